@@ -1,0 +1,35 @@
+# A thin layer over CMake and Ninja. Each target installs the Debian packages that it lacks.
+
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+PACKAGES := cmake ninja-build g++ binutils python3 ccache mold libgtest-dev \
+            clang-14 llvm-14-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev
+SOURCES = $(shell git ls-files '*.cpp' '*.h' ':!test/lit' ':!test/run' ':!platform/runtime')
+
+.PHONY: all test sanitize format lint clean
+
+all:
+	@scripts/install-packages $(PACKAGES)
+	@test -f $(BUILD)/build.ninja || \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
+	@ninja -C $(BUILD) -j$(JOBS)
+
+test: all
+	@ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure
+
+sanitize:
+	@scripts/install-packages libclang-rt-14-dev
+	@$(MAKE) test BUILD=$(BUILD)/sanitize CMAKE_FLAGS=-DSIMDGEN_SANITIZE=ON
+
+format:
+	@scripts/install-packages clang-format-14
+	@clang-format-14 -i $(SOURCES)
+
+lint: all
+	@scripts/install-packages clang-tidy-14
+	@run-clang-tidy-14 -quiet -p $(BUILD) -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,18 @@
+# add_layer(<target> <folder> [USES <target>...] [PRIVATELY_USES <target>...])
+#
+# Makes a library of every source under <folder>. The folder is the include root of the layer and of those that use it,
+# and of nothing else, so an include that goes against the layers is not found.
+function(add_layer target folder)
+  cmake_parse_arguments(ARG "" "" "USES;PRIVATELY_USES" ${ARGN})
+  get_filename_component(root ${folder} ABSOLUTE)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${root})
+    target_link_libraries(${target} PUBLIC ${ARG_USES} PRIVATE ${ARG_PRIVATELY_USES})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${root})
+    target_link_libraries(${target} INTERFACE ${ARG_USES})
+  endif()
+endfunction()

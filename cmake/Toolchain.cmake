@@ -1,0 +1,48 @@
+# Compiler flags, output folders and the installed LLVM.
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+set(QX_SYSROOT ${CMAKE_BINARY_DIR}/sysroot)
+
+# Assertions stay on in every build: a stopped compilation is better than wrong code.
+if(NOT CMAKE_BUILD_TYPE)
+  add_compile_options(-O2 -g1)
+endif()
+add_compile_options(-Wall -Wextra)
+
+# Internal errors name their file relative to the top of the tree, wherever that is.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/= -fmacro-prefix-map=../=)
+
+if(SIMDGEN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_program(CCACHE ccache)
+if(CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE})
+endif()
+find_program(MOLD mold)
+if(MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+find_program(LLVM_CONFIG llvm-config-14 REQUIRED)
+foreach(query prefix bindir includedir libdir)
+  string(TOUPPER ${query} name)
+  execute_process(COMMAND ${LLVM_CONFIG} --${query} OUTPUT_VARIABLE LLVM_${name} OUTPUT_STRIP_TRAILING_WHITESPACE)
+endforeach()
+
+# Only targets that link `installed_llvm` can include an LLVM or clang header.
+add_library(installed_llvm SHARED IMPORTED GLOBAL)
+set_target_properties(installed_llvm PROPERTIES
+  IMPORTED_LOCATION ${LLVM_LIBDIR}/libLLVM-14.so
+  INTERFACE_INCLUDE_DIRECTORIES ${LLVM_INCLUDEDIR})

@@ -1,0 +1,19 @@
+import os
+
+import lit.formats
+
+build = lit_config.params["build"]
+
+config.name = "simdgen"
+config.test_format = lit.formats.ShTest(execute_external=True)
+config.suffixes = [".c", ".cpp", ".ll", ".s", ".test"]
+config.excludes = ["Inputs"]
+config.test_source_root = os.path.dirname(__file__)
+config.test_exec_root = os.path.join(build, "test", "lit")
+
+# Our programs, then FileCheck, not, split-file and the host's clang.
+config.environment["PATH"] = os.pathsep.join(
+    [os.path.join(build, "bin"), lit_config.params["llvm_bin"], os.environ["PATH"]])
+config.substitutions.append(("%build", build))
+# `%exits 3 command` succeeds when the command ends with exactly that status.
+config.substitutions.append(("%exits", "sh -c 'want=$1; shift; \"$@\"; test $? -eq $want' exits"))

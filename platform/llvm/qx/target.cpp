@@ -1,0 +1,61 @@
+// The QX target machine: a data layout, the exception context's word size and the passes that end clang's pipeline.
+// It has no code generator; that is simdgen.
+
+#include "qx/target.h"
+
+#include "llvm/ADT/Triple.h"
+#include "llvm/MC/MCAsmInfoELF.h"
+#include "llvm/MC/TargetRegistry.h"
+#include "llvm/Target/TargetMachine.h"
+
+namespace llvm {
+namespace {
+
+constexpr char ArchName[] = "qx";
+
+Target& theQXTarget() {
+  static Target target;
+  return target;
+}
+
+struct QXAsmInfo : MCAsmInfoELF {
+  QXAsmInfo(const Triple&, const MCTargetOptions&) {
+    CodePointerSize = CalleeSaveStackSlotSize = MaxInstLength = MinInstAlignment = 8;
+    ExceptionsType = ExceptionHandling::SjLj;
+  }
+};
+
+class QXTargetMachine : public TargetMachine {
+ public:
+  QXTargetMachine(const Target& target, const Triple& triple, StringRef cpu, StringRef features,
+                  const TargetOptions& options, Optional<Reloc::Model> relocation, Optional<CodeModel::Model> model,
+                  CodeGenOpt::Level level, bool /*jit*/)
+      : TargetMachine(target, QXDataLayout, triple, cpu, features, options) {
+    RM = relocation.getValueOr(Reloc::Static);
+    CMModel = model.getValueOr(CodeModel::Medium);
+    OptLevel = level;
+    AsmInfo = std::make_unique<QXAsmInfo>(triple, options.MCOptions);
+  }
+
+  // The exception pointer travels through the data words of the function context.
+  unsigned getSjLjDataSize() const override { return 64; }
+};
+
+}  // namespace
+
+bool isQXTriple(const Triple& triple) { return triple.getArchName() == ArchName; }
+
+void initializeQXTarget() {
+  RegisterTarget<Triple::UnknownArch> information(theQXTarget(), ArchName, "QX vector processor", "QX");
+  RegisterTargetMachine<QXTargetMachine> machine(theQXTarget());
+  RegisterMCAsmInfo<QXAsmInfo> machineCode(theQXTarget());
+}
+
+const Target* lookupTargetExactly(const std::string& triple, std::string& error) {
+  const Target* target = TargetRegistry::lookupTarget(triple, error);
+  if (target != &theQXTarget() || isQXTriple(Triple(triple))) return target;
+  error = "No available targets are compatible with triple \"" + triple + "\"";
+  return nullptr;
+}
+
+}  // namespace llvm

@@ -1,0 +1,24 @@
+// The QX target of LLVM. The installed library knows no such architecture, so it is registered from outside.
+#pragma once
+
+#include <string>
+
+namespace llvm {
+
+class Target;
+class Triple;
+
+inline constexpr char QXDataLayout[] =
+    "e-m:e-i64:64-n32:64-S128-v64:64:64-v128:64:64-v256:64:64-v512:64:64-v1024:64:64-v2048:64:64-v4096:64:64-"
+    "v8192:64:64-v16384:64:64";
+
+/// `Triple::getArch` answers `UnknownArch` for QX, as for any misspelt name; only this tells them apart.
+bool isQXTriple(const Triple& triple);
+
+/// Registers the target "qx", its target machine and its machine-code layer. May be called more than once.
+void initializeQXTarget();
+
+/// `TargetRegistry::lookupTarget`, except that the QX target does not answer for the other unknown architectures.
+const Target* lookupTargetExactly(const std::string& triple, std::string& error);
+
+}  // namespace llvm

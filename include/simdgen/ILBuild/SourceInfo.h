@@ -1,0 +1,26 @@
+// The conversion's door to the back end's source files, positions and listings.
+#pragma once
+
+#include "llvm/ADT/StringRef.h"
+
+struct POSITION;
+struct source_file;
+
+namespace simdgen {
+
+// Each runs once in a process. The main file becomes file number 1.
+source_file* InitializeModule(llvm::StringRef mainFile);
+void InitializeDiagnostics(unsigned lineCount);
+
+source_file* registerSourceFile(llvm::StringRef file);
+void emitSourceFileDirectives();
+void setFunctionSourceLineRange(unsigned firstLine, unsigned lastLine);
+void cleanUpSourceInfos();
+
+// Gives noSourcePosition() until the module is initialised.
+POSITION* createSourcePosition(llvm::StringRef file, unsigned column, unsigned line);
+POSITION* noSourcePosition();
+void clearSourcePosition();
+void dumpSourcePosition(POSITION* position);
+
+}  // namespace simdgen

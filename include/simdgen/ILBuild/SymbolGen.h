@@ -1,0 +1,57 @@
+// Makes the back end's packets, variables and routine declarations. Names are copied into the current level's pool.
+#pragma once
+
+#include <string>
+
+#include "llvm/ADT/Optional.h"
+#include "llvm/ADT/StringRef.h"
+#include "simdgen/ILBuild/ILBasic.h"
+
+struct PACK;
+struct RDECL;
+struct VAR;
+struct init_item;
+struct name_node;
+enum allocation : uint8_t;
+enum loader_info : uint8_t;
+enum visibility : uint8_t;
+
+namespace simdgen {
+
+// Packets. An alignment is a code from makeAlign.
+PACK* createPack(uint32_t align, uint64_t size, allocation alloc, loader_info linkage, unsigned initCapacity);
+PACK* createTypeTemplate(uint32_t align, uint64_t size);
+void setPackName(PACK* pack, llvm::StringRef name);
+void setSectionName(PACK* pack, llvm::StringRef name);
+name_node* createNamedEntry(llvm::StringRef name, visibility vis, bool external, bool weak);
+void pushNamedEntry(PACK* pack, name_node* alias);
+
+// Variables.
+VAR* createScalarSymbol(DataType type, uint64_t size, int64_t offset, uint64_t elementSize, unsigned dimensions);
+VAR* createRecordSymbol(uint64_t size, int64_t offset, uint64_t elementSize, unsigned dimensions, uint32_t memberAlign);
+// Returns the copy of varname. Without a user name the variable keeps the one it has.
+const char* setVarName(VAR* var, llvm::Optional<llvm::StringRef> userName, llvm::StringRef varname);
+void setVarParents(VAR* var, PACK* pack, VAR* record);
+void setFirstChild(VAR* record, VAR* member);
+void setNextSibling(VAR* var, VAR* next);
+void addTopLevelChild(PACK* pack, VAR* var);
+void setDimentionInfo(VAR* var, unsigned index, VALUE* lbound, VALUE* ubound);
+DataType getDataTypeOf(const VAR* var);
+PACK* getParentPack(const VAR* var);
+bool isScalarSymbol(const VAR* var);
+bool isRecordSymbol(const VAR* var);
+VAR* getRecordChild(const VAR* record, unsigned index);
+// The name without the prefix that tells its role: "foo" of "V.12foo".
+llvm::StringRef stripInternalPrefix(const VAR* var);
+
+// Arguments and routines. The latest argument is the area's first member.
+void addArgument(VAR* argarea, VAR* var, int64_t offset);
+void registerArgument(VAR* argarea, VAR* var, unsigned index, int64_t offset);
+VAR* emitParameterArea(unsigned words, llvm::StringRef packName, llvm::StringRef varName);
+RDECL* createRoutineDeclaration(llvm::StringRef name, llvm::StringRef userName);
+
+// Texts for traces.
+std::string getORXSymbolString(const VAR* var);
+void dumpInitItem(const init_item& item);
+
+}  // namespace simdgen

@@ -1,0 +1,39 @@
+// The intrinsic catalogue: for each builtin the routine that a call invokes, and its vector forms.
+#pragma once
+
+#include "intrin/builtin.h"
+
+struct OPER;
+struct RDECL;
+
+// Builds the catalogue from the settings. Runs at start-up, after the options have been read.
+void builtin_table_init();
+
+// The front end's own record of a builtin, which the catalogue only keeps.
+void* builtin_table_get_routine(builtin_kind builtin);
+void builtin_table_set_routine(builtin_kind builtin, void* entry);
+
+// The name of the routine that is called, which may still begin with "__builtin_", and the name in the source.
+const char* INTRIN_Name(builtin_kind builtin);
+const char* INTRIN_Name_Of_Row(builtin_kind builtin);
+
+// The routine's symbol, made at module level on first use.
+RDECL* INTRIN_Routine(builtin_kind builtin);
+RDECL* INTRIN_Cached_Routine(builtin_kind builtin);
+RDECL* INTRIN_Checked_Routine(builtin_kind builtin);
+
+// The builtin that a routine stands for, or bfk_none.
+builtin_kind INTRIN_Kind(const RDECL* routine);
+
+// The vector and the packed form of a scalar builtin, checked when the options ask for that; null when there is none.
+RDECL* INTRIN_Vector_Variant(builtin_kind builtin);
+RDECL* INTRIN_Packed_Variant(builtin_kind builtin);
+
+bool INTRIN_Has_Vector_Variant(builtin_kind builtin);
+bool INTRIN_Has_Packed_Variant(builtin_kind builtin);
+bool INTRIN_Is_Allocator(builtin_kind builtin);
+bool INTRIN_Is_Float_Class_Test(builtin_kind builtin);
+
+// A call of sincos, sincosf or sincosl that is made like the model call. It has one argument and two results, whose
+// values the caller fills in.
+OPER* INTRIN_Gen_Sincos_Call(builtin_kind builtin, const OPER* model);

@@ -13,11 +13,6 @@ struct POSITION;
 struct RDECL;
 struct STAT;
 struct VAR;
-struct operation_word;
-enum comparison : uint8_t;
-enum shift_kind : uint8_t;
-enum and_or : uint8_t;
-enum argument_kind : uint8_t;
 
 namespace simdgen {
 
@@ -93,23 +88,25 @@ class GraphBuilder {
   OPER* createSTAddr(VAR* typesym, VALUE* address, bool isVolatile);
   OPER* createAAddr(VAR* symbol, Values strides, Values indexes, bool isVolatile);
   OPER* createATAddr(VAR* typesym, VALUE* address, Values strides, Values indexes, bool isVolatile);
-  OPER* createSLoad(VAR* src, bool isVolatile, bool dismissible = false);
-  OPER* createSTLoad(VAR* typesym, VALUE* address, DataType restype, bool isVolatile, bool dismissible = false);
-  OPER* createALoad(VAR* src, Values strides, Values indexes, bool isVolatile, bool dismissible = false);
+  OPER* createSLoad(VAR* src, bool isVolatile, bool dismissable = false);
+  OPER* createSTLoad(VAR* typesym, VALUE* address, DataType restype, bool isVolatile, bool dismissable = false);
+  OPER* createALoad(VAR* src, Values strides, Values indexes, bool isVolatile, bool dismissable = false);
   OPER* createATLoad(VAR* typesym, VALUE* address, DataType restype, Values strides, Values indexes, bool isVolatile,
-                     bool dismissible = false);
+                     bool dismissable = false);
   OPER* createSStore(VALUE* stored, VAR* dest, bool isVolatile);
   OPER* createSTStore(VAR* typesym, VALUE* address, VALUE* stored, bool isVolatile);
   OPER* createAStore(VALUE* stored, VAR* dest, Values strides, Values indexes, bool isVolatile);
   OPER* createATStore(VAR* typesym, VALUE* stored, VALUE* address, Values strides, Values indexes, bool isVolatile);
 
   // Comparisons. A branch also adds the edges from the current block to its two targets, which must differ.
-  OPER* createEqt(VALUE* result, comparison predicate, VALUE* val1, VALUE* val2);
-  OPER* createRel(VALUE* result, comparison predicate, VALUE* val1, VALUE* val2);
-  OPER* createIfEqt(comparison predicate, VALUE* val1, VALUE* val2, BBLOCK* onTrue, BBLOCK* onFalse, float probability);
-  OPER* createIfRel(comparison predicate, VALUE* val1, VALUE* val2, BBLOCK* onTrue, BBLOCK* onFalse, float probability);
-  OPER* createSelectEqt(VALUE* res, comparison predicate, VALUE* val1, VALUE* val2, VALUE* succ, VALUE* fail);
-  OPER* createSelectRel(VALUE* res, comparison predicate, VALUE* val1, VALUE* val2, VALUE* succ, VALUE* fail);
+  OPER* createEqt(VALUE* result, comparison_code predicate, VALUE* val1, VALUE* val2);
+  OPER* createRel(VALUE* result, comparison_code predicate, VALUE* val1, VALUE* val2);
+  OPER* createIfEqt(comparison_code predicate, VALUE* val1, VALUE* val2, BBLOCK* onTrue, BBLOCK* onFalse,
+                    float probability);
+  OPER* createIfRel(comparison_code predicate, VALUE* val1, VALUE* val2, BBLOCK* onTrue, BBLOCK* onFalse,
+                    float probability);
+  OPER* createSelectEqt(VALUE* res, comparison_code predicate, VALUE* val1, VALUE* val2, VALUE* succ, VALUE* fail);
+  OPER* createSelectRel(VALUE* res, comparison_code predicate, VALUE* val1, VALUE* val2, VALUE* succ, VALUE* fail);
 
   // Copies and conversions.
   OPER* createAssign(VALUE* to, VALUE* from);
@@ -128,8 +125,8 @@ class GraphBuilder {
   OPER* createGBXorOp(VALUE* result, VALUE* first, VALUE* second);
   OPER* createGAdd(VALUE* result, VALUE* first, VALUE* second, bool flag1, bool flag2);
   OPER* createGFMul(VALUE* result, VALUE* first, VALUE* second, bool flag1, bool flag2);
-  OPER* createGAndOr(VALUE* result, and_or choice, VALUE* first, VALUE* second, bool flag1, bool flag2);
-  OPER* createGBAndOr(VALUE* result, and_or choice, VALUE* first, VALUE* second, bool flag1, bool flag2);
+  OPER* createGAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool flag1, bool flag2);
+  OPER* createGBAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool flag1, bool flag2);
 
   // Entries, returns and calls. A call makes one temporary for each return type.
   OPER* createEntry(RDECL* routine, bool global, TypeCodes paramtypes, Values paramvals, Symbols paramvars,
@@ -140,9 +137,9 @@ class GraphBuilder {
   static VAR* getReturnArg(const STAT* entry);
   OPER* createRet(Values values);
   OPER* createCall(RDECL* routine, TypeCodes argtypes, Values argvalues, Symbols typesymbols, Types rettypes,
-                   argument_kind kind, bool isVolatile);
+                   argument_passing kind, bool isVolatile);
   OPER* createPCall(VALUE* callee, TypeCodes argtypes, Values argvalues, Symbols typesymbols, Types rettypes,
-                    argument_kind kind, bool isVolatile);
+                    argument_passing kind, bool isVolatile);
 
   OPER* createLoopBegin(bool flag);
   OPER* createAsm(llvm::StringRef text, llvm::ArrayRef<AsmOperand> extras, llvm::ArrayRef<AsmOperand> outputs,

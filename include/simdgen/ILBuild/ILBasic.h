@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "oper/operation_word.h"
+
 struct VALUE;
-enum operand_type_code : uint8_t;
 
 namespace simdgen {
 

@@ -80,9 +80,10 @@ class ILBuilder : public GraphBuilder {
   VALUE* truncate(DataType resty, VALUE* v, unsigned width);
 
   // Comparisons, branches and selections. A truth value is a signed 32-bit 0 or 1.
-  OPER* createCompare(VALUE* result, comparison pred, VALUE* a, VALUE* b);
-  OPER* createCompareValue(comparison pred, VALUE* a, VALUE* b);
-  OPER* createIfBranch(comparison pred, VALUE* a, VALUE* b, BBLOCK* trueBlock, BBLOCK* falseBlock, float probability);
+  OPER* createCompare(VALUE* result, comparison_code pred, VALUE* a, VALUE* b);
+  OPER* createCompareValue(comparison_code pred, VALUE* a, VALUE* b);
+  OPER* createIfBranch(comparison_code pred, VALUE* a, VALUE* b, BBLOCK* trueBlock, BBLOCK* falseBlock,
+                       float probability);
   OPER* createIfTrue(VALUE* cond, BBLOCK* trueBlock, BBLOCK* falseBlock, float probability);
   OPER* createMax(VALUE* a, VALUE* b);
   OPER* createMin(VALUE* a, VALUE* b);

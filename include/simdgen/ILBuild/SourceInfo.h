@@ -4,15 +4,15 @@
 #include "llvm/ADT/StringRef.h"
 
 struct POSITION;
-struct source_file;
+struct POSITION_FILE;
 
 namespace simdgen {
 
 // Each runs once in a process. The main file becomes file number 1.
-source_file* InitializeModule(llvm::StringRef mainFile);
+const POSITION_FILE* InitializeModule(llvm::StringRef mainFile);
 void InitializeDiagnostics(unsigned lineCount);
 
-source_file* registerSourceFile(llvm::StringRef file);
+const POSITION_FILE* registerSourceFile(llvm::StringRef file);
 void emitSourceFileDirectives();
 void setFunctionSourceLineRange(unsigned firstLine, unsigned lastLine);
 void cleanUpSourceInfos();

@@ -1,0 +1,84 @@
+// Runs phases, and computes analyses on demand until a phase says that it has spoilt them:
+//
+//   run_phase(PHASE_DCR_Remove_Dead_Code);
+//   require_phase_info(INFO_QLOOP_Compute);
+//
+// The records are constants that exist only where they are named, so the manager itself links against no phase.
+#pragma once
+
+#define RESET(name, per_routine) void name();
+#define DESTROY(name) void name();
+#define INFO(name, reset, destroy) void name();
+#define PHASE(name, reset) void name();
+#include "il/phases.def"
+
+enum class reset_id {
+#define RESET(name, per_routine) name,
+#include "il/phases.def"
+  none
+};
+
+enum class info_id {
+#define INFO(name, reset, destroy) name,
+#include "il/phases.def"
+  count
+};
+
+struct phase_reset_record {
+  reset_id id;
+  const char* name;
+  void (*reset)();
+};
+
+struct phase_destroy_record {
+  const char* name;
+  void (*destroy)();
+};
+
+struct phase_info {
+  info_id id;
+  const char* name;
+  void (*compute)();
+  phase_reset_record reset;
+  phase_destroy_record destroy;
+};
+
+struct phase_record {
+  const char* name;
+  void (*run)();
+  phase_reset_record reset;
+};
+
+inline constexpr phase_reset_record RESET_none{reset_id::none, nullptr, nullptr};
+inline constexpr phase_destroy_record DESTROY_none{nullptr, nullptr};
+
+#define RESET(name, per_routine) inline constexpr phase_reset_record RESET_##name{reset_id::name, #name, name};
+#define DESTROY(name) inline constexpr phase_destroy_record DESTROY_##name{#name, name};
+#define INFO(name, reset, destroy) \
+  inline constexpr phase_info INFO_##name{info_id::name, #name, name, RESET_##reset, DESTROY_##destroy};
+#define PHASE(name, reset) inline constexpr phase_record PHASE_##name{#name, name, RESET_##reset};
+#include "il/phases.def"
+
+inline constexpr const phase_record* phase_table[] = {
+#define PHASE(name, reset) &PHASE_##name,
+#include "il/phases.def"
+};
+
+// Starts a routine: no analysis is valid and no family has been reset.
+void reset_phase_infos();
+
+// A phase invalidates what it changes itself.
+void run_phase(const phase_record& phase);
+
+void require_phase_info(const phase_info& info);
+bool phase_info_valid(const phase_info& info);
+
+void invalidate_phase_info(const phase_info& info);
+void invalidate_flow_infos();  // depth-first order, dominators, reachability and the loop nest
+void invalidate_loop_infos();  // live temps, available definitions and the lists kept on temps
+void invalidate_tdu_infos();   // definitions, uses and what reaches what
+void invalidate_data_infos();  // the last two: after a change to statements
+void invalidate_all_infos();   // after a change to blocks or edges
+
+// One entry of the dependency trace; `format` has one %s for the name.
+void trace_phase_step(const char* format, const char* name);

@@ -1,0 +1,77 @@
+// Derives the property table from the tables of groups, layouts and slots.
+
+#include "oper/properties.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+enum class Role { use, def, update, data, room };
+
+struct Part {
+  slot_id slot;
+  Role role;
+};
+
+constexpr uint8_t header_words = 2;
+
+constexpr OPER_properties make_layout(OPER_layout_class layout, std::initializer_list<Part> parts) {
+  OPER_properties row;
+  row.layout = layout;
+  row.size = header_words;
+  for (auto [slot, role] : parts) {
+    const bool used = role == Role::use || role == Role::update;
+    const bool defined = role == Role::def || role == Role::update;
+    row.slot_set |= uint64_t{1} << slot;
+    row.size = std::max<uint8_t>(row.size, slot_places[slot].word + 1);
+    if (used || defined) row.values.push_back(slot);
+    if (used) row.used.push_back(slot);
+    if (defined) row.defined.push_back(slot);
+    if (slot_places[slot].is_array()) row.arrays.push_back(slot);
+    if (role != Role::room) row.printed.push_back(slot);
+    if (slot == SLOT_dest) row.flags |= used ? OPER_PROP_UPDATES_DEST : OPER_PROP_WRITES_DEST;
+    if (slot == SLOT_derivation && role == Role::data) row.flags |= OPER_PROP_DERIVED;
+  }
+  return row;
+}
+
+#define USE(name) \
+  { SLOT_##name, Role::use }
+#define DEF(name) \
+  { SLOT_##name, Role::def }
+#define UPDATE(name) \
+  { SLOT_##name, Role::update }
+#define DATA(name) \
+  { SLOT_##name, Role::data }
+#define ROOM(name) \
+  { SLOT_##name, Role::room }
+constexpr OPER_properties layouts[] = {
+#define LAYOUT(name, ...) make_layout(LAYOUT_##name, {__VA_ARGS__}),
+#include "oper/layouts.def"
+};
+
+constexpr OPER_properties make_row(operation_group group, OPER_layout_class layout, uint32_t flags) {
+  OPER_properties row = layouts[layout];
+  row.flags |= flags;
+  if (operation_word(group).has(MOD_type) && !(flags & OPER_PROP_MEMREF)) row.flags |= OPER_PROP_TYPED;
+  return row;
+}
+
+// The short names that groups.def uses.
+constexpr uint32_t LINKAGE = OPER_PROP_LINKAGE, VARIABLE = OPER_PROP_VARIABLE, MEMREF = OPER_PROP_MEMREF,
+                   TEMPLATE = OPER_PROP_TEMPLATE, LOAD = OPER_PROP_LOAD, STORE = OPER_PROP_STORE,
+                   ENTRY = OPER_PROP_ENTRY, CALL = OPER_PROP_CALL, DIRECT = OPER_PROP_DIRECT, RETURN = OPER_PROP_RETURN,
+                   TRANSFER = OPER_PROP_TRANSFER, SELECT = OPER_PROP_SELECT, EQUALITY = OPER_PROP_EQUALITY,
+                   RELATION = OPER_PROP_RELATION, XOR = OPER_PROP_XOR, CBRANCH = OPER_PROP_CBRANCH,
+                   LOGICAL = OPER_PROP_LOGICAL, BITWISE = OPER_PROP_BITWISE, PSEUDO = OPER_PROP_PSEUDO,
+                   QLOOP = OPER_PROP_QLOOP, ASSERTION = OPER_PROP_ASSERTION, IL1 = OPER_PROP_IL1, IL2 = OPER_PROP_IL2,
+                   IL3 = OPER_PROP_IL3, VECTOR = OPER_PROP_VECTOR, MASK = OPER_PROP_MASK,
+                   VECTOR_REDUCTION = OPER_PROP_VECTOR_REDUCTION, PACKED = OPER_PROP_PACKED;
+
+}  // namespace
+
+constexpr OPER_properties OPER_property_table[operation_group_count] = {
+#define GROUP(name, layout, modifiers, properties) make_row(OP_##name, LAYOUT_##layout, properties),
+#include "oper/groups.def"
+};

@@ -5,6 +5,7 @@
 
 struct STAT;
 struct VAR;
+struct fe_entity;
 
 namespace simdgen {
 
@@ -14,6 +15,8 @@ class SymbolInfo;
 
 // A type, variable or field of the producer. The back end only stores it and hands it back.
 using EntityHandle = ilgen::SymbolInfo*;
+inline fe_entity* toEntity(EntityHandle handle) { return reinterpret_cast<fe_entity*>(handle); }
+inline EntityHandle fromEntity(fe_entity* entity) { return reinterpret_cast<EntityHandle>(entity); }
 
 [[noreturn]] void UnimplementedError(const char* query);
 

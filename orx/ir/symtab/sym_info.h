@@ -10,7 +10,7 @@ struct VAR;
 struct alias_group;
 
 // A type, variable, field or routine of the producer. The back end only stores it and hands it back.
-using fe_entity = void*;
+struct fe_entity;
 
 enum sym_info_kind : uint8_t {
   SYM_TYPE_SCALAR,
@@ -44,8 +44,8 @@ struct sym_info {
   sym_info* pointed_to;
   alias_group* aliases;
 
-  fe_entity entity;  // the type; of a variable, field or routine its type
-  fe_entity origin;  // the variable, parameter, field or routine itself
+  fe_entity* entity;  // the type; of a variable, field or routine its type
+  fe_entity* origin;  // the variable, parameter, field or routine itself
   VAR* var;
   RDECL* rdecl;  // of a routine, in place of var
 
@@ -68,8 +68,8 @@ struct sym_info {
 void* IL1_Alloc(size_t size);
 
 // A new record has all else zero, and is registered on the list of the current level.
-sym_info* SYM_New_Info(sym_info_kind kind, fe_entity entity);
-sym_info* SYM_New_Internal_Scalar_Info(fe_entity entity, VAR* var);
+sym_info* SYM_New_Info(sym_info_kind kind, fe_entity* entity);
+sym_info* SYM_New_Internal_Scalar_Info(fe_entity* entity, VAR* var);
 VAR* SYM_New_Constant_Info(VAR* var);
 void SYM_Register_Info(sym_info* info);
 void SYM_Clear_Global_Infos();
@@ -80,25 +80,25 @@ void SYM_Link_Infos(VAR* pointer, VAR* pointee);
 
 // How the producer maps its entities back to symbols.
 struct sym_hook_table {
-  VAR* (*type_of)(fe_entity type);
-  VAR* (*field_of)(fe_entity field);
-  VAR* (*symbol_of)(fe_entity variable);
-  fe_entity (*entity_for)(uint32_t type);
-  bool (*points_to_scalar)(fe_entity variable);
+  VAR* (*type_of)(fe_entity* type);
+  VAR* (*field_of)(fe_entity* field);
+  VAR* (*symbol_of)(fe_entity* variable);
+  fe_entity* (*entity_for)(uint32_t type);
+  bool (*points_to_scalar)(fe_entity* variable);
 };
 
 void SYM_Set_Front_End_Hooks(const sym_hook_table& hooks);
-VAR* SYM_Hook_Type_Of(fe_entity type);
-VAR* SYM_Hook_Field_Of(fe_entity field);
-VAR* SYM_Hook_Symbol_Of(fe_entity variable);
-fe_entity SYM_Hook_Entity_For(uint32_t type);
-bool SYM_Hook_Points_To_Scalar(fe_entity variable);
+VAR* SYM_Hook_Type_Of(fe_entity* type);
+VAR* SYM_Hook_Field_Of(fe_entity* field);
+VAR* SYM_Hook_Symbol_Of(fe_entity* variable);
+fe_entity* SYM_Hook_Entity_For(uint32_t type);
+bool SYM_Hook_Points_To_Scalar(fe_entity* variable);
 
 // Questions about a symbol. Without a record the answer is null or false.
-fe_entity SYM_Front_End_Entity(const VAR* sym);
-fe_entity SYM_Front_End_Variable(const VAR* sym);  // of scalars only
-fe_entity SYM_Front_End_Field(const VAR* sym);
-fe_entity SYM_Pointee_Entity(const VAR* sym);
+fe_entity* SYM_Front_End_Entity(const VAR* sym);
+fe_entity* SYM_Front_End_Variable(const VAR* sym);  // of scalars only
+fe_entity* SYM_Front_End_Field(const VAR* sym);
+fe_entity* SYM_Pointee_Entity(const VAR* sym);
 VAR* SYM_Type_Record(const VAR* sym);
 VAR* SYM_Pointee_Symbol(const VAR* sym);
 VAR* SYM_Base_Symbol(const VAR* sym);  // the pointer through which sym, or the record around it, is reached

@@ -5,13 +5,14 @@
 
 struct OPER;
 struct RDECL;
+struct fe_entity;
 
 // Builds the catalogue from the settings. Runs at start-up, after the options have been read.
 void builtin_table_init();
 
 // The front end's own record of a builtin, which the catalogue only keeps.
-void* builtin_table_get_routine(builtin_kind builtin);
-void builtin_table_set_routine(builtin_kind builtin, void* entry);
+fe_entity* builtin_table_get_routine(builtin_kind builtin);
+void builtin_table_set_routine(builtin_kind builtin, fe_entity* entry);
 
 // The name of the routine that is called, which may still begin with "__builtin_", and the name in the source.
 const char* INTRIN_Name(builtin_kind builtin);

@@ -1,0 +1,38 @@
+#include "p2mem/p2mem.h"
+
+#include <initializer_list>
+
+#include "util/bit_set.h"
+
+#define GROWING(name) BUMP_POOL
+#define FREE_LISTS(name) FREE_LIST_POOL
+#define NO_FREE(name) (pool_rules{false, nullptr, "No free for " #name "."})
+#define NO_REALLOC(name) (pool_rules{false, "No realloc for " #name ".", nullptr})
+#define POOL(name, rules) pool_record name(rules(name));
+#include "p2mem/pools.def"
+
+void p2mem_begin_analysis_pools(int temp_count, int bblock_count, int stat_count) {
+  constexpr size_t SETS_PER_CHUNK = 100;
+  p2mem_end_analysis_pools();
+  pool_init(TEMP_live_set_pool, SETS_PER_CHUNK * BITSET_Bytes_For(temp_count));
+  pool_init(BBLOCK_dom_set_pool, SETS_PER_CHUNK * BITSET_Bytes_For(bblock_count));
+  pool_init(BBLOCK_qloop_set_pool, SETS_PER_CHUNK * BITSET_Bytes_For(bblock_count));
+  pool_init(TDEF_rtc_set_pool, SETS_PER_CHUNK * BITSET_Bytes_For(stat_count));
+}
+
+void p2mem_end_analysis_pools() {
+  for (pool_record* pool :
+       {&TDEF_using_list_pool, &TDEF_defining_list_pool, &TDU_table_pool, &SEL_table_pool, &TDU_work_pool,
+        &TDEF_rtc_set_pool, &BBLOCK_qloop_set_pool, &BBLOCK_dom_set_pool, &TEMP_live_set_pool})
+    pool_release(*pool);
+}
+
+void p2mem_begin_derivation_pools() {
+  pool_init(DERIV_pool);
+  pool_init(DERIV_scratch_pool);
+}
+
+void p2mem_end_derivation_pools() {
+  pool_release(DERIV_scratch_pool);
+  pool_release(DERIV_pool);
+}

@@ -1,0 +1,42 @@
+// Small integer and floating functions.
+#pragma once
+
+#include <cstdint>
+
+// The most negative value is returned unchanged.
+constexpr int64_t abs_long(int64_t a) { return a < 0 ? int64_t(0 - uint64_t(a)) : a; }
+constexpr int64_t min_long(int64_t a, int64_t b) { return b <= a ? b : a; }
+constexpr int64_t max_long(int64_t a, int64_t b) { return b >= a ? b : a; }
+
+// Both give `b` when the operands are unordered.
+constexpr double min_double(double a, double b) { return a < b ? a : b; }
+constexpr double max_double(double a, double b) { return a > b ? a : b; }
+
+// The remainder with the sign of the divisor.
+constexpr int64_t mod_floor(int64_t a, int64_t b) {
+  int64_t remainder = b == -1 ? 0 : a % b;
+  return remainder != 0 && (a < 0) != (b < 0) ? remainder + b : remainder;
+}
+
+constexpr int64_t gcd_long(int64_t a, int64_t b) {
+  uint64_t x = abs_long(a), y = abs_long(b);
+  while (y != 0) {
+    uint64_t remainder = x % y;
+    x = y;
+    y = remainder;
+  }
+  return int64_t(x);
+}
+
+constexpr int64_t lcm_long(int64_t a, int64_t b) {
+  return a == 0 || b == 0 ? 0 : abs_long(int64_t(uint64_t(a / gcd_long(a, b)) * uint64_t(b)));
+}
+
+// The largest power of two that divides `offset`, at most `maximum` (itself a power of two).
+constexpr int64_t alignment_of_offset(int64_t offset, int64_t maximum) {
+  uint64_t bits = uint64_t(offset) | uint64_t(maximum);
+  return int64_t(bits & (0 - bits));
+}
+
+constexpr bool is_power_of_two(uint64_t n) { return n != 0 && (n & (n - 1)) == 0; }
+constexpr int64_t round_up(int64_t n, int64_t multiple) { return n + mod_floor(-n, multiple); }

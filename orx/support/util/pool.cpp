@@ -1,0 +1,152 @@
+#include "util/pool.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "util/fatal.h"
+#include "util/page_heap.h"
+
+struct pool_chunk {
+  size_t length;  // with this header
+  pool_chunk* next;
+
+  char* start() { return reinterpret_cast<char*>(this + 1); }
+  char* end() { return reinterpret_cast<char*>(this) + length; }
+};
+
+namespace {
+
+constexpr size_t GRANULE = pool_record::GRANULE;
+constexpr size_t LARGEST_SMALL_BLOCK = 128;
+
+struct size_class {
+  size_t bytes;
+  int list;
+};
+
+size_t in_granules(size_t bytes) { return std::max((bytes + GRANULE - 1) & ~(GRANULE - 1), GRANULE); }
+
+size_class pool_large_class(size_t bytes) {
+  size_class large{2 * LARGEST_SMALL_BLOCK, LARGEST_SMALL_BLOCK / GRANULE};
+  while (large.bytes < bytes) large = {2 * large.bytes, large.list + 1};
+  return large;
+}
+
+size_class class_of(size_t bytes) {
+  bytes = in_granules(bytes);
+  return bytes <= LARGEST_SMALL_BLOCK ? size_class{bytes, int(bytes / GRANULE) - 1} : pool_large_class(bytes);
+}
+
+void move_top(pool_record& pool, pool_chunk* chunk, char* top) {
+  pool.current_chunk = chunk;
+  pool.top = top;
+  pool.limit = chunk ? chunk->end() : nullptr;
+}
+
+// Moves on to the next chunk with room for `bytes`; those in between stay unused until the pool is rewound.
+void advance_to_chunk_for(pool_record& pool, size_t bytes) {
+  pool_chunk** link = pool.current_chunk ? &pool.current_chunk->next : &pool.first_chunk;
+  while (*link && size_t((*link)->end() - (*link)->start()) < bytes) link = &(*link)->next;
+  if (!*link) {
+    size_t length;
+    void* area = PAGE_Alloc(sizeof(pool_chunk) + std::max(pool.chunk_size, bytes), &length);
+    *link = new (area) pool_chunk{length, nullptr};
+  }
+  move_top(pool, *link, (*link)->start());
+}
+
+void* pool_bump_alloc(pool_record& pool, size_t bytes) {
+  if (size_t(pool.limit - pool.top) < bytes) advance_to_chunk_for(pool, bytes);
+  return std::exchange(pool.top, pool.top + bytes);
+}
+
+bool resize_in_place(pool_record& pool, void* block, size_t old_bytes, size_t new_bytes) {
+  char* start = static_cast<char*>(block);
+  bool at_top = start + old_bytes == pool.top;
+  if (at_top && size_t(pool.limit - start) >= new_bytes) {
+    pool.top = start + new_bytes;
+    return true;
+  }
+  return new_bytes <= old_bytes;
+}
+
+bool is_only_block(const pool_record& pool, void* block, size_t bytes) {
+  return !pool.first_chunk->next && block == pool.first_chunk->start() && pool.first_chunk->start() + bytes == pool.top;
+}
+
+}  // namespace
+
+void pool_init(pool_record& pool, size_t chunk_size) {
+  pool_release(pool);
+  pool.chunk_size = chunk_size;
+}
+
+void pool_release(pool_record& pool) {
+  while (pool_chunk* chunk = pool.first_chunk) {
+    pool.first_chunk = chunk->next;
+    PAGE_Free(chunk);
+  }
+  pool_rewind(pool);
+}
+
+void pool_rewind(pool_record& pool) { pool_restore_mark(pool, {}); }
+
+void pool_save_mark(const pool_record& pool, pool_mark_record* mark) { *mark = {pool.current_chunk, pool.top}; }
+
+void pool_restore_mark(pool_record& pool, const pool_mark_record& mark) {
+  move_top(pool, mark.chunk, mark.top);
+  std::fill(std::begin(pool.free_lists), std::end(pool.free_lists), nullptr);
+}
+
+void* pool_alloc(pool_record& pool, size_t bytes) {
+  size_class size = class_of(bytes);
+  void*& list = pool.free_lists[size.list];
+  return list ? std::exchange(list, *static_cast<void**>(list)) : pool_bump_alloc(pool, size.bytes);
+}
+
+void pool_free(pool_record& pool, void* block, size_t bytes) {
+  *static_cast<void**>(block) = std::exchange(pool.free_lists[class_of(bytes).list], block);
+}
+
+void* pool_realloc(pool_record& pool, void* block, size_t old_bytes, size_t new_bytes) {
+  if (resize_in_place(pool, block, class_of(old_bytes).bytes, class_of(new_bytes).bytes)) return block;
+  void* moved = memcpy(pool_alloc(pool, new_bytes), block, old_bytes);
+  pool_free(pool, block, old_bytes);
+  return moved;
+}
+
+void* pool_alloc_nofree(pool_record& pool, size_t bytes) { return pool_bump_alloc(pool, in_granules(bytes)); }
+
+void* pool_realloc_nofree(pool_record& pool, void* block, size_t old_bytes, size_t new_bytes) {
+  old_bytes = in_granules(old_bytes);
+  new_bytes = in_granules(new_bytes);
+  if (resize_in_place(pool, block, old_bytes, new_bytes)) return block;
+  if (!is_only_block(pool, block, old_bytes)) return memcpy(pool_bump_alloc(pool, new_bytes), block, old_bytes);
+
+  size_t length;
+  auto* chunk = static_cast<pool_chunk*>(PAGE_Realloc(pool.first_chunk, sizeof(pool_chunk) + new_bytes, &length));
+  chunk->length = length;
+  pool.first_chunk = chunk;
+  move_top(pool, chunk, chunk->start() + new_bytes);
+  return chunk->start();
+}
+
+void* pool_record::allocate(size_t bytes) {
+  return rules.uses_free_lists ? pool_alloc(*this, bytes) : pool_alloc_nofree(*this, bytes);
+}
+
+void* pool_record::reallocate(void* block, size_t old_bytes, size_t new_bytes) {
+  if (rules.no_realloc) internal_error(rules.no_realloc);
+  return (rules.uses_free_lists ? pool_realloc : pool_realloc_nofree)(*this, block, old_bytes, new_bytes);
+}
+
+void pool_record::free(void* block, size_t bytes) {
+  if (rules.no_free) internal_error(rules.no_free);
+  if (rules.uses_free_lists) pool_free(*this, block, bytes);
+}
+
+char* pool_strdup(pool_record& pool, std::string_view text) {
+  char* copy = static_cast<char*>(pool.allocate(text.size() + 1));
+  copy[text.copy(copy, text.size())] = '\0';
+  return copy;
+}

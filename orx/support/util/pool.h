@@ -1,0 +1,100 @@
+// Pools: records are taken by bumping a pointer and die together when their pool is released.
+// No destructor ever runs, so pooled records hold no standard container.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+// What containers that are bound to a pool may do with it.
+struct pool_rules {
+  bool uses_free_lists = false;
+  const char* no_realloc = nullptr;  // when set, the internal error for growing a block
+  const char* no_free = nullptr;     // when set, the internal error for freeing one
+};
+
+constexpr pool_rules BUMP_POOL{};
+constexpr pool_rules FREE_LIST_POOL{true};
+
+struct pool_chunk;
+
+struct pool_record {
+  static constexpr size_t GRANULE = 8;
+  static constexpr int SIZE_CLASSES = 16 + 56;  // 8, 16 ... 128, then powers of two
+
+  constexpr explicit pool_record(pool_rules rules = BUMP_POOL) : rules(rules) {}
+  pool_record(const pool_record&) = delete;
+
+  // The container interface; each follows the pool's rules.
+  void* allocate(size_t bytes);
+  void* reallocate(void* block, size_t old_bytes, size_t new_bytes);
+  void free(void* block, size_t bytes);
+
+  pool_rules rules;
+  size_t chunk_size = 0;
+  pool_chunk* first_chunk = nullptr;
+  pool_chunk* current_chunk = nullptr;
+  char* top = nullptr;
+  char* limit = nullptr;
+  void* free_lists[SIZE_CLASSES] = {};
+};
+
+struct pool_mark_record {
+  pool_chunk* chunk = nullptr;  // null: the start of the pool
+  char* top = nullptr;
+};
+
+// A new or released pool is empty and ready for use; pool_init only chooses its chunk size (0: as small as will do).
+void pool_init(pool_record& pool, size_t chunk_size = 0);
+void pool_release(pool_record& pool);
+
+// These keep the chunks for reuse. Listed free blocks may lie above the new top, so all of them empty the free lists.
+void pool_rewind(pool_record& pool);
+void pool_save_mark(const pool_record& pool, pool_mark_record* mark);
+void pool_restore_mark(pool_record& pool, const pool_mark_record& mark);
+
+void* pool_alloc(pool_record& pool, size_t bytes);
+void* pool_realloc(pool_record& pool, void* block, size_t old_bytes, size_t new_bytes);
+void pool_free(pool_record& pool, void* block, size_t bytes);
+void* pool_alloc_nofree(pool_record& pool, size_t bytes);
+void* pool_realloc_nofree(pool_record& pool, void* block, size_t old_bytes, size_t new_bytes);
+
+// A record, initialised as `T{arguments...}`.
+template <class T, class... Arguments>
+T* pool_new(pool_record& pool, Arguments&&... arguments) {
+  static_assert(std::is_trivially_destructible_v<T> && alignof(T) <= pool_record::GRANULE);
+  return new (pool.allocate(sizeof(T))) T{std::forward<Arguments>(arguments)...};
+}
+
+// An array of zeroed or default elements.
+template <class T>
+T* pool_new_array(pool_record& pool, size_t count) {
+  static_assert(std::is_trivially_destructible_v<T> && alignof(T) <= pool_record::GRANULE);
+  T* array = static_cast<T*>(pool.allocate(count * sizeof(T)));
+  for (size_t i = 0; i < count; i++) new (array + i) T{};
+  return array;
+}
+
+// The array, possibly moved, with its new elements zeroed or default.
+template <class T>
+T* pool_grow_array(pool_record& pool, T* array, size_t old_count, size_t new_count) {
+  if (!array) return pool_new_array<T>(pool, new_count);
+  array = static_cast<T*>(pool.reallocate(array, old_count * sizeof(T), new_count * sizeof(T)));
+  for (size_t i = old_count; i < new_count; i++) new (array + i) T{};
+  return array;
+}
+
+template <class T>
+void pool_delete(pool_record& pool, T* records, size_t count = 1) {
+  pool.free(records, count * sizeof(T));
+}
+
+char* pool_strdup(pool_record& pool, std::string_view text);
+
+// A pool that lives as long as a C++ scope.
+struct scoped_pool : pool_record {
+  using pool_record::pool_record;
+  ~scoped_pool() { pool_release(*this); }
+};

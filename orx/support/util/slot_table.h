@@ -1,0 +1,111 @@
+// Gives blocks, statements, temps and other records the small dense numbers that index bit sets.
+#pragma once
+
+#include <algorithm>
+
+#include "util/bit_set.h"
+#include "util/pool.h"
+
+// `for (T* object : table)` visits the objects in the order of their numbers, also those added meanwhile.
+template <class T>
+struct slot_table {
+  static constexpr int GROWTH_PERCENT = 150;
+
+  struct entry {
+    T* object;  // null while the slot is free
+    int next_free;
+  };
+
+  struct sentinel {};
+  struct iterator {
+    const slot_table* table;
+    int slot;
+    T* operator*() const { return (*table)[slot]; }
+    void operator++() { slot++; }
+    bool operator!=(sentinel) {
+      while (slot < table->size() && !(*table)[slot]) slot++;
+      return slot < table->size();
+    }
+  };
+  iterator begin() const { return {this, 0}; }
+  sentinel end() const { return {}; }
+
+  // `for (T* object : table.members(set))` visits the objects whose numbers are in the set.
+  struct member_range {
+    const slot_table* table;
+    bit_set::iterator at;
+    member_range begin() const { return *this; }
+    sentinel end() const { return {}; }
+    T* operator*() const { return (*table)[*at]; }
+    void operator++() { ++at; }
+    bool operator!=(sentinel) {
+      while (*at != BITSET_NONE && *at < table->size() && !(*table)[*at]) ++at;
+      return *at != BITSET_NONE && *at < table->size();
+    }
+  };
+  member_range members(const bit_set* set) const { return {this, set->begin()}; }
+
+  T* operator[](int slot) const { return entries[slot].object; }
+  // One more than the highest number given out: the size of a set over all objects.
+  int size() const { return last_used + 1; }
+
+  // Puts the slots from `first` on in ascending order on the free list.
+  void chain_free_slots(int first) {
+    for (int slot = first; slot < capacity; slot++) entries[slot] = {nullptr, slot + 1};
+    free_head = first;
+  }
+
+  pool_record* pool = nullptr;
+  entry* entries = nullptr;
+  int capacity = 0;
+  int last_used = -1;
+  int free_head = 0;
+  int count = 0;
+};
+
+template <class T>
+void slot_table_reset(slot_table<T>& table) {
+  table.chain_free_slots(0);
+  table.last_used = -1;
+  table.count = 0;
+}
+
+template <class T>
+void slot_table_init(slot_table<T>& table, int capacity, pool_record& pool) {
+  table = {&pool, pool_new_array<typename slot_table<T>::entry>(pool, capacity), capacity};
+  slot_table_reset(table);
+}
+
+// Returns the object's number. The number freed last is reused first.
+template <class T>
+int slot_table_add(slot_table<T>& table, T* object) {
+  if (table.free_head == table.capacity) {
+    int old_capacity = table.capacity;
+    table.capacity = std::max<int>(int64_t(old_capacity) * table.GROWTH_PERCENT / 100, old_capacity + 1);
+    table.entries = pool_grow_array(*table.pool, table.entries, old_capacity, table.capacity);
+    table.chain_free_slots(old_capacity);
+  }
+  int slot = table.free_head;
+  table.free_head = table.entries[slot].next_free;
+  table.entries[slot].object = object;
+  table.count++;
+  table.last_used = std::max(table.last_used, slot);
+  return slot;
+}
+
+template <class T>
+void slot_table_remove(slot_table<T>& table, int slot) {
+  table.entries[slot] = {nullptr, table.free_head};
+  table.free_head = slot;
+  table.count--;
+}
+
+// Closes the gaps, keeping the order. The owner then renumbers its objects.
+template <class T>
+void slot_table_compact(slot_table<T>& table) {
+  if (table.count == 0) return;
+  int used = 0;
+  for (T* object : table) table.entries[used++].object = object;
+  table.last_used = used - 1;
+  table.chain_free_slots(used);
+}

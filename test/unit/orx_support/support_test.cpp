@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "p2mem/p2mem.h"
+#include "util/bit_set.h"
+#include "util/hash_table.h"
+#include "util/list.h"
+#include "util/page_heap.h"
+#include "util/priority_heap.h"
+#include "util/slot_table.h"
+#include "util/text.h"
+
+using testing::ExitedWithCode;
+using ints = std::vector<int>;
+
+TEST(Exits, PrintOneLineAndChooseTheStatus) {
+  EXPECT_EXIT(internal_error(nullptr), ExitedWithCode(1), "^simdgen: Internal Error.\n$");
+  EXPECT_EXIT(limit_exit("full"), ExitedWithCode(255), "^simdgen: Limit: full\n$");
+  EXPECT_EXIT(restriction_exit("no"), ExitedWithCode(1), "^simdgen: Restriction: no\n$");
+  EXPECT_EXIT(fatal_exit("Bad", "fopen", "f", 0), ExitedWithCode(3), "^simdgen:   Fatal: Bad: fopen .errno=0.: f\n$");
+}
+
+TEST(Numeric, SignsAndExtremes) {
+  EXPECT_EQ(mod_floor(-7, 3), 2);
+  EXPECT_EQ(mod_floor(7, -3), -2);
+  EXPECT_EQ(mod_floor(INT64_MIN, -1), 0);
+  EXPECT_EQ(lcm_long(-4, 6), 12);
+  EXPECT_EQ(gcd_long(0, 0), 0);
+  EXPECT_EQ(alignment_of_offset(-12, 8), 4);
+  EXPECT_EQ(alignment_of_offset(0, 8), 8);
+}
+
+TEST(PageHeap, MergesFreedNeighbours) {
+  size_t usable;
+  void* first = PAGE_Alloc(8144, &usable);
+  EXPECT_EQ(usable, 8144u);
+  void* second = PAGE_Alloc(8145, &usable);
+  EXPECT_EQ(usable, 16384u - 48);
+  PAGE_Free(first);
+  PAGE_Free(second);
+  EXPECT_EQ(PAGE_Alloc(3 * 8192 - 48, &usable), first);
+}
+
+TEST(Pool, ReusesFreedAndRewoundMemory) {
+  scoped_pool pool(FREE_LIST_POOL);
+  void* first = pool.allocate(129);
+  pool.free(first, 129);
+  EXPECT_EQ(pool.allocate(200), first);
+
+  pool_mark_record mark;
+  pool_save_mark(pool, &mark);
+  void* marked = pool.allocate(8);
+  pool.allocate(100000);
+  pool.free(marked, 8);
+  pool_restore_mark(pool, mark);
+  EXPECT_EQ(pool.allocate(8), marked);
+  EXPECT_NE(pool.allocate(8), marked);
+}
+
+TEST(Pool, GrowingBlocksKeepTheirContents) {
+  for (pool_rules rules : {BUMP_POOL, FREE_LIST_POOL}) {
+    for (int arrays : {1, 2}) {
+      scoped_pool pool(rules);
+      std::vector<pool_array<int>> grown(arrays);
+      for (int i = 0; i < 20000; i++) grown[i % arrays].push_back(i, pool);
+      for (int i = 0; i < 20000; i++) ASSERT_EQ(grown[i % arrays][i / arrays], i);
+    }
+  }
+}
+
+TEST(Pool, RulesStopWhatTheyForbid) {
+  bit_set* set = BITSET_New_Empty(64, BBLOCK_dom_set_pool);
+  BITSET_Add(set, 63);
+  EXPECT_EXIT(BITSET_Add(set, 100), ExitedWithCode(1), "No realloc for BBLOCK_dom_set_pool.");
+  LIST<int> list = LIST_New(1, TDEF_using_list_pool);
+  EXPECT_EXIT(LIST_Free_All(list, TDEF_using_list_pool), ExitedWithCode(1), "No free for TDEF_using_list_pool.");
+}
+
+static std::string text_of(const bit_set* set) {
+  testing::internal::CaptureStdout();
+  BITSET_Print(set, stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(BitSet, CombinesSetsOfDifferentSizes) {
+  scoped_pool pool;
+  bit_set* small = BITSET_New_Range(3, 5, pool);
+  bit_set* large = BITSET_New_With(BITSET_New_Range(63, 64, pool), 5, pool);
+  EXPECT_EQ(text_of(BITSET_New_Union(small, large, pool)), "{3:5,63,64}");
+  EXPECT_EQ(text_of(BITSET_New_Intersection(large, small, pool)), "{5}");
+  EXPECT_EQ(text_of(BITSET_New_Difference(large, small, pool)), "{63,64}");
+  EXPECT_EQ(text_of(BITSET_New_Full(0, pool)), "{}");
+  EXPECT_EQ(BITSET_Next_In_Range(large, 6, 62), BITSET_NONE);
+  EXPECT_FALSE(BITSET_Contains(small, large));
+
+  BITSET_Assign(large, small);
+  EXPECT_TRUE(BITSET_Equal(large, small));
+  EXPECT_FALSE(BITSET_Unite(small, large));
+  BITSET_Add(small, 1000);
+  EXPECT_EQ(BITSET_Count(small), 4);
+}
+
+TEST(List, KeepsTheOrderOfItsValues) {
+  scoped_pool pool(FREE_LIST_POOL);
+  auto make = [&](const ints& values) {
+    LIST_Queue<int> queue;
+    for (int value : values) LIST_Queue_Append(queue, value, pool);
+    return queue.list;
+  };
+  auto values = [](LIST<int> list) { return ints(list.begin(), list.end()); };
+
+  EXPECT_EQ(values(LIST_Union(make({1, 2}), make({3, 1, 4}), pool)), (ints{4, 3, 1, 2}));
+  EXPECT_EQ(values(LIST_Difference(make({1, 2, 3}), make({2}), pool)), (ints{1, 3}));
+
+  LIST<int> list = make({1, 2, 1, 3, 2});
+  LIST_Unique(list, &pool);
+  LIST_Reverse(list);
+  LIST_Union_Move(list, make({2, 9}), &pool);
+  EXPECT_EQ(values(list), (ints{9, 3, 2, 1}));
+
+  list = make({31, 12, 35, 10, 20, 33, 11});
+  LIST_Sort(list, [](int a, int b) { return a / 10 < b / 10; });
+  EXPECT_EQ(values(list), (ints{12, 10, 11, 20, 31, 35, 33}));
+}
+
+TEST(SlotTable, ReusesAndCompactsNumbers) {
+  scoped_pool pool;
+  slot_table<int> table;
+  slot_table_init(table, 2, pool);
+  int objects[] = {10, 11, 12, 13};
+  for (int i = 0; i < 3; i++) EXPECT_EQ(slot_table_add(table, &objects[i]), i);
+  slot_table_remove(table, 1);
+  EXPECT_EQ(slot_table_add(table, &objects[3]), 1);
+  slot_table_remove(table, 0);
+
+  ints seen;
+  for (int* object : table.members(BITSET_New_Full(9, pool))) seen.push_back(*object);
+  slot_table_compact(table);
+  for (int* object : table) seen.push_back(*object);
+  EXPECT_EQ(seen, (ints{13, 12, 13, 12}));
+  EXPECT_EQ(slot_table_add(table, &objects[0]), 2);
+}
+
+TEST(PriorityHeap, PopsInOrderAfterRemovals) {
+  struct item {
+    int key, position;
+  };
+  scoped_pool pool;
+  priority_heap<item> heap;
+  BHEAP_Init(
+      heap, [](item* a, item* b) { return a->key < b->key; }, pool, [](item* i) { return &i->position; });
+  std::minstd_rand random;
+  std::vector<item> items(200);
+  std::multiset<int> expected;
+  for (item& i : items) {
+    i.key = random() % 50;
+    BHEAP_Push(heap, &i);
+  }
+  for (size_t i = 0; i < items.size(); i += 2) {
+    BHEAP_Remove(heap, &items[i]);
+    BHEAP_Remove(heap, &items[i]);
+    expected.insert(items[i + 1].key);
+  }
+  for (int key : expected) ASSERT_EQ(BHEAP_Pop(heap)->key, key);
+  EXPECT_TRUE(heap.empty());
+}
+
+TEST(HashTable, GrowsReplacesAndDeletes) {
+  scoped_pool pool(FREE_LIST_POOL);
+  hash_table<int, int> table;
+  HASH_Create(table, 10, pool, pool);
+  for (int key = -13; key < 13; key++) HASH_Insert(table, key, key * 2);
+  EXPECT_EQ(table.bucket_count, 41);
+  HASH_Insert(table, -5, 7);
+  EXPECT_EQ(*HASH_Lookup(table, -5), 7);
+  HASH_Delete(table, 3);
+  EXPECT_EQ(HASH_Lookup(table, 3), nullptr);
+  EXPECT_EXIT(HASH_Delete(table, 3), ExitedWithCode(1), "key not in table");
+
+  testing::internal::CaptureStderr();
+  HASH_Dump_Stats(table);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("(0, 16)\n(1, 25)\n"), std::string::npos);
+}
+
+TEST(Text, BoundedBuffersFillUpAndGrowingTextsDoNot) {
+  char buffer[5] = "....";
+  char* end = buffer + 4;
+  char* position = buf_append_int(buffer, end, -42);
+  EXPECT_STREQ(buffer, "-42");
+  EXPECT_EQ(buf_printf(position, end, "%s", "xyz"), end);
+  EXPECT_STREQ(buffer, "-42x");
+  EXPECT_EQ(format_text("%5000d|", 1).size(), 5001u);
+}

@@ -1,0 +1,85 @@
+// The controller through which the conversion drives the procedural back end. It is a small state machine: a call out
+// of order is an internal error.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace simdgen {
+
+class ORXVectorizer {
+ public:
+  enum State { Started, ProcessingModule, ProcessingFunction, EscapingToModule, CompleteAll, ShutDown };
+
+  static ORXVectorizer& Get();
+  static void Set(ORXVectorizer* Controller);
+
+  void beginModule();
+  void emitModule();
+  void beginFunctionILGen();
+  void emitFunction();
+  void escapeToModule();
+  void returnToFunction();
+  void completeCodeEmittion();
+
+  bool isProcessingFunction() const { return Current == ProcessingFunction; }
+  bool isEscapingToModule() const { return Current == EscapingToModule; }
+
+ private:
+  friend void shutdownController(std::unique_ptr<ORXVectorizer>& Holder);
+
+  void startLazy();
+  void shutdownImpl();
+
+  static ORXVectorizer* Single;
+  State Current = ShutDown;
+};
+
+void installController(std::unique_ptr<ORXVectorizer>& Holder);
+void shutdownController(std::unique_ptr<ORXVectorizer>& Holder);
+
+// The name that begins the back end's messages.
+void setDriverName(const char* Name);
+
+// Keeps the back end at module level for a C++ scope, so that what is made there outlives an open function.
+class ModuleContext {
+ public:
+  ModuleContext() : Escaped(ORXVectorizer::Get().isProcessingFunction()) {
+    if (Escaped) ORXVectorizer::Get().escapeToModule();
+  }
+  ModuleContext(const ModuleContext&) = delete;
+  ~ModuleContext() {
+    if (Escaped) ORXVectorizer::Get().returnToFunction();
+  }
+
+ private:
+  bool Escaped;
+};
+
+template <class Callable>
+decltype(auto) runInModuleContext(Callable&& Work) {
+  ModuleContext Context;
+  return Work();
+}
+
+// Takes a module's generator and then each function's through the controller; completes the module when destroyed.
+class EmitDriver {
+ public:
+  // A generator tells whether it produced its IL.
+  using Generator = std::function<bool(ORXVectorizer&)>;
+
+  explicit EmitDriver(Generator Finish) : Finish(std::move(Finish)) {}
+  EmitDriver(const EmitDriver&) = delete;
+  ~EmitDriver();
+
+  void emitModule(const Generator& Generate);
+  void emitFunction(const std::string& MangledName, const std::string& DemangledName, const Generator& Generate);
+  void completeModule();
+
+ private:
+  Generator Finish;
+  bool AlreadyGenModule = false;
+};
+
+}  // namespace simdgen

@@ -1,0 +1,29 @@
+// How the LLVM side of the program stops.
+#pragma once
+
+#include <string>
+
+namespace simdgen {
+
+enum class ErrorCategory { Fatal, Internal, Abnormal };
+
+// The address that a request for a bug report names; null for none.
+void setReportAddress(const char* Address);
+
+// A broken assumption. The user sees a fixed text; --dump-err-stack-trace adds the message and the place.
+[[noreturn]] void reportInternalError(const char* Message, const char* File, const char* Function, unsigned Line);
+
+// Writes the message as it stands, line ends included, and ends with status 1.
+[[noreturn]] void reportFatalError(const std::string& Message);
+
+[[noreturn]] void Terminate(ErrorCategory Category);
+
+// Makes --dump-err-stack-trace serve the back end's internal errors too.
+void traceBackEndErrorsOnRequest();
+
+void flushAllStreams();
+
+}  // namespace simdgen
+
+#define SIMDGEN_INTERNAL_ERROR(Message) ::simdgen::reportInternalError(Message, __FILE__, __func__, __LINE__)
+#define SIMDGEN_ASSERT(Condition) ((Condition) ? void() : SIMDGEN_INTERNAL_ERROR("Assertion \"" #Condition "\""))

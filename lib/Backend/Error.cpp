@@ -1,0 +1,56 @@
+#include "simdgen/Backend/Error.h"
+
+#include "llvm/Support/Signals.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Option.h"
+#include "util/fatal.h"
+
+namespace simdgen {
+
+static option::internal<bool> DumpErrStackTrace("dump-err-stack-trace",
+                                                llvm::cl::desc("Dump stack trace when error occures"));
+
+static const char* ReportAddress = nullptr;
+
+void setReportAddress(const char* Address) { ReportAddress = Address; }
+
+void flushAllStreams() {
+  indentedDbgs().flush();
+  llvm::errs().flush();
+  llvm::outs().flush();
+}
+
+void reportInternalError(const char* Message, const char* File, const char* Function, unsigned Line) {
+  flushAllStreams();
+  llvm::errs() << "Internal error occures.\nPLEASE submit a bug report";
+  if (ReportAddress) llvm::errs() << " to " << ReportAddress;
+  llvm::errs() << " and include the reproducible environment.\n";
+  if (DumpErrStackTrace) llvm::errs() << File << ':' << Line << ": " << Function << ": " << Message << '\n';
+  Terminate(ErrorCategory::Internal);
+}
+
+void reportFatalError(const std::string& Message) {
+  llvm::errs() << Message;
+  Terminate(ErrorCategory::Fatal);
+}
+
+void Terminate(ErrorCategory Category) {
+  flushAllStreams();
+  if (DumpErrStackTrace) llvm::sys::PrintStackTrace(llvm::errs());
+  switch (Category) {
+    case ErrorCategory::Fatal: jump_to_recovery_point(RECOVERY_TERMINATED);
+    case ErrorCategory::Internal: jump_to_recovery_point(RECOVERY_INTERNAL_ERROR);
+    case ErrorCategory::Abnormal: jump_to_recovery_point(RECOVERY_ABNORMAL);
+  }
+  SIMDGEN_INTERNAL_ERROR("Unknown error category");
+}
+
+void traceBackEndErrorsOnRequest() {
+  if (!DumpErrStackTrace) return;
+  internal_error_observer = [](const char* File, int Line) {
+    llvm::errs() << File << ':' << Line << '\n';
+    llvm::sys::PrintStackTrace(llvm::errs());
+  };
+}
+
+}  // namespace simdgen

@@ -1,0 +1,95 @@
+// The state of the simulated machine, as the instructions, the loader and the host-served library see it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/memory.h"
+#include "registers.h"
+
+namespace qx {
+
+// Thrown to end the program with a status.
+struct Exit {
+  int status;
+};
+
+using Vector = std::array<uint64_t, kMaxLength>;
+
+struct Mask {
+  std::array<uint64_t, kMaskWords> words;
+
+  bool operator[](unsigned lane) const { return words[lane / 64] >> lane % 64 & 1; }
+};
+
+// Bit i stands for register i of its bank.
+struct RegisterSet {
+  uint64_t scalar = 0;
+  uint64_t vector = 0;
+  uint16_t mask = 0;
+  bool length = false;
+};
+
+// What a routine must keep, and what the calling convention lets it destroy.
+constexpr uint64_t kPreservedScalars =
+    1ull << kSl | 1ull << kFp | 1ull << kSp | 1ull << kTp | 1ull << kGot | 1ull << kPlt | 0xffffull << kFirstSaved;
+constexpr RegisterSet kDestroyedByCall = {~kPreservedScalars, ~0ull, 0xfffe, true};
+
+// A NaN as F32, F64 and F128, far from zero in both halves, and no address.
+constexpr uint64_t kPoison = 0x7fffdeaddeadbeef;
+
+class Machine {
+ public:
+  // The stack takes the top of the address space; everything else must lie below kStackBottom.
+  static constexpr uint64_t kStackTop = Memory::kSize - (1 << 20);
+  static constexpr uint64_t kStackBottom = kStackTop - (uint64_t{5} << 30);
+
+  // Every register starts poisoned, with a length of 256. The stack is mapped, with readable slack above kStackTop.
+  Machine();
+
+  Memory memory;
+  uint64_t pc = 0;  // of the instruction being executed
+  std::array<uint64_t, kScalarRegisters> s;
+  std::array<Mask, kMaskRegisters> vm;
+
+  const Vector& v(unsigned number) const { return vectors_[number]; }
+  Vector& v_for_writing(unsigned number) {
+    written_vectors_ |= uint64_t{1} << number;
+    return vectors_[number];
+  }
+
+  // Both fault: on a poisoned length, on one above 256.
+  unsigned length() const {
+    if (!has_length()) throw Fault("the vector length is used after a call has destroyed it");
+    return length_;
+  }
+  void set_length(uint64_t length);
+  bool has_length() const { return length_ <= kMaxLength; }
+
+  // Cheap enough for every library call. %vm0 is never touched. A stub that goes on to return needs its %lr.
+  void poison(const RegisterSet& registers);
+
+  // Lowers %sl to `lowest` or below, as the monitor does for `monc`. Faults when the stack is used up.
+  void grow_stack(uint64_t lowest);
+  uint64_t stack_growths() const { return stack_growths_; }
+
+  // Serves `hostcall N`. Execution goes on with the next instruction, unless it throws Exit or Fault.
+  std::function<void(Machine&, uint32_t number)> host_call;
+
+  // Address -> name, for messages and traces. The check of %sp needs it too, to know `__grow_stack`.
+  std::map<uint64_t, std::string> routines;
+
+  // "main+0x18", or "?" below the first routine and outside the code.
+  std::string describe(uint64_t address) const;
+
+ private:
+  uint64_t length_ = kMaxLength;
+  uint64_t stack_growths_ = 0;
+  uint64_t written_vectors_ = ~0ull;  // since they were last poisoned
+  std::array<Vector, kVectorRegisters> vectors_;
+};
+
+}  // namespace qx

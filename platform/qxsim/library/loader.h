@@ -1,0 +1,15 @@
+// Puts a linked program into a new machine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+
+namespace qx {
+
+// `arguments[0]` is the program's file. Maps its segments and sets pc, %sp, %tp, `routines` and `host_call`; %sl is
+// left to the caller. Throws Fault if the file is no QX program.
+void load_program(Machine& machine, const std::vector<std::string>& arguments);
+
+}  // namespace qx

@@ -8,7 +8,7 @@ PACKAGES := cmake ninja-build g++ binutils python3 ccache mold libgtest-dev \
             clang-14 llvm-14-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev
 SOURCES = $(shell git ls-files '*.cpp' '*.h' ':!test/lit' ':!test/run' ':!platform/runtime')
 
-.PHONY: all test sanitize format lint clean
+.PHONY: all test conformance sanitize format lint clean
 
 all:
 	@scripts/install-packages $(PACKAGES)
@@ -18,6 +18,11 @@ all:
 
 test: all
 	@ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure
+
+# For a sample, or other seeds: make conformance CONFORMANCE="--every 10 --first-seed 900 --count 50"
+conformance: all
+	@scripts/install-packages gcc-12-source xz-utils csmith libcsmith-dev
+	@python3 -B test/harness/conformance.py --build $(BUILD) --jobs $(JOBS) $(CONFORMANCE)
 
 sanitize:
 	@scripts/install-packages libclang-rt-14-dev

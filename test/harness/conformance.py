@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Runs outside programs, from Debian's packages, on the simulator and compares them with the host's build."""
+
+import glob
+import json
+import pathlib
+import re
+import subprocess
+import sys
+
+import programs
+from programs import Ending, Program
+
+LISTS = programs.ROOT / "test/conformance"
+CSMITH_HOST_SECONDS = 1
+
+
+def unpack_from_gcc(store, member):
+    """The folder `member` of GCC's source tree, unpacked once."""
+    folder = store / "gcc" / member
+    done = folder / ".unpacked"
+    if not done.exists():
+        (store / "gcc").mkdir(parents=True, exist_ok=True)
+        subprocess.run(["tar", "-xf", glob.glob("/usr/src/gcc-12/gcc-12*.tar.xz")[0], "-C", store / "gcc",
+                        "--strip-components=1", "--wildcards", f"*/{member}/*"], check=True)
+        done.touch()
+    return folder
+
+
+def read_list(name):
+    """The programs named in a list whose paragraphs are a reason, as a comment, and the programs that it covers."""
+    return set(re.sub(r"#.*", "", (LISTS / name).read_text()).split())
+
+
+def remembered(path, compute):
+    """The result of `compute`, kept as JSON."""
+    if not path.exists():
+        result = compute()
+        scratch = path.with_suffix(f".{id(result)}")
+        scratch.write_text(json.dumps(result))
+        scratch.rename(path)
+    return json.loads(path.read_text())
+
+
+def qualify_on_host(source):
+    """The language options under which the host passes at -O0 and -O2, with its output; None if there are none."""
+    for flags in (["-std=gnu89"], []):
+        program = Program(source.stem, [source], flags)
+        endings = [programs.run_on_host(program, level) for level in ("-O0", "-O2")]
+        if all(ending.status == 0 for ending in endings):
+            return flags, endings[0].output
+    return None
+
+
+def torture(options):
+    folder = unpack_from_gcc(options.store, "gcc/testsuite/gcc.c-torture/execute")
+    qualified = remembered(options.store / "torture-host.json", lambda: {
+        source.stem: result for source, result in
+        programs.in_parallel("torture on the host", qualify_on_host, sorted(folder.glob("*.c")), options.jobs) if result
+    })
+    not_applicable = read_list("torture-not-applicable.txt")
+    print(f"torture: {len(qualified)} pass on the host, {len(not_applicable & set(qualified))} of them not applicable")
+    names = [name for name in qualified if name not in not_applicable and re.search(options.only, name)]
+    cases = [(Program(name, [folder / f"{name}.c"], qualified[name][0]), Ending(0, qualified[name][1], ""))
+             for name in names[::options.every]]
+    refused = read_list("torture-refused.txt")
+    return programs.check("torture", cases, options, lambda program: program.name in refused)
+
+
+def csmith_case(folder, seed):
+    """The seed's program with its checksum; None if it runs long on the host."""
+    source = folder / f"{seed}.c"
+    program = Program(f"csmith-{seed}", [source], ["-I/usr/include/csmith"])
+
+    def generate_and_run():
+        subprocess.run(["csmith", "--seed", str(seed), "--output", source], cwd=folder, check=True)
+        ending = programs.run_on_host(program, seconds=CSMITH_HOST_SECONDS)
+        return ending.output if ending.status == 0 else None
+
+    checksum = remembered(folder / f"{seed}.json", generate_and_run)
+    return checksum and (program, Ending(0, checksum, ""))
+
+
+def csmith(options):
+    folder = options.store / "csmith"
+    folder.mkdir(exist_ok=True)
+    cases, next_seed = [], options.first_seed
+    while len(cases) < options.count:
+        seeds = range(next_seed, next_seed + options.count - len(cases))
+        cases += [case for _, case in
+                  programs.in_parallel("csmith on the host", lambda seed: csmith_case(folder, seed), seeds, options.jobs)
+                  if case]
+        next_seed = seeds.stop
+    return programs.check("csmith", cases, options)
+
+
+SUITES = {"torture": torture, "csmith": csmith}
+
+
+def main():
+    parser = programs.argument_parser(__doc__)
+    parser.add_argument("-s", "--suite", action="append", choices=SUITES, help="default: all")
+    parser.add_argument("--store", type=pathlib.Path, help="for the programs and the host's results")
+    parser.add_argument("--only", default="", help="only the programs whose names match this pattern")
+    parser.add_argument("--every", type=int, default=1, help="only every Nth torture program")
+    parser.add_argument("--first-seed", type=int, default=1)
+    parser.add_argument("--count", type=int, default=500, help="of generated programs")
+    options = parser.parse_args()
+    options.store = (options.store or options.build / "conformance").resolve()
+    options.store.mkdir(parents=True, exist_ok=True)
+    return 0 if all([SUITES[name](options) for name in options.suite or SUITES]) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,121 @@
+"""Builds a program for the host and for QX, runs both, and says how the QX build ended."""
+
+import argparse
+import collections
+import concurrent.futures
+import dataclasses
+import os
+import pathlib
+import re
+import shlex
+import signal
+import subprocess
+import sys
+import tempfile
+
+import configurations
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+PASSED, REFUSED, WRONG, CRASHED = OUTCOMES = "passed", "refused", "wrong", "crashed"
+COMPILE_SECONDS = 300
+SIMULATE_SECONDS = 300
+
+# A diagnostic for something that the system does not do; any other failure of the build is a crash.
+REFUSAL = re.compile(r"Unsupported llvm-ir is found!|: Restriction: |\.(c|cpp|h):\d+:\d+: (fatal )?error: |undefined symbol")
+
+
+@dataclasses.dataclass
+class Program:
+    name: str
+    sources: list
+    flags: list = dataclasses.field(default_factory=list)  # for both builds
+    qx_flags: list = dataclasses.field(default_factory=list)
+
+    @property
+    def driver_suffix(self):
+        return "++" if str(self.sources[0]).endswith(".cpp") else ""
+
+
+@dataclasses.dataclass
+class Ending:
+    status: int  # None after a timeout
+    output: str
+    errors: str
+
+
+def execute(command, seconds, folder):
+    with subprocess.Popen([str(word) for word in command], cwd=folder, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace",
+                          start_new_session=True) as process:
+        try:
+            output, errors = process.communicate(timeout=seconds)
+            return Ending(process.returncode, output, errors)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            return Ending(None, "", f"no end after {seconds} s")
+
+
+def run_on_host(program, level="-O0", seconds=20):
+    """How the host's build ends; the compiler's ending, without a status, if it cannot be built."""
+    with tempfile.TemporaryDirectory() as folder:
+        compiler = f"clang{program.driver_suffix}-14"
+        built = execute([compiler, level, "-w", "-ffp-contract=off", *program.flags, *program.sources, "-o", "host",
+                         "-lm", "-latomic"], COMPILE_SECONDS, folder)
+        return execute(["./host"], seconds, folder) if built.status == 0 else Ending(None, "", built.errors)
+
+
+def first_difference(expected, actual):
+    for number, (want, got) in enumerate(zip(expected.splitlines() + [None], actual.splitlines() + [None]), 1):
+        if want != got:
+            return f"line {number}: expected {want!r}, got {got!r}"
+    return "the last line ends differently"
+
+
+def run_on_qx(build, program, flags, expected):
+    """The outcome and, unless it passed, what happened and how to repeat it."""
+    command = [build / f"bin/qx-clang{program.driver_suffix}", "-fsimdgen", "-w", *flags, *program.flags,
+               *program.qx_flags, *program.sources, "-o", "t"]
+    repeat = shlex.join(map(str, command))
+    with tempfile.TemporaryDirectory() as folder:
+        built = execute(command, COMPILE_SECONDS, folder)
+        if built.status != 0:
+            return REFUSED if REFUSAL.search(built.errors) else CRASHED, f"{built.errors.strip()[:400]}\n{repeat}"
+        ran = execute([build / "bin/qxsim", "t"], SIMULATE_SECONDS, folder)
+    if ran.status != expected.status:
+        return WRONG, f"status {ran.status} instead of {expected.status}: {ran.errors.strip()[:400]}\n{repeat}"
+    if ran.output != expected.output:
+        return WRONG, f"{first_difference(expected.output, ran.output)}\n{repeat}"
+    return PASSED, ""
+
+
+def argument_parser(description):
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--build", type=lambda path: pathlib.Path(path).resolve(), default=ROOT / "build")
+    parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count())
+    configurations.add_options(parser)
+    return parser
+
+
+def in_parallel(title, work, items, jobs):
+    """Yields (item, work(item)) in order, showing progress."""
+    every = 1 if sys.stdout.isatty() else max(len(items) // 4, 100)
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        for done, result in enumerate(zip(items, pool.map(work, items)), 1):
+            if done % every == 0:
+                print(f"{title}: {done} of {len(items)}", end="\r" if every == 1 else "\n", flush=True)
+            yield result
+
+
+def check(title, cases, options, refusal_is_listed=lambda program: False):
+    """Runs each (program, host's ending) under the chosen configurations; tells whether all is well."""
+    well = True
+    for name, flags in configurations.chosen(options):
+        counts = collections.Counter()
+        for (program, _), (outcome, detail) in in_parallel(
+                f"{title} {name}", lambda case: run_on_qx(options.build, case[0], flags, case[1]), cases, options.jobs):
+            counts[outcome] += 1
+            if outcome != PASSED and not (outcome == REFUSED and refusal_is_listed(program)):
+                well = False
+                print(f"{outcome.upper()} {program.name} ({name}): " + detail.replace("\n", "\n    "), flush=True)
+        print(f"{title} {name}: " + ", ".join(f"{counts[outcome]} {outcome}" for outcome in OUTCOMES), flush=True)
+    return well

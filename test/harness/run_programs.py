@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""Compares the programs of test/run on the simulator with the host's build: standard output and exit status.
+
+A program may say, each on a line of its own:
+    // FLAGS: options for both builds
+    // QX-FLAGS: options for the QX build alone
+    // WITH: more translation units, relative to its folder
+"""
+
+import pathlib
+import re
+import sys
+
+import programs
+
+
+def read_program(path):
+    text = path.read_text()
+
+    def words(key):
+        return " ".join(re.findall(rf"^// {key}:(.*)", text, re.M)).split()
+
+    return programs.Program(path.name, [path] + [path.parent / unit for unit in words("WITH")], words("FLAGS"),
+                            words("QX-FLAGS"))
+
+
+def main():
+    parser = programs.argument_parser(__doc__)
+    parser.add_argument("sources", nargs="+", type=pathlib.Path)
+    options = parser.parse_args()
+    cases = []
+    for source in options.sources:
+        program = read_program(source.resolve())
+        ending = programs.run_on_host(program)
+        if ending.status is None or ending.status < 0:
+            sys.exit(f"{source} fails on the host: {ending.errors}")
+        cases.append((program, ending))
+    return 0 if programs.check("run", cases, options) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,155 @@
+// Where a piece of memory lies, in the back end's terms. Address arithmetic stays symbolic, as a base and the indexes
+// of getelementptr steps, until a load, a store or an address is emitted: the IL then names variables, members and
+// array elements, which is what alias analysis and the vectoriser work on.
+#pragma once
+
+#include <string>
+
+#include "ILGen/Type/DataLayout.h"
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/STLFunctionalExtras.h"
+#include "llvm/ADT/SmallVector.h"
+
+struct RDECL;
+struct VAR;
+
+namespace simdgen::ilgen {
+
+class AddressSpace;
+class ILGenFunction;
+class TypeConverter;
+
+// A variable or a function, known by its symbol, by the IL value of its address, or by both.
+class Address {
+ public:
+  enum AddressKind { AK_Static, AK_Dynamic, AK_Function };
+
+  static Address create(VAR* symbol, VALUE* value, bool dynamic) {
+    return Address(dynamic ? AK_Dynamic : AK_Static, symbol, nullptr, value);
+  }
+  static Address createDynamic(VAR* symbol) { return create(symbol, nullptr, /*dynamic=*/true); }
+  static Address createFunction(RDECL* declaration, VALUE* value) {
+    return Address(AK_Function, nullptr, declaration, value);
+  }
+
+  bool isStatic() const { return Kind == AK_Static; }
+  bool isDynamic() const { return Kind == AK_Dynamic; }
+  bool isFunction() const { return Kind == AK_Function; }
+  bool isVariable() const { return !isFunction(); }
+
+  bool hasAddressValue() const { return AddressValue != nullptr; }
+  bool hasVariableSymbol() const { return Symbol != nullptr; }
+  bool hasDeclaration() const { return Declaration != nullptr; }
+  bool hasStaticAddress() const { return !isDynamic() && hasAddressValue(); }
+  // A variable with storage of its own. Any other is a template, which is applied to the address value.
+  bool isDirectVariable() const;
+
+  VALUE* getAddressValue() const;
+  VAR* getVariableSymbol() const;
+  RDECL* getDeclaration() const;
+
+ private:
+  Address(AddressKind kind, VAR* symbol, RDECL* declaration, VALUE* value)
+      : Kind(kind), Symbol(symbol), Declaration(declaration), AddressValue(value) {}
+
+  AddressKind Kind;
+  VAR* Symbol;
+  RDECL* Declaration;
+  VALUE* AddressValue;
+};
+
+// The subscripts of an array load, store or address, outermost first. Strides are in bytes.
+struct Subscripts {
+  llvm::SmallVector<VALUE*, 4> Indexes;
+  llvm::SmallVector<VALUE*, 4> Strides;
+};
+
+// One getelementptr: the first index steps through the pointer, each further one selects a member or an element.
+// Member numbers are constants; the other indexes have 64 bits.
+class AddressOffset {
+ public:
+  explicit AddressOffset(const DataLayout& layout);
+
+  const DataLayout& getLayout() const { return *Layout; }
+  llvm::ArrayRef<VALUE*> getIndexes() const { return Indexes; }
+  bool hasIndex() const { return !Indexes.empty(); }
+  void addIndex(VALUE* index) { Indexes.push_back(index); }
+  VALUE* popIndex() { return Indexes.pop_back_val(); }
+  bool allConstantIndexes() const;
+
+  // Without indexes, the pointer layout itself.
+  const DataLayout* getIndicatedLayout() const;
+  bool isChained(const AddressOffset& previous) const;
+  // Follows the member selections from the symbol of the pointee. All elements of an array share its symbol.
+  VAR* getIndicatedSymbol(VAR* start) const;
+
+  bool hasArrayIndication() const;
+  void emitSequenceIndication(ILGenFunction& F, Subscripts& subscripts) const;
+  VALUE* emitOffsetBytes(DataType dt) const;
+
+  std::string getString() const;
+
+ private:
+  // Reports each step, and returns the last child. The child of a void pointer is null.
+  using StepFn = llvm::function_ref<void(const DataLayout& parent, const DataLayout* child, VALUE* index)>;
+  const DataLayout* walk(StepFn step) const;
+
+  const DataLayout* Layout;
+  llvm::SmallVector<VALUE*, 4> Indexes;
+};
+
+// A place that is reached from a base by one or more offsets.
+class AddressIndicator {
+ public:
+  AddressIndicator(const Address& base, const DataLayout& pointerLayout)
+      : Base(base), Indicators{AddressOffset(pointerLayout)} {}
+
+  const Address& getBase() const { return Base; }
+  bool isFunction() const { return Base.isFunction(); }
+  bool hasSymbol() const { return Base.hasVariableSymbol(); }
+  bool isDirectBase() const { return Base.isDirectVariable(); }
+
+  // A base without a symbol whose pointer may have been cast from another type.
+  void setPunned() { Punned = true; }
+
+  void addOffset(AddressOffset offset) { Indicators.push_back(std::move(offset)); }
+  void addIndex(VALUE* index) { Indicators.back().addIndex(index); }
+  VALUE* popLastIndex() { return Indicators.back().popIndex(); }
+  bool hasIndex() const;
+  // Makes a bare pointer indicate its pointee.
+  void ensureIndex();
+
+  // Whether each offset starts where the one before it ended.
+  bool isResolvable() const;
+  const DataLayout& getIndicatedLayout() const;
+  // The member reached from the base's symbol, or from the type symbol of its pointee.
+  VAR* getIndicatedSymbol() const;
+  VAR* getIndicatedTypeSymbol(TypeConverter& types) const;
+  // The symbol that a memory operation on this place names: the first of those two that exists.
+  VAR* getAccessSymbol(TypeConverter& types) const;
+
+  bool hasArrayIndication() const;
+  // Inserts the arithmetic of indexes that have to be merged.
+  Subscripts collectArrayIndexes(ILGenFunction& F) const;
+
+  bool hasStaticAddress() const;
+  // Statements in a function's space, a load-time constant in the module's.
+  VALUE* getIndicatedAddress(AddressSpace& space) const;
+
+ private:
+  VAR* resolveSymbol(VAR* start, const char* heading) const;
+
+  Address Base;
+  llvm::SmallVector<AddressOffset, 2> Indicators;
+  bool Punned = false;
+};
+
+// The object at an address. `layout` is that of the pointer to it.
+AddressIndicator makeAddressIndicator(const Address& base, const DataLayout& layout);
+AddressIndicator makeAddressIndicatorFor(VAR* symbol, VALUE* value, const DataLayout& layout, bool dynamic);
+AddressIndicator makeDynamicAddressIndicator(VAR* symbol, VALUE* value, const DataLayout& layout);
+
+// Inserts the address operation of the place. A function's address is a load-time constant and needs none.
+VALUE* emitIndicatedAddress(AddressSpace& AS, const AddressIndicator& indicator, bool isVolatile = false);
+
+}  // namespace simdgen::ilgen

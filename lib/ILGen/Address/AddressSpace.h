@@ -1,0 +1,138 @@
+// The registries of storage. They give each LLVM value that names memory its back-end symbol, and say where a pointer
+// points. The module has one space, and each function one whose lookups fall back on the module's.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "ILGen/Address/Address.h"
+#include "ILGen/Type/SymbolInfo.h"
+#include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/StringRef.h"
+
+namespace llvm {
+class AllocaInst;
+class Argument;
+class Function;
+class GEPOperator;
+class GlobalAlias;
+class GlobalValue;
+class GlobalVariable;
+class LoadInst;
+class Value;
+}  // namespace llvm
+
+namespace simdgen::ilgen {
+
+class ConstantStorage;
+class ILGenModule;
+class SymbolBuilder;
+
+class AddressSpace {
+ public:
+  enum AddressSpaceKind { Global, Local };
+
+  virtual ~AddressSpace() = default;
+  AddressSpace(const AddressSpace&) = delete;
+  AddressSpace& operator=(const AddressSpace&) = delete;
+
+  AddressSpaceKind getKind() const { return Parent ? Local : Global; }
+  ILGenFunction& getFunction();
+  const SymbolInfoList& getSymbolInfos() const { return Infos; }
+
+  // These two see this space only.
+  bool hasAddressFor(const llvm::Value* val) const { return Addresses.count(val); }
+  const Address& getAddressFor(const llvm::Value* val) const;
+  // Also asks the module's space. Null when neither knows the value.
+  const Address* findAddressFor(const llvm::Value* val) const;
+
+  // The object that a pointer value points to.
+  virtual AddressIndicator createAddressIndicator(const llvm::Value& pointer) = 0;
+
+ protected:
+  AddressSpace(TypeConverter& types, ConstantStorage& constants, AddressSpace* parent)
+      : Types(types), Constants(constants), Parent(parent) {}
+
+  const Address& registerAddress(const llvm::Value& val, const Address& address);
+  void describeVariable(const DataLayout& layout, VAR* variable);
+
+  // The template that stands for what a pointer variable of this space points to, made on the first request. Null
+  // for a pointer to a function or to nothing, and beyond the depth that the settings allow.
+  VAR* findPointeeSymbol(VAR* pointer, const DataLayout& pointerLayout, int depth);
+  VAR* allocatePointee(VAR* pointer, const DataLayout& pointee, int depth);
+
+  TypeConverter& Types;
+  ConstantStorage& Constants;
+  SymbolInfoList Infos;
+
+ private:
+  friend class LocalAddressSpace;
+
+  AddressSpace* Parent;
+  std::deque<Address> OwnedAddresses;
+  llvm::DenseMap<const llvm::Value*, const Address*> Addresses;
+  llvm::DenseMap<const VAR*, VAR*> Pointees;
+};
+
+class GlobalAddressSpace final : public AddressSpace {
+ public:
+  GlobalAddressSpace(TypeConverter& types, ConstantStorage& constants) : AddressSpace(types, constants, nullptr) {}
+  static bool classof(const AddressSpace* space) { return space->getKind() == Global; }
+
+  const Address& allocate(const llvm::Function& function);
+  const Address& allocate(const llvm::GlobalVariable& variable);
+  // The aliased object has been allocated.
+  const Address& allocate(const llvm::GlobalAlias& alias);
+
+  // For a constant pointer.
+  AddressIndicator createAddressIndicator(const llvm::Value& pointer) override;
+
+ private:
+  const Address& registerRoutine(const llvm::GlobalValue& global, const llvm::Function& body, RDECL* declaration);
+  const Address& registerVariable(const llvm::GlobalValue& global, const DataLayout& layout, VAR* symbol);
+};
+
+class LocalAddressSpace final : public AddressSpace {
+ public:
+  // F need only know its module generator and its LLVM function yet.
+  LocalAddressSpace(ILGenFunction& F, TypeConverter& types, ConstantStorage& constants);
+  static bool classof(const AddressSpace* space) { return space->getKind() == Local; }
+
+  ILGenFunction& getOwner() const { return F; }
+
+  // The variable that receives an argument. Pointers to it are not made: the argument's value is loaded from it once.
+  const Address& allocate(const llvm::Argument& argument);
+  // Inserts the run-time allocation of an alloca that is not static.
+  const Address& allocateAlloca(const llvm::AllocaInst& alloca);
+  bool isParameter(const VAR* symbol) const;
+
+  // Variables that stand for no LLVM value. An empty name is replaced by a generated one.
+  VAR* allocateLocalVariable(const DataLayout& layout, llvm::StringRef name, uint64_t minAlign);
+  Address allocateLocalAddress(const DataLayout& layout, llvm::StringRef name, uint64_t minAlign) {
+    return Address::createDynamic(allocateLocalVariable(layout, name, minAlign));
+  }
+  VAR* allocateTemporary(const DataLayout& layout) { return allocateLocalVariable(layout, "", 1); }
+  Address allocateByValArgument(const DataLayout& layout, unsigned argNo, uint64_t minAlign = 1);
+  // A new variable of the pointee's layout, for a value that has to pass through memory.
+  AddressIndicator allocateDisposableVariable(const DataLayout& layout);
+
+  // May insert statements: those of operands that are not converted yet, and the widening of indexes.
+  AddressIndicator createAddressIndicator(const llvm::Value& pointer) override;
+
+ private:
+  SymbolBuilder makeSymbolBuilder(llvm::StringRef name) const;
+  Address emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name);
+  VALUE* prepareUsedValue(const llvm::Value& V);
+  VALUE* prepareIndex(const llvm::Value& index);
+  AddressIndicator createRegisteredIndicator(const llvm::Value& pointer, const Address& address);
+  AddressIndicator createGEPAddressIndicator(const llvm::GEPOperator& gep);
+  AddressIndicator createOpaqueIndicator(const llvm::Value& pointer, bool punned);
+  VAR* findLoadedPointee(const llvm::LoadInst& load);
+
+  ILGenFunction& F;
+  std::vector<const VAR*> Parameters;
+  uint64_t NumAllocas = 0;
+  uint64_t NumUnnamed = 0;
+};
+
+}  // namespace simdgen::ilgen

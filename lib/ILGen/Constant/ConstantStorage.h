@@ -1,0 +1,64 @@
+// Constants and addresses for those who do not know whether a function is open. At module level the answer is always
+// a constant or a load-time constant; inside a function statements may be inserted.
+#pragma once
+
+#include <memory>
+
+#include "simdgen/ILBuild/ILBasic.h"
+
+struct RDECL;
+struct VAR;
+
+namespace llvm {
+class Constant;
+class Value;
+}  // namespace llvm
+
+namespace simdgen::ilgen {
+
+class ConstantStorageConcept {
+ public:
+  virtual ~ConstantStorageConcept() = default;
+
+  virtual VALUE* emitUndefValue(const llvm::Value& V) = 0;
+  virtual VALUE* emitSymbolAddress(VAR* symbol) = 0;
+  virtual VALUE* emitFunctionAddress(RDECL* routine) = 0;
+  virtual VALUE* emitConstant(const llvm::Constant& C) = 0;
+  virtual VALUE* emitAddressConversion(DataType dt, VALUE* address) = 0;
+};
+
+// Forwards to the module generator or to a function generator.
+template <typename Generator>
+class ConstantStorageModel final : public ConstantStorageConcept {
+ public:
+  explicit ConstantStorageModel(Generator& owner) : Owner(owner) {}
+
+  VALUE* emitUndefValue(const llvm::Value& V) override { return Owner.emitUndefValue(V); }
+  VALUE* emitSymbolAddress(VAR* symbol) override { return Owner.emitSymbolAddress(symbol); }
+  VALUE* emitFunctionAddress(RDECL* routine) override { return Owner.emitFunctionAddress(routine); }
+  VALUE* emitConstant(const llvm::Constant& C) override { return Owner.emitConstant(C); }
+  VALUE* emitAddressConversion(DataType dt, VALUE* address) override {
+    return Owner.emitAddressConversion(dt, address);
+  }
+
+ private:
+  Generator& Owner;
+};
+
+class ConstantStorage {
+ public:
+  template <typename Generator>
+  explicit ConstantStorage(Generator& owner) : Concept(std::make_unique<ConstantStorageModel<Generator>>(owner)) {}
+
+  VALUE* emitUndefValue(const llvm::Value& V) { return Concept->emitUndefValue(V); }
+  VALUE* emitSymbolAddress(VAR* symbol) { return Concept->emitSymbolAddress(symbol); }
+  VALUE* emitFunctionAddress(RDECL* routine) { return Concept->emitFunctionAddress(routine); }
+  VALUE* emitConstant(const llvm::Constant& C) { return Concept->emitConstant(C); }
+  // Converts a constant or a load-time constant. The result is never null.
+  VALUE* convert(DataType dt, VALUE* value);
+
+ private:
+  std::unique_ptr<ConstantStorageConcept> Concept;
+};
+
+}  // namespace simdgen::ilgen

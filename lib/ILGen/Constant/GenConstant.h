@@ -1,0 +1,78 @@
+// Makers of IL constants, and folding. Constants are made at module level, so any routine may share them.
+#pragma once
+
+#include <cstdint>
+
+#include "simdgen/ILBuild/ILBasic.h"
+
+struct RDECL;
+struct VAR;
+
+namespace llvm {
+class APFloat;
+class APInt;
+class Constant;
+class ConstantFP;
+class ConstantInt;
+class Value;
+}  // namespace llvm
+
+namespace simdgen::ilgen {
+
+class ILGenFunction;
+class TypeConverter;
+class ValueRef;
+
+namespace constant {
+
+// The value is cut to the type's width.
+VALUE* emitInteger(DataType dt, uint64_t value);
+VALUE* emitBool(bool value);
+inline VALUE* emitZero(DataType dt) { return emitInteger(dt, 0); }  // an integer or a pointer
+inline VALUE* emitAllOnes(DataType dt) { return emitInteger(dt, ~uint64_t{0}); }
+inline VALUE* emitSigned64(int64_t value) { return emitInteger(makeSigned(64), value); }
+inline VALUE* emitSigned32(int32_t value) { return emitInteger(makeSigned(32), value); }
+inline VALUE* emitZeroByte() { return emitZero(makeSigned(8)); }
+VALUE* emitLowMask(DataType dt, unsigned bits);
+VALUE* emitSIMax(DataType dt);
+VALUE* emitSIMin(DataType dt);
+VALUE* emitUIMax(DataType dt);
+// Sign-extended for a signed type, except from one bit.
+VALUE* emitAPInt(DataType dt, const llvm::APInt& value);
+VALUE* emitAPFloat(DataType dt, const llvm::APFloat& value);
+// Zero of any scalar type.
+VALUE* emitNull(DataType dt);
+
+// A negative integer of an IL width gets the signed type, any other the default one. At most 64 bits.
+VALUE* emitConstantInt(TypeConverter& types, const llvm::ConstantInt& C);
+VALUE* emitConstantFP(TypeConverter& types, const llvm::ConstantFP& C);
+
+VALUE* emitSymbolAddressConstant(VAR* symbol);
+VALUE* emitFunctionAddressConstant(RDECL* routine);
+// A constant or load-time constant address, moved by a number of bytes.
+VALUE* emitAddressOffset(VALUE* address, int64_t bytes);
+
+// The value of an integer constant, extended as its type says.
+int64_t getAsInteger(const VALUE* value);
+bool isZeroConstant(const VALUE* value);
+
+// The truth of an llvm::CmpInst predicate for two constants of one width.
+VALUE* emitCompare(unsigned predicate, VALUE* a, VALUE* b);
+// Converts a constant by value, or gives null when the type cannot hold it. An address only changes between the 64-bit
+// types, and may keep its pointer type.
+VALUE* emitConv(DataType dt, VALUE* value);
+VALUE* emitAddrConv(DataType dt, VALUE* address);
+
+// Folded when both operands are integer constants; otherwise one statement is inserted.
+VALUE* emitAdd(ILGenFunction& F, VALUE* a, VALUE* b);
+VALUE* emitMultiply(ILGenFunction& F, VALUE* a, VALUE* b);
+
+// When V is a negative integer constant that has a positive counterpart, puts that into the slot which stands for V.
+bool tryGetConstantOffset(const llvm::Value& V, VALUE*& slot);
+
+}  // namespace constant
+
+// A constant operand of an instruction. Addresses and constant expressions become statements at the insertion point.
+ValueRef prepareUsedConstantValue(ILGenFunction& F, const llvm::Constant& C, bool isVolatile = false);
+
+}  // namespace simdgen::ilgen

@@ -1,0 +1,75 @@
+// The module generator: makes the module's symbols and data, and owns what the function generators share.
+#pragma once
+
+#include <memory>
+
+#include "ILGen/Constant/ConstantStorage.h"
+#include "llvm/ADT/DenseMap.h"
+
+namespace llvm {
+class Function;
+class GlobalValue;
+class GlobalVariable;
+class LLVMContext;
+class Module;
+}  // namespace llvm
+
+namespace simdgen {
+
+class ModuleDirective;
+class ModuleGenInfo;
+
+namespace ilgen {
+
+class Address;
+class EHModuleSupport;
+class FunctionInfo;
+class GlobalAddressSpace;
+class SourceInfoMgr;
+class TypeConverter;
+
+class ILGenModule {
+ public:
+  explicit ILGenModule(llvm::Module& M);
+  ~ILGenModule();
+
+  llvm::Module& getLLVMModule() const { return M; }
+  llvm::LLVMContext& getContext() const;
+  TypeConverter& getTypeConverter() const { return *TypeConv; }
+  ConstantStorage& getConstantStorage() { return ConstStorage; }
+  GlobalAddressSpace& getGlobalAddressSpace() const { return *GlobalSpace; }
+  EHModuleSupport& getEHModuleSupport() const { return *EHSupport; }
+  ModuleDirective& getModuleDirective() const { return *ModDirective; }
+  ModuleGenInfo& getModuleGenInfo() const { return *ConvertInfo; }
+  SourceInfoMgr& getSourceInfoMgr() const { return *SourceInfo; }
+
+  // The signature of a function that has a declaration.
+  const FunctionInfo& getFunctionInfo(const llvm::Function& F);
+  bool hasAddressFor(const llvm::Value& V) const;
+  const Address& getAddressFor(const llvm::GlobalValue& V) const;
+
+  // The module's side of ConstantStorage. No statement is emitted.
+  VALUE* emitUndefValue(const llvm::Value& V);
+  VALUE* emitSymbolAddress(VAR* symbol);
+  VALUE* emitFunctionAddress(RDECL* routine);
+  VALUE* emitConstant(const llvm::Constant& C);
+  VALUE* emitAddressConversion(DataType dt, VALUE* address);
+
+ private:
+  void allocateFunctions();
+  void allocateVariables();
+  void emitInitializer(const llvm::GlobalVariable& variable);
+
+  llvm::Module& M;
+  ConstantStorage ConstStorage;
+  std::unique_ptr<TypeConverter> TypeConv;
+  std::unique_ptr<GlobalAddressSpace> GlobalSpace;
+  std::unique_ptr<EHModuleSupport> EHSupport;
+  std::unique_ptr<ModuleDirective> ModDirective;
+  std::unique_ptr<ModuleGenInfo> ConvertInfo;
+  std::unique_ptr<SourceInfoMgr> SourceInfo;
+  llvm::DenseMap<const llvm::Function*, std::unique_ptr<FunctionInfo>> Functions;
+};
+
+}  // namespace ilgen
+}  // namespace simdgen

@@ -1,0 +1,112 @@
+// What the back end's symbols stand for in the LLVM module. The back end keeps these objects in its sym_info records
+// and hands them back with its queries.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+struct RDECL;
+struct VAR;
+struct sym_info;
+
+namespace llvm {
+class Type;
+}
+
+namespace simdgen::ilgen {
+
+class DataLayout;
+class TypeConverter;
+class TypeInfo;
+
+// Wraps one sym_info record, which is made at the back end's current level and whose kind tells the class.
+class SymbolInfo {
+ public:
+  virtual ~SymbolInfo() = default;
+  SymbolInfo(const SymbolInfo&) = delete;
+  SymbolInfo& operator=(const SymbolInfo&) = delete;
+
+  static SymbolInfo& getWrapper(const sym_info* info);
+  static SymbolInfo& getSymbolInfoOf(const VAR* symbol);
+
+  bool isType() const;
+  bool isUserVariable() const;
+  bool isField() const;
+  bool isRoutine() const;
+
+  sym_info* getInfo() const { return Info; }
+  // The type of what this object stands for; a type is its own.
+  TypeInfo& getTypeInfo() const;
+  llvm::Type* getTypeInfoType() const;
+  VAR* getCorrepondSymbol() const;
+
+  // The member tree, and the link between a pointer and what it points to.
+  void setField(const SymbolInfo& first);
+  void setParent(const SymbolInfo& parent);
+  void setNext(const SymbolInfo& next);
+  void setPointee(const SymbolInfo& pointee);
+
+ protected:
+  explicit SymbolInfo(sym_info* info) : Info(info) {}
+
+  sym_info* Info;
+};
+
+class TypeInfo : public SymbolInfo {
+ public:
+  // A void or function type, which has no symbol.
+  explicit TypeInfo(llvm::Type* type);
+  TypeInfo(const DataLayout& layout, VAR* symbol);
+  static bool classof(const SymbolInfo* info) { return info->isType(); }
+
+  llvm::Type* getType() const { return Type; }
+  bool isScalar() const;
+  bool isArray() const;
+  bool isStruct() const;
+
+ private:
+  llvm::Type* Type;
+};
+
+class UserVariableInfo : public SymbolInfo {
+ public:
+  UserVariableInfo(TypeInfo& type, VAR* variable);
+  static bool classof(const SymbolInfo* info) { return info->isUserVariable(); }
+};
+
+class FieldInfo : public SymbolInfo {
+ public:
+  FieldInfo(TypeInfo& type, VAR* member);
+  static bool classof(const SymbolInfo* info) { return info->isField(); }
+};
+
+class RoutineInfo : public SymbolInfo {
+ public:
+  RoutineInfo(TypeInfo& type, RDECL* routine);
+  static bool classof(const SymbolInfo* info) { return info->isRoutine(); }
+};
+
+// In the order of creation: a record before its members.
+using SymbolInfoList = std::vector<std::unique_ptr<SymbolInfo>>;
+
+void dumpSymbolList(const SymbolInfoList& infos);
+
+// Describes a symbol and all its members.
+class SymbolInfoBuilder {
+ public:
+  SymbolInfoBuilder(SymbolInfoList& infos, TypeConverter& types) : Infos(infos), Types(types) {}
+
+  SymbolInfo& makeTypeInfo(const DataLayout& layout, VAR* symbol);
+  void registerVariable(const DataLayout& layout, VAR* variable);
+  void registerRoutine(const DataLayout& layout, RDECL* routine);
+
+ private:
+  template <typename Info, typename... Args>
+  Info& create(Args&&... args);
+  void makeStruct(const DataLayout& layout, SymbolInfo& info);
+
+  SymbolInfoList& Infos;
+  TypeConverter& Types;
+};
+
+}  // namespace simdgen::ilgen

@@ -12,7 +12,7 @@
 #include "oper/oper.h"
 
 // The type code of a data type; an imaginary type gets that of the floating type of its width.
-operand_type_code dtype_value_kind(dtype type);
+operand_type_code dtype_value_kind(DTYPE type);
 inline operand_type_code VALUE_Type_Code(const VALUE* value) { return dtype_value_kind(value->dtype); }
 
 // Gives `op` the position and the volatility of the operation that it helps to replace, and returns it.

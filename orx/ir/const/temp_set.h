@@ -1,0 +1,23 @@
+// Sets of temps are bit sets over their numbers, so whatever combines or copies sets is in util/bit_set.h.
+// The pool (TEMP_live_set_pool, TEMP_temp_set_pool, TEMP_vec_set_pool or one of the code generator's) is a set's
+// family. None of them lets a set grow: make the temps first.
+#pragma once
+
+#include "const/value.h"
+#include "util/bit_set.h"
+
+inline size_t TEMP_Set_Bytes() { return BITSET_Bytes_For(TEMP_Count()); }
+
+// With room for every temp that exists now.
+inline bit_set* TEMP_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(TEMP_Count(), pool); }
+inline bit_set* TEMP_Set_New_Full(pool_record& pool) { return BITSET_New_Full(TEMP_Count(), pool); }
+
+inline void TEMP_Set_Fill(bit_set* set) { BITSET_Fill(set, TEMP_Count()); }
+inline void TEMP_Set_Add(bit_set* set, const TEMP* temp) { BITSET_Add(set, temp->number); }
+inline void TEMP_Set_Remove(bit_set* set, const TEMP* temp) { BITSET_Remove(set, temp->number); }
+inline bool TEMP_Set_Member(const bit_set* set, const TEMP* temp) { return BITSET_Member(set, temp->number); }
+
+// Null for an empty set.
+inline TEMP* TEMP_Set_First(const bit_set* set) { return TEMP_Get(BITSET_First(set)); }
+// `for (TEMP* temp : TEMP_Set_Members(set))`, by ascending number.
+inline auto TEMP_Set_Members(const bit_set* set) { return temp_table.members(set); }

@@ -1,0 +1,42 @@
+// Start-up of the front end, and what it learns there about the target's types.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kit {
+
+enum IntegerKind {
+  ik_char,
+  ik_signed_char,
+  ik_unsigned_char,
+  ik_short,
+  ik_unsigned_short,
+  ik_int,
+  ik_unsigned_int,
+  ik_long,
+  ik_unsigned_long,
+  ik_long_long,
+  ik_unsigned_long_long,
+  integer_kind_count
+};
+
+struct IntegerType {
+  int size;  // in bytes
+  bool is_signed;
+  int64_t min;
+  uint64_t max;
+};
+
+struct TargetTypes {
+  std::array<IntegerType, integer_kind_count> integers;
+  int pointer_size;
+  int float_size, double_size, long_double_size;
+};
+
+// Prepares the host environment and describes the target. To be called before a module is begun.
+void start_front_end();
+
+const TargetTypes& target_types();
+
+}  // namespace kit

@@ -2,6 +2,7 @@
 // and the dumps print them.
 #pragma once
 
+#include "util/slot_table.h"
 #include "util/span.h"
 
 struct STAT;
@@ -27,3 +28,7 @@ struct TUSE {
 
   VALUE* value() const { return *slot; }
 };
+
+// By number, while TDU_Create_Tdefs_And_Tuses is valid.
+inline slot_table<TDEF> TDEF_table;
+inline slot_table<TUSE> TUSE_table;

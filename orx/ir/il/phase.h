@@ -71,7 +71,8 @@ void reset_phase_infos();
 void run_phase(const phase_record& phase);
 
 void require_phase_info(const phase_info& info);
-bool phase_info_valid(const phase_info& info);
+bool phase_info_valid(info_id id);
+inline bool phase_info_valid(const phase_info& info) { return phase_info_valid(info.id); }
 
 void invalidate_phase_info(const phase_info& info);
 void invalidate_flow_infos();  // depth-first order, dominators, reachability and the loop nest

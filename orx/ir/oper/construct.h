@@ -12,14 +12,12 @@
 #include "oper/oper.h"
 
 // The type code of a data type; an imaginary type gets that of the floating type of its width.
-operand_type_code dtype_value_kind(DTYPE type);
+operand_type_code dtype_value_kind(DTYPE dtype);
 inline operand_type_code VALUE_Type_Code(const VALUE* value) { return dtype_value_kind(value->dtype); }
 
 // Gives `op` the position and the volatility of the operation that it helps to replace, and returns it.
 OPER* OPER_Inherit(OPER* op, const OPER* model);
 
-// The mask that stands for all elements: twice as wide where both halves of packed elements are computed.
-VALUE* OPER_No_Mask(bool both_halves);
 void OPER_Set_Lanes(OPER* op, vector_lanes lanes);
 
 // Computation.

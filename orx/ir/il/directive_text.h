@@ -1,10 +1,12 @@
 // The directives of a loop, as the dumps show them.
 #pragma once
 
+#include <string>
+
 #include "directive/loop_directives.h"
 
-// Appends to a bounded text buffer, but only under DGOPT_show_directive.
-char* format_loop_directives(char* end, char* limit, const loop_directive_set* set);
+// Appends only under DGOPT_show_directive.
+void format_loop_directives(std::string& text, const loop_directive_set* set);
 // One line to the information stream, whatever that setting.
 void dump_loop_directives(const loop_directive_set* set);
 

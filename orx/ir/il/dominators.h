@@ -9,8 +9,8 @@ inline BBLOCK* DFO_first = nullptr;
 inline BBLOCK* DFO_last = nullptr;
 inline bool DFO_has_loop = false;
 
-inline auto dfo_bblocks() { return Chain<BBLOCK, &BBLOCK::dfo_next>(DFO_first); }
-inline auto dfo_bblocks_reversed() { return Chain<BBLOCK, &BBLOCK::dfo_prev>(DFO_last); }
+inline auto dfo_bblocks() { return LinkWalk<BBLOCK, &BBLOCK::dfo_next>(DFO_first); }
+inline auto dfo_bblocks_reversed() { return LinkWalk<BBLOCK, &BBLOCK::dfo_prev>(DFO_last); }
 
 // DOM_Compute: every path to `b` passes `a`.
 inline bool DOM_Dominates(const BBLOCK* a, const BBLOCK* b) { return BBLOCK_Set_Contains(b->dominators, a); }

@@ -42,15 +42,15 @@ struct STAT {
 // Follows a chain of records. It reads each link before handing out the record that holds it, so the loop's body may
 // remove that record, and does not meet what it inserts next to it. It must not remove the record that follows.
 template <class T, T* T::*link>
-class Chain {
+class LinkWalk {
  public:
-  explicit Chain(T* first) : at_(first), following_(first ? first->*link : nullptr) {}
+  explicit LinkWalk(T* first) : at_(first), following_(first ? first->*link : nullptr) {}
 
-  Chain begin() const { return *this; }
+  LinkWalk begin() const { return *this; }
   std::nullptr_t end() const { return nullptr; }
   T* operator*() const { return at_; }
   bool operator!=(std::nullptr_t) const { return at_; }
-  void operator++() { *this = Chain(following_); }
+  void operator++() { *this = LinkWalk(following_); }
 
  private:
   T* at_;
@@ -58,8 +58,8 @@ class Chain {
 };
 
 // From `first` to the end of its block, or back to its start.
-inline Chain<STAT, &STAT::next> stats_from(STAT* first) { return Chain<STAT, &STAT::next>(first); }
-inline Chain<STAT, &STAT::prev> stats_back_from(STAT* first) { return Chain<STAT, &STAT::prev>(first); }
+inline LinkWalk<STAT, &STAT::next> stats_from(STAT* first) { return LinkWalk<STAT, &STAT::next>(first); }
+inline LinkWalk<STAT, &STAT::prev> stats_back_from(STAT* first) { return LinkWalk<STAT, &STAT::prev>(first); }
 
 struct BBLOCK {
   int number = 0;
@@ -121,7 +121,7 @@ inline STAT* STAT_Get(int number) { return number >= 0 && number < STAT_Count() 
 // The blocks that exist now, by number: for a walk that adds blocks and is not to meet them.
 std::vector<BBLOCK*> existing_bblocks();
 
-// The statements of the blocks that exist now, walked like a Chain. When the body splits a block, the walk goes on
+// The statements of the blocks that exist now, walked like a LinkWalk. When the body splits a block, the walk goes on
 // with the statements that moved. It must not delete blocks.
 class routine_stats {
  public:
@@ -142,7 +142,7 @@ class routine_stats {
       for (; !*stats_ && !blocks_.empty(); blocks_ = blocks_.drop_front()) stats_ = blocks_.front()->stats();
     }
     Span<BBLOCK* const> blocks_;
-    Chain<STAT, &STAT::next> stats_{nullptr};
+    LinkWalk<STAT, &STAT::next> stats_{nullptr};
   };
   iterator begin() const { return iterator(blocks_); }
   std::nullptr_t end() const { return nullptr; }

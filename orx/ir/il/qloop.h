@@ -26,7 +26,7 @@ struct QLOOP {
 
   bool contains(const BBLOCK* block) const { return BBLOCK_Set_Contains(bblocks, block); }
   auto blocks() const { return BBLOCK_table.members(bblocks); }
-  auto children() const { return Chain<QLOOP, &QLOOP::next_sibling>(first_child); }
+  auto children() const { return LinkWalk<QLOOP, &QLOOP::next_sibling>(first_child); }
 };
 
 // The list is in the depth-first order of the headers, so a loop comes before those in it. The first is also the root
@@ -34,6 +34,6 @@ struct QLOOP {
 inline QLOOP* QLOOP_first = nullptr;
 inline QLOOP* QLOOP_last = nullptr;
 
-inline auto routine_qloops() { return Chain<QLOOP, &QLOOP::next>(QLOOP_first); }
-inline auto routine_qloops_reversed() { return Chain<QLOOP, &QLOOP::prev>(QLOOP_last); }
-inline auto outermost_qloops() { return Chain<QLOOP, &QLOOP::next_sibling>(QLOOP_first); }
+inline auto routine_qloops() { return LinkWalk<QLOOP, &QLOOP::next>(QLOOP_first); }
+inline auto routine_qloops_reversed() { return LinkWalk<QLOOP, &QLOOP::prev>(QLOOP_last); }
+inline auto outermost_qloops() { return LinkWalk<QLOOP, &QLOOP::next_sibling>(QLOOP_first); }

@@ -216,6 +216,7 @@ bool OPER_Never_Returns(const OPER* op);
 bool OPER_Falls_Through(const OPER* op);
 bool OPER_Ends_Block(const OPER* op);
 
-// These append to a bounded text buffer and return its new end.
-char* OPER_Format(char* end, char* limit, const OPER* op);
-char* OPER_Append_Bool(char* end, char* limit, bool flag);
+// These append to a text.
+void OPER_Format(std::string& text, const OPER* op);
+void OPER_Append_Bool(std::string& text, bool flag);
+std::string OPER_Text(const OPER* op);

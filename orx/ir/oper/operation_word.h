@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 enum operation_group : uint16_t {
@@ -162,7 +163,7 @@ class operation_word {
 // Sets a field that is chosen at run time.
 inline void OPER_Set_Field(operation_word* word, modifier_id field, uint32_t value) { word->set_field(field, value); }
 
-// These append to a bounded text buffer and return its new end. OP_Format gives, for example, "SLOAD.NV.ND.SI32".
-char* OP_Format(char* end, char* limit, operation_word word);
-char* OPER_Append_Opcode_Name(char* end, char* limit, operation_group group);
-char* OPER_Append_Type_Name(char* end, char* limit, operand_type_code type);
+// These append to a text. OP_Format gives, for example, "SLOAD.NV.ND.SI32".
+void OP_Format(std::string& text, operation_word word);
+void OPER_Append_Opcode_Name(std::string& text, operation_group group);
+void OPER_Append_Type_Name(std::string& text, operand_type_code type);

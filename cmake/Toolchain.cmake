@@ -36,10 +36,13 @@ endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 find_program(LLVM_CONFIG llvm-config-14 REQUIRED)
-foreach(query prefix bindir includedir libdir)
+foreach(query prefix bindir includedir libdir version)
   string(TOUPPER ${query} name)
   execute_process(COMMAND ${LLVM_CONFIG} --${query} OUTPUT_VARIABLE LLVM_${name} OUTPUT_STRIP_TRAILING_WHITESPACE)
 endforeach()
+
+# Where qx-clang looks for its builtin headers, and for the C++ headers under include/c++/v1.
+set(QX_RESOURCE_DIR ${CMAKE_BINARY_DIR}/lib/clang/${LLVM_VERSION})
 
 # Only targets that link `installed_llvm` can include an LLVM or clang header.
 add_library(installed_llvm SHARED IMPORTED GLOBAL)

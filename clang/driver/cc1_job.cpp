@@ -1,0 +1,87 @@
+#include "driver/cc1_job.h"
+
+#include "clang/Driver/Compilation.h"
+#include "clang/Driver/Tool.h"
+#include "clang/Driver/ToolChain.h"
+#include "driver/options.h"
+#include "driver/qx_arch.h"
+#include "qx/target.h"
+
+namespace clang::driver::tools {
+namespace {
+
+using namespace options;
+using llvm::opt::Arg;
+using llvm::opt::ArgList;
+using llvm::opt::ArgStringList;
+
+// These come first on the line, so that the user's own choices, which clang writes later, override them.
+ArgStringList simdgenDefaults(const ArgList& args) {
+  ArgStringList defaults;
+  const Arg* level = args.getLastArg(OPT_O_Group);
+  if (!level) defaults.push_back("-O1");
+  // Nothing later on the line could take -ffast-math back: the compiler has no negative form of it.
+  const bool optimizing = !level || !level->getOption().matches(OPT_O0);
+  if (optimizing && args.hasFlag(OPT_ffast_math, OPT_fno_fast_math, true)) defaults.push_back("-ffast-math");
+  if (!args.hasArg(OPT_g0, OPT_gline_directives_only)) defaults.push_back("-debug-info-kind=line-tables-only");
+  return defaults;
+}
+
+void AddQXTargetArgs(qx::FloatABI abi, ArgStringList& line) {
+  if (abi == qx::FloatABI::Soft)
+    line.append({"-msoft-float", "-mfloat-abi", "soft"});
+  else
+    line.append({"-mfloat-abi", "hard"});
+}
+
+ArgStringList targetArguments(const Driver& driver, const ArgList& args) {
+  std::vector<StringRef> features;
+  qx::getQXTargetFeatures(driver, args, features);
+  ArgStringList line;
+  for (StringRef feature : features) line.append({"-target-feature", args.MakeArgString(feature)});
+  AddQXTargetArgs(llvm::is_contained(features, "+soft-float") ? qx::FloatABI::Soft : qx::FloatABI::Hard, line);
+  return line;
+}
+
+// Vectorising is simdgen's work: LLVM's vectorisers run only when the user names them, never because of the level.
+void dropUnrequestedVectorizers(const ArgList& args, ArgStringList& line) {
+  auto drop = [&](StringRef name) {
+    auto found = llvm::find_if(line, [&](StringRef argument) { return argument == name; });
+    if (found != line.end()) line.erase(found);
+  };
+  if (!args.hasFlag(OPT_fvectorize, OPT_fno_vectorize, false)) drop("-vectorize-loops");
+  if (!args.hasFlag(OPT_fslp_vectorize, OPT_fno_slp_vectorize, false)) drop("-vectorize-slp");
+}
+
+void insertAfterTriple(const ArgStringList& arguments, ArgStringList& line) {
+  auto triple = llvm::find_if(line, [](StringRef argument) { return argument == "-triple"; });
+  line.insert(triple + 2, arguments.begin(), arguments.end());
+}
+
+}  // namespace
+
+void claimQXTargetArgs(const ArgList& args) {
+  for (ID id : {OPT_msoft_float, OPT_mhard_float, OPT_mfloat_abi_EQ}) args.ClaimAllArgs(id);
+  args.ClaimAllArgs(OPT_m_qx_Features_Group);
+}
+
+void amendCompileJobs(Compilation& compilation) {
+  const ArgList& args = compilation.getArgs();
+  ArgStringList target;  // made once, as it may report an error
+  for (Command& job : compilation.getJobs()) {
+    ArgStringList line = job.getArguments();
+    if (line.empty() || StringRef(line.front()) != "-cc1") continue;
+    if (llvm::isQXTriple(job.getCreator().getToolChain().getTriple())) {
+      if (target.empty()) target = targetArguments(compilation.getDriver(), args);
+      insertAfterTriple(target, line);
+      dropUnrequestedVectorizers(args, line);
+    }
+    if (args.hasArg(OPT_fsimdgen)) {
+      const ArgStringList defaults = simdgenDefaults(args);
+      line.insert(line.begin() + 1, defaults.begin(), defaults.end());
+    }
+    job.replaceArguments(std::move(line));
+  }
+}
+
+}  // namespace clang::driver::tools

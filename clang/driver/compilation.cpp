@@ -1,0 +1,150 @@
+// From a command line to jobs: the target triple, the tool chain for it, and the IR step in front of simdgen.
+
+#include "driver/compilation.h"
+
+#include "clang/Driver/Compilation.h"
+#include "driver/cc1_job.h"
+#include "driver/options.h"
+#include "driver/qx_toolchain.h"
+#include "internals.h"
+#include "llvm/Support/Path.h"
+#include "qx/target.h"
+
+namespace clang::driver {
+namespace {
+
+using namespace options;
+using llvm::Triple;
+using llvm::opt::ArgList;
+
+// Completes a QX triple to one for Linux, keeping whatever the user has named.
+Triple computeTargetTriple(StringRef target) {
+  Triple triple(Triple::normalize(target));
+  if (!llvm::isQXTriple(triple)) return triple;
+  if (triple.getVendor() == Triple::UnknownVendor) triple.setVendorName("unknown");
+  if (triple.getOS() == Triple::UnknownOS) triple.setOS(Triple::Linux);
+  if (triple.getEnvironment() == Triple::UnknownEnvironment) triple.setEnvironment(Triple::GNU);
+  return triple;
+}
+
+bool systemHasOwnToolChain(const Triple& triple) {
+  static constexpr Triple::OSType systems[] = {Triple::AIX,      Triple::AMDHSA,  Triple::AMDPAL,    Triple::Ananas,
+                                               Triple::CloudABI, Triple::Contiki, Triple::DragonFly, Triple::FreeBSD,
+                                               Triple::Fuchsia,  Triple::Haiku,   Triple::Hurd,      Triple::Mesa3D,
+                                               Triple::Minix,    Triple::NaCl,    Triple::NetBSD,    Triple::OpenBSD,
+                                               Triple::PS4,      Triple::Solaris, Triple::Win32,     Triple::ZOS};
+  return triple.isOSDarwin() || llvm::is_contained(systems, triple.getOS());
+}
+
+const ToolChain& getToolChain(const Driver& driver, const ArgList& args, const Triple& triple) {
+  if (systemHasOwnToolChain(triple)) return internals::builtinToolChain(driver, args, triple);
+  std::unique_ptr<ToolChain>& cached = internals::cachedToolChain(driver, triple);
+  if (cached) return *cached;
+  if (args.hasArg(OPT_fsimdgen))
+    cached = std::make_unique<toolchains::QXVecToolChain>(driver, triple, args);
+  else
+    cached = std::make_unique<toolchains::QXToolChain>(driver, triple, args);
+  return *cached;
+}
+
+// Puts a step that writes textual IR in front of each backend step, which thereby becomes a job of its own:
+//
+//     compile (bitcode) -> backend (IR text) -> backend (assembly, by simdgen) -> assemble
+class QXVecActionBuilder {
+ public:
+  explicit QXVecActionBuilder(Compilation& compilation)
+      : compilation(compilation),
+        IsActive(compilation.getArgs().hasArg(OPT_fsimdgen)),
+        IsSuppressed(compilation.getArgs().hasArg(OPT_emit_llvm) || compilation.getDriver().isUsingLTO()) {}
+
+  void run() {
+    if (!IsActive || IsSuppressed) return;
+    for (Action* action : compilation.getActions()) visit(*action);
+  }
+
+ private:
+  // Offers the actions in the order of the pipeline. Returns whether the step was inserted on the way to this one.
+  bool visit(Action& action) {
+    bool inserted = false;
+    for (Action* input : action.inputs()) inserted |= visit(*input);
+    inserted |= addDeviceDepences(action);
+    // This gives the files that -save-temps keeps the target in their names.
+    if (inserted && !isa<LinkJobAction>(action)) action.propagateHostOffloadInfo(Action::OFK_Host, nullptr);
+    return inserted;
+  }
+
+  // Returns whether the action was changed.
+  bool addDeviceDepences(Action& action) {
+    if (isa<InputAction, CompileJobAction>(action)) {
+      CurrentIRAction = nullptr;
+      if (action.getType() == types::TY_LLVM_IR || action.getType() == types::TY_LLVM_BC) {
+        CurrentIRAction = compilation.MakeAction<BackendJobAction>(&action, types::TY_LLVM_IR);
+        CurrentIRAction->setCannotBeCollapsedWithNextDependentAction();
+      }
+    } else if (isa<BackendJobAction>(action) && CurrentIRAction) {
+      action.getInputs().front() = CurrentIRAction;
+      return true;
+    }
+    return false;
+  }
+
+  Compilation& compilation;
+  const bool IsActive;
+  const bool IsSuppressed;
+  Action* CurrentIRAction = nullptr;
+};
+
+void buildQXJobs(Driver& driver, Compilation& compilation) {
+  llvm::opt::DerivedArgList& args = compilation.getArgs();
+  Driver::InputList inputs;
+  driver.BuildInputs(compilation.getDefaultToolChain(), args, inputs);
+  driver.CreateOffloadingDeviceToolChains(compilation, inputs);
+  driver.BuildActions(compilation, args, inputs, compilation.getActions());
+  QXVecActionBuilder(compilation).run();
+  if (args.hasArg(OPT_ccc_print_phases)) return driver.PrintActions(compilation);
+
+  if (llvm::any_of(inputs, [](Driver::InputTy input) { return types::isAcceptedByClang(input.first); }))
+    tools::claimQXTargetArgs(args);
+  driver.BuildJobs(compilation);
+}
+
+std::unique_ptr<Compilation> buildQXCompilation(Driver& driver, ArrayRef<const char*> argv, const Triple& triple) {
+  driver.SysRoot = (llvm::sys::path::parent_path(driver.Dir) + "/sysroot").str();
+  auto compilation = internals::startCompilation(driver, argv, [&](const ArgList& args) -> const ToolChain& {
+    // These choose among the variants of an architecture, and QX has only one.
+    for (ID variant : {OPT_m16, OPT_m32, OPT_mx32, OPT_m64, OPT_mlittle_endian, OPT_mbig_endian})
+      args.ClaimAllArgs(variant);
+    return getToolChain(driver, args, triple);
+  });
+  if (driver.HandleImmediateArgs(*compilation)) buildQXJobs(driver, *compilation);
+  return compilation;
+}
+
+std::unique_ptr<Compilation> buildForeignCompilation(Driver& driver, ArrayRef<const char*> argv) {
+  driver.ResourceDir = Driver::GetResourcesPath(INSTALLED_CLANG);
+  return std::unique_ptr<Compilation>(driver.BuildCompilation(argv));
+}
+
+std::string requestedTarget(const Driver& driver, ArrayRef<const char*> argv) {
+  const std::vector<std::string> configuration = internals::peekConfiguration(driver, argv);
+  std::vector<const char*> strings;
+  for (const std::string& argument : configuration) strings.push_back(argument.c_str());
+  llvm::append_range(strings, argv.drop_front());
+  unsigned missingIndex, missingCount;
+  return driver.getOpts()
+      .ParseArgs(strings, missingIndex, missingCount, 0, NoDriverOption | CLOption)
+      .getLastArgValue(OPT_target, driver.getTargetTriple())
+      .str();
+}
+
+}  // namespace
+
+std::unique_ptr<Compilation> buildCompilation(Driver& driver, ArrayRef<const char*> argv) {
+  const Triple triple = computeTargetTriple(requestedTarget(driver, argv));
+  auto compilation =
+      llvm::isQXTriple(triple) ? buildQXCompilation(driver, argv, triple) : buildForeignCompilation(driver, argv);
+  tools::amendCompileJobs(*compilation);
+  return compilation;
+}
+
+}  // namespace clang::driver

@@ -1,0 +1,109 @@
+// The command lines of simdgen, the assembler and the archiver.
+
+#include "driver/tools.h"
+
+#include "clang/Basic/DiagnosticDriver.h"
+#include "clang/Driver/Compilation.h"
+#include "driver/options.h"
+#include "internals.h"
+#include "llvm/Support/FileSystem.h"
+
+namespace clang::driver::tools {
+
+using namespace options;
+using llvm::opt::Arg;
+
+void QXTool::addCommand(const JobRequest& job, StringRef program, const ArgStringList& line,
+                        ResponseFileSupport responseFiles) const {
+  job.compilation.addCommand(std::make_unique<Command>(job.action, *this, responseFiles,
+                                                       job.args.MakeArgString(program), line, job.inputs, job.output));
+}
+
+// simdgen knows the levels 0 to 4. Without one it uses its own default.
+static void addOptimizationLevel(const ArgList& args, ArgStringList& line) {
+  const Arg* level = args.getLastArg(OPT_O_Group);
+  if (!level) return;
+  if (level->getOption().matches(OPT_O0)) {
+    line.push_back("-O0");
+  } else if (level->getOption().matches(OPT_O4)) {
+    line.push_back("-O4");
+  } else if (level->getOption().matches(OPT_O)) {
+    const StringRef value = level->getValue();
+    line.push_back(value == "2" ? "-O2" : value == "3" ? "-O3" : "-O1");
+  }
+}
+
+void QXVecBackend::construct(const JobRequest& job) const {
+  const ArgList& args = job.args;
+  ArgStringList line;
+  for (ID id : {OPT_v, OPT_fPIC, OPT_fPIE}) args.AddLastArg(line, id);
+  args.AddAllArgValues(line, OPT_msimdgen_options);
+  addOptimizationLevel(args, line);
+
+  static constexpr unsigned handedOn[] = {
+#define SIMDGEN_FLAG(id, name, help) OPT_##id,
+#define SIMDGEN_VALUE(id, name, help) OPT_##id,
+#define SIMDGEN_CLANG_FLAG(id) OPT_##id,
+#include "driver/options.def"
+  };
+  for (unsigned id : handedOn) args.AddLastArg(line, id);
+
+  line.append({"-o", job.output.getFilename(), "-x", "ir", job.inputs.front().getFilename()});
+  addCommand(job, toolChain.GetProgramPath("simdgen"), line, ResponseFileSupport::AtFileUTF8());
+}
+
+static void addDebugCompression(const Driver& driver, const ArgList& args, ArgStringList& line) {
+  if (const Arg* compression = args.getLastArg(OPT_gz_EQ)) {
+    const StringRef format = compression->getValue();
+    if (format == "none" || format == "zlib")
+      line.push_back(args.MakeArgString("--compress-debug-sections=" + format));
+    else
+      driver.Diag(diag::err_drv_unsupported_option_argument) << compression->getOption().getName() << format;
+  }
+}
+
+static void addDebugPrefixMaps(const Driver& driver, const ArgList& args, ArgStringList& line) {
+  for (const Arg* map : args.filtered(OPT_ffile_prefix_map_EQ, OPT_fdebug_prefix_map_EQ)) {
+    map->claim();
+    if (StringRef(map->getValue()).contains('='))
+      line.append({"--debug-prefix-map", map->getValue()});
+    else
+      driver.Diag(diag::err_drv_invalid_argument_to_option) << map->getValue() << map->getOption().getName();
+  }
+}
+
+void QXAssembler::construct(const JobRequest& job) const {
+  const ArgList& args = job.args;
+  // A build gives the same options to C and assembly sources. These two mark those that do not matter here as used.
+  claimNoWarnArgs(args);
+  ParsePICArgs(toolChain, args);
+
+  ArgStringList line;
+  addDebugCompression(toolChain.getDriver(), args, line);
+  if (toolChain.isNoExecStackDefault()) line.push_back("--noexecstack");
+  addDebugPrefixMaps(toolChain.getDriver(), args, line);
+  args.AddAllArgs(line, OPT_I);
+  args.AddAllArgValues(line, OPT_Wa_COMMA, OPT_Xassembler);
+  line.append({"-o", job.output.getFilename()});
+  for (const InputInfo& input : job.inputs) line.push_back(input.getFilename());
+  addCommand(job, toolChain.GetProgramPath("qxas"), line, ResponseFileSupport::AtFileCurCP());
+
+  if (args.hasArg(OPT_gsplit_dwarf) && toolChain.getTriple().isOSLinux())
+    SplitDebugInfo(toolChain, job.compilation, *this, job.action, args, job.output,
+                   SplitDebugName(job.action, args, job.inputs.front(), job.output));
+}
+
+void QXArchiver::construct(const JobRequest& job) const {
+  for (ID id : {OPT_g_Group, OPT_emit_llvm, OPT_w, OPT_stdlib_EQ}) job.args.ClaimAllArgs(id);
+  // The archiver would keep the members of an old archive.
+  if (!job.args.hasArg(OPT__HASH_HASH_HASH))
+    if (std::error_code error = llvm::sys::fs::remove(job.output.getFilename()))
+      toolChain.getDriver().Diag(diag::err_drv_unable_to_remove_file) << error.message();
+
+  ArgStringList line = {"rcsD", job.output.getFilename()};
+  for (const InputInfo& input : job.inputs)
+    if (input.isFilename()) line.push_back(input.getFilename());
+  addCommand(job, toolChain.GetStaticLibToolPath(), line, ResponseFileSupport::AtFileCurCP());
+}
+
+}  // namespace clang::driver::tools

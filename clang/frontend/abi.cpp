@@ -1,0 +1,56 @@
+// The QX calling convention, as far as it differs from clang's default: every integer fills a 64-bit register, complex
+// values travel as their two parts, and a call without a prototype is variadic.
+
+#include "frontend/abi.h"
+
+#include "clang/AST/ASTContext.h"
+#include "clang/CodeGen/CGFunctionInfo.h"
+#include "internals.h"
+
+namespace clang {
+namespace {
+
+using CodeGen::ABIArgInfo;
+
+constexpr unsigned RegisterBits = 64;
+
+class QXABIInfo {
+ public:
+  explicit QXABIInfo(const ASTContext& context) : context(context) {}
+
+  void computeInfo(CodeGen::CGFunctionInfo& function) const {
+    classify(function.getReturnType(), function.getReturnInfo());
+    unsigned position = 0;
+    for (auto& argument : function.arguments()) {
+      // va_arg follows the default rules, and expects the address of a complex value.
+      const bool readByVaArg = position++ >= function.getNumRequiredArgs();
+      if (!readByVaArg || !argument.type->isAnyComplexType()) classify(argument.type, argument.info);
+    }
+  }
+
+ private:
+  void classify(QualType type, ABIArgInfo& passing) const {
+    if (type->isIntegerType() && context.getTypeSize(type) < RegisterBits)
+      passing = ABIArgInfo::getExtend(type);
+    else if (type->isAnyComplexType())
+      passing = ABIArgInfo::getDirect();
+  }
+
+  const ASTContext& context;
+};
+
+class QXTargetCodeGenInfo final : public internals::ABIOverrides {
+  void computeInfo(const ASTContext& context, CodeGen::CGFunctionInfo& function) const override {
+    QXABIInfo(context).computeInfo(function);
+  }
+  bool isNoProtoCallVariadic() const override { return true; }
+};
+
+}  // namespace
+
+void useQXABI(CodeGenerator& generator) {
+  static const QXTargetCodeGenInfo abi;
+  internals::overrideABI(generator, abi);
+}
+
+}  // namespace clang

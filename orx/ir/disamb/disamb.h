@@ -10,6 +10,9 @@ struct VAR;
 
 enum DIS_ANSWER { DIS_NO_CONFLICT, DIS_POSSIBLE_CONFLICT, DIS_DEFINITE_CONFLICT };
 
+// The memory's unit: a narrower access counts as touching the whole word around it.
+constexpr int64_t DIS_WORD_BYTES = 4;
+
 // ---- By variable alone
 
 // Whether two memory operations reach storage that cannot overlap.

@@ -1,0 +1,150 @@
+#include "disamb/alias.h"
+
+#include <string_view>
+
+#include "const/const.h"
+#include "disamb/alias_group.h"
+#include "il/fe_hooks.h"
+#include "oper/oper.h"
+#include "option/settings.h"
+#include "symtab/var.h"
+#include "util/streams.h"
+
+namespace {
+
+// The name of the rule that decided, and its answer.
+struct Verdict {
+  const char* reason;
+  DIS_ANSWER answer;
+};
+
+DIS_ANSWER DIS_Alias_Trace(Verdict verdict, const VAR* a, const VAR* b) {
+  static constexpr const char* answers[] = {"no conflict      ", "possible conflict", "definite conflict"};
+  if (P2OPT_dis_show_alias_result)
+    fprintf(info_output_file, "%s : %-11s : %s - %s\n", answers[verdict.answer], verdict.reason, a->name, b->name);
+  return verdict.answer;
+}
+
+const alias_group* group_of(const VAR* var) { return var->info ? SYM_Alias_Group(var->info) : nullptr; }
+
+fe_entity element_type(fe_entity type) {
+  type = FEHOOK_Skip_Type_References(type);
+  return FEHOOK_Is_Array_Type(type) ? FEHOOK_Skip_Type_References(FEHOOK_Underlying_Array_Element_Type(type)) : type;
+}
+
+fe_entity innermost_pointee(fe_entity type) {
+  while (FEHOOK_Is_Pointer_Type(type)) type = element_type(FEHOOK_Type_Pointed_To(type));
+  return type;
+}
+
+bool points_to(const VAR* pointer, const VAR* pointee) {
+  return pointer->pointer && pointee->pointed_to_by && SYM_Pointee_Symbol(pointer) == pointee;
+}
+
+// The parts of a complex number alias as the whole does.
+const VAR* whole_of(const VAR* var) { return var->parent && var->parent->is_complex ? var->parent : var; }
+
+bool is_restricted(const VAR* var) { return var->restricted || VAR_Outermost(var)->restricted; }
+bool is_work_area(const VAR* var) { return std::string_view(var->name).substr(0, 2) == "W."; }
+bool is_named_variable(const VAR* var) { return !SYM_Info_Flag1_Of(var) && !is_work_area(var); }
+
+// The rules that look at the operations and their packets; no reason if none applies.
+Verdict by_storage(const OPER* op_a, const OPER* op_b) {
+  const VAR *a = op_a->var(), *b = op_b->var();
+  auto may_be_reordered = [](const OPER* op) { return OPER_Is_Gather_Or_Scatter(op) && !op->no_reorder(); };
+  auto unless_apart = [&](DIS_ANSWER answer) { return DIS_Same_Address_Disjoint(op_a, op_b) ? DIS_NO_CONFLICT : answer; };
+
+  if (P2OPT_dis_alias_always_possible_conflict) return {"Always", DIS_POSSIBLE_CONFLICT};
+  if (P2OPT_dis_alias_force_noconflict) return {"Force", DIS_NO_CONFLICT};
+  if (a->definite_conflict || b->definite_conflict) return {"Definite conflict", DIS_DEFINITE_CONFLICT};
+  if (may_be_reordered(op_a) && may_be_reordered(op_b)) return {"Gather reorder", DIS_NO_CONFLICT};
+  if (a->pack && b->pack && a->pack->parg_block && b->pack->parg_block)
+    return {"Argument", unless_apart(DIS_DEFINITE_CONFLICT)};
+  if (a->pack == b->pack) return {"Unique pack", unless_apart(DIS_POSSIBLE_CONFLICT)};
+  return {nullptr, DIS_POSSIBLE_CONFLICT};
+}
+
+Verdict by_symbols(const VAR* a, const VAR* b, bool same_base) {
+  const bool unknown_alias = a->has_unknown_alias || b->has_unknown_alias;
+
+  if (ALIAS_Is_Parent_Field(a, b)) return {"Pointed-to-by", DIS_NO_CONFLICT};
+  if ((a->is_vla && b->is_vla_base) || (b->is_vla && a->is_vla_base)) return {"VLA base", DIS_NO_CONFLICT};
+  if (same_base && unknown_alias) return {"Same base", DIS_POSSIBLE_CONFLICT};
+  if (ALIAS_Same_Group(a, b) == DIS_DEFINITE_CONFLICT) return {"Alias Group", DIS_DEFINITE_CONFLICT};
+  if (P2OPT_dis_strict_aliasing && !ALIAS_Types_May_Alias(a, b)) return {"Strict Aliasing", DIS_NO_CONFLICT};
+  if (PHASE2_in_vectorizer && !P2OPT_dis_argument_alias) {
+    if (ALIAS_Symbol_Base(a) && SYM_Info_Flag1_Of(b)) return {"Argument#1", DIS_NO_CONFLICT};
+    if (SYM_Info_Flag1_Of(a) && ALIAS_Symbol_Base(b)) return {"Argument#2", DIS_NO_CONFLICT};
+  }
+  if (PHASE2_in_vectorizer && !P2OPT_dis_named_alias && is_named_variable(a) && is_named_variable(b))
+    return {"Vector", DIS_NO_CONFLICT};
+  if (unknown_alias) return {"Unknown Alias", DIS_POSSIBLE_CONFLICT};
+  if (is_restricted(a) || is_restricted(b)) return {"Restrict", DIS_NO_CONFLICT};
+  return {"Final", DIS_POSSIBLE_CONFLICT};
+}
+
+}  // namespace
+
+DIS_ANSWER DIS_Alias_Conflict(const OPER* a, const OPER* b) {
+  if (Verdict verdict = by_storage(a, b); verdict.reason) return DIS_Alias_Trace(verdict, a->var(), b->var());
+  const VAR *whole_a = whole_of(a->var()), *whole_b = whole_of(b->var());
+  const bool same_base = a->has(SLOT_base) && b->has(SLOT_base) && a->base() == b->base();
+  return DIS_Alias_Trace(by_symbols(whole_a, whole_b, same_base), whole_a, whole_b);
+}
+
+bool DIS_Same_Address_Disjoint(const OPER* a, const OPER* b) {
+  for (const OPER* op : {a, b})
+    if (!op->has(OPER_PROP_DERIVED) || !op->derivation()) return false;
+  if (a->value_in(SLOT_base) != b->value_in(SLOT_base)) return false;
+
+  const VALUE *offset_a = a->value_in(SLOT_offset), *offset_b = b->value_in(SLOT_offset);
+  if (offset_a != offset_b && !(offset_a && offset_b && CONST_Equal(offset_a, offset_b) == 1)) return false;
+
+  // Displacements that are no temps are the offsets of the fields, which are compared below.
+  const VALUE *place_a = a->value_in(SLOT_array_displacement), *place_b = b->value_in(SLOT_array_displacement);
+  if (place_a != place_b && !(place_a && place_b && place_a->VALUE_type == place_b->VALUE_type && !VALUE_Is_Temp(place_a)))
+    return false;
+
+  return DIS_Fields_Disjoint(a->var()->pack, b->var()->pack, a->var(), b->var(), DIS_Access_Size(a), DIS_Access_Size(b));
+}
+
+int ALIAS_Group_Id(const VAR* var) { return group_of(var) ? group_of(var)->id : ALIAS_NO_GROUP; }
+
+DIS_ANSWER ALIAS_Same_Group(const VAR* a, const VAR* b) {
+  if (PHASE2_in_phase3) return DIS_DEFINITE_CONFLICT;
+  if (a->has_unknown_alias || b->has_unknown_alias) return DIS_POSSIBLE_CONFLICT;
+  for (; a && b && a->info && b->info; a = a->parent, b = b->parent) {
+    if (!group_of(a) || !group_of(b)) continue;
+    const bool shared = group_of(a) == group_of(b) && !(a->restricted && b->restricted);
+    return shared ? DIS_DEFINITE_CONFLICT : DIS_POSSIBLE_CONFLICT;
+  }
+  return DIS_POSSIBLE_CONFLICT;
+}
+
+bool ALIAS_Types_May_Alias(const VAR* var_a, const VAR* var_b) {
+  fe_entity a = SYM_Front_End_Entity(var_a), b = SYM_Front_End_Entity(var_b);
+  if (!a || !b) return true;
+  a = element_type(a);
+  b = element_type(b);
+  // Characters may be the bytes of anything, of a pointer too.
+  if (FEHOOK_Is_Character_Type(a) || FEHOOK_Is_Character_Type(b)) return true;
+  if (FEHOOK_Is_Pointer_Type(a) != FEHOOK_Is_Pointer_Type(b)) return false;
+
+  a = innermost_pointee(a);
+  b = innermost_pointee(b);
+  if (FEHOOK_Is_Character_Type(a) || FEHOOK_Is_Character_Type(b)) return true;
+  if (FEHOOK_Is_Integer_Type(a) && FEHOOK_Is_Integer_Type(b) && FEHOOK_Integral_Types_Same_Except_Signedness(a, b))
+    return true;
+  return FEHOOK_Same_Type(a, b);
+}
+
+bool ALIAS_Is_Parent_Field(const VAR* a, const VAR* b) { return points_to(a, b) || points_to(b, a); }
+
+fe_entity ALIAS_Symbol_Base(const VAR* var) {
+  if (!var->info) return nullptr;
+  const bool is_pointee = var->info->kind == SYM_TYPE_SCALAR || var->info->kind == SYM_TYPE_STRUCT;
+  const VAR* base = is_pointee ? SYM_Base_Symbol(var) : var;
+  return base ? SYM_Front_End_Variable(base) : nullptr;
+}
+
+bool SYM_Info_Flag1_Of(const VAR* var) { return var->info && SYM_Info_Flag1(var->info); }

@@ -1,0 +1,297 @@
+#include "il/flow_graph.h"
+
+#include <algorithm>
+
+#include "oper/construct.h"
+#include "p2mem/levels.h"
+#include "p2mem/p2mem.h"
+#include "util/fatal.h"
+
+namespace {
+
+constexpr int initial_bblock_slots = 100;
+constexpr int initial_stat_slots = 400;
+
+// One of a block's two edge lists.
+using Side = LIST<BBLOCK*> BBLOCK::*;
+
+bool routine_is_open() { return PHASE2_compilation_stage == STAGE_IN_ROUTINE; }
+
+// The link to the first cell that holds `block`. An edge has a cell on both of its sides.
+list_cell<BBLOCK*>** link_to(LIST<BBLOCK*>& list, const BBLOCK* block) {
+  list_cell<BBLOCK*>** link = &list.head;
+  while (*link && (*link)->value != block) link = &(*link)->next;
+  return link;
+}
+
+void remove_first(LIST<BBLOCK*>& list, const BBLOCK* block) {
+  list_cell<BBLOCK*>** link = link_to(list, block);
+  if (*link) pool_delete(current_level_pool(), std::exchange(*link, (*link)->next));
+}
+
+void replace_first(LIST<BBLOCK*>& list, const BBLOCK* old_block, BBLOCK* new_block) {
+  list_cell<BBLOCK*>* cell = *link_to(list, old_block);
+  require(cell, "No such flow edge.");
+  cell->value = new_block;
+}
+
+void remove_edges(BBLOCK* block, Side side, Side other_side) {
+  while (!(block->*side).empty()) remove_first(LIST_Pop(block->*side, &current_level_pool())->*other_side, block);
+}
+
+void move_edges(BBLOCK* from, BBLOCK* to, Side side, Side other_side) {
+  for (BBLOCK* neighbour : from->*side) replace_first(neighbour->*other_side, from, to);
+  LIST_Concat(from->*side, to->*side);
+  to->*side = std::exchange(from->*side, {});
+}
+
+STAT* link_between(BBLOCK* block, STAT* prev, STAT* stat, STAT* next) {
+  stat->bblock = block;
+  stat->prev = prev;
+  stat->next = next;
+  (prev ? prev->next : block->first_stat) = stat;
+  (next ? next->prev : block->last_stat) = stat;
+  return stat;
+}
+
+// Moves `first` and the statements after it to the end of another block.
+void move_stats(STAT* first, BBLOCK* to) {
+  for (STAT* stat : stats_from(first)) {
+    STAT_Unlink(stat);
+    BBLOCK_Append_Stat(to, stat);
+  }
+}
+
+template <class T>
+void compact_and_renumber(slot_table<T>& table) {
+  slot_table_compact(table);
+  int number = 0;
+  for (T* object : table) object->number = number++;
+}
+
+}  // namespace
+
+void BBLOCK_Table_Setup() {
+  if (!routine_is_open()) return;
+  slot_table_init(BBLOCK_table, initial_bblock_slots, BBLOCK_number_table_pool);
+  entry_bblocks = {};
+}
+
+void STAT_Table_Setup() { slot_table_init(STAT_table, initial_stat_slots, STAT_number_table_pool); }
+
+void BBLOCK_Table_Add(BBLOCK* block) { block->number = slot_table_add(BBLOCK_table, block); }
+void BBLOCK_Table_Remove(BBLOCK* block) { slot_table_remove(BBLOCK_table, block->number); }
+void STAT_Table_Add(STAT* stat) { stat->number = slot_table_add(STAT_table, stat); }
+void STAT_Table_Remove(STAT* stat) { slot_table_remove(STAT_table, stat->number); }
+
+std::vector<BBLOCK*> existing_bblocks() {
+  std::vector<BBLOCK*> blocks;
+  blocks.reserve(BBLOCK_Table_Live_Count());
+  for (BBLOCK* block : BBLOCK_table) blocks.push_back(block);
+  return blocks;
+}
+
+BBLOCK* new_bblock() {
+  BBLOCK* block = pool_new<BBLOCK>(current_level_pool());
+  BBLOCK_Table_Add(block);
+  return block;
+}
+
+void delete_bblock(BBLOCK* block) {
+  for (STAT* stat : block->stats()) STAT_Delete(stat);
+  BBLOCK_Remove_Preds(block);
+  BBLOCK_Remove_Succs(block);
+  remove_first(entry_bblocks, block);
+  BBLOCK_Table_Remove(block);
+  pool_delete(current_level_pool(), block);
+}
+
+void BBLOCK_Add_Entry(BBLOCK* block) { LIST_Push(entry_bblocks, block, current_level_pool()); }
+
+void BBLOCK_Push_Pred(BBLOCK* block, BBLOCK* pred) { LIST_Push(block->preds, pred, current_level_pool()); }
+void BBLOCK_Push_Succ(BBLOCK* block, BBLOCK* succ) { LIST_Push(block->succs, succ, current_level_pool()); }
+
+void add_flow_edge(BBLOCK* from, BBLOCK* to) {
+  if (!from || !to) return;
+  BBLOCK_Push_Succ(from, to);
+  BBLOCK_Push_Pred(to, from);
+}
+
+void add_flow_edge_second(BBLOCK* from, BBLOCK* to) {
+  add_flow_edge(from, to);
+  if (BBLOCK_Second_Succ(from)) BBLOCK_Swap_Succs(from);
+}
+
+void remove_flow_edge(BBLOCK* from, BBLOCK* to) {
+  remove_first(from->succs, to);
+  remove_first(to->preds, from);
+}
+
+void redirect_flow_edge(BBLOCK* from, BBLOCK* old_to, BBLOCK* new_to) {
+  replace_first(from->succs, old_to, new_to);
+  remove_first(old_to->preds, from);
+  BBLOCK_Push_Pred(new_to, from);
+}
+
+BBLOCK* split_flow_edge(BBLOCK* from, BBLOCK* to) {
+  BBLOCK* between = new_bblock();
+  replace_first(from->succs, to, between);
+  replace_first(to->preds, from, between);
+  BBLOCK_Push_Pred(between, from);
+  BBLOCK_Push_Succ(between, to);
+  return between;
+}
+
+void BBLOCK_Swap_Succs(BBLOCK* block) { std::swap(block->succs.front(), block->succs.rest().front()); }
+
+void BBLOCK_Remove_Preds(BBLOCK* block) { remove_edges(block, &BBLOCK::preds, &BBLOCK::succs); }
+void BBLOCK_Remove_Succs(BBLOCK* block) { remove_edges(block, &BBLOCK::succs, &BBLOCK::preds); }
+void BBLOCK_Move_Preds(BBLOCK* from, BBLOCK* to) { move_edges(from, to, &BBLOCK::preds, &BBLOCK::succs); }
+void BBLOCK_Move_Succs(BBLOCK* from, BBLOCK* to) { move_edges(from, to, &BBLOCK::succs, &BBLOCK::preds); }
+
+STAT* new_stat(OPER* op) {
+  STAT* stat = pool_new<STAT>(current_level_pool());
+  stat->oper = op;
+  stat->position = op ? op->position : nullptr;
+  STAT_Table_Add(stat);
+  return stat;
+}
+
+STAT* STAT_New_Copy(const STAT* stat) { return new_stat(OPER_Copy(stat->oper)); }
+
+STAT* BBLOCK_Prepend_Stat(BBLOCK* block, STAT* stat) { return link_between(block, nullptr, stat, block->first_stat); }
+STAT* BBLOCK_Append_Stat(BBLOCK* block, STAT* stat) { return link_between(block, block->last_stat, stat, nullptr); }
+STAT* STAT_Insert_Before(STAT* place, STAT* stat) { return link_between(place->bblock, place->prev, stat, place); }
+STAT* STAT_Insert_After(STAT* place, STAT* stat) { return link_between(place->bblock, place, stat, place->next); }
+
+void STAT_Unlink(STAT* stat) {
+  (stat->prev ? stat->prev->next : stat->bblock->first_stat) = stat->next;
+  (stat->next ? stat->next->prev : stat->bblock->last_stat) = stat->prev;
+}
+
+void STAT_Free(STAT* stat) {
+  if (routine_is_open()) STAT_Table_Remove(stat);
+  pool_delete(current_level_pool(), stat);
+}
+
+void STAT_Unlink_Free(STAT* stat) {
+  STAT_Unlink(stat);
+  STAT_Free(stat);
+}
+
+void STAT_Delete(STAT* stat) {
+  OPER_Delete(stat->oper);
+  STAT_Free(stat);
+}
+
+void STAT_Remove(STAT* stat) {
+  STAT_Unlink(stat);
+  STAT_Delete(stat);
+}
+
+void STAT_Replace(STAT* old_stat, STAT* stat) {
+  STAT_Insert_Before(old_stat, stat);
+  STAT_Remove(old_stat);
+}
+
+void STAT_Replace_Oper(STAT* stat, OPER* op) { OPER_Delete(std::exchange(stat->oper, op)); }
+
+OPER* STAT_Change_Word(STAT* stat, operation_word word) {
+  STAT_Replace_Oper(stat, OPER_Copy_As(stat->oper, word));
+  return stat->oper;
+}
+
+OPER* IL_New_Assign_Like(VALUE* dest, VALUE* source, const STAT* model) {
+  return OPER_Inherit(OPER_New_Assign(dest, source), model->oper);
+}
+
+STAT* IL_New_Assign_Stat(VALUE* dest, VALUE* source, const STAT* model) {
+  return new_stat(IL_New_Assign_Like(dest, source, model));
+}
+
+bool STAT_Is_At_Or_After(const STAT* stat, const STAT* later) {
+  while (stat && stat != later) stat = stat->next;
+  return stat;
+}
+
+bool STAT_Is_After(const STAT* stat, const STAT* later) { return STAT_Is_At_Or_After(stat->next, later); }
+
+BBLOCK* STAT_Split_Bblock_After(STAT* stat) {
+  return stat->next ? STAT_Always_Split_Bblock_After(stat) : BBLOCK_First_Succ(stat->bblock);
+}
+
+BBLOCK* STAT_Always_Split_Bblock_After(STAT* stat) {
+  BBLOCK* rest = new_bblock();
+  move_stats(stat->next, rest);
+  BBLOCK_Move_Succs(stat->bblock, rest);
+  add_flow_edge(stat->bblock, rest);
+  return rest;
+}
+
+bool BBLOCK_Remove_If_Empty(BBLOCK* block) {
+  BBLOCK* succ = BBLOCK_First_Succ(block);
+  if (!BBLOCK_Is_Empty(block) || !succ || succ == block) return false;
+  BBLOCK_Remove_Succs(block);
+  BBLOCK_Move_Preds(block, succ);
+  LIST_Substitute(entry_bblocks, block, succ);
+  delete_bblock(block);
+  return true;
+}
+
+void BBLOCK_Remove_Empty() {
+  for (BBLOCK* block : BBLOCK_table) BBLOCK_Remove_If_Empty(block);
+}
+
+bool BBLOCK_Merge_Succ(BBLOCK* block) {
+  // Control also comes to an entry block from outside, so its one predecessor does not make it part of that block.
+  BBLOCK* succ = BBLOCK_First_Succ(block);
+  if (BBLOCK_Is_Closed(block) || !succ || succ == block || !BBLOCK_Only_Pred(succ) || LIST_Member(entry_bblocks, succ))
+    return false;
+  BBLOCK_Remove_Succs(block);
+  BBLOCK_Move_Succs(succ, block);
+  move_stats(succ->first_stat, block);
+  delete_bblock(succ);
+  return true;
+}
+
+void BBLOCK_Merge_All() {
+  for (BBLOCK* block : BBLOCK_table)
+    while (BBLOCK_Merge_Succ(block)) continue;
+}
+
+void BBLOCK_Mark_Reachable(BBLOCK* start, bit_set* reached) {
+  std::vector<BBLOCK*> work = {start};
+  BBLOCK_Set_Add(reached, start);
+  while (!work.empty()) {
+    BBLOCK* block = work.back();
+    work.pop_back();
+    if (block->last_stat && STAT_Never_Returns(block->last_stat)) BBLOCK_Remove_Succs(block);
+    for (BBLOCK* succ : block->succs) {
+      if (BBLOCK_Set_Contains(reached, succ)) continue;
+      BBLOCK_Set_Add(reached, succ);
+      work.push_back(succ);
+    }
+  }
+}
+
+void BBLOCK_Remove_Unreachable() {
+  bit_set* reached = BBLOCK_Set_New_Empty(BBLOCK_work_set_pool);
+  for (BBLOCK* entry : entry_bblocks) BBLOCK_Mark_Reachable(entry, reached);
+  for (BBLOCK* block : BBLOCK_table)
+    if (!BBLOCK_Set_Contains(reached, block)) delete_bblock(block);
+  pool_release(BBLOCK_work_set_pool);
+}
+
+void BBLOCK_Renumber() {
+  for (BBLOCK* block : BBLOCK_table)
+    if (block->preds.empty() && block->succs.empty() && !BBLOCK_Is_Entry(block)) delete_bblock(block);
+  compact_and_renumber(BBLOCK_table);
+}
+
+void STAT_Renumber() {
+  std::vector<bool> linked(STAT_Count());
+  for (STAT* stat : routine_stats()) linked[stat->number] = true;
+  for (STAT* stat : STAT_table)
+    if (!linked[stat->number]) STAT_Table_Remove(stat);
+  compact_and_renumber(STAT_table);
+}

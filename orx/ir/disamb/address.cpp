@@ -34,7 +34,8 @@ struct Reference {
   known_form known(const SUM* sum) const { return {sum, facts}; }
 };
 
-DIS_ANSWER compare(const Reference& a, const SUM* of_a, const Reference& b, const SUM* of_b, int64_t low, int64_t high) {
+DIS_ANSWER compare(const Reference& a, const SUM* of_a, const Reference& b, const SUM* of_b, int64_t low,
+                   int64_t high) {
   return DIS_Linear_Ref_Ref(DIS_compare_contexts, a.known(of_a), b.known(of_b), low, high, 1);
 }
 
@@ -46,7 +47,8 @@ DIS_ANSWER compare_addresses(const Reference& a, const Reference& b) {
   };
   const int64_t reach_a = std::max(a.size(), DIS_WORD_BYTES), reach_b = std::max(b.size(), DIS_WORD_BYTES);
   if (at_distances(1 - reach_b, reach_a - 1) == DIS_NO_CONFLICT) return DIS_NO_CONFLICT;
-  const bool same_words = a.size() == b.size() && a.size() >= DIS_WORD_BYTES && at_distances(0, 0) == DIS_DEFINITE_CONFLICT;
+  const bool same_words =
+      a.size() == b.size() && a.size() >= DIS_WORD_BYTES && at_distances(0, 0) == DIS_DEFINITE_CONFLICT;
   return same_words ? DIS_DEFINITE_CONFLICT : DIS_POSSIBLE_CONFLICT;
 }
 

@@ -27,12 +27,12 @@ DIS_ANSWER DIS_Alias_Trace(Verdict verdict, const VAR* a, const VAR* b) {
 
 const alias_group* group_of(const VAR* var) { return var->info ? SYM_Alias_Group(var->info) : nullptr; }
 
-fe_entity element_type(fe_entity type) {
+fe_entity* element_type(fe_entity* type) {
   type = FEHOOK_Skip_Type_References(type);
   return FEHOOK_Is_Array_Type(type) ? FEHOOK_Skip_Type_References(FEHOOK_Underlying_Array_Element_Type(type)) : type;
 }
 
-fe_entity innermost_pointee(fe_entity type) {
+fe_entity* innermost_pointee(fe_entity* type) {
   while (FEHOOK_Is_Pointer_Type(type)) type = element_type(FEHOOK_Type_Pointed_To(type));
   return type;
 }
@@ -52,7 +52,9 @@ bool is_named_variable(const VAR* var) { return !SYM_Info_Flag1_Of(var) && !is_w
 Verdict by_storage(const OPER* op_a, const OPER* op_b) {
   const VAR *a = op_a->var(), *b = op_b->var();
   auto may_be_reordered = [](const OPER* op) { return OPER_Is_Gather_Or_Scatter(op) && !op->no_reorder(); };
-  auto unless_apart = [&](DIS_ANSWER answer) { return DIS_Same_Address_Disjoint(op_a, op_b) ? DIS_NO_CONFLICT : answer; };
+  auto unless_apart = [&](DIS_ANSWER answer) {
+    return DIS_Same_Address_Disjoint(op_a, op_b) ? DIS_NO_CONFLICT : answer;
+  };
 
   if (P2OPT_dis_alias_always_possible_conflict) return {"Always", DIS_POSSIBLE_CONFLICT};
   if (P2OPT_dis_alias_force_noconflict) return {"Force", DIS_NO_CONFLICT};
@@ -102,10 +104,12 @@ bool DIS_Same_Address_Disjoint(const OPER* a, const OPER* b) {
 
   // Displacements that are no temps are the offsets of the fields, which are compared below.
   const VALUE *place_a = a->value_in(SLOT_array_displacement), *place_b = b->value_in(SLOT_array_displacement);
-  if (place_a != place_b && !(place_a && place_b && place_a->VALUE_type == place_b->VALUE_type && !VALUE_Is_Temp(place_a)))
+  if (place_a != place_b &&
+      !(place_a && place_b && place_a->VALUE_type == place_b->VALUE_type && !VALUE_Is_Temp(place_a)))
     return false;
 
-  return DIS_Fields_Disjoint(a->var()->pack, b->var()->pack, a->var(), b->var(), DIS_Access_Size(a), DIS_Access_Size(b));
+  return DIS_Fields_Disjoint(a->var()->pack, b->var()->pack, a->var(), b->var(), DIS_Access_Size(a),
+                             DIS_Access_Size(b));
 }
 
 int ALIAS_Group_Id(const VAR* var) { return group_of(var) ? group_of(var)->id : ALIAS_NO_GROUP; }
@@ -122,7 +126,7 @@ DIS_ANSWER ALIAS_Same_Group(const VAR* a, const VAR* b) {
 }
 
 bool ALIAS_Types_May_Alias(const VAR* var_a, const VAR* var_b) {
-  fe_entity a = SYM_Front_End_Entity(var_a), b = SYM_Front_End_Entity(var_b);
+  fe_entity *a = SYM_Front_End_Entity(var_a), *b = SYM_Front_End_Entity(var_b);
   if (!a || !b) return true;
   a = element_type(a);
   b = element_type(b);
@@ -140,7 +144,7 @@ bool ALIAS_Types_May_Alias(const VAR* var_a, const VAR* var_b) {
 
 bool ALIAS_Is_Parent_Field(const VAR* a, const VAR* b) { return points_to(a, b) || points_to(b, a); }
 
-fe_entity ALIAS_Symbol_Base(const VAR* var) {
+fe_entity* ALIAS_Symbol_Base(const VAR* var) {
   if (!var->info) return nullptr;
   const bool is_pointee = var->info->kind == SYM_TYPE_SCALAR || var->info->kind == SYM_TYPE_STRUCT;
   const VAR* base = is_pointee ? SYM_Base_Symbol(var) : var;

@@ -22,11 +22,11 @@ bool ALIAS_Types_May_Alias(const VAR* a, const VAR* b);
 // Whether one is a pointer and the other what it points to.
 bool ALIAS_Is_Parent_Field(const VAR* a, const VAR* b);
 // The producer's scalar variable that the symbol is, or that it is reached through; or null.
-fe_entity ALIAS_Symbol_Base(const VAR* var);
+fe_entity* ALIAS_Symbol_Base(const VAR* var);
 // Whether the symbol stands for an argument.
 bool SYM_Info_Flag1_Of(const VAR* var);
 
 // The producer's own answer to whether a variable of its may be aliased.
-using alias_hook = bool (*)(fe_entity variable);
+using alias_hook = bool (*)(fe_entity* variable);
 inline alias_hook ALIAS_hook = nullptr;
 inline void ALIAS_Set_Hook(alias_hook hook) { ALIAS_hook = hook; }

@@ -150,7 +150,8 @@ DIS_ANSWER DIS_Linear_Ref_Ref(bool use_facts, const known_form& a, const known_f
   const Progression distance(a.form - b.form, use_facts, a.facts, b.facts);
   for (int64_t x = low; x <= high; x += step) {
     const wide rest = wide(distance.constant) + x;
-    const bool solvable = distance.gcd == 0 ? rest == 0 : rest % distance.gcd == 0 && distance.allows(-rest / distance.gcd);
+    const bool solvable =
+        distance.gcd == 0 ? rest == 0 : rest % distance.gcd == 0 && distance.allows(-rest / distance.gcd);
     if (!solvable) continue;
     const bool forced = distance.gcd == 0 || distance.forced_value();
     return low == high && forced ? DIS_DEFINITE_CONFLICT : DIS_POSSIBLE_CONFLICT;

@@ -45,4 +45,5 @@ struct memory_access {
 };
 
 // Whether two accesses fall on the same card or bank.
-DIS_ANSWER DIS_Address_Conflict(DIS_RES_TYPE resolution, bool use_facts, const memory_access& a, const memory_access& b);
+DIS_ANSWER DIS_Address_Conflict(DIS_RES_TYPE resolution, bool use_facts, const memory_access& a,
+                                const memory_access& b);

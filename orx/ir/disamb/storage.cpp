@@ -24,7 +24,8 @@ int depth(const VAR* var) { return var->parent ? 1 + depth(var->parent) : 0; }
 // An array without a size runs on to the end of its storage.
 ByteRange range_of(const VAR* field, int64_t access_size) {
   const bool open_ended = field->size == SIZE_UNKNOWN || field->size == 0;
-  ByteRange range{field->offset, open_ended ? unknown_end : field->offset + std::max<int64_t>(field->size, access_size)};
+  ByteRange range{field->offset,
+                  open_ended ? unknown_end : field->offset + std::max<int64_t>(field->size, access_size)};
   if (access_size < DIS_WORD_BYTES) {
     range.start -= mod_floor(range.start, DIS_WORD_BYTES);
     if (!open_ended) range.end = round_up(range.end, DIS_WORD_BYTES);
@@ -118,7 +119,9 @@ call_effect DIS_Oper_Call_Ref(const OPER* call, const OPER* ref) {
   const bool escapes =
       !P2OPT_compute_address_taken || var->address_taken || (DIS_Access_Size(ref) < DIS_WORD_BYTES && pack->arg_block);
 
-  auto effect = [&](bool conflict) { return call_effect{conflict ? DIS_POSSIBLE_CONFLICT : DIS_NO_CONFLICT, may_write}; };
+  auto effect = [&](bool conflict) {
+    return call_effect{conflict ? DIS_POSSIBLE_CONFLICT : DIS_NO_CONFLICT, may_write};
+  };
   switch (pack->alloc) {
     case ALLOC_KSTATIC: return effect(false);
     // The callee may call this routine again, so even its own statics are within reach.

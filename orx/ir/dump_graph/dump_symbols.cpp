@@ -128,8 +128,9 @@ void print_rdecl(const RDECL* r) {
            letter(r->pa), letter(r->na), letter(r->va));
   print_at(in, "ratt: (ex=%c, we=%c, nma=%c, dr=%c, nse=%c, ar=%c, nr=%c, qx=%c)\n", letter(r->ex), letter(r->we),
            letter(r->nma), letter(r->dr), letter(r->nse), letter(r->ar), letter(r->nr), letter(r->qx));
-  print_at(in, "attr: (am=%c, co=%c, le=%c, vi=%d, ini=%c, fin=%c, hc=%c, hd=%c, vm=%c)\n", letter(r->am), letter(r->co),
-           letter(r->le), r->visibility, letter(r->ini), letter(r->fin), letter(r->hc), letter(r->hd), letter(r->vm));
+  print_at(in, "attr: (am=%c, co=%c, le=%c, vi=%d, ini=%c, fin=%c, hc=%c, hd=%c, vm=%c)\n", letter(r->am),
+           letter(r->co), letter(r->le), r->visibility, letter(r->ini), letter(r->fin), letter(r->hc), letter(r->hd),
+           letter(r->vm));
   print_at(in, "seen: %c, raddr_seen: %c\n", letter(r->seen), letter(r->raddr_seen));
   print_at(in, "intrinsic: %d, user_defined_name: %s, aliased: %s\n", r->intrinsic,
            or_else(r->user_defined_name, "NULL"), r->aliased ? r->aliased->name : "NULL");
@@ -166,7 +167,8 @@ void dump_variable_record(const VAR* var, int indent) {
   print_size_line(indent, "esize", var->esize);
   print_at(indent, "argument_number: %d\n", var->argument_number);
   if (VAR_Is_Array(var)) print_dimensions(var, indent);
-  if (var->reg_bank != REG_BANK_NONE) print_at(indent, "reg: %s\n", register_name(var->reg_bank, var->reg_number).c_str());
+  if (var->reg_bank != REG_BANK_NONE)
+    print_at(indent, "reg: %s\n", register_name(var->reg_bank, var->reg_number).c_str());
   print_at(indent, "desc_addr: (0x%lx)\n", uintptr_t(var->desc_addr));
   if (P2OPT_compute_address_taken) {
     print_flag_line(indent, "address_directly_taken", var->address_directly_taken);

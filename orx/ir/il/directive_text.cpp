@@ -10,7 +10,9 @@
 void format_loop_directives(std::string& text, const loop_directive_set* set) {
   if (!DGOPT_show_directive || !set) return;
 
-  auto either = [&](const char* name, directive_switch state) { append_format(text, state.on() ? " %s" : " no%s", name); };
+  auto either = [&](const char* name, directive_switch state) {
+    append_format(text, state.on() ? " %s" : " no%s", name);
+  };
   auto if_on = [&](const char* name, directive_switch state) {
     if (state.on()) append_format(text, " %s", name);
   };

@@ -80,7 +80,8 @@ bool propagate_reachables(bool along_back_edges) {
   bool changed = false;
   for (BBLOCK* block : dfo_bblocks_reversed()) {
     for (BBLOCK* succ : block->succs)
-      if (along_back_edges || is_forward_edge(block, succ)) changed |= BITSET_Unite(block->reachables, succ->reachables);
+      if (along_back_edges || is_forward_edge(block, succ))
+        changed |= BITSET_Unite(block->reachables, succ->reachables);
     BBLOCK_Set_Add(block->reachables, block);
   }
   return changed;

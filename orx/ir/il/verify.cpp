@@ -29,7 +29,9 @@ int width(const VALUE* value) { return value ? DTYPE_Width(value->dtype) : 0; }
 bool is_address(const VALUE* value) { return is_integer(value) && width(value) == 64; }
 
 // An integer of any width may stand beside one of 64 bits.
-bool agrees(const VALUE* a, const VALUE* b) { return (a && has_dtype(b, a->dtype)) || (is_address(a) && is_integer(b)); }
+bool agrees(const VALUE* a, const VALUE* b) {
+  return (a && has_dtype(b, a->dtype)) || (is_address(a) && is_integer(b));
+}
 
 // Signedness counts only at 64 bits, where a pointer goes with either.
 bool matches(operand_type_code type, const VALUE* value) {
@@ -197,7 +199,8 @@ void Verifier::level1() const {
       check(width(a) == width(dest));
       break;
     case OP_CONV:
-      check(TC_Is_Integer(op->result_type()) ? TC_Is_Integer(type) : TC_Is_Float(op->result_type()) && TC_Is_Float(type));
+      check(TC_Is_Integer(op->result_type()) ? TC_Is_Integer(type)
+                                             : TC_Is_Float(op->result_type()) && TC_Is_Float(type));
       conversion_operands();
       break;
     case OP_FIX:
@@ -381,7 +384,8 @@ void Verifier::level3() const {
       conversion_operands();
       break;
     case OP_FIX:
-      check(op->result_type() == TC_SI32 ? one_of(type, TC_F32, TC_F64) : op->result_type() == TC_SI64 && type == TC_F64);
+      check(op->result_type() == TC_SI32 ? one_of(type, TC_F32, TC_F64)
+                                         : op->result_type() == TC_SI64 && type == TC_F64);
       conversion_operands();
       break;
     case OP_ILFLOAT: machine_to_float(); break;

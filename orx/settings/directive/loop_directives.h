@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct sym_info;      // the back end's
-struct an_expr_node;  // the front end's, like the next two
+struct kit_expression;  // the front end's, like the next two
 struct orx_clause;
 struct orx_variable_cell;
 
@@ -105,8 +105,8 @@ struct loop_directive_set {
   orx_clause* concurrent_clauses;
   orx_clause* for_clauses;
   orx_clause* parallel_clauses;
-  an_expr_node* vector_length;
-  an_expr_node* vector_mask;
+  kit_expression* vector_length;
+  kit_expression* vector_mask;
 };
 
 bool operator==(const loop_directive_set& a, const loop_directive_set& b);

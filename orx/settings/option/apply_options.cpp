@@ -1,0 +1,238 @@
+// Derives the settings from the option variables. Where two options reach one setting the later step wins, whatever
+// their order on the command line; -q comes last of all.
+
+#include <strings.h>
+
+#include <cstdlib>
+
+#include "option/option_nodes.h"
+#include "option/options.h"
+#include "option/settings.h"
+#include "util/fatal.h"
+
+namespace {
+
+void apply_files() {
+  GLOB_cancel_restriction = OPT_VAR_ZZZ;
+  GLOB_as_output_file_name = OPT_VAR_o;
+  GLOB_info_output_file = stderr;
+  GLOB_listing_file_name = OPT_VAR_listing_file_name;
+  GLOB_source_file_name = first_input_file_name;
+}
+
+void apply_warnings() {
+  if (OPT_VAR_Wall) {
+    OPT_VAR_Warray_bounds = OPT_VAR_Wcomment = OPT_VAR_Wenum_compare = OPT_VAR_Wimplicit_function_declaration = true;
+    OPT_VAR_Wimplicit_int = OPT_VAR_Wreturn_type = OPT_VAR_Wuninitialized = OPT_VAR_Wunknown_pragma = true;
+    OPT_VAR_Wunused_variable = true;
+  }
+  warn_unused_but_set_parameter = OPT_VAR_Wunused_but_set_parameter;
+  warn_unused_but_set_variable = OPT_VAR_Wunused_but_set_variable;
+  warn_unused_parameter = OPT_VAR_Wunused_parameter;
+  warn_unused_variable = OPT_VAR_Wunused_variable || OPT_VAR_Wunused;
+}
+
+void schedule_as(int msched) {
+  const bool reorder = msched != MSCHED_NONE;
+  P3OPT_compact = true;
+  P3OPT_constrain_in_sequence = !reorder;
+  P3OPT_use_location_disambiguation = P3OPT_use_resource_disambiguation = reorder;
+  P3OPT_trace_length_extension = msched >= MSCHED_BLOCK;
+  P3OPT_trace_picker_heuristic = msched == MSCHED_INTERBLOCK ? TS_MUTUAL_MOST_LIKELY : TS_BASIC_BLOCK;
+}
+
+void apply_level(int level) {
+  if (level == OPT_LEVEL_DEBUG) return;
+  const bool optimize = level > 0;
+  GLOB_opt_level = level;
+  P2OPT_opt_level = optimize ? 3 : 0;
+  if (level >= 2 || OPT_VAR_finline_functions || OPT_VAR_fopenmp || OPT_VAR_mparallel) P1OPT_invoke_opp = true;
+  if (!optimize) {
+    P1OPT_generate_symbol_indirect_level = 0;
+    P1OPT_replace_unnamed_objects = false;
+    P2OPT_suppress_unreferenced_locals = false;
+  }
+  P2OPT_combine_64_bit_constants = P2OPT_load_constants = !optimize;
+  P2OPT_compute_address_taken = P2OPT_use_intermediate_memory_ops = optimize;
+  P2OPT_unroll_first_amount_ceiling = P2OPT_unroll_first_amount_floor = level >= 2 ? 8 : 1;
+  schedule_as(optimize ? MSCHED_INSNS : MSCHED_NONE);
+}
+
+void apply_parallelism() {
+  if (OPT_VAR_fopenmp || OPT_VAR_mparallel || OPT_VAR_pthread) GLOB_parallel = true;
+  if (OPT_VAR_fopenmp) P1OPT_openmp = true;
+  if (OPT_VAR_mparallel) P1OPT_automatic_parallelization = true;
+  P1OPT_openmp_directive = !OPT_VAR_fdisable_openmp_directive;
+  P1OPT_openmp_ignore_simd = OPT_VAR_fopenmp_ignore_simd;
+  P1OPT_parallel_omp_routine = OPT_VAR_mparallel_omp_routine;
+}
+
+void apply_front_end() {
+  GLOB_syntax_only = OPT_VAR_fsyntax_only;
+  P1OPT_output_include_line = OPT_VAR_dI;
+  P1OPT_supress_recording_noexcept_handler = !OPT_VAR_fcheck_noexcept_violation;
+  P1OPT_defer_inline_template_instantiation = OPT_VAR_fdefer_inline_template_instantiation;
+  P1OPT_ext_numeric_literals = OPT_VAR_fext_numeric_literals;
+  P1OPT_volatile = !OPT_VAR_fignore_volatile;
+  P1OPT_naked_ivdep = OPT_VAR_fnaked_ivdep;
+  P1OPT_automatic_inlining = OPT_VAR_finline_functions;
+  P1OPT_crossfile_inlining_max_depth = OPT_VAR_finline_max_depth;
+  P1OPT_output_il_file = OPT_VAR_mgenerate_il_file;
+  if (OPT_VAR_mread_il_file) {
+    P1OPT_input_il_file = true;
+    P1OPT_il_file_list = OPT_VAR_mread_il_file;
+  }
+  if (high_opt_level == 0) P1OPT_invoke_opp = false;
+}
+
+// Of each group of alias options exactly one is on.
+void apply_aliasing() {
+  P2OPT_rvd_address_taken_across_func = OPT_VAR_faddress_taken_across_func;
+  P2OPT_dis_argument_alias = OPT_VAR_fargument_alias;
+  P1OPT_detect_scalar_argument = P2OPT_rvd_use_var_info_base_pointer = OPT_VAR_fargument_noalias;
+  P2OPT_dis_named_alias = OPT_VAR_fnamed_alias;
+  P2OPT_dis_named_noalias_aggressive = OPT_VAR_fnamed_noalias_aggressive;
+  P2OPT_dis_this_pointer_alias = OPT_VAR_fthis_pointer_alias;
+  P2OPT_dis_strict_aliasing = OPT_VAR_fstrict_aliasing;
+}
+
+void apply_arithmetic() {
+  GLOB_fast_math = OPT_VAR_ffast_math;
+  P1OPT_ignore_throw_fast_math = OPT_VAR_ffast_math_ignore_throw && (OPT_VAR_ffast_math || OPT_VAR_mvector);
+  P1OPT_folding_self_division = OPT_VAR_ffolding_self_division;
+  P2OPT_aggressive_associative_transformation = OPT_VAR_faggressive_associative_math;
+  P2OPT_associative_transformation = OPT_VAR_fassociative_math;
+  P2OPT_reciprocal_math = P2OPT_divide_to_multiply = OPT_VAR_freciprocal_math;
+  if (OPT_VAR_fignore_induction_variable_overflow) P2OPT_ignore_integer_overflow = P2OPT_ivs_scan_i32 = true;
+}
+
+void override_limit(int& setting, int option) {
+  if (option >= 0) setting = option;
+}
+
+void apply_scalar_optimizer() {
+  P1OPT_loop_normalize = OPT_VAR_floop_normalize;
+  P1OPT_unroll_completely = OPT_VAR_fno_loop_unroll_completely ? 0 : OPT_VAR_floop_unroll_completely;
+  P1OPT_unroll_completely_nest = OPT_VAR_fno_loop_unroll_completely ? 0 : OPT_VAR_floop_unroll_completely_nest;
+  P1OPT_ignore_indunction_variable_overflow = OPT_VAR_freplace_loop_induction;
+  P1OPT_inline_memcpy_threshold = OPT_VAR_minline_memcpy_threshold;
+  P2OPT_lim_move_loop_invariants = OPT_VAR_fmove_loop_invariants;
+  P2OPT_lim_move_loop_invariants_unsafe = OPT_VAR_fmove_loop_invariants_unsafe;
+  P2OPT_lim_move_load_in_outer_loop = OPT_VAR_fmove_nested_loop_invariants_outer;
+  P2OPT_ivr_replace_loop_equation = OPT_VAR_freplace_loop_equation;
+  P2OPT_reuse_short_lived_temps = OPT_VAR_mreuse_short_lived_regs;
+  if (OPT_VAR_mcond_move_if) P2OPT_sel_cost_ceiling = 40;
+  override_limit(P2OPT_limit_num_of_bblocks, OPT_VAR_mopt_limit_number_of_blocks);
+  override_limit(P2OPT_limit_num_of_calls, OPT_VAR_mopt_limit_number_of_calls);
+  override_limit(P2OPT_limit_num_of_if_branches, OPT_VAR_mopt_limit_number_of_if_branches);
+  override_limit(P2OPT_limit_num_of_stats, OPT_VAR_mopt_limit_number_of_insns);
+}
+
+void apply_vectorizer() {
+  P2OPT_suppress_vector = OPT_VAR_msuppress_vector;
+  P2OPT_suppress_cse_post_vector = !OPT_VAR_fcse_after_vectorization;
+  P2OPT_cse_vector = OPT_VAR_mvector_cse;
+  P2OPT_generate_compound_operation = OPT_VAR_mvector_fma;
+  P2OPT_use_low_precise_divide_function = OPT_VAR_mvector_low_precise_divide_function;
+  P2OPT_use_vfdiv_instruction = OPT_VAR_mvector_floating_divide_instruction;
+  P2OPT_use_vfsqrt_instruction = OPT_VAR_mvector_sqrt_instruction;
+  P2OPT_vec_chg_power_to_explog = OPT_VAR_mvector_power_to_explog;
+  P2OPT_vec_chg_power_to_sqrt = OPT_VAR_mvector_power_to_sqrt;
+  P2OPT_vec_intrin_with_check = OPT_VAR_mvector_intrinsic_check;
+  P2OPT_vec_iteration = OPT_VAR_mvector_iteration;
+  P2OPT_vec_iteration_unsafe = OPT_VAR_mvector_iteration_unsafe;
+  P2OPT_vec_list_vector = OPT_VAR_mlist_vector;
+  P2OPT_vec_precise_math = OPT_VAR_mvector_precise_math;
+  P2OPT_vec_reduction = OPT_VAR_mvector_reduction;
+  P2OPT_vec_threshold = OPT_VAR_mvector_threshold;
+  if (OPT_VAR_mwork_vector_kind == WORK_VECTOR_NONE) P2OPT_vec_vwork_none = true;
+
+  P2OPT_vec_advance_vgt = P3OPT_sequence_vgt = OPT_VAR_mvector_advance_gather;
+  if (OPT_VAR_mvector_advance_gather) P2OPT_vec_advance_vgt_hard_limit = OPT_VAR_mvector_advance_gather_limit;
+
+  P2OPT_vec_retain_gather = OPT_VAR_mretain_all || OPT_VAR_mretain_list_vector || OPT_VAR_mretain_gather;
+  P2OPT_vec_retain_scatter = OPT_VAR_mretain_all || OPT_VAR_mretain_list_vector || OPT_VAR_mretain_scatter;
+  P2OPT_vec_retain_load = OPT_VAR_mretain_all || OPT_VAR_mretain_load;
+  P2OPT_vec_retain_store = OPT_VAR_mretain_all || OPT_VAR_mretain_store;
+}
+
+uint64_t stack_pattern(std::string_view text) {
+  if (text == "zero") return 0;
+  if (text == "nan" || text == "nanf") return 0x7fffffff7fffffff;
+  if (text == "snan") return 0x7ff4000000000000;
+  if (text == "snanf") return 0x7fa000007fa00000;
+  const std::string digits(text.substr(2));
+  const uint64_t value = strtoull(digits.c_str(), nullptr, 16);
+  return digits.size() > 2 * sizeof(uint32_t) ? value : value << 32 | value;
+}
+
+void apply_code_generator() {
+  static constexpr int scheduling_levels[] = {MSCHED_NONE, MSCHED_INSNS, MSCHED_INSNS, MSCHED_BLOCK};
+  if (OPT_VAR_minstruction_scheduling_level != OPTION_NOT_GIVEN)
+    schedule_as(scheduling_levels[OPT_VAR_minstruction_scheduling_level]);
+  if (OPT_VAR_mbasic_cg) P3OPT_compact = false;
+  if (OPT_VAR_msched != OPTION_NOT_GIVEN) schedule_as(OPT_VAR_msched);
+  P3OPT_max_trace_length = OPT_VAR_msched_trace_length_limit;
+  if (OPT_VAR_fPIC != PIC_NONE) P3OPT_generate_pic_object = true;
+  if (OPT_VAR_minit_stack) {
+    P2OPT_init_stack = true;
+    init_stack_pattern = stack_pattern(OPT_VAR_minit_stack);
+  }
+}
+
+void apply_debugging_and_profiling() {
+  if (OPT_VAR_g != 0) {
+    GLOB_emit_debug_info = GLOB_emit_dwarf_info = true;
+    P3OPT_emit_line_numbers = P3OPT_emit_cfi_directive = true;
+  }
+  if (OPT_VAR_fcfi_sections) P3OPT_cfi_sections = OPT_VAR_fcfi_sections;
+  if (OPT_VAR_traceback) {
+    P3OPT_emit_line_numbers = true;
+    if (strcasecmp(OPT_VAR_traceback, "verbose") == 0) P3OPT_emit_traceback_info = true;
+  }
+  P2OPT_profile_instrument_functions = OPT_VAR_finstrument_functions;
+  if (OPT_VAR_cprobe) P2OPT_profile_instrument_cprobe_functions = GLOB_emit_func_name_in_text = true;
+  GLOB_generate_prof_interface = OPT_VAR_p || OPT_VAR_pg;
+}
+
+void apply_reports() {
+  P1OPT_report_system_header = OPT_VAR_fdiag_system_header;
+  P1OPT_report_cg = OPT_VAR_report_cg;
+  P1OPT_report_diagnostics = OPT_VAR_report_diagnostics;
+  P1OPT_report_format = OPT_VAR_report_format;
+  P1OPT_report_inline = OPT_VAR_report_inline;
+  P1OPT_report_option = OPT_VAR_report_option;
+  P1OPT_report_vector = OPT_VAR_report_vector;
+  P1OPT_report_diag_inline = OPT_VAR_fdiag_inline;
+  P1OPT_report_diag_parallel = OPT_VAR_fdiag_parallel;
+  P1OPT_report_diag_vector = OPT_VAR_fdiag_vector;
+  if (OPT_VAR_v || OPT_VAR_Zverbose) GLOB_verbose_mode = OPT_VAR_v ? 1 : 2;
+}
+
+bool apply_setting_option(const OPTION_NODE* node) {
+  const char* assignment = get_value(node);
+  return assign_setting(assignment ? assignment : "");
+}
+
+}  // namespace
+
+void apply_compiler_options(const OPTION_NODE* list) {
+  apply_files();
+  if (OPT_VAR_version || OPT_VAR_ZV) return;
+
+  apply_warnings();
+  apply_level(OPT_VAR_O);
+  apply_parallelism();
+  apply_front_end();
+  apply_aliasing();
+  apply_arithmetic();
+  apply_scalar_optimizer();
+  apply_vectorizer();
+  apply_code_generator();
+  apply_debugging_and_profiling();
+  apply_reports();
+
+  for (const OPTION_NODE* node = list; node; node = node->next)
+    if (node->id == OPT_ID_q && !apply_setting_option(node))
+      print_message_args2("Warning:", "Unknown compiler option:", node->option.c_str());
+}

@@ -15,7 +15,7 @@ namespace {
 void apply_files() {
   GLOB_cancel_restriction = OPT_VAR_ZZZ;
   GLOB_as_output_file_name = OPT_VAR_o;
-  GLOB_info_output_file = stderr;
+  info_output_file = stderr;
   GLOB_listing_file_name = OPT_VAR_listing_file_name;
   GLOB_source_file_name = first_input_file_name;
 }

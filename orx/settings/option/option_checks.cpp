@@ -34,18 +34,18 @@ void ignore(OPTION_NODE* list, OPTION_ID id, int message, OPTION_ID because_of) 
   withdraw(list, id);
 }
 
-void require(OPTION_ID id, OPTION_ID needed) {
+void allow_only_with(OPTION_ID id, OPTION_ID needed) {
   if (is_set(id) && !is_set(needed)) reject(OPTMSG_NOT_WITHOUT, name_of(id), name_of(needed));
 }
 
 void check_preprocessor_options(OPTION_NODE* list) {
-  require(OPT_ID_traditional, OPT_ID_E);
+  allow_only_with(OPT_ID_traditional, OPT_ID_E);
   if (!OPT_VAR_E)
     for (OPTION_ID id : {OPT_ID_dD, OPT_ID_dI, OPT_ID_dM, OPT_ID_dN}) ignore(list, id, OPTMSG_IGNORED_WITHOUT, OPT_ID_E);
   if (OPT_VAR_M) ignore(list, OPT_ID_E, OPTMSG_IGNORED_WITH, OPT_ID_M);
   if (OPT_VAR_dM) ignore(list, OPT_ID_dI, OPTMSG_IGNORED_WITHOUT, OPT_ID_dM);
   if (OPT_VAR_H) ignore(list, OPT_ID_M, OPTMSG_IGNORED_WITH, OPT_ID_H);
-  for (OPTION_ID id : {OPT_ID_MF, OPT_ID_MP, OPT_ID_MT}) require(id, OPT_ID_M);
+  for (OPTION_ID id : {OPT_ID_MF, OPT_ID_MP, OPT_ID_MT}) allow_only_with(id, OPT_ID_M);
 }
 
 // The last -std that is of this language counts.

@@ -64,7 +64,7 @@ void parse_compiler_options(int argc, const char* const* argv) {
   OPTION_NODE* list = make_option_nodes(argc, argv);
   FILE_NODE* files;
   const option_result status = parse_option_nodes(list, &files);
-  if (status == OPTION_ERROR || (status == OPTION_WARNING && OPT_VAR_Werror)) LEAVE_RUN;
+  if (status == OPTION_ERROR || (status == OPTION_WARNING && OPT_VAR_Werror)) jump_to_recovery_point(RECOVERY_OPTION_ERROR);
 
   first_input_file_name = files ? files->orig_file : nullptr;
   apply_compiler_options(list);
@@ -83,15 +83,15 @@ void process_compiler_options(int argc, const char* const* argv) {
 
 void open_asm_output_file() {
   if (!GLOB_as_output_file_name) internal_error_exit("Assembler source file is not specified.");
-  GLOB_as_output_file = fopen(GLOB_as_output_file_name, "w");
-  if (!GLOB_as_output_file) fatal_exit("Could not open file", "fopen", GLOB_as_output_file_name, errno);
+  asm_output_file = fopen(GLOB_as_output_file_name, "w");
+  if (!asm_output_file) fatal_exit("Could not open file", "fopen", GLOB_as_output_file_name, errno);
 }
 
 void close_asm_output_file() {
   // The writers do not check their writes, and fclose only reports its own.
-  const bool lost_output = ferror(GLOB_as_output_file);
-  const bool closed = fclose(GLOB_as_output_file) == 0;
-  GLOB_as_output_file = nullptr;
+  const bool lost_output = ferror(asm_output_file);
+  const bool closed = fclose(asm_output_file) == 0;
+  asm_output_file = nullptr;
   if (!closed || lost_output) fatal_exit("Could not close file", "fclose", GLOB_as_output_file_name, closed ? EIO : errno);
 }
 

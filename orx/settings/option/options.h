@@ -6,7 +6,7 @@
 // Reads the command line and derives the settings. Option errors leave through the recovery point.
 void process_compiler_options(int argc, const char* const* argv);
 
-// GLOB_as_output_file, under the name given with -o. Both stop the compilation when they fail; closing also fails when
+// asm_output_file, under the name given with -o. Both stop the compilation when they fail; closing also fails when
 // an earlier write did.
 void open_asm_output_file();
 void close_asm_output_file();

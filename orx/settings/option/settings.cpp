@@ -127,7 +127,7 @@ constexpr setting make_setting(const char* name, T* variable) {
 
 constexpr setting settings_table[] = {
 #define SETTING(type, name, initial) make_setting(#name, &name),
-#define SUPPORT_SETTING(name) make_setting(#name, &name),
+#define SUPPORT_SETTING(name, variable) make_setting(#name, &variable),
 #include "option/settings.def"
 };
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "util/fatal.h"
+#include "util/streams.h"
 
 enum TS_PICKER : int {
   TS_MUTUAL_MOST_LIKELY,
@@ -35,10 +37,6 @@ enum GLOB_ROUND : int { GLOB_ROUND_TONEAREST, GLOB_ROUND_UPWARD, GLOB_ROUND_DOWN
 enum GLOB_SOURCE_LANGUAGE : int { GLOB_SOURCE_LANGUAGE_C, GLOB_SOURCE_LANGUAGE_FORTRAN };
 
 enum GLOB_MACHINE_TYPE : int { GLOB_MACHINE_TYPE_PROTOTYPE = -1, GLOB_MACHINE_TYPE_CORVALE_1 = 1 };
-
-extern const char* GLOB_drv_name;
-extern FILE* GLOB_as_output_file;
-extern FILE* GLOB_info_output_file;
 
 #define SETTING(type, name, initial) extern type name;
 #include "option/settings.def"

@@ -7,7 +7,7 @@
 
 #include "option/settings.h"
 #include "util/fatal.h"
-#include "util/text_buffer.h"
+#include "util/text.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ bool POSITION_Id_Valid(uint32_t id) { return id >= 1 && id <= positions.size(); 
 POSITION* POSITION_By_Id(uint32_t id) { return POSITION_Id_Valid(id) ? &positions[id - 1] : UNKNOWN_POSITION; }
 
 void POSITION_Check(const POSITION* p) {
-  if (POSITION_Is_Unknown(p) || POSITION_By_Id(p->id) != p) INTERNAL_ERROR("Illegal POSITION detected");
+  if (POSITION_Is_Unknown(p) || POSITION_By_Id(p->id) != p) internal_error("Illegal POSITION detected");
 }
 
 uint32_t POSITION_Get_Id(const POSITION* p) { return record_of(p).id; }
@@ -82,11 +82,11 @@ uint32_t* POSITION_Get_Flags(POSITION* p) {
 
 void POSITION_Dump(const POSITION* p) {
   if (POSITION_Is_Unknown(p)) {
-    fputs("POSITION is UNKNOWN_POSITION", GLOB_info_output_file);
+    fputs("POSITION is UNKNOWN_POSITION", info_output_file);
     return;
   }
   const char* file_name = POSITION_Get_File_Name(p);
-  fprintf(GLOB_info_output_file, "POSITION(%p): id(seq)=%u, column_num=%u, line_num=%u, file_id=%u(%s), msgs=%p",
+  fprintf(info_output_file, "POSITION(%p): id(seq)=%u, column_num=%u, line_num=%u, file_id=%u(%s), msgs=%p",
           static_cast<const void*>(p), p->id, p->column_num, p->line_num, p->file_id, file_name, static_cast<void*>(p->msgs));
 }
 

@@ -1,0 +1,45 @@
+// The kept diagnostics, as the listing sections read them.
+
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "report/listing.h"
+#include "report/report.h"
+
+struct diagnostic_node {
+  diagnostic_node* next;  // on its position's list
+  uint32_t position_id;   // 0 without a position
+  uint32_t message_index;
+  std::vector<std::string> texts;
+
+  const message_entry& message() const { return message_table[message_index]; }
+  const POSITION* position() const { return POSITION_By_Id(position_id); }
+};
+
+// Makes the node for a raised message, with the names that the user did not write taken out.
+diagnostic_node make_diagnostic(int number, const POSITION* position, const char* text);
+
+// The same message on the same line of the same file, unless both have a text and the texts differ.
+bool is_duplicate(const diagnostic_node& held, const diagnostic_node& raised);
+
+// Without a front end, diagnostics are kept by line number; with one, by index of its line table.
+void REPORT_Diagnostic_Allocate_Lines(uint32_t count);
+void REPORT_Diagnostic_Initialize(report_source source);
+void REPORT_Diagnostic_Set_Line_Range(int first, int last);
+void REPORT_Diagnostic_Routine_Begin(const report_routine& routine);
+
+// Null without a front end, or outside its table.
+const report_source_line* source_line_at(int index);
+
+// In ascending message number.
+const std::vector<diagnostic_node>& diagnostics_of_line(int line);
+
+// Visits the current routine's diagnostics in output order; true when any call returned true.
+bool for_each_line_diagnostic(const std::function<bool(const diagnostic_node&)>& visit);
+
+// What the listing's driver needs from two of its sections.
+void append_options_to_listing();
+void forget_vector_list();

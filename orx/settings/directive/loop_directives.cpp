@@ -22,7 +22,8 @@ directive_move move_by_option() {
 void init_concurrency(loop_directive_set* set, schedule_clause_maker make_schedule_clause) {
   const bool concurrent = OPT_VAR_mparallel && GLOB_opt_level > 0;
   set->concurrent = by_option(concurrent);
-  set->concurrent_threshold = concurrent ? int64_t{OPT_VAR_mparallel_threshold} * P1OPT_parallel_threshold_multiplier : 0;
+  set->concurrent_threshold =
+      concurrent ? int64_t{OPT_VAR_mparallel_threshold} * P1OPT_parallel_threshold_multiplier : 0;
   set->concurrent_clauses = nullptr;
   if (concurrent && make_schedule_clause)
     set->concurrent_clauses = make_schedule_clause(OPT_VAR_mschedule_dynamic, OPT_VAR_mschedule_runtime,

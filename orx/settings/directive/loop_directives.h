@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct sym_info;      // the back end's
+struct sym_info;        // the back end's
 struct kit_expression;  // the front end's, like the next two
 struct orx_clause;
 struct orx_variable_cell;

@@ -78,8 +78,10 @@ loop_directive_set* get_loop_directive_of_statement(const statement_base* statem
   int name(const statement_base* statement) { return visible_directives(statement, gate).field.on_bits(); }
 #define NUMBER_GETTER(name, field, gate) \
   int64_t name(const statement_base* statement) { return visible_directives(statement, gate).field; }
-#define SETTER(name, effect) \
-  loop_directive_set* name(statement_base* statement) { return change(statement, [](loop_directive_set& set) { effect; }); }
+#define SETTER(name, effect)                                           \
+  loop_directive_set* name(statement_base* statement) {                \
+    return change(statement, [](loop_directive_set& set) { effect; }); \
+  }
 #include "directive/opp_accessors.def"
 
 int opp_get_fusion_disallowed(const statement_base* statement) {
@@ -105,7 +107,9 @@ int opp_get_vector(const statement_base* statement) {
   return set.notransform.has(ON_BY_DIRECTIVE) ? 0 : set.vector.on_bits();
 }
 
-int opp_get_fused(const statement_base* statement) { return (visible_directives(statement, UNGATED).lopt_ & LOPT_FUSED) != 0; }
+int opp_get_fused(const statement_base* statement) {
+  return (visible_directives(statement, UNGATED).lopt_ & LOPT_FUSED) != 0;
+}
 
 int64_t opp_get_concurrent_threshold(const statement_base* statement) {
   orx_clause* clauses;
@@ -114,7 +118,8 @@ int64_t opp_get_concurrent_threshold(const statement_base* statement) {
 }
 
 int opp_get_concurrent(const statement_base* statement, orx_clause** clauses) {
-  return switch_with_clauses(statement, &loop_directive_set::concurrent, &loop_directive_set::concurrent_clauses, clauses);
+  return switch_with_clauses(statement, &loop_directive_set::concurrent, &loop_directive_set::concurrent_clauses,
+                             clauses);
 }
 
 int opp_get_parallel_for(const statement_base* statement, orx_clause** clauses) {
@@ -135,23 +140,31 @@ int opp_get_parallel(const statement_base* statement, orx_clause** clauses) {
   return opens_region(statement, REGION_PARALLEL);
 }
 
-int opp_get_parallel_sections(const statement_base* statement) { return opens_region(statement, REGION_PARALLEL_SECTIONS); }
+int opp_get_parallel_sections(const statement_base* statement) {
+  return opens_region(statement, REGION_PARALLEL_SECTIONS);
+}
 
 int opp_get_section(const statement_base* statement) { return opens_region(statement, REGION_SECTION); }
 
-int opp_get_inline(const statement_base* statement) { return nearest_inlining_directive_is(statement, &statement_base::inline_); }
+int opp_get_inline(const statement_base* statement) {
+  return nearest_inlining_directive_is(statement, &statement_base::inline_);
+}
 
 int opp_get_inline_complete(const statement_base* statement) {
   return nearest_inlining_directive_is(statement, &statement_base::inline_recursive);
 }
 
-int opp_get_noinline(const statement_base* statement) { return nearest_inlining_directive_is(statement, &statement_base::noinline); }
+int opp_get_noinline(const statement_base* statement) {
+  return nearest_inlining_directive_is(statement, &statement_base::noinline);
+}
 
 directive_variables get_statement_gather_combine_list(const statement_base* statement) {
   return visible_directives(statement, UNGATED).gather_combine;
 }
 
-directive_variables get_statement_retain_list(const statement_base* statement) { return visible_directives(statement, UNGATED).retain; }
+directive_variables get_statement_retain_list(const statement_base* statement) {
+  return visible_directives(statement, UNGATED).retain;
+}
 
 loop_directive_set* set_statement_gather_combine_list(statement_base* statement, directive_variables list) {
   return change(statement, [&](loop_directive_set& set) { set.gather_combine = list; });

@@ -12,7 +12,9 @@ loop_directive_set* create_default_directive_set(schedule_clause_maker make_sche
 // A fresh copy of the default, for a new loop or block. Records live as long as the program.
 loop_directive_set* new_statement_directive_set();
 void copy_default_directive_set(loop_directive_set* destination);
-inline void copy_directive_set(const loop_directive_set* source, loop_directive_set* destination) { *destination = *source; }
+inline void copy_directive_set(const loop_directive_set* source, loop_directive_set* destination) {
+  *destination = *source;
+}
 
 // Of a loop or a block; null when it has none.
 loop_directive_set* get_own_directive_of_statement(const kit::statement_base* statement);

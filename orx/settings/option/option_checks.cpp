@@ -41,7 +41,8 @@ void allow_only_with(OPTION_ID id, OPTION_ID needed) {
 void check_preprocessor_options(OPTION_NODE* list) {
   allow_only_with(OPT_ID_traditional, OPT_ID_E);
   if (!OPT_VAR_E)
-    for (OPTION_ID id : {OPT_ID_dD, OPT_ID_dI, OPT_ID_dM, OPT_ID_dN}) ignore(list, id, OPTMSG_IGNORED_WITHOUT, OPT_ID_E);
+    for (OPTION_ID id : {OPT_ID_dD, OPT_ID_dI, OPT_ID_dM, OPT_ID_dN})
+      ignore(list, id, OPTMSG_IGNORED_WITHOUT, OPT_ID_E);
   if (OPT_VAR_M) ignore(list, OPT_ID_E, OPTMSG_IGNORED_WITH, OPT_ID_M);
   if (OPT_VAR_dM) ignore(list, OPT_ID_dI, OPTMSG_IGNORED_WITHOUT, OPT_ID_dM);
   if (OPT_VAR_H) ignore(list, OPT_ID_M, OPTMSG_IGNORED_WITH, OPT_ID_H);
@@ -72,8 +73,9 @@ void check_option_combinations(OPTION_NODE* list, const FILE_NODE* files) {
   check_preprocessor_options(list);
 
   if (OPT_VAR_E || OPT_VAR_M || OPT_VAR_mgenerate_il_file)
-    for (OPTION_ID id : {OPT_ID_report_cg, OPT_ID_report_diagnostics, OPT_ID_report_format, OPT_ID_report_inline,
-                         OPT_ID_report_option, OPT_ID_report_after_preprocess, OPT_ID_report_transform, OPT_ID_report_vector})
+    for (OPTION_ID id :
+         {OPT_ID_report_cg, OPT_ID_report_diagnostics, OPT_ID_report_format, OPT_ID_report_inline, OPT_ID_report_option,
+          OPT_ID_report_after_preprocess, OPT_ID_report_transform, OPT_ID_report_vector})
       if (is_set(id)) withdraw(list, id);
   if (!OPT_VAR_fassociative_math) OPT_VAR_fmatrix_multiply = false;
   if (!OPT_VAR_fmove_loop_invariants) OPT_VAR_fmove_loop_invariants_unsafe = false;

@@ -20,7 +20,8 @@ void dump_option_values() {
 }
 
 void dump_option_definition(OPTION_ID id) {
-#define TOOL(bit) {bit, #bit}
+#define TOOL(bit) \
+  { bit, #bit }
   static constexpr struct {
     int bit;
     const char* name;
@@ -34,7 +35,8 @@ void dump_option_definition(OPTION_ID id) {
   fprintf(stderr, "Option definition ====\n  id: %d\nname: %s\nkind:", id, row.name);
   for (const auto& tool : tools)
     if (row.kind & tool.bit) fprintf(stderr, " %s", tool.name);
-  fprintf(stderr, "\ntype: %s\nvalue_type: %s\n======================\n", matches[row.match], value_types[row.value_type]);
+  fprintf(stderr, "\ntype: %s\nvalue_type: %s\n======================\n", matches[row.match],
+          value_types[row.value_type]);
 }
 
 void dump_option_definitions() {
@@ -48,8 +50,8 @@ void dump_option_node(const OPTION_NODE* node) {
     return;
   }
   fputs("==== OPTION_NODE information ============\n", stderr);
-  fprintf(stderr, "id    : %d\noption: %s\nkind  : %d\nnext  : %d\nvalue : ", node->id, node->option.c_str(), node->kind,
-          node->next != nullptr);
+  fprintf(stderr, "id    : %d\noption: %s\nkind  : %d\nnext  : %d\nvalue : ", node->id, node->option.c_str(),
+          node->kind, node->next != nullptr);
   for (const OPTION_NODE* value = node->value; value; value = value->next) printf("%s ", value->option.c_str());
   putchar('\n');
   fputc('\n', stderr);

@@ -137,10 +137,13 @@ option_result parse_notsupported(OPTION_NODE* node) {
 }
 
 option_result parse_O(OPTION_NODE* node) {
-  return choose_spelling(node, {{"-O", 2}, {"-O0", 0}, {"-O1", 1}, {"-O2", 2}, {"-O3", 3}, {"-O4", 4}, {"-Og", OPT_LEVEL_DEBUG}});
+  return choose_spelling(
+      node, {{"-O", 2}, {"-O0", 0}, {"-O1", 1}, {"-O2", 2}, {"-O3", 3}, {"-O4", 4}, {"-Og", OPT_LEVEL_DEBUG}});
 }
 
-option_result parse_g(OPTION_NODE* node) { return choose_spelling(node, {{"-g", 2}, {"-g0", 0}, {"-g1", 1}, {"-g2", 2}}); }
+option_result parse_g(OPTION_NODE* node) {
+  return choose_spelling(node, {{"-g", 2}, {"-g0", 0}, {"-g1", 1}, {"-g2", 2}});
+}
 
 option_result parse_gdwarf(OPTION_NODE* node) { return choose_spelling(node, {{"-gdwarf", 1}, {"-gdwarf-4", 4}}); }
 

@@ -33,15 +33,18 @@ std::vector<std::string> split(const char* text, bool (*is_separator)(unsigned c
 }  // namespace
 
 std::vector<std::string> split_option_string(const char* text) {
-  return split(text, [](unsigned char c) { return isspace(c) != 0; }, quotes::protect);
+  return split(
+      text, [](unsigned char c) { return isspace(c) != 0; }, quotes::protect);
 }
 
 std::vector<std::string> split_colon_list(const char* text) {
-  return split(text, [](unsigned char c) { return c == ':'; }, quotes::protect);
+  return split(
+      text, [](unsigned char c) { return c == ':'; }, quotes::protect);
 }
 
 std::vector<std::string> split_at_blanks_and_commas(const char* text) {
-  return split(text, [](unsigned char c) { return isspace(c) || c == ','; }, quotes::ordinary);
+  return split(
+      text, [](unsigned char c) { return isspace(c) || c == ','; }, quotes::ordinary);
 }
 
 OPTION_NODE* option_nodes_from_string(const char* text) { return make_option_nodes(split_option_string(text)); }

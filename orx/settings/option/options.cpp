@@ -64,7 +64,8 @@ void parse_compiler_options(int argc, const char* const* argv) {
   OPTION_NODE* list = make_option_nodes(argc, argv);
   FILE_NODE* files;
   const option_result status = parse_option_nodes(list, &files);
-  if (status == OPTION_ERROR || (status == OPTION_WARNING && OPT_VAR_Werror)) jump_to_recovery_point(RECOVERY_OPTION_ERROR);
+  if (status == OPTION_ERROR || (status == OPTION_WARNING && OPT_VAR_Werror))
+    jump_to_recovery_point(RECOVERY_OPTION_ERROR);
 
   first_input_file_name = files ? files->orig_file : nullptr;
   apply_compiler_options(list);
@@ -92,7 +93,8 @@ void close_asm_output_file() {
   const bool lost_output = ferror(asm_output_file);
   const bool closed = fclose(asm_output_file) == 0;
   asm_output_file = nullptr;
-  if (!closed || lost_output) fatal_exit("Could not close file", "fclose", GLOB_as_output_file_name, closed ? EIO : errno);
+  if (!closed || lost_output)
+    fatal_exit("Could not close file", "fclose", GLOB_as_output_file_name, closed ? EIO : errno);
 }
 
 const char* opt_level_name(int level) {
@@ -102,7 +104,8 @@ const char* opt_level_name(int level) {
 
 language_standard std_code(const char* text) {
   for (int code = STD_KR; text && code <= STD_F2018; ++code)
-    if (standards[code].spelling && strcmp(standards[code].spelling, text) == 0) return static_cast<language_standard>(code);
+    if (standards[code].spelling && strcmp(standards[code].spelling, text) == 0)
+      return static_cast<language_standard>(code);
   return STD_UNKNOWN;
 }
 

@@ -42,7 +42,8 @@ void choose(T& variable, const char* text, const char* complaint, std::initializ
 // One parser for each type of setting. An absent value is the empty text.
 
 void parse(bool& variable, const char* text) {
-  choose(variable, text, "Expecting boolean: %s\n", {{"true", true}, {"TRUE", true}, {"false", false}, {"FALSE", false}});
+  choose(variable, text, "Expecting boolean: %s\n",
+         {{"true", true}, {"TRUE", true}, {"false", false}, {"FALSE", false}});
 }
 
 void parse(int& variable, const char* text) {
@@ -75,7 +76,8 @@ void parse(FILE*& variable, const char* text) {
   if (!variable) reject("Can't open file %s for write\n", text);
 }
 
-#define NAMED(value) {#value, value}
+#define NAMED(value) \
+  { #value, value }
 
 void parse(TS_PICKER& variable, const char* text) {
   choose(variable, text, "Expected trace picker heuristic: %s\n",
@@ -91,13 +93,15 @@ void parse(CG_STALL& variable, const char* text) {
 }
 
 void parse(GLOB_ARG_RESTRICT& variable, const char* text) {
-  choose(variable, text, "Unexpected argument restriction: %s\n",
-         {NAMED(GLOB_ARG_RESTRICT_DISJOINT), NAMED(GLOB_ARG_RESTRICT_EQUAL_OR_DISJOINT), NAMED(GLOB_ARG_RESTRICT_NONE)});
+  choose(
+      variable, text, "Unexpected argument restriction: %s\n",
+      {NAMED(GLOB_ARG_RESTRICT_DISJOINT), NAMED(GLOB_ARG_RESTRICT_EQUAL_OR_DISJOINT), NAMED(GLOB_ARG_RESTRICT_NONE)});
 }
 
 void parse(GLOB_ROUND& variable, const char* text) {
   choose(variable, text, "Unexpected round mode: %s\n",
-         {NAMED(GLOB_ROUND_TONEAREST), NAMED(GLOB_ROUND_UPWARD), NAMED(GLOB_ROUND_DOWNWARD), NAMED(GLOB_ROUND_TOWARDZERO)});
+         {NAMED(GLOB_ROUND_TONEAREST), NAMED(GLOB_ROUND_UPWARD), NAMED(GLOB_ROUND_DOWNWARD),
+          NAMED(GLOB_ROUND_TOWARDZERO)});
 }
 
 void parse(TS_EXPECT& variable, const char* text) {

@@ -13,7 +13,8 @@ const char* CFEI_Demangle_Name(const char* name) {
   const char* suffix = name + strcspn(name, "$");
   if (strlen(suffix) >= suffix_limit) return name;
 
-  const kit::demangle_result outcome = kit::demangle_to_buffer(std::string(name, suffix).c_str(), result, sizeof result);
+  const kit::demangle_result outcome =
+      kit::demangle_to_buffer(std::string(name, suffix).c_str(), result, sizeof result);
   if (outcome == kit::demangle_result::overflow) print_message("Warning: Demangled-identifier buffer overflowed.");
   if (outcome != kit::demangle_result::demangled || strlen(result) + strlen(suffix) >= sizeof result) return name;
   return strcat(result, suffix);

@@ -66,7 +66,8 @@ bool is_shown_on_stream(const message_entry& message) {
     case subject::inlining: return level <= P1OPT_report_diag_inline;
     case subject::parallelism: return message.category == CATEGORY_OPENMP_ERROR || level <= P1OPT_report_diag_parallel;
     case subject::optimization:
-      return level <= P1OPT_report_diag_vector || (message.number == MSG_TOO_LARGE_TO_OPTIMIZE && P1OPT_openmp_fatal_detected);
+      return level <= P1OPT_report_diag_vector ||
+             (message.number == MSG_TOO_LARGE_TO_OPTIMIZE && P1OPT_openmp_fatal_detected);
     case subject::vectorization: return level <= P1OPT_report_diag_vector;
     case subject::error: return true;
     case subject::loop_transform: return false;
@@ -140,7 +141,8 @@ int support_call_message(int number, std::string_view routine) {
   for (const auto& entry : known)
     if (routine == entry.routine) return entry.number;
   const bool is_statement = routine == "__rtp" || routine.rfind("__vec_mem", 0) == 0;
-  return number == MSG_UNVECTORIZABLE_FUNCTION && is_statement ? MSG_UNVECTORIZABLE_STATEMENT : MSG_OBSTRUCTIVE_STATEMENT;
+  return number == MSG_UNVECTORIZABLE_FUNCTION && is_statement ? MSG_UNVECTORIZABLE_STATEMENT
+                                                               : MSG_OBSTRUCTIVE_STATEMENT;
 }
 
 // The message to give, without its text, in place of one that would show an internal name; 0 when it shows none.
@@ -164,7 +166,8 @@ int64_t line_key(const POSITION* position) {
   uint32_t best_line = 0;
   for (int index = state.first_line; index <= state.last_line; ++index) {
     const report_source_line* candidate = source_line_at(index);
-    if (candidate && candidate->line > best_line && candidate->line <= place.line && candidate->file_name == place.file_name) {
+    if (candidate && candidate->line > best_line && candidate->line <= place.line &&
+        candidate->file_name == place.file_name) {
       best = index;
       best_line = candidate->line;
     }
@@ -184,7 +187,8 @@ void keep_on_line(const diagnostic_node& node) {
 
 diagnostic_node make_diagnostic(int number, const POSITION* position, const char* text) {
   const int replacement = text ? message_hiding(number, text) : 0;
-  diagnostic_node node{nullptr, POSITION_Get_Id(position), get_message_table_entry(replacement ? replacement : number), {}};
+  diagnostic_node node{
+      nullptr, POSITION_Get_Id(position), get_message_table_entry(replacement ? replacement : number), {}};
   if (text && !replacement) node.texts.emplace_back(text);
   return node;
 }
@@ -258,8 +262,10 @@ void report_diagnostic_with_text(int number, const POSITION* position, const cha
 
 bool for_each_line_diagnostic(const std::function<bool(const diagnostic_node&)>& visit) {
   bool any = false;
-  for (auto line = state.lines.lower_bound(state.first_line); line != state.lines.end() && line->first <= state.last_line; ++line)
-    for (subject turn : {subject::inlining, subject::parallelism, subject::optimization, subject::vectorization, subject::error})
+  for (auto line = state.lines.lower_bound(state.first_line);
+       line != state.lines.end() && line->first <= state.last_line; ++line)
+    for (subject turn :
+         {subject::inlining, subject::parallelism, subject::optimization, subject::vectorization, subject::error})
       for (const diagnostic_node& node : line->second)
         if (subject_of(node.message().category) == turn) any |= visit(node);
   return any;

@@ -21,14 +21,18 @@ constexpr mark_rule result_marks[] = {{MSG_VECTORIZED_LOOP, 'V'},
                                       {MSG_CONSTANT_LOOP_EXPANDED, '*'}};
 
 constexpr mark_rule transform_marks[] = {
-    {MSG_OPT_LOOP_INTERCHANGED, 'X', "VS"},   {MSG_ALTERNATE_CODE_GENERATED, 'C', "VS+"},
-    {MSG_OPT_LOOP_UNROLLED, 'U', "VS"},       {MSG_OUTER_LOOP_MOVED_INSIDE, 'X', "VS"},
+    {MSG_OPT_LOOP_INTERCHANGED, 'X', "VS"},    {MSG_ALTERNATE_CODE_GENERATED, 'C', "VS+"},
+    {MSG_OPT_LOOP_UNROLLED, 'U', "VS"},        {MSG_OUTER_LOOP_MOVED_INSIDE, 'X', "VS"},
     {MSG_INNER_LOOP_MOVED_OUTSIDE, 'X', "VS"}, {MSG_OUTER_LOOP_UNROLLED_INSIDE, 'U', "+"},
     {MSG_LOOP_NEST_COLLAPSED, 'W', "VS"}};
 
-constexpr mark_rule statement_marks[] = {
-    {MSG_FMA_APPLIED, 'F'}, {MSG_ARRAY_RETAINED, 'R'}, {MSG_VGT_GENERATED, 'G'}, {MSG_VSC_GENERATED, 'C'},
-    {MSG_REPLACED_WITH_VECTOR_REGISTER, 'V'}, {MSG_INLINED, 'I'}, {MSG_MATRIX_MULTIPLY_DETECTED, 'M'}};
+constexpr mark_rule statement_marks[] = {{MSG_FMA_APPLIED, 'F'},
+                                         {MSG_ARRAY_RETAINED, 'R'},
+                                         {MSG_VGT_GENERATED, 'G'},
+                                         {MSG_VSC_GENERATED, 'C'},
+                                         {MSG_REPLACED_WITH_VECTOR_REGISTER, 'V'},
+                                         {MSG_INLINED, 'I'},
+                                         {MSG_MATRIX_MULTIPLY_DETECTED, 'M'}};
 
 template <size_t N>
 char apply_rules(const mark_rule (&rules)[N], int line, char mark) {
@@ -49,13 +53,15 @@ bool line_has(int line, message_number number, bool with_text = false) {
 int bracket_column(const report_source_line& line) { return std::min<int>(line.depth, line.format.size()) - 1; }
 
 bool same_statement(int line, int other) {
-  return source_line_at(line) && source_line_at(other) && source_line_at(line)->statement == source_line_at(other)->statement;
+  return source_line_at(line) && source_line_at(other) &&
+         source_line_at(line)->statement == source_line_at(other)->statement;
 }
 
 void append_source_line(int index, const report_source_line& line) {
   std::string brackets = line.format;
   if (const int column = bracket_column(line); column >= 0) brackets[column] = REPORT_Line_Loop_Mark(index);
-  REPORT_Listing_Append(format_text("%6u: %-8s %c %s", line.line, brackets.c_str(), REPORT_Line_Vector_Mark(index), line.text.c_str()));
+  REPORT_Listing_Append(
+      format_text("%6u: %-8s %c %s", line.line, brackets.c_str(), REPORT_Line_Vector_Mark(index), line.text.c_str()));
   if (REPORT_Line_Has_Nest_Fusion(index) || REPORT_Line_Has_Loop_Fusion(index)) REPORT_Listing_Append("  <fused>");
   if (REPORT_Line_Has_Expansion(index)) REPORT_Listing_Append("  <expanded>");
   REPORT_Listing_Append_Char('\n');

@@ -78,7 +78,8 @@ void REPORT_Listing_Flush() {
 
 void REPORT_Listing_Header(const report_routine& routine) {
   begin_listing_page();
-  REPORT_Listing_Append(format_text("FILE NAME: %s\n\nFUNCTION NAME: %s\n", routine.file_name, CFEI_Demangle_Name(routine.name)));
+  REPORT_Listing_Append(
+      format_text("FILE NAME: %s\n\nFUNCTION NAME: %s\n", routine.file_name, CFEI_Demangle_Name(routine.name)));
   REPORT_Listing_Flush();
 }
 

@@ -30,11 +30,11 @@ struct report_source {
 };
 
 struct report_routine {
-  const char* name = "";       // mangled
+  const char* name = "";  // mangled
   const char* file_name = "";
-  int first_line = 0;          // indexes of the line table
+  int first_line = 0;  // indexes of the line table
   int last_line = 0;
-  bool excluded = false;       // gets no diagnostics and no sections
+  bool excluded = false;  // gets no diagnostics and no sections
 };
 
 // Opens a file only when some section is asked for. Closing removes it if it stayed empty.

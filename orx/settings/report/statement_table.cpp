@@ -35,14 +35,16 @@ void print_statements(const report_statement& statement, const report_statement&
   const report_statement& placed = statement.sequence != 0 ? statement : first;
   fprintf(info_output_file, " %4d  %4d %3u %5u %5u  %3d  %-9s\n", number++, statement.line_index, placed.file_number,
           placed.line, statement.sequence, depth, kind_column(statement.kind));
-  for (const report_statement& inner : statement.inner) print_statements(inner, first, depth + is_loop(statement.kind), number);
+  for (const report_statement& inner : statement.inner)
+    print_statements(inner, first, depth + is_loop(statement.kind), number);
 }
 
 }  // namespace
 
 void REPORT_Statement_Table(const report_routine& routine, const report_statement& body) {
   if (!P1OPT_show_stmt_info) return;
-  fprintf(info_output_file, "\nStatement Information (%s):\n\n#STMT SLINE  FN  LINE   SEQ  DPH  KIND\n\n", routine.name);
+  fprintf(info_output_file, "\nStatement Information (%s):\n\n#STMT SLINE  FN  LINE   SEQ  DPH  KIND\n\n",
+          routine.name);
   int number = 0;
   print_statements(body, body, 0, number);
   fputc('\n', info_output_file);

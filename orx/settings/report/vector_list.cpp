@@ -57,7 +57,9 @@ class list_writer {
     });
   }
 
-  static void write_line(int depth, const std::string& text) { REPORT_Listing_Append(std::string(2 * depth, ' ') + text + '\n'); }
+  static void write_line(int depth, const std::string& text) {
+    REPORT_Listing_Append(std::string(2 * depth, ' ') + text + '\n');
+  }
 
   // The routine's last line is where code without a place of its own ends up, so it is not shown.
   std::string place(const POSITION* position) const {
@@ -83,9 +85,13 @@ void forget_vector_list() { list = {}; }
 
 report_loop* REPORT_Vector_List_Root() { return P1OPT_report_vector && list.loops.empty() ? new_loop() : nullptr; }
 
-report_loop* REPORT_Vector_List_Add_Sibling(report_loop* node) { return is_recording(node) ? node->next_sibling = new_loop() : nullptr; }
+report_loop* REPORT_Vector_List_Add_Sibling(report_loop* node) {
+  return is_recording(node) ? node->next_sibling = new_loop() : nullptr;
+}
 
-report_loop* REPORT_Vector_List_Add_Child(report_loop* node) { return is_recording(node) ? node->first_child = new_loop() : nullptr; }
+report_loop* REPORT_Vector_List_Add_Child(report_loop* node) {
+  return is_recording(node) ? node->first_child = new_loop() : nullptr;
+}
 
 void REPORT_Vector_List_Set_Position(report_loop* node, const POSITION* position) {
   if (is_recording(node)) node->position = position;
@@ -139,7 +145,8 @@ void REPORT_Vector_List_Diag(report_loop* node, int number, const POSITION* posi
   // Messages about the loop itself come first.
   const uint32_t own = POSITION_Get_Id(node->position);
   const auto is_elsewhere = [&](const diagnostic_node& message) { return message.position_id != own; };
-  messages.insert(is_elsewhere(raised) ? messages.end() : std::find_if(messages.begin(), messages.end(), is_elsewhere), raised);
+  messages.insert(is_elsewhere(raised) ? messages.end() : std::find_if(messages.begin(), messages.end(), is_elsewhere),
+                  raised);
 }
 
 void REPORT_Vector_List(const report_routine& routine) {

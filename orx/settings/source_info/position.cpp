@@ -87,7 +87,8 @@ void POSITION_Dump(const POSITION* p) {
   }
   const char* file_name = POSITION_Get_File_Name(p);
   fprintf(info_output_file, "POSITION(%p): id(seq)=%u, column_num=%u, line_num=%u, file_id=%u(%s), msgs=%p",
-          static_cast<const void*>(p), p->id, p->column_num, p->line_num, p->file_id, file_name, static_cast<void*>(p->msgs));
+          static_cast<const void*>(p), p->id, p->column_num, p->line_num, p->file_id, file_name,
+          static_cast<void*>(p->msgs));
 }
 
 void POSITION_Dump_All() {

@@ -1,0 +1,192 @@
+#include "option/opp.h"
+#include "settings_fixture.h"
+
+using testing::ExitedWithCode;
+using words = std::vector<std::string>;
+
+namespace {
+
+TEST(OptionTable, NoRowHidesAnotherAndEachHasTheVariableItsParserNeeds) {
+  for (int id = OPT_ID_unknown + 1; id < OPT_ID_input_file; ++id) {
+    const option_row& row = option_tbl[id];
+    EXPECT_EQ(lookup_option(row.name), id) << row.name;
+    for (const char* value : {"", "=2", ",2"}) {
+      FILE_NODE* files;
+      set_option_defaults();
+      stderr_of([&] { parse_option_nodes(make_option_nodes(words{std::string(row.name) + value, "2"}), &files); });
+    }
+  }
+}
+
+TEST(Options, ValuesAndInputFiles) {
+  run_with("-ofirst.s -o -second.s -x ir -gdwarf-4 -g1 -msched-trace-length-limit=5 -Wall -B a -Bb -- -file");
+  EXPECT_STREQ(GLOB_as_output_file_name, "-second.s");
+  EXPECT_STREQ(GLOB_source_file_name, "-file");
+  EXPECT_EQ(compilable_input_count, 1);
+  EXPECT_EQ(OPT_VAR_gdwarf, 4);
+  EXPECT_STREQ(OPT_VAR_B, "a:b");
+  EXPECT_EQ(P3OPT_max_trace_length, 5);
+  EXPECT_TRUE(GLOB_emit_dwarf_info && warn_unused_variable);
+  EXPECT_EQ(compiler_version_number, 30201);
+
+  run_with("x.ll -O0 -fbad -clear y.ll");
+  EXPECT_STREQ(GLOB_source_file_name, "y.ll");
+  EXPECT_EQ(GLOB_opt_level, 2);
+
+  EXPECT_EQ(input_kind_of_file("d.c/libm.so.6"), INPUT_OBJECT);
+  EXPECT_EQ(input_kind_of_file("d.c/m"), INPUT_UNKNOWN);
+  EXPECT_EQ(input_kind_of_file("a.c.C"), INPUT_CXX);
+}
+
+TEST(Options, ExplicitOptionsOverrideTheLevelWhereverTheyStand) {
+  run_with("-fno-loop-unroll -O1 -fnamed-alias -Zhopt -no-report-cg -report-all -no-report-format");
+  EXPECT_EQ(GLOB_opt_level, 3);
+  EXPECT_TRUE(OPT_VAR_floop_fusion && P2OPT_dis_named_alias && P1OPT_report_cg);
+  EXPECT_FALSE(OPT_VAR_floop_unroll || P1OPT_report_format);
+
+  run_with("-O0");
+  EXPECT_EQ(P2OPT_opt_level, 0);
+  EXPECT_TRUE(P3OPT_compact && P3OPT_constrain_in_sequence && P2OPT_load_constants);
+  EXPECT_FALSE(P3OPT_use_location_disambiguation || GLOB_fast_math || P1OPT_invoke_opp);
+
+  run_with("-O4 -mretain-list-vector");
+  EXPECT_EQ(P2OPT_opt_level, 3);
+  EXPECT_TRUE(P2OPT_vec_retain_gather && P2OPT_vec_retain_scatter);
+  EXPECT_FALSE(P2OPT_vec_retain_load || P2OPT_dis_argument_alias || P1OPT_volatile);
+
+  run_with("-ZV -O3 -pthread");
+  EXPECT_EQ(GLOB_opt_level, 0);
+  EXPECT_FALSE(GLOB_parallel);
+}
+
+TEST(Options, Scheduling) {
+  const struct {
+    const char* options;
+    bool compact, extended;
+    TS_PICKER picker;
+  } cases[] = {
+      {"-mbasic-cg -minstruction-scheduling-level=3", false, true, TS_BASIC_BLOCK},
+      {"-msched-block -mbasic-cg", true, true, TS_BASIC_BLOCK},
+      {"-msched-interblock", true, true, TS_MUTUAL_MOST_LIKELY},
+      {"-msched-interblock -minstruction-scheduling-level", true, false, TS_BASIC_BLOCK},
+      {"-qP3OPT_compact=false -msched-insns", false, false, TS_BASIC_BLOCK},
+  };
+  for (const auto& c : cases) {
+    run_with(c.options);
+    EXPECT_EQ(P3OPT_compact, c.compact) << c.options;
+    EXPECT_EQ(P3OPT_trace_length_extension, c.extended) << c.options;
+    EXPECT_EQ(P3OPT_trace_picker_heuristic, c.picker) << c.options;
+  }
+}
+
+TEST(Options, StackPatterns) {
+  const std::pair<std::string, uint64_t> cases[] = {
+      {"0x", 0}, {"0x1234abCD", 0x1234abcd1234abcd}, {"0x000000001", 1}, {"snanf", 0x7fa000007fa00000}};
+  for (const auto& [text, pattern] : cases) {
+    run_with("-minit-stack=" + text);
+    EXPECT_EQ(init_stack_pattern, pattern) << text;
+  }
+}
+
+TEST(Options, ErrorsEndTheRun) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "Internal Error: Compiler was invoked with incorrect options"},
+      {"-fxyz -kxyz", "simdgen:   Fatal: unrecognized option '-fxyz'\nsimdgen: Warning: unrecognized option '-kxyz'"},
+      {"-Werror -kxyz", "Fatal: unrecognized option '-kxyz'"},
+      {"-kxyz -Werror", "Warning: unrecognized option '-kxyz'"},
+      {"-quiet -O5 -mxyz", "^[^\n]*'-O5'\n$"},
+      {"a.ll -o", "missing argument to '-o'"},
+      {"-o o.s a.ll b.ll", "cannot specify '-o' with multiple files"},
+      {"-o o.s a.ll b.c", "cannot specify '-o' with multiple files"},
+      {"-", "'-E' or '-x' required"},
+      {"-MP", "cannot specify '-MP' without '-M'"},
+      {"-floop-count=0", "invalid argument to '-floop-count'"},
+      {"-floop-count=2147483648", "invalid argument"},
+      {"-fouterloop-unroll-max-times=6", "invalid argument"},
+      {"-mopt-limit-number-of-calls=-1", "invalid argument"},
+      {"-fdiag-parallel=3", "invalid argument"},
+      {"-minit-stack=0x12345678123456781", "invalid argument"},
+      {"-std=c89", "invalid argument to '-std'"},
+      {"-x c", "invalid argument to '-x'"},
+      {"-qDGOPT_show_graph=yes", "^Expecting boolean: yes\n$"},
+      {"-qGLOB_opt_level=3x", "Expecting integer: 3x"},
+      {"-qP2OPT_vec_vwork_ratio=0.5x", "Expecting real number: 0.5x"},
+      {"-qP3OPT_trace_picker_heuristic=X", "Expected trace picker heuristic: X"},
+      {"-qGLOB_info_output_file", "Can't open file  for write"},
+  };
+  for (const auto& [options, message] : cases) EXPECT_EXIT(run_with(options), ExitedWithCode(1), message) << options;
+}
+
+TEST(Options, WarningsLetItGoOn) {
+  EXPECT_EQ(stderr_of([] { run_with("-fPIE -std=c99 -dI -qNO_SUCH=1 -mopt-limit-number-of-calls=0"); }),
+            "simdgen: Warning: '-fPIE' is not supported and ignored\n"
+            "simdgen: Warning: cannot specify '-dI' without '-E' and ignored\n"
+            "simdgen: Warning: '-std=c99' is valid for C but not for C++\n"
+            "simdgen: Warning: Unknown compiler option: -qNO_SUCH=1\n");
+  EXPECT_EQ(OPT_VAR_std, STD_GNUXX14);
+  EXPECT_FALSE(P1OPT_output_include_line);
+  EXPECT_EQ(P2OPT_limit_num_of_calls, 0);
+}
+
+TEST(Options, OutputFileFailures) {
+  const auto write_to = [](const std::string& options) {
+    run_with(options);
+    open_asm_output_file();
+    fputs("text", asm_output_file);
+    fflush(asm_output_file);
+    close_asm_output_file();
+  };
+  EXPECT_EXIT(write_to("a.ll"), ExitedWithCode(1), "Assembler source file is not specified");
+  EXPECT_EXIT(write_to("-o /no/such/folder"), ExitedWithCode(3), "Could not open file");
+  EXPECT_EXIT(write_to("-o /dev/full"), ExitedWithCode(3), "Could not close file");
+}
+
+TEST(Options, ValueDump) {
+  const std::string dump = stderr_of([] { run_with("-Zdump_option -O3 -fPIC -cc -x ir -mno-parallel-threshold"); });
+  for (const char* line : {"\n-O                       : -O3\n", "\n-fpic                    : 2\n",
+                           "\n-o                       : not specified\n", "\n-fipa                    : TRUE\n",
+                           "\n-std                     : gnu11\n", "\n-mno-parallel-threshold  : 1\n",
+                           "\n-x                       : llvm-ir\n"})
+    EXPECT_TRUE(contains(dump, line));
+}
+
+TEST(Settings, NamesAndValuesMayBeAbbreviated) {
+  run_with(
+      "-qGLOB_opt=-7 -qDGOPT_show_graph=f -qDGOPT_show_position -qP3OPT_trace_picker_heuristic=TS_SIMPLE_MAX_P "
+      "-qP2OPT_vec_loop_count=5000000000 -qP2OPT_vec_vwork_ratio=0.5 -qP2OPT_vec_debug=a=b");
+  EXPECT_EQ(GLOB_opt_func_begin, -7);
+  EXPECT_EQ(GLOB_opt_level, 2);
+  EXPECT_FALSE(DGOPT_show_graph);
+  EXPECT_TRUE(DGOPT_show_position);
+  EXPECT_EQ(P3OPT_trace_picker_heuristic, TS_SIMPLE_MAX_PROB_MAX_EXPECT);
+  EXPECT_EQ(P2OPT_vec_loop_count, 5000000000u);
+  EXPECT_EQ(P2OPT_vec_vwork_ratio, 0.5);
+  EXPECT_STREQ(P2OPT_vec_debug, "a=b");
+}
+
+TEST(OptionStrings, QuotesProtectSeparators) {
+  EXPECT_EQ(split_option_string(" a \"b 'c\"  d"), (words{"a", "\"b 'c\"", "d"}));
+  EXPECT_EQ(split_at_blanks_and_commas("'a b',,c"), (words{"'a", "b'", "c"}));
+  EXPECT_TRUE(contains(stderr_of([] { EXPECT_EQ(split_colon_list("a::'b:c"), (words{"a", "'b:c"})); }), "Unmatch"));
+}
+
+TEST(Opp, OptionTextAndStep) {
+  run_with("-Wo,x -Wo,y");
+  EXPECT_STREQ(OPT_VAR_Wo,
+               "-xoff=giy3b,-xoff=.e,-xoff=.s,-xoff=.3,-xoff=.0,-xoff=.4,-xoff=.s,-xoff=.i,-eauv59,-dchijlprs078,-g7,"
+               "-fhixy4,-O2,-Vnoipa,-Vargumentoverlap,-Vnomatmul,-Vnoneighbors,-Vnopointeroverlap,-V5,x,y");
+
+  std::string steps;
+  high_level_hooks hooks;
+  hooks.recover_directives = [&] { steps += "recover "; };
+  hooks.simplify_expressions = [&] { steps += "simplify "; };
+  EXPECT_EQ(stderr_of([&] { run_high_level_optimization(hooks); }), ">>> OPP dummy version invoked.\n");
+  EXPECT_EQ(steps, "recover simplify ");
+  hooks.invoke_opp = [](const char*) { return opp_level_gate ? OPP_FAILED : OPP_SUCCEEDED; };
+  EXPECT_EXIT(run_high_level_optimization(hooks), ExitedWithCode(1), "High-level optimization was failed");
+
+  run_with("-Zhigh_opt=0 -Wo,x");
+  EXPECT_EQ(OPT_VAR_Wo, nullptr);
+}
+
+}  // namespace

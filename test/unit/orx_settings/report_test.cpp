@@ -1,0 +1,242 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "directive/loop_directives.h"
+#include "report/demangle.h"
+#include "report/listing.h"
+#include "report/report.h"
+#include "settings_fixture.h"
+
+using testing::ExitedWithCode;
+
+namespace {
+
+POSITION* at(uint32_t line, const char* file = "dir/a.c") { return POSITION_Create(1, line, file); }
+
+TEST(Position, FilesAreNumberedOnceAndUnknownReadsAsZero) {
+  POSITION_Clear_All();
+  const POSITION *first = at(3, "a.c"), *second = at(4, "b.h"), *third = at(5, "a.c");
+  EXPECT_EQ(POSITION_Get_File_Id(second), 2u);
+  EXPECT_EQ(POSITION_Get_File_Id(third), 1u);
+  EXPECT_EQ(POSITION_By_Id(1), first);
+  EXPECT_EQ(POSITION_By_Id(0), UNKNOWN_POSITION);
+  EXPECT_EQ(POSITION_Get_Line(UNKNOWN_POSITION), 0u);
+  EXPECT_STREQ(POSITION_Get_File_Name(nullptr), "");
+
+  std::string directives;
+  POSITION_Emit_File_Directives([&](int number, const char* name) { directives += std::to_string(number) + name; });
+  EXPECT_EQ(directives, "0a.c1a.c2b.h");
+
+  const POSITION forged = *first;
+  EXPECT_EXIT(POSITION_Get_Line(&forged), ExitedWithCode(1), "Illegal POSITION detected");
+}
+
+template <typename Raise>
+std::string diagnostics(const char* options, Raise raise) {
+  run_with(options);
+  REPORT_Listing_Setup(10);
+  REPORT_Routine_Line_Range(0, 8);
+  return stderr_of([&] {
+    raise();
+    REPORT_Diagnostic_Output();
+  });
+}
+
+TEST(Diagnostics, AreWrittenByLineThenSubjectThenNumberUpToTheLevel) {
+  const auto raise = [] {
+    REPORT_Vector_Diag(MSG_VECTORIZED_LOOP, at(9));
+    REPORT_Vector_Diag(MSG_VGT_GENERATED, at(4));
+    REPORT_Vector_Diag(MSG_FMA_APPLIED, at(3));
+    REPORT_Vector_Diag(MSG_VECTORIZED_LOOP, at(3));
+    REPORT_Vector_Diag(MSG_INLINED, at(3), "f%s");
+    REPORT_Vector_Diag(MSG_DECIDE_UNVECTORIZABLE, at(3));
+    REPORT_Vector_Diag(MSG_UNVECTORIZED_LOOP, UNKNOWN_POSITION);
+    REPORT_Vector_Diag(MSG_UNVECTORIZED_LOOP, nullptr);
+  };
+  const std::string results =
+      "simdgen: vec( 103): , line 0: Unvectorized loop.\n"
+      "simdgen: inl(1222): dir/a.c, line 3: Inlined: f%s\n"
+      "simdgen: vec( 101): dir/a.c, line 3: Vectorized loop.\n";
+  EXPECT_EQ(diagnostics("-O2", raise), results);
+  EXPECT_EQ(diagnostics("-fdiag-vector=3", raise),
+            results +
+                "simdgen: vec( 128): dir/a.c, line 3: Fused multiply-add operation applied.\n"
+                "simdgen: dtl( 506): dir/a.c, line 4: VGT generated\n");
+}
+
+TEST(Diagnostics, RepeatsAreDroppedButNotThoseOfAnotherFile) {
+  const auto raise = [] {
+    for (const char* name : {"y", "x", "y"}) REPORT_Vector_Diag(MSG_ARRAY_RETAINED, at(3), name);
+    REPORT_Vector_Diag(MSG_ARRAY_RETAINED, at(3));
+    REPORT_Vector_Diag(MSG_ARRAY_RETAINED, at(3, "b.h"), "y");
+    for (int line : {5, 6}) REPORT_Vector_Diag(MSG_TOO_LARGE_TO_OPTIMIZE, at(line));
+  };
+  EXPECT_EQ(diagnostics("-fdiag-vector=2", raise),
+            "simdgen: vec( 129): dir/a.c, line 3: Array is retained.: y\n"
+            "simdgen: vec( 129): dir/a.c, line 3: Array is retained.: x\n"
+            "simdgen: vec( 129): b.h, line 3: Array is retained.: y\n"
+            "simdgen: opt(1011): dir/a.c, line 5: Too large to optimize -- reduce program or loop size.\n");
+}
+
+TEST(Diagnostics, InternalNamesAreHidden) {
+  const struct {
+    int raised;
+    const char* text;
+    const char* shown;
+    bool with_text = false;
+  } cases[] = {{116, "__rtp", "117"},    {110, "__vec_memcpy", "109"}, {110, "__io", "180"},
+               {116, "__mine", "109"},   {118, "a$1", "118"},          {120, "__t", "121"},
+               {120, "__", "120", true}, {116, "memcpy", "116", true}};
+  for (const auto& c : cases) {
+    const std::string line =
+        diagnostics("-fdiag-vector=2 -qP1OPT_report_directly", [&] { REPORT_Vector_Diag(c.raised, at(9), c.text); });
+    EXPECT_TRUE(contains(line, c.shown));
+    EXPECT_EQ(static_cast<bool>(contains(line, c.text)), c.with_text) << line;
+  }
+}
+
+TEST(Diagnostics, ThoseThatEndTheCompilation) {
+  run_with("-O2");
+  EXPECT_EXIT(report_diagnostic_with_text(2268, at(3), "x"), ExitedWithCode(1),
+              "Restriction: err.2268.: dir/a.c, line 3: Unsupported feature: x");
+  EXPECT_EXIT(REPORT_Vector_Diag(104, at(3)), ExitedWithCode(1), "report/diagnostic");
+}
+
+TEST(Demangle, KeepsTheSuffixAndWhatItCannotRead) {
+  EXPECT_STREQ(CFEI_Demangle_Name("_Z3foov"), "foo()");
+  EXPECT_STREQ(CFEI_Demangle_Name("_Z3fooi$1"), "foo(int)$1");
+  EXPECT_STREQ(CFEI_Demangle_Name("_Z9short"), "_Z9short");
+  EXPECT_STREQ(CFEI_Demangle_Name("i"), "i");
+  EXPECT_EQ(CFEI_Demangle_Name(nullptr), nullptr);
+  const std::string huge = "_Z15000" + std::string(15000, 'a') + "v";
+  EXPECT_TRUE(contains(stderr_of([&] { EXPECT_EQ(CFEI_Demangle_Name(huge.c_str()), huge.c_str()); }), "overflowed"));
+}
+
+class Listing : public testing::Test {
+ protected:
+  void open(const std::string& options, const char* program = "qxc") {
+    run_with("-fdiag-vector=0 -fdiag-parallel=0 -fdiag-inline=0 -listing-file-name " + path + " " + options, program);
+    report_source source;
+    source.lines = {{"dir/a.c", 10, 0, 0, "", "void f() {"},      {"dir/a.c", 11, 1, 1, "+------>", "for (i)"},
+                    {"dir/a.c", 12, 2, 2, "|+----->", "for (j)"}, {"dir/a.c", 13, 3, 2, "||", "a ="},
+                    {"dir/a.c", 15, 3, 2, "++-----", "b;"},       {"dir/a.c", 16, 4, 0, "", "}"}};
+    REPORT_Open_Listing(source);
+    REPORT_Routine_Begin(routine);
+  }
+
+  std::string close() {
+    REPORT_Routine_End(routine);
+    REPORT_Close_Listing();
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    std::filesystem::remove(path);
+    return text.str();
+  }
+
+  const std::string path = testing::TempDir() + "listing." + std::to_string(getpid());
+  const report_routine routine{"_Z1fv", "dir/a.c", 0, 5};
+};
+
+TEST_F(Listing, DiagnosticsAndMarks) {
+  open("-report-diagnostics -report-format -report-inline -finline-functions");
+  for (int number : {MSG_UNVECTORIZED_LOOP, MSG_PARALLELIZED_BY_PARALLEL}) REPORT_Vector_Diag(number, at(11));
+  for (int number : {MSG_ALTERNATE_CODE_GENERATED, MSG_VECTORIZED_LOOP}) REPORT_Vector_Diag(number, at(12));
+  REPORT_Vector_Diag(MSG_INLINED, at(14), "g");
+  REPORT_Vector_Diag(MSG_VGT_GENERATED, at(13));
+  REPORT_Vector_Diag(MSG_FMA_APPLIED, at(15));
+  EXPECT_EQ(stderr_of([] { REPORT_Line_Message_Codes(2); }), " vec( 101) opt(1409)");
+  const std::string text = close();
+  EXPECT_TRUE(contains(text,
+                       "FILE NAME: dir/a.c\n\nFUNCTION NAME: f()\nDIAGNOSTIC LIST\n\n"
+                       " LINE              DIAGNOSTIC MESSAGE\n\n"
+                       "    11: par(1802): Parallelized by \"parallel\", and parallel routine generated.\n"
+                       "    11: vec( 103): Unvectorized loop.\n"
+                       "    12: opt(1409): Alternate code generated.\n"
+                       "    12: vec( 101): Vectorized loop.\n"
+                       "    14: inl(1222): Inlined: g\n"
+                       "    15: vec( 128): Fused multiply-add operation applied.\n\n\n"));
+  EXPECT_TRUE(contains(text,
+                       "    11: P------>   for (i)\n"
+                       "    12: |C----->   for (j)\n"
+                       "    13: ||       F a =\n"
+                       "    15: ++-----  F b;\n"));
+  EXPECT_TRUE(contains(text, "INLINE LIST\n\n    14: inl(1222): Inlined: g\n\n\n"));
+}
+
+TEST_F(Listing, VectorizationList) {
+  open("-report-vector -qP1OPT_report_vector_sort");
+  report_loop* later = REPORT_Vector_List_Root();
+  report_loop* outer = REPORT_Vector_List_Add_Sibling(later);
+  report_loop* inner = REPORT_Vector_List_Add_Child(outer);
+  const POSITION* own = at(12);
+  REPORT_Vector_List_Set_Position(later, at(16));
+  REPORT_Vector_List_Set_Position(outer, at(11));
+  REPORT_Vector_List_Set_Position(inner, own);
+  loop_directive_set directives{};
+  directives.lopt_ = LOPT_RUNTIME_VECTOR | LOPT_UNROLLED;
+  directives.unrolled_count = 4;
+  REPORT_Vector_List_Loop_Transforms(outer, MSG_UNVECTORIZED_LOOP, &directives);
+  REPORT_Vector_List_Diag(inner, MSG_UNVECTORIZABLE_DEPENDENCY, at(12), "__t");
+  REPORT_Vector_List_Diag(inner, MSG_UNVECTORIZABLE_DEPENDENCY, at(12), "__u");
+  REPORT_Vector_List_Diag(inner, MSG_VREG_CANCELED, own);
+  REPORT_Vector_List_Diag(inner, MSG_IDIOM_DETECTED, own, "SUM");
+  EXPECT_TRUE(contains(close(), R"(VECTORIZATION LIST
+
+  LOOP BEGIN: (a.c:11)
+    <Unvectorized loop.>
+    **  Runtime-tested vector loop. (a.c:11)
+    **  Unrolled loop. : The unroll time is 4. (a.c:11)
+
+    LOOP BEGIN: (a.c:12)
+      <Vectorized loop.>
+      *** Idiom detected. : SUM (a.c:12)
+      *** Unvectorizable dependency. (a.c:12)
+    LOOP END
+  LOOP END
+
+  LOOP BEGIN: (a.c:)
+    <Vectorized loop.>
+  LOOP END
+)"));
+}
+
+TEST_F(Listing, OptionsComeOnceAndNothingElseOutlivesItsRoutine) {
+  open("-report-option -report-cg -report-vector -traceback=VERBOSE", "qxc++");
+  REPORT_Set_Code_Generation_Message("  frame\n");
+  REPORT_Vector_List_Root();
+  REPORT_Routine_End(routine);
+  REPORT_Routine_Begin(routine);
+  const std::string text = close();
+  EXPECT_EQ(text.find("PARAMETER"), text.rfind("PARAMETER"));
+  for (const char* part :
+       {"FILE NAME : dir/a.c\n\n  PARAMETER : \n\n      Optimization Options : \n        -On ",
+        "        -floop-count                             : 5000\n",
+        "        -traceback                               : VERBOSE\n",
+        "        -ftemplate-depth                         : 1024\n", "CODE GENERATION LIST\n\n  frame\n\n\n",
+        "VECTORIZATION LIST\n\n  No message.\n\n\n", "CODE GENERATION LIST\n\n  No message.\n\n\n"})
+    EXPECT_TRUE(contains(text, part));
+  EXPECT_FALSE(contains(text, "-fgnu89-inline"));
+}
+
+TEST_F(Listing, AnEmptyOneIsRemovedUnlessItIsNoPlainFile) {
+  open("-report-cg");
+  REPORT_Close_Listing();
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  std::filesystem::create_symlink("/dev/null", path);
+  open("-report-cg");
+  REPORT_Close_Listing();
+  EXPECT_TRUE(std::filesystem::remove(path));
+}
+
+TEST_F(Listing, StatementTable) {
+  run_with("-Zshow_stmt_info");
+  using kind = kit::statement_kind;
+  const report_statement body{kind::block, 7, 1, 10, 0, {{kind::for_, 8, 1, 11, 1, {{kind::expr}}}}};
+  EXPECT_TRUE(contains(stderr_of([&] { REPORT_Statement_Table(routine, body); }),
+                       "    1     1   1    11     8    0  for      \n"
+                       "    2     0   1    10     0    1  expr     \n"));
+}
+
+}  // namespace

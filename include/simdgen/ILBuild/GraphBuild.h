@@ -5,14 +5,10 @@
 
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/StringRef.h"
+#include "oper/construct.h"
 #include "simdgen/ILBuild/ILBasic.h"
 
 struct BBLOCK;
-struct OPER;
-struct POSITION;
-struct RDECL;
-struct STAT;
-struct VAR;
 
 namespace simdgen {
 
@@ -20,13 +16,9 @@ namespace simdgen {
 bool isVarMemoryInstance(const VAR* var);
 bool isVarTypeTemplate(const VAR* var);
 
-std::string bblockString(const BBLOCK* block);
+inline volatility_kind getVolatility(bool isVolatile) { return isVolatile ? MEM_VOL : NV; }
 
-// An operand of inline assembly with the flags of its constraint.
-struct AsmOperand {
-  VALUE* Value;
-  uint64_t Constraint;
-};
+std::string bblockString(const BBLOCK* block);
 
 // Makes blocks, edges, temporaries and operations. A create member only builds its operation, and checks the operands'
 // types without converting them: the caller wraps it with newStat and links it with appendStat or insertStat.
@@ -141,9 +133,9 @@ class GraphBuilder {
   OPER* createPCall(VALUE* callee, TypeCodes argtypes, Values argvalues, Symbols typesymbols, Types rettypes,
                     argument_passing kind, bool isVolatile);
 
-  OPER* createLoopBegin(bool flag);
-  OPER* createAsm(llvm::StringRef text, llvm::ArrayRef<AsmOperand> extras, llvm::ArrayRef<AsmOperand> outputs,
-                  llvm::ArrayRef<AsmOperand> inputs, llvm::ArrayRef<uint64_t> clobbers, bool isVolatile);
+  OPER* createLoopBegin(bool guarded);
+  OPER* createAsm(llvm::StringRef text, llvm::ArrayRef<asm_operand> inouts, llvm::ArrayRef<asm_operand> outputs,
+                  llvm::ArrayRef<asm_operand> inputs, llvm::ArrayRef<asm_operand_flags> clobbers, bool isVolatile);
 
  private:
   BBLOCK* Current = nullptr;

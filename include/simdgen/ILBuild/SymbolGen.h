@@ -6,41 +6,34 @@
 #include "llvm/ADT/Optional.h"
 #include "llvm/ADT/StringRef.h"
 #include "simdgen/ILBuild/ILBasic.h"
-
-struct PACK;
-struct RDECL;
-struct VAR;
-struct init_item;
-struct name_node;
-enum allocation : uint8_t;
-enum loader_info : uint8_t;
-enum visibility : uint8_t;
+#include "symtab/rdecl.h"
+#include "symtab/var.h"
 
 namespace simdgen {
 
-// Packets. An alignment is a code from makeAlign.
-PACK* createPack(uint32_t align, uint64_t size, allocation alloc, loader_info linkage, unsigned initCapacity);
-PACK* createTypeTemplate(uint32_t align, uint64_t size);
+// Packets.
+PACK* createPack(PALIGN align, uint64_t size, ALLOC_TYPE alloc, LINFO_TYPE linkage, uint64_t initCapacity);
+PACK* createTypeTemplate(PALIGN align, uint64_t size);
 void setPackName(PACK* pack, llvm::StringRef name);
 void setSectionName(PACK* pack, llvm::StringRef name);
-name_node* createNamedEntry(llvm::StringRef name, visibility vis, bool external, bool weak);
+name_node* createNamedEntry(llvm::StringRef name, VISIBILITY visibility, bool external, bool weak);
 void pushNamedEntry(PACK* pack, name_node* alias);
 
 // Variables.
 VAR* createScalarSymbol(DataType type, uint64_t size, int64_t offset, uint64_t elementSize, unsigned dimensions);
-VAR* createRecordSymbol(uint64_t size, int64_t offset, uint64_t elementSize, unsigned dimensions, uint32_t memberAlign);
+VAR* createRecordSymbol(uint64_t size, int64_t offset, uint64_t elementSize, unsigned dimensions, PALIGN memberAlign);
 // Returns the copy of varname. Without a user name the variable keeps the one it has.
 const char* setVarName(VAR* var, llvm::Optional<llvm::StringRef> userName, llvm::StringRef varname);
 void setVarParents(VAR* var, PACK* pack, VAR* record);
-void setFirstChild(VAR* record, VAR* member);
-void setNextSibling(VAR* var, VAR* next);
+inline void setFirstChild(VAR* record, VAR* member) { record->members = member; }
+inline void setNextSibling(VAR* var, VAR* next) { var->next = next; }
 void addTopLevelChild(PACK* pack, VAR* var);
 void setDimentionInfo(VAR* var, unsigned index, VALUE* lbound, VALUE* ubound);
-DataType getDataTypeOf(const VAR* var);
-PACK* getParentPack(const VAR* var);
-bool isScalarSymbol(const VAR* var);
-bool isRecordSymbol(const VAR* var);
-VAR* getRecordChild(const VAR* record, unsigned index);
+inline DataType getDataTypeOf(const VAR* var) { return var->dtype; }
+inline PACK* getParentPack(const VAR* var) { return var->pack; }
+inline bool isScalarSymbol(const VAR* var) { return VAR_Is_Scalar(var); }
+inline bool isRecordSymbol(const VAR* var) { return VAR_Is_Record(var); }
+VAR* getRecordChild(const VAR* record, unsigned index);  // null past the last member
 // The name without the prefix that tells its role: "foo" of "V.12foo".
 llvm::StringRef stripInternalPrefix(const VAR* var);
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "const/dtype.h"
+
 struct RDECL;
 struct VALUE;
 struct VAR;
@@ -83,7 +85,7 @@ struct sym_hook_table {
   VAR* (*type_of)(fe_entity* type);
   VAR* (*field_of)(fe_entity* field);
   VAR* (*symbol_of)(fe_entity* variable);
-  fe_entity* (*entity_for)(uint32_t type);
+  fe_entity* (*entity_for)(DTYPE type);
   bool (*points_to_scalar)(fe_entity* variable);
 };
 
@@ -91,7 +93,7 @@ void SYM_Set_Front_End_Hooks(const sym_hook_table& hooks);
 VAR* SYM_Hook_Type_Of(fe_entity* type);
 VAR* SYM_Hook_Field_Of(fe_entity* field);
 VAR* SYM_Hook_Symbol_Of(fe_entity* variable);
-fe_entity* SYM_Hook_Entity_For(uint32_t type);
+fe_entity* SYM_Hook_Entity_For(DTYPE type);
 bool SYM_Hook_Points_To_Scalar(fe_entity* variable);
 
 // Questions about a symbol. Without a record the answer is null or false.

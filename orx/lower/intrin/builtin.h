@@ -39,5 +39,11 @@ const std::vector<builtin_name_row>& target_builtin_table();
 // The target's table wins. bfk_none for a name that is in neither.
 builtin_kind builtin_lookup(std::string_view name);
 
+// The name of its last row; empty for a number that names nothing.
+const char* builtin_name(builtin_kind builtin);
+
+// The name without a leading "__builtin_".
+std::string_view builtin_without_prefix(std::string_view name);
+
 // The language modes and versions in which the front end declares a row of the target's table, in its own notation.
 const char* target_builtin_condition(builtin_kind builtin);

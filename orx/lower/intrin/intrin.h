@@ -21,9 +21,9 @@ const char* INTRIN_Name_Of_Row(builtin_kind builtin);
 // The routine's symbol, made at module level on first use.
 RDECL* INTRIN_Routine(builtin_kind builtin);
 RDECL* INTRIN_Cached_Routine(builtin_kind builtin);
-RDECL* INTRIN_Checked_Routine(builtin_kind builtin);
+RDECL* INTRIN_Checked_Routine(builtin_kind builtin);  // its own routine when it has no checked form
 
-// The builtin that a routine stands for, or bfk_none.
+// The builtin that a routine stands for; bfk_none for any other routine, and for null.
 builtin_kind INTRIN_Kind(const RDECL* routine);
 
 // The vector and the packed form of a scalar builtin, checked when the options ask for that; null when there is none.

@@ -1,0 +1,181 @@
+// GraphBuilder: blocks, edges, statements, and the operations that link routines.
+
+#include "simdgen/ILBuild/GraphBuild.h"
+
+#include "dump_graph/dump_graph.h"
+#include "il/flow_graph.h"
+#include "il1/emit.h"
+#include "il1/temps.h"
+#include "llvm/ADT/SmallVector.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Error.h"
+#include "source_info/position.h"
+#include "symtab/names.h"
+
+namespace simdgen {
+
+namespace {
+
+constexpr const char* DebugType = "gengraph";
+
+bool isUnlinked(const STAT* stat) { return stat && !stat->bblock && !stat->prev && !stat->next; }
+
+using Arguments = llvm::SmallVector<call_argument, 8>;
+
+// The callee is the caller's to set.
+OPER* createCallOperator(operation_word word, GraphBuilder::TypeCodes argtypes, GraphBuilder::Values argvalues,
+                         GraphBuilder::Symbols typesymbols, GraphBuilder::Types rettypes) {
+  SIMDGEN_ASSERT(argtypes.size() == argvalues.size() && argvalues.size() == typesymbols.size());
+  OPER* call = OPER_Create_Call(word, rettypes.size(), argvalues.size());
+  for (size_t i = 0; i < rettypes.size(); ++i) {
+    call->result_types()[i] = getOperand(rettypes[i]);
+    call->results()[i] = GraphBuilder::createTemp(rettypes[i]);
+  }
+  for (size_t i = 0; i < argvalues.size(); ++i) {
+    SIMDGEN_ASSERT(isVarTypeTemplate(typesymbols[i]));
+    call->argument_types()[i] = argtypes[i];
+    call->arguments()[i] = argvalues[i];
+    call->argument_vars()[i] = typesymbols[i];
+  }
+  return call;
+}
+
+operation_word callWord(operation_group group, argument_passing kind, bool isVolatile) {
+  return operation_word(group).with_args(kind).with_saves(HYBRID_SAVES).with_volatility(getVolatility(isVolatile));
+}
+
+}  // namespace
+
+std::string bblockString(const BBLOCK* block) { return "BBLOCK" + std::to_string(block->number); }
+
+void GraphBuilder::anchor() {}
+
+GraphBuilder::GraphBuilder() { entry_bblocks = {}; }
+
+BBLOCK* GraphBuilder::createBBlock() {
+  BBLOCK* block = new_bblock();
+  SIMDGEN_DEBUG(indentedDbgs(2) << "Create " << bblockString(block) << "\n");
+  return block;
+}
+
+BBLOCK* GraphBuilder::createEntryBBlock() {
+  Current = createBBlock();
+  BBLOCK_Add_Entry(Current);
+  return Current;
+}
+
+bool GraphBuilder::hasEdge(const BBLOCK* from, const BBLOCK* to) {
+  return std::find(from->succs.begin(), from->succs.end(), to) != from->succs.end();
+}
+
+void GraphBuilder::pushEdge(BBLOCK* from, BBLOCK* to) {
+  SIMDGEN_ASSERT(from && to);
+  SIMDGEN_ASSERT(!hasEdge(from, to));
+  add_flow_edge(from, to);
+}
+
+STAT* GraphBuilder::newStat(OPER* op) {
+  IL1_Set_Position(Position ? Position : UNKNOWN_POSITION);
+  STAT* stat = IL1_New_Stat_Here(op);
+  IL1_Link_Stat_Temps(stat);
+  return stat;
+}
+
+STAT* GraphBuilder::appendStat(STAT* stat) {
+  SIMDGEN_ASSERT(Current);
+  SIMDGEN_ASSERT(isUnlinked(stat));
+  SIMDGEN_DEBUG_TYPE(DebugType,
+                     indentedDbgs(2) << "Append STAT" << stat->number << " to " << bblockString(Current) << "\n");
+  SIMDGEN_DEBUG(dump_stat(stat));
+  return BBLOCK_Append_Stat(Current, stat);
+}
+
+STAT* GraphBuilder::insertStat(STAT* stat, STAT* next) {
+  SIMDGEN_ASSERT(next && next->bblock);
+  SIMDGEN_ASSERT(isUnlinked(stat));
+  SIMDGEN_DEBUG_TYPE(DebugType,
+                     indentedDbgs(2) << "Insert STAT" << stat->number << " before STAT" << next->number << "\n");
+  SIMDGEN_DEBUG(dump_stat(stat));
+  return STAT_Insert_Before(next, stat);
+}
+
+BBLOCK* GraphBuilder::getStatBlock(const STAT* stat) { return stat->bblock; }
+STAT* GraphBuilder::getFirstStat(const BBLOCK* block) { return block->first_stat; }
+STAT* GraphBuilder::getLastStat(const BBLOCK* block) { return block->last_stat; }
+
+bool GraphBuilder::isTerminatorStat(const STAT* stat) {
+  return stat->oper->is(OP_RET, OP_IF_EQT, OP_IF_REL, OP_IF_CMPZ);
+}
+
+bool GraphBuilder::isCallStat(const STAT* stat) { return stat->oper->is(OP_CALL, OP_PCALL); }
+
+bool GraphBuilder::hasTerminator(const BBLOCK* block) { return block->last_stat && isTerminatorStat(block->last_stat); }
+
+VALUE* GraphBuilder::getResult(OPER* op) {
+  if (op->is(OP_CALL, OP_PCALL)) return op->results().empty() ? nullptr : op->results().front();
+  if (OPER_Is_Store(op) || op->is(OP_ENTRY)) return nullptr;
+  if (!op->has(SLOT_dest)) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+  return op->dest();
+}
+
+VALUE* GraphBuilder::getStatResult(const STAT* stat) { return getResult(stat->oper); }
+
+GraphBuilder::Values GraphBuilder::getCallResults(OPER* call) {
+  return {call->results().begin(), call->results().end()};
+}
+
+VALUE* GraphBuilder::createTemp(DataType type) { return IL1_New_Temp(type); }
+
+OPER* GraphBuilder::createEntry(RDECL* routine, bool global, TypeCodes paramtypes, Values paramvals, Symbols paramvars,
+                                TypeCodes rettypes) {
+  SIMDGEN_ASSERT(paramtypes.size() == paramvals.size() && paramvals.size() == paramvars.size());
+  Arguments parameters;
+  for (size_t i = 0; i < paramvals.size(); ++i) {
+    SIMDGEN_ASSERT(paramvals[i] && paramvars[i]);
+    parameters.emplace_back(paramvals[i], paramvars[i], paramtypes[i]);
+  }
+  return OPER_New_Entry(operation_word(OP_ENTRY).with_global_entry(global), routine, parameters, rettypes);
+}
+
+unsigned GraphBuilder::getEntryParamCount(const STAT* entry) { return entry->oper->argument_vars().size(); }
+
+VAR* GraphBuilder::getEntryParam(const STAT* entry, unsigned index) {
+  SIMDGEN_ASSERT(index < getEntryParamCount(entry));
+  return entry->oper->argument_vars()[index];
+}
+
+VAR* GraphBuilder::getReturnArg(const STAT* entry) {
+  SIMDGEN_ASSERT(entry->oper->result_types().empty());
+  return getEntryParam(entry, 0);
+}
+
+OPER* GraphBuilder::createRet(Values values) { return OPER_New_Return(OP_RET, values); }
+
+OPER* GraphBuilder::createCall(RDECL* routine, TypeCodes argtypes, Values argvalues, Symbols typesymbols,
+                               Types rettypes, argument_passing kind, bool isVolatile) {
+  OPER* call = createCallOperator(callWord(OP_CALL, kind, isVolatile), argtypes, argvalues, typesymbols, rettypes);
+  call->routine() = routine;
+  return call;
+}
+
+OPER* GraphBuilder::createPCall(VALUE* callee, TypeCodes argtypes, Values argvalues, Symbols typesymbols,
+                                Types rettypes, argument_passing kind, bool isVolatile) {
+  SIMDGEN_ASSERT(getValueDType(callee).isPointer());
+  OPER* call = createCallOperator(callWord(OP_PCALL, kind, isVolatile), argtypes, argvalues, typesymbols, rettypes);
+  call->callee() = callee;
+  return call;
+}
+
+OPER* GraphBuilder::createLoopBegin(bool guarded) { return OPER_New_Loop_Begin(nullptr, guarded); }
+
+OPER* GraphBuilder::createAsm(llvm::StringRef text, llvm::ArrayRef<asm_operand> inouts,
+                              llvm::ArrayRef<asm_operand> outputs, llvm::ArrayRef<asm_operand> inputs,
+                              llvm::ArrayRef<asm_operand_flags> clobbers, bool isVolatile) {
+  const char* copy = SYMTAB_Concat(std::string_view(text));
+  const bool basic = inouts.empty() && outputs.empty() && inputs.empty() && clobbers.empty();
+  OPER* op = basic ? OPER_New_Asm(copy) : OPER_New_Extended_Asm(copy, inouts, outputs, inputs, clobbers);
+  op->set_volatility(getVolatility(isVolatile));
+  return op;
+}
+
+}  // namespace simdgen

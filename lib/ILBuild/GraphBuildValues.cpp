@@ -1,0 +1,163 @@
+// GraphBuilder: comparisons, branches, conversions and arithmetic.
+
+#include "simdgen/Backend/Error.h"
+#include "simdgen/ILBuild/GraphBuild.h"
+
+namespace simdgen {
+
+namespace {
+
+DataType typeOf(const VALUE* value) { return getValueDTYPE(value); }
+
+operation_word typedLike(operation_group group, const VALUE* value) { return {group, getOperand(typeOf(value))}; }
+
+// An integer of its width may be added to a pointer.
+bool isCorrectDataTypeOperands(const VALUE* first, const VALUE* second) {
+  return typeOf(first).isPointer() ? typeOf(second).isPtrCompatible() : haveSameDType(first, second);
+}
+
+OPER* createBinaryReadOperator(operation_word word, VALUE* result, VALUE* operand1, VALUE* operand2) {
+  SIMDGEN_ASSERT(isCorrectDataTypeOperands(operand1, operand2));
+  return OPER_New_Nary(word, result, {operand1, operand2});
+}
+
+OPER* createBinaryFlagReadOperator(operation_word word, VALUE* result, VALUE* operand1, VALUE* operand2, bool flag1,
+                                   bool flag2) {
+  SIMDGEN_ASSERT(isCorrectDataTypeOperands(operand1, operand2));
+  return OPER_New_Nary(word, result, {operand1, operand2}, {flag1, flag2});
+}
+
+OPER* newBranch(GraphBuilder& builder, operation_group group, comparison_code predicate, VALUE* val1, VALUE* val2,
+                BBLOCK* onTrue, BBLOCK* onFalse, float probability) {
+  SIMDGEN_ASSERT(haveSameDType(val1, val2));
+  SIMDGEN_ASSERT(typeOf(val1).isInteger(32) || typeOf(val1).isPtrCompatible());
+  SIMDGEN_ASSERT(!builder.hasTerminator());
+  // The taken edge must come first, so it is pushed last.
+  builder.pushEdge(onFalse);
+  builder.pushEdge(onTrue);
+  return OPER_New_Branch(typedLike(group, val1).with_comparison(predicate), val1, val2, probability);
+}
+
+OPER* newSelect(operation_group group, VALUE* res, comparison_code predicate, VALUE* val1, VALUE* val2, VALUE* succ,
+                VALUE* fail) {
+  SIMDGEN_ASSERT(haveSameDType(val1, val2));
+  SIMDGEN_ASSERT(haveSameDType(succ, fail));
+  SIMDGEN_ASSERT(haveSameDType(res, succ));
+  return OPER_New_Select(typedLike(group, val1).with_comparison(predicate), res, val1, val2, succ, fail);
+}
+
+OPER* newExtension(operation_group group, VALUE* to, VALUE* from) {
+  SIMDGEN_ASSERT(typeOf(to).width() >= typeOf(from).width());
+  SIMDGEN_ASSERT(typeOf(from).isIntegerLike());
+  SIMDGEN_ASSERT(typeOf(to).isIntegerLike());
+  return OPER_New_Conversion(group, to, from);
+}
+
+}  // namespace
+
+OPER* GraphBuilder::createEqt(VALUE* result, comparison_code predicate, VALUE* val1, VALUE* val2) {
+  return OPER_New_Binary(typedLike(OP_EQT, val1).with_comparison(predicate), result, val1, val2);
+}
+
+OPER* GraphBuilder::createRel(VALUE* result, comparison_code predicate, VALUE* val1, VALUE* val2) {
+  return OPER_New_Binary(typedLike(OP_REL, val1).with_comparison(predicate), result, val1, val2);
+}
+
+OPER* GraphBuilder::createIfEqt(comparison_code predicate, VALUE* val1, VALUE* val2, BBLOCK* onTrue, BBLOCK* onFalse,
+                                float probability) {
+  return newBranch(*this, OP_IF_EQT, predicate, val1, val2, onTrue, onFalse, probability);
+}
+
+OPER* GraphBuilder::createIfRel(comparison_code predicate, VALUE* val1, VALUE* val2, BBLOCK* onTrue, BBLOCK* onFalse,
+                                float probability) {
+  return newBranch(*this, OP_IF_REL, predicate, val1, val2, onTrue, onFalse, probability);
+}
+
+OPER* GraphBuilder::createSelectEqt(VALUE* res, comparison_code predicate, VALUE* val1, VALUE* val2, VALUE* succ,
+                                    VALUE* fail) {
+  return newSelect(OP_SLCT_EQT, res, predicate, val1, val2, succ, fail);
+}
+
+OPER* GraphBuilder::createSelectRel(VALUE* res, comparison_code predicate, VALUE* val1, VALUE* val2, VALUE* succ,
+                                    VALUE* fail) {
+  return newSelect(OP_SLCT_REL, res, predicate, val1, val2, succ, fail);
+}
+
+OPER* GraphBuilder::createAssign(VALUE* to, VALUE* from) {
+  SIMDGEN_ASSERT(haveSameDType(to, from));
+  SIMDGEN_ASSERT(typeOf(to).isScalar());
+  return OPER_New_Assign(to, from);
+}
+
+OPER* GraphBuilder::createConv(VALUE* to, VALUE* from) {
+  SIMDGEN_ASSERT(typeOf(from).compatibleWith(typeOf(to)));
+  SIMDGEN_ASSERT(!haveSameDType(to, from));
+  return OPER_New_Conversion(OP_CONV, to, from);
+}
+
+OPER* GraphBuilder::createSExt(VALUE* to, VALUE* from) { return newExtension(OP_SEXT, to, from); }
+OPER* GraphBuilder::createZExt(VALUE* to, VALUE* from) { return newExtension(OP_ZEXT, to, from); }
+
+OPER* GraphBuilder::createFix(VALUE* to, VALUE* from) {
+  SIMDGEN_ASSERT(typeOf(to).isIntegerLike());
+  if (!typeOf(from).isFloat()) SIMDGEN_INTERNAL_ERROR("Unexpected dtype found.");
+  return OPER_New_Conversion(OP_FIX, to, from);
+}
+
+OPER* GraphBuilder::createILFloat(VALUE* to, VALUE* from) {
+  SIMDGEN_ASSERT(typeOf(to).isFloat());
+  if (!typeOf(from).isIntegerLike()) SIMDGEN_INTERNAL_ERROR("Unexpected dtype found.");
+  return OPER_New_Conversion(OP_ILFLOAT, to, from);
+}
+
+OPER* GraphBuilder::createNeg(VALUE* result, VALUE* from) {
+  SIMDGEN_ASSERT(haveSameDType(result, from));
+  SIMDGEN_ASSERT(typeOf(result).isFloat());
+  return OPER_New_Unary(typedLike(OP_NEG, result), result, from);
+}
+
+OPER* GraphBuilder::createComb(VALUE* result, VALUE* upper, VALUE* lower) {
+  SIMDGEN_ASSERT(typeOf(upper).hasSameWidth(typeOf(lower)));
+  SIMDGEN_ASSERT(getValueWidth(result) == getValueWidth(upper) + getValueWidth(lower));
+  return OPER_New_Binary(OP_COMB, result, upper, lower);
+}
+
+OPER* GraphBuilder::createShift(VALUE* result, shift_kind predicate, VALUE* shifted, VALUE* amount) {
+  SIMDGEN_ASSERT(predicate == SHIFT_LSL || predicate == SHIFT_LSR || predicate == SHIFT_ASHR);
+  SIMDGEN_ASSERT(predicate == SHIFT_LSL || getValueWidth(shifted) == 32 || getValueWidth(shifted) == 64);
+  return OPER_New_Binary(typedLike(OP_SHIFT, result).with_shift(predicate), result, shifted, amount);
+}
+
+OPER* GraphBuilder::createDiv(VALUE* result, VALUE* first, VALUE* second) {
+  return OPER_New_Binary(typedLike(OP_DIV, result), result, first, second);
+}
+
+OPER* GraphBuilder::createGIMul(VALUE* result, VALUE* first, VALUE* second) {
+  return createBinaryReadOperator(typedLike(OP_GIMUL, result), result, first, second);
+}
+
+OPER* GraphBuilder::createGBXorOp(VALUE* result, VALUE* first, VALUE* second) {
+  return createBinaryReadOperator(OP_GBXOROP, result, first, second);
+}
+
+OPER* GraphBuilder::createGAdd(VALUE* result, VALUE* first, VALUE* second, bool flag1, bool flag2) {
+  return createBinaryFlagReadOperator(typedLike(OP_GADD, result), result, first, second, flag1, flag2);
+}
+
+OPER* GraphBuilder::createGFMul(VALUE* result, VALUE* first, VALUE* second, bool flag1, bool flag2) {
+  return createBinaryFlagReadOperator(typedLike(OP_GFMUL, result), result, first, second, flag1, flag2);
+}
+
+OPER* GraphBuilder::createGAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool flag1,
+                                 bool flag2) {
+  const operation_word word = operation_word(OP_GANDOR).with_logic(choice);
+  return createBinaryFlagReadOperator(word, result, first, second, flag1, flag2);
+}
+
+OPER* GraphBuilder::createGBAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool flag1,
+                                  bool flag2) {
+  const operation_word word = operation_word(OP_GBANDOR).with_logic(choice);
+  return createBinaryFlagReadOperator(word, result, first, second, flag1, flag2);
+}
+
+}  // namespace simdgen

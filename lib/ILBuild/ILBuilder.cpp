@@ -1,0 +1,122 @@
+// ILBuilder: the insertion point, block groups and conversions.
+
+#include "simdgen/ILBuild/ILBuilder.h"
+
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/ILGenFunction.h"
+#include "simdgen/Backend/Error.h"
+
+namespace simdgen {
+
+ilgen::TypeConverter& ILBuilder::getTypeConverter() const { return F.getTypeConverter(); }
+ilgen::ConstantStorage& ILBuilder::getConstantStorage() const { return F.getConstantStorage(); }
+
+ILBuilder& ILBuilder::setInsertAtBlockEnd(BBLOCK* block) {
+  setCurrent(block);
+  InsertBefore = nullptr;
+  return *this;
+}
+
+void ILBuilder::setInsertBeforeStat(STAT* stat) {
+  setCurrent(getStatBlock(stat));
+  InsertBefore = stat;
+}
+
+void ILBuilder::setInsertAtBlockStart(BBLOCK* block) {
+  setCurrent(block);
+  InsertBefore = getFirstStat(block);
+}
+
+STAT* ILBuilder::insert(STAT* stat) {
+  if (InsertBefore) return insertStat(stat, InsertBefore);
+  SIMDGEN_ASSERT(getCurrent() && !hasTerminator());
+  return appendStat(stat);
+}
+
+BBLOCK* ILBuilder::createBlock() {
+  BBLOCK* block = createBBlock();
+  F.getCurrentExtendBlock().appendBlock(block);
+  return block;
+}
+
+void ILBuilder::continueInNewBlock() {
+  BBLOCK* block = createBlock();
+  pushEdgeFromCurrent(block);
+  setInsertAtBlockEnd(block);
+}
+
+void ILBuilder::addEdgeToBlock(const llvm::BasicBlock& BB) {
+  pushEdge(F.getCurrentExtendBlock().getExiting(), F.getExtendBlock(BB).getEntry());
+  InsertBefore = nullptr;
+}
+
+void ILBuilder::addEdgeFromBlock(const llvm::BasicBlock& BB) {
+  pushEdge(F.getExtendBlock(BB).getExiting(), F.getCurrentExtendBlock().getEntry());
+  InsertBefore = nullptr;
+}
+
+void ILBuilder::setExitingBlock() { F.getCurrentExtendBlock().setExiting(getCurrent()); }
+
+VALUE* ILBuilder::convertValueTo(DataType dt, VALUE* v) {
+  if (!isTemporaryValue(v)) return getConstantStorage().convert(dt, v);
+  const DataType vt = getValueDType(v);
+  if (!vt.isScalar() || !dt.isScalar()) SIMDGEN_INTERNAL_ERROR("Cannot convert!!");
+  if (vt.compatibleWith(dt)) return emit(createConvTo(dt, v));
+  return emit(dt.isFloat() ? createILFloatTo(dt, v) : createFixTo(dt, v));
+}
+
+VALUE* ILBuilder::convertToDType(DataType dt, VALUE* v) { return !v || hasDType(v, dt) ? v : convertValueTo(dt, v); }
+
+VALUE* ILBuilder::convertOperandTo(DataType dt, VALUE* v) {
+  return dt.isIntegerLike() && getValueDType(v).isPointer() ? v : convertToDType(dt, v);
+}
+
+void ILBuilder::unifyOperands(VALUE*& a, VALUE*& b) {
+  const DataType common = dtype_common(a->dtype, b->dtype);
+  a = convertOperandTo(common, a);
+  b = convertOperandTo(common, b);
+}
+
+VALUE* ILBuilder::promoteToInt32(VALUE* v) {
+  const DataType type = getValueDType(v);
+  return type.isInteger() && type.width() < 32 ? convertToDType(DataType::signed32(), v) : v;
+}
+
+VALUE* ILBuilder::asSigned(VALUE* v) {
+  const DataType type = getValueDType(v);
+  return type.isSigned() ? v : emit(createSExtTo(makeSigned(type.width()), v));
+}
+
+VALUE* ILBuilder::asUnsigned(VALUE* v) {
+  const DataType type = getValueDType(v);
+  return type.isPointer() || type.isUnsigned() ? v : emit(createZExtTo(makeUnsigned(type.width()), v));
+}
+
+VALUE* ILBuilder::zeroExt(DataType resty, VALUE* v) {
+  const DataType valty = getValueDType(v);
+  SIMDGEN_ASSERT(resty.width() >= valty.width() && resty.isInteger());
+  return valty.isSigned(resty.width()) ? asUnsigned(v) : emit(createZExtTo(resty, v));
+}
+
+VALUE* ILBuilder::signExt(DataType resty, VALUE* v) {
+  const DataType valty = getValueDType(v);
+  SIMDGEN_ASSERT(resty.width() >= valty.width() && resty.isInteger());
+  return valty.isUnsigned(resty.width()) ? asSigned(v) : emit(createSExtTo(resty, v));
+}
+
+VALUE* ILBuilder::extend(DataType dt, VALUE* v) {
+  const DataType type = getValueDType(v);
+  if (!type.isInteger()) SIMDGEN_INTERNAL_ERROR("Unexpected data type found");
+  return type.isSigned() ? signExt(dt, v) : zeroExt(dt, v);
+}
+
+VALUE* ILBuilder::truncate(DataType resty, VALUE* v, unsigned width) {
+  const DataType valty = getValueDType(v);
+  SIMDGEN_ASSERT(valty.isInteger());
+  SIMDGEN_ASSERT(valty.width() >= width);
+  v = asUnsigned(v);
+  if (width != resty.width()) v = emitAnd(v->dtype, v, ilgen::constant::emitLowMask(v->dtype, width));
+  return convertToDType(resty, v);
+}
+
+}  // namespace simdgen

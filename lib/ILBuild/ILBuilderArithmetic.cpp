@@ -1,0 +1,131 @@
+// ILBuilder: comparisons, branches, selections, arithmetic and shifts.
+
+#include "ILGen/Constant/GenConstant.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/ILBuild/ILBuilder.h"
+
+namespace simdgen {
+
+namespace {
+
+namespace constant = ilgen::constant;
+
+// As opposed to an ordering.
+bool isEquality(comparison_code pred) {
+  if (pred > CMP_LE) SIMDGEN_INTERNAL_ERROR("Unknown predicate.");
+  return pred == CMP_EQ || pred == CMP_NE;
+}
+
+bool isFloating(operand_type_code code) { return code >= TC_F32 && code <= TC_J128; }
+bool isTruthValue(const VALUE* value) { return getValueDTYPE(value).isSigned(32); }
+
+OPER* selectExtreme(ILBuilder& B, comparison_code keepsFirst, VALUE* a, VALUE* b) {
+  B.unifyOperands(a, b);
+  return B.createSelectRel(B.createTempLike(a), keepsFirst, a, b, a, b);
+}
+
+OPER* selectIf(ILBuilder& B, VALUE* cond, bool truth, VALUE* a, VALUE* b) {
+  B.unifyOperands(a, b);
+  return B.createSelectEqt(B.createTempLike(a), CMP_EQ, cond, constant::emitBool(truth), a, b);
+}
+
+OPER* bitwise(ILBuilder& B, logic_kind choice, VALUE* a, VALUE* b) {
+  B.unifyOperands(a, b);
+  return B.createGBAndOr(B.createTempLike(a), choice, a, b, false, false);
+}
+
+OPER* logical(ILBuilder& B, logic_kind choice, VALUE* val1, VALUE* val2) {
+  SIMDGEN_ASSERT(isTruthValue(val1) && isTruthValue(val2));
+  return B.createGAndOr(B.createTempLike(val1), choice, val1, val2, false, false);
+}
+
+OPER* shift(ILBuilder& B, shift_kind kind, VALUE* shifted, VALUE* amount) {
+  B.AdjustShiftOperands(kind, shifted, amount);
+  return B.createShift(B.createTempLike(shifted), kind, shifted, amount);
+}
+
+}  // namespace
+
+OPER* ILBuilder::createCompare(VALUE* result, comparison_code pred, VALUE* a, VALUE* b) {
+  unifyOperands(a, b);
+  const DataType dty1 = getValueDType(a), dty2 = getValueDType(b);
+  SIMDGEN_ASSERT(dty1 == dty2 || (dty1.isPointer() && dty2.isInteger(64)) || (dty2.isPointer() && dty1.isInteger(64)));
+  return isEquality(pred) ? createEqt(result, pred, a, b) : createRel(result, pred, a, b);
+}
+
+OPER* ILBuilder::createCompareValue(comparison_code pred, VALUE* a, VALUE* b) {
+  return createCompare(createTemp(DataType::signed32()), pred, a, b);
+}
+
+OPER* ILBuilder::createIfBranch(comparison_code pred, VALUE* a, VALUE* b, BBLOCK* trueBlock, BBLOCK* falseBlock,
+                                float probability) {
+  unifyOperands(a, b);
+  return isEquality(pred) ? createIfEqt(pred, a, b, trueBlock, falseBlock, probability)
+                          : createIfRel(pred, a, b, trueBlock, falseBlock, probability);
+}
+
+OPER* ILBuilder::createIfTrue(VALUE* cond, BBLOCK* trueBlock, BBLOCK* falseBlock, float probability) {
+  SIMDGEN_ASSERT(isTruthValue(cond));
+  return createIfBranch(CMP_EQ, cond, constant::emitBool(true), trueBlock, falseBlock, probability);
+}
+
+OPER* ILBuilder::createMax(VALUE* a, VALUE* b) { return selectExtreme(*this, CMP_GE, a, b); }
+OPER* ILBuilder::createMin(VALUE* a, VALUE* b) { return selectExtreme(*this, CMP_LE, a, b); }
+OPER* ILBuilder::createSelectIfTrue(VALUE* cond, VALUE* a, VALUE* b) { return selectIf(*this, cond, true, a, b); }
+OPER* ILBuilder::createSelectIfFalse(VALUE* cond, VALUE* a, VALUE* b) { return selectIf(*this, cond, false, a, b); }
+
+OPER* ILBuilder::createBitAnd(VALUE* a, VALUE* b) { return bitwise(*this, LOGIC_AND, a, b); }
+OPER* ILBuilder::createBitOr(VALUE* a, VALUE* b) { return bitwise(*this, LOGIC_OR, a, b); }
+
+OPER* ILBuilder::createBitXor(VALUE* a, VALUE* b) {
+  unifyOperands(a, b);
+  return createGBXorOp(createTempLike(a), a, b);
+}
+
+OPER* ILBuilder::createBitNot(VALUE* v) { return createBitXor(v, constant::emitAllOnes(v->dtype)); }
+
+OPER* ILBuilder::createAddWithFlags(VALUE* a, VALUE* b, bool negateA, bool negateB) {
+  unifyOperands(a, b);
+  return createGAdd(createTempLike(a), a, b, negateA, negateB);
+}
+
+OPER* ILBuilder::createMultiply(VALUE* a, VALUE* b) {
+  unifyOperands(a, b);
+  if (isFloating(getOperandKind(a))) return createGFMul(createTempLike(a), a, b, false, false);
+  if (!getValueDType(a).isInteger()) SIMDGEN_INTERNAL_ERROR("Unavailable dtype found.");
+  return createGIMul(createTempLike(a), a, b);
+}
+
+OPER* ILBuilder::createDivide(VALUE* a, VALUE* b) {
+  unifyOperands(a, b);
+  if (isFloating(getOperandKind(a))) return createGFMul(createTempLike(a), a, b, false, true);
+  if (!getValueDType(a).isIntegerLike()) SIMDGEN_INTERNAL_ERROR("Unavailable dtype found.");
+  return createDiv(createTempLike(a), a, b);
+}
+
+OPER* ILBuilder::createLogicalAnd(VALUE* val1, VALUE* val2) { return logical(*this, LOGIC_AND, val1, val2); }
+OPER* ILBuilder::createLogicalOr(VALUE* val1, VALUE* val2) { return logical(*this, LOGIC_OR, val1, val2); }
+
+void ILBuilder::AdjustShiftOperands(shift_kind kind, VALUE*& shifted, VALUE*& amount) {
+  const DataType type = getValueDType(shifted);
+  const bool narrow = type.width() < 32;
+  const DataType widened = DataType::makeInteger(32, type.isSigned());
+  switch (kind) {
+    case SHIFT_LSL: shifted = promoteToInt32(shifted); return;
+    case SHIFT_ASHR: shifted = narrow ? emit(createSExtTo(widened, shifted)) : asSigned(shifted); return;
+    case SHIFT_LSR:
+      shifted = narrow ? emit(createZExtTo(widened, shifted)) : asUnsigned(shifted);
+      // The machine has only a 64-bit logical shift.
+      if (getValueWidth(shifted) == 32) amount = emitAnd(amount->dtype, amount, constant::emitInteger(amount->dtype, 31));
+      return;
+    default: SIMDGEN_INTERNAL_ERROR("Unknown shift kind");
+  }
+}
+
+OPER* ILBuilder::createShiftLeft(VALUE* shifted, VALUE* amount) { return shift(*this, SHIFT_LSL, shifted, amount); }
+
+OPER* ILBuilder::createShiftRight(VALUE* shifted, VALUE* amount, bool logical) {
+  return shift(*this, logical ? SHIFT_LSR : SHIFT_ASHR, shifted, amount);
+}
+
+}  // namespace simdgen

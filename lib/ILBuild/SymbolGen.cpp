@@ -1,0 +1,133 @@
+#include "simdgen/ILBuild/SymbolGen.h"
+
+#include "llvm/ADT/StringExtras.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Error.h"
+#include "symtab/names.h"
+#include "symtab/routine_state.h"
+
+namespace simdgen {
+
+namespace {
+
+const char* pooled(llvm::StringRef name) { return SYMTAB_Concat(std::string_view(name)); }
+
+}  // namespace
+
+PACK* createPack(PALIGN align, uint64_t size, ALLOC_TYPE alloc, LINFO_TYPE linkage, uint64_t initCapacity) {
+  return PACK_Create(nullptr, align, size, alloc, linkage, initCapacity);
+}
+
+PACK* createTypeTemplate(PALIGN align, uint64_t size) {
+  return createPack(align, size, ALLOC_TEMPLATE, LINFO_INTERN, 0);
+}
+
+void setPackName(PACK* pack, llvm::StringRef name) { pack->name = pooled(name); }
+void setSectionName(PACK* pack, llvm::StringRef name) { pack->section = pooled(name); }
+
+name_node* createNamedEntry(llvm::StringRef name, VISIBILITY visibility, bool external, bool weak) {
+  name_node* alias = SYMTAB_New_Name_Node(pooled(name));
+  alias->visibility = visibility;
+  alias->global = external;
+  alias->weak = weak;
+  return alias;
+}
+
+void pushNamedEntry(PACK* pack, name_node* alias) {
+  alias->next = pack->aliases;
+  pack->aliases = alias;
+}
+
+VAR* createScalarSymbol(DataType type, uint64_t size, int64_t offset, uint64_t elementSize, unsigned dimensions) {
+  SIMDGEN_ASSERT(type != DTYPE_NONE);
+  return VAR_Create_Scalar(nullptr, size, offset, elementSize, dimensions, type);
+}
+
+VAR* createRecordSymbol(uint64_t size, int64_t offset, uint64_t elementSize, unsigned dimensions, PALIGN memberAlign) {
+  return VAR_Create_Record(nullptr, size, offset, elementSize, dimensions, memberAlign);
+}
+
+const char* setVarName(VAR* var, llvm::Optional<llvm::StringRef> userName, llvm::StringRef varname) {
+  if (userName) var->user_defined_name = pooled(*userName);
+  return var->name = pooled(varname);
+}
+
+void setVarParents(VAR* var, PACK* pack, VAR* record) {
+  var->pack = pack;
+  var->parent = record;
+}
+
+void addTopLevelChild(PACK* pack, VAR* var) {
+  VAR_Set_Pack(pack, var);
+  if (!pack) return;
+  if (pack->alloc == ALLOC_KSTATIC) SIMDGEN_INTERNAL_ERROR("Unknown allocation kind");
+  var->address_directly_taken = false;
+  // What lives outside the routine may have had its address taken anywhere.
+  var->address_taken = pack->alloc == ALLOC_STATIC || pack->alloc == ALLOC_TEMPLATE;
+}
+
+void setDimentionInfo(VAR* var, unsigned index, VALUE* lbound, VALUE* ubound) {
+  SIMDGEN_ASSERT(isConstantValue(lbound));
+  SIMDGEN_ASSERT(isConstantValue(ubound));
+  SIMDGEN_ASSERT(index < unsigned(var->dinfo_count));
+  var->dinfo[index] = {lbound, ubound};
+}
+
+VAR* getRecordChild(const VAR* record, unsigned index) {
+  SIMDGEN_ASSERT(record && isRecordSymbol(record));
+  VAR* member = record->members;
+  for (; member && index > 0; --index) member = member->next;
+  return member;
+}
+
+llvm::StringRef stripInternalPrefix(const VAR* var) {
+  return llvm::StringRef(var->name).substr(2).drop_until([](char c) { return llvm::isAlpha(c) || c == '_'; });
+}
+
+void addArgument(VAR* argarea, VAR* var, int64_t offset) {
+  SIMDGEN_ASSERT(isRecordSymbol(argarea));
+  var->argument_number = VAR_NO_ARGUMENT;
+  var->parg_block_var = false;
+  var->offset = offset;
+  VAR_Add_Member(argarea, var);
+}
+
+void registerArgument(VAR* argarea, VAR* var, unsigned index, int64_t offset) {
+  addArgument(argarea, var, offset);
+  var->argument_number = index;
+  var->parg_block_var = index >= getArgumentRegs();
+}
+
+VAR* emitParameterArea(unsigned words, llvm::StringRef packName, llvm::StringRef varName) {
+  constexpr unsigned WordBytes = 8;
+  const uint64_t size = uint64_t{words} * WordBytes;
+  SIMDGEN_ASSERT(size > 0);
+  const PALIGN align = makeAlign(0, WordBytes);
+
+  PACK* pack = createPack(align, size, ALLOC_AUTO, LINFO_INTERN, 0);
+  setPackName(pack, packName);
+  pack->offset = PHASE2_register_save_area_size;
+  pack->allocated = pack->parg_block = pack->entry_args_mem = true;
+
+  VAR* area = createRecordSymbol(size, 0, size, 0, align);
+  setVarName(area, llvm::None, varName);
+  VAR_Set_Pack(pack, area);
+  return area;
+}
+
+RDECL* createRoutineDeclaration(llvm::StringRef name, llvm::StringRef userName) {
+  RDECL* routine = RDECL_Create(pooled(name));
+  routine->user_defined_name = pooled(userName);
+  return routine;
+}
+
+std::string getORXSymbolString(const VAR* var) {
+  const std::string shape = isScalarSymbol(var) ? "scalar," + dtypeString(var->dtype) : "record";
+  return "symbol(" + shape + "): " + (var->name ? var->name : "");
+}
+
+void dumpInitItem(const init_item& item) {
+  indentedDbgs() << "offset=" << item.offset << ", repeat=" << item.repeat << ", data=" << valueString(item.data);
+}
+
+}  // namespace simdgen

@@ -1,0 +1,47 @@
+// How IL-1 code builds and edits the flow graph: with a current block, a current source position, and the temps' lists
+// of definitions and references (def_ref.h) kept true.
+#pragma once
+
+struct BBLOCK;
+struct OPER;
+struct POSITION;
+struct STAT;
+
+// The current block, into which IL1_Emit appends. Nothing resets it between routines.
+void IL1_Begin_Flow_Graph();  // a new block, as the routine's only entry
+BBLOCK* IL1_New_Current_Bblock();
+BBLOCK* IL1_Current_Bblock();
+void IL1_Set_Current_Bblock(BBLOCK* block);
+void IL1_Clear_Current_Bblock();
+// No edge is made when either block is null.
+void IL1_Edge_To_Current(BBLOCK* from);
+void IL1_Edge_From_Current(BBLOCK* to);
+
+// New statements and their operations get this position. Inserting next to a statement makes that one's current.
+void IL1_Set_Position(POSITION* position);
+
+// The producer's answer to whether a statement lies in an innermost loop.
+void IL1_Set_Stat_Hook(bool (*hook)(STAT*));
+bool IL1_Call_Stat_Hook(STAT* stat);
+
+// These keep the temps' lists.
+STAT* IL1_Emit(OPER* op);
+STAT* IL1_Emit_Before(STAT* at, OPER* op);
+void IL1_Replace_Oper(STAT* stat, OPER* op);  // deletes the old operation, whose position the new one takes
+void IL1_Remove_Stat(STAT* stat);
+// Removes the statement unless a temp that it defines is referenced; tells whether it did. Side effects are the
+// caller's concern.
+bool IL1_Remove_Stat_If_Unused(STAT* stat);
+
+// These leave the lists alone.
+STAT* IL1_New_Stat_Here(OPER* op);  // in no block yet
+void IL1_Append_Stat(STAT* stat);
+STAT* IL1_Insert_After(STAT* at, OPER* op);
+STAT* IL1_Insert_Before(STAT* at, OPER* op);
+void IL1_Set_Stat_Oper(STAT* stat, OPER* op);
+
+void IL1_Link_Stat_Temps(STAT* stat);
+void IL1_Unlink_Stat_Temps(STAT* stat);
+
+// A copy without a position.
+OPER* IL1_Copy_Oper(const OPER* op);

@@ -1,0 +1,81 @@
+#include "intrin/builtin.h"
+
+#include <array>
+#include <unordered_map>
+
+namespace {
+
+constexpr std::string_view kPrefix = "__builtin_";
+
+struct name_definition {
+  builtin_kind number;
+  const char* name;
+  bool also_plain;
+};
+
+constexpr name_definition definitions[] = {
+#define BUILTIN(id, number, name, family) {id, name, false},
+#define BUILTIN_AND_PLAIN(id, number, name, family) {id, name, true},
+#include "intrin/builtins.def"
+};
+
+// Standard builtins that the target declares again, with its own signatures.
+constexpr builtin_kind redeclared[] = {BFK_va_arg, BFK_va_copy, BFK_va_end, BFK_va_start, BFK_stdarg_start};
+
+struct name_tables {
+  std::vector<builtin_name_row> standard;
+  std::vector<builtin_name_row> target;
+  std::unordered_map<std::string_view, builtin_kind> by_name;
+  std::array<const char*, bfk_count> by_number;
+
+  name_tables() {
+    for (const name_definition& definition : definitions) add(definition);
+    by_name.reserve(standard.size() + target.size());
+    for (const auto* table : {&target, &standard})
+      for (const builtin_name_row& row : *table) by_name.emplace(row.name, row.number);
+    by_number.fill("");
+    for (const auto* table : {&standard, &target})
+      for (const builtin_name_row& row : *table) by_number[row.number] = row.name.c_str();
+  }
+
+  void add(const name_definition& definition) {
+    const auto [number, name, also_plain] = definition;
+    auto& table = builtin_is_target(number) ? target : standard;
+    table.push_back({name, number});
+    if (also_plain) table.push_back({name + kPrefix.size(), number});
+    if (builtin_has_checked_form(number)) table.push_back({std::string(name) + "_chk", builtin_checked_form(number)});
+    for (builtin_kind again : redeclared)
+      if (again == number) target.push_back({name, number});
+  }
+};
+
+const name_tables& tables() {
+  static const name_tables instance;
+  return instance;
+}
+
+}  // namespace
+
+const std::vector<builtin_name_row>& builtin_name_table() { return tables().standard; }
+const std::vector<builtin_name_row>& target_builtin_table() { return tables().target; }
+
+builtin_kind builtin_lookup(std::string_view name) {
+  const auto found = tables().by_name.find(name);
+  return found == tables().by_name.end() ? bfk_none : found->second;
+}
+
+const char* builtin_name(builtin_kind builtin) { return tables().by_number[builtin]; }
+
+std::string_view builtin_without_prefix(std::string_view name) {
+  return name.substr(0, kPrefix.size()) == kPrefix ? name.substr(kPrefix.size()) : name;
+}
+
+const char* target_builtin_condition(builtin_kind builtin) {
+  switch (builtin) {
+    case BFK_choose_expr: return "gc";
+    case BFK_target_launder: return "g+(70100-)mx(1914-)";
+    case BFK_target_is_constant_evaluated: return "g+(90000-)L+(90000)s+(202000)";
+    case BFK_stdarg_start: return "gx(40500-)";
+    default: return "gx";
+  }
+}

@@ -1,0 +1,193 @@
+#include "intrin/intrin.h"
+
+#include "const/ltconst.h"
+#include "il1/symbol.h"
+#include "intrin/register_usage.h"
+#include "oper/construct.h"
+#include "option/settings.h"
+#include "p2mem/levels.h"
+#include "symtab/names.h"
+#include "symtab/rdecl.h"
+#include "util/fatal.h"
+
+namespace {
+
+// What a builtin's routine is called, where "x" is the builtin's name without "__builtin_".
+enum class Family : uint8_t {
+  ORDINARY,      // x; nothing is known of it
+  RENAMED,       // as exceptions.def says
+  FAST_MATH,     // __fast_x, a pure function, under fast math; else x
+  RANDOM,        // likewise, but it has state
+  ATOMIC,        // x
+  RUNTIME,       // __x
+  LIBRARY,       // x
+  FAST_LIBRARY,  // __fast_x, always
+  VECTOR,        // __x, like the rest
+  VECTOR_VM,     // takes a mask
+  PACKED,
+  PACKED_VM,
+};
+
+struct family_member {
+  builtin_kind builtin;
+  Family family;
+};
+
+constexpr family_member family_members[] = {
+#define BUILTIN(id, number, name, family) {id, Family::family},
+#define BUILTIN_AND_CHECKED(id, number, name, family) {id, Family::family}, {id##_chk, Family::family},
+#include "intrin/builtins.def"
+};
+
+struct variants {
+  builtin_kind vector = bfk_none;
+  builtin_kind packed = bfk_none;
+};
+
+struct intrinsic_row {
+  Family family = Family::ORDINARY;
+  variants alternatives;
+  std::string name;
+  RDECL* routine = nullptr;
+  fe_entity* front_end_routine = nullptr;
+};
+
+std::vector<intrinsic_row> intrinsic_info;
+
+intrinsic_row& row_of(builtin_kind builtin) {
+  require(builtin < intrinsic_info.size(), "Unknown intrinsic function.");
+  return intrinsic_info[builtin];
+}
+
+bool is_vector(Family family) { return family >= Family::VECTOR; }
+bool is_scalar_library(Family family) { return family > Family::RENAMED && !is_vector(family); }
+bool is_sincos(builtin_kind builtin) { return builtin >= BFK_sincos && builtin <= BFK_sincosl; }
+
+const char* exceptional_name(builtin_kind builtin) {
+  switch (builtin) {
+#define ROUTINE_NAME(builtin, name) \
+  case builtin: return name;
+#include "intrin/exceptions.def"
+    default: return nullptr;
+  }
+}
+
+constexpr std::string_view kFastPrefix = "__fast_";
+
+std::string regular_name(builtin_kind builtin, Family family) {
+  const std::string key(builtin_without_prefix(builtin_name(builtin)));
+  if (family == Family::FAST_MATH || family == Family::RANDOM || family == Family::FAST_LIBRARY)
+    return std::string(kFastPrefix) + key;
+  return family == Family::RUNTIME || is_vector(family) ? "__" + key : builtin_name(builtin);
+}
+
+std::string routine_name(builtin_kind builtin, Family family) {
+  const char* exception = exceptional_name(builtin);
+  std::string name = exception ? exception : regular_name(builtin, family);
+  // Our calls of sincos take two results in registers, which the C routine of that name does not give.
+  const bool has_exact_form = (family == Family::FAST_MATH && !is_sincos(builtin)) || family == Family::RANDOM;
+  if (has_exact_form && !GLOB_fast_math && name.compare(0, kFastPrefix.size(), kFastPrefix) == 0)
+    name.erase(0, kFastPrefix.size());
+  return name;
+}
+
+variants variants_of(builtin_kind builtin) {
+  switch (builtin) {
+#define VARIANTS(builtin, vector, packed) \
+  case builtin: return {vector, packed};
+#define POWER_VARIANTS(builtin, vector, packed, precise_vector, precise_packed) \
+  case builtin: return P2OPT_vec_precise_math ? variants{precise_vector, precise_packed} : variants{vector, packed};
+#include "intrin/exceptions.def"
+    default: break;
+  }
+  const std::string key(builtin_without_prefix(builtin_name(builtin)));
+  return {builtin_lookup("__builtin_vec_" + key), builtin_lookup("__builtin_packed_vec_" + key)};
+}
+
+void set_attributes(RDECL* routine, Family family) {
+  routine->al = routine->in = routine->ex = true;
+  if (is_vector(family)) {
+    routine->va = routine->nma = routine->dr = routine->ar = routine->vector_family = true;
+    routine->vm = family == Family::VECTOR_VM || family == Family::PACKED_VM;
+    routine->packed_family = family == Family::PACKED || family == Family::PACKED_VM;
+  } else if (is_scalar_library(family) && GLOB_fast_math) {
+    routine->nma = routine->ar = true;
+    routine->dr = routine->nse = family == Family::FAST_MATH;
+  }
+}
+
+void INTRIN_Init_Table() {
+  for (const auto [builtin, family] : family_members) {
+    intrinsic_row& row = row_of(builtin);
+    row.family = family;
+    row.name = routine_name(builtin, family);
+    if (is_scalar_library(family)) row.alternatives = variants_of(builtin);
+  }
+  if (P2OPT_intrin_show_destroyed_register) INTRIN_Dump_Register_Usage();
+}
+
+RDECL* variant_routine(builtin_kind variant) {
+  if (variant == bfk_none) return nullptr;
+  return P2OPT_vec_intrin_with_check ? INTRIN_Checked_Routine(variant) : INTRIN_Routine(variant);
+}
+
+}  // namespace
+
+void builtin_table_init() {
+  intrinsic_info.assign(bfk_count, {});
+  INTRIN_Reserve_Scalar_Regs();
+  INTRIN_Init_Table();
+}
+
+fe_entity* builtin_table_get_routine(builtin_kind builtin) { return row_of(builtin).front_end_routine; }
+void builtin_table_set_routine(builtin_kind builtin, fe_entity* entry) { row_of(builtin).front_end_routine = entry; }
+
+const char* INTRIN_Name(builtin_kind builtin) { return row_of(builtin).name.c_str(); }
+const char* INTRIN_Name_Of_Row(builtin_kind builtin) { return builtin_name(builtin); }
+
+RDECL* INTRIN_Routine(builtin_kind builtin) {
+  intrinsic_row& row = row_of(builtin);
+  if (row.routine) return row.routine;
+  require(!row.name.empty(), "Unknown intrinsic function.");
+  const module_level_scope at_module_level;
+  row.routine = RDECL_Create(SYMTAB_Concat(builtin_without_prefix(row.name)));
+  row.routine->intrinsic = builtin;
+  set_attributes(row.routine, row.family);
+  return row.routine;
+}
+
+RDECL* INTRIN_Cached_Routine(builtin_kind builtin) { return row_of(builtin).routine; }
+RDECL* INTRIN_Checked_Routine(builtin_kind builtin) { return INTRIN_Routine(builtin_checked_form(builtin)); }
+
+builtin_kind INTRIN_Kind(const RDECL* routine) { return routine ? builtin_kind(routine->intrinsic) : bfk_none; }
+
+RDECL* INTRIN_Vector_Variant(builtin_kind builtin) { return variant_routine(row_of(builtin).alternatives.vector); }
+RDECL* INTRIN_Packed_Variant(builtin_kind builtin) { return variant_routine(row_of(builtin).alternatives.packed); }
+bool INTRIN_Has_Vector_Variant(builtin_kind builtin) { return row_of(builtin).alternatives.vector != bfk_none; }
+bool INTRIN_Has_Packed_Variant(builtin_kind builtin) { return row_of(builtin).alternatives.packed != bfk_none; }
+
+bool INTRIN_Is_Allocator(builtin_kind builtin) {
+  return builtin == BFK_alloca || builtin == BFK_alloca_with_align || builtin == BFK_malloc || builtin == BFK_realloc ||
+         builtin == BFK_strdup || builtin == BFK_strndup;
+}
+
+bool INTRIN_Is_Float_Class_Test(builtin_kind builtin) {
+  return builtin == BFK_isfinite || builtin == BFK_isinf || builtin == BFK_isnan || builtin == BFK_target_isinf_sign;
+}
+
+OPER* INTRIN_Gen_Sincos_Call(builtin_kind builtin, const OPER* model) {
+  require(is_sincos(builtin), "Unexpected builtin function kind.");
+  require(model->is(OP_CALL, OP_TCALL, OP_LCALL_XA, OP_LCALL_AU), "Unexpected CALL kind.");
+  const DTYPE type = builtin == BFK_sincos ? DTYPE_F64 : builtin == BFK_sincosf ? DTYPE_F32 : DTYPE_F128;
+
+  OPER* call = OPER_Create_Call_At_Oper(model->word(), 2, 1, model);
+  call->result_types()[0] = call->result_types()[1] = call->argument_types()[0] = dtype_value_kind(type);
+  call->argument_vars()[0] = Internal_Variable_Template(type);
+  if (model->is(OP_CALL)) {
+    call->routine() = INTRIN_Routine(builtin);
+  } else {
+    call->callee() = LTCONST_Rdecl_Address(DTYPE_P64, INTRIN_Routine(builtin));
+    call->stack_pointer() = model->stack_pointer();
+  }
+  return call;
+}

@@ -30,7 +30,9 @@ EntityHandle ModuleGenInfo::underlyingArrayElementType(EntityHandle) { Unimpleme
 EntityHandle ModuleGenInfo::typePointedTo(EntityHandle) { UnimplementedError(__func__); }
 bool ModuleGenInfo::identicalTypes(EntityHandle, EntityHandle) { UnimplementedError(__func__); }
 bool ModuleGenInfo::identicalTypesIgnoringQualifiers(EntityHandle, EntityHandle) { UnimplementedError(__func__); }
-bool ModuleGenInfo::integralTypesTheSameExceptForSignedness(EntityHandle, EntityHandle) { UnimplementedError(__func__); }
+bool ModuleGenInfo::integralTypesTheSameExceptForSignedness(EntityHandle, EntityHandle) {
+  UnimplementedError(__func__);
+}
 VAR* ModuleGenInfo::getVarType(EntityHandle) { UnimplementedError(__func__); }
 VAR* ModuleGenInfo::getVarVariable(EntityHandle) { UnimplementedError(__func__); }
 VAR* ModuleGenInfo::getVarField(EntityHandle) { UnimplementedError(__func__); }

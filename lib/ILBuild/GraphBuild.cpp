@@ -84,8 +84,8 @@ STAT* GraphBuilder::newStat(OPER* op) {
 STAT* GraphBuilder::appendStat(STAT* stat) {
   SIMDGEN_ASSERT(Current);
   SIMDGEN_ASSERT(isUnlinked(stat));
-  SIMDGEN_DEBUG_TYPE(DebugType,
-                     indentedDbgs(2) << "Append STAT" << stat->number << " to " << bblockString(Current) << "\n");
+  SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2)
+                                    << "Append STAT" << stat->number << " to " << bblockString(Current) << "\n");
   SIMDGEN_DEBUG(dump_stat(stat));
   return BBLOCK_Append_Stat(Current, stat);
 }
@@ -93,8 +93,8 @@ STAT* GraphBuilder::appendStat(STAT* stat) {
 STAT* GraphBuilder::insertStat(STAT* stat, STAT* next) {
   SIMDGEN_ASSERT(next && next->bblock);
   SIMDGEN_ASSERT(isUnlinked(stat));
-  SIMDGEN_DEBUG_TYPE(DebugType,
-                     indentedDbgs(2) << "Insert STAT" << stat->number << " before STAT" << next->number << "\n");
+  SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2)
+                                    << "Insert STAT" << stat->number << " before STAT" << next->number << "\n");
   SIMDGEN_DEBUG(dump_stat(stat));
   return STAT_Insert_Before(next, stat);
 }

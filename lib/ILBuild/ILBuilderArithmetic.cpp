@@ -116,7 +116,8 @@ void ILBuilder::AdjustShiftOperands(shift_kind kind, VALUE*& shifted, VALUE*& am
     case SHIFT_LSR:
       shifted = narrow ? emit(createZExtTo(widened, shifted)) : asUnsigned(shifted);
       // The machine has only a 64-bit logical shift.
-      if (getValueWidth(shifted) == 32) amount = emitAnd(amount->dtype, amount, constant::emitInteger(amount->dtype, 31));
+      if (getValueWidth(shifted) == 32)
+        amount = emitAnd(amount->dtype, amount, constant::emitInteger(amount->dtype, 31));
       return;
     default: SIMDGEN_INTERNAL_ERROR("Unknown shift kind");
   }

@@ -36,8 +36,8 @@ const POSITION_FILE* registerSourceFile(llvm::StringRef file) { return POSITION_
 void emitSourceFileDirectives() { POSITION_Emit_File_Directives(VOM_File); }
 
 void setFunctionSourceLineRange(unsigned firstLine, unsigned lastLine) {
-  SIMDGEN_DEBUG_TYPE(DebugType,
-                     indentedDbgs(2) << "Function source line range: {" << firstLine << ", " << lastLine << "}\n");
+  SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2)
+                                    << "Function source line range: {" << firstLine << ", " << lastLine << "}\n");
   REPORT_Routine_Line_Range(firstLine, lastLine);
 }
 

@@ -4,9 +4,10 @@
 #include "const/dtype.h"
 
 struct VAR;
+struct fe_entity;
 
 struct internal_variable_hooks {
-  VAR* (*variable)(void* type);  // `type` is the producer's own handle
+  VAR* (*variable)(fe_entity* type);
   VAR* (*variable_of_dtype)(DTYPE dtype);
   VAR* (*type_template)(DTYPE dtype);
   VAR* (*vector_template)(DTYPE dtype);
@@ -15,7 +16,7 @@ struct internal_variable_hooks {
 void IL1_Set_Internal_Variable_Hooks(const internal_variable_hooks& hooks);
 
 // A new variable each time.
-VAR* IL1_Generate_Internal_Variable(void* type);
+VAR* IL1_Generate_Internal_Variable(fe_entity* type);
 VAR* IL1_Generate_Internal_Variable_Data_Type(DTYPE dtype);
 
 // The variable of an ALLOC_TEMPLATE packet that stands for any value of `dtype`, or any vector of such.

@@ -166,7 +166,8 @@ void SYM_Set_Address_Taken(sym_info* info, bool taken) { outermost(info)->addres
 
 void SYM_Clear_Address_Taken() {
   // Between routines the routine list names records that have been released.
-  const bool routine_is_open = current_pool_level == ROUTINE_LEVEL || PHASE2_compilation_stage == STAGE_ESCAPED_TO_MODULE;
+  const bool routine_is_open =
+      current_pool_level == ROUTINE_LEVEL || PHASE2_compilation_stage == STAGE_ESCAPED_TO_MODULE;
   if (!routine_is_open) SYM_Clear_Local_Infos();
   for (sym_info* list : info_lists)
     for (sym_info* info = list; info; info = info->next) info->address_taken = false;

@@ -37,7 +37,8 @@ std::string value_text(const VALUE* value) {
   if (!value) return "none";
   if (!VALUE_Is_Temp(value)) return "const";
   const bool known = DTYPE_Btype(value->dtype) <= BTYPE_J || DTYPE_Is_Record(value->dtype);
-  return format_text("t%d%s)", VALUE_As_Temp(value)->number, known ? ("(" + DTYPE_Text(value->dtype)).c_str() : "unknown");
+  return format_text("t%d%s)", VALUE_As_Temp(value)->number,
+                     known ? ("(" + DTYPE_Text(value->dtype)).c_str() : "unknown");
 }
 
 void dump_common(const sym_info* info) {

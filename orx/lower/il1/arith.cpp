@@ -303,7 +303,9 @@ STAT* IL1_Gen_Test_Nonzero(VALUE* value) {
 }
 
 STAT* IL1_Emit_Assign(VALUE* dest, VALUE* value) { return IL1_Emit(IL1_New_Assign(dest, value)); }
-void IL1_Gen_Assign(DTYPE type, VALUE* dest, VALUE* value) { place(OPER_New_Unary(typed(OP_ASSIGN, type), dest, value)); }
+void IL1_Gen_Assign(DTYPE type, VALUE* dest, VALUE* value) {
+  place(OPER_New_Unary(typed(OP_ASSIGN, type), dest, value));
+}
 void IL1_Gen_Neg(VALUE* dest, VALUE* value) { place(OPER_New_Unary(typed(OP_NEG, dest->dtype), dest, value)); }
 void IL1_Gen_Eqt(VALUE* dest, VALUE* a, VALUE* b, comparison_code predicate) { compare(OP_EQT, dest, a, b, predicate); }
 void IL1_Gen_Rel(VALUE* dest, VALUE* a, VALUE* b, comparison_code predicate) { compare(OP_REL, dest, a, b, predicate); }

@@ -63,15 +63,6 @@ bool is_vector(Family family) { return family >= Family::VECTOR; }
 bool is_scalar_library(Family family) { return family > Family::RENAMED && !is_vector(family); }
 bool is_sincos(builtin_kind builtin) { return builtin >= BFK_sincos && builtin <= BFK_sincosl; }
 
-const char* exceptional_name(builtin_kind builtin) {
-  switch (builtin) {
-#define ROUTINE_NAME(builtin, name) \
-  case builtin: return name;
-#include "intrin/exceptions.def"
-    default: return nullptr;
-  }
-}
-
 constexpr std::string_view kFastPrefix = "__fast_";
 
 std::string regular_name(builtin_kind builtin, Family family) {
@@ -81,25 +72,12 @@ std::string regular_name(builtin_kind builtin, Family family) {
   return family == Family::RUNTIME || is_vector(family) ? "__" + key : builtin_name(builtin);
 }
 
-std::string routine_name(builtin_kind builtin, Family family) {
-  const char* exception = exceptional_name(builtin);
-  std::string name = exception ? exception : regular_name(builtin, family);
+bool calls_exact_form(builtin_kind builtin, Family family) {
   // Our calls of sincos take two results in registers, which the C routine of that name does not give.
-  const bool has_exact_form = (family == Family::FAST_MATH && !is_sincos(builtin)) || family == Family::RANDOM;
-  if (has_exact_form && !GLOB_fast_math && name.compare(0, kFastPrefix.size(), kFastPrefix) == 0)
-    name.erase(0, kFastPrefix.size());
-  return name;
+  return !GLOB_fast_math && (family == Family::FAST_MATH || family == Family::RANDOM) && !is_sincos(builtin);
 }
 
-variants variants_of(builtin_kind builtin) {
-  switch (builtin) {
-#define VARIANTS(builtin, vector, packed) \
-  case builtin: return {vector, packed};
-#define POWER_VARIANTS(builtin, vector, packed, precise_vector, precise_packed) \
-  case builtin: return P2OPT_vec_precise_math ? variants{precise_vector, precise_packed} : variants{vector, packed};
-#include "intrin/exceptions.def"
-    default: break;
-  }
+variants regular_variants(builtin_kind builtin) {
   const std::string key(builtin_without_prefix(builtin_name(builtin)));
   return {builtin_lookup("__builtin_vec_" + key), builtin_lookup("__builtin_packed_vec_" + key)};
 }
@@ -116,12 +94,26 @@ void set_attributes(RDECL* routine, Family family) {
   }
 }
 
+void apply_exceptions() {
+#define ROUTINE_NAME(builtin, text) row_of(builtin).name = text;
+#define VARIANTS(builtin, vector, packed) row_of(builtin).alternatives = {vector, packed};
+#define POWER_VARIANTS(builtin, vector, packed, precise_vector, precise_packed) \
+  row_of(builtin).alternatives =                                                \
+      P2OPT_vec_precise_math ? variants{precise_vector, precise_packed} : variants{vector, packed};
+#include "intrin/exceptions.def"
+}
+
 void INTRIN_Init_Table() {
   for (const auto [builtin, family] : family_members) {
     intrinsic_row& row = row_of(builtin);
     row.family = family;
-    row.name = routine_name(builtin, family);
-    if (is_scalar_library(family)) row.alternatives = variants_of(builtin);
+    row.name = regular_name(builtin, family);
+    if (is_scalar_library(family)) row.alternatives = regular_variants(builtin);
+  }
+  apply_exceptions();
+  for (const auto [builtin, family] : family_members) {
+    std::string& name = row_of(builtin).name;
+    if (calls_exact_form(builtin, family) && name.rfind(kFastPrefix, 0) == 0) name.erase(0, kFastPrefix.size());
   }
   if (P2OPT_intrin_show_destroyed_register) INTRIN_Dump_Register_Usage();
 }

@@ -40,13 +40,13 @@ void append_array(std::string& text, Span<Element> elements, bool with_count) {
 }
 
 void append_slot(std::string& text, const OPER* op, slot_id slot, bool with_count) {
+  // clang-format off
   switch (slot) {
-#define SLOT(name, Type, word)                                         \
-  case SLOT_##name: return append(text, op->name());                   \
-      #define ARRAY(name, Element, word, count_word)                   \
-  case SLOT_##name: return append_array(text, op->name(), with_count); \
-      #include "oper/slots.def"
+#define SLOT(name, Type, word) case SLOT_##name: return append(text, op->name());
+#define ARRAY(name, Element, word, count_word) case SLOT_##name: return append_array(text, op->name(), with_count);
+#include "oper/slots.def"
   }
+  // clang-format on
 }
 
 void append_position(std::string& text, const POSITION* position) {

@@ -1,0 +1,59 @@
+// Makes and numbers the temps of a routine.
+
+#include <vector>
+
+#include "const/value.h"
+#include "il/flow_graph.h"
+#include "p2mem/p2mem.h"
+#include "symtab/level.h"
+#include "util/fatal.h"
+
+slot_table<TEMP> temp_table;
+
+namespace {
+
+// These stand for registers that the code generator uses whether or not a statement mentions them.
+bool is_always_needed(const TEMP* temp) {
+  return temp->frame_ptr || temp->stack_ptr || temp->linkage_reg || temp->vreg || temp->global_frame_ptr;
+}
+
+}  // namespace
+
+void TEMP_Table_Init(int capacity) { slot_table_init(temp_table, capacity, TEMP_number_table_pool); }
+void TEMP_Table_Reset() { slot_table_reset(temp_table); }
+
+TEMP* TEMP_Create(DTYPE dtype, const char* name) {
+  TEMP* temp = SYMTAB_New<TEMP>();
+  temp->dtype = dtype;
+  temp->name = name;
+  TEMP_Add_Number(temp);
+  return temp;
+}
+
+void TEMP_Add_Number(TEMP* temp) { temp->number = slot_table_add(temp_table, temp); }
+
+void TEMP_Free_Number(TEMP* temp) {
+  require(TEMP_Get(temp->number) == temp, "A temp's number is freed twice.");
+  slot_table_remove(temp_table, temp->number);
+}
+
+TEMP* TEMP_Get(int number) { return number >= 0 && number < TEMP_Count() ? temp_table[number] : nullptr; }
+
+void TEMP_Remove_Unused() {
+  std::vector<bool> used(TEMP_Count());
+  for (const STAT* stat : routine_stats()) {
+    for (const VALUE* value : stat->oper->values()) {
+      const TEMP* temp = VALUE_As_Temp(value);
+      if (!temp) continue;
+      require(TEMP_Get(temp->number) == temp, "A statement uses a temp that has been dropped.");
+      used[temp->number] = true;
+    }
+  }
+
+  for (TEMP* temp : temp_table)
+    if (!used[temp->number] && !is_always_needed(temp)) TEMP_Free_Number(temp);
+  if (TEMP_Live_Count() == 0) TEMP_Table_Reset();
+  slot_table_compact(temp_table);
+  int number = 0;
+  for (TEMP* temp : temp_table) temp->number = number++;
+}

@@ -1,0 +1,38 @@
+// The state of the two symbol levels and of the routine in hand.
+
+#include "symtab/level.h"
+
+#include "symtab/frame.h"
+#include "symtab/names.h"
+#include "symtab/routine_state.h"
+#include "symtab/var.h"
+
+SymbolLevel symbol_levels[LEVEL_COUNT];
+int32_t PHASE2_module_routine_count = 0;
+RoutineFrame routine_frame;
+
+bool IL_uses_vector_regs = false;
+bool PHASE2_routine_has_calls = false;
+bool PHASE2_routine_has_asm = false;
+bool PHASE2_routine_no_optimize = false;
+std::vector<TEMP*> vreg_temps;
+int64_t PHASE2_register_save_area_size = 0;
+
+void PHASE2_Reset_Routine_State() {
+  GLOB_auto_align = DEFAULT_STACK_ALIGN;
+  IL_uses_vector_regs = PHASE2_routine_has_calls = PHASE2_routine_has_asm = PHASE2_routine_no_optimize = false;
+  vreg_temps.clear();
+}
+
+void SYMTAB_Begin_Level() {
+  SymbolLevel& level = current_symbol_level();
+  level.packs = {};
+  level.bss_queue = level.data_queue = level.auto_queue = level.template_queue = level.delayed_queue = {};
+  level.frame_laid_out = false;
+  if (current_pool_level != ROUTINE_LEVEL) return;
+
+  routine_frame = {};
+  routine_frame.auto_size_name = SYMTAB_Make_Label_Name("auto_size");
+  for (const PACK* pack : symbol_levels[MODULE_LEVEL].packs)
+    for (VAR* var : PACK_All_Vars(pack)) var->routine_link.clear();
+}

@@ -1,0 +1,27 @@
+#include "symtab/rdecl.h"
+
+#include <cstring>
+
+#include "symtab/level.h"
+
+RDECL* RDECL_Create(const char* name) {
+  RDECL* rdecl = SYMTAB_New<RDECL>();
+  rdecl->name = name;
+  current_symbol_level().rdecls.push_front(rdecl);
+  return rdecl;
+}
+
+void RDECL_Clear_Level() { current_symbol_level().rdecls = {}; }
+
+RDECL* RDECL_Find(const char* name) {
+  for (RDECL* rdecl : symbol_levels[MODULE_LEVEL].rdecls)
+    if (rdecl->name && std::strcmp(rdecl->name, name) == 0) return rdecl;
+  return nullptr;
+}
+
+void RDECL_Mark_Seen(RDECL* rdecl, bool raddr) {
+  rdecl->seen = true;
+  rdecl->raddr_seen |= raddr;
+}
+
+void RDECL_Append_Name(std::string& text, const RDECL* rdecl) { text += rdecl ? rdecl->name : "(ERROR: NULL RDECL)"; }

@@ -1,0 +1,213 @@
+#include "vom/directives.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <string>
+
+#include "const/value_text.h"
+#include "option/settings.h"
+#include "util/fatal.h"
+#include "util/streams.h"
+#include "util/text.h"
+#include "vom/string_escape.h"
+
+void (*VOM_trace_label_hook)(int file, int line) = nullptr;
+
+namespace {
+
+constexpr int THREAD_SECTION_ALIGN = 16;
+
+constexpr struct {
+  const char* name;
+  int argument_count;
+} cfi_directive_table[] = {
+#define CFI_ROW(id, text, arguments) {text, arguments},
+#include "vom/cfi_directives.def"
+};
+
+std::string current_section;
+
+// A failed write stays in the stream's error flag, which is looked at when the file is closed.
+PRINTF_LIKE(1) void emit(const char* format, ...) {
+  if (!asm_output_file) return;
+  va_list arguments;
+  va_start(arguments, format);
+  vfprintf(asm_output_file, format, arguments);
+  va_end(arguments);
+}
+
+void emit_quoted_line(const char* directive, std::string_view bytes) {
+  if (!asm_output_file) return;
+  emit("%s\"", directive);
+  CFEI_Write_String_Chars(asm_output_file, bytes.data(), bytes.size());
+  emit("\"\n");
+}
+
+void emit_hex_line(const char* directive, uint64_t value) { emit("%s%#" PRIx64 "\n", directive, value); }
+
+void emit_section_line(const char* directive, const char* name, const char* flags) {
+  emit("\t%s %s%s%s\n", directive, name, flags ? "," : "", flags ? flags : "");
+}
+
+// Whether the directive has to be written.
+bool enter_section(const char* name) {
+  if (!asm_output_file || current_section == name) return false;
+  current_section = name;
+  return true;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+void VOM_Text_Section() {
+  if (enter_section(".text")) emit("\t.text\n");
+}
+
+void VOM_Data_Section() {
+  if (enter_section(".data")) emit("\t.data\n");
+}
+
+void VOM_Bss_Section() {
+  if (enter_section(".bss")) emit("\t.section\t.bss\n");
+}
+
+void VOM_Section(const char* name, const char* flags) {
+  if (!enter_section(name)) return;
+  emit_section_line(".section", name, flags);
+  if (starts_with(name, ".tdata") || starts_with(name, ".tbss")) VOM_Balign(THREAD_SECTION_ALIGN);
+}
+
+void VOM_Push_Section(const char* name, const char* flags) { emit_section_line(".pushsection", name, flags); }
+void VOM_Pop_Section() { emit("\t.popsection\n"); }
+void VOM_Forget_Section() { current_section.clear(); }
+
+void VOM_Label(const char* name, LABEL_CLASS label_class) {
+  require(!asm_output_file || (label_class >= LABEL_GLOBAL && label_class <= LABEL_LOCAL), "Bad label class");
+  if (label_class == LABEL_GLOBAL) emit("\t.globl %s\n", name);
+  emit("%s:\n", name);
+}
+
+void VOM_Local_Label(const char* name) { VOM_Label(name, LABEL_LOCAL); }
+void VOM_Globl(const char* name) { emit("\t.globl\t%s\n", name); }
+void VOM_Local(const char* name) { emit("\t.local\t%s\n", name); }
+void VOM_Weak(const char* name) { emit("\t.weak %s\n", name); }
+void VOM_Hidden(const char* name) { emit("\t.hidden %s\n", name); }
+void VOM_Protected(const char* name) { emit("\t.protected %s\n", name); }
+void VOM_Internal(const char* name) { emit("\t.internal %s\n", name); }
+void VOM_Type_Object(const char* name) { emit("\t.type\t%s,@object\n", name); }
+void VOM_Type_Function(const char* name) { emit("\t.type\t%s,@function\n", name); }
+void VOM_Size(const char* name, uint64_t size) { emit("\t.size\t%s,%" PRIu64 "\n", name, size); }
+void VOM_Size_To_Here(const char* name) { emit("\t.size\t%s,\t.-%s\n", name, name); }
+void VOM_Set_Symbol(const char* name, const char* value) { emit("\t.set\t%s,%s\n", name, value); }
+
+void VOM_Comm(const char* name, uint64_t size, int alignment) {
+  emit(".comm %s,%" PRIu64 ",%d\n", name, size, alignment);
+}
+
+void VOM_Tls_Common(const char* name, uint64_t size, int alignment) {
+  emit("\t.tls_common %s,%" PRIu64 ",%d\n", name, size, alignment);
+}
+
+void VOM_Set_Value(const char* name, uint64_t value, const char* comment) {
+  emit("\t.set\t%s,\t0x%" PRIx64 "%s%s\n", name, value, comment ? "\t# " : "", comment ? comment : "");
+}
+
+void VOM_Balign(int alignment) { emit("\t.balign %d\n", alignment); }
+void VOM_Balign_Unindented(int alignment) { emit(".balign %d\n", alignment); }
+void VOM_Byte(uint8_t value) { emit("\t.byte\t%u\n", value); }
+void VOM_Short(uint16_t value) { emit("\t.short\t%u\n", value); }
+void VOM_Int(uint32_t value) { emit("\t.int\t%u\n", value); }
+void VOM_Long(uint64_t value) { emit("\t.long\t%" PRIu64 "\n", value); }
+void VOM_Long_Symbol(const char* expression) { emit("\t.long\t%s\n", expression); }
+void VOM_Data1(uint64_t value) { emit_hex_line("\t.byte\t", value); }
+void VOM_Data2(uint64_t value) { emit_hex_line("\t.2byte\t", value); }
+void VOM_Data4(uint64_t value) { emit_hex_line("\t.4byte\t", value); }
+void VOM_Data8(uint64_t value) { emit_hex_line("\t.8byte\t", value); }
+void VOM_Data4_Symbol(const char* expression) { emit("\t.4byte\t%s\n", expression); }
+void VOM_Data8_Symbol(const char* expression) { emit("\t.8byte\t%s\n", expression); }
+void VOM_Uleb128(uint64_t value) { emit_hex_line("\t.uleb128 ", value); }
+void VOM_Sleb128(int64_t value) { emit("\t.sleb128 %" PRId64 "\n", value); }
+void VOM_Zero(uint64_t bytes) { emit("\t.zero\t%" PRIu64 "\n", bytes); }
+void VOM_Rept(uint64_t count) { emit("\t.rept\t%" PRIu64 "\n", count); }
+void VOM_Endr() { emit("\t.endr\n"); }
+
+// .string adds a zero byte, so it can stand only for bytes that end in one.
+void VOM_String(const char* bytes, uint64_t length) {
+  if (length > 0 && bytes[length - 1] == '\0')
+    emit_quoted_line("\t.string\t", {bytes, length - 1});
+  else
+    emit_quoted_line("\t.ascii\t", {bytes, length});
+}
+
+void VOM_Asciz(std::string_view text) { emit_quoted_line("\t.asciz\t", text); }
+
+void VOM_File(int number, const char* path) {
+  emit_quoted_line(number == 0 ? "\t.file " : format_text("\t.file %d ", number).c_str(), path);
+}
+
+void VOM_Loc(int file, int line, int column, std::initializer_list<loc_item> items) {
+  emit("\t.loc\t%d %d %d", file, line, column);
+  for (const loc_item& item : items) emit(" %s %d", item.keyword, item.value);
+  emit("\n");
+  if (!P3OPT_emit_traceback_info) return;
+  require(VOM_trace_label_hook, "No writer of trace labels is installed.");
+  VOM_trace_label_hook(file, line);
+}
+
+void VOM_Ident(const char* text) { emit_quoted_line("\t.ident ", text); }
+
+void VOM_Emit_Cfi(CFI_DIRECTIVE directive, int first, int second) {
+  const auto& row = cfi_directive_table[directive];
+  emit("\t%s", row.name);
+  if (row.argument_count >= 1) emit("\t%d", first);
+  if (row.argument_count >= 2) emit(",%d", second);
+  emit("\n");
+}
+
+void VOM_Emit_Cfi_Sections(const char* kind) { emit("\t%s\t%s\n", cfi_directive_table[CFI_SECTIONS].name, kind); }
+
+void VOM_Comment(std::string_view text) { emit("# %.*s\n", int(text.size()), text.data()); }
+void VOM_Instruction(std::string_view text) { emit("\t%.*s\n", int(text.size()), text.data()); }
+void VOM_Emit_Text_Number(const char* text, int number) { emit("%s%d\n", text, number); }
+void VOM_Text(std::string_view text) { emit("%.*s", int(text.size()), text.data()); }
+
+void VOM_Emit_Comm_Short(const char* name, int alignment, int size) {
+  emit(".comm %s, %d, %d\n", name, size, alignment);
+}
+
+void VOM_Lcomm(const char* name, bool global) {
+  emit(".lcomm\t%s\n", name);
+  if (global) emit(".globl\t%s\n", name);
+}
+
+void VOM_Define_Symbol(const char* name, DEFINE_CLASS define_class, int value) {
+  switch (define_class) {
+    case DEFINE_GLOBAL: return emit("%s := 0x%x;\n", name, value);
+    case DEFINE_LOCAL: return emit("%s = 0x%x;\n", name, value);
+    case DEFINE_COMMON: return emit("%s ::= 0x%x;\n", name, value);
+    default: require(!asm_output_file, "Bad define class");
+  }
+}
+
+void VOM_Define_Offset_Symbol(const char* name, const char* base, int offset) {
+  emit("%s = (%s + 0x%x);\n", name, base, offset);
+}
+
+void VOM_Pad(int bytes) { emit("    pad 0x%x;\n", bytes); }
+void VOM_Skip(int bytes) { emit("\t.skip\t0x%x;\n", bytes); }
+
+void VOM_Target(int clusters, int memory_cards, int memory_banks, int reference_alignment) {
+  emit("target clusters(%d),memcards(%d),membanks(%d),refalign(%d);", clusters, memory_cards, memory_banks,
+       reference_alignment);
+}
+
+void VOM_Basic_Type(const VALUE* constant, int count) {
+  const int width = DTYPE_Width(constant->dtype);
+  if (!asm_output_file || width == 128) return;
+  require(width == 8 || width == 16 || width == 32 || width == 64, "Unknown basic type.");
+  const std::string text = VALUE_Asm_Text(constant);
+  VOM_Text(text);
+  for (int copy = 1; copy < count; ++copy) emit(",%s", text.c_str());
+  emit("\n");
+}

@@ -1,0 +1,139 @@
+// qxas: the assembler.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "assembler.h"
+
+namespace {
+
+using namespace qx::as;
+
+constexpr char kUsage[] = "usage: qxas [-o OBJECT] [--debug-prefix-map OLD=NEW] [@FILE] [FILE...]\n";
+
+struct Options {
+  std::string output = "a.out";
+  std::vector<std::string> inputs;
+  PrefixMap prefixes;
+  bool help = false;
+};
+
+std::runtime_error file_error(const char* verb, const std::string& path) {
+  return std::runtime_error(std::string("cannot ") + verb + " '" + path + "': " + std::strerror(errno));
+}
+
+std::string read_file(const std::string& path) {
+  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (!file) throw file_error("read", path);
+  std::string text;
+  char buffer[1 << 16];
+  while (const size_t count = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, count);
+  if (std::ferror(file)) throw file_error("read", path);
+  if (file != stdin) std::fclose(file);
+  return text;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw file_error("write", path);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !written) throw file_error("write", path);
+}
+
+// Arguments are parted by white space, which quotes and backslashes protect.
+void split_response_file(const std::string& text, std::vector<std::string>& arguments) {
+  bool in_argument = false;
+  char quote = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!quote && std::strchr(" \t\r\n", text[i])) {
+      in_argument = false;
+      continue;
+    }
+    if (!in_argument) arguments.emplace_back();
+    in_argument = true;
+    if (text[i] == '\\' && i + 1 < text.size())
+      arguments.back() += text[++i];
+    else if (quote ? text[i] == quote : text[i] == '"' || text[i] == '\'')
+      quote ^= text[i];
+    else
+      arguments.back() += text[i];
+  }
+}
+
+Options parse_options(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '@')
+      split_response_file(read_file(argv[i] + 1), arguments);
+    else
+      arguments.push_back(argv[i]);
+  }
+  Options options;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    auto starts_with = [&](const char* prefix) { return argument.rfind(prefix, 0) == 0; };
+    auto value = [&]() -> const std::string& {
+      if (++i == arguments.size()) throw std::runtime_error("'" + argument + "' needs a value");
+      return arguments[i];
+    };
+    if (argument == "-o") {
+      options.output = value();
+    } else if (argument == "--debug-prefix-map") {
+      const std::string& mapping = value();
+      const size_t equals = mapping.find('=');
+      if (equals == mapping.npos) throw std::runtime_error("'" + argument + "' needs OLD=NEW");
+      options.prefixes.emplace_back(mapping.substr(0, equals), mapping.substr(equals + 1));
+    } else if (argument == "--help") {
+      options.help = true;
+    } else if (starts_with("-I") || argument == "--noexecstack" || starts_with("--compress-debug-sections")) {
+      if (argument == "-I") value();  // The driver passes these; none has anything to act on.
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      throw std::runtime_error("unknown option '" + argument + "'");
+    } else {
+      options.inputs.push_back(argument);
+    }
+  }
+  if (options.inputs.empty()) options.inputs.push_back("-");
+  return options;
+}
+
+void refuse_to_overwrite_input(const Options& options) {
+  struct stat output, input;
+  if (stat(options.output.c_str(), &output) != 0 || !S_ISREG(output.st_mode)) return;
+  for (const std::string& path : options.inputs)
+    if (stat(path.c_str(), &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino)
+      throw std::runtime_error("'" + path + "' is both input and output");
+}
+
+bool assemble_files(const Options& options) {
+  std::vector<Source> sources;
+  for (const std::string& path : options.inputs) sources.push_back({path == "-" ? "<stdin>" : path, read_file(path)});
+  Object object;
+  const std::vector<std::string> errors = assemble(sources, object, options.prefixes);
+  for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
+  if (errors.empty()) write_file(options.output, write_elf(object));
+  return errors.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string output;
+  try {
+    const Options options = parse_options(argc, argv);
+    if (options.help) return std::fputs(kUsage, stdout) < 0;
+    refuse_to_overwrite_input(options);
+    output = options.output;
+    if (assemble_files(options)) return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "qxas: error: %s\n", error.what());
+  }
+  // An object from an earlier run must not pass for this one's.
+  struct stat status;
+  if (stat(output.c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(output.c_str());
+  return 1;
+}

@@ -74,7 +74,6 @@ class AddressOffset {
   llvm::ArrayRef<VALUE*> getIndexes() const { return Indexes; }
   bool hasIndex() const { return !Indexes.empty(); }
   void addIndex(VALUE* index) { Indexes.push_back(index); }
-  VALUE* popIndex() { return Indexes.pop_back_val(); }
   bool allConstantIndexes() const;
 
   // Without indexes, the pointer layout itself.
@@ -86,8 +85,6 @@ class AddressOffset {
   bool hasArrayIndication() const;
   void emitSequenceIndication(ILGenFunction& F, Subscripts& subscripts) const;
   VALUE* emitOffsetBytes(DataType dt) const;
-
-  std::string getString() const;
 
  private:
   // Reports each step, and returns the last child. The child of a void pointer is null.
@@ -114,7 +111,6 @@ class AddressIndicator {
 
   void addOffset(AddressOffset offset) { Indicators.push_back(std::move(offset)); }
   void addIndex(VALUE* index) { Indicators.back().addIndex(index); }
-  VALUE* popLastIndex() { return Indicators.back().popIndex(); }
   bool hasIndex() const;
   // Makes a bare pointer indicate its pointee.
   void ensureIndex();

@@ -8,6 +8,7 @@
 #include "ILGen/Address/Address.h"
 #include "ILGen/Type/SymbolInfo.h"
 #include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/Optional.h"
 #include "llvm/ADT/StringRef.h"
 
 namespace llvm {
@@ -25,7 +26,6 @@ class Value;
 namespace simdgen::ilgen {
 
 class ConstantStorage;
-class ILGenModule;
 class SymbolBuilder;
 
 class AddressSpace {
@@ -124,7 +124,8 @@ class LocalAddressSpace final : public AddressSpace {
   Address emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name);
   VALUE* prepareUsedValue(const llvm::Value& V);
   VALUE* prepareIndex(const llvm::Value& index);
-  AddressIndicator createRegisteredIndicator(const llvm::Value& pointer, const Address& address);
+  llvm::Optional<AddressIndicator> createNamedIndicator(const llvm::Value& pointer);
+  AddressOffset createOffset(const llvm::GEPOperator& gep);
   AddressIndicator createGEPAddressIndicator(const llvm::GEPOperator& gep);
   AddressIndicator createOpaqueIndicator(const llvm::Value& pointer, bool punned);
   VAR* findLoadedPointee(const llvm::LoadInst& load);

@@ -46,6 +46,8 @@ VALUE* emitNull(DataType dt);
 // A negative integer of an IL width gets the signed type, any other the default one. At most 64 bits.
 VALUE* emitConstantInt(TypeConverter& types, const llvm::ConstantInt& C);
 VALUE* emitConstantFP(TypeConverter& types, const llvm::ConstantFP& C);
+// An index of a getelementptr, as a signed 64-bit constant.
+VALUE* emitIndex(const llvm::ConstantInt& C);
 
 VALUE* emitSymbolAddressConstant(VAR* symbol);
 VALUE* emitFunctionAddressConstant(RDECL* routine);

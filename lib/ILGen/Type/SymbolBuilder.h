@@ -4,8 +4,11 @@
 #include <string>
 
 #include "ILGen/Type/DataLayout.h"
-#include "llvm/ADT/STLFunctionalExtras.h"
-#include "simdgen/ILBuild/SymbolGen.h"
+#include "llvm/ADT/StringRef.h"
+#include "symtab/linkage.h"
+
+struct PACK;
+struct VAR;
 
 namespace simdgen::ilgen {
 
@@ -18,8 +21,8 @@ class SymbolBuilder {
 
   // Each returns the top symbol.
   VAR* createType(const DataLayout& layout, llvm::StringRef packetName) const;
-  VAR* createVariable(const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign, allocation alloc,
-                      loader_info linkage) const;
+  VAR* createVariable(const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign, ALLOC_TYPE alloc,
+                      LINFO_TYPE linkage) const;
   VAR* createVariable(const DataLayout& layout, PACK* packet) const;
   // One scalar outside any packet.
   VAR* createScalar(DataType type) const;
@@ -28,8 +31,5 @@ class SymbolBuilder {
   std::string UserName;
   std::string Name;
 };
-
-// Calls the function for a symbol and for every member below it.
-void forEachSymbol(VAR* top, llvm::function_ref<void(VAR*)> action);
 
 }  // namespace simdgen::ilgen

@@ -5,9 +5,7 @@
 #include <memory>
 #include <vector>
 
-struct RDECL;
-struct VAR;
-struct sym_info;
+#include "symtab/sym_info.h"
 
 namespace llvm {
 class Type;
@@ -29,10 +27,10 @@ class SymbolInfo {
   static SymbolInfo& getWrapper(const sym_info* info);
   static SymbolInfo& getSymbolInfoOf(const VAR* symbol);
 
-  bool isType() const;
-  bool isUserVariable() const;
-  bool isField() const;
-  bool isRoutine() const;
+  bool isType() const { return Info->is_type(); }
+  bool isUserVariable() const { return Info->is_user_variable(); }
+  bool isField() const { return Info->kind == SYM_FIELD; }
+  bool isRoutine() const { return Info->kind == SYM_ROUTINE; }
 
   sym_info* getInfo() const { return Info; }
   // The type of what this object stands for; a type is its own.
@@ -47,8 +45,10 @@ class SymbolInfo {
   void setPointee(const SymbolInfo& pointee);
 
  protected:
-  explicit SymbolInfo(sym_info* info) : Info(info) {}
+  // A type has no type.
+  SymbolInfo(sym_info_kind kind, TypeInfo* type, VAR* symbol);
 
+ private:
   sym_info* Info;
 };
 
@@ -60,9 +60,9 @@ class TypeInfo : public SymbolInfo {
   static bool classof(const SymbolInfo* info) { return info->isType(); }
 
   llvm::Type* getType() const { return Type; }
-  bool isScalar() const;
-  bool isArray() const;
-  bool isStruct() const;
+  bool isScalar() const { return getInfo()->kind == SYM_TYPE_SCALAR; }
+  bool isArray() const { return getInfo()->kind == SYM_TYPE_ARRAY; }
+  bool isStruct() const { return getInfo()->kind == SYM_TYPE_STRUCT; }
 
  private:
   llvm::Type* Type;
@@ -98,7 +98,7 @@ class SymbolInfoBuilder {
 
   SymbolInfo& makeTypeInfo(const DataLayout& layout, VAR* symbol);
   void registerVariable(const DataLayout& layout, VAR* variable);
-  void registerRoutine(const DataLayout& layout, RDECL* routine);
+  void registerRoutine(const DataLayout& pointerLayout, RDECL* routine);
 
  private:
   template <typename Info, typename... Args>

@@ -45,19 +45,18 @@ class TypeConverter {
   VAR* getPunnedSymbolFor(const DataLayout& layout);
 
   TypeInfo& getTypeInfoFor(llvm::Type* type);
+  TypeInfo& getTypeInfoFor(const DataLayout& layout);
   const SymbolInfoList& getSymbolInfos() const { return Infos; }
 
  private:
   const DataLayout& findOrBuildLayout(llvm::Type* type, bool isSigned);
-  const DataLayout& buildIntegerLayout(llvm::Type* type, bool isSigned);
-  const DataLayout& buildPieces(llvm::Type* type, bool isSigned);
-  const DataLayout& buildLayout(llvm::Type* type);
+  std::unique_ptr<DataLayout> buildIntegerLayout(llvm::Type* type, bool isSigned);
+  std::unique_ptr<DataLayout> buildPieces(llvm::Type* type, bool isSigned);
+  std::unique_ptr<DataLayout> buildLayout(llvm::Type* type, bool isSigned);
   void completeLayout(DataLayout& layout);
-  template <typename Layout, typename... Args>
-  Layout& createLayout(llvm::Type* type, Args... args);
+  TypeExtent getExtent(llvm::Type* type) const;
 
   void emitTypeSymbols(size_t firstLayout);
-  VAR* emitSymbol(const DataLayout& layout, const char* suffix);
   std::string constructTypeName(llvm::Type* type);
 
   llvm::LLVMContext& Context;
@@ -66,7 +65,8 @@ class TypeConverter {
 
   std::vector<std::unique_ptr<DataLayout>> Layouts;  // in the order of creation
   llvm::DenseMap<llvm::Type*, const DataLayout*> DefaultLayouts, OtherSignLayouts;
-  std::unique_ptr<PointerLayout> VoidPointer;
+  const DataLayout* VoidPointer = nullptr;
+  std::vector<std::unique_ptr<DataLayout>> MemoryLayouts;  // the pieces of scalar integers
   llvm::DenseMap<const DataLayout*, VAR*> Symbols, PunnedSymbols;
   llvm::DenseMap<llvm::Type*, TypeInfo*> SymbollessTypes;
   SymbolInfoList Infos;

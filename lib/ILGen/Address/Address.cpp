@@ -1,0 +1,228 @@
+#include "ILGen/Address/Address.h"
+
+#include "ILGen/Address/AddressSpace.h"
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/ILGenFunction.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "llvm/ADT/STLExtras.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/ILBuild/ILBuilder.h"
+#include "simdgen/ILBuild/SymbolGen.h"
+
+namespace simdgen::ilgen {
+
+using constant::getAsInteger;
+
+bool Address::isDirectVariable() const { return hasVariableSymbol() && isVarMemoryInstance(Symbol); }
+
+VALUE* Address::getAddressValue() const {
+  SIMDGEN_ASSERT(hasAddressValue());
+  return AddressValue;
+}
+
+VAR* Address::getVariableSymbol() const {
+  SIMDGEN_ASSERT(hasVariableSymbol());
+  return Symbol;
+}
+
+RDECL* Address::getDeclaration() const {
+  SIMDGEN_ASSERT(isFunction());
+  return Declaration;
+}
+
+AddressOffset::AddressOffset(const DataLayout& layout) : Layout(&layout) { SIMDGEN_ASSERT(Layout->isPointer()); }
+
+bool AddressOffset::allConstantIndexes() const { return llvm::all_of(Indexes, isConstantValue); }
+
+const DataLayout* AddressOffset::walk(StepFn step) const {
+  if (Indexes.empty()) return Layout;
+  const DataLayout* current = Layout->getPointeeLayout();
+  step(*Layout, current, Indexes.front());
+
+  for (VALUE* index : llvm::drop_begin(Indexes)) {
+    if (!current || current->getMemoryLayout().isScalar()) SIMDGEN_INTERNAL_ERROR("Cannot walk in scalar layout.");
+    const DataLayout& parent = current->getMemoryLayout();
+    current = parent.isSequence() ? &parent.getSequenceElement() : &parent.getCompositeElement(getAsInteger(index));
+    step(parent, current, index);
+  }
+  return current;
+}
+
+const DataLayout* AddressOffset::getIndicatedLayout() const {
+  return walk([](const DataLayout&, const DataLayout*, VALUE*) {});
+}
+
+bool AddressOffset::isChained(const AddressOffset& previous) const {
+  return previous.getIndicatedLayout() == Layout->getPointeeLayout();
+}
+
+VAR* AddressOffset::getIndicatedSymbol(VAR* start) const {
+  VAR* found = start;
+  walk([&](const DataLayout& parent, const DataLayout*, VALUE* index) {
+    if (parent.isComposite()) found = getRecordChild(found, getAsInteger(index));
+  });
+  SIMDGEN_ASSERT(found != nullptr);
+  return found;
+}
+
+// Whether a step becomes a subscript. A member is named by its symbol instead.
+static bool isArrayStep(const DataLayout& parent, const VALUE* index) {
+  return parent.isSequence() || (parent.isPointer() && !constant::isZeroConstant(index));
+}
+
+bool AddressOffset::hasArrayIndication() const {
+  bool found = false;
+  walk([&](const DataLayout& parent, const DataLayout*, VALUE* index) { found |= isArrayStep(parent, index); });
+  return found;
+}
+
+static bool endsWithStride(const Subscripts& subscripts, int64_t stride) {
+  return !subscripts.Strides.empty() && getAsInteger(subscripts.Strides.back()) == stride;
+}
+
+// Steps of one size move along one dimension, and dependence tests take each subscript for a dimension of its own.
+static void appendSubscript(ILGenFunction& F, Subscripts& subscripts, VALUE* index, int64_t stride) {
+  if (endsWithStride(subscripts, stride)) {
+    subscripts.Indexes.back() = constant::emitAdd(F, subscripts.Indexes.back(), index);
+    return;
+  }
+  subscripts.Indexes.push_back(index);
+  subscripts.Strides.push_back(constant::emitSigned64(stride));
+}
+
+static std::string indexToString(const VALUE* index) { return "idx(" + valueString(index) + ")"; }
+
+static void traceSubscripts(const AddressOffset& offset, const VALUE* pointerIndex, const Subscripts& subscripts) {
+  llvm::raw_ostream& out = indentedDbgs() << "Collect array indexes: " << offset.getLayout().getString() << ", { ";
+  for (const VALUE* index : offset.getIndexes()) out << indexToString(index) << ' ';
+  out << "}\n  ptr: " << (pointerIndex ? valueString(pointerIndex) : "none") << ", seq: ";
+  if (subscripts.Indexes.empty()) out << "none";
+  llvm::interleaveComma(subscripts.Indexes, out, [&](const VALUE* index) { out << valueString(index); });
+  out << '\n';
+}
+
+void AddressOffset::emitSequenceIndication(ILGenFunction& F, Subscripts& subscripts) const {
+  const VALUE* pointerIndex = nullptr;
+  walk([&](const DataLayout& parent, const DataLayout* child, VALUE* index) {
+    if (!isArrayStep(parent, index)) return;
+    int64_t stride = parent.getOffset(1);
+    // A step over whole arrays is counted in their elements, so p[k][j] has the subscripts of (*p)[j]. It is not
+    // when it goes on along the dimension of an earlier step.
+    if (parent.isPointer() && child && child->isSequence() && !endsWithStride(subscripts, stride)) {
+      pointerIndex = index;
+      index = constant::emitMultiply(F, index, constant::emitInteger(getValueDTYPE(index), child->getNumElements()));
+      stride = child->getOffset(1);
+    }
+    appendSubscript(F, subscripts, index, stride);
+  });
+  SIMDGEN_DEBUG_TYPE("genaddr", traceSubscripts(*this, pointerIndex, subscripts));
+}
+
+VALUE* AddressOffset::emitOffsetBytes(DataType dt) const {
+  SIMDGEN_ASSERT(allConstantIndexes());
+  uint64_t bytes = 0;
+  walk([&](const DataLayout& parent, const DataLayout*, VALUE* index) { bytes += parent.getOffset(getAsInteger(index)); });
+  return constant::emitInteger(dt, bytes);
+}
+
+bool AddressIndicator::hasIndex() const {
+  return llvm::any_of(Indicators, [](const AddressOffset& offset) { return offset.hasIndex(); });
+}
+
+void AddressIndicator::ensureIndex() {
+  if (!hasIndex()) addIndex(constant::emitZero(Indicators.back().getLayout().getIndexDataType()));
+}
+
+bool AddressIndicator::isResolvable() const {
+  for (size_t i = 1; i < Indicators.size(); ++i)
+    if (!Indicators[i].isChained(Indicators[i - 1])) return false;
+  return true;
+}
+
+const DataLayout& AddressIndicator::getIndicatedLayout() const {
+  const DataLayout* layout = Indicators.back().getIndicatedLayout();
+  SIMDGEN_ASSERT(layout && isResolvable());
+  return *layout;
+}
+
+VAR* AddressIndicator::resolveSymbol(VAR* start, const char* heading) const {
+  SIMDGEN_ASSERT(isResolvable());
+  SIMDGEN_DEBUG_TYPE("genaddr", indentedDbgs() << heading);
+  VAR* symbol = start;
+  for (size_t i = 0; i != Indicators.size(); ++i) {
+    symbol = Indicators[i].getIndicatedSymbol(symbol);
+    SIMDGEN_DEBUG_TYPE("genaddr", indentedDbgs(2) << "offset" << i << ": " << getORXSymbolString(symbol) << '\n');
+  }
+  return symbol;
+}
+
+VAR* AddressIndicator::getIndicatedSymbol() const {
+  return resolveSymbol(Base.getVariableSymbol(), "Resolve variable address indication\n");
+}
+
+VAR* AddressIndicator::getIndicatedTypeSymbol(TypeConverter& types) const {
+  const DataLayout* pointee = Indicators.front().getLayout().getPointeeLayout();
+  SIMDGEN_ASSERT(pointee != nullptr);
+  return resolveSymbol(Punned ? types.getPunnedSymbolFor(*pointee) : types.getSymbolFor(*pointee),
+                       "Resolve type indication\n");
+}
+
+VAR* AddressIndicator::getAccessSymbol(TypeConverter& types) const {
+  return hasSymbol() ? getIndicatedSymbol() : getIndicatedTypeSymbol(types);
+}
+
+bool AddressIndicator::hasArrayIndication() const {
+  return llvm::any_of(Indicators, [](const AddressOffset& offset) { return offset.hasArrayIndication(); });
+}
+
+Subscripts AddressIndicator::collectArrayIndexes(ILGenFunction& F) const {
+  Subscripts subscripts;
+  for (const AddressOffset& offset : Indicators) offset.emitSequenceIndication(F, subscripts);
+  return subscripts;
+}
+
+bool AddressIndicator::hasStaticAddress() const {
+  return Base.hasStaticAddress() &&
+         llvm::all_of(Indicators, [](const AddressOffset& offset) { return offset.allConstantIndexes(); });
+}
+
+VALUE* AddressIndicator::getIndicatedAddress(AddressSpace& space) const {
+  if (llvm::isa<LocalAddressSpace>(space)) return emitIndicatedAddress(space, *this);
+
+  SIMDGEN_ASSERT(hasStaticAddress());
+  uint64_t bytes = 0;
+  for (const AddressOffset& offset : Indicators) bytes += getAsInteger(offset.emitOffsetBytes(DataType::signed64()));
+  return constant::emitAddressOffset(Base.getAddressValue(), bytes);
+}
+
+AddressIndicator makeAddressIndicator(const Address& base, const DataLayout& layout) {
+  AddressIndicator indicator(base, layout);
+  indicator.ensureIndex();
+  return indicator;
+}
+
+AddressIndicator makeAddressIndicatorFor(VAR* symbol, VALUE* value, const DataLayout& layout, bool dynamic) {
+  return makeAddressIndicator(Address::create(symbol, value, dynamic), layout);
+}
+
+AddressIndicator makeDynamicAddressIndicator(VAR* symbol, VALUE* value, const DataLayout& layout) {
+  return makeAddressIndicatorFor(symbol, value, layout, /*dynamic=*/true);
+}
+
+VALUE* emitIndicatedAddress(AddressSpace& AS, const AddressIndicator& indicator, bool isVolatile) {
+  ILGenFunction& F = AS.getFunction();
+  if (indicator.isFunction()) return indicator.getBase().getAddressValue();
+
+  ILBuilder& B = F.getBuilder();
+  VAR* symbol = indicator.getAccessSymbol(F.getTypeConverter());
+  const auto [indexes, strides] = indicator.collectArrayIndexes(F);
+  if (indicator.isDirectBase())
+    return B.emit(indexes.empty() ? B.createSAddr(symbol, isVolatile)
+                                  : B.createAAddr(symbol, strides, indexes, isVolatile));
+  VALUE* base = indicator.getBase().getAddressValue();
+  return B.emit(indexes.empty() ? B.createSTAddr(symbol, base, isVolatile)
+                                : B.createATAddr(symbol, base, strides, indexes, isVolatile));
+}
+
+}  // namespace simdgen::ilgen

@@ -1,0 +1,162 @@
+// Gives functions, variables and aliases their symbols, with LLVM's linkage in the back end's terms.
+
+#include "ILGen/Address/AddressSpace.h"
+#include "ILGen/Constant/ConstantStorage.h"
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/GenIntrinsic.h"
+#include "ILGen/Type/SymbolBuilder.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "ILGen/Unsupported.h"
+#include "llvm/Demangle/Demangle.h"
+#include "llvm/IR/Constants.h"
+#include "llvm/IR/Function.h"
+#include "llvm/IR/GlobalAlias.h"
+#include "llvm/IR/GlobalVariable.h"
+#include "llvm/IR/Operator.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/ILBuild/SymbolGen.h"
+#include "symtab/rdecl.h"
+#include "symtab/var.h"
+
+namespace simdgen::ilgen {
+
+namespace {
+
+// The largest alignment that a packet can express.
+constexpr uint64_t MaxAlignment = 1 << 30;
+
+std::string getSymbolName(const llvm::GlobalValue& global) {
+  return llvm::GlobalValue::dropLLVMManglingEscape(global.getName()).str();
+}
+
+VISIBILITY getVisibility(const llvm::GlobalValue& global) {
+  checkSupportedIR(global.getDLLStorageClass() == llvm::GlobalValue::DefaultStorageClass, global,
+                   "DLL is not supported.");
+  if (global.hasHiddenVisibility()) return VISIBILITY_HIDDEN;
+  return global.hasProtectedVisibility() ? VISIBILITY_PROTECTED : VISIBILITY_DEFAULT;
+}
+
+bool isWeak(const llvm::GlobalValue& global) { return global.isWeakForLinker() && !global.hasCommonLinkage(); }
+
+LINFO_TYPE getLoaderInfo(const llvm::GlobalVariable& variable) {
+  if (variable.hasAppendingLinkage()) SIMDGEN_INTERNAL_ERROR("'appending linkage' must not be processed here.");
+  if (variable.hasLocalLinkage()) return LINFO_INTERN;
+  if (variable.hasCommonLinkage()) return LINFO_COMMON;
+  return variable.isDeclarationForLinker() ? LINFO_EXTERN : LINFO_DEFINED;
+}
+
+bool isReadOnly(const llvm::GlobalVariable& variable) {
+  return variable.isConstant() && !variable.isDeclarationForLinker() && !isWeak(variable) &&
+         !variable.isThreadLocal() && !variable.getInitializer()->needsRelocation();
+}
+
+RDECL* declareRoutine(const llvm::GlobalValue& global) {
+  const std::string name = getSymbolName(global);
+  return createRoutineDeclaration(name, llvm::demangle(name));
+}
+
+RDECL* declareIntrinsic(const llvm::Function& intrinsic) {
+  if (RDECL* builtin = getBuiltinForIntrinsic(intrinsic)) return builtin;
+  const auto name = getIntrinsicBuiltinName(intrinsic);
+  return createRoutineDeclaration(name, name);
+}
+
+void SetFunctionDeclInfo(RDECL* declaration, const llvm::GlobalValue& global) {
+  checkSupportedIR(!global.hasCommonLinkage(), global, "Function has common linkage.");
+  declaration->ex = !global.hasLocalLinkage();
+  declaration->we = isWeak(global);
+  declaration->visibility = getVisibility(global);
+}
+
+}  // namespace
+
+const Address& GlobalAddressSpace::registerRoutine(const llvm::GlobalValue& global, const llvm::Function& body,
+                                                   RDECL* declaration) {
+  SetFunctionDeclInfo(declaration, global);
+  declaration->al = true;
+  if (body.doesNotReturn()) declaration->nr = true;
+  // Several intrinsics may share one builtin.
+  if (!declaration->info) SymbolInfoBuilder(Infos, Types).registerRoutine(Types.getLayout(body.getType()), declaration);
+  return registerAddress(global, Address::createFunction(declaration, Constants.emitFunctionAddress(declaration)));
+}
+
+const Address& GlobalAddressSpace::registerVariable(const llvm::GlobalValue& global, const DataLayout& layout,
+                                                    VAR* symbol) {
+  describeVariable(layout, symbol);
+  return registerAddress(global, Address::create(symbol, Constants.emitSymbolAddress(symbol), /*dynamic=*/false));
+}
+
+const Address& GlobalAddressSpace::allocate(const llvm::Function& function) {
+  if (function.isIntrinsic()) return registerRoutine(function, function, declareIntrinsic(function));
+
+  checkSupportedIR(!function.hasPrefixData() && !function.hasPrologueData(), function,
+                   "Prefix and prologue data are not supported.");
+  checkSupportedIR(function.getAlignment() <= MaxAlignment, function, "The alignment is too large.");
+  RDECL* declaration = declareRoutine(function);
+  declaration->alignment = function.getAlignment();
+  if (function.hasSection()) setSectionName(declaration, function.getSection());
+  return registerRoutine(function, function, declaration);
+}
+
+const Address& GlobalAddressSpace::allocate(const llvm::GlobalVariable& variable) {
+  checkSupportedIR(variable.getAlignment() <= MaxAlignment, variable, "The alignment is too large.");
+  const std::string name = getSymbolName(variable);
+  const DataLayout& layout = Types.getLayout(variable.getValueType());
+  VAR* symbol = SymbolBuilder(name, "V." + name)
+                    .createVariable(layout, name, variable.getAlignment(), ALLOC_STATIC, getLoaderInfo(variable));
+  symbol->has_const = variable.isConstant();
+
+  PACK* packet = symbol->pack;
+  packet->visibility = getVisibility(variable);
+  packet->weak = isWeak(variable);
+  packet->thread = variable.isThreadLocal();
+  packet->rodata = isReadOnly(variable);
+  if (variable.hasSection()) setSectionName(packet, variable.getSection());
+  return registerVariable(variable, layout, symbol);
+}
+
+const Address& GlobalAddressSpace::allocate(const llvm::GlobalAlias& alias) {
+  const llvm::Value* aliasee = alias.getAliasee()->stripPointerCastsAndAliases();
+  checkSupportedIR(llvm::isa<llvm::GlobalObject>(aliasee) && hasAddressFor(aliasee), alias,
+                   "An alias must name the start of a function or variable.");
+  const Address& aliased = getAddressFor(aliasee);
+
+  if (const auto* function = llvm::dyn_cast<llvm::Function>(aliasee)) {
+    RDECL* declaration = declareRoutine(alias);
+    declaration->aliased = aliased.getDeclaration();
+    return registerRoutine(alias, *function, declaration);
+  }
+
+  const std::string name = getSymbolName(alias);
+  PACK* packet = aliased.getVariableSymbol()->pack;
+  pushNamedEntry(packet, createNamedEntry(name, getVisibility(alias), !alias.hasLocalLinkage(), isWeak(alias)));
+  const DataLayout& layout = Types.getLayout(alias.getValueType());
+  VAR* symbol = SymbolBuilder(name, "V." + name).createVariable(layout, packet);
+  symbol->is_gnu_alias = true;
+  // A store under one name changes what the other names hold.
+  for (VAR* sharer : PACK_All_Vars(packet)) sharer->has_unknown_alias = true;
+  return registerVariable(alias, layout, symbol);
+}
+
+AddressIndicator GlobalAddressSpace::createAddressIndicator(const llvm::Value& pointer) {
+  const auto* address = llvm::dyn_cast<llvm::Constant>(&pointer);
+  if (!address) SIMDGEN_INTERNAL_ERROR("Unexpected value for address indication");
+  const DataLayout& layout = Types.getLayout(pointer.getType());
+  checkSupportedIR(layout.isPointer(), pointer);
+  if (const Address* known = findAddressFor(&pointer)) return makeAddressIndicator(*known, layout);
+
+  const auto* gep = llvm::dyn_cast<llvm::GEPOperator>(&pointer);
+  if (!gep) return makeAddressIndicatorFor(nullptr, Constants.emitConstant(*address), layout, /*dynamic=*/false);
+
+  AddressIndicator indicator = createAddressIndicator(*gep->getPointerOperand());
+  AddressOffset offset(Types.getLayout(gep->getPointerOperandType()));
+  for (const llvm::Value* index : gep->indices()) {
+    const auto* number = llvm::dyn_cast<llvm::ConstantInt>(index);
+    checkSupportedIR(number, pointer, "A static address must have constant indexes.");
+    offset.addIndex(constant::emitIndex(*number));
+  }
+  indicator.addOffset(std::move(offset));
+  return indicator;
+}
+
+}  // namespace simdgen::ilgen

@@ -1,0 +1,106 @@
+#include "ILGen/Address/LoadStore.h"
+
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/ILGenFunction.h"
+#include "llvm/ADT/STLExtras.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/ILBuild/ILBuilder.h"
+#include "simdgen/ILBuild/SymbolGen.h"
+
+namespace simdgen::ilgen {
+
+namespace {
+
+using Values = llvm::SmallVector<VALUE*, 4>;
+
+AddressIndicator indicateMember(AddressIndicator composite, unsigned index) {
+  composite.addIndex(constant::emitSigned32(index));
+  return composite;
+}
+
+Values loadMembers(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {
+  Values members;
+  for (unsigned i = 0, n = indicator.getIndicatedLayout().getMemoryLayout().getNumElements(); i != n; ++i)
+    members.push_back(emitScalarLoad(F, indicateMember(indicator, i), isVolatile).getValue());
+  return members;
+}
+
+void storeMembers(ILGenFunction& F, llvm::ArrayRef<VALUE*> members, const AddressIndicator& indicator,
+                  bool isVolatile) {
+  SIMDGEN_ASSERT(members.size() == indicator.getIndicatedLayout().getMemoryLayout().getNumElements());
+  for (unsigned i = 0; i != members.size(); ++i)
+    emitScalarStore(F, ScalarValue(members[i]), indicateMember(indicator, i), isVolatile);
+}
+
+OPER* createLoad(ILGenFunction& F, VAR* symbol, const AddressIndicator& indicator, bool isVolatile) {
+  ILBuilder& B = F.getBuilder();
+  const auto [indexes, strides] = indicator.collectArrayIndexes(F);
+  if (indicator.isDirectBase())
+    return indexes.empty() ? B.createSLoad(symbol, isVolatile) : B.createALoad(symbol, strides, indexes, isVolatile);
+  VALUE* base = indicator.getBase().getAddressValue();
+  return indexes.empty() ? B.createSTLoad(symbol, base, getDataTypeOf(symbol), isVolatile)
+                         : B.createATLoad(symbol, base, getDataTypeOf(symbol), strides, indexes, isVolatile);
+}
+
+OPER* createStore(ILGenFunction& F, VALUE* value, VAR* symbol, const AddressIndicator& indicator, bool isVolatile) {
+  ILBuilder& B = F.getBuilder();
+  const auto [indexes, strides] = indicator.collectArrayIndexes(F);
+  if (indicator.isDirectBase())
+    return indexes.empty() ? B.createSStore(value, symbol, isVolatile)
+                           : B.createAStore(value, symbol, strides, indexes, isVolatile);
+  VALUE* base = indicator.getBase().getAddressValue();
+  return indexes.empty() ? B.createSTStore(symbol, base, value, isVolatile)
+                         : B.createATStore(symbol, value, base, strides, indexes, isVolatile);
+}
+
+}  // namespace
+
+// The symbol, not the layout, says whether the scalar lies in pieces: an argument's variable holds an i24 whole.
+ScalarValue emitScalarLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {
+  ILBuilder& B = F.getBuilder();
+  const DataType type = indicator.getIndicatedLayout().getScalarDataType();
+  VAR* symbol = indicator.getAccessSymbol(F.getTypeConverter());
+  if (isRecordSymbol(symbol)) return ScalarValue(packValue(B, type, loadMembers(F, indicator, isVolatile)));
+
+  VALUE* loaded = B.emit(createLoad(F, symbol, indicator, isVolatile));
+  return ScalarValue(type.hasSameWidth(getValueDTYPE(loaded)) ? loaded : B.convertToDType(type, loaded));
+}
+
+void emitScalarStore(ILGenFunction& F, const ValueRef& value, const AddressIndicator& indicator, bool isVolatile) {
+  ILBuilder& B = F.getBuilder();
+  const DataLayout& layout = indicator.getIndicatedLayout();
+  const DataType valty = value.getScalarDType(), destty = layout.getScalarDataType();
+  SIMDGEN_ASSERT(valty == destty || (valty.isIntegerLike() && destty.isIntegerLike()));
+
+  VAR* symbol = indicator.getAccessSymbol(F.getTypeConverter());
+  if (isRecordSymbol(symbol)) {
+    Values pieces;
+    unpackValue(B, pieces, layout.getMemoryLayout(), 0, value.getValue());
+    return storeMembers(F, pieces, indicator, isVolatile);
+  }
+  VALUE* stored = B.convertToDType(getDataTypeOf(symbol), value.getValue());
+  B.insertOperation(createStore(F, stored, symbol, indicator, isVolatile));
+}
+
+CompositeValue emitCompositeLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {
+  CompositeValue value(indicator.getIndicatedLayout());
+  value.setValues(loadMembers(F, indicator, isVolatile));
+  return value;
+}
+
+void emitCompositeStore(ILGenFunction& F, const CompositeValue& value, const AddressIndicator& indicator,
+                        bool isVolatile) {
+  storeMembers(F, value.getValues(), indicator, isVolatile);
+}
+
+BigIntValue emitBigIntLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {
+  BigIntValue value(indicator.getIndicatedLayout());
+  value.setMemoryValues(F.getBuilder(), loadMembers(F, indicator, isVolatile));
+  return value;
+}
+
+void emitBigIntStore(ILGenFunction& F, const BigIntValue& value, const AddressIndicator& indicator, bool isVolatile) {
+  storeMembers(F, value.unpackToWords(F.getBuilder()), indicator, isVolatile);
+}
+
+}  // namespace simdgen::ilgen

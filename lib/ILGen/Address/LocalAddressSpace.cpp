@@ -1,0 +1,215 @@
+// Gives a function's arguments, allocas and temporaries their variables, and resolves its pointers.
+
+#include "ILGen/Address/AddressSpace.h"
+#include "ILGen/Address/LoadStore.h"
+#include "ILGen/Address/PointerFacts.h"
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/GenFunc.h"
+#include "ILGen/GenIntrinsic.h"
+#include "ILGen/ILGenFunction.h"
+#include "ILGen/ILGenModule.h"
+#include "ILGen/Type/SymbolBuilder.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "ILGen/Unsupported.h"
+#include "llvm/IR/Instructions.h"
+#include "llvm/IR/Module.h"
+#include "llvm/IR/Operator.h"
+#include "option/settings.h"
+#include "simdgen/Backend/Compiler.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/ILBuild/ILBuilder.h"
+#include "symtab/var.h"
+
+using llvm::dyn_cast;
+using llvm::isa;
+
+namespace simdgen::ilgen {
+
+namespace {
+
+constexpr unsigned IndexBits = 64;
+// What a run-time allocation is aligned to.
+constexpr uint64_t StackAlignment = 16;
+
+// The type of the variable that a static alloca stands for.
+llvm::Type* getStaticAllocaType(const llvm::AllocaInst& alloca) {
+  if (!alloca.isArrayAllocation()) return alloca.getAllocatedType();
+  return llvm::ArrayType::get(alloca.getAllocatedType(),
+                              llvm::cast<llvm::ConstantInt>(alloca.getArraySize())->getLimitedValue());
+}
+
+}  // namespace
+
+LocalAddressSpace::LocalAddressSpace(ILGenFunction& F, TypeConverter& types, ConstantStorage& constants)
+    : AddressSpace(types, constants, &F.getILGenModule().getGlobalAddressSpace()), F(F) {}
+
+SymbolBuilder LocalAddressSpace::makeSymbolBuilder(llvm::StringRef name) const {
+  return SymbolBuilder(name.str(), ("V." + F.getLLVMFunction().getName() + "." + name).str());
+}
+
+const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
+  const FunctionInfo& signature = F.getILGenModule().getFunctionInfo(F.getLLVMFunction());
+  const unsigned number = argument.getArgNo();
+  const DataLayout& layout = Types.getLayout(argument.getType());
+  checkSupportedIR(!signature.isReturnAreaArgument(number), argument, "Return value type is not supported.");
+  checkSupportedIR(layout.isScalar(), argument, "Argument type is not supported.");
+
+  const DataType type = signature.getParameterDType(number);
+  VAR* symbol = makeSymbolBuilder("__dummyarg." + std::to_string(number)).createScalar(type);
+  describeVariable(type.isInteger() ? Types.getIntegerLayout(type.width()) : layout, symbol);
+  Parameters.push_back(symbol);
+
+  if (VAR* pointee = layout.isPointer() ? findPointeeSymbol(symbol, layout, 0) : nullptr) {
+    // Two parameters may point to one object, so their pointees are exempt from the rule for distinct names.
+    pointee->info->unnamed = true;
+    // An access under another symbol would count as distinct from a restricted one.
+    pointee->restricted =
+        (argument.hasNoAliasAttr() || !P2OPT_dis_argument_alias) && isOnlyAccessedBySymbol(argument);
+  }
+  return registerAddress(argument, Address::createDynamic(symbol));
+}
+
+bool LocalAddressSpace::isParameter(const VAR* symbol) const { return llvm::is_contained(Parameters, symbol); }
+
+// Outside the entry block even an alloca of a fixed size gives new memory each time that it runs.
+const Address& LocalAddressSpace::allocateAlloca(const llvm::AllocaInst& alloca) {
+  const std::string name = "__alloca." + std::to_string(NumAllocas++);
+  checkSupportedIR(alloca.getAlignment() <= uint64_t(PACK_MAX_AUTO_ALIGN), alloca, "The alignment is too large.");
+  if (!alloca.isStaticAlloca()) return registerAddress(alloca, emitDynamicAlloca(alloca, name));
+  return registerAddress(alloca,
+                         allocateLocalAddress(Types.getLayout(getStaticAllocaType(alloca)), name, alloca.getAlignment()));
+}
+
+Address LocalAddressSpace::emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name) {
+  ILBuilder& B = F.getBuilder();
+  const DataType bytes = makeUnsigned(IndexBits);
+  const DataLayout& element = Types.getLayout(alloca.getAllocatedType());
+  const uint64_t align = element.getAlignAtLeast(alloca.getAlignment());
+  VALUE* slack = align > StackAlignment ? constant::emitInteger(bytes, align - 1) : nullptr;
+
+  VALUE* count = prepareUsedValue(*alloca.getArraySize());
+  count = B.convertToDType(bytes, B.convertToDType(makeUnsigned(getValueWidth(count)), count));
+  VALUE* size = constant::emitMultiply(F, constant::emitInteger(bytes, element.getByteWidth()), count);
+  VALUE* memory = emitAllocaCall(F, slack ? constant::emitAdd(F, size, slack) : size);
+  if (slack) {
+    VALUE* padded = constant::emitAdd(F, B.convertToDType(bytes, memory), slack);
+    memory = B.emitAnd(makePointer(), padded, constant::emitInteger(bytes, -align));
+  }
+
+  const Address pointer = allocateLocalAddress(Types.getLayout(alloca.getType()), name, 1);
+  emitScalarStore(F, ScalarValue(memory), makeAddressIndicator(pointer, Types.getPointerLayoutTo(alloca.getType())),
+                  /*isVolatile=*/false);
+  VAR* object = allocatePointee(pointer.getVariableSymbol(), element, 0);
+  pointer.getVariableSymbol()->is_vla_base = true;
+  object->is_vla = true;
+  return Address::create(object, memory, /*dynamic=*/true);
+}
+
+VAR* LocalAddressSpace::allocateLocalVariable(const DataLayout& layout, llvm::StringRef name, uint64_t minAlign) {
+  const std::string userName = name.empty() ? "__unnamed." + std::to_string(NumUnnamed++) : name.str();
+  const std::string packetName = (".LP." + F.getLLVMFunction().getName() + "." + userName).str();
+  VAR* symbol = makeSymbolBuilder(userName).createVariable(layout, packetName, minAlign, ALLOC_AUTO, LINFO_INTERN);
+  describeVariable(layout, symbol);
+  return symbol;
+}
+
+Address LocalAddressSpace::allocateByValArgument(const DataLayout& layout, unsigned argNo, uint64_t minAlign) {
+  return allocateLocalAddress(layout, "__byvalarg." + std::to_string(argNo), minAlign);
+}
+
+AddressIndicator LocalAddressSpace::allocateDisposableVariable(const DataLayout& layout) {
+  SIMDGEN_ASSERT(layout.isPointer() && layout.getPointeeLayout());
+  return makeDynamicAddressIndicator(allocateTemporary(*layout.getPointeeLayout()), nullptr, layout);
+}
+
+VALUE* LocalAddressSpace::prepareUsedValue(const llvm::Value& V) {
+  checkSupportedIR(Types.getLayout(V.getType()).isScalar(), V);
+  return F.prepareUsedValue(V).getValue();
+}
+
+// An index is signed, whatever the type of the value that holds it.
+VALUE* LocalAddressSpace::prepareIndex(const llvm::Value& index) {
+  if (const auto* number = dyn_cast<llvm::ConstantInt>(&index)) return constant::emitIndex(*number);
+
+  ILBuilder& B = F.getBuilder();
+  const DataType type = makeSigned(IndexBits);
+  VALUE* value = prepareUsedValue(index);
+  const unsigned width = index.getType()->getIntegerBitWidth();
+  if (width == IndexBits) return value;
+  if (ORXIL::isIntegerWidth(width)) return B.convertToDType(type, B.convertToDType(makeSigned(width), value));
+  VALUE* spare = constant::emitSigned32(IndexBits - width);
+  return B.emitShiftRightArith(type, B.emitShiftLeft(type, B.convertToDType(type, value), spare), spare);
+}
+
+AddressOffset LocalAddressSpace::createOffset(const llvm::GEPOperator& gep) {
+  AddressOffset offset(Types.getLayout(gep.getPointerOperandType()));
+  for (const llvm::Value* index : gep.indices()) offset.addIndex(prepareIndex(*index));
+  if (!offset.hasIndex()) offset.addIndex(constant::emitSigned64(0));
+  return offset;
+}
+
+AddressIndicator LocalAddressSpace::createAddressIndicator(const llvm::Value& pointer) {
+  checkSupportedIR(Types.getLayout(pointer.getType()).isPointer(), pointer);
+  if (const auto* gep = dyn_cast<llvm::GEPOperator>(&pointer)) return createGEPAddressIndicator(*gep);
+  if (auto named = createNamedIndicator(pointer)) return *named;
+  return createOpaqueIndicator(pointer, mayBePunned(pointer));
+}
+
+// A chain of steps from a root with a symbol becomes one indicator. Any other step starts from its operand's value.
+AddressIndicator LocalAddressSpace::createGEPAddressIndicator(const llvm::GEPOperator& gep) {
+  const GEPChain chain(gep);
+  if (auto named = chain.KeepsSymbol ? createNamedIndicator(*chain.Root) : llvm::None; named && named->hasSymbol()) {
+    for (const llvm::GEPOperator* step : chain.Steps) named->addOffset(createOffset(*step));
+    return *named;
+  }
+  AddressIndicator indicator = createOpaqueIndicator(*gep.getPointerOperand(), mayBePunned(gep));
+  indicator.addOffset(createOffset(gep));
+  return indicator;
+}
+
+AddressIndicator LocalAddressSpace::createOpaqueIndicator(const llvm::Value& pointer, bool punned) {
+  AddressIndicator indicator =
+      makeDynamicAddressIndicator(nullptr, prepareUsedValue(pointer), Types.getLayout(pointer.getType()));
+  if (punned) indicator.setPunned();
+  return indicator;
+}
+
+// None, and no statement, for a pointer whose object has no symbol of its own.
+llvm::Optional<AddressIndicator> LocalAddressSpace::createNamedIndicator(const llvm::Value& pointer) {
+  const DataLayout& layout = Types.getLayout(pointer.getType());
+  const Address* address = findAddressFor(&pointer);
+
+  if (isa<llvm::Argument, llvm::LoadInst>(pointer)) {
+    VAR* pointee = address ? findPointeeSymbol(address->getVariableSymbol(), layout, 0)
+                           : findLoadedPointee(llvm::cast<llvm::LoadInst>(pointer));
+    if (!pointee) return llvm::None;
+    return makeDynamicAddressIndicator(pointee, prepareUsedValue(pointer), layout);
+  }
+  if (!address) return llvm::None;
+
+  const auto* alloca = dyn_cast<llvm::AllocaInst>(&pointer);
+  if (alloca && alloca->isStaticAlloca() && alloca->isArrayAllocation()) {
+    AddressIndicator first = makeAddressIndicator(*address, Types.getPointerLayoutTo(getStaticAllocaType(*alloca)));
+    first.addIndex(constant::emitSigned64(0));
+    return first;
+  }
+  return makeAddressIndicator(*address, layout);
+}
+
+// The symbol for what a pointer points to, when the pointer was loaded from a variable or through an argument.
+VAR* LocalAddressSpace::findLoadedPointee(const llvm::LoadInst& load) {
+  const llvm::Value* source = load.getPointerOperand();
+  const Address* address = findAddressFor(source);
+  if (!address || !address->hasVariableSymbol()) return nullptr;
+
+  const DataLayout& layout = Types.getLayout(load.getType());
+  VAR* variable = address->getVariableSymbol();
+  if (address->isStatic()) {
+    ModuleContext atModuleLevel;
+    return Parent->findPointeeSymbol(variable, layout, 0);
+  }
+  if (isa<llvm::Argument>(source)) variable = findPointeeSymbol(variable, Types.getLayout(source->getType()), 0);
+  return variable ? findPointeeSymbol(variable, layout, variable->pointed_to_by ? 1 : 0) : nullptr;
+}
+
+}  // namespace simdgen::ilgen

@@ -1,0 +1,32 @@
+// What may be told to the back end's alias analysis about an LLVM pointer. That analysis trusts the symbols and types
+// of accesses as C does, while LLVM's optimiser keeps to neither.
+#pragma once
+
+#include "llvm/ADT/SmallVector.h"
+
+namespace llvm {
+class Argument;
+class GEPOperator;
+class Value;
+}  // namespace llvm
+
+namespace simdgen::ilgen {
+
+// The getelementptr steps that lead from a root pointer to another.
+struct GEPChain {
+  explicit GEPChain(const llvm::GEPOperator& last);
+
+  const llvm::Value* Root;
+  llvm::SmallVector<const llvm::GEPOperator*, 4> Steps;  // from the root on
+  // Whether the result surely lies in the member that the steps name. For `(char*)&s + n` LLVM writes the address of
+  // a first member of that type and indexes on from there.
+  bool KeepsSymbol;
+};
+
+// Whether the pointer may have been made from a pointer of another type.
+bool mayBePunned(const llvm::Value& pointer);
+
+// Whether everything that is done with the pointer is a load or store that names its pointee's symbol.
+bool isOnlyAccessedBySymbol(const llvm::Argument& pointer);
+
+}  // namespace simdgen::ilgen

@@ -1,0 +1,108 @@
+#include "ILGen/ConversionInfo.h"
+
+#include "ILGen/Address/AddressSpace.h"
+#include "ILGen/ILGenFunction.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "llvm/Analysis/LoopInfo.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/ILBuild/GraphBuild.h"
+
+namespace simdgen::ilgen {
+
+namespace {
+
+llvm::Type* typeOf(EntityHandle type) { return type->getTypeInfoType(); }
+
+class ModuleConvertInfo final : public ModuleGenInfo {
+ public:
+  explicit ModuleConvertInfo(TypeConverter& types) : Types(types) {}
+
+  EntityHandle skipTypeReferences(EntityHandle type) override { return type; }
+  bool isFunctionType(EntityHandle type) override { return typeOf(type)->isFunctionTy(); }
+  bool isVoidStarType(EntityHandle type) override { return type == &Types.getTypeInfoFor(Types.getVoidPointerLayout()); }
+  bool isIntegerType(EntityHandle type) override { return typeOf(type)->isIntegerTy(); }
+  bool isCharacterType(EntityHandle type) override { return typeOf(type)->isIntegerTy(8); }
+  bool isComplextType(EntityHandle) override { return false; }
+  bool isPointerType(EntityHandle type) override { return typeOf(type)->isPointerTy(); }
+  bool isPtrOrRefType(EntityHandle type) override { return isPointerType(type); }
+  bool isArrayType(EntityHandle type) override { return type->getTypeInfo().isArray(); }
+  bool isVLAType(EntityHandle) override { SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!"); }
+  bool isClassStructUnionType(EntityHandle type) override { return type->getTypeInfo().isStruct(); }
+  bool isPointerPointingScalar(EntityHandle) override { return false; }
+
+  EntityHandle arrayElementType(EntityHandle type) override {
+    SIMDGEN_ASSERT(isArrayType(type));
+    return &Types.getTypeInfoFor(typeOf(type)->getArrayElementType());
+  }
+  EntityHandle underlyingArrayElementType(EntityHandle type) override {
+    while (isArrayType(type)) type = arrayElementType(type);
+    return type;
+  }
+  EntityHandle typePointedTo(EntityHandle type) override {
+    SIMDGEN_ASSERT(isPointerType(type));
+    return &Types.getTypeInfoFor(typeOf(type)->getPointerElementType());
+  }
+
+  // Not by handle: every pointee variable has a TypeInfo of its own, and yet `double* p` may point to a double.
+  bool identicalTypes(EntityHandle a, EntityHandle b) override { return typeOf(a) == typeOf(b); }
+  bool identicalTypesIgnoringQualifiers(EntityHandle a, EntityHandle b) override { return identicalTypes(a, b); }
+  bool integralTypesTheSameExceptForSignedness(EntityHandle a, EntityHandle b) override {
+    return isIntegerType(a) && identicalTypes(a, b);
+  }
+
+  VAR* getVarType(EntityHandle syminfo) override {
+    SIMDGEN_ASSERT(syminfo->isType());
+    return syminfo->getCorrepondSymbol();
+  }
+  VAR* getVarVariable(EntityHandle syminfo) override {
+    SIMDGEN_ASSERT(syminfo->isUserVariable());
+    return syminfo->getCorrepondSymbol();
+  }
+  VAR* getVarField(EntityHandle syminfo) override {
+    SIMDGEN_ASSERT(syminfo->isField());
+    return syminfo->getCorrepondSymbol();
+  }
+  EntityHandle getTypeDType(DataType type) override { return &Types.getTypeInfoFor(Types.getDataTypeLayout(type)); }
+
+ private:
+  TypeConverter& Types;
+};
+
+class FunctionConvertInfo final : public FunctionGenInfo {
+ public:
+  explicit FunctionConvertInfo(ILGenFunction& F) : F(F), Types(F.getTypeConverter()) {}
+
+  bool isParameter(EntityHandle syminfo) override {
+    SIMDGEN_ASSERT(syminfo->isUserVariable());
+    return F.getAddressSpace().isParameter(syminfo->getCorrepondSymbol());
+  }
+
+  bool isStatInInnermostLoop(STAT* stat) override {
+    const llvm::BasicBlock* block = F.findBasicBlockOf(GraphBuilder::getStatBlock(stat));
+    const llvm::Loop* loop = block ? F.getLoopInfo().getLoopFor(block) : nullptr;
+    return loop && loop->isInnermost();
+  }
+
+  VAR* generateInternalVariable(EntityHandle) override { SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!"); }
+  VAR* generateInternalVariableDataType(DataType type) override {
+    return F.getAddressSpace().allocateTemporary(Types.getDataTypeLayout(type));
+  }
+  VAR* generateInternalVariableTemplate(DataType type) override { return Types.getDataTypeSymbol(type); }
+  VAR* generateInternalVectorTemplate(DataType type) override { return Types.getVectorDataTypeSymbol(type); }
+
+ private:
+  ILGenFunction& F;
+  TypeConverter& Types;
+};
+
+}  // namespace
+
+std::unique_ptr<ModuleGenInfo> createModuleConvertInfo(TypeConverter& types) {
+  return std::make_unique<ModuleConvertInfo>(types);
+}
+
+std::unique_ptr<FunctionGenInfo> createFunctionConvertInfo(ILGenFunction& F) {
+  return std::make_unique<FunctionConvertInfo>(F);
+}
+
+}  // namespace simdgen::ilgen

@@ -1,0 +1,183 @@
+#include "ILGen/ILGenModule.h"
+
+#include "ILGen/Address/AddressSpace.h"
+#include "ILGen/Constant/GenInit.h"
+#include "ILGen/ConversionInfo.h"
+#include "ILGen/GenEH.h"
+#include "ILGen/GenFunc.h"
+#include "ILGen/GenSourceInfo.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "ILGen/Unsupported.h"
+#include "llvm/ADT/StringExtras.h"
+#include "llvm/IR/Module.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/Backend/Option.h"
+#include "simdgen/ILBuild/Directive.h"
+#include "simdgen/ILGen/ILGen.h"
+#include "symtab/frame.h"
+#include "symtab/var.h"
+#include "vom/directives.h"
+
+namespace simdgen::ilgen {
+
+namespace {
+
+option::internal<bool> MakeSignedInteger("make-signed-integer",
+                                         llvm::cl::desc("Default integer variable is predicted as signed integer"));
+option::internal<bool> DumpModuleSymInfo("dump-module-syminfo",
+                                         llvm::cl::desc("Dump module SYM_INFO post il generation."));
+option::internal<bool> DumpModuleDirective("dump-module-directive",
+                                           llvm::cl::desc("Dump module DIRECTIVE post il generation."));
+
+ILGenModule* CurrentIGM = nullptr;
+
+void trace(const char* action, const llvm::GlobalValue& global) {
+  SIMDGEN_DEBUG(indentedDbgs(2) << action << " '" << global.getName() << "'\n");
+}
+
+bool isSymbolCharacter(char c) { return llvm::isAlnum(c) || !llvm::isASCII(c) || llvm::StringRef("_.$").contains(c); }
+
+// LLVM's names are any text, or none. Those that nobody outside the module knows can be changed to suit the assembler.
+void makeNamesAssemblable(llvm::Module& M) {
+  unsigned unnamed = 0;
+  for (llvm::GlobalValue& global : M.global_values()) {
+    std::string name = llvm::GlobalValue::dropLLVMManglingEscape(global.getName()).str();
+    if (name.empty()) {
+      global.setName("__unnamed_" + llvm::Twine(++unnamed));
+    } else if (llvm::isDigit(name[0]) || name == "." || !llvm::all_of(name, isSymbolCharacter)) {
+      checkSupportedIR(global.hasLocalLinkage(), global, "The name is not a symbol of the assembler.");
+      std::replace_if(name.begin(), name.end(), std::not_fn(isSymbolCharacter), '_');
+      global.setName("_" + name);
+    }
+  }
+}
+
+void emitModuleAsm(const llvm::Module& M) {
+  if (M.getModuleInlineAsm().empty()) return;
+  VOM_Text_Section();
+  VOM_Text(M.getModuleInlineAsm());
+  VOM_Forget_Section();
+}
+
+bool isFunctionAlias(const llvm::GlobalAlias& alias) {
+  return llvm::isa<llvm::Function>(alias.getAliasee()->stripPointerCastsAndAliases());
+}
+
+// Lists like llvm.used and llvm.global.annotations only speak to tools.
+bool isMetadataList(const llvm::GlobalVariable& list) {
+  return list.getSection() == "llvm.metadata" || list.getName() == "llvm.used" || list.getName() == "llvm.compiler.used";
+}
+
+// The back end drops a local variable that it sees no use of. It cannot see those by another name or in assembly text.
+void keepHiddenUses(const llvm::Module& M, const GlobalAddressSpace& space) {
+  llvm::SmallVector<llvm::GlobalValue*, 8> used;
+  llvm::collectUsedGlobalVariables(M, used, /*CompilerUsed=*/false);
+  llvm::collectUsedGlobalVariables(M, used, /*CompilerUsed=*/true);
+  auto keep = [&](const llvm::GlobalValue& global) {
+    const Address* address = space.findAddressFor(&global);
+    if (address && address->isVariable()) PACK_Mark_Seen(address->getVariableSymbol()->pack, /*raddr=*/true);
+  };
+  for (const llvm::GlobalValue* global : used) keep(*global);
+  for (const llvm::GlobalAlias& alias : M.aliases()) keep(alias);
+}
+
+void dumpSymbolInfos(const ILGenModule& generator) {
+  indentedDbgs() << "----\n< Type SYM_INFO >\n";
+  dumpSymbolList(generator.getTypeConverter().getSymbolInfos());
+  indentedDbgs() << "< Variable SYM_INFO >\n";
+  dumpSymbolList(generator.getGlobalAddressSpace().getSymbolInfos());
+}
+
+}  // namespace
+
+ILGenModule::ILGenModule(llvm::Module& M) : M(M), ConstStorage(*this) {
+  makeNamesAssemblable(M);
+  TypeConv = std::make_unique<TypeConverter>(M.getContext(), M.getDataLayout(), MakeSignedInteger);
+  GlobalSpace = std::make_unique<GlobalAddressSpace>(*TypeConv, ConstStorage);
+  EHSupport = std::make_unique<EHModuleSupport>(*this);
+  ModDirective = std::make_unique<ModuleDirective>();
+  ConvertInfo = createModuleConvertInfo(*TypeConv);
+  SourceInfo = createSourceInfoMgr(M);
+
+  emitModuleAsm(M);
+  allocateFunctions();
+  allocateVariables();
+  for (const llvm::GlobalVariable& variable : M.globals())
+    if (variable.hasInitializer()) emitInitializer(variable);
+  keepHiddenUses(M, *GlobalSpace);
+}
+
+ILGenModule::~ILGenModule() = default;
+
+void ILGenModule::allocateFunctions() {
+  for (const llvm::Function& function : M) {
+    const bool ignored = isIgnoredFunction(function);
+    trace(ignored ? "Ignore Function" : "Allocate Function", function);
+    if (!ignored) GlobalSpace->allocate(function);
+  }
+  for (const llvm::GlobalAlias& alias : llvm::make_filter_range(M.aliases(), isFunctionAlias)) {
+    trace("Allocate GlobalAlias(Function)", alias);
+    GlobalSpace->allocate(alias);
+  }
+  if (!M.ifunc_empty()) reportUnsupportedValue(*M.ifunc_begin(), "IFunc is not supported.");
+}
+
+void ILGenModule::allocateVariables() {
+  for (const llvm::GlobalVariable& variable : M.globals()) {
+    if (variable.hasAppendingLinkage()) continue;
+    trace("Allocate GlobalVariable", variable);
+    GlobalSpace->allocate(variable);
+  }
+  for (const llvm::GlobalAlias& alias : M.aliases()) {
+    if (isFunctionAlias(alias)) continue;
+    trace("Allocate GlobalAlias(Variable)", alias);
+    GlobalSpace->allocate(alias);
+  }
+}
+
+void ILGenModule::emitInitializer(const llvm::GlobalVariable& variable) {
+  if (variable.hasCommonLinkage() || variable.hasAvailableExternallyLinkage() ||
+      (variable.hasAppendingLinkage() && isMetadataList(variable))) {
+    trace("Ignore initializer for", variable);
+  } else if (variable.hasAppendingLinkage()) {
+    trace("Create ctors or dtors", variable);
+    emitCtorDtorList(*this, variable);
+  } else {
+    trace("Create initializer for", variable);
+    emitGlobalInitializer(*this, *variable.getInitializer(), getAddressFor(variable).getVariableSymbol()->pack);
+  }
+}
+
+llvm::LLVMContext& ILGenModule::getContext() const { return M.getContext(); }
+
+// Made on demand, so that a declaration which nothing calls may have any type.
+const FunctionInfo& ILGenModule::getFunctionInfo(const llvm::Function& F) {
+  SIMDGEN_ASSERT(hasAddressFor(F));
+  std::unique_ptr<FunctionInfo>& info = Functions[&F];
+  if (!info) info = std::make_unique<FunctionInfo>(*this, *F.getFunctionType(), F.getAttributes());
+  return *info;
+}
+
+bool ILGenModule::hasAddressFor(const llvm::Value& V) const { return GlobalSpace->hasAddressFor(&V); }
+
+const Address& ILGenModule::getAddressFor(const llvm::GlobalValue& V) const { return GlobalSpace->getAddressFor(&V); }
+
+ILGenModule* createILGenModule(llvm::Module& M, ORXVectorizer&, const llvm::DebugInfoFinder&) {
+  SIMDGEN_DEBUG(indentedDbgs() << "\nGENERATE MODULE IL\n");
+  SIMDGEN_ASSERT(!CurrentIGM);
+  SYM_Clear_Global_Infos();
+  CurrentIGM = new ILGenModule(M);
+
+  if (DumpModuleSymInfo) SIMDGEN_DEBUG(dumpSymbolInfos(*CurrentIGM));
+  if (DumpModuleDirective)
+    SIMDGEN_DEBUG(indentedDbgs() << "----\n< Module DIRECTIVE >\n" << CurrentIGM->getModuleDirective().getText() << '\n');
+  return CurrentIGM;
+}
+
+void deleteILGenModule(ILGenModule* Module) {
+  SIMDGEN_ASSERT(Module == CurrentIGM);
+  delete std::exchange(CurrentIGM, nullptr);
+}
+
+}  // namespace simdgen::ilgen

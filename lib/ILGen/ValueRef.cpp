@@ -1,0 +1,151 @@
+#include "ILGen/ValueRef.h"
+
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/Unsupported.h"
+#include "llvm/IR/Constants.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/Backend/Option.h"
+#include "simdgen/ILBuild/ILBuilder.h"
+
+namespace simdgen::ilgen {
+
+static option::internal<bool> DumpInstResult("dump-inst-result", llvm::cl::desc("Dump instruction results"));
+
+ValueRef::ValueRef(ValueKind kind, ValueRef&& other) : ValueRef(std::move(other)) { SIMDGEN_ASSERT(Kind == kind); }
+
+ValueRef ValueRef::createTemps(const DataLayout& layout) {
+  if (layout.isScalar()) return ScalarValue(GraphBuilder::createTemp(layout.getScalarDataType()));
+  ValueRef value = layout.getType()->isIntegerTy() ? ValueRef(BigIntValue(layout)) : ValueRef(CompositeValue(layout));
+  for (unsigned i = 0; i != value.getNumValues(); ++i)
+    value.setValue(i, GraphBuilder::createTemp(value.getElementDType(i)));
+  return value;
+}
+
+const llvm::ConstantInt& ValueRef::getConstant() const {
+  SIMDGEN_ASSERT(isExtendConstant());
+  return *Constant;
+}
+
+VALUE* ValueRef::getValue() const {
+  SIMDGEN_ASSERT(Kind == VRK_Scalar);
+  return Values[0];
+}
+
+VALUE* ValueRef::getValue(unsigned i) const {
+  SIMDGEN_ASSERT(i < getNumValues());
+  return Values[i];
+}
+
+void ValueRef::setValue(unsigned i, VALUE* value) {
+  SIMDGEN_ASSERT(i < getNumValues());
+  Values[i] = value;
+  Constant = nullptr;
+}
+
+void ValueRef::setValues(llvm::ArrayRef<VALUE*> values, unsigned start) {
+  for (VALUE* value : values) setValue(start++, value);
+}
+
+DataType ValueRef::getElementDType(unsigned i) const {
+  SIMDGEN_ASSERT(i < getNumValues());
+  if (Kind == VRK_Scalar) return getScalarDType();
+  if (Kind == VRK_Composite) return Layout->getCompositeElement(i).getScalarDataType();
+  const bool isSigned = Layout->getCompositeElement(Layout->getNumElements() - 1).getScalarDataType().isSigned();
+  return DataType::makeInteger(BigIntValue::WordBits, isSigned && i == 0);
+}
+
+ValueRef ValueRef::cloneDeep() const {
+  ValueRef copy = clone();
+  for (unsigned i = 0; i != getNumValues(); ++i) copy.setValue(i, GraphBuilder::createTempLike(Values[i]));
+  return copy;
+}
+
+void ValueRef::emitCopy(ILBuilder& builder, const ValueRef& dest, const ValueRef& src) {
+  SIMDGEN_ASSERT(dest.getKind() == src.getKind() && dest.getNumValues() == src.getNumValues());
+  for (auto [to, from] : llvm::zip(dest.Values, src.Values))
+    builder.insertOperation(builder.createAssign(to, builder.convertToDType(getValueDTYPE(to), from)));
+}
+
+std::string ValueRef::getString() const {
+  if (Kind == VRK_Scalar) return valueString(getValue());
+  std::string text = "{ ";
+  for (unsigned i = 0; i != getNumValues(); ++i) text += (i ? ", " : "") + valueString(Values[i]);
+  text += " }";
+  return Kind == VRK_BigInt ? "<" + text + ">" : text;
+}
+
+CompositeValue::CompositeValue(const DataLayout& layout) : ValueRef(VRK_Composite, &layout, 0) {
+  bool flat = layout.getType()->isStructTy();
+  for (unsigned i = 0; flat && i != layout.getNumElements(); ++i) flat = layout.getCompositeElement(i).isScalar();
+  if (!flat) reportUnsupportedType(*layout.getType(), "An aggregate value must be a structure of scalars.");
+  Values.resize(layout.getNumElements());
+}
+
+BigIntValue::BigIntValue(const DataLayout& layout)
+    : ValueRef(VRK_BigInt, &layout, llvm::divideCeil(8 * layout.getStoreSize(), WordBits)) {
+  SIMDGEN_ASSERT(Layout->isComposite());
+}
+
+BigIntValue::BigIntValue(const DataLayout& layout, const llvm::ConstantInt& value) : BigIntValue(layout) {
+  SIMDGEN_ASSERT(value.getValue().getNumWords() == getNumWords());
+  const uint64_t* words = value.getValue().getRawData();
+  for (unsigned i = 0; i != getNumWords(); ++i)
+    Values[i] = constant::emitInteger(getElementDType(i), words[getNumWords() - 1 - i]);
+  Constant = &value;
+}
+
+// Every word but the top one is a member of its own.
+void BigIntValue::setMemoryValues(ILBuilder& builder, llvm::ArrayRef<VALUE*> members) {
+  SIMDGEN_ASSERT(members.size() == Layout->getNumElements());
+  const unsigned lowWords = getNumWords() - 1;
+  setValue(0, packValue(builder, getElementDType(0), members.drop_front(lowWords)));
+  for (unsigned i = 0; i != lowWords; ++i) setValue(lowWords - i, members[i]);
+}
+
+llvm::SmallVector<VALUE*, 4> BigIntValue::unpackToWords(ILBuilder& builder) const {
+  llvm::SmallVector<VALUE*, 4> members(Values.rbegin(), std::prev(Values.rend()));
+  unpackValue(builder, members, *Layout, members.size(), Values[0]);
+  return members;
+}
+
+VALUE* packValue(ILBuilder& builder, DataType type, llvm::ArrayRef<VALUE*> pieces) {
+  const DataType bits = makeUnsigned(type.width());
+  VALUE* word = nullptr;
+  unsigned shift = 0;
+  for (VALUE* piece : pieces) {
+    VALUE* widened = builder.convertToDType(bits, builder.asUnsigned(piece));
+    word = word ? builder.emitOr(bits, word, builder.emitShiftLeft(bits, widened, constant::emitSigned32(shift)))
+                : widened;
+    shift += getValueWidth(piece);
+  }
+  return builder.convertToDType(type, word);
+}
+
+void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, unsigned first,
+                 VALUE* word) {
+  unsigned shift = 0;
+  for (unsigned i = first; i != layout.getNumElements(); ++i) {
+    const DataType type = layout.getCompositeElement(i).getScalarDataType();
+    if (isConstantValue(word))
+      out.push_back(constant::emitInteger(type, uint64_t(constant::getAsInteger(word)) >> shift));
+    else if (shift == 0)
+      out.push_back(builder.convertToDType(type, word));
+    else
+      out.push_back(builder.emitShiftRightLogical(type, word, constant::emitSigned32(shift)));
+    shift += type.width();
+  }
+}
+
+const ValueRef& InstructionResults::getResult(const llvm::Value* val) const {
+  SIMDGEN_ASSERT(hasResult(val));
+  return Results.find(val)->second;
+}
+
+void InstructionResults::addResult(const llvm::Value* val, ValueRef value) {
+  if (DumpInstResult) SIMDGEN_DEBUG(indentedDbgs(2) << "Result " << value.getString() << '\n');
+  SIMDGEN_ASSERT(!hasResult(val));
+  Results.try_emplace(val, std::move(value));
+}
+
+}  // namespace simdgen::ilgen

@@ -19,7 +19,9 @@ class ModuleConvertInfo final : public ModuleGenInfo {
 
   EntityHandle skipTypeReferences(EntityHandle type) override { return type; }
   bool isFunctionType(EntityHandle type) override { return typeOf(type)->isFunctionTy(); }
-  bool isVoidStarType(EntityHandle type) override { return type == &Types.getTypeInfoFor(Types.getVoidPointerLayout()); }
+  bool isVoidStarType(EntityHandle type) override {
+    return type == &Types.getTypeInfoFor(Types.getVoidPointerLayout());
+  }
   bool isIntegerType(EntityHandle type) override { return typeOf(type)->isIntegerTy(); }
   bool isCharacterType(EntityHandle type) override { return typeOf(type)->isIntegerTy(8); }
   bool isComplextType(EntityHandle) override { return false; }

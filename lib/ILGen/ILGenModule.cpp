@@ -66,7 +66,8 @@ bool isFunctionAlias(const llvm::GlobalAlias& alias) {
 
 // Lists like llvm.used and llvm.global.annotations only speak to tools.
 bool isMetadataList(const llvm::GlobalVariable& list) {
-  return list.getSection() == "llvm.metadata" || list.getName() == "llvm.used" || list.getName() == "llvm.compiler.used";
+  return list.getSection() == "llvm.metadata" || list.getName() == "llvm.used" ||
+         list.getName() == "llvm.compiler.used";
 }
 
 // The back end drops a local variable that it sees no use of. It cannot see those by another name or in assembly text.
@@ -171,7 +172,8 @@ ILGenModule* createILGenModule(llvm::Module& M, ORXVectorizer&, const llvm::Debu
 
   if (DumpModuleSymInfo) SIMDGEN_DEBUG(dumpSymbolInfos(*CurrentIGM));
   if (DumpModuleDirective)
-    SIMDGEN_DEBUG(indentedDbgs() << "----\n< Module DIRECTIVE >\n" << CurrentIGM->getModuleDirective().getText() << '\n');
+    SIMDGEN_DEBUG(indentedDbgs() << "----\n< Module DIRECTIVE >\n"
+                                 << CurrentIGM->getModuleDirective().getText() << '\n');
   return CurrentIGM;
 }
 

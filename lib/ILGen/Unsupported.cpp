@@ -2,6 +2,7 @@
 
 #include "llvm/IR/Constant.h"
 #include "llvm/IR/Instruction.h"
+#include "llvm/IR/Type.h"
 #include "llvm/Support/raw_ostream.h"
 #include "simdgen/Backend/Error.h"
 

@@ -122,7 +122,9 @@ void AddressOffset::emitSequenceIndication(ILGenFunction& F, Subscripts& subscri
 VALUE* AddressOffset::emitOffsetBytes(DataType dt) const {
   SIMDGEN_ASSERT(allConstantIndexes());
   uint64_t bytes = 0;
-  walk([&](const DataLayout& parent, const DataLayout*, VALUE* index) { bytes += parent.getOffset(getAsInteger(index)); });
+  walk([&](const DataLayout& parent, const DataLayout*, VALUE* index) {
+    bytes += parent.getOffset(getAsInteger(index));
+  });
   return constant::emitInteger(dt, bytes);
 }
 

@@ -15,6 +15,7 @@
 #include "llvm/IR/Operator.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/SymbolGen.h"
+#include "symtab/names.h"
 #include "symtab/rdecl.h"
 #include "symtab/var.h"
 
@@ -94,7 +95,7 @@ const Address& GlobalAddressSpace::allocate(const llvm::Function& function) {
   checkSupportedIR(function.getAlignment() <= MaxAlignment, function, "The alignment is too large.");
   RDECL* declaration = declareRoutine(function);
   declaration->alignment = function.getAlignment();
-  if (function.hasSection()) setSectionName(declaration, function.getSection());
+  if (function.hasSection()) declaration->section = SYMTAB_Concat(function.getSection().str());
   return registerRoutine(function, function, declaration);
 }
 

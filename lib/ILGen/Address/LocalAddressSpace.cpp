@@ -63,8 +63,7 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
     // Two parameters may point to one object, so their pointees are exempt from the rule for distinct names.
     pointee->info->unnamed = true;
     // An access under another symbol would count as distinct from a restricted one.
-    pointee->restricted =
-        (argument.hasNoAliasAttr() || !P2OPT_dis_argument_alias) && isOnlyAccessedBySymbol(argument);
+    pointee->restricted = (argument.hasNoAliasAttr() || !P2OPT_dis_argument_alias) && isOnlyAccessedBySymbol(argument);
   }
   return registerAddress(argument, Address::createDynamic(symbol));
 }
@@ -76,8 +75,8 @@ const Address& LocalAddressSpace::allocateAlloca(const llvm::AllocaInst& alloca)
   const std::string name = "__alloca." + std::to_string(NumAllocas++);
   checkSupportedIR(alloca.getAlignment() <= uint64_t(PACK_MAX_AUTO_ALIGN), alloca, "The alignment is too large.");
   if (!alloca.isStaticAlloca()) return registerAddress(alloca, emitDynamicAlloca(alloca, name));
-  return registerAddress(alloca,
-                         allocateLocalAddress(Types.getLayout(getStaticAllocaType(alloca)), name, alloca.getAlignment()));
+  return registerAddress(
+      alloca, allocateLocalAddress(Types.getLayout(getStaticAllocaType(alloca)), name, alloca.getAlignment()));
 }
 
 Address LocalAddressSpace::emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name) {

@@ -49,7 +49,7 @@ class FunctionConstantGenerator : public ConstantVisitor<FunctionConstantGenerat
     CompositeValue members(Types.getLayout(C.getType()));
     for (unsigned i = 0; i != members.getNumValues(); ++i)
       members.setValue(i, visit(*C.getAggregateElement(i)).getValue());
-    return members;
+    return ValueRef(std::move(members));
   }
 
  private:

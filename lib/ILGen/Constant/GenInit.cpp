@@ -55,8 +55,7 @@ class ModuleConstantGenerator : public ConstantVisitor<ModuleConstantGenerator, 
       case llvm::Instruction::Add:
       case llvm::Instruction::Sub: return emitSum(E);
       case llvm::Instruction::ICmp:
-      case llvm::Instruction::FCmp:
-        return constant::emitCompare(E.getPredicate(), emitNumber(E, 0), emitNumber(E, 1));
+      case llvm::Instruction::FCmp: return constant::emitCompare(E.getPredicate(), emitNumber(E, 0), emitNumber(E, 1));
       default: return visitConstant(E);
     }
   }

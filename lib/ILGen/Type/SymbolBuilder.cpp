@@ -43,8 +43,9 @@ VAR* createFor(const DataLayout& layout, const Placement& place, const std::stri
   VAR* previous = nullptr;
   for (unsigned i = 0; record && i != record->size(); ++i) {
     const std::string suffix = ".elem" + std::to_string(i);
-    VAR* member = createFor(record->getElement(i), {place.Packet, symbol, place.Offset + record->getElementOffset(i), align},
-                            userName + suffix, name + suffix);
+    VAR* member =
+        createFor(record->getElement(i), {place.Packet, symbol, place.Offset + record->getElementOffset(i), align},
+                  userName + suffix, name + suffix);
     if (previous)
       setNextSibling(previous, member);
     else

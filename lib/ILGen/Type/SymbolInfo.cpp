@@ -62,7 +62,10 @@ TypeInfo::TypeInfo(const DataLayout& layout, VAR* symbol)
     : SymbolInfo(convertKind(layout), nullptr, symbol), Type(layout.getType()) {}
 
 UserVariableInfo::UserVariableInfo(TypeInfo& type, VAR* variable)
-    : SymbolInfo(type.isArray() ? SYM_ARRAY : type.isStruct() ? SYM_STRUCT : SYM_SCALAR, &type, variable) {}
+    : SymbolInfo(type.isArray()    ? SYM_ARRAY
+                 : type.isStruct() ? SYM_STRUCT
+                                   : SYM_SCALAR,
+                 &type, variable) {}
 
 FieldInfo::FieldInfo(TypeInfo& type, VAR* member) : SymbolInfo(SYM_FIELD, &type, member) {}
 

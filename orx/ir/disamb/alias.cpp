@@ -127,7 +127,7 @@ DIS_ANSWER ALIAS_Same_Group(const VAR* a, const VAR* b) {
 
 bool ALIAS_Types_May_Alias(const VAR* var_a, const VAR* var_b) {
   fe_entity *a = SYM_Front_End_Entity(var_a), *b = SYM_Front_End_Entity(var_b);
-  if (!a || !b) return true;
+  if (!a || !b || var_a->may_alias || var_b->may_alias) return true;
   a = element_type(a);
   b = element_type(b);
   // Characters may be the bytes of anything, of a pointer too.

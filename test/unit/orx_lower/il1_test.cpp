@@ -1,0 +1,195 @@
+#include <vector>
+
+#include "../open_routine.h"
+#include "il1/arith.h"
+#include "il1/def_ref.h"
+#include "il1/emit.h"
+#include "il1/mem.h"
+#include "il1/temps.h"
+#include "source_info/position.h"
+#include "symtab/sym_info.h"
+
+namespace {
+
+class IL1 : public OpenRoutineTest {
+ protected:
+  void SetUp() override {
+    OpenRoutineTest::SetUp();
+    IL1_Begin_Flow_Graph();
+    IL1_Set_Position(nullptr);
+  }
+
+  static VALUE* temp(DTYPE type) { return IL1_New_Temp(type); }
+  static STAT* last() { return IL1_Current_Bblock()->last_stat; }
+  static merged_operand produced(VALUE* value) { return {value, TEMP_Single_Def(value)}; }
+
+  // What has been emitted since the last call.
+  static std::string emitted() {
+    const std::string text = outline(IL1_Current_Bblock());
+    IL1_New_Current_Bblock();
+    return text;
+  }
+};
+
+template <class T>
+std::vector<T> listed(Span<T> span) {
+  return {span.begin(), span.end()};
+}
+
+TEST_F(IL1, EditsKeepTheListsOfTheTemps) {
+  VALUE *a = temp(DTYPE_SI32), *b = temp(DTYPE_SI32), *sum = temp(DTYPE_SI32);
+  POSITION* position = POSITION_Create(1, 7, "t.c");
+  IL1_Set_Position(position);
+  STAT* define_a = IL1_Emit_Assign(a, CONST_Int(DTYPE_SI32, 5));
+  STAT* add = IL1_Emit(IL1_New_Gadd(sum, a, a));
+  EXPECT_EQ(TEMP_Single_Def(a), define_a);
+  EXPECT_FALSE(IL1_Remove_Stat_If_Unused(define_a));
+
+  testing::internal::CaptureStderr();
+  dump_temp_def_refs();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Number        Define/Refer\n\n"
+            "t0(SI32)         0(def) 1(ref) 1(ref)\n"
+            "t2(SI32)         1(def) (no ref)\n");
+
+  IL1_Set_Position(nullptr);
+  IL1_Replace_Oper(add, IL1_New_Assign(sum, b));
+  EXPECT_EQ(add->oper->position, position);
+  EXPECT_TRUE(TEMP_May_Be_Referenced(b));
+  EXPECT_TRUE(IL1_Remove_Stat_If_Unused(define_a));
+
+  EXPECT_EQ(IL1_Emit_Before(add, IL1_New_Assign(sum, b))->position, position);
+  EXPECT_EQ(TEMP_Single_Def(sum), nullptr);
+}
+
+TEST_F(IL1, ADefinitionWhoseReadersAreUnknownStays) {
+  EXPECT_FALSE(IL1_Remove_Stat_If_Unused(IL1_Emit_Assign(IL_New_Temp(DTYPE_SI32), temp(DTYPE_SI32))));
+}
+
+TEST_F(IL1, Conversions) {
+  const struct {
+    DTYPE from, to;
+    const char* expected;
+  } cases[] = {
+      {DTYPE_SI32, DTYPE_SI32, ""},
+      {DTYPE_SI32, DTYPE_P64, "CONV:SI32>P64"},
+      {DTYPE_F64, DTYPE_I32, "FIX:F64>I32"},
+      {DTYPE_J64, DTYPE_C64, "CONV:J64>C64"},
+      {DTYPE_I32, DTYPE_F64, "CONV:I32>SI64 ILFLOAT:SI64>F64"},
+      {DTYPE_I64, DTYPE_F64, "ILFLOAT:I64>F64"},  // by way of SI64, 2^63 would turn negative
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IL1_Convert(c.to, temp(c.from))->dtype, c.to);
+    EXPECT_EQ(emitted(), c.expected);
+  }
+  EXPECT_TRUE(CONST_Is_Int(IL1_Convert(DTYPE_I8, CONST_Int(DTYPE_SI32, 300)), 44));
+  IL1_Convert(DTYPE_F32, CONST_Float(DTYPE_F64, 0.1));
+  EXPECT_EQ(emitted(), "CONV:F64>F32");
+}
+
+TEST_F(IL1, Arithmetic) {
+  IL1_Gen_Add(DTYPE_P64, temp(DTYPE_P64), temp(DTYPE_SI32));
+  EXPECT_EQ(emitted(), "CONV:SI32>SI64 GADD");
+  IL1_Gen_Sub(DTYPE_SI64, temp(DTYPE_P64), temp(DTYPE_P64));
+  EXPECT_EQ(emitted(), "GADD");
+  IL1_Gen_Rem(DTYPE_I8, temp(DTYPE_I8), temp(DTYPE_SI32));
+  EXPECT_EQ(emitted(), "CONV:I8>SI32 DIV GIMUL GADD CONV:SI32>I8");
+  IL1_Gen_Div(DTYPE_F64, temp(DTYPE_SI32), temp(DTYPE_F64));
+  EXPECT_EQ(listed(last()->oper->inverted()), (std::vector{0, 1}));
+  EXPECT_EQ(emitted(), "ILFLOAT:SI32>F64 GFMUL");
+
+  IL1_Gen_Shift(DTYPE_I32, false, temp(DTYPE_I32), temp(DTYPE_SI32));
+  EXPECT_EQ(emitted(), "GBANDOR SHIFT");
+  IL1_Gen_Shift(DTYPE_SI32, false, temp(DTYPE_SI32), temp(DTYPE_SI32));
+  EXPECT_EQ(last()->oper->shift(), SHIFT_ASHR);
+  EXPECT_EQ(emitted(), "SHIFT");
+
+  EXPECT_EQ(IL1_Gen_Test_Nonzero(temp(DTYPE_SI8))->oper->type(), TC_SI32);
+  EXPECT_EXIT(IL1_Gen_Mul(DTYPE_P64, temp(DTYPE_P64), temp(DTYPE_P64)), testing::ExitedWithCode(1),
+              "Unknown multiply result type");
+}
+
+TEST_F(IL1, ComplexValuesHaveTheRealPartFirst) {
+  VALUE *real = temp(DTYPE_F64), *imaginary = temp(DTYPE_J64);
+  IL1_Gen_Complex_Sub(DTYPE_C128, imaginary, real);
+  EXPECT_EQ(TEMP_Single_Def(last()->oper->src1())->oper->src1(), real);
+  EXPECT_EQ(last()->oper->src2(), imaginary);
+  EXPECT_EQ(emitted(), "NEG COMB");
+  IL1_Gen_Conjugate(temp(DTYPE_C64));
+  EXPECT_EQ(emitted(), "GETHI GETLO NEG COMB");
+}
+
+TEST_F(IL1, MergingDistributesTheSign) {
+  VALUE *a = temp(DTYPE_SI32), *b = temp(DTYPE_SI32), *c = temp(DTYPE_SI32), *d = temp(DTYPE_SI32);
+  VALUE *left = IL1_Gen_Sub(DTYPE_SI32, a, b), *right = IL1_Gen_Sub(DTYPE_SI32, c, d);
+  IL1_Gen_Sub_Merged(DTYPE_SI32, produced(left), produced(right));
+  EXPECT_EQ(listed(last()->oper->operands()), (std::vector{a, b, c, d}));
+  EXPECT_EQ(listed(last()->oper->inverted()), (std::vector{0, 1, 1, 0}));
+  EXPECT_EQ(emitted(), "GADD");
+
+  // (d = a + b) + c
+  VALUE* shared = IL1_Gen_Add(DTYPE_SI32, a, b);
+  IL1_Emit_Assign(d, shared);
+  IL1_Gen_Add_Merged(DTYPE_SI32, produced(shared), {c});
+  EXPECT_EQ(listed(last()->oper->operands()), (std::vector{a, b, c}));
+  EXPECT_EQ(emitted(), "GADD ASSIGN GADD");
+}
+
+TEST_F(IL1, MemoryOperations) {
+  VAR* var = VAR_Create_Scalar("V.x", 4, 0, 4, 0, DTYPE_F32);
+  STAT* load = IL1_Emit(IL1_New_Sload(temp(DTYPE_F32), var));
+  EXPECT_EQ(load->oper->volatility(), NV);
+  load->oper->set_volatility(MEM_VOL);
+  EXPECT_EQ(IL1_New_Ststore(temp(DTYPE_F32), temp(DTYPE_P64), var, load)->volatility(), MEM_VOL);
+  EXPECT_EQ(IL1_New_Dot_Field(temp(DTYPE_P64), temp(DTYPE_P64), var)->var(), var);
+
+  VAR* record = VAR_Create_Record("V.r", 0, 0, 0, 0, PALIGN(4));
+  VAR_Add_Member(record, var);
+  const std::pair<uint64_t, DTYPE> cases[] = {
+      {0x7fffffff, DTYPE_SI32}, {0x80000000, DTYPE_I32}, {0x100000000, DTYPE_SI64}, {SIZE_UNKNOWN, DTYPE_SI64}};
+  for (const auto& [size, type] : cases) {
+    record->size = size;
+    EXPECT_EQ(IL1_Offset_Dtype(var), type);
+  }
+}
+
+// p points to a record r, which holds a record inner, which holds x.
+TEST_F(IL1, SymbolRecords) {
+  auto describe = [](VAR* var, sym_info_kind kind, VAR* record = nullptr) {
+    var->info = SYM_New_Info(kind, nullptr);
+    var->info->var = var;
+    if (record) {
+      VAR_Add_Member(record, var);
+      var->info->parent = record->info;
+    }
+    return var;
+  };
+  VAR* p = describe(VAR_Create_Scalar("p", 8, 0, 8, 0, DTYPE_P64), SYM_SCALAR);
+  VAR* r = describe(VAR_Create_Record("r", 2, 16, 2, 0, PALIGN(2)), SYM_STRUCT);
+  VAR* inner = describe(VAR_Create_Record("inner", 2, 16, 2, 0, PALIGN(2)), SYM_FIELD, r);
+  VAR* x = describe(VAR_Create_Scalar("x", 2, 16, 2, 0, DTYPE_I16), SYM_FIELD, inner);
+  SYM_Link_Infos(p, r);
+
+  EXPECT_EQ(SYM_Pointee_Symbol(p), r);
+  EXPECT_EQ(SYM_Base_Symbol(x), p);
+  EXPECT_EQ(SYM_Base_Symbol(p), nullptr);
+  EXPECT_EQ(SYM_Find_Member(r, VAR_Create_Scalar("W.x", 2, 0, 2, 0, DTYPE_I16)), x);
+  SYM_Set_Address_Taken(x->info, true);
+  EXPECT_TRUE(SYM_Address_Taken(r->info));
+
+  EXPECT_FALSE(SYM_Var_Is_Plain(x));
+  EXPECT_TRUE(SYM_Var_Is_Plain(r));
+  x->is_bit_field = true;
+  EXPECT_FALSE(SYM_Var_Is_Plain(r));
+
+  testing::internal::CaptureStdout();
+  SYM_Dump_Info(r->info);
+  const std::string dump = testing::internal::GetCapturedStdout();
+  for (const char* text : {"\nkind:                    struct\nattribute:               address_taken\n"
+                           "pointer:                 func-scope sym-info@",
+                           "\naliases:                 none\nvariable:\n  variable:              \n",
+                           ": r\n  initializer:           NULL\n  field:                 NULL\n\n"})
+    EXPECT_NE(dump.find(text), dump.npos) << dump;
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "intrin/intrin.h"
+
+#include "../open_routine.h"
+#include "intrin/register_usage.h"
+#include "oper/construct.h"
+#include "option/settings.h"
+#include "symtab/internal_variables.h"
+#include "symtab/rdecl.h"
+#include "util/scoped_value.h"
+
+namespace {
+
+using Intrinsics = OpenRoutineTest;
+
+std::string name_of(const RDECL* routine) { return routine ? routine->name : "none"; }
+
+TEST(Builtins, NamesLeadToTheirNumbers) {
+  const std::pair<const char*, int> cases[] = {
+      {"abort", 186},
+      {"__builtin_abort", 186},
+      {"__atomic_add_fetch", 231},
+      {"__builtin_memcpy", 774},
+      {"memcpy", 0},
+      {"__builtin_va_start", 1148},
+      {"__builtin_launder", 1177},  // the target's row wins
+      {"__builtin_vec_acos_chk", 1775},
+      {"__builtin_packed_vec_highreso_spowf_chk", 2031},
+      {"__builtin_qx_vst2ddf", 2778},
+  };
+  for (const auto& [name, number] : cases) EXPECT_EQ(builtin_lookup(name), number) << name;
+}
+
+TEST_F(Intrinsics, FastMathChoosesTheRoutineAndItsAttributes) {
+  const struct {
+    builtin_kind builtin;
+    const char* exact;
+    const char* fast;
+  } cases[] = {
+      {BFK_acos, "acos", "__fast_acos"},
+      {BFK_popcountl, "lpopcnt", "__fast_lpopcnt"},
+      {BFK_spow, "pow", "__fast_pow"},
+      {BFK_rand, "rand", "__fast_rand"},
+      {BFK_sincos, "__fast_sincos", "__fast_sincos"},
+      {BFK_amt, "__fast_amt", "__fast_amt"},
+      {BFK_isnan, "isnan", "isnan"},
+      {BFK_trap, "abort", "abort"},
+      {BFK_memcpy, "__vec_memcpy", "__vec_memcpy"},
+      {BFK_atomic_load_4, "__atomic_load_4", "__atomic_load_4"},
+      {BFK_va_arg_pack, "__va_arg_pack", "__va_arg_pack"},
+      {BFK_omp_set_num_threads, "omp_set_num_threads", "omp_set_num_threads"},
+      {BFK_vec_sqrt_m_chk, "__vec_sqrt_m_chk_v1", "__vec_sqrt_m_chk_v1"},
+  };
+  for (bool fast : {false, true}) {
+    const scoped_value setting(GLOB_fast_math, fast);
+    builtin_table_init();
+    for (const auto& c : cases) EXPECT_EQ(name_of(INTRIN_Routine(c.builtin)), fast ? c.fast : c.exact);
+    EXPECT_EQ(INTRIN_Routine(BFK_acos)->nse, fast);
+    // Two calls of these must never be merged or dropped.
+    for (builtin_kind stateful : {BFK_rand, BFK_atomic_load_4, BFK_memcpy})
+      EXPECT_FALSE(INTRIN_Routine(stateful)->nse || INTRIN_Routine(stateful)->dr);
+  }
+}
+
+TEST_F(Intrinsics, VectorForms) {
+  builtin_table_init();
+  EXPECT_EQ(name_of(INTRIN_Vector_Variant(BFK_acos)), "__vec_acos");
+  EXPECT_EQ(name_of(INTRIN_Vector_Variant(BFK_acoshl)), "none");
+  EXPECT_EQ(name_of(INTRIN_Packed_Variant(BFK_acos)), "none");
+  EXPECT_EQ(name_of(INTRIN_Packed_Variant(BFK_powf)), "__packed_vec_c_powf");
+  EXPECT_TRUE(INTRIN_Packed_Variant(BFK_powf)->packed_family);
+  EXPECT_TRUE(INTRIN_Routine(BFK_vec_fdiv)->vm);
+  EXPECT_FALSE(INTRIN_Routine(BFK_vec_acos)->vm);
+
+  const scoped_value checked(P2OPT_vec_intrin_with_check, true);
+  const scoped_value precise(P2OPT_vec_precise_math, true);
+  builtin_table_init();
+  EXPECT_EQ(name_of(INTRIN_Vector_Variant(BFK_pow)), "__vec_highreso_pow_chk");
+  EXPECT_EQ(name_of(INTRIN_Packed_Variant(BFK_powisf)), "__packed_vec_powisf_chk");
+  // These have no checked form.
+  EXPECT_EQ(name_of(INTRIN_Vector_Variant(BFK_isnan)), "__vec_isnan");
+  EXPECT_EQ(INTRIN_Vector_Variant(BFK_creal), INTRIN_Routine(BFK_creal));
+}
+
+TEST_F(Intrinsics, ARoutineOutlivesItsFirstCaller) {
+  builtin_table_init();
+  const RDECL* routine = INTRIN_Routine(BFK_memset);
+  EXPECT_EQ(current_pool_level, ROUTINE_LEVEL);
+  p2mem_end_level();
+  begin_routine();
+  EXPECT_EQ(INTRIN_Routine(BFK_memset), routine);
+  EXPECT_EQ(RDECL_Find("__vec_memset"), routine);
+}
+
+TEST_F(Intrinsics, RegisterUsage) {
+  builtin_table_init();
+  EXPECT_EQ(INTRIN_Register_Usage(INTRIN_Routine(BFK_abort)), nullptr);
+  EXPECT_EQ(INTRIN_Register_Usage(RDECL_Create("f")), nullptr);
+  EXPECT_EQ(INTRIN_Register_Usage(INTRIN_Routine(BFK_vec_pow_chk))->mask, 0xfcu);
+
+  testing::internal::CaptureStderr();
+  INTRIN_Dump_Register_Usage();
+  const std::string dump = testing::internal::GetCapturedStderr();
+  EXPECT_NE(dump.find("\n__vec_fdiv\n    : %s0 %s62 %s63\n    : %v0 %v2 %v3 %v4\n__vec_fdivf\n"), dump.npos);
+}
+
+TEST_F(Intrinsics, SincosTakesOneArgumentAndGivesTwoResults) {
+  builtin_table_init();
+  IL1_Set_Internal_Variable_Hooks(
+      {nullptr, nullptr, [](DTYPE type) { return VAR_Create_Scalar("W", 4, 0, 4, 0, type); }, nullptr});
+  OPER* sine = OPER_Create_Call(OP_TCALL, 1, 1);
+  sine->stack_pointer() = TEMP_Create(DTYPE_P64, "sp");
+
+  const OPER* call = INTRIN_Gen_Sincos_Call(BFK_sincosf, sine);
+  ASSERT_EQ(call->results().size(), 2);
+  ASSERT_EQ(call->arguments().size(), 1);
+  EXPECT_EQ(call->result_types()[1], TC_F32);
+  EXPECT_EQ(call->stack_pointer(), sine->stack_pointer());
+  EXPECT_EQ(INTRIN_Kind(OPER_Get_Callee(call)), BFK_sincosf);
+  EXPECT_EXIT(INTRIN_Gen_Sincos_Call(BFK_sin, sine), testing::ExitedWithCode(1), "Unexpected builtin function kind");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "../open_routine.h"
+#include "disamb/alias.h"
+#include "il/fe_hooks.h"
+#include "il1/def_ref.h"
+#include "option/settings.h"
+#include "simdgen/ILBuild/Directive.h"
+#include "simdgen/ILBuild/FEQuery.h"
+#include "simdgen/ILBuild/GraphBuild.h"
+#include "simdgen/ILBuild/SymbolGen.h"
+#include "source_info/position.h"
+
+using namespace simdgen;
+
+#define EXPECT_INTERNAL_ERROR(Statement) EXPECT_EXIT(Statement, testing::ExitedWithCode(1), "Internal error")
+
+namespace {
+
+using GraphBuilding = OpenRoutineTest;
+
+VALUE* temp(DataType type) { return GraphBuilder::createTemp(type); }
+
+VAR* scalarIn(ALLOC_TYPE alloc, DataType type) {
+  VAR* var = createScalarSymbol(type, type.byteWidth(), 0, type.byteWidth(), 0);
+  addTopLevelChild(createPack(makeAlign(0, 8), 8, alloc, LINFO_INTERN, 0), var);
+  return var;
+}
+
+TEST_F(GraphBuilding, ABranchHasItsTakenEdgeFirst) {
+  GraphBuilder B;
+  BBLOCK *entry = B.createEntryBBlock(), *onTrue = B.createBBlock(), *onFalse = B.createBBlock();
+  VALUE* x = temp(DTYPE_I64);
+  STAT* branch = B.appendStat(B.newStat(B.createIfRel(CMP_LT, x, x, onTrue, onFalse, 0.49f)));
+  STAT* define = B.insertStat(B.newStat(B.createAssign(x, CONST_Int(DTYPE_I64, 3))), branch);
+
+  EXPECT_EQ(BBLOCK_First_Succ(entry), onTrue);
+  EXPECT_EQ(BBLOCK_Second_Succ(entry), onFalse);
+  EXPECT_TRUE(B.hasTerminator());
+  EXPECT_EQ(outline(entry), "ASSIGN IF_REL");
+  EXPECT_EQ(TEMP_Single_Def(x), define);
+  EXPECT_EQ(branch->oper->position, UNKNOWN_POSITION);
+  EXPECT_INTERNAL_ERROR(B.pushEdge(onTrue));
+}
+
+TEST_F(GraphBuilding, OperationsCarryTheirOperandsTypes) {
+  GraphBuilder B;
+  VALUE *index = temp(DTYPE_SI64), *stride = CONST_Int(DTYPE_SI64, 4), *pointer = temp(DTYPE_P64);
+  VAR* type = scalarIn(ALLOC_TEMPLATE, DTYPE_F32);
+
+  OPER* load = B.createATLoad(type, pointer, DTYPE_F32, {stride}, {index}, /*isVolatile=*/true);
+  EXPECT_EQ(load->word(), operation_word(OP_ATLOAD, TC_F32).with_volatility(MEM_VOL).with_scale(3));
+  EXPECT_EQ(load->subscript_strides()[0], stride);
+  EXPECT_EQ(load->subscript_indexes()[0], index);
+  EXPECT_EQ(load->subscript_lowers()[0], CONST_Int(DTYPE_SI64, 0));
+  EXPECT_EQ(B.createATAddr(type, pointer, {stride}, {index}, false)->base(), pointer);
+
+  VALUE* real = B.getResult(load);
+  const OPER* select = B.createSelectRel(temp(DTYPE_F32), CMP_GE, index, index, real, real);
+  EXPECT_EQ(select->word(), operation_word(OP_SLCT_REL, TC_SI64, CMP_GE).with_second_type(TC_F32));
+  EXPECT_EQ(B.createFix(index, real)->word(), operation_word(OP_FIX, TC_F32).with_result_type(TC_SI64));
+
+  OPER* call = B.createPCall(pointer, {TC_F32}, {real}, {type}, {DTYPE_F64, DTYPE_I8}, ARGS_BOTH, false);
+  EXPECT_EQ(call->word(), operation_word(OP_PCALL).with_args(ARGS_BOTH).with_saves(HYBRID_SAVES));
+  EXPECT_EQ(call->result_types()[1], TC_I8);
+  EXPECT_EQ(B.getResult(call)->dtype, DTYPE_F64);
+
+  EXPECT_TRUE(B.createAsm("nop", {}, {}, {}, {}, true)->is(OP_ASM));
+  EXPECT_TRUE(B.createAsm("nop", {}, {}, {}, {asm_operand_flags{}}, true)->is(OP_EASM));
+}
+
+TEST_F(GraphBuilding, MismatchedOperandsAreRefused) {
+  GraphBuilder B;
+  B.createEntryBBlock();
+  VALUE *word = temp(DTYPE_SI32), *real = temp(DTYPE_F64), *pointer = temp(DTYPE_P64);
+  EXPECT_INTERNAL_ERROR(B.createSStore(word, scalarIn(ALLOC_AUTO, DTYPE_I32), false));
+  EXPECT_INTERNAL_ERROR(B.createSAddr(scalarIn(ALLOC_TEMPLATE, DTYPE_I32), false));
+  EXPECT_INTERNAL_ERROR(B.createIfEqt(CMP_EQ, real, real, B.createBBlock(), B.createBBlock(), 0.5f));
+  EXPECT_INTERNAL_ERROR(B.createConv(word, real));
+  EXPECT_INTERNAL_ERROR(B.createSExt(word, pointer));
+  EXPECT_INTERNAL_ERROR(B.createGAdd(pointer, pointer, word, false, false));
+}
+
+TEST_F(GraphBuilding, ArgumentsBeyondTheRegistersLieInMemory) {
+  VAR* area = emitParameterArea(9, ".LP.ParameterArea.f", "V.ParameterArea.f");
+  EXPECT_EQ(getParentPack(area)->size, 72u);
+  EXPECT_EQ(stripInternalPrefix(area), "ParameterArea.f");
+  for (unsigned index : {7, 8}) registerArgument(area, createScalarSymbol(DTYPE_I64, 8, 0, 8, 0), index, 8 * index);
+  EXPECT_TRUE(getRecordChild(area, 0)->parg_block_var);
+  EXPECT_FALSE(getRecordChild(area, 1)->parg_block_var);
+  EXPECT_EQ(getRecordChild(area, 2), nullptr);
+}
+
+TEST(Queries, HooksReachTheLatestObjects) {
+  struct Arrays : ModuleGenInfo {
+    EntityHandle Array = nullptr;
+    bool isArrayType(EntityHandle type) override { return type == Array; }
+    EntityHandle typePointedTo(EntityHandle) override { return Array; }
+  } first, second;
+  struct Parameters : FunctionGenInfo {
+    bool isParameter(EntityHandle variable) override { return variable; }
+  } function;
+  auto* array = reinterpret_cast<fe_entity*>(&second);
+  second.Array = fromEntity(array);
+
+  SetupGenInfo(&first, &function);
+  EXPECT_FALSE(FEHOOK_Is_Array_Type(array));
+  SetupGenInfo(&second, &function);
+  EXPECT_TRUE(FEHOOK_Is_Array_Type(FEHOOK_Type_Pointed_To(nullptr)));
+  EXPECT_EQ(FEHOOK_Skip_Type_References(array), array);
+  EXPECT_TRUE(ALIAS_hook(array));
+  EXPECT_INTERNAL_ERROR(FEHOOK_Is_VLA_Type(array));
+}
+
+TEST(Directives, TheTextDoesNotDependOnTheDumpSetting) {
+  EXPECT_TRUE(llvm::StringRef(Directive().getText()).startswith(" noadvance_gather noassoc noassume nolist_vector"));
+  EXPECT_FALSE(DGOPT_show_directive);
+}
+
+}  // namespace

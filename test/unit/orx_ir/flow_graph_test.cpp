@@ -1,0 +1,202 @@
+#include <random>
+#include <regex>
+
+#include "../routine_fixture.h"
+#include "dump_graph/dump_graph.h"
+#include "il/dominators.h"
+
+namespace {
+
+class FlowGraph : public RoutineTest {
+ protected:
+  // Block 0 is the entry. Each list is in the order of the successors; two of them make a branch.
+  void build(const std::vector<std::vector<int>>& succs) {
+    for (size_t i = 0; i < succs.size(); ++i) b.push_back(new_bblock());
+    append(b[0], OPER_New_Entry(OP_ENTRY, RDECL_Create("f"), {}, {}));
+    BBLOCK_Add_Entry(b[0]);
+    for (size_t i = 0; i < succs.size(); ++i) {
+      for (auto succ = succs[i].rbegin(); succ != succs[i].rend(); ++succ) add_flow_edge(b[i], b[*succ]);
+      if (succs[i].size() == 2) append(b[i], OPER_New_Branch({OP_IF_EQT, TC_SI64}, number(0), number(1), 0.5f));
+    }
+  }
+
+  // As in "0>1 1>2,3 2 3". Checks on the way that each edge has both of its sides.
+  static std::string shape() {
+    std::string text;
+    for (BBLOCK* block : BBLOCK_table) {
+      text += (text.empty() ? "" : " ") + std::to_string(block->number);
+      char separator = '>';
+      for (BBLOCK* succ : block->succs) text += std::exchange(separator, ',') + std::to_string(succ->number);
+      for (BBLOCK* other : BBLOCK_table)
+        EXPECT_EQ(std::count(block->succs.begin(), block->succs.end(), other),
+                  std::count(other->preds.begin(), other->preds.end(), block));
+    }
+    return text;
+  }
+
+  static bool reaches_avoiding(BBLOCK* from, BBLOCK* to, BBLOCK* avoided) {
+    std::vector<bool> seen(BBLOCK_Count());
+    std::function<bool(BBLOCK*)> search = [&](BBLOCK* block) {
+      if (block == avoided || seen[block->number]) return false;
+      seen[block->number] = true;
+      return block == to || std::any_of(block->succs.begin(), block->succs.end(), search);
+    };
+    return search(from);
+  }
+
+  std::vector<BBLOCK*> b;
+};
+
+TEST_F(FlowGraph, SplittingKeepsTheOrderOfSuccessors) {
+  build({{1}, {1, 2}, {}});
+  STAT* nop = BBLOCK_Prepend_Stat(b[1], new_stat(OPER_Create(OP_NOP)));
+  BBLOCK* rest = STAT_Split_Bblock_After(nop);
+  EXPECT_EQ(shape(), "0>1 1>3 2 3>1,2");
+  EXPECT_EQ(rest->first_stat->bblock, rest);
+  EXPECT_EQ(b[1]->last_stat, nop);
+
+  EXPECT_EQ(STAT_Split_Bblock_After(nop), rest);
+  STAT_Always_Split_Bblock_After(nop);
+  split_flow_edge(rest, b[2]);
+  EXPECT_EQ(shape(), "0>1 1>4 2 3>1,5 4>3 5>2");
+}
+
+TEST_F(FlowGraph, AWalkMeetsEachOldStatementOnce) {
+  build({{1}, {2}, {}});
+  delete_bblock(b[1]);  // its number is the next to be used
+  for (int i = 0; i < 3; ++i) append(b[0], OPER_Create(OP_NOP));
+  std::vector<int> met;
+  for (STAT* stat : routine_stats()) {
+    met.push_back(stat->number);
+    STAT_Insert_After(stat, new_stat(OPER_Create(OP_NOP)));
+    STAT_Split_Bblock_After(stat);
+  }
+  EXPECT_EQ(met, (std::vector{0, 1, 2, 3}));
+}
+
+TEST_F(FlowGraph, CleaningUp) {
+  // 1 and 2 are empty, 4 is an empty loop, and 6 stands behind a call that never returns.
+  build({{1}, {2}, {3}, {4, 5}, {4}, {6}, {}});
+  RDECL* abort = RDECL_Create("abort");
+  abort->nr = true;
+  append(b[5], OPER_New_Call(OP_CALL, abort, {}, {}));
+  append(b[6], OPER_New_Return(OP_RET, {}));
+
+  BBLOCK_Remove_Empty();
+  EXPECT_EQ(shape(), "0>3 3>4,5 4>4 5>6 6");
+  BBLOCK_Merge_All();
+  EXPECT_EQ(shape(), "0>4,5 4>4 5>6 6");
+  BBLOCK_Remove_Unreachable();
+  BBLOCK_Renumber();
+  EXPECT_EQ(shape(), "0>1,2 1>1 2");
+
+  new_stat(OPER_Create(OP_NOP));
+  STAT_Renumber();
+  EXPECT_EQ(STAT_Count(), 3);
+  for (STAT* stat : routine_stats()) EXPECT_EQ(STAT_Get(stat->number), stat);
+}
+
+TEST_F(FlowGraph, LoopsGetOneEnteringBlockThatFallsThrough) {
+  build({{1}, {1, 2}, {2, 3}, {}, {3}});
+  require_phase_info(INFO_DOM_Compute_Immediates);
+  EXPECT_EQ(shape(), "0>1 1>1,5 2>2,3 3 4>3 5>2");
+  EXPECT_TRUE(DFO_has_loop);
+  EXPECT_EQ(b[2]->dom_parent->number, 5);
+  EXPECT_EQ(b[4]->dfo_number, -1);
+}
+
+TEST_F(FlowGraph, PostDominatorsAndForwardReachability) {
+  build({{1}, {2, 3}, {4}, {4}, {5, 6}, {1}, {}});
+  require_phase_info(INFO_DOM_Compute_Reverse_Dominate_Immediates);
+  EXPECT_EQ(b[1]->rev_dom_immd, b[4]);
+  EXPECT_EQ(b[4]->rev_dom_immd, nullptr);  // the block with only a back edge is an exit too
+
+  require_phase_info(INFO_DOM_All_Reachable_Compute);
+  EXPECT_TRUE(DOM_Reaches(b[2], b[3]));
+  require_phase_info(INFO_DOM_Reachable_Compute);
+  EXPECT_FALSE(DOM_Reaches(b[2], b[3]));
+  require_phase_info(INFO_DOM_All_Reachable_Compute);
+  EXPECT_TRUE(DOM_Reaches(b[2], b[3]));
+}
+
+TEST_F(FlowGraph, SetsAgreeWithPathsOnRandomGraphs) {
+  std::mt19937 random(1);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::vector<int>> succs(2 + random() % 10);
+    for (auto& list : succs)
+      for (int n = random() % 5; n > 0; n -= 2) list.push_back(1 + random() % (succs.size() - 1));
+    b.clear();
+    BBLOCK_Table_Setup();
+    build(succs);
+    invalidate_all_infos();
+    require_phase_info(INFO_DOM_Compute_Immediates);
+    require_phase_info(INFO_DOM_All_Reachable_Compute);
+
+    SCOPED_TRACE(shape());
+    for (BBLOCK* x : dfo_bblocks())
+      for (BBLOCK* y : dfo_bblocks()) {
+        ASSERT_EQ(DOM_Dominates(x, y), !reaches_avoiding(b[0], y, x));
+        ASSERT_EQ(DOM_Reaches(x, y), reaches_avoiding(x, y, nullptr));
+        ASSERT_EQ(DOM_Strictly_Dominates(x, y), y->dom_parent && DOM_Dominates(x, y->dom_parent));
+      }
+  }
+}
+
+TEST_F(FlowGraph, LongChainsDoNotExhaustTheStack) {
+  std::vector<std::vector<int>> succs(500000);
+  for (size_t i = 0; i + 1 < succs.size(); ++i) succs[i] = {int(i) + 1};
+  build(succs);
+  BBLOCK_Remove_Unreachable();
+  require_phase_info(INFO_DFO_Compute);
+  EXPECT_EQ(DFO_last, b.back());
+}
+
+TEST_F(FlowGraph, ManagerComputesOnceAndTraces) {
+  static constexpr phase_info loops{
+      info_id::QLOOP_Compute, "loops", [] { require_phase_info(INFO_DFO_Compute); }, RESET_none, {"forget", [] {}}};
+  static constexpr phase_record phase{
+      "phase", [] { require_phase_info(loops); }, {reset_id::LIM_Reset, "ready", [] {}}};
+  build({{}});
+  P2OPT_show_dependent_invocations = true;
+  const std::string trace = printed_by([] {
+    run_phase(phase);
+    run_phase(phase);
+    invalidate_data_infos();
+    invalidate_flow_infos();
+  });
+  const std::regex measurements(R"(\[\d\d:\d\d\] | +<Max RSS: [\d.]+ GB, STAT: 1, BBLOCK: 1, TEMP: 0>\n)");
+  EXPECT_EQ(std::regex_replace(trace, measurements, ""),
+            "    Invoking ready (reset).\n"
+            "Invoking phase (opt/expand).\n"
+            "    Invoking loops (info).\n"
+            "        Invoking DFO_Compute (info).\n"
+            "Invoking phase (opt/expand).\n"
+            "[Lost DFO_Compute.]\n"
+            "    Invoking forget (destroy).\n"
+            "[Lost loops.]\n");
+}
+
+TEST_F(FlowGraph, Dumps) {
+  build({{1}, {}});
+  append(b[1], OPER_New_Return(OP_RET, {}))->bblock = b[0];
+  DGOPT_show_dominators = P2OPT_show_graph_lineno = true;
+  require_phase_info(INFO_DOM_Compute);
+  EXPECT_EQ(printed_by(dump_flow_graph),
+            "Entry bblocks: 0(f)\n\n"
+            "BBLOCK 0:\n(an entry bblock)\npreds:\nsuccs: 1\ndominators: 0\nstats:\n"
+            " NULL 0 ENTRY.NV.ARGS_REGS.ENT_LOCAL  0 [] 0 [] [] [] f\n\n"
+            "BBLOCK 1:\npreds: 0\nsuccs:\ndominators: 0 1\nstats:\n"
+            "    ERROR:  following stat has bad bblock.\n"
+            " NULL 1 RET.NV  0 []\n");
+  EXPECT_EQ(printed_by([] { dump_flow_graph_dot("g"); }), "digraph g{\n  0 -> 1\n  1\n}\n");
+
+  variable(DTYPE_SI32)->has_const = true;
+  temp()->frame_ptr = true;
+  const std::string symbols = printed_by(dump_symbol_record);
+  for (const char* part : {"Packet:\n    name: v\n    align: 0 MOD 4\n    size: 4\n    alloc: ALLOC_AUTO\n",
+                           "    level: 1\n    address_taken: FALSE\n", "        has_const: TRUE\n",
+                           "\n\nTemps:\n\n    t\n        0 SI64 frame_ptr\n\nLtconsts:\n\n\nRdecls:\n\n    f\n"})
+    EXPECT_NE(symbols.find(part), std::string::npos) << part << "\nis not in\n" << symbols;
+}
+
+}  // namespace

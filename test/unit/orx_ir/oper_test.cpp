@@ -1,0 +1,170 @@
+#include "../routine_fixture.h"
+#include "il/directive_text.h"
+#include "il/verify.h"
+#include "oper/op_field.h"
+
+using Oper = RoutineTest;
+
+static std::vector<VALUE*> listed(OperandRange operands) {
+  std::vector<VALUE*> values;
+  for (VALUE* value : operands) values.push_back(value);
+  return values;
+}
+
+TEST_F(Oper, WordsHaveTheirBitsAndTexts) {
+  const struct {
+    operation_word word;
+    uint32_t bits;
+    const char* text;
+  } cases[] = {
+      {{OP_SLOAD, TC_SI32}, 0x60000, "SLOAD.NV.ND.SI32"},
+      {operation_word(OP_ASM).with_volatility(MEM_VOL), 605, "ASM.MEM_VOL"},
+      {operation_word(OP_SHIFT, TC_I64).with_shift(SHIFT_ASHR), 76 | 3 << 11 | 7 << 21, "SHIFT.NV.ASHR.I64"},
+      {operation_word(OP_ALOAD, TC_F64).with_scale(3), 4 | 3 << 12 | 11 << 16, "ALOAD.NV.ND.3.F64"},
+      {operation_word(OP_PVSC, TC_F32).with_half(HALF_PN).with_non_overtaking(true).with_no_reorder(true),
+       217 | 10 << 16 | 1 << 21 | 2 << 26 | 1 << 28, "PVSC.NV.PN.C.NT.NRD.F32"},
+      // The scale has no place in the other group, and does not turn into one of its fields.
+      {operation_word(OP_ALOAD, TC_F64).with_scale(3).with_dismissable(true).with_group(OP_LD), 19 | 1 << 11 | 11 << 16,
+       "LD.NV.DISM.F64"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    OP_Format(text, c.word);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(c.word.bits(), c.bits) << c.text;
+  }
+}
+
+TEST_F(Oper, NoGroupHasOverlappingFieldsOrSlots) {
+  for (int number = 0; number < operation_group_count; ++number) {
+    const OPER* op = OPER_Create(operation_group(number));
+    uint32_t bits = 0, words = 0;
+    for (size_t id = 0; id < std::size(modifier_fields); ++id) {
+      if (!op->has(modifier_id(id))) continue;
+      EXPECT_EQ(bits & modifier_fields[id].mask(), 0u) << op->group_name();
+      bits |= modifier_fields[id].mask();
+    }
+    for (slot_id slot : op->properties().printed) {
+      EXPECT_EQ(words >> slot_places[slot].word & 1, 0u) << op->group_name();
+      words |= 1u << slot_places[slot].word;
+    }
+    for (slot_id array : op->properties().arrays)
+      EXPECT_EQ(words >> slot_places[array].count_word & 1, 0u) << op->group_name();
+  }
+}
+
+TEST_F(Oper, ComparisonMapsKeepOrInvertTheAnswer) {
+  auto holds = [](comparison_code code, double a, double b) {
+    const bool ordered[] = {a == b, a < b || a > b, a > b, a >= b, a < b, a <= b};
+    return ordered[code % CMP_EQNAN] || (code >= CMP_EQNAN && __builtin_isunordered(a, b));
+  };
+  for (int i = CMP_EQ; i <= CMP_LENAN; ++i) {
+    const auto code = comparison_code(i);
+    for (double a : {0.0, 1.0, 2.0, __builtin_nan("")}) {
+      EXPECT_EQ(holds(OPER_Comp_Swap(code), 1, a), holds(code, a, 1)) << i;
+      EXPECT_NE(holds(OPER_Comp_Negate_Float(code), a, 1), holds(code, a, 1)) << i;
+      if (a == a) EXPECT_NE(holds(OPER_Comp_Negate_Int(code), a, 1), holds(code, a, 1)) << i;
+    }
+  }
+  EXPECT_DEATH(OPER_Comp_Swap(CMP_CNAN), "Unknown COMP value");
+}
+
+TEST_F(Oper, FieldsDecodeInTheirOwnOrder) {
+  const operation_word unordered(OP_IF_EQT, TC_N64, CMP_CNAN);
+  EXPECT_EQ(OPF_equality.decode(unordered), 3);
+  EXPECT_EQ(OPF_comparison.decode(unordered), 7);
+  EXPECT_EQ(OPF_type_integer.decode(unordered), 9);
+  EXPECT_DEATH(OPF_relation.decode(unordered), "Case out of range 12");
+}
+
+TEST_F(Oper, OperandsAreVisitedInLayoutOrder) {
+  VALUE *d = temp(), *a = temp(), *b = temp(), *m = temp();
+  OPER* sum = OPER_New_Nary({OP_VGADD, TC_SI64}, d, {a, b}, {0, 1}, {m, nullptr});
+  EXPECT_EQ(listed(sum->uses()), (std::vector{d, a, b, m}));
+  EXPECT_EQ(listed(sum->defs()), std::vector{d});
+
+  for (VALUE*& value : sum->uses())
+    if (value == b) value = a;
+  EXPECT_EQ(sum->operands()[1], a);
+
+  EXPECT_TRUE(OPER_New_Return(OP_RET, {})->values().empty());
+  EXPECT_DEATH(sum->src1(), "VGADD has no operand \"src1\"");
+}
+
+TEST_F(Oper, CopiesOwnTheirArrays) {
+  VALUE *r = temp(DTYPE_F64, "r"), *a = temp(DTYPE_SI32, "a");
+  OPER* call = OPER_New_Call(operation_word(OP_CALL).with_saves(HYBRID_SAVES), RDECL_Create("f"), {r},
+                             {{a, variable(DTYPE_SI32)}});
+  P2OPT_short_temp_names = false;
+  const std::string text = "CALL.NV.ARGS_REGS.HYBRID_SAVES  1 [F64] [r(F64)] 1 [SI32] [a(SI32)] [v] f";
+
+  OPER* copy = OPER_Copy(call);
+  EXPECT_EQ(OPER_Text(copy), text);
+  copy->arguments()[0] = r;
+  OPER_Delete(copy);
+
+  OPER* lowered = OPER_Copy_As(call, call->with_group(OP_TCALL_V));
+  EXPECT_EQ(listed(lowered->values()), (std::vector{r, a, CONST_No_Mask()}));
+  EXPECT_EQ(lowered->callee(), nullptr);
+  OPER_Resize(lowered, SLOT_argument_vars, 2);
+  EXPECT_EQ(lowered->arguments()[0], a);
+  EXPECT_EQ(lowered->arguments()[1], nullptr);
+  OPER_Delete(lowered);
+
+  EXPECT_EQ(OPER_Text(call), text);
+}
+
+TEST_F(Oper, OnlyCallsKnownToReturnFallThrough) {
+  RDECL* routine = RDECL_Create("f");
+  OPER* by_address = OPER_New_Call(OP_TCALL, LTCONST_Rdecl_Address(DTYPE_P64, routine), {}, {});
+  EXPECT_TRUE(OPER_Ends_Block(by_address));
+  routine->ar = true;
+  EXPECT_FALSE(OPER_Ends_Block(by_address));
+
+  OPER* by_pointer = OPER_New_Call(OP_PCALL, temp(DTYPE_P64), {}, {});
+  EXPECT_TRUE(OPER_Ends_Block(by_pointer));
+  EXPECT_FALSE(OPER_Never_Returns(by_pointer));
+}
+
+TEST_F(Oper, DirectivesShowOnlyWhenAskedFor) {
+  loop_directive_set set{};
+  set.ivdep = set.vector = ON_BY_DIRECTIVE;
+  set.assoc = OFF_BY_DIRECTIVE;
+  sym_info* none[] = {nullptr};
+  set.retain.symbols = none;
+  EXPECT_EQ(OPER_Text(OPER_New_Loop_Begin(&set)), "LOOP_BEGIN.NV  100 0 -1 -1 -1 -1 F F ");
+  EXPECT_EQ(printed_by([&] { dump_loop_directives(&set); }),
+            " noadvance_gather noassoc noassume ivdep retain() nolist_vector loopcnt(0) nomove_invariants_outer"
+            " nopacked_vector vector vector_threshold(0) noverror_check novob novovertake novwork vwork_max_size(0)\n");
+}
+
+TEST_F(Oper, VerifierKnowsEachLevel) {
+  VALUE *i = temp(DTYPE_SI32), *l = temp(), *p = temp(DTYPE_P64), *d = temp(DTYPE_F64);
+  VAR* an_int = variable(DTYPE_SI32);
+  const operation_word entry(OP_ENTRY), equivalence(OP_BEQVOP);
+  const struct {
+    void (*verify)();
+    OPER *good, *bad;
+  } cases[] = {
+      {IL_Verify_IL1, OPER_New_Load({OP_SLOAD, TC_SI32}, i, memory_address(an_int)),
+       OPER_New_Load({OP_SLOAD, TC_SI64}, l, memory_address(an_int))},
+      {IL_Verify_IL1, OPER_New_Entry(entry, RDECL_Create("f"), {{i, an_int}}, {TC_F64}),
+       OPER_New_Entry(entry.with_args(ARGS_MEM), RDECL_Create("g"), {}, {})},
+      {IL_Verify_IL1, OPER_New_Nary({OP_GADD, TC_P64}, p, {p, l}), OPER_New_Nary({OP_GADD, TC_P64}, p, {p, i})},
+      {IL_Verify_IL1, OPER_New_Conversion(OP_FIX, i, d), OPER_New_Conversion(OP_CONV, i, d)},
+      {IL_Verify_IL2, OPER_New_Binary({OP_ADD, TC_F64}, d, d, d), OPER_New_Nary({OP_GADD, TC_F64}, d, {d, d})},
+      {IL_Verify_IL2, OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, l)),
+       OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, i))},
+      {IL_Verify_IL3, OPER_New_Binary({OP_CMP, TC_I64}, i, i, i), OPER_New_Binary({OP_CMP, TC_SI32}, l, i, i)},
+      {IL_Verify_IL3, OPER_New_Binary(equivalence.with_equivalence(LOGIC_NEQV), l, l, l),
+       OPER_New_Binary(equivalence.with_equivalence(LOGIC_EQV), l, l, l)},
+  };
+  STAT* stat = append(new_bblock(), OPER_Create(OP_NOP));
+  for (const auto& c : cases) {
+    stat->oper = c.good;
+    c.verify();
+    stat->oper = c.bad;
+    EXPECT_EXIT(c.verify(), testing::ExitedWithCode(1),
+                std::string("Illegal IL detected: .*verify.cpp, line [0-9]+\n    0 ") + c.bad->group_name());
+  }
+}

@@ -244,7 +244,7 @@ void BBLOCK_Remove_Empty() {
 
 bool BBLOCK_Merge_Succ(BBLOCK* block) {
   // Control also comes to an entry block from outside, so its one predecessor does not make it part of that block.
-  BBLOCK* succ = BBLOCK_First_Succ(block);
+  BBLOCK* succ = BBLOCK_Only_Succ(block);
   if (BBLOCK_Is_Closed(block) || !succ || succ == block || !BBLOCK_Only_Pred(succ) || LIST_Member(entry_bblocks, succ))
     return false;
   BBLOCK_Remove_Succs(block);

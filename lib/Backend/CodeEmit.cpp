@@ -1,0 +1,122 @@
+#include "simdgen/Backend/CodeEmit.h"
+
+#include "llvm/Analysis/LoopInfo.h"
+#include "llvm/Analysis/TargetLibraryInfo.h"
+#include "llvm/Analysis/TargetTransformInfo.h"
+#include "llvm/CodeGen/Passes.h"
+#include "llvm/Demangle/Demangle.h"
+#include "llvm/IR/DebugInfo.h"
+#include "llvm/IR/Dominators.h"
+#include "llvm/IR/LegacyPassManager.h"
+#include "llvm/IR/Module.h"
+#include "llvm/Target/TargetMachine.h"
+#include "simdgen/Backend/Compiler.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/Backend/Option.h"
+#include "simdgen/ILGen/ILGen.h"
+
+using namespace llvm;
+using namespace simdgen;
+using namespace simdgen::ilgen;
+
+static option::internal<bool> DumpLLVMIR("dump-llvm-ir", cl::desc("Dump llvm-ir pre orx-il generation"));
+
+static void emitFunction(EmitDriver& Driver, ILGenModule& Module, Function& F, const TargetLibraryInfo& TLI) {
+  DominatorTree Dominators(F);
+  LoopInfo Loops(Dominators);
+  std::string Name = F.getName().str();
+  ILGenFunction* Generator = nullptr;
+  Driver.emitFunction(Name, demangle(Name), [&](ORXVectorizer&) {
+    Generator = createILGenFunction(Module, F, TLI, Loops);
+    return true;
+  });
+  deleteILGenFunction(Generator);
+}
+
+static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Function&)> GetTLI) {
+  if (DumpLLVMIR) M.print(indentedDbgs(), nullptr);
+
+  DebugInfoFinder DebugInfo;
+  DebugInfo.processModule(M);
+
+  ILGenModule* Generator = nullptr;
+  EmitDriver Driver([&](ORXVectorizer&) {
+    deleteILGenModule(Generator);
+    return true;
+  });
+  Driver.emitModule([&](ORXVectorizer& Controller) {
+    Generator = createILGenModule(M, Controller, DebugInfo);
+    return true;
+  });
+  for (Function& F : M)
+    if (!F.isDeclarationForLinker()) emitFunction(Driver, *Generator, F, GetTLI(F));
+}
+
+namespace llvm {
+void initializeSimdGenPass(PassRegistry&);
+void initializeSimdGenPassConfigPass(PassRegistry&);
+}  // namespace llvm
+
+namespace {
+
+class SimdGen : public ModulePass {
+ public:
+  static inline char ID;
+
+  SimdGen() : ModulePass(ID) { initializeSimdGenPass(*PassRegistry::getPassRegistry()); }
+
+  StringRef getPassName() const override { return "QX SimdGen"; }
+
+  void getAnalysisUsage(AnalysisUsage& Usage) const override {
+    Usage.addRequired<TargetLibraryInfoWrapperPass>();
+    Usage.addRequired<LoopInfoWrapperPass>();
+  }
+
+  bool runOnModule(Module& M) override {
+    auto& Libraries = getAnalysis<TargetLibraryInfoWrapperPass>();
+    EmitAssembly(M, [&](Function& F) -> const TargetLibraryInfo& { return Libraries.getTLI(F); });
+    return true;
+  }
+};
+
+// Adds the other passes when the run starts. It is no TargetPassConfig, so the atomic expansion pass finds no target
+// and leaves atomic instructions to the conversion.
+class SimdGenPassConfig : public ImmutablePass {
+ public:
+  static inline char ID;
+
+  SimdGenPassConfig() : ImmutablePass(ID) {
+    SIMDGEN_INTERNAL_ERROR("Trying to contruct SimdGenPassConfig without a pass manager.");
+  }
+
+  SimdGenPassConfig(legacy::PassManagerBase& PM, TargetMachine& TM) : ImmutablePass(ID), PM(&PM), TM(&TM) {
+    initializeSimdGenPassConfigPass(*PassRegistry::getPassRegistry());
+  }
+
+  StringRef getPassName() const override { return "Configuration of QX SimdGen"; }
+
+  bool doInitialization(Module&) override {
+    SIMDGEN_ASSERT(TM);
+    PM->add(createSjLjEHPreparePass(TM));
+    PM->add(createAtomicExpandPass());
+    PM->add(new SimdGen());
+    return false;
+  }
+
+ private:
+  legacy::PassManagerBase* PM = nullptr;
+  TargetMachine* TM = nullptr;
+};
+
+}  // namespace
+
+INITIALIZE_PASS(SimdGen, "qx-simdgen", "QX SimdGen", false, false)
+INITIALIZE_PASS(SimdGenPassConfig, "qx-simdgen-config", "QX SimdGen Pass Config", false, false)
+
+void simdgen::runCodeEmitPipeline(Module& M, TargetMachine& TM) {
+  legacy::PassManager PM;
+  PM.add(createTargetTransformInfoWrapperPass(TM.getTargetIRAnalysis()));
+  PM.add(new SimdGenPassConfig(PM, TM));
+  PM.run(M);
+}

@@ -1,0 +1,89 @@
+#include "simdgen/HandleLLVM/LLVMManager.h"
+
+#include "llvm/IR/LLVMContext.h"
+#include "llvm/IR/Module.h"
+#include "llvm/IR/Verifier.h"
+#include "llvm/IRReader/IRReader.h"
+#include "llvm/InitializePasses.h"
+#include "llvm/MC/TargetRegistry.h"
+#include "llvm/PassRegistry.h"
+#include "llvm/Support/SourceMgr.h"
+#include "llvm/Target/TargetMachine.h"
+#include "qx/target.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/Backend/Version.h"
+
+using namespace llvm;
+
+namespace simdgen {
+
+static void reportUnreadable(const std::string& Path) {
+  errs() << "Cannot read the specified llvm-ir file '" << Path << "'.\n";
+}
+
+static void reportBroken() { errs() << "llvm::Module read from IR file is broken\n"; }
+
+// The reader itself verifies a module that carries debug information, and would abort on a broken one.
+static void handleReaderFailure(void* Path, const char* Reason, bool /*WantsCrashReport*/) {
+  if (StringRef(Reason).startswith("Broken module")) {
+    reportBroken();
+  } else {
+    errs() << getProgramName() << ": error: " << Reason << '\n';
+    reportUnreadable(*static_cast<std::string*>(Path));
+  }
+  Terminate(ErrorCategory::Fatal);
+}
+
+static std::unique_ptr<Module> readModule(std::string Path, LLVMContext& Context) {
+  ScopedFatalErrorHandler Handler(handleReaderFailure, &Path);
+  SMDiagnostic Diagnostic;
+  std::unique_ptr<Module> M = parseIRFile(Path, Diagnostic, Context);
+  if (!M) {
+    Diagnostic.print(getProgramName(), errs());
+    reportUnreadable(Path);
+  }
+  return M;
+}
+
+LLVMManager::LLVMManager() : context(std::make_unique<LLVMContext>()) {
+  initializeQXTarget();
+  PassRegistry* Registry = PassRegistry::getPassRegistry();
+  SIMDGEN_ASSERT(Registry);
+  initializeCore(*Registry);
+  initializeCodeGen(*Registry);
+  initializeTarget(*Registry);
+  initializeSjLjEHPreparePass(*Registry);
+  initializeAtomicExpandPass(*Registry);
+  initializeTargetLibraryInfoWrapperPassPass(*Registry);
+  initializeLoopInfoWrapperPassPass(*Registry);
+}
+
+LLVMManager::~LLVMManager() = default;
+
+bool LLVMManager::loadModule(const std::string& Path) {
+  module = readModule(Path, *context);
+  if (!module) return false;
+
+  bool HasBrokenDebugInfo;  // reported, but no reason to stop
+  if (verifyModule(*module, &errs(), &HasBrokenDebugInfo)) {
+    reportBroken();
+    return false;
+  }
+  return createTargetMachine();
+}
+
+bool LLVMManager::createTargetMachine() {
+  const std::string& Triple = module->getTargetTriple();
+  std::string Error;
+  const Target* QX = lookupTargetExactly(Triple, Error);
+  if (!QX) {
+    errs() << Error << '\n';
+    return false;
+  }
+  targetMachine.reset(
+      QX->createTargetMachine(Triple, "", "", TargetOptions(), Reloc::Static, CodeModel::Medium, CodeGenOpt::None));
+  if (!targetMachine) errs() << "Cannot create target machine.\n";
+  return targetMachine != nullptr;
+}
+
+}  // namespace simdgen

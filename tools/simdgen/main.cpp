@@ -29,14 +29,16 @@ option::internal<bool> DumpCrashStackTrace("dump-crash-stack-trace",
                                            cl::desc("Dump stack trace when this program crashed"));
 
 constexpr bool HasSupportAddress = sizeof SIMDGEN_SUPPORT_ADDRESS > 1;
-constexpr const char* CrashMessage = HasSupportAddress ? "PLEASE submit a bug report to <" SIMDGEN_SUPPORT_ADDRESS ">.\n"
+constexpr const char* CrashMessage = HasSupportAddress ? "PLEASE submit a bug report to <" SIMDGEN_SUPPORT_ADDRESS
+                                                         ">.\n"
                                                        : "PLEASE submit a bug report.\n";
 
-#define OVERVIEW                                                                       \
+#define OVERVIEW                                                                             \
   "ORX SimdGen\n\nIt vectorizes LLVM-IR input and emits an assembly language file for QX.\n" \
   "<input file> must be LLVM-IR file.\n"
-constexpr const char* Overview =
-    sizeof SIMDGEN_DOCUMENTATION_ADDRESS > 1 ? OVERVIEW "See <" SIMDGEN_DOCUMENTATION_ADDRESS "> for details.\n" : OVERVIEW;
+constexpr const char* Overview = sizeof SIMDGEN_DOCUMENTATION_ADDRESS > 1 ? OVERVIEW
+                                     "See <" SIMDGEN_DOCUMENTATION_ADDRESS "> for details.\n"
+                                                                          : OVERVIEW;
 
 class LLVMStartup {
  public:

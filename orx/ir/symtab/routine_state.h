@@ -6,7 +6,16 @@
 
 #include "option/settings.h"
 
+struct POSITION;
 struct TEMP;
+
+struct compiled_routine {
+  const char* name;
+  POSITION* position;
+};
+
+// The entries of the routine in hand, oldest first; known from the IL-1 passes on.
+inline std::vector<compiled_routine> compile_list;
 
 // GLOB_auto_align, the alignment of the frame in bytes, starts from this. Creating a packet in the frame raises it, and
 // the prologue then realigns the frame pointer.

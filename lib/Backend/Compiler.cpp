@@ -1,0 +1,153 @@
+#include "simdgen/Backend/Compiler.h"
+
+#include "const/const.h"
+#include "dump_graph/dump_graph.h"
+#include "intrin/intrin.h"
+#include "kit/startup.h"
+#include "option/settings.h"
+#include "p2mem/levels.h"
+#include "phase2/life_cycle.h"
+#include "report/report.h"
+#include "simdgen/Backend/AsmText.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/Backend/Version.h"
+#include "symtab/sym_info.h"
+#include "util/fatal.h"
+
+namespace simdgen {
+
+static void trace(const char* Step) { SIMDGEN_DEBUG(indentedDbgs() << '\n' << Step << '\n'); }
+
+static void dumpSymbols(const char* Title, const char* Function = __builtin_FUNCTION(), long Line = __builtin_LINE()) {
+  fprintf(stderr, "[[%s @%s,%s,%ld ]]\n", Title, __FILE__, Function, Line);
+  dump_symbol_record();
+}
+
+ORXVectorizer* ORXVectorizer::Single = nullptr;
+
+ORXVectorizer& ORXVectorizer::Get() {
+  SIMDGEN_ASSERT(Single);
+  return *Single;
+}
+
+void ORXVectorizer::Set(ORXVectorizer* Controller) {
+  SIMDGEN_ASSERT(!Single);
+  Single = Controller;
+}
+
+void installController(std::unique_ptr<ORXVectorizer>& Holder) {
+  Holder = std::make_unique<ORXVectorizer>();
+  ORXVectorizer::Set(Holder.get());
+}
+
+void shutdownController(std::unique_ptr<ORXVectorizer>& Holder) {
+  ORXVectorizer::Single = nullptr;
+  if (Holder && Holder->Current != ORXVectorizer::ShutDown) Holder->shutdownImpl();
+  Holder.reset();
+}
+
+void setDriverName(const char* Name) { GLOB_drv_name = Name; }
+
+void ORXVectorizer::startLazy() {
+  SIMDGEN_ASSERT(Current == ShutDown);
+  Current = Started;
+  kit::start_front_end();
+  begin_module();
+  CONST_Init_Shared();
+  builtin_table_init();
+}
+
+void ORXVectorizer::beginModule() {
+  trace("BEGIN MODULE");
+  if (Current != Started) startLazy();
+  Current = ProcessingModule;
+}
+
+void ORXVectorizer::emitModule() {
+  trace("EMIT MODULE ASSEMBLY");
+  SIMDGEN_ASSERT(Current == ProcessingModule);
+  if (P1OPT_show_file_scope_symtab) dumpSymbols("Module Symbols");
+  PHASE2_Output_Module_Symbols();
+}
+
+void ORXVectorizer::beginFunctionILGen() {
+  SIMDGEN_ASSERT(Current == ProcessingModule);
+  trace("BEGIN FUNCTION");
+  if (GLOB_verbose_mode || debugEnabled) indentedErrs() << "Compiling: " << GLOB_demangled_routine_name << '\n';
+  SIMDGEN_DEBUG(indentedDbgs() << "Mangled:   " << GLOB_routine_name << '\n');
+  Current = ProcessingFunction;
+  begin_routine();
+}
+
+void ORXVectorizer::emitFunction() {
+  SIMDGEN_ASSERT(Current == ProcessingFunction);
+  if (P1OPT_show_routine_scope_symtab) dumpSymbols("Function Symbols");
+  runFunctionILPasses();
+  trace("RUN PHASE2/PHASE3");
+  end_routine();
+  REPORT_Diagnostic_Output();
+  Current = ProcessingModule;
+}
+
+void ORXVectorizer::escapeToModule() {
+  SIMDGEN_ASSERT(Current == ProcessingFunction);
+  PHASE2_Enter_Module_Level();
+  Current = EscapingToModule;
+}
+
+void ORXVectorizer::returnToFunction() {
+  SIMDGEN_ASSERT(Current == EscapingToModule);
+  PHASE2_Enter_Routine_Level();
+  Current = ProcessingFunction;
+}
+
+void ORXVectorizer::completeCodeEmittion() {
+  SIMDGEN_ASSERT(Current == ProcessingModule);
+  SYM_Show_Sym_Info();
+  end_module();
+  PHASE2_End_Process();
+  REPORT_Diagnostic_Finalize();
+  emitIdentDirective(getVersionString());
+  Current = CompleteAll;
+}
+
+void ORXVectorizer::shutdownImpl() {
+  SIMDGEN_ASSERT(Current == CompleteAll);
+  Current = ShutDown;
+}
+
+EmitDriver::~EmitDriver() {
+  completeModule();
+  Finish(ORXVectorizer::Get());
+}
+
+void EmitDriver::emitModule(const Generator& Generate) {
+  SIMDGEN_ASSERT(!AlreadyGenModule);
+  ORXVectorizer& Controller = ORXVectorizer::Get();
+  Controller.beginModule();
+  if (!Generate(Controller)) SIMDGEN_INTERNAL_ERROR("Cannot get ORX-IL for module.");
+  Controller.emitModule();
+  AlreadyGenModule = true;
+}
+
+void EmitDriver::emitFunction(const std::string& MangledName, const std::string& DemangledName,
+                              const Generator& Generate) {
+  SIMDGEN_ASSERT(AlreadyGenModule);
+  GLOB_routine_name = MangledName.c_str();
+  GLOB_demangled_routine_name = DemangledName.c_str();
+  if (MangledName == "main") GLOB_current_routine_is_main = true;
+
+  ORXVectorizer& Controller = ORXVectorizer::Get();
+  Controller.beginFunctionILGen();
+  if (!Generate(Controller)) SIMDGEN_INTERNAL_ERROR("Cannot get ORX-IL for function.");
+  Controller.emitFunction();
+  GLOB_routine_name = GLOB_demangled_routine_name = nullptr;
+}
+
+void EmitDriver::completeModule() {
+  if (AlreadyGenModule) ORXVectorizer::Get().completeCodeEmittion();
+  AlreadyGenModule = false;
+}
+
+}  // namespace simdgen

@@ -1,0 +1,8 @@
+// The passes over a routine's IL-1, in the order in which they run.
+#pragma once
+
+void IL1_Structure_Assign();
+void IL1_Lower_Level1_Operations();
+void IL1_Inline_Intrinsics();
+void IL1_Lower_Level2_Operations();
+void IL1_Lower_Level0();

@@ -1,0 +1,169 @@
+#include "symtab/data_output.h"
+
+#include <algorithm>
+
+#include "symbol_fixture.h"
+#include "vom/string_escape.h"
+
+namespace {
+
+class DataOutput : public SymbolFixture {
+ protected:
+  static PACK* data(const char* name, uint64_t size, int align, std::initializer_list<init_item> items,
+                    LINFO_TYPE linfo = LINFO_DEFINED) {
+    PACK* pack = PACK_Create(name, align, size, ALLOC_STATIC, linfo, items.size());
+    std::copy(items.begin(), items.end(), pack->init_items);
+    return pack;
+  }
+
+  static init_item ints(int n, uint64_t repeat = 1) { return {0, repeat, CONST_Int(DTYPE_SI32, n)}; }
+  static init_item zeros(uint64_t bytes) { return {0, bytes, CONST_Int(DTYPE_SI8, 0)}; }
+
+  static void add_alias(PACK* pack, const char* name) {
+    pack->aliases = SYMTAB_New_Name_Node(name);
+    pack->aliases->global = true;
+  }
+
+  // The lines of output(), joined by "; ", with blanks for tabs.
+  std::string lines() {
+    std::string text;
+    for (char c : output()) {
+      if (c == '\n')
+        text += "; ";
+      else if (c != '\t' || (!text.empty() && text.back() != ' '))
+        text += c == '\t' ? ' ' : c;
+    }
+    return text;
+  }
+
+  std::string finish_module() {
+    SYMTAB_Resolve_Delayed_Packs();
+    PACK_Layout_Level(true);
+    SYMTAB_Finish_Level();
+    PACK_Output_Externals();
+    PACK_Output_Sections();
+    return lines();
+  }
+
+  scoped_value<bool> zeros_in_bss_{GLOB_alloc_zero_init_vars_in_bss, true};
+};
+
+TEST_F(DataOutput, EveryPacketGetsItsOwnAlignment) {
+  data("a", 16, 64, {ints(1)});
+  data("b", 4, 32, {ints(2)})->section = "mine";
+  EXPECT_EQ(finish_module(),
+            ".data; .balign 16; .globl a; .balign 64; .type a,@object; .size a,16; a:; .int 1; .zero 12; "
+            ".globl b; .section mine,\"aw\",@progbits; .balign 32; .type b,@object; .size b,4; b:; .int 2; ");
+}
+
+TEST_F(DataOutput, ReadOnlyPacketsKeepTheirSectionAndAliases) {
+  PACK *named = data("a", 4, 4, {ints(1)}), *local = data("b", 4, 4, {ints(2)}, LINFO_INTERN);
+  named->rodata = local->rodata = true;
+  named->section = "mine";
+  add_alias(local, "other");
+  EXPECT_EQ(finish_module(),
+            ".section .rodata; .balign 16; .globl a; .section mine,\"aw\",@progbits; .balign 4; .type a,@object; a:; "
+            ".int 1; .section .rodata; .balign 4; .type b,@object; b:; .int 2; .globl other; .set other,b; ");
+}
+
+TEST_F(DataOutput, InitialData) {
+  VAR* target = variable("t", 8, 8, ALLOC_STATIC, LINFO_EXTERN);
+  const std::string long_name(10000, 'n');
+  const init_item items[] = {
+      zeros(1),
+      zeros(2),
+      ints(-7, 2),
+      ints(9, 0),
+      {0, 1, CONST_Int(DTYPE_SI16, -1)},
+      {0, 1, CONST_Float(DTYPE_F32, -0.0)},
+      {0, 1, CONST_Make(DTYPE_F128, 1)},
+      {0, 1, CONST_Add_Address_Offset(LTCONST_Var_Address(DTYPE_P64, target), CONST_Int(DTYPE_SI64, 4))},
+      {0, 1, LTCONST_Rdecl_Address(DTYPE_SI64, RDECL_Create(long_name.c_str()))},
+      {0, 1, CONST_New_String("hi", 3)},
+      ints(0),
+  };
+  EXPECT_EQ(PACK_Output_Init_Data(std::size(items), items), 56u);
+  EXPECT_EQ(lines(),
+            ".zero 3; .rept 2; .int 4294967289; .endr; .short 65535; .int 2147483648; .long 0; "
+            ".long 4611404543450677248; .long (t + 4); .long " +
+                long_name + "; .string \"hi\"; .zero 4; ");
+}
+
+TEST_F(DataOutput, ZeroedPackets) {
+  data("plain", 8, 8, {zeros(8)})->visibility = VISIBILITY_HIDDEN;
+  PACK_Mark_Seen(data("local", 4, 4, {ints(0)}, LINFO_INTERN), false);
+  data("unused", 4, 4, {ints(0)}, LINFO_INTERN);
+  add_alias(data("twice", 4, 4, {ints(0)}), "other");
+  PACK* shared = data("tls", 4, 4, {ints(0)});
+  shared->thread = shared->weak = true;
+  data("placed", 4, 4, {ints(0)})->section = "mine";
+  EXPECT_EQ(finish_module(),
+            ".section .bss; .hidden plain; .comm plain,8,8; .local local; .comm local,4,4; "
+            ".globl twice; .balign 4; .type twice,@object; .size twice,4; twice:; .zero 4; "
+            ".globl other; .set other,twice; "
+            ".section .tbss; .balign 16; .weak tls; .balign 4; .type tls,@object; .size tls,4; tls:; .zero 4; "
+            ".data; .balign 16; .globl placed; .section mine,\"aw\",@progbits; "
+            ".balign 4; .type placed,@object; .size placed,4; placed:; .zero 4; ");
+  EXPECT_EQ(finish_module(), "");
+}
+
+TEST_F(DataOutput, ExternalAndCommonPackets) {
+  PACK* external = data("maybe", 4, 4, {}, LINFO_EXTERN);
+  external->weak = true;
+  external->visibility = VISIBILITY_HIDDEN;
+  data("tls", 4, 4, {}, LINFO_COMMON)->thread = true;
+  data("own", 2, 2, {}, LINFO_COMMON)->common = false;
+  data("block", 40, 8, {}, LINFO_COMMON);
+  EXPECT_EQ(finish_module(),
+            ".weak maybe; .comm block,40,8; "
+            ".section .bss; .globl own; .balign 2; .type own,@object; .size own,2; own:; .zero 2; "
+            ".tls_common tls,4,4; ");
+}
+
+TEST_F(DataOutput, RoutineAliasesAndConstructors) {
+  RDECL *both = RDECL_Create("both"), *early = RDECL_Create("early"), *alias = RDECL_Create("alias");
+  both->ini = both->fin = both->we = early->ini = early->hc = alias->ex = true;
+  early->ctor_priority = 101;
+  alias->aliased = both;
+  RDECL_Output_Level();
+  EXPECT_EQ(lines(),
+            ".weak both; .globl alias; .set alias,both; "
+            ".section .init_array,\"aw\",@init_array; .balign 8; .long both; "
+            ".section .init_array.00101,\"aw\",@init_array; .balign 8; .long early; "
+            ".section .fini_array,\"aw\",@fini_array; .balign 8; .long both; ");
+}
+
+TEST_F(DataOutput, StringsAreWrittenByteForByte) {
+  VOM_String("a\0b", 3);
+  VOM_String("a\0b", 4);
+  VOM_String("", 0);
+  VOM_Asciz("\"'\\?\a\t\r\x7f\xc3");
+  VOM_File(2, "dir\\a\"b.c");
+  scoped_value c_output(string_escape_options, StringEscapeOptions{true, true, false});
+  VOM_Asciz("?\a");
+  EXPECT_EQ(lines(), R"(.ascii "a\000b"; .string "a\000b"; .ascii ""; .asciz "\"\'\\?\a\t\r\177\303"; )"
+                     R"(.file 2 "dir\\a\"b.c"; .asciz "\?\007"; )");
+}
+
+TEST_F(DataOutput, Directives) {
+  {
+    scoped_value closed(asm_output_file, nullptr);
+    VOM_Text_Section();
+  }
+  VOM_Text_Section();
+  VOM_Text_Section();
+  VOM_Data8(0);
+  VOM_Data8(1ULL << 32);
+  VOM_Set_Value("size", -16, "16 Bytes");
+  VOM_Emit_Cfi(CFI_DEF_CFA, 11, 8);
+  VOM_Basic_Type(CONST_Int(DTYPE_SI16, -2), 3);
+
+  scoped_value traceback(P3OPT_emit_traceback_info, true);
+  scoped_value hook(VOM_trace_label_hook, [](int, int line) { VOM_Emit_Text_Number("# line ", line); });
+  VOM_Loc(1, 20, 3, {{"is_stmt", 0}});
+  EXPECT_EQ(output(),
+            "\t.text\n\t.8byte\t0\n\t.8byte\t0x100000000\n\t.set\tsize,\t0xfffffffffffffff0\t# 16 Bytes\n"
+            "\t.cfi_def_cfa\t11,8\n-2,-2,-2\n\t.loc\t1 20 3 is_stmt 0\n# line 20\n");
+}
+
+}  // namespace

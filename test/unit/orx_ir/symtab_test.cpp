@@ -1,0 +1,222 @@
+#include "oper/construct.h"
+#include "symbol_fixture.h"
+
+namespace {
+
+class Symbols : public SymbolFixture {
+ protected:
+  static PACK* used_local(uint64_t size, int align) {
+    PACK* pack = variable("local", size, align, ALLOC_AUTO)->pack;
+    PACK_Mark_Seen(pack, true);
+    return pack;
+  }
+
+  static VAR* member(VAR* record, const char* name, int64_t offset, int elements = 0) {
+    VAR* var = VAR_Create_Scalar(name, 4 * std::max(elements, 1), offset, 4, elements > 0, DTYPE_SI32);
+    VAR_Add_Member(record, var);
+    return var;
+  }
+
+  // struct { int a; struct { int x, y; } pairs[4]; int b; }
+  struct Record {
+    Record() {
+      root = VAR_Create_Record("r", 40, 0, 40, 0, 4);
+      VAR_Set_Pack(PACK_Create("p", 4, 40, ALLOC_AUTO, LINFO_INTERN), root);
+      a = member(root, "a", 0);
+      VAR_Add_Member(root, pairs = VAR_Create_Record("pairs", 32, 4, 8, 1, 4));
+      x = member(pairs, "x", 4);
+      y = member(pairs, "y", 8);
+      b = member(root, "b", 36);
+    }
+    VAR *root, *a, *pairs, *x, *y, *b;
+  };
+
+  template <class Predicate>
+  static std::string names(VarTree vars, Predicate wanted) {
+    std::string text;
+    for (const VAR* var : vars)
+      if (wanted(var)) text += var->name + std::string(" ");
+    return text;
+  }
+
+  static void add_statement(OPER* op) { BBLOCK_Append_Stat(new_bblock(), new_stat(op)); }
+};
+
+TEST_F(Symbols, GeneratedNamesCarryTheRoutineNumber) {
+  EXPECT_STREQ(SYMTAB_Make_Unique_Name("spill_v", 3), "?2spill_v.3");
+  EXPECT_STREQ(SYMTAB_Make_Label_Name("auto_size"), ".Lauto_size");
+  RDECL* global = RDECL_Create("f");
+  open_routine();
+  open_routine();
+  EXPECT_STREQ(SYMTAB_Make_Unique_Name("spill_v", 3), "?2.2?2spill_v.3");
+  EXPECT_STREQ(routine_frame.auto_size_name, ".L.2.2auto_size");
+  RDECL_Create("f");
+  EXPECT_EQ(RDECL_Find("f"), global);
+}
+
+TEST_F(Symbols, TreesAreWalkedAndCloned) {
+  open_routine();
+  Record r;
+  auto all = [](const VAR*) { return true; };
+  EXPECT_EQ(names(PACK_All_Vars(r.root->pack), all), "r b pairs y x a ");
+  EXPECT_EQ(names(VAR_Tree(r.pairs), all), "pairs y x ");
+
+  PACK* other = PACK_Create("q", 8, 200, ALLOC_AUTO, LINFO_INTERN);
+  VAR_Clone_Tree_Into_Pack(other, r.pairs, 104, "c", 7, true);
+  EXPECT_EQ(names(PACK_All_Vars(other), [&](const VAR* var) { return var->pack == other && var->offset == 104; }),
+            "pairs?2c.1.7 x?2c.1.7 ");
+}
+
+TEST_F(Symbols, Covers) {
+  open_routine();
+  Record r;
+  EXPECT_TRUE(VAR_Covers(r.pairs, r.x));
+  EXPECT_FALSE(VAR_Covers(r.pairs, r.y));  // not at the start of an element
+  EXPECT_FALSE(VAR_Covers(r.x, r.b));
+  VAR* words = member(r.root, "words", 4, 4);  // the first half of `pairs`
+  EXPECT_FALSE(VAR_Covers(words, r.x));
+  EXPECT_TRUE(VAR_Covers(member(r.root, "all_words", 4, 8), r.x));
+}
+
+TEST_F(Symbols, AnAddressReachesItsArrayOrItsWholePacket) {
+  for (bool unscoped : {false, true}) {
+    scoped_value setting(P2OPT_unscoped_pack_ptr_refs, unscoped);
+    open_routine();
+    Record r, untouched;
+    OPER* op = OPER_Create(OP_SADDR);
+    op->var() = r.y;
+    add_statement(op);
+    SYMTAB_Mark_Address_Taken();
+    auto taken = [](const VAR* var) { return var->address_taken; };
+    EXPECT_EQ(names(VAR_Tree(r.root), taken), unscoped ? "r b pairs y x a " : "r pairs y x ");
+    EXPECT_EQ(names(VAR_Tree(untouched.root), taken), "");
+  }
+}
+
+TEST_F(Symbols, LayoutPadsOnlyWhenNothingFits) {
+  open_routine();
+  PACK* packs[] = {used_local(4, 4), used_local(8, 8), used_local(3, 16), used_local(16, 16), used_local(1, 1)};
+  PACK* unused = variable("unused", 100, 4, ALLOC_AUTO)->pack;
+  PACK_Layout_Level(true);
+  const int64_t offsets[] = {4, 8, 0, 16, 3};
+  for (size_t i = 0; i < std::size(packs); ++i) EXPECT_EQ(packs[i]->offset, offsets[i]) << i;
+  EXPECT_EQ(routine_frame.offset, 32);
+  EXPECT_FALSE(unused->allocated);
+
+  open_routine();
+  used_local(4, 4)->align = PALIGN(16, 4);
+  EXPECT_DEATH(PACK_Layout_Level(true), "Bad packet alignment");
+}
+
+TEST_F(Symbols, AnOverAlignedLocalRaisesTheFrameAlignmentAtOnce) {
+  open_routine();
+  variable("static", 8, 256, ALLOC_STATIC);
+  EXPECT_EQ(GLOB_auto_align, 16);
+  PACK *first = used_local(65, 64), *second = used_local(1, 64);
+  EXPECT_EQ(GLOB_auto_align, 64);
+  PACK_Layout_Level(true);
+  EXPECT_EQ(first->offset, 0);
+  EXPECT_EQ(second->offset, 128);
+  EXPECT_EQ(routine_frame.offset, 192);
+}
+
+TEST_F(Symbols, SpillSlotsLieBelowTheLocals) {
+  scoped_value gap(GLOB_vec_spill_align_base, 128);
+  open_routine();
+  VAR_Spill_Slot(DTYPE_I64, 1);
+  open_routine();
+  used_local(16, 8);
+  PACK_Layout_Level(true);
+  EXPECT_EQ(VAR_Spill_Slot(DTYPE_I64, 1)->offset, -24);
+  EXPECT_EQ(VAR_Spill_Slot(DTYPE_F128, 1)->offset, -40);
+  EXPECT_EQ(VAR_Spill_Slot(DTYPE_I64, 256)->offset, -40 - 128 - 2048);
+  EXPECT_EQ(VAR_Spill_Slot(DTYPE_I64, 256)->offset, -40 - 128 - 4096);
+  EXPECT_EQ(routine_frame.spill_pack->size, 24u + 4096);
+}
+
+TEST_F(Symbols, FrameAddressesAreResolvedByTheLayout) {
+  scoped_value estimate(GLOB_spill_size, 0);
+  open_routine();
+  used_local(64, 16);
+  VAR* var = variable("v", 32, 8, ALLOC_AUTO);
+  var->offset = 24;
+  LTCONST* address = LTCONST_Var_Address(DTYPE_P64, var);
+  LTCONST* before = LTCONST_Create_Binary(DTYPE_P64, LTCONST_minus, address, CONST_Int(DTYPE_SI64, 8));
+  LTCONST_Mark_Seen(before, true);
+
+  VAR* argument = variable("argument", 8, 8, ALLOC_TEMPLATE);
+  argument->pack->parg_block = true;
+  LTCONST* above = LTCONST_Create_Binary(DTYPE_SI32, LTCONST_plus, LTCONST_Var_Address(DTYPE_SI32, argument),
+                                         CONST_Int(DTYPE_SI32, 4));
+  LTCONST_Mark_Seen(above, true);
+  EXPECT_EQ(CONST_Signed_Width(above), -1);
+
+  TEMP_Create(DTYPE_F64, "v")->vector_reg = true;
+  TEMP_Create(DTYPE_SI32, "t");
+  PACK_Layout_Level(true);
+  EXPECT_EQ(address->value, 88);
+  EXPECT_EQ(VALUE_Text(before), "(offset(V.v)(P64) - 0x8(SI64))=80(P64)");
+  EXPECT_EQ(routine_frame.stack_base, 3184);  // 96 + 3072 + 12, aligned
+  EXPECT_EQ(CONST_Signed_Width(above), 13);
+
+  // A sum that comes into use after the layout does not wait for another.
+  LTCONST* late = LTCONST_Create_Binary(DTYPE_P64, LTCONST_plus, address, CONST_Int(DTYPE_SI64, 2));
+  LTCONST_Mark_Seen(late, true);
+  EXPECT_TRUE(late->value_resolved && late->value == 90);
+}
+
+TEST_F(Symbols, StatementsMarkWhatTheyUse) {
+  VAR *loaded = variable("loaded", 4, 4, ALLOC_STATIC), *unused = variable("unused", 4, 4, ALLOC_STATIC);
+  RDECL *callee = RDECL_Create("callee"), *passed = RDECL_Create("passed");
+  open_routine();
+  add_statement(OPER_New_Load({OP_SLOAD, TC_SI32}, TEMP_Create(DTYPE_SI32, "t"), memory_address(loaded)));
+  OPER* call = OPER_Create_Call(OP_PCALL, 0, 1);
+  call->callee() = LTCONST_Rdecl_Address(DTYPE_P64, callee);
+  call->arguments()[0] = LTCONST_Rdecl_Address(DTYPE_P64, passed);
+  add_statement(call);
+
+  SYMTAB_Resolve_Delayed_Packs();
+  EXPECT_EQ(symbol_levels[MODULE_LEVEL].data_queue, std::vector<PACK*>{loaded->pack});
+  EXPECT_FALSE(unused->pack->seen);
+  EXPECT_TRUE(callee->seen && !callee->raddr_seen);
+  EXPECT_TRUE(passed->raddr_seen);
+}
+
+TEST_F(Symbols, ADelayedPacketIsQueuedByTheNextUsePass) {
+  PACK* pack = variable("late", 4, 4, ALLOC_STATIC)->pack;
+  PACK_Delay(pack);
+  PACK_Mark_Seen(pack, true);
+  EXPECT_TRUE(current_symbol_level().data_queue.empty());
+  SYMTAB_Resolve_Delayed_Packs();
+  EXPECT_EQ(current_symbol_level().data_queue.size(), 1u);
+  EXPECT_TRUE(pack->raddr_seen);
+}
+
+TEST_F(Symbols, ALongStaticListIsMarkedWithoutRecursion) {
+  constexpr size_t LENGTH = 200000;
+  VAR* head = variable("last", 8, 8, ALLOC_STATIC);
+  for (size_t i = 1; i < LENGTH; ++i) {
+    VALUE* next = LTCONST_Var_Address(DTYPE_P64, head);
+    head = variable("node", 8, 8, ALLOC_STATIC);
+    head->pack->init_items = SYMTAB_Alloc_Init_Items(head->pack->init_count = 1);
+    head->pack->init_items[0] = {0, 1, next};
+  }
+  PACK_Mark_Seen(head->pack, true);
+  EXPECT_EQ(current_symbol_level().data_queue.size(), LENGTH);
+}
+
+TEST_F(Symbols, UnusedTempsAreDroppedAndTheRestRenumbered) {
+  open_routine();
+  TEMP* temps[5];
+  for (TEMP*& temp : temps) temp = TEMP_Create(DTYPE_SI32, "t");
+  temps[4]->frame_ptr = true;
+  add_statement(OPER_New_Assign(temps[1], temps[3]));
+  TEMP_Remove_Unused();
+  EXPECT_EQ(TEMP_Count(), 3);
+  EXPECT_EQ(VALUE_Text(temps[3]), "t1(SI32)");
+  EXPECT_EQ(TEMP_Get(2), temps[4]);
+  EXPECT_EQ(TEMP_Get(3), nullptr);
+  EXPECT_EQ(TEMP_Create(DTYPE_SI32, "t")->number, 3);
+}
+
+}  // namespace

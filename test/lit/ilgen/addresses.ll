@@ -1,0 +1,43 @@
+; Which symbols, subscripts and widths the accesses name. Alias analysis and the vectoriser trust all three.
+; RUN: simdgen -mbasic-cg -qP1OPT_show_graph_post_il1_generator=1 %s -o %t.s > %t.il 2>&1
+; RUN: FileCheck %s < %t.il
+
+target triple = "qx-unknown-linux-gnu"
+
+%pair = type { i8, i32 }
+@g = global [10 x [20 x i32]] zeroinitializer
+@s = global %pair zeroinitializer
+@gp = global i32* null
+
+define void @rows(i64 %k, [20 x i32]* %p, i32 %j) {
+  %first = getelementptr [10 x [20 x i32]], [10 x [20 x i32]]* @g, i64 0, i64 0
+  %a = getelementptr [20 x i32], [20 x i32]* %first, i64 %k, i64 1
+  store i32 1, i32* %a
+  %b = getelementptr [20 x i32], [20 x i32]* %p, i64 %k, i32 %j
+  store i32 2, i32* %b
+  ret void
+}
+
+define void @widths(i24* %p, i1* %b, i96* %w) {
+  %x = load i24, i24* %p
+  store i24 %x, i24* %p
+  %y = load i1, i1* %b
+  store i1 %y, i1* %b
+  %z = load i96, i96* %w
+  store i96 %z, i96* %w
+  ret void
+}
+
+define void @symbols(i64 %n, i32* noalias %only, i32* noalias %cast, i32** %pp) {
+  %bytes = getelementptr %pair, %pair* @s, i64 0, i32 0
+  %beyond = getelementptr i8, i8* %bytes, i64 %n
+  store i8 1, i8* %beyond
+  store i32 2, i32* %only
+  %f = bitcast i32* %cast to float*
+  store float 3.0, float* %f
+  %q = load i32*, i32** %pp
+  store i32 4, i32* %q
+  %r = load i32*, i32** @gp
+  store i32 5, i32* %r
+  ret void
+}

@@ -24,6 +24,7 @@ class MemberTracker {
     for (auto step = llvm::gep_type_begin(gep), end = llvm::gep_type_end(gep); step != end; ++step) {
       if (step.isStruct()) {
         InMember = true;
+        InUnion |= step.getStructType()->hasName() && step.getStructType()->getName().startswith("union.");
         Array = nullptr;
       } else {
         if (outer) enterArray(outer);
@@ -40,14 +41,15 @@ class MemberTracker {
     Position = 0;
   }
 
-  // C keeps a variable subscript inside its array, unless it counts bytes.
+  // C keeps a variable subscript inside its array, unless it counts bytes, the array is the one-element stand-in for
+  // a flexible member, or it shares its place with a longer one.
   bool moveBy(const llvm::Value& index) {
     const auto* count = dyn_cast<llvm::ConstantInt>(&index);
     if (!InMember || (count && count->isZero())) return true;
     if (!Array) return false;
     if (!count) {
       Position.reset();
-      return !Array->getElementType()->isIntegerTy(8);
+      return !Array->getElementType()->isIntegerTy(8) && Array->getNumElements() != 1 && !InUnion;
     }
     if (!Position) return true;
     *Position += count->getValue().sextOrTrunc(64).getZExtValue();
@@ -55,6 +57,7 @@ class MemberTracker {
   }
 
   bool InMember = false;
+  bool InUnion = false;
   llvm::ArrayType* Array = nullptr;   // the array that the pointer points into
   llvm::Optional<uint64_t> Position;  // the element, while it is known
 };

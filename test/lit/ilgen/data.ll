@@ -3,6 +3,7 @@
 ; RUN: FileCheck %s < %t.s
 ; RUN: qxas %t.s -o %t.o
 
+target datalayout = "e-m:e-i64:64-n32:64-S128"
 target triple = "qx-unknown-linux-gnu"
 
 ; A natural record keeps its own padding at an odd place in a packed one.
@@ -68,7 +69,8 @@ target triple = "qx-unknown-linux-gnu"
 ; CHECK: .section .rodata
 ; CHECK-LABEL: {{^}}floats:
 ; CHECK-NEXT: .int 2147483648
-; CHECK-NEXT: .zero 20
+; CHECK-NEXT: .zero 12
+; CHECK-NEXT: .long 0
 ; CHECK-NEXT: .long 4611404543450677248
 @floats = constant { float, fp128 } { float -0.0, fp128 0xL00000000000000003FFF000000000000 }
 

@@ -83,6 +83,8 @@ bool LLVMManager::createTargetMachine() {
   targetMachine.reset(
       QX->createTargetMachine(Triple, "", "", TargetOptions(), Reloc::Static, CodeModel::Medium, CodeGenOpt::None));
   if (!targetMachine) errs() << "Cannot create target machine.\n";
+  // LLVM's default would align 64-bit integers to 4 bytes.
+  if (targetMachine && module->getDataLayoutStr().empty()) module->setDataLayout(targetMachine->createDataLayout());
   return targetMachine != nullptr;
 }
 

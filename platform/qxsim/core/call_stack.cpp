@@ -1,0 +1,50 @@
+#include "core/call_stack.h"
+
+#include <algorithm>
+
+#include "isa.h"
+
+namespace qx {
+namespace {
+
+constexpr size_t kMaxDepth = 500000;
+
+}  // namespace
+
+CallStack::CallStack(const Machine& machine) : machine_(machine) {
+  for (const auto& [address, name] : machine.routines)
+    if (name == "__grow_stack") grow_stack_ = address;
+}
+
+void CallStack::call(uint64_t target, uint64_t return_address) {
+  if (calls_.size() == kMaxDepth) throw Fault("stack overflow: " + std::to_string(kMaxDepth) + " calls deep");
+  Call& call = calls_.emplace_back();
+  call.target = target;
+  call.return_address = return_address;
+  call.stack_growths = machine_.stack_growths();
+  std::copy_n(&machine_.s[kSl], call.registers.size(), call.registers.begin());
+}
+
+void CallStack::jump(uint64_t target) {
+  if (!calls_.empty() && calls_.back().return_address == target) {
+    check(calls_.back());
+    calls_.pop_back();
+    return;
+  }
+  // A long jump has put %sp back, and the calls made from there or deeper will never return.
+  while (!calls_.empty() && calls_.back().saved(kSp) <= machine_.s[kSp]) calls_.pop_back();
+}
+
+void CallStack::check(const Call& call) const {
+  for (unsigned number = kSl; number < kSl + call.registers.size(); ++number) {
+    const uint64_t before = call.saved(number), now = machine_.s[number];
+    if (!(kPreservedScalars >> number & 1) || now == before) continue;
+    if (number == kSl && machine_.stack_growths() != call.stack_growths) continue;
+    // In a program without symbols any routine might be that one.
+    if (number == kSp && now < before && (call.target == grow_stack_ || machine_.routines.empty())) continue;
+    throw Fault(machine_.describe(call.target) + " did not preserve " + to_text(Operand{kScalar, number}) +
+                ": it was " + hex(before) + " and is " + hex(now));
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,36 @@
+// Remembers the preserved registers at each call and checks them at the return.
+#pragma once
+
+#include <vector>
+
+#include "core/machine.h"
+
+namespace qx {
+
+class CallStack {
+ public:
+  explicit CallStack(const Machine& machine);
+
+  void call(uint64_t target, uint64_t return_address);
+
+  // A jump through a register: a return if it goes where the last call came from.
+  void jump(uint64_t target);
+
+ private:
+  struct Call {
+    uint64_t target;
+    uint64_t return_address;
+    uint64_t stack_growths;
+    std::array<uint64_t, kFirstSaved + 16 - kSl> registers;  // from %sl on
+
+    uint64_t saved(unsigned number) const { return registers[number - kSl]; }
+  };
+
+  void check(const Call& call) const;
+
+  const Machine& machine_;
+  std::vector<Call> calls_;
+  uint64_t grow_stack_ = 0;  // the routine's address
+};
+
+}  // namespace qx

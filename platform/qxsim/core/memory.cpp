@@ -1,0 +1,96 @@
+#include "core/memory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace qx {
+namespace {
+
+constexpr uint64_t kPages = Memory::kSize / Memory::kPage;
+
+uint8_t* reserve(uint64_t size, int protection) {
+  void* const host = mmap(nullptr, size, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (host == MAP_FAILED) throw Fault(std::string("cannot reserve the address space: ") + std::strerror(errno));
+  return static_cast<uint8_t*>(host);
+}
+
+uint64_t round_down(uint64_t value, uint64_t unit) { return value / unit * unit; }
+uint64_t round_up(uint64_t value, uint64_t unit) { return round_down(value + unit - 1, unit); }
+
+// Joins the new run with those that it meets.
+void add_run(std::map<uint64_t, uint64_t>& runs, uint64_t begin, uint64_t end) {
+  auto run = runs.upper_bound(end);
+  while (run != runs.begin() && (--run)->second >= begin) {
+    begin = std::min(begin, run->first);
+    end = std::max(end, run->second);
+    run = runs.erase(run);
+  }
+  runs.emplace(begin, end);
+}
+
+}  // namespace
+
+std::string hex(uint64_t value) {
+  char text[sizeof "0x" + 16];
+  std::snprintf(text, sizeof text, "0x%" PRIx64, value);
+  return text;
+}
+
+Memory::Memory() : base_(reserve(kSize, PROT_NONE)), pages_(reserve(kPages, PROT_READ | PROT_WRITE)) {}
+
+Memory::~Memory() {
+  munmap(base_, kSize);
+  munmap(pages_, kPages);
+}
+
+uint8_t* Memory::map(uint64_t address, uint64_t size, unsigned access) {
+  const std::string failure = "cannot map " + std::to_string(size) + " bytes at " + hex(address);
+  if (address >= kSize || size > kSize - address) throw Fault(failure);
+  if (size == 0) return base_ + address;
+
+  const uint64_t host_page = sysconf(_SC_PAGESIZE);
+  const uint64_t host_begin = round_down(address, host_page);
+  if (mprotect(base_ + host_begin, address + size - host_begin, PROT_READ | PROT_WRITE) != 0) throw Fault(failure);
+
+  const uint64_t begin = round_down(address, kPage), end = round_up(address + size, kPage);
+  std::for_each(pages_ + begin / kPage, pages_ + end / kPage, [access](uint8_t& bits) { bits |= access; });
+  for (Access bit : {kRead, kWrite, kExecute})
+    if (access & bit) add_run(runs_[__builtin_ctz(bit)], begin, end);
+  return base_ + address;
+}
+
+Memory::Range Memory::run_around(uint64_t address, Access access) const {
+  const auto& runs = runs_[__builtin_ctz(access)];
+  auto run = runs.upper_bound(address);
+  if (run == runs.begin() || (--run)->second <= address) return {};
+  return {run->first, run->second};
+}
+
+uint64_t Memory::bytes_left(uint64_t address, Access access) const {
+  const Range run = run_around(address, access);
+  return run.end ? run.end - address : 0;
+}
+
+uint8_t* Memory::find_across_pages(uint64_t address, uint64_t size, Access access) const {
+  return size <= bytes_left(address, access) ? base_ + address % kSize : nullptr;
+}
+
+const char* Memory::string(uint64_t address) const {
+  const uint8_t* const text = at(address, 1, kRead);
+  const uint64_t readable = bytes_left(address, kRead);
+  if (!std::memchr(text, 0, readable)) refuse(address + readable, 1, kRead);
+  return reinterpret_cast<const char*>(text);
+}
+
+void Memory::refuse(uint64_t address, uint64_t size, Access access) const {
+  throw Fault(std::string(access == kWrite ? "cannot write " : "cannot read ") + std::to_string(size) +
+              (size == 1 ? " byte at " : " bytes at ") + hex(address));
+}
+
+}  // namespace qx

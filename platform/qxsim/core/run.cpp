@@ -1,0 +1,120 @@
+#include "core/run.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/step.h"
+#include "core/trace.h"
+
+namespace qx {
+namespace {
+
+struct Slot {
+  Step step;
+  Timing timing;
+};
+
+// One run of executable pages. An instruction is decoded when it is first reached; later stores to it go unnoticed.
+struct Code {
+  uint64_t begin = 0;
+  uint64_t size = 0;
+  Slot* slots = nullptr;
+};
+
+class CodeCache {
+ public:
+  Code find(const Memory& memory, uint64_t pc) {
+    const Memory::Range run = memory.run_around(pc, kExecute);
+    if (pc % kInstructionSize || run.end == 0) throw Fault("jump to " + hex(pc) + ", where there is no instruction");
+    const uint64_t size = run.end - run.begin;
+    Slots& slots = runs_[{run.begin, run.end}];
+    // The pages of slots that are never reached are never touched.
+    if (!slots) slots.reset(static_cast<Slot*>(std::calloc(size / kInstructionSize, sizeof(Slot))));
+    if (!slots) throw Fault("out of memory");
+    return {run.begin, size, slots.get()};
+  }
+
+ private:
+  struct Free {
+    void operator()(Slot* slots) const { std::free(slots); }
+  };
+  using Slots = std::unique_ptr<Slot, Free>;
+
+  std::map<std::pair<uint64_t, uint64_t>, Slots> runs_;
+};
+
+Instruction fetch(const Machine& machine, uint64_t pc) {
+  uint64_t word;
+  std::memcpy(&word, machine.memory.at(pc, sizeof word, kExecute), sizeof word);
+  if (const std::optional<Instruction> instruction = decode(word)) return *instruction;
+  throw Fault("unknown instruction " + hex(word));
+}
+
+void prepare(Slot& slot, const Machine& machine) {
+  const Instruction instruction = fetch(machine, machine.pc);
+  const Opcode& opcode = *instruction.opcode;
+  Step& step = slot.step;
+  for (unsigned i = 0; i < kMaxOperands; ++i) {
+    const auto [kind, value] = instruction.operands[i];
+    const bool immediate = kind == kInteger || kind == kMaskImmediate;
+    step.immediates[i] = immediate ? value : 0;
+    step.registers[i] = immediate ? 0 : value;
+    step.places[i] = kind == kScalar   ? &machine.s[value]
+                     : kind == kVector ? machine.v(value).data()
+                                       : &step.immediates[i];
+    step.lane_filters[i] = kind == kVector ? kMaxLength - 1 : 0;
+    if (kind == kMask && opcode.rules[i].syntax == Syntax::Optional) step.mask = value;
+  }
+  step.opcode = &opcode;
+  step.displacement = instruction.displacement;
+  step.condition = opcode.condition;
+  step.arithmetic = arithmetic_of(opcode);
+  const Handler scalar = scalar_handler(opcode);
+  step.run = scalar ? scalar : vector_handler(opcode);
+  slot.timing = timing_of(instruction);
+}
+
+void run_traced(Processor& processor, const Step& step, std::FILE* file) {
+  const Instruction instruction = fetch(processor.machine, processor.machine.pc);
+  try {
+    step.run(processor, step);
+  } catch (...) {
+    trace(file, processor.machine, instruction, false);
+    throw;
+  }
+  trace(file, processor.machine, instruction, true);
+}
+
+template <bool kObserved>
+[[noreturn]] void execute(Machine& machine, const Observers& observers) {
+  Processor processor{machine, CallStack(machine), machine.pc};
+  CodeCache cache;
+  Code code;
+  for (;;) {
+    const uint64_t pc = processor.next_pc;
+    // Until the target is known to be code, the machine's pc stays at the jump.
+    if (pc - code.begin >= code.size || pc % kInstructionSize) code = cache.find(machine.memory, pc);
+    machine.pc = pc;
+    processor.next_pc = pc + kInstructionSize;
+    Slot& slot = code.slots[(pc - code.begin) / kInstructionSize];
+    if (!slot.step.run) prepare(slot, machine);
+    if (kObserved && observers.statistics) observers.statistics->count(slot.timing, machine);
+    if (kObserved && observers.trace)
+      run_traced(processor, slot.step, observers.trace);
+    else
+      slot.step.run(processor, slot.step);
+  }
+}
+
+}  // namespace
+
+int run(Machine& machine, const Observers& observers) {
+  try {
+    if (observers.statistics || observers.trace) execute<true>(machine, observers);
+    execute<false>(machine, observers);
+  } catch (const Exit& exit) {
+    return exit.status;
+  }
+}
+
+}  // namespace qx

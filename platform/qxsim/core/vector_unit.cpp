@@ -1,0 +1,221 @@
+// Executes the vector, packed and mask instructions.
+
+#include <limits>
+
+#include "core/step.h"
+
+namespace qx {
+namespace {
+
+constexpr unsigned kPositionLane = 4;
+constexpr unsigned kTileWidth = 16;
+
+Vector& result(Processor& p, const Step& step) { return p.machine.v_for_writing(step.registers[0]); }
+
+// A copy, for the instructions that read a lane after they may have written it.
+Vector source(Processor& p, const Step& step, unsigned operand) { return p.machine.v(step.registers[operand]); }
+
+template <typename Visit>
+void for_active_lanes(Processor& p, unsigned mask_register, Visit visit) {
+  const unsigned length = p.machine.length();
+  const Mask mask = p.machine.vm[mask_register];
+  for (unsigned i = 0; i < length; ++i)
+    if (mask[i]) visit(i);
+}
+
+// One half of a lane, moved to where a 32-bit value of the type lies on its own.
+uint64_t unpack(uint64_t lane, Half half, Type type) {
+  const uint64_t bits = half == Half::Upper ? lane >> 32 : lane & kLowerHalf;
+  return type == Type::F32 ? bits << 32 : bits;
+}
+
+uint64_t pack(uint64_t value, Half half, Type type) {
+  const uint64_t bits = type == Type::F32 ? value >> 32 : value & kLowerHalf;
+  return half == Half::Upper ? bits << 32 : bits;
+}
+
+uint64_t bits_of(Half half) { return half == Half::Upper ? ~kLowerHalf : half == Half::Lower ? kLowerHalf : ~0ull; }
+
+unsigned lower_mask(const Step& step) { return step.mask == 0 ? 0 : step.mask + 1; }
+
+// Sets the active lanes, or their halves, to `compute(lane number, half)`, which is in place within the lane.
+template <typename Compute>
+void write_lanes(Processor& p, const Step& step, Compute compute) {
+  Vector& lanes = result(p, step);
+  const Half half = step.opcode->half;
+  if (half != Half::Both) return for_active_lanes(p, step.mask, [&](unsigned i) { lanes[i] = compute(i, half); });
+  // A half depends only on the same half of the sources, so the first round spoils nothing for the second.
+  for (Half each : {Half::Upper, Half::Lower})
+    for_active_lanes(p, each == Half::Upper ? step.mask : lower_mask(step),
+                     [&](unsigned i) { lanes[i] = (lanes[i] & ~bits_of(each)) | compute(i, each); });
+}
+
+void compute_lanes(Processor& p, const Step& step) {
+  write_lanes(p, step,
+              [&](unsigned i, Half) { return step.arithmetic(step.lane(1, i), step.lane(2, i), step.lane(3, i)); });
+}
+
+void compute_halves(Processor& p, const Step& step) {
+  write_lanes(p, step, [&](unsigned i, Half half) {
+    auto operand = [&](unsigned number) { return unpack(step.lane(number, i), half, step.opcode->source); };
+    return pack(step.arithmetic(operand(1), operand(2), operand(3)), half, step.opcode->type);
+  });
+}
+
+void sequence(Processor& p, const Step& step) {
+  write_lanes(p, step, [&](unsigned i, Half half) {
+    return pack(step.opcode->half == Half::Both ? 2 * i + (half == Half::Lower) : i, half, Type::U32);
+  });
+}
+
+void rotate(Processor& p, const Step& step) {
+  const Vector from = source(p, step, 2);
+  write_lanes(p, step, [&](unsigned i, Half) { return from[(i + step.value(1)) % kMaxLength]; });
+}
+
+void merge(Processor& p, const Step& step) {
+  const Mask& upper = p.machine.vm[step.mask];
+  const Mask& lower = p.machine.vm[step.opcode->half == Half::Both ? lower_mask(step) : step.mask];
+  Vector& lanes = result(p, step);
+  for_active_lanes(p, 0, [&](unsigned i) {
+    lanes[i] = (step.lane(upper[i] ? 2 : 1, i) & ~kLowerHalf) | (step.lane(lower[i] ? 2 : 1, i) & kLowerHalf);
+  });
+}
+
+void compress(Processor& p, const Step& step) {
+  Vector& lanes = result(p, step);
+  unsigned next = 0;
+  for_active_lanes(p, step.mask, [&](unsigned i) { lanes[next++] = step.lane(1, i); });
+}
+
+void expand(Processor& p, const Step& step) {
+  const Vector from = source(p, step, 1);
+  unsigned next = 0;
+  write_lanes(p, step, [&](unsigned, Half) { return from[next++]; });
+}
+
+void reduce(Processor& p, const Step& step) {
+  // Only -0 leaves every floating value as it is, but an empty sum is +0.
+  constexpr uint64_t kSignBit = uint64_t{1} << 63;
+  const bool floating = step.opcode->type >= Type::F32;
+  uint64_t total = step.opcode->operation == Operation::And ? ~0ull : floating ? kSignBit : 0;
+  bool empty = true;
+  for_active_lanes(p, step.mask, [&](unsigned i) {
+    total = step.arithmetic(total, step.lane(1, i), 0);
+    empty = false;
+  });
+  result(p, step)[0] = floating && empty ? 0 : total;
+}
+
+template <typename T>
+void find_extreme(Processor& p, const Step& step) {
+  using Limits = std::numeric_limits<T>;
+  const T highest = Limits::has_infinity ? Limits::infinity() : Limits::max();
+  const T lowest = Limits::has_infinity ? -Limits::infinity() : Limits::lowest();
+  T best = step.condition & kGreater ? lowest : highest;
+  int64_t position = -1;
+  for_active_lanes(p, step.mask, [&](unsigned i) {
+    const T value = from_register<T>(step.lane(1, i));
+    if (position >= 0 && relate(best, best) != kUnordered && !(relate(value, best) & step.condition)) return;
+    best = value;
+    position = i;
+  });
+  result(p, step)[0] = to_register(best);
+  result(p, step)[kPositionLane] = position;
+}
+
+void recur(Processor& p, const Step& step) {
+  uint64_t x = step.value(step.opcode->operand_count - 1);
+  write_lanes(p, step, [&](unsigned i, Half) { return x = step.arithmetic(x, step.lane(1, i), step.lane(2, i)); });
+}
+
+uint64_t lane_address(const Step& step, unsigned i) {
+  if (step.opcode->operation == Operation::Listed) return step.lane(1, i);
+  const uint64_t stride = step.value(1), base = step.value(2);
+  if (step.opcode->operation == Operation::Strided) return base + i * stride;
+  const int64_t down = static_cast<int32_t>(stride >> 32), across = static_cast<int32_t>(stride);
+  return base + i / kTileWidth * down + i % kTileWidth * across;
+}
+
+template <typename T>
+void load(Processor& p, const Step& step) {
+  write_lanes(p, step, [&](unsigned i, Half) { return to_register(p.machine.memory.load<T>(lane_address(step, i))); });
+}
+
+template <typename T>
+void store(Processor& p, const Step& step) {
+  for_active_lanes(p, step.mask, [&](unsigned i) {
+    p.machine.memory.store(lane_address(step, i), from_register<T>(step.lane(0, i)));
+  });
+}
+
+void get_lane(Processor& p, const Step& step) {
+  p.machine.s[step.registers[0]] = step.lane(1, step.value(2) % kMaxLength);
+}
+
+void set_lane(Processor& p, const Step& step) { result(p, step)[step.value(1) % kMaxLength] = step.value(2); }
+
+void form_mask(Processor& p, const Step& step) {
+  const Opcode& opcode = *step.opcode;
+  Mask mask{};
+  for_active_lanes(p, step.mask, [&](unsigned i) {
+    const uint64_t lane = step.lane(1, i);
+    const uint64_t value = opcode.half == Half::Unpacked ? lane : unpack(lane, opcode.half, opcode.type);
+    if (step.arithmetic(value, 0, 0) & step.condition) mask.words[i / 64] |= uint64_t{1} << i % 64;
+  });
+  p.machine.vm[step.registers[0]] = mask;
+}
+
+void combine_masks(Processor& p, const Step& step) {
+  auto words = [&](unsigned operand) -> auto& { return p.machine.vm[step.registers[operand]].words; };
+  for (unsigned i = 0; i < kMaskWords; ++i) words(0)[i] = step.arithmetic(words(1)[i], words(2)[i], 0);
+}
+
+void count_mask(Processor& p, const Step& step) {
+  unsigned count = 0, first = p.machine.length(), past_last = 0;
+  for_active_lanes(p, step.registers[1], [&](unsigned i) {
+    if (count++ == 0) first = i;
+    past_last = i + 1;
+  });
+  const Operation operation = step.opcode->operation;
+  p.machine.s[step.registers[0]] = operation == Operation::CountOnes      ? count
+                                   : operation == Operation::LeadingZeros ? first
+                                                                          : past_last;
+}
+
+void get_mask_word(Processor& p, const Step& step) {
+  p.machine.s[step.registers[0]] = p.machine.vm[step.registers[1]].words[step.value(2)];
+}
+
+void set_mask_word(Processor& p, const Step& step) {
+  p.machine.vm[step.registers[0]].words[step.value(1)] = step.value(2);
+}
+
+}  // namespace
+
+Handler vector_handler(const Opcode& opcode) {
+  switch (opcode.shape) {
+    case Shape::Lanes: return opcode.half == Half::Unpacked ? compute_lanes : compute_halves;
+    case Shape::Sequence: return sequence;
+    case Shape::Rotate: return rotate;
+    case Shape::Merge: return merge;
+    case Shape::Compress: return compress;
+    case Shape::Expand: return expand;
+    case Shape::Reduce: return reduce;
+    case Shape::Extreme:
+      return with_host_type(opcode.type, [](auto t) -> Handler { return find_extreme<decltype(t)>; });
+    case Shape::Recurrence: return recur;
+    case Shape::VectorLoad: return with_host_type(opcode.type, [](auto t) -> Handler { return load<decltype(t)>; });
+    case Shape::VectorStore: return with_host_type(opcode.type, [](auto t) -> Handler { return store<decltype(t)>; });
+    case Shape::GetLane: return get_lane;
+    case Shape::SetLane: return set_lane;
+    case Shape::FormMask: return form_mask;
+    case Shape::MaskLogic: return combine_masks;
+    case Shape::CountMask: return count_mask;
+    case Shape::GetMaskWord: return get_mask_word;
+    case Shape::SetMaskWord: return set_mask_word;
+    default: return nullptr;
+  }
+}
+
+}  // namespace qx

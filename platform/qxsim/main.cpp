@@ -1,0 +1,70 @@
+// qxsim: runs a QX program.
+
+#include <cstdio>
+
+#include "core/run.h"
+#include "library/loader.h"
+
+namespace {
+
+using namespace qx;
+
+constexpr char kUsage[] = "usage: qxsim [--stats] [--trace] PROGRAM [ARGUMENTS]\n";
+
+// As a shell reports them.
+constexpr int kBadUsage = 2;
+constexpr int kCannotExecute = 126;
+constexpr int kStopped = 139;
+
+int run_and_report(Machine& machine, const Observers& observers) {
+  try {
+    return run(machine, observers);
+  } catch (const Fault& fault) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "qxsim: error: %s (pc %s, in %s)\n", fault.what(), hex(machine.pc).c_str(),
+                 machine.describe(machine.pc).c_str());
+    return kStopped;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Statistics statistics;
+  Observers observers;
+  int first = 1;
+  while (first < argc && argv[first][0] == '-') {
+    const std::string option = argv[first++];
+    if (option == "--") break;
+    if (option == "--help") return std::fputs(kUsage, stdout) < 0;
+    if (option == "--stats") {
+      observers.statistics = &statistics;
+    } else if (option == "--trace") {
+      observers.trace = stderr;
+    } else {
+      std::fprintf(stderr, "qxsim: error: unknown option '%s'\n%s", option.c_str(), kUsage);
+      return kBadUsage;
+    }
+  }
+  if (first == argc) {
+    std::fputs(kUsage, stderr);
+    return kBadUsage;
+  }
+
+  // Static, because the host's streams may still use buffers in its memory when they are flushed at exit.
+  static Machine* machine;
+  try {
+    machine = new Machine;
+    load_program(*machine, {argv + first, argv + argc});
+    machine->grow_stack(machine->s[kSp]);
+  } catch (const Fault& fault) {
+    std::fprintf(stderr, "qxsim: error: %s\n", fault.what());
+    return kCannotExecute;
+  }
+  const int status = run_and_report(*machine, observers);
+  if (observers.statistics) {
+    std::fflush(nullptr);
+    statistics.print(stderr);
+  }
+  return status;
+}

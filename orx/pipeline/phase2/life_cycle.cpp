@@ -97,6 +97,8 @@ void PHASE2_Output_Module_Symbols() {
 }
 
 void end_module() {
+  // Generating the last routine's code may have been the first use of a packet.
+  PHASE2_Output_Module_Symbols();
   PACK_Output_Externals();
   PACK_Output_Sections();
   if (P2OPT_show_module_symtab) {

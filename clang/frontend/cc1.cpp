@@ -28,6 +28,9 @@ bool readArguments(CompilerInstance& compiler, ArrayRef<const char*> arguments, 
   compiler.createDiagnostics();
   waiting->FlushDiagnostics(compiler.getDiagnostics());
 
+  // The QX target adds its passes only to the new pass manager.
+  compiler.getCodeGenOpts().LegacyPassManager = false;
+
   HeaderSearchOptions& headers = compiler.getHeaderSearchOpts();
   if (headers.UseBuiltinIncludes && headers.ResourceDir.empty())
     headers.ResourceDir = CompilerInvocation::GetResourcesPath(program.c_str(), nullptr);

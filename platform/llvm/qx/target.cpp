@@ -6,7 +6,10 @@
 #include "llvm/ADT/Triple.h"
 #include "llvm/MC/MCAsmInfoELF.h"
 #include "llvm/MC/TargetRegistry.h"
+#include "llvm/Passes/PassBuilder.h"
 #include "llvm/Target/TargetMachine.h"
+#include "qx/builtins.h"
+#include "qx/legalize/legalize.h"
 
 namespace llvm {
 namespace {
@@ -25,6 +28,13 @@ struct QXAsmInfo : MCAsmInfoELF {
   }
 };
 
+void finishModuleBeforeWriter(StringRef pass, Any unit) {
+  if (pass != "PrintModulePass" && !pass.endswith("BitcodeWriterPass")) return;
+  Module& module = const_cast<Module&>(*any_cast<const Module*>(unit));
+  bindQXBuiltinsToIntrinsics(module);
+  legalizeForSimdgen(module);
+}
+
 class QXTargetMachine : public TargetMachine {
  public:
   QXTargetMachine(const Target& target, const Triple& triple, StringRef cpu, StringRef features,
@@ -39,6 +49,15 @@ class QXTargetMachine : public TargetMachine {
 
   // The exception pointer travels through the data words of the function context.
   unsigned getSjLjDataSize() const override { return 64; }
+
+  // The last place that the pipeline offers is too early: dead globals are removed after it, and once "llvm.used" is
+  // gone that would include those marked as used. So it only arranges for the work to be done just before the module is
+  // written. Under -disable-llvm-passes there is no pipeline, and nothing is done.
+  void registerPassBuilderCallbacks(PassBuilder& builder) override {
+    builder.registerOptimizerLastEPCallback([&builder](ModulePassManager&, OptimizationLevel) {
+      builder.getPassInstrumentationCallbacks()->registerBeforeNonSkippedPassCallback(finishModuleBeforeWriter);
+    });
+  }
 };
 
 }  // namespace

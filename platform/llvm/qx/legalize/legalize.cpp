@@ -1,0 +1,98 @@
+#include "qx/legalize/legalize.h"
+
+#include "llvm/IR/InstIterator.h"
+#include "llvm/IR/Verifier.h"
+#include "llvm/Transforms/Utils/Local.h"
+#include "qx/legalize/steps.h"
+
+namespace llvm {
+namespace legalize {
+namespace {
+
+// An address, possibly as an integer: the assembler and the linker can compute it.
+bool isAddress(const ConstantExpr& expression) {
+  const auto isWordOrPointer = [](const Value* value) {
+    return value->getType()->isPointerTy() || value->getType()->isIntegerTy(WordBits);
+  };
+  const Value* base = expression.getOperand(0);
+  if (!isWordOrPointer(&expression) || !isWordOrPointer(base)) return false;
+  const auto isPlainIndex = [](const Value* index) {
+    return isa<ConstantInt>(index) && !isOddInteger(index->getType());
+  };
+  const bool isOffset = isa<GEPOperator>(expression) && all_of(drop_begin(expression.operand_values()), isPlainIndex);
+  return (isOffset || expression.isCast()) && (!isa<ConstantExpr>(base) || isAddress(*cast<ConstantExpr>(base)));
+}
+
+// Returns the instruction that now computes the operand.
+Instruction* materialize(ConstantExpr& expression, Use& use) {
+  auto* user = cast<Instruction>(use.getUser());
+  auto* phi = dyn_cast<PHINode>(user);
+  Instruction* place = phi ? phi->getIncomingBlock(use)->getTerminator() : user;
+  Instruction* instruction = expression.getAsInstruction(place);
+  instruction->setDebugLoc(place->getDebugLoc());
+  if (phi)
+    phi->setIncomingValueForBlock(place->getParent(), instruction);  // a switch can bring several edges from one block
+  else
+    use.set(instruction);
+  return instruction;
+}
+
+void removeDeadInstructions(Function& function) {
+  SmallVector<WeakTrackingVH> candidates;
+  for (Instruction& instruction : instructions(function))
+    if (isInstructionTriviallyDead(&instruction)) candidates.push_back(&instruction);
+  RecursivelyDeleteTriviallyDeadInstructions(candidates);
+}
+
+void legalizeFunction(Function& function) {
+  bool changed = expandOperations(function);
+  changed |= splitAggregates(function);
+  changed |= expandConstantExpressions(function);
+  if (splitOddIntegers(function)) {
+    expandConstantExpressions(function);  // folding the words of an address makes new ones
+    changed = true;
+  }
+  if (changed) removeDeadInstructions(function);
+}
+
+}  // namespace
+
+bool expandConstantExpressions(Function& function) {
+  SmallVector<Instruction*> work;
+  for (Instruction& instruction : instructions(function)) work.push_back(&instruction);
+  bool changed = false;
+  while (!work.empty()) {
+    Instruction* user = work.pop_back_val();
+    // An operand of inline assembly may have to be a constant.
+    if (auto* call = dyn_cast<CallBase>(user); call && call->isInlineAsm()) continue;
+    for (Use& use : user->operands()) {
+      auto* expression = dyn_cast<ConstantExpr>(use.get());
+      if (!expression || isAddress(*expression)) continue;
+      work.push_back(materialize(*expression, use));
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+}  // namespace legalize
+
+void legalizeForSimdgen(Module& module) {
+  // These speak to the optimiser, which has finished.
+  for (const char* name : {"llvm.used", "llvm.compiler.used", "llvm.global.annotations"})
+    if (GlobalVariable* list = module.getNamedGlobal(name)) list->eraseFromParent();
+
+  legalize::widenInitialValues(module);
+  legalize::splitParameters(module);
+  for (Function& function : module)
+    if (!function.isDeclaration()) legalize::legalizeFunction(function);
+
+  // simdgen refuses an intrinsic that it does not know even if it is only declared.
+  for (Function& function : make_early_inc_range(module))
+    if (function.isIntrinsic() && function.use_empty()) function.eraseFromParent();
+
+  bool brokenDebugInformation = false;
+  if (verifyModule(module, &errs(), &brokenDebugInformation)) report_fatal_error("the IR for simdgen is broken");
+}
+
+}  // namespace llvm

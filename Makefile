@@ -8,7 +8,7 @@ PACKAGES := cmake ninja-build g++ binutils python3 ccache mold libgtest-dev \
             clang-14 llvm-14-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev
 SOURCES = $(shell git ls-files '*.cpp' '*.h' ':!test/lit' ':!test/run' ':!platform/runtime')
 
-.PHONY: all test conformance sanitize format lint clean
+.PHONY: all test conformance bench sanitize format lint clean
 
 all:
 	@scripts/install-packages $(PACKAGES)
@@ -23,6 +23,9 @@ test: all
 conformance: all
 	@scripts/install-packages gcc-12-source xz-utils csmith libcsmith-dev
 	@python3 -B test/harness/conformance.py --build $(BUILD) --jobs $(JOBS) $(CONFORMANCE)
+
+bench: all
+	@bench/simulator-speed $(BUILD)
 
 sanitize:
 	@scripts/install-packages libclang-rt-14-dev

@@ -1,0 +1,76 @@
+// The table of the routines that the simulator serves. The stubs in the QX installation are made from it too.
+#pragma once
+
+#include <deque>
+#include <unordered_map>
+
+#include "library/call.h"
+
+namespace qx {
+
+// Registers `first` to `last` of a bank.
+constexpr uint64_t registers(unsigned first, unsigned last) { return (~0ull >> (63 - last)) & (~0ull << first); }
+
+// Every routine with a row of its own destroys these.
+constexpr uint64_t kAlwaysDestroyed = registers(62, 63);
+
+// What the vector library's routines destroy, with the scratch registers from `first_scratch` upward.
+constexpr uint64_t vector_library_scalars(unsigned first_scratch) {
+  return registers(0, 7) | 1 << kLr | 1 << kCallTarget | registers(first_scratch, 63);
+}
+
+struct Routine {
+  std::string name;
+  const char* archive;  // "c" for libc.a; null for a service that only the library's own QX code uses
+  RegisterSet destroyed;
+  std::function<void(Call&)> serve;
+};
+
+// The N of `hostcall N`. It depends on the name alone, so programs survive changes to the table.
+uint32_t service_number(std::string_view name);
+
+class Library {
+ public:
+  Library();
+
+  const std::deque<Routine>& routines() const { return routines_; }
+  const Routine* find(std::string_view name) const;
+
+  // Runs a routine, poisons what it may destroy and delivers its results.
+  void serve(Process& process, uint32_t number) const;
+
+  // Holds for the routines added from here on.
+  void begin_group(const char* archive, const RegisterSet& destroyed = kDestroyedByCall) {
+    archive_ = archive;
+    destroyed_ = destroyed;
+  }
+
+  template <class R, class... Parameters>
+  void add(std::string name, R (*function)(Parameters...)) {
+    add_served_by(std::move(name), [function](Call& call) { call.run(function); });
+  }
+  template <class Lambda, class = decltype(&Lambda::operator())>
+  void add(std::string name, Lambda lambda) {
+    add(std::move(name), +lambda);
+  }
+  void add_served_by(std::string name, std::function<void(Call&)> serve);
+  void add_alias(std::string name, std::string_view original);
+
+ private:
+  std::deque<Routine> routines_;
+  std::unordered_map<uint32_t, const Routine*> by_number_;
+  const char* archive_ = nullptr;
+  RegisterSet destroyed_;
+};
+
+void add_stdio(Library& library);
+void add_stdlib(Library& library);
+void add_strings(Library& library);
+void add_system(Library& library);
+void add_math(Library& library);
+void add_compiler_support(Library& library);
+void add_atomics(Library& library);
+void add_vector_math(Library& library);
+void add_cxx_support(Library& library);
+
+}  // namespace qx

@@ -1,0 +1,153 @@
+#include "library/loader.h"
+
+#include <elf.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "library/library.h"
+#include "object_format.h"
+
+namespace qx {
+namespace {
+
+constexpr uint64_t kImageLimit = Machine::kStackBottom - 4 * kReadableSlack;
+
+class Executable {
+ public:
+  explicit Executable(const std::string& path) : path_(path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
+    char block[1 << 16];
+    while (size_t size = file ? fread(block, 1, sizeof block, file.get()) : 0) bytes_.append(block, size);
+    if (!file || ferror(file.get())) refuse(std::strerror(errno));
+
+    if (bytes_.compare(0, SELFMAG, ELFMAG) != 0) refuse("not a QX program");
+    header = read<Elf64_Ehdr>(0);
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_machine != kElfMachine)
+      refuse("not a QX program: it is for another machine");
+    if (header.e_type != ET_EXEC) refuse("not a QX program: it has not been linked");
+  }
+
+  Elf64_Ehdr header;
+
+  [[noreturn]] void refuse(const std::string& why) const { throw Fault(path_ + ": " + why); }
+  void expect(bool sound) const {
+    if (!sound) refuse("truncated or damaged program");
+  }
+
+  std::string_view bytes(uint64_t offset, uint64_t size) const {
+    expect(offset <= bytes_.size() && size <= bytes_.size() - offset);
+    return {bytes_.data() + offset, size};
+  }
+
+  template <class T>
+  T read(uint64_t table, uint64_t index = 0) const {
+    T value;
+    std::memcpy(&value, bytes(table + index * sizeof(T), sizeof(T)).data(), sizeof(T));
+    return value;
+  }
+
+ private:
+  std::string path_;
+  std::string bytes_;
+};
+
+// Returns the end of the image.
+Address map_segments(Memory& memory, const Executable& program) {
+  Address end = kImageBase;
+  for (unsigned i = 0; i < program.header.e_phnum; ++i) {
+    auto segment = program.read<Elf64_Phdr>(program.header.e_phoff, i);
+    if (segment.p_type != PT_LOAD || segment.p_memsz == 0) continue;
+    program.expect(segment.p_vaddr >= end && segment.p_vaddr < kImageLimit && segment.p_filesz <= segment.p_memsz);
+    if (segment.p_memsz > kImageLimit - segment.p_vaddr) program.refuse("the program does not fit in memory");
+    unsigned access = kRead | (segment.p_flags & PF_W ? kWrite : 0) | (segment.p_flags & PF_X ? kExecute : 0);
+    auto* place = reinterpret_cast<char*>(memory.map(segment.p_vaddr, segment.p_memsz, access));
+    program.bytes(segment.p_offset, segment.p_filesz).copy(place, segment.p_filesz);
+    end = segment.p_vaddr + segment.p_memsz;
+  }
+  memory.map(kImageBase, end - kImageBase + kReadableSlack, kRead);
+  return end;
+}
+
+Address copy_thread_data(Process& process, const Executable& program) {
+  for (unsigned i = 0; i < program.header.e_phnum; ++i) {
+    auto segment = program.read<Elf64_Phdr>(program.header.e_phoff, i);
+    if (segment.p_type != PT_TLS) continue;
+    Address copy = process.heap.allocate_zeros(segment.p_memsz, segment.p_align);
+    program.expect(copy && segment.p_filesz <= segment.p_memsz);
+    if (segment.p_filesz) process.write(copy, program.bytes(segment.p_offset, segment.p_filesz));
+    return copy;
+  }
+  return 0;
+}
+
+void start_thread(Process& process, const Executable& program) {
+  Address block = process.heap.allocate_zeros(sizeof(ThreadBlock));
+  process.thread = reinterpret_cast<ThreadBlock*>(process.writable(block, sizeof(ThreadBlock)));
+  process.thread->self = block;
+  process.thread->thread_data = copy_thread_data(process, program);
+  process.thread->monitor_area = block + offsetof(ThreadBlock, monitor_words);
+  process.machine.s[kTp] = block;
+}
+
+void name_routines(Machine& machine, const Executable& program) {
+  for (unsigned i = 0; i < program.header.e_shnum; ++i) {
+    auto table = program.read<Elf64_Shdr>(program.header.e_shoff, i);
+    if (table.sh_type != SHT_SYMTAB) continue;
+    auto strings = program.read<Elf64_Shdr>(program.header.e_shoff, table.sh_link);
+    std::string_view names = program.bytes(strings.sh_offset, strings.sh_size);
+    for (uint64_t k = 0; k < table.sh_size / sizeof(Elf64_Sym); ++k) {
+      auto symbol = program.read<Elf64_Sym>(table.sh_offset, k);
+      int type = ELF64_ST_TYPE(symbol.st_info);
+      if ((type != STT_FUNC && type != STT_NOTYPE) || !machine.memory.find(symbol.st_value, 1, kExecute)) continue;
+      program.expect(symbol.st_name < names.size());
+      std::string_view name = names.substr(symbol.st_name);
+      machine.routines[symbol.st_value] = name.substr(0, name.find('\0'));
+    }
+  }
+}
+
+// Pushes the strings and a list of their addresses that ends in null, and returns the address of the list.
+Address push_strings(Process& process, const std::vector<std::string>& strings) {
+  Address& sp = process.machine.s[kSp];
+  std::vector<Address> list;
+  for (const std::string& text : strings) {
+    list.push_back(sp -= text.size() + 1);
+    process.write_string(sp, text);
+  }
+  list.push_back(0);
+  sp = (sp - list.size() * kSlot) & ~(kStackAlignment - 1);
+  process.write(sp, {reinterpret_cast<char*>(list.data()), list.size() * kSlot});
+  return sp;
+}
+
+void pass_arguments(Process& process, const std::vector<std::string>& arguments) {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable; ++variable) environment.push_back(*variable);
+
+  Machine& machine = process.machine;
+  machine.s[kSp] = Machine::kStackTop;
+  machine.s[0] = arguments.size();
+  machine.s[1] = push_strings(process, arguments);
+  machine.s[2] = push_strings(process, environment);
+  machine.s[kSp] -= kArgumentArea + 8 * kSlot;  // a callee may store its register arguments in their slots
+  machine.s[kFp] = 0;                           // ends the chain of frames
+}
+
+}  // namespace
+
+void load_program(Machine& machine, const std::vector<std::string>& arguments) {
+  Executable program(arguments.front());
+  Address end = map_segments(machine.memory, program);
+  auto process = std::make_shared<Process>(machine, align_up(end + kReadableSlack, kPageSize));
+  start_thread(*process, program);
+  name_routines(machine, program);
+  pass_arguments(*process, arguments);
+  machine.pc = program.header.e_entry;
+
+  static const Library library;
+  machine.host_call = [process](Machine&, uint32_t number) { library.serve(*process, number); };
+}
+
+}  // namespace qx

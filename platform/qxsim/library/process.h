@@ -1,0 +1,86 @@
+// What the library keeps for a running program, and checked ways into the program's memory.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+#include "core/machine.h"
+#include "library/heap.h"
+
+namespace qx {
+
+using Address = uint64_t;  // in the program's memory
+
+constexpr uint64_t kSlot = 8;
+constexpr uint64_t kArgumentArea = 176;  // above %sp; below it a callee saves registers
+constexpr uint64_t kStackAlignment = 16;
+constexpr int kAbortStatus = 134;
+
+// What %tp points to.
+struct ThreadBlock {
+  Address self;
+  Address thread_data;
+  Address exception_context;  // the innermost
+  Address monitor_area;
+  int error_number;
+  uint64_t monitor_words[3];
+};
+
+struct ExitHandler {
+  Address routine;
+  Address argument;
+};
+
+// A C++ exception, from its throw until it is destroyed.
+struct Thrown {
+  Address type = 0;
+  Address destructor = 0;
+  Address for_handler = 0;  // what the chosen handler receives: a base of the object, or a thrown pointer's value
+  unsigned flights = 0;     // throws that no handler has taken yet
+  unsigned handlers = 0;    // that are running
+};
+
+struct Process {
+  Process(Machine& machine, Address heap_begin);
+
+  Machine& machine;
+  Memory& memory;
+  Heap heap;
+  ThreadBlock* thread = nullptr;
+
+  std::vector<FILE*> streams{stdin, stdout, stderr};  // the program's FILE* is an index plus one
+  std::vector<ExitHandler> exit_handlers;
+  std::vector<ExitHandler> thread_exit_handlers;
+  std::map<int, Address> signal_handlers;
+  Address calendar_time = 0;  // the result of gmtime and localtime
+
+  std::map<Address, Thrown> exceptions;  // by the address of the object
+  std::vector<Address> caught;           // by the running handlers, innermost last
+  Address terminate_handler = 0;
+
+  const char* readable(Address address, uint64_t size) const {
+    return reinterpret_cast<char*>(memory.at(address, size, kRead));
+  }
+  char* writable(Address address, uint64_t size) const {
+    return reinterpret_cast<char*>(memory.at(address, size, kWrite));
+  }
+  void write(Address address, std::string_view bytes) const;
+  void write_string(Address address, std::string_view text) const;
+
+  // The string at the address, which needs no terminator if it is `limit` bytes long.
+  std::string_view string(Address address, uint64_t limit) const;
+  std::wstring wide_string(Address address, uint64_t limit = UINT64_MAX) const;
+
+  Address duplicate(std::string_view text);
+
+  // A copy that lasts, for texts that the program does not free. Null stays null.
+  Address constant(const char* text);
+
+  FILE* stream(Address handle) const;
+  Address handle_of(FILE* stream);
+
+ private:
+  std::map<std::string, Address> constants_;
+};
+
+}  // namespace qx

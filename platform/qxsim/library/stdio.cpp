@@ -1,0 +1,138 @@
+// <stdio.h>, on the host's streams.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "library/format.h"
+#include "library/library.h"
+
+namespace qx {
+namespace {
+
+int print_to_stream(Process& process, FILE* stream, const char* format, VaList arguments) {
+  std::string text = format_text(process, format, arguments);
+  return fwrite(text.data(), 1, text.size(), stream) == text.size() ? text.size() : -1;
+}
+
+int print_to_buffer(Process& process, Address buffer, size_t size, const char* format, VaList arguments) {
+  std::string text = format_text(process, format, arguments);
+  if (size) process.write_string(buffer, std::string_view(text).substr(0, size - 1));
+  return text.size();
+}
+
+int scan_string(Process& process, const char* text, const char* format, VaList arguments) {
+  std::unique_ptr<FILE, int (*)(FILE*)> input(fmemopen(const_cast<char*>(text), std::strlen(text), "r"), fclose);
+  return input ? scan_text(process, input.get(), format, arguments) : EOF;
+}
+
+// `Rest` is Ellipsis for printf and its like, and VaList for vprintf and its like.
+template <class Rest>
+void add_formatted(Library& library, const std::string& prefix) {
+  library.add(prefix + "printf",
+              [](Process& p, const char* format, Rest rest) { return print_to_stream(p, stdout, format, rest); });
+  library.add(prefix + "fprintf", [](Process& p, FILE* stream, const char* format, Rest rest) {
+    return print_to_stream(p, stream, format, rest);
+  });
+  library.add(prefix + "sprintf", [](Process& p, Address buffer, const char* format, Rest rest) {
+    return print_to_buffer(p, buffer, SIZE_MAX, format, rest);
+  });
+  library.add(prefix + "snprintf", [](Process& p, Address buffer, size_t size, const char* format, Rest rest) {
+    return print_to_buffer(p, buffer, size, format, rest);
+  });
+  library.add(prefix + "scanf",
+              [](Process& p, const char* format, Rest rest) { return scan_text(p, stdin, format, rest); });
+  library.add(prefix + "fscanf", [](Process& p, FILE* stream, const char* format, Rest rest) {
+    return scan_text(p, stream, format, rest);
+  });
+  library.add(prefix + "sscanf", [](Process& p, const char* text, const char* format, Rest rest) {
+    return scan_string(p, text, format, rest);
+  });
+}
+
+// The simulator still needs its standard error for messages and counters.
+int close_stream(Process& process, FILE* stream) {
+  process.streams[process.handle_of(stream) - 1] = nullptr;
+  return stream == stderr ? fflush(stream) : fclose(stream);
+}
+
+// The stream does not get the program's buffer, only the kind of buffering.
+int set_buffering(FILE* stream, Address, int mode, size_t) { return setvbuf(stream, nullptr, mode, BUFSIZ); }
+
+Address temporary_name(Process& process, Address buffer) {
+  char name[] = "/tmp/qxXXXXXX";
+  int descriptor = mkstemp(name);
+  if (descriptor < 0) return 0;
+  close(descriptor);
+  unlink(name);
+  if (!buffer) return process.constant(name);
+  process.write_string(buffer, name);
+  return buffer;
+}
+
+void add_files(Library& library) {
+  library.add("remove", remove);
+  library.add("rename", rename);
+  library.add("tmpnam", temporary_name);
+  library.add("tmpfile", tmpfile);
+  library.add("fopen", fopen);
+  library.add("freopen", freopen);
+  library.add("fdopen", fdopen);
+  library.add("fclose", close_stream);
+  library.add("fileno", fileno);
+  library.add("fflush", [](Process& p, Address stream) { return fflush(stream ? p.stream(stream) : nullptr); });
+  library.add("setvbuf", set_buffering);
+  library.add("setbuf", [](FILE* stream, Address buffer) { set_buffering(stream, 0, buffer ? _IOFBF : _IONBF, 0); });
+  library.add("fseek", fseek);
+  library.add("ftell", ftell);
+  library.add("rewind", rewind);
+  library.add("fgetpos", [](FILE* stream, long* position) { return (*position = ftell(stream)) < 0 ? -1 : 0; });
+  library.add("fsetpos", [](FILE* stream, const long* position) { return fseek(stream, *position, SEEK_SET); });
+  library.add("clearerr", clearerr);
+  library.add("feof", feof);
+  library.add("ferror", ferror);
+}
+
+uint64_t total_size(size_t size, size_t count) {
+  uint64_t total;
+  return __builtin_mul_overflow(size, count, &total) ? UINT64_MAX : total;
+}
+
+void add_transfers(Library& library) {
+  library.add("fgetc", fgetc);
+  library.add("getc", fgetc);
+  library.add("getchar", getchar);
+  library.add("ungetc", ungetc);
+  library.add("fputc", fputc);
+  library.add("putc", fputc);
+  library.add("putchar", putchar);
+  library.add("fputs", fputs);
+  library.add("puts", puts);
+  library.add("fgets", [](Process& p, Address buffer, int size, FILE* stream) {
+    return size > 0 ? fgets(p.writable(buffer, size), size, stream) : nullptr;
+  });
+  library.add("fread", [](Process& p, Address buffer, size_t size, size_t count, FILE* stream) {
+    return fread(p.writable(buffer, total_size(size, count)), size, count, stream);
+  });
+  library.add("fwrite", [](Process& p, Address buffer, size_t size, size_t count, FILE* stream) {
+    return fwrite(p.readable(buffer, total_size(size, count)), size, count, stream);
+  });
+  library.add("perror", [](Process& p, Address prefix) {
+    errno = p.thread->error_number;
+    perror(prefix ? p.memory.string(prefix) : nullptr);
+  });
+}
+
+}  // namespace
+
+void add_stdio(Library& library) {
+  library.begin_group("c");
+  add_formatted<Ellipsis>(library, "");
+  add_formatted<VaList>(library, "v");
+  add_files(library);
+  add_transfers(library);
+}
+
+}  // namespace qx

@@ -1,0 +1,175 @@
+// <stdlib.h>, and the services behind the routines of libc.s that call back into the program.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <utility>
+
+#include "library/format.h"
+#include "library/library.h"
+
+namespace qx {
+namespace {
+
+constexpr Address kDefaultAction = 0;
+constexpr Address kIgnoreSignal = 1;
+constexpr Address kSignalError = ~Address{0};
+constexpr int kKilledStatus = 128;  // plus the signal, as a shell reports it
+
+template <class Number, class... Base>
+Number parse(Process& process, Number (*convert)(const char*, char**, Base...), const char* text, Address end,
+             Base... base) {
+  char* stop = const_cast<char*>(text);
+  Number value = convert(text, &stop, base...);
+  if (end) process.memory.store(end, process.memory.address_of(stop));
+  return value;
+}
+
+void add_conversions(Library& library) {
+  library.add("atoi", atoi);
+  library.add("atol", atol);
+  library.add("atoll", atoll);
+  library.add("atof", atof);
+  library.add("strtof", [](Process& p, const char* text, Address end) { return parse(p, strtof, text, end); });
+  library.add("strtod", [](Process& p, const char* text, Address end) { return parse(p, strtod, text, end); });
+  library.add("strtold", [](Process& p, const char* text, Address end) { return parse(p, strtof128, text, end); });
+  for (const char* name : {"strtol", "strtoll", "strtoimax"})
+    library.add(name,
+                [](Process& p, const char* text, Address end, int base) { return parse(p, strtol, text, end, base); });
+  for (const char* name : {"strtoul", "strtoull", "strtoumax"})
+    library.add(name,
+                [](Process& p, const char* text, Address end, int base) { return parse(p, strtoul, text, end, base); });
+}
+
+// A record is returned through a hidden first argument.
+template <class T>
+Pair<T>* divide(Pair<T>* result, T dividend, T divisor) {
+  if (divisor == 0) throw Fault("division by zero");
+  *result = {T(__int128{dividend} / divisor), T(__int128{dividend} % divisor)};
+  return result;
+}
+
+template <class T>
+T magnitude(T value) {
+  return value < 0 ? T(0 - uint64_t(value)) : value;
+}
+
+void add_arithmetic(Library& library) {
+  library.add("abs", magnitude<int>);
+  for (const char* name : {"labs", "llabs", "imaxabs"}) library.add(name, magnitude<long>);
+  library.add("div", divide<int>);
+  for (const char* name : {"ldiv", "lldiv", "imaxdiv"}) library.add(name, divide<long>);
+  library.add("rand", rand);
+  library.add("srand", srand);
+  library.add("random", random);
+  library.add("srandom", srandom);
+  library.add("drand48", drand48);
+  library.add("lrand48", lrand48);
+  library.add("srand48", srand48);
+}
+
+void add_heap(Library& library) {
+  library.add("malloc", [](Process& p, size_t size) { return p.heap.allocate(size); });
+  library.add("calloc", [](Process& p, size_t count, size_t size) {
+    return p.heap.allocate_zeros(__builtin_mul_overflow(count, size, &size) ? SIZE_MAX : size);
+  });
+  library.add("realloc", [](Process& p, Address block, size_t size) { return p.heap.reallocate(block, size); });
+  library.add("free", [](Process& p, Address block) { p.heap.release(block); });
+  for (const char* name : {"memalign", "aligned_alloc"})
+    library.add(name, [](Process& p, size_t alignment, size_t size) { return p.heap.allocate(size, alignment); });
+  library.add("posix_memalign", [](Process& p, Address* result, size_t alignment, size_t size) {
+    if (alignment < sizeof(Address)) return EINVAL;
+    if (Address block = p.heap.allocate(size, alignment)) *result = block;
+    return std::exchange(errno, 0);
+  });
+}
+
+int on_exit_call(std::vector<ExitHandler>& handlers, Address routine, Address argument) {
+  handlers.push_back({routine, argument});
+  return 0;
+}
+
+// The argument and the routine; a null routine when none is left.
+Pair<Address> next_exit_handler(Process& process) {
+  auto& handlers = process.thread_exit_handlers.empty() ? process.exit_handlers : process.thread_exit_handlers;
+  if (handlers.empty()) return {0, 0};
+  ExitHandler handler = handlers.back();
+  handlers.pop_back();
+  return {handler.argument, handler.routine};
+}
+
+// The signal and the handler to call, if any.
+Pair<Address> deliver_signal(Process& process, int number) {
+  Address handler = process.signal_handlers[number];
+  if (handler == kDefaultAction && number != 0) throw Exit{kKilledStatus + number};
+  return {Address(number), handler == kIgnoreSignal ? 0 : handler};
+}
+
+void add_program_control(Library& library) {
+  library.add("getenv", [](Process& p, const char* name) { return p.constant(getenv(name)); });
+  library.add("system",
+              [](Process& p, Address command) { return system(command ? p.memory.string(command) : nullptr); });
+  library.add("atexit", [](Process& p, Address routine) { return on_exit_call(p.exit_handlers, routine, 0); });
+  library.add("__cxa_atexit", [](Process& p, Address routine, Address object) {
+    return on_exit_call(p.exit_handlers, routine, object);
+  });
+  library.add("__cxa_thread_atexit", [](Process& p, Address routine, Address object) {
+    return on_exit_call(p.thread_exit_handlers, routine, object);
+  });
+  for (const char* name : {"_exit", "_Exit"}) library.add(name, [](uint8_t status) { throw Exit{status}; });
+  library.add("signal", [](Process& p, int number, Address handler) {
+    if (number > 0 && number < NSIG) return std::exchange(p.signal_handlers[number], handler);
+    errno = EINVAL;
+    return kSignalError;
+  });
+  library.add("__assert_fail", [](const char* condition, const char* file, unsigned line, const char* routine) {
+    fprintf(stderr, "%s:%u: %s: Assertion `%s' failed.\n", file, line, routine, condition);
+    throw Exit{kAbortStatus};
+  });
+}
+
+// The usual prologue and epilogue, saving all of %s18-33, which would fill most of each hand-written routine.
+constexpr unsigned kLastSaved = 33;
+constexpr uint64_t kSavedLr = 8;
+constexpr uint64_t kFrameSize = kArgumentArea + 8 * kSlot;
+
+constexpr uint64_t save_offset(unsigned number) { return 48 + kSlot * (number - kFirstSaved); }
+
+void open_frame(Process& process) {
+  auto& s = process.machine.s;
+  process.memory.store(s[kSp], s[kFp]);
+  process.memory.store(s[kSp] + kSavedLr, s[kLr]);
+  for (unsigned r = kFirstSaved; r <= kLastSaved; ++r) process.memory.store(s[kSp] + save_offset(r), s[r]);
+  s[kFp] = s[kSp];
+  s[kSp] -= kFrameSize;
+  if (s[kSp] < s[kSl]) process.machine.grow_stack(s[kSp]);
+}
+
+void close_frame(Process& process) {
+  auto& s = process.machine.s;
+  s[kSp] = s[kFp];
+  for (unsigned r = kFirstSaved; r <= kLastSaved; ++r) s[r] = process.memory.load<uint64_t>(s[kSp] + save_offset(r));
+  s[kLr] = process.memory.load<Address>(s[kSp] + kSavedLr);
+  s[kFp] = process.memory.load<Address>(s[kSp]);
+}
+
+}  // namespace
+
+void add_stdlib(Library& library) {
+  library.begin_group("c");
+  add_conversions(library);
+  add_arithmetic(library);
+  add_heap(library);
+  add_program_control(library);
+
+  library.begin_group(nullptr);
+  library.add("next_exit_handler", next_exit_handler);
+  library.add("deliver_signal", deliver_signal);
+  library.add("poison", [](uint64_t result) { return result; });
+
+  library.begin_group(nullptr, {});
+  library.add("open_frame", open_frame);
+  library.add("close_frame", close_frame);
+}
+
+}  // namespace qx

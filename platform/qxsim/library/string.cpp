@@ -1,0 +1,252 @@
+// <string.h>, <ctype.h> and their wide kin. Every range is checked before the host touches it.
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cwctype>
+
+#include "library/library.h"
+
+namespace qx {
+namespace {
+
+constexpr size_t kWide = sizeof(wchar_t);
+
+Address copy(Process& process, Address to, Address from, size_t size) {
+  process.write(to, {process.readable(from, size), size});
+  return to;
+}
+
+Address fill(Process& process, Address to, int byte, size_t size) {
+  if (size) std::memset(process.writable(to, size), byte, size);
+  return to;
+}
+
+int compare(Process& process, Address a, Address b, size_t size) {
+  return size ? std::memcmp(process.readable(a, size), process.readable(b, size), size) : 0;
+}
+
+// Reads no further than the byte that it finds.
+Address find_byte(Process& process, Address block, int byte, size_t size) {
+  uint64_t available = std::min(size, process.memory.bytes_left(block, kRead));
+  if (const void* found = available ? std::memchr(process.readable(block, available), byte, available) : nullptr)
+    return process.memory.address_of(found);
+  process.readable(block, size);
+  return 0;
+}
+
+void add_blocks(Library& library) {
+  library.add("memcpy", copy);
+  library.add("memmove", copy);
+  library.add("mempcpy",
+              [](Process& p, Address to, Address from, size_t size) { return copy(p, to, from, size) + size; });
+  library.add("bcopy", [](Process& p, Address from, Address to, size_t size) { copy(p, to, from, size); });
+  library.add("memccpy", [](Process& p, Address to, Address from, int stop, size_t size) {
+    Address last = find_byte(p, from, stop, size);
+    copy(p, to, from, last ? last + 1 - from : size);
+    return last ? to + (last + 1 - from) : 0;
+  });
+  library.add("memset", fill);
+  library.add("bzero", [](Process& p, Address to, size_t size) { fill(p, to, 0, size); });
+  library.add("memcmp", compare);
+  library.add("bcmp", compare);
+  library.add("memchr", find_byte);
+}
+
+// These return the address after the last character that they copy.
+Address copy_string(Process& process, Address to, std::string_view text) {
+  process.write_string(to, text);
+  return to + text.size();
+}
+
+Address copy_padded(Process& process, Address to, Address from, size_t size) {
+  std::string_view text = process.string(from, size);
+  process.write(to, text);
+  return fill(process, to + text.size(), 0, size - text.size());
+}
+
+Address append(Process& process, Address to, Address from, size_t limit) {
+  process.write_string(to + std::strlen(process.memory.string(to)), process.string(from, limit));
+  return to;
+}
+
+void add_string_copies(Library& library) {
+  library.add("stpcpy", [](Process& p, Address to, const char* from) { return copy_string(p, to, from); });
+  library.add("strcpy", [](Process& p, Address to, const char* from) {
+    copy_string(p, to, from);
+    return to;
+  });
+  library.add("stpncpy", copy_padded);
+  library.add("strncpy", [](Process& p, Address to, Address from, size_t size) {
+    copy_padded(p, to, from, size);
+    return to;
+  });
+  library.add("strncat", append);
+  library.add("strcat", [](Process& p, Address to, Address from) { return append(p, to, from, SIZE_MAX); });
+  library.add("strdup", [](Process& p, const char* text) { return p.duplicate(text); });
+  library.add("strndup", [](Process& p, Address text, size_t limit) { return p.duplicate(p.string(text, limit)); });
+  library.add("strxfrm", [](Process& p, Address to, const char* from, size_t size) {
+    if (std::strlen(from) < size) copy_string(p, to, from);
+    return std::strlen(from);
+  });
+  library.add("strerror", [](Process& p, int number) { return p.constant(std::strerror(number)); });
+}
+
+template <int (*Compare)(const char*, const char*, size_t)>
+int compare_limited(Process& process, Address a, Address b, size_t limit) {
+  return limit ? Compare(process.string(a, limit).data(), process.string(b, limit).data(), limit) : 0;
+}
+
+void add_string_searches(Library& library) {
+  library.add("strlen", strlen);
+  library.add("strnlen", [](Process& p, Address text, size_t limit) { return p.string(text, limit).size(); });
+  library.add("strcmp", strcmp);
+  library.add("strcoll", strcmp);
+  library.add("strcasecmp", strcasecmp);
+  library.add("strncmp", compare_limited<strncmp>);
+  library.add("strncasecmp", compare_limited<strncasecmp>);
+  library.add("strspn", strspn);
+  library.add("strcspn", strcspn);
+  for (const char* name : {"strchr", "index"})
+    library.add(name, [](const char* s, int c) { return std::strchr(s, c); });
+  for (const char* name : {"strrchr", "rindex"})
+    library.add(name, [](const char* s, int c) { return std::strrchr(s, c); });
+  library.add("strstr", [](const char* text, const char* part) { return std::strstr(text, part); });
+  library.add("strpbrk", [](const char* text, const char* set) { return std::strpbrk(text, set); });
+  library.add("strtok", [](Process& p, Address text, const char* separators) {
+    static char none[] = "";
+    static char* rest = none;
+    if (text) rest = p.writable(text, std::strlen(p.memory.string(text)) + 1);
+    return strtok_r(nullptr, separators, &rest);
+  });
+}
+
+Address copy_wide(Process& process, Address to, Address from) {
+  return copy(process, to, from, kWide * (process.wide_string(from).size() + 1));
+}
+
+Address find_wide(Process& process, Address text, wchar_t wanted, size_t count) {
+  for (; count; --count, text += kWide) {
+    if (process.memory.load<wchar_t>(text) == wanted) return text;
+  }
+  return 0;
+}
+
+int compare_wide(Process& process, Address a, Address b, size_t count) {
+  for (; count; --count, a += kWide, b += kWide) {
+    uint32_t x = process.memory.load<uint32_t>(a), y = process.memory.load<uint32_t>(b);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+int compare_wide_strings(Process& process, Address a, Address b, size_t limit) {
+  return compare_wide(process, a, b, std::min(process.wide_string(a, limit).size() + 1, limit));
+}
+
+void add_wide_strings(Library& library) {
+  library.add("wcslen", [](Process& p, Address text) { return p.wide_string(text).size(); });
+  library.add("wcscmp", [](Process& p, Address a, Address b) { return compare_wide_strings(p, a, b, SIZE_MAX); });
+  library.add("wcsncmp", compare_wide_strings);
+  library.add("wcscpy", copy_wide);
+  library.add("wcscat", [](Process& p, Address to, Address from) {
+    copy_wide(p, to + kWide * p.wide_string(to).size(), from);
+    return to;
+  });
+  library.add("wcschr", [](Process& p, Address text, wchar_t wanted) {
+    return find_wide(p, text, wanted, p.wide_string(text).size() + 1);
+  });
+  library.add("wmemchr", find_wide);
+  library.add("wmemcmp", compare_wide);
+  for (const char* name : {"wmemcpy", "wmemmove"})
+    library.add(name,
+                [](Process& p, Address to, Address from, size_t count) { return copy(p, to, from, kWide * count); });
+  library.add("wmemset", [](Process& p, Address to, wchar_t character, size_t count) {
+    for (size_t i = 0; i < count; ++i) p.memory.store(to + kWide * i, character);
+    return to;
+  });
+}
+
+// In the only locale a character is one byte.
+int widen_character(Process& process, Address to, Address from, size_t size) {
+  if (!from || !size) return from ? -1 : 0;
+  wchar_t character = process.memory.load<uint8_t>(from);
+  if (to) process.memory.store(to, character);
+  return character != 0;
+}
+
+void add_multibyte(Library& library) {
+  library.add("mbtowc", widen_character);
+  library.add("mblen", [](Process& p, Address text, size_t size) { return widen_character(p, 0, text, size); });
+  library.add("wctomb", [](Process& p, Address to, uint32_t character) {
+    if (!to || character > UINT8_MAX) return to ? -1 : 0;
+    p.memory.store<uint8_t>(to, character);
+    return 1;
+  });
+  library.add("mbstowcs", [](Process& p, Address to, Address from, size_t limit) {
+    size_t length = p.string(from, to ? limit : SIZE_MAX).size();
+    for (size_t i = 0; to && i <= length && i < limit; ++i) widen_character(p, to + kWide * i, from + i, 1);
+    return length;
+  });
+  library.add("wcstombs", [](Process& p, Address to, Address from, size_t limit) {
+    std::wstring text = p.wide_string(from, to ? limit : SIZE_MAX);
+    if (std::any_of(text.begin(), text.end(), [](uint32_t c) { return c > UINT8_MAX; })) return SIZE_MAX;
+    for (size_t i = 0; to && i <= text.size() && i < limit; ++i) p.memory.store<uint8_t>(to + i, text[i]);
+    return text.size();
+  });
+}
+
+// The host indexes a table with the argument.
+template <int (*Test)(int)>
+int classify(int character) {
+  return isascii(character) ? Test(character) : 0;
+}
+
+void add_characters(Library& library) {
+  const std::pair<std::string, int (*)(int)> classes[] = {
+      {"alnum", classify<isalnum>}, {"alpha", classify<isalpha>}, {"blank", classify<isblank>},
+      {"cntrl", classify<iscntrl>}, {"digit", classify<isdigit>}, {"graph", classify<isgraph>},
+      {"lower", classify<islower>}, {"print", classify<isprint>}, {"punct", classify<ispunct>},
+      {"space", classify<isspace>}, {"upper", classify<isupper>}, {"xdigit", classify<isxdigit>},
+  };
+  for (const auto& [name, test] : classes) {
+    library.add("is" + name, test);
+    library.add("isw" + name, test);
+  }
+  library.add("isascii", isascii);
+  library.add("toascii", toascii);
+  library.add("tolower", tolower);
+  library.add("toupper", toupper);
+  library.add("towlower", towlower);
+  library.add("towupper", towupper);
+}
+
+// The forms that compiled code calls, which destroy fewer registers.
+void add_vector_blocks(Library& library) {
+  auto destroyed = [](unsigned first_scratch) {
+    return RegisterSet{vector_library_scalars(first_scratch), registers(0, 7) | registers(63, 63), 0, true};
+  };
+  library.begin_group("qxc", destroyed(53));
+  library.add_alias("__vec_memcpy", "memcpy");
+  library.add_alias("__vec_memmove", "memmove");
+  library.begin_group("qxc", destroyed(57));
+  library.add_alias("__vec_memset", "memset");
+  library.begin_group("qxc", destroyed(58));
+  library.add_alias("__vec_bzero", "bzero");
+}
+
+}  // namespace
+
+void add_strings(Library& library) {
+  library.begin_group("c");
+  add_blocks(library);
+  add_string_copies(library);
+  add_string_searches(library);
+  add_wide_strings(library);
+  add_multibyte(library);
+  add_characters(library);
+  add_vector_blocks(library);
+}
+
+}  // namespace qx

@@ -1,0 +1,19 @@
+// Reads the descriptions of C++ types that the compiler leaves in the program, for `catch` and `dynamic_cast`.
+#pragma once
+
+#include <optional>
+
+#include "core/memory.h"
+
+namespace qx {
+
+// The class of a description. No virtual routine of one is ever called, so its table just holds this number.
+enum class TypeKind : uint64_t { Other, SingleBase, ManyBases, Pointer, MemberPointer, Function };
+
+// What a handler for `wanted` receives, if it takes the object: the address of a base, or a pointer's converted value.
+std::optional<uint64_t> match_handler(const Memory& memory, uint64_t wanted, uint64_t thrown_type, uint64_t object);
+
+// Null when the cast fails.
+uint64_t cast_dynamically(const Memory& memory, uint64_t object, uint64_t static_type, uint64_t wanted);
+
+}  // namespace qx

@@ -1,0 +1,56 @@
+/* Streams and formatted text. */
+#pragma once
+
+#include <bits/common.h>
+
+__BEGIN_DECLS
+
+typedef struct __stream FILE;
+typedef long fpos_t;
+
+#define EOF (-1)
+#define BUFSIZ 8192
+#define FILENAME_MAX 4096
+#define FOPEN_MAX 16
+#define L_tmpnam 20
+#define TMP_MAX 10000
+#define SEEK_SET 0
+#define SEEK_CUR 1
+#define SEEK_END 2
+#define _IOFBF 0
+#define _IOLBF 1
+#define _IONBF 2
+
+extern FILE *stdin, *stdout, *stderr;
+#define stdin stdin
+#define stdout stdout
+#define stderr stderr
+
+int remove(const char*), rename(const char*, const char*);
+char* tmpnam(char*);
+FILE *tmpfile(void), *fopen(const char*, const char*), *freopen(const char*, const char*, FILE*);
+FILE* fdopen(int, const char*);
+int fclose(FILE*), fflush(FILE*), fileno(FILE*);
+void setbuf(FILE*, char*);
+int setvbuf(FILE*, char*, int, size_t);
+
+int printf(const char*, ...), vprintf(const char*, __builtin_va_list);
+int fprintf(FILE*, const char*, ...), vfprintf(FILE*, const char*, __builtin_va_list);
+int sprintf(char*, const char*, ...), vsprintf(char*, const char*, __builtin_va_list);
+int snprintf(char*, size_t, const char*, ...), vsnprintf(char*, size_t, const char*, __builtin_va_list);
+int scanf(const char*, ...), vscanf(const char*, __builtin_va_list);
+int fscanf(FILE*, const char*, ...), vfscanf(FILE*, const char*, __builtin_va_list);
+int sscanf(const char*, const char*, ...), vsscanf(const char*, const char*, __builtin_va_list);
+
+int fgetc(FILE*), getc(FILE*), getchar(void), ungetc(int, FILE*);
+int fputc(int, FILE*), putc(int, FILE*), putchar(int);
+char* fgets(char*, int, FILE*);
+int fputs(const char*, FILE*), puts(const char*);
+size_t fread(void*, size_t, size_t, FILE*), fwrite(const void*, size_t, size_t, FILE*);
+
+int fgetpos(FILE*, fpos_t*), fsetpos(FILE*, const fpos_t*), fseek(FILE*, long, int);
+long ftell(FILE*);
+void rewind(FILE*), clearerr(FILE*), perror(const char*);
+int feof(FILE*), ferror(FILE*);
+
+__END_DECLS

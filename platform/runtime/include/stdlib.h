@@ -1,0 +1,54 @@
+/* Numbers from text, the heap, the end of the program, sorting. */
+#pragma once
+
+#include <bits/common.h>
+#include <alloca.h>
+
+__BEGIN_DECLS
+
+typedef struct { int quot, rem; } div_t;
+typedef struct { long quot, rem; } ldiv_t;
+typedef struct { long long quot, rem; } lldiv_t;
+
+#define EXIT_SUCCESS 0
+#define EXIT_FAILURE 1
+#define RAND_MAX 2147483647
+#define MB_CUR_MAX ((size_t)1)
+
+int atoi(const char*);
+long atol(const char*), strtol(const char*, char**, int);
+long long atoll(const char*), strtoll(const char*, char**, int);
+unsigned long strtoul(const char*, char**, int);
+unsigned long long strtoull(const char*, char**, int);
+float strtof(const char*, char**);
+double atof(const char*), strtod(const char*, char**);
+long double strtold(const char*, char**);
+
+int rand(void);
+long random(void), lrand48(void);
+double drand48(void);
+void srand(unsigned), srandom(unsigned), srand48(long);
+
+void *malloc(size_t), *calloc(size_t, size_t), *realloc(void*, size_t), *aligned_alloc(size_t, size_t);
+int posix_memalign(void**, size_t, size_t);
+void free(void*);
+
+__NORETURN void abort(void), exit(int), _Exit(int);
+int atexit(void (*)(void));
+char* getenv(const char*);
+int system(const char*);
+
+void* bsearch(const void*, const void*, size_t, size_t, int (*)(const void*, const void*));
+void qsort(void*, size_t, size_t, int (*)(const void*, const void*));
+
+int abs(int);
+long labs(long);
+long long llabs(long long);
+div_t div(int, int);
+ldiv_t ldiv(long, long);
+lldiv_t lldiv(long long, long long);
+
+int mblen(const char*, size_t), mbtowc(wchar_t*, const char*, size_t), wctomb(char*, wchar_t);
+size_t mbstowcs(wchar_t*, const char*, size_t), wcstombs(char*, const wchar_t*, size_t);
+
+__END_DECLS

@@ -1,0 +1,24 @@
+/* Strings and blocks of bytes. */
+#pragma once
+
+#include <bits/common.h>
+#include <strings.h>
+
+__BEGIN_DECLS
+
+void *memcpy(void*, const void*, size_t), *memmove(void*, const void*, size_t), *mempcpy(void*, const void*, size_t);
+void *memset(void*, int, size_t), *memchr(const void*, int, size_t), *memccpy(void*, const void*, int, size_t);
+int memcmp(const void*, const void*, size_t);
+
+size_t strlen(const char*), strnlen(const char*, size_t);
+char *strcpy(char*, const char*), *stpcpy(char*, const char*), *strcat(char*, const char*);
+char *strncpy(char*, const char*, size_t), *stpncpy(char*, const char*, size_t), *strncat(char*, const char*, size_t);
+char *strdup(const char*), *strndup(const char*, size_t);
+int strcmp(const char*, const char*), strncmp(const char*, const char*, size_t), strcoll(const char*, const char*);
+size_t strxfrm(char*, const char*, size_t);
+char *strchr(const char*, int), *strrchr(const char*, int), *strstr(const char*, const char*);
+char *strpbrk(const char*, const char*), *strtok(char*, const char*);
+size_t strspn(const char*, const char*), strcspn(const char*, const char*);
+char* strerror(int);
+
+__END_DECLS

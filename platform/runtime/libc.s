@@ -1,0 +1,156 @@
+# The routines of the C library that call back into the program or leave by another way than they came.
+
+	.data
+	.balign	8
+	.weak	stdin, stdout, stderr, __dso_handle
+stdin:	.long	1
+stdout:	.long	2
+stderr:	.long	3
+__dso_handle:
+	.long	0
+
+	.text
+	.weak	exit, abort, raise, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp, siglongjmp, bsearch, qsort
+	.globl	__qx_exit
+
+__qx_exit:
+exit:
+	hostcall open_frame
+	or	%s18,0,%s0
+.Lnext_handler:
+	hostcall next_exit_handler
+	breq.l	%s1,0,.Lleave
+	or	%s12,0,%s1
+	bsic	%lr,(,%s12)
+	br.l	.Lnext_handler
+.Lleave:
+	or	%s0,0,%s18
+	hostcall _exit
+
+abort:
+	hostcall open_frame
+	or	%s0,6,(0)1			# SIGABRT
+	hostcall deliver_signal
+	breq.l	%s1,0,.Laborted
+	or	%s12,0,%s1
+	bsic	%lr,(,%s12)
+.Laborted:
+	lea	%s0,134
+	hostcall _exit
+
+raise:
+	hostcall open_frame
+	hostcall deliver_signal
+	breq.l	%s1,0,.Lraised
+	or	%s12,0,%s1
+	bsic	%lr,(,%s12)
+.Lraised:
+	or	%s0,0,(0)1
+	hostcall close_frame
+	b.l.t	(,%lr)
+
+# %sl is not saved: the stack keeps what it has grown by.
+_setjmp:
+sigsetjmp:
+setjmp:
+	st	%fp,0(,%s0);	st	%lr,8(,%s0);	st	%sp,16(,%s0)
+	st	%got,24(,%s0);	st	%plt,32(,%s0)
+	st	%s18,40(,%s0);	st	%s19,48(,%s0);	st	%s20,56(,%s0);	st	%s21,64(,%s0)
+	st	%s22,72(,%s0);	st	%s23,80(,%s0);	st	%s24,88(,%s0);	st	%s25,96(,%s0)
+	st	%s26,104(,%s0);	st	%s27,112(,%s0);	st	%s28,120(,%s0);	st	%s29,128(,%s0)
+	st	%s30,136(,%s0);	st	%s31,144(,%s0);	st	%s32,152(,%s0);	st	%s33,160(,%s0)
+	or	%s0,0,(0)1
+	hostcall poison
+	b.l.t	(,%lr)
+
+_longjmp:
+siglongjmp:
+longjmp:
+	ld	%fp,0(,%s0);	ld	%lr,8(,%s0);	ld	%sp,16(,%s0)
+	ld	%got,24(,%s0);	ld	%plt,32(,%s0)
+	ld	%s18,40(,%s0);	ld	%s19,48(,%s0);	ld	%s20,56(,%s0);	ld	%s21,64(,%s0)
+	ld	%s22,72(,%s0);	ld	%s23,80(,%s0);	ld	%s24,88(,%s0);	ld	%s25,96(,%s0)
+	ld	%s26,104(,%s0);	ld	%s27,112(,%s0);	ld	%s28,120(,%s0);	ld	%s29,128(,%s0)
+	ld	%s30,136(,%s0);	ld	%s31,144(,%s0);	ld	%s32,152(,%s0);	ld	%s33,160(,%s0)
+	adds.w.sx %s0,0,%s1
+	cmov.w.eq %s0,(63)0,%s1
+	hostcall poison
+	or	%s12,0,%lr
+	b.l.t	(,%s12)
+
+# bsearch(key, base, count, size, compare), which stay in %s18-22; %s23 is the middle's index and %s24 its address.
+bsearch:
+	hostcall open_frame
+	or	%s18,0,%s0;	or	%s19,0,%s1;	or	%s20,0,%s2;	or	%s21,0,%s3;	or	%s22,0,%s4
+.Lhalve:
+	or	%s24,0,(0)1
+	breq.l	%s20,0,.Lsearched
+	srl	%s23,%s20,1
+	mulu.l	%s24,%s23,%s21
+	addu.l	%s24,%s24,%s19
+	or	%s0,0,%s18;	or	%s1,0,%s24;	or	%s12,0,%s22
+	bsic	%lr,(,%s12)
+	breq.w	%s0,0,.Lsearched
+	brgt.w	%s0,0,.Labove
+	or	%s20,0,%s23
+	br.l	.Lhalve
+.Labove:
+	addu.l	%s19,%s24,%s21
+	subu.l	%s20,%s20,%s23
+	lea	%s20,-1(,%s20)
+	br.l	.Lhalve
+.Lsearched:
+	or	%s0,0,%s24
+	hostcall close_frame
+	b.l.t	(,%lr)
+
+# qsort(base, count, size, compare): a stable merge of ever longer runs into a buffer, which is copied back each pass.
+#   %s18 base    %s19 bytes in all    %s20 size    %s21 compare    %s22 buffer    %s23 bytes in a run
+#   %s24, %s25 the left run and its end    %s26, %s27 the right run and its end    %s28 where the next element goes
+qsort:
+	hostcall open_frame
+	or	%s18,0,%s0;	mulu.l	%s19,%s1,%s2;	or	%s20,0,%s2;	or	%s21,0,%s3;	or	%s23,0,%s2
+	or	%s0,0,%s19
+	hostcall malloc
+	or	%s22,0,%s0
+.Lpass:
+	brge.l	%s23,%s19,.Lsorted
+	or	%s27,0,%s18
+	or	%s28,0,%s22
+.Lnext_runs:
+	addu.l	%s0,%s18,%s19
+	breq.l	%s27,%s0,.Lcopy_back
+	or	%s24,0,%s27
+	addu.l	%s25,%s24,%s23;	mins.l	%s25,%s25,%s0
+	or	%s26,0,%s25
+	addu.l	%s27,%s26,%s23;	mins.l	%s27,%s27,%s0
+.Lmerge:
+	breq.l	%s24,%s25,.Lleft_is_done
+	breq.l	%s26,%s27,.Ltake_left
+	or	%s0,0,%s24;	or	%s1,0,%s26;	or	%s12,0,%s21
+	bsic	%lr,(,%s12)
+	brgt.w	%s0,0,.Ltake_right
+.Ltake_left:
+	or	%s1,0,%s24
+	addu.l	%s24,%s24,%s20
+	br.l	.Lmove
+.Lleft_is_done:
+	breq.l	%s26,%s27,.Lnext_runs
+.Ltake_right:
+	or	%s1,0,%s26
+	addu.l	%s26,%s26,%s20
+.Lmove:
+	or	%s0,0,%s28;	or	%s2,0,%s20
+	hostcall memcpy
+	addu.l	%s28,%s28,%s20
+	br.l	.Lmerge
+.Lcopy_back:
+	or	%s0,0,%s18;	or	%s1,0,%s22;	or	%s2,0,%s19
+	hostcall memcpy
+	sll	%s23,%s23,1
+	br.l	.Lpass
+.Lsorted:
+	or	%s0,0,%s22
+	hostcall free
+	hostcall close_frame
+	b.l.t	(,%lr)

@@ -19,6 +19,12 @@ bool is_always_needed(const TEMP* temp) {
 
 }  // namespace
 
+bool TEMP_Has_Flags(const TEMP* temp) {
+  return is_always_needed(temp) || temp->reg_bank != REG_BANK_NONE || temp->parameter_reg || temp->argument_reg ||
+         temp->return_reg || temp->vector_reg || temp->mask_reg || temp->func_ptr || temp->real || temp->imaginary ||
+         temp->short_lived;
+}
+
 void TEMP_Table_Init(int capacity) { slot_table_init(temp_table, capacity, TEMP_number_table_pool); }
 void TEMP_Table_Reset() { slot_table_reset(temp_table); }
 
@@ -52,6 +58,10 @@ void TEMP_Remove_Unused() {
 
   for (TEMP* temp : temp_table)
     if (!used[temp->number] && !is_always_needed(temp)) TEMP_Free_Number(temp);
+  TEMP_Renumber();
+}
+
+void TEMP_Renumber() {
   if (TEMP_Live_Count() == 0) TEMP_Table_Reset();
   slot_table_compact(temp_table);
   int number = 0;

@@ -44,7 +44,7 @@ class ScratchLink {
 // A virtual register.
 struct TEMP : VALUE {
   const char* name = nullptr;
-  int32_t number = 0;  // its slot in the routine's temp table; only TEMP_Remove_Unused changes it
+  int32_t number = 0;  // its slot in the routine's temp table; only TEMP_Renumber changes it
 
   REG_BANK reg_bank = REG_BANK_NONE;  // a register fixed beforehand, if any
   int32_t reg_number = 0;
@@ -85,6 +85,9 @@ inline bool VALUE_Is_Vector_Temp(const VALUE* value) {
 }
 inline bool VALUE_Is_Mask_Temp(const VALUE* value) { return VALUE_Is_Temp(value) && VALUE_As_Temp(value)->mask_reg; }
 
+// Whether the temp is anything but a plain scalar value: such a temp is neither split nor dropped.
+bool TEMP_Has_Flags(const TEMP* temp);
+
 // The temps of the routine by number: `for (TEMP* temp : temp_table)`.
 extern slot_table<TEMP> temp_table;
 
@@ -102,5 +105,7 @@ TEMP* TEMP_Get(int number);
 inline int TEMP_Count() { return temp_table.size(); }
 inline int TEMP_Live_Count() { return temp_table.count; }
 
-// Drops the temps that no statement mentions and numbers the rest densely. Temp sets made before are void.
+// Closes the gaps among the numbers. Temp sets made before are void.
+void TEMP_Renumber();
+// The same, after dropping the temps that no statement mentions.
 void TEMP_Remove_Unused();

@@ -1,0 +1,146 @@
+// Removes the statements whose results nobody needs, the branches with one possible target, and the blocks that this
+// leaves empty or out of reach.
+
+#include <vector>
+
+#include "const/const.h"
+#include "il/phase.h"
+#include "p2dcr/dcr.h"
+#include "symtab/rdecl.h"
+#include "tdu/tdu.h"
+
+namespace {
+
+bool is_side_effect_free(const OPER* call) {
+  const RDECL* callee = OPER_Get_Callee(call);
+  return call->args() != ARGS_MEM && callee && callee->dr && callee->nse && callee->ar;
+}
+
+// These are read by more than the statements that name them: by the epilogue, and by whatever runs on the stack.
+bool moves_the_frame(const OPER* op) {
+  const TEMP* dest = VALUE_As_Temp(op->value_in(SLOT_dest));
+  return dest && (dest->stack_ptr || dest->frame_ptr);
+}
+
+void DCR_Mark_Needed(const STAT* root, bit_set* needed, std::vector<const STAT*>& work) {
+  auto mark = [&](const STAT* stat) {
+    if (STAT_Set_Contains(needed, stat)) return;
+    STAT_Set_Add(needed, stat);
+    work.push_back(stat);
+  };
+  mark(root);
+  while (!work.empty()) {
+    const STAT* stat = work.back();
+    work.pop_back();
+    for (const TUSE* use : stat->tuses)
+      for (const TDEF* def : use->reaching_defs) mark(def->stat);
+  }
+}
+
+void remove_unneeded_stats() {
+  bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
+  std::vector<const STAT*> work;
+  for (const STAT* stat : routine_stats())
+    if (DCR_Is_Essential(stat)) DCR_Mark_Needed(stat, needed, work);
+  for (STAT* stat : routine_stats())
+    if (!STAT_Set_Contains(needed, stat)) STAT_Remove(stat);
+  pool_release(STAT_temp_set_pool);
+}
+
+// A 32-bit comparison does not see the upper halves, in which constants of different signedness differ.
+int constants_equal(const OPER* branch) {
+  const VALUE *a = branch->src1(), *b = branch->src2();
+  if (!CONST_Is_Int(a) || !CONST_Is_Int(b)) return CONST_Equal(a, b);
+  const uint64_t difference = CONST_Unsigned_Value(a) ^ CONST_Unsigned_Value(b);
+  const bool narrow = branch->type() == TC_I32 || branch->type() == TC_SI32;
+  return (narrow ? uint32_t(difference) : difference) == 0;
+}
+
+// Where the block's branch always goes; null if that is not known.
+BBLOCK* certain_target(const BBLOCK* block) {
+  const OPER* branch = block->last_stat ? block->last_stat->oper : nullptr;
+  if (!branch || !OPER_Is_Branch(branch) || OPER_Is_Volatile(branch)) return nullptr;
+  BBLOCK *taken = BBLOCK_First_Succ(block), *not_taken = BBLOCK_Second_Succ(block);
+  if (taken == not_taken) return taken;
+
+  if (!branch->is(OP_IF_EQT) || !VALUE_Is_Const(branch->src1()) || !VALUE_Is_Const(branch->src2())) return nullptr;
+  const int equal = constants_equal(branch);
+  if (equal == CONST_UNDECIDED) return nullptr;
+  switch (branch->comparison()) {
+    case CMP_EQ:
+    case CMP_EQNAN: return equal ? taken : not_taken;
+    case CMP_NE:
+    case CMP_NENAN: return equal ? not_taken : taken;
+    default: return nullptr;
+  }
+}
+
+bool fold_branches() {
+  bool folded = false;
+  for (BBLOCK* block : BBLOCK_table) {
+    BBLOCK* target = certain_target(block);
+    if (!target) continue;
+    STAT_Remove(block->last_stat);
+    BBLOCK_Remove_Succs(block);
+    add_flow_edge(block, target);
+    folded = true;
+  }
+  return folded;
+}
+
+void give_back_one_temp() {
+  std::vector<bool> referenced(TEMP_Count());
+  for (const STAT* stat : STAT_table)
+    for (const VALUE* value : stat->oper->values())
+      if (const TEMP* temp = VALUE_As_Temp(value)) referenced[temp->number] = true;
+
+  for (TEMP* temp : temp_table) {
+    if (referenced[temp->number] || TEMP_Has_Flags(temp)) continue;
+    TEMP_Free_Number(temp);
+    return TEMP_Renumber();
+  }
+}
+
+template <class... Groups>
+void remove_groups(Groups... groups) {
+  for (STAT* stat : routine_stats())
+    if (stat->oper->is(groups...)) STAT_Remove(stat);
+  invalidate_data_infos();
+}
+
+}  // namespace
+
+bool DCR_Is_Essential(const STAT* stat) {
+  const OPER* op = stat->oper;
+  if (OPER_Is_Volatile(op)) return true;
+  if (OPER_Is_Call(op)) return !is_side_effect_free(op);
+  if (op->is(OP_NOP)) return false;
+  if (op->is(OP_LVL, OP_SVL) || moves_the_frame(op)) return true;
+  return !op->has(SLOT_dest) && !op->is(OP_SVM);
+}
+
+void DCR_Remove_Dead_Code() {
+  require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
+  require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
+
+  // Folding only takes paths away, so the records stay good enough for marking.
+  do {
+    remove_unneeded_stats();
+    BBLOCK_Remove_Empty();
+  } while (fold_branches());
+
+  BBLOCK_Remove_Unreachable();
+  BBLOCK_Merge_All();
+  give_back_one_temp();
+  invalidate_all_infos();
+}
+
+void DCR_Remove_Assertions() {
+  remove_groups(OP_ASSERT_EQT, OP_ASSERT_REL, OP_ASSERT_EQT_MOD, OP_DERIV_FENCE, OP_DERIV_ASSIGN);
+}
+
+void DCR_Remove_Assertions_Not_Derivations() {
+  remove_groups(OP_ASSERT_EQT, OP_ASSERT_REL, OP_ASSERT_EQT_MOD, OP_DERIV_FENCE);
+}
+
+void DCR_Remove_Derivations() { remove_groups(OP_DERIV_ASSIGN); }

@@ -1,0 +1,23 @@
+// What the peephole phases share. Each is a small rewrite of its own, declared in il/phase.h.
+#pragma once
+
+#include "tdu/tdu.h"
+
+// Set by a rewrite, and cleared before each pass by the phases that repeat.
+inline bool PEEPHOLE_changed = false;
+// Set when a stack allocation, or a store, has left its loop. The phase sequence clears and reads them.
+inline bool PEEPHOLE15_changed = false;
+inline bool PEEPHOLE16_changed = false;
+
+// Live temps, and the records of definitions and uses.
+void PEEPHOLE_Require_Data_Flow();
+
+// Whether each definition of the statement reaches at most one use.
+bool STAT_Defs_Single_Use(const STAT* stat);
+
+// Whether a statement strictly between the two, of one block, defines the value, or reads it.
+bool PEEPHOLE_Defined_Between(const STAT* first, const STAT* last, const VALUE* value);
+bool PEEPHOLE_Used_Between(const STAT* first, const STAT* last, const VALUE* value);
+
+// Turns the statement into a copy of `source` to its destination.
+void PEEPHOLE_Make_Copy(STAT* stat, VALUE* source);

@@ -1,0 +1,141 @@
+// Finds the definitions that reach each use of a temp, and the uses that each definition reaches.
+//
+// Most uses follow a definition in their own block. The others are settled one temp at a time, over just the blocks in
+// which that temp is live, so no set of all definitions is ever kept for a block.
+
+#include <vector>
+
+#include "il/phase.h"
+#include "tdu/tdu.h"
+
+namespace {
+
+// What the blocks show of one temp to each other.
+struct Exposure {
+  std::vector<TUSE*> uses;     // read before their block defines the temp
+  std::vector<STAT*> writers;  // the last statement of each block that defines it
+};
+
+void set_reaching_defs(TUSE* use, Span<TDEF* const> defs) {
+  use->reaching_defs = TDU_New_Array<TDEF>(defs.size());
+  std::copy(defs.begin(), defs.end(), use->reaching_defs.begin());
+}
+
+// Settles the uses that a definition in their block reaches, and returns the rest by temp number.
+std::vector<Exposure> link_within_blocks() {
+  std::vector<Exposure> exposures(TEMP_Count());
+  std::vector<STAT*> last_writer(TEMP_Count());
+  std::vector<TDEF*> defs;
+
+  for (BBLOCK* block : BBLOCK_table) {
+    for (STAT* stat : block->stats()) {
+      for (TUSE* use : stat->tuses) {
+        const int temp = VALUE_As_Temp(use->value())->number;
+        const STAT* writer = last_writer[temp];
+        if (!writer || writer->bblock != block) {
+          exposures[temp].uses.push_back(use);
+          continue;
+        }
+        defs.clear();
+        for (TDEF* def : writer->tdefs)
+          if (def->value() == use->value()) defs.insert(defs.begin(), def);
+        set_reaching_defs(use, defs);
+      }
+      for (const TDEF* def : stat->tdefs) last_writer[VALUE_As_Temp(def->value())->number] = stat;
+    }
+    for (STAT* stat : block->stats()) {
+      for (const TDEF* def : stat->tdefs) {
+        const int temp = VALUE_As_Temp(def->value())->number;
+        if (last_writer[temp] == stat) exposures[temp].writers.push_back(stat);
+      }
+    }
+  }
+  return exposures;
+}
+
+class GlobalReach {
+ public:
+  void link(const TEMP* temp, const Exposure& exposure) {
+    for (STAT* writer : exposure.writers) facts(writer->bblock) = {temp, writer};
+    mark_live_blocks(temp, exposure);
+    for (TDEF* def : temp->defining_tdefs) {
+      const BBLOCK* block = def->stat->bblock;
+      if (block && facts(block).temp == temp && facts(block).writer == def->stat) spread(temp, def);
+    }
+    for (TUSE* use : exposure.uses) set_reaching_defs(use, arrivals_[use->stat->bblock->number]);
+    for (TUSE* use : exposure.uses) arrivals_[use->stat->bblock->number].clear();
+  }
+
+ private:
+  struct BlockFacts {
+    const TEMP* temp = nullptr;  // the other fields hold only for this temp
+    const STAT* writer = nullptr;
+    bool live_in = false;
+    bool has_exposed_use = false;
+    const TDEF* visited_by = nullptr;
+  };
+
+  BlockFacts& facts(const BBLOCK* block) { return facts_[block->number]; }
+
+  void mark_live_in(const TEMP* temp, const BBLOCK* block) {
+    if (facts(block).temp != temp) facts(block) = {temp};
+    if (!std::exchange(facts(block).live_in, true)) work_.push_back(block);
+  }
+
+  void mark_live_blocks(const TEMP* temp, const Exposure& exposure) {
+    for (const TUSE* use : exposure.uses) {
+      mark_live_in(temp, use->stat->bblock);
+      facts(use->stat->bblock).has_exposed_use = true;
+    }
+    while (!work_.empty())
+      for (const BBLOCK* pred : take_work()->preds)
+        if (facts(pred).temp != temp || !facts(pred).writer) mark_live_in(temp, pred);
+  }
+
+  void spread(const TEMP* temp, TDEF* def) {
+    work_.push_back(def->stat->bblock);
+    while (!work_.empty()) {
+      for (const BBLOCK* succ : take_work()->succs) {
+        BlockFacts& reached = facts(succ);
+        if (reached.temp != temp || !reached.live_in || std::exchange(reached.visited_by, def) == def) continue;
+        if (reached.has_exposed_use) arrivals_[succ->number].push_back(def);
+        if (!reached.writer) work_.push_back(succ);
+      }
+    }
+  }
+
+  const BBLOCK* take_work() {
+    const BBLOCK* block = work_.back();
+    work_.pop_back();
+    return block;
+  }
+
+  std::vector<BlockFacts> facts_{size_t(BBLOCK_Count())};
+  std::vector<std::vector<TDEF*>> arrivals_{size_t(BBLOCK_Count())};
+  std::vector<const BBLOCK*> work_;
+};
+
+}  // namespace
+
+void TDEF_Compute_Reaching_Tdefs() {
+  require_phase_info(INFO_DFO_Compute);
+  require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
+  require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
+
+  const std::vector<Exposure> exposures = link_within_blocks();
+  GlobalReach reach;
+  for (const TEMP* temp : temp_table)
+    if (!exposures[temp->number].uses.empty()) reach.link(temp, exposures[temp->number]);
+}
+
+void TUSE_Compute_Reaching_Tuses() {
+  require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
+  require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
+
+  std::vector<int> counts(TDEF_Set_Size());
+  for (const TUSE* use : TUSE_table)
+    for (const TDEF* def : use->reaching_defs) ++counts[def->number];
+  for (TDEF* def : TDEF_table) def->reached_uses = TDU_New_Array<TUSE>(std::exchange(counts[def->number], 0));
+  for (TUSE* use : TUSE_table)
+    for (TDEF* def : use->reaching_defs) def->reached_uses[counts[def->number]++] = use;
+}

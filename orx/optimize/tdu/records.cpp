@@ -1,0 +1,93 @@
+// Makes a record for every definition and use of a temp, and lists them by temp.
+
+#include "il/phase.h"
+#include "tdu/tdu.h"
+
+namespace {
+
+constexpr int least_table_capacity = 400;
+
+template <class Record>
+Record* create(slot_table<Record>& table, STAT* stat, VALUE** slot) {
+  Record* record = pool_new<Record>(TDU_work_pool);
+  record->number = slot_table_add(table, record);
+  record->stat = stat;
+  record->slot = slot;
+  return record;
+}
+
+template <class Record>
+Record* record_at(Span<Record*> records, VALUE* const* slot) {
+  for (Record* record : records)
+    if (record->slot == slot) return record;
+  return nullptr;
+}
+
+template <class Record>
+Span<Record*> records_for_temps(slot_table<Record>& table, STAT* stat, OperandRange operands) {
+  int count = 0;
+  for (const VALUE* value : operands) count += VALUE_Is_Temp(value);
+  Span<Record*> records = TDU_New_Array<Record>(count);
+  count = 0;
+  for (VALUE*& value : operands)
+    if (VALUE_Is_Temp(value)) records[count++] = create(table, stat, &value);
+  return records;
+}
+
+}  // namespace
+
+TDEF* TDEF_Create(STAT* stat, VALUE** slot) { return create(TDEF_table, stat, slot); }
+TUSE* TUSE_Create(STAT* stat, VALUE** slot) { return create(TUSE_table, stat, slot); }
+void TDEF_Free(TDEF* def) { slot_table_remove(TDEF_table, def->number); }
+void TUSE_Free(TUSE* use) { slot_table_remove(TUSE_table, use->number); }
+
+TUSE* STAT_Tuse_At(const STAT* stat, VALUE* const* slot) { return record_at(stat->tuses, slot); }
+TDEF* STAT_Tdef_At(const STAT* stat, VALUE* const* slot) { return record_at(stat->tdefs, slot); }
+
+void STAT_Create_Tdefs_And_Tuses(STAT* stat) {
+  stat->tuses = records_for_temps(TUSE_table, stat, stat->oper->uses());
+  stat->tdefs = records_for_temps(TDEF_table, stat, stat->oper->defs());
+}
+
+void require_def_use_chains() {
+  require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
+  require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
+  require_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
+}
+
+void TDU_Reset() {
+  const int capacity = std::max(STAT_Count(), least_table_capacity);
+  slot_table_init(TDEF_table, capacity, TDU_table_pool);
+  slot_table_init(TUSE_table, capacity, TDU_table_pool);
+}
+
+void TDU_Create_Tdefs_And_Tuses() {
+  // These point to the records that are about to die.
+  invalidate_phase_info(INFO_TDU_Collect_Defining_Tdefs);
+  invalidate_phase_info(INFO_TDU_Collect_Using_Tdefs);
+
+  pool_rewind(TDU_work_pool);
+  slot_table_reset(TDEF_table);
+  slot_table_reset(TUSE_table);
+  for (STAT* stat : STAT_table) STAT_Create_Tdefs_And_Tuses(stat);
+}
+
+void TDU_Collect_Defining_Tdefs() {
+  require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
+  pool_rewind(TDEF_defining_list_pool);
+  for (TEMP* temp : temp_table) temp->defining_tdefs = {};
+  for (TDEF* def : TDEF_table) LIST_Push(VALUE_As_Temp(def->value())->defining_tdefs, def, TDEF_defining_list_pool);
+}
+
+void TDU_Collect_Using_Tdefs() {
+  require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
+  pool_rewind(TDEF_using_list_pool);
+  for (TEMP* temp : temp_table) temp->using_tdefs = {};
+  for (TDEF* def : TDEF_table) {
+    for (VALUE* value : def->stat->oper->uses()) {
+      TEMP* temp = VALUE_As_Temp(value);
+      if (temp && (temp->using_tdefs.empty() || temp->using_tdefs.front() != def))
+        LIST_Push(temp->using_tdefs, def, TDEF_using_list_pool);
+    }
+  }
+}

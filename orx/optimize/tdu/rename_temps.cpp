@@ -1,0 +1,62 @@
+// Gives each web of a temp, the definitions and uses that reach one another, a temp of its own.
+
+#include <vector>
+
+#include "il/phase.h"
+#include "symtab/names.h"
+#include "tdu/tdu.h"
+
+namespace {
+
+int new_temp_count = 0;
+
+class Renamer {
+ public:
+  void rename_web_of(TDEF* first) {
+    if (def_seen_[first->number]) return;
+    name_ = name_for_web(VALUE_As_Temp(first->value()));
+    add(first);
+    while (!work_.empty()) {
+      const TDEF* def = work_.back();
+      work_.pop_back();
+      *def->slot = name_;
+      for (const TUSE* use : def->reached_uses) add(use);
+      // An operand that is both read and written can have only one name.
+      add(STAT_Tuse_At(def->stat, def->slot));
+    }
+  }
+
+ private:
+  TEMP* name_for_web(TEMP* temp) {
+    if (TEMP_Has_Flags(temp) || !std::exchange(temp_taken_[temp->number], true)) return temp;
+    return TEMP_Create(temp->dtype, SYMTAB_Make_Qualified_Name(temp->name, "tren", ++new_temp_count));
+  }
+
+  void add(const TDEF* def) {
+    if (def && !std::exchange(def_seen_[def->number], true)) work_.push_back(def);
+  }
+
+  void add(const TUSE* use) {
+    if (!use || std::exchange(use_seen_[use->number], true)) return;
+    *use->slot = name_;
+    for (const TDEF* def : use->reaching_defs) add(def);
+    add(STAT_Tdef_At(use->stat, use->slot));
+  }
+
+  TEMP* name_ = nullptr;
+  std::vector<const TDEF*> work_;
+  std::vector<char> temp_taken_ = std::vector<char>(TEMP_Count());
+  std::vector<char> def_seen_ = std::vector<char>(TDEF_Set_Size());
+  std::vector<char> use_seen_ = std::vector<char>(TUSE_Set_Size());
+};
+
+}  // namespace
+
+void TREN_Reset() { new_temp_count = 0; }
+
+void TREN_Rename_Temps() {
+  require_def_use_chains();
+  Renamer renamer;
+  for (TDEF* def : TDEF_table) renamer.rename_web_of(def);
+  invalidate_data_infos();
+}

@@ -1,0 +1,87 @@
+// The records of definitions and uses (il/def_use.h): how to ask for them, read them, and keep them current.
+//
+// They all die when TDU_Create_Tdefs_And_Tuses runs again. A phase that changes statements either edits the records to
+// match, or ends with invalidate_data_infos().
+#pragma once
+
+#include <algorithm>
+
+#include "const/value.h"
+#include "il/flow_graph.h"
+#include "p2mem/p2mem.h"
+
+// The records, with what reaches what in both directions.
+void require_def_use_chains();
+
+// ---- Questions. Those that return a record give null when there is none, or more than one.
+
+inline TDEF* TUSE_Only_Def(const TUSE* use) { return use->reaching_defs.size() == 1 ? use->reaching_defs[0] : nullptr; }
+inline TUSE* TDEF_Only_Use(const TDEF* def) { return def->reached_uses.size() == 1 ? def->reached_uses[0] : nullptr; }
+
+// The record of one operand, as in `STAT_Tuse_At(stat, &stat->oper->src1())`.
+TUSE* STAT_Tuse_At(const STAT* stat, VALUE* const* slot);
+TDEF* STAT_Tdef_At(const STAT* stat, VALUE* const* slot);
+
+// ---- Editing. A new record has its number, but is in no array.
+
+TDEF* TDEF_Create(STAT* stat, VALUE** slot);
+TUSE* TUSE_Create(STAT* stat, VALUE** slot);
+void TDEF_Free(TDEF* def);
+void TUSE_Free(TUSE* use);
+
+// Gives the statement fresh records for all its operands, which reach nothing.
+void STAT_Create_Tdefs_And_Tuses(STAT* stat);
+
+// The arrays of a statement or of a record.
+template <class Record>
+Span<Record*> TDU_New_Array(int count) {
+  return {count ? pool_new_array<Record*>(TDU_work_pool, count) : nullptr, size_t(count)};
+}
+
+template <class Record>
+void TDU_Resize_Array(Span<Record*>& array, int count) {
+  Record** data = array.data();
+  if (count > array.size()) data = pool_grow_array(TDU_work_pool, data, array.size(), count);
+  array = {count ? data : nullptr, size_t(count)};
+}
+
+template <class Record>
+void TDU_Append(Span<Record*>& array, Record* record) {
+  TDU_Resize_Array(array, array.size() + 1);
+  array.back() = record;
+}
+
+template <class Record>
+void TDU_Remove(Span<Record*>& array, const Record* record) {
+  TDU_Resize_Array(array, std::remove(array.begin(), array.end(), record) - array.begin());
+}
+
+// Both sides of "def reaches use".
+inline void TDU_Link(TDEF* def, TUSE* use) {
+  TDU_Append(def->reached_uses, use);
+  TDU_Append(use->reaching_defs, def);
+}
+inline void TDU_Unlink(TDEF* def, TUSE* use) {
+  TDU_Remove(def->reached_uses, use);
+  TDU_Remove(use->reaching_defs, def);
+}
+
+// ---- Numbers and sets. A set is a bit_set in TDEF_temp_set_pool, TDEF_rtc_set_pool or TUSE_temp_set_pool; walk one
+// with `TDEF_table.members(set)`.
+
+inline int TDEF_Set_Size() { return TDEF_table.size(); }
+inline int TUSE_Set_Size() { return TUSE_table.size(); }
+
+// Null for a number that is free or out of range.
+inline TDEF* TDEF_Get(int number) { return number >= 0 && number < TDEF_Set_Size() ? TDEF_table[number] : nullptr; }
+inline TUSE* TUSE_Get(int number) { return number >= 0 && number < TUSE_Set_Size() ? TUSE_table[number] : nullptr; }
+
+inline bit_set* TDEF_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(TDEF_Set_Size(), pool); }
+inline void TDEF_Set_Add(bit_set* set, const TDEF* def) { BITSET_Add(set, def->number); }
+inline void TDEF_Set_Remove(bit_set* set, const TDEF* def) { BITSET_Remove(set, def->number); }
+inline bool TDEF_Set_Contains(const bit_set* set, const TDEF* def) { return BITSET_Member(set, def->number); }
+inline TDEF* TDEF_Set_First(const bit_set* set) { return TDEF_Get(BITSET_First(set)); }
+
+inline bit_set* TUSE_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(TUSE_Set_Size(), pool); }
+inline void TUSE_Set_Add(bit_set* set, const TUSE* use) { BITSET_Add(set, use->number); }
+inline bool TUSE_Set_Contains(const bit_set* set, const TUSE* use) { return BITSET_Member(set, use->number); }

@@ -30,6 +30,16 @@ Tool* QXToolChain::buildLinker() const { return new tools::QXGnuLinker(*this); }
 
 Tool* QXToolChain::buildStaticLibTool() const { return new tools::QXArchiver(*this); }
 
+// The installed clang was configured with defaults for the host, which it would prefer to ours.
+ToolChain::RuntimeLibType QXToolChain::GetRuntimeLibType(const ArgList& args) const {
+  return args.hasArg(OPT_rtlib_EQ) ? ToolChain::GetRuntimeLibType(args) : GetDefaultRuntimeLibType();
+}
+
+ToolChain::UnwindLibType QXToolChain::GetUnwindLibType(const ArgList& args) const {
+  if (args.hasArg(OPT_unwindlib_EQ)) return ToolChain::GetUnwindLibType(args);
+  return GetRuntimeLibType(args) == RLT_Libgcc ? UNW_Libgcc : UNW_None;
+}
+
 // Returns whether the variable is set. Empty pieces of it count as directories.
 bool QXToolChain::addIncludesFromEnvironment(const char* variable, const ArgList& args, ArgStringList& line) {
   const llvm::Optional<std::string> path = llvm::sys::Process::GetEnv(variable);

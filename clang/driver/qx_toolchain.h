@@ -23,6 +23,8 @@ class QXToolChain : public ToolChain {
   llvm::ExceptionHandling GetExceptionModel(const ArgList&) const override { return llvm::ExceptionHandling::SjLj; }
   CXXStdlibType GetCXXStdlibType(const ArgList&) const override { return CST_Libcxx; }
 
+  RuntimeLibType GetRuntimeLibType(const ArgList& args) const override;
+  UnwindLibType GetUnwindLibType(const ArgList& args) const override;
   void AddClangSystemIncludeArgs(const ArgList& args, ArgStringList& line) const override;
   void AddClangCXXStdlibIncludeArgs(const ArgList& args, ArgStringList& line) const override;
   void addClangTargetOptions(const ArgList& args, ArgStringList& line, Action::OffloadKind) const override;

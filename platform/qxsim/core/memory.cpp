@@ -59,7 +59,6 @@ uint8_t* Memory::map(uint64_t address, uint64_t size, unsigned access) {
   if (mprotect(base_ + host_begin, address + size - host_begin, PROT_READ | PROT_WRITE) != 0) throw Fault(failure);
 
   const uint64_t begin = round_down(address, kPage), end = round_up(address + size, kPage);
-  std::for_each(pages_ + begin / kPage, pages_ + end / kPage, [access](uint8_t& bits) { bits |= access; });
   for (Access bit : {kRead, kWrite, kExecute})
     if (access & bit) add_run(runs_[__builtin_ctz(bit)], begin, end);
   return base_ + address;
@@ -77,8 +76,11 @@ uint64_t Memory::bytes_left(uint64_t address, Access access) const {
   return run.end ? run.end - address : 0;
 }
 
-uint8_t* Memory::find_across_pages(uint64_t address, uint64_t size, Access access) const {
-  return size <= bytes_left(address, access) ? base_ + address % kSize : nullptr;
+uint8_t* Memory::find_in_runs(uint64_t address, uint64_t size, Access access) const {
+  if (size == 0) return base_ + address % kSize;
+  if (size > bytes_left(address, access)) return nullptr;
+  pages_[address / kPage] |= access;
+  return base_ + address;
 }
 
 const char* Memory::string(uint64_t address) const {

@@ -1,5 +1,5 @@
 // The simulated program's address space. It is one reserved range of the host's, so that what is contiguous for the
-// program is contiguous for the host and a pointer into it stays valid; a table of pages says what may be touched.
+// program is contiguous for the host and a pointer into it stays valid; runs of pages say what may be touched.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,7 @@ class Memory {
   uint8_t* find(uint64_t address, uint64_t size, Access access) const {
     const uint64_t page = address / kPage;
     if (address < kSize && size <= kPage - address % kPage && (pages_[page] & access)) return base_ + address;
-    return find_across_pages(address, size, access);
+    return find_in_runs(address, size, access);
   }
 
   // Likewise, but faults in place of giving null.
@@ -75,12 +75,12 @@ class Memory {
   uint64_t address_of(const void* host) const { return static_cast<const uint8_t*>(host) - base_; }
 
  private:
-  uint8_t* find_across_pages(uint64_t address, uint64_t size, Access access) const;
+  uint8_t* find_in_runs(uint64_t address, uint64_t size, Access access) const;
   [[noreturn]] void refuse(uint64_t address, uint64_t size, Access access) const;
 
   uint8_t* base_;
-  uint8_t* pages_;                        // the `Access` bits of each page
-  std::map<uint64_t, uint64_t> runs_[3];  // the same as begin -> end, for each bit
+  std::map<uint64_t, uint64_t> runs_[3];  // begin -> end, for each `Access` bit
+  uint8_t* pages_;                        // the bits that each page has been found to have; none is ever taken away
 };
 
 }  // namespace qx

@@ -9,6 +9,7 @@ namespace qxld {
 namespace {
 
 constexpr unsigned kMaxSegments = 4;  // code, constants, data, and the image of thread-local data
+constexpr uint64_t kMaxFileSize = uint64_t{1} << 34;
 constexpr long kNoPriority = 65536;
 
 struct RoutineArray {
@@ -179,6 +180,7 @@ void lay_out(Link& link) {
     output->file_offset = align_up(file_size, output->alignment);
     file_size = output->file_offset + output->size;
   }
+  if (file_size > kMaxFileSize) throw LinkError("the executable would be too large");
   link.image.resize(file_size);
 }
 

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     relocate(link);
     remove_output(link.options.output);
     write_executable(link);
-  } catch (const qxld::LinkError& error) {
+  } catch (const std::exception& error) {
     std::istringstream lines(error.what());
     for (std::string line; std::getline(lines, line);) std::cerr << "qxld: error: " << line << '\n';
     if (output_is_known) remove_output(link.options.output);

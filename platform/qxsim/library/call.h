@@ -5,16 +5,14 @@
 #include <tuple>
 #include <type_traits>
 
+#include "core/arithmetic.h"
 #include "library/process.h"
 
 namespace qx {
 
-// QX's `long double`.
 #ifdef __SIZEOF_FLOAT128__
-using Quad = __float128;
 using ComplexQuad = _Complex __float128;
 #else
-using Quad = long double;
 using ComplexQuad = _Complex long double;
 #endif
 
@@ -31,14 +29,6 @@ template <class T>
 struct Pair {
   T first, second;
 };
-
-template <class To, class From>
-To bits_as(From from) {
-  static_assert(sizeof(To) == sizeof(From));
-  To to;
-  std::memcpy(&to, &from, sizeof to);
-  return to;
-}
 
 // Variable arguments, read from their memory slots. As a parameter it stands for a `va_list`.
 struct VaList {
@@ -101,17 +91,13 @@ class Call {
       return take_object<std::remove_pointer_t<T>>();
     } else if constexpr (kIsComplex<T>) {
       using Part = std::decay_t<decltype(__real__ T())>;
-      return bits_as<T>(Pair<Part>{take<Part>(), take<Part>()});
+      return bit_cast<T>(Pair<Part>{take<Part>(), take<Part>()});
     } else if constexpr (std::is_same_v<T, Quad>) {
       slot_ += slot_ % 2 + 2;
-      return bits_as<Quad>(Pair<uint64_t>{slots_[slot_ - 1], slots_[slot_ - 2]});
-    } else if constexpr (std::is_same_v<T, double>) {
-      return bits_as<double>(slots_[slot_++]);
-    } else if constexpr (std::is_same_v<T, float>) {
-      return bits_as<float>(uint32_t(slots_[slot_++] >> 32));
+      return bit_cast<Quad>(Pair<uint64_t>{slots_[slot_ - 1], slots_[slot_ - 2]});
     } else {
-      static_assert(std::is_integral_v<T>);
-      return T(slots_[slot_++]);
+      static_assert(std::is_arithmetic_v<T>);
+      return from_register<T>(slots_[slot_++]);
     }
   }
 
@@ -134,16 +120,12 @@ class Call {
       give(__real__ value);
       give(__imag__ value);
     } else if constexpr (std::is_same_v<T, Quad>) {
-      auto [lower, upper] = bits_as<Pair<uint64_t>>(value);
+      auto [lower, upper] = bit_cast<Pair<uint64_t>>(value);
       give(upper);
       give(lower);
-    } else if constexpr (std::is_same_v<T, double>) {
-      give(bits_as<uint64_t>(value));
-    } else if constexpr (std::is_same_v<T, float>) {
-      give(uint64_t{bits_as<uint32_t>(value)} << 32);
-      results_are_float = true;
-    } else if constexpr (std::is_integral_v<T>) {
-      results[result_count++] = value;
+    } else if constexpr (std::is_arithmetic_v<T>) {
+      results[result_count++] = to_register(value);
+      results_are_float = std::is_same_v<T, float>;
     } else {
       give(value.first);
       give(value.second);

@@ -7,7 +7,6 @@
 namespace qx {
 namespace {
 
-constexpr uint64_t kLowerHalf = 0xffffffff;
 constexpr unsigned kMask = 1, kUpperMask = 2, kLowerMask = 3;
 constexpr uint16_t kMaskPair = registers(kUpperMask, kLowerMask);
 constexpr unsigned kMaxOperands = 4;

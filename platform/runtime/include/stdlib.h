@@ -1,8 +1,9 @@
 /* Numbers from text, the heap, the end of the program, sorting. */
 #pragma once
 
-#include <bits/common.h>
 #include <alloca.h>
+#include <bits/common.h>
+#include <bits/timeval.h>
 
 __BEGIN_DECLS
 

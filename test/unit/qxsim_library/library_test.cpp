@@ -9,8 +9,8 @@
 namespace qx {
 namespace {
 
-uint64_t bits(double value) { return bits_as<uint64_t>(value); }
-uint64_t halves(float upper, float lower) { return bits_as<uint64_t>(Pair<float>{lower, upper}); }
+uint64_t bits(double value) { return bit_cast<uint64_t>(value); }
+uint64_t halves(float upper, float lower) { return bit_cast<uint64_t>(Pair<float>{lower, upper}); }
 
 class LibraryTest : public testing::Test {
  protected:

@@ -1,5 +1,6 @@
 // The fixed sequence of phases that takes a routine from IL-1 to assembly text.
 
+#include "analysis/live_temps.h"
 #include "const/value.h"
 #include "disamb/alias.h"
 #include "dump_graph/dump_graph.h"
@@ -81,7 +82,12 @@ void expand_operations() {
 
 void compute_final_live_temps() {
   show_graph(P2OPT_show_graph_pre_final_lt_compute, "pre-final-lt-compute");
+  if (!P2OPT_lt_compute_phase3) return require_phase_info(INFO_LT_Compute);
+
+  scoped_value short_lived(LT_short_lived_mode, P2OPT_reuse_short_lived_temps);
+  P2OPT_lt_remove_vector_read_written_from_live_in = true;
   require_phase_info(INFO_LT_Compute);
+  P2OPT_lt_remove_vector_read_written_from_live_in = false;
 }
 
 void expand_to_il3() {

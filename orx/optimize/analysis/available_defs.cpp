@@ -1,0 +1,98 @@
+// Computes the definitions that are available at the start of each block.
+
+#include "analysis/available_defs.h"
+
+#include "const/value.h"
+#include "il/dominators.h"
+#include "il/phase.h"
+#include "p2mem/p2mem.h"
+
+namespace {
+
+// Lists rather than sets: a block touches few of the routine's temps.
+struct BlockEffect {
+  std::vector<const TEMP*> written;
+  std::vector<const TDEF*> generated;  // its own definitions that still hold at its end
+};
+
+void remove_all(bit_set* set, LIST<TDEF*> tdefs) {
+  for (const TDEF* tdef : tdefs) BITSET_Remove(set, tdef->number);
+}
+
+// `writer` holds for each temp the last block in which this walk has met a definition of it.
+BlockEffect effect_of(const BBLOCK* block, std::vector<const BBLOCK*>& writer) {
+  auto is_written = [&](const VALUE* value) {
+    return VALUE_Is_Temp(value) && writer[VALUE_As_Temp(value)->number] == block;
+  };
+  BlockEffect effect;
+  for (const STAT* stat : block->reversed_stats()) {
+    const size_t generated_later = effect.generated.size();
+    for (const TDEF* tdef : stat->tdefs) {
+      const TEMP* temp = VALUE_As_Temp(tdef->value());
+      if (!temp || is_written(temp)) continue;
+      writer[temp->number] = block;
+      effect.written.push_back(temp);
+      effect.generated.push_back(tdef);
+    }
+    for (const VALUE* operand : stat->oper->uses())
+      if (is_written(operand)) effect.generated.resize(generated_later);
+  }
+  return effect;
+}
+
+void carry_to_end(bit_set* out, const BBLOCK* block, const BlockEffect& effect) {
+  BITSET_Assign(out, block->rtc_in);
+  for (const TEMP* temp : effect.written) {
+    remove_all(out, temp->defining_tdefs);
+    remove_all(out, temp->using_tdefs);
+  }
+  for (const TDEF* tdef : effect.generated) BITSET_Add(out, tdef->number);
+}
+
+}  // namespace
+
+void RTC_Compute() {
+  require_phase_info(INFO_DFO_Compute);
+  require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
+  require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
+  require_phase_info(INFO_TDU_Collect_Using_Tdefs);
+  pool_rewind(TDEF_rtc_set_pool);
+
+  const int size = TDEF_table.size();
+  for (BBLOCK* block : BBLOCK_table) block->rtc_in = BITSET_New_Full(size, TDEF_rtc_set_pool);
+  for (BBLOCK* entry : entry_bblocks) BITSET_Clear(entry->rtc_in);
+
+  std::vector<const BBLOCK*> writer(TEMP_Count());
+  std::vector<BlockEffect> effects(BBLOCK_Count());
+  std::vector<bit_set*> outs(BBLOCK_Count());
+  for (const BBLOCK* block : BBLOCK_table) {
+    effects[block->number] = effect_of(block, writer);
+    outs[block->number] = BITSET_New_Empty(size, TDEF_temp_set_pool);
+    carry_to_end(outs[block->number], block, effects[block->number]);
+  }
+
+  for (bool changed = true; std::exchange(changed, false);) {
+    for (BBLOCK* block : dfo_bblocks()) {
+      bool shrank = false;
+      for (const BBLOCK* pred : block->preds) shrank |= BITSET_Intersect(block->rtc_in, outs[pred->number]);
+      if (shrank) carry_to_end(outs[block->number], block, effects[block->number]);
+      changed |= shrank;
+    }
+  }
+  pool_release(TDEF_temp_set_pool);
+}
+
+void RTC_Step_Over(bit_set* available, const STAT* stat) {
+  for (const TDEF* tdef : stat->tdefs)
+    if (const TEMP* temp = VALUE_As_Temp(tdef->value())) remove_all(available, temp->defining_tdefs);
+  for (const TDEF* tdef : stat->tdefs) BITSET_Add(available, tdef->number);
+  for (const TDEF* tdef : stat->tdefs)
+    if (const TEMP* temp = VALUE_As_Temp(tdef->value())) remove_all(available, temp->using_tdefs);
+}
+
+bit_set* RTC_Before_Stat(bit_set* result, const STAT* stat) {
+  BITSET_Assign(result, stat->bblock->rtc_in);
+  for (const STAT* before = stat->bblock->first_stat; before != stat; before = before->next)
+    RTC_Step_Over(result, before);
+  return result;
+}

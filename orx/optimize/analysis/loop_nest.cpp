@@ -1,0 +1,125 @@
+// Finds the loops of the routine from the back edges of the depth-first order, and arranges them as a tree.
+
+#include "analysis/loop_nest.h"
+
+#include "il/directive_text.h"
+#include "il/dominators.h"
+#include "il/phase.h"
+#include "oper/construct.h"
+#include "p2mem/levels.h"
+#include "p2mem/p2mem.h"
+#include "source_info/position.h"
+
+namespace {
+
+bool is_back_edge(const BBLOCK* from, const BBLOCK* to) {
+  return from == to ? !BBLOCK_Is_Empty(to) : from->dfo_number > to->dfo_number;
+}
+
+QLOOP* append_loop(BBLOCK* header) {
+  QLOOP* loop = pool_new<QLOOP>(level_pools[ROUTINE_LEVEL]);
+  loop->header = header;
+  for (bit_set** set : {&loop->entrances, &loop->back_edges, &loop->exits, &loop->bblocks})
+    *set = BBLOCK_Set_New_Empty(BBLOCK_qloop_set_pool);
+  loop->prev = std::exchange(QLOOP_last, loop);
+  (loop->prev ? loop->prev->next : QLOOP_first) = loop;
+  return loop;
+}
+
+// The body is what reaches a back edge without passing a block that comes before the header.
+void collect_body(QLOOP* loop, std::vector<BBLOCK*> work) {
+  for (const BBLOCK* latch : work) BBLOCK_Set_Add(loop->back_edges, latch);
+  while (!work.empty()) {
+    BBLOCK* block = work.back();
+    work.pop_back();
+    if (loop->contains(block)) continue;
+    BBLOCK_Set_Add(loop->bblocks, block);
+    block->qloop = loop;
+    for (BBLOCK* pred : block->preds)
+      if (pred->dfo_number >= loop->header->dfo_number) work.push_back(pred);
+  }
+}
+
+BBLOCK* find_pre_header(const QLOOP* loop) {
+  BBLOCK* entering = nullptr;
+  for (BBLOCK* pred : loop->header->preds) {
+    if (loop->contains(pred)) continue;
+    if (entering || BBLOCK_Is_Closed(pred)) return nullptr;
+    entering = pred;
+  }
+  return entering;
+}
+
+void find_border(QLOOP* loop) {
+  for (const BBLOCK* block : loop->blocks()) {
+    for (const BBLOCK* pred : block->preds)
+      if (!loop->contains(pred)) BBLOCK_Set_Add(loop->entrances, block);
+    for (const BBLOCK* succ : block->succs)
+      if (!loop->contains(succ)) BBLOCK_Set_Add(loop->exits, block);
+  }
+}
+
+// Pushing from the last loop to the first leaves each level in the order of the headers.
+void link_tree() {
+  QLOOP* outermost = nullptr;
+  for (QLOOP* loop : routine_qloops_reversed())
+    loop->next_sibling = std::exchange(loop->parent ? loop->parent->first_child : outermost, loop);
+}
+
+template <class Stats>
+POSITION* first_position(Stats stats) {
+  for (const STAT* stat : stats)
+    if (POSITION_Is_Known(stat->oper->position)) return stat->oper->position;
+  return nullptr;
+}
+
+POSITION* position_of(const QLOOP* loop) {
+  if (loop->pre_header)
+    if (POSITION* position = first_position(loop->pre_header->stats())) return position;
+  for (const BBLOCK* latch : BBLOCK_table.members(loop->back_edges))
+    if (POSITION* position = first_position(latch->reversed_stats())) return position;
+  for (const BBLOCK* block : loop->blocks())
+    if (POSITION* position = first_position(block->stats())) return position;
+  return UNKNOWN_POSITION;
+}
+
+}  // namespace
+
+void QLOOP_Compute() {
+  require_phase_info(INFO_DFO_Compute);
+  pool_rewind(BBLOCK_qloop_set_pool);
+  QLOOP_first = QLOOP_last = nullptr;
+  for (BBLOCK* block : BBLOCK_table) block->qloop = nullptr;
+
+  // An enclosing loop is met first, so each block ends up with the innermost.
+  for (BBLOCK* header : dfo_bblocks()) {
+    std::vector<BBLOCK*> latches;
+    for (BBLOCK* pred : header->preds)
+      if (is_back_edge(pred, header)) latches.push_back(pred);
+    if (latches.empty()) continue;
+
+    QLOOP* loop = append_loop(header);
+    loop->parent = header->qloop;
+    collect_body(loop, std::move(latches));
+    loop->pre_header = find_pre_header(loop);
+    find_border(loop);
+  }
+  link_tree();
+}
+
+void QLOOP_Destroy() {
+  for (QLOOP* loop : routine_qloops()) pool_delete(level_pools[ROUTINE_LEVEL], loop);
+  QLOOP_first = QLOOP_last = nullptr;
+}
+
+STAT* QLOOP_Find_Loop_Begin(const QLOOP* loop) {
+  for (STAT* stat : loop->header->stats())
+    if (stat->oper->is(OP_LOOP_BEGIN)) return stat;
+  return nullptr;
+}
+
+STAT* QLOOP_New_Loop_Begin(const QLOOP* loop) {
+  OPER* op = OPER_New_Loop_Begin(get_default_loop_directives());
+  op->position = position_of(loop);
+  return new_stat(op);
+}

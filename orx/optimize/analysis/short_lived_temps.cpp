@@ -1,0 +1,107 @@
+// Most temps are defined once and die in the same block. All blocks can share a few of those, which keeps the code
+// generator's sets and tables small.
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "analysis/live_temps.h"
+#include "il/phase.h"
+#include "option/settings.h"
+#include "p2mem/p2mem.h"
+#include "util/streams.h"
+
+namespace {
+
+bool has_fixed_role(const TEMP* temp) {
+  return temp->frame_ptr || temp->stack_ptr || temp->linkage_reg || temp->vreg || temp->global_frame_ptr;
+}
+
+// One temp can stand in for another of the same kind.
+auto kind_of(const TEMP* t) {
+  return std::tuple(t->dtype, t->reg_bank, t->reg_number, t->parameter_reg, t->argument_reg, t->return_reg,
+                    t->vector_reg, t->mask_reg, t->func_ptr, t->real, t->imaginary);
+}
+
+bool results_may_be_short_lived(const OPER* op) {
+  if (OPER_Is_Entry(op) || (OPER_Is_Call(op) && op->results().size() > 1)) return false;
+  return !op->has(OPER_PROP_UPDATES_DEST) || P2OPT_lt_reuse_short_lived_read_written;
+}
+
+bit_set* find_short_lived_temps() {
+  std::vector<const BBLOCK*> home(TEMP_Count());
+  std::vector<bool> ruled_out(TEMP_Count());
+  for (const STAT* stat : routine_stats()) {
+    const OPER* op = stat->oper;
+    // A read above the definition sees the value of the loop's last trip, which has left the block.
+    for (VALUE*& value : op->uses()) {
+      const TEMP* temp = VALUE_As_Temp(value);
+      const bool is_merged_into = op->has(OPER_PROP_UPDATES_DEST) && &value == &op->dest();
+      if (temp && !is_merged_into && home[temp->number] != stat->bblock) ruled_out[temp->number] = true;
+    }
+    for (const VALUE* value : op->defs()) {
+      const TEMP* temp = VALUE_As_Temp(value);
+      if (temp && (std::exchange(home[temp->number], stat->bblock) || !results_may_be_short_lived(op)))
+        ruled_out[temp->number] = true;
+    }
+  }
+
+  bit_set* found = TEMP_Set_New_Empty(TEMP_temp_set_pool);
+  for (const TEMP* temp : temp_table)
+    if (home[temp->number] && !ruled_out[temp->number] && !has_fixed_role(temp)) TEMP_Set_Add(found, temp);
+  return found;
+}
+
+std::vector<TEMP*> short_lived_defs(const BBLOCK* block) {
+  std::vector<TEMP*> temps;
+  for (const STAT* stat : block->stats())
+    for (VALUE* value : stat->oper->defs())
+      if (TEMP* temp = VALUE_As_Temp(value); temp && temp->short_lived) temps.push_back(temp);
+  std::sort(temps.begin(), temps.end(), [](const TEMP* a, const TEMP* b) { return a->number < b->number; });
+  return temps;
+}
+
+// Each block trades its own temps for the lowest-numbered ones of other blocks, so the high numbers fall out of use.
+void share_between_blocks(const bit_set* short_lived) {
+  struct Supply {
+    std::vector<TEMP*> temps;
+    size_t next = 0;
+  };
+  std::map<decltype(kind_of(nullptr)), Supply> supplies;
+  for (TEMP* temp : TEMP_Set_Members(short_lived)) supplies[kind_of(temp)].temps.push_back(temp);
+
+  std::vector<TEMP*> stand_in(TEMP_Count());  // not null for the temps of the block in hand
+  for (const BBLOCK* block : BBLOCK_table) {
+    const std::vector<TEMP*> own = short_lived_defs(block);
+    for (TEMP* temp : own) stand_in[temp->number] = temp;
+    for (const TEMP* temp : own) {
+      auto& [temps, next] = supplies[kind_of(temp)];
+      while (next < temps.size() && stand_in[temps[next]->number]) ++next;
+      if (next < temps.size()) stand_in[temp->number] = temps[next++];
+    }
+    for (const STAT* stat : block->stats())
+      for (VALUE*& value : stat->oper->values())
+        if (const TEMP* temp = VALUE_As_Temp(value); temp && stand_in[temp->number]) value = stand_in[temp->number];
+    for (const TEMP* temp : own) {
+      stand_in[temp->number] = nullptr;
+      supplies[kind_of(temp)].next = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void LT_Reuse_Short_Lived_Temps() {
+  const bit_set* short_lived = find_short_lived_temps();
+  if (P2OPT_lt_show_short_lived_temps && !BITSET_Is_Empty(short_lived)) {
+    fputs("Shjort-lived temps: ", info_output_file);
+    BITSET_Print(short_lived, info_output_file);
+    fputc('\n', info_output_file);
+  }
+  for (TEMP* temp : TEMP_Set_Members(short_lived)) temp->short_lived = true;
+  share_between_blocks(short_lived);
+  pool_release(TEMP_temp_set_pool);
+
+  if (P2OPT_lt_short_lived_temps_compaction) TEMP_Remove_Unused();
+  invalidate_data_infos();
+}

@@ -1,6 +1,8 @@
 // A function's signature under the QX calling rules.
 #pragma once
 
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/SmallVector.h"
 #include "simdgen/ILBuild/ILBasic.h"
 
 namespace llvm {
@@ -11,15 +13,39 @@ class FunctionType;
 
 namespace simdgen::ilgen {
 
+class DataLayout;
 class ILGenModule;
 
+// The attributes signext and zeroext choose the signedness of an integer, and widen nothing.
 class FunctionInfo {
  public:
+  enum ReturnKind { RK_Value, RK_Reference, RK_Void };
+  enum PassKind { PK_Value, PK_Reference };
+
   FunctionInfo(ILGenModule& M, llvm::FunctionType& type, const llvm::AttributeList& attributes);
 
-  DataType getParameterDType(unsigned ArgNo) const;
+  // One for a scalar and two for a complex pair. Any other result is returned through memory.
+  llvm::ArrayRef<DataType> getReturnValueDTypes() const { return RetTypes; }
+  unsigned getNumReturnValues() const { return RetTypes.size(); }
+  bool hasReturnValue() const { return !RetTypes.empty(); }
   // Whether the argument is the hidden address of a result that is returned through memory.
-  bool isReturnAreaArgument(unsigned ArgNo) const;
+  bool isReturnAreaArgument(unsigned ArgNo) const { return ArgNo == 0 && RetKind == RK_Reference; }
+
+  PassKind getParameterKind(unsigned ArgNo) const;
+  bool isParameterByReference(unsigned ArgNo) const { return getParameterKind(ArgNo) == PK_Reference; }
+  DataType getParameterDType(unsigned ArgNo) const;
+  operand_type_code getParameterOperand(unsigned ArgNo) const { return getOperand(getParameterDType(ArgNo)); }
+  bool isVarArg() const { return IsVarArg; }
+
+  static PassKind getParameterPassKind(const DataLayout& layout);
+  static DataType getParameterDataType(const DataLayout& layout);
+
+ private:
+  ReturnKind RetKind = RK_Void;
+  llvm::SmallVector<DataType, 2> RetTypes;
+  llvm::SmallVector<PassKind, 8> ParamKinds;
+  llvm::SmallVector<DataType, 8> ParamTypes;
+  bool IsVarArg;
 };
 
 // An intrinsic that is expanded in line or dropped, and so needs no declaration.

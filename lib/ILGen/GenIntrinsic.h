@@ -1,25 +1,41 @@
-// LLVM's intrinsics, and calls of the back end's builtins.
+// LLVM's intrinsics, and calls of the back end's builtins. An intrinsic is dropped, converted in line, replaced by a
+// builtin, or refused.
 #pragma once
 
+#include "ILGen/ValueRef.h"
 #include "llvm/ADT/StringRef.h"
 
 struct RDECL;
-struct VALUE;
 
 namespace llvm {
+class CallBase;
 class Function;
-}
+}  // namespace llvm
 
 namespace simdgen::ilgen {
 
 class ILGenFunction;
 
-// The builtin that implements the intrinsic, or null.
+bool needsNoDeclaration(const llvm::Function& F);
+// The builtin that implements the intrinsic. Null for one that needs none, and for a name that LLVM does not know.
 RDECL* getBuiltinForIntrinsic(const llvm::Function& F);
 // The routine that is called for an intrinsic without a builtin.
 llvm::StringRef getIntrinsicBuiltinName(const llvm::Function& F);
 
+Result emitIntrinsicCall(ILGenFunction& F, const llvm::CallBase& call);
+
+// The builtin has to exist.
+RDECL* getBuiltin(llvm::StringRef name);
+// Neither returns.
+RDECL* getTrapBuiltin();
+RDECL* getUnreachableBuiltin();
+
+void emitMemcpyCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size);
+void emitMemsetCall(ILGenFunction& F, VALUE* dest, VALUE* fill, VALUE* size);
 // Allocates bytes on the stack, with the stack's alignment.
 VALUE* emitAllocaCall(ILGenFunction& F, VALUE* size);
+
+// Under --enable-loop-begin, marks the header of each outermost loop.
+void emitLoopBegins(ILGenFunction& F);
 
 }  // namespace simdgen::ilgen

@@ -2,12 +2,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ILGen/Constant/ConstantStorage.h"
+#include "ILGen/GenSourceInfo.h"
 #include "ILGen/ValueRef.h"
+#include "llvm/ADT/SmallPtrSet.h"
 
 struct BBLOCK;
+struct STAT;
 
 namespace llvm {
 class BasicBlock;
@@ -18,23 +22,33 @@ class LoopInfo;
 
 namespace simdgen {
 
+class FunctionGenInfo;
 class ILBuilder;
 
 namespace ilgen {
 
+class EHGenerator;
 class ILGenModule;
 class LocalAddressSpace;
 class TypeConverter;
+
+// Of the taken edge of every branch that the conversion makes: it has no better knowledge.
+constexpr float BranchProbability = 0.49f;
 
 // The IL blocks that one LLVM block has become.
 class ExtendBlock {
  public:
   explicit ExtendBlock(BBLOCK* entry) : Blocks{entry} {}
 
+  llvm::ArrayRef<BBLOCK*> getBlocks() const { return Blocks; }
   BBLOCK* getEntry() const { return Blocks.front(); }
+  // Where the copies for the successors' PHI nodes go. Until the terminator has set it, the latest block.
   BBLOCK* getExiting() const { return Exiting ? Exiting : Blocks.back(); }
+  bool hasExiting() const { return Exiting != nullptr; }
   void setExiting(BBLOCK* block);
-  void appendBlock(BBLOCK* block);
+  void appendBlock(BBLOCK* block) { Blocks.push_back(block); }
+
+  std::string getString() const;
 
  private:
   std::vector<BBLOCK*> Blocks;
@@ -52,16 +66,27 @@ class ILGenFunction {
   ILBuilder& getBuilder() const { return *Builder; }
   LocalAddressSpace& getAddressSpace() const { return *LocalSpace; }
   ConstantStorage& getConstantStorage() { return ConstStorage; }
+  InstructionResults& getInstResults() { return InstResults; }
+  const FunctionSourceInfo& getSourceInfo() const { return SourceInfo; }
+  FunctionGenInfo& getFunctionGenInfo() const { return *ConvertInfo; }
+  EHGenerator& getEHGenerator();
 
+  // The blocks that can run, in reverse post-order. The instructions of the others are never converted.
+  llvm::ArrayRef<llvm::BasicBlock*> getReachableBlocks() const { return ReachableBlocks; }
+  bool isReachable(const llvm::BasicBlock& BB) const { return Reachable.count(&BB); }
+
+  STAT* getEntryStat() const;
   ExtendBlock& getExtendBlock(const llvm::BasicBlock& BB);
-  ExtendBlock& getCurrentExtendBlock();
-  // Null for an IL block that belongs to no LLVM block.
-  const llvm::BasicBlock* findBasicBlockOf(const BBLOCK* block) const;
+  ExtendBlock& getCurrentExtendBlock() { return getExtendBlock(*CurrentBB); }
+  // For the finished routine. Null for an IL block that belongs to no LLVM block.
+  const llvm::BasicBlock* findBasicBlockOf(const BBLOCK* block);
 
   // Any operand: an argument, the address of a variable, a constant or the result of an instruction.
   ValueRef prepareUsedValue(const llvm::Value& V);
+  // The same for an operand of `user`, which is refused unless the operand is a scalar.
+  VALUE* prepareScalar(const llvm::Value& V, const llvm::Value& user);
   // Converts the expression like the instruction that it stands for, at the insertion point, on every call.
-  ValueRef emitConstantExpr(const llvm::ConstantExpr& expression);
+  virtual ValueRef emitConstantExpr(const llvm::ConstantExpr& expression) = 0;
 
   // The function's side of ConstantStorage. Statements go to the insertion point.
   VALUE* emitUndefValue(const llvm::Value& V);
@@ -73,7 +98,14 @@ class ILGenFunction {
  protected:
   ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI);
 
+  void emitBasicBlock(const llvm::BasicBlock& BB);
+  // Statements go to the end of the block's group from now on.
+  void setCurrentBlock(const llvm::BasicBlock& BB);
+
  private:
+  void emitEntry();
+  void loadArguments();
+
   ILGenModule& Module;
   TypeConverter& TypeConv;
   llvm::Function& Func;
@@ -81,7 +113,22 @@ class ILGenFunction {
   ConstantStorage ConstStorage;
   std::unique_ptr<ILBuilder> Builder;
   std::unique_ptr<LocalAddressSpace> LocalSpace;
+  FunctionSourceInfo SourceInfo;
+  std::unique_ptr<FunctionGenInfo> ConvertInfo;
+
+  std::vector<llvm::BasicBlock*> ReachableBlocks;
+  llvm::SmallPtrSet<const llvm::BasicBlock*, 16> Reachable;
+  llvm::DenseMap<const llvm::BasicBlock*, std::unique_ptr<ExtendBlock>> Blocks;
+  llvm::DenseMap<const BBLOCK*, const llvm::BasicBlock*> Origins;
+  const llvm::BasicBlock* CurrentBB = nullptr;
+  BBLOCK* EntryBB = nullptr;
+  InstructionResults InstResults;
+  std::vector<VALUE*> ArgVals;
 };
+
+// Converts the whole body, except for the copies that give the PHI nodes their values.
+ILGenFunction* createILGenLLVMFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI);
+void runPHIElimination(ILGenFunction& F);
 
 }  // namespace ilgen
 }  // namespace simdgen

@@ -96,7 +96,7 @@ ILGenModule::ILGenModule(llvm::Module& M) : M(M), ConstStorage(*this) {
   makeNamesAssemblable(M);
   TypeConv = std::make_unique<TypeConverter>(M.getContext(), M.getDataLayout(), MakeSignedInteger);
   GlobalSpace = std::make_unique<GlobalAddressSpace>(*TypeConv, ConstStorage);
-  EHSupport = std::make_unique<EHModuleSupport>(*this);
+  EHSupport = std::make_unique<EHModuleSupport>();
   ModDirective = std::make_unique<ModuleDirective>();
   ConvertInfo = createModuleConvertInfo(*TypeConv);
   SourceInfo = createSourceInfoMgr(M);

@@ -6,6 +6,7 @@
 #include "ILGen/Type/DataLayout.h"
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/Optional.h"
 #include "llvm/ADT/SmallVector.h"
 
 namespace llvm {
@@ -111,6 +112,9 @@ VALUE* packValue(ILBuilder& builder, DataType type, llvm::ArrayRef<VALUE*> piece
 // Appends the pieces of a word that belong in the members of the composite from `first` on.
 void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, unsigned first,
                  VALUE* word);
+
+// The value of an instruction, if it has one.
+using Result = llvm::Optional<ValueRef>;
 
 // The converted values of one function.
 class InstructionResults {

@@ -15,12 +15,14 @@ bool IL_uses_vector_regs = false;
 bool PHASE2_routine_has_calls = false;
 bool PHASE2_routine_has_asm = false;
 bool PHASE2_routine_no_optimize = false;
+bool PHASE2_routine_has_landing_pads = false;
 std::vector<TEMP*> vreg_temps;
 int64_t PHASE2_register_save_area_size = 0;
 
 void PHASE2_Reset_Routine_State() {
   GLOB_auto_align = DEFAULT_STACK_ALIGN;
-  IL_uses_vector_regs = PHASE2_routine_has_calls = PHASE2_routine_has_asm = PHASE2_routine_no_optimize = false;
+  IL_uses_vector_regs = PHASE2_routine_has_calls = PHASE2_routine_has_asm = false;
+  PHASE2_routine_no_optimize = PHASE2_routine_has_landing_pads = false;
   vreg_temps.clear();
 }
 

@@ -26,6 +26,8 @@ extern bool PHASE2_routine_has_calls;
 extern bool PHASE2_routine_has_asm;
 // The routine can be re-entered behind the flow graph's back, by longjmp or an exception.
 extern bool PHASE2_routine_no_optimize;
+// The unwinder lands with junk in the preserved registers, so the routine must save and restore all of them.
+extern bool PHASE2_routine_has_landing_pads;
 
 // The temps that keep one vector register for the whole routine.
 extern std::vector<TEMP*> vreg_temps;

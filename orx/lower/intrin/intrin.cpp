@@ -89,7 +89,8 @@ void set_attributes(RDECL* routine, Family family) {
     routine->vm = family == Family::VECTOR_VM || family == Family::PACKED_VM;
     routine->packed_family = family == Family::PACKED || family == Family::PACKED_VM;
   } else if (is_scalar_library(family) && GLOB_fast_math) {
-    routine->nma = routine->ar = true;
+    routine->ar = true;
+    routine->nma = family != Family::ATOMIC;
     routine->dr = routine->nse = family == Family::FAST_MATH;
   }
 }

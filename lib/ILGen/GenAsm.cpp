@@ -1,0 +1,209 @@
+// Inline assembly: LLVM's template and constraints in the back end's terms.
+
+#include "ILGen/ILGenFunction.h"
+#include "ILGen/Instruction/Instructions.h"
+#include "ILGen/Instruction/Integers.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "ILGen/Unsupported.h"
+#include "llvm/ADT/StringExtras.h"
+#include "llvm/IR/InlineAsm.h"
+#include "simdgen/ILBuild/ILBuilder.h"
+
+using llvm::InlineAsm;
+using llvm::StringRef;
+
+namespace simdgen::ilgen {
+
+namespace {
+
+// What the fields of asm_operand_flags can hold.
+constexpr unsigned MaxOperandNumber = 63, MaxMatching = 31;
+
+constexpr struct {
+  llvm::StringLiteral Prefix;
+  asm_operand_flags::register_kind Kind;
+  unsigned Count;
+} RegisterFiles[] = {{"sx", asm_operand_flags::scalar, 64},
+                     {"s", asm_operand_flags::scalar, 64},
+                     {"vm", asm_operand_flags::mask, 16},
+                     {"v", asm_operand_flags::vector, 64}};
+
+// Tells apart the labels of statements that have been copied.
+unsigned NumStatements = 0;
+
+class AsmGenerator {
+ public:
+  AsmGenerator(ILGenFunction& F, const llvm::CallBase& call)
+      : F(F), B(F.getBuilder()), Call(call), Asm(*llvm::cast<InlineAsm>(call.getCalledOperand())) {}
+
+  Result emit() {
+    collect();
+    const bool isExtended = !Outputs.empty() || !Inputs.empty() || !Clobbers.empty();
+    ++NumStatements;
+    B.insertOperation(
+        B.createAsm(toAsmString(isExtended), {}, Outputs, Inputs, Clobbers, Asm.hasSideEffects() || WritesMemory));
+    if (Outputs.empty()) return llvm::None;
+
+    const DataLayout& layout = F.getTypeConverter().getLayout(Call.getType());
+    ValueRef result = layout.isScalar() ? ValueRef(ScalarValue(nullptr)) : ValueRef(CompositeValue(layout));
+    for (unsigned i = 0; i != Outputs.size(); ++i) {
+      const DataLayout& output = getOutputLayout(i);
+      result.setValue(i, readFromRegister(B, Outputs[i].value, output.getScalarDataType(), *output.getType()));
+    }
+    return result;
+  }
+
+ private:
+  void collect() {
+    InlineAsm::ConstraintInfoVector constraints = Asm.ParseConstraints();
+    for (unsigned number = 0; number != constraints.size(); ++number) {
+      InlineAsm::ConstraintInfo& constraint = constraints[number];
+      constraint.selectAlternative(0);
+      asm_operand_flags flags{};
+      flags.number = number;
+      if (constraint.Type == InlineAsm::isClobber) {
+        for (StringRef code : constraint.Codes) addClobber(flags, code.trim("{}"));
+        continue;
+      }
+      checkSupportedIR(number <= MaxOperandNumber, Call, "Too many operands.");
+      flags.early_clobber = constraint.isEarlyClobber;
+      flags.commutative = constraint.isCommutative;
+      flags.floating = allows(constraint, "f");
+      if (constraint.isIndirect)
+        addMemoryOperand(constraint, flags);
+      else if (constraint.Type == InlineAsm::isOutput)
+        addOutput(constraint, flags);
+      else
+        addInput(constraint, flags);
+    }
+    if (WritesMemory) addClobber({}, "memory");
+  }
+
+  static bool allows(const InlineAsm::ConstraintInfo& constraint, StringRef letters) {
+    return llvm::any_of(constraint.Codes, [&](StringRef code) { return code.size() == 1 && letters.contains(code); });
+  }
+
+  void require(const InlineAsm::ConstraintInfo& constraint, StringRef letters) const {
+    checkSupportedIR(allows(constraint, letters), Call, "The constraint of an operand is not supported.");
+  }
+
+  VALUE* takeArgument() { return F.prepareScalar(*Call.getArgOperand(NextArgument++), Call); }
+  VALUE* inTemporary(VALUE* value) {
+    return isTemporaryValue(value) ? value : B.emit(B.createAssignTo(value->dtype, value));
+  }
+
+  const DataLayout& getOutputLayout(unsigned i) const {
+    llvm::Type* type = Call.getType();
+    const DataLayout& layout =
+        F.getTypeConverter().getLayout(type->isStructTy() ? type->getStructElementType(i) : type);
+    checkSupportedIR(layout.isScalar(), Call);
+    return layout;
+  }
+
+  // Even when the statement writes the memory, it only reads the address.
+  void addMemoryOperand(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags flags) {
+    require(constraint, "moX");
+    flags.memory = true;
+    WritesMemory |= constraint.Type == InlineAsm::isOutput;
+    Inputs.push_back({inTemporary(takeArgument()), flags});
+  }
+
+  // An integer is taken as a whole register: the text need not extend a narrow one.
+  void addOutput(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags flags) {
+    require(constraint, "rfX");
+    flags.in_register = true;
+    const DataType type = getOutputLayout(Outputs.size()).getScalarDataType();
+    Outputs.push_back({B.createTemp(type.isInteger() ? DataType::makeInteger(64, type.isSigned()) : type), flags});
+  }
+
+  void addInput(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags flags) {
+    VALUE* value = takeArgument();
+    unsigned tied;
+    if (!constraint.Codes.empty() && llvm::to_integer(constraint.Codes.front(), tied)) {
+      const auto* output = llvm::find_if(Outputs, [&](const asm_operand& out) { return out.flags.number == tied; });
+      const unsigned matching = output - Outputs.begin() + 1;
+      checkSupportedIR(output != Outputs.end() && matching <= MaxMatching, Call, "The operands cannot be tied.");
+      flags.matching = matching;
+    } else if (isConstantValue(value) && getValueDTYPE(value).isIntegerLike() && allows(constraint, "inX")) {
+      flags.immediate = true;
+    } else {
+      require(constraint, "rfX");
+      flags.in_register = true;
+    }
+    Inputs.push_back({flags.immediate ? value : inTemporary(value), flags});
+  }
+
+  void addClobber(asm_operand_flags flags, StringRef name) {
+    // The machine has no condition codes. The vector length is in no register file; its word only says that the
+    // statement is an extended one, across which nothing is assumed about the length.
+    if (name == "cc") return;
+    flags.clobbers_memory = name == "memory";
+    if (!flags.clobbers_memory && name != "vl") nameRegister(flags, name);
+    Clobbers.push_back(flags);
+  }
+
+  void nameRegister(asm_operand_flags& flags, StringRef name) const {
+    for (const auto& file : RegisterFiles) {
+      unsigned number;
+      if (!name.startswith(file.Prefix) || name.drop_front(file.Prefix.size()).getAsInteger(10, number)) continue;
+      if (number >= file.Count) break;
+      flags.kind = file.Kind;
+      flags.reg = number;
+      return;
+    }
+    reportUnsupportedValue(Call, "Unknown clobber");
+  }
+
+  // LLVM's escape is "$". The back end's is "%", and it copies the text of a statement without operands as it stands.
+  std::string toAsmString(bool isExtended) const {
+    std::string text;
+    bool skipping = false;  // in a dialect other than the first of "$(a$|b$)"
+    for (StringRef rest = Asm.getAsmString(); !rest.empty();) {
+      std::string piece;
+      if (rest.consume_front("$|")) {
+        skipping = true;
+      } else if (rest.consume_front("$(") || rest.consume_front("$)")) {
+        skipping = false;
+      } else if (rest.consume_front("$$")) {
+        piece = "$";
+      } else if (rest.consume_front("$")) {
+        piece = takeReference(rest);
+      } else {
+        piece.assign(isExtended && rest.front() == '%' ? 2 : 1, rest.front());
+        rest = rest.drop_front();
+      }
+      if (!skipping) text += piece;
+    }
+    return text;
+  }
+
+  std::string takeReference(StringRef& rest) const {
+    if (rest.consume_front("{:uid}")) return std::to_string(NumStatements);
+    if (rest.consume_front("{:comment}")) return "#";
+    if (rest.consume_front("{:private}")) return ".L";
+
+    const bool braced = rest.consume_front("{");
+    unsigned number;
+    const bool valid = !rest.consumeInteger(10, number) && number < Outputs.size() + Inputs.size() &&
+                       // A constant has no punctuation that the modifier "c" would have to leave out.
+                       (!braced || rest.consume_front("}") || rest.consume_front(":c}")) &&
+                       (rest.empty() || !llvm::isDigit(rest.front()));
+    checkSupportedIR(valid, Call, "The reference to an operand is not supported.");
+    return "%" + std::to_string(number);
+  }
+
+  ILGenFunction& F;
+  ILBuilder& B;
+  const llvm::CallBase& Call;
+  const InlineAsm& Asm;
+  llvm::SmallVector<asm_operand, 4> Outputs, Inputs;
+  llvm::SmallVector<asm_operand_flags, 4> Clobbers;
+  unsigned NextArgument = 0;
+  bool WritesMemory = false;
+};
+
+}  // namespace
+
+Result emitInlineAsm(ILGenFunction& F, const llvm::CallBase& call) { return AsmGenerator(F, call).emit(); }
+
+}  // namespace simdgen::ilgen

@@ -1,0 +1,277 @@
+#include "ILGen/GenIntrinsic.h"
+
+#include "ILGen/Address/AddressSpace.h"
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/GenCall.h"
+#include "ILGen/GenEH.h"
+#include "ILGen/ILGenFunction.h"
+#include "ILGen/ILGenModule.h"
+#include "ILGen/Instruction/Instructions.h"
+#include "ILGen/Instruction/Integers.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "ILGen/Unsupported.h"
+#include "intrin/intrin.h"
+#include "llvm/Analysis/LoopInfo.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/Backend/Option.h"
+#include "simdgen/ILBuild/ILBuilder.h"
+#include "symtab/rdecl.h"
+
+namespace Intrinsic = llvm::Intrinsic;
+
+namespace simdgen::ilgen {
+
+namespace {
+
+option::internal<bool> EnableLoopBegin(
+    "enable-loop-begin", llvm::cl::desc("Enable inserting loop begin at loop-header detected with llvm loop-info"));
+
+constexpr Intrinsic::ID IgnoredIntrinsics[] = {
+#define IGNORED(id) Intrinsic::id,
+#include "ILGen/Intrinsics.def"
+};
+
+constexpr Intrinsic::ID InlineIntrinsics[] = {
+#define INLINE(id) Intrinsic::id,
+#include "ILGen/Intrinsics.def"
+};
+
+constexpr struct {
+  Intrinsic::ID ID;
+  llvm::StringLiteral Suffix;
+  builtin_kind Builtin;
+} BuiltinTable[] = {
+#define BUILTIN(id, suffix, builtin) {Intrinsic::id, suffix, builtin},
+#include "ILGen/Intrinsics.def"
+};
+
+// The vector builtins of the driver. LLVM does not know them, so they have no identifier.
+constexpr llvm::StringLiteral TargetPrefix = "llvm.qx.";
+constexpr llvm::StringLiteral UnknownIntrinsic = "Unknown intrinsic.";
+// From the frame pointer.
+constexpr int ReturnAddressOffset = 8;
+
+bool isIgnoredIntrinsic(const llvm::Function& F) { return llvm::is_contained(IgnoredIntrinsics, F.getIntrinsicID()); }
+bool isInlineIntrinsic(const llvm::Function& F) { return llvm::is_contained(InlineIntrinsics, F.getIntrinsicID()); }
+
+RDECL* getNoReturnBuiltin(builtin_kind builtin) {
+  RDECL* routine = INTRIN_Routine(builtin);
+  routine->nr = routine->ex = true;
+  return routine;
+}
+
+void emitMemOpCall(ILGenFunction& F, builtin_kind builtin, VALUE* dest, VALUE* second, VALUE* size, bool isVolatile) {
+  SIMDGEN_ASSERT(getValueDTYPE(dest).isPointer() && getValueDTYPE(size).isInteger(64));
+  emitRoutineCall(F, INTRIN_Routine(builtin), {dest, F.getBuilder().promoteToInt32(second), size}, makePointer(),
+                  isVolatile);
+}
+
+class IntrinsicGenerator {
+ public:
+  IntrinsicGenerator(ILGenFunction& F, const llvm::CallBase& call) : F(F), B(F.getBuilder()), Call(call) {}
+
+  Result visit() {
+    if (const auto* checked = llvm::dyn_cast<llvm::BinaryOpIntrinsic>(&Call)) return emitCheckedArithmetic(F, *checked);
+    switch (Call.getIntrinsicID()) {
+      case Intrinsic::memcpy:
+      case Intrinsic::memcpy_inline: return emitMemoryIntrinsic(BFK_memcpy);
+      case Intrinsic::memmove: return emitMemoryIntrinsic(BFK_memmove);
+      case Intrinsic::memset:
+      case Intrinsic::memset_element_unordered_atomic: return emitMemoryIntrinsic(BFK_memset);
+      case Intrinsic::eh_sjlj_functioncontext: return emitFunctionContext();
+      case Intrinsic::stackrestore: return emitStackRestore();
+      case Intrinsic::annotation:
+      case Intrinsic::expect:
+      case Intrinsic::expect_with_probability:
+      case Intrinsic::ssa_copy:
+      case Intrinsic::strip_invariant_group: return emitCopyOf(F, *Call.getArgOperand(0));
+      default: break;
+    }
+    if (VALUE* result = emitScalarIntrinsic()) return ScalarValue(result);
+    return emitCallInstruction(F, Call);
+  }
+
+ private:
+  // Null for an intrinsic that is an ordinary call.
+  VALUE* emitScalarIntrinsic() {
+    switch (Call.getIntrinsicID()) {
+      case Intrinsic::addressofreturnaddress:
+        return add(callBuiltin(BFK_frame_address, {constant::emitSigned32(0)}, makePointer()),
+                   constant::emitSigned64(ReturnAddressOffset));
+      case Intrinsic::stacksave: return callBuiltin(BFK_stack_save, {}, makePointer());
+      case Intrinsic::eh_sjlj_lsda: return F.getEHGenerator().getLSDAAddress();
+      case Intrinsic::eh_typeid_for:
+        return constant::emitInteger(getResultType(), F.getEHGenerator().getTypeIDFor(*Call.getArgOperand(0)));
+      case Intrinsic::get_dynamic_area_offset:
+      case Intrinsic::invariant_start:
+      case Intrinsic::is_constant:
+      case Intrinsic::readcyclecounter: return constant::emitZero(getResultType());
+      case Intrinsic::objectsize: return emitUnknownSize();
+      case Intrinsic::load_relative: return emitRelativeLoad();
+      case Intrinsic::fmuladd: return emitMultiplyAdd();
+      case Intrinsic::maximum: return emitExtreme(/*isMaximum=*/true);
+      case Intrinsic::minimum: return emitExtreme(/*isMaximum=*/false);
+      case Intrinsic::ctlz:
+      case Intrinsic::cttz: return emitZeroCount();
+      case Intrinsic::bswap:
+      case Intrinsic::ctpop: return callBitRoutine(readUnsigned(B, getArgument(0)), /*isSigned=*/false);
+      case Intrinsic::bitreverse: return callBitRoutine(getArgument(0), /*isSigned=*/true);
+      case Intrinsic::sideeffect:
+      case Intrinsic::type_checked_load:
+      case Intrinsic::type_test: reportUnsupportedValue(Call, UnknownIntrinsic);
+      default: return nullptr;
+    }
+  }
+
+  Result emitMemoryIntrinsic(builtin_kind builtin) {
+    VALUE* dest = F.prepareScalar(*Call.getArgOperand(0)->stripPointerCasts(), Call);
+    VALUE* second = F.prepareScalar(*Call.getArgOperand(1)->stripPointerCasts(), Call);
+    VALUE* size = B.convertToDType(makeUnsigned(64), readUnsigned(B, getArgument(2)));
+    const auto* plain = llvm::dyn_cast<llvm::MemIntrinsic>(&Call);
+    emitMemOpCall(F, builtin, dest, second, size, plain && plain->isVolatile());
+    return llvm::None;
+  }
+
+  Result emitFunctionContext() {
+    const auto* context = llvm::dyn_cast<llvm::AllocaInst>(Call.getArgOperand(0)->stripPointerCasts());
+    checkSupportedIR(context, Call, "Argument is not an alloca insturciton.");
+    F.getEHGenerator().setupFunctionContext(*context);
+    return llvm::None;
+  }
+
+  // Only an allocation can move the stack pointer, so this is one of a negative size.
+  Result emitStackRestore() {
+    const DataType bytes = makeUnsigned(64);
+    VALUE* saved = B.convertToDType(bytes, getArgument(0));
+    VALUE* current = B.convertToDType(bytes, callBuiltin(BFK_stack_save, {}, makePointer()));
+    emitAllocaCall(F, B.emit(B.createSub(current, saved)));
+    return llvm::None;
+  }
+
+  VALUE* emitUnknownSize() {
+    const bool wantsMinimum = llvm::cast<llvm::ConstantInt>(Call.getArgOperand(1))->isOne();
+    const DataType type = getResultType();
+    return wantsMinimum ? constant::emitZero(type) : constant::emitLowMask(type, Call.getType()->getIntegerBitWidth());
+  }
+
+  VALUE* emitRelativeLoad() {
+    llvm::Type* entry = llvm::Type::getInt32Ty(Call.getContext());
+    VALUE* table = getArgument(0);
+    VALUE* place = add(table, widenOffset(getArgument(1), *Call.getArgOperand(1)->getType()));
+    return add(table, widenOffset(emitLoad(F, indicateRawMemory(F, place, entry)).getValue(), *entry));
+  }
+
+  VALUE* emitMultiplyAdd() {
+    VALUE *a = getArgument(0), *b = getArgument(1), *c = getArgument(2);
+    return add(B.emit(B.createMultiply(a, b)), c);
+  }
+
+  // Unlike fmax and fmin, these let a NaN win and put -0 below +0.
+  VALUE* emitExtreme(bool isMaximum) {
+    VALUE *a = getArgument(0), *b = getArgument(1);
+    VALUE* isNaN = compare(CMP_NE, a, a);
+    VALUE* firstWins = B.emit(B.createLogicalOr(isNaN, compare(isMaximum ? CMP_GT : CMP_LT, a, b)));
+    VALUE* winner = select(firstWins, a, b);
+
+    // A sum of zeros is negative only if both are.
+    VALUE* zero = isMaximum ? add(a, b) : B.emit(B.createNegTemp(B.emit(B.createAddWithFlags(a, b, true, true))));
+    VALUE* isZero = compare(CMP_EQ, a, constant::emitNull(a->dtype));
+    return select(B.emit(B.createLogicalAnd(isZero, compare(CMP_EQ, a, b))), zero, winner);
+  }
+
+  // The builtins leave the count of zero open.
+  VALUE* emitZeroCount() {
+    VALUE* bits = readUnsigned(B, getArgument(0));
+    VALUE* count = emitRoutineCall(F, getCallee(), {bits}, DataType::signed32());
+    if (!llvm::cast<llvm::ConstantInt>(Call.getArgOperand(1))->isOne())
+      count = select(compare(CMP_EQ, bits, constant::emitZero(bits->dtype)),
+                     constant::emitSigned32(getValueWidth(bits)), count);
+    return B.convertToDType(getResultType(), count);
+  }
+
+  // `isSigned` tells how the routine extends its result.
+  VALUE* callBitRoutine(VALUE* bits, bool isSigned) {
+    return emitRoutineCall(F, getCallee(), {bits}, DataType::makeInteger(getValueWidth(bits), isSigned));
+  }
+
+  RDECL* getCallee() { return F.getILGenModule().getAddressFor(*Call.getCalledFunction()).getDeclaration(); }
+  VALUE* getArgument(unsigned number) { return F.prepareScalar(*Call.getArgOperand(number), Call); }
+
+  DataType getResultType() {
+    const DataLayout& layout = F.getTypeConverter().getLayout(Call.getType());
+    checkSupportedIR(layout.isScalar(), Call);
+    return layout.getScalarDataType();
+  }
+
+  VALUE* callBuiltin(builtin_kind builtin, llvm::ArrayRef<VALUE*> arguments, DataType resultType) {
+    return emitRoutineCall(F, INTRIN_Routine(builtin), arguments, resultType);
+  }
+  VALUE* widenOffset(VALUE* offset, const llvm::Type& type) {
+    return B.convertToDType(DataType::signed64(), readSigned(B, offset, type));
+  }
+  VALUE* add(VALUE* a, VALUE* b) { return B.emit(B.createAdd(a, b)); }
+  VALUE* compare(comparison_code code, VALUE* a, VALUE* b) { return B.emit(B.createCompareValue(code, a, b)); }
+  VALUE* select(VALUE* condition, VALUE* a, VALUE* b) { return B.emit(B.createSelectIfTrue(condition, a, b)); }
+
+  ILGenFunction& F;
+  ILBuilder& B;
+  const llvm::CallBase& Call;
+};
+
+}  // namespace
+
+bool needsNoDeclaration(const llvm::Function& F) {
+  return F.isIntrinsic() && (isInlineIntrinsic(F) || isIgnoredIntrinsic(F));
+}
+
+RDECL* getBuiltinForIntrinsic(const llvm::Function& F) {
+  checkSupportedIR(!F.getName().startswith(TargetPrefix), F, UnknownIntrinsic);
+  const Intrinsic::ID id = F.getIntrinsicID();
+  if (id == Intrinsic::not_intrinsic || needsNoDeclaration(F)) return nullptr;
+
+  const llvm::StringRef suffix = F.getName().substr(Intrinsic::getBaseName(id).size() + 1);
+  for (const auto& row : BuiltinTable)
+    if (row.ID == id && (row.Suffix.empty() || row.Suffix == suffix)) return INTRIN_Routine(row.Builtin);
+  reportUnsupportedValue(F, UnknownIntrinsic);
+}
+
+llvm::StringRef getIntrinsicBuiltinName(const llvm::Function& F) { return F.getName().split('.').second; }
+
+Result emitIntrinsicCall(ILGenFunction& F, const llvm::CallBase& call) {
+  if (!isIgnoredIntrinsic(*call.getCalledFunction())) return IntrinsicGenerator(F, call).visit();
+  SIMDGEN_DEBUG(indentedDbgs(2) << "Ignore intrinsic function call\n");
+  return llvm::None;
+}
+
+RDECL* getBuiltin(llvm::StringRef name) {
+  const builtin_kind builtin = builtin_lookup(name);
+  SIMDGEN_ASSERT(builtin != bfk_none);
+  return INTRIN_Routine(builtin);
+}
+
+RDECL* getTrapBuiltin() { return getNoReturnBuiltin(BFK_trap); }
+RDECL* getUnreachableBuiltin() { return getNoReturnBuiltin(BFK_unreachable); }
+
+void emitMemcpyCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size) {
+  emitMemOpCall(F, BFK_memcpy, dest, source, size, /*isVolatile=*/false);
+}
+
+void emitMemsetCall(ILGenFunction& F, VALUE* dest, VALUE* fill, VALUE* size) {
+  emitMemOpCall(F, BFK_memset, dest, fill, size, /*isVolatile=*/false);
+}
+
+VALUE* emitAllocaCall(ILGenFunction& F, VALUE* size) {
+  return emitRoutineCall(F, INTRIN_Routine(BFK_alloca), {size}, makePointer());
+}
+
+void emitLoopBegins(ILGenFunction& F) {
+  if (!EnableLoopBegin) return;
+  ILBuilder& B = F.getBuilder();
+  for (const llvm::Loop* loop : F.getLoopInfo()) {
+    B.setInsertAtBlockStart(F.getExtendBlock(*loop->getHeader()).getEntry());
+    B.insertOperation(B.createLoopBegin(/*guarded=*/loop->getExitingBlock() == loop->getHeader()));
+  }
+}
+
+}  // namespace simdgen::ilgen

@@ -1,0 +1,123 @@
+#include "ILGen/GenSourceInfo.h"
+
+#include <map>
+
+#include "llvm/IR/DebugInfo.h"
+#include "llvm/IR/IntrinsicInst.h"
+#include "llvm/IR/Module.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/ILBuild/SourceInfo.h"
+
+namespace simdgen::ilgen {
+
+namespace {
+
+struct PositionInfo {
+  llvm::StringRef FileName;
+  unsigned Line = 0;  // 0 for no position
+  unsigned Column = 1;
+
+  bool operator<(const PositionInfo& other) const {
+    return std::tie(Line, Column, FileName) < std::tie(other.Line, other.Column, other.FileName);
+  }
+};
+
+PositionInfo locate(const llvm::DILocation& location) {
+  return {location.getFilename(), location.getLine(), location.getColumn()};
+}
+
+bool hasLine(const llvm::Instruction& I) { return I.getDebugLoc() && I.getDebugLoc().getLine() != 0; }
+
+// An instruction without a line borrows that of the variable that it gives its value, of the branch that leads to it
+// if it is a PHI node, or of the next instruction that has one.
+PositionInfo findLocation(const llvm::Instruction& I, const llvm::Instruction* nextWithLine) {
+  if (hasLine(I)) return locate(*I.getDebugLoc());
+
+  llvm::SmallVector<llvm::DbgVariableIntrinsic*, 2> descriptions;
+  llvm::findDbgUsers(descriptions, const_cast<llvm::Instruction*>(&I));
+  if (!descriptions.empty()) {
+    const llvm::DILocalVariable& variable = *descriptions.front()->getVariable();
+    return {variable.getFilename(), variable.getLine()};
+  }
+  if (const auto* phi = llvm::dyn_cast<llvm::PHINode>(&I))
+    for (const llvm::BasicBlock* incoming : phi->blocks())
+      if (const llvm::DILocation* branch = incoming->getTerminator()->getDebugLoc()) return locate(*branch);
+  return nextWithLine ? locate(*nextWithLine->getDebugLoc()) : PositionInfo();
+}
+
+class SourceInfoMgrImpl final : public SourceInfoMgr {
+ public:
+  explicit SourceInfoMgrImpl(const llvm::Module& M) : MainFile(M.getSourceFileName()) {
+    InitializeModule(MainFile);
+    for (const llvm::Function& F : M)
+      for (const llvm::BasicBlock& BB : F) placeInstructions(BB);
+    if (!InstPositions.empty()) InitializeDiagnostics(ModuleLines.Last + 1);
+    emitSourceFileDirectives();
+  }
+
+  ~SourceInfoMgrImpl() override { cleanUpSourceInfos(); }
+
+  POSITION* getPosition(const llvm::Instruction& I) const override {
+    SIMDGEN_ASSERT(InstPositions.count(&I));
+    return InstPositions.lookup(&I);
+  }
+
+  POSITION* getPositionOfDefinition(const llvm::Function& F) override {
+    const llvm::DISubprogram* subprogram = F.getSubprogram();
+    return GetOrCreate({MainFile, subprogram ? subprogram->getLine() : 0});
+  }
+
+  LineRange getLineRange(const llvm::Function& F) const override { return FunctionLines.lookup(&F); }
+
+ private:
+  void placeInstructions(const llvm::BasicBlock& BB) {
+    auto lender = BB.begin();
+    for (const llvm::Instruction& I : BB) {
+      if (lender == I.getIterator())
+        lender = std::find_if(std::next(lender), BB.end(), [](const llvm::Instruction& later) {
+          return hasLine(later) && !llvm::isa<llvm::DbgInfoIntrinsic>(later);
+        });
+      const PositionInfo place = findLocation(I, lender == BB.end() ? nullptr : &*lender);
+      InstPositions[&I] = GetOrCreate(place);
+      if (place.Line == 0) continue;
+      ModuleLines.add(place.Line);
+      FunctionLines[BB.getParent()].add(place.Line);
+    }
+  }
+
+  POSITION* GetOrCreate(PositionInfo place) {
+    if (place.Line == 0) return noSourcePosition();
+    if (place.FileName.empty()) place.FileName = MainFile;
+    POSITION*& position = FilePositions[place];
+    if (!position) position = createSourcePosition(place.FileName, place.Column, place.Line);
+    return position;
+  }
+
+  llvm::StringRef MainFile;
+  std::map<PositionInfo, POSITION*> FilePositions;
+  llvm::DenseMap<const llvm::Instruction*, POSITION*> InstPositions;
+  LineRange ModuleLines;
+  llvm::DenseMap<const llvm::Function*, LineRange> FunctionLines;
+};
+
+}  // namespace
+
+std::unique_ptr<SourceInfoMgr> createSourceInfoMgr(const llvm::Module& M) {
+  return std::make_unique<SourceInfoMgrImpl>(M);
+}
+
+FunctionSourceInfo::FunctionSourceInfo(const llvm::Function& F, SourceInfoMgr& manager) : Manager(manager) {
+  const LineRange lines = Manager.getLineRange(F);
+  setFunctionSourceLineRange(lines.First, lines.Last);
+}
+
+FunctionSourceInfo::~FunctionSourceInfo() { clearSourcePosition(); }
+
+POSITION* FunctionSourceInfo::getPosition(const llvm::Instruction& I) const {
+  POSITION* position = Manager.getPosition(I);
+  SIMDGEN_DEBUG(indentedDbgs(2); dumpSourcePosition(position); indentedDbgs() << '\n');
+  return position;
+}
+
+}  // namespace simdgen::ilgen

@@ -1,0 +1,182 @@
+#include "ILGen/ILGenFunction.h"
+
+#include "ILGen/Address/AddressSpace.h"
+#include "ILGen/Address/LoadStore.h"
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/ConversionInfo.h"
+#include "ILGen/GenEH.h"
+#include "ILGen/GenFunc.h"
+#include "ILGen/GenIntrinsic.h"
+#include "ILGen/ILGenModule.h"
+#include "ILGen/Instruction/Integers.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "ILGen/Unsupported.h"
+#include "llvm/ADT/PostOrderIterator.h"
+#include "llvm/IR/CFG.h"
+#include "llvm/IR/InstIterator.h"
+#include "llvm/IR/Instructions.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/Backend/Option.h"
+#include "simdgen/ILBuild/ILBuilder.h"
+#include "simdgen/ILGen/ILGen.h"
+#include "symtab/routine_state.h"
+#include "symtab/var.h"
+
+namespace simdgen::ilgen {
+
+static option::internal<bool> DumpFuncSymInfo("dump-func-syminfo",
+                                              llvm::cl::desc("Dump function SYM_INFO post il generation."));
+
+void ExtendBlock::setExiting(BBLOCK* block) {
+  SIMDGEN_ASSERT(!Exiting);
+  Exiting = block;
+}
+
+std::string ExtendBlock::getString() const {
+  std::string text = "( ";
+  for (const BBLOCK* block : Blocks) text += (block == getEntry() ? "" : ", ") + bblockString(block);
+  return text + " ), exiting=" + bblockString(getExiting());
+}
+
+ILGenFunction::ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI)
+    : Module(M),
+      TypeConv(M.getTypeConverter()),
+      Func(F),
+      LI(LI),
+      ConstStorage(*this),
+      Builder(std::make_unique<ILBuilder>(*this)),
+      LocalSpace(std::make_unique<LocalAddressSpace>(*this, TypeConv, ConstStorage)),
+      SourceInfo(F, M.getSourceInfoMgr()),
+      ConvertInfo(createFunctionConvertInfo(*this)) {
+  const llvm::ReversePostOrderTraversal<llvm::Function*> order(&F);
+  ReachableBlocks.assign(order.begin(), order.end());
+  Reachable.insert(order.begin(), order.end());
+}
+
+ILGenFunction::~ILGenFunction() = default;
+
+EHGenerator& ILGenFunction::getEHGenerator() { return Module.getEHModuleSupport().getEHGenerator(*this); }
+
+STAT* ILGenFunction::getEntryStat() const { return GraphBuilder::getFirstStat(EntryBB); }
+
+ExtendBlock& ILGenFunction::getExtendBlock(const llvm::BasicBlock& BB) {
+  SIMDGEN_ASSERT(Blocks.count(&BB));
+  return *Blocks[&BB];
+}
+
+const llvm::BasicBlock* ILGenFunction::findBasicBlockOf(const BBLOCK* block) {
+  if (Origins.empty())
+    for (const auto& [origin, group] : Blocks)
+      for (const BBLOCK* member : group->getBlocks()) Origins[member] = origin;
+  return Origins.lookup(block);
+}
+
+void ILGenFunction::setCurrentBlock(const llvm::BasicBlock& BB) {
+  CurrentBB = &BB;
+  Builder->setInsertAtBlockEnd(getCurrentExtendBlock().getExiting());
+}
+
+void ILGenFunction::emitBasicBlock(const llvm::BasicBlock& BB) {
+  SIMDGEN_ASSERT(!Blocks.count(&BB));
+  SIMDGEN_DEBUG(indentedDbgs(2) << "Visit a Basic Block\n");
+  const bool isEntry = BB.isEntryBlock();
+  if (isEntry) EntryBB = Builder->createEntryBBlock();
+  Blocks[&BB] = std::make_unique<ExtendBlock>(isEntry ? EntryBB : Builder->createBBlock());
+  setCurrentBlock(BB);
+  if (!isEntry) return;
+
+  Builder->setPosition(SourceInfo.getPositionOfLocation(Func));
+  emitEntry();
+  loadArguments();
+  Builder->clearPosition();
+}
+
+void ILGenFunction::emitEntry() {
+  const FunctionInfo& signature = Module.getFunctionInfo(Func);
+  if (signature.isReturnAreaArgument(0))
+    reportUnsupportedType(*Func.getFunctionType(), "Return value type is not supported.");
+  checkSupportedIR(!Func.hasFnAttribute(llvm::Attribute::Naked), Func, "A naked function is not supported.");
+
+  llvm::SmallVector<operand_type_code, 8> resultCodes, codes;
+  llvm::SmallVector<VAR*, 8> variables;
+  llvm::SmallVector<VALUE*, 8> temps;
+  for (DataType type : signature.getReturnValueDTypes()) resultCodes.push_back(getOperand(type));
+  for (const llvm::Argument& argument : Func.args()) {
+    variables.push_back(LocalSpace->allocate(argument).getVariableSymbol());
+    temps.push_back(Builder->createTemp(signature.getParameterDType(argument.getArgNo())));
+    codes.push_back(signature.getParameterOperand(argument.getArgNo()));
+  }
+  Builder->insertOperation(Builder->createEntry(Module.getAddressFor(Func).getDeclaration(), !Func.hasLocalLinkage(),
+                                                codes, temps, variables, resultCodes));
+}
+
+// Each argument is read from its variable once.
+void ILGenFunction::loadArguments() {
+  for (const llvm::Argument& argument : Func.args()) {
+    const AddressIndicator variable =
+        makeAddressIndicator(LocalSpace->getAddressFor(&argument), TypeConv.getPointerLayoutTo(argument.getType()));
+    VALUE* value = emitScalarLoad(*this, variable, /*isVolatile=*/false).getValue();
+    ArgVals.push_back(argument.hasZExtAttr() ? value : clearSpareBits(*Builder, value, *argument.getType()));
+  }
+  SIMDGEN_DEBUG({
+    llvm::raw_ostream& out = indentedDbgs(2) << "args[" << ArgVals.size() << "] = { ";
+    for (const VALUE* value : ArgVals) out << valueString(value) << ' ';
+    out << "}\n";
+  });
+}
+
+ValueRef ILGenFunction::prepareUsedValue(const llvm::Value& V) {
+  if (const auto* argument = llvm::dyn_cast<llvm::Argument>(&V)) return ScalarValue(ArgVals[argument->getArgNo()]);
+  if (LocalSpace->findAddressFor(&V))
+    return ScalarValue(emitIndicatedAddress(*LocalSpace, LocalSpace->createAddressIndicator(V)));
+  if (const auto* constant = llvm::dyn_cast<llvm::Constant>(&V)) return prepareUsedConstantValue(*this, *constant);
+  // In reverse post-order a definition comes before its uses.
+  if (!llvm::isa<llvm::Instruction>(V)) SIMDGEN_INTERNAL_ERROR("Unexpected llvm value.");
+  return InstResults.getResult(&V).clone();
+}
+
+VALUE* ILGenFunction::prepareScalar(const llvm::Value& V, const llvm::Value& user) {
+  const llvm::Type& type = *V.getType();
+  checkSupportedIR(type.isSingleValueType() && !type.isVectorTy() && !isWideInteger(type), user);
+  return prepareUsedValue(V).getValue();
+}
+
+// A long jump comes back along an edge that the flow graph lacks, so no store to a local variable may look dead and no
+// copy of one may be kept in a register.
+static void protectAgainstReentry(ILGenFunction& F) {
+  PHASE2_routine_no_optimize = true;
+  for (const llvm::Instruction& instruction : llvm::instructions(F.getLLVMFunction())) {
+    const Address* address = F.getAddressSpace().findAddressFor(&instruction);
+    if (!address || !address->isDirectVariable()) continue;
+    for (VAR* part : VAR_Tree(address->getVariableSymbol())) part->has_volatile = part->address_taken = true;
+  }
+}
+
+ILGenFunction* createILGenFunction(ILGenModule& M, llvm::Function& F, const llvm::TargetLibraryInfo&,
+                                   llvm::LoopInfo& LI) {
+  SIMDGEN_DEBUG(indentedDbgs() << "\nGENERATE FUNCTION IL\n");
+  SIMDGEN_ASSERT(F.size() > 0);
+  SYM_Clear_Local_Infos();
+
+  ILGenFunction* generator = createILGenLLVMFunction(M, F, LI);
+  generator->getEHGenerator().completeILGen();
+  runPHIElimination(*generator);
+  emitLoopBegins(*generator);
+  PHASE2_routine_has_landing_pads = generator->getEHGenerator().hasDispatcher();
+  if (PHASE2_routine_has_landing_pads || F.callsFunctionThatReturnsTwice()) protectAgainstReentry(*generator);
+  SetupGenInfo(&M.getModuleGenInfo(), &generator->getFunctionGenInfo());
+
+  if (DumpFuncSymInfo) {
+    indentedDbgs() << "< variable SYM_INFO >\n";
+    dumpSymbolList(generator->getAddressSpace().getSymbolInfos());
+  }
+  return generator;
+}
+
+void deleteILGenFunction(ILGenFunction* function) {
+  function->getILGenModule().getEHModuleSupport().finishFunction();
+  delete function;
+}
+
+}  // namespace simdgen::ilgen

@@ -1,0 +1,170 @@
+// Walks a function's body and hands each instruction to its converter.
+
+#include "ILGen/Address/AddressSpace.h"
+#include "ILGen/GenCall.h"
+#include "ILGen/GenEH.h"
+#include "ILGen/GenIntrinsic.h"
+#include "ILGen/ILGenFunction.h"
+#include "ILGen/Instruction/Instructions.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "ILGen/Unsupported.h"
+#include "llvm/IR/InstVisitor.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/Backend/Error.h"
+#include "simdgen/HandleLLVM/Debug.h"
+#include "simdgen/ILBuild/ILBuilder.h"
+
+namespace simdgen::ilgen {
+
+namespace {
+
+using llvm::None;
+
+class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<ILGenLLVMFunction, Result> {
+ public:
+  ILGenLLVMFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI) : ILGenFunction(M, F, LI) {
+    for (const llvm::BasicBlock& BB : F) emitBasicBlock(BB);
+    for (llvm::BasicBlock* BB : getReachableBlocks())
+      for (llvm::PHINode& phi : BB->phis()) emitInst(phi);
+    for (llvm::BasicBlock* BB : getReachableBlocks())
+      for (llvm::Instruction& I : *BB)
+        if (!llvm::isa<llvm::PHINode>(I)) emitInst(I);
+    SIMDGEN_DEBUG_TYPE("convgraph", dumpBlockGroups());
+  }
+
+  ValueRef emitConstantExpr(const llvm::ConstantExpr& expression) override {
+    llvm::Instruction* I = expression.getAsInstruction();
+    Result result = visit(*I);
+    I->deleteValue();
+    return std::move(*result);
+  }
+
+  // Vector elements, indirect branches, funclets and the like.
+  Result visitInstruction(llvm::Instruction& I) { reportUnsupportedValue(I); }
+
+  Result visitUnaryOperator(llvm::UnaryOperator& I) { return emitUnaryOperator(*this, I); }
+  Result visitBinaryOperator(llvm::BinaryOperator& I) { return emitBinaryOperator(*this, I); }
+  Result visitCastInst(llvm::CastInst& I) { return emitCast(*this, I); }
+  Result visitICmpInst(llvm::ICmpInst& I) { return emitICmp(*this, I); }
+  Result visitFCmpInst(llvm::FCmpInst& I) { return emitFCmp(*this, I); }
+  Result visitSelectInst(llvm::SelectInst& I) { return emitSelect(*this, I); }
+
+  Result visitPHINode(llvm::PHINode& I) { return ValueRef::createTemps(getTypeConverter().getLayout(I.getType())); }
+  Result visitFreezeInst(llvm::FreezeInst& I) { return emitCopyOf(*this, *I.getOperand(0)); }
+
+  Result visitExtractValueInst(llvm::ExtractValueInst& I) {
+    checkSupportedIR(I.getNumIndices() == 1, I);
+    VALUE* member = prepareUsedValue(*I.getAggregateOperand()).getValue(I.getIndices().front());
+    return ScalarValue(getBuilder().emit(getBuilder().createAssignTo(getValueDTYPE(member), member)));
+  }
+
+  Result visitInsertValueInst(llvm::InsertValueInst& I) {
+    checkSupportedIR(I.getNumIndices() == 1, I);
+    ValueRef aggregate = prepareUsedValue(*I.getAggregateOperand());
+    aggregate.setValue(I.getIndices().front(), prepareScalar(*I.getInsertedValueOperand(), I));
+    return aggregate;
+  }
+
+  // An alloca has an address in place of a result.
+  Result visitAllocaInst(llvm::AllocaInst& I) {
+    getAddressSpace().allocateAlloca(I);
+    return None;
+  }
+
+  Result visitGetElementPtrInst(llvm::GetElementPtrInst& I) {
+    return ScalarValue(emitIndicatedAddress(getAddressSpace(), getAddressSpace().createAddressIndicator(I)));
+  }
+
+  Result visitLoadInst(llvm::LoadInst& I) {
+    return I.isAtomic() ? emitAtomicLoad(*this, I) : emitLoadFromPointer(*this, I);
+  }
+  Result visitStoreInst(llvm::StoreInst& I) { return run(I.isAtomic() ? emitAtomicStore : emitStoreToPointer, I); }
+  Result visitFenceInst(llvm::FenceInst& I) { return run(emitFence, I); }
+  Result visitAtomicCmpXchgInst(llvm::AtomicCmpXchgInst& I) { return emitAtomicCmpXchg(*this, I); }
+  Result visitAtomicRMWInst(llvm::AtomicRMWInst& I) { return emitAtomicRMW(*this, I); }
+
+  Result visitVAStartInst(llvm::VAStartInst& I) { return run(emitVAStart, I); }
+  Result visitVACopyInst(llvm::VACopyInst& I) { return run(emitVACopy, I); }
+  Result visitVAEndInst(llvm::VAEndInst&) { return ignore(); }
+  Result visitVAArgInst(llvm::VAArgInst& I) { return emitVAArg(*this, I); }
+
+  Result visitDbgDeclareInst(llvm::DbgDeclareInst&) { return ignore(); }
+  Result visitDbgValueInst(llvm::DbgValueInst&) { return ignore(); }
+  Result visitDbgLabelInst(llvm::DbgLabelInst&) { return ignore(); }
+  Result visitCallInst(llvm::CallInst& I) { return emitCallOrInlineAsm(I); }
+
+  Result visitReturnInst(llvm::ReturnInst& I) { return run(emitReturn, I); }
+  Result visitBranchInst(llvm::BranchInst& I) { return run(emitBranch, I); }
+  Result visitSwitchInst(llvm::SwitchInst& I) { return run(emitSwitch, I); }
+  Result visitResumeInst(llvm::ResumeInst& I) { return run(emitResume, I); }
+  Result visitUnreachableInst(llvm::UnreachableInst& I) { return run(emitUnreachable, I); }
+
+  // The landing pad is reached through the dispatcher only.
+  Result visitInvokeInst(llvm::InvokeInst& I) {
+    Result result = emitCallOrInlineAsm(I);
+    getBuilder().setExitingBlock();
+    getEHGenerator().addLandingPadTarget(I);
+    getBuilder().addEdgeToBlock(*I.getNormalDest());
+    return result;
+  }
+
+  Result visitLandingPadInst(llvm::LandingPadInst& I) { return visitPad(I); }
+  Result visitCleanupPadInst(llvm::CleanupPadInst& I) { return visitPad(I); }
+  Result visitCatchPadInst(llvm::CatchPadInst& I) { return visitPad(I); }
+
+ private:
+  void emitInst(llvm::Instruction& I) {
+    SIMDGEN_DEBUG(indentedDbgs() << "Visit an instruction\n"; dumpLLVMValue(I));
+    // The members of a pair that no ValueRef can hold are recorded by its producer.
+    if (getInstResults().hasResult(&I)) return;
+
+    setCurrentBlock(*I.getParent());
+    getBuilder().setPosition(getSourceInfo().getPosition(I));
+    if (Result result = visit(I)) getInstResults().addResult(&I, std::move(*result));
+    getBuilder().clearPosition();
+    SIMDGEN_ASSERT(checkBlockUpdate(I));
+  }
+
+  bool checkBlockUpdate(const llvm::Instruction& I) {
+    return !I.isTerminator() || getCurrentExtendBlock().hasExiting();
+  }
+
+  Result emitCallOrInlineAsm(const llvm::CallBase& I) {
+    if (I.isInlineAsm()) return emitInlineAsm(*this, I);
+    const llvm::Function* callee = I.getCalledFunction();
+    return callee && callee->isIntrinsic() ? emitIntrinsicCall(*this, I) : emitCallInstruction(*this, I);
+  }
+
+  // LLVM's exception preparation has replaced the pad's value with loads from the function context.
+  Result visitPad(llvm::Instruction& pad) {
+    checkSupportedIR(pad.user_empty(), pad);
+    return None;
+  }
+
+  template <typename Inst>
+  Result run(void (*emit)(ILGenFunction&, const Inst&), Inst& I) {
+    emit(*this, I);
+    return None;
+  }
+
+  static Result ignore() {
+    SIMDGEN_DEBUG(indentedDbgs(2) << "Ignore\n");
+    return None;
+  }
+
+  void dumpBlockGroups() {
+    indentedDbgs() << "BBLOCK converted from LLVM BasicBlock\n";
+    for (const llvm::BasicBlock& BB : getLLVMFunction()) {
+      BB.printAsOperand(indentedDbgs(2) << "llvm-bb '", /*PrintType=*/false);
+      indentedDbgs() << "': " << getExtendBlock(BB).getString() << '\n';
+    }
+  }
+};
+
+}  // namespace
+
+ILGenFunction* createILGenLLVMFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI) {
+  return new ILGenLLVMFunction(M, F, LI);
+}
+
+}  // namespace simdgen::ilgen

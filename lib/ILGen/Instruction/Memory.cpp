@@ -1,0 +1,79 @@
+// Loads and stores. One that is not naturally aligned goes through a temporary variable and a copy of its bytes.
+
+#include "ILGen/Address/AddressSpace.h"
+#include "ILGen/Address/LoadStore.h"
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/GenIntrinsic.h"
+#include "ILGen/ILGenFunction.h"
+#include "ILGen/Instruction/Instructions.h"
+#include "ILGen/Type/TypeConverter.h"
+
+namespace simdgen::ilgen {
+
+static void copyObject(ILGenFunction& F, const AddressIndicator& to, const AddressIndicator& from, bool isVolatile) {
+  VALUE* destination = emitIndicatedAddress(F.getAddressSpace(), to, isVolatile);
+  VALUE* source = emitIndicatedAddress(F.getAddressSpace(), from, isVolatile);
+  emitMemcpyCall(F, destination, source, constant::emitSigned64(to.getIndicatedLayout().getStoreSize()));
+}
+
+static AddressIndicator allocateScratch(ILGenFunction& F, llvm::Type* type) {
+  return F.getAddressSpace().allocateDisposableVariable(F.getTypeConverter().getPointerLayoutTo(type));
+}
+
+static bool isUnderAligned(ILGenFunction& F, llvm::Type* type, llvm::Align align) {
+  return align.value() < F.getTypeConverter().getLayout(type).getByteWidth();
+}
+
+ValueRef emitLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {
+  const DataLayout& layout = indicator.getIndicatedLayout();
+  if (layout.isScalar()) return emitScalarLoad(F, indicator, isVolatile);
+  if (layout.getType()->isIntegerTy()) return emitBigIntLoad(F, indicator, isVolatile);
+  return emitCompositeLoad(F, indicator, isVolatile);
+}
+
+void emitStore(ILGenFunction& F, ValueRef value, const AddressIndicator& indicator, bool isVolatile) {
+  switch (value.getKind()) {
+    case ValueRef::VRK_Scalar: return emitScalarStore(F, value, indicator, isVolatile);
+    case ValueRef::VRK_Composite: return emitCompositeStore(F, std::move(value), indicator, isVolatile);
+    case ValueRef::VRK_BigInt: return emitBigIntStore(F, std::move(value), indicator, isVolatile);
+  }
+}
+
+ValueRef emitLoadFromPointer(ILGenFunction& F, const llvm::LoadInst& I) {
+  const AddressIndicator source = F.getAddressSpace().createAddressIndicator(*I.getPointerOperand());
+  if (!isUnderAligned(F, I.getType(), I.getAlign())) return emitLoad(F, source, I.isVolatile());
+
+  const AddressIndicator scratch = allocateScratch(F, I.getType());
+  copyObject(F, scratch, source, I.isVolatile());
+  return emitLoad(F, scratch, I.isVolatile());
+}
+
+void emitStoreToPointer(ILGenFunction& F, const llvm::StoreInst& I) {
+  const llvm::Value& stored = *I.getValueOperand();
+  const AddressIndicator destination = F.getAddressSpace().createAddressIndicator(*I.getPointerOperand());
+
+  if (llvm::isa<llvm::ConstantAggregateZero>(stored)) {
+    emitMemsetCall(F, emitIndicatedAddress(F.getAddressSpace(), destination, I.isVolatile()), constant::emitSigned32(0),
+                   constant::emitSigned64(destination.getIndicatedLayout().getStoreSize()));
+  } else if (isUnderAligned(F, stored.getType(), I.getAlign())) {
+    const AddressIndicator scratch = allocateScratch(F, stored.getType());
+    emitStore(F, F.prepareUsedValue(stored), scratch, I.isVolatile());
+    copyObject(F, destination, scratch, I.isVolatile());
+  } else {
+    emitStore(F, F.prepareUsedValue(stored), destination, I.isVolatile());
+  }
+}
+
+AddressIndicator indicateRawMemory(ILGenFunction& F, VALUE* address, llvm::Type* type) {
+  AddressIndicator place = makeDynamicAddressIndicator(nullptr, address, F.getTypeConverter().getPointerLayoutTo(type));
+  place.setPunned();
+  return place;
+}
+
+ValueRef emitReinterpretation(ILGenFunction& F, ValueRef value, llvm::Type* from, llvm::Type* to) {
+  const AddressIndicator scratch = allocateScratch(F, from);
+  emitStore(F, std::move(value), scratch);
+  return emitLoad(F, indicateRawMemory(F, emitIndicatedAddress(F.getAddressSpace(), scratch), to));
+}
+
+}  // namespace simdgen::ilgen

@@ -120,10 +120,9 @@ class AsmGenerator {
     VALUE* value = takeArgument();
     unsigned tied;
     if (!constraint.Codes.empty() && llvm::to_integer(constraint.Codes.front(), tied)) {
-      const auto* output = llvm::find_if(Outputs, [&](const asm_operand& out) { return out.flags.number == tied; });
-      const unsigned matching = output - Outputs.begin() + 1;
-      checkSupportedIR(output != Outputs.end() && matching <= MaxMatching, Call, "The operands cannot be tied.");
-      flags.matching = matching;
+      const bool isInRegister = llvm::any_of(Outputs, [&](const asm_operand& out) { return out.flags.number == tied; });
+      checkSupportedIR(isInRegister && tied < MaxMatching, Call, "The operands cannot be tied.");
+      flags.matching = tied + 1;
     } else if (isConstantValue(value) && getValueDTYPE(value).isIntegerLike() && allows(constraint, "inX")) {
       flags.immediate = true;
     } else {

@@ -80,7 +80,6 @@ class IntrinsicGenerator {
       case Intrinsic::memset:
       case Intrinsic::memset_element_unordered_atomic: return emitMemoryIntrinsic(BFK_memset);
       case Intrinsic::eh_sjlj_functioncontext: return emitFunctionContext();
-      case Intrinsic::stackrestore: return emitStackRestore();
       case Intrinsic::annotation:
       case Intrinsic::expect:
       case Intrinsic::expect_with_probability:
@@ -99,7 +98,6 @@ class IntrinsicGenerator {
       case Intrinsic::addressofreturnaddress:
         return add(callBuiltin(BFK_frame_address, {constant::emitSigned32(0)}, makePointer()),
                    constant::emitSigned64(ReturnAddressOffset));
-      case Intrinsic::stacksave: return callBuiltin(BFK_stack_save, {}, makePointer());
       case Intrinsic::eh_sjlj_lsda: return F.getEHGenerator().getLSDAAddress();
       case Intrinsic::eh_typeid_for:
         return constant::emitInteger(getResultType(), F.getEHGenerator().getTypeIDFor(*Call.getArgOperand(0)));
@@ -137,15 +135,6 @@ class IntrinsicGenerator {
     const auto* context = llvm::dyn_cast<llvm::AllocaInst>(Call.getArgOperand(0)->stripPointerCasts());
     checkSupportedIR(context, Call, "Argument is not an alloca insturciton.");
     F.getEHGenerator().setupFunctionContext(*context);
-    return llvm::None;
-  }
-
-  // Only an allocation can move the stack pointer, so this is one of a negative size.
-  Result emitStackRestore() {
-    const DataType bytes = makeUnsigned(64);
-    VALUE* saved = B.convertToDType(bytes, getArgument(0));
-    VALUE* current = B.convertToDType(bytes, callBuiltin(BFK_stack_save, {}, makePointer()));
-    emitAllocaCall(F, B.emit(B.createSub(current, saved)));
     return llvm::None;
   }
 

@@ -1,0 +1,24 @@
+#include "codegen/stat_queries.h"
+
+namespace {
+
+STAT* first_stat_from(const BBLOCK* block) {
+  for (int steps = BBLOCK_Count(); block && steps > 0; --steps, block = BBLOCK_First_Succ(block))
+    if (block->first_stat) return block->first_stat;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<STAT*> CG_Collect_Entry_Stats() {
+  std::vector<STAT*> stats;
+  for (const BBLOCK* block : entry_bblocks) stats.push_back(block->first_stat);
+  return stats;
+}
+
+std::vector<STAT*> STAT_Collect_Successors(const STAT* stat) {
+  if (stat->next) return {stat->next};
+  std::vector<STAT*> stats;
+  for (const BBLOCK* succ : stat->bblock->succs) stats.push_back(first_stat_from(succ));
+  return stats;
+}

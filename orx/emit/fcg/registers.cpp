@@ -1,0 +1,252 @@
+#include "fcg/registers.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <optional>
+
+#include "oper/oper.h"
+#include "symtab/routine_state.h"
+#include "util/fatal.h"
+#include "vom/moves.h"
+
+namespace {
+
+constexpr int MOST_REGISTERS = 64;
+constexpr REG_BANK BANKS[] = {REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK};
+
+struct register_bank {
+  int first = 0, end = 0;   // what the allocator hands out
+  int victim_position = 0;  // evictions go round the pairs below it, downward
+  std::array<TEMP*, MOST_REGISTERS> holders = {};
+  std::bitset<MOST_REGISTERS> reserved, used;
+};
+
+struct {
+  std::array<register_bank, REG_BANK_MASK + 1> banks;
+  std::vector<fcg_binding> bindings;  // by temp number
+  std::vector<TEMP*> with_values;     // at least all that are not unbound
+} tables;
+
+void init_bank(REG_BANK bank, int first) {
+  register_bank& table = tables.banks[bank] = {};
+  table.first = first;
+  table.end = table.victim_position = VOM_Bank_Size(bank);
+}
+
+std::optional<int> dedicated_register(const TEMP* temp) {
+  if (temp->frame_ptr) return REG_FP;
+  if (temp->stack_ptr) return REG_SP;
+  if (temp->global_frame_ptr) return REG_GLOBAL_FP;
+  const bool is_special = temp->reg_bank == REG_BANK_SCALAR && temp->reg_number >= ARGUMENT_REGISTERS &&
+                          temp->reg_number < REG_FIRST_PRESERVED;
+  return is_special ? std::optional(temp->reg_number) : std::nullopt;
+}
+
+void set_holder(machine_register reg, TEMP* temp) {
+  for (int i = 0; i < reg.count; ++i) tables.banks[reg.bank].holders[reg.number + i] = temp;
+}
+
+void mark_used(machine_register reg) {
+  for (int i = 0; i < reg.count; ++i) tables.banks[reg.bank].used.set(reg.number + i);
+}
+
+void set_state(TEMP* temp, binding_state state) {
+  fcg_binding& binding = FCG_Binding(temp);
+  if (binding.dedicated) return;
+  if (binding.in_register()) set_holder(binding.reg, nullptr);
+  if (binding.state == FCG_UNBOUND && state != FCG_UNBOUND) tables.with_values.push_back(temp);
+  binding.state = state;
+}
+
+bool is_needed(const TEMP* temp) { return FCG_Binding(temp).live || FCG_Binding(temp).locked; }
+
+// Whether the allocator may have the register, and `test` holds for the number of each of its parts.
+template <class Test>
+bool is_available(machine_register reg, Test test) {
+  const register_bank& bank = tables.banks[reg.bank];
+  for (int number = reg.number; number < reg.number + reg.count; ++number)
+    if (number < bank.first || bank.reserved[number] || !test(number)) return false;
+  return true;
+}
+
+// A preserved register that is not in use yet comes last, since it has to be restored.
+std::optional<machine_register> find_free_register(machine_register shape) {
+  const register_bank& bank = tables.banks[shape.bank];
+  const bool downward = shape.count == 1 && shape.bank != REG_BANK_MASK;
+  auto is_free = [&](int number) { return !bank.holders[number]; };
+  auto is_cheap = [&](int number) {
+    return is_free(number) && (bank.used[number] || !VOM_Is_Preserved({shape.bank, number}));
+  };
+
+  for (int i = 0; i < bank.end; i += shape.count) {
+    shape.number = downward ? bank.end - 1 - i : i;
+    if (is_available(shape, is_cheap)) return shape;
+  }
+  for (shape.number = 0; shape.number < bank.end; shape.number += shape.count)
+    if (is_available(shape, is_free)) return shape;
+  return std::nullopt;
+}
+
+void FCG_Free_Dead_Registers(REG_BANK bank) {
+  for (TEMP* temp : tables.banks[bank].holders)
+    if (temp && !is_needed(temp)) FCG_Release_Register(temp);
+}
+
+std::optional<machine_register> choose_victim(machine_register shape) {
+  register_bank& bank = tables.banks[shape.bank];
+  auto is_unlocked = [&](int number) { return !bank.holders[number] || !FCG_Binding(bank.holders[number]).locked; };
+
+  if (shape.bank != REG_BANK_VECTOR)
+    for (int step = 2; step <= bank.end; step += 2) {
+      const machine_register pair = {shape.bank, (bank.victim_position + bank.end - step) % bank.end, 2};
+      if (!is_available(pair, is_unlocked)) continue;
+      bank.victim_position = pair.number;
+      return pair;
+    }
+  // An asm statement can lock half of every pair.
+  if (shape.count == 1)
+    for (shape.number = bank.end - 1; shape.number >= 0; --shape.number)
+      if (is_available(shape, is_unlocked)) return shape;
+  return std::nullopt;
+}
+
+machine_register FCG_Allocate_Register(machine_register shape) {
+  if (auto reg = find_free_register(shape)) return *reg;
+  FCG_Free_Dead_Registers(shape.bank);
+  if (auto reg = find_free_register(shape)) return *reg;
+
+  const auto victim = choose_victim(shape);
+  if (!victim) restriction_exit("A statement needs more registers than there are.");
+  FCG_Evict_Register(*victim);
+  return {shape.bank, victim->number, shape.count};
+}
+
+void dump_bank(REG_BANK bank, const char* name, const char* prefix, char letter) {
+  constexpr int FREE = -1, UNUSED = -3, RESERVED = -4;
+  const register_bank& table = tables.banks[bank];
+  printf("FCG_regs_left_%s = %d\n", name,
+         int(std::count(table.holders.begin() + table.first, table.holders.begin() + table.end, nullptr)));
+  for (int number = 0; number < table.end; ++number) {
+    int entry = table.holders[number] ? table.holders[number]->number : FREE;
+    if (entry == FREE && VOM_Is_Preserved({bank, number}))
+      entry = number < table.first ? RESERVED : table.used[number] ? FREE : UNUSED;
+    printf("# %%%s%d - %c%d  %s", prefix, number, letter, entry, number % 2 ? "\n" : "");
+  }
+}
+
+}  // namespace
+
+REG_BANK Choose_dest_bank_type(const TEMP* temp) {
+  if (temp->vector_reg) return REG_BANK_VECTOR;
+  if (temp->mask_reg) return REG_BANK_MASK;
+  require(DTYPE_Btype(temp->dtype) <= BTYPE_F, "Choose_dest_bank_type() bad btype\n");
+  return REG_BANK_SCALAR;
+}
+
+machine_register FCG_Register_Shape(const VALUE* value) {
+  const REG_BANK bank = VALUE_Is_Temp(value) ? Choose_dest_bank_type(VALUE_As_Temp(value)) : REG_BANK_SCALAR;
+  return {bank, 0, bank != REG_BANK_VECTOR && DTYPE_Width(value->dtype) == 128 ? 2 : 1};
+}
+
+void FCG_Init_Registers() {
+  init_bank(REG_BANK_SCALAR, routine_realigns_frame() ? REG_GLOBAL_FP + 1 : REG_FIRST_PRESERVED);
+  init_bank(REG_BANK_VECTOR, 0);
+  init_bank(REG_BANK_MASK, REG_ALL_LANES + 1);
+  if (routine_realigns_frame()) mark_used(scalar_reg(REG_GLOBAL_FP));
+  tables.bindings.assign(TEMP_Count(), {});
+  tables.with_values.clear();
+}
+
+void FCG_Forget_Bindings() {
+  for (TEMP* temp : std::exchange(tables.with_values, {})) FCG_Release_Register(temp);
+}
+
+// The table may hold temps that no statement mentions, of types that no register takes, so a record is filled in late.
+fcg_binding& FCG_Binding(const TEMP* temp) {
+  fcg_binding& binding = tables.bindings[temp->number];
+  if (binding.reg.bank != REG_BANK_NONE) return binding;
+  binding.reg = FCG_Register_Shape(temp);
+  if (const auto number = dedicated_register(temp)) {
+    binding.state = FCG_BOUND_IN_REGISTER;
+    binding.reg.number = *number;
+    binding.dedicated = true;
+  }
+  return binding;
+}
+
+TEMP* FCG_Holder(machine_register reg) { return tables.banks[reg.bank].holders[reg.number]; }
+
+std::vector<TEMP*> FCG_Temps_In_Registers() {
+  std::vector<TEMP*> temps;
+  for (REG_BANK bank : BANKS)
+    for (TEMP* temp : tables.banks[bank].holders)
+      if (temp && (temps.empty() || temps.back() != temp)) temps.push_back(temp);
+  return temps;
+}
+
+bool FCG_Register_Is_Used(int scalar) { return tables.banks[REG_BANK_SCALAR].used[scalar]; }
+
+void FCG_Set_Binding(TEMP* temp, int reg) {
+  fcg_binding& binding = FCG_Binding(temp);
+  require(!binding.dedicated);
+  set_state(temp, FCG_BOUND_IN_REGISTER);
+  binding.reg.number = reg;
+  for (int i = 0; i < binding.reg.count; ++i)
+    require(!FCG_Holder(binding.reg.part(i)), "FCG Bad internal binding state");
+  set_holder(binding.reg, temp);
+  mark_used(binding.reg);
+}
+
+void FCG_Set_In_Memory(TEMP* temp) { set_state(temp, FCG_BOUND_IN_MEMORY); }
+
+void FCG_Release_Register(TEMP* temp) { set_state(temp, FCG_UNBOUND); }
+
+VAR* FCG_Spill_Slot(TEMP* temp) {
+  fcg_binding& binding = FCG_Binding(temp);
+  if (!binding.slot) binding.slot = VOM_New_Spill_Slot(binding.reg);
+  return binding.slot;
+}
+
+void FCG_Spill_Temp(TEMP* temp, bool release) {
+  require(FCG_Binding(temp).in_register(), "Spilling a temp not in a register");
+  VOM_Emit_Register_Saves(FCG_Binding(temp).reg, FCG_Spill_Slot(temp));
+  if (release) FCG_Set_In_Memory(temp);
+}
+
+void FCG_Evict_Register(machine_register reg) {
+  for (int i = 0; i < reg.count; ++i)
+    if (TEMP* temp = FCG_Holder(reg.part(i))) is_needed(temp) ? FCG_Spill_Temp(temp, true) : FCG_Release_Register(temp);
+}
+
+void FCG_Lock_Operands(const OPER* op) {
+  for (const VALUE* value : op->values())
+    if (const TEMP* temp = VALUE_As_Temp(value)) FCG_Binding(temp).locked = true;
+}
+
+void FCG_Reserve_Register(machine_register reg) {
+  for (int i = 0; i < reg.count; ++i) tables.banks[reg.bank].reserved.set(reg.number + i);
+  mark_used(reg);
+}
+
+void FCG_Unlock_Operands(const OPER* op) {
+  for (const VALUE* value : op->values())
+    if (const TEMP* temp = VALUE_As_Temp(value)) FCG_Binding(temp).locked = false;
+  for (register_bank& bank : tables.banks) bank.reserved.reset();
+}
+
+machine_register FCG_Get_Scratch_Register(machine_register shape) {
+  const machine_register reg = FCG_Allocate_Register(shape);
+  FCG_Reserve_Register(reg);
+  return reg;
+}
+
+machine_register FCG_Get_Register(TEMP* temp) {
+  const fcg_binding& binding = FCG_Binding(temp);
+  if (!binding.in_register()) FCG_Set_Binding(temp, FCG_Allocate_Register(binding.reg).number);
+  return binding.reg;
+}
+
+void FCG_Dump_Salu_Registers() { dump_bank(REG_BANK_SCALAR, "salu", "s", 't'); }
+void FCG_Dump_Valu_Registers() { dump_bank(REG_BANK_VECTOR, "valu", "v", 'v'); }
+void FCG_Dump_Vmask_Registers() { dump_bank(REG_BANK_MASK, "vmask", "vm", 'm'); }

@@ -1,0 +1,69 @@
+// Where each temp is, and which register the next one gets.
+//
+// Whatever a statement mentions is locked, and whatever it borrows is reserved, until the statement ends. So a register
+// that a generator has obtained stays valid while it obtains others.
+#pragma once
+
+#include <vector>
+
+#include "vom/convention.h"
+
+struct OPER;
+struct VAR;
+
+enum binding_state { FCG_UNBOUND, FCG_BOUND_IN_REGISTER, FCG_BOUND_IN_MEMORY };
+
+struct fcg_binding {
+  binding_state state = FCG_UNBOUND;
+  machine_register reg;    // its bank and count never change; the number holds while it is in a register
+  VAR* slot = nullptr;     // made when first needed
+  bool dedicated = false;  // it is another name for %fp, %sp or the like, and never leaves that register
+  bool live = false;       // after the current statement
+  bool locked = false;
+
+  bool in_register() const { return state == FCG_BOUND_IN_REGISTER; }
+};
+
+REG_BANK Choose_dest_bank_type(const TEMP* temp);
+// The bank and count of the registers that hold such a value.
+machine_register FCG_Register_Shape(const VALUE* value);
+
+// Begins a routine: no temp has a value, and no preserved register has been used.
+void FCG_Init_Registers();
+// Begins a block that is entered by a branch: every register is free, and no temp has a value.
+void FCG_Forget_Bindings();
+
+fcg_binding& FCG_Binding(const TEMP* temp);
+TEMP* FCG_Holder(machine_register reg);
+// Scalars first, each bank by register number.
+std::vector<TEMP*> FCG_Temps_In_Registers();
+// Whether the routine's code so far may have written the register.
+bool FCG_Register_Is_Used(int scalar);
+
+// These three write no code. The register must be free, or the temp's own.
+void FCG_Set_Binding(TEMP* temp, int reg);
+void FCG_Set_In_Memory(TEMP* temp);
+void FCG_Release_Register(TEMP* temp);
+
+// The temp's slot.
+VAR* FCG_Spill_Slot(TEMP* temp);
+// Stores a temp that is in a register; with `release` it leaves the register.
+void FCG_Spill_Temp(TEMP* temp, bool release);
+// Frees a register or pair, after storing what is still needed of its holders.
+void FCG_Evict_Register(machine_register reg);
+
+void FCG_Lock_Operands(const OPER* op);
+// Keeps the allocator away from the register.
+void FCG_Reserve_Register(machine_register reg);
+// Undoes both.
+void FCG_Unlock_Operands(const OPER* op);
+
+// A free register of that shape, reserved and bound to nothing.
+machine_register FCG_Get_Scratch_Register(machine_register shape);
+// The register of a temp that is about to be written; the temp is bound to it.
+machine_register FCG_Get_Register(TEMP* temp);
+
+// To standard output, for the debugger.
+void FCG_Dump_Salu_Registers();
+void FCG_Dump_Valu_Registers();
+void FCG_Dump_Vmask_Registers();

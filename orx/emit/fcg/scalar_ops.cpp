@@ -1,0 +1,92 @@
+// Generates the scalar operations that are more than a mnemonic and a list of operands.
+
+#include "const/const.h"
+#include "const/ltconst.h"
+#include "fcg/generators.h"
+#include "fcg/temp_movement.h"
+#include "util/fatal.h"
+#include "vom/instructions.h"
+#include "vom/loads.h"
+#include "vom/moves.h"
+
+namespace {
+
+int64_t displacement_of(const VALUE* value) {
+  require(CONST_Is_Int(value) && VOM_Fits_Displacement(CONST_Int_Value(value)), "neither disp or offset is not CONST");
+  return CONST_Int_Value(value);
+}
+
+void copy_to_result(const OPER* op, VALUE* source) {
+  if (VOM_Is_Thread_Local(source)) {
+    FCG_Save_Caller_Saved(op);
+    VOM_Emit_Load_Address(0, VALUE_As_Ltconst(source));
+    FCG_Forget_Caller_Saved();
+    FCG_Take_Result(op->dest(), scalar_reg(0));
+  } else if (source != op->dest()) {
+    if (VALUE_Is_Temp(source)) FCG_Use_Register(source);
+    FCG_Load_Operand(FCG_Result_Register(op), source);
+  }
+}
+
+}  // namespace
+
+void FCG_Gen_Scalar_Access(const OPER* op) {
+  if (OPER_Is_Store(op) && FCG_Is_Undefined(op->src1())) return;
+  const machine_register base = FCG_Use_Operand(op->base(), FORM_S).reg;
+  const machine_operand index = FCG_Use_Operand(op->index(), FORM_Y);
+  const machine_register data = OPER_Is_Store(op) ? FCG_Use_Operand(op->src1(), FORM_S).reg : FCG_Result_Register(op);
+  VOM_Emit_Scalar_Memory_Access(op, data, displacement_of(op->displacement()), index, base);
+}
+
+void FCG_Gen_Address(const OPER* op) { copy_to_result(op, op->base()); }
+
+void FCG_Gen_Copy(const OPER* op) { copy_to_result(op, op->src1()); }
+
+void FCG_Gen_Load_Immediate(const OPER* op) {
+  const machine_operand base = CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : FCG_Use_Operand(op->src1(), FORM_S);
+  VOM_Emit_Load_Immediate(*op, FCG_Result_Register(op), displacement_of(op->src2()), base);
+}
+
+void FCG_Gen_Conversion(const OPER* op) {
+  const machine_register source = FCG_Use_Operand(op->src1(), FORM_S).reg;
+  VOM_Emit_Unary(*op, FCG_Result_Register(op), source);
+}
+
+void FCG_Gen_Byte_Swap(const OPER* op) {
+  const machine_operand source = FCG_Use_Operand(op->src1(), FORM_Z);
+  const bool lower_half_only = op->type() == TC_I32 || op->type() == TC_SI32;
+  VOM_Emit_Operation(op, {FCG_Result_Register(op), source, machine_operand(lower_half_only)});
+}
+
+void FCG_Gen_Pair(const OPER* op) {
+  const machine_register pair = FCG_Result_Register(op);
+  require(pair.count == 2, "Bad Width for get reg bit size");
+  FCG_Load_Operand(pair.part(0), op->src1());
+  FCG_Load_Operand(pair.part(1), op->src2());
+}
+
+void FCG_Gen_Half(const OPER* op) {
+  const int part = op->is(OP_GETLO, OP_MGETLO);
+  if (VALUE_Is_Temp(op->src1())) {
+    const machine_register pair = FCG_Use_Register(op->src1());
+    require(pair.count == 2, "Bad Width for get reg bit size");
+    VOM_Emit_Register_Move(FCG_Result_Register(op), pair.part(part));
+  } else if (op->is(OP_MGETHI, OP_MGETLO)) {
+    FCG_Load_Operand(FCG_Result_Register(op), op->src1());
+  } else {
+    VOM_Emit_Load_Bits(FCG_Result_Register(op).number, VOM_Register_Image(op->src1(), part));
+  }
+}
+
+void FCG_Gen_Branch(const STAT* stat) {
+  const OPER* op = stat->oper;
+  const BBLOCK* taken = BBLOCK_First_Succ(stat->bblock);
+  const BBLOCK* other = BBLOCK_Second_Succ(stat->bblock);
+  require(taken && other, "A conditional branch needs two successors.");
+
+  const machine_operand a = FCG_Use_Operand(op->src1(), FCG_Y_Form(op));
+  const machine_operand b = op->is(OP_IF_CMPZ) ? machine_operand(0) : FCG_Use_Operand(op->src2(), FCG_Y_Form(op));
+  FCG_Prepare_Successors(stat->bblock);
+  VOM_Emit_Conditional_Branch(*op, a, b, taken->number);
+  VOM_Emit_Branch_To_Label(other->number);
+}

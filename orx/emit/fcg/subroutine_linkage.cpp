@@ -1,0 +1,115 @@
+// Generates entries, calls and returns.
+//
+// The values that cross a call are moved into their registers one by one. Whatever such a register holds goes to its
+// slot first, so no move destroys the source of a later one; and nothing is allocated until the call has been made.
+
+#include <algorithm>
+
+#include "fcg/generators.h"
+#include "fcg/temp_movement.h"
+#include "symtab/routine_state.h"
+#include "util/fatal.h"
+#include "vom/instructions.h"
+#include "vom/linkage.h"
+#include "vom/loads.h"
+
+namespace {
+
+// Deals out the argument or result registers.
+class register_sequence {
+ public:
+  machine_register next(const VALUE* value) {
+    machine_register reg = FCG_Register_Shape(value);
+    require(reg.bank != REG_BANK_MASK);
+    int& taken = reg.bank == REG_BANK_VECTOR ? vectors_ : scalars_;
+    reg.number = std::exchange(taken, taken + reg.count);
+    if (taken > ARGUMENT_REGISTERS) restriction_exit("Too many values are returned in registers.");
+    return reg;
+  }
+
+ private:
+  int scalars_ = 0, vectors_ = 0;
+};
+
+bool fits_one_register(operand_type_code type) { return TC_Is_Integer(type) || type == TC_F32 || type == TC_F64; }
+
+// The rest lie in memory, where operations of their own store and load them.
+Span<VALUE* const> register_arguments(const OPER* op) {
+  const size_t count = std::min<int>(op->arguments().size(), ARGUMENT_REGISTERS);
+  for (size_t i = 0; i < count; ++i) require(fits_one_register(op->argument_types()[i]), "Bad arg type for entry");
+  return {op->arguments().begin(), count};
+}
+
+void pass_in_registers(Span<VALUE* const> values) {
+  register_sequence registers;
+  for (VALUE* value : values) FCG_Move_Operand(registers.next(value), value);
+}
+
+void take_from_registers(Span<VALUE* const> values) {
+  register_sequence registers;
+  for (VALUE* value : values) FCG_Take_Result(value, registers.next(value));
+}
+
+// What the routine will use is not known yet, so it saves all.
+void FCG_Emit_Prologue(const STAT* entry) {
+  VOM_Emit_Routine_Header(entry->oper->routine(), VOM_Block_Label(entry->bblock->number));
+  VOM_Emit_Frame_Setup(/*with_tables=*/true);
+  for (int reg = REG_FIRST_PRESERVED; reg < VOM_Preserved_End(); ++reg) VOM_Emit_Save_Register(reg);
+  VOM_Emit_Frame_Realignment();
+  VOM_Emit_Stack_Allocate(entry->oper->frame_size());
+  VOM_Emit_Stack_Extend_Call();
+  VOM_Emit_Prologue_End();
+}
+
+// Code that comes later in the text may have run before this return, and so may the unwinder.
+void FCG_Emit_Epilogue() {
+  const bool knows_all_uses = FCG_In_Last_Block() && !PHASE2_routine_no_optimize;
+  VOM_Emit_Epilogue_Start();
+  for (int reg = REG_FIRST_PRESERVED; reg < VOM_Preserved_End(); ++reg)
+    if (!knows_all_uses || FCG_Register_Is_Used(reg)) VOM_Emit_Load_Saved_Register(reg);
+  VOM_Emit_Return(/*with_tables=*/true);
+}
+
+// The callee's register is still free, and serves for a length that is in no other.
+void pass_vector_length(VALUE* length) {
+  if (!length) return VOM_Set_Full_Vector_Length();
+  if (VOM_Vector_Length_Is(length)) return;
+  if (VALUE_Is_Temp(length) && FCG_Binding(VALUE_As_Temp(length)).in_register())
+    return VOM_Set_Vector_Length(length, FCG_Use_Register(length));
+  FCG_Load_Operand(scalar_reg(REG_CALLEE), length);
+  VOM_Set_Vector_Length(length, scalar_reg(REG_CALLEE));
+}
+
+void FCG_Emit_Call_Instruction(VALUE* callee) {
+  if (!VALUE_Is_Temp(callee)) return VOM_Emit_Call(callee);
+  FCG_Load_Operand(scalar_reg(REG_CALLEE), callee);
+  VOM_Emit_Indirect_Call(REG_CALLEE);
+}
+
+}  // namespace
+
+void FCG_Gen_Entry(const STAT* stat) {
+  FCG_Emit_Prologue(stat);
+  take_from_registers(register_arguments(stat->oper));
+}
+
+void FCG_Gen_Call(const OPER* op) {
+  pass_in_registers(register_arguments(op));
+  if (OPER_Is_Vector(op))
+    if (const auto mask = VOM_Mask_Argument(op)) FCG_Move_Operand(*mask, op->mask());
+  FCG_Save_Caller_Saved(op);
+  if (OPER_Is_Vector(op)) pass_vector_length(op->vector_length());
+
+  FCG_Emit_Call_Instruction(op->callee());
+  PHASE2_routine_has_calls = true;
+
+  FCG_Forget_Caller_Saved();
+  for (operand_type_code type : op->result_types())
+    require(fits_one_register(type) || type == TC_F128, "Bad return type");
+  take_from_registers(op->results());
+}
+
+void FCG_Gen_Return(const OPER* op) {
+  pass_in_registers(op->returned());
+  FCG_Emit_Epilogue();
+}

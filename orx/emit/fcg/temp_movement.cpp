@@ -1,0 +1,131 @@
+#include "fcg/temp_movement.h"
+
+#include "const/const.h"
+#include "const/ltconst.h"
+#include "oper/oper.h"
+#include "symtab/routine_state.h"
+#include "util/fatal.h"
+#include "vom/instructions.h"
+#include "vom/loads.h"
+#include "vom/moves.h"
+
+namespace {
+
+void load_temp(machine_register dest, TEMP* temp) {
+  const fcg_binding& binding = FCG_Binding(temp);
+  require(dest.bank == binding.reg.bank && dest.count == binding.reg.count, "Bad bank to restore into");
+  if (binding.in_register())
+    VOM_Emit_Register_Move(dest, binding.reg);
+  else if (binding.state == FCG_BOUND_IN_MEMORY)
+    VOM_Emit_Register_Restores(dest, FCG_Spill_Slot(temp));
+}
+
+machine_register all_lanes(const VALUE* mask) {
+  require(CONST_Is_Int(mask, 0), "Illegal value type");
+  return mask_reg(REG_ALL_LANES);
+}
+
+machine_register broadcast(VALUE* scalar) {
+  const machine_operand source = FCG_Use_Operand(scalar, FORM_Y);
+  const machine_register vector = FCG_Get_Scratch_Register({REG_BANK_VECTOR});
+  VOM_Set_Full_Vector_Length();
+  VOM_Emit_Instruction("vbrd", {vector, source});
+  return vector;
+}
+
+// A long jump or an exception comes back into such a routine with nothing in the preserved registers.
+bool survives_calls(const TEMP* temp) { return !PHASE2_routine_no_optimize && VOM_Is_Preserved(FCG_Binding(temp).reg); }
+
+std::optional<machine_register> fixed_register(const VALUE* value) {
+  const TEMP* temp = VALUE_As_Temp(value);
+  if (!temp || temp->reg_number == 0) return std::nullopt;
+  const fcg_binding& binding = FCG_Binding(temp);
+  if (binding.dedicated || binding.reg.bank != REG_BANK_SCALAR) return std::nullopt;
+  return machine_register{REG_BANK_SCALAR, temp->reg_number, binding.reg.count};
+}
+
+}  // namespace
+
+machine_register FCG_Use_Register(VALUE* value) {
+  TEMP* temp = VALUE_As_Temp(value);
+  if (temp && FCG_Binding(temp).in_register()) return FCG_Binding(temp).reg;
+  const machine_register reg = FCG_Get_Scratch_Register(FCG_Register_Shape(value));
+  FCG_Load_Operand(reg, value);
+  if (temp) FCG_Set_Binding(temp, reg.number);
+  return reg;
+}
+
+machine_operand FCG_Use_Operand(VALUE* value, operand_form form) {
+  if (const auto immediate = VOM_Immediate(value, form)) return *immediate;
+  if (form == FORM_M && !VALUE_Is_Temp(value)) return all_lanes(value);
+  if (form == FORM_V && !VALUE_Is_Vector_Temp(value)) return broadcast(value);
+  const machine_register reg = FCG_Use_Register(value);
+  require(reg.bank == (form == FORM_V   ? REG_BANK_VECTOR
+                       : form == FORM_M ? REG_BANK_MASK
+                                        : REG_BANK_SCALAR),
+          "Bad bank");
+  return reg;
+}
+
+operand_form FCG_Y_Form(const OPER* op) { return op->has(MOD_type) && TC_Is_Float(op->type()) ? FORM_FLOAT_Y : FORM_Y; }
+
+machine_register FCG_Result_Register(const OPER* op) {
+  require(VALUE_Is_Temp(op->dest()), "Illegal value type");
+  return op->has(OPER_PROP_UPDATES_DEST) ? FCG_Use_Register(op->dest()) : FCG_Get_Register(VALUE_As_Temp(op->dest()));
+}
+
+void FCG_Load_Operand(machine_register dest, VALUE* value) {
+  if (TEMP* temp = VALUE_As_Temp(value)) return load_temp(dest, temp);
+  if (dest.bank == REG_BANK_MASK) {
+    for (int i = 0; i < dest.count; ++i) VOM_Emit_Register_Move(dest.part(i), all_lanes(value));
+    return;
+  }
+  require(dest.bank == REG_BANK_SCALAR && dest.count == FCG_Register_Shape(value).count, "Bad bank");
+  if (const LTCONST* address = VALUE_As_Ltconst(value)) {
+    require(!VOM_Is_Thread_Local(address), "A thread-local address needs an operation of its own.");
+    return VOM_Emit_Load_Address(dest.number, address);
+  }
+  require(DTYPE_Btype(value->dtype) <= BTYPE_F, "Bad BTYPE in oper");
+  VOM_Emit_Load_Constant(dest.number, value);
+}
+
+void FCG_Move_Operand(machine_register dest, VALUE* value) {
+  if (FCG_Holder(dest) == value && FCG_Binding(VALUE_As_Temp(value)).reg == dest) return;
+  FCG_Evict_Register(dest);
+  FCG_Load_Operand(dest, value);
+}
+
+void FCG_Take_Result(VALUE* result, machine_register reg) {
+  TEMP* temp = VALUE_As_Temp(result);
+  require(temp, "Illegal value type");
+  const bool is_odd_pair = reg.count == 2 && reg.number % 2 != 0;
+  if (!is_odd_pair && !FCG_Binding(temp).dedicated) return FCG_Set_Binding(temp, reg.number);
+  FCG_Release_Register(temp);
+  VOM_Emit_Register_Move(FCG_Get_Register(temp), reg);
+}
+
+void FCG_Bind_Fixed_Registers(const OPER* op) {
+  for (VALUE* value : op->values())
+    if (const auto reg = fixed_register(value)) {
+      FCG_Move_Operand(*reg, value);
+      FCG_Set_Binding(VALUE_As_Temp(value), reg->number);
+    }
+}
+
+void FCG_Set_Vector_Length(const OPER* op) {
+  VALUE* length = op->vector_length();
+  if (!length)
+    VOM_Set_Full_Vector_Length();
+  else if (!VOM_Vector_Length_Is(length))
+    VOM_Set_Vector_Length(length, FCG_Use_Operand(length, FORM_LENGTH));
+}
+
+void FCG_Save_Caller_Saved(const OPER* op) {
+  for (TEMP* temp : FCG_Temps_In_Registers())
+    if (FCG_Binding(temp).live && !survives_calls(temp) && !op->defs().contains(temp)) FCG_Spill_Temp(temp, true);
+}
+
+void FCG_Forget_Caller_Saved() {
+  for (TEMP* temp : FCG_Temps_In_Registers())
+    if (!survives_calls(temp)) FCG_Release_Register(temp);
+}

@@ -1,0 +1,86 @@
+// Writes the line marker of a statement and hands it to its generator.
+
+#include "fcg/generators.h"
+#include "fcg/temp_movement.h"
+#include "source_info/position.h"
+#include "util/fatal.h"
+#include "vom/directives.h"
+#include "vom/instructions.h"
+#include "vom/vom_asm.h"
+
+namespace {
+
+struct {
+  uint32_t file = 0, line = 0;
+} last_marker;
+
+void mark_line(const POSITION* position) {
+  const uint32_t file = POSITION_Get_File_Id(position), line = POSITION_Get_Line(position);
+  if ((line == 0 || line == last_marker.line) && (file == 0 || file == last_marker.file)) return;
+  last_marker = {file, line};
+  VOM_Emit_Text_Number("# line ", line);
+  if (P3OPT_emit_line_numbers) VOM_Loc(file, line, 0);
+}
+
+void generate(const STAT* stat) {
+  const OPER* op = stat->oper;
+  switch (op->group()) {
+    case OP_LD2:
+    case OP_ST2: return FCG_Gen_Scalar_Access(op);
+    case OP_LEA: return FCG_Gen_Address(op);
+    case OP_LI: return FCG_Gen_Load_Immediate(op);
+    case OP_ASSIGN: return FCG_Gen_Copy(op);
+    case OP_FCNV:
+    case OP_FIX:
+    case OP_ILFLOAT: return FCG_Gen_Conversion(op);
+    case OP_BSWP: return FCG_Gen_Byte_Swap(op);
+    case OP_COMB:
+    case OP_MCOMB: return FCG_Gen_Pair(op);
+    case OP_GETHI:
+    case OP_GETLO:
+    case OP_MGETHI:
+    case OP_MGETLO: return FCG_Gen_Half(op);
+    case OP_IF_EQT:
+    case OP_IF_REL:
+    case OP_IF_CMPZ: return FCG_Gen_Branch(stat);
+
+    case OP_LVL: return FCG_Gen_Set_Length(op);
+    case OP_VASSIGN: return FCG_Gen_Vector_Copy(op);
+    case OP_VST:
+    case OP_VST2D:
+    case OP_PVST: return FCG_Gen_Vector_Store(op);
+    case OP_VGT:
+    case OP_VSC: return FCG_Gen_Gather_Or_Scatter(op);
+    case OP_LSV:
+    case OP_LVS: return FCG_Gen_Element_Move(op);
+    case OP_LVM: return FCG_Gen_Set_Mask_Words(op);
+    case OP_SVM: return FCG_Gen_Get_Mask_Words(op);
+
+    case OP_LENTRY_AU: return FCG_Gen_Entry(stat);
+    case OP_LCALL_AU:
+    case OP_LCALL_AU_V: return FCG_Gen_Call(op);
+    case OP_LRET_AU: return FCG_Gen_Return(op);
+    case OP_ASM: return ASM_Emit_Plain(op->asm_text());
+    case OP_EASM: return FCG_Gen_EASM(op);
+    default: require(FCG_Gen_Plain_Operation(op), "Unexpected IL-2");
+  }
+}
+
+}  // namespace
+
+void FCG_Reset_Line_State() {
+  if (P3OPT_emit_line_numbers) last_marker = {};
+}
+
+void FCG_Generate_Statement(const STAT* stat) {
+  const OPER* op = stat->oper;
+  mark_line(op->position);
+  if (OPER_Is_Pseudo(op)) return;
+
+  FCG_Lock_Operands(op);
+  if (!OPER_Is_Entry(op)) FCG_Bind_Fixed_Registers(op);
+  generate(stat);
+  FCG_Unlock_Operands(op);
+  for (const VALUE* result : op->defs())
+    if (VOM_Vector_Length_Is(result)) VOM_Reset_Vector_Length();
+}

@@ -1,0 +1,173 @@
+// Lays the blocks out depth first.
+//
+// A block with one predecessor may inherit that one's registers: directly when it follows in the text, or through a
+// snapshot taken at the branch. Every other block finds all its live temps in their slots.
+
+#include <algorithm>
+
+#include "codegen/phase3.h"
+#include "const/temp_set.h"
+#include "fcg/fcg.h"
+#include "fcg/generators.h"
+#include "fcg/registers.h"
+#include "il/dominators.h"
+#include "il/phase.h"
+#include "util/fatal.h"
+#include "vom/directives.h"
+#include "vom/instructions.h"
+#include "vom/linkage.h"
+
+namespace {
+
+struct block_state {
+  bool visited = false;
+  std::vector<std::pair<TEMP*, int>> snapshot;  // temps and their registers
+};
+
+struct walk_state {
+  std::vector<block_state> blocks;  // by number
+  int blocks_left = 0;
+  const BBLOCK* deferred = nullptr;  // an end of the routine, kept for the end of the text
+} walk;
+
+bool is_visited(const BBLOCK* block) { return walk.blocks[block->number].visited; }
+bool ends_in_branch(const BBLOCK* block) { return block->last_stat && OPER_Is_Branch(block->last_stat->oper); }
+bool ends_in_return(const BBLOCK* block) { return block->last_stat && OPER_Is_Return(block->last_stat->oper); }
+
+void FCG_Store_Live_Out() {
+  for (TEMP* temp : FCG_Temps_In_Registers())
+    if (FCG_Binding(temp).live) FCG_Spill_Temp(temp, /*release=*/false);
+}
+
+void FCG_Save_Snapshot(const BBLOCK* succ) {
+  auto& snapshot = walk.blocks[succ->number].snapshot = {};
+  for (TEMP* temp : FCG_Temps_In_Registers())
+    if (TEMP_Set_Member(succ->live_temps_in, temp)) snapshot.emplace_back(temp, FCG_Binding(temp).reg.number);
+}
+
+void FCG_Enter_Block(const BBLOCK* block) {
+  FCG_Forget_Bindings();
+  for (TEMP* temp : TEMP_Set_Members(block->live_temps_in)) FCG_Set_In_Memory(temp);
+  for (auto [temp, reg] : walk.blocks[block->number].snapshot) FCG_Set_Binding(temp, reg);
+}
+
+// The successor that follows in the text, if one can: by choice one in the same loop, and then the likelier.
+const BBLOCK* FCG_Pick_Next_Block(const BBLOCK* block) {
+  const bool prefer_later = ends_in_branch(block) && block->last_stat->oper->probability() < 0.5f;
+  const BBLOCK* choice = nullptr;
+  for (const BBLOCK* succ : block->succs) {
+    if (!is_visited(succ) && BBLOCK_Only_Pred(succ)) {
+      const bool stays = succ->qloop == block->qloop, choice_leaves = choice && choice->qloop != block->qloop;
+      if (!choice || (prefer_later ? choice_leaves || stays : choice_leaves && stays)) choice = succ;
+    }
+    if (!ends_in_branch(block)) break;
+  }
+  return choice;
+}
+
+void mark_live_out(const BBLOCK* block, bool live) {
+  for (TEMP* temp : TEMP_Set_Members(block->live_temps_out)) FCG_Binding(temp).live = live;
+}
+
+// Liveness is found backward and needed forward. So the backward walk notes what it overwrites, and each statement
+// puts that back: one step for each operand, however long the block.
+void FCG_Generate_Stats(const BBLOCK* block) {
+  std::vector<std::pair<fcg_binding*, bool>> overwritten;
+  std::vector<size_t> marks;
+  auto set_live = [&](OperandRange operands, bool live) {
+    for (const VALUE* operand : operands)
+      if (const TEMP* temp = VALUE_As_Temp(operand))
+        overwritten.emplace_back(&FCG_Binding(temp), std::exchange(FCG_Binding(temp).live, live));
+  };
+  for (const STAT* stat : block->reversed_stats()) {
+    marks.push_back(overwritten.size());
+    set_live(stat->oper->defs(), false);
+    set_live(stat->oper->uses(), true);
+  }
+
+  VOM_Reset_Vector_Length();
+  for (const STAT* stat : block->stats()) {
+    for (; overwritten.size() > marks.back(); overwritten.pop_back())
+      overwritten.back().first->live = overwritten.back().second;
+    marks.pop_back();
+    FCG_Generate_Statement(stat);
+  }
+}
+
+// Returns the block that takes over the registers and must come next, if any.
+const BBLOCK* leave_block(const BBLOCK* block) {
+  const BBLOCK* next = FCG_Pick_Next_Block(block);
+  if (next && !walk.deferred && next->succs.empty() && ends_in_return(next)) {
+    walk.deferred = std::exchange(next, nullptr);
+    if (ends_in_branch(block)) FCG_Save_Snapshot(walk.deferred);
+  }
+  if (!next && !block->succs.empty() && !ends_in_branch(block) && !ends_in_return(block)) {
+    FCG_Store_Live_Out();
+    VOM_Emit_Branch_To_Label(block->succs.front()->number);
+  }
+  return next;
+}
+
+const BBLOCK* FCG_Generate_Block(const BBLOCK* block) {
+  walk.blocks[block->number].visited = true;
+  walk.blocks_left--;
+  VOM_Local_Label(VOM_Block_Label(block->number).c_str());
+  mark_live_out(block, true);
+  FCG_Generate_Stats(block);
+  const BBLOCK* next = leave_block(block);
+  mark_live_out(block, false);
+  return next;
+}
+
+void generate_from(const BBLOCK* entry) {
+  std::vector<const BBLOCK*> pending = {entry};
+  while (!pending.empty()) {
+    const BBLOCK* block = pending.back();
+    pending.pop_back();
+    if (!walk.deferred && block != entry && block->succs.empty() && !is_visited(block)) walk.deferred = block;
+    if (is_visited(block) || block == walk.deferred) continue;
+
+    FCG_Enter_Block(block);
+    for (; block; block = FCG_Generate_Block(block)) {
+      const auto succs = pending.insert(pending.end(), block->succs.begin(), block->succs.end());
+      std::reverse(succs, pending.end());
+    }
+  }
+}
+
+void FCG_Generate_Routine() {
+  walk = {std::vector<block_state>(BBLOCK_Count())};
+  for ([[maybe_unused]] const BBLOCK* block : dfo_bblocks()) walk.blocks_left++;
+
+  for (const BBLOCK* entry : entry_bblocks) {
+    require(entry->first_stat && entry->first_stat->oper->is(OP_LENTRY_AU), "Bad entry Stat");
+    VOM_Begin_Routine_Text(entry->first_stat->oper->routine());
+    generate_from(entry);
+  }
+  if (walk.deferred) {
+    FCG_Enter_Block(walk.deferred);
+    FCG_Generate_Block(walk.deferred);
+  }
+  require(FCG_In_Last_Block(), "The walk and the depth-first order disagree.");
+  VOM_End_Routine_Text();
+}
+
+}  // namespace
+
+void FCG_Prepare_Successors(const BBLOCK* block) {
+  const auto has_one_pred = [](const BBLOCK* succ) { return BBLOCK_Only_Pred(succ) != nullptr; };
+  if (!std::all_of(block->succs.begin(), block->succs.end(), has_one_pred)) return FCG_Store_Live_Out();
+  for (const BBLOCK* succ : block->succs) FCG_Save_Snapshot(succ);
+}
+
+bool FCG_In_Last_Block() { return walk.blocks_left == 0; }
+
+void FCG_Routine_End() {
+  // Finding the loops may add blocks, so it comes first.
+  require_phase_info(INFO_QLOOP_Compute);
+  require_phase_info(INFO_LT_Compute);
+  PHASE2_Output_Routine_Symbols();
+  FCG_Reset_Line_State();
+  FCG_Init_Registers();
+  FCG_Generate_Routine();
+}

@@ -1,0 +1,98 @@
+#include "vom/instructions.h"
+
+#include <cstring>
+
+#include "p3p4oc/opcode.h"
+#include "symtab/level.h"
+#include "symtab/var.h"
+#include "util/fatal.h"
+#include "vom/directives.h"
+
+namespace {
+
+const VALUE* vector_length_memory = nullptr;
+
+const char* mnemonic_of(operation_word word) { return opcode_mnemonic(OC_Number(word)); }
+
+std::string memory_comment(const OPER* op) {
+  const VAR* var = OPER_Get_Memory_Variable(op);
+  const char* name = var ? var->user_defined_name : nullptr;
+  if (!name || std::strncmp(name, "__", 2) == 0) return {};
+  return "\t# " + std::string(name, std::strcspn(name, "\n"));
+}
+
+}  // namespace
+
+std::string VOM_Block_Label(int block_number) {
+  return format_text(".L_%d.%d", PHASE2_module_routine_count, block_number);
+}
+
+void VOM_Emit_Branch_To_Label(int block_number) { VOM_Emit_Line("br.l\t%s", VOM_Block_Label(block_number).c_str()); }
+
+void VOM_Emit_Conditional_Branch(operation_word word, machine_operand a, machine_operand b, int block_number) {
+  VOM_Emit_Instruction(mnemonic_of(word), {a, b}, "," + VOM_Block_Label(block_number));
+}
+
+void VOM_Emit_Operation(const OPER* op, Span<const machine_operand> operands) {
+  VOM_Emit_Instruction(mnemonic_of(*op), operands, memory_comment(op));
+}
+
+void VOM_Emit_Unary(operation_word word, machine_register dest, machine_register source) {
+  if (P3OPT_insert_fadd_before_convert && word.type() == TC_F128)
+    VOM_Emit_Instruction("fadd.q", {source, machine_operand(0), source});
+  VOM_Emit_Line("%s %%s%d,%%s%d", mnemonic_of(word), dest.number, source.number);
+}
+
+void VOM_Emit_Load_Immediate(operation_word word, machine_register dest, int64_t displacement, machine_operand base) {
+  const std::string address =
+      base.is_register() ? VOM_Address_Text(displacement, {}, base.reg) : std::to_string(displacement);
+  VOM_Emit_Instruction(mnemonic_of(word), {dest}, "," + address);
+}
+
+void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_t displacement, machine_operand index,
+                                   machine_register base) {
+  if (data.count == 2 && !VOM_Fits_Displacement(displacement + REGISTER_BYTES)) {
+    VOM_Emit_Instruction("lea", {scalar_reg(REG_SCRATCH)}, "," + VOM_Address_Text(displacement, {}, base));
+    displacement = 0;
+    base = scalar_reg(REG_SCRATCH);
+  }
+  for (int part = data.count - 1; part >= 0; --part, displacement += REGISTER_BYTES)
+    VOM_Emit_Instruction(mnemonic_of(*op), {data.part(part)},
+                         "," + VOM_Address_Text(displacement, index, base) + memory_comment(op));
+}
+
+void VOM_Emit_Fsqrt(int width, int count, int reg) {
+  require(width == 32 || width == 64);
+  VOM_Text(format_text("fsqrt.%c %%s%d,%d\n", width == 32 ? 's' : 'd', reg, count));
+}
+
+void VOM_Emit_Reg_Address(operation_word word, machine_register vector, machine_operand element,
+                          machine_operand scalar) {
+  require(word.is(OP_LSV, OP_LVS));
+  std::string first = VOM_Operand_Text(vector) + "(" + VOM_Operand_Text(element) + ")";
+  std::string second = VOM_Operand_Text(scalar);
+  if (word.is(OP_LVS)) first.swap(second);
+  VOM_Emit_Line("%s\t%s,%s", mnemonic_of(word), first.c_str(), second.c_str());
+}
+
+void VOM_Emit_Vector_Op_Address(operation_word word, Span<const machine_operand> operands) {
+  std::string rest = ",(" + VOM_Operand_Text(operands[1]) + "," + VOM_Operand_Text(operands[2]) + ")";
+  for (int i = 3; i < operands.size(); ++i) Emit_Operand(rest += ',', operands[i]);
+  VOM_Emit_Instruction(mnemonic_of(word), {operands[0]}, rest);
+}
+
+void VOM_Set_Vector_Length(const VALUE* length, machine_operand operand) {
+  if (VOM_Vector_Length_Is(length)) return;
+  VOM_Emit_Instruction("lvl", {operand});
+  vector_length_memory = length;
+}
+
+void VOM_Set_Full_Vector_Length() {
+  VOM_Emit_Instruction("smvl", {scalar_reg(REG_SCRATCH)});
+  VOM_Emit_Instruction("lvl", {scalar_reg(REG_SCRATCH)});
+  VOM_Reset_Vector_Length();
+}
+
+bool VOM_Vector_Length_Is(const VALUE* length) { return length == vector_length_memory; }
+
+void VOM_Reset_Vector_Length() { vector_length_memory = nullptr; }

@@ -1,0 +1,35 @@
+// The forms in which IL-3 operations are written as instructions, and the vector length that those leave set.
+// The operands are in the order of the assembly text, and must be of the forms that the instruction takes.
+#pragma once
+
+#include "oper/oper.h"
+#include "vom/operands.h"
+
+// Branches go to the label of a block of the routine in hand.
+std::string VOM_Block_Label(int block_number);
+void VOM_Emit_Branch_To_Label(int block_number);
+void VOM_Emit_Conditional_Branch(operation_word word, machine_operand a, machine_operand b, int block_number);
+
+// The mnemonic and a plain list of operands. An access to memory ends in the name of its variable.
+void VOM_Emit_Operation(const OPER* op, Span<const machine_operand> operands);
+
+// Conversions.
+void VOM_Emit_Unary(operation_word word, machine_register dest, machine_register source);
+void VOM_Emit_Load_Immediate(operation_word word, machine_register dest, int64_t displacement, machine_operand base);
+// A pair is moved by two instructions; its upper half lies at the higher address.
+void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_t displacement, machine_operand index,
+                                   machine_register base);
+void VOM_Emit_Fsqrt(int width, int count, int reg);
+
+// LSV and LVS: "v(element),scalar" and "scalar,v(element)".
+void VOM_Emit_Reg_Address(operation_word word, machine_register vector, machine_operand element,
+                          machine_operand scalar);
+// The double shifts, "dest,(a,b),count[,mask]".
+void VOM_Emit_Vector_Op_Address(operation_word word, Span<const machine_operand> operands);
+
+// Writes "lvl" unless `length` is the record that was set last. `operand` is where it is now.
+void VOM_Set_Vector_Length(const VALUE* length, machine_operand operand);
+void VOM_Set_Full_Vector_Length();
+bool VOM_Vector_Length_Is(const VALUE* length);
+// For every place after which the length register, or the temp that it was set from, may have changed.
+void VOM_Reset_Vector_Length();

@@ -1,0 +1,146 @@
+#include "vom/linkage.h"
+
+#include "const/value_text.h"
+#include "symtab/data_output.h"
+#include "symtab/level.h"
+#include "symtab/rdecl.h"
+#include "symtab/routine_state.h"
+#include "vom/directives.h"
+#include "vom/operands.h"
+
+std::vector<ROUTINE_RANGE> routine_range_list;
+
+namespace {
+
+constexpr int CODE_ALIGN = 16;
+constexpr int USUAL_PRESERVED_REGISTERS = 16;
+
+// With any but the usual number of preserved registers, the save area has one more word after %lr.
+int save_area_shift() { return GLOB_preserved_scalar_regs == USUAL_PRESERVED_REGISTERS ? 0 : REGISTER_BYTES; }
+
+int save_offset(int reg) {
+  constexpr int FIRST_PRESERVED_OFFSET = 48;
+  return FIRST_PRESERVED_OFFSET + save_area_shift() + (reg - REG_FIRST_PRESERVED) * REGISTER_BYTES;
+}
+
+void move_table_pointers(const char* mnemonic) {
+  constexpr int GOT_OFFSET = 0x18, PLT_OFFSET = 0x20;
+  VOM_Emit_Line("%s\t%%got,%#x(,%%sp)", mnemonic, GOT_OFFSET + save_area_shift());
+  VOM_Emit_Line("%s\t%%plt,%#x(,%%sp)", mnemonic, PLT_OFFSET + save_area_shift());
+}
+
+void describe_frame(CFI_DIRECTIVE directive, int first = 0, int second = 0) {
+  if (P3OPT_emit_cfi_directive) VOM_Emit_Cfi(directive, first, second);
+}
+
+std::string prologue_end_label() { return format_text(".L_%d.EoP", PHASE2_module_routine_count); }
+
+}  // namespace
+
+void VOM_Begin_Routine_Text(const RDECL* routine) {
+  if (routine->section)
+    VOM_Section(routine->section, "\"ax\",@progbits");
+  else
+    VOM_Text_Section();
+  VOM_Balign(CODE_ALIGN);
+  if (routine->alignment != 0) VOM_Balign_Unindented(routine->alignment);
+  if (P3OPT_cfi_sections) VOM_Emit_Cfi_Sections(P3OPT_cfi_sections);
+}
+
+void VOM_Emit_Routine_Header(const RDECL* routine, const std::string& begin_label) {
+  if (routine->ex) VOM_Globl(routine->name);
+  if (routine->we) VOM_Weak(routine->name);
+  SYMTAB_Output_Visibility(routine->name, routine->visibility);
+  VOM_Type_Function(routine->name);
+  if (GLOB_emit_func_name_in_text) {
+    // The word lies just before the label, which keeps the alignment that was asked for.
+    for (int padded = REGISTER_BYTES; padded < routine->alignment; padded += REGISTER_BYTES) VOM_Instruction("nop");
+    VOM_Long_Symbol(format_text(".L_FE.%d-8-.", PHASE2_module_routine_count).c_str());
+  }
+  VOM_Local_Label(routine->name);
+
+  if (GLOB_emit_dwarf_info) {
+    if (routine_range_list.empty()) routine_range_list.push_back({begin_label, begin_label, ""});
+    routine_range_list.push_back({routine->name, begin_label, VOM_Routine_End_Label()});
+  }
+  describe_frame(CFI_STARTPROC);
+}
+
+std::string VOM_Routine_End_Label() { return format_text(".L_%d.EoE", PHASE2_module_routine_count); }
+
+void VOM_End_Routine_Text() {
+  VOM_Local_Label(VOM_Routine_End_Label().c_str());
+  describe_frame(CFI_ENDPROC);
+}
+
+void VOM_Emit_Frame_Setup(bool with_tables) {
+  VOM_Instruction("st\t%fp,0x0(,%sp)");
+  describe_frame(CFI_DEF_CFA_OFFSET, 0);
+  describe_frame(CFI_OFFSET, REG_FP, 0);
+  VOM_Instruction("st\t%lr,0x8(,%sp)");
+  if (with_tables) move_table_pointers("st");
+  if (P3OPT_generate_pic_object)
+    VOM_Text(
+        "\tlea\t%got,_GLOBAL_OFFSET_TABLE_@PC_LO(-0x18)\n"
+        "\tand\t%got,%got,(32)0\n"
+        "\tsic\t%plt\n"
+        "\tlea.sl\t%got,_GLOBAL_OFFSET_TABLE_@PC_HI(%plt,%got)\n");
+  VOM_Instruction("or\t%fp,0,%sp");
+  describe_frame(CFI_DEF_CFA_REGISTER, REG_FP);
+}
+
+void VOM_Emit_Save_Register(int reg) { VOM_Emit_Line("st\t%%s%d,%d(,%%fp)", reg, save_offset(reg)); }
+
+void VOM_Emit_Frame_Realignment() {
+  if (!routine_realigns_frame()) return;
+  const machine_register fp = scalar_reg(REG_FP);
+  const machine_operand shift(__builtin_ctz(GLOB_auto_align));
+  VOM_Emit_Instruction("or", {scalar_reg(REG_GLOBAL_FP), machine_operand(0), fp});
+  VOM_Emit_Instruction("subu.l", {fp, fp, machine_operand(GLOB_auto_align - 1, /*mask_form=*/true)});
+  VOM_Emit_Instruction("srl", {fp, fp, shift});
+  VOM_Emit_Instruction("sll", {fp, fp, shift});
+}
+
+void VOM_Emit_Stack_Allocate(const VALUE* frame_size) {
+  const std::string size = VALUE_Asm_Text(frame_size);
+  if (P3OPT_large_stack) {
+    VOM_Emit_Line("lea\t%%s13,%s&0xffffffff", size.c_str());
+    VOM_Instruction("and\t%s13,%s13,(32)0");
+    VOM_Emit_Line("lea.sl\t%%sp,%s>>32(%%fp,%%s13)", size.c_str());
+  } else {
+    VOM_Emit_Line("lea\t%%sp,%s(,%%fp)", size.c_str());
+  }
+  VOM_Emit_Line("brge.l.t\t%%sp,%%sl,%s", prologue_end_label().c_str());
+}
+
+// Puts the request, the limit and the new stack pointer into the thread's monitor area. The monitor destroys %s0.
+void VOM_Emit_Stack_Extend_Call() {
+  VOM_Text(
+      "\tld\t%s61,0x18(,%tp)\n"
+      "\tor\t%s62,0,%s0\n"
+      "\tlea\t%s63,0x13b\n"
+      "\tshm.l\t%s63,0x0(%s61)\n"
+      "\tshm.l\t%sl,0x8(%s61)\n"
+      "\tshm.l\t%sp,0x10(%s61)\n"
+      "\tmonc\n"
+      "\tor\t%s0,0,%s62\n");
+  VOM_Label(prologue_end_label().c_str(), LABEL_STATIC);
+}
+
+void VOM_Emit_Prologue_End() { VOM_Comment("End of prologue codes"); }
+
+void VOM_Emit_Epilogue_Start() {
+  VOM_Comment("Start of epilogue codes");
+  if (routine_realigns_frame()) VOM_Emit_Line("or\t%%fp,0,%%s%d", REG_GLOBAL_FP);
+}
+
+void VOM_Emit_Load_Saved_Register(int reg) { VOM_Emit_Line("ld\t%%s%d,%d(,%%fp)", reg, save_offset(reg)); }
+
+void VOM_Emit_Return(bool with_tables) {
+  VOM_Instruction("or\t%sp,0,%fp");
+  describe_frame(CFI_DEF_CFA, REG_SP, REGISTER_BYTES);
+  if (with_tables) move_table_pointers("ld");
+  VOM_Instruction("ld\t%lr,0x8(,%sp)");
+  VOM_Instruction("ld\t%fp,0x0(,%sp)");
+  VOM_Instruction("b.l.t\t(,%lr)");
+}

@@ -1,0 +1,42 @@
+// The text around a routine's code, and the pieces of its prologue and epilogue in the order in which they are written.
+//
+// A routine saves registers into the lowest bytes of its caller's frame, above its own frame pointer. Below that lie
+// its variables, its spill slots, its outgoing arguments and the save area of its callees.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RDECL;
+struct VALUE;
+
+// Switches to the routine's section, and aligns it.
+void VOM_Begin_Routine_Text(const RDECL* routine);
+// From the binding to the label and the start of the call-frame information. The code begins at `begin_label`.
+void VOM_Emit_Routine_Header(const RDECL* routine, const std::string& begin_label);
+std::string VOM_Routine_End_Label();
+void VOM_End_Routine_Text();
+
+// Saves %fp and %lr, and `with_tables` also %got and %plt; sets up %got and %fp.
+void VOM_Emit_Frame_Setup(bool with_tables);
+void VOM_Emit_Save_Register(int reg);
+// Nothing unless the frame needs it. The preserved registers have been saved by now.
+void VOM_Emit_Frame_Realignment();
+// `frame_size` is negative. The limit check that follows jumps over the extension call.
+void VOM_Emit_Stack_Allocate(const VALUE* frame_size);
+void VOM_Emit_Stack_Extend_Call();
+void VOM_Emit_Prologue_End();
+
+// Also undoes the realignment.
+void VOM_Emit_Epilogue_Start();
+void VOM_Emit_Load_Saved_Register(int reg);
+void VOM_Emit_Return(bool with_tables);
+
+// The code of each routine, for the DWARF writer; kept only under GLOB_emit_dwarf_info. The first entry stands for the
+// whole unit: it is named after its begin label, and has no end label yet.
+struct ROUTINE_RANGE {
+  std::string name;
+  std::string begin_label;
+  std::string end_label;
+};
+extern std::vector<ROUTINE_RANGE> routine_range_list;

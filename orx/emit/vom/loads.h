@@ -1,0 +1,27 @@
+// The sequences that put constants and addresses into scalar registers, and the calls that are built on them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "vom/convention.h"
+
+struct LTCONST;
+struct OPER;
+
+void VOM_Emit_Load_Bits(int reg, int64_t bits);
+// A 128-bit constant goes to the pair from `reg` on.
+void VOM_Emit_Load_Constant(int reg, const VALUE* constant);
+
+bool VOM_Is_Thread_Local(const VALUE* address);
+
+// Absolute or position independent, as the options say; the latter may overwrite %lr.
+// A thread-local address takes a call: `reg` must be 0, and the routine gets the frame of one that calls.
+void VOM_Emit_Load_Address(int reg, const LTCONST* address);
+
+// Of a constant or load-time constant callee.
+void VOM_Emit_Call(const VALUE* callee);
+void VOM_Emit_Indirect_Call(int reg);
+
+// Where a vector call passes its mask, if it does. Without a mask operand it passes all lanes.
+std::optional<machine_register> VOM_Mask_Argument(const OPER* call);

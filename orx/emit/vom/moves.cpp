@@ -1,0 +1,112 @@
+#include "vom/moves.h"
+
+#include <cinttypes>
+
+#include "symtab/frame.h"
+#include "symtab/var.h"
+#include "util/fatal.h"
+#include "vom/instructions.h"
+
+namespace {
+
+struct direction {
+  bool to_memory;
+  const char* scalar_mnemonic;
+  const char* vector_mnemonic;
+  const char* comment;
+};
+
+constexpr direction SPILL = {true, "st", "vst", "spill"};
+constexpr direction RESTORE = {false, "ld", "vld", "restore"};
+
+bool is_near(int64_t offset) { return offset < 0 && VOM_Fits_Displacement(offset); }
+
+void load_far_address(int reg, int64_t offset) {
+  VOM_Emit_Line("lea\t%%s%d,%" PRId64 "&0xffffffff", reg, offset);
+  VOM_Emit_Line("and\t%%s%d,%%s%d,(32)0", reg, reg);
+  VOM_Emit_Line("lea.sl\t%%s%d,%" PRId64 ">>32(%%s%d,%%fp)", reg, offset, reg);
+}
+
+// Reaches the words of a slot: from the frame pointer, or when it is far through a register that this loads.
+class slot_access {
+ public:
+  slot_access(direction way, int64_t offset, int far_base) : way_(way) {
+    if (is_near(offset)) {
+      displacement_ = std::to_string(offset);
+    } else {
+      load_far_address(far_base, offset);
+      base_ = VOM_Operand_Text(scalar_reg(far_base));
+    }
+  }
+
+  void move_word(int reg, int word) const {
+    const std::string index = word == 0 ? "" : std::to_string(word * REGISTER_BYTES);
+    VOM_Emit_Line("%s\t%%s%d,%s(%s,%s)\t# %s", way_.scalar_mnemonic, reg, displacement_.c_str(), index.c_str(),
+                  base_.c_str(), way_.comment);
+  }
+
+ private:
+  direction way_;
+  std::string displacement_;
+  std::string base_ = "%fp";
+};
+
+void move_scalar(direction way, machine_register reg, int64_t offset) {
+  const slot_access slot(way, offset, REG_SCRATCH);
+  for (int part = 0; part < reg.count; ++part) slot.move_word(reg.number + part, reg.count - 1 - part);
+}
+
+void move_vector(direction way, machine_register reg, int64_t offset) {
+  VOM_Set_Full_Vector_Length();
+  if (is_near(offset))
+    VOM_Emit_Line("lea\t%%s%d,%" PRId64 "(,%%fp)", REG_SCRATCH, offset);
+  else
+    load_far_address(REG_SCRATCH, offset);
+  VOM_Emit_Line("%s%s\t%%v%d,%d,%%s%d\t# %s", way.vector_mnemonic, P3OPT_keep_spill_data_on_cache ? "" : ".nc",
+                reg.number, REGISTER_BYTES, REG_SCRATCH, way.comment);
+}
+
+void move_mask(direction way, machine_register reg, int64_t offset) {
+  const slot_access slot(way, offset, REG_SECOND_SCRATCH);
+  for (int word = 0; word < reg.count * MASK_WORDS; ++word) {
+    const machine_register mask = reg.part(word / MASK_WORDS);
+    const machine_operand index(word % MASK_WORDS);
+    if (way.to_memory) VOM_Emit_Instruction("svm", {scalar_reg(REG_SCRATCH), mask, index});
+    slot.move_word(REG_SCRATCH, word);
+    if (!way.to_memory) VOM_Emit_Instruction("lvm", {mask, index, scalar_reg(REG_SCRATCH)});
+  }
+}
+
+void move(direction way, machine_register reg, const VAR* slot) {
+  switch (reg.bank) {
+    case REG_BANK_SCALAR: return move_scalar(way, reg, slot->offset);
+    case REG_BANK_VECTOR: return move_vector(way, reg, slot->offset);
+    case REG_BANK_MASK: return move_mask(way, reg, slot->offset);
+    default: internal_error("Bad bank");
+  }
+}
+
+}  // namespace
+
+void VOM_Emit_Scalar_Move(int dest, int source) { VOM_Emit_Line("or\t%%s%d,0,%%s%d", dest, source); }
+void VOM_Emit_Vector_Move(int dest, int source) { VOM_Emit_Line("vor\t%%v%d,(0)1,%%v%d", dest, source); }
+void VOM_Emit_Mask_Move(int dest, int source) { VOM_Emit_Line("andm\t%%vm%d,%%vm0,%%vm%d", dest, source); }
+
+void VOM_Emit_Register_Move(machine_register dest, machine_register source) {
+  require(dest.bank == source.bank && dest.count == source.count, "Bad location to move operand from.");
+  if (dest == source) return;
+  if (dest.bank == REG_BANK_VECTOR) {
+    VOM_Set_Full_Vector_Length();
+    return VOM_Emit_Vector_Move(dest.number, source.number);
+  }
+  const auto move_part = dest.bank == REG_BANK_MASK ? VOM_Emit_Mask_Move : VOM_Emit_Scalar_Move;
+  for (int part = 0; part < dest.count; ++part) move_part(dest.number + part, source.number + part);
+}
+
+VAR* VOM_New_Spill_Slot(machine_register reg) {
+  const int words = reg.bank == REG_BANK_VECTOR ? GLOB_max_vector_length : reg.bank == REG_BANK_MASK ? MASK_WORDS : 1;
+  return VAR_Spill_Slot(DTYPE_I64, words * reg.count);
+}
+
+void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot) { move(SPILL, reg, slot); }
+void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot) { move(RESTORE, reg, slot); }

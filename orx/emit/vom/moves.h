@@ -1,0 +1,20 @@
+// Moves between registers, and between registers and spill slots. All may overwrite the two scratch registers.
+#pragma once
+
+#include "vom/convention.h"
+
+struct VAR;
+
+void VOM_Emit_Scalar_Move(int dest, int source);
+// Of the lanes below the vector length.
+void VOM_Emit_Vector_Move(int dest, int source);
+void VOM_Emit_Mask_Move(int dest, int source);
+
+// All of a register or pair, within its bank; a vector move leaves the full length set.
+void VOM_Emit_Register_Move(machine_register dest, machine_register source);
+
+// A new slot in the frame, large enough for such a register.
+VAR* VOM_New_Spill_Slot(machine_register reg);
+// These too leave the full length set when they move a vector.
+void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot);
+void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot);

@@ -1,0 +1,118 @@
+#include "vom/operands.h"
+
+#include <cstdarg>
+#include <cstdlib>
+
+#include "const/const.h"
+#include "util/fatal.h"
+#include "util/scoped_value.h"
+#include "util/streams.h"
+#include "vom/directives.h"
+
+namespace {
+
+constexpr const char* bank_prefix_table[] = {nullptr, "%s", "%v", "%vm"};
+
+const char* special_name(machine_register reg) {
+  if (reg.bank != REG_BANK_SCALAR) return nullptr;
+  switch (reg.number) {
+    case REG_SL: return "%sl";
+    case REG_FP: return "%fp";
+    case REG_LR: return "%lr";
+    case REG_SP: return "%sp";
+    case REG_TP: return "%tp";
+    case REG_GOT: return "%got";
+    case REG_PLT: return "%plt";
+    default: return nullptr;
+  }
+}
+
+// Of a mask immediate: how many of the lowest bits are equal. All above them are their complement.
+std::optional<int> low_run_length(uint64_t bits) {
+  const uint64_t run = bits & 1 ? bits : ~bits;
+  if (run & (run + 1)) return std::nullopt;
+  return __builtin_popcountll(run);
+}
+
+bool takes(operand_form form, int64_t n) {
+  switch (form) {
+    case FORM_Y: return n >= -64 && n <= 63;
+    case FORM_FLOAT_Y: return n == 0;
+    case FORM_Z: return low_run_length(n).has_value();
+    case FORM_N: return n >= 0 && n <= 255;
+    case FORM_SELECTOR: return n >= 0 && n <= 15;
+    case FORM_LENGTH: return n >= 0 && n <= GLOB_max_vector_length;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int64_t VOM_Register_Image(const VALUE* constant, int part) {
+  if (DTYPE_Width(constant->dtype) == 128) {
+    const kit::FloatValue bits = VALUE_As_Const(constant)->bits;
+    return part == 0 ? bits.high : bits.low;
+  }
+  return constant->dtype == DTYPE_F32 ? CONST_Unsigned_Value(constant) << 32 : CONST_Int_Value(constant);
+}
+
+std::optional<machine_operand> VOM_Immediate(const VALUE* value, operand_form form) {
+  if (!VALUE_Is_Const(value)) return std::nullopt;
+  if (DTYPE_Width(value->dtype) == 128 && !CONST_Is_All_Zero_Bits(value)) return std::nullopt;
+  const int64_t image = VOM_Register_Image(value);
+  if (!takes(form, image)) return std::nullopt;
+  return machine_operand(image, form == FORM_Z);
+}
+
+void Emit_Operand(std::string& text, machine_operand operand) {
+  if (operand.mask_form)
+    append_format(text, "(%d)%d", 64 - *low_run_length(operand.immediate), !(operand.immediate & 1));
+  else if (!operand.is_register())
+    text += std::to_string(operand.immediate);
+  else if (const char* name = special_name(operand.reg))
+    text += name;
+  else
+    text.append(bank_prefix_table[operand.reg.bank]).append(std::to_string(operand.reg.number));
+}
+
+std::string VOM_Operand_Text(machine_operand operand) {
+  std::string text;
+  Emit_Operand(text, operand);
+  return text;
+}
+
+std::string VOM_Address_Text(int64_t displacement, std::optional<machine_operand> index, machine_register base) {
+  std::string text = std::to_string(displacement) + '(';
+  if (index) Emit_Operand(text, *index);
+  Emit_Operand(text += ',', base);
+  return text += ')';
+}
+
+void VOM_Emit_Line(const char* format, ...) {
+  if (!asm_output_file) return;
+  va_list arguments;
+  va_start(arguments, format);
+  fputc('\t', asm_output_file);
+  vfprintf(asm_output_file, format, arguments);
+  fputc('\n', asm_output_file);
+  va_end(arguments);
+}
+
+void VOM_Emit_Instruction(std::string_view mnemonic, Span<const machine_operand> operands, std::string_view ending) {
+  std::string text(mnemonic);
+  char separator = '\t';
+  for (const machine_operand& operand : operands) Emit_Operand(text += std::exchange(separator, ','), operand);
+  VOM_Instruction(text += ending);
+}
+
+std::string VOM_Captured_Text(const std::function<void()>& emit) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  scoped_value stream(asm_output_file, open_memstream(&buffer, &size));
+  if (!asm_output_file) fatal_out_of_memory("open_memstream");
+  emit();
+  if (fclose(asm_output_file) != 0) fatal_out_of_memory("open_memstream");
+  std::string text(buffer, size);
+  free(buffer);
+  return text;
+}

@@ -1,0 +1,80 @@
+#include "vom/vom_asm.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "const/const.h"
+#include "const/value_text.h"
+#include "util/fatal.h"
+#include "vom/directives.h"
+#include "vom/instructions.h"
+
+namespace {
+
+std::string register_text(machine_register reg) {
+  switch (reg.bank) {
+    case REG_BANK_SCALAR: return format_text("%%s%d", reg.number);
+    case REG_BANK_VECTOR:
+      restriction_exit("Cannot specify vector registers in output/input operands of extended asm statement.");
+    case REG_BANK_MASK:
+      restriction_exit("Cannot specify vector mask registers in output/input operands of extended asm statement.");
+    default: internal_error("Unexpected REGISTER_KIND.");
+  }
+}
+
+// The text may have set the length or switched the section.
+void forget_machine_state() {
+  VOM_Reset_Vector_Length();
+  VOM_Forget_Section();
+}
+
+}  // namespace
+
+// Letters such as "n" have no flag of their own.
+bool ASM_Is_Immediate(const VALUE* value, asm_operand_flags flags) {
+  return !VALUE_Is_Temp(value) && (flags.immediate || !(flags.in_register || flags.memory || flags.constraint_u));
+}
+
+std::string ASM_Operand_Text(const asm_placed_operand& operand) {
+  const auto& [flags, value, reg] = operand;
+  if (reg.bank == REG_BANK_NONE)
+    return CONST_Is_Int(value) ? std::to_string(CONST_Int_Value(value)) : VALUE_Asm_Text(value);
+  if (flags.in_register) return register_text(reg);
+  if (flags.memory) return "(," + register_text(reg) + ")";
+  if (flags.immediate) restriction_exit("An immediate operand of extended asm statement is not constant.");
+  restriction_exit(flags.constraint_u ? "Constraint \"U\" is not still supported." : "Unexpected constraint.");
+}
+
+std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed_operand> operands) {
+  std::string result;
+  for (size_t percent; (percent = text.find('%')) != text.npos;) {
+    result += text.substr(0, percent);
+    text.remove_prefix(percent + 1);
+
+    unsigned number = 0;
+    const auto [digits_end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    const auto operand = std::find_if(operands.begin(), operands.end(),
+                                      [&](const asm_placed_operand& each) { return each.flags.number == number; });
+    if (error == std::errc() && operand != operands.end()) {
+      result += ASM_Operand_Text(*operand);
+      text.remove_prefix(digits_end - text.data());
+    } else {
+      result += '%';
+      if (text.substr(0, 1) == "%") text.remove_prefix(1);
+    }
+  }
+  return result += text;
+}
+
+void ASM_Emit_Plain(std::string_view text) {
+  VOM_Comment("APP");
+  VOM_Instruction(text);
+  VOM_Comment("NO_APP");
+  forget_machine_state();
+}
+
+void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands) {
+  if (text.empty()) return;
+  VOM_Text("#APP\n\t" + ASM_Substitute_Template(text, operands) + "\n#NO_APP\n");
+  forget_machine_state();
+}

@@ -1,0 +1,27 @@
+// Writes inline assembly, with its operands put in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "oper/oper.h"
+#include "vom/convention.h"
+
+// An operand as the code generator has placed it. One that is tied to an output is described like that output.
+struct asm_placed_operand {
+  asm_operand_flags flags;
+  const VALUE* value;
+  machine_register reg;  // unless it is an immediate
+};
+
+// Whether the operand stands in the text itself and so needs no register.
+bool ASM_Is_Immediate(const VALUE* value, asm_operand_flags flags);
+
+// An operand that does not meet its constraint ends the compilation.
+std::string ASM_Operand_Text(const asm_placed_operand& operand);
+
+// From left to right, "%%" gives "%" and "%N" the operand with that number. Everything else stays as it is.
+std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed_operand> operands);
+
+void ASM_Emit_Plain(std::string_view text);
+void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands);

@@ -14,7 +14,7 @@ int64_t IL1_Next_String_Number();
 // The routine's parameter area of `words` 8-byte words.
 VAR* IL1_Pack_Parameter_Area(int64_t words);
 
-enum F128_HALF { F128_UPPER, F128_LOWER };
+enum F128_HALF : int { F128_UPPER, F128_LOWER };
 
 // One 64-bit half of a 128-bit floating variable, or with no variable a half that stands alone. It has no packet.
 VAR* IL1_Pack_F128_Half(const VAR* var, F128_HALF half);

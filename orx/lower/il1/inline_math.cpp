@@ -1,0 +1,127 @@
+// The arithmetic builtins that become straight sequences of operations.
+
+#include "const/const.h"
+#include "il1/inline.h"
+#include "il1/rewrite.h"
+#include "option/settings.h"
+#include "util/fatal.h"
+
+namespace {
+
+// From here on every float and double is a whole number, and below it each fits a 64-bit integer.
+constexpr double kWholeFrom = 0x1p53;
+
+// Arithmetic in one floating type. The New forms return an operation to place, the others emit it into a new temp.
+class FloatSequence {
+ public:
+  FloatSequence(STAT* call, DTYPE type) : r_(call), type_(type) {}
+
+  VALUE* temp() const { return IL1_New_Temp(type_); }
+  VALUE* constant(double value) const { return CONST_Float(type_, value); }
+
+  OPER* new_sub(VALUE* dest, VALUE* a, VALUE* b) const { return OPER_New_Nary(typed(OP_GADD), dest, {a, b}, {0, 1}); }
+  OPER* new_mul(VALUE* dest, VALUE* a, VALUE* b) const { return OPER_New_Nary(typed(OP_GFMUL), dest, {a, b}); }
+  OPER* new_select(VALUE* dest, VALUE* a, comparison_code relation, VALUE* b, VALUE* if_true, VALUE* if_false) const {
+    const operation_word word = typed(relation == CMP_EQ ? OP_SLCT_EQT : OP_SLCT_REL).with_comparison(relation);
+    return OPER_New_Select(word, dest, a, b, if_true, if_false);
+  }
+
+  VALUE* add(VALUE* a, VALUE* b) const { return r_.emit(IL1_New_Gadd(temp(), a, b)); }
+  VALUE* sub(VALUE* a, VALUE* b) const { return r_.emit(new_sub(temp(), a, b)); }
+  VALUE* mul(VALUE* a, VALUE* b) const { return r_.emit(new_mul(temp(), a, b)); }
+  VALUE* div(VALUE* a, VALUE* b) const { return r_.emit(OPER_New_Nary(typed(OP_GFMUL), temp(), {a, b}, {0, 1})); }
+  VALUE* abs(VALUE* a) const { return r_.emit(OPER_New_Unary(typed(OP_FABS), temp(), a)); }
+  VALUE* select(VALUE* a, comparison_code relation, VALUE* b, VALUE* if_true, VALUE* if_false) const {
+    return r_.emit(new_select(temp(), a, relation, b, if_true, if_false));
+  }
+  VALUE* through_integer(VALUE* a) const {
+    VALUE* whole = r_.emit(IL1_New_Conversion(IL1_New_Temp(DTYPE_SI64), a));
+    return r_.emit(IL1_New_Conversion(temp(), whole));
+  }
+
+ private:
+  operation_word typed(operation_group group) const { return {group, IL1_Dtype_Index(type_)}; }
+
+  Il1Rewriter r_;
+  DTYPE type_;
+};
+
+bool is_float_or_double(const VALUE* value) { return value->dtype == DTYPE_F32 || value->dtype == DTYPE_F64; }
+
+}  // namespace
+
+void IL1_Inline_Bswap16(STAT* call) {
+  const Il1Rewriter r(call);
+  VALUE *result = call->oper->results()[0], *x = call->oper->arguments()[0];
+  if (CONST_Is_Int(x)) return r.finish_with(result, CONST_Int(result->dtype, __builtin_bswap16(CONST_Int_Value(x))));
+
+  VALUE* word = r.converted(DTYPE_SI32, x);
+  auto moved_byte = [&](int mask, shift_kind direction) {
+    VALUE* byte = r.emit(IL1_New_Gbandor(LOGIC_AND, IL1_New_Temp(DTYPE_SI32), word, CONST_Int(DTYPE_SI32, mask)));
+    return r.emit(IL1_New_Shift(direction, IL1_New_Temp(DTYPE_SI32), byte, CONST_Int(DTYPE_SI32, 8)));
+  };
+  VALUE* low = moved_byte(0xff00, SHIFT_LSR);
+  VALUE* high = moved_byte(0x00ff, SHIFT_LSL);
+  r.finish_with(result, r.emit(IL1_New_Gbandor(LOGIC_OR, IL1_New_Temp(DTYPE_SI32), low, high)));
+}
+
+// x - trunc(x / y) * y rounds twice, where fmod is exact.
+void IL1_Inline_Fmod(STAT* call) {
+  VALUE *result = call->oper->results()[0], *x = call->oper->arguments()[0], *y = call->oper->arguments()[1];
+  if (!GLOB_fast_math || result->dtype == DTYPE_F128) return;
+  require(is_float_or_double(result));
+  const FloatSequence f(call, result->dtype);
+  VALUE* quotient = f.div(x, y);
+  VALUE* magnitude = f.abs(quotient);
+  VALUE* whole = f.select(magnitude, CMP_LT, f.constant(kWholeFrom), f.through_integer(quotient), quotient);
+  Il1Rewriter(call).finish(f.new_sub(result, x, f.mul(whole, y)));
+}
+
+OPER* IL1_Inline_Trunc(VALUE* result, VALUE* x, STAT* call) {
+  require(is_float_or_double(x), "Unexpected floating type.");
+  const FloatSequence f(call, x->dtype);
+  VALUE* whole = f.through_integer(x);
+  return f.new_select(result, f.abs(x), CMP_GT, f.constant(kWholeFrom), x, whole);
+}
+
+OPER* IL1_Inline_Floor(VALUE* result, VALUE* x, STAT* call) {
+  require(is_float_or_double(result), "Unexpected floating type");
+  const FloatSequence f(call, result->dtype);
+  VALUE* zero = f.constant(0);
+  VALUE* whole = Il1Rewriter(call).emit(IL1_Inline_Trunc(f.temp(), x, call));
+  VALUE* rounded_up = f.select(f.sub(whole, x), CMP_GT, zero, f.constant(1), zero);
+  // A zero keeps its sign, and minus infinity and a NaN pass through.
+  VALUE* floor = f.select(x, CMP_EQ, zero, x, f.sub(whole, rounded_up));
+  return f.new_select(result, x, CMP_GT, CONST_Infinity(result->dtype, true), floor, x);
+}
+
+// Halves round away from zero.
+OPER* IL1_Inline_Nint(VALUE* result, VALUE* x, STAT* call) {
+  require(is_float_or_double(x), "Unexpected floating type");
+  const FloatSequence f(call, x->dtype);
+  VALUE* above = f.add(x, f.constant(0.5));
+  VALUE* below = f.sub(x, f.constant(0.5));
+  return IL1_New_Conversion(result, f.select(x, CMP_GT, f.constant(0), above, below));
+}
+
+bool IL1_Pow_Exponent(VALUE* value, int64_t* n) {
+  VALUE* whole = CONST_Is_Float(value) && CONST_Sign(value) >= 0 ? CONST_Convert(DTYPE_SI64, value) : nullptr;
+  if (!whole || CONST_Compare(CONST_Convert(value->dtype, whole), value) != 0) return false;
+  *n = CONST_Int_Value(whole);
+  return true;
+}
+
+// By repeated squaring.
+void IL1_Inline_Pow(STAT* call) {
+  int64_t n;
+  if (!GLOB_fast_math || !IL1_Pow_Exponent(call->oper->arguments()[1], &n)) return;
+  VALUE* result = call->oper->results()[0];
+  require(DTYPE_Is_Float(result->dtype));
+  const FloatSequence f(call, result->dtype);
+  VALUE* product = nullptr;
+  for (VALUE* square = call->oper->arguments()[0]; n > 0; n >>= 1) {
+    if (n & 1) product = product ? f.mul(product, square) : square;
+    if (n > 1) square = f.mul(square, square);
+  }
+  Il1Rewriter(call).finish(IL1_New_Assign(result, product ? product : f.constant(1)));
+}

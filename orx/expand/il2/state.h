@@ -16,6 +16,8 @@ inline TEMP* il2_stack_pointer_temp = nullptr;
 inline LTCONST* il2_frame_ltconst = nullptr;
 // The entry met last, through all its rewritings.
 inline STAT* il2_current_entry_stat = nullptr;
+// The length at which a whole vector is copied; null for the greatest. Set by a producer that knows a directive for it.
+inline VALUE* il1_vector_length_value = nullptr;
 
 // The base of what lies in the caller's frame: the incoming arguments and the saved registers.
 inline TEMP* il2_incoming_base() {

@@ -24,6 +24,10 @@ TEMP* new_result(const Formula& formula) {
 
 }  // namespace
 
+VALUE* constant_in(DTYPE dtype, VALUE* value) {
+  return CONST_Is_Int(value) && DTYPE_Is_Integer_Or_Pointer(dtype) ? CONST_Convert(dtype, value) : value;
+}
+
 Rewriter::Rewriter(STAT* stat, expander expand)
     : dest(result_of(stat->oper)),
       lanes(stat->oper->lanes()),
@@ -81,8 +85,9 @@ void Rewriter::become(OPER* op) {
 }
 
 bool Rewriter::fold(VALUE* value) {
-  if (value) become(formula::copy(value));
-  return value;
+  if (!value) return false;
+  become(formula::copy(dest ? constant_in(dest->dtype, value) : value));
+  return true;
 }
 
 VALUE* Rewriter::converted(DTYPE dtype, VALUE* value) {

@@ -16,6 +16,9 @@
 
 using expander = void (*)(STAT* stat);
 
+// An integer constant as a register of the integer type `dtype` would hold it; any other value as it is.
+VALUE* constant_in(DTYPE dtype, VALUE* value);
+
 class Rewriter {
  public:
   // `expand`, if given, is applied to every statement that the rewriter makes or changes.

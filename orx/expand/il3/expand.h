@@ -1,0 +1,16 @@
+// IL-3 is what the code generators take: one machine operation to a statement, every operand a temp or an immediate
+// that fits its place, and every integer temp extended to 64 bits as its type says.
+#pragma once
+
+#include "rewrite/rewriter.h"
+
+// Brings one statement of IL-2 to IL-3. A statement that is IL-3 already stays so.
+void IL3_Expand_Stat(STAT* stat);
+
+// What it makes may be written in IL-2, and is brought to IL-3 at once.
+struct IL3_Rewriter : Rewriter {
+  explicit IL3_Rewriter(STAT* stat) : Rewriter(stat, IL3_Expand_Stat) {}
+};
+
+// Gives an empty block that leads to itself the marks of a loop.
+void IL3_Mark_Empty_Loop(BBLOCK* block);

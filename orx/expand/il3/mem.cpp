@@ -1,0 +1,173 @@
+#include "il3/mem.h"
+
+#include "const/ltconst.h"
+#include "il1/temps.h"
+#include "il3/expand.h"
+#include "il3/operands.h"
+#include "symtab/var.h"
+#include "util/fatal.h"
+
+using namespace formula;
+
+namespace {
+
+VALUE* moved_value(const OPER* op) { return OPER_Is_Store(op) ? op->src1() : op->dest(); }
+
+// There are no accesses of pointers.
+void fill_in_type(OPER* op) {
+  if (op->type() != TC_P64) return;
+  const DTYPE dtype = moved_value(op)->dtype;
+  require(DTYPE_Is_Integer_Or_Pointer(dtype));
+  op->set_type(DTYPE_Is_Unsigned(dtype) ? TC_I64 : TC_SI64);
+}
+
+// Null for a variable that lives in memory.
+TEMP* register_of(VAR* var) {
+  const VAR* whole = VAR_Outermost(var);
+  if (!whole->reg_temp_is_valid && whole->reg_bank == REG_BANK_NONE) return nullptr;
+  if (!var->reg_temp_is_valid) {
+    var->reg_temp = IL_New_Temp(VAR_Is_Scalar(var) ? var->dtype : DTYPE_I64);
+    var->reg_temp->reg_bank = var->reg_bank;
+    var->reg_temp->reg_number = var->reg_number;
+    var->reg_temp_is_valid = true;
+  }
+  return var->reg_temp;
+}
+
+// An access may differ from its variable in signedness.
+void become_move(STAT* stat, VALUE* dest, VALUE* source) {
+  IL3_Rewriter r(stat);
+  r.dest = dest;
+  const bool integers = DTYPE_Is_Integer(dest->dtype) && DTYPE_Is_Integer(source->dtype);
+  r.become(integers ? convert(dest->dtype, source) : copy(source));
+}
+
+void become_machine_access(STAT* stat) {
+  const memory_address address = OPER_Address(stat->oper);
+  OPER* op = STAT_Change_Word(stat, stat->oper->with_group(OPER_Is_Store(stat->oper) ? OP_ST2 : OP_LD2));
+  fill_in_type(op);
+  if (OPER_Is_Store(op)) op->src1() = IL3_Legalize_Register_Operand(op->src1(), stat);
+  op->displacement() = address.offset;
+  op->index() = address.displacement ? address.displacement : si64(0);
+  IL3_Legalize_Address(stat);
+}
+
+// Saves the register pair.
+void IL3_Expand_ST_F128_Constant(STAT* stat) {
+  IL3_Rewriter r(stat);
+  const VALUE* constant = stat->oper->src1();
+  const memory_address address = OPER_Address(stat->oper);
+  r.emit(OPER_New_Store({OP_AST2, TC_I64}, CONST_Get_Low_Qword(constant), address.displaced(si64(0))));
+  r.become(OPER_New_Store({OP_AST2, TC_I64}, CONST_Get_High_Qword(constant), address.displaced(si64(8))));
+}
+
+// A LO_UP access has its elements at an even stride, alternately for the upper and the lower halves.
+struct alternating_halves {
+  memory_address upper, lower;
+};
+
+VALUE* IL3_New_Second_Address(STAT* stat) {
+  return IL3_Rewriter(stat).let(add(stat->oper->base(), stat->oper->stride()).in(DTYPE_P64));
+}
+
+VALUE* IL3_Double_Stride(STAT* stat) {
+  VALUE* stride = stat->oper->stride();
+  VALUE* doubled = CONST_Multiply_Checked(stride, CONST_Make(stride->dtype, 2));
+  return doubled ? doubled : IL3_Rewriter(stat).let(add(stride, stride).in(DTYPE_SI64));
+}
+
+alternating_halves split_address(STAT* stat) {
+  VAR* var = stat->oper->var();
+  VALUE* second = IL3_New_Second_Address(stat);
+  VALUE* stride = IL3_Double_Stride(stat);
+  return {memory_address(var, stat->oper->base()).strided(stride), memory_address(var, second).strided(stride)};
+}
+
+void legalize_vector_address(STAT* stat) {
+  OPER* op = stat->oper;
+  op->base() = IL3_Rewriter(stat).in_temp(op->base());
+  if (op->has(SLOT_stride)) op->stride() = IL3_Legalize_Stride_Operand(op->stride(), stat);
+}
+
+}  // namespace
+
+void IL3_Legalize_Address(STAT* stat) {
+  IL3_Rewriter r(stat);
+  OPER* op = stat->oper;
+  op->base() = r.in_temp(op->base());
+
+  VALUE* index = nullptr;
+  const auto add_to_index = [&](VALUE* part) {
+    index = index ? r.let(add(index, part).in(DTYPE_SI64)) : r.in_temp(part);
+  };
+  uint64_t constants = 0;
+  for (VALUE* part : {op->displacement(), op->index()}) {
+    part = IL3_Resolve_Ltconst(part, stat);
+    require(DTYPE_Is_Integer_Or_Pointer(part->dtype));
+    if (VALUE_Is_Temp(part))
+      add_to_index(part);
+    else
+      constants += CONST_Unsigned_Value(part);
+  }
+
+  // The second word of an F128 has to be within reach as well.
+  const int64_t displacement = constants, highest = INT32_MAX - (op->type() == TC_F128 ? 8 : 0);
+  const bool fits = displacement >= INT32_MIN && displacement <= highest;
+  if (!fits) add_to_index(si64(displacement));
+  op->displacement() = si64(fits ? displacement : 0);
+  op->index() = index ? index : si64(0);
+}
+
+void IL3_Expand_LD(STAT* stat) {
+  if (TEMP* home = register_of(stat->oper->var())) return become_move(stat, stat->oper->dest(), home);
+  become_machine_access(stat);
+}
+
+void IL3_Expand_ST(STAT* stat) {
+  VALUE* value = stat->oper->src1();
+  if (TEMP* home = register_of(stat->oper->var())) return become_move(stat, home, value);
+  if (stat->oper->type() == TC_F128 && VALUE_Is_Const(value)) return IL3_Expand_ST_F128_Constant(stat);
+  become_machine_access(stat);
+}
+
+void IL3_Expand_ALD2(STAT* stat) { become_machine_access(stat); }
+void IL3_Expand_AST2(STAT* stat) { become_machine_access(stat); }
+
+// The instruction takes a symbol, not a sum.
+void IL3_Expand_LEA(STAT* stat) {
+  const LTCONST* address = VALUE_As_Ltconst(stat->oper->base());
+  if (!address || address->left) IL3_Rewriter(stat).become(copy(stat->oper->base()));
+}
+
+void IL3_Expand_Vector_Access(STAT* stat) {
+  if (stat->oper->has(MOD_type)) fill_in_type(stat->oper);
+  legalize_vector_address(stat);
+}
+
+void IL3_Expand_PVLD(STAT* stat) {
+  const operation_word load = stat->oper->word();
+  if (load.half() != HALF_LO_UP) return legalize_vector_address(stat);
+
+  IL3_Rewriter r(stat);
+  const auto [upper, lower] = split_address(stat);
+  TEMP* lower_halves = IL_New_Vector_Temp(r.dest->dtype);
+  r.emit(OPER_New_Load(load.with_half(HALF_UP), r.dest, upper, r.lanes));
+  r.emit(OPER_New_Load(load.with_half(HALF_LO), lower_halves, lower, r.lanes));
+  r.half = HALF_PN;
+  r.become(compute(OP_PVBOR, r.dest->dtype, r.dest, lower_halves));
+}
+
+void IL3_Expand_PVST(STAT* stat) {
+  const operation_word store = stat->oper->word();
+  if (store.half() != HALF_LO_UP) return legalize_vector_address(stat);
+
+  IL3_Rewriter r(stat);
+  VALUE* value = stat->oper->src1();
+  const bool is_masked = OPER_Is_Masked(stat->oper);
+  const auto lanes_of = [&](operation_group half) {
+    return vector_lanes{is_masked ? r.let(compute(half, DTYPE_I64, r.lanes.mask)) : nullptr, r.lanes.length};
+  };
+  const auto [upper, lower] = split_address(stat);
+  r.emit(OPER_New_Store(store.with_half(HALF_UP), value, upper, lanes_of(OP_MGETHI)));
+  r.become(OPER_New_Store(store.with_half(HALF_LO), value, lower, lanes_of(OP_MGETLO)));
+}

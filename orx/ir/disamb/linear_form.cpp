@@ -19,9 +19,6 @@ struct Granules {
   int64_t bank, card, narrow_card;
 } granules;
 
-int64_t wrapping_product(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
-int64_t wrapping_sum(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
-
 // A form seen as constant + gcd * v, with what the facts say about the integer v.
 class Progression {
  public:
@@ -148,6 +145,8 @@ linear_form operator-(linear_form a, const linear_form& b) {
 DIS_ANSWER DIS_Linear_Ref_Ref(bool use_facts, const known_form& a, const known_form& b, int64_t low, int64_t high,
                               int64_t step) {
   const Progression distance(a.form - b.form, use_facts, a.facts, b.facts);
+  // Derivations are exact only modulo 2^32.
+  if (distance.constant != int32_t(distance.constant)) return DIS_POSSIBLE_CONFLICT;
   for (int64_t x = low; x <= high; x += step) {
     const wide rest = wide(distance.constant) + x;
     const bool solvable =

@@ -8,6 +8,9 @@ constexpr int64_t abs_long(int64_t a) { return a < 0 ? int64_t(0 - uint64_t(a)) 
 constexpr int64_t min_long(int64_t a, int64_t b) { return b <= a ? b : a; }
 constexpr int64_t max_long(int64_t a, int64_t b) { return b >= a ? b : a; }
 
+constexpr int64_t wrapping_sum(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
+constexpr int64_t wrapping_product(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
+
 // Both give `b` when the operands are unordered.
 constexpr double min_double(double a, double b) { return a < b ? a : b; }
 constexpr double max_double(double a, double b) { return a > b ? a : b; }

@@ -1,0 +1,155 @@
+// The direct generator on IL-3 that is built by hand, for shapes that are hard to get from a program.
+
+#include <regex>
+
+#include "../routine_fixture.h"
+#include "codegen/stat_queries.h"
+#include "fcg/fcg.h"
+#include "il1/temps.h"
+#include "p2mem/p2mem.h"
+#include "symtab/frame.h"
+#include "symtab/routine_state.h"
+#include "vom/moves.h"
+#include "vom/operands.h"
+#include "vom/vom_asm.h"
+
+namespace {
+
+class DirectGenerator : public RoutineTest {
+ protected:
+  // A routine of one block, whose parameters `base` and `length` arrive in %s0 and %s1.
+  void SetUp() override {
+    RoutineTest::SetUp();
+    PHASE2_Reset_Routine_State();
+    p2mem_begin_analysis_pools(100, 10, 100);
+    block = new_bblock();
+    base = temp(DTYPE_P64);
+    length = temp();
+    OPER* entry = OPER_New_Entry(OP_LENTRY_AU, RDECL_Create("f"), {{base, nullptr}, {length, nullptr}}, {});
+    entry->frame_size() = LTCONST_New_Pack_Address(DTYPE_I64);
+    add(entry);
+    BBLOCK_Add_Entry(block);
+  }
+
+  void TearDown() override {
+    p2mem_end_analysis_pools();
+    RoutineTest::TearDown();
+  }
+
+  void add(OPER* op) { append(block, op); }
+  memory_address address() const { return memory_address(nullptr, base).strided(number(8)); }
+  static TEMP* vector() { return IL_New_Vector_Temp(DTYPE_SI64); }
+
+  TEMP* load() {
+    TEMP* loaded = vector();
+    add(OPER_New_Load({OP_VLD, TC_SI64}, loaded, address(), {nullptr, length}));
+    return loaded;
+  }
+
+  void store(TEMP* value, VALUE* mask = nullptr) {
+    add(OPER_New_Store(operation_word(OP_VST, TC_SI64).with_non_overtaking(true), value, address(), {mask, length}));
+  }
+
+  TEMP* positive(TEMP* value) {
+    TEMP* mask = IL_New_Mask_Temp();
+    add(OPER_New_Unary({OP_VFM, TC_SI64, CMP_GT}, mask, value, {nullptr, length}));
+    return mask;
+  }
+
+  // The lines between prologue and epilogue, each ended by "; ".
+  std::string body() {
+    add(OPER_New_Return(OP_LRET_AU, {}));
+    const std::string text = VOM_Captured_Text(FCG_Routine_End);
+    const size_t first = text.find("\t", text.find("# End of prologue"));
+    return one_line(text.substr(first, text.find("# Start of epilogue") - first));
+  }
+
+  static std::string one_line(const std::string& text) {
+    return std::regex_replace(std::regex_replace(text, std::regex("\t([^\t\n]*)\t?([^\t\n]*).*\n"), "$1 $2; "),
+                              std::regex(" ;"), ";");
+  }
+
+  static int count(const std::string& text, const std::string& piece) {
+    int found = 0;
+    for (size_t at = 0; (at = text.find(piece, at)) != text.npos; ++at) ++found;
+    return found;
+  }
+
+  BBLOCK* block;
+  TEMP *base, *length;
+};
+
+TEST_F(DirectGenerator, SetsTheLengthAgainWheneverItMayHaveChanged) {
+  store(load());
+  add(OPER_New_Binary({OP_ADD, TC_SI64}, length, number(1), length));
+  store(load());
+  add(OPER_New_Asm("nop"));
+  store(load());
+  add(OPER_New_Call(OP_LCALL_AU, LTCONST_Rdecl_Address(DTYPE_P64, RDECL_Create("g")), {}, {}));
+  store(load());
+  EXPECT_EQ(count(body(), "lvl "), 4);
+}
+
+TEST_F(DirectGenerator, MaskedOperationsKeepTheirMasksAndSources) {
+  TEMP* value = load();
+  TEMP* mask = positive(value);
+  add(OPER_New_Load({OP_VGT, TC_SI64}, value, memory_address(nullptr, value), {mask, length}));
+  add(OPER_New_Binary({OP_VDIV, TC_SI64}, value, value, number(3), {mask, length}));
+  store(value, mask);
+  EXPECT_EQ(body(),
+            "lvl %s1; vld %v63,8,%s0; vfmk.l.gt %vm1,%v63; vbrd %v62,0; vgt %v62,%v63,0,0,%vm1; "
+            "vdivs.l %v62,%v62,3,%vm1; vst %v62,8,%s0,%vm1; ");
+}
+
+TEST_F(DirectGenerator, HalvesAndCopiesOfMasksHaveRegistersOfTheirOwn) {
+  TEMP *value = load(), *pair = IL_New_Mask_Temp(), *half = IL_New_Mask_Temp(), *copy = IL_New_Mask_Temp();
+  pair->dtype = DTYPE_I128;
+  add(OPER_New_Binary(OP_MCOMB, pair, CONST_No_Mask(), positive(value), {nullptr, length}));
+  add(OPER_New_Unary(OP_MGETLO, half, pair, {nullptr, length}));
+  add(OPER_New_Assign(copy, half));
+  const operation_word packed = operation_word(OP_PVST, TC_SI32).with_half(HALF_PN).with_non_overtaking(true);
+  add(OPER_New_Store(packed, value, address(), {pair, length}));
+  EXPECT_EQ(body(),
+            "lvl %s1; vld %v63,8,%s0; vfmk.l.gt %vm1,%v63; andm %vm2,%vm0,%vm0; andm %vm3,%vm0,%vm1; "
+            "andm %vm4,%vm0,%vm3; andm %vm5,%vm0,%vm4; "
+            "vstl %v63,8,%s0,%vm3; lea %s13,4(,%s0); vstu %v63,8,%s13,%vm2; ");
+}
+
+TEST_F(DirectGenerator, SpillsVectorsWholeAndThenRestoresTheLength) {
+  std::vector<TEMP*> values;
+  for (int i = 0; i < 65; ++i) values.push_back(load());
+  for (TEMP* value : values) store(value);
+  const std::string text = body();
+  EXPECT_EQ(count(text, "smvl %s13; lvl %s13; "), count(text, ",8,%s13; "));
+  EXPECT_EQ(count(text, "vst %v63,8,%s13; lvl %s1; vld %v63,8,%s0; "), 1);
+  EXPECT_EQ(count(text, "vld %v63,8,%s13; lvl %s1; vst %v63,8,%s0; "), 2);
+}
+
+TEST_F(DirectGenerator, ReachesSpillSlotsBeyondTwoGigabytes) {
+  routine_frame.offset = 0x80000000;
+  const machine_register pair = {REG_BANK_SCALAR, 34, 2};
+  const VAR* slot = VOM_New_Spill_Slot(pair);
+  const std::string offset = std::to_string(slot->offset);
+  EXPECT_EQ(one_line(VOM_Captured_Text([&] { VOM_Emit_Register_Saves(pair, slot); })),
+            "lea %s13," + offset + "&0xffffffff; and %s13,%s13,(32)0; lea.sl %s13," + offset +
+                ">>32(%s13,%fp); st %s34,(8,%s13); st %s35,(,%s13); ");
+}
+
+TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {
+  asm_operand_flags first = {};
+  first.number = first.in_register = 1;
+  const asm_placed_operand operands[] = {{first, base, scalar_reg(5)}};
+  EXPECT_EQ(ASM_Substitute_Template("%1 %%1 %%%1 %10 %s1 %%%% %", {operands, 1}), "%s5 %1 %%s5 %10 %s1 %% %");
+}
+
+TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {
+  BBLOCK *circle = new_bblock(), *empty = new_bblock(), *target = new_bblock();
+  STAT* reached = append(target, OPER_New_Return(OP_LRET_AU, {}));
+  add_flow_edge(circle, circle);
+  add_flow_edge(empty, target);
+  add_flow_edge(block, circle);
+  add_flow_edge(block, empty);
+  EXPECT_EQ(STAT_Collect_Successors(block->last_stat), (std::vector<STAT*>{reached, nullptr}));
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The IL-1 passes, on the shapes that a compiled program does not reliably give them.
+
+#include "il1/passes.h"
+
+#include "../routine_fixture.h"
+#include "const/value_text.h"
+#include "il/fe_hooks.h"
+#include "il1/arith.h"
+#include "il1/cleanup.h"
+#include "il1/emit.h"
+#include "il1/mem.h"
+#include "il1/symbol.h"
+#include "il1/temps.h"
+#include "intrin/intrin.h"
+
+namespace {
+
+// A template stands for its own type, and an array's origin is its element's.
+fe_entity* entity_of(VAR* type) { return reinterpret_cast<fe_entity*>(type); }
+VAR* type_of(fe_entity* entity) { return reinterpret_cast<VAR*>(entity); }
+
+VAR* typed(VAR* var, VAR* type) {
+  SYM_New_Internal_Scalar_Info(entity_of(type), var);
+  return var;
+}
+
+class PassesTest : public RoutineTest {
+ protected:
+  void SetUp() override {
+    RoutineTest::SetUp();
+    GLOB_routine_name = "f";
+    builtin_table_init();
+    SYM_Set_Front_End_Hooks({type_of, nullptr, nullptr, [](DTYPE) -> fe_entity* { return nullptr; }, nullptr});
+    IL1_Set_Internal_Variable_Hooks({nullptr, [](DTYPE dtype) { return variable(dtype); }, scalar_type, nullptr});
+    fe_query_hooks.identicalTypesIgnoringQualifiers = [](fe_entity* a, fe_entity* b) { return a == b; };
+    fe_query_hooks.underlyingArrayElementType = [](fe_entity* array) { return type_of(array)->info->origin; };
+    IL1_Begin_Flow_Graph();
+    entry = IL1_Current_Bblock();
+  }
+
+  static VAR* scalar_type(DTYPE dtype) {
+    VAR* type = variable(dtype, ALLOC_TEMPLATE);
+    return typed(type, type);
+  }
+
+  static TEMP* t(DTYPE dtype = DTYPE_SI32) { return IL1_New_Temp(dtype); }
+  static VALUE* n(int value) { return number(value, DTYPE_SI32); }
+  static VALUE* unknown(DTYPE dtype = DTYPE_SI32) {
+    return IL1_Emit(IL1_New_Sload(t(dtype), variable(dtype)))->oper->dest();
+  }
+  static STAT* keep(VALUE* value) { return IL1_Emit(IL1_New_Sstore(value, variable(value->dtype))); }
+
+  // Ends the current block in "if (tested != 0)".
+  static STAT* branch(VALUE* tested, BBLOCK* taken, BBLOCK* other, comparison_code relation = CMP_NE) {
+    IL1_Edge_From_Current(other);
+    IL1_Edge_From_Current(taken);
+    return IL1_Emit(IL1_New_If_Eqt(tested, n(0), relation, 0.25f));
+  }
+
+  static STAT* call(builtin_kind builtin, VALUE* result, std::initializer_list<VALUE*> values) {
+    std::vector<call_argument> arguments;
+    for (VALUE* value : values) arguments.emplace_back(value, scalar_type(value->dtype));
+    return IL1_Emit(OPER_New_Call(OP_CALL, INTRIN_Routine(builtin), {result}, arguments));
+  }
+
+  static std::string groups(const BBLOCK* block) {
+    std::string text;
+    for (const STAT* stat : block->stats()) text += (text.empty() ? "" : " ") + std::string(stat->oper->group_name());
+    return text;
+  }
+
+  // if (x) flag = 1; else flag = 0; if (flag) ...; returns the block of the second test.
+  BBLOCK* materialise(VALUE* flag, BBLOCK* taken, BBLOCK* other) {
+    BBLOCK *yes = new_bblock(), *no = new_bblock(), *join = new_bblock();
+    branch(unknown(), yes, no);
+    for (BBLOCK* arm : {yes, no}) {
+      IL1_Set_Current_Bblock(arm);
+      IL1_Emit_Assign(flag, n(arm == yes));
+      IL1_Edge_From_Current(join);
+    }
+    IL1_Set_Current_Bblock(join);
+    branch(flag, taken, other);
+    return join;
+  }
+
+  BBLOCK* entry;
+};
+
+TEST_F(PassesTest, RecordsAreCopiedByElementOrByCall) {
+  // struct { double d; int a[2][3]; }
+  VAR* array = VAR_Create_Scalar("a", 24, 0, 4, 2, DTYPE_SI32);
+  array->dinfo[0] = {number(0), number(1)};
+  array->dinfo[1] = {number(0), number(2)};
+  typed(array, array)->info->origin = entity_of(scalar_type(DTYPE_SI32));
+  VAR* record = VAR_Create_Record("r", 32, 0, 32, 0, 8);
+  VAR_Add_Member(typed(record, record), typed(VAR_Clone(array, "a", 8), array));
+  VAR_Add_Member(record, typed(VAR_Create_Scalar("d", 8, 0, 8, 0, DTYPE_F64), scalar_type(DTYPE_F64)));
+
+  auto transfer = [&](bool clear) {
+    const BBLOCK* block = IL1_New_Current_Bblock();
+    VALUE* value =
+        clear ? CONST_Record_Zero() : IL1_Emit(IL1_New_Stload(t(DTYPE_REC), t(DTYPE_P64), record))->oper->dest();
+    IL1_Emit(IL1_New_Ststore(value, t(DTYPE_P64), record));
+    IL1_Structure_Assign();
+    return block;
+  };
+  auto six = [](const std::string& text) { return text + text + text + text + text + text; };
+  const std::string stores = "DOT_FIELD STSTORE DOT_FIELD" + six(" ATSTORE");
+  const BBLOCK* copy = transfer(false);
+  EXPECT_EQ(groups(copy), "DOT_FIELD STLOAD DOT_FIELD" + six(" ATLOAD") + " " + stores);
+  const OPER* last = copy->last_stat->oper;
+  EXPECT_TRUE(CONST_Is_Int(last->subscript_strides()[0], 12) && CONST_Is_Int(last->subscript_strides()[1], 4));
+  EXPECT_TRUE(CONST_Is_Int(last->subscript_indexes()[0], 1) && CONST_Is_Int(last->subscript_indexes()[1], 2));
+  EXPECT_EQ(groups(transfer(true)), stores);
+
+  P1OPT_memcpy_structure = 32;
+  EXPECT_EQ(STAT_Callee(transfer(false)->first_stat), INTRIN_Routine(BFK_memcpy));
+  EXPECT_EQ(STAT_Callee(transfer(true)->first_stat), INTRIN_Routine(BFK_memset));
+}
+
+TEST_F(PassesTest, AnUnusedLoadStaysOnlyIfVolatile) {
+  for (volatility_kind volatility : {NV, MEM_VOL})
+    IL1_Emit(IL1_New_Stload(t(), t(DTYPE_P64), scalar_type(DTYPE_SI32)))->oper->set_volatility(volatility);
+  IL1_Structure_Assign();
+  ASSERT_EQ(groups(entry), "STLOAD");
+  EXPECT_TRUE(OPER_Is_Volatile(entry->first_stat->oper));
+}
+
+TEST_F(PassesTest, ACopyKeptForTheNextTripIsNotPropagated) {
+  BBLOCK* loop = IL1_New_Current_Bblock();
+  add_flow_edge(entry, loop);
+  VALUE *previous = t(), *current = unknown();
+  const STAT* before = keep(previous);
+  IL1_Emit_Assign(previous, current);
+  const STAT* after = keep(previous);
+  branch(unknown(), loop, new_bblock());
+  IL1_Propagate_Copies();
+  EXPECT_EQ(before->oper->src1(), previous);
+  EXPECT_EQ(after->oper->src1(), current);
+}
+
+TEST_F(PassesTest, FloatingIdentitiesNeedFastMath) {
+  VALUE *x = unknown(DTYPE_F64), *zero = CONST_Float(DTYPE_F64, 0), *one = CONST_Float(DTYPE_F64, 1);
+  const struct {
+    operation_group group;
+    VALUE *a, *b;
+    int inverted;
+    bool exact;
+  } cases[] = {
+      {OP_GFMUL, x, zero, 0, false}, {OP_GADD, x, x, 1, false},    {OP_GFMUL, x, x, 1, false},
+      {OP_GADD, x, zero, 0, false},  {OP_GADD, zero, x, 1, false}, {OP_GADD, x, zero, 1, true},
+      {OP_GFMUL, x, one, 1, true},   {OP_GADD, one, one, 0, true},
+  };
+  for (bool fast : {false, true}) {
+    GLOB_fast_math = fast;
+    for (const auto& c : cases) {
+      const BBLOCK* block = IL1_New_Current_Bblock();
+      keep(IL1_Emit(OPER_New_Nary({c.group, TC_F64}, t(DTYPE_F64), {c.a, c.b}, {0, c.inverted}))->oper->dest());
+      IL1_Lower_Level2_Operations();
+      EXPECT_EQ(block->first_stat->oper->is(c.group), !fast && !c.exact) << &c - cases;
+    }
+  }
+}
+
+TEST_F(PassesTest, AVariableInATempMayHaveSeveralStores) {
+  VAR* var = variable(DTYPE_SI32);
+  var->reg_temp = t();
+  var->reg_temp_is_valid = true;
+  IL1_Emit(IL1_New_Sstore(n(1), var));
+  add_flow_edge(entry, IL1_New_Current_Bblock());
+  const STAT* reader = keep(IL1_Emit(IL1_New_Sload(t(), var))->oper->dest());
+  IL1_Emit(IL1_New_Sstore(n(2), var));
+  branch(unknown(), IL1_Current_Bblock(), new_bblock());
+  IL1_Lower_Level2_Operations();
+  EXPECT_TRUE(VALUE_Is_Temp(reader->oper->src1()));
+}
+
+TEST_F(PassesTest, ABranchTakesOverAComparisonWhoseOperandsStillHold) {
+  for (bool stepped : {false, true}) {
+    const BBLOCK* block = IL1_New_Current_Bblock();
+    BBLOCK *if_zero = new_bblock(), *if_less = new_bblock();
+    VALUE* counter = unknown();
+    VALUE* less = IL1_Gen_Relation(CMP_LT, counter, n(9));
+    if (stepped) IL1_Emit(IL1_New_Gadd(counter, counter, n(1)));
+    const STAT* test = branch(less, if_zero, if_less, CMP_EQ);
+    IL1_Lower_Level2_Operations();
+    EXPECT_EQ(groups(block), stepped ? "SLOAD REL GADD IF_EQT" : "SLOAD IF_REL");
+    EXPECT_EQ(BBLOCK_First_Succ(block), stepped ? if_zero : if_less);
+    EXPECT_EQ(test->oper->probability(), stepped ? 0.25f : 0.75f);
+  }
+}
+
+TEST_F(PassesTest, ABranchIsThreadedOnlyPastAFlagThatNothingElseReads) {
+  for (bool read_later : {false, true}) {
+    const BBLOCK* start = IL1_New_Current_Bblock();
+    BBLOCK *taken = new_bblock(), *other = new_bblock();
+    VALUE* flag = t();
+    materialise(flag, taken, other);
+    IL1_Set_Current_Bblock(other);
+    if (read_later) keep(flag);
+    IL1_Lower_Level2_Operations();
+    EXPECT_EQ(BBLOCK_First_Succ(start) == taken, !read_later);
+    EXPECT_EQ(BBLOCK_Second_Succ(start) == other, !read_later);
+  }
+}
+
+TEST_F(PassesTest, WithoutThreadingADiamondBecomesASelect) {
+  P1OPT_remove_boolean_branch = false;
+  const BBLOCK* join = materialise(t(), new_bblock(), new_bblock());
+  IL1_Lower_Level2_Operations();
+  EXPECT_EQ(groups(entry), "SLOAD SLCT_EQT");
+  EXPECT_EQ(BBLOCK_Only_Succ(entry), join);
+}
+
+TEST_F(PassesTest, DeadLoopsGoButABranchKeepsBothTargets) {
+  BBLOCK* dead = new_bblock();
+  add_flow_edge(dead, dead);
+  branch(unknown(), new_bblock(), new_bblock());
+  IL1_Remove_Unreachable_Blocks();
+  EXPECT_EQ(BBLOCK_Table_Live_Count(), 3);
+  EXPECT_EQ(LIST_Length(entry->succs), 2);
+}
+
+TEST_F(PassesTest, ParametersTakeSlots) {
+  GLOB_argument_regs = 4;
+  RDECL* routine = RDECL_Create("f");  // without a prototype
+  std::vector<call_argument> parameters;
+  for (DTYPE type : {DTYPE_SI32, DTYPE_F128, DTYPE_F32, DTYPE_I8}) parameters.emplace_back(t(type), variable(type));
+  const OPER* op = IL1_Emit(OPER_New_Entry(OP_ENTRY, routine, parameters, {}))->oper;
+  IL1_Lower_Level0();
+
+  std::string slots;
+  for (const VAR* var : op->argument_vars())
+    slots += DTYPE_Text(var->dtype) + "@" + std::to_string(var->offset) + (var->parg_block_var ? "m " : " ");
+  EXPECT_EQ(slots, "SI32@0 I64@8 I64@24 I64@16 F64@32m I8@40m ");
+  EXPECT_EQ(groups(entry), "ENTRY SSTORE COMB SSTORE SLOAD CONV SSTORE");
+  EXPECT_EQ(parameters[2].var->pack->vars, parameters[2].var);
+  EXPECT_FALSE(parameters[2].var->pack->parg_block);
+}
+
+TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {
+  VALUE *p = t(DTYPE_P64), *x = t(DTYPE_F64), *i = t();
+  auto size = [](int bytes) { return number(bytes, DTYPE_I64); };
+  auto real = [](double value) { return CONST_Float(DTYPE_F64, value); };
+  auto expanded = [&](builtin_kind builtin, DTYPE type, std::initializer_list<VALUE*> arguments) {
+    const BBLOCK* block = IL1_New_Current_Bblock();
+    call(builtin, t(type), arguments);
+    IL1_Inline_Intrinsics();
+    return groups(block);
+  };
+  EXPECT_EQ(expanded(BFK_memcpy, DTYPE_P64, {p, p, size(9)}), "STLOAD STSTORE GADD GADD STLOAD STSTORE ASSIGN");
+  EXPECT_EQ(expanded(BFK_memcpy, DTYPE_P64, {p, p, size(41)}), "CALL");
+  EXPECT_EQ(expanded(BFK_memset, DTYPE_P64, {p, n(1), size(3)}), "STSTORE GADD STSTORE ASSIGN");
+  EXPECT_EQ(expanded(BFK_sincos, DTYPE_SI32, {x, p, p}), "CALL STSTORE STSTORE");
+  EXPECT_EQ(expanded(BFK_vla_alloc, DTYPE_SI32, {p, size(8)}), "CALL STSTORE");
+  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {x, x}), "CALL");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(2)}), "CALL");
+
+  GLOB_fast_math = true;
+  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {x, x}), "GFMUL FABS FIX ILFLOAT SLCT_REL GFMUL GADD");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(6)}), "GFMUL GFMUL GFMUL ASSIGN");
+  for (double exponent : {2.5, -1.0, 1e300}) EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(exponent)}), "CALL");
+
+  const STAT* atomic = call(BFK_sync_fetch_and_nand_4, t(), {p, i});
+  const STAT* zeros = call(BFK_clz, t(), {n(1)});
+  const STAT* swapped = call(BFK_bswap32, t(DTYPE_I32), {number(0x11223384, DTYPE_I32)});
+  IL1_Inline_Intrinsics();
+  EXPECT_EQ(STAT_Callee(atomic), INTRIN_Routine(BFK_atomic_fetch_nand_4));
+  EXPECT_TRUE(CONST_Is_Int(atomic->oper->arguments()[2], 5));
+  EXPECT_TRUE(CONST_Is_Int(zeros->oper->src1(), 31));
+  EXPECT_TRUE(CONST_Is_Int(swapped->oper->src1(), 0x84332211));
+}
+
+}  // namespace

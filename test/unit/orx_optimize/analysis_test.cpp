@@ -1,0 +1,127 @@
+#include "../routine_fixture.h"
+#include "analysis/available_defs.h"
+#include "analysis/live_temps.h"
+#include "analysis/loop_nest.h"
+#include "p2mem/p2mem.h"
+
+namespace {
+
+class AnalysisTest : public RoutineTest {
+ protected:
+  void TearDown() override {
+    p2mem_end_analysis_pools();
+    RoutineTest::TearDown();
+  }
+
+  // Block 0 is the entry, and a block with two successors ends in a branch.
+  void make_graph(const std::vector<std::vector<int>>& succs) {
+    for (size_t i = 0; i < succs.size(); ++i) b.push_back(new_bblock());
+    BBLOCK_Add_Entry(b[0]);
+    for (size_t i = 0; i < succs.size(); ++i) {
+      for (int succ : succs[i]) add_flow_edge_second(b[i], b[succ]);
+      if (succs[i].size() == 2) append(b[i], OPER_New_Branch({OP_IF_EQT, TC_SI64}, number(0), number(1), 0.5f));
+    }
+  }
+
+  STAT* put(int block, OPER* op) {
+    return BBLOCK_Is_Closed(b[block]) ? STAT_Insert_Before(b[block]->last_stat, new_stat(op)) : append(b[block], op);
+  }
+  STAT* copy(int block, VALUE* dest, VALUE* source) { return put(block, OPER_New_Assign(dest, source)); }
+
+  // The markers met on the way along an edge of the original graph.
+  std::string markers_between(int from, int succ_index) {
+    std::string text;
+    auto note = [&](const BBLOCK* block) {
+      for (const STAT* stat : block->stats())
+        if (stat->oper->has(OPER_PROP_QLOOP))
+          text += stat->oper->group_name() + strlen("QLOOP_") + std::to_string(stat->oper->loop_number()) + " ";
+    };
+    const BBLOCK* block = LIST_Nth(b[from]->succs, succ_index);
+    for (; block->number >= int(b.size()); block = BBLOCK_Only_Succ(block)) note(block);
+    if (BBLOCK_Only_Pred(block)) note(block);
+    return text;
+  }
+
+  std::vector<BBLOCK*> b;
+};
+
+TEST_F(AnalysisTest, NestsLoopsAndMarksEveryEdgeOfThem) {
+  // 1 heads the outer loop; 2 and 4 follow each other in it, and 3 leaves two loops at once.
+  make_graph({{1}, {2}, {3, 4}, {2, 6}, {4, 5}, {1, 6}, {}});
+  require_phase_info(INFO_QLOOP_Compute);
+  const QLOOP *outer = QLOOP_first, *first = outer->first_child, *second = first->next_sibling;
+  EXPECT_EQ(outer->pre_header, b[0]);
+  EXPECT_EQ(outer->next_sibling, nullptr);
+  EXPECT_EQ(first->header, b[2]);
+  EXPECT_EQ(second->header, b[4]);
+  EXPECT_EQ(second->parent, outer);
+  EXPECT_EQ(b[3]->qloop, first);
+  EXPECT_EQ(b[5]->qloop, outer);
+  EXPECT_EQ(b[6]->qloop, nullptr);
+
+  run_phase(PHASE_QLOOPOP_Insert);
+  EXPECT_EQ(markers_between(3, 0), "BACK_EDGE1 ");
+  EXPECT_EQ(markers_between(3, 1), "EXIT1 EXIT0 ");
+  EXPECT_EQ(markers_between(2, 1), "EXIT1 ENTRANCE2 ");
+  EXPECT_EQ(markers_between(5, 0), "BACK_EDGE0 ");
+  EXPECT_TRUE(b[4]->first_stat->oper->is(OP_LOOP_BEGIN));
+}
+
+TEST_F(AnalysisTest, ALoopMayHaveASideEntrance) {
+  make_graph({{1, 2}, {2}, {1, 3}, {}});
+  require_phase_info(INFO_QLOOP_Compute);
+  EXPECT_EQ(QLOOP_first, QLOOP_last);
+  EXPECT_EQ(BITSET_Count(QLOOP_first->entrances), 2);
+}
+
+TEST_F(AnalysisTest, OnlyTempsThatDieInTheirBlockAreShared) {
+  make_graph({{1}, {1, 2}, {3}, {}});
+  TEMP *across = temp(), *carried = temp(), *sink = temp();
+  copy(0, across, number(1));
+  copy(1, sink, carried);  // defined once and in this block, but on the trip before
+  copy(1, carried, across);
+  for (int block : {0, 2, 3}) {
+    TEMP* local = temp();
+    copy(block, local, number(block));
+    copy(block, sink, local);
+  }
+  const scoped_value mode(LT_short_lived_mode, true);
+  require_phase_info(INFO_LT_Compute);
+
+  EXPECT_FALSE(across->short_lived || carried->short_lived || sink->short_lived);
+  EXPECT_TRUE(TEMP_Set_Member(b[1]->live_temps_out, carried));
+  EXPECT_TRUE(TEMP_Set_Member(b[1]->live_temps_out, across));
+  EXPECT_TRUE(BITSET_Is_Empty(b[2]->live_temps_in));
+  EXPECT_EQ(b[2]->first_stat->oper->dest(), b[3]->last_stat->oper->src1());
+  EXPECT_EQ(TEMP_Count(), 5);
+}
+
+TEST_F(AnalysisTest, OnlyAMaskKeepsAVectorDestinationAlive) {
+  make_graph({{}});
+  TEMP *whole = temp(), *merged = temp(), *source = temp();
+  whole->vector_reg = merged->vector_reg = source->vector_reg = true;
+  put(0, OPER_New_Unary({OP_VNEG, TC_SI64}, whole, source, {nullptr, number(8)}));
+  put(0, OPER_New_Unary({OP_VNEG, TC_SI64}, merged, source, {temp(), number(8)}));
+  require_phase_info(INFO_LT_Compute);
+  EXPECT_FALSE(TEMP_Set_Member(b[0]->live_temps_in, whole));
+  EXPECT_TRUE(TEMP_Set_Member(b[0]->live_temps_in, merged));
+}
+
+TEST_F(AnalysisTest, ADefinitionIsAvailableUntilItsTempOrAnOperandChanges) {
+  make_graph({{1}, {2, 3}, {1}, {}});
+  TEMP *changing = temp(), *redefined = temp(), *counter = temp(), *fixed = temp();
+  const STAT* kept = copy(0, fixed, number(1));
+  const STAT* outdated = copy(0, temp(), changing);
+  const STAT* overwritten = copy(0, redefined, number(2));
+  const STAT* step = put(1, OPER_New_Binary({OP_ADD, TC_SI64}, counter, counter, number(1)));
+  const STAT* change = copy(2, changing, number(3));
+  const STAT* last = copy(2, redefined, number(4));
+  require_phase_info(INFO_RTC_Compute);
+
+  auto holds = [](const bit_set* set, const STAT* def) { return BITSET_Member(set, def->tdefs[0]->number); };
+  EXPECT_TRUE(holds(b[3]->rtc_in, kept));
+  for (const STAT* def : {outdated, overwritten, step, change, last}) EXPECT_FALSE(holds(b[3]->rtc_in, def));
+  EXPECT_TRUE(holds(RTC_Before_Stat(BITSET_Copy(b[0]->rtc_in, TDEF_rtc_set_pool), last), change));
+}
+
+}  // namespace

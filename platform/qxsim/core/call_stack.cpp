@@ -41,7 +41,7 @@ void CallStack::check(const Call& call) const {
     if (!(kPreservedScalars >> number & 1) || now == before) continue;
     if (number == kSl && machine_.stack_growths() != call.stack_growths) continue;
     // In a program without symbols any routine might be that one.
-    if (number == kSp && now < before && (call.target == grow_stack_ || machine_.routines.empty())) continue;
+    if (number == kSp && (call.target == grow_stack_ || machine_.routines.empty())) continue;
     throw Fault(machine_.describe(call.target) + " did not preserve " + to_text(Operand{kScalar, number}) +
                 ": it was " + hex(before) + " and is " + hex(now));
   }

@@ -1,10 +1,10 @@
-// RUN: qx-clang -fsimdgen -O0 -msimdgen-options -traceback -S %s -o - | FileCheck %s --check-prefix=LINES
-// RUN: qx-clang -fsimdgen -O0 -gline-tables-only -msimdgen-options -traceback=verbose -S %s -o %t.s
+// RUN: qx-clang -fsimdgen -O0 -msimdgen-options -traceback -S %s -o %t.s
+// RUN: FileCheck %s --check-prefix=LINES --implicit-check-not=.Ltb --implicit-check-not=.trace < %t.s
+// RUN: qx-clang -fsimdgen -O0 -msimdgen-options -traceback=verbose -S %s -o %t.s
 // RUN: FileCheck %s < %t.s
-// RUN: qx-clang %t.s -o %t && %exits 7 qxsim %t
+// RUN: qx-clang -fsimdgen %t.s -o %t && %exits 7 qxsim %t
 
-// LINES-NOT: .Ltb
-// LINES-NOT: .trace
+// LINES: .loc
 
 int seven(void) {
   // CHECK:      .loc [[FILE:[0-9]+]] [[#LINE:@LINE+2]] 0

@@ -1,0 +1,34 @@
+// NaNs, infinities and the sign of zero survive comparisons, selections and arithmetic with constants.
+#include <stdio.h>
+
+volatile double values[] = {__builtin_nan(""), -__builtin_inf(), -1.5, -0.0, 0.0, 1.5, __builtin_inf()};
+
+static void show(double x) { x != x ? printf(" nan") : printf(" %a", x); }
+
+#define CHECK(T, suffix)                                                                                           \
+  static void check_##suffix(T a, T b) {                                                                           \
+    printf("%d%d%d%d%d%d ", a == b, a != b, a < b, a <= b, a > b, a >= b);                                         \
+    printf("%d%d%d%d", __builtin_isunordered(a, b), __builtin_islessgreater(a, b), !(a < b), a != 0);              \
+    printf(" %d%d%d", !!__builtin_isnan(a), __builtin_isinf_sign(a), !!__builtin_isfinite(a));                     \
+    printf(" %d", __builtin_fpclassify(1, 2, 3, 4, 5, a));                                                         \
+    show(a > b ? a : b), show(a < b ? a : b), show(a >= b ? b : a), show(a != b ? (T)1 : (T)-0.0);                 \
+    T kept = b;                                                                                                    \
+    if (!(a <= kept)) kept = a;                                                                                    \
+    show(kept), show(a + 0), show(a - 0), show(0 - a), show(-a), show(a * 1), show(a / b);                         \
+    show(__builtin_fabs##suffix(a));                                                                               \
+    if (b == b) show(__builtin_copysign##suffix(a, b));                                                            \
+    puts("");                                                                                                      \
+  }
+
+CHECK(float, f)
+CHECK(double, )
+CHECK(long double, l)
+
+int main(void) {
+  for (int i = 0; i < 7; i++)
+    for (int j = 0; j < 7; j++) {
+      check_f(values[i], values[j]);
+      check_(values[i], values[j]);
+      check_l(values[i], values[j]);
+    }
+}

@@ -1,0 +1,186 @@
+// Expands operations that no program in LLVM IR leads to, and runs the integer IL-3 that comes out.
+
+#include "il3/expand.h"
+
+#include <map>
+#include <random>
+
+#include "../routine_fixture.h"
+#include "il1/temps.h"
+#include "il2/arith.h"
+#include "symtab/internal_variables.h"
+
+namespace {
+
+class ExpandTest : public RoutineTest {
+ protected:
+  void SetUp() override {
+    RoutineTest::SetUp();
+    const auto any_value = [](DTYPE dtype) { return variable(dtype, ALLOC_TEMPLATE); };
+    IL1_Set_Internal_Variable_Hooks({nullptr, nullptr, any_value, any_value});
+    GLOB_routine_name = "f";
+    block = new_bblock();
+    IL2_Reset();
+  }
+
+  VALUE* input(DTYPE dtype, int64_t value) {
+    TEMP* holder = temp(dtype);
+    registers[holder] = CONST_Int_Value(CONST_Int(dtype, value));
+    return holder;
+  }
+
+  // The whole register that the operation's result ends up in.
+  int64_t expand_and_run(OPER* op) {
+    const VALUE* result = op->dest();
+    append(block, op);
+    IL2_Expand_Memory_Ops();
+    IL2_Expand_Arithmetic_Ops();
+    IL3_Expand_IL2();
+    for (STAT* stat : block->stats()) {
+      registers[stat->oper->dest()] = execute(stat->oper);
+      STAT_Remove(stat);
+    }
+    return registers.at(result);
+  }
+
+  // The block's groups, each with its half and its constant stride.
+  std::string outline() const {
+    std::string text;
+    for (const STAT* stat : block->stats()) {
+      const OPER* op = stat->oper;
+      text += std::string(text.empty() ? "" : " ") + op->group_name();
+      if (op->has(MOD_half)) text += "." + std::string(nth_listed_name("LO.UP.PN.LO_UP.", op->half()));
+      if (CONST_Is_Int(op->value_in(SLOT_stride))) text += "/" + std::to_string(CONST_Int_Value(op->stride()));
+    }
+    return text;
+  }
+
+  BBLOCK* block;
+
+ private:
+  uint64_t read(const VALUE* value) const {
+    return !value ? 0 : VALUE_Is_Const(value) ? CONST_Int_Value(value) : registers.at(value);
+  }
+
+  static uint64_t extend(operand_type_code type, uint64_t n) {
+    return type == TC_SI32 ? int32_t(n) : type == TC_I32 ? uint64_t{uint32_t(n)} : n;
+  }
+
+  uint64_t execute(const OPER* op) const {
+    const uint64_t a = read(op->src1()), b = read(op->value_in(SLOT_src2));
+    switch (op->group()) {
+      case OP_ASSIGN: return a;
+      case OP_LI: return a + (b << (op->upper() ? 32 : 0));
+      case OP_ADD: return extend(op->type(), a + b);
+      case OP_SUB: return extend(op->type(), a - b);
+      case OP_MUL: return extend(op->type(), a * b);
+      case OP_BANDOR: return op->logic() == LOGIC_AND ? a & b : a | b;
+      case OP_BEQVOP: return a ^ b;
+      case OP_LSHIFT:
+        if (op->shift() == SHIFT_LSR) return a >> b;
+        if (op->shift() != SHIFT_ASHR) return extend(op->second_type(), a << b);
+        return extend(op->second_type(), (op->second_type() < TC_I64 ? int32_t(a) : int64_t(a)) >> b);
+      default: ADD_FAILURE() << OPER_Text(op); return 0;
+    }
+  }
+
+  std::map<const VALUE*, uint64_t> registers;
+};
+
+int64_t held_as(DTYPE dtype, uint64_t n) { return CONST_Int_Value(CONST_Int(dtype, n)); }
+
+TEST_F(ExpandTest, LoadsEveryShapeOfConstant) {
+  const uint64_t halves[] = {0, 1, 63, 64, 0x7fffffff, 0x80000000, 0xffffffc0, 0xffffffff};
+  for (bool saving : {false, true})
+    for (DTYPE dtype : {DTYPE_SI64, DTYPE_I64, DTYPE_I32})
+      for (uint64_t high : halves)
+        for (uint64_t low : halves) {
+          P2OPT_generate_saving_constants = saving;
+          const uint64_t n = high << 32 | low;
+          EXPECT_EQ(expand_and_run(OPER_New_Assign(temp(dtype), number(n, dtype))), held_as(dtype, n));
+        }
+}
+
+TEST_F(ExpandTest, BitFieldsLeaveTheirResultExtended) {
+  const uint64_t container = 0x9abcdef0c3a5b697, inserted = 0xfffffffffffffff5;
+  for (DTYPE dtype : {DTYPE_I8, DTYPE_SI8, DTYPE_SI16, DTYPE_I32, DTYPE_SI32, DTYPE_I64, DTYPE_SI64})
+    for (int offset : {0, 2, DTYPE_Width(dtype) - 5}) {
+      const auto field = [&](operation_word word) { return word.with_field_offset(offset).with_field_width(5); };
+      const uint64_t bits = container >> offset & 31;
+      for (bool is_unsigned : {false, true})
+        EXPECT_EQ(expand_and_run(OPER_New_Unary(field(OP_FIELD_EXT).with_is_unsigned(is_unsigned), temp(dtype),
+                                                input(dtype, container))),
+                  held_as(dtype, is_unsigned || bits < 16 ? bits : bits - 32));
+      EXPECT_EQ(expand_and_run(
+                    OPER_New_Binary(field(OP_FIELD_MRG), temp(dtype), input(dtype, container), input(dtype, inserted))),
+                held_as(dtype, container ^ (bits ^ (inserted & 31)) << offset));
+    }
+}
+
+TEST_F(ExpandTest, SumsAndProductsKeepTheirValueUnderEverySetting) {
+  std::mt19937 random(1);
+  for (int round = 0; round < 2000; ++round) {
+    P2OPT_expand_polynomial = round & 1;
+    P2OPT_associative_transformation = round & 2;
+    const bool is_sum = round & 4;
+    const DTYPE dtype = round & 8 ? DTYPE_I32 : DTYPE_SI64;
+
+    std::vector<VALUE*> operands;
+    std::vector<int32_t> subtracted;
+    uint64_t expected = !is_sum;
+    for (int count = 1 + random() % 5; count > 0; --count) {
+      const int64_t n = random() % 2 ? int(random() % 4) - 1 : random();
+      operands.push_back(random() % 2 ? number(n, dtype) : input(dtype, n));
+      if (is_sum) subtracted.push_back(random() % 2);
+      expected = !is_sum ? expected * n : subtracted.back() ? expected - n : expected + n;
+    }
+    OPER* op = OPER_New_Nary({is_sum ? OP_GADD : OP_GIMUL, dtype_value_kind(dtype)}, temp(dtype), operands, subtracted);
+    const std::string text = OPER_Text(op);
+    ASSERT_EQ(expand_and_run(op), held_as(dtype, expected)) << round << ": " << text;
+  }
+}
+
+TEST_F(ExpandTest, EquivalenceAndNarrowedPointers) {
+  const operation_word equivalence = operation_word(OP_GBXOROP).with_complemented(true);
+  EXPECT_EQ(expand_and_run(OPER_New_Nary(equivalence, temp(DTYPE_I32), {input(DTYPE_I32, 6), input(DTYPE_I32, 3)})),
+            0xfffffffa);
+  EXPECT_EQ(expand_and_run(OPER_New_Conversion(OP_CONV, temp(DTYPE_SI32), input(DTYPE_P64, 0x1fffffffe))), -2);
+}
+
+TEST_F(ExpandTest, DivisorsAreGatheredOnlyUnderReciprocalMath) {
+  P2OPT_associative_transformation = true;
+  for (bool reciprocal : {false, true}) {
+    P2OPT_reciprocal_math = reciprocal;
+    block = new_bblock();
+    const auto real = [] { return temp(DTYPE_F64); };
+    append(block, OPER_New_Nary({OP_GFMUL, TC_F64}, real(), {real(), real(), real()}, {1, 0, 1}));
+    IL2_Expand_Arithmetic_Ops();
+    EXPECT_EQ(outline(), reciprocal ? "MUL DIV" : "DIV DIV");
+  }
+}
+
+TEST_F(ExpandTest, FloatingSelectIntoItsOwnOperandKeepsNaNOut) {
+  TEMP *a = temp(DTYPE_F64), *b = temp(DTYPE_F64);
+  IL2_Expand_Slct_Rel(append(block, OPER_New_Select({OP_SLCT_REL, TC_F64, CMP_GT}, a, a, b, a, b)));
+  EXPECT_EQ(outline(), "CMP CMOV");
+  EXPECT_EQ(block->last_stat->oper->comparison(), CMP_LENAN);
+
+  GLOB_fast_math = true;
+  IL2_Expand_Slct_Rel(append(block, OPER_New_Select({OP_SLCT_REL, TC_F64, CMP_GT}, a, a, b, b, a)));
+  EXPECT_EQ(outline(), "CMP CMOV FMIN");
+}
+
+TEST_F(ExpandTest, AlternatingPackedAccessesAreSplit) {
+  TEMP *vector = IL_New_Vector_Temp(DTYPE_F32), *mask = IL_New_Mask_Temp();
+  const memory_address address =
+      memory_address(variable(DTYPE_F32, ALLOC_TEMPLATE), temp(DTYPE_P64), temp()).displaced(temp()).strided(number(8));
+  const auto alternating = [](operation_group group) { return operation_word(group, TC_F32).with_half(HALF_LO_UP); };
+  append(block, OPER_New_Load(alternating(OP_PVLOAD), vector, address, {nullptr, temp(DTYPE_SI32)}));
+  append(block, OPER_New_Store(alternating(OP_PVSTORE), vector, address, {mask, temp(DTYPE_SI32)}));
+  IL2_Expand_Vector_Memory_Ops();
+  IL2_Expand_Arithmetic_Ops();
+  IL3_Expand_IL2();
+  EXPECT_EQ(outline(), "ADD ADD ADD PVLD.UP/16 PVLD.LO/16 PVBOR.PN ADD ADD ADD MGETHI PVST.UP/16 MGETLO PVST.LO/16");
+}
+
+}  // namespace

@@ -28,6 +28,9 @@ constexpr struct {
                      {"vm", asm_operand_flags::mask, 16},
                      {"v", asm_operand_flags::vector, 64}};
 
+// No value is kept in these across an assembly statement, so their clobbers name no register.
+constexpr llvm::StringLiteral ControlRegisters[] = {"cc", "vl", "vixr", "ucc", "psw", "sar", "pmmr", "pmcr", "pmc"};
+
 // Tells apart the labels of statements that have been copied.
 unsigned NumStatements = 0;
 
@@ -133,11 +136,9 @@ class AsmGenerator {
   }
 
   void addClobber(asm_operand_flags flags, StringRef name) {
-    // The machine has no condition codes. The vector length is in no register file; its word only says that the
-    // statement is an extended one, across which nothing is assumed about the length.
-    if (name == "cc") return;
     flags.clobbers_memory = name == "memory";
-    if (!flags.clobbers_memory && name != "vl") nameRegister(flags, name);
+    if (!flags.clobbers_memory && !llvm::is_contained(ControlRegisters, name.rtrim("0123456789")))
+      nameRegister(flags, name);
     Clobbers.push_back(flags);
   }
 

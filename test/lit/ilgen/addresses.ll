@@ -37,8 +37,8 @@ define void @widths(i24* %p, i1* %b, i96* %w) {
   store i24 %x, i24* %p
   %y = load i1, i1* %b
   store i1 %y, i1* %b
-  %z = load i96, i96* %w
-  store i96 %z, i96* %w
+  %z = load i96, i96* %w, align 16
+  store i96 %z, i96* %w, align 16
   ret void
 }
 

@@ -1,0 +1,46 @@
+// Every atomic operation in every native size, on integers, floating values and pointers.
+#include <stdio.h>
+
+#define ORDER __ATOMIC_SEQ_CST
+#define SHOW(x) printf("%ld ", (long)(x))
+#define INTEGERS(type)                                                             \
+  do {                                                                             \
+    struct { type before, value, after; } s = {1, 2, 3};                           \
+    __atomic_store_n(&s.value, (type)-5, __ATOMIC_RELEASE);                        \
+    SHOW(__atomic_load_n(&s.value, __ATOMIC_ACQUIRE) == (type)-5);                 \
+    SHOW(__atomic_fetch_add(&s.value, 7, ORDER));                                  \
+    SHOW(__atomic_sub_fetch(&s.value, 100, __ATOMIC_RELAXED));                     \
+    SHOW(__atomic_fetch_and(&s.value, ~6, ORDER));                                 \
+    SHOW(__atomic_fetch_or(&s.value, 3, ORDER));                                   \
+    SHOW(__atomic_fetch_xor(&s.value, 0x55, ORDER));                               \
+    SHOW(__atomic_nand_fetch(&s.value, 0x7c, ORDER));                              \
+    SHOW(__atomic_exchange_n(&s.value, (type)-9, ORDER));                          \
+    type expected = 4;                                                             \
+    for (int turn = 0; turn < 2; turn++) {                                         \
+      SHOW(__atomic_compare_exchange_n(&s.value, &expected, 11, 0, ORDER, ORDER)); \
+      SHOW(expected);                                                              \
+    }                                                                              \
+    printf("%d %d %d\n", (int)s.before, (int)s.value, (int)s.after);               \
+  } while (0)
+
+_Atomic float single = 1.5f;
+_Atomic double twofold;
+int array[4];
+int* _Atomic pointer = array;
+
+int main(void) {
+  INTEGERS(signed char);
+  INTEGERS(unsigned char);
+  INTEGERS(unsigned short);
+  INTEGERS(int);
+  INTEGERS(unsigned);
+  INTEGERS(long);
+  __atomic_thread_fence(ORDER);
+  __atomic_signal_fence(ORDER);
+  single *= -3;
+  twofold = single;
+  twofold += 0.25;
+  pointer = pointer + 3;
+  printf("%g %g %d\n", (float)single, (double)twofold, (int)(pointer - array));
+  return 0;
+}

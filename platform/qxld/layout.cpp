@@ -78,6 +78,7 @@ void provide(Link& link, const std::string& name, const Section& start) {
 void order_routine_array(Link& link, const RoutineArray& array) {
   OutputSection& output = output_section(link, std::string(".") + array.name, Region::Data);
   output.type = array.type;
+  output.alignment = sizeof(uint64_t);  // also when it is empty, or a gap would open before the next
   auto priority = [&](const Section* section) {
     return section->name == output.name ? kNoPriority : strtol(&section->name[output.name.size() + 1], nullptr, 10);
   };

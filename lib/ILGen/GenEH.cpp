@@ -142,9 +142,9 @@ void EHGenerator::keepTypeInfos() {
   }
 }
 
-// Without a context nothing refers to the routine or the table.
+// A position-independent function gets this far only without a context, and then nothing refers to either.
 void EHGenerator::completeEmittion() {
-  if (!hasDispatcher()) return;
+  if (!Support.isSjLj() || P3OPT_generate_pic_object) return;
   emitJmpEmulate();
   Support.emitTable();
 }

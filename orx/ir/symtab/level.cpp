@@ -35,6 +35,4 @@ void SYMTAB_Begin_Level() {
 
   routine_frame = {};
   routine_frame.auto_size_name = SYMTAB_Make_Label_Name("auto_size");
-  for (const PACK* pack : symbol_levels[MODULE_LEVEL].packs)
-    for (VAR* var : PACK_All_Vars(pack)) var->routine_link.clear();
 }

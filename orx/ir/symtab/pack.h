@@ -25,6 +25,15 @@ struct name_node {
   name_node* next = nullptr;
 };
 
+// What a producer may promise of a template packet that stands for the object behind one pointer parameter. The LLVM
+// conversion promises nothing.
+struct pack_entry {
+  TEMP* base = nullptr;          // the pointer, as the entry defines it; never written again
+  bool only_way_in = false;      // the object exists, and is reached through no other pointer
+  bool base_escapes = false;     // but the pointer itself is handed on
+  bool copy_in_is_void = false;  // the routine's copy of the object is never read
+};
+
 struct PACK {
   const char* name = nullptr;
   PALIGN align;  // change it with PACK_Set_Align
@@ -40,6 +49,7 @@ struct PACK {
   VAR* vars = nullptr;  // the top-level variables, newest first
   const char* section = nullptr;
   name_node* aliases = nullptr;
+  pack_entry* entry = nullptr;
   PACK* next = nullptr;  // in the level's list, newest first
 
   bool address_taken = false;
@@ -84,6 +94,7 @@ name_node* SYMTAB_New_Name_Node(const char* name);
 // Null for no items.
 init_item* SYMTAB_Alloc_Init_Items(uint64_t count);
 
+inline const pack_entry* PACK_Entry_Of(const PACK* pack) { return pack->entry; }
 inline bool PACK_Is_Static(const PACK* pack) { return ALLOC_Is_Static(pack->alloc); }
 
 // Sets `address_taken` on every variable that a pointer may reach, given those that are `address_directly_taken`.

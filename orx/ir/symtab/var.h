@@ -45,7 +45,6 @@ struct VAR {
   sym_info* info = nullptr;  // what the IL producer knows of it
   VALUE* desc_addr = nullptr;
   VALUE* desc_typed_addr = nullptr;
-  ScratchLink routine_link;  // the optimiser's; cleared when a routine begins
 
 #define VAR_FLAG(flag) bool flag = false;
 #include "symtab/var_flags.def"

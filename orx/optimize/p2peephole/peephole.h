@@ -19,5 +19,10 @@ bool STAT_Defs_Single_Use(const STAT* stat);
 bool PEEPHOLE_Defined_Between(const STAT* first, const STAT* last, const VALUE* value);
 bool PEEPHOLE_Used_Between(const STAT* first, const STAT* last, const VALUE* value);
 
+// Whether every path to `to` comes through `from`, and does not change the value after it. The second form asks this of
+// the end of a block.
+bool PEEPHOLE_Value_Holds(const STAT* from, const STAT* to, const VALUE* value);
+bool PEEPHOLE_Value_Holds_To_End(const STAT* from, const BBLOCK* block, const VALUE* value);
+
 // Turns the statement into a copy of `source` to its destination.
 void PEEPHOLE_Make_Copy(STAT* stat, VALUE* source);

@@ -22,6 +22,12 @@ inline TUSE* TDEF_Only_Use(const TDEF* def) { return def->reached_uses.size() ==
 TUSE* STAT_Tuse_At(const STAT* stat, VALUE* const* slot);
 TDEF* STAT_Tdef_At(const STAT* stat, VALUE* const* slot);
 
+// Whether the value may change without a definition: a call can move the stack pointer, or write a fixed register.
+inline bool VALUE_Changes_Unseen(const VALUE* value) {
+  const TEMP* temp = VALUE_As_Temp(value);
+  return temp && (temp->stack_ptr || temp->reg_bank != REG_BANK_NONE);
+}
+
 // ---- Editing. A new record has its number, but is in no array.
 
 TDEF* TDEF_Create(STAT* stat, VALUE** slot);

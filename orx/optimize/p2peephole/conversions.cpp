@@ -1,0 +1,119 @@
+// Folds integer conversions into the loads and conversions that feed them, and lets readers bypass widening ones.
+//
+// An integer is always held extended to 64 bits by its own type, so widening within one signedness changes no bit.
+
+#include <optional>
+
+#include "const/const.h"
+#include "il/phase.h"
+#include "oper/construct.h"
+#include "p2peephole/peephole.h"
+#include "symtab/var.h"
+
+namespace {
+
+int width_of(operand_type_code type) { return type == TC_P64 ? 64 : 8 << (type - TC_I8) / 2; }
+
+bool is_integer_conversion(const OPER* op) {
+  return op->is(OP_CONV) && !OPER_Is_Volatile(op) && TC_Is_Integer(op->type()) && TC_Is_Integer(op->result_type());
+}
+
+// The statement earlier in the block that computes what the conversion reads, if there is no other.
+STAT* local_producer(const STAT* conversion) {
+  const TDEF* def = conversion->tuses.empty() ? nullptr : TUSE_Only_Def(conversion->tuses[0]);
+  return def && def->stat->bblock == conversion->bblock && STAT_Is_After(def->stat, conversion) ? def->stat : nullptr;
+}
+
+// The one load that gives what a load and a conversion gave. The low bytes of a value lie at its address.
+std::optional<operand_type_code> load_type_for(const OPER* load, operand_type_code result) {
+  const operand_type_code loaded = load->type();
+  if (!TC_Is_Integer(loaded) || (width_of(result) < 32 && load->dismissable())) return {};
+  const VAR* var = VAR_Outermost(load->var());
+  if (var->reg_bank != REG_BANK_NONE || var->reg_temp_is_valid) return {};
+
+  if (width_of(result) < 64 && width_of(result) <= width_of(loaded)) return result;
+  if (TC_Is_Unsigned(result) && TC_Is_Signed(loaded) && width_of(loaded) < 64) return {};
+  return loaded;
+}
+
+// (signed)(narrower unsigned)x, back in the type of x.
+bool is_masking_pair(const OPER* first, const OPER* second) {
+  const operand_type_code whole = first->type(), part = first->result_type();
+  return (whole == TC_SI32 || whole == TC_SI64) && TC_Is_Unsigned(part) && width_of(part) < width_of(whole) &&
+         second->type() == part && second->result_type() == whole;
+}
+
+// The producer takes over the conversion's destination and its records.
+void absorb_conversion(STAT* producer, STAT* conversion) {
+  producer->oper->dest() = conversion->oper->dest();
+  TDEF_Free(producer->tdefs[0]);
+  TUSE_Free(conversion->tuses[0]);
+  producer->tdefs = conversion->tdefs;
+  producer->tdefs[0]->stat = producer;
+  producer->tdefs[0]->slot = &producer->oper->dest();
+  STAT_Remove(conversion);
+}
+
+void fold_into_producer(STAT* conversion) {
+  STAT* producer = local_producer(conversion);
+  if (!producer || OPER_Is_Volatile(producer->oper) || !STAT_Defs_Single_Use(producer)) return;
+  OPER *first = producer->oper, *second = conversion->oper;
+  const auto load_type = first->is(OP_LD) ? load_type_for(first, second->result_type()) : std::nullopt;
+  if (!load_type && !(first->is(OP_CONV) && is_masking_pair(first, second))) return;
+
+  // The destination is written earlier than it was.
+  if (VALUE_Changes_Unseen(second->dest()) || PEEPHOLE_Used_Between(producer, conversion, second->dest()) ||
+      PEEPHOLE_Defined_Between(producer, conversion, second->dest()))
+    return;
+
+  if (load_type) {
+    first->set_type(*load_type);
+  } else {
+    VALUE* mask = CONST_Int(second->dest()->dtype, (int64_t{1} << width_of(first->result_type())) - 1);
+    STAT_Replace_Oper(producer, OPER_Inherit(OPER_New_Binary(OP_BANDOR, first->dest(), first->src1(), mask), first));
+    for (TUSE* use : producer->tuses) use->slot = &producer->oper->src1();
+  }
+  absorb_conversion(producer, conversion);
+}
+
+bool is_widening(const OPER* op) {
+  const operand_type_code from = op->type(), to = op->result_type();
+  return to != TC_P64 && TC_Is_Signed(from) == TC_Is_Signed(to) && width_of(from) < width_of(to) &&
+         VALUE_Type_Code(op->src1()) == from;
+}
+
+// These go by the type of the operand, and not by one of their own.
+bool heeds_operand_type(const OPER* op) {
+  return op->is(OP_CONV, OP_CMOV, OP_COMB, OP_EASM) || OPER_Is_Call(op) || OPER_Is_Vector(op);
+}
+
+void bypass(STAT* conversion) {
+  const STAT* producer = local_producer(conversion);
+  if (!producer || producer->tdefs.size() != 1) return;
+  VALUE* source = conversion->oper->src1();
+  TDEF* def = conversion->tdefs[0];
+  if (source == def->value()) return;
+
+  for (TUSE* use : std::vector(def->reached_uses.begin(), def->reached_uses.end())) {
+    if (!TUSE_Only_Def(use) || use->stat->bblock != conversion->bblock || heeds_operand_type(use->stat->oper)) continue;
+    if (!STAT_Is_After(conversion, use->stat) || !PEEPHOLE_Value_Holds(conversion, use->stat, source)) continue;
+    *use->slot = source;
+    TDU_Unlink(def, use);
+    TDU_Link(producer->tdefs[0], use);
+  }
+}
+
+}  // namespace
+
+void ACE_Eliminate_Arithmetic_Conversion() {
+  require_def_use_chains();
+  for (const BBLOCK* block : BBLOCK_table)
+    for (STAT* stat : block->reversed_stats())
+      if (is_integer_conversion(stat->oper)) fold_into_producer(stat);
+  invalidate_data_infos();
+
+  require_def_use_chains();
+  for (STAT* stat : routine_stats())
+    if (is_integer_conversion(stat->oper) && is_widening(stat->oper)) bypass(stat);
+  invalidate_data_infos();
+}

@@ -1,0 +1,220 @@
+// Peepholes that regroup sums and products: chains become one operation, and what sums share is added once.
+
+#include <vector>
+
+#include "const/const.h"
+#include "il/phase.h"
+#include "il1/temps.h"
+#include "oper/construct.h"
+#include "option/settings.h"
+#include "p2peephole/peephole.h"
+
+namespace {
+
+constexpr int largest_shift = 5;
+
+// The operands of an n-ary operation that is being put together.
+struct Terms {
+  std::vector<VALUE*> values;
+  std::vector<int32_t> inverted;
+
+  void add(VALUE* value, bool invert) {
+    values.push_back(value);
+    inverted.push_back(invert);
+  }
+  void add(const OPER* op, int index, bool invert = false) {
+    add(op->operands()[index], invert != (op->has(SLOT_inverted) && op->inverted()[index]));
+  }
+  void add_all(const OPER* op, bool invert) {
+    for (int i = 0; i < op->operands().size(); ++i) add(op, i, invert);
+  }
+
+  OPER* like(const OPER* model, VALUE* dest) const {
+    return OPER_Inherit(OPER_New_Nary(model->word(), dest, values, inverted), model);
+  }
+  void replace(STAT* stat) const { STAT_Replace_Oper(stat, like(stat->oper, stat->oper->dest())); }
+};
+
+bool may_regroup(const OPER* op) {
+  return !OPER_Is_Volatile(op) && (!op->has(MOD_type) || !TC_Is_Float(op->type()) || P2OPT_associative_transformation);
+}
+
+bool is_address_sum(const OPER* op) {
+  return op->is(OP_GADD) && !OPER_Is_Volatile(op) && (op->type() == TC_P64 || op->type() == TC_SI64);
+}
+
+// Whether `later` could read the operand of `first` in its place.
+bool operand_lasts(const STAT* first, const STAT* later, const VALUE* operand) {
+  return operand != first->oper->dest() && PEEPHOLE_Value_Holds(first, later, operand);
+}
+
+// Whether the operands of `inner` can stand for its result in `outer`, which alone reads it.
+bool can_merge(const STAT* inner, const STAT* outer) {
+  if (inner->oper->word() != outer->oper->word() || !STAT_Is_After(inner, outer)) return false;
+  const Span<VALUE*> operands = inner->oper->operands();
+  return std::all_of(operands.begin(), operands.end(), [&](VALUE* v) { return operand_lasts(inner, outer, v); });
+}
+
+void merge_into_user(const STAT* sum) {
+  const TUSE* use = TDEF_Only_Use(sum->tdefs.back());
+  if (!use || !can_merge(sum, use->stat)) return;
+  const OPER* user = use->stat->oper;
+  Terms terms;
+  for (int i = 0; i < user->operands().size(); ++i) {
+    if (user->operands()[i] == sum->oper->dest())
+      terms.add_all(sum->oper, user->inverted()[i]);
+    else
+      terms.add(user, i);
+  }
+  terms.replace(use->stat);
+}
+
+bool is_associative(const OPER* op) {
+  return op->is(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GANDOR, OP_GBANDOR) || (op->is(OP_GBXOROP) && !op->complemented());
+}
+
+void merge_producers(STAT* stat) {
+  const OPER* op = stat->oper;
+  Terms terms, kept;
+  std::vector<STAT*> merged;
+  for (int i = 0; i < op->operands().size(); ++i) {
+    const TUSE* use = STAT_Tuse_At(stat, &op->operands()[i]);
+    const TDEF* def = use ? TUSE_Only_Def(use) : nullptr;
+    const bool invert = op->has(SLOT_inverted) && op->inverted()[i];
+    // The complement of a conjunction is no conjunction.
+    if (def && !(invert && op->has(MOD_logic)) && STAT_Defs_Single_Use(def->stat) && can_merge(def->stat, stat)) {
+      terms.add_all(def->stat->oper, invert);
+      merged.push_back(def->stat);
+    } else {
+      kept.add(op, i);
+    }
+  }
+  if (merged.empty()) return;
+
+  for (size_t i = 0; i < kept.values.size(); ++i) terms.add(kept.values[i], kept.inverted[i]);
+  terms.replace(stat);
+  for (STAT* producer : merged) STAT_Remove(producer);
+  PEEPHOLE_changed = true;
+}
+
+constexpr int no_position = -1;
+
+// The one place in which two sums differ.
+int differing_position(const OPER* a, const OPER* b) {
+  if (a->word() != b->word() || a->operands().size() != b->operands().size()) return no_position;
+  int position = no_position;
+  for (int i = 0; i < a->operands().size(); ++i) {
+    if (a->operands()[i] == b->operands()[i] && a->inverted()[i] == b->inverted()[i]) continue;
+    if (position != no_position) return no_position;
+    position = i;
+  }
+  return position;
+}
+
+bool other_operands_last(const STAT* first, const STAT* later, int position) {
+  const Span<VALUE*> operands = first->oper->operands();
+  for (int i = 0; i < operands.size(); ++i)
+    if (i != position && !operand_lasts(first, later, operands[i])) return false;
+  return true;
+}
+
+// Rewritten sums have two operands, so none is taken twice.
+void share_common_part(STAT* first) {
+  if (!std::all_of(first->tuses.begin(), first->tuses.end(), TUSE_Only_Def)) return;
+  auto position_in = [&](const STAT* stat) { return differing_position(first->oper, stat->oper); };
+
+  std::vector<STAT*> sums;
+  for (STAT* later : stats_from(first->next))
+    if (position_in(later) != no_position && other_operands_last(first, later, position_in(later))) sums.push_back(later);
+  if (sums.empty()) return;
+  auto by_number = [](const STAT* a, const STAT* b) { return a->number < b->number; };
+  const int position = position_in(*std::min_element(sums.begin(), sums.end(), by_number));
+  auto differs_elsewhere = [&](const STAT* stat) { return position_in(stat) != position; };
+  sums.erase(std::remove_if(sums.begin(), sums.end(), differs_elsewhere), sums.end());
+  sums.push_back(first);
+
+  Terms common;
+  for (int i = 0; i < first->oper->operands().size(); ++i)
+    if (i != position) common.add(first->oper, i);
+  TEMP* shared = IL_New_Temp(first->oper->dest()->dtype);
+  STAT_Insert_Before(first, new_stat(common.like(first->oper, shared)));
+
+  for (STAT* sum : sums) {
+    Terms terms;
+    terms.add(shared, false);
+    terms.add(sum->oper, position);
+    terms.replace(sum);
+  }
+}
+
+void multiply_by_shifting(STAT* stat) {
+  const OPER* op = stat->oper;
+  for (int i : {0, 1}) {
+    for (int count = 1; count <= largest_shift; ++count) {
+      if (!CONST_Is_Int(op->operands()[i], 1 << count)) continue;
+      const operation_word word = operation_word(OP_LSHIFT, TC_SI64).with_shift(SHIFT_ASHL);
+      OPER* shift = OPER_New_Binary(word, op->dest(), op->operands()[1 - i], CONST_Int(DTYPE_SI32, count));
+      return STAT_Replace_Oper(stat, OPER_Inherit(shift, op));
+    }
+  }
+}
+
+void fold_constant_terms(STAT* stat) {
+  const OPER* op = stat->oper;
+  Terms terms;
+  VALUE* folded = CONST_Int(DTYPE_SI64, 0);
+  for (int i = 0; i < op->operands().size() && folded; ++i) {
+    VALUE* term = op->operands()[i];
+    if (VALUE_Is_Const(term) && term->dtype == DTYPE_SI64)
+      folded = op->inverted()[i] ? CONST_Subtract_Checked(folded, term) : CONST_Add_Checked(folded, term);
+    else
+      terms.add(op, i);
+  }
+  if (!folded || op->operands().size() - terms.values.size() < 2) return;
+
+  if (terms.values.size() != 1 || !CONST_Is_Int(folded, 0)) {
+    terms.add(folded, false);
+    terms.replace(stat);
+  } else if (terms.inverted[0]) {
+    STAT_Replace_Oper(stat, OPER_Inherit(OPER_New_Unary({OP_NEG, TC_SI64}, op->dest(), terms.values[0]), op));
+  } else {
+    PEEPHOLE_Make_Copy(stat, terms.values[0]);
+  }
+}
+
+}  // namespace
+
+void PEEPHOLE_Optimization2() {
+  do {
+    PEEPHOLE_changed = false;
+    PEEPHOLE_Require_Data_Flow();
+    for (STAT* stat : routine_stats())
+      if (is_associative(stat->oper) && may_regroup(stat->oper)) merge_producers(stat);
+    invalidate_data_infos();
+  } while (PEEPHOLE_changed);
+}
+
+void PEEPHOLE_Optimization5_1() {
+  PEEPHOLE_Require_Data_Flow();
+  for (const STAT* stat : routine_stats())
+    if (is_address_sum(stat->oper)) merge_into_user(stat);
+  invalidate_data_infos();
+}
+
+void PEEPHOLE_Optimization5_2() {
+  PEEPHOLE_Require_Data_Flow();
+  for (STAT* stat : routine_stats())
+    if (stat->oper->is(OP_GADD) && stat->oper->operands().size() > 2 && may_regroup(stat->oper)) share_common_part(stat);
+  invalidate_data_infos();
+}
+
+void PEEPHOLE_Optimization6() {
+  for (STAT* stat : routine_stats()) {
+    const OPER* op = stat->oper;
+    if (is_address_sum(op))
+      fold_constant_terms(stat);
+    else if (op->word() == operation_word(OP_GIMUL, TC_SI64) && op->operands().size() == 2)
+      multiply_by_shifting(stat);
+  }
+  invalidate_data_infos();
+}

@@ -1,0 +1,108 @@
+// Peepholes on single scalar operations: additions of zero, repeated operations, x - x, and conversion pairs.
+
+#include <map>
+#include <tuple>
+
+#include "const/const.h"
+#include "il/phase.h"
+#include "il/qloop.h"
+#include "option/settings.h"
+#include "p2peephole/peephole.h"
+#include "tdu/write_clock.h"
+
+namespace {
+
+// -0.0 + 0.0 is 0.0, so only the negative zero changes nothing.
+bool adds_nothing(const VALUE* value) {
+  if (!VALUE_Is_Const(value) || CONST_Sign(value) != 0) return false;
+  return !DTYPE_Is_Float(value->dtype) || CONST_Is_Negative_Zero(value) || GLOB_fast_math;
+}
+
+// A 32-bit addition also extends its result, which a copy would not.
+bool copy_can_replace(const OPER* add, const VALUE* source) {
+  return source->dtype == add->dest()->dtype || (TC_Is_Integer(add->type()) && DTYPE_Width(add->dest()->dtype) == 64);
+}
+
+void drop_zero_operand(STAT* stat) {
+  const OPER* add = stat->oper;
+  VALUE* other = adds_nothing(add->src2()) ? add->src1() : adds_nothing(add->src1()) ? add->src2() : nullptr;
+  if (CONST_Is_Int(other, 0)) other = CONST_Make(add->dest()->dtype, 0);
+  if (other && copy_can_replace(add, other)) PEEPHOLE_Make_Copy(stat, other);
+}
+
+// Turns an operation of a commutative or unary group into a copy where its block has the result already.
+void reuse_results(operation_group group) {
+  struct Result {
+    VALUE* dest;
+    int time;
+  };
+  WriteClock clock;
+  for (const BBLOCK* block : BBLOCK_table) {
+    std::map<std::tuple<uint32_t, DTYPE, const VALUE*, const VALUE*>, Result> results;
+    for (STAT* stat : block->stats()) {
+      const OPER* op = stat->oper;
+      if (op->is(group)) {
+        const VALUE *a = op->src1(), *b = op->value_in(SLOT_src2);
+        if (std::less<>()(b, a)) std::swap(a, b);
+        Result& known = results[{op->bits(), op->dest()->dtype, a, b}];
+        if (known.dest && !clock.written_after(known.dest, known.time) && !clock.written_after(a, known.time - 1) &&
+            !clock.written_after(b, known.time - 1))
+          PEEPHOLE_Make_Copy(stat, known.dest);
+        else
+          known = {op->dest(), clock.now() + 1};
+      }
+      clock.pass(stat);
+    }
+  }
+}
+
+// (SI64)(I32)x is (SI64)x for a signed x, if x is taken not to be negative.
+void bypass_unsigned_step(const STAT* first) {
+  VALUE* source = first->oper->src1();
+  if (source == first->oper->dest()) return;
+  for (const TUSE* use : first->tdefs[0]->reached_uses) {
+    OPER* second = use->stat->oper;
+    if (!TUSE_Only_Def(use) || !second->is(OP_CONV) || second->result_type() != TC_SI64) continue;
+    if (!PEEPHOLE_Value_Holds(first, use->stat, source)) continue;
+    second->src1() = source;
+    second->set_type(TC_SI32);
+  }
+}
+
+}  // namespace
+
+void PEEPHOLE_Optimization4() {
+  for (STAT* stat : routine_stats())
+    if (stat->oper->is(OP_ADD)) drop_zero_operand(stat);
+  reuse_results(OP_ADD);
+  for (STAT* stat : routine_stats())
+    if (stat->oper->is(OP_ASSIGN) && stat->oper->dest() == stat->oper->src1()) STAT_Remove(stat);
+  invalidate_data_infos();
+}
+
+void PEEPHOLE_Optimization9() {
+  reuse_results(OP_PSE);
+  invalidate_data_infos();
+}
+
+void PEEPHOLE_Optimization17() {
+  for (STAT* stat : routine_stats()) {
+    const OPER* op = stat->oper;
+    if (!op->is(OP_GADD) || !TC_Is_Word_Integer(op->type()) || op->type() == TC_P64) continue;
+    if (op->operands().size() == 2 && op->operands()[0] == op->operands()[1] && op->inverted()[0] != op->inverted()[1])
+      PEEPHOLE_Make_Copy(stat, CONST_Int(op->dest()->dtype, 0));
+  }
+  invalidate_data_infos();
+}
+
+void PEEPHOLE_Optimization19() {
+  if (!P2OPT_ignore_integer_overflow) return;
+  require_phase_info(INFO_QLOOP_Compute);
+  PEEPHOLE_Require_Data_Flow();
+  for (const STAT* stat : routine_stats()) {
+    const OPER* op = stat->oper;
+    if (stat->bblock->qloop && op->is(OP_CONV) && op->result_type() == TC_I32 && op->type() == TC_SI32)
+      bypass_unsigned_step(stat);
+  }
+  invalidate_data_infos();
+}

@@ -1,0 +1,23 @@
+// The pieces of RVD_Find_Register_Variables.
+#pragma once
+
+#include <vector>
+
+#include "il/qloop.h"
+#include "symtab/var.h"
+
+// Variables of one packet that share bytes and can live in one temp. Nearly always there is only one.
+struct RegisterGroup {
+  VAR* widest;  // covers all the others
+  bool written = false;
+  std::vector<STAT*> accesses;
+};
+
+// The groups that can stay out of memory in a loop, or with null in the whole routine.
+std::vector<RegisterGroup> RVD_Choose_Groups(const QLOOP* loop);
+
+// The temp through which the variable of a template packet is addressed; null for any other variable.
+TEMP* RVD_Base_Pointer(const VAR* var);
+
+// Removes the copies from pointer parameters that their producer has declared void.
+void RVD_Clean_Up_Parameters();

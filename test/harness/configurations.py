@@ -4,10 +4,19 @@
 EXACT = ("-fno-fast-math -fnamed-alias -fno-associative-math -mno-vector-fma -mvector-floating-divide-instruction "
          "-mvector-sqrt-instruction -msimdgen-options -fno-reciprocal-math")
 DIRECT = "-msimdgen-options -mbasic-cg"
+SCALAR = f"{DIRECT} -mno-vector {EXACT}"
+# clang leaves its IR as at -O0, so that the back end's own phases have all the work to do.
+RAW_IR = "-Xclang -O0"
+RARE_PHASES = ("-fcse-after-vectorization -msimdgen-options -mcond-move-if -msimdgen-options -qP2OPT_peephole_cse=true "
+               "-msimdgen-options -qP2OPT_peephole_aggressive_outerloop=true")
 
 CONFIGURATIONS = {
     "O0-direct": f"-O0 {DIRECT}",
-    "O2-direct-scalar": f"-O2 {DIRECT} -mno-vector {EXACT}",
+    "O1-direct-scalar": f"-O1 {SCALAR}",
+    "O2-direct-scalar": f"-O2 {SCALAR}",
+    "O3-direct-scalar": f"-O3 {SCALAR}",
+    "O2-raw-direct-scalar": f"-O2 {RAW_IR} {SCALAR}",
+    "O2-rare-direct-scalar": f"-O2 {RARE_PHASES} {SCALAR}",
 }
 
 

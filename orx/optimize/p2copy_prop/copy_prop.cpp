@@ -32,7 +32,9 @@ struct Absorber {
   bool subtracts = false;
 };
 
-bool is_word(const VALUE* value) { return DTYPE_Is_Integer_Or_Pointer(value->dtype) && DTYPE_Width(value->dtype) == 64; }
+bool is_word(const VALUE* value) {
+  return DTYPE_Is_Integer_Or_Pointer(value->dtype) && DTYPE_Width(value->dtype) == 64;
+}
 
 bool is_static_address(const LTCONST* address) {
   return address && address->lttype == LTCONST_var && PACK_Is_Static(address->var->pack);
@@ -75,7 +77,8 @@ std::optional<Copy> offset_copy(const STAT* stat) {
   const OPER* op = stat->oper;
   if (op->operands().size() != 2) return {};
   const int constant = CONST_Is_Int(op->operands()[0]) ? 0 : 1, other = 1 - constant;
-  if (!CONST_Is_Int(op->operands()[constant]) || op->inverted()[other] || op->operands()[other] == op->dest()) return {};
+  if (!CONST_Is_Int(op->operands()[constant]) || op->inverted()[other] || op->operands()[other] == op->dest())
+    return {};
 
   const DTYPE dtype = op->dest()->dtype;
   const auto offset = checked_sum(0, signed_value(op->operands()[constant], dtype), op->inverted()[constant], dtype);
@@ -167,8 +170,8 @@ class Propagator {
   bool is_available(const Copy* copy) const {
     if (copy->time > block_start_)
       return !clock_.written_after(copy->dest, copy->time) && !clock_.written_after(copy->source, copy->time - 1);
-    return TDEF_Set_Contains(block_->rtc_in, copy->stat->tdefs[0]) &&
-           !clock_.written_after(copy->dest, block_start_) && !clock_.written_after(copy->source, block_start_);
+    return TDEF_Set_Contains(block_->rtc_in, copy->stat->tdefs[0]) && !clock_.written_after(copy->dest, block_start_) &&
+           !clock_.written_after(copy->source, block_start_);
   }
 
   void propagate_to(const TUSE* use) {

@@ -43,7 +43,8 @@ std::vector<std::vector<STAT*>> users_by_target() {
 void load_once(Span<STAT* const> users) {
   LTCONST* address = address_needed_by(users[0]->oper);
   TEMP* temp = IL_New_Temp(address->dtype);
-  OPER* lea = OPER_New_Address(OP_LEA, temp, memory_address(IL1_Generate_Internal_Variable_Template(address->dtype), address));
+  OPER* lea =
+      OPER_New_Address(OP_LEA, temp, memory_address(IL1_Generate_Internal_Variable_Template(address->dtype), address));
   STAT_Insert_Before(users[0], new_stat(OPER_Inherit(lea, users[0]->oper)));
 
   for (STAT* user : users) {

@@ -18,7 +18,8 @@ bool is_barrier(const OPER* op) {
 }
 
 bool same_array(const OPER* store, const OPER* op) {
-  return op->is(OP_ALD, OP_AST) && op->base() == store->base() && VALUE_Identical(op->displacement(), store->displacement());
+  return op->is(OP_ALD, OP_AST) && op->base() == store->base() &&
+         VALUE_Identical(op->displacement(), store->displacement());
 }
 
 bool same_element(const OPER* store, const OPER* op) {
@@ -59,7 +60,8 @@ void forward_store(STAT* stat) {
 
 bool PEEPHOLE_Value_Defined_In(const QLOOP* loop, const TUSE* use) {
   auto is_inside = [&](const TDEF* def) { return loop->contains(def->stat->bblock); };
-  return VALUE_Changes_Unseen(use->value()) || std::any_of(use->reaching_defs.begin(), use->reaching_defs.end(), is_inside);
+  return VALUE_Changes_Unseen(use->value()) ||
+         std::any_of(use->reaching_defs.begin(), use->reaching_defs.end(), is_inside);
 }
 
 // Nothing else in the loop may write the element, and nothing may read it before the store has run once.
@@ -121,7 +123,8 @@ void PEEPHOLE_Optimization16() {
   require_phase_info(INFO_DOM_Compute);
   require_def_use_chains();
   for (const QLOOP* loop : routine_qloops())
-    if (const BBLOCK* exit = PEEPHOLE_Only_Block(loop->exits); exit && loop->pre_header && PEEPHOLE_Is_Simple_Innermost(loop))
+    if (const BBLOCK* exit = PEEPHOLE_Only_Block(loop->exits);
+        exit && loop->pre_header && PEEPHOLE_Is_Simple_Innermost(loop))
       hoist_invariant_stores(loop, exit);
   invalidate_all_infos();
 }

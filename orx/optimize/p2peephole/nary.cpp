@@ -125,7 +125,8 @@ void share_common_part(STAT* first) {
 
   std::vector<STAT*> sums;
   for (STAT* later : stats_from(first->next))
-    if (position_in(later) != no_position && other_operands_last(first, later, position_in(later))) sums.push_back(later);
+    if (position_in(later) != no_position && other_operands_last(first, later, position_in(later)))
+      sums.push_back(later);
   if (sums.empty()) return;
   auto by_number = [](const STAT* a, const STAT* b) { return a->number < b->number; };
   const int position = position_in(*std::min_element(sums.begin(), sums.end(), by_number));
@@ -204,7 +205,8 @@ void PEEPHOLE_Optimization5_1() {
 void PEEPHOLE_Optimization5_2() {
   PEEPHOLE_Require_Data_Flow();
   for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_GADD) && stat->oper->operands().size() > 2 && may_regroup(stat->oper)) share_common_part(stat);
+    if (stat->oper->is(OP_GADD) && stat->oper->operands().size() > 2 && may_regroup(stat->oper))
+      share_common_part(stat);
   invalidate_data_infos();
 }
 

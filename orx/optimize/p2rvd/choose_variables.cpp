@@ -171,7 +171,9 @@ class Region {
       if (is_new) packs.emplace_back();
       packs[place->second].push_back(&usage);
     }
-    auto starts_earlier = [](const Usage* a, const Usage* b) { return extent_of(a->var).start < extent_of(b->var).start; };
+    auto starts_earlier = [](const Usage* a, const Usage* b) {
+      return extent_of(a->var).start < extent_of(b->var).start;
+    };
     for (auto& members : packs) std::stable_sort(members.begin(), members.end(), starts_earlier);
     return packs;
   }

@@ -8,7 +8,9 @@
 #include "il/phase.h"
 #include "il1/lower_vector.h"
 #include "option/settings.h"
+#include "p2copy_prop/copy_prop.h"
 #include "p2mem/p2mem.h"
+#include "p2peephole/peephole.h"
 #include "phase2/steps.h"
 #include "symtab/pack.h"
 #include "symtab/routine_state.h"
@@ -43,14 +45,97 @@ void show_input() {
   verify_graph(P2OPT_verify_graph_pre_phase2, "pre-phase2");
 }
 
-void expand_il1() {
+bool optimizing() { return P2OPT_opt_level > 0; }
+// Values may not move between temps and memory in a routine that can be re-entered behind the flow graph's back.
+bool optimizing_data_flow() { return optimizing() && !PHASE2_routine_no_optimize; }
+
+void remove_dead_code() { run_phase(PHASE_DCR_Remove_Dead_Code); }
+void rename_temps() { run_phase(PHASE_TREN_Rename_Temps); }
+
+void run_and_clean_up(const phase_record& phase) {
+  run_phase(phase);
+  remove_dead_code();
+}
+
+void propagate_copies() {
+  run_phase(PHASE_CPROP_Propagate_Copies);
+  show_graph(P2OPT_show_graph_post_cprop, "post-cprop");
+  remove_dead_code();
+  show_graph(P2OPT_show_graph_post_dcr, "post-dcr");
+  rename_temps();
+  show_graph(P2OPT_show_graph_post_temp_rename, "post-temp-rename");
+}
+
+void expand_entries() {
   IL_Lower_Vector_Ops();
   run_phase(PHASE_IL2_Expand_Entries_And_Returns);
+  if (optimizing()) remove_dead_code();
+  if (PHASE2_routine_has_asm) P2OPT_suppress_cse = true;
   if (P2OPT_compute_address_taken) SYMTAB_Mark_Address_Taken();
+}
+
+bool has_loop_to_optimize() {
+  if (!optimizing_data_flow()) return false;
+  require_phase_info(INFO_DFO_Compute);
+  return DFO_has_loop;
+}
+
+void expand_memory() {
+  if (optimizing_data_flow()) {
+    show_graph(P2OPT_show_graph_pre_rvd, "pre-rvd");
+    run_and_clean_up(PHASE_RVD_Find_Register_Variables);
+    show_graph(P2OPT_show_graph_post_rvd, "post-rvd");
+  }
   run_phase(PHASE_IL2_Expand_Memory_Ops);
   show_graph(P2OPT_show_graph_post_memory_ops, "post-expand-memory-ops");
+}
+
+void optimize_scalars() {
+  if (optimizing_data_flow()) propagate_copies();
   run_phase(PHASE_IL2_Expand_Intrinsic_Functions);
+  if (optimizing()) {
+    remove_dead_code();
+    rename_temps();
+  }
   show_graph(P2OPT_show_graph_post_temp_rename, "post-temp-rename");
+}
+
+// Tells whether the phase has moved anything out of a loop.
+bool moves_out_of_loop(const phase_record& phase, bool& changed) {
+  changed = false;
+  run_phase(phase);
+  return changed;
+}
+
+void shape_loops_for_vectorizer() {
+  if (P2OPT_peephole_aggressive_outerloop) run_and_clean_up(PHASE_PEEPHOLE_Optimization13);
+  if (P2OPT_peephole_remove_redundant_ast) {
+    scoped_value in_vectorizer(PHASE2_in_vectorizer, true);
+    run_phase(PHASE_PEEPHOLE_Optimization14);
+  }
+  if (P2OPT_peephole_move_allocate_stack && moves_out_of_loop(PHASE_PEEPHOLE_Optimization15, PEEPHOLE15_changed))
+    remove_dead_code();
+  if (P2OPT_peephole_move_invariant_ast && moves_out_of_loop(PHASE_PEEPHOLE_Optimization16, PEEPHOLE16_changed))
+    remove_dead_code();
+  if (P2OPT_peephole_supply_definition) run_phase(PHASE_PEEPHOLE_Optimization20);
+}
+
+void optimize_loops() {
+  run_and_clean_up(PHASE_PEEPHOLE_Optimization1);
+  show_graph(P2OPT_show_graph_post_peephole1, "post-peephole");
+  run_and_clean_up(PHASE_PEEPHOLE_Optimization19);
+  if (P2OPT_peephole_replace_gadd_assign) run_phase(PHASE_PEEPHOLE_Optimization17);
+  shape_loops_for_vectorizer();
+}
+
+void clean_up_after_loops() {
+  run_phase(PHASE_DCR_Remove_Derivations);
+  if (optimizing()) remove_dead_code();
+  if (optimizing_data_flow()) {
+    propagate_copies();
+    run_phase(PHASE_SEL_Transform_Ifs_Into_Selects);
+    show_graph(P2OPT_show_graph_post_select, "post-select");
+  }
 }
 
 void expand_calls() {
@@ -68,10 +153,32 @@ void lay_out_storage() {
   PHASE2_Layout_Symbols();
 }
 
+void regroup_sums() {
+  run_and_clean_up(PHASE_PEEPHOLE_Optimization5_1);
+  run_and_clean_up(PHASE_PEEPHOLE_Optimization5_2);
+  run_phase(PHASE_PEEPHOLE_Optimization6);
+  show_graph(P2OPT_show_graph_post_peephole_cse, "post-peephole-cse");
+}
+
+void fold_address_calculations() {
+  scoped_value address_mode(CPROP_fold_address_mode, true);
+  run_phase(PHASE_CPROP_Propagate_Copies);
+  run_phase(PHASE_PEEPHOLE_Optimization4);
+  run_phase(PHASE_PEEPHOLE_Optimization9);
+  run_and_clean_up(PHASE_CPROP_Propagate_Copies);
+}
+
 void expand_operations() {
   run_phase(PHASE_IL2_Expand_Intermediate_Memory_Ops);
+  if (optimizing()) remove_dead_code();
   show_graph(P2OPT_show_graph_post_intermediate_memory_ops, "post-expand-intermediate-memory-ops");
+  if (optimizing() && P2OPT_peephole_cse) regroup_sums();
+
   run_phase(PHASE_IL2_Expand_Arithmetic_Ops);
+  if (optimizing()) {
+    remove_dead_code();
+    if (P2OPT_peephole_folding_address_calculation) fold_address_calculations();
+  }
   show_graph(P2OPT_show_graph_post_arithmetic_ops, "post-expand-arithmetic-ops");
   run_phase(PHASE_IL2_Expand_Multiple_Return);
 
@@ -91,7 +198,17 @@ void compute_final_live_temps() {
 }
 
 void expand_to_il3() {
+  if (optimizing() && P2OPT_eliminate_arithmetic_conversion) {
+    rename_temps();
+    run_and_clean_up(PHASE_ACE_Eliminate_Arithmetic_Conversion);
+    show_graph(P2OPT_show_graph_post_eliminate_conversion, "post-eliminate-arithmetic-conversion");
+  }
   run_phase(PHASE_IL3_Expand_IL2);
+  if (optimizing()) {
+    if (P2OPT_eliminate_common_ltconst) run_phase(PHASE_CLE_Eliminate_Common_Ltconst);
+    remove_dead_code();
+    rename_temps();
+  }
   run_phase(PHASE_QLOOPOP_Insert);
   if (P2OPT_compute_live_temps) compute_final_live_temps();
 
@@ -120,11 +237,17 @@ void show_result() {
 }  // namespace
 
 void PHASE2_Run_Routine_Phases() {
+  scoped_value suppress_cse(P2OPT_suppress_cse);
   show_input();
   p2mem_begin_analysis_pools(TEMP_Count(), BBLOCK_Count(), STAT_Count());
   reset_phase_infos();
 
-  expand_il1();
+  expand_entries();
+  const bool has_loop = has_loop_to_optimize();
+  expand_memory();
+  optimize_scalars();
+  if (has_loop && P2OPT_opt_level >= 3) optimize_loops();
+  clean_up_after_loops();
   expand_calls();
   lay_out_storage();
   expand_operations();

@@ -44,8 +44,21 @@ endforeach()
 # Where qx-clang looks for its builtin headers, and for the C++ headers under include/c++/v1.
 set(QX_RESOURCE_DIR ${CMAKE_BINARY_DIR}/lib/clang/${LLVM_VERSION})
 
+execute_process(COMMAND ${LLVM_CONFIG} --link-static --libfiles passes codegen irreader object
+                OUTPUT_VARIABLE llvm_archives OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(llvm_archives)
+add_library(llvm_archives INTERFACE)
+target_link_libraries(llvm_archives INTERFACE ${llvm_archives} -l:libz.so.1 -l:libtinfo.so.6)
+
 # Only targets that link `installed_llvm` can include an LLVM or clang header.
-add_library(installed_llvm SHARED IMPORTED GLOBAL)
-set_target_properties(installed_llvm PROPERTIES
-  IMPORTED_LOCATION ${LLVM_LIBDIR}/libLLVM-14.so
-  INTERFACE_INCLUDE_DIRECTORIES ${LLVM_INCLUDEDIR})
+add_library(installed_llvm INTERFACE)
+target_include_directories(installed_llvm SYSTEM INTERFACE ${LLVM_INCLUDEDIR})
+target_link_libraries(installed_llvm INTERFACE
+  $<IF:$<BOOL:$<TARGET_PROPERTY:STARTS_QUICKLY>>,llvm_archives,${LLVM_LIBDIR}/libLLVM-14.so>)
+
+# Relocating the shared LLVM takes many times as long as compiling a small file, so a program that does not need clang
+# links just what it uses of LLVM and of the C++ library.
+function(starts_quickly program)
+  set_target_properties(${program} PROPERTIES STARTS_QUICKLY ON)
+  target_link_options(${program} PRIVATE -no-pie -static-libstdc++ -static-libgcc -Wl,--gc-sections -Wl,--as-needed)
+endfunction()

@@ -9,6 +9,7 @@ import subprocess
 import sys
 
 import programs
+from kept_ir import KeptIR
 from programs import Ending, Program
 
 LISTS = programs.ROOT / "test/conformance"
@@ -64,7 +65,7 @@ def torture(options):
     cases = [(Program(name, [folder / f"{name}.c"], qualified[name][0]), Ending(0, qualified[name][1], ""))
              for name in names[::options.every]]
     refused = read_list("torture-refused.txt")
-    return programs.check("torture", cases, options, lambda program: program.name in refused)
+    return programs.check("torture", cases, options, lambda program: program.name in refused, options.builder)
 
 
 def csmith_case(folder, seed):
@@ -91,7 +92,7 @@ def csmith(options):
                   programs.in_parallel("csmith on the host", lambda seed: csmith_case(folder, seed), seeds, options.jobs)
                   if case]
         next_seed = seeds.stop
-    return programs.check("csmith", cases, options)
+    return programs.check("csmith", cases, options, builder=options.builder)
 
 
 SUITES = {"torture": torture, "csmith": csmith}
@@ -108,6 +109,7 @@ def main():
     options = parser.parse_args()
     options.store = (options.store or options.build / "conformance").resolve()
     options.store.mkdir(parents=True, exist_ok=True)
+    options.builder = KeptIR(options.store / "ir", options.build)
     return 0 if all([SUITES[name](options) for name in options.suite or SUITES]) else 1
 
 

@@ -71,13 +71,17 @@ def first_difference(expected, actual):
     return "the last line ends differently"
 
 
-def run_on_qx(build, program, flags, expected):
+def build_with_driver(command, _program, folder):
+    return execute(command, COMPILE_SECONDS, folder)
+
+
+def run_on_qx(build, program, flags, expected, builder):
     """The outcome and, unless it passed, what happened and how to repeat it."""
     command = [build / f"bin/qx-clang{program.driver_suffix}", "-fsimdgen", "-w", *flags, *program.flags,
                *program.qx_flags, *program.sources, "-o", "t"]
     repeat = shlex.join(map(str, command))
     with tempfile.TemporaryDirectory() as folder:
-        built = execute(command, COMPILE_SECONDS, folder)
+        built = builder(command, program, folder)
         if built.status != 0:
             return REFUSED if REFUSAL.search(built.errors) else CRASHED, f"{built.errors.strip()[:400]}\n{repeat}"
         ran = execute([build / "bin/qxsim", "t"], SIMULATE_SECONDS, folder)
@@ -106,13 +110,16 @@ def in_parallel(title, work, items, jobs):
             yield result
 
 
-def check(title, cases, options, refusal_is_listed=lambda program: False):
+def check(title, cases, options, refusal_is_listed=lambda program: False, builder=build_with_driver):
     """Runs each (program, host's ending) under the chosen configurations; tells whether all is well."""
     well = True
     for name, flags in configurations.chosen(options):
         counts = collections.Counter()
-        for (program, _), (outcome, detail) in in_parallel(
-                f"{title} {name}", lambda case: run_on_qx(options.build, case[0], flags, case[1]), cases, options.jobs):
+
+        def run(case):
+            return run_on_qx(options.build, case[0], flags, case[1], builder)
+
+        for (program, _), (outcome, detail) in in_parallel(f"{title} {name}", run, cases, options.jobs):
             counts[outcome] += 1
             if outcome != PASSED and not (outcome == REFUSED and refusal_is_listed(program)):
                 well = False

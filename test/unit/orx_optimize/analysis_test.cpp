@@ -1,33 +1,12 @@
-#include "../routine_fixture.h"
 #include "analysis/available_defs.h"
 #include "analysis/live_temps.h"
 #include "analysis/loop_nest.h"
-#include "p2mem/p2mem.h"
+#include "graph_fixture.h"
 
 namespace {
 
-class AnalysisTest : public RoutineTest {
+class AnalysisTest : public GraphTest {
  protected:
-  void TearDown() override {
-    p2mem_end_analysis_pools();
-    RoutineTest::TearDown();
-  }
-
-  // Block 0 is the entry, and a block with two successors ends in a branch.
-  void make_graph(const std::vector<std::vector<int>>& succs) {
-    for (size_t i = 0; i < succs.size(); ++i) b.push_back(new_bblock());
-    BBLOCK_Add_Entry(b[0]);
-    for (size_t i = 0; i < succs.size(); ++i) {
-      for (int succ : succs[i]) add_flow_edge_second(b[i], b[succ]);
-      if (succs[i].size() == 2) append(b[i], OPER_New_Branch({OP_IF_EQT, TC_SI64}, number(0), number(1), 0.5f));
-    }
-  }
-
-  STAT* put(int block, OPER* op) {
-    return BBLOCK_Is_Closed(b[block]) ? STAT_Insert_Before(b[block]->last_stat, new_stat(op)) : append(b[block], op);
-  }
-  STAT* copy(int block, VALUE* dest, VALUE* source) { return put(block, OPER_New_Assign(dest, source)); }
-
   // The markers met on the way along an edge of the original graph.
   std::string markers_between(int from, int succ_index) {
     std::string text;
@@ -41,8 +20,6 @@ class AnalysisTest : public RoutineTest {
     if (BBLOCK_Only_Pred(block)) note(block);
     return text;
   }
-
-  std::vector<BBLOCK*> b;
 };
 
 TEST_F(AnalysisTest, NestsLoopsAndMarksEveryEdgeOfThem) {

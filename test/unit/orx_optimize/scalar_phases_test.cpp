@@ -1,0 +1,269 @@
+// The scalar phases on shapes that C does not readily give them.
+
+#include "graph_fixture.h"
+#include "intrin/intrin.h"
+#include "p2peephole/peephole.h"
+#include "symtab/sym_info.h"
+
+namespace {
+
+class ScalarPhaseTest : public GraphTest {
+ protected:
+  void SetUp() override {
+    GraphTest::SetUp();
+    builtin_table_init();
+    for (auto [slot, name] : {std::pair{&p, "p"}, {&t, "t"}, {&u, "u"}, {&x, "x"}, {&y, "y"}, {&z, "z"}})
+      *slot = temp(slot == &p ? DTYPE_P64 : DTYPE_SI64, name);
+    array = variable(DTYPE_SI64, ALLOC_STATIC);
+  }
+
+  void start(const std::vector<std::vector<int>>& succs = {{}}) {
+    make_graph(succs);
+    BBLOCK_Prepend_Stat(b[0], new_stat(OPER_New_Entry(OP_LENTRY_XA, RDECL_Create("f"), {}, {})));
+  }
+
+  // What the phase makes of the first block, after its entry.
+  std::string after(const phase_record& phase) {
+    run_phase(phase);
+    return listing(b[0]).substr(strlen("LENTRY_XA() "));
+  }
+
+  STAT* nary(int block, operation_group group, VALUE* dest, Span<VALUE* const> terms, Span<const int32_t> signs = {}) {
+    return put(block, OPER_New_Nary({group, VALUE_Type_Code(dest)}, dest, terms, signs));
+  }
+  STAT* binary(operation_group group, VALUE* dest, VALUE* left, VALUE* right) {
+    return put(0, OPER_New_Binary({group, VALUE_Type_Code(dest)}, dest, left, right));
+  }
+  STAT* convert(int block, VALUE* dest, VALUE* source) {
+    return put(block, OPER_New_Conversion(OP_CONV, dest, source));
+  }
+  void test(int block, operand_type_code type, comparison_code code, VALUE* left, VALUE* right) {
+    STAT_Replace_Oper(b[block]->last_stat, OPER_New_Branch({OP_IF_REL, type, code}, left, right, 0.5f));
+  }
+
+  memory_address element(VALUE* offset) { return memory_address(array, p, offset).displaced(number(0)); }
+  STAT* store(int block, VALUE* value, VALUE* offset, volatility_kind volatility = NV) {
+    return put(block,
+               OPER_New_Store(operation_word(OP_AST, TC_SI64).with_volatility(volatility), value, element(offset)));
+  }
+  STAT* load(int block, VALUE* dest, VALUE* offset) {
+    return put(block, OPER_New_Load({OP_ALD, TC_SI64}, dest, element(offset)));
+  }
+
+  STAT* call(int block, const char* name, Span<VALUE* const> results, Span<const call_argument> arguments) {
+    RDECL* routine = RDECL_Create(name);
+    routine->ar = true;
+    return put(block, OPER_New_Call(OP_TCALL, LTCONST_Rdecl_Address(DTYPE_P64, routine), results, arguments));
+  }
+
+  TEMP *p, *t, *u, *x, *y, *z;
+  VAR* array;
+};
+
+TEST_F(ScalarPhaseTest, DefinitionsReachRoundLoopsUntilOverwritten) {
+  start({{1}, {2, 3}, {1}, {}});
+  const STAT* first = copy(0, x, number(0));
+  const STAT* reader = copy(1, y, x);
+  const STAT* overwritten = copy(2, x, z);
+  const STAT* step = nary(2, OP_GADD, x, {x, x});
+  require_def_use_chains();
+  require_phase_info(INFO_TDU_Collect_Using_Tdefs);
+
+  const Span<TDEF*> reaching = reader->tuses[0]->reaching_defs;
+  EXPECT_EQ(std::vector(reaching.begin(), reaching.end()), (std::vector{step->tdefs[0], first->tdefs[0]}));
+  EXPECT_EQ(TUSE_Only_Def(step->tuses[1]), overwritten->tdefs[0]);
+  EXPECT_EQ(overwritten->tdefs[0]->reached_uses.size(), 2);
+  EXPECT_TRUE(overwritten->tuses[0]->reaching_defs.empty());
+  EXPECT_EQ(LIST_Length(x->using_tdefs), 2);
+}
+
+TEST_F(ScalarPhaseTest, RenamingKeepsAConditionalMoveWithItsOldValue) {
+  start();
+  copy(0, x, y), copy(0, z, x), copy(0, x, u);
+  put(0, OPER_New_Cmov({OP_CMOV, TC_SI64, CMP_NE}, x, t, y));
+  EXPECT_EQ(after(PHASE_TREN_Rename_Temps),
+            "x=ASSIGN(y) z=ASSIGN(x) x?2tren.1=ASSIGN(u) x?2tren.1=CMOV(x?2tren.1,t,y)");
+}
+
+TEST_F(ScalarPhaseTest, RemovingAssertionsSparesOtherReadersOfTheirDestination) {
+  start();
+  put(0, OPER_New_Assertion(OP_ASSERT_EQT, x, y));
+  put(0, OPER_New_Nullary(OP_DERIV_FENCE, x));
+  put(0, OPER_New_Unary(OP_DERIV_ASSIGN, x, y));
+  put(0, OPER_New_Cmov({OP_CMOV, TC_SI64, CMP_NE}, x, t, y));
+  put(0, OPER_New_Binary({OP_VADD, TC_SI64}, z, x, y, {nullptr, t}));
+  EXPECT_EQ(after(PHASE_DCR_Remove_Assertions_Not_Derivations), "x=DERIV_ASSIGN(x,y) x=CMOV(x,t,y) z=VADD(z,x,y,0,t)");
+  EXPECT_EQ(after(PHASE_DCR_Remove_Assertions), "x=CMOV(x,t,y) z=VADD(z,x,y,0,t)");
+}
+
+TEST_F(ScalarPhaseTest, OffsetsOfCopiesGoIntoConstantsUnlessTheyOverflow) {
+  start();
+  nary(0, OP_GADD, x, {y, number(3)});
+  nary(0, OP_GADD, t, {number(9), x}, {0, 1});
+  nary(0, OP_GIMUL, t, {x, number(2)});
+  put(0, OPER_New_Load({OP_LD, TC_SI64}, t, memory_address(array, number(16, DTYPE_P64), x)));
+  nary(0, OP_GADD, z, {x, number(INT64_MAX)});
+  nary(0, OP_GADD, t, {z, u, number(0)});
+  copy(0, y, u);
+  nary(0, OP_GADD, t, {x, number(1)});
+  EXPECT_EQ(after(PHASE_CPROP_Propagate_Copies),
+            "x=GADD(y,3) t=GADD(6,-y) t=GIMUL(x,2) t=LD(19,y) z=GADD(y,-9223372036854775806) "
+            "t=GADD(x,u,9223372036854775807) y=ASSIGN(u) t=GADD(x,1)");
+}
+
+TEST_F(ScalarPhaseTest, OverlappingMembersShareOneTemp) {
+  start({{}});
+  VAR* whole = variable(DTYPE_I64, ALLOC_STATIC, "whole");
+  VAR* upper = VAR_Create_Scalar("upper", 4, 4, 4, 0, DTYPE_I32);
+  VAR_Set_Pack(whole->pack, upper);
+  put(0, OPER_New_Store({OP_SSTORE, TC_I32}, number(7, DTYPE_I32), memory_address(upper)));
+  put(0, OPER_New_Load({OP_SLOAD, TC_I64}, temp(DTYPE_I64, "w"), memory_address(whole)));
+  put(0, OPER_New_Return(OP_TRET, {}));
+  EXPECT_EQ(after(PHASE_RVD_Find_Register_Variables),
+            "whole?2rvd.1=SLOAD() new=ASSIGN(whole?2rvd.1) new=ASSIGN(7) new=FIELD_MRG(new,new) "
+            "whole?2rvd.1=ASSIGN(new) w=ASSIGN(whole?2rvd.1) SSTORE(whole?2rvd.1) TRET()");
+  EXPECT_EQ(b[0]->last_stat->prev->prev->prev->prev->oper->field_offset(), 32);
+}
+
+TEST_F(ScalarPhaseTest, PointeesAreTouchedOnlyOnTheProducersPromise) {
+  VAR *pointer = variable(DTYPE_P64), *pointee = variable(DTYPE_SI64, ALLOC_TEMPLATE, "v");
+  pointee->pointed_to_by = pointee->address_taken = true;
+  for (VAR* var : {pointer, pointee}) SYM_New_Internal_Scalar_Info(nullptr, var)->kind = SYM_SCALAR;
+  SYM_Link_Infos(pointer, pointee);
+  start();
+  OPER_Set_Arguments(b[0]->first_stat->oper, {{p, pointer}});
+  put(0, OPER_New_Load({OP_STLOAD, TC_SI64}, x, memory_address(pointee, p)));
+  store(0, x, y)->oper->base() = u;
+  P2OPT_rvd_use_var_info_base_pointer = true;
+  EXPECT_EQ(after(PHASE_RVD_Find_Register_Variables), "x=STLOAD(p) AST(x,u,0,y)");
+
+  pack_entry entry{p, true};
+  pointee->pack->entry = &entry;
+  EXPECT_EQ(after(PHASE_RVD_Find_Register_Variables), "v?2rvd.1=STLOAD(p) x=ASSIGN(v?2rvd.1) AST(x,u,0,y)");
+
+  entry = {p, false, false, true};
+  STAT_Remove(b[0]->last_stat->prev);
+  b[0]->last_stat->prev->oper->dest() = x;
+  put(0, OPER_New_Return(OP_TRET, {}));
+  EXPECT_EQ(after(PHASE_RVD_Find_Register_Variables), "TRET()");
+}
+
+TEST_F(ScalarPhaseTest, RepeatedOperationsReuseOnlyAResultThatStillStands) {
+  start();
+  binary(OP_ADD, t, x, y), binary(OP_ADD, u, y, x), binary(OP_ADD, z, z, number(0));
+  binary(OP_ADD, x, x, z), binary(OP_ADD, u, x, z);
+  TEMP* real = temp(DTYPE_F64, "r");
+  binary(OP_ADD, real, real, CONST_Float(DTYPE_F64, 0));
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization4), "t=ADD(x,y) u=ASSIGN(t) x=ADD(x,z) u=ADD(x,z) r=ADD(r,#)");
+
+  for (STAT* stat : stats_from(b[0]->first_stat->next)) STAT_Remove(stat);
+  auto pack = [&](VALUE* dest) { put(0, OPER_New_Unary({OP_PSE, TC_SI32}, dest, x)); };
+  pack(t), pack(u), copy(0, t, y), pack(z);
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization9), "t=PSE(x) u=ASSIGN(t) t=ASSIGN(y) z=PSE(x)");
+}
+
+TEST_F(ScalarPhaseTest, ChainsMergeWithTheirSignsWhileTheOperandsLast) {
+  start();
+  nary(0, OP_GADD, t, {x, y}, {0, 1});
+  nary(0, OP_GADD, u, {z, t}, {0, 1});
+  nary(0, OP_GADD, t, {x, z}), copy(0, x, y), nary(0, OP_GADD, y, {t, z});
+  const std::string rest = " t=GADD(x,z) x=ASSIGN(y) y=GADD(t,z)";
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization5_1), "t=GADD(x,-y) u=GADD(z,-x,y)" + rest);
+
+  nary(0, OP_GIMUL, t, {x, y}), nary(0, OP_GIMUL, t, {t, z}), nary(0, OP_GIMUL, u, {x, z}),
+      nary(0, OP_GIMUL, u, {y, u});
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization2),
+            "t=GADD(x,-y) u=GADD(z,-x,y)" + rest + " t=GIMUL(x,y,z) u=GIMUL(x,z,y)");
+}
+
+TEST_F(ScalarPhaseTest, SumsShareTheirCommonPart) {
+  start();
+  copy(0, x, z), copy(0, y, z);
+  nary(0, OP_GADD, t, {x, y, number(1)}), nary(0, OP_GADD, u, {x, y, number(2)}, {0, 0, 1});
+  copy(0, x, u), nary(0, OP_GADD, z, {x, y, number(4)});
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization5_2),
+            "x=ASSIGN(z) y=ASSIGN(z) new=GADD(x,y) t=GADD(new,1) u=GADD(new,-2) x=ASSIGN(u) z=GADD(x,y,4)");
+}
+
+TEST_F(ScalarPhaseTest, ConstantsFoldInSumsAndProducts) {
+  start();
+  VALUE* three = number(3);
+  nary(0, OP_GIMUL, t, {number(8), x}), nary(0, OP_GIMUL, t, {x, number(64)});
+  nary(0, OP_GADD, t, {x, three, three}, {1, 0, 1}), nary(0, OP_GADD, t, {three, x, three, y});
+  nary(0, OP_GADD, t, {x, number(INT64_MAX), three}), nary(0, OP_GADD, u, {x, x}, {0, 1});
+  run_phase(PHASE_PEEPHOLE_Optimization17);
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization6),
+            "t=LSHIFT(x,3) t=GIMUL(x,64) t=NEG(x) t=GADD(x,y,6) t=GADD(x,9223372036854775807,3) u=ASSIGN(0)");
+}
+
+TEST_F(ScalarPhaseTest, ConversionsMoveOnlyOverStatementsThatDoNotCare) {
+  start();
+  TEMP *byte = temp(DTYPE_I8, "b"), *word = temp(DTYPE_SI32, "w");
+  auto load_long = [&] { put(0, OPER_New_Load({OP_LD, TC_SI64}, t, memory_address(array, p, number(0)))); };
+  load_long(), copy(0, temp(DTYPE_I8, "old"), byte), convert(0, byte, t);
+  load_long(), convert(0, word, t);
+  convert(0, x, word), binary(OP_ADD, y, x, x), binary(OP_ADD, word, word, word), binary(OP_ADD, z, x, y);
+  convert(0, byte, u), convert(0, u, byte);
+  EXPECT_EQ(after(PHASE_ACE_Eliminate_Arithmetic_Conversion),
+            "t=LD(p,0) old=ASSIGN(b) b=CONV(t) w=LD(p,0) x=CONV(w) y=ADD(w,w) w=ADD(w,w) z=ADD(x,y) u=BANDOR(u,255)");
+}
+
+class LoopPeepholeTest : public ScalarPhaseTest {
+ protected:
+  void start_loop() { start({{1}, {1, 2}, {}}); }
+  std::string body_after(const phase_record& phase) { return run_phase(phase), listing(b[1]); }
+};
+
+TEST_F(LoopPeepholeTest, ExitTestComesToReadTheVariable) {
+  start_loop();
+  nary(1, OP_GADD, t, {x, number(1)}), copy(1, x, t), test(1, TC_SI64, CMP_LT, t, y);
+  EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization1), "x=GADD(x,1) t=ASSIGN(x) IF_REL(x,y)");
+}
+
+TEST_F(LoopPeepholeTest, WorkRisesAboveTheTestUnlessTheOtherPathNeedsItsDestination) {
+  start({{1}, {2, 4}, {3}, {3, 4}, {1, 5}, {}});
+  test(1, TC_SI64, CMP_LE, number(0), y);
+  nary(2, OP_GADD, t, {x, y}), copy(2, u, t), copy(4, z, u);
+  EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization13), "t=GADD(x,y) IF_REL(0,y)");
+}
+
+TEST_F(LoopPeepholeTest, StoredValuesAreForwardedButVolatileStoresStay) {
+  start_loop();
+  store(1, x, y), copy(1, x, z), load(1, t, y), store(1, u, y), store(1, t, z, MEM_VOL), store(1, u, z, MEM_VOL);
+  EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization14),
+            "new=ASSIGN(x) x=ASSIGN(z) t=ASSIGN(new) AST(u,p,0,y) AST(t,p,0,z) AST(u,p,0,z) IF_EQT(0,1)");
+}
+
+TEST_F(LoopPeepholeTest, OnlyAnInvariantStoreThatNothingSeesFirstLeavesTheLoop) {
+  start_loop();
+  store(1, x, number(0)), load(1, t, number(0));
+  load(1, t, number(12)), store(1, x, number(16));
+  store(1, t, number(32)), store(1, x, number(48), MEM_VOL);
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization16), "AST(x,p,0,0)");
+}
+
+TEST_F(LoopPeepholeTest, SmallWorkAreasAreAllocatedOnce) {
+  start_loop();
+  for (auto [area, size] : {std::pair{p, 256}, {temp(DTYPE_P64, "q"), 257}}) {
+    call(1, "__ORXf2003_Alloc_var", {area}, {{number(size), nullptr}});
+    call(1, "__ORXf2003_DeAlloc_o", {}, {{area, nullptr}, {y, nullptr}});
+  }
+  EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization15), "TCALL(257,#) TCALL(q,y,#) IF_EQT(0,1)");
+  EXPECT_EQ(listing(BBLOCK_Only_Succ(b[0])), "TCALL(256,#)");
+  EXPECT_EQ(listing(BBLOCK_Only_Pred(b[2])), "TCALL(p,256,#)");
+}
+
+TEST_F(LoopPeepholeTest, ConversionsOfTheCounterAreRepeatedAndShortened) {
+  start_loop();
+  TEMP *c = temp(DTYPE_SI32, "c"), *d = temp(DTYPE_I32, "d"), *e = temp(DTYPE_I32, "e");
+  copy(0, c, number(0, DTYPE_SI32)), copy(0, d, number(0, DTYPE_I32));
+  convert(1, e, c), convert(1, x, e), nary(1, OP_GADD, d, {d, number(1, DTYPE_I32)}), convert(1, c, d);
+  test(1, TC_SI32, CMP_LT, c, number(9, DTYPE_SI32));
+  const std::string rest = " d=GADD(d,1) c=CONV(d) IF_REL(c,9)";
+  EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization19), "e=CONV(c) x=CONV(e)" + rest);
+  P2OPT_ignore_integer_overflow = true;
+  run_phase(PHASE_PEEPHOLE_Optimization19);
+  EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization20), "c=CONV(d) e=CONV(c) x=CONV(c)" + rest);
+}
+
+}  // namespace

@@ -104,6 +104,8 @@ bool DIS_Same_Address_Disjoint(const OPER* a, const OPER* b) {
 
   // Displacements that are no temps are the offsets of the fields, which are compared below.
   const VALUE *place_a = a->value_in(SLOT_array_displacement), *place_b = b->value_in(SLOT_array_displacement);
+  // Without them, equal offsets mean one address: a constant may have moved there from the base of either.
+  if (offset_a && !place_a) return false;
   if (place_a != place_b &&
       !(place_a && place_b && place_a->VALUE_type == place_b->VALUE_type && !VALUE_Is_Temp(place_a)))
     return false;

@@ -3,12 +3,14 @@
 #include "analysis/live_temps.h"
 #include "const/value.h"
 #include "disamb/alias.h"
+#include "disamb/deriv.h"
 #include "dump_graph/dump_graph.h"
 #include "il/dominators.h"
 #include "il/phase.h"
 #include "il1/lower_vector.h"
 #include "option/settings.h"
 #include "p2copy_prop/copy_prop.h"
+#include "p2cse/cse.h"
 #include "p2mem/p2mem.h"
 #include "p2peephole/peephole.h"
 #include "phase2/steps.h"
@@ -66,6 +68,39 @@ void propagate_copies() {
   show_graph(P2OPT_show_graph_post_temp_rename, "post-temp-rename");
 }
 
+// The places at which common subexpressions are eliminated, numbered as in the dumps.
+enum CseRun { CSE_FIRST, CSE_DERIVED, CSE_IN_LOOPS, CSE_AFTER_VECTORIZER, CSE_AFTER_MEMORY, CSE_LAST };
+
+bool cse_is_wanted(CseRun run) {
+  if (run >= CSE_AFTER_VECTORIZER && P2OPT_suppress_cse_post_vector) return false;
+  return P2OPT_opt_level > 1 && optimizing_data_flow() && !P2OPT_suppress_cse;
+}
+
+void run_cse_with_derivations() {
+  run_phase(PHASE_DERIVOP_Insert_Fences);
+  const DerivationPools pools;
+  DERIV_use_assertions = DERIV_disamb_by_context = DERIV_disamb_by_range = DERIVOP_keep_live_temps = true;
+  run_phase(PHASE_DERIV_Compute);
+  run_phase(PHASE_DERIVOP_Remove_Fences);
+  run_phase(PHASE_CSE_Eliminate_Common_Subexpressions);
+}
+
+void eliminate_common_subexpressions(CseRun run) {
+  if (!cse_is_wanted(run)) return;
+  CSE_run = {};
+  CSE_run.memory_disambiguation = run >= CSE_DERIVED && run <= CSE_AFTER_VECTORIZER;
+  CSE_run.dag_substitution = CSE_run.intrinsic_merging = run <= CSE_DERIVED;
+  CSE_run.increment_protection = run <= CSE_IN_LOOPS;
+
+  show_graph(P2OPT_show_graph_pre_cse, format_text("pre-cse#%d", run));
+  if (CSE_run.memory_disambiguation)
+    run_cse_with_derivations();
+  else
+    run_phase(PHASE_CSE_Eliminate_Common_Subexpressions);
+  if (run == CSE_LAST) remove_dead_code();
+  show_graph(P2OPT_show_graph_post_cse, format_text("post-cse#%d", run));
+}
+
 void expand_entries() {
   IL_Lower_Vector_Ops();
   run_phase(PHASE_IL2_Expand_Entries_And_Returns);
@@ -91,6 +126,8 @@ void expand_memory() {
 }
 
 void optimize_scalars() {
+  eliminate_common_subexpressions(CSE_FIRST);
+  eliminate_common_subexpressions(CSE_DERIVED);
   if (optimizing_data_flow()) propagate_copies();
   run_phase(PHASE_IL2_Expand_Intrinsic_Functions);
   if (optimizing()) {
@@ -124,6 +161,7 @@ void optimize_loops() {
   run_and_clean_up(PHASE_PEEPHOLE_Optimization1);
   show_graph(P2OPT_show_graph_post_peephole1, "post-peephole");
   run_and_clean_up(PHASE_PEEPHOLE_Optimization19);
+  eliminate_common_subexpressions(CSE_IN_LOOPS);
   if (P2OPT_peephole_replace_gadd_assign) run_phase(PHASE_PEEPHOLE_Optimization17);
   shape_loops_for_vectorizer();
 }
@@ -140,6 +178,7 @@ void clean_up_after_loops() {
 
 void expand_calls() {
   run_phase(PHASE_IL2_Expand_Calls);
+  eliminate_common_subexpressions(CSE_AFTER_VECTORIZER);
   if (instrumentation_is_wanted()) {
     insert_function_instrumentation();
     invalidate_data_infos();
@@ -172,6 +211,7 @@ void expand_operations() {
   run_phase(PHASE_IL2_Expand_Intermediate_Memory_Ops);
   if (optimizing()) remove_dead_code();
   show_graph(P2OPT_show_graph_post_intermediate_memory_ops, "post-expand-intermediate-memory-ops");
+  eliminate_common_subexpressions(CSE_AFTER_MEMORY);
   if (optimizing() && P2OPT_peephole_cse) regroup_sums();
 
   run_phase(PHASE_IL2_Expand_Arithmetic_Ops);
@@ -180,6 +220,7 @@ void expand_operations() {
     if (P2OPT_peephole_folding_address_calculation) fold_address_calculations();
   }
   show_graph(P2OPT_show_graph_post_arithmetic_ops, "post-expand-arithmetic-ops");
+  eliminate_common_subexpressions(CSE_LAST);
   run_phase(PHASE_IL2_Expand_Multiple_Return);
 
   show_symbols(P2OPT_show_routine_symtab_post_phase2, "post-phase2");

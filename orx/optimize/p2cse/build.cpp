@@ -1,0 +1,346 @@
+// Consumes the statements of a block. One whose value is at hand becomes a label of that value's node; any other
+// becomes a node.
+
+#include "const/const.h"
+#include "disamb/disamb.h"
+#include "p2cse/graph.h"
+#include "symtab/var.h"
+#include "util/fatal.h"
+
+namespace {
+
+CSE_NODE* length_node(const OPER* op) {
+  VALUE* length = op->value_in(SLOT_vector_length);
+  return length ? CSE_Node_Of_Value(length) : nullptr;
+}
+
+// A duplicate agrees with its original only below the vector length, and VMV reads beyond that.
+CSE_NODE* operand_node(const OPER* op, VALUE* value) {
+  CSE_NODE* node = CSE_Node_Of_Value(value);
+  CSE_NODE* original = node->duplicate_of;
+  if (!original || op->defs().contains(value) || op->defs().contains(original->name)) return node;
+  if (VALUE_Is_Vector_Temp(value) && (op->is(OP_VMV) || length_node(op) != node->operands.back())) return node;
+  return CSE_Use(original) ? original : node;
+}
+
+// A copy between two types may extend or cut the value, and one of an address takes instructions: those stay.
+bool can_label(const CSE_NODE* node, const VALUE* temp) {
+  return !CSE_Is_Pinned(temp) && !CSE_Is_Pinned(node->name) && !VALUE_Is_Ltconst(node->name) &&
+         node->orig_name->dtype == temp->dtype;
+}
+
+// Gives `dest` the value of `source`, in place of the operation `model`.
+void assign(VALUE* dest, CSE_NODE* source, const OPER* model) {
+  if (can_label(source, dest)) return CSE_Node_Add_Label(source, dest, model->position);
+  if (source->name == dest) return;
+
+  OPER* copy;
+  cse_nodes operands = {source};
+  if (VALUE_Is_Vector_Temp(dest)) {
+    operation_word word(model->has(OPER_PROP_PACKED) ? OP_PVASSIGN : OP_VASSIGN, VALUE_Type_Code(dest));
+    if (model->has(MOD_half)) word.set_half(model->half());
+    copy = OPER_New_Unary(word, dest, source->orig_name, model->lanes());
+    operands.push_back(length_node(model));
+  } else {
+    copy = OPER_New_Assign(dest, source->orig_name);
+  }
+  CSE_NODE* node = CSE_Build_Node(OPER_Inherit(copy, model), operands);
+  if (VALUE_Is_Vector_Temp(dest) || VALUE_Is_Mask_Temp(dest)) node->duplicate_of = source;
+}
+
+// An operation that writes all its lanes does not depend on what its destination held.
+std::vector<int> key_entries(const OPER* op, const cse_nodes& operands) {
+  std::vector<int> entries;
+  for (size_t i = op->has(OPER_PROP_UPDATES_DEST); i < operands.size(); ++i)
+    entries.push_back(CSE_Key_Entry(operands[i]));
+  return entries;
+}
+
+// Null if an earlier node has been used instead.
+CSE_NODE* CSE_Build_Generic(OPER* op) {
+  const cse_nodes operands = CSE_Operand_Nodes(op);
+  if (!CSE_Is_Reusable(op)) return CSE_Build_Node(op, operands);
+
+  const std::vector<int> entries = key_entries(op, operands);
+  const cse_key key = {op->word(), entries};
+  if (CSE_NODE* found = CSE_Find_Available_Node(key, op->dest())) {
+    CSE_Reuse(op, found);
+    return nullptr;
+  }
+  CSE_NODE* node = CSE_Build_Node(op, operands);
+  CSE_EXPR_Insert(key, node);
+  return node;
+}
+
+void CSE_Build_Assign(OPER* op) {
+  VALUE* dest = op->dest();
+  if (CONST_Is_Int(op->src1()) && DTYPE_Is_Integer_Or_Pointer(dest->dtype) && !CSE_Is_Pinned(dest) &&
+      VALUE_Type_Code(dest) == op->second_type())
+    op->src1() = CONST_Convert(dest->dtype, op->src1());
+
+  CSE_NODE* source = CSE_Node_Of_Value(op->src1());
+  if (!OPER_Is_Volatile(op) && can_label(source, dest))
+    CSE_Reuse(op, source);
+  else if (CSE_Is_Pinned(dest))
+    CSE_Build_Node(op, CSE_Operand_Nodes(op));
+  else
+    CSE_Build_Generic(op);
+}
+
+// A vector length that is in a temp stays in one, and equal constants share that temp.
+void keep_length_in_temp(const OPER* op) {
+  VALUE* length = op->value_in(SLOT_vector_length);
+  const CSE_NODE* node = CSE_Interior_Node(length);
+  if (!node || !VALUE_Is_Const(node->name)) return;
+  OPER* load = OPER_New_Assign(length, node->name);
+  load->position = op->position;
+  CSE_Build_Generic(load);
+}
+
+// ---- Memory
+
+// A scalar store is entered under the key of the load that reads it back.
+operation_word location_word(const OPER* op) {
+  if (op->is(OP_ST)) return op->with_group(OP_LD);
+  if (op->is(OP_AST)) return op->with_group(OP_ALD);
+  if (op->is(OP_AST2)) return op->with_group(OP_ALD2);
+  return op->has(MOD_dismissable) ? op->with_dismissable(false) : op->word();
+}
+
+std::vector<int> location_entries(const OPER* op) {
+  std::vector<int> entries;
+  for (slot_id slot : {SLOT_base, SLOT_offset, SLOT_array_displacement, SLOT_stride, SLOT_mask, SLOT_vector_length})
+    if (VALUE* value = op->value_in(slot)) entries.push_back(CSE_Key_Entry(operand_node(op, value)));
+  return entries;
+}
+
+// The vector accesses of level 1 name their place by its variable alone.
+bool has_location(const OPER* op) { return op->has(OPER_PROP_IL2) && !OPER_Is_Volatile(op); }
+
+// The earlier load goes on to speak for both in dependence tests, so it must say as much about the place.
+bool describes_same_place(const CSE_NODE* load, const OPER* op, const cse_nodes& operands) {
+  const OPER* earlier = load->oper;
+  if (!VAR_Covers(earlier->var(), op->var())) return false;
+  if (op->has(SLOT_subscript_shift) && op->subscript_shift() != earlier->subscript_shift()) return false;
+  return std::equal(operands.begin(), operands.end(), load->operands.begin(), load->operands.end());
+}
+
+// A narrow store cuts its value, and a load may extend it.
+CSE_NODE* stored_value(const CSE_NODE* store, const OPER* load) {
+  CSE_NODE* value = store->operands[0];
+  const VALUE* dest = load->dest();
+  if (VALUE_Type_Code(dest) != load->type()) return nullptr;
+  if (CONST_Is_Int(value->name) && DTYPE_Is_Integer_Or_Pointer(dest->dtype) &&
+      DTYPE_Bytes(value->name->dtype) >= DIS_Access_Size(load))
+    return CSE_Node_Of_Value(CONST_Convert(dest->dtype, value->name));
+  return CSE_Same_Kind(value->orig_name, dest) ? CSE_Use(value) : nullptr;
+}
+
+CSE_NODE* value_at(cse_key location, const OPER* load, const cse_nodes& operands) {
+  CSE_NODE* found = CSE_EXPR_Lookup(location);
+  if (!found || found->killed) return nullptr;
+  if (OPER_Is_Store(found->oper)) return stored_value(found, load);
+  if (!describes_same_place(found, load, operands) || !CSE_Find_Available_Node(location, load->dest())) return nullptr;
+  if (load->has(MOD_dismissable) && !load->dismissable() && CSE_Node_Is_Pending(found))
+    found->oper->set_dismissable(false);
+  return found;
+}
+
+void CSE_Build_Load(OPER* op) {
+  const cse_nodes operands = CSE_Operand_Nodes(op);
+  if (!has_location(op) || !CSE_Is_Reusable(op)) {
+    CSE_Build_Node(op, operands);
+    return;
+  }
+  const std::vector<int> entries = location_entries(op);
+  const cse_key location = {location_word(op), entries};
+  if (CSE_NODE* value = value_at(location, op, operands))
+    CSE_Reuse(op, value);
+  else
+    CSE_EXPR_Insert(location, CSE_Build_Node(op, operands));
+}
+
+void CSE_Build_Store(OPER* op) {
+  const cse_nodes operands = CSE_Operand_Nodes(op);
+  if (!has_location(op)) {
+    CSE_Build_Node(op, operands);
+    return;
+  }
+  const std::vector<int> entries = location_entries(op);
+  const cse_key location = {location_word(op), entries};
+  // Whatever could have read the earlier store would be among its successors.
+  CSE_NODE* earlier = CSE_EXPR_Lookup(location);
+  if (earlier && CSE_Node_Is_Pending(earlier) && OPER_Is_Store(earlier->oper) && earlier->successors.empty())
+    earlier->dead = true;
+  CSE_EXPR_Insert(location, CSE_Build_Node(op, operands));
+}
+
+// ---- Calls
+
+bool reuse_results(OPER* op, const CSE_NODE* call) {
+  const Span<VALUE*> results = op->results();
+  if (!call || call->results.size() != results.size()) return false;
+  for (int i = 0; i < results.size(); ++i)
+    if (!results[i] || !CSE_Use(call->results[i]) || !can_label(call->results[i], results[i])) return false;
+
+  for (int i = 0; i < results.size(); ++i) CSE_Node_Add_Label(call->results[i], results[i], op->position);
+  OPER_Delete(op);
+  return true;
+}
+
+void build_pure_call(OPER* op) {
+  const cse_nodes operands = CSE_Operand_Nodes(op);
+  const std::vector<int> entries = key_entries(op, operands);
+  const cse_key key = {op->word(), entries};
+  if (reuse_results(op, CSE_EXPR_Lookup(key))) return;
+  CSE_NODE* call = CSE_Build_Node(op, operands);
+  CSE_EXPR_Insert(key, call);
+  CSE_INTRIN_Add(call);
+}
+
+// ---- Operations that give back a value which is at hand
+
+// float(double(x)) is x. Of a long double it would not be.
+CSE_NODE* narrowed_original(const OPER* op) {
+  const CSE_NODE* wide = CSE_Interior_Node(op->src1());
+  if (!CSE_Node_Is(wide, op->group()) || op->result_type() != TC_F32) return nullptr;
+  const OPER* widening = wide->oper;
+  if (widening->result_type() != TC_F64 || widening->type() != TC_F32) return nullptr;
+  if (OPER_Is_Masked(op) || OPER_Is_Masked(widening) || length_node(op) != CSE_Operand_In(wide, SLOT_vector_length))
+    return nullptr;
+  if (op->has(MOD_half) && op->half() != widening->half()) return nullptr;
+  CSE_NODE* original = CSE_Operand_In(wide, SLOT_src1);
+  return CSE_Same_Kind(original->orig_name, op->dest()) ? CSE_Use(original) : nullptr;
+}
+
+// 0 < b is b, when that is 0 or 1.
+CSE_NODE* tested_boolean(const OPER* op) {
+  if (op->comparison() != CMP_LT || op->type() != TC_I32 || !CONST_Is_Int(op->src1(), 0)) return nullptr;
+  CSE_NODE* tested = CSE_Node_Of_Value(op->src2());
+  return tested->boolean ? tested : nullptr;
+}
+
+bool yields_boolean(const OPER* op, Span<CSE_NODE* const> operands) {
+  if (op->is(OP_EQT, OP_REL)) return true;
+  const bool keeps_booleans = (op->is(OP_BANDOR) && op->negated_operands() == NEGATE_NONE) ||
+                              (op->is(OP_BEQVOP) && op->equivalence() == LOGIC_NEQV);
+  return keeps_booleans && operands[0]->boolean && operands[1]->boolean;
+}
+
+CSE_NODE* value_at_hand(const OPER* op) {
+  if (OPER_Is_Volatile(op) || CSE_Is_Barrier(op)) return nullptr;
+  if (op->is(OP_FCNV, OP_VCNV, OP_VFCNV, OP_PVCNV)) return narrowed_original(op);
+  return op->is(OP_REL) ? tested_boolean(op) : nullptr;
+}
+
+// ---- Statements
+
+bool is_copy(const STAT* stat) { return stat && stat->oper->is(OP_ASSIGN); }
+
+// t = t + c, also as `u = t + c; t = u` and as `x = t; u = x + c; t = u`.
+bool is_increment(const STAT* stat) {
+  const OPER* op = stat->oper;
+  if (!CSE_Is_Increment_Candidate(op) || op->operands().size() != 2) return false;
+  if (op->uses().contains(op->dest())) return true;
+  if (!is_copy(stat->next) || stat->next->oper->src1() != op->dest()) return false;
+  const VALUE* stepped = stat->next->oper->dest();
+  return op->uses().contains(stepped) ||
+         (is_copy(stat->prev) && stat->prev->oper->src1() == stepped && op->uses().contains(stat->prev->oper->dest()));
+}
+
+// What the expansions before the first run have replaced, and what only the last expansion makes.
+bool is_out_of_place(const OPER* op) {
+  if (op->has(OPER_PROP_IL2) || OPER_Is_Vector(op)) return false;
+  if (op->has(OPER_PROP_VARIABLE) || OPER_Is_Entry(op) || OPER_Is_Return(op)) return true;
+  return OPER_Is_Call(op) && !op->is(OP_TCALL);
+}
+
+void build_statement(OPER* op, bool is_protected) {
+  require(!is_out_of_place(op), "Missing operator group.");
+  if (op->is(OP_NOP)) return OPER_Delete(op);
+
+  keep_length_in_temp(op);
+  if (!OPER_Is_Volatile(op)) {
+    if (CSE_run.constant_folding) op = CSE_Fold(op);
+    CSE_Propagate_Address_Constant(op);
+  }
+
+  if (OPER_Is_Load(op)) return CSE_Build_Load(op);
+  if (OPER_Is_Store(op)) return CSE_Build_Store(op);
+  if (op->is(OP_ASSIGN)) return CSE_Build_Assign(op);
+  if (op->has(SLOT_operands) && !op->is(OP_LVM)) return CSE_Build_Nary(op, is_protected);
+  if (CSE_Is_Pure_Call(op) && !OPER_Is_Volatile(op)) return build_pure_call(op);
+  if (CSE_NODE* value = value_at_hand(op)) return CSE_Reuse(op, value);
+
+  CSE_NODE* node = CSE_Build_Generic(op);
+  if (CSE_Node_Is(node, OP_RECIP)) CSE_Share_Reciprocal(node);
+}
+
+void pin_updated_temps(const OPER* op) {
+  if (op->has(OPER_PROP_UPDATES_DEST)) CSE_Pin(VALUE_As_Temp(op->dest()));
+  if (!op->is(OP_EASM)) return;
+  for (VALUE* value : op->values())
+    if (TEMP* temp = VALUE_As_Temp(value)) CSE_Pin(temp);
+}
+
+}  // namespace
+
+cse_nodes CSE_Operand_Nodes(const OPER* op) {
+  cse_nodes operands;
+  for (VALUE* value : op->uses()) operands.push_back(operand_node(op, value));
+  return operands;
+}
+
+bool CSE_Is_Reusable(const OPER* op) {
+  const VALUE* dest = op->value_in(SLOT_dest);
+  if (!dest || OPER_Is_Volatile(op) || op->has(OPER_PROP_PACKED) || CSE_Is_Barrier(op)) return false;
+  if (!DTYPE_Is_Integer_Or_Pointer(dest->dtype) && !DTYPE_Is_Float(dest->dtype)) return false;
+  if (!VALUE_Is_Vector_Temp(dest)) return !op->has(OPER_PROP_UPDATES_DEST);
+
+  // A vector can only be copied up to the vector length, so the operation must set just those lanes. An accumulator
+  // relies on the lanes beyond them too.
+  int readings = 0;
+  for (const VALUE* value : op->uses()) readings += value == dest;
+  return op->has(SLOT_vector_length) && !OPER_Is_Masked(op) && !op->has(OPER_PROP_VECTOR_REDUCTION) &&
+         !op->is(OP_VASSIGN) && readings == op->has(OPER_PROP_UPDATES_DEST);
+}
+
+CSE_NODE* CSE_Build_Node(OPER* op, Span<CSE_NODE* const> operands) {
+  CSE_NODE* node = CSE_New_Node(op, operands);
+  node->boolean = yields_boolean(op, operands);
+  CSE_Order_Node(node);
+  if (op->has(SLOT_dest)) {
+    CSE_Node_Add_Label(node, op->dest(), op->position);
+    return node;
+  }
+  for (VALUE* value : op->defs()) {
+    CSE_NODE* result = CSE_New_Node(op, {node});
+    result->written_def = true;
+    node->results.push_back(result, CSE_node_pool);
+    CSE_block.since_barrier.push_back(result);
+    CSE_Node_Add_Label(result, value, op->position);
+  }
+  return node;
+}
+
+void CSE_Reuse(OPER* op, CSE_NODE* node) {
+  assign(op->dest(), node, op);
+  OPER_Delete(op);
+}
+
+void CSE_Build_Block(BBLOCK* block) {
+  std::vector<bool> is_protected;
+  for (const STAT* stat : block->stats()) {
+    pin_updated_temps(stat->oper);
+    is_protected.push_back(CSE_run.increment_protection && is_increment(stat));
+  }
+
+  const bool closed = BBLOCK_Is_Closed(block);
+  for (STAT* stat : block->stats()) {
+    OPER* op = stat->oper;
+    STAT_Unlink_Free(stat);
+    build_statement(op, is_protected[CSE_block.order]);
+    ++CSE_block.order;
+  }
+  if (closed) CSE_block.ending = CSE_Node_Writer(CSE_block.interior.back());
+}

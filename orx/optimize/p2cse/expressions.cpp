@@ -1,0 +1,46 @@
+// Finds a node by its operation and its operands.
+
+#include "p2cse/graph.h"
+#include "util/hash_table.h"
+
+namespace {
+
+struct key_traits {
+  static int hash(cse_key key) {
+    uint32_t sum = key.word.bits();
+    for (int entry : key.entries) sum = sum * 1000003 + entry;
+    return sum & INT32_MAX;
+  }
+  static bool equal(cse_key a, cse_key b) {
+    return a.word == b.word && std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end());
+  }
+};
+
+hash_table<cse_key, CSE_NODE*, key_traits> expressions;
+
+}  // namespace
+
+void CSE_EXPR_Init() { HASH_Create(expressions, 0, CSE_EXPR_table_pool, CSE_entry_pool); }
+
+CSE_NODE* CSE_EXPR_Lookup(cse_key key) {
+  CSE_NODE** found = HASH_Lookup(expressions, key);
+  return found ? *found : nullptr;
+}
+
+void CSE_EXPR_Insert(cse_key key, CSE_NODE* node) {
+  int* entries = pool_new_array<int>(CSE_node_pool, key.entries.size());
+  std::copy(key.entries.begin(), key.entries.end(), entries);
+  node->expr_key = {key.word, {entries, size_t(key.entries.size())}};
+  HASH_Insert(expressions, node->expr_key, node);
+}
+
+// A later node may have taken over the key.
+void CSE_EXPR_Remove(CSE_NODE* node) {
+  if (CSE_EXPR_Lookup(node->expr_key) == node) HASH_Delete(expressions, node->expr_key);
+  node->expr_key = {};
+}
+
+CSE_NODE* CSE_Find_Available_Node(cse_key key, const VALUE* result) {
+  CSE_NODE* node = CSE_EXPR_Lookup(key);
+  return node && CSE_Same_Kind(node->orig_name, result) ? CSE_Use(node) : nullptr;
+}

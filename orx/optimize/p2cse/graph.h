@@ -1,0 +1,207 @@
+// The graph of values that a block's statements are turned into, and from which they are written again.
+//
+// A temp is only a label on the node whose value it holds, so a block writes an ordinary temp at most once, and which
+// temp holds which value is settled when the graph is complete. Temps whose identity matters are *pinned* instead:
+// vector and mask temps, fixed registers, and what an operation such as CMOV updates in place. Every definition of a
+// pinned temp is a node with that name, and follows the readers of the definition before it.
+//
+// Nodes last for a chain of blocks. One from an earlier block acts as a leaf: its value is read from its name.
+#pragma once
+
+#include <vector>
+
+#include "il/flow_graph.h"
+#include "oper/construct.h"
+#include "p2cse/cse.h"
+#include "p2mem/p2mem.h"
+#include "util/pool_array.h"
+
+inline pool_record& CSE_node_pool = CSE_slot_table_pool;
+
+// An operation word and what it is applied to: see CSE_Key_Entry.
+struct cse_key {
+  operation_word word = OP_NOP;
+  Span<const int> entries;
+};
+
+struct CSE_NODE {
+  int number = 0;
+  int order = 0;            // the place in the block of the statement that it came from
+  BBLOCK* block = nullptr;  // the last block that made or read it
+  OPER* oper = nullptr;     // null for a leaf, and once a dead node is dropped
+  STAT* stat = nullptr;     // null while it is pending
+
+  VALUE* name = nullptr;        // what holds the value; for an ordinary pending node, null until it is named
+  VALUE* orig_name = nullptr;   // the first name that it was given, which also tells its type and register class
+  pool_array<TEMP*> labels;     // the temps that must hold the value when the block ends
+  TEMP* spare_label = nullptr;  // one that may
+
+  pool_array<CSE_NODE*> operands;      // one for each of oper->uses()
+  pool_array<CSE_NODE*> constraining;  // what it follows without reading it
+  pool_array<CSE_NODE*> successors;    // what reads or follows it, or once did: no edge is ever taken back
+  pool_array<CSE_NODE*> results;       // of an operation that defines a list of temps: a written-def node for each
+  CSE_NODE* barrier = nullptr;         // the last barrier before it
+  CSE_NODE* duplicate_of = nullptr;    // the vector or mask that it copies in place of computing it again
+  cse_key expr_key;
+
+  bool written_def = false;  // one result of its only operand
+  bool plain_copy = false;   // moves its operand's value to another name
+  bool essential = false;    // needed even if nobody reads it
+  bool boolean = false;      // is 0 or 1
+  bool killed = false;       // memory has changed under it
+  bool dead = false;
+
+  int stamp = 0;
+  int remaining_count = 0;
+};
+
+using cse_nodes = std::vector<CSE_NODE*>;
+
+// What a temp holds.
+struct cse_name {
+  CSE_NODE* interior = nullptr;  // now
+  CSE_NODE* initial = nullptr;   // at the start of the block `written_in`
+  BBLOCK* written_in = nullptr;
+  BBLOCK* pinned_in = nullptr;
+
+  // Its last assignment.
+  int assignment = 0;  // index in cse_block::assigned
+  int order = 0;
+  POSITION* position = nullptr;
+};
+
+struct cse_block {
+  BBLOCK* block = nullptr;
+  cse_nodes interior;           // made for this block
+  cse_nodes since_barrier;      // those of them that the next barrier may have to follow
+  std::vector<TEMP*> assigned;  // in statement order, with repetitions
+  CSE_NODE* last_barrier = nullptr;
+  CSE_NODE* last_volatile = nullptr;
+  CSE_NODE* ending = nullptr;  // the statement that has to stay last
+  int order = 0;               // of the statement in hand
+  int horizon = 0;             // no node after this place in the block leads to an earlier one
+};
+
+inline cse_block CSE_block;
+inline cse_nodes CSE_all_nodes;  // of the chain, by number
+
+// ---- Nodes (node.cpp)
+
+CSE_NODE* CSE_New_Leaf(VALUE* value);
+// At the place of the statement in hand, or that of another. The caller orders and labels it.
+CSE_NODE* CSE_New_Node(OPER* op, Span<CSE_NODE* const> operands, int order = CSE_block.order);
+void CSE_Node_Set_Operand(CSE_NODE* node, int index, CSE_NODE* operand);
+void CSE_Node_Set_Operands(CSE_NODE* node, Span<CSE_NODE* const> operands);
+void CSE_Node_Add_Dependence(CSE_NODE* node, CSE_NODE* pred);
+
+inline bool CSE_Node_Is_Pending(const CSE_NODE* node) { return node->oper && !node->stat; }
+// The node whose statement sets this one's name.
+inline CSE_NODE* CSE_Node_Writer(CSE_NODE* node) { return node->written_def ? node->operands[0] : node; }
+// Whether the node computes one of these groups, and is not volatile.
+template <class... Groups>
+bool CSE_Node_Is(const CSE_NODE* node, Groups... groups) {
+  return node && node->oper && node->oper->is(groups...) && !OPER_Is_Volatile(node->oper);
+}
+// The operand that stands for a slot of the operation; null where the group has no such slot.
+CSE_NODE* CSE_Operand_In(const CSE_NODE* node, slot_id slot);
+
+// The pending, live nodes that have it among their operands, each once.
+cse_nodes CSE_Readers(const CSE_NODE* node);
+// Those of the candidates that cannot be placed before `node`.
+cse_nodes CSE_Dependents_Among(CSE_NODE* node, const cse_nodes& candidates);
+// A value for CSE_NODE::stamp that no node has.
+int CSE_New_Stamp();
+
+// ---- Which node a value stands for (names.cpp)
+
+void CSE_Names_New_Level();
+cse_name& CSE_Name(TEMP* temp);
+// Null for a temp that the chain has not met, and for anything but a temp.
+CSE_NODE* CSE_Interior_Node(const VALUE* value);
+// The node that a statement reads when it names the value.
+CSE_NODE* CSE_Node_Of_Value(VALUE* value);
+// The node's name, or first name, if that still holds it; else null.
+VALUE* CSE_Holder(const CSE_NODE* node);
+bool CSE_Is_Available(const CSE_NODE* node);
+// Claims a node for reading in this block; null if it is not available.
+CSE_NODE* CSE_Use(CSE_NODE* node);
+
+void CSE_Pin(TEMP* temp);
+bool CSE_Is_Pinned(const VALUE* value);
+// Whether the two have one type and live in one class of registers.
+bool CSE_Same_Kind(const VALUE* a, const VALUE* b);
+// From now on the temp holds the node's value.
+void CSE_Node_Add_Label(CSE_NODE* node, VALUE* temp, POSITION* position);
+
+// New temps of the kind of `model`: "cse" after the model's name, or one called by the stem alone.
+TEMP* CSE_New_Temp(const VALUE* model);
+TEMP* CSE_New_Unique_Temp(const char* stem, const VALUE* model);
+
+// ---- Which node computes an expression (expressions.cpp)
+
+inline int CSE_Key_Entry(const CSE_NODE* operand, bool inverted = false) { return 2 * operand->number + inverted; }
+
+void CSE_EXPR_Init();
+CSE_NODE* CSE_EXPR_Lookup(cse_key key);
+void CSE_EXPR_Insert(cse_key key, CSE_NODE* node);
+void CSE_EXPR_Remove(CSE_NODE* node);
+// The node under that key, claimed for this block, if it can stand for `result`.
+CSE_NODE* CSE_Find_Available_Node(cse_key key, const VALUE* result);
+
+// ---- The order of effects (order.cpp)
+
+void CSE_PACK_Init();
+// The accesses of the chain that a new one may still have to respect.
+Span<CSE_NODE* const> CSE_PACK_All_Nodes();
+void CSE_PACK_End_Block();
+
+bool CSE_Is_Pure_Call(const OPER* op);
+// Whether nothing may move across the operation.
+bool CSE_Is_Barrier(const OPER* op);
+void CSE_Order_Node(CSE_NODE* node);
+
+// ---- From statements to nodes (build.cpp, nary.cpp, fold.cpp, address_constants.cpp)
+
+void CSE_Build_Block(BBLOCK* block);
+cse_nodes CSE_Operand_Nodes(const OPER* op);
+// Whether the operation's result may come from an equal one, and stand for later ones.
+bool CSE_Is_Reusable(const OPER* op);
+// Makes the operation's node, orders it and labels it with the results.
+CSE_NODE* CSE_Build_Node(OPER* op, Span<CSE_NODE* const> operands);
+// Deletes the operation, whose result is that of `node`.
+void CSE_Reuse(OPER* op, CSE_NODE* node);
+
+// An integer sum, such as may step an induction variable.
+bool CSE_Is_Increment_Candidate(const OPER* op);
+void CSE_Build_Nary(OPER* op, bool is_protected);
+// Makes the divisions before a reciprocal multiply by it.
+void CSE_Share_Reciprocal(CSE_NODE* reciprocal);
+
+// The operation itself, or a simpler one that has taken its place.
+OPER* CSE_Fold(OPER* op);
+VALUE* CSE_Ltconst_Add(VALUE* address, int64_t offset);
+void CSE_Propagate_Address_Constant(OPER* op);
+
+// ---- Calls of mathematical routines (intrinsics.cpp)
+
+void CSE_INTRIN_Clear();
+void CSE_INTRIN_Add(CSE_NODE* call);
+void CSE_Merge_Intrinsics();
+void CSE_DAG_Substitute();
+
+// ---- From nodes to statements (naming.cpp, schedule.cpp)
+
+void CSE_Find_Dead_Nodes();
+void CSE_Name_Block();
+// Whether the temp's value at the start of the block is one of the terms that the sum adds.
+bool CSE_Is_Added_Operand(const CSE_NODE* sum, const VALUE* temp);
+void CSE_Schedule_Block();
+
+// ---- Dumps (dump.cpp, intrinsics.cpp). Only the first has a setting; the others are for a debugger.
+
+void CSE_Dump_Nodes();
+void CSE_EXPR_Dump();
+void CSE_PACK_Dump();
+void CSE_NAME_Dump();
+void CSE_INTRIN_Dump();
+std::string CSE_Node_List_Text(Span<CSE_NODE* const> nodes);

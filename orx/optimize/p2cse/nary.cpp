@@ -1,0 +1,286 @@
+// Sums, products and logical chains: their operands are put in one order, so that equal ones are found, and those
+// that two of them have in common are combined once.
+//
+//   x = a + b + d           t = a + b
+//   y = a + b + c     =>    x = t + d
+//                           y = t + c
+
+#include <tuple>
+
+#include "option/settings.h"
+#include "p2cse/graph.h"
+
+namespace {
+
+// A constant may have thousands of readers; the latest are the ones worth looking at.
+constexpr int kMostReadersSearched = 32;
+
+struct Term {
+  CSE_NODE* node;
+  VALUE* value;  // what the operation's slot says
+  bool inverted;
+};
+
+Term term_of(CSE_NODE* node) { return {node, node->name ? node->name : node->orig_name, false}; }
+
+// An n-ary operation with the nodes of its operands.
+struct Expression {
+  OPER* op;
+  CSE_NODE* old_dest = nullptr;  // of a vector operation
+  std::vector<Term> terms;
+  cse_nodes lanes;
+
+  template <class Nodes>
+  Expression(OPER* op, const Nodes& operands) : op(op) {
+    auto node = operands.begin();
+    if (op->has(OPER_PROP_UPDATES_DEST)) old_dest = *node++;
+    for (int i = 0; i < op->operands().size(); ++i)
+      terms.push_back({*node++, op->operands()[i], op->has(SLOT_inverted) && op->inverted()[i]});
+    lanes.assign(node, operands.end());
+  }
+  explicit Expression(const CSE_NODE* node) : Expression(node->oper, node->operands) {}
+
+  int size() const { return terms.size(); }
+  int key_entry(const Term& term) const;
+  std::vector<int> key_entries() const;
+  // Puts the terms into the operation, and returns its operand nodes.
+  cse_nodes write_back() const;
+};
+
+// Floating terms beyond two are rounded in the order in which they stand.
+bool may_regroup(const OPER* op) {
+  return !op->has(MOD_type) || !TC_Is_Float(op->type()) || P2OPT_associative_transformation;
+}
+
+bool may_reorder(const Expression& e) { return e.size() == 2 || may_regroup(e.op); }
+
+// The complement of an exclusive or is not made of complements of exclusive ors.
+bool CSE_Is_Commutative_Group(operation_word word) { return !word.has(MOD_complemented) || !word.complemented(); }
+
+bool is_inverse(const CSE_NODE* node, const Expression& e) {
+  if (!CSE_Node_Is(node, OP_NEG, OP_RECIP, OP_VNEG) || node->oper->type() != e.op->type()) return false;
+  switch (node->oper->group()) {
+    case OP_NEG: return e.op->is(OP_GADD);
+    case OP_RECIP: return e.op->is(OP_GFMUL) && P2OPT_divide_to_multiply;
+    default: return e.op->is(OP_VGADD) && !OPER_Is_Masked(node->oper) && node->operands.back() == e.lanes.back();
+  }
+}
+
+// a - b and a + (-b) have one key, and so have a / b and a * (1 / b).
+int Expression::key_entry(const Term& term) const {
+  if (!term.inverted && is_inverse(term.node, *this)) return CSE_Key_Entry(CSE_Operand_In(term.node, SLOT_src1), true);
+  return CSE_Key_Entry(term.node, term.inverted);
+}
+
+std::vector<int> Expression::key_entries() const {
+  std::vector<int> entries;
+  for (const Term& term : terms) entries.push_back(key_entry(term));
+  if (may_reorder(*this)) std::sort(entries.begin(), entries.end());
+  for (const CSE_NODE* lane : lanes) entries.push_back(CSE_Key_Entry(lane));
+  return entries;
+}
+
+cse_nodes Expression::write_back() const {
+  if (op->operands().size() != size()) OPER_Resize(op, SLOT_operands, size());
+  cse_nodes operands;
+  if (old_dest) operands.push_back(old_dest);
+  for (int i = 0; i < size(); ++i) {
+    op->operands()[i] = terms[i].value;
+    if (op->has(SLOT_inverted)) op->inverted()[i] = terms[i].inverted;
+    operands.push_back(terms[i].node);
+  }
+  operands.insert(operands.end(), lanes.begin(), lanes.end());
+  return operands;
+}
+
+// Temps, then addresses, then numbers; among each kind the inverted ones last, and otherwise the oldest first.
+void CSE_Sort_Operands(Expression& e) {
+  if (!may_reorder(e)) return;
+  auto rank = [](const Term& term) {
+    const int kind = VALUE_Is_Const(term.node->name) ? 2 : VALUE_Is_Ltconst(term.node->name);
+    return std::tuple(kind, term.inverted, term.node->number);
+  };
+  std::sort(e.terms.begin(), e.terms.end(), [&](const Term& a, const Term& b) { return rank(a) < rank(b); });
+}
+
+void enter(const Expression& e, CSE_NODE* node) {
+  const std::vector<int> entries = e.key_entries();
+  CSE_EXPR_Insert({e.op->word(), entries}, node);
+}
+
+Span<CSE_NODE* const> latest_successors(const CSE_NODE* node) {
+  const int count = std::min(node->successors.size(), kMostReadersSearched);
+  return {node->successors.end() - count, size_t(count)};
+}
+
+// ---- Common terms
+
+// Which terms of the new expression and of an earlier one are the same.
+struct Overlap {
+  CSE_NODE* earlier = nullptr;
+  std::vector<bool> in_new, in_earlier;
+  int count = 0;
+
+  bool is_all_of_new() const { return count == int(in_new.size()); }
+  bool is_all_of_earlier() const { return count == int(in_earlier.size()); }
+};
+
+Overlap overlap_of(const Expression& e, CSE_NODE* node) {
+  const Expression earlier(node);
+  Overlap overlap{node, std::vector<bool>(e.size()), std::vector<bool>(earlier.size())};
+  if (earlier.lanes != e.lanes) return overlap;
+  for (int i = 0; i < e.size(); ++i)
+    for (int k = 0; k < earlier.size() && !overlap.in_new[i]; ++k) {
+      if (overlap.in_earlier[k] || e.key_entry(e.terms[i]) != earlier.key_entry(earlier.terms[k])) continue;
+      overlap.in_new[i] = overlap.in_earlier[k] = true;
+      ++overlap.count;
+    }
+  return overlap;
+}
+
+bool can_be_shared(const Overlap& overlap) {
+  if (overlap.count < 2 || (overlap.is_all_of_new() && overlap.is_all_of_earlier())) return false;
+  if (!overlap.is_all_of_new() && !overlap.is_all_of_earlier()) return true;
+  return CSE_Is_Commutative_Group(overlap.earlier->oper->word()) &&
+         (overlap.is_all_of_new() || CSE_Is_Available(overlap.earlier));
+}
+
+Overlap largest_overlap(const Expression& e) {
+  Overlap best;
+  const int seen = CSE_New_Stamp();
+  for (const Term& term : e.terms)
+    for (CSE_NODE* other : latest_successors(term.node)) {
+      if (!other->oper || other->oper->word() != e.op->word() || std::exchange(other->stamp, seen) == seen) continue;
+      if (e.size() == 2 && other->oper->operands().size() == 2) continue;
+      if (!CSE_Same_Kind(other->orig_name, e.op->dest()) || !CSE_Is_Reusable(other->oper)) continue;
+      if (Overlap overlap = overlap_of(e, other); overlap.count > best.count && can_be_shared(overlap)) best = overlap;
+    }
+  return best;
+}
+
+// Takes the chosen terms out of the list, and returns them.
+std::vector<Term> take_terms(std::vector<Term>& terms, const std::vector<bool>& chosen) {
+  std::vector<Term> taken, left;
+  for (size_t i = 0; i < terms.size(); ++i) (chosen[i] ? taken : left).push_back(terms[i]);
+  terms = left;
+  return taken;
+}
+
+// The node of a part that is computed just before the expression that it was taken from, in whichever block that is.
+CSE_NODE* CSE_Build_Expression_Node(const Expression& part, CSE_NODE* whole) {
+  CSE_NODE* node = CSE_New_Node(part.op, part.write_back(), whole->order);
+  TEMP* result = VALUE_As_Temp(part.op->dest());
+  if (whole->stat) {
+    node->stat = STAT_Insert_Before(whole->stat, new_stat(part.op));
+    node->name = node->orig_name = result;
+    CSE_Name(result).interior = node;
+  } else {
+    node->barrier = whole->barrier;
+    CSE_Node_Add_Dependence(node, node->barrier);
+    CSE_Node_Add_Label(node, result, part.op->position);
+  }
+  enter(part, node);
+  return node;
+}
+
+// Makes the common terms a node of their own, which the earlier expression reads from now on.
+CSE_NODE* split_off(const Overlap& overlap) {
+  CSE_NODE* whole = overlap.earlier;
+  Expression rest(whole), part(whole);
+  part.terms = take_terms(rest.terms, overlap.in_earlier);
+  part.op = OPER_Copy(whole->oper);
+  part.op->dest() = CSE_New_Unique_Temp("cse_rl", whole->orig_name);
+  if (part.op->has(MOD_complemented)) part.op->set_complemented(false);
+  if (part.old_dest) part.old_dest = CSE_Node_Of_Value(part.op->dest());
+  CSE_NODE* node = CSE_Build_Expression_Node(part, whole);
+
+  rest.terms.insert(rest.terms.begin(), term_of(node));
+  CSE_EXPR_Remove(whole);
+  CSE_Node_Set_Operands(whole, rest.write_back());
+  enter(rest, whole);
+  return node;
+}
+
+// ---- Reciprocals
+
+// Where among the node's operands it divides by `divisor`.
+std::vector<int> divisions_by(const CSE_NODE* divisor, const CSE_NODE* node, operand_type_code type) {
+  std::vector<int> places;
+  if (!CSE_Node_Is(node, OP_GFMUL) || !CSE_Node_Is_Pending(node) || node->oper->type() != type) return places;
+  for (int i = 0; i < node->operands.size(); ++i)
+    if (node->oper->inverted()[i] && node->operands[i] == divisor) places.push_back(i);
+  return places;
+}
+
+// One that has been computed, or a new one if the block has divided by this value before.
+CSE_NODE* reciprocal_of(const Term& divisor, const OPER* product) {
+  const int entry = CSE_Key_Entry(divisor.node);
+  const cse_key key = {{OP_RECIP, product->type()}, {&entry, 1}};
+  if (CSE_NODE* found = CSE_Find_Available_Node(key, product->dest())) return found;
+
+  for (const CSE_NODE* other : latest_successors(divisor.node)) {
+    if (divisions_by(divisor.node, other, product->type()).empty()) continue;
+    OPER* op = OPER_New_Unary(key.word, CSE_New_Unique_Temp("cse_rl", product->dest()), divisor.value);
+    CSE_NODE* node = CSE_Build_Node(OPER_Inherit(op, product), {divisor.node});
+    CSE_EXPR_Insert(key, node);
+    return node;
+  }
+  return nullptr;
+}
+
+void multiply_by_reciprocals(Expression& e) {
+  for (Term& term : e.terms)
+    if (CSE_NODE* reciprocal = term.inverted ? reciprocal_of(term, e.op) : nullptr) term = term_of(reciprocal);
+}
+
+// The node that has the expression's value, if there is one or can be. Otherwise as many of its terms as possible have
+// been replaced by nodes that combine them.
+CSE_NODE* find_or_share(Expression& e) {
+  for (;;) {
+    const std::vector<int> entries = e.key_entries();
+    if (CSE_NODE* found = CSE_Find_Available_Node({e.op->word(), entries}, e.op->dest())) return found;
+    if (!P2OPT_divide_to_multiply) return nullptr;
+
+    const Overlap overlap = may_regroup(e.op) ? largest_overlap(e) : Overlap();
+    if (!overlap.earlier) break;
+    CSE_NODE* common = overlap.is_all_of_earlier() ? CSE_Use(overlap.earlier) : split_off(overlap);
+    if (overlap.is_all_of_new()) return common;
+    take_terms(e.terms, overlap.in_new);
+    e.terms.push_back(term_of(common));
+  }
+  if (e.op->is(OP_GFMUL)) multiply_by_reciprocals(e);
+  return nullptr;
+}
+
+}  // namespace
+
+bool CSE_Is_Increment_Candidate(const OPER* op) {
+  return op->is(OP_GADD) && !OPER_Is_Volatile(op) && TC_Is_Word_Integer(op->type());
+}
+
+void CSE_Build_Nary(OPER* op, bool is_protected) {
+  Expression e(op, CSE_Operand_Nodes(op));
+  const bool reusable = CSE_Is_Reusable(op);
+  if (is_protected && op->is(OP_GADD)) {
+    if (!e.terms[0].inverted && e.terms[1].inverted) std::swap(e.terms[0], e.terms[1]);
+  } else {
+    if (CSE_NODE* found = reusable ? find_or_share(e) : nullptr) return CSE_Reuse(op, found);
+    CSE_Sort_Operands(e);
+  }
+  CSE_NODE* node = CSE_Build_Node(op, e.write_back());
+  if (reusable) enter(e, node);
+}
+
+void CSE_Share_Reciprocal(CSE_NODE* reciprocal) {
+  if (!P2OPT_divide_to_multiply || CSE_Is_Pinned(reciprocal->name) || !CSE_Is_Reusable(reciprocal->oper)) return;
+  CSE_NODE* divisor = reciprocal->operands[0];
+  for (CSE_NODE* product : CSE_Readers(divisor)) {
+    // The reciprocal cannot move up across a barrier.
+    if (product->barrier != reciprocal->barrier || product == reciprocal->barrier) continue;
+    for (int place : divisions_by(divisor, product, reciprocal->oper->type())) {
+      reciprocal->order = std::min(reciprocal->order, product->order);
+      product->oper->inverted()[place] = false;
+      CSE_Node_Set_Operand(product, place, reciprocal);
+    }
+  }
+}

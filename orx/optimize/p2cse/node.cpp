@@ -1,0 +1,104 @@
+// Makes nodes and edges, and answers what depends on what.
+
+#include "p2cse/graph.h"
+
+namespace {
+
+CSE_NODE* new_numbered_node() {
+  CSE_NODE* node = pool_new<CSE_NODE>(CSE_node_pool);
+  node->number = CSE_all_nodes.size();
+  node->block = CSE_block.block;
+  CSE_all_nodes.push_back(node);
+  return node;
+}
+
+// False if the edge has just been made. An older one may be repeated, which does no harm.
+bool add_successor(CSE_NODE* pred, CSE_NODE* node) {
+  if (!pred->successors.empty() && pred->successors.back() == node) return false;
+  pred->successors.push_back(node, CSE_node_pool);
+  if (CSE_Node_Is_Pending(pred) && pred->order > node->order)
+    CSE_block.horizon = std::max(CSE_block.horizon, pred->order);
+  return true;
+}
+
+}  // namespace
+
+int CSE_New_Stamp() {
+  static int stamp = 0;
+  return ++stamp;
+}
+
+CSE_NODE* CSE_New_Leaf(VALUE* value) {
+  CSE_NODE* leaf = new_numbered_node();
+  leaf->name = leaf->orig_name = value;
+  return leaf;
+}
+
+CSE_NODE* CSE_New_Node(OPER* op, Span<CSE_NODE* const> operands, int order) {
+  CSE_NODE* node = new_numbered_node();
+  node->oper = op;
+  node->order = order;
+  CSE_Node_Set_Operands(node, operands);
+  CSE_block.interior.push_back(node);
+  return node;
+}
+
+void CSE_Node_Set_Operand(CSE_NODE* node, int index, CSE_NODE* operand) {
+  node->operands[index] = operand;
+  add_successor(operand, node);
+}
+
+void CSE_Node_Set_Operands(CSE_NODE* node, Span<CSE_NODE* const> operands) {
+  node->operands.clear();
+  for (CSE_NODE* operand : operands) {
+    node->operands.push_back(operand, CSE_node_pool);
+    add_successor(operand, node);
+  }
+}
+
+void CSE_Node_Add_Dependence(CSE_NODE* node, CSE_NODE* pred) {
+  if (pred && pred != node && CSE_Node_Is_Pending(pred) && add_successor(pred, node))
+    node->constraining.push_back(pred, CSE_node_pool);
+}
+
+CSE_NODE* CSE_Operand_In(const CSE_NODE* node, slot_id slot) {
+  if (!node->oper->has(slot)) return nullptr;
+  int index = 0;
+  for (VALUE*& value : node->oper->uses()) {
+    if (&value == &node->oper->slot<VALUE*>(slot)) return node->operands[index];
+    ++index;
+  }
+  return nullptr;
+}
+
+cse_nodes CSE_Readers(const CSE_NODE* node) {
+  const int seen = CSE_New_Stamp();
+  cse_nodes readers;
+  for (CSE_NODE* succ : node->successors) {
+    if (!CSE_Node_Is_Pending(succ) || succ->dead || std::exchange(succ->stamp, seen) == seen) continue;
+    if (std::count(succ->operands.begin(), succ->operands.end(), node)) readers.push_back(succ);
+  }
+  return readers;
+}
+
+// Nearly all edges lead down the block, so the search seldom has to go beyond the last candidate.
+cse_nodes CSE_Dependents_Among(CSE_NODE* node, const cse_nodes& candidates) {
+  int last = -1;
+  for (const CSE_NODE* candidate : candidates)
+    if (candidate != node && candidate != CSE_block.ending)
+      last = std::max({last, candidate->order, CSE_block.horizon});
+
+  const int reached = CSE_New_Stamp();
+  for (cse_nodes work = {node}; !work.empty();) {
+    const CSE_NODE* from = work.back();
+    work.pop_back();
+    for (CSE_NODE* succ : from->successors)
+      if (succ->order <= last && std::exchange(succ->stamp, reached) != reached) work.push_back(succ);
+  }
+
+  cse_nodes dependents;
+  for (CSE_NODE* candidate : candidates)
+    if (candidate != node && (candidate->stamp == reached || candidate == CSE_block.ending))
+      dependents.push_back(candidate);
+  return dependents;
+}

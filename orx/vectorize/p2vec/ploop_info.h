@@ -51,9 +51,10 @@ enum work_vector_fill : uint8_t {
 // One value for each iteration of a divided loop.
 struct WORK_VECTOR {
   work_vector_kind kind = WORK_VECTOR_TEMP;
-  int size = 0;          // of an element: 4 or 8 bytes
-  TEMP* temp = nullptr;  // WORK_VECTOR_TEMP
-  STAT* stat = nullptr;  // WORK_VECTOR_MEMORY: the store
+  int size = 0;           // of an element: 4 or 8 bytes
+  TEMP* temp = nullptr;   // WORK_VECTOR_TEMP
+  STAT* stat = nullptr;   // WORK_VECTOR_MEMORY: the store
+  LIST<VSTAT*> accesses;  // and all the loads and stores of that place
 
   work_vector_fill fill = FILL_NONE;
   STAT* definition = nullptr;  // that `fill` repeats

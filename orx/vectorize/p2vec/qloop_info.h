@@ -29,8 +29,9 @@ struct QLOOP_INFO {
   bit_set* single_def_temps = nullptr;  // that it defines once, outside its inner loops
 
   bool unvectorizable = false;
-  bool loop_exit = false;       // a search loop: its header may leave it
-  bool protected_loop = false;  // a test in front makes sure that the closing test would hold on entry
+  bool cannot_be_forced = false;  // not even a directive helps: there is no way to generate it
+  bool loop_exit = false;         // a search loop: its header may leave it
+  bool protected_loop = false;    // a test in front makes sure that the closing test would hold on entry
   bool no_message = false;
   bool has_unvec_dep = false;
   bool has_2_cond_def = false;
@@ -53,6 +54,7 @@ struct QLOOP_INFO {
   bool packed_even = false;
   BBLOCK* zero_test_block = nullptr;
   TEMP* parity_temp = nullptr;
+  bool runs_remainder = false;  // the scalar loop stays, to run its body once
 
   // The iteration count. Until the loop is generated it is null if it has yet to be computed.
   VALUE* loop_length = nullptr;       // halved in a packed loop

@@ -1,0 +1,15 @@
+// What reaches what inside a loop, as if its fences were not there.
+#pragma once
+
+#include <vector>
+
+#include "il/qloop.h"
+
+// Those in the loop only.
+std::vector<STAT*> VEC_Real_Definitions(const QLOOP* loop, const TUSE* use);
+// Also those behind the loop.
+std::vector<const TUSE*> VEC_Real_Uses(const QLOOP* loop, const TDEF* def);
+
+// Whether the use needs a value in generated code. One that only describes a subscript does not, and neither does one
+// by a statement that is dropped or that the control of each piece replaces.
+bool VEC_Use_Needs_Value(const QLOOP* loop, const TUSE* use);

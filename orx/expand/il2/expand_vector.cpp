@@ -9,37 +9,45 @@
 namespace {
 
 // clang-format off
-void split_polynomial(STAT* stat) {
+bool is_expected(const OPER* op) {
+  switch (op->group()) {
+#define EXPANDED(group, name) case OP_##group:
+#define FINAL(group) case OP_##group:
+#include "il2/vector_groups.def"
+      return true;
+    default: return !OPER_Is_Vector(op);
+  }
+}
+// clang-format on
+
+void expand_vector_arithmetic_op(STAT* stat) {
+  require(is_expected(stat->oper), "Unexpected vector IL");
+  IL2_Expand_Vector_Op(stat);
+  IL2_Note_Vector_Use(stat);
+}
+
+}  // namespace
+
+// clang-format off
+void IL2_Expand_Vector_Op(STAT* stat) {
   switch (stat->oper->group()) {
-#define POLYNOMIAL(group, name) case OP_##group: return name(stat);
+#define EXPANDED(group, name) case OP_##group: return name(stat);
 #include "il2/vector_groups.def"
     default: return;
   }
 }
-
-void expand_vector_arithmetic_op(STAT* stat) {
-  switch (stat->oper->group()) {
-#define EXPANDED(group, name) case OP_##group: name(stat); break;
-#define FINAL(group) case OP_##group: break;
-#include "il2/vector_groups.def"
-    default: require(!OPER_Is_Vector(stat->oper), "Unexpected vector IL");
-  }
-  IL2_Note_Vector_Use(stat);
-}
 // clang-format on
-
-}  // namespace
 
 void IL2_Expand_Polynomial_Vector_Arithmetic_Ops() {
   if (P2OPT_expand_polynomial) {
-    expand_statements(split_polynomial);
+    expand_statements(IL2_Expand_Polynomial_Op);
     invalidate_data_infos();
   }
   compact_routine_if_wanted();
 }
 
 void IL2_Expand_Vector_Arithmetic_Ops() {
-  if (P2OPT_expand_polynomial) expand_statements(split_polynomial);
+  expand_statements(IL2_Expand_Polynomial_Op);
   expand_statements(expand_vector_arithmetic_op);
   invalidate_data_infos();
   compact_routine_if_wanted();

@@ -1,8 +1,52 @@
 // The expanders of generalised vector, packed and packed-mask arithmetic.
+//
+// A lane of a plain vector is laid out like a scalar register, with an integer extended to 64 bits as its type says. A
+// lane of a packed vector holds two 32-bit values. Every expansion keeps the lanes of its destination that the mask
+// leaves out.
 #pragma once
 
-struct STAT;
+#include "rewrite/rewriter.h"
 
-#define POLYNOMIAL(group, name) void name(STAT* stat);
 #define EXPANDED(group, name) void name(STAT* stat);
 #include "il2/vector_groups.def"
+
+// Applies the expander of the statement's group, if that has one.
+void IL2_Expand_Vector_Op(STAT* stat);
+
+// Splits a sum or product of more than two operands, plain or packed, into steps of the same group. Leaves any other
+// statement alone.
+void IL2_Expand_Polynomial_Op(STAT* stat);
+
+// Computes a packed operation with the plain operation `word`, once for each half.
+void IL2_Expand_By_Halves(STAT* stat, operation_word word);
+
+// The mask of one half of a pair.
+VALUE* IL2_Half_Mask(Rewriter& r, VALUE* pair, packed_half half);
+
+// What it makes may be written in the generalised groups, and is expanded at once. It hides whether the statement is
+// packed, so that one expander serves both forms.
+class VectorRewriter : public Rewriter {
+ public:
+  explicit VectorRewriter(STAT* stat, expander expand = IL2_Expand_Vector_Op);
+
+  const bool packed;
+
+  operation_group pick(operation_group if_plain, operation_group if_packed) const {
+    return packed ? if_packed : if_plain;
+  }
+  DTYPE mask_dtype() const { return packed ? DTYPE_I128 : DTYPE_I64; }
+  bool is_masked() const { return VALUE_Is_Temp(lanes.mask); }
+
+  // What stands for the value in a machine operation. A packed one needs a scalar in both halves of its register.
+  VALUE* operand(VALUE* value);
+  Formula broadcast(VALUE* scalar);
+  // The value itself if it is a vector, else a new vector that has it in the lanes of the statement.
+  VALUE* in_vector(VALUE* value);
+  // `if_set` where the mask is set and `if_clear` in all other lanes.
+  Formula merge(VALUE* mask, VALUE* if_set, VALUE* if_clear);
+
+  // Becomes a copy of a scalar or a vector.
+  void become_copy(VALUE* value);
+  // For a formula that writes all lanes, whatever the mask.
+  void become_masked(const Formula& formula);
+};

@@ -161,6 +161,6 @@ void IL3_Expand_Inline_Calls(STAT* stat) {
     case BFK_stack_restore: return IL3_Inline_Stack_Restore(stat);
     case BFK_apply: return IL3_Inline_Apply(stat);
     case BFK_allocate_on_stack: return IL3_Inline_Allocate_On_Stack(stat);
-    default: IL3_Inline_Classification(stat, builtin);
+    default: IL3_Inline_Classification(stat, builtin); IL3_Inline_Refinement(stat, builtin);
   }
 }

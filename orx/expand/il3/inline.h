@@ -14,3 +14,6 @@ int IL3_Applied_Slots(const OPER* call);
 
 // classify.cpp: isnan, isinf, isinf_sign and isfinite. Any other builtin is left alone.
 void IL3_Inline_Classification(STAT* stat, builtin_kind builtin);
+
+// vector_refinement.cpp: vector division and square roots. Any other routine is left alone.
+void IL3_Inline_Refinement(STAT* stat, builtin_kind routine);

@@ -208,12 +208,14 @@ void fold_address_calculations() {
 }
 
 void expand_operations() {
+  run_phase(PHASE_IL2_Expand_Vector_Memory_Ops);
   run_phase(PHASE_IL2_Expand_Intermediate_Memory_Ops);
   if (optimizing()) remove_dead_code();
   show_graph(P2OPT_show_graph_post_intermediate_memory_ops, "post-expand-intermediate-memory-ops");
   eliminate_common_subexpressions(CSE_AFTER_MEMORY);
   if (optimizing() && P2OPT_peephole_cse) regroup_sums();
 
+  run_phase(PHASE_IL2_Expand_Vector_Arithmetic_Ops);
   run_phase(PHASE_IL2_Expand_Arithmetic_Ops);
   if (optimizing()) {
     remove_dead_code();

@@ -1,0 +1,124 @@
+// What the machine cannot do on packed vectors and on pairs of masks is done once for each half.
+//
+// Where elements are counted, element 2i is the upper half of lane i and element 2i + 1 the lower one.
+
+#include "il2/vector.h"
+#include "util/fatal.h"
+
+using namespace formula;
+
+namespace {
+
+constexpr int HALF_BITS = 32;
+enum shuffle_selector { UPPER_HALVES = 2, LOWER_HALVES = 7 };
+
+// Brings one half of a packed vector to where the plain operation reads it. A scalar is there already.
+VALUE* half_in_place(Rewriter& r, operation_word word, VALUE* value, packed_half half) {
+  if (!VALUE_Is_Vector_Temp(value)) return value;
+  const auto moved = [&](const Formula& formula) { return r.let(formula.giving(value->dtype).under(CONST_No_Mask())); };
+  const auto shifted = [&](shift_kind kind) {
+    return moved(compute(operation_word(OP_VLSHIFT).with_shift(kind), DTYPE_I64, value, si64(HALF_BITS)));
+  };
+  if (TC_Is_Float(word.type())) return half == HALF_UP ? value : shifted(SHIFT_LSL);
+  if (half == HALF_UP) return shifted(SHIFT_LSR);
+  // An unsigned conversion reads the whole lane.
+  return word.is(OP_VILFLOAT) ? moved(compute(OP_VBAND, DTYPE_I64, u64(LOW_HALF), value)) : value;
+}
+
+operation_group plain_mask_group(operation_group packed) {
+  switch (packed) {
+    case OP_PMAND: return OP_MAND;
+    case OP_PMOR: return OP_MOR;
+    case OP_PMXOR: return OP_MXOR;
+    case OP_PMEQV: return OP_MEQV;
+    case OP_PMNND: return OP_MNND;
+    case OP_PMNEG: return OP_MNEG;
+    default: internal_error(nullptr);
+  }
+}
+
+// `scale` * (what the plain group counts in that half of the statement's mask) + `offset`.
+VALUE* count_in_half(Rewriter& r, const OPER* op, operation_group group, packed_half half, int scale, int offset) {
+  VALUE* count = r.let(compute(group, DTYPE_SI32, IL2_Half_Mask(r, op->src1(), half)));
+  if (scale != 1) count = r.let(mul(count, si32(scale)));
+  return offset ? r.let(add(count, si32(offset))) : count;
+}
+
+// How far the wanted half of a lane lies from the place of a scalar.
+VALUE* distance_of_half(Rewriter& r, const OPER* op, bool wanted_above) {
+  VALUE *if_upper = si32(wanted_above ? 0 : HALF_BITS), *if_lower = si32(wanted_above ? HALF_BITS : 0);
+  require(op->half() != HALF_LO_UP);
+  if (op->half() != HALF_PN) return op->half() == HALF_UP ? if_upper : if_lower;
+
+  VALUE* index = op->element();
+  if (CONST_Is_Int(index)) return CONST_Int_Value(index) % 2 ? if_lower : if_upper;
+  VALUE* if_odd = r.let(mul(r.let(bit_and(index, si32(1)).giving(DTYPE_SI32)), si32(HALF_BITS)));
+  return wanted_above ? if_odd : r.let(sub(si32(HALF_BITS), if_odd));
+}
+
+}  // namespace
+
+VALUE* IL2_Half_Mask(Rewriter& r, VALUE* pair, packed_half half) {
+  if (!VALUE_Is_Temp(pair)) return CONST_No_Mask();
+  return r.let(compute(half == HALF_UP ? OP_MGETHI : OP_MGETLO, DTYPE_I64, pair));
+}
+
+void IL2_Expand_By_Halves(STAT* stat, operation_word word) {
+  VectorRewriter r(stat);
+  const OPER* op = stat->oper;
+  const auto result_of_half = [&](packed_half half) {
+    VALUE* a = half_in_place(r, word, op->src1(), half);
+    VALUE* b = half_in_place(r, word, op->value_in(SLOT_src2), half);
+    return r.let(Formula{word, r.dest->dtype, {a, b}}.under(IL2_Half_Mask(r, r.lanes.mask, half)));
+  };
+  VALUE *upper = result_of_half(HALF_UP), *lower = result_of_half(HALF_LO);
+  const shuffle_selector results = DTYPE_Is_Float(r.dest->dtype) ? UPPER_HALVES : LOWER_HALVES;
+  r.become_masked(compute(OP_VSHUFFLE, r.dest->dtype, upper, lower, si64(results)));
+}
+
+void IL2_Expand_Plvs(STAT* stat) {
+  Rewriter r(stat);
+  const OPER* op = stat->oper;
+  const bool is_float = r.dest->dtype == DTYPE_F32;
+  VALUE* distance = distance_of_half(r, op, is_float);
+  VALUE* index = op->element();
+  if (op->half() == HALF_PN)
+    index = CONST_Is_Int(index) ? si64(CONST_Int_Value(index) / 2) : r.let(shift(SHIFT_LSR, index, 1));
+
+  VALUE* lane = r.let(compute(OP_LVS, DTYPE_I64, op->src1(), index));
+  lane =
+      r.let(compute(operation_word(OP_LSHIFT).with_shift(is_float ? SHIFT_LSL : SHIFT_LSR), DTYPE_I64, lane, distance));
+  r.become(is_float ? bit_and(lane, u64(~LOW_HALF)) : convert(r.dest->dtype, lane));
+}
+
+void IL2_Expand_Packed_Mask_Logic(STAT* stat) {
+  Rewriter r(stat);
+  const OPER* op = stat->oper;
+  const auto result_of_half = [&](packed_half half) {
+    VALUE* a = IL2_Half_Mask(r, op->src1(), half);
+    VALUE* b = op->has(SLOT_src2) ? IL2_Half_Mask(r, op->src2(), half) : nullptr;
+    return r.let(compute(plain_mask_group(op->group()), DTYPE_I64, a, b));
+  };
+  VALUE *upper = result_of_half(HALF_UP), *lower = result_of_half(HALF_LO);
+  r.become(compute(OP_MCOMB, DTYPE_I128, upper, lower));
+}
+
+void IL2_Expand_Pmpopcnt(STAT* stat) {
+  Rewriter r(stat);
+  VALUE* upper = count_in_half(r, stat->oper, OP_MPOPCNT, HALF_UP, 1, 0);
+  r.become(add(upper, count_in_half(r, stat->oper, OP_MPOPCNT, HALF_LO, 1, 0)));
+}
+
+// The first element that is set.
+void IL2_Expand_Pmldz(STAT* stat) {
+  Rewriter r(stat);
+  VALUE* upper = count_in_half(r, stat->oper, OP_MLDZ, HALF_UP, 2, 0);
+  r.become(compute(OP_MIN, DTYPE_SI32, upper, count_in_half(r, stat->oper, OP_MLDZ, HALF_LO, 2, 1)));
+}
+
+// One past the last element that is set.
+void IL2_Expand_Pmtone(STAT* stat) {
+  Rewriter r(stat);
+  VALUE* upper = count_in_half(r, stat->oper, OP_MTONE, HALF_UP, 2, -1);
+  r.become(compute(OP_MAX, DTYPE_SI32, upper, count_in_half(r, stat->oper, OP_MTONE, HALF_LO, 2, 0)));
+}

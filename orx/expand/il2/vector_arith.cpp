@@ -1,0 +1,167 @@
+// Turns generalised vector arithmetic of two operands into the machine's. An operation may keep one scalar operand; one
+// without any vector is computed in scalar code and broadcast.
+
+#include "il2/terms.h"
+#include "il2/vector.h"
+#include "option/settings.h"
+#include "util/fatal.h"
+
+using namespace formula;
+
+namespace {
+
+struct binary_rule {
+  VALUE* (*fold)(VALUE*, VALUE*);
+  operation_word scalar;
+  operation_group plain, packed;
+};
+
+constexpr binary_rule ADD = {CONST_Add, OP_ADD, OP_VADD, OP_PVADD};
+constexpr binary_rule SUBTRACT = {CONST_Subtract, OP_SUB, OP_VSUB, OP_PVSUB};
+constexpr binary_rule MULTIPLY = {CONST_Multiply, OP_MUL, OP_VMUL, OP_PVFMUL};
+constexpr binary_rule DIVIDE = {CONST_Divide, OP_DIV, OP_VDIV, OP_PVDIV};
+constexpr binary_rule AND = {CONST_And, operation_word(OP_GBANDOR).with_logic(LOGIC_AND), OP_VBAND, OP_PVBAND};
+constexpr binary_rule OR = {CONST_Or, operation_word(OP_GBANDOR).with_logic(LOGIC_OR), OP_VBOR, OP_PVBOR};
+constexpr binary_rule XOR = {CONST_Xor, OP_GBXOROP, OP_VBXOR, OP_PVBXOR};
+constexpr binary_rule EQV = {CONST_Eqv, operation_word(OP_GBXOROP).with_complemented(true), OP_VEQV, OP_PVEQV};
+
+bool is_scalar(const VALUE* value) { return !VALUE_Is_Vector_Temp(value); }
+
+// The group, in the type of the operation if both have one.
+Formula same_type(operation_word word, const OPER* op, VALUE* a, VALUE* b = nullptr) {
+  if (word.has(MOD_type)) word.set_type(op->type());
+  return {word, op->dest()->dtype, {a, b}};
+}
+
+// The machine multiplies only floating values in packed form, and divides nothing; the refinement that stands in for
+// a floating division is not exact.
+bool needs_halves(const binary_rule& rule, const OPER* op) {
+  if (&rule == &DIVIDE) return !TC_Is_Float(op->type()) || P2OPT_use_vfdiv_instruction;
+  return &rule == &MULTIPLY && !TC_Is_Float(op->type());
+}
+
+void become_binary(STAT* stat, const binary_rule& rule, VALUE* a, VALUE* b) {
+  VectorRewriter r(stat, /*expand=*/nullptr);
+  const OPER* op = stat->oper;
+  a = constant_in(r.dest->dtype, a);
+  b = constant_in(r.dest->dtype, b);
+  if (is_scalar(a) && is_scalar(b)) {
+    VALUE* folded = rule.fold(a, b);
+    return r.become_copy(folded ? folded : r.let(same_type(rule.scalar, op, a, b)));
+  }
+  if (r.packed && needs_halves(rule, op)) {
+    const Formula plain = same_type(rule.plain, op, a, b);
+    r.become(same_type(rule.packed, op, a, b));
+    return IL2_Expand_By_Halves(stat, plain.word);
+  }
+  a = r.operand(a);
+  r.become(same_type(r.pick(rule.plain, rule.packed), op, a, r.operand(b)));
+}
+
+// Only what is subtracted from may be a scalar.
+void IL2_Expand_Vsub2(STAT* stat, VALUE* a, VALUE* b) {
+  if (is_scalar(a) || !is_scalar(b)) return become_binary(stat, SUBTRACT, a, b);
+  Rewriter r(stat);
+  VALUE* negated = CONST_Negate(constant_in(r.dest->dtype, b));
+  become_binary(stat, ADD, negated ? negated : r.let(same_type(OP_NEG, stat->oper, b)), a);
+}
+
+// 0.0 - 0.0 is not the negative zero.
+void become_negation(STAT* stat, VALUE* x) {
+  const DTYPE dtype = stat->oper->dest()->dtype;
+  if (DTYPE_Is_Float(dtype) && !P2OPT_negate_is_zero_minus)
+    become_binary(stat, MULTIPLY, CONST_Make(dtype, -1), x);
+  else
+    become_binary(stat, SUBTRACT, CONST_Make(dtype, 0), x);
+}
+
+void become_quotient(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, DIVIDE, a, b); }
+void become_reciprocal(STAT* stat, VALUE* x) { become_quotient(stat, CONST_Make(x->dtype, 1), x); }
+
+// A sum or a product, of which either term may be inverted.
+void expand_step(STAT* stat, const binary_rule& rule, void (*second_inverted)(STAT*, VALUE*, VALUE*),
+                 void (*invert)(STAT*, VALUE*)) {
+  VectorRewriter r(stat);
+  const term_list terms = IL2_Terms(stat->oper);
+  nary_term a = terms.front(), b = terms.back();
+  if (terms.size() == 1) return a.inverted ? invert(stat, a.value) : r.become_copy(a.value);
+  if (a.inverted) std::swap(a, b);
+
+  if (a.inverted)
+    invert(stat, r.let(IL2_Step(stat->oper->word(), r.dest->dtype, {a.value}, {b.value})));
+  else if (b.inverted)
+    second_inverted(stat, a.value, b.value);
+  else
+    become_binary(stat, rule, a.value, b.value);
+}
+
+Formula exclusive_or(const VectorRewriter& r, VALUE* a, VALUE* b) {
+  return compute(r.pick(OP_VGBXOROP, OP_PVGBXOROP), r.dest->dtype, a, b);
+}
+
+// Shifts of 32 bits to the left and arithmetic ones extend their result as their type says; a logical shift to the
+// right takes the whole lane.
+void become_plain_shift(VectorRewriter& r, operation_word word, VALUE* value, VALUE* count) {
+  const bool goes_right = word.shift() == SHIFT_LSR || word.shift() == SHIFT_ASHR;
+  DTYPE dtype = goes_right ? value->dtype : r.dest->dtype;
+  if (DTYPE_Is_Pointer(dtype)) dtype = DTYPE_SI64;
+  if (word.shift() == SHIFT_ASHR && dtype == DTYPE_I64) word.set_shift(SHIFT_LSR);
+  if (word.shift() == SHIFT_LSR && dtype == DTYPE_SI32) value = r.let(conversion(OP_VCONV, dtype = DTYPE_I32, value));
+
+  const Formula shifted = compute(word, dtype, value, count);
+  const bool fits = dtype == r.dest->dtype || DTYPE_Width(r.dest->dtype) == 64;
+  r.become(fits ? shifted : conversion(OP_VCONV, r.dest->dtype, r.let(shifted)));
+}
+
+}  // namespace
+
+void IL2_Expand_Vneg(STAT* stat) { become_negation(stat, stat->oper->src1()); }
+void IL2_Expand_Vgadd(STAT* stat) { expand_step(stat, ADD, IL2_Expand_Vsub2, become_negation); }
+void IL2_Expand_Vgfmul(STAT* stat) { expand_step(stat, MULTIPLY, become_quotient, become_reciprocal); }
+void IL2_Expand_Vgimul(STAT* stat) { expand_step(stat, MULTIPLY, nullptr, nullptr); }
+void IL2_Expand_Vdiv(STAT* stat) { become_quotient(stat, stat->oper->src1(), stat->oper->src2()); }
+
+// The operands of the logical groups are 0 or 1.
+void IL2_Expand_Vgandor(STAT* stat) {
+  VectorRewriter r(stat);
+  const OPER* op = stat->oper;
+  term_list terms = IL2_Terms(op);
+  require(terms.size() == 2);
+  VALUE* ones = CONST_Int(r.dest->dtype, op->has(OPER_PROP_LOGICAL) ? 1 : -1);
+  for (nary_term& term : terms)
+    if (term.inverted) term = {r.let(exclusive_or(r, ones, term.value))};
+  become_binary(stat, op->logic() == LOGIC_AND ? AND : OR, terms[0].value, terms[1].value);
+}
+
+void IL2_Expand_Vgbxorop(STAT* stat) {
+  VectorRewriter r(stat);
+  const OPER* op = stat->oper;
+  require(op->operands().size() == 2);
+  VALUE *a = op->operands()[0], *b = op->operands()[1];
+  // The equivalence of whole lanes would fill the upper half with ones.
+  if (op->complemented() && !r.packed && r.dest->dtype == DTYPE_I32)
+    return become_binary(stat, XOR, CONST_Int(DTYPE_I32, -1), r.let(exclusive_or(r, a, b)));
+  become_binary(stat, op->complemented() ? EQV : XOR, a, b);
+}
+
+void IL2_Expand_Vshift(STAT* stat) {
+  VectorRewriter r(stat);
+  const OPER* op = stat->oper;
+  VALUE *value = op->src1(), *count = op->src2();
+  if (is_scalar(value) && is_scalar(count))
+    return r.become_copy(r.let(Formula{op->with_group(OP_SHIFT), r.dest->dtype, {value, count}}));
+
+  value = r.in_vector(value);
+  if (!r.packed) return become_plain_shift(r, op->with_group(OP_VLSHIFT), value, count);
+  r.become(Formula{op->with_group(OP_PVLSHIFT), r.dest->dtype, {value, r.operand(count)}});
+}
+
+void IL2_Expand_Pvfabs(STAT* stat) {
+  VectorRewriter r(stat);
+  VALUE* x = r.in_vector(stat->oper->src1());
+  r.become(compute(OP_PVBAND, DTYPE_F32, r.operand(si32(INT32_MAX)), x));
+}
+
+void IL2_Expand_Pvfsqrt(STAT* stat) { IL2_Expand_By_Halves(stat, stat->oper->with_group(OP_VFSQRT)); }
+
+void IL2_Expand_Pvmrg(STAT* stat) { stat->oper->src2() = VectorRewriter(stat).operand(stat->oper->src2()); }

@@ -1,0 +1,72 @@
+// Comparisons into masks, maxima and minima. The machine forms a mask only from how each lane stands to zero.
+
+#include "il2/vector.h"
+#include "util/fatal.h"
+
+using namespace formula;
+
+namespace {
+
+// A vector whose lanes stand to zero in the relation `code` where the comparison holds.
+struct ordering {
+  VALUE* vector;
+  comparison_code code;
+};
+
+VALUE* order_of_scalars(Rewriter& r, operand_type_code type, VALUE* a, VALUE* b) {
+  const int order = CONST_Compare(a, b);
+  return order == CONST_UNORDERED ? r.let(compare(type, a, b)) : CONST_Make(comparison_dtype(type), order);
+}
+
+ordering order_of(VectorRewriter& r, const OPER* op) {
+  const operand_type_code type = op->type();
+  VALUE *a = op->src1(), *b = op->src2();
+  comparison_code code = op->comparison();
+  if (!VALUE_Is_Vector_Temp(b)) {
+    if (!VALUE_Is_Vector_Temp(a)) return {r.in_vector(order_of_scalars(r, type, a, b)), code};
+    std::swap(a, b);
+    code = OPER_Comp_Swap(code);
+  }
+  // The test takes a lane for signed.
+  if (CONST_Sign(a) == 0 && (!TC_Is_Unsigned(type) || code <= CMP_NE)) return {b, OPER_Comp_Swap(code)};
+  return {r.let(Formula{{r.pick(OP_VCMP, OP_PVCMP), type}, comparison_dtype(type), {r.operand(a), b}}), code};
+}
+
+}  // namespace
+
+void IL2_Expand_Vfmask(STAT* stat) {
+  VectorRewriter r(stat);
+  const operand_type_code type = stat->oper->type();
+  const DTYPE tested = comparison_dtype(type);
+  require(type != TC_F128 && (!r.packed || DTYPE_Width(tested) == 32), "Unexpected comparison");
+
+  auto [vector, code] = order_of(r, stat->oper);
+  // In the IL, but not on the machine, a NaN is unequal to everything.
+  if (TC_Is_Float(type) && code == CMP_NE) code = CMP_NENAN;
+  const Formula test{{r.pick(OP_VFM, OP_PVFM), dtype_value_kind(tested), code}, DTYPE_I64, {vector}};
+  if (!r.packed) return r.become(test);
+
+  const auto test_half = [&](packed_half half) {
+    r.half = half;
+    return r.let(test.under(IL2_Half_Mask(r, r.lanes.mask, half)));
+  };
+  VALUE* upper = test_half(HALF_UP);
+  r.become(compute(OP_MCOMB, DTYPE_I128, upper, test_half(HALF_LO)));
+}
+
+void IL2_Expand_Vmax_Vmin(STAT* stat) {
+  VectorRewriter r(stat);
+  OPER* op = stat->oper;
+  const bool is_max = op->is(OP_VMAX, OP_PVMAX);
+  VALUE *a = op->src1(), *b = op->src2();
+  const int order = CONST_Compare(a, b);
+  if (order != CONST_UNORDERED) return r.become_copy(order == 0 || (order > 0) == is_max ? a : b);
+
+  // The machine has only signed extremes, which serve a plain I32 as well, since that is zero-extended.
+  if (op->type() == (r.packed ? TC_I32 : TC_I64)) {
+    const operation_word beats(r.pick(OP_VFMASK, OP_PVFMASK), op->type(), is_max ? CMP_GT : CMP_LT);
+    return r.become_masked(r.merge(r.let(Formula{beats, r.mask_dtype(), {a, b}}), a, b));
+  }
+  op->src1() = r.operand(a);
+  op->src2() = VALUE_Is_Vector_Temp(a) ? r.operand(b) : r.in_vector(b);
+}

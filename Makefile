@@ -25,7 +25,9 @@ conformance: all
 	@python3 -B test/harness/conformance.py --build $(BUILD) --jobs $(JOBS) $(CONFORMANCE)
 
 bench: all
+	@scripts/install-packages gcc-12-source xz-utils
 	@bench/simulator-speed $(BUILD)
+	@bench/code-quality --build $(BUILD) --jobs $(JOBS)
 
 sanitize:
 	@scripts/install-packages libclang-rt-14-dev

@@ -10,6 +10,7 @@
 #include "llvm/IR/LegacyPassManager.h"
 #include "llvm/IR/Module.h"
 #include "llvm/Target/TargetMachine.h"
+#include "option/settings.h"
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
@@ -34,8 +35,15 @@ static void emitFunction(EmitDriver& Driver, ILGenModule& Module, Function& F, c
   deleteILGenFunction(Generator);
 }
 
+// The driver gives -finstrument-functions to clang too, and the hooks must not be called twice.
+static bool isInstrumented(const Module& M) {
+  const Function* Hook = M.getFunction(P2OPT_profile_func_enter);
+  return Hook && !Hook->use_empty();
+}
+
 static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Function&)> GetTLI) {
   if (DumpLLVMIR) M.print(indentedDbgs(), nullptr);
+  if (isInstrumented(M)) P2OPT_profile_instrument_functions = false;
 
   DebugInfoFinder DebugInfo;
   DebugInfo.processModule(M);

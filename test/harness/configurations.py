@@ -4,6 +4,7 @@
 EXACT = ("-fno-fast-math -fnamed-alias -fno-associative-math -mno-vector-fma -mvector-floating-divide-instruction "
          "-mvector-sqrt-instruction -msimdgen-options -fno-reciprocal-math")
 DIRECT = "-msimdgen-options -mbasic-cg"
+GENERATORS = {"direct": DIRECT}
 SCALAR = f"{DIRECT} -mno-vector {EXACT}"
 # clang leaves its IR as at -O0, so that the back end's own phases have all the work to do.
 RAW_IR = "-Xclang -O0"
@@ -29,3 +30,8 @@ def chosen(options):
     """The command line's configurations, as (name, options of qx-clang)."""
     return [(name, CONFIGURATIONS[name].split() + options.flags.split())
             for name in options.configuration or CONFIGURATIONS]
+
+
+def vectorises(flags):
+    level = next(flag for flag in map(str, flags) if flag.startswith("-O"))
+    return level != "-O0" and "-mno-vector" not in flags

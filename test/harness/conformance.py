@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Runs outside programs, from Debian's packages, on the simulator and compares them with the host's build."""
 
-import glob
-import json
-import pathlib
 import re
 import subprocess
 import sys
 
+import loops
 import programs
+import store
+import tsvc
 from kept_ir import KeptIR
 from programs import Ending, Program
 
@@ -16,31 +16,9 @@ LISTS = programs.ROOT / "test/conformance"
 CSMITH_HOST_SECONDS = 1
 
 
-def unpack_from_gcc(store, member):
-    """The folder `member` of GCC's source tree, unpacked once."""
-    folder = store / "gcc" / member
-    done = folder / ".unpacked"
-    if not done.exists():
-        (store / "gcc").mkdir(parents=True, exist_ok=True)
-        subprocess.run(["tar", "-xf", glob.glob("/usr/src/gcc-12/gcc-12*.tar.xz")[0], "-C", store / "gcc",
-                        "--strip-components=1", "--wildcards", f"*/{member}/*"], check=True)
-        done.touch()
-    return folder
-
-
 def read_list(name):
     """The programs named in a list whose paragraphs are a reason, as a comment, and the programs that it covers."""
     return set(re.sub(r"#.*", "", (LISTS / name).read_text()).split())
-
-
-def remembered(path, compute):
-    """The result of `compute`, kept as JSON."""
-    if not path.exists():
-        result = compute()
-        scratch = path.with_suffix(f".{id(result)}")
-        scratch.write_text(json.dumps(result))
-        scratch.rename(path)
-    return json.loads(path.read_text())
 
 
 def qualify_on_host(source):
@@ -54,8 +32,8 @@ def qualify_on_host(source):
 
 
 def torture(options):
-    folder = unpack_from_gcc(options.store, "gcc/testsuite/gcc.c-torture/execute")
-    qualified = remembered(options.store / "torture-host.json", lambda: {
+    folder = store.unpack_from_gcc(options.store, "gcc/testsuite/gcc.c-torture/execute")
+    qualified = store.remembered(options.store / "torture-host.json", lambda: {
         source.stem: result for source, result in
         programs.in_parallel("torture on the host", qualify_on_host, sorted(folder.glob("*.c")), options.jobs) if result
     })
@@ -78,7 +56,7 @@ def csmith_case(folder, seed):
         ending = programs.run_on_host(program, seconds=CSMITH_HOST_SECONDS)
         return ending.output if ending.status == 0 else None
 
-    checksum = remembered(folder / f"{seed}.json", generate_and_run)
+    checksum = store.remembered(folder / f"{seed}.json", generate_and_run)
     return checksum and (program, Ending(0, checksum, ""))
 
 
@@ -95,20 +73,18 @@ def csmith(options):
     return programs.check("csmith", cases, options, builder=options.builder)
 
 
-SUITES = {"torture": torture, "csmith": csmith}
+SUITES = {"torture": torture, "csmith": csmith, "loops": loops.check, "tsvc": tsvc.check}
 
 
 def main():
     parser = programs.argument_parser(__doc__)
     parser.add_argument("-s", "--suite", action="append", choices=SUITES, help="default: all")
-    parser.add_argument("--store", type=pathlib.Path, help="for the programs and the host's results")
-    parser.add_argument("--only", default="", help="only the programs whose names match this pattern")
-    parser.add_argument("--every", type=int, default=1, help="only every Nth torture program")
+    store.add_options(parser)
     parser.add_argument("--first-seed", type=int, default=1)
-    parser.add_argument("--count", type=int, default=500, help="of generated programs")
+    parser.add_argument("--count", type=int, default=500, help="of Csmith programs")
+    parser.add_argument("--loops", type=int, default=5000, help="the number of generated loops")
     options = parser.parse_args()
-    options.store = (options.store or options.build / "conformance").resolve()
-    options.store.mkdir(parents=True, exist_ok=True)
+    store.open_store(options)
     options.builder = KeptIR(options.store / "ir", options.build)
     return 0 if all([SUITES[name](options) for name in options.suite or SUITES]) else 1
 

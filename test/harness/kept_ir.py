@@ -53,8 +53,10 @@ class KeptIR:
         if kept.exists():
             ir.symlink_to(kept)
             jobs = jobs[len(front_end):]
+        errors = ""
         for job in jobs:
             ending = programs.execute(job, programs.COMPILE_SECONDS, folder)
+            errors = ending.errors = errors + ending.errors
             if ending.status != 0:
                 break
             if job is front_end[-1]:

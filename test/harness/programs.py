@@ -55,13 +55,20 @@ def execute(command, seconds, folder):
             return Ending(None, "", f"no end after {seconds} s")
 
 
-def run_on_host(program, level="-O0", seconds=20):
+def run_on_host(program, level="-O0", seconds=20, environment=()):
     """How the host's build ends; the compiler's ending, without a status, if it cannot be built."""
     with tempfile.TemporaryDirectory() as folder:
         compiler = f"clang{program.driver_suffix}-14"
         built = execute([compiler, level, "-w", "-ffp-contract=off", *program.flags, *program.sources, "-o", "host",
                          "-lm", "-latomic"], COMPILE_SECONDS, folder)
-        return execute(["./host"], seconds, folder) if built.status == 0 else Ending(None, "", built.errors)
+        if built.status != 0:
+            return Ending(None, "", built.errors)
+        return execute(["env", *environment, "./host"], seconds, folder)
+
+
+def vectorised_lines(diagnostics):
+    """The source lines of the loops that were vectorised, wholly or partly."""
+    return {int(line) for line in re.findall(r"vec\( *10[12]\): [^,]*, line (\d+)", diagnostics)}
 
 
 def first_difference(expected, actual):
@@ -110,10 +117,13 @@ def in_parallel(title, work, items, jobs):
             yield result
 
 
-def check(title, cases, options, refusal_is_listed=lambda program: False, builder=build_with_driver):
+def check(title, cases, options, refusal_is_listed=lambda program: False, builder=build_with_driver,
+          applies=lambda flags: True):
     """Runs each (program, host's ending) under the chosen configurations; tells whether all is well."""
     well = True
     for name, flags in configurations.chosen(options):
+        if not applies(flags) and not options.configuration:
+            continue
         counts = collections.Counter()
 
         def run(case):

@@ -6,6 +6,7 @@
 #include "const/ltconst.h"
 #include "il/flow_graph.h"
 #include "il1/support_symbols.h"
+#include "il2/state.h"
 #include "oper/construct.h"
 #include "option/settings.h"
 #include "phase2/steps.h"
@@ -74,18 +75,18 @@ class instrumenter {
     const std::vector<call_argument> arguments = {{first, pointer_template()}, {second, pointer_template()}};
     OPER* op = OPER_New_Call(operation_word(OP_LCALL_XA).with_saves(HYBRID_SAVES),
                              LTCONST_Rdecl_Address(DTYPE_P64, hook), {}, arguments);
-    op->stack_pointer() = entry->stack_pointer();
+    op->stack_pointer() = il2_stack_pointer_temp;
     return op;
   }
 
   std::vector<OPER*> call_sequence(const facility& hooks, RDECL* hook) {
     if (hooks.arguments == hook_arguments::name_and_frame) {
       if (!name) name = LTCONST_Var_Address_Taken(DTYPE_P64, IL1_Pack_String_Literal(GLOB_routine_name));
-      return {call(hook, name, entry->frame_pointer())};
+      return {call(hook, name, il2_frame_pointer_temp)};
     }
     TEMP* routine = new_temp();
     TEMP* caller = new_temp();
-    memory_address return_address(pointer_template(), entry->frame_pointer(),
+    memory_address return_address(pointer_template(), il2_frame_pointer_temp,
                                   CONST_Int(DTYPE_SI64, RETURN_ADDRESS_OFFSET));
     return {OPER_New_Assign(routine, LTCONST_Rdecl_Address(DTYPE_P64, entry->routine())),
             OPER_New_Load({OP_LD, TC_P64}, caller, return_address), call(hook, routine, caller)};

@@ -84,7 +84,7 @@ void process_compiler_options(int argc, const char* const* argv) {
 
 void open_asm_output_file() {
   if (!GLOB_as_output_file_name) internal_error_exit("Assembler source file is not specified.");
-  asm_output_file = fopen(GLOB_as_output_file_name, "w");
+  asm_output_file = strcmp(GLOB_as_output_file_name, "-") == 0 ? stdout : fopen(GLOB_as_output_file_name, "w");
   if (!asm_output_file) fatal_exit("Could not open file", "fopen", GLOB_as_output_file_name, errno);
 }
 

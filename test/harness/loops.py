@@ -1,0 +1,46 @@
+"""Runs generated array loops under the configurations that vectorise, and counts how many really were."""
+
+import hashlib
+
+import configurations
+import loop_generator
+import programs
+import store
+
+LEAST_VECTORISED_SHARE = 0.5
+
+
+def make_case(folder, seed):
+    text = loop_generator.generate(seed)
+    source = folder / f"{seed}-{hashlib.sha1(text.encode()).hexdigest()[:8]}.c"
+    program = programs.Program(f"loops-{seed}", [source], ["-fno-math-errno"], ["-fdiag-vector=2"])
+
+    def run():
+        source.write_text(text)
+        ending = programs.run_on_host(program)
+        if ending.status != 0:
+            raise RuntimeError(f"{source} fails on the host: {ending.errors}")
+        return ending.output
+
+    return program, programs.Ending(0, store.remembered(source.with_suffix(".json"), run), "")
+
+
+def check(options):
+    folder = options.store / "loops"
+    folder.mkdir(exist_ok=True)
+    seeds = range(options.first_seed, options.first_seed - (-options.loops // loop_generator.LOOPS_PER_PROGRAM))
+    cases = [case for _, case in
+             programs.in_parallel("loops on the host", lambda seed: make_case(folder, seed), seeds, options.jobs)]
+    vectorised = []
+
+    def build_and_count(command, program, scratch):
+        ending = options.builder(command, program, scratch)
+        if configurations.vectorises(command):
+            generated = loop_generator.loop_lines(program.sources[0].read_text())
+            vectorised.append(len(generated & programs.vectorised_lines(ending.errors)))
+        return ending
+
+    well = programs.check("loop programs", cases, options, builder=build_and_count, applies=configurations.vectorises)
+    compiled = len(vectorised) * loop_generator.LOOPS_PER_PROGRAM
+    print(f"loops: {sum(vectorised)} of {compiled} vectorised; at least {LEAST_VECTORISED_SHARE:.0%} are wanted")
+    return well and sum(vectorised) >= LEAST_VECTORISED_SHARE * compiled

@@ -1,0 +1,115 @@
+// The machine as the trace scheduler sees it: register banks, functional units and constant generators, joined by
+// the ports through which a unit takes its operands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "p3p4oc/opcode.h"
+#include "util/span.h"
+#include "vom/convention.h"
+
+struct ME;
+struct VN;
+struct resource_request;
+
+enum ME_type : int32_t { ME_FUNCTIONAL_UNIT, ME_REGISTER_BANK, ME_CONSTANT_GENERATOR };
+
+// The delay of a path that does not exist.
+constexpr int NO_PATH = INT32_MAX;
+
+// Makes the machine operations of a scheduled node and enters them into the schedule record.
+using me_printer = void (*)(VN* vn);
+
+struct me_port {
+  int number = 0;
+  int delay_class = 0;
+  int path_class = 0;
+  ME* owner = nullptr;
+  int operand_index = 0;
+  Span<ME* const> suppliers;   // what can deliver the operand
+  Span<ME* const> generators;  // the constant generators to try for it, best first
+};
+
+struct ME {
+  // This machine has one cluster and one scheduling class.
+  static constexpr int resource_index = 0;
+  static constexpr int sub_index = 0;
+  static constexpr int class_index = 0;
+  static constexpr int extra_latency = 0;  // from issue until the operands have been read
+  static constexpr int issue_latency = 0;
+
+  const char* name = nullptr;
+  int number = 0;
+  ME_type type = ME_FUNCTIONAL_UNIT;
+  Span<me_port* const> ports = {};  // in the order of a node's operands; a bank has the one through which it is written
+  bool (*accepts)(const VN* vn) = nullptr;  // null: every node
+  me_printer printer = nullptr;
+  const resource_request* resources = nullptr;
+  int latency = 0;  // from issue until the result can be read
+  int width = 0;    // in bits: of a bank's registers, or of a generator's immediates
+
+  // Register banks.
+  REG_BANK bank_kind = REG_BANK_NONE;
+  int bank_number = 0;
+  int register_count = 0;
+  int register_base = 0;  // the global index of its register 0
+  int bank_order = 0;     // the size of an aligned group
+  // The conventions, one bit for each register.
+  uint64_t parameter_registers = 0;
+  uint64_t argument_registers = 0;
+  uint64_t result_registers = 0;
+  uint64_t volatile_registers = 0;
+  uint64_t preserved_registers = 0;
+  uint64_t reserved_registers = 0;
+  int registers_left = 0;
+  int max_register_used = -1;
+
+  // Marks of searches.
+  int use_stamp = 0;
+  VN* holder = nullptr;
+  int visit_stamp = 0;
+};
+
+constexpr int ME_COUNT = 130;
+constexpr int ME_BANK_COUNT = 3;
+constexpr int ME_CLASS_COUNT = 1;
+constexpr int ME_CLASS_CAPACITY = 1;  // nodes of a class that issue in one cycle
+
+// The banks come first. Valid once Machine_Model_Select has run.
+extern ME mop_desc_table[ME_COUNT];
+
+inline Span<ME> ME_Register_Banks() { return {mop_desc_table, ME_BANK_COUNT}; }
+inline ME* ME_Bank(REG_BANK kind) { return &mop_desc_table[kind - REG_BANK_SCALAR]; }
+Span<ME* const> ME_Constant_Generators();
+
+// Two elements that are in no table: the unit of a node that needs none, and a destination not yet worked out.
+inline ME me_markers[2] = {{"nop"}, {"none"}};
+inline constexpr ME* ME_NOP = &me_markers[0];
+inline constexpr ME* ME_NONE = &me_markers[1];
+
+inline bool ME_Is_Bank(const ME* me) { return me && me->type == ME_REGISTER_BANK; }
+inline bool ME_Is_Constant_Generator(const ME* me) { return me && me->type == ME_CONSTANT_GENERATOR; }
+inline bool ME_Accepts(const ME* me, const VN* vn) { return !me->accepts || me->accepts(vn); }
+
+void Machine_Model_Select(int machine_type, int clusters);
+
+// The units that carry out an opcode, best first.
+Span<ME* const> OC_Units(OPCODE opcode);
+// One less than the cycles that the opcode takes; -1 for OC_NULL.
+int OC_Latency(OPCODE opcode);
+
+// Cycles from `me` to a port for a value of `bits` bits, or NO_PATH.
+int ME_Port_Delay(const ME* me, const me_port* port, int bits);
+bool ME_Port_Path_Open(const ME* me, const me_port* port, int bits);
+// What the path occupies; null when there is none.
+const resource_request* ME_Find_Port_Resource(const ME* me, const me_port* port, int bits);
+// The printer of a copy from `source` into the bank `me`.
+me_printer ME_Match_Port(const ME* me, const ME* source, int bits);
+// The port against which the arguments of a call are measured.
+const me_port* ME_Default_Port(const ME* me);
+bool ME_Port_Holds_Only_Bank(const ME* me, const me_port* port);
+bool ME_Can_Reach_Register_Bank(const ME* me);
+bool ME_Count_Fixed_Registers(const ME* me);
+
+std::string ME_Format(const ME* me);

@@ -1,0 +1,21 @@
+// When a node's result arrives, and when its register is given back.
+#pragma once
+
+#include "codegen/valuenodes/classify.h"
+
+inline bool VN_Result_Pending(const VN* vn, int cycle) { return !vn->scheduled || cycle < vn->register_cycle; }
+inline bool VN_Result_Pending_Now(const VN* vn) { return VN_Result_Pending(vn, SCH_current_cycle); }
+
+inline bool VN_Off_Live_Reading_Pending(const VN* vn, int cycle) {
+  for (const VN* branch : vn->off_live_reading)
+    if (VN_Result_Pending(branch, cycle)) return true;
+  return false;
+}
+inline bool VN_Off_Live_Reading_Pending_Now(const VN* vn) { return VN_Off_Live_Reading_Pending(vn, SCH_current_cycle); }
+
+// Whether the node only makes a value that nothing needs. A volatile load is never dead.
+inline bool VN_Is_Dead_Definition(const VN* vn) {
+  if (!vn->is(VN_DEF, VN_DEF1, VN_COPY) && !(vn->is(VN_OPERATION) && vn->value)) return false;
+  if (VN_Is_Load(vn) && OPER_Is_Volatile(VN_Oper(vn))) return false;
+  return !VN_Has_Live_Reading(vn) && !VN_Off_Live_Reading_Pending_Now(vn);
+}

@@ -1,0 +1,44 @@
+// What all units of the trace scheduler know about the routine and the trace in hand.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <vector>
+
+#include "codegen/machine/me.h"
+#include "option/settings.h"
+#include "p3mem/p3mem.h"
+#include "util/bit_set.h"
+
+// No cycle yet; and never, or until further notice.
+constexpr int NO_CYCLE = -1;
+constexpr int LAST_CYCLE = INT32_MAX;
+
+// ---- The routine. Its records come from P3MEM_Work_Pool.
+
+inline TS_PICKER TS_heuristic = TS_BASIC_BLOCK;
+inline bit_set* CG_Empty_Temp_Set = nullptr;
+
+// The scalar registers that its code writes; the prologue saves the preserved ones among them.
+inline std::bitset<64> CG_scalar_regs_used;
+// For the listing: the registers that were assigned, by bank number.
+inline std::bitset<64> CG_assigned_registers[ME_BANK_COUNT];
+// Its parameters, kept only for filling the stack.
+inline std::vector<VALUE*> CG_parameter_values;
+
+// ---- The trace. Its records come from P3MEM_Scheduler_Pool, which is rewound before the next one.
+
+inline int TSCG_trace_number = 0;             // from 1
+inline int TSCG_trace_length = 0;             // in mis
+inline bool TSCG_loop_trace = false;          // its last mi leads back to its first
+inline bool TSCG_ends_in_back_edge = false;   // its last mi is a QLOOP_BACK_EDGE
+inline bool TSCG_has_wind_down_defs = false;  // scheduled code above it has said where the values come in
+
+// Other code joins the trace, or the trace joins other code.
+inline bool dag_trace_joined = false;
+// The DAG is built only to judge a region, and will not be scheduled.
+inline bool dag_estimating = false;
+
+inline int SCH_current_cycle = 0;            // the cycle being filled
+inline int SCH_last_issue_cycle = NO_CYCLE;  // of a node that is no definition or use
+inline int SCH_trace_end_cycle = NO_CYCLE;   // by which all such nodes have completed

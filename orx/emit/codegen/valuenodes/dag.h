@@ -1,0 +1,56 @@
+// Builds the DAG of a trace and prepares it for the scheduler. For each trace, in this order: DAG_Trace_Init,
+// DAG_Create_Trace_Nodes, DAG_Trace_Begin, build_value_nodes.
+//
+// The operands of a node are those of its operation's uses(), in that order, with these exceptions:
+//   an operation that updates its destination   the old destination comes last, and only if it has to be kept
+//   a call                                      [callee, if a temp] [length, mask] one VN_CALL_ARG for each argument
+//   an entry                                    the frame size; its value is the stack pointer
+//   a return                                    the stack pointer and the frame size; results leave by VN_USEs
+//   an assembly statement                       one VN_ASM_ARG for each input, then for each input-output
+// VN_Operand_In finds an operand by its slot.
+#pragma once
+
+#include <vector>
+
+#include "codegen/traces/boundary.h"
+#include "codegen/valuenodes/vn.h"
+
+// All but the statements may be null. `entry` says where values come in and `exit` where they must leave; without
+// `exit`, the temps of `live_after` leave wherever it suits.
+void DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
+                            const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
+                            const def_use_list* exit);
+
+// ---- What the construction leaves behind
+
+inline std::vector<VN*> dag_roots;   // nodes that follow nothing, highest number first
+inline std::vector<VN*> dag_leaves;  // nodes that nothing follows, likewise
+inline VN* dag_entry_vn = nullptr;
+inline VN* dag_first_call = nullptr;
+inline VN* dag_last_call = nullptr;
+inline VN* dag_last_branch = nullptr;
+inline int dag_float_op_count = 0;
+inline int dag_memref_op_count = 0;
+inline bool dag_mcomb_seen = false;
+
+// ---- Preparation
+
+// Works out the path lengths of every node, and the anchors.
+void DAG_Trace_Begin();
+
+inline int dag_max_depth = 0;
+inline int dag_max_region_depth = 0;
+inline int dag_max_height = 0;
+// The nodes from which the DAG is walked backwards, the most urgent first.
+inline std::vector<VN*> dag_anchor_nodes;
+
+// Its operands and constraining nodes, the one with the longest path first. Kept until they change.
+Span<VN*> VN_Collect_Predecessors(VN* vn);
+
+// Gives each operation a unit and an estimated cycle, and ends with DAG_Make_Def1_And_Use1_Nodes.
+void build_value_nodes(const wind_list_state* wind);
+// Whether `likely_mes` may be read: only within build_value_nodes.
+inline bool PA_likely_mes_valid = false;
+
+// Gives each VN_DEF and VN_USE a node for every place in which its value enters or leaves.
+void DAG_Make_Def1_And_Use1_Nodes();

@@ -1,0 +1,40 @@
+// Where an IL value meets the nodes that stand for it. Nodes are made afresh for each trace, so most of a record is
+// cleared when a new trace first asks for it.
+#pragma once
+
+#include "codegen/valuenodes/vn.h"
+
+struct dag_record_trace_part {
+  LIST<LOC> entry_locations;     // where it is when the trace begins
+  LIST<int> entry_ready_cycles;  // parallel: until when each is busy
+  VN* entry_def = nullptr;       // the VN_DEF in which it arrives
+  VN* exit_use = nullptr;        // the VN_USE in which it leaves
+  VN* current_def = nullptr;     // the latest node that defines it
+  VN* owner_vn = nullptr;        // the latest node that was given a location for it
+  LIST<VN*> current_readers;     // since current_def
+  LIST<VN*> off_live_readers;    // likewise
+  int def_count = 0;
+  int entry_reader_count = 0;  // operand slots that read it before any definition
+  int exit_location_count = 0;
+};
+
+struct dag_record : dag_record_trace_part {
+  VALUE* value = nullptr;
+  int set_trace_number = -1;  // the trace that the first part belongs to
+
+  LOC location;              // the first register that it had in the routine
+  LOC memory_location;       // its spill slot
+  int memory_use_count = 0;  // nodes that took the slot
+  int memory_op_count = 0;   // vector and mask spills and restores that were printed
+
+  // Of a vector temp: the length under which it is first read, and whether all its readers use that one.
+  VALUE* vl_value = nullptr;
+  bool vl_value_unique = false;
+};
+
+// Gives a record to every operand of the routine's statements.
+void DAG_Routine_Values_Init();
+
+// A value that no statement mentions gets its record here.
+dag_record* DAG_Record_Of_Value(VALUE* value);
+inline dag_record* VN_Record(const VN* vn) { return DAG_Record_Of_Value(vn->value); }

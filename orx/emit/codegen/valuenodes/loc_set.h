@@ -1,0 +1,58 @@
+// Sets of registers over all banks, and the sets from which every choice of a register starts.
+#pragma once
+
+#include <bitset>
+
+#include "codegen/machine/loc.h"
+
+// By global register index. Combine them with the operators of a bitset.
+using LOC_SET = std::bitset<LOC_REGISTER_COUNT>;
+
+inline LOC_SET LOC_SET_New_Full() { return LOC_SET().set(); }
+
+inline void LOC_SET_Add_Location(LOC_SET& set, LOC loc) {
+  for (int i = 0; i < loc.count(); i++) set.set(loc.index() + i);
+}
+
+inline void LOC_SET_Remove_Location(LOC_SET& set, LOC loc) {
+  for (int i = 0; i < loc.count(); i++) set.reset(loc.index() + i);
+}
+
+inline LOC_SET LOC_SET_Of_Location(LOC loc) {
+  LOC_SET set;
+  LOC_SET_Add_Location(set, loc);
+  return set;
+}
+
+// Whether all its registers are members.
+inline bool REG_Location_Free_In_Set(const LOC_SET& set, LOC loc) {
+  for (int i = 0; i < loc.count(); i++)
+    if (!set[loc.index() + i]) return false;
+  return true;
+}
+
+// The first aligned group of `count` members in the bank; or null.
+LOC LOC_SET_Find_Group(const LOC_SET& set, const ME* bank, int count);
+
+// The registers that an ordinary value may be bound to, and those for the stack pointer.
+inline LOC_SET dag_general_regs;
+inline LOC_SET dag_stack_pointer_regs;
+// The registers that are neither preserved nor reserved.
+inline LOC_SET dag_routine_regs;
+// The preserved registers that can hold values, in ascending order.
+Span<const LOC> DAG_Preserved_Registers();
+
+// Works these out for a routine, whose frame may take %s18.
+void DAG_Routine_Tables();
+
+// Outlives its trace: a delayed binding that the trace used may be bound much later.
+struct dag_trace_record {
+  int trace_number = 0;
+  LOC_SET allowed_regs = LOC_SET_New_Full();  // what such a binding may still take
+};
+
+inline dag_trace_record* dag_current_trace = nullptr;
+
+void DAG_Trace_Init();
+inline void DAG_Trace_Remove_Registers(const LOC_SET& set) { dag_current_trace->allowed_regs &= ~set; }
+inline void DAG_Trace_Remove_Location(LOC loc) { LOC_SET_Remove_Location(dag_current_trace->allowed_regs, loc); }

@@ -1,0 +1,202 @@
+// The value node: one event of a trace that makes, moves or consumes a value. Operand edges and ordering edges join
+// the nodes of a trace into the DAG that is scheduled; a node's `me` and `location` are its register allocation.
+//
+//   for (VN* vn : VN_table)                   by number, also those added meanwhile
+//   for (VN* reader : vn->reading.reversed())
+//   for (auto [follower, kind] : vn->constrained)
+//
+// Nodes and their lists die with the trace. Edges are changed only through edit.h.
+#pragma once
+
+#include <iterator>
+
+#include "codegen/machine/loc.h"
+#include "codegen/state.h"
+#include "codegen/traces/trace_stat.h"
+#include "util/list.h"
+#include "util/pool_array.h"
+#include "util/slot_table.h"
+
+enum VN_TYPE : int32_t {
+#define VN_KIND(name) name,
+#include "codegen/valuenodes/vn_kinds.def"
+};
+
+// For the dumps: what made a node, what chose its location, and why it spills or restores.
+enum WHERE_TO_BORN_TYPE : int32_t {
+#define BORN(name) BORN_##name,
+#include "codegen/valuenodes/vn_kinds.def"
+};
+enum WHERE_TO_LOCATION_TYPE : int32_t {
+#define PLACED(name) PLACED_##name,
+#include "codegen/valuenodes/vn_kinds.def"
+};
+enum REASON_SPILL_RESTORE_TYPE : int32_t {
+#define REASON(name) REASON_##name,
+#include "codegen/valuenodes/vn_kinds.def"
+};
+
+// How willingly the occupant of a register is evicted; the lowest goes first.
+enum SPILL_TYPE : int32_t {
+#define SPILL_CLASS(name) name,
+#include "codegen/valuenodes/vn_kinds.def"
+};
+
+// The kind of an ordering edge is the least distance in cycles.
+constexpr int NOT_BEFORE = 0;
+constexpr int STRICTLY_AFTER = 1;
+
+struct VN_EDGE {
+  VN* vn = nullptr;
+  int kind = NOT_BEFORE;
+};
+
+template <class T>
+struct vn_list : pool_array<T> {
+  struct backwards {
+    std::reverse_iterator<T*> first, last;
+    auto begin() const { return first; }
+    auto end() const { return last; }
+  };
+  backwards reversed() const { return {std::reverse_iterator(this->end()), std::reverse_iterator(this->begin())}; }
+  // A copy, for a walk that edits the list.
+  std::vector<T> snapshot() const { return {this->begin(), this->end()}; }
+  bool contains(T item) const { return std::find(this->begin(), this->end(), item) != this->end(); }
+};
+
+using ME_SET = Span<ME* const>;
+
+struct VN {
+  int number = 0;  // its slot in VN_table
+  VN_TYPE type = VN_DEF;
+  VALUE* value = nullptr;
+  struct trace_stat* trace_stat = nullptr;  // null for a node that the DAG builder or the scheduler added
+  OPCODE opcode = OC_NULL;
+  int trace = 0;
+
+  // ---- Edges. A node that reads another in several slots is listed as often.
+  vn_list<VN*> operands;
+  vn_list<VN*> reading;                    // the nodes that have it as an operand
+  vn_list<VN_EDGE> constraining;           // the nodes that it must follow
+  vn_list<VN_EDGE> constrained;            // the nodes that must follow it
+  vn_list<VN*> off_live;                   // of a branch: the nodes whose values are needed where it leaves the trace
+  vn_list<VN*> off_live_reading;           // the branches that so need it
+  vn_list<int> off_live_reading_position;  // its index in the off_live list of each of those
+
+  // Its neighbours in trace order. Assembly statements and thread-local addresses count as calls.
+  VN* preceding_branch = nullptr;
+  VN* following_branch = nullptr;
+  VN* preceding_call = nullptr;
+  VN* following_call = nullptr;
+
+  int readers_left = 0;              // readers and off-live readers that still need the value
+  int predecessors_left = 0;         // operands and constraining nodes not yet scheduled
+  int branch_predecessors_left = 0;  // unscheduled nodes whose following_branch it is
+
+  // ---- Where it runs and where its value is
+  ME* me = nullptr;     // a unit, a bank or a constant generator; ME_NOP if it needs none
+  LOC location;         // set through VN_Set_Location
+  LIST<LOC> locations;  // of a VN_DEF or VN_USE: all the places in which the value enters or leaves
+  bool need_preserved_loc = false;
+  uint64_t asm_regs[ME_BANK_COUNT] = {};  // of a VN_ASM: the registers that it clobbers, by bank number
+  // Hints, forgotten when its readers change.
+  VN* dest_vn = nullptr;
+  ME* dest_me = ME_NONE;
+
+  // ---- Estimates made before scheduling
+  int depth = -1;         // the longest path from a root
+  int region_depth = -1;  // the same, between two branches
+  int height = -1;        // the longest path to a leaf
+  ME_SET likely_mes;
+  int bug_cycle = NO_CYCLE;
+  Span<VN*> predecessors;  // see VN_Collect_Predecessors
+  bool predecessors_built = false;
+
+  // ---- The schedule
+  int cycle = 0;  // from which it is ready
+  int scheduled_cycle = 0;
+  int final_cycle = 0;           // in which it has completed
+  int register_cycle = 0;        // from which its result can be read
+  int final_register_cycle = 0;  // the last in which its location is needed
+  int aux_cycle = 0;             // in which its write port is booked
+  int rd_number = -1;            // its place in the order in which the scheduler would like to issue
+  VN* rd_next_vn = nullptr;
+  int sch_priority = 0;
+
+  bool scheduled = false;
+  bool enqueued = false;
+  bool dead = false;      // no reader needs it any more
+  bool constant = false;  // its value is no temp
+  bool open = false;      // a definition or use whose location is still free to choose
+  bool spill = false;
+  bool restore = false;
+  bool call_restore = false;
+  bool vacate = false;       // a copy out of a register that another value needs
+  bool pseudo_vmad = false;  // rewired by the search for a register
+  bool constrains_mem_ref = false;
+  VN* spilled_vn = nullptr;  // of a spill: the node whose register it frees
+
+  // ---- The vector length
+  bool need_lvl = false;
+  bool need_maxvl = false;
+  VN* vl_define_vn = nullptr;
+  VN* vl_user = nullptr;
+  VN* vl_containing_vn = nullptr;
+
+  // ---- Only while the DAG is built
+  int successor_count = 0;
+  int successors_left = 0;
+  VN* previous_leaf = nullptr;
+  VN* next_leaf = nullptr;
+
+  // ---- Stamps of walks; see search.h
+  int search_mark = 0;
+  int reach_mark = 0;
+  int memo_key = 0;
+  int memo_value = 0;
+  int cg_memo_stamp = 0;
+  VN* cg_memo = nullptr;
+  int bank_marks[ME_BANK_COUNT] = {};
+  VN* bank_entries[ME_BANK_COUNT] = {};
+
+  REASON_SPILL_RESTORE_TYPE reason_spill_restore = REASON_unknown;
+  WHERE_TO_LOCATION_TYPE where_to_location = PLACED_unknown;
+  WHERE_TO_BORN_TYPE where_to_born = BORN_unknown;
+
+  template <class... Types>
+  bool is(Types... types) const {
+    return ((type == types) || ...);
+  }
+};
+
+inline slot_table<VN> VN_table;
+// Holds the nodes and their lists.
+inline pool_record VN_pool;
+
+void VN_Routine_Init();
+void VN_Routine_Fini();
+void VN_Trace_Init();
+
+VN* VN_Allocate(VN_TYPE type, int operand_capacity);
+VN* DC_CreateVn(VN_TYPE type, int operand_capacity);
+inline VN* VN_Allocate_Wind_Down() { return VN_Allocate(VN_WIND_DOWN_PS, 0); }
+inline VN* VN_Allocate_Wind_Up() { return VN_Allocate(VN_WIND_UP_PS, 0); }
+
+// Its number is given out again.
+inline void VN_Table_Free(VN* vn) { slot_table_remove(VN_table, vn->number); }
+// One more than the highest number, and how many nodes there are.
+inline int VN_Table_Size() { return VN_table.size(); }
+inline int VN_Table_Count() { return VN_table.count; }
+// Null for a number that is free or out of range.
+inline VN* VN_Table_Entry(int number) { return number >= 0 && number < VN_Table_Size() ? VN_table[number] : nullptr; }
+
+// A set of nodes is a bit_set of their numbers: `VN_table.members(set)`.
+inline bit_set* VN_Set_New_Empty() { return BITSET_New_Empty(VN_Table_Size(), P3MEM_Scheduler_Pool); }
+inline void VN_Set_Add(bit_set* set, const VN* vn) { BITSET_Add(set, vn->number); }
+
+// Also notes a register for the listing.
+void VN_Set_Location(VN* vn, LOC location);
+inline void VN_Set_Location(VN* vn, LOC location, WHERE_TO_LOCATION_TYPE where) {
+  VN_Set_Location(vn, location);
+  vn->where_to_location = where;
+}

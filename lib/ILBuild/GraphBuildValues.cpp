@@ -21,10 +21,10 @@ OPER* createBinaryReadOperator(operation_word word, VALUE* result, VALUE* operan
   return OPER_New_Nary(word, result, {operand1, operand2});
 }
 
-OPER* createBinaryFlagReadOperator(operation_word word, VALUE* result, VALUE* operand1, VALUE* operand2, bool flag1,
-                                   bool flag2) {
+OPER* createBinaryFlagReadOperator(operation_word word, VALUE* result, VALUE* operand1, VALUE* operand2,
+                                   bool invertFirst, bool invertSecond) {
   SIMDGEN_ASSERT(isCorrectDataTypeOperands(operand1, operand2));
-  return OPER_New_Nary(word, result, {operand1, operand2}, {flag1, flag2});
+  return OPER_New_Nary(word, result, {operand1, operand2}, {invertFirst, invertSecond});
 }
 
 OPER* newBranch(GraphBuilder& builder, operation_group group, comparison_code predicate, VALUE* val1, VALUE* val2,
@@ -140,24 +140,24 @@ OPER* GraphBuilder::createGBXorOp(VALUE* result, VALUE* first, VALUE* second) {
   return createBinaryReadOperator(OP_GBXOROP, result, first, second);
 }
 
-OPER* GraphBuilder::createGAdd(VALUE* result, VALUE* first, VALUE* second, bool flag1, bool flag2) {
-  return createBinaryFlagReadOperator(typedLike(OP_GADD, result), result, first, second, flag1, flag2);
+OPER* GraphBuilder::createGAdd(VALUE* result, VALUE* first, VALUE* second, bool invertFirst, bool invertSecond) {
+  return createBinaryFlagReadOperator(typedLike(OP_GADD, result), result, first, second, invertFirst, invertSecond);
 }
 
-OPER* GraphBuilder::createGFMul(VALUE* result, VALUE* first, VALUE* second, bool flag1, bool flag2) {
-  return createBinaryFlagReadOperator(typedLike(OP_GFMUL, result), result, first, second, flag1, flag2);
+OPER* GraphBuilder::createGFMul(VALUE* result, VALUE* first, VALUE* second, bool invertFirst, bool invertSecond) {
+  return createBinaryFlagReadOperator(typedLike(OP_GFMUL, result), result, first, second, invertFirst, invertSecond);
 }
 
-OPER* GraphBuilder::createGAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool flag1,
-                                 bool flag2) {
+OPER* GraphBuilder::createGAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool invertFirst,
+                                 bool invertSecond) {
   const operation_word word = operation_word(OP_GANDOR).with_logic(choice);
-  return createBinaryFlagReadOperator(word, result, first, second, flag1, flag2);
+  return createBinaryFlagReadOperator(word, result, first, second, invertFirst, invertSecond);
 }
 
-OPER* GraphBuilder::createGBAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool flag1,
-                                  bool flag2) {
+OPER* GraphBuilder::createGBAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool invertFirst,
+                                  bool invertSecond) {
   const operation_word word = operation_word(OP_GBANDOR).with_logic(choice);
-  return createBinaryFlagReadOperator(word, result, first, second, flag1, flag2);
+  return createBinaryFlagReadOperator(word, result, first, second, invertFirst, invertSecond);
 }
 
 }  // namespace simdgen

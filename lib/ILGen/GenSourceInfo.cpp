@@ -108,7 +108,9 @@ std::unique_ptr<SourceInfoMgr> createSourceInfoMgr(const llvm::Module& M) {
 }
 
 FunctionSourceInfo::FunctionSourceInfo(const llvm::Function& F, SourceInfoMgr& manager) : Manager(manager) {
-  const LineRange lines = Manager.getLineRange(F);
+  LineRange lines = Manager.getLineRange(F);
+  // Diagnostics about the whole routine stand at its definition, which may lie above its first instruction.
+  if (const llvm::DISubprogram* definition = F.getSubprogram()) lines.add(definition->getLine());
   setFunctionSourceLineRange(lines.First, lines.Last);
 }
 

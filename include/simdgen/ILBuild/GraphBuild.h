@@ -115,10 +115,12 @@ class GraphBuilder {
   OPER* createDiv(VALUE* result, VALUE* first, VALUE* second);
   OPER* createGIMul(VALUE* result, VALUE* first, VALUE* second);
   OPER* createGBXorOp(VALUE* result, VALUE* first, VALUE* second);
-  OPER* createGAdd(VALUE* result, VALUE* first, VALUE* second, bool flag1, bool flag2);
-  OPER* createGFMul(VALUE* result, VALUE* first, VALUE* second, bool flag1, bool flag2);
-  OPER* createGAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool flag1, bool flag2);
-  OPER* createGBAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool flag1, bool flag2);
+  OPER* createGAdd(VALUE* result, VALUE* first, VALUE* second, bool invertFirst, bool invertSecond);
+  OPER* createGFMul(VALUE* result, VALUE* first, VALUE* second, bool invertFirst, bool invertSecond);
+  OPER* createGAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool invertFirst,
+                     bool invertSecond);
+  OPER* createGBAndOr(VALUE* result, logic_kind choice, VALUE* first, VALUE* second, bool invertFirst,
+                      bool invertSecond);
 
   // Entries, returns and calls. A call makes one temporary for each return type.
   OPER* createEntry(RDECL* routine, bool global, TypeCodes paramtypes, Values paramvals, Symbols paramvars,

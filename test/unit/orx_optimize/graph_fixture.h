@@ -36,11 +36,12 @@ class GraphTest : public RoutineTest {
     for (const STAT* stat : block->stats()) {
       const OPER* op = stat->oper;
       text += (text.empty() ? "" : " ") + (op->has(SLOT_dest) ? name(op->dest()) + "=" : "") + op->group_name() + "(";
-      int index = 0;
-      for (const VALUE* value : op->uses()) {
-        text +=
-            (index ? "," : "") + std::string(op->has(SLOT_inverted) && op->inverted()[index] ? "-" : "") + name(value);
-        ++index;
+      const Span<VALUE*> terms = op->has(SLOT_inverted) ? op->operands() : Span<VALUE*>();
+      for (VALUE*& value : op->uses()) {
+        if (text.back() != '(') text += ",";
+        for (int i = 0; i < terms.size(); ++i)
+          if (&terms[i] == &value && op->inverted()[i]) text += "-";
+        text += name(value);
       }
       text += ")";
     }

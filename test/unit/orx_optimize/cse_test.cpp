@@ -1,0 +1,176 @@
+// Common-subexpression elimination on shapes that C does not readily give it.
+
+#include "p2cse/cse.h"
+
+#include "graph_fixture.h"
+#include "intrin/intrin.h"
+#include "p2cse/graph.h"
+
+namespace {
+
+class CseTest : public GraphTest {
+ protected:
+  void SetUp() override {
+    GraphTest::SetUp();
+    CSE_run = {};
+    P2OPT_associative_transformation = P2OPT_reciprocal_math = true;
+  }
+
+  // The temp of that name; a capital makes it a vector.
+  VALUE* t(const char* name, DTYPE dtype = DTYPE_SI64) {
+    for (TEMP* known : temp_table)
+      if (!strcmp(known->name, name)) return known;
+    TEMP* made = temp(dtype, name);
+    made->vector_reg = isupper(name[0]);
+    return made;
+  }
+  VALUE* f(const char* name) { return t(name, DTYPE_F64); }
+
+  void nary(int block, operation_word word, VALUE* dest, Span<VALUE* const> terms, Span<const int32_t> signs = {},
+            vector_lanes lanes = {}) {
+    put(block, OPER_New_Nary(word, dest, terms, signs, lanes));
+  }
+  void sum(int block, VALUE* dest, Span<VALUE* const> terms, Span<const int32_t> signs = {}) {
+    nary(block, {OP_GADD, VALUE_Type_Code(dest)}, dest, terms, signs);
+  }
+  void divide(VALUE* dest, VALUE* a, VALUE* by) { nary(0, {OP_GFMUL, TC_F64}, dest, {a, by}, {0, 1}); }
+  void vector_sum(VALUE* dest, VALUE* x, VALUE* y, vector_lanes lanes) {
+    nary(0, {OP_VGADD, TC_SI64}, dest, {x, y}, {}, lanes);
+  }
+
+  // The first block after the phase, when the last one returns these. Made-up names are shortened to "new".
+  std::string after(Span<VALUE* const> returned) {
+    append(b.back(), OPER_New_Return(OP_LRET, returned));
+    run_phase(PHASE_CSE_Eliminate_Common_Subexpressions);
+    for (TEMP* temp : temp_table)
+      if (strchr(temp->name, '?')) temp->name = "new";
+    return listing(b[0]);
+  }
+};
+
+TEST_F(CseTest, ReadersOfAnOldValueComeFirstOrGetACopy) {
+  make_graph({{1, 1}, {}});
+  b[0]->last_stat->oper->src1() = t("a");
+  copy(0, t("k"), t("x"));
+  copy(0, t("x"), t("y"));
+  copy(0, t("y"), t("k"));
+  copy(0, t("k"), t("a"));
+  copy(0, t("a"), number(1));
+  sum(0, t("u"), {t("k"), t("n")});
+  b[0]->last_stat->oper->src1() = t("k");
+  EXPECT_EQ(after({t("x"), t("y"), t("a"), t("u")}),
+            "new=ASSIGN(y) y=ASSIGN(x) x=ASSIGN(new) new=ASSIGN(a) u=GADD(a,n) a=ASSIGN(1) IF_EQT(new,1)");
+}
+
+TEST_F(CseTest, IncrementsAreProtectedAndComeLast) {
+  for (bool protect : {true, false}) {
+    TearDown(), b.clear(), SetUp();
+    CSE_run.increment_protection = protect;
+    make_graph({{1, 1}, {}});
+    sum(0, t("s"), {t("i"), number(1)});
+    sum(0, t("i"), {t("i"), number(1)});
+    sum(0, t("u"), {t("s"), t("n")});
+    b[0]->last_stat->oper->src1() = t("i");
+    EXPECT_EQ(after({t("s"), t("i"), t("u")}), protect ? "s=GADD(i,1) u=GADD(s,n) i=GADD(i,1) IF_EQT(i,1)"
+                                                       : "s=GADD(i,1) i=ASSIGN(s) u=GADD(s,n) IF_EQT(s,1)");
+  }
+}
+
+TEST_F(CseTest, SumsShareTheirCommonTerms) {
+  make_graph({{1}, {}});
+  sum(0, t("x"), {t("a"), t("b"), t("d")});
+  put(0, OPER_New_Unary({OP_NEG, TC_SI64}, t("m"), t("d")));
+  sum(0, t("p"), {t("m"), t("c")});
+  sum(0, t("q"), {t("c"), t("d")}, {0, 1});
+  sum(1, t("y"), {t("c"), t("b"), t("a")});
+  sum(1, t("z"), {t("c"), t("e"), t("d")}, {0, 0, 1});
+  EXPECT_EQ(after({t("x"), t("y"), t("z"), t("p"), t("q")}),
+            "new=GADD(a,b) x=GADD(new,d) m=NEG(d) p=GADD(m,c) q=ASSIGN(p)");
+  EXPECT_EQ(listing(b[1]), "y=GADD(c,new) z=GADD(p,e) LRET(x,y,z,p,p)");
+}
+
+TEST_F(CseTest, DivisionsShareAReciprocal) {
+  make_graph({{}});
+  divide(f("x"), f("a"), f("c"));
+  divide(f("y"), f("b"), f("c"));
+  divide(f("z"), f("a"), f("d"));
+  put(0, OPER_New_Unary({OP_RECIP, TC_F64}, f("r"), f("d")));
+  EXPECT_EQ(after({f("x"), f("y"), f("z")}),
+            "x=GFMUL(a,-c) new=RECIP(c) y=GFMUL(b,new) r=RECIP(d) z=GFMUL(a,r) LRET(x,y,z)");
+}
+
+TEST_F(CseTest, NestedPowersBecomeOneUnlessTheInnerIsNeeded) {
+  GLOB_fast_math = CSE_run.dag_substitution = true;
+  builtin_table_init();
+  make_graph({{}});
+  auto power = [&](const char* dest, const char* base, const char* exponent) {
+    put(0, OPER_New_Call(OP_TCALL, LTCONST_Rdecl_Address(DTYPE_P64, INTRIN_Routine(BFK_pow)), {f(dest)},
+                         {{f(base), nullptr}, {f(exponent), nullptr}}));
+  };
+  power("x", "a", "b");
+  power("y", "x", "c");
+  power("z", "y", "d");
+  power("u", "z", "e");
+  EXPECT_EQ(after({f("z"), f("u")}), "new=GFMUL(c,b) new=GFMUL(d,new) TCALL(a,new,#) TCALL(z,e,#) LRET(z,u)");
+}
+
+TEST_F(CseTest, OnlyAWidenedFloatNarrowsToItself) {
+  make_graph({{}});
+  for (auto [from, wide, to] :
+       {std::tuple{t("s", DTYPE_F32), f("w"), t("x", DTYPE_F32)}, {t("q", DTYPE_F128), f("v"), t("y", DTYPE_F32)}}) {
+    put(0, OPER_New_Conversion(OP_FCNV, wide, from));
+    put(0, OPER_New_Conversion(OP_FCNV, to, wide));
+  }
+  EXPECT_EQ(after({t("x"), t("y")}), "v=FCNV(q) y=FCNV(v) LRET(s,y)");
+}
+
+TEST_F(CseTest, FoldsBooleansAndConstantData) {
+  make_graph({{}});
+  put(0, OPER_New_Binary({OP_EQT, TC_SI64, CMP_EQ}, t("e", DTYPE_I32), t("a"), t("b")));
+  put(0, OPER_New_Binary({OP_REL, TC_I32, CMP_LT}, t("r", DTYPE_I32), number(0, DTYPE_I32), t("e")));
+
+  VAR* table = VAR_Create_Scalar("table", 32, 0, 8, 1, DTYPE_SI64);
+  VAR_Set_Pack(PACK_Create("table", 8, 32, ALLOC_KSTATIC, LINFO_INTERN, 2), table);
+  table->pack->init_items[0] = {0, 1, number(7)};
+  table->pack->init_items[1] = {8, 2, number(9)};
+  for (auto [dest, offset] : {std::pair{t("x"), 16}, {t("y"), 24}, {t("z"), 4}})
+    put(0, OPER_New_Load({OP_LD, TC_SI64}, dest,
+                         memory_address(table, LTCONST_Var_Address(DTYPE_P64, table), number(offset))));
+  EXPECT_EQ(after({t("r"), t("x"), t("y"), t("z")}), "r=EQT(a,b) z=LD(#,4) LRET(r,9,0,z)");
+}
+
+TEST_F(CseTest, ValuesAreInheritedUpToTheChainLimit) {
+  CSE_run.chain_limit = 2;
+  make_graph({{1}, {2}, {3}, {}});
+  for (auto [block, dest] : {std::pair{0, "w"}, {1, "x"}, {2, "y"}, {3, "z"}}) sum(block, t(dest), {t("a"), t("b")});
+  after({t("w"), t("x"), t("y"), t("z")});
+  EXPECT_EQ(listing(b[1]) + listing(b[2]) + listing(b[3]), "x=ASSIGN(w)y=GADD(a,b)LRET(w,x,y,y)");
+}
+
+TEST_F(CseTest, VectorsKeepTheirNamesAndLengthsTheirTemps) {
+  make_graph({{}});
+  copy(0, t("l"), number(256));
+  vector_sum(t("X"), t("A"), t("B"), {nullptr, t("l")});
+  copy(0, t("k"), number(256));
+  vector_sum(t("Y"), t("B"), t("A"), {nullptr, t("k")});
+  vector_sum(t("Z"), t("Y"), t("A"), {nullptr, t("k")});
+  vector_sum(t("W"), t("Y"), t("A"), {nullptr, t("n")});
+  EXPECT_EQ(after({}), "k=ASSIGN(256) X=VGADD(X,A,B,0,k) Y=VASSIGN(X,k) Z=VGADD(Z,A,X,0,k) W=VGADD(W,A,Y,0,n) LRET()");
+}
+
+TEST_F(CseTest, TablesCanBePrinted) {
+  make_graph({{}});
+  put(0,
+      OPER_New_Load({OP_LD, TC_SI64}, t("x"), memory_address(variable(DTYPE_SI64, ALLOC_TEMPLATE), t("p"), number(8))));
+  after({t("x")});
+  CSE_block = {};
+  CSE_block.block = b[0];
+  CSE_Build_Block(b[0]);
+  const std::string text = printed_by([] { CSE_EXPR_Dump(), CSE_PACK_Dump(), CSE_NAME_Dump(), CSE_INTRIN_Dump(); });
+  CSE_Names_New_Level();
+  for (const char* part : {"CSE_EXPR = {\n\t[ [ LD.NV.ND.SI64 [ 0, 1 ] ], 2 ]", "[ <template>, { 2 } ]",
+                           "CSE_NAME interior ptr map = {\n", "\t__fast_llpow\n"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+}
+
+}  // namespace

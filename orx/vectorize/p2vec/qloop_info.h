@@ -27,6 +27,7 @@ struct QLOOP_INFO {
   Chain<INDEX_INFO> index_infos;
   bit_set* invariant_temps = nullptr;   // that it never defines
   bit_set* single_def_temps = nullptr;  // that it defines once, outside its inner loops
+  bit_set* safe_loads = nullptr;        // statements that load the same value in every iteration
 
   bool unvectorizable = false;
   bool cannot_be_forced = false;  // not even a directive helps: there is no way to generate it

@@ -72,10 +72,6 @@ struct PACK {
   bool thread = false;
   bool weak = false;
   VISIBILITY visibility = VISIBILITY_DEFAULT;
-
-  // Loop-invariant motion: what the loop in hand does to the packet.
-  bool loaded_in_loop = false;
-  bool narrow_store = false;
 };
 
 // The largest alignment that a packet in the frame can have.

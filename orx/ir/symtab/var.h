@@ -52,9 +52,6 @@ struct VAR {
   bool address_directly_taken = false;
   bool address_taken = false;
   bool frame_offset_used = false;  // its address has become an offset in the frame
-  // Loop-invariant motion: what the stores of the loop in hand do to it.
-  bool visited = false;
-  bool store_overlap = false;
 };
 
 // The names are kept, not copied.

@@ -83,6 +83,12 @@ POSITION* position_of(const QLOOP* loop) {
   return UNKNOWN_POSITION;
 }
 
+bool dominates_all(const BBLOCK* block, const bit_set* others) {
+  for (const BBLOCK* other : BBLOCK_table.members(others))
+    if (!DOM_Dominates(block, other)) return false;
+  return true;
+}
+
 }  // namespace
 
 void QLOOP_Compute() {
@@ -122,4 +128,33 @@ STAT* QLOOP_New_Loop_Begin(const QLOOP* loop) {
   OPER* op = OPER_New_Loop_Begin(get_default_loop_directives());
   op->position = position_of(loop);
   return new_stat(op);
+}
+
+// Diagnostics name a loop by this position. The pre-header holds whatever came before the loop, whereas the branch back
+// stands on the line of the `for` or `while`.
+void QLOOP_Supply_Loop_Begins() {
+  require_phase_info(INFO_QLOOP_Compute);
+  for (const QLOOP* loop : routine_qloops()) {
+    if (QLOOP_Find_Loop_Begin(loop)) continue;
+    STAT* begin = BBLOCK_Prepend_Stat(loop->header, QLOOP_New_Loop_Begin(loop));
+    if (POSITION* position = first_position(BBLOCK_Set_First(loop->back_edges)->reversed_stats()))
+      begin->position = begin->oper->position = position;
+  }
+  invalidate_data_infos();
+}
+
+STAT* QLOOP_Take_Loop_Begin(const QLOOP* loop) {
+  STAT* begin = QLOOP_Find_Loop_Begin(loop);
+  if (begin) STAT_Unlink(begin);
+  return begin;
+}
+
+bool QLOOP_Dominates_Back_Edges(const QLOOP* loop, const BBLOCK* block) { return dominates_all(block, loop->back_edges); }
+bool QLOOP_Dominates_Exits(const QLOOP* loop, const BBLOCK* block) { return dominates_all(block, loop->exits); }
+
+std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) {
+  std::vector<STAT*> stats;
+  for (const BBLOCK* block : loop->blocks())
+    for (STAT* stat : block->stats()) stats.push_back(stat);
+  return stats;
 }

@@ -8,3 +8,18 @@ STAT* QLOOP_Find_Loop_Begin(const QLOOP* loop);
 
 // An unlinked LOOP_BEGIN with the default directives, at the source position that best stands for the loop.
 STAT* QLOOP_New_Loop_Begin(const QLOOP* loop);
+
+// Gives every loop that has none a LOOP_BEGIN, without which the loop phases leave it alone.
+void QLOOP_Supply_Loop_Begins();
+// Unlinks the header's LOOP_BEGIN; null if there is none.
+STAT* QLOOP_Take_Loop_Begin(const QLOOP* loop);
+
+// Whether the loop is entered only at its header, from a pre-header.
+inline bool QLOOP_Has_Single_Entry(const QLOOP* loop) { return loop->pre_header && BITSET_Count(loop->entrances) == 1; }
+
+// These two need DOM_Compute.
+bool QLOOP_Dominates_Back_Edges(const QLOOP* loop, const BBLOCK* block);
+bool QLOOP_Dominates_Exits(const QLOOP* loop, const BBLOCK* block);
+
+// The statements that the loop has now, block by block.
+std::vector<STAT*> QLOOP_Stats(const QLOOP* loop);

@@ -1,0 +1,40 @@
+// Which temps a loop changes, and the statements that step one.
+#pragma once
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "const/value.h"
+#include "il/qloop.h"
+
+// The statements of a loop, its inner loops included, that define each temp.
+class LoopDefinitions {
+ public:
+  explicit LoopDefinitions(const QLOOP* loop);
+
+  Span<STAT* const> of(const VALUE* value) const;
+  // Whether the value is the same throughout the loop, and at the end of its pre-header.
+  bool is_fixed(const VALUE* value) const;
+
+  void add(STAT* stat);
+  void remove(STAT* stat);
+
+ private:
+  std::unordered_map<const VALUE*, std::vector<STAT*>> definers_;
+};
+
+// variable = variable + step, or variable - step.
+struct Increment {
+  TEMP* variable;
+  VALUE* step;
+  bool subtracted;
+};
+
+// For a plain integer GADD of that shape, with its operands in either order.
+std::optional<Increment> OPER_As_Increment(const OPER* op);
+
+// What an integer constant adds to a variable of the given type: in 32 bits, adding 0xffffffff takes one away.
+int64_t signed_amount(const VALUE* constant, DTYPE dtype);
+// That of an increment, with its sign; none unless the step is a constant.
+std::optional<int64_t> constant_step(const Increment& increment);

@@ -1,0 +1,262 @@
+// Finds the simple loops, and sorts the temps that they write once an iteration into kinds of induction variables.
+
+#include "p2ivr/ivn.h"
+
+#include <algorithm>
+
+#include "analysis/loop_nest.h"
+#include "const/temp_set.h"
+#include "il/dominators.h"
+#include "il/phase.h"
+#include "option/settings.h"
+#include "tdu/tdu.h"
+#include "util/streams.h"
+
+namespace {
+
+bool can_carry_induction(const OPER* op) {
+  return op->is(OP_ASSIGN, OP_CONV, OP_FIX, OP_GADD, OP_GIMUL, OP_SHIFT) && !OPER_Is_Volatile(op);
+}
+
+bool is_word_integer(const TEMP* temp) { return !DTYPE_Is_Float(temp->dtype) && DTYPE_Width(temp->dtype) >= 32; }
+
+// The statement that writes one of the one_writes.
+STAT* writer_of(const CLOOP& cloop, const VALUE* temp) {
+  for (STAT* stat : cloop.definitions.of(temp))
+    if (!OPER_Is_Pseudo(stat->oper)) return stat;
+  return nullptr;
+}
+
+// Null unless there is exactly one.
+const TUSE* only_varying_use(const CLOOP& cloop, const STAT* stat) {
+  const TUSE* found = nullptr;
+  for (const TUSE* use : stat->tuses)
+    if (!cloop.is_invariant(use->value()) && std::exchange(found, use)) return nullptr;
+  return found;
+}
+
+// Null unless the operation has two.
+VALUE* other_operand(const OPER* op, const VALUE* value) {
+  std::vector<VALUE*> operands;
+  for (VALUE* operand : op->uses()) operands.push_back(operand);
+  return operands.size() == 2 ? operands[operands[0] == value] : nullptr;
+}
+
+// Null when some path from the header leaves the loop before the latch.
+bit_set* CLOOP_Reaching_Bblocks(const QLOOP* loop, const BBLOCK* latch) {
+  for (const BBLOCK* block : loop->blocks())
+    if (block != latch && (BBLOCK_Set_Contains(loop->exits, block) || LIST_Length(block->succs) > 2)) return nullptr;
+  return BITSET_New_Intersection(loop->bblocks, latch->dominators, IVR_pool);
+}
+
+void CLOOP_Build(std::list<CLOOP>& cloops) {
+  for (const QLOOP* loop : routine_qloops()) {
+    if (loop->first_child || BITSET_Count(loop->entrances) != 1 || BITSET_Count(loop->back_edges) != 1) continue;
+    const BBLOCK* latch = BBLOCK_Set_First(loop->back_edges);
+    STAT *begin = QLOOP_Find_Loop_Begin(loop), *test = latch->last_stat;
+    if (!begin || !test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) continue;
+
+    int transfers = 0;
+    for (const STAT* stat : QLOOP_Stats(loop)) transfers += stat != test && stat->oper->has(OPER_PROP_TRANSFER);
+    bit_set* reaching = transfers <= P2OPT_ivr_max_number_of_branch ? CLOOP_Reaching_Bblocks(loop, latch) : nullptr;
+    if (!reaching) continue;
+
+    CLOOP& cloop = cloops.emplace_back(loop);
+    cloop.has_if_stat = transfers > 0;
+    cloop.loop_begin = begin;
+    cloop.back_edge = test;
+    cloop.reaching_bblocks = reaching;
+  }
+}
+
+bool promote_computed_invariants(CLOOP& cloop) {
+  bool promoted = false;
+  for (const TEMP* temp : TEMP_Set_Members(cloop.one_writes)) {
+    const STAT* writer = writer_of(cloop, temp);
+    if (!writer->oper->has(OPER_PROP_WRITES_DEST) || OPER_Is_Load(writer->oper)) continue;
+    auto is_invariant = [&](const TUSE* use) { return cloop.is_invariant(use->value()); };
+    if (!std::all_of(writer->tuses.begin(), writer->tuses.end(), is_invariant)) continue;
+    TEMP_Set_Remove(cloop.one_writes, temp);
+    TEMP_Set_Add(cloop.invariants, temp);
+    promoted = true;
+  }
+  return promoted;
+}
+
+void CLOOP_Compute_Invariants(CLOOP& cloop, const bit_set* word_integers) {
+  cloop.invariants = BITSET_Copy(word_integers, IVR_pool);
+  cloop.one_writes = TEMP_Set_New_Empty(IVR_pool);
+  for (const STAT* stat : QLOOP_Stats(cloop.loop)) {
+    if (OPER_Is_Pseudo(stat->oper)) continue;
+    for (const VALUE* value : stat->oper->defs()) {
+      const TEMP* temp = VALUE_As_Temp(value);
+      const bool is_first_write = TEMP_Set_Member(cloop.invariants, temp);
+      TEMP_Set_Remove(cloop.invariants, temp);
+      TEMP_Set_Remove(cloop.one_writes, temp);
+      if (is_first_write && !TEMP_Has_Flags(temp) && BBLOCK_Set_Contains(cloop.reaching_bblocks, stat->bblock))
+        TEMP_Set_Add(cloop.one_writes, temp);
+    }
+  }
+  for (int passes = 1; !cloop.do_not_opt && promote_computed_invariants(cloop); ++passes)
+    cloop.do_not_opt = passes >= P2OPT_ivr_limit_invariant_detection;
+}
+
+// Whether what `stat` computes comes back to it in the next iteration, changed only by invariants.
+bool IVN_Is_Cycle(const CLOOP& cloop, const STAT* stat) {
+  const STAT* link = stat;
+  for (int links_left = BITSET_Count(cloop.one_writes); links_left > 0; --links_left) {
+    const TUSE* use = can_carry_induction(link->oper) ? only_varying_use(cloop, link) : nullptr;
+    if (!use || !cloop.is_one_write(use->value())) return false;
+    link = writer_of(cloop, use->value());
+    if (link == stat) return true;
+  }
+  return false;
+}
+
+void note_limit(const CLOOP& cloop, IVN& ivn) {
+  ivn.limit = cloop.back_edge;
+  ivn.limit_value = other_operand(cloop.back_edge->oper, ivn.temp);
+}
+
+bool is_tested(const CLOOP& cloop, const TEMP* temp) { return cloop.back_edge->oper->uses().contains(temp); }
+
+void find_stepping_variables(CLOOP& cloop) {
+  for (TEMP* temp : TEMP_Set_Members(cloop.one_writes)) {
+    STAT* incr = writer_of(cloop, temp);
+    if (!incr->oper->is(OP_GADD) || !IVN_Is_Cycle(cloop, incr)) continue;
+    const TUSE* use = only_varying_use(cloop, incr);
+    IVN ivn{is_tested(cloop, temp) ? IVN_PRIMARY : IVN_ORPHANED, temp, incr, other_operand(incr->oper, use->value())};
+    for (const TDEF* def : use->reaching_defs) {
+      if (ivn.init || cloop.loop->contains(def->stat->bblock)) continue;
+      ivn.init = def->stat;
+      if (ivn.init->oper->is(OP_ASSIGN)) ivn.init_value = ivn.init->oper->src1();
+    }
+    if (ivn.kind == IVN_PRIMARY) note_limit(cloop, ivn);
+    (ivn.kind == IVN_PRIMARY ? cloop.primary : cloop.others).push_front(std::move(ivn));
+  }
+}
+
+// The statements that compute another one_writes temp from `ivn` and invariants.
+std::vector<STAT*> stats_computed_from(const CLOOP& cloop, const IVN& ivn) {
+  std::vector<STAT*> stats;
+  for (const TUSE* use : ivn.incr->tdefs.front()->reached_uses) {
+    STAT* stat = use->stat;
+    if (stat == ivn.incr || !cloop.loop->contains(stat->bblock) || !can_carry_induction(stat->oper)) continue;
+    if (cloop.is_one_write(stat->oper->dest()) && only_varying_use(cloop, stat) == use) stats.push_back(stat);
+  }
+  return stats;
+}
+
+// A temp that is read before it is written carries a value of its own from one iteration to the next.
+void IVN_Find_Secondaries(IVN& root, const CLOOP& cloop) {
+  for (std::vector<IVN*> work{&root}; !work.empty();) {
+    IVN* ivn = work.back();
+    work.pop_back();
+    for (STAT* stat : stats_computed_from(cloop, *ivn)) {
+      TEMP* temp = VALUE_As_Temp(stat->oper->dest());
+      if (temp == root.temp || TEMP_Set_Member(cloop.loop->header->live_temps_in, temp)) continue;
+      ivn->secondaries.push_front({IVN_SECONDARY, temp, stat, other_operand(stat->oper, ivn->temp)});
+      work.push_back(&ivn->secondaries.front());
+    }
+  }
+}
+
+void find_clones(IVN& orphan, const CLOOP& cloop) {
+  for (STAT* stat : stats_computed_from(cloop, orphan)) {
+    IVN clone{IVN_CLONE, VALUE_As_Temp(stat->oper->dest()), stat, other_operand(stat->oper, orphan.temp)};
+    if (!is_tested(cloop, clone.temp) || (stat->oper->has(SLOT_operands) && !clone.incr_value)) continue;
+    note_limit(cloop, clone);
+    orphan.clones.push_front(std::move(clone));
+  }
+}
+
+bool leads_to_test(const CLOOP& cloop, const IVN* ivn) {
+  while (!is_tested(cloop, ivn->temp) && !ivn->secondaries.empty()) ivn = &ivn->secondaries.front();
+  return is_tested(cloop, ivn->temp);
+}
+
+void IVN_Find_Induction_Variables(CLOOP& cloop) {
+  find_stepping_variables(cloop);
+  if (!cloop.loop->pre_header) return;
+  for (IVN* ivn : cloop.stepping_variables()) IVN_Find_Secondaries(*ivn, cloop);
+  for (IVN& orphan : cloop.others) find_clones(orphan, cloop);
+  if (!cloop.primary.empty()) return;
+
+  auto heir = std::find_if(cloop.others.begin(), cloop.others.end(), [&](IVN& ivn) { return leads_to_test(cloop, &ivn); });
+  cloop.do_not_opt = heir == cloop.others.end();
+  if (cloop.do_not_opt) return;
+  heir->kind = IVN_PRIMARY;
+  cloop.primary.splice(cloop.primary.begin(), cloop.others, heir);
+}
+
+void IVN_Dump(const IVN& ivn, int depth) {
+  static constexpr const char* labels[] = {"Primary     ", "Secondary ", "Orphaned    ", "  Clone     "};
+  fprintf(info_output_file, "%*s%s: t%d -", 2 * depth, "", labels[ivn.kind], ivn.temp->number);
+  for (auto [label, stat] : {std::pair{"init", ivn.init}, {"incr", ivn.incr}, {"limit", ivn.limit}})
+    if (stat) fprintf(info_output_file, " %s(#%d)", label, stat->number);
+  fputc('\n', info_output_file);
+  for (const IVN& clone : ivn.clones) IVN_Dump(clone, depth + 1);
+  for (const IVN& secondary : ivn.secondaries) IVN_Dump(secondary, depth + 1);
+}
+
+void dump_set(const char* label, const bit_set* set) {
+  fputs(label, info_output_file);
+  BITSET_Print(set, info_output_file);
+  fputc('\n', info_output_file);
+}
+
+}  // namespace
+
+bool CLOOP::is_invariant(const VALUE* value) const {
+  return !VALUE_Is_Temp(value) || TEMP_Set_Member(invariants, VALUE_As_Temp(value));
+}
+
+bool CLOOP::is_one_write(const VALUE* value) const {
+  return VALUE_Is_Temp(value) && TEMP_Set_Member(one_writes, VALUE_As_Temp(value));
+}
+
+std::vector<IVN*> CLOOP::stepping_variables() {
+  std::vector<IVN*> variables;
+  for (std::list<IVN>* list : {&primary, &others})
+    for (IVN& ivn : *list) variables.push_back(&ivn);
+  return variables;
+}
+
+InductionVariables::InductionVariables() {
+  require_phase_info(INFO_DOM_Compute);
+  require_phase_info(INFO_QLOOP_Compute);
+  require_phase_info(INFO_LT_Compute);
+  require_def_use_chains();
+
+  bit_set* word_integers = TEMP_Set_New_Empty(IVR_pool);
+  for (const TEMP* temp : temp_table)
+    if (is_word_integer(temp)) TEMP_Set_Add(word_integers, temp);
+
+  CLOOP_Build(cloops);
+  for (CLOOP& cloop : cloops) {
+    CLOOP_Compute_Invariants(cloop, word_integers);
+    if (!cloop.do_not_opt) IVN_Find_Induction_Variables(cloop);
+  }
+  show();
+}
+
+void InductionVariables::show() const {
+  if (!P2OPT_ivr_show_cloop_ivn) return;
+  for (const CLOOP& cloop : cloops) CLOOP_Dump(cloop);
+}
+
+bool IVN_Stat_Precedes(const STAT* a, const STAT* b) {
+  return a->bblock == b->bblock ? STAT_Is_After(a, b) : a->bblock->dfo_number < b->bblock->dfo_number;
+}
+
+void CLOOP_Dump(const CLOOP& cloop) {
+  auto truth = [](bool flag) { return flag ? "TRUE" : "FALSE"; };
+  fprintf(info_output_file, "\n*** CLOOP ***\n  do_not_opt  : %s\n  has_if_stat : %s\n", truth(cloop.do_not_opt),
+          truth(cloop.has_if_stat));
+  fprintf(info_output_file, "  loop_begin  : %d\n  back_edge   : %d\n", cloop.loop_begin->number, cloop.back_edge->number);
+  dump_set("  reaching_bblocks: ", cloop.reaching_bblocks);
+  dump_set("  invariants  : ", cloop.invariants);
+  dump_set("  one_writes  : ", cloop.one_writes);
+  for (const IVN& ivn : cloop.primary) IVN_Dump(ivn, 1);
+  for (const IVN& ivn : cloop.others) IVN_Dump(ivn, 1);
+}

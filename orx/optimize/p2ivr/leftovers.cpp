@@ -1,0 +1,72 @@
+// Clears up after the induction-variable phases: additions of zero, and copies that one statement reads.
+
+#include "const/const.h"
+#include "il/dominators.h"
+#include "il/phase.h"
+#include "oper/construct.h"
+#include "option/settings.h"
+#include "p2ivr/ivr.h"
+#include "tdu/tdu.h"
+
+namespace {
+
+// Among the floating zeros only -0.0 adds nothing: -0.0 + 0.0 is +0.0.
+bool adds_nothing(const VALUE* operand, bool subtracted) {
+  if (!VALUE_Is_Const(operand) || CONST_Sign(operand) != 0) return false;
+  return !CONST_Is_Float(operand) || GLOB_fast_math || CONST_Is_Negative_Zero(operand) != subtracted;
+}
+
+void fold_zero(STAT* stat) {
+  const OPER* sum = stat->oper;
+  if (!sum->is(OP_GADD) || sum->operands().size() != 2) return;
+  for (int zero : {0, 1}) {
+    VALUE* other = sum->operands()[1 - zero];
+    const bool negated = sum->inverted()[1 - zero];
+    if (!adds_nothing(sum->operands()[zero], sum->inverted()[zero]) || (negated && VALUE_Is_Ltconst(other))) continue;
+    if (DTYPE_Width(other->dtype) != DTYPE_Width(sum->dest()->dtype)) continue;
+    OPER* folded = negated && !CONST_Is_Int(other, 0) ? OPER_New_Unary({OP_NEG, sum->type()}, sum->dest(), other)
+                                                      : OPER_New_Assign(sum->dest(), other);
+    return STAT_Replace_Oper(stat, OPER_Inherit(folded, sum));
+  }
+}
+
+bool is_plain_copy(const OPER* op) {
+  const TEMP* source = op->is(OP_ASSIGN) && !OPER_Is_Volatile(op) ? VALUE_As_Temp(op->src1()) : nullptr;
+  return source && source->dtype == op->dest()->dtype && !TEMP_Has_Flags(source) &&
+         !TEMP_Has_Flags(VALUE_As_Temp(op->dest()));
+}
+
+// s = ...; t = s; ... t ...: the last reads s instead, since s changes only together with t.
+void bypass_copy(TUSE* use) {
+  TDEF* copied = TUSE_Only_Def(use);
+  if (!copied || !TDEF_Only_Use(copied) || !is_plain_copy(copied->stat->oper)) return;
+  const STAT* copy = copied->stat;
+  TUSE* read = copy->tuses.front();
+  TDEF* source = TUSE_Only_Def(read);
+  if (!source || !VALUE_As_Temp(source->value())->defining_tdefs.rest().empty()) return;
+  if (source->stat->bblock != copy->bblock || !STAT_Is_After(source->stat, copy)) return;
+  if (use->stat->bblock == copy->bblock && !STAT_Is_After(copy, use->stat)) return;
+
+  *use->slot = source->value();
+  TDU_Unlink(copied, use);
+  TDU_Remove(source->reached_uses, read);
+  TDU_Link(source, use);
+  IVR_changed = true;
+}
+
+}  // namespace
+
+void IVR_Optimization3() {
+  for (STAT* stat : routine_stats()) fold_zero(stat);
+  invalidate_data_infos();
+
+  require_def_use_chains();
+  for (const BBLOCK* block : dfo_bblocks()) {
+    for (const STAT* stat : block->stats()) {
+      if (stat->oper->is(OP_EASM)) continue;
+      for (TUSE* use : stat->tuses)
+        if (!STAT_Tdef_At(stat, use->slot)) bypass_copy(use);
+    }
+  }
+  invalidate_data_infos();
+}

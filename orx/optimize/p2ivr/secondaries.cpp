@@ -1,0 +1,177 @@
+// Puts loop tests and increments in one form, and gives copies, conversions and offsets of a 64-bit induction variable
+// an increment of their own:
+//
+//   do { k = i; i += s; ... }        becomes        k = i - s; do { k += s; i += s; ... }
+
+#include "const/const.h"
+#include "il/phase.h"
+#include "oper/construct.h"
+#include "option/settings.h"
+#include "p2ivr/ivn.h"
+#include "p2ivr/ivr.h"
+#include "symtab/names.h"
+
+namespace {
+
+int temp_count = 0;
+
+TEMP* IVR_New_Temp(DTYPE dtype) { return TEMP_Create(dtype, SYMTAB_Make_Qualified_Name("ivr", "ivr", ++temp_count)); }
+
+STAT* IVR_Make_Convert(VALUE* dest, VALUE* source, const STAT* model) {
+  if (CONST_Is_Int(source)) source = CONST_Int(dest->dtype, CONST_Int_Value(source));
+  if (source->dtype == dest->dtype) return IL_New_Assign_Stat(dest, source, model);
+  return new_stat(OPER_Inherit(OPER_New_Conversion(OP_CONV, dest, source), model->oper));
+}
+
+// dest = a + b, or a - b.
+STAT* IVR_Make_Sum(VALUE* dest, VALUE* a, VALUE* b, bool negate_b, const STAT* model) {
+  const operand_type_code type = VALUE_Type_Code(dest);
+  require(TC_Is_Word_Integer(type), "Unexpected value type");
+  return new_stat(OPER_Inherit(OPER_New_Nary({OP_GADD, type}, dest, {b, a}, {negate_b, false}), model->oper));
+}
+
+void replace_operand(OPER* op, const VALUE* old_value, VALUE* value) {
+  for (VALUE*& operand : op->uses())
+    if (operand == old_value) operand = value;
+}
+
+// n > i becomes i < n.
+void orient_test(const CLOOP& cloop) {
+  OPER* test = cloop.back_edge->oper;
+  if (!test->is(OP_IF_REL) || !cloop.is_invariant(test->src1()) || cloop.is_invariant(test->src2())) return;
+  if (test->comparison() < CMP_GT || test->comparison() > CMP_LE)
+    return require(!VALUE_Is_Temp(test->src1()), "Unexpected relational operator kind.");
+  std::swap(test->src1(), test->src2());
+  test->set_comparison(OPER_Comp_Swap(test->comparison()));
+  IVR_changed = true;
+}
+
+// i = i + a + b becomes t = a + b; i = t + i. The step always ends up first.
+void IVR_Split_Increment(IVN& ivn) {
+  OPER* op = ivn.incr->oper;
+  const int own = std::find(op->operands().begin(), op->operands().end(), ivn.temp) - op->operands().begin();
+  const int last = op->operands().size() - 1;
+  if (own > last || last == 0) return;
+  std::rotate(&op->operands()[own], &op->operands()[own] + 1, op->operands().end());
+  std::rotate(&op->inverted()[own], &op->inverted()[own] + 1, op->inverted().end());
+  if (last == 1) return;
+
+  OPER* step = OPER_Copy(op);
+  OPER_Resize(step, SLOT_operands, last);
+  step->dest() = ivn.incr_value = IVR_New_Temp(ivn.temp->dtype);
+  STAT_Insert_Before(ivn.incr, new_stat(step));
+  OPER* increment = OPER_New_Nary(op->word(), ivn.temp, {ivn.incr_value, ivn.temp}, {false, op->inverted()[last]});
+  STAT_Replace_Oper(ivn.incr, OPER_Inherit(increment, op));
+  IVR_changed = true;
+}
+
+// One secondary of a variable that steps by an amount known before the loop.
+class Reduction {
+ public:
+  Reduction(const CLOOP& cloop, const IVN& source, const Increment& increment, IVN& secondary)
+      : cloop_(cloop),
+        increment_(increment),
+        secondary_(secondary),
+        stat_(secondary.incr),
+        test_(cloop.back_edge->oper),
+        before_(IVN_Stat_Precedes(secondary.incr, source.incr)) {}
+
+  void IVR_Reduce_Secondary() {
+    switch (stat_->oper->group()) {
+      case OP_CONV: return reduce_conversion();
+      case OP_GADD: return reduce_offset();
+      case OP_ASSIGN: return take_over();
+      default: return;
+    }
+  }
+
+ private:
+  STAT* IVR_Append_Preloop(STAT* stat) { return BBLOCK_Append_Stat(cloop_.loop->pre_header, stat); }
+
+  VALUE* converted_before_loop(VALUE* value, DTYPE dtype) {
+    if (value->dtype == dtype) return value;
+    if (CONST_Is_Int(value)) return CONST_Int(dtype, CONST_Int_Value(value));
+    return IVR_Append_Preloop(IVR_Make_Convert(IVR_New_Temp(dtype), value, stat_))->oper->dest();
+  }
+
+  // Sets `variable` going so that, once stepped, it has the secondary's value. `start` is that value as computed from
+  // the source before the loop. Returns the increment, unlinked.
+  STAT* start_variable(TEMP* variable, VALUE* start) {
+    VALUE* step = converted_before_loop(increment_.step, DTYPE_Is_Pointer(variable->dtype) ? DTYPE_SI64 : variable->dtype);
+    secondary_.init = IVR_Append_Preloop(before_ ? IVR_Make_Sum(variable, start, step, !increment_.subtracted, stat_)
+                                                 : IL_New_Assign_Stat(variable, start, stat_));
+    IVR_changed = true;
+    return IVR_Make_Sum(variable, variable, step, increment_.subtracted, stat_);
+  }
+
+  // The secondary steps itself.
+  void take_over() {
+    TEMP* variable = secondary_.temp;
+    secondary_.incr = start_variable(variable, converted_before_loop(increment_.variable, variable->dtype));
+    STAT_Replace(stat_, secondary_.incr);
+  }
+
+  void reduce_conversion() {
+    const DTYPE dtype = secondary_.temp->dtype;
+    if (before_ && dtype == DTYPE_I32) return;
+    // A signed counter is taken never to overflow, but the low half of a wider one may.
+    if (dtype == DTYPE_SI32 && !P2OPT_ignore_integer_overflow) {
+      TEMP* wrapping = IVR_New_Temp(DTYPE_I32);
+      STAT_Insert_Before(stat_, start_variable(wrapping, converted_before_loop(increment_.variable, DTYPE_I32)));
+      return STAT_Replace_Oper(stat_, OPER_Inherit(OPER_New_Conversion(OP_CONV, secondary_.temp, wrapping), stat_->oper));
+    }
+    if (!test_->uses().contains(secondary_.temp)) return take_over();
+    TEMP* tested = IVR_New_Temp(dtype);
+    STAT_Insert_After(stat_, start_variable(tested, converted_before_loop(increment_.variable, dtype)));
+    replace_operand(test_, secondary_.temp, tested);
+  }
+
+  // The test and the conversions of v + c read a new variable instead.
+  void reduce_offset() {
+    const OPER* sum = stat_->oper;
+    if (!before_ || !secondary_.incr_value || !cloop_.definitions.is_fixed(secondary_.incr_value)) return;
+    if (sum->inverted()[sum->operands()[0] != increment_.variable]) return;
+    auto is_conversion = [](const IVN& ivn) { return ivn.incr->oper->is(OP_CONV); };
+    std::list<IVN>& dependents = secondary_.secondaries;
+    if (!test_->uses().contains(secondary_.temp) && std::none_of(dependents.begin(), dependents.end(), is_conversion))
+      return;
+
+    TEMP *start = IVR_New_Temp(secondary_.temp->dtype), *variable = IVR_New_Temp(secondary_.temp->dtype);
+    IVR_Append_Preloop(STAT_New_Copy(stat_))->oper->dest() = start;
+    STAT_Insert_After(stat_, start_variable(variable, start));
+    replace_operand(test_, secondary_.temp, variable);
+    for (const IVN& dependent : dependents)
+      if (is_conversion(dependent)) dependent.incr->oper->src1() = variable;
+    dependents.remove_if(is_conversion);
+  }
+
+  const CLOOP& cloop_;
+  const Increment increment_;
+  IVN& secondary_;
+  STAT* const stat_;
+  OPER* const test_;
+  const bool before_;  // the secondary is computed before its source is stepped
+};
+
+void reduce_secondaries(const CLOOP& cloop, IVN& source) {
+  const std::optional<Increment> increment = OPER_As_Increment(source.incr->oper);
+  if (!increment || DTYPE_Width(source.temp->dtype) != 64 || !source.init) return;
+  // A step that has just been split off is not among the definitions, nor among the invariants.
+  if (!cloop.definitions.is_fixed(increment->step) || !cloop.is_invariant(increment->step)) return;
+  if (VALUE_Is_Ltconst(increment->step)) return;
+  for (IVN& secondary : source.secondaries) Reduction(cloop, source, *increment, secondary).IVR_Reduce_Secondary();
+}
+
+}  // namespace
+
+void IVR_Optimization1() {
+  InductionVariables records;
+  for (CLOOP& cloop : records.cloops) {
+    if (cloop.do_not_opt) continue;
+    orient_test(cloop);
+    for (IVN* ivn : cloop.stepping_variables()) IVR_Split_Increment(*ivn);
+    for (IVN* ivn : cloop.stepping_variables()) reduce_secondaries(cloop, *ivn);
+  }
+  records.show();
+  invalidate_all_infos();
+}

@@ -1,0 +1,260 @@
+// Finds a loop's basic induction variables, and follows each through the linear operations to the values, addresses
+// and comparisons that are functions of it.
+
+#include <algorithm>
+
+#include "analysis/loop_nest.h"
+#include "const/const.h"
+#include "disamb/deriv.h"
+#include "disamb/disamb.h"
+#include "il/dominators.h"
+#include "option/settings.h"
+#include "p2ivs/ivs.h"
+#include "util/fatal.h"
+
+namespace {
+
+constexpr int64_t largest_followed_shift = 31;
+
+using Users = std::unordered_map<const VALUE*, std::vector<STAT*>>;
+
+bool is_wide(const VALUE* value) { return DTYPE_Width(value->dtype) == 64; }
+
+bool is_basic_increment(const LoopReduction& reduction, const STAT* stat) {
+  const std::optional<Increment> increment = OPER_As_Increment(stat->oper);
+  return increment && stat->bblock->qloop == reduction.loop && !TEMP_Has_Flags(increment->variable) &&
+         (increment->variable->dtype != DTYPE_I32 || P2OPT_ivs_scan_i32) &&
+         DTYPE_Width(increment->step->dtype) == DTYPE_Width(increment->variable->dtype) &&
+         reduction.definitions.is_fixed(increment->step);
+}
+
+// The later a variable is stepped, the more of the values computed from it are still current where they are used.
+void sink(STAT* increment) {
+  STAT* last_passed = increment;
+  for (STAT* stat : stats_from(increment->next)) {
+    if (STAT_Ends_Bblock(stat) || stat->oper->uses().contains(increment->oper->dest())) break;
+    last_passed = stat;
+  }
+  if (last_passed == increment) return;
+  STAT_Unlink(increment);
+  STAT_Insert_After(last_passed, increment);
+}
+
+void find_basic_variables(LoopReduction& reduction) {
+  for (STAT* stat : QLOOP_Stats(reduction.loop)) {
+    if (!is_basic_increment(reduction, stat)) continue;
+    const Span<STAT* const> definers = reduction.definitions.of(stat->oper->dest());
+    auto is_increment = [&](const STAT* definer) { return is_basic_increment(reduction, definer); };
+    if (definers.front() != stat || !std::all_of(definers.begin(), definers.end(), is_increment)) continue;
+    reduction.variables.push_back({VALUE_As_Temp(stat->oper->dest()), {definers.begin(), definers.end()}});
+  }
+  for (const BasicVariable& variable : reduction.variables)
+    std::for_each(variable.increments.rbegin(), variable.increments.rend(), sink);
+}
+
+Users find_users(const QLOOP* loop) {
+  Users users;
+  for (STAT* stat : QLOOP_Stats(loop)) {
+    for (const VALUE* operand : stat->oper->uses()) {
+      if (!VALUE_Is_Temp(operand)) continue;
+      std::vector<STAT*>& stats = users[operand];
+      if (stats.empty() || stats.back() != stat) stats.push_back(stat);
+    }
+  }
+  return users;
+}
+
+bool is_comparison(const OPER* op) { return op->is(OP_IF_EQT, OP_IF_REL, OP_EQT, OP_REL, OP_SLCT_EQT, OP_SLCT_REL); }
+
+// `a < b` is rewritten as `a - b < 0`, which is the same only if the difference cannot overflow.
+bool can_compare_difference(const OPER* op) {
+  const bool is_equality = op->comparison() == CMP_EQ || op->comparison() == CMP_NE;
+  const bool exact_in_64_bits = is_equality || P2OPT_ignore_integer_overflow;
+  switch (op->type()) {
+    case TC_SI32: return P2OPT_ivs_int_induction_comparisons;
+    case TC_SI64: return exact_in_64_bits;
+    case TC_I32: return P2OPT_replace_unsigned_induction_comparisons;
+    case TC_I64: return P2OPT_replace_unsigned_induction_comparisons && exact_in_64_bits;
+    default: return false;
+  }
+}
+
+bool shift_is_followed(const OPER* op) {
+  const bool is_left = op->shift() == SHIFT_LSL || op->shift() == SHIFT_ASHL;
+  if (!is_left || !CONST_Is_Int(op->src2())) return true;
+  const uint64_t count = CONST_Unsigned_Value(op->src2());
+  if (count >= uint64_t(DTYPE_Width(op->dest()->dtype)))
+    fprintf(stderr, "Phase 2 warning:  Illegal left shift amount %d.\n", int(count));
+  return count <= largest_followed_shift;
+}
+
+// A temp that is known to hold a function of the variable from `source` on; the variable itself has no source.
+struct Known {
+  TEMP* temp;
+  const STAT* source;
+  LinearFunction function;
+};
+
+class Follower {
+ public:
+  Follower(LoopReduction& reduction, BasicVariable& variable) : reduction_(reduction), variable_(variable) {}
+
+  void follow(Users& users) {
+    work_.push_back({variable_.temp, nullptr, {constant(1), constant(0)}});
+    for (; !work_.empty(); work_.pop_front())
+      for (STAT* user : users[work_.front().temp]) follow_use(work_.front(), user);
+  }
+
+ private:
+  static const SUM* constant(int64_t n) { return DE_Make_Constant_Sum(IVS_pool, n); }
+
+  // None if the value may be stale at `user`. Otherwise the one increment that lies between the two, or null.
+  std::optional<const STAT*> IVS_Use_Is_Safe(const Known& known, const STAT* user) const {
+    if (!known.source) return nullptr;
+    if (!DOM_Stat_Strictly_Dominates(known.source, user)) return {};
+    const STAT* between = nullptr;
+    for (const STAT* increment : variable_.increments) {
+      // On its way from such an increment to the user, control passes the source again.
+      if (DOM_Stat_Dominates(increment, known.source) || DOM_Stat_Dominates(user, increment)) continue;
+      if (user->bblock == known.source->bblock) {
+        if (increment->bblock == user->bblock && std::exchange(between, increment)) return {};
+      } else if (increment->bblock == user->bblock || goes_on_in_iteration(increment->bblock)) {
+        return {};
+      }
+    }
+    return between;
+  }
+
+  bool goes_on_in_iteration(const BBLOCK* block) const {
+    const QLOOP* loop = reduction_.loop;
+    return std::any_of(block->succs.begin(), block->succs.end(),
+                       [&](const BBLOCK* succ) { return succ != loop->header && loop->contains(succ); });
+  }
+
+  void follow_use(const Known& known, STAT* user) {
+    const OPER* op = user->oper;
+    if (OPER_Is_Volatile(op) || OPER_Is_Vector(op) || OPER_Is_Pseudo(op)) return;
+    const std::optional<const STAT*> between = IVS_Use_Is_Safe(known, user);
+    if (!between) return;
+    if (is_comparison(op)) return note_comparison(known, user, *between);
+    if (*between) return;
+    if (OPER_Is_Memref(op)) return note_access(known, user);
+    if (op->has(OPER_PROP_WRITES_DEST)) note_function(known, user);
+  }
+
+  // A 32-bit operand is extended as its type says, which therefore has to be that of the function.
+  bool can_join(const Known& known, const VALUE* operand) const {
+    if (!reduction_.definitions.is_fixed(operand) || !DTYPE_Is_Integer_Or_Pointer(operand->dtype)) return false;
+    return CONST_Is_Int(operand) || (is_wide(known.temp) ? is_wide(operand) : operand->dtype == known.temp->dtype);
+  }
+
+  std::optional<LinearFunction> plus(const Known& known, LinearFunction function, VALUE* operand, bool subtracted) const {
+    if (!can_join(known, operand)) return {};
+    const SUM* term = IVS_Value_Sum(operand, known.temp->dtype);
+    function.offset = (subtracted ? DE_Subtract_Sums : DE_Add_Sums)(IVS_pool, DE_LIMITED, function.offset, term);
+    return function.offset ? std::optional(function) : std::nullopt;
+  }
+
+  static std::optional<LinearFunction> times(LinearFunction function, const SUM* factor) {
+    for (const SUM** sum : {&function.coefficient, &function.offset})
+      if (!(*sum = DE_Multiply_Sums(IVS_pool, DE_LIMITED, *sum, factor))) return {};
+    return function;
+  }
+
+  std::optional<LinearFunction> function_of_nary(const Known& known, const OPER* op) const {
+    if (op->operands().size() != 2) return {};
+    const int own = op->operands()[0] != known.temp;
+    VALUE* other = op->operands()[1 - own];
+    if (op->is(OP_GADD))
+      return plus(known, *times(known.function, constant(op->inverted()[own] ? -1 : 1)), other, op->inverted()[1 - own]);
+    if (op->type() == TC_I32 || !can_join(known, other)) return {};
+    return times(known.function, IVS_Value_Sum(other, known.temp->dtype));
+  }
+
+  std::optional<LinearFunction> function_of(const Known& known, const OPER* op) const {
+    const DTYPE from = known.temp->dtype, to = op->dest()->dtype;
+    if (op->is(OP_CONV)) {
+      const bool keeps_value = is_wide(known.temp) || op->type() == (from == DTYPE_SI32 ? TC_SI32 : TC_I32);
+      const bool followed = P2OPT_ivs_scan_conv && is_wide(op->dest()) && keeps_value;
+      return followed ? std::optional(known.function) : std::nullopt;
+    }
+    if (op->is(OP_SHIFT) && (op->src1() != known.temp || !shift_is_followed(op))) return {};
+    if (!DERIV_Is_Linear(op) || (is_wide(known.temp) ? !is_wide(op->dest()) : from != to)) return {};
+    switch (op->group()) {
+      case OP_ASSIGN: return known.function;
+      case OP_NEG: return times(known.function, constant(-1));
+      case OP_SHIFT: return times(known.function, constant(int64_t{1} << CONST_Int_Value(op->src2())));
+      default: return function_of_nary(known, op);
+    }
+  }
+
+  void note_function(const Known& known, STAT* stat) {
+    TEMP* dest = VALUE_As_Temp(stat->oper->dest());
+    if (dest == variable_.temp || reduction_.definitions.of(dest).size() != 1 || TEMP_Has_Flags(dest)) return;
+    if (!DTYPE_Is_Integer_Or_Pointer(dest->dtype)) return;
+    const std::optional<LinearFunction> function = function_of(known, stat->oper);
+    if (!function || DE_Sums_Equal(function->coefficient, constant(0))) return;
+
+    Base& base = IVS_Find_Or_Add_Base(variable_, *function, is_wide(dest));
+    DerivedTemp& derived = IVS_Find_Or_Add_Derived(variable_, base, *function);
+    if (!derived.namesake) derived.namesake = dest;
+    reduction_.functions[stat] = {&base, &derived};
+    work_.push_back({dest, stat, *function});
+  }
+
+  void note_access(const Known& known, STAT* stat) {
+    const OPER* op = stat->oper;
+    if (!P2OPT_replace_induction_memory_references || !P2OPT_ivs_rewrite_mem_refs || !is_wide(known.temp)) return;
+    require(op->is(OP_ALD, OP_AST, OP_LD, OP_ST), "Unexpected group.");
+    std::optional<LinearFunction> address = known.function;
+    bool met = false;
+    for (slot_id part : {SLOT_base, SLOT_array_displacement, SLOT_offset}) {
+      VALUE* operand = op->value_in(part);
+      if (!operand || (operand == known.temp && !std::exchange(met, true))) continue;
+      if (!(address = plus(known, *address, operand, false))) return;
+    }
+    if (!met) return;
+
+    std::deque<MemoryGroup>& groups = variable_.groups;
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const MemoryGroup& other) {
+      return other.size == DIS_Access_Size(op) && DE_Sums_Equal(other.address.offset, address->offset) &&
+             DE_Sums_Equal(other.address.coefficient, address->coefficient);
+    });
+    MemoryGroup& joined = group != groups.end() ? *group : groups.emplace_back(MemoryGroup{*address, DIS_Access_Size(op)});
+    reduction_.accesses[stat] = &joined;
+  }
+
+  void note_comparison(const Known& known, STAT* stat, const STAT* increment_between) {
+    const OPER* op = stat->oper;
+    if (!P2OPT_replace_induction_comparisons || !can_compare_difference(op)) return;
+    const bool is_first = op->src1() == known.temp;
+    if (!is_first && op->src2() != known.temp) return;
+    VALUE* bound = is_first ? op->src2() : op->src1();
+    const bool reads_as_its_type = is_wide(known.temp) || (op->type() == TC_SI32) == DTYPE_Is_Signed(known.temp->dtype);
+    if (!reads_as_its_type || (CONST_Is_Int(bound) && op->type() == TC_I32 && signed_amount(bound, DTYPE_I32) < 0)) return;
+
+    std::optional<LinearFunction> difference = plus(known, known.function, bound, true);
+    if (!difference) return;
+    if (increment_between) {
+      const Increment increment = *OPER_As_Increment(increment_between->oper);
+      const SUM* step = IVS_Value_Sum(increment.step, variable_.temp->dtype);
+      const SUM* advance = DE_Multiply_Sums(IVS_pool, DE_UNLIMITED, difference->coefficient, step);
+      difference->offset = (increment.subtracted ? DE_Add_Sums : DE_Subtract_Sums)(IVS_pool, DE_UNLIMITED, difference->offset, advance);
+    }
+    const comparison_code relation = is_first ? op->comparison() : OPER_Comp_Swap(op->comparison());
+    reduction_.comparisons[stat] = &variable_.comparisons.emplace_back(Comparison{stat, *difference, relation});
+  }
+
+  LoopReduction& reduction_;
+  BasicVariable& variable_;
+  std::deque<Known> work_;
+};
+
+}  // namespace
+
+void IVS_Collect(LoopReduction& reduction) {
+  find_basic_variables(reduction);
+  if (reduction.variables.empty()) return;
+  Users users = find_users(reduction.loop);
+  for (BasicVariable& variable : reduction.variables) Follower(reduction, variable).follow(users);
+}

@@ -1,0 +1,170 @@
+// Makes the temps that strength reduction has chosen, and lets the loop use them.
+
+#include "const/const.h"
+#include "il/phase.h"
+#include "oper/construct.h"
+#include "option/settings.h"
+#include "p2ivr/ivr.h"
+#include "p2ivs/ivs.h"
+#include "symtab/names.h"
+#include "util/numeric.h"
+
+namespace {
+
+int temp_count = 0;
+
+// The type in which the parts of a value of this type are computed.
+DTYPE arithmetic_dtype(DTYPE dtype) { return DTYPE_Is_Pointer(dtype) ? DTYPE_SI64 : dtype; }
+
+SumWriter writer_before(STAT* stat) { return {stat->bblock, stat, stat->oper->position}; }
+
+SumWriter pre_header_writer(const QLOOP* loop, const BasicVariable& variable) {
+  return {loop->pre_header, nullptr, variable.increments.front()->oper->position};
+}
+
+SumWriter header_writer(const QLOOP* loop, const BasicVariable& variable) {
+  STAT* first = loop->header->first_stat;
+  if (first && first->oper->is(OP_LOOP_BEGIN)) first = first->next;
+  return {loop->header, first, variable.increments.front()->oper->position};
+}
+
+TEMP* temp_of(DerivedTemp& derived) {
+  if (!derived.temp) derived.temp = IVS_New_Temp(derived.dtype, derived.namesake);
+  return derived.temp;
+}
+
+const SUM* times(const SUM* a, const SUM* b) { return DE_Multiply_Sums(IVS_pool, DE_UNLIMITED, a, b); }
+
+// An array access adds a constant of its own to the two parts of its address.
+void readdress(OPER* op, VALUE* pointer, VALUE* distance, int64_t constant) {
+  op->base() = pointer;
+  if (!op->has(SLOT_array_displacement)) {
+    op->offset() = distance;
+    return;
+  }
+  op->displacement() = distance;
+  op->offset() = CONST_Int(DTYPE_SI64, constant);
+}
+
+// The DERIV_ASSIGN generates no code. It lets derivations see the new temp as a function of the old variable.
+void start_derived(const QLOOP* loop, const BasicVariable& variable, DerivedTemp& derived) {
+  TEMP* temp = temp_of(derived);
+  const SUM* scaled = times(derived.function.coefficient, IVS_Value_Sum(variable.temp, variable.temp->dtype));
+  const SUM* value = DE_Add_Sums(IVS_pool, DE_UNLIMITED, scaled, derived.function.offset);
+
+  SumWriter before = pre_header_writer(loop, variable), at_top = header_writer(loop, variable);
+  before.write(OPER_New_Assign(temp, before.IVS_Gen_Sum(value, temp->dtype)));
+  at_top.write(OPER_New_Unary(OP_DERIV_ASSIGN, temp, at_top.IVS_Gen_Sum(value, temp->dtype)));
+
+  for (STAT* stat : variable.increments) {
+    const std::optional<Increment> increment = OPER_As_Increment(stat->oper);
+    require(increment.has_value(), "Bad primary induction stat.");
+    const SUM* advance = times(derived.function.coefficient, IVS_Value_Sum(increment->step, variable.temp->dtype));
+    VALUE* step = before.IVS_Gen_Sum(advance, arithmetic_dtype(temp->dtype));
+    OPER* op = OPER_New_Nary({OP_GADD, VALUE_Type_Code(temp)}, temp, {temp, step}, {false, increment->subtracted});
+    STAT_Insert_After(stat, new_stat(OPER_Inherit(op, stat->oper)));
+  }
+  IVR_changed = true;
+}
+
+void replace_by_copy(STAT* stat, TEMP* source) {
+  VALUE* dest = stat->oper->dest();
+  OPER* copy = dest->dtype == source->dtype ? OPER_New_Assign(dest, source) : OPER_New_Conversion(OP_CONV, dest, source);
+  STAT_Replace_Oper(stat, OPER_Inherit(copy, stat->oper));
+}
+
+}  // namespace
+
+void IVS_Reset() { temp_count = 0; }
+
+TEMP* IVS_New_Temp(DTYPE dtype, const TEMP* namesake) {
+  ++temp_count;
+  return TEMP_Create(dtype, namesake && namesake->name ? SYMTAB_Make_Qualified_Name(namesake->name, "ivs", temp_count)
+                                                       : SYMTAB_Make_Unique_Name("ivs", temp_count));
+}
+
+STAT* SumWriter::write(OPER* op) {
+  op->position = position_;
+  return before_ ? STAT_Insert_Before(before_, new_stat(op)) : BBLOCK_Append_Stat(block_, new_stat(op));
+}
+
+VALUE* SumWriter::converted(VALUE* value, DTYPE dtype) {
+  if (value->dtype == dtype) return value;
+  if (value->dtype == DTYPE_I32 && dtype != DTYPE_SI32 && P2OPT_ivs_insert_conv_si32_i32)
+    value = converted(value, DTYPE_SI32);
+  return write(OPER_New_Conversion(OP_CONV, IVS_New_Temp(dtype), value))->oper->dest();
+}
+
+VALUE* SumWriter::IVS_Gen_Factor(const DE_FACTOR* factor, DTYPE dtype) {
+  require(factor->kind == DE_TEMP, "Unexpected factor type.");
+  VALUE* value = factor->temp;
+  if (VALUE_Is_Ltconst(value)) value = write(OPER_New_Assign(IVS_New_Temp(value->dtype), value))->oper->dest();
+  return converted(value, dtype);
+}
+
+VALUE* SumWriter::IVS_Gen_Term(int64_t coefficient, const TERM* term, DTYPE dtype) {
+  std::vector<VALUE*> factors;
+  for (const DE_FACTOR* factor : term->factors) factors.push_back(IVS_Gen_Factor(factor, dtype));
+  if (coefficient != 1) factors.push_back(CONST_Int(dtype, coefficient));
+  if (factors.size() == 1) return factors.front();
+  return write(OPER_New_Nary({OP_GIMUL, dtype_value_kind(dtype)}, IVS_New_Temp(dtype), factors))->oper->dest();
+}
+
+VALUE* SumWriter::IVS_Gen_Sum(const SUM* sum, DTYPE dtype) {
+  if (sum->is_constant()) return CONST_Int(dtype, sum->constant());
+  const SUM_PAIR* pointer = DTYPE_Is_Pointer(dtype) ? IVS_Pointer_Term(sum) : nullptr;
+  std::vector<VALUE*> operands;
+  std::vector<int32_t> subtracted;
+  for (const SUM_PAIR& pair : sum->pairs) {
+    if (pair.coefficient == 0) continue;
+    subtracted.push_back(pair.coefficient == -1 && pair.term != unit_TERM);
+    operands.push_back(IVS_Gen_Term(subtracted.back() ? 1 : pair.coefficient, pair.term,
+                                    &pair == pointer ? dtype : arithmetic_dtype(dtype)));
+  }
+  if (operands.size() == 1 && !subtracted.front()) return converted(operands.front(), dtype);
+  const operand_type_code type = dtype_value_kind(dtype);
+  OPER* op = operands.size() == 1 ? OPER_New_Unary({OP_NEG, type}, IVS_New_Temp(dtype), operands.front())
+                                  : OPER_New_Nary({OP_GADD, type}, IVS_New_Temp(dtype), operands, subtracted);
+  return write(op)->oper->dest();
+}
+
+void IVS_Rewrite_Memory_References(const QLOOP* loop, BasicVariable& variable) {
+  SumWriter before = pre_header_writer(loop, variable);
+  for (const MemoryGroup& group : variable.groups) {
+    if (!group.used) continue;
+    DerivedTemp& derived = IVS_Base_Derived(variable, *group.base);
+    TEMP* moving = temp_of(derived);
+    const SUM* whole_rest = DE_Subtract_Sums(IVS_pool, DE_UNLIMITED, group.address.offset, derived.function.offset);
+    for (STAT* access : group.accesses) {
+      const int64_t constant = access->oper->has(SLOT_array_displacement) ? whole_rest->constant() : 0;
+      const SUM* rest = DE_Add_Constant(IVS_pool, whole_rest, wrapping_product(-1, constant));
+      if (IVS_Pointer_Term(rest))
+        readdress(access->oper, before.IVS_Gen_Sum(rest, DTYPE_P64), moving, constant);
+      else
+        readdress(access->oper, moving, before.IVS_Gen_Sum(rest, DTYPE_SI64), constant);
+    }
+  }
+}
+
+// With D = difference + c, the test `difference relation 0` is `D relation c`.
+void IVS_Rewrite_Comparisons(BasicVariable& variable) {
+  for (const Comparison& comparison : variable.comparisons) {
+    if (!comparison.used) continue;
+    DerivedTemp& derived = IVS_Base_Derived(variable, *comparison.base);
+    OPER* op = comparison.stat->oper;
+    op->src1() = writer_before(comparison.stat).converted(temp_of(derived), DTYPE_SI64);
+    op->src2() = CONST_Int(DTYPE_SI64, derived.function.offset->constant() - comparison.difference.offset->constant());
+    op->set_type(TC_SI64);
+    op->set_comparison(comparison.relation);
+  }
+}
+
+void IVS_Rewrite(const QLOOP* loop, BasicVariable& variable) {
+  for (Base& base : variable.bases) {
+    for (DerivedTemp& derived : base.derived) {
+      if (!derived.needed) continue;
+      if (derived.temp != variable.temp) start_derived(loop, variable, derived);
+      for (STAT* stat : derived.replaces) replace_by_copy(stat, derived.temp);
+    }
+  }
+}

@@ -1,0 +1,243 @@
+// Strength reduction: replaces the linear functions of a loop's counters by counters of their own. This file decides
+// which functions are needed, and which of them can share a temp.
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "analysis/loop_nest.h"
+#include "const/const.h"
+#include "const/temp_set.h"
+#include "disamb/deriv.h"
+#include "il/phase.h"
+#include "option/settings.h"
+#include "p2dcr/dcr.h"
+#include "p2ivs/ivs.h"
+
+namespace {
+
+constexpr uint64_t largest_shared_distance = 0x7fff;
+
+bool are_near(int64_t a, int64_t b) { return uint64_t(std::max(a, b)) - uint64_t(std::min(a, b)) <= largest_shared_distance; }
+
+bool is_constant(const SUM* sum, int64_t n) { return sum->is_constant() && sum->constant() == n; }
+
+DTYPE dtype_of_derived(const BasicVariable& variable, const Base& base) {
+  if (!base.wide) return DTYPE_SI32;
+  const bool counts_addresses = P2OPT_ivs_preserve_expression_data_type && DTYPE_Is_Pointer(variable.temp->dtype) &&
+                                is_constant(base.function.coefficient, 1);
+  return counts_addresses || IVS_Pointer_Term(base.function.offset) ? DTYPE_P64 : DTYPE_SI64;
+}
+
+// Walks back from what the loop must do to the functions that this takes.
+class NeedWalk {
+ public:
+  explicit NeedWalk(LoopReduction& reduction) : reduction_(reduction) {}
+
+  void run() {
+    for (STAT* stat : QLOOP_Stats(reduction_.loop))
+      if (DCR_Is_Essential(stat) || defines_result(stat)) visit(stat);
+    while (!work_.empty()) {
+      STAT* stat = work_.back();
+      work_.pop_back();
+      need_operands(stat);
+    }
+  }
+
+ private:
+  bool defines_result(const STAT* stat) const {
+    const QLOOP* loop = reduction_.loop;
+    for (const VALUE* defined : stat->oper->defs())
+      for (const BBLOCK* exit : BBLOCK_table.members(loop->exits))
+        for (const BBLOCK* after : exit->succs)
+          if (!loop->contains(after) && TEMP_Set_Member(after->live_temps_in, VALUE_As_Temp(defined))) return true;
+    return false;
+  }
+
+  void visit(STAT* stat) {
+    if (!OPER_Is_Pseudo(stat->oper) && visited_.insert(stat).second) work_.push_back(stat);
+  }
+
+  void need(const VALUE* value) {
+    if (!value || !needed_.insert(value).second) return;
+    for (STAT* definer : reduction_.definitions.of(value)) {
+      const auto function = reduction_.functions.find(definer);
+      if (function == reduction_.functions.end()) {
+        visit(definer);
+        continue;
+      }
+      auto [base, derived] = function->second;
+      base->used = derived->needed = true;
+      derived->replaces.push_back(definer);
+    }
+  }
+
+  // Subscripts only describe an access, and go away with it.
+  void need_operands(STAT* stat) {
+    const OPER* op = stat->oper;
+    if (const auto access = reduction_.accesses.find(stat); access != reduction_.accesses.end()) {
+      access->second->used = true;
+      access->second->accesses.push_back(stat);
+      need(op->value_in(SLOT_src1));
+    } else if (op->is(OP_ALD, OP_AST)) {
+      for (slot_id operand : {SLOT_src1, SLOT_base, SLOT_array_displacement, SLOT_offset}) need(op->value_in(operand));
+    } else if (const auto comparison = reduction_.comparisons.find(stat); comparison != reduction_.comparisons.end()) {
+      comparison->second->used = true;
+      for (slot_id operand : {SLOT_if_true, SLOT_if_false}) need(op->value_in(operand));
+    } else {
+      for (const VALUE* operand : op->uses()) need(operand);
+    }
+  }
+
+  LoopReduction& reduction_;
+  std::unordered_set<const STAT*> visited_;
+  std::unordered_set<const VALUE*> needed_;
+  std::vector<STAT*> work_;
+};
+
+// The bases from which a group's address can be reached by adding something unchanging: from the whole address to the
+// one that most groups can share.
+std::vector<Base*> candidate_bases(BasicVariable& variable, const MemoryGroup& group) {
+  std::vector<Base*> bases;
+  auto add = [&](const SUM* offset) {
+    bases.push_back(&IVS_Find_Or_Add_Base(variable, {group.address.coefficient, offset}, true));
+  };
+  const SUM* rest = group.address.offset;
+  add(rest);
+  if (const SUM_PAIR* pointer = IVS_Pointer_Term(rest)) {
+    const SUM* alone = DE_Make_Term_Sum(IVS_pool, pointer->term);
+    rest = DE_Subtract_Sums(IVS_pool, DE_UNLIMITED, rest, alone);
+    add(rest);
+    if (!rest->is_constant()) add(alone);
+  }
+  if (!rest->is_constant()) add(DE_Make_Constant_Sum(IVS_pool, 0));
+  return bases;
+}
+
+struct Choice {
+  MemoryGroup* group;
+  std::vector<Base*> bases;
+
+  Base* whole() const { return bases.front(); }
+  Base* split() const { return bases.back(); }
+
+  void take(Base* base) const {
+    group->base = base;
+    base->used = true;
+    const int64_t constant = group->address.offset->constant();
+    if (base == whole()) base->smallest_constant = std::min(base->smallest_constant.value_or(constant), constant);
+  }
+};
+
+void simplify_loop(const QLOOP* loop) {
+  LoopReduction reduction(loop);
+  IVS_Collect(reduction);
+  if (reduction.variables.empty()) return;
+  IVS_Mark_Needed(reduction);
+  for (BasicVariable& variable : reduction.variables) {
+    IVS_Choose_Bases(variable);
+    IVS_Prepare_Comparisons(variable);
+    IVS_Rewrite_Memory_References(loop, variable);
+    IVS_Rewrite_Comparisons(variable);
+    IVS_Rewrite(loop, variable);
+  }
+}
+
+}  // namespace
+
+const SUM* IVS_Value_Sum(VALUE* value, DTYPE dtype) {
+  if (CONST_Is_Int(value)) return DE_Make_Constant_Sum(IVS_pool, signed_amount(value, dtype));
+  return DE_Make_Factor_Sum(IVS_pool, DE_Factor_Temp(value));
+}
+
+const SUM_PAIR* IVS_Pointer_Term(const SUM* sum) {
+  const SUM_PAIR* found = nullptr;
+  for (const SUM_PAIR& pair : sum->variable_pairs()) {
+    const Span<DE_FACTOR*> factors = pair.term->factors;
+    const bool is_pointer = pair.coefficient == 1 && factors.size() == 1 && DTYPE_Is_Pointer(factors.front()->temp->dtype);
+    if (is_pointer && std::exchange(found, &pair)) return nullptr;
+  }
+  return found;
+}
+
+Base& IVS_Find_Or_Add_Base(BasicVariable& variable, LinearFunction function, bool wide) {
+  for (Base& base : variable.bases)
+    if (base.wide == wide && are_near(base.function.offset->constant(), function.offset->constant()) &&
+        DE_Sums_Same_Variables(base.function.offset, function.offset) &&
+        DE_Sums_Equal(base.function.coefficient, function.coefficient))
+      return base;
+  return variable.bases.emplace_back(Base{function, wide});
+}
+
+DerivedTemp& IVS_Find_Or_Add_Derived(const BasicVariable& variable, Base& base, LinearFunction function) {
+  for (DerivedTemp& derived : base.derived)
+    if (derived.function.offset->constant() == function.offset->constant()) return derived;
+  DerivedTemp& derived = base.derived.emplace_back(DerivedTemp{function, dtype_of_derived(variable, base)});
+  const bool same_width = DTYPE_Width(derived.dtype) == DTYPE_Width(variable.temp->dtype);
+  if (same_width && is_constant(function.coefficient, 1) && is_constant(function.offset, 0)) derived.temp = variable.temp;
+  return derived;
+}
+
+DerivedTemp& IVS_Base_Derived(const BasicVariable& variable, Base& base) {
+  const SUM* offset = base.function.offset;
+  const int64_t constant = base.smallest_constant.value_or(base.largest_constant.value_or(offset->constant()));
+  offset = DE_Add_Constant(IVS_pool, offset, constant - offset->constant());
+  DerivedTemp& derived = IVS_Find_Or_Add_Derived(variable, base, {base.function.coefficient, offset});
+  derived.needed = true;
+  return derived;
+}
+
+void IVS_Mark_Needed(LoopReduction& reduction) { NeedWalk(reduction).run(); }
+
+// A group prefers a base that exists anyway, then one that it shares, and only then a base of its own.
+void IVS_Choose_Bases(BasicVariable& variable) {
+  std::vector<Choice> choices;
+  for (MemoryGroup& group : variable.groups)
+    if (group.used) choices.push_back({&group, candidate_bases(variable, group)});
+  auto for_undecided = [&](auto decide) {
+    for (const Choice& choice : choices)
+      if (!choice.group->base) decide(choice);
+  };
+
+  for_undecided([](const Choice& choice) {
+    if (choice.whole()->used) return choice.take(choice.whole());
+    ++choice.whole()->use_count;
+  });
+  for_undecided([](const Choice& choice) {
+    if (choice.whole()->use_count >= 2) return choice.take(choice.whole());
+    ++choice.split()->use_count;
+  });
+  for_undecided([](const Choice& choice) {
+    if (choice.split()->use_count >= 2) choice.take(choice.split());
+  });
+  for_undecided([](const Choice& choice) {
+    const auto in_use = std::find_if(choice.bases.begin(), choice.bases.end(), [](const Base* base) { return base->used; });
+    choice.take(in_use != choice.bases.end() ? *in_use : choice.whole());
+  });
+}
+
+void IVS_Prepare_Comparisons(BasicVariable& variable) {
+  for (Comparison& comparison : variable.comparisons) {
+    if (!comparison.used) continue;
+    Base& base = IVS_Find_Or_Add_Base(variable, comparison.difference, true);
+    const int64_t constant = comparison.difference.offset->constant();
+    base.used = true;
+    base.largest_constant = std::max(base.largest_constant.value_or(constant), constant);
+    comparison.base = &base;
+  }
+}
+
+void IVS_Simplify_Induction_Variables() {
+  require_phase_info(INFO_DOM_Compute);
+  require_phase_info(INFO_QLOOP_Compute);
+  require_phase_info(INFO_LT_Compute);
+
+  DerivationPools pools;
+  DE_Init();
+  for (const QLOOP* loop : routine_qloops_reversed()) {
+    pool_rewind(IVS_pool);
+    if (QLOOP_Has_Single_Entry(loop)) simplify_loop(loop);
+  }
+  pool_release(IVS_pool);
+  DE_Release_Tables();
+  invalidate_data_infos();
+}

@@ -1,0 +1,309 @@
+// Moves computations whose operands do not change in a loop to its pre-header, and combines there the unchanging
+// operands of sums and products.
+
+#include <algorithm>
+#include <deque>
+
+#include "analysis/loop_nest.h"
+#include "analysis/loop_temps.h"
+#include "const/const.h"
+#include "const/temp_set.h"
+#include "directive/loop_directives.h"
+#include "il/dominators.h"
+#include "il/phase.h"
+#include "oper/construct.h"
+#include "option/settings.h"
+#include "p2lim/loop_memory.h"
+#include "report/report.h"
+#include "symtab/names.h"
+#include "symtab/rdecl.h"
+#include "tdu/tdu.h"
+
+namespace {
+
+constexpr int message_conditional_reference_moved = 3008;
+
+struct Mode {
+  bool move;
+  bool unsafe;
+};
+
+// A loop whose directives say nothing about moving follows the loop before it.
+Mode mode;
+int temp_count = 0;
+
+Mode mode_of_settings() { return {P2OPT_lim_move_loop_invariants, P2OPT_lim_move_loop_invariants_unsafe}; }
+
+Mode mode_of(const loop_directive_set* directives) {
+  if (!directives) return mode_of_settings();
+  constexpr int move = MOVE_BY_OPTION | MOVE_BY_DIRECTIVE, no_move = NOMOVE_BY_OPTION | NOMOVE_BY_DIRECTIVE;
+  constexpr int unsafe = (MOVE_UNSAFE_BY_OPTION | MOVE_UNSAFE_BY_DIRECTIVE) & ~move;
+  return {(directives->move & move) || (mode.move && !(directives->move & no_move)), (directives->move & unsafe) != 0};
+}
+
+bool loads_may_leave(const QLOOP* loop, const STAT* begin) {
+  if (!begin) return false;
+  const loop_directive_set* directives = begin->oper->directives();
+  return !loop->first_child ||
+         (directives ? directives->move_invariants_outer.on() : P2OPT_lim_move_load_in_outer_loop);
+}
+
+bool is_pure_computation(const OPER* op) {
+  require(!op->is(OP_SLOAD, OP_STLOAD, OP_ALOAD, OP_ATLOAD, OP_SADDR, OP_STADDR, OP_AADDR, OP_ATADDR, OP_FIELD_EXT,
+                  OP_FIELD_MRG, OP_CALL, OP_PCALL),
+          "Unexpected IL-1 group.");
+  return op->is(OP_LEA, OP_ASSIGN, OP_CONV, OP_FIX, OP_ILFLOAT, OP_COMB, OP_GETHI, OP_GETLO, OP_NEG, OP_GADD, OP_ADD,
+                OP_SUB, OP_GIMUL, OP_GFMUL, OP_MUL, OP_FMUL, OP_DIV, OP_FDIV, OP_RECIP, OP_EQT, OP_REL, OP_SHIFT,
+                OP_LSHIFT, OP_GANDOR, OP_GBANDOR, OP_GBXOROP, OP_BANDOR, OP_BEQVOP, OP_SLCT_EQT, OP_SLCT_REL, OP_FABS,
+                OP_FMAX, OP_FMIN, OP_FSQRT);
+}
+
+bool is_pure_call(const OPER* op) {
+  const RDECL* callee = op->is(OP_TCALL) ? OPER_Get_Callee(op) : nullptr;
+  return callee && callee->dr && callee->nse && callee->ar;
+}
+
+// The machine has no dismissable form of the narrow loads.
+bool can_be_dismissed(const OPER* load) { return P2OPT_use_dismis_ops && load->type() != TC_I8 && load->type() != TC_SI8 && load->type() != TC_I16 && load->type() != TC_SI16; }
+
+bool may_be_zero(const VALUE* divisor) { return !VALUE_Is_Const(divisor) || CONST_Sign(divisor) == 0; }
+
+// Whether running it where the program would not could fault or raise an exception.
+bool may_trap(const OPER* op) {
+  if (OPER_Is_Load(op)) return !can_be_dismissed(op);
+  if (op->is(OP_DIV)) return may_be_zero(op->src2());
+  if (op->is(OP_GFMUL))
+    for (int i = 0; i < op->operands().size(); ++i)
+      if (op->inverted()[i] && may_be_zero(op->operands()[i])) return true;
+  return op->is(OP_RECIP) || OPER_Is_Call(op);
+}
+
+bool defines_plain_temps(const OPER* op) {
+  for (const VALUE* value : op->defs())
+    if (TEMP_Has_Flags(VALUE_As_Temp(value))) return false;
+  return true;
+}
+
+DTYPE dtype_of_partial_result(const OPER* op) {
+  const DTYPE dtype = op->dest()->dtype;
+  const bool legal = DTYPE_Is_Float(dtype) ? op->is(OP_GADD, OP_GFMUL) : !op->is(OP_GFMUL);
+  require(legal, "Illegal arith op part.");
+  return dtype;
+}
+
+// The operands of an n-ary operation that are to go one way.
+struct Operands {
+  std::vector<VALUE*> values;
+  std::vector<int32_t> inverted;
+
+  void add(VALUE* value, bool is_inverted) {
+    values.push_back(value);
+    inverted.push_back(is_inverted);
+  }
+  OPER* combined(operation_word word, VALUE* dest) const {
+    const bool has_flags = OPER_property_table[word.group()].slot_set >> SLOT_inverted & 1;
+    return OPER_New_Nary(word, dest, values, has_flags ? inverted : Span<const int32_t>());
+  }
+};
+
+// The records of definitions and uses are kept current, since the loops inside this one are still to come.
+class LoopMotion {
+ public:
+  LoopMotion(const QLOOP* loop, const STAT* begin)
+      : loop_(loop),
+        loads_allowed_(loads_may_leave(loop, begin)),
+        definitions_(loop),
+        memory_(LIM_Summarize_Loop_Memory(loop)) {
+    for (BBLOCK* block : loop->blocks())
+      if (BBLOCK_Is_Closed(block) && OPER_Is_Call(block->last_stat->oper)) may_not_return_.push_back(block);
+  }
+
+  void move_invariants() {
+    for (STAT* stat : QLOOP_Stats(loop_)) stat->marked = false;
+    for (STAT* stat : QLOOP_Stats(loop_)) {
+      if (!stat->marked) work_.push_back(stat);
+      for (; !work_.empty(); work_.pop_front()) LIM_Try_Move(work_.front());
+    }
+    for (STAT* stat : QLOOP_Stats(loop_)) split_off_invariant_operands(stat);
+  }
+
+  bool speculated() const { return speculated_; }
+
+ private:
+  bool in_loop(const STAT* stat) const { return loop_->contains(stat->bblock); }
+
+  bool LIM_Operands_Invariant(const OPER* op) const {
+    for (const VALUE* operand : op->uses())
+      if (!definitions_.is_fixed(operand)) return false;
+    return true;
+  }
+
+  // A loop is also left by a call that does not return, and one without exits only so.
+  bool always_runs(const BBLOCK* block) const {
+    auto comes_later = [&](const BBLOCK* call) { return DOM_Dominates(block, call); };
+    return QLOOP_Dominates_Exits(loop_, block) && std::all_of(may_not_return_.begin(), may_not_return_.end(), comes_later) &&
+           (!BITSET_Is_Empty(loop_->exits) || QLOOP_Dominates_Back_Edges(loop_, block));
+  }
+
+  bool LIM_Is_Safe_To_Move(const STAT* stat) {
+    if (!mode.unsafe && may_trap(stat->oper) && !always_runs(stat->bblock)) return false;
+    speculated_ |= OPER_Is_Load(stat->oper) && !QLOOP_Dominates_Exits(stat->bblock->qloop, stat->bblock);
+    return true;
+  }
+
+  bool can_run_in_pre_header(const STAT* stat) {
+    const OPER* op = stat->oper;
+    if (OPER_Is_Volatile(op) || !LIM_Operands_Invariant(op) || !defines_plain_temps(op)) return false;
+    if (op->is(OP_ALD, OP_LD)) return loads_allowed_ && LIM_Load_Is_Invariant(memory_, op) && LIM_Is_Safe_To_Move(stat);
+    return (is_pure_computation(op) || is_pure_call(op)) && LIM_Is_Safe_To_Move(stat);
+  }
+
+  // A temp that is live on entering the loop has an earlier value that some use, or some exit, still needs.
+  bool LIM_Tdef_Can_Move(const TDEF* def) const {
+    const TEMP* temp = VALUE_As_Temp(def->value());
+    return definitions_.of(temp).size() == 1 && !TEMP_Set_Member(loop_->header->live_temps_in, temp);
+  }
+
+  // Without a definition on some path, a use may seem to be reached by this one alone and yet come before it.
+  bool LIM_Use_Reached_Only_By(const TDEF* def, const TUSE* use) const {
+    return TUSE_Only_Def(use) == def && DOM_Stat_Strictly_Dominates(def->stat, use->stat);
+  }
+
+  void LIM_Try_Move(STAT* stat) {
+    stat->marked = true;
+    if (!in_loop(stat) || !can_run_in_pre_header(stat)) return;
+    if (stat->oper->is(OP_ASSIGN) && !LIM_Tdef_Can_Move(stat->tdefs.front())) return bypass_copy(stat);
+
+    std::vector<TDEF*> staying;
+    std::copy_if(stat->tdefs.begin(), stat->tdefs.end(), std::back_inserter(staying),
+                 [&](const TDEF* def) { return !LIM_Tdef_Can_Move(def); });
+    definitions_.remove(stat);
+    for (TDEF* def : staying) define_through_copy(def);
+
+    STAT_Unlink(stat);
+    BBLOCK_Append_Stat(loop_->pre_header, stat);
+    if (OPER_Is_Load(stat->oper) && can_be_dismissed(stat->oper)) stat->oper->set_dismissable(true);
+    for (const TDEF* def : stat->tdefs)
+      for (const TUSE* use : def->reached_uses)
+        if (in_loop(use->stat)) work_.push_back(use->stat);
+  }
+
+  // t = f(x) becomes lim_f = f(x); t = lim_f, of which the copy stays in the loop.
+  void define_through_copy(TDEF* def) {
+    STAT* stat = def->stat;
+    TEMP* old_temp = VALUE_As_Temp(def->value());
+    TEMP* temp = TEMP_Create(old_temp->dtype, SYMTAB_Make_Qualified_Name(old_temp->name ? old_temp->name : "", "lim_f", ++temp_count));
+    *def->slot = temp;
+    STAT* copy = STAT_Insert_After(stat, IL_New_Assign_Stat(old_temp, temp, stat));
+    STAT_Create_Tdefs_And_Tuses(copy);
+    while (!def->reached_uses.empty()) {
+      TUSE* use = def->reached_uses.back();
+      TDU_Unlink(def, use);
+      TDU_Link(copy->tdefs.front(), use);
+    }
+    TDU_Link(def, copy->tuses.front());
+    definitions_.add(copy);
+  }
+
+  // The copy of an invariant has to stay, but the computations that read it can read its source instead.
+  void bypass_copy(STAT* copy) {
+    TDEF* def = copy->tdefs.front();
+    VALUE* source = copy->oper->src1();
+    if (source->dtype != def->value()->dtype || VALUE_Is_Ltconst(source)) return;
+    for (TUSE* use : std::vector<TUSE*>(def->reached_uses.begin(), def->reached_uses.end())) {
+      const OPER* reader = use->stat->oper;
+      const bool computes = is_pure_computation(reader) || (VALUE_Is_Temp(source) && reader->is(OP_ALD, OP_LD, OP_TCALL));
+      if (!computes || !in_loop(use->stat) || !LIM_Use_Reached_Only_By(def, use)) continue;
+      TDU_Unlink(def, use);
+      *use->slot = source;
+      if (VALUE_Is_Temp(source)) {
+        for (TDEF* source_def : copy->tuses.front()->reaching_defs) TDU_Link(source_def, use);
+      } else {
+        TDU_Remove(use->stat->tuses, use);
+        TUSE_Free(use);
+      }
+      work_.push_back(use->stat);
+    }
+  }
+
+  void split_off_invariant_operands(STAT* stat) {
+    const OPER* op = stat->oper;
+    if (!op->is(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GANDOR, OP_GBANDOR, OP_GBXOROP) || OPER_Is_Volatile(op)) return;
+    Operands fixed, varying;
+    for (int i = 0; i < op->operands().size(); ++i) {
+      VALUE* operand = op->operands()[i];
+      (definitions_.is_fixed(operand) ? fixed : varying).add(operand, op->has(SLOT_inverted) && op->inverted()[i]);
+    }
+    if (fixed.values.empty() || varying.values.empty()) return;
+
+    const bool only_divisors = op->is(OP_GFMUL) && std::count(fixed.inverted.begin(), fixed.inverted.end(), 0) == 0;
+    const bool reassociates = DTYPE_Is_Float(op->dest()->dtype) && fixed.values.size() > 1;
+    if (only_divisors ? !P2OPT_divide_to_multiply : fixed.values.size() == 1) return;
+    if ((reassociates && !P2OPT_associative_transformation) || !LIM_Is_Safe_To_Move(stat)) return;
+
+    TEMP* part = TEMP_Create(dtype_of_partial_result(op), SYMTAB_Make_Unique_Name("lim_p", ++temp_count));
+    const operation_word word = op->is(OP_GBXOROP) ? op->with_complemented(false) : op->word();
+    OPER* outside = fixed.values.size() == 1 ? OPER_New_Unary({OP_RECIP, op->type()}, part, fixed.values.front())
+                                             : fixed.combined(word, part);
+    varying.add(part, false);
+    replace_by_two(stat, OPER_Inherit(outside, op), OPER_Inherit(varying.combined(op->word(), op->dest()), op));
+  }
+
+  // `outside` goes to the pre-header, and gives `inside` its last operand.
+  void replace_by_two(STAT* stat, OPER* outside, OPER* inside) {
+    STAT* moved = BBLOCK_Append_Stat(loop_->pre_header, new_stat(outside));
+    STAT_Create_Tdefs_And_Tuses(moved);
+    TDEF* result = stat->tdefs.front();
+    const Span<TUSE*> old_uses = stat->tuses;
+    OPER* old_op = std::exchange(stat->oper, inside);
+    STAT_Create_Tdefs_And_Tuses(stat);
+    TDEF_Free(std::exchange(stat->tdefs.front(), result));
+    result->slot = &inside->dest();
+
+    for (const STAT* reader : {moved, stat}) {
+      for (TUSE* use : reader->tuses) {
+        auto old = std::find_if(old_uses.begin(), old_uses.end(), [&](TUSE* u) { return u->value() == use->value(); });
+        for (TDEF* def : old == old_uses.end() ? moved->tdefs : (*old)->reaching_defs) TDU_Link(def, use);
+      }
+    }
+    for (TUSE* use : old_uses) {
+      while (!use->reaching_defs.empty()) TDU_Unlink(use->reaching_defs.back(), use);
+      TUSE_Free(use);
+    }
+    OPER_Delete(old_op);
+  }
+
+  const QLOOP* loop_;
+  const bool loads_allowed_;
+  LoopDefinitions definitions_;
+  const LoopMemory memory_;
+  std::vector<const BBLOCK*> may_not_return_;  // the blocks that end in such a call
+  std::deque<STAT*> work_;
+  bool speculated_ = false;  // a load has left a branch
+};
+
+}  // namespace
+
+void LIM_Reset() {
+  temp_count = 0;
+  mode = mode_of_settings();
+}
+
+void LIM_Move_Loop_Invariants() {
+  require_phase_info(INFO_DOM_Compute);
+  require_phase_info(INFO_QLOOP_Compute);
+  require_phase_info(INFO_LT_Compute);
+  require_def_use_chains();
+
+  for (const QLOOP* loop : routine_qloops()) {
+    if (!QLOOP_Has_Single_Entry(loop)) continue;
+    const STAT* begin = QLOOP_Find_Loop_Begin(loop);
+    mode = mode_of(begin ? begin->oper->directives() : nullptr);
+    if (!mode.move) continue;
+    LoopMotion motion(loop, begin);
+    motion.move_invariants();
+    // Only a loop with a LOOP_BEGIN gives up loads.
+    if (motion.speculated()) report_statement_diag(message_conditional_reference_moved, begin->oper->position);
+  }
+  invalidate_data_infos();
+}

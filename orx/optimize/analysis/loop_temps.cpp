@@ -4,6 +4,7 @@
 
 #include "analysis/loop_nest.h"
 #include "const/const.h"
+#include "tdu/tdu.h"
 #include "util/numeric.h"
 
 LoopDefinitions::LoopDefinitions(const QLOOP* loop) {
@@ -16,11 +17,7 @@ Span<STAT* const> LoopDefinitions::of(const VALUE* value) const {
   return found->second;
 }
 
-// Allocating on the stack moves the stack pointer without defining it.
-bool LoopDefinitions::is_fixed(const VALUE* value) const {
-  const TEMP* temp = VALUE_As_Temp(value);
-  return !temp || (of(temp).empty() && !temp->stack_ptr);
-}
+bool LoopDefinitions::is_fixed(const VALUE* value) const { return of(value).empty() && !VALUE_Changes_Unseen(value); }
 
 void LoopDefinitions::add(STAT* stat) {
   for (const VALUE* defined : stat->oper->defs()) definers_[defined].push_back(stat);

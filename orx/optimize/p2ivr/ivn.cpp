@@ -230,7 +230,7 @@ InductionVariables::InductionVariables() {
 
   bit_set* word_integers = TEMP_Set_New_Empty(IVR_pool);
   for (const TEMP* temp : temp_table)
-    if (is_word_integer(temp)) TEMP_Set_Add(word_integers, temp);
+    if (is_word_integer(temp) && !VALUE_Changes_Unseen(temp)) TEMP_Set_Add(word_integers, temp);
 
   CLOOP_Build(cloops);
   for (CLOOP& cloop : cloops) {

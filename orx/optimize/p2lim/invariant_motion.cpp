@@ -9,6 +9,7 @@
 #include "const/const.h"
 #include "const/temp_set.h"
 #include "directive/loop_directives.h"
+#include "disamb/disamb.h"
 #include "il/dominators.h"
 #include "il/phase.h"
 #include "oper/construct.h"
@@ -64,7 +65,7 @@ bool is_pure_call(const OPER* op) {
 }
 
 // The machine has no dismissable form of the narrow loads.
-bool can_be_dismissed(const OPER* load) { return P2OPT_use_dismis_ops && load->type() != TC_I8 && load->type() != TC_SI8 && load->type() != TC_I16 && load->type() != TC_SI16; }
+bool can_be_dismissed(const OPER* load) { return P2OPT_use_dismis_ops && DIS_Access_Size(load) >= DIS_WORD_BYTES; }
 
 bool may_be_zero(const VALUE* divisor) { return !VALUE_Is_Const(divisor) || CONST_Sign(divisor) == 0; }
 

@@ -1,6 +1,7 @@
 // The fixed sequence of phases that takes a routine from IL-1 to assembly text.
 
 #include "analysis/live_temps.h"
+#include "analysis/loop_nest.h"
 #include "const/value.h"
 #include "disamb/alias.h"
 #include "disamb/deriv.h"
@@ -11,6 +12,7 @@
 #include "option/settings.h"
 #include "p2copy_prop/copy_prop.h"
 #include "p2cse/cse.h"
+#include "p2ivr/ivr.h"
 #include "p2mem/p2mem.h"
 #include "p2peephole/peephole.h"
 #include "phase2/steps.h"
@@ -137,11 +139,61 @@ void optimize_scalars() {
   show_graph(P2OPT_show_graph_post_temp_rename, "post-temp-rename");
 }
 
-// Tells whether the phase has moved anything out of a loop.
-bool moves_out_of_loop(const phase_record& phase, bool& changed) {
+// With a null `dump_suffix` the graph is not shown.
+void move_invariants(const char* dump_suffix) {
+  auto show = [&](bool wanted, const char* point) {
+    if (dump_suffix) show_graph(wanted, std::string(point) + dump_suffix);
+  };
+  run_phase(PHASE_DERIVOP_Insert_Fences);
+  const DerivationPools pools;
+  DERIV_Compute();
+  show(P2OPT_show_graph_post_deriv, "post-deriv");
+  run_phase(PHASE_DERIVOP_Remove_Fences);
+  P2OPT_use_dismis_ops = true;
+  run_phase(PHASE_LIM_Move_Loop_Invariants);
+  show(P2OPT_show_graph_post_lim, "post-lim");
+}
+
+template <class Pass>
+void repeat_while_variables_change(Pass pass) {
+  IVR_changed = true;
+  for (int number = 0; IVR_changed && number < P2OPT_ivr_iteration_limit; ++number) {
+    IVR_changed = false;
+    pass(number);
+  }
+}
+
+void recognize_induction_variables(int pass) {
+  show_graph(P2OPT_show_graph_pre_ivr, format_text("pre-ivr#1-%d", pass));
+  run_and_clean_up(PHASE_IVR_Optimization1);
+  show_graph(P2OPT_show_graph_post_ivr, format_text("post-ivr#1-%d", pass));
+}
+
+void remove_assertions() {
+  if (!P2OPT_ivs_remove_derivations) return run_phase(PHASE_DCR_Remove_Assertions_Not_Derivations);
+  run_phase(PHASE_DCR_Remove_Derivations);
+  run_phase(PHASE_DCR_Remove_Assertions);
+}
+
+void simplify_induction_variables(int pass) {
+  run_phase(PHASE_IVS_Simplify_Induction_Variables);
+  remove_assertions();
+  show_graph(P2OPT_show_graph_post_ivs, format_text("post-ivs-%d", pass));
+}
+
+void remove_redundant_induction_variables() {
+  require_phase_info(INFO_DFO_Compute);
+  repeat_while_variables_change([](int) { run_and_clean_up(PHASE_IVR_Optimization3); });
+  show_graph(P2OPT_show_graph_post_ivr3, "post-ivr#3");
+}
+
+// What the phase takes out of a loop may leave more behind that is invariant.
+void move_out_of_loops(const phase_record& phase, bool& changed) {
   changed = false;
   run_phase(phase);
-  return changed;
+  if (!changed) return;
+  move_invariants(nullptr);
+  remove_dead_code();
 }
 
 void shape_loops_for_vectorizer() {
@@ -150,19 +202,30 @@ void shape_loops_for_vectorizer() {
     scoped_value in_vectorizer(PHASE2_in_vectorizer, true);
     run_phase(PHASE_PEEPHOLE_Optimization14);
   }
-  if (P2OPT_peephole_move_allocate_stack && moves_out_of_loop(PHASE_PEEPHOLE_Optimization15, PEEPHOLE15_changed))
-    remove_dead_code();
-  if (P2OPT_peephole_move_invariant_ast && moves_out_of_loop(PHASE_PEEPHOLE_Optimization16, PEEPHOLE16_changed))
-    remove_dead_code();
+  if (P2OPT_peephole_move_allocate_stack) move_out_of_loops(PHASE_PEEPHOLE_Optimization15, PEEPHOLE15_changed);
+  if (P2OPT_peephole_move_invariant_ast) move_out_of_loops(PHASE_PEEPHOLE_Optimization16, PEEPHOLE16_changed);
   if (P2OPT_peephole_supply_definition) run_phase(PHASE_PEEPHOLE_Optimization20);
 }
 
 void optimize_loops() {
   run_and_clean_up(PHASE_PEEPHOLE_Optimization1);
   show_graph(P2OPT_show_graph_post_peephole1, "post-peephole");
+  run_phase(PHASE_LUR_Protect_Loops);
+  show_graph(P2OPT_show_graph_post_protect, "post-loop-protect");
+  run_phase(PHASE_AAG_Generate_Assertions);
+  show_graph(P2OPT_show_graph_post_aag, "post-aag");
+  move_invariants("");
+
+  if (P2OPT_ivr_preprocess_before_ivs) repeat_while_variables_change(recognize_induction_variables);
   run_and_clean_up(PHASE_PEEPHOLE_Optimization19);
+  repeat_while_variables_change(simplify_induction_variables);
+  if (P2OPT_ivr_iteration_limit <= 0) remove_assertions();
+  move_invariants("#2");
+
   eliminate_common_subexpressions(CSE_IN_LOOPS);
   if (P2OPT_peephole_replace_gadd_assign) run_phase(PHASE_PEEPHOLE_Optimization17);
+  run_and_clean_up(PHASE_IVR_Optimization2);
+  show_graph(P2OPT_show_graph_post_ivr2, "post-ivr#2");
   shape_loops_for_vectorizer();
 }
 
@@ -174,6 +237,7 @@ void clean_up_after_loops() {
     run_phase(PHASE_SEL_Transform_Ifs_Into_Selects);
     show_graph(P2OPT_show_graph_post_select, "post-select");
   }
+  if (P2OPT_opt_level > 2 && P2OPT_ivr_remove_redundant_induction_variable) remove_redundant_induction_variables();
 }
 
 void expand_calls() {
@@ -289,6 +353,7 @@ void PHASE2_Run_Routine_Phases() {
   const bool has_loop = has_loop_to_optimize();
   expand_memory();
   optimize_scalars();
+  if (has_loop) QLOOP_Supply_Loop_Begins();
   if (has_loop && P2OPT_opt_level >= 3) optimize_loops();
   clean_up_after_loops();
   expand_calls();

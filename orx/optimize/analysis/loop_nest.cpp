@@ -149,7 +149,9 @@ STAT* QLOOP_Take_Loop_Begin(const QLOOP* loop) {
   return begin;
 }
 
-bool QLOOP_Dominates_Back_Edges(const QLOOP* loop, const BBLOCK* block) { return dominates_all(block, loop->back_edges); }
+bool QLOOP_Dominates_Back_Edges(const QLOOP* loop, const BBLOCK* block) {
+  return dominates_all(block, loop->back_edges);
+}
 bool QLOOP_Dominates_Exits(const QLOOP* loop, const BBLOCK* block) { return dominates_all(block, loop->exits); }
 
 std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) {

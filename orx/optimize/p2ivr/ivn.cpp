@@ -182,7 +182,8 @@ void IVN_Find_Induction_Variables(CLOOP& cloop) {
   for (IVN& orphan : cloop.others) find_clones(orphan, cloop);
   if (!cloop.primary.empty()) return;
 
-  auto heir = std::find_if(cloop.others.begin(), cloop.others.end(), [&](IVN& ivn) { return leads_to_test(cloop, &ivn); });
+  auto heir =
+      std::find_if(cloop.others.begin(), cloop.others.end(), [&](IVN& ivn) { return leads_to_test(cloop, &ivn); });
   cloop.do_not_opt = heir == cloop.others.end();
   if (cloop.do_not_opt) return;
   heir->kind = IVN_PRIMARY;
@@ -253,7 +254,8 @@ void CLOOP_Dump(const CLOOP& cloop) {
   auto truth = [](bool flag) { return flag ? "TRUE" : "FALSE"; };
   fprintf(info_output_file, "\n*** CLOOP ***\n  do_not_opt  : %s\n  has_if_stat : %s\n", truth(cloop.do_not_opt),
           truth(cloop.has_if_stat));
-  fprintf(info_output_file, "  loop_begin  : %d\n  back_edge   : %d\n", cloop.loop_begin->number, cloop.back_edge->number);
+  fprintf(info_output_file, "  loop_begin  : %d\n  back_edge   : %d\n", cloop.loop_begin->number,
+          cloop.back_edge->number);
   dump_set("  reaching_bblocks: ", cloop.reaching_bblocks);
   dump_set("  invariants  : ", cloop.invariants);
   dump_set("  one_writes  : ", cloop.one_writes);

@@ -97,7 +97,8 @@ class Reduction {
   // Sets `variable` going so that, once stepped, it has the secondary's value. `start` is that value as computed from
   // the source before the loop. Returns the increment, unlinked.
   STAT* start_variable(TEMP* variable, VALUE* start) {
-    VALUE* step = converted_before_loop(increment_.step, DTYPE_Is_Pointer(variable->dtype) ? DTYPE_SI64 : variable->dtype);
+    VALUE* step =
+        converted_before_loop(increment_.step, DTYPE_Is_Pointer(variable->dtype) ? DTYPE_SI64 : variable->dtype);
     secondary_.init = IVR_Append_Preloop(before_ ? IVR_Make_Sum(variable, start, step, !increment_.subtracted, stat_)
                                                  : IL_New_Assign_Stat(variable, start, stat_));
     IVR_changed = true;
@@ -118,7 +119,8 @@ class Reduction {
     if (dtype == DTYPE_SI32 && !P2OPT_ignore_integer_overflow) {
       TEMP* wrapping = IVR_New_Temp(DTYPE_I32);
       STAT_Insert_Before(stat_, start_variable(wrapping, converted_before_loop(increment_.variable, DTYPE_I32)));
-      return STAT_Replace_Oper(stat_, OPER_Inherit(OPER_New_Conversion(OP_CONV, secondary_.temp, wrapping), stat_->oper));
+      return STAT_Replace_Oper(stat_,
+                               OPER_Inherit(OPER_New_Conversion(OP_CONV, secondary_.temp, wrapping), stat_->oper));
     }
     if (!test_->uses().contains(secondary_.temp)) return take_over();
     TEMP* tested = IVR_New_Temp(dtype);

@@ -148,7 +148,8 @@ class Follower {
     return CONST_Is_Int(operand) || (is_wide(known.temp) ? is_wide(operand) : operand->dtype == known.temp->dtype);
   }
 
-  std::optional<LinearFunction> plus(const Known& known, LinearFunction function, VALUE* operand, bool subtracted) const {
+  std::optional<LinearFunction> plus(const Known& known, LinearFunction function, VALUE* operand,
+                                     bool subtracted) const {
     if (!can_join(known, operand)) return {};
     const SUM* term = IVS_Value_Sum(operand, known.temp->dtype);
     function.offset = (subtracted ? DE_Subtract_Sums : DE_Add_Sums)(IVS_pool, DE_LIMITED, function.offset, term);
@@ -166,7 +167,8 @@ class Follower {
     const int own = op->operands()[0] != known.temp;
     VALUE* other = op->operands()[1 - own];
     if (op->is(OP_GADD))
-      return plus(known, *times(known.function, constant(op->inverted()[own] ? -1 : 1)), other, op->inverted()[1 - own]);
+      return plus(known, *times(known.function, constant(op->inverted()[own] ? -1 : 1)), other,
+                  op->inverted()[1 - own]);
     if (op->type() == TC_I32 || !can_join(known, other)) return {};
     return times(known.function, IVS_Value_Sum(other, known.temp->dtype));
   }
@@ -220,7 +222,8 @@ class Follower {
       return other.size == DIS_Access_Size(op) && DE_Sums_Equal(other.address.offset, address->offset) &&
              DE_Sums_Equal(other.address.coefficient, address->coefficient);
     });
-    MemoryGroup& joined = group != groups.end() ? *group : groups.emplace_back(MemoryGroup{*address, DIS_Access_Size(op)});
+    MemoryGroup& joined =
+        group != groups.end() ? *group : groups.emplace_back(MemoryGroup{*address, DIS_Access_Size(op)});
     reduction_.accesses[stat] = &joined;
   }
 
@@ -231,7 +234,8 @@ class Follower {
     if (!is_first && op->src2() != known.temp) return;
     VALUE* bound = is_first ? op->src2() : op->src1();
     const bool reads_as_its_type = is_wide(known.temp) || (op->type() == TC_SI32) == DTYPE_Is_Signed(known.temp->dtype);
-    if (!reads_as_its_type || (CONST_Is_Int(bound) && op->type() == TC_I32 && signed_amount(bound, DTYPE_I32) < 0)) return;
+    if (!reads_as_its_type || (CONST_Is_Int(bound) && op->type() == TC_I32 && signed_amount(bound, DTYPE_I32) < 0))
+      return;
 
     std::optional<LinearFunction> difference = plus(known, known.function, bound, true);
     if (!difference) return;
@@ -239,7 +243,8 @@ class Follower {
       const Increment increment = *OPER_As_Increment(increment_between->oper);
       const SUM* step = IVS_Value_Sum(increment.step, variable_.temp->dtype);
       const SUM* advance = DE_Multiply_Sums(IVS_pool, DE_UNLIMITED, difference->coefficient, step);
-      difference->offset = (increment.subtracted ? DE_Add_Sums : DE_Subtract_Sums)(IVS_pool, DE_UNLIMITED, difference->offset, advance);
+      difference->offset =
+          (increment.subtracted ? DE_Add_Sums : DE_Subtract_Sums)(IVS_pool, DE_UNLIMITED, difference->offset, advance);
     }
     const comparison_code relation = is_first ? op->comparison() : OPER_Comp_Swap(op->comparison());
     reduction_.comparisons[stat] = &variable_.comparisons.emplace_back(Comparison{stat, *difference, relation});

@@ -69,7 +69,8 @@ void start_derived(const QLOOP* loop, const BasicVariable& variable, DerivedTemp
 
 void replace_by_copy(STAT* stat, TEMP* source) {
   VALUE* dest = stat->oper->dest();
-  OPER* copy = dest->dtype == source->dtype ? OPER_New_Assign(dest, source) : OPER_New_Conversion(OP_CONV, dest, source);
+  OPER* copy =
+      dest->dtype == source->dtype ? OPER_New_Assign(dest, source) : OPER_New_Conversion(OP_CONV, dest, source);
   STAT_Replace_Oper(stat, OPER_Inherit(copy, stat->oper));
 }
 

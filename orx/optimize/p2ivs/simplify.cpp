@@ -17,7 +17,9 @@ namespace {
 
 constexpr uint64_t largest_shared_distance = 0x7fff;
 
-bool are_near(int64_t a, int64_t b) { return uint64_t(std::max(a, b)) - uint64_t(std::min(a, b)) <= largest_shared_distance; }
+bool are_near(int64_t a, int64_t b) {
+  return uint64_t(std::max(a, b)) - uint64_t(std::min(a, b)) <= largest_shared_distance;
+}
 
 bool is_constant(const SUM* sum, int64_t n) { return sum->is_constant() && sum->constant() == n; }
 
@@ -153,7 +155,8 @@ const SUM_PAIR* IVS_Pointer_Term(const SUM* sum) {
   const SUM_PAIR* found = nullptr;
   for (const SUM_PAIR& pair : sum->variable_pairs()) {
     const Span<DE_FACTOR*> factors = pair.term->factors;
-    const bool is_pointer = pair.coefficient == 1 && factors.size() == 1 && DTYPE_Is_Pointer(factors.front()->temp->dtype);
+    const bool is_pointer =
+        pair.coefficient == 1 && factors.size() == 1 && DTYPE_Is_Pointer(factors.front()->temp->dtype);
     if (is_pointer && std::exchange(found, &pair)) return nullptr;
   }
   return found;
@@ -173,7 +176,8 @@ DerivedTemp& IVS_Find_Or_Add_Derived(const BasicVariable& variable, Base& base, 
     if (derived.function.offset->constant() == function.offset->constant()) return derived;
   DerivedTemp& derived = base.derived.emplace_back(DerivedTemp{function, dtype_of_derived(variable, base)});
   const bool same_width = DTYPE_Width(derived.dtype) == DTYPE_Width(variable.temp->dtype);
-  if (same_width && is_constant(function.coefficient, 1) && is_constant(function.offset, 0)) derived.temp = variable.temp;
+  if (same_width && is_constant(function.coefficient, 1) && is_constant(function.offset, 0))
+    derived.temp = variable.temp;
   return derived;
 }
 
@@ -210,7 +214,8 @@ void IVS_Choose_Bases(BasicVariable& variable) {
     if (choice.split()->use_count >= 2) choice.take(choice.split());
   });
   for_undecided([](const Choice& choice) {
-    const auto in_use = std::find_if(choice.bases.begin(), choice.bases.end(), [](const Base* base) { return base->used; });
+    const auto in_use =
+        std::find_if(choice.bases.begin(), choice.bases.end(), [](const Base* base) { return base->used; });
     choice.take(in_use != choice.bases.end() ? *in_use : choice.whole());
   });
 }

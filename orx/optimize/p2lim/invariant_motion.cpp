@@ -142,7 +142,8 @@ class LoopMotion {
   // A loop is also left by a call that does not return, and one without exits only so.
   bool always_runs(const BBLOCK* block) const {
     auto comes_later = [&](const BBLOCK* call) { return DOM_Dominates(block, call); };
-    return QLOOP_Dominates_Exits(loop_, block) && std::all_of(may_not_return_.begin(), may_not_return_.end(), comes_later) &&
+    return QLOOP_Dominates_Exits(loop_, block) &&
+           std::all_of(may_not_return_.begin(), may_not_return_.end(), comes_later) &&
            (!BITSET_Is_Empty(loop_->exits) || QLOOP_Dominates_Back_Edges(loop_, block));
   }
 
@@ -193,7 +194,8 @@ class LoopMotion {
   void define_through_copy(TDEF* def) {
     STAT* stat = def->stat;
     TEMP* old_temp = VALUE_As_Temp(def->value());
-    TEMP* temp = TEMP_Create(old_temp->dtype, SYMTAB_Make_Qualified_Name(old_temp->name ? old_temp->name : "", "lim_f", ++temp_count));
+    TEMP* temp = TEMP_Create(old_temp->dtype,
+                             SYMTAB_Make_Qualified_Name(old_temp->name ? old_temp->name : "", "lim_f", ++temp_count));
     *def->slot = temp;
     STAT* copy = STAT_Insert_After(stat, IL_New_Assign_Stat(old_temp, temp, stat));
     STAT_Create_Tdefs_And_Tuses(copy);
@@ -213,7 +215,8 @@ class LoopMotion {
     if (source->dtype != def->value()->dtype || VALUE_Is_Ltconst(source)) return;
     for (TUSE* use : std::vector<TUSE*>(def->reached_uses.begin(), def->reached_uses.end())) {
       const OPER* reader = use->stat->oper;
-      const bool computes = is_pure_computation(reader) || (VALUE_Is_Temp(source) && reader->is(OP_ALD, OP_LD, OP_TCALL));
+      const bool computes =
+          is_pure_computation(reader) || (VALUE_Is_Temp(source) && reader->is(OP_ALD, OP_LD, OP_TCALL));
       if (!computes || !in_loop(use->stat) || !LIM_Use_Reached_Only_By(def, use)) continue;
       TDU_Unlink(def, use);
       *use->slot = source;

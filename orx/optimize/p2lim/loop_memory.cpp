@@ -68,5 +68,6 @@ bool LIM_Load_Is_Invariant(const LoopMemory& memory, const OPER* load) {
 
   // What holds at the load need not hold in front of the loop, so only the store's facts count.
   auto may_overwrite = [&](const OPER* store) { return DIS_Oper_Ref_Ref(load, false, store, true) != DIS_NO_CONFLICT; };
-  return summary_shows_no_store(memory, load) || std::none_of(memory.stores.begin(), memory.stores.end(), may_overwrite);
+  return summary_shows_no_store(memory, load) ||
+         std::none_of(memory.stores.begin(), memory.stores.end(), may_overwrite);
 }

@@ -20,5 +20,6 @@ struct LoopMemory {
 
 LoopMemory LIM_Summarize_Loop_Memory(const QLOOP* loop);
 
-// Whether nothing in the loop can write what the load reads. Its address must be invariant, and derivations must be open.
+// Whether nothing in the loop can write what the load reads. Its address must be invariant, and derivations must be
+// open.
 bool LIM_Load_Is_Invariant(const LoopMemory& memory, const OPER* load);

@@ -26,7 +26,8 @@ VALUE* find_initial_value(const QLOOP* loop, const TEMP* variable) {
   for (const BBLOCK* block = loop->pre_header; block; block = BBLOCK_Only_Pred(block)) {
     for (const STAT* stat : block->reversed_stats()) {
       const OPER* op = stat->oper;
-      if (op->defs().contains(variable)) return op->is(OP_ASSIGN) && LUR_Known_Integer(op->src1()) ? op->src1() : nullptr;
+      if (op->defs().contains(variable))
+        return op->is(OP_ASSIGN) && LUR_Known_Integer(op->src1()) ? op->src1() : nullptr;
     }
   }
   return nullptr;

@@ -98,7 +98,8 @@ std::optional<Plan> plan_protection(const QLOOP* loop) {
   Plan plan{loop, exit, first_test_holds(exit), {}};
   // Beside a test at the bottom, one at the top that counts nothing is a search's, which is to stay where it is.
   const bool tests_at_bottom = BBLOCK_Second_Succ(BBLOCK_Set_First(loop->back_edges));
-  if (!tests_at_bottom || (exit.update && exit.counted && !plan.runs_once)) plan.top = blocks_before_body(loop, exit.block);
+  if (!tests_at_bottom || (exit.update && exit.counted && !plan.runs_once))
+    plan.top = blocks_before_body(loop, exit.block);
   return plan;
 }
 
@@ -158,7 +159,8 @@ void test_for_equality(const LoopExit& exit) {
     if (!bound_can_be_passed(exit)) return;
     VALUE* bound = *exit.bound;
     *exit.bound = TEMP_Create(bound->dtype, SYMTAB_Make_Unique_Name("lur_protect", ++protect_temp_count));
-    OPER* past = OPER_New_Nary({OP_GADD, VALUE_Type_Code(bound)}, *exit.bound, {bound, CONST_Int(bound->dtype, *exit.step)});
+    OPER* past =
+        OPER_New_Nary({OP_GADD, VALUE_Type_Code(bound)}, *exit.bound, {bound, CONST_Int(bound->dtype, *exit.step)});
     STAT_Insert_Before(exit.test, new_stat(OPER_Inherit(past, branch)));
   }
   STAT_Change_Word(exit.test, branch->with_group(OP_IF_EQT).with_comparison(exit.negated ? CMP_EQ : CMP_NE));

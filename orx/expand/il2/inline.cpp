@@ -149,6 +149,6 @@ void IL2_Inline_Intrinsic_Call(STAT* stat) {
     case BFK_islessequal: return inline_quiet_comparison(r, given, CMP_GTNAN);
     case BFK_islessgreater: return inline_quiet_comparison(r, given, CMP_EQNAN);
     case BFK_isunordered: return inline_quiet_comparison(r, given, CMP_CNUM);
-    default: return;
+    default: return IL2_Inline_Vector_Builtin(stat);
   }
 }

@@ -7,3 +7,5 @@ struct STAT;
 void IL2_Expand_Intrinsic_Call(STAT* stat);
 // For an LCALL_XA: after the arithmetic has been expanded, so what it makes is final IL-2.
 void IL2_Inline_Intrinsic_Call(STAT* stat);
+// The share of that for the builtins that stand for vector instructions (vector_builtins.cpp).
+void IL2_Inline_Vector_Builtin(STAT* stat);

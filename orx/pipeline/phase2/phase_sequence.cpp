@@ -229,9 +229,21 @@ void optimize_loops() {
   shape_loops_for_vectorizer();
 }
 
-void clean_up_after_loops() {
+void keep_reductions_in_vectors() {
+  {
+    scoped_value in_vectorizer(PHASE2_in_vectorizer, true);
+    run_phase(PHASE_ILG_Optimize_LVS);
+  }
+  show_graph(P2OPT_show_graph_post_lvs_opt, "post-lvs-opt");
+}
+
+void clean_up_after_loops(bool has_loop) {
   run_phase(PHASE_DCR_Remove_Derivations);
   if (optimizing()) remove_dead_code();
+  if (!P2OPT_suppress_vector) {
+    show_graph(P2OPT_show_graph_post_vector, "post-vector");
+    if (has_loop) keep_reductions_in_vectors();
+  }
   if (optimizing_data_flow()) {
     propagate_copies();
     run_phase(PHASE_SEL_Transform_Ifs_Into_Selects);
@@ -242,6 +254,7 @@ void clean_up_after_loops() {
 
 void expand_calls() {
   run_phase(PHASE_IL2_Expand_Calls);
+  if (cse_is_wanted(CSE_AFTER_VECTORIZER)) run_phase(PHASE_IL2_Expand_Polynomial_Vector_Arithmetic_Ops);
   eliminate_common_subexpressions(CSE_AFTER_VECTORIZER);
   if (instrumentation_is_wanted()) {
     insert_function_instrumentation();
@@ -263,6 +276,29 @@ void regroup_sums() {
   show_graph(P2OPT_show_graph_post_peephole_cse, "post-peephole-cse");
 }
 
+void simplify_vector_code() {
+  if (P2OPT_opt_level > 1 && P2OPT_peephole_generate_polynomial) {
+    rename_temps();
+    run_phase(PHASE_PEEPHOLE_Optimization7);
+    show_graph(P2OPT_show_graph_post_peephole_polynomial, "post-peephole-polynomial");
+    remove_dead_code();
+  }
+  run_phase(PHASE_PEEPHOLE_Optimization8);
+  if (P2OPT_peephole_eliminate_vassign) run_phase(PHASE_PEEPHOLE_Optimization10);
+  if (P2OPT_peephole_combine_sqrt_div) run_phase(PHASE_PEEPHOLE_Optimization11);
+}
+
+void finish_vector_code() {
+  if (P2OPT_generate_compound_operation) {
+    run_and_clean_up(PHASE_COMP_Compound_Code);
+    show_graph(P2OPT_show_graph_post_fma, "post-fma");
+  }
+  if (P2OPT_vreg_directive) {
+    run_and_clean_up(PHASE_PEEPHOLE_Optimization3);
+    show_graph(P2OPT_show_graph_post_vreg, "post-vreg");
+  }
+}
+
 void fold_address_calculations() {
   scoped_value address_mode(CPROP_fold_address_mode, true);
   run_phase(PHASE_CPROP_Propagate_Copies);
@@ -278,15 +314,18 @@ void expand_operations() {
   show_graph(P2OPT_show_graph_post_intermediate_memory_ops, "post-expand-intermediate-memory-ops");
   eliminate_common_subexpressions(CSE_AFTER_MEMORY);
   if (optimizing() && P2OPT_peephole_cse) regroup_sums();
+  if (optimizing()) simplify_vector_code();
 
   run_phase(PHASE_IL2_Expand_Vector_Arithmetic_Ops);
   run_phase(PHASE_IL2_Expand_Arithmetic_Ops);
   if (optimizing()) {
     remove_dead_code();
     if (P2OPT_peephole_folding_address_calculation) fold_address_calculations();
+    if (IL_uses_vector_regs && P2OPT_common_vgt_address) run_and_clean_up(PHASE_VAC_Commonalize_Vgt_Addresses);
   }
   show_graph(P2OPT_show_graph_post_arithmetic_ops, "post-expand-arithmetic-ops");
   eliminate_common_subexpressions(CSE_LAST);
+  if (IL_uses_vector_regs) finish_vector_code();
   run_phase(PHASE_IL2_Expand_Multiple_Return);
 
   show_symbols(P2OPT_show_routine_symtab_post_phase2, "post-phase2");
@@ -355,7 +394,7 @@ void PHASE2_Run_Routine_Phases() {
   optimize_scalars();
   if (has_loop) QLOOP_Supply_Loop_Begins();
   if (has_loop && P2OPT_opt_level >= 3) optimize_loops();
-  clean_up_after_loops();
+  clean_up_after_loops(has_loop);
   expand_calls();
   lay_out_storage();
   expand_operations();

@@ -180,8 +180,6 @@ void VEC_Analyse_Loop(QLOOP* loop) {
   VEC_Partial_Vectorize(loop);
 }
 
-void VEC_Reset() {}
-
 void VEC_Vectorize_Loops() {
   require_loop_nest();
   separate_exits_from_back_edges();

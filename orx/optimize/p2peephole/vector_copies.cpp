@@ -1,0 +1,174 @@
+// Removes copies of vectors, and keeps the arrays that a directive names in vector registers.
+
+#include <vector>
+
+#include "const/const.h"
+#include "il/phase.h"
+#include "il1/temps.h"
+#include "oper/construct.h"
+#include "option/settings.h"
+#include "p2peephole/peephole.h"
+#include "report/messages.h"
+#include "report/report.h"
+#include "symtab/routine_state.h"
+#include "symtab/var.h"
+#include "tdu/local_defs.h"
+
+namespace {
+
+using copy_filter = bool (*)(const OPER* copy);
+
+// The vector that the operation copies; null if it is no such copy. An assignment leaves the lanes past its length
+// undefined, while an OR with zero keeps all that it does not write.
+VALUE* copied_vector(const OPER* op) {
+  VALUE* source = nullptr;
+  if (op->is(OP_VASSIGN, OP_PVASSIGN))
+    source = op->src1();
+  else if (op->is(OP_VBOR, OP_PVBOR) && CONST_Is_Int(op->src1(), 0))
+    source = op->src2();
+  const bool is_whole = source && (!op->has(MOD_half) || op->half() == HALF_PN);
+  return is_whole && VALUE_Is_Vector_Temp(source) && source->dtype == op->dest()->dtype ? source : nullptr;
+}
+
+bool is_copy(const STAT* stat, copy_filter wanted) { return stat && copied_vector(stat->oper) && wanted(stat->oper); }
+bool fits_length(const OPER* op, const OPER* copy) {
+  return !op->has(SLOT_vector_length) || OPER_Same_Length(op, copy);
+}
+
+// The uses of a copy in its block read the original instead.
+void PEEPHOLE_Forward_Vector_Assign(copy_filter wanted) {
+  LocalDefs defs;
+  for (STAT* stat : routine_stats()) {
+    for (VALUE*& operand : stat->oper->uses()) {
+      if (!VALUE_Is_Vector_Temp(operand) || OPER_Merges_Into(stat->oper, &operand)) continue;
+      const STAT* copy = defs.repeatable_def_of(stat, operand);
+      if (!is_copy(copy, wanted) || !fits_length(stat->oper, copy->oper)) continue;
+      operand = copied_vector(copy->oper);
+      PEEPHOLE_changed = true;
+    }
+    defs.pass(stat);
+  }
+  invalidate_data_infos();
+
+  require_def_use_chains();
+  for (STAT* stat : routine_stats())
+    if (is_copy(stat, wanted) && stat->tdefs.front()->reached_uses.empty()) STAT_Remove(stat);
+  invalidate_data_infos();
+}
+
+// Whether `op` writes the lanes that the copy does, and treats the others no worse.
+bool can_stand_in_for(const OPER* op, const OPER* copy) {
+  const bool merges = op->has(OPER_PROP_UPDATES_DEST);
+  if (!op->has(SLOT_vector_length) || !OPER_Same_Lanes(op, copy)) return false;
+  if (merges && op->has(OPER_PROP_VECTOR_REDUCTION)) return false;
+  if (!copy->has(OPER_PROP_UPDATES_DEST)) return true;
+  return merges && !op->is(OP_VMRG, OP_PVMRG) && (!op->has(MOD_half) || op->half() == HALF_PN) &&
+         (!OPER_Is_Masked(op) || op->has(MOD_half) == copy->has(MOD_half));
+}
+
+// Whether the use finds the value in the destination of `copy`, once `producer` computes it there.
+bool can_read_copy(const TUSE* use, const STAT* producer, const STAT* copy) {
+  const STAT* reader = use->stat;
+  if (!TUSE_Only_Def(use) || TUSE_Is_Merge(use) || reader->bblock != copy->bblock) return false;
+  if (!reader->oper->has(SLOT_vector_length) || !OPER_Same_Length(reader->oper, copy->oper)) return false;
+  for (const STAT* stat = producer->next; stat != reader; stat = stat->next) {
+    if (!stat) return false;
+    if (stat == copy) continue;
+    for (const VALUE* written : stat->oper->defs())
+      if (copy->oper->values().contains(written)) return false;
+  }
+  return true;
+}
+
+// The operation that computes the original writes the copy's destination instead. The copy is left as d = d.
+void PEEPHOLE_Backward_Vector_Assign(STAT* copy) {
+  OPER* op = copy->oper;
+  const TDEF* def = TUSE_Only_Def(STAT_Tuse_At(copy, op->has(SLOT_src2) ? &op->src2() : &op->src1()));
+  if (!def || def->value() == op->dest() || def->stat->bblock != copy->bblock) return;
+  const std::vector<TUSE*> uses = TDEF_Other_Uses(def);
+  if (!can_stand_in_for(def->stat->oper, op) || (op->has(OPER_PROP_UPDATES_DEST) && uses.size() > 1)) return;
+  for (const TUSE* use : uses)
+    if (!can_read_copy(use, def->stat, copy)) return;
+  if (PEEPHOLE_Used_Between(def->stat, copy, op->dest())) return;
+
+  for (const TUSE* use : uses) *use->slot = op->dest();
+  *def->slot = op->dest();
+  PEEPHOLE_changed = true;
+}
+
+void propagate_vector_copies(copy_filter forward, copy_filter backward) {
+  PEEPHOLE_Forward_Vector_Assign(forward);
+  require_def_use_chains();
+  for (STAT* stat : routine_stats())
+    if (is_copy(stat, backward)) PEEPHOLE_Backward_Vector_Assign(stat);
+  for (STAT* stat : routine_stats())
+    if (is_copy(stat, backward) && copied_vector(stat->oper) == stat->oper->dest()) STAT_Remove(stat);
+  invalidate_data_infos();
+}
+
+// ---- Arrays in vector registers
+
+bool wants_register(const VAR* var) {
+  return var && (var->is_vreg || var->is_pvreg) && !var->address_taken && !var->pointer;
+}
+
+void cancel_unfit_registers() {
+  constexpr uint64_t LANE_BYTES = 8;
+  for (const STAT* stat : routine_stats()) {
+    VAR* var = OPER_Get_Memory_Variable(stat->oper);
+    if (!wants_register(var)) continue;
+    const uint64_t limit = GLOB_max_vector_length * LANE_BYTES * (var->is_pvreg ? 2 : 1);
+    var->reg_temp = nullptr;
+    if (var->size <= limit && stat->oper->is(OP_VLD, OP_VST, OP_PVLD, OP_PVST)) continue;
+    var->is_vreg = var->is_pvreg = false;
+    REPORT_Vector_Diag(MSG_VREG_CANCELED, stat->oper->position, var->user_defined_name);
+  }
+}
+
+TEMP* register_of(VAR* var) {
+  if (!var->reg_temp) {
+    var->reg_temp = IL_New_Vector_Temp(var->dtype);
+    var->reg_temp->vreg = true;
+    vreg_temps.push_back(var->reg_temp);
+    REPORT_Vector_Diag(MSG_VECTOR_REGISTER_ASSIGNED, nullptr, var->user_defined_name);
+  }
+  return var->reg_temp;
+}
+
+// A store merges even without a mask, since it may be shorter than the array.
+void access_register(STAT* stat) {
+  const OPER* op = stat->oper;
+  const bool packed = op->has(OPER_PROP_PACKED);
+  TEMP* reg = register_of(op->var());
+  operation_word word(OPER_Is_Load(op) ? (packed ? OP_PVASSIGN : OP_VASSIGN) : (packed ? OP_PVBOR : OP_VBOR),
+                      op->type());
+  if (packed) word.set_half(HALF_PN);
+  OPER* move = OPER_Is_Load(op)
+                   ? OPER_New_Unary(word, op->dest(), reg, op->lanes())
+                   : OPER_New_Binary(word, reg, CONST_Int(packed ? DTYPE_I32 : DTYPE_I64, 0), op->src1(), op->lanes());
+  if (op->position) REPORT_Vector_Diag(MSG_REPLACED_WITH_VECTOR_REGISTER, op->position, op->var()->user_defined_name);
+  STAT_Replace_Oper(stat, OPER_Inherit(move, op));
+}
+
+bool is_assignment(const OPER* copy) { return copy->is(OP_VASSIGN); }
+bool writes_register(const OPER* copy) { return VALUE_As_Temp(copy->dest())->vreg; }
+bool reads_register(const OPER* copy) { return copy->is(OP_VASSIGN, OP_PVASSIGN) && VALUE_As_Temp(copy->src1())->vreg; }
+
+}  // namespace
+
+void PEEPHOLE_Optimization3() {
+  cancel_unfit_registers();
+  for (STAT* stat : routine_stats())
+    if (wants_register(OPER_Get_Memory_Variable(stat->oper))) access_register(stat);
+  if (vreg_temps.empty()) return;
+
+  invalidate_data_infos();
+  do {
+    PEEPHOLE_changed = false;
+    propagate_vector_copies(reads_register, writes_register);
+  } while (PEEPHOLE_changed);
+}
+
+void PEEPHOLE_Optimization10() {
+  if (IL_uses_vector_regs) propagate_vector_copies(is_assignment, is_assignment);
+}

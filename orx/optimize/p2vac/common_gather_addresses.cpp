@@ -1,0 +1,180 @@
+// Takes the address sums of a block's gathers apart and builds them anew: scalar terms in scalar code, and what several
+// gathers share only once. The old sums are left to be removed as dead code.
+
+#include "il/phase.h"
+#include "il1/temps.h"
+#include "oper/construct.h"
+#include "p2vac/gather_address.h"
+#include "symtab/stat_marks.h"
+#include "tdu/local_defs.h"
+
+namespace {
+
+constexpr size_t VAC_MAX_TERMS = 20;
+
+using address_lists = std::vector<VAC_address_list>;
+
+// Narrower arithmetic wraps, and cannot be regrouped with that of an address.
+bool is_address_arithmetic(const STAT* stat, operation_group group) {
+  if (!stat || !stat->oper->is(group)) return false;
+  const operand_type_code type = stat->oper->type();
+  return type == TC_P64 || type == TC_I64 || type == TC_SI64;
+}
+
+void note_scaling(address_term& term, const STAT* def) {
+  constexpr int LARGEST_SHIFT = 7;
+  VALUE *vector = def->oper->src1(), *factor = def->oper->src2();
+  if (!VALUE_Is_Vector_Temp(vector)) std::swap(vector, factor);
+  for (int shift = 0; shift <= LARGEST_SHIFT; ++shift) {
+    if (!CONST_Is_Int(factor, 1 << shift)) continue;
+    term.unscaled = vector;
+    term.shift = shift;
+  }
+}
+
+// Fails if a term occurs twice, or there are too many. For gathers that may be combined, a scalar is looked into as
+// well, for the constant by which two addresses differ.
+bool VAC_Collect_Address_Terms(const LocalDefs& defs, VAC_address_list& list) {
+  STAT* gather = list.gather;
+  const bool opens_scalars = STAT_Has_Vgt_Flag(gather);
+  std::vector<std::pair<const STAT*, VALUE**>> work = {{gather, &gather->oper->base()}};
+  for (size_t steps = 0; !work.empty(); ++steps) {
+    const auto [user, slot] = work.back();
+    work.pop_back();
+    const TUSE* use = STAT_Tuse_At(user, slot);
+    address_term term = {*slot, defs.version(*slot), use ? TUSE_Only_Def(use) : nullptr};
+    if (opens_scalars && term.def && term.def->stat->oper->is(OP_ASSIGN) && CONST_Is_Int(term.def->stat->oper->src1()))
+      term.value = term.def->stat->oper->src1();
+
+    const STAT* def = defs.repeatable_def_of(gather, term.value);
+    const bool covers_lanes = def && OPER_Same_Lanes(def->oper, gather->oper);
+    const bool adds_constant = opens_scalars && is_address_arithmetic(def, OP_ADD) &&
+                               (CONST_Is_Int(def->oper->src1()) || CONST_Is_Int(def->oper->src2()));
+    if (steps >= 2 * VAC_MAX_TERMS) return false;
+    if (CONST_Is_Int(term.value)) {
+      list.constant += CONST_Unsigned_Value(term.value);
+    } else if (adds_constant || (covers_lanes && is_address_arithmetic(def, OP_VADD))) {
+      work.insert(work.end(), {{def, &def->oper->src2()}, {def, &def->oper->src1()}});
+    } else {
+      if (std::count(list.terms.begin(), list.terms.end(), term)) return false;
+      if (covers_lanes && is_address_arithmetic(def, OP_VMUL)) note_scaling(term, def);
+      list.terms.push_back(term);
+    }
+  }
+  return list.terms.size() + (list.constant != 0) > 1;
+}
+
+address_lists collect_lists(LocalDefs& defs, const BBLOCK* block) {
+  address_lists lists;
+  int stores = 0;
+  for (STAT* stat : block->stats()) {
+    const OPER* op = stat->oper;
+    if (op->is(OP_VGT)) {
+      const auto as_term = [&](VALUE* value) { return address_term{value, defs.version(value)}; };
+      VAC_address_list list = {stat, as_term(OPER_Mask_In_Effect(op)), as_term(op->vector_length()), stores, 0, {}};
+      if (VAC_Collect_Address_Terms(defs, list)) lists.push_back(std::move(list));
+    }
+    stores += OPER_Is_Store(op) || OPER_Is_Call(op) || op->is(OP_ASM, OP_EASM);
+    defs.pass(stat);
+  }
+  return lists;
+}
+
+void put_scalars_first(std::vector<address_term>& terms) {
+  std::stable_partition(terms.begin(), terms.end(), [](const address_term& term) { return term.is_scalar(); });
+}
+
+// Each list is led by the longest run of terms that it shares with another, in the same order in both.
+void lead_with_shared_terms(address_lists& lists, bool scalars_only) {
+  for (VAC_address_list& list : lists) list.shared = 0;
+  for (auto first = lists.begin(); first != lists.end(); ++first) {
+    for (auto second = first + 1; second != lists.end(); ++second) {
+      if (!first->has_lanes_of(*second)) continue;
+      std::vector<address_term> common;
+      for (const address_term& term : first->terms)
+        if ((!scalars_only || term.is_scalar()) && std::count(second->terms.begin(), second->terms.end(), term))
+          common.push_back(term);
+      const int count = common.size();
+      if (count < 2 || count < std::max(first->shared, second->shared)) continue;
+      if (count == first->shared && count == second->shared) continue;
+
+      put_scalars_first(common);
+      for (auto list : {first, second}) {
+        auto place = list->terms.begin();
+        for (const address_term& term : common) {
+          const auto found = std::find(place, list->terms.end(), term);
+          std::rotate(place++, found, found + 1);
+        }
+        list->shared = count;
+      }
+    }
+  }
+}
+
+address_term insert_before(STAT* gather, OPER* op) {
+  STAT_Insert_Before(gather, new_stat(OPER_Inherit(op, gather->oper)));
+  return {op->dest()};
+}
+
+address_term add_terms(STAT* gather, const address_term& a, const address_term& b) {
+  const auto either_is = [&](DTYPE dtype) { return a.value->dtype == dtype || b.value->dtype == dtype; };
+  const DTYPE dtype = either_is(DTYPE_P64) ? DTYPE_P64 : either_is(DTYPE_I64) ? DTYPE_I64 : DTYPE_SI64;
+  const bool is_scalar = a.is_scalar() && b.is_scalar();
+  const operation_word word(is_scalar ? OP_ADD : OP_VADD, dtype_value_kind(dtype));
+  TEMP* sum = is_scalar ? IL_New_Temp(dtype) : IL_New_Vector_Temp(dtype);
+  return insert_before(gather, OPER_New_Binary(word, sum, a.value, b.value, gather->oper->lanes()));
+}
+
+// A scalar and a scaled vector are added by one instruction.
+void fold_shift_and_add(VAC_address_list& list) {
+  if (list.terms.size() != 2) return;
+  put_scalars_first(list.terms);
+  const address_term scalar = list.terms[0], vector = list.terms[1];
+  if (!scalar.is_scalar() || !vector.unscaled) return;
+  list.terms = {insert_before(
+      list.gather, OPER_New_Ternary({OP_VSFA, TC_SI64}, IL_New_Vector_Temp(DTYPE_P64), vector.unscaled,
+                                    CONST_Int(DTYPE_SI64, vector.shift), scalar.value, list.gather->oper->lanes()))};
+}
+
+// Adds up the leading terms of each list, and lets every later list that begins with the same two use the sum.
+void VAC_Build_Shared_Sums(address_lists& lists, bool scalars_only) {
+  for (auto list = lists.begin(); list != lists.end(); ++list) {
+    if (!scalars_only) fold_shift_and_add(*list);
+    while (list->terms.size() > 1 && (!scalars_only || list->terms[1].is_scalar())) {
+      const address_term pair[] = {list->terms[0], list->terms[1]};
+      const address_term sum = add_terms(list->gather, pair[0], pair[1]);
+      for (auto user = list; user != lists.end(); ++user) {
+        std::vector<address_term>& terms = user->terms;
+        if (terms.size() < 2 || !user->has_lanes_of(*list) || !std::is_permutation(pair, pair + 2, terms.begin()))
+          continue;
+        terms.erase(terms.begin());
+        terms.front() = sum;
+      }
+    }
+  }
+}
+
+void rebuild_addresses(address_lists& lists) {
+  for (VAC_address_list& list : lists) {
+    if (list.constant != 0) list.terms.insert(list.terms.begin(), {CONST_Int(DTYPE_SI64, list.constant)});
+    put_scalars_first(list.terms);
+  }
+  for (bool scalars_only : {true, false}) {
+    lead_with_shared_terms(lists, scalars_only);
+    VAC_Build_Shared_Sums(lists, scalars_only);
+  }
+  for (const VAC_address_list& list : lists) list.gather->oper->base() = list.terms.front().value;
+}
+
+}  // namespace
+
+// All blocks are read before any is changed, while the records of definitions hold.
+void VAC_Commonalize_Vgt_Addresses() {
+  require_def_use_chains();
+  LocalDefs defs;
+  std::vector<address_lists> blocks;
+  for (const BBLOCK* block : BBLOCK_table) blocks.push_back(collect_lists(defs, block));
+  for (address_lists& lists : blocks) VAC_Combine_Gathers(lists);
+  for (address_lists& lists : blocks) rebuild_addresses(lists);
+  invalidate_all_infos();
+}

@@ -1,0 +1,37 @@
+// The address vector of a gather, taken apart into the terms of its sum.
+#pragma once
+
+#include <vector>
+
+#include "const/const.h"
+#include "tdu/tdu.h"
+
+// A value as it is at one place in its block.
+struct address_term {
+  VALUE* value = nullptr;
+  int version = 0;
+  const TDEF* def = nullptr;  // the only one, if that is known
+
+  // For a vector that is `unscaled` << `shift`.
+  VALUE* unscaled = nullptr;
+  int shift = 0;
+
+  bool is_scalar() const { return !VALUE_Is_Vector_Temp(value); }
+  bool operator==(const address_term& other) const {
+    return version == other.version && (value == other.value || (value && VALUE_Identical(value, other.value)));
+  }
+};
+
+struct VAC_address_list {
+  STAT* gather;
+  address_term mask, length;
+  int stores_before = 0;  // how many statements that may write memory precede it
+  int64_t constant = 0;   // the sum of the constant terms, which are not among the others
+  std::vector<address_term> terms;
+  int shared = 0;  // how many of the leading terms another list has too
+
+  bool has_lanes_of(const VAC_address_list& other) const { return mask == other.mask && length == other.length; }
+};
+
+// Makes one 64-bit gather of two marked 32-bit ones whose elements are neighbours, and drops the list of the second.
+void VAC_Combine_Gathers(std::vector<VAC_address_list>& lists);

@@ -1,0 +1,322 @@
+// Spares the moves of a reduction's result from its vector register to a scalar one, which are slow. The running value
+// stays in element 0 of a vector, where operations of length 1 update it: for a whole loop nest if it lives in a temp,
+// and from its load to its store if it lives in memory.
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "analysis/loop_nest.h"
+#include "const/const.h"
+#include "const/ltconst.h"
+#include "directive/loop_directives.h"
+#include "il/phase.h"
+#include "il1/temps.h"
+#include "oper/construct.h"
+#include "option/settings.h"
+#include "p2peephole/peephole.h"
+#include "symtab/level.h"
+#include "symtab/names.h"
+#include "symtab/var.h"
+
+namespace {
+
+VALUE* si64(int64_t n) { return CONST_Int(DTYPE_SI64, n); }
+
+//   load:     x = memory          (or none)
+//   extract:  s = reduced[0]
+//   update:   y = x op s
+//   result:   x = y               (a sum only; else the update itself)
+//   store:    memory = x          (or none)
+struct Accumulation {
+  STAT* extract;
+  STAT* update;
+  STAT* result;
+  STAT* load = nullptr;
+  STAT* store = nullptr;
+  const QLOOP* kept_in = nullptr;  // without a store: the loop for which the value stays in a vector
+
+  VALUE* total() const { return result->oper->dest(); }
+  VALUE*& operand_before() const {
+    const Span<VALUE*> operands = update->oper->operands();
+    return operands[operands[0] == extract->oper->dest() ? 1 : 0];
+  }
+};
+
+bool is_plain_access(const OPER* op, DTYPE dtype) {
+  return op->is(OP_ALD, OP_LD, OP_AST, OP_ST) && !OPER_Is_Volatile(op) && op->type() == dtype_value_kind(dtype) &&
+         !(OPER_Is_Load(op) && op->dismissable());
+}
+
+STAT* only_def_in_block(const STAT* stat, VALUE*& operand) {
+  const TUSE* use = STAT_Tuse_At(stat, &operand);
+  const TDEF* def = use ? TUSE_Only_Def(use) : nullptr;
+  return def && STAT_Is_After(def->stat, stat) ? def->stat : nullptr;
+}
+
+// The one use of the statement's result, if that follows in its block and sees no other definition.
+const TUSE* ILG_Single_Use(const STAT* stat) {
+  const TUSE* use = TDEF_Only_Use(stat->tdefs.front());
+  return use && TUSE_Only_Def(use) && STAT_Is_After(stat, use->stat) ? use : nullptr;
+}
+
+bool continues_reduction(const OPER* update, const OPER* reduction) {
+  if (update->is(OP_GADD)) return reduction->is(OP_VSUM);
+  if (update->is(OP_GBANDOR)) return reduction->is(OP_VRAND, OP_VROR);
+  return update->is(OP_GBXOROP) && reduction->is(OP_VRXOR);
+}
+
+std::optional<Accumulation> ILG_Match_Load_Update_Store(STAT* extract) {
+  OPER* lvs = extract->oper;
+  const DTYPE dtype = lvs->dest()->dtype;
+  const STAT* reduction = only_def_in_block(extract, lvs->src1());
+  const TUSE* partial = ILG_Single_Use(extract);
+  if (!reduction || !partial) return std::nullopt;
+  STAT* update = partial->stat;
+  if (!continues_reduction(update->oper, reduction->oper) || update->oper->operands().size() != 2) return std::nullopt;
+  if (PEEPHOLE_Defined_Between(extract, update, lvs->src1())) return std::nullopt;
+
+  Accumulation found = {extract, update, update};
+  if (update->oper->is(OP_GADD)) {
+    const TUSE* sum = ILG_Single_Use(update);
+    if (!sum || !sum->stat->oper->is(OP_ASSIGN)) return std::nullopt;
+    found.result = sum->stat;
+  }
+  if (found.total()->dtype != dtype || update->oper->dest()->dtype != dtype) return std::nullopt;
+
+  STAT* load = only_def_in_block(update, found.operand_before());
+  if (load && OPER_Is_Load(load->oper)) found.load = load;
+  const TUSE* last = ILG_Single_Use(found.result);
+  if (last && OPER_Is_Store(last->stat->oper) && last->slot == &last->stat->oper->src1()) found.store = last->stat;
+
+  if (found.store && !is_plain_access(found.store->oper, dtype)) return std::nullopt;
+  const bool matches = found.load ? found.store && is_plain_access(load->oper, dtype) && ILG_Single_Use(load)
+                                  : !found.store != !extract->bblock->qloop;
+  return matches ? std::optional(found) : std::nullopt;
+}
+
+// A load or a store of the total can be made from the vector just as well.
+bool moves_total(const OPER* op, const VALUE* total) {
+  if (!is_plain_access(op, total->dtype) || (OPER_Is_Load(op) ? op->dest() : op->src1()) != total) return false;
+  int mentions = 0;
+  for (const VALUE* value : op->values()) mentions += value == total;
+  return mentions == 1;
+}
+
+// The outermost loop around the accumulation in which nothing else needs or changes the scalar.
+const QLOOP* loop_to_keep_in(const Accumulation& found) {
+  const VALUE* total = found.total();
+  if (found.operand_before() != total || VALUE_Changes_Unseen(total)) return nullptr;
+  const QLOOP* kept_in = nullptr;
+  for (const QLOOP* loop = found.extract->bblock->qloop; loop; kept_in = loop, loop = loop->parent) {
+    for (const BBLOCK* block : loop->blocks()) {
+      if (kept_in && kept_in->contains(block)) continue;
+      for (const STAT* stat : block->stats()) {
+        if (stat == found.update || stat == found.result || !stat->oper->values().contains(total)) continue;
+        const bool before_copy = STAT_Is_After(found.update, stat) && STAT_Is_After(stat, found.result);
+        if (before_copy || !moves_total(stat->oper, total)) return kept_in;
+      }
+    }
+  }
+  return kept_in;
+}
+
+vector_lanes one_element_before(STAT* stat, DTYPE dtype = DTYPE_SI32) {
+  TEMP* length = IL_New_Temp(dtype);
+  STAT_Insert_Before(stat, IL_New_Assign_Stat(length, CONST_Int(dtype, 1), stat));
+  return {nullptr, length};
+}
+
+bool is_retained(const VAR* var, const QLOOP* loop) {
+  const STAT* begin = loop ? QLOOP_Find_Loop_Begin(loop) : nullptr;
+  const loop_directive_set* directives = begin ? begin->oper->directives() : nullptr;
+  for (sym_info** symbol = directives ? directives->retain.symbols : nullptr; symbol && *symbol; ++symbol)
+    if (*symbol == var->info) return true;
+  return false;
+}
+
+// Makes a scalar load or store move element 0 of `vector` instead.
+void ILG_Make_Vector_Memory_Op(STAT* stat, VALUE* vector) {
+  const OPER* op = stat->oper;
+  memory_address address = OPER_Address(op).strided(si64(0));
+  if (!address.displacement) address.displacement = si64(0);
+  const operation_word word =
+      op->with_group(OPER_Is_Load(op) ? OP_VLOAD : OP_VSTORE)
+          .with_uncached(!P2OPT_vec_retain_store && !is_retained(op->var(), stat->bblock->qloop));
+  const vector_lanes lanes = one_element_before(stat);
+  OPER* access = OPER_Is_Load(op) ? OPER_New_Load(word, vector, address, lanes)
+                                  : OPER_New_Store(word.with_non_overtaking(true), vector, address, lanes);
+  STAT_Replace_Oper(stat, OPER_Inherit(OPER_Set_Subscripts(access, {si64(0)}, {si64(0)}), op));
+}
+
+// The update works on element 0 of `before` and of the reduced vector, and the scalar statements go.
+void ILG_Vectorize_Reduction_Stat(const Accumulation& found, VALUE* dest, VALUE* before) {
+  found.operand_before() = before;
+  const operation_group group = found.update->oper->is(OP_GADD)      ? OP_VGADD
+                                : found.update->oper->is(OP_GBANDOR) ? OP_VGBANDOR
+                                                                     : OP_VGBXOROP;
+  OPER* op = STAT_Change_Word(found.update, found.update->oper->with_group(group));
+  std::replace(op->operands().begin(), op->operands().end(), found.extract->oper->dest(), found.extract->oper->src1());
+  op->dest() = dest;
+  OPER_Set_Lanes(op, one_element_before(found.update));
+  STAT_Remove(found.extract);
+  if (found.result != found.update) STAT_Remove(found.result);
+}
+
+void accumulate_in_memory(const Accumulation& found) {
+  const DTYPE dtype = found.total()->dtype;
+  VALUE* before = found.load ? IL_New_Vector_Temp(dtype) : found.operand_before();
+  TEMP* after = IL_New_Vector_Temp(dtype);
+  if (found.load) ILG_Make_Vector_Memory_Op(found.load, before);
+  ILG_Make_Vector_Memory_Op(found.store, after);
+  ILG_Vectorize_Reduction_Stat(found, after, before);
+}
+
+// The edges are split only at the end, since the loops know nothing of new blocks.
+class EdgeTransfers {
+ public:
+  // One loop's exit may be the entrance of the next, which must find the scalar ready.
+  void on_entrance(const BBLOCK* from, const BBLOCK* to, OPER* op) { pending(from, to).push_back(op); }
+  void on_exit(const BBLOCK* from, const BBLOCK* to, OPER* op) {
+    std::vector<OPER*>& ops = pending(from, to);
+    ops.insert(ops.begin(), op);
+  }
+
+  void ILG_Insert_Edge_Transfers() const {
+    for (const auto& [edge, ops] : edges_) {
+      BBLOCK* block = split_flow_edge(BBLOCK_Get(edge.first), BBLOCK_Get(edge.second));
+      for (OPER* op : ops) {
+        STAT* stat = BBLOCK_Append_Stat(block, new_stat(op));
+        if (op->is(OP_VBRD)) OPER_Set_Lanes(op, one_element_before(stat));
+      }
+    }
+  }
+
+ private:
+  std::vector<OPER*>& pending(const BBLOCK* from, const BBLOCK* to) { return edges_[{from->number, to->number}]; }
+
+  std::map<std::pair<int, int>, std::vector<OPER*>> edges_;
+};
+
+void ILG_Emit_Broadcast_And_Extract(const Accumulation& found, VALUE* vector, EdgeTransfers& transfers) {
+  const QLOOP* loop = found.kept_in;
+  VALUE* total = found.total();
+  const OPER* model = found.extract->oper;
+  for (const BBLOCK* block : loop->blocks()) {
+    for (const BBLOCK* pred : block->preds)
+      if (!loop->contains(pred))
+        transfers.on_entrance(pred, block,
+                              OPER_Inherit(OPER_New_Unary({OP_VBRD, VALUE_Type_Code(total)}, vector, total), model));
+    for (const BBLOCK* succ : block->succs)
+      if (!loop->contains(succ))
+        transfers.on_exit(block, succ,
+                          OPER_Inherit(OPER_New_Element_Move(OP_LVS, total, vector, CONST_Int(DTYPE_SI32, 0)), model));
+    for (STAT* stat : block->stats())
+      if (moves_total(stat->oper, total)) ILG_Make_Vector_Memory_Op(stat, vector);
+  }
+}
+
+void keep_reductions_in_vectors(const std::vector<STAT*>& extractions) {
+  require_phase_info(INFO_QLOOP_Compute);
+  require_def_use_chains();
+  std::vector<Accumulation> accumulations;
+  std::vector<bool> is_extraction(TEMP_Count());
+  for (const STAT* extract : extractions) is_extraction[VALUE_As_Temp(extract->oper->dest())->number] = true;
+  for (STAT* extract : extractions) {
+    std::optional<Accumulation> found = ILG_Match_Load_Update_Store(extract);
+    if (!found) continue;
+    // The sum of two reductions would be rewritten for each.
+    const TEMP* before = VALUE_As_Temp(found->operand_before());
+    if (before && is_extraction[before->number]) continue;
+    if (found->store || (found->kept_in = loop_to_keep_in(*found))) accumulations.push_back(*found);
+  }
+
+  EdgeTransfers transfers;
+  for (const Accumulation& found : accumulations) {
+    if (found.store) {
+      accumulate_in_memory(found);
+      continue;
+    }
+    TEMP* vector = IL_New_Vector_Temp(found.total()->dtype);
+    ILG_Emit_Broadcast_And_Extract(found, vector, transfers);
+    ILG_Vectorize_Reduction_Stat(found, vector, vector);
+  }
+  transfers.ILG_Insert_Edge_Transfers();
+}
+
+// ---- The way through memory
+
+PACK* LVS_PACK = nullptr;
+int32_t lvs_pack_routine = 0;  // the routine that made it
+int work_variable_count = 0;
+
+// The variables share their bytes, as each holds a value only from one statement to the next. Threads cannot share
+// them.
+VAR* work_variable(DTYPE dtype) {
+  if (GLOB_parallel && lvs_pack_routine != PHASE2_module_routine_count) VEC_Reset();
+  for (VAR* var : Chain<VAR>{LVS_PACK ? LVS_PACK->vars : nullptr})
+    if (var->dtype == dtype) return var;
+
+  std::optional<module_level_scope> module_level;
+  if (!GLOB_parallel) module_level.emplace();
+  constexpr int WIDEST = 8;
+  if (!LVS_PACK) {
+    LVS_PACK = GLOB_parallel ? PACK_Create("LVS_PACK", WIDEST, WIDEST, ALLOC_AUTO, LINFO_INTERN)
+                             : PACK_Create("LVS_PACK", WIDEST, WIDEST, ALLOC_STATIC, LINFO_COMMON);
+    lvs_pack_routine = PHASE2_module_routine_count;
+  }
+  const int bytes = DTYPE_Bytes(dtype);
+  VAR* var = VAR_Create_Scalar(SYMTAB_Make_Unique_Name("lvs_wk", ++work_variable_count), bytes, 0, bytes, 0, dtype);
+  VAR_Set_Pack(LVS_PACK, var);
+  return var;
+}
+
+memory_address address_of(VAR* var, STAT* before) {
+  if (GLOB_parallel)
+    for (TEMP* temp : temp_table)
+      if (temp->frame_ptr) return memory_address(var, temp, si64(0)).displaced(LTCONST_Var_Address(DTYPE_SI64, var));
+
+  TEMP* base = IL_New_Temp(DTYPE_P64);
+  OPER* address = OPER_New_Address(OP_LEA, base, memory_address(var, LTCONST_Var_Address(DTYPE_P64, var)));
+  STAT_Insert_Before(before, new_stat(OPER_Inherit(address, before->oper)));
+  return memory_address(var, base, si64(0)).displaced(si64(var->offset));
+}
+
+void extract_through_memory(STAT* stat) {
+  const OPER* op = stat->oper;
+  VALUE* size = si64(DTYPE_Bytes(op->dest()->dtype));
+  const operand_type_code type = VALUE_Type_Code(op->dest());
+  const memory_address address = address_of(work_variable(op->dest()->dtype), stat);
+  OPER* store = OPER_New_Store(operation_word(OP_VSTORE, type).with_non_overtaking(true), op->src1(),
+                               address.strided(size), one_element_before(stat, DTYPE_SI64));
+  OPER* load = OPER_New_Load({OP_ALD, type}, op->dest(), address);
+  for (OPER* access : {store, load}) OPER_Inherit(OPER_Set_Subscripts(access, {size}, {si64(0)}), op);
+  STAT_Insert_After(stat, new_stat(load));
+  STAT_Replace_Oper(stat, store);
+}
+
+std::vector<STAT*> first_element_extractions() {
+  std::vector<STAT*> found;
+  for (STAT* stat : routine_stats())
+    if (stat->oper->is(OP_LVS) && CONST_Is_Int(stat->oper->element(), 0)) found.push_back(stat);
+  return found;
+}
+
+}  // namespace
+
+void VEC_Reset() {
+  LVS_PACK = nullptr;
+  work_variable_count = 0;
+}
+
+void ILG_Optimize_LVS() {
+  BBLOCK_Remove_Unreachable();
+  invalidate_all_infos();
+  const std::vector<STAT*> extractions = first_element_extractions();
+  if (extractions.empty()) return;
+
+  if (P2OPT_vec_opt_reduction_lvs) keep_reductions_in_vectors(extractions);
+  if (P2OPT_vec_replace_lvs)
+    for (STAT* stat : first_element_extractions()) extract_through_memory(stat);
+  invalidate_all_infos();
+}

@@ -62,8 +62,18 @@ class GlobalReach {
       const BBLOCK* block = def->stat->bblock;
       if (block && facts(block).temp == temp && facts(block).writer == def->stat) spread(temp, def);
     }
-    for (TUSE* use : exposure.uses) set_reaching_defs(use, arrivals_[use->stat->bblock->number]);
-    for (TUSE* use : exposure.uses) arrivals_[use->stat->bblock->number].clear();
+
+    // The first exposed use of a block gathers what arrives there, and the others copy from it.
+    for (TUSE* use : exposure.uses)
+      if (BlockFacts& block = facts(use->stat->bblock); block.first_use == use)
+        use->reaching_defs = TDU_New_Array<TDEF>(block.arrival_count);
+    for (; !arrivals_.empty(); arrivals_.pop_back()) {
+      const auto [block, def] = arrivals_.back();
+      block->first_use->reaching_defs[--block->arrival_count] = def;
+    }
+    for (TUSE* use : exposure.uses)
+      if (const TUSE* first = facts(use->stat->bblock).first_use; first != use)
+        set_reaching_defs(use, first->reaching_defs);
   }
 
  private:
@@ -71,7 +81,8 @@ class GlobalReach {
     const TEMP* temp = nullptr;  // the other fields hold only for this temp
     const STAT* writer = nullptr;
     bool live_in = false;
-    bool has_exposed_use = false;
+    int arrival_count = 0;
+    TUSE* first_use = nullptr;
     const TDEF* visited_by = nullptr;
   };
 
@@ -83,9 +94,9 @@ class GlobalReach {
   }
 
   void mark_live_blocks(const TEMP* temp, const Exposure& exposure) {
-    for (const TUSE* use : exposure.uses) {
+    for (TUSE* use : exposure.uses) {
       mark_live_in(temp, use->stat->bblock);
-      facts(use->stat->bblock).has_exposed_use = true;
+      if (!facts(use->stat->bblock).first_use) facts(use->stat->bblock).first_use = use;
     }
     while (!work_.empty())
       for (const BBLOCK* pred : take_work()->preds)
@@ -98,7 +109,10 @@ class GlobalReach {
       for (const BBLOCK* succ : take_work()->succs) {
         BlockFacts& reached = facts(succ);
         if (reached.temp != temp || !reached.live_in || std::exchange(reached.visited_by, def) == def) continue;
-        if (reached.has_exposed_use) arrivals_[succ->number].push_back(def);
+        if (reached.first_use) {
+          arrivals_.push_back({&reached, def});
+          ++reached.arrival_count;
+        }
         if (!reached.writer) work_.push_back(succ);
       }
     }
@@ -111,7 +125,7 @@ class GlobalReach {
   }
 
   std::vector<BlockFacts> facts_{size_t(BBLOCK_Count())};
-  std::vector<std::vector<TDEF*>> arrivals_{size_t(BBLOCK_Count())};
+  std::vector<std::pair<BlockFacts*, TDEF*>> arrivals_;
   std::vector<const BBLOCK*> work_;
 };
 

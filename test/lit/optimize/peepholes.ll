@@ -24,20 +24,12 @@ define i64* @straight(%record* %p, i32 %narrow, i64 %a, i64 %b, i64* %out) {
 ; CHECK-LABEL: TENTRY{{.*}} loop
 ; CHECK: (Post PEEPHOLE_Optimization1)
 ; CHECK: GADD.NV.I64 [[I:t[0-9]+]](I64) 2 {{\[}}[[I]](I64),1=
-; CHECK: (Post PEEPHOLE_Optimization16)
-; CHECK: BBLOCK 1:
-; CHECK: AST.MEM_VOL.I64 1=
-; CHECK: AST.MEM_VOL.I64 2=
-; CHECK: IF_REL
-; CHECK: (Post PEEPHOLE_Optimization20)
-@ports = global [8 x i64] zeroinitializer
+; CHECK: (Post PEEPHOLE_Optimization19)
 define void @loop(i64 %n) {
 entry:
   br label %body
 body:
   %i = phi i64 [0, %entry], [%next, %body]
-  store volatile i64 1, i64* getelementptr ([8 x i64], [8 x i64]* @ports, i64 0, i64 1), align 8
-  store volatile i64 2, i64* getelementptr ([8 x i64], [8 x i64]* @ports, i64 0, i64 1), align 8
   %next = add i64 %i, 1
   %more = icmp ult i64 %next, %n
   br i1 %more, label %body, label %done

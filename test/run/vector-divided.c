@@ -1,0 +1,52 @@
+// Loops of which only a part is vectorised, or nothing.
+#include "Inputs/loops.h"
+
+double grid[600][8];
+volatile int port;
+
+LOOP(independent_parts) { unsigned t = 2; L { a[i] = b[i] * c[i] + 1; t = t * t + 1; } return t; }
+LOOP(vector_feeds_scalar) { unsigned t = 2; L { int v = x[i] * y[i] + ix[i] * 3; t = t * t + v; } return t; }
+LOOP(scalar_feeds_vector) { unsigned t = 2; L { t = t * t + 1; w[i] = t + w[i] * x[i] + y[i]; } return t; }
+LOOP(both_ways) {
+  unsigned t = 2;
+  double last = 0;
+  L {
+    int v = x[i] * y[i] + ix[i] * 3;
+    t = t * t + v;
+    a[i] = last = (t & 15) + b[i] * c[i] + v + f[i] * g[i];
+  }
+  return t + last;
+}
+LOOP(narrow_part) { L { a[i] = b[i] * c[i] + f[i]; h[i] += 1; } return 0; }
+LOOP(conditional_part) { L { a[i] = b[i] * c[i] + f[i]; if (x[i] > 0) h[i] = y[i]; } return 0; }
+LOOP(counted_in_one_part) { long k = 0; L { if (x[i] > 0) a[k++] = b[i] * c[i] + f[i]; h[k] += 1; } return k; }
+LOOP(far_apart) { unsigned t = 2; L { int v = x[i] * y[i] + ix[i]; t = t * t + v; x[i + 300] = t; } return t; }
+
+// Each work area is given back, or the stack would not last.
+LOOP(many_times) {
+  double sum = 0;
+  for (int k = 0; k < 20; k++) sum += vector_feeds_scalar(n);
+  return sum;
+}
+LOOP(around_an_inner_loop) {
+  L {
+    double v = b[i] * c[i] + f[i] * g[i] + x[i];
+    for (int j = 0; j <= (y[i] & 7); j++) grid[i][j] = v + c[j];
+    a[i] = a[i] * c[i] + x[i] * y[i];
+  }
+  return grid[n / 2][0] + grid[0][1];
+}
+
+LOOP(dependent) { L a[i + 2] = a[i] + b[i]; return 0; }
+LOOP(unknown_dependence) { L a[ix[i]] += b[i]; return 0; }
+LOOP(doubling) { for (long i = 1; i < n; i *= 2) a[i] = b[i]; return 0; }
+LOOP(volatile_store) { L port = x[i], a[i] = b[i]; return port; }
+
+__attribute__((noinline)) static void shift(double* p, double* r, long n) { L p[i] = r[i] + 1; }
+LOOP(overlapping_parameters) { shift(a + 1, a, n); shift(b, c, n); return 0; }
+
+int main(void) {
+  RUN(independent_parts); RUN(vector_feeds_scalar); RUN(scalar_feeds_vector); RUN(both_ways); RUN(narrow_part);
+  RUN(conditional_part); RUN(counted_in_one_part); RUN(far_apart); RUN(many_times); RUN(around_an_inner_loop);
+  RUN(dependent); RUN(unknown_dependence); RUN(doubling); RUN(volatile_store); RUN(overlapping_parameters);
+}

@@ -56,6 +56,7 @@ struct PACK {
   bool seen = false;        // used; set by PACK_Mark_Seen
   bool raddr_seen = false;  // and the addresses in its initial data serve as data
   bool delayed = false;     // set by PACK_Delay
+  bool grows = false;       // later routines may enlarge it, so it stays delayed until the module ends
   bool bss = false;
   bool rodata = false;
   bool allocated = false;

@@ -64,6 +64,10 @@ void mark_initial_data(PACK* pack) {
 
 void release_delayed_packets() {
   for (PACK* pack : std::exchange(symbol_levels[MODULE_LEVEL].delayed_queue, {})) {
+    if (pack->grows && current_pool_level != MODULE_LEVEL) {
+      symbol_levels[MODULE_LEVEL].delayed_queue.push_back(pack);
+      continue;
+    }
     const bool raddr = pack->raddr_seen;
     pack->seen = pack->raddr_seen = pack->delayed = false;
     PACK_Mark_Seen(pack, raddr);

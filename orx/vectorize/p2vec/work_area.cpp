@@ -39,11 +39,11 @@ TEMP* address_temp(WORK_VECTOR* work_vector) {
 
 // ---- The static area
 
-// It is written at the end of the module, when its size is known.
 PACK* static_pack() {
   for (PACK* pack : symbol_levels[MODULE_LEVEL].packs)
     if (std::string_view(pack->name) == STATIC_PACK_NAME) return pack;
   PACK* pack = PACK_Create(STATIC_PACK_NAME, WORK_AREA_ALIGN, 0, ALLOC_STATIC, LINFO_INTERN);
+  pack->grows = true;
   PACK_Delay(pack);
   return pack;
 }

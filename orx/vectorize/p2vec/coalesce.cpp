@@ -1,0 +1,135 @@
+// Joins the temps that copies in loops connect, where their values never get in each other's way.
+#include <algorithm>
+#include <numeric>
+
+#include "analysis/live_temps.h"
+#include "il/phase.h"
+#include "il/qloop.h"
+#include "p2vec/normalize.h"
+
+namespace {
+
+// Temps that copies connect, directly or not. Only these need to be told apart.
+struct Family {
+  static constexpr int CAPACITY = 64;
+  using Members = uint64_t;
+
+  std::vector<TEMP*> temps;
+  // By place in `temps`, and kept up to date for the temp that stands for those joined with it.
+  std::vector<Members> conflicts;
+  std::vector<Members> joined;
+};
+
+class Coalescer {
+ public:
+  Coalescer() : family_of_(TEMP_Count(), -1), place_(TEMP_Count()), stand_in_(TEMP_Count()) {
+    std::iota(stand_in_.begin(), stand_in_.end(), 0);
+  }
+
+  void run() {
+    // The copies of inner loops have the first choice.
+    for (QLOOP* loop : routine_qloops_reversed())
+      for (BBLOCK* block : loop->blocks())
+        if (block->qloop == loop)
+          for (STAT* stat : block->reversed_stats()) add_copy(stat->oper);
+    if (copies_.empty()) return;
+
+    require_phase_info(INFO_LT_Compute);
+    scoped_pool pool;
+    bit_set* live = TEMP_Set_New_Empty(pool);
+    for (BBLOCK* block : BBLOCK_table) find_conflicts(block, live);
+    for (auto [dest, source] : copies_) join(stand_in(dest), stand_in(source));
+    rename();
+  }
+
+ private:
+  static Family::Members bit(int place) { return Family::Members(1) << place; }
+
+  int family_for(TEMP* temp) {
+    if (family_of_[temp->number] < 0) {
+      families_.emplace_back();
+      enter(temp, families_.size() - 1);
+    }
+    return family_of_[temp->number];
+  }
+
+  void enter(TEMP* temp, int number) {
+    Family& family = families_[number];
+    family_of_[temp->number] = number;
+    place_[temp->number] = family.temps.size();
+    family.joined.push_back(bit(family.temps.size()));
+    family.conflicts.push_back(0);
+    family.temps.push_back(temp);
+  }
+
+  void add_copy(const OPER* op) {
+    if (!op->is(OP_ASSIGN) || OPER_Is_Volatile(op)) return;
+    TEMP *dest = VALUE_As_Temp(op->dest()), *source = VALUE_As_Temp(op->src1());
+    if (!source || source->dtype != dest->dtype || TEMP_Has_Flags(source) || TEMP_Has_Flags(dest)) return;
+    const int to = family_for(dest), from = family_for(source);
+    if (to != from) {
+      if (families_[to].temps.size() + families_[from].temps.size() > Family::CAPACITY) return;
+      for (TEMP* temp : std::exchange(families_[from], {}).temps) enter(temp, to);
+    }
+    copies_.emplace_back(dest, source);
+  }
+
+  // A definition is in the way of all that is live behind it, except the source of a copy.
+  void find_conflicts(const BBLOCK* block, bit_set* live) {
+    if (!block->live_temps_out) return;
+    BITSET_Assign(live, block->live_temps_out);
+    for (STAT* stat : block->reversed_stats()) {
+      const OPER* op = stat->oper;
+      for (VALUE* value : op->defs()) {
+        const TEMP* defined = VALUE_As_Temp(value);
+        if (family_of_[defined->number] < 0) continue;
+        Family& family = families_[family_of_[defined->number]];
+        for (TEMP* other : family.temps) {
+          if (other == defined || (op->is(OP_ASSIGN) && op->src1() == other)) continue;
+          if (!TEMP_Set_Member(live, other) && !op->defs().contains(other)) continue;
+          family.conflicts[place_[defined->number]] |= bit(place_[other->number]);
+          family.conflicts[place_[other->number]] |= bit(place_[defined->number]);
+        }
+      }
+      STAT_Live_Temps_Step_Back(live, stat);
+    }
+  }
+
+  TEMP* stand_in(TEMP* temp) const {
+    while (stand_in_[temp->number] != temp->number) temp = TEMP_Get(stand_in_[temp->number]);
+    return temp;
+  }
+
+  void join(TEMP* kept, TEMP* dropped) {
+    Family& family = families_[family_of_[kept->number]];
+    const int a = place_[kept->number], b = place_[dropped->number];
+    if (kept == dropped || (family.conflicts[a] & family.joined[b])) return;
+    family.conflicts[a] |= family.conflicts[b];
+    family.joined[a] |= family.joined[b];
+    stand_in_[dropped->number] = kept->number;
+  }
+
+  void rename() {
+    for (STAT* stat : routine_stats()) {
+      OPER* op = stat->oper;
+      for (VALUE*& value : op->values())
+        if (TEMP* temp = VALUE_As_Temp(value)) value = stand_in(temp);
+      if (op->is(OP_ASSIGN) && op->dest() == op->src1() && !OPER_Is_Volatile(op)) STAT_Remove(stat);
+    }
+    invalidate_data_infos();
+  }
+
+  std::vector<Family> families_;
+  std::vector<std::pair<TEMP*, TEMP*>> copies_;
+  // By temp number.
+  std::vector<int> family_of_;
+  std::vector<int> place_;
+  std::vector<int> stand_in_;
+};
+
+}  // namespace
+
+void VEC_Coalesce_Loop_Copies() {
+  require_phase_info(INFO_QLOOP_Compute);
+  Coalescer().run();
+}

@@ -6,6 +6,7 @@ EXACT = ("-fno-fast-math -fnamed-alias -fno-associative-math -mno-vector-fma -mv
 DIRECT = "-msimdgen-options -mbasic-cg"
 GENERATORS = {"direct": DIRECT}
 SCALAR = f"{DIRECT} -mno-vector {EXACT}"
+VECTOR = f"{DIRECT} {EXACT}"
 # clang leaves its IR as at -O0, so that the back end's own phases have all the work to do.
 RAW_IR = "-Xclang -O0"
 RARE_PHASES = ("-fcse-after-vectorization -msimdgen-options -mcond-move-if -msimdgen-options -qP2OPT_peephole_cse=true "
@@ -18,6 +19,10 @@ CONFIGURATIONS = {
     "O3-direct-scalar": f"-O3 {SCALAR}",
     "O2-raw-direct-scalar": f"-O2 {RAW_IR} {SCALAR}",
     "O2-rare-direct-scalar": f"-O2 {RARE_PHASES} {SCALAR}",
+    "O1-direct-vector": f"-O1 {VECTOR}",
+    "O2-direct-vector": f"-O2 {VECTOR}",
+    "O3-direct-packed": f"-O3 -mvector-packed {VECTOR}",
+    "O2-raw-direct-vector": f"-O2 {RAW_IR} {VECTOR}",
 }
 
 

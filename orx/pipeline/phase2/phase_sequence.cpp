@@ -15,6 +15,7 @@
 #include "p2ivr/ivr.h"
 #include "p2mem/p2mem.h"
 #include "p2peephole/peephole.h"
+#include "p2vec/normalize.h"
 #include "phase2/steps.h"
 #include "symtab/pack.h"
 #include "symtab/routine_state.h"
@@ -392,6 +393,7 @@ void PHASE2_Run_Routine_Phases() {
   const bool has_loop = has_loop_to_optimize();
   expand_memory();
   optimize_scalars();
+  if (has_loop && !P2OPT_suppress_vector) VEC_Normalize_Loops();
   if (has_loop) QLOOP_Supply_Loop_Begins();
   if (has_loop && P2OPT_opt_level >= 3) optimize_loops();
   clean_up_after_loops(has_loop);

@@ -20,6 +20,11 @@ struct Family {
   std::vector<Members> joined;
 };
 
+struct Copy {
+  TEMP* dest;
+  TEMP* source;
+};
+
 class Coalescer {
  public:
   Coalescer() : family_of_(TEMP_Count(), -1), place_(TEMP_Count()), stand_in_(TEMP_Count()) {
@@ -27,14 +32,22 @@ class Coalescer {
   }
 
   void run() {
-    // The copies of inner loops have the first choice.
-    for (QLOOP* loop : routine_qloops_reversed())
+    // Inner loops have the first choice, and in each the copies to the values that it carries, then those from them.
+    require_phase_info(INFO_LT_Compute);
+    for (QLOOP* loop : routine_qloops_reversed()) {
+      const size_t start = copies_.size();
       for (BBLOCK* block : loop->blocks())
         if (block->qloop == loop)
-          for (STAT* stat : block->reversed_stats()) add_copy(stat->oper);
+          for (STAT* stat : block->stats()) add_copy(stat->oper);
+      auto rank = [&](const Copy& copy) {
+        const bit_set* carried = loop->header->live_temps_in;
+        return TEMP_Set_Member(carried, copy.dest) ? 0 : TEMP_Set_Member(carried, copy.source) ? 1 : 2;
+      };
+      std::stable_sort(copies_.begin() + start, copies_.end(),
+                       [&](const Copy& a, const Copy& b) { return rank(a) < rank(b); });
+    }
     if (copies_.empty()) return;
 
-    require_phase_info(INFO_LT_Compute);
     scoped_pool pool;
     bit_set* live = TEMP_Set_New_Empty(pool);
     for (BBLOCK* block : BBLOCK_table) find_conflicts(block, live);
@@ -71,7 +84,7 @@ class Coalescer {
       if (families_[to].temps.size() + families_[from].temps.size() > Family::CAPACITY) return;
       for (TEMP* temp : std::exchange(families_[from], {}).temps) enter(temp, to);
     }
-    copies_.emplace_back(dest, source);
+    copies_.push_back({dest, source});
   }
 
   // A definition is in the way of all that is live behind it, except the source of a copy.
@@ -120,7 +133,7 @@ class Coalescer {
   }
 
   std::vector<Family> families_;
-  std::vector<std::pair<TEMP*, TEMP*>> copies_;
+  std::vector<Copy> copies_;
   // By temp number.
   std::vector<int> family_of_;
   std::vector<int> place_;

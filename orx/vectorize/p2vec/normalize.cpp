@@ -81,8 +81,10 @@ struct Diamond {
 };
 
 std::optional<Diamond> diamond_at(BBLOCK* block) {
-  if (!block->last_stat || !block->last_stat->oper->is(OP_IF_EQT, OP_IF_REL) || !BBLOCK_Second_Succ(block)) return std::nullopt;
-  const Diamond diamond{block->last_stat, {BBLOCK_First_Succ(block), BBLOCK_Second_Succ(block)},
+  if (!block->last_stat || !block->last_stat->oper->is(OP_IF_EQT, OP_IF_REL) || !BBLOCK_Second_Succ(block))
+    return std::nullopt;
+  const Diamond diamond{block->last_stat,
+                        {BBLOCK_First_Succ(block), BBLOCK_Second_Succ(block)},
                         BBLOCK_Only_Succ(BBLOCK_First_Succ(block))};
   for (BBLOCK* arm : diamond.arms)
     if (!BBLOCK_Only_Pred(arm) || BBLOCK_Only_Succ(arm) != diamond.join || BBLOCK_Is_Closed(arm)) return std::nullopt;
@@ -102,7 +104,8 @@ bool absorb_next_diamond(BBLOCK* block) {
   const std::optional<Diamond> first = diamond_at(block), second = first ? diamond_at(first->join) : std::nullopt;
   if (!second || second->join == block) return false;
   const OPER *a = first->branch->oper, *b = second->branch->oper;
-  if (a->word() != b->word() || !VALUE_Identical(a->src1(), b->src1()) || !VALUE_Identical(a->src2(), b->src2())) return false;
+  if (a->word() != b->word() || !VALUE_Identical(a->src1(), b->src1()) || !VALUE_Identical(a->src2(), b->src2()))
+    return false;
   for (STAT* stat : first->join->stats())
     if (!(stat == second->branch || is_pure(stat->oper)) || !can_pass(stat->oper, *first)) return false;
 
@@ -156,7 +159,9 @@ bool reaches_block_end(const STAT* stat) {
   return true;
 }
 
-bool is_live_into(const BBLOCK* block, const VALUE* value) { return TEMP_Set_Member(block->live_temps_in, VALUE_As_Temp(value)); }
+bool is_live_into(const BBLOCK* block, const VALUE* value) {
+  return TEMP_Set_Member(block->live_temps_in, VALUE_As_Temp(value));
+}
 
 bool is_copied_in(const BBLOCK* block, const VALUE* value) {
   for (const STAT* stat : block->stats())
@@ -225,6 +230,15 @@ STAT* only_definition_in(const QLOOP* loop, const VALUE* value) {
   return only;
 }
 
+// Of two sums of two operands.
+bool computes_the_same(const OPER* a, const OPER* b) {
+  if (a->word() != b->word() || b->operands().size() != 2) return false;
+  auto match = [&](int i, int k) {
+    return VALUE_Identical(a->operands()[i], b->operands()[k]) && a->inverted()[i] == b->inverted()[k];
+  };
+  return (match(0, 0) && match(1, 1)) || (match(0, 1) && match(1, 0));
+}
+
 // Where both i and i + 1 are needed, `next = i + 1 ... i = next` becomes `next = i + 1 ... i = i + 1`.
 void step_in_place(STAT* copy) {
   const QLOOP* loop = copy->bblock->qloop;
@@ -233,7 +247,9 @@ void step_in_place(STAT* copy) {
   const STAT* sum = only_definition_in(loop, next);
   if (!sum || counter->dtype != next->dtype || only_definition_in(loop, counter) != copy) return;
   const OPER* op = sum->oper;
-  if (!op->is(OP_GADD) || !TC_Is_Word_Integer(op->type()) || op->operands().size() != 2 || !op->uses().contains(counter)) return;
+  if (!op->is(OP_GADD) || !TC_Is_Word_Integer(op->type()) || op->operands().size() != 2 ||
+      !op->uses().contains(counter))
+    return;
   if (sum->bblock->qloop != loop || !DOM_Stat_Strictly_Dominates(sum, copy)) return;
   if (const TEMP* step = VALUE_As_Temp(op->operands()[op->operands()[0] == counter]))
     for (const TDEF* def : step->defining_tdefs)
@@ -244,6 +260,24 @@ void step_in_place(STAT* copy) {
   for (STAT* later : stats_from(copy->next))
     for (VALUE*& used : later->oper->uses())
       if (used == next) used = counter;
+}
+
+// A closing test of such a `next` may as well test i, once that has been stepped.
+void test_stepped_counter(const QLOOP* loop) {
+  const STAT* test = BBLOCK_Set_First(loop->back_edges)->last_stat;
+  if (!test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return;
+  for (VALUE*& next : test->oper->uses()) {
+    const STAT* sum = VALUE_Is_Temp(next) ? only_definition_in(loop, next) : nullptr;
+    if (!sum || !sum->oper->is(OP_GADD) || sum->oper->operands().size() != 2 || sum->bblock->qloop != loop) continue;
+    const int step = VALUE_Is_Const(sum->oper->operands()[1]);
+    VALUE* counter = sum->oper->operands()[1 - step];
+    if (!VALUE_Is_Temp(counter) || !CONST_Is_Int(sum->oper->operands()[step]) || counter->dtype != next->dtype)
+      continue;
+    const STAT* update = only_definition_in(loop, counter);
+    if (update && update->bblock == test->bblock && DOM_Stat_Strictly_Dominates(sum, update) &&
+        computes_the_same(sum->oper, update->oper))
+      next = counter;
+  }
 }
 
 bool changes_sign_only(const OPER* op) {
@@ -292,14 +326,16 @@ bool retype_running_value(const QLOOP* loop, TEMP* temp, DTYPE dtype) {
   const STAT* model = BBLOCK_Append_Stat(loop->pre_header, new_conversion(retyped, temp, assignments[0]));
   for (STAT* stat : assignments) {
     VALUE* converted = converted_before_branch(stat, stat->oper->src1(), dtype);
-    STAT_Insert_Before(stat, converted ? IL_New_Assign_Stat(retyped, converted, stat) : new_conversion(retyped, stat->oper->src1(), stat));
+    STAT_Insert_Before(stat, converted ? IL_New_Assign_Stat(retyped, converted, stat)
+                                       : new_conversion(retyped, stat->oper->src1(), stat));
     STAT_Remove(stat);
   }
   for (STAT* stat : conversions) STAT_Replace_Oper(stat, IL_New_Assign_Like(stat->oper->dest(), retyped, stat));
   for (BBLOCK* exit : BBLOCK_table.members(loop->exits))
     for (BBLOCK* succ : std::vector<BBLOCK*>(exit->succs.begin(), exit->succs.end()))
       if (!loop->contains(succ))
-        BBLOCK_Prepend_Stat(BBLOCK_Only_Pred(succ) ? succ : split_flow_edge(exit, succ), new_conversion(temp, retyped, model));
+        BBLOCK_Prepend_Stat(BBLOCK_Only_Pred(succ) ? succ : split_flow_edge(exit, succ),
+                            new_conversion(temp, retyped, model));
   return true;
 }
 
@@ -323,6 +359,7 @@ void restore_running_values() {
   require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
   for (BBLOCK* block : blocks)
     for (STAT* stat : block->stats()) step_in_place(stat);
+  for (QLOOP* loop : routine_qloops()) test_stepped_counter(loop);
   invalidate_data_infos();
 
   require_phase_info(INFO_LT_Compute);

@@ -134,6 +134,27 @@ void note_definition(const QLOOP* loop, PLOOP* ploop, VSTAT* vstat, WORK_VECTOR*
   if (ploop->vector) vstat->vs_type = VS_NOP;
 }
 
+bool runs_once_in_each_iteration(const QLOOP* loop, const STAT* stat) {
+  return stat->bblock->qloop == loop && VEC_Block_Runs_Always(loop, stat->bblock);
+}
+
+// A work vector does not tell which of its elements was assigned last.
+bool last_element_is_last_value(const QLOOP* loop, const TEMP* temp) {
+  if (temp->vtemp_info->cond_def) return false;
+  const PLOOP* conditional = nullptr;
+  int pieces = 0;
+  for (const PLOOP* ploop : loop->info->ploops) {
+    bool defines = false;
+    for (const TDEF* def : temp->defining_tdefs) {
+      if (!loop->contains(def->stat->bblock) || VEC_Is_Fence(def->stat) || !ploop->contains(def->stat->vstat)) continue;
+      defines = true;
+      if (!VEC_Block_Runs_Always(loop, def->stat->bblock)) conditional = ploop;
+    }
+    pieces += defines;
+  }
+  return !conditional || pieces == 1;
+}
+
 // False when some value cannot be passed on.
 bool VEC_Collect_Temp_Work_Vectors(QLOOP* loop) {
   scoped_pool pool;
@@ -148,8 +169,7 @@ bool VEC_Collect_Temp_Work_Vectors(QLOOP* loop) {
 
   for (TEMP* temp : TEMP_Set_Members(crossing)) {
     VTEMP_INFO* info = temp->vtemp_info;
-    // A work vector does not tell which of its elements was assigned last.
-    if (!fits_a_work_vector(temp) || (info->live_out && info->cond_def)) return false;
+    if (!fits_a_work_vector(temp) || (info->live_out && !last_element_is_last_value(loop, temp))) return false;
     info->vtemp_class = VTEMP_WORK_VECTOR;
     info->work_vector = VEC_New_Work_Vector(loop, WORK_VECTOR_TEMP, temp->dtype);
     info->work_vector->temp = temp;
@@ -206,9 +226,10 @@ bool can_stand_for_place(const PLOOP* home, const WORK_VECTOR* place) {
     if (!VEC_Is_Invariant(part) && !lasts) return false;
   }
   for (const VSTAT* access : place->accesses)
-    if (!access->is(VS_NORMAL) || TC_Is_Float(access->oper()->type()) != TC_Is_Float(store->oper()->type()))
+    if (!access->is(VS_NORMAL) || TC_Is_Float(access->oper()->type()) != TC_Is_Float(store->oper()->type()) ||
+        (place->used && OPER_Is_Store(access->oper()) && !runs_once_in_each_iteration(home->loop, access->stat)))
       return false;
-  return !place->used || (!store->invariant_store && VEC_Block_Runs_Always(home->loop, store->block()));
+  return true;
 }
 
 // The statements that a definite conflict links to the store, in either direction: also the stores on other paths that

@@ -8,13 +8,16 @@ PACKAGES := cmake ninja-build g++ binutils python3 ccache mold libgtest-dev \
             clang-14 llvm-14-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev
 SOURCES = $(shell git ls-files '*.cpp' '*.h' ':!test/lit' ':!test/run' ':!platform/runtime')
 
-.PHONY: all test conformance bench sanitize format lint clean
+.PHONY: all demo test conformance bench sanitize format lint clean
 
 all:
 	@scripts/install-packages $(PACKAGES)
 	@test -f $(BUILD)/build.ninja || \
 	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
 	@ninja -C $(BUILD) -j$(JOBS)
+
+demo: all
+	@scripts/demo $(BUILD)
 
 test: all
 	@ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure

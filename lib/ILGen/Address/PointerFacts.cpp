@@ -108,6 +108,15 @@ bool mayBePunned(const llvm::Value& pointer) {
   return false;
 }
 
+bool hasTrustedType(const llvm::Instruction& access) {
+  // Bytes are taken to alias everything as it is.
+  if (llvm::getLoadStoreType(const_cast<llvm::Instruction*>(&access))->isIntegerTy(8)) return true;
+  const llvm::MDNode* tag = access.getMetadata(llvm::LLVMContext::MD_tbaa);
+  const auto* type = tag && tag->getNumOperands() > 1 ? dyn_cast<llvm::MDNode>(tag->getOperand(1)) : nullptr;
+  const auto* name = type && type->getNumOperands() > 0 ? dyn_cast<llvm::MDString>(type->getOperand(0)) : nullptr;
+  return name && name->getString() != "omnipotent char";
+}
+
 bool isOnlyAccessedBySymbol(const llvm::Argument& pointer) {
   llvm::SmallVector<const llvm::Value*, 8> work{&pointer};
   while (!work.empty()) {

@@ -7,6 +7,7 @@
 namespace llvm {
 class Argument;
 class GEPOperator;
+class Instruction;
 class Value;
 }  // namespace llvm
 
@@ -25,6 +26,10 @@ struct GEPChain {
 
 // Whether the pointer may have been made from a pointer of another type.
 bool mayBePunned(const llvm::Value& pointer);
+
+// Whether the source promises that the load or store reaches an object of its own type. It does not for a `may_alias`
+// type or a union's member, and unoptimised IR says nothing.
+bool hasTrustedType(const llvm::Instruction& access);
 
 // Whether everything that is done with the pointer is a load or store that names its pointee's symbol.
 bool isOnlyAccessedBySymbol(const llvm::Argument& pointer);

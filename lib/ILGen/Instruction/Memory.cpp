@@ -2,11 +2,13 @@
 
 #include "ILGen/Address/AddressSpace.h"
 #include "ILGen/Address/LoadStore.h"
+#include "ILGen/Address/PointerFacts.h"
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/GenIntrinsic.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/Instruction/Instructions.h"
 #include "ILGen/Type/TypeConverter.h"
+#include "symtab/var.h"
 
 namespace simdgen::ilgen {
 
@@ -22,6 +24,17 @@ static AddressIndicator allocateScratch(ILGenFunction& F, llvm::Type* type) {
 
 static bool isUnderAligned(ILGenFunction& F, llvm::Type* type, llvm::Align align) {
   return align.value() < F.getTypeConverter().getLayout(type).getByteWidth();
+}
+
+// An access through a pointer is told apart from others by its type only where the source allows that.
+static AddressIndicator indicateAccess(ILGenFunction& F, const llvm::Instruction& I) {
+  AddressIndicator place = F.getAddressSpace().createAddressIndicator(*llvm::getLoadStorePointerOperand(&I));
+  if (place.isDirectBase() || place.isFunction() || hasTrustedType(I)) return place;
+  if (!place.hasSymbol())
+    place.setPunned();
+  else if (VAR* pointee = place.getBase().getVariableSymbol(); !pointee->may_alias)
+    for (VAR* part : VAR_Tree(pointee)) part->may_alias = true;
+  return place;
 }
 
 ValueRef emitLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {
@@ -40,7 +53,7 @@ void emitStore(ILGenFunction& F, ValueRef value, const AddressIndicator& indicat
 }
 
 ValueRef emitLoadFromPointer(ILGenFunction& F, const llvm::LoadInst& I) {
-  const AddressIndicator source = F.getAddressSpace().createAddressIndicator(*I.getPointerOperand());
+  const AddressIndicator source = indicateAccess(F, I);
   if (!isUnderAligned(F, I.getType(), I.getAlign())) return emitLoad(F, source, I.isVolatile());
 
   const AddressIndicator scratch = allocateScratch(F, I.getType());
@@ -50,7 +63,7 @@ ValueRef emitLoadFromPointer(ILGenFunction& F, const llvm::LoadInst& I) {
 
 void emitStoreToPointer(ILGenFunction& F, const llvm::StoreInst& I) {
   const llvm::Value& stored = *I.getValueOperand();
-  const AddressIndicator destination = F.getAddressSpace().createAddressIndicator(*I.getPointerOperand());
+  const AddressIndicator destination = indicateAccess(F, I);
 
   if (llvm::isa<llvm::ConstantAggregateZero>(stored)) {
     emitMemsetCall(F, emitIndicatedAddress(F.getAddressSpace(), destination, I.isVolatile()), constant::emitSigned32(0),

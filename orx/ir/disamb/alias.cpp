@@ -37,7 +37,9 @@ fe_entity* innermost_pointee(fe_entity* type) {
   return type;
 }
 
+// A pointer to characters may point at its own bytes.
 bool points_to(const VAR* pointer, const VAR* pointee) {
+  if (DTYPE_Width(pointee->dtype) == 8) return false;
   return pointer->pointer && pointee->pointed_to_by && SYM_Pointee_Symbol(pointer) == pointee;
 }
 

@@ -107,14 +107,21 @@ class Phases {
 
 // ---- One block
 
-// The head of the chain in whose place the statement's code is generated; or null.
-VSTAT* generating_head_of(VSTAT* vstat) {
-  auto is_member = [](const VSTAT* at) {
-    return at->is(VS_MACRO, VS_MACRO_LD, VS_IT_LD, VS_MAXMIN_INIT) && at->macro_next;
-  };
-  VSTAT* head = is_member(vstat) ? vstat : vstat->it_used ? vstat->it_partner : nullptr;
-  while (head && is_member(head)) head = head->macro_next;
-  return head && head->isn > vstat->isn ? head : nullptr;
+bool is_chain_head(const VSTAT* vstat) {
+  return vstat->is(VS_SUM, VS_PROD, VS_BITOP_MAC, VS_MAXMIN_F) || VS_TYPE_Is_Iteration(vstat->vs_type);
+}
+
+// The members of a reduction or a recurrence, in order.
+using IdiomChain = std::vector<VSTAT*>;
+
+std::vector<IdiomChain> chains_of(const QLOOP* loop) {
+  std::vector<IdiomChain> chains;
+  for (VSTAT* head : loop->info->vstats()) {
+    if (!is_chain_head(head) || head->block()->qloop != loop) continue;
+    IdiomChain& members = chains.emplace_back(1, head->macro_next);
+    while (members.back() != head) members.push_back(members.back()->macro_next);
+  }
+  return chains;
 }
 
 class BlockExchange {
@@ -131,10 +138,10 @@ class BlockExchange {
     for (VSTAT* vstat : vstats_) vstat->vdirection = vstat->rev_vdirection = {};
   }
 
-  void run(Advancing advancing, const ExchangeDump& dump) {
+  void run(Advancing advancing, const std::vector<IdiomChain>& chains, const ExchangeDump& dump) {
     dump.block(ExchangeDump::BLOCK_BEFORE, vstats_);
     if (vstats_.size() == 1) return;
-    EXCH_Order_Unmovable();
+    EXCH_Order_Unmovable(chains);
     dump.block(ExchangeDump::FIXED_ORDER, vstats_);
     EXCH_Order_Movable();
     dump.block(ExchangeDump::MOVABLE_ORDER, vstats_);
@@ -177,21 +184,27 @@ class BlockExchange {
     for (; tail + 1 != vstats_.end(); ++tail) order(tail[0], tail[1]);
   }
 
-  // What waits for a statement whose code is generated at the head of a chain has to wait for that head.
-  void fix_chain(VSTAT* vstat) {
-    VSTAT* head = generating_head_of(vstat);
-    if (!head) return;
-    order(vstat, head);
-    for (const DEP_INFO* dep : vstat->deps)
-      if (dep->target->isn > head->isn) order(head, dep->target);
+  // A chain is generated as a whole, together with the readers that stand within it. So what depends on any of these
+  // stays behind all the members that it follows now.
+  void fix_chain(const IdiomChain& members) {
+    auto hold_back_dependents = [&](const VSTAT* source) {
+      for (const DEP_INFO* dep : source->deps)
+        if (auto next = std::lower_bound(members.begin(), members.end(), dep->target, ByPlace());
+            next != members.begin())
+          order(next[-1], dep->target);
+    };
+    for (const VSTAT* member : members) {
+      hold_back_dependents(member);
+      for (const DEP_INFO* dep : member->deps)
+        if (dep->target->it_used && dep->target->isn < members.back()->isn) hold_back_dependents(dep->target);
+    }
   }
 
-  void EXCH_Order_Unmovable() {
-    for (VSTAT* vstat : vstats_) {
+  void EXCH_Order_Unmovable(const std::vector<IdiomChain>& chains) {
+    for (VSTAT* vstat : vstats_)
       for (const DEP_INFO* dep : vstat->deps)
         if (dep->has(DI_ORDER)) keep_order(vstat, dep->target);
-      fix_chain(vstat);
-    }
+    for (const IdiomChain& members : chains) fix_chain(members);
     fix_tail();
   }
 
@@ -342,11 +355,12 @@ void VEC_Exchange_Statements(QLOOP* loop) {
   if (!found.scalar_statement && !found.gather) return;
   advancing.on &= !found.scalar_statement;
 
+  const std::vector<IdiomChain> chains = chains_of(loop);
   const ExchangeDump dump(loop);
   for (const BBLOCK* block : loop->blocks()) {
     if (block->qloop != loop || BBLOCK_Is_Empty(block)) continue;
     std::vector<VSTAT*> vstats;
     for (const STAT* stat : block->stats()) vstats.push_back(stat->vstat);
-    BlockExchange(loop, std::move(vstats)).run(advancing, dump);
+    BlockExchange(loop, std::move(vstats)).run(advancing, chains, dump);
   }
 }

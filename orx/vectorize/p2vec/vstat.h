@@ -44,11 +44,9 @@ struct vstat_marks {
 
 // The state of a statement during idiom recognition.
 struct idiom_marks {
-  bool consumed = false;    // belongs to an idiom already
-  bool outside_ok = false;  // reads a value of a recorded chain from outside, and may
-  bool in_chain = false;    // of the chain under examination
-  bool visiting = false;
-  bool candidate = false;  // closes a carried dependence
+  bool consumed = false;  // belongs to an idiom already, or waits for one
+  bool in_chain = false;  // of the chain under examination
+  bool visiting = false;  // the chain's value reaches it
 };
 
 struct VSTAT : vstat_marks {

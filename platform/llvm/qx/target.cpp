@@ -7,6 +7,7 @@
 #include "llvm/MC/MCAsmInfoELF.h"
 #include "llvm/MC/TargetRegistry.h"
 #include "llvm/Passes/PassBuilder.h"
+#include "llvm/Support/CommandLine.h"
 #include "llvm/Target/TargetMachine.h"
 #include "qx/builtins.h"
 #include "qx/legalize/legalize.h"
@@ -35,6 +36,15 @@ void finishModuleBeforeWriter(StringRef pass, Any unit) {
   legalizeForSimdgen(module);
 }
 
+// Two of LLVM's passes save a load by handing its value on from the iteration before. On a vector processor that is a
+// bad trade: the value becomes a dependence between iterations, and the loop stays scalar.
+void keepLoadsInTheirIterations(PassBuilder& builder) {
+  cl::Option* inLoops = cl::getRegisteredOptions().lookup("enable-load-in-loop-pre");
+  if (inLoops && inLoops->getNumOccurrences() == 0) static_cast<cl::opt<bool>*>(inLoops)->setValue(false);
+  builder.getPassInstrumentationCallbacks()->registerShouldRunOptionalPassCallback(
+      [](StringRef pass, Any) { return pass != "LoopLoadEliminationPass"; });
+}
+
 class QXTargetMachine : public TargetMachine {
  public:
   QXTargetMachine(const Target& target, const Triple& triple, StringRef cpu, StringRef features,
@@ -54,6 +64,7 @@ class QXTargetMachine : public TargetMachine {
   // gone that would include those marked as used. So it only arranges for the work to be done just before the module is
   // written. Under -disable-llvm-passes there is no pipeline, and nothing is done.
   void registerPassBuilderCallbacks(PassBuilder& builder) override {
+    keepLoadsInTheirIterations(builder);
     builder.registerOptimizerLastEPCallback([&builder](ModulePassManager&, OptimizationLevel) {
       builder.getPassInstrumentationCallbacks()->registerBeforeNonSkippedPassCallback(finishModuleBeforeWriter);
     });

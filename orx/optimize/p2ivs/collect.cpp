@@ -217,14 +217,14 @@ class Follower {
     }
     if (!met) return;
 
+    const MemoryGroup wanted{*address, DIS_Access_Size(op), op->has(SLOT_array_displacement)};
     std::deque<MemoryGroup>& groups = variable_.groups;
     auto group = std::find_if(groups.begin(), groups.end(), [&](const MemoryGroup& other) {
-      return other.size == DIS_Access_Size(op) && DE_Sums_Equal(other.address.offset, address->offset) &&
+      return other.size == wanted.size && other.array_form == wanted.array_form &&
+             DE_Sums_Equal(other.address.offset, address->offset) &&
              DE_Sums_Equal(other.address.coefficient, address->coefficient);
     });
-    MemoryGroup& joined =
-        group != groups.end() ? *group : groups.emplace_back(MemoryGroup{*address, DIS_Access_Size(op)});
-    reduction_.accesses[stat] = &joined;
+    reduction_.accesses[stat] = group != groups.end() ? &*group : &groups.emplace_back(wanted);
   }
 
   void note_comparison(const Known& known, STAT* stat, const STAT* increment_between) {

@@ -42,6 +42,7 @@ struct Base {
 struct MemoryGroup {
   LinearFunction address;
   int64_t size;
+  bool array_form;  // ALD and AST
   std::vector<STAT*> accesses = {};
   bool used = false;
   Base* base = nullptr;
@@ -92,7 +93,7 @@ DerivedTemp& IVS_Find_Or_Add_Derived(const BasicVariable& variable, Base& base, 
 // The temp that serves all the accesses and comparisons of a base.
 DerivedTemp& IVS_Base_Derived(const BasicVariable& variable, Base& base);
 
-// A temp or a load-time constant is a factor; a constant counts as in an operation of `dtype`.
+// A temp or an unresolved load-time constant is a factor; a constant counts as in an operation of `dtype`.
 const SUM* IVS_Value_Sum(VALUE* value, DTYPE dtype);
 // The address among the terms of a sum, if there is just one.
 const SUM_PAIR* IVS_Pointer_Term(const SUM* sum);

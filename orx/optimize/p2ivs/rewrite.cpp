@@ -106,7 +106,7 @@ VALUE* SumWriter::IVS_Gen_Factor(const DE_FACTOR* factor, DTYPE dtype) {
 VALUE* SumWriter::IVS_Gen_Term(int64_t coefficient, const TERM* term, DTYPE dtype) {
   std::vector<VALUE*> factors;
   for (const DE_FACTOR* factor : term->factors) factors.push_back(IVS_Gen_Factor(factor, dtype));
-  if (coefficient != 1) factors.push_back(CONST_Int(dtype, coefficient));
+  if (coefficient != 1 || factors.empty()) factors.push_back(CONST_Int(dtype, coefficient));
   if (factors.size() == 1) return factors.front();
   return write(OPER_New_Nary({OP_GIMUL, dtype_value_kind(dtype)}, IVS_New_Temp(dtype), factors))->oper->dest();
 }
@@ -135,15 +135,13 @@ void IVS_Rewrite_Memory_References(const QLOOP* loop, BasicVariable& variable) {
     if (!group.used) continue;
     DerivedTemp& derived = IVS_Base_Derived(variable, *group.base);
     TEMP* moving = temp_of(derived);
-    const SUM* whole_rest = DE_Subtract_Sums(IVS_pool, DE_UNLIMITED, group.address.offset, derived.function.offset);
-    for (STAT* access : group.accesses) {
-      const int64_t constant = access->oper->has(SLOT_array_displacement) ? whole_rest->constant() : 0;
-      const SUM* rest = DE_Add_Constant(IVS_pool, whole_rest, wrapping_product(-1, constant));
-      if (IVS_Pointer_Term(rest))
-        readdress(access->oper, before.IVS_Gen_Sum(rest, DTYPE_P64), moving, constant);
-      else
-        readdress(access->oper, moving, before.IVS_Gen_Sum(rest, DTYPE_SI64), constant);
-    }
+    const SUM* rest = DE_Subtract_Sums(IVS_pool, DE_UNLIMITED, group.address.offset, derived.function.offset);
+    const int64_t constant = group.array_form ? rest->constant() : 0;
+    rest = DE_Add_Constant(IVS_pool, rest, wrapping_product(-1, constant));
+    const bool is_pointer = IVS_Pointer_Term(rest);
+    VALUE* fixed = before.IVS_Gen_Sum(rest, is_pointer ? DTYPE_P64 : DTYPE_SI64);
+    for (const STAT* access : group.accesses)
+      readdress(access->oper, is_pointer ? fixed : moving, is_pointer ? moving : fixed, constant);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "analysis/loop_nest.h"
 #include "const/const.h"
+#include "const/ltconst.h"
 #include "const/temp_set.h"
 #include "disamb/deriv.h"
 #include "il/phase.h"
@@ -148,6 +149,8 @@ void simplify_loop(const QLOOP* loop) {
 
 const SUM* IVS_Value_Sum(VALUE* value, DTYPE dtype) {
   if (CONST_Is_Int(value)) return DE_Make_Constant_Sum(IVS_pool, signed_amount(value, dtype));
+  const LTCONST* ltconst = VALUE_As_Ltconst(value);
+  if (ltconst && ltconst->value_resolved) return DE_Make_Constant_Sum(IVS_pool, ltconst->value);
   return DE_Make_Factor_Sum(IVS_pool, DE_Factor_Temp(value));
 }
 

@@ -1,0 +1,62 @@
+// RUN: qx-clang -fsimdgen -O2 -S -emit-llvm %s -o %t.ll
+// RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_show_graph_post_ivr2=true -o %t.s %t.ll 2>&1 \
+// RUN:   | FileCheck %s --implicit-check-not=warning
+// RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_show_graph_post_ivr2=true -o %t.s %t.ll \
+// RUN:   -qP2OPT_ivr_replace_loop_equation=true 2>&1 | FileCheck %s --check-prefix=RELATION
+// RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_ivr_show_cloop_ivn=true -o %t.s %t.ll 2>&1 \
+// RUN:   | FileCheck %s --check-prefix=RECORDS
+// RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_show_graph_post_ivr3=true -o %t.s %t.ll 2>&1 \
+// RUN:   | FileCheck %s --check-prefix=CLEAN
+// RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_ivr_iteration_limit=0 -o %t.s %t.ll
+
+// RECORDS: *** CLOOP ***
+// RECORDS-NEXT: do_not_opt : FALSE
+// RECORDS: Primary : t{{[0-9]+}} - init(#{{[0-9]+}}) incr(#{{[0-9]+}}) limit(#{{[0-9]+}})
+// RECORDS-NEXT: Secondary : t{{[0-9]+}} - incr(#{{[0-9]+}})
+// CLEAN-NOT: {{DERIV_|GADD.*,0=0x0\(.*64\)\]}}
+
+long a[100], b[100];
+
+// One array gets a pointer of its own.
+// CHECK-LABEL: LENTRY{{.*}} one_array
+// CHECK: DERIV_ASSIGN.NV [[P:t[0-9]+]](P64)
+// CHECK: AST.NV.I64 {{[^ ]+}} [[P]](P64) 0=0x0(SI64) 0=0x0(SI64) V.a
+// CHECK: GADD.NV.P64 [[P]](P64) 2 {{.*}}8=0x8(SI64)
+// CHECK: IF_EQT
+// RELATION-LABEL: LENTRY{{.*}} one_array
+// RELATION: AST
+// RELATION: IF_REL.NV.LT.I64
+void one_array(long n) {
+  for (long i = 0; i < n; i++) a[i] = n;
+}
+
+// Two share the offset.
+// CHECK-LABEL: LENTRY{{.*}} two_arrays
+// CHECK: DERIV_ASSIGN.NV [[D:t[0-9]+]](SI64)
+// CHECK-NOT: DERIV_ASSIGN
+// CHECK: ALD{{.*}}(P64) [[D]](SI64) 8=0x8(SI64) V.b
+// CHECK: AST{{.*}}(P64) [[D]](SI64) 0=0x0(SI64) V.a
+void two_arrays(long n) {
+  for (long i = 0; i < n; i++) a[i] = b[i + 1] ^ n;
+}
+
+// CHECK-LABEL: LENTRY{{.*}} multiple
+// CHECK: GADD.NV.SI64 [[M:t[0-9]+]](SI64) 2 {{\[}}[[M]](SI64),7=0x7(SI64)]
+void multiple(long n) {
+  for (long i = 0; i < n; i++) a[i] = 7 * i + 3;
+}
+
+// The signed view of the counter, which the test reads, counts by itself.
+// CHECK-LABEL: LENTRY{{.*}} converted
+// CHECK: GADD.NV.SI64 [[S:t[0-9]+]](SI64) 2 {{.*}}2=0x2(SI64)
+// CHECK: IF_REL.NV.LT.SI64 {{[0-9.]+}} [[S]](SI64)
+void converted(long n) {
+  for (long i = 1; i < n; i += 2) a[i] = n;
+}
+
+// A long shift is valid, and is left alone.
+// CHECK-LABEL: LENTRY{{.*}} long_shift
+// CHECK: SHIFT{{.*}} 32=0x20
+void long_shift(long n) {
+  for (long i = 0; i < n; i++) a[i] = i << 32;
+}

@@ -5,7 +5,7 @@
 
 ; CHECK: Number of source lines: 13
 ; CHECK: GENERATE FUNCTION IL
-; CHECK-NEXT: Function source line range: {4, 12}
+; CHECK-NEXT: Function source line range: {3, 12}
 ; CHECK: Create POSITION{{.*}} column_num=1, line_num=3,
 ; CHECK-NEXT: ENTRY
 ; CHECK: args[1] = { t1(I32) }

@@ -49,7 +49,7 @@ BBLOCK* ILG_Generate_Vector_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop, VALU
 BBLOCK* ILG_Generate_Scalar_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop);
 
 // Whether a memory statement of the loop in hand moves by the same number of bytes in each iteration.
-bool ILG_Address_Is_Linear(QLOOP* loop, STAT* stat, SUM** address = nullptr);
+bool ILG_Address_Is_Linear(QLOOP* loop, STAT* stat);
 
 // ---- Bookkeeping. Those that take `first` treat it, the siblings that follow it, and the loops in them.
 

@@ -35,10 +35,10 @@ struct VTEMP_INFO {
   INDEX_INFO* index_info = nullptr;
 
   // The generator's.
-  bool merge_pending = false;
   TEMP* accumulated_mask = nullptr;  // the elements that were assigned in this strip
   TEMP* mask = nullptr;              // the elements that are not zero
-  TEMP* mask_form = nullptr;         // the mask from which a 1/0 select made it
+  BBLOCK* mask_block = nullptr;      // of the scalar loop: where `mask` was made
+  TEMP* mask_form = nullptr;         // `mask` again, if the elements are known to be 1 or 0
 
   VSTAT* group_members = nullptr;  // in a record without a temp: see VSTAT::vmem_group
 };

@@ -69,7 +69,8 @@ TEMP* find_loaded(const ILG_cursor& at, const OPER* load) {
     if (covers && same_elements(op, load)) {
       VALUE* held = OPER_Is_Load(op) ? op->dest() : op->src1();
       // Equal addresses within a strip leave only the last of the values stored.
-      const bool is_lost = OPER_Is_Store(op) && !(CONST_Is_Int(op->value_in(SLOT_stride)) && !CONST_Is_Int(op->stride(), 0));
+      const bool is_lost =
+          OPER_Is_Store(op) && !(CONST_Is_Int(op->value_in(SLOT_stride)) && !CONST_Is_Int(op->stride(), 0));
       if (is_lost || earlier.changes_later(held) || held->dtype != load->dest()->dtype) return nullptr;
       return VALUE_As_Temp(held);
     }

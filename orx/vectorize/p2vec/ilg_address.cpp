@@ -291,7 +291,7 @@ VALUE* ILG_Stride_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_va
     VALUE* product = CONST_Int(DTYPE_SI64, pair.coefficient);
     for (const DE_FACTOR* factor : pair.term->factors) {
       const INDEX_INFO* index = index_of(loop, factor);
-      VALUE* value = index                      ? index->Incr
+      VALUE* value = index                     ? index->Incr
                      : factor->kind == DE_TEMP ? factor->temp
                                                : DERIV_Rematerialize_Def(at, loop, factor->tdef, known);
       product = ILG_Multiply(at, product, ILG_Index_Operand(at, value, index && index->Incr_Flag));

@@ -32,22 +32,14 @@ struct scalar_variants {
 };
 
 constexpr scalar_variants variant_table[] = {
-    {BFK_pow, BFK_spow, BFK_pows, 1},
-    {BFK_powf, BFK_spowf, BFK_powsf, 1},
-    {BFK_powi, BFK_spowi, BFK_powis, 1},
-    {BFK_powif, BFK_spowif, BFK_powisf, 1},
-    {BFK_powi8, BFK_spowi8, BFK_powi8s, 1},
-    {BFK_powi8f, BFK_spowi8f, BFK_powi8sf, 1},
-    {BFK_iipow, BFK_iispow, BFK_iipows, 1},
-    {BFK_llpow, BFK_llspow, BFK_llpows, 1},
-    {BFK_cpow, BFK_cspow, BFK_cpows, 2},
-    {BFK_cpowf, BFK_cspowf, BFK_cpowsf, 2},
-    {BFK_cdiv, BFK_csdiv, BFK_cdivs, 2},
-    {BFK_cdivf, BFK_csdivf, BFK_cdivsf, 2},
-    {BFK_cpowi4, BFK_cspowi4, BFK_cpowi4s, 2},
-    {BFK_cpowi4f, BFK_cspowi4f, BFK_cpowi4sf, 2},
-    {BFK_cpowi8, BFK_cspowi8, BFK_cpowi8s, 2},
-    {BFK_cpowi8f, BFK_cspowi8f, BFK_cpowi8sf, 2},
+    {BFK_pow, BFK_spow, BFK_pows, 1},          {BFK_powf, BFK_spowf, BFK_powsf, 1},
+    {BFK_powi, BFK_spowi, BFK_powis, 1},       {BFK_powif, BFK_spowif, BFK_powisf, 1},
+    {BFK_powi8, BFK_spowi8, BFK_powi8s, 1},    {BFK_powi8f, BFK_spowi8f, BFK_powi8sf, 1},
+    {BFK_iipow, BFK_iispow, BFK_iipows, 1},    {BFK_llpow, BFK_llspow, BFK_llpows, 1},
+    {BFK_cpow, BFK_cspow, BFK_cpows, 2},       {BFK_cpowf, BFK_cspowf, BFK_cpowsf, 2},
+    {BFK_cdiv, BFK_csdiv, BFK_cdivs, 2},       {BFK_cdivf, BFK_csdivf, BFK_cdivsf, 2},
+    {BFK_cpowi4, BFK_cspowi4, BFK_cpowi4s, 2}, {BFK_cpowi4f, BFK_cspowi4f, BFK_cpowi4sf, 2},
+    {BFK_cpowi8, BFK_cspowi8, BFK_cpowi8s, 2}, {BFK_cpowi8f, BFK_cspowi8f, BFK_cpowi8sf, 2},
 };
 
 RDECL* masked_routine(builtin_kind builtin) {

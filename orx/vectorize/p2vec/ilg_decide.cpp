@@ -101,7 +101,8 @@ void report_counts(const QLOOP* loop) {
   };
   report_pair(MSG_VGT_VSC_COUNT, info->n_vgt, info->n_vsc);
   report_pair(MSG_VLOAD_VSTORE_COUNT, info->n_vload, info->n_vstore);
-  if (info->n_vcompress || info->n_vexpand) report_pair(MSG_VCOMPRESS_VEXPAND_COUNT, info->n_vcompress, info->n_vexpand);
+  if (info->n_vcompress || info->n_vexpand)
+    report_pair(MSG_VCOMPRESS_VEXPAND_COUNT, info->n_vcompress, info->n_vexpand);
 }
 
 // That an outer loop stays scalar goes without saying, unless it was a matter of cost.

@@ -39,11 +39,11 @@ constexpr group_pair vector_groups[] = {
 #define PACKED(name) \
   { OP_##name, OP_P##name }
 constexpr group_pair packed_groups[] = {
-    PACKED(VBRD),     PACKED(VASSIGN),  PACKED(VNEG),   PACKED(VGADD),     PACKED(VGIMUL),  PACKED(VGFMUL),
-    PACKED(VDIV),     PACKED(VMAX),     PACKED(VMIN),   PACKED(VSEQUENCE), PACKED(VSHIFT),  PACKED(VGANDOR),
-    PACKED(VGBANDOR), PACKED(VGBXOROP), PACKED(VBOR),   PACKED(VFSQRT),    PACKED(VCONV),   PACKED(VFIX),
-    PACKED(VILFLOAT), PACKED(VFABS),    PACKED(VMRG),   PACKED(VFMASK),    PACKED(MAND),    PACKED(MOR),
-    PACKED(MNND),     PACKED(MNEG),     PACKED(MTONE),  PACKED(MLDZ),      PACKED(MPOPCNT), PACKED(VLOAD),
+    PACKED(VBRD),     PACKED(VASSIGN),  PACKED(VNEG),  PACKED(VGADD),     PACKED(VGIMUL),  PACKED(VGFMUL),
+    PACKED(VDIV),     PACKED(VMAX),     PACKED(VMIN),  PACKED(VSEQUENCE), PACKED(VSHIFT),  PACKED(VGANDOR),
+    PACKED(VGBANDOR), PACKED(VGBXOROP), PACKED(VBOR),  PACKED(VFSQRT),    PACKED(VCONV),   PACKED(VFIX),
+    PACKED(VILFLOAT), PACKED(VFABS),    PACKED(VMRG),  PACKED(VFMASK),    PACKED(MAND),    PACKED(MOR),
+    PACKED(MNND),     PACKED(MNEG),     PACKED(MTONE), PACKED(MLDZ),      PACKED(MPOPCNT), PACKED(VLOAD),
     PACKED(VSTORE),   PACKED(LVS),
 };
 #undef PACKED
@@ -317,9 +317,9 @@ VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype
   if (operands.size() == 1 && !operands.has_inverted()) return operands.values[0];
   const operation_word word = ILG_Vector_Form(scalar_word);
   if (operands.has_vector()) return ILG_Emit_Vector_Nary(at, word, dtype, operands);
-  return ILG_Emit_Nary_Op(at, scalar_word, ILG_New_Vector_Temp(dtype),
-                          operands.size() > 1 ? operands
-                                              : operand_list{neutral_operand(word, dtype), operands.values[0], true});
+  return ILG_Emit_Nary_Op(
+      at, scalar_word, ILG_New_Vector_Temp(dtype),
+      operands.size() > 1 ? operands : operand_list{neutral_operand(word, dtype), operands.values[0], true});
 }
 
 TEMP* ILG_Emit_Vbrd(const ILG_cursor& at, vector_dest dest, VALUE* scalar) {

@@ -174,7 +174,8 @@ TEMP* load_vector(vector_piece& piece, const VSTAT* vstat, const access_pattern&
   const ILG_cursor& at = piece.body;
   TEMP* dest = ILG_Result_Vector(piece, op->dest(), false);
   if (pattern.kind == ACCESS_SCATTERED) {
-    const bool combines = DTYPE_Width(dest->dtype) == 32 && is_listed(piece.info().directives->gather_combine, op->var());
+    const bool combines =
+        DTYPE_Width(dest->dtype) == 32 && is_listed(piece.info().directives->gather_combine, op->var());
     ILG_Emit_Vgt(at, dest, ILG_Gather_Addresses(piece, vstat, !combines), ILG_Directed_Access(piece, vstat));
     if (combines) STAT_Set_Vgt_Flag(vstat->stat);
     return dest;
@@ -221,7 +222,8 @@ void forward_to_later_loads(vector_piece& piece, const VSTAT* store, VALUE* valu
   WORK_VECTOR* stored = nullptr;
   for (const DEP_INFO* dep : store->deps) {
     VSTAT* load = dep->target;
-    if (!dep->has(DEF_REF_MEM) || !dep->has(DI_DEFINITE_CONFLICT) || load->isn < store->isn || load->work_vector) continue;
+    if (!dep->has(DEF_REF_MEM) || !dep->has(DI_DEFINITE_CONFLICT) || load->isn < store->isn || load->work_vector)
+      continue;
     if (!stored) {
       stored = pool_new<WORK_VECTOR>(VEC_per_loop_pool);
       stored->kind = WORK_VECTOR_MEMORY;

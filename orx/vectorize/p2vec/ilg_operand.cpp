@@ -198,7 +198,8 @@ void ILG_Finish_Result(vector_piece& piece, VALUE* temp, VALUE* value) {
 
 void ILG_Emit_Scalar_Stat(vector_piece& piece, OPER* op) {
   const directive_move move = piece.info().directives->move;
-  const bool divides = op->is(OP_DIV, OP_RECIP) || (op->is(OP_GFMUL) && std::count(op->inverted().begin(), op->inverted().end(), 1));
+  const bool divides =
+      op->is(OP_DIV, OP_RECIP) || (op->is(OP_GFMUL) && std::count(op->inverted().begin(), op->inverted().end(), 1));
   if (OPER_Is_Memref(op) || OPER_Is_Call(op) || (move & (NOMOVE_BY_OPTION | NOMOVE_BY_DIRECTIVE)) ||
       (divides && !P2OPT_vec_compat_nomove))
     piece.needs_empty_test = true;

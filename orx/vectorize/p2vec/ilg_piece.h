@@ -26,9 +26,7 @@ struct idiom_chain {
 
   VSTAT* head() const { return members.back(); }
   // The carried value as member `k` reads it.
-  VALUE* running(int k) const {
-    return (k == 0 ? head() : members[k - 1])->oper()->value_in(SLOT_dest);
-  }
+  VALUE* running(int k) const { return (k == 0 ? head() : members[k - 1])->oper()->value_in(SLOT_dest); }
   DTYPE dtype() const { return members[last_step]->oper()->dest()->dtype; }
 };
 

@@ -27,7 +27,8 @@ class Recurrence {
     if (work_dtype_ != dtype_) values = ILG_Emit_Vconv(at_, dtype_, ILG_Emit_Vconv(at_, DTYPE_SI64, values));
     if (has_readers_on_the_way()) ILG_Rebase_Moved_Stat(values, carried);
     if (!chain_.loaded)
-      ILG_Emit_Assign(at_, VALUE_As_Temp(carried), ILG_Emit_Conv(at_, carried->dtype, ILG_Last_Element(at_, values).value));
+      ILG_Emit_Assign(at_, VALUE_As_Temp(carried),
+                      ILG_Emit_Conv(at_, carried->dtype, ILG_Last_Element(at_, values).value));
     ILG_Finish_Result(piece_, chain_.members[chain_.last_step]->oper()->dest(), values);
   }
 
@@ -57,7 +58,8 @@ class Recurrence {
         multiply(total, step.operands);
     }
     // No instruction adds on both sides of the multiplication.
-    if (total.before.size() && total.after.size()) total.after.add(scaled(std::exchange(total.before, {}), total.factors));
+    if (total.before.size() && total.after.size())
+      total.after.add(scaled(std::exchange(total.before, {}), total.factors));
     return total;
   }
 

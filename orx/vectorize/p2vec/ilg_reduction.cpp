@@ -18,7 +18,9 @@ VALUE* si64(int64_t n) { return CONST_Int(DTYPE_SI64, n); }
 
 // ---- The steps of a chain
 
-operation_word product_word(DTYPE dtype) { return {DTYPE_Is_Float(dtype) ? OP_GFMUL : OP_GIMUL, dtype_value_kind(dtype)}; }
+operation_word product_word(DTYPE dtype) {
+  return {DTYPE_Is_Float(dtype) ? OP_GFMUL : OP_GIMUL, dtype_value_kind(dtype)};
+}
 
 bool is_extreme(operation_word word) { return word.is(OP_MAX, OP_MIN, OP_FMAX, OP_FMIN); }
 bool is_minimum(operation_word word) { return word.is(OP_MIN, OP_FMIN); }
@@ -34,10 +36,12 @@ chain_step step_of(vector_piece& piece, const VSTAT* member, const VALUE* runnin
   const OPER* op = member->oper();
   const DTYPE dtype = op->dest()->dtype;
   if (op->is(OP_NEG)) return {product_word(dtype), false, {CONST_Make(dtype, -1)}};
-  if (op->is(OP_SHIFT)) return {product_word(dtype), false, {CONST_Shift_Left(CONST_Int(dtype, 1), CONST_Int_Value(op->src2()))}};
+  if (op->is(OP_SHIFT))
+    return {product_word(dtype), false, {CONST_Shift_Left(CONST_Int(dtype, 1), CONST_Int_Value(op->src2()))}};
   if (!op->has(SLOT_operands)) {
     VALUE* other = op->src1() == running ? op->src2() : op->src1();
-    const operation_word word = op->has(SLOT_if_true) ? operation_word(ILG_Maxmin_Direction(op), op->type()) : op->word();
+    const operation_word word =
+        op->has(SLOT_if_true) ? operation_word(ILG_Maxmin_Direction(op), op->type()) : op->word();
     return {word, false, {ILG_Vector_Operand(piece, member, other)}};
   }
 
@@ -53,7 +57,8 @@ chain_step step_of(vector_piece& piece, const VSTAT* member, const VALUE* runnin
 }
 
 VALUE* converted(const ILG_cursor& at, DTYPE dtype, VALUE* value) {
-  return VALUE_Is_Vector_Temp(value) ? ILG_Emit_Vconv(at, dtype, VALUE_As_Temp(value)) : ILG_Emit_Conv(at, dtype, value);
+  return VALUE_Is_Vector_Temp(value) ? ILG_Emit_Vconv(at, dtype, VALUE_As_Temp(value))
+                                     : ILG_Emit_Conv(at, dtype, value);
 }
 
 // ---- From a vector to a scalar
@@ -191,7 +196,8 @@ class Reduction {
       ILG_Emit_Nary_Op(at, word_.is(OP_GADD) ? operation_word(OP_GADD, VALUE_Type_Code(result)) : word_, result,
                        {start, amount, subtract});
 
-    for (size_t k = chain_.last_step + 1; k < chain_.members.size(); ++k) ILG_Replay_Member(piece_, at, chain_.members[k]);
+    for (size_t k = chain_.last_step + 1; k < chain_.members.size(); ++k)
+      ILG_Replay_Member(piece_, at, chain_.members[k]);
   }
 
   vector_piece& piece_;
@@ -311,7 +317,8 @@ void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain) {
   TEMP* old_values = ILG_New_Vector_Reg_Temp(dtype);
   ILG_Emit_Vgt(at, old_values, addresses, access);
   VALUE* new_values = ILG_Combine(at, sum, dtype, {old_values, increments});
-  if (!conflicts_alike(piece, piece.conflicts.store, store)) piece.conflicts = find_conflicts(piece, store, addresses, access);
+  if (!conflicts_alike(piece, piece.conflicts.store, store))
+    piece.conflicts = find_conflicts(piece, store, addresses, access);
   ILG_Emit_Vsc(at, new_values, addresses, access);
   add_one_by_one(piece, access, addresses, increments);
 }

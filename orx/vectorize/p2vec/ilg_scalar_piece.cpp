@@ -64,7 +64,8 @@ class ScalarPiece {
     memory_address address = OPER_Address(store->oper);
     start_values known;
     for (VALUE** part : {&address.base, &address.offset})
-      if (DERIV_Compute_Arith(loop_, store, *part)) *part = DERIV_Lookup_Reaching_Value(at_, loop_, store, *part, known);
+      if (DERIV_Compute_Arith(loop_, store, *part))
+        *part = DERIV_Lookup_Reaching_Value(at_, loop_, store, *part, known);
     return address;
   }
 
@@ -131,8 +132,8 @@ class ScalarPiece {
 
   // An edge to what the piece does not hold ends its iteration.
   BBLOCK* target_of(const BBLOCK* succ) {
-    const bool is_inside = loop_->contains(succ) && succ != loop_->header &&
-                           succ->dfo_number <= ploop_->last->block()->dfo_number;
+    const bool is_inside =
+        loop_->contains(succ) && succ != loop_->header && succ->dfo_number <= ploop_->last->block()->dfo_number;
     if (is_inside) return copy_of(succ);
     BBLOCK* exit = ILG_New_Block();
     add_flow_edge(exit, end_);
@@ -167,7 +168,8 @@ class ScalarPiece {
 
   void link(const BBLOCK* block, bool is_whole) {
     if (!is_whole || block == loop_->info->latch_block) return add_flow_edge(at_.block, end_);
-    if (block->last_stat && block->last_stat == remainder_test_) return add_flow_edge(at_.block, target_after(block->qloop, block));
+    if (block->last_stat && block->last_stat == remainder_test_)
+      return add_flow_edge(at_.block, target_after(block->qloop, block));
     if (BBLOCK* second = BBLOCK_Second_Succ(block)) add_flow_edge(at_.block, target_of(second));
     add_flow_edge(at_.block, target_of(BBLOCK_First_Succ(block)));
   }

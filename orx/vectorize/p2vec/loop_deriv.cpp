@@ -1,38 +1,25 @@
-// Derives what the vectoriser needs to know of a loop's length, its indexes and the addresses in it.
-#include "p2vec/loop_deriv.h"
-
+// Derives what the vectoriser needs to know of a loop's length and its indexes.
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "const/const.h"
+#include "disamb/deriv.h"
 #include "p2vec/dependence.h"
-#include "p2vec/generator.h"
 #include "p2vec/queries.h"
 #include "tdu/tdu.h"
-#include "util/fatal.h"
 
 namespace {
 
-bool is_in(const QLOOP* loop, const TDEF* def) { return loop->contains(def->stat->bblock); }
-
-bool any_definition_in(const QLOOP* loop, const TUSE* use) {
-  return std::any_of(use->reaching_defs.begin(), use->reaching_defs.end(),
-                     [&](const TDEF* def) { return is_in(loop, def); });
-}
-
 bool is_arithmetic(const STAT* stat) { return !VEC_Is_Fence(stat) && DERIV_Is_Linear(stat->oper); }
 
-// `root` and the definitions from which linear arithmetic computes it, as far as `follow` accepts them. Operands come
-// before their readers.
-template <class Predicate>
-std::vector<TDEF*> expression_of(TDEF* root, Predicate follow) {
+// `root` and the definitions from which linear arithmetic computes it. Operands come before their readers.
+std::vector<TDEF*> expression_of(TDEF* root) {
   std::vector<TDEF*> order, path{root};
   std::unordered_set<const TDEF*> seen{root};
   auto next_operand = [&](const STAT* stat) -> TDEF* {
     if (!is_arithmetic(stat)) return nullptr;
     for (const TUSE* use : stat->tuses)
-      if (TDEF* def = TUSE_Only_Def(use); def && follow(def) && seen.insert(def).second) return def;
+      if (TDEF* def = TUSE_Only_Def(use); def && seen.insert(def).second) return def;
     return nullptr;
   };
   while (!path.empty()) {
@@ -46,15 +33,9 @@ std::vector<TDEF*> expression_of(TDEF* root, Predicate follow) {
   return order;
 }
 
-std::vector<TDEF*> expression_in(const QLOOP* loop, TDEF* root) {
-  return expression_of(root, [&](const TDEF* def) { return is_in(loop, def); });
-}
-
-// ---- Lengths and indexes
-
 // A sum ignores truncations, so that x - (unsigned)x looks like 0. Only one made of constants alone is the value.
 bool is_made_of_constants(TDEF* root) {
-  for (const TDEF* def : expression_of(root, [](const TDEF*) { return true; })) {
+  for (const TDEF* def : expression_of(root)) {
     const Span<TUSE*> uses = def->stat->tuses;
     if (!is_arithmetic(def->stat) || !std::all_of(uses.begin(), uses.end(), TUSE_Only_Def)) return false;
   }
@@ -98,58 +79,6 @@ void derive_index(INDEX_INFO* index) {
   index->Incr_de = wraps ? DE_Make_Constant_Sum(DERIV_pool, int32_t(step->constant())) : lasting(step);
 }
 
-// ---- Values inside a loop
-
-// Whether every iteration loads the same value, and the load may be repeated anywhere in the loop.
-bool is_steady_load(const QLOOP* loop, const TDEF* def) {
-  const VSTAT* load = def->stat->vstat;
-  if (!loop->info || !VEC_Stat_Address_Invariant(load)) return false;
-  for (const VSTAT* vstat : loop->info->vstats())
-    for (const DEP_INFO* dep : vstat->deps) {
-      if (dep->target == load && (vstat->isn <= load->isn || dep->has(DI_MEMORY_KINDS))) return false;
-      if (vstat == load && !dep->Dep_Mem_Flags_Item.empty()) return false;
-    }
-  return std::all_of(def->reached_uses.begin(), def->reached_uses.end(),
-                     [&](const TUSE* use) { return loop->contains(use->stat->bblock); });
-}
-
-// The sums of one expression's definitions, in the scratch pool.
-class LoopSums {
- public:
-  explicit LoopSums(const QLOOP* loop) : loop_(loop) {}
-
-  SUM* derive(const TUSE* use) {
-    if (TDEF* root = TUSE_Only_Def(use); root && is_in(loop_, root))
-      for (TDEF* def : expression_in(loop_, root)) known_[def] = of_definition(def);
-    return of_use(use);
-  }
-
- private:
-  static SUM* symbol(DE_FACTOR* factor) { return DE_Make_Factor_Sum(DERIV_scratch_pool, factor); }
-
-  // A temp that nothing defines, such as the frame pointer, is as invariant as any.
-  SUM* of_use(const TUSE* use) {
-    if (!any_definition_in(loop_, use)) return symbol(DE_Factor_Temp(use->value()));
-    return TUSE_Only_Def(use) ? known_[TUSE_Only_Def(use)] : nullptr;
-  }
-
-  SUM* of_definition(TDEF* def) {
-    const STAT* stat = def->stat;
-    if (VEC_Is_Fence(stat)) {
-      if (!loop_->info) return symbol(DE_Factor_Tdef(def));
-      return VEC_Is_Induction(def->value()) ? symbol(DE_Factor_Temp(def->value())) : nullptr;
-    }
-    if (stat->oper->is(OP_LD)) return is_steady_load(loop_, def) ? symbol(DE_Factor_Tdef(def)) : nullptr;
-    if (!is_arithmetic(stat)) return nullptr;
-    return DERIV_Of_Operation(stat->oper, [&](VALUE* operand) {
-      return VALUE_Is_Temp(operand) ? of_use(VEC_Use_Of_Value(stat, operand)) : DERIV_Value(operand);
-    });
-  }
-
-  const QLOOP* loop_;
-  std::unordered_map<const TDEF*, SUM*> known_;
-};
-
 }  // namespace
 
 void DERIV_Compute_Loop_Sums() {
@@ -159,39 +88,4 @@ void DERIV_Compute_Loop_Sums() {
     derive_length(loop->info);
     for (INDEX_INFO* index : loop->info->index_infos) derive_index(index);
   }
-}
-
-SUM* DERIV_Compute_Arith(const TUSE* use, const QLOOP* loop) {
-  ScratchSums intermediates;
-  const SUM* sum = LoopSums(loop).derive(use);
-  return sum ? DE_Copy_Sum(DERIV_tdef_pool, sum) : nullptr;
-}
-
-SUM* DERIV_Copy_To_Permanent(const VALUE* value) {
-  ScratchSums intermediates;
-  return DE_Copy_Sum(DERIV_tdef_pool, DERIV_Value(value));
-}
-
-VALUE* DERIV_Lookup_Reaching_Value(BBLOCK* block, const TUSE* use, const QLOOP* loop) {
-  if (!any_definition_in(loop, use)) return use->value();
-  require(TUSE_Only_Def(use), "A value with several definitions cannot be computed again.");
-  return DERIV_Rematerialize_Def(block, TUSE_Only_Def(use), loop);
-}
-
-VALUE* DERIV_Rematerialize_Def(BBLOCK* block, TDEF* root, const QLOOP* loop) {
-  std::unordered_map<const TDEF*, VALUE*> copies;
-  for (const TDEF* def : expression_in(loop, root)) {
-    const STAT* stat = def->stat;
-    if (VEC_Is_Fence(stat)) {
-      copies[def] = def->value();
-      continue;
-    }
-    require(is_arithmetic(stat) || stat->oper->is(OP_LD, OP_LD2), "The definition cannot be computed again.");
-    STAT* copy = BBLOCK_Append_Stat(block, STAT_New_Copy(stat));
-    for (VALUE*& operand : copy->oper->uses())
-      if (const TUSE* use = VEC_Use_Of_Value(stat, operand); use && copies.count(TUSE_Only_Def(use)))
-        operand = copies[TUSE_Only_Def(use)];
-    copies[def] = copy->oper->dest() = ILG_New_Vector_Temp(def->value()->dtype);
-  }
-  return copies[root];
 }

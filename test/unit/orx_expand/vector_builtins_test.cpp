@@ -1,0 +1,140 @@
+// Expands calls of the vector builtins, which no program in LLVM IR contains.
+
+#include "../routine_fixture.h"
+#include "il1/temps.h"
+#include "il2/call.h"
+#include "il2/inline.h"
+#include "il3/expand.h"
+#include "intrin/intrin.h"
+#include "p3p4oc/opcode.h"
+#include "symtab/internal_variables.h"
+
+namespace {
+
+class VectorBuiltinTest : public RoutineTest {
+ protected:
+  void SetUp() override {
+    RoutineTest::SetUp();
+    const auto any_value = [](DTYPE dtype) { return variable(dtype, ALLOC_TEMPLATE); };
+    IL1_Set_Internal_Variable_Hooks({nullptr, nullptr, any_value, any_value});
+    builtin_table_init();
+    GLOB_routine_name = "f";
+    block = new_bblock();
+    IL2_Reset();
+  }
+
+  static VALUE* vector(DTYPE dtype = DTYPE_F64) { return IL_New_Vector_Temp(dtype); }
+  static VALUE* option(int code) { return number(code, DTYPE_SI32); }
+
+  // The last operation of the expansion.
+  OPER* expand(const std::string& name, VALUE* result, Span<VALUE* const> arguments, VALUE* length = nullptr) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    const vector_lanes lanes = {nullptr, length ? length : temp(DTYPE_SI32)};
+    IL2_Inline_Intrinsic_Call(append(block, IL2_New_Call(builtin_lookup("__builtin_qx_" + name), result, arguments, lanes)));
+    return block->last_stat->oper;
+  }
+
+  std::string instruction(const std::string& name, VALUE* result, Span<VALUE* const> arguments) {
+    expand(name, result, arguments);
+    IL3_Expand_Stat(block->last_stat);
+    return opcode_mnemonic(OC_Number(*block->last_stat->oper));
+  }
+
+  BBLOCK* block;
+};
+
+TEST_F(VectorBuiltinTest, NamesAndOptionsChooseTheInstruction) {
+  VALUE *d = vector(), *f = vector(DTYPE_F32), *i = vector(DTYPE_SI32), *u = vector(DTYPE_I32), *l = vector(DTYPE_SI64);
+  VALUE *wide = vector(DTYPE_I64), *pointers = vector(DTYPE_P64), *p = temp(DTYPE_P64), *m = IL_New_Mask_Temp();
+  const struct {
+    const char* name;
+    VALUE* result;
+    std::vector<VALUE*> arguments;
+    const char* expected;
+  } cases[] = {
+      {"vldsl", l, {p}, "vld"},
+      {"vld2dsi", i, {p, option(-2)}, "vldl2d.sx.nc"},
+      {"vstdf", nullptr, {d, p}, "vst"},
+      {"vstsf", nullptr, {f, p, option(-3)}, "vstu.ot"},
+      {"vstdf", nullptr, {d, p, option(-3), option(-4)}, "vst"},
+      {"vgtui", u, {pointers}, "vgtl"},
+      {"vscdf", nullptr, {d, pointers, option(-2)}, "vsc.nc"},
+      {"vpfchsi", nullptr, {p}, "pfchv"},
+      {"set_vlength", nullptr, {option(256)}, "lvl"},
+      {"get_vlength", temp(DTYPE_SI32), {}, "svl"},
+      {"vsaddsf", f, {temp(DTYPE_F32), f}, "vfadd.s"},
+      {"vdivsui", u, {u, temp(DTYPE_I32)}, "vdivu.w"},
+      {"vmaxui", u, {u, u}, "vmaxs.l"},
+      {"vminul", wide, {wide, wide}, "vmrg"},
+      {"vssllsi", i, {option(3), i}, "vsla.w.sx"},
+      {"vsnmsubdf", d, {temp(DTYPE_F64), d, d}, "vfnmsb.d"},
+      {"vrsqrtdf", d, {d}, "vrsqrt.d.nex"},
+      {"vrsqrtdf", d, {d, option(-5)}, "vrsqrt.d"},
+      {"vcvtsisf", i, {f}, "vcvt.w.s.sx.rn"},
+      {"vcvtsisf", i, {f, option(-32)}, "vcvt.w.s.sx.rz"},
+      {"vcvtslsf", l, {f, option(-36)}, "vcvt.l.d.ra"},
+      {"vcvtdfsl", d, {l}, "vcvt.d.l"},
+      {"vrmaxsfsl", l, {l}, "vrmaxs.l.fst"},
+      {"vrminslsf", f, {f}, "vfrmin.s.lst"},
+      {"vfimadf", d, {temp(DTYPE_F64), d, d}, "vfima.d"},
+      {"vmcmpsi", m, {i, option(-15)}, "vfmk.w.lt"},
+      {"vmcmpp", m, {pointers, option(-11)}, "vfmk.l.eq"},
+      {"vmcmpdf", m, {d, option(-24)}, "vfmk.d.num"},
+      {"mask_toz", temp(DTYPE_SI32), {m}, "tovm"},
+      {"pvldupsf", f, {p}, "vldu"},
+      {"pvaddlosi", i, {i, i}, "pvadds.lo"},
+      {"pvaddupui", u, {u, u}, "pvaddu.up"},
+      {"pvssubsf", f, {temp(DTYPE_F32), f}, "pvfsub"},
+      {"pvsequi", u, {}, "pvseq"},
+      {"pvsequpsi", i, {}, "pvseq.up"},
+      {"pvmaxloui", u, {u, u}, "vmrg.w"},
+      {"pvsllloui", u, {u, u}, "pvsll.lo"},
+      {"pvcvtupuisf", u, {f, option(-33)}, "pvcvt.w.s.up.rp"},
+      {"pvcvtlosfsi", f, {i}, "pvcvt.s.w.lo"},
+  };
+  for (const auto& row : cases) EXPECT_EQ(instruction(row.name, row.result, row.arguments), row.expected) << row.name;
+  EXPECT_TRUE(OPER_Is_Call(expand("vldzsi", i, {i})));
+}
+
+TEST_F(VectorBuiltinTest, ArgumentsGoToTheirPlaces) {
+  VALUE *a = vector(), *b = vector(), *n = temp(DTYPE_SI32), *p = temp(DTYPE_P64), *m = IL_New_Mask_Temp();
+  const auto sources = [](const OPER* op) { return std::tuple(op->src1(), op->src2(), op->value_in(SLOT_src3)); };
+  EXPECT_EQ(sources(expand("vshfdf", vector(), {n, a, b})), std::tuple(a, b, n));
+  EXPECT_EQ(sources(expand("vssrlul", vector(DTYPE_I64), {n, a})), std::tuple(a, n, nullptr));
+
+  const OPER* merge = expand("vmrgdf", vector(), {m, a, b});
+  EXPECT_EQ(sources(merge), std::tuple(a, b, nullptr));
+  EXPECT_EQ(merge->mask(), m);
+
+  const OPER* set = expand("lsvdf", a, {b, n, temp(DTYPE_F64)});
+  EXPECT_EQ(set->element(), n);
+  EXPECT_EQ(block->first_stat->oper->src1(), b);
+
+  const OPER* last_word = expand("mask_store", nullptr, {p, m});
+  EXPECT_EQ(block->first_stat->oper->src1(), m);
+  EXPECT_EQ(last_word->src1(), block->first_stat->oper->mask_words()[3]);
+  EXPECT_EQ(last_word->base(), p);
+  EXPECT_TRUE(CONST_Is_Int(last_word->offset(), 24));
+  EXPECT_EQ(expand("mask_load", m, {p})->operands()[0], block->first_stat->oper->dest());
+
+  EXPECT_TRUE(CONST_Is_Int(expand("vldsf", vector(DTYPE_F32), {p})->stride(), 4));
+  EXPECT_TRUE(CONST_Is_Int(expand("vlddf", a, {p, option(-2), number(16)})->stride(), 16));
+}
+
+TEST_F(VectorBuiltinTest, ConstantLengthGoesIntoATempAndZeroMeansAll) {
+  for (auto [given, expected] : {std::pair(100, 100), std::pair(0, 256)}) {
+    const OPER* add = expand("vadddf", vector(), {vector(), vector()}, number(given));
+    EXPECT_EQ(add->vector_length(), block->first_stat->oper->dest());
+    EXPECT_TRUE(CONST_Is_Int(block->first_stat->oper->src1(), expected));
+  }
+}
+
+TEST_F(VectorBuiltinTest, BadOptionsAreRefused) {
+  VALUE* p = temp(DTYPE_P64);
+  EXPECT_DEATH(expand("vlddf", vector(), {p, number(8), number(8)}), "Two or more stride values are specified.");
+  EXPECT_DEATH(expand("vlddf", vector(), {p, temp(DTYPE_F64)}), "Unknown argument is specified.");
+  EXPECT_DEATH(expand("vgtdf", vector(), {vector(DTYPE_P64), number(8)}), "Unknown argument is specified.");
+  EXPECT_DEATH(expand("vmcmpdf", IL_New_Mask_Temp(), {vector(), option(-25)}), "");
+}
+
+}  // namespace

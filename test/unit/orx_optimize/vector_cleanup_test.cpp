@@ -1,0 +1,170 @@
+// The phases that clean up vector code, on shapes that the vectoriser seldom makes or that need a directive.
+
+#include "graph_fixture.h"
+#include "il1/temps.h"
+#include "source_info/position.h"
+#include "symtab/routine_state.h"
+#include "symtab/stat_marks.h"
+
+namespace {
+
+class VectorCleanupTest : public GraphTest {
+ protected:
+  void SetUp() override {
+    GraphTest::SetUp();
+    PHASE2_Reset_Routine_State();
+    make_graph({{}});
+    length = temp(DTYPE_SI32);
+    pointer = temp(DTYPE_P64);
+    memory = variable(DTYPE_F64, ALLOC_TEMPLATE);
+  }
+
+  static VALUE* vector(DTYPE dtype = DTYPE_F64) { return IL_New_Vector_Temp(dtype); }
+  memory_address address(VAR* var) const { return memory_address(var, pointer).strided(number(8)); }
+
+  VALUE* binary(operation_group group, VALUE* dest, VALUE* x, VALUE* y, VALUE* mask = nullptr) {
+    return append(b[0], OPER_New_Binary({group, VALUE_Type_Code(dest)}, dest, x, y, {mask, length}))->oper->dest();
+  }
+  VALUE* sum(VALUE* x, VALUE* y, bool subtract = false) {
+    return append(b[0], OPER_New_Nary({OP_VGADD, TC_SI64}, vector(DTYPE_SI64), {x, y}, {0, subtract}, {nullptr, length}))
+        ->oper->dest();
+  }
+  VALUE* assign(VALUE* dest, VALUE* source) {
+    return append(b[0], OPER_New_Unary({OP_VASSIGN, TC_F64}, dest, source, {nullptr, length}))->oper->dest();
+  }
+  VALUE* load(VAR* var) {
+    return append(b[0], OPER_New_Load({OP_VLD, TC_F64}, vector(), address(var), {nullptr, length}))->oper->dest();
+  }
+  OPER* store(VALUE* value, VAR* var = nullptr, VALUE* mask = nullptr) {
+    return append(b[0], OPER_New_Store({OP_VST, TC_F64}, value, address(var ? var : memory), {mask, length}))->oper;
+  }
+
+  // pointer + displacement + offsets
+  VALUE* marked_gather(DTYPE dtype, VALUE* offsets, int displacement) {
+    VALUE* displaced = binary(OP_VADD, vector(DTYPE_P64), number(displacement), offsets);
+    const memory_address addresses(memory, binary(OP_VADD, vector(DTYPE_P64), pointer, displaced));
+    STAT* stat = append(b[0], OPER_New_Load({OP_VGT, dtype_value_kind(dtype)}, vector(dtype), addresses, {nullptr, length}));
+    stat->oper->position = POSITION_Create(1, 1, "t.c");
+    STAT_Set_Vgt_Flag(stat);
+    return stat->oper->dest();
+  }
+
+  // Runs the phase and names the statements that are then needed. The next case starts from an empty block.
+  std::string after(const phase_record& phase) {
+    invalidate_all_infos();
+    run_phase(phase);
+    run_phase(PHASE_DCR_Remove_Dead_Code);
+    std::string text;
+    for (STAT* stat : b[0]->stats()) {
+      const OPER* op = stat->oper;
+      if (OPER_Is_Entry(op) || OPER_Is_Return(op)) continue;
+      text += (text.empty() ? "" : " ") + std::string(op->group_name());
+      if (op->has(MOD_shift)) text += "." + std::string(nth_listed_name("LSL.LSR.ASHL.ASHR.", op->shift()));
+      if (op->has(SLOT_operands)) text += "/" + std::to_string(op->operands().size());
+      STAT_Remove(stat);
+    }
+    length = temp(DTYPE_SI32);
+    pointer = temp(DTYPE_P64);
+    return text;
+  }
+
+  VALUE *length, *pointer;
+  VAR* memory;
+};
+
+TEST_F(VectorCleanupTest, AProductIsFusedOnlyIfItGoesAndItsFactorsStay) {
+  const auto product = [&](VALUE* x, VALUE* y) { return binary(OP_VMUL, vector(), x, y); };
+  store(binary(OP_VSUB, vector(), vector(), product(vector(), vector())));
+  store(binary(OP_VSUB, vector(), product(vector(), vector()), vector()));
+  store(binary(OP_VADD, vector(), temp(DTYPE_F64), product(temp(DTYPE_F64), vector())));
+  EXPECT_EQ(after(PHASE_COMP_Compound_Code), "VFNMSUB VST VFMSUB VST VBRD VFMADD VST");
+
+  VALUE* shared = product(vector(), vector());
+  store(binary(OP_VADD, vector(), shared, vector()));
+  store(shared);
+  EXPECT_EQ(after(PHASE_COMP_Compound_Code), "VMUL VADD VST VST");
+
+  VALUE *factor = vector(), *stale = product(factor, vector());
+  store(binary(OP_VADD, vector(), stale, assign(factor, vector())));
+  EXPECT_EQ(after(PHASE_COMP_Compound_Code), "VMUL VASSIGN VADD VST");
+
+  P2OPT_opt_level = 3;
+  P2OPT_aggressive_associative_transformation = true;
+  VALUE *first = product(vector(), vector()), *second = product(vector(), vector());
+  store(binary(OP_VADD, vector(), vector(), binary(OP_VADD, vector(), first, second)));
+  EXPECT_EQ(after(PHASE_COMP_Compound_Code), "VFMADD VFMADD VST");
+}
+
+TEST_F(VectorCleanupTest, NeighbouringGathersAreCombined) {
+  const struct {
+    DTYPE dtype;
+    int first, second;
+    bool store_between;
+    const char* expected;
+  } cases[] = {
+      {DTYPE_SI32, 0, 4, false, "VADD VGT VLSHIFT.LSL VLSHIFT.ASHR VLSHIFT.ASHR VST VST"},
+      {DTYPE_F32, 8, 12, false, "ADD VADD VGT VLSHIFT.LSL VBAND VST VST"},
+      {DTYPE_I32, 4, 0, false, "VADD VGT VLSHIFT.LSR VBAND VST VST"},
+      {DTYPE_I32, 4, 8, false, "ADD VADD VGT ADD VADD VGT VST VST"},
+      {DTYPE_I32, 8, 12, true, "ADD VADD VGT VST ADD VADD VGT VST VST"},
+  };
+  for (const auto& row : cases) {
+    VALUE *offsets = vector(DTYPE_SI64), *first = marked_gather(row.dtype, offsets, row.first);
+    if (row.store_between) store(vector());
+    VALUE* second = marked_gather(row.dtype, offsets, row.second);
+    store(first);
+    store(second);
+    EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), row.expected);
+  }
+}
+
+TEST_F(VectorCleanupTest, GathersShareTheirCommonTerms) {
+  VALUE* common = vector(DTYPE_SI64);
+  for (int i = 0; i < 3; ++i) {
+    VALUE* own = binary(OP_VADD, vector(DTYPE_P64), pointer, vector(DTYPE_SI64));
+    const memory_address addresses(memory, binary(OP_VADD, vector(DTYPE_P64), own, common));
+    store(append(b[0], OPER_New_Load({OP_VGT, TC_F64}, vector(), addresses, {nullptr, length}))->oper->dest());
+  }
+  EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), "VADD VADD VGT VST VADD VGT VST VADD VGT VST");
+}
+
+TEST_F(VectorCleanupTest, AnArrayLivesInARegisterIfItFits) {
+  VAR* array = variable(DTYPE_F64);
+  const auto fill_and_copy = [&](uint64_t size) {
+    array->is_vreg = true;
+    array->size = size;
+    store(binary(OP_VADD, vector(), vector(), vector()), array);
+    store(vector(), array, IL_New_Mask_Temp());
+    store(load(array));
+    return after(PHASE_PEEPHOLE_Optimization3);
+  };
+  EXPECT_EQ(fill_and_copy(2048), "VADD VBOR VST");
+  EXPECT_EQ(fill_and_copy(2049), "VADD VST VST VLD VST");
+  EXPECT_FALSE(array->is_vreg);
+}
+
+TEST_F(VectorCleanupTest, ACopyStaysWhileBothValuesAreNeeded) {
+  VALUE *original = load(memory), *copy = assign(vector(), original);
+  store(binary(OP_VADD, vector(), copy, copy));
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization10), "VLD VADD VST");
+
+  original = load(memory);
+  copy = assign(vector(), original);
+  store(binary(OP_VADD, original, vector(), vector(), IL_New_Mask_Temp()));
+  store(copy);
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization10), "VLD VASSIGN VADD VST VST");
+}
+
+TEST_F(VectorCleanupTest, SumsAreJoinedUnlessAPartialSumIsNeeded) {
+  VALUE* partial = sum(vector(DTYPE_SI64), temp());
+  VALUE* loaded = load(memory);
+  store(sum(sum(loaded, partial, /*subtract=*/true), temp()));
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization7), "VLD GADD/2 VGADD/3 VST");
+
+  partial = sum(vector(DTYPE_SI64), temp());
+  store(sum(partial, temp()));
+  store(partial);
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization7), "VGADD/2 VGADD/2 VST VST");
+}
+
+}  // namespace

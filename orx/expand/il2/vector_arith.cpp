@@ -33,6 +33,12 @@ Formula same_type(operation_word word, const OPER* op, VALUE* a, VALUE* b = null
   return {word, op->dest()->dtype, {a, b}};
 }
 
+// Until scalar arithmetic is expanded, DIV is for integers.
+Formula in_scalar_code(const binary_rule& rule, const OPER* op, VALUE* a, VALUE* b) {
+  if (&rule != &DIVIDE || !TC_Is_Float(op->type())) return same_type(rule.scalar, op, a, b);
+  return IL2_Step({OP_GFMUL, op->type()}, op->dest()->dtype, {a}, {b, /*inverted=*/true});
+}
+
 // The machine multiplies only floating values in packed form, and divides nothing; the refinement that stands in for
 // a floating division is not exact.
 bool needs_halves(const binary_rule& rule, const OPER* op) {
@@ -47,7 +53,7 @@ void become_binary(STAT* stat, const binary_rule& rule, VALUE* a, VALUE* b) {
   b = constant_in(r.dest->dtype, b);
   if (is_scalar(a) && is_scalar(b)) {
     VALUE* folded = rule.fold(a, b);
-    return r.become_copy(folded ? folded : r.let(same_type(rule.scalar, op, a, b)));
+    return r.become_copy(folded ? folded : r.let(in_scalar_code(rule, op, a, b)));
   }
   if (r.packed && needs_halves(rule, op)) {
     const Formula plain = same_type(rule.plain, op, a, b);

@@ -30,7 +30,8 @@ class VectorBuiltinTest : public RoutineTest {
   OPER* expand(const std::string& name, VALUE* result, Span<VALUE* const> arguments, VALUE* length = nullptr) {
     for (STAT* stat : block->stats()) STAT_Remove(stat);
     const vector_lanes lanes = {nullptr, length ? length : temp(DTYPE_SI32)};
-    IL2_Inline_Intrinsic_Call(append(block, IL2_New_Call(builtin_lookup("__builtin_qx_" + name), result, arguments, lanes)));
+    IL2_Inline_Intrinsic_Call(
+        append(block, IL2_New_Call(builtin_lookup("__builtin_qx_" + name), result, arguments, lanes)));
     return block->last_stat->oper;
   }
 

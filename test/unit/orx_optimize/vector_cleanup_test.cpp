@@ -26,7 +26,8 @@ class VectorCleanupTest : public GraphTest {
     return append(b[0], OPER_New_Binary({group, VALUE_Type_Code(dest)}, dest, x, y, {mask, length}))->oper->dest();
   }
   VALUE* sum(VALUE* x, VALUE* y, bool subtract = false) {
-    return append(b[0], OPER_New_Nary({OP_VGADD, TC_SI64}, vector(DTYPE_SI64), {x, y}, {0, subtract}, {nullptr, length}))
+    return append(b[0],
+                  OPER_New_Nary({OP_VGADD, TC_SI64}, vector(DTYPE_SI64), {x, y}, {0, subtract}, {nullptr, length}))
         ->oper->dest();
   }
   VALUE* assign(VALUE* dest, VALUE* source) {
@@ -43,7 +44,8 @@ class VectorCleanupTest : public GraphTest {
   VALUE* marked_gather(DTYPE dtype, VALUE* offsets, int displacement) {
     VALUE* displaced = binary(OP_VADD, vector(DTYPE_P64), number(displacement), offsets);
     const memory_address addresses(memory, binary(OP_VADD, vector(DTYPE_P64), pointer, displaced));
-    STAT* stat = append(b[0], OPER_New_Load({OP_VGT, dtype_value_kind(dtype)}, vector(dtype), addresses, {nullptr, length}));
+    STAT* stat =
+        append(b[0], OPER_New_Load({OP_VGT, dtype_value_kind(dtype)}, vector(dtype), addresses, {nullptr, length}));
     stat->oper->position = POSITION_Create(1, 1, "t.c");
     STAT_Set_Vgt_Flag(stat);
     return stat->oper->dest();

@@ -7,7 +7,6 @@
 
 #include "fcg/generators.h"
 #include "fcg/temp_movement.h"
-#include "symtab/routine_state.h"
 #include "util/fatal.h"
 #include "vom/vom_asm.h"
 
@@ -16,29 +15,23 @@ namespace {
 using placed_operands = std::vector<asm_placed_operand>;
 
 void vacate(asm_operand_flags clobber) {
-  constexpr REG_BANK BANK_OF_KIND[] = {REG_BANK_NONE, REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK};
-  const machine_register reg = {BANK_OF_KIND[clobber.kind], int(clobber.reg)};
+  const machine_register reg = ASM_Clobbered_Register(clobber);
   if (reg.bank == REG_BANK_NONE) return;
-  if (reg == scalar_reg(REG_GLOBAL_FP) && routine_realigns_frame())
-    restriction_exit("An asm statement clobbers %s18, which a routine with an over-aligned frame needs.");
   FCG_Evict_Register(reg);
   FCG_Reserve_Register(reg);
 }
 
-// An output in memory is given by its address, which the statement only reads.
-bool is_written(asm_operand_flags output) { return output.in_register || !output.memory; }
-
 machine_register output_register(VALUE* output) {
   const TEMP* temp = VALUE_As_Temp(output);
   return temp && temp->reg_number != 0 ? FCG_Use_Register(output)
-                                       : FCG_Get_Scratch_Register(FCG_Register_Shape(output));
+                                       : FCG_Get_Scratch_Register(VOM_Register_Shape(output));
 }
 
 asm_placed_operand place_tied_input(VALUE* value, asm_operand_flags flags, const placed_operands& placed) {
   const auto output = std::find_if(placed.begin(), placed.end(), [&](const asm_placed_operand& operand) {
     return operand.flags.number + 1u == flags.matching;
   });
-  if (output == placed.end() || !is_written(output->flags) || output->reg.count != FCG_Register_Shape(value).count)
+  if (output == placed.end() || !ASM_Is_Written(output->flags) || output->reg.count != VOM_Register_Shape(value).count)
     restriction_exit("Input and output operand constraints are inconsistent.");
   FCG_Load_Operand(output->reg, value);
   asm_placed_operand input = *output;
@@ -60,7 +53,7 @@ void FCG_Gen_EASM(const OPER* op) {
   for (int i = 0; i < outputs; ++i) {
     VALUE* value = op->asm_outputs()[i];
     const asm_operand_flags flags = op->asm_output_flags()[i];
-    placed.push_back({flags, value, is_written(flags) ? output_register(value) : FCG_Use_Register(value)});
+    placed.push_back({flags, value, ASM_Is_Written(flags) ? output_register(value) : FCG_Use_Register(value)});
   }
   for (int i = 0; i < op->asm_inouts().size(); ++i)
     placed.push_back(place_input(op->asm_inouts()[i], op->asm_inout_flags()[i]));
@@ -72,5 +65,5 @@ void FCG_Gen_EASM(const OPER* op) {
 
   ASM_Emit_Extended(op->asm_text(), placed);
   for (int i = 0; i < outputs; ++i)
-    if (is_written(placed[i].flags)) FCG_Take_Result(op->asm_outputs()[i], placed[i].reg);
+    if (ASM_Is_Written(placed[i].flags)) FCG_Take_Result(op->asm_outputs()[i], placed[i].reg);
 }

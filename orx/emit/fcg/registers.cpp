@@ -137,18 +137,6 @@ void dump_bank(REG_BANK bank, const char* name, const char* prefix, char letter)
 
 }  // namespace
 
-REG_BANK Choose_dest_bank_type(const TEMP* temp) {
-  if (temp->vector_reg) return REG_BANK_VECTOR;
-  if (temp->mask_reg) return REG_BANK_MASK;
-  require(DTYPE_Btype(temp->dtype) <= BTYPE_F, "Choose_dest_bank_type() bad btype\n");
-  return REG_BANK_SCALAR;
-}
-
-machine_register FCG_Register_Shape(const VALUE* value) {
-  const REG_BANK bank = VALUE_Is_Temp(value) ? Choose_dest_bank_type(VALUE_As_Temp(value)) : REG_BANK_SCALAR;
-  return {bank, 0, bank != REG_BANK_VECTOR && DTYPE_Width(value->dtype) == 128 ? 2 : 1};
-}
-
 void FCG_Init_Registers() {
   init_bank(REG_BANK_SCALAR, routine_realigns_frame() ? REG_GLOBAL_FP + 1 : REG_FIRST_PRESERVED);
   init_bank(REG_BANK_VECTOR, 0);
@@ -166,7 +154,7 @@ void FCG_Forget_Bindings() {
 fcg_binding& FCG_Binding(const TEMP* temp) {
   fcg_binding& binding = tables.bindings[temp->number];
   if (binding.reg.bank != REG_BANK_NONE) return binding;
-  binding.reg = FCG_Register_Shape(temp);
+  binding.reg = VOM_Register_Shape(temp);
   if (const auto number = dedicated_register(temp)) {
     binding.state = FCG_BOUND_IN_REGISTER;
     binding.reg.number = *number;

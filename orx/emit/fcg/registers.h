@@ -24,9 +24,6 @@ struct fcg_binding {
   bool in_register() const { return state == FCG_BOUND_IN_REGISTER; }
 };
 
-REG_BANK Choose_dest_bank_type(const TEMP* temp);
-// The bank and count of the registers that hold such a value.
-machine_register FCG_Register_Shape(const VALUE* value);
 
 // Begins a routine: no temp has a value, and no preserved register has been used.
 void FCG_Init_Registers();

@@ -3,8 +3,6 @@
 // The values that cross a call are moved into their registers one by one. Whatever such a register holds goes to its
 // slot first, so no move destroys the source of a later one; and nothing is allocated until the call has been made.
 
-#include <algorithm>
-
 #include "fcg/generators.h"
 #include "fcg/temp_movement.h"
 #include "symtab/routine_state.h"
@@ -14,31 +12,6 @@
 #include "vom/loads.h"
 
 namespace {
-
-// Deals out the argument or result registers.
-class register_sequence {
- public:
-  machine_register next(const VALUE* value) {
-    machine_register reg = FCG_Register_Shape(value);
-    require(reg.bank != REG_BANK_MASK);
-    int& taken = reg.bank == REG_BANK_VECTOR ? vectors_ : scalars_;
-    reg.number = std::exchange(taken, taken + reg.count);
-    if (taken > ARGUMENT_REGISTERS) restriction_exit("Too many values are returned in registers.");
-    return reg;
-  }
-
- private:
-  int scalars_ = 0, vectors_ = 0;
-};
-
-bool fits_one_register(operand_type_code type) { return TC_Is_Integer(type) || type == TC_F32 || type == TC_F64; }
-
-// The rest lie in memory, where operations of their own store and load them.
-Span<VALUE* const> register_arguments(const OPER* op) {
-  const size_t count = std::min<int>(op->arguments().size(), ARGUMENT_REGISTERS);
-  for (size_t i = 0; i < count; ++i) require(fits_one_register(op->argument_types()[i]), "Bad arg type for entry");
-  return {op->arguments().begin(), count};
-}
 
 void pass_in_registers(Span<VALUE* const> values) {
   register_sequence registers;
@@ -90,11 +63,11 @@ void FCG_Emit_Call_Instruction(VALUE* callee) {
 
 void FCG_Gen_Entry(const STAT* stat) {
   FCG_Emit_Prologue(stat);
-  take_from_registers(register_arguments(stat->oper));
+  take_from_registers(VOM_Register_Arguments(stat->oper));
 }
 
 void FCG_Gen_Call(const OPER* op) {
-  pass_in_registers(register_arguments(op));
+  pass_in_registers(VOM_Register_Arguments(op));
   if (OPER_Is_Vector(op))
     if (const auto mask = VOM_Mask_Argument(op)) FCG_Move_Operand(*mask, op->mask());
   FCG_Save_Caller_Saved(op);
@@ -104,9 +77,7 @@ void FCG_Gen_Call(const OPER* op) {
   PHASE2_routine_has_calls = true;
 
   FCG_Forget_Caller_Saved();
-  for (operand_type_code type : op->result_types())
-    require(fits_one_register(type) || type == TC_F128, "Bad return type");
-  take_from_registers(op->results());
+  take_from_registers(VOM_Call_Results(op));
 }
 
 void FCG_Gen_Return(const OPER* op) {

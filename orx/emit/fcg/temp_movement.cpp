@@ -49,7 +49,7 @@ std::optional<machine_register> fixed_register(const VALUE* value) {
 machine_register FCG_Use_Register(VALUE* value) {
   TEMP* temp = VALUE_As_Temp(value);
   if (temp && FCG_Binding(temp).in_register()) return FCG_Binding(temp).reg;
-  const machine_register reg = FCG_Get_Scratch_Register(FCG_Register_Shape(value));
+  const machine_register reg = FCG_Get_Scratch_Register(VOM_Register_Shape(value));
   FCG_Load_Operand(reg, value);
   if (temp) FCG_Set_Binding(temp, reg.number);
   return reg;
@@ -80,7 +80,7 @@ void FCG_Load_Operand(machine_register dest, VALUE* value) {
     for (int i = 0; i < dest.count; ++i) VOM_Emit_Register_Move(dest.part(i), all_lanes(value));
     return;
   }
-  require(dest.bank == REG_BANK_SCALAR && dest.count == FCG_Register_Shape(value).count, "Bad bank");
+  require(dest.bank == REG_BANK_SCALAR && dest.count == VOM_Register_Shape(value).count, "Bad bank");
   if (const LTCONST* address = VALUE_As_Ltconst(value)) {
     require(!VOM_Is_Thread_Local(address), "A thread-local address needs an operation of its own.");
     return VOM_Emit_Load_Address(dest.number, address);

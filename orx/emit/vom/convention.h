@@ -3,6 +3,9 @@
 
 #include "const/value.h"
 #include "option/settings.h"
+#include "util/span.h"
+
+struct OPER;
 
 enum scalar_register : int {
   REG_SL = 8,  // the stack limit
@@ -48,3 +51,20 @@ inline bool VOM_Is_Preserved(machine_register reg) {
   return reg.bank == REG_BANK_SCALAR && reg.number >= REG_FIRST_PRESERVED &&
          reg.number + reg.count <= VOM_Preserved_End();
 }
+
+REG_BANK Choose_dest_bank_type(const TEMP* temp);
+// The bank, and the number of registers, that a value needs.
+machine_register VOM_Register_Shape(const VALUE* value);
+
+// Of a call or an entry. The rest lie in memory, where operations of their own store and load them.
+Span<VALUE* const> VOM_Register_Arguments(const OPER* op);
+Span<VALUE* const> VOM_Call_Results(const OPER* call);
+
+// Deals out the argument or result registers.
+class register_sequence {
+ public:
+  machine_register next(const VALUE* value);
+
+ private:
+  int scalars_ = 0, vectors_ = 0;
+};

@@ -5,6 +5,7 @@
 
 #include "const/const.h"
 #include "const/value_text.h"
+#include "symtab/routine_state.h"
 #include "util/fatal.h"
 #include "vom/directives.h"
 #include "vom/instructions.h"
@@ -33,6 +34,14 @@ void forget_machine_state() {
 // Letters such as "n" have no flag of their own.
 bool ASM_Is_Immediate(const VALUE* value, asm_operand_flags flags) {
   return !VALUE_Is_Temp(value) && (flags.immediate || !(flags.in_register || flags.memory || flags.constraint_u));
+}
+
+machine_register ASM_Clobbered_Register(asm_operand_flags clobber) {
+  constexpr REG_BANK BANK_OF_KIND[] = {REG_BANK_NONE, REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK};
+  const machine_register reg = {BANK_OF_KIND[clobber.kind], int(clobber.reg)};
+  if (reg == scalar_reg(REG_GLOBAL_FP) && routine_realigns_frame())
+    restriction_exit("An asm statement clobbers %s18, which a routine with an over-aligned frame needs.");
+  return reg;
 }
 
 std::string ASM_Operand_Text(const asm_placed_operand& operand) {

@@ -17,6 +17,12 @@ struct asm_placed_operand {
 // Whether the operand stands in the text itself and so needs no register.
 bool ASM_Is_Immediate(const VALUE* value, asm_operand_flags flags);
 
+// An output in memory is given by its address, which the statement only reads.
+inline bool ASM_Is_Written(asm_operand_flags output) { return output.in_register || !output.memory; }
+
+// Of no bank for memory or a control register. One that the routine cannot do without ends the compilation.
+machine_register ASM_Clobbered_Register(asm_operand_flags clobber);
+
 // An operand that does not meet its constraint ends the compilation.
 std::string ASM_Operand_Text(const asm_placed_operand& operand);
 

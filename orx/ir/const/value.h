@@ -19,7 +19,7 @@ enum VALUE_TYPE : int32_t { VALUE_TEMP, VALUE_CONST, VALUE_LTCONST };
 struct VALUE {
   VALUE_TYPE VALUE_type = VALUE_TEMP;
   DTYPE dtype = DTYPE_NONE;
-  dag_record* dag = nullptr;  // the code generator's; stale on a value that outlives the routine
+  dag_record* dag = nullptr;  // the trace scheduler's, while it works on a routine
 };
 
 enum REG_BANK : int32_t { REG_BANK_NONE, REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK };

@@ -6,8 +6,10 @@
 //   a call                                      [callee, if a temp] [length, mask] one VN_CALL_ARG for each argument
 //   an entry                                    the frame size; its value is the stack pointer
 //   a return                                    the stack pointer and the frame size; results leave by VN_USEs
-//   an assembly statement                       one VN_ASM_ARG for each input, then for each input-output
-// VN_Operand_In finds an operand by its slot.
+//   an assembly statement                       one VN_ASM_ARG for each input, input-output and output in memory;
+//                                               its readers are a VN_ASM_RV for each output, then each input-output
+// An absent mask is the constant 0 and an absent length the greatest one, so positions never shift. VN_Operand_In finds
+// an operand by its slot.
 #pragma once
 
 #include <vector>

@@ -27,6 +27,9 @@ struct dag_record : dag_record_trace_part {
   int memory_use_count = 0;  // nodes that took the slot
   int memory_op_count = 0;   // vector and mask spills and restores that were printed
 
+  // It stands for what the caller left in a preserved register. The prologue saves that, so it gets no nodes.
+  bool saved_by_prologue = false;
+
   // Of a vector temp: the length under which it is first read, and whether all its readers use that one.
   VALUE* vl_value = nullptr;
   bool vl_value_unique = false;
@@ -34,6 +37,8 @@ struct dag_record : dag_record_trace_part {
 
 // Gives a record to every operand of the routine's statements.
 void DAG_Routine_Values_Init();
+// Takes them away again, since constants outlive the routine. VN_Routine_Fini calls it.
+void DAG_Routine_Fini();
 
 // A value that no statement mentions gets its record here.
 dag_record* DAG_Record_Of_Value(VALUE* value);

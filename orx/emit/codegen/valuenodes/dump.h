@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "codegen/valuenodes/loc_set.h"
 #include "codegen/valuenodes/vn.h"
 
 const char* VN_Type_Name(VN_TYPE type);
@@ -15,3 +16,44 @@ void VN_Print_Json(const VN* vn);
 
 // To the information file unless a file is named.
 void SCH_Print_Scheduled_Components(const char* file_name = nullptr);
+
+// ---- Pieces
+
+std::string MESET_Text(ME_SET set);
+std::string LOCSET_Entries_Text(LIST<LOC> locations);
+std::string LOCSET_Text(LIST<LOC> locations);
+// The long form, and for a register also the short one.
+std::string LOC_Both_Texts(LOC location);
+// Of a copy.
+std::string VN_Source_Location_Text(const VN* vn);
+
+// ---- For a debugger to call
+
+void VN_Print_Json_By_Number(int number);
+void VN_Print_Location_Occupants(const VN* vn);
+void VN_Print_Operand_Tree(const VN* vn, int depth);
+void VN_Print_Reader_Tree(const VN* vn, int depth);
+void VN_Dump_All_Json(const char* file_name);
+
+// Each prints and returns DOT lines for the nodes that operand edges connect with `vn`.
+std::string VN_Graph_Edges_Dot(const VN* vn);
+std::string VN_Graph_Nodes_Dot(const VN* vn);
+
+void VN_Location_Json(const VN* vn, const std::string& id, const char* file, int line, const char* function);
+// These print only under P3OPT_set_open and P3OPT_set_location.
+void VN_Trace_Set_Open(const VN* vn, int n, const char* file, int line, const char* function);
+void VN_Trace_Set_Location(const VN* vn, int n, const char* file, int line, const char* function);
+
+void DAG_Record_Dump_Of_Value(const VALUE* value);
+void DAG_Record_Dump(const dag_record* record);
+void DAG_Locations_Dump(LIST<LOC> locations);
+void LOC_SET_Dump(const LOC_SET* set);
+
+int dag_PrintVn(const VN* vn);
+int dag_PrintVnNumber(int number);
+// Reads node numbers from the terminal until it reads "q".
+int dag_DebugPrompt();
+
+// A place for a breakpoint: it is called when the trace with this number is about to get its units.
+inline int dag_debug_trace = -1;
+void dag_DebugTraceHook();

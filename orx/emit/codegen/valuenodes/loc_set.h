@@ -42,6 +42,9 @@ inline LOC_SET dag_routine_regs;
 // The preserved registers that can hold values, in ascending order.
 Span<const LOC> DAG_Preserved_Registers();
 
+// What DAG_Candidate_Registers found last.
+inline LOC_SET dag_candidate_regs;
+
 // Works these out for a routine, whose frame may take %s18.
 void DAG_Routine_Tables();
 

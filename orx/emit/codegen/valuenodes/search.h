@@ -12,6 +12,9 @@ inline int VN_reach_generation = 0;   // for reach_mark
 // would close a cycle.
 bool VN_Is_Reachable(const VN* target, VN* from);
 
+// Every node of the table, each after its operands and the nodes that it must follow.
+std::vector<VN*> VN_Topological_Order();
+
 constexpr int NO_CONSTRAINT = INT32_MIN;
 // The largest kind among the edges by which `follower` follows `vn`.
 int VN_Constraint_Kind(const VN* vn, const VN* follower);

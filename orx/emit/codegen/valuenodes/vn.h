@@ -51,8 +51,20 @@ struct VN_EDGE {
   int kind = NOT_BEFORE;
 };
 
+// Holds the nodes and their lists.
+inline pool_record VN_pool;
+
 template <class T>
 struct vn_list : pool_array<T> {
+  void reserve(int wanted) {
+    if (wanted <= this->capacity) return;
+    this->items = pool_grow_array(VN_pool, this->items, this->capacity, wanted);
+    this->capacity = wanted;
+  }
+  void append(T item) { this->push_back(item, VN_pool); }
+  // The last entry takes its place.
+  void remove_at(int index) { this->items[index] = this->pop_back(); }
+
   struct backwards {
     std::reverse_iterator<T*> first, last;
     auto begin() const { return first; }
@@ -170,8 +182,6 @@ struct VN {
 };
 
 inline slot_table<VN> VN_table;
-// Holds the nodes and their lists.
-inline pool_record VN_pool;
 
 void VN_Routine_Init();
 void VN_Routine_Fini();

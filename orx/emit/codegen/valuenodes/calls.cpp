@@ -1,0 +1,109 @@
+#include "codegen/valuenodes/calls.h"
+
+#include <algorithm>
+
+#include "codegen/valuenodes/queries.h"
+#include "intrin/register_usage.h"
+#include "vom/loads.h"
+
+namespace {
+
+constexpr uint64_t bit(int reg) { return uint64_t(1) << reg; }
+
+const intrinsic_registers* VN_Call_Register_Usage(const VN* vn) {
+  const RDECL* callee = VN_Stat_Target_Symbol(vn);
+  return callee ? INTRIN_Register_Usage(callee) : nullptr;
+}
+
+// By the routine that is called, and by the instructions that call it.
+uint64_t registers_lost_in_call(const VN* call, const ME* bank) {
+  const intrinsic_registers* usage = VN_Call_Register_Usage(call);
+  if (!usage) return ~(bank->preserved_registers | bank->reserved_registers);
+  if (bank->bank_kind == REG_BANK_SCALAR) return usage->scalar | bit(REG_LR) | bit(REG_CALLEE);
+  if (bank->bank_kind == REG_BANK_VECTOR) return usage->vector;
+  const auto mask = OPER_Is_Vector(VN_Oper(call)) ? VOM_Mask_Argument(VN_Oper(call)) : std::nullopt;
+  return usage->mask | (mask ? LOC_Register_Bits(LOC_Make_Register(bank, mask->number, mask->count)) : 0);
+}
+
+bool asm_destroys(const VN* statement, LOC location) {
+  if (LOC_Is_Fixed_Scalar_Register(location)) return false;
+  auto overlaps = [&](const VN* operand) { return LOC_Overlap(operand->location, location); };
+  return (statement->asm_regs[LOC_Bank(location)->bank_number] & LOC_Register_Bits(location)) ||
+         std::any_of(statement->operands.begin(), statement->operands.end(), overlaps) ||
+         std::any_of(statement->reading.begin(), statement->reading.end(), overlaps);
+}
+
+}  // namespace
+
+bool VN_Is_Tls_Address(const VN* vn) { return VN_Is_Group(vn, OP_LEA) && VOM_Is_Thread_Local(VN_Oper(vn)->base()); }
+
+bool VN_Is_Call_Like(const VN* vn) { return vn->is(VN_CALL, VN_ASM) || VN_Is_Tls_Address(vn); }
+
+RDECL* VN_Stat_Target_Symbol(const VN* vn) { return vn && vn->is(VN_CALL) ? OPER_Get_Callee(VN_Oper(vn)) : nullptr; }
+
+bool VN_Is_Intrinsic_Call_With_Usage(const VN* vn) { return VN_Call_Register_Usage(vn); }
+
+bool VN_Call_Destroys(const VN* call, LOC location) {
+  if (!LOC_Is_Register(location)) return false;
+  if (VN_Is_Group(call, OP_EASM)) return asm_destroys(call, location);
+  return registers_lost_in_call(call, LOC_Bank(location)) & LOC_Register_Bits(location);
+}
+
+bool VN_Readers_Cross_Call(const VN* vn) {
+  auto lies_beyond = [&](const VN* reader) { return reader->following_call != vn->following_call; };
+  return vn->following_call && std::any_of(vn->reading.begin(), vn->reading.end(), lies_beyond);
+}
+
+void VN_Mark_Need_Preserved(VN* vn) {
+  if (VN_Readers_Cross_Call(vn)) vn->need_preserved_loc = true;
+}
+
+bool VN_Location_Unsafe_Across_Call(const VN* vn, LOC location) {
+  return !LOC_Is_Callee_Saved_Scalar(location) && VN_Readers_Cross_Call(vn);
+}
+
+bool VN_Is_Scalar_Register_Result(const VN* vn) {
+  if (!LOC_Is_Scalar_Bank(vn->location) || ME_Is_Constant_Generator(vn->me)) return false;
+  const bool preserved = LOC_Is_Callee_Saved_Scalar(vn->location);
+  if (vn->is(VN_CALL_RV) || (vn->is(VN_COPY) && vn->trace_stat)) return preserved;
+  return vn->is(VN_DEF1) && !preserved;
+}
+
+bool VN_Location_Conflicts_Call(const VN* vn, const VN* reader, LOC location) {
+  if (!reader) return false;
+  for (const VN* call : VN_Following_Calls(vn)) {
+    if (call == reader || call == reader->following_call) break;
+    if (VN_Call_Destroys(call, location)) return true;
+  }
+  return false;
+}
+
+bool VN_Location_Conflicts_Later_Call(const VN* vn, LOC location) {
+  auto conflicts = [&](const VN* reader) { return VN_Location_Conflicts_Call(vn, reader, location); };
+  return vn->following_call && std::any_of(vn->reading.begin(), vn->reading.end(), conflicts);
+}
+
+bool VN_Calls_Between_Lack_Usage(const VN* vn, const VN* reader) {
+  for (const VN* call : VN_Following_Calls(vn)) {
+    if (call == reader || call == reader->following_call) break;
+    if (VN_Is_Intrinsic_Call_With_Usage(call)) return false;
+  }
+  return true;
+}
+
+bool VN_Readers_Calls_Lack_Usage(const VN* vn) {
+  return std::all_of(vn->reading.begin(), vn->reading.end(),
+                     [&](const VN* reader) { return VN_Calls_Between_Lack_Usage(vn, reader); });
+}
+
+bool VN_First_Reader_Call_Chain_Test(const VN* vn) {
+  if (vn->reading.empty()) return true;
+  const VN* reader = VN_Get_First_Reader(vn);
+  for (const VN* call : VN_Following_Calls(vn))
+    if (call != reader && call != reader->following_call) return false;
+  return true;
+}
+
+bool VN_Readers_Past_Calls_Ok(const VN* vn) {
+  return !VN_First_Reader_Call_Chain_Test(vn) && VN_Readers_Calls_Lack_Usage(vn);
+}

@@ -1,0 +1,181 @@
+// Turns a trace into value nodes: brings in what the code above has left, chains each read of a value to the node that
+// defines it, and carries the live values out.
+
+#include "codegen/scheduler/registers.h"
+#include "codegen/scheduler/release.h"
+#include "codegen/valuenodes/builder.h"
+#include "codegen/valuenodes/calls.h"
+#include "codegen/valuenodes/dag_record.h"
+#include "codegen/valuenodes/edit.h"
+
+namespace {
+
+// Whether every value that enters the trace has its entry locations.
+bool entries_are_known = false;
+
+void dag_TraceBegin() {
+  dag_nodes.clear();
+  dag_entry_vn = dag_first_call = dag_last_call = dag_last_branch = nullptr;
+  dag_float_op_count = dag_memref_op_count = 0;
+  dag_mcomb_seen = false;
+  DAG_Begin_Ordering();
+}
+
+void note_entry_locations(const def_use_list* entry) {
+  for (const auto& [value, loc] : entry->entries) {
+    dag_record* record = DAG_Record_Of_Value(value);
+    const LOC location = LOC_Resolve(loc);
+    const bool in_register = LOC_Is_Register(location);
+    if (in_register) DAG_Postpone_Asm_Register(location);
+    LIST_Push(record->entry_locations, location, P3MEM_Scheduler_Pool);
+    LIST_Push(record->entry_ready_cycles, in_register ? REG_Busy_Until_Before_Call(location) : 0, P3MEM_Scheduler_Pool);
+  }
+}
+
+// A node is tracked all at once, so it can only be at the front already.
+void note_reader(LIST<VN*>& readers, VN* vn) {
+  if (readers.empty() || readers.front() != vn) LIST_Push(readers, vn, P3MEM_Scheduler_Pool);
+}
+
+VN* exit_use_of(VALUE* value) {
+  dag_record* record = DAG_Record_Of_Value(value);
+  if (!record->exit_use) {
+    VN* use = record->exit_use = DC_CreateVn(VN_USE, 1);
+    use->value = value;
+    DAG_Add_Value_Operand(use, value);
+  }
+  return record->exit_use;
+}
+
+void DAG_Exit_Use_Open(VALUE* value) {
+  const dag_record* record = DAG_Record_Of_Value(value);
+  if (record->saved_by_prologue) return;
+  if (record->location) REG_Claim_Read_Home(record->location);
+  if (!record->exit_use) exit_use_of(value)->open = true;
+}
+
+void create_exit_uses(const def_use_list* list) {
+  for (const auto& [value, loc] : list->entries) dag_CreateExitUseVn(value, LOC_Resolve(loc));
+}
+
+void DAG_Set_Call_And_Branch_Followers() {
+  VN *call = nullptr, *branch = nullptr;
+  for (auto at = dag_nodes.rbegin(); at != dag_nodes.rend(); ++at) {
+    VN* vn = *at;
+    vn->following_call = call;
+    vn->following_branch = branch;
+    if (branch) branch->branch_predecessors_left++;
+    if (VN_Is_Call_Like(vn))
+      call = vn;
+    else if (VN_Has_Property(vn, OPER_PROP_TRANSFER))
+      branch = vn;
+  }
+}
+
+// A thread-local address stays even if it is dead, since it is a link in the chain of calls.
+void DAG_Remove_Dead_Definitions() {
+  std::vector<VN*> work;
+  for (VN* start : VN_table) {
+    for (work = {start}; !work.empty();) {
+      VN* vn = work.back();
+      work.pop_back();
+      if (vn->dead || !VN_Is_Dead_Definition(vn) || VN_Is_Call_Like(vn)) continue;
+      vn->dead = true;
+      VN_Remove_From_Dag(vn);
+      for (VN* operand : vn->operands.reversed()) work.push_back(operand);
+    }
+  }
+}
+
+void dag_TraceEnd() {
+  VN_Link_Dag_Lists();
+  DAG_Set_Call_And_Branch_Followers();
+  DAG_Finish_Ordering();
+  if (!dag_estimating) DAG_Remove_Dead_Definitions();
+
+  dag_roots.clear();
+  dag_leaves.clear();
+  for (VN* vn : VN_table) {
+    if (vn->operands.empty() && vn->constraining.empty()) dag_roots.push_back(vn);
+    if (vn->reading.empty() && vn->constrained.empty()) dag_leaves.push_back(vn);
+    if (vn->is(VN_DEF)) vn->following_call = dag_first_call;
+    if (vn->is(VN_USE)) vn->preceding_call = dag_last_call;
+  }
+  std::reverse(dag_roots.begin(), dag_roots.end());
+  std::reverse(dag_leaves.begin(), dag_leaves.end());
+}
+
+}  // namespace
+
+VN* DAG_Value_Producer(VALUE* value) {
+  dag_record* record = DAG_Record_Of_Value(value);
+  if (record->current_def) return record->current_def;
+  if (!record->entry_def) {
+    VN* def = record->entry_def = DC_CreateVn(VN_DEF, 0);
+    def->value = value;
+    def->constant = !VALUE_Is_Temp(value);
+    def->locations = record->entry_locations;
+  }
+  return record->entry_def;
+}
+
+VN* DAG_Value_Producer_If_Live(VALUE* value) {
+  const dag_record* record = DAG_Record_Of_Value(value);
+  const bool is_absent = !record->current_def && !record->entry_def && record->entry_locations.empty();
+  if (is_absent && record->vl_value_unique && (entries_are_known || dag_entry_vn)) return nullptr;
+  return DAG_Value_Producer(value);
+}
+
+void DAG_Add_Value_Operand(VN* vn, VALUE* value) { VN_Add_Operand(vn, DAG_Value_Producer(value)); }
+
+void DAG_Track_Node(VN* vn) {
+  dag_nodes.push_back(vn);
+  if (!VN_Is_Call_Result(vn)) {
+    for (const VN* operand : vn->operands) {
+      dag_record* record = VN_Record(operand);
+      note_reader(record->current_readers, vn);
+      if (record->def_count == 0) record->entry_reader_count++;
+    }
+  }
+  for (const VN* live : vn->off_live) note_reader(VN_Record(live)->off_live_readers, vn);
+  if (!vn->value) return;
+
+  dag_record* record = VN_Record(vn);
+  record->current_def = vn;
+  record->def_count++;
+  LIST_Free_All(record->current_readers, P3MEM_Scheduler_Pool);
+  LIST_Free_All(record->off_live_readers, P3MEM_Scheduler_Pool);
+}
+
+void dag_CreateExitUseVn(VALUE* value, LOC location) {
+  dag_record* record = DAG_Record_Of_Value(value);
+  if (record->saved_by_prologue) return;
+  record->exit_location_count++;
+  if (!LIST_Add_Unique(exit_use_of(value)->locations, location, P3MEM_Scheduler_Pool)) return;
+  if (LOC_Is_Register(location)) REG_Claim_Use_Location(location);
+}
+
+void DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
+                            const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
+                            const def_use_list* exit) {
+  dag_TraceBegin();
+  if (wind)
+    for (const auto& [cycle, location] : wind->registers) REG_Busy_Until_Max(location, cycle);
+  entries_are_known = entry;
+  if (entry) note_entry_locations(entry);
+
+  dag_trace_joined = joined;
+  for (trace_stat* tstat : stats) {
+    dag_CreateStatVns(tstat);
+    if (tstat->joined && (tstat != stats.front() || wind_down_cycles)) dag_trace_joined = true;
+  }
+
+  if (exit) {
+    create_exit_uses(exit);
+  } else if (live_after && live_after != CG_Empty_Temp_Set) {
+    for (TEMP* temp : temp_table.members(live_after)) DAG_Exit_Use_Open(temp);
+  } else if (entry && stats.empty()) {
+    create_exit_uses(entry);
+  }
+  dag_TraceEnd();
+}

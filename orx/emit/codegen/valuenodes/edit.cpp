@@ -1,0 +1,250 @@
+#include "codegen/valuenodes/edit.h"
+
+#include <algorithm>
+
+#include "codegen/scheduler/release.h"
+#include "codegen/valuenodes/queries.h"
+#include "codegen/valuenodes/search.h"
+#include "util/fatal.h"
+
+namespace {
+
+VN* node_of(VN* vn) { return vn; }
+VN* node_of(VN_EDGE edge) { return edge.vn; }
+
+// Tells how many entries there were.
+template <class T>
+int remove_all(vn_list<T>& list, const VN* vn) {
+  const int before = list.size();
+  for (int i = before - 1; i >= 0; i--)
+    if (node_of(list[i]) == vn) list.remove_at(i);
+  return before - list.size();
+}
+
+int last_index(const vn_list<VN*>& list, const VN* vn) {
+  int index = list.size() - 1;
+  while (index >= 0 && list[index] != vn) index--;
+  require(index >= 0, "An edge between value nodes is missing.");
+  return index;
+}
+
+void clear_destination(VN* vn) {
+  vn->dest_vn = nullptr;
+  vn->dest_me = ME_NONE;
+}
+
+void append_reader(VN* vn, VN* reader) {
+  vn->reading.append(reader);
+  vn->readers_left++;
+}
+
+void replace_operand(VN* reader, VN* from, VN* to) {
+  std::replace(reader->operands.begin(), reader->operands.end(), from, to);
+  reader->predecessors_built = false;
+}
+
+void append_off_live_reader(VN* vn, VN* branch, int position) {
+  vn->off_live_reading.append(branch);
+  vn->off_live_reading_position.append(position);
+}
+
+void remove_off_live_reader(VN* vn, int index) {
+  vn->off_live_reading.remove_at(index);
+  vn->off_live_reading_position.remove_at(index);
+}
+
+// Makes the branch at `index` among the off-live readers of `from` keep `to` live instead, and tells whether `to` has
+// gained a reader by that. The branch stays in the list of `from`.
+bool redirect_off_live(VN* from, VN* to, int index) {
+  VN* branch = from->off_live_reading[index];
+  const int position = from->off_live_reading_position[index];
+  if (!VN_Keeps_Live(to, branch)) {
+    branch->off_live[position] = to;
+    append_off_live_reader(to, branch, position);
+    return true;
+  }
+  VN* shifted = branch->off_live.back();
+  branch->off_live.remove_at(position);
+  shifted->off_live_reading_position[last_index(shifted->off_live_reading, branch)] = position;
+  return false;
+}
+
+void move_off_live_reader(VN* from, VN* to, int index) {
+  if (redirect_off_live(from, to, index)) {
+    to->readers_left++;
+    clear_destination(to);
+  }
+  remove_off_live_reader(from, index);
+  from->readers_left--;
+  clear_destination(from);
+}
+
+VN* copy_operation(VN* vn, WHERE_TO_BORN_TYPE born) {
+  VN* copy = VN_Allocate(vn->type, vn->operands.size());
+  copy->where_to_born = born;
+  copy->value = vn->value;
+  copy->opcode = vn->opcode;
+  copy->me = vn->me;
+  copy->open = vn->is(VN_DEF1);
+  copy->preceding_call = vn->preceding_call;
+  copy->following_call = vn->following_call;
+  copy->preceding_branch = vn->preceding_branch;
+  copy->following_branch = vn->following_branch;
+  if (vn->trace_stat) {
+    copy->trace_stat = TSTAT_Copy_Mi(vn->trace_stat);
+    copy->trace_stat->vn = copy;
+  }
+  if (copy->following_branch) copy->following_branch->branch_predecessors_left++;
+  for (VN* operand : vn->operands) {
+    copy->operands.append(operand);
+    append_reader(operand, copy);
+  }
+  return copy;
+}
+
+// Without the test, each removal along a chain of dead nodes could multiply the edges.
+void hand_on_constraint(VN* follower, VN* by, int kind) {
+  if (!by->scheduled && !VN_Depends_On(by, follower, kind)) VN_Add_Constraint(follower, by, kind);
+}
+
+}  // namespace
+
+void VN_Add_Operand(VN* vn, VN* operand) {
+  vn->operands.append(operand);
+  vn->predecessors_left++;
+}
+
+void VN_Add_Constraint_Counted(VN* vn, VN* by, int kind) {
+  vn->constraining.append({by, kind});
+  vn->predecessors_left++;
+}
+
+void VN_Add_Off_Live(VN* vn, VN* live) { vn->off_live.append(live); }
+
+void VN_Link_Dag_Lists() {
+  for (VN* vn : VN_table) {
+    for (VN* operand : vn->operands) append_reader(operand, vn);
+    for (auto [by, kind] : vn->constraining) by->constrained.append({vn, kind});
+    for (int position = 0; position < vn->off_live.size(); position++) {
+      append_off_live_reader(vn->off_live[position], vn, position);
+      vn->off_live[position]->readers_left++;
+    }
+  }
+}
+
+void VN_Add_Reader(VN* vn, VN* reader) {
+  VN_Add_Operand(reader, vn);
+  append_reader(vn, reader);
+  reader->predecessors_built = false;
+}
+
+void VN_Add_Constraint(VN* vn, VN* by, int kind) {
+  VN_Add_Constraint_Counted(vn, by, kind);
+  by->constrained.append({vn, kind});
+  vn->predecessors_built = false;
+  if (VN_Has_Property(vn, OPER_PROP_MEMREF)) by->constrains_mem_ref = true;
+}
+
+void VN_Remove_Constraint(VN* by, VN* vn) {
+  vn->predecessors_left -= remove_all(vn->constraining, by);
+  remove_all(by->constrained, vn);
+  vn->predecessors_built = false;
+}
+
+void VN_Move_Reader(VN* from, VN* to, VN* reader, int slot) {
+  require(reader->operands[slot] == from, "A value node does not read the operand that is to be replaced.");
+  reader->operands[slot] = to;
+  reader->predecessors_built = false;
+  from->reading.remove_at(last_index(from->reading, reader));
+  from->readers_left--;
+  append_reader(to, reader);
+  clear_destination(from);
+  clear_destination(to);
+}
+
+void VN_Move_All_Readers(VN* from, VN* to) {
+  if (from->reading.empty()) return;
+  for (VN* reader : from->reading) {
+    append_reader(to, reader);
+    replace_operand(reader, from, to);
+  }
+  from->readers_left -= from->reading.size();
+  from->reading.clear();
+  clear_destination(from);
+  clear_destination(to);
+}
+
+void VN_Move_Unscheduled_Readers(VN* from, VN* to, const VN* except) {
+  if (from->readers_left == 0) return;
+  for (int i = from->reading.size() - 1; i >= 0; i--) {
+    VN* reader = from->reading[i];
+    if (reader->scheduled || reader == to || reader == except) continue;
+    from->reading.remove_at(i);
+    from->readers_left--;
+    append_reader(to, reader);
+    replace_operand(reader, from, to);
+    if (from->scheduled) reader->predecessors_left++;
+  }
+  clear_destination(from);
+  clear_destination(to);
+}
+
+void VN_Move_Off_Live_Readings(VN* from, VN* to) {
+  if (from->off_live_reading.empty()) return;
+  for (int i = 0; i < from->off_live_reading.size(); i++) {
+    const bool gained = redirect_off_live(from, to, i);
+    if (!VN_Result_Pending_Now(from->off_live_reading[i])) continue;
+    from->readers_left--;
+    if (gained) to->readers_left++, clear_destination(to);
+  }
+  from->off_live_reading.clear();
+  from->off_live_reading_position.clear();
+  clear_destination(from);
+}
+
+void VN_Move_Off_Live_Reading(VN* from, VN* to, VN* branch) {
+  move_off_live_reader(from, to, last_index(from->off_live_reading, branch));
+}
+
+void VN_Move_Pending_Off_Live_Readings(VN* from, VN* to) {
+  if (from->readers_left == 0) return;
+  for (int i = from->off_live_reading.size() - 1; i >= 0; i--)
+    if (VN_Result_Pending_Now(from->off_live_reading[i])) move_off_live_reader(from, to, i);
+}
+
+VN* splice_new_reading_vn(VN* vn, VN_TYPE type) {
+  VN* reader = VN_Allocate(type, 1);
+  reader->value = vn->value;
+  reader->where_to_born = BORN_splice_new_reading_vn;
+  VN_Add_Reader(vn, reader);
+  clear_destination(vn);
+  return reader;
+}
+
+VN* DT_SpliceDuplicateVn(VN* vn) {
+  VN* copy = copy_operation(vn, BORN_DT_SpliceDuplicateVn);
+  copy->predecessors_left = vn->predecessors_left;
+  for (VN_EDGE edge : vn->constrained) VN_Add_Constraint(edge.vn, copy, VN_Constraint_Kind(vn, edge.vn));
+  return copy;
+}
+
+VN* DT_SpliceReIssuedVn(VN* vn) { return copy_operation(vn, BORN_DT_SpliceReIssuedVn); }
+
+void VN_Remove_From_Dag(VN* vn) {
+  for (auto [follower, follower_kind] : vn->constrained) {
+    if (!P3OPT_constrain_in_sequence)
+      for (VN* operand : vn->operands)
+        if (operand->trace_stat) hand_on_constraint(follower, operand, STRICTLY_AFTER);
+    for (auto [by, kind] : vn->constraining) hand_on_constraint(follower, by, std::max(kind, follower_kind));
+  }
+
+  const int counted = vn->scheduled ? 0 : 1;
+  for (VN_EDGE edge : vn->constrained) {
+    edge.vn->predecessors_left -= counted * remove_all(edge.vn->constraining, vn);
+    edge.vn->predecessors_built = false;
+  }
+  for (VN_EDGE edge : vn->constraining) remove_all(edge.vn->constrained, vn);
+  for (VN* operand : vn->operands) operand->readers_left -= counted * remove_all(operand->reading, vn);
+  if (vn->following_branch) vn->following_branch->branch_predecessors_left -= counted;
+  VN_Table_Free(vn);
+}

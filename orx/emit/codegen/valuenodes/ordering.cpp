@@ -1,0 +1,250 @@
+// The ordering edges of the DAG: everything but data flow that keeps one node behind another.
+//
+// The leaves are the statements that nothing follows yet. Every earlier statement precedes one of them, so a node that
+// follows all leaves follows the whole trace so far.
+
+#include "codegen/valuenodes/builder.h"
+#include "codegen/valuenodes/calls.h"
+#include "codegen/valuenodes/classify.h"
+#include "codegen/valuenodes/dag_record.h"
+#include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/search.h"
+#include "disamb/disamb.h"
+#include "util/streams.h"
+
+namespace {
+
+constexpr int VECTORS_MAY_MOVE_ABOVE_IF = 3;
+
+struct ordering_state {
+  VN* leaves = nullptr;  // newest first
+  VN* last_in_sequence = nullptr;
+  VN* last_gather = nullptr;
+  VN* last_volatile = nullptr;
+  VN* last_barrier = nullptr;
+  VN* previous = nullptr;     // the statement before the new one
+  VN* block_first = nullptr;  // the first statement of its block
+  std::vector<VN*> gathers_and_scatters;
+  std::vector<VN*> vector_stores;
+} state;
+
+void DAG_Leaf_Push(VN* vn) {
+  vn->next_leaf = std::exchange(state.leaves, vn);
+  if (vn->next_leaf) vn->next_leaf->previous_leaf = vn;
+}
+
+void DAG_Leaf_Remove(VN* vn) {
+  if (!vn->previous_leaf && vn != state.leaves) return;
+  (vn->previous_leaf ? vn->previous_leaf->next_leaf : state.leaves) = vn->next_leaf;
+  if (vn->next_leaf) vn->next_leaf->previous_leaf = vn->previous_leaf;
+  vn->previous_leaf = vn->next_leaf = nullptr;
+}
+
+auto leaves() { return LinkWalk<VN, &VN::next_leaf>(state.leaves); }
+
+void follow(VN* vn, VN* by, int kind) {
+  if (by && by != vn) VN_Add_Constraint_Counted(vn, by, kind);
+}
+
+void follow_all_leaves(VN* vn, int kind) {
+  for (VN* leaf : leaves()) follow(vn, leaf, kind);
+}
+
+// Looks through the arguments of a call.
+template <class Visit>
+void for_each_predecessor(const VN* vn, Visit visit) {
+  for (VN* operand : vn->operands) visit(VN_Is_Argument(operand) ? operand->operands[0] : operand);
+  for (VN_EDGE edge : vn->constraining) visit(edge.vn);
+}
+
+// ---- Definitions
+
+// A value has one home in memory, and one place at each exit, so its definitions may not overlap.
+void DAG_Order_Definition(VN* vn, VALUE* value) {
+  const dag_record* record = DAG_Record_Of_Value(value);
+  if (record->current_def && record->current_def->is(VN_OPERATION, VN_COPY))
+    follow(vn, record->current_def, STRICTLY_AFTER);
+  for (VN* reader : record->current_readers) follow(vn, reader, NOT_BEFORE);
+  for (VN* branch : record->off_live_readers) follow(vn, branch, STRICTLY_AFTER);
+}
+
+// ---- Motion
+
+// What stays within its block needs no compensation code.
+void keep_within_block(VN* vn) {
+  if (!state.block_first) state.block_first = vn;
+  if (state.previous) follow(state.previous, state.block_first, STRICTLY_AFTER);
+  if (VN_Get_Stat(vn)->bblock == VN_Get_Stat(state.block_first)->bblock) return;
+  follow_all_leaves(state.previous, STRICTLY_AFTER);
+  follow(vn, state.previous, STRICTLY_AFTER);
+  state.block_first = vn;
+}
+
+bool may_be_speculated(const VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  if (!P3OPT_move_mul_above_if) return false;
+  if (op->is(OP_DIV, OP_FDIV)) return P3OPT_move_div_above_if;
+  if (op->is(OP_SUB)) return P3OPT_move_sub_above_if;
+  if (op->is(OP_ADD)) return P3OPT_move_add_above_if;
+  const bool narrows = op->has(MOD_result_type) && op->result_type() == TC_F32 && VN_Value_Bits(vn->operands[0]) > 32;
+  if (narrows && !P3OPT_move_cnv_above_if) return false;
+  return !op->has(SLOT_vector_length) || P3OPT_move_vector_above_if == VECTORS_MAY_MOVE_ABOVE_IF;
+}
+
+bool may_be_dismissed(const VN* load) {
+  return P3OPT_allow_dismissable_loads && OC_Is_Dismissable_Load(load->opcode) && !OPER_Is_Volatile(VN_Oper(load));
+}
+
+void order_after_last_branch(VN* vn) {
+  const bool has_effect = VN_Is_Store(vn) || VN_Is_Call_Like(vn) || (VN_Is_Load(vn) && !may_be_dismissed(vn));
+  if (has_effect || !P3OPT_allow_move_above_if)
+    follow(vn, dag_last_branch, STRICTLY_AFTER);
+  else if (VN_Is_Conditional_Branch(vn) || !may_be_speculated(vn))
+    follow(vn, dag_last_branch, NOT_BEFORE);
+}
+
+// Holds the statements since the last branch, or for a loop exit since the last exit, above this branch.
+void hold_statements_above(VN* branch) {
+  const bool is_exit = branch->trace_stat->exit;
+  if (is_exit ? P3OPT_allow_motion_below_loop_exits : P3OPT_allow_motion_below_splits) return;
+  const bool holds_stores = is_exit ? P3OPT_stores_constrain_loop_exits : P3OPT_stores_constrain_splits;
+  for (auto at = dag_nodes.rbegin(); at != dag_nodes.rend(); ++at) {
+    VN* above = *at;
+    if (!above->trace_stat) continue;
+    if (VN_Is_Conditional_Branch(above) && (!is_exit || above->trace_stat->exit)) break;
+    if (holds_stores || !VN_Is_Store(above)) follow(branch, above, NOT_BEFORE);
+  }
+}
+
+bool waits_for_everything(const VN* vn) {
+  if (vn->is(VN_CALL, VN_ASM)) return !P3OPT_allow_move_below_call;
+  if (VN_Is_Conditional_Branch(vn)) return !P3OPT_allow_move_below_if;
+  return vn->is(VN_RETURN) || VN_Is_Tls_Address(vn);
+}
+
+// These set or read state of the machine that is no operand.
+bool is_barrier(const OPER* op) { return op->volatility() == SUPER_VOL || op->is(OP_LVL, OP_SVL, OP_LVIX, OP_SVOB); }
+
+void DAG_Apply_Motion_Rules(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  if (P3OPT_suppress_compensation_code)
+    follow(vn, state.previous, STRICTLY_AFTER);
+  else if (P3OPT_suppress_compensation_code_2)
+    keep_within_block(vn);
+
+  if (waits_for_everything(vn)) follow_all_leaves(vn, NOT_BEFORE);
+  if (OPER_Is_Branch(op)) hold_statements_above(vn);
+  order_after_last_branch(vn);
+  if (dag_last_call && (!P3OPT_allow_move_above_call || VN_Is_Call_Like(vn) || OPER_Is_Memref(op)))
+    follow(vn, dag_last_call, STRICTLY_AFTER);
+  else
+    follow(vn, dag_entry_vn, NOT_BEFORE);
+
+  follow(vn, state.last_barrier, STRICTLY_AFTER);
+  if (is_barrier(op)) {
+    follow_all_leaves(vn, STRICTLY_AFTER);
+    state.last_barrier = vn;
+  } else if (op->volatility() == MEM_VOL) {
+    follow(vn, std::exchange(state.last_volatile, vn), STRICTLY_AFTER);
+  }
+
+  if (op->is(OP_VST))
+    for (VN* gather : state.gathers_and_scatters) follow(vn, gather, STRICTLY_AFTER);
+}
+
+// ---- Memory
+
+bool may_conflict(const VN* earlier, const VN* vn) {
+  if (!VN_Has_Property(earlier, OPER_PROP_MEMREF) || (VN_Is_Load(earlier) && VN_Is_Load(vn))) return false;
+  if (!P3OPT_use_location_disambiguation) return true;
+  if (VN_Is_Load(vn) && !VN_Is_Store(earlier)) return false;
+  return DIS_Oper_LocCon_Ref_Ref(VN_Oper(earlier), VN_Oper(vn)) != DIS_NO_CONFLICT;
+}
+
+void report_conflict(const VN* vn, const VN* earlier, bool is_first) {
+  if (is_first) fprintf(info_output_file, "Possible location conflicts:\n%s\n", OPER_Text(VN_Oper(vn)).c_str());
+  fprintf(info_output_file, "\t%s\n", OPER_Text(VN_Oper(earlier)).c_str());
+}
+
+// Searches backwards from the leaves, and comes to a node only when it has passed all that follow it. A path ends at
+// the first node that `vn` has to follow, because whatever lies behind that is then ordered as well.
+void DAG_Order_Memory_Reference(VN* vn) {
+  const int followed = ++VN_memo_generation, generation = ++VN_search_generation;
+  for (auto [by, kind] : vn->constraining)
+    if (kind == STRICTLY_AFTER) by->memo_key = followed;
+
+  std::vector<VN*> queue;
+  for (VN* leaf : leaves()) queue.push_back(leaf);
+  int conflicts = 0;
+  for (size_t i = 0; i < queue.size(); i++) {
+    VN* earlier = queue[i];
+    if (earlier->memo_key == followed) continue;
+    if (may_conflict(earlier, vn)) {
+      if (P3OPT_cg_debug && !P3OPT_use_location_disambiguation) report_conflict(vn, earlier, conflicts++ == 0);
+      follow(vn, earlier, STRICTLY_AFTER);
+      continue;
+    }
+    for_each_predecessor(earlier, [&](VN* predecessor) {
+      if (std::exchange(predecessor->search_mark, generation) != generation)
+        predecessor->successors_left = predecessor->successor_count;
+      if (--predecessor->successors_left == 0 && predecessor->trace_stat) queue.push_back(predecessor);
+    });
+  }
+}
+
+// ---- At the end of the trace
+
+// The load may be early, since it cannot fault; what it feeds may not.
+void DAG_Pin_Dismissable_Load_Users() {
+  for (VN* load : VN_table) {
+    if (!VN_Is_Load(load) || !may_be_dismissed(load) || !load->preceding_branch) continue;
+    auto pin = [&](VN* user) {
+      if (user->trace_stat) VN_Add_Constraint(user, load->preceding_branch, NOT_BEFORE);
+    };
+    for (VN* reader : load->reading) pin(reader);
+    for (VN_EDGE edge : load->constrained) pin(edge.vn);
+  }
+}
+
+// A gather or scatter waits for every store before it, so the stores go last where they can.
+void DAG_Order_Stores_After_Gathers() {
+  for (VN* gather : state.gathers_and_scatters)
+    for (VN* store : state.vector_stores)
+      if (!VN_Depends_On(gather, store, NOT_BEFORE) &&
+          DIS_Oper_LocCon_Ref_Ref(VN_Oper(store), VN_Oper(gather)) == DIS_NO_CONFLICT &&
+          !VN_Is_Reachable(store, gather))
+        VN_Add_Constraint(store, gather, STRICTLY_AFTER);
+}
+
+}  // namespace
+
+void DAG_Begin_Ordering() { state = {}; }
+
+void dag_OrderNewVn(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  if (P3OPT_constrain_in_sequence) return follow(vn, std::exchange(state.last_in_sequence, vn), STRICTLY_AFTER);
+
+  if (P3OPT_sequence_vgt && !VN_Is_Rd_Vector_Memory_Op(vn)) {
+    follow(vn, state.last_gather, STRICTLY_AFTER);
+    if (op->is(OP_VGT)) state.last_gather = vn;
+  }
+  for (VALUE* value : op->defs()) DAG_Order_Definition(vn, value);
+  DAG_Apply_Motion_Rules(vn);
+  if (OPER_Is_Memref(op)) DAG_Order_Memory_Reference(vn);
+
+  for_each_predecessor(vn, [](VN* predecessor) {
+    predecessor->successor_count++;
+    DAG_Leaf_Remove(predecessor);
+  });
+  DAG_Leaf_Push(vn);
+
+  state.previous = vn;
+  if (!P3OPT_constraints_by_gather_scatter) return;
+  if (op->is(OP_VGT, OP_VSC)) state.gathers_and_scatters.push_back(vn);
+  if (op->is(OP_VST) && P3OPT_constraints_by_gather_scatter_2) state.vector_stores.push_back(vn);
+}
+
+void DAG_Finish_Ordering() {
+  if (P3OPT_allow_dismissable_loads) DAG_Pin_Dismissable_Load_Users();
+  DAG_Order_Stores_After_Gathers();
+}

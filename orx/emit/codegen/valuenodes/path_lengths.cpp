@@ -1,0 +1,100 @@
+// How long the paths through each node of the DAG are, and from that the order in which nodes are given their units.
+// A region is the part of the trace between two branches.
+
+#include <algorithm>
+#include <tuple>
+
+#include "codegen/valuenodes/classify.h"
+#include "codegen/valuenodes/dag.h"
+#include "codegen/valuenodes/search.h"
+
+namespace {
+
+int latency(const VN* vn) { return vn->opcode == OC_NULL ? 0 : OC_Latency(vn->opcode) + 1; }
+
+bool same_region(const VN* vn, const VN* successor) {
+  return vn->following_branch == successor->following_branch || vn->following_branch == successor;
+}
+
+// Where other code joins the trace, a follower may not complete before what it follows.
+int join_delay(const VN* vn, const VN* follower) {
+  return dag_trace_joined ? std::max(latency(vn) - latency(follower), 0) : 0;
+}
+
+void compute_depth(VN* vn) {
+  vn->depth = vn->region_depth = 0;
+  auto lies_below = [&](const VN* above, int distance) {
+    vn->depth = std::max(vn->depth, above->depth + distance);
+    if (same_region(above, vn)) vn->region_depth = std::max(vn->region_depth, above->region_depth + distance);
+  };
+  for (const VN* operand : vn->operands) lies_below(operand, latency(operand));
+  for (VN_EDGE edge : vn->constraining) lies_below(edge.vn, latency(edge.vn) + join_delay(edge.vn, vn));
+  dag_max_depth = std::max(dag_max_depth, vn->depth);
+  dag_max_region_depth = std::max(dag_max_region_depth, vn->region_depth);
+}
+
+void compute_height(VN* vn) {
+  vn->height = 0;
+  auto lies_above = [&](const VN* below, int distance) {
+    if (same_region(vn, below)) vn->height = std::max(vn->height, below->height + distance);
+  };
+  for (const VN* reader : vn->reading) lies_above(reader, latency(vn));
+  for (VN_EDGE edge : vn->constrained) lies_above(edge.vn, join_delay(vn, edge.vn) - VN_Constraint_Kind(vn, edge.vn));
+  dag_max_height = std::max(dag_max_height, vn->height);
+}
+
+bool is_used_only_beyond_region(const VN* vn) {
+  if (!vn->following_branch) return !vn->reading.empty();
+  return std::all_of(vn->reading.begin(), vn->reading.end(),
+                     [&](const VN* reader) { return reader->number > vn->following_branch->number; });
+}
+
+bool is_anchor(const VN* vn) {
+  if (vn->is(VN_OPERATION, VN_COPY))
+    return VN_Is_Store(vn) || VN_Is_Conditional_Branch(vn) || (vn->value && is_used_only_beyond_region(vn));
+  return vn->is(VN_CALL, VN_ASM, VN_IGOTO);
+}
+
+// Region by region, the deepest first; then the remaining leaves.
+void order_anchors() {
+  std::vector<std::tuple<int, int, int>> anchors, leaves;
+  for (const VN* vn : VN_table)
+    if (is_anchor(vn))
+      anchors.emplace_back(vn->following_branch ? vn->following_branch->number : INT32_MAX, -vn->region_depth,
+                           vn->number);
+  for (const VN* vn : dag_leaves)
+    if (vn != dag_entry_vn && !is_anchor(vn)) leaves.emplace_back(0, -vn->region_depth, vn->number);
+
+  dag_anchor_nodes.clear();
+  if (dag_entry_vn) dag_anchor_nodes.push_back(dag_entry_vn);
+  for (auto* keys : {&anchors, &leaves}) {
+    std::sort(keys->begin(), keys->end());
+    for (const auto& [region, depth, number] : *keys) dag_anchor_nodes.push_back(VN_table[number]);
+  }
+}
+
+}  // namespace
+
+void DAG_Trace_Begin() {
+  dag_max_depth = dag_max_region_depth = dag_max_height = 0;
+  const std::vector<VN*> order = VN_Topological_Order();
+  std::for_each(order.begin(), order.end(), compute_depth);
+  std::for_each(order.rbegin(), order.rend(), compute_height);
+  order_anchors();
+}
+
+Span<VN*> VN_Collect_Predecessors(VN* vn) {
+  if (vn->predecessors_built) return vn->predecessors;
+
+  // A node that the scheduler has added has no depth.
+  std::vector<std::pair<int, VN*>> by_path;
+  auto add = [&](VN* above, int distance) { by_path.emplace_back(std::max(above->region_depth, 0) + distance, above); };
+  for (VN* operand : vn->operands) add(operand, latency(operand));
+  for (auto [by, kind] : vn->constraining) add(by, kind + join_delay(by, vn));
+  std::stable_sort(by_path.begin(), by_path.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+
+  vn->predecessors = {pool_new_array<VN*>(VN_pool, by_path.size()), by_path.size()};
+  for (size_t i = 0; i < by_path.size(); i++) vn->predecessors[i] = by_path[i].second;
+  vn->predecessors_built = true;
+  return vn->predecessors;
+}

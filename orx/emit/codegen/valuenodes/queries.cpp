@@ -1,0 +1,137 @@
+#include "codegen/valuenodes/queries.h"
+
+#include <algorithm>
+
+#include "codegen/valuenodes/loc_set.h"
+#include "codegen/valuenodes/search.h"
+#include "codegen/valuenodes/spill_slots.h"
+#include "const/const.h"
+#include "symtab/routine_state.h"
+
+namespace {
+
+// Null for a node of any other value, and for a part of a complex temp.
+const TEMP* whole_temp(const VN* vn) {
+  const TEMP* temp = VN_Temp(vn);
+  return temp && !temp->real && !temp->imaginary ? temp : nullptr;
+}
+
+VALUE* value_or_default(const OPER* op, slot_id slot) {
+  if (VALUE* value = op->value_in(slot)) return value;
+  if (slot == SLOT_mask) return CONST_No_Mask();
+  return slot == SLOT_vector_length ? CONST_Int(DTYPE_SI32, GLOB_max_vector_length) : nullptr;
+}
+
+template <class Visit>
+void for_each_slot_operand(const OPER* op, Visit visit) {
+  auto visit_slot = [&](slot_id slot) {
+    if (slot_places[slot].is_array()) {
+      for (VALUE* value : op->array<VALUE*>(slot)) visit(slot, value);
+    } else if (VALUE* value = value_or_default(op, slot)) {
+      visit(slot, value);
+    }
+  };
+  if (OPER_Is_Call(op)) {
+    if (VALUE_Is_Temp(op->callee())) visit_slot(SLOT_callee);
+    if (op->has(SLOT_vector_length)) visit_slot(SLOT_vector_length), visit_slot(SLOT_mask);
+  } else if (OPER_Is_Return(op)) {
+    visit_slot(SLOT_stack_pointer);
+    visit_slot(SLOT_frame_size);
+  } else if (!op->is(OP_EASM)) {
+    for (slot_id slot : op->properties().used)
+      if (slot != SLOT_dest) visit_slot(slot);
+  }
+}
+
+}  // namespace
+
+int VN_Find_Operand(const VN* vn, const VN* other) {
+  for (int slot = 0; slot < vn->operands.size(); slot++)
+    if (vn->operands[slot] == other) return slot;
+  return 0;
+}
+
+int VN_Find_Reader(const VN* vn, const VN* other) {
+  for (int i = vn->reading.size() - 1; i > 0; i--)
+    if (vn->reading[i] == other) return i;
+  return 0;
+}
+
+bool VN_Reads(const VN* vn, const VN* other) { return vn && other && vn->operands.contains(const_cast<VN*>(other)); }
+
+int VN_Count_Unscheduled_Readers(const VN* vn) {
+  const int generation = ++VN_memo_generation;
+  int count = 0;
+  for (const vn_list<VN*>* list : {&vn->reading, &vn->off_live_reading})
+    for (VN* reader : *list) count += !reader->scheduled && std::exchange(reader->memo_key, generation) != generation;
+  return count;
+}
+
+bool VN_Has_Several_Arg_Readers(const VN* vn) {
+  return std::count_if(vn->reading.begin(), vn->reading.end(), VN_Is_Argument) > 1;
+}
+
+bool VN_Has_Live_Reading(const VN* vn) {
+  return std::any_of(vn->reading.begin(), vn->reading.end(), [](const VN* reader) { return !reader->dead; });
+}
+
+int VN_Value_Bits(const VN* vn) { return vn->value ? DTYPE_Width(vn->value->dtype) : 0; }
+
+LOC VN_Special_Register(const VN* vn) {
+  const TEMP* temp = whole_temp(vn);
+  if (!temp) return LOC_NULL;
+  if (temp->stack_ptr) return LOC_sp;
+  if (temp->frame_ptr) return LOC_fp;
+  if (temp->linkage_reg) return LOC_lr;
+  return temp->global_frame_ptr && routine_realigns_frame() ? LOC_gfp : LOC_NULL;
+}
+
+bool VN_Value_Is_Special_Register_Temp(const VN* vn) {
+  return VN_Special_Register(vn) || (whole_temp(vn) && whole_temp(vn)->parameter_reg);
+}
+
+bool VN_Special_Register_Bank(const VN* vn, const ME* bank) { return bank && LOC_Bank(VN_Special_Register(vn)) == bank; }
+
+bool VN_Special_Register_Location(const VN* vn, LOC location) { return location && VN_Special_Register(vn) == location; }
+
+bool VN_Has_Memory_Location_Choice(const VN* vn) {
+  return std::any_of(vn->locations.begin(), vn->locations.end(), LOC_Is_Memory);
+}
+
+ME* VN_Get_Holding_Me(const VN* vn) { return ME_Is_Constant_Generator(vn->me) ? vn->me : LOC_Bank(vn->location); }
+
+VN* VN_Copy_Source(VN* vn) {
+  while (VN_Is_Added_Copy(vn)) vn = vn->operands[0];
+  return vn;
+}
+
+VAR* VN_Location_Symbol(const VN* vn) { return LOC_Memory_Slot(vn->location)->slot; }
+
+int VN_Register_Free_Cycle(const VN* vn) {
+  const LOC location = vn->location;
+  if (LOC_Is_Register(location) && REG_Location_Free_In_Set(dag_routine_regs, location)) {
+    for (const VN* call : VN_Following_Calls(vn)) {
+      if (!call->scheduled) break;
+      if (call->register_cycle <= vn->final_register_cycle) return call->register_cycle - 1;
+    }
+  }
+  return vn->final_register_cycle;
+}
+
+std::vector<slot_operand> VN_Slot_Operands(const OPER* op) {
+  std::vector<slot_operand> operands;
+  for_each_slot_operand(op, [&](slot_id slot, VALUE* value) { operands.push_back({slot, value}); });
+  return operands;
+}
+
+VN* VN_Operand_In(const VN* vn, slot_id wanted) {
+  const OPER* op = VN_Oper(vn);
+  if (!op) return nullptr;
+  int count = 0, found = -1;
+  for_each_slot_operand(op, [&](slot_id slot, VALUE*) {
+    if (slot == wanted && found < 0) found = count;
+    count++;
+  });
+  if (wanted == SLOT_dest && op->has(OPER_PROP_UPDATES_DEST)) found = count;
+  return found >= 0 && found < vn->operands.size() ? vn->operands[found] : nullptr;
+}

@@ -1,0 +1,48 @@
+#include "codegen/valuenodes/vn.h"
+
+#include "codegen/valuenodes/dag_record.h"
+#include "codegen/valuenodes/search.h"
+
+namespace {
+
+constexpr size_t NODE_CHUNK_BYTES = 64 * 1024;
+constexpr int INITIAL_TABLE_SLOTS = 500;
+
+}  // namespace
+
+void VN_Routine_Init() { pool_init(VN_pool, NODE_CHUNK_BYTES); }
+
+void VN_Routine_Fini() {
+  DAG_Routine_Fini();
+  VN_table = {};
+  pool_release(VN_pool);
+  pool_release(P3MEM_Vn_Table_Pool);
+}
+
+void VN_Trace_Init() {
+  pool_rewind(VN_pool);
+  pool_rewind(P3MEM_Vn_Table_Pool);
+  slot_table_init(VN_table, INITIAL_TABLE_SLOTS, P3MEM_Vn_Table_Pool);
+  VN_search_generation = VN_memo_generation = VN_reach_generation = 0;
+}
+
+VN* VN_Allocate(VN_TYPE type, int operand_capacity) {
+  VN* vn = pool_new<VN>(VN_pool);
+  vn->type = type;
+  vn->trace = TSCG_trace_number;
+  vn->operands.reserve(operand_capacity);
+  vn->number = slot_table_add(VN_table, vn);
+  return vn;
+}
+
+VN* DC_CreateVn(VN_TYPE type, int operand_capacity) {
+  VN* vn = VN_Allocate(type, operand_capacity);
+  vn->where_to_born = BORN_DC_CreateVn;
+  return vn;
+}
+
+void VN_Set_Location(VN* vn, LOC location) {
+  if ((P3OPT_output_list || P1OPT_report_cg) && LOC_Is_Register(location))
+    CG_assigned_registers[LOC_Bank(location)->bank_number] |= LOC_Register_Bits(location);
+  vn->location = location;
+}

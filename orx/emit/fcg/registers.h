@@ -24,7 +24,6 @@ struct fcg_binding {
   bool in_register() const { return state == FCG_BOUND_IN_REGISTER; }
 };
 
-
 // Begins a routine: no temp has a value, and no preserved register has been used.
 void FCG_Init_Registers();
 // Begins a block that is entered by a branch: every register is free, and no temp has a value.

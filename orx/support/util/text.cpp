@@ -55,3 +55,12 @@ char* buf_append_double(char* position, char* end, double number) { return buf_p
 char* buf_append_bool(char* position, char* end, bool truth) {
   return buf_append_char(position, end, truth ? 'T' : 'F');
 }
+
+std::string json_quoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    c < ' ' ? append_format(quoted, "\\u%04x", c) : quoted.push_back(c);
+  }
+  return quoted + '"';
+}

@@ -9,6 +9,9 @@
 std::string format_text(const char* format, ...) PRINTF_LIKE(1);
 void append_format(std::string& text, const char* format, ...) PRINTF_LIKE(2);
 
+// The text as a string of a JSON dump, with its quotes.
+std::string json_quoted(const std::string& text);
+
 // Each appends at `position` and returns the position of the terminating zero. When the buffer fills up, it holds what
 // fitted, without a zero, and the result is `end`.
 char* buf_printf(char* position, char* end, const char* format, ...) PRINTF_LIKE(3);

@@ -15,7 +15,7 @@ namespace {
 // for one another's registers.
 std::vector<int> dag_asm_queue = [] {
   std::vector<int> registers(VOM_Bank_Size(REG_BANK_SCALAR) - REG_FIRST_PRESERVED);
-  std::iota(registers.rbegin(), registers.rend(), REG_FIRST_PRESERVED);
+  std::iota(registers.rbegin(), registers.rend(), int(REG_FIRST_PRESERVED));
   return registers;
 }();
 

@@ -76,7 +76,8 @@ std::string node_line(const VN* vn) {
   auto add = [&](const std::string& text) { line += "|" + label_field(text); };
   if (vn->value) add("Value: " + VALUE_Text(vn->value) + pointer_role(VN_Temp(vn)));
   add(format_text("Opcode:%d = %s", vn->opcode, OC_Name(vn->opcode).c_str()));
-  if (vn->me) add(vn->me == ME_NOP ? "ME: nop_me" : format_text("ME: #%d = %s", vn->me->number, ME_Text(vn->me).c_str()));
+  if (vn->me)
+    add(vn->me == ME_NOP ? "ME: nop_me" : format_text("ME: #%d = %s", vn->me->number, ME_Text(vn->me).c_str()));
   if (PA_likely_mes_valid && !vn->likely_mes.empty()) add("Likely MEs: " + MESET_Text(vn->likely_mes));
   add("Location: " + (vn->location ? LOC_Both_Texts(vn->location) : ""));
   if (vn->is(VN_COPY)) {

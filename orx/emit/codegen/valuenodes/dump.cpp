@@ -47,7 +47,7 @@ struct json_members {
   void member(const char* key, const std::string& rest) {
     append_format(text, "  %-*s%s,\n", width, format_text("\"%s\"", key).c_str(), rest.c_str());
   }
-  void string(const char* key, const std::string& value) { member(key, ": \"" + value + "\""); }
+  void string(const char* key, const std::string& value) { member(key, ": " + json_quoted(value)); }
   void number(const char* key, int value, bool shown) {
     if (shown) member(key, ": " + std::to_string(value));
   }
@@ -64,7 +64,8 @@ struct json_members {
     std::string entries;
     for (T entry : list) entries += (entries.empty() ? "" : " ") + entry_text(entry);
     if (list.capacity)
-      member(key, format_text(":{\"list\":[%s], \"count\": %d,\"alloc\": %d}", entries.c_str(), list.count, list.capacity));
+      member(key,
+             format_text(":{\"list\":[%s], \"count\": %d,\"alloc\": %d}", entries.c_str(), list.count, list.capacity));
   }
 
   int width;
@@ -214,7 +215,7 @@ std::string VN_Dump_Json(const VN* vn) {
   json.string("reason_spill_restore", VN_Reason_Name(vn->reason_spill_restore));
   json.string("where_to_location", name_in(placed_names, vn->where_to_location, "unsetting"));
   json.string("where_to_born", name_in(born_names, vn->where_to_born, "unsetting"));
-  return json.text + "},\n";
+  return json.text.erase(json.text.rfind(',')) + "\n},\n";
 }
 
 void VN_Print_Json(const VN* vn) { write_to(nullptr, VN_Dump_Json(vn)); }

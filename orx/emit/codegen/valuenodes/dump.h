@@ -11,6 +11,7 @@ const char* VN_Reason_Name(REASON_SPILL_RESTORE_TYPE reason);
 const char* SPILL_Type_Name(SPILL_TYPE type);
 
 std::string ME_Text(const ME* me);
+// One JSON object, followed by a comma and a new line.
 std::string VN_Dump_Json(const VN* vn);
 void VN_Print_Json(const VN* vn);
 

@@ -45,7 +45,9 @@ class issue_capacity {
 
 issue_capacity capacity;
 
-int CAP_First_Start(const ME* unit, int cycle) { return RES_Find_Start_Cycle(unit->resources, capacity.CAP_Find(cycle)); }
+int CAP_First_Start(const ME* unit, int cycle) {
+  return RES_Find_Start_Cycle(unit->resources, capacity.CAP_Find(cycle));
+}
 
 // Where a value is wanted: at that port of any of these elements.
 struct destination {
@@ -129,7 +131,8 @@ int PA_Def_Delay(const VN* def, const me_port* port) {
 int PA_Dest_Delay(const ME* unit, destination dest, int bits) {
   int least = dest.elements.empty() ? 0 : NO_PATH;
   for (const ME* reader : dest.elements)
-    least = std::min(least, dest.position < reader->ports.size() ? ME_Port_Delay(unit, reader->ports[dest.position], bits) : 0);
+    least = std::min(
+        least, dest.position < reader->ports.size() ? ME_Port_Delay(unit, reader->ports[dest.position], bits) : 0);
   return least;
 }
 
@@ -165,7 +168,8 @@ struct candidate {
 candidate weigh(const VN* vn, ME* unit, destination dest) {
   bool all_paths_exist = true;
   candidate result = {unit, PA_Start_Cycle(vn, unit, all_paths_exist), NO_PATH, 0};
-  if (all_paths_exist) result.arrival = plus(PA_Dest_Delay(unit, dest, VN_Value_Bits(vn)), result.start + unit->latency);
+  if (all_paths_exist)
+    result.arrival = plus(PA_Dest_Delay(unit, dest, VN_Value_Bits(vn)), result.start + unit->latency);
   for (int i = 0; i < std::min(vn->operands.size(), unit->ports.size()); i++)
     if (const VN* operand = vn->operands[i]; operand->me)
       result.operand_delay =

@@ -90,9 +90,13 @@ bool VN_Value_Is_Special_Register_Temp(const VN* vn) {
   return VN_Special_Register(vn) || (whole_temp(vn) && whole_temp(vn)->parameter_reg);
 }
 
-bool VN_Special_Register_Bank(const VN* vn, const ME* bank) { return bank && LOC_Bank(VN_Special_Register(vn)) == bank; }
+bool VN_Special_Register_Bank(const VN* vn, const ME* bank) {
+  return bank && LOC_Bank(VN_Special_Register(vn)) == bank;
+}
 
-bool VN_Special_Register_Location(const VN* vn, LOC location) { return location && VN_Special_Register(vn) == location; }
+bool VN_Special_Register_Location(const VN* vn, LOC location) {
+  return location && VN_Special_Register(vn) == location;
+}
 
 bool VN_Has_Memory_Location_Choice(const VN* vn) {
   return std::any_of(vn->locations.begin(), vn->locations.end(), LOC_Is_Memory);

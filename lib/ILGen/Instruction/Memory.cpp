@@ -1,4 +1,5 @@
-// Loads and stores. One that is not naturally aligned goes through a temporary variable and a copy of its bytes.
+// Loads and stores. One that is not naturally aligned goes through a temporary variable and a copy of its bytes,
+// unless it is volatile: the copy would be free to merge or drop it.
 
 #include "ILGen/Address/AddressSpace.h"
 #include "ILGen/Address/LoadStore.h"
@@ -54,7 +55,7 @@ void emitStore(ILGenFunction& F, ValueRef value, const AddressIndicator& indicat
 
 ValueRef emitLoadFromPointer(ILGenFunction& F, const llvm::LoadInst& I) {
   const AddressIndicator source = indicateAccess(F, I);
-  if (!isUnderAligned(F, I.getType(), I.getAlign())) return emitLoad(F, source, I.isVolatile());
+  if (I.isVolatile() || !isUnderAligned(F, I.getType(), I.getAlign())) return emitLoad(F, source, I.isVolatile());
 
   const AddressIndicator scratch = allocateScratch(F, I.getType());
   copyObject(F, scratch, source, I.isVolatile());
@@ -68,7 +69,7 @@ void emitStoreToPointer(ILGenFunction& F, const llvm::StoreInst& I) {
   if (llvm::isa<llvm::ConstantAggregateZero>(stored)) {
     emitMemsetCall(F, emitIndicatedAddress(F.getAddressSpace(), destination, I.isVolatile()), constant::emitSigned32(0),
                    constant::emitSigned64(destination.getIndicatedLayout().getStoreSize()));
-  } else if (isUnderAligned(F, stored.getType(), I.getAlign())) {
+  } else if (!I.isVolatile() && isUnderAligned(F, stored.getType(), I.getAlign())) {
     const AddressIndicator scratch = allocateScratch(F, stored.getType());
     emitStore(F, F.prepareUsedValue(stored), scratch, I.isVolatile());
     copyObject(F, destination, scratch, I.isVolatile());

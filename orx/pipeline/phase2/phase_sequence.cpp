@@ -230,6 +230,15 @@ void optimize_loops() {
   shape_loops_for_vectorizer();
 }
 
+void vectorize_loops() {
+  show_graph(P2OPT_show_graph_pre_vector, "pre-vector");
+  {
+    scoped_value in_vectorizer(PHASE2_in_vectorizer, true);
+    run_phase(PHASE_VEC_Vectorize_Loops);
+  }
+  show_graph(P2OPT_show_graph_real_post_vector, "real-post-vector");
+}
+
 void keep_reductions_in_vectors() {
   {
     scoped_value in_vectorizer(PHASE2_in_vectorizer, true);
@@ -396,6 +405,7 @@ void PHASE2_Run_Routine_Phases() {
   if (has_loop && !P2OPT_suppress_vector) VEC_Normalize_Loops();
   if (has_loop) QLOOP_Supply_Loop_Begins();
   if (has_loop && P2OPT_opt_level >= 3) optimize_loops();
+  if (has_loop && !P2OPT_suppress_vector) vectorize_loops();
   clean_up_after_loops(has_loop);
   expand_calls();
   lay_out_storage();

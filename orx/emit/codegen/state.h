@@ -19,6 +19,9 @@ constexpr int LAST_CYCLE = INT32_MAX;
 inline TS_PICKER TS_heuristic = TS_BASIC_BLOCK;
 inline bit_set* CG_Empty_Temp_Set = nullptr;
 
+// Whether none of its statements is a call. Settled before the first trace, as its entry and its returns must agree.
+inline bool routine_is_leaf = false;
+
 // The scalar registers that its code writes; the prologue saves the preserved ones among them.
 inline std::bitset<64> CG_scalar_regs_used;
 // For the listing: the registers that were assigned, by bank number.

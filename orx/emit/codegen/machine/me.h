@@ -43,6 +43,7 @@ struct ME {
   int number = 0;
   ME_type type = ME_FUNCTIONAL_UNIT;
   Span<me_port* const> ports = {};  // in the order of a node's operands; a bank has the one through which it is written
+  Span<ME* const> result_banks = {};        // that can receive what it makes or holds; see ME_Port_Delay for the widths
   bool (*accepts)(const VN* vn) = nullptr;  // null: every node
   me_printer printer = nullptr;
   const resource_request* resources = nullptr;
@@ -101,9 +102,14 @@ int OC_Latency(OPCODE opcode);
 
 // Cycles from `me` to a port for a value of `bits` bits, or NO_PATH.
 int ME_Port_Delay(const ME* me, const me_port* port, int bits);
+// Whether it gets there without resting in a register on the way.
 bool ME_Port_Path_Open(const ME* me, const me_port* port, int bits);
+// The bank in which it has to rest; null when the path is open, or when there is none.
+ME* ME_Port_Path_Step(const ME* me, const me_port* port, int bits);
 // What the path occupies; null when there is none.
 const resource_request* ME_Find_Port_Resource(const ME* me, const me_port* port, int bits);
+// What a conditional branch occupies when its target is near.
+const resource_request* ME_Short_Branch_Request();
 // The printer of a copy from `source` into the bank `me`.
 me_printer ME_Match_Port(const ME* me, const ME* source, int bits);
 // The port against which the arguments of a call are measured.
@@ -112,4 +118,8 @@ bool ME_Port_Holds_Only_Bank(const ME* me, const me_port* port);
 bool ME_Can_Reach_Register_Bank(const ME* me);
 bool ME_Count_Fixed_Registers(const ME* me);
 
+// For a debugger.
+const char* ME_Type_Name(const ME* me);
 std::string ME_Format(const ME* me);
+std::string MEPORT_Format(const me_port* port);
+std::string ME_Outputs_Format(const ME* me);

@@ -1,0 +1,29 @@
+// Finds the machine elements for a node: the unit of an opcode, and what a spill or a restore runs on.
+#pragma once
+
+#include "codegen/machine/me.h"
+
+// The first unit of the opcode that accepts the node; or null.
+ME* OC_Find_Unit(const VN* vn, OPCODE opcode);
+
+// The units that move the node's value to and from memory. Port 0 of a store unit takes the value and port 1 the
+// address; port 0 of a load unit takes the address.
+ME* VN_Store_Unit(const VN* vn);
+ME* VN_Load_Unit(const VN* vn);
+
+// The constant generator that brings the address of a slot to the port; or null.
+ME* ME_Find_Address_Element(const me_port* port, VALUE* address);
+ME* VN_Spill_Address_Me(const ME* unit, const VN* spill);
+ME* VN_Restore_Address_Me(const VN* restore, const ME* unit);
+
+// ---- A node remembered with an element, for the length of one search. Searches must not overlap.
+
+inline int ME_mark_generation = 0;
+
+inline void ME_MARK_Begin() { ++ME_mark_generation; }
+inline bool ME_MARK_Is_Set(const ME* me) { return me->use_stamp == ME_mark_generation; }
+inline VN* ME_MARK_Get(const ME* me) { return me->holder; }
+inline void ME_MARK_Set(ME* me, VN* vn) {
+  me->use_stamp = ME_mark_generation;
+  me->holder = vn;
+}

@@ -129,7 +129,11 @@ void load_exactly(const ILG_cursor& at, operation_word word, TEMP* dest, const m
   for (const auto& [half, start] : halves_of(at, address))
     halves.push_back(load_span(at.under(ILG_Mask_Half(at, half)), word.with_half(half),
                                ILG_New_Vector_Reg_Temp(dest->dtype), start));
-  ILG_Emit_Vector_Op(at.unmasked(), OP_VBOR, dest, halves);
+  // Outside its span neither has the other half clear, so they cannot be joined by an OR.
+  constexpr int upper_of_first_lower_of_second = 3;
+  if (ILG_Pairs_In_Memory_Order()) std::swap(halves[0], halves[1]);
+  ILG_Append(
+      at, OPER_New_Ternary(OP_VSHUFFLE, dest, halves[0], halves[1], si64(upper_of_first_lower_of_second), at.lanes()));
 }
 
 // An earlier sum of the two that still holds, so that the neighbours of a stencil share their addresses.

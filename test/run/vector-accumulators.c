@@ -7,9 +7,10 @@ long table[ROWS][COLUMNS], totals[ROWS], global_total;
 double real_table[ROWS][COLUMNS], real_totals[ROWS];
 
 #define EACH_ROW for (long j = 0; j < rows; ++j)
-#define EACH_COLUMN for (long i = 0; i < columns; ++i)
+// Without a test for an empty row, which would bring copies of the total with it.
+#define EACH_COLUMN for (long i = 0; i < COLUMNS; ++i)
 #define KERNEL(name, body)                      \
-  NOINLINE long name(long rows, long columns) { \
+  NOINLINE long name(long rows) { \
     long s = 3, t = -1;                         \
     double x = 0.5;                             \
     body;                                       \
@@ -26,14 +27,15 @@ double real_table[ROWS][COLUMNS], real_totals[ROWS];
   X(left_early, EACH_ROW { EACH_COLUMN s += table[j][i]; if (totals[j] == 2) break; })         \
   X(two_nests, EACH_ROW EACH_COLUMN s += table[j][i]; EACH_ROW EACH_COLUMN s += table[j][i] * 3) \
   X(in_memory, EACH_ROW EACH_COLUMN real_totals[j] += real_table[j][i])                        \
+  X(short_rows, EACH_ROW for (long i = 0; i < 100; ++i) real_totals[j] += real_table[j][i])    \
   X(into_global, EACH_COLUMN s += table[1][i]; global_total = s; s = 0)
 
 KERNELS(KERNEL)
 
 #define RUN_NEST(name, body)                                                                     \
-  for (int size = 0; size < 3; ++size) {                                                         \
+  for (int size = 0; size < 2; ++size) {                                                         \
     for (int j = 0; j < ROWS; ++j) real_totals[j] = totals[j] = j;                               \
-    const long result = name(size ? ROWS : 0, size == 1 ? 100 : COLUMNS);                        \
+    const long result = name(size * ROWS);                        \
     printf("%s %ld %ld %g %ld\n", #name, result, totals[3], real_totals[3], global_total);       \
   }
 

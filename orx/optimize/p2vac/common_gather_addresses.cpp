@@ -23,10 +23,14 @@ bool is_address_arithmetic(const STAT* stat, operation_group group) {
 
 void note_scaling(address_term& term, const STAT* def) {
   constexpr int LARGEST_SHIFT = 7;
-  VALUE *vector = def->oper->src1(), *factor = def->oper->src2();
-  if (!VALUE_Is_Vector_Temp(vector)) std::swap(vector, factor);
+  const OPER* op = def->oper;
+  const bool shifts = op->is(OP_VLSHIFT) && (op->shift() == SHIFT_LSL || op->shift() == SHIFT_ASHL) &&
+                      DTYPE_Width(op->dest()->dtype) == 64;
+  if (!shifts && !is_address_arithmetic(def, OP_VMUL)) return;
+  VALUE *vector = op->src1(), *amount = op->src2();
+  if (!VALUE_Is_Vector_Temp(vector)) std::swap(vector, amount);
   for (int shift = 0; shift <= LARGEST_SHIFT; ++shift) {
-    if (!CONST_Is_Int(factor, 1 << shift)) continue;
+    if (!CONST_Is_Int(amount, shifts ? shift : 1 << shift)) continue;
     term.unscaled = vector;
     term.shift = shift;
   }
@@ -57,7 +61,7 @@ bool VAC_Collect_Address_Terms(const LocalDefs& defs, VAC_address_list& list) {
       work.insert(work.end(), {{def, &def->oper->src2()}, {def, &def->oper->src1()}});
     } else {
       if (std::count(list.terms.begin(), list.terms.end(), term)) return false;
-      if (covers_lanes && is_address_arithmetic(def, OP_VMUL)) note_scaling(term, def);
+      if (covers_lanes) note_scaling(term, def);
       list.terms.push_back(term);
     }
   }

@@ -26,7 +26,7 @@ VALUE* si64(int64_t n) { return CONST_Int(DTYPE_SI64, n); }
 //   load:     x = memory          (or none)
 //   extract:  s = reduced[0]
 //   update:   y = x op s
-//   result:   x = y               (a sum only; else the update itself)
+//   result:   x = y               (or the update itself)
 //   store:    memory = x          (or none)
 struct Accumulation {
   STAT* extract;
@@ -77,11 +77,8 @@ std::optional<Accumulation> ILG_Match_Load_Update_Store(STAT* extract) {
   if (PEEPHOLE_Defined_Between(extract, update, lvs->src1())) return std::nullopt;
 
   Accumulation found = {extract, update, update};
-  if (update->oper->is(OP_GADD)) {
-    const TUSE* sum = ILG_Single_Use(update);
-    if (!sum || !sum->stat->oper->is(OP_ASSIGN)) return std::nullopt;
-    found.result = sum->stat;
-  }
+  const TUSE* next = ILG_Single_Use(update);
+  if (next && next->stat->oper->is(OP_ASSIGN)) found.result = next->stat;
   if (found.total()->dtype != dtype || update->oper->dest()->dtype != dtype) return std::nullopt;
 
   STAT* load = only_def_in_block(update, found.operand_before());

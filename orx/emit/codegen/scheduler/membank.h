@@ -1,11 +1,61 @@
-// Keeps accesses that would stall on a memory bank apart.
+// Keeps accesses that would stall on a memory bank apart, by remembering those of the last cycles.
 #pragma once
 
 #include <vector>
 
-struct VAR;
+#include "disamb/disamb.h"
+#include "util/pool_array.h"
+#include "util/span.h"
+
+struct VN;
+
+constexpr int membank_width = 1;   // accesses that issue in one cycle
+constexpr int membank_window = 2;  // cycles over which two can conflict
+
+// By a statement, or else of a spill slot.
+struct MEMBANK_ACCESS {
+  const STAT* stat = nullptr;
+  const VAR* slot = nullptr;
+  VN* node = nullptr;  // null in a table that outlives the trace
+  bool is_store = false;
+  bool speculative = false;
+  bool stalled = false;  // it issued in spite of a possible conflict
+};
+
+using MEMBANK_ROW = pool_array<MEMBANK_ACCESS>;
+
+// One row for each cycle.
+struct MEMBANK_TABLE {
+  Span<MEMBANK_ROW> rows;
+};
+
+// The entry, without its node, for a memory operation, spill or restore that issues in that cycle.
+MEMBANK_ACCESS MEMBANK_Access_Of(const VN* vn, int cycle);
+DIS_ANSWER MEMBANK_Entry_Conflict(const MEMBANK_ACCESS& x, const MEMBANK_ACCESS& y);
 
 // Whether a spill may store to the slot in the current cycle.
 bool MEMBANK_Check_Slot(const VAR* slot);
 // The slots of the spills and restores with which an access in the current cycle could conflict.
 std::vector<const VAR*> MEMBANK_Recent_Spill_Slots();
+
+// ---- For the scheduler
+
+// The last row of `carried`, which may be null, is the cycle before the trace.
+void MEMBANK_Trace_Begin(const MEMBANK_TABLE* carried);
+
+// Whether the node may issue now. If not, it has been put back on a queue, or is kept until MEMBANK_Release_Deferred.
+bool MEMBANK_Check_Operation(VN* vn);
+bool MEMBANK_Check_Restore(VN* vn, const VAR* slot);
+bool MEMBANK_Check_Store_Location(VN* vn, const VAR* slot);
+bool MEMBANK_Check_Call(VN* vn);
+
+void MEMBANK_Note_Access(VN* vn);
+void MEMBANK_Unnote_Access(const VN* vn, int cycle);
+void MEMBANK_After_Call();
+
+// The cycle to go on with, instead of `next`.
+int MEMBANK_Next_Cycle(int next);
+// The current cycle if a node has been put back on a queue, else LAST_CYCLE.
+int MEMBANK_Release_Deferred();
+// Whether deferred accesses are being let through.
+bool MEMBANK_Stall_Pending();

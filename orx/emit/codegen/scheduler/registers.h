@@ -1,17 +1,85 @@
 // The registers as the scheduler sees them: who occupies each, and until when.
+//
+// A register is held while its occupant has readers left, and after that busy until they have read it. It remembers
+// the occupant until another node takes it.
 #pragma once
+
+#include <string>
 
 #include "codegen/machine/loc.h"
 
+struct VALUE;
+
+// ---- Occupants and holders. A null one is never counted.
+
+VN* REG_Occupant(LOC loc);
+int REG_Distinct_Occupant_Count(LOC loc);
+VN* REG_Nth_Distinct_Occupant(LOC loc, int n);
+
+bool REG_Is_Held(LOC loc);
+inline VN* REG_Holder(LOC loc) { return REG_Is_Held(loc) ? REG_Occupant(loc) : nullptr; }
+int REG_Distinct_Holder_Count(LOC loc);
+VN* REG_Nth_Distinct_Holder(LOC loc, int n);
+// One bit for each register.
+uint64_t REG_Held_Registers(const ME* bank);
+
+void REG_Hold_For_Vn(VN* vn, LOC loc);
+// The location is no longer held, and can be taken from that cycle on.
+void REG_Release(LOC loc, int cycle);
+bool REG_Vn_Still_Holds(const VN* vn);
+
+// ---- Time
+
+// NO_CYCLE if the trace has not used the location, LAST_CYCLE while it is held.
+int REG_Busy_Until(LOC loc);
+int REG_Busy_Until_Before_Call(LOC loc);
 // The location is busy at least until that cycle.
 void REG_Busy_Until_Max(LOC loc, int cycle);
-int REG_Busy_Until_Before_Call(LOC loc);
+// At NO_CYCLE: whether a value could have lain there since the trace began.
+bool REG_Free_At(LOC loc, int cycle);
+
+// ---- Reasons to leave a free register alone
+
+enum REG_CLAIM { CLAIM_NONE, CLAIM_READ_HOME, CLAIM_USE_LOCATION };
 
 // Keeps other values away: from the usual register of a value that the trace reads, and from a register in which a
 // value must leave the trace.
 void REG_Claim_Read_Home(LOC loc);
 void REG_Claim_Use_Location(LOC loc);
+REG_CLAIM REG_Max_Claim(LOC loc);
+// Whether the next call takes an argument there.
+bool REG_Has_Argument_Mark(LOC loc);
+
+// ---- Calls
+
+// The call-like node has issued.
+void REG_Set_Call_Point(VN* call);
+// The last one that has, and the first one that has not; each may be null.
+VN* REG_Last_Call();
+VN* REG_Next_Call();
+
+// ---- Conventions
 
 inline bool REG_Location_Has_Preserved(LOC loc) {
   return LOC_Is_Register(loc) && (LOC_Bank(loc)->preserved_registers & LOC_Register_Bits(loc));
 }
+
+// The bank, and the number of its registers, that the node's value needs.
+ME* VN_Value_Bank(const VN* vn);
+int VN_Register_Count(const VN* vn);
+
+// The vector register that a `vreg` temp has to itself; null if there was none left.
+LOC REG_Preassigned_Entry_Of_Value(const VALUE* value);
+bool REG_Is_Preassigned_Register(LOC loc);
+
+void REG_Trace_Reset();
+void REG_Schedule_Begin();
+
+// ---- For a debugger to call
+
+void REG_Print_Pressure(int cycle);
+void REG_Print_Busy();
+void REG_Print_Preserved();
+void REG_Print_Location(LOC loc);
+void REG_Print_Vn_Register(const VN* vn);
+std::string ME_Register_State_Format(const ME* me);

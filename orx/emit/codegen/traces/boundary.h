@@ -34,6 +34,7 @@ struct def_use_list {
 def_use_list* DEFUSE_New_Def(int trace_number, int cycle_index, int extra_index);
 def_use_list* DEFUSE_New_Use(int trace_number, int cycle_index);
 void DEFUSE_Add(def_use_list* list, VALUE* value, LOC loc);
+std::string DUENTRY_Format(const def_use_entry& entry);
 std::string DEFUSE_Format(const def_use_list* list);
 
 // ---- Cycles
@@ -47,6 +48,15 @@ struct cycle {
 struct cycle_sequence {
   Span<cycle*> cycles;
 };
+
+// Of that many empty cycles.
+cycle_sequence* CYCLESEQ_New(int count);
+inline int CYCLESEQ_Count(const cycle_sequence* sequence) { return sequence ? sequence->cycles.size() : 0; }
+void CYCLE_Append(cycle* to, MOP* mop, mi* origin);
+
+std::string CYCLE_Format(const cycle* each);
+std::string CYCLE_Format_Compact(const cycle* each);
+std::string CYCLESEQ_Format(const cycle_sequence* sequence);
 
 // ---- The state of the machine
 
@@ -84,3 +94,10 @@ struct location_reach {
   VALUE* vl_value = nullptr;                           // in force at a join
   VALUE* mask_value = nullptr;
 };
+
+location_reach* REACH_New_Use(cycle_sequence* schedule, wind_list_state* wind, def_use_list* uses);
+location_reach* REACH_New_Def(cycle_sequence* schedule, wind_list_state* wind, def_use_list* defs,
+                              LOCATIONS_REACHED reached = REACHED_ALL);
+// With all that it holds.
+void REACH_Free(location_reach* reach);
+std::string REACH_Format(const location_reach* reach);

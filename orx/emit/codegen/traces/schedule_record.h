@@ -1,13 +1,28 @@
-// The schedule of the trace in hand, cycle by cycle. It lives until the next trace starts.
+// The schedule of the trace in hand, cycle by cycle, and the ways to cut it and to join it to other code. It lives
+// until the next trace starts.
+//
+// The machine waits for operands by itself, so only the order of the text decides what the code computes. All
+// instructions of a node therefore stand in its first cycle, and it fills its further cycles with nop_mop. A
+// conditional branch takes one cycle and comes last in it.
 #pragma once
 
-#include "codegen/traces/boundary.h"
-#include "util/bit_set.h"
+#include <string>
 
-// The nodes that occupy one cycle, each with its operation.
+#include "codegen/machine/mop.h"
+#include "codegen/traces/boundary.h"
+
+struct trace_stat;
+
+// The nodes that occupy a cycle, parallel to its operations.
 struct SCHED_SLOT {
-  pool_array<MOP*> mops;
   pool_array<VN*> items;
+};
+
+// A node's location holds its value at the start of the cycles from `first` to `last`, and for the paths that leave
+// the trace up to `last_off_trace`.
+struct live_range {
+  VN* vn;
+  int first, last, last_off_trace;
 };
 
 struct SCHEDULE_RECORD {
@@ -21,17 +36,57 @@ struct SCHEDULE_RECORD {
   wind_list_state* join_wind = nullptr;
   int join_cycle = -1;  // where join_cycles begin
 
+  // The first `length` are the schedule. The arrays of a cycle live as long as the routine. Only the first operation
+  // of a statement in a cycle names its mi.
+  Span<cycle> cycles;
   Span<SCHED_SLOT> slots;
-  Span<cycle> cycles;  // as many as slots; the first `length` are the schedule
-  // The nodes whose values are live in cycles 0 to length + 1, counted from issue and from completion.
-  Span<bit_set*> issue_live_sets;
-  Span<bit_set*> final_live_sets;
+  pool_array<live_range> live_ranges;  // by node number
 };
+
+// ---- schedule_record.cpp
 
 // Runs the printer of every scheduled node.
 SCHEDULE_RECORD* build_schedule_record(cycle_sequence* wind_down_cycles, wind_list_state* entry_wind,
                                        cycle_sequence* join_cycles, wind_list_state* join_wind);
 
-// For the printers. The later cycles of a range get nop_mop.
+// For the printer that is running. The cycles only put the operations of its node in order.
 void SCHED_Add_Item(VN* vn, int cycle, MOP* mop);
-void SCHED_Add_Item_Range(VN* vn, int first_cycle, MOP* mop, int last_cycle);
+inline void SCHED_Add_Item_Range(VN* vn, int first_cycle, MOP* mop, int /*last_cycle*/) {
+  SCHED_Add_Item(vn, first_cycle, mop);
+}
+void SCHED_Cycle_Append(SCHEDULE_RECORD* record, int cycle, VN* vn, MOP* mop, mi* origin);
+
+bool SCHED_Cycle_Is_Empty(const SCHEDULE_RECORD* record, int cycle);
+// A call, return, branch or assembly statement.
+bool SCHED_Cycle_Has_Transfer(const SCHEDULE_RECORD* record, int cycle);
+// Entering and leaving a trace need no resources on this machine.
+inline bool SCHED_Entry_Fits(const SCHEDULE_RECORD*, int /*cycle*/) { return true; }
+inline bool SCHED_Exit_Fits(const SCHEDULE_RECORD*, int /*cycle*/) { return true; }
+// The length to which the schedule may shrink by dropping empty cycles from `limit` on.
+int SCHED_Last_Nonempty_Cycle(const SCHEDULE_RECORD* record, int limit);
+
+std::string SCHED_Dump(const SCHEDULE_RECORD* record);
+std::string SCHED_Dump_Nonempty(const SCHEDULE_RECORD* record);
+// For a debugger.
+void SCHED_Dump_To_Trace(const SCHEDULE_RECORD* record);
+void SCHED_Live_Set_Dump(const SCHEDULE_RECORD* record);
+
+// ---- cuts.cpp. The mis in the cycles of these partial schedules are null.
+
+// Whether other code may enter at the start of the cycle.
+bool SCHED_Cycle_Can_Merge(const SCHEDULE_RECORD* record, int cycle);
+// For code that does. It includes the load of a vector length that the schedule relies on, and has vl_value set.
+location_reach* SCHED_Make_Wind_Up(const SCHEDULE_RECORD* record, int cycle);
+// For code that leaves at the end of the cycle, by its n-th split.
+location_reach* SCHED_Make_Wind_Down(const SCHEDULE_RECORD* record, int cycle, int n);
+
+// Add to the list of a cut the places that still hold what the statement gave `value`, and tell whether there are
+// any. The first is for a wind-down, the second for a wind-up.
+bool SCHED_Note_Value_Locations(location_reach* cut, const trace_stat* definer, const VALUE* value);
+bool SCHED_Note_Value_Locations_Before(location_reach* cut, const trace_stat* definer, const VALUE* value);
+
+// ---- join.cpp
+
+// Puts the cycles of the join target at the end of the schedule, not before `limit`, and tells where they begin.
+// The schedule gets shorter by that, never longer.
+int SCHED_Join_Traces(SCHEDULE_RECORD* record, int limit);

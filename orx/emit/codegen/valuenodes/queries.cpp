@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/loc_set.h"
 #include "codegen/valuenodes/search.h"
 #include "codegen/valuenodes/spill_slots.h"
@@ -113,11 +114,12 @@ VAR* VN_Location_Symbol(const VN* vn) { return LOC_Memory_Slot(vn->location)->sl
 
 int VN_Register_Free_Cycle(const VN* vn) {
   const LOC location = vn->location;
-  if (LOC_Is_Register(location) && REG_Location_Free_In_Set(dag_routine_regs, location)) {
-    for (const VN* call : VN_Following_Calls(vn)) {
-      if (!call->scheduled) break;
-      if (call->register_cycle <= vn->final_register_cycle) return call->register_cycle - 1;
-    }
+  if (!LOC_Is_Register(location)) return vn->final_register_cycle;
+  const bool is_caller_saved = REG_Location_Free_In_Set(dag_routine_regs, location);
+  for (const VN* call : VN_Following_Calls(vn)) {
+    if (!call->scheduled) break;
+    if (is_caller_saved || VN_Call_Destroys(call, location))
+      return std::min(vn->final_register_cycle, call->scheduled_cycle);
   }
   return vn->final_register_cycle;
 }

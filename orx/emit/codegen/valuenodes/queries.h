@@ -65,7 +65,7 @@ VN* VN_Copy_Source(VN* vn);
 // The spill slot of a node in memory, and of one whose operand is.
 VAR* VN_Location_Symbol(const VN* vn);
 inline VAR* VN_Operand_Location_Symbol(const VN* vn) { return VN_Location_Symbol(vn->operands[0]); }
-// Its final_register_cycle, or the cycle before a scheduled call destroys the register.
+// Its final_register_cycle, or the cycle of a scheduled call that destroys the register.
 int VN_Register_Free_Cycle(const VN* vn);
 
 // ---- Its statement. These give null or false for a node that has none.

@@ -1,0 +1,20 @@
+// The memory accesses near a cut or a join, so that the code on the other side can keep clear of their banks.
+#pragma once
+
+#include <string>
+
+#include "codegen/scheduler/membank.h"
+
+struct SCHEDULE_RECORD;
+
+// One row for each of the cycles from `first` to `last`, which may reach into the code above and below the trace.
+MEMBANK_TABLE* MEMBANK_Table_Of_Schedule(const SCHEDULE_RECORD* record, int first, int last);
+void MEMBANK_Free_Table(MEMBANK_TABLE* table);
+
+// Each takes a null `later` for an empty table, and places its row 0 at a row of `earlier`.
+// The least row from `start` on at which no access of `later` overtakes one of `earlier`.
+int MEMBANK_Join_Distance(const MEMBANK_TABLE* earlier, const MEMBANK_TABLE* later, int start);
+// Whether two accesses would then stall, if stalls are to be avoided.
+bool MEMBANK_Join_Conflict(const MEMBANK_TABLE* earlier, const MEMBANK_TABLE* later, int offset);
+
+std::string MEMBANK_Dump(const MEMBANK_TABLE* table);

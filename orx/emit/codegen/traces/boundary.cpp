@@ -1,0 +1,137 @@
+#include "codegen/traces/boundary.h"
+
+#include "codegen/machine/mop.h"
+#include "codegen/machine/resources.h"
+#include "codegen/traces/bank_tables.h"
+#include "codegen/traces/mi.h"
+#include "const/value_text.h"
+#include "p3mem/p3mem.h"
+#include "util/text.h"
+
+namespace {
+
+pool_record& pool = P3MEM_Work_Pool;
+
+template <class T>
+void free_array(const pool_array<T>& array) {
+  if (array.items) pool_delete(pool, array.items, array.capacity);
+}
+
+void CYCLESEQ_Free(cycle_sequence* sequence) {
+  for (cycle* each : sequence->cycles) {
+    free_array(each->mops);
+    free_array(each->mis);
+    pool_delete(pool, each);
+  }
+  if (!sequence->cycles.empty()) pool_delete(pool, sequence->cycles.data(), sequence->cycles.size());
+  pool_delete(pool, sequence);
+}
+
+void WIND_Free(wind_list_state* wind) {
+  MEMBANK_Free_Table(wind->bank_disamb);
+  LOCLIST_Free(wind->registers);
+  LOCLIST_Free(wind->free_registers);
+  RES_Request_Free(wind->resources);
+  pool_delete(pool, wind);
+}
+
+void DEFUSE_Free(def_use_list* list) {
+  free_array(list->entries);
+  pool_delete(pool, list);
+}
+
+std::string mi_text(const mi* origin) { return origin ? format_text("mi(%d) ", origin->number) : "mi(NIL)"; }
+std::string mop_text(const MOP* mop) { return mop ? MOP_Format(mop) : "mop(NIL)"; }
+
+std::string value_in_force(const std::string& name, const VALUE* value) {
+  return name + (value ? ":\n" + VALUE_Text(value) : "(nil)\n");
+}
+
+}  // namespace
+
+def_use_list* DEFUSE_New_Def(int trace_number, int cycle_index, int extra_index) {
+  return pool_new<def_use_list>(pool, def_use_list{DEF_LIST, trace_number, cycle_index, extra_index, {}});
+}
+
+def_use_list* DEFUSE_New_Use(int trace_number, int cycle_index) {
+  return pool_new<def_use_list>(pool, def_use_list{USE_LIST, trace_number, cycle_index, 0, {}});
+}
+
+void DEFUSE_Add(def_use_list* list, VALUE* value, LOC loc) { list->entries.push_back({value, loc}, pool); }
+
+std::string DUENTRY_Format(const def_use_entry& entry) { return entry.value ? VALUE_Text(entry.value) : "UD(NIL)"; }
+
+std::string DEFUSE_Format(const def_use_list* list) {
+  constexpr int PER_LINE = 5;
+  std::string text = list->kind == DEF_LIST
+                         ? format_text("DEF(%d:%d:%d)", list->trace_number, list->cycle_index, list->extra_index)
+                         : format_text("USE(%d:%d)", list->trace_number, list->cycle_index);
+  append_format(text, "  length:%d\n", list->entries.size());
+  for (int i = 0; i < list->entries.size(); i++)
+    append_format(text, "%-15s%s", DUENTRY_Format(list->entries[i]).c_str(), (i + 1) % PER_LINE ? "" : "\n");
+  return text;
+}
+
+cycle_sequence* CYCLESEQ_New(int count) {
+  auto* sequence = pool_new<cycle_sequence>(pool);
+  if (count > 0) sequence->cycles = {pool_new_array<cycle*>(pool, count), size_t(count)};
+  for (cycle*& each : sequence->cycles) each = pool_new<cycle>(pool);
+  return sequence;
+}
+
+void CYCLE_Append(cycle* to, MOP* mop, mi* origin) {
+  to->mops.push_back(mop, pool);
+  to->mis.push_back(origin, pool);
+}
+
+std::string CYCLE_Format(const cycle* each) {
+  if (!each || each->mops.empty()) return "\tcycle(nil)";
+  std::string text;
+  for (int i = 0; i < each->mops.size(); i++)
+    text += (i ? "\n\t" : "\t") + mi_text(each->mis[i]) + "\t" + mop_text(each->mops[i]);
+  return text;
+}
+
+std::string CYCLE_Format_Compact(const cycle* each) {
+  std::string text;
+  for (int i = 0; each && i < each->mops.size(); i++) {
+    if (each->mops[i] == nop_mop) continue;
+    const std::string line = mop_text(each->mops[i]);
+    text += "  " + mi_text(each->mis[i]) + (line.empty() ? "\n" : line);
+  }
+  return text;
+}
+
+std::string CYCLESEQ_Format(const cycle_sequence* sequence) {
+  if (CYCLESEQ_Count(sequence) == 0) return "cycle_sequence(nil)\n";
+  std::string text;
+  for (const cycle* each : sequence->cycles) text += CYCLE_Format(each) + "\n";
+  return text;
+}
+
+location_reach* REACH_New_Use(cycle_sequence* schedule, wind_list_state* wind, def_use_list* uses) {
+  return pool_new<location_reach>(pool, EDGE_JOIN, schedule, wind, uses);
+}
+
+location_reach* REACH_New_Def(cycle_sequence* schedule, wind_list_state* wind, def_use_list* defs,
+                              LOCATIONS_REACHED reached) {
+  return pool_new<location_reach>(pool, EDGE_SPLIT, schedule, wind, defs, reached);
+}
+
+void REACH_Free(location_reach* reach) {
+  if (reach->schedule) CYCLESEQ_Free(reach->schedule);
+  if (reach->wind_state) WIND_Free(reach->wind_state);
+  if (reach->def_use) DEFUSE_Free(reach->def_use);
+  pool_delete(pool, reach);
+}
+
+std::string REACH_Format(const location_reach* reach) {
+  constexpr const char* reached_names[] = {"ALL", "BOTTOM", "TOP"};
+  const bool is_split = reach->edge_type == EDGE_SPLIT;
+  std::string text = is_split ? "EDGE_SPLIT" : "EDGE_JOIN";
+  if (is_split && reach->locations_reached != REACHED_NONE)
+    append_format(text, " locations_reached(%s)", reached_names[reach->locations_reached]);
+  text += (is_split ? " def:\n" : " use:\n") + DEFUSE_Format(reach->def_use) + "\n";
+  text += reach->schedule ? "Partial schedule:\n" + CYCLESEQ_Format(reach->schedule) : "Partial schedule(nil)\n";
+  return text + value_in_force("vl_value", reach->vl_value) + value_in_force("mask_value", reach->mask_value);
+}

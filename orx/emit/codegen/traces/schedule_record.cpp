@@ -1,0 +1,191 @@
+// Turns the scheduled nodes of a trace into cycles of machine operations, and notes when each value is where.
+
+#include "codegen/traces/schedule_record.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "codegen/valuenodes/classify.h"
+#include "const/value_text.h"
+#include "util/fatal.h"
+#include "util/streams.h"
+#include "util/text.h"
+
+namespace {
+
+// Room for moving a join target away from the end of the trace.
+constexpr int SPARE_CYCLES = 5;
+
+struct printed_operation {
+  int cycle;
+  MOP* mop;
+};
+
+struct {
+  const VN* vn = nullptr;
+  std::vector<printed_operation> operations;
+} printing;
+
+bool is_instruction(const VN* vn) {
+  return vn->is(VN_OPERATION, VN_COPY, VN_CALL, VN_ENTRY, VN_RETURN, VN_IGOTO, VN_ASM);
+}
+
+bool is_cancelled(const VN* vn) { return vn->me == ME_NOP; }
+
+// A rewired copy shares the cycle of its operand.
+std::vector<VN*> instructions_in_text_order() {
+  std::vector<VN*> nodes;
+  for (VN* vn : VN_table) {
+    if (!is_instruction(vn) || (vn->dead && !vn->scheduled)) continue;
+    require(vn->scheduled, "A value node has not been scheduled.");
+    nodes.push_back(vn);
+  }
+  auto key = [](const VN* vn) {
+    return std::tuple(vn->scheduled_cycle, !vn->is(VN_ENTRY), VN_Has_Property(vn, OPER_PROP_TRANSFER), vn->pseudo_vmad);
+  };
+  std::stable_sort(nodes.begin(), nodes.end(), [&](const VN* a, const VN* b) { return key(a) < key(b); });
+  return nodes;
+}
+
+void add_item(SCHEDULE_RECORD* record, VN* vn, int cycle, MOP* mop) {
+  trace_stat* tstat = vn->trace_stat;
+  const bool names_mi = tstat && std::exchange(tstat->scratch, cycle) < cycle;
+  SCHED_Cycle_Append(record, cycle, vn, mop, names_mi ? tstat->mi : nullptr);
+}
+
+void add_node(SCHEDULE_RECORD* record, VN* vn) {
+  printing.vn = vn;
+  printing.operations.clear();
+  if (!is_cancelled(vn)) vn->me->printer(vn);
+  std::stable_sort(printing.operations.begin(), printing.operations.end(),
+                   [](printed_operation a, printed_operation b) { return a.cycle < b.cycle; });
+
+  if (printing.operations.empty()) add_item(record, vn, vn->scheduled_cycle, nop_mop);
+  for (printed_operation each : printing.operations) add_item(record, vn, vn->scheduled_cycle, each.mop);
+  if (is_cancelled(vn) || VN_Is_Conditional_Branch(vn)) return;
+  for (int cycle = vn->scheduled_cycle + 1; cycle <= vn->final_cycle; cycle++) add_item(record, vn, cycle, nop_mop);
+}
+
+// What the code above has left running.
+void add_wind_down(SCHEDULE_RECORD* record) {
+  const int count = std::min(CYCLESEQ_Count(record->wind_down_cycles), SCH_trace_end_cycle + 1);
+  if (count == 0) return;
+  VN* vn = VN_Allocate_Wind_Down();
+  vn->final_cycle = count - 1;
+  for (int i = 0; i < count; i++) {
+    const cycle* running = record->wind_down_cycles->cycles[i];
+    SCHED_Cycle_Append(record, i, vn, running->mops[0], running->mis[0]);
+  }
+}
+
+int last_read_cycle(const VN* vn) {
+  if (LOC_Is_Fixed_Scalar_Register(vn->location)) return LAST_CYCLE;
+  // A loop keeps a constant for its next round for as long as nothing takes the register.
+  int last =
+      TSCG_loop_trace && !VN_Has_Temp_Value(vn) && LOC_Is_Register(vn->location) ? VN_Register_Free_Cycle(vn) : 0;
+  for (const VN* reader : vn->reading) {
+    if (reader->is(VN_USE1)) return LAST_CYCLE;
+    if (reader->scheduled && !is_cancelled(reader)) last = std::max(last, reader->scheduled_cycle);
+  }
+  for (const VN* branch : vn->off_live_reading) last = std::max(last, branch->scheduled_cycle);
+  return last;
+}
+
+void SCHED_Build_Live_Sets(SCHEDULE_RECORD* record) {
+  for (VN* vn : VN_table) {
+    if (!vn->location || is_cancelled(vn) || !(vn->is(VN_DEF1) || VN_Is_Call_Result(vn) || is_instruction(vn)))
+      continue;
+    const VN* maker = VN_Is_Call_Result(vn) ? vn->operands[0] : vn;
+    if (!vn->is(VN_DEF1) && !maker->scheduled) continue;
+    live_range range = {vn, vn->is(VN_DEF1) ? 0 : maker->scheduled_cycle + 1, last_read_cycle(vn), 0};
+    range.last_off_trace = range.last;
+    for (const VN* branch : vn->off_live_reading)
+      range.last_off_trace = std::max(range.last_off_trace, branch->scheduled_cycle + 1);
+    if (range.first <= range.last_off_trace) record->live_ranges.push_back(range, P3MEM_Scheduler_Pool);
+  }
+}
+
+}  // namespace
+
+SCHEDULE_RECORD* build_schedule_record(cycle_sequence* wind_down_cycles, wind_list_state* entry_wind,
+                                       cycle_sequence* join_cycles, wind_list_state* join_wind) {
+  pool_record& pool = P3MEM_Scheduler_Pool;
+  const size_t count = SCH_trace_end_cycle + 1 + CYCLESEQ_Count(join_cycles) + SPARE_CYCLES;
+  auto* record = pool_new<SCHEDULE_RECORD>(pool);
+  record->cycles = {pool_new_array<cycle>(pool, count), count};
+  record->slots = {pool_new_array<SCHED_SLOT>(pool, count), count};
+  record->wind_down_cycles = wind_down_cycles;
+  record->entry_wind = entry_wind;
+  record->join_cycles = join_cycles;
+  record->join_wind = join_wind;
+  record->complete = !join_wind;
+  record->length = join_wind ? count : SCH_trace_end_cycle + 1;
+  if (!join_wind) record->join_cycle = record->length;
+
+  add_wind_down(record);
+  for (VN* vn : instructions_in_text_order()) add_node(record, vn);
+  printing.vn = nullptr;
+  SCHED_Build_Live_Sets(record);
+  return record;
+}
+
+void SCHED_Add_Item(VN* vn, int cycle, MOP* mop) {
+  require(vn == printing.vn, "A printer records the operation of another node.");
+  if (!MOP_Is_Nop(mop)) printing.operations.push_back({cycle, mop});
+}
+
+void SCHED_Cycle_Append(SCHEDULE_RECORD* record, int cycle, VN* vn, MOP* mop, mi* origin) {
+  require(cycle >= 0 && cycle < record->cycles.size(), "An operation lies outside the schedule.");
+  record->slots[cycle].items.push_back(vn, P3MEM_Scheduler_Pool);
+  CYCLE_Append(&record->cycles[cycle], mop, origin);
+}
+
+bool SCHED_Cycle_Is_Empty(const SCHEDULE_RECORD* record, int cycle) {
+  const auto& mops = record->cycles[cycle].mops;
+  return std::all_of(mops.begin(), mops.end(), [](const MOP* mop) { return mop == nop_mop; });
+}
+
+bool SCHED_Cycle_Has_Transfer(const SCHEDULE_RECORD* record, int cycle) {
+  const auto& items = record->slots[cycle].items;
+  return std::any_of(items.begin(), items.end(), [](const VN* vn) {
+    return !is_cancelled(vn) && (vn->is(VN_ASM) || VN_Has_Property(vn, OPER_PROP_TRANSFER));
+  });
+}
+
+// A node may define a value without an instruction, so the cycle of the last one stays even if it is empty.
+int SCHED_Last_Nonempty_Cycle(const SCHEDULE_RECORD* record, int limit) {
+  const int least = std::max(SCH_last_issue_cycle + 1, limit);
+  int length = SCH_trace_end_cycle + 1;
+  while (length > least && SCHED_Cycle_Is_Empty(record, length - 1) && !SCHED_Cycle_Has_Transfer(record, length - 1))
+    length--;
+  return length;
+}
+
+std::string SCHED_Dump(const SCHEDULE_RECORD* record) {
+  std::string text = "Schedule:\n";
+  for (int i = 0; i < record->length; i++)
+    append_format(text, "%3d:\n%s\n", i, CYCLE_Format(&record->cycles[i]).c_str());
+  return text;
+}
+
+std::string SCHED_Dump_Nonempty(const SCHEDULE_RECORD* record) {
+  std::string text;
+  for (int i = 0; i < record->length; i++) text += CYCLE_Format_Compact(&record->cycles[i]);
+  return text;
+}
+
+void SCHED_Dump_To_Trace(const SCHEDULE_RECORD* record) {
+  fputs(SCHED_Dump(record).c_str(), info_output_file);
+  fflush(info_output_file);
+}
+
+void SCHED_Live_Set_Dump(const SCHEDULE_RECORD* record) {
+  for (int cycle = 0; cycle <= record->length + 1; cycle++) {
+    std::string values;
+    for (const live_range& range : record->live_ranges)
+      if (range.first <= cycle && cycle <= range.last_off_trace)
+        values += (values.empty() ? "" : ", ") + VALUE_Text(range.vn->value);
+    fprintf(info_output_file, "Cycle %d: %s\n", cycle, values.empty() ? "NULL" : values.c_str());
+  }
+  fputs("\n\n", info_output_file);
+}

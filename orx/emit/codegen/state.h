@@ -10,6 +10,8 @@
 #include "p3mem/p3mem.h"
 #include "util/bit_set.h"
 
+struct MOP;
+
 // No cycle yet; and never, or until further notice.
 constexpr int NO_CYCLE = -1;
 constexpr int LAST_CYCLE = INT32_MAX;
@@ -26,6 +28,21 @@ inline bool routine_is_leaf = false;
 inline std::bitset<64> CG_scalar_regs_used;
 // For the listing: the registers that were assigned, by bank number.
 inline std::bitset<64> CG_assigned_registers[ME_BANK_COUNT];
+// For the listing too: the vector registers of its `vreg` temps, and its operations as they were written.
+inline std::bitset<64> CG_vreg_registers;
+inline std::vector<const MOP*> CG_emitted_mops;
+
+// In bytes, once the frame is laid out.
+struct frame_layout {
+  uint64_t total = 0;
+  uint64_t spill_area = 0;
+  uint64_t parameter_area = 0;
+  uint64_t save_area = 0;
+  uint64_t user_data = 0;
+  uint64_t others = 0;  // padding
+};
+inline frame_layout frame_sizes;
+
 // Its parameters, kept only for filling the stack.
 inline std::vector<VALUE*> CG_parameter_values;
 

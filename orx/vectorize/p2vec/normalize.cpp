@@ -124,8 +124,10 @@ bool absorb_next_diamond(BBLOCK* block) {
 
 // A test of a comparison's truth value becomes the comparison.
 void fuse_comparison(STAT* branch) {
-  const OPER* test = branch->oper;
-  if (!test->is(OP_IF_EQT) || !(CONST_Is_Int(test->src2(), 0) || CONST_Is_Int(test->src2(), 1))) return;
+  OPER* test = branch->oper;
+  if (!test->is(OP_IF_EQT)) return;
+  if (VALUE_Is_Const(test->src1())) std::swap(test->src1(), test->src2());
+  if (!CONST_Is_Int(test->src2(), 0) && !CONST_Is_Int(test->src2(), 1)) return;
   const STAT* definition = fresh_definition(branch, test->src1());
   if (!definition || !definition->oper->is(OP_SLCT_EQT, OP_SLCT_REL)) return;
   const OPER* select = definition->oper;
@@ -170,15 +172,19 @@ bool is_copied_in(const BBLOCK* block, const VALUE* value) {
 }
 
 // What an arm only copies is computed in that arm, so that `t = s + x; if (c) s = t` becomes `if (c) s = s + x`. And a
-// copy for the code behind the loop is made on the way out.
+// copy for a join, or for the code behind the loop, is made on the edge that leads there.
 void sink_towards(BBLOCK* block, BBLOCK* taker, const BBLOCK* other) {
   const bool leaves = !block->qloop->contains(taker);
-  if (leaves ? !block->qloop->contains(other) : !BBLOCK_Only_Pred(taker)) return;
+  if (leaves ? !block->qloop->contains(other) : taker->qloop->header == taker) return;
   BBLOCK* target = BBLOCK_Only_Pred(taker) ? taker : nullptr;
+  auto belongs_there = [&, is_arm = target](const OPER* op) {
+    if (leaves) return op->is(OP_ASSIGN, OP_CONV);
+    return is_arm ? is_copied_in(taker, op->dest()) : op->is(OP_ASSIGN) && VALUE_Is_Temp(op->src1());
+  };
   for (STAT* stat : block->reversed_stats()) {
     const OPER* op = stat->oper;
     if (!is_pure(op) || is_live_into(other, op->dest()) || !is_live_into(taker, op->dest())) continue;
-    if (!(leaves ? op->is(OP_ASSIGN, OP_CONV) : is_copied_in(taker, op->dest())) || !reaches_block_end(stat)) continue;
+    if (!belongs_there(op) || !reaches_block_end(stat)) continue;
     if (!target) target = split_flow_edge(block, taker);
     move_to_start(stat, target);
     for (VALUE* used : op->uses())
@@ -203,8 +209,29 @@ void sink_increment(STAT* stat) {
   STAT_Insert_After(last_reader, stat);
 }
 
+// The elimination of common subexpressions takes any `s = s + x` for a counter, and keeps it apart from an earlier
+// `t = s + x`. Real counters get their own sums back later.
+void share_sum(STAT* stat) {
+  const OPER* op = stat->oper;
+  if (!op->is(OP_GADD) || !is_pure(op) || op->operands().size() != 2 || !op->uses().contains(op->dest())) return;
+  int distance = 0;
+  for (const STAT* earlier : stats_back_from(stat->prev)) {
+    const OPER* other = earlier->oper;
+    if (++distance > REACH || writes_operand_of(other, op)) return;
+    if (other->word() != op->word() || other->operands().size() != 2 || other->dest()->dtype != op->dest()->dtype) continue;
+    auto agree = [&](int i, int k) {
+      return op->operands()[i] == other->operands()[k] && op->inverted()[i] == other->inverted()[k];
+    };
+    if (((agree(0, 0) && agree(1, 1)) || (agree(0, 1) && agree(1, 0))) && fresh_definition(stat, other->dest()) == earlier)
+      return STAT_Replace_Oper(stat, IL_New_Assign_Like(op->dest(), other->dest(), stat));
+  }
+}
+
 void sink_statements() {
   const std::vector<BBLOCK*> blocks = loop_blocks();
+  for (BBLOCK* block : blocks)
+    for (STAT* stat : block->stats()) share_sum(stat);
+  invalidate_data_infos();
   require_phase_info(INFO_LT_Compute);
   for (BBLOCK* block : blocks) {
     BBLOCK *first = BBLOCK_First_Succ(block), *second = BBLOCK_Second_Succ(block);

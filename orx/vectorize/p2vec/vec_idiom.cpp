@@ -178,7 +178,7 @@ class Reduction {
     for (VSTAT* member : candidate_.members)
       for (const DEP_INFO* dep : member->deps) {
         VSTAT* target = dep->target;
-        if (target->idiom.in_chain) continue;
+        if (target->idiom.in_chain || !dep->has(DI_TEMP_KINDS | DI_MEMORY_KINDS)) continue;
         if (!dep->has(DEF_REF_TEMP)) {
           if (!can_wait_for_chain(dep)) return false;
           continue;

@@ -2,6 +2,7 @@
 #include "Inputs/loops.h"
 
 double grid[40][40], *volatile somewhere = a;
+void* untyped = ix;
 struct Pair { double first, second; } pairs[SIZE];
 union Overlay { double all[SIZE]; struct { double pad, rest[SIZE - 1]; }; } overlay;
 
@@ -15,6 +16,7 @@ LOOP(forward) { L a[i + 3] = b[i], c[i] = a[i] + 1; return 0; }  // vector
 LOOP(exchanged) { L c[i] = a[i] + 1, a[i + 3] = b[i]; return 0; }  // vector
 LOOP(exchanged_anti) { L a[i] = b[i] + 1, c[i] = a[i + 2] * 2; return 0; }  // vector
 LOOP(exchanged_output) { L a[i] = b[i], a[i + 2] = c[i]; return 0; }  // vector
+LOOP(exchanged_past_counter) { L a[i] = b[i], b[i] += c[i], a[i + 1] = b[i] + a[i + 1] * c[i]; return 0; }  // vector
 LOOP(cycle) { L c[i] = a[i] + 1, a[i + 2] = c[i] + b[i]; return 0; }  // dependent
 LOOP(downwards_ahead) { for (long i = n; i > 0; i--) a[i + 2] = a[i] + 1; return 0; }  // vector
 LOOP(downwards_behind) { for (long i = n; i > 0; i--) a[i] = a[i + 2] + 1; return 0; }  // dependent
@@ -42,6 +44,13 @@ LOOP(stride_of_the_counter) { for (long i = 0, step = n % 2 + 1; i < n; i += ste
 LOOP(other_row) { long j = n % 9; for (long i = 0; i < side(n); i++) grid[j + 1][i] = grid[j][i] + b[i]; return SUM(grid); }  // vector
 LOOP(down_a_column) { long j = n % 9; for (long i = 2; i < side(n); i++) grid[i][j] = grid[i - 2][j] + b[i]; return SUM(grid); }  // dependent
 LOOP(any_two_rows) { long j = n % 9, k = n % 8; for (long i = 0; i < side(n); i++) grid[j][i] = grid[k][i] + b[i]; return SUM(grid); }  // vector
+LOOP(triangle) {
+  for (long j = 0; j < side(n); j++)
+    for (long i = j + 1; i < 39; i++) a[i] -= (y[i] & 1) * a[j];  // vector
+  return 0;
+}
+LOOP(walking_pointers) { double *p = a, *q = b; L *p++ = *q++ + 1; return 0; }  // vector
+LOOP(subscripts_from_void) { int* subscripts = untyped; L a[i] = b[subscripts[i]]; return 0; }  // vector
 LOOP(past_the_row) { double* flat = grid[0]; L flat[i + 40] = flat[i] + b[i]; return SUM(grid); }  // dependent
 LOOP(other_member) { L pairs[i + 1].first = pairs[i].second + b[i]; return SUM(pairs); }  // vector
 LOOP(union_members) { L overlay.rest[i + 1] = overlay.all[i] + b[i]; return SUM(overlay); }  // dependent
@@ -80,5 +89,6 @@ int main(void) {
   RUN(upper_halves); RUN(records_out_of_step); RUN(rows_out_of_step); RUN(arm_feeds_arm); RUN(arm_feeds_other_arm);
   RUN(counted_update); RUN(lingering_update); RUN(compress_in_place); RUN(scatter_then_gather); RUN(gathers_advanced);
   RUN(moving_subscript); RUN(carried_in_memory); RUN(previous_value); RUN(sometimes_previous);
-  RUN(inner_counter_runs_on);
+  RUN(inner_counter_runs_on); RUN(exchanged_past_counter); RUN(triangle); RUN(walking_pointers);
+  RUN(subscripts_from_void);
 }

@@ -107,7 +107,7 @@ class AddressIndicator {
   bool isDirectBase() const { return Base.isDirectVariable(); }
 
   // A base without a symbol whose pointer may have been cast from another type.
-  void setPunned() { Punned = true; }
+  void setPunned(bool punned = true) { Punned = punned; }
 
   void addOffset(AddressOffset offset) { Indicators.push_back(std::move(offset)); }
   void addIndex(VALUE* index) { Indicators.back().addIndex(index); }

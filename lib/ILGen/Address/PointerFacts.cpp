@@ -69,6 +69,14 @@ bool isPlainAccess(const Access& access, llvm::Type* type) {
          access.getAlign().value() >= access.getModule()->getDataLayout().getTypeAllocSize(type).getKnownMinSize();
 }
 
+// Empty when the access has no tag.
+llvm::StringRef getSourceTypeName(const llvm::Instruction& access) {
+  const llvm::MDNode* tag = access.getMetadata(llvm::LLVMContext::MD_tbaa);
+  const auto* type = tag && tag->getNumOperands() > 1 ? dyn_cast<llvm::MDNode>(tag->getOperand(1)) : nullptr;
+  const auto* name = type && type->getNumOperands() > 0 ? dyn_cast<llvm::MDString>(type->getOperand(0)) : nullptr;
+  return name ? name->getString() : "";
+}
+
 }  // namespace
 
 GEPChain::GEPChain(const llvm::GEPOperator& last) : Root(&last) {
@@ -111,10 +119,18 @@ bool mayBePunned(const llvm::Value& pointer) {
 bool hasTrustedType(const llvm::Instruction& access) {
   // Bytes are taken to alias everything as it is.
   if (llvm::getLoadStoreType(const_cast<llvm::Instruction*>(&access))->isIntegerTy(8)) return true;
-  const llvm::MDNode* tag = access.getMetadata(llvm::LLVMContext::MD_tbaa);
-  const auto* type = tag && tag->getNumOperands() > 1 ? dyn_cast<llvm::MDNode>(tag->getOperand(1)) : nullptr;
-  const auto* name = type && type->getNumOperands() > 0 ? dyn_cast<llvm::MDString>(type->getOperand(0)) : nullptr;
-  return name && name->getString() != "omnipotent char";
+  const llvm::StringRef name = getSourceTypeName(access);
+  return !name.empty() && name != "omnipotent char";
+}
+
+bool hasSourceType(const llvm::Instruction& access) {
+  const auto* gep = dyn_cast<llvm::GEPOperator>(llvm::getLoadStorePointerOperand(&access));
+  const llvm::Type* type = llvm::getLoadStoreType(const_cast<llvm::Instruction*>(&access));
+  for (; gep; gep = dyn_cast<llvm::GEPOperator>(gep->getPointerOperand()))
+    if (gep->getSourceElementType() != type) return false;
+  const llvm::StringRef name = getSourceTypeName(access);
+  return (name == "int" && type->isIntegerTy(32)) || (name == "long" && type->isIntegerTy(64)) ||
+         (name == "float" && type->isFloatTy()) || (name == "double" && type->isDoubleTy());
 }
 
 bool isOnlyAccessedBySymbol(const llvm::Argument& pointer) {

@@ -30,6 +30,9 @@ bool mayBePunned(const llvm::Value& pointer);
 // Whether the source promises that the load or store reaches an object of its own type. It does not for a `may_alias`
 // type or a union's member, and unoptimised IR says nothing.
 bool hasTrustedType(const llvm::Instruction& access);
+// Whether it accesses a number, which is no member of a record, in the very type that the source gave it. Then it does
+// not matter how the pointer was made.
+bool hasSourceType(const llvm::Instruction& access);
 
 // Whether everything that is done with the pointer is a load or store that names its pointee's symbol.
 bool isOnlyAccessedBySymbol(const llvm::Argument& pointer);

@@ -30,6 +30,7 @@ static bool isUnderAligned(ILGenFunction& F, llvm::Type* type, llvm::Align align
 // An access through a pointer is told apart from others by its type only where the source allows that.
 static AddressIndicator indicateAccess(ILGenFunction& F, const llvm::Instruction& I) {
   AddressIndicator place = F.getAddressSpace().createAddressIndicator(*llvm::getLoadStorePointerOperand(&I));
+  if (hasSourceType(I)) place.setPunned(false);
   if (place.isDirectBase() || place.isFunction() || hasTrustedType(I)) return place;
   if (!place.hasSymbol())
     place.setPunned();

@@ -122,22 +122,23 @@ bool absorb_next_diamond(BBLOCK* block) {
   return true;
 }
 
-// A test of a comparison's truth value becomes the comparison.
-void fuse_comparison(STAT* branch) {
+// A test of a comparison's truth value becomes the comparison. Tells whether it was one.
+bool fuse_comparison(STAT* branch) {
   OPER* test = branch->oper;
-  if (!test->is(OP_IF_EQT)) return;
+  if (!test->is(OP_IF_EQT)) return false;
   if (VALUE_Is_Const(test->src1())) std::swap(test->src1(), test->src2());
-  if (!CONST_Is_Int(test->src2(), 0) && !CONST_Is_Int(test->src2(), 1)) return;
+  if (!CONST_Is_Int(test->src2(), 0) && !CONST_Is_Int(test->src2(), 1)) return false;
   const STAT* definition = fresh_definition(branch, test->src1());
-  if (!definition || !definition->oper->is(OP_SLCT_EQT, OP_SLCT_REL)) return;
+  if (!definition || !definition->oper->is(OP_SLCT_EQT, OP_SLCT_REL)) return false;
   const OPER* select = definition->oper;
-  if (!CONST_Is_Int(select->if_true(), 1) || !CONST_Is_Int(select->if_false(), 0) || select->type() > TC_F64) return;
+  if (!CONST_Is_Int(select->if_true(), 1) || !CONST_Is_Int(select->if_false(), 0) || select->type() > TC_F64) return false;
 
   const bool same_sense = (test->comparison() == CMP_EQ) == CONST_Is_Int(test->src2(), 1);
   const operation_word word(select->is(OP_SLCT_EQT) ? OP_IF_EQT : OP_IF_REL, select->type(), select->comparison());
   const float probability = same_sense ? test->probability() : 1 - test->probability();
   STAT_Replace_Oper(branch, OPER_Inherit(OPER_New_Branch(word, select->src1(), select->src2(), probability), test));
   if (!same_sense) BBLOCK_Swap_Succs(branch->bblock);
+  return true;
 }
 
 void reshape_selects() {
@@ -146,7 +147,7 @@ void reshape_selects() {
   invalidate_all_infos();
   BBLOCK_Remove_Unreachable();
   for (BBLOCK* block : loop_blocks())
-    if (block->last_stat) fuse_comparison(block->last_stat);
+    while (block->last_stat && fuse_comparison(block->last_stat)) continue;
   invalidate_all_infos();
   run_phase(PHASE_DCR_Remove_Dead_Code);
 }

@@ -10,11 +10,13 @@
 #include "diophantine/diophantine.h"
 #include "disamb/derivation.h"
 #include "disamb/disamb.h"
+#include "il/dominators.h"
 #include "option/settings.h"
 #include "p2vec/dependence.h"
 #include "p2vec/loop_steps.h"
 #include "p2vec/pools.h"
 #include "p2vec/queries.h"
+#include "symtab/pack.h"
 #include "util/numeric.h"
 
 namespace {
@@ -129,6 +131,41 @@ Motion motion_of(const QLOOP* loop, const SUM* sum, bool with_conditional_index)
   return motion;
 }
 
+// The index of a loop around `loop` that the term is, as it stands at the top of that loop; or null.
+const INDEX_INFO* outer_index_of(const QLOOP* loop, const TERM* term) {
+  const DE_FACTOR* factor = term->factors.size() == 1 ? term->factors[0] : nullptr;
+  const STAT* fence = factor && factor->kind == DE_TDEF ? factor->tdef->stat : nullptr;
+  const QLOOP* outer = fence && fence->oper->is(OP_DERIV_FENCE) ? fence->bblock->qloop : nullptr;
+  if (!outer || !outer->contains(loop->header)) return nullptr;
+  const INDEX_INFO* index = VEC_Index_Info_Of(outer, fence->oper->dest());
+  return index && index->Init_de && DOM_Dominates(index->Def_Stat->bblock, outer->info->latch_block) ? index : nullptr;
+}
+
+// In a triangular nest, j and j + 1 are often two indexes of the outer loop. Their difference is that of their starts.
+const SUM* without_outer_indexes_in_step(const QLOOP* loop, const SUM* sum) {
+  const SUM *at_start = sum, *step = DE_Make_Constant_Sum(scratch, 0);
+  const QLOOP* outer = nullptr;
+  for (const auto [coefficient, term] : sum->variable_pairs()) {
+    const INDEX_INFO* index = outer_index_of(loop, term);
+    if (!index || (outer && outer != index->Def_Stat->bblock->qloop)) continue;
+    outer = index->Def_Stat->bblock->qloop;
+    at_start = plus(at_start, DE_Scale_Sum(scratch, coefficient, minus(index->Init_de, DE_Make_Term_Sum(scratch, term))));
+    step = plus(step, DE_Scale_Sum(scratch, index->Incr_Flag ? -coefficient : coefficient, index->Incr_de));
+  }
+  return is_zero(step) ? at_start : sum;
+}
+
+// Whether it is the distance between places in two different variables, whatever symbols the accesses name.
+bool spans_two_packets(const SUM* distance) {
+  const Span<SUM_PAIR> pairs = distance->variable_pairs();
+  auto is_packet = [](const SUM_PAIR& pair) {
+    const Span<DE_FACTOR*> factors = pair.term->factors;
+    return factors.size() == 1 && factors[0]->kind == DE_PACK_SEED && PACK_Is_Static(factors[0]->pack);
+  };
+  return pairs.size() == 2 && is_packet(pairs[0]) && is_packet(pairs[1]) &&
+         (pairs[0].coefficient < 0) != (pairs[1].coefficient < 0);
+}
+
 // A loop that ends does not step its counter by zero, and an array with elements has no empty dimension.
 bool is_never_zero(const QLOOP* loop, const SUM* stride) {
   if (stride->is_constant()) return stride->constant() != 0;
@@ -164,7 +201,7 @@ class PairTest {
     const bool conditional = moves_with_conditional_index(loop, a, b);
     a_ = motion_of(loop, a.sum, conditional);
     b_ = motion_of(loop, b.sum, conditional);
-    distance_ = minus(a_.start, b_.start);
+    distance_ = without_outer_indexes_in_step(loop, minus(a_.start, b_.start));
     difference_ = same_stride() ? plus(distance_, minus(a_.variant, b_.variant)) : minus(a.sum, b.sum);
   }
 
@@ -215,7 +252,7 @@ class PairTest {
   }
 
   dep_mem_flags relation() {
-    if (!may_ever_overlap()) return never_meet;
+    if (!may_ever_overlap() || (!varies() && spans_two_packets(distance_))) return never_meet;
     if (!a_.indexed && !b_.indexed) {
       if (!varies() && conflict() == DI_DEFINITE_CONFLICT)
         return overlap(DI_DEFINITE_CONFLICT, DI_DEFINITE_CARRIED, DI_PRED_USED);

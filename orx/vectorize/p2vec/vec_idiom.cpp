@@ -60,8 +60,9 @@ bool IDIOM_Shift_Is_Multiply(const OPER* op) {
          CONST_Unsigned_Value(op->src2()) < uint64_t(DTYPE_Width(op->dest()->dtype));
 }
 
-// Of a select that chooses one of the two values that it compares.
-std::optional<Step> IDIOM_Check_Select(const OPER* op) {
+// Of a select that chooses one of the two values that it compares. The vector code passes over a NaN.
+std::optional<Step> IDIOM_Check_Select(const OPER* op, const VALUE* value) {
+  if (TC_Is_Float(op->type()) && op->if_false() != value && !GLOB_fast_math) return std::nullopt;
   const bool greater = op->comparison() == CMP_GT || op->comparison() == CMP_GE;
   if (!greater && op->comparison() != CMP_LT && op->comparison() != CMP_LE) return std::nullopt;
   auto chooses = [&](const VALUE* a, const VALUE* b) {
@@ -94,7 +95,7 @@ std::optional<Step> step_of(const OPER* op, const VALUE* value) {
     case OP_GBXOROP: return provided(!op->complemented(), Step::Xor);
     case OP_FMAX: return Step::Maximum;
     case OP_FMIN: return Step::Minimum;
-    case OP_SLCT_REL: return IDIOM_Check_Select(op);
+    case OP_SLCT_REL: return IDIOM_Check_Select(op, value);
     default: return std::nullopt;
   }
 }

@@ -10,6 +10,7 @@
 #include "diophantine/diophantine.h"
 #include "disamb/deriv.h"
 #include "il/dominators.h"
+#include "option/settings.h"
 #include "p2vec/dependence.h"
 #include "p2vec/idiom.h"
 #include "p2vec/queries.h"
@@ -130,6 +131,9 @@ class Search {
     const OPER* test = test_->oper();
     running_value_ = (chain().empty() ? head_ : chain().back())->oper()->value_in(SLOT_dest);
     if (!holds_if_greater(test->comparison()).has_value() || test->src1() == test->src2()) return false;
+    // The vector code passes over a NaN, whereas `if (!(x <= m))` takes it.
+    const bool takes_nan = TC_Is_Float(test->type()) && (test->comparison() > CMP_LE) != assigns_if_false();
+    if (takes_nan && !GLOB_fast_math) return false;
     new_value_ = test->src1() == running_value_ ? test->src2() : test->src1();
     return test->uses().contains(running_value_) && Operand(loop_, test_->stat, new_value_).definition;
   }
@@ -277,20 +281,27 @@ std::optional<Extreme> extreme_kept_in(const BBLOCK* block, const BBLOCK* join) 
   return Extreme{op->dest(), only->stat, op->src1() == op->dest() ? op->src2() : op->src1(), op->is(OP_FMAX)};
 }
 
+// The definition that gives the variable its value before the loop, traced back through copies; or null.
+const TDEF* origin_of(const QLOOP* loop, const VALUE* variable) {
+  const TDEF* origin = nullptr;
+  for (const STAT* stat : loop->header->stats()) {
+    if (!stat->oper->is(OP_DERIV_FENCE) || stat->oper->dest() != variable) continue;
+    for (const TDEF* def : stat->tuses[0]->reaching_defs)
+      if (!loop->contains(def->stat->bblock) && std::exchange(origin, def)) return nullptr;
+  }
+  while (origin && origin->stat->oper->is(OP_ASSIGN) && origin->stat->tuses.size() == 1 &&
+         TUSE_Only_Def(origin->stat->tuses[0]))
+    origin = TUSE_Only_Def(origin->stat->tuses[0]);
+  return origin;
+}
+
 // Then neither can overtake the other, and a value that is a new maximum is never a new minimum.
 bool start_out_equal(const QLOOP* loop, const VALUE* a, const VALUE* b) {
-  const VALUE* source = nullptr;
-  for (const STAT* stat : loop->pre_header->reversed_stats()) {
-    const OPER* op = stat->oper;
-    if (source && op->defs().contains(source)) return false;
-    if (op->defs().contains(b) && !source) std::swap(a, b);
-    if (source && op->defs().contains(b)) return op->is(OP_ASSIGN) && VALUE_Identical(op->src1(), source);
-    if (source || !op->defs().contains(a)) continue;
-    if (!op->is(OP_ASSIGN)) return false;
-    if (op->src1() == b) return true;
-    source = op->src1();
-  }
-  return false;
+  const TDEF *of_a = origin_of(loop, a), *of_b = origin_of(loop, b);
+  if (!of_a || !of_b) return false;
+  const OPER *first = of_a->stat->oper, *second = of_b->stat->oper;
+  return of_a == of_b || (first->is(OP_ASSIGN) && second->is(OP_ASSIGN) && VALUE_Is_Const(first->src1()) &&
+                          VALUE_Identical(first->src1(), second->src1()));
 }
 
 }  // namespace

@@ -167,7 +167,17 @@ class BlockExchange {
     LIST_Push(second->rev_vdirection, first, pool_);
     ++second->Dep_Counter;
   }
-  void keep_order(VSTAT* a, VSTAT* b) { a->isn < b->isn ? order(a, b) : order(b, a); }
+
+  // A reader gets the value of an index that it had in its first place, wherever it goes. That is not so if the loop
+  // stays scalar within one that is vectorised, and is copied in the order of the list.
+  bool steps_freely(const VSTAT* vstat) const {
+    for (const QLOOP* outer = loop_->parent; outer; outer = outer->parent)
+      if (VEC_Is_Attempted(outer)) return false;
+    return vstat->is(VS_INDEX) && VEC_Index_Is_Plain(loop_, vstat->oper()->dest());
+  }
+  void keep_order(VSTAT* a, VSTAT* b) {
+    if (!steps_freely(a) && !steps_freely(b)) a->isn < b->isn ? order(a, b) : order(b, a);
+  }
 
   static bool is_movable(const DEP_INFO* dep) {
     return !dep->has(DI_ORDER) && dep->Dep_Flags.has_all(DI_UNVEC_DEP | DI_UNVEC_MOVE);

@@ -36,11 +36,15 @@ void finishModuleBeforeWriter(StringRef pass, Any unit) {
   legalizeForSimdgen(module);
 }
 
+void turnOffByDefault(StringRef name) {
+  cl::Option* option = cl::getRegisteredOptions().lookup(name);
+  if (option && option->getNumOccurrences() == 0) option->addOccurrence(0, name, "false");
+}
+
 // Two of LLVM's passes save a load by handing its value on from the iteration before. On a vector processor that is a
 // bad trade: the value becomes a dependence between iterations, and the loop stays scalar.
 void keepLoadsInTheirIterations(PassBuilder& builder) {
-  cl::Option* inLoops = cl::getRegisteredOptions().lookup("enable-load-in-loop-pre");
-  if (inLoops && inLoops->getNumOccurrences() == 0) static_cast<cl::opt<bool>*>(inLoops)->setValue(false);
+  turnOffByDefault("enable-load-in-loop-pre");
   builder.getPassInstrumentationCallbacks()->registerShouldRunOptionalPassCallback(
       [](StringRef pass, Any) { return pass != "LoopLoadEliminationPass"; });
 }
@@ -65,6 +69,8 @@ class QXTargetMachine : public TargetMachine {
   // written. Under -disable-llvm-passes there is no pipeline, and nothing is done.
   void registerPassBuilderCallbacks(PassBuilder& builder) override {
     keepLoadsInTheirIterations(builder);
+    // One access for both arms of a condition goes through a pointer that may lead anywhere.
+    turnOffByDefault("sink-common-insts");
     builder.registerOptimizerLastEPCallback([&builder](ModulePassManager&, OptimizationLevel) {
       builder.getPassInstrumentationCallbacks()->registerBeforeNonSkippedPassCallback(finishModuleBeforeWriter);
     });

@@ -131,7 +131,8 @@ bool fuse_comparison(STAT* branch) {
   const STAT* definition = fresh_definition(branch, test->src1());
   if (!definition || !definition->oper->is(OP_SLCT_EQT, OP_SLCT_REL)) return false;
   const OPER* select = definition->oper;
-  if (!CONST_Is_Int(select->if_true(), 1) || !CONST_Is_Int(select->if_false(), 0) || select->type() > TC_F64) return false;
+  if (!CONST_Is_Int(select->if_true(), 1) || !CONST_Is_Int(select->if_false(), 0) || select->type() > TC_F64)
+    return false;
 
   const bool same_sense = (test->comparison() == CMP_EQ) == CONST_Is_Int(test->src2(), 1);
   const operation_word word(select->is(OP_SLCT_EQT) ? OP_IF_EQT : OP_IF_REL, select->type(), select->comparison());
@@ -219,11 +220,13 @@ void share_sum(STAT* stat) {
   for (const STAT* earlier : stats_back_from(stat->prev)) {
     const OPER* other = earlier->oper;
     if (++distance > REACH || writes_operand_of(other, op)) return;
-    if (other->word() != op->word() || other->operands().size() != 2 || other->dest()->dtype != op->dest()->dtype) continue;
+    if (other->word() != op->word() || other->operands().size() != 2 || other->dest()->dtype != op->dest()->dtype)
+      continue;
     auto agree = [&](int i, int k) {
       return op->operands()[i] == other->operands()[k] && op->inverted()[i] == other->inverted()[k];
     };
-    if (((agree(0, 0) && agree(1, 1)) || (agree(0, 1) && agree(1, 0))) && fresh_definition(stat, other->dest()) == earlier)
+    if (((agree(0, 0) && agree(1, 1)) || (agree(0, 1) && agree(1, 0))) &&
+        fresh_definition(stat, other->dest()) == earlier)
       return STAT_Replace_Oper(stat, IL_New_Assign_Like(op->dest(), other->dest(), stat));
   }
 }

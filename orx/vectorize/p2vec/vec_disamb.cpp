@@ -8,7 +8,7 @@
 
 #include "const/const.h"
 #include "diophantine/diophantine.h"
-#include "disamb/derivation.h"
+#include "disamb/deriv.h"
 #include "disamb/disamb.h"
 #include "il/dominators.h"
 #include "option/settings.h"
@@ -149,10 +149,23 @@ const SUM* without_outer_indexes_in_step(const QLOOP* loop, const SUM* sum) {
     const INDEX_INFO* index = outer_index_of(loop, term);
     if (!index || (outer && outer != index->Def_Stat->bblock->qloop)) continue;
     outer = index->Def_Stat->bblock->qloop;
-    at_start = plus(at_start, DE_Scale_Sum(scratch, coefficient, minus(index->Init_de, DE_Make_Term_Sum(scratch, term))));
+    at_start =
+        plus(at_start, DE_Scale_Sum(scratch, coefficient, minus(index->Init_de, DE_Make_Term_Sum(scratch, term))));
     step = plus(step, DE_Scale_Sum(scratch, index->Incr_Flag ? -coefficient : coefficient, index->Incr_de));
   }
   return is_zero(step) ? at_start : sum;
+}
+
+// Derivations stop at the statement that takes a variable's address.
+const SUM* with_variable_addresses(const SUM* sum) {
+  for (const auto [coefficient, term] : sum->variable_pairs()) {
+    const DE_FACTOR* factor = term->factors[0];
+    const OPER* op = term->factors.size() == 1 && factor->kind == DE_TDEF ? factor->tdef->stat->oper : nullptr;
+    if (op && op->is(OP_LEA) && VALUE_Is_Ltconst(op->base()))
+      sum = plus(sum,
+                 DE_Scale_Sum(scratch, coefficient, minus(DERIV_Value(op->base()), DE_Make_Term_Sum(scratch, term))));
+  }
+  return sum;
 }
 
 // Whether it is the distance between places in two different variables, whatever symbols the accesses name.
@@ -201,7 +214,7 @@ class PairTest {
     const bool conditional = moves_with_conditional_index(loop, a, b);
     a_ = motion_of(loop, a.sum, conditional);
     b_ = motion_of(loop, b.sum, conditional);
-    distance_ = without_outer_indexes_in_step(loop, minus(a_.start, b_.start));
+    distance_ = with_variable_addresses(without_outer_indexes_in_step(loop, minus(a_.start, b_.start)));
     difference_ = same_stride() ? plus(distance_, minus(a_.variant, b_.variant)) : minus(a.sum, b.sum);
   }
 

@@ -13,13 +13,13 @@ void exchanged(long n) {
   for (long i = 0; i < n; i++) c[i] = a[i] + 1, a[i + 3] = b[i];
   // DUMP: >>>>>>  Vstat Exchange Starts.  <<<<<<
   // DUMP: BEFORE      AFTER       STAT      VECTORIZABLE      VS_TYPE
-  // DUMP: {{^ +}}[[#LOAD:]] [[#LOAD]] {{[0-9]+}} No d VS_NORMAL
-  // DUMP: {{^ +}}[[#STORE:]] [[#STORE]] {{[0-9]+}} No d VS_NORMAL
+  // DUMP: {{^ +}}[[#LOAD:]] {{[0-9]+ +[0-9]+}} No d VS_NORMAL
+  // DUMP: {{^ +}}[[#STORE:]] {{[0-9]+ +[0-9]+}} No d VS_NORMAL
   // DUMP: Reset Vstat Unvec_Dep Flag
   // DUMP: DI_UNVEC_MOVE
   // DUMP: RESULT OF VSTAT EXCHANGE
-  // DUMP: {{^ +}}[[#STORE]] {{[0-9]+ [0-9]+}} Yes VS_NORMAL
-  // DUMP: {{^ +}}[[#LOAD]] {{[0-9]+ [0-9]+}} Yes VS_NORMAL
+  // DUMP: {{^ +}}[[#STORE]] {{[0-9]+ +[0-9]+}} Yes VS_NORMAL
+  // DUMP: {{^ +}}[[#LOAD]] {{[0-9]+ +[0-9]+}} Yes VS_NORMAL
   // DUMP: >>>>>>   Vstat Exchange Ends.   <<<<<<
 }
 

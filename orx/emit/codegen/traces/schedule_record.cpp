@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "codegen/traces/verify.h"
 #include "codegen/valuenodes/classify.h"
 #include "const/value_text.h"
 #include "util/fatal.h"
@@ -123,7 +124,9 @@ SCHEDULE_RECORD* build_schedule_record(cycle_sequence* wind_down_cycles, wind_li
   if (!join_wind) record->join_cycle = record->length;
 
   add_wind_down(record);
-  for (VN* vn : instructions_in_text_order()) add_node(record, vn);
+  const std::vector<VN*> instructions = instructions_in_text_order();
+  SCHED_Verify_Locations(instructions);
+  for (VN* vn : instructions) add_node(record, vn);
   printing.vn = nullptr;
   SCHED_Build_Live_Sets(record);
   return record;

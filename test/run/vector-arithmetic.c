@@ -26,7 +26,8 @@
   X(unsigned_shifts, ur, (ua[i] << count[i]) ^ (ub[i] >> count[i]) ^ (u << count[i]) ^ (ua[i] >> 31)) \
   X(unsigned_max, ur, ua[i] > ub[i] ? ua[i] : ub[i])                       \
   X(unsigned_min_scalar, ur, ua[i] < u ? ua[i] : u)                        \
-  X(unsigned_above_zero, ur, ua[i] > (u ^ 0x80000005) ? 3 : ub[i])         \
+  X(unsigned_above_zero, ur, ua[i] > 0 ? 3 : ub[i])                        \
+  X(wide_above_zero, mr, ma[i] > 0 ? 3 : mb[i])                            \
   X(unsigned_order, ur, ua[i] >= 0x90000000 ? ub[i] : 7)                   \
   X(long_sum, lr, la[i] - l - lb[i] + i)                                   \
   X(long_product, lr, la[i] * lb[i])                                       \

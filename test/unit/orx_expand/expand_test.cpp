@@ -34,6 +34,10 @@ class ExpandTest : public RoutineTest {
     const VALUE* result = op->dest();
     append(block, op);
     IL2_Expand_Memory_Ops();
+    return finish_and_run(result);
+  }
+
+  int64_t finish_and_run(const VALUE* result) {
     IL2_Expand_Arithmetic_Ops();
     IL3_Expand_IL2();
     for (STAT* stat : block->stats()) {
@@ -73,6 +77,8 @@ class ExpandTest : public RoutineTest {
       case OP_LI: return a + (b << (op->upper() ? 32 : 0));
       case OP_ADD: return extend(op->type(), a + b);
       case OP_SUB: return extend(op->type(), a - b);
+      case OP_MAX: return std::max<int64_t>(a, b);
+      case OP_MIN: return std::min<int64_t>(a, b);
       case OP_MUL: return extend(op->type(), a * b);
       case OP_BANDOR: return op->logic() == LOGIC_AND ? a & b : a | b;
       case OP_BEQVOP: return a ^ b;
@@ -181,6 +187,28 @@ TEST_F(ExpandTest, AlternatingPackedAccessesAreSplit) {
   IL2_Expand_Arithmetic_Ops();
   IL3_Expand_IL2();
   EXPECT_EQ(outline(), "ADD ADD ADD PVLD.UP/16 PVLD.LO/16 PVBOR.PN ADD ADD ADD MGETHI PVST.UP/16 MGETLO PVST.LO/16");
+}
+
+// The counts of the two halves stand in for the mask.
+TEST_F(ExpandTest, PositionsInAPairOfMasksInterleaveItsHalves) {
+  const struct {
+    operation_group group;
+    int upper, lower, expected;
+  } cases[] = {{OP_PMLDZ, 3, 3, 6},  {OP_PMLDZ, 4, 3, 7},  {OP_PMLDZ, 256, 256, 512}, {OP_PMTONE, 4, 3, 7},
+               {OP_PMTONE, 4, 4, 8}, {OP_PMTONE, 0, 0, 0}, {OP_PMPOPCNT, 4, 3, 7}};
+  for (const auto& row : cases) {
+    TEMP *pair = IL_New_Mask_Temp(), *position = temp(DTYPE_SI32);
+    pair->dtype = DTYPE_I128;
+    append(block, OPER_New_Unary(row.group, position, pair, {nullptr, temp(DTYPE_SI32)}));
+    IL2_Expand_Vector_Arithmetic_Ops();
+    for (STAT* stat : block->stats()) {
+      if (!stat->oper->is(OP_MLDZ, OP_MTONE, OP_MPOPCNT)) continue;
+      const int count = stat->prev->oper->is(OP_MGETHI) ? row.upper : row.lower;
+      STAT_Remove(stat->prev);
+      STAT_Replace_Oper(stat, OPER_New_Assign(stat->oper->dest(), input(DTYPE_SI32, count)));
+    }
+    EXPECT_EQ(finish_and_run(position), row.expected);
+  }
 }
 
 }  // namespace

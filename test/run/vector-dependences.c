@@ -79,6 +79,14 @@ LOOP(carried_in_memory) { double* p = somewhere; L c[i] = *p, *p = b[i]; return 
 LOOP(previous_value) { double t = 0; L a[i] = t + b[i], t = c[i]; return t; }
 LOOP(sometimes_previous) { double t = 0; L { if (x[i] > 0) t = b[i]; a[i] = t; } return t; }
 LOOP(inner_counter_runs_on) { long k = 0; for (long j = 0; j < side(n); j++) { for (long i = 0; i < 20; i++) a[k++] = b[i]; k += y[j] & 7; } return k; }
+LOOP(inner_counter_started_early) {
+  for (long j = 0; j < side(n); j++) {
+    a[ix[j]] = b[j] * c[j] + f[j] * g[j] + 2 * j;
+    for (long i = 0; i < 38 && x[i] != 5000; i++) grid[i + 2][j] = grid[j][i + 1] + 1;
+    a[j + 2] = b[j] * c[j] + f[j] * g[j + 1];
+  }
+  return SUM(grid);
+}
 
 int main(void) {
   RUN(forward); RUN(exchanged); RUN(exchanged_anti); RUN(exchanged_output); RUN(cycle); RUN(downwards_ahead);
@@ -90,5 +98,5 @@ int main(void) {
   RUN(counted_update); RUN(lingering_update); RUN(compress_in_place); RUN(scatter_then_gather); RUN(gathers_advanced);
   RUN(moving_subscript); RUN(carried_in_memory); RUN(previous_value); RUN(sometimes_previous);
   RUN(inner_counter_runs_on); RUN(exchanged_past_counter); RUN(triangle); RUN(walking_pointers);
-  RUN(subscripts_from_void);
+  RUN(subscripts_from_void); RUN(inner_counter_started_early);
 }

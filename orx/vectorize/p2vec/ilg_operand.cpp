@@ -118,7 +118,8 @@ bool ILG_Uses_Only_Scalars(const OPER* op) {
 }
 
 VALUE* ILG_Scalar_Operand(const VSTAT* reader, VALUE* value) {
-  if (is_filled_by_copy(value)) return work_vector_of(value)->definition->oper->src1();
+  // A scalar piece repeats the copy, and an inner loop in it may go on to change the temp.
+  if (is_filled_by_copy(value) && ILG_state.ploop->vector) return work_vector_of(value)->definition->oper->src1();
   if (!VEC_Is_Induction(value)) return value;
   INDEX_INFO* index = VTEMP_Info_Of(value)->index_info;
   // A scalar piece updates a conditional index in place.

@@ -56,6 +56,8 @@ inline bool TSCG_has_wind_down_defs = false;  // scheduled code above it has sai
 
 // Other code joins the trace, or the trace joins other code.
 inline bool dag_trace_joined = false;
+// It does so below the first statement.
+inline bool dag_trace_joined_midway = false;
 // The DAG is built only to judge a region, and will not be scheduled.
 inline bool dag_estimating = false;
 

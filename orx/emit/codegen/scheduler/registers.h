@@ -17,9 +17,9 @@ int REG_Distinct_Occupant_Count(LOC loc);
 VN* REG_Nth_Distinct_Occupant(LOC loc, int n);
 
 bool REG_Is_Held(LOC loc);
-inline VN* REG_Holder(LOC loc) { return REG_Is_Held(loc) ? REG_Occupant(loc) : nullptr; }
 int REG_Distinct_Holder_Count(LOC loc);
 VN* REG_Nth_Distinct_Holder(LOC loc, int n);
+inline VN* REG_Holder(LOC loc) { return REG_Nth_Distinct_Holder(loc, 0); }
 // One bit for each register.
 uint64_t REG_Held_Registers(const ME* bank);
 

@@ -19,3 +19,13 @@ inline bool VN_Is_Dead_Definition(const VN* vn) {
   if (VN_Is_Load(vn) && OPER_Is_Volatile(VN_Oper(vn))) return false;
   return !VN_Has_Live_Reading(vn) && !VN_Off_Live_Reading_Pending_Now(vn);
 }
+
+// From when the register of a node without readers left can be written again.
+int VN_Register_Release_Cycle(const VN* vn);
+// Does nothing unless the node holds a register.
+void VN_Release_Location(VN* vn);
+// The node has issued: its operands have one reader less.
+void VN_Retire_Operands(const VN* vn);
+
+// Whether the node, which fills a pair by two instructions, would overwrite an operand before it has read it.
+bool VN_Location_Read_By_Pair_Op(const VN* vn, LOC location);

@@ -86,7 +86,8 @@ int last_read_cycle(const VN* vn) {
       TSCG_loop_trace && !VN_Has_Temp_Value(vn) && LOC_Is_Register(vn->location) ? VN_Register_Free_Cycle(vn) : 0;
   for (const VN* reader : vn->reading) {
     if (reader->is(VN_USE1)) return LAST_CYCLE;
-    if (reader->scheduled && !is_cancelled(reader)) last = std::max(last, reader->scheduled_cycle);
+    // A statement that died below a branch still runs on the path that leaves there.
+    if (reader->scheduled && (!is_cancelled(reader) || reader->dead)) last = std::max(last, reader->scheduled_cycle);
   }
   for (const VN* branch : vn->off_live_reading) last = std::max(last, branch->scheduled_cycle);
   return last;

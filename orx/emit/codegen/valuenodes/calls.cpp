@@ -4,6 +4,7 @@
 
 #include "codegen/valuenodes/queries.h"
 #include "intrin/register_usage.h"
+#include "symtab/routine_state.h"
 #include "vom/loads.h"
 
 namespace {
@@ -17,6 +18,12 @@ const intrinsic_registers* VN_Call_Register_Usage(const VN* vn) {
 
 // By the routine that is called, and by the instructions that call it.
 uint64_t registers_lost_in_call(const VN* call, const ME* bank) {
+  // The unwinder, or a long jump, may come back to any call of such a routine with nothing in the registers.
+  if (PHASE2_routine_no_optimize && bank->bank_kind == REG_BANK_SCALAR) {
+    const uint64_t frame =
+        bit(REG_SL) | bit(REG_FP) | bit(REG_SP) | (routine_realigns_frame() ? bit(REG_GLOBAL_FP) : 0);
+    return ~(frame | bank->reserved_registers);
+  }
   const intrinsic_registers* usage = VN_Call_Register_Usage(call);
   if (!usage) return ~(bank->preserved_registers | bank->reserved_registers);
   if (bank->bank_kind == REG_BANK_SCALAR) return usage->scalar | bit(REG_LR) | bit(REG_CALLEE);

@@ -165,8 +165,10 @@ void DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const wind_l
   if (entry) note_entry_locations(entry);
 
   dag_trace_joined = joined;
+  dag_trace_joined_midway = false;
   for (trace_stat* tstat : stats) {
     dag_CreateStatVns(tstat);
+    dag_trace_joined_midway |= tstat->joined && tstat != stats.front();
     if (tstat->joined && (tstat != stats.front() || wind_down_cycles)) dag_trace_joined = true;
   }
 

@@ -134,6 +134,7 @@ struct VN {
   int rd_number = -1;            // its place in the order in which the scheduler would like to issue
   VN* rd_next_vn = nullptr;
   int sch_priority = 0;
+  int heap_position = 0;
 
   bool scheduled = false;
   bool enqueued = false;

@@ -1,0 +1,146 @@
+// Places the nodes in which values enter and leave the trace. A VN_DEF1 has no instruction: the location that it is
+// given is where the code above has to leave the value, so it must have been unused since the trace began.
+
+#include <algorithm>
+
+#include "codegen/scheduler/bindings.h"
+#include "codegen/scheduler/handlers.h"
+#include "codegen/scheduler/register_choice.h"
+#include "codegen/scheduler/registers.h"
+#include "codegen/valuenodes/dag.h"
+#include "codegen/valuenodes/dag_record.h"
+#include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/queries.h"
+#include "codegen/valuenodes/spill_slots.h"
+
+namespace {
+
+// A value that goes round a loop leaves the trace where it came in.
+void sch_CloseInductionTempUse1(const VN* def1, LOC location) {
+  const VN* use = VN_Record(def1)->exit_use;
+  if (!use) return;
+  for (VN* exit : use->operands) {
+    const bool matches = exit->me ? !exit->location : LOC_Is_Memory(exit->location);
+    if (!exit->open || exit->me != def1->me || !matches || exit->predecessors_left == 0) continue;
+    VN_Set_Location(exit, location, PLACED_sch_CloseInductionTempUse1);
+    exit->open = false;
+    exit->me = LOC_Bank(location);
+    if (LOC_Is_Register(location)) REG_Claim_Use_Location(location);
+    return;
+  }
+}
+
+int entry_ready_cycle(const VN* def1) {
+  const dag_record* record = VN_Record(def1);
+  auto cycle = record->entry_ready_cycles.begin();
+  for (LOC location : record->entry_locations) {
+    if (LOC_Resolve(location) == def1->location) return std::max(*cycle, 0);
+    ++cycle;
+  }
+  return 0;
+}
+
+VN* home_occupant(const VN* vn) {
+  const LOC home = VN_Record(vn)->memory_location;
+  return home ? LOC_Memory_Slot(home)->occupant : nullptr;
+}
+
+// One more place in which a value is from the start.
+VN* new_scheduled_def1(VN* def) {
+  VN* def1 = splice_new_reading_vn(def, VN_DEF1);
+  def1->following_call = dag_first_call;
+  def1->predecessors_left = 0;
+  def1->scheduled = true;
+  def->readers_left--;
+  return def1;
+}
+
+// A value that a loop does not change need not be stored in every iteration: the code above leaves it in memory. Nor
+// need one be stored that is known to be there.
+VN* SCH_NS_CreateMemDef1ForOpenLoopInvariant(VN* source) {
+  if (!source->is(VN_DEF1)) return nullptr;
+  VN* def = source->operands[0];
+  const dag_record* record = VN_Record(def);
+  const bool is_open_invariant = TSCG_loop_trace && record->def_count == 0 && def->locations.empty();
+  if (!is_open_invariant && !VN_Has_Memory_Location_Choice(def)) return nullptr;
+
+  VN* def1 = new_scheduled_def1(def);
+  VN_Set_Location(def1, VN_Acquire_Memory_Location(def1), PLACED_SCH_NS_CreateMemDef1ForOpenLoopInvariant);
+  if (is_open_invariant && record->exit_use && record->exit_use->open) {
+    VN* exit = splice_new_reading_vn(def1, VN_USE1);
+    exit->open = true;
+    exit->preceding_call = dag_last_call;
+    exit->rd_number = INT32_MAX;
+    VN_Add_Reader(exit, record->exit_use);
+    SCH_Reconsider(exit);
+  }
+  return def1;
+}
+
+bool has_settled_location(const VN* def1) {
+  return ME_Is_Constant_Generator(def1->me) || (!def1->open && !LOC_Is_Delayed_Binding(def1->location));
+}
+
+bool only_leaves(const VN* def1) {
+  return std::all_of(def1->reading.begin(), def1->reading.end(), [](const VN* vn) { return vn->is(VN_USE1); });
+}
+
+}  // namespace
+
+void SCH_Schedule_Live_In_Defs() {
+  std::vector<VN*> settled, to_choose;
+  for (VN* def : dag_roots) {
+    if (!def->is(VN_DEF)) continue;
+    def->scheduled = true;
+    if (VN_Has_Temp_Value(def)) VN_Record(def)->owner_vn = def;
+    for (VN* def1 : def->reading.reversed()) {
+      def1->predecessors_left--;
+      if (has_settled_location(def1) || !DAG_Needs_Location(def1))
+        settled.push_back(def1);
+      else if (only_leaves(def1))
+        SCH_Enqueue_Vn(def1, LAST_CYCLE);  // it takes what the trace has left unused
+      else
+        to_choose.push_back(def1);
+    }
+  }
+  std::sort(to_choose.begin(), to_choose.end(), [](const VN* a, const VN* b) { return a->rd_number < b->rd_number; });
+  for (const auto* nodes : {&settled, &to_choose})
+    for (VN* def1 : *nodes) SCH_Schedule_Def1(def1);
+}
+
+void SCH_Schedule_Def1(VN* vn) {
+  if (ME_Is_Constant_Generator(vn->me)) {
+    VN_Route_Readers(vn);
+    return SCH_Mark_Scheduled(vn, 0, 0);
+  }
+  if (LOC_Is_Delayed_Binding(vn->location)) {
+    assign_vn_location(vn, DAG_Choose_Register_Location(vn));
+    return SCH_Mark_Scheduled(vn, 0, 0);
+  }
+
+  LOC location = vn->open ? REG_Reserve_For_Vn(vn) : VN_Bind_Location(vn, vn->location);
+  if (!location) location = VN_Acquire_Memory_Location(vn);
+  sch_CloseInductionTempUse1(vn, location);
+  assign_vn_location(vn, location);
+  const int delay = entry_ready_cycle(vn);
+  SCH_Mark_Scheduled(vn, delay, delay);
+}
+
+void schedule_use1(VN* vn) {
+  if (vn->open) VN_Set_Location(vn, vn->operands[0]->location, PLACED_schedule_use1);
+  for (VN* use : vn->reading)
+    if (--use->predecessors_left == 0) use->scheduled = true;
+  vn->scheduled = true;
+}
+
+VN* SCH_Standing_Supplier(VN* vn) {
+  VN* source = VN_Copy_Source(vn);
+  if (VN_Special_Register(vn)) return source;
+  if (!VN_Has_Temp_Value(vn)) {
+    VN* def1 = new_scheduled_def1(source->operands[0]);
+    def1->me = DAG_Constant_Generator(def1, nullptr, 0);
+    return def1;
+  }
+  VN* occupant = home_occupant(vn);
+  return occupant ? occupant : SCH_NS_CreateMemDef1ForOpenLoopInvariant(source);
+}

@@ -1,0 +1,117 @@
+// What the files of the list scheduler share. A handler tries to place one node in the current cycle; it leaves the
+// node scheduled, or on a queue, or waiting for a new predecessor.
+#pragma once
+
+#include "codegen/machine/resources.h"
+#include "codegen/scheduler/queues.h"
+#include "codegen/valuenodes/vn.h"
+
+// ---- scheduler.cpp
+
+inline int SCH_last_call_cycle = 0;
+// An indirect jump issues only after this cycle.
+inline int SCH_igoto_ready_cycle = 0;
+
+// The node issues now. Its result can be read, and it has completed, so many cycles later.
+void SCH_Mark_Scheduled(VN* vn, int register_offset, int final_offset);
+// The same, and its tentative bookings are made.
+void SCH_Commit_Scheduled(VN* vn, int register_offset, int final_offset);
+// Nothing else issues before its register_cycle.
+void SCH_Issue_Alone(const VN* vn);
+
+// These three drop the tentative bookings when the node cannot issue.
+void SCH_Retry_At(VN* vn, int cycle);
+inline void SCH_Retry_Next_Cycle(VN* vn) { SCH_Retry_At(vn, SCH_current_cycle + 1); }
+// If the request does not fit now, the node is enqueued for when it does, and `failures` is raised.
+bool SCH_Book_Or_Defer(VN* vn, const resource_request* request, int* failures = nullptr);
+
+// `vn` must follow `by`, unless that is scheduled already.
+void SCH_Wait_For(VN* vn, VN* by, int kind = NOT_BEFORE);
+// After its operands or constraints have changed: puts the node on a queue, or takes it off.
+void SCH_Reconsider(VN* vn);
+
+struct SCH_STATS {
+  int op_fail_bd, op_fail_ns, op_fail_if, op_fail_pair, op_fail_fu, op_fail_cg, op_fail_rw, op_fail_call, op_fail_reg;
+  int op_successes;
+  int sp_fail_fu, sp_fail_call, sp_fail_cg, sp_fail_reg, sp_copy_successes;
+  int res_fail_fu, res_fail_cg, res_fail_call, res_fail_rw, res_fail_reg, res_copy_successes;
+  int reg_fail_copy, reg_fail_cg, reg_fail_call, reg_fail_reg, reg_copy_successes;
+};
+inline SCH_STATS SCH_stats;
+
+// ---- operations.cpp
+
+void SCH_Schedule_Operation(VN* vn);
+void SCH_Schedule_Call(VN* vn);
+void SCH_Schedule_Entry(VN* vn);
+void SCH_Schedule_Igoto(VN* vn);
+void SCH_Retire_Dead_Vn(VN* vn);
+// Refuses a node in the cycle of a call.
+bool SCH_Clear_Of_Call(VN* vn, int& failures);
+
+// ---- copies.cpp
+
+void SCH_Schedule_Copy(VN* vn);
+
+// ---- boundary_nodes.cpp
+
+// Gives the values that enter the trace their places, as far as anything in the trace reads them.
+void SCH_Schedule_Live_In_Defs();
+void SCH_Schedule_Def1(VN* vn);
+void schedule_use1(VN* vn);
+
+// A scheduled node from which the value of `vn` can be had without a register to keep it in: a constant generator, the
+// fixed register of a pointer, or its home in memory. Null if the value would have to be stored first.
+VN* SCH_Standing_Supplier(VN* vn);
+
+// ---- results.cpp
+
+// Whether the node has got a register. If not, it has been requeued and its tentative bookings are dropped.
+bool SCH_Assign_Result_Location(VN* vn);
+// The register that an added copy must deliver to, if it exists only to feed arguments and exits.
+LOC VN_Required_Location(const VN* vn);
+// Stores the location, and sees to it that every reader can get the value from there.
+void assign_vn_location(VN* vn, LOC location);
+
+// ---- routing.cpp
+
+void VN_Route_Readers(VN* vn);
+// Moves all that still needs the value from one node to another, except `staying` and its arguments.
+void SCH_Hand_Over(VN* from, VN* to, const VN* staying = nullptr);
+// Takes an unscheduled added copy without readers out of the DAG.
+void SCH_Discard_Copy(VN* copy);
+// The branch is about to issue, and leaves each value where it is by now.
+void SCH_Settle_Off_Live(VN* branch);
+
+// ---- eviction.cpp. The first two requeue the node.
+
+// No register that it could take is free.
+void VN_Choose_Register(VN* vn);
+// It must have a register that is held.
+void VN_Wake_Location_Occupant(VN* vn, LOC location);
+// Whether all that the call would destroy is safe. If not, the call waits for spills.
+bool SCH_Save_Across_Call(VN* call);
+
+// ---- reissue.cpp: a load is repeated, instead of its value being spilled
+
+inline bool VN_Is_Reissued(const VN* vn) { return vn->where_to_born == BORN_DT_SpliceReIssuedVn; }
+bool VN_Reissue_Allowed(const VN* load, const VN* requester);
+void SCH_Reissue_Vn(VN* load);
+
+// ---- memory_order.cpp: keeps stores and barriers behind the repeated loads
+
+void SCH_Memory_Order_Trace_Begin();
+void SCH_Memory_Order_Cycle();
+// If not, the node has been requeued or waits for a load.
+bool SCH_Memory_Order_Ready(VN* vn);
+void SCH_Memory_Order_Note_Scheduled(VN* vn);
+void SCH_Pending_Load_Add(VN* load);
+bool SCH_Store_Since(const VN* load);
+bool SCH_Barrier_Since(const VN* load);
+
+// ---- vector_length.cpp
+
+void SCH_Vl_Trace_Init();
+void SCH_Note_Vl_User(VN* vn);
+// Decides which nodes load the vector length.
+void SCH_Vl_Pass();

@@ -1,0 +1,116 @@
+// Numbers the nodes depth first from the anchors. Issued in that order, values are read soon after they are made; the
+// scheduler departs from it only to fill cycles that would be empty.
+
+#include <algorithm>
+
+#include "codegen/scheduler/queues.h"
+#include "codegen/valuenodes/classify.h"
+#include "codegen/valuenodes/dag.h"
+#include "codegen/valuenodes/search.h"
+
+namespace {
+
+constexpr int NO_RD_NUMBER = -1, FIRST_RD_NUMBER = 4;
+// Larger than any rd number is likely to be.
+constexpr int PRIORITY_STEP = 65536;
+constexpr int LONGEST_POSTPONEMENT = 16;
+
+struct rd_order {
+  std::vector<VN*> chain;  // without definitions and uses, which never wait for a register
+  size_t cursor = 0;
+  int next_number = FIRST_RD_NUMBER;
+  std::vector<VN*> exits;
+} order;
+
+void give_number(VN* vn) {
+  if (vn->is(VN_USE) || VN_Is_Argument(vn)) return;
+  if (vn->is(VN_USE1)) return order.exits.push_back(vn);
+
+  vn->rd_number = order.next_number++;
+  for (VN* operand : vn->operands) {
+    if (!VN_Is_Argument(operand)) continue;
+    operand->rd_number = vn->rd_number;
+    operand->rd_next_vn = vn;
+  }
+  if (vn->is(VN_DEF1)) return;
+  if (!order.chain.empty()) order.chain.back()->rd_next_vn = vn;
+  order.chain.push_back(vn);
+}
+
+// The call before a node counts as a predecessor, because the copies that feed the node wait for it.
+void SCH_Rd_Visit(VN* anchor) {
+  std::vector<std::pair<VN*, Span<VN*>>> path;
+  auto enter = [&](VN* vn) {
+    if (!vn || vn->is(VN_DEF) || std::exchange(vn->search_mark, VN_search_generation) == VN_search_generation)
+      return false;
+    path.emplace_back(vn, VN_Collect_Predecessors(vn));
+    return true;
+  };
+  for (enter(anchor); !path.empty();) {
+    const auto [vn, waiting] = path.back();
+    if (!waiting.empty()) {
+      path.back().second = waiting.drop_front();
+      enter(waiting.front());
+    } else if (!enter(vn->preceding_call)) {
+      give_number(vn);
+      path.pop_back();
+    }
+  }
+}
+
+bool stores_late(const VN* vn) {
+  return P3OPT_lower_store_priority_in_loop_traces && TSCG_loop_trace && VN_Is_Store(vn) && vn->height == 0;
+}
+
+}  // namespace
+
+void SCH_Number_Rd_Order() {
+  order = {};
+  ++VN_search_generation;
+  for (VN* anchor : dag_anchor_nodes) SCH_Rd_Visit(anchor);
+
+  auto bank_rank = [](const VN* vn) { return vn->me ? vn->me->bank_number : -1; };
+  std::reverse(order.exits.begin(), order.exits.end());
+  std::stable_sort(order.exits.begin(), order.exits.end(),
+                   [&](const VN* a, const VN* b) { return bank_rank(a) < bank_rank(b); });
+  for (VN* exit : order.exits) exit->rd_number = order.next_number++;
+}
+
+VN* SCH_Rd_Cursor() {
+  while (order.cursor < order.chain.size() && order.chain[order.cursor]->scheduled) order.cursor++;
+  return order.cursor < order.chain.size() ? order.chain[order.cursor] : nullptr;
+}
+
+void SCH_Rd_Pass_Over(const VN* vn) {
+  order.chain.erase(std::remove(order.chain.begin() + order.cursor, order.chain.end(), vn), order.chain.end());
+}
+
+int VN_Min_Rd_Number(const VN* vn) {
+  if (vn->rd_number != NO_RD_NUMBER && !vn->scheduled) return vn->rd_number;
+  if (vn->is(VN_USE) || (vn->spill && !vn->vacate)) return 0;
+  int least = INT32_MAX;
+  for (const VN* reader : vn->reading)
+    if (!reader->scheduled && !reader->dead) least = std::min(least, VN_Min_Rd_Number(reader));
+  for (VN_EDGE edge : vn->constrained)
+    if (!edge.vn->scheduled) least = std::min(least, VN_Min_Rd_Number(edge.vn));
+  return least;
+}
+
+bool SCH_Is_Due(const VN* vn) {
+  const VN* cursor = SCH_Rd_Cursor();
+  return !cursor || VN_Min_Rd_Number(vn) <= cursor->rd_number;
+}
+
+void SCH_Postpone(VN* vn) {
+  const VN* cursor = SCH_Rd_Cursor();
+  const int nodes_ahead = cursor ? VN_Min_Rd_Number(vn) - cursor->rd_number : 0;
+  SCH_Enqueue_Vn(vn, SCH_current_cycle + std::clamp(nodes_ahead / 2, 1, LONGEST_POSTPONEMENT));
+}
+
+int SCH_Vn_Priority(const VN* vn) {
+  if (vn->dead) return INT32_MIN;
+  if (vn->is(VN_USE1)) return INT32_MAX;
+  // Whatever frees a register goes first.
+  if (vn->spill) return (vn->is(VN_COPY) ? 0 : vn->rd_number) - PRIORITY_STEP;
+  return VN_Min_Rd_Number(vn) + (stores_late(vn) ? PRIORITY_STEP : 0);
+}

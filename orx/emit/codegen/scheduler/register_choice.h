@@ -1,0 +1,37 @@
+// Which free register a value gets.
+#pragma once
+
+#include <vector>
+
+#include "codegen/valuenodes/loc_set.h"
+
+// ---- register_orders.cpp
+
+void REG_Process_Init();
+void REG_Routine_Init();
+
+// One bit for each register that has no fixed purpose.
+uint64_t REG_Usable_Registers(const ME* bank);
+// All the locations that the node may take for no particular reason, in the order in which they are tried.
+const std::vector<LOC>& REG_Candidates(const VN* vn);
+// The vector register goes to the end of that order, so that an operation need not wait for its last reader.
+void REG_Rotate_Vector_Register(LOC loc);
+// Whether a few are free that cost nothing to use.
+bool REG_Has_Spare_Registers(const ME* bank);
+
+// ---- registers.cpp
+
+const LOC_SET& REG_Destroyed_By(const VN* call);
+
+// ---- register_choice.cpp. The node holds the register that these find.
+
+struct register_choice {
+  LOC taken;
+  bool is_worth_waiting = false;  // none is taken, because the one that it should have will soon be free
+};
+
+register_choice REG_Reserve_For_Vn_Now(VN* vn);
+// For a value that enters the trace; null if no allowed register has been unused so far.
+LOC REG_Reserve_For_Vn(VN* def1, const LOC_SET& allowed = LOC_SET_New_Full());
+// For a value that has to leave its register: one from which neither a call nor another value will drive it; or null.
+LOC REG_Reserve_Refuge(VN* copy);

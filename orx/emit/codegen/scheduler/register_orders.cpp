@@ -1,0 +1,174 @@
+// The orders in which registers are handed out, and the vector registers that `vreg` temps keep for the whole routine.
+
+#include <algorithm>
+
+#include "codegen/scheduler/register_choice.h"
+#include "codegen/scheduler/registers.h"
+#include "codegen/valuenodes/dag.h"
+#include "codegen/valuenodes/dump.h"
+#include "codegen/valuenodes/queries.h"
+#include "intrin/register_usage.h"
+#include "symtab/routine_state.h"
+#include "util/streams.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr size_t MAX_PREASSIGNED_VREGS = 56;
+constexpr int FIRST_PREASSIGNED_VREG = 18;
+constexpr int ROTATED_SCALAR_START = 24;
+// Once a trace joins masks into a pair, the highest ones are kept for that.
+constexpr int FIRST_MASK_FOR_JOINING = 12;
+constexpr int SPARE_REGISTERS = 3;
+
+// Each is indexed by the number of registers, less one.
+struct register_orders {
+  uint64_t usable[ME_BANK_COUNT] = {};
+  std::vector<LOC> scalars[2], masks[2], low_masks[2];
+  std::vector<LOC> vectors;
+  std::vector<LOC> preassigned;  // parallel to vreg_temps
+} orders;
+
+// From the highest down.
+std::vector<LOC> REG_Aligned_Candidates(REG_BANK bank, int count, int end) {
+  std::vector<LOC> list;
+  for (int number = end - count; number >= 0; number -= count)
+    if (const LOC loc = LOC_Make_Register(bank, number, count);
+        !(LOC_Register_Bits(loc) & ~REG_Usable_Registers(ME_Bank(bank))))
+      list.push_back(loc);
+  return list;
+}
+
+void build_orders() {
+  orders = {};
+  for (int index = 0; index < LOC_REGISTER_COUNT; index++)
+    if (const LOC loc = LOC_Of_Index(index); !LOC_Is_Special_Register(loc) && !LOC_Has_Reserved_Register(loc))
+      orders.usable[LOC_Bank(loc)->bank_number] |= LOC_Register_Bits(loc);
+
+  for (int count : {1, 2}) {
+    orders.scalars[count - 1] = REG_Aligned_Candidates(REG_BANK_SCALAR, count, VOM_Bank_Size(REG_BANK_SCALAR));
+    orders.masks[count - 1] = REG_Aligned_Candidates(REG_BANK_MASK, count, VOM_Bank_Size(REG_BANK_MASK));
+    orders.low_masks[count - 1] = REG_Aligned_Candidates(REG_BANK_MASK, count, FIRST_MASK_FOR_JOINING);
+  }
+  orders.vectors = REG_Aligned_Candidates(REG_BANK_VECTOR, 1, VOM_Bank_Size(REG_BANK_VECTOR));
+
+  std::reverse(orders.scalars[1].begin(), orders.scalars[1].end());
+  if (std::vector<LOC>& singles = orders.scalars[0]; P3OPT_assign_sr_continually) {
+    std::reverse(singles.begin(), singles.end());
+    if (routine_realigns_frame()) std::rotate(singles.begin(), singles.begin() + ROTATED_SCALAR_START, singles.end());
+  }
+}
+
+uint64_t vectors_lost_in_intrinsics() {
+  uint64_t lost = 0;
+  for (const STAT* stat : STAT_table) {
+    const RDECL* callee = OPER_Is_Call(stat->oper) ? OPER_Get_Callee(stat->oper) : nullptr;
+    if (const intrinsic_registers* usage = callee ? INTRIN_Register_Usage(callee) : nullptr) lost |= usage->vector;
+  }
+  return lost;
+}
+
+void preassign_vector_registers() {
+  const uint64_t lost = vectors_lost_in_intrinsics();
+  const int size = VOM_Bank_Size(REG_BANK_VECTOR);
+  for (int i = 0; i < size && orders.preassigned.size() < vreg_temps.size(); i++) {
+    const LOC loc = LOC_Make_Register(REG_BANK_VECTOR, (FIRST_PREASSIGNED_VREG + i) % size);
+    if (lost & LOC_Register_Bits(loc)) continue;
+    CG_assigned_registers[LOC_Bank(loc)->bank_number] |= LOC_Register_Bits(loc);
+    orders.preassigned.push_back(loc);
+    orders.vectors.erase(std::find(orders.vectors.begin(), orders.vectors.end(), loc));
+  }
+}
+
+// ---- Listings
+
+std::string entry_text(LOC loc, const char* prefix) {
+  return format_text("%s%02d %s", prefix, LOC_Hardware_Register_Number(loc),
+                     REG_Is_Held(loc) ? "x" : std::to_string(REG_Busy_Until(loc)).c_str());
+}
+
+// With a cycle, each entry says whether the register is free then.
+std::string listing(const std::vector<LOC>& registers, const int* cycle = nullptr) {
+  constexpr int PER_LINE = 8;
+  std::string text;
+  for (size_t i = 0; i < registers.size(); i++) {
+    text += (i % PER_LINE ? "" : "\n") + entry_text(registers[i], LOC_Is_Vector_Bank(registers[i]) ? "v" : "s") + " ";
+    if (cycle) text += REG_Free_At(registers[i], *cycle) ? "OK " : "NG ";
+  }
+  return text;
+}
+
+std::vector<LOC> all_vectors() {
+  std::vector<LOC> list = REG_Aligned_Candidates(REG_BANK_VECTOR, 1, VOM_Bank_Size(REG_BANK_VECTOR));
+  std::reverse(list.begin(), list.end());
+  return list;
+}
+
+}  // namespace
+
+void REG_Process_Init() { build_orders(); }
+
+void REG_Routine_Init() {
+  for (ME& bank : ME_Register_Banks()) bank.max_register_used = -1;
+  build_orders();
+  REG_vregs_preassigned = !vreg_temps.empty() && vreg_temps.size() <= MAX_PREASSIGNED_VREGS;
+  if (REG_vregs_preassigned) preassign_vector_registers();
+}
+
+uint64_t REG_Usable_Registers(const ME* bank) { return orders.usable[bank->bank_number]; }
+
+const std::vector<LOC>& REG_Candidates(const VN* vn) {
+  const int size = VN_Register_Count(vn) - 1;
+  if (VN_Value_Is_Vector_Temp(vn)) return orders.vectors;
+  if (!VN_Value_Is_Mask(vn)) return orders.scalars[size];
+  return dag_mcomb_seen && !VN_Is_Group(vn, OP_MCOMB) ? orders.low_masks[size] : orders.masks[size];
+}
+
+void REG_Rotate_Vector_Register(LOC loc) {
+  if (!P3OPT_assign_vr_continually || !LOC_Is_Vector_Bank(loc)) return;
+  const auto at = std::find(orders.vectors.begin(), orders.vectors.end(), loc);
+  if (at != orders.vectors.end()) std::rotate(at, at + 1, orders.vectors.end());
+}
+
+bool REG_Has_Spare_Registers(const ME* bank) {
+  int spare = __builtin_popcountll(REG_Usable_Registers(bank) & ~bank->preserved_registers & ~REG_Held_Registers(bank));
+  if (bank->bank_kind == REG_BANK_VECTOR)
+    spare = std::count_if(orders.vectors.begin(), orders.vectors.end(), [](LOC loc) { return !REG_Is_Held(loc); });
+  if (bank->bank_kind == REG_BANK_MASK)
+    spare = std::count_if(orders.low_masks[1].begin(), orders.low_masks[1].end(),
+                          [](LOC pair) { return !REG_Is_Held(pair); });
+  return spare >= SPARE_REGISTERS;
+}
+
+LOC REG_Preassigned_Entry_Of_Value(const VALUE* value) {
+  const size_t index = std::find(vreg_temps.begin(), vreg_temps.end(), value) - vreg_temps.begin();
+  return index < orders.preassigned.size() ? orders.preassigned[index] : LOC_NULL;
+}
+
+bool REG_Is_Preassigned_Register(LOC loc) {
+  return std::find(orders.preassigned.begin(), orders.preassigned.end(), loc) != orders.preassigned.end();
+}
+
+void REG_Print_Pressure(int cycle) {
+  fprintf(info_output_file, "scalar register:cycle is %d%s\nvector register:cycle is %s\n", cycle,
+          listing(orders.scalars[0], &cycle).c_str(), listing(all_vectors(), &cycle).c_str());
+}
+
+void REG_Print_Busy() {
+  fprintf(info_output_file, "scalar register:%s\nvector register:%s\n", listing(orders.scalars[0]).c_str(),
+          listing(all_vectors()).c_str());
+}
+
+void REG_Print_Preserved() {
+  std::vector<LOC> preserved;
+  std::copy_if(orders.scalars[0].begin(), orders.scalars[0].end(), std::back_inserter(preserved),
+               REG_Location_Has_Preserved);
+  fprintf(info_output_file, "scalar perserved register:%s\n", listing(preserved).c_str());
+}
+
+void REG_Print_Location(LOC loc) { fprintf(info_output_file, "%s\n", entry_text(loc, "s").c_str()); }
+
+void REG_Print_Vn_Register(const VN* vn) {
+  VN_Print_Json(vn);
+  REG_Print_Location(vn->location);
+}

@@ -1,0 +1,179 @@
+#include "codegen/scheduler/registers.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "codegen/scheduler/register_choice.h"
+#include "codegen/valuenodes/calls.h"
+#include "codegen/valuenodes/dag.h"
+#include "codegen/valuenodes/dag_record.h"
+#include "codegen/valuenodes/queries.h"
+#include "util/fatal.h"
+
+namespace {
+
+struct register_state {
+  VN* occupant = nullptr;
+  int busy_until = NO_CYCLE;
+  REG_CLAIM claim = CLAIM_NONE;
+};
+
+struct machine_state {
+  register_state registers[LOC_REGISTER_COUNT];
+  uint64_t held[ME_BANK_COUNT] = {};
+  LOC_SET argument_marks;
+  VN *last_call = nullptr, *next_call = nullptr;
+  std::unordered_map<int, LOC_SET> destroyed;  // by the number of a call
+} state;
+
+Span<register_state> registers_of(LOC loc) { return {&state.registers[loc.index()], size_t(loc.count())}; }
+
+// The n-th distinct node that `node_of` finds in the registers, and how many there are.
+template <class Node>
+std::pair<VN*, int> distinct_nodes(LOC loc, int n, Node node_of) {
+  VN *nth = nullptr, *previous = nullptr;
+  int count = 0;
+  for (const register_state& reg : registers_of(loc)) {
+    VN* vn = node_of(reg);
+    if (vn && std::exchange(previous, vn) != vn && count++ == n) nth = vn;
+  }
+  return {nth, count};
+}
+
+VN* occupant_of(const register_state& reg) { return reg.occupant; }
+VN* holder_of(const register_state& reg) { return reg.busy_until == LAST_CYCLE ? reg.occupant : nullptr; }
+
+// With one register of a pair, its occupant loses the other too.
+void overwrite(LOC loc) {
+  for (register_state& reg : registers_of(loc)) {
+    VN* lost = std::exchange(reg.occupant, nullptr);
+    if (!lost) continue;
+    lost->final_register_cycle = SCH_current_cycle - 1;
+    for (register_state& other : registers_of(lost->location))
+      if (other.occupant == lost) other.occupant = nullptr;
+  }
+}
+
+void set_held(LOC loc, bool is_held) {
+  ME* bank = LOC_Bank(loc);
+  uint64_t& held = state.held[bank->bank_number];
+  held = is_held ? held | LOC_Register_Bits(loc) : held & ~LOC_Register_Bits(loc);
+  bank->registers_left = __builtin_popcountll(REG_Usable_Registers(bank) & ~held);
+}
+
+void REG_Mark_Call_Arguments(VN* call) {
+  state.next_call = call;
+  state.argument_marks.reset();
+  if (!call) return;
+  for (const VN* operand : call->operands)
+    if (VN_Is_Argument(operand)) LOC_SET_Add_Location(state.argument_marks, operand->location);
+  if (call->is(VN_ASM)) state.argument_marks |= LOC_SET(call->asm_regs[ME_Bank(REG_BANK_SCALAR)->bank_number]);
+}
+
+// Until the last call has returned, only the registers that it preserves can be counted on.
+int call_shadow_end(LOC loc) {
+  return state.last_call && !REG_Location_Has_Preserved(loc) ? state.last_call->register_cycle : NO_CYCLE;
+}
+
+}  // namespace
+
+VN* REG_Occupant(LOC loc) { return REG_Nth_Distinct_Occupant(loc, 0); }
+int REG_Distinct_Occupant_Count(LOC loc) { return distinct_nodes(loc, 0, occupant_of).second; }
+VN* REG_Nth_Distinct_Occupant(LOC loc, int n) { return distinct_nodes(loc, n, occupant_of).first; }
+
+bool REG_Is_Held(LOC loc) { return REG_Busy_Until(loc) == LAST_CYCLE; }
+int REG_Distinct_Holder_Count(LOC loc) { return distinct_nodes(loc, 0, holder_of).second; }
+VN* REG_Nth_Distinct_Holder(LOC loc, int n) { return distinct_nodes(loc, n, holder_of).first; }
+uint64_t REG_Held_Registers(const ME* bank) { return state.held[bank->bank_number]; }
+
+void REG_Hold_For_Vn(VN* vn, LOC loc) {
+  require(!REG_Is_Held(loc) || LOC_Is_Special_Register(loc), "A register is given to two values at once.");
+  overwrite(loc);
+  for (register_state& reg : registers_of(loc)) reg.occupant = vn, reg.busy_until = LAST_CYCLE;
+  set_held(loc, true);
+  vn->final_register_cycle = LAST_CYCLE;
+
+  ME* bank = LOC_Bank(loc);
+  bank->max_register_used = std::max(bank->max_register_used, LOC_Hardware_Register_Number(loc) + loc.count() - 1);
+  if (LOC_Is_Scalar_Bank(loc)) CG_scalar_regs_used |= LOC_Register_Bits(loc);
+  if (dag_record* record = VN_Record(vn); !record->location) record->location = loc;
+  DAG_Trace_Remove_Location(loc);
+}
+
+void REG_Release(LOC loc, int cycle) {
+  for (register_state& reg : registers_of(loc)) reg.busy_until = cycle;
+  set_held(loc, false);
+}
+
+bool REG_Vn_Still_Holds(const VN* vn) {
+  return LOC_Is_Register(vn->location) && holder_of(state.registers[vn->location.index()]) == vn;
+}
+
+int REG_Busy_Until(LOC loc) {
+  int cycle = NO_CYCLE;
+  for (const register_state& reg : registers_of(loc)) cycle = std::max(cycle, reg.busy_until);
+  return cycle;
+}
+
+int REG_Busy_Until_Before_Call(LOC loc) { return std::max(REG_Busy_Until(loc), call_shadow_end(loc)); }
+
+void REG_Busy_Until_Max(LOC loc, int cycle) {
+  if (!LOC_Is_Register(loc)) return;
+  for (register_state& reg : registers_of(loc)) reg.busy_until = std::max(reg.busy_until, cycle);
+}
+
+bool REG_Free_At(LOC loc, int cycle) {
+  if (cycle == NO_CYCLE && !REG_Location_Free_In_Set(dag_current_trace->allowed_regs, loc)) return false;
+  return REG_Busy_Until_Before_Call(loc) <= cycle;
+}
+
+void REG_Claim_Read_Home(LOC loc) {
+  for (register_state& reg : registers_of(loc)) reg.claim = std::max(reg.claim, CLAIM_READ_HOME);
+}
+
+void REG_Claim_Use_Location(LOC loc) {
+  for (register_state& reg : registers_of(loc)) reg.claim = CLAIM_USE_LOCATION;
+}
+
+REG_CLAIM REG_Max_Claim(LOC loc) {
+  REG_CLAIM claim = CLAIM_NONE;
+  for (const register_state& reg : registers_of(loc)) claim = std::max(claim, reg.claim);
+  return claim;
+}
+
+bool REG_Has_Argument_Mark(LOC loc) { return (state.argument_marks & LOC_SET_Of_Location(loc)).any(); }
+
+const LOC_SET& REG_Destroyed_By(const VN* call) {
+  const auto [at, is_new] = state.destroyed.try_emplace(call->number);
+  if (is_new)
+    for (int index = 0; index < LOC_REGISTER_COUNT; index++)
+      at->second[index] = VN_Call_Destroys(call, LOC_Of_Index(index));
+  return at->second;
+}
+
+void REG_Set_Call_Point(VN* call) {
+  const LOC_SET& destroyed = REG_Destroyed_By(call);
+  for (int index = 0; index < LOC_REGISTER_COUNT; index++) {
+    const LOC loc = LOC_Of_Index(index);
+    if (!destroyed[index] || LOC_Is_Special_Register(loc)) continue;
+    // Nothing but the call itself reads what is still held here.
+    if (const VN* holder = REG_Holder(loc)) REG_Release(holder->location, SCH_current_cycle);
+    overwrite(loc);
+  }
+  DAG_Trace_Remove_Registers(dag_routine_regs | destroyed);
+  state.last_call = call;
+  REG_Mark_Call_Arguments(call->following_call);
+}
+
+VN* REG_Last_Call() { return state.last_call; }
+VN* REG_Next_Call() { return state.next_call; }
+
+ME* VN_Value_Bank(const VN* vn) { return ME_Bank(VOM_Register_Shape(vn->value).bank); }
+int VN_Register_Count(const VN* vn) { return VOM_Register_Shape(vn->value).count; }
+
+void REG_Trace_Reset() { state = {}; }
+
+void REG_Schedule_Begin() {
+  for (ME& bank : ME_Register_Banks()) bank.registers_left = __builtin_popcountll(REG_Usable_Registers(&bank));
+  REG_Mark_Call_Arguments(dag_first_call);
+}

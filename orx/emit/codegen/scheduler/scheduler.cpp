@@ -1,0 +1,310 @@
+// The loop of the list scheduler: in each cycle it tries the ready nodes, the most urgent first, and every node that
+// issues brings its successors nearer to being ready.
+
+#include "codegen/scheduler/scheduler.h"
+
+#include <algorithm>
+
+#include "codegen/scheduler/handlers.h"
+#include "codegen/scheduler/membank.h"
+#include "codegen/scheduler/register_choice.h"
+#include "codegen/scheduler/registers.h"
+#include "codegen/scheduler/release.h"
+#include "codegen/valuenodes/calls.h"
+#include "codegen/valuenodes/dag.h"
+#include "codegen/valuenodes/dump.h"
+#include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/spill_slots.h"
+#include "util/fatal.h"
+#include "util/streams.h"
+
+namespace {
+
+constexpr int BEFORE_TRACE = -2;
+// For each node, between one that is due issuing and the next. The longest latency is far below it.
+constexpr int64_t MAX_ATTEMPTS = 2000;
+
+struct loop_state {
+  int first_open_cycle = 0;   // nothing is tried before it
+  VN* open_branch = nullptr;  // it has issued, and still keeps its off-live values alive
+  VN* must_end = nullptr;     // held back until all else has issued
+  bool is_ending = false;
+  const VN* watched_cursor = nullptr;
+  int64_t attempts = 0;  // since the cursor last moved
+} loop;
+
+// Set from a debugger.
+volatile int watched_vn = -1, watched_cycle = NO_CYCLE;
+
+// ---- Readiness
+
+// Arguments issue with their call, so one that is ready does not hold it up.
+int VN_Pending_Predecessors(const VN* vn) {
+  auto is_ready_argument = [](const VN* operand) { return VN_Is_Argument(operand) && operand->predecessors_left == 0; };
+  return vn->predecessors_left - std::count_if(vn->operands.begin(), vn->operands.end(), is_ready_argument);
+}
+
+// Where other code enters the trace, what has completed must not depend on anything that has not.
+int completion_order_cycle(const VN* vn, const VN* successor) {
+  if (!dag_trace_joined) return 0;
+  return vn->final_cycle - (successor->is(VN_OPERATION) ? RES_Get_Length(successor->me->resources) : 0);
+}
+
+int operand_ready_cycle(const VN* vn, const VN* reader) {
+  return std::max(vn->register_cycle, completion_order_cycle(vn, reader));
+}
+
+int SCH_Constraint_Ready_Cycle(const VN* vn, const VN* follower, int kind) {
+  const bool transfers = VN_Has_Property(vn, OPER_PROP_TRANSFER) || VN_Is_Call_Like(vn);
+  const int start = (transfers && kind == STRICTLY_AFTER) || vn->is(VN_ASM) ? vn->register_cycle : SCH_current_cycle;
+  return std::max(start + kind, completion_order_cycle(vn, follower));
+}
+
+// Enqueues the node, or the call of an argument, if it waits for nothing more.
+void SCH_Make_Ready(VN* vn, int cycle) {
+  if (VN_Is_Call_Result(vn)) return;
+  if (VN_Is_Argument(vn)) vn = VN_Get_First_Reader(vn);
+  SCH_Remove_From_Queue(vn);
+  vn->cycle = std::max(vn->cycle, cycle);
+  if (VN_Pending_Predecessors(vn) == 0) SCH_Enqueue_Vn(vn, cycle);
+}
+
+void SCH_Release_Successors(VN* vn) {
+  if (vn->following_branch) vn->following_branch->branch_predecessors_left--;
+  for (VN* reader : vn->reading.reversed()) {
+    reader->predecessors_left--;
+    SCH_Make_Ready(reader, operand_ready_cycle(vn, reader));
+  }
+  for (auto [follower, kind] : vn->constrained) {
+    follower->predecessors_left--;
+    SCH_Make_Ready(follower, SCH_Constraint_Ready_Cycle(vn, follower, kind));
+  }
+}
+
+// A statement that has moved below the only branch that needed it runs off the trace alone. Copies that feed it stay,
+// for they say where its operands are at the branch.
+void VN_Kill(VN* statement) {
+  for (std::vector<VN*> work = {statement}; !work.empty();) {
+    VN* vn = work.back();
+    work.pop_back();
+    if (vn->scheduled || vn->dead || !vn->trace_stat || VN_Is_Call_Like(vn) || !VN_Is_Dead_Definition(vn)) continue;
+    vn->dead = true;
+    VN_Requeue(vn);
+    work.insert(work.end(), vn->operands.begin(), vn->operands.end());
+  }
+}
+
+void SCH_Release_Off_Live(const VN* branch) {
+  for (VN* live : branch->off_live)
+    if (--live->readers_left == 0) live->scheduled ? VN_Release_Location(live) : VN_Kill(live);
+}
+
+// ---- Trying a node
+
+void report_attempt(const VN* vn) {
+  if (P3OPT_cg_scheduler_chase_level > 0)
+    fprintf(info_output_file, "<<< #VN%d(%s)...%d cycle\n", vn->number, vn->me ? vn->me->name : "--",
+            SCH_current_cycle);
+  if (vn->number != watched_vn || (watched_cycle != NO_CYCLE && watched_cycle != SCH_current_cycle)) return;
+  const VN* occupant = LOC_Occupant(LOC_va0);
+  if (!occupant) {
+    fputs("   @@@ LOC_va0 occupant not found @@@\n", info_output_file);
+    return;
+  }
+  const char* name = occupant->me == ME_NOP ? "nop-me" : occupant->me ? occupant->me->name : "--";
+  fprintf(info_output_file, "    ### LOC_va0(#VN%d:%s) occupant ###\n", occupant->number, name);
+}
+
+// A restore, a constant or a repeated load can be had at any time. Before it is due, it takes only a register that
+// nothing else is likely to want.
+bool SCH_Restore_Can_Wait(const VN* vn) {
+  const bool is_added = VN_Is_Added_Copy(vn) || VN_Is_Reissued(vn);
+  return is_added && !vn->spill && !vn->dead && !REG_Has_Spare_Registers(VN_Value_Bank(vn)) && !SCH_Is_Due(vn);
+}
+
+void SCH_Schedule_Vn(VN* vn) {
+  report_attempt(vn);
+  if (SCH_Restore_Can_Wait(vn)) return SCH_Postpone(vn);
+  // From here on its value lives among the calls that are still to come, wherever its statement stood.
+  if (vn->is(VN_OPERATION, VN_COPY) && !VN_Is_Call_Like(vn)) vn->following_call = REG_Next_Call();
+
+  switch (vn->type) {
+    case VN_DEF1: return SCH_Schedule_Def1(vn);
+    case VN_OPERATION:
+    case VN_RETURN: return SCH_Schedule_Operation(vn);
+    case VN_USE1: return schedule_use1(vn);
+    case VN_COPY: return SCH_Schedule_Copy(vn);
+    case VN_CALL:
+    case VN_ASM: return SCH_Schedule_Call(vn);
+    case VN_ENTRY: return SCH_Schedule_Entry(vn);
+    case VN_IGOTO: return SCH_Schedule_Igoto(vn);
+    case VN_PSEUDO_OP: return SCH_Mark_Scheduled(vn, 0, 0);
+    default: internal_error("A value node of this kind cannot issue by itself.");
+  }
+}
+
+void check_progress() {
+  if (std::exchange(loop.watched_cursor, SCH_Rd_Cursor()) != SCH_Rd_Cursor()) loop.attempts = 0;
+  require(++loop.attempts < MAX_ATTEMPTS * VN_Table_Size(), "The scheduler makes no progress.");
+}
+
+void try_best_node() {
+  VN* vn = SCH_Dequeue_Best();
+  check_progress();
+  if (VN_Pending_Predecessors(vn) > 0) return;
+  if (!vn->trace_stat || !vn->trace_stat->must_end || loop.is_ending) return SCH_Schedule_Vn(vn);
+  loop.must_end = vn;
+  SCH_Rd_Pass_Over(vn);
+}
+
+void advance_to(int cycle) {
+  cycle = MEMBANK_Next_Cycle(cycle);
+  if (cycle <= SCH_current_cycle) return;
+  SCH_current_cycle = cycle;
+  SCH_Advance_Cycle();
+  SCH_Memory_Order_Cycle();
+  if (loop.open_branch && loop.open_branch->register_cycle <= cycle)
+    SCH_Release_Off_Live(std::exchange(loop.open_branch, nullptr));
+}
+
+void empty_the_queues() {
+  while (SCH_Enqueued_Count() > 0 || MEMBANK_Release_Deferred() != LAST_CYCLE) {
+    const int next = SCH_current_cycle < loop.first_open_cycle ? loop.first_open_cycle : SCH_Next_Cycle();
+    if (next != SCH_current_cycle && next != LAST_CYCLE)
+      advance_to(next);
+    else if (next == SCH_current_cycle || MEMBANK_Release_Deferred() == LAST_CYCLE)
+      try_best_node();
+  }
+}
+
+void take_over_from_above(const wind_list_state* wind) {
+  const resource_request* running = wind ? wind->resources : nullptr;
+  SCH_last_issue_cycle = NO_CYCLE;
+  SCH_last_call_cycle = BEFORE_TRACE;
+  SCH_trace_end_cycle = running ? RES_Get_Length(running) : NO_CYCLE;
+  SCH_igoto_ready_cycle = running ? RES_Get_Length(running) : BEFORE_TRACE;
+  MEMBANK_Trace_Begin(wind ? wind->bank_disamb : nullptr);
+  RES_Reset_And_Book(running);
+  if (!wind) return;
+  for (const auto& [cycle, location] : wind->free_registers)
+    if (LOC_Is_Register(location)) REG_Busy_Until_Max(location, cycle);
+}
+
+}  // namespace
+
+void SCH_Mark_Scheduled(VN* vn, int register_offset, int final_offset) {
+  if (P3OPT_cg_scheduler_chase_level > 0)
+    fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, SCH_current_cycle);
+  SCH_Remove_From_Queue(vn);
+  vn->scheduled = true;
+  vn->scheduled_cycle = SCH_current_cycle;
+  vn->register_cycle = SCH_current_cycle + register_offset;
+  vn->final_cycle = SCH_current_cycle + final_offset;
+
+  SCH_Note_Vl_User(vn);
+  SCH_Release_Successors(vn);
+  SCH_Note_Issue(vn);
+  SCH_Memory_Order_Note_Scheduled(vn);
+  if (!vn->is(VN_DEF1)) {
+    SCH_last_issue_cycle = SCH_current_cycle;
+    SCH_trace_end_cycle = std::max(SCH_trace_end_cycle, vn->final_cycle);
+    VN_Retire_Operands(vn);
+  }
+  if (vn->readers_left == 0) VN_Release_Location(vn);
+  // What lies in the value's home is out of date now.
+  if (vn->value && !vn->dead && !VN_Is_Reissued(vn) && (vn->trace_stat || VN_Is_Call_Result(vn)))
+    VN_Release_Memory_Location_Occupant(vn);
+  if (!vn->off_live.empty()) loop.open_branch = vn;
+}
+
+void SCH_Commit_Scheduled(VN* vn, int register_offset, int final_offset) {
+  RES_Commit();
+  SCH_Mark_Scheduled(vn, register_offset, final_offset);
+}
+
+void SCH_Issue_Alone(const VN* vn) { loop.first_open_cycle = std::max(vn->register_cycle, SCH_current_cycle + 1); }
+
+void SCH_Retry_At(VN* vn, int cycle) {
+  RES_Cancel();
+  SCH_Enqueue_Vn(vn, cycle);
+}
+
+bool SCH_Book_Or_Defer(VN* vn, const resource_request* request, int* failures) {
+  if (RES_Book(request, SCH_current_cycle)) return true;
+  if (failures) ++*failures;
+  const int next = SCH_current_cycle + 1;
+  SCH_Retry_At(vn, P3OPT_vox_compiler_performance ? RES_Find_Start_Cycle(request, next) : next);
+  return false;
+}
+
+void SCH_Wait_For(VN* vn, VN* by, int kind) {
+  if (!vn || !by || vn->scheduled || by->scheduled) return;
+  SCH_Remove_From_Queue(vn);
+  VN_Add_Constraint(vn, by, kind);
+}
+
+void SCH_Reconsider(VN* vn) {
+  if (vn->scheduled) return;
+  int cycle = SCH_current_cycle;
+  vn->predecessors_left = 0;
+  for (const VN* operand : vn->operands) {
+    vn->predecessors_left += !operand->scheduled;
+    if (operand->scheduled) cycle = std::max(cycle, operand_ready_cycle(operand, vn));
+  }
+  for (VN_EDGE edge : vn->constraining) vn->predecessors_left += !edge.vn->scheduled;
+  SCH_Make_Ready(vn, cycle);
+}
+
+void SCH_Process_Init() { REG_Process_Init(); }
+
+void SCH_Routine_Init() { REG_Routine_Init(); }
+
+void SCH_Trace_Init() {
+  SCH_current_cycle = 0;
+  loop = {};
+  SCH_stats = {};
+  SCH_Queues_Reset();
+  SCH_Vl_Trace_Init();
+  REG_Trace_Reset();
+}
+
+void schedule_trace(const wind_list_state* wind) {
+  take_over_from_above(wind);
+  SCH_Number_Rd_Order();
+  REG_Schedule_Begin();
+  SCH_Memory_Order_Trace_Begin();
+
+  SCH_Schedule_Live_In_Defs();
+  // No register may be written, nor the frame touched, before the prologue has run.
+  if (dag_entry_vn) SCH_Schedule_Vn(dag_entry_vn);
+  for (VN* root : dag_roots) SCH_Reconsider(root);
+  empty_the_queues();
+
+  if (loop.must_end) {
+    loop.is_ending = true;
+    SCH_Enqueue_Vn(loop.must_end, SCH_trace_end_cycle + 1);
+    empty_the_queues();
+  }
+
+  SCH_Vl_Pass();
+  for (const VN* vn : VN_table) {
+    require(vn->scheduled, "A value node has not been scheduled.");
+    if (P3OPT_vreg_debug && VN_Is_Vreg_Value(vn)) VN_Print_Json(vn);
+  }
+}
+
+void SCH_Print_Stats() {
+  if (!P3OPT_cg_collect_statistics) return;
+  const SCH_STATS& s = SCH_stats;
+  fprintf(info_output_file, "Trace(%d): length=%d cycle=%d\n", TSCG_trace_number, TSCG_trace_length,
+          SCH_trace_end_cycle);
+  fprintf(info_output_file, "Sch op successes %dfailures: bd %d fu %d cg %d call %d rw %d reg %d ns %d if %d pair %d\n",
+          s.op_successes, s.op_fail_bd, s.op_fail_fu, s.op_fail_cg, s.op_fail_call, s.op_fail_rw, s.op_fail_reg,
+          s.op_fail_ns, s.op_fail_if, s.op_fail_pair);
+  fprintf(info_output_file, "Sch sp copy successes %d failures:  fu %d cg %d call %d reg %d\n", s.sp_copy_successes,
+          s.sp_fail_fu, s.sp_fail_cg, s.sp_fail_call, s.sp_fail_reg);
+  fprintf(info_output_file, "Sch res copy successes %d failures: fu %d cg %d call %d rw %d reg %d\n",
+          s.res_copy_successes, s.res_fail_fu, s.res_fail_cg, s.res_fail_call, s.res_fail_rw, s.res_fail_reg);
+  fprintf(info_output_file, "Sch reg copy successes %d failures: copy %d cg %d call %d reg %d\n", s.reg_copy_successes,
+          s.reg_fail_copy, s.reg_fail_cg, s.reg_fail_call, s.reg_fail_reg);
+}

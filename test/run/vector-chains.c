@@ -60,6 +60,7 @@ LOOP(index_into_another) { long k = 0; L if (b[i] > c[k]) k = i; return k; }  //
 LOOP(loses_magnitude) { double m = 0; L if (fabs(b[i]) > m) m = b[i]; return m; }  // dependent
 LOOP(assigns_another) { double m = 0; L if (b[i] > m) m = c[i]; return m; }  // dependent
 LOOP(takes_nan) { double m = 0; b[200] = NAN; L if (!(b[i] <= m)) m = b[i]; return m; }
+LOOP(companion_overwritten) { int m = -5000; L { a[i] = i; if (x[i] - 9 * (int)i > m) m = x[i] - 9 * (int)i, best = a[i + 300]; } return best; }
 LOOP(counts_records) { int m = -5000, k = 0; L if (x[i] > m) m = x[i], k++; return k; }  // dependent
 LOOP(marks_records) { int m = -5000; L if (x[i] > m) m = x[i], a[i] = 0; return m; }  // dependent
 LOOP(running_maximum) { int m = -5000; L { if (x[i] > m) m = x[i]; y[i] = m; } return m; }  // dependent
@@ -77,5 +78,5 @@ int main(void) {
   RUN(with_companion); RUN(into_globals); RUN(among_some); RUN(greatest_magnitude); RUN(of_greatest_magnitude);
   RUN(integer_magnitude); RUN(index_of_maximum); RUN(index_into_another); RUN(loses_magnitude); RUN(assigns_another);
   RUN(counts_records); RUN(marks_records); RUN(running_maximum); RUN(second_best); RUN(both_extremes);
-  RUN(extremes_apart); RUN(takes_nan);
+  RUN(extremes_apart); RUN(takes_nan); RUN(companion_overwritten);
 }

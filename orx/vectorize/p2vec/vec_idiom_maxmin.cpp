@@ -25,7 +25,9 @@ std::optional<bool> holds_if_greater(comparison_code code) {
   return std::nullopt;
 }
 
+// One that spans more than a strip has no edge, but matters to an access that is put off until after the loop.
 bool has_memory_dependence(const QLOOP* loop, const VSTAT* access) {
+  if (loop->info->needs_whole_strips && !VDIS_Vstat_Invariant(loop, access)) return true;
   for (const VSTAT* vstat : loop->info->vstats())
     for (const DEP_INFO* dep : vstat->deps)
       if (dep->has(DI_MEMORY_KINDS) && (vstat == access || dep->target == access)) return true;

@@ -125,7 +125,7 @@ void hoist_load(vector_piece& piece, const VSTAT* load, const SUM* sum) {
 
   vector_access access = ILG_Directed_Access(piece, load);
   start_values known;
-  for (VALUE** part : {&access.address.base, &access.address.offset}) {
+  for (VALUE** part : {&access.address.base, &access.address.offset, &access.address.displacement}) {
     const INDEX_INFO* index = VEC_Index_Info_Of(piece.loop, *part);
     if (!index) continue;
     const STAT* init = index->Init_Stat;

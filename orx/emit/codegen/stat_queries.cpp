@@ -1,14 +1,10 @@
 #include "codegen/stat_queries.h"
 
-namespace {
-
-STAT* first_stat_from(const BBLOCK* block) {
+STAT* BBLOCK_First_Stat_From(const BBLOCK* block) {
   for (int steps = BBLOCK_Count(); block && steps > 0; --steps, block = BBLOCK_First_Succ(block))
     if (block->first_stat) return block->first_stat;
   return nullptr;
 }
-
-}  // namespace
 
 std::vector<STAT*> CG_Collect_Entry_Stats() {
   std::vector<STAT*> stats;
@@ -19,6 +15,6 @@ std::vector<STAT*> CG_Collect_Entry_Stats() {
 std::vector<STAT*> STAT_Collect_Successors(const STAT* stat) {
   if (stat->next) return {stat->next};
   std::vector<STAT*> stats;
-  for (const BBLOCK* succ : stat->bblock->succs) stats.push_back(first_stat_from(succ));
+  for (const BBLOCK* succ : stat->bblock->succs) stats.push_back(BBLOCK_First_Stat_From(succ));
   return stats;
 }

@@ -10,5 +10,7 @@ std::vector<STAT*> CG_Collect_Entry_Stats();
 
 inline int STAT_Successor_Count(const STAT* stat) { return stat->next ? 1 : LIST_Length(stat->bblock->succs); }
 
-// One for each successor, looking through empty blocks. Null where those lead nowhere, or round in a circle.
+// Looks through empty blocks. Null where those lead nowhere, or round in a circle.
+STAT* BBLOCK_First_Stat_From(const BBLOCK* block);
+// The same for each successor.
 std::vector<STAT*> STAT_Collect_Successors(const STAT* stat);

@@ -4,15 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "il/flow_graph.h"
 #include "util/bit_set.h"
 #include "util/list.h"
 #include "util/pool_array.h"
 #include "util/span.h"
 
 struct MOP;
-struct STAT;
-struct expect_bucket;
 struct location_reach;
 struct mi;
 struct trace_stat;
@@ -20,16 +21,14 @@ struct trace_stat;
 enum MI_FORM : uint8_t { MI_UNCOMPACT, MI_PARTIAL_COMPACT, MI_COMPACT };
 enum MI_COPY_KIND : uint8_t { MI_NO_COPY, MI_SPLIT_COPY, MI_REJOIN_COPY, MI_REJOIN_CJ_COPY };
 
-using mi_list = pool_array<mi*>;
+using mi_list = std::vector<mi*>;
 
 struct mi {
   MI_FORM form = MI_UNCOMPACT;
   int number = 0;
   mi* next = nullptr;  // in the routine's list, newest first
   mi* previous = nullptr;
-  expect_bucket* bucket = nullptr;
-  mi* bucket_next = nullptr;
-  mi* bucket_previous = nullptr;
+  int64_t seed_order = -1;  // among the mis of its expect, while it waits for a trace
 
   LIST<mi*> preds;
   LIST<mi*> succs;
@@ -61,10 +60,7 @@ struct mi {
   int copy_source_number = -1;
   int reissue_id = -1;
   struct trace_stat* trace_stat = nullptr;
-  int compensation_stamp = -1;
-  uint8_t placement_mark = 0;
-  bool compensation_mark = false;
-  bool stale_live_info = false;
+  bool stale_live_info = false;  // neither live_info nor its statement tells what is live
   bool is_unstructured_igoto = false;
 
   // Partial compact.
@@ -88,5 +84,92 @@ struct mi {
   int aregion_number = -1;
   const char* label = nullptr;
   int line_number = 0;
-  mi* associated = nullptr;
 };
+
+// ---- The routine's graph
+
+struct mi_graph {
+  mi* newest = nullptr;
+  int made = 0;
+  mi_list entry_dummies;
+  mi* exit_dummy = nullptr;
+  int ops_left = 0;  // mis that wait for a trace
+  int copy_count = 0;
+  int copy_limit = 0;
+};
+
+inline mi_graph routine_graph;
+
+// Newest first. The loop's body may delete the mi in hand.
+inline auto routine_mis() { return LinkWalk<mi, &mi::next>(routine_graph.newest); }
+
+// One uncompact mi for each statement that can be reached, between the entry dummies and the exit dummy.
+void TSCG_Build_Routine_Mis();
+
+mi* MI_New(MI_FORM form);
+// Its neighbours must have let go of it.
+void MI_Delete(mi* m);
+// With one certain edge to come. It counts among those that wait for a trace.
+mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle);
+
+// ---- Queries
+
+inline bool MI_Is_Compact(const mi* m) { return m->form == MI_COMPACT; }
+inline bool MI_Is_Uncompact(const mi* m) { return m->form == MI_UNCOMPACT; }
+inline bool MI_Is_Partial(const mi* m) { return m->form == MI_PARTIAL_COMPACT; }
+bool MI_Is_Join_Reach(const mi* m);
+bool MI_Is_Split_Reach(const mi* m);
+
+inline bool MI_Is_Group(const mi* m, operation_group group) { return MI_Is_Uncompact(m) && m->stat->oper->is(group); }
+inline bool MI_Has_Property(const mi* m, OPER_property p) { return MI_Is_Uncompact(m) && m->stat->oper->has(p); }
+inline bool MI_Is_Back_Edge(const mi* m) { return MI_Is_Group(m, OP_QLOOP_BACK_EDGE); }
+inline bool MI_Is_Loop_Exit(const mi* m) { return MI_Is_Group(m, OP_QLOOP_EXIT); }
+inline bool MI_Is_Loop_Entrance(const mi* m) { return MI_Is_Group(m, OP_QLOOP_ENTRANCE); }
+bool MI_Is_Loop_Head(const mi* m);
+
+inline bool MI_Is_Join(const mi* m) { return !m->preds.empty() && !m->preds.rest().empty(); }
+inline bool MI_Is_Split(const mi* m) { return !m->succs.empty() && !m->succs.rest().empty(); }
+inline bool MI_Is_Copy(const mi* m) { return m->copy_kind != MI_NO_COPY; }
+// Where it goes when no branch is taken; null for the exit dummy.
+inline mi* MI_Last_Successor(const mi* m) { return m->succs.empty() ? nullptr : LIST_Last(m->succs); }
+// A copy, for a walk that edits the edges.
+inline mi_list EDGELIST_Mis(LIST<mi*> edges) { return {edges.begin(), edges.end()}; }
+
+// ---- Edges
+
+// The new edge comes last among the successors.
+void MI_Link(mi* from, mi* to);
+// `m` has no edges yet. The edges that it takes over keep their places.
+void MI_Insert_On_Edge(mi* from, mi* m, mi* to);
+void MI_Insert_Above(const mi_list& preds, mi* m, mi* to);
+// `m` takes over all successors.
+void MI_Insert_Below(mi* from, mi* m);
+// The first hands its predecessors to its one successor, the second its successors to its one predecessor.
+void MI_Bypass(mi* m);
+void MI_Bypass_Up(mi* m);
+void MI_Move_Tags(mi* to, mi* from);
+
+void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities);
+inline void MI_Copy_Edge_Probs(mi* m, const mi* from) { MI_Set_Edge_Probs(m, from->edge_probs); }
+float MI_Edge_Prob_To(const mi* m, const mi* target);
+// The first mi whose probabilities do not fit its edges; or null.
+mi* MI_Check_Edge_Probs();
+void MI_Set_Expect_Clamped(mi* m, double expect);
+
+// ---- Liveness. These overwrite `result` and return it.
+
+bit_set* MI_Live_Before(mi* m, bit_set* result);
+bit_set* MI_Live_After(const mi* m, bit_set* result);
+
+// ---- Text
+
+std::string MI_Format(const mi* m);
+// "STAT(7)      " and the operation.
+std::string STAT_Format_Numbered(const STAT* stat);
+// Empty unless P3OPT_spill_restore_info is on.
+std::string MI_Expect_Comment(const mi* m);
+// For a debugger.
+void MI_Dump(const mi* m);
+void MI_Dump_All();
+void MI_Dump_Edges(LIST<mi*> edges);
+void MI_Dump_Number(int number);

@@ -33,8 +33,13 @@ struct trace_stat {
 using tstat_list = Span<trace_stat* const>;
 
 trace_stat* TSTAT_New(STAT* stat, mi* carrier);
+// For an uncompact mi whose neighbours on the trace are known.
+trace_stat* TSTAT_Of_Mi(mi* carrier);
 // For an operation that is issued once more: a new mi on the trace, and its trace_stat.
 trace_stat* TSTAT_Copy_Mi(const trace_stat* original);
 
 std::string TSTAT_Format(const trace_stat* tstat);
 std::string LIVESET_Format(const bit_set* temps);
+// For a debugger.
+void TSTAT_Dump(const trace_stat* tstat);
+void TSTATLIST_Dump(tstat_list list);

@@ -1,0 +1,143 @@
+#include "codegen/traces/aregion.h"
+
+#include <algorithm>
+
+#include "option/settings.h"
+#include "util/streams.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int NO_TRACE_LIMIT = -1;
+
+// Leaves only the start of an exit path next to its loop, so that the other exits stay within a short branch.
+void cut_long_tail(mi* exit) {
+  const mi_list path = AREGION_Mis(exit);
+  const auto cut = std::find_if(path.begin(), path.end(), [](const mi* m) { return m->goto_compatible; });
+  if (path.end() - cut - 1 <= std::max(P3OPT_short_branch_loop_exit_aregion_tail_limit, 0)) return;
+  cut[0]->aregion_end = cut[1]->aregion_begin = true;
+}
+
+// Places the loop and, right behind it, the regions to which it leaves. Returns the mis to walk on from.
+mi_list AREGION_Split_Loop_Trace(mi* head) {
+  mi_list exits;
+  int length = 0;
+  for (mi* m = head; m && !m->dfo_visit; m = MI_Last_Successor(m), length++) {
+    m->dfo_visit = true;
+    if (m->aregion_begin) aregion_heads.push_back(m);
+    std::copy_if(m->succs.begin(), m->succs.end(), std::back_inserter(exits),
+                 [&](const mi* succ) { return succ != MI_Last_Successor(m); });
+  }
+  const bool may_cut =
+      (P3OPT_short_branch_trace_limit == NO_TRACE_LIMIT || head->schedule_number <= P3OPT_short_branch_trace_limit) &&
+      length > P3OPT_short_branch_loop_aregion_instr_threshold &&
+      int(exits.size()) > P3OPT_short_branch_loop_aregion_exit_threshold;
+
+  mi_list onward;
+  for (mi* exit : exits) {
+    if (std::exchange(exit->dfo_visit, true)) continue;
+    if (exit->aregion_begin) aregion_heads.push_back(exit);
+    if (exit->aregion_begin && may_cut) cut_long_tail(exit);
+    onward.insert(onward.begin(), exit->succs.begin(), exit->succs.end());
+  }
+  return onward;
+}
+
+// Depth first, and first where the code falls through.
+void AREGION_Walk(mi* entry) {
+  for (mi_list stack = {entry}; !stack.empty();) {
+    mi* m = stack.back();
+    stack.pop_back();
+    if (m->dfo_visit) continue;
+    if (m->aregion_begin && m->loop_trace && P3OPT_use_short_branches_for_loop_exits) {
+      const mi_list onward = AREGION_Split_Loop_Trace(m);
+      stack.insert(stack.end(), onward.begin(), onward.end());
+      continue;
+    }
+    m->dfo_visit = true;
+    if (m->aregion_begin) aregion_heads.push_back(m);
+    stack.insert(stack.end(), m->succs.begin(), m->succs.end());
+  }
+}
+
+int first_line(mi* head) {
+  for (const mi* m : AREGION_Mis(head))
+    if (m->line_number) return m->line_number;
+  return 0;
+}
+
+// The heads that can be reached from the code of an entry, as they are found.
+void AREGION_Line_Walk(const mi* code, mi_list& heads) {
+  mi_list stack;
+  auto push_successors = [&](const mi* m) {
+    const auto succs = stack.insert(stack.end(), m->succs.begin(), m->succs.end());
+    std::reverse(succs, stack.end());
+  };
+  for (push_successors(code); !stack.empty();) {
+    mi* m = stack.back();
+    stack.pop_back();
+    if (std::exchange(m->dfo_visit, true)) continue;
+    if (m->aregion_begin) heads.push_back(m);
+    push_successors(m);
+  }
+}
+
+// Regions without a line come last, in the reverse of the order in which they were found.
+void AREGION_Build_By_Lines() {
+  mi_list heads;
+  for (mi* entry : routine_graph.entry_dummies) {
+    mi* code = entry->succs.front();
+    entry->dfo_visit = code->dfo_visit = true;
+    aregion_heads.insert(aregion_heads.end(), {entry, code});
+    AREGION_Line_Walk(code, heads);
+  }
+  const auto unnumbered = std::stable_partition(heads.begin(), heads.end(), first_line);
+  std::stable_sort(heads.begin(), unnumbered, [](mi* a, mi* b) { return first_line(a) < first_line(b); });
+  std::reverse(unnumbered, heads.end());
+  aregion_heads.insert(aregion_heads.end(), heads.begin(), heads.end());
+}
+
+}  // namespace
+
+void AREGION_Build_All() {
+  aregion_heads.clear();
+  if (GLOB_emit_debug_info || P3OPT_emit_debug_info)
+    AREGION_Build_By_Lines();
+  else
+    for (mi* entry : routine_graph.entry_dummies) AREGION_Walk(entry);
+  for (size_t i = 0; i < aregion_heads.size(); i++)
+    for (mi* m : AREGION_Mis(aregion_heads[i])) m->aregion_number = i;
+}
+
+mi_list AREGION_Mis(mi* head) {
+  mi_list mis = {head};
+  while (!mis.back()->aregion_end) mis.push_back(MI_Last_Successor(mis.back()));
+  return mis;
+}
+
+mi* AREGION_Next(const mi* m) {
+  const size_t next = m->aregion_number + 1;
+  return next < aregion_heads.size() ? aregion_heads[next] : nullptr;
+}
+
+std::string AREGION_Format(int number) {
+  constexpr int MIS_PER_LINE = 6;
+  std::string text = format_text("AREGION(%d)\n    ", number);
+  int index = 0;
+  for (const mi* m : AREGION_Mis(aregion_heads[number]))
+    append_format(text, "mi(%d)%s", m->number, index++ % MIS_PER_LINE ? "" : "\n    ");
+  return text + '\n';
+}
+
+std::string AREGION_Format_All() {
+  std::string text;
+  for (size_t i = 0; i < aregion_heads.size(); i++) text += AREGION_Format(i);
+  return text;
+}
+
+void AREGION_Dump_All() {
+  for (mi* head : aregion_heads) {
+    fprintf(info_output_file, "AREGION(%d)\n", head->aregion_number);
+    for (const mi* m : AREGION_Mis(head)) MI_Dump(m);
+  }
+}

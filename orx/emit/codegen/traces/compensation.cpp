@@ -1,0 +1,378 @@
+// The scheduler moves operations past the branches that leave a trace and the joins that enter it. A path that leaves
+// then gets copies of what has sunk below its branch, and a path that enters gets copies of what has risen above the
+// cycle at which it does:
+//
+//   branch's cycle -> split reach -> split copies -> old target       old source -> rejoin copies -> join reach ->
+//   cycle
+//
+// While the edges are rebuilt, a dummy on each of them keeps the trace apart from its neighbours, which may be itself.
+
+#include "codegen/traces/compensation.h"
+
+#include <algorithm>
+
+#include "codegen/state.h"
+#include "codegen/traces/expect.h"
+#include "codegen/traces/picker.h"
+
+namespace {
+
+// The most empty cycles that are folded into the mi before them.
+constexpr int MULTIBEAT_NOP_LIMIT = 8;
+
+struct rejoin {
+  mi* dummy;
+  int position;
+  int cycle = 0;
+};
+
+struct compensation_state {
+  SCHEDULE_RECORD* schedule = nullptr;
+  mi_list order;  // the trace, each mi followed by those reissued from it
+  mi_list chain;  // a compact mi for each cycle, then the empty tail
+  mi_list dummies, new_mis;
+  std::vector<rejoin> rejoins;
+  std::vector<trace_exit> exits;
+  std::vector<comp_record> records;
+  bool loop_with_branches = false;
+} state;
+
+int schedule_length() { return state.chain.size() - 1; }
+bool is_scheduled(const mi* m) { return MI_Is_Uncompact(m) && m->first_cycle != NO_CYCLE; }
+int origin_of(const mi* m) { return m->reissued ? m->reissue_id : m->number; }
+
+// The operations between two positions that `wanted` picks; of one that was issued several times, only the first.
+template <class Predicate>
+mi_list operations_between(int first, int end, Predicate wanted) {
+  mi_list found;
+  for (int position = first; position < end; position++) {
+    mi* m = state.order[position];
+    if (is_scheduled(m) && wanted(m) && (found.empty() || origin_of(found.back()) != origin_of(m))) found.push_back(m);
+  }
+  return found;
+}
+
+mi* MI_New_Compact() {
+  mi* m = MI_New(MI_COMPACT);
+  m->schedule_number = TSCG_trace_number;
+  MI_Set_Edge_Probs(m, {1});
+  return m;
+}
+
+mi* MI_Make_Dummy() {
+  state.dummies.push_back(MI_New_Compact());
+  state.dummies.back()->dummy = true;
+  return state.dummies.back();
+}
+
+mi* MI_Make_Copy(const mi* source, MI_COPY_KIND kind) {
+  mi* copy = MI_New(MI_UNCOMPACT);
+  copy->copy_kind = kind;
+  copy->stale_live_info = true;
+  copy->moved = source->moved;
+  copy->is_call = source->is_call;
+  copy->is_return = source->is_return;
+  copy->schedule_number = TSCG_trace_number;
+  copy->stat = source->stat;
+  copy->copy_source_number = source->number;
+  MI_Copy_Edge_Probs(copy, source);
+  routine_graph.ops_left++;
+  routine_graph.copy_count++;
+  state.new_mis.push_back(copy);
+  return copy;
+}
+
+mi* new_reach(location_reach* reach, int cycle) {
+  state.new_mis.push_back(REACH_Make_Partial_Mi(reach, cycle));
+  return state.new_mis.back();
+}
+
+void insert_copies(mi* from, const mi_list& sources, MI_COPY_KIND kind, mi* to) {
+  for (const mi* source : sources) {
+    mi* copy = MI_Make_Copy(source, kind);
+    MI_Insert_On_Edge(std::exchange(from, copy), copy, to);
+  }
+}
+
+// ---- The trace and its schedule side by side
+
+void COMP_Build_Trace_Order() {
+  mi_list& order = state.order;
+  order.assign(current_trace.mis.begin(), current_trace.mis.end());
+  order.insert(order.end(), current_trace.reissued.begin(), current_trace.reissued.end());
+  std::stable_sort(order.begin(), order.end(),
+                   [](const mi* a, const mi* b) { return a->trace_position < b->trace_position; });
+  for (size_t i = 0; i < order.size(); i++) {
+    mi* m = order[i];
+    m->trace_position = i;
+    if (i == 0) continue;
+    if (m->reissued) MI_Insert_On_Edge(order[i - 1], m, order[i - 1]->succs.front());
+    m->trace_pred = order[i - 1];
+    m->trace_pred->trace_succ = m;
+  }
+}
+
+void insert_rejoin_dummies(mi* target) {
+  mi_list entering = EDGELIST_Mis(target->preds);
+  entering.erase(std::remove(entering.begin(), entering.end(), target->trace_pred), entering.end());
+  if (entering.empty()) return;
+  auto new_dummy = [&] { return state.rejoins.emplace_back(rejoin{MI_Make_Dummy(), target->trace_position}).dummy; };
+  if (P3OPT_single_rejoin_dummy) return MI_Insert_Above(entering, new_dummy(), target);
+  for (mi* pred : entering) MI_Insert_On_Edge(pred, new_dummy(), target);
+}
+
+void COMP_Insert_Dummies() {
+  mi* last = state.order.back();
+  for (mi* m : state.order) {
+    const mi* onward = m == last ? MI_Last_Successor(m) : m->trace_succ;
+    for (mi* succ : EDGELIST_Mis(m->succs)) {
+      if (succ == onward) continue;
+      state.loop_with_branches |= TSCG_loop_trace && !MI_Is_Loop_Exit(succ);
+      MI_Insert_On_Edge(m, MI_Make_Dummy(), succ);
+    }
+  }
+  for (mi* m : state.order) insert_rejoin_dummies(m);
+  last->trace_succ = MI_Last_Successor(last);
+}
+
+void note_cycles_of_mis() {
+  for (int i = 0; i < state.schedule->length; i++) {
+    for (mi* m : state.schedule->cycles[i].mis) {
+      if (!m) continue;
+      if (m->first_cycle == NO_CYCLE) m->first_cycle = i;
+      m->last_cycle = i;
+    }
+  }
+}
+
+// A path can enter once everything above its join has completed. Returns the latest cycle at which one does.
+int COMP_Place_Joins() {
+  std::vector<int> all_done_above = {0};
+  for (const mi* m : state.order) all_done_above.push_back(std::max(all_done_above.back(), m->last_cycle + 1));
+  int limit = 0;
+  for (rejoin& join : state.rejoins) {
+    join.cycle = all_done_above[join.position];
+    while (!SCHED_Cycle_Can_Merge(state.schedule, join.cycle)) join.cycle++;
+    limit = std::max(limit, join.cycle);
+  }
+  return limit;
+}
+
+int final_length(int join_limit) {
+  if (!state.schedule->complete) {
+    SCHED_Join_Traces(state.schedule, join_limit);
+  } else if (P3OPT_generate_partial_schedule_for_fall_through_split) {
+    return SCHED_Last_Nonempty_Cycle(state.schedule, join_limit);
+  }
+  return state.schedule->length;
+}
+
+void COMP_Build_Compact_Mis(int length) {
+  for (int i = 0; i < length; i++) {
+    const cycle& each = state.schedule->cycles[i];
+    mi* m = state.chain.emplace_back(MI_New_Compact());
+    m->mops = {each.mops.begin(), size_t(each.mops.size())};
+    m->constituents = {each.mis.begin(), size_t(each.mis.size())};
+    for (const mi* constituent : m->constituents)
+      if (constituent) m->expect = std::max(m->expect, constituent->expect);
+  }
+  state.chain.push_back(MI_New_Compact());
+  state.chain.back()->empty = true;
+}
+
+// ---- Leaving
+
+// `from` takes over the edge of `old_source`.
+void take_over_edge(mi* from, mi* old_source, mi* to) {
+  LIST_Append(from->succs, to, P3MEM_List_Cell_Pool);
+  LIST_Substitute(to->preds, old_source, from);
+}
+
+mi* insert_split_reach(mi* from, mi* to, int cycle, int exit_number) {
+  mi* reach = new_reach(SCHED_Make_Wind_Down(state.schedule, cycle, exit_number), cycle);
+  MI_Insert_On_Edge(from, reach, to);
+  return reach;
+}
+
+// The successors of a compact mi are the targets of its branches, in their order, and then the next cycle.
+void COMP_Split_Copies(int cycle) {
+  mi* compact = state.chain[cycle];
+  std::vector<float> probabilities;
+  float staying = 1;
+  for (mi* split : compact->constituents) {
+    if (!split || !MI_Is_Split(split) || split->last_cycle != cycle) continue;
+    const mi_list sunk =
+        operations_between(0, split->trace_position, [&](const mi* m) { return m->first_cycle > cycle; });
+    for (mi* target : split->succs) {
+      if (target == split->trace_succ) continue;
+      take_over_edge(compact, split, target);
+      mi* reach = insert_split_reach(compact, target, cycle, probabilities.size());
+      state.exits.push_back({reach, split->trace_position});
+      insert_copies(reach, sunk, MI_SPLIT_COPY, target);
+      probabilities.push_back(staying * MI_Edge_Prob_To(split, target));
+    }
+    staying *= MI_Edge_Prob_To(split, split->trace_succ);
+  }
+  probabilities.push_back(staying);
+  MI_Set_Edge_Probs(compact, probabilities);
+  MI_Link(compact, state.chain[cycle + 1]);
+}
+
+void COMP_Split_Compensation() {
+  for (int cycle = 0; cycle < schedule_length(); cycle++) COMP_Split_Copies(cycle);
+  mi *last = state.order.back(), *tail = state.chain.back();
+  take_over_edge(tail, last, last->trace_succ);
+  if (!MI_Is_Join_Reach(last) && last->trace_succ != routine_graph.exit_dummy)
+    insert_split_reach(tail, last->trace_succ, std::max(schedule_length() - 1, 0), 0);
+}
+
+// ---- Entering
+
+// The copy of a branch leads to the same targets. On the way it runs what the trace has left for after the join.
+void link_branch_copy(mi* copy, const mi* branch, const rejoin& join) {
+  mi* onward = LIST_Pop(copy->succs, &P3MEM_List_Cell_Pool);
+  const mi_list postponed = operations_between(join.position, branch->trace_position,
+                                               [&](const mi* m) { return m->last_cycle >= join.cycle; });
+  for (mi* target : branch->succs) {
+    if (target == branch->trace_succ) {
+      LIST_Append(copy->succs, onward, P3MEM_List_Cell_Pool);
+    } else {
+      MI_Link(copy, target);
+      insert_copies(copy, postponed, MI_REJOIN_CJ_COPY, target);
+    }
+  }
+}
+
+void COMP_Copy_Onto_Join_Path(const rejoin& join, const mi_list& missed, mi* reach) {
+  const auto first_later_split = std::find_if(state.order.begin() + join.position, state.order.end(), [&](const mi* m) {
+    return MI_Is_Split(m) && m->last_cycle >= join.cycle;
+  });
+  mi* end = join.dummy;
+  for (const mi* m : missed) {
+    mi* copy = MI_Make_Copy(m, MI_REJOIN_COPY);
+    copy->moved = first_later_split - state.order.begin() < m->trace_position;
+    MI_Insert_On_Edge(std::exchange(end, copy), copy, reach);
+    if (MI_Is_Split(m)) link_branch_copy(copy, m, join);
+  }
+}
+
+bool suppression_is_active() {
+  return P3OPT_suppress_rejoin_compensation ||
+         (P3OPT_suppress_rejoin_comp_loops_with_branches && state.loop_with_branches);
+}
+
+void COMP_Join_Compensation(const rejoin& join) {
+  mi *dummy = join.dummy, *entry = state.chain[join.cycle];
+  LIST_Pop(dummy->succs, &P3MEM_List_Cell_Pool);
+  MI_Link(dummy, entry);
+  // The trace was scheduled for what the code above it has left.
+  auto is_scheduled_code = [](const mi* pred) { return MI_Is_Compact(pred) && !pred->dummy; };
+  if (std::all_of(dummy->preds.begin(), dummy->preds.end(), is_scheduled_code)) return;
+
+  mi* reach = new_reach(SCHED_Make_Wind_Up(state.schedule, join.cycle), join.cycle);
+  MI_Insert_On_Edge(dummy, reach, entry);
+  if (join.cycle == 0) return;
+  mi_list missed =
+      operations_between(join.position, state.order.size(), [&](const mi* m) { return m->last_cycle < join.cycle; });
+  if (suppression_is_active())
+    state.records.push_back(
+        COMP_Suppress_Copies(missed, dummy, reach, join.position, state.order, state.exits, state.records));
+  COMP_Copy_Onto_Join_Path(join, missed, reach);
+}
+
+// ---- Finishing
+
+// A jump can name only the start of scheduled code, or the reach through which that is entered.
+void COMP_Move_Igoto_Tags() {
+  for (mi* m : state.order) {
+    if (!m->is_igoto || !is_scheduled(m)) continue;
+    mi* jump = state.chain[std::min(m->last_cycle, schedule_length() - 1)];
+    jump->is_igoto = true;
+    for (mi* succ : jump->succs) {
+      mi* tagged = succ == MI_Last_Successor(jump) ? m->trace_succ : succ;
+      while (tagged->tags.empty() && tagged->schedule_number == TSCG_trace_number && !tagged->succs.empty())
+        tagged = tagged->succs.front();
+      if (tagged != succ) MI_Move_Tags(succ, tagged);
+    }
+  }
+  mi* first = state.order.front();
+  mi* entered = state.rejoins.front().dummy->succs.front();
+  MI_Move_Tags(MI_Is_Join(first) ? state.chain.front() : entered, first);
+}
+
+void COMP_Remove_Dummies() {
+  for (mi* dummy : state.dummies) {
+    MI_Bypass(dummy);
+    MI_Delete(dummy);
+  }
+}
+
+void COMP_Merge_Empty_Cycles() {
+  mi_list kept;
+  for (int i = 0; i < schedule_length(); i++) {
+    mi *m = state.chain[i], *carrier = kept.empty() ? nullptr : kept.back();
+    const bool folds = carrier && !MI_Is_Split(carrier) && carrier->nop_count < MULTIBEAT_NOP_LIMIT;
+    if (folds && !MI_Is_Join(m) && m->tags.empty() && SCHED_Cycle_Is_Empty(state.schedule, i)) {
+      carrier->nop_count++;
+      MI_Bypass(m);
+      MI_Delete(m);
+    } else {
+      kept.push_back(m);
+    }
+  }
+  kept.push_back(state.chain.back());
+  state.chain = kept;
+}
+
+void mark_calls_and_returns() {
+  for (const mi* m : state.order) {
+    if (!is_scheduled(m) || !(m->is_call || m->is_return)) continue;
+    mi* compact = state.chain[std::min(m->last_cycle, schedule_length() - 1)];
+    compact->is_call = m->is_call;
+    compact->is_return = m->is_return;
+    compact->stat = m->stat;
+  }
+}
+
+// A trace without an instruction is no region: its mis are dropped, so that nothing jumps to a mere jump.
+void mark_aregion() {
+  const bool has_code = std::any_of(state.chain.begin(), state.chain.end(), [](const mi* m) {
+    return !std::all_of(m->mops.begin(), m->mops.end(), MOP_Is_Nop);
+  });
+  const bool may_be_cut = P3OPT_cross_jump || P3OPT_use_short_branches_for_loop_exits;
+  mi *first = state.chain.front(), *last = state.chain[std::max(schedule_length() - 1, 0)];
+  for (mi* m : state.chain) {
+    m->constituents = {};
+    m->empty |= !has_code;
+    m->aregion_begin = m == first || m->empty;
+    m->aregion_end = m == last || m->empty;
+    m->loop_trace = TSCG_loop_trace && (m == first || may_be_cut);
+    m->goto_compatible = m == last || may_be_cut;
+  }
+}
+
+void COMP_Finish_Trace() {
+  for (mi* m : state.new_mis) {
+    EXPECT_Of_New_Mi(m);
+    EXPECT_BUCKET_Insert(m);
+  }
+  mark_calls_and_returns();
+  if (P3OPT_generate_multibeat_nops) COMP_Merge_Empty_Cycles();
+  mark_aregion();
+}
+
+}  // namespace
+
+void COMP_Place_Trace_Compensation(SCHEDULE_RECORD* schedule) {
+  state = {};
+  state.schedule = schedule;
+  COMP_Build_Trace_Order();
+  COMP_Insert_Dummies();
+  note_cycles_of_mis();
+  COMP_Build_Compact_Mis(final_length(COMP_Place_Joins()));
+  COMP_Split_Compensation();
+  for (const rejoin& join : state.rejoins) COMP_Join_Compensation(join);
+  COMP_Move_Igoto_Tags();
+  COMP_Remove_Dummies();
+  COMP_Finish_Trace();
+}

@@ -1,0 +1,201 @@
+#include "codegen/traces/driver.h"
+
+#include <algorithm>
+
+#include "codegen/phase3.h"
+#include "codegen/scheduler/scheduler.h"
+#include "codegen/stat_queries.h"
+#include "codegen/traces/aregion.h"
+#include "codegen/traces/compensation.h"
+#include "codegen/traces/emit_routine.h"
+#include "codegen/traces/expect.h"
+#include "codegen/traces/picker.h"
+#include "codegen/valuenodes/dag.h"
+#include "codegen/valuenodes/dag_record.h"
+#include "codegen/valuenodes/dump.h"
+#include "codegen/valuenodes/loc_set.h"
+#include "codegen/valuenodes/spill_slots.h"
+#include "const/temp_set.h"
+#include "il/phase.h"
+#include "source_info/position.h"
+
+namespace {
+
+// ---- The routine
+
+// An edge needs an mi to end at, also where it leads to nothing but empty blocks.
+void fill_empty_dead_ends() {
+  for (const BBLOCK* block : BBLOCK_table) {
+    if (BBLOCK_Is_Empty(block)) continue;
+    for (BBLOCK* succ : block->succs) {
+      if (BBLOCK_First_Stat_From(succ)) continue;
+      OPER* nothing = OPER_Create(OP_NOP);
+      nothing->position = UNKNOWN_POSITION;
+      BBLOCK_Append_Stat(succ, new_stat(nothing));
+    }
+  }
+}
+
+// Finding the loops may add blocks, so it comes first.
+void require_analyses() {
+  require_phase_info(INFO_QLOOP_Compute);
+  if (P3OPT_ts_pick_then_clause_for_trace) {
+    require_phase_info(INFO_DOM_Compute);
+    require_phase_info(INFO_DOM_Reverse_Dominate_Compute);
+  }
+  require_phase_info(INFO_LT_Compute);
+}
+
+void cg_routine_init() {
+  CG_Empty_Temp_Set = BITSET_New_Empty(0, P3MEM_Routine_Temp_Set_Pool);
+  CG_scalar_regs_used.reset();
+  CG_parameter_values.clear();
+  for (auto& registers : CG_assigned_registers) registers.reset();
+  CG_vreg_registers.reset();
+  DAG_Routine_Tables();
+  VN_Routine_Init();
+  DAG_Routine_Values_Init();
+  SPILL_Routine_Init();
+  SCH_Routine_Init();
+}
+
+void cg_routine_fini() {
+  VN_Routine_Fini();
+  routine_graph = {};
+  aregion_heads.clear();
+  for (pool_record* pool : {&P3MEM_Scheduler_Pool, &P3MEM_Trace_Temp_Set_Pool, &P3MEM_Work_Pool, &P3MEM_List_Cell_Pool,
+                            &P3MEM_Routine_Temp_Set_Pool})
+    pool_release(*pool);
+}
+
+// ---- One trace
+
+void note_statements(trace_context& context) {
+  for (mi* m : current_trace.mis)
+    if (MI_Is_Uncompact(m)) context.stats.push_back(TSTAT_Of_Mi(m));
+  context.live_before = context.live_after = CG_Empty_Temp_Set;
+  TSCG_ends_in_back_edge = false;
+  if (context.stats.empty()) return;
+
+  trace_stat *first = context.stats.front(), *last = context.stats.back();
+  first->first = last->last = true;
+  last->must_end = last->mi->is_unstructured_igoto || last->mi->is_return;
+  TSCG_ends_in_back_edge = MI_Is_Back_Edge(last->mi);
+  if (P3OPT_cg_debug || P3OPT_trace_dump)
+    context.live_before = MI_Live_Before(first->mi, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool));
+  // What only the other edge of a last branch needs is in its off_live set.
+  mi* next = last->mi->trace_succ ? last->mi->trace_succ : MI_Last_Successor(last->mi);
+  context.live_after = MI_Live_Before(next, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool));
+}
+
+trace_context describe_current_trace() {
+  const mi *first = current_trace.mis.front(), *last = current_trace.mis.back();
+  trace_context context;
+  if (MI_Is_Split_Reach(first)) {
+    context.wind_down = *first->reach;
+    context.wind_down_joined = MI_Is_Join(first);
+  }
+  if (MI_Is_Join_Reach(last)) {
+    context.wind_up = *last->reach;
+    context.wind_up_joined = MI_Is_Join(last);
+  }
+  note_statements(context);
+  TSCG_loop_trace = std::find(last->succs.begin(), last->succs.end(), first) != last->succs.end();
+  TSCG_has_wind_down_defs = context.wind_down.def_use;
+  return context;
+}
+
+SCHEDULE_RECORD* generate_trace(const trace_context& context) {
+  const location_reach &above = context.wind_down, &below = context.wind_up;
+  if (P3OPT_cg_debug) TSCG_Trace_Context_Dump(context);
+  if (P3OPT_trace_dump) TSCG_Trace_Json_Begin(context);
+  DAG_Trace_Init();
+  DAG_Create_Trace_Nodes(above.schedule, above.wind_state, above.def_use, context.stats, context.live_after,
+                         context.wind_up_joined, below.def_use);
+  DAG_Trace_Begin();
+  build_value_nodes(above.wind_state);
+  schedule_trace(above.wind_state);
+  SCHEDULE_RECORD* schedule = build_schedule_record(above.schedule, above.wind_state, below.schedule, below.wind_state);
+  if (P3OPT_cg_print_components) SCH_Print_Scheduled_Components();
+  return schedule;
+}
+
+bool schedule_next_trace() {
+  pool_rewind(P3MEM_Scheduler_Pool);
+  pool_rewind(P3MEM_Trace_Temp_Set_Pool);
+  cg_trace_init();
+  if (!TS_Pick_Trace()) return false;
+
+  SCHEDULE_RECORD* schedule = generate_trace(describe_current_trace());
+  COMP_Place_Trace_Compensation(schedule);
+  if (P3OPT_ts_debug) TSCG_Schedule_Records_Dump(schedule);
+  if (P3OPT_trace_dump) TSCG_Trace_Json_Dump(schedule);
+  SCH_Print_Stats();
+  TS_Release_Trace_Mis();
+  return true;
+}
+
+// ---- After the last trace
+
+void TSCG_Number_Dummy_Mis() {
+  for (mi* entry : routine_graph.entry_dummies) entry->schedule_number = ++TSCG_trace_number;
+  if (routine_graph.exit_dummy) routine_graph.exit_dummy->schedule_number = TSCG_trace_number += 2;
+}
+
+// An endless loop needs its jump, and a branch needs a label, which the exit dummy never gets.
+bool must_stay(const mi* m) {
+  auto branches_to_it = [&](const mi* pred) {
+    return std::count(pred->succs.begin(), pred->succs.end(), m) > (MI_Last_Successor(pred) == m);
+  };
+  if (m->succs.front() == routine_graph.exit_dummy)
+    return std::any_of(m->preds.begin(), m->preds.end(), branches_to_it);
+  return m->succs.front() == m;
+}
+
+void TSCG_Remove_Empty_Mis() {
+  for (mi* m : routine_mis()) {
+    if (!m->empty || must_stay(m)) continue;
+    if (m->is_igoto) {
+      m->preds.front()->is_igoto = true;
+      MI_Bypass_Up(m);
+    } else {
+      MI_Move_Tags(m->succs.front(), m);
+      MI_Bypass(m);
+    }
+    MI_Delete(m);
+  }
+}
+
+}  // namespace
+
+void cg_process_init() {
+  Machine_Model_Select(std::min<int>(GLOB_machine_type, 1), GLOB_machine_clusters);
+  SCH_Process_Init();
+}
+
+void cg_trace_init() {
+  SCH_current_cycle = 0;
+  VN_Trace_Init();
+  SCH_Trace_Init();
+  SPILL_Trace_Init();
+}
+
+void TSCG_Schedule_Routine() {
+  require_analyses();
+  fill_empty_dead_ends();
+  TS_Routine_Begin();
+  TSCG_Build_Routine_Mis();
+  EXPECT_Compute_Routine();
+  cg_routine_init();
+  TS_Hoist_Tags();
+  TS_Prepare_Tagged_Joins();
+
+  while (schedule_next_trace()) continue;
+
+  TSCG_Number_Dummy_Mis();
+  TSCG_Remove_Empty_Mis();
+  AREGION_Build_All();
+  PHASE2_Output_Routine_Symbols();
+  EMIT_Routine();
+  cg_routine_fini();
+}

@@ -1,0 +1,30 @@
+// The trace scheduler: schedules a routine trace by trace, and writes it.
+#pragma once
+
+#include <string>
+
+#include "codegen/traces/schedule_record.h"
+#include "codegen/traces/trace_stat.h"
+
+void cg_process_init();
+void TSCG_Schedule_Routine();
+// Forgets the nodes and registers of the last DAG.
+void cg_trace_init();
+
+// What the trace in hand is scheduled from.
+struct trace_context {
+  // The scheduled code that it starts below, and that which it runs into. All fields are null where there is none.
+  location_reach wind_down, wind_up;
+  bool wind_down_joined = false, wind_up_joined = false;
+  std::vector<trace_stat*> stats;
+  const bit_set* live_before = nullptr;
+  const bit_set* live_after = nullptr;
+};
+
+// ---- trace_dumps.cpp; all write to the information file
+
+void TSCG_Trace_Context_Dump(const trace_context& context);
+void TSCG_Schedule_Records_Dump(const SCHEDULE_RECORD* schedule);
+// The two halves of one object.
+void TSCG_Trace_Json_Begin(const trace_context& context);
+void TSCG_Trace_Json_Dump(const SCHEDULE_RECORD* schedule);

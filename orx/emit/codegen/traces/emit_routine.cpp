@@ -1,0 +1,132 @@
+#include "codegen/traces/emit_routine.h"
+
+#include <algorithm>
+
+#include "codegen/asmwriter/texts.h"
+#include "codegen/state.h"
+#include "codegen/traces/aregion.h"
+#include "source_info/position.h"
+#include "symtab/frame.h"
+#include "symtab/level.h"
+#include "symtab/routine_state.h"
+#include "util/fatal.h"
+#include "util/numeric.h"
+#include "util/text.h"
+#include "vom/directives.h"
+#include "vom/linkage.h"
+
+namespace {
+
+struct {
+  int routines = 0;
+  uint32_t file = 0, line = 0;  // of the last line marker
+} written;
+
+struct emission_state {
+  int labels = 0;
+  const mi* previous = nullptr;
+  STAT* listing_stat = nullptr;
+} state;
+
+void FRAME_Layout() {
+  frame_layout& sizes = frame_sizes = {};
+  if (routine_frame.spill_pack) sizes.spill_area = routine_frame.spill_pack->size;
+  if (routine_frame.argument_area) sizes.parameter_area = routine_frame.argument_area->size;
+  if (PHASE2_routine_has_calls) sizes.save_area = PHASE2_register_save_area_size;
+  sizes.user_data = routine_frame.offset - sizes.spill_area;
+  const int64_t used = routine_frame.offset + sizes.parameter_area + sizes.save_area;
+  sizes.total = round_up(used, DEFAULT_STACK_ALIGN);
+  sizes.others = sizes.total - used;
+}
+
+const char* MI_Ensure_Label(mi* m) {
+  if (!m->label) m->label = pool_strdup(P3MEM_Work_Pool, format_text("L%d.%d", written.routines, state.labels++));
+  return m->label;
+}
+
+bool falls_into(const mi* from, const mi* to) {
+  return from == state.previous && MI_Last_Successor(from) == to &&
+         std::count(from->succs.begin(), from->succs.end(), to) == 1;
+}
+
+bool MI_Needs_Label(const mi* m) {
+  return m->label || std::any_of(m->preds.begin(), m->preds.end(), [&](const mi* pred) {
+           return !falls_into(pred, m) && !(pred->is_igoto && !m->tags.empty());
+         });
+}
+
+bool MI_Needs_Branch(const mi* m) {
+  const mi* next = MI_Last_Successor(m);
+  return m->aregion_end && !m->is_igoto && next != routine_graph.exit_dummy && next != AREGION_Next(m);
+}
+
+void EMIT_Line_Directives(const STAT* stat) {
+  const uint32_t file = POSITION_Get_File_Id(stat->oper->position), line = POSITION_Get_Line(stat->oper->position);
+  if (line == 0 || (line == written.line && file == written.file)) return;
+  written.file = file;
+  written.line = line;
+  VOM_Emit_Text_Number("# line ", line);
+  if (P3OPT_emit_line_numbers) VOM_Loc(file, line, 0);
+}
+
+void emit_operation(MOP* mop, const mi* m) {
+  if (mop->stat) EMIT_Line_Directives(state.listing_stat = mop->stat);
+  if (!MOP_Should_Emit(mop)) return;
+  VOM_Text(MI_Expect_Comment(m) + EMIT_Mop_Text(mop, frame_sizes.total));
+  mop->emit_stat = state.listing_stat;
+  CG_emitted_mops.push_back(mop);
+}
+
+void EMIT_Mops(const mi* m) {
+  auto target = m->succs.begin();
+  for (MOP* mop : m->mops) {
+    if (MOP_Is_Nop(mop) || mop->kind == MOP_PSEUDO_SLOT) continue;
+    if (MOP_Is_If(mop)) {
+      VOM_Text(MOP_Text_With_Label(mop, MI_Ensure_Label(*target)));
+      ++target;
+    } else {
+      emit_operation(mop, m);
+    }
+  }
+  require(m->is_igoto || std::distance(target, m->succs.end()) == 1, "The branches of a cycle do not match its edges.");
+}
+
+void EMIT_Compact_Mi(mi* m) {
+  const bool is_dummy = m->is_entry || m == routine_graph.exit_dummy;
+  const bool maps = P3OPT_emit_mi_mapping && !is_dummy, shows_region = maps || P3OPT_emit_asm_debug_info;
+  if (shows_region && m->aregion_begin)
+    VOM_Comment(
+        format_text("--  MI(%d)  Begin schedule(%d) aregion(%d)", m->number, m->schedule_number, m->aregion_number));
+  else if (maps)
+    VOM_Comment(format_text("--  MI(%d)", m->number));
+
+  if (!is_dummy) {
+    if (MI_Needs_Label(m)) VOM_Text(format_text(".%s:\n", MI_Ensure_Label(m)));
+    for (const char* tag : m->tags) VOM_Local_Label(tag);
+    EMIT_Mops(m);
+    if (MI_Needs_Branch(m)) VOM_Instruction(format_text("br.l\t.%s", MI_Ensure_Label(MI_Last_Successor(m))));
+  }
+
+  if (shows_region && m->aregion_end)
+    VOM_Comment(format_text("--           End schedule(%d) aregion(%d)", m->schedule_number, m->aregion_number));
+  m->emitted = true;
+  state.previous = m;
+}
+
+}  // namespace
+
+void EMIT_Process_Begin() { written = {}; }
+
+void EMIT_Routine() {
+  state = {};
+  FRAME_Layout();
+  CG_emitted_mops.clear();
+  if (P3OPT_emit_line_numbers) written.line = 0;
+
+  VOM_Begin_Routine_Text(routine_graph.entry_dummies.front()->stat->oper->routine());
+  if (GLOB_emit_dwarf_info) VOM_Local_Label(format_text(".L_%d.0", PHASE2_module_routine_count).c_str());
+  for (mi* head : aregion_heads)
+    for (mi* m : AREGION_Mis(head)) EMIT_Compact_Mi(m);
+  VOM_End_Routine_Text();
+  written.routines++;
+}

@@ -1,0 +1,156 @@
+#include "codegen/traces/expect.h"
+
+#include <algorithm>
+#include <map>
+
+#include "codegen/traces/picker.h"
+#include "option/settings.h"
+
+namespace {
+
+constexpr int NO_LOOP = -1;
+constexpr double DEFAULT_TRIPS = 100;
+constexpr float ALMOST_NEVER = 1e-37f;
+constexpr int COUNTDOWN_STEP = 10;
+
+// Gives `start` the expect that `formula` finds, after those of its `inputs`. A cycle sees 1 where it closes.
+template <class Inputs, class Formula, class Done>
+void evaluate(mi* start, Inputs inputs, Formula formula, Done done) {
+  for (std::vector<std::pair<mi*, bool>> stack = {{start, false}}; !stack.empty();) {
+    auto [m, has_inputs] = stack.back();
+    stack.pop_back();
+    if (has_inputs) {
+      MI_Set_Expect_Clamped(m, formula(m));
+      done(m);
+    } else if (m->expect == 0) {
+      m->expect = 1;
+      stack.emplace_back(m, true);
+      const mi_list needed = inputs(m);
+      for (auto input = needed.rbegin(); input != needed.rend(); ++input) stack.emplace_back(*input, false);
+    }
+  }
+}
+
+double inflow(const mi* m, const mi_list& preds) {
+  double sum = 0;
+  for (const mi* pred : preds) sum += double(pred->expect) * MI_Edge_Prob_To(pred, m);
+  return sum;
+}
+
+// ---- By probabilities and trip counts
+
+struct loop_row {
+  double trips = DEFAULT_TRIPS;
+  mi_list entrances, exits;
+};
+
+using loop_table = std::map<int, loop_row>;
+
+int loop_of(const mi* marker) { return marker->stat->oper->loop_number(); }
+
+int MI_Back_Edge_Loop(const mi* m) {
+  const auto back_edge = std::find_if(m->preds.begin(), m->preds.end(), MI_Is_Back_Edge);
+  return back_edge == m->preds.end() ? NO_LOOP : loop_of(*back_edge);
+}
+
+double estimated_trips(const mi* head) {
+  for (const mi* m = head; !MI_Is_Back_Edge(m) && !MI_Is_Split(m) && !m->succs.empty(); m = m->succs.front())
+    if (MI_Is_Group(m, OP_LOOP_BEGIN)) return std::max<double>(m->stat->oper->trip_estimate(), 0);
+  return DEFAULT_TRIPS;
+}
+
+loop_table LOOPTAB_New() {
+  loop_table loops;
+  for (mi* m : routine_mis()) {
+    if (MI_Is_Loop_Entrance(m)) loops[loop_of(m)].entrances.push_back(m);
+    if (MI_Is_Loop_Exit(m)) loops[loop_of(m)].exits.push_back(m);
+    if (const int loop = MI_Back_Edge_Loop(m); loop != NO_LOOP) loops[loop].trips = estimated_trips(m);
+  }
+  return loops;
+}
+
+// An edge that leaves several loops at once is the rarer for each of them.
+float exit_probability(const mi* exit, const loop_table& loops) {
+  double probability = 1;
+  for (; MI_Is_Loop_Exit(exit); exit = exit->succs.front()) {
+    const loop_row& loop = loops.at(loop_of(exit));
+    probability /= loop.exits.size() * (loop.trips + 1);
+  }
+  return std::max<float>(probability, ALMOST_NEVER);
+}
+
+void weigh_exits(mi* branch, const loop_table& loops) {
+  const mi_list succs = EDGELIST_Mis(branch->succs);
+  float leaving = 0;
+  int staying_edges = 0;
+  for (size_t i = 0; i < succs.size(); i++)
+    if (MI_Is_Loop_Exit(succs[i]))
+      leaving += branch->edge_probs[i] = exit_probability(succs[i], loops);
+    else
+      staying_edges++;
+  for (size_t i = 0; i < succs.size(); i++)
+    if (!MI_Is_Loop_Exit(succs[i])) branch->edge_probs[i] = (1 - leaving) / staying_edges;
+}
+
+void EXPECT_Loop_Probabilities() {
+  const loop_table loops = LOOPTAB_New();
+  for (mi* m : routine_mis())
+    if (MI_Is_Split(m) && std::any_of(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit)) weigh_exits(m, loops);
+  for (mi* entry : routine_graph.entry_dummies) entry->expect = 1.0f / routine_graph.entry_dummies.size();
+
+  auto sources = [&](const mi* m) {
+    const int loop = MI_Back_Edge_Loop(m);
+    return loop == NO_LOOP ? EDGELIST_Mis(m->preds) : loops.at(loop).entrances;
+  };
+  auto EXPECT_Flow = [&](const mi* m) {
+    const int loop = MI_Back_Edge_Loop(m);
+    if (loop == NO_LOOP) return inflow(m, sources(m));
+    double entries = 0;
+    for (const mi* entrance : sources(m)) entries += entrance->expect;
+    return (loops.at(loop).trips + 1) * entries;
+  };
+  for (mi* m : routine_mis())
+    if (!MI_Is_Compact(m)) evaluate(m, sources, EXPECT_Flow, EXPECT_BUCKET_Insert);
+}
+
+// ---- By position alone
+
+void EXPECT_Countdown() {
+  const mi_list& entries = routine_graph.entry_dummies;
+  int count = routine_graph.ops_left + entries.size() + (routine_graph.exit_dummy != nullptr);
+  for (mi_list stack(entries.rbegin(), entries.rend()); !stack.empty();) {
+    mi* m = stack.back();
+    stack.pop_back();
+    if (m->expect != 0) continue;
+    MI_Set_Expect_Clamped(m, COUNTDOWN_STEP * count--);
+    if (!MI_Is_Compact(m)) EXPECT_BUCKET_Insert(m);
+    const auto succs = stack.insert(stack.end(), m->succs.begin(), m->succs.end());
+    std::reverse(succs, stack.end());
+  }
+}
+
+// A join reach comes just after the statement that follows its predecessors.
+double EXPECT_Structural(const mi* m) {
+  if (MI_Is_Split_Reach(m)) return m->preds.front()->expect;
+  const auto [least, most] = std::minmax_element(m->preds.begin(), m->preds.end(),
+                                                 [](const mi* a, const mi* b) { return a->expect < b->expect; });
+  if (MI_Is_Compact(m)) return (*most)->expect;
+  return std::max((*least)->expect - (MI_Is_Join_Reach(m) ? COUNTDOWN_STEP + 1 : 0), 1.0f);
+}
+
+}  // namespace
+
+void EXPECT_Compute_Routine() {
+  if (P3OPT_strength_expect && P3OPT_expect_heuristic == TS_TRUE_EXPECT)
+    EXPECT_Loop_Probabilities();
+  else
+    EXPECT_Countdown();
+}
+
+void EXPECT_Of_New_Mi(mi* start) {
+  auto preds = [](const mi* m) { return EDGELIST_Mis(m->preds); };
+  auto formula = [&](const mi* m) {
+    return P3OPT_expect_heuristic == TS_TRUE_EXPECT ? inflow(m, preds(m)) : EXPECT_Structural(m);
+  };
+  evaluate(start, preds, formula, [](const mi*) {});
+}

@@ -1,0 +1,9 @@
+// Estimates how often each mi runs. An expect of 0 is one that has not been worked out yet.
+#pragma once
+
+#include "codegen/traces/mi.h"
+
+// Also enters the mis among those that wait for a trace.
+void EXPECT_Compute_Routine();
+// For a copy or a reach, once it is linked.
+void EXPECT_Of_New_Mi(mi* m);

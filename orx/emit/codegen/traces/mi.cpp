@@ -1,0 +1,226 @@
+// Makes mis, edits their edges, and builds the graph of a routine from its statements.
+
+#include "codegen/traces/mi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "codegen/stat_queries.h"
+#include "codegen/state.h"
+#include "codegen/traces/boundary.h"
+#include "util/fatal.h"
+
+namespace {
+
+constexpr float EVEN_ODDS = 0.5f;
+
+void push_edge(LIST<mi*>& edges, mi* m) { LIST_Push(edges, m, P3MEM_List_Cell_Pool); }
+void remove_edges(LIST<mi*>& edges, mi* m) { LIST_Remove(edges, m, &P3MEM_List_Cell_Pool); }
+
+void drop_edges(mi* m) {
+  LIST_Free_All(m->preds, P3MEM_List_Cell_Pool);
+  LIST_Free_All(m->succs, P3MEM_List_Cell_Pool);
+}
+
+mi* new_dummy() {
+  mi* dummy = MI_New(MI_COMPACT);
+  dummy->aregion_begin = dummy->aregion_end = true;
+  return dummy;
+}
+
+void MI_Link_To_Exit(mi* m) {
+  if (!routine_graph.exit_dummy) routine_graph.exit_dummy = new_dummy();
+  MI_Link(m, routine_graph.exit_dummy);
+  MI_Set_Edge_Probs(m, {1});
+}
+
+void set_statement_probabilities(mi* m, int edges) {
+  const OPER* op = m->stat->oper;
+  float each = 1.0f / edges;
+  if (edges > 1 && OPER_Is_Branch(op))
+    each = op->probability() == EVEN_ODDS ? P3OPT_unspecified_if_prob / 100.0f : op->probability();
+  std::vector<float> probabilities(edges, each);
+  probabilities.back() = 1 - each * (edges - 1);
+  MI_Set_Edge_Probs(m, probabilities);
+}
+
+// Depth first, so that the numbers follow the flow.
+void make_statement_mis(STAT* entry, mi_list& by_statement) {
+  for (std::vector<STAT*> pending = {entry}; !pending.empty();) {
+    STAT* stat = pending.back();
+    pending.pop_back();
+    if (by_statement[stat->number]) continue;
+    mi* m = by_statement[stat->number] = MI_New(MI_UNCOMPACT);
+    m->stat = stat;
+    m->is_call = OPER_Is_Call(stat->oper);
+    m->is_return = OPER_Is_Return(stat->oper);
+    routine_graph.ops_left++;
+    if (m->is_call) routine_is_leaf = false;
+    const std::vector<STAT*> succs = STAT_Collect_Successors(stat);
+    pending.insert(pending.end(), succs.rbegin(), succs.rend());
+  }
+}
+
+void link_statement_mis(const mi_list& by_statement) {
+  for (mi* m : routine_mis()) {
+    const std::vector<STAT*> succs = STAT_Collect_Successors(m->stat);
+    require(succs.size() < 2 || OPER_Is_Branch(m->stat->oper), "Only a branch can have two successors.");
+    for (const STAT* succ : succs) MI_Link(m, by_statement[succ->number]);
+    if (succs.empty())
+      MI_Link_To_Exit(m);
+    else
+      set_statement_probabilities(m, succs.size());
+  }
+}
+
+void MI_Mark_Back_Edge_Path(mi* m) {
+  for (; m && !MI_Is_Join(m) && !MI_Is_Split(m); m = m->preds.empty() ? nullptr : m->preds.front())
+    m->back_edge_path = true;
+}
+
+void make_entry_dummy(mi* entry) {
+  mi* dummy = new_dummy();
+  dummy->is_entry = true;
+  dummy->stat = entry->stat;
+  MI_Link(dummy, entry);
+  MI_Set_Edge_Probs(dummy, {1});
+  routine_graph.entry_dummies.push_back(dummy);
+}
+
+// Removing one branch can make both edges of the branch above it meet.
+void TSCG_Remove_Redundant_Branches() {
+  for (bool changed = true; std::exchange(changed, false);) {
+    for (mi* m : routine_mis()) {
+      if (!MI_Is_Split(m) || m->succs.front() != MI_Last_Successor(m)) continue;
+      require(m->succs.front() != m, "A loop has no marker.");
+      MI_Bypass(m);
+      MI_Delete(m);
+      routine_graph.ops_left--;
+      changed = true;
+    }
+  }
+}
+
+}  // namespace
+
+void TSCG_Build_Routine_Mis() {
+  routine_graph = {};
+  routine_is_leaf = true;
+  mi_list by_statement(STAT_Count());
+  const std::vector<STAT*> entries = CG_Collect_Entry_Stats();
+  for (STAT* entry : entries) make_statement_mis(entry, by_statement);
+  link_statement_mis(by_statement);
+  for (mi* m : routine_mis())
+    if (MI_Is_Back_Edge(m)) MI_Mark_Back_Edge_Path(m);
+  for (const STAT* entry : entries) make_entry_dummy(by_statement[entry->number]);
+  TSCG_Remove_Redundant_Branches();
+  routine_graph.copy_limit = int64_t(P3OPT_max_copy_ratio) * routine_graph.ops_left / 100;
+}
+
+mi* MI_New(MI_FORM form) {
+  mi* m = pool_new<mi>(P3MEM_Work_Pool);
+  m->form = form;
+  m->number = routine_graph.made++;
+  m->next = std::exchange(routine_graph.newest, m);
+  if (m->next) m->next->previous = m;
+  return m;
+}
+
+void MI_Delete(mi* m) {
+  (m->previous ? m->previous->next : routine_graph.newest) = m->next;
+  if (m->next) m->next->previous = m->previous;
+  drop_edges(m);
+  MI_Set_Edge_Probs(m, {});
+  if (m->reach) REACH_Free(m->reach);
+  pool_delete(P3MEM_Work_Pool, m);
+}
+
+mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle) {
+  mi* m = MI_New(MI_PARTIAL_COMPACT);
+  m->reach = reach;
+  m->reach_cycle = cycle;
+  m->schedule_number = TSCG_trace_number;
+  MI_Set_Edge_Probs(m, {1});
+  routine_graph.ops_left++;
+  return m;
+}
+
+bool MI_Is_Join_Reach(const mi* m) { return MI_Is_Partial(m) && m->reach->edge_type == EDGE_JOIN; }
+bool MI_Is_Split_Reach(const mi* m) { return MI_Is_Partial(m) && m->reach->edge_type == EDGE_SPLIT; }
+bool MI_Is_Loop_Head(const mi* m) { return std::any_of(m->preds.begin(), m->preds.end(), MI_Is_Back_Edge); }
+
+void MI_Link(mi* from, mi* to) {
+  LIST_Append(from->succs, to, P3MEM_List_Cell_Pool);
+  push_edge(to->preds, from);
+}
+
+void MI_Insert_On_Edge(mi* from, mi* m, mi* to) {
+  LIST_Substitute(from->succs, to, m);
+  LIST_Substitute(to->preds, from, m);
+  push_edge(m->preds, from);
+  push_edge(m->succs, to);
+  m->back_edge_path = from->back_edge_path || to->back_edge_path;
+}
+
+void MI_Insert_Above(const mi_list& preds, mi* m, mi* to) {
+  for (auto pred = preds.rbegin(); pred != preds.rend(); ++pred) {
+    LIST_Substitute((*pred)->succs, to, m);
+    remove_edges(to->preds, *pred);
+    push_edge(m->preds, *pred);
+  }
+  MI_Link(m, to);
+  m->back_edge_path = to->back_edge_path;
+}
+
+void MI_Insert_Below(mi* from, mi* m) {
+  for (mi* succ : from->succs) LIST_Substitute(succ->preds, from, m);
+  m->succs = std::exchange(from->succs, {});
+  MI_Link(from, m);
+}
+
+void MI_Bypass(mi* m) {
+  mi* succ = m->succs.front();
+  remove_edges(succ->preds, m);
+  for (mi* pred : m->preds) LIST_Substitute(pred->succs, m, succ);
+  LIST_Concat(succ->preds, std::exchange(m->preds, {}));
+  drop_edges(m);
+}
+
+void MI_Bypass_Up(mi* m) {
+  mi* pred = m->preds.front();
+  remove_edges(pred->succs, m);
+  for (mi* succ : m->succs) LIST_Substitute(succ->preds, m, pred);
+  LIST_Concat(pred->succs, std::exchange(m->succs, {}));
+  drop_edges(m);
+}
+
+void MI_Move_Tags(mi* to, mi* from) {
+  for (const char* tag : std::exchange(from->tags, {})) to->tags.push_back(tag, P3MEM_Work_Pool);
+}
+
+void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {
+  if (!m->edge_probs.empty()) pool_delete(P3MEM_Work_Pool, m->edge_probs.data(), m->edge_probs.size());
+  const size_t count = probabilities.size();
+  m->edge_probs = {count ? pool_new_array<float>(P3MEM_Work_Pool, count) : nullptr, count};
+  std::copy(probabilities.begin(), probabilities.end(), m->edge_probs.begin());
+}
+
+float MI_Edge_Prob_To(const mi* m, const mi* target) {
+  const int edge = std::distance(m->succs.begin(), std::find(m->succs.begin(), m->succs.end(), target));
+  if (edge < m->edge_probs.size()) return m->edge_probs[edge];
+  MI_Dump(m);
+  MI_Dump(target);
+  return 0;
+}
+
+mi* MI_Check_Edge_Probs() {
+  constexpr double TOLERANCE = 1e-7;
+  for (mi* m : routine_mis()) {
+    const double sum = std::accumulate(m->edge_probs.begin(), m->edge_probs.end(), 0.0);
+    if (m->edge_probs.size() != LIST_Length(m->succs) || (!m->succs.empty() && std::abs(sum - 1) > TOLERANCE)) return m;
+  }
+  return nullptr;
+}
+
+void MI_Set_Expect_Clamped(mi* m, double expect) { m->expect = std::clamp(expect, 1e-37, 1e37); }

@@ -1,0 +1,132 @@
+// Leaves a rejoin copy out when every way to the join has left this very trace after the operation was issued, and has
+// changed nothing that it depends on. Its result is then carried along from those exits.
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "codegen/traces/compensation.h"
+#include "disamb/disamb.h"
+#include "symtab/rdecl.h"
+
+namespace {
+
+bool contains(const mi_list& list, const mi* m) { return std::find(list.begin(), list.end(), m) != list.end(); }
+
+bool has_unknown_effects(const mi* m) {
+  const OPER* op = m->stat->oper;
+  if (m->is_call) return !OPER_Get_Callee(op) || !OPER_Get_Callee(op)->nse;
+  return op->is(OP_ASM, OP_EASM, OP_QLOOP_ENTRANCE, OP_QLOOP_EXIT);
+}
+
+// False if some way does not come from an exit above the join.
+bool find_off_trace_region(comp_record& record, const mi* dummy, int join_position,
+                           const std::vector<trace_exit>& exits) {
+  std::set<const mi*> seen;
+  for (mi_list work = EDGELIST_Mis(dummy->preds); !work.empty();) {
+    mi* m = work.back();
+    work.pop_back();
+    if (!seen.insert(m).second) continue;
+    if (MI_Is_Partial(m)) {
+      auto is_it = [&](const trace_exit& exit) { return exit.reach == m && exit.position < join_position; };
+      if (std::none_of(exits.begin(), exits.end(), is_it)) return false;
+      record.exits.push_back(m);
+      continue;
+    }
+    if (MI_Is_Compact(m) ? !m->dummy : has_unknown_effects(m)) return false;
+    if (!m->dummy) record.region.push_back(m);
+    work.insert(work.end(), m->preds.begin(), m->preds.end());
+  }
+  return true;
+}
+
+// What runs on the entering path.
+class path_effects {
+ public:
+  void COMP_Note_Copied_Mi(const mi* m) {
+    blocked_ |= has_unknown_effects(m);
+    for (const VALUE* value : m->stat->oper->defs()) written_.insert(value);
+    if (OPER_Is_Store(m->stat->oper)) stores_.push_back(m->stat);
+  }
+
+  bool COMP_Has_Conflict(const mi* m) const {
+    for (const VALUE* value : m->stat->oper->values())
+      if (written_.count(value)) return true;
+    auto may_alias = [&](const STAT* store) { return DIS_Stat_LocCon_Ref_Ref(store, m->stat) != DIS_NO_CONFLICT; };
+    return blocked_ || (OPER_Is_Load(m->stat->oper) && std::any_of(stores_.begin(), stores_.end(), may_alias));
+  }
+
+ private:
+  bool blocked_ = false;
+  std::set<const VALUE*> written_;
+  std::vector<const STAT*> stores_;
+};
+
+VALUE* result_of(const mi* m) { return m->stat->oper->value_in(SLOT_dest); }
+
+// A boundary names one value for each temp, so a temp that the trace defines twice cannot be carried.
+bool COMP_Can_Suppress(const mi* m, const comp_record& record, const std::map<const VALUE*, int>& definitions) {
+  if (m->is_call || !result_of(m) || OPER_Is_Volatile(m->stat->oper) || definitions.at(result_of(m)) > 1) return false;
+  return std::all_of(record.exits.begin(), record.exits.end(),
+                     [&](const mi* exit) { return m->first_cycle <= exit->reach_cycle; });
+}
+
+bool carry_from_exits(const mi* definer, const comp_record& record) {
+  return std::all_of(record.exits.begin(), record.exits.end(), [&](const mi* exit) {
+    return SCHED_Note_Value_Locations(exit->reach, definer->trace_stat, result_of(definer));
+  });
+}
+
+// A path that has entered the trace between the operation and one of the exits must have brought the result too.
+bool carry_result(const mi* definer, const comp_record& record, const std::vector<comp_record>& earlier) {
+  for (const comp_record& above : earlier) {
+    const int entry = above.reach->reach_cycle;
+    auto lies_below = [&](const mi* exit) { return exit->reach_cycle >= entry; };
+    if (entry <= definer->first_cycle || std::none_of(record.exits.begin(), record.exits.end(), lies_below)) continue;
+    if (contains(above.suppressed, definer) && !carry_from_exits(definer, above)) return false;
+    if (!SCHED_Note_Value_Locations_Before(above.reach->reach, definer->trace_stat, result_of(definer))) return false;
+  }
+  return carry_from_exits(definer, record);
+}
+
+}  // namespace
+
+comp_record COMP_Suppress_Copies(mi_list& copies, const mi* dummy, mi* reach, int join_position, const mi_list& order,
+                                 const std::vector<trace_exit>& exits, const std::vector<comp_record>& earlier) {
+  comp_record record;
+  record.reach = reach;
+  // A copied branch leads to code that needs values of its own.
+  if (std::any_of(copies.begin(), copies.end(), MI_Is_Split)) return record;
+  if (copies.empty() || !find_off_trace_region(record, dummy, join_position, exits)) return record;
+
+  std::map<const VALUE*, int> definitions;
+  for (const mi* m : order)
+    if (MI_Is_Uncompact(m))
+      for (const VALUE* value : m->stat->oper->defs()) definitions[value]++;
+
+  path_effects effects;
+  for (const mi* m : record.region) effects.COMP_Note_Copied_Mi(m);
+  mi_list candidates;
+  for (mi* m : copies) {
+    if (COMP_Can_Suppress(m, record, definitions) && !effects.COMP_Has_Conflict(m))
+      candidates.push_back(m);
+    else
+      effects.COMP_Note_Copied_Mi(m);
+  }
+
+  // From the join upwards: a result that is needed and cannot be carried is computed again, and so needs its operands.
+  std::set<const VALUE*> needed;
+  for (const def_use_entry& entry : reach->reach->def_use->entries) needed.insert(entry.value);
+  for (int i = copies.size() - 1; i >= 0; i--) {
+    mi* m = copies[i];
+    if (contains(candidates, m) && (!needed.count(result_of(m)) || carry_result(m, record, earlier))) {
+      record.suppressed.push_back(m);
+      copies.erase(copies.begin() + i);
+    } else {
+      for (const VALUE* value : m->stat->oper->uses()) needed.insert(value);
+    }
+  }
+  if (!record.suppressed.empty())
+    for (mi* m : record.region) m->stale_live_info = true;
+  return record;
+}

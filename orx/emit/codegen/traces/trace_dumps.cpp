@@ -1,0 +1,84 @@
+// What a trace is scheduled from, and what has become of it.
+
+#include <set>
+
+#include "codegen/machine/resources.h"
+#include "codegen/state.h"
+#include "codegen/traces/bank_tables.h"
+#include "codegen/traces/driver.h"
+#include "codegen/traces/picker.h"
+#include "const/value_text.h"
+#include "util/streams.h"
+#include "util/text.h"
+
+namespace {
+
+void write(const std::string& text) { fputs(text.c_str(), info_output_file); }
+
+std::string DEFUSE_Format_Locations(const def_use_list* list) {
+  std::string text;
+  for (const def_use_entry& entry : list->entries) {
+    const LOC location = LOC_Resolve(entry.loc);
+    text += VALUE_Text(entry.value) + ":\t" + LOC_Format(location);
+    if (LOC_Is_Register(location))
+      text += "\t= " + LOC_Format_Short(location) + (LOC_Is_Inverted(location) ? "\t(inverted)" : "");
+    text += '\n';
+  }
+  return text;
+}
+
+std::string wind_down_text(const location_reach& reach, bool joined) {
+  const wind_list_state* wind = reach.wind_state;
+  return "bank-disamb before:\n" + MEMBANK_Dump(wind->bank_disamb) + "\nwind-down list" +
+         (joined ? " (is joined)\n" : "") + ":\n\n" + CYCLESEQ_Format(reach.schedule) +
+         "resources for wind-down list:\n\n" + RES_Request_Dump(wind->resources) + "\nregister available:\n" +
+         LOCLIST_Dump(wind->registers) + "\n\nregister free:\n" + LOCLIST_Dump(wind->free_registers) + '\n';
+}
+
+std::string wind_up_text(const location_reach& reach, bool joined) {
+  const wind_list_state* wind = reach.wind_state;
+  return std::string("\nwind-up list") + (joined ? " (is joined)" : "") + ":\n" + CYCLESEQ_Format(reach.schedule) +
+         "resources for wind-up list:\n" + RES_Request_Dump(wind->resources) + "\nregister needed:\n" +
+         LOCLIST_Dump(wind->registers) + "\n\nbank-disamb after:\n" + MEMBANK_Dump(wind->bank_disamb);
+}
+
+}  // namespace
+
+void TSCG_Trace_Context_Dump(const trace_context& context) {
+  std::string text = "\n";
+  if (context.wind_down.schedule) text += wind_down_text(context.wind_down, context.wind_down_joined);
+  if (const def_use_list* defs = context.wind_down.def_use)
+    text += format_text("\nDEF: trace number %d cycle index %d\n", defs->trace_number, defs->cycle_index) +
+            DEFUSE_Format_Locations(defs);
+  if (context.live_before != CG_Empty_Temp_Set) text += "\nLive before:\n" + LIVESET_Format(context.live_before);
+  if (context.live_after != CG_Empty_Temp_Set) text += "\nLive after:\n" + LIVESET_Format(context.live_after);
+  if (const def_use_list* uses = context.wind_up.def_use)
+    text += format_text("\nUSE: trace number %d cycle index %%%d\n", uses->trace_number, uses->cycle_index) +
+            DEFUSE_Format_Locations(uses);
+  if (context.wind_up.schedule) text += wind_up_text(context.wind_up, context.wind_up_joined);
+  write(text);
+}
+
+void TSCG_Schedule_Records_Dump(const SCHEDULE_RECORD* schedule) {
+  write(std::string(55, '=') + '\n' + SCHED_Dump(schedule));
+}
+
+void TSCG_Trace_Json_Begin(const trace_context& context) {
+  write(format_text("\n{\n  \"TSCG_trace_number\": %d,\n", TSCG_trace_number));
+  for (const auto& [title, temps] : {std::pair("before", context.live_before), std::pair("after", context.live_after)})
+    if (temps != CG_Empty_Temp_Set)
+      write(format_text("  \"Live %s\":\n%s,\n", title, json_quoted(LIVESET_Format(temps)).c_str()));
+}
+
+void TSCG_Trace_Json_Dump(const SCHEDULE_RECORD* schedule) {
+  std::set<int> blocks;
+  std::string numbers, mis;
+  for (const mi* m : current_trace.mis) {
+    if (!MI_Is_Uncompact(m)) continue;
+    blocks.insert(m->stat->bblock->number);
+    mis += (mis.empty() ? "\n  " : ",\n  ") + json_quoted(TS_Trace_Mi_Format(m));
+  }
+  for (int block : blocks) numbers += (numbers.empty() ? "" : ", ") + std::to_string(block);
+  write("  \"BBLOCK\": [" + numbers + "],\n  \"mis\": [" + mis +
+        "],\n  \"schedule\": " + json_quoted(SCHED_Dump_Nonempty(schedule)) + "\n},");
+}

@@ -1,0 +1,94 @@
+#include "codegen/traces/trace_stat.h"
+
+#include "codegen/state.h"
+#include "codegen/traces/picker.h"
+#include "const/temp_set.h"
+#include "const/value_text.h"
+#include "util/streams.h"
+#include "util/text.h"
+
+namespace {
+
+// A branch that ends the trace is not turned round: the trace goes on where it falls through.
+void describe_split(trace_stat* tstat, const mi* split) {
+  const mi* onward = split->trace_succ ? split->trace_succ : MI_Last_Successor(split);
+  tstat->invert = onward != MI_Last_Successor(split);
+  tstat->off_live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+  bit_set* live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+  for (mi* succ : split->succs) {
+    tstat->exit |= succ != split->trace_succ && MI_Is_Loop_Exit(succ);
+    if (succ != onward) BITSET_Unite(tstat->off_live, MI_Live_Before(succ, live));
+  }
+}
+
+std::string off_live_text(const bit_set* temps) {
+  constexpr int TEMPS_PER_LINE = 10;
+  if (temps == CG_Empty_Temp_Set) return "    off_live(NIL)\n";
+  std::string text = "    off_live:\n";
+  int count = 0;
+  for (const TEMP* temp : TEMP_Set_Members(temps))
+    text += ' ' + VALUE_Text(temp) + (++count % TEMPS_PER_LINE ? "" : "\n");
+  return text + '\n';
+}
+
+}  // namespace
+
+trace_stat* TSTAT_New(STAT* stat, mi* carrier) {
+  return pool_new<trace_stat>(P3MEM_Scheduler_Pool, stat, carrier, CG_Empty_Temp_Set);
+}
+
+trace_stat* TSTAT_Of_Mi(mi* carrier) {
+  trace_stat* tstat = carrier->trace_stat = TSTAT_New(carrier->stat, carrier);
+  tstat->moved = carrier->moved;
+  tstat->joined = MI_Is_Join(carrier);
+  if (MI_Is_Split(carrier)) describe_split(tstat, carrier);
+  return tstat;
+}
+
+trace_stat* TSTAT_Copy_Mi(const trace_stat* original) {
+  const mi* source = original->mi;
+  mi* copy = MI_New(MI_UNCOMPACT);
+  MI_Copy_Edge_Probs(copy, source);
+  copy->expect = source->expect;
+  copy->copy_kind = source->copy_kind;
+  copy->moved = source->moved;
+  copy->stat = source->stat;
+  copy->copy_source_number = source->copy_source_number;
+  copy->reissued = copy->on_trace = true;
+  copy->reissue_id = source->reissued ? source->reissue_id : source->number;
+  copy->trace_position = source->trace_position;
+  copy->trace_number = source->trace_number;
+  current_trace.reissued.push_back(copy);
+
+  copy->trace_stat = TSTAT_New(copy->stat, copy);
+  copy->trace_stat->moved = original->moved;
+  return copy->trace_stat;
+}
+
+std::string TSTAT_Format(const trace_stat* tstat) {
+  std::string text = (tstat->stat ? STAT_Format_Numbered(tstat->stat) : "STAT(nil)") + '\n';
+  text += (tstat->mi ? format_text("mi(%d)", tstat->mi->number) : "(MI(nil)") + std::string(15, ' ');
+  const std::pair<const char*, bool> flags[] = {
+      {"moved", tstat->moved}, {"joined", tstat->joined},     {"exit", tstat->exit},    {"first", tstat->first},
+      {"last", tstat->last},   {"must_end", tstat->must_end}, {"invert", tstat->invert}};
+  for (const auto& [name, is_set] : flags) append_format(text, "%s(%c) ", name, is_set ? 'T' : 'F');
+  append_format(text, "scratch(%d) cg_ptr(%#zx) ts_ptr(%#zx) ots_count(%d)\n", tstat->scratch,
+                reinterpret_cast<uintptr_t>(tstat->vn), reinterpret_cast<uintptr_t>(tstat->ts_ptr), tstat->ots_count);
+  if (tstat->stat && OPER_Is_Branch(tstat->stat->oper)) text += off_live_text(tstat->off_live);
+  return text;
+}
+
+std::string LIVESET_Format(const bit_set* temps) {
+  constexpr int TEMPS_PER_LINE = 7;
+  std::string text;
+  int count = 0;
+  for (const TEMP* temp : TEMP_Set_Members(temps))
+    append_format(text, "%-11s%s", VALUE_Text(temp).c_str(), ++count % TEMPS_PER_LINE ? "" : "\n");
+  return text;
+}
+
+void TSTAT_Dump(const trace_stat* tstat) { fputs(TSTAT_Format(tstat).c_str(), info_output_file); }
+
+void TSTATLIST_Dump(tstat_list list) {
+  for (const trace_stat* tstat : list) TSTAT_Dump(tstat);
+}

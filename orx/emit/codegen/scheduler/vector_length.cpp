@@ -40,14 +40,15 @@ int VN_Last_Use_Cycle(const VN* vn) {
 }
 
 // The length beyond which the copied vector holds nothing, if that is known and still at hand. An operation that keeps
-// elements of its destination, and a reduction, leave something beyond their own length.
+// elements of its destination, and a reduction, leave something beyond their own length; and code that enters in
+// mid-trace may bring a longer vector.
 VN* length_of_contents(VN* copy) {
   const VN* source = VN_Copy_Source(copy);
   if (!source->is(VN_OPERATION) || VN_Operand_In(source, SLOT_dest)) return nullptr;
-  if (VN_Has_Property(source, OPER_PROP_VECTOR_REDUCTION)) return nullptr;
+  if (VN_Has_Property(source, OPER_PROP_VECTOR_REDUCTION) || dag_trace_joined_midway) return nullptr;
   VN* length = VN_Vl_Operand_Node(source);
   if (!length || ME_Is_Constant_Generator(length->me)) return length;
-  return copy->scheduled_cycle < VN_Last_Use_Cycle(length) && !dag_trace_joined_midway ? length : nullptr;
+  return copy->scheduled_cycle < VN_Last_Use_Cycle(length) ? length : nullptr;
 }
 
 vector_length needed_length(VN* vn) {

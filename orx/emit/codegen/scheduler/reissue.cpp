@@ -34,6 +34,11 @@ bool VN_Reissuable(const VN* vn) {
 
 bool VN_Reissue_Allowed(const VN* load, const VN* requester) {
   if (!P3OPT_x_mode || !P3OPT_node_split_for_register_allocation || !VN_Reissuable(load)) return false;
+  // A value that only leaves the trace would need a register again just for that.
+  auto will_read = [](const VN* reader) {
+    return !reader->scheduled && (reader->trace_stat || VN_Is_Argument(reader));
+  };
+  if (std::none_of(load->reading.begin(), load->reading.end(), will_read)) return false;
   // The requester would only have to wait for the second issue.
   return !requester || (!VN_Depends_On(load, requester, NOT_BEFORE) && requester != load->following_branch);
 }

@@ -145,7 +145,9 @@ void SCH_Schedule_Vn(VN* vn) {
 
 void check_progress() {
   if (std::exchange(loop.watched_cursor, SCH_Rd_Cursor()) != SCH_Rd_Cursor()) loop.attempts = 0;
-  require(++loop.attempts < MAX_ATTEMPTS * VN_Table_Size(), "The scheduler makes no progress.");
+  if (++loop.attempts < MAX_ATTEMPTS * VN_Table_Size()) return;
+  if (P3OPT_cg_debug) VN_Dump_All_Json(nullptr);
+  internal_error("The scheduler makes no progress.");
 }
 
 void try_best_node() {

@@ -79,6 +79,9 @@ void amendCompileJobs(Compilation& compilation) {
     if (args.hasArg(OPT_fsimdgen)) {
       const ArgStringList defaults = simdgenDefaults(args);
       line.insert(line.begin() + 1, defaults.begin(), defaults.end());
+      // Fast math does without errno. A call of sqrt that has to set it could not be vectorised.
+      if (llvm::is_contained(defaults, StringRef("-ffast-math")) && !args.hasArg(OPT_fmath_errno))
+        llvm::erase_if(line, [](StringRef argument) { return argument == "-fmath-errno"; });
     }
     job.replaceArguments(std::move(line));
   }

@@ -1,4 +1,5 @@
 // Loops that are vectorised whole: strides, gathers, conditions, calls, nests, and what is left in scalars afterwards.
+// QX-FLAGS: -fno-math-errno
 #include <math.h>
 
 #include "Inputs/loops.h"

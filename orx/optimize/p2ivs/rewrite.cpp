@@ -38,12 +38,8 @@ const SUM* times(const SUM* a, const SUM* b) { return DE_Multiply_Sums(IVS_pool,
 // An array access adds a constant of its own to the two parts of its address.
 void readdress(OPER* op, VALUE* pointer, VALUE* distance, int64_t constant) {
   op->base() = pointer;
-  if (!op->has(SLOT_array_displacement)) {
-    op->offset() = distance;
-    return;
-  }
-  op->displacement() = distance;
-  op->offset() = CONST_Int(DTYPE_SI64, constant);
+  op->offset() = distance;
+  if (op->has(SLOT_array_displacement)) op->displacement() = CONST_Int(DTYPE_SI64, constant);
 }
 
 // The DERIV_ASSIGN generates no code. It lets derivations see the new temp as a function of the old variable.

@@ -63,8 +63,8 @@ class ScalarPiece {
     const STAT* store = work_vector->stat;
     memory_address address = OPER_Address(store->oper);
     start_values known;
-    for (VALUE** part : {&address.base, &address.offset})
-      if (DERIV_Compute_Arith(loop_, store, *part))
+    for (VALUE** part : {&address.base, &address.offset, &address.displacement})
+      if (VALUE_Is_Temp(*part) && DERIV_Compute_Arith(loop_, store, *part))
         *part = DERIV_Lookup_Reaching_Value(at_, loop_, store, *part, known);
     return address;
   }

@@ -1,0 +1,254 @@
+// Builds the machine's elements, their ports and their requests from the tables.
+
+#include <algorithm>
+#include <deque>
+#include <initializer_list>
+#include <vector>
+
+#include "codegen/asmwriter/printers.h"
+#include "codegen/machine/me.h"
+#include "codegen/machine/resources.h"
+#include "codegen/valuenodes/classify.h"
+#include "const/const.h"
+#include "const/ltconst.h"
+#include "util/fatal.h"
+#include "vom/operands.h"
+
+ME mop_desc_table[ME_COUNT];
+
+namespace {
+
+enum element_id {
+#define BANK(id, ...) ME_##id,
+#define UNIT(id, ...) ME_##id,
+#define GENERATOR(id, ...) ME_##id,
+#include "codegen/machine/elements.def"
+  element_count
+};
+static_assert(element_count == ME_COUNT);
+
+using element_list = std::vector<ME*>;
+
+element_list elements(std::initializer_list<element_id> ids) {
+  element_list list;
+  for (element_id id : ids) list.push_back(&mop_desc_table[id]);
+  return list;
+}
+
+// ---- Which nodes an element accepts
+
+bool is_copy(const VN* vn) { return vn->is(VN_COPY); }
+bool is_operation(const VN* vn) { return !is_copy(vn); }
+bool keeps_nothing(const VN* vn) { return is_operation(vn) && VN_Should_Use_Maxvl(vn); }
+bool is_first_type_copy(const VN* vn) { return GLOB_machine_type == GLOB_MACHINE_TYPE_CORVALE_1 && is_copy(vn); }
+bool is_first_type_operation(const VN* vn) { return GLOB_machine_type == GLOB_MACHINE_TYPE_CORVALE_1 && !is_copy(vn); }
+
+bool holds_SCALAR(const VN* vn) { return !VN_Value_Is_Vector_Temp(vn) && !VN_Value_Is_Mask(vn); }
+bool holds_VECTOR(const VN* vn) { return VN_Value_Is_Vector_Temp(vn); }
+bool holds_MASK(const VN* vn) { return VN_Value_Is_Mask(vn); }
+
+template <int bits>
+bool is_no_wider(const VN* vn) {
+  return VN_Value_Bits(vn) <= bits;
+}
+
+// Of any width, since the mask of all lanes has 128 bits in a packed operation.
+bool is_zero(const VN* vn) {
+  return VN_Has_Constant_Value(vn) ? CONST_Is_All_Zero_Bits(vn->value) : CONST_Address_Offset_Sign(vn->value) == 0;
+}
+
+bool is_small_signed(const VN* vn) {
+  return VOM_Immediate(vn->value, CONST_Is_Int(vn->value) ? FORM_Y : FORM_FLOAT_Y).has_value();
+}
+
+template <int bits>
+bool is_small_unsigned(const VN* vn) {
+  return CONST_Is_Int(vn->value) && is_no_wider<64>(vn) && CONST_Unsigned_Value(vn->value) >> bits == 0;
+}
+
+bool is_mask_immediate(const VN* vn) { return is_no_wider<64>(vn) && VOM_Immediate(vn->value, FORM_Z); }
+bool fits_63_bits(const VN* vn) { return is_no_wider<32>(vn) || is_small_unsigned<63>(vn); }
+
+// ---- The model. Elements point into these, so nothing in them may move.
+
+struct machine_model {
+  std::deque<element_list> lists;
+  std::deque<me_port> ports;
+  std::vector<me_port*> ports_of[ME_COUNT];
+  std::vector<resource_step> steps_of[ME_COUNT];
+  resource_request requests[ME_COUNT];
+  element_list units_of[OPCODE_COUNT];
+  element_list generators;
+} model;
+
+Span<ME* const> keep(element_list list) { return model.lists.emplace_back(std::move(list)); }
+
+// The generators whose constants can be loaded into a register, the cheapest first.
+element_list loaders() { return elements({ME_si7, ME_n32_loader, ME_gc64, ME_n64, ME_n128}); }
+
+element_list suppliers_of(char letter) {
+  switch (letter) {
+    case 'S': return elements({ME_s});
+    case 'Y': return elements({ME_s, ME_si7});
+    case 'Z': return elements({ME_s, ME_gc64});
+    case 'N': return elements({ME_s, ME_ui7});
+    case 'L': return elements({ME_s, ME_ui7, ME_n32, ME_n64});
+    case 'B': return elements({ME_s, ME_auto_size});
+    case 'W': return elements({ME_s, ME_n64, ME_n128});
+    case 'D': return elements({ME_n32, ME_n64});
+    case 'V': return elements({ME_v});
+    case 'y': return elements({ME_s, ME_v, ME_si7});
+    case 'z': return elements({ME_s, ME_v, ME_gc64});
+    case 'n': return elements({ME_s, ME_v, ME_ui7});
+    case 'M': return elements({ME_vm, ME_zero});
+    case '*': return elements({ME_s, ME_v, ME_vm, ME_n64, ME_n128});
+    default: internal_error("Unknown kind of port.");
+  }
+}
+
+void add_port(ME& owner, element_list suppliers) {
+  // The address of a slot comes only with a spill or a restore. Other constants go through a register, if need be.
+  element_list generators;
+  for (ME* supplier : suppliers)
+    if (ME_Is_Constant_Generator(supplier) && supplier->number != ME_auto_size) generators.push_back(supplier);
+  for (ME* loader : loaders())
+    if (std::find(generators.begin(), generators.end(), loader) == generators.end()) generators.push_back(loader);
+
+  std::vector<me_port*>& ports = model.ports_of[owner.number];
+  const int number = model.ports.size();
+  ports.push_back(&model.ports.emplace_back(
+      me_port{number, number, number, &owner, int(ports.size()), keep(suppliers), keep(generators)}));
+  owner.ports = ports;
+}
+
+// How a unit uses the resources. Empty cycles are not written, so the order of the text is the order of issue:
+// whatever is written in a cycle books the one instruction of that cycle.
+enum class use { scalar, vector, spill, branch, call, exclusive };
+
+void set_request(ME& unit, use kind) {
+  static const RES_CLASS_REQ* const issue[] = {RES_Class(RC_INSTR), RES_Class(RC_DECODER), RES_Class(RC_TYPE3_1)};
+  static const RES_CLASS_REQ* const write[] = {RES_Class(RC_SWR12)};
+  const resource_step issue_step(issue, std::size(issue));
+
+  // There are no delay slots, so a branch is over at once. A result takes one more cycle to reach its bank.
+  std::vector<resource_step>& steps = model.steps_of[unit.number];
+  steps.resize(kind == use::branch ? 1 : unit.latency + 2);
+  steps.front() = issue_step;
+  if (kind == use::scalar) steps.back() = {write, std::size(write)};
+  if (kind == use::spill) steps[1] = issue_step;
+  if (kind == use::call || kind == use::exclusive) std::fill(steps.begin(), steps.end(), issue_step);
+  model.requests[unit.number] = {steps};
+  unit.resources = &model.requests[unit.number];
+}
+
+ME& define(element_id id, const char* name, ME_type type, bool (*accepts)(const VN*)) {
+  ME& me = mop_desc_table[id] = {name, id, type};
+  me.accepts = accepts;
+  me.resources = &RES_nothing;
+  return me;
+}
+
+void define_bank(ME& bank, REG_BANK kind, int bits, int order) {
+  bank.printer = ASM_Print_Register_Bank_Copy;
+  bank.result_banks = keep({&bank});
+  bank.width = bits;
+  bank.bank_kind = kind;
+  bank.bank_number = bank.number;
+  bank.register_count = bank.registers_left = VOM_Bank_Size(kind);
+  bank.register_base = LOC_Make_Register(kind, 0).index();
+  bank.bank_order = order;
+}
+
+// A constant zero that is copied into a mask stands for all lanes.
+void define_generator(ME& generator, int bits) {
+  generator.width = bits;
+  generator.result_banks = keep(elements({ME_s, ME_vm}));
+}
+
+void define_unit(ME& unit, int latency, use kind, me_printer printer, std::string_view ports) {
+  unit.latency = latency;
+  unit.printer = printer;
+  set_request(unit, kind);
+  for (char letter : ports) add_port(unit, suppliers_of(letter));
+}
+
+constexpr uint64_t registers(int first, int end) { return (end < 64 ? uint64_t(1) << end : 0) - (uint64_t(1) << first); }
+
+void set_conventions() {
+  constexpr int VECTOR_ARGUMENTS = 4, VECTOR_RESULTS = 2;
+  ME &s = mop_desc_table[ME_s], &v = mop_desc_table[ME_v], &vm = mop_desc_table[ME_vm];
+  s.parameter_registers = s.argument_registers = registers(0, ARGUMENT_REGISTERS);
+  s.result_registers = s.volatile_registers = registers(0, ARGUMENT_REGISTERS);
+  s.preserved_registers = registers(REG_SL, REG_FP + 1) | registers(REG_SP, REG_SP + 1) |
+                          registers(REG_SECOND_SCRATCH, VOM_Preserved_End());
+  s.reserved_registers = registers(REG_TP, REG_PLT + 1);
+  v.parameter_registers = v.argument_registers = registers(0, VECTOR_ARGUMENTS);
+  v.result_registers = v.volatile_registers = registers(0, VECTOR_RESULTS);
+  vm.reserved_registers = registers(REG_ALL_LANES, REG_ALL_LANES + 1);
+}
+
+element_id result_bank_of(operation_word word) {
+  if (word.is(OP_LVS, OP_SVM, OP_SVL, OP_SMVL, OP_MPOPCNT, OP_MLDZ, OP_MTONE)) return ME_s;
+  const uint32_t flags = OPER_property_table[word.group()].flags;
+  if (word.is(OP_LVM) || flags & OPER_PROP_MASK) return ME_vm;
+  return flags & OPER_PROP_VECTOR ? ME_v : ME_s;
+}
+
+void add_unit(OPCODE opcode, element_id id) {
+  const bool has_twin = mop_desc_table[id + 1].accepts == keeps_nothing;
+  for (int number = id + has_twin; number >= id; number--) {
+    ME& unit = mop_desc_table[number];
+    model.units_of[opcode].push_back(&unit);
+    if (unit.result_banks.empty()) unit.result_banks = keep(elements({result_bank_of(OC_Word(opcode))}));
+  }
+}
+
+void assign_units(OPCODE opcode) {
+  const operation_word word = OC_Word(opcode);
+  const operand_type_code type = word.has(MOD_type) ? word.type() : word.second_type();
+  const bool is_signed = TC_Is_Signed(type), is_pair = type == TC_F128;
+  const bool is_short = type == TC_SI32 || type == TC_I32 || type == TC_F32;
+#define RUNS(unit, test, ...) \
+  if (word.is(__VA_ARGS__) && (test)) add_unit(opcode, ME_##unit);
+#include "codegen/machine/unit_groups.def"
+}
+
+void build_model() {
+#define BANK(id, name, kind, bits, order) \
+  define_bank(define(ME_##id, name, ME_REGISTER_BANK, holds_##kind), REG_BANK_##kind, bits, order);
+#define GENERATOR(id, name, bits, accepts) define_generator(define(ME_##id, name, ME_CONSTANT_GENERATOR, accepts), bits);
+#include "codegen/machine/elements.def"
+  model.generators = elements({ME_i63, ME_auto_size, ME_zero, ME_si7, ME_ui7, ME_ui6, ME_ui5, ME_n32, ME_n32_loader,
+                               ME_gc64, ME_n64, ME_n128});
+  add_port(mop_desc_table[ME_s], elements({ME_s, ME_si7, ME_n32_loader, ME_gc64, ME_n64, ME_n128}));
+  add_port(mop_desc_table[ME_v], elements({ME_v}));
+  add_port(mop_desc_table[ME_vm], elements({ME_vm}));
+
+#define UNIT(id, name, latency, kind, accepts, printer, ports) \
+  define_unit(define(ME_##id, name, ME_FUNCTIONAL_UNIT, accepts), latency, use::kind, ASM_Print_##printer, ports);
+#include "codegen/machine/elements.def"
+  for (int opcode = OC_NULL + 1; opcode < OPCODE_COUNT; opcode++) assign_units(OPCODE(opcode));
+}
+
+}  // namespace
+
+// There is one description; later types of machine run its code too.
+void Machine_Model_Select(int /*machine_type*/, int clusters) {
+  if (clusters != 1) restriction_exit("There is no machine with that number of clusters.");
+  if (model.ports.empty()) build_model();
+  set_conventions();
+}
+
+Span<ME* const> ME_Constant_Generators() { return model.generators; }
+Span<ME* const> OC_Units(OPCODE opcode) { return model.units_of[opcode]; }
+int OC_Latency(OPCODE opcode) { return OC_Units(opcode).empty() ? -1 : OC_Units(opcode).back()->latency; }
+
+const resource_request* ME_Short_Branch_Request() { return mop_desc_table[ME_ibranch_64].resources; }
+
+me_printer ME_Match_Port(const ME* me, const ME* source, int bits) {
+  require(ME_Port_Path_Open(source, me->ports[0], bits), "A copy has no way into its register.");
+  if (me->number == ME_vm) return ASM_Print_Mask_Copy;
+  if (me->number == ME_v) return ASM_Print_Vector_Copy;
+  if (source->number == ME_gc64) return ASM_Print_Load_Mask_Immediate;
+  return source == me ? ASM_Print_Scalar_Copy : ASM_Print_Load_Immediate;
+}

@@ -5,16 +5,12 @@
 #include "fcg/generators.h"
 #include "fcg/temp_movement.h"
 #include "util/fatal.h"
+#include "vom/instruction_forms.h"
 #include "vom/instructions.h"
 #include "vom/loads.h"
 #include "vom/moves.h"
 
 namespace {
-
-int64_t displacement_of(const VALUE* value) {
-  require(CONST_Is_Int(value) && VOM_Fits_Displacement(CONST_Int_Value(value)), "neither disp or offset is not CONST");
-  return CONST_Int_Value(value);
-}
 
 void copy_to_result(const OPER* op, VALUE* source) {
   if (VOM_Is_Thread_Local(source)) {
@@ -35,7 +31,7 @@ void FCG_Gen_Scalar_Access(const OPER* op) {
   const machine_register base = FCG_Use_Operand(op->base(), FORM_S).reg;
   const machine_operand index = FCG_Use_Operand(op->index(), FORM_Y);
   const machine_register data = OPER_Is_Store(op) ? FCG_Use_Operand(op->src1(), FORM_S).reg : FCG_Result_Register(op);
-  VOM_Emit_Scalar_Memory_Access(op, data, displacement_of(op->displacement()), index, base);
+  VOM_Emit_Scalar_Memory_Access(op, data, VOM_Displacement(op->displacement()), index, base);
 }
 
 void FCG_Gen_Address(const OPER* op) { copy_to_result(op, op->base()); }
@@ -44,7 +40,7 @@ void FCG_Gen_Copy(const OPER* op) { copy_to_result(op, op->src1()); }
 
 void FCG_Gen_Load_Immediate(const OPER* op) {
   const machine_operand base = CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : FCG_Use_Operand(op->src1(), FORM_S);
-  VOM_Emit_Load_Immediate(*op, FCG_Result_Register(op), displacement_of(op->src2()), base);
+  VOM_Emit_Load_Immediate(*op, FCG_Result_Register(op), VOM_Displacement(op->src2()), base);
 }
 
 void FCG_Gen_Conversion(const OPER* op) {
@@ -54,8 +50,7 @@ void FCG_Gen_Conversion(const OPER* op) {
 
 void FCG_Gen_Byte_Swap(const OPER* op) {
   const machine_operand source = FCG_Use_Operand(op->src1(), FORM_Z);
-  const bool lower_half_only = op->type() == TC_I32 || op->type() == TC_SI32;
-  VOM_Emit_Operation(op, {FCG_Result_Register(op), source, machine_operand(lower_half_only)});
+  VOM_Emit_Byte_Swap(op, FCG_Result_Register(op), source);
 }
 
 void FCG_Gen_Pair(const OPER* op) {
@@ -84,8 +79,8 @@ void FCG_Gen_Branch(const STAT* stat) {
   const BBLOCK* other = BBLOCK_Second_Succ(stat->bblock);
   require(taken && other, "A conditional branch needs two successors.");
 
-  const machine_operand a = FCG_Use_Operand(op->src1(), FCG_Y_Form(op));
-  const machine_operand b = op->is(OP_IF_CMPZ) ? machine_operand(0) : FCG_Use_Operand(op->src2(), FCG_Y_Form(op));
+  const machine_operand a = FCG_Use_Operand(op->src1(), VOM_Y_Form(op));
+  const machine_operand b = op->is(OP_IF_CMPZ) ? machine_operand(0) : FCG_Use_Operand(op->src2(), VOM_Y_Form(op));
   FCG_Prepare_Successors(stat->bblock);
   VOM_Emit_Conditional_Branch(*op, a, b, taken->number);
   VOM_Emit_Branch_To_Label(other->number);

@@ -67,7 +67,6 @@ machine_operand FCG_Use_Operand(VALUE* value, operand_form form) {
   return reg;
 }
 
-operand_form FCG_Y_Form(const OPER* op) { return op->has(MOD_type) && TC_Is_Float(op->type()) ? FORM_FLOAT_Y : FORM_Y; }
 
 machine_register FCG_Result_Register(const OPER* op) {
   require(VALUE_Is_Temp(op->dest()), "Illegal value type");

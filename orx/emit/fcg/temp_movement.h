@@ -10,8 +10,6 @@
 machine_register FCG_Use_Register(VALUE* value);
 // An immediate where the form has room for the value, else a register.
 machine_operand FCG_Use_Operand(VALUE* value, operand_form form);
-// FORM_Y or FORM_FLOAT_Y, by the type in which the operation reads its operands.
-operand_form FCG_Y_Form(const OPER* op);
 
 // An operation that keeps part of its destination finds the old value there.
 machine_register FCG_Result_Register(const OPER* op);

@@ -2,25 +2,9 @@
 
 #include "fcg/generators.h"
 #include "fcg/temp_movement.h"
-#include "p3p4oc/opcode.h"
 #include "util/fatal.h"
 #include "vom/instructions.h"
 #include "vom/moves.h"
-
-namespace {
-
-// No store takes a pair of masks. The upper half of a lane lies at the higher address.
-void store_halves(const OPER* op, machine_operand data, machine_operand stride, machine_register base,
-                  machine_register masks) {
-  constexpr int HALF_BYTES = 4;
-  auto mnemonic = [&](packed_half half) { return opcode_mnemonic(OC_Number(op->with_half(half))); };
-  const machine_register upper_base = scalar_reg(REG_SCRATCH);
-  VOM_Emit_Instruction(mnemonic(HALF_LO), {data, stride, base, masks.part(1)});
-  VOM_Emit_Instruction("lea", {upper_base}, "," + VOM_Address_Text(HALF_BYTES, {}, base));
-  VOM_Emit_Instruction(mnemonic(HALF_UP), {data, stride, upper_base, masks.part(0)});
-}
-
-}  // namespace
 
 void FCG_Gen_Set_Length(const OPER* op) {
   const machine_operand length = FCG_Use_Operand(op->src1(), FORM_LENGTH);
@@ -44,12 +28,7 @@ void FCG_Gen_Vector_Store(const OPER* op) {
   const machine_register base = FCG_Use_Operand(op->base(), FORM_S).reg;
   const machine_register mask = OPER_Is_Masked(op) ? FCG_Use_Operand(op->mask(), FORM_M).reg : mask_reg(REG_ALL_LANES);
   FCG_Set_Vector_Length(op);
-  if (!OPER_Is_Masked(op))
-    VOM_Emit_Operation(op, {data, stride, base});
-  else if (mask.count == 2 && op->is(OP_PVST) && op->half() == HALF_PN)
-    store_halves(op, data, stride, base, mask);
-  else
-    VOM_Emit_Operation(op, {data, stride, base, mask});
+  VOM_Emit_Vector_Store(op, data, stride, base, mask);
 }
 
 // A gather's lanes outside the mask are zero. It gets a new register, as its destination may hold the addresses.

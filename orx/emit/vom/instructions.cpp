@@ -21,6 +21,17 @@ std::string memory_comment(const OPER* op) {
   return "\t# " + std::string(name, std::strcspn(name, "\n"));
 }
 
+// No store takes a pair of masks. The upper half of a lane lies at the higher address.
+void store_halves(const OPER* op, machine_operand data, machine_operand stride, machine_register base,
+                  machine_register masks) {
+  constexpr int HALF_BYTES = 4;
+  auto mnemonic = [&](packed_half half) { return opcode_mnemonic(OC_Number(op->with_half(half))); };
+  const machine_register upper_base = scalar_reg(REG_SCRATCH);
+  VOM_Emit_Instruction(mnemonic(HALF_LO), {data, stride, base, masks.part(1)});
+  VOM_Emit_Instruction("lea", {upper_base}, "," + VOM_Address_Text(HALF_BYTES, {}, base));
+  VOM_Emit_Instruction(mnemonic(HALF_UP), {data, stride, upper_base, masks.part(0)});
+}
+
 }  // namespace
 
 std::string VOM_Block_Label(int block_number) {
@@ -34,6 +45,7 @@ void VOM_Emit_Conditional_Branch(operation_word word, machine_operand a, machine
 }
 
 void VOM_Emit_Operation(const OPER* op, Span<const machine_operand> operands) {
+  if (op->is(OP_VSLD, OP_VSRD)) return VOM_Emit_Vector_Op_Address(*op, operands);
   VOM_Emit_Instruction(mnemonic_of(*op), operands, memory_comment(op));
 }
 
@@ -50,14 +62,15 @@ void VOM_Emit_Load_Immediate(operation_word word, machine_register dest, int64_t
 }
 
 void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_t displacement, machine_operand index,
-                                   machine_register base) {
+                                   machine_register base, bool dismissable) {
+  const operation_word word = dismissable ? op->with_dismissable(true) : op->word();
   if (data.count == 2 && !VOM_Fits_Displacement(displacement + REGISTER_BYTES)) {
     VOM_Emit_Instruction("lea", {scalar_reg(REG_SCRATCH)}, "," + VOM_Address_Text(displacement, {}, base));
     displacement = 0;
     base = scalar_reg(REG_SCRATCH);
   }
   for (int part = data.count - 1; part >= 0; --part, displacement += REGISTER_BYTES)
-    VOM_Emit_Instruction(mnemonic_of(*op), {data.part(part)},
+    VOM_Emit_Instruction(mnemonic_of(word), {data.part(part)},
                          "," + VOM_Address_Text(displacement, index, base) + memory_comment(op));
 }
 
@@ -79,6 +92,21 @@ void VOM_Emit_Vector_Op_Address(operation_word word, Span<const machine_operand>
   std::string rest = ",(" + VOM_Operand_Text(operands[1]) + "," + VOM_Operand_Text(operands[2]) + ")";
   for (int i = 3; i < operands.size(); ++i) Emit_Operand(rest += ',', operands[i]);
   VOM_Emit_Instruction(mnemonic_of(word), {operands[0]}, rest);
+}
+
+void VOM_Emit_Vector_Store(const OPER* op, machine_operand data, machine_operand stride, machine_register base,
+ machine_register mask) {
+  if (!OPER_Is_Masked(op))
+    VOM_Emit_Operation(op, {data, stride, base});
+  else if (mask.count == 2 && op->is(OP_PVST) && op->half() == HALF_PN)
+    store_halves(op, data, stride, base, mask);
+  else
+    VOM_Emit_Operation(op, {data, stride, base, mask});
+}
+
+void VOM_Emit_Byte_Swap(const OPER* op, machine_register dest, machine_operand source) {
+  const bool lower_half_only = op->type() == TC_I32 || op->type() == TC_SI32;
+  VOM_Emit_Operation(op, {dest, source, machine_operand(lower_half_only)});
 }
 
 void VOM_Set_Vector_Length(const VALUE* length, machine_operand operand) {

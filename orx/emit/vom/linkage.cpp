@@ -110,6 +110,10 @@ void VOM_Emit_Stack_Allocate(const VALUE* frame_size) {
   } else {
     VOM_Emit_Line("lea\t%%sp,%s(,%%fp)", size.c_str());
   }
+  VOM_Emit_Stack_Limit_Check();
+}
+
+void VOM_Emit_Stack_Limit_Check() {
   VOM_Emit_Line("brge.l.t\t%%sp,%%sl,%s", prologue_end_label().c_str());
 }
 

@@ -24,6 +24,7 @@ void VOM_Emit_Save_Register(int reg);
 void VOM_Emit_Frame_Realignment();
 // `frame_size` is negative. The limit check that follows jumps over the extension call.
 void VOM_Emit_Stack_Allocate(const VALUE* frame_size);
+void VOM_Emit_Stack_Limit_Check();
 void VOM_Emit_Stack_Extend_Call();
 void VOM_Emit_Prologue_End();
 

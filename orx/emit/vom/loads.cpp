@@ -135,7 +135,7 @@ void VOM_Emit_Load_Address(int reg, const LTCONST* address) {
     load_got_relative(reg, VALUE_Asm_Text(address), "GOTOFF_");
 }
 
-void VOM_Emit_Call(const VALUE* callee) {
+void VOM_Emit_Call(const VALUE* callee, bool call_relocation) {
   const std::string name = VALUE_Asm_Text(callee);
   const LTCONST* address = VALUE_As_Ltconst(callee);
   if (!address)
@@ -145,7 +145,7 @@ void VOM_Emit_Call(const VALUE* callee) {
   else if (P3OPT_generate_pic_object)
     load_pc_relative(REG_CALLEE, name, address->rdecl->ex ? "PLT_" : "PC_");
   else
-    load_absolute(REG_CALLEE, name, "CALL_");
+    load_absolute(REG_CALLEE, name, call_relocation ? "CALL_" : "");
   VOM_Emit_Line("bsic\t%%lr,(,%%s%d)\t\t# %s", REG_CALLEE, name.c_str());
   VOM_Reset_Vector_Length();
 }

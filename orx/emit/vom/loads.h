@@ -20,7 +20,7 @@ bool VOM_Is_Thread_Local(const VALUE* address);
 void VOM_Emit_Load_Address(int reg, const LTCONST* address);
 
 // Of a constant or load-time constant callee.
-void VOM_Emit_Call(const VALUE* callee);
+void VOM_Emit_Call(const VALUE* callee, bool call_relocation = true);
 void VOM_Emit_Indirect_Call(int reg);
 
 // Where a vector call passes its mask, if it does. Without a mask operand it passes all lanes.

@@ -57,7 +57,6 @@ void move_scalar(direction way, machine_register reg, int64_t offset) {
 }
 
 void move_vector(direction way, machine_register reg, int64_t offset) {
-  VOM_Set_Full_Vector_Length();
   if (is_near(offset))
     VOM_Emit_Line("lea\t%%s%d,%" PRId64 "(,%%fp)", REG_SCRATCH, offset);
   else
@@ -77,7 +76,8 @@ void move_mask(direction way, machine_register reg, int64_t offset) {
   }
 }
 
-void move(direction way, machine_register reg, const VAR* slot) {
+void move(direction way, machine_register reg, const VAR* slot, vector_extent extent) {
+  if (reg.bank == REG_BANK_VECTOR && extent == ALL_LANES) VOM_Set_Full_Vector_Length();
   switch (reg.bank) {
     case REG_BANK_SCALAR: return move_scalar(way, reg, slot->offset);
     case REG_BANK_VECTOR: return move_vector(way, reg, slot->offset);
@@ -108,5 +108,5 @@ VAR* VOM_New_Spill_Slot(machine_register reg) {
   return VAR_Spill_Slot(DTYPE_I64, words * reg.count);
 }
 
-void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot) { move(SPILL, reg, slot); }
-void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot) { move(RESTORE, reg, slot); }
+void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot, vector_extent extent) { move(SPILL, reg, slot, extent); }
+void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot, vector_extent extent) { move(RESTORE, reg, slot, extent); }

@@ -15,6 +15,7 @@ void VOM_Emit_Register_Move(machine_register dest, machine_register source);
 
 // A new slot in the frame, large enough for such a register.
 VAR* VOM_New_Spill_Slot(machine_register reg);
-// These too leave the full length set when they move a vector.
-void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot);
-void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot);
+// These too leave the full length set when they move all lanes of a vector.
+enum vector_extent { ALL_LANES, LANES_BELOW_LENGTH };
+void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot, vector_extent extent = ALL_LANES);
+void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot, vector_extent extent = ALL_LANES);

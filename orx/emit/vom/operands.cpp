@@ -64,6 +64,11 @@ std::optional<machine_operand> VOM_Immediate(const VALUE* value, operand_form fo
   return machine_operand(image, form == FORM_Z);
 }
 
+int64_t VOM_Displacement(const VALUE* value) {
+  require(CONST_Is_Int(value) && VOM_Fits_Displacement(CONST_Int_Value(value)), "neither disp or offset is not CONST");
+  return CONST_Int_Value(value);
+}
+
 void Emit_Operand(std::string& text, machine_operand operand) {
   if (operand.mask_form)
     append_format(text, "(%d)%d", 64 - *low_run_length(operand.immediate), !(operand.immediate & 1));

@@ -43,6 +43,8 @@ int64_t VOM_Register_Image(const VALUE* constant, int part = 0);
 std::optional<machine_operand> VOM_Immediate(const VALUE* value, operand_form form);
 
 constexpr bool VOM_Fits_Displacement(int64_t n) { return n == int32_t(n); }
+// Of a constant that fits.
+int64_t VOM_Displacement(const VALUE* value);
 
 // Appends "%s5", "%fp", "%vm2", "-1" or "(32)0".
 void Emit_Operand(std::string& text, machine_operand operand);

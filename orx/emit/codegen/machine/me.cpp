@@ -22,8 +22,7 @@ bool bank_holds(const ME* bank, int bits) { return bits <= bank->width * bank->b
 
 bool ME_Port_Path_Open(const ME* me, const me_port* port, int bits) {
   if (ME_Is_Bank(port->owner)) return lists(me->result_banks, port->owner) && bank_holds(port->owner, bits);
-  // A temp never changes its bank, and the expansion has put it only where it may stand. An operation without a mask
-  // or a length has its later operands on the ports of those.
+  // A temp never changes its bank, and the expansion has put it only where it may stand.
   return ME_Is_Bank(me) || lists(port->suppliers, me);
 }
 

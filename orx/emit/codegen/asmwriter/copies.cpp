@@ -1,0 +1,185 @@
+// Prints what only moves values: copies, the making and splitting of pairs, spills and restores.
+
+#include <algorithm>
+
+#include "codegen/asmwriter/node_text.h"
+#include "codegen/asmwriter/printers.h"
+#include "codegen/valuenodes/calls.h"
+#include "codegen/valuenodes/dag_record.h"
+#include "codegen/valuenodes/dump.h"
+#include "codegen/valuenodes/spill_slots.h"
+#include "util/fatal.h"
+#include "vom/loads.h"
+#include "vom/moves.h"
+
+namespace {
+
+MOP* print_scalar_copy(VN* vn) {
+  return VN_Print(vn, MOP_COPY, OC_NULL, [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
+}
+
+bool is_in(const VN* vn, machine_register reg) { return LOC_Is_Register(vn->location) && VN_Register(vn) == reg; }
+
+// The two ends of a spill or restore.
+struct slot_copy {
+  explicit slot_copy(const VN* vn)
+      : restores(!LOC_Is_Memory(LOC_Resolve(vn->location))),
+        in_register(restores ? vn : vn->operands[0]),
+        in_memory(restores ? vn->operands[0] : vn) {}
+
+  void emit() const {
+    const VAR* slot = LOC_Memory_Slot(LOC_Resolve(in_memory->location))->slot;
+    (restores ? VOM_Emit_Register_Restores : VOM_Emit_Register_Saves)(VN_Register(in_register), slot, LANES_BELOW_LENGTH);
+  }
+  MOP_TRAFFIC_CLASS traffic_class() const {
+    if (VN_Value_Is_Vector_Temp(in_register)) return restores ? TRAFFIC_VECTOR_RESTORE : TRAFFIC_VECTOR_SPILL;
+    return restores ? TRAFFIC_SCALAR_RESTORE : TRAFFIC_SCALAR_SPILL;
+  }
+
+  bool restores;
+  const VN* in_register;
+  const VN* in_memory;
+};
+
+bool any_has_reason(const vn_list<VN*>& nodes, REASON_SPILL_RESTORE_TYPE reason) {
+  return std::any_of(nodes.begin(), nodes.end(), [&](const VN* vn) { return vn->reason_spill_restore == reason; });
+}
+
+const char* reason_name(bool restores, const VN* vn) {
+  const REASON_SPILL_RESTORE_TYPE reason = vn->reason_spill_restore;
+  const bool is_vague = reason == REASON_unknown || reason == REASON_splice_copy_SpliceSpillCopy;
+  if (!restores && is_vague && any_has_reason(vn->reading, REASON_call_restore)) return "call_spill";
+  if (restores && reason == REASON_unknown && any_has_reason(vn->operands, REASON_bug_SpliceNewReadingDef1_3))
+    return VN_Reason_Name(REASON_bug_SpliceNewReadingDef1_3);
+  const bool is_listed = reason <= REASON_splice_copy_SpliceSpillCopy || reason == REASON_bug_SpliceNewReadingDef1_3;
+  return is_listed ? VN_Reason_Name(reason) : "unsetting";
+}
+
+std::string ASM_Spill_Reason_Text(bool restores, const VN* vn) {
+  std::string text = std::string(reason_name(restores, vn)) + "\n";
+  for (const VN* operand : vn->operands) text += VN_Dump_Json(operand);
+  text += VN_Dump_Json(vn);
+  for (const VN* reader : vn->reading) text += VN_Dump_Json(reader);
+  return text;
+}
+
+// Whether the restore only makes an argument of a vector that is still in the register of its own.
+bool ASM_Restore_From_Global_Register(const VN* vn) {
+  const VN* spill = vn->operands[0];
+  if (!VN_Is_Vreg_Value(vn) || !VN_Is_Memory_Copy(spill) || vn->reading.empty()) return false;
+  const LOC home = spill->operands[0]->location;
+  for (const VN* other : VN_table)
+    if (other != vn && other->scheduled_cycle >= spill->scheduled_cycle &&
+        other->scheduled_cycle <= vn->scheduled_cycle && (LOC_Overlap(other->location, home) || VN_Is_Call_Like(other)))
+      return false;
+  return std::all_of(vn->reading.begin(), vn->reading.end(), [](const VN* reader) { return reader->is(VN_CALL_ARG); });
+}
+
+// A spill may yet be left out. The length that it sets can go with it only if no later node counts on that.
+bool length_goes_with_spill(const VN* vn) {
+  return P3OPT_remove_smvl && vn->need_maxvl && vn->vl_user && vn->vl_user->need_lvl;
+}
+
+}  // namespace
+
+void ASM_Print_Register_Bank_Copy(VN* vn) {
+  const VN* source = vn->operands[0];
+  const ME* holder = VN_Get_Holding_Me(source);
+  require(holder && LOC_Is_Register(vn->location), "A copy has no source or no register.");
+  ME_Match_Port(LOC_Bank(vn->location), holder, VN_Value_Bits(source))(vn);
+}
+
+void ASM_Print_Scalar_Copy(VN* vn) {
+  MOP* mop = print_scalar_copy(vn);
+  if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
+}
+
+void ASM_Print_Load_Immediate(VN* vn) { print_scalar_copy(vn); }
+
+void ASM_Print_Load_Mask_Immediate(VN* vn) {
+  VN_Print(vn, MOP_COPY, OC_NULL, [&] {
+    VOM_Emit_Instruction("or", {VN_Register(vn), machine_operand(0), operand_reader(vn)(vn->operands[0], FORM_Z)});
+  });
+}
+
+void ASM_Print_Vector_Copy(VN* vn) {
+  VN_Print(vn, MOP_VCOPY, OC(VBOR), [&] {
+    VN_Emit_Length(vn);
+    const machine_register dest = VN_Register(vn), source = VN_Register(vn->operands[0]);
+    if (dest != source) VOM_Emit_Vector_Move(dest.number, source.number);
+  });
+}
+
+void ASM_Print_Mask_Copy(VN* vn) {
+  VN_Print(vn, MOP_VCOPY, OC(MOR), [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
+}
+
+void ASM_Print_Combine(VN* vn) {
+  const machine_register upper = VN_Register(vn).part(0), lower = VN_Register(vn).part(1);
+  const VN *high = vn->operands[0], *low = vn->operands[1];
+  VN_Print(vn, [&] {
+    VN_Emit_Length(vn);
+    if (!is_in(low, upper)) {
+      VN_Load_Into(upper, high);
+      VN_Load_Into(lower, low);
+    } else if (!is_in(high, lower)) {
+      VN_Load_Into(lower, low);
+      VN_Load_Into(upper, high);
+    } else {
+      for (machine_register dest : {upper, lower, upper})
+        VOM_Emit_Instruction(upper.bank == REG_BANK_MASK ? "xorm" : "xor", {dest, upper, lower});
+    }
+  });
+}
+
+void ASM_Print_Get_Half(VN* vn) {
+  const int part = VN_Is_Group(vn, OP_GETLO, OP_MGETLO);
+  const machine_register dest = VN_Register(vn);
+  const VN* pair = vn->operands[0];
+  VN_Print(vn, [&] {
+    VN_Emit_Length(vn);
+    if (VN_Has_Temp_Value(pair))
+      VOM_Emit_Register_Move(dest, VN_Register(pair).part(part));
+    else if (dest.bank == REG_BANK_MASK)
+      VN_Load_Into(dest, pair);
+    else
+      VOM_Emit_Load_Bits(dest.number, VOM_Register_Image(pair->value, part));
+  });
+}
+
+void ASM_Print_Frame_Slot_Copy(VN* vn) {
+  const slot_copy copy(vn);
+  MOP* mop = VN_Print(vn, copy.restores ? MOP_LOAD : MOP_STORE, copy.restores ? OC(LD2_ND_I64) : OC(ST2_I64),
+                      [&] { copy.emit(); });
+  mop->traffic_class = copy.traffic_class();
+  MOP_Spill_Restore_Class(mop, vn);
+}
+
+void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
+  const slot_copy copy(vn);
+  VN_Record(copy.in_memory)->memory_op_count++;
+
+  int cycle = vn->scheduled_cycle;
+  std::string text = VOM_Captured_Text([&] { VN_Emit_Length(vn); });
+  if (!text.empty() && !length_goes_with_spill(vn)) {
+    SCH_Record_Cycles(vn, cycle, cycle, MOP_New(MOP_NORMAL, OC(LVL), nullptr, std::exchange(text, {})));
+    cycle++;
+  }
+
+  const bool transfers = copy.restores && ASM_Restore_From_Global_Register(vn);
+  text += VN_Lines(vn, [&] {
+    if (!transfers) return copy.emit();
+    VOM_Emit_Vector_Move(VN_Register(vn).number, VN_Register(copy.in_memory->operands[0]).number);
+  });
+  MOP* mop = MOP_New(MOP_VCOPY, copy.restores ? OC(VLD_C_I64) : OC(VST_C_NT_I64), nullptr, text);
+  SCH_Record_Cycles(vn, cycle, vn->final_cycle, mop);
+  mop->is_spill = !copy.restores;
+  mop->is_restore = copy.restores && !transfers;
+  mop->value = copy.in_memory->value;
+  mop->traffic_class = transfers ? TRAFFIC_VECTOR_TRANSFER : copy.traffic_class();
+  MOP_Spill_Restore_Class(mop, vn);
+  if (P3OPT_list_spill_restore && VN_Value_Is_Vector_Temp(vn)) {
+    mop->note_index = asm_note_table.size();
+    asm_note_table.push_back(ASM_Spill_Reason_Text(copy.restores, vn));
+  }
+}

@@ -1,0 +1,270 @@
+// The routines are templates of assembly text. In them "$P" is the prefix of the copy's labels, "$E" the label of an
+// entry, and a line "load REGISTER,NAME" stands for the three instructions that load a named constant.
+
+#include "codegen/asmwriter/inline_math.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "symtab/level.h"
+#include "symtab/rdecl.h"
+#include "util/text.h"
+#include "vom/directives.h"
+
+const char inline_math_constants_text[] =
+    "# inline sqrt\n"
+    "\t.set\tfxhf_p3,\t0x3fe0000000000000\n"
+    "\t.set\tfx03_p3,\t0x4008000000000000\n"
+    "\t.set\tfxmask_p3,\t0x00000000000000fc\n"
+    "\t.set\tfxqnind_p3,\t0xfff8000000000000\n"
+    "\t.set\tfxplinf_p3,\t0x7ff0000000000000\n"
+    "\t# inline log\n"
+    "\t.set\tfxscal_p3,\t0x4330000000000000\n"
+    "\t.set\tfx1sq2_p3,\t0x3fe6a09e667f3bcc\n"
+    "\t.set\tfxle2_p3,\t0x3fe62e42fefa39ef\n"
+    "\t.set\tfxld2_p3,\t0x3fd34413509f79ff\n"
+    "\t.set\tfxqnind_p3,\t0xfff8000000000000\n"
+    "\t.set\tfxhaf_p3,\t0x3fe0000000000000\n"
+    "\t.set\tfxone_p3,\t0x3ff0000000000000\n"
+    "\t.set\tfxminf_p3,\t0xfff0000000000000\n"
+    "\t.set\tfxp1_p3,\t0xc0604ad0318b4524\n"
+    "\t.set\tfxp2_p3,\t0x4060e0f96ecc1227\n"
+    "\t.set\tfxp3_p3,\t0xc03a7556912185fe\n"
+    "\t.set\tfxq1_p3,\t0xc04695f992eb30de\n"
+    "\t.set\tfxq2_p3,\t0x404eed77a37094c6\n"
+    "\t.set\tfxq3_p3,\t0xc034c0fb52244e74\n";
+
+namespace {
+
+// Saves what it overwrites, deals with NaNs and plus infinity, and sends all else to "$N".
+constexpr char ENTRY[] = R"($E:
+or %s38,0,%fp
+or %s35,0,%s17
+or %s36,0,%s23
+or %fp,0,%sp
+sic %s17
+lea %s17,$P_head-.(,%s17)
+or %s23,%s0,(1)1
+sra.l %s23,%s23,52
+brne.l -1,%s23,$N
+bnan.d %s0,$E_nan
+blt.l %s0,$N
+load %s0,fxplinf_p3
+br.l $E_error
+$E_nan:
+sll %s23,(63)0,51
+and %s23,%s23,%s0
+bne.l %s23,$E_qnan
+fmul.d %s0,%s0,%s0
+$E_qnan:
+$E_error:
+or %s23,0,%s36
+or %s17,0,%s35
+or %fp,0,%s38
+br.l $P_end
+$N:
+or %s23,0,%s36
+)";
+
+// A first reciprocal root from the tables, one step of Newton's on it, and one of Heron's on the root.
+constexpr char SQUARE_ROOT[] = R"(or %s37,0,%s21
+srl %s4,%s0,45
+load %s5,fxmask_p3
+and %s21,%s4,%s5
+bgt.d %s0,$P_L010
+beq.w 0,$P_L050
+$P_L010:
+and %s5,%s0,(32)1
+lea %s34,$P_fxbb@LO
+and %s34,%s34,(32)0
+lea.sl %s34,$P_fxbb@HI(,%s34)
+ldu %s4,(%s34,%s21)
+lea %s34,$P_fxaa@LO
+and %s34,%s34,(32)0
+lea.sl %s34,$P_fxaa@HI(,%s34)
+ldu %s3,(%s34,%s21)
+srl %s5,%s5,1
+subu.l %s5,%s4,%s5
+fmul.d %s2,%s5,%s3
+load %s4,fxhf_p3
+fmul.d %s5,%s0,%s2
+load %s6,fx03_p3
+fmul.d %s1,%s5,%s2
+fmul.d %s3,%s4,%s5
+fsub.d %s6,%s6,%s1
+fmul.d %s1,%s6,%s3
+fdiv.d %s2,%s0,%s1
+fsub.d %s6,%s2,%s1
+fmul.d %s3,%s4,%s6
+fsub.d %s2,%s3,%s5
+fadd.d %s6,%s2,%s5
+fadd.d %s0,%s6,%s1
+$P_L030:
+or %s21,0,%s37
+or %sp,0,%fp
+or %s17,0,%s35
+or %fp,0,%s38
+br.L $P_end
+$P_L050:
+lea %s34,-16
+st %s0,(%s34,%fp)
+beq.d %s0,$P_L030
+load %s0,fxqnind_p3
+beq.w 0,$P_L030
+$P_end:
+)";
+
+constexpr char LOGARITHM_HEAD[] = R"(br.l $P
+$P_head:
+.using $P_head,%s17
+$P_fxqxc:
+.llong 0x43300000000003fe
+.llong 0x43300000000003ff
+)";
+
+constexpr char LOGARITHM_SAVES[] = R"(or %s40,0,%s24
+or %s36,0,%s23
+lea %s23,$K
+or %s41,0,%s22
+or %s42,0,%s21
+beq.w 0,$P_L020
+)";
+
+// The logarithm to base 2 is the exponent, plus a rational function of the mantissa reduced to near 1.
+constexpr char LOGARITHM[] = R"($P_L020:
+lea %s39,0-16
+st %s0,(%s39,%fp)
+ble.d %s0,$P_L080
+srl %s4,%s0,52
+lea %s6,1022
+sll %s0,%s0,12
+load %s2,fx1sq2_p3
+srd %s0,%s6,12
+fsub.d %s5,%s0,%s2
+xor %s24,%s24,%s24
+load %s2,fxhaf_p3
+bgt.d %s5,$P_L030
+fadd.d %s1,%s0,%s2
+lea %s24,8
+fsub.d %s0,%s0,%s2
+beq.w 0,$P_L040
+$P_L030:
+load %s5,fxone_p3
+fadd.d %s1,%s0,%s5
+fsub.d %s0,%s0,%s5
+$P_L040:
+fdiv.d %s0,%s0,%s1
+fmul.d %s1,%s0,%s0
+load %s2,fxp3_p3
+load %s3,fxq3_p3
+fmul.d %s2,%s2,%s1
+fadd.d %s3,%s3,%s1
+fmul.d %s3,%s3,%s1
+load %s5,fxp2_p3
+load %s6,fxq2_p3
+fadd.d %s21,%s2,%s5
+fadd.d %s22,%s3,%s6
+fmul.d %s2,%s21,%s1
+fmul.d %s3,%s22,%s1
+load %s5,fxp1_p3
+load %s6,fxq1_p3
+fadd.d %s21,%s2,%s5
+fadd.d %s22,%s3,%s6
+fmul.d %s2,%s0,%s21
+fdiv.d %s2,%s2,%s22
+ld %s5,$P_fxqxc(%s24)
+load %s7,fxscal_p3
+or %s7,%s7,%s4
+fsub.d %s1,%s7,%s5
+load %s22,fxle2_p3
+fadd.d %s0,%s1,%s2
+blt.w %s23,$P_L050
+bgt.w %s23,$P_L060
+load %s22,fxld2_p3
+$P_L050:
+fmul.d %s0,%s0,%s22
+$P_L060:
+or %s24,0,%s40
+or %s23,0,%s36
+or %s22,0,%s41
+or %s21,0,%s42
+or %s17,0,%s35
+or %fp,0,%s38
+br.l $P_end
+$P_L070:
+load %s0,fxqnind_p3
+beq.w 0,$P_L060
+$P_L080:
+adds.w.zx %s21,1,%s23
+sll %s21,%s21,2
+blt.d %s0,$P_L070
+load %s0,fxminf_p3
+beq.w 0,$P_L060
+$P_end:
+)";
+
+struct template_names {
+  std::string prefix, entry, finite, kind;
+
+  const std::string& operator[](char letter) const {
+    return letter == 'P' ? prefix : letter == 'E' ? entry : letter == 'N' ? finite : kind;
+  }
+};
+
+std::string ASM_Load_Constant_Text(const std::string& reg, const std::string& name) {
+  return "\tlea\t" + reg + "," + name + "&0xffffffff\n\tand\t" + reg + "," + reg + ",(32)0\n\tlea.sl\t" + reg + "," +
+         name + ">>32(," + reg + ")";
+}
+
+void emit_template(std::string_view text, const template_names& names) {
+  for (size_t end; (end = text.find('\n')) != text.npos; text.remove_prefix(end + 1)) {
+    std::string line;
+    for (size_t i = 0; i < end; i++) line += text[i] == '$' ? names[text[++i]] : std::string(1, text[i]);
+    const size_t blank = line.find(' '), comma = line.find(',');
+    if (line.compare(0, blank, "load") == 0)
+      line = ASM_Load_Constant_Text(line.substr(blank + 1, comma - blank - 1), line.substr(comma + 1));
+    else if (blank != line.npos)
+      line = "\t" + line.replace(blank, 1, "\t");
+    VOM_Text(line + "\n");
+  }
+}
+
+// ---- The tables of the square root. With h the upper word of a double, 1 / sqrt(x) is about a * (b - h(x) / 2), where
+// the integer b - h(x) / 2 is taken as the upper word of a double. A row serves a 32nd of a binade.
+
+constexpr int ROOT_ROWS = 64, ROWS_IN_BINADE = 32;
+
+double from_upper_word(uint32_t word) {
+  const uint64_t bits = uint64_t(word) << 32;
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+uint32_t upper_word(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits >> 32;
+}
+
+struct root_row {
+  uint32_t scale, base;
+};
+
+// The line has the slope of the chord, and lies half way between the chord and the tangent in the middle.
+root_row root_table_row(int row) {
+  const double binade = row < ROWS_IN_BINADE ? 2 : 1;
+  const double low = binade * (1 + double(row % ROWS_IN_BINADE) / ROWS_IN_BINADE), high = low + binade / ROWS_IN_BINADE;
+  const double middle = (low + high) / 2;
+  const double slope = (1 / std::sqrt(low) - 1 / std::sqrt(high)) / (high - low);
+  const double at_middle = ((1 / std::sqrt(low) + 1 / std::sqrt(high)) / 2 + 1 / std::sqrt(middle)) / 2;
+  // The second factor is kept between 1 and 4, where it falls by `rate` while x rises by 1. Just above 2 it would
+  // leave its binade within the row, so it is taken from the one in which it has room.
+  const double ratio = at_middle / (2 * binade * slope);
+  const uint32_t scale = upper_word(2 * binade * slope);
+  return {scale, upper_word(ratio) + upper_word(middle) / 2};
+}
+
+}  // namespace
+bool ASM_Emit_Inline_Routine(const RDECL*) { return false; }

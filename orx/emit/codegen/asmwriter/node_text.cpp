@@ -1,0 +1,151 @@
+#include "codegen/asmwriter/node_text.h"
+
+#include "codegen/asmwriter/texts.h"
+#include "codegen/traces/schedule_record.h"
+#include "codegen/valuenodes/spill_slots.h"
+#include "const/const.h"
+#include "const/ltconst.h"
+#include "util/fatal.h"
+#include "vom/directives.h"
+#include "vom/instruction_forms.h"
+#include "vom/loads.h"
+#include "vom/moves.h"
+
+namespace {
+
+void load_constant(machine_register dest, const VALUE* value) {
+  if (dest.bank == REG_BANK_MASK) {
+    require(CONST_Is_All_Zero_Bits(value), "A constant mask stands for all lanes.");
+    for (int i = 0; i < dest.count; i++) VOM_Emit_Mask_Move(dest.number + i, REG_ALL_LANES);
+    return;
+  }
+  require(dest.bank == REG_BANK_SCALAR && dest.count == VOM_Register_Shape(value).count, "Bad bank");
+  if (const LTCONST* address = VALUE_As_Ltconst(value))
+    VOM_Emit_Load_Address(dest.number, address);
+  else
+    VOM_Emit_Load_Constant(dest.number, value);
+}
+
+REG_BANK bank_of(operand_form form) {
+  return form == FORM_V ? REG_BANK_VECTOR : form == FORM_M ? REG_BANK_MASK : REG_BANK_SCALAR;
+}
+
+MOP_KIND kind_of(const OPER* op) {
+  const bool vector = OPER_Is_Vector(op);
+  if (OPER_Is_Load(op)) return vector ? MOP_VLOAD : MOP_LOAD;
+  if (OPER_Is_Store(op)) return vector ? MOP_VSTORE : MOP_STORE;
+  if (OPER_Is_Call(op)) return MOP_CALL;
+  if (op->is(OP_LSHIFT, OP_VLSHIFT, OP_PVLSHIFT)) return vector ? MOP_VSHIFT : MOP_SHIFT;
+  return vector ? MOP_VNORMAL : MOP_NORMAL;
+}
+
+std::string VN_Cycle_Note(const VN* vn) { return P3OPT_cycle ? format_text(" cycle:%d", vn->final_cycle) : ""; }
+
+void emit_length(const VALUE* length, LOC location) {
+  machine_operand operand = scalar_reg(REG_SCRATCH);
+  if (const auto immediate = VOM_Immediate(length, FORM_LENGTH))
+    operand = *immediate;
+  else if (LOC_Is_Register(location))
+    operand = LOC_Machine_Register(location);
+  else if (LOC_Is_Memory(location))
+    VOM_Emit_Register_Restores(operand.reg, LOC_Memory_Slot(location)->slot);
+  else
+    load_constant(operand.reg, length);
+  VOM_Emit_Instruction("lvl", {operand});
+}
+
+}  // namespace
+
+machine_register VN_Register(const VN* vn) {
+  const LOC location = LOC_Resolve(vn->location);
+  require(LOC_Is_Register(location), "An operand is in no register.");
+  return LOC_Machine_Register(location);
+}
+
+void VN_Load_Into(machine_register dest, const VN* vn) {
+  if (VN_Has_Temp_Value(vn) || LOC_Is_Register(vn->location))
+    VOM_Emit_Register_Move(dest, VN_Register(vn));
+  else
+    load_constant(dest, vn->value);
+}
+
+// %s13 comes last, as some sequences have a use of their own for it.
+machine_register operand_reader::take_scratch(int count) {
+  constexpr int ORDER[] = {REG_SECOND_SCRATCH, REG_CALLEE, REG_SCRATCH};
+  if (count == 2 && scratch_taken_ == 0) scratch_taken_ = 1;
+  require(scratch_taken_ + count <= int(std::size(ORDER)), "Out of scratch registers.");
+  return {REG_BANK_SCALAR, ORDER[std::exchange(scratch_taken_, scratch_taken_ + count)], count};
+}
+
+machine_operand operand_reader::operator()(const VN* operand, operand_form form) {
+  require(operand, "An operand is missing.");
+  if (const auto immediate = VOM_Immediate(operand->value, form)) return *immediate;
+  if (!VN_Has_Temp_Value(operand) && form == FORM_M) return mask_reg(REG_ALL_LANES);
+
+  const bool in_register = VN_Has_Temp_Value(operand) || LOC_Is_Register(operand->location);
+  const machine_register reg =
+      in_register ? VN_Register(operand) : take_scratch(VOM_Register_Shape(operand->value).count);
+  require(reg.bank == bank_of(form), "Bad bank");
+  if (!in_register) load_constant(reg, operand->value);
+  return reg;
+}
+
+machine_operand operand_reader::clear_of(machine_register written, slot_id slot, operand_form form) {
+  const machine_operand operand = (*this)(slot, form);
+  const machine_register reg = operand.reg;
+  if (reg.bank != written.bank || reg.number + reg.count <= written.number ||
+      written.number + written.count <= reg.number)
+    return operand;
+  const machine_register scratch = take_scratch(reg.count);
+  VOM_Emit_Register_Move(scratch, reg);
+  return scratch;
+}
+
+std::vector<machine_operand> operand_reader::of_plain_instruction(machine_register dest) {
+  const OPER* op = VN_Oper(vn_);
+  std::vector<machine_operand> operands;
+  if (op->has(SLOT_dest)) operands.push_back(dest);
+  for (operand_position position : VOM_Instruction_Form(op->group())->positions)
+    operands.push_back((*this)(position.slot, VOM_Position_Form(op, position)));
+  if (OPER_Is_Masked(op)) operands.push_back((*this)(SLOT_mask, FORM_M));
+  return operands;
+}
+
+void VN_Emit_Length(const VN* vn) {
+  if (!vn->need_lvl) return;
+  const VN* length = vn->is(VN_COPY) ? vn->vl_containing_vn : VN_Operand_In(vn, SLOT_vector_length);
+  if (vn->need_maxvl)
+    VOM_Text(vector_length_restore_text);
+  else if (length)
+    emit_length(length->value, LOC_Resolve(length->location));
+}
+
+std::string ASM_Lvl_Line(const VALUE* length, LOC location) {
+  return VOM_Captured_Text([&] { emit_length(length, LOC_Resolve(location)); });
+}
+
+std::string VN_Asm_Cycle_Comment(const VN* vn) { return P3OPT_cycle ? "\t# " + VN_Cycle_Note(vn) : ""; }
+
+std::string VN_Lines(const VN* vn, const std::function<void()>& emit) {
+  std::string text = VOM_Captured_Text(emit);
+  if (!P3OPT_cycle || text.empty()) return text;
+  text.pop_back();
+  const bool has_comment = text.find('#', text.rfind('\n') + 1) != text.npos;
+  return text + (has_comment ? VN_Cycle_Note(vn) : VN_Asm_Cycle_Comment(vn)) + "\n";
+}
+
+MOP* SCH_Record_Cycles(VN* vn, int first_cycle, int last_cycle, MOP* mop) {
+  if (first_cycle == last_cycle)
+    SCHED_Add_Item(vn, first_cycle, mop);
+  else
+    SCHED_Add_Item_Range(vn, first_cycle, mop, last_cycle);
+  mop->last_cycle = last_cycle;
+  return mop;
+}
+
+MOP* VN_Print(VN* vn, MOP_KIND kind, OPCODE opcode, const std::function<void()>& emit) {
+  STAT* stat = vn->is(VN_COPY) ? nullptr : VN_Get_Stat(vn);
+  return SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, MOP_New(kind, opcode, stat, VN_Lines(vn, emit)));
+}
+
+MOP* VN_Print(VN* vn, const std::function<void()>& emit) { return VN_Print(vn, kind_of(VN_Oper(vn)), OC_NULL, emit); }

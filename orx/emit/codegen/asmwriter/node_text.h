@@ -1,0 +1,49 @@
+// What the printers share: the operands of a scheduled node, and the way from its lines into the schedule.
+//
+// All lines of a node belong to one machine operation. Nothing can come between them, not even the cut of a trace, so
+// they may use the scratch registers; and they must allow for a result in the register of an operand.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "codegen/machine/mop.h"
+#include "codegen/valuenodes/queries.h"
+#include "vom/operands.h"
+
+// A node that is in no register is an internal error.
+machine_register VN_Register(const VN* vn);
+
+// Puts the node's value, from its register or as a constant, into `dest`.
+void VN_Load_Into(machine_register dest, const VN* vn);
+
+// Gives the operands of one instruction. A constant that its position cannot encode is loaded into a scratch register.
+class operand_reader {
+ public:
+  explicit operand_reader(const VN* vn) : vn_(vn) {}
+
+  machine_operand operator()(const VN* operand, operand_form form);
+  machine_operand operator()(slot_id slot, operand_form form) { return (*this)(VN_Operand_In(vn_, slot), form); }
+  // The same, but never in a register of `written`.
+  machine_operand clear_of(machine_register written, slot_id slot, operand_form form);
+  // The operands of an operation of instruction_forms.def, after `dest` if it has one.
+  std::vector<machine_operand> of_plain_instruction(machine_register dest);
+
+ private:
+  machine_register take_scratch(int count);
+
+  const VN* vn_;
+  int scratch_taken_ = 0;
+};
+
+// Sets the vector length, if the node has to.
+void VN_Emit_Length(const VN* vn);
+
+// Makes what `emit` writes the node's operation. The kind follows from its statement, unless one is given.
+MOP* VN_Print(VN* vn, const std::function<void()>& emit);
+MOP* VN_Print(VN* vn, MOP_KIND kind, OPCODE opcode, const std::function<void()>& emit);
+
+std::string VN_Asm_Cycle_Comment(const VN* vn);
+// The lines that `emit` writes, with the node's cycle noted on the last.
+std::string VN_Lines(const VN* vn, const std::function<void()>& emit);
+MOP* SCH_Record_Cycles(VN* vn, int first_cycle, int last_cycle, MOP* mop);

@@ -1,0 +1,44 @@
+// The printers of the machine's elements. Each turns a scheduled node into machine operations with their text, and
+// enters them into the schedule record.
+#pragma once
+
+struct VN;
+
+void ASM_Print_Scalar_Operation(VN* vn);
+void ASM_Print_Scalar_Load_Store(VN* vn);
+void ASM_Print_Lea(VN* vn);
+void ASM_Print_Li(VN* vn);
+void ASM_Print_Conversion(VN* vn);
+void ASM_Print_Byte_Swap(VN* vn);
+void ASM_Print_Conditional_Move(VN* vn);
+void ASM_Print_Branch(VN* vn);
+void ASM_Print_Asm_Statement(VN* vn);
+
+void ASM_Print_Function_Entry(VN* vn);
+void ASM_Print_Function_Return(VN* vn);
+void ASM_Print_Call(VN* vn);
+
+// The first chooses among the next five.
+void ASM_Print_Register_Bank_Copy(VN* vn);
+void ASM_Print_Scalar_Copy(VN* vn);
+void ASM_Print_Vector_Copy(VN* vn);
+void ASM_Print_Mask_Copy(VN* vn);
+void ASM_Print_Load_Immediate(VN* vn);
+void ASM_Print_Load_Mask_Immediate(VN* vn);
+// Of scalars and of masks.
+void ASM_Print_Combine(VN* vn);
+void ASM_Print_Get_Half(VN* vn);
+void ASM_Print_Frame_Slot_Copy(VN* vn);
+void ASM_Print_Vector_Mask_Spill_Restore(VN* vn);
+
+void ASM_Print_Vector_Operation(VN* vn);
+void ASM_Print_Vector_Assign(VN* vn);
+void ASM_Print_Vector_Store(VN* vn);
+void ASM_Print_Vector_Gather_Scatter(VN* vn);
+void ASM_Print_Element_To_Scalar(VN* vn);
+void ASM_Print_Scalar_To_Element(VN* vn);
+void ASM_Print_Load_Mask(VN* vn);
+void ASM_Print_Store_Mask(VN* vn);
+void ASM_Print_Load_Vector_Length(VN* vn);
+void ASM_Print_Load_Vector_Index(VN* vn);
+void ASM_Print_Vob(VN* vn);

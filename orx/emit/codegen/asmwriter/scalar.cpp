@@ -1,0 +1,144 @@
+// Prints scalar operations, accesses, branches and inline assembly.
+
+#include <algorithm>
+
+#include "codegen/asmwriter/node_text.h"
+#include "codegen/asmwriter/printers.h"
+#include "codegen/valuenodes/classify.h"
+#include "const/const.h"
+#include "util/fatal.h"
+#include "vom/instruction_forms.h"
+#include "vom/instructions.h"
+#include "vom/vom_asm.h"
+
+namespace {
+
+// Whether it is issued above a branch that guarded it.
+bool ASM_Load_Is_Speculative(const VN* vn) {
+  if (!VN_Is_Load(vn)) return false;
+  if (vn->trace_stat->moved || VN_Oper(vn)->dismissable()) return true;
+  for (const VN* branch = vn->preceding_branch; branch; branch = branch->preceding_branch)
+    if (vn->scheduled_cycle < branch->register_cycle) return true;
+  return false;
+}
+
+// The opposite of a floating condition holds for a NaN, which the comparisons with zero cannot say.
+OPCODE ASM_Complement_Branch_Opcode(operation_word word) {
+  const comparison_code opposite =
+      TC_Is_Float(word.type()) ? OPER_Comp_Negate_Float(word.comparison()) : OPER_Comp_Negate_Int(word.comparison());
+  if (word.is(OP_IF_CMPZ))
+    word = word.with_group(word.comparison() == CMP_EQ || word.comparison() == CMP_NE ? OP_IF_EQT : OP_IF_REL);
+  return OC_Number(word.with_comparison(opposite));
+}
+
+// The operands of the node are the inputs, the input-outputs, and the addresses of the outputs in memory.
+std::vector<asm_placed_operand> placed_asm_operands(const VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  const int inputs = op->asm_inputs().size(), inouts = op->asm_inouts().size();
+  std::vector<VN*> results = vn->reading.snapshot();
+  auto take_result = [&](const VALUE* value) {
+    const auto result = std::find_if(results.begin(), results.end(), [&](VN* r) { return r && r->value == value; });
+    require(result != results.end(), "An output of an asm statement has no register.");
+    return std::exchange(*result, nullptr);
+  };
+
+  std::vector<asm_placed_operand> placed;
+  for (int i = 0, next_address = inputs + inouts; i < op->asm_outputs().size(); i++) {
+    const asm_operand_flags flags = op->asm_output_flags()[i];
+    const VALUE* value = op->asm_outputs()[i];
+    placed.push_back({flags, value, VN_Register(ASM_Is_Written(flags) ? take_result(value) : vn->operands[next_address++])});
+  }
+  for (int i = 0; i < inouts; i++)
+    placed.push_back({op->asm_inout_flags()[i], op->asm_inouts()[i], VN_Register(vn->operands[inputs + i])});
+  for (int i = 0; i < inputs; i++) {
+    asm_operand_flags flags = op->asm_input_flags()[i];
+    const VALUE* value = op->asm_inputs()[i];
+    const bool immediate = !flags.matching && ASM_Is_Immediate(value, flags);
+    if (flags.matching) flags.in_register = true;
+    placed.push_back({flags, value, immediate ? machine_register{} : VN_Register(vn->operands[i])});
+  }
+  return placed;
+}
+
+}  // namespace
+
+void ASM_Print_Scalar_Operation(VN* vn) {
+  const machine_register dest = vn->value ? VN_Register(vn) : machine_register{};
+  VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest)); });
+}
+
+void ASM_Print_Scalar_Load_Store(VN* vn) {
+  if (vn->is(VN_COPY)) return ASM_Print_Frame_Slot_Copy(vn);
+  const OPER* op = VN_Oper(vn);
+  const bool dismissable = ASM_Load_Is_Speculative(vn) && OC_Has_Mnemonic(OC_Number(op->with_dismissable(true)));
+  MOP* mop = VN_Print(vn, [&] {
+    operand_reader read(vn);
+    const machine_register data = OPER_Is_Store(op) ? read(SLOT_src1, FORM_S).reg : VN_Register(vn);
+    // A pair is loaded from its second register to its first, and the address has to outlast the former.
+    const machine_register early = OPER_Is_Load(op) && data.count == 2 ? data.part(1) : machine_register{};
+    const machine_register base = read.clear_of(early, SLOT_base, FORM_S).reg;
+    const machine_operand index = read.clear_of(early, SLOT_index, FORM_Y);
+    VOM_Emit_Scalar_Memory_Access(op, data, VOM_Displacement(op->displacement()), index, base, dismissable);
+  });
+  mop->dismissable = dismissable;
+}
+
+void ASM_Print_Lea(VN* vn) {
+  VN_Print(vn, [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
+}
+
+void ASM_Print_Li(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  VN_Print(vn, [&] {
+    const machine_operand base = CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : operand_reader(vn)(SLOT_src1, FORM_S);
+    VOM_Emit_Load_Immediate(*op, VN_Register(vn), VOM_Displacement(op->src2()), base);
+  });
+}
+
+void ASM_Print_Conversion(VN* vn) {
+  VN_Print(vn, [&] { VOM_Emit_Unary(*VN_Oper(vn), VN_Register(vn), operand_reader(vn)(SLOT_src1, FORM_S).reg); });
+}
+
+void ASM_Print_Byte_Swap(VN* vn) {
+  VN_Print(vn, [&] { VOM_Emit_Byte_Swap(VN_Oper(vn), VN_Register(vn), operand_reader(vn)(SLOT_src1, FORM_Z)); });
+}
+
+void ASM_Print_Conditional_Move(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  const machine_register dest = VN_Register(vn);
+  const VN* kept = VN_Operand_In(vn, SLOT_dest);
+  const machine_register none, copied = kept && kept->location != vn->location ? dest : none;
+  VN_Print(vn, [&] {
+    operand_reader read(vn);
+    const machine_operand condition = read.clear_of(dest.count == 2 ? dest : copied, SLOT_src1, VOM_Y_Form(op));
+    const machine_operand source = read.clear_of(copied, SLOT_if_true, FORM_Z);
+    if (copied != none) VN_Load_Into(dest, kept);
+    for (int i = 0; i < dest.count; i++)
+      VOM_Emit_Operation(op, {dest.part(i), source.is_register() ? source.reg.part(i) : source, condition});
+  });
+}
+
+void ASM_Print_Branch(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  machine_operand a, b(0);
+  std::string text = VOM_Captured_Text([&] {
+    operand_reader read(vn);
+    a = read(SLOT_src1, VOM_Y_Form(op));
+    if (op->has(SLOT_src2)) b = read(SLOT_src2, VOM_Y_Form(op));
+  });
+  const OPCODE printed = VN_Is_Inverted(vn) ? ASM_Complement_Branch_Opcode(*op) : OC_Number(*op);
+  append_format(text, "%s\n\t%s\t%s,%s,", VN_Asm_Cycle_Comment(vn).c_str(), opcode_mnemonic(printed),
+                VOM_Operand_Text(a).c_str(), VOM_Operand_Text(b).c_str());
+  MOP* mop = SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, MOP_New(MOP_IF, OC_NULL, VN_Get_Stat(vn), text));
+  mop->branch_hint = VN_Is_Inverted(vn);
+}
+
+void ASM_Print_Asm_Statement(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  VN_Print(vn, [&] {
+    if (op->is(OP_ASM))
+      ASM_Emit_Plain(op->asm_text());
+    else
+      ASM_Emit_Extended(op->asm_text(), placed_asm_operands(vn));
+  });
+}

@@ -1,0 +1,128 @@
+// Prints vector and mask operations.
+
+#include <algorithm>
+
+#include "codegen/asmwriter/node_text.h"
+#include "codegen/asmwriter/printers.h"
+#include "vom/directives.h"
+#include "vom/instructions.h"
+#include "vom/moves.h"
+
+namespace {
+
+// Runs `emit` on all lanes, and leaves the length as it was.
+void on_all_lanes(const std::function<void()>& emit) {
+  const machine_register saved = scalar_reg(REG_SECOND_SCRATCH);
+  VOM_Emit_Instruction("svl", {saved});
+  emit();
+  VOM_Emit_Instruction("lvl", {saved});
+}
+
+// `emit` writes the instruction for a destination. That must hold the lanes which the operation keeps: they are copied
+// there, or, if that would destroy an operand, their own register is borrowed.
+void print_merging(VN* vn, const std::function<void(machine_register)>& emit) {
+  const machine_register dest = VN_Register(vn);
+  const VN* old = VN_Operand_In(vn, SLOT_dest);
+  const machine_register kept = old ? VN_Register(old) : dest;
+  const bool borrows = kept != dest && std::any_of(vn->operands.begin(), vn->operands.end(),
+                                                   [&](const VN* operand) { return operand->location == vn->location; });
+  const VAR* slot = borrows ? VOM_New_Spill_Slot(kept) : nullptr;
+  VN_Print(vn, [&] {
+    if (kept != dest)
+      on_all_lanes([&] { borrows ? VOM_Emit_Register_Saves(kept, slot) : VOM_Emit_Register_Move(dest, kept); });
+    VN_Emit_Length(vn);
+    emit(borrows ? kept : dest);
+    if (borrows)
+      on_all_lanes([&] {
+        VOM_Emit_Register_Move(dest, kept);
+        VOM_Emit_Register_Restores(kept, slot, LANES_BELOW_LENGTH);
+      });
+  });
+}
+
+}  // namespace
+
+void ASM_Print_Vector_Operation(VN* vn) {
+  print_merging(vn, [&](machine_register dest) {
+    VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest));
+  });
+}
+
+void ASM_Print_Vector_Assign(VN* vn) {
+  VN_Print(vn, [&] {
+    VN_Emit_Length(vn);
+    const machine_register dest = VN_Register(vn);
+    if (dest.bank != REG_BANK_VECTOR) return VN_Load_Into(dest, vn->operands[0]);
+    const machine_register source = operand_reader(vn)(SLOT_src1, FORM_V).reg;
+    if (dest != source) VOM_Emit_Vector_Move(dest.number, source.number);
+  });
+}
+
+void ASM_Print_Vector_Store(VN* vn) {
+  VN_Print(vn, [&] {
+    VN_Emit_Length(vn);
+    operand_reader read(vn);
+    const machine_operand stride = read(SLOT_stride, FORM_Y), base = read(SLOT_base, FORM_S);
+    VOM_Emit_Vector_Store(VN_Oper(vn), read(SLOT_src1, FORM_V), stride, base.reg, read(SLOT_mask, FORM_M).reg);
+  });
+}
+
+// The lanes outside a gather's mask are cleared, unless they hold its addresses.
+void ASM_Print_Vector_Gather_Scatter(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  VN_Print(vn, [&] {
+    VN_Emit_Length(vn);
+    operand_reader read(vn);
+    const machine_register addresses = read(SLOT_base, VALUE_Is_Vector_Temp(op->base()) ? FORM_V : FORM_S).reg;
+    const machine_register data = op->is(OP_VGT) ? VN_Register(vn) : read(SLOT_src1, FORM_V).reg;
+    const machine_operand zero(0);
+    if (!OPER_Is_Masked(op)) return VOM_Emit_Operation(op, {data, addresses, zero, zero});
+    if (op->is(OP_VGT) && data != addresses) VOM_Emit_Instruction("vbrd", {data, zero});
+    VOM_Emit_Operation(op, {data, addresses, zero, zero, read(SLOT_mask, FORM_M)});
+  });
+}
+
+void ASM_Print_Element_To_Scalar(VN* vn) {
+  VN_Print(vn, [&] {
+    operand_reader read(vn);
+    VOM_Emit_Reg_Address(*VN_Oper(vn), read(SLOT_src1, FORM_V).reg, read(SLOT_element, FORM_N), VN_Register(vn));
+  });
+}
+
+void ASM_Print_Scalar_To_Element(VN* vn) {
+  print_merging(vn, [&](machine_register dest) {
+    operand_reader read(vn);
+    const machine_operand element = read(SLOT_element, FORM_N);
+    VOM_Emit_Reg_Address(*VN_Oper(vn), dest, element, read(SLOT_src1, FORM_Z));
+  });
+}
+
+void ASM_Print_Load_Mask(VN* vn) {
+  VN_Print(vn, [&] {
+    for (int i = 0; i < vn->operands.size(); i++)
+      VOM_Emit_Operation(VN_Oper(vn), {VN_Register(vn).part(i / MASK_WORDS), machine_operand(i % MASK_WORDS),
+                                       operand_reader(vn)(vn->operands[i], FORM_Z)});
+  });
+}
+
+// A node has one result, so each word of a mask is read by an operation of its own.
+void ASM_Print_Store_Mask(VN* vn) {
+  const Span<VALUE*> words = VN_Oper(vn)->mask_words();
+  const int i = std::find(words.begin(), words.end(), vn->value) - words.begin();
+  VN_Print(vn, [&] {
+    const machine_register mask = operand_reader(vn)(SLOT_src1, FORM_M).reg;
+    VOM_Emit_Operation(VN_Oper(vn), {VN_Register(vn), mask.part(i / MASK_WORDS), machine_operand(i % MASK_WORDS)});
+  });
+}
+
+void ASM_Print_Load_Vector_Length(VN* vn) {
+  VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), {operand_reader(vn)(SLOT_src1, FORM_LENGTH)}); });
+}
+
+void ASM_Print_Load_Vector_Index(VN* vn) {
+  VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), {operand_reader(vn)(SLOT_src1, FORM_Y)}); });
+}
+
+void ASM_Print_Vob(VN* vn) {
+  VN_Print(vn, [] { VOM_Instruction("svob"); });
+}

@@ -1,0 +1,75 @@
+#include "codegen/machine/mop.h"
+
+#include <algorithm>
+
+#include "codegen/asmwriter/inline_math.h"
+#include "codegen/valuenodes/dag_record.h"
+#include "il/flow_graph.h"
+
+std::vector<std::string> asm_text_table;
+std::vector<std::string> asm_note_table;
+
+namespace {
+
+pool_record mop_pool;
+
+MOP_SPILL_REASON spill_reason_of(const VN* vn) {
+  switch (vn->reason_spill_restore) {
+    case REASON_spill_free_register: return SPILL_FOR_REGISTERS;
+    case REASON_call_restore:
+    case REASON_splice_copy_SpliceSpillCopy_CALL: return SPILL_ACROSS_CALLS;
+    case REASON_splice_copy_SpliceSpillCopy_DEF1_USE1:
+    case REASON_splice_copy_SpliceSpillCopy_USE1_MEM_LOC:
+    case REASON_operand_is_def1_memloc: return SPILL_OVER_BLOCKS;
+    default: return SPILL_FOR_OTHER;
+  }
+}
+
+}  // namespace
+
+void MOP_Module_Begin() { pool_init(mop_pool, 64 * 1024); }
+void MOP_Module_End() { pool_release(mop_pool); }
+
+// Entry 0 of either table is the empty text.
+void MOP_Routine_Begin() {
+  pool_rewind(mop_pool);
+  asm_text_table.assign(1, {});
+  asm_note_table.assign(1, {});
+  inline_math_count = 0;
+}
+
+MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string text) {
+  MOP* mop = pool_new<MOP>(mop_pool, kind, stat, opcode == OC_NULL && stat ? OC_Number(*stat->oper) : opcode);
+  mop->text_index = asm_text_table.size();
+  asm_text_table.push_back(std::move(text));
+  return mop;
+}
+
+const std::string& MOP_Text(const MOP* mop) { return asm_text_table[mop->text_index]; }
+
+std::string MOP_Text_With_Label(const MOP* mop, const std::string& label) { return MOP_Text(mop) + "." + label + "\n"; }
+
+std::string MOP_Format(const MOP* mop) {
+  if (!mop) return "nil";
+  if (MOP_Is_Nop(mop)) return mop == nop_mop ? "nop" : "hard-nop";
+  return mop->kind == MOP_PSEUDO_SLOT ? "slot" : MOP_Text(mop);
+}
+
+// A spill that nothing restores is useless, and so is a restore of what was never spilled. That one node alone took
+// the slot does not show this: a restore reads the slot of its operand without taking it.
+bool MOP_Should_Emit(const MOP* mop) {
+  if (!P3OPT_pseudo_nomer || !(mop->is_spill || mop->is_restore) || !mop->value) return true;
+  const dag_record* record = DAG_Record_Of_Value(mop->value);
+  return record->memory_op_count != 1 || (record->memory_use_count != 1 && !P3OPT_pseudo_nomer_2);
+}
+
+void MOP_Spill_Restore_Class(MOP* mop, const VN* vn) {
+  if ((mop->spill_reason = spill_reason_of(vn))) return;
+  if (std::any_of(vn->reading.begin(), vn->reading.end(),
+                  [](const VN* reader) { return reader->reason_spill_restore == REASON_call_restore; })) {
+    mop->spill_reason = SPILL_ACROSS_CALLS;
+    return;
+  }
+  for (const VN* operand : vn->operands)
+    if (operand->is(VN_COPY) && spill_reason_of(operand)) mop->spill_reason = spill_reason_of(operand);
+}

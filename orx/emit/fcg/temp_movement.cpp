@@ -67,7 +67,6 @@ machine_operand FCG_Use_Operand(VALUE* value, operand_form form) {
   return reg;
 }
 
-
 machine_register FCG_Result_Register(const OPER* op) {
   require(VALUE_Is_Temp(op->dest()), "Illegal value type");
   return op->has(OPER_PROP_UPDATES_DEST) ? FCG_Use_Register(op->dest()) : FCG_Get_Register(VALUE_As_Temp(op->dest()));

@@ -95,7 +95,7 @@ void VOM_Emit_Vector_Op_Address(operation_word word, Span<const machine_operand>
 }
 
 void VOM_Emit_Vector_Store(const OPER* op, machine_operand data, machine_operand stride, machine_register base,
- machine_register mask) {
+                           machine_register mask) {
   if (!OPER_Is_Masked(op))
     VOM_Emit_Operation(op, {data, stride, base});
   else if (mask.count == 2 && op->is(OP_PVST) && op->half() == HALF_PN)

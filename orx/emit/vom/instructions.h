@@ -18,7 +18,7 @@ void VOM_Emit_Unary(operation_word word, machine_register dest, machine_register
 void VOM_Emit_Load_Immediate(operation_word word, machine_register dest, int64_t displacement, machine_operand base);
 // A pair is moved by two instructions; its upper half lies at the higher address.
 void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_t displacement, machine_operand index,
- machine_register base, bool dismissable = false);
+                                   machine_register base, bool dismissable = false);
 void VOM_Emit_Fsqrt(int width, int count, int reg);
 
 // LSV and LVS: "v(element),scalar" and "scalar,v(element)".
@@ -28,7 +28,7 @@ void VOM_Emit_Reg_Address(operation_word word, machine_register vector, machine_
 void VOM_Emit_Vector_Op_Address(operation_word word, Span<const machine_operand> operands);
 // `mask` counts only if the operation is masked.
 void VOM_Emit_Vector_Store(const OPER* op, machine_operand data, machine_operand stride, machine_register base,
- machine_register mask);
+                           machine_register mask);
 void VOM_Emit_Byte_Swap(const OPER* op, machine_register dest, machine_operand source);
 
 // Writes "lvl" unless `length` is the record that was set last. `operand` is where it is now.

@@ -113,9 +113,7 @@ void VOM_Emit_Stack_Allocate(const VALUE* frame_size) {
   VOM_Emit_Stack_Limit_Check();
 }
 
-void VOM_Emit_Stack_Limit_Check() {
-  VOM_Emit_Line("brge.l.t\t%%sp,%%sl,%s", prologue_end_label().c_str());
-}
+void VOM_Emit_Stack_Limit_Check() { VOM_Emit_Line("brge.l.t\t%%sp,%%sl,%s", prologue_end_label().c_str()); }
 
 // Puts the request, the limit and the new stack pointer into the thread's monitor area. The monitor destroys %s0.
 void VOM_Emit_Stack_Extend_Call() {

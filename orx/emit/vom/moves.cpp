@@ -108,5 +108,9 @@ VAR* VOM_New_Spill_Slot(machine_register reg) {
   return VAR_Spill_Slot(DTYPE_I64, words * reg.count);
 }
 
-void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot, vector_extent extent) { move(SPILL, reg, slot, extent); }
-void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot, vector_extent extent) { move(RESTORE, reg, slot, extent); }
+void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot, vector_extent extent) {
+  move(SPILL, reg, slot, extent);
+}
+void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot, vector_extent extent) {
+  move(RESTORE, reg, slot, extent);
+}

@@ -29,7 +29,8 @@ struct slot_copy {
 
   void emit() const {
     const VAR* slot = LOC_Memory_Slot(LOC_Resolve(in_memory->location))->slot;
-    (restores ? VOM_Emit_Register_Restores : VOM_Emit_Register_Saves)(VN_Register(in_register), slot, LANES_BELOW_LENGTH);
+    (restores ? VOM_Emit_Register_Restores : VOM_Emit_Register_Saves)(VN_Register(in_register), slot,
+                                                                      LANES_BELOW_LENGTH);
   }
   MOP_TRAFFIC_CLASS traffic_class() const {
     if (VN_Value_Is_Vector_Temp(in_register)) return restores ? TRAFFIC_VECTOR_RESTORE : TRAFFIC_VECTOR_SPILL;

@@ -235,13 +235,6 @@ void emit_template(std::string_view text, const template_names& names) {
 
 constexpr int ROOT_ROWS = 64, ROWS_IN_BINADE = 32;
 
-double from_upper_word(uint32_t word) {
-  const uint64_t bits = uint64_t(word) << 32;
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 uint32_t upper_word(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -259,12 +252,41 @@ root_row root_table_row(int row) {
   const double middle = (low + high) / 2;
   const double slope = (1 / std::sqrt(low) - 1 / std::sqrt(high)) / (high - low);
   const double at_middle = ((1 / std::sqrt(low) + 1 / std::sqrt(high)) / 2 + 1 / std::sqrt(middle)) / 2;
-  // The second factor is kept between 1 and 4, where it falls by `rate` while x rises by 1. Just above 2 it would
-  // leave its binade within the row, so it is taken from the one in which it has room.
-  const double ratio = at_middle / (2 * binade * slope);
-  const uint32_t scale = upper_word(2 * binade * slope);
-  return {scale, upper_word(ratio) + upper_word(middle) / 2};
+  // The second factor lies between 1 and 2, where it falls by a half while x passes through its binade.
+  const double scale = 2 * binade * slope;
+  return {upper_word(scale), upper_word(at_middle / scale) + upper_word(middle) / 2};
+}
+
+// The routine may lie in a section of its own, so the tables' section is pushed and popped.
+void emit_square_root(const std::string& prefix) {
+  const template_names names = {prefix, prefix, prefix + "_nomal", ""};
+  emit_template("br.l $P\n.pushsection .rodata\n.balign 16\n$P_fxaa:\n", names);
+  for (int row = 0; row < ROOT_ROWS; row++) VOM_Text(format_text("\t.int\t0x%08x\n", root_table_row(row).scale));
+  emit_template("$P_fxbb:\n", names);
+  for (int row = 0; row < ROOT_ROWS; row++) VOM_Text(format_text("\t.int\t0x%08x\n", root_table_row(row).base));
+  VOM_Instruction(".popsection");
+  emit_template(".balign 16\n$P_head:\n.using $P_head,%s17\n", names);
+  emit_template(ENTRY, names);
+  emit_template(SQUARE_ROOT, names);
+}
+
+void emit_logarithm(const std::string& prefix) {
+  constexpr std::pair<const char*, const char*> BASES_AND_KINDS[] = {{"", "-1"}, {"10", "0"}, {"2", "1"}};
+  emit_template(LOGARITHM_HEAD, {prefix, "", "", ""});
+  for (const auto& [base, kind] : BASES_AND_KINDS) {
+    const template_names names = {prefix, prefix + base, prefix + base + "_normal", kind};
+    emit_template(ENTRY, names);
+    emit_template(LOGARITHM_SAVES, names);
+  }
+  emit_template(LOGARITHM, {prefix, "", "", ""});
 }
 
 }  // namespace
-bool ASM_Emit_Inline_Routine(const RDECL*) { return false; }
+
+bool ASM_Emit_Inline_Routine(const RDECL* callee) {
+  const std::string_view name = callee->name;
+  const auto emit = name == "__fast_sqrt" ? emit_square_root : name == "__fast_log" ? emit_logarithm : nullptr;
+  if (!emit || !callee->intrinsic) return false;
+  emit(format_text(".L.%d.%d%s", PHASE2_module_routine_count, inline_math_count++, callee->name));
+  return true;
+}

@@ -46,7 +46,8 @@ std::vector<asm_placed_operand> placed_asm_operands(const VN* vn) {
   for (int i = 0, next_address = inputs + inouts; i < op->asm_outputs().size(); i++) {
     const asm_operand_flags flags = op->asm_output_flags()[i];
     const VALUE* value = op->asm_outputs()[i];
-    placed.push_back({flags, value, VN_Register(ASM_Is_Written(flags) ? take_result(value) : vn->operands[next_address++])});
+    placed.push_back(
+        {flags, value, VN_Register(ASM_Is_Written(flags) ? take_result(value) : vn->operands[next_address++])});
   }
   for (int i = 0; i < inouts; i++)
     placed.push_back({op->asm_inout_flags()[i], op->asm_inouts()[i], VN_Register(vn->operands[inputs + i])});
@@ -90,7 +91,8 @@ void ASM_Print_Lea(VN* vn) {
 void ASM_Print_Li(VN* vn) {
   const OPER* op = VN_Oper(vn);
   VN_Print(vn, [&] {
-    const machine_operand base = CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : operand_reader(vn)(SLOT_src1, FORM_S);
+    const machine_operand base =
+        CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : operand_reader(vn)(SLOT_src1, FORM_S);
     VOM_Emit_Load_Immediate(*op, VN_Register(vn), VOM_Displacement(op->src2()), base);
   });
 }
@@ -129,7 +131,8 @@ void ASM_Print_Branch(VN* vn) {
   const OPCODE printed = VN_Is_Inverted(vn) ? ASM_Complement_Branch_Opcode(*op) : OC_Number(*op);
   append_format(text, "%s\n\t%s\t%s,%s,", VN_Asm_Cycle_Comment(vn).c_str(), opcode_mnemonic(printed),
                 VOM_Operand_Text(a).c_str(), VOM_Operand_Text(b).c_str());
-  MOP* mop = SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, MOP_New(MOP_IF, OC_NULL, VN_Get_Stat(vn), text));
+  MOP* mop =
+      SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, MOP_New(MOP_IF, OC_NULL, VN_Get_Stat(vn), text));
   mop->branch_hint = VN_Is_Inverted(vn);
 }
 

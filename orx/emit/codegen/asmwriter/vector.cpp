@@ -24,8 +24,9 @@ void print_merging(VN* vn, const std::function<void(machine_register)>& emit) {
   const machine_register dest = VN_Register(vn);
   const VN* old = VN_Operand_In(vn, SLOT_dest);
   const machine_register kept = old ? VN_Register(old) : dest;
-  const bool borrows = kept != dest && std::any_of(vn->operands.begin(), vn->operands.end(),
-                                                   [&](const VN* operand) { return operand->location == vn->location; });
+  const bool borrows = kept != dest && std::any_of(vn->operands.begin(), vn->operands.end(), [&](const VN* operand) {
+                         return operand->location == vn->location;
+                       });
   const VAR* slot = borrows ? VOM_New_Spill_Slot(kept) : nullptr;
   VN_Print(vn, [&] {
     if (kept != dest)

@@ -172,7 +172,9 @@ void define_unit(ME& unit, int latency, use kind, me_printer printer, std::strin
   for (char letter : ports) add_port(unit, suppliers_of(letter));
 }
 
-constexpr uint64_t registers(int first, int end) { return (end < 64 ? uint64_t(1) << end : 0) - (uint64_t(1) << first); }
+constexpr uint64_t registers(int first, int end) {
+  return (end < 64 ? uint64_t(1) << end : 0) - (uint64_t(1) << first);
+}
 
 void set_conventions() {
   constexpr int VECTOR_ARGUMENTS = 4, VECTOR_RESULTS = 2;
@@ -216,10 +218,11 @@ void assign_units(OPCODE opcode) {
 void build_model() {
 #define BANK(id, name, kind, bits, order) \
   define_bank(define(ME_##id, name, ME_REGISTER_BANK, holds_##kind), REG_BANK_##kind, bits, order);
-#define GENERATOR(id, name, bits, accepts) define_generator(define(ME_##id, name, ME_CONSTANT_GENERATOR, accepts), bits);
+#define GENERATOR(id, name, bits, accepts) \
+  define_generator(define(ME_##id, name, ME_CONSTANT_GENERATOR, accepts), bits);
 #include "codegen/machine/elements.def"
-  model.generators = elements({ME_i63, ME_auto_size, ME_zero, ME_si7, ME_ui7, ME_ui6, ME_ui5, ME_n32, ME_n32_loader,
-                               ME_gc64, ME_n64, ME_n128});
+  model.generators = elements(
+      {ME_i63, ME_auto_size, ME_zero, ME_si7, ME_ui7, ME_ui6, ME_ui5, ME_n32, ME_n32_loader, ME_gc64, ME_n64, ME_n128});
   add_port(mop_desc_table[ME_s], elements({ME_s, ME_si7, ME_n32_loader, ME_gc64, ME_n64, ME_n128}));
   add_port(mop_desc_table[ME_v], elements({ME_v}));
   add_port(mop_desc_table[ME_vm], elements({ME_vm}));

@@ -108,7 +108,8 @@ std::string step_text(resource_step step) {
 
 char trace_mark(const RES_CLASS_REQ* resource) {
   constexpr std::string_view BY_FIRST_BIT = "IWwS";
-  return resource->units > 0 && resource->word == 0 && resource->first_bit < 4 ? BY_FIRST_BIT[resource->first_bit] : '?';
+  return resource->units > 0 && resource->word == 0 && resource->first_bit < 4 ? BY_FIRST_BIT[resource->first_bit]
+                                                                               : '?';
 }
 
 bool RES_Fits_Traced(int cycle, resource_step step) {

@@ -81,9 +81,7 @@ void add_wind_down(SCHEDULE_RECORD* record) {
 
 int last_read_cycle(const VN* vn) {
   if (LOC_Is_Fixed_Scalar_Register(vn->location)) return LAST_CYCLE;
-  // A loop keeps a constant for its next round for as long as nothing takes the register.
-  int last =
-      TSCG_loop_trace && !VN_Has_Temp_Value(vn) && LOC_Is_Register(vn->location) ? VN_Register_Free_Cycle(vn) : 0;
+  int last = 0;
   for (const VN* reader : vn->reading) {
     if (reader->is(VN_USE1)) return LAST_CYCLE;
     // A statement that died below a branch still runs on the path that leaves there.

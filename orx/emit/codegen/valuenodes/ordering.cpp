@@ -116,6 +116,20 @@ void hold_statements_above(VN* branch) {
   }
 }
 
+// Whatever the settings allow: a call may change memory, and one that grows the stack changes its pointer.
+bool may_pass_calls(const VN* vn) {
+  return !VN_Is_Call_Like(vn) && !VN_Has_Property(vn, OPER_PROP_MEMREF) &&
+         std::none_of(vn->operands.begin(), vn->operands.end(), VN_Is_Stack_Pointer_Temp);
+}
+
+void order_against_calls(VN* vn) {
+  const bool follows_call = dag_last_call && (!P3OPT_allow_move_above_call || !may_pass_calls(vn));
+  follows_call ? follow(vn, dag_last_call, STRICTLY_AFTER) : follow(vn, dag_entry_vn, NOT_BEFORE);
+  if (!P3OPT_allow_move_below_call || !vn->is(VN_CALL, VN_ASM)) return;
+  for (auto at = dag_nodes.rbegin(); at != dag_nodes.rend() && *at != dag_last_call; ++at)
+    if ((*at)->trace_stat && !may_pass_calls(*at)) follow(vn, *at, NOT_BEFORE);
+}
+
 bool waits_for_everything(const VN* vn) {
   if (vn->is(VN_CALL, VN_ASM)) return !P3OPT_allow_move_below_call;
   if (VN_Is_Conditional_Branch(vn)) return !P3OPT_allow_move_below_if;
@@ -135,10 +149,7 @@ void DAG_Apply_Motion_Rules(VN* vn) {
   if (waits_for_everything(vn)) follow_all_leaves(vn, NOT_BEFORE);
   if (OPER_Is_Branch(op)) hold_statements_above(vn);
   order_after_last_branch(vn);
-  if (dag_last_call && (!P3OPT_allow_move_above_call || VN_Is_Call_Like(vn) || OPER_Is_Memref(op)))
-    follow(vn, dag_last_call, STRICTLY_AFTER);
-  else
-    follow(vn, dag_entry_vn, NOT_BEFORE);
+  order_against_calls(vn);
 
   follow(vn, state.last_barrier, STRICTLY_AFTER);
   if (is_barrier(op)) {

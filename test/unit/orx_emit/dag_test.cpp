@@ -1,0 +1,204 @@
+// The DAG of a trace that is built by hand: its ordering edges, its edits, and what calls and asm statements destroy.
+
+#include "codegen/valuenodes/dag.h"
+
+#include <deque>
+
+#include "../routine_fixture.h"
+#include "codegen/scheduler/scheduler.h"
+#include "codegen/valuenodes/calls.h"
+#include "codegen/valuenodes/dag_record.h"
+#include "codegen/valuenodes/delayed_binding.h"
+#include "codegen/valuenodes/dump.h"
+#include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/queries.h"
+#include "codegen/valuenodes/search.h"
+#include "codegen/valuenodes/spill_slots.h"
+#include "symtab/routine_state.h"
+
+namespace {
+
+class Dag : public RoutineTest {
+ protected:
+  void SetUp() override {
+    RoutineTest::SetUp();
+    PHASE2_Reset_Routine_State();
+    Machine_Model_Select(1, 1);
+    SCH_Process_Init();
+    CG_scalar_regs_used.reset();
+    block = new_bblock();
+    base = temp(DTYPE_P64);
+  }
+
+  void TearDown() override {
+    VN_Routine_Fini();
+    pool_release(P3MEM_Scheduler_Pool);
+    pool_release(P3MEM_Work_Pool);
+    RoutineTest::TearDown();
+  }
+
+  trace_stat* add(OPER* op) {
+    tstats.emplace_back().stat = append(block, op);
+    return &tstats.back();
+  }
+  memory_address address(VAR* var) const { return memory_address(var, base).displaced(number(0)).indexed(number(0)); }
+  trace_stat* load(VALUE* dest, VAR* var) { return add(OPER_New_Load({OP_LD2, TC_SI64}, dest, address(var))); }
+  trace_stat* store(VALUE* value, VAR* var) { return add(OPER_New_Store({OP_ST2, TC_SI64}, value, address(var))); }
+  trace_stat* sum(VALUE* dest, VALUE* a) { return add(OPER_New_Binary({OP_ADD, TC_SI64}, dest, a, a)); }
+  trace_stat* call() { return add(OPER_New_Call(OP_LCALL_AU, temp(DTYPE_P64), {}, {})); }
+
+  static TEMP* vector() {
+    TEMP* value = temp(DTYPE_F64);
+    value->vector_reg = true;
+    return value;
+  }
+
+  static bit_set* set_of(std::initializer_list<TEMP*> temps) {
+    bit_set* set = BITSET_New_Empty(TEMP_Count(), P3MEM_Work_Pool);
+    for (const TEMP* each : temps) BITSET_Add(set, each->number);
+    return set;
+  }
+
+  void build(std::initializer_list<TEMP*> live_after = {}) {
+    DAG_Routine_Tables();
+    VN_Routine_Init();
+    SCH_Routine_Init();
+    DAG_Routine_Values_Init();
+    SPILL_Routine_Init();
+    TSCG_trace_number = 1;
+    VN_Trace_Init();
+    SCH_Trace_Init();
+    DAG_Trace_Init();
+    std::vector<trace_stat*> stats;
+    for (trace_stat& each : tstats) stats.push_back(&each);
+    DAG_Create_Trace_Nodes(nullptr, nullptr, nullptr, stats, set_of(live_after), false, nullptr);
+  }
+
+  static bool follows(const trace_stat* later, const trace_stat* earlier) {
+    return VN_Is_Reachable(earlier->vn, later->vn);
+  }
+
+  BBLOCK* block;
+  TEMP* base;
+  std::deque<trace_stat> tstats;
+};
+
+TEST_F(Dag, OrdersOnlyTheAccessesThatMayConflict) {
+  P2OPT_type_based_disamb = true;
+  VAR *a = variable(DTYPE_SI64, ALLOC_TEMPLATE), *b = variable(DTYPE_SI64, ALLOC_TEMPLATE);
+  TEMP *x = temp(), *y = temp(), *z = temp();
+  const trace_stat *store_a = store(base, a), *load_b = load(x, b), *load_a = load(y, a), *again = load(z, a);
+  const trace_stat* overwrite = store(base, a);
+  build({x, y, z});
+  EXPECT_FALSE(follows(load_b, store_a));
+  EXPECT_TRUE(follows(load_a, store_a));
+  EXPECT_TRUE(follows(again, store_a));
+  EXPECT_FALSE(follows(again, load_a));
+  EXPECT_TRUE(follows(overwrite, load_a) && follows(overwrite, again));
+  EXPECT_FALSE(follows(overwrite, load_b));
+}
+
+TEST_F(Dag, ADeadNodeHandsOnItsOrdering) {
+  VAR* a = variable(DTYPE_SI64);
+  TEMP *x = temp(), *unused = temp();
+  const trace_stat* first = load(x, a);
+  const trace_stat* dead = sum(unused, x);
+  const trace_stat* callee = call();
+  build({x});
+  EXPECT_TRUE(dead->vn->dead);
+  EXPECT_TRUE(follows(callee, first));
+}
+
+TEST_F(Dag, AnUnusedVolatileLoadStays) {
+  VAR* a = variable(DTYPE_SI64);
+  const trace_stat *plain = load(temp(), a), *kept = load(temp(), a);
+  kept->stat->oper->set_volatility(MEM_VOL);
+  build();
+  EXPECT_TRUE(plain->vn->dead);
+  EXPECT_FALSE(kept->vn->dead);
+}
+
+TEST_F(Dag, AScatterThatMayBeReorderedStaysBetweenItsCalls) {
+  const trace_stat* before = call();
+  const trace_stat* scatter = add(
+      OPER_New_Store({OP_VSC, TC_F64}, vector(), memory_address(variable(DTYPE_F64), vector()), {nullptr, number(8)}));
+  const trace_stat* after = call();
+  build();
+  EXPECT_TRUE(follows(scatter, before) && follows(after, scatter));
+}
+
+TEST_F(Dag, AnAccumulatorKeepsItsLanesBeyondTheLength) {
+  TEMP *total = vector(), *term = vector(), *fresh = vector();
+  const trace_stat* in_place = add(OPER_New_Binary({OP_VFADD, TC_F64}, total, total, term, {nullptr, number(8)}));
+  const trace_stat* plain = add(OPER_New_Binary({OP_VFADD, TC_F64}, fresh, term, term, {nullptr, number(8)}));
+  build({total, fresh});
+  EXPECT_EQ(VN_Operand_In(in_place->vn, SLOT_dest), in_place->vn->operands[0]);
+  EXPECT_EQ(VN_Operand_In(plain->vn, SLOT_dest), nullptr);
+}
+
+TEST_F(Dag, AsmOperandsAvoidClobbersAndPreservedClobbersAreSaved) {
+  std::vector<asm_operand_flags> clobbers;
+  for (unsigned reg = 21; reg < 64; reg++) {
+    clobbers.push_back({});
+    clobbers.back().kind = asm_operand_flags::scalar;
+    clobbers.back().reg = reg;
+  }
+  asm_operand_flags output = {}, tied = {};
+  output.in_register = true;
+  tied.number = tied.matching = 1;
+  TEMP* result = temp();
+  const trace_stat* statement = add(OPER_New_Extended_Asm("", {}, {{result, output}}, {{base, tied}}, clobbers));
+  build({result});
+
+  const VN* vn = statement->vn;
+  const LOC chosen = vn->reading[0]->location;
+  EXPECT_LT(chosen.index(), 21);
+  EXPECT_EQ(vn->operands[0]->location, chosen);
+  for (LOC lost : {chosen, LOC_Scalar(25)})
+    EXPECT_TRUE(VN_Call_Destroys(vn, lost) && CG_scalar_regs_used[lost.index()] &&
+                !REG_Location_Free_In_Set(dag_current_trace->allowed_regs, lost));
+  EXPECT_FALSE(VN_Call_Destroys(vn, LOC_Scalar(3)));
+}
+
+TEST_F(Dag, MovingOffLiveReadersMergesThemAndKeepsPositions) {
+  TEMP *x = temp(), *y = temp(), *z = temp();
+  trace_stat* branch = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, base, base, 0.5f));
+  branch->off_live = set_of({x, y, z});
+  build();
+  const auto nodes = branch->vn->off_live.snapshot();
+  VN_Move_Off_Live_Readings(nodes[0], nodes[1]);
+  VN* copy = splice_new_reading_vn(nodes[2], VN_COPY);
+  VN_Move_Pending_Off_Live_Readings(nodes[2], copy);
+  EXPECT_EQ(branch->vn->off_live.snapshot(), (std::vector<VN*>{copy, nodes[1]}));
+  EXPECT_EQ(nodes[0]->readers_left, 0);
+  for (const VN* vn : {nodes[1], nodes[2], copy}) EXPECT_EQ(vn->readers_left, 1);
+}
+
+TEST_F(Dag, BindingARegisterTakesItFromEveryTraceOfTheSet) {
+  TEMP *x = temp(), *y = temp();
+  build({x});
+  const def_use_list *above = DAG_Live_Out_Values(set_of({x, y})), *below = DAG_Live_In_Values(set_of({x}));
+  DAG_Live_Through_Values(above, below);
+  Loc_Bind(below->entries[0].loc, LOC_Scalar(40), DAG_Record_Of_Value(x)->entry_def);
+  EXPECT_EQ(LOC_Resolve(above->entries[0].loc), LOC_Scalar(40));
+  EXPECT_FALSE(LOC_Fits_All_Users(LOC_Register_Pair(LOC_Scalar(41)), above->entries[1].loc));
+  EXPECT_TRUE(LOC_Fits_All_Users(LOC_Scalar(41), above->entries[1].loc));
+}
+
+TEST_F(Dag, DumpsANode) {
+  TEMP *x = temp(), *y = temp();
+  const trace_stat* first = sum(y, x);
+  build({y});
+  EXPECT_EQ(VN_Dump_Json(VN_Allocate(VN_DEF, 0)),
+            "{\n"
+            "  \"number\"  : 3,\n"
+            "  \"trace\"   : 1,\n"
+            "  \"type\"    : \"VN_DEF\",\n"
+            "  \"reason_spill_restore\" : \"unknown\",\n"
+            "  \"where_to_location\"    : \"unknown\",\n"
+            "  \"where_to_born\"        : \"unknown\"\n"
+            "},\n");
+  EXPECT_EQ(printed_by([&] { VN_Graph_Edges_Dot(first->vn); }), "0 -> 2;\n1 -> 0;\n");
+}
+
+}  // namespace

@@ -15,6 +15,12 @@ LEAST_VECTORISED = 90
 REPEATS = 2
 QUADRATIC_KERNELS = {"s176"}  # repeated once
 
+# Two kernels break what the default options assume, and get the option that a user would need.
+MORE_FLAGS = {
+    "s317": ["-mno-vector-reduction"],  # the product underflows, and where it gets stuck depends on the order
+    "s424": ["-fnamed-alias"],  # a global pointer overlaps an array that the loop names
+}
+
 REPORTING_RUN = """
 int repeats;
 void run(test_function_t kernel, const char* name, void* arguments) {
@@ -95,7 +101,8 @@ def load_kernels(options):
 
 
 def measure_kernel(build, flags, support, with_counters, kernel):
-    command = [build / "bin/qx-clang", "-fsimdgen", "-w", "-fdiag-vector=2", *flags, kernel.source, support, "-o", "t"]
+    command = [build / "bin/qx-clang", "-fsimdgen", "-w", "-fdiag-vector=2", *flags, *MORE_FLAGS.get(kernel.name, []),
+               kernel.source, support, "-o", "t"]
     with tempfile.TemporaryDirectory() as folder:
         built = programs.execute(command, programs.COMPILE_SECONDS, folder)
         if built.status != 0:

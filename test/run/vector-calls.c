@@ -1,4 +1,5 @@
 // Library routines in vector loops. Their results are rounded to integers, as they need not match to the last bit.
+// QX-FLAGS: -fno-math-errno
 #include <math.h>
 
 #include "Inputs/loops.h"

@@ -211,6 +211,8 @@ void REPORT_Diagnostic_Initialize(report_source source) {
 }
 
 void REPORT_Diagnostic_Set_Line_Range(int first, int last) {
+  // With inlined code, the range covers lines of routines that have been reported already.
+  state.lines.clear();
   state.first_line = first;
   state.last_line = last;
   state.size_warning_armed = true;

@@ -34,8 +34,8 @@ void one_array(long n) {
 // CHECK-LABEL: LENTRY{{.*}} two_arrays
 // CHECK: DERIV_ASSIGN.NV [[D:t[0-9]+]](SI64)
 // CHECK-NOT: DERIV_ASSIGN
-// CHECK: ALD{{.*}}(P64) [[D]](SI64) 8=0x8(SI64) V.b
-// CHECK: AST{{.*}}(P64) [[D]](SI64) 0=0x0(SI64) V.a
+// CHECK: ALD{{.*}}(P64) 8=0x8(SI64) [[D]](SI64) V.b
+// CHECK: AST{{.*}}(P64) 0=0x0(SI64) [[D]](SI64) V.a
 void two_arrays(long n) {
   for (long i = 0; i < n; i++) a[i] = b[i + 1] ^ n;
 }

@@ -82,6 +82,9 @@ void amendCompileJobs(Compilation& compilation) {
       // Fast math does without errno. A call of sqrt that has to set it could not be vectorised.
       if (llvm::is_contained(defaults, StringRef("-ffast-math")) && !args.hasArg(OPT_fmath_errno))
         llvm::erase_if(line, [](StringRef argument) { return argument == "-fmath-errno"; });
+      // The diagnostics name parameters and local arrays as the user wrote them.
+      if (args.hasArgNoClaim(OPT_fdiag_vector_EQ) && !args.hasArg(OPT_fdiscard_value_names))
+        llvm::erase_if(line, [](StringRef argument) { return argument == "-discard-value-names"; });
     }
     job.replaceArguments(std::move(line));
   }

@@ -18,6 +18,7 @@
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
+#include "symtab/names.h"
 #include "symtab/var.h"
 
 using llvm::dyn_cast;
@@ -56,6 +57,7 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
 
   const DataType type = signature.getParameterDType(number);
   VAR* symbol = makeSymbolBuilder("__dummyarg." + std::to_string(number)).createScalar(type);
+  if (argument.hasName()) symbol->user_defined_name = SYMTAB_Concat(argument.getName());
   describeVariable(type.isInteger() ? Types.getIntegerLayout(type.width()) : layout, symbol);
   Parameters.push_back(symbol);
 

@@ -11,6 +11,7 @@
 #include "p2vec/queries.h"
 #include "symtab/rdecl.h"
 #include "util/fatal.h"
+#include "util/numeric.h"
 
 namespace {
 
@@ -127,10 +128,20 @@ DTYPE length_dtype_of(const counting_test& test, const VALUE* count) {
   return fits ? test.dtype : DTYPE_SI64;
 }
 
+// An unsigned counter that can step over its limit may wrap round instead, and leave a search to its other exit.
+bool may_wrap_in_search(const QLOOP* loop, const counting_test& test) {
+  if (!loop->info->loop_exit || !DTYPE_Is_Unsigned(test.dtype) || test.relation == CMP_NE) return false;
+  const std::optional<int64_t> step = test.step();
+  if (step && abs_long(*step) == 1 && (test.relation == CMP_LT || test.relation == CMP_GT)) return false;
+  const bool stops_far_below_the_top = step > 0 && step < INT32_MAX && CONST_Is_Int(test.limit) &&
+                                       CONST_Unsigned_Value(test.limit) <= uint64_t{INT32_MAX};
+  return !stops_far_below_the_top;
+}
+
 // Sets `loop_length` where it is known, and its type. False when the closing test does not count.
 bool VEC_Exit_Iteration_Count(QLOOP* loop) {
   const std::optional<counting_test> test = VEC_Counting_Test(loop);
-  if (!test || !is_countable(loop, *test)) return false;
+  if (!test || !is_countable(loop, *test) || may_wrap_in_search(loop, *test)) return false;
 
   VALUE* count = nullptr;
   const std::optional<int64_t> step = test->step();

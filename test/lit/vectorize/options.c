@@ -8,14 +8,15 @@ float f[2000], g[2000];
 int ix[2000];
 #define L for (long i = 0; i < n; i++)
 
-// PLAIN-DAG: vec( 103): {{.*}} line [[@LINE+4]]:
+// The loads of ix and b still make a vector piece.
+// PLAIN-DAG: vec( 102): {{.*}} line [[@LINE+4]]:
 // PLAIN-DAG: vec( 122): {{.*}} line [[@LINE+3]]: Dependency unknown.
 // MORE-DAG: vec( 101): {{.*}} line [[@LINE+2]]:
 // MORE-DAG: vec( 126): {{.*}} line [[@LINE+1]]: {{.*}}List Vector
 void list(long n) { L a[ix[i]] += b[i]; }
 
 // PLAIN-DAG: vec( 103): {{.*}} line [[@LINE+4]]:
-// PLAIN-DAG: vec( 122): {{.*}} line [[@LINE+3]]:
+// PLAIN-DAG: vec( 122): {{.*}} line [[@LINE+3]]: {{.*}}: *(p)
 // MORE-DAG: vec( 101): {{.*}} line [[@LINE+2]]:
 // MORE-DAG: vec( 140): {{.*}} line [[@LINE+1]]: Unpacked loop.{{.*}}non-target type
 void parameters(double* p, double* r, long n) { L p[i] = r[i] + 1; }

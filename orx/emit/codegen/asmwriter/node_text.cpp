@@ -93,7 +93,7 @@ machine_operand operand_reader::operator()(const VN* operand, operand_form form)
 machine_operand operand_reader::clear_of(machine_register written, slot_id slot, operand_form form) {
   const machine_operand operand = (*this)(slot, form);
   const machine_register reg = operand.reg;
-  if (reg.bank != written.bank || reg.number + reg.count <= written.number ||
+  if (!operand.is_register() || reg.bank != written.bank || reg.number + reg.count <= written.number ||
       written.number + written.count <= reg.number)
     return operand;
   const machine_register scratch = take_scratch(reg.count);

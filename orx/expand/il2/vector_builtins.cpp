@@ -206,8 +206,12 @@ void load_mask(BuiltinCall& c) {
 // The address comes first.
 void store_mask(BuiltinCall& c) {
   VALUE* words[MASK_WORDS];
-  for (VALUE*& word : words) word = IL_New_Temp(DTYPE_I64);
-  c.r.emit(OPER_New_Svm({words, MASK_WORDS}, c.argument(1)));
+  // The trace scheduler takes one result of an operation, so each of these leaves the other words out.
+  for (int i = 0; i < MASK_WORDS; ++i) {
+    VALUE* only[MASK_WORDS] = {};
+    only[i] = words[i] = IL_New_Temp(DTYPE_I64);
+    c.r.emit(OPER_New_Svm({only, MASK_WORDS}, c.argument(1)));
+  }
   const auto store_word = [&](int i) { return OPER_New_Store({OP_ST, TC_I64}, words[i], mask_word_address(c, i)); };
   for (int i = 0; i < MASK_WORDS - 1; ++i) c.r.emit(store_word(i));
   c.r.become(store_word(MASK_WORDS - 1));

@@ -113,7 +113,7 @@ TEST_F(VectorBuiltinTest, ArgumentsGoToTheirPlaces) {
 
   const OPER* last_word = expand("mask_store", nullptr, {p, m});
   EXPECT_EQ(block->first_stat->oper->src1(), m);
-  EXPECT_EQ(last_word->src1(), block->first_stat->oper->mask_words()[3]);
+  EXPECT_EQ(last_word->src1(), block->first_stat->next->next->next->oper->mask_words()[3]);
   EXPECT_EQ(last_word->base(), p);
   EXPECT_TRUE(CONST_Is_Int(last_word->offset(), 24));
   EXPECT_EQ(expand("mask_load", m, {p})->operands()[0], block->first_stat->oper->dest());

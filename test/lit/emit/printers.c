@@ -1,0 +1,29 @@
+// RUN: qx-clang -fsimdgen -O2 -S %s -o %t.s
+// RUN: FileCheck %s --implicit-check-not=cycle: --implicit-check-not=fxhf_p3 < %t.s
+// RUN: qx-clang -fsimdgen -O2 -msimdgen-options -qP3OPT_inline=true -msimdgen-options -qP3OPT_cycle=true -S %s -o %t.s
+// RUN: FileCheck %s --check-prefix=INLINE --implicit-check-not=bsic < %t.s
+// RUN: qx-clang -c %t.s -o %t.o
+
+int counter;
+
+// A leaf without a frame saves little and checks nothing. Its section comes before its alignment.
+// CHECK:      .section .text.apart
+// CHECK-NEXT: .balign 16
+// CHECK:      leaf:
+// CHECK-NOT:  {{%got|%sl}}
+// CHECK:      # End of prologue codes
+// CHECK:      ldl.sx {{.*}} # counter{{$}}
+// INLINE:     ldl.sx {{.*}} # counter cycle:{{[0-9]+$}}
+__attribute__((section(".text.apart"))) int leaf(void) { return counter; }
+
+// CHECK:      .text{{$}}
+// CHECK:      both:
+// CHECK:      st %got,0x18(,%sp)
+// CHECK:      brge.l.t %sp,%sl,
+// CHECK:      __fast_sqrt@CALL_LO
+// INLINE:     br.l .L.1.0__fast_sqrt
+// INLINE:     .int 0x3fe61c0{{.}}
+// INLINE:     br.l .L.1.1__fast_log
+// INLINE:     b.l.t (,%lr)
+// INLINE-NEXT: # inline sqrt
+double both(double x) { return __builtin_log(__builtin_sqrt(x) + 1); }

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "codegen/machine/loc.h"
+#include "codegen/machine/resources.h"
+
+namespace {
+
+class MachineTest : public testing::Test {
+  void SetUp() override {
+    Machine_Model_Select(1, 1);
+    RES_Reset();
+  }
+};
+
+// The order of the text is the order of issue only if no two instructions share a cycle.
+TEST_F(MachineTest, EveryInstructionHasAUnitThatBooksItsCycle) {
+  for (int number = OC_NULL + 1; number < OPCODE_COUNT; number++) {
+    const OPCODE opcode = OPCODE(number);
+    if (OC_Has_Mnemonic(opcode)) EXPECT_FALSE(OC_Units(opcode).empty()) << OC_Name(opcode);
+    for (const ME* unit : OC_Units(opcode)) EXPECT_EQ(unit->resources->steps[0][0], RES_Class(RC_INSTR)) << unit->name;
+  }
+}
+
+TEST_F(MachineTest, AConstantThatAPortCannotTakeGoesThroughARegister) {
+  ME* scalars = ME_Bank(REG_BANK_SCALAR);
+  const ME* adder = OC_Units(OC(ADD_SI64))[0];
+  const ME* small = adder->ports[0]->generators[0];
+  EXPECT_STREQ(small->name, "SI7#");
+  EXPECT_TRUE(ME_Port_Path_Open(small, adder->ports[0], 64));
+  EXPECT_EQ(ME_Port_Path_Step(small, adder->ports[1], 64), scalars);
+  EXPECT_EQ(ME_Port_Delay(adder, ME_Bank(REG_BANK_VECTOR)->ports[0], 64), NO_PATH);
+  EXPECT_EQ(ME_Find_Port_Resource(scalars, scalars->ports[0], 256), nullptr);
+  EXPECT_EQ(RES_Request_Dump(adder->resources), "[ [ instr rc, decoder rc, type3_1 rc ],\n  [],\n  [ swr12 rc ] ]\n\n");
+}
+
+TEST_F(MachineTest, BookingsCountUnits) {
+  EXPECT_EQ(RES_Class(RC_DR_PATH)->mask, 0x01c00000u);
+  const RES_CLASS_REQ* const paths[] = {RES_Class(RC_LD_PATH), RES_Class(RC_LD_PATH)};
+  const resource_step steps[] = {{paths, 1}, {}, {paths, 2}};
+  const resource_request one{{steps, 1}}, two_later{{steps + 1, 2}};
+
+  RES_Begin();
+  EXPECT_TRUE(RES_Book(&two_later, 50000));
+  RES_Cancel();
+  EXPECT_TRUE(RES_Book(&one, 50001));
+  EXPECT_TRUE(RES_Fits_Request(&two_later, 50000));
+  RES_Commit();
+  EXPECT_FALSE(RES_Fits_Request(&two_later, 50000));
+  EXPECT_TRUE(RES_Fits_Request_Quick(&two_later, 50000));
+  EXPECT_TRUE(RES_Fits_Without(50000, &two_later, 50001, &one));
+
+  // One unit too many must not borrow from the next counter.
+  RES_Book_Now(&two_later, 50000);
+  EXPECT_EQ(RES_Find_Start_Cycle(&two_later, 50000), 50001);
+  RES_Release(50000, &two_later);
+  EXPECT_TRUE(RES_Fits_Request(&two_later, 50000));
+}
+
+TEST_F(MachineTest, LocationsAsText) {
+  EXPECT_EQ(LOC_Format(LOC_NULL), "LOC_NULL");
+  EXPECT_EQ(LOC_Format_Short(LOC_NULL), "");
+  EXPECT_EQ(LOC_Format(LOC_Make_Register(REG_BANK_VECTOR, 5)), "$v0b.0 r5");
+  EXPECT_EQ(LOC_Format_Short(LOC_Scalar(3)), "$s0.r3");
+}
+
+}  // namespace

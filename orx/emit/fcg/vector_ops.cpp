@@ -67,6 +67,7 @@ void FCG_Gen_Get_Mask_Words(const OPER* op) {
   const machine_register mask = FCG_Use_Operand(op->src1(), FORM_M).reg;
   require(op->mask_words().size() <= mask.count * MASK_WORDS);
   for (int i = 0; i < op->mask_words().size(); ++i)
-    if (op->mask_words()[i]) VOM_Emit_Operation(op, {FCG_Get_Register(VALUE_As_Temp(op->mask_words()[i])), mask.part(i / MASK_WORDS),
-                            machine_operand(i % MASK_WORDS)});
+    if (op->mask_words()[i])
+      VOM_Emit_Operation(op, {FCG_Get_Register(VALUE_As_Temp(op->mask_words()[i])), mask.part(i / MASK_WORDS),
+                              machine_operand(i % MASK_WORDS)});
 }

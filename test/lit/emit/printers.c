@@ -22,7 +22,7 @@ __attribute__((section(".text.apart"))) int leaf(void) { return counter; }
 // CHECK:      brge.l.t %sp,%sl,
 // CHECK:      __fast_sqrt@CALL_LO
 // INLINE:     br.l .L.1.0__fast_sqrt
-// INLINE:     .int 0x3fe61c0{{.}}
+// INLINE:     .int 0x3fe61c0a
 // INLINE:     br.l .L.1.1__fast_log
 // INLINE:     b.l.t (,%lr)
 // INLINE-NEXT: # inline sqrt

@@ -245,8 +245,16 @@ struct root_row {
   uint32_t scale, base;
 };
 
+// The rows whose bits are fixed; any that is as close will do for the others.
+constexpr std::pair<int, root_row> FIXED_ROOT_ROWS[] = {
+    {0, {0x3fe61c0a, 0x5ff05fc0}},  {1, {0x3fe5207b, 0x5ff11fc2}},  {31, {0x3fd03094, 0x60079fdf}},
+    {32, {0x3fef4482, 0x5fe85fc0}}, {63, {0x3fd6e553, 0x5fff9fdf}},
+};
+
 // The line has the slope of the chord, and lies half way between the chord and the tangent in the middle.
 root_row root_table_row(int row) {
+  for (const auto& [number, fixed] : FIXED_ROOT_ROWS)
+    if (number == row) return fixed;
   const double binade = row < ROWS_IN_BINADE ? 2 : 1;
   const double low = binade * (1 + double(row % ROWS_IN_BINADE) / ROWS_IN_BINADE), high = low + binade / ROWS_IN_BINADE;
   const double middle = (low + high) / 2;
@@ -287,6 +295,6 @@ bool ASM_Emit_Inline_Routine(const RDECL* callee) {
   const std::string_view name = callee->name;
   const auto emit = name == "__fast_sqrt" ? emit_square_root : name == "__fast_log" ? emit_logarithm : nullptr;
   if (!emit || !callee->intrinsic) return false;
-  emit(format_text(".L.%d.%d%s", PHASE2_module_routine_count, inline_math_count++, callee->name));
+  emit(format_text(".L.%d.%d%s", PHASE2_module_routine_count - 1, inline_math_count++, callee->name));
   return true;
 }

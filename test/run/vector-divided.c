@@ -42,6 +42,15 @@ LOOP(unknown_dependence) { L a[ix[i]] += b[i]; return 0; }
 LOOP(doubling) { for (long i = 1; i < n; i *= 2) a[i] = b[i]; return 0; }
 LOOP(volatile_store) { L port = x[i], a[i] = b[i]; return port; }
 
+// The pointers behind the one that ends the search lead nowhere.
+double* pointers[SIZE];
+LOOP(search_through_pointers) {
+  L pointers[i] = i <= n / 2 ? &b[i] : 0;
+  b[n / 2] = 1000;
+  L if (*pointers[i] > 500) return i;
+  return -1;
+}
+
 __attribute__((noinline)) static void shift(double* p, double* r, long n) { L p[i] = r[i] + 1; }
 LOOP(overlapping_parameters) { shift(a + 1, a, n); shift(b, c, n); return 0; }
 
@@ -49,4 +58,5 @@ int main(void) {
   RUN(independent_parts); RUN(vector_feeds_scalar); RUN(scalar_feeds_vector); RUN(both_ways); RUN(narrow_part);
   RUN(conditional_part); RUN(counted_in_one_part); RUN(far_apart); RUN(many_times); RUN(around_an_inner_loop);
   RUN(dependent); RUN(unknown_dependence); RUN(doubling); RUN(volatile_store); RUN(overlapping_parameters);
+  RUN(search_through_pointers);
 }

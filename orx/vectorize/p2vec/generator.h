@@ -50,6 +50,8 @@ BBLOCK* ILG_Generate_Scalar_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop);
 
 // Whether a memory statement of the loop in hand moves by the same number of bytes in each iteration.
 bool ILG_Address_Is_Linear(QLOOP* loop, STAT* stat);
+// Whether the user vouches for loads of elements that the scalar loop would not read.
+bool ILG_Loads_May_Run_Early(const QLOOP* loop);
 
 // ---- Bookkeeping. Those that take `first` treat it, the siblings that follow it, and the loops in them.
 

@@ -3,6 +3,7 @@
 
 #include "il/dominators.h"
 #include "option/settings.h"
+#include "p2vec/dependence.h"
 #include "p2vec/generator.h"
 #include "p2vec/loop_steps.h"
 #include "p2vec/queries.h"
@@ -45,6 +46,18 @@ bool may_be_divided(const QLOOP* loop) {
   if (info->has_2_cond_def) return false;
   if (info->loop_exit && !loop->first_child) report(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
   return !info->loop_exit;
+}
+
+// What precedes the exit of a search runs for the whole strip. Past the exit, an address that was loaded may be wild.
+bool gathers_past_exit(QLOOP* loop) {
+  if (!loop->info->loop_exit || ILG_Loads_May_Run_Early(loop)) return false;
+  for (STAT* stat : loop->header->stats()) {
+    if (!OPER_Is_Load(stat->oper) || stat->vstat->is(VS_NOP)) continue;
+    if (VDIS_Vstat_Invariant(loop, stat->vstat) || ILG_Address_Is_Linear(loop, stat)) continue;
+    report(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
+    return true;
+  }
+  return false;
 }
 
 bool is_real_work(const QLOOP* loop, const VSTAT* vstat) {
@@ -150,7 +163,8 @@ void ILG_Decide_Loop(QLOOP* loop) {
   QLOOP_INFO* info = loop->info;
   if (info->unvectorizable) return;
   info->unvectorizable = info->directives->vector.off() || !is_long_enough(loop) ||
-                         (info->is_divided() && !may_be_divided(loop)) || !has_vector_work(loop);
+                         (info->is_divided() && !may_be_divided(loop)) || !has_vector_work(loop) ||
+                         gathers_past_exit(loop);
 }
 
 void ILG_Analyse_Inner_Loops(QLOOP* first) {

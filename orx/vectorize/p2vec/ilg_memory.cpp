@@ -162,8 +162,7 @@ VALUE* reinterpreted(const ILG_cursor& at, DTYPE dtype, VALUE* value) {
 }
 
 bool may_read_all_elements(vector_piece& piece, const VSTAT* load) {
-  const directive_move move = piece.info().directives->move;
-  if (move == MOVE_UNSAFE_BY_OPTION || (move & MOVE_UNSAFE_BY_DIRECTIVE) == MOVE_UNSAFE_BY_DIRECTIVE) return true;
+  if (ILG_Loads_May_Run_Early(piece.loop)) return true;
   const SUM* sum = ILG_Address_Sum(piece.loop, load->stat);
   return sum && std::any_of(piece.certain_addresses.begin(), piece.certain_addresses.end(),
                             [&](const SUM* certain) { return DE_Sums_Equal(certain, sum); });
@@ -304,4 +303,9 @@ void ILG_Vectorize_Memory_Stat(vector_piece& piece, const VSTAT* vstat) {
   // The first address may have been computed from scalar loads, which have no mask.
   if (reloads_scalars(block, before) || (piece.info().directives->move & (NOMOVE_BY_OPTION | NOMOVE_BY_DIRECTIVE)))
     piece.needs_empty_test = true;
+}
+
+bool ILG_Loads_May_Run_Early(const QLOOP* loop) {
+  const directive_move move = loop->info->directives->move;
+  return move == MOVE_UNSAFE_BY_OPTION || (move & MOVE_UNSAFE_BY_DIRECTIVE) == MOVE_UNSAFE_BY_DIRECTIVE;
 }

@@ -74,6 +74,9 @@ void few(void) {
 // CHECK-DAG: vec( 108): {{.*}} line [[@LINE+1]]: Unvectorizable loop structure.
 void doubling(long n) { for (long i = 1; i < n; i *= 2) a[i] = b[i]; }
 // CHECK-DAG: vec( 103): {{.*}} line [[@LINE+2]]:
+// CHECK-DAG: vec( 108): {{.*}} line [[@LINE+1]]:
+long indirect_search(long n) { long i; for (i = 0; i < n; i++) if (a[ix[i]] > 0) break; return i; }
+// CHECK-DAG: vec( 103): {{.*}} line [[@LINE+2]]:
 // CHECK-DAG: vec( 109): {{.*}} line [[@LINE+1]]: Vectorization obstructive statement.
 void assembly(long n) { L { a[i] = b[i]; __asm__ volatile("nop"); } }
 // CHECK-DAG: vec( 103): {{.*}} line [[@LINE+2]]:

@@ -62,8 +62,10 @@ void for_each_predecessor(const VN* vn, Visit visit) {
 // A value has one home in memory, and one place at each exit, so its definitions may not overlap.
 void DAG_Order_Definition(VN* vn, VALUE* value) {
   const dag_record* record = DAG_Record_Of_Value(value);
-  if (record->current_def && record->current_def->is(VN_OPERATION, VN_COPY))
-    follow(vn, record->current_def, STRICTLY_AFTER);
+  if (VN* previous = record->current_def) {
+    if (previous->is(VN_OPERATION, VN_COPY)) follow(vn, previous, STRICTLY_AFTER);
+    if (VN_Is_Call_Result(previous)) follow(vn, previous->operands[0], STRICTLY_AFTER);
+  }
   for (VN* reader : record->current_readers) follow(vn, reader, NOT_BEFORE);
   for (VN* branch : record->off_live_readers) follow(vn, branch, STRICTLY_AFTER);
 }

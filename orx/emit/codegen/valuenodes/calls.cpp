@@ -77,7 +77,8 @@ bool VN_Is_Scalar_Register_Result(const VN* vn) {
 }
 
 bool VN_Location_Conflicts_Call(const VN* vn, const VN* reader, LOC location) {
-  if (!reader) return false;
+  // A reader that has been overtaken by its call waits for no other.
+  if (!reader || (reader->following_call && reader->following_call->scheduled)) return false;
   for (const VN* call : VN_Following_Calls(vn)) {
     if (call == reader || call == reader->following_call) break;
     if (VN_Call_Destroys(call, location)) return true;

@@ -150,7 +150,7 @@ void REG_Evict_For_Vn(VN* vn, LOC location) {
 // Every register holds something that is needed sooner.
 void wait_for_earlier_nodes(VN* vn) {
   const bool polls = P3OPT_worst_case_compile_times && (P3OPT_requeue_for_register || !VN_Value_Is_Vector_Temp(vn));
-  if (polls || vn->rd_number < 0 || SCH_Is_Due(vn))
+  if (polls || vn->rd_number < 0 || SCH_Is_Due(vn) || VN_Must_End(SCH_Rd_Cursor()))
     SCH_Postpone(vn);
   else
     SCH_Wait_For(vn, SCH_Rd_Cursor());

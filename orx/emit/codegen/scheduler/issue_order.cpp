@@ -14,6 +14,8 @@ constexpr int NO_RD_NUMBER = -1, FIRST_RD_NUMBER = 4;
 // Larger than any rd number is likely to be.
 constexpr int PRIORITY_STEP = 65536;
 constexpr int LONGEST_POSTPONEMENT = 16;
+// In rd numbers: how far ahead of its turn a node is worth trying when registers are short.
+constexpr int LOOKAHEAD = 32;
 
 struct rd_order {
   std::vector<VN*> chain;  // without definitions and uses, which never wait for a register
@@ -99,6 +101,17 @@ int VN_Min_Rd_Number(const VN* vn) {
 bool SCH_Is_Due(const VN* vn) {
   const VN* cursor = SCH_Rd_Cursor();
   return !cursor || VN_Min_Rd_Number(vn) <= cursor->rd_number;
+}
+
+VN* SCH_Far_Predecessor(const VN* vn) {
+  const VN* cursor = SCH_Rd_Cursor();
+  const int limit = VN_Min_Rd_Number(vn) - LOOKAHEAD;
+  if (!cursor || limit < cursor->rd_number + LOOKAHEAD) return nullptr;
+  auto at = std::partition_point(order.chain.begin() + order.cursor, order.chain.end(),
+                                 [&](const VN* each) { return each->rd_number <= limit; });
+  do --at;
+  while ((*at)->scheduled);
+  return VN_Must_End(*at) ? nullptr : *at;
 }
 
 void SCH_Postpone(VN* vn) {

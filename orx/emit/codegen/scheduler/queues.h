@@ -31,6 +31,9 @@ void HEAP_Dump();
 // It and those copies are due. What is due can take a register from anything that is needed later, and nothing can
 // take one from it: that is why scheduling always ends.
 
+// Nothing may wait for such a node, since it waits for everything.
+inline bool VN_Must_End(const VN* vn) { return vn->trace_stat && vn->trace_stat->must_end; }
+
 void SCH_Number_Rd_Order();
 // The first unscheduled node; null once only the exit is left.
 VN* SCH_Rd_Cursor();
@@ -40,6 +43,8 @@ void SCH_Rd_Pass_Over(const VN* vn);
 // Its own number; for a node that has none, or is scheduled, the least among those that wait for it.
 int VN_Min_Rd_Number(const VN* vn);
 bool SCH_Is_Due(const VN* vn);
+// For a node that is far from due, an unscheduled one whose turn comes somewhat before its own; otherwise null.
+VN* SCH_Far_Predecessor(const VN* vn);
 // Enqueues the node for a later cycle, the later the further it is from being due.
 void SCH_Postpone(VN* vn);
 // The smallest goes first.

@@ -122,8 +122,18 @@ bool SCH_Restore_Can_Wait(const VN* vn) {
   return is_added && !vn->spill && !vn->dead && !REG_Has_Spare_Registers(VN_Value_Bank(vn)) && !SCH_Is_Due(vn);
 }
 
+// In a long trace thousands of nodes may be ready, and would all compete for a register in every cycle. A repeated load
+// is exempt, since a store can make it due at any time.
+bool waits_for_its_turn(VN* vn) {
+  if (!vn->is(VN_OPERATION, VN_COPY) || !vn->value || vn->spill || vn->dead || VN_Is_Reissued(vn)) return false;
+  VN* earlier = REG_Has_Spare_Registers(VN_Value_Bank(vn)) ? nullptr : SCH_Far_Predecessor(vn);
+  SCH_Wait_For(vn, earlier);
+  return earlier;
+}
+
 void SCH_Schedule_Vn(VN* vn) {
   report_attempt(vn);
+  if (waits_for_its_turn(vn)) return;
   if (SCH_Restore_Can_Wait(vn)) return SCH_Postpone(vn);
   // From here on its value lives among the calls that are still to come, wherever its statement stood.
   if (vn->is(VN_OPERATION, VN_COPY) && !VN_Is_Call_Like(vn)) vn->following_call = REG_Next_Call();
@@ -154,7 +164,7 @@ void try_best_node() {
   VN* vn = SCH_Dequeue_Best();
   check_progress();
   if (VN_Pending_Predecessors(vn) > 0) return;
-  if (!vn->trace_stat || !vn->trace_stat->must_end || loop.is_ending) return SCH_Schedule_Vn(vn);
+  if (!VN_Must_End(vn) || loop.is_ending) return SCH_Schedule_Vn(vn);
   loop.must_end = vn;
   SCH_Rd_Pass_Over(vn);
 }

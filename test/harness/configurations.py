@@ -4,7 +4,7 @@
 EXACT = ("-fno-fast-math -fnamed-alias -fno-associative-math -mno-vector-fma -mvector-floating-divide-instruction "
          "-mvector-sqrt-instruction -msimdgen-options -fno-reciprocal-math")
 DIRECT = "-msimdgen-options -mbasic-cg"
-GENERATORS = {"direct": DIRECT}
+GENERATORS = {"direct": DIRECT, "scheduler": ""}
 SCALAR = f"{DIRECT} -mno-vector {EXACT}"
 VECTOR = f"{DIRECT} {EXACT}"
 # clang leaves its IR as at -O0, so that the back end's own phases have all the work to do.
@@ -13,6 +13,11 @@ RARE_PHASES = ("-fcse-after-vectorization -msimdgen-options -mcond-move-if -msim
                "-msimdgen-options -qP2OPT_peephole_aggressive_outerloop=true")
 
 CONFIGURATIONS = {
+    "O0": "-O0",
+    "O2": f"-O2 {EXACT}",
+    "O2-block": f"-O2 -msched-block {EXACT}",
+    "O2-interblock": f"-O2 -msched-interblock {EXACT}",
+    "O3-packed": f"-O3 -mvector-packed {EXACT}",
     "O0-direct": f"-O0 {DIRECT}",
     "O1-direct-scalar": f"-O1 {SCALAR}",
     "O2-direct-scalar": f"-O2 {SCALAR}",

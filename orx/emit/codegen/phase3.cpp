@@ -2,31 +2,108 @@
 
 #include "codegen/phase3.h"
 
+#include "codegen/listings/listings.h"
+#include "codegen/machine/mop.h"
 #include "codegen/traceback.h"
+#include "codegen/traces/driver.h"
+#include "codegen/traces/emit_routine.h"
 #include "fcg/fcg.h"
 #include "il/phase.h"
 #include "option/settings.h"
+#include "p3mem/p3mem.h"
 #include "symtab/data_output.h"
+#include "symtab/routine_state.h"
 #include "vom/directives.h"
 #include "vom/linkage.h"
 
-void PHASE3_Process_Begin() { VOM_trace_label_hook = TSCG_Emit_Trace_Label; }
+namespace {
 
-void PHASE3_Process_End() { VOM_trace_label_hook = nullptr; }
+bool schedules_traces() { return P3OPT_compact && GLOB_compaction_allowed; }
 
-void PHASE3_Module_Begin() { routine_range_list.clear(); }
+void PHASE3_Set_Machine_Parameters() {
+  GLOB_arg_floating_regs = 1;
+  GLOB_arg_integer_regs = 8;
+  GLOB_floating_regs_width = 64;
+  GLOB_preserved_integer_regs = routine_realigns_frame() ? 15 : 16;
+  GLOB_machine_type = GLOB_MACHINE_TYPE(1);
+  GLOB_mem_cards = 4;
+  P3OPT_max_vlds_or_vsts_per_trace = 10000;
+  P3OPT_mcu_packing_mode = -1;
+  P3OPT_move_vector_above_if = 0;
+  P3OPT_vox_avoid_varreadbusy = 1;
+}
+
+// Whatever the options have said.
+void PHASE3_Force_Routine_Settings() {
+  GLOB_auto_preserved = false;
+  GLOB_code_section_align = 128;
+  P3OPT_inter_cluster_move_penalty = 40;
+  for (bool* setting : {&GLOB_mask_division_by_zero,
+                        &GLOB_mask_floating_overflow,
+                        &GLOB_mask_inexact,
+                        &GLOB_mask_invalid_operation,
+                        &P3OPT_bug_cluster,
+                        &P3OPT_bug_cluster_loads,
+                        &P3OPT_emit_trace_labels,
+                        &P3OPT_generate_partial_schedule_for_fall_through_split,
+                        &P3OPT_move_add_above_if,
+                        &P3OPT_move_mul_above_if,
+                        &P3OPT_move_sub_above_if,
+                        &P3OPT_node_split_for_register_allocation,
+                        &P3OPT_node_split_for_register_transfers,
+                        &P3OPT_node_split_for_write_resources,
+                        &P3OPT_reduce_heap_size,
+                        &P3OPT_reduce_stack_size,
+                        &P3OPT_stores_constrain_loop_exits,
+                        &P3OPT_stores_constrain_splits,
+                        &P3OPT_vox_compiler_performance,
+                        &P3OPT_trace_schedule})
+    *setting = true;
+}
+
+void generate_by_traces() {
+  PHASE3_Force_Routine_Settings();
+  if (P3OPT_dump_option) dumpPhase3Options();
+  TSCG_Schedule_Routine();
+  TSCG_Write_Routine_Listings();
+}
+
+}  // namespace
+
+void PHASE3_Process_Begin() {
+  VOM_trace_label_hook = TSCG_Emit_Trace_Label;
+  if (!schedules_traces()) return;
+  PHASE3_Set_Machine_Parameters();
+  cg_process_init();
+  EMIT_Process_Begin();
+}
+
+void PHASE3_Process_End() {
+  VOM_trace_label_hook = nullptr;
+  pool_release(P3MEM_Code_Pool_A);
+}
+
+void PHASE3_Module_Begin() {
+  routine_range_list.clear();
+  if (schedules_traces()) MOP_Module_Begin();
+}
 
 void PHASE3_Module_End() {
+  if (schedules_traces()) MOP_Module_End();
   RDECL_Output_Level();
   if (P3OPT_emit_traceback_info) TSCG_Emit_Trace_Section();
 }
 
 void PHASE3_Routine_Begin() {
+  if (schedules_traces()) MOP_Routine_Begin();
   if (P3OPT_emit_traceback_info) TSCG_Begin_Routine_Trace_Labels();
 }
 
 void PHASE3_Routine_End() {
-  FCG_Routine_End();
+  if (schedules_traces())
+    generate_by_traces();
+  else
+    FCG_Routine_End();
   if (P3OPT_emit_traceback_info) TSCG_End_Routine_Trace_Labels();
 }
 

@@ -1,0 +1,28 @@
+// RUN: qx-clang -fsimdgen -O1 -mno-vector -S %s -o %t.s
+// RUN: FileCheck %s < %t.s
+// RUN: qx-clang -fsimdgen -O1 -S %s -o %t.s -msimdgen-options -qP3OPT_trace_dump=true 2> %t.json
+// RUN: python3 -c "import json, sys; assert json.loads('[' + sys.stdin.read().rstrip(',') + ']')[0]['BBLOCK']" < %t.json
+// RUN: qx-clang -fsimdgen -O1 -S %s -o %t.s -msimdgen-options -qP3OPT_cg_debug=true \
+// RUN:   -msimdgen-options -qP3OPT_ts_debug=true 2>&1 | FileCheck %s --check-prefix=DUMP
+
+// DUMP: Live after:
+// DUMP: Schedule:
+// DUMP: USE: trace number 1 cycle index %0
+
+// A loop that needs nothing on its back edge jumps straight to its head.
+// CHECK-LABEL: length:
+// CHECK:       [[HEAD:\.L0\.[0-9]+]]:
+// CHECK:       ld1b
+// CHECK:       br{{.*}}[[HEAD]]
+long length(const volatile char* text) {
+  long n = 0;
+  while (text[n]) n++;
+  return n;
+}
+
+// CHECK-LABEL: spin:
+// CHECK:       [[SPIN:\.L1\.[0-9]+]]:
+// CHECK-NEXT:  br.l [[SPIN]]
+void spin(void) {
+  for (;;) {}
+}

@@ -1,0 +1,117 @@
+// The trace scheduler's graph on hand-built IL: estimates, the order of the traces, and tags, which no program has.
+
+#include "../routine_fixture.h"
+#include "codegen/state.h"
+#include "codegen/traces/boundary.h"
+#include "codegen/traces/expect.h"
+#include "codegen/traces/picker.h"
+#include "p2mem/p2mem.h"
+
+namespace {
+
+class Traces : public RoutineTest {
+ protected:
+  void SetUp() override {
+    RoutineTest::SetUp();
+    p2mem_begin_analysis_pools(100, 10, 100);
+    x = temp();
+    entry = block({OPER_New_Entry(OP_LENTRY_AU, RDECL_Create("f"), {{x, nullptr}}, {})});
+    BBLOCK_Add_Entry(entry);
+  }
+
+  void TearDown() override {
+    p2mem_end_analysis_pools();
+    RoutineTest::TearDown();
+  }
+
+  static BBLOCK* block(std::initializer_list<OPER*> ops) {
+    BBLOCK* made = new_bblock();
+    for (OPER* op : ops) append(made, op);
+    return made;
+  }
+  OPER* step() { return OPER_New_Binary({OP_ADD, TC_SI64}, x, x, number(1)); }
+  BBLOCK* leaving() { return block({step(), OPER_New_Return(OP_LRET_AU, {})}); }
+
+  void branch(BBLOCK* from, float probability, BBLOCK* taken, BBLOCK* otherwise) {
+    append(from, OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, x, number(0), probability));
+    add_flow_edge(from, otherwise);
+    add_flow_edge(from, taken);
+  }
+
+  static void build() {
+    run_phase(PHASE_QLOOPOP_Insert);
+    require_phase_info(INFO_LT_Compute);
+    TS_Routine_Begin();
+    TSCG_Build_Routine_Mis();
+    EXPECT_Compute_Routine();
+  }
+
+  static mi* first_mi(const BBLOCK* of) {
+    for (mi* m : routine_mis())
+      if (MI_Is_Uncompact(m) && m->stat == of->first_stat) return m;
+    return nullptr;
+  }
+
+  TEMP* x;
+  BBLOCK* entry;
+};
+
+TEST_F(Traces, TheLikelyPathOfALoopIsPickedFirst) {
+  BBLOCK *head = block({step()}), *usual = block({step()}), *rare = block({step()}), *foot = block({step()});
+  BBLOCK* after = leaving();
+  add_flow_edge(entry, head);
+  branch(head, 0.25f, rare, usual);
+  add_flow_edge(rare, foot);
+  add_flow_edge(usual, foot);
+  branch(foot, 0.5f, head, after);
+  build();
+
+  EXPECT_EQ(MI_Check_Edge_Probs(), nullptr);
+  EXPECT_FLOAT_EQ(first_mi(head)->expect, 101);
+  EXPECT_FLOAT_EQ(first_mi(rare)->expect, 101 / 4.0f);
+  EXPECT_FLOAT_EQ(first_mi(after)->expect, 1);
+
+  ASSERT_TRUE(TS_Pick_Trace());
+  EXPECT_EQ(current_trace.mis.front(), first_mi(head));
+  EXPECT_TRUE(MI_Is_Back_Edge(current_trace.mis.back()));
+  EXPECT_TRUE(first_mi(usual)->on_trace);
+  EXPECT_FALSE(first_mi(rare)->on_trace);
+}
+
+TEST_F(Traces, ACycleWithTwoEntriesGetsEstimates) {
+  BBLOCK *one = block({step()}), *other = block({step()});
+  branch(entry, 0.5f, one, other);
+  add_flow_edge(one, other);
+  branch(other, 0.5f, one, leaving());
+  build();
+
+  for (const mi* m : routine_mis()) EXPECT_TRUE(MI_Is_Compact(m) || m->expect > 0);
+  while (TS_Pick_Trace()) continue;
+  EXPECT_EQ(routine_graph.ops_left, 0);
+}
+
+TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
+  BBLOCK *left = block({step()}), *right = block({step()}), *join = leaving();
+  branch(entry, 0.5f, left, right);
+  add_flow_edge(left, join);
+  add_flow_edge(right, join);
+  build();
+  first_mi(join)->tags.push_back("there", P3MEM_Work_Pool);
+  const int ops = routine_graph.ops_left;
+  TS_Hoist_Tags();
+  TS_Prepare_Tagged_Joins();
+
+  EXPECT_EQ(routine_graph.ops_left, ops + 3);
+  EXPECT_EQ(MI_Check_Edge_Probs(), nullptr);
+  const mi* target = first_mi(join)->preds.front();
+  ASSERT_TRUE(MI_Is_Split_Reach(target));
+  EXPECT_STREQ(target->tags[0], "there");
+  for (const BBLOCK* source : {left, right}) {
+    const mi* reach = first_mi(source)->succs.front();
+    ASSERT_TRUE(MI_Is_Join_Reach(reach));
+    EXPECT_TRUE(reach->succs.front()->is_igoto);
+    EXPECT_EQ(LOC_Resolve(reach->reach->def_use->entries[0].loc), LOC_Resolve(target->reach->def_use->entries[0].loc));
+  }
+}
+
+}  // namespace

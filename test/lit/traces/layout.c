@@ -1,8 +1,8 @@
-// RUN: qx-clang -fsimdgen -O1 -mno-vector -S %s -o %t.s
+// RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o %t.s
 // RUN: FileCheck %s < %t.s
-// RUN: qx-clang -fsimdgen -O1 -S %s -o %t.s -msimdgen-options -qP3OPT_trace_dump=true 2> %t.json
+// RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o %t.s -msimdgen-options -qP3OPT_trace_dump=true 2> %t.json
 // RUN: python3 -c "import json, sys; assert json.loads('[' + sys.stdin.read().rstrip(',') + ']')[0]['BBLOCK']" < %t.json
-// RUN: qx-clang -fsimdgen -O1 -S %s -o %t.s -msimdgen-options -qP3OPT_cg_debug=true \
+// RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o %t.s -msimdgen-options -qP3OPT_cg_debug=true \
 // RUN:   -msimdgen-options -qP3OPT_ts_debug=true 2>&1 | FileCheck %s --check-prefix=DUMP
 
 // DUMP: Live after:

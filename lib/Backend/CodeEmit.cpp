@@ -1,5 +1,6 @@
 #include "simdgen/Backend/CodeEmit.h"
 
+#include "Backend/CounterSteps.h"
 #include "llvm/Analysis/LoopInfo.h"
 #include "llvm/Analysis/TargetLibraryInfo.h"
 #include "llvm/Analysis/TargetTransformInfo.h"
@@ -44,6 +45,8 @@ static bool isInstrumented(const Module& M) {
 static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Function&)> GetTLI) {
   if (DumpLLVMIR) M.print(indentedDbgs(), nullptr);
   if (isInstrumented(M)) P2OPT_profile_instrument_functions = false;
+  if (P2OPT_opt_level > 0)
+    for (Function& F : M) rejoinCounterSteps(F);
 
   DebugInfoFinder DebugInfo;
   DebugInfo.processModule(M);

@@ -62,7 +62,7 @@ void copy_default_directive_set(loop_directive_set* destination) { copy_directiv
 loop_directive_set* new_statement_directive_set() { return &all_sets.emplace_back(*default_set); }
 
 loop_directive_set* get_own_directive_of_statement(const statement_base* statement) {
-  return is_loop(statement->kind) || statement->kind == kit::statement_kind::block ? statement->directives : nullptr;
+  return is_loop(statement->kind) || statement->kind == kit::stmk_block ? statement->directives : nullptr;
 }
 
 loop_directive_set* get_directive_of_statement(const statement_base* statement) {
@@ -131,7 +131,7 @@ int opp_get_for(const statement_base* statement, orx_clause** clauses) {
 }
 
 int opp_get_atomic(const statement_base* statement) {
-  return statement->kind == kit::statement_kind::block ? opens_region(statement, REGION_ATOMIC) : statement->atomic;
+  return statement->kind == kit::stmk_block ? opens_region(statement, REGION_ATOMIC) : statement->atomic;
 }
 
 int opp_get_parallel(const statement_base* statement, orx_clause** clauses) {

@@ -76,7 +76,7 @@ void REPORT_Diagnostic_Output_Without_Message(int number, const char* file_name,
                                               const std::vector<std::string>& texts);
 
 struct report_statement {
-  kit::statement_kind kind;
+  kit::a_statement_kind kind;
   uint32_t sequence = 0;  // 0 for a statement without a position
   uint32_t file_number = 0;
   uint32_t line = 0;

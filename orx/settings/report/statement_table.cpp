@@ -5,28 +5,27 @@
 
 namespace {
 
-const char* kind_column(kit::statement_kind kind) {
-  using k = kit::statement_kind;
+const char* kind_column(kit::a_statement_kind kind) {
   switch (kind) {
-    case k::expr: return "expr";
-    case k::if_: return "if";
-    case k::while_: return "while";
-    case k::goto_: return "goto";
-    case k::label: return "label";
-    case k::return_: return "return";
-    case k::block: return "block";
-    case k::end_test_while: return "do-while";
-    case k::for_: return "for";
-    case k::switch_case: return "case";
-    case k::switch_: return "switch";
-    case k::init: return "init";
-    case k::asm_: return "asm";
-    case k::decl: return "declare";
-    case k::set_vla_size: return "vla-size";
-    case k::vla_decl: return "vla-decl";
-    case k::assigned_goto: return "assign-goto";
-    case k::empty: return "empty";
-    case k::stmt_expr_result: return "stmt-expr-result";
+    case kit::stmk_expr: return "expr";
+    case kit::stmk_if: return "if";
+    case kit::stmk_while: return "while";
+    case kit::stmk_goto: return "goto";
+    case kit::stmk_label: return "label";
+    case kit::stmk_return: return "return";
+    case kit::stmk_block: return "block";
+    case kit::stmk_end_test_while: return "do-while";
+    case kit::stmk_for: return "for";
+    case kit::stmk_switch_case: return "case";
+    case kit::stmk_switch: return "switch";
+    case kit::stmk_init: return "init";
+    case kit::stmk_asm: return "asm";
+    case kit::stmk_decl: return "declare";
+    case kit::stmk_set_vla_size: return "vla-size";
+    case kit::stmk_vla_decl: return "vla-decl";
+    case kit::stmk_assigned_goto: return "assign-goto";
+    case kit::stmk_empty: return "empty";
+    case kit::stmk_stmt_expr_result: return "stmt-expr-result";
   }
   return "error";
 }

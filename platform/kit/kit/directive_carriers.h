@@ -9,34 +9,34 @@ struct loop_directive_set;
 
 namespace kit {
 
-enum class statement_kind : uint8_t {
-  expr = 0,
-  if_ = 1,
-  while_ = 3,
-  goto_ = 4,
-  label = 5,
-  return_ = 6,
-  block = 9,
-  end_test_while = 10,
-  for_ = 11,
-  switch_case = 13,
-  switch_ = 14,
-  init = 15,
-  asm_ = 16,
-  decl = 18,
-  set_vla_size = 19,
-  vla_decl = 20,
-  assigned_goto = 21,
-  empty = 22,
-  stmt_expr_result = 23,
+enum a_statement_kind : uint8_t {
+  stmk_expr = 0,
+  stmk_if = 1,
+  stmk_while = 3,
+  stmk_goto = 4,
+  stmk_label = 5,
+  stmk_return = 6,
+  stmk_block = 9,
+  stmk_end_test_while = 10,
+  stmk_for = 11,
+  stmk_switch_case = 13,
+  stmk_switch = 14,
+  stmk_init = 15,
+  stmk_asm = 16,
+  stmk_decl = 18,
+  stmk_set_vla_size = 19,
+  stmk_vla_decl = 20,
+  stmk_assigned_goto = 21,
+  stmk_empty = 22,
+  stmk_stmt_expr_result = 23,
 };
 
-constexpr bool is_loop(statement_kind kind) {
-  return kind == statement_kind::while_ || kind == statement_kind::end_test_while || kind == statement_kind::for_;
+constexpr bool is_loop(a_statement_kind kind) {
+  return kind == stmk_while || kind == stmk_end_test_while || kind == stmk_for;
 }
 
 struct statement_base {
-  statement_kind kind = statement_kind::empty;
+  a_statement_kind kind = stmk_empty;
   statement_base* parent = nullptr;
   loop_directive_set* directives = nullptr;  // of a loop or a block
   bool atomic = false;

@@ -3,7 +3,7 @@
 #include "settings_fixture.h"
 
 using kit::statement_base;
-using kit::statement_kind;
+using namespace kit;
 
 namespace {
 
@@ -27,8 +27,8 @@ TEST(Directives, DefaultsFollowTheOptions) {
 TEST(Directives, EachLoopHasItsOwnCopy) {
   run_with("-O2");
   const loop_directive_set* defaults = create_default_directive_set();
-  statement_base loop{statement_kind::for_, nullptr, new_statement_directive_set()};
-  statement_base bare{statement_kind::while_}, expression{statement_kind::expr};
+  statement_base loop{stmk_for, nullptr, new_statement_directive_set()};
+  statement_base bare{stmk_while}, expression{stmk_expr};
   EXPECT_EQ(*loop.directives, *defaults);
 
   opp_set_novector(&loop);
@@ -43,7 +43,7 @@ TEST(Directives, EachLoopHasItsOwnCopy) {
 TEST(Directives, TheOptimiserIsNotToldOfMostAtLevelOne) {
   run_with("-O1 -fno-loop-last-value");
   create_default_directive_set();
-  statement_base loop{statement_kind::for_};
+  statement_base loop{stmk_for};
   EXPECT_TRUE(opp_get_vector(&loop));
   EXPECT_FALSE(opp_get_lstval(&loop));
   opp_level_gate = true;
@@ -53,7 +53,7 @@ TEST(Directives, TheOptimiserIsNotToldOfMostAtLevelOne) {
 }
 
 TEST(Directives, TheNearestInliningDirectiveCounts) {
-  statement_base outer{statement_kind::block}, inner{statement_kind::block, &outer}, call{statement_kind::expr, &inner};
+  statement_base outer{stmk_block}, inner{stmk_block, &outer}, call{stmk_expr, &inner};
   outer.inline_ = true;
   EXPECT_TRUE(opp_get_inline(&call));
   inner.noinline = true;

@@ -232,8 +232,7 @@ TEST_F(Listing, AnEmptyOneIsRemovedUnlessItIsNoPlainFile) {
 
 TEST_F(Listing, StatementTable) {
   run_with("-Zshow_stmt_info");
-  using kind = kit::statement_kind;
-  const report_statement body{kind::block, 7, 1, 10, 0, {{kind::for_, 8, 1, 11, 1, {{kind::expr}}}}};
+  const report_statement body{kit::stmk_block, 7, 1, 10, 0, {{kit::stmk_for, 8, 1, 11, 1, {{kit::stmk_expr}}}}};
   EXPECT_TRUE(contains(stderr_of([&] { REPORT_Statement_Table(routine, body); }),
                        "    1     1   1    11     8    0  for      \n"
                        "    2     0   1    10     0    1  expr     \n"));

@@ -1,0 +1,141 @@
+// IL-1 from the front end's IL: what the statement, expression, symbol and call generators offer one another.
+// Generators append to the current block (lower/il1/emit.h); constructors named IL1_New_* leave the placing to their
+// caller.
+#pragma once
+
+#include <cstdint>
+
+#include "const/value.h"
+#include "kit/il.h"
+
+struct BBLOCK;
+struct OPER;
+struct PACK;
+struct RDECL;
+struct STAT;
+struct VAR;
+struct fe_entity;
+struct loop_directive_set;
+
+// The front end's records stand behind the back end's opaque entities.
+inline fe_entity* FE_Entity(const void* record) { return static_cast<fe_entity*>(const_cast<void*>(record)); }
+inline kit::a_type* FE_Type(fe_entity* entity) { return reinterpret_cast<kit::a_type*>(entity); }
+inline kit::a_variable* FE_Variable(fe_entity* entity) { return reinterpret_cast<kit::a_variable*>(entity); }
+inline kit::a_field* FE_Field(fe_entity* entity) { return reinterpret_cast<kit::a_field*>(entity); }
+inline kit::a_routine* FE_Routine(fe_entity* entity) { return reinterpret_cast<kit::a_routine*>(entity); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Routines and statements (statement.cpp)
+
+void IL1_Gen_Routine();  // the routine whose scope is the front end's current routine scope
+VALUE* IL1_Gen_Statement(kit::a_statement* statement);
+
+// The mask under which vector statements run: the shared unsigned 64-bit zero for none; and the vector length.
+VALUE* current_vector_mask();
+void set_current_vector_mask(VALUE* mask);
+VALUE* current_vector_length();
+void set_current_vector_length(VALUE* length);
+
+// The statement being generated; IL-1 takes the positions of its operations from it.
+kit::a_statement* IL1_Current_Statement();
+kit::a_scope* IL1_Current_Scope();
+
+// ---------------------------------------------------------------------------------------------------------------
+// Expressions and memory references (expression.cpp)
+
+VALUE* IL1_Gen_Expression(kit::an_expr_node* expression);
+VALUE* IL1_Gen_Var_Load(kit::a_type* type, VALUE* address);
+VALUE* IL1_Gen_Template_Load(kit::a_type* type, VAR* type_template, VALUE* address);
+OPER* IL1_Gen_Template_Load_Op(kit::a_type* type, VAR* type_template, VALUE* address);
+void IL1_Gen_Var_Store(kit::a_type* type, VALUE* address, VALUE* value);
+STAT* IL1_Gen_Template_Store(kit::a_type* type, VAR* type_template, VALUE* address, VALUE* value);
+VALUE* IL1_Gen_Var_Address(kit::a_variable* variable);
+VALUE* IL1_Gen_Symbol_Address(kit::a_type* type, VAR* symbol);  // type may be null
+VALUE* IL1_Gen_Array_Template_Address(kit::a_type* element_type, VALUE* base, VALUE* index);
+VALUE* IL1_Gen_Field_Address(kit::a_field* field, VALUE* base);
+VALUE* IL1_Gen_Field_Extract(kit::a_field* field, VALUE* word);
+VALUE* IL1_Gen_Field_Merge(kit::a_field* field, VALUE* word, VALUE* value);
+int IL1_Field_Bit_Position(kit::a_field* field);
+VALUE* IL1_Gen_Lvalue_Load(kit::an_expr_node* expression, VALUE* address);
+void IL1_Gen_Lvalue_Store(kit::an_expr_node* expression, VALUE* address, VALUE* value);
+// The size of a type as a signed 64-bit constant: sizeof, pointer steps and pointer differences.
+VALUE* SYM_Edg_Stub_811(kit::a_type* type);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Types and constants (types.cpp)
+
+int IL1_Integer_Type_Kind(kit::a_type* type);
+DTYPE IL1_Type_Dtype(kit::a_type* type);
+int IL1_Type_Operand_Code(kit::a_type* type);
+int IL1_Type_Promoted_Operand_Code(kit::a_type* type);
+bool IL1_Is_Vector_Mask_Type(kit::a_type* type);
+VALUE* IL1_Constant_Value(kit::a_constant* constant);
+VALUE* IL1_Type_Size_Constant(DTYPE dtype, kit::a_type* type);
+VALUE* IL1_Size_Constant(DTYPE dtype, kit::a_type* type);  // null for a variable-length type
+bool IL1_Is_Volatile_Access(kit::a_type* type);
+VALUE* IL1_New_Temp_For_Type(kit::a_type* type);
+VALUE* IL1_Convert_To_Type(kit::a_type* type, VALUE* value);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Symbols (pack.cpp, rdecl.cpp)
+
+VAR* IL1_Pack_Type(kit::a_type* type);
+VAR* IL1_Pack_Var_Type(kit::a_variable* variable);
+VAR* IL1_Pack_Variable(kit::a_constant* string_constant);
+VAR* IL1_Pack_Parameter_Variable(kit::a_variable* parameter);  // null: the return value
+VAR* IL1_Pack_Parameter_Name(DTYPE dtype);
+VAR* IL1_Pack_Initializer_Symbol(kit::a_variable* variable);
+void IL1_Pack_Reset(int scope);  // 0 at module begin, 1 at routine begin
+
+RDECL* IL1_Routine_Symbol(kit::a_routine* routine);
+RDECL* IL1_Create_Routine_Symbol(kit::a_routine* routine);
+RDECL* IL1_Rdecl_Symbol(kit::a_routine* routine);
+void IL1_Rdecl_Set_Attributes(kit::a_routine* routine, RDECL* rdecl);
+bool IL1_Routine_Needs_Symbol(kit::a_routine* routine);
+void IL1_Pack_Routine_Entry(void* entry, kit::an_il_entry_kind kind);
+void IL1_Pack_Routine_Entry_Plain(void* entry, kit::an_il_entry_kind kind);
+
+void SYM_Begin_Module();
+void SYM_Begin_Routine();
+void SYM_End_Routine();
+
+// ---------------------------------------------------------------------------------------------------------------
+// Calls, entries and returns (calls.cpp)
+
+void IL1_Gen_Entry(kit::a_routine* routine);
+void IL1_Gen_Return(kit::an_expr_node* expression);  // null: no value
+STAT* IL1_Gen_Call(kit::an_expr_node* call);
+OPER* IL1_New_Forwarding_Call(kit::an_expr_node* call);
+void IL1_Gen_Va_Start(kit::an_expr_node* node);
+VALUE* IL1_Gen_Va_Arg(kit::an_expr_node* node);
+void IL1_Gen_Va_Copy(kit::an_expr_node* node);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Initialisers (initializers.cpp)
+
+VALUE* IL1_Const_Of_Initializer(kit::a_constant* constant);
+VALUE* IL1_Gen_Routine_Address(kit::a_routine* routine);
+void IL1_Gen_Initializer(kit::a_variable* variable, kit::a_constant* initializer);
+void IL1_Gen_Init_Store(kit::a_type* type, VALUE* destination, VALUE* source);
+void IL1_Gen_Var_String_Init(kit::a_variable* variable, kit::a_constant* string_constant);
+void IL1_Gen_Var_Static_Init(kit::a_variable* variable, kit::a_constant* initializer);
+void IL1_Gen_Static_Init(PACK* packet, kit::a_type* type, kit::a_constant* initializer);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Loops and pragmas (loop_pragmas.cpp)
+
+loop_directive_set* IL1_New_Loop_Begin(kit::a_statement* loop, int flag);
+int IL1_Find_Loop_Induction(kit::a_statement* for_statement, kit::an_expr_node** variable, kit::an_expr_node** update,
+                            kit::an_expr_node** bound);
+void IL1_Apply_Region_Pragmas(kit::a_statement* block);
+void IL1_Restore_Region_Pragmas(kit::a_statement* block);
+void IL1_Convert_Directive_Lists(kit::a_statement* loop);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Vector expressions (vector.cpp)
+
+VALUE* IL1_Vector_Value_Of(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Element_Assign(kit::an_expr_node* expression, VALUE* value);
+VALUE* IL1_Vector_Element_Op_Assign(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Element_Op_Assign_After(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Element_Increment(kit::an_expr_node* expression);

@@ -1,0 +1,753 @@
+// The front end's IL: the records that the parser leaves for the back end, in the lowered form that the back end
+// reads. Every record is allocated zeroed in an IL region (il_memory.h) and lives until the translation unit ends.
+//
+// The kinds keep the front end's numbers: they are printed by the IL display and written to IL files. The field names
+// are those that the IL display prints.
+
+#pragma once
+
+#include <cstdint>
+
+#include "kit/directive_carriers.h"
+#include "kit/floats.h"
+#include "kit/startup.h"
+
+struct orx_pragma_data;  // the program's, behind a `#pragma _ORX` entry
+struct omp_pragma_data;  // the program's, behind an OpenMP entry
+
+namespace kit {
+
+struct a_type;
+struct a_variable;
+struct a_field;
+struct a_routine;
+struct a_constant;
+struct a_label;
+struct a_scope;
+struct a_statement;
+struct an_expr_node;
+struct a_pragma;
+struct a_dynamic_init;
+struct a_switch_case_entry;
+struct an_asm_entry;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Positions
+
+// A source sequence number counts lines across all files of the translation unit, in the order in which the
+// preprocessor met them; source_file_for_seq and conv_seq_to_file_and_line turn it back into a file and a line.
+struct a_source_position {
+  uint32_t seq = 0;  // 0: no position
+  uint16_t column = 0;
+};
+
+struct a_source_file {
+  const char* file_name;  // as written on the command line or in the #include
+  const char* full_name;  // absolute
+  int fileno;             // 1 for the primary file, then in order of first inclusion
+  a_source_file* next;
+  uint32_t first_seq;     // the sequence number of its line 1 at its first inclusion
+  bool is_system_include;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Entries in general
+
+// The kinds of IL entries, as the walks of the file scope and of a routine's scope report them.
+enum an_il_entry_kind : uint8_t {
+  iek_none = 0,
+  iek_source_file = 1,
+  iek_constant = 2,
+  iek_param_type = 3,
+  iek_routine_type_supplement = 4,
+  iek_type = 6,
+  iek_variable = 7,
+  iek_field = 8,
+  iek_exception_specification = 9,
+  iek_param_type_list = 10,
+  iek_routine = 11,
+  iek_label = 12,
+  iek_expr_node = 13,
+  iek_switch_case_entry = 16,
+  iek_switch_info = 17,
+  iek_statement = 20,
+  iek_dynamic_init = 22,
+  iek_scope = 23,
+  iek_pragma = 29,
+  iek_asm_entry = 30,
+  iek_local_static_variable_init = 31,
+  iek_orphaned_scope_list = 52,
+};
+
+enum a_storage_class : uint8_t {
+  sc_unspecified = 0,
+  sc_extern = 1,
+  sc_static = 2,
+  sc_auto = 3,
+  sc_typedef = 4,
+  sc_register = 5,
+  sc_asm = 6,
+};
+
+enum an_elf_visibility_kind : uint8_t {
+  evk_unspecified = 0,
+  evk_hidden = 1,
+  evk_protected = 2,
+  evk_internal = 3,
+  evk_default = 4,
+};
+
+// Name linkage of a variable or routine: 0 none.
+enum a_name_linkage_kind : uint8_t {
+  nlk_none = 0,
+  nlk_internal = 1,
+  nlk_external = 2,
+};
+
+// What every named entry has. `be_info` is the back end's word: a label_record of a label, the IL-1 symbol of a
+// variable or type, and so on; the front end never reads it.
+struct a_source_correspondence {
+  const char* name = nullptr;                                  // null for an unnamed entity
+  const char* unmangled_name_or_mangled_encoding = nullptr;    // used when `name_is_mangled` is set
+  bool name_is_mangled = false;                                // the flag (bit 2 of the second header flag byte)
+  a_source_position decl_position;
+  a_name_linkage_kind name_linkage = nlk_none;
+  an_elf_visibility_kind elf_visibility = evk_unspecified;
+  a_scope* parent_scope = nullptr;
+  void* be_info = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Types
+
+enum a_type_kind : uint8_t {
+  tk_error = 0,
+  tk_void = 1,
+  tk_integer = 2,
+  tk_float = 3,
+  tk_imaginary = 4,
+  tk_complex = 5,
+  tk_pointer = 6,
+  tk_routine = 7,
+  tk_array = 8,
+  tk_class = 9,
+  tk_struct = 10,
+  tk_union = 11,
+  tk_typeref = 12,
+  tk_ptr_to_member = 13,
+  tk_template_param = 14,
+  tk_vector = 15,
+  tk_nullptr = 16,
+  tk_unknown = 17,
+};
+
+// The integer kinds are those of startup.h (ik_char ... ik_unsigned_long_long); one further kind follows them.
+constexpr int ik_int128 = integer_kind_count;
+
+enum a_float_kind : uint8_t {
+  fk_float = 0,
+  fk_double = 1,
+  fk_long_double = 2,
+  fk_float128 = 4,
+};
+
+enum a_type_qualifier : uint8_t {
+  tq_const = 1,
+  tq_volatile = 2,
+  tq_restrict = 4,
+};
+
+// One parameter of a routine type.
+struct a_param_type {
+  a_type* type;
+  a_param_type* next;
+  const char* name;
+};
+
+struct a_routine_type_supplement {
+  a_type* return_type;
+  a_param_type* param_type_list;
+  bool prototyped;
+  bool has_ellipsis;
+};
+
+// A record's (class, struct, union) members.
+struct a_class_type_supplement {
+  a_field* field_list;
+  bool is_complete;
+};
+
+struct an_enum_supplement {
+  a_constant* constant_list;  // the enumerators, in order
+  bool values_are_unsigned;   // every value fits the unsigned type and some does not fit the signed one
+};
+
+struct a_type : a_source_correspondence {
+  a_type_kind kind;
+  uint64_t size;            // in bytes; 0 for an incomplete type
+  uint32_t alignment;       // in bytes
+  a_type* next;             // in the file scope's type list
+  uint8_t qualifiers;       // of a typeref (tq_*); other kinds carry none
+  bool is_incomplete;
+
+  struct {
+    uint8_t int_kind;       // ik_*
+    bool is_enum;
+    bool is_bool;
+    bool is_wchar_t;
+    an_enum_supplement* enum_info;
+  } integer;
+
+  uint8_t float_kind;       // fk_* of floating, imaginary and complex types
+
+  // Pointer: the pointed-to type. Array, vector: the element type. Typeref: the type referred to.
+  a_type* type;
+
+  struct {
+    uint64_t number_of_elements;  // 0 when the bound is unknown or variable
+    bool is_variable_length;      // this level's bound is computed at run time
+    bool bound_unknown;           // `extern int a[]`, flexible members
+    a_variable* vla_size_variable;  // the variable that holds the bound of a variable-length level, if any
+  } array;
+
+  struct {
+    uint32_t number_of_elements;
+    bool is_mask;           // vm256: one bit an element
+  } vector;
+
+  a_routine_type_supplement* routine;
+  a_class_type_supplement* class_info;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Constants
+
+enum a_constant_kind : uint8_t {
+  ck_error = 0,
+  ck_integer = 1,
+  ck_string = 2,
+  ck_float = 3,
+  ck_complex = 4,
+  ck_imaginary = 5,
+  ck_address = 6,
+  ck_ptr_to_member = 7,
+  ck_label_difference = 8,
+  ck_aggregate = 10,
+  ck_init_repeat = 11,
+  ck_dynamic_init = 12,     // no static initializer: the value is computed at run time
+  ck_designator = 13,
+  ck_void = 14,
+};
+
+// What an address constant points at.
+enum an_address_base_kind : uint8_t {
+  abk_routine = 0,
+  abk_variable = 1,
+  abk_constant = 2,          // the variable that holds a constant (a string literal, a compound literal)
+  abk_label = 6,
+};
+
+struct a_constant : a_source_correspondence {
+  a_constant_kind kind;
+  a_type* type;
+  a_constant* next;          // in an aggregate's list, an enumeration's list or a scope's list
+
+  struct {
+    uint64_t value;          // the bits, sign-extended to 64 for signed types
+    uint64_t high;           // the upper 64 bits of a 128-bit integer
+  } integer;
+
+  FloatValue float_value;    // of a floating or imaginary constant; the real part of a complex one
+  FloatValue imag_value;     // the imaginary part of a complex constant
+
+  struct {
+    const char* value;       // the bytes, with the terminating zeros that the array has room for
+    uint64_t length;         // in bytes, the terminators included
+    uint8_t char_size;       // 1, 2 or 4
+  } string;
+
+  struct {
+    an_address_base_kind kind;
+    union {
+      a_routine* routine;
+      a_variable* variable;
+      a_constant* constant;
+      a_label* label;
+    };
+    int64_t offset;          // in bytes
+  } address;
+
+  struct {
+    a_label* minuend;
+    a_label* subtrahend;
+  } label_difference;
+
+  // Aggregate: the elements or members in order; holes are zero. Repeat: `first_constant` repeated `count` times.
+  // Designator: `first_constant` is the value of the member `field` or of the element `index`.
+  a_constant* first_constant;
+  uint64_t count;
+  a_field* field;
+  uint64_t index;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Variables, fields, routines, labels
+
+enum an_init_kind : uint8_t {
+  initk_none = 0,
+  initk_static = 1,
+  initk_dynamic = 2,
+  initk_zero = 3,
+  initk_function_local = 4,
+  initk_binding = 5,
+};
+
+enum a_dynamic_init_kind : uint8_t {
+  dik_none = 0,
+  dik_zero = 1,
+  dik_constant = 2,
+  dik_expression = 3,
+  dik_constructor = 4,
+  dik_nonconstant_aggregate = 5,
+};
+
+struct a_dynamic_init {
+  a_dynamic_init_kind kind;
+  a_variable* variable;
+  a_constant* constant;        // dik_constant
+  an_expr_node* expression;    // dik_expression
+  a_dynamic_init* next;
+};
+
+struct a_variable : a_source_correspondence, variable_base {
+  a_type* type;
+  a_variable* next;            // in its scope's variable list, or the routine's parameter list
+  a_storage_class storage_class;
+  an_init_kind init_kind;
+  a_constant* initializer;     // initk_static
+  a_dynamic_init* dynamic_init;  // initk_dynamic
+  uint32_t alignment;          // 0: the type's
+  const char* section;
+  const char* asm_name;
+  uint16_t asm_register;       // named register of an `asm` register variable, 0 for none
+  uint16_t maker_flags;        // bits 4 and 5 the vector-register marks, bit 6 8-byte alignment
+  bool is_parameter;
+  bool is_this_parameter;
+  bool is_local_to_function;   // a block-scope entity (local static, local extern)
+  bool is_vla;                 // its type has a variable-length level
+  bool address_taken;
+  bool referenced;
+  bool is_weak;
+  bool is_thread_local;
+  bool is_compiler_generated;
+  bool copied_from_secondary_trans_unit;
+  bool has_gnu_used_attribute;
+  bool is_common;              // a tentative definition that may be merged with others
+  bool is_not_common;          // -fno-common, or __attribute__((nocommon))
+};
+
+struct a_field : a_source_correspondence {
+  a_type* type;
+  a_field* next;
+  uint64_t offset;             // bytes from the start of the record to the byte that holds the field's first bit
+  uint8_t bit_offset;          // of a bit field: bits from that byte's least significant bit
+  uint8_t bit_size;            // of a bit field
+  bool is_bit_field;
+  bool is_signed_bit_field;    // declared `signed` (plain int bit fields are signed too)
+};
+
+enum a_special_function_kind : uint8_t {
+  sfk_none = 0,
+  sfk_constructor = 1,
+  sfk_destructor = 2,
+  sfk_conversion = 3,
+  sfk_operator = 4,
+  sfk_lambda_entry_point = 5,
+};
+
+// One __attribute__ that the back end reads.
+struct an_attribute {
+  const char* name;
+  const char* argument;
+  an_attribute* next;
+};
+
+struct a_routine_supplement {
+  const char* section;
+  a_routine* alias_target;
+  int32_t ctor_priority;
+  int32_t dtor_priority;
+  const char* asm_name;
+};
+
+struct a_routine : a_source_correspondence {
+  a_type* type;                // tk_routine
+  a_routine* next;
+  a_storage_class storage_class;
+  a_special_function_kind special_kind;
+  uint16_t builtin_function_kind;   // 0 for an ordinary routine
+  a_scope* assoc_scope;        // the function scope of a defined routine
+  a_variable* parameters;      // of a definition, in order
+  an_attribute* attributes;
+  a_routine_supplement* supplement;
+  uint8_t maker_flags;         // the back end's marks (has_intrinsic, inlining failed, ...)
+  uint32_t alignment;
+  bool address_taken;
+  bool called;
+  bool defined;
+  bool definition_needed;
+  bool instance_required;
+  bool is_gnu_alias;
+  bool is_ifunc;
+  bool use_comdat;
+  bool compiler_generated;
+  bool is_prototype_instantiation;
+  bool is_pure;
+  bool is_const;
+  bool is_inline;
+  bool is_noreturn;
+  bool is_initialization_routine;
+  bool is_finalization_routine;
+  bool is_weak;
+  bool allocates_memory;
+  bool no_instrument_function;
+  bool is_tls_init_alias;
+  bool is_tls_init_routine;
+  bool has_ctor_priority;
+  bool has_dtor_priority;
+};
+
+struct a_label : a_source_correspondence {
+  a_label* next;
+  a_statement* statement;      // the label statement
+  uint8_t flags;               // label_address_taken
+  a_label* referenced_by;      // the reference link of an address-taken label
+};
+
+constexpr uint8_t label_address_taken = 0x10;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Scopes
+
+enum a_scope_kind : uint8_t {
+  sck_file = 0,
+  sck_function = 3,
+  sck_block = 4,
+  sck_function_prototype = 5,
+};
+
+struct a_scope {
+  a_scope_kind kind;
+  int number;                  // the IL region: 1 the file scope, then one a routine
+  a_scope* parent;
+  a_scope* next;               // sibling
+  a_scope* nested_scopes;
+  a_routine* routine;          // the routine of a function scope
+  a_statement* assoc_block;    // the body block of a function scope, or the block of a block scope
+  a_variable* variables;
+  a_routine* routines;         // declared in this scope
+  a_type* types;
+  a_label* labels;
+  a_constant* constants;
+  a_pragma* pragmas;           // not bound to any construct
+  a_dynamic_init* dynamic_inits;
+  an_asm_entry* asm_entries;   // file-scope asm
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Expressions
+
+enum an_expr_node_kind : uint8_t {
+  enk_error = 0,
+  enk_operation = 1,
+  enk_constant = 2,
+  enk_variable = 3,
+  enk_field = 4,
+  enk_sizeof = 12,
+  enk_statement = 16,
+  enk_routine_result = 18,   // result of the overridden routine
+  enk_routine = 19,
+  enk_vla_dealloc = 20,
+  enk_builtin_operation = 22,
+  enk_builtin_choose = 26,
+  enk_initializer = 30,
+};
+
+// The operators. The gaps belong to operators of C++ that this front end never makes.
+enum an_expr_operator_kind : uint8_t {
+  eok_address_of = 0,
+  eok_indirect = 3,
+  eok_cast = 5,
+  eok_lvalue_cast = 6,
+  eok_lvalue_adjust = 8,
+  eok_array_to_pointer = 21,
+  eok_negate = 26,
+  eok_unary_plus = 27,
+  eok_complement = 28,
+  eok_not = 29,
+  eok_vector_not = 30,
+  eok_vector_broadcast = 31,
+  eok_xconj = 32,
+  eok_real_part = 33,
+  eok_imag_part = 34,
+  eok_post_incr = 35,
+  eok_post_decr = 36,
+  eok_pre_incr = 37,
+  eok_pre_decr = 38,
+  eok_add = 39,
+  eok_subtract = 40,
+  eok_multiply = 41,
+  eok_divide = 42,
+  eok_remainder = 43,
+  eok_jmultiply = 44,
+  eok_jdivide = 45,
+  eok_fjadd = 46,
+  eok_jfadd = 47,
+  eok_fjsubtract = 48,
+  eok_jfsubtract = 49,
+  eok_padd = 50,
+  eok_psubtract = 51,
+  eok_pdiff = 52,
+  eok_shiftl = 53,
+  eok_shiftr = 54,
+  eok_and = 55,
+  eok_or = 56,
+  eok_xor = 57,
+  eok_eq = 58,
+  eok_ne = 59,
+  eok_gt = 60,
+  eok_lt = 61,
+  eok_ge = 62,
+  eok_le = 63,
+  eok_vector_eq = 65,
+  eok_vector_ne = 66,
+  eok_vector_gt = 67,
+  eok_vector_lt = 68,
+  eok_vector_ge = 69,
+  eok_vector_le = 70,
+  eok_assign = 73,
+  eok_add_assign = 74,
+  eok_subtract_assign = 75,
+  eok_multiply_assign = 76,
+  eok_divide_assign = 77,
+  eok_remainder_assign = 78,
+  eok_shiftl_assign = 79,
+  eok_shiftr_assign = 80,
+  eok_and_assign = 81,
+  eok_or_assign = 82,
+  eok_xor_assign = 83,
+  eok_padd_assign = 84,
+  eok_psubtract_assign = 85,
+  eok_bassign = 86,
+  eok_land = 87,
+  eok_lor = 88,
+  eok_vector_land = 89,
+  eok_vector_lor = 90,
+  eok_comma = 91,
+  eok_subscript = 92,
+  eok_vector_subscript = 93,
+  eok_dot_field = 94,
+  eok_points_to_field = 95,
+  eok_array_section = 100,
+  eok_question = 103,
+  eok_vector_question = 104,
+  eok_call = 105,
+  eok_va_start = 111,
+  eok_va_arg = 112,
+  eok_va_end = 113,
+  eok_va_copy = 114,
+  eok_va_start_single_operand = 115,
+  eok_error = 120,
+};
+
+// Of builtin operation nodes: the one that makes a complex value of two parts.
+constexpr uint8_t bok_make_complex = 48;
+
+struct an_expr_node {
+  an_expr_node_kind kind;
+  a_type* type;
+  a_type* orig_lvalue_type;    // the type of the object before an lvalue cast; null when none
+  an_expr_node* next;          // the next operand of the same operation
+  a_source_position position;
+  bool is_lvalue;
+  bool result_is_not_used;
+  bool is_parenthesized;
+  bool compiler_generated;
+
+  struct {
+    an_expr_operator_kind kind;
+    a_type_kind type_kind;      // the kind of the operands' type (pointer for pointer arithmetic)
+    bool pointer_operand_is_second;
+    an_expr_node* operands;     // the first; the rest through `next`
+  } operation;
+
+  union {
+    a_constant* constant;       // enk_constant
+    a_variable* variable;       // enk_variable
+    a_routine* routine;         // enk_routine
+    a_field* field;             // enk_field
+    a_statement* statement;     // enk_statement
+    a_type* sizeof_type;        // enk_sizeof
+  };
+
+  // enk_builtin_operation: its kind (bok_*) and operands; enk_builtin_choose: the condition, the two alternatives
+  // through `operation.operands`, and which one was chosen.
+  uint8_t builtin_operation_kind;
+  bool choose_first;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Statements
+
+struct a_switch_case_entry {
+  a_constant* case_value;
+  a_constant* case_value_range_end;  // the upper value of a `case lo ... hi`, null otherwise
+  a_statement* assoc_statement;      // the switch_case statement
+  a_switch_case_entry* next;
+  void* be_block;                    // the back end's block of this case
+  bool control_falls_into;           // control reaches the case from the preceding statement
+};
+
+struct a_switch_stmt_entry {
+  a_switch_case_entry* case_list;
+  a_switch_case_entry* default_case;
+};
+
+// The operands of an asm statement, or of a file-scope asm (which has only `asm_string`).
+enum an_asm_operand_kind : uint8_t {
+  aok_output = 0,
+  aok_input = 1,
+  aok_in_out = 2,
+};
+
+struct an_asm_operand {
+  an_asm_operand_kind kind;
+  const char* constraint;
+  const char* name;            // [name], null without one
+  an_expr_node* expression;
+  an_asm_operand* next;
+};
+
+struct an_asm_clobber {
+  const char* name;
+  an_asm_clobber* next;
+};
+
+struct an_asm_entry {
+  const char* asm_string;
+  bool gnu_asm_form;           // has operands, clobbers or labels
+  bool is_volatile;
+  an_asm_operand* operands;
+  an_asm_clobber* clobbers;
+  an_asm_entry* next;
+  a_source_position position;
+};
+
+struct a_statement : statement_base {
+  a_statement* next;
+  a_source_position position;
+  a_source_position end_position;
+  an_expr_node* expr;          // expr, if, while, end_test_while, for, switch, return, stmt_expr_result
+  a_pragma* pragmas;           // associated pragmas, in source order
+
+  union {
+    struct {
+      a_statement* then_statement;
+      a_statement* else_statement;
+    } if_stmt;
+
+    struct {
+      a_statement* statement;  // the body
+      a_statement* init;       // for: the initialisation, itself a statement (or null)
+      an_expr_node* increment; // for
+    } loop;
+
+    struct {
+      a_statement* statements;  // the first; the rest through `next`
+      a_scope* assoc_scope;     // null when the block opens no scope of its own
+      a_statement* final_statement;
+    } block;
+
+    struct {
+      a_statement* body;
+      a_switch_stmt_entry* info;
+    } switch_stmt;
+
+    a_switch_case_entry* case_entry;  // switch_case
+    a_label* label;                   // goto, label
+    an_asm_entry* asm_entry;          // asm
+    a_dynamic_init* init;             // init
+    a_variable* vla_variable;         // vla_decl, set_vla_size
+
+    struct {
+      a_variable* variables;  // the entities that the declaration declares, through `decl_next`
+      uint32_t count;
+    } decl;
+  };
+  // decl: the declared variables, as an array
+  a_variable** decl_entities;
+  // set_vla_size: the dimension expression; the array type whose last dimension it sizes
+  a_type* vla_type;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pragmas and their tokens
+
+enum a_pragma_kind : uint8_t {
+  pk_unknown = 0,
+  pk_ivdep = 31,
+  pk_orx = 32,
+  pk_omp = 33,
+};
+
+enum a_token_kind : uint8_t {
+  tok_end_of_pragma = 0,
+  tok_identifier = 1,
+  tok_integer_constant = 2,
+  tok_floating_constant = 3,
+  tok_string_literal = 4,
+  tok_char_constant = 5,
+  tok_punctuator = 6,  // `text` holds it: ( ) [ ] , : ; + - * / % & | ^ ! ~ < > = . -> and their pairs
+};
+
+struct a_token {
+  a_token_kind kind;
+  const char* text;
+  a_source_position position;
+  uint64_t integer_value;  // of an integer or character constant
+  a_token* next;
+};
+
+struct a_pragma {
+  a_pragma_kind kind;
+  a_source_position position;
+  a_token* tokens;             // after the pragma's name, up to the end of its line
+  a_pragma* next;
+  a_statement* statement;      // the construct it is bound to, null while unbound
+  uint16_t directive_kind;     // 0 after a failed parse
+  orx_pragma_data* orx;        // pk_orx, pk_ivdep
+  omp_pragma_data* omp;        // pk_omp
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// The translation unit
+
+enum a_source_language : uint8_t {
+  sl_c = 0,
+  sl_cplusplus = 1,
+};
+
+struct an_il_header {
+  a_source_file* primary_source_file;
+  a_scope* primary_scope;      // the file scope
+  a_source_language source_language;
+  a_source_file* source_files;
+  a_routine* routines;         // every routine of the unit, in order of declaration
+  int region_count;            // 1 + the number of routine scopes
+  a_scope** region_scopes;     // by region number
+};
+
+// The unit being compiled.
+an_il_header& il_header();
+
+}  // namespace kit

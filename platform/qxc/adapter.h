@@ -1,0 +1,9 @@
+// The stand-in front end: clang parses a C source file, and this fills the front end's IL from clang's syntax tree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Parses `source_path` with the given clang arguments (include paths, -D, -U, -std=...), records its pragmas and
+// macros, and fills kit::il_header(). Diagnostics go to standard error. False when the source has errors.
+bool parse_translation_unit(const std::string& source_path, const std::vector<std::string>& clang_arguments);

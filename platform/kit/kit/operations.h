@@ -169,6 +169,15 @@ enum a_diag_severity : uint8_t {
   es_catastrophe = 8,
 };
 
+// A row of a message table. The kit has its own; the program adds its messages (numbers 3134 and up) at start-up.
+struct a_message {
+  int number;
+  const char* tag;   // the name by which the code refers to it
+  const char* text;  // may hold "%sq", "%s" or "%d"
+};
+void register_messages(const a_message* rows, size_t count);
+const a_message* find_message(int number);
+
 // A numbered message of the kit's table at `position`; `argument` replaces "%sq" (shown quoted), "%s" or "%d".
 void pos_diagnostic(a_diag_severity severity, int number, a_source_position position, const char* argument = nullptr);
 // The same at the current token.

@@ -380,6 +380,12 @@ struct a_routine_supplement {
   const char* asm_name;
 };
 
+enum routine_maker_flag : uint8_t {
+  rmf_has_intrinsic = 0x01,   // named by `#pragma _ORX intrinsic`
+  rmf_has_omp_pragma = 0x10,  // holds an OpenMP directive
+  rmf_bs_inline = 0x40,       // `#pragma _ORX always_inline`
+};
+
 struct a_routine : a_source_correspondence {
   a_type* type;                // tk_routine
   a_routine* next;
@@ -390,7 +396,7 @@ struct a_routine : a_source_correspondence {
   a_variable* parameters;      // of a definition, in order
   an_attribute* attributes;
   a_routine_supplement* supplement;
-  uint8_t maker_flags;         // the back end's marks (has_intrinsic, inlining failed, ...)
+  uint8_t maker_flags;         // the back end's marks (has_intrinsic, inlining failed, ...): routine_maker_flag
   uint32_t alignment;
   bool address_taken;
   bool called;
@@ -415,6 +421,7 @@ struct a_routine : a_source_correspondence {
   bool is_tls_init_routine;
   bool has_ctor_priority;
   bool has_dtor_priority;
+  bool never_inline;           // `#pragma _ORX never_inline`
 };
 
 struct a_label : a_source_correspondence {
@@ -724,6 +731,8 @@ struct a_pragma {
   a_token* tokens;             // after the pragma's name, up to the end of its line
   a_pragma* next;
   a_statement* statement;      // the construct it is bound to, null while unbound
+  an_il_entry_kind entity_kind;  // the declaration it is bound to: iek_routine, iek_variable, or iek_none
+  void* entity;
   uint16_t directive_kind;     // 0 after a failed parse
   orx_pragma_data* orx;        // pk_orx, pk_ivdep
   omp_pragma_data* omp;        // pk_omp

@@ -77,6 +77,12 @@ enum an_il_entry_kind : uint8_t {
   iek_asm_entry = 30,
   iek_local_static_variable_init = 31,
   iek_orphaned_scope_list = 52,
+  iek_il_entity_list_entry = 53,
+  // The program's own entries: a loop's directives and the clauses of its pragmas.
+  iek_orx_directive = 78,
+  iek_orx_clause = 79,
+  iek_omp_clause = 80,
+  iek_last = 81,
 };
 
 enum a_storage_class : uint8_t {
@@ -422,6 +428,15 @@ struct a_routine : a_source_correspondence {
   bool has_ctor_priority;
   bool has_dtor_priority;
   bool never_inline;           // `#pragma _ORX never_inline`
+  // What decides whether the routine takes part in the per-routine reports.
+  bool needed;                 // its definition is emitted
+  bool referenced;
+  bool always_inline;
+  bool inlining_failed;        // an always_inline or inline routine that could not be inlined somewhere
+  bool is_consteval;
+  bool is_lambda_body;
+  bool copied_from_secondary_trans_unit;
+  a_routine* primary_ctor_or_dtor;  // the constructor or destructor that this variant was made from
 };
 
 struct a_label : a_source_correspondence {

@@ -4,12 +4,12 @@
 // vector of 1 and 0 elements, and where a vector stands for a truth value it becomes the mask of its non-zero lanes.
 
 #include "const/const.h"
+#include "il/flow_graph.h"
 #include "il1/arith.h"
 #include "il1/emit.h"
 #include "il1/temps.h"
 #include "il1/vector_support.h"
 #include "kit/operations.h"
-#include "il/flow_graph.h"
 #include "oper/oper.h"
 #include "util/fatal.h"
 
@@ -316,8 +316,7 @@ VALUE* IL1_Gen_Vector_Select(an_expr_node* node) {
 
 comparison_code IL1_Vector_Compare_Predicate(an_expr_operator_kind kind, a_type* element) {
   const a_type* plain = plain_type(element);
-  const bool floating =
-      plain && (plain->kind == tk_float || plain->kind == tk_complex || plain->kind == tk_imaginary);
+  const bool floating = plain && (plain->kind == tk_float || plain->kind == tk_complex || plain->kind == tk_imaginary);
   switch (kind) {
     case eok_vector_eq: return CMP_EQ;
     case eok_vector_ne: return floating ? CMP_NENAN : CMP_NE;

@@ -73,13 +73,13 @@ void convert_vector(VALUE* result, VALUE* source) {
       if (from == DTYPE_SI32 || from == DTYPE_SI64 || from == DTYPE_I64)
         return finish(IL1_New_Vband(result, source, CONST_Int(DTYPE_I32, 0xFFFFFFFF)));
       if (DTYPE_Is_Float(from))
-        return finish(IL1_New_Vband(result, fix_to_long(source, bad_integer_conversion), CONST_Int(DTYPE_I32, 0xFFFFFFFF)));
+        return finish(
+            IL1_New_Vband(result, fix_to_long(source, bad_integer_conversion), CONST_Int(DTYPE_I32, 0xFFFFFFFF)));
       internal_error_exit(bad_integer_conversion);
     case DTYPE_I64:
       if (from == DTYPE_SI32 || from == DTYPE_SI64 || from == DTYPE_I32)
         return finish(IL1_New_Vector_Copy(result, source));
-      if (DTYPE_Is_Float(from))
-        return finish(IL1_New_Vector_Copy(result, fix_to_long(source, bad_integer_conversion)));
+      if (DTYPE_Is_Float(from)) return finish(IL1_New_Vector_Copy(result, fix_to_long(source, bad_integer_conversion)));
       internal_error_exit(bad_integer_conversion);
     case DTYPE_F32:
       if (from == DTYPE_SI32) return finish(IL1_New_Vilfloat(result, source));

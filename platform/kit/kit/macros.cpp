@@ -28,8 +28,7 @@ struct MacroTable {
     macro.parameters = parameters ? keep(parameters) : nullptr;
     macro.body = keep(body);
     macro.position = position;
-    if (last)
-      last->next = &macro;
+    if (last) last->next = &macro;
     last = &macro;
     if (a_macro* old = find(name)) old->is_undefined = true;
     current[macro.name] = &macro;

@@ -168,6 +168,7 @@ struct a_param_type {
   a_type* type;
   a_param_type* next;
   const char* name;
+  uint32_t param_num;  // its position, from 1; 0 where the maker does not count
 };
 
 struct a_routine_type_supplement {

@@ -59,6 +59,8 @@ loop_directive_set* create_default_directive_set(schedule_clause_maker make_sche
 
 void copy_default_directive_set(loop_directive_set* destination) { copy_directive_set(default_set, destination); }
 
+const loop_directive_set* get_default_directive_set() { return default_set; }
+
 loop_directive_set* new_statement_directive_set() { return &all_sets.emplace_back(*default_set); }
 
 loop_directive_set* get_own_directive_of_statement(const statement_base* statement) {

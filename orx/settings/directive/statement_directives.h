@@ -12,6 +12,8 @@ loop_directive_set* create_default_directive_set(schedule_clause_maker make_sche
 // A fresh copy of the default, for a new loop or block. Records live as long as the program.
 loop_directive_set* new_statement_directive_set();
 void copy_default_directive_set(loop_directive_set* destination);
+// Null until it is made.
+const loop_directive_set* get_default_directive_set();
 inline void copy_directive_set(const loop_directive_set* source, loop_directive_set* destination) {
   *destination = *source;
 }

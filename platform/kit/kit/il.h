@@ -77,6 +77,12 @@ enum an_il_entry_kind : uint8_t {
   iek_asm_entry = 30,
   iek_local_static_variable_init = 31,
   iek_orphaned_scope_list = 52,
+  iek_il_entity_list_entry = 53,
+  // The program's own entries: a loop's directives and the clauses of its pragmas.
+  iek_orx_directive = 78,
+  iek_orx_clause = 79,
+  iek_omp_clause = 80,
+  iek_last = 81,
 };
 
 enum a_storage_class : uint8_t {
@@ -162,6 +168,7 @@ struct a_param_type {
   a_type* type;
   a_param_type* next;
   const char* name;
+  uint32_t param_num;  // its position, from 1; 0 where the maker does not count
 };
 
 struct a_routine_type_supplement {
@@ -380,6 +387,12 @@ struct a_routine_supplement {
   const char* asm_name;
 };
 
+enum routine_maker_flag : uint8_t {
+  rmf_has_intrinsic = 0x01,   // named by `#pragma _ORX intrinsic`
+  rmf_has_omp_pragma = 0x10,  // holds an OpenMP directive
+  rmf_bs_inline = 0x40,       // `#pragma _ORX always_inline`
+};
+
 struct a_routine : a_source_correspondence {
   a_type* type;                // tk_routine
   a_routine* next;
@@ -390,7 +403,7 @@ struct a_routine : a_source_correspondence {
   a_variable* parameters;      // of a definition, in order
   an_attribute* attributes;
   a_routine_supplement* supplement;
-  uint8_t maker_flags;         // the back end's marks (has_intrinsic, inlining failed, ...)
+  uint8_t maker_flags;         // the back end's marks (has_intrinsic, inlining failed, ...): routine_maker_flag
   uint32_t alignment;
   bool address_taken;
   bool called;
@@ -415,6 +428,16 @@ struct a_routine : a_source_correspondence {
   bool is_tls_init_routine;
   bool has_ctor_priority;
   bool has_dtor_priority;
+  bool never_inline;           // `#pragma _ORX never_inline`
+  // What decides whether the routine takes part in the per-routine reports.
+  bool needed;                 // its definition is emitted
+  bool referenced;
+  bool always_inline;
+  bool inlining_failed;        // an always_inline or inline routine that could not be inlined somewhere
+  bool is_consteval;
+  bool is_lambda_body;
+  bool copied_from_secondary_trans_unit;
+  a_routine* primary_ctor_or_dtor;  // the constructor or destructor that this variant was made from
 };
 
 struct a_label : a_source_correspondence {
@@ -724,6 +747,8 @@ struct a_pragma {
   a_token* tokens;             // after the pragma's name, up to the end of its line
   a_pragma* next;
   a_statement* statement;      // the construct it is bound to, null while unbound
+  an_il_entry_kind entity_kind;  // the declaration it is bound to: iek_routine, iek_variable, or iek_none
+  void* entity;
   uint16_t directive_kind;     // 0 after a failed parse
   orx_pragma_data* orx;        // pk_orx, pk_ivdep
   omp_pragma_data* omp;        // pk_omp

@@ -58,10 +58,15 @@ a_pending_pragma*& curr_construct_pragmas();
 
 // The handlers of the program's pragma kinds, called with the pragma's IL entry once it is bound.
 using a_pragma_handler = void (*)(a_pragma* pragma);
+// A pragma that is processed at the next token instead of binding (`_ORX intrinsic`, `omp threadprivate`) has no IL
+// entry yet.
+using a_next_token_pragma_handler = void (*)(a_pending_pragma* pending);
 struct a_pragma_handler_table {
   a_pragma_handler orx;    // pk_orx
   a_pragma_handler omp;    // pk_omp
   a_pragma_handler ivdep;  // pk_ivdep
+  a_next_token_pragma_handler orx_next_token;
+  a_next_token_pragma_handler omp_next_token;
 };
 a_pragma_handler_table& pragma_handlers();
 
@@ -71,7 +76,8 @@ a_pragma_handler_table& pragma_handlers();
 // - select_curr_construct_pragmas: when it starts a declaration or statement, to move the pending pragmas that bind
 //   to it to its list;
 // - process_curr_token_pragmas: when pragmas are still pending at a token that starts no construct;
-// - cannot_bind_to_curr_construct: when the construct's list holds pragmas that the construct cannot take.
+// - cannot_bind_to_curr_construct: when the construct's list holds pragmas that the construct cannot take; with the
+//   statement when the construct is an empty statement `;`.
 void select_curr_construct_pragmas();
 void process_curr_token_pragmas();
-void cannot_bind_to_curr_construct();
+void cannot_bind_to_curr_construct(kit::a_statement* empty_statement = nullptr);

@@ -1,0 +1,43 @@
+// The typedef names that every translation unit starts with: the QX processor's vector registers and its mask
+// register. The front end enters them into the file scope as typedefs of vector types (tk_vector); whoever fills the
+// front end's IL from another parser maps the same names onto these types.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/il.h"
+#include "kit/startup.h"
+
+namespace kit {
+
+// The element of a builtin vector type: a pointer to void, or an integer or floating type of the given kind.
+struct a_builtin_vector_element {
+  a_type_kind kind;  // tk_pointer, tk_integer or tk_float
+  uint8_t subkind;   // ik_* of an integer, fk_* of a floating type; 0 for the pointer
+};
+
+struct a_builtin_vector_type {
+  const char* name;
+  a_builtin_vector_element element;
+  uint32_t number_of_elements;
+  bool is_mask;  // the type's vector.is_mask: its unsigned long elements hold one bit a lane
+};
+
+// In the order in which they are entered. The size of each is the number of elements times the element's size, and
+// its alignment is the element's.
+inline constexpr a_builtin_vector_type builtin_vector_types[] = {
+    {"vr256p", {tk_pointer, 0}, 256, false},
+    {"vr256si", {tk_integer, ik_int}, 256, false},
+    {"vr256sl", {tk_integer, ik_long}, 256, false},
+    {"vr256ui", {tk_integer, ik_unsigned_int}, 256, false},
+    {"vr256ul", {tk_integer, ik_unsigned_long}, 256, false},
+    {"vr256sf", {tk_float, fk_float}, 256, false},
+    {"vr256df", {tk_float, fk_double}, 256, false},
+    {"vm256", {tk_integer, ik_unsigned_long}, 4, true},
+};
+
+// The typedef that the front end entered for a name of the table; null for any other name, and before the types are
+// entered (enter_predefinitions, macros.h).
+a_type* builtin_vector_typedef(const char* name);
+
+}  // namespace kit

@@ -61,6 +61,14 @@ TEST_F(FrontEnd, LookupSearchesOutwardsAndSkipsTags) {
   EXPECT_EQ(found("nothing").kind, sk_none);
   EXPECT_EQ(lookup_identifier_in_scope("n", file_scope).variable, global_n);
   EXPECT_EQ(lookup_identifier_in_scope("x", file_scope).kind, sk_none);
+  a_scope* inner = il_new<a_scope>();
+  inner->kind = sck_block;
+  inner->parent = f->assoc_scope;
+  set_current_scope(inner);
+  EXPECT_EQ(found("x").variable, x);
+  EXPECT_EQ(current_routine_scope(), f->assoc_scope);
+  set_current_scope(file_scope);
+  EXPECT_EQ(current_routine_scope(), nullptr);
 
   a_type* color = il_new<a_type>();
   color->kind = tk_integer;

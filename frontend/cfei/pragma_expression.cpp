@@ -141,8 +141,10 @@ an_expr_node* binary(an_expr_operator_kind op, an_expr_node* left, an_expr_node*
     node->operation.pointer_operand_is_second = true;
     return node;
   }
+  if (is_pointer_type(left->type) && is_pointer_type(right->type) && op == eok_subtract)
+    return make_operation(eok_pdiff, ptrdiff_type(), left, right);
   if (op == eok_land || op == eok_lor) {
-    return make_operation(op, int_type(), left, right);
+    operand_type = int_type();
   } else if (is_shift(op)) {
     operand_type = promoted(left->type);
     left = convert(left, operand_type);

@@ -93,6 +93,36 @@ void print_concurrent(const statement_base* statement) {
   number_line("concurrent_threshold", opp_get_concurrent_threshold(statement));
 }
 
+// The switches that are written when they are on, in the order of the dump.
+struct switch_line {
+  const char* directive;
+  int (*getter)(const statement_base* statement);
+};
+
+const switch_line leading_switches[] = {
+    {"advance_gather", opp_get_advance_gather}, {"dependency_test", opp_get_dependency_test},
+    {"loop_count_test", opp_get_loop_count_test}, {"shortloop_reduction", opp_get_shortloop_reduction},
+    {"assoc", opp_get_assoc}, {"assume", opp_get_assume}, {"atomic", opp_get_atomic},
+    {"cncall", opp_get_cncall}, {"collapse", opp_get_collapse}};
+const switch_line collapsing_switches[] = {{"delinearize", opp_get_delinearize},
+                                           {"forced_collapse", opp_get_forced_collapse}};
+const switch_line inlining_switches[] = {
+    {"inline", opp_get_inline}, {"inline_complete", opp_get_inline_complete}, {"noinline", opp_get_noinline},
+    {"inner", opp_get_inner}, {"interchange", opp_get_interchange}, {"ivdep", get_statement_ivdep_directive}};
+const switch_line last_value_switches[] = {{"_lastprivate_if", opp_get_lastprivate_if}, {"lstval", opp_get_lstval}};
+const switch_line stencil_switches[] = {{"outerloop_unroll_stencil", opp_get_outerloop_unroll_stencil},
+                                        {"packed_stencil", opp_get_packed_stencil},
+                                        {"packed_vector", opp_get_packed_vector}};
+int sync_in_parallel(const statement_base* statement) { return GLOB_parallel && opp_get_sync(statement); }
+const switch_line transformation_switches[] = {
+    {"select vector", opp_get_select_vector}, {"shortloop", opp_get_shortloop}, {"sparse", opp_get_sparse},
+    {"split", opp_get_split}, {"sync", sync_in_parallel}, {"notransform", opp_get_notransform}};
+
+template <size_t count>
+void print_switches(const statement_base* statement, const switch_line (&lines)[count]) {
+  for (const switch_line& each : lines) line_if(each.getter(statement), each.directive);
+}
+
 }  // namespace
 
 void dump_directives_in_all_routines() {
@@ -102,39 +132,17 @@ void dump_directives_in_all_routines() {
 void dump_direcitve_by_opp_interface(void* entry, an_il_entry_kind kind) {
   if (kind != iek_statement) return;
   const statement_base* s = static_cast<const a_statement*>(entry);
-  line_if(opp_get_advance_gather(s), "advance_gather");
-  line_if(opp_get_dependency_test(s), "dependency_test");
-  line_if(opp_get_loop_count_test(s), "loop_count_test");
-  line_if(opp_get_shortloop_reduction(s), "shortloop_reduction");
-  line_if(opp_get_assoc(s), "assoc");
-  line_if(opp_get_assume(s), "assume");
-  line_if(opp_get_atomic(s), "atomic");
-  line_if(opp_get_cncall(s), "cncall");
-  line_if(opp_get_collapse(s), "collapse");
+  print_switches(s, leading_switches);
   if (GLOB_parallel) print_concurrent(s);
-  line_if(opp_get_delinearize(s), "delinearize");
-  line_if(opp_get_forced_collapse(s), "forced_collapse");
+  print_switches(s, collapsing_switches);
   if (opp_get_fusion_disallowed(s)) printf("/* Disallow loop fusion. */\n");
-  line_if(opp_get_inline(s), "inline");
-  line_if(opp_get_inline_complete(s), "inline_complete");
-  line_if(opp_get_noinline(s), "noinline");
-  line_if(opp_get_inner(s), "inner");
-  line_if(opp_get_interchange(s), "interchange");
-  line_if(get_statement_ivdep_directive(s), "ivdep");
+  print_switches(s, inlining_switches);
   number_line("loop_count", opp_get_loop_count(s));
-  line_if(opp_get_lastprivate_if(s), "_lastprivate_if");
-  line_if(opp_get_lstval(s), "lstval");
+  print_switches(s, last_value_switches);
   factor_line(opp_get_outerloop_unroll(s), "outerloop_unroll", "noouterloop_unroll");
-  line_if(opp_get_outerloop_unroll_stencil(s), "outerloop_unroll_stencil");
-  line_if(opp_get_packed_stencil(s), "packed_stencil");
-  line_if(opp_get_packed_vector(s), "packed_vector");
+  print_switches(s, stencil_switches);
   if (GLOB_parallel) print_parallel_directives(s);
-  line_if(opp_get_select_vector(s), "select vector");
-  line_if(opp_get_shortloop(s), "shortloop");
-  line_if(opp_get_sparse(s), "sparse");
-  line_if(opp_get_split(s), "split");
-  line_if(GLOB_parallel && opp_get_sync(s), "sync");
-  line_if(opp_get_notransform(s), "notransform");
+  print_switches(s, transformation_switches);
   factor_line(opp_get_unroll(s), "unroll", "nounroll");
   line_if(directive_switch{uint8_t(opp_get_unroll_completely(s))}.on(), "unrol_completely");
   line_if(opp_get_vector(s), "vector");

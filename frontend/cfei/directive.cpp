@@ -25,6 +25,13 @@ struct attachment_walk {
 };
 attachment_walk walk;
 
+// A loop's or a block's own record; one that the parser did not give it is made now, as a copy of the default.
+loop_directive_set* record_of(a_statement* statement) {
+  if ((is_loop(statement->kind) || statement->kind == stmk_block) && !statement->directives)
+    statement->directives = new_statement_directive_set();
+  return get_own_directive_of_statement(statement);
+}
+
 a_routine* current_routine() { return walk.routine_scope->routine; }
 
 bool has_source_position(const a_statement* statement) { return statement->position.seq != 0; }
@@ -165,7 +172,7 @@ void set_directive_on_loops_of_block(a_pragma* pragma, a_statement* block, orx_b
   for (const found_loop& found : loops_inside(block, scope != BLOCK_OUTERMOST)) {
     const bool applies = scope == BLOCK_EVERY_LOOP || (scope == BLOCK_OUTERMOST && found.enclosing < 0) ||
                          (scope == BLOCK_INNERMOST && !found.holds_loop);
-    if (applies) set_loop_directive(pragma, found.loop, get_own_directive_of_statement(found.loop));
+    if (applies) set_loop_directive(pragma, found.loop, record_of(found.loop));
   }
 }
 
@@ -174,7 +181,7 @@ void set_directive_on_next_loop(a_pragma* pragma, a_statement* statement) {
   for (a_statement* next = statement->next; next; next = next->next) {
     if (next->kind == stmk_expr) continue;
     if (is_loop_statement(next))
-      set_loop_directive(pragma, next, get_own_directive_of_statement(next));
+      set_loop_directive(pragma, next, record_of(next));
     else if (next->kind == stmk_block)
       set_directive_information_to_first_loop_in_block(pragma, next);
     return;
@@ -183,7 +190,7 @@ void set_directive_on_next_loop(a_pragma* pragma, a_statement* statement) {
 
 void apply_loop_directive(a_pragma* pragma, a_statement* statement) {
   if (is_loop_statement(statement)) {
-    set_loop_directive(pragma, statement, get_own_directive_of_statement(statement));
+    set_loop_directive(pragma, statement, record_of(statement));
   } else if (statement->kind != stmk_block) {
     set_directive_on_next_loop(pragma, statement);
   } else if (!has_source_position(statement)) {
@@ -387,10 +394,10 @@ void apply_orx_directive(a_pragma* pragma, a_statement* statement) {
       apply_loop_directive(pragma, statement);
       break;
     case BIND_BLOCK:
-      if (statement->kind == stmk_block) set_loop_directive(pragma, statement, get_own_directive_of_statement(statement));
+      if (statement->kind == stmk_block) set_loop_directive(pragma, statement, record_of(statement));
       break;
     case BIND_STATEMENT_OR_LOOP:
-      set_loop_directive(pragma, statement, get_own_directive_of_statement(statement));
+      set_loop_directive(pragma, statement, record_of(statement));
       break;
     case BIND_NONE:
     case BIND_ROUTINE:
@@ -437,7 +444,7 @@ void set_directive_information_to_first_loop_in_block(a_pragma* pragma, a_statem
     while (statement && (statement->kind == stmk_expr || statement->kind == stmk_init || statement->kind == stmk_decl))
       statement = statement->next;
     if (!statement) return;
-    if (is_loop_statement(statement)) return set_loop_directive(pragma, statement, get_own_directive_of_statement(statement));
+    if (is_loop_statement(statement)) return set_loop_directive(pragma, statement, record_of(statement));
     if (statement->kind != stmk_block) return;
     block = statement;
   }
@@ -470,7 +477,7 @@ void adjust_for_loop_directives(a_statement* for_statement) {
 }
 
 void set_innermost_loop_unroll_completely(a_statement* for_statement) {
-  loop_directive_set* set = get_own_directive_of_statement(for_statement);
+  loop_directive_set* set = record_of(for_statement);
   if (!set) FRONT_END_FAILED("set_innermost_loop_unroll_completely");
   if (!set->unroll_completely.has(ON_BY_DIRECTIVE) && !set->unroll_completely.has(OFF_BY_DIRECTIVE))
     set->unroll_completely = ON_BY_COMPILER;

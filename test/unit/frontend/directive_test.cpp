@@ -100,7 +100,9 @@ TEST_F(Directives, AStatementPassesALoopDirectiveToTheNextLoop) {
   a_statement* stopped = loop();
   a_statement* other = b::expr_statement(b::use(i));
   before(other, "shortloop");
+  reached->directives = nullptr;  // one that the parser made without its record gets one
   run({start, b::expr_statement(b::use(i)), reached, other, b::if_statement(b::use(i), b::block({})), stopped});
+  ASSERT_TRUE(reached->directives);
   EXPECT_EQ(of(reached).shortloop, ON_BY_DIRECTIVE);
   EXPECT_EQ(of(stopped).shortloop.bits, 0) << "an if stops the search";
 }

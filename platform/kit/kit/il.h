@@ -743,6 +743,7 @@ struct a_token {
 
 struct a_pragma {
   a_pragma_kind kind;
+  bool ignore_in_back_end;     // the back end passes over it
   a_source_position position;
   a_token* tokens;             // after the pragma's name, up to the end of its line
   a_pragma* next;

@@ -109,6 +109,7 @@ void begin_translation_unit() {
   reset_diagnostics();
   reset_sources();
   reset_tokens();
+  reset_pragmas();
   reset_types();
 
   a_scope* file_scope = il_new<a_scope>();

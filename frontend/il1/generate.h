@@ -95,9 +95,27 @@ bool IL1_Routine_Needs_Symbol(kit::a_routine* routine);
 void IL1_Pack_Routine_Entry(void* entry, kit::an_il_entry_kind kind);
 void IL1_Pack_Routine_Entry_Plain(void* entry, kit::an_il_entry_kind kind);
 
+// The back end's questions about types and variables go to the front end's IL from now on.
+void IL1_Install_Front_End_Hooks();
+
+// The symbol tables: of the module before its routines, of a routine before its IL-1 is generated.
 void SYM_Begin_Module();
-void SYM_Begin_Routine();
+void SYM_Begin_Routine(kit::a_routine* routine);
 void SYM_End_Routine();
+
+// The back end's record of a label, on the label's back-end word: the blocks that branch to it before it is placed,
+// its block once it is, and its number when its address is taken (from 1 in each routine, 0 otherwise).
+struct sym_label_pending {
+  BBLOCK* block;
+  sym_label_pending* next;
+};
+struct sym_label_record {
+  sym_label_pending* pending;
+  BBLOCK* block;
+  int64_t number;
+};
+sym_label_record* SYM_New_Label_Record();
+sym_label_record* SYM_Label_Record(kit::a_label* label);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Calls, entries and returns (calls.cpp)
@@ -132,10 +150,20 @@ void IL1_Restore_Region_Pragmas(kit::a_statement* block);
 void IL1_Convert_Directive_Lists(kit::a_statement* loop);
 
 // ---------------------------------------------------------------------------------------------------------------
-// Vector expressions (vector.cpp)
+// Vector expressions (vector.cpp; the operations themselves are in vector.h)
 
+// An expression of a vector or mask type, or an operation on such operands: its value, or its address when it is
+// marked as a place. Null for null.
 VALUE* IL1_Vector_Value_Of(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Expr_Value(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Operation_Value(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Variable_Value(kit::an_expr_node* expression);
+// Assignments whose target is one element v[i] (an eok_vector_subscript node marked as a place): `expression` is the
+// target, and the value is returned.
 VALUE* IL1_Vector_Element_Assign(kit::an_expr_node* expression, VALUE* value);
+// The compound assignment node (+= ... ^=) whose first operand is such an element; the new value is returned.
 VALUE* IL1_Vector_Element_Op_Assign(kit::an_expr_node* expression);
+// The same for <<= and >>=.
 VALUE* IL1_Vector_Element_Op_Assign_After(kit::an_expr_node* expression);
+// The increment or decrement node whose operand is such an element: the new value of a prefix form, else the old.
 VALUE* IL1_Vector_Element_Increment(kit::an_expr_node* expression);

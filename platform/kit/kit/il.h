@@ -596,6 +596,8 @@ struct an_expr_node {
   bool result_is_not_used;
   bool is_parenthesized;
   bool compiler_generated;
+  // The controlling expression of an if, while or for whose value is tested against zero, not normalised to 0 or 1.
+  bool is_non_normalized_boolean_controlling_expr;
 
   struct {
     an_expr_operator_kind kind;

@@ -6,6 +6,7 @@
 #include "disamb/alias.h"
 #include "il/flow_graph.h"
 #include "disamb/alias_group.h"
+#include "dump_graph/dump_graph.h"
 #include "il/fe_hooks.h"
 #include "il1/emit.h"
 #include "il1/generate.h"
@@ -279,6 +280,7 @@ void SYM_Begin_Module() {
   walk_file_scope_il(IL1_Pack_Routine_Entry_Plain);
   walk_file_scope_il(pack_file_scope_entry);
   if (P1OPT_show_sym_info_post_gen_symtab) walk_file_scope_il(dump_entry);
+  if (P1OPT_show_file_scope_symtab) dump_symbol_record();
 }
 
 void SYM_Begin_Routine(a_routine* routine) {
@@ -298,6 +300,7 @@ void SYM_Begin_Routine(a_routine* routine) {
     parameter->be_info = nullptr;
   walk_routine_scope_il(scope->number, pack_local_entry);
   if (P1OPT_show_sym_info_post_gen_symtab) walk_routine_scope_il(scope->number, dump_entry);
+  if (P1OPT_show_routine_scope_symtab) dump_symbol_record();
 }
 
 void SYM_End_Routine() { SYM_Show_Sym_Info(); }

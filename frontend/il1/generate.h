@@ -150,10 +150,20 @@ void IL1_Restore_Region_Pragmas(kit::a_statement* block);
 void IL1_Convert_Directive_Lists(kit::a_statement* loop);
 
 // ---------------------------------------------------------------------------------------------------------------
-// Vector expressions (vector.cpp)
+// Vector expressions (vector.cpp; the operations themselves are in vector.h)
 
+// An expression of a vector or mask type, or an operation on such operands: its value, or its address when it is
+// marked as a place. Null for null.
 VALUE* IL1_Vector_Value_Of(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Expr_Value(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Operation_Value(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Variable_Value(kit::an_expr_node* expression);
+// Assignments whose target is one element v[i] (an eok_vector_subscript node marked as a place): `expression` is the
+// target, and the value is returned.
 VALUE* IL1_Vector_Element_Assign(kit::an_expr_node* expression, VALUE* value);
+// The compound assignment node (+= ... ^=) whose first operand is such an element; the new value is returned.
 VALUE* IL1_Vector_Element_Op_Assign(kit::an_expr_node* expression);
+// The same for <<= and >>=.
 VALUE* IL1_Vector_Element_Op_Assign_After(kit::an_expr_node* expression);
+// The increment or decrement node whose operand is such an element: the new value of a prefix form, else the old.
 VALUE* IL1_Vector_Element_Increment(kit::an_expr_node* expression);

@@ -168,6 +168,7 @@ struct a_param_type {
   a_type* type;
   a_param_type* next;
   const char* name;
+  uint32_t param_num;  // its position, from 1; 0 where the maker does not count
 };
 
 struct a_routine_type_supplement {
@@ -768,7 +769,7 @@ struct an_il_header {
   a_source_file* source_files;
   a_routine* routines;         // every routine of the unit, in order of declaration
   int region_count;            // 1 + the number of routine scopes
-  a_scope** region_scopes;     // by region number
+  a_scope** region_scopes;     // by region number, 1 to region_count; [0] is unused
 };
 
 // The unit being compiled.

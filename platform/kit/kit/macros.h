@@ -19,7 +19,8 @@ struct a_macro {
 
 // The table, in order of definition; predefined macros come first.
 a_macro* macro_list();
-// `definition` is "NAME", "NAME=BODY" or "NAME(ARGS)=BODY"; a macro of that name that exists is replaced.
+// `definition` is "NAME", "NAME=BODY" or "NAME(ARGS)=BODY"; "NAME" alone has the body 1. A macro of that name that
+// exists is replaced, unless it is protected (see record_macro_definition).
 a_macro* define_predefined_macro(const char* definition);
 void undefine_predefined_macro(const char* name);
 // The same for a macro that the source may neither undefine nor redefine.

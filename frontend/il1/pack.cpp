@@ -414,7 +414,8 @@ VAR* pack_type(a_type* type) {
 // ---------------------------------------------------------------------------------------------------------------
 // Variables
 
-bool is_local(const a_variable* variable) { return variable->is_local_to_function; }
+// Parameters belong to their routine as its block-scope entities do.
+bool is_local(const a_variable* variable) { return variable->is_local_to_function || variable->is_parameter; }
 
 ALLOC_TYPE allocation_of(const a_variable* variable) {
   switch (variable->storage_class) {

@@ -54,11 +54,12 @@ class StaticData {
     internal_check(end < offset_ ? "Initial values overlap." : nullptr);
     if (end <= offset_) return;
     const uint64_t n = uint64_t(end - offset_);
-    if (!items_.empty() && items_.back().data == zero_ && items_.back().offset + int64_t(items_.back().repeat) == offset_)
+    if (last_is_gap_)
       items_.back().repeat += n;
     else
       items_.push_back({offset_, n, zero_});
     offset_ = end;
+    last_is_gap_ = true;
   }
 
   const std::vector<init_item>& items() const { return items_; }
@@ -66,6 +67,7 @@ class StaticData {
 
  private:
   void place(VALUE* value, uint64_t repeat, int64_t bytes) {
+    last_is_gap_ = false;
     items_.push_back({offset_, repeat, value});
     offset_ += bytes * int64_t(repeat);
   }
@@ -77,6 +79,7 @@ class StaticData {
   std::vector<init_item> items_;
   int64_t offset_ = 0;
   VALUE* zero_;
+  bool last_is_gap_ = false;
 };
 
 VALUE* StaticData::address(a_constant* constant) {

@@ -34,7 +34,8 @@ constexpr uint16_t BUILTIN_THROW = 1200;
 constexpr int64_t SLOT_BYTES = 8;
 
 struct CallState {
-  STAT* entry = nullptr;  // the routine's ENTRY
+  STAT* entry = nullptr;           // the routine's ENTRY
+  a_type* return_type = nullptr;   // of the routine
   int argument_position = 0;
 };
 CallState calls;
@@ -139,6 +140,7 @@ void IL1_Gen_Entry(a_routine* routine) {
   calls = CallState{};
   const a_type* routine_type = skip(routine->type);
   a_type* result = routine_type && routine_type->routine ? routine_type->routine->return_type : nullptr;
+  calls.return_type = result;
 
   std::vector<call_argument> parameters;
   std::vector<operand_type_code> result_types;
@@ -181,6 +183,8 @@ void IL1_Gen_Return(an_expr_node* expression) {
   }
   VALUE* value = IL1_Gen_Expression(expression);
   if (!is_record(expression->type)) {
+    // The caller reads the value as the routine's type says, whatever the expression left it in.
+    if (calls.return_type && !is_void(calls.return_type)) value = IL1_Convert_To_Type(calls.return_type, value);
     IL1_Emit(OPER_New_Return(OP_RET, {value}));
     return;
   }

@@ -182,9 +182,13 @@ void IL1_Gen_Return(an_expr_node* expression) {
     return;
   }
   VALUE* value = IL1_Gen_Expression(expression);
+  if (!value || is_void(calls.return_type) || is_void(expression->type)) {
+    IL1_Emit(OPER_New_Return(OP_RET, {}));
+    return;
+  }
   if (!is_record(expression->type)) {
     // The caller reads the value as the routine's type says, whatever the expression left it in.
-    if (calls.return_type && !is_void(calls.return_type)) value = IL1_Convert_To_Type(calls.return_type, value);
+    value = IL1_Convert_To_Type(calls.return_type, value);
     IL1_Emit(OPER_New_Return(OP_RET, {value}));
     return;
   }

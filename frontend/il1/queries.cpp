@@ -108,19 +108,21 @@ bool is_parameter(fe_entity* variable) { return variable && FE_Variable(variable
 // ---------------------------------------------------------------------------------------------------------------
 // The symbol tables
 
-void pack_variable_with_data(a_variable* variable) {
-  const bool is_new = !variable->be_info;
-  VAR* symbol = IL1_Pack_Var_Type(variable);
-  if (!symbol || !is_new || variable->init_kind != initk_static || !variable->initializer) return;
-  if (symbol->pack && PACK_Is_Static(symbol->pack)) {
-    const module_level_scope module_level;
-    IL1_Gen_Var_Static_Init(variable, variable->initializer);
-  }
+// The data of a variable of static storage, once: a variable that an earlier initialiser points to has its symbol
+// already, but not yet its data.
+void generate_static_data(void* entry, an_il_entry_kind kind) {
+  if (kind != iek_variable) return;
+  auto* variable = static_cast<a_variable*>(entry);
+  if (variable->init_kind != initk_static || !variable->initializer) return;
+  const VAR* symbol = IL1_Pack_Var_Type(variable);
+  if (!symbol || !symbol->pack || !PACK_Is_Static(symbol->pack) || symbol->pack->init_items) return;
+  const module_level_scope module_level;
+  IL1_Gen_Var_Static_Init(variable, variable->initializer);
 }
 
 void pack_file_scope_entry(void* entry, an_il_entry_kind kind) {
   if (kind == iek_type) IL1_Pack_Type(static_cast<a_type*>(entry));
-  if (kind == iek_variable) pack_variable_with_data(static_cast<a_variable*>(entry));
+  if (kind == iek_variable) IL1_Pack_Var_Type(static_cast<a_variable*>(entry));
 }
 
 void dump_entry(void* entry, an_il_entry_kind kind) {
@@ -156,7 +158,7 @@ void pack_local_entry(void* entry, an_il_entry_kind kind) {
   }
   if (kind == iek_variable) {
     auto* variable = static_cast<a_variable*>(entry);
-    pack_variable_with_data(variable);
+    IL1_Pack_Var_Type(variable);
     IL1_Pack_Initializer_Symbol(variable);
   }
 }
@@ -279,6 +281,7 @@ void SYM_Begin_Module() {
   walk_file_scope_il(IL1_Pack_Routine_Entry);
   walk_file_scope_il(IL1_Pack_Routine_Entry_Plain);
   walk_file_scope_il(pack_file_scope_entry);
+  walk_file_scope_il(generate_static_data);
   if (P1OPT_show_sym_info_post_gen_symtab) walk_file_scope_il(dump_entry);
   if (P1OPT_show_file_scope_symtab) dump_symbol_record();
 }
@@ -299,6 +302,7 @@ void SYM_Begin_Routine(a_routine* routine) {
   for (a_variable* parameter = routine->parameters; parameter; parameter = parameter->next)
     parameter->be_info = nullptr;
   walk_routine_scope_il(scope->number, pack_local_entry);
+  walk_routine_scope_il(scope->number, generate_static_data);
   if (P1OPT_show_sym_info_post_gen_symtab) walk_routine_scope_il(scope->number, dump_entry);
   if (P1OPT_show_routine_scope_symtab) dump_symbol_record();
 }

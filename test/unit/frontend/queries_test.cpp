@@ -49,7 +49,16 @@ TEST_F(Queries, InternalVariablesAndTemplatesOfDtypes) {
 }
 
 TEST_F(Queries, ModuleAndRoutineSymbolTables) {
+  // The address of a variable that comes later: it has its symbol early, and its data all the same.
+  a_variable* pointer = file_variable("p", pointer_to(integer()));
+  pointer->init_kind = initk_static;
+  a_constant* address = il_new<a_constant>();
+  address->kind = ck_address;
+  address->type = pointer->type;
+  address->address.kind = abk_variable;
+  pointer->initializer = address;
   a_variable* counter = file_variable("counter", integer());
+  address->address.variable = counter;
   counter->init_kind = initk_static;
   counter->initializer = builder::integer(integer(), 42)->constant;
   a_routine* callee = builder::routine("callee", builder::routine_type(integer(), {}));
@@ -65,6 +74,7 @@ TEST_F(Queries, ModuleAndRoutineSymbolTables) {
   ASSERT_TRUE(global);
   ASSERT_EQ(global->pack->init_count, 1u);
   EXPECT_TRUE(CONST_Is_Int(global->pack->init_items[0].data, 42));
+  EXPECT_EQ(static_cast<VAR*>(pointer->be_info)->pack->init_count, 1u);
   ASSERT_TRUE(callee->be_info);
   EXPECT_STREQ(static_cast<RDECL*>(callee->be_info)->name, "callee");
 

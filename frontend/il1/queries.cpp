@@ -74,6 +74,7 @@ VAR* symbol_of_field(fe_entity* field) {
 
 VAR* symbol_of_variable(fe_entity* variable) { return IL1_Pack_Var_Type(FE_Variable(variable)); }
 
+// Null for a dtype that no type of the front end has.
 fe_entity* type_for_dtype(DTYPE dtype) {
   switch (dtype) {
     case DTYPE_SI8: return FE_Entity(integer_type_of_kind(ik_signed_char));
@@ -88,7 +89,7 @@ fe_entity* type_for_dtype(DTYPE dtype) {
     case DTYPE_F64: return FE_Entity(float_type_of_kind(fk_double));
     case DTYPE_F128: return FE_Entity(float_type_of_kind(fk_long_double));
     case DTYPE_P64: return FE_Entity(make_pointer_type(void_type()));
-    default: internal_error("No type of the front end has this data type.");
+    default: return nullptr;
   }
 }
 
@@ -99,8 +100,15 @@ bool points_to_scalar(fe_entity*) { return false; }
 // Internal variables
 
 VAR* internal_variable(fe_entity* type) { return IL1_Pack_Internal_Variable(FE_Type(type)); }
-VAR* internal_variable_of_dtype(DTYPE dtype) { return IL1_Pack_Internal_Variable(FE_Type(type_for_dtype(dtype))); }
-VAR* dtype_template(DTYPE dtype) { return IL1_Pack_Type(FE_Type(type_for_dtype(dtype))); }
+VAR* internal_variable_of_dtype(DTYPE dtype) {
+  fe_entity* type = type_for_dtype(dtype);
+  return type ? IL1_Pack_Internal_Variable(FE_Type(type)) : IL1_Pack_Internal_Scalar(dtype);
+}
+VAR* dtype_template(DTYPE dtype) {
+  fe_entity* type = type_for_dtype(dtype);
+  return type ? IL1_Pack_Type(FE_Type(type)) : IL1_Pack_Dtype_Template(dtype, false);
+}
+VAR* vector_template(DTYPE dtype) { return IL1_Pack_Dtype_Template(dtype, true); }
 
 // A routine's parameters are the variables that its routine entry lists.
 bool is_parameter(fe_entity* variable) { return variable && FE_Variable(variable)->is_parameter; }
@@ -261,7 +269,7 @@ void IL1_Install_Front_End_Hooks() {
                   element_type, underlying_element_type, pointed_to, identical, identical_unqualified,
                   same_but_signedness});
   SYM_Set_Front_End_Hooks({symbol_of_type, symbol_of_field, symbol_of_variable, type_for_dtype, points_to_scalar});
-  IL1_Set_Internal_Variable_Hooks({internal_variable, internal_variable_of_dtype, dtype_template, IL1_Pack_Vector_Template});
+  IL1_Set_Internal_Variable_Hooks({internal_variable, internal_variable_of_dtype, dtype_template, vector_template});
   IL1_Set_Stat_Hook(IL1_Stat_In_Innermost_Loop);
   ALIAS_Set_Hook(is_parameter);
 }

@@ -46,6 +46,9 @@ TEST_F(Queries, InternalVariablesAndTemplatesOfDtypes) {
   EXPECT_EQ(lanes->pack->alloc, ALLOC_TEMPLATE);
   EXPECT_EQ(lanes->esize, 4u);
   EXPECT_EQ(IL1_Generate_Internal_Vector_Template(DTYPE_F32), lanes);
+  // Dtypes that no type of the front end has get templates and variables all the same.
+  EXPECT_EQ(IL1_Generate_Internal_Variable_Template(DTYPE_C64)->dtype, DTYPE_C64);
+  EXPECT_EQ(IL1_Generate_Internal_Variable_Data_Type(DTYPE_J64)->size, 8u);
 }
 
 TEST_F(Queries, ModuleAndRoutineSymbolTables) {

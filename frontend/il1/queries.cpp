@@ -301,8 +301,8 @@ void SYM_Begin_Routine(a_routine* routine) {
   label_numbers = 0;
   innermost_loops = {};
   SYM_Clear_Local_Infos();
-  // Local symbols are named after the routine.
-  if (!GLOB_routine_name) GLOB_routine_name = IL1_Rdecl_Symbol(routine)->name;
+  // Local symbols are named after the routine; a name left from the routine before would make them clash.
+  GLOB_routine_name = IL1_Rdecl_Symbol(routine)->name;
 
   const a_scope* scope = routine->assoc_scope ? routine->assoc_scope : scope_for_routine(routine);
   if (!scope) return;

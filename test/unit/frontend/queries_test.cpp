@@ -81,7 +81,7 @@ TEST_F(Queries, ModuleAndRoutineSymbolTables) {
   ASSERT_TRUE(callee->be_info);
   EXPECT_STREQ(static_cast<RDECL*>(callee->be_info)->name, "callee");
 
-  GLOB_routine_name = nullptr;
+  GLOB_routine_name = "callee";
   SYM_Begin_Routine(main_routine);
   EXPECT_STREQ(GLOB_routine_name, "main");
   EXPECT_EQ(SYM_Label_Record(target)->number, 1);

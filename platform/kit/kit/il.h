@@ -438,6 +438,8 @@ struct a_routine : a_source_correspondence {
   bool is_lambda_body;
   bool copied_from_secondary_trans_unit;
   a_routine* primary_ctor_or_dtor;  // the constructor or destructor that this variant was made from
+  // The routine whose result an `enk_routine_result` expression in this routine's body stands for.
+  a_routine* referred_routine;
 };
 
 struct a_label : a_source_correspondence {

@@ -95,9 +95,27 @@ bool IL1_Routine_Needs_Symbol(kit::a_routine* routine);
 void IL1_Pack_Routine_Entry(void* entry, kit::an_il_entry_kind kind);
 void IL1_Pack_Routine_Entry_Plain(void* entry, kit::an_il_entry_kind kind);
 
+// The back end's questions about types and variables go to the front end's IL from now on.
+void IL1_Install_Front_End_Hooks();
+
+// The symbol tables: of the module before its routines, of a routine before its IL-1 is generated.
 void SYM_Begin_Module();
-void SYM_Begin_Routine();
+void SYM_Begin_Routine(kit::a_routine* routine);
 void SYM_End_Routine();
+
+// The back end's record of a label, on the label's back-end word: the blocks that branch to it before it is placed,
+// its block once it is, and its number when its address is taken (from 1 in each routine, 0 otherwise).
+struct sym_label_pending {
+  BBLOCK* block;
+  sym_label_pending* next;
+};
+struct sym_label_record {
+  sym_label_pending* pending;
+  BBLOCK* block;
+  int64_t number;
+};
+sym_label_record* SYM_New_Label_Record();
+sym_label_record* SYM_Label_Record(kit::a_label* label);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Calls, entries and returns (calls.cpp)

@@ -24,10 +24,12 @@ const char* quoted_excerpt(std::string_view text) {
 
 }  // namespace
 
-int64_t IL1_Next_String_Number() {
-  static int64_t count = 0;
-  return count++;
-}
+namespace {
+int64_t string_count = 0;
+}  // namespace
+
+int64_t IL1_Next_String_Number() { return string_count++; }
+void IL1_Reset_String_Numbers() { string_count = 0; }
 
 VAR* IL1_Pack_String_Literal(std::string_view text) {
   const module_level_scope module_level;

@@ -10,6 +10,8 @@ struct VAR;
 VAR* IL1_Pack_String_Literal(std::string_view text);
 // The next number for a packet named ".LP.__string.N".
 int64_t IL1_Next_String_Number();
+// Numbers start again from 0 in each module.
+void IL1_Reset_String_Numbers();
 
 // The routine's parameter area of `words` 8-byte words.
 VAR* IL1_Pack_Parameter_Area(int64_t words);

@@ -18,6 +18,7 @@
 #include "util/streams.h"
 
 void (*routine_debug_info_collector)() = nullptr;
+void (*module_end_writer)() = nullptr;
 
 namespace {
 
@@ -110,6 +111,7 @@ void end_module() {
     PHASE2_Verify_Symbol_Table();
   }
   if (!P2OPT_suppress_phase3) PHASE3_Module_End();
+  if (module_end_writer) module_end_writer();
   p2mem_end_level();
   trace_major_state(format_text("\nEnding module %d.\n", PHASE2_module_count));
 }

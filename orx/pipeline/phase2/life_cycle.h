@@ -23,6 +23,8 @@ void end_routine();
 
 // Called by end_routine under GLOB_emit_dwarf_info, when a producer has a collector.
 extern void (*routine_debug_info_collector)();
+// Called by end_module after the module's data and code, before its pools are released: a producer's last output.
+extern void (*module_end_writer)();
 
 // Appends a blank and the name of each routine that is being compiled.
 void PHASE2_Append_Routine_Names(std::string& text);

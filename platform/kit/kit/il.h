@@ -769,7 +769,7 @@ struct an_il_header {
   a_source_file* source_files;
   a_routine* routines;         // every routine of the unit, in order of declaration
   int region_count;            // 1 + the number of routine scopes
-  a_scope** region_scopes;     // by region number
+  a_scope** region_scopes;     // by region number, 1 to region_count; [0] is unused
 };
 
 // The unit being compiled.

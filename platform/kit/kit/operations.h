@@ -17,15 +17,45 @@ namespace kit {
 constexpr int file_scope_region = 1;
 
 void* il_allocate(size_t size);
+// The same, and the entry is reported with `kind` by the walks of its region.
+void* il_allocate_entry(size_t size, an_il_entry_kind kind);
+
+// The kind under which the walks report a record made by il_new; iek_none for records they do not report.
+template <typename T>
+inline constexpr an_il_entry_kind il_entry_kind = iek_none;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_source_file> = iek_source_file;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_constant> = iek_constant;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_param_type> = iek_param_type;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_routine_type_supplement> = iek_routine_type_supplement;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_type> = iek_type;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_variable> = iek_variable;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_field> = iek_field;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_routine> = iek_routine;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_label> = iek_label;
+template <> inline constexpr an_il_entry_kind il_entry_kind<an_expr_node> = iek_expr_node;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_switch_case_entry> = iek_switch_case_entry;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_switch_stmt_entry> = iek_switch_info;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_statement> = iek_statement;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_dynamic_init> = iek_dynamic_init;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_scope> = iek_scope;
+template <> inline constexpr an_il_entry_kind il_entry_kind<a_pragma> = iek_pragma;
+template <> inline constexpr an_il_entry_kind il_entry_kind<an_asm_entry> = iek_asm_entry;
+
 template <typename T>
 T* il_new() {
-  return new (il_allocate(sizeof(T))) T();
+  return new (il_allocate_entry(sizeof(T), il_entry_kind<T>)) T();
 }
 const char* il_string(const char* text);  // a copy in the current region
 
 // Makes a region current: the file scope's (file_scope_region) or a routine's (its scope's number).
 void switch_il_region(int region);
 int current_il_region();
+// Gives a routine's function scope the next region number and enters it in il_header().region_scopes.
+int new_il_region(a_scope* scope);
+
+// Empties the IL, the sources, the diagnostics' count and the token state, and makes a new file scope, current in
+// the file scope's region. Called before a translation unit is parsed.
+void begin_translation_unit();
 
 // ---------------------------------------------------------------------------------------------------------------
 // Walks
@@ -128,12 +158,21 @@ struct a_symbol {
 // The entity that `name` denotes at the current scope (pragma parsing) or at `scope`.
 a_symbol lookup_identifier(const char* name);
 a_symbol lookup_identifier_in_scope(const char* name, a_scope* scope);
-// The scope at which the pragma being parsed stands.
+// The scope at which the pragma being parsed stands. The parser sets it before it hands a pragma over, and a pragma
+// processor may set it for a lookup of its own; lookups search it and then its parents.
 a_scope* current_scope();
+void set_current_scope(a_scope* scope);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Sources
 
+// What the parser records as it reads: each file once, in order of first inclusion (the first is the primary file),
+// and each stretch of consecutive lines of one file that it reads without a break, which take the next sequence
+// numbers. Answers the sequence number of the stretch's first line.
+a_source_file* add_source_file(const char* file_name, const char* full_name, bool is_system_include);
+uint32_t add_source_lines(a_source_file* file, uint32_t first_line, uint32_t line_count);
+
+// Null and line 0 for a sequence number that no stretch holds.
 a_source_file* source_file_for_seq(uint32_t seq);
 void conv_seq_to_file_and_line(uint32_t seq, a_source_file** file, uint32_t* line);
 
@@ -149,12 +188,22 @@ struct a_current_token {
 };
 const a_current_token& curr_token();
 
+// Replays begin inside one another; each end returns to the replay that was active before.
 void begin_rescan_of_pragma_tokens(a_pragma* pragma);
+// The same over tokens that have no pragma entry yet (a pending pragma's); the end of the line is at `end`.
+void begin_rescan_of_tokens(a_token* tokens, a_source_position end);
 // Ends the replay. Unless `quietly`, leftover tokens are error 14 "extra text after expected end of preprocessing
 // directive".
 void end_rescan_of_pragma_tokens(bool quietly);
+// After the last token the current token is the end of the pragma, and stays so.
 void get_token();
+// Makes the previous token current again, so that the next get_token returns the one that was current.
 void unget_token();
+// The token after the current one, without moving; the end of the pragma after the last.
+const a_token* next_token_full();
+// A place in the replay to come back to.
+int token_replay_mark();
+void rewind_token_replay(int mark);
 // The current token's identifier text; null when it is not an identifier.
 const char* il_string_for_curr_token();
 bool curr_token_is(const char* punctuator);
@@ -182,7 +231,18 @@ const a_message* find_message(int number);
 void pos_diagnostic(a_diag_severity severity, int number, a_source_position position, const char* argument = nullptr);
 // The same at the current token.
 void diagnostic(a_diag_severity severity, int number, const char* argument = nullptr);
-int error_count();
+int error_count();  // of severity es_error and above, since the translation unit began
+
+// How a compilation that cannot go on ends. The program installs a handler that leaves through its recovery point;
+// without one, or should it return, the process exits with status 1.
+enum class CompilationEnd : uint8_t {
+  errors,          // the front end gives up after errors
+  out_of_memory,   // message 4
+  internal_error,  // kit_assertion_failed
+};
+using a_compilation_end_handler = void (*)(CompilationEnd reason);
+void set_compilation_end_handler(a_compilation_end_handler handler);
+[[noreturn]] void end_compilation(CompilationEnd reason);
 
 // Stops the compilation: an internal error of the named function.
 [[noreturn]] void kit_assertion_failed(const char* path, int line, const char* function);

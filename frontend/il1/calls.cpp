@@ -1,0 +1,299 @@
+// The calling convention from the front end's side: the routine's entry and returns, calls, and the lists of
+// variable arguments. Scalars pass by value; a record passes as the address of a copy, and comes back through a hidden
+// area whose address is passed first.
+
+#include <vector>
+
+#include "const/const.h"
+#include "il/flow_graph.h"
+#include "il1/arith.h"
+#include "il1/emit.h"
+#include "il1/generate.h"
+#include "il1/mem.h"
+#include "il1/symbol_support.h"
+#include "il1/temps.h"
+#include "intrin/intrin.h"
+#include "kit/operations.h"
+#include "oper/construct.h"
+#include "option/settings.h"
+#include "symtab/internal_variables.h"
+#include "symtab/rdecl.h"
+#include "symtab/sym_info.h"
+#include "symtab/var.h"
+#include "util/fatal.h"
+
+namespace {
+
+using namespace kit;
+
+constexpr uint16_t BUILTIN_LONGJMP = 763;
+constexpr uint16_t BUILTIN_SETJMP = 907;
+constexpr uint16_t BUILTIN_THROW = 1200;
+
+// Variable arguments follow the named ones in 8-byte slots; a va_list holds the address of the next slot.
+constexpr int64_t SLOT_BYTES = 8;
+
+struct CallState {
+  STAT* entry = nullptr;  // the routine's ENTRY
+  int argument_position = 0;
+};
+CallState calls;
+
+a_type* skip(a_type* type) { return skip_typedefs(type); }
+bool is_record(a_type* type) {
+  const a_type_kind kind = skip(type)->kind;
+  return kind == tk_class || kind == tk_struct || kind == tk_union;
+}
+bool is_void(a_type* type) { return !type || skip(type)->kind == tk_void; }
+
+operand_type_code code_of(a_type* type) { return IL1_Dtype_Index(IL1_Type_Dtype(type)); }
+
+an_expr_node* first_operand(an_expr_node* node) { return node->operation.operands; }
+
+VAR* pointer_template() { return IL1_Generate_Internal_Variable_Template(DTYPE_P64); }
+
+// The routine that a call names directly, or null for a call through a pointer.
+a_routine* direct_callee(an_expr_node* callee) {
+  while (callee->kind == enk_operation &&
+         (callee->operation.kind == eok_address_of || callee->operation.kind == eok_cast))
+    callee = first_operand(callee);
+  return callee->kind == enk_routine ? callee->routine : nullptr;
+}
+
+// Unprototyped and variadic calls also pass their arguments in memory, where the callee may look for them.
+argument_passing passing_of(const a_type* routine_type, bool is_builtin) {
+  const a_routine_type_supplement* signature = routine_type ? routine_type->routine : nullptr;
+  const bool fixed = signature && signature->prototyped && (is_builtin || !signature->has_ellipsis);
+  return fixed ? ARGS_REGS : ARGS_BOTH;
+}
+
+operation_word call_word(operation_group group, argument_passing passing) {
+  return operation_word(group).with_args(passing).with_saves(HYBRID_SAVES);
+}
+
+// One argument, generated: a scalar as its value, a record as the address of a copy.
+call_argument gen_argument(an_expr_node* argument) {
+  a_type* type = argument->type;
+  VALUE* value = IL1_Gen_Expression(argument);
+  if (is_record(type)) {
+    VAR* copy = IL1_Generate_Internal_Variable(FE_Entity(type));
+    VALUE* address = IL1_Gen_Symbol_Address(type, copy);
+    IL1_Gen_Var_Store(type, address, value);
+    return {address, pointer_template(), TC_P64};
+  }
+  return {IL1_Convert_To_Type(type, value), IL1_Pack_Type(type), code_of(type)};
+}
+
+// The result of a call of the type: none, a temp, or for a record the address of a new variable in the first slot.
+VALUE* result_slot(a_type* type, std::vector<call_argument>& arguments) {
+  if (is_void(type)) return nullptr;
+  if (is_record(type)) {
+    VAR* place = IL1_Generate_Internal_Variable(FE_Entity(type));
+    arguments.push_back({IL1_Gen_Symbol_Address(nullptr, place), pointer_template(), TC_P64});
+    return nullptr;
+  }
+  return IL1_New_Temp_For_Type(type);
+}
+
+STAT* gen_vector_intrinsic_call(a_routine* routine, RDECL* rdecl, an_expr_node* call) {
+  a_type* type = call->type;
+  require(!is_record(type), "A vector intrinsic returns a record.");
+  std::vector<VALUE*> results;
+  if (!is_void(type)) results.push_back(IL1_New_Temp_For_Type(type));
+  std::vector<call_argument> arguments;
+  for (an_expr_node* argument = first_operand(call)->next; argument; argument = argument->next)
+    arguments.push_back(gen_argument(argument));
+  const a_type* routine_type = skip(routine->type);
+  OPER* op = OPER_New_Call(call_word(OP_CALL_V, passing_of(routine_type, true)), rdecl, results, arguments,
+                           {current_vector_mask(), current_vector_length()});
+  return IL1_Emit(op);
+}
+
+// The slot after that of the named parameter `last`: a float lies in the upper half of its slot, a long double takes
+// two.
+VALUE* next_slot_after(VALUE* address, a_type* type) {
+  const DTYPE dtype = IL1_Type_Dtype(type);
+  int64_t step = SLOT_BYTES;
+  if (dtype == DTYPE_F32) step = SLOT_BYTES / 2;
+  if (dtype == DTYPE_F128) step = 2 * SLOT_BYTES;
+  VALUE* next = IL1_New_Temp(DTYPE_P64);
+  IL1_Emit(IL1_New_Gadd(next, address, CONST_Int(DTYPE_SI64, step)));
+  return next;
+}
+
+// Where a va_list lies, and its type: the operand is the list as a place, or its address.
+struct ListPlace {
+  VALUE* address;
+  a_type* type;
+};
+ListPlace list_place(an_expr_node* list) {
+  if (list->kind == enk_operation && list->operation.kind == eok_address_of)
+    return {IL1_Gen_Expression(list), skip(list->type)->type};
+  require(list->is_lvalue, "A va_list that is no place.");
+  return {IL1_Gen_Expression(list), list->type};
+}
+
+}  // namespace
+
+void IL1_Gen_Entry(a_routine* routine) {
+  calls = CallState{};
+  const a_type* routine_type = skip(routine->type);
+  a_type* result = routine_type && routine_type->routine ? routine_type->routine->return_type : nullptr;
+
+  std::vector<call_argument> parameters;
+  std::vector<operand_type_code> result_types;
+  if (is_record(result))
+    parameters.push_back({IL1_New_Temp(DTYPE_P64), IL1_Pack_Parameter_Variable(nullptr), TC_P64});
+  else if (!is_void(result))
+    result_types.push_back(code_of(result));
+
+  for (a_variable* parameter = routine->parameters; parameter; parameter = parameter->next) {
+    a_type* type = parameter->type;
+    VAR* var = IL1_Pack_Var_Type(parameter);
+    require(var, "A parameter without a symbol.");
+    const a_type_kind kind = skip(type)->kind;
+    if (kind == tk_array) {
+      parameters.push_back({IL1_New_Temp(DTYPE_P64), var, TC_P64});
+    } else if (is_record(type)) {
+      var->argument_number = int32_t(parameters.size());
+      parameters.push_back({IL1_New_Temp(DTYPE_P64), IL1_Pack_Parameter_Variable(parameter), TC_P64});
+    } else {
+      const call_argument passed{IL1_New_Temp_For_Type(type), var, code_of(type)};
+      const bool wide = passed.type >= TC_F128 && passed.type <= TC_C256;
+      if (P1OPT_detect_scalar_argument && !var->param_value_has_been_changed && !wide) {
+        var->reg_temp = VALUE_As_Temp(passed.value);
+        var->reg_temp_is_valid = true;
+      }
+      parameters.push_back(passed);
+    }
+  }
+
+  const bool global = routine->storage_class < sc_static;
+  OPER* entry = OPER_New_Entry(operation_word(OP_ENTRY).with_global_entry(global), IL1_Rdecl_Symbol(routine),
+                               parameters, result_types);
+  calls.entry = IL1_Emit(entry);
+}
+
+void IL1_Gen_Return(an_expr_node* expression) {
+  if (!expression) {
+    IL1_Emit(OPER_New_Return(OP_RET, {}));
+    return;
+  }
+  VALUE* value = IL1_Gen_Expression(expression);
+  if (!is_record(expression->type)) {
+    IL1_Emit(OPER_New_Return(OP_RET, {value}));
+    return;
+  }
+  if (!calls.entry) {
+    internal_check("A record is returned before the routine's entry.");
+    return;
+  }
+  VALUE* area = IL1_New_Temp(DTYPE_P64);
+  IL1_Emit(IL1_New_Sload(area, calls.entry->oper->argument_vars()[0]));
+  IL1_Gen_Var_Store(expression->type, area, value);
+  IL1_Emit(OPER_New_Return(OP_RET, {}));
+}
+
+STAT* IL1_Gen_Call(an_expr_node* call) {
+  an_expr_node* callee = first_operand(call);
+  a_routine* routine = direct_callee(callee);
+  RDECL* rdecl = routine ? IL1_Rdecl_Symbol(routine) : nullptr;
+  if (routine) {
+    switch (routine->builtin_function_kind) {
+      case BUILTIN_LONGJMP:
+      case BUILTIN_THROW: P1OPT_longjmp_seen = true; break;
+      case BUILTIN_SETJMP: P1OPT_setjmp_seen = true; break;
+      default: break;
+    }
+    if (rdecl->va) return gen_vector_intrinsic_call(routine, rdecl, call);
+  }
+
+  const int saved_position = calls.argument_position;
+  calls.argument_position = 0;
+
+  const a_type* routine_type = nullptr;
+  VALUE* pointer = nullptr;
+  if (routine) {
+    routine_type = skip(routine->type);
+  } else {
+    const a_type* type = skip(callee->type);
+    routine_type = type && type->kind == tk_pointer ? skip(type->type) : type;
+    internal_check(!routine_type || routine_type->kind != tk_routine ? "A call through a pointer to no routine." : nullptr);
+    pointer = IL1_New_Temp(DTYPE_P64);
+    IL1_Emit_Assign(pointer, IL1_Convert(DTYPE_P64, IL1_Gen_Expression(callee)));
+  }
+  const argument_passing passing = passing_of(routine_type, routine && routine->builtin_function_kind);
+
+  std::vector<call_argument> arguments;
+  std::vector<VALUE*> results;
+  if (VALUE* result = result_slot(call->type, arguments)) results.push_back(result);
+  for (an_expr_node* argument = callee->next; argument; argument = argument->next, ++calls.argument_position)
+    arguments.push_back(gen_argument(argument));
+
+  OPER* op = routine ? OPER_New_Call(call_word(OP_CALL, passing), rdecl, results, arguments)
+                     : OPER_New_Call(call_word(OP_PCALL, passing), pointer, results, arguments);
+  STAT* placed = IL1_Emit(op);
+  calls.argument_position = saved_position;
+  return placed;
+}
+
+OPER* IL1_New_Forwarding_Call(an_expr_node* call) {
+  restriction_exit("Not supported yet: a call of the routine that this one overrides.");
+  (void)call;
+}
+
+void IL1_Gen_Va_Start(an_expr_node* node) {
+  an_expr_node* list = first_operand(node);
+  an_expr_node* last = list->next;
+  if (!calls.entry) {
+    internal_check("va_start before the routine's entry.");
+    return;
+  }
+  while (last && last->kind == enk_operation && last->operation.kind == eok_address_of) last = first_operand(last);
+  require(last && last->kind == enk_variable, "Unexpected form of va_start.");
+  const ListPlace place = list_place(list);
+  VALUE* address = IL1_Gen_Var_Address(last->variable);
+  IL1_Gen_Var_Store(place.type, place.address, next_slot_after(address, last->variable->type));
+}
+
+VALUE* IL1_Gen_Va_Arg(an_expr_node* node) {
+  an_expr_node* list = first_operand(node);
+  a_type* type = node->type;
+  const ListPlace list_at = list_place(list);
+  VALUE* slot = IL1_Gen_Var_Load(list_at.type, list_at.address);
+
+  const DTYPE dtype = IL1_Type_Dtype(type);
+  int64_t step;
+  if (is_record(type) || DTYPE_Is_Integer_Or_Pointer(dtype) || dtype == DTYPE_F64) {
+    step = SLOT_BYTES;
+  } else if (dtype == DTYPE_F128 || dtype == DTYPE_J128 || dtype == DTYPE_C64 || dtype == DTYPE_C128) {
+    step = 2 * SLOT_BYTES;
+  } else if (dtype == DTYPE_C256) {
+    step = 4 * SLOT_BYTES;
+  } else {
+    internal_error("Unsupported type of va_arg.");
+  }
+  if (DTYPE_Width(dtype) == 128 || dtype == DTYPE_C256) {
+    // Two-slot values start at an even slot.
+    VALUE* odd = IL1_New_Temp(DTYPE_SI64);
+    IL1_Emit(IL1_New_Gbandor(LOGIC_AND, odd, IL1_Convert(DTYPE_SI64, slot), CONST_Int(DTYPE_SI64, SLOT_BYTES)));
+    VALUE* aligned = IL1_New_Temp(DTYPE_P64);
+    IL1_Emit(IL1_New_Gadd(aligned, slot, odd));
+    slot = aligned;
+  }
+  VALUE* place = is_record(type) ? IL1_Gen_Var_Load(make_pointer_type(type), slot) : slot;
+  VALUE* value = IL1_Gen_Var_Load(type, place);
+  VALUE* next = IL1_New_Temp(DTYPE_P64);
+  IL1_Emit(IL1_New_Gadd(next, slot, CONST_Int(DTYPE_SI64, step)));
+  IL1_Gen_Var_Store(list_at.type, list_at.address, next);
+  return value;
+}
+
+void IL1_Gen_Va_Copy(an_expr_node* node) {
+  an_expr_node* destination = first_operand(node);
+  an_expr_node* source = destination->next;
+  const ListPlace to = list_place(destination);
+  VALUE* value = IL1_Gen_Expression(source);
+  if (source->is_lvalue) value = IL1_Gen_Var_Load(source->type, value);
+  IL1_Gen_Var_Store(to.type, to.address, value);
+}

@@ -1,0 +1,757 @@
+// The back end's packets and variables for the front end's types, variables, fields, string constants and
+// parameters. Every symbol made here is found again through the back-end word of its entity.
+
+#include <cctype>
+#include <map>
+#include <string>
+
+#include "const/const.h"
+#include "const/ltconst.h"
+#include "il1/generate.h"
+#include "il1/support_symbols.h"
+#include "il1/symbol_support.h"
+#include "il1/temps.h"
+#include "kit/operations.h"
+#include "option/settings.h"
+#include "p2mem/levels.h"
+#include "symtab/frame.h"
+#include "symtab/names.h"
+#include "symtab/sym_info.h"
+#include "symtab/var.h"
+#include "util/fatal.h"
+
+namespace {
+
+using namespace kit;
+
+// The numbers that make generated names unique.
+struct PackCounters {
+  long types = 0;     // "__type.N" and "__ptr.N"
+  long arrays = 0;    // "__array.N" and "__vector.N"
+  long unnamed_variables = 0;
+  long unnamed_fields = 0;  // from 0 in each record
+  long initializers = 0;
+  long local_packets = 0;
+};
+PackCounters counters;
+
+// The vector templates of the module, by element dtype.
+std::map<std::pair<BTYPE, int>, VAR*> vector_templates;
+
+// The front end spells types and constants into this buffer.
+constexpr size_t TEXT_LIMIT = 8192;
+std::string text_buffer;
+
+void append_text(const char* text) {
+  text_buffer += text;
+  if (text_buffer.size() >= TEXT_LIMIT) limit_exit("Too long string.");
+}
+
+const char* type_text(const a_type* type) {
+  text_buffer.clear();
+  form_type_text(type, append_text);
+  return SYMTAB_Concat(text_buffer);
+}
+
+const char* constant_text(const a_constant* constant) {
+  text_buffer.clear();
+  form_constant_text(constant, append_text);
+  return SYMTAB_Concat(text_buffer);
+}
+
+std::string numbered(const char* stem, long& counter) { return stem + std::to_string(counter++); }
+
+// The value of a character of the string as its element dtype reads it.
+int64_t element_value(DTYPE element, uint64_t bits) {
+  const int width = DTYPE_Width(element);
+  const uint64_t low = width >= 64 ? bits : bits & ((uint64_t{1} << width) - 1);
+  const bool negative = DTYPE_Is_Signed(element) && width < 64 && (low >> (width - 1)) & 1;
+  return int64_t(negative ? low | ~((uint64_t{1} << width) - 1) : low);
+}
+
+a_type* skip(a_type* type) { return skip_typedefs(type); }
+
+bool is_record_kind(a_type_kind kind) { return kind == tk_class || kind == tk_struct || kind == tk_union; }
+bool is_scalar_kind(a_type_kind kind) {
+  return kind == tk_void || kind == tk_integer || kind == tk_float || kind == tk_imaginary || kind == tk_pointer ||
+         kind == tk_ptr_to_member;
+}
+
+const char* routine_name() { return GLOB_routine_name ? GLOB_routine_name : ""; }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Sizes, alignments and shapes
+
+a_type* innermost_element(a_type* type) {
+  type = skip(type);
+  while (type->kind == tk_array) type = skip(type->type);
+  return type;
+}
+
+bool has_variable_level(a_type* type) {
+  for (type = skip(type); type->kind == tk_array; type = skip(type->type))
+    if (type->array.is_variable_length) return true;
+  return false;
+}
+
+// What a packet reserves for the type.
+uint64_t type_size(a_type* type) {
+  type = skip(type);
+  if (type->kind == tk_array) {
+    if (has_variable_level(type)) return SIZE_UNKNOWN;
+    if (type->array.bound_unknown) return 0;
+  }
+  if (type->kind == tk_void || type->kind == tk_routine) return 1;
+  if (type->is_incomplete) return DTYPE_Bytes(IL1_Type_Dtype(type));
+  return type->size;
+}
+
+// What a variable covers. An array of unknown bound is `extern int a[]` or a flexible member: with size 0 no access
+// to it would overlap another.
+uint64_t var_size(a_type* type) {
+  const a_type* plain = skip(type);
+  return plain->kind == tk_array && plain->array.bound_unknown ? SIZE_UNKNOWN : type_size(type);
+}
+
+int32_t type_alignment(a_type* type) {
+  type = skip(type);
+  if (type->kind == tk_vector) return type_alignment(type->type);
+  if (!type->is_incomplete) return type->alignment ? int32_t(type->alignment) : 1;
+  const uint64_t size = type_size(type);
+  return size != 0 && size != SIZE_UNKNOWN ? int32_t(size) : 1;
+}
+
+int array_levels(a_type* type) {
+  int levels = 0;
+  for (type = skip(type); type->kind == tk_array; type = skip(type->type)) ++levels;
+  return levels;
+}
+
+DTYPE scalar_dtype(a_type* type) {
+  const DTYPE dtype = IL1_Type_Dtype(type);
+  return DTYPE_Is_Imaginary(dtype) ? DTYPE_Make(BTYPE_F, DTYPE_Width(dtype)) : dtype;
+}
+
+void fill_dimensions(VAR* var, a_type* type) {
+  int level = 0;
+  for (type = skip(type); type->kind == tk_array; type = skip(type->type))
+    var->dinfo[level++] = {CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, int64_t(type->array.number_of_elements) - 1)};
+}
+
+void mark_record(VAR* var, a_type* record) {
+  var->is_complex = record->kind == tk_complex;
+  var->is_union = record->kind == tk_union;
+}
+
+enum class Shape { None, Scalar, Record, Vector };
+
+Shape shape_of_element(a_type* element, const char* unknown) {
+  switch (element->kind) {
+    case tk_integer:
+    case tk_float:
+    case tk_imaginary:
+    case tk_pointer:
+    case tk_ptr_to_member: return Shape::Scalar;
+    case tk_complex:
+    case tk_class:
+    case tk_struct:
+    case tk_union: return Shape::Record;
+    case tk_vector: return Shape::Vector;
+    default: internal_error(unknown);
+  }
+}
+
+// A variable of the type's shape at `offset`, outside any packet. Arrays take the shape of their innermost element
+// with one dimension a level. Null for a type that has no shape.
+VAR* new_shaped_var(a_type* type, const char* name, int64_t offset) {
+  a_type* plain = skip(type);
+  a_type* element = innermost_element(plain);
+  Shape shape;
+  if (plain->kind == tk_array) {
+    if (has_variable_level(plain)) return nullptr;
+    shape = shape_of_element(element, "Unknown array element type kind.");
+  } else if (is_scalar_kind(plain->kind)) {
+    shape = Shape::Scalar;
+  } else if (plain->kind == tk_complex || is_record_kind(plain->kind)) {
+    shape = Shape::Record;
+  } else if (plain->kind == tk_vector) {
+    shape = Shape::Vector;
+  } else {
+    return nullptr;
+  }
+
+  const uint64_t size = var_size(plain);
+  const int levels = array_levels(plain);
+  const uint64_t esize = levels ? type_size(element) : size;
+  VAR* var = nullptr;
+  switch (shape) {
+    case Shape::Scalar: var = VAR_Create_Scalar(name, size, offset, esize, levels, scalar_dtype(element)); break;
+    case Shape::Record:
+      var = VAR_Create_Record(name, size, offset, esize, levels, type_alignment(element));
+      mark_record(var, element);
+      break;
+    case Shape::Vector: {
+      // Arrays of vectors are arrays of their elements' bytes.
+      a_type* lane = skip(element->type);
+      var = VAR_Create_Scalar(name, size, offset, type_size(lane), levels + 1, scalar_dtype(lane));
+      constexpr int64_t LAST_LANE = 255;
+      var->dinfo[levels] = {CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, LAST_LANE)};
+      break;
+    }
+    case Shape::None: break;
+  }
+  fill_dimensions(var, plain);
+  return var;
+}
+
+sym_info_kind info_kind_of(const VAR* var, bool is_type) {
+  if (VAR_Is_Record(var)) return is_type ? SYM_TYPE_STRUCT : SYM_STRUCT;
+  if (VAR_Is_Array(var)) return is_type ? SYM_TYPE_ARRAY : SYM_ARRAY;
+  return is_type ? SYM_TYPE_SCALAR : SYM_SCALAR;
+}
+
+sym_info* attach_info(VAR* var, sym_info_kind kind, a_type* entity, void* origin) {
+  sym_info* info = SYM_New_Info(kind, FE_Entity(entity));
+  info->origin = FE_Entity(origin);
+  info->var = var;
+  var->info = info;
+  return info;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Members: the parts of complex values and the fields of records, at offsets from the packet's start
+
+void link_member(VAR* record, VAR*& last, VAR* member) {
+  member->pack = record->pack;
+  member->parent = record;
+  member->next = nullptr;
+  (last ? last->next : record->members) = member;
+  last = member;
+}
+
+void add_complex_parts(VAR* var, a_type* complex_type) {
+  const DTYPE part = IL1_Complex_Part_Dtype(complex_type, "Unknown Complex type kind.");
+  var->is_complex = true;
+  const int bytes = DTYPE_Bytes(part);
+  VAR* last = nullptr;
+  for (const auto& [suffix, user_suffix, offset] :
+       {std::tuple{".real", " (real)", 0}, std::tuple{".imag", " (imaginary)", bytes}}) {
+    VAR* half = VAR_Create_Scalar(SYMTAB_Concat(var->name, suffix), bytes, var->offset + offset, bytes, 0, part);
+    if (var->user_defined_name) half->user_defined_name = SYMTAB_Concat(var->user_defined_name, user_suffix);
+    half->info = var->info;
+    link_member(var, last, half);
+  }
+}
+
+void add_fields(VAR* record, a_type* record_type, bool in_template);
+
+// The members that a variable of the type has below it: parts of complex values and fields of records, also those
+// of the innermost element of an array.
+void add_members(VAR* var, a_type* type, bool in_template) {
+  a_type* element = innermost_element(type);
+  if (element->kind == tk_complex)
+    add_complex_parts(var, element);
+  else if (is_record_kind(element->kind))
+    add_fields(var, element, in_template);
+}
+
+void add_fields(VAR* record, a_type* record_type, bool in_template) {
+  if (!record_type->class_info) return;
+  counters.unnamed_fields = 0;
+  VAR* last = nullptr;
+  sym_info* last_info = nullptr;
+  for (a_field* field = record_type->class_info->field_list; field; field = field->next) {
+    a_type* type = skip(field->type);
+    const char* name = field->name ? IL1_Source_Name(field) : SYMTAB_Concat(numbered("__unnamed.", counters.unnamed_fields));
+    int64_t offset = int64_t(field->offset);
+    if (field->is_bit_field) {
+      const int64_t unit = int64_t(type_size(type));
+      if (unit > 0) offset -= offset % unit;
+    }
+    VAR* member = new_shaped_var(type, SYMTAB_Concat(record->name, ".", name), record->offset + offset);
+    require(member, "Unknown field type kind.");
+    if (record->user_defined_name) member->user_defined_name = SYMTAB_Concat(record->user_defined_name, ".", name);
+    member->is_bit_field = field->is_bit_field;
+
+    const a_type_kind declared = field->type->kind;
+    if (declared == tk_typeref || declared == tk_array) {
+      const int qualifiers = type_qualifiers_through_typedefs(declared == tk_array ? innermost_array_element_type(field->type) : field->type);
+      if (qualifiers & tq_volatile) member->has_volatile = record->has_volatile = true;
+      if (qualifiers & tq_restrict) member->has_restrict = true;
+    }
+    link_member(record, last, member);
+
+    sym_info* info = attach_info(member, SYM_FIELD, field->type, field);
+    info->parent = record->info;
+    (last_info ? last_info->next_member : record->info->first_member) = info;
+    last_info = info;
+    // A field's own symbol is the one in its record's template; nested records lie elsewhere in theirs.
+    if (in_template && !record->parent) field->be_info = member;
+
+    const long unnamed = counters.unnamed_fields;
+    add_members(member, type, in_template);
+    counters.unnamed_fields = unnamed;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pointees: the shape of what a pointer variable points to, depth by depth
+
+// The pointer's name without its role prefix: "p" of "V.p", "0.p" of "U.0.p" loses its digits too.
+std::string_view name_stem(const char* name) {
+  std::string_view stem(name);
+  size_t at = std::min<size_t>(2, stem.size());
+  while (at < stem.size() && !std::isalpha(static_cast<unsigned char>(stem[at])) && stem[at] != '_') ++at;
+  return stem.substr(at);
+}
+
+void add_pointees(VAR* pointer, a_type* pointer_type, int depth) {
+  if (depth > P1OPT_generate_symbol_indirect_level) return;
+  pointer->pointer = true;
+  a_type* pointee_type = skip(pointer_type)->type;
+  a_type* pointee = skip(pointee_type);
+  if (pointee->kind == tk_error || pointee->kind == tk_routine) return;
+  VAR* layout = IL1_Pack_Type(pointee_type);
+  if (!layout) return;
+
+  const std::string prefix = std::to_string(depth) + ".";
+  const std::string_view stem = name_stem(pointer->name);
+  PACK* pack = PACK_Create(SYMTAB_Concat("R.", prefix, stem), layout->pack->align, layout->pack->size, ALLOC_TEMPLATE,
+                           LINFO_INTERN);
+  VAR* target = VAR_Clone(layout, SYMTAB_Concat("U.", prefix, stem), 0);
+  require(VAR_Is_Scalar(target) || VAR_Is_Record(target), "Unexpected pointee type.");
+  for (int i = 0; i < target->dinfo_count; ++i) target->dinfo[i] = layout->dinfo[i];
+  target->is_complex = layout->is_complex;
+  target->is_union = layout->is_union;
+  target->is_packed = layout->is_packed;
+  if (pointer->user_defined_name) target->user_defined_name = SYMTAB_Concat("*(", pointer->user_defined_name, ")");
+  VAR_Set_Pack(pack, target);
+  target->address_directly_taken = false;
+  target->address_taken = true;
+  target->pointed_to_by = true;
+  target->restricted = pointer->has_restrict;
+  target->is_vla = pointer->is_vla_base;
+  target->may_alias = pointer->may_alias;
+  target->is_vreg = pointer->is_vreg;
+  target->is_pvreg = pointer->is_pvreg;
+  attach_info(target, info_kind_of(target, true), pointee_type, nullptr);
+  SYM_Link_Infos(pointer, target);
+
+  a_type* element = innermost_element(pointee);
+  if (element->kind == tk_complex) add_complex_parts(target, element);
+  if (pointee->kind == tk_pointer) add_pointees(target, pointee, depth + 1);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Type templates
+
+std::string type_name(a_type* type) {
+  if (type->name) return IL1_Source_Name(type);
+  static constexpr const char* integer_names[] = {
+      "char", "signed_char", "unsigned_char", "short", "unsigned_short", "int", "unsigned_int",
+      "long", "unsigned_long", "long_long", "unsigned_long_long"};
+  static constexpr const char* float_names[] = {"float", "double", "long_double"};
+  switch (type->kind) {
+    case tk_integer:
+      if (type->integer.is_enum) return "enum";
+      if (type->integer.is_bool) return "bool";
+      if (type->integer.is_wchar_t) return "wchar_t";
+      if (type->integer.int_kind < std::size(integer_names)) return integer_names[type->integer.int_kind];
+      break;
+    case tk_float:
+      if (type->float_kind == fk_float128) return "__float128";
+      [[fallthrough]];
+    case tk_imaginary:
+    case tk_complex:
+      if (type->float_kind < std::size(float_names)) {
+        const char* suffix = type->kind == tk_imaginary ? "_Imaginary" : type->kind == tk_complex ? "_Complex" : "";
+        return std::string(float_names[type->float_kind]) + suffix;
+      }
+      break;
+    case tk_pointer: return numbered("__ptr.", counters.types);
+    case tk_array: return numbered("__array.", counters.arrays);
+    case tk_vector: return numbered("__vector.", counters.arrays);
+    default: break;
+  }
+  return numbered("__type.", counters.types);
+}
+
+VAR* pack_type(a_type* type) {
+  switch (type->kind) {
+    case tk_routine:
+    case tk_ptr_to_member:
+    case tk_template_param:
+    case tk_nullptr: return nullptr;
+    case tk_void:
+    case tk_integer:
+    case tk_float:
+    case tk_imaginary:
+    case tk_pointer:
+    case tk_complex:
+    case tk_array:
+    case tk_class:
+    case tk_struct:
+    case tk_union:
+    case tk_vector: break;
+    default: internal_error("Unknown type kind.");
+  }
+  if (type->kind == tk_array && has_variable_level(type)) return nullptr;
+
+  const std::string name = type_name(type);
+  VAR* var = new_shaped_var(type, SYMTAB_Concat("W.", name), 0);
+  if (!var) return nullptr;
+  var->user_defined_name = name.rfind("__", 0) == 0 ? SYMTAB_Concat(name) : type_text(type);
+  PACK* pack = PACK_Create(SYMTAB_Concat("T.", name), type_alignment(type), type_size(type), ALLOC_TEMPLATE, LINFO_INTERN);
+  VAR_Set_Pack(pack, var);
+  var->address_directly_taken = false;
+  var->address_taken = true;
+  attach_info(var, info_kind_of(var, true), type, nullptr);
+  type->be_info = var;
+  add_members(var, type, true);
+  return var;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Variables
+
+bool is_local(const a_variable* variable) { return variable->is_local_to_function; }
+
+ALLOC_TYPE allocation_of(const a_variable* variable) {
+  switch (variable->storage_class) {
+    case sc_unspecified: return is_local(variable) ? ALLOC_AUTO : ALLOC_STATIC;
+    case sc_extern:
+    case sc_static: return ALLOC_STATIC;
+    case sc_auto:
+    case sc_register: return ALLOC_AUTO;
+    default: internal_error("Unknown storage class.");
+  }
+}
+
+LINFO_TYPE linkage_of(const a_variable* variable) {
+  if (variable->is_parameter) return LINFO_INTERN;
+  switch (variable->storage_class) {
+    case sc_unspecified:
+      if (is_local(variable)) return LINFO_INTERN;
+      if (variable->copied_from_secondary_trans_unit) return LINFO_EXTERN;
+      return variable->init_kind == initk_none || variable->init_kind == initk_zero ? LINFO_COMMON : LINFO_DEFINED;
+    case sc_extern: return LINFO_EXTERN;
+    case sc_static:
+    case sc_auto:
+    case sc_register: return LINFO_INTERN;
+    default: internal_error("Unknown storage class.");
+  }
+}
+
+bool keeps_own_name(const a_variable* variable) {
+  return variable->name_linkage != nlk_none || (variable->name && variable->storage_class == sc_static && !is_local(variable));
+}
+
+int32_t variable_alignment(a_variable* variable) {
+  constexpr uint16_t ALIGN_8_MARK = 0x40;
+  constexpr int32_t MARKED_ALIGNMENT = 8;
+  if (variable->maker_flags & ALIGN_8_MARK) return MARKED_ALIGNMENT;
+  return variable->alignment ? int32_t(variable->alignment) : type_alignment(variable->type);
+}
+
+void set_packet_flags(PACK* pack, const a_variable* variable) {
+  if (pack->alloc == ALLOC_AUTO) {
+    if (variable->is_parameter) {
+      if (!is_record_kind(skip(variable->type)->kind)) internal_error("Unexpected variable kind.");
+      pack->local_parg_copy = true;
+    }
+    if (variable->storage_class == sc_register) pack->is_register = true;
+  } else {
+    switch (pack->linfo) {
+      case LINFO_COMMON: pack->common = true; break;
+      case LINFO_INTERN:
+        pack->address_taken = true;
+        pack->bss = variable->init_kind != initk_static && variable->init_kind != initk_function_local;
+        break;
+      case LINFO_EXTERN:
+      case LINFO_DEFINED: break;
+      default: internal_error(nullptr);
+    }
+    pack->thread = variable->is_thread_local;
+    pack->weak = variable->is_weak;
+  }
+  if (variable->is_common) pack->common = true;
+  if (variable->is_not_common) pack->nocommon = true;
+  if (variable->has_gnu_used_attribute) PACK_Mark_Seen(pack, false);
+  if (variable->elf_visibility != evk_unspecified) pack->visibility = IL1_Visibility_Of(variable->elf_visibility);
+}
+
+PACK* new_variable_pack(a_variable* variable, const char* source_name) {
+  const ALLOC_TYPE alloc = allocation_of(variable);
+  const char* name;
+  if (keeps_own_name(variable))
+    name = SYMTAB_Concat(variable->asm_name ? variable->asm_name : source_name);
+  else if (variable->is_this_parameter)
+    name = SYMTAB_Concat(".LP.", routine_name(), ".this");
+  else
+    name = SYMTAB_Concat(".LP.", routine_name(), ".", std::to_string(counters.local_packets++), ".", source_name);
+  const int32_t align = variable_alignment(variable);
+  PACK* pack = PACK_Create(name, align, type_size(variable->type), alloc, linkage_of(variable));
+  if (variable->section) pack->section = SYMTAB_Concat(variable->section);
+  set_packet_flags(pack, variable);
+  return pack;
+}
+
+void set_variable_flags(VAR* var, a_variable* variable) {
+  for (const a_type* type = variable->type; type && type->kind == tk_typeref; type = type->type) {
+    if (type->qualifiers & tq_const)
+      var->has_const = true;
+    else if (type->qualifiers & tq_restrict)
+      var->has_restrict = true;
+    else if (type->qualifiers & tq_volatile)
+      var->has_volatile = true;
+  }
+  constexpr uint16_t VREG_MARK = 0x10, PVREG_MARK = 0x20;
+  var->is_this_parameter = variable->is_this_parameter;
+  var->is_unnamed = !variable->name;
+  var->is_vla_base = variable->is_vla;
+  var->is_vreg = (variable->maker_flags & VREG_MARK) || variable->vreg;
+  var->is_pvreg = (variable->maker_flags & PVREG_MARK) || variable->pvreg;
+  var->rvd_safe = variable->storage_class == sc_register;
+}
+
+// Named registers of `asm` register variables: scalar, vector and mask registers in turn.
+struct register_range {
+  uint16_t first;
+  uint16_t count;
+  REG_BANK bank;
+};
+constexpr register_range register_ranges[] = {
+    {7, 64, REG_BANK_SCALAR}, {71, 64, REG_BANK_VECTOR}, {135, 16, REG_BANK_MASK}};
+
+void bind_register(VAR* var, a_variable* variable) {
+  const a_type_kind kind = skip(variable->type)->kind;
+  if (variable->asm_register && !variable->asm_name && (VAR_Is_Scalar(var) || kind == tk_pointer)) {
+    for (const register_range& range : register_ranges)
+      if (variable->asm_register >= range.first && variable->asm_register < range.first + range.count) {
+        var->reg_bank = range.bank;
+        var->reg_number = variable->asm_register - range.first;
+        var->reg_temp_is_valid = false;
+      }
+  } else if (kind == tk_vector && variable->storage_class == sc_register) {
+    var->reg_temp = VALUE_As_Temp(IL1_New_Temp_For_Type(variable->type));
+    var->reg_temp_is_valid = true;
+  }
+}
+
+VAR* pack_variable(a_variable* variable) {
+  a_type* type = skip(variable->type);
+  const bool is_template = false;
+  const char* source_name =
+      variable->name ? IL1_Source_Name(variable) : SYMTAB_Concat(numbered("__unnamed.", counters.unnamed_variables));
+  const char* var_name = keeps_own_name(variable) ? SYMTAB_Concat("V.", source_name)
+                         : variable->is_this_parameter ? SYMTAB_Concat("V.", routine_name(), ".this")
+                                                       : SYMTAB_Concat("V.", routine_name(), ".", source_name);
+  VAR* var = new_shaped_var(type, var_name, 0);
+  if (!var || type->kind == tk_void) return nullptr;
+  var->user_defined_name = SYMTAB_Concat(source_name);
+
+  const bool has_pack = !variable->is_parameter || is_record_kind(type->kind);
+  if (has_pack) {
+    PACK* pack = new_variable_pack(variable, source_name);
+    VAR_Set_Pack(pack, var);
+    var->address_directly_taken = false;
+    var->address_taken = pack->alloc == ALLOC_STATIC || pack->alloc == ALLOC_TEMPLATE;
+  }
+  set_variable_flags(var, variable);
+  bind_register(var, variable);
+  attach_info(var, info_kind_of(var, is_template), variable->type, variable);
+  variable->be_info = var;
+
+  add_members(var, type, is_template);
+  if (type->kind == tk_pointer) add_pointees(var, type, 0);
+  if (type->kind == tk_array && innermost_element(type)->kind == tk_pointer) add_pointees(var, innermost_element(type), 0);
+  return var;
+}
+
+}  // namespace
+
+// Types and variables of static storage outlive the routine that first needs them, and so must their symbols.
+VISIBILITY IL1_Visibility_Of(an_elf_visibility_kind kind) {
+  switch (kind) {
+    case evk_hidden: return VISIBILITY_HIDDEN;
+    case evk_protected: return VISIBILITY_PROTECTED;
+    case evk_internal: return VISIBILITY_INTERNAL;
+    default: return VISIBILITY_DEFAULT;
+  }
+}
+
+DTYPE IL1_Complex_Part_Dtype(a_type* complex_type, const char* unknown) {
+  switch (skip(complex_type)->float_kind) {
+    case fk_float: return DTYPE_F32;
+    case fk_double: return DTYPE_F64;
+    case fk_long_double: return DTYPE_F128;
+    default: internal_error(unknown);
+  }
+}
+
+VAR* IL1_Pack_Type(a_type* type) {
+  if (!type) return nullptr;
+  type = skip(type);
+  if (type->be_info) return static_cast<VAR*>(type->be_info);
+  const module_level_scope module_level;
+  return pack_type(type);
+}
+
+VAR* IL1_Pack_Var_Type(a_variable* variable) {
+  if (variable->be_info) return static_cast<VAR*>(variable->be_info);
+  if (variable->init_kind == initk_binding) return nullptr;
+  if (variable->is_parameter || allocation_of(variable) != ALLOC_STATIC) return pack_variable(variable);
+  const module_level_scope module_level;
+  return pack_variable(variable);
+}
+
+VAR* IL1_Pack_Void_Pointee(VAR* pointer) {
+  add_pointees(pointer, make_pointer_type(void_type()), 0);
+  return SYM_Pointee_Symbol(pointer);
+}
+
+VAR* IL1_Pack_Variable(a_constant* string_constant) {
+  if (string_constant->be_info) return static_cast<VAR*>(string_constant->be_info);
+  DTYPE element;
+  switch (string_constant->string.char_size) {
+    case 1: element = DTYPE_SI8; break;
+    case 2: element = DTYPE_I16; break;
+    case 4: {
+      const a_type* character = skip(array_element_type(skip(string_constant->type)));
+      element = character && character->integer.is_wchar_t ? DTYPE_SI32 : DTYPE_I32;
+      break;
+    }
+    default: internal_error("Unknown string literal kind.");
+  }
+  const module_level_scope module_level;
+  const int width = DTYPE_Bytes(element);
+  const uint64_t length = string_constant->string.length;
+  const uint64_t count = length / width;
+  const std::string name = "__string." + std::to_string(IL1_Next_String_Number());
+
+  constexpr int STRING_ALIGN = 8;
+  PACK* pack = PACK_Create(SYMTAB_Concat(".LP.", name), STRING_ALIGN, length, ALLOC_STATIC, LINFO_INTERN, count);
+  pack->rodata = true;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(string_constant->string.value);
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t bits = width == 1 ? bytes[i] : bytes_to_target_integer(bytes + i * width, width);
+    pack->init_items[i] = {int64_t(i * width), 1, CONST_Int(element, element_value(element, bits))};
+  }
+
+  VAR* var = VAR_Create_Scalar(SYMTAB_Concat("C.V.", name), length, 0, width, 1, element);
+  var->user_defined_name = constant_text(string_constant);
+  var->dinfo[0] = {CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, int64_t(count) - 1)};
+  VAR_Set_Pack(pack, var);
+  string_constant->be_info = var;
+  return SYM_New_Constant_Info(var);
+}
+
+VAR* IL1_Pack_Parameter_Variable(a_variable* parameter) {
+  constexpr int POINTER_BYTES = 8;
+  const char* stem = parameter ? IL1_Source_Name(parameter) : "_rv_";
+  VAR* var = VAR_Create_Scalar(SYMTAB_Concat("V.P.", routine_name(), ".", stem ? stem : ""), POINTER_BYTES, 0,
+                               POINTER_BYTES, 0, DTYPE_P64);
+  var->pointer = true;
+  if (!parameter) {
+    var->user_defined_name = "(return value)";
+    SYM_New_Internal_Scalar_Info(nullptr, var);
+    return var;
+  }
+  var->user_defined_name = SYMTAB_Concat(routine_name(), ".", stem ? stem : "");
+  sym_info* info = attach_info(var, SYM_PARAMETER_STRUCT, parameter->type, parameter);
+  info->local_copy = IL1_Pack_Var_Type(parameter);
+  add_pointees(var, make_pointer_type(parameter->type), 0);
+  return var;
+}
+
+VAR* IL1_Pack_Parameter_Name(DTYPE dtype) {
+  internal_check(dtype == DTYPE_I64 ? nullptr : "The hidden parameter is not unsigned 64-bit.");
+  constexpr int BYTES = 8;
+  VAR* var = VAR_Create_Scalar(SYMTAB_Concat("V.P.", routine_name(), ".", "_IP_.I64"), BYTES, 0, BYTES, 0, DTYPE_SI64);
+  var->user_defined_name = "Parameter.I64";
+  return var;
+}
+
+VAR* IL1_Pack_Initializer_Symbol(a_variable* variable) {
+  if (variable->init_kind != initk_dynamic || !variable->dynamic_init) return nullptr;
+  const a_dynamic_init* init = variable->dynamic_init;
+  if (init->kind != dik_constant || !init->constant || init->constant->kind != ck_aggregate) return nullptr;
+  const a_type_kind kind = skip(variable->type)->kind;
+  if (kind != tk_array && !is_record_kind(kind)) return nullptr;
+  VAR* symbol = IL1_Pack_Var_Type(variable);
+  if (!symbol || !symbol->info) return nullptr;
+  if (symbol->info->initializer) return symbol->info->initializer;
+
+  const bool in_routine = current_pool_level == ROUTINE_LEVEL;
+  const std::string suffix =
+      in_routine ? ".__initializer." + std::to_string(counters.initializers++) : std::string(".__initializer");
+  const char* source_name = variable->name ? IL1_Source_Name(variable) : "";
+  const module_level_scope module_level;
+  const std::string stem = std::string(routine_name()) + "." + source_name + suffix;
+
+  VAR* copy = new_shaped_var(variable->type, SYMTAB_Concat("C.V.", stem), 0);
+  copy->user_defined_name = SYMTAB_Concat(stem);
+  PACK* pack = PACK_Create(SYMTAB_Concat(".LP.", stem), variable_alignment(variable), type_size(variable->type),
+                           ALLOC_STATIC, LINFO_INTERN);
+  VAR_Set_Pack(pack, copy);
+  copy->address_directly_taken = false;
+  copy->address_taken = true;
+  attach_info(copy, info_kind_of(copy, false), variable->type, nullptr);
+  add_members(copy, variable->type, false);
+  symbol->info->initializer = copy;
+
+  IL1_Gen_Static_Init(pack, variable->type, init->constant);
+  pack->rodata = true;
+  for (uint64_t i = 0; i < pack->init_count; ++i)
+    if (VALUE_Is_Ltconst(pack->init_items[i].data)) pack->rodata = false;
+  return copy;
+}
+
+VAR* IL1_Pack_Internal_Variable(a_type* type) {
+  const std::string name = numbered("__internal.", counters.unnamed_variables);
+  VAR* var = new_shaped_var(type, SYMTAB_Concat("V.", routine_name(), ".", name), 0);
+  require(var, "An internal variable of a type without storage.");
+  var->user_defined_name = SYMTAB_Concat(name);
+  var->is_unnamed = true;
+  PACK* pack = PACK_Create(SYMTAB_Concat(".LP.", routine_name(), ".", name), type_alignment(type), type_size(type),
+                           ALLOC_AUTO, LINFO_INTERN);
+  VAR_Set_Pack(pack, var);
+  var->address_directly_taken = var->address_taken = false;
+  attach_info(var, VAR_Is_Record(var) ? SYM_INTERNAL_STRUCT : SYM_INTERNAL_SCALAR, type, nullptr);
+  add_members(var, type, false);
+  return var;
+}
+
+VAR* IL1_Pack_Vector_Template(DTYPE element) {
+  VAR*& known = vector_templates[{DTYPE_Btype(element), DTYPE_Width(element)}];
+  if (known) return known;
+
+  constexpr int LANES = 256;
+  const module_level_scope module_level;
+  const int bytes = DTYPE_Bytes(element);
+  const std::string name = "__vector_of." + std::to_string(unsigned(element));
+  PACK* pack = PACK_Create(SYMTAB_Concat("T.", name), bytes, uint64_t(LANES) * bytes, ALLOC_TEMPLATE, LINFO_INTERN);
+  VAR* var = VAR_Create_Scalar(SYMTAB_Concat("W.", name), uint64_t(LANES) * bytes, 0, bytes, 1, element);
+  var->dinfo[0] = {CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, LANES - 1)};
+  VAR_Set_Pack(pack, var);
+  var->address_directly_taken = false;
+  var->address_taken = true;
+  return known = var;
+}
+
+VAR* IL1_Initializer_Symbol_Of(a_variable* variable) {
+  const VAR* symbol = static_cast<VAR*>(variable->be_info);
+  return symbol && symbol->info ? symbol->info->initializer : nullptr;
+}
+
+void IL1_Pack_Reset(int scope) {
+  if (scope > 0) {
+    counters.local_packets = 0;
+    counters.unnamed_variables = 0;
+    return;
+  }
+  counters = PackCounters{};
+  vector_templates.clear();
+  IL1_Reset_String_Numbers();
+  text_buffer.clear();
+}

@@ -184,28 +184,32 @@ TEST_F(Predefinitions, TheVectorTypesAreTypedefsOfTheFileScope) {
 }
 
 TEST_F(Predefinitions, MacrosDependOnTheLanguageAndTheSettings) {
+  using bodies = std::vector<std::pair<const char*, const char*>>;
+  auto expect = [](const bodies& expected) {
+    for (const auto& [name, value] : expected) EXPECT_EQ(body(name), value) << name;
+  };
   enter(false, true);
-  EXPECT_EQ(body("__ORX__"), "1");
-  EXPECT_EQ(body("__ORX_VERSION__"), "30201");
-  EXPECT_EQ(body("__qx__"), "1");
-  EXPECT_EQ(body("unix"), "1");
-  EXPECT_EQ(body("__SIZE_TYPE__"), "long unsigned int");
-  EXPECT_EQ(body("__ORX_IA64_ABI"), "-");
-  EXPECT_EQ(body("__STRICT_ANSI__"), "-");
-  EXPECT_EQ(body("_REENTRANT"), "-");
-  EXPECT_EQ(body("_GNU_SOURCE"), "-");
+  expect({{"__ORX__", "1"},
+          {"__ORX_VERSION__", "30201"},
+          {"__qx__", "1"},
+          {"unix", "1"},
+          {"__SIZE_TYPE__", "long unsigned int"},
+          {"__ORX_IA64_ABI", "-"},
+          {"__STRICT_ANSI__", "-"},
+          {"_REENTRANT", "-"},
+          {"_GNU_SOURCE", "-"}});
 
   P1OPT_strict_ansi_mode = true;
   GLOB_parallel = true;
   enter(true, false);
-  EXPECT_EQ(body("__ORX_IA64_ABI"), "1");
-  EXPECT_EQ(body("__ORX__"), "1");
-  EXPECT_EQ(body("unix"), "-");
-  EXPECT_EQ(body("__unix__"), "1");
-  EXPECT_EQ(body("_REENTRANT"), "1");
-  EXPECT_EQ(body("__STRICT_ANSI__"), "1");
-  EXPECT_EQ(body("__gnuc_va_list"), "va_list");
-  EXPECT_EQ(body("_GNU_SOURCE"), "1");
+  expect({{"__ORX_IA64_ABI", "1"},
+          {"__ORX__", "1"},
+          {"unix", "-"},
+          {"__unix__", "1"},
+          {"_REENTRANT", "1"},
+          {"__STRICT_ANSI__", "1"},
+          {"__gnuc_va_list", "va_list"},
+          {"_GNU_SOURCE", "1"}});
 
   // The compiler's macros come before the target's, and the report closes the sequence.
   std::vector<std::string> order;

@@ -108,3 +108,25 @@ TEST_F(services, TheDisplayShowsTheProgramsRecordsBesideTheKits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Demangling, KeepsTheSuffixAndNeverWritesIntoTheName) {
+  char name[] = "_Z3foov$1";
+  EXPECT_STREQ(CFEI_Demangle_Name(name), "foo()$1");
+  EXPECT_STREQ(name, "_Z3foov$1");
+  for (const char* unchanged : {"main", "foo", "_Z9short"}) EXPECT_EQ(CFEI_Demangle_Name(unchanged), unchanged);
+  EXPECT_EQ(CFEI_Demangle_Name(nullptr), nullptr);
+
+  const std::string long_suffix = "_Z3foov$" + std::string(4095, 'x');
+  EXPECT_EQ(CFEI_Demangle_Name(long_suffix.c_str()), long_suffix.c_str()) << "a suffix of 4096 bytes";
+  // A name whose readable form fills the buffer but for its suffix.
+  std::string nested = "_Z1f";
+  while (strlen(CFEI_Demangle_Name(nested.c_str())) < 14981) nested += "PFvvE";
+  ASSERT_NE(CFEI_Demangle_Name(nested.c_str()), nested.c_str());
+  ASSERT_LT(strlen(CFEI_Demangle_Name(nested.c_str())), 15000u);
+  nested += "$" + std::string(19, 's');
+  EXPECT_EQ(CFEI_Demangle_Name(nested.c_str()), nested.c_str());
+}
+
+}  // namespace

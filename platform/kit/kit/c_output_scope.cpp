@@ -211,8 +211,14 @@ class body_writer {
       for (const a_variable* v = scope->variables; v; v = v->next) locals.push_back(v);
       for (const a_scope* nested = scope->nested_scopes; nested; nested = nested->next) scopes.push_back(nested);
     }
+    // Each local is seen from the whole body, so that no local may hide a parameter or an entity of the file scope.
     std::set<std::string> taken;
     for (const a_variable* v = routine_->parameters; v; v = v->next) taken.insert(c_output_variable_name(v));
+    const a_scope* file_scope = il_header().primary_scope;
+    for (const a_variable* v = file_scope ? file_scope->variables : nullptr; v; v = v->next)
+      taken.insert(c_output_variable_name(v));
+    for (const a_routine* r = file_scope ? file_scope->routines : nullptr; r; r = r->next)
+      taken.insert(c_routine_name(r));
     for (const a_variable* variable : locals) {
       if (variable->is_parameter || variable->storage_class == sc_extern) continue;
       const std::string own = c_output_variable_name(variable);
@@ -508,6 +514,8 @@ void generate_c_output_file(FILE* file, const an_il_header& header) {
   for (const a_routine* routine = scope->routines; routine; routine = routine->next)
     if (needs_prototype(routine)) line(routine_prototype(routine));
   write_file_scope_variables(scope, true);
+  for (const a_pragma* pragma = scope->pragmas; pragma; pragma = pragma->next)
+    if (c_output_hooks().pragma) c_output_hooks().pragma(pragma);
   for (const a_routine* routine = scope->routines; routine; routine = routine->next) {
     if (!routine->assoc_scope || !routine->assoc_scope->assoc_block) continue;
     c_output_newline();

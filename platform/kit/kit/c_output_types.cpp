@@ -103,7 +103,9 @@ std::string declarator(const a_type* type, std::string inner, int qualifiers, co
     case tk_array: {
       if (binds_tighter(inner)) inner = "(" + inner + ")";
       const bool sized = type->array.number_of_elements != 0 || !type->array.bound_unknown;
-      const std::string bound = sized ? std::to_string(type->array.number_of_elements) : "";
+      std::string bound = sized ? std::to_string(type->array.number_of_elements) : "";
+      if (type->array.is_variable_length)
+        bound = type->array.vla_size_variable ? c_output_variable_name(type->array.vla_size_variable) : "";
       return declarator(type->type, inner + "[" + bound + "]", qualifiers, nullptr);
     }
     case tk_routine: {
@@ -184,11 +186,33 @@ void write_integer(const a_constant* constant) {
   c_output_text("((" + c_declarator(constant->type, "") + ")" + digits + ")");
 }
 
+// A wide literal's units as escapes, in the prefix that gives its element type.
+void write_wide_string(const a_constant* constant) {
+  const int size = constant->string.char_size;
+  const a_type* element = skip_typedef_levels(skip_typedef_levels(constant->type)->type);
+  const bool is_signed = element && element->kind == tk_integer && target_types().integers[element->integer.int_kind].is_signed;
+  c_output_text(size == 2 ? "u\"" : is_signed ? "L\"" : "U\"");
+  const uint64_t units = constant->string.length / size;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(constant->string.value);
+  for (uint64_t unit = 0; unit + 1 < units; ++unit) {
+    uint32_t value = 0;
+    for (int byte = size - 1; byte >= 0; --byte) value = value << 8 | bytes[unit * size + byte];
+    char text[16];
+    snprintf(text, sizeof text, "\\x%x", value);
+    c_output_raw(text);
+  }
+  c_output_raw("\"");
+}
+
 void write_string(const a_constant* constant) {
+  if (constant->string.char_size > 1) {
+    write_wide_string(constant);
+    return;
+  }
   c_output_text("\"");
   const uint64_t length = constant->string.length;
   // The array's terminating zero is the literal's own.
-  const uint64_t written = length > 0 && constant->string.char_size == 1 ? length - 1 : length;
+  const uint64_t written = length > 0 ? length - 1 : 0;
   a_c_output_state& state = c_output_state();
   if (c_output_hooks().write_string_chars) c_output_hooks().write_string_chars(state.file, constant->string.value, written);
   state.column += int(written);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cfei/pragma_orx.h"
 #include "directive/statement_directives.h"
@@ -30,22 +31,13 @@ const char* keyword_of(int kind) {
   return keywords[kind];
 }
 
+std::vector<int> saved_indentations;
+
 // Writes the lines of one directive block; the second and later lines begin with a newline of their own.
 class directive_block {
  public:
-  directive_block() {
-    kit::a_c_output_state& state = kit::c_output_state();
-    if (state.column != 0) kit::c_output_newline();
-    saved_indentation_ = state.indentation;
-    state.indentation = 0;
-    ++state.directive_lines;
-  }
-  ~directive_block() {
-    kit::a_c_output_state& state = kit::c_output_state();
-    --state.directive_lines;
-    kit::c_output_newline();
-    state.indentation = saved_indentation_;
-  }
+  directive_block() { CFEI_Begin_Directive_Block(); }
+  ~directive_block() { CFEI_End_Directive_Block(); }
 
   void line(const std::string& text) {
     if (!first_) kit::c_output_raw("\n");
@@ -56,7 +48,6 @@ class directive_block {
   void append(const std::string& text) { kit::c_output_text(text); }
 
  private:
-  int saved_indentation_;
   bool first_ = true;
 };
 
@@ -270,6 +261,22 @@ bool write_pragma(const kit::a_pragma* pragma) {
 }
 
 }  // namespace
+
+void CFEI_Begin_Directive_Block() {
+  kit::a_c_output_state& state = kit::c_output_state();
+  if (state.column != 0) kit::c_output_newline();
+  saved_indentations.push_back(state.indentation);
+  state.indentation = 0;
+  ++state.directive_lines;
+}
+
+void CFEI_End_Directive_Block() {
+  kit::a_c_output_state& state = kit::c_output_state();
+  --state.directive_lines;
+  kit::c_output_newline();
+  state.indentation = saved_indentations.back();
+  saved_indentations.pop_back();
+}
 
 void dump_orx_pragma_text(const kit::a_pragma* pragma) {
   if (!P1OPT_dump_pragma_text) return;

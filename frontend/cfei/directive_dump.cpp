@@ -32,17 +32,10 @@ void factor_line(int64_t factor, const char* directive, const char* negation) {
 
 void print_schedule(const orx_clause* clause) {
   switch (clause->schedule_kind) {
-    case orx_schedule_dynamic:
-      printf(" schedule(dynamic");
-      break;
-    case orx_schedule_static:
-      printf(" schedule(static");
-      break;
-    case orx_schedule_runtime:
-      printf(" schedule(runtime)");
-      return;
-    default:
-      FRONT_END_FAILED("dump_direcitve_by_opp_interface");
+    case orx_schedule_dynamic: printf(" schedule(dynamic"); break;
+    case orx_schedule_static: printf(" schedule(static"); break;
+    case orx_schedule_runtime: printf(" schedule(runtime)"); return;
+    default: FRONT_END_FAILED("dump_direcitve_by_opp_interface");
   }
   uint64_t chunk;
   if (!clause->chunk_size)
@@ -99,24 +92,31 @@ struct switch_line {
   int (*getter)(const statement_base* statement);
 };
 
-const switch_line leading_switches[] = {
-    {"advance_gather", opp_get_advance_gather}, {"dependency_test", opp_get_dependency_test},
-    {"loop_count_test", opp_get_loop_count_test}, {"shortloop_reduction", opp_get_shortloop_reduction},
-    {"assoc", opp_get_assoc}, {"assume", opp_get_assume}, {"atomic", opp_get_atomic},
-    {"cncall", opp_get_cncall}, {"collapse", opp_get_collapse}};
+const switch_line leading_switches[] = {{"advance_gather", opp_get_advance_gather},
+                                        {"dependency_test", opp_get_dependency_test},
+                                        {"loop_count_test", opp_get_loop_count_test},
+                                        {"shortloop_reduction", opp_get_shortloop_reduction},
+                                        {"assoc", opp_get_assoc},
+                                        {"assume", opp_get_assume},
+                                        {"atomic", opp_get_atomic},
+                                        {"cncall", opp_get_cncall},
+                                        {"collapse", opp_get_collapse}};
 const switch_line collapsing_switches[] = {{"delinearize", opp_get_delinearize},
                                            {"forced_collapse", opp_get_forced_collapse}};
 const switch_line inlining_switches[] = {
     {"inline", opp_get_inline}, {"inline_complete", opp_get_inline_complete}, {"noinline", opp_get_noinline},
-    {"inner", opp_get_inner}, {"interchange", opp_get_interchange}, {"ivdep", get_statement_ivdep_directive}};
+    {"inner", opp_get_inner},   {"interchange", opp_get_interchange},         {"ivdep", get_statement_ivdep_directive}};
 const switch_line last_value_switches[] = {{"_lastprivate_if", opp_get_lastprivate_if}, {"lstval", opp_get_lstval}};
 const switch_line stencil_switches[] = {{"outerloop_unroll_stencil", opp_get_outerloop_unroll_stencil},
                                         {"packed_stencil", opp_get_packed_stencil},
                                         {"packed_vector", opp_get_packed_vector}};
 int sync_in_parallel(const statement_base* statement) { return GLOB_parallel && opp_get_sync(statement); }
-const switch_line transformation_switches[] = {
-    {"select vector", opp_get_select_vector}, {"shortloop", opp_get_shortloop}, {"sparse", opp_get_sparse},
-    {"split", opp_get_split}, {"sync", sync_in_parallel}, {"notransform", opp_get_notransform}};
+const switch_line transformation_switches[] = {{"select vector", opp_get_select_vector},
+                                               {"shortloop", opp_get_shortloop},
+                                               {"sparse", opp_get_sparse},
+                                               {"split", opp_get_split},
+                                               {"sync", sync_in_parallel},
+                                               {"notransform", opp_get_notransform}};
 
 template <size_t count>
 void print_switches(const statement_base* statement, const switch_line (&lines)[count]) {

@@ -166,6 +166,16 @@ bool omp_tokens::next_is(const char* punctuator) {
   return next && next->kind == tok_punctuator && strcmp(next->text, punctuator) == 0;
 }
 
+bool omp_tokens::skip_parenthesized() {
+  for (int depth = 0; !at_end();) {
+    if (is("(")) ++depth;
+    const bool closes = is(")") && --depth == 0;
+    advance();
+    if (closes) return true;
+  }
+  return false;
+}
+
 omp_tokens::mark omp_tokens::remember() { return {token_replay_mark()}; }
 void omp_tokens::rewind(mark place) { rewind_token_replay(place.index); }
 

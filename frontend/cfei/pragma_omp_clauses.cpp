@@ -491,17 +491,9 @@ omp_clause* rescan_of_omp_defaultmap_clause() {
 omp_clause* rescan_of_omp_ignored_clause(omp_clause_kind kind) {
   const a_source_position keyword = here();
   advance();
-  if (is("(")) {
-    for (int depth = 0;;) {
-      if (at_end()) {
-        error(msg_unexp_end_of_pragma);
-        return nullptr;
-      }
-      if (is("(")) ++depth;
-      const bool closes = is(")") && --depth == 0;
-      advance();
-      if (closes) break;
-    }
+  if (is("(") && !skip_parenthesized()) {
+    error(msg_unexp_end_of_pragma);
+    return nullptr;
   }
   warning_at(msg_omp_has_no_effect, keyword, clauses[kind].name);
   return make_omp_clause(ompc_none, keyword);

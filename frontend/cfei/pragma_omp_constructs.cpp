@@ -53,6 +53,13 @@ const omp_clause_loop& clause_loop_of(omp_directive_kind directive) {
   kit_assertion_failed(__FILE__, __LINE__, "clause_loop_of");
 }
 
+// Steps from the keyword at `keyword` over the parenthesised group after it.
+void skip_clause(mark keyword) {
+  rewind(keyword);
+  advance();
+  if (is("(")) skip_parenthesized();
+}
+
 omp_clause* rescan_of_omp_clause(omp_clause_kind kind) {
   if (omp_clause_parser parser = omp_clause_parser_for(kind)) return parser();
   return make_omp_simple_clause(kind);
@@ -87,9 +94,14 @@ bool rescan_of_omp_clause_loop(omp_rescan& pragma, omp_directive_kind directive)
     }
     const omp_clause_kind kind = omp_clause_for_name(keyword);
     const a_source_position position = here();
+    const mark keyword_place = remember();
     omp_clause* clause = rescan_of_omp_clause(kind);
     if (kind == ompc_schedule && loop.schedule == DEFAULT_SCHEDULE) {
-      if (P1OPT_ignore_schedule_clause) continue;
+      if (P1OPT_ignore_schedule_clause) {
+        // Dropped either way; a clause that failed is stepped over whole, so that its rest reads as no clause.
+        if (!clause) skip_clause(keyword_place);
+        continue;
+      }
       has_schedule = clause != nullptr;
     }
     if (!clause) break;

@@ -28,6 +28,9 @@ void back();  // the token before the current one is current again
 // Whether the token after the current one is the punctuator; nothing is consumed.
 bool next_is(const char* punctuator);
 
+// From a "(" over the tokens up to its ")"; false when the pragma ends first.
+bool skip_parenthesized();
+
 // A place in the tokens to come back to.
 struct mark {
   int index;

@@ -304,7 +304,8 @@ TEST_F(Directives, TheDumpWritesWhatTheOptimiserIsTold) {
   routine = b::routine("f", b::routine_type(void_type(), {}));
   i = b::variable(routine->assoc_scope, "i", int_type(), sc_auto);
   a_statement* target = loop();
-  for (const char* text : {"unroll(4)", "ivdep", "concurrent schedule(dynamic, 2)", "nofuse", "parallel for private(i)"})
+  for (const char* text :
+       {"unroll(4)", "ivdep", "concurrent schedule(dynamic, 2)", "nofuse", "parallel for private(i)"})
     before(target, text);
   a_statement* plain = b::expr_statement(b::use(i));
   run({target, plain});
@@ -314,10 +315,10 @@ TEST_F(Directives, TheDumpWritesWhatTheOptimiserIsTold) {
             "#pragma _ORX vector_threshold(0)\n");
   EXPECT_EQ(stdout_of([&] { dump_direcitve_by_opp_interface(target, iek_variable); }), "");
   const std::string lines = stdout_of([&] { dump_direcitve_by_opp_interface(target, iek_statement); });
-  for (const char* expected : {"#pragma _ORX concurrent schedule(dynamic, 2)\n#pragma _ORX concurrent_threshold(",
-                               "/* Disallow loop fusion. */\n", "#pragma _ORX ivdep\n",
-                               "#pragma _ORX parallel for private(...)\n",
-                               "#pragma _ORX unroll(4)\n", "#pragma _ORX sync\n"})
+  for (const char* expected :
+       {"#pragma _ORX concurrent schedule(dynamic, 2)\n#pragma _ORX concurrent_threshold(",
+        "/* Disallow loop fusion. */\n", "#pragma _ORX ivdep\n", "#pragma _ORX parallel for private(...)\n",
+        "#pragma _ORX unroll(4)\n", "#pragma _ORX sync\n"})
     EXPECT_TRUE(contains(lines, expected));
 
   // Without a parallel setting nothing of parallelisation is written.

@@ -65,7 +65,7 @@ class OmpPragmas : public testing::Test {
     global = kit::builder::variable(file_scope, "g", int_type);
     file_static = kit::builder::variable(file_scope, "h", int_type, kit::sc_static);
     routine = kit::builder::routine("f", kit::builder::routine_type(int_type, {}));
-    for (const char* name : {"a", "b", "c", "i", "n", "x", "y", "m", "o", "it", "parallel"})
+    for (const char* name : {"a", "b", "c", "i", "n", "x", "y", "m", "o", "it", "parallel", "conditional"})
       kit::builder::variable(routine->assoc_scope, name, int_type);
     array = kit::builder::variable(routine->assoc_scope, "arr", kit::builder::array_type(int_type, 10));
     record = kit::builder::variable(routine->assoc_scope, "rec", kit::builder::struct_type("s", {{"m", int_type}}));
@@ -84,9 +84,17 @@ class OmpPragmas : public testing::Test {
     return pragma;
   }
 
-  // The column at which `part` begins in `text`, as a token of the pragma.
+  // The column at which `part` begins in `text`, as a token of the pragma: not inside a longer word.
   static int column_of(const char* text, const char* part) {
-    return first_column + int(strstr(text, part) - text);
+    const auto is_word = [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    const size_t length = strlen(part);
+    for (const char* at = strstr(text, part); at; at = strstr(at + 1, part)) {
+      const bool starts = at == text || !is_word(at[-1]) || !is_word(part[0]);
+      const bool ends = !is_word(at[length]) || !is_word(part[length - 1]);
+      if (starts && ends) return first_column + int(at - text);
+    }
+    ADD_FAILURE() << part << " not in " << text;
+    return 0;
   }
 
   // "severity #number @column" for each message, "; " between them.

@@ -31,8 +31,10 @@ class PragmaExpression : public PragmaTest {
       if (rest) *rest = curr_token().text;
       end_rescan_of_pragma_tokens(true);
     });
-    if (reported) *reported = message_numbers(messages);
-    else EXPECT_EQ(messages, "") << text;
+    if (reported)
+      *reported = message_numbers(messages);
+    else
+      EXPECT_EQ(messages, "") << text;
     return result;
   }
 
@@ -116,7 +118,8 @@ TEST_F(PragmaExpression, ArraySections) {
   const struct {
     const char* text;
     const char* messages;
-  } failures[] = {{"x[1:2]", "3181"}, {"a[]", "29"}, {"a[1;2]", "29"}, {"p[1:]", "29"}, {"a[1:2", "29"}, {"a[1:2:3", "17"}};
+  } failures[] = {{"x[1:2]", "3181"}, {"a[]", "29"},   {"a[1;2]", "29"},
+                  {"p[1:]", "29"},    {"a[1:2", "29"}, {"a[1:2:3", "17"}};
   for (const auto& failure : failures) {
     std::string reported;
     EXPECT_EQ(scan(failure.text, &reported)->kind, enk_error) << failure.text;

@@ -215,6 +215,30 @@ bool take_omp_parallel_region() {
   return pending;
 }
 
+void declare_omp_parallel_region_local(a_statement* block, a_scope* scope) {
+  if (!take_omp_parallel_region()) return;
+  a_variable* local = il_new<a_variable>();
+  local->type = integer_type_of_kind(ik_int);
+  local->storage_class = sc_auto;
+  local->parent_scope = scope;
+  local->decl_position = block->position;
+  local->is_compiler_generated = true;
+  a_variable** tail = &scope->variables;
+  while (*tail) tail = &(*tail)->next;
+  *tail = local;
+
+  a_statement* declaration = il_new<a_statement>();
+  declaration->kind = stmk_decl;
+  declaration->parent = block;
+  declaration->position = block->position;
+  declaration->decl.variables = local;
+  declaration->decl.count = 1;
+  declaration->decl_entities = static_cast<a_variable**>(il_allocate(sizeof(a_variable*)));
+  declaration->decl_entities[0] = local;
+  declaration->next = block->block.statements;
+  block->block.statements = declaration;
+}
+
 // The name is read a word at a time. A word that completes a name ends it unless the next word continues a longer
 // one; that lookahead is then pushed back for the directive's parser. A word that continues no name is no directive,
 // even where the words before it named one ("distribute parallel" wants "for").

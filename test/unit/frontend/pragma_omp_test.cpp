@@ -101,6 +101,34 @@ TEST_F(Recognizer, ParallelRegionsMarkTheNextBlock) {
   EXPECT_TRUE(take_omp_parallel_region());
 }
 
+TEST_F(Recognizer, TheBlockOfAParallelRegionGetsALocal) {
+  const auto block_after = [&](const char* text) {
+    omp(text);
+    kit::a_scope* scope = routine->assoc_scope;
+    kit::a_statement* block = kit::builder::block({}, scope);
+    declare_omp_parallel_region_local(block, scope);
+    return block;
+  };
+  kit::a_statement* block = block_after("parallel");
+  kit::a_statement* declaration = block->block.statements;
+  ASSERT_NE(declaration, nullptr);
+  EXPECT_EQ(declaration->kind, kit::stmk_decl);
+  EXPECT_EQ(declaration->next, nullptr);
+  kit::a_variable* local = declaration->decl.variables;
+  EXPECT_EQ(local->name, nullptr);
+  EXPECT_EQ(local->type, int_type);
+  EXPECT_EQ(local->storage_class, kit::sc_auto);
+  kit::a_variable* last = routine->assoc_scope->variables;
+  while (last->next) last = last->next;
+  EXPECT_EQ(last, local) << "declared in the block's scope";
+
+  EXPECT_EQ(block_after("for")->block.statements, nullptr);
+  EXPECT_EQ(block_after("parallel for")->block.statements->kind, kit::stmk_decl);
+  kit::a_statement* next = kit::builder::block({}, routine->assoc_scope);
+  declare_omp_parallel_region_local(next, routine->assoc_scope);
+  EXPECT_EQ(next->block.statements, nullptr) << "only the first block after the directive";
+}
+
 TEST_F(Recognizer, EveryDirectiveHasItsName) {
   EXPECT_STREQ(omp_directive_name(ompd_target_teams_distribute_parallel_for_simd),
                "target teams distribute parallel for simd");

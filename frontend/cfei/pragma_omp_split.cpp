@@ -119,6 +119,15 @@ a_statement* wrap_for_statement(a_statement* statement) {
   return loop;
 }
 
+// The loop of a block that the parser has made around it, or of a `for` statement wrapped now; null for a `for`
+// statement that declares nothing.
+a_statement* loop_of(a_statement* statement) {
+  if (statement->kind != stmk_block) return wrap_for_statement(statement);
+  for (a_statement* inner = statement->block.statements; inner; inner = inner->next)
+    if (inner->kind == stmk_for) return inner;
+  return nullptr;
+}
+
 void bind(a_pragma* pragma, a_statement* statement) { pragma->statement = statement; }
 
 void append_pragma(a_statement* statement, a_pragma* pragma) {
@@ -205,9 +214,9 @@ a_pragma* separate_combined_pragma(a_pragma* pragma, bool given_is_parallel) {
 }
 
 void lower_c99_for_statement(a_statement* statement) {
-  if (a_statement* loop = wrap_for_statement(statement)) move_pragmas(statement, loop, false);
+  if (a_statement* loop = loop_of(statement)) move_pragmas(statement, loop, false);
 }
 
 void lower_for_statement(a_statement* statement) {
-  if (a_statement* loop = wrap_for_statement(statement)) move_pragmas(statement, loop, true);
+  if (a_statement* loop = loop_of(statement)) move_pragmas(statement, loop, true);
 }

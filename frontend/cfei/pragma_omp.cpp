@@ -66,10 +66,8 @@ bool opens_parallel_region(omp_directive_kind kind) {
     case ompd_parallel_loop:
     case ompd_parallel_master:
     case ompd_parallel_master_taskloop:
-    case ompd_parallel_master_taskloop_simd:
-      return true;
-    default:
-      return false;
+    case ompd_parallel_master_taskloop_simd: return true;
+    default: return false;
   }
 }
 
@@ -110,19 +108,12 @@ void rescan(omp_rescan& pragma) {
       if (!pragma.entry) kit_assertion_failed(__FILE__, __LINE__, "rescan_of_omp_pragma");
       pragma.entry->kind = pk_unknown;
       break;
-    case FORM_NOTHING:
-      break;
-    case FORM_IGNORED:
-      report_ignored_directive(kind);
-      break;
-    case FORM_UNRECOGNIZED:
-      error_at(msg_unrecognized_omp_pragma, state.directive_position);
-      break;
+    case FORM_NOTHING: break;
+    case FORM_IGNORED: report_ignored_directive(kind); break;
+    case FORM_UNRECOGNIZED: error_at(msg_unrecognized_omp_pragma, state.directive_position); break;
     case FORM_CLAUSE_LOOP:
     case FORM_OWN_SYNTAX:
-    case FORM_UNSUPPORTED:
-      directives[kind].parser(pragma);
-      break;
+    case FORM_UNSUPPORTED: directives[kind].parser(pragma); break;
   }
   if (opens_parallel_region(kind)) state.parallel_region = true;
   while (!at_end()) advance();

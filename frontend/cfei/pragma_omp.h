@@ -108,9 +108,9 @@ struct omp_clause {
   kit::a_source_position position;  // of the clause keyword
   union {
     struct {
-      kit::an_expr_node* list;  // copyin, copyprivate, firstprivate, private, shared, uniform, nontemporal,
-                                // inclusive, exclusive, from, to, link, is_device_ptr, use_device_ptr,
-                                // use_device_addr, uses_allocators, in_reduction, task_reduction
+      kit::an_expr_node* list;       // copyin, copyprivate, firstprivate, private, shared, uniform, nontemporal,
+                                     // inclusive, exclusive, from, to, link, is_device_ptr, use_device_ptr,
+                                     // use_device_addr, uses_allocators, in_reduction, task_reduction
       uint8_t reduction_identifier;  // in_reduction, task_reduction
     } variables;
     kit::an_expr_node* expr;  // collapse, final, grainsize, hint, num_tasks, num_teams, num_threads, ordered,

@@ -33,10 +33,8 @@ bool follows_loop(omp_directive_kind kind) {
     case ompd_taskloop_simd:
     case ompd_loop:
     case ompd_master_taskloop:
-    case ompd_master_taskloop_simd:
-      return true;
-    default:
-      return false;
+    case ompd_master_taskloop_simd: return true;
+    default: return false;
   }
 }
 
@@ -52,10 +50,8 @@ bool belongs_to_parallel(omp_clause_kind kind) {
     case ompc_proc_bind:
     case ompc_reduction:
     case ompc_shared:
-    case ompc_allocate:
-      return true;
-    default:
-      return false;
+    case ompc_allocate: return true;
+    default: return false;
   }
 }
 
@@ -70,13 +66,11 @@ bool declares_variables(const a_statement* init) {
       case stmk_decl:
       case stmk_init:
       case stmk_vla_decl:
-      case stmk_set_vla_size:
-        return true;
+      case stmk_set_vla_size: return true;
       case stmk_block:
         if (declares_variables(statement->block.statements)) return true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return false;

@@ -25,6 +25,13 @@ struct attachment_walk {
 };
 attachment_walk walk;
 
+// A loop's or a block's own record; one that the parser did not give it is made now, as a copy of the default.
+loop_directive_set* record_of(a_statement* statement) {
+  if ((is_loop(statement->kind) || statement->kind == stmk_block) && !statement->directives)
+    statement->directives = new_statement_directive_set();
+  return get_own_directive_of_statement(statement);
+}
+
 a_routine* current_routine() { return walk.routine_scope->routine; }
 
 bool has_source_position(const a_statement* statement) { return statement->position.seq != 0; }
@@ -61,23 +68,17 @@ void set_special_directive(int kind, a_pragma* pragma, a_statement* statement, l
       else
         statement->atomic = true;
       return;
-    case orx_inline_:
-      return set_inlining(statement, true, false, false);
-    case orx_noinline:
-      return set_inlining(statement, false, false, true);
-    case orx_inline_complete:
-      return set_inlining(statement, false, true, false);
-    case orx_lastprivate_if:
-      statement->lastprivate_if = true;
-      return;
+    case orx_inline_: return set_inlining(statement, true, false, false);
+    case orx_noinline: return set_inlining(statement, false, false, true);
+    case orx_inline_complete: return set_inlining(statement, false, true, false);
+    case orx_lastprivate_if: statement->lastprivate_if = true; return;
     case orx_vreg:
       if (variable) variable->vreg = true;
       return;
     case orx_pvreg:
       if (variable) variable->pvreg = true;
       return;
-    default:
-      break;
+    default: break;
   }
   if (!set) return;
   switch (kind) {
@@ -105,12 +106,8 @@ void set_special_directive(int kind, a_pragma* pragma, a_statement* statement, l
       set->select_concurrent = ON_BY_DIRECTIVE;
       set->select_vector = OFF_BY_DIRECTIVE;
       break;
-    case orx_vector_length:
-      set->vector_length = reinterpret_cast<kit_expression*>(argument);
-      break;
-    case orx_vector_mask:
-      set->vector_mask = reinterpret_cast<kit_expression*>(argument);
-      break;
+    case orx_vector_length: set->vector_length = reinterpret_cast<kit_expression*>(argument); break;
+    case orx_vector_mask: set->vector_mask = reinterpret_cast<kit_expression*>(argument); break;
     case orx_retain:
       if (!variable) break;
       variable->retain = true;
@@ -121,8 +118,7 @@ void set_special_directive(int kind, a_pragma* pragma, a_statement* statement, l
       variable->gather_combine = true;
       prepend_variable(set->gather_combine, variable);
       break;
-    default:
-      FRONT_END_FAILED("set_loop_directive");
+    default: FRONT_END_FAILED("set_loop_directive");
   }
 }
 
@@ -165,7 +161,7 @@ void set_directive_on_loops_of_block(a_pragma* pragma, a_statement* block, orx_b
   for (const found_loop& found : loops_inside(block, scope != BLOCK_OUTERMOST)) {
     const bool applies = scope == BLOCK_EVERY_LOOP || (scope == BLOCK_OUTERMOST && found.enclosing < 0) ||
                          (scope == BLOCK_INNERMOST && !found.holds_loop);
-    if (applies) set_loop_directive(pragma, found.loop, get_own_directive_of_statement(found.loop));
+    if (applies) set_loop_directive(pragma, found.loop, record_of(found.loop));
   }
 }
 
@@ -174,7 +170,7 @@ void set_directive_on_next_loop(a_pragma* pragma, a_statement* statement) {
   for (a_statement* next = statement->next; next; next = next->next) {
     if (next->kind == stmk_expr) continue;
     if (is_loop_statement(next))
-      set_loop_directive(pragma, next, get_own_directive_of_statement(next));
+      set_loop_directive(pragma, next, record_of(next));
     else if (next->kind == stmk_block)
       set_directive_information_to_first_loop_in_block(pragma, next);
     return;
@@ -183,7 +179,7 @@ void set_directive_on_next_loop(a_pragma* pragma, a_statement* statement) {
 
 void apply_loop_directive(a_pragma* pragma, a_statement* statement) {
   if (is_loop_statement(statement)) {
-    set_loop_directive(pragma, statement, get_own_directive_of_statement(statement));
+    set_loop_directive(pragma, statement, record_of(statement));
   } else if (statement->kind != stmk_block) {
     set_directive_on_next_loop(pragma, statement);
   } else if (!has_source_position(statement)) {
@@ -297,9 +293,7 @@ void enter(a_statement* statement, std::vector<walk_step>& work) {
   apply_statement_pragmas(statement);
   a_scope* outer_scope = walk.walked_scope;
   switch (statement->kind) {
-    case stmk_for:
-      walk.innermost_for = true;
-      break;
+    case stmk_for: walk.innermost_for = true; break;
     case stmk_block:
       if (statement->block.assoc_scope) {
         walk.walked_scope = statement->block.assoc_scope;
@@ -307,11 +301,8 @@ void enter(a_statement* statement, std::vector<walk_step>& work) {
       }
       break;
     case stmk_init:
-    case stmk_decl:
-      move_declaration_pragmas(statement);
-      break;
-    default:
-      break;
+    case stmk_decl: move_declaration_pragmas(statement); break;
+    default: break;
   }
   work.push_back({statement, true, outer_scope});
   std::vector<a_statement*> inner;
@@ -323,9 +314,7 @@ void leave(const walk_step& step) {
   a_statement* statement = step.statement;
   switch (statement->kind) {
     case stmk_while:
-    case stmk_end_test_while:
-      walk.innermost_for = false;
-      break;
+    case stmk_end_test_while: walk.innermost_for = false; break;
     case stmk_for:
       if (walk.innermost_for) set_innermost_loop_unroll_completely(statement);
       walk.innermost_for = false;
@@ -335,8 +324,7 @@ void leave(const walk_step& step) {
         bind_unattached_omp_pragmas(statement, statement->block.assoc_scope);
       walk.walked_scope = step.outer_scope;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -380,21 +368,14 @@ void walk_statement_to_set_directive_information(a_statement* statement) {
 
 void apply_orx_directive(a_pragma* pragma, a_statement* statement) {
   switch (orx_directive(pragma->directive_kind).binding) {
-    case BIND_STATEMENT:
-      set_loop_directive(pragma, statement, nullptr);
-      break;
-    case BIND_LOOP:
-      apply_loop_directive(pragma, statement);
-      break;
+    case BIND_STATEMENT: set_loop_directive(pragma, statement, nullptr); break;
+    case BIND_LOOP: apply_loop_directive(pragma, statement); break;
     case BIND_BLOCK:
-      if (statement->kind == stmk_block) set_loop_directive(pragma, statement, get_own_directive_of_statement(statement));
+      if (statement->kind == stmk_block) set_loop_directive(pragma, statement, record_of(statement));
       break;
-    case BIND_STATEMENT_OR_LOOP:
-      set_loop_directive(pragma, statement, get_own_directive_of_statement(statement));
-      break;
+    case BIND_STATEMENT_OR_LOOP: set_loop_directive(pragma, statement, record_of(statement)); break;
     case BIND_NONE:
-    case BIND_ROUTINE:
-      break;
+    case BIND_ROUTINE: break;
   }
 }
 
@@ -425,8 +406,7 @@ void set_loop_directive(a_pragma* pragma, a_statement* statement, loop_directive
 #undef REGION
 #undef SPECIAL
 #undef NONE
-    default:
-      FRONT_END_FAILED("set_loop_directive");
+    default: FRONT_END_FAILED("set_loop_directive");
   }
 }
 
@@ -437,7 +417,7 @@ void set_directive_information_to_first_loop_in_block(a_pragma* pragma, a_statem
     while (statement && (statement->kind == stmk_expr || statement->kind == stmk_init || statement->kind == stmk_decl))
       statement = statement->next;
     if (!statement) return;
-    if (is_loop_statement(statement)) return set_loop_directive(pragma, statement, get_own_directive_of_statement(statement));
+    if (is_loop_statement(statement)) return set_loop_directive(pragma, statement, record_of(statement));
     if (statement->kind != stmk_block) return;
     block = statement;
   }
@@ -470,7 +450,7 @@ void adjust_for_loop_directives(a_statement* for_statement) {
 }
 
 void set_innermost_loop_unroll_completely(a_statement* for_statement) {
-  loop_directive_set* set = get_own_directive_of_statement(for_statement);
+  loop_directive_set* set = record_of(for_statement);
   if (!set) FRONT_END_FAILED("set_innermost_loop_unroll_completely");
   if (!set->unroll_completely.has(ON_BY_DIRECTIVE) && !set->unroll_completely.has(OFF_BY_DIRECTIVE))
     set->unroll_completely = ON_BY_COMPILER;
@@ -478,7 +458,8 @@ void set_innermost_loop_unroll_completely(a_statement* for_statement) {
 
 int64_t get_integer_in_constant_expression(an_expr_node* expression) {
   uint64_t value;
-  if (!expression || !integer_constant_value(expression, &value)) FRONT_END_FAILED("get_integer_in_constant_expression");
+  if (!expression || !integer_constant_value(expression, &value))
+    FRONT_END_FAILED("get_integer_in_constant_expression");
   return int64_t(value);
 }
 

@@ -122,8 +122,7 @@ bool belongs_to_current_routine(const a_variable* variable) {
 }
 
 bool is_file_scope_entity(const a_variable* variable) {
-  return variable->parent_scope == file_scope() ||
-         (variable->parent_scope && variable->parent_scope->kind == sck_file);
+  return variable->parent_scope == file_scope() || (variable->parent_scope && variable->parent_scope->kind == sck_file);
 }
 
 // The optimiser may have copied loops from other routines; a cell of their variables is emptied, not removed.
@@ -191,15 +190,11 @@ void post_recover_direcitve(void* entry, an_il_entry_kind kind) {
   a_pragma* pragma = static_cast<a_pragma*>(entry);
   if (pragma->kind != pk_orx) return;
   switch (pragma->directive_kind) {
-    case orx_retain:
-      return recover_variable_list(pragma, &a_variable::retain, &loop_directive_set::retain);
+    case orx_retain: return recover_variable_list(pragma, &a_variable::retain, &loop_directive_set::retain);
     case orx_gather_combine:
       return recover_variable_list(pragma, &a_variable::gather_combine, &loop_directive_set::gather_combine);
-    case orx_vreg:
-      return recover_mark(pragma, &a_variable::vreg);
-    case orx_pvreg:
-      return recover_mark(pragma, &a_variable::pvreg);
-    default:
-      return;
+    case orx_vreg: return recover_mark(pragma, &a_variable::vreg);
+    case orx_pvreg: return recover_mark(pragma, &a_variable::pvreg);
+    default: return;
   }
 }

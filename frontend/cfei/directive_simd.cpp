@@ -28,15 +28,11 @@ bool only_simd_takes(const omp_clause* clause, bool taskloop) {
     case ompc_aligned:
     case ompc_safelen:
     case ompc_simdlen:
-    case ompc_nontemporal:
-      return true;
-    case ompc_if:
-      return clause->if_.kind == omp_if_simd;
+    case ompc_nontemporal: return true;
+    case ompc_if: return clause->if_.kind == omp_if_simd;
     case ompc_linear:
-    case ompc_order:
-      return taskloop;
-    default:
-      return false;
+    case ompc_order: return taskloop;
+    default: return false;
   }
 }
 

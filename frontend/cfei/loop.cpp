@@ -94,8 +94,7 @@ bool constant_in_variable_type(an_expr_node* node, uint64_t* value) {
 }
 
 bool modifies_first_operand(an_expr_operator_kind op) {
-  return (op >= eok_post_incr && op <= eok_pre_decr) || (op >= eok_assign && op <= eok_bassign) ||
-         op == eok_address_of;
+  return (op >= eok_post_incr && op <= eok_pre_decr) || (op >= eok_assign && op <= eok_bassign) || op == eok_address_of;
 }
 
 bool is_local(const a_variable* variable) {
@@ -119,7 +118,8 @@ bool find_induction_variable(a_statement* loop) {
   bool assigned = false;
   for_each_node_in_statement(loop->loop.statement, [&](an_expr_node* node) {
     if (node->kind == enk_operation && modifies_first_operand(node->operation.kind) &&
-        strip_casts(first_operand(node))->kind == enk_variable && strip_casts(first_operand(node))->variable == variable)
+        strip_casts(first_operand(node))->kind == enk_variable &&
+        strip_casts(first_operand(node))->variable == variable)
       assigned = true;
   });
   return !assigned;
@@ -177,6 +177,12 @@ a_statement* previous_statement(a_statement* statement) {
   return previous;
 }
 
+bool declares_induction_variable(const a_statement* declaration) {
+  for (uint32_t i = 0; i < declaration->decl.count; ++i)
+    if (declaration->decl_entities[i] == iv.variable) return true;
+  return false;
+}
+
 // Without an initialisation of its own, the loop takes the variable's declaration just before it. One further away
 // could be followed by statements that change the variable.
 bool initial_value_of_preceding_declaration(a_statement* loop) {
@@ -184,9 +190,8 @@ bool initial_value_of_preceding_declaration(a_statement* loop) {
   a_statement* previous = previous_statement(loop);
   if (!previous) return false;
   if (previous->kind == stmk_init) return initial_value_of_declarations(previous->init);
-  if (previous->kind == stmk_decl)
-    for (uint32_t i = 0; i < previous->decl.count; ++i)
-      if (previous->decl_entities[i] == iv.variable) return initial_value_of_declarations(iv.variable->dynamic_init);
+  if (previous->kind == stmk_decl && declares_induction_variable(previous))
+    return initial_value_of_declarations(iv.variable->dynamic_init);
   return false;
 }
 
@@ -196,6 +201,8 @@ bool search_iv_initial_const(a_statement* loop) {
   if (!init) return initial_value_of_preceding_declaration(loop);
   if (init->kind == stmk_expr) return init->expr && initial_value_of_expression(init->expr);
   if (init->kind == stmk_init) return initial_value_of_declarations(init->init);
+  if (init->kind == stmk_decl)
+    return declares_induction_variable(init) && initial_value_of_declarations(iv.variable->dynamic_init);
   return false;
 }
 
@@ -244,8 +251,7 @@ bool find_update(an_expr_node* increment) {
         case eok_subtract_assign:
           if (!record_step(node, second_operand(node), op == eok_add_assign)) return false;
           break;
-        default:
-          return false;
+        default: return false;
       }
     }
     std::vector<an_expr_node*> operands;
@@ -376,7 +382,8 @@ an_expr_node* runs_at_all(an_expr_operator_kind op, an_expr_node* limit) {
   const bool is_signed = is_signed_type(type);
   switch (op) {
     case eok_lt: return make_binary_expression(eok_gt, copy_expression(limit), limit_constant(0, type));
-    case eok_le: return is_signed ? make_binary_expression(eok_ge, copy_expression(limit), limit_constant(0, type)) : nullptr;
+    case eok_le:
+      return is_signed ? make_binary_expression(eok_ge, copy_expression(limit), limit_constant(0, type)) : nullptr;
     case eok_gt: return make_binary_expression(eok_lt, copy_expression(limit), limit_constant(unsigned_int_max, type));
     case eok_ge: return make_binary_expression(eok_le, copy_expression(limit), limit_constant(unsigned_int_max, type));
     default: FRONT_END_FAILED("runs_at_all");
@@ -472,9 +479,9 @@ void recover_unroll_completely(a_statement* statement) {
   if (count == 0 || int64_t(count) < 0) return;
   if (!set->unroll_completely.has(ON_BY_DIRECTIVE)) {
     const directive_switch chosen_elsewhere[] = {
-        set->dependency_test, set->loop_count_test, set->shortloop_reduction, set->collapse,
-        set->concurrent,      set->interchange,     set->parallel_for,        set->select_concurrent,
-        set->select_vector,   set->sparse,          set->split,               set->notransform};
+        set->dependency_test, set->loop_count_test, set->shortloop_reduction, set->collapse,      set->concurrent,
+        set->interchange,     set->parallel_for,    set->select_concurrent,   set->select_vector, set->sparse,
+        set->split,           set->notransform};
     if (set->unroll_completely != ON_BY_COMPILER || count > uint64_t(P1OPT_unroll_completely) || set->unroll >= 0 ||
         set->outerunroll > 0)
       return;
@@ -501,8 +508,9 @@ a_statement* make_statement_to_assign_new_limit(an_expr_node* comparison, an_exp
     }
     case eok_lt: {
       an_expr_node* previous = make_binary_expression(eok_subtract, n(), constant(1));
-      value = make_question_expression(make_binary_expression(eok_le, previous, constant(unsigned_int_max)),
-                                       make_binary_expression(eok_subtract, n(), constant(1)), constant(unsigned_int_max));
+      value =
+          make_question_expression(make_binary_expression(eok_le, previous, constant(unsigned_int_max)),
+                                   make_binary_expression(eok_subtract, n(), constant(1)), constant(unsigned_int_max));
       break;
     }
     case eok_ge:
@@ -512,8 +520,7 @@ a_statement* make_statement_to_assign_new_limit(an_expr_node* comparison, an_exp
       value = make_question_expression(make_binary_expression(eok_le, n(), constant(unsigned_int_max)), n(),
                                        constant(unsigned_int_max));
       break;
-    default:
-      FRONT_END_FAILED("make_statement_to_assign_new_limit");
+    default: FRONT_END_FAILED("make_statement_to_assign_new_limit");
   }
   an_expr_node* target = make_variable_expression(new_limit, loop->position);
   an_expr_node* assignment = il_new<an_expr_node>();

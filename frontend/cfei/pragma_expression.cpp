@@ -141,8 +141,10 @@ an_expr_node* binary(an_expr_operator_kind op, an_expr_node* left, an_expr_node*
     node->operation.pointer_operand_is_second = true;
     return node;
   }
+  if (is_pointer_type(left->type) && is_pointer_type(right->type) && op == eok_subtract)
+    return make_operation(eok_pdiff, ptrdiff_type(), left, right);
   if (op == eok_land || op == eok_lor) {
-    return make_operation(op, int_type(), left, right);
+    operand_type = int_type();
   } else if (is_shift(op)) {
     operand_type = promoted(left->type);
     left = convert(left, operand_type);
@@ -229,11 +231,8 @@ an_expr_node* identifier_reference(const char* name, a_source_position position)
       node = new_node(enk_routine, symbol.routine->type, position);
       node->routine = symbol.routine;
       return node;
-    case sk_none:
-      diagnostic(es_error, msg_undefined_identifier, name);
-      return error_node(position);
-    default:
-      return expected_expression();
+    case sk_none: diagnostic(es_error, msg_undefined_identifier, name); return error_node(position);
+    default: return expected_expression();
   }
 }
 
@@ -244,19 +243,15 @@ an_expr_node* scan_primary() {
   const a_current_token token = curr_token();
   an_expr_node* node;
   switch (token.kind) {
-    case tok_identifier:
-      node = identifier_reference(token.text, token.position);
-      break;
+    case tok_identifier: node = identifier_reference(token.text, token.position); break;
     case tok_integer_constant:
-      node = make_integer_constant_expression(token.integer_value, integer_literal_type(token.text, token.integer_value),
-                                              token.position);
+      node = make_integer_constant_expression(token.integer_value,
+                                              integer_literal_type(token.text, token.integer_value), token.position);
       break;
     case tok_char_constant:
       node = make_integer_constant_expression(token.integer_value, int_type(), token.position);
       break;
-    case tok_floating_constant:
-      node = floating_literal(token.text, token.position);
-      break;
+    case tok_floating_constant: node = floating_literal(token.text, token.position); break;
     case tok_punctuator:
       if (!curr_token_is("(")) return expected_expression();
       get_token();
@@ -268,8 +263,7 @@ an_expr_node* scan_primary() {
       }
       node->is_parenthesized = true;
       break;
-    default:
-      return expected_expression();
+    default: return expected_expression();
   }
   get_token();
   return node;
@@ -359,8 +353,8 @@ an_expr_node* scan_array_section_operator(an_expr_node* base) {
   length = convert(length, difference);
   if (length_omitted && !(lower_omitted && stride_omitted))
     length = binary(eok_divide, binary(eok_subtract, length, lower), stride);
-  an_expr_node* index =
-      make_operation(eok_array_section, difference, lower, make_operation(eok_array_section, difference, length, stride));
+  an_expr_node* index = make_operation(eok_array_section, difference, lower,
+                                       make_operation(eok_array_section, difference, length, stride));
   return subscript(base, index, function);
 }
 
@@ -376,8 +370,10 @@ an_expr_node* scan_call(an_expr_node* callee) {
     if (is_error(argument)) return argument;
     *tail = argument;
     tail = &argument->next;
-    if (curr_token_is(",")) get_token();
-    else if (!curr_token_is(")")) return expected_expression();
+    if (curr_token_is(","))
+      get_token();
+    else if (!curr_token_is(")"))
+      return expected_expression();
   }
   get_token();
   an_expr_node* call = new_node(enk_operation, routine_type->routine->return_type, callee->position);
@@ -397,7 +393,8 @@ an_expr_node* scan_field(an_expr_node* base, bool through_pointer) {
     if (!field->name || strcmp(field->name, name) != 0) continue;
     an_expr_node* member = new_node(enk_field, field->type, curr_token().position);
     member->field = field;
-    an_expr_node* node = make_operation(through_pointer ? eok_points_to_field : eok_dot_field, field->type, base, member);
+    an_expr_node* node =
+        make_operation(through_pointer ? eok_points_to_field : eok_dot_field, field->type, base, member);
     node->is_lvalue = true;
     get_token();
     return node;
@@ -443,9 +440,9 @@ an_expr_node* scan_unary() {
     const char* text;
     an_expr_operator_kind op;
   };
-  static const prefix prefixes[] = {{"-", eok_negate},      {"+", eok_unary_plus},  {"~", eok_complement},
-                                    {"!", eok_not},         {"*", eok_indirect},    {"&", eok_address_of},
-                                    {"++", eok_pre_incr},   {"--", eok_pre_decr}};
+  static const prefix prefixes[] = {{"-", eok_negate},    {"+", eok_unary_plus}, {"~", eok_complement},
+                                    {"!", eok_not},       {"*", eok_indirect},   {"&", eok_address_of},
+                                    {"++", eok_pre_incr}, {"--", eok_pre_decr}};
   for (const prefix& p : prefixes) {
     if (!curr_token_is(p.text)) continue;
     get_token();
@@ -458,21 +455,18 @@ an_expr_node* scan_unary() {
         node->is_lvalue = true;
         return node;
       }
-      case eok_address_of:
-        return make_operation(eok_address_of, make_pointer_type(operand->type), operand);
+      case eok_address_of: return make_operation(eok_address_of, make_pointer_type(operand->type), operand);
       case eok_not:
         if (is_integer_constant(operand))
-          return make_integer_constant_expression(operand->constant->integer.value == 0, int_type(),
-                                                  operand->position);
+          return make_integer_constant_expression(operand->constant->integer.value == 0, int_type(), operand->position);
         return make_operation(eok_not, int_type(), operand);
       case eok_pre_incr:
-      case eok_pre_decr:
-        return make_operation(p.op, operand->type, operand);
+      case eok_pre_decr: return make_operation(p.op, operand->type, operand);
       default: {
         operand = convert(operand, promoted(operand->type));
         if (is_integer_constant(operand)) {
           const uint64_t value = operand->constant->integer.value;
-          const uint64_t result = p.op == eok_negate      ? integer_negate(value).value
+          const uint64_t result = p.op == eok_negate       ? integer_negate(value).value
                                   : p.op == eok_complement ? ~value
                                                            : value;
           return make_integer_constant_expression(result, operand->type, operand->position);
@@ -491,11 +485,10 @@ struct binary_operator {
 };
 
 const binary_operator binary_operators[] = {
-    {"||", eok_lor, 1},     {"&&", eok_land, 2},    {"|", eok_or, 3},        {"^", eok_xor, 4},
-    {"&", eok_and, 5},      {"==", eok_eq, 6},      {"!=", eok_ne, 6},       {"<", eok_lt, 7},
-    {">", eok_gt, 7},       {"<=", eok_le, 7},      {">=", eok_ge, 7},       {"<<", eok_shiftl, 8},
-    {">>", eok_shiftr, 8},  {"+", eok_add, 9},      {"-", eok_subtract, 9},  {"*", eok_multiply, 10},
-    {"/", eok_divide, 10},  {"%", eok_remainder, 10},
+    {"||", eok_lor, 1},      {"&&", eok_land, 2},   {"|", eok_or, 3},         {"^", eok_xor, 4}, {"&", eok_and, 5},
+    {"==", eok_eq, 6},       {"!=", eok_ne, 6},     {"<", eok_lt, 7},         {">", eok_gt, 7},  {"<=", eok_le, 7},
+    {">=", eok_ge, 7},       {"<<", eok_shiftl, 8}, {">>", eok_shiftr, 8},    {"+", eok_add, 9}, {"-", eok_subtract, 9},
+    {"*", eok_multiply, 10}, {"/", eok_divide, 10}, {"%", eok_remainder, 10},
 };
 
 const binary_operator* current_binary_operator() {

@@ -102,8 +102,7 @@ bool scan_orx_argument_directive(a_pragma* pragma, int kind) {
     case SYNTAX_VARIABLE_ARGUMENT:
       if ((kind == orx_vreg || kind == orx_pvreg) && !mark_register_variable(argument, kind)) return false;
       break;
-    default:
-      break;
+    default: break;
   }
   if (!expect_pragma_rparen()) return false;
   orx_data(pragma)->expr = argument;
@@ -241,27 +240,15 @@ void scan_orx_directive(a_pragma* pragma) {
   }
   bool parsed = true;
   switch (directive.syntax) {
-    case SYNTAX_PLAIN:
-      scan_orx_simple_directive(pragma, kind);
-      return;
-    case SYNTAX_OPTIONS:
-      return;
+    case SYNTAX_PLAIN: scan_orx_simple_directive(pragma, kind); return;
+    case SYNTAX_OPTIONS: return;
     case SYNTAX_INTEGER_ARGUMENT:
     case SYNTAX_VARIABLE_ARGUMENT:
-    case SYNTAX_EXPRESSION_ARGUMENT:
-      parsed = scan_orx_argument_directive(pragma, kind);
-      break;
-    case SYNTAX_CONCURRENT:
-      parsed = scan_orx_concurrent(pragma);
-      break;
-    case SYNTAX_PARALLEL_FOR:
-      parsed = scan_orx_parallel_for(pragma);
-      break;
-    case SYNTAX_INTRINSIC:
-      parsed = rescan_orx_intrinsic(pragma);
-      break;
-    case SYNTAX_REJECTED:
-      break;
+    case SYNTAX_EXPRESSION_ARGUMENT: parsed = scan_orx_argument_directive(pragma, kind); break;
+    case SYNTAX_CONCURRENT: parsed = scan_orx_concurrent(pragma); break;
+    case SYNTAX_PARALLEL_FOR: parsed = scan_orx_parallel_for(pragma); break;
+    case SYNTAX_INTRINSIC: parsed = rescan_orx_intrinsic(pragma); break;
+    case SYNTAX_REJECTED: break;
   }
   if (!parsed) fail(pragma);
 }
@@ -272,8 +259,8 @@ void require_kind(a_pragma_kind actual, a_pragma_kind expected, const char* func
 
 }  // namespace
 
-const char* const orx_clause_names[orxc_last + 1] = {"none",    "concurrent", "complete", "for",   "private",
-                                                     "schedule", "shared",    "vector",   "last"};
+const char* const orx_clause_names[orxc_last + 1] = {"none",     "concurrent", "complete", "for", "private",
+                                                     "schedule", "shared",     "vector",   "last"};
 
 const orx_directive_info& orx_directive(int kind) { return directives[kind]; }
 

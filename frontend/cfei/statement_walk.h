@@ -25,8 +25,7 @@ void for_each_inner_statement(kit::a_statement* statement, Visit visit) {
     case kit::stmk_block:
       for (kit::a_statement* inner = statement->block.statements; inner; inner = inner->next) visit(inner);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -83,8 +82,7 @@ void for_each_statement_expression(kit::a_statement* statement, Visit visit) {
         for (kit::an_asm_operand* operand = statement->asm_entry->operands; operand; operand = operand->next)
           if (operand->expression) visit(operand->expression);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "cfei/directive.h"
 
+#include "cfei/directive_dump.h"
 #include "cfei/pragma_omp.h"
 #include "cfei/pragma_orx.h"
 #include "directive/statement_directives.h"
@@ -99,7 +100,9 @@ TEST_F(Directives, AStatementPassesALoopDirectiveToTheNextLoop) {
   a_statement* stopped = loop();
   a_statement* other = b::expr_statement(b::use(i));
   before(other, "shortloop");
+  reached->directives = nullptr;  // one that the parser made without its record gets one
   run({start, b::expr_statement(b::use(i)), reached, other, b::if_statement(b::use(i), b::block({})), stopped});
+  ASSERT_TRUE(reached->directives);
   EXPECT_EQ(of(reached).shortloop, ON_BY_DIRECTIVE);
   EXPECT_EQ(of(stopped).shortloop.bits, 0) << "an if stops the search";
 }
@@ -293,6 +296,36 @@ TEST_F(Directives, IgnoredSimdLeavesTheRestOfTheConstruct) {
   for (omp_clause* clause = omp_clauses(taskloop); clause; clause = clause->next) kept.push_back(clause->clause);
   EXPECT_EQ(kept, (std::vector<omp_clause_kind>{ompc_none, ompc_none, ompc_if}));
   EXPECT_TRUE(routine->maker_flags & rmf_has_omp_pragma);
+}
+
+TEST_F(Directives, TheDumpWritesWhatTheOptimiserIsTold) {
+  begin("-O2 -mparallel -fno-loop-last-value");
+  create_default_directive_set();
+  routine = b::routine("f", b::routine_type(void_type(), {}));
+  i = b::variable(routine->assoc_scope, "i", int_type(), sc_auto);
+  a_statement* target = loop();
+  for (const char* text :
+       {"unroll(4)", "ivdep", "concurrent schedule(dynamic, 2)", "nofuse", "parallel for private(i)"})
+    before(target, text);
+  a_statement* plain = b::expr_statement(b::use(i));
+  run({target, plain});
+
+  EXPECT_EQ(stdout_of([&] { dump_direcitve_by_opp_interface(plain, iek_statement); }),
+            "#pragma _ORX loop_count(0)\n#pragma _ORX noouterloop_unroll\n#pragma _ORX nounroll\n"
+            "#pragma _ORX vector_threshold(0)\n");
+  EXPECT_EQ(stdout_of([&] { dump_direcitve_by_opp_interface(target, iek_variable); }), "");
+  const std::string lines = stdout_of([&] { dump_direcitve_by_opp_interface(target, iek_statement); });
+  for (const char* expected :
+       {"#pragma _ORX concurrent schedule(dynamic, 2)\n#pragma _ORX concurrent_threshold(",
+        "/* Disallow loop fusion. */\n", "#pragma _ORX ivdep\n", "#pragma _ORX parallel for private(...)\n",
+        "#pragma _ORX unroll(4)\n", "#pragma _ORX sync\n"})
+    EXPECT_TRUE(contains(lines, expected));
+
+  // Without a parallel setting nothing of parallelisation is written.
+  GLOB_parallel = false;
+  const std::string serial = stdout_of([&] { dump_direcitve_by_opp_interface(target, iek_statement); });
+  for (const char* absent : {"concurrent", "parallel", "sync"}) EXPECT_FALSE(contains(serial, absent)) << absent;
+  EXPECT_TRUE(contains(serial, "#pragma _ORX unroll(4)\n"));
 }
 
 }  // namespace

@@ -180,8 +180,7 @@ TEST_F(Loops, ALimitRewriteKeepsTheLoopsCountZeroTripsIncluded) {
       a_variable* index = b::variable(routine->assoc_scope, "u", index_type, sc_auto);
       a_variable* limit = b::variable(routine->assoc_scope, "m", limit_type, sc_auto);
       auto condition = [&] {
-        return b::operation(op, int_type(),
-                            {b::operation(eok_cast, limit_type, {b::use(index)}), b::use(limit)});
+        return b::operation(op, int_type(), {b::operation(eok_cast, limit_type, {b::use(index)}), b::use(limit)});
       };
       an_expr_node* update = b::operation(increasing ? eok_post_incr : eok_post_decr, index_type, {b::use(index)});
       a_statement* original = loop(nullptr, condition(), update);
@@ -198,7 +197,8 @@ TEST_F(Loops, ALimitRewriteKeepsTheLoopsCountZeroTripsIncluded) {
       EXPECT_EQ(moved->directives, original->directives == nullptr ? nullptr : moved->directives);
 
       const bool is_signed = kind == ik_long;
-      const uint64_t limits[] = {0, 1, 3, uint64_t(-1), uint64_t(-7), 4294967294u, 4294967295u, 4294967296u, 4294967299u};
+      const uint64_t limits[] = {0,           1,           3,           uint64_t(-1), uint64_t(-7),
+                                 4294967294u, 4294967295u, 4294967296u, 4294967299u};
       const uint64_t starts[] = {0, 2, 4294967293u, 4294967295u};
       for (uint64_t m : limits) {
         if (!is_signed && int64_t(m) < 0 && m != uint64_t(-1)) continue;
@@ -223,9 +223,9 @@ TEST_F(Loops, LoopsThatKeepTheirLimit) {
   auto cast = [&](a_variable* v, int kind) { return b::operation(eok_cast, integer_type_of_kind(kind), {b::use(v)}); };
   auto up = [&] { return b::operation(eok_post_incr, index_type, {b::use(index)}); };
   a_statement* kept[] = {
-      loop(nullptr, b::operation(eok_lt, int_type(), {cast(index, ik_long), b::use(n)}), up()),  // an int limit
+      loop(nullptr, b::operation(eok_lt, int_type(), {cast(index, ik_long), b::use(n)}), up()),     // an int limit
       loop(nullptr, b::operation(eok_gt, int_type(), {cast(index, ik_long), b::use(wide)}), up()),  // wrong way
-      loop(nullptr, b::operation(eok_lt, int_type(), {cast(i, ik_long), b::use(wide)}), up()),  // a signed index
+      loop(nullptr, b::operation(eok_lt, int_type(), {cast(i, ik_long), b::use(wide)}), up()),      // a signed index
   };
   for (a_statement* each : kept) b::append(b::body(routine), each);
   normalize_unsigned_loop_limits_in_all_routines();

@@ -14,8 +14,8 @@ namespace pragma_fixture {
 
 // Identifiers, numbers (with a fraction: floating), 'c', and the punctuators of C, the longest first.
 inline kit::a_token* tokens_of(const char* text, uint32_t line) {
-  static const char* const punctuators[] = {"<<=", ">>=", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=",
-                                            "&&",  "||",  "+=", "-=", "*=", "/="};
+  static const char* const punctuators[] = {
+      "<<=", ">>=", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "+=", "-=", "*=", "/="};
   kit::a_token* first = nullptr;
   kit::a_token** tail = &first;
   for (const char* c = text; *c;) {

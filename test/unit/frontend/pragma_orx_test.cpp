@@ -162,8 +162,8 @@ TEST_F(OrxPragma, IntrinsicNamesARoutine) {
   struct line {
     const char* text;
     const char* messages;
-  } failures[] = {{"intrinsic", "3135"}, {"intrinsic nosuch", "20"}, {"intrinsic n", "3155"},
-                  {"intrinsic sqrt x", "3134"}};
+  } failures[] = {
+      {"intrinsic", "3135"}, {"intrinsic nosuch", "20"}, {"intrinsic n", "3155"}, {"intrinsic sqrt x", "3134"}};
   for (const line& l : failures) {
     a_pending_pragma* waiting = pending("_ORX", l.text);
     EXPECT_EQ(message_numbers(stderr_of([&] { process_orx_pragma_next_token(waiting); })), l.messages) << l.text;

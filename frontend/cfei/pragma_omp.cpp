@@ -185,7 +185,8 @@ omp_clause* omp_clauses(const a_pragma* pragma) { return pragma->omp ? pragma->o
 const char* omp_directive_name(omp_directive_kind kind) { return directives[kind].name; }
 const char* omp_clause_name(omp_clause_kind kind) { return clause_names[kind]; }
 
-omp_clause* alloc_omp_clause() { return il_new<omp_clause>(); }
+// An entry of its own kind, so that the walks of its region report it.
+omp_clause* alloc_omp_clause() { return new (il_allocate_entry(sizeof(omp_clause), iek_omp_clause)) omp_clause(); }
 
 void drop_omp_directive(a_pragma* entry) {
   if (!entry) return;

@@ -129,6 +129,16 @@ TEST_F(Recognizer, TheBlockOfAParallelRegionGetsALocal) {
   EXPECT_EQ(next->block.statements, nullptr) << "only the first block after the directive";
 }
 
+TEST_F(Recognizer, ClausesAreEntriesOfTheirRegion) {
+  static int clauses;
+  clauses = 0;
+  omp("parallel private(a) shared(b)");
+  kit::walk_routine_scope_il(routine->assoc_scope->number, [](void*, kit::an_il_entry_kind kind) {
+    if (kind == kit::iek_omp_clause) ++clauses;
+  });
+  EXPECT_EQ(clauses, 2);
+}
+
 TEST_F(Recognizer, EveryDirectiveHasItsName) {
   EXPECT_STREQ(omp_directive_name(ompd_target_teams_distribute_parallel_for_simd),
                "target teams distribute parallel for simd");

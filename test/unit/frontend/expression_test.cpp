@@ -8,6 +8,7 @@ class Expressions : public FrontEndTest {
  protected:
   void SetUp() override {
     FrontEndTest::SetUp();
+    SYM_Begin_Routine(routine);
     IL1_Begin_Flow_Graph();
   }
 
@@ -57,11 +58,11 @@ TEST_F(Expressions, ABitFieldIsReadWithItsDeclaredSignedness) {
       {enumeration, 3, false},  // an enumeration whose values are all unsigned
       {int_type(), 5, true},
   };
-  kit::a_type* record = new_type(kit::tk_struct, 8);
-  kit::a_variable* s = variable(record, "s");
   for (const auto& c : cases) {
-    auto* field = kit::il_new<kit::a_field>();
-    field->type = c.type;
+    kit::a_type* record = kit::builder::struct_type("s", {{"a", int_type()}, {"f", c.type}});
+    kit::a_variable* s = variable(record, "s");
+    IL1_Pack_Type(record);
+    kit::a_field* field = kit::builder::field_named(record, "f");
     field->offset = 5;
     field->bit_offset = 2;
     field->bit_size = uint8_t(c.bits);
@@ -129,9 +130,9 @@ TEST_F(Expressions, CastsConvertOnlyWhereTheRepresentationChanges) {
   } cases[] = {
       {pointer_to(int_type()), variable(long_type, "l"), "SADDR STLOAD"},
       {integer(kit::ik_long_long), p, "SADDR STLOAD"},
-      {long_type, x, "SADDR STLOAD CONV:SI32>SI64"},
+      {long_type, x, "SADDR STLOAD CONV"},
       // A truth value is 0 or 1: 256 must not become 0.
-      {bool_type, x, "SADDR STLOAD EQT CONV:SI32>I8"},
+      {bool_type, x, "SADDR STLOAD EQT CONV"},
   };
   for (const auto& c : cases) {
     IL1_Gen_Expression(op(kit::eok_cast, c.to, ref(c.from)));

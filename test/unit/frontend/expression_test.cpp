@@ -1,5 +1,6 @@
 #include "il1_fixture.h"
 
+#include "../orx_settings/settings_fixture.h"
 #include "const/const.h"
 
 namespace {
@@ -33,14 +34,18 @@ TEST_F(Expressions, AddingZeroToAPointerKeepsItsValueButNotToAnArray) {
   EXPECT_EQ(emitted(), "SADDR ATADDR");
 }
 
-TEST_F(Expressions, AVariableDividedByItselfIsOneUnlessTheOptionSaysNo) {
-  VALUE* one = IL1_Gen_Expression(op(kit::eok_divide, int_type(), ref(x), ref(x)));
-  EXPECT_TRUE(CONST_Is_Int(one, 1));
-  EXPECT_EQ(emitted(), "");
+TEST_F(Expressions, AVariableDividedByItselfIsOneFromO2UnlessTheOptionSaysNo) {
+  const struct {
+    const char* options;
+    bool folds;
+  } cases[] = {{"-O2 t.c", true}, {"-O2 -fno-folding-self-division t.c", false}, {"-O0 t.c", false}};
+  for (const auto& c : cases) {
+    run_with(c.options, "qxc");
+    VALUE* quotient = IL1_Gen_Expression(op(kit::eok_divide, int_type(), ref(x), ref(x)));
+    EXPECT_EQ(CONST_Is_Int(quotient, 1), c.folds) << c.options;
+    EXPECT_EQ(emitted(), c.folds ? "" : "SADDR STLOAD SADDR STLOAD DIV") << c.options;
+  }
   IL1_Gen_Expression(op(kit::eok_divide, int_type(), ref(x), ref(y)));
-  EXPECT_EQ(emitted(), "SADDR STLOAD SADDR STLOAD DIV");
-  P1OPT_folding_self_division = false;
-  IL1_Gen_Expression(op(kit::eok_divide, int_type(), ref(x), ref(x)));
   EXPECT_EQ(emitted(), "SADDR STLOAD SADDR STLOAD DIV");
 }
 

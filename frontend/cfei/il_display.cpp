@@ -159,20 +159,10 @@ class directive_display {
     static constexpr struct {
       loop_transform bit;
       const char* label;
-    } bits[] = {{LOPT_COLLAPSED, "lopt_.collapsed"},
-                {LOPT_COPIED, "lopt_.copied"},
-                {LOPT_FUSED, "lopt_.fused"},
-                {LOPT_INTERCHANGED, "lopt_.interchanged"},
-                {LOPT_PARALLELIZED, "lopt_.parallelized"},
-                {LOPT_REROLLED, "lopt_.rerolled"},
-                {LOPT_RUNTIME_COPIED, "lopt_.runtime_copied"},
-                {LOPT_RUNTIME_SCALAR, "lopt_.runtime_scalar"},
-                {LOPT_RUNTIME_VECTOR, "lopt_.runtime_vector"},
-                {LOPT_RUNTIME_SHORTLOOP, "lopt_.runtime_shortloop"},
-                {LOPT_SPLITED, "lopt_.splited"},
-                {LOPT_STRIPMINED, "lopt_.stripmined"},
-                {LOPT_STRIP_LOOP, "lopt_.strip_loop"},
-                {LOPT_UNROLLED, "lopt_.unrolled"}};
+    } bits[] = {
+#define LOOP_TRANSFORM(bit, label, comment) {bit, label},
+#include "cfei/loop_transforms.def"
+    };
     for (const auto& row : bits)
       if (set_.lopt_ & row.bit) kit::display_true(row.label);
   }

@@ -363,20 +363,8 @@ region_display* region_display::current = nullptr;
 void collect_file_scope_entries() {
   auto& entries = display_context().file_scope_entries;
   entries.clear();
-  const an_il_header& header = il_header();
-  for (const a_source_file* file = header.source_files; file; file = file->next) entries.insert(file);
-  const a_scope* scope = header.primary_scope;
-  if (!scope) return;
-  entries.insert(scope);
-  for (const a_type* type = scope->types; type; type = type->next) {
-    entries.insert(type);
-    if (type->class_info)
-      for (const a_field* field = type->class_info->field_list; field; field = field->next) entries.insert(field);
-  }
-  for (const a_variable* variable = scope->variables; variable; variable = variable->next) entries.insert(variable);
-  for (const a_routine* routine = scope->routines; routine; routine = routine->next) entries.insert(routine);
-  for (const a_constant* constant = scope->constants; constant; constant = constant->next) entries.insert(constant);
-  for (const a_pragma* pragma = scope->pragmas; pragma; pragma = pragma->next) entries.insert(pragma);
+  walk_file_scope_il([](void* entry, an_il_entry_kind) { display_context().file_scope_entries.insert(entry); });
+  for (const a_source_file* file = il_header().source_files; file; file = file->next) entries.insert(file);
   if (display_hooks().file_scope_entries)
     display_hooks().file_scope_entries([](void* entry, int) { display_context().file_scope_entries.insert(entry); });
 }

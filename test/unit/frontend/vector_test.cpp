@@ -228,11 +228,23 @@ TEST_F(Vectors, ASelectionMergesTheFalseOperandUnderTheComplement) {
 
 TEST_F(Vectors, AnElementIsUpdatedThroughTheWholeVector) {
   a_variable *v = variable(sl, "v"), *i = variable(int_type(), "i");
-  an_expr_node* element = op(eok_vector_subscript, integer(ik_long), ref(v, true), ref(i));
-  element->is_lvalue = true;
-  IL1_Vector_Element_Op_Assign(op(eok_add_assign, integer(ik_long), element, number(5, integer(ik_long))));
+  auto element = [&] {
+    an_expr_node* e = op(eok_vector_subscript, integer(ik_long), ref(v, true), ref(i));
+    e->is_lvalue = true;
+    return e;
+  };
+  IL1_Vector_Element_Op_Assign(op(eok_add_assign, integer(ik_long), element(), number(5, integer(ik_long))));
   EXPECT_EQ(words({OP_VSTLOAD, OP_LVS, OP_GADD, OP_LSV, OP_VSTSTORE}),
             "VSTLOAD.NV.ND.SI64 LVS.NV GADD.NV.SI64 LSV.NV VSTSTORE.NV.SI64");
+
+  // The same through the vector operations, as when the assignment is marked as one on vectors.
+  IL1_New_Current_Bblock();
+  IL1_Vector_Value_Of(op(eok_assign, integer(ik_long), element(), number(7, integer(ik_long))));
+  EXPECT_EQ(words({OP_VSTLOAD, OP_LVS, OP_LSV, OP_VSTSTORE}), "VSTLOAD.NV.ND.SI64 LSV.NV VSTSTORE.NV.SI64");
+  IL1_New_Current_Bblock();
+  VALUE* old = IL1_Vector_Value_Of(op(eok_post_incr, integer(ik_long), element()));
+  EXPECT_EQ(words({OP_LVS, OP_GADD, OP_LSV}), "LVS.NV GADD.NV.SI64 LSV.NV");
+  EXPECT_EQ(old, opers(OP_LVS).front()->dest());
 }
 
 TEST_F(Vectors, AnInitialiserClearsTheVectorFirst) {

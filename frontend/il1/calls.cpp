@@ -34,7 +34,9 @@ constexpr uint16_t BUILTIN_THROW = 1200;
 constexpr int64_t SLOT_BYTES = 8;
 
 struct CallState {
-  STAT* entry = nullptr;  // the routine's ENTRY
+  a_routine* routine = nullptr;
+  STAT* entry = nullptr;           // the routine's ENTRY
+  a_type* return_type = nullptr;   // of the routine
   int argument_position = 0;
 };
 CallState calls;
@@ -137,8 +139,10 @@ ListPlace list_place(an_expr_node* list) {
 
 void IL1_Gen_Entry(a_routine* routine) {
   calls = CallState{};
+  calls.routine = routine;
   const a_type* routine_type = skip(routine->type);
   a_type* result = routine_type && routine_type->routine ? routine_type->routine->return_type : nullptr;
+  calls.return_type = result;
 
   std::vector<call_argument> parameters;
   std::vector<operand_type_code> result_types;
@@ -180,7 +184,13 @@ void IL1_Gen_Return(an_expr_node* expression) {
     return;
   }
   VALUE* value = IL1_Gen_Expression(expression);
+  if (!value || is_void(calls.return_type) || is_void(expression->type)) {
+    IL1_Emit(OPER_New_Return(OP_RET, {}));
+    return;
+  }
   if (!is_record(expression->type)) {
+    // The caller reads the value as the routine's type says, whatever the expression left it in.
+    value = IL1_Convert_To_Type(calls.return_type, value);
     IL1_Emit(OPER_New_Return(OP_RET, {value}));
     return;
   }
@@ -238,8 +248,26 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
 }
 
 OPER* IL1_New_Forwarding_Call(an_expr_node* call) {
-  restriction_exit("Not supported yet: a call of the routine that this one overrides.");
-  (void)call;
+  a_routine* forwarding = calls.routine;
+  require(forwarding && forwarding->referred_routine, "A routine result without the routine it refers to.");
+  a_routine* callee = forwarding->referred_routine;
+  const a_type* callee_type = skip(callee->type);
+
+  std::vector<call_argument> arguments;
+  std::vector<VALUE*> results;
+  if (is_record(call->type))
+    arguments.push_back({nullptr, pointer_template(), TC_P64});
+  else if (!is_void(call->type))
+    results.push_back(IL1_New_Temp_For_Type(call->type));
+  // The caller fills the values: the routine's own parameters, passed on.
+  for (a_variable* parameter = forwarding->parameters; parameter; parameter = parameter->next) {
+    if (is_record(parameter->type))
+      arguments.push_back({nullptr, pointer_template(), TC_P64});
+    else
+      arguments.push_back({nullptr, IL1_Pack_Type(parameter->type), code_of(parameter->type)});
+  }
+  const argument_passing passing = passing_of(callee_type, callee->builtin_function_kind);
+  return OPER_New_Call(call_word(OP_CALL, passing), IL1_Rdecl_Symbol(callee), results, arguments);
 }
 
 void IL1_Gen_Va_Start(an_expr_node* node) {

@@ -35,8 +35,8 @@ struct PackCounters {
 };
 PackCounters counters;
 
-// The vector templates of the module, by element dtype.
-std::map<std::pair<BTYPE, int>, VAR*> vector_templates;
+// The templates of the module that no type of the front end has, by dtype and whether they are of vectors.
+std::map<std::pair<DTYPE, bool>, VAR*> dtype_templates;
 
 // The front end spells types and constants into this buffer.
 constexpr size_t TEXT_LIMIT = 8192;
@@ -414,7 +414,8 @@ VAR* pack_type(a_type* type) {
 // ---------------------------------------------------------------------------------------------------------------
 // Variables
 
-bool is_local(const a_variable* variable) { return variable->is_local_to_function; }
+// Parameters belong to their routine as its block-scope entities do.
+bool is_local(const a_variable* variable) { return variable->is_local_to_function || variable->is_parameter; }
 
 ALLOC_TYPE allocation_of(const a_variable* variable) {
   switch (variable->storage_class) {
@@ -722,17 +723,31 @@ VAR* IL1_Pack_Internal_Variable(a_type* type) {
   return var;
 }
 
-VAR* IL1_Pack_Vector_Template(DTYPE element) {
-  VAR*& known = vector_templates[{DTYPE_Btype(element), DTYPE_Width(element)}];
+VAR* IL1_Pack_Internal_Scalar(DTYPE dtype) {
+  const std::string name = numbered("__internal.", counters.unnamed_variables);
+  const int bytes = DTYPE_Bytes(dtype);
+  VAR* var = VAR_Create_Scalar(SYMTAB_Concat("V.", routine_name(), ".", name), bytes, 0, bytes, 0, dtype);
+  var->user_defined_name = SYMTAB_Concat(name);
+  var->is_unnamed = true;
+  VAR_Set_Pack(PACK_Create(SYMTAB_Concat(".LP.", routine_name(), ".", name), bytes, bytes, ALLOC_AUTO, LINFO_INTERN),
+               var);
+  var->address_directly_taken = var->address_taken = false;
+  SYM_New_Internal_Scalar_Info(nullptr, var);
+  return var;
+}
+
+VAR* IL1_Pack_Dtype_Template(DTYPE element, bool vector) {
+  VAR*& known = dtype_templates[{element, vector}];
   if (known) return known;
 
   constexpr int LANES = 256;
   const module_level_scope module_level;
   const int bytes = DTYPE_Bytes(element);
-  const std::string name = "__vector_of." + std::to_string(unsigned(element));
-  PACK* pack = PACK_Create(SYMTAB_Concat("T.", name), bytes, uint64_t(LANES) * bytes, ALLOC_TEMPLATE, LINFO_INTERN);
-  VAR* var = VAR_Create_Scalar(SYMTAB_Concat("W.", name), uint64_t(LANES) * bytes, 0, bytes, 1, element);
-  var->dinfo[0] = {CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, LANES - 1)};
+  const int lanes = vector ? LANES : 1;
+  const std::string name = (vector ? "__vector_of." : "__dtype.") + std::to_string(unsigned(element));
+  PACK* pack = PACK_Create(SYMTAB_Concat("T.", name), bytes, uint64_t(lanes) * bytes, ALLOC_TEMPLATE, LINFO_INTERN);
+  VAR* var = VAR_Create_Scalar(SYMTAB_Concat("W.", name), uint64_t(lanes) * bytes, 0, bytes, vector ? 1 : 0, element);
+  if (vector) var->dinfo[0] = {CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, LANES - 1)};
   VAR_Set_Pack(pack, var);
   var->address_directly_taken = false;
   var->address_taken = true;
@@ -751,7 +766,7 @@ void IL1_Pack_Reset(int scope) {
     return;
   }
   counters = PackCounters{};
-  vector_templates.clear();
+  dtype_templates.clear();
   IL1_Reset_String_Numbers();
   text_buffer.clear();
 }

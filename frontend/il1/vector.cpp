@@ -229,8 +229,10 @@ VALUE* IL1_Gen_Vector_Compare(an_expr_node* node) {
   VALUE* b = gen(second_operand(node));
   balance(a, b);
   const DTYPE type = VALUE_Is_Vector_Temp(a) ? a->dtype : b->dtype;
-  VALUE* difference = IL1_New_Vector_Temp(type);
-  if (DTYPE_Is_Integer_Or_Pointer(type))
+  // The lanes of the difference are -1, 0 or 1, which are signed whatever the operands are.
+  const bool integer = DTYPE_Is_Integer_Or_Pointer(type);
+  VALUE* difference = IL1_New_Vector_Temp(integer ? DTYPE_Make(BTYPE_SI, DTYPE_Width(type)) : type);
+  if (integer)
     IL1_Emit(IL1_New_Vcmp(difference, a, b));
   else if (DTYPE_Is_Float(type))
     IL1_Emit(IL1_New_Vfcmp(difference, a, b));

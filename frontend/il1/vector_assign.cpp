@@ -193,7 +193,8 @@ VALUE* IL1_Gen_Vector_And_Assign(an_expr_node* node) { return mask_op_assign_or(
 VALUE* IL1_Gen_Vector_Or_Assign(an_expr_node* node) { return mask_op_assign_or(node, IL1_New_Mor); }
 VALUE* IL1_Gen_Vector_Xor_Assign(an_expr_node* node) { return mask_op_assign_or(node, IL1_New_Mxor); }
 
-VALUE* IL1_Vector_Element_Assign(an_expr_node* target, VALUE* value) {
+VALUE* IL1_Vector_Element_Assign(an_expr_node* node, VALUE* value) {
+  an_expr_node* target = node->kind == enk_operation && node->operation.kind == eok_assign ? first_operand(node) : node;
   const ElementPlace place(element_target(target));
   place.write(value);
   return value;

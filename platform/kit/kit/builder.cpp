@@ -227,8 +227,8 @@ an_expr_node* operation(an_expr_operator_kind kind, a_type* type, std::initializ
   node->operation.operands = chain(operands);
   if (node->operation.operands && node->operation.operands->type)
     node->operation.type_kind = skip_typedefs(node->operation.operands->type)->kind;
-  node->is_lvalue = kind == eok_indirect || kind == eok_subscript || kind == eok_dot_field ||
-                    kind == eok_points_to_field;
+  node->is_lvalue =
+      kind == eok_indirect || kind == eok_subscript || kind == eok_dot_field || kind == eok_points_to_field;
   return node;
 }
 

@@ -438,6 +438,8 @@ struct a_routine : a_source_correspondence {
   bool is_lambda_body;
   bool copied_from_secondary_trans_unit;
   a_routine* primary_ctor_or_dtor;  // the constructor or destructor that this variant was made from
+  // The routine whose result an `enk_routine_result` expression in this routine's body stands for.
+  a_routine* referred_routine;
 };
 
 struct a_label : a_source_correspondence {
@@ -596,6 +598,8 @@ struct an_expr_node {
   bool result_is_not_used;
   bool is_parenthesized;
   bool compiler_generated;
+  // The controlling expression of an if, while or for whose value is tested against zero, not normalised to 0 or 1.
+  bool is_non_normalized_boolean_controlling_expr;
 
   struct {
     an_expr_operator_kind kind;
@@ -743,6 +747,7 @@ struct a_token {
 
 struct a_pragma {
   a_pragma_kind kind;
+  bool ignore_in_back_end;     // the back end passes over it
   a_source_position position;
   a_token* tokens;             // after the pragma's name, up to the end of its line
   a_pragma* next;

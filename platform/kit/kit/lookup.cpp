@@ -77,4 +77,10 @@ a_scope* current_scope() { return current ? current : il_header().primary_scope;
 
 void set_current_scope(a_scope* scope) { current = scope; }
 
+a_scope* current_routine_scope() {
+  a_scope* scope = current_scope();
+  while (scope && scope->kind != sck_function) scope = scope->parent;
+  return scope;
+}
+
 }  // namespace kit

@@ -25,7 +25,7 @@ struct Memory {
   std::vector<Region> regions = std::vector<Region>(file_scope_region + 1);
   int current = file_scope_region;
   std::vector<a_scope*> region_scopes = std::vector<a_scope*>(file_scope_region + 1);  // behind the header's
-  an_il_header header{nullptr, nullptr, sl_c, nullptr, nullptr, file_scope_region, nullptr};
+  an_il_header header{nullptr, nullptr, sl_c, nullptr, nullptr, file_scope_region, region_scopes.data()};
 };
 
 Memory memory;
@@ -46,6 +46,7 @@ void free_all() {
   for (Region& region : memory.regions)
     for (void* block : region.blocks) std::free(block);
   memory = Memory();
+  memory.header.region_scopes = memory.region_scopes.data();
 }
 
 }  // namespace
@@ -109,6 +110,7 @@ void begin_translation_unit() {
   reset_diagnostics();
   reset_sources();
   reset_tokens();
+  reset_pragmas();
   reset_types();
 
   a_scope* file_scope = il_new<a_scope>();

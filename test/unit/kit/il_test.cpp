@@ -93,11 +93,10 @@ TEST_F(IL, TraversalIsPreOrderInSourceOrderAndStops) {
   a_routine* f = b::routine("f", b::routine_type(int_type(), {}));
   a_variable* i = b::variable(f->assoc_scope, "i", int_type());
   // for (i = 0; i < 8; i++) { if (i) f(); } return i;
-  a_statement* loop = b::for_statement(
-      b::expr_statement(b::assign(b::use(i), b::integer(int_type(), 0))),
-      b::operation(eok_lt, int_type(), {b::use(i), b::integer(int_type(), 8)}),
-      b::operation(eok_post_incr, int_type(), {b::use(i)}),
-      b::block({b::if_statement(b::use(i), b::expr_statement(b::call(f, {})))}));
+  a_statement* loop = b::for_statement(b::expr_statement(b::assign(b::use(i), b::integer(int_type(), 0))),
+                                       b::operation(eok_lt, int_type(), {b::use(i), b::integer(int_type(), 8)}),
+                                       b::operation(eok_post_incr, int_type(), {b::use(i)}),
+                                       b::block({b::if_statement(b::use(i), b::expr_statement(b::call(f, {})))}));
   b::append(b::body(f), loop);
   b::append(b::body(f), b::return_statement(b::use(i)));
 

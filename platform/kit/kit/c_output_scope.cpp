@@ -207,12 +207,13 @@ class body_writer {
 
   void declare_locals(const a_scope* root) {
     std::vector<const a_variable*> locals;
-    std::vector<const a_scope*> scopes{root};
-    while (!scopes.empty()) {
-      const a_scope* scope = scopes.back();
-      scopes.pop_back();
+    std::vector<const a_scope*> scopes, work{root};
+    while (!work.empty()) {
+      const a_scope* scope = work.back();
+      work.pop_back();
+      scopes.push_back(scope);
       for (const a_variable* v = scope->variables; v; v = v->next) locals.push_back(v);
-      for (const a_scope* nested = scope->nested_scopes; nested; nested = nested->next) scopes.push_back(nested);
+      for (const a_scope* nested = scope->nested_scopes; nested; nested = nested->next) work.push_back(nested);
     }
     // Each local is seen from the whole body, so that no local may hide a parameter or an entity of the file scope.
     std::set<std::string> taken;
@@ -246,7 +247,7 @@ class body_writer {
       }
       end_line(";");
     }
-    scope_variables_done(root);
+    for (const a_scope* scope : scopes) scope_variables_done(scope);
   }
 
   static void then(std::vector<step>& work, std::initializer_list<step> steps) {

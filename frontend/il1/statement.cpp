@@ -423,7 +423,7 @@ VALUE* IL1_VLA_Bound(const kit::a_type* array_type) {
 
 VALUE* IL1_Type_Size_Value(kit::a_type* type) {
   type = kit::skip_typedefs(type);
-  if (!kit::is_vla_type(type)) return SYM_Edg_Stub_811(type);
+  if (!kit::is_vla_type(type)) return IL1_Type_Size_Constant(DTYPE_SI64, type);
   // Only arrays have variable-length levels; the element's size follows from the levels below.
   VALUE* elements = type->array.is_variable_length ? IL1_VLA_Bound(type)
                                                    : CONST_Int(DTYPE_SI64, int64_t(type->array.number_of_elements));

@@ -161,6 +161,7 @@ a_routine* routine(const char* name, a_type* type) {
   routine->assoc_scope = scope;
   switch_il_region(new_il_region(scope));
   set_current_scope(scope);
+  set_current_routine_scope(scope);
 
   a_statement* body = statement(stmk_block);
   body->block.assoc_scope = scope;

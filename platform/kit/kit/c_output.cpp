@@ -303,7 +303,8 @@ void c_output_text(const std::string& text) {
 }
 
 void fatal_file_error(const char* what, const char* name) {
-  const std::string text = std::string("could not open or write the ") + what + " file \"" + name + "\": " + strerror(errno);
+  const std::string text =
+      std::string("could not open or write the ") + what + " file \"" + name + "\": " + strerror(errno);
   if (c_output_hooks().file_error) c_output_hooks().file_error(text.c_str());
   llvm::report_fatal_error(text.c_str(), false);
 }

@@ -108,8 +108,9 @@ void write_records(const record_collector& records) {
     ++c_output_state().indentation;
     int unnamed = 0;
     for (const a_field* field = type->class_info->field_list; field; field = field->next) {
-      const std::string name =
-          field->name && *field->name ? field->name : field->is_bit_field ? "" : "__member_" + std::to_string(++unnamed);
+      const std::string name = field->name && *field->name ? field->name
+                               : field->is_bit_field       ? ""
+                                                           : "__member_" + std::to_string(++unnamed);
       std::string text = c_declarator(field->type, name);
       if (field->is_bit_field) text += " : " + std::to_string(field->bit_size);
       line(text + ";");
@@ -131,7 +132,9 @@ std::string attributes_of(const a_variable* variable) {
 }
 
 std::string storage_of(const a_variable* variable) {
-  std::string text = variable->storage_class == sc_static ? "static " : variable->storage_class == sc_extern ? "extern " : "";
+  std::string text = variable->storage_class == sc_static   ? "static "
+                     : variable->storage_class == sc_extern ? "extern "
+                                                            : "";
   if (variable->is_thread_local) text += "_Thread_local ";
   return text;
 }
@@ -204,12 +207,13 @@ class body_writer {
 
   void declare_locals(const a_scope* root) {
     std::vector<const a_variable*> locals;
-    std::vector<const a_scope*> scopes{root};
-    while (!scopes.empty()) {
-      const a_scope* scope = scopes.back();
-      scopes.pop_back();
+    std::vector<const a_scope*> scopes, work{root};
+    while (!work.empty()) {
+      const a_scope* scope = work.back();
+      work.pop_back();
+      scopes.push_back(scope);
       for (const a_variable* v = scope->variables; v; v = v->next) locals.push_back(v);
-      for (const a_scope* nested = scope->nested_scopes; nested; nested = nested->next) scopes.push_back(nested);
+      for (const a_scope* nested = scope->nested_scopes; nested; nested = nested->next) work.push_back(nested);
     }
     // Each local is seen from the whole body, so that no local may hide a parameter or an entity of the file scope.
     std::set<std::string> taken;
@@ -243,7 +247,7 @@ class body_writer {
       }
       end_line(";");
     }
-    scope_variables_done(root);
+    for (const a_scope* scope : scopes) scope_variables_done(scope);
   }
 
   static void then(std::vector<step>& work, std::initializer_list<step> steps) {
@@ -287,9 +291,14 @@ class body_writer {
       case stmk_if:
         expression_line(statement->expr, ") {", "if (");
         if (statement->if_stmt.else_statement)
-          then(work, {indent, {step::statement, statement->if_stmt.then_statement}, outdent,
-                      {step::text, nullptr, "} else {"}, indent, {step::statement, statement->if_stmt.else_statement},
-                      outdent, close});
+          then(work, {indent,
+                      {step::statement, statement->if_stmt.then_statement},
+                      outdent,
+                      {step::text, nullptr, "} else {"},
+                      indent,
+                      {step::statement, statement->if_stmt.else_statement},
+                      outdent,
+                      close});
         else
           then(work, {indent, {step::statement, statement->if_stmt.then_statement}, outdent, close});
         break;
@@ -303,8 +312,15 @@ class body_writer {
         break;
       case stmk_for:
         line("{");
-        then(work, {indent, {step::statement, statement->loop.init}, {step::for_header, statement}, indent,
-                    {step::statement, statement->loop.statement}, outdent, close, outdent, close});
+        then(work, {indent,
+                    {step::statement, statement->loop.init},
+                    {step::for_header, statement},
+                    indent,
+                    {step::statement, statement->loop.statement},
+                    outdent,
+                    close,
+                    outdent,
+                    close});
         break;
       case stmk_block: {
         line("{");
@@ -464,7 +480,8 @@ void write_file_scope_variables(const a_scope* scope, bool definitions) {
     // A declaration of each first, so that initialisers may take the address of any of them.
     if (variable->storage_class == sc_static) {
       const a_type* type = skip(variable->type);
-      if (type && type->size != 0) line("static " + c_declarator(variable->type, c_output_variable_name(variable)) + ";");
+      if (type && type->size != 0)
+        line("static " + c_declarator(variable->type, c_output_variable_name(variable)) + ";");
     } else {
       line("extern " + c_declarator(variable->type, c_output_variable_name(variable)) + attributes_of(variable) + ";");
     }

@@ -90,8 +90,8 @@ std::string declarator(const a_type* type, std::string inner, int qualifiers, co
     case tk_union: return base("union " + c_record_tag(type));
     case tk_vector: {
       const uint64_t size = type->size ? type->size : 32;
-      return declarator(type->type, "__attribute__((vector_size(" + std::to_string(size) + "))) " + inner,
-                        qualifiers, nullptr);
+      return declarator(type->type, "__attribute__((vector_size(" + std::to_string(size) + "))) " + inner, qualifiers,
+                        nullptr);
     }
     case tk_pointer: {
       std::string pointer = "*";
@@ -180,7 +180,7 @@ void write_integer(const a_constant* constant) {
     return;
   }
   // The most negative value has no literal of its own.
-  const std::string digits = !is_signed                  ? std::to_string(value) + "ULL"
+  const std::string digits = !is_signed                    ? std::to_string(value) + "ULL"
                              : int64_t(value) == INT64_MIN ? "(-9223372036854775807LL - 1)"
                                                            : std::to_string(int64_t(value)) + "LL";
   c_output_text("((" + c_declarator(constant->type, "") + ")" + digits + ")");
@@ -190,7 +190,8 @@ void write_integer(const a_constant* constant) {
 void write_wide_string(const a_constant* constant) {
   const int size = constant->string.char_size;
   const a_type* element = skip_typedef_levels(skip_typedef_levels(constant->type)->type);
-  const bool is_signed = element && element->kind == tk_integer && target_types().integers[element->integer.int_kind].is_signed;
+  const bool is_signed =
+      element && element->kind == tk_integer && target_types().integers[element->integer.int_kind].is_signed;
   c_output_text(size == 2 ? "u\"" : is_signed ? "L\"" : "U\"");
   const uint64_t units = constant->string.length / size;
   const auto* bytes = reinterpret_cast<const unsigned char*>(constant->string.value);
@@ -214,7 +215,8 @@ void write_string(const a_constant* constant) {
   // The array's terminating zero is the literal's own.
   const uint64_t written = length > 0 ? length - 1 : 0;
   a_c_output_state& state = c_output_state();
-  if (c_output_hooks().write_string_chars) c_output_hooks().write_string_chars(state.file, constant->string.value, written);
+  if (c_output_hooks().write_string_chars)
+    c_output_hooks().write_string_chars(state.file, constant->string.value, written);
   state.column += int(written);
   c_output_raw("\"");
 }

@@ -12,10 +12,10 @@ namespace kit {
 namespace {
 
 const char* type_kind_name(a_type_kind kind) {
-  static const char* const names[] = {"tk_error",    "tk_void",     "tk_integer",       "tk_float",   "tk_imaginary",
-                                      "tk_complex",  "tk_pointer",  "tk_routine",       "tk_array",   "tk_class",
-                                      "tk_struct",   "tk_union",    "tk_typeref",       "tk_ptr_to_member",
-                                      "tk_template_param", "tk_vector", "tk_nullptr", "tk_unknown"};
+  static const char* const names[] = {"tk_error",   "tk_void",    "tk_integer", "tk_float",         "tk_imaginary",
+                                      "tk_complex", "tk_pointer", "tk_routine", "tk_array",         "tk_class",
+                                      "tk_struct",  "tk_union",   "tk_typeref", "tk_ptr_to_member", "tk_template_param",
+                                      "tk_vector",  "tk_nullptr", "tk_unknown"};
   return kind <= tk_unknown ? names[kind] : "tk_last";
 }
 
@@ -43,7 +43,8 @@ const char* scope_kind_name(a_scope_kind kind) {
 
 void display_correspondence(const a_source_correspondence& entity) {
   if (entity.name) display_text("name", entity.name);
-  if (entity.name_is_mangled) display_text("unmangled_name_or_mangled_encoding", entity.unmangled_name_or_mangled_encoding);
+  if (entity.name_is_mangled)
+    display_text("unmangled_name_or_mangled_encoding", entity.unmangled_name_or_mangled_encoding);
   display_position("decl_position", entity.decl_position);
   display_reference("parent_scope", entity.parent_scope, iek_scope);
 }
@@ -168,9 +169,7 @@ void display_constant(const a_constant* constant) {
       break;
     case ck_aggregate:
     case ck_init_repeat:
-    case ck_designator:
-      display_reference("first_constant", constant->first_constant, iek_constant);
-      break;
+    case ck_designator: display_reference("first_constant", constant->first_constant, iek_constant); break;
     default: break;
   }
 }

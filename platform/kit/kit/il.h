@@ -182,6 +182,7 @@ struct a_routine_type_supplement {
 struct a_class_type_supplement {
   a_field* field_list;
   bool is_complete;
+  bool is_packed;           // __attribute__((packed)): members need not be aligned
 };
 
 struct an_enum_supplement {
@@ -361,6 +362,7 @@ struct a_field : a_source_correspondence {
   uint8_t bit_size;            // of a bit field
   bool is_bit_field;
   bool is_signed_bit_field;    // declared `signed` (plain int bit fields are signed too)
+  bool is_packed;              // of a packed record, or itself declared packed
 };
 
 enum a_special_function_kind : uint8_t {

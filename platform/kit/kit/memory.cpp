@@ -30,8 +30,9 @@ struct Memory {
 
 Memory memory;
 
+// Region 0 belongs to no scope: entries made there are kept, and no walk of a scope reports them.
 Region& region(int number) {
-  if (number <= 0) kit_assertion_failed(__FILE__, __LINE__, "switch_il_region");
+  if (number < 0) kit_assertion_failed(__FILE__, __LINE__, "switch_il_region");
   if (size_t(number) >= memory.regions.size()) memory.regions.resize(number + 1);
   return memory.regions[number];
 }
@@ -120,6 +121,7 @@ void begin_translation_unit() {
   memory.header.region_scopes = memory.region_scopes.data();
   memory.header.primary_scope = file_scope;
   set_current_scope(file_scope);
+  set_current_routine_scope(nullptr);
 }
 
 }  // namespace kit

@@ -162,8 +162,6 @@ a_symbol lookup_identifier_in_scope(const char* name, a_scope* scope);
 // processor may set it for a lookup of its own; lookups search it and then its parents.
 a_scope* current_scope();
 void set_current_scope(a_scope* scope);
-// The function scope that holds the current scope; null at file scope. The routine being generated is its routine.
-a_scope* current_routine_scope();
 
 // ---------------------------------------------------------------------------------------------------------------
 // Sources

@@ -65,10 +65,8 @@ TEST_F(FrontEnd, LookupSearchesOutwardsAndSkipsTags) {
   inner->kind = sck_block;
   inner->parent = f->assoc_scope;
   set_current_scope(inner);
-  EXPECT_EQ(found("x").variable, x);
-  EXPECT_EQ(current_routine_scope(), f->assoc_scope);
+  EXPECT_EQ(found("x").variable, x) << "a block's scope is searched, then its routine's";
   set_current_scope(file_scope);
-  EXPECT_EQ(current_routine_scope(), nullptr);
 
   a_type* color = il_new<a_type>();
   color->kind = tk_integer;

@@ -531,9 +531,8 @@ void gen_assigned_goto(kit::a_statement* statement) {
 
 }  // namespace
 
-// The routine is the one whose region is current.
 void IL1_Gen_Routine() {
-  kit::a_scope* scope = kit::il_header().region_scopes[kit::current_il_region()];
+  kit::a_scope* scope = kit::current_routine_scope();
   require(scope && scope->kind == kit::sck_function, "No routine is current.");
   state = generation_state{};
   state.scope = scope;

@@ -85,6 +85,10 @@ void walk_routine_scope_il(int region, an_entry_callback callback);
 
 a_scope* scope_for_routine(const a_routine* routine);
 
+// The function scope of the routine whose IL the back end is given now; the driving step sets it before each one.
+a_scope* current_routine_scope();
+void set_current_routine_scope(a_scope* scope);
+
 // The pragmas of a statement, one after another: null for the first, then the previous one; null at the end.
 a_pragma* find_assoc_pragma(const a_statement* statement, const a_pragma* previous);
 

@@ -56,8 +56,6 @@ VALUE* byte_address(VALUE* base, VALUE* index, VALUE* size) {
 
 }  // namespace
 
-VALUE* SYM_Edg_Stub_811(kit::a_type* type) { return IL1_Type_Size_Value(type); }
-
 OPER* IL1_Gen_Template_Load_Op(kit::a_type* type, VAR* type_template, VALUE* address) {
   OPER* op = IL1_New_Stload(IL1_New_Temp_For_Type(type), address, type_template);
   op->set_volatility(volatility_of(type));

@@ -470,11 +470,10 @@ VALUE* gen_question(kit::an_expr_node* e) {
 
 VALUE* call_result(kit::an_expr_node* e, STAT* call) {
   if (plain(e->type)->kind == kit::tk_void) return nullptr;
-  Span<VALUE*> results = call->oper->results();
-  VALUE* result = results.size() ? results[0] : nullptr;
-  // A record comes back in memory; the call yields where.
-  if (result && is_record(e->type)) return IL1_Gen_Var_Load(e->type, result);
-  return result;
+  const OPER* op = call->oper;
+  // A record comes back in memory, whose address the call passes first.
+  if (is_record(e->type)) return IL1_Gen_Var_Load(e->type, op->arguments()[0]);
+  return op->results().size() ? op->results()[0] : nullptr;
 }
 
 // ---- Casts.

@@ -423,7 +423,7 @@ VALUE* IL1_VLA_Bound(const kit::a_type* array_type) {
 
 VALUE* IL1_Type_Size_Value(kit::a_type* type) {
   type = kit::skip_typedefs(type);
-  if (!kit::is_vla_type(type)) return SYM_Edg_Stub_811(type);
+  if (!kit::is_vla_type(type)) return IL1_Type_Size_Constant(DTYPE_SI64, type);
   // Only arrays have variable-length levels; the element's size follows from the levels below.
   VALUE* elements = type->array.is_variable_length ? IL1_VLA_Bound(type)
                                                    : CONST_Int(DTYPE_SI64, int64_t(type->array.number_of_elements));
@@ -531,9 +531,8 @@ void gen_assigned_goto(kit::a_statement* statement) {
 
 }  // namespace
 
-// The routine is the one whose region is current.
 void IL1_Gen_Routine() {
-  kit::a_scope* scope = kit::il_header().region_scopes[kit::current_il_region()];
+  kit::a_scope* scope = kit::current_routine_scope();
   require(scope && scope->kind == kit::sck_function, "No routine is current.");
   state = generation_state{};
   state.scope = scope;

@@ -156,6 +156,20 @@ TEST_F(Expressions, TheImaginaryPartOfADoubleComplexLvalueIsEightBytesOn) {
   EXPECT_TRUE(CONST_Is_Int(add->operands()[1], 8));
 }
 
+TEST_F(Expressions, ARecordThatACallReturnsIsReadWhereTheCallPutIt) {
+  kit::a_type* record = kit::builder::struct_type("r", {{"a", int_type()}, {"b", int_type()}});
+  IL1_Pack_Type(record);
+  kit::a_routine* make = kit::builder::routine("make", kit::builder::routine_type(record, {}));
+  kit::switch_il_region(scope->number);
+  kit::set_current_routine_scope(scope);
+  VALUE* value = IL1_Gen_Expression(kit::builder::call(make, {}));
+  const OPER* call = stats_of(OP_CALL).front()->oper;
+  const OPER* load = IL1_Current_Bblock()->last_stat->oper;
+  ASSERT_TRUE(load->is(OP_STLOAD));
+  EXPECT_EQ(load->base(), call->arguments()[0]);
+  EXPECT_EQ(value, load->dest());
+}
+
 TEST_F(Expressions, UnknownExpressionsStopTheCompilation) {
   EXPECT_DEATH(IL1_Gen_Expression(node(kit::an_expr_node_kind(5), int_type())), "Unknown expression.");
   EXPECT_DEATH(IL1_Gen_Expression(op(kit::eok_va_start_single_operand, int_type(), ref(x))),

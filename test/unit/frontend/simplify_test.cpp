@@ -1,5 +1,6 @@
 #include "cfei/simplify.h"
 #include "il1_fixture.h"
+#include "option/options.h"
 #include "option/opp.h"
 
 namespace {
@@ -105,6 +106,8 @@ TEST_F(Simplify, AnIndirectionThroughAPointerSumBecomesASubscript) {
   scope->assoc_block = body;
   high_level_hooks hooks;
   hooks.simplify_expressions = CFEI_Walk_Routine_Scopes;
+  P1OPT_invoke_opp = false;
+  OPT_VAR_Wo = nullptr;
   GLOB_opt_level = 0;
   run_high_level_optimization(hooks);
   EXPECT_EQ(element->operation.kind, kit::eok_indirect);

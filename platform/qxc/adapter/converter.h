@@ -153,7 +153,6 @@ class Converter {
   void loopBody(kit::a_statement* loop, const clang::Stmt* body, bool is_loop);
   void appendBreakLabel(StatementList& list, kit::a_statement* parent);
   void forStatement(StatementList& list, const clang::ForStmt* loop, kit::a_statement* parent);
-  void forWithPragmas(kit::a_statement* loop);
   void switchStatement(StatementList& list, const clang::SwitchStmt* switch_stmt, kit::a_statement* parent);
   void switchCase(StatementList& list, const clang::SwitchCase* source, kit::a_statement* parent);
   kit::an_expr_node* statementExpr(const clang::CompoundStmt* compound, const clang::Expr* source);

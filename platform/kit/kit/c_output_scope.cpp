@@ -268,6 +268,7 @@ class body_writer {
         case step::outdent: --c_output_state().indentation; break;
         case step::do_test: expression_line(next.subject->expr, ");", "} while ("); break;
         case step::for_header:
+          write_pragmas_and_directives(next.subject);
           begin_line();
           c_output_text("for (; ");
           c_output_expression(next.subject->expr);
@@ -279,11 +280,16 @@ class body_writer {
     }
   }
 
-  void write_statement(const a_statement* statement, std::vector<step>& work) {
+  // A loop's pragmas and directives stand right before its header, after the initialisation of a for loop.
+  static void write_pragmas_and_directives(const a_statement* statement) {
     for (const a_pragma* pragma = statement->pragmas; pragma; pragma = pragma->next)
       if (c_output_hooks().pragma) c_output_hooks().pragma(pragma);
     const bool announced = statement->kind == stmk_expr || is_loop(statement->kind) || statement->kind == stmk_block;
     if (announced && c_output_hooks().statement) c_output_hooks().statement(statement);
+  }
+
+  void write_statement(const a_statement* statement, std::vector<step>& work) {
+    if (statement->kind != stmk_for) write_pragmas_and_directives(statement);
     const step indent{step::indent}, outdent{step::outdent}, close{step::text, nullptr, "}"};
     switch (statement->kind) {
       case stmk_expr:

@@ -78,6 +78,7 @@ class Converter {
   // declarations.cpp
   void convertFileScopeDecl(const clang::Decl* decl);
   void convertFunctionBody(const clang::FunctionDecl* function);
+  void returnZeroAtEnd(kit::a_statement* body);
   void fillVariable(kit::a_variable* variable, const clang::VarDecl* decl);
   void fillRoutine(kit::a_routine* routine, const clang::FunctionDecl* decl);
   void setStaticInitializer(kit::a_variable* variable, const clang::VarDecl* decl);

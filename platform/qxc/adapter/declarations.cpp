@@ -295,8 +295,20 @@ void Converter::convertFunctionBody(const FunctionDecl* decl) {
     last = variable;
   }
 
-  scope->assoc_block = block(cast<CompoundStmt>(decl->getBody()), nullptr, scope);
+  kit::a_statement* body = block(cast<CompoundStmt>(decl->getBody()), nullptr, scope);
+  scope->assoc_block = body;
+  if (decl->isMain()) returnZeroAtEnd(body);
   routine_state_ = RoutineState();
+}
+
+// Reaching the end of main returns 0.
+void Converter::returnZeroAtEnd(kit::a_statement* body) {
+  kit::a_statement** tail = &body->block.statements;
+  while (*tail) tail = &(*tail)->next;
+  kit::a_statement* ret = newStatement(kit::stmk_return, nullptr, body);
+  kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
+  ret->expr = constantNode(integerConstant(int_type, 0), nullptr);
+  *tail = ret;
 }
 
 kit::a_label* Converter::label(const LabelDecl* decl) {

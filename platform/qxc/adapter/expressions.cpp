@@ -481,20 +481,22 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
     default: break;
   }
 
-  // What the back end knows by its name, it calls by that name; the others are the library's routines.
+  // The library's routines that clang knows are called as any other routine. What the back end knows by its name it
+  // calls by that name; the others with a prefix are the library's routines under their plain name.
   const FunctionDecl* declared = call->getDirectCallee();
   const llvm::StringRef name = context_.BuiltinInfo.getName(builtin);
+  if (!name.startswith("__builtin_") && (!declared->isImplicit() || context_.BuiltinInfo.isPredefinedLibFunction(builtin)))
+    return routineCall(routine(declared), call, result_type);
   if (builtin_lookup(std::string_view(name.data(), name.size())) != bfk_none) {
     kit::a_routine* routine = this->routine(declared);
     routine->builtin_function_kind = uint16_t(builtin_lookup(std::string_view(name.data(), name.size())));
     return routineCall(routine, call, result_type);
   }
   llvm::StringRef library_name;
-  if (!context_.BuiltinInfo.isLibFunction(builtin) && !isLibraryBuiltin(context_, builtin, library_name)) {
+  if (!isLibraryBuiltin(context_, builtin, library_name)) {
     unsupported(call->getExprLoc(), llvm::Twine("the builtin '") + name + "' is not supported");
     return errorNode(result_type, call);
   }
-  if (library_name.empty()) return routineCall(routine(declared), call, result_type);
   return routineCall(libraryRoutine(library_name, declared), call, result_type);
 }
 

@@ -204,7 +204,7 @@ void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, ki
     return;
   }
   kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
-  while (const auto* array = dyn_cast<VariableArrayType>(context_.getAsArrayType(level))) {
+  while (const auto* array = dyn_cast_or_null<VariableArrayType>(context_.getAsArrayType(level))) {
     kit::a_type* array_type = type(level);
     kit::a_variable* bound = generatedVariable(long_type, "vla_bound");
     array_type->array.vla_size_variable = bound;

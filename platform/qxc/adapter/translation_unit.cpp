@@ -13,6 +13,7 @@
 #include "clang/Lex/PPCallbacks.h"
 #include "clang/Lex/Preprocessor.h"
 #include "converter.h"
+#include "directive/statement_directives.h"
 #include "frontend/target_info.h"
 #include "kit/builtin_types.h"
 #include "kit/macros.h"
@@ -139,7 +140,7 @@ class PreprocessorEvents : public PPCallbacks {
   // The predefines are the front end's own; the command line's definitions stand in the same buffer.
   bool fromSourceOrCommandLine(SourceLocation location) const {
     const SourceManager& manager = preprocessor_.getSourceManager();
-    if (!manager.isWrittenInBuiltinFile(location)) return true;
+    if (manager.getFileEntryForID(manager.getFileID(manager.getExpansionLoc(location)))) return true;
     const PresumedLoc presumed = manager.getPresumedLoc(location);
     return presumed.isValid() && llvm::StringRef(presumed.getFilename()) == "<command line>";
   }
@@ -226,6 +227,8 @@ bool parse_translation_unit(const std::string& source_path, const std::vector<st
   }
 
   kit::begin_translation_unit();
+  // Every loop and block copies the unit's directive record, made from the options unless the program has made it.
+  if (!get_default_directive_set()) create_default_directive_set();
   kit::a_predefinition_mode& mode = kit::predefinition_mode();
   mode.cplusplus = false;
   mode.gnu_mode = compiler.getLangOpts().GNUMode;

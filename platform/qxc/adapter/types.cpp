@@ -55,7 +55,8 @@ int floatKind(BuiltinType::Kind kind) {
 const kit::a_builtin_vector_type* builtinVector(const TypedefNameDecl* decl) {
   if (!decl->getDeclContext()->isTranslationUnit() || !decl->getIdentifier()) return nullptr;
   const SourceManager& manager = decl->getASTContext().getSourceManager();
-  if (!manager.isWrittenInBuiltinFile(manager.getSpellingLoc(decl->getLocation()))) return nullptr;
+  const PresumedLoc presumed = manager.getPresumedLoc(decl->getLocation());
+  if (!presumed.isValid() || llvm::StringRef(presumed.getFilename()) != "<built-in>") return nullptr;
   for (const kit::a_builtin_vector_type& builtin : kit::builtin_vector_types)
     if (decl->getName() == builtin.name) return &builtin;
   return nullptr;

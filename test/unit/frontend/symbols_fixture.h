@@ -18,6 +18,9 @@ class SymbolTest : public RoutineTest {
     builtin_table_init();
     kit::start_front_end();
     kit::begin_translation_unit();
+    // The records of the test before went with its pools.
+    SYM_Clear_Global_Infos();
+    SYM_Clear_Local_Infos();
     IL1_Pack_Reset(0);
     IL1_Pack_Reset(1);
     IL1_Install_Front_End_Hooks();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "kit/operations.h"
 #include "option/settings.h"
@@ -77,9 +78,16 @@ void generate_primary_routine_informations() {
   IL_File_Sort_Names(unit.undefined_called);
 }
 
-// The reading side diagnoses at the unit's start; the IL files have no position of their own in it.
+constexpr kit::a_message il_file_messages[] = {
+    {MSG_INVALID_IL_FILE, "bad_il_file", "invalid intermediate language file"},
+    {MSG_CANNOT_OPEN_IL_FILE, "cannot_open_il_file", "could not open IL file %s"},
+};
+
+// The reading side diagnoses at the unit's start; the IL files have no position of their own in it. A file that is
+// not there or of another language is passed over; a damaged one is an error.
 void diagnose(int number, const char* argument = nullptr) {
-  kit::pos_diagnostic(kit::es_error, number, kit::a_source_position{}, argument);
+  const kit::a_diag_severity severity = number == MSG_INVALID_IL_FILE ? kit::es_error : kit::es_warning;
+  kit::pos_diagnostic(severity, number, kit::a_source_position{}, argument);
 }
 
 bool get_number(FILE* file, uint64_t* value) { return fread(value, sizeof *value, 1, file) == 1; }
@@ -182,7 +190,11 @@ void CFEI_Write_IL_File(const char* path) {
 }
 
 int CFEI_Setup_IL_File_List(std::vector<char*>* paths) {
-  *paths = IL_File_Split_List(const_cast<char*>(P1OPT_il_file_list));
+  kit::register_messages(il_file_messages, std::size(il_file_messages));
+  // The setting may be the command line's own text: split a copy, which the paths point into.
+  static std::string list;
+  list = P1OPT_il_file_list ? P1OPT_il_file_list : "";
+  *paths = IL_File_Split_List(list.data());
   files.assign(paths->size(), il_file_entry{});
   return int(paths->size());
 }
@@ -299,4 +311,20 @@ void CFEI_Dump_IL_File_Entries(FILE* out) {
     fprintf(out, "  language:      %s\n", entry.language.c_str());
     fprintf(out, "  need to read:  %s", entry.need_to_read ? "TRUE\n" : "FALSE\n");
   }
+}
+
+void CFEI_Process_IL_Files() {
+  if (P1OPT_output_il_file) {
+    std::string name = GLOB_source_file_name ? GLOB_source_file_name : "";
+    name = name.substr(name.find_last_of('/') + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) name.erase(dot);
+    CFEI_Write_IL_File((name + ".il").c_str());
+  }
+  if (!P1OPT_in_crossfile_inlining) return;
+  std::vector<char*> paths;
+  CFEI_Setup_IL_File_List(&paths);
+  CFEI_Read_IL_File_Headers(paths);
+  for (size_t index = 0; index < paths.size(); ++index)
+    if (CFEI_Is_IL_File_Read_Target(int(index))) CFEI_Report_IL_File_Reading(paths[index], int(index));
+  CFEI_Free_IL_File_Entries();
 }

@@ -159,7 +159,7 @@ VALUE* IL1_Vector_Expr_Value(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Operation_Value(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Variable_Value(kit::an_expr_node* expression);
 // Assignments whose target is one element v[i] (an eok_vector_subscript node marked as a place): `expression` is the
-// target, and the value is returned.
+// assignment or its target, and the value, already generated, is returned.
 VALUE* IL1_Vector_Element_Assign(kit::an_expr_node* expression, VALUE* value);
 // The compound assignment node (+= ... ^=) whose first operand is such an element; the new value is returned.
 VALUE* IL1_Vector_Element_Op_Assign(kit::an_expr_node* expression);

@@ -229,8 +229,10 @@ VALUE* IL1_Gen_Vector_Compare(an_expr_node* node) {
   VALUE* b = gen(second_operand(node));
   balance(a, b);
   const DTYPE type = VALUE_Is_Vector_Temp(a) ? a->dtype : b->dtype;
-  VALUE* difference = IL1_New_Vector_Temp(type);
-  if (DTYPE_Is_Integer_Or_Pointer(type))
+  // The lanes of the difference are -1, 0 or 1, which are signed whatever the operands are.
+  const bool integer = DTYPE_Is_Integer_Or_Pointer(type);
+  VALUE* difference = IL1_New_Vector_Temp(integer ? DTYPE_Make(BTYPE_SI, DTYPE_Width(type)) : type);
+  if (integer)
     IL1_Emit(IL1_New_Vcmp(difference, a, b));
   else if (DTYPE_Is_Float(type))
     IL1_Emit(IL1_New_Vfcmp(difference, a, b));
@@ -345,6 +347,15 @@ VALUE* IL1_Vector_Operation_Value(an_expr_node* node) {
     case eok_not:
     case eok_vector_not: return IL1_Gen_Vector_Not(node);
     case eok_vector_broadcast: return IL1_Gen_Vector_Broadcast(node);
+    case eok_post_incr:
+    case eok_post_decr:
+    case eok_pre_incr:
+    case eok_pre_decr: {
+      const an_expr_node* operand = first_operand(node);
+      if (operand->kind != enk_operation || operand->operation.kind != eok_vector_subscript)
+        internal_error_exit("Unknown vector operation.");
+      return IL1_Vector_Element_Increment(node);
+    }
     case eok_add: return IL1_Gen_Vector_Add(node);
     case eok_subtract: return IL1_Gen_Vector_Sub(node);
     case eok_multiply: return IL1_Gen_Vector_Mul(node);

@@ -149,7 +149,10 @@ VALUE* IL1_Gen_Mask_Cast(an_expr_node* node) {
   if (VALUE_Is_Vector_Temp(value)) {
     IL1_Emit_Vector_To_Mask(mask, value);
   } else if (VALUE_Is_Temp(value) || VALUE_Is_Const(value) || VALUE_Is_Ltconst(value)) {
-    IL1_Emit(IL1_New_Vbrd(mask, truth_of_scalar(value)));
+    // A broadcast fills vector registers only: the truth goes to every lane of a vector, which then forms the mask.
+    VALUE* truths = IL1_New_Vector_Temp(DTYPE_I64);
+    IL1_Emit(IL1_New_Vbrd(truths, truth_of_scalar(value)));
+    IL1_Emit_Vector_To_Mask(mask, truths);
   } else {
     internal_error(nullptr);
   }

@@ -35,7 +35,9 @@ def main():
         if ending.status is None or ending.status < 0:
             sys.exit(f"{source} fails on the host: {ending.errors}")
         cases.append((program, ending))
-    return 0 if programs.check("run", cases, options) else 1
+    # The C programs go through qxc too, once the build has it.
+    with_qxc = (options.build / "bin/qxc").exists()
+    return 0 if programs.check("run", cases, options, with_qxc=with_qxc) else 1
 
 
 if __name__ == "__main__":

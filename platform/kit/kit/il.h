@@ -182,6 +182,7 @@ struct a_routine_type_supplement {
 struct a_class_type_supplement {
   a_field* field_list;
   bool is_complete;
+  bool is_packed;           // __attribute__((packed)): members need not be aligned
 };
 
 struct an_enum_supplement {
@@ -361,6 +362,7 @@ struct a_field : a_source_correspondence {
   uint8_t bit_size;            // of a bit field
   bool is_bit_field;
   bool is_signed_bit_field;    // declared `signed` (plain int bit fields are signed too)
+  bool is_packed;              // of a packed record, or itself declared packed
 };
 
 enum a_special_function_kind : uint8_t {
@@ -598,6 +600,8 @@ struct an_expr_node {
   bool result_is_not_used;
   bool is_parenthesized;
   bool compiler_generated;
+  // The controlling expression of an if, while or for whose value is tested against zero, not normalised to 0 or 1.
+  bool is_non_normalized_boolean_controlling_expr;
 
   struct {
     an_expr_operator_kind kind;
@@ -745,6 +749,7 @@ struct a_token {
 
 struct a_pragma {
   a_pragma_kind kind;
+  bool ignore_in_back_end;     // the back end passes over it
   a_source_position position;
   a_token* tokens;             // after the pragma's name, up to the end of its line
   a_pragma* next;

@@ -1,0 +1,28 @@
+// What the parts of the C generator share.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "kit/il.h"
+
+namespace kit {
+
+// `type` wrapped around `name` ("int (*p)[4]"); an empty name gives the type's name alone.
+std::string c_declarator(const a_type* type, const std::string& name);
+std::string c_routine_declarator(const a_routine* routine, const std::string& name, bool with_parameter_names);
+// The tag of a structure or union; an unnamed one gets a made-up tag, the same every time.
+std::string c_record_tag(const a_type* type);
+std::string c_routine_name(const a_routine* routine);
+std::string c_label_name(const a_label* label);
+// Starts a new output: made-up names are numbered afresh.
+void c_forget_names();
+// The names of the routine's locals, each its own.
+std::map<const a_variable*, std::string>& c_local_names();
+void c_write_statement_expression(const a_statement* statement);
+// Escaped as in a string literal, without the quotes.
+void c_output_escaped(const char* text);
+// Stops the compilation: the file named for `what` could not be opened or written.
+[[noreturn]] void fatal_file_error(const char* what, const char* name);
+
+}  // namespace kit

@@ -17,14 +17,6 @@ using namespace kit;
 class Initializers : public SymbolTest {
  protected:
   static a_constant* number(int64_t value) { return builder::integer(integer(), value)->constant; }
-  static a_constant* aggregate(a_type* type, std::initializer_list<a_constant*> elements) {
-    a_constant* constant = il_new<a_constant>();
-    constant->kind = ck_aggregate;
-    constant->type = type;
-    a_constant** link = &constant->first_constant;
-    for (a_constant* element : elements) link = &(*link = element)->next;
-    return constant;
-  }
   // A local array of five ints with the initialiser {1, 2}, generated in a new routine.
   void initialise_five() {
     a_type* five = builder::array_type(integer(), 5);

@@ -538,10 +538,17 @@ std::string routine_prototype(const a_routine* routine) {
   return storage + c_routine_declarator(routine, c_routine_name(routine), false) + attributes + ";";
 }
 
-// The compiler knows its builtins already, and a declaration of its own could only disagree.
-bool needs_prototype(const a_routine* routine) {
+// A compiler knows its own builtins, and a declaration could only disagree with it; the builtins of this one that it
+// does not know are declared.
+void write_prototype(const a_routine* routine) {
   const std::string name = c_routine_name(routine);
-  return name.rfind("__builtin_", 0) != 0;
+  if (name.rfind("__builtin_", 0) != 0) {
+    line(routine_prototype(routine));
+    return;
+  }
+  line("#if !__has_builtin(" + name + ")");
+  line(routine_prototype(routine));
+  line("#endif");
 }
 
 void write_file_scope_variables(const a_scope* scope, bool definitions) {
@@ -603,8 +610,7 @@ void generate_c_output_file(FILE* file, const an_il_header& header) {
   write_records(records);
 
   write_file_scope_variables(scope, false);
-  for (const a_routine* routine = scope->routines; routine; routine = routine->next)
-    if (needs_prototype(routine)) line(routine_prototype(routine));
+  for (const a_routine* routine = scope->routines; routine; routine = routine->next) write_prototype(routine);
   write_file_scope_variables(scope, true);
   for (const a_pragma* pragma = scope->pragmas; pragma; pragma = pragma->next)
     if (c_output_hooks().pragma) c_output_hooks().pragma(pragma);

@@ -11,6 +11,7 @@
 #include "kit/display.h"
 #include "kit/operations.h"
 #include "option/settings.h"
+#include "report/listing.h"
 #include "util/fatal.h"
 
 namespace {
@@ -345,18 +346,3 @@ void CFEI_Set_Source_Line_Position(kit::a_source_file*, kit::a_routine*, int32_t
 }
 
 void CFEI_Next_Source_Line_Position(source_line_position* position) { position->line_index = ++table.cursor; }
-
-report_source CFEI_Listing_Source() {
-  report_source source;
-  for (int32_t index = 0; index < table.count; ++index) {
-    const source_line_record& line = table.lines[index];
-    report_source_line& listed = source.lines.emplace_back();
-    listed.file_name = line.file ? line.file->file_name : "";
-    listed.line = uint32_t(line.line);
-    listed.statement = line.sequence;
-    listed.depth = line.depth;
-    listed.format.assign(line.format, SOURCE_LINE_FORMAT_WIDTH);
-  }
-  source.dump_lines = [] { CFEI_Dump_Source_Line_Information(); };
-  return source;
-}

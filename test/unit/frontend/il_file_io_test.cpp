@@ -141,3 +141,20 @@ TEST_F(il_files, AutomaticInliningReadsOnlyWhatTheUnitReaches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(il_files, ACompilationWritesItsOwnAndReportsTheFilesItWouldRead) {
+  write_unit("a.c", "f", "g");
+  std::ofstream(root / "main.c") << "int y;\n";
+  begin_translation_unit();
+  GLOB_source_file_name = "main.c";
+  P1OPT_output_il_file = true;
+  P1OPT_in_crossfile_inlining = true;
+  P1OPT_il_file_list = "a.c.il";
+  const std::string messages = stderr_of(CFEI_Process_IL_Files);
+  EXPECT_EQ(messages, "Reading: IL file of a.c\n");
+  EXPECT_EQ(bytes_of(root / "main.il").substr(0, 21), std::string("ORX IL file (v6.0)\f\f", 21));
+}
+
+}  // namespace

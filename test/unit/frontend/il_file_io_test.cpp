@@ -46,7 +46,7 @@ struct il_files : testing::Test {
     a_routine* callee = routine(called, routine_type(void_type(), {}));
     callee->defined = false;
     callee->called = true;
-    routine("helper", routine_type(void_type(), {}))->storage_class = sc_static;
+    routine("internal", routine_type(void_type(), {}))->storage_class = sc_static;
     GLOB_source_file_name = strdup(name.c_str());
     P1OPT_output_il_file = true;
     CFEI_Write_IL_File((name + ".il").c_str());
@@ -77,7 +77,7 @@ TEST_F(il_files, TheHeaderNamesTheSourceItsLanguageAndTheRoutines) {
   EXPECT_EQ(number_at(bytes, information + 8), 1u);
   EXPECT_EQ(bytes.substr(information + 24, 1), "f");
   EXPECT_EQ(number_at(bytes, information + 25), 1u);
-  EXPECT_EQ(bytes.substr(information + 41, 1), "g") << "the static helper is in neither list";
+  EXPECT_EQ(bytes.substr(information + 41, 1), "g") << "the static routine is in neither list";
 }
 
 TEST_F(il_files, AnUnknownVersionIsPassedOverAndADamagedFileRefused) {

@@ -21,7 +21,6 @@
 
 namespace {
 
-
 const char* keyword_of(int kind) {
   static const char* const keywords[] = {
 #define ORX_DIRECTIVE(id, keyword, ...) keyword,

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // The kit's messages, and the program's.
 enum il_file_message {
   MSG_INVALID_IL_FILE = 190,
@@ -259,7 +258,8 @@ int CFEI_Read_IL_File_Headers(const std::vector<char*>& paths) {
     unit.defined.clear();
     unit.undefined_called.clear();
     generate_primary_routine_informations();
-    if (P1OPT_resolve_inlinable_il_files) IL_File_Select(files, unit.undefined_called, P1OPT_crossfile_inlining_max_depth);
+    if (P1OPT_resolve_inlinable_il_files)
+      IL_File_Select(files, unit.undefined_called, P1OPT_crossfile_inlining_max_depth);
     candidates = int(std::count_if(files.begin(), files.end(), [](const il_file_entry& e) { return e.need_to_read; }));
     unit.defined = saved_defined;
     unit.undefined_called = saved_called;

@@ -205,8 +205,10 @@ void fill_routine(kit::a_routine* routine, kit::a_scope* scope) {
   walk_statements(
       scope->assoc_block,
       [&](kit::a_statement* statement) {
-        if (opens_and_closes(statement)) entered.push_back(enter_statement(statement));
-        else enter_statement(statement);
+        if (opens_and_closes(statement))
+          entered.push_back(enter_statement(statement));
+        else
+          enter_statement(statement);
       },
       [&](kit::a_statement* statement) {
         if (!opens_and_closes(statement)) return;

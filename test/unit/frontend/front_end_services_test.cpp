@@ -107,8 +107,8 @@ TEST_F(services, TheDisplayShowsTheProgramsRecordsBesideTheKits) {
   EXPECT_TRUE(contains(text, display_line("noinline", "TRUE")));
   EXPECT_TRUE(contains(text, display_line("novector", "TRUE")));
   EXPECT_TRUE(contains(text, "Same as default. See file-scope orx-directive@"));
-  EXPECT_TRUE(contains(text, display_line("kind", "stmk_while") + display_line("next", "func-scope statement@")
-                                                                       .substr(0, 25)));
+  EXPECT_TRUE(
+      contains(text, display_line("kind", "stmk_while") + display_line("next", "func-scope statement@").substr(0, 25)));
 }
 
 }  // namespace

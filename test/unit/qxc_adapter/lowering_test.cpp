@@ -279,3 +279,44 @@ TEST_F(Lowering, VariableLengthArrays) {
   ASSERT_EQ(op(operand(size, 0)), eok_multiply) << "the bound times the element's size";
   EXPECT_EQ(operand(operand(size, 0), 1)->constant->integer.value, 4u);
 }
+
+TEST_F(Lowering, RoutinesWithoutPrototypeReceivePromotedArguments) {
+  ASSERT_TRUE(parse(R"(
+    float half(x, n) float x; short n; { return x / n; }
+  )"));
+  a_variable* received = routine("half")->parameters;
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(skip_typedefs(received->type)->float_kind, fk_double);
+  EXPECT_EQ(skip_typedefs(received->next->type)->integer.int_kind, ik_int);
+  a_statement* init = body("half");
+  ASSERT_EQ(init->kind, stmk_init) << "the declared parameter is set from the received one";
+  EXPECT_STREQ(init->init->variable->name, "x");
+  EXPECT_EQ(skip_typedefs(init->init->variable->type)->float_kind, fk_float);
+  ASSERT_EQ(op(init->init->expression), eok_cast);
+  EXPECT_EQ(operand(init->init->expression, 0)->variable, received);
+  EXPECT_EQ(init->next->kind, stmk_init);
+}
+
+TEST_F(Lowering, BuiltinsKeepTheSideEffectsOfTheirArguments) {
+  ASSERT_TRUE(parse(R"(
+    #include <stdarg.h>
+    int g(int x, int z, ...) {
+      va_list lists[2], *p = lists;
+      va_start(lists[0], z);
+      va_end(*p++);
+      return __builtin_expect(x, z++);
+    }
+  )"));
+  a_statement* statement = body("g");
+  while (statement->kind != stmk_expr || op(statement->expr) != eok_va_start) statement = statement->next;
+  EXPECT_TRUE(operand(statement->expr, 0)->is_lvalue) << "the va_list object";
+  an_expr_node* end = statement->next->expr;
+  ASSERT_EQ(op(end), eok_cast) << "va_end does nothing but its argument's effects";
+  EXPECT_EQ(op(operand(end, 0)), eok_address_of);
+  an_expr_node* narrowed = statement->next->next->expr;
+  ASSERT_EQ(op(narrowed), eok_cast);
+  an_expr_node* expected = operand(narrowed, 0);
+  ASSERT_EQ(op(expected), eok_comma);
+  ASSERT_EQ(op(operand(expected, 0)), eok_cast) << "to the builtin's long";
+  EXPECT_EQ(op(operand(operand(expected, 0), 0)), eok_post_incr);
+}

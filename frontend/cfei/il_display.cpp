@@ -198,7 +198,10 @@ void display_variable_marks(const kit::a_variable* variable) {
 }
 
 void display_program_entry(void* entry, int kind) {
-  if (kind == kit::iek_orx_directive) CFEI_Display_Directive_Set(static_cast<const loop_directive_set*>(entry));
+  if (kind == kit::iek_orx_directive)
+    CFEI_Display_Directive_Set(static_cast<const loop_directive_set*>(entry));
+  else
+    CFEI_Display_Clause(entry, kind);
 }
 
 }  // namespace
@@ -220,6 +223,8 @@ void CFEI_Install_Display_Hooks() {
   hooks.statement = display_statement_marks;
   hooks.block = [](const kit::a_statement* block) { display_directive_line(block); };
   hooks.variable = display_variable_marks;
+  hooks.pragma = CFEI_Display_Pragma_Variant;
+  hooks.pragma_entries = CFEI_Pragma_Clause_Entries;
   hooks.file_scope_entries = [](void (*visit)(void*, int)) {
     if (const loop_directive_set* defaults = get_default_directive_set())
       visit(const_cast<loop_directive_set*>(defaults), kit::iek_orx_directive);

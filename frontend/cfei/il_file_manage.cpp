@@ -191,7 +191,10 @@ void CFEI_Write_IL_File(const char* path) {
 
 int CFEI_Setup_IL_File_List(std::vector<char*>* paths) {
   kit::register_messages(il_file_messages, std::size(il_file_messages));
-  *paths = IL_File_Split_List(const_cast<char*>(P1OPT_il_file_list));
+  // The setting may be the command line's own text: split a copy, which the paths point into.
+  static std::string list;
+  list = P1OPT_il_file_list ? P1OPT_il_file_list : "";
+  *paths = IL_File_Split_List(list.data());
   files.assign(paths->size(), il_file_entry{});
   return int(paths->size());
 }
@@ -308,4 +311,20 @@ void CFEI_Dump_IL_File_Entries(FILE* out) {
     fprintf(out, "  language:      %s\n", entry.language.c_str());
     fprintf(out, "  need to read:  %s", entry.need_to_read ? "TRUE\n" : "FALSE\n");
   }
+}
+
+void CFEI_Process_IL_Files() {
+  if (P1OPT_output_il_file) {
+    std::string name = GLOB_source_file_name ? GLOB_source_file_name : "";
+    name = name.substr(name.find_last_of('/') + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) name.erase(dot);
+    CFEI_Write_IL_File((name + ".il").c_str());
+  }
+  if (!P1OPT_in_crossfile_inlining) return;
+  std::vector<char*> paths;
+  CFEI_Setup_IL_File_List(&paths);
+  CFEI_Read_IL_File_Headers(paths);
+  for (size_t index = 0; index < paths.size(); ++index)
+    if (CFEI_Is_IL_File_Read_Target(int(index))) CFEI_Report_IL_File_Reading(paths[index], int(index));
+  CFEI_Free_IL_File_Entries();
 }

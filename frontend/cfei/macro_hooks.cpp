@@ -19,6 +19,8 @@ void CFEI_Install_Macro_Hooks() {
   };
   hooks.undefined = [](const char* name, kit::a_source_position) { CFEI_Report_Undef(name); };
   hooks.command_line_marker = [](const char*, uint32_t) {
+    // The reduced set of predefined macros is the standard's, and no report of them is made.
+    if (kit::predefinition_mode().undefine_system_and_gcc_specific_macros) return;
     CFEI_Report_Predefined_Macros();
     CFEI_Report_Command_Line_Marker();
   };

@@ -66,10 +66,8 @@ bool opens_parallel_region(omp_directive_kind kind) {
     case ompd_parallel_loop:
     case ompd_parallel_master:
     case ompd_parallel_master_taskloop:
-    case ompd_parallel_master_taskloop_simd:
-      return true;
-    default:
-      return false;
+    case ompd_parallel_master_taskloop_simd: return true;
+    default: return false;
   }
 }
 
@@ -110,19 +108,12 @@ void rescan(omp_rescan& pragma) {
       if (!pragma.entry) kit_assertion_failed(__FILE__, __LINE__, "rescan_of_omp_pragma");
       pragma.entry->kind = pk_unknown;
       break;
-    case FORM_NOTHING:
-      break;
-    case FORM_IGNORED:
-      report_ignored_directive(kind);
-      break;
-    case FORM_UNRECOGNIZED:
-      error_at(msg_unrecognized_omp_pragma, state.directive_position);
-      break;
+    case FORM_NOTHING: break;
+    case FORM_IGNORED: report_ignored_directive(kind); break;
+    case FORM_UNRECOGNIZED: error_at(msg_unrecognized_omp_pragma, state.directive_position); break;
     case FORM_CLAUSE_LOOP:
     case FORM_OWN_SYNTAX:
-    case FORM_UNSUPPORTED:
-      directives[kind].parser(pragma);
-      break;
+    case FORM_UNSUPPORTED: directives[kind].parser(pragma); break;
   }
   if (opens_parallel_region(kind)) state.parallel_region = true;
   while (!at_end()) advance();
@@ -194,7 +185,8 @@ omp_clause* omp_clauses(const a_pragma* pragma) { return pragma->omp ? pragma->o
 const char* omp_directive_name(omp_directive_kind kind) { return directives[kind].name; }
 const char* omp_clause_name(omp_clause_kind kind) { return clause_names[kind]; }
 
-omp_clause* alloc_omp_clause() { return il_new<omp_clause>(); }
+// An entry of its own kind, so that the walks of its region report it.
+omp_clause* alloc_omp_clause() { return new (il_allocate_entry(sizeof(omp_clause), iek_omp_clause)) omp_clause(); }
 
 void drop_omp_directive(a_pragma* entry) {
   if (!entry) return;
@@ -213,6 +205,30 @@ bool take_omp_parallel_region() {
   const bool pending = state.parallel_region;
   state.parallel_region = false;
   return pending;
+}
+
+void declare_omp_parallel_region_local(a_statement* block, a_scope* scope) {
+  if (!take_omp_parallel_region()) return;
+  a_variable* local = il_new<a_variable>();
+  local->type = integer_type_of_kind(ik_int);
+  local->storage_class = sc_auto;
+  local->parent_scope = scope;
+  local->decl_position = block->position;
+  local->is_compiler_generated = true;
+  a_variable** tail = &scope->variables;
+  while (*tail) tail = &(*tail)->next;
+  *tail = local;
+
+  a_statement* declaration = il_new<a_statement>();
+  declaration->kind = stmk_decl;
+  declaration->parent = block;
+  declaration->position = block->position;
+  declaration->decl.variables = local;
+  declaration->decl.count = 1;
+  declaration->decl_entities = static_cast<a_variable**>(il_allocate(sizeof(a_variable*)));
+  declaration->decl_entities[0] = local;
+  declaration->next = block->block.statements;
+  block->block.statements = declaration;
 }
 
 // The name is read a word at a time. A word that completes a name ends it unless the next word continues a longer

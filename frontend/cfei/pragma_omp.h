@@ -108,9 +108,9 @@ struct omp_clause {
   kit::a_source_position position;  // of the clause keyword
   union {
     struct {
-      kit::an_expr_node* list;  // copyin, copyprivate, firstprivate, private, shared, uniform, nontemporal,
-                                // inclusive, exclusive, from, to, link, is_device_ptr, use_device_ptr,
-                                // use_device_addr, uses_allocators, in_reduction, task_reduction
+      kit::an_expr_node* list;       // copyin, copyprivate, firstprivate, private, shared, uniform, nontemporal,
+                                     // inclusive, exclusive, from, to, link, is_device_ptr, use_device_ptr,
+                                     // use_device_addr, uses_allocators, in_reduction, task_reduction
       uint8_t reduction_identifier;  // in_reduction, task_reduction
     } variables;
     kit::an_expr_node* expr;  // collapse, final, grainsize, hint, num_tasks, num_teams, num_threads, ordered,
@@ -216,7 +216,9 @@ omp_directive_kind scan_omp_directive_name(kit::a_source_position* position);
 // A new clause record, all zero.
 omp_clause* alloc_omp_clause();
 
-// Answers whether a directive that opens a parallel region was met since the last call, and clears it. The parser of
-// compound statements asks at each opening brace: the block that follows such a directive gets one unnamed `int`
-// local, declared before anything else in it.
+// Answers whether a directive that opens a parallel region was met since the last call, and clears it.
 bool take_omp_parallel_region();
+// To be called by the parser of compound statements at each opening brace, before anything of the block is read: the
+// block that follows a directive that opens a parallel region gets one unnamed `int` local of `scope`, declared
+// first.
+void declare_omp_parallel_region_local(kit::a_statement* block, kit::a_scope* scope);

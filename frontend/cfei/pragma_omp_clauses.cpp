@@ -273,9 +273,8 @@ omp_clause* make_omp_default_schedule_clause(a_source_position position) {
   omp_clause* clause = make_omp_clause(ompc_schedule, position);
   clause->schedule.kind = kind;
   if (P1OPT_default_schedule_chunk_size > 0)
-    clause->schedule.chunk_size =
-        make_integer_constant_expression(uint64_t(P1OPT_default_schedule_chunk_size), integer_type_of_kind(ik_long),
-                                         position);
+    clause->schedule.chunk_size = make_integer_constant_expression(uint64_t(P1OPT_default_schedule_chunk_size),
+                                                                   integer_type_of_kind(ik_long), position);
   return clause;
 }
 
@@ -410,8 +409,8 @@ omp_clause* rescan_of_omp_default_clause() {
 }
 
 omp_clause* rescan_of_omp_device_type_clause() {
-  return rescan_of_omp_keyword_clause(ompc_device_type, device_types, 0, omp_device_type_last,
-                                      msg_exp_device_type_kind, msg_exp_device_type_kind);
+  return rescan_of_omp_keyword_clause(ompc_device_type, device_types, 0, omp_device_type_last, msg_exp_device_type_kind,
+                                      msg_exp_device_type_kind);
 }
 
 omp_clause* rescan_of_omp_bind_clause() {

@@ -33,10 +33,8 @@ bool follows_loop(omp_directive_kind kind) {
     case ompd_taskloop_simd:
     case ompd_loop:
     case ompd_master_taskloop:
-    case ompd_master_taskloop_simd:
-      return true;
-    default:
-      return false;
+    case ompd_master_taskloop_simd: return true;
+    default: return false;
   }
 }
 
@@ -52,10 +50,8 @@ bool belongs_to_parallel(omp_clause_kind kind) {
     case ompc_proc_bind:
     case ompc_reduction:
     case ompc_shared:
-    case ompc_allocate:
-      return true;
-    default:
-      return false;
+    case ompc_allocate: return true;
+    default: return false;
   }
 }
 
@@ -70,13 +66,11 @@ bool declares_variables(const a_statement* init) {
       case stmk_decl:
       case stmk_init:
       case stmk_vla_decl:
-      case stmk_set_vla_size:
-        return true;
+      case stmk_set_vla_size: return true;
       case stmk_block:
         if (declares_variables(statement->block.statements)) return true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return false;
@@ -117,6 +111,15 @@ a_statement* wrap_for_statement(a_statement* statement) {
   }
   *tail = loop;
   return loop;
+}
+
+// The loop of a block that the parser has made around it, or of a `for` statement wrapped now; null for a `for`
+// statement that declares nothing.
+a_statement* loop_of(a_statement* statement) {
+  if (statement->kind != stmk_block) return wrap_for_statement(statement);
+  for (a_statement* inner = statement->block.statements; inner; inner = inner->next)
+    if (inner->kind == stmk_for) return inner;
+  return nullptr;
 }
 
 void bind(a_pragma* pragma, a_statement* statement) { pragma->statement = statement; }
@@ -205,9 +208,9 @@ a_pragma* separate_combined_pragma(a_pragma* pragma, bool given_is_parallel) {
 }
 
 void lower_c99_for_statement(a_statement* statement) {
-  if (a_statement* loop = wrap_for_statement(statement)) move_pragmas(statement, loop, false);
+  if (a_statement* loop = loop_of(statement)) move_pragmas(statement, loop, false);
 }
 
 void lower_for_statement(a_statement* statement) {
-  if (a_statement* loop = wrap_for_statement(statement)) move_pragmas(statement, loop, true);
+  if (a_statement* loop = loop_of(statement)) move_pragmas(statement, loop, true);
 }

@@ -219,7 +219,7 @@ void walk_routine_bodies(an_expr_callback callback) {
   control.expr_callback = callback;
   control.walk_nested_statements = true;
   const an_il_header& header = il_header();
-  for (int region = file_scope_region + 1; region < header.region_count; ++region) {
+  for (int region = file_scope_region + 1; region <= header.region_count; ++region) {
     a_scope* scope = header.region_scopes[region];
     if (!scope || scope->kind != sck_function || !scope->assoc_block) continue;
     const int saved = current_il_region();

@@ -255,7 +255,7 @@ VALUE* gen_compound_assign(kit::an_expr_node* e) {
 
 VALUE* increment_step(VALUE* value, kit::a_type* type) {
   const DTYPE dtype = value->dtype;
-  if (DTYPE_Is_Pointer(dtype)) return SYM_Edg_Stub_811(kit::type_pointed_to(plain(type)));
+  if (DTYPE_Is_Pointer(dtype)) return IL1_Type_Size_Value(kit::type_pointed_to(plain(type)));
   require(DTYPE_Is_Integer(dtype) || DTYPE_Is_Float(dtype) || DTYPE_Is_Complex(dtype));
   if (DTYPE_Is_Complex(dtype)) return IL1_Gen_Complex_Value(CONST_Make(DTYPE_Part(dtype), 1), CONST_Make(DTYPE_Part(dtype), 0));
   return CONST_Make(dtype, 1);
@@ -320,7 +320,7 @@ VALUE* gen_pdiff(kit::an_expr_node* e) {
   VALUE* a = IL1_Gen_Expression(first_operand(e));
   VALUE* b = IL1_Gen_Expression(second_operand(e));
   VALUE* bytes = IL1_Gen_Sub(DTYPE_SI64, a, b);
-  VALUE* size = SYM_Edg_Stub_811(pointed_to(first_operand(e)->type));
+  VALUE* size = IL1_Type_Size_Value(pointed_to(first_operand(e)->type));
   return IL1_Convert_To_Type(e->type, IL1_Gen_Div(DTYPE_SI64, bytes, size));
 }
 
@@ -470,11 +470,10 @@ VALUE* gen_question(kit::an_expr_node* e) {
 
 VALUE* call_result(kit::an_expr_node* e, STAT* call) {
   if (plain(e->type)->kind == kit::tk_void) return nullptr;
-  Span<VALUE*> results = call->oper->results();
-  VALUE* result = results.size() ? results[0] : nullptr;
-  // A record comes back in memory; the call yields where.
-  if (result && is_record(e->type)) return IL1_Gen_Var_Load(e->type, result);
-  return result;
+  const OPER* op = call->oper;
+  // A record comes back in memory, whose address the call passes first.
+  if (is_record(e->type)) return IL1_Gen_Var_Load(e->type, op->arguments()[0]);
+  return op->results().size() ? op->results()[0] : nullptr;
 }
 
 // ---- Casts.
@@ -658,7 +657,7 @@ VALUE* IL1_Gen_Expression(kit::an_expr_node* e) {
       return e->is_lvalue ? address : IL1_Gen_Var_Load(e->variable->type, address);
     }
     case kit::enk_field: internal_error("Walk structure field");
-    case kit::enk_sizeof: return IL1_Convert_To_Type(e->type, SYM_Edg_Stub_811(e->sizeof_type));
+    case kit::enk_sizeof: return IL1_Convert_To_Type(e->type, IL1_Type_Size_Value(e->sizeof_type));
     case kit::enk_statement: {
       VALUE* value = IL1_Gen_Statement(e->statement);
       if (!IL1_Current_Bblock()) IL1_New_Current_Bblock();

@@ -5,15 +5,12 @@
 #include "kit/il.h"
 #include "oper/oper.h"
 
-// Variable-length arrays: the run-time bound of a level, set where its declaration stands; a type's size, computed at
-// run time when it has such a level (a signed 64-bit value); and the base of a variable's storage.
+// Variable-length arrays: the run-time bound of a level, set where its declaration stands; a type's size as a signed
+// 64-bit value, computed at run time when it has such a level; and the base of a variable's storage.
 VALUE* IL1_VLA_Bound(const kit::a_type* array_type);
-VALUE* IL1_VLA_Type_Size(kit::a_type* type);
+VALUE* IL1_Type_Size_Value(kit::a_type* type);
 void IL1_Set_VLA_Base(kit::a_variable* variable, VALUE* base);
 VALUE* IL1_VLA_Base(const kit::a_variable* variable);
-
-// The number that stands for a label's address in an assigned goto.
-int64_t IL1_Label_Address_Value(kit::a_label* label);
 
 // An asm statement: ASM for the basic form, EASM for the extended one.
 void IL1_Gen_Asm(kit::a_statement* statement);

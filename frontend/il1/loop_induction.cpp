@@ -155,8 +155,9 @@ bool loop_asks_for_counting(kit::a_statement* statement) {
 
 }  // namespace
 
+// A loop without directives of its own has those that the options give, as every loop has on the other road.
 loop_directive_set* IL1_New_Loop_Begin(kit::a_statement* loop, int flag) {
-  loop_directive_set* directives = get_own_directive_of_statement(loop);
+  loop_directive_set* directives = get_directive_of_statement(loop);
   IL1_Emit(OPER_New_Loop_Begin(directives, flag != 0));
   return directives;
 }

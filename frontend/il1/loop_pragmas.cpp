@@ -64,8 +64,7 @@ bool is_own_variable(const kit::a_variable* variable) {
   if (!scope || scope->kind == kit::sck_file) return true;
   // A block scope of the routine, or its function scope.
   for (; scope; scope = scope->parent)
-    if (scope == IL1_Current_Scope() || (scope->kind == kit::sck_function && scope == kit::current_routine_scope()))
-      return true;
+    if (scope == IL1_Current_Scope() || scope->kind == kit::sck_function) return true;
   return false;
 }
 

@@ -56,14 +56,6 @@ VALUE* byte_address(VALUE* base, VALUE* index, VALUE* size) {
 
 }  // namespace
 
-VALUE* SYM_Edg_Stub_811(kit::a_type* type) {
-  type = kit::skip_typedefs(type);
-  if (kit::is_vla_type(type)) return IL1_VLA_Type_Size(type);
-  // void and routines count as one byte, as in GNU C's pointer arithmetic.
-  const bool unit = type->kind == kit::tk_void || type->kind == kit::tk_routine;
-  return CONST_Int(DTYPE_SI64, unit ? 1 : int64_t(type->size));
-}
-
 OPER* IL1_Gen_Template_Load_Op(kit::a_type* type, VAR* type_template, VALUE* address) {
   OPER* op = IL1_New_Stload(IL1_New_Temp_For_Type(type), address, type_template);
   op->set_volatility(volatility_of(type));
@@ -102,7 +94,7 @@ VALUE* IL1_Gen_Var_Address(kit::a_variable* variable) {
 
 VALUE* IL1_Gen_Array_Template_Address(kit::a_type* element_type, VALUE* base, VALUE* index) {
   VAR* element = kit::is_vla_type(element_type) ? nullptr : template_of(element_type);
-  if (!element) return byte_address(base, index, SYM_Edg_Stub_811(element_type));
+  if (!element) return byte_address(base, index, IL1_Type_Size_Value(element_type));
   const DTYPE offset = IL1_Offset_Dtype(element);
   VALUE* stride = IL1_Size_Constant(offset, element_type);
   OPER* op = OPER_New_Address(operation_word(OP_ATADDR).with_scale(kAddressScale), IL1_New_Temp(DTYPE_P64),

@@ -27,46 +27,34 @@ namespace {
 constexpr float kSlightlyUnlikely = 0.49f;
 constexpr float kSlightlyLikely = 0.51f;
 
-// What hangs on a label while its routine is generated.
-struct pending_goto {
-  BBLOCK* block;
-  pending_goto* next;
-};
-
-struct label_record {
-  pending_goto* pending;  // blocks that end in a jump to the label and still lack their edge
-  BBLOCK* block;          // the block that starts at the label, once it is generated
-  int64_t address;        // what stands for the label's address in an assigned goto
-};
-
 struct generation_state {
   kit::a_scope* scope = nullptr;
   kit::a_statement* statement = nullptr;
   VALUE* vector_mask = nullptr;    // null until first asked: the shared "no mask"
   VALUE* vector_length = nullptr;  // null: the machine's
   VALUE* assigned_goto_target = nullptr;
-  int64_t label_addresses = 0;
   // The run-time bound of each variable-length level, by its array type.
   std::unordered_map<const kit::a_type*, VALUE*> vla_bounds;
   // The address of each variable-length array's storage.
   std::unordered_map<const kit::a_variable*, VALUE*> vla_bases;
+  // The stack pointer before each allocation of a variable-length array, innermost last.
+  std::vector<VALUE*> vla_stack_marks;
 };
 
 generation_state state;
 
-label_record* record_of(kit::a_label* label) {
-  if (!label->be_info) {
-    auto* record = new (IL1_Alloc(sizeof(label_record))) label_record{};
-    record->address = ++state.label_addresses;
-    label->be_info = record;
-  }
-  return static_cast<label_record*>(label->be_info);
+// The symbol tables give each label of the routine its record when the routine begins.
+sym_label_record* record_of(kit::a_label* label) {
+  if (!label->be_info) label->be_info = SYM_New_Label_Record();
+  return SYM_Label_Record(label);
 }
 
 void add_pending_goto(kit::a_label* label, BBLOCK* block) {
   if (!block) return;
-  label_record* record = record_of(label);
-  record->pending = new (IL1_Alloc(sizeof(pending_goto))) pending_goto{block, record->pending};
+  sym_label_record* record = record_of(label);
+  auto* cell = static_cast<sym_label_pending*>(IL1_Alloc(sizeof(sym_label_pending)));
+  *cell = sym_label_pending{block, record->pending};
+  record->pending = cell;
 }
 
 bool has_edge(const BBLOCK* from, const BBLOCK* to) {
@@ -280,10 +268,16 @@ VALUE* gen_block(kit::a_statement* statement) {
   kit::a_scope* saved_scope = state.scope;
   if (statement->block.assoc_scope) state.scope = statement->block.assoc_scope;
   VALUE* last = nullptr;
+  const size_t stack_marks = state.vla_stack_marks.size();
   for (kit::a_statement* inner = statement->block.statements; inner; inner = inner->next) {
     // Code after a jump still gets a block, so that a label or case later on can be reached into it.
     if (inner->kind != kit::stmk_switch_case && inner->kind != kit::stmk_label) ensure_current_block();
     last = IL1_Gen_Statement(inner);
+  }
+  // The variable-length arrays of the block give their space back where it ends.
+  if (state.vla_stack_marks.size() > stack_marks) {
+    if (IL1_Current_Bblock()) IL1_Emit(IL1_Gen_Stack_Restore_Call(state.vla_stack_marks[stack_marks]));
+    state.vla_stack_marks.resize(stack_marks);
   }
   if (statement->next && !IL1_Current_Bblock()) IL1_New_Current_Bblock();
   state.scope = saved_scope;
@@ -372,8 +366,12 @@ void gen_init(kit::a_statement* statement) {
 }
 
 bool is_automatic(const kit::a_variable* variable) {
-  return variable->storage_class != kit::sc_static && variable->storage_class != kit::sc_extern &&
-         !(variable->storage_class == kit::sc_unspecified && variable->is_local_to_function);
+  switch (variable->storage_class) {
+    case kit::sc_auto:
+    case kit::sc_register: return true;
+    case kit::sc_unspecified: return variable->is_local_to_function;
+    default: return false;
+  }
 }
 
 // Automatic variables that the language sets to zero. A block-scope static is zero once, as static data.
@@ -384,7 +382,7 @@ void gen_decl(kit::a_statement* statement) {
     kit::a_type* type = kit::skip_typedefs(variable->type);
     VALUE* address = IL1_Gen_Var_Address(variable);
     if (type->kind == kit::tk_array) {
-      IL1_Emit(IL1_Gen_Memset_Call(address, CONST_Int(DTYPE_SI32, 0), IL1_VLA_Type_Size(type)));
+      IL1_Emit(IL1_Gen_Memset_Call(address, CONST_Int(DTYPE_SI32, 0), IL1_Type_Size_Value(type)));
     } else {
       const bool record = kit::is_class_struct_union_type(type);
       IL1_Gen_Var_Store(type, address, record ? CONST_Record_Zero() : CONST_Make(IL1_Type_Dtype(type), 0));
@@ -405,8 +403,11 @@ void gen_set_vla_size(kit::a_statement* statement) {
 void gen_vla_decl(kit::a_statement* statement) {
   kit::a_variable* variable = statement->vla_variable;
   if (!variable || !variable->is_vla) return;
+  VALUE* mark = IL1_New_Temp(DTYPE_P64);
+  IL1_Emit(IL1_Gen_Stack_Save_Call(mark));
+  state.vla_stack_marks.push_back(mark);
   VALUE* base = IL1_New_Temp(DTYPE_P64);
-  IL1_Emit(IL1_Gen_Alloca_Call(base, IL1_Convert(DTYPE_I64, IL1_VLA_Type_Size(variable->type))));
+  IL1_Emit(IL1_Gen_Alloca_Call(base, IL1_Convert(DTYPE_I64, IL1_Type_Size_Value(variable->type))));
   IL1_Set_VLA_Base(variable, base);
 }
 
@@ -431,14 +432,14 @@ VALUE* IL1_VLA_Bound(const kit::a_type* array_type) {
   return found == state.vla_bounds.end() ? nullptr : found->second;
 }
 
-VALUE* IL1_VLA_Type_Size(kit::a_type* type) {
+VALUE* IL1_Type_Size_Value(kit::a_type* type) {
   type = kit::skip_typedefs(type);
-  if (!kit::is_vla_type(type)) return SYM_Edg_Stub_811(type);
+  if (!kit::is_vla_type(type)) return IL1_Type_Size_Constant(DTYPE_SI64, type);
   // Only arrays have variable-length levels; the element's size follows from the levels below.
   VALUE* elements = type->array.is_variable_length ? IL1_VLA_Bound(type)
                                                    : CONST_Int(DTYPE_SI64, int64_t(type->array.number_of_elements));
   require(elements != nullptr, "The bound of a variable-length array is not known.");
-  return IL1_Gen_Mul(DTYPE_SI64, elements, IL1_VLA_Type_Size(type->type));
+  return IL1_Gen_Mul(DTYPE_SI64, elements, IL1_Type_Size_Value(type->type));
 }
 
 void IL1_Set_VLA_Base(kit::a_variable* variable, VALUE* base) { state.vla_bases[variable] = base; }
@@ -491,9 +492,9 @@ namespace {
 void resolve_label(void* entry, kit::an_il_entry_kind kind) {
   if (kind != kit::iek_label) return;
   auto* label = static_cast<kit::a_label*>(entry);
-  auto* record = static_cast<label_record*>(label->be_info);
+  const sym_label_record* record = SYM_Label_Record(label);
   if (!record || !record->block) return;
-  for (pending_goto* cell = record->pending; cell; cell = cell->next)
+  for (const sym_label_pending* cell = record->pending; cell; cell = cell->next)
     if (!has_edge(cell->block, record->block)) add_flow_edge(cell->block, record->block);
 }
 
@@ -522,7 +523,7 @@ void test_label_address(void* entry, kit::an_il_entry_kind kind) {
   auto* label = static_cast<kit::a_label*>(entry);
   if (!(label->flags & kit::label_address_taken) || !label->referenced_by) return;
   BBLOCK* test = IL1_Current_Bblock();
-  VALUE* address = CONST_Int(DTYPE_SI64, record_of(label)->address);
+  VALUE* address = CONST_Int(DTYPE_SI64, record_of(label)->number);
   IL1_Emit(IL1_New_If_Eqt(assigned_goto.target, address, CMP_NE, kSlightlyUnlikely));
   // Not equal: on to the next label's test. Equal: to a block that jumps to the label.
   BBLOCK* jump = new_bblock();
@@ -541,10 +542,9 @@ void gen_assigned_goto(kit::a_statement* statement) {
 
 }  // namespace
 
-int64_t IL1_Label_Address_Value(kit::a_label* label) { return record_of(label)->address; }
-
 void IL1_Gen_Routine() {
   kit::a_scope* scope = kit::current_routine_scope();
+  require(scope && scope->kind == kit::sck_function, "No routine is current.");
   state = generation_state{};
   state.scope = scope;
   kit::a_statement* body = scope->assoc_block;

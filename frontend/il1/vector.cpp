@@ -347,6 +347,15 @@ VALUE* IL1_Vector_Operation_Value(an_expr_node* node) {
     case eok_not:
     case eok_vector_not: return IL1_Gen_Vector_Not(node);
     case eok_vector_broadcast: return IL1_Gen_Vector_Broadcast(node);
+    case eok_post_incr:
+    case eok_post_decr:
+    case eok_pre_incr:
+    case eok_pre_decr: {
+      const an_expr_node* operand = first_operand(node);
+      if (operand->kind != enk_operation || operand->operation.kind != eok_vector_subscript)
+        internal_error_exit("Unknown vector operation.");
+      return IL1_Vector_Element_Increment(node);
+    }
     case eok_add: return IL1_Gen_Vector_Add(node);
     case eok_subtract: return IL1_Gen_Vector_Sub(node);
     case eok_multiply: return IL1_Gen_Vector_Mul(node);

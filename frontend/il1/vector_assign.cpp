@@ -133,11 +133,17 @@ VALUE* mask_op_assign_or(an_expr_node* node, mask_constructor make) {
   return IL1_Gen_Vector_Op_Assign(node);
 }
 
+// An element target goes to the element assignments, whichever operand kind the front end gave the assignment.
+bool is_element(const an_expr_node* node) {
+  return node->kind == enk_operation && node->operation.kind == eok_vector_subscript;
+}
+
 }  // namespace
 
 VALUE* IL1_Gen_Vector_Assign(an_expr_node* node) {
   an_expr_node* target = first_operand(node);
   VALUE* value = gen(second_operand(node));
+  if (is_element(target)) return IL1_Vector_Element_Assign(target, value);
   if (!VALUE_Is_Temp(value)) internal_check("A vector assignment of something other than a temp.");
   if (is_mask_type(target->type) && VALUE_Is_Vector_Temp(value)) {
     VALUE* mask = IL1_New_Mask_Temp();
@@ -154,6 +160,9 @@ VALUE* IL1_Gen_Vector_Assign(an_expr_node* node) {
 VALUE* IL1_Gen_Vector_Op_Assign(an_expr_node* node) {
   an_expr_node* target = first_operand(node);
   const an_expr_operator_kind kind = node->operation.kind;
+  if (is_element(target))
+    return kind == eok_shiftl_assign || kind == eok_shiftr_assign ? IL1_Vector_Element_Op_Assign_After(node)
+                                                                  : IL1_Vector_Element_Op_Assign(node);
   if (is_mask_type(target->type)) refuse(mask_target_refusal(kind));
   const bool shift = kind == eok_shiftl_assign || kind == eok_shiftr_assign;
   VALUE* right = shift ? nullptr : mask_as_vector(gen(second_operand(node)), DTYPE_SI32);

@@ -2,7 +2,8 @@
 
 # Above -O0 the defaults change floating-point results and assume that named pointers do not overlap.
 EXACT = ("-fno-fast-math -fnamed-alias -fno-associative-math -mno-vector-fma -mvector-floating-divide-instruction "
-         "-mvector-sqrt-instruction -msimdgen-options -fno-reciprocal-math")
+         "-mvector-sqrt-instruction -msimdgen-options -fno-reciprocal-math "
+         "-msimdgen-options -fno-folding-self-division")
 DIRECT = "-msimdgen-options -mbasic-cg"
 GENERATORS = {"direct": DIRECT, "scheduler": ""}
 SCALAR = f"{DIRECT} -mno-vector {EXACT}"

@@ -3,6 +3,8 @@
 qx-clang tells which options the back end gets and how the QX assembler and linker are run; qxc then compiles each
 source straight to the assembly file that simdgen would have written."""
 
+import shlex
+
 import programs
 from kept_ir import jobs_of
 
@@ -50,6 +52,8 @@ def build_through_qxc(build):
             ending = programs.execute(job, programs.COMPILE_SECONDS, folder)
             errors = ending.errors = errors + ending.errors
             if ending.status != 0:
+                # The job to repeat goes first, since the report shows only the start of the messages.
+                ending.errors = f"{shlex.join(map(str, job))}\n{errors}"
                 break
         return ending
 

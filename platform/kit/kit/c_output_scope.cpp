@@ -207,12 +207,13 @@ class body_writer {
 
   void declare_locals(const a_scope* root) {
     std::vector<const a_variable*> locals;
-    std::vector<const a_scope*> scopes{root};
-    while (!scopes.empty()) {
-      const a_scope* scope = scopes.back();
-      scopes.pop_back();
+    std::vector<const a_scope*> scopes, work{root};
+    while (!work.empty()) {
+      const a_scope* scope = work.back();
+      work.pop_back();
+      scopes.push_back(scope);
       for (const a_variable* v = scope->variables; v; v = v->next) locals.push_back(v);
-      for (const a_scope* nested = scope->nested_scopes; nested; nested = nested->next) scopes.push_back(nested);
+      for (const a_scope* nested = scope->nested_scopes; nested; nested = nested->next) work.push_back(nested);
     }
     // Each local is seen from the whole body, so that no local may hide a parameter or an entity of the file scope.
     std::set<std::string> taken;
@@ -246,7 +247,7 @@ class body_writer {
       }
       end_line(";");
     }
-    scope_variables_done(root);
+    for (const a_scope* scope : scopes) scope_variables_done(scope);
   }
 
   static void then(std::vector<step>& work, std::initializer_list<step> steps) {
@@ -267,6 +268,7 @@ class body_writer {
         case step::outdent: --c_output_state().indentation; break;
         case step::do_test: expression_line(next.subject->expr, ");", "} while ("); break;
         case step::for_header:
+          write_pragmas_and_directives(next.subject);
           begin_line();
           c_output_text("for (; ");
           c_output_expression(next.subject->expr);
@@ -278,11 +280,16 @@ class body_writer {
     }
   }
 
-  void write_statement(const a_statement* statement, std::vector<step>& work) {
+  // A loop's pragmas and directives stand right before its header, after the initialisation of a for loop.
+  static void write_pragmas_and_directives(const a_statement* statement) {
     for (const a_pragma* pragma = statement->pragmas; pragma; pragma = pragma->next)
       if (c_output_hooks().pragma) c_output_hooks().pragma(pragma);
     const bool announced = statement->kind == stmk_expr || is_loop(statement->kind) || statement->kind == stmk_block;
     if (announced && c_output_hooks().statement) c_output_hooks().statement(statement);
+  }
+
+  void write_statement(const a_statement* statement, std::vector<step>& work) {
+    if (statement->kind != stmk_for) write_pragmas_and_directives(statement);
     const step indent{step::indent}, outdent{step::outdent}, close{step::text, nullptr, "}"};
     switch (statement->kind) {
       case stmk_expr:

@@ -29,6 +29,7 @@ struct Memory {
 };
 
 Memory memory;
+a_translation_unit_hook unit_hook = nullptr;
 
 // Region 0 belongs to no scope: entries made there are kept, and no walk of a scope reports them.
 Region& region(int number) {
@@ -122,6 +123,9 @@ void begin_translation_unit() {
   memory.header.primary_scope = file_scope;
   set_current_scope(file_scope);
   set_current_routine_scope(nullptr);
+  if (unit_hook) unit_hook();
 }
+
+void set_translation_unit_hook(a_translation_unit_hook hook) { unit_hook = hook; }
 
 }  // namespace kit

@@ -54,8 +54,11 @@ int current_il_region();
 int new_il_region(a_scope* scope);
 
 // Empties the IL, the sources, the diagnostics' count and the token state, and makes a new file scope, current in
-// the file scope's region. Called before a translation unit is parsed.
+// the file scope's region; then runs the program's hook (its default loop directives). Called before a translation
+// unit is parsed.
 void begin_translation_unit();
+using a_translation_unit_hook = void (*)();
+void set_translation_unit_hook(a_translation_unit_hook hook);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Walks

@@ -70,6 +70,7 @@ TEST_F(Asm, ClobbersNameTheirRegisterOrMemory) {
 }
 
 TEST_F(Asm, OutputsInRegistersAreStoredAfterTheStatement) {
+  SYM_Begin_Routine(routine);
   IL1_Begin_Flow_Graph();
   kit::a_variable* x = variable(int_type(), "x");
   kit::a_variable* y = variable(int_type(), "y");
@@ -82,7 +83,7 @@ TEST_F(Asm, OutputsInRegistersAreStoredAfterTheStatement) {
   kit::a_statement* s = statement(kit::stmk_asm);
   s->asm_entry = &entry;
   IL1_Gen_Asm(s);
-  EXPECT_EQ(outline(IL1_Current_Bblock()), "SADDR SADDR STLOAD EASM CONV:SI64>SI32 STSTORE");
+  EXPECT_EQ(outline(IL1_Current_Bblock()), "SADDR SADDR STLOAD EASM CONV STSTORE");
   const OPER* easm = stats_of(OP_EASM).front()->oper;
   EXPECT_EQ(easm->asm_outputs().size(), 1u);
   EXPECT_EQ(easm->asm_inputs().size(), 1u);

@@ -128,3 +128,90 @@ TEST(COutputFile, IsNamedAfterThePrimarySourceInTheCurrentDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+a_constant* string_constant(const char* text, size_t length) {
+  a_constant* constant = il_new<a_constant>();
+  constant->kind = ck_string;
+  constant->type = array_type(integer_type_of_kind(ik_char), length);
+  constant->string.value = il_string(std::string(text, length).c_str());
+  constant->string.length = length;
+  constant->string.char_size = 1;
+  return constant;
+}
+
+an_expr_node* constant_node(a_constant* constant) {
+  an_expr_node* node = il_new<an_expr_node>();
+  node->kind = enk_constant;
+  node->type = constant->type;
+  node->constant = constant;
+  return node;
+}
+
+// Declarators that nest, a union, a string with every kind of byte, a float, a switch, a do-while, a static local and
+// two locals of one name in different blocks.
+TEST(COutputOfDeclarators, CompileAsC) {
+  run_with("-O0");
+  start_front_end();
+  begin_translation_unit();
+  add_source_lines(add_source_file("d.c", "/src/d.c", false), 1, 40);
+  create_default_directive_set();
+  CFEI_Install_C_Output_Hooks();
+  a_scope* file_scope = il_header().primary_scope;
+  a_type* int_t = integer_type_of_kind(ik_int);
+  a_type* char_t = integer_type_of_kind(ik_char);
+  a_type* double_t = float_type_of_kind(fk_double);
+
+  a_type* callback = make_pointer_type(routine_type(int_t, {int_t, make_pointer_type(char_t)}));
+  a_type* rows = make_pointer_type(array_type(int_t, 3));
+  a_type* node = struct_type("node", {{"value", double_t}, {"next", int_t}});
+  variable(file_scope, "table", array_type(callback, 2));
+  variable(file_scope, "matrix", rows);
+  variable(file_scope, "nodes", array_type(node, 4), sc_static);
+  variable(file_scope, "limit", qualified_type(int_t, tq_const | tq_volatile), sc_extern);
+  a_variable* text = variable(file_scope, "text", array_type(char_t, 7));
+  text->init_kind = initk_static;
+  text->initializer = string_constant("a\"\\?\a\0", 7);
+
+  a_routine* f = routine("f", routine_type(int_t, {int_t}));
+  a_variable* n = parameter(f, "n", int_t);
+  a_variable* x = variable(f->assoc_scope, "x", double_t);
+  a_variable* count = variable(f->assoc_scope, "count", int_t, sc_static);
+  a_scope* inner = il_new<a_scope>();
+  inner->kind = sck_block;
+  inner->parent = f->assoc_scope;
+  f->assoc_scope->nested_scopes = inner;
+  a_variable* shadow = variable(inner, "x", int_t);
+
+  a_constant* half = il_new<a_constant>();
+  half->kind = ck_float;
+  half->type = double_t;
+  half->float_value.low = 0x3fe0000000000000;  // 0.5
+  a_statement* cases = statement(stmk_switch, use(n));
+  a_switch_case_entry* one = il_new<a_switch_case_entry>();
+  one->case_value = integer(int_t, 1)->constant;
+  a_statement* case_one = statement(stmk_switch_case);
+  case_one->case_entry = one;
+  a_statement* otherwise = statement(stmk_switch_case);
+  cases->switch_stmt.body = block({case_one, expr_statement(assign(use(shadow), use(n))), otherwise,
+                                   expr_statement(operation(eok_post_incr, int_t, {use(count)}))},
+                                  inner);
+  for (a_statement* statement :
+       {expr_statement(assign(use(x), constant_node(half))), cases,
+        do_while_statement(expr_statement(operation(eok_post_decr, int_t, {use(n)})),
+                           operation(eok_gt, int_t, {use(n), integer(int_t, 0)})),
+        return_statement(operation(eok_cast, int_t, {use(x)}))})
+    append(body(f), statement);
+
+  const std::string text_out = c_output_of_unit();
+  EXPECT_TRUE(contains(text_out, "int (*table[2])(int, char *);"));
+  EXPECT_TRUE(contains(text_out, "int (*matrix)[3];"));
+  EXPECT_TRUE(contains(text_out, "extern const volatile int limit;"));
+  EXPECT_TRUE(contains(text_out, "char text[7] = \"a\\\"\\\\?\\a\\000\";"));
+  EXPECT_TRUE(contains(text_out, "(x = (0x1p-1));"));
+  EXPECT_TRUE(contains(text_out, "int x_2;")) << "the inner x may not hide the outer one";
+  EXPECT_TRUE(compiles(text_out));
+}
+
+}  // namespace

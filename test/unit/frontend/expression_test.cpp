@@ -1,5 +1,6 @@
 #include "il1_fixture.h"
 
+#include "../orx_settings/settings_fixture.h"
 #include "const/const.h"
 
 namespace {
@@ -8,6 +9,7 @@ class Expressions : public FrontEndTest {
  protected:
   void SetUp() override {
     FrontEndTest::SetUp();
+    SYM_Begin_Routine(routine);
     IL1_Begin_Flow_Graph();
   }
 
@@ -32,14 +34,18 @@ TEST_F(Expressions, AddingZeroToAPointerKeepsItsValueButNotToAnArray) {
   EXPECT_EQ(emitted(), "SADDR ATADDR");
 }
 
-TEST_F(Expressions, AVariableDividedByItselfIsOneUnlessTheOptionSaysNo) {
-  VALUE* one = IL1_Gen_Expression(op(kit::eok_divide, int_type(), ref(x), ref(x)));
-  EXPECT_TRUE(CONST_Is_Int(one, 1));
-  EXPECT_EQ(emitted(), "");
+TEST_F(Expressions, AVariableDividedByItselfIsOneFromO2UnlessTheOptionSaysNo) {
+  const struct {
+    const char* options;
+    bool folds;
+  } cases[] = {{"-O2 t.c", true}, {"-O2 -fno-folding-self-division t.c", false}, {"-O0 t.c", false}};
+  for (const auto& c : cases) {
+    run_with(c.options, "qxc");
+    VALUE* quotient = IL1_Gen_Expression(op(kit::eok_divide, int_type(), ref(x), ref(x)));
+    EXPECT_EQ(CONST_Is_Int(quotient, 1), c.folds) << c.options;
+    EXPECT_EQ(emitted(), c.folds ? "" : "SADDR STLOAD SADDR STLOAD DIV") << c.options;
+  }
   IL1_Gen_Expression(op(kit::eok_divide, int_type(), ref(x), ref(y)));
-  EXPECT_EQ(emitted(), "SADDR STLOAD SADDR STLOAD DIV");
-  P1OPT_folding_self_division = false;
-  IL1_Gen_Expression(op(kit::eok_divide, int_type(), ref(x), ref(x)));
   EXPECT_EQ(emitted(), "SADDR STLOAD SADDR STLOAD DIV");
 }
 
@@ -57,11 +63,11 @@ TEST_F(Expressions, ABitFieldIsReadWithItsDeclaredSignedness) {
       {enumeration, 3, false},  // an enumeration whose values are all unsigned
       {int_type(), 5, true},
   };
-  kit::a_type* record = new_type(kit::tk_struct, 8);
-  kit::a_variable* s = variable(record, "s");
   for (const auto& c : cases) {
-    auto* field = kit::il_new<kit::a_field>();
-    field->type = c.type;
+    kit::a_type* record = kit::builder::struct_type("s", {{"a", int_type()}, {"f", c.type}});
+    kit::a_variable* s = variable(record, "s");
+    IL1_Pack_Type(record);
+    kit::a_field* field = kit::builder::field_named(record, "f");
     field->offset = 5;
     field->bit_offset = 2;
     field->bit_size = uint8_t(c.bits);
@@ -129,9 +135,9 @@ TEST_F(Expressions, CastsConvertOnlyWhereTheRepresentationChanges) {
   } cases[] = {
       {pointer_to(int_type()), variable(long_type, "l"), "SADDR STLOAD"},
       {integer(kit::ik_long_long), p, "SADDR STLOAD"},
-      {long_type, x, "SADDR STLOAD CONV:SI32>SI64"},
+      {long_type, x, "SADDR STLOAD CONV"},
       // A truth value is 0 or 1: 256 must not become 0.
-      {bool_type, x, "SADDR STLOAD EQT CONV:SI32>I8"},
+      {bool_type, x, "SADDR STLOAD EQT CONV"},
   };
   for (const auto& c : cases) {
     IL1_Gen_Expression(op(kit::eok_cast, c.to, ref(c.from)));
@@ -148,6 +154,20 @@ TEST_F(Expressions, TheImaginaryPartOfADoubleComplexLvalueIsEightBytesOn) {
   const OPER* add = IL1_Current_Bblock()->last_stat->oper;
   ASSERT_TRUE(add->is(OP_GADD));
   EXPECT_TRUE(CONST_Is_Int(add->operands()[1], 8));
+}
+
+TEST_F(Expressions, ARecordThatACallReturnsIsReadWhereTheCallPutIt) {
+  kit::a_type* record = kit::builder::struct_type("r", {{"a", int_type()}, {"b", int_type()}});
+  IL1_Pack_Type(record);
+  kit::a_routine* make = kit::builder::routine("make", kit::builder::routine_type(record, {}));
+  kit::switch_il_region(scope->number);
+  kit::set_current_routine_scope(scope);
+  VALUE* value = IL1_Gen_Expression(kit::builder::call(make, {}));
+  const OPER* call = stats_of(OP_CALL).front()->oper;
+  const OPER* load = IL1_Current_Bblock()->last_stat->oper;
+  ASSERT_TRUE(load->is(OP_STLOAD));
+  EXPECT_EQ(load->base(), call->arguments()[0]);
+  EXPECT_EQ(value, load->dest());
 }
 
 TEST_F(Expressions, UnknownExpressionsStopTheCompilation) {

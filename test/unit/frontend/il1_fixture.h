@@ -1,29 +1,38 @@
-// An open routine, and builders for the front end's IL, for tests of IL-1 generation.
+// An open module and routine of an empty translation unit, and builders for the front end's IL, for tests of the
+// IL-1 that statements and expressions become.
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "../open_routine.h"
+#include "../routine_fixture.h"
 #include "il1/emit.h"
-#include "intrin/intrin.h"
 #include "il1/generate.h"
+#include "intrin/intrin.h"
+#include "kit/builder.h"
 #include "kit/operations.h"
 #include "option/settings.h"
-#include "symtab/pack.h"
-#include "symtab/internal_variables.h"
-#include "symtab/sym_info.h"
 
-class FrontEndTest : public OpenRoutineTest {
+class FrontEndTest : public RoutineTest {
  protected:
+  // The front end's unit comes first, so that the tests' members can be its entities.
+  FrontEndTest() {
+    kit::start_front_end();
+    kit::begin_translation_unit();
+    routine = kit::builder::routine("f", kit::builder::routine_type(int_type(), {}));
+    scope = routine->assoc_scope;
+  }
+
   void SetUp() override {
-    OpenRoutineTest::SetUp();
-    reset_settings();
+    RoutineTest::SetUp();
     builtin_table_init();
-    // The shared integer types keep templates of the previous test's pools.
-    for (int kind = 0; kind < kit::integer_kind_count; ++kind) kit::integer_type_of_kind(kind)->be_info = nullptr;
-    SYM_Set_Front_End_Hooks({type_template, field_record, variable_symbol, nullptr, nullptr});
-    IL1_Set_Internal_Variable_Hooks({internal_variable, nullptr, dtype_template, dtype_template});
+    GLOB_routine_name = "f";
+    SYM_Begin_Module();
     IL1_Set_Position(nullptr);
+  }
+  void TearDown() override {
+    GLOB_routine_name = nullptr;
+    RoutineTest::TearDown();
   }
 
   // ---- Types.
@@ -37,20 +46,12 @@ class FrontEndTest : public OpenRoutineTest {
     type->type = of;
     return type;
   }
-  static kit::a_type* pointer_to(kit::a_type* type) { return new_type(kit::tk_pointer, 8, type); }
-  static kit::a_type* array_of(kit::a_type* type, uint64_t count) {
-    kit::a_type* array = new_type(kit::tk_array, type->size * count, type);
-    array->array.number_of_elements = count;
-    return array;
-  }
+  static kit::a_type* pointer_to(kit::a_type* type) { return kit::make_pointer_type(type); }
+  static kit::a_type* array_of(kit::a_type* type, uint64_t count) { return kit::builder::array_type(type, count); }
 
-  // ---- Entities.
-  static kit::a_variable* variable(kit::a_type* type, const char* name = "v") {
-    auto* var = kit::il_new<kit::a_variable>();
-    var->type = type;
-    var->name = name;
-    var->storage_class = kit::sc_auto;
-    return var;
+  // ---- Entities: locals of the routine.
+  kit::a_variable* variable(kit::a_type* type, const char* name = "v") {
+    return kit::builder::variable(scope, name, type, kit::sc_auto);
   }
 
   // ---- Expressions.
@@ -67,13 +68,7 @@ class FrontEndTest : public OpenRoutineTest {
     return e;
   }
   static kit::an_expr_node* number(int64_t value, kit::a_type* type = int_type()) {
-    auto* constant = kit::il_new<kit::a_constant>();
-    constant->kind = kit::ck_integer;
-    constant->type = type;
-    constant->integer.value = uint64_t(value);
-    kit::an_expr_node* e = node(kit::enk_constant, type);
-    e->constant = constant;
-    return e;
+    return kit::builder::integer(type, value);
   }
   static kit::an_expr_node* op(kit::an_expr_operator_kind kind, kit::a_type* type, kit::an_expr_node* a,
                                kit::an_expr_node* b = nullptr, kit::an_expr_node* c = nullptr) {
@@ -116,6 +111,13 @@ class FrontEndTest : public OpenRoutineTest {
     return text;
   }
 
+  // The groups of a block's statements.
+  static std::string outline(const BBLOCK* block) {
+    std::string text;
+    for (const STAT* stat : block->stats()) text += (text.empty() ? "" : " ") + std::string(stat->oper->group_name());
+    return text;
+  }
+
   // The statements of all blocks, in block order, that are of the group.
   static std::vector<STAT*> stats_of(operation_group group) {
     std::vector<STAT*> found;
@@ -125,43 +127,6 @@ class FrontEndTest : public OpenRoutineTest {
     return found;
   }
 
- private:
-  static VAR* type_template(fe_entity* entity) {
-    kit::a_type* type = kit::skip_typedefs(FE_Type(entity));
-    if (!type->be_info) {
-      const uint64_t size = type->size ? type->size : 1;
-      VAR* var = VAR_Create_Scalar("W.t", size, 0, size, 0, IL1_Type_Dtype(type));
-      VAR_Set_Pack(PACK_Create("T.t", PALIGN(8), size, ALLOC_TEMPLATE, LINFO_INTERN), var);
-      type->be_info = var;
-    }
-    return static_cast<VAR*>(type->be_info);
-  }
-
-  static VAR* field_record(fe_entity* entity) {
-    kit::a_field* field = FE_Field(entity);
-    if (!field->be_info) {
-      const uint64_t size = field->type->size;
-      const int64_t offset = field->is_bit_field ? int64_t(field->offset / size * size) : int64_t(field->offset);
-      VAR* var = VAR_Create_Scalar("W.t.f", size, offset, size, 0, IL1_Type_Dtype(field->type));
-      VAR_Set_Pack(PACK_Create("T.t", PALIGN(8), 16, ALLOC_TEMPLATE, LINFO_INTERN), var);
-      field->be_info = var;
-    }
-    return static_cast<VAR*>(field->be_info);
-  }
-
-  static VAR* dtype_template(DTYPE dtype) {
-    const uint64_t size = dtype == DTYPE_REC ? 8 : DTYPE_Bytes(dtype);
-    VAR* var = VAR_Create_Scalar("W.d", size, 0, size, 0, dtype);
-    VAR_Set_Pack(PACK_Create("T.d", PALIGN(8), size, ALLOC_TEMPLATE, LINFO_INTERN), var);
-    return var;
-  }
-
-  static VAR* internal_variable(fe_entity* entity) {
-    kit::a_type* type = FE_Type(entity);
-    VAR* var = VAR_Create_Scalar("V.i", type->size, 0, type->size, 0, IL1_Type_Dtype(type));
-    VAR_Set_Pack(PACK_Create("V.i", PALIGN(8), type->size, ALLOC_AUTO, LINFO_INTERN), var);
-    return var;
-  }
-
-  static VAR* variable_symbol(fe_entity* entity) { return IL1_Pack_Var_Type(FE_Variable(entity)); }
+  kit::a_routine* routine = nullptr;
+  kit::a_scope* scope = nullptr;
 };

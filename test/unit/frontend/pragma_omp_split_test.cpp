@@ -178,6 +178,30 @@ TEST_F(Split, CombinedKindsAndTheirLoopParts) {
   EXPECT_EQ(clause_kinds(parallel), std::vector<int>{ompc_private});
 }
 
+TEST_F(Split, BlocksThatTheParserMadeAroundTheLoop) {
+  kit::a_pragma* written = omp("parallel for private(i) lastprivate(x)");
+  kit::a_pragma* orx = orx_pragma();
+  kit::a_statement* loop = loop_with({});
+  loop->loop.init = b::expr_statement(b::assign(b::use(global), b::integer(int_type, 0)));
+  kit::a_statement* declaration = b::statement(kit::stmk_decl);
+  kit::a_statement* block = b::block({declaration, loop});
+  for (kit::a_pragma* pragma : {written, orx}) pragma->statement = block;
+  block->pragmas = written;
+  written->next = orx;
+  lower_c99_for_statement(block);
+
+  EXPECT_EQ(block->block.statements, declaration) << "not wrapped again";
+  EXPECT_EQ(declaration->next, loop);
+  EXPECT_EQ(loop->kind, kit::stmk_for);
+  const std::vector<kit::a_pragma*> on_block = pragmas_of(block);
+  ASSERT_EQ(on_block.size(), 2u);
+  EXPECT_EQ(omp_kind(on_block[0]), ompd_parallel);
+  EXPECT_EQ(clauses_text(on_block[0]), "shared(x) private(i)");
+  EXPECT_EQ(on_block[1], orx);
+  EXPECT_EQ(pragmas_of(loop), std::vector<kit::a_pragma*>{written});
+  EXPECT_EQ(clauses_text(written), "lastprivate(x)");
+}
+
 TEST_F(Split, LoopsThatDeclareNothingAreNotWrapped) {
   kit::a_pragma* written = omp("parallel for");
   kit::a_statement* statement = loop_with({written});

@@ -25,9 +25,15 @@ TEST_F(Standalone, ReadTheirOwnSyntax) {
       {"atomic", 45, {}, ompd_atomic, {}},
       {"atomic update", 45, {"warning 3163 @update"}, ompd_atomic, {ompc_update}},
       {"atomic , read", 45, {"error 3140 @,"}, ompd_none, {}},
-      {"atomic read, seq_cst", 45, {"warning 3163 @read", "warning 3163 @seq_cst"}, ompd_atomic,
+      {"atomic read, seq_cst",
+       45,
+       {"warning 3163 @read", "warning 3163 @seq_cst"},
+       ompd_atomic,
        {ompc_read, ompc_seq_cst}},
-      {"atomic hint(1) capture", 45, {"warning 3163 @hint", "warning 3163 @capture"}, ompd_atomic,
+      {"atomic hint(1) capture",
+       45,
+       {"warning 3163 @hint", "warning 3163 @capture"},
+       ompd_atomic,
        {ompc_hint, ompc_capture}},
       {"atomic private(a)", 45, {"error 3142 @private"}, ompd_none, {}},
       {"atomic sometimes", 45, {"error 3140 @sometimes"}, ompd_none, {}},
@@ -90,8 +96,8 @@ TEST_F(Standalone, ReadTheirOwnSyntax) {
       const std::string where = message.substr(at + 2);
       const int column = where == "#" ? pragma->position.column : column_of(c.text, where.c_str());
       if (!expected.empty()) expected += "; ";
-      expected += message.substr(0, space) + " #" + message.substr(space + 1, at - space - 1) + " @" +
-                  std::to_string(column);
+      expected +=
+          message.substr(0, space) + " #" + message.substr(space + 1, at - space - 1) + " @" + std::to_string(column);
     }
     EXPECT_EQ(messages, expected) << c.text;
     EXPECT_EQ(omp_kind(pragma), c.kind) << c.text;

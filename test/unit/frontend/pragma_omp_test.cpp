@@ -101,6 +101,44 @@ TEST_F(Recognizer, ParallelRegionsMarkTheNextBlock) {
   EXPECT_TRUE(take_omp_parallel_region());
 }
 
+TEST_F(Recognizer, TheBlockOfAParallelRegionGetsALocal) {
+  const auto block_after = [&](const char* text) {
+    omp(text);
+    kit::a_scope* scope = routine->assoc_scope;
+    kit::a_statement* block = kit::builder::block({}, scope);
+    declare_omp_parallel_region_local(block, scope);
+    return block;
+  };
+  kit::a_statement* block = block_after("parallel");
+  kit::a_statement* declaration = block->block.statements;
+  ASSERT_NE(declaration, nullptr);
+  EXPECT_EQ(declaration->kind, kit::stmk_decl);
+  EXPECT_EQ(declaration->next, nullptr);
+  kit::a_variable* local = declaration->decl.variables;
+  EXPECT_EQ(local->name, nullptr);
+  EXPECT_EQ(local->type, int_type);
+  EXPECT_EQ(local->storage_class, kit::sc_auto);
+  kit::a_variable* last = routine->assoc_scope->variables;
+  while (last->next) last = last->next;
+  EXPECT_EQ(last, local) << "declared in the block's scope";
+
+  EXPECT_EQ(block_after("for")->block.statements, nullptr);
+  EXPECT_EQ(block_after("parallel for")->block.statements->kind, kit::stmk_decl);
+  kit::a_statement* next = kit::builder::block({}, routine->assoc_scope);
+  declare_omp_parallel_region_local(next, routine->assoc_scope);
+  EXPECT_EQ(next->block.statements, nullptr) << "only the first block after the directive";
+}
+
+TEST_F(Recognizer, ClausesAreEntriesOfTheirRegion) {
+  static int clauses;
+  clauses = 0;
+  omp("parallel private(a) shared(b)");
+  kit::walk_routine_scope_il(routine->assoc_scope->number, [](void*, kit::an_il_entry_kind kind) {
+    if (kind == kit::iek_omp_clause) ++clauses;
+  });
+  EXPECT_EQ(clauses, 2);
+}
+
 TEST_F(Recognizer, EveryDirectiveHasItsName) {
   EXPECT_STREQ(omp_directive_name(ompd_target_teams_distribute_parallel_for_simd),
                "target teams distribute parallel for simd");

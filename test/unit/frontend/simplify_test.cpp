@@ -1,5 +1,7 @@
 #include "cfei/simplify.h"
 #include "il1_fixture.h"
+#include "option/options.h"
+#include "option/opp.h"
 
 namespace {
 
@@ -101,14 +103,16 @@ TEST_F(Simplify, AnIndirectionThroughAPointerSumBecomesASubscript) {
   kit::an_expr_node* element = op(kit::eok_indirect, int_type(), sum);
   kit::an_expr_node* other = op(kit::eok_indirect, unsigned_char, op(kit::eok_padd, int_pointer, ref(p), number(1)));
   kit::a_statement* body = block({statement(kit::stmk_expr, element), statement(kit::stmk_expr, other)});
-  kit::a_scope scope{};
-  scope.kind = kit::sck_function;
-  scope.assoc_block = body;
-  kit::a_scope* regions[] = {nullptr, nullptr, &scope};
-  kit::il_header().region_scopes = regions;
-  kit::il_header().region_count = 3;
-  CFEI_Walk_Routine_Scopes();
-  kit::il_header() = {};
+  scope->assoc_block = body;
+  high_level_hooks hooks;
+  hooks.simplify_expressions = CFEI_Walk_Routine_Scopes;
+  P1OPT_invoke_opp = false;
+  OPT_VAR_Wo = nullptr;
+  GLOB_opt_level = 0;
+  run_high_level_optimization(hooks);
+  EXPECT_EQ(element->operation.kind, kit::eok_indirect);
+  GLOB_opt_level = 2;
+  run_high_level_optimization(hooks);
   EXPECT_EQ(element->operation.kind, kit::eok_subscript);
   EXPECT_EQ(element->operation.operands->variable, p);
   EXPECT_EQ(other->operation.kind, kit::eok_indirect);  // the type is not the one pointed to

@@ -7,30 +7,20 @@ namespace {
 
 class Statements : public FrontEndTest {
  protected:
-  // A routine whose body is the block, generated whole.
-  std::string routine(kit::a_statement* body) {
-    scope.kind = kit::sck_function;
-    scope.assoc_block = body;
-    scope.routine = &routine_entry;
-    kit::set_current_routine_scope(&scope);
+  // The routine whose body is the block, generated whole.
+  std::string routine_of(kit::a_statement* body) {
+    scope->assoc_block = body;
+    SYM_Begin_Routine(routine);
     IL1_Gen_Routine();
     return graph();
   }
 
-  kit::a_label* label(const char* name) {
-    auto* l = kit::il_new<kit::a_label>();
-    l->name = name;
-    l->next = scope.labels;
-    scope.labels = l;
-    return l;
-  }
+  kit::a_label* label(const char* name) { return kit::builder::label(routine, name); }
 
   kit::a_statement* assign(kit::a_variable* var, int64_t value) {
     return statement(kit::stmk_expr, op(kit::eok_assign, var->type, ref(var, true), number(value)));
   }
 
-  kit::a_scope scope{};
-  kit::a_routine routine_entry{};
   kit::a_variable* i = variable(int_type(), "i");
   kit::a_variable* n = variable(int_type(), "n");
 };
@@ -39,7 +29,7 @@ TEST_F(Statements, AWhileLoopIsTestedBeforeItAndAtTheBottomOfItsBody) {
   kit::a_statement* loop = statement(kit::stmk_while, op(kit::eok_lt, int_type(), ref(i), ref(n)));
   loop->loop.statement = assign(i, 1);
   // The body is made before the exit; the guard ends the entry block, and falling out of the exit returns.
-  EXPECT_EQ(routine(block({loop})),
+  EXPECT_EQ(routine_of(block({loop})),
             "B0: ENTRY SADDR STLOAD SADDR STLOAD REL IF_EQT -> B1 B2\n"
             "B1: LOOP_BEGIN SADDR STSTORE SADDR STLOAD SADDR STLOAD REL IF_EQT -> B1 B2\n"
             "B2: RET\n");
@@ -49,7 +39,7 @@ TEST_F(Statements, AWhileLoopIsTestedBeforeItAndAtTheBottomOfItsBody) {
 TEST_F(Statements, AnEndlessForLoopTestsTheConstantOne) {
   kit::a_statement* loop = statement(kit::stmk_for);
   loop->loop.statement = assign(i, 1);
-  routine(block({loop}));
+  routine_of(block({loop}));
   for (STAT* test : stats_of(OP_IF_EQT)) EXPECT_TRUE(CONST_Is_Int(test->oper->src1(), 1));
   EXPECT_EQ(stats_of(OP_IF_EQT).size(), 2u);
 }
@@ -60,7 +50,7 @@ TEST_F(Statements, ACountedForLoopReadsItsBoundOnce) {
   loop->loop.init = assign(i, 0);
   loop->loop.statement = assign(variable(int_type(), "x"), 2);
   loop->loop.increment = op(kit::eok_post_incr, int_type(), ref(i, true));
-  EXPECT_EQ(routine(block({loop})),
+  EXPECT_EQ(routine_of(block({loop})),
             "B0: ENTRY SADDR STSTORE -> B1\n"
             "B1: SADDR STLOAD SADDR STLOAD IF_REL -> B2 B3\n"
             "B2: LOOP_BEGIN SADDR STSTORE SADDR STLOAD GADD STSTORE SADDR STLOAD IF_REL -> B2 B3\n"
@@ -80,7 +70,7 @@ TEST_F(Statements, GotosGetTheirEdgesWhenTheRoutineEnds) {
   kit::a_statement* target = statement(kit::stmk_label);
   target->label = ahead;
   // The code after a jump that nothing reaches keeps a block only where it leads somewhere.
-  EXPECT_EQ(routine(block({jump, lost, target, assign(i, 3)})),
+  EXPECT_EQ(routine_of(block({jump, lost, target, assign(i, 3)})),
             "B0: ENTRY -> B3\n"
             "B2: -> B3\n"
             "B3: SADDR STSTORE RET\n");
@@ -89,7 +79,7 @@ TEST_F(Statements, GotosGetTheirEdgesWhenTheRoutineEnds) {
 TEST_F(Statements, AJumpToALabelThatIsNeverPlacedReturns) {
   kit::a_statement* lost = statement(kit::stmk_goto);
   lost->label = label("nowhere");
-  EXPECT_EQ(routine(block({lost})), "B0: ENTRY RET\n");
+  EXPECT_EQ(routine_of(block({lost})), "B0: ENTRY RET\n");
 }
 
 TEST_F(Statements, ASwitchTestsEachCaseAndARangeAtOnce) {
@@ -110,7 +100,7 @@ TEST_F(Statements, ASwitchTestsEachCaseAndARangeAtOnce) {
   kit::a_statement* s = statement(kit::stmk_switch, ref(n));
   s->switch_stmt.info = info;
   s->switch_stmt.body = block({one, assign(i, 1), range, assign(i, 2)});
-  EXPECT_EQ(routine(block({s})),
+  EXPECT_EQ(routine_of(block({s})),
             "B0: ENTRY SADDR STLOAD EQT IF_EQT -> B1 B4\n"
             "B1: SADDR STSTORE -> B2\n"
             "B2: SADDR STSTORE -> B3\n"
@@ -132,7 +122,7 @@ TEST_F(Statements, ASwitchWhoseBodyIsOneStatementRunsIt) {
   s->switch_stmt.info = info;
   s->switch_stmt.body = only;
   // Without a case, or without a default, the last test leads to the exit.
-  EXPECT_EQ(routine(block({s, assign(i, 1)})),
+  EXPECT_EQ(routine_of(block({s, assign(i, 1)})),
             "B0: ENTRY SADDR STLOAD EQT IF_EQT -> B1 B3\n"
             "B1: -> B2\n"
             "B2: SADDR STSTORE RET\n"
@@ -152,7 +142,7 @@ TEST_F(Statements, OnlyAutomaticVariablesAreZeroedWhereTheyAreDeclared) {
   kit::a_variable* entities[] = {automatic, local_static, array};
   decl->decl_entities = entities;
   decl->decl.count = 3;
-  EXPECT_EQ(routine(block({decl})), "B0: ENTRY SADDR STSTORE SADDR CALL RET\n");
+  EXPECT_EQ(routine_of(block({decl})), "B0: ENTRY SADDR STSTORE SADDR CALL RET\n");
   const OPER* memset = stats_of(OP_CALL).front()->oper;
   EXPECT_TRUE(CONST_Is_Int(memset->arguments()[2], 40));
 }
@@ -171,18 +161,21 @@ TEST_F(Statements, AVariableLengthArrayGetsItsSizeAndItsAddressAtRunTime) {
          number(2));
   element->is_lvalue = true;
   kit::a_statement* store = statement(kit::stmk_expr, op(kit::eok_assign, int_type(), element, number(9)));
-  routine(block({size, declare, store}));
+  routine_of(block({size, declare, store}));
 
-  // The size is n * 4, not a constant; the store goes through the address that the allocation gave.
-  const OPER* alloca_call = stats_of(OP_CALL).front()->oper;
-  VALUE* bytes = alloca_call->arguments()[0];
-  EXPECT_TRUE(VALUE_Is_Temp(bytes));
+  // The size is n * 4, not a constant; the store goes through the address that the allocation gave, and the end of
+  // the block gives the space back.
+  const std::vector<STAT*> calls = stats_of(OP_CALL);
+  ASSERT_EQ(calls.size(), 3u);
+  const OPER* alloca_call = calls[1]->oper;
+  EXPECT_TRUE(VALUE_Is_Temp(alloca_call->arguments()[0]));
   const OPER* address = stats_of(OP_ATADDR).front()->oper;
   EXPECT_EQ(address->base(), alloca_call->results()[0]);
+  EXPECT_EQ(calls[2]->oper->arguments()[0], calls[0]->oper->results()[0]);
 }
 
 TEST_F(Statements, UnknownStatementsStopTheCompilation) {
-  EXPECT_DEATH(routine(block({statement(kit::a_statement_kind(17))})), "Unknown statement kind.");
+  EXPECT_DEATH(routine_of(block({statement(kit::a_statement_kind(17))})), "Unknown statement kind.");
 }
 
 }  // namespace

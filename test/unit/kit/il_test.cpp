@@ -63,9 +63,17 @@ TEST_F(IL, RegionsHoldTheirOwnEntriesInOrder) {
   EXPECT_STREQ(il_string("abc"), "abc");
 }
 
+int units_begun = 0;
+
 TEST_F(IL, ANewTranslationUnitStartsEmpty) {
   b::routine("f", b::routine_type(int_type(), {}));
+  set_translation_unit_hook([] {
+    EXPECT_NE(il_header().primary_scope, nullptr) << "the program's hook runs in the new unit";
+    ++units_begun;
+  });
   begin_translation_unit();
+  set_translation_unit_hook(nullptr);
+  EXPECT_EQ(units_begun, 1);
   EXPECT_EQ(il_header().region_count, 1);
   EXPECT_EQ(il_header().primary_scope->routines, nullptr);
   EXPECT_EQ(current_il_region(), file_scope_region);

@@ -511,6 +511,14 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
       const bool constant = argument(0)->EvaluateAsRValue(folded, context_) && !folded.HasSideEffects;
       return constantNode(integerConstant(result_type, constant ? 1 : 0), call);
     }
+    case Builtin::BI__builtin_prefetch: {
+      // A hint that this processor does without: only the arguments' side effects remain.
+      kit::an_expr_node* effects = zeroOf(kit::integer_type_of_kind(kit::ik_int), call);
+      for (unsigned i = call->getNumArgs(); i-- > 0;)
+        if (argument(i)->HasSideEffects(context_))
+          effects = operation(kit::eok_comma, effects->type, {rvalue(argument(i)), effects}, call);
+      return castNode(result_type, effects, call);
+    }
     case Builtin::BI__builtin_unreachable:
       return castNode(result_type, zeroOf(kit::integer_type_of_kind(kit::ik_int), call), call);
     default: break;

@@ -304,6 +304,7 @@ TEST_F(Lowering, BuiltinsKeepTheSideEffectsOfTheirArguments) {
       va_list lists[2], *p = lists;
       va_start(lists[0], z);
       va_end(*p++);
+      __builtin_prefetch(p++);
       return __builtin_expect(x, z++);
     }
   )"));
@@ -313,10 +314,51 @@ TEST_F(Lowering, BuiltinsKeepTheSideEffectsOfTheirArguments) {
   an_expr_node* end = statement->next->expr;
   ASSERT_EQ(op(end), eok_cast) << "va_end does nothing but its argument's effects";
   EXPECT_EQ(op(operand(end, 0)), eok_address_of);
-  an_expr_node* narrowed = statement->next->next->expr;
+  an_expr_node* prefetch = statement->next->next->expr;
+  ASSERT_EQ(op(prefetch), eok_cast) << "a prefetch is its arguments' effects";
+  ASSERT_EQ(op(operand(prefetch, 0)), eok_comma);
+  EXPECT_EQ(op(operand(operand(operand(prefetch, 0), 0), 0)), eok_post_incr) << "converted to the builtin's pointer";
+  an_expr_node* narrowed = statement->next->next->next->expr;
   ASSERT_EQ(op(narrowed), eok_cast);
   an_expr_node* expected = operand(narrowed, 0);
   ASSERT_EQ(op(expected), eok_comma);
   ASSERT_EQ(op(operand(expected, 0)), eok_cast) << "to the builtin's long";
   EXPECT_EQ(op(operand(operand(expected, 0), 0)), eok_post_incr);
+}
+
+TEST_F(Lowering, AsmStatementsKeepTheirOperands) {
+  ASSERT_TRUE(parse(R"(
+    int g(int x) {
+      int y;
+      __asm__ volatile("add %0, %[in]" : "=r"(y), "+m"(x) : [in] "r"(x + 1) : "memory", "s1");
+      __asm__("nop");
+      return y;
+    }
+  )"));
+  a_statement* statement = body("g");
+  ASSERT_EQ(statement->kind, stmk_asm);
+  an_asm_entry* entry = statement->asm_entry;
+  EXPECT_TRUE(entry->gnu_asm_form);
+  EXPECT_TRUE(entry->is_volatile);
+  EXPECT_STREQ(entry->asm_string, "add %0, %[in]");
+  an_asm_operand* output = entry->operands;
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->kind, aok_output);
+  EXPECT_STREQ(output->constraint, "=r");
+  EXPECT_TRUE(output->expression->is_lvalue) << "an output is stored through its address";
+  an_asm_operand* both = output->next;
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->kind, aok_in_out);
+  an_asm_operand* input = both->next;
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->kind, aok_input);
+  EXPECT_STREQ(input->name, "in");
+  EXPECT_EQ(op(input->expression), eok_add);
+  ASSERT_NE(entry->clobbers, nullptr);
+  EXPECT_STREQ(entry->clobbers->name, "memory");
+  EXPECT_STREQ(entry->clobbers->next->name, "s1");
+
+  ASSERT_EQ(statement->next->kind, stmk_asm);
+  EXPECT_FALSE(statement->next->asm_entry->gnu_asm_form);
+  EXPECT_FALSE(statement->next->asm_entry->is_volatile);
 }

@@ -164,7 +164,7 @@ omp_clause* rescan_of_omp_expression_clause(omp_clause_kind kind) {
   return clause;
 }
 
-// keyword "(" word ")", the value in first..last that the word names kept in the clause's first byte.
+// keyword "(" word ")", keeping in the clause's first byte the value in first..last that the word names.
 omp_clause* rescan_of_omp_keyword_clause(omp_clause_kind kind, value_namer name_of, int first, int last,
                                          int missing_word, int unknown_word) {
   a_source_position keyword;

@@ -39,7 +39,9 @@ static void compute(struct results* r) {
   vr256si rem = a % b;
   vr256si shifted = (b << 3) + (a >> 1);
   vr256ui logical = u >> 3;
-  vr256si smaller = a < b ? a : b;
+  // A comparison is a mask, which is 1 in the lanes where it holds and 0 elsewhere in arithmetic.
+  vr256si less = a < b;
+  vr256si smaller = b + (a - b) * less;
   vr256df scaled = x * 2.5 - 1.0;
   a[5] += 100;
   for (int i = 0; i < N; ++i) {

@@ -37,6 +37,8 @@ struct generation_state {
   std::unordered_map<const kit::a_type*, VALUE*> vla_bounds;
   // The address of each variable-length array's storage.
   std::unordered_map<const kit::a_variable*, VALUE*> vla_bases;
+  // The stack pointer before each allocation of a variable-length array, innermost last.
+  std::vector<VALUE*> vla_stack_marks;
 };
 
 generation_state state;
@@ -266,10 +268,16 @@ VALUE* gen_block(kit::a_statement* statement) {
   kit::a_scope* saved_scope = state.scope;
   if (statement->block.assoc_scope) state.scope = statement->block.assoc_scope;
   VALUE* last = nullptr;
+  const size_t stack_marks = state.vla_stack_marks.size();
   for (kit::a_statement* inner = statement->block.statements; inner; inner = inner->next) {
     // Code after a jump still gets a block, so that a label or case later on can be reached into it.
     if (inner->kind != kit::stmk_switch_case && inner->kind != kit::stmk_label) ensure_current_block();
     last = IL1_Gen_Statement(inner);
+  }
+  // The variable-length arrays of the block give their space back where it ends.
+  if (state.vla_stack_marks.size() > stack_marks) {
+    if (IL1_Current_Bblock()) IL1_Emit(IL1_Gen_Stack_Restore_Call(state.vla_stack_marks[stack_marks]));
+    state.vla_stack_marks.resize(stack_marks);
   }
   if (statement->next && !IL1_Current_Bblock()) IL1_New_Current_Bblock();
   state.scope = saved_scope;
@@ -395,6 +403,9 @@ void gen_set_vla_size(kit::a_statement* statement) {
 void gen_vla_decl(kit::a_statement* statement) {
   kit::a_variable* variable = statement->vla_variable;
   if (!variable || !variable->is_vla) return;
+  VALUE* mark = IL1_New_Temp(DTYPE_P64);
+  IL1_Emit(IL1_Gen_Stack_Save_Call(mark));
+  state.vla_stack_marks.push_back(mark);
   VALUE* base = IL1_New_Temp(DTYPE_P64);
   IL1_Emit(IL1_Gen_Alloca_Call(base, IL1_Convert(DTYPE_I64, IL1_Type_Size_Value(variable->type))));
   IL1_Set_VLA_Base(variable, base);

@@ -163,12 +163,15 @@ TEST_F(Statements, AVariableLengthArrayGetsItsSizeAndItsAddressAtRunTime) {
   kit::a_statement* store = statement(kit::stmk_expr, op(kit::eok_assign, int_type(), element, number(9)));
   routine_of(block({size, declare, store}));
 
-  // The size is n * 4, not a constant; the store goes through the address that the allocation gave.
-  const OPER* alloca_call = stats_of(OP_CALL).front()->oper;
-  VALUE* bytes = alloca_call->arguments()[0];
-  EXPECT_TRUE(VALUE_Is_Temp(bytes));
+  // The size is n * 4, not a constant; the store goes through the address that the allocation gave, and the end of
+  // the block gives the space back.
+  const std::vector<STAT*> calls = stats_of(OP_CALL);
+  ASSERT_EQ(calls.size(), 3u);
+  const OPER* alloca_call = calls[1]->oper;
+  EXPECT_TRUE(VALUE_Is_Temp(alloca_call->arguments()[0]));
   const OPER* address = stats_of(OP_ATADDR).front()->oper;
   EXPECT_EQ(address->base(), alloca_call->results()[0]);
+  EXPECT_EQ(calls[2]->oper->arguments()[0], calls[0]->oper->results()[0]);
 }
 
 TEST_F(Statements, UnknownStatementsStopTheCompilation) {

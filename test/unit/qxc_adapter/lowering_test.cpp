@@ -238,3 +238,44 @@ TEST_F(Lowering, LocalInitialisers) {
 }
 
 }  // namespace
+
+TEST_F(Lowering, VariableLengthArrays) {
+  ASSERT_TRUE(parse(R"(
+    long g(int rows, int columns) {
+      for (int i = 0; i < 2; i++) {
+        int m[rows][columns];
+        m[0][0] = 1;
+      }
+      int v[rows + 1];
+      return sizeof v;
+    }
+  )"));
+  a_statement* loop = body("g")->block.statements;
+  ASSERT_EQ(loop->kind, stmk_for);
+  a_statement* statement = loop->loop.statement->block.statements;
+  ASSERT_EQ(statement->kind, stmk_expr) << "the stack is saved first";
+  kit::a_variable* saved = operand(statement->expr, 0)->variable;
+  EXPECT_STREQ(operand(operand(statement->expr, 1), 0)->routine->name, "__builtin_stack_save");
+  for (int level = 0; level < 2; ++level) {
+    statement = statement->next;
+    ASSERT_EQ(statement->kind, stmk_set_vla_size);
+    ASSERT_EQ(op(statement->expr), eok_assign) << "the bound's variable is set";
+    EXPECT_EQ(skip_typedefs(statement->vla_type)->array.vla_size_variable, operand(statement->expr, 0)->variable);
+  }
+  statement = statement->next;
+  ASSERT_EQ(statement->kind, stmk_vla_decl);
+  EXPECT_TRUE(statement->vla_variable->is_vla);
+  statement = statement->next->next;
+  ASSERT_EQ(statement->kind, stmk_expr) << "and given back at the end of the block";
+  EXPECT_STREQ(operand(statement->expr, 0)->routine->name, "__builtin_stack_restore");
+  EXPECT_EQ(operand(statement->expr, 1)->variable, saved);
+  EXPECT_NE(operand(statement->expr, 0)->routine->builtin_function_kind, 0);
+
+  a_statement* ret = body("g");
+  while (ret && ret->kind != stmk_return) ret = ret->next;
+  ASSERT_NE(ret, nullptr);
+  an_expr_node* size = ret->expr;
+  ASSERT_EQ(op(size), eok_cast);
+  ASSERT_EQ(op(operand(size, 0)), eok_multiply) << "the bound times the element's size";
+  EXPECT_EQ(operand(operand(size, 0), 1)->constant->integer.value, 4u);
+}

@@ -153,6 +153,8 @@ TEST_F(Vectors, ConversionsGoThroughTheFormsThatTheMachineHas) {
     }
     EXPECT_EQ(text, c.expected);
     EXPECT_EQ(IL1_Current_Bblock()->last_stat->oper->dest(), result);
+    // A floating value is truncated, as C converts it.
+    for (const OPER* fix : opers(OP_VFIX)) EXPECT_EQ(fix->rounding(), ROUND_RZ);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "cfei/front_end_services.h"
 #include "cfei/globals.h"
 #include "cfei/high_level_optimization.h"
+#include "cfei/il_file_manage.h"
 #include "cfei/pragma_orx.h"
 #include "cfei/pragma_routing.h"
 #include "cfei/source_lines.h"
@@ -94,6 +95,7 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
   set_directive_information_in_all_routines();
   run_high_level_optimization();
   CFEI_Gen_Source_Line_Information();
+  CFEI_Process_IL_Files();
   stop_after_errors();
   SYM_Begin_Module();
   return true;

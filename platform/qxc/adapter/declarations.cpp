@@ -142,6 +142,8 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
       variable->asm_name = ilString(label->getLabel());
     }
   }
+  if (described->hasAttr<AliasAttr>())
+    unsupported(described->getLocation(), "a variable that is an alias of another is not supported");
   if (described->hasAttr<AlignedAttr>() && !variable->type->is_incomplete)
     variable->alignment = uint32_t(context_.getDeclAlign(described).getQuantity());
 

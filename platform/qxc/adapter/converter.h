@@ -74,7 +74,6 @@ class Converter {
   kit::a_type* arrayType(const clang::ArrayType* array);
   kit::a_type* vectorType(const clang::VectorType* vector);
   void addToFileScope(kit::a_type* type);
-  void refuseMayAlias(const kit::a_type* type, clang::SourceLocation where);
 
   // declarations.cpp
   void convertFileScopeDecl(const clang::Decl* decl);

@@ -190,7 +190,6 @@ kit::a_type* Converter::typedefType(const TypedefType* typedef_type) {
   typeref->decl_position = position(decl->getLocation());
   typeref->qualifiers = uint8_t(kitQualifiers(underlying.getLocalQualifiers()));
   typeref->may_alias = decl->hasAttr<MayAliasAttr>();
-  refuseMayAlias(typeref, decl->getLocation());
   typeref->type = referred;
   return typeref;
 }
@@ -223,7 +222,6 @@ void Converter::completeRecord(kit::a_type* result, const RecordDecl* definition
   result->class_info->is_complete = true;
   result->class_info->is_packed = definition->hasAttr<PackedAttr>();
   result->may_alias = definition->hasAttr<MayAliasAttr>();
-  refuseMayAlias(result, definition->getLocation());
   kit::a_field* last = nullptr;
   for (const FieldDecl* decl : definition->fields()) {
     kit::a_field* member = field(decl);
@@ -244,12 +242,6 @@ void Converter::completeRecord(kit::a_type* result, const RecordDecl* definition
     (last ? last->next : result->class_info->field_list) = member;
     last = member;
   }
-}
-
-// IL-1 generation does not yet give the objects of such a type the aliasing that the attribute promises, and an
-// optimised program would read stale values.
-void Converter::refuseMayAlias(const kit::a_type* type, SourceLocation where) {
-  if (type->may_alias) unsupported(where, "the may_alias attribute is not supported");
 }
 
 kit::a_field* Converter::field(const FieldDecl* decl) {

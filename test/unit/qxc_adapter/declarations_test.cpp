@@ -58,6 +58,8 @@ TEST_F(Declarations, TypedefsAndQualifiersAreTyperefs) {
   ASSERT_TRUE(parse(R"(
     typedef unsigned long size;
     const volatile size limit = 3;
+    typedef short __attribute__((may_alias)) any_short;
+    any_short *view;
 
     int table[4][5];
     extern int open[];
@@ -70,6 +72,7 @@ TEST_F(Declarations, TypedefsAndQualifiersAreTyperefs) {
   EXPECT_STREQ(limit->type->name, "size");
   EXPECT_EQ(limit->type->type, integer_type_of_kind(ik_unsigned_long)) << "the kit's own arithmetic types";
   EXPECT_FALSE(limit->type->may_alias);
+  EXPECT_TRUE(skip_typedefs(variable("view")->type)->type->may_alias);
 
   a_type* table = variable("table")->type;
   ASSERT_EQ(table->kind, tk_array);
@@ -213,7 +216,6 @@ TEST_F(Declarations, WhatTheIlCannotHoldIsReported) {
        ":1:13: error: the vector type '__attribute__((__vector_size__(4 * sizeof(int)))) int' is not one of the "
        "processor's vector types"},
       {"int a;\nextern int b __attribute__((alias(\"a\")));", ":2:12: error: a variable that is an alias"},
-      {"typedef short __attribute__((may_alias)) any;\nany *p;", ":1:42: error: the may_alias attribute"},
       {"_Bool b; void f(void) { b++; }", "incrementing or decrementing a _Bool is not supported"},
       {"void f(int n) { _Alignas(64) char a[n]; }", "aligned beyond the stack's alignment"},
   };

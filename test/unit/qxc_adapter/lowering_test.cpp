@@ -363,3 +363,28 @@ TEST_F(Lowering, AsmStatementsKeepTheirOperands) {
   EXPECT_FALSE(statement->next->asm_entry->gnu_asm_form);
   EXPECT_FALSE(statement->next->asm_entry->is_volatile);
 }
+
+TEST_F(Lowering, ArithmeticWithOverflowIsExactIn64Bits) {
+  ASSERT_TRUE(parse(R"(
+    _Bool g(unsigned a, unsigned b, short *r) { return __builtin_mul_overflow(a, b, r); }
+  )"));
+  an_expr_node* comma = body("g")->expr;
+  ASSERT_EQ(op(comma), eok_comma);
+  an_expr_node* exact = operand(comma, 0);
+  ASSERT_EQ(op(exact), eok_assign);
+  a_type* wide = skip_typedefs(operand(exact, 0)->type);
+  EXPECT_EQ(wide->integer.int_kind, ik_unsigned_long) << "a product of unsigned operands";
+  EXPECT_EQ(op(operand(exact, 1)), eok_multiply);
+  an_expr_node* rest = operand(comma, 1);
+  ASSERT_EQ(op(rest), eok_comma);
+  an_expr_node* store = operand(rest, 0);
+  ASSERT_EQ(op(store), eok_assign);
+  EXPECT_EQ(op(operand(store, 0)), eok_indirect);
+  an_expr_node* flag = operand(rest, 1);
+  ASSERT_EQ(op(flag), eok_cast);
+  EXPECT_EQ(op(operand(flag, 0)), eok_ne) << "whether the wrapped result differs";
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(parse("_Bool h(long a, long *r) { return __builtin_add_overflow(a, 1, r); }"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("up to 32 bits"), std::string::npos);
+}

@@ -2,7 +2,9 @@
 
 #include "clang/AST/Attr.h"
 #include "clang/AST/DeclCXX.h"
+#include "clang/Basic/Builtins.h"
 #include "converter.h"
+#include "intrin/builtin.h"
 #include "kit/operations.h"
 #include "pragma_queue.h"
 #include "region.h"
@@ -140,6 +142,8 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
       variable->asm_name = ilString(label->getLabel());
     }
   }
+  if (described->hasAttr<AliasAttr>())
+    unsupported(described->getLocation(), "a variable that is an alias of another is not supported");
   if (described->hasAttr<AlignedAttr>() && !variable->type->is_incomplete)
     variable->alignment = uint32_t(context_.getDeclAlign(described).getQuantity());
 
@@ -219,6 +223,8 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
                            : decl->getStorageClass() == SC_Extern && !routine->defined ? kit::sc_extern
                                                                                        : kit::sc_unspecified;
   routine->definition_needed = routine->defined;
+  // No library has alloca: it is the back end's builtin under either name.
+  if (decl->getBuiltinID() == Builtin::BIalloca) routine->builtin_function_kind = uint16_t(BFK_alloca);
   routine->is_inline = decl->isInlineSpecified();
   routine->is_noreturn = decl->isNoReturn();
   routine->is_weak = decl->hasAttr<WeakAttr>() || decl->hasAttr<WeakImportAttr>();
@@ -314,6 +320,8 @@ void Converter::convertFunctionBody(const FunctionDecl* decl) {
     variable->parent_scope = scope;
     (last ? last->next : routine->parameters) = variable;
     last = variable;
+    // The bounds of a parameter's variable-length type are computed on entry.
+    if (declared->isVariablyModifiedType()) vlaBounds(narrowing, parameter->getOriginalType(), parameter->getLocation(), nullptr);
   }
 
   kit::a_statement* body = block(cast<CompoundStmt>(decl->getBody()), nullptr, scope);

@@ -511,6 +511,18 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
       const bool constant = argument(0)->EvaluateAsRValue(folded, context_) && !folded.HasSideEffects;
       return constantNode(integerConstant(result_type, constant ? 1 : 0), call);
     }
+    case Builtin::BI__builtin_add_overflow:
+    case Builtin::BI__builtin_sadd_overflow:
+    case Builtin::BI__builtin_uadd_overflow:
+      return arithmeticWithOverflow(call, kit::eok_add, result_type);
+    case Builtin::BI__builtin_sub_overflow:
+    case Builtin::BI__builtin_ssub_overflow:
+    case Builtin::BI__builtin_usub_overflow:
+      return arithmeticWithOverflow(call, kit::eok_subtract, result_type);
+    case Builtin::BI__builtin_mul_overflow:
+    case Builtin::BI__builtin_smul_overflow:
+    case Builtin::BI__builtin_umul_overflow:
+      return arithmeticWithOverflow(call, kit::eok_multiply, result_type);
     case Builtin::BI__builtin_prefetch: {
       // A hint that this processor does without: only the arguments' side effects remain.
       kit::an_expr_node* effects = zeroOf(kit::integer_type_of_kind(kit::ik_int), call);
@@ -557,6 +569,42 @@ kit::a_routine* Converter::libraryRoutine(llvm::StringRef name, const FunctionDe
   made->name_linkage = kit::nlk_external;
   appendRoutine(made);
   return made;
+}
+
+// a + b, a - b or a * b in as many bits as it takes, stored into *result wrapped to its type; the value is whether
+// the wrapped result differs. For operands and results of at most 32 bits the 64-bit result is exact (a product of two
+// unsigned operands as an unsigned one):
+//     (__exact = (W)a op (W)b, *result = (T)__exact, (W)(T)__exact != __exact)
+kit::an_expr_node* Converter::arithmeticWithOverflow(const CallExpr* call, kit::an_expr_operator_kind kind,
+                                                     kit::a_type* result_type) {
+  const QualType a = call->getArg(0)->getType(), b = call->getArg(1)->getType();
+  const QualType stored = call->getArg(2)->getType()->getPointeeType();
+  const bool narrow = context_.getTypeSize(a) <= 32 && context_.getTypeSize(b) <= 32 &&
+                      context_.getTypeSize(stored) <= 32 && !stored->isBooleanType();
+  if (!narrow || !routine_state_.routine) {
+    unsupported(call->getExprLoc(), "arithmetic with overflow is supported on operands of up to 32 bits in routines");
+    return errorNode(result_type, call);
+  }
+  const bool both_unsigned = a->isUnsignedIntegerType() && b->isUnsignedIntegerType();
+  kit::a_type* wide = kit::integer_type_of_kind(kind == kit::eok_multiply && both_unsigned ? kit::ik_unsigned_long
+                                                                                           : kit::ik_long);
+  kit::a_type* target = type(stored.getUnqualifiedType());
+  kit::a_variable* exact = generatedVariable(wide, "exact");
+  auto exactValue = [&] { return toRvalue(variableNode(exact, call)); };
+  kit::an_expr_node* computed =
+      operation(kind, wide, {castNode(wide, rvalue(call->getArg(0)), call), castNode(wide, rvalue(call->getArg(1)), call)},
+                call);
+  kit::an_expr_node* keep = operation(kit::eok_assign, wide, {variableNode(exact, call), computed}, call);
+  kit::an_expr_node* destination =
+      operation(kit::eok_indirect, target, {rvalue(call->getArg(2))}, call);
+  destination->is_lvalue = true;
+  kit::an_expr_node* store =
+      operation(kit::eok_assign, target, {destination, castNode(target, exactValue(), call)}, call);
+  kit::an_expr_node* differs = operation(kit::eok_ne, kit::integer_type_of_kind(kit::ik_int),
+                                         {castNode(wide, castNode(target, exactValue(), call), call), exactValue()}, call);
+  kit::an_expr_node* flag = castNode(result_type, differs, call);
+  return operation(kit::eok_comma, result_type, {keep, operation(kit::eok_comma, result_type, {store, flag}, call)},
+                   call);
 }
 
 kit::an_expr_node* Converter::sizeofExpr(const UnaryExprOrTypeTraitExpr* trait, kit::a_type* result_type) {

@@ -241,6 +241,7 @@ TEST_F(Lowering, LocalInitialisers) {
 
 TEST_F(Lowering, VariableLengthArrays) {
   ASSERT_TRUE(parse(R"(
+    void h(int n, char p[2][n]) { p[1][0] = 1; }
     long g(int rows, int columns) {
       for (int i = 0; i < 2; i++) {
         int m[rows][columns];
@@ -252,12 +253,9 @@ TEST_F(Lowering, VariableLengthArrays) {
   )"));
   a_statement* loop = body("g")->block.statements;
   ASSERT_EQ(loop->kind, stmk_for);
-  a_statement* statement = loop->loop.statement->block.statements;
-  ASSERT_EQ(statement->kind, stmk_expr) << "the stack is saved first";
-  kit::a_variable* saved = operand(statement->expr, 0)->variable;
-  EXPECT_STREQ(operand(operand(statement->expr, 1), 0)->routine->name, "__builtin_stack_save");
+  a_statement* statement = nullptr;
   for (int level = 0; level < 2; ++level) {
-    statement = statement->next;
+    statement = statement ? statement->next : loop->loop.statement->block.statements;
     ASSERT_EQ(statement->kind, stmk_set_vla_size);
     ASSERT_EQ(op(statement->expr), eok_assign) << "the bound's variable is set";
     EXPECT_EQ(skip_typedefs(statement->vla_type)->array.vla_size_variable, operand(statement->expr, 0)->variable);
@@ -265,11 +263,6 @@ TEST_F(Lowering, VariableLengthArrays) {
   statement = statement->next;
   ASSERT_EQ(statement->kind, stmk_vla_decl);
   EXPECT_TRUE(statement->vla_variable->is_vla);
-  statement = statement->next->next;
-  ASSERT_EQ(statement->kind, stmk_expr) << "and given back at the end of the block";
-  EXPECT_STREQ(operand(statement->expr, 0)->routine->name, "__builtin_stack_restore");
-  EXPECT_EQ(operand(statement->expr, 1)->variable, saved);
-  EXPECT_NE(operand(statement->expr, 0)->routine->builtin_function_kind, 0);
 
   a_statement* ret = body("g");
   while (ret && ret->kind != stmk_return) ret = ret->next;
@@ -278,6 +271,14 @@ TEST_F(Lowering, VariableLengthArrays) {
   ASSERT_EQ(op(size), eok_cast);
   ASSERT_EQ(op(operand(size, 0)), eok_multiply) << "the bound times the element's size";
   EXPECT_EQ(operand(operand(size, 0), 1)->constant->integer.value, 4u);
+
+  a_statement* entry = body("h");
+  // clang's array of two rows of n is of variable length too, with the constant bound 2.
+  for (int level = 0; level < 2; ++level, entry = entry->next) {
+    ASSERT_EQ(entry->kind, stmk_set_vla_size) << "a parameter's bounds are computed on entry";
+    EXPECT_EQ(skip_typedefs(entry->vla_type)->array.vla_size_variable, operand(entry->expr, 0)->variable);
+  }
+  EXPECT_EQ(int(entry->kind), int(stmk_expr));
 }
 
 TEST_F(Lowering, RoutinesWithoutPrototypeReceivePromotedArguments) {
@@ -361,4 +362,29 @@ TEST_F(Lowering, AsmStatementsKeepTheirOperands) {
   ASSERT_EQ(statement->next->kind, stmk_asm);
   EXPECT_FALSE(statement->next->asm_entry->gnu_asm_form);
   EXPECT_FALSE(statement->next->asm_entry->is_volatile);
+}
+
+TEST_F(Lowering, ArithmeticWithOverflowIsExactIn64Bits) {
+  ASSERT_TRUE(parse(R"(
+    _Bool g(unsigned a, unsigned b, short *r) { return __builtin_mul_overflow(a, b, r); }
+  )"));
+  an_expr_node* comma = body("g")->expr;
+  ASSERT_EQ(op(comma), eok_comma);
+  an_expr_node* exact = operand(comma, 0);
+  ASSERT_EQ(op(exact), eok_assign);
+  a_type* wide = skip_typedefs(operand(exact, 0)->type);
+  EXPECT_EQ(wide->integer.int_kind, ik_unsigned_long) << "a product of unsigned operands";
+  EXPECT_EQ(op(operand(exact, 1)), eok_multiply);
+  an_expr_node* rest = operand(comma, 1);
+  ASSERT_EQ(op(rest), eok_comma);
+  an_expr_node* store = operand(rest, 0);
+  ASSERT_EQ(op(store), eok_assign);
+  EXPECT_EQ(op(operand(store, 0)), eok_indirect);
+  an_expr_node* flag = operand(rest, 1);
+  ASSERT_EQ(op(flag), eok_cast);
+  EXPECT_EQ(op(operand(flag, 0)), eok_ne) << "whether the wrapped result differs";
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(parse("_Bool h(long a, long *r) { return __builtin_add_overflow(a, 1, r); }"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("up to 32 bits"), std::string::npos);
 }

@@ -36,6 +36,10 @@ an_expr_node* error_node(a_source_position position) { return new_node(enk_error
 
 bool is_error(const an_expr_node* node) { return node->kind == enk_error; }
 
+bool is_operation_kind(const an_expr_node* node, an_expr_operator_kind op) {
+  return node->kind == enk_operation && node->operation.kind == op;
+}
+
 // Reports "expected an expression" at the current token.
 an_expr_node* expected_expression() {
   diagnostic(es_error, msg_exp_expression);
@@ -80,8 +84,20 @@ an_expr_node* make_operation(an_expr_operator_kind op, a_type* type, an_expr_nod
   return node;
 }
 
+// A node marked as an lvalue stands for its place; where its value is read the mark goes, and an array's value is
+// the address of its first element.
+an_expr_node* value_of(an_expr_node* node) {
+  if (is_error(node) || !node->is_lvalue) return node;
+  a_type* bare = skip_typedefs(node->type);
+  if (bare->kind == tk_array)
+    return make_operation(eok_array_to_pointer, make_pointer_type(array_element_type(bare)), node);
+  node->is_lvalue = false;
+  return node;
+}
+
 // The operand in `type`: a constant is converted, anything else gets a cast.
 an_expr_node* convert(an_expr_node* node, a_type* type) {
+  node = value_of(node);
   if (is_error(node) || f_identical_types(node->type, type, ftk_ignore_qualifiers)) return node;
   if (is_integer_constant(node) && is_integral_type(type))
     return make_integer_constant_expression(node->constant->integer.value, type, node->position);
@@ -133,6 +149,8 @@ a_type* promoted(a_type* type) {
 
 an_expr_node* binary(an_expr_operator_kind op, an_expr_node* left, an_expr_node* right) {
   if (is_error(left) || is_error(right)) return is_error(left) ? left : right;
+  left = value_of(left);
+  right = value_of(right);
   a_type* operand_type;
   if (is_pointer_type(left->type) && (op == eok_add || op == eok_subtract) && is_integral_type(right->type))
     return make_operation(op == eok_add ? eok_padd : eok_psubtract, left->type, left, right);
@@ -285,6 +303,8 @@ bool is_array_or_pointer(const a_type* type) {
 }
 
 an_expr_node* subscript(an_expr_node* base, an_expr_node* index, const char* function) {
+  if (skip_typedefs(base->type)->kind == tk_pointer) base = value_of(base);
+  index = value_of(index);
   an_expr_node* node = make_operation(eok_subscript, element_type_of(base->type, function), base, index);
   node->is_lvalue = true;
   if (!curr_token_is("]")) {
@@ -366,7 +386,7 @@ an_expr_node* scan_call(an_expr_node* callee) {
   an_expr_node* first = nullptr;
   an_expr_node** tail = &first;
   while (!curr_token_is(")")) {
-    an_expr_node* argument = scan_assignment_expression();
+    an_expr_node* argument = value_of(scan_assignment_expression());
     if (is_error(argument)) return argument;
     *tail = argument;
     tail = &argument->next;
@@ -385,6 +405,7 @@ an_expr_node* scan_call(an_expr_node* callee) {
 
 an_expr_node* scan_field(an_expr_node* base, bool through_pointer) {
   get_token();
+  if (through_pointer) base = value_of(base);
   a_type* record = skip_typedefs(base->type);
   if (through_pointer && record->kind == tk_pointer) record = skip_typedefs(type_pointed_to(record));
   const char* name = il_string_for_curr_token();
@@ -448,6 +469,7 @@ an_expr_node* scan_unary() {
     get_token();
     an_expr_node* operand = scan_unary();
     if (is_error(operand)) return operand;
+    if (p.op != eok_address_of && p.op != eok_pre_incr && p.op != eok_pre_decr) operand = value_of(operand);
     switch (p.op) {
       case eok_indirect: {
         if (!is_pointer_type(operand->type)) return expected_expression();
@@ -511,6 +533,9 @@ an_expr_node* scan_binary(int lowest) {
 }
 
 an_expr_node* question(an_expr_node* condition, an_expr_node* first, an_expr_node* second) {
+  condition = value_of(condition);
+  first = value_of(first);
+  second = value_of(second);
   a_type* type = first->type;
   if (is_arithmetic_type(first->type) && is_arithmetic_type(second->type)) {
     type = usual_arithmetic_conversion_type(first->type, second->type);
@@ -560,7 +585,13 @@ bool integer_constant_value(const an_expr_node* node, uint64_t* value) {
   return true;
 }
 
-an_expr_node* scan_expression_in_pragma() { return scan_expr_full(); }
+// What a pragma names is read as a value, but for an array: list items name arrays, and sections are places.
+an_expr_node* scan_expression_in_pragma() {
+  an_expr_node* expression = scan_expr_full();
+  const a_type_kind kind = skip_typedefs(expression->type)->kind;
+  const bool is_place = kind == tk_array || is_operation_kind(expression, eok_subscript);
+  return is_place ? expression : value_of(expression);
+}
 
 an_expr_node* make_binary_expression(an_expr_operator_kind op, an_expr_node* left, an_expr_node* right) {
   return binary(op, left, right);

@@ -4,10 +4,11 @@
 #include "cfei/pragma_orx.h"
 
 #include <cstring>
+#include <string>
 
 #include "cfei/messages.h"
 #include "cfei/pragma_expression.h"
-#include "cfei/sys_predef.h"
+#include "intrin/builtin.h"
 #include "kit/operations.h"
 #include "option/settings.h"
 
@@ -219,7 +220,7 @@ bool rescan_orx_intrinsic(a_pragma* pragma) {
   a_routine* routine = symbol.routine;
   routine->maker_flags |= rmf_has_intrinsic;
   if (il_header().source_language == sl_c && routine->special_kind == sfk_none)
-    routine->builtin_function_kind = get_builtin_function_kind(name);
+    routine->builtin_function_kind = uint16_t(builtin_lookup(std::string("__builtin_") + name));
   pragma->entity_kind = iek_routine;
   pragma->entity = routine;
   pragma->directive_kind = orx_intrinsic;

@@ -43,8 +43,8 @@ CallState calls;
 
 a_type* skip(a_type* type) { return skip_typedefs(type); }
 bool is_record(a_type* type) {
-  const a_type_kind kind = skip(type)->kind;
-  return kind == tk_class || kind == tk_struct || kind == tk_union;
+  const a_type* plain = type ? skip(type) : nullptr;
+  return plain && (plain->kind == tk_class || plain->kind == tk_struct || plain->kind == tk_union);
 }
 bool is_void(a_type* type) { return !type || skip(type)->kind == tk_void; }
 

@@ -137,7 +137,6 @@ class Converter {
   kit::a_routine* libraryRoutine(llvm::StringRef name, const clang::FunctionDecl* builtin);
   kit::an_expr_node* sizeofExpr(const clang::UnaryExprOrTypeTraitExpr* trait, kit::a_type* type);
   kit::an_expr_node* binaryConditional(const clang::BinaryConditionalOperator* conditional, kit::a_type* type);
-  void checkPointerStep(const clang::Expr* pointer, const clang::Expr* where);
   void markAddressTaken(kit::an_expr_node* object);
 
   // statements.cpp
@@ -154,7 +153,6 @@ class Converter {
   void loopBody(kit::a_statement* loop, const clang::Stmt* body, bool is_loop);
   void appendBreakLabel(StatementList& list, kit::a_statement* parent);
   void forStatement(StatementList& list, const clang::ForStmt* loop, kit::a_statement* parent);
-  void forWithPragmas(kit::a_statement* loop);
   void switchStatement(StatementList& list, const clang::SwitchStmt* switch_stmt, kit::a_statement* parent);
   void switchCase(StatementList& list, const clang::SwitchCase* source, kit::a_statement* parent);
   kit::an_expr_node* statementExpr(const clang::CompoundStmt* compound, const clang::Expr* source);
@@ -174,6 +172,9 @@ class Converter {
   kit::an_expr_node* memberOf(kit::an_expr_node* record, const clang::FieldDecl* member, const clang::Expr* source);
   void variableLengthArray(StatementList& list, const clang::VarDecl* decl, kit::a_variable* variable,
                            kit::a_statement* parent);
+  void restoreVlaStack(StatementList& list, kit::a_variable* saved, kit::a_statement* parent);
+  kit::an_expr_node* builtinCallNode(const char* name, kit::a_type* result_type, kit::a_type* parameter_type,
+                                     kit::an_expr_node* argument);
   kit::an_expr_node* vlaSize(clang::QualType measured, kit::a_type* type, const clang::Expr* source);
   kit::an_expr_node* compoundLiteral(const clang::CompoundLiteralExpr* literal, kit::a_type* type);
   void aggregateInit(StatementList& list, kit::a_variable* variable, clang::QualType type, const clang::Expr* init,
@@ -230,6 +231,7 @@ class Converter {
   };
   std::vector<SwitchState> switches_;
 
+  std::vector<kit::a_variable*> vla_stack_;  // of each block being converted: where its arrays' stack was saved
   kit::a_statement* current_statement_ = nullptr;  // the parent of a statement expression's block
   const clang::Stmt* declaration_ = nullptr;       // the declaration statement being converted
   clang::SourceLocation here_;                     // of the construct being converted, for what has no location

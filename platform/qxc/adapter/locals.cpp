@@ -4,7 +4,9 @@
 #include "clang/AST/DeclCXX.h"
 #include "converter.h"
 #include "kit/operations.h"
+#include "intrin/builtin.h"
 #include "pragma_queue.h"
+#include "region.h"
 
 namespace qxc {
 
@@ -203,6 +205,15 @@ void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, ki
     unsupported(decl->getLocation(), "a pointer to a variable-length array is not supported");
     return;
   }
+  // The stack that the block's arrays take is given back at the end of the block.
+  if (!vla_stack_.empty() && !vla_stack_.back()) {
+    kit::a_type* pointer = kit::make_pointer_type(kit::void_type());
+    kit::a_variable* saved = generatedVariable(pointer, "vla_stack");
+    vla_stack_.back() = saved;
+    kit::an_expr_node* save = builtinCallNode("__builtin_stack_save", pointer, nullptr, nullptr);
+    list.append(expressionStatement(operation(kit::eok_assign, pointer, {variableNode(saved, nullptr), save}, nullptr),
+                                    declaration_, parent));
+  }
   kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
   while (const auto* array = dyn_cast_or_null<VariableArrayType>(context_.getAsArrayType(level))) {
     kit::a_type* array_type = type(level);
@@ -218,8 +229,8 @@ void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, ki
     list.append(statement);
     level = array->getElementType();
   }
-  if (level->isVariablyModifiedType() || context_.getAsArrayType(level)) {
-    unsupported(decl->getLocation(), "only variable-length arrays of one dimension are supported");
+  if (level->isVariablyModifiedType()) {
+    unsupported(decl->getLocation(), "a variable-length array inside a constant one is not supported");
     return;
   }
   kit::a_statement* statement = newStatement(kit::stmk_vla_decl, declaration_, parent);
@@ -227,20 +238,61 @@ void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, ki
   list.append(statement);
 }
 
-// The number of bytes of a variable-length array type: its bound times the size of its element.
+// Gives back the stack that a block's variable-length arrays took.
+void Converter::restoreVlaStack(StatementList& list, kit::a_variable* saved, kit::a_statement* parent) {
+  kit::an_expr_node* value = toRvalue(variableNode(saved, nullptr));
+  list.append(expressionStatement(builtinCallNode("__builtin_stack_restore", kit::void_type(), saved->type, value),
+                                  nullptr, parent));
+}
+
+// A call of one of the back end's builtins that clang does not declare, with at most one argument.
+kit::an_expr_node* Converter::builtinCallNode(const char* name, kit::a_type* result_type, kit::a_type* parameter_type,
+                                              kit::an_expr_node* argument) {
+  kit::a_routine*& builtin = library_routines_[name];
+  if (!builtin) {
+    RegionScope file_scope(kit::file_scope_region);
+    auto* routine_type = kit::il_new<kit::a_type>();
+    routine_type->kind = kit::tk_routine;
+    routine_type->alignment = 1;
+    routine_type->routine = kit::il_new<kit::a_routine_type_supplement>();
+    routine_type->routine->return_type = result_type;
+    routine_type->routine->prototyped = true;
+    if (parameter_type) {
+      routine_type->routine->param_type_list = kit::il_new<kit::a_param_type>();
+      routine_type->routine->param_type_list->type = parameter_type;
+    }
+    addToFileScope(routine_type);
+    builtin = kit::il_new<kit::a_routine>();
+    builtin->name = kit::il_string(name);
+    builtin->type = routine_type;
+    builtin->storage_class = kit::sc_extern;
+    builtin->name_linkage = kit::nlk_external;
+    builtin->builtin_function_kind = uint16_t(builtin_lookup(name));
+    appendRoutine(builtin);
+  }
+  kit::an_expr_node* callee = node(kit::enk_routine, kit::make_pointer_type(builtin->type), nullptr);
+  callee->routine = builtin;
+  builtin->called = true;
+  kit::an_expr_node* call = operation(kit::eok_call, result_type, {callee}, nullptr);
+  callee->next = argument;
+  return call;
+}
+
+// The number of bytes of a variable-length array type: its bound times the size of its element, which may be one
+// itself.
 kit::an_expr_node* Converter::vlaSize(QualType measured, kit::a_type* result_type, const Expr* source) {
   const auto* array = dyn_cast_or_null<VariableArrayType>(context_.getAsArrayType(measured));
-  kit::a_type* array_type = array ? type(measured) : nullptr;
-  if (!array_type || !kit::skip_typedefs(array_type)->array.vla_size_variable ||
-      array->getElementType()->isVariablyModifiedType()) {
-    unsupported(source->getExprLoc(), "this size of a variable-length type is not supported");
+  if (!array) {
+    const uint64_t size = uint64_t(context_.getTypeSizeInChars(measured).getQuantity());
+    return constantNode(integerConstant(result_type, size), source);
+  }
+  kit::a_variable* bound = kit::skip_typedefs(type(measured))->array.vla_size_variable;
+  if (!bound) {
+    unsupported(source->getExprLoc(), "the size of a variable-length type that declares no object is not supported");
     return errorNode(result_type, source);
   }
-  kit::an_expr_node* bound =
-      castNode(result_type,
-               toRvalue(variableNode(kit::skip_typedefs(array_type)->array.vla_size_variable, source)), source);
-  const uint64_t element_size = uint64_t(context_.getTypeSizeInChars(array->getElementType()).getQuantity());
-  return operation(kit::eok_multiply, result_type, {bound, constantNode(integerConstant(result_type, element_size), source)},
+  kit::an_expr_node* count = castNode(result_type, toRvalue(variableNode(bound, source)), source);
+  return operation(kit::eok_multiply, result_type, {count, vlaSize(array->getElementType(), result_type, source)},
                    source);
 }
 

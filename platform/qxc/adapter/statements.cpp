@@ -6,6 +6,7 @@
 #include "converter.h"
 #include "directive/statement_directives.h"
 #include "kit/operations.h"
+#include "cfei/pragma_omp_split.h"
 #include "pragma_queue.h"
 
 namespace qxc {
@@ -208,7 +209,10 @@ kit::a_statement* Converter::block(const CompoundStmt* compound, kit::a_statemen
     pragmas_.enterScope(scope);
   }
   StatementList list;
+  vla_stack_.push_back(nullptr);
   for (const Stmt* child : compound->body()) convertInto(list, child, statement);
+  if (kit::a_variable* saved = vla_stack_.back()) restoreVlaStack(list, saved, statement);
+  vla_stack_.pop_back();
   pragmas_.tokenWithoutConstruct(compound->getRBracLoc());
   statement->block.statements = list.first;
   if (scope) {
@@ -261,21 +265,35 @@ void Converter::appendBreakLabel(StatementList& list, kit::a_statement* parent) 
   pending_break_ = nullptr;
 }
 
+// A declaration in the initialisation has a scope of its own around the loop. A loop that pragmas are bound to keeps
+// the declarations as its initialisation, for the front end's lowering, which moves them and the pragmas where they
+// belong; any other loop is built in that form at once, with its scalar initialisations as assignments.
 void Converter::forStatement(StatementList& list, const ForStmt* loop, kit::a_statement* parent) {
-  // A declaration in the initialisation has a scope of its own around the loop.
+  kit::a_statement* statement = beginStatement(kit::stmk_for, loop, parent);
+  const bool lowered_later = statement->pragmas != nullptr;
   kit::a_statement* outer = nullptr;
   kit::a_scope* saved = routine_state_.scope;
-  if (isa_and_nonnull<DeclStmt>(loop->getInit())) {
-    outer = newStatement(kit::stmk_block, loop, parent);
-    outer->block.assoc_scope = newBlockScope();
-    outer->block.assoc_scope->assoc_block = outer;
-    routine_state_.scope = outer->block.assoc_scope;
+  const auto* decls = dyn_cast_or_null<DeclStmt>(loop->getInit());
+  if (decls) {
+    kit::a_statement* holder = newStatement(kit::stmk_block, lowered_later ? decls : static_cast<const Stmt*>(loop),
+                                            lowered_later ? statement : parent);
+    holder->block.assoc_scope = newBlockScope();
+    holder->block.assoc_scope->assoc_block = holder;
+    routine_state_.scope = holder->block.assoc_scope;
     pragmas_.enterScope(routine_state_.scope);
+    if (lowered_later) {
+      StatementList init_list;
+      declarations(init_list, decls, holder);
+      holder->block.statements = init_list.first;
+      statement->loop.init = holder;
+    } else {
+      outer = holder;
+      statement->parent = outer;
+    }
   }
-  kit::a_statement* statement = beginStatement(kit::stmk_for, loop, outer ? outer : parent);
-  if (const Stmt* init = loop->getInit()) {
+  if (const Stmt* init = loop->getInit(); init && !statement->loop.init) {
     StatementList init_list;
-    if (const auto* decls = dyn_cast<DeclStmt>(init)) declarations(init_list, decls, statement, /*as_assignments=*/true);
+    if (decls) declarations(init_list, decls, statement, /*as_assignments=*/true);
     else init_list.append(expressionStatement(expr(cast<Expr>(init)), init, statement));
     statement->loop.init = init_list.first;
     if (init_list.first && init_list.first != init_list.last) {
@@ -291,20 +309,22 @@ void Converter::forStatement(StatementList& list, const ForStmt* loop, kit::a_st
     if (statement->loop.increment) statement->loop.increment->result_is_not_used = true;
   }
   loopBody(statement, loop->getBody(), /*is_loop=*/true);
-  forWithPragmas(statement);
-
-  if (!outer) {
-    list.append(statement);
-    appendBreakLabel(list, parent);
-    return;
+  kit::a_label* break_label = pending_break_;
+  pending_break_ = nullptr;
+  if (decls) {
+    pragmas_.leaveScope();
+    routine_state_.scope = saved;
   }
+  if (lowered_later) lower_c99_for_statement(statement);
+
   StatementList inner;
-  inner.append(statement);
-  appendBreakLabel(inner, outer);
-  outer->block.statements = inner.first;
-  pragmas_.leaveScope();
-  routine_state_.scope = saved;
-  list.append(outer);
+  StatementList* into = outer ? &inner : &list;
+  into->append(statement);
+  if (break_label) into->append(labelStatement(break_label, outer ? outer : parent));
+  if (outer) {
+    outer->block.statements = inner.first;
+    list.append(outer);
+  }
 }
 
 void Converter::switchStatement(StatementList& list, const SwitchStmt* switch_stmt, kit::a_statement* parent) {
@@ -348,10 +368,6 @@ void Converter::switchCase(StatementList& list, const SwitchCase* source, kit::a
   }
   list.append(statement);
   convertInto(list, source->getSubStmt(), parent);
-}
-
-void Converter::forWithPragmas(kit::a_statement* loop) {
-  (void)loop;  // the OpenMP lowering of a `for` with pragmas joins here
 }
 
 // ---------------------------------------------------------------------------------------------------------------

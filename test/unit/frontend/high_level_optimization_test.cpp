@@ -13,6 +13,12 @@ struct HighLevelOptimization : testing::Test {
   a_statement* loop;
   a_statement* step;
 
+  // The next tests find no optimiser options and the settings as they were.
+  void TearDown() override {
+    run_with("-O0");
+    reset_settings();
+  }
+
   // f() { while (1) ; } with the parent links lost, as after statements have been moved.
   void make_unit(const char* options) {
     run_with(options);

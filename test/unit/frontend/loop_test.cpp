@@ -78,6 +78,21 @@ TEST_F(Loops, TripCounts) {
 
   i->address_taken = true;
   EXPECT_EQ(compute_constant_trip_count(trips[0].loop), 0u);
+
+  // Limits that the index cannot reach: such a loop never ends, and has no count.
+  a_type* byte = integer_type_of_kind(ik_signed_char);
+  a_variable* c = b::variable(routine->assoc_scope, "c", byte, sc_auto);
+  auto cast_c = [&] { return b::operation(eok_cast, int_type(), {b::use(c)}); };
+  a_statement* set_c = b::expr_statement(b::assign(b::use(c), number(0, byte)));
+  EXPECT_EQ(compute_constant_trip_count(
+                loop(set_c, compare(eok_lt, cast_c(), number(300)), b::operation(eok_post_incr, byte, {b::use(c)}))),
+            0u);
+  EXPECT_EQ(compute_constant_trip_count(
+                loop(set_c, compare(eok_le, cast_c(), number(127)), b::operation(eok_post_incr, byte, {b::use(c)}))),
+            0u);
+  EXPECT_EQ(compute_constant_trip_count(
+                loop(set_c, compare(eok_le, cast_c(), number(126)), b::operation(eok_post_incr, byte, {b::use(c)}))),
+            127u);
 }
 
 TEST_F(Loops, ADeclarationJustBeforeTheLoopGivesTheInitialValue) {

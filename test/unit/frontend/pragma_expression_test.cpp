@@ -78,10 +78,20 @@ TEST_F(PragmaExpression, OperandsTakeTheUsualArithmeticType) {
   EXPECT_EQ(value_of(scan("-1u")), 4294967295);
   EXPECT_EQ(scan("1 / 0")->kind, enk_operation) << "a division by zero is left to the program";
 
+  // Values are read where C reads them; an lvalue mark says that a node stands for a place.
   an_expr_node* element = scan("*(p + x)");
   EXPECT_EQ(element->operation.kind, eok_indirect);
-  EXPECT_TRUE(element->is_lvalue);
-  EXPECT_EQ(element->operation.operands->operation.kind, eok_padd);
+  EXPECT_FALSE(element->is_lvalue) << "the argument is read";
+  an_expr_node* pointer = element->operation.operands;
+  EXPECT_EQ(pointer->operation.kind, eok_padd);
+  EXPECT_FALSE(pointer->operation.operands->is_lvalue || pointer->operation.operands->next->is_lvalue);
+  EXPECT_FALSE(scan("x")->is_lvalue);
+  an_expr_node* address = scan("&x");
+  EXPECT_TRUE(address->operation.operands->is_lvalue) << "the operand of & is a place";
+  an_expr_node* decayed = scan("a + 1");
+  EXPECT_EQ(decayed->operation.kind, eok_padd);
+  EXPECT_EQ(decayed->operation.operands->operation.kind, eok_array_to_pointer);
+  EXPECT_EQ(scan("a")->kind, enk_variable) << "a list names the array itself";
 
   std::string rest;
   scan("x, a", nullptr, &rest);

@@ -3,6 +3,7 @@
 #include "cfei/pragma_orx.h"
 
 #include "cfei/pragma_expression.h"
+#include "intrin/builtin.h"
 #include "pragma_fixture.h"
 
 namespace {
@@ -179,7 +180,17 @@ TEST_F(OrxPragma, IntrinsicNamesARoutine) {
   EXPECT_EQ(entry->entity_kind, iek_routine);
   EXPECT_EQ(entry->entity, f);
   EXPECT_TRUE(f->maker_flags & rmf_has_intrinsic);
-  EXPECT_NE(f->builtin_function_kind, 0) << "sqrt is a builtin of C";
+  EXPECT_EQ(f->builtin_function_kind, builtin_lookup("__builtin_sqrt")) << "sqrt is a builtin of C";
+
+  // A name longer than any builtin's is no builtin.
+  const char* long_name = "a_routine_with_a_rather_long_name_that_goes_on_and_on_for_a_while";
+  a_routine* other = b::routine(long_name, b::routine_type(void_type(), {}));
+  switch_il_region(file_scope_region);
+  set_current_scope(il_header().primary_scope);
+  waiting = pending("_ORX", (std::string("intrinsic ") + long_name).c_str());
+  EXPECT_EQ(message_numbers(stderr_of([&] { process_orx_pragma_next_token(waiting); })), "");
+  EXPECT_TRUE(other->maker_flags & rmf_has_intrinsic);
+  EXPECT_EQ(other->builtin_function_kind, 0);
 }
 
 TEST_F(OrxPragma, PlainIvdepNeedsItsSetting) {

@@ -24,14 +24,6 @@ class StaticData : public SymbolTest {
     constant->integer.value = uint64_t(value);
     return constant;
   }
-  static a_constant* aggregate(a_type* type, std::initializer_list<a_constant*> elements) {
-    a_constant* constant = il_new<a_constant>();
-    constant->kind = ck_aggregate;
-    constant->type = type;
-    a_constant** link = &constant->first_constant;
-    for (a_constant* element : elements) link = &(*link = element)->next;
-    return constant;
-  }
   // The packet of a new file-scope variable of the type, filled from the constant.
   static PACK* filled(a_type* type, a_constant* initializer) {
     a_variable* variable = file_variable("v", type);

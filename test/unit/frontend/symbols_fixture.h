@@ -2,6 +2,8 @@
 // built by hand.
 #pragma once
 
+#include <initializer_list>
+
 #include "il1/generate.h"
 #include "il1/support_symbols.h"
 #include "il1/symbol_support.h"
@@ -18,6 +20,9 @@ class SymbolTest : public RoutineTest {
     builtin_table_init();
     kit::start_front_end();
     kit::begin_translation_unit();
+    // The records of the test before went with its pools.
+    SYM_Clear_Global_Infos();
+    SYM_Clear_Local_Infos();
     IL1_Pack_Reset(0);
     IL1_Pack_Reset(1);
     IL1_Install_Front_End_Hooks();
@@ -46,5 +51,13 @@ class SymbolTest : public RoutineTest {
     if (storage != kit::sc_static) variable->name_linkage = kit::nlk_external;
     return variable;
   }
-  static const char* name_of(const VAR* var) { return var ? var->name : "(none)"; }
+  // An aggregate constant of the elements, in order.
+  static kit::a_constant* aggregate(kit::a_type* type, std::initializer_list<kit::a_constant*> elements) {
+    kit::a_constant* constant = kit::il_new<kit::a_constant>();
+    constant->kind = kit::ck_aggregate;
+    constant->type = type;
+    kit::a_constant** link = &constant->first_constant;
+    for (kit::a_constant* element : elements) link = &(*link = element)->next;
+    return constant;
+  }
 };

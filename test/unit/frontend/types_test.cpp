@@ -74,7 +74,7 @@ TEST_F(TypeCodes, ConstantsAndSizes) {
   EXPECT_EQ(IL1_Constant_Value(number)->dtype, DTYPE_SI16);
 
   EXPECT_TRUE(CONST_Is_Int(IL1_Type_Size_Constant(DTYPE_SI64, void_type()), 1));
-  EXPECT_TRUE(CONST_Is_Int(SYM_Edg_Stub_811(builder::struct_type("p", {{"a", integer()}, {"b", floating(fk_double)}})), 16));
+  EXPECT_TRUE(CONST_Is_Int(IL1_Type_Size_Constant(DTYPE_SI64, builder::struct_type("p", {{"a", integer()}, {"b", floating(fk_double)}})), 16));
 
   a_type* vla = of_kind(tk_array, integer(), 0, 4);
   vla->array.is_variable_length = true;

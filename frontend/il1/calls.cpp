@@ -210,9 +210,10 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   RDECL* rdecl = routine ? IL1_Rdecl_Symbol(routine) : nullptr;
   if (routine) {
     switch (routine->builtin_function_kind) {
+      // Their buffer of five words would be taken for the library's jmp_buf, which is larger.
       case BUILTIN_LONGJMP:
+      case BUILTIN_SETJMP: restriction_exit("Not supported yet: __builtin_setjmp and __builtin_longjmp.");
       case BUILTIN_THROW: P1OPT_longjmp_seen = true; break;
-      case BUILTIN_SETJMP: P1OPT_setjmp_seen = true; break;
       default: break;
     }
     if (rdecl->va) return gen_vector_intrinsic_call(routine, rdecl, call);

@@ -94,6 +94,11 @@ TEST_F(Calls, HowArgumentsPassDependsOnThePrototype) {
   skip_typedefs(old_style)->routine->prototyped = false;
   EXPECT_EQ(IL1_Gen_Call(builder::call(declared("old", old_style), {}))->oper->args(), ARGS_BOTH);
 
+  // The builtin pair keeps its buffer in five words, where the library's setjmp would write more.
+  a_routine* builtin_setjmp = declared("__builtin_setjmp", builder::routine_type(integer(), {pointer_to(void_type())}));
+  builtin_setjmp->builtin_function_kind = 907;
+  EXPECT_DEATH(IL1_Gen_Call(builder::call(builtin_setjmp, {builder::integer(integer(), 0)})), "__builtin_setjmp");
+
   a_routine* maker = declared("maker", builder::routine_type(record_, {}));
   skip_typedefs(maker->type)->routine->prototyped = true;
   const OPER* made = IL1_Gen_Call(builder::call(maker, {}))->oper;

@@ -86,6 +86,13 @@ TEST_F(Calls, HowArgumentsPassDependsOnThePrototype) {
   ASSERT_EQ(call->results().size(), 1);
   EXPECT_EQ(call->results()[0]->dtype, DTYPE_SI16);
 
+  // A builtin that is a library routine reads its variable arguments from memory like any other.
+  a_type* printf_type = builder::routine_type(integer(), {pointer_to(integer(ik_char))}, true);
+  skip_typedefs(printf_type)->routine->prototyped = true;
+  a_routine* builtin_printf = declared("__builtin_printf", printf_type);
+  builtin_printf->builtin_function_kind = 849;
+  EXPECT_EQ(IL1_Gen_Call(builder::call(builtin_printf, {builder::integer(pointer_to(integer(ik_char)), 0)}))->oper->args(),
+            ARGS_BOTH);
   a_type* variadic_type = builder::routine_type(integer(), {integer()}, true);
   skip_typedefs(variadic_type)->routine->prototyped = true;
   EXPECT_EQ(IL1_Gen_Call(builder::call(declared("variadic", variadic_type), {builder::integer(integer(), 1)}))->oper->args(),

@@ -10,6 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kit {
+struct a_routine;
+}
+
 // DWARF codes, by their standard names: DW_TAG_array_type, DW_AT_name, DW_FORM_strp, DW_OP_fbreg, DW_ATE_signed.
 #define DWARF_TAG(name, code) constexpr uint16_t DW_TAG_##name = code;
 #define DWARF_AT(name, code) constexpr uint16_t DW_AT_##name = code;
@@ -119,9 +123,13 @@ size_t dwarf_attribute_count();
 // The DIE handed out at `index` (0 is the compile unit).
 die_record* dwarf_die_at(size_t index);
 
-// Defined by the unit collection: fills the unit header, makes the compile-unit DIE and collects the file-scope
-// entities.
+// Defined by the unit and routine collection. dwarf_unit_start fills the unit header, makes the compile-unit DIE and
+// collects the file-scope entities; dwarf_collect_unit describes dwarf_current_routine once its code is written;
+// dwarf_unit_end closes the unit after its last routine.
 void dwarf_unit_start();
+void dwarf_collect_unit();
+void dwarf_unit_end();
+extern kit::a_routine* dwarf_current_routine;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Forms

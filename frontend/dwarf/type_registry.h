@@ -24,14 +24,6 @@ struct type_index_entry {
   const char* key;  // only for a pointer to a routine type: the routine type's key
 };
 
-// How dwarf_collect_member_pointer_typedef reaches the pointer-to-member type from its entity.
-enum dwarf_member_pointer_mode : int {
-  member_pointer_of_routine_result = 0,  // entity: a_routine
-  member_pointer_of_variable = 1,        // entity: a_variable
-  member_pointer_of_constant = 2,        // entity: a_constant
-  member_pointer_of_typedef = 3,         // entity: the typedef's a_type
-};
-
 // Empties the type index, the base-type cache and the other registries; the store does it when it opens and closes.
 void dwarf_clear_type_registry();
 
@@ -62,14 +54,8 @@ void dwarf_queue_member_typedef(const kit::a_type* type, die_record* die);
 // The DIE of the first entry whose type is the given one, or equal to it with its DIE under the same parent as `die`.
 die_record* dwarf_find_queued_member_typedef(const kit::a_type* type, const die_record* die);
 
-// Pointer-to-member DIEs by the entity that reached them.
-die_record* dwarf_collect_member_pointer_typedef(const void* entity, int mode);
-die_record* dwarf_find_member_pointer_typedef(const void* entity);
 
 // The entities the expression walk has described in the current routine.
 bool dwarf_is_handled_entity(const void* entity);
 void dwarf_mark_handled_entity(const void* entity);
 void dwarf_clear_handled_entities();
-
-// The DIE of the base class that carries the class's virtual table pointer, or null.
-die_record* dwarf_vtable_base_die(const kit::a_type* class_type);

@@ -6,42 +6,26 @@
 #include <vector>
 
 #include "dwarf/die_store.h"
+#include "dwarf_fixture.h"
 #include "dwarf/type_registry.h"
 #include "kit/builder.h"
 #include "kit/operations.h"
 
 namespace {
 
-class DieStoreTest : public testing::Test {
+class DieStoreTest : public DwarfStoreTest {
  protected:
-  void SetUp() override {
-    kit::start_front_end();
-    kit::begin_translation_unit();
-    dwarf_store_open();
-    unit = dwarf_new_die(DW_TAG_compile_unit);
-    dwarf_unit_die = unit;
-  }
-  void TearDown() override { dwarf_store_release(); }
-
   static std::vector<die_record*> children(const die_record* parent) {
     std::vector<die_record*> list;
     for (die_record* child = parent->first_child; child; child = child->next_sibling) list.push_back(child);
     return list;
   }
 
-  die_record* child_of(die_record* parent, uint16_t tag) {
-    die_record* die = dwarf_new_die(tag);
-    return dwarf_append_child(&parent, &die);
-  }
-
-  die_record* namespace_on_line(int64_t line) {
+  static die_record* namespace_on_line(int64_t line) {
     die_record* die = dwarf_new_die(DW_TAG_namespace);
-    dwarf_add_attribute(&die, slot_decl_line);
-    dwarf_set_attribute_value(&die, slot_decl_line, line);
+    number(die, slot_decl_line, line);
     return die;
   }
-
-  die_record* unit = nullptr;
 };
 
 TEST_F(DieStoreTest, TheFirstDieIsTheUnitAndSlotsKeepTheirRecord) {
@@ -82,9 +66,9 @@ TEST_F(DieStoreTest, TheFirstDieIsTheUnitAndSlotsKeepTheirRecord) {
 }
 
 TEST_F(DieStoreTest, ChildrenMoveAndKeepTheirOrder) {
-  die_record* a = child_of(unit, DW_TAG_variable);
-  die_record* b = child_of(unit, DW_TAG_variable);
-  die_record* c = child_of(unit, DW_TAG_variable);
+  die_record* a = child(unit, DW_TAG_variable);
+  die_record* b = child(unit, DW_TAG_variable);
+  die_record* c = child(unit, DW_TAG_variable);
 
   dwarf_append_child(&unit, &unit);
   EXPECT_EQ(unit->parent, nullptr);
@@ -95,7 +79,7 @@ TEST_F(DieStoreTest, ChildrenMoveAndKeepTheirOrder) {
   EXPECT_EQ(a->previous_sibling, c);
 
   // The old parent's first child moves to a new parent; the rest stay in order.
-  die_record* routine = child_of(unit, DW_TAG_subprogram);
+  die_record* routine = child(unit, DW_TAG_subprogram);
   dwarf_append_child(&routine, &b);
   EXPECT_EQ(children(unit), (std::vector<die_record*>{c, a, routine}));
   EXPECT_EQ(children(routine), (std::vector<die_record*>{b}));
@@ -113,20 +97,18 @@ TEST_F(DieStoreTest, ChildrenMoveAndKeepTheirOrder) {
   dwarf_attach_in_scope(&b, &next);
   EXPECT_EQ(children(routine), (std::vector<die_record*>{b, next}));
   EXPECT_EQ(next->parent, routine);
-  die_record* block = child_of(routine, DW_TAG_lexical_block);
+  die_record* block = child(routine, DW_TAG_lexical_block);
   die_record* inner = dwarf_new_die(DW_TAG_variable);
   dwarf_attach_in_scope(&block, &inner);
   EXPECT_EQ(children(block), (std::vector<die_record*>{inner}));
 }
 
 TEST_F(DieStoreTest, TopLevelNamespacesStayInOrderOfTheirLines) {
-  die_record* early = child_of(unit, DW_TAG_variable);
-  dwarf_add_attribute(&early, slot_decl_line);
-  dwarf_set_attribute_value(&early, slot_decl_line, 5);
-  die_record* unlined = child_of(unit, DW_TAG_base_type);
-  die_record* late = child_of(unit, DW_TAG_variable);
-  dwarf_add_attribute(&late, slot_decl_line);
-  dwarf_set_attribute_value(&late, slot_decl_line, 20);
+  die_record* early = child(unit, DW_TAG_variable);
+  number(early, slot_decl_line, 5);
+  die_record* unlined = child(unit, DW_TAG_base_type);
+  die_record* late = child(unit, DW_TAG_variable);
+  number(late, slot_decl_line, 20);
 
   die_record* on_30 = namespace_on_line(30);
   dwarf_place_namespace(on_30);

@@ -79,6 +79,10 @@ kit::a_scope* dwarf_current_fe_scope();
 // The unit
 
 void dwarf_unit_end();
+// The records and enumerations of a scope's type list, declared once per unit.
+void dwarf_declare_file_scope_types(kit::a_scope* scope);
+// Template value parameters that stand for a routine's address get that address.
+void dwarf_locate_address_parameters();
 void dwarf_mark_needed(die_record* die);
 void dwarf_set_sibling_links();
 bool dwarf_is_unit_child(const die_record* die);

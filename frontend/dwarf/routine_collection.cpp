@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dwarf/collector.h"
+#include "dwarf/template_names.h"
 #include "il1/symbol.h"
 #include "intrin/builtin.h"
 #include "kit/operations.h"
@@ -136,6 +137,20 @@ void dwarf_mark_needed_roots() {
 }
 
 void dwarf_reset_routine_collection() { state = RoutineState{}; }
+
+void dwarf_locate_address_parameters() {
+  for (auto* node = state.routines.first; node; node = node->next) {
+    if (!node->key->name) continue;
+    die_record* parameters[2] = {nullptr, nullptr};
+    dwarf_address_param_dies_of(node->key, &parameters[0], &parameters[1]);
+    for (die_record* parameter : parameters) {
+      if (!parameter) continue;
+      dwarf_put_value(&parameter, slot_location, DW_OP_addr);
+      dwarf_add_attribute(&parameter, slot_name);
+      parameter->slots[slot_name]->second_string = node->key->name;
+    }
+  }
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Shared helpers

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dwarf/collector.h"
+#include "dwarf/template_names.h"
 #include "dwarf/type_registry.h"
 #include "kit/operations.h"
 #include "option/settings.h"
@@ -32,6 +33,41 @@ bool is_type_die(const die_record* die) {
     case DW_TAG_typedef: return true;
     default: return false;
   }
+}
+
+bool is_template_class(const kit::a_type* type) { return type->class_info && type->class_info->is_template_class; }
+
+die_record* class_die_of(const kit::a_type* type) {
+  die_record* die = nullptr;
+  dwarf_find_type_pointer(&die, type, dwarf_qualifier_const, nullptr);
+  return die;
+}
+
+// The C++ unit end's passes over the records of the file scope: their using declarations and members, the nested
+// types of template instances, and the names of template classes.
+void complete_file_scope_classes(kit::a_scope* unit_scope) {
+  auto each_record = [&](auto action) {
+    for (kit::a_type* type = unit_scope->types; type; type = type->next)
+      if (kit::is_class_struct_union_type(type)) action(type);
+  };
+  each_record([](kit::a_type* type) {
+    if (!type->is_incomplete) dwarf_class_using_declarations(type);
+  });
+  each_record([](kit::a_type* type) {
+    die_record* die = class_die_of(type);
+    if (die && !(die->flags & die_flag_class_collected)) dwarf_class_type(type, &die);
+  });
+  dwarf_placing_nested_types = true;
+  each_record([](kit::a_type* type) {
+    if (is_template_class(type) && !type->is_incomplete) dwarf_class_nested_types(type);
+  });
+  dwarf_place_nested_typedefs();
+  dwarf_place_member_classes();
+  dwarf_placing_nested_types = false;
+  each_record([](kit::a_type* type) {
+    if (die_record* die = class_die_of(type); die && is_template_class(type)) dwarf_name_class_template(type, die);
+  });
+  dwarf_place_member_classes();
 }
 
 const char* working_directory() {
@@ -66,18 +102,50 @@ void dwarf_unit_start() {
   dwarf_put_value(&unit, slot_language, il.source_language == kit::sl_c ? DW_LANG_C89 : DW_LANG_C_plus_plus);
   dwarf_put_string(&unit, slot_comp_dir, working_directory());
 
-  if (il.primary_scope) dwarf_namespace_scope_pass(il.primary_scope);
+  if (!il.primary_scope) return;
+  dwarf_namespace_scope_pass(il.primary_scope);
+  if (il.source_language == kit::sl_cplusplus) dwarf_scope_namespaces(nullptr, il.primary_scope->namespaces);
 }
 
 void dwarf_unit_end() {
   kit::a_scope* unit_scope = kit::il_header().primary_scope;
   if (!dwarf_unit_die || !unit_scope) return;
   dwarf_scope_die = dwarf_unit_die;
+  const bool cplusplus = kit::il_header().source_language == kit::sl_cplusplus;
+  if (cplusplus) {
+    if (!dwarf_unit_types_started) {
+      dwarf_unit_types_started = true;
+      dwarf_declare_file_scope_types(unit_scope);
+    }
+    dwarf_place_static_members(unit_scope);
+  }
   // The file scope's variables, of C units as well as of C++ ones.
   dwarf_scope_variables_global(unit_scope, true);
+  dwarf_locate_address_parameters();
+  if (cplusplus) complete_file_scope_classes(unit_scope);
   dwarf_mark_needed_roots();
   dwarf_set_sibling_links();
   emitted_pack_names.clear();
+}
+
+void dwarf_declare_file_scope_types(kit::a_scope* scope) {
+  for (kit::a_type* type = scope->types; type; type = type->next) {
+    if (dwarf_is_deferred_type(type)) continue;
+    if (kit::is_class_struct_union_type(type)) {
+      die_record* die = class_die_of(type);
+      if (!die) {
+        if (is_template_class(type) && !type->is_incomplete) dwarf_class_type(type, &die);
+      } else if (!(die->flags & die_flag_class_collected)) {
+        die->flags |= die_flag_class_collected;
+        dwarf_class_attributes(type, &die);
+        dwarf_class_bases(type, &die);
+        dwarf_class_members(type, &die);
+      }
+    } else if (type->kind == kit::tk_integer && type->integer.is_enum) {
+      die_record* die = nullptr;
+      dwarf_enum_info(type, &die);
+    }
+  }
 }
 
 bool dwarf_is_unit_child(const die_record* die) { return die && die->parent == dwarf_unit_die; }

@@ -5,6 +5,7 @@
 // The options are the back end's own table; the macros, include paths and language standard among them also go to
 // the parser.
 
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "option/option_table.h"
 #include "option/options.h"
 #include "option/settings.h"
+#include "report/report.h"
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Version.h"
 #include "util/fatal.h"
@@ -76,6 +78,10 @@ void stop_after_errors() {
   if (kit::error_count() > 0) jump_to_recovery_point(RECOVERY_TERMINATED);
 }
 
+// The back end keeps its diagnostics by source line number; on this road it takes the lines as the parser numbered
+// them in their files, without a count of its own.
+constexpr int every_line = INT_MAX;
+
 // Each translation unit starts with the loop directives that the options give.
 void make_default_directives() { create_default_directive_set(make_schedule_directive_clause); }
 
@@ -95,11 +101,15 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
   run_high_level_optimization();
   CFEI_Gen_Source_Line_Information();
   stop_after_errors();
+  REPORT_Listing_Setup(every_line);
   SYM_Begin_Module();
   return true;
 }
 
 bool generate_routine(kit::a_scope* scope) {
+  // The diagnostics that the back end raises for the routine are kept by line and written when it ends; they are
+  // forgotten when the next routine begins, so every line of the unit can be the routine's.
+  REPORT_Routine_Line_Range(1, every_line);
   kit::switch_il_region(scope->number);
   kit::set_current_scope(scope);
   kit::set_current_routine_scope(scope);

@@ -71,7 +71,7 @@ VALUE* store_back(const lvalue_access& access, VALUE* value, bool result_used) {
   VALUE* stored = IL1_Convert_To_Type(access.type, value);
   if (access.field) stored = IL1_Gen_Field_Merge(access.field, access.load->dest(), stored);
   const memory_address place = OPER_Address(access.load);
-  OPER* store = IL1_New_Ststore(stored, place.base, place.var);
+  OPER* store = place.base ? IL1_New_Ststore(stored, place.base, place.var) : IL1_New_Sstore(stored, place.var);
   store->set_volatility(access.load->volatility());
   IL1_Emit(store);
   if (!access.field) return stored;

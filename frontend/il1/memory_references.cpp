@@ -1,8 +1,11 @@
 // Loads, stores and addresses for the front end's objects. Each goes through the type template of the object's type,
-// which tells the back end its layout; a bit field is read and written through the word that holds it.
+// which tells the back end its layout; a bit field is read and written through the word that holds it. A scalar
+// variable with storage of its own is read and written as itself instead, which lets the optimiser keep it in a
+// register; its address then stays only where something else uses it.
 
 #include "const/const.h"
 #include "il1/arith.h"
+#include "il1/def_ref.h"
 #include "il1/emit.h"
 #include "il1/generate.h"
 #include "il1/generation_parts.h"
@@ -54,10 +57,23 @@ VALUE* byte_address(VALUE* base, VALUE* index, VALUE* size) {
   return address;
 }
 
+// The variable that the address is the SADDR of, when the template reads it whole and as what it is.
+VAR* variable_at(VALUE* address, const VAR* type_template) {
+  const STAT* def = TEMP_Single_Def(address);
+  if (!def || !def->oper->is(OP_SADDR) || !VAR_Is_Scalar(type_template)) return nullptr;
+  VAR* var = def->oper->var();
+  // A parameter has no packet until its routine's entry is laid out; a template's stands for many objects.
+  if ((var->pack && var->pack->alloc == ALLOC_TEMPLATE) || !VAR_Is_Scalar(var) || VAR_Is_Array(var)) return nullptr;
+  if (var->dtype != type_template->dtype || var->size != type_template->size) return nullptr;
+  return var;
+}
+
 }  // namespace
 
 OPER* IL1_Gen_Template_Load_Op(kit::a_type* type, VAR* type_template, VALUE* address) {
-  OPER* op = IL1_New_Stload(IL1_New_Temp_For_Type(type), address, type_template);
+  VALUE* dest = IL1_New_Temp_For_Type(type);
+  VAR* var = variable_at(address, type_template);
+  OPER* op = var ? IL1_New_Sload(dest, var) : IL1_New_Stload(dest, address, type_template);
   op->set_volatility(volatility_of(type));
   IL1_Emit(op);
   return op;
@@ -72,7 +88,8 @@ VALUE* IL1_Gen_Var_Load(kit::a_type* type, VALUE* address) {
 }
 
 STAT* IL1_Gen_Template_Store(kit::a_type* type, VAR* type_template, VALUE* address, VALUE* value) {
-  OPER* op = IL1_New_Ststore(value, address, type_template);
+  VAR* var = variable_at(address, type_template);
+  OPER* op = var ? IL1_New_Sstore(value, var) : IL1_New_Ststore(value, address, type_template);
   op->set_volatility(volatility_of(type));
   return IL1_Emit(op);
 }

@@ -83,7 +83,7 @@ TEST_F(Asm, OutputsInRegistersAreStoredAfterTheStatement) {
   kit::a_statement* s = statement(kit::stmk_asm);
   s->asm_entry = &entry;
   IL1_Gen_Asm(s);
-  EXPECT_EQ(outline(IL1_Current_Bblock()), "SADDR SADDR STLOAD EASM CONV STSTORE");
+  EXPECT_EQ(outline(IL1_Current_Bblock()), "SADDR SADDR SLOAD EASM CONV SSTORE");
   const OPER* easm = stats_of(OP_EASM).front()->oper;
   EXPECT_EQ(easm->asm_outputs().size(), 1u);
   EXPECT_EQ(easm->asm_inputs().size(), 1u);

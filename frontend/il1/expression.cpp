@@ -53,15 +53,16 @@ kit::a_type* accessed_type(const kit::an_expr_node* e) {
 struct lvalue_access {
   kit::a_field* field;  // a bit field, or null
   kit::a_type* type;    // of the word that is loaded and stored
+  VALUE* address;
   OPER* load;
   VALUE* value;         // the object's value; of a bit field, extracted from the word
 };
 
 lvalue_access load_lvalue(kit::an_expr_node* operand) {
-  lvalue_access access{bit_field_of(operand), nullptr, nullptr, nullptr};
-  VALUE* address = IL1_Gen_Expression(operand);
+  lvalue_access access{bit_field_of(operand), nullptr, nullptr, nullptr, nullptr};
+  access.address = IL1_Gen_Expression(operand);
   access.type = access.field ? access.field->type : accessed_type(operand);
-  access.load = IL1_Gen_Template_Load_Op(access.type, SYM_Hook_Type_Of(FE_Entity(access.type)), address);
+  access.load = IL1_Gen_Template_Load_Op(access.type, SYM_Hook_Type_Of(FE_Entity(access.type)), access.address);
   access.value = access.field ? IL1_Gen_Field_Extract(access.field, access.load->dest()) : access.load->dest();
   return access;
 }
@@ -70,10 +71,8 @@ lvalue_access load_lvalue(kit::an_expr_node* operand) {
 VALUE* store_back(const lvalue_access& access, VALUE* value, bool result_used) {
   VALUE* stored = IL1_Convert_To_Type(access.type, value);
   if (access.field) stored = IL1_Gen_Field_Merge(access.field, access.load->dest(), stored);
-  const memory_address place = OPER_Address(access.load);
-  OPER* store = place.base ? IL1_New_Ststore(stored, place.base, place.var) : IL1_New_Sstore(stored, place.var);
-  store->set_volatility(access.load->volatility());
-  IL1_Emit(store);
+  STAT* store = IL1_Gen_Template_Store(access.type, SYM_Hook_Type_Of(FE_Entity(access.type)), access.address, stored);
+  store->oper->set_volatility(access.load->volatility());
   if (!access.field) return stored;
   return result_used ? IL1_Gen_Field_Extract(access.field, stored) : value;
 }

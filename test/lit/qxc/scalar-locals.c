@@ -1,5 +1,6 @@
 // A scalar local or parameter is read and written as itself, so that the optimiser can keep it in a register and the
-// loop that it counts reaches the vectoriser; a variable whose address is used elsewhere keeps that address.
+// loop that it counts reaches the vectoriser; a variable whose address is used elsewhere keeps that address. An element
+// of a one-dimensional array is read and written as the array's own, so that two arrays are known to be apart.
 // RUN: qxc -O2 -qP1OPT_show_graph_post_il1_generator=true -qP1OPT_show_graph_post_lower_level1=true \
 // RUN:   -fdiag-vector=2 %s -o %t.s 2>&1 | FileCheck %s
 
@@ -15,8 +16,8 @@ void scale(double* a, const double* b, long n) {
 // CHECK-LABEL: Flow graph (post-lower-level1-operations):
 // CHECK-NOT: SADDR
 // Both pointers may point into one array.
-// CHECK: vec( 103): {{.*}}scalar-locals.c, line 7: Unvectorized loop.
-// CHECK: vec( 122): {{.*}}scalar-locals.c, line 7: Dependency unknown. Unvectorizable dependency is assumed.: double
+// CHECK: vec( 103): {{.*}}scalar-locals.c, line 8: Unvectorized loop.
+// CHECK: vec( 122): {{.*}}scalar-locals.c, line 8: Dependency unknown. Unvectorizable dependency is assumed.: double
 
 int escapes(int n) {
   int kept = n, seen = 0;
@@ -37,3 +38,12 @@ int escapes(int n) {
 // CHECK:      SADDR.NV  t{{[0-9]+}}(P64) V.escapes.kept
 // CHECK-NOT:  SADDR
 // CHECK:      RET.NV
+
+double x[100], y[100];
+void copy(int n) {
+  for (int i = 0; i < n; i++) x[i] = y[i] + 1;
+}
+// CHECK-LABEL: Flow graph (post-il1-generator):
+// CHECK: ALOAD.NV.ND.3.F64  t{{[0-9]+}}(F64) 1 [8=0x8(SI32)] [[[I:t[0-9]+]](SI32)] [0=0x0(SI32)] V.y
+// CHECK: ASTORE.NV.3.F64  t{{[0-9]+}}(F64) 1 [8=0x8(SI32)] [t{{[0-9]+}}(SI32)] [0=0x0(SI32)] V.x
+// CHECK: vec( 101): {{.*}}scalar-locals.c, line 44: Vectorized loop.

@@ -197,6 +197,7 @@ struct a_type : a_source_correspondence {
   a_type* next;             // in the file scope's type list
   uint8_t qualifiers;       // of a typeref (tq_*); other kinds carry none
   bool is_incomplete;
+  bool may_alias;           // of a typeref or a record: an access through it may reach an object of any type
 
   struct {
     uint8_t int_kind;       // ik_*

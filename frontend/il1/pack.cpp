@@ -408,6 +408,34 @@ VAR* pack_type(a_type* type) {
   attach_info(var, info_kind_of(var, true), type, nullptr);
   type->be_info = var;
   add_members(var, type, true);
+  if (type->may_alias)
+    for (VAR* member : PACK_All_Vars(pack)) member->may_alias = true;
+  return var;
+}
+
+// The first typedef on the way to the type that says that its accesses may reach anything; null if none does.
+a_type* may_alias_typedef(a_type* type) {
+  for (; type && type->kind == tk_typeref; type = type->type)
+    if (type->may_alias) return type;
+  return nullptr;
+}
+
+// Such a typedef of a scalar type has a template of its own, so that the other accesses to objects of its type keep
+// their rules.
+VAR* pack_may_alias_typedef(a_type* typeref) {
+  VAR* layout = IL1_Pack_Type(typeref->type);
+  if (!layout || !VAR_Is_Scalar(layout) || VAR_Is_Array(layout)) return layout;
+  const std::string name = IL1_Source_Name(typeref);
+  VAR* var = VAR_Clone(layout, SYMTAB_Concat("W.", name), 0);
+  var->user_defined_name = SYMTAB_Concat(name);
+  PACK* pack = PACK_Create(SYMTAB_Concat("T.", name), layout->pack->align, layout->pack->size, ALLOC_TEMPLATE,
+                           LINFO_INTERN);
+  VAR_Set_Pack(pack, var);
+  var->address_directly_taken = false;
+  var->address_taken = true;
+  var->may_alias = true;
+  attach_info(var, info_kind_of(var, true), skip(typeref), nullptr);
+  typeref->be_info = var;
   return var;
 }
 
@@ -592,6 +620,11 @@ DTYPE IL1_Complex_Part_Dtype(a_type* complex_type, const char* unknown) {
 
 VAR* IL1_Pack_Type(a_type* type) {
   if (!type) return nullptr;
+  if (a_type* typeref = may_alias_typedef(type)) {
+    if (typeref->be_info) return static_cast<VAR*>(typeref->be_info);
+    const module_level_scope module_level;
+    return pack_may_alias_typedef(typeref);
+  }
   type = skip(type);
   if (type->be_info) return static_cast<VAR*>(type->be_info);
   const module_level_scope module_level;

@@ -58,6 +58,9 @@ TEST_F(Declarations, TypedefsAndQualifiersAreTyperefs) {
   ASSERT_TRUE(parse(R"(
     typedef unsigned long size;
     const volatile size limit = 3;
+    typedef short __attribute__((may_alias)) any_short;
+    any_short *view;
+
     int table[4][5];
     extern int open[];
     enum colour { red, green = 5 } paint = green;
@@ -68,6 +71,8 @@ TEST_F(Declarations, TypedefsAndQualifiersAreTyperefs) {
   ASSERT_EQ(limit->type->kind, tk_typeref);
   EXPECT_STREQ(limit->type->name, "size");
   EXPECT_EQ(limit->type->type, integer_type_of_kind(ik_unsigned_long)) << "the kit's own arithmetic types";
+  EXPECT_FALSE(limit->type->may_alias);
+  EXPECT_TRUE(skip_typedefs(variable("view")->type)->type->may_alias);
 
   a_type* table = variable("table")->type;
   ASSERT_EQ(table->kind, tk_array);
@@ -203,11 +208,23 @@ TEST_F(Declarations, CplusplusIsRefused) {
 }
 
 TEST_F(Declarations, WhatTheIlCannotHoldIsReported) {
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(parse("typedef int four __attribute__((vector_size(16)));\nfour x;"));
-  const std::string messages = testing::internal::GetCapturedStderr();
-  EXPECT_NE(messages.find(":1:13: error: the vector type"), std::string::npos) << messages;
-  EXPECT_NE(messages.find("is not one of the processor's vector types"), std::string::npos) << messages;
+  const struct {
+    const char* source;
+    const char* message;
+  } cases[] = {
+      {"typedef int four __attribute__((vector_size(16)));\nfour x;",
+       ":1:13: error: the vector type '__attribute__((__vector_size__(4 * sizeof(int)))) int' is not one of the "
+       "processor's vector types"},
+      {"int a;\nextern int b __attribute__((alias(\"a\")));", ":2:12: error: a variable that is an alias"},
+      {"_Bool b; void f(void) { b++; }", "incrementing or decrementing a _Bool is not supported"},
+      {"void f(int n) { _Alignas(64) char a[n]; }", "aligned beyond the stack's alignment"},
+  };
+  for (const auto& refused : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(parse(refused.source)) << refused.source;
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find(refused.message), std::string::npos) << messages;
+  }
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ struct PackCounters {
 };
 PackCounters counters;
 
+// The templates that may alias anything, of types whose own templates do not.
+std::map<a_type*, VAR*> may_alias_templates;
+
 // The templates of the module that no type of the front end has, by dtype and whether they are of vectors.
 std::map<std::pair<DTYPE, bool>, VAR*> dtype_templates;
 
@@ -426,23 +429,31 @@ VAR* pack_type(a_type* type) {
   return var;
 }
 
-// A typedef that may alias anything has a template of its own, which says so; its type's template stays as it is.
-VAR* pack_may_alias_typedef(a_type* typeref) {
-  if (typeref->be_info) return static_cast<VAR*>(typeref->be_info);
-  a_type* type = skip(typeref);
+// A template of the type's shape that says that what it reaches may be of any type, stored in `known`. A typedef that
+// may alias anything has such a template of its own, and so has any type that a member of such a record is accessed
+// as; the type's own template stays as it is.
+VAR* pack_may_alias_template(a_type* named, VAR*& known) {
+  if (known) return known;
+  a_type* type = skip(named);
   VAR* shape = IL1_Pack_Type(type);
   if (!shape) return nullptr;
-  const char* name = IL1_Source_Name(typeref);
-  const std::string stem = name ? std::string(name) : numbered("__type.", counters.types);
+  const char* name = named->kind == tk_typeref ? IL1_Source_Name(named) : nullptr;
+  const std::string stem = (name ? std::string(name) : numbered("__type.", counters.types)) + ".may_alias";
   VAR* var = new_shaped_var(type, SYMTAB_Concat("W.", stem), 0);
   var->user_defined_name = SYMTAB_Concat(stem);
   VAR_Set_Pack(PACK_Create(SYMTAB_Concat("T.", stem), shape->pack->align, shape->pack->size, ALLOC_TEMPLATE, LINFO_INTERN),
                var);
   var->address_directly_taken = false;
   var->address_taken = true;
-  attach_info(var, info_kind_of(var, true), typeref, nullptr);
+  attach_info(var, info_kind_of(var, true), named, nullptr);
   add_members(var, type, false);
   mark_may_alias(var);
+  return known = var;
+}
+
+VAR* pack_may_alias_typedef(a_type* typeref) {
+  VAR* known = static_cast<VAR*>(typeref->be_info);
+  VAR* var = pack_may_alias_template(typeref, known);
   typeref->be_info = var;
   return var;
 }
@@ -633,6 +644,14 @@ VAR* pack_variable(a_variable* variable) {
 }  // namespace
 
 // Types and variables of static storage outlive the routine that first needs them, and so must their symbols.
+VAR* IL1_Pack_May_Alias_Type(a_type* type) {
+  if (!type) return nullptr;
+  const module_level_scope module_level;
+  VAR* own = IL1_Pack_Type(type);
+  if (!own || own->may_alias) return own;
+  return pack_may_alias_template(skip(type), may_alias_templates[skip(type)]);
+}
+
 VISIBILITY IL1_Visibility_Of(an_elf_visibility_kind kind) {
   switch (kind) {
     case evk_hidden: return VISIBILITY_HIDDEN;
@@ -830,6 +849,7 @@ void IL1_Pack_Reset(int scope) {
   }
   counters = PackCounters{};
   dtype_templates.clear();
+  may_alias_templates.clear();
   IL1_Reset_String_Numbers();
   text_buffer.clear();
 }

@@ -153,7 +153,7 @@ TEST_F(Packing, WhatMayAliasAnythingSaysSo) {
   a_type* any_short = builder::typedef_type("any_short", integer(ik_short));
   any_short->may_alias = true;
   VAR* through_typedef = IL1_Pack_Type(any_short);
-  EXPECT_STREQ(through_typedef->name, "W.any_short");
+  EXPECT_STREQ(through_typedef->name, "W.any_short.may_alias");
   EXPECT_TRUE(through_typedef->may_alias);
   EXPECT_FALSE(IL1_Pack_Type(integer(ik_short))->may_alias) << "the plain type's template stays as it is";
 
@@ -161,6 +161,13 @@ TEST_F(Packing, WhatMayAliasAnythingSaysSo) {
   record->may_alias = true;
   VAR* members = IL1_Pack_Type(record);
   EXPECT_TRUE(members->may_alias && members->members->may_alias);
+
+  VAR* any_float = IL1_Pack_May_Alias_Type(floating(fk_float));
+  EXPECT_TRUE(any_float->may_alias);
+  EXPECT_EQ(any_float->dtype, DTYPE_F32);
+  EXPECT_FALSE(IL1_Pack_Type(floating(fk_float))->may_alias);
+  EXPECT_EQ(IL1_Pack_May_Alias_Type(floating(fk_float)), any_float);
+  EXPECT_EQ(IL1_Pack_May_Alias_Type(any_short), through_typedef);
 
   VAR* pointer = IL1_Pack_Var_Type(file_variable("half", pointer_to(any_short)));
   EXPECT_FALSE(pointer->may_alias);

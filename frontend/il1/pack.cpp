@@ -609,6 +609,8 @@ void name_other_variable(VAR* var, a_variable* variable, const char* source_name
 
 VAR* pack_variable(a_variable* variable) {
   a_type* type = skip(variable->type);
+  // An array parameter arrives as the address of its first element, and is kept as that pointer.
+  if (variable->is_parameter && type->kind == tk_array) type = make_pointer_type(type->type);
   const bool is_template = false;
   const char* source_name =
       variable->name ? IL1_Source_Name(variable) : SYMTAB_Concat(numbered("__unnamed.", counters.unnamed_variables));

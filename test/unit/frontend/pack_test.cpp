@@ -113,6 +113,11 @@ TEST_F(Packing, VariablesByStorageAndScope) {
   VAR* p = IL1_Pack_Var_Type(parameter);
   EXPECT_EQ(p->pack, nullptr) << "scalar parameters get their storage when the entry is laid out";
   EXPECT_STREQ(p->name, "V.f.p");
+  VAR* rows = IL1_Pack_Var_Type(builder::parameter(routine, "rows", builder::array_type(builder::array_type(integer(), 3), 2)));
+  EXPECT_EQ(rows->dtype, DTYPE_P64) << "an array parameter is the pointer that it arrives as";
+  EXPECT_EQ(rows->size, 8u);
+  ASSERT_TRUE(SYM_Pointee_Symbol(rows));
+  EXPECT_EQ(SYM_Pointee_Symbol(rows)->size, 12u);
 }
 
 TEST_F(Packing, AnAliasNamesTheStorageOfItsTarget) {

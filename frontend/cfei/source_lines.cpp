@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* this_file = "cfei/source_lines";
 constexpr int FORMAT_BARS = SOURCE_LINE_FORMAT_WIDTH - 1;  // the last column holds the loop's arrow
 
 struct source_line_table {
@@ -206,8 +205,10 @@ void fill_routine(kit::a_routine* routine, kit::a_scope* scope) {
   walk_statements(
       scope->assoc_block,
       [&](kit::a_statement* statement) {
-        if (opens_and_closes(statement)) entered.push_back(enter_statement(statement));
-        else enter_statement(statement);
+        if (opens_and_closes(statement))
+          entered.push_back(enter_statement(statement));
+        else
+          enter_statement(statement);
       },
       [&](kit::a_statement* statement) {
         if (!opens_and_closes(statement)) return;
@@ -285,7 +286,7 @@ int CFEI_Gen_Source_Line_Information() {
   const int region = kit::current_il_region();
   for_each_reported_routine([](kit::a_routine* routine, kit::a_scope* scope) { fill_routine(routine, scope); });
   kit::switch_il_region(region);
-  if (table.cursor > bound) kit::kit_assertion_failed(this_file, 179, "CFEI_Gen_Source_Line_Information");
+  if (table.cursor > bound) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Gen_Source_Line_Information");
   table.count = table.cursor;
   for (int32_t index = 0; index < table.count; ++index) build_format(table.lines[index]);
   return P1OPT_show_stmt_info ? CFEI_Dump_Source_Line_Information() : 0;
@@ -322,7 +323,7 @@ int CFEI_Get_Routine_Source_Line_Range(kit::a_routine* routine, int32_t* first, 
   const uint32_t sequence = routine->decl_position.seq;
   if (sequence == 0) return 0;
   kit::a_source_file* file = kit::source_file_for_seq(sequence);
-  if (!file) kit::kit_assertion_failed(this_file, 606, "CFEI_Get_Routine_Source_Line_Range");
+  if (!file) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Get_Routine_Source_Line_Range");
   const auto belongs = [&](const source_line_record& line) { return line.file == file && line.routine == routine; };
   int32_t start = -1;
   for (int32_t index = 0; index < table.count && start < 0; ++index)
@@ -340,7 +341,7 @@ int CFEI_Get_Routine_Source_Line_Range(kit::a_routine* routine, int32_t* first, 
 
 void CFEI_Set_Source_Line_Position(kit::a_source_file*, kit::a_routine*, int32_t index,
                                    source_line_position* position) {
-  if (index >= table.count) kit::kit_assertion_failed(this_file, 638, "CFEI_Set_Source_Line_Position");
+  if (index >= table.count) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Set_Source_Line_Position");
   position->line_index = index;
   table.cursor = index;
 }

@@ -30,10 +30,10 @@ struct source_line_record {
   kit::a_source_file* file;
   kit::a_routine* routine;
   int32_t line;
-  int32_t sequence;   // of the first entity placed on the line
-  int32_t depth;      // of loop nesting
-  int32_t loop_ends;  // the number of loops that end here
-  uint8_t flags;      // source_line_flag
+  int32_t sequence;                       // of the first entity placed on the line
+  int32_t depth;                          // of loop nesting
+  int32_t loop_ends;                      // the number of loops that end here
+  uint8_t flags;                          // source_line_flag
   char format[SOURCE_LINE_FORMAT_WIDTH];  // the loop brackets: "|+----->"
 };
 

@@ -89,6 +89,14 @@ bool names_one_variable(const kit::an_expr_node* a, const kit::an_expr_node* b) 
   return a->kind == kit::enk_variable && b->kind == kit::enk_variable && a->variable == b->variable;
 }
 
+bool is_floating_dtype(DTYPE type) { return DTYPE_Is_Float(type) || DTYPE_Is_Complex(type) || DTYPE_Is_Imaginary(type); }
+
+// The IL's NE is ordered: it fails for a NaN, where != holds. So a floating != is the negated ==.
+VALUE* not_equal(VALUE* a, VALUE* b) {
+  if (!is_floating_dtype(a->dtype) && !is_floating_dtype(b->dtype)) return IL1_Gen_Equality(CMP_NE, a, b);
+  return IL1_Gen_Equality(CMP_EQ, IL1_Gen_Equality(CMP_EQ, a, b), CONST_Int(DTYPE_SI32, 0));
+}
+
 VALUE* arithmetic(kit::an_expr_operator_kind op, DTYPE type, VALUE* a, VALUE* b) {
   switch (op) {
     case kit::eok_add:
@@ -114,7 +122,7 @@ VALUE* arithmetic(kit::an_expr_operator_kind op, DTYPE type, VALUE* a, VALUE* b)
     case kit::eok_xor:
     case kit::eok_xor_assign: return IL1_Gen_Bit_Xor(type, a, b);
     case kit::eok_eq: return IL1_Convert(type, IL1_Gen_Equality(CMP_EQ, a, b));
-    case kit::eok_ne: return IL1_Convert(type, IL1_Gen_Equality(CMP_NE, a, b));
+    case kit::eok_ne: return IL1_Convert(type, not_equal(a, b));
     case kit::eok_gt: return IL1_Convert(type, IL1_Gen_Relation(CMP_GT, a, b));
     case kit::eok_lt: return IL1_Convert(type, IL1_Gen_Relation(CMP_LT, a, b));
     case kit::eok_ge: return IL1_Convert(type, IL1_Gen_Relation(CMP_GE, a, b));

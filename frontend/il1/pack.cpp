@@ -577,6 +577,26 @@ void bind_register(VAR* var, a_variable* variable) {
   }
 }
 
+// An alias names the storage of its target: it lives in the target's packet, which gets the alias's name as well.
+void name_other_variable(VAR* var, a_variable* variable, const char* source_name) {
+  VAR* target = IL1_Pack_Var_Type(variable->alias_target);
+  require(target && target->pack, "An alias of a variable without storage.");
+  PACK* pack = target->pack;
+  name_node* name = SYMTAB_New_Name_Node(SYMTAB_Concat(variable->asm_name ? variable->asm_name : source_name));
+  name->global = variable->storage_class == sc_unspecified || variable->storage_class == sc_extern;
+  name->visibility = IL1_Visibility_Of(variable->elf_visibility);
+  name->weak = variable->is_weak;
+  name->next = pack->aliases;
+  pack->aliases = name;
+  if (variable->section) pack->section = SYMTAB_Concat(variable->section);
+  VAR_Set_Pack(pack, var);
+  var->offset = target->offset;
+  var->is_gnu_alias = true;
+  var->user_defined_name = name->name;
+  var->address_directly_taken = false;
+  var->address_taken = true;
+}
+
 VAR* pack_variable(a_variable* variable) {
   a_type* type = skip(variable->type);
   const bool is_template = false;
@@ -591,7 +611,9 @@ VAR* pack_variable(a_variable* variable) {
 
   // A complex parameter arrives as its two parts, which the routine joins in a variable of its own.
   const bool has_pack = !variable->is_parameter || is_record_kind(type->kind) || type->kind == tk_complex;
-  if (has_pack) {
+  if (variable->alias_target) {
+    name_other_variable(var, variable, source_name);
+  } else if (has_pack) {
     PACK* pack = new_variable_pack(variable, source_name);
     VAR_Set_Pack(pack, var);
     var->address_directly_taken = false;

@@ -18,6 +18,7 @@
 #include "cfei/front_end_services.h"
 #include "cfei/globals.h"
 #include "cfei/high_level_optimization.h"
+#include "cfei/il_file_manage.h"
 #include "cfei/pragma_orx.h"
 #include "cfei/pragma_routing.h"
 #include "cfei/source_lines.h"
@@ -77,7 +78,9 @@ void stop_after_errors() {
 }
 
 // Each translation unit starts with the loop directives that the options give.
-void make_default_directives() { create_default_directive_set(make_schedule_directive_clause); }
+// They are also the current record, which the back end reads for loops that the front end did not mark (those that
+// gotos make).
+void make_default_directives() { set_current_directive(create_default_directive_set(make_schedule_directive_clause)); }
 
 void install_front_end() {
   kit::set_compilation_end_handler(end_front_end);
@@ -94,6 +97,7 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
   set_directive_information_in_all_routines();
   run_high_level_optimization();
   CFEI_Gen_Source_Line_Information();
+  CFEI_Process_IL_Files();
   stop_after_errors();
   SYM_Begin_Module();
   return true;

@@ -117,6 +117,15 @@ void write_operands(const an_expr_node* first, const char* separator) {
 
 std::string type_name(const a_type* type) { return c_declarator(type, ""); }
 
+bool is_broadcast(const an_expr_node* expr) {
+  return expr && expr->kind == enk_operation && expr->operation.kind == eok_vector_broadcast;
+}
+
+// A scalar beside a vector stands for every element, in the vector's own element type.
+void write_binary_operand(const an_expr_node* operand) {
+  c_output_expression(is_broadcast(operand) ? operand->operation.operands : operand);
+}
+
 void write_operation(const an_expr_node* expr) {
   const an_expr_node* first = expr->operation.operands;
   const an_expr_node* second = first ? first->next : nullptr;
@@ -139,9 +148,9 @@ void write_operation(const an_expr_node* expr) {
       c_output_text(form.text);
       break;
     case operator_form::binary:
-      c_output_expression(first);
+      write_binary_operand(first);
       c_output_text(std::string(" ") + form.text + " ");
-      c_output_expression(second);
+      write_binary_operand(second);
       break;
     case operator_form::other:
       switch (kind) {
@@ -203,7 +212,7 @@ void write_operation(const an_expr_node* expr) {
           c_output_text(")");
           break;
         case eok_vector_broadcast:
-          c_output_text("(" + type_name(expr->type) + ")");
+          c_output_text("(" + type_name(expr->type) + "){0} + ");
           c_output_expression(first);
           break;
         default:

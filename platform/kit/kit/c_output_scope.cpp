@@ -154,7 +154,8 @@ void write_records(const record_collector& records) {
     --c_output_state().indentation;
     std::string closing = "}";
     if (layout.packed) closing += " __attribute__((packed))";
-    if (layout.record_alignment) closing += " __attribute__((aligned(" + std::to_string(layout.record_alignment) + ")))";
+    if (layout.record_alignment)
+      closing += " __attribute__((aligned(" + std::to_string(layout.record_alignment) + ")))";
     line(closing + ";");
   }
 }

@@ -353,6 +353,7 @@ struct a_variable : a_source_correspondence, variable_base {
   bool has_gnu_used_attribute;
   bool is_common;              // a tentative definition that may be merged with others
   bool is_not_common;          // -fno-common, or __attribute__((nocommon))
+  a_variable* alias_target;    // __attribute__((alias)): the variable whose storage this one names too
 };
 
 struct a_field : a_source_correspondence {

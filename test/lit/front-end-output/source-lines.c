@@ -2,6 +2,7 @@
 // brackets, also where two loops open and close on one line.
 
 // RUN: qxc -O0 -Zshow_stmt_info %s -o %t.s 2>&1 | FileCheck %s
+// RUN: qxc -O2 -Zshow_stmt_info %s -o %t.s 2>&1 | FileCheck %s
 
 int a[8], b[8];
 
@@ -15,10 +16,10 @@ void copy(int n) {
 
 // CHECK:      EDG-FE Source Line Information (Total 7 lines) :
 // CHECK:      Line  FN   ELN   SEQ  DPH DECR FORMAT   STATEMENTS
-// CHECK:         0   1     8     8    0    0 >        copy{{[[:space:]]}}block
-// CHECK:         1   1     9     9    1    2 +======> block{{[[:space:]]}}for{{[[:space:]]}}expr
-// CHECK:         2   1    10    10    1    0 +------> block{{[[:space:]]}}for
-// CHECK:         3   1    11    11    2    0 |+-----> block{{[[:space:]]}}for
-// CHECK:         4   1    12    12    2    1 |+-----  expr
-// CHECK:         5   1    13    13    1    1 +------
-// CHECK:         6   1    14    14    0    0 *
+// CHECK:         0   1     9     9    0    0 >        copy{{[[:space:]]}}block
+// CHECK:         1   1    10    10    1    2 +======> block{{[[:space:]]}}for{{[[:space:]]}}expr
+// CHECK:         2   1    11    11    1    0 +------> block{{[[:space:]]}}for
+// CHECK:         3   1    12    12    2    0 |+-----> block{{[[:space:]]}}for
+// CHECK:         4   1    13    13    2    1 |+-----  expr
+// CHECK:         5   1    14    14    1    1 +------
+// CHECK:         6   1    15    15    0    0 *

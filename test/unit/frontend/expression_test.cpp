@@ -170,6 +170,20 @@ TEST_F(Expressions, ARecordThatACallReturnsIsReadWhereTheCallPutIt) {
   EXPECT_EQ(value, load->dest());
 }
 
+TEST_F(Expressions, FloatingInequalityHoldsForANaN) {
+  kit::a_type* double_type = kit::float_type_of_kind(kit::fk_double);
+  kit::a_variable* d = variable(double_type, "d");
+  IL1_Gen_Expression(op(kit::eok_ne, int_type(), ref(d), ref(d)));
+  // The IL's NE is ordered: != is the negation of ==.
+  const std::vector<STAT*> tests = stats_of(OP_EQT);
+  ASSERT_EQ(tests.size(), 2u);
+  EXPECT_EQ(tests[0]->oper->comparison(), CMP_EQ);
+  EXPECT_EQ(tests[1]->oper->src1(), tests[0]->oper->dest());
+  IL1_New_Current_Bblock();
+  IL1_Gen_Expression(op(kit::eok_ne, int_type(), ref(x), ref(y)));
+  EXPECT_EQ(IL1_Current_Bblock()->last_stat->oper->comparison(), CMP_NE);
+}
+
 TEST_F(Expressions, UnknownExpressionsStopTheCompilation) {
   EXPECT_DEATH(IL1_Gen_Expression(node(kit::an_expr_node_kind(5), int_type())), "Unknown expression.");
   EXPECT_DEATH(IL1_Gen_Expression(op(kit::eok_va_start_single_operand, int_type(), ref(x))),

@@ -115,6 +115,20 @@ TEST_F(Packing, VariablesByStorageAndScope) {
   EXPECT_STREQ(p->name, "V.f.p");
 }
 
+TEST_F(Packing, AnAliasNamesTheStorageOfItsTarget) {
+  a_variable* a = file_variable("a", builder::array_type(integer(), 10));
+  a_variable* b = file_variable("b", builder::array_type(integer(), 10), sc_extern);
+  b->alias_target = a;
+  VAR* alias = IL1_Pack_Var_Type(b);
+  VAR* target = IL1_Pack_Var_Type(a);
+  EXPECT_EQ(alias->pack, target->pack);
+  EXPECT_TRUE(alias->is_gnu_alias);
+  EXPECT_STREQ(alias->user_defined_name, "b");
+  ASSERT_TRUE(target->pack->aliases);
+  EXPECT_STREQ(target->pack->aliases->name, "b");
+  EXPECT_TRUE(target->pack->aliases->global);
+}
+
 TEST_F(Packing, PointeesStopAtTheIndirectLevel) {
   a_variable* p = file_variable("p", pointer_to(pointer_to(pointer_to(integer()))));
   VAR* var = IL1_Pack_Var_Type(p);

@@ -49,6 +49,15 @@ class Vectors : public FrontEndTest {
     return text;
   }
 
+  // The groups alone.
+  static std::string words_of(std::initializer_list<operation_group> groups) {
+    std::string text;
+    for (const STAT* stat : IL1_Current_Bblock()->stats())
+      if (std::find(groups.begin(), groups.end(), stat->oper->group()) != groups.end())
+        text += (text.empty() ? "" : " ") + std::string(stat->oper->group_name());
+    return text;
+  }
+
   static std::vector<const OPER*> opers(operation_group group) {
     std::vector<const OPER*> found;
     for (const STAT* stat : IL1_Current_Bblock()->stats())
@@ -273,6 +282,17 @@ TEST_F(Vectors, AnInitialiserClearsTheVectorFirst) {
   EXPECT_EQ(opers(OP_VBRD).front()->mask(), CONST_No_Mask());
   EXPECT_TRUE(CONST_Is_Int(opers(OP_LSV)[1]->element(), 1));
   EXPECT_TRUE(CONST_Is_Int(opers(OP_LSV)[1]->src1(), 8));
+
+  // A mask's words are stored as they are.
+  IL1_New_Current_Bblock();
+  a_constant* words = il_new<a_constant>();
+  words->kind = ck_aggregate;
+  words->first_constant = number(5, integer(ik_unsigned_long))->constant;
+  IL1_Gen_Vector_Init(variable(mask, "m"), words);
+  EXPECT_EQ(words_of({OP_VBRD, OP_LSV, OP_STSTORE, OP_VSTSTORE}), "STSTORE STSTORE STSTORE STSTORE");
+  const std::vector<const OPER*> stores = opers(OP_STSTORE);
+  EXPECT_TRUE(CONST_Is_Int(stores[0]->src1(), 5));
+  EXPECT_TRUE(CONST_Is_Int(stores[3]->src1(), 0));
 }
 
 TEST_F(Vectors, MisusedMasksAndUnknownOperatorsStopTheCompilation) {

@@ -94,6 +94,7 @@ TEST_F(Declarations, StorageAndLinkage) {
     int tentative;
     int defined = 1;
     static int hidden;
+    extern int other_name __attribute__((alias("hidden")));
     extern int elsewhere;
     int elsewhere_used(void) { return elsewhere; }
     static int helper(int x) { static int calls; return x + calls++; }
@@ -117,6 +118,7 @@ TEST_F(Declarations, StorageAndLinkage) {
     EXPECT_EQ(v->init_kind, want.init) << want.name;
     EXPECT_EQ(v->name_linkage, want.linkage) << want.name;
   }
+  EXPECT_EQ(variable("other_name")->alias_target, variable("hidden"));
   a_routine* helper = routine("helper");
   EXPECT_EQ(helper->storage_class, sc_static);
   EXPECT_TRUE(helper->defined);
@@ -215,7 +217,7 @@ TEST_F(Declarations, WhatTheIlCannotHoldIsReported) {
       {"typedef int four __attribute__((vector_size(16)));\nfour x;",
        ":1:13: error: the vector type '__attribute__((__vector_size__(4 * sizeof(int)))) int' is not one of the "
        "processor's vector types"},
-      {"int a;\nextern int b __attribute__((alias(\"a\")));", ":2:12: error: a variable that is an alias"},
+      {"extern int b __attribute__((alias(\"nothing\")));", "must name a variable of this unit"},
       {"_Bool b; void f(void) { b++; }", "incrementing or decrementing a _Bool is not supported"},
       {"void f(int n) { _Alignas(64) char a[n]; }", "aligned beyond the stack's alignment"},
   };

@@ -1,5 +1,6 @@
 // Types, variables, routines and static initialisers as the adapter leaves them in the IL.
 
+#include "kit/macros.h"
 #include "parse_fixture.h"
 
 namespace {
@@ -227,6 +228,24 @@ TEST_F(Declarations, WhatTheIlCannotHoldIsReported) {
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_NE(messages.find(refused.message), std::string::npos) << messages;
   }
+}
+
+TEST_F(Declarations, MacrosReachTheKitsTable) {
+  ASSERT_TRUE(parse("#define TWICE(x, ...) ((x) * 2)\n#define GONE 1\n#undef GONE\nint v = TWICE(3);\n", ".c",
+                    {"-DFROM_COMMAND_LINE=7"}));
+  const a_macro* twice = find_macro("TWICE");
+  ASSERT_NE(twice, nullptr);
+  EXPECT_STREQ(twice->parameters, "(x,...)");
+  EXPECT_STREQ(twice->body, "((x) * 2)");
+  EXPECT_NE(twice->position.seq, 0u);
+  EXPECT_FALSE(twice->is_predefined);
+  EXPECT_EQ(find_macro("GONE"), nullptr) << "undefined again";
+  const a_macro* command_line = find_macro("FROM_COMMAND_LINE");
+  ASSERT_NE(command_line, nullptr);
+  EXPECT_STREQ(command_line->body, "7");
+  ASSERT_NE(find_macro("__ORX__"), nullptr);
+  EXPECT_TRUE(find_macro("__ORX__")->is_predefined);
+  EXPECT_EQ(variable("v")->initializer->integer.value, 6u);
 }
 
 }  // namespace

@@ -208,6 +208,9 @@ a_routine* CFEI_New_Builtin_Routine(a_type* return_type, uint16_t builtin) {
   routine->definition_needed = true;
   routine->name_linkage = nlk_external;
   routine->parent_scope = file_scope;
+  // The unit's list of routines and the file scope's are one chain; its front moves for both.
+  an_il_header& header = il_header();
+  if (header.routines == file_scope->routines) header.routines = routine;
   routine->next = file_scope->routines;
   file_scope->routines = routine;
   return routine;

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr const char* this_file = "cfei/_c_gen_be";
-
 const char* keyword_of(int kind) {
   static const char* const keywords[] = {
 #define ORX_DIRECTIVE(id, keyword, ...) keyword,
@@ -81,9 +79,9 @@ void write_private(directive_block& block, const orx_clause* clause, const char*
   block.append(")");
 }
 
-void require_clause(const orx_clause* clause, bool allowed) {
-  if (!allowed) kit::kit_assertion_failed(this_file, __LINE__, "dump_orx_directive");
-  (void)clause;
+// The clause lists of the parallel directives hold only the clauses that their parser takes.
+void require_clause(bool allowed) {
+  if (!allowed) kit::kit_assertion_failed(__FILE__, __LINE__, "dump_orx_directive");
 }
 
 void write_variable_lines(directive_block& block, const char* keyword, const orx_variable_cell* cells) {
@@ -209,7 +207,7 @@ class record_writer {
     if (!set_.parallel_for.on()) return;
     block.keyword(orx_parallel_for);
     for (const orx_clause* clause = set_.for_clauses; clause; clause = clause->next) {
-      require_clause(clause, clause->kind == orxc_private || clause->kind == orxc_schedule);
+      require_clause(clause->kind == orxc_private || clause->kind == orxc_schedule);
       if (clause->kind == orxc_private)
         write_private(block, clause, ", ");
       else
@@ -221,7 +219,7 @@ class record_writer {
     if (!(set_.region_flags & REGION_PARALLEL)) return;
     block.keyword(orx_parallel);
     for (const orx_clause* clause = set_.parallel_clauses; clause; clause = clause->next) {
-      require_clause(clause, clause->kind == orxc_private);
+      require_clause(clause->kind == orxc_private);
       write_private(block, clause, ",");
     }
   }
@@ -230,7 +228,7 @@ class record_writer {
     if (!set_.for_loop.on()) return;
     block.keyword(orx_for_loop);
     for (const orx_clause* clause = set_.for_clauses; clause; clause = clause->next) {
-      require_clause(clause, clause->kind == orxc_schedule);
+      require_clause(clause->kind == orxc_schedule);
       write_schedule(block, clause);
     }
   }

@@ -77,7 +77,8 @@ void dump_omp_clause(const omp_clause* clause) {
     case ompc_default: name_in_parentheses(omp_default_kind_name(clause->default_shared.kind)); break;
     case ompc_defaultmap:
       c_output_text(std::string("(") + omp_defaultmap_behavior_name(clause->defaultmap.behavior));
-      if (clause->defaultmap.category) c_output_text(std::string(":") + omp_defaultmap_category_name(clause->defaultmap.category));
+      if (clause->defaultmap.category)
+        c_output_text(std::string(":") + omp_defaultmap_category_name(clause->defaultmap.category));
       c_output_text(")");
       break;
     case ompc_depend:

@@ -15,7 +15,7 @@ void CFEI_Output_Asm_Entries_In_File_Scope() {
   const kit::a_scope* scope = kit::il_header().primary_scope;
   for (const kit::an_asm_entry* entry = scope ? scope->asm_entries : nullptr; entry; entry = entry->next) {
     // Only a file-scope asm has no operands of its own.
-    if (entry->gnu_asm_form) kit::kit_assertion_failed("cfei/globals.c", 340, "CFEI_Output_Asm_Entries_In_File_Scope");
+    if (entry->gnu_asm_form) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Output_Asm_Entries_In_File_Scope");
     VOM_Instruction(entry->asm_string ? entry->asm_string : "");
   }
 }

@@ -23,7 +23,9 @@ constexpr switch_masks loop_masks{0x0e, 0xe0, 0xf0};
 class directive_display {
  public:
   directive_display(const loop_directive_set& set, const loop_directive_set* defaults)
-      : set_(set), defaults_(defaults), is_default_(!defaults || &set == defaults),
+      : set_(set),
+        defaults_(defaults),
+        is_default_(!defaults || &set == defaults),
         masks_(is_default_ ? default_masks : loop_masks) {}
 
   void show() {

@@ -20,7 +20,9 @@ const char* orx_keyword(int kind) {
   return kind >= 0 && kind < int(std::size(keywords)) ? keywords[kind] : "last";
 }
 
-void expression(const char* label, const kit::an_expr_node* expr) { display_reference(label, expr, kit::iek_expr_node); }
+void expression(const char* label, const kit::an_expr_node* expr) {
+  display_reference(label, expr, kit::iek_expr_node);
+}
 
 void display_orx_clause(const orx_clause* clause) {
   display_reference("next", clause->next, kit::iek_orx_clause);
@@ -114,7 +116,8 @@ void display_omp_clause(const omp_clause* clause) {
     case ompc_in_reduction:
     case ompc_task_reduction: {
       const std::string name = omp_clause_name(kind);
-      display_text((name + ".identifier").c_str(), omp_reduction_identifier_name(clause->variables.reduction_identifier));
+      display_text((name + ".identifier").c_str(),
+                   omp_reduction_identifier_name(clause->variables.reduction_identifier));
       expression((name + ".variables").c_str(), clause->variables.list);
       break;
     }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* this_file = "cfei/il_file_manage.c";
-
 // The kit's messages, and the program's.
 enum il_file_message {
   MSG_INVALID_IL_FILE = 190,
@@ -64,7 +62,7 @@ void seek(FILE* file, long offset, int whence) {
 
 void generate_primary_routine_informations() {
   if (!unit.defined.empty() || !unit.undefined_called.empty())
-    kit::kit_assertion_failed(this_file, 951, "generate_primary_routine_informations");
+    kit::kit_assertion_failed(__FILE__, __LINE__, "generate_primary_routine_informations");
   const kit::a_scope* scope = kit::il_header().primary_scope;
   for (const kit::a_routine* routine = scope ? scope->routines : nullptr; routine; routine = routine->next) {
     if (routine->storage_class != kit::sc_unspecified && routine->storage_class != kit::sc_extern) continue;
@@ -167,13 +165,13 @@ void CFEI_Update_Header_Special_Entries(FILE* file) {
 }
 
 void CFEI_Generate_IL_File_Entry_Data() {
-  if (!P1OPT_output_il_file) kit::kit_assertion_failed(this_file, 148, "CFEI_Generate_IL_File_Entry_Data");
+  if (!P1OPT_output_il_file) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Generate_IL_File_Entry_Data");
   generate_primary_routine_informations();
   unit.generated = true;
 }
 
 void CFEI_Delete_IL_File_Entry_Data() {
-  if (!P1OPT_output_il_file) kit::kit_assertion_failed(this_file, 161, "CFEI_Delete_IL_File_Entry_Data");
+  if (!P1OPT_output_il_file) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Delete_IL_File_Entry_Data");
   unit = {};
 }
 
@@ -200,7 +198,7 @@ int CFEI_Setup_IL_File_List(std::vector<char*>* paths) {
 }
 
 bool read_header_special_entries(FILE* file, const char* path, int index) {
-  if (!P1OPT_in_crossfile_inlining) kit::kit_assertion_failed(this_file, 766, "read_header_special_entries");
+  if (!P1OPT_in_crossfile_inlining) kit::kit_assertion_failed(__FILE__, __LINE__, "read_header_special_entries");
   il_file_entry& entry = files[index];
   entry.path = path;
   char header[IL_FILE_HEADER_SIZE];
@@ -260,7 +258,8 @@ int CFEI_Read_IL_File_Headers(const std::vector<char*>& paths) {
     unit.defined.clear();
     unit.undefined_called.clear();
     generate_primary_routine_informations();
-    if (P1OPT_resolve_inlinable_il_files) IL_File_Select(files, unit.undefined_called, P1OPT_crossfile_inlining_max_depth);
+    if (P1OPT_resolve_inlinable_il_files)
+      IL_File_Select(files, unit.undefined_called, P1OPT_crossfile_inlining_max_depth);
     candidates = int(std::count_if(files.begin(), files.end(), [](const il_file_entry& e) { return e.need_to_read; }));
     unit.defined = saved_defined;
     unit.undefined_called = saved_called;
@@ -273,7 +272,7 @@ int CFEI_Read_IL_File_Headers(const std::vector<char*>& paths) {
 }
 
 bool CFEI_Is_IL_File_Read_Target(int index) {
-  if (files.empty()) kit::kit_assertion_failed(this_file, 429, "CFEI_Is_IL_File_Read_Target");
+  if (files.empty()) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Is_IL_File_Read_Target");
   return files[index].need_to_read;
 }
 

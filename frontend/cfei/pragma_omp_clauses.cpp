@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "cfei/omp_value_names.h"
 #include "cfei/pragma_expression.h"
 #include "cfei/pragma_omp_parse.h"
 #include "cfei/pragma_orx.h"
@@ -43,59 +44,6 @@ const omp_clause_info clauses[] = {
 #include "cfei/pragma_omp_clauses.def"
 };
 
-const char* const default_kinds[] = {
-#define OMP_DEFAULT_KIND(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const behaviors[] = {
-#define OMP_DEFAULTMAP_BEHAVIOR(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const categories[] = {
-#define OMP_DEFAULTMAP_CATEGORY(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const depend_types[] = {
-#define OMP_DEPEND_TYPE(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const device_types[] = {
-#define OMP_DEVICE_TYPE(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const device_modifiers[] = {
-#define OMP_DEVICE_MODIFIER(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const reduction_identifiers[] = {
-#define OMP_REDUCTION_IDENTIFIER(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const reduction_modifiers[] = {
-#define OMP_REDUCTION_MODIFIER(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const proc_bind_kinds[] = {
-#define OMP_PROC_BIND(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const schedule_kinds[] = {
-#define OMP_SCHEDULE_KIND(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const allocators[] = {
-#define OMP_ALLOCATOR(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const bind_kinds[] = {
-#define OMP_BIND(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-const char* const map_types[] = {
-#define OMP_MAP_TYPE(id, name) name,
-#include "cfei/pragma_omp_values.def"
-};
-
 // The modifiers of `if` that stand alone before a colon; "target" forms are read apart.
 const struct {
   const char* word;
@@ -119,12 +67,14 @@ struct omp_clause_state {
 };
 omp_clause_state state;
 
-// The position of the current word among names[first..last), or -1.
-int word_among(const char* const names[], int first, int last) {
+using value_namer = const char* (*)(unsigned value);
+
+// The value in first..last whose name is the current word, or -1.
+int word_among(value_namer name_of, int first, int last) {
   const char* current = word();
   if (!current) return -1;
   for (int value = first; value < last; ++value)
-    if (strcmp(current, names[value]) == 0) return value;
+    if (strcmp(current, name_of(value)) == 0) return value;
   return -1;
 }
 
@@ -171,11 +121,11 @@ an_expr_node* integral_expression() {
   return expr;
 }
 
-// An optional "word :" before a clause's operand: the word's value among names[first..last), or `absent` when no
+// An optional "word :" before a clause's operand: the value in first..last that the word names, or `absent` when no
 // colon lies ahead; -1 after error `unknown_word` or a missing colon.
-int modifier_before_colon(const char* const names[], int first, int last, int absent, int unknown_word) {
+int modifier_before_colon(value_namer name_of, int first, int last, int absent, int unknown_word) {
   if (!omp_colon_ahead()) return absent;
-  const int value = word_among(names, first, last);
+  const int value = word_among(name_of, first, last);
   if (value < 0) {
     error(unknown_word);
     return -1;
@@ -214,12 +164,12 @@ omp_clause* rescan_of_omp_expression_clause(omp_clause_kind kind) {
   return clause;
 }
 
-// keyword "(" word ")", the word's value among names[first..last) kept in the clause's first byte.
-omp_clause* rescan_of_omp_keyword_clause(omp_clause_kind kind, const char* const names[], int first, int last,
+// keyword "(" word ")", keeping in the clause's first byte the value in first..last that the word names.
+omp_clause* rescan_of_omp_keyword_clause(omp_clause_kind kind, value_namer name_of, int first, int last,
                                          int missing_word, int unknown_word) {
   a_source_position keyword;
   if (!open_clause(&keyword)) return nullptr;
-  const int value = word_among(names, first, last);
+  const int value = word_among(name_of, first, last);
   if (value < 0) {
     error(word() ? unknown_word : missing_word);
     return nullptr;
@@ -322,7 +272,7 @@ int rescan_of_omp_reduction_identifier() {
     if (word_is("min")) return omp_reduction_min;
   } else {
     for (int identifier = omp_reduction_plus; identifier < omp_reduction_max; ++identifier)
-      if (is(reduction_identifiers[identifier])) return identifier;
+      if (is(omp_reduction_identifier_name(identifier))) return identifier;
   }
   error(msg_unexp_reduction_identifier);
   return omp_reduction_none;
@@ -395,8 +345,8 @@ omp_clause* rescan_of_omp_default_clause() {
   a_source_position keyword;
   if (!open_clause(&keyword)) return nullptr;
   int value = -1;
-  if (word_is(default_kinds[omp_default_none])) value = omp_default_none;
-  if (word_is(default_kinds[omp_default_shared])) value = omp_default_shared;
+  if (word_is(omp_default_kind_name(omp_default_none))) value = omp_default_none;
+  if (word_is(omp_default_kind_name(omp_default_shared))) value = omp_default_shared;
   if (value < 0) {
     error(msg_exp_default_shared_kind);
     return nullptr;
@@ -409,8 +359,8 @@ omp_clause* rescan_of_omp_default_clause() {
 }
 
 omp_clause* rescan_of_omp_device_type_clause() {
-  return rescan_of_omp_keyword_clause(ompc_device_type, device_types, 0, omp_device_type_last, msg_exp_device_type_kind,
-                                      msg_exp_device_type_kind);
+  return rescan_of_omp_keyword_clause(ompc_device_type, omp_device_type_name, 0, omp_device_type_last,
+                                      msg_exp_device_type_kind, msg_exp_device_type_kind);
 }
 
 omp_clause* rescan_of_omp_bind_clause() {
@@ -418,23 +368,23 @@ omp_clause* rescan_of_omp_bind_clause() {
     warning_at(msg_omp_ignored, here(), clauses[ompc_bind].name);
     return nullptr;
   }
-  return rescan_of_omp_keyword_clause(ompc_bind, bind_kinds, 0, omp_bind_last, msg_exp_bind_kind, msg_exp_bind_kind);
+  return rescan_of_omp_keyword_clause(ompc_bind, omp_bind_name, 0, omp_bind_last, msg_exp_bind_kind, msg_exp_bind_kind);
 }
 
 omp_clause* rescan_of_omp_allocator_clause() {
-  return rescan_of_omp_keyword_clause(ompc_allocator, allocators, omp_allocator_none + 1, omp_allocator_last,
+  return rescan_of_omp_keyword_clause(ompc_allocator, omp_allocator_name, omp_allocator_none + 1, omp_allocator_last,
                                       msg_exp_allocater_name, msg_exp_allocater_name);
 }
 
 omp_clause* rescan_of_omp_update_clause() {
-  return rescan_of_omp_keyword_clause(ompc_update, depend_types, omp_depend_none + 1, omp_depend_last,
+  return rescan_of_omp_keyword_clause(ompc_update, omp_depend_type_name, omp_depend_none + 1, omp_depend_last,
                                       msg_exp_dependence_type, msg_unknown_dependence_type);
 }
 
 omp_clause* rescan_of_omp_proc_bind_clause() {
   a_source_position keyword;
   if (!open_clause(&keyword)) return nullptr;
-  const int value = word_among(proc_bind_kinds, omp_proc_bind_none + 1, omp_proc_bind_last);
+  const int value = word_among(omp_proc_bind_name, omp_proc_bind_none + 1, omp_proc_bind_last);
   if (value < 0) {
     // A token that is no word names no policy either; it is quoted like an unknown word.
     const char* spelling = kit::curr_token().text;
@@ -464,7 +414,7 @@ omp_clause* rescan_of_omp_order_clause() {
 omp_clause* rescan_of_omp_defaultmap_clause() {
   a_source_position keyword;
   if (!open_clause(&keyword)) return nullptr;
-  const int behavior = word_among(behaviors, 0, omp_behavior_last);
+  const int behavior = word_among(omp_defaultmap_behavior_name, 0, omp_behavior_last);
   if (behavior < 0) {
     error(msg_exp_implicit_behavior);
     return nullptr;
@@ -473,7 +423,7 @@ omp_clause* rescan_of_omp_defaultmap_clause() {
   int category = omp_category_none;
   if (is(":")) {
     advance();
-    category = word_among(categories, 0, omp_category_last);
+    category = word_among(omp_defaultmap_category_name, 0, omp_category_last);
     if (category < 0) {
       error(msg_exp_variable_category);
       return nullptr;
@@ -555,8 +505,8 @@ omp_clause* rescan_of_omp_if_clause() {
 omp_clause* rescan_of_omp_device_clause() {
   a_source_position keyword;
   if (!open_clause(&keyword)) return nullptr;
-  const int modifier = modifier_before_colon(device_modifiers, omp_device_none + 1, omp_device_last, omp_device_none,
-                                             msg_exp_device_modifier);
+  const int modifier = modifier_before_colon(omp_device_modifier_name, omp_device_none + 1, omp_device_last,
+                                             omp_device_none, msg_exp_device_modifier);
   if (modifier < 0) return nullptr;
   an_expr_node* number = integral_expression();
   if (!number || !close()) return nullptr;
@@ -636,7 +586,7 @@ omp_clause* rescan_of_omp_map_clause() {
       advance();
       if (!expect_word()) return nullptr;
     }
-    type = word_among(map_types, 0, omp_map_last);
+    type = word_among(omp_map_type_name, 0, omp_map_last);
     if (type < 0) {
       error(msg_exp_map_type);
       return nullptr;
@@ -663,7 +613,7 @@ omp_clause* rescan_of_omp_allocate_clause() {
   advance();
   if (!open()) return nullptr;
   // Without one the allocator is the table's terminator.
-  const int allocator = modifier_before_colon(allocators, omp_allocator_none + 1, omp_allocator_last,
+  const int allocator = modifier_before_colon(omp_allocator_name, omp_allocator_none + 1, omp_allocator_last,
                                               omp_allocator_last, msg_exp_allocater_name);
   if (allocator < 0) return nullptr;
   an_expr_node* list = nonempty_list();
@@ -680,7 +630,7 @@ omp_clause* rescan_of_omp_depend_clause() {
   if (!open_clause(&keyword)) return nullptr;
   if (!expect_word()) return nullptr;
   an_expr_node* iterator = nullptr;
-  int type = word_among(depend_types, omp_depend_sink, omp_depend_last);
+  int type = word_among(omp_depend_type_name, omp_depend_sink, omp_depend_last);
   if (type < 0) {
     if (P1OPT_openmp_version >= 50 && word_is("iterator")) {
       advance();
@@ -697,7 +647,7 @@ omp_clause* rescan_of_omp_depend_clause() {
         return nullptr;
       }
     }
-    type = word_among(depend_types, omp_depend_depobj, omp_depend_sink);
+    type = word_among(omp_depend_type_name, omp_depend_depobj, omp_depend_sink);
     if (type < 0) {
       error(msg_unknown_dependence_type);
       return nullptr;
@@ -763,7 +713,7 @@ omp_clause* rescan_of_omp_schedule_clause() {
       advance();
     }
   }
-  const int kind = word_among(schedule_kinds, 0, omp_schedule_last);
+  const int kind = word_among(omp_schedule_kind_name, 0, omp_schedule_last);
   if (kind < 0) {
     error(msg_exp_schedule_kind);
     return nullptr;
@@ -795,7 +745,7 @@ omp_clause* rescan_of_omp_schedule_clause() {
 omp_clause* rescan_of_omp_dist_schedule_clause() {
   a_source_position keyword;
   if (!open_clause(&keyword)) return nullptr;
-  if (!word_is(schedule_kinds[omp_schedule_static])) {
+  if (!word_is(omp_schedule_kind_name(omp_schedule_static))) {
     error(word() ? msg_unsuitable_schedule_kind : msg_exp_schedule_kind);
     return nullptr;
   }
@@ -818,7 +768,8 @@ omp_clause* rescan_of_omp_reduction_clause() {
   a_source_position keyword;
   if (!open_clause(&keyword)) return nullptr;
   int modifier = omp_reduction_modifier_none;
-  const int written = word_among(reduction_modifiers, omp_reduction_modifier_none + 1, omp_reduction_modifier_last);
+  const int written =
+      word_among(omp_reduction_modifier_name, omp_reduction_modifier_none + 1, omp_reduction_modifier_last);
   if (written > 0 && next_is(",")) {
     modifier = written;
     advance();

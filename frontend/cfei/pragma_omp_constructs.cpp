@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "cfei/omp_value_names.h"
 #include "cfei/pragma_omp_parse.h"
 #include "cfei/pragma_orx.h"
 #include "option/settings.h"
@@ -27,11 +28,6 @@ const omp_clause_loop clause_loops[] = {
 #define OMP_CLAUSE_LOOP(directive, clauses, if_modifiers, schedule, reduction) \
   {ompd_##directive, clauses, if_modifiers, schedule, reduction},
 #include "cfei/pragma_omp_loops.def"
-};
-
-const char* const if_modifier_names[] = {
-#define OMP_IF_MODIFIER(id, name) name,
-#include "cfei/pragma_omp_values.def"
 };
 
 // Whether `item` is one of the items of `list`, which are separated by ", ".
@@ -106,7 +102,7 @@ bool rescan_of_omp_clause_loop(omp_rescan& pragma, omp_directive_kind directive)
     }
     if (!clause) break;
     if (kind == ompc_if && clause->if_.kind != omp_if_none &&
-        !list_has(loop.if_modifiers, if_modifier_names[clause->if_.kind])) {
+        !list_has(loop.if_modifiers, omp_if_modifier_name(clause->if_.kind))) {
       error_at(msg_unexp_directive_name_modifier, omp_if_modifier_position());
       break;
     }

@@ -97,6 +97,7 @@ a_statement* wrap_for_statement(a_statement* statement) {
   if (init->kind == stmk_block && !init->next) {
     scope = init->block.assoc_scope;
     declarations = init->block.statements;
+    if (scope && scope->assoc_block == init) scope->assoc_block = statement;
   }
   statement->kind = stmk_block;
   statement->expr = nullptr;

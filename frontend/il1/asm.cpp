@@ -156,6 +156,11 @@ void IL1_Gen_Extended_Asm(kit::an_asm_entry* entry) {
         break;
       case kit::aok_in_out:
         plan.address = IL1_Gen_Expression(e);
+        // In memory the text reads and writes the object itself: only its address is read.
+        if (plan.flags.memory) {
+          inputs.push_back({in_temp(plan.address), plan.flags});
+          break;
+        }
         plan.value = in_temp(IL1_Gen_Var_Load(e->type, plan.address));
         inouts.push_back({plan.value, plan.flags});
         break;
@@ -196,7 +201,7 @@ void IL1_Gen_Extended_Asm(kit::an_asm_entry* entry) {
     kit::an_expr_node* e = plan.operand->expression;
     if (plan.operand->kind == kit::aok_output && !plan.flags.memory)
       IL1_Gen_Var_Store(e->type, plan.address, outputs[output++].value);
-    else if (plan.operand->kind == kit::aok_in_out)
+    else if (plan.operand->kind == kit::aok_in_out && !plan.flags.memory)
       IL1_Gen_Var_Store(e->type, plan.address, plan.value);
   }
 }

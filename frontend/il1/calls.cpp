@@ -62,10 +62,11 @@ a_routine* direct_callee(an_expr_node* callee) {
   return callee->kind == enk_routine ? callee->routine : nullptr;
 }
 
-// Unprototyped and variadic calls also pass their arguments in memory, where the callee may look for them.
-argument_passing passing_of(const a_type* routine_type, bool is_builtin) {
+// Unprototyped and variadic calls also pass their arguments in memory, where the callee may look for them. A builtin
+// is no exception: __builtin_printf is the library's printf.
+argument_passing passing_of(const a_type* routine_type) {
   const a_routine_type_supplement* signature = routine_type ? routine_type->routine : nullptr;
-  const bool fixed = signature && signature->prototyped && (is_builtin || !signature->has_ellipsis);
+  const bool fixed = signature && signature->prototyped && !signature->has_ellipsis;
   return fixed ? ARGS_REGS : ARGS_BOTH;
 }
 
@@ -106,7 +107,7 @@ STAT* gen_vector_intrinsic_call(a_routine* routine, RDECL* rdecl, an_expr_node* 
   for (an_expr_node* argument = first_operand(call)->next; argument; argument = argument->next)
     arguments.push_back(gen_argument(argument));
   const a_type* routine_type = skip(routine->type);
-  OPER* op = OPER_New_Call(call_word(OP_CALL_V, passing_of(routine_type, true)), rdecl, results, arguments,
+  OPER* op = OPER_New_Call(call_word(OP_CALL_V, passing_of(routine_type)), rdecl, results, arguments,
                            {current_vector_mask(), current_vector_length()});
   return IL1_Emit(op);
 }
@@ -210,9 +211,10 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   RDECL* rdecl = routine ? IL1_Rdecl_Symbol(routine) : nullptr;
   if (routine) {
     switch (routine->builtin_function_kind) {
+      // Their buffer of five words would be taken for the library's jmp_buf, which is larger.
       case BUILTIN_LONGJMP:
+      case BUILTIN_SETJMP: restriction_exit("Not supported yet: __builtin_setjmp and __builtin_longjmp.");
       case BUILTIN_THROW: P1OPT_longjmp_seen = true; break;
-      case BUILTIN_SETJMP: P1OPT_setjmp_seen = true; break;
       default: break;
     }
     if (rdecl->va) return gen_vector_intrinsic_call(routine, rdecl, call);
@@ -232,7 +234,7 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
     pointer = IL1_New_Temp(DTYPE_P64);
     IL1_Emit_Assign(pointer, IL1_Convert(DTYPE_P64, IL1_Gen_Expression(callee)));
   }
-  const argument_passing passing = passing_of(routine_type, routine && routine->builtin_function_kind);
+  const argument_passing passing = passing_of(routine_type);
 
   std::vector<call_argument> arguments;
   std::vector<VALUE*> results;
@@ -266,7 +268,7 @@ OPER* IL1_New_Forwarding_Call(an_expr_node* call) {
     else
       arguments.push_back({nullptr, IL1_Pack_Type(parameter->type), code_of(parameter->type)});
   }
-  const argument_passing passing = passing_of(callee_type, callee->builtin_function_kind);
+  const argument_passing passing = passing_of(callee_type);
   return OPER_New_Call(call_word(OP_CALL, passing), IL1_Rdecl_Symbol(callee), results, arguments);
 }
 
@@ -299,7 +301,8 @@ VALUE* IL1_Gen_Va_Arg(an_expr_node* node) {
   } else if (dtype == DTYPE_C256) {
     step = 4 * SLOT_BYTES;
   } else {
-    internal_error("Unsupported type of va_arg.");
+    // A float argument arrives as a double, so that this reads what no caller passed.
+    restriction_exit("Not supported yet: va_arg of a type that arguments are promoted from.");
   }
   if (DTYPE_Width(dtype) == 128 || dtype == DTYPE_C256) {
     // Two-slot values start at an even slot.

@@ -53,16 +53,15 @@ kit::a_type* accessed_type(const kit::an_expr_node* e) {
 struct lvalue_access {
   kit::a_field* field;  // a bit field, or null
   kit::a_type* type;    // of the word that is loaded and stored
-  VALUE* address;
   OPER* load;
   VALUE* value;         // the object's value; of a bit field, extracted from the word
 };
 
 lvalue_access load_lvalue(kit::an_expr_node* operand) {
-  lvalue_access access{bit_field_of(operand), nullptr, nullptr, nullptr, nullptr};
-  access.address = IL1_Gen_Expression(operand);
+  lvalue_access access{bit_field_of(operand), nullptr, nullptr, nullptr};
+  VALUE* address = IL1_Gen_Expression(operand);
   access.type = access.field ? access.field->type : accessed_type(operand);
-  access.load = IL1_Gen_Template_Load_Op(access.type, SYM_Hook_Type_Of(FE_Entity(access.type)), access.address);
+  access.load = IL1_Gen_Template_Load_Op(access.type, SYM_Hook_Type_Of(FE_Entity(access.type)), address);
   access.value = access.field ? IL1_Gen_Field_Extract(access.field, access.load->dest()) : access.load->dest();
   return access;
 }
@@ -71,8 +70,10 @@ lvalue_access load_lvalue(kit::an_expr_node* operand) {
 VALUE* store_back(const lvalue_access& access, VALUE* value, bool result_used) {
   VALUE* stored = IL1_Convert_To_Type(access.type, value);
   if (access.field) stored = IL1_Gen_Field_Merge(access.field, access.load->dest(), stored);
-  STAT* store = IL1_Gen_Template_Store(access.type, SYM_Hook_Type_Of(FE_Entity(access.type)), access.address, stored);
-  store->oper->set_volatility(access.load->volatility());
+  const memory_address place = OPER_Address(access.load);
+  OPER* store = IL1_New_Ststore(stored, place.base, place.var);
+  store->set_volatility(access.load->volatility());
+  IL1_Emit(store);
   if (!access.field) return stored;
   return result_used ? IL1_Gen_Field_Extract(access.field, stored) : value;
 }
@@ -86,6 +87,14 @@ bool is_integer_or_floating(kit::a_type* type) {
 
 bool names_one_variable(const kit::an_expr_node* a, const kit::an_expr_node* b) {
   return a->kind == kit::enk_variable && b->kind == kit::enk_variable && a->variable == b->variable;
+}
+
+bool is_floating_dtype(DTYPE type) { return DTYPE_Is_Float(type) || DTYPE_Is_Complex(type) || DTYPE_Is_Imaginary(type); }
+
+// The IL's NE is ordered: it fails for a NaN, where != holds. So a floating != is the negated ==.
+VALUE* not_equal(VALUE* a, VALUE* b) {
+  if (!is_floating_dtype(a->dtype) && !is_floating_dtype(b->dtype)) return IL1_Gen_Equality(CMP_NE, a, b);
+  return IL1_Gen_Equality(CMP_EQ, IL1_Gen_Equality(CMP_EQ, a, b), CONST_Int(DTYPE_SI32, 0));
 }
 
 VALUE* arithmetic(kit::an_expr_operator_kind op, DTYPE type, VALUE* a, VALUE* b) {
@@ -113,7 +122,7 @@ VALUE* arithmetic(kit::an_expr_operator_kind op, DTYPE type, VALUE* a, VALUE* b)
     case kit::eok_xor:
     case kit::eok_xor_assign: return IL1_Gen_Bit_Xor(type, a, b);
     case kit::eok_eq: return IL1_Convert(type, IL1_Gen_Equality(CMP_EQ, a, b));
-    case kit::eok_ne: return IL1_Convert(type, IL1_Gen_Equality(CMP_NE, a, b));
+    case kit::eok_ne: return IL1_Convert(type, not_equal(a, b));
     case kit::eok_gt: return IL1_Convert(type, IL1_Gen_Relation(CMP_GT, a, b));
     case kit::eok_lt: return IL1_Convert(type, IL1_Gen_Relation(CMP_LT, a, b));
     case kit::eok_ge: return IL1_Convert(type, IL1_Gen_Relation(CMP_GE, a, b));

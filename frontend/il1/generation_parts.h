@@ -12,6 +12,9 @@ VALUE* IL1_Type_Size_Value(kit::a_type* type);
 void IL1_Set_VLA_Base(kit::a_variable* variable, VALUE* base);
 VALUE* IL1_VLA_Base(const kit::a_variable* variable);
 
+// Accesses through the address of a variable that serves for nothing else name the variable; at the end of a routine.
+void IL1_Name_Variable_Accesses();
+
 // An asm statement: ASM for the basic form, EASM for the extended one.
 void IL1_Gen_Asm(kit::a_statement* statement);
 void IL1_Gen_Asm_Statement(kit::an_asm_entry* entry);

@@ -1,11 +1,8 @@
 // Loads, stores and addresses for the front end's objects. Each goes through the type template of the object's type,
-// which tells the back end its layout; a bit field is read and written through the word that holds it. A scalar
-// variable with storage of its own is read and written as itself instead, which lets the optimiser keep it in a
-// register; its address then stays only where something else uses it.
+// which tells the back end its layout; a bit field is read and written through the word that holds it.
 
 #include "const/const.h"
 #include "il1/arith.h"
-#include "il1/def_ref.h"
 #include "il1/emit.h"
 #include "il1/generate.h"
 #include "il1/generation_parts.h"
@@ -57,54 +54,10 @@ VALUE* byte_address(VALUE* base, VALUE* index, VALUE* size) {
   return address;
 }
 
-// The variable that the address is the SADDR of, when the template reads its elements as what they are.
-VAR* variable_at(VALUE* address, const VAR* type_template) {
-  const STAT* def = TEMP_Single_Def(address);
-  if (!def || !def->oper->is(OP_SADDR) || !VAR_Is_Scalar(type_template)) return nullptr;
-  VAR* var = def->oper->var();
-  // A parameter has no packet until its routine's entry is laid out; a template's stands for many objects.
-  if ((var->pack && var->pack->alloc == ALLOC_TEMPLATE) || !VAR_Is_Scalar(var)) return nullptr;
-  if (var->dtype != type_template->dtype) return nullptr;
-  return var;
-}
-
-// An element of a one-dimensional array variable: the variable and the ATADDR that selects the element; else null.
-const OPER* element_at(VALUE* address, const VAR* type_template, VAR** array) {
-  const STAT* def = TEMP_Single_Def(address);
-  if (!def || !def->oper->is(OP_ATADDR) || def->oper->var() != type_template) return nullptr;
-  const OPER* element = def->oper;
-  if (element->subscript_indexes().size() != 1) return nullptr;
-  VAR* var = variable_at(element->value_in(SLOT_base), type_template);
-  if (!var || var->dinfo_count != 1 || var->esize != type_template->size) return nullptr;
-  *array = var;
-  return element;
-}
-
-// The access through `type_template` at `address`: of the variable itself where the address names a scalar variable
-// or an element of a one-dimensional array, else through the template.
-OPER* new_access(operation_group plain, operation_group subscripted, operation_group templated, VALUE* value,
-                 VALUE* address, VAR* type_template) {
-  const bool loads = plain == OP_SLOAD;
-  auto access = [&](operation_group group, const memory_address& place) {
-    const operation_word word(group, IL1_Dtype_Index(value->dtype));
-    return loads ? OPER_New_Load(word, value, place) : OPER_New_Store(word, value, place);
-  };
-  VAR* var = variable_at(address, type_template);
-  if (var && !VAR_Is_Array(var) && var->size == type_template->size) return access(plain, memory_address(var));
-  VAR* array = nullptr;
-  if (const OPER* element = element_at(address, type_template, &array)) {
-    OPER* op = access(subscripted, memory_address(array));
-    op->set_scale(element->scale());
-    return OPER_Set_Subscripts(op, element->subscript_strides(), element->subscript_indexes(),
-                               element->subscript_lowers());
-  }
-  return access(templated, memory_address(type_template, address));
-}
-
 }  // namespace
 
 OPER* IL1_Gen_Template_Load_Op(kit::a_type* type, VAR* type_template, VALUE* address) {
-  OPER* op = new_access(OP_SLOAD, OP_ALOAD, OP_STLOAD, IL1_New_Temp_For_Type(type), address, type_template);
+  OPER* op = IL1_New_Stload(IL1_New_Temp_For_Type(type), address, type_template);
   op->set_volatility(volatility_of(type));
   IL1_Emit(op);
   return op;
@@ -119,7 +72,7 @@ VALUE* IL1_Gen_Var_Load(kit::a_type* type, VALUE* address) {
 }
 
 STAT* IL1_Gen_Template_Store(kit::a_type* type, VAR* type_template, VALUE* address, VALUE* value) {
-  OPER* op = new_access(OP_SSTORE, OP_ASTORE, OP_STSTORE, value, address, type_template);
+  OPER* op = IL1_New_Ststore(value, address, type_template);
   op->set_volatility(volatility_of(type));
   return IL1_Emit(op);
 }

@@ -556,6 +556,7 @@ void IL1_Gen_Routine() {
   IL1_Gen_Statement(body);
 
   kit::walk_routine_scope_il(scope->number, resolve_label);
+  IL1_Name_Variable_Accesses();
   finish_blocks();
   state.statement = nullptr;
 }

@@ -251,7 +251,10 @@ void StaticData::record(a_type* type, a_constant* aggregate) {
       value = element->first_constant;
     }
     if (takes_no_storage(field) && !field->is_bit_field) {
+      // An empty member may have its empty element, which fills nothing.
+      const bool empty_value = value->kind == ck_aggregate && !value->first_constant;
       field = field->next;
+      if (empty_value) element = element->next;
       continue;
     }
     pad_to(start + int64_t(field->offset));

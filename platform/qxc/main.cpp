@@ -19,6 +19,7 @@
 #include "cfei/front_end_services.h"
 #include "cfei/globals.h"
 #include "cfei/high_level_optimization.h"
+#include "cfei/il_file_manage.h"
 #include "cfei/pragma_orx.h"
 #include "cfei/pragma_routing.h"
 #include "cfei/source_lines.h"
@@ -83,7 +84,9 @@ void stop_after_errors() {
 constexpr int every_line = INT_MAX;
 
 // Each translation unit starts with the loop directives that the options give.
-void make_default_directives() { create_default_directive_set(make_schedule_directive_clause); }
+// They are also the current record, which the back end reads for loops that the front end did not mark (those that
+// gotos make).
+void make_default_directives() { set_current_directive(create_default_directive_set(make_schedule_directive_clause)); }
 
 void install_front_end() {
   kit::set_compilation_end_handler(end_front_end);
@@ -100,6 +103,7 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
   set_directive_information_in_all_routines();
   run_high_level_optimization();
   CFEI_Gen_Source_Line_Information();
+  CFEI_Process_IL_Files();
   stop_after_errors();
   REPORT_Listing_Setup(every_line);
   SYM_Begin_Module();
@@ -158,7 +162,10 @@ int main(int argc, const char** argv) {
   run_jump_buffer_is_set = true;
   setDriverName(setProgramName("qxc"));
 
-  process_compiler_options(argc, argv);
+  // The back end's options are those of a C compilation.
+  std::vector<const char*> options(argv, argv + argc);
+  options.insert(options.begin() + 1, "-cc");
+  process_compiler_options(int(options.size()), options.data());
   if (!GLOB_source_file_name) {
     print_message("No C source file is specified.");
     jump_to_recovery_point(RECOVERY_OPTION_ERROR);

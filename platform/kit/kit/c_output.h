@@ -41,13 +41,13 @@ void c_output_constant(const a_constant* constant);
 void c_output_expression(const an_expr_node* expression);
 
 struct a_c_output_hook_table {
-  void (*banner)();                                         // after the generator's header comments
-  const char* (*routine_name)(const a_routine* routine);   // null: the routine's own name
-  bool (*pragma)(const a_pragma* pragma);                   // true when the hook wrote it
-  void (*statement)(const a_statement* statement);          // before expression statements, loops and blocks
-  void (*scope_variables)(const a_scope* scope);            // after each dump of a scope's variables
+  void (*banner)();                                       // after the generator's header comments
+  const char* (*routine_name)(const a_routine* routine);  // null: the routine's own name
+  bool (*pragma)(const a_pragma* pragma);                 // true when the hook wrote it
+  void (*statement)(const a_statement* statement);        // before expression statements, loops and blocks
+  void (*scope_variables)(const a_scope* scope);          // after each dump of a scope's variables
   void (*write_string_chars)(FILE* file, const char* bytes, uint64_t length);  // the escaped bytes of a literal
-  void (*file_error)(const char* text);  // ends the compilation
+  void (*file_error)(const char* text);                                        // ends the compilation
 };
 a_c_output_hook_table& c_output_hooks();
 

@@ -197,7 +197,7 @@ struct a_type : a_source_correspondence {
   a_type* next;             // in the file scope's type list
   uint8_t qualifiers;       // of a typeref (tq_*); other kinds carry none
   bool is_incomplete;
-  bool may_alias;           // of a typeref or a record: an access through it may reach an object of any type
+  bool may_alias;           // __attribute__((may_alias)) of a typedef or a record: its objects alias any other
 
   struct {
     uint8_t int_kind;       // ik_*
@@ -353,6 +353,7 @@ struct a_variable : a_source_correspondence, variable_base {
   bool has_gnu_used_attribute;
   bool is_common;              // a tentative definition that may be merged with others
   bool is_not_common;          // -fno-common, or __attribute__((nocommon))
+  a_variable* alias_target;    // __attribute__((alias)): the variable whose storage this one names too
 };
 
 struct a_field : a_source_correspondence {

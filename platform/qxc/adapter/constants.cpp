@@ -47,6 +47,12 @@ const FieldDecl* firstNamedField(const RecordDecl* record) {
 
 }  // namespace
 
+// A member of no size has no element in an aggregate: the readers of initialisers pass over it.
+bool Converter::takesNoStorage(const FieldDecl* member) const {
+  return !member->isBitField() && !member->getType()->isIncompleteType() &&
+         context_.getTypeSizeInChars(member->getType()).isZero();
+}
+
 kit::a_constant* Converter::newConstant(kit::a_constant_kind kind, kit::a_type* type) {
   auto* constant = kit::il_new<kit::a_constant>();
   constant->kind = kind;
@@ -236,6 +242,7 @@ kit::a_constant* Converter::structConstant(QualType clang_type, const APValue& v
       }
       break;
     }
+    if (takesNoStorage(member)) continue;
     members.push_back(constantFromValue(member->getType(), value.getStructField(member->getFieldIndex()), where));
     if (!members.back()) return nullptr;
   }
@@ -373,7 +380,9 @@ kit::a_constant* Converter::constantOfExpr(QualType clang_type, const Expr* init
           }
           break;
         }
-        members.push_back(constantOfExpr(member->getType(), list->getInit(index++)));
+        const Expr* init = list->getInit(index++);
+        if (takesNoStorage(member)) continue;
+        members.push_back(constantOfExpr(member->getType(), init));
         if (!members.back()) return nullptr;
       }
       while (!members.empty() && isZeroConstant(members.back())) members.pop_back();

@@ -109,6 +109,7 @@ class Converter {
   // The constant of a static initialiser, or null (reported) when the kit cannot hold it.
   kit::a_constant* staticInitializer(clang::QualType type, const clang::Expr* init, const clang::VarDecl* decl);
   kit::a_constant* constantOfExpr(clang::QualType type, const clang::Expr* init);
+  bool takesNoStorage(const clang::FieldDecl* member) const;
   kit::a_variable* staticCompoundLiteral(const clang::CompoundLiteralExpr* literal);
 
   // expressions.cpp
@@ -134,6 +135,8 @@ class Converter {
   kit::an_expr_node* routineCall(kit::a_routine* routine, const clang::CallExpr* call, kit::a_type* type);
   kit::an_expr_node* callWith(kit::an_expr_node* callee, const clang::CallExpr* call, kit::a_type* type);
   kit::an_expr_node* builtinCall(const clang::CallExpr* call, unsigned builtin, kit::a_type* type);
+  kit::an_expr_node* arithmeticWithOverflow(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
+                                            kit::a_type* type);
   kit::a_routine* libraryRoutine(llvm::StringRef name, const clang::FunctionDecl* builtin);
   kit::an_expr_node* sizeofExpr(const clang::UnaryExprOrTypeTraitExpr* trait, kit::a_type* type);
   kit::an_expr_node* binaryConditional(const clang::BinaryConditionalOperator* conditional, kit::a_type* type);
@@ -172,9 +175,7 @@ class Converter {
   kit::an_expr_node* memberOf(kit::an_expr_node* record, const clang::FieldDecl* member, const clang::Expr* source);
   void variableLengthArray(StatementList& list, const clang::VarDecl* decl, kit::a_variable* variable,
                            kit::a_statement* parent);
-  void restoreVlaStack(StatementList& list, kit::a_variable* saved, kit::a_statement* parent);
-  kit::an_expr_node* builtinCallNode(const char* name, kit::a_type* result_type, kit::a_type* parameter_type,
-                                     kit::an_expr_node* argument);
+  bool vlaBounds(StatementList& list, clang::QualType type, clang::SourceLocation where, kit::a_statement* parent);
   kit::an_expr_node* vlaSize(clang::QualType measured, kit::a_type* type, const clang::Expr* source);
   kit::an_expr_node* compoundLiteral(const clang::CompoundLiteralExpr* literal, kit::a_type* type);
   void aggregateInit(StatementList& list, kit::a_variable* variable, clang::QualType type, const clang::Expr* init,
@@ -231,7 +232,6 @@ class Converter {
   };
   std::vector<SwitchState> switches_;
 
-  std::vector<kit::a_variable*> vla_stack_;  // of each block being converted: where its arrays' stack was saved
   kit::a_statement* current_statement_ = nullptr;  // the parent of a statement expression's block
   const clang::Stmt* declaration_ = nullptr;       // the declaration statement being converted
   clang::SourceLocation here_;                     // of the construct being converted, for what has no location

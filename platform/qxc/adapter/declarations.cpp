@@ -2,7 +2,9 @@
 
 #include "clang/AST/Attr.h"
 #include "clang/AST/DeclCXX.h"
+#include "clang/Basic/Builtins.h"
 #include "converter.h"
+#include "intrin/builtin.h"
 #include "kit/operations.h"
 #include "pragma_queue.h"
 #include "region.h"
@@ -140,6 +142,12 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
       variable->asm_name = ilString(label->getLabel());
     }
   }
+  if (const auto* alias = described->getAttr<AliasAttr>()) {
+    for (const NamedDecl* found : context_.getTranslationUnitDecl()->lookup(&context_.Idents.get(alias->getAliasee())))
+      if (const auto* target = dyn_cast<VarDecl>(found)) variable->alias_target = this->variable(target);
+    if (!variable->alias_target)
+      unsupported(described->getLocation(), "an alias of a variable must name a variable of this unit");
+  }
   if (described->hasAttr<AlignedAttr>() && !variable->type->is_incomplete)
     variable->alignment = uint32_t(context_.getDeclAlign(described).getQuantity());
 
@@ -219,6 +227,8 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
                            : decl->getStorageClass() == SC_Extern && !routine->defined ? kit::sc_extern
                                                                                        : kit::sc_unspecified;
   routine->definition_needed = routine->defined;
+  // No library has alloca: it is the back end's builtin under either name.
+  if (decl->getBuiltinID() == Builtin::BIalloca) routine->builtin_function_kind = uint16_t(BFK_alloca);
   routine->is_inline = decl->isInlineSpecified();
   routine->is_noreturn = decl->isNoReturn();
   routine->is_weak = decl->hasAttr<WeakAttr>() || decl->hasAttr<WeakImportAttr>();
@@ -287,16 +297,44 @@ void Converter::convertFunctionBody(const FunctionDecl* decl) {
   routine_state_.function_scope = scope;
   routine_state_.scope = scope;
 
+  // A routine defined without a prototype receives its arguments promoted: such a parameter is the promoted value,
+  // and the name that the body uses is a local variable of the declared type, set from it on entry.
+  StatementList narrowing;
   kit::a_variable* last = nullptr;
   for (const ParmVarDecl* parameter : decl->parameters()) {
     kit::a_variable* variable = this->variable(parameter);
+    const QualType declared = parameter->getType();
+    const QualType promoted = declared->isSpecificBuiltinType(BuiltinType::Float) ? context_.DoubleTy
+                              : declared->isPromotableIntegerType()                ? context_.getPromotedIntegerType(declared)
+                                                                                   : declared;
+    if (!decl->hasPrototype() && promoted != declared) {
+      kit::a_variable* received = kit::il_new<kit::a_variable>();
+      *received = *variable;
+      received->name = kit::il_string((llvm::Twine("__arg_") + parameter->getName()).str().c_str());
+      received->type = type(promoted);
+      variable->is_parameter = false;
+      variable->storage_class = kit::sc_auto;
+      addVariableToScope(variable, scope);
+      kit::a_statement* init = initStatement(variable, kit::dik_expression, nullptr, nullptr);
+      init->position = position(parameter->getLocation());
+      init->init->expression = castNode(variable->type, toRvalue(variableNode(received, nullptr)), nullptr);
+      narrowing.append(init);
+      variable = received;
+    }
     variable->parent_scope = scope;
     (last ? last->next : routine->parameters) = variable;
     last = variable;
+    // The bounds of a parameter's variable-length type are computed on entry.
+    if (declared->isVariablyModifiedType()) vlaBounds(narrowing, parameter->getOriginalType(), parameter->getLocation(), nullptr);
   }
 
   kit::a_statement* body = block(cast<CompoundStmt>(decl->getBody()), nullptr, scope);
   scope->assoc_block = body;
+  if (narrowing.first) {
+    for (kit::a_statement* init = narrowing.first; init; init = init->next) init->parent = body;
+    narrowing.last->next = body->block.statements;
+    body->block.statements = narrowing.first;
+  }
   if (decl->isMain()) returnZeroAtEnd(body);
   routine_state_ = RoutineState();
 }

@@ -2,9 +2,9 @@
 // compound literals of expressions.
 
 #include "clang/AST/DeclCXX.h"
+#include "clang/Basic/TargetInfo.h"
 #include "converter.h"
 #include "kit/operations.h"
-#include "intrin/builtin.h"
 #include "pragma_queue.h"
 #include "region.h"
 
@@ -200,82 +200,51 @@ void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, ki
     unsupported(decl->getLocation(), "a variable-length array cannot be initialised");
     return;
   }
-  QualType level = decl->getType();
-  if (!level->isVariableArrayType()) {
-    unsupported(decl->getLocation(), "a pointer to a variable-length array is not supported");
+  const bool allocated = decl->getType()->isVariableArrayType();
+  // The allocation of an array keeps the stack's own alignment.
+  if (allocated && context_.getDeclAlign(decl).getQuantity() > context_.getTargetInfo().getSuitableAlign() / 8) {
+    unsupported(decl->getLocation(), "a variable-length array aligned beyond the stack's alignment is not supported");
     return;
   }
-  // The stack that the block's arrays take is given back at the end of the block.
-  if (!vla_stack_.empty() && !vla_stack_.back()) {
-    kit::a_type* pointer = kit::make_pointer_type(kit::void_type());
-    kit::a_variable* saved = generatedVariable(pointer, "vla_stack");
-    vla_stack_.back() = saved;
-    kit::an_expr_node* save = builtinCallNode("__builtin_stack_save", pointer, nullptr, nullptr);
-    list.append(expressionStatement(operation(kit::eok_assign, pointer, {variableNode(saved, nullptr), save}, nullptr),
-                                    declaration_, parent));
-  }
-  kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
-  while (const auto* array = dyn_cast_or_null<VariableArrayType>(context_.getAsArrayType(level))) {
-    kit::a_type* array_type = type(level);
-    kit::a_variable* bound = generatedVariable(long_type, "vla_bound");
-    array_type->array.vla_size_variable = bound;
-    kit::an_expr_node* size = rvalue(array->getSizeExpr());
-    if (!size) return;
-    if (size->type != long_type) size = castNode(long_type, size, array->getSizeExpr());
-    kit::a_statement* statement = newStatement(kit::stmk_set_vla_size, declaration_, parent);
-    statement->expr = operation(kit::eok_assign, long_type, {variableNode(bound, array->getSizeExpr()), size},
-                                array->getSizeExpr());
-    statement->vla_type = array_type;
-    list.append(statement);
-    level = array->getElementType();
-  }
-  if (level->isVariablyModifiedType()) {
-    unsupported(decl->getLocation(), "a variable-length array inside a constant one is not supported");
-    return;
-  }
+  if (!vlaBounds(list, decl->getType(), decl->getLocation(), parent) || !allocated) return;
   kit::a_statement* statement = newStatement(kit::stmk_vla_decl, declaration_, parent);
   statement->vla_variable = variable;
   list.append(statement);
 }
 
-// Gives back the stack that a block's variable-length arrays took.
-void Converter::restoreVlaStack(StatementList& list, kit::a_variable* saved, kit::a_statement* parent) {
-  kit::an_expr_node* value = toRvalue(variableNode(saved, nullptr));
-  list.append(expressionStatement(builtinCallNode("__builtin_stack_restore", kit::void_type(), saved->type, value),
-                                  nullptr, parent));
-}
-
-// A call of one of the back end's builtins that clang does not declare, with at most one argument.
-kit::an_expr_node* Converter::builtinCallNode(const char* name, kit::a_type* result_type, kit::a_type* parameter_type,
-                                              kit::an_expr_node* argument) {
-  kit::a_routine*& builtin = library_routines_[name];
-  if (!builtin) {
-    RegionScope file_scope(kit::file_scope_region);
-    auto* routine_type = kit::il_new<kit::a_type>();
-    routine_type->kind = kit::tk_routine;
-    routine_type->alignment = 1;
-    routine_type->routine = kit::il_new<kit::a_routine_type_supplement>();
-    routine_type->routine->return_type = result_type;
-    routine_type->routine->prototyped = true;
-    if (parameter_type) {
-      routine_type->routine->param_type_list = kit::il_new<kit::a_param_type>();
-      routine_type->routine->param_type_list->type = parameter_type;
+// Sets the bound of every variable-length level of a type, outermost first, through pointers too.
+bool Converter::vlaBounds(StatementList& list, QualType level, SourceLocation where, kit::a_statement* parent) {
+  kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
+  while (level->isVariablyModifiedType()) {
+    if (const auto* pointer = level->getAs<PointerType>()) {
+      level = pointer->getPointeeType();
+      continue;
     }
-    addToFileScope(routine_type);
-    builtin = kit::il_new<kit::a_routine>();
-    builtin->name = kit::il_string(name);
-    builtin->type = routine_type;
-    builtin->storage_class = kit::sc_extern;
-    builtin->name_linkage = kit::nlk_external;
-    builtin->builtin_function_kind = uint16_t(builtin_lookup(name));
-    appendRoutine(builtin);
+    const ArrayType* array = context_.getAsArrayType(level);
+    if (!array) {
+      unsupported(where, "this variably modified type is not supported");
+      return false;
+    }
+    if (const auto* variable_array = dyn_cast<VariableArrayType>(array)) {
+      kit::a_type* array_type = type(level);
+      kit::a_variable* bound = generatedVariable(long_type, "vla_bound");
+      kit::skip_typedefs(array_type)->array.vla_size_variable = bound;
+      const Expr* size_expr = variable_array->getSizeExpr();
+      kit::an_expr_node* size = size_expr ? rvalue(size_expr) : nullptr;
+      if (!size) {
+        unsupported(where, "a variable-length array of unspecified size is not supported");
+        return false;
+      }
+      if (size->type != long_type) size = castNode(long_type, size, size_expr);
+      kit::a_statement* statement = newStatement(kit::stmk_set_vla_size, declaration_, parent);
+      statement->position = position(size_expr->getExprLoc());
+      statement->expr = operation(kit::eok_assign, long_type, {variableNode(bound, size_expr), size}, size_expr);
+      statement->vla_type = array_type;
+      list.append(statement);
+    }
+    level = array->getElementType();
   }
-  kit::an_expr_node* callee = node(kit::enk_routine, kit::make_pointer_type(builtin->type), nullptr);
-  callee->routine = builtin;
-  builtin->called = true;
-  kit::an_expr_node* call = operation(kit::eok_call, result_type, {callee}, nullptr);
-  callee->next = argument;
-  return call;
+  return true;
 }
 
 // The number of bytes of a variable-length array type: its bound times the size of its element, which may be one

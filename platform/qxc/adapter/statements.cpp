@@ -209,10 +209,7 @@ kit::a_statement* Converter::block(const CompoundStmt* compound, kit::a_statemen
     pragmas_.enterScope(scope);
   }
   StatementList list;
-  vla_stack_.push_back(nullptr);
   for (const Stmt* child : compound->body()) convertInto(list, child, statement);
-  if (kit::a_variable* saved = vla_stack_.back()) restoreVlaStack(list, saved, statement);
-  vla_stack_.pop_back();
   pragmas_.tokenWithoutConstruct(compound->getRBracLoc());
   statement->block.statements = list.first;
   if (scope) {

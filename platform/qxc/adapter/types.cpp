@@ -189,8 +189,8 @@ kit::a_type* Converter::typedefType(const TypedefType* typedef_type) {
   typeref->name = kit::il_string(decl->getName().str().c_str());
   typeref->decl_position = position(decl->getLocation());
   typeref->qualifiers = uint8_t(kitQualifiers(underlying.getLocalQualifiers()));
-  typeref->type = referred;
   typeref->may_alias = decl->hasAttr<MayAliasAttr>();
+  typeref->type = referred;
   return typeref;
 }
 

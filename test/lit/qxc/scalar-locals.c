@@ -1,5 +1,5 @@
 // A scalar local or parameter is read and written as itself, so that the optimiser can keep it in a register and the
-// loop that it counts reaches the vectoriser; a variable whose address is used elsewhere keeps that address. An element
+// loop that it counts reaches the vectoriser; a variable whose address is used elsewhere is reached through it. An element
 // of a one-dimensional array is read and written as the array's own, so that two arrays are known to be apart.
 // RUN: qxc -O2 -qP1OPT_show_graph_post_il1_generator=true -qP1OPT_show_graph_post_lower_level1=true \
 // RUN:   -fdiag-vector=2 %s -o %t.s 2>&1 | FileCheck %s
@@ -28,15 +28,13 @@ int escapes(int n) {
   return kept + seen;
 }
 // CHECK-LABEL: Flow graph (post-il1-generator):
-// CHECK:      SSTORE.NV.SI32  0=0x0(SI32) V.escapes.seen
-// CHECK-NEXT: SADDR.NV  [[KEPT:t[0-9]+]](P64) V.escapes.kept
-// CHECK-NEXT: SADDR.NV  t{{[0-9]+}}(P64) V.escapes.p
-// CHECK-NEXT: SSTORE.NV.P64  [[KEPT]](P64) V.escapes.p
+// CHECK:      SADDR.NV  [[KEPT:t[0-9]+]](P64) V.escapes.kept
+// CHECK-NEXT: STSTORE.NV.SI32  t{{[0-9]+}}(SI32) [[KEPT]](P64) W.int
+// CHECK-NEXT: SSTORE.NV.SI32  0=0x0(SI32) V.escapes.seen
 // CHECK:      SSTORE.MEM_VOL.SI32  t{{[0-9]+}}(SI32) V.escapes.v
 // CHECK:      SLOAD.MEM_VOL.ND.SI32  t{{[0-9]+}}(SI32) V.escapes.v
-// CHECK-LABEL: Flow graph (post-lower-level1-operations):
-// CHECK:      SADDR.NV  t{{[0-9]+}}(P64) V.escapes.kept
-// CHECK-NOT:  SADDR
+// CHECK:      SADDR.NV  [[AGAIN:t[0-9]+]](P64) V.escapes.kept
+// CHECK-NEXT: STLOAD.NV.ND.SI32  t{{[0-9]+}}(SI32) [[AGAIN]](P64) W.int
 // CHECK:      RET.NV
 
 double x[100], y[100];
@@ -46,4 +44,4 @@ void copy(int n) {
 // CHECK-LABEL: Flow graph (post-il1-generator):
 // CHECK: ALOAD.NV.ND.3.F64  t{{[0-9]+}}(F64) 1 [8=0x8(SI32)] [[[I:t[0-9]+]](SI32)] [0=0x0(SI32)] V.y
 // CHECK: ASTORE.NV.3.F64  t{{[0-9]+}}(F64) 1 [8=0x8(SI32)] [t{{[0-9]+}}(SI32)] [0=0x0(SI32)] V.x
-// CHECK: vec( 101): {{.*}}scalar-locals.c, line 44: Vectorized loop.
+// CHECK: vec( 101): {{.*}}scalar-locals.c, line 42: Vectorized loop.

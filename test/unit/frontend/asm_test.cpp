@@ -83,11 +83,23 @@ TEST_F(Asm, OutputsInRegistersAreStoredAfterTheStatement) {
   kit::a_statement* s = statement(kit::stmk_asm);
   s->asm_entry = &entry;
   IL1_Gen_Asm(s);
-  EXPECT_EQ(outline(IL1_Current_Bblock()), "SADDR SADDR SLOAD EASM CONV SSTORE");
+  EXPECT_EQ(outline(IL1_Current_Bblock()), "SADDR SADDR STLOAD EASM CONV STSTORE");
   const OPER* easm = stats_of(OP_EASM).front()->oper;
   EXPECT_EQ(easm->asm_outputs().size(), 1u);
   EXPECT_EQ(easm->asm_inputs().size(), 1u);
   EXPECT_EQ(easm->volatility(), NV);
+
+  // An object that the text reads and writes in memory is passed by its address, and nothing is stored back.
+  kit::a_type* record = kit::builder::struct_type("r", {{"c", integer(kit::ik_char)}});
+  IL1_Pack_Type(record);
+  kit::a_variable* object = variable(record, "s");
+  IL1_Pack_Var_Type(object);
+  kit::an_asm_operand in_memory{kit::aok_in_out, "+m", nullptr, ref(object, true), nullptr};
+  entry.operands = &in_memory;
+  IL1_New_Current_Bblock();
+  IL1_Gen_Asm(s);
+  EXPECT_EQ(outline(IL1_Current_Bblock()), "SADDR EASM");
+  EXPECT_EQ(IL1_Current_Bblock()->last_stat->oper->asm_inputs().size(), 1u);
 
   kit::an_asm_entry basic{};
   basic.asm_string = "nop";

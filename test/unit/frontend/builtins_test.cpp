@@ -61,6 +61,7 @@ TEST_F(Builtins, AnEntryIsMadeOnceAndMarkedAsNeeded) {
   a_routine* memcpy_entry = CFEI_Gen_Routine_Builtin_Function(774);
   EXPECT_EQ(CFEI_Gen_Routine_Builtin_Function(774), memcpy_entry);
   EXPECT_EQ(routine_count(), 1);
+  EXPECT_EQ(il_header().routines, memcpy_entry);
   EXPECT_STREQ(memcpy_entry->name, "__builtin_memcpy");
   EXPECT_TRUE(memcpy_entry->definition_needed && memcpy_entry->compiler_generated && memcpy_entry->called);
   EXPECT_EQ(memcpy_entry->storage_class, sc_extern);

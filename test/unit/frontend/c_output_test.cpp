@@ -73,10 +73,10 @@ struct fixture : testing::Test {
     a_variable* i = variable(sum->assoc_scope, "i", int_type());
     s->vreg = true;
     a_label* top = label(sum, "top");
-    counted = for_statement(expr_statement(assign(use(i), integer(int_type(), 0))),
-                            operation(eok_lt, int_type(), {use(i), use(n)}),
-                            operation(eok_post_incr, int_type(), {use(i)}),
-                            expr_statement(operation(eok_add_assign, int_type(), {use(s), use(i)})));
+    counted =
+        for_statement(expr_statement(assign(use(i), integer(int_type(), 0))),
+                      operation(eok_lt, int_type(), {use(i), use(n)}), operation(eok_post_incr, int_type(), {use(i)}),
+                      expr_statement(operation(eok_add_assign, int_type(), {use(s), use(i)})));
     plain = while_statement(operation(eok_gt, int_type(), {use(s), integer(int_type(), 9)}),
                             expr_statement(operation(eok_post_decr, int_type(), {use(s)})));
     counted->directives = new_statement_directive_set();
@@ -197,11 +197,10 @@ TEST(COutputOfDeclarators, CompileAsC) {
   cases->switch_stmt.body = block({case_one, expr_statement(assign(use(shadow), use(n))), otherwise,
                                    expr_statement(operation(eok_post_incr, int_t, {use(count)}))},
                                   inner);
-  for (a_statement* statement :
-       {expr_statement(assign(use(x), constant_node(half))), cases,
-        do_while_statement(expr_statement(operation(eok_post_decr, int_t, {use(n)})),
-                           operation(eok_gt, int_t, {use(n), integer(int_t, 0)})),
-        return_statement(operation(eok_cast, int_t, {use(x)}))})
+  for (a_statement* statement : {expr_statement(assign(use(x), constant_node(half))), cases,
+                                 do_while_statement(expr_statement(operation(eok_post_decr, int_t, {use(n)})),
+                                                    operation(eok_gt, int_t, {use(n), integer(int_t, 0)})),
+                                 return_statement(operation(eok_cast, int_t, {use(x)}))})
     append(body(f), statement);
 
   const std::string text_out = c_output_of_unit();

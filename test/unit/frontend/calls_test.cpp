@@ -86,6 +86,13 @@ TEST_F(Calls, HowArgumentsPassDependsOnThePrototype) {
   ASSERT_EQ(call->results().size(), 1);
   EXPECT_EQ(call->results()[0]->dtype, DTYPE_SI16);
 
+  // A builtin that is a library routine reads its variable arguments from memory like any other.
+  a_type* printf_type = builder::routine_type(integer(), {pointer_to(integer(ik_char))}, true);
+  skip_typedefs(printf_type)->routine->prototyped = true;
+  a_routine* builtin_printf = declared("__builtin_printf", printf_type);
+  builtin_printf->builtin_function_kind = 849;
+  EXPECT_EQ(IL1_Gen_Call(builder::call(builtin_printf, {builder::integer(pointer_to(integer(ik_char)), 0)}))->oper->args(),
+            ARGS_BOTH);
   a_type* variadic_type = builder::routine_type(integer(), {integer()}, true);
   skip_typedefs(variadic_type)->routine->prototyped = true;
   EXPECT_EQ(IL1_Gen_Call(builder::call(declared("variadic", variadic_type), {builder::integer(integer(), 1)}))->oper->args(),
@@ -93,6 +100,11 @@ TEST_F(Calls, HowArgumentsPassDependsOnThePrototype) {
   a_type* old_style = builder::routine_type(integer(), {});
   skip_typedefs(old_style)->routine->prototyped = false;
   EXPECT_EQ(IL1_Gen_Call(builder::call(declared("old", old_style), {}))->oper->args(), ARGS_BOTH);
+
+  // The builtin pair keeps its buffer in five words, where the library's setjmp would write more.
+  a_routine* builtin_setjmp = declared("__builtin_setjmp", builder::routine_type(integer(), {pointer_to(void_type())}));
+  builtin_setjmp->builtin_function_kind = 907;
+  EXPECT_DEATH(IL1_Gen_Call(builder::call(builtin_setjmp, {builder::integer(integer(), 0)})), "__builtin_setjmp");
 
   a_routine* maker = declared("maker", builder::routine_type(record_, {}));
   skip_typedefs(maker->type)->routine->prototyped = true;

@@ -28,7 +28,7 @@ class Expressions : public FrontEndTest {
 
 TEST_F(Expressions, AddingZeroToAPointerKeepsItsValueButNotToAnArray) {
   IL1_Gen_Expression(op(kit::eok_padd, p->type, ref(p), number(0)));
-  EXPECT_EQ(emitted(), "SADDR SLOAD");
+  EXPECT_EQ(emitted(), "SADDR STLOAD");
   kit::a_variable* a = variable(array_of(int_type(), 4), "a");
   IL1_Gen_Expression(op(kit::eok_padd, p->type, op(kit::eok_array_to_pointer, p->type, ref(a, true)), number(0)));
   EXPECT_EQ(emitted(), "SADDR ATADDR");
@@ -43,10 +43,10 @@ TEST_F(Expressions, AVariableDividedByItselfIsOneFromO2UnlessTheOptionSaysNo) {
     run_with(c.options, "qxc");
     VALUE* quotient = IL1_Gen_Expression(op(kit::eok_divide, int_type(), ref(x), ref(x)));
     EXPECT_EQ(CONST_Is_Int(quotient, 1), c.folds) << c.options;
-    EXPECT_EQ(emitted(), c.folds ? "" : "SADDR SLOAD SADDR SLOAD DIV") << c.options;
+    EXPECT_EQ(emitted(), c.folds ? "" : "SADDR STLOAD SADDR STLOAD DIV") << c.options;
   }
   IL1_Gen_Expression(op(kit::eok_divide, int_type(), ref(x), ref(y)));
-  EXPECT_EQ(emitted(), "SADDR SLOAD SADDR SLOAD DIV");
+  EXPECT_EQ(emitted(), "SADDR STLOAD SADDR STLOAD DIV");
 }
 
 TEST_F(Expressions, ABitFieldIsReadWithItsDeclaredSignedness) {
@@ -89,7 +89,7 @@ TEST_F(Expressions, AnIncrementStoresOnceAndYieldsTheOldOrTheNewValue) {
   VALUE* old = IL1_Gen_Expression(op(kit::eok_post_incr, int_type(), ref(x, true)));
   const BBLOCK* block = IL1_Current_Bblock();
   EXPECT_EQ(old, block->first_stat->next->oper->dest());
-  EXPECT_EQ(emitted(), "SADDR SLOAD GADD SSTORE");
+  EXPECT_EQ(emitted(), "SADDR STLOAD GADD STSTORE");
   VALUE* updated = IL1_Gen_Expression(op(kit::eok_pre_decr, int_type(), ref(x, true)));
   EXPECT_EQ(updated, IL1_Current_Bblock()->last_stat->oper->src1());
 }
@@ -107,8 +107,8 @@ TEST_F(Expressions, ALogicalAndTestsTheRightSideOnlyWhenTheLeftHolds) {
   VALUE* result = IL1_Gen_Expression(op(kit::eok_land, int_type(), ref(x), ref(y)));
   EXPECT_EQ(result->dtype, DTYPE_SI32);
   EXPECT_EQ(graph(),
-            "B0: SADDR SLOAD IF_EQT -> B1 B3\n"  // left holds: test the right; else the result is 0
-            "B1: SADDR SLOAD IF_EQT -> B2 B3\n"
+            "B0: SADDR STLOAD IF_EQT -> B1 B3\n"  // left holds: test the right; else the result is 0
+            "B1: SADDR STLOAD IF_EQT -> B2 B3\n"
             "B2: ASSIGN -> B4\n"
             "B3: ASSIGN -> B4\n"
             "B4:\n");
@@ -118,9 +118,9 @@ TEST_F(Expressions, ALogicalAndTestsTheRightSideOnlyWhenTheLeftHolds) {
 TEST_F(Expressions, ARightShiftOfAnUnsignedIntMasksItsCount) {
   kit::a_variable* u = variable(unsigned_int, "u");
   IL1_Gen_Expression(op(kit::eok_shiftr, unsigned_int, ref(u), ref(x)));
-  EXPECT_EQ(emitted(), "SADDR SLOAD SADDR SLOAD GBANDOR SHIFT");
+  EXPECT_EQ(emitted(), "SADDR STLOAD SADDR STLOAD GBANDOR SHIFT");
   IL1_Gen_Expression(op(kit::eok_shiftr, int_type(), ref(y), ref(x)));
-  EXPECT_EQ(emitted(), "SADDR SLOAD SADDR SLOAD SHIFT");
+  EXPECT_EQ(emitted(), "SADDR STLOAD SADDR STLOAD SHIFT");
 }
 
 TEST_F(Expressions, CastsConvertOnlyWhereTheRepresentationChanges) {
@@ -133,11 +133,11 @@ TEST_F(Expressions, CastsConvertOnlyWhereTheRepresentationChanges) {
     kit::a_variable* from;
     const char* expected;
   } cases[] = {
-      {pointer_to(int_type()), variable(long_type, "l"), "SADDR SLOAD"},
-      {integer(kit::ik_long_long), p, "SADDR SLOAD"},
-      {long_type, x, "SADDR SLOAD CONV"},
+      {pointer_to(int_type()), variable(long_type, "l"), "SADDR STLOAD"},
+      {integer(kit::ik_long_long), p, "SADDR STLOAD"},
+      {long_type, x, "SADDR STLOAD CONV"},
       // A truth value is 0 or 1: 256 must not become 0.
-      {bool_type, x, "SADDR SLOAD EQT CONV"},
+      {bool_type, x, "SADDR STLOAD EQT CONV"},
   };
   for (const auto& c : cases) {
     IL1_Gen_Expression(op(kit::eok_cast, c.to, ref(c.from)));
@@ -168,6 +168,20 @@ TEST_F(Expressions, ARecordThatACallReturnsIsReadWhereTheCallPutIt) {
   ASSERT_TRUE(load->is(OP_STLOAD));
   EXPECT_EQ(load->base(), call->arguments()[0]);
   EXPECT_EQ(value, load->dest());
+}
+
+TEST_F(Expressions, FloatingInequalityHoldsForANaN) {
+  kit::a_type* double_type = kit::float_type_of_kind(kit::fk_double);
+  kit::a_variable* d = variable(double_type, "d");
+  IL1_Gen_Expression(op(kit::eok_ne, int_type(), ref(d), ref(d)));
+  // The IL's NE is ordered: != is the negation of ==.
+  const std::vector<STAT*> tests = stats_of(OP_EQT);
+  ASSERT_EQ(tests.size(), 2u);
+  EXPECT_EQ(tests[0]->oper->comparison(), CMP_EQ);
+  EXPECT_EQ(tests[1]->oper->src1(), tests[0]->oper->dest());
+  IL1_New_Current_Bblock();
+  IL1_Gen_Expression(op(kit::eok_ne, int_type(), ref(x), ref(y)));
+  EXPECT_EQ(IL1_Current_Bblock()->last_stat->oper->comparison(), CMP_NE);
 }
 
 TEST_F(Expressions, UnknownExpressionsStopTheCompilation) {

@@ -71,11 +71,15 @@ TEST_F(services, TheReportsLeaveOutRoutinesThatAreNotCompiled) {
 
   run_with("-O2");
   a_routine* g = routine("g", routine_type(void_type(), {}));
+  g->defined = false;
   EXPECT_TRUE(CFEI_Skip_Routine_Report(g)) << "not needed, above -O0";
   g->needed = true;
   EXPECT_TRUE(CFEI_Skip_Routine_Report(g)) << "needed, but nothing asks for its definition";
   g->definition_needed = true;
   EXPECT_FALSE(CFEI_Skip_Routine_Report(g));
+  g->needed = false;
+  g->defined = true;
+  EXPECT_FALSE(CFEI_Skip_Routine_Report(g)) << "a routine that is defined is emitted, so it is needed";
   g->is_prototype_instantiation = true;
   EXPECT_TRUE(CFEI_Skip_Routine_Report(g));
 }
@@ -103,8 +107,8 @@ TEST_F(services, TheDisplayShowsTheProgramsRecordsBesideTheKits) {
   EXPECT_TRUE(contains(text, display_line("noinline", "TRUE")));
   EXPECT_TRUE(contains(text, display_line("novector", "TRUE")));
   EXPECT_TRUE(contains(text, "Same as default. See file-scope orx-directive@"));
-  EXPECT_TRUE(contains(text, display_line("kind", "stmk_while") + display_line("next", "func-scope statement@")
-                                                                       .substr(0, 25)));
+  EXPECT_TRUE(
+      contains(text, display_line("kind", "stmk_while") + display_line("next", "func-scope statement@").substr(0, 25)));
 }
 
 }  // namespace

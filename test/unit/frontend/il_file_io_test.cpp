@@ -46,7 +46,7 @@ struct il_files : testing::Test {
     a_routine* callee = routine(called, routine_type(void_type(), {}));
     callee->defined = false;
     callee->called = true;
-    routine("helper", routine_type(void_type(), {}))->storage_class = sc_static;
+    routine("internal", routine_type(void_type(), {}))->storage_class = sc_static;
     GLOB_source_file_name = strdup(name.c_str());
     P1OPT_output_il_file = true;
     CFEI_Write_IL_File((name + ".il").c_str());
@@ -77,7 +77,7 @@ TEST_F(il_files, TheHeaderNamesTheSourceItsLanguageAndTheRoutines) {
   EXPECT_EQ(number_at(bytes, information + 8), 1u);
   EXPECT_EQ(bytes.substr(information + 24, 1), "f");
   EXPECT_EQ(number_at(bytes, information + 25), 1u);
-  EXPECT_EQ(bytes.substr(information + 41, 1), "g") << "the static helper is in neither list";
+  EXPECT_EQ(bytes.substr(information + 41, 1), "g") << "the static routine is in neither list";
 }
 
 TEST_F(il_files, AnUnknownVersionIsPassedOverAndADamagedFileRefused) {
@@ -138,6 +138,23 @@ TEST_F(il_files, AutomaticInliningReadsOnlyWhatTheUnitReaches) {
   EXPECT_EQ(read_list("main.c"), 2);
   EXPECT_FALSE(CFEI_Is_IL_File_Read_Target(2));
   CFEI_Free_IL_File_Entries();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(il_files, ACompilationWritesItsOwnAndReportsTheFilesItWouldRead) {
+  write_unit("a.c", "f", "g");
+  std::ofstream(root / "main.c") << "int y;\n";
+  begin_translation_unit();
+  GLOB_source_file_name = "main.c";
+  P1OPT_output_il_file = true;
+  P1OPT_in_crossfile_inlining = true;
+  P1OPT_il_file_list = "a.c.il";
+  const std::string messages = stderr_of(CFEI_Process_IL_Files);
+  EXPECT_EQ(messages, "Reading: IL file of a.c\n");
+  EXPECT_EQ(bytes_of(root / "main.il").substr(0, 21), std::string("ORX IL file (v6.0)\f\f", 21));
 }
 
 }  // namespace

@@ -52,8 +52,7 @@ TEST_F(Initializers, MemberByMemberZerosWhatTheInitialiserLeavesOut) {
   P1OPT_init_aggregate_constant_by_each_member = true;
   initialise_five();
   std::vector<int64_t> stored;
-  // The elements of the array are stored as its own.
-  for (const OPER* store : of_group(OP_ASTORE)) stored.push_back(CONST_Int_Value(store->src1()));
+  for (const OPER* store : of_group(OP_STSTORE)) stored.push_back(CONST_Int_Value(store->src1()));
   EXPECT_EQ(stored, (std::vector<int64_t>{1, 2, 0, 0, 0}));
   EXPECT_TRUE(of_group(OP_CALL).empty());
 }

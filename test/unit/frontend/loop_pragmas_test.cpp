@@ -1,7 +1,10 @@
 #include "cfei/pragma_orx.h"
 #include "const/const.h"
 #include "il1/temps.h"
+#include "directive/statement_directives.h"
 #include "il1_fixture.h"
+#include "symtab/sym_info.h"
+#include "symtab/var.h"
 
 namespace {
 
@@ -52,6 +55,28 @@ TEST_F(RegionPragmas, AVectorMaskInsideAnotherIsBoth) {
   IL1_Restore_Region_Pragmas(body);
   EXPECT_EQ(current_vector_mask(), outer);
   set_current_vector_mask(CONST_No_Mask());
+}
+
+TEST_F(RegionPragmas, TheVariablesThatALoopRetainsBecomeTheirSymbols) {
+  kit::a_variable* kept = variable(int_type(), "kept");
+  kit::a_variable* pointer = variable(pointer_to(int_type()), "p");
+  SYM_Begin_Routine(routine);
+  orx_variable_cell second{nullptr, kit::iek_variable, pointer};
+  orx_variable_cell first{&second, kit::iek_variable, kept};
+  kit::a_statement* loop = statement(kit::stmk_for);
+  create_default_directive_set();
+  loop->directives = new_statement_directive_set();
+  loop->directives->retain.cells = &first;
+  IL1_Convert_Directive_Lists(loop);
+  sym_info** symbols = loop->directives->retain.symbols;
+  ASSERT_NE(symbols, nullptr);
+  // A pointer stands for what it points to and its type.
+  EXPECT_EQ(symbols[0], SYM_Hook_Symbol_Of(FE_Entity(kept))->info);
+  EXPECT_EQ(symbols[1], SYM_Pointee_Symbol(SYM_Hook_Symbol_Of(FE_Entity(pointer)))->info);
+  EXPECT_EQ(symbols[2], SYM_Hook_Type_Of(FE_Entity(pointer->type))->info);
+  EXPECT_EQ(symbols[3], nullptr);
+  IL1_Convert_Directive_Lists(loop);  // once only: the list holds symbols now
+  EXPECT_EQ(loop->directives->retain.symbols, symbols);
 }
 
 }  // namespace

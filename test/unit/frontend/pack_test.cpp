@@ -113,6 +113,25 @@ TEST_F(Packing, VariablesByStorageAndScope) {
   VAR* p = IL1_Pack_Var_Type(parameter);
   EXPECT_EQ(p->pack, nullptr) << "scalar parameters get their storage when the entry is laid out";
   EXPECT_STREQ(p->name, "V.f.p");
+  VAR* rows = IL1_Pack_Var_Type(builder::parameter(routine, "rows", builder::array_type(builder::array_type(integer(), 3), 2)));
+  EXPECT_EQ(rows->dtype, DTYPE_P64) << "an array parameter is the pointer that it arrives as";
+  EXPECT_EQ(rows->size, 8u);
+  ASSERT_TRUE(SYM_Pointee_Symbol(rows));
+  EXPECT_EQ(SYM_Pointee_Symbol(rows)->size, 12u);
+}
+
+TEST_F(Packing, AnAliasNamesTheStorageOfItsTarget) {
+  a_variable* a = file_variable("a", builder::array_type(integer(), 10));
+  a_variable* b = file_variable("b", builder::array_type(integer(), 10), sc_extern);
+  b->alias_target = a;
+  VAR* alias = IL1_Pack_Var_Type(b);
+  VAR* target = IL1_Pack_Var_Type(a);
+  EXPECT_EQ(alias->pack, target->pack);
+  EXPECT_TRUE(alias->is_gnu_alias);
+  EXPECT_STREQ(alias->user_defined_name, "b");
+  ASSERT_TRUE(target->pack->aliases);
+  EXPECT_STREQ(target->pack->aliases->name, "b");
+  EXPECT_TRUE(target->pack->aliases->global);
 }
 
 TEST_F(Packing, PointeesStopAtTheIndirectLevel) {
@@ -133,6 +152,32 @@ TEST_F(Packing, PointeesStopAtTheIndirectLevel) {
 
   a_variable* restricted = file_variable("q", builder::qualified_type(pointer_to(floating(fk_float)), tq_restrict));
   EXPECT_TRUE(SYM_Pointee_Symbol(IL1_Pack_Var_Type(restricted))->restricted);
+}
+
+TEST_F(Packing, WhatMayAliasAnythingSaysSo) {
+  a_type* any_short = builder::typedef_type("any_short", integer(ik_short));
+  any_short->may_alias = true;
+  VAR* through_typedef = IL1_Pack_Type(any_short);
+  EXPECT_STREQ(through_typedef->name, "W.any_short.may_alias");
+  EXPECT_TRUE(through_typedef->may_alias);
+  EXPECT_FALSE(IL1_Pack_Type(integer(ik_short))->may_alias) << "the plain type's template stays as it is";
+
+  a_type* record = builder::struct_type("any", {{"value", floating(fk_float)}});
+  record->may_alias = true;
+  VAR* members = IL1_Pack_Type(record);
+  EXPECT_TRUE(members->may_alias && members->members->may_alias);
+
+  VAR* any_float = IL1_Pack_May_Alias_Type(floating(fk_float));
+  EXPECT_TRUE(any_float->may_alias);
+  EXPECT_EQ(any_float->dtype, DTYPE_F32);
+  EXPECT_FALSE(IL1_Pack_Type(floating(fk_float))->may_alias);
+  EXPECT_EQ(IL1_Pack_May_Alias_Type(floating(fk_float)), any_float);
+  EXPECT_EQ(IL1_Pack_May_Alias_Type(any_short), through_typedef);
+
+  VAR* pointer = IL1_Pack_Var_Type(file_variable("half", pointer_to(any_short)));
+  EXPECT_FALSE(pointer->may_alias);
+  EXPECT_TRUE(SYM_Pointee_Symbol(pointer)->may_alias);
+  EXPECT_TRUE(IL1_Pack_Var_Type(file_variable("s", builder::array_type(any_short, 4)))->may_alias);
 }
 
 TEST_F(Packing, StringConstantsShareTheLiteralCounter) {

@@ -143,6 +143,19 @@ TEST_F(Threadprivate, MarksItsVariablesAndLeavesNoPragma) {
   EXPECT_EQ(pragma->il_entry->omp->variant.threadprivate, nullptr);
 }
 
+TEST_F(Threadprivate, MarksEvenWhenDirectivesAreDisabled) {
+  run_with("-O0 -fopenmp -fdisable-openmp-directive");
+  kit::a_pragma* pragma = omp("threadprivate(g)");
+  EXPECT_EQ(messages, "");
+  EXPECT_TRUE(global->threadprivate);
+  EXPECT_EQ(pragma->kind, kit::pk_unknown);
+
+  run_with("-O0");
+  kit::a_pending_pragma* unread = pending("threadprivate(h)");
+  EXPECT_FALSE(file_static->threadprivate) << "without -fopenmp";
+  EXPECT_EQ(unread->il_entry, nullptr);
+}
+
 TEST_F(Threadprivate, LocalsKeepTheirStorage) {
   kit::a_variable* local = kit::builder::variable(routine->assoc_scope, "counter", int_type, kit::sc_auto);
   kit::set_current_scope(routine->assoc_scope);

@@ -178,6 +178,22 @@ TEST_F(Split, CombinedKindsAndTheirLoopParts) {
   EXPECT_EQ(clause_kinds(parallel), std::vector<int>{ompc_private});
 }
 
+TEST_F(Split, TheScopeOfTheDeclarationsBecomesTheBlocks) {
+  kit::a_pragma* written = omp("for");
+  kit::a_statement* statement = loop_with({written});
+  kit::a_statement* declaration = statement->loop.init;
+  kit::a_scope* scope = kit::il_new<kit::a_scope>();
+  kit::a_statement* holder = b::block({declaration}, scope);
+  scope->assoc_block = holder;
+  statement->loop.init = holder;
+  lower_c99_for_statement(statement);
+  EXPECT_EQ(statement->block.assoc_scope, scope);
+  EXPECT_EQ(scope->assoc_block, statement);
+  EXPECT_EQ(statement->block.statements, declaration);
+  EXPECT_EQ(declaration->parent, statement);
+  EXPECT_EQ(pragmas_of(declaration->next), std::vector<kit::a_pragma*>{written});
+}
+
 TEST_F(Split, BlocksThatTheParserMadeAroundTheLoop) {
   kit::a_pragma* written = omp("parallel for private(i) lastprivate(x)");
   kit::a_pragma* orx = orx_pragma();

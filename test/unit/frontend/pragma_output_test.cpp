@@ -62,8 +62,8 @@ TEST_F(PragmaOutput, TheDisplayShowsClausesAsEntries) {
   EXPECT_TRUE(contains(text, display_line("kind", "omp") + display_line("omp.kind", "for")));
   EXPECT_TRUE(contains(text, display_line("clause", "schedule") + display_line("schedule.kind", "static")));
   EXPECT_TRUE(contains(text, display_line("clause", "nowait") + "\n"));
-  EXPECT_TRUE(contains(text, display_line("clause", "collapse") + display_line("collapse-loop", "func-scope expr-node@")
-                                                                      .substr(0, 25)));
+  EXPECT_TRUE(contains(
+      text, display_line("clause", "collapse") + display_line("collapse-loop", "func-scope expr-node@").substr(0, 25)));
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ TEST_F(Statements, AWhileLoopIsTestedBeforeItAndAtTheBottomOfItsBody) {
   loop->loop.statement = assign(i, 1);
   // The body is made before the exit; the guard ends the entry block, and falling out of the exit returns.
   EXPECT_EQ(routine_of(block({loop})),
-            "B0: ENTRY SADDR SLOAD SADDR SLOAD REL IF_EQT -> B1 B2\n"
-            "B1: LOOP_BEGIN SADDR SSTORE SADDR SLOAD SADDR SLOAD REL IF_EQT -> B1 B2\n"
+            "B0: ENTRY SLOAD SLOAD REL IF_EQT -> B1 B2\n"
+            "B1: LOOP_BEGIN SSTORE SLOAD SLOAD REL IF_EQT -> B1 B2\n"
             "B2: RET\n");
   EXPECT_TRUE(stats_of(OP_LOOP_BEGIN).front()->oper->loop_guarded());
 }
@@ -51,9 +51,9 @@ TEST_F(Statements, ACountedForLoopReadsItsBoundOnce) {
   loop->loop.statement = assign(variable(int_type(), "x"), 2);
   loop->loop.increment = op(kit::eok_post_incr, int_type(), ref(i, true));
   EXPECT_EQ(routine_of(block({loop})),
-            "B0: ENTRY SADDR SSTORE -> B1\n"
-            "B1: SADDR SLOAD SADDR SLOAD IF_REL -> B2 B3\n"
-            "B2: LOOP_BEGIN SADDR SSTORE SADDR SLOAD GADD SSTORE SADDR SLOAD IF_REL -> B2 B3\n"
+            "B0: ENTRY SSTORE -> B1\n"
+            "B1: SLOAD SLOAD IF_REL -> B2 B3\n"
+            "B2: LOOP_BEGIN SSTORE SLOAD GADD SSTORE SLOAD IF_REL -> B2 B3\n"
             "B3: RET\n");
   const std::vector<STAT*> tests = stats_of(OP_IF_REL);
   EXPECT_EQ(tests[0]->oper->src2(), tests[1]->oper->src2());
@@ -73,7 +73,7 @@ TEST_F(Statements, GotosGetTheirEdgesWhenTheRoutineEnds) {
   EXPECT_EQ(routine_of(block({jump, lost, target, assign(i, 3)})),
             "B0: ENTRY -> B3\n"
             "B2: -> B3\n"
-            "B3: SADDR SSTORE RET\n");
+            "B3: SSTORE RET\n");
 }
 
 TEST_F(Statements, AJumpToALabelThatIsNeverPlacedReturns) {
@@ -101,9 +101,9 @@ TEST_F(Statements, ASwitchTestsEachCaseAndARangeAtOnce) {
   s->switch_stmt.info = info;
   s->switch_stmt.body = block({one, assign(i, 1), range, assign(i, 2)});
   EXPECT_EQ(routine_of(block({s})),
-            "B0: ENTRY SADDR SLOAD EQT IF_EQT -> B1 B4\n"
-            "B1: SADDR SSTORE -> B2\n"
-            "B2: SADDR SSTORE -> B3\n"
+            "B0: ENTRY SLOAD EQT IF_EQT -> B1 B4\n"
+            "B1: SSTORE -> B2\n"
+            "B2: SSTORE -> B3\n"
             "B3: RET\n"
             "B4: REL REL GANDOR IF_EQT -> B2 B5\n"
             "B5: -> B3\n");
@@ -123,9 +123,9 @@ TEST_F(Statements, ASwitchWhoseBodyIsOneStatementRunsIt) {
   s->switch_stmt.body = only;
   // Without a case, or without a default, the last test leads to the exit.
   EXPECT_EQ(routine_of(block({s, assign(i, 1)})),
-            "B0: ENTRY SADDR SLOAD EQT IF_EQT -> B1 B3\n"
+            "B0: ENTRY SLOAD EQT IF_EQT -> B1 B3\n"
             "B1: -> B2\n"
-            "B2: SADDR SSTORE RET\n"
+            "B2: SSTORE RET\n"
             "B3: -> B2\n");
 }
 
@@ -142,7 +142,7 @@ TEST_F(Statements, OnlyAutomaticVariablesAreZeroedWhereTheyAreDeclared) {
   kit::a_variable* entities[] = {automatic, local_static, array};
   decl->decl_entities = entities;
   decl->decl.count = 3;
-  EXPECT_EQ(routine_of(block({decl})), "B0: ENTRY SADDR SSTORE SADDR CALL RET\n");
+  EXPECT_EQ(routine_of(block({decl})), "B0: ENTRY SSTORE SADDR CALL RET\n");
   const OPER* memset = stats_of(OP_CALL).front()->oper;
   EXPECT_TRUE(CONST_Is_Int(memset->arguments()[2], 40));
 }
@@ -172,6 +172,35 @@ TEST_F(Statements, AVariableLengthArrayGetsItsSizeAndItsAddressAtRunTime) {
   const OPER* address = stats_of(OP_ATADDR).front()->oper;
   EXPECT_EQ(address->base(), alloca_call->results()[0]);
   EXPECT_EQ(calls[2]->oper->arguments()[0], calls[0]->oper->results()[0]);
+}
+
+TEST_F(Statements, AccessesNameAVariableWhoseAddressServesForNothingElse) {
+  kit::a_variable* kept = variable(int_type(), "kept");
+  kit::a_variable* escaped = variable(int_type(), "escaped");
+  kit::a_variable* pointer = variable(pointer_to(int_type()), "p");
+  kit::a_variable* array = variable(array_of(int_type(), 8), "a");
+  kit::an_expr_node* element =
+      op(kit::eok_subscript, int_type(), op(kit::eok_array_to_pointer, pointer_to(int_type()), ref(array, true)),
+         ref(kept));
+  element->is_lvalue = true;
+  kit::an_expr_node* take = op(kit::eok_address_of, pointer->type, ref(escaped, true));
+  routine_of(block({assign(kept, 1), assign(escaped, 2),
+                    statement(kit::stmk_expr, op(kit::eok_assign, pointer->type, ref(pointer, true), take)),
+                    statement(kit::stmk_expr, op(kit::eok_assign, int_type(), element, ref(escaped)))}));
+  // kept, p and a are named; the address of escaped goes into p, so its accesses stay as they were.
+  EXPECT_EQ(graph(), "B0: ENTRY SSTORE SADDR STSTORE SADDR SSTORE SADDR STLOAD SLOAD ASTORE RET\n");
+  EXPECT_EQ(stats_of(OP_ASTORE).front()->oper->var()->name, std::string("V.f.a"));
+}
+
+TEST_F(Statements, ARoutineThatReadsAVariableAsAnotherTypeNamesNothing) {
+  kit::a_variable* whole = variable(integer(kit::ik_long), "whole");
+  kit::a_type* int_pointer = pointer_to(int_type());
+  kit::an_expr_node* half = op(kit::eok_indirect, int_type(),
+                               op(kit::eok_cast, int_pointer, op(kit::eok_address_of, pointer_to(whole->type),
+                                                                 ref(whole, true))));
+  half->is_lvalue = true;
+  routine_of(block({assign(whole, 1), statement(kit::stmk_expr, op(kit::eok_assign, int_type(), half, number(0)))}));
+  EXPECT_TRUE(stats_of(OP_SSTORE).empty());
 }
 
 TEST_F(Statements, UnknownStatementsStopTheCompilation) {

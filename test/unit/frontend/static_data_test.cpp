@@ -66,6 +66,13 @@ TEST_F(StaticData, StringsArraysAndRecordsWithTheirGaps) {
   EXPECT_EQ(items(filled(shorts, aggregate(shorts, {repeat}))), (std::vector<Item>{{0, 3, 7}, {6, 2, 0}}));
 }
 
+TEST_F(StaticData, EmptyMembersTakeTheirEmptyElements) {
+  a_type* empty = builder::struct_type("empty", {});
+  a_type* record = builder::struct_type("st", {{"i", integer()}, {"e", empty}, {"i2", integer()}});
+  EXPECT_EQ(items(filled(record, aggregate(record, {number(integer(), 0), aggregate(empty, {}), number(integer(), 1)}))),
+            (std::vector<Item>{{0, 1, 0}, {4, 1, 1}}));
+}
+
 TEST_F(StaticData, BitFieldsShareTheirBytes) {
   a_type* flags = builder::struct_type("flags", {{"a", integer()}, {"b", integer()}});
   a_field* a = builder::field_named(flags, "a");

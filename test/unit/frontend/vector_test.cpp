@@ -49,6 +49,15 @@ class Vectors : public FrontEndTest {
     return text;
   }
 
+  // The groups alone.
+  static std::string words_of(std::initializer_list<operation_group> groups) {
+    std::string text;
+    for (const STAT* stat : IL1_Current_Bblock()->stats())
+      if (std::find(groups.begin(), groups.end(), stat->oper->group()) != groups.end())
+        text += (text.empty() ? "" : " ") + std::string(stat->oper->group_name());
+    return text;
+  }
+
   static std::vector<const OPER*> opers(operation_group group) {
     std::vector<const OPER*> found;
     for (const STAT* stat : IL1_Current_Bblock()->stats())
@@ -69,6 +78,16 @@ TEST_F(Vectors, ARemainderIsTheDividendLessTheProductOfTheQuotient) {
   EXPECT_FALSE(difference->inverted()[0]);
   EXPECT_TRUE(difference->inverted()[1]);
   EXPECT_EQ(IL1_Vector_Value_Of(nullptr), nullptr);
+}
+
+TEST_F(Vectors, AScalarOperandIsBroadcast) {
+  // The broadcast's operand is scalar, so the broadcast is not marked as an operation on vectors.
+  a_variable* a = variable(si, "a");
+  VALUE* product = IL1_Vector_Value_Of(op(eok_multiply, si, ref(a), broadcast(number(3), si)));
+  EXPECT_EQ(words({OP_VBRD, OP_VGIMUL}), "VBRD.NV.SI32 VGIMUL.NV.SI32");
+  EXPECT_TRUE(CONST_Is_Int(opers(OP_VBRD).front()->src1(), 3));
+  EXPECT_EQ(opers(OP_VGIMUL).front()->operands()[1], opers(OP_VBRD).front()->dest());
+  EXPECT_EQ(opers(OP_VGIMUL).front()->dest(), product);
 }
 
 TEST_F(Vectors, AShiftCountStaysScalarAndAn32BitLogicalShiftMasksIt) {
@@ -143,6 +162,8 @@ TEST_F(Vectors, ConversionsGoThroughTheFormsThatTheMachineHas) {
     }
     EXPECT_EQ(text, c.expected);
     EXPECT_EQ(IL1_Current_Bblock()->last_stat->oper->dest(), result);
+    // A floating value is truncated, as C converts it.
+    for (const OPER* fix : opers(OP_VFIX)) EXPECT_EQ(fix->rounding(), ROUND_RZ);
   }
 }
 
@@ -261,6 +282,17 @@ TEST_F(Vectors, AnInitialiserClearsTheVectorFirst) {
   EXPECT_EQ(opers(OP_VBRD).front()->mask(), CONST_No_Mask());
   EXPECT_TRUE(CONST_Is_Int(opers(OP_LSV)[1]->element(), 1));
   EXPECT_TRUE(CONST_Is_Int(opers(OP_LSV)[1]->src1(), 8));
+
+  // A mask's words are stored as they are.
+  IL1_New_Current_Bblock();
+  a_constant* words = il_new<a_constant>();
+  words->kind = ck_aggregate;
+  words->first_constant = number(5, integer(ik_unsigned_long))->constant;
+  IL1_Gen_Vector_Init(variable(mask, "m"), words);
+  EXPECT_EQ(words_of({OP_VBRD, OP_LSV, OP_STSTORE, OP_VSTSTORE}), "STSTORE STSTORE STSTORE STSTORE");
+  const std::vector<const OPER*> stores = opers(OP_STSTORE);
+  EXPECT_TRUE(CONST_Is_Int(stores[0]->src1(), 5));
+  EXPECT_TRUE(CONST_Is_Int(stores[3]->src1(), 0));
 }
 
 TEST_F(Vectors, MisusedMasksAndUnknownOperatorsStopTheCompilation) {

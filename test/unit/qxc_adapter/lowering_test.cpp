@@ -241,6 +241,7 @@ TEST_F(Lowering, LocalInitialisers) {
 
 TEST_F(Lowering, VariableLengthArrays) {
   ASSERT_TRUE(parse(R"(
+    void h(int n, char p[2][n]) { p[1][0] = 1; }
     long g(int rows, int columns) {
       for (int i = 0; i < 2; i++) {
         int m[rows][columns];
@@ -252,12 +253,9 @@ TEST_F(Lowering, VariableLengthArrays) {
   )"));
   a_statement* loop = body("g")->block.statements;
   ASSERT_EQ(loop->kind, stmk_for);
-  a_statement* statement = loop->loop.statement->block.statements;
-  ASSERT_EQ(statement->kind, stmk_expr) << "the stack is saved first";
-  kit::a_variable* saved = operand(statement->expr, 0)->variable;
-  EXPECT_STREQ(operand(operand(statement->expr, 1), 0)->routine->name, "__builtin_stack_save");
+  a_statement* statement = nullptr;
   for (int level = 0; level < 2; ++level) {
-    statement = statement->next;
+    statement = statement ? statement->next : loop->loop.statement->block.statements;
     ASSERT_EQ(statement->kind, stmk_set_vla_size);
     ASSERT_EQ(op(statement->expr), eok_assign) << "the bound's variable is set";
     EXPECT_EQ(skip_typedefs(statement->vla_type)->array.vla_size_variable, operand(statement->expr, 0)->variable);
@@ -265,11 +263,6 @@ TEST_F(Lowering, VariableLengthArrays) {
   statement = statement->next;
   ASSERT_EQ(statement->kind, stmk_vla_decl);
   EXPECT_TRUE(statement->vla_variable->is_vla);
-  statement = statement->next->next;
-  ASSERT_EQ(statement->kind, stmk_expr) << "and given back at the end of the block";
-  EXPECT_STREQ(operand(statement->expr, 0)->routine->name, "__builtin_stack_restore");
-  EXPECT_EQ(operand(statement->expr, 1)->variable, saved);
-  EXPECT_NE(operand(statement->expr, 0)->routine->builtin_function_kind, 0);
 
   a_statement* ret = body("g");
   while (ret && ret->kind != stmk_return) ret = ret->next;
@@ -278,4 +271,131 @@ TEST_F(Lowering, VariableLengthArrays) {
   ASSERT_EQ(op(size), eok_cast);
   ASSERT_EQ(op(operand(size, 0)), eok_multiply) << "the bound times the element's size";
   EXPECT_EQ(operand(operand(size, 0), 1)->constant->integer.value, 4u);
+
+  a_statement* entry = body("h");
+  // clang's array of two rows of n is of variable length too, with the constant bound 2.
+  for (int level = 0; level < 2; ++level, entry = entry->next) {
+    ASSERT_EQ(entry->kind, stmk_set_vla_size) << "a parameter's bounds are computed on entry";
+    EXPECT_EQ(skip_typedefs(entry->vla_type)->array.vla_size_variable, operand(entry->expr, 0)->variable);
+  }
+  EXPECT_EQ(int(entry->kind), int(stmk_expr));
+}
+
+TEST_F(Lowering, RoutinesWithoutPrototypeReceivePromotedArguments) {
+  ASSERT_TRUE(parse(R"(
+    float half(x, n) float x; short n; { return x / n; }
+  )"));
+  a_variable* received = routine("half")->parameters;
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(skip_typedefs(received->type)->float_kind, fk_double);
+  EXPECT_EQ(skip_typedefs(received->next->type)->integer.int_kind, ik_int);
+  a_statement* init = body("half");
+  ASSERT_EQ(init->kind, stmk_init) << "the declared parameter is set from the received one";
+  EXPECT_STREQ(init->init->variable->name, "x");
+  EXPECT_EQ(skip_typedefs(init->init->variable->type)->float_kind, fk_float);
+  ASSERT_EQ(op(init->init->expression), eok_cast);
+  EXPECT_EQ(operand(init->init->expression, 0)->variable, received);
+  EXPECT_EQ(init->next->kind, stmk_init);
+}
+
+TEST_F(Lowering, BuiltinsKeepTheSideEffectsOfTheirArguments) {
+  ASSERT_TRUE(parse(R"(
+    #include <stdarg.h>
+    int g(int x, int z, ...) {
+      va_list lists[2], *p = lists;
+      va_start(lists[0], z);
+      va_end(*p++);
+      __builtin_prefetch(p++);
+      return __builtin_expect(x, z++);
+    }
+  )"));
+  a_statement* statement = body("g");
+  while (statement->kind != stmk_expr || op(statement->expr) != eok_va_start) statement = statement->next;
+  EXPECT_TRUE(operand(statement->expr, 0)->is_lvalue) << "the va_list object";
+  an_expr_node* end = statement->next->expr;
+  ASSERT_EQ(op(end), eok_cast) << "va_end does nothing but its argument's effects";
+  EXPECT_EQ(op(operand(end, 0)), eok_address_of);
+  an_expr_node* prefetch = statement->next->next->expr;
+  ASSERT_EQ(op(prefetch), eok_cast) << "a prefetch is its arguments' effects";
+  ASSERT_EQ(op(operand(prefetch, 0)), eok_comma);
+  EXPECT_EQ(op(operand(operand(operand(prefetch, 0), 0), 0)), eok_post_incr) << "converted to the builtin's pointer";
+  an_expr_node* narrowed = statement->next->next->next->expr;
+  ASSERT_EQ(op(narrowed), eok_cast);
+  an_expr_node* expected = operand(narrowed, 0);
+  ASSERT_EQ(op(expected), eok_comma);
+  ASSERT_EQ(op(operand(expected, 0)), eok_cast) << "to the builtin's long";
+  EXPECT_EQ(op(operand(operand(expected, 0), 0)), eok_post_incr);
+}
+
+TEST_F(Lowering, AsmStatementsKeepTheirOperands) {
+  ASSERT_TRUE(parse(R"(
+    int g(int x) {
+      int y;
+      __asm__ volatile("add %0, %[in]" : "=r"(y), "+m"(x) : [in] "r"(x + 1) : "memory", "s1");
+      __asm__("nop");
+      return y;
+    }
+  )"));
+  a_statement* statement = body("g");
+  ASSERT_EQ(statement->kind, stmk_asm);
+  an_asm_entry* entry = statement->asm_entry;
+  EXPECT_TRUE(entry->gnu_asm_form);
+  EXPECT_TRUE(entry->is_volatile);
+  EXPECT_STREQ(entry->asm_string, "add %0, %[in]");
+  an_asm_operand* output = entry->operands;
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->kind, aok_output);
+  EXPECT_STREQ(output->constraint, "=r");
+  EXPECT_TRUE(output->expression->is_lvalue) << "an output is stored through its address";
+  an_asm_operand* both = output->next;
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->kind, aok_in_out);
+  an_asm_operand* input = both->next;
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->kind, aok_input);
+  EXPECT_STREQ(input->name, "in");
+  EXPECT_EQ(op(input->expression), eok_add);
+  ASSERT_NE(entry->clobbers, nullptr);
+  EXPECT_STREQ(entry->clobbers->name, "memory");
+  EXPECT_STREQ(entry->clobbers->next->name, "s1");
+
+  ASSERT_EQ(statement->next->kind, stmk_asm);
+  EXPECT_FALSE(statement->next->asm_entry->gnu_asm_form);
+  EXPECT_FALSE(statement->next->asm_entry->is_volatile);
+}
+
+TEST_F(Lowering, ArithmeticWithOverflowIsExactIn64Bits) {
+  ASSERT_TRUE(parse(R"(
+    _Bool g(unsigned a, unsigned b, short *r) { return __builtin_mul_overflow(a, b, r); }
+  )"));
+  an_expr_node* comma = body("g")->expr;
+  ASSERT_EQ(op(comma), eok_comma);
+  an_expr_node* exact = operand(comma, 0);
+  ASSERT_EQ(op(exact), eok_assign);
+  a_type* wide = skip_typedefs(operand(exact, 0)->type);
+  EXPECT_EQ(wide->integer.int_kind, ik_unsigned_long) << "a product of unsigned operands";
+  EXPECT_EQ(op(operand(exact, 1)), eok_multiply);
+  an_expr_node* rest = operand(comma, 1);
+  ASSERT_EQ(op(rest), eok_comma);
+  an_expr_node* store = operand(rest, 0);
+  ASSERT_EQ(op(store), eok_assign);
+  EXPECT_EQ(op(operand(store, 0)), eok_indirect);
+  an_expr_node* flag = operand(rest, 1);
+  ASSERT_EQ(op(flag), eok_cast);
+  EXPECT_EQ(op(operand(flag, 0)), eok_ne) << "whether the wrapped result differs";
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(parse("_Bool h(long a, long *r) { return __builtin_add_overflow(a, 1, r); }"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("up to 32 bits"), std::string::npos);
+}
+
+TEST_F(Lowering, OnlyNumbersAreConstantForConstantP) {
+  ASSERT_TRUE(parse(R"(
+    int x;
+    int g(void) { return __builtin_constant_p(&x) * 10 + __builtin_constant_p(3 + 4); }
+  )"));
+  an_expr_node* sum = body("g")->expr;
+  ASSERT_EQ(op(sum), eok_add);
+  EXPECT_EQ(operand(operand(sum, 0), 0)->constant->integer.value, 0u) << "an address is not a number";
+  EXPECT_EQ(operand(sum, 1)->constant->integer.value, 1u);
 }

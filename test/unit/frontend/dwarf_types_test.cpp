@@ -12,6 +12,7 @@
 #include "dwarf/type_dies.h"
 #include "kit/builder.h"
 #include "kit/operations.h"
+#include "source_info/position.h"
 
 using namespace kit;
 namespace build = kit::builder;
@@ -153,7 +154,7 @@ TEST_F(DwarfTypesTest, QualifiersAndTypedefs) {
   EXPECT_EQ(typedef_die->tag, DW_TAG_typedef);
   EXPECT_EQ(name(typedef_die), "size");
   EXPECT_EQ(value(typedef_die, slot_decl_line), 7);
-  EXPECT_EQ(value(typedef_die, slot_decl_file), 1);
+  EXPECT_EQ(value(typedef_die, slot_decl_file), int64_t(POSITION_Find_Or_Add_File("/src/t.c")->id));
   EXPECT_EQ(name(dwarf_attribute_reference(typedef_die, slot_type)), "long unsigned int");
   EXPECT_EQ(type_of(size), typedef_die);
 

@@ -177,6 +177,14 @@ TEST_F(DwarfTypesTest, StructureMembersCarryTheirOffsetsAndUnionsNone) {
   EXPECT_EQ(members, (std::vector<std::pair<std::string, int64_t>>{{"c", 0}, {"x", 4}, {"d", 8}}));
   EXPECT_EQ(type_of(record), die);
 
+  a_type* node = build::struct_type("node", {{"value", int_type()}});
+  a_field* next = il_new<a_field>();
+  next->name = il_string("next"), next->type = make_pointer_type(node), next->offset = 8;
+  build::field_named(node, "value")->next = next;
+  die_record* node_die = type_of(node);
+  die_record* pointer = dwarf_attribute_reference(node_die->first_child->next_sibling, slot_type);
+  EXPECT_EQ(dwarf_attribute_reference(pointer, slot_type), node_die) << "a record may point to itself";
+
   die_record* both = type_of(build::union_type("both", {{"i", int_type()}, {"f", float_type_of_kind(fk_float)}}));
   ASSERT_EQ(both->tag, DW_TAG_union_type);
   for (die_record* member : children(both)) EXPECT_FALSE(dwarf_has_attribute(member, slot_data_member_location));
@@ -270,6 +278,51 @@ TEST_F(DwarfTypesTest, ClassesListTheirBasesFirstAndTheirAccessAgainstTheKey) {
   dwarf_class_type(plain, &structure);
   EXPECT_FALSE(dwarf_has_attribute(structure->first_child, slot_accessibility));
   EXPECT_EQ(value(structure->first_child->next_sibling, slot_accessibility), access_private);
+}
+
+TEST_F(DwarfTypesTest, NestedTypedefsLocalClassesAndUsingDeclarations) {
+  cplusplus();
+  a_type* outer = build::struct_type("Outer", {{"base_field", int_type()}});
+  outer->kind = tk_class;
+  a_scope* class_scope = il_new<a_scope>();
+  class_scope->kind = sck_class, class_scope->assoc_class = outer;
+  outer->class_info->assoc_scope = class_scope;
+  a_type* count = build::typedef_type("count", int_type());
+  count->parent_scope = class_scope, count->is_class_member = true, count->access = as_private;
+  die_record* typedef_die = type_of(count);
+  die_record* outer_die = nullptr;
+  dwarf_class_type(outer, &outer_die);
+  EXPECT_EQ(typedef_die->parent, outer_die) << "met before the unit's walk, it goes into its class";
+  EXPECT_EQ(value(typedef_die, slot_accessibility), access_private);
+
+  // A class local to a routine hangs under the routine and has its members at once.
+  die_record* routine = dwarf_new_die(DW_TAG_subprogram);
+  dwarf_append_child(&unit, &routine);
+  dwarf_scope_die = routine;
+  die_record* local = nullptr;
+  dwarf_class_type(build::struct_type("Local", {{"x", int_type()}}), &local);
+  dwarf_scope_die = unit;
+  EXPECT_EQ(local->parent, routine);
+  EXPECT_EQ(tags(children(local)), std::vector<uint16_t>{DW_TAG_member});
+
+  // `using Outer::base_field;` in a derived class imports the member's DIE.
+  dwarf_unit_types_started = true;
+  dwarf_class_type(outer, &outer_die);
+  a_type* derived = build::struct_type("Derived", {});
+  a_scope* derived_scope = il_new<a_scope>();
+  derived_scope->kind = sck_class, derived_scope->assoc_class = derived;
+  derived->class_info->assoc_scope = derived_scope;
+  a_using_entry* entry = il_new<a_using_entry>();
+  entry->entity_kind = iek_field, entry->entity = build::field_named(outer, "base_field");
+  entry->qualifier_class = outer;
+  derived_scope->using_declarations = entry;
+  die_record* derived_die = nullptr;
+  dwarf_class_type(derived, &derived_die);
+  dwarf_class_using_declarations(derived);
+  die_record* import = derived_die->first_child;
+  ASSERT_NE(import, nullptr);
+  EXPECT_EQ(import->tag, DW_TAG_imported_declaration);
+  EXPECT_EQ(name(dwarf_attribute_reference(import, slot_import)), "base_field");
 }
 
 TEST_F(DwarfTypesTest, CplusplusReferencesMemberPointersAndNullptr) {

@@ -394,6 +394,36 @@ TEST_F(DwarfTypesTest, NamespacesKeepLineOrderAndAliasesImportTheirTarget) {
   EXPECT_EQ(dwarf_attribute_reference(alias_die, slot_import), outer_die);
 }
 
+TEST_F(DwarfTypesTest, NamespaceScopeTypesGetDiesOnlyWhereNeeded) {
+  const size_t before = dwarf_die_count();
+  dwarf_global_var_type_match(make_pointer_type(int_type()));
+  dwarf_global_var_type_match(build::array_type(float_type_of_kind(fk_double), 4));
+  EXPECT_EQ(dwarf_die_count(), before) << "int and double need no DIE of their own";
+  dwarf_global_var_type_match(make_pointer_type(integer_type_of_kind(ik_short)));
+  ASSERT_EQ(dwarf_die_count(), before + 1) << "a pointer's target is declared, not the pointer";
+  EXPECT_EQ(name(dwarf_die_at(before)), "short int");
+  EXPECT_EQ(dwarf_die_at(before)->parent, unit);
+}
+
+TEST_F(DwarfTypesTest, InsertionByLineStaysBeforeTemplateParameters) {
+  auto on_line = [&](uint16_t tag, int64_t number) {
+    die_record* die = dwarf_new_die(tag);
+    if (number) dwarf_put_value(&die, slot_decl_line, number);
+    return die;
+  };
+  die_record* parent = on_line(DW_TAG_structure_type, 1);
+  die_record* parameter = on_line(DW_TAG_template_type_param, 0);
+  dwarf_append_child(&parent, &parameter);
+  die_record* late = on_line(DW_TAG_member, 30);
+  dwarf_insert_child_by_line(parent, late);
+  die_record* early = on_line(DW_TAG_member, 10);
+  dwarf_insert_child_by_line(parent, early);
+  die_record* unlined = on_line(DW_TAG_typedef, 0);
+  dwarf_insert_child_by_line(parent, unlined);
+  EXPECT_EQ(children(parent), (std::vector<die_record*>{early, late, unlined, parameter}));
+  for (die_record* child : children(parent)) EXPECT_EQ(child->parent, parent);
+}
+
 TEST_F(DwarfTypesTest, StaticMembersKeepTheirConstantAndAccess) {
   cplusplus();
   a_type* holder = build::struct_type("H", {});

@@ -78,7 +78,9 @@ void stop_after_errors() {
 }
 
 // Each translation unit starts with the loop directives that the options give.
-void make_default_directives() { create_default_directive_set(make_schedule_directive_clause); }
+// They are also the current record, which the back end reads for loops that the front end did not mark (those that
+// gotos make).
+void make_default_directives() { set_current_directive(create_default_directive_set(make_schedule_directive_clause)); }
 
 void install_front_end() {
   kit::set_compilation_end_handler(end_front_end);

@@ -77,6 +77,8 @@ struct Lists {
   StoreList<NestedTypedef> nested_typedefs;
   StoreList<MemberClass> member_classes;
   StoreList<EntityDie> classes;  // every class, structure and union DIE with its type
+  StoreList<EntityDie> member_pointers;  // entity, pointer-to-member DIE
+  StoreList<EntityDie> member_pointer_types;  // pointer-to-member type, its DIE
   dwarf_namespace_queue_entry* queue_head = nullptr;
   dwarf_namespace_queue_entry* queue_tail = nullptr;
 };
@@ -299,10 +301,8 @@ die_record* dwarf_namespace_die(die_record* parent, const a_namespace* space) {
       if (!inserted && !defines_a_routine(scope) && scope->variables) die->flags |= die_flag_namespace_queued;
     }
   }
-  if (parent && !inserted) {
-    die->parent = nullptr;
-    dwarf_append_child(&parent, &die);
-  }
+  // Among the parent's children by line, so that namespaces keep the order of their declarations.
+  if (parent && !inserted) dwarf_insert_child_by_line(parent, die);
   return die;
 }
 
@@ -504,6 +504,56 @@ const a_type* dwarf_class_type_of_die(const die_record* die) {
   for (const EntityDie& entry : lists.classes)
     if (entry.die == die) return static_cast<const a_type*>(entry.entity);
   return nullptr;
+}
+
+
+die_record* dwarf_collect_member_pointer_typedef(const void* entity, int mode) {
+  const a_type* type = nullptr;
+  switch (mode) {
+    case member_pointer_of_routine_result: {
+      const a_type* routine = static_cast<const a_routine*>(entity)->type;
+      type = routine && routine->routine ? routine->routine->return_type : nullptr;
+      break;
+    }
+    case member_pointer_of_variable: type = static_cast<const a_variable*>(entity)->type; break;
+    case member_pointer_of_constant: type = static_cast<const a_constant*>(entity)->type; break;
+    case member_pointer_of_typedef: type = static_cast<const a_type*>(entity)->type; break;
+  }
+  if (type) type = skip_typedefs(type);
+  if (!type || type->kind != tk_ptr_to_member) return nullptr;
+  die_record* die = find_in(lists.member_pointer_types, type);
+  if (!die) {
+    const a_type* owner = type->class_of_which_a_member;
+    die_record* owner_die = nullptr;
+    dwarf_find_type_pointer(&owner_die, owner, dwarf_qualifier_const, nullptr);
+    if (!owner_die && owner && is_class_struct_union_type(owner)) dwarf_class_type(owner, &owner_die);
+    if (!owner_die && owner && !is_class_struct_union_type(owner)) return nullptr;
+    die = dwarf_new_die(DW_TAG_ptr_to_member_type);
+    if (owner_die) dwarf_put_reference(die, slot_containing_type, owner_die);
+    lists.member_pointer_types.append({type, die});
+    dwarf_type_decl(&die, type->type);
+  }
+  lists.member_pointers.append({entity, die});
+  return die;
+}
+
+die_record* dwarf_find_member_pointer_typedef(const void* entity) { return find_in(lists.member_pointers, entity); }
+
+die_record* dwarf_vtable_base_die(const a_type* class_type) {
+  const a_type* carrier = nullptr;
+  const a_class_type_supplement* info = class_type->class_info;
+  for (const a_base_class* base = info ? info->preorder_base_classes : nullptr; base; base = base->next) {
+    const a_class_type_supplement* base_info = base->type ? base->type->class_info : nullptr;
+    if (!base_info) continue;
+    if (base_info->any_virtual_base_classes) {
+      carrier = base->type;
+      break;
+    }
+    if (base_info->any_virtual_functions) carrier = base->type;
+  }
+  die_record* die = nullptr;
+  dwarf_find_type_pointer(&die, carrier, dwarf_qualifier_const, nullptr);
+  return die;
 }
 
 void dwarf_clear_namespace_lists() { lists = Lists{}; }

@@ -63,5 +63,18 @@ dwarf_namespace_queue_entry* dwarf_queued_namespaces();
 void dwarf_record_class_die(const kit::a_type* type, die_record* die);
 // The front-end type whose DIE a class or union DIE is.
 const kit::a_type* dwarf_class_type_of_die(const die_record* die);
+// How dwarf_collect_member_pointer_typedef reaches the pointer-to-member type from its entity.
+enum dwarf_member_pointer_mode : int {
+  member_pointer_of_routine_result = 0,  // a_routine
+  member_pointer_of_variable = 1,        // a_variable
+  member_pointer_of_constant = 2,        // a_constant
+  member_pointer_of_typedef = 3,         // the typedef's a_type
+};
+// The pointer-to-member DIE of the type reached from the entity, made once per type.
+die_record* dwarf_collect_member_pointer_typedef(const void* entity, int mode);
+die_record* dwarf_find_member_pointer_typedef(const void* entity);
+// The DIE of the base class that carries the class's virtual table pointer, or null.
+die_record* dwarf_vtable_base_die(const kit::a_type* class_type);
+
 // Empties every list; the unit start calls it.
 void dwarf_clear_namespace_lists();

@@ -84,13 +84,18 @@ void set_text(die_record* die, int slot, const std::string& text) {
   dwarf_set_attribute_string(&die, slot, label_copy(text));
 }
 
-// The unit's code ends at one label; each routine's length is its end label less its start label.
+// The unit's code ends at one label; each routine's length is its end label less its start label. A unit whose
+// routines do not all lie in the text section has no one range, and says nothing of its code's place.
 void close_routine_ranges() {
   if (routine_range_list.empty()) return;
+  bool in_text = true;
   for (size_t i = 1; i < routine_range_list.size(); ++i) {
     ROUTINE_RANGE& range = routine_range_list[i];
     range.end_label = range.end_label + "-" + range.begin_label;
+    in_text = in_text && range.section.empty();
   }
+  routine_range_list[0].end_label.clear();
+  if (!in_text) return;
   VOM_Text_Section();
   VOM_Local_Label(unit_end_label);
   routine_range_list[0].end_label = std::string(unit_end_label) + "-" + routine_range_list[0].begin_label;
@@ -149,7 +154,7 @@ void assign_abbreviation(die_record* die, const std::string& key) {
 
 void size_die(die_record* die) {
   die->info_offset = output.unit_size + unit_length_bytes - 1;
-  if (die->tag == DW_TAG_compile_unit && !routine_range_list.empty()) {
+  if (die->tag == DW_TAG_compile_unit && !routine_range_list.empty() && !routine_range_list[0].end_label.empty()) {
     set_text(die, slot_low_pc, routine_range_list[0].begin_label);
     set_text(die, slot_high_pc, routine_range_list[0].end_label);
   }

@@ -290,14 +290,9 @@ void dwarf_class_attributes(const a_type* type, die_record** die_ref) {
   if (type->is_incomplete) {
     dwarf_put_value(die_ref, slot_declaration, 1);
   } else {
-    a_source_position position = type->decl_position;
     int64_t file, line;
-    dwarf_decl_place(position, &file, &line);
-    if (file && line) {
-      dwarf_put_value(die_ref, slot_decl_line, line);
-      dwarf_put_value(die_ref, slot_decl_file, file);
-      if (position.column) dwarf_put_value(die_ref, slot_decl_column, position.column);
-    }
+    dwarf_decl_place(type->decl_position, &file, &line);
+    if (file && line) dwarf_set_decl_coordinates(die_ref, type->decl_position);
   }
   if (in_cplusplus() && type->is_class_member)
     put_nested_accessibility(die_ref, type->access, !info.is_template_class);

@@ -12,6 +12,7 @@
 #include "dwarf/namespaces.h"
 #include "dwarf/type_registry.h"
 #include "kit/operations.h"
+#include "source_info/position.h"
 
 using namespace kit;
 
@@ -411,7 +412,8 @@ void dwarf_decl_place(a_source_position position, int64_t* file, int64_t* line) 
   uint32_t source_line = 0;
   conv_seq_to_file_and_line(position.seq, &source, &source_line);
   if (!source) return;
-  *file = source->fileno;
+  // The number of the file's .file line, which the line rows of the code use too.
+  *file = POSITION_Find_Or_Add_File(source->full_name ? source->full_name : source->file_name)->id;
   *line = source_line;
 }
 

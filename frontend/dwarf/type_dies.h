@@ -40,7 +40,7 @@ void dwarf_class_nested_types(const kit::a_type* type);
 
 // The name an entity had in the source: the one kept before lowering, else its name.
 const char* dwarf_source_name(const kit::a_source_correspondence* entity);
-// The file number and line of a position; both 0 when it has no file.
+// The number of the position's file among the .file lines, and its line; both 0 when it has no file.
 void dwarf_decl_place(kit::a_source_position position, int64_t* file, int64_t* line);
 // DW_AT_decl_file and DW_AT_decl_line when both are non-zero, DW_AT_decl_column when the column is.
 void dwarf_set_decl_coordinates(die_record** die_ref, kit::a_source_position position);

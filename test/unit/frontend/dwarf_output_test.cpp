@@ -117,8 +117,8 @@ TEST_F(DwarfOutputTest, FormsFollowTheValues) {
 }
 
 TEST_F(DwarfOutputTest, RoutinesGetTheirRangesAndLocations) {
-  routine_range_list.push_back({".L_1.0", ".L_1.0", ""});
-  routine_range_list.push_back({"f", ".L_1.0", ".L_1.EoE"});
+  routine_range_list.push_back({".L_1.0", ".L_1.0", "", ""});
+  routine_range_list.push_back({"f", ".L_1.0", ".L_1.EoE", ""});
   die_record* routine = child(unit, DW_TAG_subprogram);
   flag(routine, slot_external);
   text(routine, slot_name, "f");
@@ -152,6 +152,21 @@ TEST_F(DwarfOutputTest, RoutinesGetTheirRangesAndLocations) {
   EXPECT_TRUE(has(assembly, "\t\t\t# DW_AT_GNU_all_call_sites\n")) << assembly;
   EXPECT_FALSE(has(assembly, "gone")) << assembly;
   EXPECT_TRUE(routine_range_list.empty());
+}
+
+TEST_F(DwarfOutputTest, AUnitWhoseCodeLiesInTwoSectionsHasNoOneRange) {
+  routine_range_list.push_back({".L_1.0", ".L_1.0", "", ""});
+  routine_range_list.push_back({"f", ".L_1.0", ".L_1.EoE", ""});
+  routine_range_list.push_back({"placed", ".L_2.0", ".L_2.EoE", ".text.apart"});
+  die_record* placed = child(unit, DW_TAG_subprogram);
+  text(placed, slot_name, "placed");
+
+  const std::string assembly = written();
+  EXPECT_FALSE(has(assembly, ".Le1.0")) << assembly;
+  EXPECT_FALSE(has(assembly, "(DW_AT_low_pc)\n\t.uleb128 0x1\t# (DW_FORM_addr)\n\t.uleb128 0x12\t# (DW_AT_high_pc)\n"
+                             "\t.uleb128 0x7\t# (DW_FORM_data8)\n\t.uleb128 0x10"))
+      << assembly;
+  EXPECT_TRUE(has(assembly, "\t.8byte\t.L_2.EoE-.L_2.0\t# DW_AT_high_pc\n")) << assembly;
 }
 
 }  // namespace

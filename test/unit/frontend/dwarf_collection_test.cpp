@@ -312,3 +312,59 @@ TEST_F(DwarfCollectionTest, VariableLengthArraysAndWideIntegersAreDescribedAndCo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DwarfCollectionTest, MemberFunctionIsDeclaredInItsClassAndDefinedAtUnitLevel) {
+  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::a_type* s = struct_type("S", {{"x", int_type()}});
+  s->decl_position = line(1);
+  auto* class_scope = kit::il_new<kit::a_scope>();
+  class_scope->kind = kit::sck_class;
+  class_scope->assoc_class = s;
+  class_scope->parent = kit::il_header().primary_scope;
+  s->class_info->assoc_scope = class_scope;
+
+  kit::a_type* self = kit::make_pointer_type(s);
+  kit::a_routine* get = routine_at("_ZN1S3getEv", routine_type(int_type(), {self}), 3);
+  get->name_is_mangled = true;
+  get->unmangled_name_or_mangled_encoding = "get";
+  get->type->routine->this_class = s;
+  get->is_virtual = true;
+  get->virtual_function_number = 2;
+  get->access = kit::as_private;
+  get->assoc_scope->parent = class_scope;
+  kit::a_variable* object = parameter(get, nullptr, self, kit::sc_auto, 3);
+  object->is_this_parameter = true;
+  object->referenced = true;
+  in_frame(object, 16);
+
+  die_record* definition = collect(get);
+  ASSERT_NE(definition, nullptr);
+  EXPECT_EQ(definition->parent, dwarf_unit_die);
+  die_record* declaration = dwarf_attribute_reference(definition, slot_specification);
+  ASSERT_NE(declaration, nullptr);
+  die_record* class_die = nullptr;
+  dwarf_class_type(s, &class_die);
+  EXPECT_EQ(declaration->parent, class_die);
+  EXPECT_EQ(declaration->defining_die, definition);
+  EXPECT_STREQ(dwarf_attribute_string(declaration, slot_name), "get");
+  EXPECT_STREQ(dwarf_attribute_string(declaration, slot_linkage_name), "_ZN1S3getEv");
+  EXPECT_STREQ(dwarf_attribute_string(definition, slot_linkage_name), "_ZN1S3getEv");
+  EXPECT_TRUE(dwarf_has_attribute(declaration, slot_declaration));
+  EXPECT_TRUE(dwarf_has_attribute(declaration, slot_external));
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_virtuality), 1);
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_vtable_elem_location), 2);
+  EXPECT_EQ(dwarf_attribute_reference(declaration, slot_containing_type), class_die);
+  // Private in a struct is said; the implicit object parameter is artificial in the declaration and named "this" in
+  // the definition.
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_accessibility), access_private);
+  ASSERT_NE(declaration->first_child, nullptr);
+  EXPECT_TRUE(dwarf_has_attribute(declaration->first_child, slot_artificial));
+  EXPECT_TRUE(dwarf_has_attribute(definition, slot_object_pointer));
+  die_record* self_parameter = child_named(definition, "this");
+  ASSERT_NE(self_parameter, nullptr);
+  EXPECT_EQ(self_parameter->location_operand, 16);
+}
+
+}  // namespace

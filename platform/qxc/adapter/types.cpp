@@ -100,8 +100,10 @@ kit::a_type* Converter::newType(kit::a_type_kind kind, QualType sized_as) {
   RegionScope file_scope(kit::file_scope_region);
   auto* type = kit::il_new<kit::a_type>();
   type->kind = kind;
-  if (!sized_as.isNull() && !sized_as->isIncompleteType() && !sized_as->isFunctionType() &&
-      !sized_as->isVariablyModifiedType() && !sized_as->isDependentType()) {
+  // A pointer to a variable-length array has the size of any pointer; only the array itself has none until run time.
+  const bool variable = !sized_as.isNull() && sized_as->isVariablyModifiedType() && !sized_as->isPointerType();
+  if (!sized_as.isNull() && !sized_as->isIncompleteType() && !sized_as->isFunctionType() && !variable &&
+      !sized_as->isDependentType()) {
     type->size = uint64_t(context_.getTypeSizeInChars(sized_as).getQuantity());
     type->alignment = uint32_t(context_.getTypeAlignInChars(sized_as).getQuantity());
   } else {

@@ -91,7 +91,7 @@ constexpr uint16_t omp_runtime_ranges[][2] = {{BFK_omp_get_num_teams, BFK_omp_ge
                                               {BFK_omp_set_num_threads, BFK_omp_target_disassociate_ptr}};
 
 [[noreturn]] void unavailable(uint16_t builtin) {
-  fprintf(stderr, "Unavailable builtin function : %s\n", INTRIN_Name(builtin_kind(builtin)));
+  fprintf(stderr, "Unavailable builtin function : %s\n", INTRIN_Name_Of_Row(builtin_kind(builtin)));
   kit_assertion_failed(__FILE__, __LINE__, "CFEI_Gen_Routine_Builtin_Function");
 }
 
@@ -208,6 +208,9 @@ a_routine* CFEI_New_Builtin_Routine(a_type* return_type, uint16_t builtin) {
   routine->definition_needed = true;
   routine->name_linkage = nlk_external;
   routine->parent_scope = file_scope;
+  // The unit's list of routines and the file scope's are one chain; its front moves for both.
+  an_il_header& header = il_header();
+  if (header.routines == file_scope->routines) header.routines = routine;
   routine->next = file_scope->routines;
   file_scope->routines = routine;
   return routine;

@@ -23,7 +23,9 @@ constexpr switch_masks loop_masks{0x0e, 0xe0, 0xf0};
 class directive_display {
  public:
   directive_display(const loop_directive_set& set, const loop_directive_set* defaults)
-      : set_(set), defaults_(defaults), is_default_(!defaults || &set == defaults),
+      : set_(set),
+        defaults_(defaults),
+        is_default_(!defaults || &set == defaults),
         masks_(is_default_ ? default_masks : loop_masks) {}
 
   void show() {
@@ -159,20 +161,10 @@ class directive_display {
     static constexpr struct {
       loop_transform bit;
       const char* label;
-    } bits[] = {{LOPT_COLLAPSED, "lopt_.collapsed"},
-                {LOPT_COPIED, "lopt_.copied"},
-                {LOPT_FUSED, "lopt_.fused"},
-                {LOPT_INTERCHANGED, "lopt_.interchanged"},
-                {LOPT_PARALLELIZED, "lopt_.parallelized"},
-                {LOPT_REROLLED, "lopt_.rerolled"},
-                {LOPT_RUNTIME_COPIED, "lopt_.runtime_copied"},
-                {LOPT_RUNTIME_SCALAR, "lopt_.runtime_scalar"},
-                {LOPT_RUNTIME_VECTOR, "lopt_.runtime_vector"},
-                {LOPT_RUNTIME_SHORTLOOP, "lopt_.runtime_shortloop"},
-                {LOPT_SPLITED, "lopt_.splited"},
-                {LOPT_STRIPMINED, "lopt_.stripmined"},
-                {LOPT_STRIP_LOOP, "lopt_.strip_loop"},
-                {LOPT_UNROLLED, "lopt_.unrolled"}};
+    } bits[] = {
+#define LOOP_TRANSFORM(bit, label, comment) {bit, label},
+#include "cfei/loop_transforms.def"
+    };
     for (const auto& row : bits)
       if (set_.lopt_ & row.bit) kit::display_true(row.label);
   }
@@ -208,7 +200,10 @@ void display_variable_marks(const kit::a_variable* variable) {
 }
 
 void display_program_entry(void* entry, int kind) {
-  if (kind == kit::iek_orx_directive) CFEI_Display_Directive_Set(static_cast<const loop_directive_set*>(entry));
+  if (kind == kit::iek_orx_directive)
+    CFEI_Display_Directive_Set(static_cast<const loop_directive_set*>(entry));
+  else
+    CFEI_Display_Clause(entry, kind);
 }
 
 }  // namespace
@@ -230,6 +225,8 @@ void CFEI_Install_Display_Hooks() {
   hooks.statement = display_statement_marks;
   hooks.block = [](const kit::a_statement* block) { display_directive_line(block); };
   hooks.variable = display_variable_marks;
+  hooks.pragma = CFEI_Display_Pragma_Variant;
+  hooks.pragma_entries = CFEI_Pragma_Clause_Entries;
   hooks.file_scope_entries = [](void (*visit)(void*, int)) {
     if (const loop_directive_set* defaults = get_default_directive_set())
       visit(const_cast<loop_directive_set*>(defaults), kit::iek_orx_directive);

@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "kit/operations.h"
 #include "option/settings.h"
 #include "util/fatal.h"
 
 namespace {
-
-constexpr const char* this_file = "cfei/il_file_manage.c";
 
 // The kit's messages, and the program's.
 enum il_file_message {
@@ -63,7 +62,7 @@ void seek(FILE* file, long offset, int whence) {
 
 void generate_primary_routine_informations() {
   if (!unit.defined.empty() || !unit.undefined_called.empty())
-    kit::kit_assertion_failed(this_file, 951, "generate_primary_routine_informations");
+    kit::kit_assertion_failed(__FILE__, __LINE__, "generate_primary_routine_informations");
   const kit::a_scope* scope = kit::il_header().primary_scope;
   for (const kit::a_routine* routine = scope ? scope->routines : nullptr; routine; routine = routine->next) {
     if (routine->storage_class != kit::sc_unspecified && routine->storage_class != kit::sc_extern) continue;
@@ -77,9 +76,16 @@ void generate_primary_routine_informations() {
   IL_File_Sort_Names(unit.undefined_called);
 }
 
-// The reading side diagnoses at the unit's start; the IL files have no position of their own in it.
+constexpr kit::a_message il_file_messages[] = {
+    {MSG_INVALID_IL_FILE, "bad_il_file", "invalid intermediate language file"},
+    {MSG_CANNOT_OPEN_IL_FILE, "cannot_open_il_file", "could not open IL file %s"},
+};
+
+// The reading side diagnoses at the unit's start; the IL files have no position of their own in it. A file that is
+// not there or of another language is passed over; a damaged one is an error.
 void diagnose(int number, const char* argument = nullptr) {
-  kit::pos_diagnostic(kit::es_error, number, kit::a_source_position{}, argument);
+  const kit::a_diag_severity severity = number == MSG_INVALID_IL_FILE ? kit::es_error : kit::es_warning;
+  kit::pos_diagnostic(severity, number, kit::a_source_position{}, argument);
 }
 
 bool get_number(FILE* file, uint64_t* value) { return fread(value, sizeof *value, 1, file) == 1; }
@@ -159,13 +165,13 @@ void CFEI_Update_Header_Special_Entries(FILE* file) {
 }
 
 void CFEI_Generate_IL_File_Entry_Data() {
-  if (!P1OPT_output_il_file) kit::kit_assertion_failed(this_file, 148, "CFEI_Generate_IL_File_Entry_Data");
+  if (!P1OPT_output_il_file) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Generate_IL_File_Entry_Data");
   generate_primary_routine_informations();
   unit.generated = true;
 }
 
 void CFEI_Delete_IL_File_Entry_Data() {
-  if (!P1OPT_output_il_file) kit::kit_assertion_failed(this_file, 161, "CFEI_Delete_IL_File_Entry_Data");
+  if (!P1OPT_output_il_file) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Delete_IL_File_Entry_Data");
   unit = {};
 }
 
@@ -182,13 +188,17 @@ void CFEI_Write_IL_File(const char* path) {
 }
 
 int CFEI_Setup_IL_File_List(std::vector<char*>* paths) {
-  *paths = IL_File_Split_List(const_cast<char*>(P1OPT_il_file_list));
+  kit::register_messages(il_file_messages, std::size(il_file_messages));
+  // The setting may be the command line's own text: split a copy, which the paths point into.
+  static std::string list;
+  list = P1OPT_il_file_list ? P1OPT_il_file_list : "";
+  *paths = IL_File_Split_List(list.data());
   files.assign(paths->size(), il_file_entry{});
   return int(paths->size());
 }
 
 bool read_header_special_entries(FILE* file, const char* path, int index) {
-  if (!P1OPT_in_crossfile_inlining) kit::kit_assertion_failed(this_file, 766, "read_header_special_entries");
+  if (!P1OPT_in_crossfile_inlining) kit::kit_assertion_failed(__FILE__, __LINE__, "read_header_special_entries");
   il_file_entry& entry = files[index];
   entry.path = path;
   char header[IL_FILE_HEADER_SIZE];
@@ -248,7 +258,8 @@ int CFEI_Read_IL_File_Headers(const std::vector<char*>& paths) {
     unit.defined.clear();
     unit.undefined_called.clear();
     generate_primary_routine_informations();
-    if (P1OPT_resolve_inlinable_il_files) IL_File_Select(files, unit.undefined_called, P1OPT_crossfile_inlining_max_depth);
+    if (P1OPT_resolve_inlinable_il_files)
+      IL_File_Select(files, unit.undefined_called, P1OPT_crossfile_inlining_max_depth);
     candidates = int(std::count_if(files.begin(), files.end(), [](const il_file_entry& e) { return e.need_to_read; }));
     unit.defined = saved_defined;
     unit.undefined_called = saved_called;
@@ -261,7 +272,7 @@ int CFEI_Read_IL_File_Headers(const std::vector<char*>& paths) {
 }
 
 bool CFEI_Is_IL_File_Read_Target(int index) {
-  if (files.empty()) kit::kit_assertion_failed(this_file, 429, "CFEI_Is_IL_File_Read_Target");
+  if (files.empty()) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Is_IL_File_Read_Target");
   return files[index].need_to_read;
 }
 
@@ -299,4 +310,20 @@ void CFEI_Dump_IL_File_Entries(FILE* out) {
     fprintf(out, "  language:      %s\n", entry.language.c_str());
     fprintf(out, "  need to read:  %s", entry.need_to_read ? "TRUE\n" : "FALSE\n");
   }
+}
+
+void CFEI_Process_IL_Files() {
+  if (P1OPT_output_il_file) {
+    std::string name = GLOB_source_file_name ? GLOB_source_file_name : "";
+    name = name.substr(name.find_last_of('/') + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) name.erase(dot);
+    CFEI_Write_IL_File((name + ".il").c_str());
+  }
+  if (!P1OPT_in_crossfile_inlining) return;
+  std::vector<char*> paths;
+  CFEI_Setup_IL_File_List(&paths);
+  CFEI_Read_IL_File_Headers(paths);
+  for (size_t index = 0; index < paths.size(); ++index)
+    if (CFEI_Is_IL_File_Read_Target(int(index))) CFEI_Report_IL_File_Reading(paths[index], int(index));
+  CFEI_Free_IL_File_Entries();
 }

@@ -74,3 +74,7 @@ bool CFEI_Skip_Header_Special_Entries(FILE* file);
 bool CFEI_Skip_Routine_Information(FILE* file);
 void CFEI_Free_IL_File_Entries();
 void CFEI_Dump_IL_File_Entries(FILE* out);
+
+// The IL files of a compilation, once its IL is complete: its own under -mgenerate-il-file (named after the source,
+// in the current directory), and the headers of those that -mread-il-file lists, with a line for each to be read.
+void CFEI_Process_IL_Files();

@@ -8,7 +8,6 @@ namespace {
 
 const kit::a_message program_messages[] = {
 #define MESSAGE(number, tag, text) {number, #tag, text},
-#define KIT_MESSAGE(number, tag)
 #include "cfei/messages.def"
 };
 

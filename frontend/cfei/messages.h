@@ -1,9 +1,12 @@
 // The numbered messages that the program's pragma parsers report through the front end.
 #pragma once
 
+// The program's messages and, under the same names, the front end's own.
 enum front_end_message : int {
 #define MESSAGE(number, tag, text) msg_##tag = number,
-#define KIT_MESSAGE(number, tag) msg_##tag = number,
+#include "kit/messages.def"
+#undef MESSAGE
+#define MESSAGE(number, tag, text) msg_##tag = number,
 #include "cfei/messages.def"
 };
 

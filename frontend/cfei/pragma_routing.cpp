@@ -85,11 +85,8 @@ void process_curr_token_pragmas() {
         break;
       case pbk_immediate:
       case pbk_immediate_in_scope:
-      case pbk_end_of_scope:
-        link = &pending->next;
-        break;
-      default:
-        kit_assertion_failed(__FILE__, __LINE__, "process_curr_token_pragmas: bad binding kind");
+      case pbk_end_of_scope: link = &pending->next; break;
+      default: kit_assertion_failed(__FILE__, __LINE__, "process_curr_token_pragmas: bad binding kind");
     }
   }
 }
@@ -97,12 +94,8 @@ void process_curr_token_pragmas() {
 void cannot_bind_to_curr_construct(a_statement* empty_statement) {
   for (a_pending_pragma* pending = curr_construct_pragmas(); pending; pending = pending->next) {
     switch (pending->descriptor->kind) {
-      case pk_omp:
-        pragma_handlers().omp(create_il_entry_for_pending_pragma(pending, empty_statement));
-        break;
-      case pk_orx:
-        pragma_handlers().orx(create_il_entry_for_pending_pragma(pending, empty_statement));
-        break;
+      case pk_omp: pragma_handlers().omp(create_il_entry_for_pending_pragma(pending, empty_statement)); break;
+      case pk_orx: pragma_handlers().orx(create_il_entry_for_pending_pragma(pending, empty_statement)); break;
       default:
         if (!is_silent(pending)) pos_diagnostic(es_error, msg_pragma_may_not_be_used_here, pending->position);
     }

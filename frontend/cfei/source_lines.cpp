@@ -11,11 +11,11 @@
 #include "kit/display.h"
 #include "kit/operations.h"
 #include "option/settings.h"
+#include "report/listing.h"
 #include "util/fatal.h"
 
 namespace {
 
-constexpr const char* this_file = "cfei/source_lines";
 constexpr int FORMAT_BARS = SOURCE_LINE_FORMAT_WIDTH - 1;  // the last column holds the loop's arrow
 
 struct source_line_table {
@@ -30,17 +30,17 @@ struct source_line_table {
 bool is_block(const kit::a_statement* statement) { return statement->kind == kit::stmk_block; }
 bool opens_and_closes(const kit::a_statement* statement) { return is_loop(statement->kind) || is_block(statement); }
 
-// The routines that get lines: those of routine scopes that take part in the per-routine reports.
+// The routines that get lines: those of routine scopes that take part in the per-routine reports. Each region holds
+// one routine's scope; the scopes chained after it are those of other regions.
 template <typename Visit>
 void for_each_reported_routine(Visit visit) {
   const kit::an_il_header& header = kit::il_header();
   for (int region = kit::file_scope_region + 1; region <= header.region_count; ++region) {
-    for (kit::a_scope* scope = header.region_scopes[region]; scope; scope = scope->next) {
-      kit::a_routine* routine = scope->routine;
-      if (scope->kind != kit::sck_function || !routine) continue;
-      if (CFEI_Skip_Routine_Report(routine) || routine->compiler_generated) continue;
-      visit(routine, scope);
-    }
+    kit::a_scope* scope = header.region_scopes[region];
+    kit::a_routine* routine = scope ? scope->routine : nullptr;
+    if (!routine || scope->kind != kit::sck_function || routine->is_lambda_body) continue;
+    if (CFEI_Skip_Routine_Report(routine) || routine->compiler_generated) continue;
+    visit(routine, scope);
   }
 }
 
@@ -205,8 +205,10 @@ void fill_routine(kit::a_routine* routine, kit::a_scope* scope) {
   walk_statements(
       scope->assoc_block,
       [&](kit::a_statement* statement) {
-        if (opens_and_closes(statement)) entered.push_back(enter_statement(statement));
-        else enter_statement(statement);
+        if (opens_and_closes(statement))
+          entered.push_back(enter_statement(statement));
+        else
+          enter_statement(statement);
       },
       [&](kit::a_statement* statement) {
         if (!opens_and_closes(statement)) return;
@@ -284,7 +286,7 @@ int CFEI_Gen_Source_Line_Information() {
   const int region = kit::current_il_region();
   for_each_reported_routine([](kit::a_routine* routine, kit::a_scope* scope) { fill_routine(routine, scope); });
   kit::switch_il_region(region);
-  if (table.cursor > bound) kit::kit_assertion_failed(this_file, 179, "CFEI_Gen_Source_Line_Information");
+  if (table.cursor > bound) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Gen_Source_Line_Information");
   table.count = table.cursor;
   for (int32_t index = 0; index < table.count; ++index) build_format(table.lines[index]);
   return P1OPT_show_stmt_info ? CFEI_Dump_Source_Line_Information() : 0;
@@ -321,7 +323,7 @@ int CFEI_Get_Routine_Source_Line_Range(kit::a_routine* routine, int32_t* first, 
   const uint32_t sequence = routine->decl_position.seq;
   if (sequence == 0) return 0;
   kit::a_source_file* file = kit::source_file_for_seq(sequence);
-  if (!file) kit::kit_assertion_failed(this_file, 606, "CFEI_Get_Routine_Source_Line_Range");
+  if (!file) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Get_Routine_Source_Line_Range");
   const auto belongs = [&](const source_line_record& line) { return line.file == file && line.routine == routine; };
   int32_t start = -1;
   for (int32_t index = 0; index < table.count && start < 0; ++index)
@@ -339,24 +341,9 @@ int CFEI_Get_Routine_Source_Line_Range(kit::a_routine* routine, int32_t* first, 
 
 void CFEI_Set_Source_Line_Position(kit::a_source_file*, kit::a_routine*, int32_t index,
                                    source_line_position* position) {
-  if (index >= table.count) kit::kit_assertion_failed(this_file, 638, "CFEI_Set_Source_Line_Position");
+  if (index >= table.count) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Set_Source_Line_Position");
   position->line_index = index;
   table.cursor = index;
 }
 
 void CFEI_Next_Source_Line_Position(source_line_position* position) { position->line_index = ++table.cursor; }
-
-report_source CFEI_Listing_Source() {
-  report_source source;
-  for (int32_t index = 0; index < table.count; ++index) {
-    const source_line_record& line = table.lines[index];
-    report_source_line& listed = source.lines.emplace_back();
-    listed.file_name = line.file ? line.file->file_name : "";
-    listed.line = uint32_t(line.line);
-    listed.statement = line.sequence;
-    listed.depth = line.depth;
-    listed.format.assign(line.format, SOURCE_LINE_FORMAT_WIDTH);
-  }
-  source.dump_lines = [] { CFEI_Dump_Source_Line_Information(); };
-  return source;
-}

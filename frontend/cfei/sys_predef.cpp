@@ -102,9 +102,11 @@ a_type* element_type_of(const a_builtin_vector_element& element) {
   }
 }
 
+// At the end of the list, so that the types stand in the order in which they were entered.
 void add_file_scope_type(a_scope* file_scope, a_type* type) {
-  type->next = file_scope->types;
-  file_scope->types = type;
+  a_type** end = &file_scope->types;
+  while (*end) end = &(*end)->next;
+  *end = type;
 }
 
 }  // namespace
@@ -155,7 +157,7 @@ void CFEI_Enter_Target_Macros() {
 }
 
 void CFEI_End_Predefined_Macros() {
-  if (macro_hooks().command_line_marker) macro_hooks().command_line_marker("<command line>", 1);
+  if (macro_hooks().command_line_marker) macro_hooks().command_line_marker("<command-line>", 1);
 }
 
 void CFEI_Install_Predefinition_Hooks() {

@@ -34,15 +34,17 @@ constexpr uint16_t BUILTIN_THROW = 1200;
 constexpr int64_t SLOT_BYTES = 8;
 
 struct CallState {
-  STAT* entry = nullptr;  // the routine's ENTRY
+  a_routine* routine = nullptr;
+  STAT* entry = nullptr;           // the routine's ENTRY
+  a_type* return_type = nullptr;   // of the routine
   int argument_position = 0;
 };
 CallState calls;
 
 a_type* skip(a_type* type) { return skip_typedefs(type); }
 bool is_record(a_type* type) {
-  const a_type_kind kind = skip(type)->kind;
-  return kind == tk_class || kind == tk_struct || kind == tk_union;
+  const a_type* plain = type ? skip(type) : nullptr;
+  return plain && (plain->kind == tk_class || plain->kind == tk_struct || plain->kind == tk_union);
 }
 bool is_void(a_type* type) { return !type || skip(type)->kind == tk_void; }
 
@@ -60,10 +62,11 @@ a_routine* direct_callee(an_expr_node* callee) {
   return callee->kind == enk_routine ? callee->routine : nullptr;
 }
 
-// Unprototyped and variadic calls also pass their arguments in memory, where the callee may look for them.
-argument_passing passing_of(const a_type* routine_type, bool is_builtin) {
+// Unprototyped and variadic calls also pass their arguments in memory, where the callee may look for them. A builtin
+// is no exception: __builtin_printf is the library's printf.
+argument_passing passing_of(const a_type* routine_type) {
   const a_routine_type_supplement* signature = routine_type ? routine_type->routine : nullptr;
-  const bool fixed = signature && signature->prototyped && (is_builtin || !signature->has_ellipsis);
+  const bool fixed = signature && signature->prototyped && !signature->has_ellipsis;
   return fixed ? ARGS_REGS : ARGS_BOTH;
 }
 
@@ -104,7 +107,7 @@ STAT* gen_vector_intrinsic_call(a_routine* routine, RDECL* rdecl, an_expr_node* 
   for (an_expr_node* argument = first_operand(call)->next; argument; argument = argument->next)
     arguments.push_back(gen_argument(argument));
   const a_type* routine_type = skip(routine->type);
-  OPER* op = OPER_New_Call(call_word(OP_CALL_V, passing_of(routine_type, true)), rdecl, results, arguments,
+  OPER* op = OPER_New_Call(call_word(OP_CALL_V, passing_of(routine_type)), rdecl, results, arguments,
                            {current_vector_mask(), current_vector_length()});
   return IL1_Emit(op);
 }
@@ -137,8 +140,10 @@ ListPlace list_place(an_expr_node* list) {
 
 void IL1_Gen_Entry(a_routine* routine) {
   calls = CallState{};
+  calls.routine = routine;
   const a_type* routine_type = skip(routine->type);
   a_type* result = routine_type && routine_type->routine ? routine_type->routine->return_type : nullptr;
+  calls.return_type = result;
 
   std::vector<call_argument> parameters;
   std::vector<operand_type_code> result_types;
@@ -180,7 +185,13 @@ void IL1_Gen_Return(an_expr_node* expression) {
     return;
   }
   VALUE* value = IL1_Gen_Expression(expression);
+  if (!value || is_void(calls.return_type) || is_void(expression->type)) {
+    IL1_Emit(OPER_New_Return(OP_RET, {}));
+    return;
+  }
   if (!is_record(expression->type)) {
+    // The caller reads the value as the routine's type says, whatever the expression left it in.
+    value = IL1_Convert_To_Type(calls.return_type, value);
     IL1_Emit(OPER_New_Return(OP_RET, {value}));
     return;
   }
@@ -200,9 +211,10 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   RDECL* rdecl = routine ? IL1_Rdecl_Symbol(routine) : nullptr;
   if (routine) {
     switch (routine->builtin_function_kind) {
+      // Their buffer of five words would be taken for the library's jmp_buf, which is larger.
       case BUILTIN_LONGJMP:
+      case BUILTIN_SETJMP: restriction_exit("Not supported yet: __builtin_setjmp and __builtin_longjmp.");
       case BUILTIN_THROW: P1OPT_longjmp_seen = true; break;
-      case BUILTIN_SETJMP: P1OPT_setjmp_seen = true; break;
       default: break;
     }
     if (rdecl->va) return gen_vector_intrinsic_call(routine, rdecl, call);
@@ -222,7 +234,7 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
     pointer = IL1_New_Temp(DTYPE_P64);
     IL1_Emit_Assign(pointer, IL1_Convert(DTYPE_P64, IL1_Gen_Expression(callee)));
   }
-  const argument_passing passing = passing_of(routine_type, routine && routine->builtin_function_kind);
+  const argument_passing passing = passing_of(routine_type);
 
   std::vector<call_argument> arguments;
   std::vector<VALUE*> results;
@@ -238,8 +250,26 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
 }
 
 OPER* IL1_New_Forwarding_Call(an_expr_node* call) {
-  restriction_exit("Not supported yet: a call of the routine that this one overrides.");
-  (void)call;
+  a_routine* forwarding = calls.routine;
+  require(forwarding && forwarding->referred_routine, "A routine result without the routine it refers to.");
+  a_routine* callee = forwarding->referred_routine;
+  const a_type* callee_type = skip(callee->type);
+
+  std::vector<call_argument> arguments;
+  std::vector<VALUE*> results;
+  if (is_record(call->type))
+    arguments.push_back({nullptr, pointer_template(), TC_P64});
+  else if (!is_void(call->type))
+    results.push_back(IL1_New_Temp_For_Type(call->type));
+  // The caller fills the values: the routine's own parameters, passed on.
+  for (a_variable* parameter = forwarding->parameters; parameter; parameter = parameter->next) {
+    if (is_record(parameter->type))
+      arguments.push_back({nullptr, pointer_template(), TC_P64});
+    else
+      arguments.push_back({nullptr, IL1_Pack_Type(parameter->type), code_of(parameter->type)});
+  }
+  const argument_passing passing = passing_of(callee_type);
+  return OPER_New_Call(call_word(OP_CALL, passing), IL1_Rdecl_Symbol(callee), results, arguments);
 }
 
 void IL1_Gen_Va_Start(an_expr_node* node) {
@@ -271,7 +301,8 @@ VALUE* IL1_Gen_Va_Arg(an_expr_node* node) {
   } else if (dtype == DTYPE_C256) {
     step = 4 * SLOT_BYTES;
   } else {
-    internal_error("Unsupported type of va_arg.");
+    // A float argument arrives as a double, so that this reads what no caller passed.
+    restriction_exit("Not supported yet: va_arg of a type that arguments are promoted from.");
   }
   if (DTYPE_Width(dtype) == 128 || dtype == DTYPE_C256) {
     // Two-slot values start at an even slot.

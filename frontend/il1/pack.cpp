@@ -35,8 +35,8 @@ struct PackCounters {
 };
 PackCounters counters;
 
-// The vector templates of the module, by element dtype.
-std::map<std::pair<BTYPE, int>, VAR*> vector_templates;
+// The templates of the module that no type of the front end has, by dtype and whether they are of vectors.
+std::map<std::pair<DTYPE, bool>, VAR*> dtype_templates;
 
 // The front end spells types and constants into this buffer.
 constexpr size_t TEXT_LIMIT = 8192;
@@ -294,6 +294,20 @@ void add_fields(VAR* record, a_type* record_type, bool in_template) {
   }
 }
 
+void mark_may_alias(VAR* var) {
+  for (VAR* part : VAR_Tree(var)) part->may_alias = true;
+}
+
+// Whether the type, or an array's element at any depth, is named through a typeref or is a record that may alias
+// anything.
+bool may_alias_through(const a_type* type) {
+  for (; type; type = type->type) {
+    if (type->may_alias) return true;
+    if (type->kind != tk_typeref && type->kind != tk_array) return false;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Pointees: the shape of what a pointer variable points to, depth by depth
 
@@ -331,7 +345,7 @@ void add_pointees(VAR* pointer, a_type* pointer_type, int depth) {
   target->pointed_to_by = true;
   target->restricted = pointer->has_restrict;
   target->is_vla = pointer->is_vla_base;
-  target->may_alias = pointer->may_alias;
+  target->may_alias = pointer->may_alias || may_alias_through(pointee_type);
   target->is_vreg = pointer->is_vreg;
   target->is_pvreg = pointer->is_pvreg;
   attach_info(target, info_kind_of(target, true), pointee_type, nullptr);
@@ -408,13 +422,36 @@ VAR* pack_type(a_type* type) {
   attach_info(var, info_kind_of(var, true), type, nullptr);
   type->be_info = var;
   add_members(var, type, true);
+  if (type->may_alias) mark_may_alias(var);
+  return var;
+}
+
+// A typedef that may alias anything has a template of its own, which says so; its type's template stays as it is.
+VAR* pack_may_alias_typedef(a_type* typeref) {
+  if (typeref->be_info) return static_cast<VAR*>(typeref->be_info);
+  a_type* type = skip(typeref);
+  VAR* shape = IL1_Pack_Type(type);
+  if (!shape) return nullptr;
+  const char* name = IL1_Source_Name(typeref);
+  const std::string stem = name ? std::string(name) : numbered("__type.", counters.types);
+  VAR* var = new_shaped_var(type, SYMTAB_Concat("W.", stem), 0);
+  var->user_defined_name = SYMTAB_Concat(stem);
+  VAR_Set_Pack(PACK_Create(SYMTAB_Concat("T.", stem), shape->pack->align, shape->pack->size, ALLOC_TEMPLATE, LINFO_INTERN),
+               var);
+  var->address_directly_taken = false;
+  var->address_taken = true;
+  attach_info(var, info_kind_of(var, true), typeref, nullptr);
+  add_members(var, type, false);
+  mark_may_alias(var);
+  typeref->be_info = var;
   return var;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Variables
 
-bool is_local(const a_variable* variable) { return variable->is_local_to_function; }
+// Parameters belong to their routine as its block-scope entities do.
+bool is_local(const a_variable* variable) { return variable->is_local_to_function || variable->is_parameter; }
 
 ALLOC_TYPE allocation_of(const a_variable* variable) {
   switch (variable->storage_class) {
@@ -456,8 +493,9 @@ int32_t variable_alignment(a_variable* variable) {
 void set_packet_flags(PACK* pack, const a_variable* variable) {
   if (pack->alloc == ALLOC_AUTO) {
     if (variable->is_parameter) {
-      if (!is_record_kind(skip(variable->type)->kind)) internal_error("Unexpected variable kind.");
-      pack->local_parg_copy = true;
+      const a_type_kind kind = skip(variable->type)->kind;
+      if (!is_record_kind(kind) && kind != tk_complex) internal_error("Unexpected variable kind.");
+      pack->local_parg_copy = kind != tk_complex;
     }
     if (variable->storage_class == sc_register) pack->is_register = true;
   } else {
@@ -512,6 +550,7 @@ void set_variable_flags(VAR* var, a_variable* variable) {
   var->is_vreg = (variable->maker_flags & VREG_MARK) || variable->vreg;
   var->is_pvreg = (variable->maker_flags & PVREG_MARK) || variable->pvreg;
   var->rvd_safe = variable->storage_class == sc_register;
+  if (may_alias_through(variable->type)) mark_may_alias(var);
 }
 
 // Named registers of `asm` register variables: scalar, vector and mask registers in turn.
@@ -538,6 +577,26 @@ void bind_register(VAR* var, a_variable* variable) {
   }
 }
 
+// An alias names the storage of its target: it lives in the target's packet, which gets the alias's name as well.
+void name_other_variable(VAR* var, a_variable* variable, const char* source_name) {
+  VAR* target = IL1_Pack_Var_Type(variable->alias_target);
+  require(target && target->pack, "An alias of a variable without storage.");
+  PACK* pack = target->pack;
+  name_node* name = SYMTAB_New_Name_Node(SYMTAB_Concat(variable->asm_name ? variable->asm_name : source_name));
+  name->global = variable->storage_class == sc_unspecified || variable->storage_class == sc_extern;
+  name->visibility = IL1_Visibility_Of(variable->elf_visibility);
+  name->weak = variable->is_weak;
+  name->next = pack->aliases;
+  pack->aliases = name;
+  if (variable->section) pack->section = SYMTAB_Concat(variable->section);
+  VAR_Set_Pack(pack, var);
+  var->offset = target->offset;
+  var->is_gnu_alias = true;
+  var->user_defined_name = name->name;
+  var->address_directly_taken = false;
+  var->address_taken = true;
+}
+
 VAR* pack_variable(a_variable* variable) {
   a_type* type = skip(variable->type);
   const bool is_template = false;
@@ -550,8 +609,11 @@ VAR* pack_variable(a_variable* variable) {
   if (!var || type->kind == tk_void) return nullptr;
   var->user_defined_name = SYMTAB_Concat(source_name);
 
-  const bool has_pack = !variable->is_parameter || is_record_kind(type->kind);
-  if (has_pack) {
+  // A complex parameter arrives as its two parts, which the routine joins in a variable of its own.
+  const bool has_pack = !variable->is_parameter || is_record_kind(type->kind) || type->kind == tk_complex;
+  if (variable->alias_target) {
+    name_other_variable(var, variable, source_name);
+  } else if (has_pack) {
     PACK* pack = new_variable_pack(variable, source_name);
     VAR_Set_Pack(pack, var);
     var->address_directly_taken = false;
@@ -591,9 +653,11 @@ DTYPE IL1_Complex_Part_Dtype(a_type* complex_type, const char* unknown) {
 
 VAR* IL1_Pack_Type(a_type* type) {
   if (!type) return nullptr;
+  const module_level_scope module_level;
+  for (a_type* name = type; name->kind == tk_typeref; name = name->type)
+    if (name->may_alias) return pack_may_alias_typedef(name);
   type = skip(type);
   if (type->be_info) return static_cast<VAR*>(type->be_info);
-  const module_level_scope module_level;
   return pack_type(type);
 }
 
@@ -722,17 +786,31 @@ VAR* IL1_Pack_Internal_Variable(a_type* type) {
   return var;
 }
 
-VAR* IL1_Pack_Vector_Template(DTYPE element) {
-  VAR*& known = vector_templates[{DTYPE_Btype(element), DTYPE_Width(element)}];
+VAR* IL1_Pack_Internal_Scalar(DTYPE dtype) {
+  const std::string name = numbered("__internal.", counters.unnamed_variables);
+  const int bytes = DTYPE_Bytes(dtype);
+  VAR* var = VAR_Create_Scalar(SYMTAB_Concat("V.", routine_name(), ".", name), bytes, 0, bytes, 0, dtype);
+  var->user_defined_name = SYMTAB_Concat(name);
+  var->is_unnamed = true;
+  VAR_Set_Pack(PACK_Create(SYMTAB_Concat(".LP.", routine_name(), ".", name), bytes, bytes, ALLOC_AUTO, LINFO_INTERN),
+               var);
+  var->address_directly_taken = var->address_taken = false;
+  SYM_New_Internal_Scalar_Info(nullptr, var);
+  return var;
+}
+
+VAR* IL1_Pack_Dtype_Template(DTYPE element, bool vector) {
+  VAR*& known = dtype_templates[{element, vector}];
   if (known) return known;
 
   constexpr int LANES = 256;
   const module_level_scope module_level;
   const int bytes = DTYPE_Bytes(element);
-  const std::string name = "__vector_of." + std::to_string(unsigned(element));
-  PACK* pack = PACK_Create(SYMTAB_Concat("T.", name), bytes, uint64_t(LANES) * bytes, ALLOC_TEMPLATE, LINFO_INTERN);
-  VAR* var = VAR_Create_Scalar(SYMTAB_Concat("W.", name), uint64_t(LANES) * bytes, 0, bytes, 1, element);
-  var->dinfo[0] = {CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, LANES - 1)};
+  const int lanes = vector ? LANES : 1;
+  const std::string name = (vector ? "__vector_of." : "__dtype.") + std::to_string(unsigned(element));
+  PACK* pack = PACK_Create(SYMTAB_Concat("T.", name), bytes, uint64_t(lanes) * bytes, ALLOC_TEMPLATE, LINFO_INTERN);
+  VAR* var = VAR_Create_Scalar(SYMTAB_Concat("W.", name), uint64_t(lanes) * bytes, 0, bytes, vector ? 1 : 0, element);
+  if (vector) var->dinfo[0] = {CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, LANES - 1)};
   VAR_Set_Pack(pack, var);
   var->address_directly_taken = false;
   var->address_taken = true;
@@ -751,7 +829,7 @@ void IL1_Pack_Reset(int scope) {
     return;
   }
   counters = PackCounters{};
-  vector_templates.clear();
+  dtype_templates.clear();
   IL1_Reset_String_Numbers();
   text_buffer.clear();
 }

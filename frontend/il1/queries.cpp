@@ -6,6 +6,7 @@
 #include "disamb/alias.h"
 #include "il/flow_graph.h"
 #include "disamb/alias_group.h"
+#include "dump_graph/dump_graph.h"
 #include "il/fe_hooks.h"
 #include "il1/emit.h"
 #include "il1/generate.h"
@@ -73,6 +74,7 @@ VAR* symbol_of_field(fe_entity* field) {
 
 VAR* symbol_of_variable(fe_entity* variable) { return IL1_Pack_Var_Type(FE_Variable(variable)); }
 
+// Null for a dtype that no type of the front end has.
 fe_entity* type_for_dtype(DTYPE dtype) {
   switch (dtype) {
     case DTYPE_SI8: return FE_Entity(integer_type_of_kind(ik_signed_char));
@@ -87,7 +89,7 @@ fe_entity* type_for_dtype(DTYPE dtype) {
     case DTYPE_F64: return FE_Entity(float_type_of_kind(fk_double));
     case DTYPE_F128: return FE_Entity(float_type_of_kind(fk_long_double));
     case DTYPE_P64: return FE_Entity(make_pointer_type(void_type()));
-    default: internal_error("No type of the front end has this data type.");
+    default: return nullptr;
   }
 }
 
@@ -98,8 +100,15 @@ bool points_to_scalar(fe_entity*) { return false; }
 // Internal variables
 
 VAR* internal_variable(fe_entity* type) { return IL1_Pack_Internal_Variable(FE_Type(type)); }
-VAR* internal_variable_of_dtype(DTYPE dtype) { return IL1_Pack_Internal_Variable(FE_Type(type_for_dtype(dtype))); }
-VAR* dtype_template(DTYPE dtype) { return IL1_Pack_Type(FE_Type(type_for_dtype(dtype))); }
+VAR* internal_variable_of_dtype(DTYPE dtype) {
+  fe_entity* type = type_for_dtype(dtype);
+  return type ? IL1_Pack_Internal_Variable(FE_Type(type)) : IL1_Pack_Internal_Scalar(dtype);
+}
+VAR* dtype_template(DTYPE dtype) {
+  fe_entity* type = type_for_dtype(dtype);
+  return type ? IL1_Pack_Type(FE_Type(type)) : IL1_Pack_Dtype_Template(dtype, false);
+}
+VAR* vector_template(DTYPE dtype) { return IL1_Pack_Dtype_Template(dtype, true); }
 
 // A routine's parameters are the variables that its routine entry lists.
 bool is_parameter(fe_entity* variable) { return variable && FE_Variable(variable)->is_parameter; }
@@ -107,19 +116,21 @@ bool is_parameter(fe_entity* variable) { return variable && FE_Variable(variable
 // ---------------------------------------------------------------------------------------------------------------
 // The symbol tables
 
-void pack_variable_with_data(a_variable* variable) {
-  const bool is_new = !variable->be_info;
-  VAR* symbol = IL1_Pack_Var_Type(variable);
-  if (!symbol || !is_new || variable->init_kind != initk_static || !variable->initializer) return;
-  if (symbol->pack && PACK_Is_Static(symbol->pack)) {
-    const module_level_scope module_level;
-    IL1_Gen_Var_Static_Init(variable, variable->initializer);
-  }
+// The data of a variable of static storage, once: a variable that an earlier initialiser points to has its symbol
+// already, but not yet its data.
+void generate_static_data(void* entry, an_il_entry_kind kind) {
+  if (kind != iek_variable) return;
+  auto* variable = static_cast<a_variable*>(entry);
+  if (variable->init_kind != initk_static || !variable->initializer) return;
+  const VAR* symbol = IL1_Pack_Var_Type(variable);
+  if (!symbol || !symbol->pack || !PACK_Is_Static(symbol->pack) || symbol->pack->init_items) return;
+  const module_level_scope module_level;
+  IL1_Gen_Var_Static_Init(variable, variable->initializer);
 }
 
 void pack_file_scope_entry(void* entry, an_il_entry_kind kind) {
   if (kind == iek_type) IL1_Pack_Type(static_cast<a_type*>(entry));
-  if (kind == iek_variable) pack_variable_with_data(static_cast<a_variable*>(entry));
+  if (kind == iek_variable) IL1_Pack_Var_Type(static_cast<a_variable*>(entry));
 }
 
 void dump_entry(void* entry, an_il_entry_kind kind) {
@@ -155,7 +166,7 @@ void pack_local_entry(void* entry, an_il_entry_kind kind) {
   }
   if (kind == iek_variable) {
     auto* variable = static_cast<a_variable*>(entry);
-    pack_variable_with_data(variable);
+    IL1_Pack_Var_Type(variable);
     IL1_Pack_Initializer_Symbol(variable);
   }
 }
@@ -258,7 +269,7 @@ void IL1_Install_Front_End_Hooks() {
                   element_type, underlying_element_type, pointed_to, identical, identical_unqualified,
                   same_but_signedness});
   SYM_Set_Front_End_Hooks({symbol_of_type, symbol_of_field, symbol_of_variable, type_for_dtype, points_to_scalar});
-  IL1_Set_Internal_Variable_Hooks({internal_variable, internal_variable_of_dtype, dtype_template, IL1_Pack_Vector_Template});
+  IL1_Set_Internal_Variable_Hooks({internal_variable, internal_variable_of_dtype, dtype_template, vector_template});
   IL1_Set_Stat_Hook(IL1_Stat_In_Innermost_Loop);
   ALIAS_Set_Hook(is_parameter);
 }
@@ -278,7 +289,9 @@ void SYM_Begin_Module() {
   walk_file_scope_il(IL1_Pack_Routine_Entry);
   walk_file_scope_il(IL1_Pack_Routine_Entry_Plain);
   walk_file_scope_il(pack_file_scope_entry);
+  walk_file_scope_il(generate_static_data);
   if (P1OPT_show_sym_info_post_gen_symtab) walk_file_scope_il(dump_entry);
+  if (P1OPT_show_file_scope_symtab) dump_symbol_record();
 }
 
 void SYM_Begin_Routine(a_routine* routine) {
@@ -288,8 +301,8 @@ void SYM_Begin_Routine(a_routine* routine) {
   label_numbers = 0;
   innermost_loops = {};
   SYM_Clear_Local_Infos();
-  // Local symbols are named after the routine.
-  if (!GLOB_routine_name) GLOB_routine_name = IL1_Rdecl_Symbol(routine)->name;
+  // Local symbols are named after the routine; a name left from the routine before would make them clash.
+  GLOB_routine_name = IL1_Rdecl_Symbol(routine)->name;
 
   const a_scope* scope = routine->assoc_scope ? routine->assoc_scope : scope_for_routine(routine);
   if (!scope) return;
@@ -297,7 +310,12 @@ void SYM_Begin_Routine(a_routine* routine) {
   for (a_variable* parameter = routine->parameters; parameter; parameter = parameter->next)
     parameter->be_info = nullptr;
   walk_routine_scope_il(scope->number, pack_local_entry);
+  walk_routine_scope_il(scope->number, generate_static_data);
   if (P1OPT_show_sym_info_post_gen_symtab) walk_routine_scope_il(scope->number, dump_entry);
+  if (P1OPT_show_routine_scope_symtab) dump_symbol_record();
 }
 
-void SYM_End_Routine() { SYM_Show_Sym_Info(); }
+void SYM_End_Routine() {
+  IL1_Split_Complex_Linkage();
+  SYM_Show_Sym_Info();
+}

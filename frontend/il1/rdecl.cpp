@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "cfei/front_end_services.h"
 #include "il1/generate.h"
 #include "il1/symbol_support.h"
 #include "intrin/intrin.h"
@@ -38,13 +39,6 @@ bool is_record_type(a_type* type) {
 a_type* return_type_of(const a_routine* routine) {
   const a_type* type = skip_typedefs(routine->type);
   return type && type->routine ? type->routine->return_type : nullptr;
-}
-
-// The name under which the assembler knows the routine.
-const char* symbol_name(const a_routine* routine) {
-  if (routine->supplement && routine->supplement->asm_name) return routine->supplement->asm_name;
-  if (routine->name) return routine->name;
-  return "__unnamed_routine";
 }
 
 const an_attribute* find_attribute(const a_routine* routine, std::string_view name) {
@@ -98,7 +92,7 @@ RDECL* IL1_Routine_Symbol(a_routine* routine) {
 RDECL* IL1_Create_Routine_Symbol(a_routine* routine) {
   if (routine->be_info) return static_cast<RDECL*>(routine->be_info);
   const module_level_scope module_level;
-  RDECL* rdecl = RDECL_Create(SYMTAB_Concat(symbol_name(routine)));
+  RDECL* rdecl = RDECL_Create(SYMTAB_Concat(CFEI_Routine_Symbol_Name(routine)));
   const char* source_name = IL1_Source_Name(routine);
   rdecl->user_defined_name = source_name ? SYMTAB_Concat(source_name) : nullptr;
   rdecl->intrinsic = 0;

@@ -25,9 +25,11 @@ VAR* IL1_Initializer_Symbol_Of(kit::a_variable* variable);
 // The symbols of what a pointer variable points to, as if it were a `void *`.
 VAR* IL1_Pack_Void_Pointee(VAR* pointer);
 
-// A new variable of the type in the routine's frame, and the template of vectors of `element`.
+// New variables in the routine's frame, of a type or a dtype; and the template of a dtype, or of vectors of it, for
+// dtypes that no type of the front end stands for.
 VAR* IL1_Pack_Internal_Variable(kit::a_type* type);
-VAR* IL1_Pack_Vector_Template(DTYPE element);
+VAR* IL1_Pack_Internal_Scalar(DTYPE dtype);
+VAR* IL1_Pack_Dtype_Template(DTYPE element, bool vector);
 
 // Whether the statement lies in a loop that holds no other loop.
 bool IL1_Stat_In_Innermost_Loop(STAT* stat);
@@ -37,3 +39,6 @@ VISIBILITY IL1_Visibility_Of(kit::an_elf_visibility_kind kind);
 
 // The floating dtype of either part of a complex type; `unknown` names any other floating kind.
 DTYPE IL1_Complex_Part_Dtype(kit::a_type* complex_type, const char* unknown);
+
+// Complex values pass between routines as their two parts: rewrites the entry, calls and returns of the routine.
+void IL1_Split_Complex_Linkage();

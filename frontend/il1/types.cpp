@@ -172,8 +172,6 @@ VALUE* IL1_Size_Constant(DTYPE dtype, a_type* type) {
   return IL1_Type_Size_Constant(dtype, type);
 }
 
-VALUE* SYM_Edg_Stub_811(a_type* type) { return IL1_Type_Size_Constant(DTYPE_SI64, type); }
-
 bool IL1_Is_Volatile_Access(a_type* type) {
   if (!P1OPT_volatile || !type) return false;
   if (skip(type)->kind == tk_array) type = innermost_array_element_type(type);

@@ -34,6 +34,12 @@ a_type* element_type(a_type* type) { return is_vector_type(type) ? plain_type(ty
 
 void refuse(const char* text) { restriction_exit(text); }
 
+VALUE* operand_value(an_expr_node* node) {
+  const bool on_vectors = node->kind == enk_operation && node->operation.type_kind == tk_vector;
+  if (on_vectors || is_vector_type(node->type)) return IL1_Vector_Value_Of(node);
+  return IL1_Gen_Expression(node);
+}
+
 VALUE* mask_as_vector(VALUE* value, DTYPE element) {
   if (!VALUE_Is_Mask_Temp(value)) return value;
   VALUE* vector = IL1_New_Vector_Temp(element);
@@ -65,7 +71,7 @@ VALUE* scalar_as_vector(VALUE* value) {
 }
 
 VALUE* load_vector(an_expr_node* operand) {
-  VALUE* value = IL1_Gen_Expression(operand);
+  VALUE* value = operand_value(operand);
   if (!is_scalar(value)) return value;
   VALUE* vector = IL1_New_Temp_For_Type(operand->type);
   IL1_Emit(IL1_New_Vstload(operand->type, vector, value));
@@ -110,7 +116,7 @@ VALUE* combined(an_expr_node* node, an_expr_operator_kind kind, VALUE* a, VALUE*
 VALUE* shifted(an_expr_node* node, bool left, VALUE* value, an_expr_node* count_node) {
   if (count_node->kind == enk_operation && count_node->operation.kind == eok_vector_broadcast)
     count_node = first_operand(count_node);
-  VALUE* count = IL1_Gen_Expression(count_node);
+  VALUE* count = operand_value(count_node);
   shift_kind kind = SHIFT_LSL;
   if (!left) {
     a_type* element = element_type(node->type);
@@ -136,7 +142,7 @@ VALUE* shifted(an_expr_node* node, bool left, VALUE* value, an_expr_node* count_
 
 namespace {
 
-VALUE* gen(an_expr_node* node) { return IL1_Gen_Expression(node); }
+VALUE* gen(an_expr_node* node) { return operand_value(node); }
 
 VALUE* all_ones(DTYPE type) {
   if (DTYPE_Is_Pointer(type) || DTYPE_Is_Signed(type)) return CONST_Make(type, -1);
@@ -229,8 +235,10 @@ VALUE* IL1_Gen_Vector_Compare(an_expr_node* node) {
   VALUE* b = gen(second_operand(node));
   balance(a, b);
   const DTYPE type = VALUE_Is_Vector_Temp(a) ? a->dtype : b->dtype;
-  VALUE* difference = IL1_New_Vector_Temp(type);
-  if (DTYPE_Is_Integer_Or_Pointer(type))
+  // The lanes of the difference are -1, 0 or 1, which are signed whatever the operands are.
+  const bool integer = DTYPE_Is_Integer_Or_Pointer(type);
+  VALUE* difference = IL1_New_Vector_Temp(integer ? DTYPE_Make(BTYPE_SI, DTYPE_Width(type)) : type);
+  if (integer)
     IL1_Emit(IL1_New_Vcmp(difference, a, b));
   else if (DTYPE_Is_Float(type))
     IL1_Emit(IL1_New_Vfcmp(difference, a, b));
@@ -345,6 +353,15 @@ VALUE* IL1_Vector_Operation_Value(an_expr_node* node) {
     case eok_not:
     case eok_vector_not: return IL1_Gen_Vector_Not(node);
     case eok_vector_broadcast: return IL1_Gen_Vector_Broadcast(node);
+    case eok_post_incr:
+    case eok_post_decr:
+    case eok_pre_incr:
+    case eok_pre_decr: {
+      const an_expr_node* operand = first_operand(node);
+      if (operand->kind != enk_operation || operand->operation.kind != eok_vector_subscript)
+        internal_error_exit("Unknown vector operation.");
+      return IL1_Vector_Element_Increment(node);
+    }
     case eok_add: return IL1_Gen_Vector_Add(node);
     case eok_subtract: return IL1_Gen_Vector_Sub(node);
     case eok_multiply: return IL1_Gen_Vector_Mul(node);

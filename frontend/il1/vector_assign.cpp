@@ -3,6 +3,8 @@
 // A vector object is read and written whole: an element assignment loads the vector, sets the element and stores
 // the vector back.
 
+#include <vector>
+
 #include "const/const.h"
 #include "il1/arith.h"
 #include "il1/emit.h"
@@ -18,7 +20,7 @@ using namespace vector_gen;
 
 namespace {
 
-VALUE* gen(an_expr_node* node) { return IL1_Gen_Expression(node); }
+VALUE* gen(an_expr_node* node) { return operand_value(node); }
 
 const char* mask_target_refusal(an_expr_operator_kind kind) {
   switch (kind) {
@@ -133,27 +135,39 @@ VALUE* mask_op_assign_or(an_expr_node* node, mask_constructor make) {
   return IL1_Gen_Vector_Op_Assign(node);
 }
 
+// An element target goes to the element assignments, whichever operand kind the front end gave the assignment.
+bool is_element(const an_expr_node* node) {
+  return node->kind == enk_operation && node->operation.kind == eok_vector_subscript;
+}
+
 }  // namespace
+
+VALUE* IL1_Gen_Vector_Store(a_type* type, VALUE* address, VALUE* value) {
+  if (!VALUE_Is_Temp(value)) internal_check("A vector assignment of something other than a temp.");
+  if (is_mask_type(type) && VALUE_Is_Vector_Temp(value)) {
+    VALUE* mask = IL1_New_Mask_Temp();
+    IL1_Emit_Vector_To_Mask(mask, value);
+    value = mask;
+  } else if (!is_mask_type(type) && VALUE_Is_Mask_Temp(value)) {
+    value = mask_as_vector(value, IL1_Type_Dtype(type));
+  }
+  IL1_Emit(IL1_New_Vststore(type, value, address));
+  return value;
+}
 
 VALUE* IL1_Gen_Vector_Assign(an_expr_node* node) {
   an_expr_node* target = first_operand(node);
   VALUE* value = gen(second_operand(node));
-  if (!VALUE_Is_Temp(value)) internal_check("A vector assignment of something other than a temp.");
-  if (is_mask_type(target->type) && VALUE_Is_Vector_Temp(value)) {
-    VALUE* mask = IL1_New_Mask_Temp();
-    IL1_Emit_Vector_To_Mask(mask, value);
-    value = mask;
-  } else if (!is_mask_type(target->type) && VALUE_Is_Mask_Temp(value)) {
-    value = mask_as_vector(value, IL1_Type_Dtype(target->type));
-  }
-  VALUE* address = gen(target);
-  IL1_Emit(IL1_New_Vststore(target->type, value, address));
-  return value;
+  if (is_element(target)) return IL1_Vector_Element_Assign(target, value);
+  return IL1_Gen_Vector_Store(target->type, gen(target), value);
 }
 
 VALUE* IL1_Gen_Vector_Op_Assign(an_expr_node* node) {
   an_expr_node* target = first_operand(node);
   const an_expr_operator_kind kind = node->operation.kind;
+  if (is_element(target))
+    return kind == eok_shiftl_assign || kind == eok_shiftr_assign ? IL1_Vector_Element_Op_Assign_After(node)
+                                                                  : IL1_Vector_Element_Op_Assign(node);
   if (is_mask_type(target->type)) refuse(mask_target_refusal(kind));
   const bool shift = kind == eok_shiftl_assign || kind == eok_shiftr_assign;
   VALUE* right = shift ? nullptr : mask_as_vector(gen(second_operand(node)), DTYPE_SI32);
@@ -193,7 +207,8 @@ VALUE* IL1_Gen_Vector_And_Assign(an_expr_node* node) { return mask_op_assign_or(
 VALUE* IL1_Gen_Vector_Or_Assign(an_expr_node* node) { return mask_op_assign_or(node, IL1_New_Mor); }
 VALUE* IL1_Gen_Vector_Xor_Assign(an_expr_node* node) { return mask_op_assign_or(node, IL1_New_Mxor); }
 
-VALUE* IL1_Vector_Element_Assign(an_expr_node* target, VALUE* value) {
+VALUE* IL1_Vector_Element_Assign(an_expr_node* node, VALUE* value) {
+  an_expr_node* target = node->kind == enk_operation && node->operation.kind == eok_assign ? first_operand(node) : node;
   const ElementPlace place(element_target(target));
   place.write(value);
   return value;
@@ -223,9 +238,29 @@ VALUE* IL1_Vector_Element_Increment(an_expr_node* node) {
   return prefix ? updated : old;
 }
 
+namespace {
+
+// A mask lives in memory as its words, and no broadcast or element move reaches a mask register: a mask variable
+// gets its words stored one by one, each 0 unless the initialiser gives it.
+void init_mask_words(a_variable* variable, VAR* var, a_constant* initializer) {
+  a_type* word_type = element_type(variable->type);
+  std::vector<VALUE*> words(plain_type(variable->type)->vector.number_of_elements, CONST_Make(DTYPE_I64, 0));
+  if (initializer)
+    for_each_element(initializer, [&](uint64_t index, a_constant* element) {
+      if (index < words.size()) words[index] = IL1_Convert(DTYPE_I64, IL1_Constant_Value(element));
+    });
+  VALUE* base = IL1_Gen_Symbol_Address(variable->type, var);
+  for (size_t index = 0; index < words.size(); ++index)
+    IL1_Gen_Var_Store(word_type, IL1_Gen_Array_Template_Address(word_type, base, CONST_Int(DTYPE_SI64, int64_t(index))),
+                      words[index]);
+}
+
+}  // namespace
+
 void IL1_Gen_Vector_Init(a_variable* variable, a_constant* initializer) {
   VAR* var = SYM_Hook_Symbol_Of(FE_Entity(variable));
   const bool in_register = var && var->reg_temp_is_valid;
+  if (is_mask_type(variable->type) && !in_register) return init_mask_words(variable, var, initializer);
   VALUE* vector = in_register ? var->reg_temp : IL1_New_Temp_For_Type(variable->type);
   IL1_Emit_Vector_Clear(vector, CONST_Make(vector->dtype, 0));
   if (initializer)

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* bad_integer_conversion = "Unexpected floating-integer conversion.";
 constexpr const char* bad_kind = "Unknown vector type kind.";
 
-VALUE* gen(an_expr_node* node) { return IL1_Gen_Expression(node); }
+VALUE* gen(an_expr_node* node) { return operand_value(node); }
 
 VALUE* placed(OPER* op, VALUE* dest) {
   IL1_Emit(op);
@@ -149,7 +149,10 @@ VALUE* IL1_Gen_Mask_Cast(an_expr_node* node) {
   if (VALUE_Is_Vector_Temp(value)) {
     IL1_Emit_Vector_To_Mask(mask, value);
   } else if (VALUE_Is_Temp(value) || VALUE_Is_Const(value) || VALUE_Is_Ltconst(value)) {
-    IL1_Emit(IL1_New_Vbrd(mask, truth_of_scalar(value)));
+    // A broadcast fills vector registers only: the truth goes to every lane of a vector, which then forms the mask.
+    VALUE* truths = IL1_New_Vector_Temp(DTYPE_I64);
+    IL1_Emit(IL1_New_Vbrd(truths, truth_of_scalar(value)));
+    IL1_Emit_Vector_To_Mask(mask, truths);
   } else {
     internal_error(nullptr);
   }

@@ -67,12 +67,13 @@ OPER* IL1_New_Vgfmul(VALUE* dest, VALUE* a, VALUE* b, bool divide) { return flag
 OPER* IL1_New_Vfmul(VALUE* dest, VALUE* a, VALUE* b) { return IL1_New_Vgfmul(dest, a, b, false); }
 OPER* IL1_New_Vfdiv(VALUE* dest, VALUE* a, VALUE* b) { return IL1_New_Vgfmul(dest, a, b, true); }
 
+// A comparison compares in the type of its operands; its result is -1, 0 or 1 in each lane.
 OPER* IL1_New_Vcmp(VALUE* dest, VALUE* a, VALUE* b) {
-  return OPER_New_Binary(typed(OP_VCMP, dest), dest, a, b, current_lanes());
+  return OPER_New_Binary(typed(OP_VCMP, VALUE_Is_Vector_Temp(a) ? a : b), dest, a, b, current_lanes());
 }
 
 OPER* IL1_New_Vfcmp(VALUE* dest, VALUE* a, VALUE* b) {
-  return OPER_New_Binary(typed(OP_VFCMP, dest), dest, a, b, current_lanes());
+  return OPER_New_Binary(typed(OP_VFCMP, VALUE_Is_Vector_Temp(a) ? a : b), dest, a, b, current_lanes());
 }
 
 OPER* IL1_New_Vband(VALUE* dest, VALUE* a, VALUE* b) { return OPER_New_Binary(OP_VBAND, dest, a, b, current_lanes()); }
@@ -94,9 +95,14 @@ OPER* IL1_New_Vfix(VALUE* dest, VALUE* source) {
 OPER* IL1_New_Vilfloat(VALUE* dest, VALUE* source) { return conversion(OP_VILFLOAT, dest, source); }
 OPER* IL1_New_Vfcnv(VALUE* dest, VALUE* source) { return conversion(OP_VFCNV, dest, source); }
 
+// Whether a lane equals zero does not depend on its sign, so an unsigned vector is tested as a signed one, the form
+// that the machine has for every width.
 OPER* IL1_New_Vfm(VALUE* mask, VALUE* vector, comparison_code predicate) {
   if (predicate == CMP_NE && DTYPE_Is_Float(vector->dtype)) predicate = CMP_NENAN;
-  return OPER_New_Unary(typed(OP_VFM, vector).with_comparison(predicate), mask, vector, current_lanes());
+  operand_type_code type = index_of(vector);
+  if ((predicate == CMP_EQ || predicate == CMP_NE) && DTYPE_Is_Unsigned(vector->dtype))
+    type = IL1_Dtype_Index(DTYPE_Make(BTYPE_SI, DTYPE_Width(vector->dtype)));
+  return OPER_New_Unary(operation_word(OP_VFM, type).with_comparison(predicate), mask, vector, current_lanes());
 }
 
 OPER* IL1_New_Mand(VALUE* dest, VALUE* a, VALUE* b) { return OPER_New_Binary(OP_MAND, dest, a, b, length_only()); }

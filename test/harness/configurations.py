@@ -2,7 +2,8 @@
 
 # Above -O0 the defaults change floating-point results and assume that named pointers do not overlap.
 EXACT = ("-fno-fast-math -fnamed-alias -fno-associative-math -mno-vector-fma -mvector-floating-divide-instruction "
-         "-mvector-sqrt-instruction -msimdgen-options -fno-reciprocal-math")
+         "-mvector-sqrt-instruction -msimdgen-options -fno-reciprocal-math "
+         "-msimdgen-options -fno-folding-self-division")
 DIRECT = "-msimdgen-options -mbasic-cg"
 GENERATORS = {"direct": DIRECT, "scheduler": ""}
 SCALAR = f"{DIRECT} -mno-vector {EXACT}"
@@ -28,7 +29,11 @@ CONFIGURATIONS = {
     "O2-direct-vector": f"-O2 {VECTOR}",
     "O3-direct-packed": f"-O3 -mvector-packed {VECTOR}",
     "O2-raw-direct-vector": f"-O2 {RAW_IR} {VECTOR}",
+    # C through qxc, the stand-in front end, in place of clang: the back end gets the options that qx-clang gives it.
+    "qxc-O0": "-O0",
+    "qxc-O2": f"-O2 {EXACT}",
 }
+THROUGH_QXC = {"qxc-O0", "qxc-O2"}
 
 
 def add_options(parser):
@@ -36,10 +41,11 @@ def add_options(parser):
     parser.add_argument("--flags", default="", help="more options for qx-clang")
 
 
-def chosen(options):
-    """The command line's configurations, as (name, options of qx-clang)."""
-    return [(name, CONFIGURATIONS[name].split() + options.flags.split())
-            for name in options.configuration or CONFIGURATIONS]
+def chosen(options, with_qxc=True):
+    """The command line's configurations, as (name, options of qx-clang). Without a choice on the command line, those
+    through qxc only `with_qxc`."""
+    names = options.configuration or [name for name in CONFIGURATIONS if with_qxc or name not in THROUGH_QXC]
+    return [(name, CONFIGURATIONS[name].split() + options.flags.split()) for name in names]
 
 
 def vectorises(flags):

@@ -5,6 +5,7 @@ import re
 import subprocess
 import sys
 
+import configurations
 import loops
 import programs
 import store
@@ -43,7 +44,13 @@ def torture(options):
     cases = [(Program(name, [folder / f"{name}.c"], qualified[name][0]), Ending(0, qualified[name][1], ""))
              for name in names[::options.every]]
     refused = read_list("torture-refused.txt")
-    return programs.check("torture", cases, options, lambda program: program.name in refused, options.builder)
+    refused_through_qxc = refused | read_list("torture-refused-qxc.txt")
+
+    def refusal_is_listed(program, configuration):
+        listed = refused_through_qxc if configuration in configurations.THROUGH_QXC else refused
+        return program.name in listed
+
+    return programs.check("torture", cases, options, refusal_is_listed, options.builder, with_qxc=True)
 
 
 def csmith_case(folder, seed):

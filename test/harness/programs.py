@@ -21,7 +21,8 @@ COMPILE_SECONDS = 300
 SIMULATE_SECONDS = 300
 
 # A diagnostic for something that the system does not do; any other failure of the build is a crash.
-REFUSAL = re.compile(r"Unsupported llvm-ir is found!|: Restriction: |\.(c|cpp|h):\d+:\d+: (fatal )?error: |undefined symbol")
+REFUSAL = re.compile(
+    r"Unsupported llvm-ir is found!|: Restriction: |\.(c|cpp|h):\d+:\d+: (fatal )?error( #\d+)?: |undefined symbol")
 
 
 @dataclasses.dataclass
@@ -117,21 +118,28 @@ def in_parallel(title, work, items, jobs):
             yield result
 
 
-def check(title, cases, options, refusal_is_listed=lambda program: False, builder=build_with_driver,
-          applies=lambda flags: True):
-    """Runs each (program, host's ending) under the chosen configurations; tells whether all is well."""
+def check(title, cases, options, refusal_is_listed=lambda program, configuration: False, builder=build_with_driver,
+          applies=lambda flags: True, with_qxc=False):
+    """Runs each (program, host's ending) under the chosen configurations; tells whether all is well.
+
+    The configurations through qxc, when asked for, build the C programs alone."""
+    from through_qxc import build_through_qxc  # which builds on this module
+
     well = True
-    for name, flags in configurations.chosen(options):
+    for name, flags in configurations.chosen(options, with_qxc):
         if not applies(flags) and not options.configuration:
             continue
         counts = collections.Counter()
+        through_qxc = name in configurations.THROUGH_QXC
+        build = build_through_qxc(options.build) if through_qxc else builder
+        chosen_cases = [case for case in cases if not (through_qxc and case[0].driver_suffix)]
 
         def run(case):
-            return run_on_qx(options.build, case[0], flags, case[1], builder)
+            return run_on_qx(options.build, case[0], flags, case[1], build)
 
-        for (program, _), (outcome, detail) in in_parallel(f"{title} {name}", run, cases, options.jobs):
+        for (program, _), (outcome, detail) in in_parallel(f"{title} {name}", run, chosen_cases, options.jobs):
             counts[outcome] += 1
-            if outcome != PASSED and not (outcome == REFUSED and refusal_is_listed(program)):
+            if outcome != PASSED and not (outcome == REFUSED and refusal_is_listed(program, name)):
                 well = False
                 print(f"{outcome.upper()} {program.name} ({name}): " + detail.replace("\n", "\n    "), flush=True)
         print(f"{title} {name}: " + ", ".join(f"{counts[outcome]} {outcome}" for outcome in OUTCOMES), flush=True)

@@ -27,6 +27,7 @@ def read_program(path):
 def main():
     parser = programs.argument_parser(__doc__)
     parser.add_argument("sources", nargs="+", type=pathlib.Path)
+    parser.add_argument("--with-qxc", action="store_true", help="the C programs through qxc too")
     options = parser.parse_args()
     cases = []
     for source in options.sources:
@@ -35,7 +36,7 @@ def main():
         if ending.status is None or ending.status < 0:
             sys.exit(f"{source} fails on the host: {ending.errors}")
         cases.append((program, ending))
-    return 0 if programs.check("run", cases, options) else 1
+    return 0 if programs.check("run", cases, options, with_qxc=options.with_qxc) else 1
 
 
 if __name__ == "__main__":

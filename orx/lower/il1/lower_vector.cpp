@@ -79,6 +79,7 @@ class Lowering {
   VALUE* compute(RDECL* routine, DTYPE dtype, Arguments arguments, vector_lanes lanes) const;
   VALUE* broadcast(VALUE* scalar) const;
   VALUE* address_of_variable() const;
+  Argument memory() const;
 
   void become(RDECL* routine, Arguments arguments) const {
     replace(new_call(OP_CALL_V, routine, dest, arguments, op->lanes()));
@@ -129,8 +130,14 @@ VALUE* Lowering::address_of_variable() const {
   return address;
 }
 
+// An access through a type template has its address already; a variable's is taken first.
+Argument Lowering::memory() const {
+  if (op->has(OPER_PROP_TEMPLATE)) return Argument(op->base(), op->var());
+  return Argument(address_of_variable(), op->var());
+}
+
 void Lowering::load() const {
-  const Argument address(address_of_variable(), op->var());
+  const Argument address = memory();
   if (VALUE_Is_Mask_Temp(dest)) return become(builtin("mask_load"), {address});
   RDECL* vld = builtin("vld", op->type());
   if (!has_own_length(op)) return become(vld, {address});
@@ -138,7 +145,7 @@ void Lowering::load() const {
 }
 
 void Lowering::store() const {
-  const Argument address(address_of_variable(), op->var());
+  const Argument address = memory();
   if (VALUE_Is_Mask_Temp(op->src1())) return become(builtin("mask_store"), {address, op->src1()});
   become(builtin("vst", op->type()), {op->src1(), address});
 }
@@ -208,8 +215,10 @@ void Lowering::run() {
                                : new_call(OP_CALL_V, builtin(name), dest, {op->src1()}, {}));
   };
   switch (op->group()) {
-    case OP_VSLOAD: return load();
-    case OP_VSSTORE: return store();
+    case OP_VSLOAD:
+    case OP_VSTLOAD: return load();
+    case OP_VSSTORE:
+    case OP_VSTSTORE: return store();
     case OP_LSV:
       return become_scalar_call(builtin("lsv", VALUE_Type_Code(op->src1())), {dest, op->element(), op->src1()});
     case OP_LVS: return become_scalar_call(builtin("lvs", VALUE_Type_Code(dest)), {op->src1(), op->element()});

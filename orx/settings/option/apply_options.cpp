@@ -79,7 +79,7 @@ void apply_front_end() {
   P1OPT_crossfile_inlining_max_depth = OPT_VAR_finline_max_depth;
   P1OPT_output_il_file = OPT_VAR_mgenerate_il_file;
   if (OPT_VAR_mread_il_file) {
-    P1OPT_input_il_file = true;
+    P1OPT_input_il_file = P1OPT_in_crossfile_inlining = true;
     P1OPT_il_file_list = OPT_VAR_mread_il_file;
   }
   if (high_opt_level == 0) P1OPT_invoke_opp = false;

@@ -161,6 +161,7 @@ a_routine* routine(const char* name, a_type* type) {
   routine->assoc_scope = scope;
   switch_il_region(new_il_region(scope));
   set_current_scope(scope);
+  set_current_routine_scope(scope);
 
   a_statement* body = statement(stmk_block);
   body->block.assoc_scope = scope;
@@ -227,8 +228,8 @@ an_expr_node* operation(an_expr_operator_kind kind, a_type* type, std::initializ
   node->operation.operands = chain(operands);
   if (node->operation.operands && node->operation.operands->type)
     node->operation.type_kind = skip_typedefs(node->operation.operands->type)->kind;
-  node->is_lvalue = kind == eok_indirect || kind == eok_subscript || kind == eok_dot_field ||
-                    kind == eok_points_to_field;
+  node->is_lvalue =
+      kind == eok_indirect || kind == eok_subscript || kind == eok_dot_field || kind == eok_points_to_field;
   return node;
 }
 

@@ -20,7 +20,7 @@ a_field* field_named(a_type* record, const char* name);
 // Entities. A variable joins the scope's list, in the scope's region.
 a_variable* variable(a_scope* scope, const char* name, a_type* type, a_storage_class storage = sc_unspecified);
 // A defined routine of the file scope with its function scope, a new region and an empty body block. The routine's
-// region and scope are current afterwards.
+// region, scope and routine scope are current afterwards.
 a_routine* routine(const char* name, a_type* type);
 a_variable* parameter(a_routine* routine, const char* name, a_type* type);
 a_statement* body(a_routine* routine);

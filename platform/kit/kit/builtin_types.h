@@ -36,6 +36,19 @@ inline constexpr a_builtin_vector_type builtin_vector_types[] = {
     {"vm256", {tk_integer, ik_unsigned_long}, 4, true},
 };
 
+// What the IL-1 generator expects of expressions on these types (operation.type_kind tk_vector, or a vector type):
+//   a scalar made a vector (an implicit splat)   eok_vector_broadcast, the scalar as its operand
+//   v[i]                                          eok_vector_subscript: the vector (an lvalue when it is an object),
+//                                                 then the index; the node is an lvalue when it is assigned to
+//   a == b ... a <= b                             eok_vector_eq ... eok_vector_le; the result is a mask
+//   !v, a && b, a || b                            eok_vector_not, eok_vector_land, eok_vector_lor; masks as well
+//   m ? a : b with a mask condition               eok_vector_question
+//   an element conversion (a cast between         eok_cast to the target vector type
+//   vector types, __builtin_convertvector)
+//   arithmetic, shifts, bit operations,           the scalar operators (eok_add ..., eok_assign ...)
+//   assignments
+// A mask that meets arithmetic or is stored into a vector becomes 1 in the lanes that it selects and 0 elsewhere.
+
 // The typedef that the front end entered for a name of the table; null for any other name, and before the types are
 // entered (enter_predefinitions, macros.h).
 a_type* builtin_vector_typedef(const char* name);

@@ -12,10 +12,10 @@ namespace kit {
 namespace {
 
 const char* type_kind_name(a_type_kind kind) {
-  static const char* const names[] = {"tk_error",    "tk_void",     "tk_integer",       "tk_float",   "tk_imaginary",
-                                      "tk_complex",  "tk_pointer",  "tk_routine",       "tk_array",   "tk_class",
-                                      "tk_struct",   "tk_union",    "tk_typeref",       "tk_ptr_to_member",
-                                      "tk_template_param", "tk_vector", "tk_nullptr", "tk_unknown"};
+  static const char* const names[] = {"tk_error",   "tk_void",    "tk_integer", "tk_float",         "tk_imaginary",
+                                      "tk_complex", "tk_pointer", "tk_routine", "tk_array",         "tk_class",
+                                      "tk_struct",  "tk_union",   "tk_typeref", "tk_ptr_to_member", "tk_template_param",
+                                      "tk_vector",  "tk_nullptr", "tk_unknown"};
   return kind <= tk_unknown ? names[kind] : "tk_last";
 }
 
@@ -43,7 +43,8 @@ const char* scope_kind_name(a_scope_kind kind) {
 
 void display_correspondence(const a_source_correspondence& entity) {
   if (entity.name) display_text("name", entity.name);
-  if (entity.name_is_mangled) display_text("unmangled_name_or_mangled_encoding", entity.unmangled_name_or_mangled_encoding);
+  if (entity.name_is_mangled)
+    display_text("unmangled_name_or_mangled_encoding", entity.unmangled_name_or_mangled_encoding);
   display_position("decl_position", entity.decl_position);
   display_reference("parent_scope", entity.parent_scope, iek_scope);
 }
@@ -168,9 +169,7 @@ void display_constant(const a_constant* constant) {
       break;
     case ck_aggregate:
     case ck_init_repeat:
-    case ck_designator:
-      display_reference("first_constant", constant->first_constant, iek_constant);
-      break;
+    case ck_designator: display_reference("first_constant", constant->first_constant, iek_constant); break;
     default: break;
   }
 }
@@ -363,20 +362,8 @@ region_display* region_display::current = nullptr;
 void collect_file_scope_entries() {
   auto& entries = display_context().file_scope_entries;
   entries.clear();
-  const an_il_header& header = il_header();
-  for (const a_source_file* file = header.source_files; file; file = file->next) entries.insert(file);
-  const a_scope* scope = header.primary_scope;
-  if (!scope) return;
-  entries.insert(scope);
-  for (const a_type* type = scope->types; type; type = type->next) {
-    entries.insert(type);
-    if (type->class_info)
-      for (const a_field* field = type->class_info->field_list; field; field = field->next) entries.insert(field);
-  }
-  for (const a_variable* variable = scope->variables; variable; variable = variable->next) entries.insert(variable);
-  for (const a_routine* routine = scope->routines; routine; routine = routine->next) entries.insert(routine);
-  for (const a_constant* constant = scope->constants; constant; constant = constant->next) entries.insert(constant);
-  for (const a_pragma* pragma = scope->pragmas; pragma; pragma = pragma->next) entries.insert(pragma);
+  walk_file_scope_il([](void* entry, an_il_entry_kind) { display_context().file_scope_entries.insert(entry); });
+  for (const a_source_file* file = il_header().source_files; file; file = file->next) entries.insert(file);
   if (display_hooks().file_scope_entries)
     display_hooks().file_scope_entries([](void* entry, int) { display_context().file_scope_entries.insert(entry); });
 }

@@ -16,7 +16,7 @@ void display_flag(const char* label, bool value);
 void display_true(const char* label);  // the label with TRUE: a mark that is set
 void display_signed(const char* label, int64_t value);
 void display_unsigned(const char* label, uint64_t value);
-void display_hex(const char* label, uint64_t value);  // 0x%x
+void display_hex(const char* label, uint64_t value);     // 0x%x
 void display_text(const char* label, const char* text);  // a name from a table, or the entity's name
 // Two lines, ".seq" and ".column" after the label; nothing for no position.
 void display_position(const char* label, a_source_position position);
@@ -25,7 +25,7 @@ void display_reference(const char* label, const void* entry, int kind);
 // The reference alone, without label or newline.
 void print_reference(const void* entry, int kind);
 
-const char* entry_kind_name(int kind);             // "variable", "orx-directive"; "last" for iek_last and above
+const char* entry_kind_name(int kind);                   // "variable", "orx-directive"; "last" for iek_last and above
 const char* statement_kind_name(a_statement_kind kind);  // "while", "end_test_while"; "unknown" for any other
 const char* pragma_kind_name(a_pragma_kind kind);        // "ivdep", "_ORX", "omp"
 

@@ -182,6 +182,7 @@ struct a_routine_type_supplement {
 struct a_class_type_supplement {
   a_field* field_list;
   bool is_complete;
+  bool is_packed;           // __attribute__((packed)): members need not be aligned
 };
 
 struct an_enum_supplement {
@@ -196,6 +197,7 @@ struct a_type : a_source_correspondence {
   a_type* next;             // in the file scope's type list
   uint8_t qualifiers;       // of a typeref (tq_*); other kinds carry none
   bool is_incomplete;
+  bool may_alias;           // __attribute__((may_alias)) of a typedef or a record: its objects alias any other
 
   struct {
     uint8_t int_kind;       // ik_*
@@ -351,6 +353,7 @@ struct a_variable : a_source_correspondence, variable_base {
   bool has_gnu_used_attribute;
   bool is_common;              // a tentative definition that may be merged with others
   bool is_not_common;          // -fno-common, or __attribute__((nocommon))
+  a_variable* alias_target;    // __attribute__((alias)): the variable whose storage this one names too
 };
 
 struct a_field : a_source_correspondence {
@@ -361,6 +364,7 @@ struct a_field : a_source_correspondence {
   uint8_t bit_size;            // of a bit field
   bool is_bit_field;
   bool is_signed_bit_field;    // declared `signed` (plain int bit fields are signed too)
+  bool is_packed;              // of a packed record, or itself declared packed
 };
 
 enum a_special_function_kind : uint8_t {
@@ -438,6 +442,8 @@ struct a_routine : a_source_correspondence {
   bool is_lambda_body;
   bool copied_from_secondary_trans_unit;
   a_routine* primary_ctor_or_dtor;  // the constructor or destructor that this variant was made from
+  // The routine whose result an `enk_routine_result` expression in this routine's body stands for.
+  a_routine* referred_routine;
 };
 
 struct a_label : a_source_correspondence {
@@ -596,6 +602,8 @@ struct an_expr_node {
   bool result_is_not_used;
   bool is_parenthesized;
   bool compiler_generated;
+  // The controlling expression of an if, while or for whose value is tested against zero, not normalised to 0 or 1.
+  bool is_non_normalized_boolean_controlling_expr;
 
   struct {
     an_expr_operator_kind kind;
@@ -743,6 +751,7 @@ struct a_token {
 
 struct a_pragma {
   a_pragma_kind kind;
+  bool ignore_in_back_end;     // the back end passes over it
   a_source_position position;
   a_token* tokens;             // after the pragma's name, up to the end of its line
   a_pragma* next;

@@ -9,6 +9,7 @@ namespace kit {
 namespace {
 
 a_scope* current = nullptr;
+a_scope* current_routine = nullptr;
 
 bool named(const a_source_correspondence* entry, const char* name) {
   return entry->name && std::strcmp(entry->name, name) == 0;
@@ -76,5 +77,9 @@ a_symbol lookup_identifier(const char* name) { return lookup_identifier_in_scope
 a_scope* current_scope() { return current ? current : il_header().primary_scope; }
 
 void set_current_scope(a_scope* scope) { current = scope; }
+
+a_scope* current_routine_scope() { return current_routine; }
+
+void set_current_routine_scope(a_scope* scope) { current_routine = scope; }
 
 }  // namespace kit

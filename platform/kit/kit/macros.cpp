@@ -46,6 +46,14 @@ MacroTable& table() {
   return instance;
 }
 
+void clear_table() {
+  MacroTable& macros = table();
+  macros.current.clear();
+  macros.entries.clear();
+  macros.texts.clear();
+  macros.last = nullptr;
+}
+
 const a_message macro_messages[] = {
     {kmsg_undef_of_predefined, "undef_of_predefined", "#undef may not be used on this predefined name"},
     {kmsg_predefined_redefinition, "predefined_redefinition", "%sq is predefined; attempted redefinition ignored"},
@@ -151,6 +159,7 @@ a_predefinition_hook_table& predefinition_hooks() {
 // The parser predefines the language's standard macros itself; what the front end adds are the program's, at the
 // points where its own sequence would have them.
 void enter_predefinitions() {
+  clear_table();
   const a_predefinition_hook_table& hooks = predefinition_hooks();
   auto call = [](void (*hook)()) {
     if (hook) hook();

@@ -69,8 +69,8 @@ struct a_predefinition_hook_table {
 };
 a_predefinition_hook_table& predefinition_hooks();
 
-// Enters the predeclared types and the predefined macros of a translation unit, hooks included. Once, before the
-// source is read; the command line's -D and -U follow, as record_macro_definition and record_macro_undefinition.
+// Empties the macro table, then enters the predeclared types and the predefined macros of a translation unit, hooks
+// included. Once, before the source is read; the command line's -D and -U follow, as record_macro_definition and record_macro_undefinition.
 void enter_predefinitions();
 
 }  // namespace kit

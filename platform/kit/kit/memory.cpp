@@ -25,13 +25,15 @@ struct Memory {
   std::vector<Region> regions = std::vector<Region>(file_scope_region + 1);
   int current = file_scope_region;
   std::vector<a_scope*> region_scopes = std::vector<a_scope*>(file_scope_region + 1);  // behind the header's
-  an_il_header header{nullptr, nullptr, sl_c, nullptr, nullptr, file_scope_region, nullptr};
+  an_il_header header{nullptr, nullptr, sl_c, nullptr, nullptr, file_scope_region, region_scopes.data()};
 };
 
 Memory memory;
+a_translation_unit_hook unit_hook = nullptr;
 
+// Region 0 belongs to no scope: entries made there are kept, and no walk of a scope reports them.
 Region& region(int number) {
-  if (number <= 0) kit_assertion_failed(__FILE__, __LINE__, "switch_il_region");
+  if (number < 0) kit_assertion_failed(__FILE__, __LINE__, "switch_il_region");
   if (size_t(number) >= memory.regions.size()) memory.regions.resize(number + 1);
   return memory.regions[number];
 }
@@ -46,6 +48,7 @@ void free_all() {
   for (Region& region : memory.regions)
     for (void* block : region.blocks) std::free(block);
   memory = Memory();
+  memory.header.region_scopes = memory.region_scopes.data();
 }
 
 }  // namespace
@@ -109,6 +112,7 @@ void begin_translation_unit() {
   reset_diagnostics();
   reset_sources();
   reset_tokens();
+  reset_pragmas();
   reset_types();
 
   a_scope* file_scope = il_new<a_scope>();
@@ -118,6 +122,10 @@ void begin_translation_unit() {
   memory.header.region_scopes = memory.region_scopes.data();
   memory.header.primary_scope = file_scope;
   set_current_scope(file_scope);
+  set_current_routine_scope(nullptr);
+  if (unit_hook) unit_hook();
 }
+
+void set_translation_unit_hook(a_translation_unit_hook hook) { unit_hook = hook; }
 
 }  // namespace kit

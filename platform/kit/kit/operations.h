@@ -54,8 +54,11 @@ int current_il_region();
 int new_il_region(a_scope* scope);
 
 // Empties the IL, the sources, the diagnostics' count and the token state, and makes a new file scope, current in
-// the file scope's region. Called before a translation unit is parsed.
+// the file scope's region; then runs the program's hook (its default loop directives). Called before a translation
+// unit is parsed.
 void begin_translation_unit();
+using a_translation_unit_hook = void (*)();
+void set_translation_unit_hook(a_translation_unit_hook hook);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Walks
@@ -84,6 +87,10 @@ void walk_file_scope_il(an_entry_callback callback);
 void walk_routine_scope_il(int region, an_entry_callback callback);
 
 a_scope* scope_for_routine(const a_routine* routine);
+
+// The function scope of the routine whose IL the back end is given now; the driving step sets it before each one.
+a_scope* current_routine_scope();
+void set_current_routine_scope(a_scope* scope);
 
 // The pragmas of a statement, one after another: null for the first, then the previous one; null at the end.
 a_pragma* find_assoc_pragma(const a_statement* statement, const a_pragma* previous);

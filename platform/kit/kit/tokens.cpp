@@ -95,7 +95,8 @@ int token_replay_mark() { return active("token_replay_mark").index; }
 
 void rewind_token_replay(int mark) {
   Replay& replay = active("rewind_token_replay");
-  if (mark < -1 || (mark >= 0 && size_t(mark) > replay.tokens.size())) kit_assertion_failed(__FILE__, __LINE__, "rewind_token_replay");
+  if (mark < -1 || (mark >= 0 && size_t(mark) > replay.tokens.size()))
+    kit_assertion_failed(__FILE__, __LINE__, "rewind_token_replay");
   replay.index = mark;
   make_current();
 }

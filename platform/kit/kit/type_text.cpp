@@ -13,7 +13,7 @@ namespace {
 
 const char* integer_name(const a_type* type) {
   if (type->integer.is_bool) return "_Bool";
-  static const char* const names[] = {"char",          "signed char", "unsigned char",      "short",
+  static const char* const names[] = {"char",           "signed char", "unsigned char",      "short",
                                       "unsigned short", "int",         "unsigned int",       "long",
                                       "unsigned long",  "long long",   "unsigned long long", "__int128"};
   return type->integer.int_kind <= ik_int128 ? names[type->integer.int_kind] : "<integer>";
@@ -168,7 +168,9 @@ std::string address_text(const a_constant* constant) {
     case abk_variable:
       text = std::string("&") + (address.variable && address.variable->name ? address.variable->name : "<variable>");
       break;
-    case abk_label: text = std::string("&&") + (address.label && address.label->name ? address.label->name : "<label>"); break;
+    case abk_label:
+      text = std::string("&&") + (address.label && address.label->name ? address.label->name : "<label>");
+      break;
     default: text = "&<constant>"; break;
   }
   if (address.offset) text += (address.offset > 0 ? " + " : " - ") + std::to_string(std::abs(address.offset));
@@ -212,7 +214,7 @@ std::string constant_text(const a_constant* constant) {
              (constant->first_constant ? constant_text(constant->first_constant) : "0") + "}";
     case ck_designator:
       return (constant->field && constant->field->name ? "." + std::string(constant->field->name)
-                                                        : "[" + std::to_string(constant->index) + "]") +
+                                                       : "[" + std::to_string(constant->index) + "]") +
              " = " + (constant->first_constant ? constant_text(constant->first_constant) : "0");
     case ck_dynamic_init: return "<dynamic>";
     case ck_void: return "void";
@@ -224,8 +226,6 @@ std::string constant_text(const a_constant* constant) {
 
 void form_type_text(const a_type* type, a_text_appender append) { append(type_text(type).c_str()); }
 
-void form_constant_text(const a_constant* constant, a_text_appender append) {
-  append(constant_text(constant).c_str());
-}
+void form_constant_text(const a_constant* constant, a_text_appender append) { append(constant_text(constant).c_str()); }
 
 }  // namespace kit

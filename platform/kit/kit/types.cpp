@@ -102,7 +102,8 @@ bool identical_params(const a_param_type* a, const a_param_type* b) {
 bool identical_routines(const a_routine_type_supplement* a, const a_routine_type_supplement* b) {
   if (!a || !b) return a == b;
   return a->prototyped == b->prototyped && a->has_ellipsis == b->has_ellipsis &&
-         f_identical_types(a->return_type, b->return_type, 0) && identical_params(a->param_type_list, b->param_type_list);
+         f_identical_types(a->return_type, b->return_type, 0) &&
+         identical_params(a->param_type_list, b->param_type_list);
 }
 
 }  // namespace

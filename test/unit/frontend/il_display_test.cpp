@@ -4,7 +4,9 @@
 
 namespace {
 
-std::string shown(const loop_directive_set* set) { return stdout_of([&] { CFEI_Display_Directive_Set(set); }); }
+std::string shown(const loop_directive_set* set) {
+  return stdout_of([&] { CFEI_Display_Directive_Set(set); });
+}
 
 TEST(DirectiveDisplay, TheDefaultShowsItsNumbersAndHowInvariantsMove) {
   for (const auto& [options, move] : {std::pair{"-O2 -mvector", "move"},

@@ -11,7 +11,9 @@ kit::a_macro macro(const char* name, const char* parameters, const char* body) {
   return m;
 }
 
-std::string reported(const kit::a_macro& m) { return stdout_of([&] { print_defined_macro(&m); }); }
+std::string reported(const kit::a_macro& m) {
+  return stdout_of([&] { print_defined_macro(&m); });
+}
 
 TEST(MacroReport, DefinitionsCarryTheirTextOnlyWhenAsked) {
   run_with("-O0");

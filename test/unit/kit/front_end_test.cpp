@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/builder.h"
+#include "kit/pragmas.h"
 
 namespace kit {
 namespace {
@@ -60,6 +61,12 @@ TEST_F(FrontEnd, LookupSearchesOutwardsAndSkipsTags) {
   EXPECT_EQ(found("nothing").kind, sk_none);
   EXPECT_EQ(lookup_identifier_in_scope("n", file_scope).variable, global_n);
   EXPECT_EQ(lookup_identifier_in_scope("x", file_scope).kind, sk_none);
+  a_scope* inner = il_new<a_scope>();
+  inner->kind = sck_block;
+  inner->parent = f->assoc_scope;
+  set_current_scope(inner);
+  EXPECT_EQ(found("x").variable, x) << "a block's scope is searched, then its routine's";
+  set_current_scope(file_scope);
 
   a_type* color = il_new<a_type>();
   color->kind = tk_integer;
@@ -86,7 +93,8 @@ TEST_F(FrontEnd, SequenceNumbersAcrossIncludes) {
     uint32_t seq;
     a_source_file* file;
     uint32_t line;
-  } cases[] = {{1, t, 1}, {4, t, 4}, {5, h, 1}, {9, h, 5}, {10, t, 5}, {109, t, 104}, {110, nullptr, 0}, {0, nullptr, 0}};
+  } cases[] = {{1, t, 1},  {4, t, 4},     {5, h, 1},         {9, h, 5},
+               {10, t, 5}, {109, t, 104}, {110, nullptr, 0}, {0, nullptr, 0}};
   for (const auto& c : cases) {
     a_source_file* file = nullptr;
     uint32_t line = 99;
@@ -105,8 +113,8 @@ TEST_F(FrontEnd, SequenceNumbersAcrossIncludes) {
 TEST_F(FrontEnd, TokenReplay) {
   a_pragma* pragma = il_new<a_pragma>();
   pragma->position = at(3, 9);
-  pragma->tokens = tokens({{tok_identifier, "unroll"}, {tok_punctuator, "("}, {tok_integer_constant, "4"},
-                           {tok_punctuator, ")"}});
+  pragma->tokens =
+      tokens({{tok_identifier, "unroll"}, {tok_punctuator, "("}, {tok_integer_constant, "4"}, {tok_punctuator, ")"}});
   begin_rescan_of_pragma_tokens(pragma);
   EXPECT_STREQ(il_string_for_curr_token(), "unroll");
   EXPECT_EQ(next_token_full()->kind, tok_punctuator) << "a look ahead does not move";
@@ -137,8 +145,7 @@ TEST_F(FrontEnd, TokenReplay) {
 
   CaptureStderr();
   end_rescan_of_pragma_tokens(false);
-  EXPECT_EQ(GetCapturedStderr(),
-            "t.c:3:21: error #14: extra text after expected end of preprocessing directive\n");
+  EXPECT_EQ(GetCapturedStderr(), "t.c:3:21: error #14: extra text after expected end of preprocessing directive\n");
   EXPECT_EQ(error_count(), 1);
   EXPECT_EQ(curr_token().kind, tok_end_of_pragma);
 
@@ -169,6 +176,29 @@ TEST_F(FrontEnd, Diagnostics) {
   EXPECT_EQ(find_message(9999), nullptr);
   begin_translation_unit();
   EXPECT_EQ(error_count(), 0);
+}
+
+TEST_F(FrontEnd, PendingPragmasBecomeEntries) {
+  EXPECT_EQ(pragma_descriptor_for("_ORX")->kind, pk_orx);
+  EXPECT_EQ(pragma_descriptor_for("omp")->kind, pk_omp);
+  EXPECT_EQ(pragma_descriptor_for("ivdep")->flags & pdf_declaration_only, 0);
+  EXPECT_EQ(pragma_descriptor_for("once"), nullptr);
+
+  a_pending_pragma first{
+      pragma_descriptor_for("_ORX"), tokens({{tok_identifier, "novector"}}), at(2, 1), 0, nullptr, nullptr};
+  a_pending_pragma second{pragma_descriptor_for("ivdep"), nullptr, at(3, 1), 0, nullptr, nullptr};
+  a_statement* loop = b::while_statement(b::integer(integer_type_of_kind(ik_int), 1), b::statement(stmk_empty));
+  a_pragma* entry = create_il_entry_for_pending_pragma(&first, loop);
+  EXPECT_EQ(create_il_entry_for_pending_pragma(&first, loop), entry) << "made once";
+  create_il_entry_for_pending_pragma(&second, loop);
+  EXPECT_EQ(loop->pragmas, entry);
+  EXPECT_EQ(entry->next, second.il_entry) << "in source order";
+  EXPECT_EQ(entry->kind, pk_orx);
+  EXPECT_EQ(entry->statement, loop);
+  EXPECT_STREQ(entry->tokens->text, "novector");
+
+  a_pending_pragma unbound{pragma_descriptor_for("omp"), nullptr, at(4, 1), 0, nullptr, nullptr};
+  EXPECT_EQ(create_il_entry_for_pending_pragma(&unbound, nullptr), il_header().primary_scope->pragmas);
 }
 
 void exit_with_reason(CompilationEnd reason) { std::exit(10 + int(reason)); }

@@ -63,9 +63,17 @@ TEST_F(IL, RegionsHoldTheirOwnEntriesInOrder) {
   EXPECT_STREQ(il_string("abc"), "abc");
 }
 
+int units_begun = 0;
+
 TEST_F(IL, ANewTranslationUnitStartsEmpty) {
   b::routine("f", b::routine_type(int_type(), {}));
+  set_translation_unit_hook([] {
+    EXPECT_NE(il_header().primary_scope, nullptr) << "the program's hook runs in the new unit";
+    ++units_begun;
+  });
   begin_translation_unit();
+  set_translation_unit_hook(nullptr);
+  EXPECT_EQ(units_begun, 1);
   EXPECT_EQ(il_header().region_count, 1);
   EXPECT_EQ(il_header().primary_scope->routines, nullptr);
   EXPECT_EQ(current_il_region(), file_scope_region);
@@ -93,11 +101,10 @@ TEST_F(IL, TraversalIsPreOrderInSourceOrderAndStops) {
   a_routine* f = b::routine("f", b::routine_type(int_type(), {}));
   a_variable* i = b::variable(f->assoc_scope, "i", int_type());
   // for (i = 0; i < 8; i++) { if (i) f(); } return i;
-  a_statement* loop = b::for_statement(
-      b::expr_statement(b::assign(b::use(i), b::integer(int_type(), 0))),
-      b::operation(eok_lt, int_type(), {b::use(i), b::integer(int_type(), 8)}),
-      b::operation(eok_post_incr, int_type(), {b::use(i)}),
-      b::block({b::if_statement(b::use(i), b::expr_statement(b::call(f, {})))}));
+  a_statement* loop = b::for_statement(b::expr_statement(b::assign(b::use(i), b::integer(int_type(), 0))),
+                                       b::operation(eok_lt, int_type(), {b::use(i), b::integer(int_type(), 8)}),
+                                       b::operation(eok_post_incr, int_type(), {b::use(i)}),
+                                       b::block({b::if_statement(b::use(i), b::expr_statement(b::call(f, {})))}));
   b::append(b::body(f), loop);
   b::append(b::body(f), b::return_statement(b::use(i)));
 

@@ -99,4 +99,20 @@ TEST_F(LowerVector, VariablesStayInRegistersUnlessTheirAddressIsTaken) {
             "SADDR; vstsl(a,T); SADDR; T=vldsl(T); d=vsorsl(0,T); SADDR");
 }
 
+TEST_F(LowerVector, AccessesThroughATemplateUseTheirAddress) {
+  VAR* type_template = variable(DTYPE_SI32, ALLOC_TEMPLATE);
+  VALUE *p = temp(DTYPE_P64, "p"), *d = vector("d", DTYPE_SI32), *a = vector("a", DTYPE_SI32);
+  TEMP* m = IL_New_Mask_Temp();
+  m->name = "m";
+  const vector_lanes ten{nullptr, number(10)};
+  const std::pair<OPER*, const char*> cases[] = {
+      {OPER_New_Load({OP_VSTLOAD, TC_SI32}, d, memory_address(type_template, p)), "d=vldsi(p)"},
+      {OPER_New_Load({OP_VSTLOAD, TC_SI32}, d, memory_address(type_template, p), ten), "T=vldsi(p); d=vsorsi(0,T)"},
+      {OPER_New_Store({OP_VSTSTORE, TC_SI32}, a, memory_address(type_template, p)), "vstsi(a,p)"},
+      {OPER_New_Load({OP_VSTLOAD, TC_I64}, m, memory_address(type_template, p)), "m=mask_load(p)"},
+      {OPER_New_Store({OP_VSTSTORE, TC_I64}, m, memory_address(type_template, p)), "mask_store(p,m)"},
+  };
+  for (const auto& [op, text] : cases) EXPECT_EQ(lowered({op}), text);
+}
+
 }  // namespace

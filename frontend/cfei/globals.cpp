@@ -1,0 +1,28 @@
+// The program's hooks in the front end, and the file-scope asm statements written at the module's end.
+
+#include "cfei/globals.h"
+
+#include <string>
+
+#include "cfei/c_gen_be.h"
+#include "cfei/il_display.h"
+#include "cfei/macro.h"
+#include "kit/operations.h"
+#include "phase2/life_cycle.h"
+#include "vom/directives.h"
+
+void CFEI_Output_Asm_Entries_In_File_Scope() {
+  const kit::a_scope* scope = kit::il_header().primary_scope;
+  for (const kit::an_asm_entry* entry = scope ? scope->asm_entries : nullptr; entry; entry = entry->next) {
+    // Only a file-scope asm has no operands of its own.
+    if (entry->gnu_asm_form) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Output_Asm_Entries_In_File_Scope");
+    VOM_Instruction(entry->asm_string ? entry->asm_string : "");
+  }
+}
+
+void CFEI_Install_Front_End_Hooks() {
+  CFEI_Install_Macro_Hooks();
+  CFEI_Install_Display_Hooks();
+  CFEI_Install_C_Output_Hooks();
+  module_end_writer = CFEI_Output_Asm_Entries_In_File_Scope;
+}

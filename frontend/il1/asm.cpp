@@ -1,0 +1,283 @@
+// GNU asm statements: a basic one becomes ASM, an extended one EASM with a flag word for each operand and clobber that
+// tells the code generator where the operand lives. Outputs in registers are copied to their objects afterwards.
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "const/const.h"
+#include "il1/arith.h"
+#include "il1/emit.h"
+#include "il1/generate.h"
+#include "il1/generation_parts.h"
+#include "il1/temps.h"
+#include "kit/operations.h"
+#include "oper/construct.h"
+#include "symtab/sym_info.h"
+#include "util/fatal.h"
+
+namespace {
+
+// What a constraint letter asks for. The first alternative alone is read.
+enum constraint_item {
+  ITEM_IGNORED,
+  ITEM_END,
+  ITEM_EARLY_CLOBBER,
+  ITEM_COMMUTATIVE,
+  ITEM_DIGIT,
+  ITEM_REGISTER,
+  ITEM_FLOATING,
+  ITEM_MEMORY,
+  ITEM_IMMEDIATE,
+};
+
+constraint_item item_of(char letter) {
+  switch (letter) {
+    case '=':
+    case '+':
+    case ' ': return ITEM_IGNORED;
+    case ',':
+    case '|': return ITEM_END;
+    case '&': return ITEM_EARLY_CLOBBER;
+    case '%': return ITEM_COMMUTATIVE;
+    case 'r':
+    case 'g':
+    case 'X': return ITEM_REGISTER;
+    case 'f': return ITEM_FLOATING;
+    case 'm':
+    case 'o': return ITEM_MEMORY;
+    case 'i':
+    case 'n': return ITEM_IMMEDIATE;
+    default:
+      if (letter >= '0' && letter <= '9') return ITEM_DIGIT;
+      internal_error("Unknown asm constraint.");
+  }
+}
+
+constexpr int kMaxOperandDigits = 3;
+
+// Operands in the order of the statement, with their flags and what the EASM gets of them.
+struct operand_plan {
+  kit::an_asm_operand* operand;
+  asm_operand_flags flags;
+  VALUE* address = nullptr;  // of an output or an input and output
+  VALUE* value = nullptr;    // what the EASM reads or updates
+};
+
+struct register_file {
+  std::string_view prefix;
+  asm_operand_flags::register_kind kind;
+  unsigned count;
+};
+
+constexpr register_file register_files[] = {{"sx", asm_operand_flags::scalar, 64},
+                                            {"s", asm_operand_flags::scalar, 64},
+                                            {"vm", asm_operand_flags::mask, 16},
+                                            {"v", asm_operand_flags::vector, 64}};
+
+// No value is kept in these across an asm statement, so their clobbers name no register.
+constexpr std::string_view control_registers[] = {"cc", "vl", "vixr", "ucc", "psw", "sar", "pmmr", "pmcr", "pmc"};
+
+bool is_control_register(std::string_view name) {
+  while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.remove_suffix(1);
+  for (std::string_view control : control_registers)
+    if (name == control) return true;
+  return false;
+}
+
+bool name_register(std::string_view name, asm_operand_flags& flags) {
+  if (!name.empty() && name.front() == '%') name.remove_prefix(1);
+  for (const register_file& file : register_files) {
+    if (name.substr(0, file.prefix.size()) != file.prefix) continue;
+    std::string_view digits = name.substr(file.prefix.size());
+    if (digits.empty() || digits.size() > 2) continue;
+    unsigned number = 0;
+    bool valid = true;
+    for (char c : digits) {
+      valid &= c >= '0' && c <= '9';
+      number = number * 10 + unsigned(c - '0');
+    }
+    if (!valid || number >= file.count) continue;
+    flags.kind = file.kind;
+    flags.reg = number;
+    return true;
+  }
+  return false;
+}
+
+bool is_side_effect_operand(const kit::an_expr_node* e) {
+  if (e->kind != kit::enk_operation) return false;
+  const int kind = e->operation.kind;
+  return (kind >= kit::eok_post_incr && kind <= kit::eok_pre_decr) ||
+         (kind >= kit::eok_assign && kind <= kit::eok_psubtract_assign);
+}
+
+// A value the code generator can put in a register.
+VALUE* in_temp(VALUE* value) {
+  if (VALUE_Is_Temp(value)) return value;
+  VALUE* temp = IL1_New_Temp(value->dtype);
+  IL1_Emit_Assign(temp, value);
+  return temp;
+}
+
+// An integer output fills the whole register: the text need not extend a narrow one.
+DTYPE register_dtype(kit::a_type* type) {
+  const DTYPE dtype = IL1_Type_Dtype(type);
+  if (!DTYPE_Is_Integer(dtype)) return dtype;
+  return DTYPE_Is_Signed(dtype) ? DTYPE_SI64 : DTYPE_I64;
+}
+
+}  // namespace
+
+void IL1_Gen_Asm_Statement(kit::an_asm_entry* entry) {
+  OPER* op = OPER_New_Asm(kit::il_string(entry->asm_string));
+  if (entry->is_volatile) op->set_volatility(MEM_VOL);
+  IL1_Emit(op);
+}
+
+void IL1_Gen_Extended_Asm(kit::an_asm_entry* entry) {
+  char* text = const_cast<char*>(kit::il_string(entry->asm_string));
+  std::vector<operand_plan> plans;
+  int number = 0;
+  for (kit::an_asm_operand* operand = entry->operands; operand; operand = operand->next)
+    plans.push_back({operand, IL1_Asm_Operand_Flags(operand, text, number++)});
+
+  std::vector<asm_operand> inouts, outputs, inputs;
+  for (operand_plan& plan : plans) {
+    kit::an_expr_node* e = plan.operand->expression;
+    switch (plan.operand->kind) {
+      case kit::aok_output:
+        plan.address = IL1_Gen_Expression(e);
+        if (plan.flags.memory)
+          inputs.push_back({in_temp(plan.address), plan.flags});
+        else
+          outputs.push_back({IL1_New_Temp(register_dtype(e->type)), plan.flags});
+        break;
+      case kit::aok_in_out:
+        plan.address = IL1_Gen_Expression(e);
+        // In memory the text reads and writes the object itself: only its address is read.
+        if (plan.flags.memory) {
+          inputs.push_back({in_temp(plan.address), plan.flags});
+          break;
+        }
+        plan.value = in_temp(IL1_Gen_Var_Load(e->type, plan.address));
+        inouts.push_back({plan.value, plan.flags});
+        break;
+      case kit::aok_input: {
+        VALUE* value;
+        if (plan.flags.memory) {
+          if (is_side_effect_operand(e)) {
+            IL1_Gen_Expression(e);
+            e = e->operation.operands;
+          }
+          const bool saved = e->is_lvalue;
+          e->is_lvalue = true;
+          value = in_temp(IL1_Gen_Expression(e));
+          e->is_lvalue = saved;
+        } else {
+          value = IL1_Gen_Expression(e);
+          if (!plan.flags.immediate) value = in_temp(value);
+        }
+        inputs.push_back({value, plan.flags});
+        break;
+      }
+      default: internal_error("Unknown asm operand mode.");
+    }
+  }
+
+  std::vector<asm_operand_flags> clobbers;
+  int clobber_number = 0;
+  for (kit::an_asm_clobber* clobber = entry->clobbers; clobber; clobber = clobber->next)
+    clobbers.push_back(IL1_Asm_Clobber_Flags(clobber_number++, clobber));
+
+  OPER* op = OPER_New_Extended_Asm(text, inouts, outputs, inputs, clobbers);
+  // Without outputs the statement is there only for its effect.
+  if (entry->is_volatile || outputs.empty()) op->set_volatility(MEM_VOL);
+  IL1_Emit(op);
+
+  size_t output = 0;
+  for (const operand_plan& plan : plans) {
+    kit::an_expr_node* e = plan.operand->expression;
+    if (plan.operand->kind == kit::aok_output && !plan.flags.memory)
+      IL1_Gen_Var_Store(e->type, plan.address, outputs[output++].value);
+    else if (plan.operand->kind == kit::aok_in_out && !plan.flags.memory)
+      IL1_Gen_Var_Store(e->type, plan.address, plan.value);
+  }
+}
+
+int IL1_Asm_Matching_Digit(int previous, int digit) {
+  return previous == 0 ? digit + 1 : (previous - 1) * 10 + digit + 1;
+}
+
+void IL1_Asm_Replace_Name(char* text, const char* name, int number) {
+  char digits[8];
+  const int count = std::snprintf(digits, sizeof digits, "%d", number);
+  require(count > 0 && count <= kMaxOperandDigits, "Too many asm operands.");
+  const size_t length = std::strlen(name);
+  for (char* at = std::strchr(text + (text[0] ? 1 : 0), '['); at; at = std::strchr(at + 1, '[')) {
+    if (std::strncmp(at + 1, name, length) != 0 || at[length + 1] != ']') continue;
+    // The number, then blanks up to and including the bracket: the text keeps its length.
+    std::memset(at, ' ', length + 2);
+    std::memcpy(at, digits, count);
+  }
+}
+
+asm_operand_flags IL1_Asm_Operand_Flags(kit::an_asm_operand* operand, char* text, int number) {
+  if (operand->name) IL1_Asm_Replace_Name(text, operand->name, number);
+  asm_operand_flags flags{};
+  flags.number = number;
+  int matching = 0;
+  for (const char* at = operand->constraint; at && *at; ++at) {
+    const constraint_item item = item_of(*at);
+    if (item == ITEM_END) break;
+    switch (item) {
+      case ITEM_EARLY_CLOBBER: flags.early_clobber = 1; break;
+      case ITEM_COMMUTATIVE: flags.commutative = 1; break;
+      case ITEM_DIGIT: matching = IL1_Asm_Matching_Digit(matching, *at - '0'); break;
+      case ITEM_REGISTER: flags.in_register = 1; break;
+      case ITEM_FLOATING: flags.floating = 1; break;
+      case ITEM_MEMORY: flags.memory = 1; break;
+      case ITEM_IMMEDIATE: flags.immediate = 1; break;
+      default: break;
+    }
+  }
+  require(matching <= 31, "Too many asm operands.");
+  flags.matching = matching;
+  // One placement wins: an immediate, then a register, then memory, then a matching operand's.
+  if (flags.immediate) {
+    flags.in_register = flags.memory = flags.floating = 0;
+    flags.matching = 0;
+  } else if (flags.in_register) {
+    flags.matching = 0;
+    flags.memory = 0;
+  } else if (flags.memory) {
+    flags.floating = 0;
+    flags.matching = 0;
+  } else if (flags.matching) {
+    flags.floating = 0;
+  } else {
+    flags.in_register = 1;
+  }
+  return flags;
+}
+
+asm_operand_flags IL1_Asm_Clobber_Flags(int number, kit::an_asm_clobber* clobber) {
+  asm_operand_flags flags{};
+  flags.number = number;
+  const std::string_view name = clobber->name ? clobber->name : "";
+  if (name == "memory") {
+    flags.clobbers_memory = 1;
+  } else if (!is_control_register(name) && !name_register(name, flags)) {
+    internal_error("Unknown clobbered register.");
+  }
+  return flags;
+}
+
+void IL1_Gen_Asm(kit::a_statement* statement) {
+  kit::an_asm_entry* entry = statement->asm_entry;
+  if (entry->gnu_asm_form)
+    IL1_Gen_Extended_Asm(entry);
+  else
+    IL1_Gen_Asm_Statement(entry);
+}

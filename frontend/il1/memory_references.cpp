@@ -1,0 +1,139 @@
+// Loads, stores and addresses for the front end's objects. Each goes through the type template of the object's type,
+// which tells the back end its layout; a bit field is read and written through the word that holds it.
+
+#include "const/const.h"
+#include "il1/arith.h"
+#include "il1/emit.h"
+#include "il1/generate.h"
+#include "il1/generation_parts.h"
+#include "il1/mem.h"
+#include "il1/temps.h"
+#include "il/flow_graph.h"
+#include "kit/operations.h"
+#include "oper/construct.h"
+#include "symtab/sym_info.h"
+#include "symtab/var.h"
+#include "util/fatal.h"
+
+namespace {
+
+constexpr int kByteBits = 8;
+// The scale of an address that one subscript computes.
+constexpr int kAddressScale = 3;
+
+VAR* template_of(kit::a_type* type) { return SYM_Hook_Type_Of(FE_Entity(type)); }
+
+volatility_kind volatility_of(kit::a_type* type) { return IL1_Is_Volatile_Access(type) ? MEM_VOL : NV; }
+
+// The declared signedness: an enumeration's is that of its underlying type.
+bool is_signed_field(const kit::a_field* field) {
+  const kit::a_type* type = kit::skip_typedefs(field->type);
+  if (type->kind == kit::tk_integer && type->integer.is_enum)
+    return kit::integer_kind_is_signed(type->integer.int_kind);
+  return field->is_signed_bit_field;
+}
+
+operation_word field_word(operation_group group, kit::a_field* field) {
+  return operation_word(group)
+      .with_is_unsigned(!is_signed_field(field))
+      .with_field_offset(IL1_Field_Bit_Position(field))
+      .with_field_width(field->bit_size);
+}
+
+// FIELD_EXT and FIELD_MRG work on words of 32 bits or more.
+VALUE* widened(VALUE* value) {
+  if (DTYPE_Width(value->dtype) >= 32) return value;
+  return IL1_Convert(DTYPE_Is_Signed(value->dtype) ? DTYPE_SI32 : DTYPE_I32, value);
+}
+
+// base + index * size, for elements whose size is known only at run time or that have no template.
+VALUE* byte_address(VALUE* base, VALUE* index, VALUE* size) {
+  VALUE* offset = IL1_Gen_Mul(DTYPE_SI64, IL1_Convert(DTYPE_SI64, index), size);
+  VALUE* address = IL1_New_Temp(DTYPE_P64);
+  IL1_Emit(IL1_New_Gadd(address, base, offset));
+  return address;
+}
+
+}  // namespace
+
+OPER* IL1_Gen_Template_Load_Op(kit::a_type* type, VAR* type_template, VALUE* address) {
+  OPER* op = IL1_New_Stload(IL1_New_Temp_For_Type(type), address, type_template);
+  op->set_volatility(volatility_of(type));
+  IL1_Emit(op);
+  return op;
+}
+
+VALUE* IL1_Gen_Template_Load(kit::a_type* type, VAR* type_template, VALUE* address) {
+  return IL1_Gen_Template_Load_Op(type, type_template, address)->dest();
+}
+
+VALUE* IL1_Gen_Var_Load(kit::a_type* type, VALUE* address) {
+  return IL1_Gen_Template_Load(type, template_of(type), address);
+}
+
+STAT* IL1_Gen_Template_Store(kit::a_type* type, VAR* type_template, VALUE* address, VALUE* value) {
+  OPER* op = IL1_New_Ststore(value, address, type_template);
+  op->set_volatility(volatility_of(type));
+  return IL1_Emit(op);
+}
+
+void IL1_Gen_Var_Store(kit::a_type* type, VALUE* address, VALUE* value) {
+  IL1_Gen_Template_Store(type, template_of(type), address, IL1_Convert_To_Type(type, value));
+}
+
+VALUE* IL1_Gen_Symbol_Address(kit::a_type* type, VAR* symbol) {
+  OPER* op = IL1_New_Saddr(IL1_New_Temp(DTYPE_P64), symbol);
+  if (type) op->set_volatility(volatility_of(type));
+  return IL1_Emit(op)->oper->dest();
+}
+
+VALUE* IL1_Gen_Var_Address(kit::a_variable* variable) {
+  if (VALUE* base = IL1_VLA_Base(variable)) return base;
+  return IL1_Gen_Symbol_Address(variable->type, IL1_Pack_Var_Type(variable));
+}
+
+VALUE* IL1_Gen_Array_Template_Address(kit::a_type* element_type, VALUE* base, VALUE* index) {
+  VAR* element = kit::is_vla_type(element_type) ? nullptr : template_of(element_type);
+  if (!element) return byte_address(base, index, IL1_Type_Size_Value(element_type));
+  const DTYPE offset = IL1_Offset_Dtype(element);
+  VALUE* stride = IL1_Size_Constant(offset, element_type);
+  OPER* op = OPER_New_Address(operation_word(OP_ATADDR).with_scale(kAddressScale), IL1_New_Temp(DTYPE_P64),
+                              memory_address(element, base));
+  op->set_volatility(volatility_of(element_type));
+  VALUE* lower = CONST_Make(offset, 0);
+  return IL1_Emit(OPER_Set_Subscripts(op, {&stride, 1}, {&index, 1}, {&lower, 1}))->oper->dest();
+}
+
+VALUE* IL1_Gen_Field_Address(kit::a_field* field, VALUE* base) {
+  OPER* op = IL1_New_Dot_Field(IL1_New_Temp(DTYPE_P64), base, SYM_Hook_Field_Of(FE_Entity(field)));
+  return IL1_Emit(op)->oper->dest();
+}
+
+int IL1_Field_Bit_Position(kit::a_field* field) {
+  const VAR* member = SYM_Hook_Field_Of(FE_Entity(field));
+  const int64_t word_offset = member ? member->offset : int64_t(field->offset);
+  return int((int64_t(field->offset) - word_offset) * kByteBits + field->bit_offset);
+}
+
+VALUE* IL1_Gen_Field_Extract(kit::a_field* field, VALUE* word) {
+  VALUE* wide = widened(word);
+  VALUE* dest = wide == word ? IL1_New_Temp_For_Type(field->type) : IL1_New_Temp(wide->dtype);
+  IL1_Emit(OPER_New_Unary(field_word(OP_FIELD_EXT, field), dest, wide));
+  return IL1_Convert_To_Type(field->type, dest);
+}
+
+VALUE* IL1_Gen_Field_Merge(kit::a_field* field, VALUE* word, VALUE* value) {
+  VALUE* wide = widened(word);
+  VALUE* part = IL1_Convert(wide->dtype, value);
+  VALUE* merged = IL1_New_Temp(wide->dtype);
+  IL1_Emit(OPER_New_Binary(field_word(OP_FIELD_MRG, field), merged, wide, part));
+  return IL1_Convert(word->dtype, merged);
+}
+
+VALUE* IL1_Gen_Lvalue_Load(kit::an_expr_node* expression, VALUE* address) {
+  return IL1_Gen_Var_Load(expression->orig_lvalue_type ? expression->orig_lvalue_type : expression->type, address);
+}
+
+void IL1_Gen_Lvalue_Store(kit::an_expr_node* expression, VALUE* address, VALUE* value) {
+  IL1_Gen_Var_Store(expression->orig_lvalue_type ? expression->orig_lvalue_type : expression->type, address, value);
+}

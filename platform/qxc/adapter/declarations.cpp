@@ -1,0 +1,383 @@
+// Variables, routines, labels and scopes. One kit entity stands for all of clang's declarations of one entity.
+
+#include "clang/AST/Attr.h"
+#include "clang/AST/DeclCXX.h"
+#include "clang/Basic/Builtins.h"
+#include "converter.h"
+#include "intrin/builtin.h"
+#include "kit/operations.h"
+#include "pragma_queue.h"
+#include "region.h"
+#include "sources.h"
+
+namespace qxc {
+
+using namespace clang;
+
+namespace {
+
+const char* ilString(llvm::StringRef text) { return kit::il_string(text.str().c_str()); }
+
+kit::an_elf_visibility_kind visibilityOf(const NamedDecl* decl) {
+  const auto* attribute = decl->getAttr<VisibilityAttr>();
+  if (!attribute) return kit::evk_unspecified;
+  switch (attribute->getVisibility()) {
+    case VisibilityAttr::Hidden: return kit::evk_hidden;
+    case VisibilityAttr::Protected: return kit::evk_protected;
+    case VisibilityAttr::Default: return kit::evk_default;
+  }
+  return kit::evk_unspecified;
+}
+
+kit::a_name_linkage_kind linkageOf(const NamedDecl* decl) {
+  switch (decl->getFormalLinkage()) {
+    case ExternalLinkage:
+    case UniqueExternalLinkage: return kit::nlk_external;
+    case InternalLinkage: return kit::nlk_internal;
+    default: return kit::nlk_none;
+  }
+}
+
+}  // namespace
+
+kit::a_scope* Converter::fileScope() const { return kit::il_header().primary_scope; }
+
+void Converter::unsupported(SourceLocation where, const llvm::Twine& what) {
+  DiagnosticsEngine& diagnostics = context_.getDiagnostics();
+  const unsigned id = diagnostics.getCustomDiagID(DiagnosticsEngine::Error, "%0");
+  if (where.isInvalid()) where = here_;
+  diagnostics.Report(where, id) << what.str();
+  failed_ = true;
+}
+
+kit::a_source_position Converter::position(SourceLocation location) const { return sources_.position(location); }
+
+bool Converter::convertTranslationUnit(const TranslationUnitDecl* unit) {
+  kit::il_header().source_language = kit::sl_c;
+  for (const Decl* decl : unit->decls()) {
+    if (decl->isImplicit()) continue;
+    pragmas_.beginConstruct(decl->getBeginLoc(), PragmaQueue::Construct::declaration, nullptr);
+    convertFileScopeDecl(decl);
+  }
+  pragmas_.endOfScope(context_.getSourceManager().getLocForEndOfFile(context_.getSourceManager().getMainFileID()));
+  return !failed_;
+}
+
+void Converter::convertFileScopeDecl(const Decl* decl) {
+  here_ = decl->getLocation();
+  if (const auto* function = dyn_cast<FunctionDecl>(decl)) {
+    routine(function);
+    if (function->doesThisDeclarationHaveABody()) convertFunctionBody(function);
+  } else if (const auto* var = dyn_cast<VarDecl>(decl)) {
+    variable(var);
+  } else if (const auto* type_decl = dyn_cast<TypeDecl>(decl)) {
+    if (const Type* declared = type_decl->getTypeForDecl()) type(QualType(declared, 0));
+    else if (const auto* typedef_decl = dyn_cast<TypedefNameDecl>(decl))
+      type(context_.getTypedefType(typedef_decl));
+  } else if (const auto* assembly = dyn_cast<FileScopeAsmDecl>(decl)) {
+    RegionScope file_scope(kit::file_scope_region);
+    auto* entry = kit::il_new<kit::an_asm_entry>();
+    entry->asm_string = ilString(assembly->getAsmString()->getString());
+    entry->position = position(assembly->getBeginLoc());
+    kit::an_asm_entry** tail = &fileScope()->asm_entries;
+    while (*tail) tail = &(*tail)->next;
+    *tail = entry;
+  } else if (!isa<StaticAssertDecl>(decl) && !isa<EmptyDecl>(decl)) {
+    unsupported(decl->getLocation(), llvm::Twine("a declaration of kind ") + decl->getDeclKindName() +
+                                         " is not supported");
+  }
+}
+
+void Converter::addVariableToScope(kit::a_variable* variable, kit::a_scope* scope) {
+  kit::a_variable*& last = last_variables_[scope];
+  if (!last)
+    for (last = scope->variables; last && last->next;) last = last->next;
+  (last ? last->next : scope->variables) = variable;
+  last = variable;
+  variable->parent_scope = scope;
+}
+
+kit::a_variable* Converter::variable(const VarDecl* decl) {
+  const VarDecl* canonical = decl->getCanonicalDecl();
+  if (kit::a_variable* known = variables_.lookup(canonical)) return known;
+  const bool file_level = !canonical->isLocalVarDeclOrParm() || canonical->hasExternalStorage();
+  kit::a_variable* variable;
+  {
+    RegionScope region(file_level ? kit::file_scope_region : kit::current_il_region());
+    variable = kit::il_new<kit::a_variable>();
+  }
+  variables_[canonical] = variable;
+  fillVariable(variable, decl);
+  return variable;
+}
+
+void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
+  const VarDecl* canonical = decl->getCanonicalDecl();
+  const VarDecl* definition = canonical->getDefinition();
+  if (!definition) definition = canonical->getActingDefinition();
+  const VarDecl* described = definition ? definition : canonical->getMostRecentDecl();
+  const bool file_level = !canonical->isLocalVarDeclOrParm() || canonical->hasExternalStorage();
+  RegionScope region(file_level ? kit::file_scope_region : kit::current_il_region());
+  here_ = described->getLocation();
+
+  if (described->getIdentifier()) variable->name = ilString(described->getName());
+  variable->decl_position = position(described->getLocation());
+  variable->type = type(described->getType());
+  variable->name_linkage = linkageOf(described);
+  variable->elf_visibility = visibilityOf(described);
+  variable->is_parameter = isa<ParmVarDecl>(described);
+  variable->is_vla = described->getType()->isVariableArrayType();
+  variable->is_weak = described->hasAttr<WeakAttr>();
+  variable->is_thread_local = described->getTLSKind() != VarDecl::TLS_None;
+  variable->has_gnu_used_attribute = described->hasAttr<UsedAttr>();
+  // Clang's C defaults to -fno-common.
+  variable->is_common = described->hasAttr<CommonAttr>();
+  variable->is_not_common = !variable->is_common;
+  variable->referenced = described->isReferenced();
+  if (const auto* section = described->getAttr<SectionAttr>()) variable->section = ilString(section->getName());
+  if (const auto* label = described->getAttr<AsmLabelAttr>()) {
+    if (described->getStorageClass() == SC_Register) {
+      unsupported(described->getLocation(), "register variables bound to a named register are not supported");
+    } else {
+      variable->asm_name = ilString(label->getLabel());
+    }
+  }
+  if (described->hasAttr<AliasAttr>())
+    unsupported(described->getLocation(), "a variable that is an alias of another is not supported");
+  if (described->hasAttr<AlignedAttr>() && !variable->type->is_incomplete)
+    variable->alignment = uint32_t(context_.getDeclAlign(described).getQuantity());
+
+  if (variable->is_parameter) {
+    variable->storage_class = described->getStorageClass() == SC_Register ? kit::sc_register : kit::sc_auto;
+  } else if (!file_level) {
+    switch (described->getStorageClass()) {
+      case SC_Static: variable->storage_class = kit::sc_static; break;
+      case SC_Register: variable->storage_class = kit::sc_register; break;
+      default: variable->storage_class = kit::sc_auto; break;
+    }
+    variable->is_local_to_function = variable->storage_class == kit::sc_static;
+  } else if (!definition) {
+    variable->storage_class = kit::sc_extern;
+  } else {
+    variable->storage_class = variable->name_linkage == kit::nlk_internal ? kit::sc_static : kit::sc_unspecified;
+  }
+
+  if (file_level) {
+    addVariableToScope(variable, fileScope());
+    if (definition && definition->getInit()) setStaticInitializer(variable, definition);
+  } else if (!variable->is_parameter) {
+    addVariableToScope(variable, routine_state_.scope);
+    if (variable->storage_class == kit::sc_static && described->getInit()) setStaticInitializer(variable, described);
+  }
+}
+
+void Converter::setStaticInitializer(kit::a_variable* variable, const VarDecl* decl) {
+  kit::a_constant* initializer = staticInitializer(decl->getType(), decl->getInit(), decl);
+  if (!initializer) return;
+  variable->init_kind = kit::initk_static;
+  variable->initializer = initializer;
+}
+
+// The unit's routines are one list, which is also the file scope's.
+void Converter::appendRoutine(kit::a_routine* routine) {
+  // The front end's builtin routines may come first.
+  if (!last_routine_)
+    for (last_routine_ = kit::il_header().routines; last_routine_ && last_routine_->next;)
+      last_routine_ = last_routine_->next;
+  (last_routine_ ? last_routine_->next : kit::il_header().routines) = routine;
+  if (!fileScope()->routines) fileScope()->routines = routine;
+  last_routine_ = routine;
+  routine->parent_scope = fileScope();
+}
+
+kit::a_routine* Converter::routine(const FunctionDecl* decl) {
+  const FunctionDecl* canonical = decl->getCanonicalDecl();
+  if (kit::a_routine* known = routines_.lookup(canonical)) {
+    // A later declaration may be the definition.
+    if (decl->doesThisDeclarationHaveABody() && !known->defined) fillRoutine(known, decl);
+    return known;
+  }
+  RegionScope file_scope(kit::file_scope_region);
+  auto* routine = kit::il_new<kit::a_routine>();
+  routines_[canonical] = routine;
+  appendRoutine(routine);
+  const FunctionDecl* definition = nullptr;
+  fillRoutine(routine, canonical->hasBody(definition) ? definition : canonical->getMostRecentDecl());
+  return routine;
+}
+
+void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
+  RegionScope file_scope(kit::file_scope_region);
+  routine->name = ilString(decl->getName());
+  routine->decl_position = position(decl->getLocation());
+  routine->type = type(decl->getType());
+  routine->elf_visibility = visibilityOf(decl);
+  routine->defined = decl->doesThisDeclarationHaveABody();
+
+  // An inline definition that C leaves to another translation unit is kept here as a local one: the program means
+  // the same routine, and nothing else of this unit defines it.
+  const GVALinkage linkage = routine->defined ? context_.GetGVALinkageForFunction(decl) : GVA_StrongExternal;
+  const bool internal = linkageOf(decl) == kit::nlk_internal || linkage == GVA_AvailableExternally;
+  routine->name_linkage = internal ? kit::nlk_internal : linkageOf(decl);
+  routine->storage_class = internal ? kit::sc_static
+                           : decl->getStorageClass() == SC_Extern && !routine->defined ? kit::sc_extern
+                                                                                       : kit::sc_unspecified;
+  routine->definition_needed = routine->defined;
+  // No library has alloca: it is the back end's builtin under either name.
+  if (decl->getBuiltinID() == Builtin::BIalloca) routine->builtin_function_kind = uint16_t(BFK_alloca);
+  routine->is_inline = decl->isInlineSpecified();
+  routine->is_noreturn = decl->isNoReturn();
+  routine->is_weak = decl->hasAttr<WeakAttr>() || decl->hasAttr<WeakImportAttr>();
+  routine->is_pure = decl->hasAttr<PureAttr>();
+  routine->is_const = decl->hasAttr<ConstAttr>();
+  routine->no_instrument_function = decl->hasAttr<NoInstrumentFunctionAttr>();
+  routine->allocates_memory = decl->hasAttr<RestrictAttr>();
+  if (const auto* aligned = decl->getAttr<AlignedAttr>(); aligned && !aligned->isAlignmentDependent())
+    routine->alignment = aligned->getAlignment(context_) / 8;
+
+  auto supplement = [&] {
+    if (!routine->supplement) routine->supplement = kit::il_new<kit::a_routine_supplement>();
+    return routine->supplement;
+  };
+  if (const auto* section = decl->getAttr<SectionAttr>()) supplement()->section = ilString(section->getName());
+  if (const auto* label = decl->getAttr<AsmLabelAttr>()) supplement()->asm_name = ilString(label->getLabel());
+  if (const auto* constructor = decl->getAttr<ConstructorAttr>()) {
+    routine->is_initialization_routine = true;
+    routine->has_ctor_priority = constructor->getPriority() != ConstructorAttr::DefaultPriority;
+    supplement()->ctor_priority = constructor->getPriority();
+  }
+  if (const auto* destructor = decl->getAttr<DestructorAttr>()) {
+    routine->is_finalization_routine = true;
+    routine->has_dtor_priority = destructor->getPriority() != DestructorAttr::DefaultPriority;
+    supplement()->dtor_priority = destructor->getPriority();
+  }
+  if (const auto* alias = decl->getAttr<AliasAttr>()) {
+    routine->is_gnu_alias = true;
+    routine->defined = true;
+    for (const Decl* other : context_.getTranslationUnitDecl()->decls())
+      if (const auto* target = dyn_cast<FunctionDecl>(other); target && target->getName() == alias->getAliasee())
+        supplement()->alias_target = this->routine(target);
+  }
+
+  // The attributes that the back end reads by name.
+  kit::an_attribute** tail = &routine->attributes;
+  while (*tail) tail = &(*tail)->next;
+  for (const Attr* attribute : decl->attrs()) {
+    if (attribute->isImplicit() || !attribute->getAttrName()) continue;
+    auto* entry = kit::il_new<kit::an_attribute>();
+    entry->name = ilString(attribute->getAttrName()->getName());
+    if (const auto* section = dyn_cast<SectionAttr>(attribute)) entry->argument = ilString(section->getName());
+    if (const auto* alias = dyn_cast<AliasAttr>(attribute)) entry->argument = ilString(alias->getAliasee());
+    *tail = entry;
+    tail = &entry->next;
+  }
+}
+
+void Converter::convertFunctionBody(const FunctionDecl* decl) {
+  kit::a_routine* routine = this->routine(decl);
+  if (routine->assoc_scope) return;
+
+  auto* scope = kit::il_new<kit::a_scope>();  // in the file scope's region, like the routine
+  scope->kind = kit::sck_function;
+  scope->parent = fileScope();
+  scope->routine = routine;
+  routine->assoc_scope = scope;
+  kit::a_scope** sibling = &fileScope()->nested_scopes;
+  while (*sibling) sibling = &(*sibling)->next;
+  *sibling = scope;
+  const int region = kit::new_il_region(scope);
+  RegionScope routine_region(region);
+
+  routine_state_ = RoutineState();
+  routine_state_.routine = routine;
+  routine_state_.function_scope = scope;
+  routine_state_.scope = scope;
+
+  // A routine defined without a prototype receives its arguments promoted: such a parameter is the promoted value,
+  // and the name that the body uses is a local variable of the declared type, set from it on entry.
+  StatementList narrowing;
+  kit::a_variable* last = nullptr;
+  for (const ParmVarDecl* parameter : decl->parameters()) {
+    kit::a_variable* variable = this->variable(parameter);
+    const QualType declared = parameter->getType();
+    const QualType promoted = declared->isSpecificBuiltinType(BuiltinType::Float) ? context_.DoubleTy
+                              : declared->isPromotableIntegerType()                ? context_.getPromotedIntegerType(declared)
+                                                                                   : declared;
+    if (!decl->hasPrototype() && promoted != declared) {
+      kit::a_variable* received = kit::il_new<kit::a_variable>();
+      *received = *variable;
+      received->name = kit::il_string((llvm::Twine("__arg_") + parameter->getName()).str().c_str());
+      received->type = type(promoted);
+      variable->is_parameter = false;
+      variable->storage_class = kit::sc_auto;
+      addVariableToScope(variable, scope);
+      kit::a_statement* init = initStatement(variable, kit::dik_expression, nullptr, nullptr);
+      init->position = position(parameter->getLocation());
+      init->init->expression = castNode(variable->type, toRvalue(variableNode(received, nullptr)), nullptr);
+      narrowing.append(init);
+      variable = received;
+    }
+    variable->parent_scope = scope;
+    (last ? last->next : routine->parameters) = variable;
+    last = variable;
+    // The bounds of a parameter's variable-length type are computed on entry.
+    if (declared->isVariablyModifiedType()) vlaBounds(narrowing, parameter->getOriginalType(), parameter->getLocation(), nullptr);
+  }
+
+  kit::a_statement* body = block(cast<CompoundStmt>(decl->getBody()), nullptr, scope);
+  scope->assoc_block = body;
+  if (narrowing.first) {
+    for (kit::a_statement* init = narrowing.first; init; init = init->next) init->parent = body;
+    narrowing.last->next = body->block.statements;
+    body->block.statements = narrowing.first;
+  }
+  if (decl->isMain()) returnZeroAtEnd(body);
+  routine_state_ = RoutineState();
+}
+
+// Reaching the end of main returns 0.
+void Converter::returnZeroAtEnd(kit::a_statement* body) {
+  kit::a_statement** tail = &body->block.statements;
+  while (*tail) tail = &(*tail)->next;
+  kit::a_statement* ret = newStatement(kit::stmk_return, nullptr, body);
+  kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
+  ret->expr = constantNode(integerConstant(int_type, 0), nullptr);
+  *tail = ret;
+}
+
+kit::a_label* Converter::label(const LabelDecl* decl) {
+  if (kit::a_label* known = labels_.lookup(decl)) return known;
+  auto* label = kit::il_new<kit::a_label>();
+  label->name = ilString(decl->getName());
+  label->decl_position = position(decl->getLocation());
+  label->parent_scope = routine_state_.function_scope;
+  labels_[decl] = label;
+  RoutineState& state = routine_state_;
+  (state.last_label ? state.last_label->next : state.function_scope->labels) = label;
+  state.last_label = label;
+  return label;
+}
+
+kit::a_label* Converter::generatedLabel(const char* stem) {
+  auto* label = kit::il_new<kit::a_label>();
+  RoutineState& state = routine_state_;
+  label->name = kit::il_string((llvm::Twine("__") + stem + "_" + llvm::Twine(++state.generated_labels)).str().c_str());
+  label->parent_scope = state.function_scope;
+  (state.last_label ? state.last_label->next : state.function_scope->labels) = label;
+  state.last_label = label;
+  return label;
+}
+
+kit::a_variable* Converter::generatedVariable(kit::a_type* type, const char* stem) {
+  auto* variable = kit::il_new<kit::a_variable>();
+  RoutineState& state = routine_state_;
+  variable->name =
+      kit::il_string((llvm::Twine("__") + stem + "_" + llvm::Twine(++state.generated_variables)).str().c_str());
+  variable->type = type;
+  variable->storage_class = kit::sc_auto;
+  variable->is_compiler_generated = true;
+  addVariableToScope(variable, state.scope);
+  return variable;
+}
+
+}  // namespace qxc

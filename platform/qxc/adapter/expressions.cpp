@@ -1,0 +1,646 @@
+// Clang's expressions as the kit's lowered expression trees (see converter.h for the shapes).
+
+#include "clang/AST/Attr.h"
+#include "clang/Basic/Builtins.h"
+#include "converter.h"
+#include "intrin/builtin.h"
+#include "kit/operations.h"
+#include "region.h"
+
+namespace qxc {
+
+using namespace clang;
+
+namespace {
+
+kit::a_type_kind kindOf(const kit::a_type* type) {
+  const kit::a_type* skipped = kit::skip_typedefs(type);
+  return skipped ? skipped->kind : kit::tk_error;
+}
+
+bool isLvalueForm(const kit::an_expr_node* node) {
+  if (node->kind == kit::enk_variable) return true;
+  if (node->kind != kit::enk_operation) return false;
+  switch (node->operation.kind) {
+    case kit::eok_indirect:
+    case kit::eok_subscript:
+    case kit::eok_dot_field:
+    case kit::eok_points_to_field:
+    case kit::eok_real_part:
+    case kit::eok_imag_part:
+    case kit::eok_vector_subscript: return true;
+    default: return false;
+  }
+}
+
+kit::an_expr_operator_kind binaryOperator(BinaryOperatorKind opcode) {
+  switch (opcode) {
+    case BO_Mul: return kit::eok_multiply;
+    case BO_Div: return kit::eok_divide;
+    case BO_Rem: return kit::eok_remainder;
+    case BO_Add: return kit::eok_add;
+    case BO_Sub: return kit::eok_subtract;
+    case BO_Shl: return kit::eok_shiftl;
+    case BO_Shr: return kit::eok_shiftr;
+    case BO_LT: return kit::eok_lt;
+    case BO_GT: return kit::eok_gt;
+    case BO_LE: return kit::eok_le;
+    case BO_GE: return kit::eok_ge;
+    case BO_EQ: return kit::eok_eq;
+    case BO_NE: return kit::eok_ne;
+    case BO_And: return kit::eok_and;
+    case BO_Xor: return kit::eok_xor;
+    case BO_Or: return kit::eok_or;
+    case BO_LAnd: return kit::eok_land;
+    case BO_LOr: return kit::eok_lor;
+    case BO_Assign: return kit::eok_assign;
+    case BO_MulAssign: return kit::eok_multiply_assign;
+    case BO_DivAssign: return kit::eok_divide_assign;
+    case BO_RemAssign: return kit::eok_remainder_assign;
+    case BO_AddAssign: return kit::eok_add_assign;
+    case BO_SubAssign: return kit::eok_subtract_assign;
+    case BO_ShlAssign: return kit::eok_shiftl_assign;
+    case BO_ShrAssign: return kit::eok_shiftr_assign;
+    case BO_AndAssign: return kit::eok_and_assign;
+    case BO_XorAssign: return kit::eok_xor_assign;
+    case BO_OrAssign: return kit::eok_or_assign;
+    case BO_Comma: return kit::eok_comma;
+    default: return kit::eok_error;
+  }
+}
+
+// The comparison of vectors, lane by lane.
+kit::an_expr_operator_kind vectorComparison(kit::an_expr_operator_kind kind) {
+  switch (kind) {
+    case kit::eok_eq: return kit::eok_vector_eq;
+    case kit::eok_ne: return kit::eok_vector_ne;
+    case kit::eok_gt: return kit::eok_vector_gt;
+    case kit::eok_lt: return kit::eok_vector_lt;
+    case kit::eok_ge: return kit::eok_vector_ge;
+    default: return kit::eok_vector_le;
+  }
+}
+
+// The builtins that are the library's routine under another name.
+bool isLibraryBuiltin(ASTContext& context, unsigned id, llvm::StringRef& library_name) {
+  const llvm::StringRef name = context.BuiltinInfo.getName(id);
+  if (!name.startswith("__builtin_")) return false;
+  library_name = name.drop_front(strlen("__builtin_"));
+  const unsigned plain = context.Idents.get(library_name).getBuiltinID();
+  return plain && context.BuiltinInfo.isPredefinedLibFunction(plain);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Nodes
+
+kit::an_expr_node* Converter::node(kit::an_expr_node_kind kind, kit::a_type* type, const Expr* source) {
+  auto* node = kit::il_new<kit::an_expr_node>();
+  node->kind = kind;
+  node->type = type;
+  if (source) node->position = position(source->getExprLoc());
+  return node;
+}
+
+kit::an_expr_node* Converter::operation(kit::an_expr_operator_kind kind, kit::a_type* type,
+                                        std::initializer_list<kit::an_expr_node*> operands, const Expr* source) {
+  kit::an_expr_node* result = node(kit::enk_operation, type, source);
+  result->operation.kind = kind;
+  kit::an_expr_node** tail = &result->operation.operands;
+  for (kit::an_expr_node* operand : operands) {
+    if (!operand) return errorNode(type, source);
+    *tail = operand;
+    tail = &operand->next;
+  }
+  if (result->operation.operands) result->operation.type_kind = kindOf(result->operation.operands->type);
+  if (!result->position.seq && result->operation.operands) result->position = result->operation.operands->position;
+  return result;
+}
+
+kit::an_expr_node* Converter::errorNode(kit::a_type* type, const Expr*) {
+  failed_ = true;
+  auto* node = kit::il_new<kit::an_expr_node>();
+  node->kind = kit::enk_error;
+  node->type = type;
+  return node;
+}
+
+kit::an_expr_node* Converter::constantNode(kit::a_constant* constant, const Expr* source) {
+  kit::an_expr_node* result = node(kit::enk_constant, constant->type, source);
+  result->constant = constant;
+  return result;
+}
+
+kit::an_expr_node* Converter::variableNode(kit::a_variable* variable, const Expr* source) {
+  kit::an_expr_node* result = node(kit::enk_variable, variable->type, source);
+  result->variable = variable;
+  result->is_lvalue = true;
+  return result;
+}
+
+kit::an_expr_node* Converter::castNode(kit::a_type* to, kit::an_expr_node* operand, const Expr* source) {
+  if (!operand) return errorNode(to, source);
+  return operation(kit::eok_cast, to, {operand}, source);
+}
+
+kit::an_expr_node* Converter::toRvalue(kit::an_expr_node* node) {
+  if (!node || !node->is_lvalue) return node;
+  if (isLvalueForm(node)) {
+    node->is_lvalue = false;
+    return node;
+  }
+  if (node->kind == kit::enk_statement) {
+    // The value of the statement expression's result.
+    kit::a_statement* block = node->statement;
+    kit::a_statement* last = block->block.statements;
+    while (last && last->next) last = last->next;
+    if (last && last->kind == kit::stmk_stmt_expr_result) last->expr = toRvalue(last->expr);
+    node->is_lvalue = false;
+    return node;
+  }
+  kit::an_expr_node* address = operation(kit::eok_address_of, kit::make_pointer_type(node->type), {node}, nullptr);
+  return operation(kit::eok_indirect, node->type, {address}, nullptr);
+}
+
+kit::an_expr_node* Converter::rvalue(const Expr* expression) { return toRvalue(expr(expression)); }
+
+kit::an_expr_node* Converter::zeroOf(kit::a_type* type, const Expr* source) {
+  return constantNode(zeroConstantOf(type), source);
+}
+
+// A comparison with zero, for a conversion to _Bool and for a test of a complex value.
+kit::an_expr_node* Converter::nonzero(kit::an_expr_node* value, const Expr* source) {
+  kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
+  if (!value) return errorNode(int_type, source);
+  return operation(kit::eok_ne, int_type, {value, zeroOf(value->type, source)}, source);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Expressions
+
+kit::an_expr_node* Converter::expr(const Expr* expression) {
+  if (!expression) return nullptr;
+  kit::an_expr_node* result = convertExpr(expression);
+  if (result && result->kind != kit::enk_error) result->is_lvalue = expression->isGLValue();
+  return result;
+}
+
+kit::an_expr_node* Converter::convertExpr(const Expr* e) {
+  here_ = e->getExprLoc();
+  kit::a_type* result_type = type(e->getType());
+  if (!result_type) return errorNode(nullptr, e);
+
+  // Arithmetic that clang can fold is a constant, as the front end's own folding would leave it.
+  if (!e->isGLValue() && (e->getType()->isArithmeticType()) && !isa<IntegerLiteral>(e) && !isa<FloatingLiteral>(e) &&
+      !e->isValueDependent()) {
+    Expr::EvalResult folded;
+    if (e->EvaluateAsRValue(folded, context_) && !folded.HasSideEffects) {
+      if (kit::a_constant* constant = constantFromValue(e->getType(), folded.Val, e)) return constantNode(constant, e);
+    }
+  }
+
+  switch (e->getStmtClass()) {
+    case Stmt::IntegerLiteralClass:
+      return constantNode(integerConstant(e->getType(), llvm::APSInt(cast<IntegerLiteral>(e)->getValue(),
+                                                                      e->getType()->isUnsignedIntegerType())),
+                          e);
+    case Stmt::CharacterLiteralClass:
+      return constantNode(integerConstant(result_type, cast<CharacterLiteral>(e)->getValue()), e);
+    case Stmt::FloatingLiteralClass:
+      return constantNode(floatConstant(e->getType(), cast<FloatingLiteral>(e)->getValue()), e);
+    case Stmt::StringLiteralClass: {
+      const auto* literal = cast<StringLiteral>(e);
+      return constantNode(stringConstant(literal, result_type->size), e);
+    }
+    case Stmt::PredefinedExprClass:
+      return convertExpr(cast<PredefinedExpr>(e)->getFunctionName());
+    case Stmt::ParenExprClass: {
+      kit::an_expr_node* inner = expr(cast<ParenExpr>(e)->getSubExpr());
+      if (inner) inner->is_parenthesized = true;
+      return inner;
+    }
+    case Stmt::ConstantExprClass: return expr(cast<ConstantExpr>(e)->getSubExpr());
+    case Stmt::DeclRefExprClass: return declRef(cast<DeclRefExpr>(e));
+    case Stmt::ImplicitCastExprClass:
+    case Stmt::CStyleCastExprClass: return castExpr(cast<CastExpr>(e), result_type);
+    case Stmt::UnaryOperatorClass: return unaryExpr(cast<UnaryOperator>(e), result_type);
+    case Stmt::BinaryOperatorClass:
+    case Stmt::CompoundAssignOperatorClass: return binaryExpr(cast<BinaryOperator>(e), result_type);
+    case Stmt::ArraySubscriptExprClass: {
+      const auto* subscript = cast<ArraySubscriptExpr>(e);
+      if (subscript->getBase()->getType()->isVectorType())
+        return operation(kit::eok_vector_subscript, result_type, {expr(subscript->getBase()), rvalue(subscript->getIdx())},
+                         e);
+      return operation(kit::eok_subscript, result_type, {rvalue(subscript->getBase()), rvalue(subscript->getIdx())},
+                       e);
+    }
+    case Stmt::MemberExprClass: return memberExpr(cast<MemberExpr>(e), result_type);
+    case Stmt::CallExprClass: return callExpr(cast<CallExpr>(e), result_type);
+    case Stmt::ConditionalOperatorClass: {
+      const auto* conditional = cast<ConditionalOperator>(e);
+      return operation(kit::eok_question, result_type,
+                       {rvalue(conditional->getCond()), rvalue(conditional->getTrueExpr()),
+                        rvalue(conditional->getFalseExpr())},
+                       e);
+    }
+    case Stmt::BinaryConditionalOperatorClass:
+      return binaryConditional(cast<BinaryConditionalOperator>(e), result_type);
+    case Stmt::OpaqueValueExprClass: {
+      kit::a_variable* held = opaque_values_.lookup(cast<OpaqueValueExpr>(e));
+      if (!held) break;
+      return toRvalue(variableNode(held, e));
+    }
+    case Stmt::StmtExprClass: return statementExpr(cast<StmtExpr>(e)->getSubStmt(), e);
+    case Stmt::CompoundLiteralExprClass: return compoundLiteral(cast<CompoundLiteralExpr>(e), result_type);
+    case Stmt::GenericSelectionExprClass: return expr(cast<GenericSelectionExpr>(e)->getResultExpr());
+    case Stmt::ChooseExprClass: return expr(cast<ChooseExpr>(e)->getChosenSubExpr());
+    case Stmt::ImplicitValueInitExprClass: return zeroOf(result_type, e);
+    case Stmt::VAArgExprClass: {
+      const auto* va_arg = cast<VAArgExpr>(e);
+      return operation(kit::eok_va_arg, result_type, {expr(va_arg->getSubExpr())}, e);
+    }
+    case Stmt::UnaryExprOrTypeTraitExprClass: return sizeofExpr(cast<UnaryExprOrTypeTraitExpr>(e), result_type);
+    case Stmt::AddrLabelExprClass:
+      unsupported(e->getExprLoc(), "the address of a label is not supported");
+      return errorNode(result_type, e);
+    case Stmt::ImaginaryLiteralClass:
+    default: break;
+  }
+  unsupported(e->getExprLoc(), llvm::Twine("an expression of kind ") + e->getStmtClassName() + " is not supported");
+  return errorNode(result_type, e);
+}
+
+kit::an_expr_node* Converter::declRef(const DeclRefExpr* reference) {
+  const ValueDecl* decl = reference->getDecl();
+  if (const auto* var = dyn_cast<VarDecl>(decl)) return variableNode(variable(var), reference);
+  if (const auto* enumerator = dyn_cast<EnumConstantDecl>(decl)) {
+    if (kit::a_constant* constant = enumerators_.lookup(enumerator)) return constantNode(constant, reference);
+    return constantNode(integerConstant(reference->getType(), enumerator->getInitVal()), reference);
+  }
+  if (const auto* function = dyn_cast<FunctionDecl>(decl)) {
+    kit::a_type* routine_type = type(function->getType());
+    kit::an_expr_node* result = node(kit::enk_routine, routine_type, reference);
+    result->routine = routine(function);
+    return result;
+  }
+  unsupported(reference->getLocation(), "a reference to this kind of declaration is not supported");
+  return errorNode(type(reference->getType()), reference);
+}
+
+kit::an_expr_node* Converter::castExpr(const CastExpr* cast_expr, kit::a_type* to) {
+  const Expr* operand = cast_expr->getSubExpr();
+  switch (cast_expr->getCastKind()) {
+    case CK_LValueToRValue: return rvalue(operand);
+    case CK_NoOp: return expr(operand);
+    case CK_ToVoid: return castNode(to, expr(operand), cast_expr);
+    case CK_ArrayToPointerDecay: return operation(kit::eok_array_to_pointer, to, {expr(operand)}, cast_expr);
+    case CK_FunctionToPointerDecay: {
+      const Expr* function = operand->IgnoreParens();
+      if (const auto* deref = dyn_cast<UnaryOperator>(function); deref && deref->getOpcode() == UO_Deref)
+        return rvalue(deref->getSubExpr());
+      kit::an_expr_node* designator = expr(operand);
+      if (designator && designator->kind == kit::enk_routine) {
+        designator->type = to;
+        designator->is_lvalue = false;
+        return designator;
+      }
+      return operation(kit::eok_address_of, to, {designator}, cast_expr);
+    }
+    case CK_IntegralCast:
+    case CK_IntegralToFloating:
+    case CK_FloatingToIntegral:
+    case CK_FloatingCast:
+    case CK_IntegralToPointer:
+    case CK_PointerToIntegral:
+    case CK_NullToPointer:
+    case CK_BitCast:
+    case CK_FloatingComplexCast: {
+      kit::an_expr_node* value = rvalue(operand);
+      if (value && value->type == to) return value;
+      return castNode(to, value, cast_expr);
+    }
+    case CK_IntegralToBoolean:
+    case CK_FloatingToBoolean:
+    case CK_PointerToBoolean: return castNode(to, nonzero(rvalue(operand), cast_expr), cast_expr);
+    case CK_VectorSplat: {
+      kit::an_expr_node* broadcast = operation(kit::eok_vector_broadcast, to, {rvalue(operand)}, cast_expr);
+      broadcast->operation.type_kind = kit::tk_vector;
+      return broadcast;
+    }
+    case CK_FloatingComplexToBoolean: {
+      if (operand->HasSideEffects(context_)) break;
+      kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
+      kit::a_type* part = type(operand->getType()->castAs<ComplexType>()->getElementType());
+      kit::an_expr_node* real = nonzero(operation(kit::eok_real_part, part, {rvalue(operand)}, cast_expr), cast_expr);
+      kit::an_expr_node* imag = nonzero(operation(kit::eok_imag_part, part, {rvalue(operand)}, cast_expr), cast_expr);
+      return castNode(to, operation(kit::eok_lor, int_type, {real, imag}, cast_expr), cast_expr);
+    }
+    case CK_FloatingComplexToReal: {
+      kit::an_expr_node* value = rvalue(operand);
+      kit::a_type* part = type(operand->getType()->castAs<ComplexType>()->getElementType());
+      kit::an_expr_node* real = operation(kit::eok_real_part, part, {value}, cast_expr);
+      return part == to ? real : castNode(to, real, cast_expr);
+    }
+    case CK_FloatingRealToComplex: {
+      kit::a_type* part = type(cast_expr->getType()->castAs<ComplexType>()->getElementType());
+      kit::an_expr_node* real = rvalue(operand);
+      if (real && real->type != part) real = castNode(part, real, cast_expr);
+      kit::an_expr_node* complex = node(kit::enk_builtin_operation, to, cast_expr);
+      complex->builtin_operation_kind = kit::bok_make_complex;
+      complex->operation.operands = real;
+      if (real) real->next = zeroOf(part, cast_expr);
+      return complex;
+    }
+    default: break;
+  }
+  unsupported(cast_expr->getExprLoc(),
+              llvm::Twine("the conversion '") + cast_expr->getCastKindName() + "' is not supported");
+  return errorNode(to, cast_expr);
+}
+
+kit::an_expr_node* Converter::unaryExpr(const UnaryOperator* unary, kit::a_type* result_type) {
+  const Expr* operand = unary->getSubExpr();
+  auto simple = [&](kit::an_expr_operator_kind kind) { return operation(kind, result_type, {rvalue(operand)}, unary); };
+  auto increment = [&](kit::an_expr_operator_kind kind) {
+    if (operand->getType()->isBooleanType()) {
+      unsupported(unary->getExprLoc(), "incrementing or decrementing a _Bool is not supported");
+      return errorNode(result_type, unary);
+    }
+    return operation(kind, result_type, {expr(operand)}, unary);
+  };
+  switch (unary->getOpcode()) {
+    case UO_AddrOf: {
+      kit::an_expr_node* object = expr(operand);
+      if (object && object->kind == kit::enk_routine) {
+        object->type = result_type;
+        object->is_lvalue = false;
+        return object;
+      }
+      markAddressTaken(object);
+      return operation(kit::eok_address_of, result_type, {object}, unary);
+    }
+    case UO_Deref: return operation(kit::eok_indirect, result_type, {rvalue(operand)}, unary);
+    case UO_Plus: return simple(kit::eok_unary_plus);
+    case UO_Minus: return simple(kit::eok_negate);
+    case UO_Not: return simple(kit::eok_complement);
+    case UO_LNot: return simple(kit::eok_not);
+    case UO_PreInc: return increment(kit::eok_pre_incr);
+    case UO_PreDec: return increment(kit::eok_pre_decr);
+    case UO_PostInc: return increment(kit::eok_post_incr);
+    case UO_PostDec: return increment(kit::eok_post_decr);
+    case UO_Real:
+    case UO_Imag:
+      if (!operand->getType()->isAnyComplexType()) break;
+      return operation(unary->getOpcode() == UO_Real ? kit::eok_real_part : kit::eok_imag_part, result_type,
+                       {expr(operand)}, unary);
+    case UO_Extension: return expr(operand);
+    default: break;
+  }
+  unsupported(unary->getExprLoc(), llvm::Twine("the operator '") + UnaryOperator::getOpcodeStr(unary->getOpcode()) +
+                                       "' is not supported here");
+  return errorNode(result_type, unary);
+}
+
+kit::an_expr_node* Converter::binaryExpr(const BinaryOperator* binary, kit::a_type* result_type) {
+  const BinaryOperatorKind opcode = binary->getOpcode();
+  const Expr* left = binary->getLHS();
+  const Expr* right = binary->getRHS();
+  const bool left_pointer = left->getType()->isPointerType();
+  const bool right_pointer = right->getType()->isPointerType();
+
+  if (binary->isAssignmentOp()) {
+    if (left->getType()->isBooleanType() && opcode != BO_Assign) {
+      unsupported(binary->getOperatorLoc(), "a compound assignment to a _Bool is not supported");
+      return errorNode(result_type, binary);
+    }
+    kit::an_expr_operator_kind kind = binaryOperator(opcode);
+    if (left_pointer && opcode == BO_AddAssign) kind = kit::eok_padd_assign;
+    if (left_pointer && opcode == BO_SubAssign) kind = kit::eok_psubtract_assign;
+    kit::an_expr_node* result = operation(kind, result_type, {expr(left), rvalue(right)}, binary);
+    if (kind == kit::eok_padd_assign || kind == kit::eok_psubtract_assign) result->operation.type_kind = kit::tk_pointer;
+    return result;
+  }
+  if (opcode == BO_Add && (left_pointer || right_pointer)) {
+    kit::an_expr_node* result = operation(kit::eok_padd, result_type, {rvalue(left), rvalue(right)}, binary);
+    result->operation.type_kind = kit::tk_pointer;
+    result->operation.pointer_operand_is_second = right_pointer;
+    return result;
+  }
+  if (opcode == BO_Sub && left_pointer) {
+    kit::an_expr_node* result = operation(right_pointer ? kit::eok_pdiff : kit::eok_psubtract, result_type,
+                                          {rvalue(left), rvalue(right)}, binary);
+    result->operation.type_kind = kit::tk_pointer;
+    return result;
+  }
+  if (opcode == BO_Comma) return operation(kit::eok_comma, result_type, {expr(left), rvalue(right)}, binary);
+  kit::an_expr_operator_kind kind = binaryOperator(opcode);
+  if (binary->isComparisonOp() && left->getType()->isVectorType()) kind = vectorComparison(kind);
+  if (kind == kit::eok_error) {
+    unsupported(binary->getOperatorLoc(), "this operator is not supported");
+    return errorNode(result_type, binary);
+  }
+  return operation(kind, result_type, {rvalue(left), rvalue(right)}, binary);
+}
+
+kit::an_expr_node* Converter::memberExpr(const MemberExpr* member, kit::a_type* result_type) {
+  const auto* field_decl = dyn_cast<FieldDecl>(member->getMemberDecl());
+  if (!field_decl) {
+    unsupported(member->getMemberLoc(), "a member that is not a field is not supported");
+    return errorNode(result_type, member);
+  }
+  kit::an_expr_node* field_node = node(kit::enk_field, type(field_decl->getType()), member);
+  field_node->field = field(field_decl);
+  if (member->isArrow())
+    return operation(kit::eok_points_to_field, result_type, {rvalue(member->getBase()), field_node}, member);
+  return operation(kit::eok_dot_field, result_type, {expr(member->getBase()), field_node}, member);
+}
+
+kit::an_expr_node* Converter::callExpr(const CallExpr* call, kit::a_type* result_type) {
+  if (const unsigned builtin = call->getBuiltinCallee()) return builtinCall(call, builtin, result_type);
+  return callWith(rvalue(call->getCallee()), call, result_type);
+}
+
+kit::an_expr_node* Converter::routineCall(kit::a_routine* routine, const CallExpr* call, kit::a_type* result_type) {
+  kit::an_expr_node* callee = node(kit::enk_routine, kit::make_pointer_type(routine->type), call);
+  callee->routine = routine;
+  return callWith(callee, call, result_type);
+}
+
+kit::an_expr_node* Converter::callWith(kit::an_expr_node* callee, const CallExpr* call, kit::a_type* result_type) {
+  kit::an_expr_node* result = operation(kit::eok_call, result_type, {callee}, call);
+  if (result->kind == kit::enk_error) return result;
+  kit::an_expr_node** tail = &callee->next;
+  for (const Expr* argument : call->arguments()) {
+    kit::an_expr_node* value = rvalue(argument);
+    if (!value) return errorNode(result_type, call);
+    *tail = value;
+    tail = &value->next;
+  }
+  if (callee->kind == kit::enk_routine) callee->routine->called = true;
+  return result;
+}
+
+kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin, kit::a_type* result_type) {
+  auto argument = [&](unsigned index) { return call->getArg(index); };
+  switch (builtin) {
+    case Builtin::BI__builtin_va_start:
+    case Builtin::BI__va_start:
+      return operation(kit::eok_va_start, result_type, {expr(argument(0)), expr(argument(1))}, call);
+    case Builtin::BI__builtin_va_end:
+      // Ending a va_list does nothing here, but the argument's side effects happen.
+      if (argument(0)->HasSideEffects(context_))
+        return castNode(result_type, operation(kit::eok_address_of, kit::make_pointer_type(type(argument(0)->getType())),
+                                               {expr(argument(0))}, call),
+                        call);
+      return operation(kit::eok_va_end, result_type, {expr(argument(0))}, call);
+    case Builtin::BI__builtin_va_copy:
+      return operation(kit::eok_va_copy, result_type, {expr(argument(0)), expr(argument(1))}, call);
+    case Builtin::BI__builtin_expect:
+    case Builtin::BI__builtin_expect_with_probability:
+    case Builtin::BI__builtin_assume_aligned: {
+      // The value of the first argument; the others only for their side effects.
+      kit::an_expr_node* value = rvalue(argument(0));
+      for (unsigned i = call->getNumArgs(); i-- > 1;)
+        if (argument(i)->HasSideEffects(context_))
+          value = operation(kit::eok_comma, result_type, {rvalue(argument(i)), value}, call);
+      return value;
+    }
+    case Builtin::BI__builtin_constant_p: {
+      Expr::EvalResult folded;
+      const bool constant = argument(0)->EvaluateAsRValue(folded, context_) && !folded.HasSideEffects;
+      return constantNode(integerConstant(result_type, constant ? 1 : 0), call);
+    }
+    case Builtin::BI__builtin_add_overflow:
+    case Builtin::BI__builtin_sadd_overflow:
+    case Builtin::BI__builtin_uadd_overflow:
+      return arithmeticWithOverflow(call, kit::eok_add, result_type);
+    case Builtin::BI__builtin_sub_overflow:
+    case Builtin::BI__builtin_ssub_overflow:
+    case Builtin::BI__builtin_usub_overflow:
+      return arithmeticWithOverflow(call, kit::eok_subtract, result_type);
+    case Builtin::BI__builtin_mul_overflow:
+    case Builtin::BI__builtin_smul_overflow:
+    case Builtin::BI__builtin_umul_overflow:
+      return arithmeticWithOverflow(call, kit::eok_multiply, result_type);
+    case Builtin::BI__builtin_prefetch: {
+      // A hint that this processor does without: only the arguments' side effects remain.
+      kit::an_expr_node* effects = zeroOf(kit::integer_type_of_kind(kit::ik_int), call);
+      for (unsigned i = call->getNumArgs(); i-- > 0;)
+        if (argument(i)->HasSideEffects(context_))
+          effects = operation(kit::eok_comma, effects->type, {rvalue(argument(i)), effects}, call);
+      return castNode(result_type, effects, call);
+    }
+    case Builtin::BI__builtin_unreachable:
+      return castNode(result_type, zeroOf(kit::integer_type_of_kind(kit::ik_int), call), call);
+    default: break;
+  }
+
+  // The library's routines that clang knows are called as any other routine. What the back end knows by its name it
+  // calls by that name; the others with a prefix are the library's routines under their plain name.
+  const FunctionDecl* declared = call->getDirectCallee();
+  const llvm::StringRef name = context_.BuiltinInfo.getName(builtin);
+  if (!name.startswith("__builtin_") && (!declared->isImplicit() || context_.BuiltinInfo.isPredefinedLibFunction(builtin)))
+    return routineCall(routine(declared), call, result_type);
+  if (builtin_lookup(std::string_view(name.data(), name.size())) != bfk_none) {
+    kit::a_routine* routine = this->routine(declared);
+    routine->builtin_function_kind = uint16_t(builtin_lookup(std::string_view(name.data(), name.size())));
+    return routineCall(routine, call, result_type);
+  }
+  llvm::StringRef library_name;
+  if (!isLibraryBuiltin(context_, builtin, library_name)) {
+    unsupported(call->getExprLoc(), llvm::Twine("the builtin '") + name + "' is not supported");
+    return errorNode(result_type, call);
+  }
+  return routineCall(libraryRoutine(library_name, declared), call, result_type);
+}
+
+// The library's routine of that name: the unit's own declaration, or one made from the builtin's type.
+kit::a_routine* Converter::libraryRoutine(llvm::StringRef name, const FunctionDecl* builtin) {
+  for (const NamedDecl* found : context_.getTranslationUnitDecl()->lookup(&context_.Idents.get(name)))
+    if (const auto* function = dyn_cast<FunctionDecl>(found)) return routine(function);
+  kit::a_routine*& made = library_routines_[name];
+  if (made) return made;
+  RegionScope file_scope(kit::file_scope_region);
+  made = kit::il_new<kit::a_routine>();
+  made->name = kit::il_string(name.str().c_str());
+  made->type = type(builtin->getType());
+  made->storage_class = kit::sc_extern;
+  made->name_linkage = kit::nlk_external;
+  appendRoutine(made);
+  return made;
+}
+
+// a + b, a - b or a * b in as many bits as it takes, stored into *result wrapped to its type; the value is whether
+// the wrapped result differs. For operands and results of at most 32 bits the 64-bit result is exact (a product of two
+// unsigned operands as an unsigned one):
+//     (__exact = (W)a op (W)b, *result = (T)__exact, (W)(T)__exact != __exact)
+kit::an_expr_node* Converter::arithmeticWithOverflow(const CallExpr* call, kit::an_expr_operator_kind kind,
+                                                     kit::a_type* result_type) {
+  const QualType a = call->getArg(0)->getType(), b = call->getArg(1)->getType();
+  const QualType stored = call->getArg(2)->getType()->getPointeeType();
+  const bool narrow = context_.getTypeSize(a) <= 32 && context_.getTypeSize(b) <= 32 &&
+                      context_.getTypeSize(stored) <= 32 && !stored->isBooleanType();
+  if (!narrow || !routine_state_.routine) {
+    unsupported(call->getExprLoc(), "arithmetic with overflow is supported on operands of up to 32 bits in routines");
+    return errorNode(result_type, call);
+  }
+  const bool both_unsigned = a->isUnsignedIntegerType() && b->isUnsignedIntegerType();
+  kit::a_type* wide = kit::integer_type_of_kind(kind == kit::eok_multiply && both_unsigned ? kit::ik_unsigned_long
+                                                                                           : kit::ik_long);
+  kit::a_type* target = type(stored.getUnqualifiedType());
+  kit::a_variable* exact = generatedVariable(wide, "exact");
+  auto exactValue = [&] { return toRvalue(variableNode(exact, call)); };
+  kit::an_expr_node* computed =
+      operation(kind, wide, {castNode(wide, rvalue(call->getArg(0)), call), castNode(wide, rvalue(call->getArg(1)), call)},
+                call);
+  kit::an_expr_node* keep = operation(kit::eok_assign, wide, {variableNode(exact, call), computed}, call);
+  kit::an_expr_node* destination =
+      operation(kit::eok_indirect, target, {rvalue(call->getArg(2))}, call);
+  destination->is_lvalue = true;
+  kit::an_expr_node* store =
+      operation(kit::eok_assign, target, {destination, castNode(target, exactValue(), call)}, call);
+  kit::an_expr_node* differs = operation(kit::eok_ne, kit::integer_type_of_kind(kit::ik_int),
+                                         {castNode(wide, castNode(target, exactValue(), call), call), exactValue()}, call);
+  kit::an_expr_node* flag = castNode(result_type, differs, call);
+  return operation(kit::eok_comma, result_type, {keep, operation(kit::eok_comma, result_type, {store, flag}, call)},
+                   call);
+}
+
+kit::an_expr_node* Converter::sizeofExpr(const UnaryExprOrTypeTraitExpr* trait, kit::a_type* result_type) {
+  // A constant size has been folded; what is left is the size of a variable-length array.
+  if (trait->getKind() != UETT_SizeOf) {
+    unsupported(trait->getExprLoc(), "this type trait is not supported");
+    return errorNode(result_type, trait);
+  }
+  const QualType measured = trait->getTypeOfArgument();
+  return vlaSize(measured, result_type, trait);
+}
+
+kit::an_expr_node* Converter::binaryConditional(const BinaryConditionalOperator* conditional,
+                                                kit::a_type* result_type) {
+  if (!routine_state_.routine) {
+    unsupported(conditional->getExprLoc(), "'?:' without its middle operand is supported in routines only");
+    return errorNode(result_type, conditional);
+  }
+  const Expr* common = conditional->getCommon();
+  kit::a_variable* held = generatedVariable(type(common->getType().getUnqualifiedType()), "common");
+  opaque_values_[conditional->getOpaqueValue()] = held;
+  kit::an_expr_node* store = operation(kit::eok_assign, held->type, {variableNode(held, conditional), rvalue(common)},
+                                       conditional);
+  kit::an_expr_node* choice =
+      operation(kit::eok_question, result_type,
+                {rvalue(conditional->getCond()), rvalue(conditional->getTrueExpr()),
+                 rvalue(conditional->getFalseExpr())},
+                conditional);
+  return operation(kit::eok_comma, result_type, {store, choice}, conditional);
+}
+
+void Converter::markAddressTaken(kit::an_expr_node* object) {
+  while (object && object->kind == kit::enk_operation &&
+         (object->operation.kind == kit::eok_dot_field || object->operation.kind == kit::eok_subscript))
+    object = object->operation.operands;
+  if (object && object->kind == kit::enk_variable) object->variable->address_taken = true;
+}
+
+}  // namespace qxc

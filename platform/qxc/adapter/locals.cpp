@@ -1,0 +1,289 @@
+// Declarations inside a routine: their initialisation as init and decl statements, variable-length arrays, and the
+// compound literals of expressions.
+
+#include "clang/AST/DeclCXX.h"
+#include "clang/Basic/TargetInfo.h"
+#include "converter.h"
+#include "kit/operations.h"
+#include "pragma_queue.h"
+#include "region.h"
+
+namespace qxc {
+
+using namespace clang;
+
+void Converter::declarations(StatementList& list, const DeclStmt* source, kit::a_statement* parent,
+                             bool as_assignments) {
+  pragmas_.beginConstruct(source->getBeginLoc(), PragmaQueue::Construct::declaration, nullptr);
+  declaration_ = source;
+  for (const Decl* decl : source->decls()) {
+    if (const auto* var = dyn_cast<VarDecl>(decl)) {
+      kit::a_variable* variable = this->variable(var);
+      if (!var->isLocalVarDecl() || var->isStaticLocal() || var->hasExternalStorage()) continue;
+      if (var->getType()->isVariablyModifiedType()) {
+        variableLengthArray(list, var, variable, parent);
+        continue;
+      }
+      if (const Expr* init = var->getInit()) localInit(list, var, variable, init, parent, as_assignments);
+    } else if (const auto* function = dyn_cast<FunctionDecl>(decl)) {
+      routine(function);
+    } else if (const auto* typedef_decl = dyn_cast<TypedefNameDecl>(decl)) {
+      if (typedef_decl->getUnderlyingType()->isVariablyModifiedType()) {
+        unsupported(decl->getLocation(), "a typedef of a variable-length array is not supported");
+        continue;
+      }
+      type(context_.getTypedefType(typedef_decl));
+    } else if (const auto* type_decl = dyn_cast<TypeDecl>(decl)) {
+      if (const Type* declared = type_decl->getTypeForDecl()) type(QualType(declared, 0));
+    } else if (!isa<StaticAssertDecl>(decl)) {
+      unsupported(decl->getLocation(), llvm::Twine("a local declaration of kind ") + decl->getDeclKindName() +
+                                           " is not supported");
+    }
+  }
+}
+
+kit::a_statement* Converter::initStatement(kit::a_variable* variable, kit::a_dynamic_init_kind kind,
+                                           const Stmt* source, kit::a_statement* parent) {
+  auto* init = kit::il_new<kit::a_dynamic_init>();
+  init->kind = kind;
+  init->variable = variable;
+  variable->init_kind = kit::initk_dynamic;
+  variable->dynamic_init = init;
+  kit::a_statement* statement = newStatement(kit::stmk_init, source, parent);
+  statement->init = init;
+  return statement;
+}
+
+kit::a_statement* Converter::zeroDeclStatement(kit::a_variable* variable, const Stmt* source,
+                                               kit::a_statement* parent) {
+  variable->init_kind = kit::initk_zero;
+  kit::a_statement* statement = newStatement(kit::stmk_decl, source, parent);
+  statement->decl.variables = variable;
+  statement->decl.count = 1;
+  statement->decl_entities = static_cast<kit::a_variable**>(kit::il_allocate(sizeof(kit::a_variable*)));
+  statement->decl_entities[0] = variable;
+  return statement;
+}
+
+void Converter::localInit(StatementList& list, const VarDecl* decl, kit::a_variable* variable, const Expr* init,
+                          kit::a_statement* parent, bool as_assignment) {
+  const QualType clang_type = decl->getType();
+  const bool aggregate = clang_type->isArrayType() || clang_type->isRecordType();
+  const Expr* value = init->IgnoreParens();
+  if (const auto* list_expr = dyn_cast<InitListExpr>(value); list_expr && !aggregate && list_expr->getNumInits() == 1)
+    value = list_expr->getInit(0);
+
+  if (!aggregate || (!isa<InitListExpr>(value) && !isa<StringLiteral>(value))) {
+    kit::an_expr_node* computed = rvalue(value);
+    if (!computed) return;
+    if (as_assignment) {
+      kit::an_expr_node* target = variableNode(variable, init);
+      list.append(expressionStatement(operation(kit::eok_assign, variable->type, {target, computed}, init), declaration_, parent));
+      return;
+    }
+    const bool constant = computed->kind == kit::enk_constant;
+    kit::a_statement* statement =
+        initStatement(variable, constant ? kit::dik_constant : kit::dik_expression, declaration_, parent);
+    if (constant) statement->init->constant = computed->constant;
+    else statement->init->expression = computed;
+    list.append(statement);
+    return;
+  }
+
+  aggregateInit(list, variable, clang_type, value, decl, declaration_, parent);
+}
+
+// A constant aggregate is copied from its constant, or zeroed when it is all zeros. One with elements that only run
+// time knows is zeroed, and then those elements are assigned one by one.
+void Converter::aggregateInit(StatementList& list, kit::a_variable* variable, QualType clang_type, const Expr* init,
+                              const VarDecl* decl, const Stmt* source, kit::a_statement* parent) {
+  if (init->isConstantInitializer(context_, false)) {
+    kit::a_constant* constant = staticInitializer(clang_type, init, decl);
+    if (!constant) return;
+    if (isZeroConstant(constant)) {
+      list.append(zeroDeclStatement(variable, source, parent));
+      return;
+    }
+    kit::a_statement* statement = initStatement(variable, kit::dik_constant, source, parent);
+    statement->init->constant = constant;
+    list.append(statement);
+    return;
+  }
+  list.append(zeroDeclStatement(variable, source, parent));
+  assignElements(list, [&] { return variableNode(variable, init); }, clang_type, init, parent);
+}
+
+void Converter::assignElements(StatementList& list, const std::function<kit::an_expr_node*()>& object,
+                               QualType clang_type, const Expr* init, kit::a_statement* parent) {
+  init = init->IgnoreParens();
+  if (isa<ImplicitValueInitExpr>(init)) return;
+  const auto* list_expr = dyn_cast<InitListExpr>(init);
+  if (!list_expr || (!clang_type->isArrayType() && !clang_type->isRecordType())) {
+    if (const auto* literal = dyn_cast<StringLiteral>(init); literal && clang_type->isArrayType()) {
+      // A string into a character array: its characters, one by one.
+      const QualType element_type = context_.getAsArrayType(clang_type)->getElementType();
+      kit::a_type* element = type(element_type);
+      for (uint32_t i = 0; i < literal->getLength(); ++i) {
+        if (!literal->getCodeUnit(i)) continue;
+        kit::an_expr_node* target = elementOf(object(), element, i, init);
+        kit::an_expr_node* value = constantNode(integerConstant(element, literal->getCodeUnit(i)), init);
+        list.append(expressionStatement(operation(kit::eok_assign, element, {target, value}, init), nullptr, parent));
+      }
+      return;
+    }
+    kit::an_expr_node* value = rvalue(init);
+    if (!value) return;
+    if (value->kind == kit::enk_constant && isZeroConstant(value->constant)) return;
+    kit::an_expr_node* target = object();
+    list.append(expressionStatement(operation(kit::eok_assign, target->type, {target, value}, init), nullptr, parent));
+    return;
+  }
+  if (const ArrayType* array = context_.getAsArrayType(clang_type)) {
+    const QualType element_type = array->getElementType();
+    kit::a_type* element = type(element_type);
+    uint64_t count = list_expr->getNumInits();
+    if (const auto* constant = dyn_cast<ConstantArrayType>(array)) {
+      const uint64_t size = constant->getSize().getZExtValue();
+      count = std::min(count, size);
+      if (list_expr->hasArrayFiller() && !isa<ImplicitValueInitExpr>(list_expr->getArrayFiller()))
+        for (uint64_t i = count; i < size; ++i)
+          assignElements(list, [&] { return elementOf(object(), element, i, init); }, element_type,
+                         list_expr->getArrayFiller(), parent);
+    }
+    for (uint64_t i = 0; i < count; ++i)
+      assignElements(list, [&] { return elementOf(object(), element, i, init); }, element_type, list_expr->getInit(i),
+                     parent);
+    return;
+  }
+  const RecordDecl* record = clang_type->castAs<RecordType>()->getDecl();
+  if (record->isUnion()) {
+    if (const FieldDecl* member = list_expr->getInitializedFieldInUnion(); member && list_expr->getNumInits())
+      assignElements(list, [&] { return memberOf(object(), member, init); }, member->getType(), list_expr->getInit(0),
+                     parent);
+    return;
+  }
+  unsigned index = 0;
+  for (const FieldDecl* member : record->fields()) {
+    if (member->isUnnamedBitfield()) continue;
+    if (index >= list_expr->getNumInits()) break;
+    assignElements(list, [&] { return memberOf(object(), member, init); }, member->getType(),
+                   list_expr->getInit(index++), parent);
+  }
+}
+
+kit::an_expr_node* Converter::elementOf(kit::an_expr_node* array, kit::a_type* element, uint64_t index,
+                                        const Expr* source) {
+  kit::an_expr_node* pointer =
+      operation(kit::eok_array_to_pointer, kit::make_pointer_type(element), {array}, source);
+  kit::an_expr_node* subscript = operation(
+      kit::eok_subscript, element,
+      {pointer, constantNode(integerConstant(kit::integer_type_of_kind(kit::ik_long), index), source)}, source);
+  subscript->is_lvalue = true;
+  return subscript;
+}
+
+kit::an_expr_node* Converter::memberOf(kit::an_expr_node* record, const FieldDecl* member, const Expr* source) {
+  kit::an_expr_node* field_node = node(kit::enk_field, type(member->getType()), source);
+  field_node->field = field(member);
+  kit::an_expr_node* selection = operation(kit::eok_dot_field, field_node->type, {record, field_node}, source);
+  selection->is_lvalue = true;
+  return selection;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Variable-length arrays
+
+// Each variable bound gets a variable that holds it, set where the array is declared; the array is then allocated.
+void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, kit::a_variable* variable,
+                                    kit::a_statement* parent) {
+  if (decl->getInit()) {
+    unsupported(decl->getLocation(), "a variable-length array cannot be initialised");
+    return;
+  }
+  const bool allocated = decl->getType()->isVariableArrayType();
+  // The allocation of an array keeps the stack's own alignment.
+  if (allocated && context_.getDeclAlign(decl).getQuantity() > context_.getTargetInfo().getSuitableAlign() / 8) {
+    unsupported(decl->getLocation(), "a variable-length array aligned beyond the stack's alignment is not supported");
+    return;
+  }
+  if (!vlaBounds(list, decl->getType(), decl->getLocation(), parent) || !allocated) return;
+  kit::a_statement* statement = newStatement(kit::stmk_vla_decl, declaration_, parent);
+  statement->vla_variable = variable;
+  list.append(statement);
+}
+
+// Sets the bound of every variable-length level of a type, outermost first, through pointers too.
+bool Converter::vlaBounds(StatementList& list, QualType level, SourceLocation where, kit::a_statement* parent) {
+  kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
+  while (level->isVariablyModifiedType()) {
+    if (const auto* pointer = level->getAs<PointerType>()) {
+      level = pointer->getPointeeType();
+      continue;
+    }
+    const ArrayType* array = context_.getAsArrayType(level);
+    if (!array) {
+      unsupported(where, "this variably modified type is not supported");
+      return false;
+    }
+    if (const auto* variable_array = dyn_cast<VariableArrayType>(array)) {
+      kit::a_type* array_type = type(level);
+      kit::a_variable* bound = generatedVariable(long_type, "vla_bound");
+      kit::skip_typedefs(array_type)->array.vla_size_variable = bound;
+      const Expr* size_expr = variable_array->getSizeExpr();
+      kit::an_expr_node* size = size_expr ? rvalue(size_expr) : nullptr;
+      if (!size) {
+        unsupported(where, "a variable-length array of unspecified size is not supported");
+        return false;
+      }
+      if (size->type != long_type) size = castNode(long_type, size, size_expr);
+      kit::a_statement* statement = newStatement(kit::stmk_set_vla_size, declaration_, parent);
+      statement->position = position(size_expr->getExprLoc());
+      statement->expr = operation(kit::eok_assign, long_type, {variableNode(bound, size_expr), size}, size_expr);
+      statement->vla_type = array_type;
+      list.append(statement);
+    }
+    level = array->getElementType();
+  }
+  return true;
+}
+
+// The number of bytes of a variable-length array type: its bound times the size of its element, which may be one
+// itself.
+kit::an_expr_node* Converter::vlaSize(QualType measured, kit::a_type* result_type, const Expr* source) {
+  const auto* array = dyn_cast_or_null<VariableArrayType>(context_.getAsArrayType(measured));
+  if (!array) {
+    const uint64_t size = uint64_t(context_.getTypeSizeInChars(measured).getQuantity());
+    return constantNode(integerConstant(result_type, size), source);
+  }
+  kit::a_variable* bound = kit::skip_typedefs(type(measured))->array.vla_size_variable;
+  if (!bound) {
+    unsupported(source->getExprLoc(), "the size of a variable-length type that declares no object is not supported");
+    return errorNode(result_type, source);
+  }
+  kit::an_expr_node* count = castNode(result_type, toRvalue(variableNode(bound, source)), source);
+  return operation(kit::eok_multiply, result_type, {count, vlaSize(array->getElementType(), result_type, source)},
+                   source);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Compound literals
+
+// Inside a routine a compound literal is an unnamed local variable, initialised where the literal stands: the
+// expression becomes a statement expression whose result is the variable.
+kit::an_expr_node* Converter::compoundLiteral(const CompoundLiteralExpr* literal, kit::a_type* result_type) {
+  if (literal->isFileScope() || !routine_state_.routine)
+    return variableNode(staticCompoundLiteral(literal), literal);
+  kit::a_variable* variable = generatedVariable(result_type, "compound_literal");
+  auto* block = newStatement(kit::stmk_block, nullptr, current_statement_);
+  StatementList list;
+  aggregateInit(list, variable, literal->getType(), literal->getInitializer(), nullptr, literal, block);
+  kit::a_statement* result = newStatement(kit::stmk_stmt_expr_result, nullptr, block);
+  result->expr = variableNode(variable, literal);
+  list.append(result);
+  block->block.statements = list.first;
+  kit::an_expr_node* node = this->node(kit::enk_statement, result_type, literal);
+  node->statement = block;
+  return node;
+}
+
+}  // namespace qxc

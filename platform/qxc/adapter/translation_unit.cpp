@@ -1,0 +1,247 @@
+// parse_translation_unit: clang's parser for the QX target, with the sysroot's headers and the front end's predefined
+// macros and types; its preprocessor's events feed the kit's sources, pragmas and macro table, and the syntax tree of
+// a source without errors becomes the kit's IL.
+
+#include "adapter.h"
+
+#include "clang/AST/ASTConsumer.h"
+#include "clang/Basic/Version.h"
+#include "clang/Frontend/CompilerInstance.h"
+#include "clang/Frontend/FrontendActions.h"
+#include "clang/Frontend/TextDiagnosticBuffer.h"
+#include "clang/Lex/MacroInfo.h"
+#include "clang/Lex/PPCallbacks.h"
+#include "clang/Lex/Preprocessor.h"
+#include "converter.h"
+#include "directive/statement_directives.h"
+#include "frontend/target_info.h"
+#include "kit/builtin_types.h"
+#include "kit/macros.h"
+#include "kit/operations.h"
+#include "llvm/Support/FileSystem.h"
+#include "llvm/Support/Path.h"
+#include "llvm/Support/raw_ostream.h"
+#include "pragma_queue.h"
+#include "sources.h"
+
+namespace {
+
+using namespace clang;
+
+constexpr const char* qx_triple = "qx-unknown-linux-gnu";
+constexpr const char* gnu_version = "-fgnuc-version=4.2.1";
+
+// The folders of the QX installation beside the program: the compiler's own headers and the C library's.
+struct HeaderFolders {
+  std::string builtin, system;
+};
+
+HeaderFolders headerFolders() {
+  const std::string program = llvm::sys::fs::getMainExecutable(nullptr, reinterpret_cast<void*>(&headerFolders));
+  const llvm::StringRef build = llvm::sys::path::parent_path(llvm::sys::path::parent_path(program));
+  return {(build + "/lib/clang/" + CLANG_VERSION_STRING + "/include").str(), (build + "/sysroot/opt/orx/qx/include").str()};
+}
+
+bool isCplusplusSource(llvm::StringRef path) {
+  const llvm::StringRef extension = llvm::sys::path::extension(path);
+  return extension == ".cpp" || extension == ".cc" || extension == ".cxx" || extension == ".C" || extension == ".c++" ||
+         extension == ".cp" || extension == ".ii" || extension == ".hpp";
+}
+
+// The element of a builtin vector type as clang spells it. Clang has no vectors of pointers: those of vr256p are
+// unsigned long, which has their size.
+const char* clangElement(const kit::a_builtin_vector_element& element) {
+  switch (element.kind) {
+    case kit::tk_pointer: return "unsigned long";
+    case kit::tk_float: return element.subkind == kit::fk_float ? "float" : "double";
+    default: break;
+  }
+  switch (element.subkind) {
+    case kit::ik_int: return "int";
+    case kit::ik_unsigned_int: return "unsigned int";
+    case kit::ik_long: return "long";
+    default: return "unsigned long";
+  }
+}
+
+unsigned clangElementSize(const kit::a_builtin_vector_element& element) {
+  if (element.kind == kit::tk_pointer) return 8;
+  if (element.kind == kit::tk_float) return element.subkind == kit::fk_float ? 4 : 8;
+  return element.subkind == kit::ik_int || element.subkind == kit::ik_unsigned_int ? 4 : 8;
+}
+
+// The front end's predefined macros (replacing clang's of the same name) and the builtin vector types, to follow what
+// clang predefines. Where clang names the type of its own literals and operators (wchar_t of L"", size_t of sizeof),
+// its macro stays: a header that declares the type from the macro must agree with clang.
+std::string frontEndPredefines(llvm::StringRef clang_predefines) {
+  std::string text;
+  llvm::raw_string_ostream out(text);
+  for (const kit::a_macro* macro = kit::macro_list(); macro; macro = macro->next) {
+    if (!macro->is_predefined || macro->is_undefined) continue;
+    const llvm::StringRef name(macro->name);
+    if (name.endswith("_TYPE__") && clang_predefines.contains(("#define " + name + " ").str())) continue;
+    out << "#undef " << macro->name << "\n#define " << macro->name << (macro->parameters ? macro->parameters : "")
+        << ' ' << (macro->body ? macro->body : "") << '\n';
+  }
+  for (const kit::a_builtin_vector_type& vector : kit::builtin_vector_types) {
+    const unsigned element_size = clangElementSize(vector.element);
+    out << "typedef " << clangElement(vector.element) << ' ' << vector.name << " __attribute__((vector_size("
+        << element_size * vector.number_of_elements << "), aligned(" << element_size << ")));\n";
+  }
+  return out.str();
+}
+
+std::string macroParameters(const MacroInfo& macro) {
+  if (macro.isObjectLike()) return "";
+  std::string text = "(";
+  for (const IdentifierInfo* parameter : macro.params()) {
+    if (text.size() > 1) text += ',';
+    text += parameter->getName() == "__VA_ARGS__" ? "..." : parameter->getName().str();
+  }
+  if (macro.isGNUVarargs()) text += "...";
+  return text + ")";
+}
+
+std::string macroBody(const Preprocessor& preprocessor, const MacroInfo& macro) {
+  std::string text;
+  for (const Token& token : macro.tokens()) {
+    if (!text.empty() && token.hasLeadingSpace()) text += ' ';
+    text += preprocessor.getSpelling(token);
+  }
+  return text;
+}
+
+// The preprocessor's events that the kit records.
+class PreprocessorEvents : public PPCallbacks {
+ public:
+  PreprocessorEvents(Preprocessor& preprocessor, qxc::Sources& sources, qxc::PragmaQueue& pragmas)
+      : preprocessor_(preprocessor), sources_(sources), pragmas_(pragmas) {}
+
+  void FileChanged(SourceLocation location, FileChangeReason reason, SrcMgr::CharacteristicKind kind,
+                   FileID) override {
+    if (reason == EnterFile) sources_.enter(location, kind);
+  }
+
+  void PragmaDirective(SourceLocation location, PragmaIntroducerKind) override { pragmas_.capture(location); }
+
+  void MacroDefined(const Token& name, const MacroDirective* directive) override {
+    if (!fromSourceOrCommandLine(name.getLocation())) return;
+    const MacroInfo& macro = *directive->getMacroInfo();
+    const std::string parameters = macroParameters(macro);
+    kit::record_macro_definition(name.getIdentifierInfo()->getName().str().c_str(),
+                                 parameters.empty() ? nullptr : parameters.c_str(),
+                                 macroBody(preprocessor_, macro).c_str(), sources_.position(name.getLocation()));
+  }
+
+  void MacroUndefined(const Token& name, const MacroDefinition&, const MacroDirective*) override {
+    if (!fromSourceOrCommandLine(name.getLocation())) return;
+    kit::record_macro_undefinition(name.getIdentifierInfo()->getName().str().c_str(),
+                                   sources_.position(name.getLocation()));
+  }
+
+ private:
+  // The predefines are the front end's own; the command line's definitions stand in the same buffer.
+  bool fromSourceOrCommandLine(SourceLocation location) const {
+    const SourceManager& manager = preprocessor_.getSourceManager();
+    if (manager.getFileEntryForID(manager.getFileID(manager.getExpansionLoc(location)))) return true;
+    const PresumedLoc presumed = manager.getPresumedLoc(location);
+    return presumed.isValid() && llvm::StringRef(presumed.getFilename()) == "<command line>";
+  }
+
+  Preprocessor& preprocessor_;
+  qxc::Sources& sources_;
+  qxc::PragmaQueue& pragmas_;
+};
+
+class Conversion : public ASTConsumer {
+ public:
+  Conversion(CompilerInstance& compiler, bool& converted) : compiler_(compiler), converted_(converted) {
+    Preprocessor& preprocessor = compiler.getPreprocessor();
+    preprocessor.setPredefines(preprocessor.getPredefines() + frontEndPredefines(preprocessor.getPredefines()));
+    sources_ = std::make_unique<qxc::Sources>(compiler.getSourceManager());
+    pragmas_ = std::make_unique<qxc::PragmaQueue>(preprocessor, *sources_);
+    preprocessor.addPPCallbacks(std::make_unique<PreprocessorEvents>(preprocessor, *sources_, *pragmas_));
+  }
+
+  void HandleTranslationUnit(ASTContext& context) override {
+    if (compiler_.getDiagnostics().hasErrorOccurred()) return;
+    qxc::Converter converter(context, *sources_, *pragmas_);
+    converted_ = converter.convertTranslationUnit(context.getTranslationUnitDecl()) && kit::error_count() == 0;
+  }
+
+ private:
+  CompilerInstance& compiler_;
+  bool& converted_;
+  std::unique_ptr<qxc::Sources> sources_;
+  std::unique_ptr<qxc::PragmaQueue> pragmas_;
+};
+
+class ConversionAction : public ASTFrontendAction {
+ public:
+  explicit ConversionAction(bool& converted) : converted_(converted) {}
+
+ protected:
+  std::unique_ptr<ASTConsumer> CreateASTConsumer(CompilerInstance& compiler, llvm::StringRef) override {
+    return std::make_unique<Conversion>(compiler, converted_);
+  }
+
+ private:
+  bool& converted_;
+};
+
+bool readArguments(CompilerInstance& compiler, const std::string& source_path,
+                   const std::vector<std::string>& clang_arguments) {
+  const HeaderFolders folders = headerFolders();
+  std::vector<std::string> owned = {"-triple", qx_triple, gnu_version, "-fsyntax-only", "-nostdsysteminc",
+                                    "-internal-isystem", folders.builtin, "-internal-externc-isystem", folders.system};
+  owned.insert(owned.end(), clang_arguments.begin(), clang_arguments.end());
+  owned.insert(owned.end(), {"-x", "c", source_path});
+  std::vector<const char*> arguments;
+  for (const std::string& argument : owned) arguments.push_back(argument.c_str());
+
+  auto* waiting = new TextDiagnosticBuffer;
+  DiagnosticsEngine early(new DiagnosticIDs, new DiagnosticOptions, waiting);
+  const bool understood = CompilerInvocation::CreateFromArgs(compiler.getInvocation(), arguments, early, "qxc");
+  compiler.createDiagnostics();
+  waiting->FlushDiagnostics(compiler.getDiagnostics());
+  return understood && !compiler.getDiagnostics().hasErrorOccurred();
+}
+
+bool createTarget(CompilerInstance& compiler) {
+  DiagnosticsEngine& diagnostics = compiler.getDiagnostics();
+  compiler.setTarget(targets::AllocateQXTarget(diagnostics, compiler.getInvocation().TargetOpts));
+  if (!compiler.hasTarget()) return false;
+  compiler.getTarget().adjust(diagnostics, compiler.getLangOpts());
+  return true;
+}
+
+}  // namespace
+
+bool parse_translation_unit(const std::string& source_path, const std::vector<std::string>& clang_arguments) {
+  if (isCplusplusSource(source_path)) {
+    llvm::errs() << "qxc: " << source_path << ": this front end compiles C only\n";
+    return false;
+  }
+  CompilerInstance compiler;
+  if (!readArguments(compiler, source_path, clang_arguments) || !createTarget(compiler)) return false;
+  if (compiler.getLangOpts().CPlusPlus || compiler.getLangOpts().ObjC) {
+    llvm::errs() << "qxc: " << source_path << ": this front end compiles C only\n";
+    return false;
+  }
+
+  kit::begin_translation_unit();
+  // Every loop and block copies the unit's directive record, made from the options unless the program has made it.
+  if (!get_default_directive_set()) create_default_directive_set();
+  kit::a_predefinition_mode& mode = kit::predefinition_mode();
+  mode.cplusplus = false;
+  mode.gnu_mode = compiler.getLangOpts().GNUMode;
+  kit::enter_predefinitions();
+
+  bool converted = false;
+  ConversionAction action(converted);
+  const FrontendInputFile& input = compiler.getFrontendOpts().Inputs.front();
+  if (!action.BeginSourceFile(compiler, input)) return false;
+  llvm::consumeError(action.Execute());
+  action.EndSourceFile();
+  return converted && !compiler.getDiagnostics().hasErrorOccurred();
+}

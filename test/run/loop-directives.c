@@ -1,0 +1,109 @@
+// Loops under `#pragma _ORX` directives: they change what the vectoriser does, never what the program computes. Each
+// directive tells the truth about its loop.
+#include <stdio.h>
+
+#define N 600
+
+double a[N], b[N], c[N];
+float f[N], g[N];
+long s[N];
+int idx[N];
+
+static unsigned long checksum(const double* x, int n) {
+  unsigned long sum = 0;
+  for (int i = 0; i < n; i++) sum = sum * 31 + (unsigned long)(long)(x[i] * 4);
+  return sum;
+}
+
+static void scaled(void) {
+#pragma _ORX novector
+  for (int i = 0; i < N; i++) a[i] = b[i] * 2 + 1;
+}
+
+// The caller never passes overlapping arrays.
+static void shifted(double* p, const double* q, int n) {
+#pragma _ORX ivdep
+  for (int i = 0; i < n; i++) p[i] = q[i] + 3;
+}
+
+static void short_loop(double* p, int n) {
+#pragma _ORX shortloop
+  for (int i = 0; i < n; i++) p[i] = p[i] * 3 - 1;
+}
+
+static void counted(int n) {
+#pragma _ORX loop_count(7)
+  for (int i = 0; i < n; i++) c[i] = a[i] - b[i];
+}
+
+static void packed(void) {
+#pragma _ORX packed_vector
+  for (int i = 0; i < N; i++) f[i] = g[i] * 0.5f + 2;
+}
+
+// idx is a permutation, so no element is written twice.
+static void listed(void) {
+#pragma _ORX list_vector
+  for (int i = 0; i < N; i++) a[idx[i]] += b[i];
+}
+
+static double in_register(void) {
+  double t[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  double sum = 0;
+#pragma _ORX vreg(t)
+  for (int j = 0; j < 8; j++) t[j] = t[j] * 2;
+  for (int j = 0; j < 8; j++) sum += t[j];
+  return sum;
+}
+
+static long retained(void) {
+  long total = 0;
+#pragma _ORX retain(b)
+  for (int i = 0; i < N; i++) s[i] = (long)b[i] + i;
+  for (int i = 0; i < N; i++) total += s[i];
+  return total;
+}
+
+static void unrolled(void) {
+#pragma _ORX unroll(4)
+  for (int i = 0; i < N; i++) c[i] = c[i] + a[i];
+#pragma _ORX nounroll
+  for (int i = 0; i < N; i++) c[i] = c[i] * 2;
+#pragma _ORX vector_threshold(1000)
+  for (int i = 0; i < N; i++) b[i] = b[i] + 1;
+}
+
+static void block_of_loops(void) {
+#pragma _ORX novector
+  {
+    for (int i = 0; i < N; i++) a[i] = a[i] + 1;
+    for (int i = 0; i < N; i++) c[i] = c[i] - a[i];
+  }
+}
+
+int main(void) {
+  for (int i = 0; i < N; i++) {
+    b[i] = i % 17;
+    g[i] = (float)(i % 5);
+    idx[i] = (i * 7) % N;
+  }
+  scaled();
+  printf("novector %lu\n", checksum(a, N));
+  shifted(c, a, N);
+  printf("ivdep %lu\n", checksum(c, N));
+  short_loop(c, 100);
+  printf("shortloop %lu\n", checksum(c, 100));
+  counted(N);
+  printf("loop_count %lu\n", checksum(c, N));
+  packed();
+  printf("packed_vector %d %d\n", (int)f[7], (int)f[N - 1]);
+  listed();
+  printf("list_vector %lu\n", checksum(a, N));
+  printf("vreg %d\n", (int)in_register());
+  printf("retain %ld\n", retained());
+  unrolled();
+  printf("unroll %lu %lu\n", checksum(b, N), checksum(c, N));
+  block_of_loops();
+  printf("block %lu\n", checksum(c, N));
+  return 0;
+}

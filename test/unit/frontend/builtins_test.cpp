@@ -1,0 +1,249 @@
+// Builtin routine entries, the builtin vector types and the predefined macros.
+
+#include <string>
+#include <vector>
+
+#include "cfei/builtin_functions.h"
+#include "cfei/macro.h"
+#include "cfei/sys_predef.h"
+#include "front_end_fixture.h"
+#include "intrin/intrin.h"
+#include "kit/builtin_types.h"
+#include "kit/macros.h"
+#include "kit/operations.h"
+
+namespace {
+
+using namespace kit;
+
+class Builtins : public testing::Test {
+ protected:
+  void SetUp() override {
+    run_with("-O0");
+    builtin_table_init();
+    start_front_end();
+    begin_translation_unit();
+  }
+};
+
+std::string type_text(const a_type* type) {
+  static std::string text;
+  text.clear();
+  form_type_text(type, [](const char* part) { text += part; });
+  return text;
+}
+
+std::vector<std::string> parameters(const a_routine* routine) {
+  std::vector<std::string> texts;
+  for (const a_param_type* p = routine->type->routine->param_type_list; p; p = p->next) {
+    texts.push_back(type_text(p->type));
+    EXPECT_EQ(p->param_num, texts.size());
+  }
+  return texts;
+}
+
+int routine_count() {
+  int count = 0;
+  for (const a_routine* r = il_header().primary_scope->routines; r; r = r->next) ++count;
+  return count;
+}
+
+TEST_F(Builtins, NamesAreLookedUpAmongTheStandardBuiltins) {
+  EXPECT_EQ(get_builtin_function_kind("abs"), 187);
+  EXPECT_EQ(get_builtin_function_kind("alloca"), 207);
+  EXPECT_EQ(get_builtin_function_kind("VAMXV"), 0);  // a target builtin
+  EXPECT_EQ(get_builtin_function_kind("no_such_builtin"), 0);
+  EXPECT_EQ(get_builtin_function_kind(std::string(53, 'x').c_str()), 0);
+  EXPECT_DEATH(get_builtin_function_kind(std::string(54, 'x').c_str()), "get_builtin_function_kind");
+}
+
+TEST_F(Builtins, AnEntryIsMadeOnceAndMarkedAsNeeded) {
+  a_routine* memcpy_entry = CFEI_Gen_Routine_Builtin_Function(774);
+  EXPECT_EQ(CFEI_Gen_Routine_Builtin_Function(774), memcpy_entry);
+  EXPECT_EQ(routine_count(), 1);
+  EXPECT_EQ(il_header().routines, memcpy_entry);
+  EXPECT_STREQ(memcpy_entry->name, "__builtin_memcpy");
+  EXPECT_TRUE(memcpy_entry->definition_needed && memcpy_entry->compiler_generated && memcpy_entry->called);
+  EXPECT_EQ(memcpy_entry->storage_class, sc_extern);
+  EXPECT_EQ(memcpy_entry->parent_scope, il_header().primary_scope);
+  EXPECT_EQ(type_text(memcpy_entry->type->routine->return_type), "void *");
+  EXPECT_EQ(parameters(memcpy_entry), (std::vector<std::string>{"void *", "const void *", "unsigned long"}));
+}
+
+TEST_F(Builtins, TheSourcesOwnDeclarationIsReused) {
+  a_routine* own = il_new<a_routine>();
+  own->name = "__builtin_abs";
+  own->builtin_function_kind = 187;
+  il_header().primary_scope->routines = own;
+  EXPECT_EQ(CFEI_Gen_Routine_Builtin_Function(187), own);
+  EXPECT_TRUE(own->definition_needed);
+  EXPECT_EQ(routine_count(), 1);
+}
+
+TEST_F(Builtins, PrototypesFollowTheTableAndTheVectorFamilies) {
+  const std::string int_p = "int *", long_p = "long *", double_p = "double *";
+  const struct {
+    uint16_t id;
+    const char* name;
+    const char* returns;
+    std::vector<std::string> parameters;
+  } cases[] = {
+      {1198, "__builtin___maxvl", "int", {}},
+      {467, "__builtin_cpowf", "float _Complex", {"float _Complex", "float _Complex"}},
+      {466, "__builtin_cpow", "double _Complex", {"double _Complex", "double _Complex"}},
+      {770, "malloc", "void *", {"unsigned long"}},
+      {1206, "__builtin___umax", "unsigned int", {"unsigned int", "unsigned int"}},
+      {1211, "__builtin_VIMXV", "void", {int_p, int_p, int_p, int_p, int_p}},
+      {1214, "__builtin_VLMXVL", "void", {long_p, long_p, long_p, long_p, long_p}},
+      {1212, "__builtin_VDMXVL", "void", {double_p, long_p, double_p, long_p, double_p}},
+      {1236, "__builtin_VAMXVA", "void", {"float *", int_p, int_p, "float *", int_p, "float *", int_p, int_p, int_p}},
+      {1291,
+       "__builtin_VLSQAL",
+       "void",
+       {long_p, long_p, long_p, long_p, long_p, long_p, long_p, long_p, long_p, long_p, long_p, long_p}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const a_routine* entry = CFEI_Gen_Routine_Builtin_Function(c.id);
+    EXPECT_STREQ(entry->name, c.name);
+    EXPECT_TRUE(entry->type->routine->prototyped);
+    EXPECT_EQ(type_text(entry->type->routine->return_type), c.returns);
+    EXPECT_EQ(parameters(entry), c.parameters);
+  }
+}
+
+TEST_F(Builtins, ABuiltinWithoutAPrototypeEndsTheCompilation) {
+  EXPECT_DEATH(CFEI_Gen_Routine_Builtin_Function(1300), "Unavailable builtin function : __builtin_cosdl");
+  EXPECT_DEATH(CFEI_Gen_Routine_Builtin_Function(0), "CFEI_Gen_Routine_Builtin_Function");
+  EXPECT_DEATH(CFEI_Gen_Routine_Builtin_Function(2779), "CFEI_Gen_Routine_Builtin_Function");
+}
+
+TEST_F(Builtins, OpenMPRuntimeBuiltinsAreExternalRoutinesOfTwoRanges) {
+  const std::pair<uint16_t, bool> cases[] = {{820, false},  {821, true},  {824, true},  {825, false},
+                                             {1462, false}, {1463, true}, {1515, true}, {1516, false}};
+  a_routine routine{};
+  routine.storage_class = sc_extern;
+  for (const auto& [id, expected] : cases) {
+    routine.builtin_function_kind = id;
+    EXPECT_EQ(CFEI_Is_OpenMP_Runtime_Builtin(&routine), expected) << id;
+  }
+  routine.builtin_function_kind = 821;
+  routine.storage_class = sc_static;
+  EXPECT_FALSE(CFEI_Is_OpenMP_Runtime_Builtin(&routine));
+}
+
+class Predefinitions : public Builtins {
+ protected:
+  void SetUp() override {
+    Builtins::SetUp();
+    macro_hooks() = {};
+    predefinition_hooks() = {};
+    CFEI_Install_Predefinition_Hooks();
+  }
+
+  static void enter(bool cplusplus, bool gnu_mode) {
+    predefinition_mode() = {};
+    predefinition_mode().cplusplus = cplusplus;
+    predefinition_mode().gnu_mode = gnu_mode;
+    enter_predefinitions();
+  }
+
+  static std::string body(const char* name) {
+    const a_macro* macro = find_macro(name);
+    return macro ? macro->body : "-";
+  }
+};
+
+TEST_F(Predefinitions, TheVectorTypesAreTypedefsOfTheFileScope) {
+  enter(false, true);
+  std::vector<std::string> names;
+  for (const a_type* type = il_header().primary_scope->types; type; type = type->next)
+    if (type->kind == tk_typeref) names.push_back(type->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"vr256p", "vr256si", "vr256sl", "vr256ui", "vr256ul", "vr256sf", "vr256df",
+                                             "vm256"}));
+  const struct {
+    const char* name;
+    uint64_t size;
+    uint32_t alignment;
+    const char* element;
+    bool is_mask;
+  } cases[] = {
+      {"vr256p", 2048, 8, "void *", false},         {"vr256si", 1024, 4, "int", false},
+      {"vr256ul", 2048, 8, "unsigned long", false}, {"vr256sf", 1024, 4, "float", false},
+      {"vr256df", 2048, 8, "double", false},        {"vm256", 32, 8, "unsigned long", true},
+  };
+  for (const auto& c : cases) {
+    const a_type* vector = skip_typedefs(builtin_vector_typedef(c.name));
+    ASSERT_NE(vector, nullptr) << c.name;
+    EXPECT_EQ(vector->kind, tk_vector);
+    EXPECT_EQ(vector->size, c.size) << c.name;
+    EXPECT_EQ(vector->alignment, c.alignment) << c.name;
+    EXPECT_EQ(type_text(vector->type), c.element) << c.name;
+    EXPECT_EQ(vector->vector.is_mask, c.is_mask) << c.name;
+  }
+  EXPECT_EQ(builtin_vector_typedef("vr128si"), nullptr);
+}
+
+TEST_F(Predefinitions, MacrosDependOnTheLanguageAndTheSettings) {
+  using bodies = std::vector<std::pair<const char*, const char*>>;
+  auto expect = [](const bodies& expected) {
+    for (const auto& [name, value] : expected) EXPECT_EQ(body(name), value) << name;
+  };
+  enter(false, true);
+  expect({{"__ORX__", "1"},
+          {"__ORX_VERSION__", "30201"},
+          {"__qx__", "1"},
+          {"unix", "1"},
+          {"__SIZE_TYPE__", "long unsigned int"},
+          {"__ORX_IA64_ABI", "-"},
+          {"__STRICT_ANSI__", "-"},
+          {"_REENTRANT", "-"},
+          {"_GNU_SOURCE", "-"}});
+
+  P1OPT_strict_ansi_mode = true;
+  GLOB_parallel = true;
+  enter(true, false);
+  expect({{"__ORX_IA64_ABI", "1"},
+          {"__ORX__", "1"},
+          {"unix", "-"},
+          {"__unix__", "1"},
+          {"_REENTRANT", "1"},
+          {"__STRICT_ANSI__", "1"},
+          {"__gnuc_va_list", "va_list"},
+          {"_GNU_SOURCE", "1"}});
+
+  // The compiler's macros come before the target's, and the report closes the sequence.
+  std::vector<std::string> order;
+  for (const a_macro* macro = macro_list(); macro; macro = macro->next) order.push_back(macro->name);
+  EXPECT_EQ(order.front(), "__ORX_IA64_ABI");
+  EXPECT_EQ(order[1], "__ORX__");
+  EXPECT_EQ(order[3], "__need_stdc_predef");
+  EXPECT_EQ(order.back(), "__ATOMIC_SEQ_CST");
+}
+
+TEST_F(Predefinitions, TheSourceMayUndefineOnlyUnprotectedMacros) {
+  enter(false, false);
+  const std::string messages = stderr_of([] {
+    record_macro_undefinition("__qx__", {});
+    record_macro_undefinition("linux", {});
+  });
+  EXPECT_EQ(error_count(), 1);
+  EXPECT_TRUE(contains(messages, "#undef may not be used on this predefined name"));
+  EXPECT_EQ(body("__qx__"), "1");
+  EXPECT_EQ(body("linux"), "-");
+}
+
+TEST_F(Predefinitions, ThePredefinedMacrosAreReportedBeforeTheCommandLine) {
+  P1OPT_output_defined_macros = true;
+  CFEI_Install_Macro_Hooks();
+  const std::string report = stdout_of([] { enter(false, true); });
+  const size_t predefined = report.find("#line 1 \"<predefined>\"");
+  const size_t orx = report.find("#define __ORX__");
+  const size_t command_line = report.find("#line 1 \"<command-line>\"");
+  ASSERT_NE(predefined, std::string::npos) << report;
+  EXPECT_LT(predefined, orx);
+  EXPECT_LT(orx, command_line);
+  EXPECT_NE(command_line, std::string::npos) << report;
+}
+
+}  // namespace

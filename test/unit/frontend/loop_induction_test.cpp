@@ -1,0 +1,66 @@
+#include "il1_fixture.h"
+
+namespace {
+
+class LoopInduction : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    P1OPT_loop_normalize = true;
+  }
+
+  kit::a_statement* loop(kit::an_expr_node* condition, kit::an_expr_node* increment, kit::an_expr_node* body) {
+    kit::a_statement* s = statement(kit::stmk_for, condition);
+    s->loop.increment = increment;
+    s->loop.statement = statement(kit::stmk_expr, body);
+    return s;
+  }
+  kit::an_expr_node* less(kit::an_expr_node* a, kit::an_expr_node* b) { return op(kit::eok_lt, int_type(), a, b); }
+  kit::an_expr_node* step(kit::a_variable* v, kit::an_expr_operator_kind kind = kit::eok_post_incr) {
+    return op(kind, int_type(), ref(v, true));
+  }
+  kit::an_expr_node* store(kit::a_variable* v, kit::an_expr_node* value) {
+    return op(kit::eok_assign, v->type, ref(v, true), value);
+  }
+
+  kit::a_variable* i = variable(int_type(), "i");
+  kit::a_variable* j = variable(int_type(), "j");
+  kit::a_variable* n = variable(int_type(), "n");
+  kit::a_variable* x = variable(int_type(), "x");
+};
+
+TEST_F(LoopInduction, ALoopWithOneSimpleCounterIsCounted) {
+  kit::an_expr_node* counter = ref(i);
+  kit::an_expr_node* bound = ref(n);
+  kit::an_expr_node* update = step(i);
+  kit::an_expr_node *found, *found_update, *found_bound;
+  EXPECT_EQ(IL1_Find_Loop_Induction(loop(less(counter, bound), update, store(x, ref(i))), &found, &found_update,
+                                    &found_bound),
+            1);
+  EXPECT_EQ(found, counter);
+  EXPECT_EQ(found_update, update);
+  EXPECT_EQ(found_bound, bound);
+}
+
+TEST_F(LoopInduction, LoopsThatAreNotSimplyCountedAreNot) {
+  kit::a_type* short_type = integer(kit::ik_short);
+  kit::an_expr_node* add_one = op(kit::eok_add, int_type(), ref(i), number(1));
+  kit::a_statement* cases[] = {
+      // i < j with i++, j--: both count, so neither is the counter
+      loop(less(ref(i), ref(j)), op(kit::eok_comma, int_type(), step(i), step(j, kit::eok_post_decr)), store(x, ref(i))),
+      loop(less(add_one, ref(n)), step(i), store(x, ref(i))),  // i is not compared itself
+      loop(less(ref(i), ref(n)), step(i), store(x, op(kit::eok_cast, int_type(), ref(variable(short_type))))),
+      loop(less(ref(i), ref(n)), step(i), store(i, number(0))),  // the body changes the counter
+      loop(less(ref(i), ref(n)), store(i, op(kit::eok_multiply, int_type(), ref(i), number(2))), store(x, ref(i))),
+  };
+  for (kit::a_statement* s : cases) {
+    kit::an_expr_node *found, *update, *bound;
+    EXPECT_EQ(IL1_Find_Loop_Induction(s, &found, &update, &bound), 0);
+    EXPECT_EQ(found, nullptr);
+  }
+  P1OPT_loop_normalize = false;
+  kit::an_expr_node *found, *update, *bound;
+  EXPECT_EQ(IL1_Find_Loop_Induction(loop(less(ref(i), ref(n)), step(i), store(x, ref(i))), &found, &update, &bound), 0);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "const/const.h"
+#include "symbols_fixture.h"
+
+namespace {
+
+using namespace kit;
+
+using Packing = SymbolTest;
+
+std::vector<std::string> member_names(const VAR* record) {
+  std::vector<std::string> names;
+  for (const VAR* member : VAR_Members(record)) names.push_back(member->name);
+  return names;
+}
+
+int64_t bound(const VALUE* value) { return CONST_Int_Value(value); }
+
+TEST_F(Packing, TemplatesOfScalarsArraysAndComplexValues) {
+  VAR* w = IL1_Pack_Type(integer());
+  ASSERT_TRUE(w);
+  EXPECT_STREQ(w->name, "W.int");
+  EXPECT_STREQ(w->pack->name, "T.int");
+  EXPECT_STREQ(w->user_defined_name, "int");
+  EXPECT_EQ(w->pack->alloc, ALLOC_TEMPLATE);
+  EXPECT_EQ(w->pack->align.modulus, 4);
+  EXPECT_EQ(w->dtype, DTYPE_SI32);
+  EXPECT_EQ(IL1_Pack_Type(builder::typedef_type("t", integer())), w) << "made once, through typedefs too";
+
+  VAR* table = IL1_Pack_Type(builder::array_type(builder::array_type(integer(), 20), 10));
+  EXPECT_STREQ(table->name, "W.__array.0");
+  EXPECT_EQ(table->size, 800u);
+  EXPECT_EQ(table->esize, 4u);
+  ASSERT_EQ(table->dinfo_count, 2);
+  EXPECT_EQ(bound(table->dinfo[0].ubound), 9);
+  EXPECT_EQ(bound(table->dinfo[1].ubound), 19);
+  EXPECT_EQ(bound(table->dinfo[1].lbound), 0);
+
+  VAR* z = IL1_Pack_Type(of_kind(tk_complex, floating(fk_double), 16, 8));
+  EXPECT_STREQ(z->name, "W.double_Complex");
+  EXPECT_TRUE(VAR_Is_Record(z) && z->is_complex);
+  EXPECT_EQ(member_names(z), (std::vector<std::string>{"W.double_Complex.real", "W.double_Complex.imag"}));
+  EXPECT_EQ(z->members->next->offset, 8);
+  EXPECT_EQ(z->members->dtype, DTYPE_F64);
+
+  EXPECT_EQ(IL1_Pack_Type(builder::routine_type(integer(), {})), nullptr);
+  EXPECT_STREQ(IL1_Pack_Type(pointer_to(floating(fk_float)))->name, "W.__ptr.0");
+}
+
+TEST_F(Packing, RecordMembersWithBitFieldsNestingAndFieldSymbols) {
+  a_type* inner = builder::struct_type("in", {{"d", floating(fk_double)}});
+  a_type* outer = builder::struct_type("out", {{"c", integer(ik_char)}, {"flags", integer()}, {"i", inner}});
+  a_field* flags = builder::field_named(outer, "flags");
+  flags->offset = 6;  // a bit field that starts in the int's third byte
+  flags->is_bit_field = true;
+  flags->bit_size = 3;
+
+  VAR* w = IL1_Pack_Type(outer);
+  EXPECT_EQ(member_names(w), (std::vector<std::string>{"W.out.c", "W.out.flags", "W.out.i"}));
+  const VAR* bits = w->members->next;
+  EXPECT_EQ(bits->offset, 4);
+  EXPECT_TRUE(bits->is_bit_field);
+  const VAR* nested = bits->next;
+  EXPECT_EQ(member_names(nested), (std::vector<std::string>{"W.out.i.d"}));
+  EXPECT_EQ(nested->members->offset, nested->offset) << "members lie at their offsets in the packet";
+  EXPECT_EQ(nested->members->user_defined_name, std::string("struct out.i.d"));
+
+  // A field's symbol is its own record's, not the copy inside another record.
+  EXPECT_EQ(SYM_Hook_Field_Of(FE_Entity(flags)), bits);
+  VAR* in_template = IL1_Pack_Type(inner);
+  EXPECT_EQ(SYM_Hook_Field_Of(FE_Entity(builder::field_named(inner, "d"))), in_template->members);
+  EXPECT_EQ(in_template->members->offset, 0);
+  ASSERT_TRUE(w->info && w->info->first_member);
+  EXPECT_EQ(w->info->first_member->next_member->var, bits);
+}
+
+TEST_F(Packing, VariablesByStorageAndScope) {
+  VAR* global = IL1_Pack_Var_Type(file_variable("g", integer()));
+  EXPECT_STREQ(global->name, "V.g");
+  EXPECT_STREQ(global->pack->name, "g");
+  EXPECT_EQ(global->pack->linfo, LINFO_COMMON) << "a tentative definition";
+  EXPECT_TRUE(global->pack->common);
+
+  a_variable* file_static = file_variable("s", integer(), sc_static);
+  file_static->init_kind = initk_static;
+  VAR* s = IL1_Pack_Var_Type(file_static);
+  EXPECT_STREQ(s->pack->name, "s");
+  EXPECT_EQ(s->pack->linfo, LINFO_INTERN);
+  EXPECT_FALSE(s->pack->bss);
+
+  a_routine* routine = builder::routine("f", builder::routine_type(integer(), {}));
+  a_variable* local_static = builder::variable(routine->assoc_scope, "x", integer(), sc_static);
+  local_static->is_local_to_function = true;
+  a_variable* local = builder::variable(routine->assoc_scope, "y", floating(fk_double), sc_auto);
+  local->is_local_to_function = true;
+  VAR* x = IL1_Pack_Var_Type(local_static);
+  VAR* y = IL1_Pack_Var_Type(local);
+  EXPECT_STREQ(x->pack->name, ".LP.f.0.x");
+  EXPECT_STREQ(x->name, "V.f.x");
+  EXPECT_EQ(x->pack->alloc, ALLOC_STATIC);
+  EXPECT_EQ(x->pack->level, MODULE_LEVEL) << "static storage outlives the routine";
+  EXPECT_TRUE(x->pack->bss);
+  EXPECT_STREQ(y->pack->name, ".LP.f.1.y");
+  EXPECT_EQ(y->pack->alloc, ALLOC_AUTO);
+  EXPECT_FALSE(y->address_taken);
+  EXPECT_EQ(IL1_Pack_Var_Type(local), y);
+
+  a_variable* parameter = builder::parameter(routine, "p", integer());
+  VAR* p = IL1_Pack_Var_Type(parameter);
+  EXPECT_EQ(p->pack, nullptr) << "scalar parameters get their storage when the entry is laid out";
+  EXPECT_STREQ(p->name, "V.f.p");
+}
+
+TEST_F(Packing, AnAliasNamesTheStorageOfItsTarget) {
+  a_variable* a = file_variable("a", builder::array_type(integer(), 10));
+  a_variable* b = file_variable("b", builder::array_type(integer(), 10), sc_extern);
+  b->alias_target = a;
+  VAR* alias = IL1_Pack_Var_Type(b);
+  VAR* target = IL1_Pack_Var_Type(a);
+  EXPECT_EQ(alias->pack, target->pack);
+  EXPECT_TRUE(alias->is_gnu_alias);
+  EXPECT_STREQ(alias->user_defined_name, "b");
+  ASSERT_TRUE(target->pack->aliases);
+  EXPECT_STREQ(target->pack->aliases->name, "b");
+  EXPECT_TRUE(target->pack->aliases->global);
+}
+
+TEST_F(Packing, PointeesStopAtTheIndirectLevel) {
+  a_variable* p = file_variable("p", pointer_to(pointer_to(pointer_to(integer()))));
+  VAR* var = IL1_Pack_Var_Type(p);
+  EXPECT_TRUE(var->pointer);
+  VAR* first = SYM_Pointee_Symbol(var);
+  ASSERT_TRUE(first);
+  EXPECT_STREQ(first->name, "U.0.p");
+  EXPECT_STREQ(first->pack->name, "R.0.p");
+  EXPECT_STREQ(first->user_defined_name, "*(p)");
+  EXPECT_TRUE(first->pointed_to_by);
+  VAR* second = SYM_Pointee_Symbol(first);
+  ASSERT_TRUE(second);
+  EXPECT_STREQ(second->name, "U.1.p");
+  EXPECT_EQ(SYM_Pointee_Symbol(second), nullptr);
+  EXPECT_EQ(SYM_Base_Symbol(first), var);
+
+  a_variable* restricted = file_variable("q", builder::qualified_type(pointer_to(floating(fk_float)), tq_restrict));
+  EXPECT_TRUE(SYM_Pointee_Symbol(IL1_Pack_Var_Type(restricted))->restricted);
+}
+
+TEST_F(Packing, WhatMayAliasAnythingSaysSo) {
+  a_type* any_short = builder::typedef_type("any_short", integer(ik_short));
+  any_short->may_alias = true;
+  VAR* through_typedef = IL1_Pack_Type(any_short);
+  EXPECT_STREQ(through_typedef->name, "W.any_short");
+  EXPECT_TRUE(through_typedef->may_alias);
+  EXPECT_FALSE(IL1_Pack_Type(integer(ik_short))->may_alias) << "the plain type's template stays as it is";
+
+  a_type* record = builder::struct_type("any", {{"value", floating(fk_float)}});
+  record->may_alias = true;
+  VAR* members = IL1_Pack_Type(record);
+  EXPECT_TRUE(members->may_alias && members->members->may_alias);
+
+  VAR* pointer = IL1_Pack_Var_Type(file_variable("half", pointer_to(any_short)));
+  EXPECT_FALSE(pointer->may_alias);
+  EXPECT_TRUE(SYM_Pointee_Symbol(pointer)->may_alias);
+  EXPECT_TRUE(IL1_Pack_Var_Type(file_variable("s", builder::array_type(any_short, 4)))->may_alias);
+}
+
+TEST_F(Packing, StringConstantsShareTheLiteralCounter) {
+  a_constant* text = il_new<a_constant>();
+  text->kind = ck_string;
+  text->type = builder::array_type(integer(ik_char), 3);
+  text->string = {"hi", 3, 1};
+  VAR* constant = IL1_Pack_Variable(text);
+  EXPECT_STREQ(constant->name, "C.V.__string.0");
+  EXPECT_STREQ(constant->pack->name, ".LP.__string.0");
+  EXPECT_TRUE(constant->pack->rodata);
+  ASSERT_EQ(constant->pack->init_count, 3u);
+  EXPECT_TRUE(CONST_Is_Int(constant->pack->init_items[1].data, 'i'));
+  EXPECT_EQ(constant->pack->init_items[2].offset, 2);
+  EXPECT_EQ(bound(constant->dinfo[0].ubound), 2);
+  EXPECT_TRUE(constant->info && constant->info->kind == SYM_CONSTANT);
+  EXPECT_STREQ(IL1_Pack_String_Literal("abc")->name, "C.V.__string.1");
+
+  a_constant* wide = il_new<a_constant>();
+  wide->kind = ck_string;
+  wide->type = builder::array_type(integer(ik_unsigned_short), 2);
+  wide->string = {"\x41\x01\0\0", 4, 2};
+  VAR* pairs = IL1_Pack_Variable(wide);
+  EXPECT_EQ(pairs->dtype, DTYPE_I16);
+  EXPECT_TRUE(CONST_Is_Int(pairs->pack->init_items[0].data, 0x141));
+}
+
+TEST_F(Packing, ParameterPointers) {
+  a_type* record = builder::struct_type("r", {{"a", integer()}, {"b", integer()}});
+  a_routine* routine = builder::routine("f", builder::routine_type(record, {record}));
+  a_variable* parameter = builder::parameter(routine, "s", record);
+  VAR* slot = IL1_Pack_Parameter_Variable(parameter);
+  EXPECT_STREQ(slot->name, "V.P.f.s");
+  EXPECT_EQ(slot->dtype, DTYPE_P64);
+  EXPECT_EQ(slot->pack, nullptr);
+  VAR* own = IL1_Pack_Var_Type(parameter);
+  EXPECT_TRUE(own->pack->local_parg_copy);
+  EXPECT_EQ(SYM_Param_Copy_Var(slot), own);
+  ASSERT_TRUE(SYM_Pointee_Symbol(slot));
+  EXPECT_EQ(SYM_Pointee_Symbol(slot)->size, 8u);
+
+  EXPECT_STREQ(IL1_Pack_Parameter_Variable(nullptr)->name, "V.P.f._rv_");
+  VAR* hidden = IL1_Pack_Parameter_Name(DTYPE_I64);
+  EXPECT_STREQ(hidden->name, "V.P.f._IP_.I64");
+  EXPECT_EQ(hidden->dtype, DTYPE_SI64);
+}
+
+}  // namespace

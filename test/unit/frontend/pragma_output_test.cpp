@@ -1,0 +1,69 @@
+#include "cfei/c_gen_be.h"
+#include "cfei/il_display.h"
+#include "cfei/pragma_orx.h"
+#include "directive/statement_directives.h"
+#include "kit/c_output.h"
+#include "kit/display.h"
+#include "omp_fixture.h"
+
+namespace {
+
+class PragmaOutput : public OmpPragmas {
+ protected:
+  void SetUp() override {
+    OmpPragmas::SetUp();
+    create_default_directive_set();
+    CFEI_Install_C_Output_Hooks();
+    CFEI_Install_Display_Hooks();
+  }
+
+  // The C text of the statement that carries `pragma`.
+  std::string c_of(kit::a_pragma* pragma) {
+    kit::a_statement* statement = kit::builder::statement(kit::stmk_empty);
+    statement->pragmas = pragma;
+    kit::builder::append(kit::builder::body(routine), statement);
+    FILE* file = tmpfile();
+    kit::generate_c_output_file(file, kit::il_header());
+    rewind(file);
+    std::string text;
+    for (int c; (c = fgetc(file)) != EOF;) text += char(c);
+    fclose(file);
+    return text;
+  }
+};
+
+TEST_F(PragmaOutput, OpenMpPragmasComeOutAsWritten) {
+  EXPECT_TRUE(contains(c_of(omp("for schedule(dynamic, 4) private(a, b)")),
+                       "\n#pragma omp for schedule(dynamic, 4) private(a,b)\n"))
+      << messages;
+  EXPECT_TRUE(contains(c_of(omp("ordered")), "\n#pragma omp ordered\n"));
+  EXPECT_TRUE(contains(c_of(omp("parallel if(parallel: n) reduction(+: x) default(shared)")),
+                       "#pragma omp parallel if(parallel: n) reduction(+:x) default(shared)\n"))
+      << messages;
+}
+
+TEST_F(PragmaOutput, AnAllocateClauseWithoutAllocatorNamesNone) {
+  P1OPT_openmp_version = 50;
+  EXPECT_TRUE(contains(c_of(omp("allocate(x) allocator(omp_low_lat_mem_alloc)")),
+                       "#pragma omp allocate(x) allocator(omp_low_lat_mem_alloc)\n"))
+      << messages;
+  const std::string text = c_of(omp("parallel private(a) allocate(a)"));
+  EXPECT_TRUE(contains(text, "#pragma omp parallel private(a) allocate(a)\n")) << messages;
+  EXPECT_TRUE(contains(c_of(omp("parallel private(a) allocate(omp_default_mem_alloc: a)")),
+                       "allocate(omp_default_mem_alloc:a)"));
+}
+
+TEST_F(PragmaOutput, TheDisplayShowsClausesAsEntries) {
+  kit::a_pragma* pragma = omp("for schedule(static) nowait collapse(2)");
+  const std::string text = stdout_of([&] {
+    kit::display_il_entry(pragma, kit::iek_pragma);
+    CFEI_Pragma_Clause_Entries(pragma, [](void* entry, int kind) { kit::display_il_entry(entry, kind); });
+  });
+  EXPECT_TRUE(contains(text, display_line("kind", "omp") + display_line("omp.kind", "for")));
+  EXPECT_TRUE(contains(text, display_line("clause", "schedule") + display_line("schedule.kind", "static")));
+  EXPECT_TRUE(contains(text, display_line("clause", "nowait") + "\n"));
+  EXPECT_TRUE(contains(
+      text, display_line("clause", "collapse") + display_line("collapse-loop", "func-scope expr-node@").substr(0, 25)));
+}
+
+}  // namespace

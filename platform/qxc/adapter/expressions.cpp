@@ -507,8 +507,12 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
       return value;
     }
     case Builtin::BI__builtin_constant_p: {
+      // What clang has not folded: only a number without side effects that folds is a constant.
+      const QualType argument_type = argument(0)->getType();
       Expr::EvalResult folded;
-      const bool constant = argument(0)->EvaluateAsRValue(folded, context_) && !folded.HasSideEffects;
+      const bool constant = (argument_type->isIntegralOrEnumerationType() || argument_type->isFloatingType()) &&
+                            !argument(0)->HasSideEffects(context_) &&
+                            argument(0)->EvaluateAsRValue(folded, context_) && !folded.HasSideEffects;
       return constantNode(integerConstant(result_type, constant ? 1 : 0), call);
     }
     case Builtin::BI__builtin_add_overflow:

@@ -325,6 +325,34 @@ TEST_F(DwarfTypesTest, NestedTypedefsLocalClassesAndUsingDeclarations) {
   EXPECT_EQ(name(dwarf_attribute_reference(import, slot_import)), "base_field");
 }
 
+TEST_F(DwarfTypesTest, TheNestedTypesOfATemplateMoveIntoItsInstance) {
+  cplusplus();
+  a_type* prototype = build::struct_type("Box", {});
+  a_scope* prototype_scope = il_new<a_scope>();
+  prototype_scope->kind = sck_class, prototype_scope->assoc_class = prototype;
+  prototype->class_info->assoc_scope = prototype_scope;
+  a_type* value_type = build::typedef_type("value_type", int_type());
+  value_type->decl_position = line(4);
+  prototype_scope->types = value_type;
+  die_record* typedef_die = type_of(value_type);
+  ASSERT_EQ(typedef_die->parent, unit);
+
+  a_template* templ = il_new<a_template>();
+  templ->prototype = prototype;
+  a_type* instance = build::struct_type("Box", {{"item", int_type()}});
+  instance->class_info->is_template_class = true;
+  instance->class_info->assoc_template = templ;
+  dwarf_unit_types_started = true;
+  die_record* instance_die = nullptr;
+  dwarf_class_type(instance, &instance_die);
+  ASSERT_NE(instance_die, nullptr);
+  dwarf_placing_nested_types = true;
+  dwarf_class_nested_types(instance);
+  EXPECT_EQ(typedef_die->parent, instance_die);
+  EXPECT_EQ(dwarf_scope_die, unit);
+  EXPECT_EQ(tags(children(instance_die)), (std::vector<uint16_t>{DW_TAG_member, DW_TAG_typedef}));
+}
+
 TEST_F(DwarfTypesTest, CplusplusReferencesMemberPointersAndNullptr) {
   cplusplus();
   a_type* reference = make_pointer_type(int_type());

@@ -516,6 +516,22 @@ TEST_F(DwarfTypesTest, ValuesAndTypesAreSpelledAsSource) {
   concatenate_name(text, hidden, 0, false, false);
   EXPECT_EQ(text, "(anonymous namespace)::Hidden");
 
+  // &twice<int, 3>, the address of a function template instance.
+  a_routine* twice = il_new<a_routine>();
+  twice->name = il_string("twice");
+  a_template_arg* type_arg = il_new<a_template_arg>();
+  type_arg->kind = tak_type, type_arg->type = int_type();
+  a_template_arg* value_arg = il_new<a_template_arg>();
+  value_arg->kind = tak_nontype, value_arg->constant = il_new<a_constant>();
+  value_arg->constant->kind = ck_integer, value_arg->constant->type = int_type(), value_arg->constant->integer.value = 3;
+  type_arg->next = value_arg;
+  twice->template_arg_list = type_arg;
+  a_constant* address = il_new<a_constant>();
+  address->kind = ck_address, address->address.kind = abk_routine, address->address.routine = twice;
+  std::string address_text;
+  dwarf_value_argument_text(address_text, nullptr, address);
+  EXPECT_EQ(address_text, "twice<int, 3> ");
+
   a_type* plain_char = integer_type_of_kind(ik_char);
   for (const auto& [code, expected] : {std::pair<int, const char*>{'A', "'A'"}, {7, "'\\007'"}}) {
     a_constant* constant = il_new<a_constant>();

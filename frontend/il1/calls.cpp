@@ -157,6 +157,8 @@ void IL1_Gen_Entry(a_routine* routine) {
     VAR* var = IL1_Pack_Var_Type(parameter);
     require(var, "A parameter without a symbol.");
     const a_type_kind kind = skip(type)->kind;
+    // A whole vector or mask fits no argument slot, and no register of the calling convention carries one.
+    if (kind == tk_vector) restriction_exit("Not supported yet: a parameter of a vector or mask type.");
     if (kind == tk_array) {
       parameters.push_back({IL1_New_Temp(DTYPE_P64), var, TC_P64});
     } else if (is_record(type)) {
@@ -239,8 +241,11 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   std::vector<call_argument> arguments;
   std::vector<VALUE*> results;
   if (VALUE* result = result_slot(call->type, arguments)) results.push_back(result);
-  for (an_expr_node* argument = callee->next; argument; argument = argument->next, ++calls.argument_position)
+  for (an_expr_node* argument = callee->next; argument; argument = argument->next, ++calls.argument_position) {
+    if (skip(argument->type)->kind == tk_vector)
+      restriction_exit("Not supported yet: an argument of a vector or mask type.");
     arguments.push_back(gen_argument(argument));
+  }
 
   OPER* op = routine ? OPER_New_Call(call_word(OP_CALL, passing), rdecl, results, arguments)
                      : OPER_New_Call(call_word(OP_PCALL, passing), pointer, results, arguments);

@@ -1,6 +1,8 @@
 // Loads, stores and addresses for the front end's objects. Each goes through the type template of the object's type,
 // which tells the back end its layout; a bit field is read and written through the word that holds it.
 
+#include <unordered_map>
+
 #include "const/const.h"
 #include "il1/arith.h"
 #include "il1/emit.h"
@@ -130,10 +132,64 @@ VALUE* IL1_Gen_Field_Merge(kit::a_field* field, VALUE* word, VALUE* value) {
   return IL1_Convert(word->dtype, merged);
 }
 
+namespace {
+
+// A record that may alias anything, reached through the typedefs that name it.
+bool may_alias_record(kit::a_type* type) {
+  for (; type; type = type->kind == kit::tk_typeref ? type->type : nullptr)
+    if (type->may_alias) return true;
+  return false;
+}
+
+// Whether the lvalue is a member, at any depth, of an object whose type may alias anything. Such a member may alias
+// anything too, whatever its own type says.
+bool is_member_of_aliasing_object(const kit::an_expr_node* lvalue) {
+  while (lvalue->kind == kit::enk_operation) {
+    const kit::an_expr_operator_kind kind = lvalue->operation.kind;
+    if (kind != kit::eok_dot_field && kind != kit::eok_points_to_field) return false;
+    const kit::an_expr_node* object = lvalue->operation.operands;
+    kit::a_type* record = object->type;
+    if (kind == kit::eok_points_to_field) record = kit::skip_typedefs(record)->type;
+    if (may_alias_record(record)) return true;
+    if (kind == kit::eok_points_to_field) return false;
+    lvalue = object;
+  }
+  return false;
+}
+
+// The typedefs that say "may alias anything" of a type, one for each type, so that its accesses share one template.
+// They live as long as the routine's IL.
+std::unordered_map<kit::a_type*, kit::a_type*> aliasing_typedefs;
+
+kit::a_type* aliasing_typedef(kit::a_type* type) {
+  kit::a_type*& typeref = aliasing_typedefs[type];
+  if (!typeref) {
+    typeref = kit::il_new<kit::a_type>();
+    typeref->kind = kit::tk_typeref;
+    typeref->size = type->size;
+    typeref->alignment = type->alignment;
+    typeref->type = type;
+    typeref->may_alias = true;
+  }
+  return typeref;
+}
+
+}  // namespace
+
+void IL1_Forget_Access_Types() { aliasing_typedefs.clear(); }
+
+kit::a_type* IL1_Access_Type(const kit::an_expr_node* lvalue, kit::a_type* type) {
+  return is_member_of_aliasing_object(lvalue) ? aliasing_typedef(type) : type;
+}
+
+kit::a_type* IL1_Lvalue_Type(const kit::an_expr_node* lvalue) {
+  return IL1_Access_Type(lvalue, lvalue->orig_lvalue_type ? lvalue->orig_lvalue_type : lvalue->type);
+}
+
 VALUE* IL1_Gen_Lvalue_Load(kit::an_expr_node* expression, VALUE* address) {
-  return IL1_Gen_Var_Load(expression->orig_lvalue_type ? expression->orig_lvalue_type : expression->type, address);
+  return IL1_Gen_Var_Load(IL1_Lvalue_Type(expression), address);
 }
 
 void IL1_Gen_Lvalue_Store(kit::an_expr_node* expression, VALUE* address, VALUE* value) {
-  IL1_Gen_Var_Store(expression->orig_lvalue_type ? expression->orig_lvalue_type : expression->type, address, value);
+  IL1_Gen_Var_Store(IL1_Lvalue_Type(expression), address, value);
 }

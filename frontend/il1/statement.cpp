@@ -15,6 +15,7 @@
 #include "il1/generate.h"
 #include "il1/generation_parts.h"
 #include "il1/temps.h"
+#include "il1/vector_support.h"
 #include "kit/operations.h"
 #include "oper/construct.h"
 #include "source_info/position.h"
@@ -349,6 +350,14 @@ void gen_switch_case(kit::a_statement* statement) {
 void gen_init(kit::a_statement* statement) {
   kit::a_dynamic_init* init = statement->init;
   kit::a_variable* variable = init->variable;
+  // A vector or mask variable is stored whole, with the store of its type; a scalar store knows no vector bank.
+  if (vector_gen::is_vector_type(variable->type)) {
+    if (init->kind == kit::dik_expression)
+      IL1_Gen_Vector_Store(variable->type, IL1_Gen_Var_Address(variable), IL1_Gen_Expression(init->expression));
+    else
+      IL1_Gen_Vector_Init(variable, init->kind == kit::dik_constant ? init->constant : nullptr);
+    return;
+  }
   VALUE* value = nullptr;
   switch (init->kind) {
     case kit::dik_zero: value = CONST_Make(IL1_Type_Dtype(variable->type), 0); break;
@@ -546,6 +555,7 @@ void IL1_Gen_Routine() {
   kit::a_scope* scope = kit::current_routine_scope();
   require(scope && scope->kind == kit::sck_function, "No routine is current.");
   state = generation_state{};
+  IL1_Forget_Access_Types();
   state.scope = scope;
   kit::a_statement* body = scope->assoc_block;
   state.statement = body;

@@ -35,6 +35,9 @@ void Converter::declarations(StatementList& list, const DeclStmt* source, kit::a
       type(context_.getTypedefType(typedef_decl));
     } else if (const auto* type_decl = dyn_cast<TypeDecl>(decl)) {
       if (const Type* declared = type_decl->getTypeForDecl()) type(QualType(declared, 0));
+    } else if (isa<LabelDecl>(decl)) {
+      // A local label is made where a statement first names it, as any other; being keyed by its declaration, it is
+      // kept apart from the labels of the same name in other blocks.
     } else if (!isa<StaticAssertDecl>(decl)) {
       unsupported(decl->getLocation(), llvm::Twine("a local declaration of kind ") + decl->getDeclKindName() +
                                            " is not supported");

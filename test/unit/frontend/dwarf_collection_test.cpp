@@ -368,3 +368,57 @@ TEST_F(DwarfCollectionTest, MemberFunctionIsDeclaredInItsClassAndDefinedAtUnitLe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DwarfCollectionTest, NamespaceVariableIsDeclaredInItsNamespaceAndDefinedAtUnitLevel) {
+  kit::an_il_header& il = kit::il_header();
+  il.source_language = kit::sl_cplusplus;
+  auto* space = kit::il_new<kit::a_namespace>();
+  space->name = "N";
+  space->decl_position = line(1);
+  auto* space_scope = kit::il_new<kit::a_scope>();
+  space_scope->kind = kit::sck_namespace;
+  space_scope->assoc_namespace = space;
+  space_scope->parent = il.primary_scope;
+  space->assoc_scope = space_scope;
+  il.primary_scope->namespaces = space;
+
+  kit::a_variable* v = kit::builder::variable(space_scope, "_ZN1N1vE", int_type(), kit::sc_unspecified);
+  v->name_is_mangled = true;
+  v->unmangled_name_or_mangled_encoding = "v";
+  v->decl_position = line(2);
+  auto* value = kit::il_new<kit::a_constant>();
+  value->kind = kit::ck_integer;
+  value->type = int_type();
+  value->integer.value = 4;
+  v->init_kind = kit::initk_static;
+  v->initializer = value;
+  emitted_pack_names.push_back("_ZN1N1vE");
+
+  // The unit starts once its namespaces exist.
+  dwarf_store_release();
+  dwarf_store_open();
+  dwarf_unit_start();
+  dwarf_unit_end();
+
+  die_record* space_die = dwarf_find_namespace_die(space);
+  ASSERT_NE(space_die, nullptr);
+  die_record* declaration = child_named(space_die, "v");
+  ASSERT_NE(declaration, nullptr);
+  EXPECT_TRUE(dwarf_has_attribute(declaration, slot_declaration));
+  EXPECT_TRUE(dwarf_has_attribute(declaration, slot_external));
+  EXPECT_FALSE(dwarf_has_attribute(declaration, slot_location));
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_decl_line), 2);
+
+  die_record* definition = nullptr;
+  for (die_record* child = dwarf_unit_die->first_child; child; child = child->next_sibling)
+    if (dwarf_attribute_reference(child, slot_specification) == declaration) definition = child;
+  ASSERT_NE(definition, nullptr);
+  EXPECT_EQ(dwarf_attribute_value(definition, slot_location), DW_OP_addr);
+  EXPECT_STREQ(dwarf_attribute_string(definition, slot_linkage_name), "_ZN1N1vE");
+  EXPECT_EQ(definition->needed, 1);
+  EXPECT_EQ(declaration->needed, 1);
+}
+
+}  // namespace

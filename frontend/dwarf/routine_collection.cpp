@@ -10,6 +10,7 @@
 
 #include "dwarf/collector.h"
 #include "dwarf/template_names.h"
+#include "dwarf/type_registry.h"
 #include "il1/symbol.h"
 #include "intrin/builtin.h"
 #include "kit/operations.h"
@@ -243,6 +244,39 @@ void describe_member_function(die_record* declaration, die_record* definition, c
   if (routine->is_explicit_constructor || routine->is_lambda_body) dwarf_put_value(&declaration, slot_explicit, 1);
 }
 
+// The imported modules and declarations of the using directives and declarations written in a routine.
+void import_using_entries(die_record* routine_die, const kit::a_routine* routine) {
+  const kit::a_scope* scope = kit::scope_for_routine(routine);
+  if (!scope) return;
+  for (kit::a_using_entry* entry = scope->using_declarations ? scope->using_declarations : scope->using_directives;
+       entry; entry = entry->next) {
+    die_record* import = nullptr;
+    if (entry->is_using_directive) {
+      import = dwarf_using_import_die(dwarf_find_namespace_die(entry->nspace), entry->position);
+      import->tag = DW_TAG_imported_module;
+    } else if (entry->entity_kind == kit::iek_routine) {
+      die_record* target = dwarf_routine_die_of(static_cast<kit::a_routine*>(entry->entity));
+      import = dwarf_using_import_die(target, entry->position);
+      if (!target) dwarf_add_pending_import(entry->entity, import);
+    } else if (entry->entity_kind == kit::iek_type) {
+      const auto* type = static_cast<const kit::a_type*>(entry->entity);
+      die_record* target = nullptr;
+      dwarf_find_type_pointer(&target, type,
+                              type->kind == kit::tk_typeref ? dwarf_qualifier_typedef : dwarf_qualifier_const, nullptr);
+      import = dwarf_using_import_die(target, entry->position);
+      if (target)
+        dwarf_add_needed_root(target);
+      else
+        dwarf_add_pending_import(entry->entity, import);
+    } else {
+      import = dwarf_using_import_die(nullptr, entry->position);
+      dwarf_add_pending_import(entry->entity, import);
+    }
+    dwarf_append_child(&routine_die, &import);
+    dwarf_mark_die(import);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -466,6 +500,7 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   group_variables(die);
   if (declaration) dwarf_add_needed_root(declaration);
   dwarf_scope_die = die;
+  import_using_entries(die, routine);
   dwarf_add_needed_root(die);
   dwarf_scope_die = dwarf_unit_die;
 }

@@ -124,6 +124,22 @@ class DwarfCollectionTest : public testing::Test {
     return names;
   }
 
+  // A namespace of the file scope with its own scope.
+  kit::a_namespace* file_scope_namespace(const char* name, uint32_t at) {
+    kit::a_scope* file_scope = kit::il_header().primary_scope;
+    auto* space = kit::il_new<kit::a_namespace>();
+    space->name = name;
+    space->decl_position = line(at);
+    auto* scope = kit::il_new<kit::a_scope>();
+    scope->kind = kit::sck_namespace;
+    scope->assoc_namespace = space;
+    scope->parent = file_scope;
+    space->assoc_scope = scope;
+    space->next = file_scope->namespaces;
+    file_scope->namespaces = space;
+    return space;
+  }
+
   static kit::a_type* int_type() { return kit::integer_type_of_kind(kit::ik_int); }
 
   kit::a_source_file* file = nullptr;
@@ -372,17 +388,9 @@ TEST_F(DwarfCollectionTest, MemberFunctionIsDeclaredInItsClassAndDefinedAtUnitLe
 namespace {
 
 TEST_F(DwarfCollectionTest, NamespaceVariableIsDeclaredInItsNamespaceAndDefinedAtUnitLevel) {
-  kit::an_il_header& il = kit::il_header();
-  il.source_language = kit::sl_cplusplus;
-  auto* space = kit::il_new<kit::a_namespace>();
-  space->name = "N";
-  space->decl_position = line(1);
-  auto* space_scope = kit::il_new<kit::a_scope>();
-  space_scope->kind = kit::sck_namespace;
-  space_scope->assoc_namespace = space;
-  space_scope->parent = il.primary_scope;
-  space->assoc_scope = space_scope;
-  il.primary_scope->namespaces = space;
+  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::a_namespace* space = file_scope_namespace("N", 1);
+  kit::a_scope* space_scope = space->assoc_scope;
 
   kit::a_variable* v = kit::builder::variable(space_scope, "_ZN1N1vE", int_type(), kit::sc_unspecified);
   v->name_is_mangled = true;
@@ -419,6 +427,47 @@ TEST_F(DwarfCollectionTest, NamespaceVariableIsDeclaredInItsNamespaceAndDefinedA
   EXPECT_STREQ(dwarf_attribute_string(definition, slot_linkage_name), "_ZN1N1vE");
   EXPECT_EQ(definition->needed, 1);
   EXPECT_EQ(declaration->needed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DwarfCollectionTest, UsingEntriesOfARoutineImportWhatTheyName) {
+  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::a_namespace* space = file_scope_namespace("N", 1);
+  dwarf_store_release();
+  dwarf_store_open();
+  dwarf_unit_start();
+
+  kit::a_routine* f = routine_at("f", routine_type(kit::void_type(), {}), 5);
+  auto* directive = kit::il_new<kit::a_using_entry>();
+  directive->is_using_directive = true;
+  directive->nspace = space;
+  directive->position = line(6);
+  f->assoc_scope->using_directives = directive;
+
+  kit::a_routine* g = routine_at("g", routine_type(kit::void_type(), {}), 20);
+  kit::a_routine* h = routine_at("h", routine_type(kit::void_type(), {}), 9);
+  auto* declaration = kit::il_new<kit::a_using_entry>();
+  declaration->entity_kind = kit::iek_routine;
+  declaration->entity = g;
+  declaration->position = line(10);
+  h->assoc_scope->using_declarations = declaration;
+
+  die_record* f_die = collect(f);
+  ASSERT_NE(f_die->first_child, nullptr);
+  EXPECT_EQ(f_die->first_child->tag, DW_TAG_imported_module);
+  EXPECT_EQ(dwarf_attribute_reference(f_die->first_child, slot_import), dwarf_find_namespace_die(space));
+  EXPECT_EQ(dwarf_attribute_value(f_die->first_child, slot_decl_line), 6);
+
+  // A using declaration met before its routine is described waits for the routine's DIE.
+  die_record* import = collect(h)->first_child;
+  ASSERT_NE(import, nullptr);
+  EXPECT_EQ(import->tag, DW_TAG_imported_declaration);
+  EXPECT_EQ(dwarf_attribute_reference(import, slot_import), nullptr);
+  die_record* g_die = collect(g);
+  EXPECT_EQ(dwarf_attribute_reference(import, slot_import), g_die);
 }
 
 }  // namespace

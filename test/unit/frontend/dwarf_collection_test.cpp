@@ -124,6 +124,13 @@ class DwarfCollectionTest : public testing::Test {
     return names;
   }
 
+  // The unit starts again, once the namespaces and using entries that its start reads exist.
+  static void restart_unit() {
+    dwarf_store_release();
+    dwarf_store_open();
+    dwarf_unit_start();
+  }
+
   // A namespace of the file scope with its own scope.
   kit::a_namespace* file_scope_namespace(const char* name, uint32_t at) {
     kit::a_scope* file_scope = kit::il_header().primary_scope;
@@ -404,10 +411,7 @@ TEST_F(DwarfCollectionTest, NamespaceVariableIsDeclaredInItsNamespaceAndDefinedA
   v->initializer = value;
   emitted_pack_names.push_back("_ZN1N1vE");
 
-  // The unit starts once its namespaces exist.
-  dwarf_store_release();
-  dwarf_store_open();
-  dwarf_unit_start();
+  restart_unit();
   dwarf_unit_end();
 
   die_record* space_die = dwarf_find_namespace_die(space);
@@ -436,9 +440,7 @@ namespace {
 TEST_F(DwarfCollectionTest, UsingEntriesOfARoutineImportWhatTheyName) {
   kit::il_header().source_language = kit::sl_cplusplus;
   kit::a_namespace* space = file_scope_namespace("N", 1);
-  dwarf_store_release();
-  dwarf_store_open();
-  dwarf_unit_start();
+  restart_unit();
 
   kit::a_routine* f = routine_at("f", routine_type(kit::void_type(), {}), 5);
   auto* directive = kit::il_new<kit::a_using_entry>();
@@ -468,6 +470,34 @@ TEST_F(DwarfCollectionTest, UsingEntriesOfARoutineImportWhatTheyName) {
   EXPECT_EQ(dwarf_attribute_reference(import, slot_import), nullptr);
   die_record* g_die = collect(g);
   EXPECT_EQ(dwarf_attribute_reference(import, slot_import), g_die);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DwarfCollectionTest, FileScopeUsingDirectiveKeepsItsNamespace) {
+  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::a_namespace* space = file_scope_namespace("N", 1);
+  auto* directive = kit::il_new<kit::a_using_entry>();
+  directive->is_using_directive = true;
+  directive->nspace = space;
+  directive->position = line(3);
+  kit::il_header().primary_scope->using_directives = directive;
+  restart_unit();
+  dwarf_unit_end();
+
+  die_record* space_die = dwarf_find_namespace_die(space);
+  ASSERT_NE(space_die, nullptr);
+  die_record* import = nullptr;
+  for (die_record* child = dwarf_unit_die->first_child; child; child = child->next_sibling)
+    if (child->tag == DW_TAG_imported_module) import = child;
+  ASSERT_NE(import, nullptr);
+  EXPECT_EQ(dwarf_attribute_reference(import, slot_import), space_die);
+  EXPECT_EQ(dwarf_attribute_value(import, slot_decl_line), 3);
+  EXPECT_EQ(space_die->parent, dwarf_unit_die);
+  EXPECT_EQ(space_die->needed, 1);
+  EXPECT_EQ(import->needed, 1);
 }
 
 }  // namespace

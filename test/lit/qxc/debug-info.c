@@ -21,6 +21,7 @@
 // CHECK-NEXT: offset b [[B:[-+][0-9]+]]
 // CHECK-NEXT: offset first [[FIRST:[-+][0-9]+]]
 // CHECK-NEXT: offset second [[SECOND:[-+][0-9]+]]
+// CHECK-NEXT: address visits [[VISITS:0x[0-9a-f]+]]
 // CHECK-NEXT: address global_value [[GLOBAL:0x[0-9a-f]+]]
 // CHECK:      DW_AT_name ("probe")
 // CHECK:      DW_AT_name ("a")
@@ -35,6 +36,9 @@
 // CHECK:      DW_AT_name ("second")
 // CHECK-NOT:  DW_TAG
 // CHECK:      DW_AT_location (DW_OP_fbreg [[SECOND]])
+// CHECK:      DW_AT_name ("visits")
+// CHECK-NOT:  DW_TAG
+// CHECK:      DW_AT_location (DW_OP_addr [[VISITS]])
 // CHECK:      DW_AT_name ("global_value")
 // CHECK-NOT:  DW_TAG
 // CHECK:      DW_AT_location (DW_OP_addr [[GLOBAL]])
@@ -58,12 +62,15 @@ __attribute__((noinline)) int probe(int a, int b) {
   int first = a * 3;
   long second[4];
   char *frame = __builtin_frame_address(0);
+  static int visits;
+  visits++;
   second[0] = first + b;
   mark(__LINE__);
   printf("offset a %+ld\n", (long)((char *)&a - frame));
   printf("offset b %+ld\n", (long)((char *)&b - frame));
   printf("offset first %+ld\n", (long)((char *)&first - frame));
   printf("offset second %+ld\n", (long)((char *)second - frame));
+  printf("address visits %p\n", (void *)&visits);
   printf("address global_value %p\n", (void *)&global_value);
   return (int)second[0];
 }

@@ -80,6 +80,9 @@ VALUE* IL1_Convert_To_Type(kit::a_type* type, VALUE* value);
 // Symbols (pack.cpp, rdecl.cpp)
 
 VAR* IL1_Pack_Type(kit::a_type* type);
+// A template of the type through which what is reached may be of any type: for the members of a record that may alias
+// anything, which are accessed as their own types.
+VAR* IL1_Pack_May_Alias_Type(kit::a_type* type);
 VAR* IL1_Pack_Var_Type(kit::a_variable* variable);
 VAR* IL1_Pack_Variable(kit::a_constant* string_constant);
 VAR* IL1_Pack_Parameter_Variable(kit::a_variable* parameter);  // null: the return value

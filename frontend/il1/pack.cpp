@@ -9,6 +9,7 @@
 #include "const/ltconst.h"
 #include "il1/generate.h"
 #include "il1/support_symbols.h"
+#include "il1/pack_shapes.h"
 #include "il1/symbol_support.h"
 #include "il1/temps.h"
 #include "kit/operations.h"
@@ -23,17 +24,20 @@
 namespace {
 
 using namespace kit;
+using namespace il1_shapes;
 
 // The numbers that make generated names unique.
 struct PackCounters {
   long types = 0;     // "__type.N" and "__ptr.N"
   long arrays = 0;    // "__array.N" and "__vector.N"
   long unnamed_variables = 0;
-  long unnamed_fields = 0;  // from 0 in each record
   long initializers = 0;
   long local_packets = 0;
 };
 PackCounters counters;
+
+// The templates that may alias anything, of types whose own templates do not.
+std::map<a_type*, VAR*> may_alias_templates;
 
 // The templates of the module that no type of the front end has, by dtype and whether they are of vectors.
 std::map<std::pair<DTYPE, bool>, VAR*> dtype_templates;
@@ -71,290 +75,7 @@ int64_t element_value(DTYPE element, uint64_t bits) {
 
 a_type* skip(a_type* type) { return skip_typedefs(type); }
 
-bool is_record_kind(a_type_kind kind) { return kind == tk_class || kind == tk_struct || kind == tk_union; }
-bool is_scalar_kind(a_type_kind kind) {
-  return kind == tk_void || kind == tk_integer || kind == tk_float || kind == tk_imaginary || kind == tk_pointer ||
-         kind == tk_ptr_to_member;
-}
-
 const char* routine_name() { return GLOB_routine_name ? GLOB_routine_name : ""; }
-
-// ---------------------------------------------------------------------------------------------------------------
-// Sizes, alignments and shapes
-
-a_type* innermost_element(a_type* type) {
-  type = skip(type);
-  while (type->kind == tk_array) type = skip(type->type);
-  return type;
-}
-
-bool has_variable_level(a_type* type) {
-  for (type = skip(type); type->kind == tk_array; type = skip(type->type))
-    if (type->array.is_variable_length) return true;
-  return false;
-}
-
-// What a packet reserves for the type.
-uint64_t type_size(a_type* type) {
-  type = skip(type);
-  if (type->kind == tk_array) {
-    if (has_variable_level(type)) return SIZE_UNKNOWN;
-    if (type->array.bound_unknown) return 0;
-  }
-  if (type->kind == tk_void || type->kind == tk_routine) return 1;
-  if (type->is_incomplete) return DTYPE_Bytes(IL1_Type_Dtype(type));
-  return type->size;
-}
-
-// What a variable covers. An array of unknown bound is `extern int a[]` or a flexible member: with size 0 no access
-// to it would overlap another.
-uint64_t var_size(a_type* type) {
-  const a_type* plain = skip(type);
-  return plain->kind == tk_array && plain->array.bound_unknown ? SIZE_UNKNOWN : type_size(type);
-}
-
-int32_t type_alignment(a_type* type) {
-  type = skip(type);
-  if (type->kind == tk_vector) return type_alignment(type->type);
-  if (!type->is_incomplete) return type->alignment ? int32_t(type->alignment) : 1;
-  const uint64_t size = type_size(type);
-  return size != 0 && size != SIZE_UNKNOWN ? int32_t(size) : 1;
-}
-
-int array_levels(a_type* type) {
-  int levels = 0;
-  for (type = skip(type); type->kind == tk_array; type = skip(type->type)) ++levels;
-  return levels;
-}
-
-DTYPE scalar_dtype(a_type* type) {
-  const DTYPE dtype = IL1_Type_Dtype(type);
-  return DTYPE_Is_Imaginary(dtype) ? DTYPE_Make(BTYPE_F, DTYPE_Width(dtype)) : dtype;
-}
-
-void fill_dimensions(VAR* var, a_type* type) {
-  int level = 0;
-  for (type = skip(type); type->kind == tk_array; type = skip(type->type))
-    var->dinfo[level++] = {CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, int64_t(type->array.number_of_elements) - 1)};
-}
-
-void mark_record(VAR* var, a_type* record) {
-  var->is_complex = record->kind == tk_complex;
-  var->is_union = record->kind == tk_union;
-}
-
-enum class Shape { None, Scalar, Record, Vector };
-
-Shape shape_of_element(a_type* element, const char* unknown) {
-  switch (element->kind) {
-    case tk_integer:
-    case tk_float:
-    case tk_imaginary:
-    case tk_pointer:
-    case tk_ptr_to_member: return Shape::Scalar;
-    case tk_complex:
-    case tk_class:
-    case tk_struct:
-    case tk_union: return Shape::Record;
-    case tk_vector: return Shape::Vector;
-    default: internal_error(unknown);
-  }
-}
-
-// A variable of the type's shape at `offset`, outside any packet. Arrays take the shape of their innermost element
-// with one dimension a level. Null for a type that has no shape.
-VAR* new_shaped_var(a_type* type, const char* name, int64_t offset) {
-  a_type* plain = skip(type);
-  a_type* element = innermost_element(plain);
-  Shape shape;
-  if (plain->kind == tk_array) {
-    if (has_variable_level(plain)) return nullptr;
-    shape = shape_of_element(element, "Unknown array element type kind.");
-  } else if (is_scalar_kind(plain->kind)) {
-    shape = Shape::Scalar;
-  } else if (plain->kind == tk_complex || is_record_kind(plain->kind)) {
-    shape = Shape::Record;
-  } else if (plain->kind == tk_vector) {
-    shape = Shape::Vector;
-  } else {
-    return nullptr;
-  }
-
-  const uint64_t size = var_size(plain);
-  const int levels = array_levels(plain);
-  const uint64_t esize = levels ? type_size(element) : size;
-  VAR* var = nullptr;
-  switch (shape) {
-    case Shape::Scalar: var = VAR_Create_Scalar(name, size, offset, esize, levels, scalar_dtype(element)); break;
-    case Shape::Record:
-      var = VAR_Create_Record(name, size, offset, esize, levels, type_alignment(element));
-      mark_record(var, element);
-      break;
-    case Shape::Vector: {
-      // Arrays of vectors are arrays of their elements' bytes.
-      a_type* lane = skip(element->type);
-      var = VAR_Create_Scalar(name, size, offset, type_size(lane), levels + 1, scalar_dtype(lane));
-      constexpr int64_t LAST_LANE = 255;
-      var->dinfo[levels] = {CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, LAST_LANE)};
-      break;
-    }
-    case Shape::None: break;
-  }
-  fill_dimensions(var, plain);
-  return var;
-}
-
-sym_info_kind info_kind_of(const VAR* var, bool is_type) {
-  if (VAR_Is_Record(var)) return is_type ? SYM_TYPE_STRUCT : SYM_STRUCT;
-  if (VAR_Is_Array(var)) return is_type ? SYM_TYPE_ARRAY : SYM_ARRAY;
-  return is_type ? SYM_TYPE_SCALAR : SYM_SCALAR;
-}
-
-sym_info* attach_info(VAR* var, sym_info_kind kind, a_type* entity, void* origin) {
-  sym_info* info = SYM_New_Info(kind, FE_Entity(entity));
-  info->origin = FE_Entity(origin);
-  info->var = var;
-  var->info = info;
-  return info;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Members: the parts of complex values and the fields of records, at offsets from the packet's start
-
-void link_member(VAR* record, VAR*& last, VAR* member) {
-  member->pack = record->pack;
-  member->parent = record;
-  member->next = nullptr;
-  (last ? last->next : record->members) = member;
-  last = member;
-}
-
-void add_complex_parts(VAR* var, a_type* complex_type) {
-  const DTYPE part = IL1_Complex_Part_Dtype(complex_type, "Unknown Complex type kind.");
-  var->is_complex = true;
-  const int bytes = DTYPE_Bytes(part);
-  VAR* last = nullptr;
-  for (const auto& [suffix, user_suffix, offset] :
-       {std::tuple{".real", " (real)", 0}, std::tuple{".imag", " (imaginary)", bytes}}) {
-    VAR* half = VAR_Create_Scalar(SYMTAB_Concat(var->name, suffix), bytes, var->offset + offset, bytes, 0, part);
-    if (var->user_defined_name) half->user_defined_name = SYMTAB_Concat(var->user_defined_name, user_suffix);
-    half->info = var->info;
-    link_member(var, last, half);
-  }
-}
-
-void add_fields(VAR* record, a_type* record_type, bool in_template);
-
-// The members that a variable of the type has below it: parts of complex values and fields of records, also those
-// of the innermost element of an array.
-void add_members(VAR* var, a_type* type, bool in_template) {
-  a_type* element = innermost_element(type);
-  if (element->kind == tk_complex)
-    add_complex_parts(var, element);
-  else if (is_record_kind(element->kind))
-    add_fields(var, element, in_template);
-}
-
-void add_fields(VAR* record, a_type* record_type, bool in_template) {
-  if (!record_type->class_info) return;
-  counters.unnamed_fields = 0;
-  VAR* last = nullptr;
-  sym_info* last_info = nullptr;
-  for (a_field* field = record_type->class_info->field_list; field; field = field->next) {
-    a_type* type = skip(field->type);
-    const char* name = field->name ? IL1_Source_Name(field) : SYMTAB_Concat(numbered("__unnamed.", counters.unnamed_fields));
-    int64_t offset = int64_t(field->offset);
-    if (field->is_bit_field) {
-      const int64_t unit = int64_t(type_size(type));
-      if (unit > 0) offset -= offset % unit;
-    }
-    VAR* member = new_shaped_var(type, SYMTAB_Concat(record->name, ".", name), record->offset + offset);
-    require(member, "Unknown field type kind.");
-    if (record->user_defined_name) member->user_defined_name = SYMTAB_Concat(record->user_defined_name, ".", name);
-    member->is_bit_field = field->is_bit_field;
-
-    const a_type_kind declared = field->type->kind;
-    if (declared == tk_typeref || declared == tk_array) {
-      const int qualifiers = type_qualifiers_through_typedefs(declared == tk_array ? innermost_array_element_type(field->type) : field->type);
-      if (qualifiers & tq_volatile) member->has_volatile = record->has_volatile = true;
-      if (qualifiers & tq_restrict) member->has_restrict = true;
-    }
-    link_member(record, last, member);
-
-    sym_info* info = attach_info(member, SYM_FIELD, field->type, field);
-    info->parent = record->info;
-    (last_info ? last_info->next_member : record->info->first_member) = info;
-    last_info = info;
-    // A field's own symbol is the one in its record's template; nested records lie elsewhere in theirs.
-    if (in_template && !record->parent) field->be_info = member;
-
-    const long unnamed = counters.unnamed_fields;
-    add_members(member, type, in_template);
-    counters.unnamed_fields = unnamed;
-  }
-}
-
-void mark_may_alias(VAR* var) {
-  for (VAR* part : VAR_Tree(var)) part->may_alias = true;
-}
-
-// Whether the type, or an array's element at any depth, is named through a typeref or is a record that may alias
-// anything.
-bool may_alias_through(const a_type* type) {
-  for (; type; type = type->type) {
-    if (type->may_alias) return true;
-    if (type->kind != tk_typeref && type->kind != tk_array) return false;
-  }
-  return false;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Pointees: the shape of what a pointer variable points to, depth by depth
-
-// The pointer's name without its role prefix: "p" of "V.p", "0.p" of "U.0.p" loses its digits too.
-std::string_view name_stem(const char* name) {
-  std::string_view stem(name);
-  size_t at = std::min<size_t>(2, stem.size());
-  while (at < stem.size() && !std::isalpha(static_cast<unsigned char>(stem[at])) && stem[at] != '_') ++at;
-  return stem.substr(at);
-}
-
-void add_pointees(VAR* pointer, a_type* pointer_type, int depth) {
-  if (depth > P1OPT_generate_symbol_indirect_level) return;
-  pointer->pointer = true;
-  a_type* pointee_type = skip(pointer_type)->type;
-  a_type* pointee = skip(pointee_type);
-  if (pointee->kind == tk_error || pointee->kind == tk_routine) return;
-  VAR* layout = IL1_Pack_Type(pointee_type);
-  if (!layout) return;
-
-  const std::string prefix = std::to_string(depth) + ".";
-  const std::string_view stem = name_stem(pointer->name);
-  PACK* pack = PACK_Create(SYMTAB_Concat("R.", prefix, stem), layout->pack->align, layout->pack->size, ALLOC_TEMPLATE,
-                           LINFO_INTERN);
-  VAR* target = VAR_Clone(layout, SYMTAB_Concat("U.", prefix, stem), 0);
-  require(VAR_Is_Scalar(target) || VAR_Is_Record(target), "Unexpected pointee type.");
-  for (int i = 0; i < target->dinfo_count; ++i) target->dinfo[i] = layout->dinfo[i];
-  target->is_complex = layout->is_complex;
-  target->is_union = layout->is_union;
-  target->is_packed = layout->is_packed;
-  if (pointer->user_defined_name) target->user_defined_name = SYMTAB_Concat("*(", pointer->user_defined_name, ")");
-  VAR_Set_Pack(pack, target);
-  target->address_directly_taken = false;
-  target->address_taken = true;
-  target->pointed_to_by = true;
-  target->restricted = pointer->has_restrict;
-  target->is_vla = pointer->is_vla_base;
-  target->may_alias = pointer->may_alias || may_alias_through(pointee_type);
-  target->is_vreg = pointer->is_vreg;
-  target->is_pvreg = pointer->is_pvreg;
-  attach_info(target, info_kind_of(target, true), pointee_type, nullptr);
-  SYM_Link_Infos(pointer, target);
-
-  a_type* element = innermost_element(pointee);
-  if (element->kind == tk_complex) add_complex_parts(target, element);
-  if (pointee->kind == tk_pointer) add_pointees(target, pointee, depth + 1);
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Type templates
@@ -426,23 +147,31 @@ VAR* pack_type(a_type* type) {
   return var;
 }
 
-// A typedef that may alias anything has a template of its own, which says so; its type's template stays as it is.
-VAR* pack_may_alias_typedef(a_type* typeref) {
-  if (typeref->be_info) return static_cast<VAR*>(typeref->be_info);
-  a_type* type = skip(typeref);
+// A template of the type's shape that says that what it reaches may be of any type, stored in `known`. A typedef that
+// may alias anything has such a template of its own, and so has any type that a member of such a record is accessed
+// as; the type's own template stays as it is.
+VAR* pack_may_alias_template(a_type* named, VAR*& known) {
+  if (known) return known;
+  a_type* type = skip(named);
   VAR* shape = IL1_Pack_Type(type);
   if (!shape) return nullptr;
-  const char* name = IL1_Source_Name(typeref);
-  const std::string stem = name ? std::string(name) : numbered("__type.", counters.types);
+  const char* name = named->kind == tk_typeref ? IL1_Source_Name(named) : nullptr;
+  const std::string stem = (name ? std::string(name) : numbered("__type.", counters.types)) + ".may_alias";
   VAR* var = new_shaped_var(type, SYMTAB_Concat("W.", stem), 0);
   var->user_defined_name = SYMTAB_Concat(stem);
   VAR_Set_Pack(PACK_Create(SYMTAB_Concat("T.", stem), shape->pack->align, shape->pack->size, ALLOC_TEMPLATE, LINFO_INTERN),
                var);
   var->address_directly_taken = false;
   var->address_taken = true;
-  attach_info(var, info_kind_of(var, true), typeref, nullptr);
+  attach_info(var, info_kind_of(var, true), named, nullptr);
   add_members(var, type, false);
   mark_may_alias(var);
+  return known = var;
+}
+
+VAR* pack_may_alias_typedef(a_type* typeref) {
+  VAR* known = static_cast<VAR*>(typeref->be_info);
+  VAR* var = pack_may_alias_template(typeref, known);
   typeref->be_info = var;
   return var;
 }
@@ -493,9 +222,8 @@ int32_t variable_alignment(a_variable* variable) {
 void set_packet_flags(PACK* pack, const a_variable* variable) {
   if (pack->alloc == ALLOC_AUTO) {
     if (variable->is_parameter) {
-      const a_type_kind kind = skip(variable->type)->kind;
-      if (!is_record_kind(kind) && kind != tk_complex) internal_error("Unexpected variable kind.");
-      pack->local_parg_copy = kind != tk_complex;
+      if (!is_record_kind(skip(variable->type)->kind)) internal_error("Unexpected variable kind.");
+      pack->local_parg_copy = true;
     }
     if (variable->storage_class == sc_register) pack->is_register = true;
   } else {
@@ -599,6 +327,8 @@ void name_other_variable(VAR* var, a_variable* variable, const char* source_name
 
 VAR* pack_variable(a_variable* variable) {
   a_type* type = skip(variable->type);
+  // An array parameter arrives as the address of its first element, and is kept as that pointer.
+  if (variable->is_parameter && type->kind == tk_array) type = make_pointer_type(type->type);
   const bool is_template = false;
   const char* source_name =
       variable->name ? IL1_Source_Name(variable) : SYMTAB_Concat(numbered("__unnamed.", counters.unnamed_variables));
@@ -609,8 +339,7 @@ VAR* pack_variable(a_variable* variable) {
   if (!var || type->kind == tk_void) return nullptr;
   var->user_defined_name = SYMTAB_Concat(source_name);
 
-  // A complex parameter arrives as its two parts, which the routine joins in a variable of its own.
-  const bool has_pack = !variable->is_parameter || is_record_kind(type->kind) || type->kind == tk_complex;
+  const bool has_pack = !variable->is_parameter || is_record_kind(type->kind);
   if (variable->alias_target) {
     name_other_variable(var, variable, source_name);
   } else if (has_pack) {
@@ -633,6 +362,14 @@ VAR* pack_variable(a_variable* variable) {
 }  // namespace
 
 // Types and variables of static storage outlive the routine that first needs them, and so must their symbols.
+VAR* IL1_Pack_May_Alias_Type(a_type* type) {
+  if (!type) return nullptr;
+  const module_level_scope module_level;
+  VAR* own = IL1_Pack_Type(type);
+  if (!own || own->may_alias) return own;
+  return pack_may_alias_template(skip(type), may_alias_templates[skip(type)]);
+}
+
 VISIBILITY IL1_Visibility_Of(an_elf_visibility_kind kind) {
   switch (kind) {
     case evk_hidden: return VISIBILITY_HIDDEN;
@@ -830,6 +567,7 @@ void IL1_Pack_Reset(int scope) {
   }
   counters = PackCounters{};
   dtype_templates.clear();
+  may_alias_templates.clear();
   IL1_Reset_String_Numbers();
   text_buffer.clear();
 }

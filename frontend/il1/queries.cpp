@@ -254,6 +254,19 @@ void find_innermost_loops() {
   }
 }
 
+// Nothing after IL-1 computes with complex values, nor passes them between routines.
+void refuse_complex_values() {
+  for (const BBLOCK* block : BBLOCK_table) {
+    if (!block) continue;
+    for (const STAT* stat : block->stats()) {
+      for (const VALUE* value : stat->oper->defs())
+        if (DTYPE_Is_Complex(value->dtype)) restriction_exit("Not supported yet: complex arithmetic.");
+      for (const VALUE* value : stat->oper->uses())
+        if (value && DTYPE_Is_Complex(value->dtype)) restriction_exit("Not supported yet: complex arithmetic.");
+    }
+  }
+}
+
 }  // namespace
 
 bool IL1_Stat_In_Innermost_Loop(STAT* stat) {
@@ -316,6 +329,6 @@ void SYM_Begin_Routine(a_routine* routine) {
 }
 
 void SYM_End_Routine() {
-  IL1_Split_Complex_Linkage();
+  refuse_complex_values();
   SYM_Show_Sym_Info();
 }

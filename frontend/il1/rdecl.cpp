@@ -70,6 +70,16 @@ a_routine* user_routine_for_builtin(const a_routine* builtin) {
   return nullptr;
 }
 
+// A thread-local variable's initialisation alias names the unit's one initialisation routine.
+void alias_tls_initialization(a_routine* routine, RDECL* rdecl) {
+  if (!routine->is_tls_init_alias || rdecl->aliased) return;
+  for (a_routine* other = il_header().routines; other; other = other->next)
+    if (other->is_tls_init_routine) {
+      rdecl->aliased = IL1_Create_Routine_Symbol(other);
+      return;
+    }
+}
+
 }  // namespace
 
 bool IL1_Routine_Needs_Symbol(a_routine* routine) {
@@ -90,7 +100,11 @@ RDECL* IL1_Routine_Symbol(a_routine* routine) {
 }
 
 RDECL* IL1_Create_Routine_Symbol(a_routine* routine) {
-  if (routine->be_info) return static_cast<RDECL*>(routine->be_info);
+  if (routine->be_info) {
+    RDECL* known = static_cast<RDECL*>(routine->be_info);
+    alias_tls_initialization(routine, known);
+    return known;
+  }
   const module_level_scope module_level;
   RDECL* rdecl = RDECL_Create(SYMTAB_Concat(CFEI_Routine_Symbol_Name(routine)));
   const char* source_name = IL1_Source_Name(routine);
@@ -98,6 +112,7 @@ RDECL* IL1_Create_Routine_Symbol(a_routine* routine) {
   rdecl->intrinsic = 0;
   remember(routine, rdecl);
   IL1_Rdecl_Set_Attributes(routine, rdecl);
+  alias_tls_initialization(routine, rdecl);
   return rdecl;
 }
 

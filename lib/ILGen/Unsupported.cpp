@@ -9,7 +9,8 @@
 namespace simdgen::ilgen {
 
 [[noreturn]] static void reportUnsupported(llvm::StringRef reason, llvm::function_ref<void(llvm::raw_ostream&)> print) {
-  std::string message;
+  // Static, because the fatal error leaves this frame without running its destructors.
+  static std::string message;
   llvm::raw_string_ostream out(message);
   out << "Unsupported llvm-ir is found!\n";
   if (!reason.empty()) out << reason << '\n';

@@ -5,6 +5,7 @@
 // The options are the back end's own table; the macros, include paths and language standard among them also go to
 // the parser.
 
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +25,13 @@
 #include "cfei/source_lines.h"
 #include "cfei/sys_predef.h"
 #include "directive/statement_directives.h"
+#include "dwarf/unit_driver.h"
 #include "il1/generate.h"
 #include "kit/operations.h"
 #include "option/option_table.h"
 #include "option/options.h"
 #include "option/settings.h"
+#include "report/report.h"
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Version.h"
 #include "util/fatal.h"
@@ -77,6 +80,10 @@ void stop_after_errors() {
   if (kit::error_count() > 0) jump_to_recovery_point(RECOVERY_TERMINATED);
 }
 
+// The back end keeps its diagnostics by source line number; on this road it takes the lines as the parser numbered
+// them in their files, without a count of its own.
+constexpr int every_line = INT_MAX;
+
 // Each translation unit starts with the loop directives that the options give.
 // They are also the current record, which the back end reads for loops that the front end did not mark (those that
 // gotos make).
@@ -99,17 +106,23 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
   CFEI_Gen_Source_Line_Information();
   CFEI_Process_IL_Files();
   stop_after_errors();
+  REPORT_Listing_Setup(every_line);
   SYM_Begin_Module();
+  if (GLOB_emit_dwarf_info) DWARF_Begin_Module();
   return true;
 }
 
 bool generate_routine(kit::a_scope* scope) {
+  // The diagnostics that the back end raises for the routine are kept by line and written when it ends; they are
+  // forgotten when the next routine begins, so every line of the unit can be the routine's.
+  REPORT_Routine_Line_Range(1, every_line);
   kit::switch_il_region(scope->number);
   kit::set_current_scope(scope);
   kit::set_current_routine_scope(scope);
   SYM_Begin_Routine(scope->routine);
   IL1_Gen_Routine();
   SYM_End_Routine();
+  if (GLOB_emit_dwarf_info) DWARF_Set_Current_Routine(scope->routine);
   kit::switch_il_region(kit::file_scope_region);
   kit::set_current_scope(kit::il_header().primary_scope);
   kit::set_current_routine_scope(nullptr);

@@ -29,6 +29,10 @@ int run_and_report(Machine& machine, const Observers& observers) {
 
 }  // namespace
 
+// Never freed, because the host's streams may still use buffers in its memory when they are flushed at exit. It has
+// external linkage so that the optimiser keeps it, and the leak checker sees the machine as reachable.
+qx::Machine* machine;
+
 int main(int argc, char** argv) {
   Statistics statistics;
   Observers observers;
@@ -51,8 +55,6 @@ int main(int argc, char** argv) {
     return kBadUsage;
   }
 
-  // Static, because the host's streams may still use buffers in its memory when they are flushed at exit.
-  static Machine* machine;
   try {
     machine = new Machine;
     load_program(*machine, {argv + first, argv + argc});

@@ -33,7 +33,11 @@ CONFIGURATIONS = {
     "qxc-O0": "-O0",
     "qxc-O2": f"-O2 {EXACT}",
 }
-THROUGH_QXC = {"qxc-O0", "qxc-O2"}
+# C through qxc with debug information: the program runs as it does without, and the usual readers accept what is
+# written about it. These run only where asked for, over test/run and a sample of the torture programs.
+DEBUG_INFO = {"qxc-g-O0": "-g -O0", "qxc-g-O2": f"-g -O2 {EXACT}"}
+CONFIGURATIONS.update(DEBUG_INFO)
+THROUGH_QXC = {"qxc-O0", "qxc-O2", *DEBUG_INFO}
 
 
 def add_options(parser):
@@ -41,10 +45,13 @@ def add_options(parser):
     parser.add_argument("--flags", default="", help="more options for qx-clang")
 
 
-def chosen(options, with_qxc=True):
+def chosen(options, with_qxc=True, with_debug_info=False):
     """The command line's configurations, as (name, options of qx-clang). Without a choice on the command line, those
-    through qxc only `with_qxc`."""
-    names = options.configuration or [name for name in CONFIGURATIONS if with_qxc or name not in THROUGH_QXC]
+    through qxc only `with_qxc`, and those with debug information only `with_debug_info`."""
+    names = options.configuration or [
+        name for name in CONFIGURATIONS
+        if (name in DEBUG_INFO and with_debug_info) or
+        (name not in DEBUG_INFO and (with_qxc or name not in THROUGH_QXC))]
     return [(name, CONFIGURATIONS[name].split() + options.flags.split()) for name in names]
 
 

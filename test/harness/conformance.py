@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs outside programs, from Debian's packages, on the simulator and compares them with the host's build."""
 
+import argparse
 import re
 import subprocess
 import sys
@@ -15,6 +16,7 @@ from programs import Ending, Program
 
 LISTS = programs.ROOT / "test/conformance"
 CSMITH_HOST_SECONDS = 1
+DEBUG_INFO_EVERY = 10  # of the torture programs, those also compiled with debug information
 
 
 def read_list(name):
@@ -50,7 +52,12 @@ def torture(options):
         listed = refused_through_qxc if configuration in configurations.THROUGH_QXC else refused
         return program.name in listed
 
-    return programs.check("torture", cases, options, refusal_is_listed, options.builder, with_qxc=True)
+    well = programs.check("torture", cases, options, refusal_is_listed, options.builder, with_qxc=True)
+    if options.configuration:
+        return well
+    # Debug information on a sample: the programs still run as they do without, and its readers accept it.
+    sample = argparse.Namespace(**{**vars(options), "configuration": list(configurations.DEBUG_INFO)})
+    return programs.check("torture", cases[::DEBUG_INFO_EVERY], sample, refusal_is_listed, options.builder) and well
 
 
 def csmith_case(folder, seed):

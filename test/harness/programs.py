@@ -17,6 +17,8 @@ import configurations
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PASSED, REFUSED, WRONG, CRASHED = OUTCOMES = "passed", "refused", "wrong", "crashed"
+# Under debug information only: a program that is not built without it either, whose debug information is not judged.
+NOT_BUILT = "not built without -g either"
 COMPILE_SECONDS = 300
 SIMULATE_SECONDS = 300
 
@@ -79,6 +81,18 @@ def first_difference(expected, actual):
     return "the last line ends differently"
 
 
+def debug_information_fault(folder):
+    """What the readers of debug information find wrong in the linked program `t`, or None."""
+    verified = execute(["llvm-dwarfdump-14", "--verify", "t"], COMPILE_SECONDS, folder)
+    if verified.status != 0:
+        found = [line for line in verified.output.splitlines() if "error" in line.lower()]
+        return "llvm-dwarfdump-14 --verify: " + "\n".join(found[:8] or [verified.errors.strip()[:400]])
+    dumped = execute(["readelf", "--debug-dump", "t"], COMPILE_SECONDS, folder)
+    if dumped.status != 0 or dumped.errors.strip():
+        return f"readelf --debug-dump: {dumped.errors.strip()[:400]}"
+    return None
+
+
 def build_with_driver(command, _program, folder):
     return execute(command, COMPILE_SECONDS, folder)
 
@@ -90,9 +104,16 @@ def run_on_qx(build, program, flags, expected, builder):
     repeat = shlex.join(map(str, command))
     with tempfile.TemporaryDirectory() as folder:
         built = builder(command, program, folder)
+        if built.status != 0 and "-g" in map(str, flags):
+            without = [word for word in command if str(word) != "-g"]
+            if builder(without, program, folder).status != 0:
+                return NOT_BUILT, ""
         if built.status != 0:
             return REFUSED if REFUSAL.search(built.errors) else CRASHED, f"{built.errors.strip()[:400]}\n{repeat}"
+        fault = debug_information_fault(folder) if "-g" in map(str, flags) else None
         ran = execute([build / "bin/qxsim", "t"], SIMULATE_SECONDS, folder)
+    if fault:
+        return WRONG, f"{fault}\n{repeat}"
     if ran.status != expected.status:
         return WRONG, f"status {ran.status} instead of {expected.status}: {ran.errors.strip()[:400]}\n{repeat}"
     if ran.output != expected.output:
@@ -119,14 +140,14 @@ def in_parallel(title, work, items, jobs):
 
 
 def check(title, cases, options, refusal_is_listed=lambda program, configuration: False, builder=build_with_driver,
-          applies=lambda flags: True, with_qxc=False):
+          applies=lambda flags: True, with_qxc=False, with_debug_info=False):
     """Runs each (program, host's ending) under the chosen configurations; tells whether all is well.
 
     The configurations through qxc, when asked for, build the C programs alone."""
     from through_qxc import build_through_qxc  # which builds on this module
 
     well = True
-    for name, flags in configurations.chosen(options, with_qxc):
+    for name, flags in configurations.chosen(options, with_qxc, with_debug_info):
         if not applies(flags) and not options.configuration:
             continue
         counts = collections.Counter()
@@ -139,8 +160,9 @@ def check(title, cases, options, refusal_is_listed=lambda program, configuration
 
         for (program, _), (outcome, detail) in in_parallel(f"{title} {name}", run, chosen_cases, options.jobs):
             counts[outcome] += 1
-            if outcome != PASSED and not (outcome == REFUSED and refusal_is_listed(program, name)):
+            if outcome not in (PASSED, NOT_BUILT) and not (outcome == REFUSED and refusal_is_listed(program, name)):
                 well = False
                 print(f"{outcome.upper()} {program.name} ({name}): " + detail.replace("\n", "\n    "), flush=True)
-        print(f"{title} {name}: " + ", ".join(f"{counts[outcome]} {outcome}" for outcome in OUTCOMES), flush=True)
+        shown = OUTCOMES + ((NOT_BUILT,) if counts[NOT_BUILT] else ())
+        print(f"{title} {name}: " + ", ".join(f"{counts[outcome]} {outcome}" for outcome in shown), flush=True)
     return well

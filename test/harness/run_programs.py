@@ -11,6 +11,7 @@ import pathlib
 import re
 import sys
 
+import configurations
 import programs
 
 
@@ -28,14 +29,20 @@ def main():
     parser = programs.argument_parser(__doc__)
     parser.add_argument("sources", nargs="+", type=pathlib.Path)
     parser.add_argument("--with-qxc", action="store_true", help="the C programs through qxc too")
+    parser.add_argument("--debug-info", action="store_true",
+                        help="only the C programs through qxc with debug information, checked by its readers")
     options = parser.parse_args()
     cases = []
     for source in options.sources:
         program = read_program(source.resolve())
+        if options.debug_info and program.driver_suffix:
+            continue
         ending = programs.run_on_host(program)
         if ending.status is None or ending.status < 0:
             sys.exit(f"{source} fails on the host: {ending.errors}")
         cases.append((program, ending))
+    if options.debug_info:
+        options.configuration = options.configuration or list(configurations.DEBUG_INFO)
     return 0 if programs.check("run", cases, options, with_qxc=options.with_qxc) else 1
 
 

@@ -10,6 +10,8 @@ from kept_ir import jobs_of
 
 # What the parser must see of the command line; the rest is for the back end or the driver.
 PARSER_OPTIONS = "-D", "-U", "-I", "-std="
+# What qxc must see of the command line although the driver does not hand it to the back end.
+QXC_OPTIONS = ("-g",)
 
 
 def back_end_options(simdgen_job, ir):
@@ -46,7 +48,7 @@ def build_through_qxc(build):
     def builder(command, program, folder):
         if program.driver_suffix:
             raise RuntimeError(f"qxc compiles C alone, not {program.name}")
-        flags = [str(word) for word in command if str(word).startswith(PARSER_OPTIONS)]
+        flags = [str(word) for word in command if str(word).startswith(PARSER_OPTIONS) or str(word) in QXC_OPTIONS]
         ending, errors = None, ""
         for job in qxc_jobs(build, command, flags):
             ending = programs.execute(job, programs.COMPILE_SECONDS, folder)

@@ -93,7 +93,7 @@ int main(void) {
   printf("ivdep %lu\n", checksum(c, N));
   short_loop(c, 100);
   printf("shortloop %lu\n", checksum(c, 100));
-  counted(N);
+  counted(7);
   printf("loop_count %lu\n", checksum(c, N));
   packed();
   printf("packed_vector %d %d\n", (int)f[7], (int)f[N - 1]);

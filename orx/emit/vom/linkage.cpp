@@ -60,8 +60,9 @@ void VOM_Emit_Routine_Header(const RDECL* routine, const std::string& begin_labe
   VOM_Local_Label(routine->name);
 
   if (GLOB_emit_dwarf_info) {
-    if (routine_range_list.empty()) routine_range_list.push_back({begin_label, begin_label, ""});
-    routine_range_list.push_back({routine->name, begin_label, VOM_Routine_End_Label()});
+    if (routine_range_list.empty()) routine_range_list.push_back({begin_label, begin_label, "", ""});
+    routine_range_list.push_back(
+        {routine->name, begin_label, VOM_Routine_End_Label(), routine->section ? routine->section : ""});
   }
   describe_frame(CFI_STARTPROC);
 }

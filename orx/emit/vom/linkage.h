@@ -39,5 +39,6 @@ struct ROUTINE_RANGE {
   std::string name;
   std::string begin_label;
   std::string end_label;
+  std::string section;  // empty for the text section
 };
 extern std::vector<ROUTINE_RANGE> routine_range_list;

@@ -36,18 +36,13 @@ void expand_truth_value(STAT* stat, operation_group select) {
   r.become(OPER_New_Select({select, op->type(), code}, r.dest, a, b, one, zero));
 }
 
-// A floating NE is true of a NaN, so EQ and NE are opposites in every type.
-comparison_code opposite(comparison_code code, operand_type_code type) {
-  return TC_Is_Float(type) && code > CMP_NE ? OPER_Comp_Negate_Float(code) : OPER_Comp_Negate_Int(code);
-}
-
 void expand_to_conditional_move(STAT* stat) {
   Rewriter r(stat);
   const OPER* op = stat->oper;
   const operand_type_code type = TC_Is_Integer(op->type()) && !TC_Is_Word_Integer(op->type()) ? TC_SI32 : op->type();
   VALUE* order = r.let(compare(type, op->src1(), op->src2()));
 
-  if (r.dest == op->if_true()) return r.become(move_if(order, opposite(op->comparison(), type), op->if_false()));
+  if (r.dest == op->if_true()) return r.become(move_if(order, OPER_Comp_Negate_In_IL(op->comparison(), type), op->if_false()));
   if (r.dest != op->if_false()) r.set(r.dest, copy(op->if_false()));
   r.become(move_if(order, op->comparison(), op->if_true()));
 }

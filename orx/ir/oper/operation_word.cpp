@@ -41,6 +41,10 @@ comparison_code OPER_Comp_Swap(comparison_code code) { return row_of(code).swapp
 comparison_code OPER_Comp_Negate_Int(comparison_code code) { return row_of(code).negated_integer; }
 comparison_code OPER_Comp_Negate_Float(comparison_code code) { return row_of(code).negated_float; }
 
+comparison_code OPER_Comp_Negate_In_IL(comparison_code code, operand_type_code type) {
+  return TC_Is_Float(type) && code > CMP_NE ? OPER_Comp_Negate_Float(code) : OPER_Comp_Negate_Int(code);
+}
+
 void OPER_Append_Opcode_Name(std::string& text, operation_group group) { text += operation_group_names[group]; }
 void OPER_Append_Type_Name(std::string& text, operand_type_code type) { append_value(text, operand_type_names, type); }
 

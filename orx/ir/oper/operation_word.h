@@ -56,6 +56,9 @@ constexpr bool TC_Is_Word_Integer(operand_type_code t) { return t == TC_P64 || (
 comparison_code OPER_Comp_Swap(comparison_code code);
 comparison_code OPER_Comp_Negate_Int(comparison_code code);
 comparison_code OPER_Comp_Negate_Float(comparison_code code);
+// The opposite in the IL, where, unlike on the machine, a floating NE is true of a NaN: there EQ and NE are
+// opposites in every type.
+comparison_code OPER_Comp_Negate_In_IL(comparison_code code, operand_type_code type);
 
 enum modifier_id : uint8_t {
 #define MODIFIER(name, type, first_bit, width, values) MOD_##name,

@@ -46,7 +46,7 @@ TEMP* ILG_Compare_Mask_Under(vector_piece& piece, const VSTAT* vstat, TEMP* mask
   VALUE* x = ILG_Vector_Operand(piece, vstat, op->src1());
   VALUE* y = op->has(SLOT_src2) ? ILG_Vector_Operand(piece, vstat, op->src2()) : CONST_Make(x->dtype, 0);
   comparison_code relation = op->comparison();
-  if (negate) relation = TC_Is_Float(op->type()) ? OPER_Comp_Negate_Float(relation) : OPER_Comp_Negate_Int(relation);
+  if (negate) relation = OPER_Comp_Negate_In_IL(relation, op->type());
   return ILG_Emit_Vfmask(piece.body.under(mask), op->type(), x, relation, y);
 }
 

@@ -122,6 +122,40 @@ a_type* qualified_type(a_type* type, int qualifiers) {
   return typeref;
 }
 
+a_type* union_type(const char* name, std::initializer_list<std::pair<const char*, a_type*>> members) {
+  a_type* type = struct_type(name, {});
+  type->kind = tk_union;
+  for (const auto& [member_name, member_type] : members) {
+    const a_type* skipped = skip_typedefs(member_type);
+    a_field* field = il_new<a_field>();
+    field->name = il_string(member_name);
+    field->type = member_type;
+    type->size = std::max(type->size, skipped->size);
+    type->alignment = std::max(type->alignment, std::max<uint32_t>(skipped->alignment, 1));
+    append_to(type->class_info->field_list, field);
+  }
+  type->size = (type->size + type->alignment - 1) / type->alignment * type->alignment;
+  return type;
+}
+
+a_type* enum_type(const char* name, std::initializer_list<std::pair<const char*, int64_t>> enumerators) {
+  a_type* type = il_new<a_type>();
+  *type = *integer_type_of_kind(ik_int);
+  type->name = name ? il_string(name) : nullptr;
+  type->next = nullptr;
+  type->integer.is_enum = true;
+  type->integer.enum_info = il_new<an_enum_supplement>();
+  for (const auto& [enumerator_name, value] : enumerators) {
+    a_constant* constant = il_new<a_constant>();
+    constant->kind = ck_integer;
+    constant->name = il_string(enumerator_name);
+    constant->type = type;
+    constant->integer.value = uint64_t(value);
+    append_to(type->integer.enum_info->constant_list, constant);
+  }
+  return type;
+}
+
 a_field* field_named(a_type* record, const char* name) {
   for (a_field* field = skip_typedefs(record)->class_info->field_list; field; field = field->next)
     if (field->name && std::strcmp(field->name, name) == 0) return field;

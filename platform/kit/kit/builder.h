@@ -16,6 +16,9 @@ a_type* struct_type(const char* name, std::initializer_list<std::pair<const char
 a_type* typedef_type(const char* name, a_type* type);
 a_type* qualified_type(a_type* type, int qualifiers);  // tq_*
 a_field* field_named(a_type* record, const char* name);
+// A union of the members, each at offset 0; an enumeration of int with its enumerators in order.
+a_type* union_type(const char* name, std::initializer_list<std::pair<const char*, a_type*>> members);
+a_type* enum_type(const char* name, std::initializer_list<std::pair<const char*, int64_t>> enumerators);
 
 // Entities. A variable joins the scope's list, in the scope's region.
 a_variable* variable(a_scope* scope, const char* name, a_type* type, a_storage_class storage = sc_unspecified);

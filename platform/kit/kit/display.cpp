@@ -37,6 +37,8 @@ const char* scope_kind_name(a_scope_kind kind) {
     case sck_function: return "sck_function";
     case sck_block: return "sck_block";
     case sck_function_prototype: return "sck_function_prototype";
+    case sck_namespace: return "sck_namespace";
+    case sck_class: return "sck_class";
   }
   return "sck_last";
 }

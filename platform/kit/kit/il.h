@@ -29,6 +29,9 @@ struct an_expr_node;
 struct a_pragma;
 struct a_dynamic_init;
 struct a_switch_case_entry;
+struct a_namespace;
+struct a_template;
+struct a_template_arg;
 struct an_asm_entry;
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -110,6 +113,13 @@ enum a_name_linkage_kind : uint8_t {
   nlk_external = 2,
 };
 
+// C++: the access of a class member.
+enum an_access_kind : uint8_t {
+  as_public = 0,
+  as_protected = 1,
+  as_private = 2,
+};
+
 // What every named entry has. `be_info` is the back end's word: a label_record of a label, the IL-1 symbol of a
 // variable or type, and so on; the front end never reads it.
 struct a_source_correspondence {
@@ -121,6 +131,9 @@ struct a_source_correspondence {
   an_elf_visibility_kind elf_visibility = evk_unspecified;
   a_scope* parent_scope = nullptr;
   void* be_info = nullptr;
+  // C++: a member of the class of `parent_scope`, with its access.
+  bool is_class_member = false;
+  an_access_kind access = as_public;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -176,6 +189,45 @@ struct a_routine_type_supplement {
   a_param_type* param_type_list;
   bool prototyped;
   bool has_ellipsis;
+  bool does_not_return;     // C++: [[noreturn]] on the routine type
+  a_type* this_class;       // C++: the class of a member function's implicit object; null for other routines
+};
+
+// C++: one base class of a class, in the preorder of all its bases.
+struct a_base_class {
+  a_type* type;
+  a_base_class* next;
+  uint64_t offset;          // of the base's subobject in the derived class
+  an_access_kind access;
+  bool direct;              // named in the class's own base list
+  bool is_virtual;
+};
+
+// C++: an argument of a template instance, in order.
+enum a_template_arg_kind : uint8_t {
+  tak_type = 0,
+  tak_nontype = 1,          // `constant`
+  tak_template = 2,         // `templ`
+};
+
+struct a_template_arg {
+  a_template_arg_kind kind;
+  a_template_arg* next;
+  a_type* type;
+  a_constant* constant;
+  a_template* templ;
+  bool is_pack_element;
+};
+
+struct a_template_param {
+  const char* name;         // null for an unnamed parameter
+  a_template_param* next;
+};
+
+// C++: a class, routine or variable template.
+struct a_template : a_source_correspondence {
+  a_template_param* parameters;
+  a_type* prototype;        // the class template's own class
 };
 
 // A record's (class, struct, union) members.
@@ -183,11 +235,25 @@ struct a_class_type_supplement {
   a_field* field_list;
   bool is_complete;
   bool is_packed;           // __attribute__((packed)): members need not be aligned
+  // C++ only from here.
+  a_base_class* preorder_base_classes;
+  a_scope* assoc_scope;     // the class's own scope: nested types, static data members, using declarations
+  a_template* assoc_template;      // of a template instance
+  a_template_arg* template_arg_list;
+  bool created_as_class;    // a tk_struct declared with the keyword class
+  bool compiler_generated;
+  bool any_virtual_functions;
+  bool any_virtual_base_classes;
+  bool any_virtual_functions_including_in_base_classes;
+  bool is_template_class;
+  bool is_prototype_instantiation;
+  bool is_specialized;
 };
 
 struct an_enum_supplement {
   a_constant* constant_list;  // the enumerators, in order
   bool values_are_unsigned;   // every value fits the unsigned type and some does not fit the signed one
+  bool is_scoped_enum;        // C++: enum class
 };
 
 struct a_type : a_source_correspondence {
@@ -226,6 +292,17 @@ struct a_type : a_source_correspondence {
 
   a_routine_type_supplement* routine;
   a_class_type_supplement* class_info;
+
+  // C++ and the debug information's view of a type.
+  bool originally_unnamed;    // a class or enumeration that got a name only for linkage
+  bool is_reference;          // a pointer that is an lvalue or rvalue reference
+  bool is_rvalue_reference;
+  bool is_template_alias;     // a typedef of an alias template
+  bool is_decltype;           // a typedef standing for decltype(expression)
+  bool is_typeof;             // a typeref for typeof
+  bool predeclared;           // a typeref the front end made itself
+  bool is_builtin_va_list_from_cstdarg;
+  a_type* class_of_which_a_member;  // of a pointer to member; its member type is `type`
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -260,6 +337,7 @@ struct a_constant : a_source_correspondence {
   a_constant_kind kind;
   a_type* type;
   a_constant* next;          // in an aggregate's list, an enumeration's list or a scope's list
+  bool referenced;           // an enumerator that the program names
 
   struct {
     uint64_t value;          // the bits, sign-extended to 64 for signed types
@@ -354,6 +432,11 @@ struct a_variable : a_source_correspondence, variable_base {
   bool is_common;              // a tentative definition that may be merged with others
   bool is_not_common;          // -fno-common, or __attribute__((nocommon))
   a_variable* alias_target;    // __attribute__((alias)): the variable whose storage this one names too
+  // C++: a static data member.
+  bool constant_valued;        // its value is a constant known at compile time
+  bool initializer_in_class;
+  bool is_template_variable;
+  a_template* assoc_template;
 };
 
 struct a_field : a_source_correspondence {
@@ -365,6 +448,7 @@ struct a_field : a_source_correspondence {
   bool is_bit_field;
   bool is_signed_bit_field;    // declared `signed` (plain int bit fields are signed too)
   bool is_packed;              // of a packed record, or itself declared packed
+  bool compiler_generated;     // C++: a member the front end added (the virtual table pointer)
 };
 
 enum a_special_function_kind : uint8_t {
@@ -444,6 +528,12 @@ struct a_routine : a_source_correspondence {
   a_routine* primary_ctor_or_dtor;  // the constructor or destructor that this variant was made from
   // The routine whose result an `enk_routine_result` expression in this routine's body stands for.
   a_routine* referred_routine;
+  a_template_arg* template_arg_list;  // C++: of a function template instance
+  // C++: a member function.
+  bool is_virtual;
+  uint32_t virtual_function_number;  // its slot in the virtual function table
+  bool is_explicit_constructor;
+  bool inline_in_class_definition;   // defined in its class's body
 };
 
 struct a_label : a_source_correspondence {
@@ -460,9 +550,32 @@ constexpr uint8_t label_address_taken = 0x10;
 
 enum a_scope_kind : uint8_t {
   sck_file = 0,
+  sck_namespace = 1,
   sck_function = 3,
   sck_block = 4,
   sck_function_prototype = 5,
+  sck_class = 6,
+};
+
+// C++: a using declaration or directive of a namespace or class scope.
+struct a_using_entry {
+  a_using_entry* next;
+  a_source_position position;
+  an_il_entry_kind entity_kind;  // iek_type, iek_routine, iek_variable, iek_field; a directive: its namespace
+  void* entity;
+  a_namespace* nspace;           // of a directive
+  a_type* qualifier_class;       // the class named before the member's name, if any
+  bool is_using_directive;
+};
+
+// C++: a namespace or namespace alias.
+struct a_namespace : a_source_correspondence {
+  a_namespace* next;             // in its scope's list
+  a_scope* assoc_scope;          // a namespace's own scope
+  a_namespace* aliased;          // of an alias
+  bool is_namespace_alias;
+  bool is_inline;
+  bool copied_from_secondary_trans_unit;
 };
 
 struct a_scope {
@@ -481,6 +594,13 @@ struct a_scope {
   a_pragma* pragmas;           // not bound to any construct
   a_dynamic_init* dynamic_inits;
   an_asm_entry* asm_entries;   // file-scope asm
+  // C++.
+  a_type* assoc_class;         // of a class scope
+  a_namespace* assoc_namespace;  // of a namespace scope
+  a_namespace* namespaces;
+  a_variable* nonstatic_variables;
+  a_using_entry* using_declarations;
+  a_using_entry* using_directives;
 };
 
 // ---------------------------------------------------------------------------------------------------------------

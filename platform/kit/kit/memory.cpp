@@ -28,7 +28,9 @@ struct Memory {
   an_il_header header{nullptr, nullptr, sl_c, nullptr, nullptr, file_scope_region, region_scopes.data()};
 };
 
-Memory memory;
+// Never destroyed: the IL lives until the process ends, and the back end's tables still point into it while the
+// statics are destroyed, so the blocks stay reachable through here.
+Memory& memory = *new Memory;
 a_translation_unit_hook unit_hook = nullptr;
 
 // Region 0 belongs to no scope: entries made there are kept, and no walk of a scope reports them.

@@ -142,8 +142,12 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
       variable->asm_name = ilString(label->getLabel());
     }
   }
-  if (described->hasAttr<AliasAttr>())
-    unsupported(described->getLocation(), "a variable that is an alias of another is not supported");
+  if (const auto* alias = described->getAttr<AliasAttr>()) {
+    for (const NamedDecl* found : context_.getTranslationUnitDecl()->lookup(&context_.Idents.get(alias->getAliasee())))
+      if (const auto* target = dyn_cast<VarDecl>(found)) variable->alias_target = this->variable(target);
+    if (!variable->alias_target)
+      unsupported(described->getLocation(), "an alias of a variable must name a variable of this unit");
+  }
   if (described->hasAttr<AlignedAttr>() && !variable->type->is_incomplete)
     variable->alignment = uint32_t(context_.getDeclAlign(described).getQuantity());
 

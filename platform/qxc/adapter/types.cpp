@@ -62,6 +62,15 @@ const kit::a_builtin_vector_type* builtinVector(const TypedefNameDecl* decl) {
   return nullptr;
 }
 
+// Only an array with a variable bound at some level has a variable size: a pointer to one, though variably
+// modified, is as wide as any pointer.
+bool hasVariableSize(QualType type) {
+  for (const Type* level = type->getUnqualifiedDesugaredType(); const auto* array = dyn_cast<ArrayType>(level);
+       level = array->getElementType()->getUnqualifiedDesugaredType())
+    if (isa<VariableArrayType>(array)) return true;
+  return false;
+}
+
 }  // namespace
 
 kit::a_type* Converter::type(QualType qualified) {
@@ -100,10 +109,8 @@ kit::a_type* Converter::newType(kit::a_type_kind kind, QualType sized_as) {
   RegionScope file_scope(kit::file_scope_region);
   auto* type = kit::il_new<kit::a_type>();
   type->kind = kind;
-  // A pointer to a variable-length array has the size of any pointer; only the array itself has none until run time.
-  const bool variable = !sized_as.isNull() && sized_as->isVariablyModifiedType() && !sized_as->isPointerType();
-  if (!sized_as.isNull() && !sized_as->isIncompleteType() && !sized_as->isFunctionType() && !variable &&
-      !sized_as->isDependentType()) {
+  if (!sized_as.isNull() && !sized_as->isIncompleteType() && !sized_as->isFunctionType() &&
+      !hasVariableSize(sized_as) && !sized_as->isDependentType()) {
     type->size = uint64_t(context_.getTypeSizeInChars(sized_as).getQuantity());
     type->alignment = uint32_t(context_.getTypeAlignInChars(sized_as).getQuantity());
   } else {

@@ -150,17 +150,26 @@ class Scanner {
     return match(format, &value) && assign_value(value, size);
   }
 
-  std::optional<std::string> match_text(const std::string& format, bool is_terminated) {
+  std::optional<std::string> match_text(const std::string& format) {
     char* text = nullptr;
-    int before = consumed_;
     bool matched = match(format, &text);
     HostText owner(text, free);
     if (!matched) return std::nullopt;
-    return std::string(text, is_terminated ? std::strlen(text) + 1 : consumed_ - before);
+    return std::string(text, std::strlen(text) + 1);
+  }
+
+  // A %c takes exactly its width: the host fills a buffer of that size, which is never terminated. (Asking the host to
+  // allocate it would leave a text without an end, which its own checks then read past.)
+  std::optional<std::string> match_characters(const std::string& width) {
+    std::string text(width.empty() ? 1 : std::stoul(width), '\0');
+    int before = consumed_;
+    if (!match("%" + width + "c", text.data())) return std::nullopt;
+    text.resize(consumed_ - before);
+    return text;
   }
 
   bool scan_quad(const std::string& width) {
-    std::optional<std::string> text = match_text(" %" + width + "m[0-9a-fA-F.+xXpPiInNtTyY-]", true);
+    std::optional<std::string> text = match_text(" %" + width + "m[0-9a-fA-F.+xXpPiInNtTyY-]");
     char* end = nullptr;
     Quad value = text ? strtof128(text->c_str(), &end) : 0;
     return text && end != text->c_str() && assign_value(value);
@@ -193,7 +202,8 @@ class Scanner {
     }
     if (!is_one_of(conversion, "cs[") || !length.empty())
       throw Fault("unknown conversion in a format: %" + std::string(length) + conversion);
-    auto text = match_text("%" + width + "m" + std::string(start, format), conversion != 'c');
+    auto text =
+        conversion == 'c' ? match_characters(width) : match_text("%" + width + "m" + std::string(start, format));
     return text && assign(*text);
   }
 

@@ -1,3 +1,4 @@
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +30,7 @@ struct il_files : testing::Test {
   fs::path root = fs::temp_directory_path() / "il_files";
   fs::path saved_directory = fs::current_path();
   std::string list;
+  std::deque<std::string> source_names;  // the settings point into these
 
   void SetUp() override {
     fs::remove_all(root);
@@ -36,7 +38,10 @@ struct il_files : testing::Test {
     fs::current_path(root);
     run_with("-O2");
   }
-  void TearDown() override { fs::current_path(saved_directory); }
+  void TearDown() override {
+    GLOB_source_file_name = P1OPT_il_file_list = nullptr;
+    fs::current_path(saved_directory);
+  }
 
   // The IL file of source `name`, whose unit defines `defined` and calls `called`.
   void write_unit(const std::string& name, const char* defined, const char* called) {
@@ -47,7 +52,7 @@ struct il_files : testing::Test {
     callee->defined = false;
     callee->called = true;
     routine("internal", routine_type(void_type(), {}))->storage_class = sc_static;
-    GLOB_source_file_name = strdup(name.c_str());
+    GLOB_source_file_name = source_names.emplace_back(name).c_str();
     P1OPT_output_il_file = true;
     CFEI_Write_IL_File((name + ".il").c_str());
   }
@@ -55,7 +60,7 @@ struct il_files : testing::Test {
   int read_list(const char* own_source) {
     GLOB_source_file_name = own_source;
     P1OPT_in_crossfile_inlining = true;
-    P1OPT_il_file_list = strdup(list.c_str());
+    P1OPT_il_file_list = list.c_str();
     std::vector<char*> paths;
     CFEI_Setup_IL_File_List(&paths);
     return CFEI_Read_IL_File_Headers(paths);

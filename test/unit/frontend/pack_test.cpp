@@ -113,6 +113,11 @@ TEST_F(Packing, VariablesByStorageAndScope) {
   VAR* p = IL1_Pack_Var_Type(parameter);
   EXPECT_EQ(p->pack, nullptr) << "scalar parameters get their storage when the entry is laid out";
   EXPECT_STREQ(p->name, "V.f.p");
+  VAR* rows = IL1_Pack_Var_Type(builder::parameter(routine, "rows", builder::array_type(builder::array_type(integer(), 3), 2)));
+  EXPECT_EQ(rows->dtype, DTYPE_P64) << "an array parameter is the pointer that it arrives as";
+  EXPECT_EQ(rows->size, 8u);
+  ASSERT_TRUE(SYM_Pointee_Symbol(rows));
+  EXPECT_EQ(SYM_Pointee_Symbol(rows)->size, 12u);
 }
 
 TEST_F(Packing, AnAliasNamesTheStorageOfItsTarget) {
@@ -153,7 +158,7 @@ TEST_F(Packing, WhatMayAliasAnythingSaysSo) {
   a_type* any_short = builder::typedef_type("any_short", integer(ik_short));
   any_short->may_alias = true;
   VAR* through_typedef = IL1_Pack_Type(any_short);
-  EXPECT_STREQ(through_typedef->name, "W.any_short");
+  EXPECT_STREQ(through_typedef->name, "W.any_short.may_alias");
   EXPECT_TRUE(through_typedef->may_alias);
   EXPECT_FALSE(IL1_Pack_Type(integer(ik_short))->may_alias) << "the plain type's template stays as it is";
 
@@ -161,6 +166,13 @@ TEST_F(Packing, WhatMayAliasAnythingSaysSo) {
   record->may_alias = true;
   VAR* members = IL1_Pack_Type(record);
   EXPECT_TRUE(members->may_alias && members->members->may_alias);
+
+  VAR* any_float = IL1_Pack_May_Alias_Type(floating(fk_float));
+  EXPECT_TRUE(any_float->may_alias);
+  EXPECT_EQ(any_float->dtype, DTYPE_F32);
+  EXPECT_FALSE(IL1_Pack_Type(floating(fk_float))->may_alias);
+  EXPECT_EQ(IL1_Pack_May_Alias_Type(floating(fk_float)), any_float);
+  EXPECT_EQ(IL1_Pack_May_Alias_Type(any_short), through_typedef);
 
   VAR* pointer = IL1_Pack_Var_Type(file_variable("half", pointer_to(any_short)));
   EXPECT_FALSE(pointer->may_alias);

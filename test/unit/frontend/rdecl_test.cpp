@@ -71,6 +71,14 @@ TEST_F(RoutineSymbols, AttributesBecomeFlags) {
   EXPECT_FALSE(IL1_Routine_Symbol(bare)->ini);
 }
 
+TEST_F(RoutineSymbols, ATlsInitialisationAliasNamesTheInitialisationRoutine) {
+  a_routine* init = declared("__tls_init");
+  init->defined = init->is_tls_init_routine = true;
+  a_routine* alias = declared("_ZTH1x");
+  alias->is_gnu_alias = alias->is_tls_init_alias = true;
+  EXPECT_EQ(IL1_Routine_Symbol(alias)->aliased, IL1_Routine_Symbol(init));
+}
+
 TEST_F(RoutineSymbols, SetjmpStopsTheOptimiserForItsRoutineAndBuiltinsMapToUserRoutines) {
   constexpr uint16_t setjmp_builtin = 907;
   a_routine* setjmp_routine = declared("__builtin_setjmp");

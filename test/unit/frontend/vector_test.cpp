@@ -17,8 +17,6 @@ class Vectors : public FrontEndTest {
  protected:
   void SetUp() override {
     FrontEndTest::SetUp();
-    start_front_end();
-    begin_translation_unit();
     CFEI_Enter_Builtin_Vector_Types();
     IL1_New_Current_Bblock();
     set_current_vector_mask(CONST_No_Mask());

@@ -69,6 +69,20 @@ TEST_F(Oper, ComparisonMapsKeepOrInvertTheAnswer) {
   EXPECT_DEATH(OPER_Comp_Swap(CMP_CNAN), "Unknown COMP value");
 }
 
+// In the IL a floating NE holds for a NaN, as C's != does; the machine's NE does not.
+TEST_F(Oper, ComparisonsInTheIlAreNegatedWithNanUnequal) {
+  auto holds = [](comparison_code code, double a, double b) {
+    const bool plain[] = {a == b, a != b, a > b, a >= b, a < b, a <= b};
+    return plain[code % CMP_EQNAN] || (code >= CMP_EQNAN && __builtin_isunordered(a, b));
+  };
+  for (int i = CMP_EQ; i <= CMP_LE; ++i) {
+    const auto code = comparison_code(i);
+    for (double a : {0.0, 1.0, 2.0, __builtin_nan("")})
+      EXPECT_NE(holds(OPER_Comp_Negate_In_IL(code, TC_F64), a, 1), holds(code, a, 1)) << i << ' ' << a;
+    EXPECT_EQ(OPER_Comp_Negate_In_IL(code, TC_SI32), OPER_Comp_Negate_Int(code));
+  }
+}
+
 TEST_F(Oper, FieldsDecodeInTheirOwnOrder) {
   const operation_word unordered(OP_IF_EQT, TC_N64, CMP_CNAN);
   EXPECT_EQ(OPF_equality.decode(unordered), 3);

@@ -16,8 +16,10 @@ TEST_F(ClassificationTest, AGroupWithoutATemplateIsUnsupported) {
   VALUE* x = temp(DTYPE_SI64);
   const STAT* negation = put(1, OPER_New_Unary({OP_NEG, TC_SI64}, temp(DTYPE_SI64), x));
   const STAT* reversal = put(1, OPER_New_Unary(OP_BRV, temp(DTYPE_SI64), x));
-  for (auto info : {INFO_DFO_Compute, INFO_DOM_Compute, INFO_DOM_Compute_Immediates, INFO_QLOOP_Compute})
-    require_phase_info(info);
+  // The manager keeps the records themselves, so the loop goes over them and not over copies.
+  for (const phase_info* info :
+       {&INFO_DFO_Compute, &INFO_DOM_Compute, &INFO_DOM_Compute_Immediates, &INFO_QLOOP_Compute})
+    require_phase_info(*info);
   require_def_use_chains();
 
   VEC_Begin_Pools();

@@ -1,5 +1,6 @@
 // Types, variables, routines and static initialisers as the adapter leaves them in the IL.
 
+#include "kit/macros.h"
 #include "parse_fixture.h"
 
 namespace {
@@ -94,6 +95,7 @@ TEST_F(Declarations, StorageAndLinkage) {
     int tentative;
     int defined = 1;
     static int hidden;
+    extern int other_name __attribute__((alias("hidden")));
     extern int elsewhere;
     int elsewhere_used(void) { return elsewhere; }
     static int helper(int x) { static int calls; return x + calls++; }
@@ -117,6 +119,7 @@ TEST_F(Declarations, StorageAndLinkage) {
     EXPECT_EQ(v->init_kind, want.init) << want.name;
     EXPECT_EQ(v->name_linkage, want.linkage) << want.name;
   }
+  EXPECT_EQ(variable("other_name")->alias_target, variable("hidden"));
   a_routine* helper = routine("helper");
   EXPECT_EQ(helper->storage_class, sc_static);
   EXPECT_TRUE(helper->defined);
@@ -215,7 +218,7 @@ TEST_F(Declarations, WhatTheIlCannotHoldIsReported) {
       {"typedef int four __attribute__((vector_size(16)));\nfour x;",
        ":1:13: error: the vector type '__attribute__((__vector_size__(4 * sizeof(int)))) int' is not one of the "
        "processor's vector types"},
-      {"int a;\nextern int b __attribute__((alias(\"a\")));", ":2:12: error: a variable that is an alias"},
+      {"extern int b __attribute__((alias(\"nothing\")));", "must name a variable of this unit"},
       {"_Bool b; void f(void) { b++; }", "incrementing or decrementing a _Bool is not supported"},
       {"void f(int n) { _Alignas(64) char a[n]; }", "aligned beyond the stack's alignment"},
   };
@@ -225,6 +228,24 @@ TEST_F(Declarations, WhatTheIlCannotHoldIsReported) {
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_NE(messages.find(refused.message), std::string::npos) << messages;
   }
+}
+
+TEST_F(Declarations, MacrosReachTheKitsTable) {
+  ASSERT_TRUE(parse("#define TWICE(x, ...) ((x) * 2)\n#define GONE 1\n#undef GONE\nint v = TWICE(3);\n", ".c",
+                    {"-DFROM_COMMAND_LINE=7"}));
+  const a_macro* twice = find_macro("TWICE");
+  ASSERT_NE(twice, nullptr);
+  EXPECT_STREQ(twice->parameters, "(x,...)");
+  EXPECT_STREQ(twice->body, "((x) * 2)");
+  EXPECT_NE(twice->position.seq, 0u);
+  EXPECT_FALSE(twice->is_predefined);
+  EXPECT_EQ(find_macro("GONE"), nullptr) << "undefined again";
+  const a_macro* command_line = find_macro("FROM_COMMAND_LINE");
+  ASSERT_NE(command_line, nullptr);
+  EXPECT_STREQ(command_line->body, "7");
+  ASSERT_NE(find_macro("__ORX__"), nullptr);
+  EXPECT_TRUE(find_macro("__ORX__")->is_predefined);
+  EXPECT_EQ(variable("v")->initializer->integer.value, 6u);
 }
 
 }  // namespace

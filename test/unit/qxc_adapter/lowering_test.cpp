@@ -388,3 +388,14 @@ TEST_F(Lowering, ArithmeticWithOverflowIsExactIn64Bits) {
   EXPECT_FALSE(parse("_Bool h(long a, long *r) { return __builtin_add_overflow(a, 1, r); }"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("up to 32 bits"), std::string::npos);
 }
+
+TEST_F(Lowering, OnlyNumbersAreConstantForConstantP) {
+  ASSERT_TRUE(parse(R"(
+    int x;
+    int g(void) { return __builtin_constant_p(&x) * 10 + __builtin_constant_p(3 + 4); }
+  )"));
+  an_expr_node* sum = body("g")->expr;
+  ASSERT_EQ(op(sum), eok_add);
+  EXPECT_EQ(operand(operand(sum, 0), 0)->constant->integer.value, 0u) << "an address is not a number";
+  EXPECT_EQ(operand(sum, 1)->constant->integer.value, 1u);
+}

@@ -66,6 +66,8 @@ TEST_F(LibraryTest, ScansIntoObjectsOfTheRightSize) {
             5u);
   auto got = machine.memory.load<std::array<uint64_t, 6>>(out);
   EXPECT_EQ(got, (decltype(got){0xffffffffffff0007, bits(1.5), 0xffffffff005d7978, 0x10ffffff7a, 0, kQuadThree}));
+  EXPECT_EQ(call("sscanf", {text("abcd"), text("%3c"), out}), 1u) << "a width of characters, with no end";
+  EXPECT_EQ(machine.memory.load<uint64_t>(out), 0xffffffffff636261);
   EXPECT_EQ(call("sscanf", {text("x"), text("%d"), out}), 0u);
   EXPECT_EQ(int64_t(call("sscanf", {text(""), text("%d"), out})), EOF);
 }

@@ -1,0 +1,98 @@
+// The collection of a translation unit's debugging information entries from the front end's IL: the compile unit,
+// each routine as its compilation ends, the variables of the file scope and of each routine, and what the statements
+// and expressions of a body refer to. Types are described by the type collection; everything lands in the DIE store.
+//
+// A unit is described in four steps: dwarf_store_init (which starts the unit), dwarf_collect_unit after each routine,
+// dwarf_unit_end after the last routine, and dwarf_store_finish, which writes the sections.
+
+#pragma once
+
+#include <cstdint>
+
+#include "dwarf/die_store.h"
+#include "dwarf/namespaces.h"
+#include "dwarf/type_dies.h"
+#include "kit/il.h"
+
+// ---------------------------------------------------------------------------------------------------------------
+// Routines
+
+// The routine whose compilation is ending; the driver sets it before end_routine and clears it afterwards.
+extern kit::a_routine* dwarf_current_routine;
+
+// The per-routine entry: describes dwarf_current_routine. Without a unit or a routine it does nothing.
+void dwarf_collect_unit();
+void dwarf_gen_routine_info(kit::a_routine* routine);
+// One DW_TAG_formal_parameter under dwarf_scope_die for each parameter of the list.
+void dwarf_formal_parameters(die_record* routine_die, kit::a_variable* parameters);
+// The parameter-slot size class of a type: how many register slots it takes (4 or less one, 8 and -1 two).
+int dwarf_get_type_size(kit::a_type* type);
+bool dwarf_is_builtin_routine(const kit::a_routine* routine);
+// The DW_AT_type of a routine's, pointer-to-member's or array's result.
+void dwarf_set_return_type(die_record** die_ref, kit::a_type* type);
+
+void dwarf_record_routine_die(kit::a_routine* routine, die_record* die);
+die_record* dwarf_routine_die_of(const kit::a_routine* routine);
+// The DIE, and what it refers to, is marked needed at the end of the unit.
+void dwarf_add_needed_root(die_record* die);
+// The needed-marking walk from every root, in the order the roots were added.
+void dwarf_mark_needed_roots();
+void dwarf_reset_routine_collection();
+
+// 0 before a body is walked, 1 once a call was walked in the current statement list, 2 once such a call ended its
+// list or was followed by a return.
+extern int dwarf_tail_call_state;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Variables
+
+// Describes one variable of a routine within its parent scope.
+void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable);
+// Describes the variables of the file scope; with `check`, also checks its asm entries.
+void dwarf_scope_variables_global(kit::a_scope* scope, bool check);
+
+// The constant with which the variable is initialised in the current scope, or null; *kind gets its init kind.
+kit::a_constant* constant_initializer(kit::a_variable* variable, kit::an_init_kind* kind);
+// The initialiser walk of one initialisation statement.
+void dwarf_init_statement(kit::a_statement* statement);
+
+// The emitted data: whether the back end wrote storage of that name.
+bool dwarf_name_not_emitted(const char* name);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Statements and expressions
+
+void dwarf_walk_routine_body(die_record* routine_die, kit::a_routine* routine);
+void dwarf_statement(kit::a_statement* statement);
+void dwarf_statement_list(kit::a_statement* first);
+void dwarf_walk_block(kit::a_statement* block);
+
+void dump_expr(kit::an_expr_node* expr, bool context);
+void dump_boolean_controlling_expression(kit::an_expr_node* expr);
+void validate_type(kit::a_type* type);
+
+// The scope in which the initialisers of the routine walk are looked up: the nested block being walked, or null.
+kit::a_scope* dwarf_current_block_scope();
+kit::a_scope* dwarf_current_fe_scope();
+
+// ---------------------------------------------------------------------------------------------------------------
+// The unit
+
+void dwarf_unit_end();
+// The records and enumerations of a scope's type list, declared once per unit.
+void dwarf_declare_file_scope_types(kit::a_scope* scope);
+// Template value parameters that stand for a routine's address get that address.
+void dwarf_locate_address_parameters();
+void dwarf_mark_needed(die_record* die);
+void dwarf_set_sibling_links();
+bool dwarf_is_unit_child(const die_record* die);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Shared helpers of the collectors
+
+// The routine whose body holds the scope, or null.
+kit::a_routine* dwarf_enclosing_routine(const kit::a_scope* scope);
+// The trace of -Zshow_dwarf_info, on standard error.
+void dwarf_trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Forgets the routines, variables and roots of the last unit; the unit start calls it.
+void dwarf_reset_collection();

@@ -1,0 +1,163 @@
+// Describes a variable declared inside a routine: whether it is described at all, where it lives (static storage, a
+// frame offset or nowhere), its name and type, and the routine DIE it hangs under.
+
+#include <cstring>
+
+#include "dwarf/collector.h"
+#include "il1/symbol.h"
+#include "kit/operations.h"
+#include "option/settings.h"
+#include "symtab/data_output.h"
+
+namespace {
+
+fe_entity* entity_of(kit::a_variable* variable) { return reinterpret_cast<fe_entity*>(variable); }
+
+bool is_aggregate(const kit::a_type* type) {
+  const kit::a_type* plain = kit::skip_typedefs(type);
+  return plain && (plain->kind == kit::tk_array || kit::is_class_struct_union_type(plain));
+}
+
+// The name under which the back end wrote a static local's storage.
+const char* static_name_of(kit::a_variable* variable) {
+  const char* area = PACK_Symbol_Packet_Name(entity_of(variable));
+  return area ? kit::il_string(area) : variable->name;
+}
+
+// The qualifiers of an array's element type, through its typedefs: a local array of const volatile elements is typed
+// variable, volatile, const, array.
+void type_qualified_array(die_record** die_ref, kit::a_type* type) {
+  const int qualifiers = kit::type_qualifiers_through_typedefs(kit::array_element_type(kit::skip_typedefs(type)));
+  die_record* volatile_die = qualifiers & kit::tq_volatile ? dwarf_new_die(DW_TAG_volatile_type) : nullptr;
+  die_record* const_die = qualifiers & kit::tq_const ? dwarf_new_die(DW_TAG_const_type) : nullptr;
+  if (!volatile_die && !const_die) {
+    dwarf_type_decl(die_ref, type);
+    return;
+  }
+  die_record* inner = const_die ? const_die : volatile_die;
+  dwarf_type_decl(&inner, type);
+  if (volatile_die && const_die) dwarf_put_reference(volatile_die, slot_type, const_die);
+  for (die_record* wrapper : {volatile_die, const_die})
+    if (wrapper) dwarf_append_child(&dwarf_unit_die, &wrapper);
+  dwarf_put_reference(*die_ref, slot_type, volatile_die ? volatile_die : const_die);
+}
+
+// The integer of an integer constant, whatever its width up to 64 bits; null for other constants.
+const kit::a_constant* integer_constant(const kit::a_constant* constant) {
+  if (!constant || constant->kind != kit::ck_integer) return nullptr;
+  const kit::a_type* type = kit::skip_typedefs(constant->type);
+  if (type && type->kind == kit::tk_integer && type->integer.int_kind == kit::ik_int128) return nullptr;
+  return constant;
+}
+
+}  // namespace
+
+bool dwarf_name_not_emitted(const char* name) {
+  if (!name) return true;
+  for (const std::string& emitted : emitted_pack_names)
+    if (emitted == name) return false;
+  return true;
+}
+
+void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable) {
+  int64_t file, line;
+  dwarf_decl_place(variable->decl_position, &file, &line);
+  kit::a_routine* enclosing = dwarf_enclosing_routine(variable->parent_scope ? variable->parent_scope : scope);
+  if (file == 0 || line == 0 || !variable->name || dwarf_variable_die_of(variable) || !enclosing) return;
+  const bool cplusplus = kit::il_header().source_language == kit::sl_cplusplus;
+  const bool no_linkage = variable->name_linkage == kit::nlk_none;
+  // What the front end knows of a use: a referenced variable is also the one whose storage is needed.
+  const bool used = variable->referenced;
+  const kit::a_storage_class storage = variable->storage_class;
+
+  const char* static_name = nullptr;
+  if (storage == kit::sc_static && no_linkage) {
+    static_name = static_name_of(variable);
+    if (dwarf_name_not_emitted(static_name)) return;
+  }
+
+  int64_t frame_offset = symbol_location::kUnknown;
+  if (storage == kit::sc_auto || storage == kit::sc_register)
+    frame_offset = PACK_Symbol_Address_Offset(entity_of(variable)).offset;
+  // A variable-length array lives behind a pointer of its own: what is known is its name, place and element type.
+  const bool variable_length = variable->is_vla;
+  if (storage == kit::sc_auto && frame_offset == symbol_location::kUnknown && !variable_length) {
+    if (show_dwarf_info) dwarf_trace("name: %s <variable optimized out>\n", variable->name);
+    return;
+  }
+
+  die_record* die = dwarf_new_die(DW_TAG_variable);
+  if (storage != kit::sc_extern && storage != kit::sc_unspecified) dwarf_record_variable_die(variable, die);
+
+  if (used || storage == kit::sc_static || is_aggregate(variable->type)) {
+    switch (storage) {
+      case kit::sc_unspecified:
+      case kit::sc_extern:
+        if (cplusplus) {
+          dwarf_put_value(&die, slot_external, 1);
+          dwarf_put_value(&die, slot_declaration, 1);
+        }
+        break;
+      case kit::sc_static:
+        if (used || no_linkage)
+          dwarf_put_value(&die, slot_location, DW_OP_addr);
+        else
+          dwarf_put_value(&die, slot_external, 1);
+        break;
+      case kit::sc_auto:
+      case kit::sc_register:
+        if (frame_offset != symbol_location::kUnknown && !variable_length) {
+          dwarf_put_value(&die, slot_location, DW_OP_fbreg);
+          die->location_operand = frame_offset;
+        } else {
+          die->location_operand = 0;
+        }
+        if (show_dwarf_info) {
+          const long operand = long(die->location_operand);
+          if (operand != 0 && operand != 1)
+            dwarf_trace("# [auto]  name: %s  offset: %ld\n", variable->name, operand);
+          else
+            dwarf_trace("#[auto]  name: %s  offset: %ld<variable optimized out>\n", variable->name, operand);
+        }
+        break;
+      default: break;
+    }
+  }
+
+  kit::a_type* plain = kit::skip_typedefs(variable->type);
+  if (plain && plain->kind == kit::tk_array) type_qualified_array(&die, variable->type);
+
+  die_record* parent = dwarf_routine_die_of(enclosing);
+  dwarf_append_child(parent ? &parent : &dwarf_scope_die, &die);
+
+  const char* name = dwarf_source_name(variable);
+  dwarf_set_die_name(&die, name);
+  dwarf_add_attribute(&die, slot_name);
+  if (static_name)
+    dwarf_set_attribute_strings(&die, slot_name, name, static_name);
+  else
+    dwarf_set_attribute_string(&die, slot_name, name);
+  if (name != variable->name) dwarf_put_string(&die, slot_linkage_name, variable->name);
+
+  dwarf_set_decl_coordinates(&die, variable->decl_position);
+
+  const bool no_initializer = variable->init_kind == kit::initk_none;
+  if (!cplusplus) {
+    if (storage == kit::sc_extern || storage == kit::sc_unspecified) dwarf_put_value(&die, slot_external, 1);
+    if (no_initializer && (storage == kit::sc_extern || storage == kit::sc_unspecified ||
+                           (storage == kit::sc_static && !no_linkage && !used)))
+      dwarf_put_value(&die, slot_declaration, 1);
+  }
+
+  if (GLOB_opt_level > 0 && storage != kit::sc_extern && storage != kit::sc_unspecified) {
+    kit::an_init_kind kind = kit::initk_none;
+    // The whole value of the constant, up to 64 bits.
+    if (const kit::a_constant* constant = integer_constant(constant_initializer(variable, &kind)))
+      dwarf_put_value(&die, slot_const_value, int64_t(constant->integer.value));
+  }
+
+  if (variable->is_compiler_generated) dwarf_put_value(&die, slot_artificial, 1);
+  if (!plain || plain->kind != kit::tk_array) dwarf_type_decl(&die, variable->type);
+
+  dwarf_add_needed_root(die);
+}

@@ -1,0 +1,208 @@
+// The start and the end of a translation unit's description. The start makes the compile-unit DIE and collects what
+// the file scope declares; the end describes the file scope's variables, decides from the needed roots which DIEs are
+// written, and links siblings.
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "dwarf/collector.h"
+#include "dwarf/template_names.h"
+#include "dwarf/type_registry.h"
+#include "kit/operations.h"
+#include "option/settings.h"
+#include "symtab/data_output.h"
+
+namespace {
+
+constexpr uint8_t DW_LANG_C89 = 0x01;
+constexpr uint8_t DW_LANG_C_plus_plus = 0x04;
+constexpr const char* c_driver_name = "qxc";
+constexpr const char* c_producer = "qxc 3.2.1 (Build 11:42:03 Jun 14 2021)";
+constexpr const char* cplusplus_producer = "qxc++ 3.2.1 (Build 11:42:03 Jun 14 2021)";
+
+bool is_scope_die(const die_record* die) { return die->tag == DW_TAG_compile_unit || die->tag == DW_TAG_namespace; }
+
+bool is_type_die(const die_record* die) {
+  switch (die->tag) {
+    case DW_TAG_structure_type:
+    case DW_TAG_class_type:
+    case DW_TAG_union_type:
+    case DW_TAG_enumeration_type:
+    case DW_TAG_typedef: return true;
+    default: return false;
+  }
+}
+
+bool is_template_class(const kit::a_type* type) { return type->class_info && type->class_info->is_template_class; }
+
+die_record* class_die_of(const kit::a_type* type) {
+  die_record* die = nullptr;
+  dwarf_find_type_pointer(&die, type, dwarf_qualifier_const, nullptr);
+  return die;
+}
+
+// The C++ unit end's passes over the records of the file scope: their using declarations and members, the nested
+// types of template instances, and the names of template classes.
+void complete_file_scope_classes(kit::a_scope* unit_scope) {
+  auto each_record = [&](auto action) {
+    for (kit::a_type* type = unit_scope->types; type; type = type->next)
+      if (kit::is_class_struct_union_type(type)) action(type);
+  };
+  each_record([](kit::a_type* type) {
+    if (!type->is_incomplete) dwarf_class_using_declarations(type);
+  });
+  each_record([](kit::a_type* type) {
+    die_record* die = class_die_of(type);
+    if (die && !(die->flags & die_flag_class_collected)) dwarf_class_type(type, &die);
+  });
+  dwarf_placing_nested_types = true;
+  each_record([](kit::a_type* type) {
+    if (is_template_class(type) && !type->is_incomplete) dwarf_class_nested_types(type);
+  });
+  dwarf_place_nested_typedefs();
+  dwarf_place_member_classes();
+  dwarf_placing_nested_types = false;
+  each_record([](kit::a_type* type) {
+    if (die_record* die = class_die_of(type); die && is_template_class(type)) dwarf_name_class_template(type, die);
+  });
+  dwarf_place_member_classes();
+}
+
+const char* working_directory() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) ? dwarf_copy_text(buffer) : nullptr;
+}
+
+}  // namespace
+
+void dwarf_reset_collection() {
+  dwarf_reset_routine_collection();
+  dwarf_clear_namespace_lists();
+}
+
+void dwarf_unit_start() {
+  dwarf_reset_collection();
+  kit::an_il_header& il = kit::il_header();
+
+  dwarf_unit_header* header = dwarf_get_unit_header();
+  header->length = 0;
+  header->address_size = dwarf_address_size;
+  header->version = dwarf_version;
+
+  die_record* unit = dwarf_new_die(DW_TAG_compile_unit);
+  dwarf_mark_die(unit);
+  const char* file_name = il.primary_source_file ? il.primary_source_file->file_name : nullptr;
+  dwarf_set_die_name(&unit, file_name);
+  dwarf_unit_die = dwarf_scope_die = header->root = unit;
+  dwarf_put_string(&unit, slot_name, file_name);
+  const bool c_driver = GLOB_drv_name && std::string(GLOB_drv_name) == c_driver_name;
+  dwarf_put_string(&unit, slot_producer, c_driver ? c_producer : cplusplus_producer);
+  dwarf_put_value(&unit, slot_language, il.source_language == kit::sl_c ? DW_LANG_C89 : DW_LANG_C_plus_plus);
+  dwarf_put_string(&unit, slot_comp_dir, working_directory());
+
+  if (!il.primary_scope) return;
+  dwarf_namespace_scope_pass(il.primary_scope);
+  if (il.source_language == kit::sl_cplusplus) dwarf_scope_namespaces(nullptr, il.primary_scope->namespaces);
+}
+
+void dwarf_unit_end() {
+  kit::a_scope* unit_scope = kit::il_header().primary_scope;
+  if (!dwarf_unit_die || !unit_scope) return;
+  dwarf_scope_die = dwarf_unit_die;
+  const bool cplusplus = kit::il_header().source_language == kit::sl_cplusplus;
+  if (cplusplus) {
+    if (!dwarf_unit_types_started) {
+      dwarf_unit_types_started = true;
+      dwarf_declare_file_scope_types(unit_scope);
+    }
+    dwarf_place_static_members(unit_scope);
+  }
+  // The file scope's variables, of C units as well as of C++ ones.
+  dwarf_scope_variables_global(unit_scope, true);
+  dwarf_locate_address_parameters();
+  if (cplusplus) complete_file_scope_classes(unit_scope);
+  dwarf_mark_needed_roots();
+  dwarf_set_sibling_links();
+  emitted_pack_names.clear();
+}
+
+void dwarf_declare_file_scope_types(kit::a_scope* scope) {
+  for (kit::a_type* type = scope->types; type; type = type->next) {
+    if (dwarf_is_deferred_type(type)) continue;
+    if (kit::is_class_struct_union_type(type)) {
+      die_record* die = class_die_of(type);
+      if (!die) {
+        if (is_template_class(type) && !type->is_incomplete) dwarf_class_type(type, &die);
+      } else if (!(die->flags & die_flag_class_collected)) {
+        die->flags |= die_flag_class_collected;
+        dwarf_class_attributes(type, &die);
+        dwarf_class_bases(type, &die);
+        dwarf_class_members(type, &die);
+      }
+    } else if (type->kind == kit::tk_integer && type->integer.is_enum) {
+      die_record* die = nullptr;
+      dwarf_enum_info(type, &die);
+    }
+  }
+}
+
+bool dwarf_is_unit_child(const die_record* die) { return die && die->parent == dwarf_unit_die; }
+
+void dwarf_mark_needed(die_record* die) {
+  if (!die || (die->needed && !dwarf_has_attribute(die, slot_import)) || (die->flags & die_flag_visiting)) return;
+  die->flags |= die_flag_visiting;
+  for (int slot : {slot_type, slot_containing_type, slot_specification, slot_import})
+    if (die_record* target = dwarf_attribute_reference(die, slot)) dwarf_mark_needed(target);
+  if (!is_scope_die(die)) {
+    for (die_record* child = die->first_child; child; child = child->next_sibling) {
+      if (is_type_die(child) || (die->tag != DW_TAG_subprogram && child->tag == DW_TAG_subprogram)) continue;
+      dwarf_mark_needed(child);
+    }
+  }
+  for (die_record* ancestor = die->parent; ancestor; ancestor = ancestor->parent) {
+    if (is_scope_die(ancestor)) {
+      if (!ancestor->needed) ancestor->needed = 1;
+    } else {
+      dwarf_mark_needed(ancestor);
+    }
+  }
+  die->needed = 1;
+  die->flags &= uint8_t(~die_flag_visiting);
+}
+
+// A preorder walk over every DIE: children first, then the next sibling, then up.
+void dwarf_set_sibling_links() {
+  die_record* die = dwarf_unit_die ? dwarf_unit_die->first_child : nullptr;
+  while (die) {
+    const bool first_child = die->parent && die->parent->first_child == die;
+    if (die->first_child && die->needed && die->next_sibling) {
+      const bool linked_tag = die->tag == DW_TAG_structure_type || die->tag == DW_TAG_class_type ||
+                              die->tag == DW_TAG_union_type || die->tag == DW_TAG_array_type ||
+                              die->tag == DW_TAG_enumeration_type;
+      if (first_child || (die->tag == DW_TAG_subprogram && die->first_child->needed) || linked_tag)
+        dwarf_put_reference(die, slot_sibling, die->next_sibling);
+    }
+    if (die->first_child && die->built_in && die->needed && first_child && die->parent->next_sibling)
+      dwarf_put_reference(die, slot_sibling, die->parent->next_sibling);
+
+    if (die->first_child) {
+      die = die->first_child;
+      continue;
+    }
+    if (die->next_sibling) {
+      die = die->next_sibling;
+      continue;
+    }
+    // Climb from a leaf to the first ancestor that has a next sibling.
+    die_record* leaf = die;
+    die_record* ancestor = die->parent;
+    while (ancestor && ancestor != dwarf_unit_die && !ancestor->next_sibling) ancestor = ancestor->parent;
+    if (!ancestor || ancestor == dwarf_unit_die) break;
+    if (leaf->needed && leaf->parent == ancestor && ancestor->first_child == leaf && ancestor->parent &&
+        ancestor->parent->first_child == ancestor)
+      dwarf_put_reference(leaf, slot_sibling, ancestor->next_sibling);
+    die = ancestor->next_sibling;
+  }
+}

@@ -1,0 +1,370 @@
+// The routine, variable and unit collection of the debug information, over IL made by hand: what each routine,
+// parameter, local and global becomes, where it says the entity lives, and which DIEs the unit end keeps.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dwarf/collector.h"
+#include "kit/builder.h"
+#include "kit/operations.h"
+#include "option/settings.h"
+#include "symtab/data_output.h"
+#include "symtab/pack.h"
+#include "symtab/sym_info.h"
+#include "symtab/var.h"
+
+namespace {
+
+using namespace kit::builder;
+
+// Where the back end put each variable: a frame offset, or the name of the storage it wrote.
+std::map<const void*, VAR*> placed;
+
+VAR* symbol_of(fe_entity* entity) {
+  auto found = placed.find(entity);
+  return found == placed.end() ? nullptr : found->second;
+}
+
+class DwarfCollectionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    kit::start_front_end();
+    kit::begin_translation_unit();
+    file = kit::add_source_file("t.c", "/src/t.c", false);
+    first_seq = kit::add_source_lines(file, 1, 200);
+    placed.clear();
+    emitted_pack_names.clear();
+    sym_hook_table hooks{};
+    hooks.symbol_of = symbol_of;
+    SYM_Set_Front_End_Hooks(hooks);
+    GLOB_opt_level = 0;
+    dwarf_store_open();
+    dwarf_unit_start();
+  }
+  void TearDown() override {
+    dwarf_store_release();
+    placed.clear();
+    emitted_pack_names.clear();
+    GLOB_opt_level = 0;
+  }
+
+  kit::a_source_position line(uint32_t number) { return {first_seq + number - 1, 0}; }
+
+  // A variable in the frame at `offset`.
+  void in_frame(kit::a_variable* variable, int64_t offset) {
+    PACK& pack = packs.emplace_back();
+    pack.offset = offset;
+    VAR& symbol = vars.emplace_back();
+    symbol.pack = &pack;
+    symbol.frame_offset_used = true;
+    placed[variable] = &symbol;
+  }
+  // A variable whose storage the back end wrote under `name`.
+  void written(kit::a_variable* variable, const char* name) {
+    PACK& pack = packs.emplace_back();
+    pack.name = name;
+    VAR& symbol = vars.emplace_back();
+    symbol.pack = &pack;
+    placed[variable] = &symbol;
+    emitted_pack_names.push_back(name);
+  }
+
+  kit::a_routine* routine_at(const char* name, kit::a_type* type, uint32_t at) {
+    kit::a_routine* routine = kit::builder::routine(name, type);
+    routine->decl_position = line(at);
+    return routine;
+  }
+  kit::a_variable* local(kit::a_routine* routine, const char* name, kit::a_type* type, kit::a_storage_class storage,
+                         uint32_t at) {
+    kit::a_variable* variable = kit::builder::variable(routine->assoc_scope, name, type, storage);
+    variable->decl_position = line(at);
+    variable->referenced = true;
+    return variable;
+  }
+  kit::a_variable* parameter(kit::a_routine* routine, const char* name, kit::a_type* type, kit::a_storage_class storage,
+                             uint32_t at) {
+    kit::a_variable* variable = kit::builder::parameter(routine, name, type);
+    variable->storage_class = storage;
+    variable->decl_position = line(at);
+    variable->is_local_to_function = true;
+    return variable;
+  }
+  static kit::a_statement* init(kit::a_variable* variable, kit::an_expr_node* value) {
+    auto* dynamic = kit::il_new<kit::a_dynamic_init>();
+    dynamic->kind = kit::dik_expression;
+    dynamic->variable = variable;
+    dynamic->expression = value;
+    variable->init_kind = kit::initk_dynamic;
+    variable->dynamic_init = dynamic;
+    kit::a_statement* statement = kit::builder::statement(kit::stmk_init);
+    statement->init = dynamic;
+    return statement;
+  }
+
+  die_record* collect(kit::a_routine* routine) {
+    dwarf_current_routine = routine;
+    dwarf_collect_unit();
+    dwarf_current_routine = nullptr;
+    return dwarf_routine_die_of(routine);
+  }
+
+  static die_record* child_named(const die_record* parent, const char* name) {
+    for (die_record* child = parent->first_child; child; child = child->next_sibling)
+      if (child->name && std::string(child->name) == name) return child;
+    return nullptr;
+  }
+  static std::vector<std::string> child_names(const die_record* parent, uint16_t tag) {
+    std::vector<std::string> names;
+    for (die_record* child = parent->first_child; child; child = child->next_sibling)
+      if (child->tag == tag) names.push_back(child->name ? child->name : "");
+    return names;
+  }
+
+  static kit::a_type* int_type() { return kit::integer_type_of_kind(kit::ik_int); }
+
+  kit::a_source_file* file = nullptr;
+  uint32_t first_seq = 0;
+  std::deque<PACK> packs;
+  std::deque<VAR> vars;
+};
+
+TEST_F(DwarfCollectionTest, RoutineDescribesItsParametersAndTheLocalsThatHaveAPlace) {
+  kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {int_type(), long_type, int_type()}), 10);
+  f->type->routine->prototyped = true;
+  kit::a_variable* a = parameter(f, "a", int_type(), kit::sc_auto, 10);
+  parameter(f, "b", long_type, kit::sc_register, 10);
+  kit::a_variable* c = parameter(f, "c", int_type(), kit::sc_auto, 10);
+  in_frame(a, 16);
+  (void)c;  // no place
+
+  kit::a_variable* x = local(f, "x", int_type(), kit::sc_auto, 12);
+  kit::a_variable* unplaced = local(f, "gone", int_type(), kit::sc_auto, 13);
+  kit::a_variable* counter = local(f, "counter", int_type(), kit::sc_static, 14);
+  kit::a_variable* unwritten = local(f, "unwritten", int_type(), kit::sc_static, 15);
+  kit::a_variable* later = local(f, "later", int_type(), kit::sc_auto, 16);
+  in_frame(x, -24);
+  in_frame(later, -32);
+  written(counter, "counter.1");
+  (void)unplaced;
+  (void)unwritten;
+  append(body(f), init(x, use(a)));
+  append(body(f), return_statement(use(x)));
+
+  die_record* die = collect(f);
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(die->tag, DW_TAG_subprogram);
+  EXPECT_EQ(die->parent, dwarf_unit_die);
+  EXPECT_STREQ(dwarf_attribute_string(die, slot_name), "f");
+  EXPECT_EQ(dwarf_attribute_value(die, slot_decl_file), 1);
+  EXPECT_EQ(dwarf_attribute_value(die, slot_decl_line), 10);
+  EXPECT_TRUE(dwarf_has_attribute(die, slot_external));
+  EXPECT_TRUE(dwarf_has_attribute(die, slot_prototyped));
+
+  EXPECT_EQ(child_names(die, DW_TAG_formal_parameter), (std::vector<std::string>{"a", "b", "c"}));
+  die_record* pa = child_named(die, "a");
+  EXPECT_EQ(dwarf_attribute_value(pa, slot_location), DW_OP_fbreg);
+  EXPECT_EQ(pa->location_operand, 16);
+  EXPECT_EQ(dwarf_attribute_value(child_named(die, "b"), slot_location), DW_OP_reg0);
+  EXPECT_FALSE(dwarf_has_attribute(child_named(die, "c"), slot_location));
+
+  // The unplaced automatic and the static whose storage was never written get nothing; the variables stand together.
+  EXPECT_EQ(child_names(die, DW_TAG_variable), (std::vector<std::string>{"x", "counter", "later"}));
+  die_record* vx = child_named(die, "x");
+  EXPECT_EQ(dwarf_attribute_value(vx, slot_location), DW_OP_fbreg);
+  EXPECT_EQ(vx->location_operand, -24);
+  EXPECT_EQ(dwarf_attribute_value(vx, slot_decl_line), 12);
+  die_record* vcounter = child_named(die, "counter");
+  EXPECT_EQ(dwarf_attribute_value(vcounter, slot_location), DW_OP_addr);
+  EXPECT_STREQ(dwarf_attribute_second_string(vcounter, slot_name), "counter.1");
+  EXPECT_EQ(child_named(die, "later")->location_operand, -32);
+
+  // A routine is described once.
+  collect(f);
+  EXPECT_EQ(child_names(dwarf_unit_die, DW_TAG_subprogram).size(), 1u);
+}
+
+TEST_F(DwarfCollectionTest, RegisterParametersTakeSlotsBySize) {
+  kit::a_type* long_long = kit::integer_type_of_kind(kit::ik_long_long);
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 3);
+  std::vector<kit::a_variable*> wide;
+  for (const char* name : {"p", "q", "r", "s"}) wide.push_back(parameter(f, name, long_long, kit::sc_register, 3));
+  kit::a_variable* automatic = parameter(f, "t", int_type(), kit::sc_auto, 3);
+  kit::a_variable* last = parameter(f, "u", int_type(), kit::sc_register, 3);
+  in_frame(automatic, 40);
+  in_frame(last, 48);
+
+  die_record* die = collect(f);
+  EXPECT_EQ(dwarf_attribute_value(child_named(die, "p"), slot_location), DW_OP_reg0);
+  EXPECT_EQ(dwarf_attribute_value(child_named(die, "s"), slot_location), DW_OP_reg0 + 6);
+  // An automatic parameter takes no register slot; after four two-slot ones the next register parameter is in the
+  // frame.
+  EXPECT_EQ(child_named(die, "t")->location_operand, 40);
+  EXPECT_EQ(dwarf_attribute_value(child_named(die, "u"), slot_location), DW_OP_fbreg);
+  EXPECT_EQ(child_named(die, "u")->location_operand, 48);
+}
+
+TEST_F(DwarfCollectionTest, TailCallStateFollowsTheLastStatements) {
+  kit::a_routine* g = routine_at("g", routine_type(kit::void_type(), {}), 2);
+  struct Case {
+    const char* name;
+    std::vector<int> statements;  // 0 a call, 1 an assignment, 2 a return
+    bool tail_call;
+  };
+  const Case cases[] = {
+      {"call_last", {1, 0}, true},
+      {"call_then_return", {0, 2}, true},
+      {"call_then_assignment", {0, 1}, true},
+      {"no_call", {1, 1}, false},
+  };
+  uint32_t at = 20;
+  for (const Case& c : cases) {
+    kit::a_routine* f = routine_at(c.name, routine_type(kit::void_type(), {}), at++);
+    kit::a_variable* v = local(f, "v", int_type(), kit::sc_auto, at);
+    in_frame(v, -8);
+    for (int kind : c.statements) {
+      if (kind == 0) append(body(f), expr_statement(call(g, {})));
+      if (kind == 1) append(body(f), expr_statement(assign(use(v), integer(int_type(), 1))));
+      if (kind == 2) append(body(f), return_statement());
+    }
+    die_record* die = collect(f);
+    EXPECT_EQ((die->flags & die_flag_tail_call) != 0, c.tail_call) << c.name;
+  }
+}
+
+TEST_F(DwarfCollectionTest, UnitEndDescribesTheGlobalsOfAC_Unit) {
+  kit::a_scope* file_scope = kit::il_header().primary_scope;
+  auto global = [&](const char* name, kit::a_storage_class storage, uint32_t at, bool referenced) {
+    kit::a_variable* v = kit::builder::variable(file_scope, name, int_type(), storage);
+    v->decl_position = line(at);
+    v->referenced = referenced;
+    return v;
+  };
+  global("g", kit::sc_unspecified, 1, true);
+  written(global("h", kit::sc_static, 2, true), "h");
+  global("never_written", kit::sc_static, 3, true);
+  global("used_extern", kit::sc_extern, 4, true);
+  global("unused_extern", kit::sc_extern, 5, false);
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 7);
+  collect(f);
+
+  dwarf_unit_end();
+  EXPECT_EQ(child_names(dwarf_unit_die, DW_TAG_variable), (std::vector<std::string>{"g", "h", "used_extern"}));
+  die_record* g = child_named(dwarf_unit_die, "g");
+  EXPECT_EQ(dwarf_attribute_value(g, slot_location), DW_OP_addr);
+  EXPECT_TRUE(dwarf_has_attribute(g, slot_external));
+  EXPECT_EQ(dwarf_attribute_value(g, slot_decl_line), 1);
+  EXPECT_FALSE(dwarf_has_attribute(child_named(dwarf_unit_die, "h"), slot_external));
+  die_record* e = child_named(dwarf_unit_die, "used_extern");
+  EXPECT_TRUE(dwarf_has_attribute(e, slot_declaration));
+  EXPECT_FALSE(dwarf_has_attribute(e, slot_location));
+  // Everything described is reached from a root; the routine and the variables are written.
+  for (const char* name : {"g", "h", "used_extern", "f"})
+    EXPECT_EQ(child_named(dwarf_unit_die, name)->needed, 1) << name;
+}
+
+TEST_F(DwarfCollectionTest, ConstantValuesKeepAllSixtyFourBits) {
+  GLOB_opt_level = 2;
+  kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 2);
+  kit::a_variable* n = local(f, "n", long_type, kit::sc_static, 3);
+  auto* value = kit::il_new<kit::a_constant>();
+  value->kind = kit::ck_integer;
+  value->type = long_type;
+  value->integer.value = 0x123456789ull;
+  n->init_kind = kit::initk_static;
+  n->initializer = value;
+  written(n, "n.0");
+  append(body(f), return_statement(use(n)));
+
+  die_record* die = child_named(collect(f), "n");
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(dwarf_attribute_value(die, slot_const_value), 0x123456789);
+  EXPECT_EQ(dwarf_attribute_value(die, slot_location), DW_OP_addr);
+}
+
+TEST_F(DwarfCollectionTest, VariableLengthArraysAndWideIntegersAreDescribedAndCompilationGoesOn) {
+  kit::a_type* wide = kit::il_new<kit::a_type>();
+  wide->kind = kit::tk_integer;
+  wide->size = 16;
+  wide->integer.int_kind = kit::ik_int128;
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 2);
+  kit::a_variable* w = parameter(f, "w", wide, kit::sc_register, 2);
+  (void)w;
+  kit::a_type* vla = array_type(int_type(), 0);
+  vla->array.is_variable_length = true;
+  kit::a_variable* buffer = local(f, "buffer", vla, kit::sc_auto, 4);
+  buffer->is_vla = true;
+  kit::a_statement* declaration = kit::builder::statement(kit::stmk_vla_decl);
+  declaration->vla_variable = buffer;
+  append(body(f), declaration);
+
+  die_record* die = collect(f);
+  EXPECT_EQ(dwarf_attribute_value(child_named(die, "w"), slot_location), DW_OP_reg0);
+  die_record* described = child_named(die, "buffer");
+  ASSERT_NE(described, nullptr);
+  EXPECT_EQ(dwarf_attribute_value(described, slot_decl_line), 4);
+  EXPECT_FALSE(dwarf_has_attribute(described, slot_location));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DwarfCollectionTest, MemberFunctionIsDeclaredInItsClassAndDefinedAtUnitLevel) {
+  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::a_type* s = struct_type("S", {{"x", int_type()}});
+  s->decl_position = line(1);
+  auto* class_scope = kit::il_new<kit::a_scope>();
+  class_scope->kind = kit::sck_class;
+  class_scope->assoc_class = s;
+  class_scope->parent = kit::il_header().primary_scope;
+  s->class_info->assoc_scope = class_scope;
+
+  kit::a_type* self = kit::make_pointer_type(s);
+  kit::a_routine* get = routine_at("_ZN1S3getEv", routine_type(int_type(), {self}), 3);
+  get->name_is_mangled = true;
+  get->unmangled_name_or_mangled_encoding = "get";
+  get->type->routine->this_class = s;
+  get->is_virtual = true;
+  get->virtual_function_number = 2;
+  get->access = kit::as_private;
+  get->assoc_scope->parent = class_scope;
+  kit::a_variable* object = parameter(get, nullptr, self, kit::sc_auto, 3);
+  object->is_this_parameter = true;
+  object->referenced = true;
+  in_frame(object, 16);
+
+  die_record* definition = collect(get);
+  ASSERT_NE(definition, nullptr);
+  EXPECT_EQ(definition->parent, dwarf_unit_die);
+  die_record* declaration = dwarf_attribute_reference(definition, slot_specification);
+  ASSERT_NE(declaration, nullptr);
+  die_record* class_die = nullptr;
+  dwarf_class_type(s, &class_die);
+  EXPECT_EQ(declaration->parent, class_die);
+  EXPECT_EQ(declaration->defining_die, definition);
+  EXPECT_STREQ(dwarf_attribute_string(declaration, slot_name), "get");
+  EXPECT_STREQ(dwarf_attribute_string(declaration, slot_linkage_name), "_ZN1S3getEv");
+  EXPECT_STREQ(dwarf_attribute_string(definition, slot_linkage_name), "_ZN1S3getEv");
+  EXPECT_TRUE(dwarf_has_attribute(declaration, slot_declaration));
+  EXPECT_TRUE(dwarf_has_attribute(declaration, slot_external));
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_virtuality), 1);
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_vtable_elem_location), 2);
+  EXPECT_EQ(dwarf_attribute_reference(declaration, slot_containing_type), class_die);
+  // Private in a struct is said; the implicit object parameter is artificial in the declaration and named "this" in
+  // the definition.
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_accessibility), access_private);
+  ASSERT_NE(declaration->first_child, nullptr);
+  EXPECT_TRUE(dwarf_has_attribute(declaration->first_child, slot_artificial));
+  EXPECT_TRUE(dwarf_has_attribute(definition, slot_object_pointer));
+  die_record* self_parameter = child_named(definition, "this");
+  ASSERT_NE(self_parameter, nullptr);
+  EXPECT_EQ(self_parameter->location_operand, 16);
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 // the static locals it uses, the routines it calls that have no DIE of their own, the statements of statement
 // expressions. A call also moves the routine's tail-call state.
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "dwarf/collector.h"
 #include "dwarf/type_registry.h"
@@ -23,6 +25,172 @@ void walk_operands(kit::an_expr_node* expr) {
 
 bool is_defined_here(const kit::a_routine* routine) { return routine->defined && routine->assoc_scope; }
 
+// An expression that breaks the shape the lowering promises: it is shown on the error stream, and the compilation
+// ends with the message.
+[[noreturn]] void expression_failed(int line, const kit::an_expr_node* expr, const char* message) {
+  fprintf(stderr, "expression: node kind %d, operator %d, at sequence %u\n", int(expr->kind),
+          expr->kind == kit::enk_operation ? int(expr->operation.kind) : -1, unsigned(expr->position.seq));
+  dwarf_collector_failed(line, message);
+}
+
+// Messages whose two halves are set apart by a run of spaces.
+const std::string& spaced(const char* head, size_t spaces, const char* tail) {
+  static std::string text;
+  text = std::string(head) + std::string(spaces, ' ') + tail;
+  return text;
+}
+
+bool is_array(const kit::a_type* type) {
+  const kit::a_type* plain = kit::skip_typedefs(type);
+  return plain && plain->kind == kit::tk_array;
+}
+
+bool is_unknown_bound_array(const kit::a_type* type) {
+  const kit::a_type* plain = kit::skip_typedefs(type);
+  return plain && plain->kind == kit::tk_array && plain->is_incomplete;
+}
+
+bool name_is_reserved(const kit::a_type* type) {
+  return type && type->name && strncmp(type->name, "__", 2) == 0;
+}
+
+// The type of a variable node is the variable's: arrays of unknown bound are compared by element, qualifiers do
+// not count, and two classes of the implementation's own (named "__...") are accepted as they stand.
+void check_type_of_variable_node(kit::an_expr_node* expr) {
+  if (expr->kind != kit::enk_variable) dwarf_collector_failed(__LINE__, "check_type_of_variable_node: wrong kind of node");
+  const kit::a_type* node_type = expr->type;
+  const kit::a_type* variable_type = expr->variable->type;
+  if (!node_type || !variable_type) return;
+  if (is_unknown_bound_array(node_type) || is_unknown_bound_array(variable_type)) {
+    if (is_array(node_type) && is_array(variable_type)) {
+      node_type = kit::skip_typedefs(node_type)->type;
+      variable_type = kit::skip_typedefs(variable_type)->type;
+    }
+  }
+  if (kit::f_identical_types(node_type, variable_type, kit::ftk_ignore_qualifiers)) return;
+  const kit::a_type* plain_node = kit::skip_typedefs(node_type);
+  const kit::a_type* plain_variable = kit::skip_typedefs(variable_type);
+  if (kit::is_class_struct_union_type(plain_node) && kit::is_class_struct_union_type(plain_variable) &&
+      name_is_reserved(plain_node) && name_is_reserved(plain_variable))
+    return;
+  expression_failed(__LINE__, expr, "check_type_of_variable_node: enk_variable has wrong type");
+}
+
+// The object whose address an lvalue names: through member selections, subscripts of an array and lvalue casts to
+// the variable or routine at its base; null when the lvalue goes through a pointer.
+kit::an_expr_node* lvalue_base(kit::an_expr_node* expr) {
+  while (expr && expr->kind == kit::enk_operation) {
+    const kit::an_expr_operator_kind op = expr->operation.kind;
+    kit::an_expr_node* operand = expr->operation.operands;
+    if (op == kit::eok_subscript) {
+      if (!operand) return nullptr;
+      kit::an_expr_node* pointer = expr->operation.pointer_operand_is_second ? operand->next : operand;
+      if (!pointer || pointer->kind != kit::enk_operation || pointer->operation.kind != kit::eok_array_to_pointer)
+        return nullptr;
+      expr = pointer->operation.operands;
+    } else if (op == kit::eok_dot_field || op == kit::eok_lvalue_cast || op == kit::eok_lvalue_adjust) {
+      expr = operand;
+    } else {
+      return nullptr;
+    }
+  }
+  return expr;
+}
+
+// A variable or routine whose address the expression takes must be marked address-taken.
+void check_address_taken_flag(kit::an_expr_node* expr) {
+  kit::an_expr_node* base = lvalue_base(expr);
+  if (!base) return;
+  const bool unmarked = (base->kind == kit::enk_variable && base->variable && !base->variable->address_taken) ||
+                        (base->kind == kit::enk_routine && base->routine && !base->routine->address_taken);
+  if (unmarked) expression_failed(__LINE__, expr, "check_address_taken_flag: address_taken is FALSE");
+}
+
+bool is_unary_operator(kit::an_expr_operator_kind op) {
+  switch (op) {
+    case kit::eok_address_of:
+    case kit::eok_indirect:
+    case kit::eok_cast:
+    case kit::eok_lvalue_cast:
+    case kit::eok_lvalue_adjust:
+    case kit::eok_array_to_pointer:
+    case kit::eok_negate:
+    case kit::eok_unary_plus:
+    case kit::eok_complement:
+    case kit::eok_not:
+    case kit::eok_vector_not:
+    case kit::eok_vector_broadcast:
+    case kit::eok_xconj:
+    case kit::eok_real_part:
+    case kit::eok_imag_part:
+    case kit::eok_post_incr:
+    case kit::eok_post_decr:
+    case kit::eok_pre_incr:
+    case kit::eok_pre_decr:
+    case kit::eok_va_end:
+      return true;
+    default: return false;
+  }
+}
+
+bool is_binary_operator(kit::an_expr_operator_kind op) {
+  if (op >= kit::eok_add && op <= kit::eok_vector_lor) return true;
+  switch (op) {
+    case kit::eok_comma:
+    case kit::eok_subscript:
+    case kit::eok_vector_subscript:
+    case kit::eok_va_start:
+    case kit::eok_va_copy:
+      return true;
+    default: return false;
+  }
+}
+
+bool is_compound_assignment(kit::an_expr_operator_kind op) {
+  return op >= kit::eok_add_assign && op <= kit::eok_psubtract_assign;
+}
+
+void check_operand_count(kit::an_expr_node* expr) {
+  const kit::an_expr_operator_kind op = expr->operation.kind;
+  kit::an_expr_node* second = second_operand(expr);
+  if (is_unary_operator(op) && second)
+    expression_failed(__LINE__, expr, spaced("dump_expr: unary operator has wrong", 57, "# of operands").c_str());
+  if (is_binary_operator(op) && second && second->next)
+    expression_failed(__LINE__, expr, spaced("dump_expr: binary operator has wrong", 60, "# of operands").c_str());
+}
+
+bool same_type(const kit::a_type* a, const kit::a_type* b) {
+  return !a || !b || kit::f_identical_types(a, b, kit::ftk_ignore_qualifiers);
+}
+
+// The arguments of a call as the lowering leaves them: arrays decayed where a prototype asks for a pointer, and, in
+// an unprototyped call, integers widened to int and floats to double.
+void check_call_arguments(kit::an_expr_node* expr, kit::an_expr_node* callee, kit::an_expr_node* arguments) {
+  const kit::a_type* pointer = kit::skip_typedefs(callee->type);
+  const kit::a_type* routine_type = pointer && pointer->kind == kit::tk_pointer ? kit::skip_typedefs(pointer->type)
+                                                                                  : pointer;
+  if (!routine_type || routine_type->kind != kit::tk_routine || !routine_type->routine) return;
+  const bool builtin = callee->kind == kit::enk_routine && dwarf_is_builtin_routine(callee->routine);
+  if (routine_type->routine->prototyped) {
+    const kit::a_param_type* parameter = routine_type->routine->param_type_list;
+    for (kit::an_expr_node* argument = arguments; argument && parameter;
+         argument = argument->next, parameter = parameter->next)
+      if (is_array(argument->type) && kit::is_pointer_type(kit::skip_typedefs(parameter->type)))
+        expression_failed(__LINE__, expr, spaced("dump_expr: missing array", 53, "to pointer decay").c_str());
+    return;
+  }
+  if (builtin) return;
+  const kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
+  for (kit::an_expr_node* argument = arguments; argument; argument = argument->next) {
+    const kit::a_type* type = kit::skip_typedefs(argument->type);
+    if (!type) continue;
+    if (type->kind == kit::tk_integer && int_type && type->size < int_type->size)
+      expression_failed(__LINE__, expr, spaced("dump_expr: unwidened", 57, "integer argument").c_str());
+    if (type->kind == kit::tk_float && type->float_kind == kit::fk_float)
+      expression_failed(__LINE__, expr, spaced("dump_expr: unwidened", 59, "float argument").c_str());
+  }
+}
+
 void describe_variable(kit::an_expr_node* expr) {
   kit::a_variable* variable = expr->variable;
   if (variable->storage_class == kit::sc_static && variable->name_linkage != kit::nlk_internal &&
@@ -37,6 +205,7 @@ void describe_variable(kit::an_expr_node* expr) {
   if (variable->is_compiler_generated && plain &&
       (kit::is_class_struct_union_type(plain) || (plain->kind == kit::tk_integer && plain->integer.is_enum)))
     dwarf_type_decl(nullptr, plain);
+  check_type_of_variable_node(expr);
 }
 
 // The declaration DIE of a routine that is named before it is declared: a call of a routine declared implicitly.
@@ -128,11 +297,33 @@ void dump_call(kit::an_expr_node* expr) {
   if (callee && callee->kind == kit::enk_routine &&
       (dwarf_is_builtin_routine(callee->routine) || !is_defined_here(callee->routine)))
     return;
+  if (callee) check_call_arguments(expr, callee, arguments);
   for (kit::an_expr_node* argument = arguments; argument; argument = argument->next) dump_expr(argument, false);
 }
 
 void dump_operation(kit::an_expr_node* expr) {
-  switch (expr->operation.kind) {
+  const kit::an_expr_operator_kind op = expr->operation.kind;
+  if (expr->is_lvalue && (op == kit::eok_bassign || is_compound_assignment(op)))
+    expression_failed(__LINE__, expr, "dump_expr: lvalue assignment operator");
+  if (op != kit::eok_call) check_operand_count(expr);
+  switch (op) {
+    case kit::eok_address_of: {
+      kit::an_expr_node* operand = first_operand(expr);
+      if (operand) check_address_taken_flag(operand);
+      walk_operands(expr);
+      return;
+    }
+    case kit::eok_array_to_pointer:
+      if (first_operand(expr) && first_operand(expr)->is_lvalue) check_address_taken_flag(first_operand(expr));
+      walk_operands(expr);
+      return;
+    case kit::eok_comma: {
+      kit::an_expr_node* second = second_operand(expr);
+      if (second && !same_type(second->type, expr->type))
+        expression_failed(__LINE__, expr, "dump_expr: bad type on eok_comma");
+      walk_operands(expr);
+      return;
+    }
     case kit::eok_cast:
       if (!(expr->compiler_generated && kit::is_pointer_type(kit::skip_typedefs(expr->type)) &&
             points_to_variable_length(expr->type))) {
@@ -153,6 +344,8 @@ void dump_operation(kit::an_expr_node* expr) {
       kit::an_expr_node* condition = first_operand(expr);
       if (!(condition && condition->next && condition->next->next))
         dwarf_collector_failed(__LINE__, "dump_expr: wrong # of operands for ?");
+      if (!same_type(condition->next->type, expr->type) || !same_type(condition->next->next->type, expr->type))
+        expression_failed(__LINE__, expr, "dump_expr: bad type on eok_question");
       dump_boolean_controlling_expression(condition);
       dump_expr(condition->next, false);
       dump_expr(condition->next->next, false);

@@ -1,7 +1,10 @@
 // Describes the variables of the file scope once every routine is described: global and file-static variables, each
 // with the address of its storage when the back end wrote it, and extern declarations that the unit uses.
 
+#include <cstdio>
+
 #include "dwarf/collector.h"
+#include "dwarf/template_names.h"
 #include "il1/symbol.h"
 #include "kit/operations.h"
 
@@ -65,7 +68,34 @@ bool has_constant_initializer(const kit::a_variable* variable) {
   return variable->init_kind == kit::initk_static && variable->initializer;
 }
 
-void describe_global(kit::a_variable* variable) {
+// A variable of the file scope's own list belongs to no class, namespace or routine.
+void check_membership_info(const kit::a_variable* variable) {
+  const bool misplaced = variable->is_class_member || variable->is_local_to_function ||
+                         (variable->parent_scope && variable->parent_scope->kind == kit::sck_namespace);
+  if (!misplaced) return;
+  fprintf(stderr, "\nEntity is %s\n", variable->name ? variable->name : "<unnamed>");
+  dwarf_collector_failed(__LINE__, "check_membership_info: bad membership info");
+}
+
+// A template value parameter that stands for the variable's address gets it, unless the variable has no storage
+// here, in which case the parameter is not written.
+void locate_address_parameters(const kit::a_variable* variable, die_record* die, const die_record* definition) {
+  if (!variable->name) return;
+  die_record* parameters[2] = {nullptr, nullptr};
+  dwarf_address_param_dies_of(variable, &parameters[0], &parameters[1]);
+  for (die_record* parameter : parameters) {
+    if (!parameter) continue;
+    if (!definition && dwarf_has_attribute(die, slot_declaration)) {
+      parameter->needed = 0;
+      continue;
+    }
+    dwarf_add_attribute(&parameter, slot_name);
+    parameter->slots[slot_name]->second_string = variable->name;
+    dwarf_put_value(&parameter, slot_location, DW_OP_addr);
+  }
+}
+
+void describe_global(kit::a_variable* variable, bool file_scope_list) {
   int64_t file, line;
   dwarf_decl_place(variable->decl_position, &file, &line);
   if (variable->copied_from_secondary_trans_unit || file == 0 || line == 0 || !variable->name) return;
@@ -147,23 +177,33 @@ void describe_global(kit::a_variable* variable) {
     else
       dwarf_put_value(&die, slot_declaration, 1);
   }
+  // The whole value: a constant of a 64-bit type keeps its upper half.
+  kit::a_constant* initializer = has_constant_initializer(variable) ? variable->initializer : nullptr;
+  if (variable->constant_valued && !member && die->parent != dwarf_unit_die && initializer &&
+      initializer->kind == kit::ck_integer)
+    dwarf_put_value(&die, slot_const_value, int64_t(initializer->integer.value));
   if (variable->is_compiler_generated) dwarf_put_value(&die, slot_artificial, 1);
   if (!array) dwarf_type_decl(&die, variable->type);
+  locate_address_parameters(variable, die, definition);
 
   dwarf_record_variable_die(variable, die);
   dwarf_add_needed_root(die);
   if (definition) dwarf_add_needed_root(definition);
+  if (file_scope_list) check_membership_info(variable);
+  if (variable->is_vla) dwarf_collector_failed(__LINE__, "VLA types should be lowered");
 }
 
 // The variables of a scope and of the namespaces it holds.
-void describe_scope(kit::a_scope* scope) {
-  for (kit::a_variable* variable = scope->variables; variable; variable = variable->next) describe_global(variable);
+void describe_scope(kit::a_scope* scope, bool check) {
+  const bool file_scope_list = check && scope->kind == kit::sck_file;
+  for (kit::a_variable* variable = scope->variables; variable; variable = variable->next)
+    describe_global(variable, file_scope_list);
   for (kit::a_namespace* space = scope->namespaces; space; space = space->next)
-    if (!space->is_namespace_alias && space->assoc_scope) describe_scope(space->assoc_scope);
+    if (!space->is_namespace_alias && space->assoc_scope) describe_scope(space->assoc_scope, check);
 }
 
 }  // namespace
 
-void dwarf_scope_variables_global(kit::a_scope* scope, bool /*check*/) {
-  if (scope) describe_scope(scope);
+void dwarf_scope_variables_global(kit::a_scope* scope, bool check) {
+  if (scope) describe_scope(scope, check);
 }

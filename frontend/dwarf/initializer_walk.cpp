@@ -44,7 +44,12 @@ void dump_initializer_part(kit::a_variable* variable, kit::a_type* declared, kit
   const bool aggregate =
       !vector && (constant ? constant->kind == kit::ck_aggregate
                            : type && (type->kind == kit::tk_array || kit::is_class_struct_union_type(type)));
-  if (!aggregate || (type && type->kind == kit::tk_complex)) {
+  const bool complex = type && type->kind == kit::tk_complex;
+  // A complex value given as a pair is one scalar: its real and its imaginary part, nothing more.
+  if (aggregate && complex &&
+      !(constant->first_constant && constant->first_constant->next && !constant->first_constant->next->next))
+    dwarf_collector_failed(__LINE__, "dump_initializer_part");
+  if (!aggregate || complex) {
     if (!variable) dwarf_collector_failed(__LINE__, "dump_initializer_part");
     if (constant) check_var_for_init(outermost(parent));
     return;
@@ -86,8 +91,11 @@ void dump_initializer_part(kit::a_variable* variable, kit::a_type* declared, kit
       dwarf_collector_failed(__LINE__, "dump_initializer_part: > 1 constant for union");
     if (sub && sub->kind == kit::ck_init_repeat) {
       if (type->kind != kit::tk_array) dwarf_collector_failed(__LINE__, "dump_initializer_part");
-      // A repeated constant stands for as many elements as it counts; its shape is that of one of them.
-      dump_initializer_part(variable, element, sub->first_constant, &entry, state);
+      // A repeated constant stands for as many elements as it counts: each of them is visited in turn.
+      for (uint64_t remaining = sub->count; remaining > 0; --remaining) {
+        dump_initializer_part(variable, element, sub->first_constant, &entry, state);
+        if (remaining > 1) ++entry.index;
+      }
     } else {
       dump_initializer_part(variable, element, sub, &entry, state);
     }

@@ -294,7 +294,12 @@ kit::an_expr_node* Converter::castExpr(const CastExpr* cast_expr, kit::a_type* t
     case CK_LValueToRValue: return rvalue(operand);
     case CK_NoOp: return expr(operand);
     case CK_ToVoid: return castNode(to, expr(operand), cast_expr);
-    case CK_ArrayToPointerDecay: return operation(kit::eok_array_to_pointer, to, {expr(operand)}, cast_expr);
+    case CK_ArrayToPointerDecay: {
+      // The decayed array's address escapes, as if taken with &.
+      kit::an_expr_node* array = expr(operand);
+      markAddressTaken(array);
+      return operation(kit::eok_array_to_pointer, to, {array}, cast_expr);
+    }
     case CK_FunctionToPointerDecay: {
       const Expr* function = operand->IgnoreParens();
       if (const auto* deref = dyn_cast<UnaryOperator>(function); deref && deref->getOpcode() == UO_Deref)

@@ -177,6 +177,7 @@ void Converter::assignElements(StatementList& list, const std::function<kit::an_
 
 kit::an_expr_node* Converter::elementOf(kit::an_expr_node* array, kit::a_type* element, uint64_t index,
                                         const Expr* source) {
+  markAddressTaken(array);
   kit::an_expr_node* pointer =
       operation(kit::eok_array_to_pointer, kit::make_pointer_type(element), {array}, source);
   kit::an_expr_node* subscript = operation(

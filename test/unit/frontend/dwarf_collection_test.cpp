@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -540,6 +541,179 @@ TEST_F(DwarfCollectionTest, FunctionTemplateInstanceIsNamedWithItsArguments) {
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(value->tag, DW_TAG_template_value_param);
   EXPECT_STREQ(dwarf_attribute_string(value, slot_name), "N");
+}
+
+}  // namespace
+
+namespace {
+
+// The shape checks of the expression walk: each case is built once as the lowering leaves it, when the walk must stay
+// quiet, and once broken, when the compilation must end with the case's message.
+struct ExpressionCheck {
+  const char* what;
+  std::string message;
+  std::function<kit::an_expr_node*(bool broken)> build;
+};
+
+std::string spaced(const char* head, size_t spaces, const char* tail) {
+  return std::string(head) + std::string(spaces, ' ') + tail;
+}
+
+TEST_F(DwarfCollectionTest, ExpressionWalkChecksTheShapeOfLoweredExpressions) {
+  kit::a_type* int_pointer = kit::make_pointer_type(int_type());
+  kit::a_type* char_type = kit::integer_type_of_kind(kit::ik_char);
+  kit::a_type* float_type = kit::float_type_of_kind(kit::fk_float);
+  kit::a_type* double_type = kit::float_type_of_kind(kit::fk_double);
+  kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
+  kit::a_type* four_ints = array_type(int_type(), 4);
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 10);
+  kit::a_routine* takes_pointer = routine_at("takes_pointer", routine_type(int_type(), {int_pointer}), 1);
+  kit::a_type* unprototyped = routine_type(int_type(), {});
+  kit::skip_typedefs(unprototyped)->routine->prototyped = false;
+  kit::a_routine* old_style = routine_at("old_style", unprototyped, 2);
+  kit::a_variable* x = local(f, "x", int_type(), kit::sc_auto, 11);
+  kit::a_variable* a = local(f, "a", four_ints, kit::sc_auto, 12);
+  in_frame(x, 8);
+  in_frame(a, 16);
+  auto decayed = [&] { return operation(kit::eok_array_to_pointer, int_pointer, {use(a)}); };
+  auto one = [&] { return integer(int_type(), 1); };
+
+  const std::vector<ExpressionCheck> cases = {
+      {"variable node of another type", "check_type_of_variable_node: enk_variable has wrong type",
+       [&](bool broken) {
+         kit::an_expr_node* node = use(x);
+         if (broken) node->type = long_type;
+         return node;
+       }},
+      {"address of an unmarked variable", "check_address_taken_flag: address_taken is FALSE",
+       [&](bool broken) {
+         x->address_taken = !broken;
+         return operation(kit::eok_address_of, int_pointer, {use(x)});
+       }},
+      {"decay of an unmarked array", "check_address_taken_flag: address_taken is FALSE",
+       [&](bool broken) {
+         a->address_taken = !broken;
+         return decayed();
+       }},
+      {"unary operator with two operands", spaced("dump_expr: unary operator has wrong", 57, "# of operands"),
+       [&](bool broken) {
+         if (broken) return operation(kit::eok_negate, int_type(), {one(), one()});
+         return operation(kit::eok_negate, int_type(), {one()});
+       }},
+      {"binary operator with three operands", spaced("dump_expr: binary operator has wrong", 60, "# of operands"),
+       [&](bool broken) {
+         if (broken) return operation(kit::eok_add, int_type(), {one(), one(), one()});
+         return operation(kit::eok_add, int_type(), {one(), one()});
+       }},
+      {"comma of another type", "dump_expr: bad type on eok_comma",
+       [&](bool broken) {
+         return operation(kit::eok_comma, broken ? long_type : int_type(), {one(), one()});
+       }},
+      {"conditional of another type", "dump_expr: bad type on eok_question",
+       [&](bool broken) {
+         return operation(kit::eok_question, int_type(), {one(), one(), integer(broken ? long_type : int_type(), 2)});
+       }},
+      {"compound assignment as an lvalue", "dump_expr: lvalue assignment operator",
+       [&](bool broken) {
+         kit::an_expr_node* node = operation(kit::eok_add_assign, int_type(), {use(x), one()});
+         node->is_lvalue = broken;
+         return node;
+       }},
+      {"array meeting a pointer parameter", spaced("dump_expr: missing array", 53, "to pointer decay"),
+       [&](bool broken) {
+         a->address_taken = true;
+         if (broken) return call(takes_pointer, {use(a)});
+         return call(takes_pointer, {decayed()});
+       }},
+      {"unprototyped call with a char", spaced("dump_expr: unwidened", 57, "integer argument"),
+       [&](bool broken) {
+         return call(old_style, {integer(broken ? char_type : int_type(), 1)});
+       }},
+      {"unprototyped call with a float", spaced("dump_expr: unwidened", 59, "float argument"),
+       [&](bool broken) {
+         kit::an_expr_node* argument = operation(kit::eok_cast, broken ? float_type : double_type, {one()});
+         return call(old_style, {argument});
+       }},
+  };
+  for (const ExpressionCheck& check : cases) {
+    SCOPED_TRACE(check.what);
+    dump_expr(check.build(false), false);
+    kit::an_expr_node* broken = check.build(true);
+    EXPECT_DEATH(dump_expr(broken, false), check.message);
+  }
+}
+
+// The initialiser walk checks each aggregate level against its type, the repeated elements included.
+TEST_F(DwarfCollectionTest, InitializerWalkChecksAggregatesAgainstTheirType) {
+  kit::a_type* pair = struct_type("pair", {{"first", int_type()}, {"second", int_type()}});
+  kit::a_type* number = union_type("number", {{"i", int_type()}, {"l", kit::integer_type_of_kind(kit::ik_long)}});
+  kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 10);
+  auto constant = [](kit::a_constant_kind kind, kit::a_type* type, std::initializer_list<kit::a_constant*> parts) {
+    auto* made = kit::il_new<kit::a_constant>();
+    made->kind = kind;
+    made->type = type;
+    kit::a_constant** link = &made->first_constant;
+    for (kit::a_constant* part : parts) {
+      *link = part;
+      link = &part->next;
+    }
+    return made;
+  };
+  auto value = [&](int64_t v) { return integer(int_type(), v)->constant; };
+  auto aggregate_init = [&](const char* name, kit::a_type* type, kit::a_constant* initializer) {
+    kit::a_variable* variable = local(f, name, type, kit::sc_auto, 11);
+    kit::a_statement* statement = init(variable, nullptr);
+    statement->init->kind = kit::dik_nonconstant_aggregate;
+    statement->init->constant = initializer;
+    return statement;
+  };
+
+  // Eight pairs, all alike, given as one repeated pair; then one pair too many for the struct.
+  auto repeated_pairs = [&](int fields) {
+    kit::a_constant* one_pair = fields == 2 ? constant(kit::ck_aggregate, pair, {value(1), value(2)})
+                                            : constant(kit::ck_aggregate, pair, {value(1), value(2), value(3)});
+    kit::a_constant* repeat = constant(kit::ck_init_repeat, nullptr, {one_pair});
+    repeat->count = 8;
+    kit::a_type* pairs = array_type(pair, 8);
+    return aggregate_init("pairs", pairs, constant(kit::ck_aggregate, pairs, {repeat}));
+  };
+  dwarf_init_statement(repeated_pairs(2));
+  EXPECT_DEATH(dwarf_init_statement(repeated_pairs(3)), "dump_initializer_part: ran out of fields");
+
+  dwarf_init_statement(aggregate_init("n", number, constant(kit::ck_aggregate, number, {value(1)})));
+  EXPECT_DEATH(dwarf_init_statement(aggregate_init("n2", number, constant(kit::ck_aggregate, number,
+                                                                          {value(1), value(2)}))),
+               "dump_initializer_part: > 1 constant for union");
+}
+
+// A namespace variable whose value is known keeps all of it; a file-scope variable that says it belongs to a routine
+// ends the compilation.
+TEST_F(DwarfCollectionTest, NamespaceConstantKeepsSixtyFourBitsAndFileScopeMembershipIsChecked) {
+  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::a_namespace* space = file_scope_namespace("N", 1);
+  kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
+  kit::a_variable* v = kit::builder::variable(space->assoc_scope, "_ZN1N1vE", long_type, kit::sc_unspecified);
+  v->name_is_mangled = true;
+  v->unmangled_name_or_mangled_encoding = "v";
+  v->decl_position = line(2);
+  v->constant_valued = true;
+  v->init_kind = kit::initk_static;
+  v->initializer = integer(long_type, 0x1234567890)->constant;
+  emitted_pack_names.push_back("_ZN1N1vE");
+  restart_unit();
+  dwarf_unit_end();
+  die_record* declaration = child_named(dwarf_find_namespace_die(space), "v");
+  ASSERT_NE(declaration, nullptr);
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_const_value), 0x1234567890);
+
+  kit::il_header().source_language = kit::sl_c;
+  restart_unit();
+  kit::a_variable* g = kit::builder::variable(kit::il_header().primary_scope, "g", int_type(), kit::sc_unspecified);
+  g->decl_position = line(3);
+  dwarf_unit_end();
+  restart_unit();
+  g->is_local_to_function = true;
+  EXPECT_DEATH(dwarf_unit_end(), "check_membership_info: bad membership info");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ bool is_array(const kit::a_type* type) {
 
 bool is_unknown_bound_array(const kit::a_type* type) {
   const kit::a_type* plain = kit::skip_typedefs(type);
-  return plain && plain->kind == kit::tk_array && plain->is_incomplete;
+  return plain && plain->kind == kit::tk_array && (plain->array.bound_unknown || plain->is_incomplete);
 }
 
 bool name_is_reserved(const kit::a_type* type) {
@@ -351,6 +351,18 @@ void dump_operation(kit::an_expr_node* expr) {
       dump_expr(condition->next->next, false);
       return;
     }
+    case kit::eok_subscript: {
+      kit::an_expr_node* pointer =
+          expr->operation.pointer_operand_is_second ? second_operand(expr) : first_operand(expr);
+      if (!pointer || !kit::is_pointer_type(kit::skip_typedefs(pointer->type)))
+        expression_failed(__LINE__, expr, "dump_expr");
+      walk_operands(expr);
+      return;
+    }
+    case kit::eok_dot_field:
+    case kit::eok_points_to_field:
+      if (first_operand(expr)) dump_expr(first_operand(expr), false);
+      return;
     case kit::eok_call: dump_call(expr); return;
     case kit::eok_va_arg: validate_type(expr->type); return;
     default: walk_operands(expr); return;
@@ -363,6 +375,12 @@ void validate_type(kit::a_type* type) {
   const kit::a_type* plain = kit::skip_typedefs(type);
   if (plain && plain->kind == kit::tk_nullptr)
     dwarf_collector_failed(__LINE__, "validate_type: unlowered nullptr type");
+  if (plain && plain->kind == kit::tk_array && !plain->is_incomplete && !plain->array.bound_unknown &&
+      !plain->array.is_variable_length) {
+    const kit::a_type* element = kit::skip_typedefs(plain->type);
+    if (element && element->size * plain->array.number_of_elements != plain->size)
+      dwarf_collector_failed(__LINE__, "validate_type: incorrect array size");
+  }
 }
 
 void dump_boolean_controlling_expression(kit::an_expr_node* expr) { dump_expr(expr, false); }

@@ -625,6 +625,17 @@ TEST_F(DwarfCollectionTest, ExpressionWalkChecksTheShapeOfLoweredExpressions) {
          if (broken) return call(takes_pointer, {use(a)});
          return call(takes_pointer, {decayed()});
        }},
+      {"subscript of an array that did not decay", "in dump_expr\n",
+       [&](bool broken) {
+         a->address_taken = true;
+         return operation(kit::eok_subscript, int_type(), {broken ? use(a) : decayed(), one()});
+       }},
+      {"va_arg of an array whose size is not its elements'", "validate_type: incorrect array size",
+       [&](bool broken) {
+         kit::a_type* array = array_type(int_type(), 4);
+         if (broken) array->size = 12;
+         return operation(kit::eok_va_arg, array, {decayed()});
+       }},
       {"unprototyped call with a char", spaced("dump_expr: unwidened", 57, "integer argument"),
        [&](bool broken) {
          return call(old_style, {integer(broken ? char_type : int_type(), 1)});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dwarf/collector.h"
+#include "dwarf/template_names.h"
 #include "kit/builder.h"
 #include "kit/operations.h"
 #include "option/settings.h"
@@ -725,6 +726,32 @@ TEST_F(DwarfCollectionTest, NamespaceConstantKeepsSixtyFourBitsAndFileScopeMembe
   restart_unit();
   g->is_local_to_function = true;
   EXPECT_DEATH(dwarf_unit_end(), "check_membership_info: bad membership info");
+}
+
+}  // namespace
+
+namespace {
+
+// A template value parameter standing for a variable's address gets that address where the variable has storage;
+// for a variable only declared here it is not written.
+TEST_F(DwarfCollectionTest, AddressParametersOfVariablesGetTheirAddress) {
+  kit::a_scope* file_scope = kit::il_header().primary_scope;
+  kit::a_variable* defined = kit::builder::variable(file_scope, "defined", int_type(), kit::sc_unspecified);
+  defined->decl_position = line(1);
+  kit::a_variable* declared = kit::builder::variable(file_scope, "declared", int_type(), kit::sc_extern);
+  declared->decl_position = line(2);
+  declared->referenced = true;
+  die_record* for_defined = dwarf_new_die(DW_TAG_template_value_param);
+  die_record* for_declared = dwarf_new_die(DW_TAG_template_value_param);
+  dwarf_mark_die(for_declared);
+  dwarf_record_address_param(defined, for_defined, false);
+  dwarf_record_address_param(declared, for_declared, false);
+  dwarf_unit_end();
+
+  EXPECT_EQ(dwarf_attribute_value(for_defined, slot_location), DW_OP_addr);
+  EXPECT_STREQ(dwarf_attribute_second_string(for_defined, slot_name), "defined");
+  EXPECT_EQ(for_declared->needed, 0);
+  EXPECT_FALSE(dwarf_has_attribute(for_declared, slot_location));
 }
 
 }  // namespace

@@ -102,10 +102,14 @@ void dump_initializer_part(kit::a_variable* variable, kit::a_type* declared, kit
     if (sub && !sub->next && constant && sub != last_constant(constant))
       dwarf_collector_failed(__LINE__, "dump_initializer_part: bad aggregate last_constant");
     sub = sub ? sub->next : nullptr;
-    if (type->kind == kit::tk_array)
+    if (!sub) break;
+    // The next constant belongs to the next element or field; a union holds one, which the next pass checks.
+    if (type->kind == kit::tk_array || type->kind == kit::tk_vector)
       ++entry.index;
-    else if (type->kind == kit::tk_struct && entry.field)
-      entry.field = entry.field->next;
+    else if (type->kind == kit::tk_struct)
+      entry.field = entry.field ? entry.field->next : nullptr;
+    else if (type->kind != kit::tk_union)
+      dwarf_collector_failed(__LINE__, "dump_initializer_part: bad entity kind (2)");
   } while (sub);
   if (parent) parent->child = nullptr;
 }

@@ -696,6 +696,14 @@ TEST_F(DwarfCollectionTest, InitializerWalkChecksAggregatesAgainstTheirType) {
   EXPECT_DEATH(dwarf_init_statement(aggregate_init("n2", number, constant(kit::ck_aggregate, number,
                                                                           {value(1), value(2)}))),
                "dump_initializer_part: > 1 constant for union");
+
+  // A class that the lowering did not turn into a structure cannot take its members one after another.
+  kit::a_type* unlowered = struct_type("unlowered", {{"first", int_type()}, {"second", int_type()}});
+  unlowered->kind = kit::tk_class;
+  dwarf_init_statement(aggregate_init("c1", unlowered, constant(kit::ck_aggregate, unlowered, {value(1)})));
+  EXPECT_DEATH(dwarf_init_statement(aggregate_init("c2", unlowered, constant(kit::ck_aggregate, unlowered,
+                                                                            {value(1), value(2)}))),
+               "dump_initializer_part: bad entity kind \\(2\\)");
 }
 
 // A namespace variable whose value is known keeps all of it; a file-scope variable that says it belongs to a routine

@@ -555,7 +555,6 @@ void IL1_Gen_Routine() {
   kit::a_scope* scope = kit::current_routine_scope();
   require(scope && scope->kind == kit::sck_function, "No routine is current.");
   state = generation_state{};
-  IL1_Forget_Access_Types();
   state.scope = scope;
   kit::a_statement* body = scope->assoc_block;
   state.statement = body;

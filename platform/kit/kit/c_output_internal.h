@@ -23,8 +23,6 @@ std::string c_field_name(const a_field* field);
 void c_forget_names();
 // The names of the routine's locals, each its own.
 std::map<const a_variable*, std::string>& c_local_names();
-// The names of the routine's labels, each its own: local labels of blocks may share a name.
-std::map<const a_label*, std::string>& c_label_names();
 // While a routine's definition opens: the bound variables of its parameters' types, each with the text of the value
 // it is set to.
 std::map<const a_variable*, std::string>& c_parameter_bounds();

@@ -229,7 +229,6 @@ class body_writer {
 
   void write() {
     const a_scope* scope = routine_->assoc_scope;
-    name_labels(scope);
     collect_bound_values(scope->assoc_block);
     line(routine_storage() + c_routine_declarator(routine_, c_routine_name(routine_), true));
     c_parameter_bounds().clear();
@@ -272,19 +271,6 @@ class body_writer {
       for (const a_scope* nested = scope->nested_scopes; nested; nested = nested->next) work.push_back(nested);
     }
     return scopes;
-  }
-
-  static void name_labels(const a_scope* root) {
-    c_label_names().clear();
-    std::set<std::string> taken;
-    for (const a_scope* scope : scopes_of(root))
-      for (const a_label* label = scope->labels; label; label = label->next) {
-        const std::string own = c_label_name(label);
-        std::string name = own;
-        for (int n = 2; taken.count(name); ++n) name = own + "_" + std::to_string(n);
-        taken.insert(name);
-        c_label_names()[label] = name;
-      }
   }
 
   // Whether evaluating the expression again could give another value or change the program's state.
@@ -702,11 +688,6 @@ std::map<const a_variable*, std::string>& c_local_names() {
   return names;
 }
 
-std::map<const a_label*, std::string>& c_label_names() {
-  static std::map<const a_label*, std::string> names;
-  return names;
-}
-
 std::map<const a_variable*, std::string>& c_parameter_bounds() {
   static std::map<const a_variable*, std::string> bounds;
   return bounds;
@@ -728,7 +709,6 @@ void generate_c_output_file(FILE* file, const an_il_header& header) {
   state.file = file;
   c_forget_names();
   c_local_names().clear();
-  c_label_names().clear();
   const char* source = header.primary_source_file ? header.primary_source_file->file_name : "";
   const time_t now = time(nullptr);
   char when[64];

@@ -127,9 +127,8 @@ int main(int Argc, const char** Argv) {
   std::unique_ptr<ORXVectorizer> Controller;
   installController(Controller);
 
-  // Every fatal path ends here, and no destructor runs.
-  if (int Recovery = setjmp(run_jump_buffer)) std::exit(exit_status_of(Recovery));
-  run_jump_buffer_is_set = true;
+  // A fatal error exits where it happens, and no destructor runs. There is no recovery point to jump back to: the
+  // stack stays as it was, so that what it holds is still reachable to the leak checker when the process ends.
 
   setReportAddress(HasSupportAddress ? "<" SIMDGEN_SUPPORT_ADDRESS ">" : nullptr);
   setDriverName(setProgramName("simdgen"));

@@ -42,15 +42,43 @@ void type_array(die_record** die_ref, kit::a_type* type) {
   }
 }
 
+// A namespace variable's declaration goes under its namespace, before a sub-namespace that waits for its own
+// variables (unless that is the first child), or last.
+void place_in_namespace(die_record* space, die_record* die) {
+  if (space->defining_die) space = space->defining_die;
+  die_record* first = space->first_child;
+  die_record* before = first ? first->next_sibling : nullptr;
+  while (before && !(before->tag == DW_TAG_namespace && (before->flags & die_flag_namespace_queued)))
+    before = before->next_sibling;
+  if (!before) {
+    dwarf_append_child(&space, &die);
+    return;
+  }
+  die->parent = space;
+  die->next_sibling = before;
+  die->previous_sibling = before->previous_sibling;
+  before->previous_sibling->next_sibling = die;
+  before->previous_sibling = die;
+}
+
+bool has_constant_initializer(const kit::a_variable* variable) {
+  return variable->init_kind == kit::initk_static && variable->initializer;
+}
+
 void describe_global(kit::a_variable* variable) {
   int64_t file, line;
   dwarf_decl_place(variable->decl_position, &file, &line);
   if (variable->copied_from_secondary_trans_unit || file == 0 || line == 0 || !variable->name) return;
-  if (variable->parent_scope && variable->parent_scope->kind != kit::sck_file) return;
+  const kit::a_scope* parent = variable->parent_scope;
+  if (parent && parent->kind != kit::sck_file && parent->kind != kit::sck_namespace) return;
+  const bool cplusplus = kit::il_header().source_language == kit::sl_cplusplus;
   const kit::a_storage_class storage = variable->storage_class;
   die_record* member = dwarf_member_die_of(variable);
   if (!member && !variable->asm_name &&
       ((storage == kit::sc_extern && !variable->referenced) || dwarf_variable_die_of(variable)))
+    return;
+  if (cplusplus && (storage == kit::sc_static || storage == kit::sc_unspecified) &&
+      variable->init_kind == kit::initk_static && dwarf_name_not_emitted(variable->name))
     return;
   if (storage == kit::sc_static && variable->name_linkage != kit::nlk_external && !member &&
       !storage_was_written(variable))
@@ -60,25 +88,59 @@ void describe_global(kit::a_variable* variable) {
   if (member && dwarf_has_attribute(member, slot_declaration) && storage == kit::sc_extern) return;
   if (die_record* import = dwarf_find_import_die(variable)) dwarf_put_reference(import, slot_import, die);
 
+  // C++ separates the declaration, in its class or namespace, from the definition under the unit.
+  die_record* space = cplusplus ? dwarf_namespace_of_variable(variable) : nullptr;
+  die_record* definition = nullptr;
+  if (cplusplus && (space || member) && storage != kit::sc_extern && (!space || space->tag != DW_TAG_subprogram)) {
+    definition = dwarf_new_die(DW_TAG_variable);
+    dwarf_put_reference(definition, slot_specification, die);
+    dwarf_append_child(&dwarf_unit_die, &definition);
+    dwarf_mark_die(definition);
+  }
+
   // A thread-local variable has no fixed address: its storage is described by nothing the writer can express.
   const bool thread_local_storage = variable->is_thread_local;
   if ((storage == kit::sc_static || storage == kit::sc_unspecified) && !thread_local_storage) {
-    if (!variable->alias_target)
-      dwarf_put_value(&die, slot_location, DW_OP_addr);
-    else
+    if (variable->alias_target) {
       dwarf_put_value(&die, slot_declaration, 1);
+    } else if (definition) {
+      dwarf_put_value(&definition, slot_location, DW_OP_addr);
+      dwarf_put_value(&die, slot_declaration, 1);
+    } else {
+      dwarf_put_value(&die, slot_location, DW_OP_addr);
+    }
   }
 
   kit::a_type* plain = kit::skip_typedefs(variable->type);
   const bool array = plain && plain->kind == kit::tk_array;
   if (array) type_array(&die, variable->type);
-  if (!member) dwarf_append_child(&dwarf_scope_die, &die);
+  if (!space || (member && !has_constant_initializer(variable))) {
+    if (!member) dwarf_append_child(&dwarf_scope_die, &die);
+  } else {
+    if (definition) dwarf_put_string(&definition, slot_linkage_name, variable->name);
+    if (!die->parent) place_in_namespace(space, die);
+  }
 
-  dwarf_put_name(&die, dwarf_source_name(variable));
+  const char* name = dwarf_source_name(variable);
+  if (name != variable->name) {
+    dwarf_put_string(&die, slot_linkage_name, variable->name);
+    if (definition) dwarf_put_string(&definition, slot_linkage_name, variable->name);
+  }
+  dwarf_put_name(&die, name);
+  if (definition && storage == kit::sc_unspecified && die->parent &&
+      (die->parent->tag == DW_TAG_structure_type || die->parent->tag == DW_TAG_class_type) &&
+      (variable->init_kind == kit::initk_static || variable->init_kind == kit::initk_zero))
+    dwarf_put_value(&definition, slot_decl_line, line);
   dwarf_set_decl_coordinates(&die, variable->decl_position);
   if (variable->asm_name) dwarf_put_string(&die, slot_linkage_name, variable->asm_name);
 
-  if (storage == kit::sc_extern || storage == kit::sc_unspecified) dwarf_put_value(&die, slot_external, 1);
+  const bool named_space = !space || space->name;
+  const bool initialised = variable->init_kind != kit::initk_none;
+  if (!cplusplus ? storage == kit::sc_extern || storage == kit::sc_unspecified
+                 : named_space &&
+                       (storage == kit::sc_extern ||
+                        (storage == kit::sc_unspecified && (initialised || !space || space->tag == DW_TAG_subprogram))))
+    dwarf_put_value(&die, slot_external, 1);
   if (storage == kit::sc_extern && variable->init_kind == kit::initk_none) {
     if (variable->alias_target && variable->address_taken)
       dwarf_put_value(&die, slot_location, DW_OP_addr);
@@ -90,11 +152,18 @@ void describe_global(kit::a_variable* variable) {
 
   dwarf_record_variable_die(variable, die);
   dwarf_add_needed_root(die);
+  if (definition) dwarf_add_needed_root(definition);
+}
+
+// The variables of a scope and of the namespaces it holds.
+void describe_scope(kit::a_scope* scope) {
+  for (kit::a_variable* variable = scope->variables; variable; variable = variable->next) describe_global(variable);
+  for (kit::a_namespace* space = scope->namespaces; space; space = space->next)
+    if (!space->is_namespace_alias && space->assoc_scope) describe_scope(space->assoc_scope);
 }
 
 }  // namespace
 
 void dwarf_scope_variables_global(kit::a_scope* scope, bool /*check*/) {
-  if (!scope) return;
-  for (kit::a_variable* variable = scope->variables; variable; variable = variable->next) describe_global(variable);
+  if (scope) describe_scope(scope);
 }

@@ -10,6 +10,7 @@
 
 #include "dwarf/collector.h"
 #include "dwarf/template_names.h"
+#include "dwarf/type_registry.h"
 #include "il1/symbol.h"
 #include "intrin/builtin.h"
 #include "kit/operations.h"
@@ -114,6 +115,165 @@ void locate_in_frame(die_record** die_ref, kit::a_variable* parameter, bool in_r
     dwarf_trace("# [arg]  name: %s  offset: %ld\n", name, long(operand));
   } else {
     dwarf_trace("# [arg]  name: %s  offset: %ld<parameter optimized out>\n", name, long(operand));
+  }
+}
+
+// The kinds of routine whose definition refers to its declaration.
+bool kind_has_specification(kit::a_special_function_kind kind) {
+  switch (kind) {
+    case kit::sfk_none:
+    case kit::sfk_constructor:
+    case kit::sfk_destructor:
+    case kit::sfk_operator:
+    case kit::sfk_conversion:
+    case kit::sfk_lambda_entry_point: return true;
+  }
+  return false;
+}
+
+// The DIE of the class or namespace in whose scope the routine's function scope stands, or null.
+die_record* enclosing_die(kit::a_routine* routine) {
+  const kit::a_scope* scope = kit::scope_for_routine(routine);
+  const kit::a_scope* parent = scope ? scope->parent : routine->parent_scope;
+  die_record* die = nullptr;
+  if (!parent) return nullptr;
+  if (parent->kind == kit::sck_class && parent->assoc_class)
+    dwarf_class_type(parent->assoc_class, &die);
+  else if (parent->kind == kit::sck_namespace && parent->assoc_namespace)
+    die = dwarf_namespace_die(nullptr, parent->assoc_namespace);
+  return die;
+}
+
+// The declaration goes among the class's or namespace's children before its template parameters and before a
+// namespace that was queued for its variables.
+void place_declaration(die_record* enclosing, die_record* declaration) {
+  die_record* first = enclosing->first_child;
+  if (!first) {
+    dwarf_append_child(&enclosing, &declaration);
+    return;
+  }
+  if (first->tag == DW_TAG_template_type_param) {
+    declaration->parent = enclosing;
+    declaration->next_sibling = first;
+    first->previous_sibling = declaration;
+    enclosing->first_child = declaration;
+    return;
+  }
+  die_record* after = first;
+  while (after->next_sibling) {
+    const die_record* next = after->next_sibling;
+    if (next->tag == DW_TAG_template_type_param ||
+        (next->tag == DW_TAG_namespace && (next->flags & die_flag_namespace_queued)))
+      break;
+    after = after->next_sibling;
+  }
+  declaration->parent = enclosing;
+  declaration->previous_sibling = after;
+  declaration->next_sibling = after->next_sibling;
+  if (after->next_sibling) after->next_sibling->previous_sibling = declaration;
+  after->next_sibling = declaration;
+}
+
+// The parameters of the declaration, from the routine's type; the leading implicit object parameters are artificial.
+void declare_parameters(die_record* declaration, const kit::a_routine* routine) {
+  const kit::a_routine_type_supplement* signature = kit::skip_typedefs(routine->type)->routine;
+  if (!signature) return;
+  bool marking = signature->this_class != nullptr;
+  for (kit::a_param_type* param = signature->param_type_list; param; param = param->next) {
+    die_record* die = dwarf_new_die(DW_TAG_formal_parameter);
+    dwarf_append_child(&declaration, &die);
+    dwarf_type_decl(&die, param->type);
+    if (!marking) continue;
+    dwarf_put_value(&die, slot_artificial, 1);
+    const bool at_most_one_more = !param->next || !param->next->next;
+    if (routine->special_kind != kit::sfk_constructor || at_most_one_more) marking = false;
+  }
+}
+
+// Keeps the outermost namespace around a declaration among the unit's children.
+void place_outer_namespace(die_record* enclosing) {
+  die_record* outer = enclosing;
+  while (outer->parent && outer->parent != dwarf_unit_die) outer = outer->parent;
+  if (outer->tag == DW_TAG_namespace && outer->parent != dwarf_unit_die) dwarf_place_namespace(outer);
+}
+
+// The declaration DIE of a member or namespace routine, in its class or namespace; the definition refers to it.
+die_record* declare_in(die_record* enclosing, die_record* definition, kit::a_routine* routine) {
+  die_record* declaration = dwarf_new_die(DW_TAG_subprogram);
+  declaration->defining_die = definition;
+  if (die_record* import = dwarf_find_import_die(routine)) {
+    const bool in_routine = import->parent && import->parent->tag == DW_TAG_subprogram;
+    dwarf_put_reference(import, slot_import, in_routine ? definition : declaration);
+    dwarf_put_reference(definition, slot_specification, declaration);
+    dwarf_put_value(&declaration, slot_declaration, 1);
+  } else if (kind_has_specification(routine->special_kind)) {
+    dwarf_put_reference(definition, slot_specification, declaration);
+    dwarf_put_value(&declaration, slot_declaration, 1);
+  }
+  place_declaration(enclosing, declaration);
+  declare_parameters(declaration, routine);
+  place_outer_namespace(enclosing);
+  return declaration;
+}
+
+// Virtuality, accessibility and the implicit object of a member function.
+void describe_member_function(die_record* declaration, die_record* definition, const kit::a_routine* routine) {
+  if (routine->is_virtual) {
+    dwarf_put_value(&declaration, slot_virtuality, 1);
+    if (routine->special_kind != kit::sfk_destructor) {
+      dwarf_put_value(&declaration, slot_vtable_elem_location, routine->virtual_function_number);
+      dwarf_put_reference(declaration, slot_containing_type, declaration->parent);
+    } else if (routine->address_taken) {
+      dwarf_put_reference(declaration, slot_containing_type, declaration->parent);
+    }
+  }
+  const kit::a_type* owner = kit::skip_typedefs(kit::skip_typedefs(routine->type)->routine->this_class);
+  const bool defaults_private =
+      owner && (owner->kind == kit::tk_class || (owner->class_info && owner->class_info->created_as_class));
+  switch (routine->access) {
+    case kit::as_public:
+      if (defaults_private) dwarf_put_value(&declaration, slot_accessibility, access_public);
+      break;
+    case kit::as_protected: dwarf_put_value(&declaration, slot_accessibility, access_protected); break;
+    case kit::as_private:
+      if (!defaults_private) dwarf_put_value(&declaration, slot_accessibility, access_private);
+      break;
+  }
+  dwarf_add_attribute(&declaration, slot_object_pointer);
+  dwarf_add_attribute(&definition, slot_object_pointer);
+  if (routine->is_explicit_constructor || routine->is_lambda_body) dwarf_put_value(&declaration, slot_explicit, 1);
+}
+
+// The imported modules and declarations of the using directives and declarations written in a routine.
+void import_using_entries(die_record* routine_die, const kit::a_routine* routine) {
+  const kit::a_scope* scope = kit::scope_for_routine(routine);
+  if (!scope) return;
+  for (kit::a_using_entry* entry = scope->using_declarations ? scope->using_declarations : scope->using_directives;
+       entry; entry = entry->next) {
+    die_record* import = nullptr;
+    if (entry->is_using_directive) {
+      import = dwarf_using_import_die(dwarf_find_namespace_die(entry->nspace), entry->position);
+      import->tag = DW_TAG_imported_module;
+    } else if (entry->entity_kind == kit::iek_routine) {
+      die_record* target = dwarf_routine_die_of(static_cast<kit::a_routine*>(entry->entity));
+      import = dwarf_using_import_die(target, entry->position);
+      if (!target) dwarf_add_pending_import(entry->entity, import);
+    } else if (entry->entity_kind == kit::iek_type) {
+      const auto* type = static_cast<const kit::a_type*>(entry->entity);
+      die_record* target = nullptr;
+      dwarf_find_type_pointer(&target, type,
+                              type->kind == kit::tk_typeref ? dwarf_qualifier_typedef : dwarf_qualifier_const, nullptr);
+      import = dwarf_using_import_die(target, entry->position);
+      if (target)
+        dwarf_add_needed_root(target);
+      else
+        dwarf_add_pending_import(entry->entity, import);
+    } else {
+      import = dwarf_using_import_die(nullptr, entry->position);
+      dwarf_add_pending_import(entry->entity, import);
+    }
+    dwarf_append_child(&routine_die, &import);
+    dwarf_mark_die(import);
   }
 }
 
@@ -264,12 +424,21 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   dwarf_tail_call_state = 0;
   if (show_dwarf_info) dwarf_trace("#Function: %s [routine@%p]\n", routine->name, static_cast<void*>(routine));
   const bool cplusplus = kit::il_header().source_language == kit::sl_cplusplus;
+  kit::a_type* type = kit::skip_typedefs(routine->type);
+  const kit::a_routine_type_supplement* signature = type ? type->routine : nullptr;
 
   die_record* die = dwarf_new_die(DW_TAG_subprogram);
   const char* name = dwarf_source_name(routine);
   dwarf_put_name(&die, name);
 
-  if (die_record* import = dwarf_find_import_die(routine)) dwarf_put_reference(import, slot_import, die);
+  // The class or namespace that declares the routine, and the declaration DIE there.
+  die_record* enclosing = cplusplus ? enclosing_die(routine) : nullptr;
+  die_record* declaration = nullptr;
+  if (enclosing && name != routine->name) {
+    declaration = declare_in(enclosing, die, routine);
+  } else {
+    if (die_record* import = dwarf_find_import_die(routine)) dwarf_put_reference(import, slot_import, die);
+  }
   dwarf_append_child(&dwarf_unit_die, &die);
 
   dwarf_record_routine_die(routine, die);
@@ -277,27 +446,49 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   if (cplusplus && name != routine->name) dwarf_put_string(&die, slot_linkage_name, routine->name);
 
   const bool emitted = has_definition(routine);
-  if (routine->storage_class == kit::sc_unspecified || routine->storage_class == kit::sc_extern)
-    dwarf_put_value(&die, slot_external, 1);
+  const kit::a_storage_class storage = routine->storage_class;
+  if (storage == kit::sc_unspecified || storage == kit::sc_extern) {
+    if (declaration && enclosing->name)
+      dwarf_put_value(&declaration, slot_external, 1);
+    else if (!enclosing)
+      dwarf_put_value(&die, slot_external, 1);
+  }
 
+  die_record* target = declaration ? declaration : die;
   if (emitted || !dwarf_is_builtin_routine(routine)) {
-    dwarf_set_decl_coordinates(&die, routine->decl_position);
+    dwarf_set_decl_coordinates(&target, routine->decl_position);
+    if (declaration && declaration->parent && declaration->parent->tag != DW_TAG_namespace &&
+        kind_has_specification(routine->special_kind))
+      dwarf_set_decl_coordinates(&die, routine->decl_position);
   } else {
     int64_t file, line;
     dwarf_decl_place(routine->decl_position, &file, &line);
-    dwarf_put_value(&die, slot_decl_file, file);
-    dwarf_put_value(&die, slot_decl_line, 0);
-    if (routine->decl_position.column) dwarf_put_value(&die, slot_decl_column, routine->decl_position.column);
+    dwarf_put_value(&target, slot_decl_file, file);
+    dwarf_put_value(&target, slot_decl_line, 0);
+    if (routine->decl_position.column) dwarf_put_value(&target, slot_decl_column, routine->decl_position.column);
     die->built_in = 1;
+  }
+
+  if (declaration) {
+    dwarf_put_name(&declaration, name);
+    const bool structor = routine->special_kind == kit::sfk_constructor || routine->special_kind == kit::sfk_destructor;
+    if ((!structor && enclosing->name && storage != kit::sc_static) || routine->is_lambda_body)
+      dwarf_put_string(&declaration, slot_linkage_name, routine->name);
+    if (signature && signature->this_class)
+      describe_member_function(declaration, die, routine);
+    else if (routine->inline_in_class_definition)
+      dwarf_put_value(&declaration, slot_accessibility, access_public);
+    if (routine->compiler_generated || routine->is_lambda_body ||
+        (routine->special_kind == kit::sfk_constructor && signature && signature->this_class))
+      dwarf_put_value(&declaration, slot_artificial, 1);
   }
   if (routine->supplement && routine->supplement->asm_name)
     dwarf_put_string(&die, slot_linkage_name, routine->supplement->asm_name);
 
-  kit::a_type* type = kit::skip_typedefs(routine->type);
-  if (!cplusplus && type && type->routine && type->routine->prototyped) dwarf_put_value(&die, slot_prototyped, 1);
+  if (!cplusplus && signature && signature->prototyped) dwarf_put_value(&die, slot_prototyped, 1);
   if (has_attribute(routine->attributes, artificial_attribute)) dwarf_put_value(&die, slot_artificial, 1);
 
-  dwarf_set_return_type(&die, routine->type);
+  dwarf_set_return_type(&target, routine->type);
 
   dwarf_walk_routine_body(die, routine);
   if (dwarf_tail_call_state == 2)
@@ -307,7 +498,9 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   state.next_by_reference_offset = first_by_reference_offset;
 
   group_variables(die);
+  if (declaration) dwarf_add_needed_root(declaration);
   dwarf_scope_die = die;
+  import_using_entries(die, routine);
   dwarf_add_needed_root(die);
   dwarf_scope_die = dwarf_unit_die;
 }

@@ -344,6 +344,15 @@ void dwarf_value_argument_text(std::string& text, die_record* parameter, const a
         if (through_reference) text += "(* ";
         text += source_name_or_name(routine) ? source_name_or_name(routine) : "";
         dwarf_record_address_param(routine, parameter, true);
+        if (const a_template_arg* args = routine->template_arg_list) {
+          text += "<";
+          for (const a_template_arg* arg = args; arg; arg = arg->next) {
+            if (arg->kind == tak_nontype && arg->constant) dwarf_value_argument_text(text, nullptr, arg->constant);
+            else argument_text(text, arg);
+            separate(text, arg, arg->next, arg == args);
+          }
+          text += "> ";
+        }
         if (through_reference) text += ")";
         if (routine->defined && routine->address_taken && routine->name_is_mangled && parameter) {
           dwarf_put_value(&parameter, slot_location, DW_OP_addr);

@@ -109,6 +109,10 @@ int list_of(const a_type* type, int qualifier) {
   }
 }
 
+bool is_record(const a_type* type) {
+  return type->kind == kit::tk_class || type->kind == kit::tk_struct || type->kind == kit::tk_union;
+}
+
 bool hangs_under_unit_or_routine(const die_record* die) {
   return die->parent && (die->parent->tag == DW_TAG_compile_unit || die->parent->tag == DW_TAG_subprogram);
 }
@@ -324,6 +328,10 @@ bool dwarf_types_equal(const a_type* a, const a_type* b) {
   uint32_t line_a, line_b;
   place(a->decl_position, file_a, line_a);
   place(b->decl_position, file_b, line_b);
+  // A template's instance is declared where its template is.
+  const kit::a_class_type_supplement* info = is_record(a) ? a->class_info : nullptr;
+  if (line_a != line_b && info && info->is_template_class && info->assoc_template && info->assoc_template->prototype)
+    place(info->assoc_template->prototype->decl_position, file_a, line_a);
   if (file_a != file_b || line_a != line_b) return false;
 
   const char* name_a = a->name;

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "dwarf/collector.h"
 #include "dwarf/template_names.h"
@@ -70,6 +71,71 @@ void complete_file_scope_classes(kit::a_scope* unit_scope) {
   dwarf_place_member_classes();
 }
 
+// The ancestor of a DIE that stands directly under the unit (or has no parent).
+die_record* outermost_ancestor(die_record* die) {
+  while (die->parent && die->parent != dwarf_unit_die) die = die->parent;
+  return die;
+}
+
+// A namespace that is not yet placed goes among the unit's children.
+void place_outermost_namespace(die_record* die) {
+  die_record* outer = outermost_ancestor(die);
+  if (outer->tag == DW_TAG_namespace && outer->parent != dwarf_unit_die) dwarf_append_child(&dwarf_unit_die, &outer);
+}
+
+// The imported entities inside the namespaces described without a parent, and what they import, are written.
+void resolve_imported_entities() {
+  std::vector<die_record*> pending;
+  for (dwarf_namespace_queue_entry* entry = dwarf_queued_namespaces(); entry; entry = entry->next)
+    for (die_record* die = entry->die; die; die = die->next_sibling) pending.push_back(die);
+  while (!pending.empty()) {
+    die_record* die = pending.back();
+    pending.pop_back();
+    for (die_record* child = die->first_child; child; child = child->next_sibling) pending.push_back(child);
+    die_record* target = dwarf_attribute_reference(die, slot_import);
+    if (die->tag == DW_TAG_imported_declaration && (target || die->needed)) {
+      if (target && target->tag == DW_TAG_namespace) place_outermost_namespace(target);
+      if (target) dwarf_add_needed_root(target);
+      die_record* outer = outermost_ancestor(die);
+      if ((outer->tag == DW_TAG_namespace || outer == die) && outer->parent != dwarf_unit_die)
+        dwarf_append_child(&dwarf_unit_die, &outer);
+      dwarf_add_needed_root(die);
+    } else if (die->tag == DW_TAG_imported_module && target) {
+      place_outermost_namespace(die);
+      if (target->tag == DW_TAG_namespace) place_outermost_namespace(target);
+      dwarf_add_needed_root(die);
+      dwarf_add_needed_root(target);
+    }
+  }
+}
+
+// The using directives and declarations of the file scope.
+void import_file_scope_entries(kit::a_scope* scope) {
+  for (kit::a_using_entry* entry = scope->using_declarations ? scope->using_declarations : scope->using_directives;
+       entry; entry = entry->next) {
+    die_record* target = nullptr;
+    die_record* import = nullptr;
+    if (entry->is_using_directive) {
+      target = dwarf_find_namespace_die(entry->nspace);
+      import = dwarf_using_import_die(target, entry->position);
+      import->tag = DW_TAG_imported_module;
+    } else if (entry->entity_kind == kit::iek_type) {
+      dwarf_find_type_pointer(&target, static_cast<const kit::a_type*>(entry->entity), dwarf_qualifier_const, nullptr);
+      import = dwarf_using_import_die(target, entry->position);
+    } else {
+      import = dwarf_using_import_die(nullptr, entry->position);
+      dwarf_add_pending_import(entry->entity, import);
+      target = entry->nspace ? dwarf_find_namespace_die(entry->nspace) : nullptr;
+    }
+    if (target) {
+      place_outermost_namespace(target);
+      dwarf_add_needed_root(target);
+    }
+    dwarf_append_child(&dwarf_unit_die, &import);
+    dwarf_mark_die(import);
+  }
+}
+
 const char* working_directory() {
   char buffer[PATH_MAX];
   return getcwd(buffer, sizeof buffer) ? dwarf_copy_text(buffer) : nullptr;
@@ -104,7 +170,10 @@ void dwarf_unit_start() {
 
   if (!il.primary_scope) return;
   dwarf_namespace_scope_pass(il.primary_scope);
-  if (il.source_language == kit::sl_cplusplus) dwarf_scope_namespaces(nullptr, il.primary_scope->namespaces);
+  if (il.source_language != kit::sl_cplusplus) return;
+  dwarf_scope_namespaces(nullptr, il.primary_scope->namespaces);
+  resolve_imported_entities();
+  import_file_scope_entries(il.primary_scope);
 }
 
 void dwarf_unit_end() {

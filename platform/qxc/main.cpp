@@ -25,6 +25,7 @@
 #include "cfei/source_lines.h"
 #include "cfei/sys_predef.h"
 #include "directive/statement_directives.h"
+#include "dwarf/unit_driver.h"
 #include "il1/generate.h"
 #include "kit/operations.h"
 #include "option/option_table.h"
@@ -107,6 +108,7 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
   stop_after_errors();
   REPORT_Listing_Setup(every_line);
   SYM_Begin_Module();
+  if (GLOB_emit_dwarf_info) DWARF_Begin_Module();
   return true;
 }
 
@@ -120,6 +122,7 @@ bool generate_routine(kit::a_scope* scope) {
   SYM_Begin_Routine(scope->routine);
   IL1_Gen_Routine();
   SYM_End_Routine();
+  if (GLOB_emit_dwarf_info) DWARF_Set_Current_Routine(scope->routine);
   kit::switch_il_region(kit::file_scope_region);
   kit::set_current_scope(kit::il_header().primary_scope);
   kit::set_current_routine_scope(nullptr);

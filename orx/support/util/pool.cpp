@@ -5,6 +5,7 @@
 
 #include "util/fatal.h"
 #include "util/page_heap.h"
+#include "util/poison.h"
 
 struct pool_chunk {
   size_t length;  // with this header
@@ -37,6 +38,15 @@ size_class class_of(size_t bytes) {
   return bytes <= LARGEST_SMALL_BLOCK ? size_class{bytes, int(bytes / GRANULE) - 1} : pool_large_class(bytes);
 }
 
+// Under the address sanitizer a chunk is poisoned above its top, and so are blocks on the free lists, so that a record
+// is untouchable from the moment that its pool is rewound, released or given the block back.
+void poison(void* start, size_t bytes) { ASAN_POISON_MEMORY_REGION(start, bytes); }
+void unpoison(void* start, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(start, bytes); }
+
+void poison_from(pool_chunk* chunk, char* top) {
+  for (; chunk; chunk = chunk->next, top = chunk ? chunk->start() : nullptr) poison(top, chunk->end() - top);
+}
+
 void move_top(pool_record& pool, pool_chunk* chunk, char* top) {
   pool.current_chunk = chunk;
   pool.top = top;
@@ -51,12 +61,14 @@ void advance_to_chunk_for(pool_record& pool, size_t bytes) {
     size_t length;
     void* area = PAGE_Alloc(sizeof(pool_chunk) + std::max(pool.chunk_size, bytes), &length);
     *link = new (area) pool_chunk{length, nullptr};
+    poison((*link)->start(), (*link)->end() - (*link)->start());
   }
   move_top(pool, *link, (*link)->start());
 }
 
 void* pool_bump_alloc(pool_record& pool, size_t bytes) {
   if (size_t(pool.limit - pool.top) < bytes) advance_to_chunk_for(pool, bytes);
+  unpoison(pool.top, bytes);
   return std::exchange(pool.top, pool.top + bytes);
 }
 
@@ -65,9 +77,12 @@ bool resize_in_place(pool_record& pool, void* block, size_t old_bytes, size_t ne
   bool at_top = start + old_bytes == pool.top;
   if (at_top && size_t(pool.limit - start) >= new_bytes) {
     pool.top = start + new_bytes;
-    return true;
+    if (new_bytes > old_bytes) unpoison(start + old_bytes, new_bytes - old_bytes);
+  } else if (new_bytes > old_bytes) {
+    return false;
   }
-  return new_bytes <= old_bytes;
+  if (new_bytes < old_bytes) poison(start + new_bytes, old_bytes - new_bytes);
+  return true;
 }
 
 bool is_only_block(const pool_record& pool, void* block, size_t bytes) {
@@ -94,6 +109,10 @@ void pool_rewind(pool_record& pool) { pool_restore_mark(pool, {}); }
 void pool_save_mark(const pool_record& pool, pool_mark_record* mark) { *mark = {pool.current_chunk, pool.top}; }
 
 void pool_restore_mark(pool_record& pool, const pool_mark_record& mark) {
+  if (mark.chunk)
+    poison_from(mark.chunk, mark.top);
+  else
+    poison_from(pool.first_chunk, pool.first_chunk ? pool.first_chunk->start() : nullptr);
   move_top(pool, mark.chunk, mark.top);
   std::fill(std::begin(pool.free_lists), std::end(pool.free_lists), nullptr);
 }
@@ -101,11 +120,15 @@ void pool_restore_mark(pool_record& pool, const pool_mark_record& mark) {
 void* pool_alloc(pool_record& pool, size_t bytes) {
   size_class size = class_of(bytes);
   void*& list = pool.free_lists[size.list];
-  return list ? std::exchange(list, *static_cast<void**>(list)) : pool_bump_alloc(pool, size.bytes);
+  if (!list) return pool_bump_alloc(pool, size.bytes);
+  unpoison(list, size.bytes);
+  return std::exchange(list, *static_cast<void**>(list));
 }
 
 void pool_free(pool_record& pool, void* block, size_t bytes) {
-  *static_cast<void**>(block) = std::exchange(pool.free_lists[class_of(bytes).list], block);
+  size_class size = class_of(bytes);
+  *static_cast<void**>(block) = std::exchange(pool.free_lists[size.list], block);
+  poison(block, size.bytes);
 }
 
 void* pool_realloc(pool_record& pool, void* block, size_t old_bytes, size_t new_bytes) {
@@ -124,10 +147,12 @@ void* pool_realloc_nofree(pool_record& pool, void* block, size_t old_bytes, size
   if (!is_only_block(pool, block, old_bytes)) return memcpy(pool_bump_alloc(pool, new_bytes), block, old_bytes);
 
   size_t length;
+  unpoison(pool.first_chunk->start(), pool.limit - pool.first_chunk->start());  // the heap copies the whole chunk
   auto* chunk = static_cast<pool_chunk*>(PAGE_Realloc(pool.first_chunk, sizeof(pool_chunk) + new_bytes, &length));
   chunk->length = length;
   pool.first_chunk = chunk;
   move_top(pool, chunk, chunk->start() + new_bytes);
+  poison(pool.top, pool.limit - pool.top);
   return chunk->start();
 }
 

@@ -245,8 +245,17 @@ std::string c_field_name(const a_field* field) {
   return field->name && *field->name ? std::string(field->name) : made_name(field, "__member_");
 }
 
+// Labels local to different blocks may share a name in one routine, where C has one name space for them all: the
+// second and later of a name get the number of their place among its labels.
 std::string c_label_name(const a_label* label) {
-  return label->name && *label->name ? std::string(label->name) : made_name(label, "__label_");
+  if (!label->name || !*label->name) return made_name(label, "__label_");
+  std::string name = label->name;
+  const a_scope* routine = label->parent_scope;
+  if (!routine) return name;
+  int earlier = 0;
+  for (const a_label* other = routine->labels; other && other != label; other = other->next)
+    if (other->name && name == other->name) ++earlier;
+  return earlier ? name + "__" + std::to_string(earlier) : name;
 }
 
 void c_output_expression(const an_expr_node* expr) {

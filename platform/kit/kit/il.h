@@ -31,6 +31,7 @@ struct a_dynamic_init;
 struct a_switch_case_entry;
 struct a_namespace;
 struct a_template;
+struct a_template_arg;
 struct an_asm_entry;
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -189,6 +190,7 @@ struct a_routine_type_supplement {
   bool prototyped;
   bool has_ellipsis;
   bool does_not_return;     // C++: [[noreturn]] on the routine type
+  a_type* this_class;       // C++: the class of a member function's implicit object; null for other routines
 };
 
 // C++: one base class of a class, in the preorder of all its bases.
@@ -526,6 +528,12 @@ struct a_routine : a_source_correspondence {
   a_routine* primary_ctor_or_dtor;  // the constructor or destructor that this variant was made from
   // The routine whose result an `enk_routine_result` expression in this routine's body stands for.
   a_routine* referred_routine;
+  a_template_arg* template_arg_list;  // C++: of a function template instance
+  // C++: a member function.
+  bool is_virtual;
+  uint32_t virtual_function_number;  // its slot in the virtual function table
+  bool is_explicit_constructor;
+  bool inline_in_class_definition;   // defined in its class's body
 };
 
 struct a_label : a_source_correspondence {

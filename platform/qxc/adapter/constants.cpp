@@ -258,6 +258,7 @@ kit::a_constant* Converter::structConstant(QualType clang_type, const APValue& v
 kit::a_constant* Converter::addressConstant(QualType clang_type, const APValue& value, const Expr* where) {
   const SourceLocation location = where ? where->getExprLoc() : SourceLocation();
   kit::a_type* address_type = type(clang_type);
+  if (!address_type) return nullptr;  // a type that is refused, and reported there
   const APValue::LValueBase base = value.getLValueBase();
   const int64_t offset = value.getLValueOffset().getQuantity();
   if (!base) return integerConstant(address_type, uint64_t(offset));

@@ -137,6 +137,8 @@ class Converter {
   kit::an_expr_node* builtinCall(const clang::CallExpr* call, unsigned builtin, kit::a_type* type);
   kit::an_expr_node* arithmeticWithOverflow(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
                                             kit::a_type* type);
+  kit::an_expr_node* wideArithmeticWithOverflow(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
+                                                kit::a_type* type);
   kit::a_routine* libraryRoutine(llvm::StringRef name, const clang::FunctionDecl* builtin);
   kit::an_expr_node* sizeofExpr(const clang::UnaryExprOrTypeTraitExpr* trait, kit::a_type* type);
   kit::an_expr_node* binaryConditional(const clang::BinaryConditionalOperator* conditional, kit::a_type* type);
@@ -173,8 +175,7 @@ class Converter {
   kit::an_expr_node* elementOf(kit::an_expr_node* array, kit::a_type* element, uint64_t index,
                                const clang::Expr* source);
   kit::an_expr_node* memberOf(kit::an_expr_node* record, const clang::FieldDecl* member, const clang::Expr* source);
-  void variableLengthArray(StatementList& list, const clang::VarDecl* decl, kit::a_variable* variable,
-                           kit::a_statement* parent);
+  void variableLengthArray(StatementList& list, const clang::VarDecl* decl, kit::a_statement* parent);
   bool vlaBounds(StatementList& list, clang::QualType type, clang::SourceLocation where, kit::a_statement* parent);
   kit::an_expr_node* vlaSize(clang::QualType measured, kit::a_type* type, const clang::Expr* source);
   kit::an_expr_node* compoundLiteral(const clang::CompoundLiteralExpr* literal, kit::a_type* type);

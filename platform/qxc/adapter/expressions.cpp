@@ -583,8 +583,12 @@ kit::an_expr_node* Converter::arithmeticWithOverflow(const CallExpr* call, kit::
   const QualType stored = call->getArg(2)->getType()->getPointeeType();
   const bool narrow = context_.getTypeSize(a) <= 32 && context_.getTypeSize(b) <= 32 &&
                       context_.getTypeSize(stored) <= 32 && !stored->isBooleanType();
+  const bool same_wide = context_.hasSameUnqualifiedType(a, b) && context_.hasSameUnqualifiedType(a, stored) &&
+                         a->isIntegerType() && !a->isBooleanType() && context_.getTypeSize(a) == 64;
+  if (same_wide && routine_state_.routine) return wideArithmeticWithOverflow(call, kind, result_type);
   if (!narrow || !routine_state_.routine) {
-    unsupported(call->getExprLoc(), "arithmetic with overflow is supported on operands of up to 32 bits in routines");
+    unsupported(call->getExprLoc(),
+                "arithmetic with overflow is supported on operands of up to 32 bits, or of one 64-bit type, in routines");
     return errorNode(result_type, call);
   }
   const bool both_unsigned = a->isUnsignedIntegerType() && b->isUnsignedIntegerType();
@@ -607,6 +611,68 @@ kit::an_expr_node* Converter::arithmeticWithOverflow(const CallExpr* call, kit::
   kit::an_expr_node* flag = castNode(result_type, differs, call);
   return operation(kit::eok_comma, result_type, {keep, operation(kit::eok_comma, result_type, {store, flag}, call)},
                    call);
+}
+
+// The same for operands and a result of one 64-bit type T, where no wider type holds the exact value. The operation
+// wraps in the unsigned type U, and the flag comes from the operands and the wrapped result R:
+//     unsigned: a + b: R < a;  a - b: a < b;  a * b: a != 0 && R / a != b
+//     signed:   a + b: ((a ^ R) & (b ^ R)) < 0;  a - b: ((a ^ b) & (a ^ R)) < 0;
+//               a * b: a == -1 ? b == MIN : a != 0 && R / a != b  (MIN / -1 is never computed)
+kit::an_expr_node* Converter::wideArithmeticWithOverflow(const CallExpr* call, kit::an_expr_operator_kind kind,
+                                                         kit::a_type* result_type) {
+  const QualType operand_type = call->getArg(0)->getType().getUnqualifiedType();
+  const bool is_signed = operand_type->isSignedIntegerType();
+  kit::a_type* target = type(operand_type);
+  kit::a_type* wrapped = kit::integer_type_of_kind(kit::ik_unsigned_long_long);
+  kit::a_type* flag_type = kit::integer_type_of_kind(kit::ik_int);
+  kit::a_variable* left = generatedVariable(target, "left");
+  kit::a_variable* right = generatedVariable(target, "right");
+  kit::a_variable* exact = generatedVariable(target, "wrapped");
+  auto value = [&](kit::a_variable* variable) { return toRvalue(variableNode(variable, call)); };
+  auto assign = [&](kit::a_variable* variable, kit::an_expr_node* node) {
+    return operation(kit::eok_assign, target, {variableNode(variable, call), node}, call);
+  };
+  auto constant = [&](uint64_t number) { return constantNode(integerConstant(target, number), call); };
+  auto binary = [&](kit::an_expr_operator_kind op, kit::a_type* type, kit::an_expr_node* x, kit::an_expr_node* y) {
+    return operation(op, type, {x, y}, call);
+  };
+
+  kit::an_expr_node* computed =
+      castNode(target,
+               binary(kind, wrapped, castNode(wrapped, value(left), call), castNode(wrapped, value(right), call)), call);
+  kit::an_expr_node* flag = nullptr;
+  auto quotient_differs = [&] {
+    return binary(kit::eok_land, flag_type, binary(kit::eok_ne, flag_type, value(left), constant(0)),
+                  binary(kit::eok_ne, flag_type, binary(kit::eok_divide, target, value(exact), value(left)),
+                         value(right)));
+  };
+  if (!is_signed) {
+    if (kind == kit::eok_add) flag = binary(kit::eok_lt, flag_type, value(exact), value(left));
+    if (kind == kit::eok_subtract) flag = binary(kit::eok_lt, flag_type, value(left), value(right));
+    if (kind == kit::eok_multiply) flag = quotient_differs();
+  } else if (kind == kit::eok_multiply) {
+    const uint64_t minimum = uint64_t(1) << 63;
+    flag = operation(kit::eok_question, flag_type,
+                     {binary(kit::eok_eq, flag_type, value(left), constant(~uint64_t(0))),
+                      binary(kit::eok_eq, flag_type, value(right), constant(minimum)), quotient_differs()},
+                     call);
+  } else {
+    kit::an_expr_node* other = kind == kit::eok_add ? binary(kit::eok_xor, target, value(right), value(exact))
+                                                    : binary(kit::eok_xor, target, value(left), value(right));
+    kit::an_expr_node* both = binary(kit::eok_and, target, binary(kit::eok_xor, target, value(left), value(exact)), other);
+    flag = binary(kit::eok_lt, flag_type, both, constant(0));
+  }
+
+  kit::an_expr_node* destination = operation(kit::eok_indirect, target, {rvalue(call->getArg(2))}, call);
+  destination->is_lvalue = true;
+  kit::an_expr_node* steps[] = {assign(left, castNode(target, rvalue(call->getArg(0)), call)),
+                                assign(right, castNode(target, rvalue(call->getArg(1)), call)),
+                                assign(exact, computed),
+                                operation(kit::eok_assign, target, {destination, value(exact)}, call)};
+  kit::an_expr_node* result = castNode(result_type, flag, call);
+  for (size_t i = std::size(steps); i-- > 0;)
+    result = operation(kit::eok_comma, result_type, {steps[i], result}, call);
+  return result;
 }
 
 kit::an_expr_node* Converter::sizeofExpr(const UnaryExprOrTypeTraitExpr* trait, kit::a_type* result_type) {

@@ -18,12 +18,13 @@ void Converter::declarations(StatementList& list, const DeclStmt* source, kit::a
   declaration_ = source;
   for (const Decl* decl : source->decls()) {
     if (const auto* var = dyn_cast<VarDecl>(decl)) {
-      kit::a_variable* variable = this->variable(var);
-      if (!var->isLocalVarDecl() || var->isStaticLocal() || var->hasExternalStorage()) continue;
-      if (var->getType()->isVariablyModifiedType()) {
-        variableLengthArray(list, var, variable, parent);
+      const bool automatic = var->isLocalVarDecl() && !var->isStaticLocal() && !var->hasExternalStorage();
+      if (automatic && var->getType()->isVariablyModifiedType()) {
+        variableLengthArray(list, var, parent);
         continue;
       }
+      kit::a_variable* variable = this->variable(var);
+      if (!automatic) continue;
       if (const Expr* init = var->getInit()) localInit(list, var, variable, init, parent, as_assignments);
     } else if (const auto* function = dyn_cast<FunctionDecl>(decl)) {
       routine(function);
@@ -197,8 +198,8 @@ kit::an_expr_node* Converter::memberOf(kit::an_expr_node* record, const FieldDec
 // Variable-length arrays
 
 // Each variable bound gets a variable that holds it, set where the array is declared; the array is then allocated.
-void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, kit::a_variable* variable,
-                                    kit::a_statement* parent) {
+// The variables that hold the bounds come before the variable in its scope, as its declaration needs them.
+void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, kit::a_statement* parent) {
   if (decl->getInit()) {
     unsupported(decl->getLocation(), "a variable-length array cannot be initialised");
     return;
@@ -209,7 +210,9 @@ void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, ki
     unsupported(decl->getLocation(), "a variable-length array aligned beyond the stack's alignment is not supported");
     return;
   }
-  if (!vlaBounds(list, decl->getType(), decl->getLocation(), parent) || !allocated) return;
+  const bool bounded = vlaBounds(list, decl->getType(), decl->getLocation(), parent);
+  kit::a_variable* variable = this->variable(decl);
+  if (!bounded || !allocated) return;
   kit::a_statement* statement = newStatement(kit::stmk_vla_decl, declaration_, parent);
   statement->vla_variable = variable;
   list.append(statement);

@@ -124,6 +124,29 @@ class DwarfCollectionTest : public testing::Test {
     return names;
   }
 
+  // The unit starts again, once the namespaces and using entries that its start reads exist.
+  static void restart_unit() {
+    dwarf_store_release();
+    dwarf_store_open();
+    dwarf_unit_start();
+  }
+
+  // A namespace of the file scope with its own scope.
+  kit::a_namespace* file_scope_namespace(const char* name, uint32_t at) {
+    kit::a_scope* file_scope = kit::il_header().primary_scope;
+    auto* space = kit::il_new<kit::a_namespace>();
+    space->name = name;
+    space->decl_position = line(at);
+    auto* scope = kit::il_new<kit::a_scope>();
+    scope->kind = kit::sck_namespace;
+    scope->assoc_namespace = space;
+    scope->parent = file_scope;
+    space->assoc_scope = scope;
+    space->next = file_scope->namespaces;
+    file_scope->namespaces = space;
+    return space;
+  }
+
   static kit::a_type* int_type() { return kit::integer_type_of_kind(kit::ik_int); }
 
   kit::a_source_file* file = nullptr;
@@ -309,6 +332,172 @@ TEST_F(DwarfCollectionTest, VariableLengthArraysAndWideIntegersAreDescribedAndCo
   ASSERT_NE(described, nullptr);
   EXPECT_EQ(dwarf_attribute_value(described, slot_decl_line), 4);
   EXPECT_FALSE(dwarf_has_attribute(described, slot_location));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DwarfCollectionTest, MemberFunctionIsDeclaredInItsClassAndDefinedAtUnitLevel) {
+  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::a_type* s = struct_type("S", {{"x", int_type()}});
+  s->decl_position = line(1);
+  auto* class_scope = kit::il_new<kit::a_scope>();
+  class_scope->kind = kit::sck_class;
+  class_scope->assoc_class = s;
+  class_scope->parent = kit::il_header().primary_scope;
+  s->class_info->assoc_scope = class_scope;
+
+  kit::a_type* self = kit::make_pointer_type(s);
+  kit::a_routine* get = routine_at("_ZN1S3getEv", routine_type(int_type(), {self}), 3);
+  get->name_is_mangled = true;
+  get->unmangled_name_or_mangled_encoding = "get";
+  get->type->routine->this_class = s;
+  get->is_virtual = true;
+  get->virtual_function_number = 2;
+  get->access = kit::as_private;
+  get->assoc_scope->parent = class_scope;
+  kit::a_variable* object = parameter(get, nullptr, self, kit::sc_auto, 3);
+  object->is_this_parameter = true;
+  object->referenced = true;
+  in_frame(object, 16);
+
+  die_record* definition = collect(get);
+  ASSERT_NE(definition, nullptr);
+  EXPECT_EQ(definition->parent, dwarf_unit_die);
+  die_record* declaration = dwarf_attribute_reference(definition, slot_specification);
+  ASSERT_NE(declaration, nullptr);
+  die_record* class_die = nullptr;
+  dwarf_class_type(s, &class_die);
+  EXPECT_EQ(declaration->parent, class_die);
+  EXPECT_EQ(declaration->defining_die, definition);
+  EXPECT_STREQ(dwarf_attribute_string(declaration, slot_name), "get");
+  EXPECT_STREQ(dwarf_attribute_string(declaration, slot_linkage_name), "_ZN1S3getEv");
+  EXPECT_STREQ(dwarf_attribute_string(definition, slot_linkage_name), "_ZN1S3getEv");
+  EXPECT_TRUE(dwarf_has_attribute(declaration, slot_declaration));
+  EXPECT_TRUE(dwarf_has_attribute(declaration, slot_external));
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_virtuality), 1);
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_vtable_elem_location), 2);
+  EXPECT_EQ(dwarf_attribute_reference(declaration, slot_containing_type), class_die);
+  // Private in a struct is said; the implicit object parameter is artificial in the declaration and named "this" in
+  // the definition.
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_accessibility), access_private);
+  ASSERT_NE(declaration->first_child, nullptr);
+  EXPECT_TRUE(dwarf_has_attribute(declaration->first_child, slot_artificial));
+  EXPECT_TRUE(dwarf_has_attribute(definition, slot_object_pointer));
+  die_record* self_parameter = child_named(definition, "this");
+  ASSERT_NE(self_parameter, nullptr);
+  EXPECT_EQ(self_parameter->location_operand, 16);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DwarfCollectionTest, NamespaceVariableIsDeclaredInItsNamespaceAndDefinedAtUnitLevel) {
+  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::a_namespace* space = file_scope_namespace("N", 1);
+  kit::a_scope* space_scope = space->assoc_scope;
+
+  kit::a_variable* v = kit::builder::variable(space_scope, "_ZN1N1vE", int_type(), kit::sc_unspecified);
+  v->name_is_mangled = true;
+  v->unmangled_name_or_mangled_encoding = "v";
+  v->decl_position = line(2);
+  auto* value = kit::il_new<kit::a_constant>();
+  value->kind = kit::ck_integer;
+  value->type = int_type();
+  value->integer.value = 4;
+  v->init_kind = kit::initk_static;
+  v->initializer = value;
+  emitted_pack_names.push_back("_ZN1N1vE");
+
+  restart_unit();
+  dwarf_unit_end();
+
+  die_record* space_die = dwarf_find_namespace_die(space);
+  ASSERT_NE(space_die, nullptr);
+  die_record* declaration = child_named(space_die, "v");
+  ASSERT_NE(declaration, nullptr);
+  EXPECT_TRUE(dwarf_has_attribute(declaration, slot_declaration));
+  EXPECT_TRUE(dwarf_has_attribute(declaration, slot_external));
+  EXPECT_FALSE(dwarf_has_attribute(declaration, slot_location));
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_decl_line), 2);
+
+  die_record* definition = nullptr;
+  for (die_record* child = dwarf_unit_die->first_child; child; child = child->next_sibling)
+    if (dwarf_attribute_reference(child, slot_specification) == declaration) definition = child;
+  ASSERT_NE(definition, nullptr);
+  EXPECT_EQ(dwarf_attribute_value(definition, slot_location), DW_OP_addr);
+  EXPECT_STREQ(dwarf_attribute_string(definition, slot_linkage_name), "_ZN1N1vE");
+  EXPECT_EQ(definition->needed, 1);
+  EXPECT_EQ(declaration->needed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DwarfCollectionTest, UsingEntriesOfARoutineImportWhatTheyName) {
+  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::a_namespace* space = file_scope_namespace("N", 1);
+  restart_unit();
+
+  kit::a_routine* f = routine_at("f", routine_type(kit::void_type(), {}), 5);
+  auto* directive = kit::il_new<kit::a_using_entry>();
+  directive->is_using_directive = true;
+  directive->nspace = space;
+  directive->position = line(6);
+  f->assoc_scope->using_directives = directive;
+
+  kit::a_routine* g = routine_at("g", routine_type(kit::void_type(), {}), 20);
+  kit::a_routine* h = routine_at("h", routine_type(kit::void_type(), {}), 9);
+  auto* declaration = kit::il_new<kit::a_using_entry>();
+  declaration->entity_kind = kit::iek_routine;
+  declaration->entity = g;
+  declaration->position = line(10);
+  h->assoc_scope->using_declarations = declaration;
+
+  die_record* f_die = collect(f);
+  ASSERT_NE(f_die->first_child, nullptr);
+  EXPECT_EQ(f_die->first_child->tag, DW_TAG_imported_module);
+  EXPECT_EQ(dwarf_attribute_reference(f_die->first_child, slot_import), dwarf_find_namespace_die(space));
+  EXPECT_EQ(dwarf_attribute_value(f_die->first_child, slot_decl_line), 6);
+
+  // A using declaration met before its routine is described waits for the routine's DIE.
+  die_record* import = collect(h)->first_child;
+  ASSERT_NE(import, nullptr);
+  EXPECT_EQ(import->tag, DW_TAG_imported_declaration);
+  EXPECT_EQ(dwarf_attribute_reference(import, slot_import), nullptr);
+  die_record* g_die = collect(g);
+  EXPECT_EQ(dwarf_attribute_reference(import, slot_import), g_die);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DwarfCollectionTest, FileScopeUsingDirectiveKeepsItsNamespace) {
+  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::a_namespace* space = file_scope_namespace("N", 1);
+  auto* directive = kit::il_new<kit::a_using_entry>();
+  directive->is_using_directive = true;
+  directive->nspace = space;
+  directive->position = line(3);
+  kit::il_header().primary_scope->using_directives = directive;
+  restart_unit();
+  dwarf_unit_end();
+
+  die_record* space_die = dwarf_find_namespace_die(space);
+  ASSERT_NE(space_die, nullptr);
+  die_record* import = nullptr;
+  for (die_record* child = dwarf_unit_die->first_child; child; child = child->next_sibling)
+    if (child->tag == DW_TAG_imported_module) import = child;
+  ASSERT_NE(import, nullptr);
+  EXPECT_EQ(dwarf_attribute_reference(import, slot_import), space_die);
+  EXPECT_EQ(dwarf_attribute_value(import, slot_decl_line), 3);
+  EXPECT_EQ(space_die->parent, dwarf_unit_die);
+  EXPECT_EQ(space_die->needed, 1);
+  EXPECT_EQ(import->needed, 1);
 }
 
 }  // namespace

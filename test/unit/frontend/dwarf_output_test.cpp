@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dwarf/die_store.h"
 #include "dwarf/output.h"
@@ -167,6 +168,31 @@ TEST_F(DwarfOutputTest, AUnitWhoseCodeLiesInTwoSectionsHasNoOneRange) {
                              "\t.uleb128 0x7\t# (DW_FORM_data8)\n\t.uleb128 0x10"))
       << assembly;
   EXPECT_TRUE(has(assembly, "\t.8byte\t.L_2.EoE-.L_2.0\t# DW_AT_high_pc\n")) << assembly;
+}
+
+TEST_F(DwarfOutputTest, AnAbbreviationCodeAbove127TakesTwoBytes) {
+  // Each subset of these slots makes a member abbreviation of its own; every value takes one byte.
+  const int slots[] = {slot_decl_file,       slot_decl_line,         slot_decl_column,
+                       slot_byte_size,       slot_bit_size,          slot_bit_offset,
+                       slot_data_member_location, slot_accessibility};
+  constexpr int members = 130;
+  for (int subset = 0; subset < members; ++subset) {
+    die_record* member = child(unit, DW_TAG_member);
+    for (int bit = 0; bit < 8; ++bit)
+      if (subset & (1 << bit)) number(member, slots[bit], 1);
+  }
+  const std::string assembly = written();
+
+  std::vector<unsigned long> offsets;
+  for (size_t at = 0; (at = assembly.find("(DIE (0x", at)) != std::string::npos; at += 8)
+    offsets.push_back(std::stoul(assembly.substr(at + 6, 12), nullptr, 16));
+  ASSERT_EQ(offsets.size(), size_t(members + 1));
+  // offsets[0] is the unit's. Member n takes code n + 2 and has as many slots as n has bits: member 125 (code 127,
+  // six slots) still has a one-byte code, member 126 (code 128, six) and member 127 (code 129, seven) have two.
+  EXPECT_EQ(offsets[127] - offsets[126], 1u + 6u);
+  EXPECT_EQ(offsets[128] - offsets[127], 2u + 6u);
+  EXPECT_EQ(offsets[129] - offsets[128], 2u + 7u);
+  EXPECT_TRUE(has(assembly, "\t.uleb128 0x80\t# (DIE (" )) << assembly;
 }
 
 }  // namespace

@@ -213,6 +213,22 @@ TEST_F(DieStoreTest, UnnamedUnionsOnOneLineAreEqualAndStructuresNot) {
   EXPECT_FALSE(dwarf_types_equal(types[2], types[3]));
   types[1]->decl_position.seq = seq + 4;
   EXPECT_FALSE(dwarf_types_equal(types[0], types[1]));
+
+  // A template's instance counts as declared where its template's own class is.
+  kit::a_type* prototype = kit::builder::struct_type("box", {});
+  prototype->decl_position.seq = seq + 6;
+  kit::a_template templ;
+  templ.prototype = prototype;
+  kit::a_type* instance = kit::builder::struct_type("box<int>", {});
+  instance->decl_position.seq = seq + 8;
+  instance->class_info->is_template_class = true;
+  instance->class_info->assoc_template = &templ;
+  kit::a_type* other = kit::builder::struct_type(nullptr, {});
+  other->decl_position.seq = seq + 6;
+  other->unmangled_name_or_mangled_encoding = instance->name;
+  EXPECT_TRUE(dwarf_types_equal(instance, other));
+  templ.prototype = nullptr;
+  EXPECT_FALSE(dwarf_types_equal(instance, other));
 }
 
 std::string key_of(const kit::a_type* type) {
@@ -227,6 +243,8 @@ TEST_F(DieStoreTest, RoutineKeysTellApartWhatTheyPointAt) {
   kit::a_type* char_type = kit::integer_type_of_kind(kit::ik_char);
   kit::a_type* double_type = kit::float_type_of_kind(kit::fk_double);
   kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
+  kit::a_type* vla = kit::builder::array_type(int_type, 0);
+  vla->array.is_variable_length = true;
 
   EXPECT_EQ(key_of(routine_type(void_type, {})), "##(#v#)");
   EXPECT_EQ(key_of(routine_type(int_type, {kit::make_pointer_type(char_type), double_type})), "##(#i#p<#c>#d#)");
@@ -241,6 +259,8 @@ TEST_F(DieStoreTest, RoutineKeysTellApartWhatTheyPointAt) {
       {routine_type(void_type, {kit::builder::array_type(int_type, 12)}),
        routine_type(void_type, {kit::builder::array_type(kit::builder::array_type(int_type, 4), 3)})},
       {routine_type(void_type, {int_type}), routine_type(void_type, {int_type}, /*has_ellipsis=*/true)},
+      {routine_type(void_type, {kit::make_pointer_type(vla)}),
+       routine_type(void_type, {kit::make_pointer_type(kit::builder::array_type(int_type, 5))})},
       {routine_type(void_type, {kit::make_pointer_type(routine_type(int_type, {int_type})), int_type}),
        routine_type(void_type, {kit::make_pointer_type(routine_type(int_type, {int_type, int_type}))})},
   };

@@ -325,6 +325,34 @@ TEST_F(DwarfTypesTest, NestedTypedefsLocalClassesAndUsingDeclarations) {
   EXPECT_EQ(name(dwarf_attribute_reference(import, slot_import)), "base_field");
 }
 
+TEST_F(DwarfTypesTest, TheNestedTypesOfATemplateMoveIntoItsInstance) {
+  cplusplus();
+  a_type* prototype = build::struct_type("Box", {});
+  a_scope* prototype_scope = il_new<a_scope>();
+  prototype_scope->kind = sck_class, prototype_scope->assoc_class = prototype;
+  prototype->class_info->assoc_scope = prototype_scope;
+  a_type* value_type = build::typedef_type("value_type", int_type());
+  value_type->decl_position = line(4);
+  prototype_scope->types = value_type;
+  die_record* typedef_die = type_of(value_type);
+  ASSERT_EQ(typedef_die->parent, unit);
+
+  a_template* templ = il_new<a_template>();
+  templ->prototype = prototype;
+  a_type* instance = build::struct_type("Box", {{"item", int_type()}});
+  instance->class_info->is_template_class = true;
+  instance->class_info->assoc_template = templ;
+  dwarf_unit_types_started = true;
+  die_record* instance_die = nullptr;
+  dwarf_class_type(instance, &instance_die);
+  ASSERT_NE(instance_die, nullptr);
+  dwarf_placing_nested_types = true;
+  dwarf_class_nested_types(instance);
+  EXPECT_EQ(typedef_die->parent, instance_die);
+  EXPECT_EQ(dwarf_scope_die, unit);
+  EXPECT_EQ(tags(children(instance_die)), (std::vector<uint16_t>{DW_TAG_member, DW_TAG_typedef}));
+}
+
 TEST_F(DwarfTypesTest, CplusplusReferencesMemberPointersAndNullptr) {
   cplusplus();
   a_type* reference = make_pointer_type(int_type());
@@ -487,6 +515,22 @@ TEST_F(DwarfTypesTest, ValuesAndTypesAreSpelledAsSource) {
   std::string text;
   concatenate_name(text, hidden, 0, false, false);
   EXPECT_EQ(text, "(anonymous namespace)::Hidden");
+
+  // &twice<int, 3>, the address of a function template instance.
+  a_routine* twice = il_new<a_routine>();
+  twice->name = il_string("twice");
+  a_template_arg* type_arg = il_new<a_template_arg>();
+  type_arg->kind = tak_type, type_arg->type = int_type();
+  a_template_arg* value_arg = il_new<a_template_arg>();
+  value_arg->kind = tak_nontype, value_arg->constant = il_new<a_constant>();
+  value_arg->constant->kind = ck_integer, value_arg->constant->type = int_type(), value_arg->constant->integer.value = 3;
+  type_arg->next = value_arg;
+  twice->template_arg_list = type_arg;
+  a_constant* address = il_new<a_constant>();
+  address->kind = ck_address, address->address.kind = abk_routine, address->address.routine = twice;
+  std::string address_text;
+  dwarf_value_argument_text(address_text, nullptr, address);
+  EXPECT_EQ(address_text, "twice<int, 3> ");
 
   a_type* plain_char = integer_type_of_kind(ik_char);
   for (const auto& [code, expected] : {std::pair<int, const char*>{'A', "'A'"}, {7, "'\\007'"}}) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "p2mem/p2mem.h"
+#include "util/poison.h"
 #include "util/bit_set.h"
 #include "util/hash_table.h"
 #include "util/list.h"
@@ -58,6 +59,40 @@ TEST(Pool, ReusesFreedAndRewoundMemory) {
   EXPECT_EQ(pool.allocate(8), marked);
   EXPECT_NE(pool.allocate(8), marked);
 }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature) && __has_feature(address_sanitizer)
+TEST(Pool, PoisonsWhatItTakesBack) {
+  auto poisoned = [](void* block) { return __asan_address_is_poisoned(block) != 0; };
+  scoped_pool pool(FREE_LIST_POOL);
+  char* freed = static_cast<char*>(pool.allocate(24));
+  char* kept = static_cast<char*>(pool.allocate(24));
+  EXPECT_FALSE(poisoned(freed) || poisoned(freed + 23) || poisoned(kept));
+  EXPECT_TRUE(poisoned(kept + 24)) << "above the top";
+  pool.free(freed, 24);
+  EXPECT_TRUE(poisoned(freed) && poisoned(freed + 16));
+  EXPECT_EQ(pool.allocate(20), freed);
+  EXPECT_FALSE(poisoned(freed + 16));
+
+  pool_mark_record mark;
+  pool_save_mark(pool, &mark);
+  char* rewound = static_cast<char*>(pool.allocate(8));
+  char* far = static_cast<char*>(pool.allocate(100000));
+  pool_restore_mark(pool, mark);
+  EXPECT_TRUE(poisoned(rewound) && poisoned(far) && poisoned(far + 99999));
+  EXPECT_FALSE(poisoned(kept));
+  pool_release(pool);
+  EXPECT_TRUE(poisoned(kept));
+
+  // The only block of a pool without free lists grows by moving its chunk.
+  scoped_pool bump;
+  char* only = static_cast<char*>(bump.allocate(8));
+  only = static_cast<char*>(bump.reallocate(only, 8, 1 << 20));
+  EXPECT_FALSE(poisoned(only + (1 << 20) - 1));
+  EXPECT_TRUE(poisoned(only + (1 << 20)));
+  only = static_cast<char*>(bump.reallocate(only, 1 << 20, 16));
+  EXPECT_TRUE(poisoned(only + 16));
+}
+#endif
 
 TEST(Pool, GrowingBlocksKeepTheirContents) {
   for (pool_rules rules : {BUMP_POOL, FREE_LIST_POOL}) {

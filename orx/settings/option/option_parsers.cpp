@@ -211,8 +211,10 @@ option_result parse_Z(OPTION_NODE* node) {
     option_warning(OPTMSG_INVALID_ARGUMENT, argument);
     return OPTION_ACCEPTED;
   }
+  // An unknown -Zd or -Zf argument ends the run like any other, and says so: a failure without a message leaves the
+  // user nothing to mend.
   node->kind = OPT_SWITCHED_OFF;
-  return starts_with(argument, "-Zd") || starts_with(argument, "-Zf") ? OPTION_ERROR : unrecognized(node);
+  return unrecognized(node);
 }
 
 option_result parse_fargument_alias(OPTION_NODE* node) {

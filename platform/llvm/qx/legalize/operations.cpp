@@ -46,7 +46,7 @@ class Expander {
       case Intrinsic::umax:
       case Intrinsic::umin: {
         Value* y = call.getArgOperand(1);
-        return b.CreateSelect(b.CreateICmp(MinMaxIntrinsic::getPredicate(id), x, y), x, y);
+        return b.CreateSelect(compareIntegers(b, MinMaxIntrinsic::getPredicate(id), x, y), x, y);
       }
       case Intrinsic::fshl:
       case Intrinsic::fshr: return funnelShift(id == Intrinsic::fshl, x, call.getArgOperand(1), call.getArgOperand(2));
@@ -80,7 +80,7 @@ class Expander {
   Value* asBytes(Value* pointer) {
     return b.CreateBitCast(pointer, b.getInt8PtrTy(pointer->getType()->getPointerAddressSpace()));
   }
-  Value* isNegative(Value* x) { return b.CreateICmpSLT(x, like(x, 0)); }
+  Value* isNegative(Value* x) { return compareIntegers(b, CmpInst::ICMP_SLT, x, like(x, 0)); }
   Value* negateIf(Value* condition, Value* x) { return b.CreateSelect(condition, b.CreateNeg(x), x); }
   Value* lowWord(Value* x) { return b.CreateTrunc(x, b.getInt64Ty()); }
   Value* aboveLowWord(Value* x) { return b.CreateTrunc(b.CreateLShr(x, WordBits), b.getIntNTy(widthOf(x) - WordBits)); }
@@ -133,7 +133,9 @@ class Expander {
       if (id == Intrinsic::ctlz) std::swap(first, second);
       Value* count = countBits(id, first);
       Value* both = b.CreateAdd(count, countBits(id, second));
-      return id == Intrinsic::ctpop ? both : b.CreateSelect(b.CreateIsNull(first), both, count);
+      return id == Intrinsic::ctpop
+                 ? both
+                 : b.CreateSelect(compareIntegers(b, CmpInst::ICMP_EQ, first, like(first, 0)), both, count);
     }
     const unsigned registerWidth = width <= 32 ? 32 : WordBits, spare = registerWidth - width;
     Value* wide = b.CreateZExt(x, b.getIntNTy(registerWidth));
@@ -172,7 +174,7 @@ class Expander {
     Value* x = b.CreateIntCast(call.getLHS(), wider, isSigned);
     Value* exact = b.CreateBinOp(call.getBinaryOp(), x, b.CreateIntCast(call.getRHS(), wider, isSigned));
     Value* result = b.CreateTrunc(exact, type);
-    Value* overflow = b.CreateICmpNE(b.CreateIntCast(result, wider, isSigned), exact);
+    Value* overflow = compareIntegers(b, CmpInst::ICMP_NE, b.CreateIntCast(result, wider, isSigned), exact);
     if (isa<WithOverflowInst>(call))
       return b.CreateInsertValue(b.CreateInsertValue(UndefValue::get(call.getType()), result, 0), overflow, 1);
 
@@ -212,7 +214,7 @@ class Expander {
     PHINode *quotient = variable(dividend), *remainder = variable(like(dividend, 0)),
             *turns = variable(b.getInt64(width));
     Value* doubled = funnelShift(/*left=*/true, remainder, quotient, like(dividend, 1));
-    Value* fits = b.CreateICmpUGE(doubled, divisor);
+    Value* fits = compareIntegers(b, CmpInst::ICMP_UGE, doubled, divisor);
     Value* nextRemainder = b.CreateSelect(fits, b.CreateSub(doubled, divisor), doubled);
     Value* newBit = b.CreateZExt(fits, dividend->getType());
     Value* nextQuotient = b.CreateOr(b.CreateShl(quotient, 1), newBit);
@@ -220,7 +222,7 @@ class Expander {
     quotient->addIncoming(nextQuotient, loop);
     remainder->addIncoming(nextRemainder, loop);
     turns->addIncoming(turnsLeft, loop);
-    b.CreateCondBr(b.CreateIsNotNull(turnsLeft), loop, after);
+    b.CreateCondBr(compareIntegers(b, CmpInst::ICMP_NE, turnsLeft, like(turnsLeft, 0)), loop, after);
     b.SetInsertPoint(place);
     return {nextQuotient, nextRemainder};
   }

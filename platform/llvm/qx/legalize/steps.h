@@ -19,6 +19,11 @@ using Words = SmallVector<Value*, 4>;
 Words splitIntoWords(IRBuilderBase& builder, Value* integer);
 Value* joinWords(IRBuilderBase& builder, ArrayRef<Value*> words, Type* integer);
 
+/// An integer comparison made by LLVM's own out-of-line code. IRBuilder's inline one would put a copy of the inline
+/// ICmpInst constructor, built here with assertions, in place of the one that the bitcode reader calls, and a bad
+/// predicate in the input would then abort the reader instead of being refused by the verifier.
+Value* compareIntegers(IRBuilderBase& builder, CmpInst::Predicate predicate, Value* x, Value* y);
+
 /// Gives variables whose initial value holds an odd integer or an i1 a type of the same layout without one.
 void widenInitialValues(Module& module);
 

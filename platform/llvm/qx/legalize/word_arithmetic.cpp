@@ -15,8 +15,14 @@ Value* WordArithmetic::operate(Op::BinaryOps opcode, Value* x, Value* y) {
   return b.CreateBinOp(opcode, x, y);
 }
 
+Value* compareIntegers(IRBuilderBase& builder, CmpInst::Predicate predicate, Value* x, Value* y) {
+  if (auto* left = dyn_cast<Constant>(x))
+    if (auto* right = dyn_cast<Constant>(y)) return ConstantExpr::getCompare(predicate, left, right);
+  return builder.Insert(CmpInst::Create(Op::ICmp, predicate, x, y));
+}
+
 Value* WordArithmetic::carryIf(CmpInst::Predicate predicate, Value* x, Value* y) {
-  return x == y ? b.getInt64(0) : b.CreateZExt(b.CreateICmp(predicate, x, y), b.getInt64Ty());
+  return x == y ? b.getInt64(0) : b.CreateZExt(compareIntegers(b, predicate, x, y), b.getInt64Ty());
 }
 
 Words WordArithmetic::bitwise(Op::BinaryOps opcode, const Words& x, const Words& y) {
@@ -88,7 +94,8 @@ Value* WordArithmetic::spillOver(Op::BinaryOps shift, Value* word, Value* bits) 
 // Shifts by the whole words in `amount`: by 1, 2, 4 ... words, each if its bit is set.
 Words WordArithmetic::moveWords(Words x, Value* amount, bool up, Value* fill) {
   for (size_t step = 1; step < x.size(); step *= 2) {
-    Value* moves = b.CreateIsNotNull(b.CreateAnd(amount, step * WordBits));
+    Value* bit = b.CreateAnd(amount, step * WordBits);
+    Value* moves = compareIntegers(b, CmpInst::ICMP_NE, bit, Constant::getNullValue(bit->getType()));
     Words moved;
     for (size_t i = 0; i < x.size(); ++i) {
       Value* source = up ? (i >= step ? x[i - step] : fill) : (i + step < x.size() ? x[i + step] : fill);
@@ -126,19 +133,19 @@ Words WordArithmetic::shiftRight(Words x, Value* amount, bool isSigned) {
 }
 
 Value* WordArithmetic::compare(CmpInst::Predicate predicate, const Words& x, const Words& y) {
-  if (x.size() == 1) return b.CreateICmp(predicate, x[0], y[0]);
+  if (x.size() == 1) return compareIntegers(b, predicate, x[0], y[0]);
   if (ICmpInst::isEquality(predicate)) {
     Value* differences = b.getInt64(0);
     for (Value* word : bitwise(Op::Xor, x, y)) differences = operate(Op::Or, differences, word);
-    return b.CreateICmp(predicate, differences, b.getInt64(0));
+    return compareIntegers(b, predicate, differences, b.getInt64(0));
   }
   // A higher word decides unless it is equal. Only the highest has a sign.
   const CmpInst::Predicate unsignedPredicate = ICmpInst::getUnsignedPredicate(predicate);
-  Value* holds = b.CreateICmp(unsignedPredicate, x[0], y[0]);
+  Value* holds = compareIntegers(b, unsignedPredicate, x[0], y[0]);
   for (size_t i = 1; i < x.size(); ++i) {
-    Value* tie = b.CreateAnd(b.CreateICmpEQ(x[i], y[i]), holds);
+    Value* tie = b.CreateAnd(compareIntegers(b, CmpInst::ICMP_EQ, x[i], y[i]), holds);
     const CmpInst::Predicate here = CmpInst::getStrictPredicate(i + 1 == x.size() ? predicate : unsignedPredicate);
-    holds = b.CreateOr(b.CreateICmp(here, x[i], y[i]), tie);
+    holds = b.CreateOr(compareIntegers(b, here, x[i], y[i]), tie);
   }
   return holds;
 }

@@ -591,6 +591,11 @@ TEST_F(DwarfCollectionTest, ExpressionWalkChecksTheShapeOfLoweredExpressions) {
          x->address_taken = !broken;
          return operation(kit::eok_address_of, int_pointer, {use(x)});
        }},
+      {"address of an unmarked routine", "check_address_taken_flag: address_taken is FALSE",
+       [&](bool broken) {
+         takes_pointer->address_taken = !broken;
+         return operation(kit::eok_address_of, kit::make_pointer_type(takes_pointer->type), {use(takes_pointer)});
+       }},
       {"decay of an unmarked array", "check_address_taken_flag: address_taken is FALSE",
        [&](bool broken) {
          a->address_taken = !broken;

@@ -2,7 +2,7 @@
 """Feeds simdgen broken input and checks that every run ends with a message and a status of its exit table, or works.
 
 The inputs come from the project's own programs: test/run/*.c compiled to IR and bitcode, then truncated and mutated,
-modules of llvm-stress-14 under the QX triple, random option lines from simdgen's option table, and a few unreadable
+modules of llvm-stress-14 under the QX triple (half of them scalarized), random option lines from simdgen's option table, and a few unreadable
 inputs and unwritable outputs. Inputs on which `opt-14 -verify` itself dies are left out. Seeded and bounded:
 
     python3 -B test/harness/robustness.py --build build --jobs 3 --count 10000 --seed 1
@@ -141,7 +141,8 @@ def make_cases(rng, count, seeds, bitcode, options, folder):
         elif kind == "mutated bitcode":
             cases.append(Case(kind, mutate_bytes(rng, bitcode[pick])))
         elif kind == "stress":
-            cases.append(Case(kind, ("stress", rng.randrange(1 << 30), rng.randint(10, 200), module_header(seeds[0]))))
+            cases.append(Case(kind, ("stress", rng.randrange(1 << 30), rng.randint(10, 200), module_header(seeds[0]),
+                                     rng.random() < 0.5)))
         else:
             line = []
             for _ in range(rng.randint(1, 4)):
@@ -155,8 +156,12 @@ def make_cases(rng, count, seeds, bitcode, options, folder):
     return cases[:count]
 
 
-def stress_module(folder, seed, size, header):
+def stress_module(folder, seed, size, header, scalarize):
+    """A random module under the QX triple; scalarized, more of it gets past the refusal of vector types."""
     status, output, _ = run(["llvm-stress-14", f"--seed={seed}", f"--size={size}"], SECONDS, folder)
+    if status == 0 and scalarize:
+        (folder / "stress.ll").write_bytes(output)
+        status, output, _ = run(["opt-14", "-S", "-scalarizer", "-scalarize-load-store", "stress.ll"], SECONDS, folder)
     if status != 0:
         return None
     body = b"\n".join(line for line in output.splitlines() if not line.startswith(b"target "))

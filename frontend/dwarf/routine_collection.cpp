@@ -277,6 +277,49 @@ void import_using_entries(die_record* routine_die, const kit::a_routine* routine
   }
 }
 
+// The name of a function template instance with its arguments, f<int, 3>; each argument that a named parameter
+// stands for, or that belongs to a pack, also gets its template parameter DIE under the routine's DIE.
+std::string template_instance_name(die_record* die, const kit::a_routine* routine) {
+  std::string text = std::string(dwarf_source_name(routine)) + "<";
+  const kit::a_template_param* param = routine->assoc_template->parameters;
+  for (const kit::a_template_arg* arg = routine->template_arg_list; arg; arg = arg->next) {
+    const bool described = (param && param->name) || arg->is_pack_element;
+    die_record* parameter = nullptr;
+    switch (arg->kind) {
+      case kit::tak_type: {
+        const bool is_void = arg->type && kit::skip_typedefs(arg->type)->kind == kit::tk_void;
+        if ((!is_void && described) || (is_void && param && param->name)) {
+          parameter = dwarf_new_die(DW_TAG_template_type_param);
+          dwarf_append_child(&die, &parameter);
+          if (!is_void) dwarf_type_decl(&parameter, arg->type);
+        }
+        concatenate_name(text, arg->type, 0, false, false);
+        break;
+      }
+      case kit::tak_nontype:
+        if (described && arg->constant) {
+          parameter = dwarf_new_die(DW_TAG_template_value_param);
+          dwarf_append_child(&die, &parameter);
+          dwarf_type_decl(&parameter, arg->constant->type);
+        }
+        if (arg->constant) dwarf_value_argument_text(text, parameter, arg->constant);
+        break;
+      case kit::tak_template:
+        if (arg->templ) text += dwarf_source_name(arg->templ) ? dwarf_source_name(arg->templ) : "";
+        break;
+    }
+    if (arg->next) {
+      if (text.size() >= 2 && text.compare(text.size() - 2, 2, "> ") == 0) text.pop_back();
+      text += ", ";
+    }
+    if (param) {
+      if (parameter) dwarf_put_string(&parameter, slot_name, param->name);
+      param = param->next;
+    }
+  }
+  return text + ">";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -429,6 +472,8 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
 
   die_record* die = dwarf_new_die(DW_TAG_subprogram);
   const char* name = dwarf_source_name(routine);
+  if (cplusplus && routine->assoc_template && routine->assoc_template->parameters)
+    name = dwarf_copy_text(template_instance_name(die, routine).c_str());
   dwarf_put_name(&die, name);
 
   // The class or namespace that declares the routine, and the declaration DIE there.

@@ -58,8 +58,8 @@ struct lvalue_access {
 lvalue_access load_lvalue(kit::an_expr_node* operand) {
   lvalue_access access{bit_field_of(operand), nullptr, nullptr, nullptr};
   VALUE* address = IL1_Gen_Expression(operand);
-  access.type = access.field ? IL1_Access_Type(operand, access.field->type) : accessed_type(operand);
-  access.load = IL1_Gen_Template_Load_Op(access.type, SYM_Hook_Type_Of(FE_Entity(access.type)), address);
+  access.type = access.field ? access.field->type : accessed_type(operand);
+  access.load = IL1_Gen_Template_Load_Op(access.type, IL1_Access_Template(operand, access.type), address);
   access.value = access.field ? IL1_Gen_Field_Extract(access.field, access.load->dest()) : access.load->dest();
   return access;
 }
@@ -227,15 +227,15 @@ VALUE* gen_assign(kit::an_expr_node* e) {
   STAT* store;
   VALUE* result;
   if (field) {
-    kit::a_type* word_type = IL1_Access_Type(left, field->type);
-    OPER* load = IL1_Gen_Template_Load_Op(word_type, SYM_Hook_Type_Of(FE_Entity(word_type)), address);
-    VALUE* word = IL1_Gen_Field_Merge(field, load->dest(), IL1_Convert_To_Type(word_type, value));
-    store = IL1_Gen_Template_Store(word_type, SYM_Hook_Type_Of(FE_Entity(word_type)), address, word);
-    result = e->result_is_not_used ? value : IL1_Gen_Field_Extract(field, word);
+    VAR* word = IL1_Access_Template(left, field->type);
+    OPER* load = IL1_Gen_Template_Load_Op(field->type, word, address);
+    VALUE* merged = IL1_Gen_Field_Merge(field, load->dest(), IL1_Convert_To_Type(field->type, value));
+    store = IL1_Gen_Template_Store(field->type, word, address, merged);
+    result = e->result_is_not_used ? value : IL1_Gen_Field_Extract(field, merged);
   } else {
     kit::a_type* type = accessed_type(left);
     result = IL1_Convert_To_Type(type, value);
-    store = IL1_Gen_Template_Store(type, SYM_Hook_Type_Of(FE_Entity(type)), address, result);
+    store = IL1_Gen_Template_Store(type, IL1_Access_Template(left, type), address, result);
   }
   if (va_arg_generated) store->oper->set_volatility(MEM_VOL);
   va_arg_generated = saved_mark;
@@ -373,8 +373,10 @@ VALUE* gen_field(kit::an_expr_node* e) {
   kit::a_field* field = second_operand(e)->field;
   VALUE* address = IL1_Gen_Field_Address(field, base);
   if (e->is_lvalue || plain(e->type)->kind == kit::tk_array) return address;
-  if (field->is_bit_field)
-    return IL1_Gen_Field_Extract(field, IL1_Gen_Var_Load(IL1_Access_Type(e, field->type), address));
+  if (field->is_bit_field) {
+    VALUE* word = IL1_Gen_Template_Load(field->type, IL1_Access_Template(e, field->type), address);
+    return IL1_Gen_Field_Extract(field, word);
+  }
   return IL1_Gen_Lvalue_Load(e, address);
 }
 

@@ -12,11 +12,10 @@ VALUE* IL1_Type_Size_Value(kit::a_type* type);
 void IL1_Set_VLA_Base(kit::a_variable* variable, VALUE* base);
 VALUE* IL1_VLA_Base(const kit::a_variable* variable);
 
-// The type through which an lvalue's object is read and written: `type`, or for a member of an object that may alias
-// anything a typedef of it that says so. Forgotten when a routine's generation begins.
-kit::a_type* IL1_Access_Type(const kit::an_expr_node* lvalue, kit::a_type* type);
-kit::a_type* IL1_Lvalue_Type(const kit::an_expr_node* lvalue);  // of its original lvalue type, or else its type
-void IL1_Forget_Access_Types();
+// The template through which an lvalue's object is read and written as `type`: the type's own, or for a member of an
+// object that may alias anything one that may alias anything too.
+VAR* IL1_Access_Template(const kit::an_expr_node* lvalue, kit::a_type* type);
+kit::a_type* IL1_Lvalue_Type(const kit::an_expr_node* lvalue);  // its original lvalue type, or else its type
 
 // Accesses through the address of a variable that serves for nothing else name the variable; at the end of a routine.
 void IL1_Name_Variable_Accesses();

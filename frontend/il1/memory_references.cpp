@@ -1,8 +1,6 @@
 // Loads, stores and addresses for the front end's objects. Each goes through the type template of the object's type,
 // which tells the back end its layout; a bit field is read and written through the word that holds it.
 
-#include <unordered_map>
-
 #include "const/const.h"
 #include "il1/arith.h"
 #include "il1/emit.h"
@@ -157,39 +155,22 @@ bool is_member_of_aliasing_object(const kit::an_expr_node* lvalue) {
   return false;
 }
 
-// The typedefs that say "may alias anything" of a type, one for each type, so that its accesses share one template.
-// They live as long as the routine's IL.
-std::unordered_map<kit::a_type*, kit::a_type*> aliasing_typedefs;
-
-kit::a_type* aliasing_typedef(kit::a_type* type) {
-  kit::a_type*& typeref = aliasing_typedefs[type];
-  if (!typeref) {
-    typeref = kit::il_new<kit::a_type>();
-    typeref->kind = kit::tk_typeref;
-    typeref->size = type->size;
-    typeref->alignment = type->alignment;
-    typeref->type = type;
-    typeref->may_alias = true;
-  }
-  return typeref;
-}
-
 }  // namespace
 
-void IL1_Forget_Access_Types() { aliasing_typedefs.clear(); }
-
-kit::a_type* IL1_Access_Type(const kit::an_expr_node* lvalue, kit::a_type* type) {
-  return is_member_of_aliasing_object(lvalue) ? aliasing_typedef(type) : type;
+VAR* IL1_Access_Template(const kit::an_expr_node* lvalue, kit::a_type* type) {
+  return is_member_of_aliasing_object(lvalue) ? IL1_Pack_May_Alias_Type(type) : template_of(type);
 }
 
 kit::a_type* IL1_Lvalue_Type(const kit::an_expr_node* lvalue) {
-  return IL1_Access_Type(lvalue, lvalue->orig_lvalue_type ? lvalue->orig_lvalue_type : lvalue->type);
+  return lvalue->orig_lvalue_type ? lvalue->orig_lvalue_type : lvalue->type;
 }
 
 VALUE* IL1_Gen_Lvalue_Load(kit::an_expr_node* expression, VALUE* address) {
-  return IL1_Gen_Var_Load(IL1_Lvalue_Type(expression), address);
+  kit::a_type* type = IL1_Lvalue_Type(expression);
+  return IL1_Gen_Template_Load(type, IL1_Access_Template(expression, type), address);
 }
 
 void IL1_Gen_Lvalue_Store(kit::an_expr_node* expression, VALUE* address, VALUE* value) {
-  IL1_Gen_Var_Store(IL1_Lvalue_Type(expression), address, value);
+  kit::a_type* type = IL1_Lvalue_Type(expression);
+  IL1_Gen_Template_Store(type, IL1_Access_Template(expression, type), address, IL1_Convert_To_Type(type, value));
 }

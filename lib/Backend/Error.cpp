@@ -29,7 +29,7 @@ void reportInternalError(const char* Message, const char* File, const char* Func
   Terminate(ErrorCategory::Internal);
 }
 
-void reportFatalError(llvm::StringRef Message) {
+void reportFatalError(const std::string& Message) {
   llvm::errs() << Message;
   Terminate(ErrorCategory::Fatal);
 }

@@ -9,8 +9,7 @@
 namespace simdgen::ilgen {
 
 [[noreturn]] static void reportUnsupported(llvm::StringRef reason, llvm::function_ref<void(llvm::raw_ostream&)> print) {
-  // Static, because the fatal error leaves this frame without running its destructors.
-  static std::string message;
+  std::string message;
   llvm::raw_string_ostream out(message);
   out << "Unsupported llvm-ir is found!\n";
   if (!reason.empty()) out << reason << '\n';

@@ -28,6 +28,7 @@
 #include "dwarf/unit_driver.h"
 #include "il1/generate.h"
 #include "kit/operations.h"
+#include "option/option_messages.h"
 #include "option/option_table.h"
 #include "option/options.h"
 #include "option/settings.h"
@@ -164,6 +165,7 @@ int main(int argc, const char** argv) {
   }
   run_jump_buffer_is_set = true;
   setDriverName(setProgramName("qxc"));
+  option_program_name = "qxc";
 
   // The back end's options are those of a C compilation.
   std::vector<const char*> options(argv, argv + argc);

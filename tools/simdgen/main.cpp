@@ -1,7 +1,6 @@
 // simdgen reads one LLVM IR module and writes one assembly file for the QX processor.
 
 #include <cstdlib>
-#include <utility>
 
 #include "llvm/Support/ManagedStatic.h"
 #include "llvm/Support/PrettyStackTrace.h"
@@ -19,11 +18,6 @@
 
 using namespace llvm;
 using namespace simdgen;
-
-// A fatal error leaves compile() without running its destructors, so the module lives on the heap, held from here
-// until the compilation ends. It has external linkage so that the optimiser keeps it, and the leak checker sees what a
-// fatal error leaves as reachable.
-LLVMManager* Manager = nullptr;
 
 namespace {
 
@@ -117,14 +111,13 @@ void parseCommandLine(const Arguments& All) {
 
 void compile() {
   if (!GLOB_source_file_name) reportFatalError("Cannot read the specified llvm-ir file ''.\n");
-  Manager = new LLVMManager;
-  if (!Manager->loadModule(GLOB_source_file_name)) Terminate(ErrorCategory::Fatal);
+  LLVMManager Manager;
+  if (!Manager.loadModule(GLOB_source_file_name)) Terminate(ErrorCategory::Fatal);
 
   OwnCrashMessage Message;
   open_asm_output_file();
-  runCodeEmitPipeline(*Manager->getModule(), *Manager->getTargetMachine());
+  runCodeEmitPipeline(*Manager.getModule(), *Manager.getTargetMachine());
   close_asm_output_file();
-  delete std::exchange(Manager, nullptr);
 }
 
 }  // namespace
@@ -134,9 +127,8 @@ int main(int Argc, const char** Argv) {
   std::unique_ptr<ORXVectorizer> Controller;
   installController(Controller);
 
-  // Every fatal path ends here, and no destructor runs.
-  if (int Recovery = setjmp(run_jump_buffer)) std::exit(exit_status_of(Recovery));
-  run_jump_buffer_is_set = true;
+  // A fatal error exits where it happens, and no destructor runs. There is no recovery point to jump back to: the
+  // stack stays as it was, so that what it holds is still reachable to the leak checker when the process ends.
 
   setReportAddress(HasSupportAddress ? "<" SIMDGEN_SUPPORT_ADDRESS ">" : nullptr);
   setDriverName(setProgramName("simdgen"));

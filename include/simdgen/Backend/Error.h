@@ -1,7 +1,7 @@
 // How the LLVM side of the program stops.
 #pragma once
 
-#include "llvm/ADT/StringRef.h"
+#include <string>
 
 namespace simdgen {
 
@@ -14,7 +14,7 @@ void setReportAddress(const char* Address);
 [[noreturn]] void reportInternalError(const char* Message, const char* File, const char* Function, unsigned Line);
 
 // Writes the message as it stands, line ends included, and ends with status 1.
-[[noreturn]] void reportFatalError(llvm::StringRef Message);
+[[noreturn]] void reportFatalError(const std::string& Message);
 
 [[noreturn]] void Terminate(ErrorCategory Category);
 

@@ -132,7 +132,6 @@ const char* get_value(const OPTION_NODE* node) {
 option_result parse_option_nodes(OPTION_NODE* list, FILE_NODE** files) {
   option_status = OPTION_ACCEPTED;
   compilable_input_count = 0;
-  option_program_name = "simdgen";
   forget_given_options();
   *files = nullptr;
   if (!list) return option_status;

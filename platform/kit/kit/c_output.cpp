@@ -3,6 +3,8 @@
 #include "kit/c_output.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -121,6 +123,43 @@ bool is_broadcast(const an_expr_node* expr) {
   return expr && expr->kind == enk_operation && expr->operation.kind == eok_vector_broadcast;
 }
 
+const a_type* skip_typerefs(const a_type* type) {
+  while (type && type->kind == tk_typeref) type = type->type;
+  return type;
+}
+
+// Only the outermost bound of an array may be left out, and a variable-length level takes its bound from a variable.
+bool has_unnamed_inner_bound(const a_type* type) {
+  for (type = skip_typerefs(type); type && (type->kind == tk_pointer || type->kind == tk_array);
+       type = skip_typerefs(type->type)) {
+    const a_type* element = skip_typerefs(type->type);
+    if (type->kind == tk_array && element && element->kind == tk_array && element->array.is_variable_length &&
+        !element->array.vla_size_variable)
+      return true;
+  }
+  return false;
+}
+
+bool is_vector_comparison(const an_expr_node* expr) {
+  const a_type* type = skip_typerefs(expr->type);
+  if (!type || type->kind != tk_vector) return false;
+  switch (expr->operation.kind) {
+    case eok_eq:
+    case eok_vector_eq:
+    case eok_ne:
+    case eok_vector_ne:
+    case eok_gt:
+    case eok_vector_gt:
+    case eok_lt:
+    case eok_vector_lt:
+    case eok_ge:
+    case eok_vector_ge:
+    case eok_le:
+    case eok_vector_le: return true;
+    default: return false;
+  }
+}
+
 // A scalar beside a vector stands for every element, in the vector's own element type.
 void write_binary_operand(const an_expr_node* operand) {
   c_output_expression(is_broadcast(operand) ? operand->operation.operands : operand);
@@ -148,13 +187,23 @@ void write_operation(const an_expr_node* expr) {
       c_output_text(form.text);
       break;
     case operator_form::binary:
+      // The host's comparison of vectors is -1 in the lanes where it holds; this one's is 1.
+      if (is_vector_comparison(expr)) c_output_text("-(");
       write_binary_operand(first);
       c_output_text(std::string(" ") + form.text + " ");
       write_binary_operand(second);
+      if (is_vector_comparison(expr)) c_output_text(")");
       break;
     case operator_form::other:
       switch (kind) {
         case eok_cast:
+          // A pointer converts to a parameter's variably modified type by itself; C has no name for that type here
+          // when a bound inside it was never computed.
+          if (has_unnamed_inner_bound(expr->type)) {
+            c_output_text("(void *)");
+            c_output_expression(first);
+            break;
+          }
           c_output_text("(" + type_name(expr->type) + ")");
           c_output_expression(first);
           break;
@@ -256,6 +305,22 @@ std::string c_label_name(const a_label* label) {
   for (const a_label* other = routine->labels; other && other != label; other = other->next)
     if (other->name && name == other->name) ++earlier;
   return earlier ? name + "__" + std::to_string(earlier) : name;
+}
+
+std::string c_expression_text(const an_expr_node* expression) {
+  a_c_output_state& state = c_output_state();
+  const a_c_output_state saved = state;
+  char* buffer = nullptr;
+  size_t size = 0;
+  state.file = open_memstream(&buffer, &size);
+  if (!state.file) fatal_file_error("generated C", "memory");
+  ++state.directive_lines;
+  c_output_expression(expression);
+  fclose(state.file);
+  state = saved;
+  std::string text(buffer, size);
+  free(buffer);
+  return text;
 }
 
 void c_output_expression(const an_expr_node* expr) {

@@ -23,6 +23,11 @@ std::string c_field_name(const a_field* field);
 void c_forget_names();
 // The names of the routine's locals, each its own.
 std::map<const a_variable*, std::string>& c_local_names();
+// While a routine's definition opens: the bound variables of its parameters' types, each with the text of the value
+// it is set to.
+std::map<const a_variable*, std::string>& c_parameter_bounds();
+// The expression as c_output_expression would write it, on one line.
+std::string c_expression_text(const an_expr_node* expression);
 // `address`: the value's address, taken inside.
 void c_write_statement_expression(const a_statement* statement, bool address);
 // Escaped as in a string literal, without the quotes.

@@ -50,6 +50,12 @@ bool is_record(const a_type* type) {
   return type && (type->kind == tk_struct || type->kind == tk_union || type->kind == tk_class);
 }
 
+bool is_volatile(const a_type* type) {
+  for (; type; type = type->kind == tk_typeref ? type->type : nullptr)
+    if (type->qualifiers & tq_volatile) return true;
+  return false;
+}
+
 bool is_scalar(const a_type* type) {
   type = skip(type);
   return type && type->kind != tk_array && !is_record(type) && type->kind != tk_vector;
@@ -223,7 +229,9 @@ class body_writer {
 
   void write() {
     const a_scope* scope = routine_->assoc_scope;
+    collect_bound_values(scope->assoc_block);
     line(routine_storage() + c_routine_declarator(routine_, c_routine_name(routine_), true));
+    c_parameter_bounds().clear();
     line("{");
     ++c_output_state().indentation;
     declare_locals(scope);
@@ -254,16 +262,103 @@ class body_writer {
  private:
   std::string routine_storage() const { return routine_->storage_class == sc_static ? "static " : ""; }
 
-  void declare_locals(const a_scope* root) {
-    std::vector<const a_variable*> locals;
+  static std::vector<const a_scope*> scopes_of(const a_scope* root) {
     std::vector<const a_scope*> scopes, work{root};
     while (!work.empty()) {
       const a_scope* scope = work.back();
       work.pop_back();
       scopes.push_back(scope);
-      for (const a_variable* v = scope->variables; v; v = v->next) locals.push_back(v);
       for (const a_scope* nested = scope->nested_scopes; nested; nested = nested->next) work.push_back(nested);
     }
+    return scopes;
+  }
+
+  // Whether evaluating the expression again could give another value or change the program's state.
+  static bool may_change_state(const an_expr_node* root) {
+    std::vector<const an_expr_node*> work{root};
+    while (!work.empty()) {
+      const an_expr_node* expr = work.back();
+      work.pop_back();
+      if (!expr) continue;
+      switch (expr->kind) {
+        case enk_constant:
+        case enk_sizeof:
+        case enk_field:
+        case enk_routine: continue;
+        case enk_variable:
+          if (is_volatile(expr->variable->type)) return true;
+          continue;
+        case enk_operation: break;
+        default: return true;
+      }
+      const an_expr_operator_kind kind = expr->operation.kind;
+      if ((kind >= eok_post_incr && kind <= eok_pre_decr) || (kind >= eok_assign && kind <= eok_bassign) ||
+          kind == eok_call || (kind >= eok_va_start && kind <= eok_va_start_single_operand))
+        return true;
+      for (const an_expr_node* operand = expr->operation.operands; operand; operand = operand->next)
+        work.push_back(operand);
+    }
+    return false;
+  }
+
+  // The bounds of the parameters' types are set at the top of the body, from the parameters before them. The
+  // definition's declarators compute them again on entry; where doing so twice would change what the program does,
+  // the body takes each from its parameter's type instead, as the quotient of two sizes.
+  void collect_bound_values(const a_statement* body) {
+    c_parameter_bounds().clear();
+    std::map<const a_variable*, std::string> arrays;  // each bound: an lvalue of the array type it bounds
+    for (const a_variable* p = routine_->parameters; p; p = p->next) {
+      std::string path = c_output_variable_name(p);
+      for (const a_type* type = skip(p->type); type; type = skip(type->type)) {
+        if (type->kind == tk_pointer) {
+          path = "(*" + path + ")";
+          continue;
+        }
+        if (type->kind != tk_array) break;
+        if (type->array.is_variable_length && type->array.vla_size_variable)
+          arrays[type->array.vla_size_variable] = path;
+        path = "(" + path + ")[0]";
+      }
+    }
+    if (arrays.empty()) return;
+    std::vector<const a_statement*> work{body};
+    while (!work.empty()) {
+      const a_statement* statement = work.back();
+      work.pop_back();
+      if (!statement) continue;
+      if (statement->kind == stmk_block)
+        for (const a_statement* s = statement->block.statements; s; s = s->next) work.push_back(s);
+      const an_expr_node* set = statement->expr;
+      if (statement->kind != stmk_set_vla_size || !set || set->kind != enk_operation ||
+          set->operation.kind != eok_assign)
+        continue;
+      const an_expr_node* target = set->operation.operands;
+      if (!target || target->kind != enk_variable || !target->next) continue;
+      auto array = arrays.find(target->variable);
+      if (array == arrays.end()) continue;
+      c_parameter_bounds()[target->variable] = c_expression_text(target->next);
+      if (may_change_state(target->next))
+        bound_from_type_[target->variable] =
+            "(long)(sizeof(" + array->second + ") / sizeof((" + array->second + ")[0]))";
+    }
+  }
+
+  // The innermost variable-length level of a local that is no array itself, through its pointers: the local is
+  // declared where that bound is set, since its type takes the bound's value there.
+  static const a_variable* last_bound(const a_variable* variable) {
+    const a_variable* last = nullptr;
+    for (const a_type* type = skip(variable->type); type; type = skip(type->type)) {
+      if (type->kind != tk_pointer && type->kind != tk_array) break;
+      if (type->kind == tk_array && type->array.is_variable_length) last = type->array.vla_size_variable;
+    }
+    return last;
+  }
+
+  void declare_locals(const a_scope* root) {
+    std::vector<const a_variable*> locals;
+    const std::vector<const a_scope*> scopes = scopes_of(root);
+    for (const a_scope* scope : scopes)
+      for (const a_variable* v = scope->variables; v; v = v->next) locals.push_back(v);
     // Each local is seen from the whole body, so that no local may hide a parameter or an entity of the file scope.
     std::set<std::string> taken;
     for (const a_variable* v = routine_->parameters; v; v = v->next) taken.insert(c_output_variable_name(v));
@@ -282,6 +377,11 @@ class body_writer {
     }
     for (const a_variable* variable : locals) {
       if (variable->is_parameter || variable->is_vla) continue;
+      if (variable->storage_class != sc_static && variable->storage_class != sc_extern)
+        if (const a_variable* bound = last_bound(variable)) {
+          declared_at_bound_[bound].push_back(variable);
+          continue;
+        }
       if (variable->storage_class == sc_extern) {
         line("extern " + c_declarator(variable->type, c_output_variable_name(variable)) + ";");
         continue;
@@ -411,9 +511,16 @@ class body_writer {
         line(c_declarator(statement->vla_variable->type, c_output_variable_name(statement->vla_variable)) + ";");
         break;
       case stmk_set_vla_size:
-        if (statement->vla_type && statement->vla_type->array.vla_size_variable)
-          expression_line(statement->expr, ";",
-                          c_output_variable_name(statement->vla_type->array.vla_size_variable) + " = ");
+        if (statement->vla_type && statement->vla_type->array.vla_size_variable) {
+          const a_variable* bound = statement->vla_type->array.vla_size_variable;
+          if (auto from_type = bound_from_type_.find(bound); from_type != bound_from_type_.end())
+            line(c_output_variable_name(bound) + " = " + from_type->second + ";");
+          else
+            expression_line(statement->expr, ";", c_output_variable_name(bound) + " = ");
+          for (const a_variable* variable : declared_at_bound_[bound])
+            line(c_unqualified_declarator(variable->type, c_output_variable_name(variable)) + attributes_of(variable) +
+                 ";");
+        }
         break;
       case stmk_asm: write_asm(statement->asm_entry); break;
       case stmk_assigned_goto: expression_line(statement->expr, ";", "goto *"); break;
@@ -522,6 +629,8 @@ class body_writer {
 
   const a_routine* routine_;
   const a_statement* address_of_result_ = nullptr;
+  std::map<const a_variable*, std::vector<const a_variable*>> declared_at_bound_;
+  std::map<const a_variable*, std::string> bound_from_type_;
 };
 
 body_writer* current_body = nullptr;
@@ -577,6 +686,11 @@ void write_file_scope_variables(const a_scope* scope, bool definitions) {
 std::map<const a_variable*, std::string>& c_local_names() {
   static std::map<const a_variable*, std::string> names;
   return names;
+}
+
+std::map<const a_variable*, std::string>& c_parameter_bounds() {
+  static std::map<const a_variable*, std::string> bounds;
+  return bounds;
 }
 
 void c_output_escaped(const char* text) {

@@ -54,6 +54,10 @@ const a_type* skip_typedef_levels(const a_type* type) {
 
 bool binds_tighter(const std::string& inner) { return !inner.empty() && inner[0] == '*'; }
 
+// `unspecified_bounds`: the declarator stands in a prototype, where `[*]` takes the place of a run-time bound.
+std::string declarator(const a_type* type, std::string inner, int qualifiers, const a_variable* parameters,
+                       bool keep_qualifiers = true, bool unspecified_bounds = false);
+
 std::string parameter_list(const a_type* routine_type, const a_variable* parameters) {
   const a_routine_type_supplement* routine = routine_type->routine;
   if (!routine) return "()";
@@ -64,19 +68,29 @@ std::string parameter_list(const a_type* routine_type, const a_variable* paramet
     for (const a_variable* p = parameters; p; p = p->next)
       text += (text.empty() ? "" : ", ") + c_declarator(p->type, c_output_variable_name(p));
   } else {
+    // Nothing names a bound here: a variable-length level of a parameter's type is left unspecified.
     for (const a_param_type* p = routine->param_type_list; p; p = p->next)
-      text += (text.empty() ? "" : ", ") + c_declarator(p->type, "");
+      text += (text.empty() ? "" : ", ") + declarator(p->type, "", 0, nullptr, true, true);
   }
   if (routine->has_ellipsis) text += text.empty() ? "..." : ", ...";
   if (text.empty() && routine->prototyped) text = "void";
   return "(" + text + ")";
 }
 
+// A parameter's bound in a routine's definition is the value it is computed from, since the variable that holds it
+// is declared only inside the body.
+std::string variable_bound(const a_variable* bound, bool unspecified) {
+  if (unspecified) return "*";
+  if (!bound) return "";
+  auto value = c_parameter_bounds().find(bound);
+  return value != c_parameter_bounds().end() ? value->second : c_output_variable_name(bound);
+}
+
 // The host compiler's own type for the list of a routine's variable arguments, which no other type stands for.
 constexpr const char* va_list_name = "__builtin_va_list";
 
 std::string declarator(const a_type* type, std::string inner, int qualifiers, const a_variable* parameters,
-                       bool keep_qualifiers = true) {
+                       bool keep_qualifiers, bool unspecified_bounds) {
   // Declarators nest from the name outward; a pointer inside an array or a routine needs its parentheses.
   while (type && type->kind == tk_typeref) {
     if (type->name && strcmp(type->name, va_list_name) == 0)
@@ -102,22 +116,22 @@ std::string declarator(const a_type* type, std::string inner, int qualifiers, co
     case tk_vector: {
       const uint64_t size = type->size ? type->size : 32;
       return declarator(type->type, "__attribute__((vector_size(" + std::to_string(size) + "))) " + inner, qualifiers,
-                        nullptr);
+                        nullptr, true, unspecified_bounds);
     }
     case tk_pointer: {
       std::string pointer = "*";
       if (qualifiers & tq_const) pointer += "const ";
       if (qualifiers & tq_volatile) pointer += "volatile ";
       if (qualifiers & tq_restrict) pointer += "restrict ";
-      return declarator(type->type, pointer + inner, 0, nullptr);
+      return declarator(type->type, pointer + inner, 0, nullptr, true, unspecified_bounds);
     }
     case tk_array: {
       if (binds_tighter(inner)) inner = "(" + inner + ")";
       const bool sized = type->array.number_of_elements != 0 || !type->array.bound_unknown;
       std::string bound = sized ? std::to_string(type->array.number_of_elements) : "";
-      if (type->array.is_variable_length)
-        bound = type->array.vla_size_variable ? c_output_variable_name(type->array.vla_size_variable) : "";
-      return declarator(type->type, inner + "[" + bound + "]", qualifiers, nullptr, keep_qualifiers);
+      if (type->array.is_variable_length) bound = variable_bound(type->array.vla_size_variable, unspecified_bounds);
+      return declarator(type->type, inner + "[" + bound + "]", qualifiers, nullptr, keep_qualifiers,
+                        unspecified_bounds);
     }
     case tk_routine: {
       if (binds_tighter(inner)) inner = "(" + inner + ")";

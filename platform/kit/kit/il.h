@@ -534,6 +534,7 @@ struct a_routine : a_source_correspondence {
   uint32_t virtual_function_number;  // its slot in the virtual function table
   bool is_explicit_constructor;
   bool inline_in_class_definition;   // defined in its class's body
+  a_template* assoc_template;        // of a function template instance: the template with its parameters
 };
 
 struct a_label : a_source_correspondence {

@@ -501,3 +501,45 @@ TEST_F(DwarfCollectionTest, FileScopeUsingDirectiveKeepsItsNamespace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DwarfCollectionTest, FunctionTemplateInstanceIsNamedWithItsArguments) {
+  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::a_routine* f = routine_at("_Z1fIiLi3EEvv", routine_type(kit::void_type(), {}), 4);
+  f->name_is_mangled = true;
+  f->unmangled_name_or_mangled_encoding = "f";
+  auto* second_param = kit::il_new<kit::a_template_param>();
+  second_param->name = "N";
+  auto* first_param = kit::il_new<kit::a_template_param>();
+  first_param->name = "T";
+  first_param->next = second_param;
+  f->assoc_template = kit::il_new<kit::a_template>();
+  f->assoc_template->parameters = first_param;
+  auto* three = kit::il_new<kit::a_constant>();
+  three->kind = kit::ck_integer;
+  three->type = int_type();
+  three->integer.value = 3;
+  auto* value_arg = kit::il_new<kit::a_template_arg>();
+  value_arg->kind = kit::tak_nontype;
+  value_arg->constant = three;
+  auto* type_arg = kit::il_new<kit::a_template_arg>();
+  type_arg->kind = kit::tak_type;
+  type_arg->type = int_type();
+  type_arg->next = value_arg;
+  f->template_arg_list = type_arg;
+
+  die_record* die = collect(f);
+  EXPECT_STREQ(dwarf_attribute_string(die, slot_name), "f<int, 3>");
+  EXPECT_STREQ(dwarf_attribute_string(die, slot_linkage_name), "_Z1fIiLi3EEvv");
+  ASSERT_NE(die->first_child, nullptr);
+  EXPECT_EQ(die->first_child->tag, DW_TAG_template_type_param);
+  EXPECT_STREQ(dwarf_attribute_string(die->first_child, slot_name), "T");
+  EXPECT_NE(dwarf_attribute_reference(die->first_child, slot_type), nullptr);
+  die_record* value = die->first_child->next_sibling;
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->tag, DW_TAG_template_value_param);
+  EXPECT_STREQ(dwarf_attribute_string(value, slot_name), "N");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "llvm/InitializePasses.h"
 #include "llvm/MC/TargetRegistry.h"
 #include "llvm/PassRegistry.h"
+#include "llvm/Support/CrashRecoveryContext.h"
 #include "llvm/Support/SourceMgr.h"
 #include "llvm/Target/TargetMachine.h"
 #include "qx/target.h"
@@ -34,10 +35,23 @@ static void handleReaderFailure(void* Path, const char* Reason, bool /*WantsCras
   Terminate(ErrorCategory::Fatal);
 }
 
+// Damaged bitcode can lead the reader to a wild pointer or a failed assertion. That is a refusal of the input, not a
+// crash of ours: the run ends right after a failed read, so the reader's half-built state is never touched again.
+static std::unique_ptr<Module> parseCatchingCrashes(const std::string& Path, SMDiagnostic& Diagnostic,
+                                                    LLVMContext& Context) {
+  std::unique_ptr<Module> M;
+  CrashRecoveryContext::Enable();
+  CrashRecoveryContext Recovery;
+  if (!Recovery.RunSafely([&] { M = parseIRFile(Path, Diagnostic, Context); }))
+    Diagnostic = SMDiagnostic(Path, SourceMgr::DK_Error, "the file is damaged: its reader stopped on a fault");
+  CrashRecoveryContext::Disable();
+  return M;
+}
+
 static std::unique_ptr<Module> readModule(std::string Path, LLVMContext& Context) {
   ScopedFatalErrorHandler Handler(handleReaderFailure, &Path);
   SMDiagnostic Diagnostic;
-  std::unique_ptr<Module> M = parseIRFile(Path, Diagnostic, Context);
+  std::unique_ptr<Module> M = parseCatchingCrashes(Path, Diagnostic, Context);
   if (!M) {
     Diagnostic.print(getProgramName(), errs());
     reportUnreadable(Path);

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Feeds simdgen broken input and checks that every run ends with a message and a status of its exit table, or works.
 
-The inputs come from the project's own programs: test/run/*.c compiled to IR and bitcode, then truncated and mutated,
-modules of llvm-stress-14 under the QX triple, random option lines from simdgen's option table, and a few unreadable
-inputs and unwritable outputs. Inputs on which `opt-14 -verify` itself dies are left out. Seeded and bounded:
+The inputs come from the project's own programs: test/run/*.c compiled to IR and bitcode, then truncated and mutated;
+modules of llvm-stress-14 under the QX triple, half of them scalarized; random option lines from simdgen's option
+table; and a few unreadable inputs and unwritable outputs. What simdgen accepts must assemble. Inputs on which
+`opt-14 -verify` itself dies are left out. Seeded and bounded; `make conformance` runs the default count, and
 
     python3 -B test/harness/robustness.py --build build --jobs 3 --count 10000 --seed 1
 
-Every failing run is kept, with its command line, under --keep (default build/robustness).
+runs more. Every failing run is kept, with its command line, under --keep (default build/robustness).
 """
 
 import argparse
@@ -25,9 +26,11 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SECONDS = 60
+VERIFIER_TRIES = 3
 # The statuses of simdgen's exit table; 74 is a write to a closed pipe.
 REFUSAL_STATUSES = {1, 2, 3, 255}
-CLEAN, SUCCESS, SIGNAL, HANG, UNEXPECTED = CLASSES = "refused", "success", "signal", "hang", "unexpected status"
+CLEAN, SUCCESS, SIGNAL, HANG, UNEXPECTED, UNASSEMBLED = CLASSES = (
+    "refused", "success", "signal", "hang", "unexpected status", "output that does not assemble")
 # A refusal with one of these on standard error is an internal fault that was caught, not a clean refusal.
 CAUGHT_FAULT = re.compile(r"Assertion|Stack dump|PLEASE submit")
 
@@ -141,7 +144,8 @@ def make_cases(rng, count, seeds, bitcode, options, folder):
         elif kind == "mutated bitcode":
             cases.append(Case(kind, mutate_bytes(rng, bitcode[pick])))
         elif kind == "stress":
-            cases.append(Case(kind, ("stress", rng.randrange(1 << 30), rng.randint(10, 200), module_header(seeds[0]))))
+            cases.append(Case(kind, ("stress", rng.randrange(1 << 30), rng.randint(10, 200), module_header(seeds[0]),
+                                     rng.random() < 0.5)))
         else:
             line = []
             for _ in range(rng.randint(1, 4)):
@@ -155,8 +159,12 @@ def make_cases(rng, count, seeds, bitcode, options, folder):
     return cases[:count]
 
 
-def stress_module(folder, seed, size, header):
+def stress_module(folder, seed, size, header, scalarize):
+    """A random module under the QX triple; scalarized, more of it gets past the refusal of vector types."""
     status, output, _ = run(["llvm-stress-14", f"--seed={seed}", f"--size={size}"], SECONDS, folder)
+    if status == 0 and scalarize:
+        (folder / "stress.ll").write_bytes(output)
+        status, output, _ = run(["opt-14", "-S", "-scalarizer", "-scalarize-load-store", "stress.ll"], SECONDS, folder)
     if status != 0:
         return None
     body = b"\n".join(line for line in output.splitlines() if not line.startswith(b"target "))
@@ -175,13 +183,19 @@ def run_case(build, number, case, keep):
                     return number, case, "skipped", ""
             input_path = "in.bc" if "bitcode" in case.kind else "in.ll"
             (folder / input_path).write_bytes(content)
-            # Inputs on which the reference verifier itself dies say nothing about us.
-            status, _, _ = run(["opt-14", "-verify", "-disable-output", input_path], SECONDS, folder)
-            if status is None or status < 0:
-                return number, case, "skipped", ""
+            # Inputs on which the reference verifier itself dies say nothing about us. Its reader may die on only
+            # some runs of the same damaged file, as memory happens to lie, so it gets several.
+            for _ in range(VERIFIER_TRIES):
+                status, _, _ = run(["opt-14", "-verify", "-disable-output", input_path], SECONDS, folder)
+                if status is None or status < 0:
+                    return number, case, "skipped", ""
         command = [build / "bin/simdgen", input_path, *case.arguments, "-o", case.output]
         status, _, errors = run(command, SECONDS, folder)
         verdict = classify(status, errors, case.arguments)
+        if verdict == SUCCESS and case.output == "out.s" and (folder / "out.s").exists():
+            assembled, _, problems = run([build / "bin/qxas", "out.s", "-o", "out.o"], SECONDS, folder)
+            if assembled != 0:
+                verdict, errors = UNASSEMBLED, problems
         if verdict not in (CLEAN, SUCCESS):
             kept = keep / f"{number:05d}"
             shutil.rmtree(kept, ignore_errors=True)
@@ -226,7 +240,7 @@ def main():
     for kind, counts in sorted(by_kind.items()):
         print(f"{kind:18} " + ", ".join(f"{verdict} {n}" for verdict, n in sorted(counts.items())))
     print("total              " + ", ".join(f"{verdict} {n}" for verdict, n in sorted(tally.items())))
-    return 1 if tally[SIGNAL] or tally[HANG] or tally[UNEXPECTED] else 0
+    return 1 if any(tally[verdict] for verdict in (SIGNAL, HANG, UNEXPECTED, UNASSEMBLED)) else 0
 
 
 if __name__ == "__main__":

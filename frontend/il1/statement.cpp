@@ -72,9 +72,7 @@ POSITION* position_of(kit::a_source_position position) {
   return file ? POSITION_Create(position.column, line, file->full_name) : UNKNOWN_POSITION;
 }
 
-BBLOCK* ensure_current_block() {
-  return IL1_Current_Bblock() ? IL1_Current_Bblock() : IL1_New_Current_Bblock();
-}
+BBLOCK* ensure_current_block() { return IL1_Current_Bblock() ? IL1_Current_Bblock() : IL1_New_Current_Bblock(); }
 
 // After a jump: the code that follows, if any, starts a block that nothing reaches yet.
 void after_jump(const kit::a_statement* statement) {
@@ -90,7 +88,7 @@ void add_branch_edges(BBLOCK* from, BBLOCK* if_false, BBLOCK* if_true) {
 }
 
 // `if (condition != 0) goto body; else goto exit;` at the end of the current block.
-void gen_loop_test(kit::an_expr_node* condition, BBLOCK* body, BBLOCK* exit) {
+void IL1_Gen_Loop_Test(kit::an_expr_node* condition, BBLOCK* body, BBLOCK* exit) {
   VALUE* value = condition ? IL1_Gen_Expression(condition) : CONST_Int(DTYPE_SI32, 1);
   IL1_Emit(IL1_New_If_Eqt(value, CONST_Make_Truth(value->dtype, false), CMP_NE, kSlightlyUnlikely));
   add_branch_edges(IL1_Current_Bblock(), exit, body);
@@ -108,8 +106,8 @@ comparison_code counted_predicate(kit::an_expr_operator_kind op, bool swapped) {
   }
 }
 
-void gen_counted_loop_test(kit::an_expr_node* condition, kit::an_expr_node* induction, VALUE* limit, BBLOCK* body,
-                           BBLOCK* exit) {
+void IL1_Gen_Counted_Loop_Test(kit::an_expr_node* condition, kit::an_expr_node* induction, VALUE* limit, BBLOCK* body,
+                               BBLOCK* exit) {
   VALUE* value = IL1_Gen_Expression(induction);
   const kit::an_expr_operator_kind op = condition->operation.kind;
   const bool swapped = condition->operation.operands != induction;
@@ -120,7 +118,7 @@ void gen_counted_loop_test(kit::an_expr_node* condition, kit::an_expr_node* indu
   add_branch_edges(IL1_Current_Bblock(), exit, body);
 }
 
-void gen_if(kit::a_statement* statement) {
+void IL1_Gen_If(kit::a_statement* statement) {
   VALUE* condition = IL1_Gen_Expression(statement->expr);
   IL1_Gen_Test_Nonzero(condition);
   BBLOCK* test = IL1_Current_Bblock();
@@ -139,7 +137,7 @@ void gen_if(kit::a_statement* statement) {
 }
 
 // Under a vector condition both arms run, each under its mask.
-void gen_vector_if(kit::a_statement* statement) {
+void IL1_Gen_Vector_If(kit::a_statement* statement) {
   VALUE* condition = IL1_Gen_Expression(statement->expr);
   VALUE* saved = current_vector_mask();
   if (kit::a_statement* then_statement = statement->if_stmt.then_statement) {
@@ -170,22 +168,22 @@ void gen_rotated_body(kit::a_statement* statement, BBLOCK* body, BBLOCK* exit, i
   IL1_New_Loop_Begin(statement, flag);
   IL1_Gen_Statement(statement->loop.statement);
   ensure_current_block();
-  gen_loop_test(statement->expr, body, exit);
+  IL1_Gen_Loop_Test(statement->expr, body, exit);
   IL1_Set_Current_Bblock(exit);
 }
 
 // Tested before it is entered, and again at the bottom of the body.
-void gen_while(kit::a_statement* statement) {
+void IL1_Gen_While(kit::a_statement* statement) {
   IL1_Convert_Directive_Lists(statement);
   BBLOCK* before = IL1_Current_Bblock();
   BBLOCK* body = new_bblock();
   BBLOCK* exit = new_bblock();
   IL1_Set_Current_Bblock(before);
-  gen_loop_test(statement->expr, body, exit);
+  IL1_Gen_Loop_Test(statement->expr, body, exit);
   gen_rotated_body(statement, body, exit, 1);
 }
 
-void gen_end_test_while(kit::a_statement* statement) {
+void IL1_Gen_End_Test_While(kit::a_statement* statement) {
   IL1_Convert_Directive_Lists(statement);
   BBLOCK* before = IL1_Current_Bblock();
   BBLOCK* body = new_bblock();
@@ -221,47 +219,47 @@ void gen_for_body(kit::a_statement* statement, const for_blocks& blocks) {
 }
 
 // A loop with one simple induction variable reads its bound once, before it is entered.
-bool gen_counted_for(kit::a_statement* statement) {
+bool IL1_Gen_Counted_For(kit::a_statement* statement) {
   kit::an_expr_node *induction, *update, *bound;
   if (!IL1_Find_Loop_Induction(statement, &induction, &update, &bound)) return false;
   const for_blocks blocks = enter_for(statement);
   VALUE* limit = IL1_Gen_Expression(bound);
-  gen_counted_loop_test(statement->expr, induction, limit, blocks.body, blocks.exit);
+  IL1_Gen_Counted_Loop_Test(statement->expr, induction, limit, blocks.body, blocks.exit);
   gen_for_body(statement, blocks);
-  gen_counted_loop_test(statement->expr, induction, limit, blocks.body, blocks.exit);
+  IL1_Gen_Counted_Loop_Test(statement->expr, induction, limit, blocks.body, blocks.exit);
   IL1_Set_Current_Bblock(blocks.exit);
   return true;
 }
 
-void gen_for(kit::a_statement* statement) {
+void IL1_Gen_For(kit::a_statement* statement) {
   IL1_Convert_Directive_Lists(statement);
-  if (gen_counted_for(statement)) return;
+  if (IL1_Gen_Counted_For(statement)) return;
   const for_blocks blocks = enter_for(statement);
-  gen_loop_test(statement->expr, blocks.body, blocks.exit);
+  IL1_Gen_Loop_Test(statement->expr, blocks.body, blocks.exit);
   gen_for_body(statement, blocks);
-  gen_loop_test(statement->expr, blocks.body, blocks.exit);
+  IL1_Gen_Loop_Test(statement->expr, blocks.body, blocks.exit);
   IL1_Set_Current_Bblock(blocks.exit);
 }
 
-void gen_goto(kit::a_statement* statement) {
+void IL1_Gen_Goto(kit::a_statement* statement) {
   add_pending_goto(statement->label, IL1_Current_Bblock());
   after_jump(statement);
 }
 
-void gen_label(kit::a_statement* statement) {
+void IL1_Gen_Label(kit::a_statement* statement) {
   BBLOCK* previous = IL1_Current_Bblock();
   BBLOCK* block = IL1_New_Current_Bblock();
   IL1_Edge_To_Current(previous);
   record_of(statement->label)->block = block;
 }
 
-void gen_return(kit::a_statement* statement) {
+void IL1_Gen_Return_Stat(kit::a_statement* statement) {
   ensure_current_block();
   IL1_Gen_Return(statement->expr);
   after_jump(statement);
 }
 
-VALUE* gen_block(kit::a_statement* statement) {
+VALUE* IL1_Gen_Block(kit::a_statement* statement) {
   if (!statement->block.statements) return nullptr;
   ensure_current_block();
   const bool has_pragmas = statement->pragmas != nullptr;
@@ -308,7 +306,7 @@ VALUE* case_test(kit::a_switch_case_entry* entry, VALUE* switched) {
 
 BBLOCK* case_block(kit::a_switch_case_entry* entry) { return static_cast<BBLOCK*>(entry->be_block); }
 
-void gen_switch(kit::a_statement* statement) {
+void IL1_Gen_Switch(kit::a_statement* statement) {
   kit::a_switch_stmt_entry* info = statement->switch_stmt.info;
   for (kit::a_switch_case_entry* entry = info->case_list; entry; entry = entry->next) entry->be_block = nullptr;
   if (info->default_case) info->default_case->be_block = nullptr;
@@ -319,8 +317,8 @@ void gen_switch(kit::a_statement* statement) {
   IL1_Clear_Current_Bblock();
   kit::a_statement* body = statement->switch_stmt.body;
   const bool is_block = body && body->kind == kit::stmk_block;
-  for (kit::a_statement* inner = is_block ? body->block.statements : body; inner; inner = is_block ? inner->next
-                                                                                                   : nullptr) {
+  for (kit::a_statement* inner = is_block ? body->block.statements : body; inner;
+       inner = is_block ? inner->next : nullptr) {
     if (inner->kind != kit::stmk_switch_case && inner->kind != kit::stmk_label) ensure_current_block();
     IL1_Gen_Statement(inner);
   }
@@ -339,7 +337,7 @@ void gen_switch(kit::a_statement* statement) {
   IL1_Set_Current_Bblock(exit);
 }
 
-void gen_switch_case(kit::a_statement* statement) {
+void IL1_Gen_Switch_Case(kit::a_statement* statement) {
   kit::a_switch_case_entry* entry = statement->case_entry;
   BBLOCK* previous = IL1_Current_Bblock();
   BBLOCK* block = IL1_New_Current_Bblock();
@@ -347,7 +345,7 @@ void gen_switch_case(kit::a_statement* statement) {
   if (entry->control_falls_into) add_flow_edge(previous, block);
 }
 
-void gen_init(kit::a_statement* statement) {
+void IL1_Gen_Init(kit::a_statement* statement) {
   kit::a_dynamic_init* init = statement->init;
   kit::a_variable* variable = init->variable;
   // A vector or mask variable is stored whole, with the store of its type; a scalar store knows no vector bank.
@@ -384,7 +382,7 @@ bool is_automatic(const kit::a_variable* variable) {
 }
 
 // Automatic variables that the language sets to zero. A block-scope static is zero once, as static data.
-void gen_decl(kit::a_statement* statement) {
+void IL1_Gen_Decl(kit::a_statement* statement) {
   for (uint32_t i = 0; i < statement->decl.count; ++i) {
     kit::a_variable* variable = statement->decl_entities[i];
     if (!variable || variable->init_kind != kit::initk_zero || !is_automatic(variable)) continue;
@@ -401,7 +399,7 @@ void gen_decl(kit::a_statement* statement) {
 
 // The bound of a variable-length level, computed where the declaration stands, is kept for the allocation and for
 // every size that depends on it.
-void gen_set_vla_size(kit::a_statement* statement) {
+void IL1_Gen_Set_Vla_Size(kit::a_statement* statement) {
   VALUE* bound = IL1_Convert(DTYPE_SI64, IL1_Gen_Expression(statement->expr));
   VALUE* copy = IL1_New_Temp(DTYPE_SI64);
   IL1_Emit_Assign(copy, bound);
@@ -409,7 +407,7 @@ void gen_set_vla_size(kit::a_statement* statement) {
 }
 
 // The storage of a variable-length array comes from the stack; the variable holds its address.
-void gen_vla_decl(kit::a_statement* statement) {
+void IL1_Gen_Vla_Decl(kit::a_statement* statement) {
   kit::a_variable* variable = statement->vla_variable;
   if (!variable || !variable->is_vla) return;
   VALUE* mark = IL1_New_Temp(DTYPE_P64);
@@ -420,7 +418,7 @@ void gen_vla_decl(kit::a_statement* statement) {
   IL1_Set_VLA_Base(variable, base);
 }
 
-void gen_assigned_goto(kit::a_statement* statement);
+void IL1_Gen_Assigned_Goto(kit::a_statement* statement);
 
 }  // namespace
 
@@ -469,25 +467,25 @@ VALUE* IL1_Gen_Statement(kit::a_statement* statement) {
     case kit::stmk_stmt_expr_result: result = IL1_Gen_Expression(statement->expr); break;
     case kit::stmk_if:
       if (is_vector_condition(statement->expr))
-        gen_vector_if(statement);
+        IL1_Gen_Vector_If(statement);
       else
-        gen_if(statement);
+        IL1_Gen_If(statement);
       break;
-    case kit::stmk_while: gen_while(statement); break;
-    case kit::stmk_goto: gen_goto(statement); break;
-    case kit::stmk_label: gen_label(statement); break;
-    case kit::stmk_return: gen_return(statement); break;
-    case kit::stmk_block: result = gen_block(statement); break;
-    case kit::stmk_end_test_while: gen_end_test_while(statement); break;
-    case kit::stmk_for: gen_for(statement); break;
-    case kit::stmk_switch_case: gen_switch_case(statement); break;
-    case kit::stmk_switch: gen_switch(statement); break;
-    case kit::stmk_init: gen_init(statement); break;
+    case kit::stmk_while: IL1_Gen_While(statement); break;
+    case kit::stmk_goto: IL1_Gen_Goto(statement); break;
+    case kit::stmk_label: IL1_Gen_Label(statement); break;
+    case kit::stmk_return: IL1_Gen_Return_Stat(statement); break;
+    case kit::stmk_block: result = IL1_Gen_Block(statement); break;
+    case kit::stmk_end_test_while: IL1_Gen_End_Test_While(statement); break;
+    case kit::stmk_for: IL1_Gen_For(statement); break;
+    case kit::stmk_switch_case: IL1_Gen_Switch_Case(statement); break;
+    case kit::stmk_switch: IL1_Gen_Switch(statement); break;
+    case kit::stmk_init: IL1_Gen_Init(statement); break;
     case kit::stmk_asm: IL1_Gen_Asm(statement); break;
-    case kit::stmk_decl: gen_decl(statement); break;
-    case kit::stmk_set_vla_size: gen_set_vla_size(statement); break;
-    case kit::stmk_vla_decl: gen_vla_decl(statement); break;
-    case kit::stmk_assigned_goto: gen_assigned_goto(statement); break;
+    case kit::stmk_decl: IL1_Gen_Decl(statement); break;
+    case kit::stmk_set_vla_size: IL1_Gen_Set_Vla_Size(statement); break;
+    case kit::stmk_vla_decl: IL1_Gen_Vla_Decl(statement); break;
+    case kit::stmk_assigned_goto: IL1_Gen_Assigned_Goto(statement); break;
     case kit::stmk_empty: break;
     default: internal_error("Unknown statement kind.");
   }
@@ -542,7 +540,7 @@ void test_label_address(void* entry, kit::an_il_entry_kind kind) {
   IL1_Set_Current_Bblock(next);
 }
 
-void gen_assigned_goto(kit::a_statement* statement) {
+void IL1_Gen_Assigned_Goto(kit::a_statement* statement) {
   state.assigned_goto_target = IL1_Gen_Expression(statement->expr);
   assigned_goto.target = state.assigned_goto_target;
   kit::walk_routine_scope_il(state.scope->number, test_label_address);

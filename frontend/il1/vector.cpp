@@ -292,7 +292,8 @@ VALUE* IL1_Gen_Vector_Comma(an_expr_node* node) {
 
 VALUE* IL1_Gen_Vector_Element(an_expr_node* node) {
   if (node->is_lvalue) internal_check("An element read that is a place.");
-  VALUE* vector = load_vector(first_operand(node));
+  // The element of a comparison is read from its mask made a vector of 1 and 0 elements.
+  VALUE* vector = mask_as_vector(load_vector(first_operand(node)), IL1_Type_Dtype(node->type));
   VALUE* index = gen(second_operand(node));
   IL1_Promote_To_Int(index);
   VALUE* result = IL1_New_Temp_For_Type(node->type);

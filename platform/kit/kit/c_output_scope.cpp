@@ -473,18 +473,28 @@ class body_writer {
         line("do {");
         then(work, {indent, {step::statement, statement->loop.statement}, outdent, {step::do_test, statement}});
         break;
-      case stmk_for:
+      case stmk_for: {
         line("{");
-        then(work, {indent,
-                    {step::statement, statement->loop.init},
-                    {step::for_header, statement},
+        then(work, {{step::for_header, statement},
                     indent,
                     {step::statement, statement->loop.statement},
                     outdent,
                     close,
                     outdent,
                     close});
+        // The statements of the initialisation stand in the loop's own braces, not in a block of their own: a
+        // local whose type has a variable bound is declared among them, and the loop's test and body use it.
+        const a_statement* init = statement->loop.init;
+        if (init && init->kind == stmk_block) {
+          std::vector<const a_statement*> inner;
+          for (const a_statement* s = init->block.statements; s; s = s->next) inner.push_back(s);
+          for (auto it = inner.rbegin(); it != inner.rend(); ++it) work.push_back({step::statement, *it});
+        } else {
+          work.push_back({step::statement, init});
+        }
+        work.push_back(indent);
         break;
+      }
       case stmk_block: {
         line("{");
         std::vector<const a_statement*> inner;

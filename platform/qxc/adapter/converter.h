@@ -175,7 +175,8 @@ class Converter {
   kit::an_expr_node* elementOf(kit::an_expr_node* array, kit::a_type* element, uint64_t index,
                                const clang::Expr* source);
   kit::an_expr_node* memberOf(kit::an_expr_node* record, const clang::FieldDecl* member, const clang::Expr* source);
-  void variableLengthArray(StatementList& list, const clang::VarDecl* decl, kit::a_statement* parent);
+  void variableLengthArray(StatementList& list, const clang::VarDecl* decl, kit::a_statement* parent,
+                           bool as_assignment);
   bool vlaBounds(StatementList& list, clang::QualType type, clang::SourceLocation where, kit::a_statement* parent);
   kit::an_expr_node* vlaSize(clang::QualType measured, kit::a_type* type, const clang::Expr* source);
   kit::an_expr_node* compoundLiteral(const clang::CompoundLiteralExpr* literal, kit::a_type* type);

@@ -20,7 +20,7 @@ void Converter::declarations(StatementList& list, const DeclStmt* source, kit::a
     if (const auto* var = dyn_cast<VarDecl>(decl)) {
       const bool automatic = var->isLocalVarDecl() && !var->isStaticLocal() && !var->hasExternalStorage();
       if (automatic && var->getType()->isVariablyModifiedType()) {
-        variableLengthArray(list, var, parent);
+        variableLengthArray(list, var, parent, as_assignments);
         continue;
       }
       kit::a_variable* variable = this->variable(var);
@@ -200,12 +200,15 @@ kit::an_expr_node* Converter::memberOf(kit::an_expr_node* record, const FieldDec
 
 // Each variable bound gets a variable that holds it, set where the array is declared; the array is then allocated.
 // The variables that hold the bounds come before the variable in its scope, as its declaration needs them.
-void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, kit::a_statement* parent) {
-  if (decl->getInit()) {
+void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, kit::a_statement* parent,
+                                    bool as_assignment) {
+  const bool allocated = decl->getType()->isVariableArrayType();
+  // Only the array itself cannot be initialised; a pointer to one is initialised as any other variable, once the
+  // bounds its type names are set.
+  if (allocated && decl->getInit()) {
     unsupported(decl->getLocation(), "a variable-length array cannot be initialised");
     return;
   }
-  const bool allocated = decl->getType()->isVariableArrayType();
   // The allocation of an array keeps the stack's own alignment.
   if (allocated && context_.getDeclAlign(decl).getQuantity() > context_.getTargetInfo().getSuitableAlign() / 8) {
     unsupported(decl->getLocation(), "a variable-length array aligned beyond the stack's alignment is not supported");
@@ -213,7 +216,11 @@ void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, ki
   }
   const bool bounded = vlaBounds(list, decl->getType(), decl->getLocation(), parent);
   kit::a_variable* variable = this->variable(decl);
-  if (!bounded || !allocated) return;
+  if (!bounded) return;
+  if (!allocated) {
+    if (const Expr* init = decl->getInit()) localInit(list, decl, variable, init, parent, as_assignment);
+    return;
+  }
   kit::a_statement* statement = newStatement(kit::stmk_vla_decl, declaration_, parent);
   statement->vla_variable = variable;
   list.append(statement);

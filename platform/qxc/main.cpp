@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -149,7 +150,9 @@ void discard_output() {
   if (!asm_output_file || asm_output_file == stdout) return;
   fclose(asm_output_file);
   asm_output_file = nullptr;
-  std::remove(GLOB_as_output_file_name);
+  // Only a file that the compilation wrote is removed: -o /dev/null names a device.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(GLOB_as_output_file_name, error)) std::remove(GLOB_as_output_file_name);
 }
 
 }  // namespace

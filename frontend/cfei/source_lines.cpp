@@ -11,6 +11,7 @@
 #include "kit/display.h"
 #include "kit/operations.h"
 #include "option/settings.h"
+#include "report/listing.h"
 #include "util/fatal.h"
 
 namespace {
@@ -30,17 +31,17 @@ struct source_line_table {
 bool is_block(const kit::a_statement* statement) { return statement->kind == kit::stmk_block; }
 bool opens_and_closes(const kit::a_statement* statement) { return is_loop(statement->kind) || is_block(statement); }
 
-// The routines that get lines: those of routine scopes that take part in the per-routine reports.
+// The routines that get lines: those of routine scopes that take part in the per-routine reports. Each region holds
+// one routine's scope; the scopes chained after it are those of other regions.
 template <typename Visit>
 void for_each_reported_routine(Visit visit) {
   const kit::an_il_header& header = kit::il_header();
   for (int region = kit::file_scope_region + 1; region <= header.region_count; ++region) {
-    for (kit::a_scope* scope = header.region_scopes[region]; scope; scope = scope->next) {
-      kit::a_routine* routine = scope->routine;
-      if (scope->kind != kit::sck_function || !routine) continue;
-      if (CFEI_Skip_Routine_Report(routine) || routine->compiler_generated) continue;
-      visit(routine, scope);
-    }
+    kit::a_scope* scope = header.region_scopes[region];
+    kit::a_routine* routine = scope ? scope->routine : nullptr;
+    if (!routine || scope->kind != kit::sck_function || routine->is_lambda_body) continue;
+    if (CFEI_Skip_Routine_Report(routine) || routine->compiler_generated) continue;
+    visit(routine, scope);
   }
 }
 
@@ -345,18 +346,3 @@ void CFEI_Set_Source_Line_Position(kit::a_source_file*, kit::a_routine*, int32_t
 }
 
 void CFEI_Next_Source_Line_Position(source_line_position* position) { position->line_index = ++table.cursor; }
-
-report_source CFEI_Listing_Source() {
-  report_source source;
-  for (int32_t index = 0; index < table.count; ++index) {
-    const source_line_record& line = table.lines[index];
-    report_source_line& listed = source.lines.emplace_back();
-    listed.file_name = line.file ? line.file->file_name : "";
-    listed.line = uint32_t(line.line);
-    listed.statement = line.sequence;
-    listed.depth = line.depth;
-    listed.format.assign(line.format, SOURCE_LINE_FORMAT_WIDTH);
-  }
-  source.dump_lines = [] { CFEI_Dump_Source_Line_Information(); };
-  return source;
-}

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "kit/il.h"
-#include "report/listing.h"
 
 // What stands on a line, in the order met.
 struct source_line_item {
@@ -59,6 +58,3 @@ int CFEI_Get_Routine_Source_Line_Range(kit::a_routine* routine, int32_t* first, 
 void CFEI_Set_Source_Line_Position(kit::a_source_file* file, kit::a_routine* routine, int32_t index,
                                    source_line_position* position);
 void CFEI_Next_Source_Line_Position(source_line_position* position);
-
-// The table as the listing reads it.
-report_source CFEI_Listing_Source();

@@ -158,6 +158,10 @@ VALUE* IL1_Vector_Value_Of(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Expr_Value(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Operation_Value(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Variable_Value(kit::an_expr_node* expression);
+// Stores a value into the vector or mask object of the type at the address, and returns what was stored: a mask
+// stored into a vector becomes 1 and 0 elements, a vector stored into a mask the mask of its non-zero lanes. For the
+// initialisation of a vector variable from an expression.
+VALUE* IL1_Gen_Vector_Store(kit::a_type* type, VALUE* address, VALUE* value);
 // Assignments whose target is one element v[i] (an eok_vector_subscript node marked as a place): `expression` is the
 // assignment or its target, and the value, already generated, is returned.
 VALUE* IL1_Vector_Element_Assign(kit::an_expr_node* expression, VALUE* value);

@@ -294,6 +294,20 @@ void add_fields(VAR* record, a_type* record_type, bool in_template) {
   }
 }
 
+void mark_may_alias(VAR* var) {
+  for (VAR* part : VAR_Tree(var)) part->may_alias = true;
+}
+
+// Whether the type, or an array's element at any depth, is named through a typeref or is a record that may alias
+// anything.
+bool may_alias_through(const a_type* type) {
+  for (; type; type = type->type) {
+    if (type->may_alias) return true;
+    if (type->kind != tk_typeref && type->kind != tk_array) return false;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Pointees: the shape of what a pointer variable points to, depth by depth
 
@@ -331,7 +345,7 @@ void add_pointees(VAR* pointer, a_type* pointer_type, int depth) {
   target->pointed_to_by = true;
   target->restricted = pointer->has_restrict;
   target->is_vla = pointer->is_vla_base;
-  target->may_alias = pointer->may_alias;
+  target->may_alias = pointer->may_alias || may_alias_through(pointee_type);
   target->is_vreg = pointer->is_vreg;
   target->is_pvreg = pointer->is_pvreg;
   attach_info(target, info_kind_of(target, true), pointee_type, nullptr);
@@ -408,6 +422,28 @@ VAR* pack_type(a_type* type) {
   attach_info(var, info_kind_of(var, true), type, nullptr);
   type->be_info = var;
   add_members(var, type, true);
+  if (type->may_alias) mark_may_alias(var);
+  return var;
+}
+
+// A typedef that may alias anything has a template of its own, which says so; its type's template stays as it is.
+VAR* pack_may_alias_typedef(a_type* typeref) {
+  if (typeref->be_info) return static_cast<VAR*>(typeref->be_info);
+  a_type* type = skip(typeref);
+  VAR* shape = IL1_Pack_Type(type);
+  if (!shape) return nullptr;
+  const char* name = IL1_Source_Name(typeref);
+  const std::string stem = name ? std::string(name) : numbered("__type.", counters.types);
+  VAR* var = new_shaped_var(type, SYMTAB_Concat("W.", stem), 0);
+  var->user_defined_name = SYMTAB_Concat(stem);
+  VAR_Set_Pack(PACK_Create(SYMTAB_Concat("T.", stem), shape->pack->align, shape->pack->size, ALLOC_TEMPLATE, LINFO_INTERN),
+               var);
+  var->address_directly_taken = false;
+  var->address_taken = true;
+  attach_info(var, info_kind_of(var, true), typeref, nullptr);
+  add_members(var, type, false);
+  mark_may_alias(var);
+  typeref->be_info = var;
   return var;
 }
 
@@ -457,8 +493,9 @@ int32_t variable_alignment(a_variable* variable) {
 void set_packet_flags(PACK* pack, const a_variable* variable) {
   if (pack->alloc == ALLOC_AUTO) {
     if (variable->is_parameter) {
-      if (!is_record_kind(skip(variable->type)->kind)) internal_error("Unexpected variable kind.");
-      pack->local_parg_copy = true;
+      const a_type_kind kind = skip(variable->type)->kind;
+      if (!is_record_kind(kind) && kind != tk_complex) internal_error("Unexpected variable kind.");
+      pack->local_parg_copy = kind != tk_complex;
     }
     if (variable->storage_class == sc_register) pack->is_register = true;
   } else {
@@ -513,6 +550,7 @@ void set_variable_flags(VAR* var, a_variable* variable) {
   var->is_vreg = (variable->maker_flags & VREG_MARK) || variable->vreg;
   var->is_pvreg = (variable->maker_flags & PVREG_MARK) || variable->pvreg;
   var->rvd_safe = variable->storage_class == sc_register;
+  if (may_alias_through(variable->type)) mark_may_alias(var);
 }
 
 // Named registers of `asm` register variables: scalar, vector and mask registers in turn.
@@ -551,7 +589,8 @@ VAR* pack_variable(a_variable* variable) {
   if (!var || type->kind == tk_void) return nullptr;
   var->user_defined_name = SYMTAB_Concat(source_name);
 
-  const bool has_pack = !variable->is_parameter || is_record_kind(type->kind);
+  // A complex parameter arrives as its two parts, which the routine joins in a variable of its own.
+  const bool has_pack = !variable->is_parameter || is_record_kind(type->kind) || type->kind == tk_complex;
   if (has_pack) {
     PACK* pack = new_variable_pack(variable, source_name);
     VAR_Set_Pack(pack, var);
@@ -592,9 +631,11 @@ DTYPE IL1_Complex_Part_Dtype(a_type* complex_type, const char* unknown) {
 
 VAR* IL1_Pack_Type(a_type* type) {
   if (!type) return nullptr;
+  const module_level_scope module_level;
+  for (a_type* name = type; name->kind == tk_typeref; name = name->type)
+    if (name->may_alias) return pack_may_alias_typedef(name);
   type = skip(type);
   if (type->be_info) return static_cast<VAR*>(type->be_info);
-  const module_level_scope module_level;
   return pack_type(type);
 }
 

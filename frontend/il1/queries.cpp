@@ -315,4 +315,7 @@ void SYM_Begin_Routine(a_routine* routine) {
   if (P1OPT_show_routine_scope_symtab) dump_symbol_record();
 }
 
-void SYM_End_Routine() { SYM_Show_Sym_Info(); }
+void SYM_End_Routine() {
+  IL1_Split_Complex_Linkage();
+  SYM_Show_Sym_Info();
+}

@@ -39,3 +39,6 @@ VISIBILITY IL1_Visibility_Of(kit::an_elf_visibility_kind kind);
 
 // The floating dtype of either part of a complex type; `unknown` names any other floating kind.
 DTYPE IL1_Complex_Part_Dtype(kit::a_type* complex_type, const char* unknown);
+
+// Complex values pass between routines as their two parts: rewrites the entry, calls and returns of the routine.
+void IL1_Split_Complex_Linkage();

@@ -34,6 +34,12 @@ a_type* element_type(a_type* type) { return is_vector_type(type) ? plain_type(ty
 
 void refuse(const char* text) { restriction_exit(text); }
 
+VALUE* operand_value(an_expr_node* node) {
+  const bool on_vectors = node->kind == enk_operation && node->operation.type_kind == tk_vector;
+  if (on_vectors || is_vector_type(node->type)) return IL1_Vector_Value_Of(node);
+  return IL1_Gen_Expression(node);
+}
+
 VALUE* mask_as_vector(VALUE* value, DTYPE element) {
   if (!VALUE_Is_Mask_Temp(value)) return value;
   VALUE* vector = IL1_New_Vector_Temp(element);
@@ -65,7 +71,7 @@ VALUE* scalar_as_vector(VALUE* value) {
 }
 
 VALUE* load_vector(an_expr_node* operand) {
-  VALUE* value = IL1_Gen_Expression(operand);
+  VALUE* value = operand_value(operand);
   if (!is_scalar(value)) return value;
   VALUE* vector = IL1_New_Temp_For_Type(operand->type);
   IL1_Emit(IL1_New_Vstload(operand->type, vector, value));
@@ -110,7 +116,7 @@ VALUE* combined(an_expr_node* node, an_expr_operator_kind kind, VALUE* a, VALUE*
 VALUE* shifted(an_expr_node* node, bool left, VALUE* value, an_expr_node* count_node) {
   if (count_node->kind == enk_operation && count_node->operation.kind == eok_vector_broadcast)
     count_node = first_operand(count_node);
-  VALUE* count = IL1_Gen_Expression(count_node);
+  VALUE* count = operand_value(count_node);
   shift_kind kind = SHIFT_LSL;
   if (!left) {
     a_type* element = element_type(node->type);
@@ -136,7 +142,7 @@ VALUE* shifted(an_expr_node* node, bool left, VALUE* value, an_expr_node* count_
 
 namespace {
 
-VALUE* gen(an_expr_node* node) { return IL1_Gen_Expression(node); }
+VALUE* gen(an_expr_node* node) { return operand_value(node); }
 
 VALUE* all_ones(DTYPE type) {
   if (DTYPE_Is_Pointer(type) || DTYPE_Is_Signed(type)) return CONST_Make(type, -1);

@@ -18,7 +18,7 @@ using namespace vector_gen;
 
 namespace {
 
-VALUE* gen(an_expr_node* node) { return IL1_Gen_Expression(node); }
+VALUE* gen(an_expr_node* node) { return operand_value(node); }
 
 const char* mask_target_refusal(an_expr_operator_kind kind) {
   switch (kind) {
@@ -140,21 +140,24 @@ bool is_element(const an_expr_node* node) {
 
 }  // namespace
 
+VALUE* IL1_Gen_Vector_Store(a_type* type, VALUE* address, VALUE* value) {
+  if (!VALUE_Is_Temp(value)) internal_check("A vector assignment of something other than a temp.");
+  if (is_mask_type(type) && VALUE_Is_Vector_Temp(value)) {
+    VALUE* mask = IL1_New_Mask_Temp();
+    IL1_Emit_Vector_To_Mask(mask, value);
+    value = mask;
+  } else if (!is_mask_type(type) && VALUE_Is_Mask_Temp(value)) {
+    value = mask_as_vector(value, IL1_Type_Dtype(type));
+  }
+  IL1_Emit(IL1_New_Vststore(type, value, address));
+  return value;
+}
+
 VALUE* IL1_Gen_Vector_Assign(an_expr_node* node) {
   an_expr_node* target = first_operand(node);
   VALUE* value = gen(second_operand(node));
   if (is_element(target)) return IL1_Vector_Element_Assign(target, value);
-  if (!VALUE_Is_Temp(value)) internal_check("A vector assignment of something other than a temp.");
-  if (is_mask_type(target->type) && VALUE_Is_Vector_Temp(value)) {
-    VALUE* mask = IL1_New_Mask_Temp();
-    IL1_Emit_Vector_To_Mask(mask, value);
-    value = mask;
-  } else if (!is_mask_type(target->type) && VALUE_Is_Mask_Temp(value)) {
-    value = mask_as_vector(value, IL1_Type_Dtype(target->type));
-  }
-  VALUE* address = gen(target);
-  IL1_Emit(IL1_New_Vststore(target->type, value, address));
-  return value;
+  return IL1_Gen_Vector_Store(target->type, gen(target), value);
 }
 
 VALUE* IL1_Gen_Vector_Op_Assign(an_expr_node* node) {

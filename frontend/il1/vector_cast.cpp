@@ -21,7 +21,7 @@ namespace {
 constexpr const char* bad_integer_conversion = "Unexpected floating-integer conversion.";
 constexpr const char* bad_kind = "Unknown vector type kind.";
 
-VALUE* gen(an_expr_node* node) { return IL1_Gen_Expression(node); }
+VALUE* gen(an_expr_node* node) { return operand_value(node); }
 
 VALUE* placed(OPER* op, VALUE* dest) {
   IL1_Emit(op);

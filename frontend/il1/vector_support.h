@@ -18,6 +18,10 @@ bool is_mask_type(kit::a_type* type);
 // The type of a vector type's elements; the type itself for any other.
 kit::a_type* element_type(kit::a_type* type);
 
+// The value of an operand: one of a vector or mask type, or an operation on vectors, is generated here whatever
+// operand kind the front end gave it (a broadcast has a scalar operand); any other by the expression generator.
+VALUE* operand_value(kit::an_expr_node* node);
+
 // A scalar is any value that is neither a vector nor a mask temp.
 inline bool is_scalar(const VALUE* value) { return !VALUE_Is_Vector_Temp(value) && !VALUE_Is_Mask_Temp(value); }
 

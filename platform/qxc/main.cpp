@@ -148,7 +148,10 @@ int main(int argc, const char** argv) {
   run_jump_buffer_is_set = true;
   setDriverName(setProgramName("qxc"));
 
-  process_compiler_options(argc, argv);
+  // The back end's options are those of a C compilation.
+  std::vector<const char*> options(argv, argv + argc);
+  options.insert(options.begin() + 1, "-cc");
+  process_compiler_options(int(options.size()), options.data());
   if (!GLOB_source_file_name) {
     print_message("No C source file is specified.");
     jump_to_recovery_point(RECOVERY_OPTION_ERROR);

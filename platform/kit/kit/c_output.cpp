@@ -126,6 +126,11 @@ void write_operation(const an_expr_node* expr) {
   c_output_text("(");
   switch (form.shape) {
     case operator_form::prefix:
+      // The address of a statement expression's value is taken inside it, where the value is an lvalue.
+      if (kind == eok_address_of && first && first->kind == enk_statement) {
+        c_write_statement_expression(first->statement, true);
+        break;
+      }
       c_output_text(form.text);
       c_output_expression(first);
       break;
@@ -159,7 +164,7 @@ void write_operation(const an_expr_node* expr) {
         case eok_points_to_field:
           c_output_expression(first);
           c_output_text(kind == eok_dot_field ? "." : "->");
-          c_output_text(second && second->kind == enk_field && second->field->name ? second->field->name : "");
+          if (second && second->kind == enk_field) c_output_text(c_field_name(second->field));
           break;
         case eok_question:
         case eok_vector_question:
@@ -227,6 +232,10 @@ std::string c_routine_name(const a_routine* routine) {
   return routine->name ? routine->name : made_name(routine, "__routine_");
 }
 
+std::string c_field_name(const a_field* field) {
+  return field->name && *field->name ? std::string(field->name) : made_name(field, "__member_");
+}
+
 std::string c_label_name(const a_label* label) {
   return label->name && *label->name ? std::string(label->name) : made_name(label, "__label_");
 }
@@ -237,15 +246,22 @@ void c_output_expression(const an_expr_node* expr) {
     case enk_operation: write_operation(expr); break;
     case enk_constant: c_output_constant(expr->constant); break;
     case enk_variable: c_output_text(c_output_variable_name(expr->variable)); break;
-    case enk_field: c_output_text(expr->field->name ? expr->field->name : ""); break;
+    case enk_field: c_output_text(c_field_name(expr->field)); break;
     case enk_routine: c_output_text(c_routine_name(expr->routine)); break;
     case enk_sizeof: c_output_text("sizeof(" + type_name(expr->sizeof_type) + ")"); break;
-    case enk_statement: c_write_statement_expression(expr->statement); break;
-    case enk_builtin_operation:
+    case enk_statement: c_write_statement_expression(expr->statement, false); break;
+    case enk_builtin_operation: {
+      // Both parts in the complex type's own floating type, as the builtin wants them.
+      const std::string part = "(" + type_name(expr->type).substr(std::string("_Complex ").size()) + ")";
       c_output_text("__builtin_complex(");
-      write_operands(expr->operation.operands, ", ");
+      for (const an_expr_node* operand = expr->operation.operands; operand; operand = operand->next) {
+        c_output_text(part);
+        c_output_expression(operand);
+        if (operand->next) c_output_text(", ");
+      }
       c_output_text(")");
       break;
+    }
     case enk_builtin_choose: {
       const an_expr_node* condition = expr->operation.operands;
       const an_expr_node* chosen = condition ? condition->next : nullptr;

@@ -4,6 +4,7 @@
 // form may jump anywhere; what their declarations initialised is then stored where the declaration stood. Only a
 // variable-length array is declared where it stands, since its size is known only there.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -100,23 +101,61 @@ void collect_scope_records(record_collector& records, const a_scope* root) {
   }
 }
 
+uint32_t alignment_of(const a_type* type) {
+  type = skip(type);
+  return type && type->alignment ? type->alignment : 1;
+}
+
+// How the record's layout departs from the one its members would have by themselves: packed members, members placed
+// further on, a greater alignment. Bit fields are left to the compiler, which lays them out as the target does.
+struct record_layout {
+  bool packed = false;
+  std::map<const a_field*, uint64_t> member_alignment;
+  uint32_t record_alignment = 0;  // 0: the members'
+};
+
+record_layout layout_of(const a_type* type) {
+  record_layout layout;
+  uint32_t widest = 1;
+  uint64_t end = 0;
+  const bool is_union = type->kind == tk_union;
+  for (const a_field* field = type->class_info->field_list; field; field = field->next) {
+    if (field->is_bit_field) return {};
+    const uint32_t alignment = alignment_of(field->type);
+    widest = std::max(widest, alignment);
+    const uint64_t natural = is_union ? 0 : (end + alignment - 1) / alignment * alignment;
+    if (field->offset < natural) layout.packed = true;
+    if (field->offset > natural) {
+      uint64_t member = 1;
+      while (member < type->alignment && field->offset % (member * 2) == 0) member *= 2;
+      layout.member_alignment[field] = member;
+    }
+    end = field->offset + (skip(field->type) ? skip(field->type)->size : 0);
+  }
+  if (layout.packed || type->alignment > widest) layout.record_alignment = type->alignment;
+  return layout;
+}
+
 void write_records(const record_collector& records) {
   for (const a_type* type : records.order) line(c_declarator(type, "") + ";");
   for (const a_type* type : records.order) {
     if (!type->class_info || !type->class_info->is_complete || !type->class_info->field_list) continue;
+    const record_layout layout = layout_of(type);
     line(c_declarator(type, "") + " {");
     ++c_output_state().indentation;
-    int unnamed = 0;
     for (const a_field* field = type->class_info->field_list; field; field = field->next) {
-      const std::string name = field->name && *field->name ? field->name
-                               : field->is_bit_field       ? ""
-                                                           : "__member_" + std::to_string(++unnamed);
+      const std::string name = field->is_bit_field && !(field->name && *field->name) ? "" : c_field_name(field);
       std::string text = c_declarator(field->type, name);
       if (field->is_bit_field) text += " : " + std::to_string(field->bit_size);
+      if (auto aligned = layout.member_alignment.find(field); aligned != layout.member_alignment.end())
+        text += " __attribute__((aligned(" + std::to_string(aligned->second) + ")))";
       line(text + ";");
     }
     --c_output_state().indentation;
-    line("};");
+    std::string closing = "}";
+    if (layout.packed) closing += " __attribute__((packed))";
+    if (layout.record_alignment) closing += " __attribute__((aligned(" + std::to_string(layout.record_alignment) + ")))";
+    line(closing + ";");
   }
 }
 
@@ -192,11 +231,20 @@ class body_writer {
     line("}");
   }
 
-  void write_statement_expression(const a_statement* statement) {
+  // The value of a statement expression is that of the last statement directly inside its braces.
+  void write_statement_expression(const a_statement* statement, bool address) {
     c_output_text("({");
     c_output_newline();
     ++c_output_state().indentation;
-    write_statements(statement);
+    const a_statement* saved = address_of_result_;
+    std::vector<const a_statement*> inner;
+    if (statement->kind == stmk_block)
+      for (const a_statement* s = statement->block.statements; s; s = s->next) inner.push_back(s);
+    else
+      inner.push_back(statement);
+    address_of_result_ = address && !inner.empty() ? inner.back() : nullptr;
+    for (const a_statement* s : inner) write_statements(s);
+    address_of_result_ = saved;
     --c_output_state().indentation;
     begin_line();
     c_output_text("})");
@@ -237,9 +285,12 @@ class body_writer {
         line("extern " + c_declarator(variable->type, c_output_variable_name(variable)) + ";");
         continue;
       }
-      // Automatic variables get their values where their declarations stood.
+      // Automatic variables get their values where their declarations stood, so they may not be const.
+      const bool is_static = variable->storage_class == sc_static;
+      const std::string name = c_output_variable_name(variable);
       begin_line();
-      c_output_text(storage_of(variable) + c_declarator(variable->type, c_output_variable_name(variable)) +
+      c_output_text(storage_of(variable) +
+                    (is_static ? c_declarator(variable->type, name) : c_unqualified_declarator(variable->type, name)) +
                     attributes_of(variable));
       if (variable->storage_class == sc_static && has_static_initializer(variable)) {
         c_output_text(" = ");
@@ -293,7 +344,12 @@ class body_writer {
     const step indent{step::indent}, outdent{step::outdent}, close{step::text, nullptr, "}"};
     switch (statement->kind) {
       case stmk_expr:
-      case stmk_stmt_expr_result: expression_line(statement->expr, ";"); break;
+      case stmk_stmt_expr_result:
+        if (statement == address_of_result_)
+          expression_line(statement->expr, ");", "&(");
+        else
+          expression_line(statement->expr, ";");
+        break;
       case stmk_if:
         expression_line(statement->expr, ") {", "if (");
         if (statement->if_stmt.else_statement)
@@ -448,16 +504,23 @@ class body_writer {
         }
       }
       c_output_text(" : ");
+      // The target's registers mean nothing to another compiler; they stay as comments.
+      bool first = true;
       for (const an_asm_clobber* clobber = entry->clobbers; clobber; clobber = clobber->next) {
-        c_output_text("\"");
-        c_output_escaped(clobber->name);
-        c_output_raw(clobber->next ? "\", " : "\"");
+        const std::string name = clobber->name ? clobber->name : "";
+        if (name != "memory" && name != "cc") {
+          c_output_text("/* \"" + name + "\" */ ");
+          continue;
+        }
+        c_output_text(std::string(first ? "" : ", ") + "\"" + name + "\"");
+        first = false;
       }
     }
     end_line(");");
   }
 
   const a_routine* routine_;
+  const a_statement* address_of_result_ = nullptr;
 };
 
 body_writer* current_body = nullptr;
@@ -467,13 +530,25 @@ body_writer* current_body = nullptr;
 
 std::string routine_prototype(const a_routine* routine) {
   std::string storage = routine->storage_class == sc_static ? "static " : "";
-  return storage + c_routine_declarator(routine, c_routine_name(routine), false) + ";";
+  std::string attributes;
+  if (routine->alignment) attributes += " __attribute__((aligned(" + std::to_string(routine->alignment) + ")))";
+  if (routine->supplement && routine->supplement->section)
+    attributes += std::string(" __attribute__((section(\"") + routine->supplement->section + "\")))";
+  if (routine->is_weak) attributes += " __attribute__((weak))";
+  return storage + c_routine_declarator(routine, c_routine_name(routine), false) + attributes + ";";
 }
 
-// The compiler knows its builtins already, and a declaration of its own could only disagree.
-bool needs_prototype(const a_routine* routine) {
+// A compiler knows its own builtins, and a declaration could only disagree with it; the builtins of this one that it
+// does not know are declared.
+void write_prototype(const a_routine* routine) {
   const std::string name = c_routine_name(routine);
-  return name.rfind("__builtin_", 0) != 0;
+  if (name.rfind("__builtin_", 0) != 0) {
+    line(routine_prototype(routine));
+    return;
+  }
+  line("#if !__has_builtin(" + name + ")");
+  line(routine_prototype(routine));
+  line("#endif");
 }
 
 void write_file_scope_variables(const a_scope* scope, bool definitions) {
@@ -487,9 +562,10 @@ void write_file_scope_variables(const a_scope* scope, bool definitions) {
     if (variable->storage_class == sc_static) {
       const a_type* type = skip(variable->type);
       if (type && type->size != 0)
-        line("static " + c_declarator(variable->type, c_output_variable_name(variable)) + ";");
+        line(storage_of(variable) + c_declarator(variable->type, c_output_variable_name(variable)) + ";");
     } else {
-      line("extern " + c_declarator(variable->type, c_output_variable_name(variable)) + attributes_of(variable) + ";");
+      line(std::string("extern ") + (variable->is_thread_local ? "_Thread_local " : "") +
+           c_declarator(variable->type, c_output_variable_name(variable)) + attributes_of(variable) + ";");
     }
   }
   scope_variables_done(scope);
@@ -508,8 +584,8 @@ void c_output_escaped(const char* text) {
   c_output_state().column += int(length);
 }
 
-void c_write_statement_expression(const a_statement* statement) {
-  if (current_body) current_body->write_statement_expression(statement);
+void c_write_statement_expression(const a_statement* statement, bool address) {
+  if (current_body) current_body->write_statement_expression(statement, address);
 }
 
 void generate_c_output_file(FILE* file, const an_il_header& header) {
@@ -534,8 +610,7 @@ void generate_c_output_file(FILE* file, const an_il_header& header) {
   write_records(records);
 
   write_file_scope_variables(scope, false);
-  for (const a_routine* routine = scope->routines; routine; routine = routine->next)
-    if (needs_prototype(routine)) line(routine_prototype(routine));
+  for (const a_routine* routine = scope->routines; routine; routine = routine->next) write_prototype(routine);
   write_file_scope_variables(scope, true);
   for (const a_pragma* pragma = scope->pragmas; pragma; pragma = pragma->next)
     if (c_output_hooks().pragma) c_output_hooks().pragma(pragma);

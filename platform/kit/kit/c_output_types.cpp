@@ -6,6 +6,7 @@
 
 #include "kit/c_output.h"
 #include "kit/c_output_internal.h"
+#include "kit/operations.h"
 #include "kit/startup.h"
 
 namespace kit {
@@ -56,6 +57,8 @@ bool binds_tighter(const std::string& inner) { return !inner.empty() && inner[0]
 std::string parameter_list(const a_type* routine_type, const a_variable* parameters) {
   const a_routine_type_supplement* routine = routine_type->routine;
   if (!routine) return "()";
+  // A routine type without a prototype declares no parameters, whatever its calls were promoted to.
+  if (!routine->prototyped && !parameters) return "()";
   std::string text;
   if (parameters) {
     for (const a_variable* p = parameters; p; p = p->next)
@@ -69,12 +72,20 @@ std::string parameter_list(const a_type* routine_type, const a_variable* paramet
   return "(" + text + ")";
 }
 
-std::string declarator(const a_type* type, std::string inner, int qualifiers, const a_variable* parameters) {
+// The host compiler's own type for the list of a routine's variable arguments, which no other type stands for.
+constexpr const char* va_list_name = "__builtin_va_list";
+
+std::string declarator(const a_type* type, std::string inner, int qualifiers, const a_variable* parameters,
+                       bool keep_qualifiers = true) {
   // Declarators nest from the name outward; a pointer inside an array or a routine needs its parentheses.
   while (type && type->kind == tk_typeref) {
+    if (type->name && strcmp(type->name, va_list_name) == 0)
+      return qualifier_text(keep_qualifiers ? qualifiers | type->qualifiers : 0) + va_list_name +
+             (inner.empty() ? "" : " " + inner);
     qualifiers |= type->qualifiers;
     type = type->type;
   }
+  if (!keep_qualifiers) qualifiers = 0;
   if (!type) return "int " + inner;
   const auto base = [&](const std::string& name) {
     return qualifier_text(qualifiers) + name + (inner.empty() ? "" : " " + inner);
@@ -106,7 +117,7 @@ std::string declarator(const a_type* type, std::string inner, int qualifiers, co
       std::string bound = sized ? std::to_string(type->array.number_of_elements) : "";
       if (type->array.is_variable_length)
         bound = type->array.vla_size_variable ? c_output_variable_name(type->array.vla_size_variable) : "";
-      return declarator(type->type, inner + "[" + bound + "]", qualifiers, nullptr);
+      return declarator(type->type, inner + "[" + bound + "]", qualifiers, nullptr, keep_qualifiers);
     }
     case tk_routine: {
       if (binds_tighter(inner)) inner = "(" + inner + ")";
@@ -151,7 +162,10 @@ void write_float(FloatValue value, int float_kind) {
     memcpy(&d, &value.low, sizeof d);
     snprintf(text, sizeof text, "%a", d);
   } else {
-    snprintf(text, sizeof text, "%sL", float_to_decimal(kind, value).c_str());
+    // A whole number in decimal would read as an integer literal.
+    std::string digits = float_to_decimal(kind, value);
+    if (digits.find_first_of(".eE") == std::string::npos) digits += ".0";
+    snprintf(text, sizeof text, "%sL", digits.c_str());
   }
   c_output_text(std::string("(") + text + ")");
 }
@@ -175,6 +189,12 @@ void write_integer(const a_constant* constant) {
   const uint64_t value = constant->integer.value;
   const bool is_signed = is_integer && (kind == ik_int128 || target_types().integers[kind].is_signed);
   const char* suffix = is_integer ? integer_suffix(kind) : nullptr;
+  if (type && type->size > sizeof(uint64_t)) {
+    // No literal is that wide: the value is put together from its halves.
+    c_output_text("((" + c_declarator(constant->type, "") + ")(((unsigned __int128)" +
+                  std::to_string(constant->integer.high) + "ULL << 64) | " + std::to_string(value) + "ULL))");
+    return;
+  }
   if (suffix && !(is_signed && int64_t(value) < 0)) {
     c_output_text(std::to_string(value) + suffix);
     return;
@@ -225,8 +245,26 @@ void write_string(const a_constant* constant) {
 
 std::string c_declarator(const a_type* type, const std::string& name) { return declarator(type, name, 0, nullptr); }
 
+std::string c_unqualified_declarator(const a_type* type, const std::string& name) {
+  return declarator(type, name, 0, nullptr, false);
+}
+
 std::string c_routine_declarator(const a_routine* routine, const std::string& name, bool with_parameter_names) {
-  return declarator(routine->type, name, 0, with_parameter_names ? routine->parameters : nullptr);
+  const a_type* type = skip_typedef_levels(routine->type);
+  // A definition that promotes its arguments: no prototype, or parameters of other types than the routine's.
+  bool old_style = type && type->routine && routine->parameters && !type->routine->prototyped;
+  const a_param_type* declared = type && type->routine ? type->routine->param_type_list : nullptr;
+  for (const a_variable* p = routine->parameters; p && declared; p = p->next, declared = declared->next)
+    old_style = old_style || !f_identical_types(p->type, declared->type, 0);
+  if (!with_parameter_names || !old_style)
+    return declarator(routine->type, name, 0, with_parameter_names ? routine->parameters : nullptr);
+  // A definition without a prototype keeps its form, so that its arguments are promoted as before.
+  std::string names, declarations;
+  for (const a_variable* p = routine->parameters; p; p = p->next) {
+    names += (names.empty() ? "" : ", ") + c_output_variable_name(p);
+    declarations += " " + declarator(p->type, c_output_variable_name(p), 0, nullptr) + ";";
+  }
+  return declarator(type->routine->return_type, name + "(" + names + ")", 0, nullptr) + declarations;
 }
 
 std::string c_record_tag(const a_type* type) {
@@ -282,7 +320,7 @@ void c_output_constant(const a_constant* constant) {
       break;
     case ck_designator:
       if (constant->field)
-        c_output_text("." + std::string(constant->field->name ? constant->field->name : "") + " = ");
+        c_output_text("." + c_field_name(constant->field) + " = ");
       else
         c_output_text("[" + std::to_string(constant->index) + "] = ");
       c_output_constant(constant->first_constant);

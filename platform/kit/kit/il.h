@@ -197,6 +197,7 @@ struct a_type : a_source_correspondence {
   a_type* next;             // in the file scope's type list
   uint8_t qualifiers;       // of a typeref (tq_*); other kinds carry none
   bool is_incomplete;
+  bool may_alias;           // __attribute__((may_alias)) of a typedef or a record: its objects alias any other
 
   struct {
     uint8_t int_kind;       // ik_*

@@ -287,9 +287,30 @@ void Converter::convertFunctionBody(const FunctionDecl* decl) {
   routine_state_.function_scope = scope;
   routine_state_.scope = scope;
 
+  // A routine defined without a prototype receives its arguments promoted: such a parameter is the promoted value,
+  // and the name that the body uses is a local variable of the declared type, set from it on entry.
+  StatementList narrowing;
   kit::a_variable* last = nullptr;
   for (const ParmVarDecl* parameter : decl->parameters()) {
     kit::a_variable* variable = this->variable(parameter);
+    const QualType declared = parameter->getType();
+    const QualType promoted = declared->isSpecificBuiltinType(BuiltinType::Float) ? context_.DoubleTy
+                              : declared->isPromotableIntegerType()                ? context_.getPromotedIntegerType(declared)
+                                                                                   : declared;
+    if (!decl->hasPrototype() && promoted != declared) {
+      kit::a_variable* received = kit::il_new<kit::a_variable>();
+      *received = *variable;
+      received->name = kit::il_string((llvm::Twine("__arg_") + parameter->getName()).str().c_str());
+      received->type = type(promoted);
+      variable->is_parameter = false;
+      variable->storage_class = kit::sc_auto;
+      addVariableToScope(variable, scope);
+      kit::a_statement* init = initStatement(variable, kit::dik_expression, nullptr, nullptr);
+      init->position = position(parameter->getLocation());
+      init->init->expression = castNode(variable->type, toRvalue(variableNode(received, nullptr)), nullptr);
+      narrowing.append(init);
+      variable = received;
+    }
     variable->parent_scope = scope;
     (last ? last->next : routine->parameters) = variable;
     last = variable;
@@ -297,6 +318,11 @@ void Converter::convertFunctionBody(const FunctionDecl* decl) {
 
   kit::a_statement* body = block(cast<CompoundStmt>(decl->getBody()), nullptr, scope);
   scope->assoc_block = body;
+  if (narrowing.first) {
+    for (kit::a_statement* init = narrowing.first; init; init = init->next) init->parent = body;
+    narrowing.last->next = body->block.statements;
+    body->block.statements = narrowing.first;
+  }
   if (decl->isMain()) returnZeroAtEnd(body);
   routine_state_ = RoutineState();
 }

@@ -27,7 +27,8 @@ bool isLvalueForm(const kit::an_expr_node* node) {
     case kit::eok_dot_field:
     case kit::eok_points_to_field:
     case kit::eok_real_part:
-    case kit::eok_imag_part: return true;
+    case kit::eok_imag_part:
+    case kit::eok_vector_subscript: return true;
     default: return false;
   }
 }
@@ -65,6 +66,18 @@ kit::an_expr_operator_kind binaryOperator(BinaryOperatorKind opcode) {
     case BO_OrAssign: return kit::eok_or_assign;
     case BO_Comma: return kit::eok_comma;
     default: return kit::eok_error;
+  }
+}
+
+// The comparison of vectors, lane by lane.
+kit::an_expr_operator_kind vectorComparison(kit::an_expr_operator_kind kind) {
+  switch (kind) {
+    case kit::eok_eq: return kit::eok_vector_eq;
+    case kit::eok_ne: return kit::eok_vector_ne;
+    case kit::eok_gt: return kit::eok_vector_gt;
+    case kit::eok_lt: return kit::eok_vector_lt;
+    case kit::eok_ge: return kit::eok_vector_ge;
+    default: return kit::eok_vector_le;
   }
 }
 
@@ -216,6 +229,9 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
     case Stmt::CompoundAssignOperatorClass: return binaryExpr(cast<BinaryOperator>(e), result_type);
     case Stmt::ArraySubscriptExprClass: {
       const auto* subscript = cast<ArraySubscriptExpr>(e);
+      if (subscript->getBase()->getType()->isVectorType())
+        return operation(kit::eok_vector_subscript, result_type, {expr(subscript->getBase()), rvalue(subscript->getIdx())},
+                         e);
       return operation(kit::eok_subscript, result_type, {rvalue(subscript->getBase()), rvalue(subscript->getIdx())},
                        e);
     }
@@ -307,6 +323,11 @@ kit::an_expr_node* Converter::castExpr(const CastExpr* cast_expr, kit::a_type* t
     case CK_IntegralToBoolean:
     case CK_FloatingToBoolean:
     case CK_PointerToBoolean: return castNode(to, nonzero(rvalue(operand), cast_expr), cast_expr);
+    case CK_VectorSplat: {
+      kit::an_expr_node* broadcast = operation(kit::eok_vector_broadcast, to, {rvalue(operand)}, cast_expr);
+      broadcast->operation.type_kind = kit::tk_vector;
+      return broadcast;
+    }
     case CK_FloatingComplexToBoolean: {
       if (operand->HasSideEffects(context_)) break;
       kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
@@ -413,7 +434,8 @@ kit::an_expr_node* Converter::binaryExpr(const BinaryOperator* binary, kit::a_ty
     return result;
   }
   if (opcode == BO_Comma) return operation(kit::eok_comma, result_type, {expr(left), rvalue(right)}, binary);
-  const kit::an_expr_operator_kind kind = binaryOperator(opcode);
+  kit::an_expr_operator_kind kind = binaryOperator(opcode);
+  if (binary->isComparisonOp() && left->getType()->isVectorType()) kind = vectorComparison(kind);
   if (kind == kit::eok_error) {
     unsupported(binary->getOperatorLoc(), "this operator is not supported");
     return errorNode(result_type, binary);
@@ -465,16 +487,37 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
     case Builtin::BI__builtin_va_start:
     case Builtin::BI__va_start:
       return operation(kit::eok_va_start, result_type, {expr(argument(0)), expr(argument(1))}, call);
-    case Builtin::BI__builtin_va_end: return operation(kit::eok_va_end, result_type, {expr(argument(0))}, call);
+    case Builtin::BI__builtin_va_end:
+      // Ending a va_list does nothing here, but the argument's side effects happen.
+      if (argument(0)->HasSideEffects(context_))
+        return castNode(result_type, operation(kit::eok_address_of, kit::make_pointer_type(type(argument(0)->getType())),
+                                               {expr(argument(0))}, call),
+                        call);
+      return operation(kit::eok_va_end, result_type, {expr(argument(0))}, call);
     case Builtin::BI__builtin_va_copy:
       return operation(kit::eok_va_copy, result_type, {expr(argument(0)), expr(argument(1))}, call);
     case Builtin::BI__builtin_expect:
     case Builtin::BI__builtin_expect_with_probability:
-    case Builtin::BI__builtin_assume_aligned: return rvalue(argument(0));
+    case Builtin::BI__builtin_assume_aligned: {
+      // The value of the first argument; the others only for their side effects.
+      kit::an_expr_node* value = rvalue(argument(0));
+      for (unsigned i = call->getNumArgs(); i-- > 1;)
+        if (argument(i)->HasSideEffects(context_))
+          value = operation(kit::eok_comma, result_type, {rvalue(argument(i)), value}, call);
+      return value;
+    }
     case Builtin::BI__builtin_constant_p: {
       Expr::EvalResult folded;
       const bool constant = argument(0)->EvaluateAsRValue(folded, context_) && !folded.HasSideEffects;
       return constantNode(integerConstant(result_type, constant ? 1 : 0), call);
+    }
+    case Builtin::BI__builtin_prefetch: {
+      // A hint that this processor does without: only the arguments' side effects remain.
+      kit::an_expr_node* effects = zeroOf(kit::integer_type_of_kind(kit::ik_int), call);
+      for (unsigned i = call->getNumArgs(); i-- > 0;)
+        if (argument(i)->HasSideEffects(context_))
+          effects = operation(kit::eok_comma, effects->type, {rvalue(argument(i)), effects}, call);
+      return castNode(result_type, effects, call);
     }
     case Builtin::BI__builtin_unreachable:
       return castNode(result_type, zeroOf(kit::integer_type_of_kind(kit::ik_int), call), call);

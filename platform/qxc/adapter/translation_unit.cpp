@@ -70,13 +70,16 @@ unsigned clangElementSize(const kit::a_builtin_vector_element& element) {
   return element.subkind == kit::ik_int || element.subkind == kit::ik_unsigned_int ? 4 : 8;
 }
 
-// What clang predefines, followed by the front end's own: its predefined macros (replacing clang's of the same name)
-// and the builtin vector types.
-std::string frontEndPredefines() {
+// The front end's predefined macros (replacing clang's of the same name) and the builtin vector types, to follow what
+// clang predefines. Where clang names the type of its own literals and operators (wchar_t of L"", size_t of sizeof),
+// its macro stays: a header that declares the type from the macro must agree with clang.
+std::string frontEndPredefines(llvm::StringRef clang_predefines) {
   std::string text;
   llvm::raw_string_ostream out(text);
   for (const kit::a_macro* macro = kit::macro_list(); macro; macro = macro->next) {
     if (!macro->is_predefined || macro->is_undefined) continue;
+    const llvm::StringRef name(macro->name);
+    if (name.endswith("_TYPE__") && clang_predefines.contains(("#define " + name + " ").str())) continue;
     out << "#undef " << macro->name << "\n#define " << macro->name << (macro->parameters ? macro->parameters : "")
         << ' ' << (macro->body ? macro->body : "") << '\n';
   }
@@ -154,7 +157,7 @@ class Conversion : public ASTConsumer {
  public:
   Conversion(CompilerInstance& compiler, bool& converted) : compiler_(compiler), converted_(converted) {
     Preprocessor& preprocessor = compiler.getPreprocessor();
-    preprocessor.setPredefines(preprocessor.getPredefines() + frontEndPredefines());
+    preprocessor.setPredefines(preprocessor.getPredefines() + frontEndPredefines(preprocessor.getPredefines()));
     sources_ = std::make_unique<qxc::Sources>(compiler.getSourceManager());
     pragmas_ = std::make_unique<qxc::PragmaQueue>(preprocessor, *sources_);
     preprocessor.addPPCallbacks(std::make_unique<PreprocessorEvents>(preprocessor, *sources_, *pragmas_));

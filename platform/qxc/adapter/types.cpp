@@ -189,6 +189,7 @@ kit::a_type* Converter::typedefType(const TypedefType* typedef_type) {
   typeref->name = kit::il_string(decl->getName().str().c_str());
   typeref->decl_position = position(decl->getLocation());
   typeref->qualifiers = uint8_t(kitQualifiers(underlying.getLocalQualifiers()));
+  typeref->may_alias = decl->hasAttr<MayAliasAttr>();
   typeref->type = referred;
   return typeref;
 }
@@ -220,6 +221,7 @@ void Converter::completeRecord(kit::a_type* result, const RecordDecl* definition
   const ASTRecordLayout& layout = context_.getASTRecordLayout(definition);
   result->class_info->is_complete = true;
   result->class_info->is_packed = definition->hasAttr<PackedAttr>();
+  result->may_alias = definition->hasAttr<MayAliasAttr>();
   kit::a_field* last = nullptr;
   for (const FieldDecl* decl : definition->fields()) {
     kit::a_field* member = field(decl);

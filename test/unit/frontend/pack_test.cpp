@@ -135,6 +135,25 @@ TEST_F(Packing, PointeesStopAtTheIndirectLevel) {
   EXPECT_TRUE(SYM_Pointee_Symbol(IL1_Pack_Var_Type(restricted))->restricted);
 }
 
+TEST_F(Packing, WhatMayAliasAnythingSaysSo) {
+  a_type* any_short = builder::typedef_type("any_short", integer(ik_short));
+  any_short->may_alias = true;
+  VAR* through_typedef = IL1_Pack_Type(any_short);
+  EXPECT_STREQ(through_typedef->name, "W.any_short");
+  EXPECT_TRUE(through_typedef->may_alias);
+  EXPECT_FALSE(IL1_Pack_Type(integer(ik_short))->may_alias) << "the plain type's template stays as it is";
+
+  a_type* record = builder::struct_type("any", {{"value", floating(fk_float)}});
+  record->may_alias = true;
+  VAR* members = IL1_Pack_Type(record);
+  EXPECT_TRUE(members->may_alias && members->members->may_alias);
+
+  VAR* pointer = IL1_Pack_Var_Type(file_variable("half", pointer_to(any_short)));
+  EXPECT_FALSE(pointer->may_alias);
+  EXPECT_TRUE(SYM_Pointee_Symbol(pointer)->may_alias);
+  EXPECT_TRUE(IL1_Pack_Var_Type(file_variable("s", builder::array_type(any_short, 4)))->may_alias);
+}
+
 TEST_F(Packing, StringConstantsShareTheLiteralCounter) {
   a_constant* text = il_new<a_constant>();
   text->kind = ck_string;

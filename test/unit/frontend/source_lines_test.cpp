@@ -100,6 +100,21 @@ TEST_F(source_lines, DeepNestsShowSevenBarsAtMost) {
   EXPECT_EQ(format(line_at(11)), "|||||||>");
 }
 
+TEST_F(source_lines, EachRoutineHasItsOwnLinesOnce) {
+  append(body(f), simple(2));
+  a_routine* g = routine("g", routine_type(void_type(), {}));
+  g->decl_position.seq = 4;
+  append(body(g), simple(5));
+  CFEI_Gen_Source_Line_Information();
+  ASSERT_EQ(CFEI_Source_Line_Count(), 4);
+  EXPECT_EQ(CFEI_Source_Line(1)->flags, LINE_ROUTINE_LAST);
+  EXPECT_EQ(CFEI_Source_Line(2)->routine, g);
+  int32_t first = -1, last = -1;
+  EXPECT_EQ(CFEI_Get_Routine_Source_Line_Range(g, &first, &last), 1);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 3);
+}
+
 TEST(SourceLinesWithoutATable, FindNothing) {
   run_with("-O0");
   start_front_end();

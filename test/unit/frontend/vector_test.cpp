@@ -71,6 +71,16 @@ TEST_F(Vectors, ARemainderIsTheDividendLessTheProductOfTheQuotient) {
   EXPECT_EQ(IL1_Vector_Value_Of(nullptr), nullptr);
 }
 
+TEST_F(Vectors, AScalarOperandIsBroadcast) {
+  // The broadcast's operand is scalar, so the broadcast is not marked as an operation on vectors.
+  a_variable* a = variable(si, "a");
+  VALUE* product = IL1_Vector_Value_Of(op(eok_multiply, si, ref(a), broadcast(number(3), si)));
+  EXPECT_EQ(words({OP_VBRD, OP_VGIMUL}), "VBRD.NV.SI32 VGIMUL.NV.SI32");
+  EXPECT_TRUE(CONST_Is_Int(opers(OP_VBRD).front()->src1(), 3));
+  EXPECT_EQ(opers(OP_VGIMUL).front()->operands()[1], opers(OP_VBRD).front()->dest());
+  EXPECT_EQ(opers(OP_VGIMUL).front()->dest(), product);
+}
+
 TEST_F(Vectors, AShiftCountStaysScalarAndAn32BitLogicalShiftMasksIt) {
   a_variable* n = variable(int_type(), "n");
   struct Case {
@@ -143,6 +153,8 @@ TEST_F(Vectors, ConversionsGoThroughTheFormsThatTheMachineHas) {
     }
     EXPECT_EQ(text, c.expected);
     EXPECT_EQ(IL1_Current_Bblock()->last_stat->oper->dest(), result);
+    // A floating value is truncated, as C converts it.
+    for (const OPER* fix : opers(OP_VFIX)) EXPECT_EQ(fix->rounding(), ROUND_RZ);
   }
 }
 

@@ -58,6 +58,8 @@ TEST_F(Declarations, TypedefsAndQualifiersAreTyperefs) {
   ASSERT_TRUE(parse(R"(
     typedef unsigned long size;
     const volatile size limit = 3;
+    typedef short __attribute__((may_alias)) any_short;
+    any_short *view;
     int table[4][5];
     extern int open[];
     enum colour { red, green = 5 } paint = green;
@@ -68,6 +70,8 @@ TEST_F(Declarations, TypedefsAndQualifiersAreTyperefs) {
   ASSERT_EQ(limit->type->kind, tk_typeref);
   EXPECT_STREQ(limit->type->name, "size");
   EXPECT_EQ(limit->type->type, integer_type_of_kind(ik_unsigned_long)) << "the kit's own arithmetic types";
+  EXPECT_FALSE(limit->type->may_alias);
+  EXPECT_TRUE(skip_typedefs(variable("view")->type)->type->may_alias);
 
   a_type* table = variable("table")->type;
   ASSERT_EQ(table->kind, tk_array);

@@ -279,3 +279,86 @@ TEST_F(Lowering, VariableLengthArrays) {
   ASSERT_EQ(op(operand(size, 0)), eok_multiply) << "the bound times the element's size";
   EXPECT_EQ(operand(operand(size, 0), 1)->constant->integer.value, 4u);
 }
+
+TEST_F(Lowering, RoutinesWithoutPrototypeReceivePromotedArguments) {
+  ASSERT_TRUE(parse(R"(
+    float half(x, n) float x; short n; { return x / n; }
+  )"));
+  a_variable* received = routine("half")->parameters;
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(skip_typedefs(received->type)->float_kind, fk_double);
+  EXPECT_EQ(skip_typedefs(received->next->type)->integer.int_kind, ik_int);
+  a_statement* init = body("half");
+  ASSERT_EQ(init->kind, stmk_init) << "the declared parameter is set from the received one";
+  EXPECT_STREQ(init->init->variable->name, "x");
+  EXPECT_EQ(skip_typedefs(init->init->variable->type)->float_kind, fk_float);
+  ASSERT_EQ(op(init->init->expression), eok_cast);
+  EXPECT_EQ(operand(init->init->expression, 0)->variable, received);
+  EXPECT_EQ(init->next->kind, stmk_init);
+}
+
+TEST_F(Lowering, BuiltinsKeepTheSideEffectsOfTheirArguments) {
+  ASSERT_TRUE(parse(R"(
+    #include <stdarg.h>
+    int g(int x, int z, ...) {
+      va_list lists[2], *p = lists;
+      va_start(lists[0], z);
+      va_end(*p++);
+      __builtin_prefetch(p++);
+      return __builtin_expect(x, z++);
+    }
+  )"));
+  a_statement* statement = body("g");
+  while (statement->kind != stmk_expr || op(statement->expr) != eok_va_start) statement = statement->next;
+  EXPECT_TRUE(operand(statement->expr, 0)->is_lvalue) << "the va_list object";
+  an_expr_node* end = statement->next->expr;
+  ASSERT_EQ(op(end), eok_cast) << "va_end does nothing but its argument's effects";
+  EXPECT_EQ(op(operand(end, 0)), eok_address_of);
+  an_expr_node* prefetch = statement->next->next->expr;
+  ASSERT_EQ(op(prefetch), eok_cast) << "a prefetch is its arguments' effects";
+  ASSERT_EQ(op(operand(prefetch, 0)), eok_comma);
+  EXPECT_EQ(op(operand(operand(operand(prefetch, 0), 0), 0)), eok_post_incr) << "converted to the builtin's pointer";
+  an_expr_node* narrowed = statement->next->next->next->expr;
+  ASSERT_EQ(op(narrowed), eok_cast);
+  an_expr_node* expected = operand(narrowed, 0);
+  ASSERT_EQ(op(expected), eok_comma);
+  ASSERT_EQ(op(operand(expected, 0)), eok_cast) << "to the builtin's long";
+  EXPECT_EQ(op(operand(operand(expected, 0), 0)), eok_post_incr);
+}
+
+TEST_F(Lowering, AsmStatementsKeepTheirOperands) {
+  ASSERT_TRUE(parse(R"(
+    int g(int x) {
+      int y;
+      __asm__ volatile("add %0, %[in]" : "=r"(y), "+m"(x) : [in] "r"(x + 1) : "memory", "s1");
+      __asm__("nop");
+      return y;
+    }
+  )"));
+  a_statement* statement = body("g");
+  ASSERT_EQ(statement->kind, stmk_asm);
+  an_asm_entry* entry = statement->asm_entry;
+  EXPECT_TRUE(entry->gnu_asm_form);
+  EXPECT_TRUE(entry->is_volatile);
+  EXPECT_STREQ(entry->asm_string, "add %0, %[in]");
+  an_asm_operand* output = entry->operands;
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->kind, aok_output);
+  EXPECT_STREQ(output->constraint, "=r");
+  EXPECT_TRUE(output->expression->is_lvalue) << "an output is stored through its address";
+  an_asm_operand* both = output->next;
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->kind, aok_in_out);
+  an_asm_operand* input = both->next;
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->kind, aok_input);
+  EXPECT_STREQ(input->name, "in");
+  EXPECT_EQ(op(input->expression), eok_add);
+  ASSERT_NE(entry->clobbers, nullptr);
+  EXPECT_STREQ(entry->clobbers->name, "memory");
+  EXPECT_STREQ(entry->clobbers->next->name, "s1");
+
+  ASSERT_EQ(statement->next->kind, stmk_asm);
+  EXPECT_FALSE(statement->next->asm_entry->gnu_asm_form);
+  EXPECT_FALSE(statement->next->asm_entry->is_volatile);
+}

@@ -1,0 +1,31 @@
+// Every translation unit of the front end knows the compiler, the target and the builtin vector types; the source
+// may not undefine or redefine the protected macros.
+// RUN: rm -rf %t && mkdir %t && cd %t
+// RUN: qxc -O0 %s -o t.s
+// RUN: %exits 1 qxc -O0 -std=c99 -DUNDEF %s -o t.s 2>&1 | FileCheck --check-prefix=UNDEF-ERROR %s
+// RUN: qxc -O0 -std=gnu99 -DUNDEF %s -o t.s 2>&1 | FileCheck --check-prefix=UNDEF-WARNING %s
+// RUN: qxc -O0 -DREDEFINE %s -o t.s 2>&1 | FileCheck --check-prefix=REDEFINE %s
+
+// UNDEF-ERROR: predefined-macros.c:[[@LINE+12]]:8: error #3101: #undef may not be used on this predefined name
+// UNDEF-WARNING: predefined-macros.c:[[@LINE+11]]:8: warning #3101: #undef may not be used on this predefined name
+// UNDEF-WARNING-NOT: linux
+// REDEFINE: warning #3102: "__ORX__" is predefined; attempted redefinition ignored
+
+#if !defined(__qx__) || !defined(__ORX__) || __ORX_VERSION__ < 30201 || !defined(__unix__) || !defined(_LP64)
+#error the compiler's and the target's macros are missing
+#endif
+#if !defined(unix) || defined(__ORX_IA64_ABI)
+#error the system's macros are wrong for C
+#endif
+#ifdef UNDEF
+#undef __qx__
+#undef linux
+#endif
+#ifdef REDEFINE
+#define __ORX__ 2
+#endif
+
+_Static_assert(sizeof(vr256df) == 2048 && sizeof(vr256si) == 1024 && sizeof(vm256) == 32, "sizes");
+_Static_assert(_Alignof(vr256si) == _Alignof(int) && _Alignof(vr256p) == _Alignof(void*), "alignment");
+
+int main(void) { return 0; }

@@ -13,45 +13,13 @@
 #include "front_end_fixture.h"
 #include "kit/builder.h"
 #include "kit/pragmas.h"
-
-// The tokens of `text`, which stands on line `line` from column `column`: words, numbers and punctuators.
-inline kit::a_token* pragma_tokens(const char* text, uint32_t line, uint16_t column) {
-  static const char* const pairs[] = {"&&", "||", "::", "->", "<<", ">>", "==", "!=", "<=", ">=", "++", "--"};
-  kit::a_token* first = nullptr;
-  kit::a_token** end = &first;
-  for (const char* at = text; *at;) {
-    if (isspace(static_cast<unsigned char>(*at))) {
-      ++at;
-      continue;
-    }
-    const char* start = at;
-    kit::a_token* token = kit::il_new<kit::a_token>();
-    if (isalpha(static_cast<unsigned char>(*at)) || *at == '_') {
-      while (isalnum(static_cast<unsigned char>(*at)) || *at == '_') ++at;
-      token->kind = kit::tok_identifier;
-    } else if (isdigit(static_cast<unsigned char>(*at))) {
-      while (isdigit(static_cast<unsigned char>(*at))) ++at;
-      token->kind = kit::tok_integer_constant;
-      token->integer_value = strtoull(start, nullptr, 10);
-    } else {
-      at += 1;
-      for (const char* pair : pairs)
-        if (strncmp(start, pair, 2) == 0) at = start + 2;
-      token->kind = kit::tok_punctuator;
-    }
-    token->text = kit::il_string(std::string(start, at).c_str());
-    token->position = {line, uint16_t(column + (start - text))};
-    *end = token;
-    end = &token->next;
-  }
-  return first;
-}
+#include "pragma_fixture.h"
 
 // A translation unit with a routine `f` whose scope holds the variables that the pragmas name.
 class OmpPragmas : public testing::Test {
  protected:
   static constexpr uint32_t line = 3;
-  static constexpr uint16_t first_column = 13;  // after "#pragma omp "
+  static constexpr uint16_t first_column = 10;  // where the tokens of a pragma line begin
 
   void SetUp() override {
     run_with("-O0 -fopenmp");
@@ -78,7 +46,7 @@ class OmpPragmas : public testing::Test {
     kit::a_pragma* pragma = kit::il_new<kit::a_pragma>();
     pragma->kind = kit::pk_omp;
     pragma->position = {line, 2};
-    pragma->tokens = pragma_tokens(text, line, first_column);
+    pragma->tokens = pragma_fixture::tokens_of(text, line);
     raw_messages = stderr_of([&] { process_omp_pragma(pragma); });
     messages = summary(raw_messages);
     return pragma;

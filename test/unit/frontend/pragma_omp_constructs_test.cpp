@@ -121,7 +121,7 @@ class Threadprivate : public OmpPragmas {
   kit::a_pending_pragma* pending(const char* text) {
     kit::a_pending_pragma* pragma = kit::il_new<kit::a_pending_pragma>();
     pragma->descriptor = kit::pragma_descriptor_for("omp");
-    pragma->tokens = pragma_tokens(text, line, first_column);
+    pragma->tokens = pragma_fixture::tokens_of(text, line);
     pragma->position = {line, 2};
     kit::set_current_scope(kit::il_header().primary_scope);
     messages = reported([&] { process_omp_pragma_next_token(pragma); });

@@ -63,7 +63,7 @@ void display_omp_clause(const omp_clause* clause) {
       expression("device.number", clause->device.number);
       break;
     case ompc_dist_schedule:
-      display_text("dist_schedule.kind", omp_schedule_kind_name(uint8_t(clause->words[0])));
+      display_text("dist_schedule.kind", omp_schedule_kind_name(clause->schedule.kind));
       if (clause->schedule.chunk_size) expression("schedule.chunk_size", clause->schedule.chunk_size);
       break;
     case ompc_final:

@@ -171,6 +171,7 @@ struct omp_clause {
     uint8_t device_type;      // omp_device_type
     uint8_t bind;             // omp_bind_kind
     uint8_t dependence_type;  // omp_depend_type of an `update` clause
+    uint8_t value;            // of a clause that names one value of a table: any of the five above, or a schedule kind
     uint64_t words[3];
   };
 };

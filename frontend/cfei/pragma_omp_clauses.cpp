@@ -177,7 +177,7 @@ omp_clause* rescan_of_omp_keyword_clause(omp_clause_kind kind, value_namer name_
   advance();
   if (!close()) return nullptr;
   omp_clause* clause = make_omp_clause(kind, keyword);
-  clause->words[0] = uint8_t(value);
+  clause->value = uint8_t(value);
   return clause;
 }
 

@@ -1,6 +1,8 @@
 // Loop markers, and the recognition of `for` loops with one simple induction variable, which are generated as counted
 // loops that read their bound once.
 
+#include <array>
+
 #include "directive/statement_directives.h"
 #include "il1/emit.h"
 #include "il1/generate.h"
@@ -20,7 +22,7 @@ struct candidate {
 
 // The scratch state of one recognition; the walks' callbacks take no argument.
 struct induction_search {
-  candidate slots[kCandidateSlots];
+  std::array<candidate, kCandidateSlots> slots;
   int used;
   bool rejected;                  // the walked part holds something that rules the loop out
   const kit::a_variable* variable;  // the one whose updates are counted
@@ -199,8 +201,8 @@ int IL1_Find_Loop_Induction(kit::a_statement* statement, kit::an_expr_node** var
   kit::an_expr_node* found_update = nullptr;
   kit::an_expr_node* found_bound = nullptr;
   const int used = search.used;
-  const candidate slots[kCandidateSlots] = {search.slots[0], search.slots[1], search.slots[2], search.slots[3],
-                                            search.slots[4], search.slots[5], search.slots[6], search.slots[7]};
+  // The walks below reuse the search; the candidates are kept apart from it.
+  const std::array<candidate, kCandidateSlots> slots = search.slots;
   for (int i = 0; i < used; ++i) {
     const candidate& slot = slots[i];
     if (slot.repeated) continue;

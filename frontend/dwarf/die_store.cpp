@@ -296,6 +296,22 @@ void dwarf_append_sibling(die_record** first_ref, die_record** die_ref) {
   die->previous_sibling = last;
 }
 
+void dwarf_insert_after(die_record* parent, die_record* after, die_record* die) {
+  die->parent = parent;
+  die->previous_sibling = after;
+  die->next_sibling = after->next_sibling;
+  if (after->next_sibling) after->next_sibling->previous_sibling = die;
+  after->next_sibling = die;
+}
+
+void dwarf_insert_first(die_record* parent, die_record* die) {
+  die->parent = parent;
+  die->previous_sibling = nullptr;
+  die->next_sibling = parent->first_child;
+  if (parent->first_child) parent->first_child->previous_sibling = die;
+  parent->first_child = die;
+}
+
 die_record* dwarf_set_parent(die_record** parent_ref, die_record** child_ref) {
   (*child_ref)->parent = *parent_ref;
   return *child_ref;

@@ -276,7 +276,7 @@ void dwarf_class_type(const a_type* type, die_record** result) {
   if (is_routine_die(dwarf_scope_die)) collect_once(type, result);
   const a_scope* scope = info.assoc_scope;
   for (const a_variable* member = scope ? scope->variables : nullptr; member; member = member->next)
-    if (!member->is_template_variable) dwarf_record_promoted_static(member, type, member->access + 1);
+    if (!member->is_template_variable) dwarf_record_promoted_static(member, nullptr, type, member->access + 1);
 }
 
 void dwarf_class_attributes(const a_type* type, die_record** die_ref) {

@@ -464,7 +464,7 @@ TEST_F(DwarfTypesTest, StaticMembersKeepTheirConstantAndAccess) {
   limit->constant_valued = limit->initializer_in_class = true;
   limit->initializer = il_new<a_constant>();
   limit->initializer->kind = ck_integer, limit->initializer->integer.value = uint64_t(int64_t(1) << 40);
-  dwarf_record_promoted_static(limit, holder, access_public);
+  dwarf_record_promoted_static(limit, nullptr, holder, access_public);
   a_scope* unit_scope = il_new<a_scope>();
   unit_scope->variables = limit;
   dwarf_place_static_members(unit_scope);

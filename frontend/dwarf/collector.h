@@ -86,6 +86,8 @@ void dwarf_locate_address_parameters();
 void dwarf_mark_needed(die_record* die);
 void dwarf_set_sibling_links();
 bool dwarf_is_unit_child(const die_record* die);
+// Forgets the names of the storage the back end wrote for this unit.
+void dwarf_free_unit_texts();
 
 // ---------------------------------------------------------------------------------------------------------------
 // Shared helpers of the collectors

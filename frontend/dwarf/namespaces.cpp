@@ -123,14 +123,13 @@ void describe_using_entries(die_record* space_die, const a_scope* scope) {
   for (const a_using_entry* entry = entries; entry; entry = entry->next) {
     die_record* import;
     if (entry->is_using_directive) {
-      import = dwarf_using_import_die(dwarf_find_namespace_die(entry->nspace), entry->position);
-      import->tag = DW_TAG_imported_module;
+      import = dwarf_new_import_die(DW_TAG_imported_module, dwarf_find_namespace_die(entry->nspace), entry->position);
     } else if (entry->entity_kind == iek_type) {
       die_record* target = nullptr;
       dwarf_find_type_pointer(&target, static_cast<const a_type*>(entry->entity), dwarf_qualifier_const, nullptr);
-      import = dwarf_using_import_die(target, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, target, entry->position);
     } else {
-      import = dwarf_using_import_die(nullptr, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, nullptr, entry->position);
       dwarf_mark_die(import);
       dwarf_add_pending_import(entry->entity, import);
     }
@@ -245,8 +244,7 @@ die_record* dwarf_namespace_die(die_record* parent, const a_namespace* space) {
     dwarf_put_value(&die, slot_decl_line, line);
   }
   if (unnamed && space->is_inline && !space->is_namespace_alias) {
-    die_record* import = dwarf_using_import_die(die, space->decl_position);
-    import->tag = DW_TAG_imported_module;
+    die_record* import = dwarf_new_import_die(DW_TAG_imported_module, die, space->decl_position);
     dwarf_mark_die(die);
     dwarf_mark_die(import);
     dwarf_append_child(&dwarf_unit_die, &die);
@@ -439,8 +437,8 @@ void dwarf_insert_child_by_line(die_record* parent, die_record* die) {
 // ---------------------------------------------------------------------------------------------------------------
 // Imports and lists
 
-die_record* dwarf_using_import_die(die_record* target, a_source_position position) {
-  die_record* import = dwarf_new_die(DW_TAG_imported_declaration);
+die_record* dwarf_new_import_die(uint16_t tag, die_record* target, a_source_position position) {
+  die_record* import = dwarf_new_die(tag);
   if (target) dwarf_put_reference(import, slot_import, target);
   int64_t file, line;
   dwarf_decl_place(position, &file, &line);

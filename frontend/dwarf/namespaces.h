@@ -34,8 +34,8 @@ die_record* dwarf_class_die_for_child(const kit::a_type* class_type, const die_r
 // Inserts the DIE among the parent's children by declaration line, never after a template parameter DIE.
 void dwarf_insert_child_by_line(die_record* parent, die_record* die);
 
-// An imported-declaration DIE importing `target` (when known) with the place of its using declaration.
-die_record* dwarf_using_import_die(die_record* target, kit::a_source_position position);
+// An imported-module or imported-declaration DIE importing `target` (when known), with the place of its using entry.
+die_record* dwarf_new_import_die(uint16_t tag, die_record* target, kit::a_source_position position);
 // Imported-declaration DIEs that wait for the DIE of the entity they import.
 void dwarf_add_pending_import(const void* entity, die_record* import);
 die_record* dwarf_find_import_die(const void* entity);

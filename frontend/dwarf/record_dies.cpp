@@ -104,7 +104,7 @@ void visit_nested_types(const a_type* type) {
   }
 }
 
-die_record* make_class_die(const a_type* type) {
+die_record* dwarf_make_class_die(const a_type* type) {
   die_record* die = dwarf_new_die(class_key_tag(type));
   dwarf_pointer_type_set(die, type, dwarf_qualifier_const, nullptr);
   dwarf_record_class_die(type, die);
@@ -120,7 +120,7 @@ die_record* make_class_die(const a_type* type) {
   return die;
 }
 
-die_record* make_template_class_die(const a_type* type) {
+die_record* dwarf_make_template_class_die(const a_type* type) {
   die_record* die = dwarf_new_die(class_key_tag(type));
   dwarf_pointer_type_set(die, type, dwarf_qualifier_const, nullptr);
   dwarf_record_class_die(type, die);
@@ -259,20 +259,20 @@ void dwarf_class_type(const a_type* type, die_record** result) {
     return;
   }
   if (!in_cplusplus()) {
-    *result = make_class_die(type);
+    *result = dwarf_make_class_die(type);
     (*result)->flags |= die_flag_class_collected;
     collect_class(type, result);
     return;
   }
   if (info.is_template_class) {
     if (!dwarf_unit_types_started) return;
-    *result = make_template_class_die(type);
+    *result = dwarf_make_template_class_die(type);
     describe_template_arguments(type);
     if (!info.is_prototype_instantiation) collect_once(type, result);
     if (dwarf_template_naming_started && type->is_incomplete) dwarf_name_class_template(type, *result);
     return;
   }
-  *result = make_class_die(type);
+  *result = dwarf_make_class_die(type);
   if (is_routine_die(dwarf_scope_die)) collect_once(type, result);
   const a_scope* scope = info.assoc_scope;
   for (const a_variable* member = scope ? scope->variables : nullptr; member; member = member->next)
@@ -397,7 +397,7 @@ void dwarf_class_using_declarations(const a_type* type) {
       while (member && member->name && !(field->name && std::strcmp(member->name, field->name) == 0))
         member = member->next_sibling;
       if (!member || !member->name) continue;
-      die_record* import = dwarf_using_import_die(member, entry->position);
+      die_record* import = dwarf_new_import_die(DW_TAG_imported_declaration, member, entry->position);
       dwarf_insert_child_by_line(class_die, import);
       dwarf_mark_die(import);
     } else if (entry->entity_kind == iek_type) {
@@ -405,7 +405,7 @@ void dwarf_class_using_declarations(const a_type* type) {
       die_record* target = nullptr;
       const bool is_typedef = imported->kind == tk_typeref && imported->name;
       dwarf_find_type_pointer(&target, imported, is_typedef ? dwarf_qualifier_typedef : dwarf_qualifier_const, nullptr);
-      die_record* import = dwarf_using_import_die(target, entry->position);
+      die_record* import = dwarf_new_import_die(DW_TAG_imported_declaration, target, entry->position);
       if (!target) dwarf_add_pending_import(imported, import);
       if (entry->qualifier_class) {
         die_record* qualifier = nullptr;

@@ -321,24 +321,23 @@ void import_using_entries(die_record* routine_die, const kit::a_routine* routine
        entry; entry = entry->next) {
     die_record* import = nullptr;
     if (entry->is_using_directive) {
-      import = dwarf_using_import_die(dwarf_find_namespace_die(entry->nspace), entry->position);
-      import->tag = DW_TAG_imported_module;
+      import = dwarf_new_import_die(DW_TAG_imported_module, dwarf_find_namespace_die(entry->nspace), entry->position);
     } else if (entry->entity_kind == kit::iek_routine) {
       die_record* target = dwarf_routine_die_of(static_cast<kit::a_routine*>(entry->entity));
-      import = dwarf_using_import_die(target, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, target, entry->position);
       if (!target) dwarf_add_pending_import(entry->entity, import);
     } else if (entry->entity_kind == kit::iek_type) {
       const auto* type = static_cast<const kit::a_type*>(entry->entity);
       die_record* target = nullptr;
       dwarf_find_type_pointer(&target, type,
                               type->kind == kit::tk_typeref ? dwarf_qualifier_typedef : dwarf_qualifier_const, nullptr);
-      import = dwarf_using_import_die(target, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, target, entry->position);
       if (target)
         dwarf_add_needed_root(target);
       else
         dwarf_add_pending_import(entry->entity, import);
     } else {
-      import = dwarf_using_import_die(nullptr, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, nullptr, entry->position);
       dwarf_add_pending_import(entry->entity, import);
     }
     dwarf_append_child(&routine_die, &import);

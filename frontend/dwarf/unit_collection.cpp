@@ -117,13 +117,12 @@ void import_file_scope_entries(kit::a_scope* scope) {
     die_record* import = nullptr;
     if (entry->is_using_directive) {
       target = dwarf_find_namespace_die(entry->nspace);
-      import = dwarf_using_import_die(target, entry->position);
-      import->tag = DW_TAG_imported_module;
+      import = dwarf_new_import_die(DW_TAG_imported_module, target, entry->position);
     } else if (entry->entity_kind == kit::iek_type) {
       dwarf_find_type_pointer(&target, static_cast<const kit::a_type*>(entry->entity), dwarf_qualifier_const, nullptr);
-      import = dwarf_using_import_die(target, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, target, entry->position);
     } else {
-      import = dwarf_using_import_die(nullptr, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, nullptr, entry->position);
       dwarf_add_pending_import(entry->entity, import);
       target = entry->nspace ? dwarf_find_namespace_die(entry->nspace) : nullptr;
     }
@@ -224,8 +223,11 @@ void dwarf_unit_end() {
   if (cplusplus) complete_file_scope_classes(unit_scope);
   dwarf_mark_needed_roots();
   dwarf_set_sibling_links();
-  emitted_pack_names.clear();
+  dwarf_free_unit_texts();
 }
+
+// The keys of routine types live in the store and go with it; the names of the written storage are the back end's.
+void dwarf_free_unit_texts() { emitted_pack_names.clear(); }
 
 void dwarf_declare_file_scope_types(kit::a_scope* scope) {
   for (kit::a_type* type = scope->types; type; type = type->next) {

@@ -178,8 +178,9 @@ StorageUnit bit_field_unit(const a_field* field) {
   if (size == 0 || size > 8) size = 4;
   const uint64_t unit_offset = first_bit / (8 * size) * size;
   if (first_bit + field->bit_size <= 8 * (unit_offset + size)) return {unit_offset, size};
+  // A field across a word of its type, up to 128 bits from any bit of its first byte, fits a unit of 32 bytes.
   uint64_t span = 1;
-  while (span < 8 && 8 * span < field->bit_offset + uint64_t(field->bit_size)) span *= 2;
+  while (span < 32 && 8 * span < field->bit_offset + uint64_t(field->bit_size)) span *= 2;
   return {field->offset, span};
 }
 

@@ -292,7 +292,7 @@ void describe_member_function(die_record* declaration, die_record* definition, c
     if (routine->special_kind != kit::sfk_destructor) {
       dwarf_put_value(&declaration, slot_vtable_elem_location, routine->virtual_function_number);
       dwarf_put_reference(declaration, slot_containing_type, declaration->parent);
-    } else if (routine->address_taken) {
+    } else if (routine->address_taken || routine->overrides_base_member) {
       dwarf_put_reference(declaration, slot_containing_type, declaration->parent);
     }
   }
@@ -571,8 +571,15 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   dwarf_scope_die = die;
   if (cplusplus && name != routine->name) dwarf_put_string(&die, slot_linkage_name, routine->name);
 
-  const bool emitted = has_definition(routine);
-  const kit::a_storage_class storage = routine->storage_class;
+  // An inline body that this unit does not emit leaves a routine without code here; an external definition that a
+  // static one superseded is static.
+  const bool emitted = has_definition(routine) && !routine->suppress_inline_body;
+  kit::a_storage_class storage = routine->storage_class;
+  if (storage != kit::sc_static && storage != kit::sc_unspecified && routine->superseded_external)
+    storage = kit::sc_static;
+  if (routine->use_comdat && routine->storage_class != kit::sc_unspecified)
+    dwarf_collector_failed(__LINE__, "dwarf_gen_routine_info: rout without defn in comdat");
+  if (routine->superseded_external) validate_type(routine->type);
   if (storage == kit::sc_unspecified || storage == kit::sc_extern) {
     if (declaration && enclosing->name)
       dwarf_put_value(&declaration, slot_external, 1);
@@ -583,9 +590,12 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   die_record* target = declaration ? declaration : die;
   if (emitted || !dwarf_is_builtin_routine(routine)) {
     dwarf_set_decl_coordinates(&target, routine->decl_position);
-    if (declaration && declaration->parent && declaration->parent->tag != DW_TAG_namespace &&
-        kind_has_specification(routine->special_kind))
-      dwarf_set_decl_coordinates(&die, routine->decl_position);
+    // The definition of a member repeats its line, and its file when it stands in its class's own file.
+    if (declaration && file && line && declaration->parent && declaration->parent->tag != DW_TAG_namespace &&
+        !routine->is_specialized && !routine->can_be_instantiated && kind_has_specification(routine->special_kind)) {
+      dwarf_put_value(&die, slot_decl_line, line);
+      if (!routine->defined_outside_of_parent) dwarf_put_value(&die, slot_decl_file, file);
+    }
   } else {
     dwarf_put_value(&target, slot_decl_file, file);
     dwarf_put_value(&target, slot_decl_line, 0);

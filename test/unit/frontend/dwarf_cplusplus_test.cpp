@@ -237,4 +237,59 @@ TEST_F(DwarfCplusplusTest, FileScopeKeepsALocalStaticForItsRoutineAndItsNonstati
   EXPECT_EQ(shared_die->needed, 1);
 }
 
+TEST_F(DwarfCplusplusTest, MemberDefinitionRepeatsTheCoordinatesOfItsDeclaration) {
+  struct Case {
+    const char* what;
+    void (*mark)(kit::a_routine*);
+    bool has_line, has_file;
+  };
+  const Case cases[] = {
+      {"defined in its class", [](kit::a_routine*) {}, true, true},
+      {"defined after its class", [](kit::a_routine* r) { r->defined_outside_of_parent = true; }, true, false},
+      {"an explicit specialisation", [](kit::a_routine* r) { r->is_specialized = true; }, false, false},
+      {"a member of a class template", [](kit::a_routine* r) { r->can_be_instantiated = true; }, false, false},
+  };
+  kit::a_type* s = record_with_scope("S", 1);
+  uint32_t at = 10;
+  for (const Case& c : cases) {
+    kit::a_routine* member = routine_in(s->class_info->assoc_scope, "_ZN1S1mEv", "m", at);
+    c.mark(member);
+    die_record* definition = collect(member);
+    die_record* declaration = dwarf_attribute_reference(definition, slot_specification);
+    ASSERT_NE(declaration, nullptr) << c.what;
+    EXPECT_EQ(dwarf_attribute_value(declaration, slot_decl_line), at) << c.what;
+    EXPECT_EQ(dwarf_has_attribute(definition, slot_decl_line), c.has_line) << c.what;
+    EXPECT_EQ(dwarf_has_attribute(definition, slot_decl_file), c.has_file) << c.what;
+    if (c.has_line) EXPECT_EQ(dwarf_attribute_value(definition, slot_decl_line), at) << c.what;
+    ++at;
+  }
+}
+
+TEST_F(DwarfCplusplusTest, OverridingDestructorNamesItsClassAndASupersededDefinitionIsNotExternal) {
+  kit::a_type* s = record_with_scope("S", 1);
+  kit::a_routine* destructor = routine_in(s->class_info->assoc_scope, "_ZN1SD1Ev", "~S", 4);
+  destructor->special_kind = kit::sfk_destructor;
+  destructor->type->routine->this_class = s;
+  destructor->is_virtual = true;
+  destructor->overrides_base_member = true;
+  destructor->superseded_external = true;
+  destructor->storage_class = kit::sc_extern;
+
+  die_record* declaration = dwarf_attribute_reference(collect(destructor), slot_specification);
+  ASSERT_NE(declaration, nullptr);
+  die_record* class_die = nullptr;
+  dwarf_find_type_pointer(&class_die, s, dwarf_qualifier_const, nullptr);
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_virtuality), 1);
+  EXPECT_FALSE(dwarf_has_attribute(declaration, slot_vtable_elem_location)) << "a destructor has no slot number";
+  EXPECT_EQ(dwarf_attribute_reference(declaration, slot_containing_type), class_die);
+  EXPECT_FALSE(dwarf_has_attribute(declaration, slot_external));
+}
+
+TEST_F(DwarfCplusplusTest, ComdatRoutineWithAStorageClassEndsTheCompilation) {
+  kit::a_routine* f = routine_at("_Z1fv", routine_type(kit::void_type(), {}), 3);
+  f->use_comdat = true;
+  f->storage_class = kit::sc_static;
+  EXPECT_DEATH(collect(f), "rout without defn in comdat");
+}
+
 }  // namespace

@@ -7,11 +7,18 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+
 #include "dwarf/collector.h"
+#include "dwarf/output.h"
+#include "dwarf/output_internal.h"
 #include "dwarf/type_registry.h"
 #include "dwarf_collection_fixture.h"
 #include "kit/builder.h"
 #include "kit/operations.h"
+#include "util/streams.h"
+#include "vom/directives.h"
+#include "vom/linkage.h"
 
 namespace {
 
@@ -290,6 +297,53 @@ TEST_F(DwarfCplusplusTest, ComdatRoutineWithAStorageClassEndsTheCompilation) {
   f->use_comdat = true;
   f->storage_class = kit::sc_static;
   EXPECT_DEATH(collect(f), "rout without defn in comdat");
+}
+
+TEST_F(DwarfCplusplusTest, WrittenUnitRefersOnlyToEntriesItWrites) {
+  kit::a_namespace* space = file_scope_namespace("N", 1);
+  kit::a_routine* in_space = routine_in(space->assoc_scope, "_ZN1N1fEv", "f", 8);
+  space->assoc_scope->using_declarations = using_routine(in_space, 4);
+  kit::a_type* s = record_with_scope("S", 12);
+  kit::a_routine* member = routine_in(s->class_info->assoc_scope, "_ZN1S1mEv", "m", 14);
+  member->type->routine->this_class = s;
+  kit::a_variable* self = parameter(member, nullptr, kit::make_pointer_type(s), kit::sc_auto, 14);
+  self->is_this_parameter = true;
+  self->referenced = true;
+  in_frame(self, 16);
+  kit::a_routine* plain = routine_at("_Z5plainv", routine_type(kit::void_type(), {}), 30);
+  restart_unit();
+  for (kit::a_routine* routine : {member, plain, in_space}) collect(routine);
+  dwarf_unit_end();
+
+  // Every routine has code in this unit.
+  routine_range_list.push_back({".L_1.0", ".L_1.0", "", ""});
+  int number = 1;
+  for (const char* name : {"_ZN1S1mEv", "_Z5plainv", "_ZN1N1fEv"}) {
+    const std::string label = ".L_" + std::to_string(number++);
+    routine_range_list.push_back({name, label + ".0", label + ".EoE", ""});
+  }
+  char* text = nullptr;
+  size_t length = 0;
+  asm_output_file = open_memstream(&text, &length);
+  VOM_Forget_Section();
+  dwarf_write_sections(dwarf_get_unit_header());
+  fclose(asm_output_file);
+  asm_output_file = nullptr;
+  const std::string assembly(text, length);
+  free(text);
+
+  size_t routines = 0;
+  for (size_t i = 0; i < dwarf_die_count(); ++i) {
+    const die_record* die = dwarf_die_at(i);
+    if (!dwarf_die_is_written(die)) continue;
+    if (die->tag == DW_TAG_subprogram && dwarf_has_attribute(die, slot_low_pc)) ++routines;
+    for (int slot : {slot_type, slot_specification, slot_containing_type, slot_import, slot_sibling}) {
+      const die_record* target = dwarf_attribute_reference(die, slot);
+      if (target) EXPECT_TRUE(dwarf_die_is_written(target)) << die->tag << " refers through slot " << slot;
+    }
+  }
+  EXPECT_EQ(routines, 3u) << assembly;
+  EXPECT_NE(assembly.find("DW_AT_specification"), std::string::npos);
 }
 
 }  // namespace

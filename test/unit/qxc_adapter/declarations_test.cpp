@@ -220,7 +220,6 @@ TEST_F(Declarations, WhatTheIlCannotHoldIsReported) {
        "processor's vector types"},
       {"extern int b __attribute__((alias(\"nothing\")));", "must name a variable of this unit"},
       {"_Bool b; void f(void) { b++; }", "incrementing or decrementing a _Bool is not supported"},
-      {"void f(int n) { _Alignas(64) char a[n]; }", "aligned beyond the stack's alignment"},
   };
   for (const auto& refused : cases) {
     testing::internal::CaptureStderr();

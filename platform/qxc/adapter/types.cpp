@@ -242,10 +242,6 @@ void Converter::completeRecord(kit::a_type* result, const RecordDecl* definition
       member->is_bit_field = true;
       member->bit_size = uint8_t(decl->getBitWidthValue(context_));
       member->is_signed_bit_field = decl->getType()->isSignedIntegerOrEnumerationType();
-      // Bit fields are read and written through the word of their type's size that holds them.
-      const uint64_t word_bits = 8 * uint64_t(context_.getTypeSizeInChars(decl->getType()).getQuantity());
-      if (member->bit_size && bits % word_bits + member->bit_size > word_bits)
-        unsupported(decl->getLocation(), "a bit field that crosses a word of its type's size is not supported");
     }
     member->is_packed = result->class_info->is_packed || decl->hasAttr<PackedAttr>();
     (last ? last->next : result->class_info->field_list) = member;

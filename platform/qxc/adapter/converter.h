@@ -139,6 +139,8 @@ class Converter {
                                             kit::a_type* type);
   kit::an_expr_node* wideArithmeticWithOverflow(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
                                                 kit::a_type* type);
+  kit::an_expr_node* mixedArithmeticWithOverflow(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
+                                                 kit::a_type* result_type);
   kit::a_routine* libraryRoutine(llvm::StringRef name, const clang::FunctionDecl* builtin);
   kit::an_expr_node* sizeofExpr(const clang::UnaryExprOrTypeTraitExpr* trait, kit::a_type* type);
   kit::an_expr_node* binaryConditional(const clang::BinaryConditionalOperator* conditional, kit::a_type* type);

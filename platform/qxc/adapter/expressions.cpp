@@ -190,6 +190,7 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
   here_ = e->getExprLoc();
   kit::a_type* result_type = type(e->getType());
   if (!result_type) return errorNode(nullptr, e);
+  if (kit::an_expr_node* wide = wideIntegerExpr(e, result_type)) return wide;
 
   // Arithmetic that clang can fold is a constant, as the front end's own folding would leave it.
   if (!e->isGLValue() && (e->getType()->isArithmeticType()) && !isa<IntegerLiteral>(e) && !isa<FloatingLiteral>(e) &&
@@ -590,6 +591,10 @@ kit::an_expr_node* Converter::arithmeticWithOverflow(const CallExpr* call, kit::
                       context_.getTypeSize(stored) <= 32 && !stored->isBooleanType();
   const bool same_wide = context_.hasSameUnqualifiedType(a, b) && context_.hasSameUnqualifiedType(a, stored) &&
                          a->isIntegerType() && !a->isBooleanType() && context_.getTypeSize(a) == 64;
+  if (context_.getTypeSize(a) > 64 || context_.getTypeSize(b) > 64 || context_.getTypeSize(stored) > 64) {
+    unsupported(call->getExprLoc(), "arithmetic with overflow on 128-bit integers is not supported");
+    return errorNode(result_type, call);
+  }
   if (!routine_state_.routine || stored->isBooleanType()) {
     unsupported(call->getExprLoc(), "arithmetic with overflow is supported in routines, into integers other than _Bool");
     return errorNode(result_type, call);

@@ -182,6 +182,7 @@ kit::a_type* Converter::builtinType(const BuiltinType* builtin) {
   }
   if (const int int_kind = integerKind(kind); int_kind >= 0) return kit::integer_type_of_kind(int_kind);
   if (const int float_kind = floatKind(kind); float_kind >= 0) return kit::float_type_of_kind(float_kind);
+  if (kind == BuiltinType::Int128 || kind == BuiltinType::UInt128) return wideIntegerType(kind == BuiltinType::Int128);
   unsupported({}, llvm::Twine("the type '") + QualType(builtin, 0).getAsString() + "' is not supported");
   return nullptr;
 }
@@ -239,6 +240,8 @@ void Converter::completeRecord(kit::a_type* result, const RecordDecl* definition
     member->offset = bits / 8;
     member->bit_offset = uint8_t(bits % 8);
     if (decl->isBitField()) {
+      if (context_.getTypeSize(decl->getType()) > 64)
+        unsupported(decl->getLocation(), "a bit field of a 128-bit integer type is not supported");
       member->is_bit_field = true;
       member->bit_size = uint8_t(decl->getBitWidthValue(context_));
       member->is_signed_bit_field = decl->getType()->isSignedIntegerOrEnumerationType();

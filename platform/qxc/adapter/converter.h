@@ -145,6 +145,8 @@ class Converter {
   kit::an_expr_node* sizeofExpr(const clang::UnaryExprOrTypeTraitExpr* trait, kit::a_type* type);
   kit::an_expr_node* binaryConditional(const clang::BinaryConditionalOperator* conditional, kit::a_type* type);
   void markAddressTaken(kit::an_expr_node* object);
+  // A routine whose address the program uses is the library's, not the builtin that its calls may stand for.
+  void keepLibraryRoutine(kit::a_routine* routine);
 
   // statements.cpp
   kit::a_statement* newStatement(kit::a_statement_kind kind, const clang::Stmt* source, kit::a_statement* parent);

@@ -2,6 +2,7 @@
 // that may set errno stays the library's while fast math is off, and so does one that the unit defines itself.
 // RUN: qxc -O2 -fdiag-vector=2 %s -o %t.s 2>&1 | FileCheck --check-prefix=FAST %s
 // RUN: FileCheck --check-prefix=FAST-ASM %s < %t.s
+// RUN: FileCheck --check-prefix=ADDRESS %s < %t.s
 // RUN: qxc -O2 -fno-fast-math -fdiag-vector=2 %s -o %t-exact.s 2>&1 | FileCheck --check-prefix=EXACT %s
 // RUN: FileCheck --check-prefix=EXACT-ASM %s < %t-exact.s
 #include <math.h>
@@ -42,3 +43,10 @@ void own(void) {
 // EXACT-ASM-NOT: __vec_exp
 // EXACT-ASM: {{[^_]}}exp
 // EXACT-ASM: fmod
+
+// The address of a routine is the library's.
+double (*library_cos)(double) = cos;
+// ADDRESS-NOT: __fast_cos
+// ADDRESS: library_cos:
+// ADDRESS-NEXT: .long cos
+// ADDRESS-NOT: __fast_cos

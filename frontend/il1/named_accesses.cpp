@@ -44,9 +44,11 @@ std::vector<STAT*> readers_of(const VALUE* value) {
   return readers;
 }
 
+// An array that the program wants in a vector register is named too: the vectoriser finds the mark on the array that
+// its accesses name. A scalar so marked is a vector variable, which lives in its register already.
 bool is_nameable(const VAR* var) {
   return VAR_Is_Scalar(var) && var->dinfo_count <= 1 && (!var->pack || var->pack->alloc != ALLOC_TEMPLATE) &&
-         !var->is_vreg && !var->is_pvreg;
+         (var->dinfo_count == 1 || (!var->is_vreg && !var->is_pvreg));
 }
 
 // Whether every reader of every address of the variable is an access that can name it.

@@ -48,6 +48,8 @@ CASES = """
 -O2     -traceback=verbose                     P3OPT_emit_line_numbers=true P3OPT_emit_traceback_info=true
 -O2     -fpic                                  P3OPT_generate_pic_object=true
 -O2,-g  -fcfi-sections=eh_frame                P3OPT_cfi_sections=.eh_frame
+-O2     -fcse-after-vectorization              P2OPT_suppress_cse_post_vector=false
+-O2     -fignore-induction-variable-overflow   P2OPT_ignore_integer_overflow=true P2OPT_ivs_scan_i32=true
 -O2     -fdiag-vector=2                        P1OPT_report_diag_vector=2
 """
 

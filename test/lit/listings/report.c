@@ -18,7 +18,7 @@
 // CG-NOT: DIAGNOSTIC LIST
 
 // The diagnostics still go to the information stream.
-// STREAM: vec( 101): {{.*}}report.c, line [[@LINE+30]]: Vectorized loop.
+// STREAM: vec( 101): {{.*}}report.c, line [[@LINE+33]]: Vectorized loop.
 
 // CHECK:      ORX C/C++ Compiler (3.2.1) for QX
 // CHECK:      Optimization Options :
@@ -26,11 +26,11 @@
 // CHECK:        -report-vector                           : enable
 // CHECK:      FUNCTION NAME: scale
 // CHECK-NEXT: DIAGNOSTIC LIST
-// CHECK:      [[@LINE+22]]: vec( 101): Vectorized loop.
+// CHECK:      [[@LINE+25]]: vec( 101): Vectorized loop.
 // CHECK-NOT:  FORMAT LIST
 // CHECK:      FUNCTION NAME: scale
 // CHECK-NEXT: VECTORIZATION LIST
-// CHECK:        LOOP BEGIN: (report.c:[[@LINE+18]])
+// CHECK:        LOOP BEGIN: (report.c:[[@LINE+21]])
 // CHECK-NEXT:     <Vectorized loop.>
 // CHECK:        LOOP END
 // CHECK:      FUNCTION NAME: scale
@@ -38,9 +38,11 @@
 // CHECK:          Vector registers         : {{ *[1-9]}}
 // CHECK:      FUNCTION NAME: total
 // CHECK-NEXT: DIAGNOSTIC LIST
-// CHECK:      [[@LINE+11]]: vec( 126): Idiom detected.: Sum
+// CHECK:      [[@LINE+15]]: vec( 126): Idiom detected.: Sum
 // CHECK:      FUNCTION NAME: total
 // CHECK-NEXT: VECTORIZATION LIST
+// A place on the routine's last line, where code without a place of its own goes, shows no number.
+// CHECK:        LOOP BEGIN: (report.c:){{$}}
 // CHECK:      FUNCTION NAME: total
 // CHECK-NEXT: CODE GENERATION LIST
 
@@ -48,5 +50,7 @@
 // ONCE-COUNT-1: Optimization Options :
 // ONCE-NOT:     Optimization Options :
 double a[1000], b[1000];
-void scale(long n) { for (long i = 0; i < n; i++) a[i] = 2 * b[i]; }
+void scale(long n) {
+  for (long i = 0; i < n; i++) a[i] = 2 * b[i];
+}
 double total(long n) { double s = 0; for (long i = 0; i < n; i++) s += a[i]; return s; }

@@ -17,6 +17,14 @@
 // CG: CODE GENERATION LIST
 // CG-NOT: DIAGNOSTIC LIST
 
+// qxc writes the same sections, with the rows of the C compiler among the options.
+// RUN: qxc -O2 %s -o t.s -report-vector -report-option -listing-file-name qxc.L && FileCheck %s --check-prefix=QXC < qxc.L
+// QXC:      Language Options :
+// QXC-NEXT:   -fallow-keyword-macros
+// QXC:      FUNCTION NAME: scale
+// QXC-NEXT: VECTORIZATION LIST
+// QXC:        <Vectorized loop.>
+
 // The diagnostics still go to the information stream.
 // STREAM: vec( 101): {{.*}}report.c, line [[@LINE+33]]: Vectorized loop.
 

@@ -52,6 +52,8 @@ int main(void) {
       put("z", &z);
       int k = 5;
       k += x;
+      u128 either = (x & 1) ?: y;
+      put("either", &either);
       printf("%d %ld %d\n", k, (long)t + (int)(z >> 3) + (signed char)y, x ? 1 : 2);
     }
   holder.u += holder.s, holder.s = -holder.s * 3, table[1] <<= 64, table[3] >>= 1;

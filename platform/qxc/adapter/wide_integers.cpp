@@ -446,6 +446,8 @@ kit::an_expr_node* Converter::wideIntegerExpr(const Expr* e, kit::a_type* result
   } else if (!isWide(computed) || (!binary->isComparisonOp() && !isWide(binary->getRHS()->getType()))) {
     return refuse("this operation on 128-bit integers is not supported");
   }
+  if (compound && binary->getLHS()->refersToBitField())
+    return refuse("a compound assignment of a 128-bit value to a bit field is not supported");
   kit::a_type* wide = type(computed);
   kit::a_variable* place = nullptr;
   kit::an_expr_node* left_object = nullptr;

@@ -573,6 +573,7 @@ void IL1_Gen_Routine() {
 
   kit::walk_routine_scope_il(scope->number, resolve_label);
   IL1_Name_Variable_Accesses();
+  IL1_Name_Restricted_Accesses();
   finish_blocks();
   state.statement = nullptr;
 }

@@ -199,7 +199,7 @@ const char* integer_suffix(int kind) {
 void write_integer(const a_constant* constant) {
   const a_type* type = skip_typedef_levels(constant->type);
   const bool is_integer = type && type->kind == tk_integer && !type->integer.is_bool;
-  const int kind = is_integer ? type->integer.int_kind : ik_int;
+  const int kind = is_integer ? type->integer.int_kind : int{ik_int};
   const uint64_t value = constant->integer.value;
   const bool is_signed = is_integer && (kind == ik_int128 || target_types().integers[kind].is_signed);
   const char* suffix = is_integer ? integer_suffix(kind) : nullptr;

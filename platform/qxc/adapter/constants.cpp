@@ -280,6 +280,7 @@ kit::a_constant* Converter::addressConstant(QualType clang_type, const APValue& 
       constant->address.kind = kit::abk_routine;
       constant->address.routine = routine(function);
       constant->address.routine->address_taken = true;
+      keepLibraryRoutine(constant->address.routine);
       return constant;
     }
   } else if (const Expr* object = base.dyn_cast<const Expr*>()) {

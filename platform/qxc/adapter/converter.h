@@ -30,6 +30,7 @@
 #include "clang/AST/Decl.h"
 #include "clang/AST/Expr.h"
 #include "clang/AST/Stmt.h"
+#include "intrin/builtin.h"
 #include "kit/il.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/DenseSet.h"
@@ -80,6 +81,7 @@ class Converter {
   void convertFunctionBody(const clang::FunctionDecl* function);
   void returnZeroAtEnd(kit::a_statement* body);
   void fillVariable(kit::a_variable* variable, const clang::VarDecl* decl);
+  builtin_kind libraryBuiltinOf(const clang::FunctionDecl* decl);
   void fillRoutine(kit::a_routine* routine, const clang::FunctionDecl* decl);
   void setStaticInitializer(kit::a_variable* variable, const clang::VarDecl* decl);
   void addVariableToScope(kit::a_variable* variable, kit::a_scope* scope);
@@ -152,6 +154,8 @@ class Converter {
   kit::an_expr_node* sizeofExpr(const clang::UnaryExprOrTypeTraitExpr* trait, kit::a_type* type);
   kit::an_expr_node* binaryConditional(const clang::BinaryConditionalOperator* conditional, kit::a_type* type);
   void markAddressTaken(kit::an_expr_node* object);
+  // A routine whose address the program uses is the library's, not the builtin that its calls may stand for.
+  void keepLibraryRoutine(kit::a_routine* routine);
 
   // statements.cpp
   kit::a_statement* newStatement(kit::a_statement_kind kind, const clang::Stmt* source, kit::a_statement* parent);

@@ -283,6 +283,8 @@ kit::an_expr_node* Converter::declRef(const DeclRefExpr* reference) {
     kit::a_type* routine_type = type(function->getType());
     kit::an_expr_node* result = node(kit::enk_routine, routine_type, reference);
     result->routine = routine(function);
+    // Calls of a builtin come another way: this is the routine's address, which must be the library's.
+    keepLibraryRoutine(result->routine);
     return result;
   }
   unsupported(reference->getLocation(), "a reference to this kind of declaration is not supported");
@@ -809,6 +811,10 @@ kit::an_expr_node* Converter::binaryConditional(const BinaryConditionalOperator*
                  rvalue(conditional->getFalseExpr())},
                 conditional);
   return operation(kit::eok_comma, result_type, {store, choice}, conditional);
+}
+
+void Converter::keepLibraryRoutine(kit::a_routine* routine) {
+  if (routine->builtin_function_kind != uint16_t(BFK_alloca)) routine->builtin_function_kind = uint16_t(bfk_none);
 }
 
 void Converter::markAddressTaken(kit::an_expr_node* object) {

@@ -65,9 +65,11 @@ const kit::a_builtin_vector_type* builtinVector(const TypedefNameDecl* decl) {
 // Only an array with a variable bound at some level has a variable size: a pointer to one, though variably
 // modified, is as wide as any pointer.
 bool hasVariableSize(QualType type) {
-  for (const Type* level = type->getUnqualifiedDesugaredType(); const auto* array = dyn_cast<ArrayType>(level);
-       level = array->getElementType()->getUnqualifiedDesugaredType())
+  const Type* level = type->getUnqualifiedDesugaredType();
+  while (const auto* array = dyn_cast<ArrayType>(level)) {
     if (isa<VariableArrayType>(array)) return true;
+    level = array->getElementType()->getUnqualifiedDesugaredType();
+  }
   return false;
 }
 

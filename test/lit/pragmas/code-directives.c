@@ -1,7 +1,7 @@
 // Directives whose effect shows in the code: an array named by vreg (pvreg for packed loops) lives in a vector
-// register in the loops that use it; a loop marked shortloop runs as one strip, without asking for the vector length or branching back; vovertake
-// lets a scatter be overtaken, vob waits for the vector stores at the loop's end; novwork and a small vwork_max_size
-// leave a loop whole that would be divided into a vector and a scalar part.
+// register in the loops that use it; a loop marked shortloop runs as one strip, without asking for the vector length
+// or branching back; vovertake lets a scatter be overtaken, vob waits for the vector stores at the loop's end; novwork
+// and a small vwork_max_size leave a loop whole that would be divided into a vector and a scalar part.
 // RUN: qxc -O2 -fdiag-vector=3 %s -o %t.s 2>&1 | FileCheck %s
 // RUN: FileCheck --check-prefix=ASM %s < %t.s
 

@@ -1,7 +1,8 @@
 // The listing that the -report options ask for, on the road through LLVM IR.
 // RUN: rm -rf %t && mkdir %t && cd %t
-// RUN: qx-clang -fsimdgen -O2 -S %s -o t.s -msimdgen-options -report-all -msimdgen-options -no-report-format \
-// RUN:   -msimdgen-options -listing-file-name -msimdgen-options all.L 2>&1 | FileCheck %s --check-prefix=STREAM
+// RUN: env __ORX_COMPILER_OPTIONS__="-O2 -x" qx-clang -fsimdgen -O2 -S %s -o t.s -msimdgen-options -report-all \
+// RUN:   -msimdgen-options -no-report-format -msimdgen-options -listing-file-name -msimdgen-options all.L 2>&1 \
+// RUN:   | FileCheck %s --check-prefix=STREAM
 // RUN: FileCheck %s < all.L
 // RUN: FileCheck %s --check-prefix=ONCE < all.L
 
@@ -26,9 +27,10 @@
 // QXC:        <Vectorized loop.>
 
 // The diagnostics still go to the information stream.
-// STREAM: vec( 101): {{.*}}report.c, line [[@LINE+33]]: Vectorized loop.
+// STREAM: vec( 101): {{.*}}report.c, line [[@LINE+34]]: Vectorized loop.
 
 // CHECK:      ORX C/C++ Compiler (3.2.1) for QX
+// CHECK:      COMPILER OPTIONS : -O2 -x
 // CHECK:      Optimization Options :
 // CHECK-NEXT:   -On                                      : 2
 // CHECK:        -report-vector                           : enable

@@ -473,6 +473,7 @@ struct a_routine_supplement {
   int32_t ctor_priority;
   int32_t dtor_priority;
   const char* asm_name;
+  a_routine* inline_partner;  // C++: the other of the two routines made from one inline definition
 };
 
 enum routine_maker_flag : uint8_t {

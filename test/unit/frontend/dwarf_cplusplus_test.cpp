@@ -346,4 +346,16 @@ TEST_F(DwarfCplusplusTest, WrittenUnitRefersOnlyToEntriesItWrites) {
   EXPECT_NE(assembly.find("DW_AT_specification"), std::string::npos);
 }
 
+TEST_F(DwarfCplusplusTest, InlinePartnerSharesTheDescriptionOfItsRoutine) {
+  kit::a_routine* made = routine_at("_Z1gv", routine_type(kit::void_type(), {}), 3);
+  kit::a_routine* partner = routine_at("_Z1gv.partner", routine_type(kit::void_type(), {}), 3);
+  made->supplement = kit::il_new<kit::a_routine_supplement>();
+  made->supplement->inline_partner = partner;
+  die_record* die = collect(made);
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(dwarf_routine_die_of(partner), die);
+  EXPECT_EQ(collect(partner), die) << "the partner is not described again";
+  EXPECT_EQ(child_names(dwarf_unit_die, DW_TAG_subprogram).size(), 1u);
+}
+
 }  // namespace

@@ -255,6 +255,30 @@ void write_string(const a_constant* constant) {
   c_output_raw("\"");
 }
 
+// An aggregate has no element for a member of no size, but C wants braces for it where its elements are positional.
+bool is_empty_member(const a_field* field) {
+  const a_type* type = skip_typedef_levels(field->type);
+  return !field->is_bit_field && type && type->size == 0 && (type->kind == tk_struct || type->kind == tk_union ||
+                                                              type->kind == tk_array);
+}
+
+void write_record_aggregate(const a_constant* constant, const a_field* field) {
+  c_output_text("{");
+  for (const a_constant* element = constant->first_constant; element; element = element->next) {
+    if (element->kind == ck_designator && element->field) {
+      field = element->field;
+    } else {
+      for (; field && (is_empty_member(field) || (field->is_bit_field && !(field->name && *field->name)));
+           field = field->next)
+        if (is_empty_member(field)) c_output_text("{}, ");
+    }
+    c_output_constant(element);
+    if (field) field = field->next;
+    if (element->next) c_output_text(", ");
+  }
+  c_output_text("}");
+}
+
 }  // namespace
 
 std::string c_declarator(const a_type* type, const std::string& name) { return declarator(type, name, 0, nullptr); }
@@ -318,6 +342,11 @@ void c_output_constant(const a_constant* constant) {
       break;
     }
     case ck_aggregate: {
+      const a_type* record = skip_typedef_levels(constant->type);
+      if (record && record->kind == tk_struct && record->class_info) {
+        write_record_aggregate(constant, record->class_info->field_list);
+        break;
+      }
       c_output_text("{");
       for (const a_constant* element = constant->first_constant; element; element = element->next) {
         c_output_constant(element);

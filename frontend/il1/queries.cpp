@@ -254,19 +254,6 @@ void find_innermost_loops() {
   }
 }
 
-// Nothing after IL-1 computes with complex values, nor passes them between routines.
-void refuse_complex_values() {
-  for (const BBLOCK* block : BBLOCK_table) {
-    if (!block) continue;
-    for (const STAT* stat : block->stats()) {
-      for (const VALUE* value : stat->oper->defs())
-        if (DTYPE_Is_Complex(value->dtype)) restriction_exit("Not supported yet: complex arithmetic.");
-      for (const VALUE* value : stat->oper->uses())
-        if (value && DTYPE_Is_Complex(value->dtype)) restriction_exit("Not supported yet: complex arithmetic.");
-    }
-  }
-}
-
 }  // namespace
 
 bool IL1_Stat_In_Innermost_Loop(STAT* stat) {
@@ -328,7 +315,4 @@ void SYM_Begin_Routine(a_routine* routine) {
   if (P1OPT_show_routine_scope_symtab) dump_symbol_record();
 }
 
-void SYM_End_Routine() {
-  refuse_complex_values();
-  SYM_Show_Sym_Info();
-}
+void SYM_End_Routine() { SYM_Show_Sym_Info(); }

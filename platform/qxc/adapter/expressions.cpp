@@ -388,7 +388,7 @@ kit::an_expr_node* Converter::unaryExpr(const UnaryOperator* unary, kit::a_type*
     case UO_Deref: return operation(kit::eok_indirect, result_type, {rvalue(operand)}, unary);
     case UO_Plus: return simple(kit::eok_unary_plus);
     case UO_Minus: return simple(kit::eok_negate);
-    case UO_Not: return simple(kit::eok_complement);
+    case UO_Not: return simple(operand->getType()->isAnyComplexType() ? kit::eok_xconj : kit::eok_complement);
     case UO_LNot: return simple(kit::eok_not);
     case UO_PreInc: return increment(kit::eok_pre_incr);
     case UO_PreDec: return increment(kit::eok_pre_decr);

@@ -52,6 +52,10 @@ APART static int tests(_Complex double z, _Complex float w) {
   return seen;
 }
 
+// A condition with side effects runs them once.
+static int counted;
+APART static _Complex double count(double imaginary) { return counted++ * 0 + imaginary * 1i; }
+
 static void show(const char* what, _Complex long double z) {
   printf("%s %g %g\n", what, (double)__real__ z, (double)__imag__ z);
 }
@@ -81,5 +85,12 @@ int main(void) {
   printf("converted %d %g\n", whole, real);
 
   printf("tests %d %d %d\n", tests(0, 0), tests(1, 1), tests(2i, 2i));
+  int taken = 0;
+  _Complex double kept;
+  if ((kept = count(0))) taken |= 1;
+  if (count(-2)) taken |= 2;
+  for (double i = 3; count(i); i--) taken += 4;
+  _Bool truth = count(0.5);
+  printf("conditions %d %d %d %g\n", taken, counted, truth, __imag__ kept);
   return 0;
 }

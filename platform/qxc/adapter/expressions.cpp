@@ -333,14 +333,7 @@ kit::an_expr_node* Converter::castExpr(const CastExpr* cast_expr, kit::a_type* t
       broadcast->operation.type_kind = kit::tk_vector;
       return broadcast;
     }
-    case CK_FloatingComplexToBoolean: {
-      if (operand->HasSideEffects(context_)) break;
-      kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
-      kit::a_type* part = type(operand->getType()->castAs<ComplexType>()->getElementType());
-      kit::an_expr_node* real = nonzero(operation(kit::eok_real_part, part, {rvalue(operand)}, cast_expr), cast_expr);
-      kit::an_expr_node* imag = nonzero(operation(kit::eok_imag_part, part, {rvalue(operand)}, cast_expr), cast_expr);
-      return castNode(to, operation(kit::eok_lor, int_type, {real, imag}, cast_expr), cast_expr);
-    }
+    case CK_FloatingComplexToBoolean: return castNode(to, nonzero(rvalue(operand), cast_expr), cast_expr);
     case CK_FloatingComplexToReal: {
       kit::an_expr_node* value = rvalue(operand);
       kit::a_type* part = type(operand->getType()->castAs<ComplexType>()->getElementType());

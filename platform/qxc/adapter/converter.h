@@ -144,6 +144,20 @@ class Converter {
   kit::an_expr_node* binaryConditional(const clang::BinaryConditionalOperator* conditional, kit::a_type* type);
   void markAddressTaken(kit::an_expr_node* object);
 
+  // atomics.cpp
+  kit::an_expr_node* atomicCall(const std::string& name, kit::a_type* result,
+                                std::initializer_list<kit::an_expr_node*> arguments, const clang::Expr* source);
+  kit::an_expr_node* addressOf(kit::an_expr_node* object, const clang::Expr* source);
+  kit::an_expr_node* orderNode(const clang::Expr* order, const clang::Expr* source);
+  kit::an_expr_node* readAs(kit::a_type* type, kit::an_expr_node* address, const clang::Expr* source);
+  kit::an_expr_node* bitsOf(kit::a_variable* variable, uint64_t bytes, const clang::Expr* source);
+  kit::an_expr_node* atomicLoad(const clang::Expr* object, kit::a_type* type, const clang::Expr* source);
+  kit::an_expr_node* atomicStore(const clang::BinaryOperator* assignment, kit::a_type* type);
+  kit::an_expr_node* atomicUpdate(const clang::Expr* update, const clang::Expr* object,
+                                  kit::an_expr_operator_kind kind, const clang::Expr* operand, bool gives_old,
+                                  kit::a_type* type);
+  kit::an_expr_node* atomicExpr(const clang::AtomicExpr* atomic, kit::a_type* type);
+
   // statements.cpp
   kit::a_statement* newStatement(kit::a_statement_kind kind, const clang::Stmt* source, kit::a_statement* parent);
   kit::a_statement* beginStatement(kit::a_statement_kind kind, const clang::Stmt* source, kit::a_statement* parent);

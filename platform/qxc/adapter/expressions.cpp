@@ -252,6 +252,7 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
       return toRvalue(variableNode(held, e));
     }
     case Stmt::StmtExprClass: return statementExpr(cast<StmtExpr>(e)->getSubStmt(), e);
+    case Stmt::AtomicExprClass: return atomicExpr(cast<AtomicExpr>(e), result_type);
     case Stmt::CompoundLiteralExprClass: return compoundLiteral(cast<CompoundLiteralExpr>(e), result_type);
     case Stmt::GenericSelectionExprClass: return expr(cast<GenericSelectionExpr>(e)->getResultExpr());
     case Stmt::ChooseExprClass: return expr(cast<ChooseExpr>(e)->getChosenSubExpr());
@@ -292,6 +293,13 @@ kit::an_expr_node* Converter::castExpr(const CastExpr* cast_expr, kit::a_type* t
   const Expr* operand = cast_expr->getSubExpr();
   switch (cast_expr->getCastKind()) {
     case CK_LValueToRValue: return rvalue(operand);
+    case CK_AtomicToNonAtomic:
+      // Reading an _Atomic object is an atomic load.
+      if (const auto* read = dyn_cast<ImplicitCastExpr>(operand->IgnoreParens());
+          read && read->getCastKind() == CK_LValueToRValue)
+        return atomicLoad(read->getSubExpr(), to, cast_expr);
+      return rvalue(operand);
+    case CK_NonAtomicToAtomic: return rvalue(operand);
     case CK_NoOp: return expr(operand);
     case CK_ToVoid: return castNode(to, expr(operand), cast_expr);
     case CK_ArrayToPointerDecay: {
@@ -365,6 +373,14 @@ kit::an_expr_node* Converter::unaryExpr(const UnaryOperator* unary, kit::a_type*
       unsupported(unary->getExprLoc(), "incrementing or decrementing a _Bool is not supported");
       return errorNode(result_type, unary);
     }
+    if (operand->getType()->isAtomicType()) {
+      const bool down = kind == kit::eok_pre_decr || kind == kit::eok_post_decr;
+      const bool pointer = operand->getType()->getAs<AtomicType>()->getValueType()->isPointerType();
+      const kit::an_expr_operator_kind step = pointer ? (down ? kit::eok_psubtract : kit::eok_padd)
+                                                      : (down ? kit::eok_subtract : kit::eok_add);
+      return atomicUpdate(unary, operand, step, nullptr, kind == kit::eok_post_incr || kind == kit::eok_post_decr,
+                          result_type);
+    }
     return operation(kind, result_type, {expr(operand)}, unary);
   };
   switch (unary->getOpcode()) {
@@ -411,6 +427,14 @@ kit::an_expr_node* Converter::binaryExpr(const BinaryOperator* binary, kit::a_ty
     if (left->getType()->isBooleanType() && opcode != BO_Assign) {
       unsupported(binary->getOperatorLoc(), "a compound assignment to a _Bool is not supported");
       return errorNode(result_type, binary);
+    }
+    if (left->getType()->isAtomicType()) {
+      if (opcode == BO_Assign) return atomicStore(binary, result_type);
+      const BinaryOperatorKind computed = BinaryOperator::getOpForCompoundAssignment(opcode);
+      const bool pointer = left->getType()->getAs<AtomicType>()->getValueType()->isPointerType();
+      kit::an_expr_operator_kind kind = binaryOperator(computed);
+      if (pointer) kind = computed == BO_Add ? kit::eok_padd : kit::eok_psubtract;
+      return atomicUpdate(binary, left, kind, right, false, result_type);
     }
     kit::an_expr_operator_kind kind = binaryOperator(opcode);
     if (left_pointer && opcode == BO_AddAssign) kind = kit::eok_padd_assign;

@@ -86,10 +86,15 @@ void dwarf_locate_address_parameters();
 void dwarf_mark_needed(die_record* die);
 void dwarf_set_sibling_links();
 bool dwarf_is_unit_child(const die_record* die);
+// Forgets the names of the storage the back end wrote for this unit.
+void dwarf_free_unit_texts();
 
 // ---------------------------------------------------------------------------------------------------------------
 // Shared helpers of the collectors
 
+// Types the DIE by the pointer-to-member DIE made for the entity (a routine's result, a variable), which goes under the
+// unit when it has no place yet; false when the entity has none.
+bool dwarf_type_member_pointer(die_record** die_ref, const void* entity);
 // The routine whose body holds the scope, or null.
 kit::a_routine* dwarf_enclosing_routine(const kit::a_scope* scope);
 // The trace of -Zshow_dwarf_info, on standard error.

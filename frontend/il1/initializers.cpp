@@ -87,8 +87,8 @@ void gen_scalar_init(a_type* type, a_constant* item, VAR* type_template, VALUE* 
 
 void gen_bitfield_init(a_field* field, a_constant* item, VAR* type_template, VALUE* address) {
   VALUE* value = item ? IL1_Const_Of_Initializer(item) : CONST_Make(IL1_Type_Dtype(field->type), 0);
-  VALUE* word = IL1_Gen_Template_Load(field->type, type_template, address);
-  IL1_Gen_Template_Store(field->type, type_template, address, IL1_Gen_Field_Merge(field, word, value));
+  const bit_field_words words = IL1_Gen_Bit_Field_Load(field, type_template, address);
+  IL1_Gen_Bit_Field_Store(field, type_template, address, IL1_Gen_Field_Merge(field, words, value));
 }
 
 void gen_string_init(a_type* type, a_constant* string, VALUE* address) {

@@ -535,6 +535,12 @@ struct a_routine : a_source_correspondence {
   bool is_explicit_constructor;
   bool inline_in_class_definition;   // defined in its class's body
   a_template* assoc_template;        // of a function template instance: the template with its parameters
+  bool is_specialized;               // an explicit specialisation of a template
+  bool can_be_instantiated;          // a member of a class template, instantiated on use
+  bool defined_outside_of_parent;    // a member defined after its class, or a namespace member after its namespace
+  bool overrides_base_member;        // a virtual member that overrides one of a base class
+  bool superseded_external;          // an external definition that a later static one replaced
+  bool suppress_inline_body;         // an inline definition whose body is not emitted in this unit
 };
 
 struct a_label : a_source_correspondence {

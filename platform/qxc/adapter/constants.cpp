@@ -67,6 +67,7 @@ kit::a_constant* Converter::integerConstant(kit::a_type* type, uint64_t value) {
 }
 
 kit::a_constant* Converter::integerConstant(QualType clang_type, const llvm::APSInt& value) {
+  if (context_.getTypeSize(clang_type) > 64) return wideConstant(type(clang_type), value);
   kit::a_constant* constant = newConstant(kit::ck_integer, type(clang_type));
   const llvm::APSInt wide = value.extend(128);
   constant->integer.value = wide.extractBitsAsZExtValue(64, 0);
@@ -279,6 +280,7 @@ kit::a_constant* Converter::addressConstant(QualType clang_type, const APValue& 
       constant->address.kind = kit::abk_routine;
       constant->address.routine = routine(function);
       constant->address.routine->address_taken = true;
+      keepLibraryRoutine(constant->address.routine);
       return constant;
     }
   } else if (const Expr* object = base.dyn_cast<const Expr*>()) {

@@ -209,11 +209,6 @@ void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, ki
     unsupported(decl->getLocation(), "a variable-length array cannot be initialised");
     return;
   }
-  // The allocation of an array keeps the stack's own alignment.
-  if (allocated && context_.getDeclAlign(decl).getQuantity() > context_.getTargetInfo().getSuitableAlign() / 8) {
-    unsupported(decl->getLocation(), "a variable-length array aligned beyond the stack's alignment is not supported");
-    return;
-  }
   const bool bounded = vlaBounds(list, decl->getType(), decl->getLocation(), parent);
   kit::a_variable* variable = this->variable(decl);
   if (!bounded) return;

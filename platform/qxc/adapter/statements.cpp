@@ -77,7 +77,7 @@ kit::a_statement* Converter::expressionStatement(kit::an_expr_node* expression, 
 // The value that a condition tests: a complex value is true when either part is, which its comparison with zero says.
 kit::an_expr_node* Converter::condition(const Expr* test) {
   if (!test) return nullptr;
-  if (!test->getType()->isAnyComplexType()) return rvalue(test);
+  if (!test->getType()->isAnyComplexType()) return wideTruth(test);
   return nonzero(rvalue(test), test);
 }
 
@@ -318,6 +318,8 @@ void Converter::forStatement(StatementList& list, const ForStmt* loop, kit::a_st
 
 void Converter::switchStatement(StatementList& list, const SwitchStmt* switch_stmt, kit::a_statement* parent) {
   kit::a_statement* statement = beginStatement(kit::stmk_switch, switch_stmt, parent);
+  if (context_.getTypeSize(switch_stmt->getCond()->getType()) > 64)
+    unsupported(switch_stmt->getCond()->getExprLoc(), "a switch on a 128-bit integer is not supported");
   statement->expr = rvalue(switch_stmt->getCond());
   statement->switch_stmt.info = kit::il_new<kit::a_switch_stmt_entry>();
   switches_.push_back({statement->switch_stmt.info, statement->expr ? statement->expr->type : nullptr, nullptr});

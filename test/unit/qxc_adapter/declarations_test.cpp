@@ -220,7 +220,9 @@ TEST_F(Declarations, WhatTheIlCannotHoldIsReported) {
        "processor's vector types"},
       {"extern int b __attribute__((alias(\"nothing\")));", "must name a variable of this unit"},
       {"_Bool b; void f(void) { b++; }", "incrementing or decrementing a _Bool is not supported"},
-      {"void f(int n) { _Alignas(64) char a[n]; }", "aligned beyond the stack's alignment"},
+      {"__int128 f(__int128 a, __int128 b) { return a / b; }", "dividing 128-bit integers is not supported"},
+      {"int f(__int128 a) { switch (a) { case 1: return 2; } return 0; }", "a switch on a 128-bit integer"},
+      {"double f(unsigned __int128 a) { return a; }", "converting a 128-bit integer from or to anything but"},
   };
   for (const auto& refused : cases) {
     testing::internal::CaptureStderr();

@@ -303,6 +303,14 @@ kit::an_expr_node* Converter::castExpr(const CastExpr* cast_expr, kit::a_type* t
         return atomicLoad(read->getSubExpr(), to, cast_expr);
       return rvalue(operand);
     case CK_NonAtomicToAtomic: return rvalue(operand);
+    case CK_ToUnion: {
+      // A union that holds the value in the member of its type: (held.member = value, held).
+      if (!routine_state_.routine) break;
+      kit::a_variable* held = generatedVariable(to, "union");
+      kit::an_expr_node* member = memberOf(variableNode(held, cast_expr), cast_expr->getTargetUnionField(), cast_expr);
+      kit::an_expr_node* fill = operation(kit::eok_assign, member->type, {member, rvalue(operand)}, cast_expr);
+      return operation(kit::eok_comma, to, {fill, toRvalue(variableNode(held, cast_expr))}, cast_expr);
+    }
     case CK_NoOp: return expr(operand);
     case CK_ToVoid: return castNode(to, expr(operand), cast_expr);
     case CK_ArrayToPointerDecay: {

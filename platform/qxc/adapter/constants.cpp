@@ -325,6 +325,8 @@ kit::a_constant* Converter::addressConstant(QualType clang_type, const APValue& 
       constant->address.variable = staticCompoundLiteral(compound);
       return constant;
     }
+    if (const auto* taken = dyn_cast<AddrLabelExpr>(object); taken && value.getLValueOffset().isZero())
+      return labelAddress(taken->getLabel(), address_type);
     if (const auto* predefined = dyn_cast<PredefinedExpr>(object)) {
       constant->address.kind = kit::abk_constant;
       constant->address.constant = stringConstant(predefined->getFunctionName(), 0);
@@ -333,6 +335,17 @@ kit::a_constant* Converter::addressConstant(QualType clang_type, const APValue& 
   }
   unsupported(location, "the address of this object is not a constant that the IL can hold");
   return nullptr;
+}
+
+// The address of a label, which a computed goto compares with those of the routine's labels whose address is taken.
+kit::a_constant* Converter::labelAddress(const LabelDecl* target, kit::a_type* address_type) {
+  kit::a_constant* constant = newConstant(kit::ck_address, address_type);
+  constant->address.kind = kit::abk_label;
+  kit::a_label* taken = label(target);
+  taken->flags |= kit::label_address_taken;
+  taken->referenced_by = taken;  // referenced by its address
+  constant->address.label = taken;
+  return constant;
 }
 
 // A compound literal of the file scope is an unnamed static variable with its initialiser.

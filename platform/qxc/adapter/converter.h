@@ -109,6 +109,7 @@ class Converter {
   kit::a_constant* structConstant(clang::QualType type, const clang::APValue& value, const clang::Expr* where);
   clang::QualType flexibleArray(const clang::FieldDecl* member, uint64_t count);
   kit::a_constant* flexibleElements(kit::a_constant* elements, uint64_t count);
+  kit::a_constant* labelAddress(const clang::LabelDecl* target, kit::a_type* address_type);
   kit::a_constant* addressConstant(clang::QualType type, const clang::APValue& value, const clang::Expr* where);
   // The constant of a static initialiser, or null (reported) when the kit cannot hold it.
   kit::a_constant* staticInitializer(clang::QualType type, const clang::Expr* init, const clang::VarDecl* decl);

@@ -263,9 +263,7 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
       return operation(kit::eok_va_arg, result_type, {expr(va_arg->getSubExpr())}, e);
     }
     case Stmt::UnaryExprOrTypeTraitExprClass: return sizeofExpr(cast<UnaryExprOrTypeTraitExpr>(e), result_type);
-    case Stmt::AddrLabelExprClass:
-      unsupported(e->getExprLoc(), "the address of a label is not supported");
-      return errorNode(result_type, e);
+    case Stmt::AddrLabelExprClass: return constantNode(labelAddress(cast<AddrLabelExpr>(e)->getLabel(), result_type), e);
     case Stmt::ImaginaryLiteralClass:
     default: break;
   }

@@ -180,9 +180,12 @@ void Converter::convertInto(StatementList& list, const Stmt* source, kit::a_stat
       list.append(statement);
       return;
     }
-    case Stmt::IndirectGotoStmtClass:
-      unsupported(source->getBeginLoc(), "a goto to a computed address is not supported");
+    case Stmt::IndirectGotoStmtClass: {
+      kit::a_statement* statement = beginStatement(kit::stmk_assigned_goto, source, parent);
+      statement->expr = rvalue(cast<IndirectGotoStmt>(source)->getTarget());
+      list.append(statement);
       return;
+    }
     default: break;
   }
   unsupported(source->getBeginLoc(), llvm::Twine("a statement of kind ") + source->getStmtClassName() +

@@ -830,7 +830,7 @@ kit::an_expr_node* Converter::binaryConditional(const BinaryConditionalOperator*
                                        conditional);
   kit::an_expr_node* choice =
       operation(kit::eok_question, result_type,
-                {rvalue(conditional->getCond()), rvalue(conditional->getTrueExpr()),
+                {wideTruth(conditional->getCond()), rvalue(conditional->getTrueExpr()),
                  rvalue(conditional->getFalseExpr())},
                 conditional);
   return operation(kit::eok_comma, result_type, {store, choice}, conditional);

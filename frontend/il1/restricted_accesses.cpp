@@ -31,8 +31,7 @@ VAR* restricted_pointee(const VAR* parameter) {
 
 bool is_template_of(const VAR* type_template, const VAR* pointee) {
   return type_template->pack && type_template->pack->alloc == ALLOC_TEMPLATE && !type_template->pointed_to_by &&
-         VAR_Is_Scalar(type_template) && type_template->dtype == pointee->dtype &&
-         type_template->size == pointee->size;
+         VAR_Is_Scalar(type_template) && type_template->dtype == pointee->dtype && type_template->size == pointee->size;
 }
 
 // Whether the address is used by the reader as the base of an access of the pointee's type, and nothing else.

@@ -205,7 +205,8 @@ void StaticData::array(a_type* type, a_constant* aggregate, bool trailing) {
       item(element, value);
     }
   }
-  if (!trailing) pad_to(start + int64_t(plain->size));
+  // A flexible array member is as long as its initialiser's own type.
+  pad_to(start + int64_t(trailing ? skip(aggregate->type)->size : plain->size));
 }
 
 void StaticData::vector(a_type* type, a_constant* aggregate) {
@@ -265,6 +266,8 @@ void StaticData::record(a_type* type, a_constant* aggregate) {
     } else {
       if (flexible && !field->next && value->kind == ck_aggregate)
         array(field->type, value, true);
+      else if (flexible && !field->next && value->kind == ck_string)
+        item(value->type, value);  // as long as the string
       else
         item(field->type, value);
       field = field->next;

@@ -208,6 +208,86 @@ class WideArithmetic {
                   binary(kit::eok_lt, flag(), high_of(a), high_of(b)));
   }
 
+  // Division, one bit a turn: the dividend is shifted into the remainder, and each bit of the quotient takes its
+  // place in the dividend's low word. Signed operands are divided by their magnitudes; the quotient is negative when
+  // their signs differ, the remainder when the dividend is negative.
+  kit::a_variable* divide(kit::a_type* wide, kit::a_variable* a, kit::a_variable* b, bool remainder) {
+    if (!isSigned(wide)) return unsignedDivide(wide, a, b, remainder);
+    auto negative = [&](kit::a_variable* v) {
+      return hold(flag(), binary(kit::eok_lt, flag(), as(signedWord(), high(v)), constant(signedWord(), 0)),
+                  "negative");
+    };
+    auto magnitude = [&](kit::a_variable* v, kit::a_variable* is_negative) {
+      kit::a_variable* negated = negate(wide, v);
+      return make(wide, choose(value(is_negative), word(), low(negated), low(v)),
+                  choose(value(is_negative), word(), high(negated), high(v)));
+    };
+    kit::a_variable* a_negative = negative(a);
+    kit::a_variable* b_negative = negative(b);
+    kit::a_variable* result = unsignedDivide(wide, magnitude(a, a_negative), magnitude(b, b_negative), remainder);
+    kit::an_expr_node* flips =
+        remainder ? value(a_negative) : binary(kit::eok_ne, flag(), value(a_negative), value(b_negative));
+    kit::a_variable* flipped = hold(flag(), flips, "flips");
+    kit::a_variable* negated = negate(wide, result);
+    return make(wide, choose(value(flipped), word(), low(negated), low(result)),
+                choose(value(flipped), word(), high(negated), high(result)));
+  }
+
+  kit::a_variable* unsignedDivide(kit::a_type* wide, kit::a_variable* a, kit::a_variable* b, bool remainder) {
+    kit::a_variable* dividend_low = hold(word(), low(a), "dividend");
+    kit::a_variable* dividend_high = hold(word(), high(a), "dividend");
+    kit::a_variable* divisor_low = hold(word(), low(b), "divisor");
+    kit::a_variable* divisor_high = hold(word(), high(b), "divisor");
+    kit::a_variable* rest_low = hold(word(), constant(word(), 0), "rest");
+    kit::a_variable* rest_high = hold(word(), constant(word(), 0), "rest");
+    kit::a_variable* turns = hold(flag(), constant(flag(), 128), "turns");
+
+    auto assign = [&](kit::a_variable* to, kit::an_expr_node* from) {
+      return c_.operation(kit::eok_assign, to->type, {c_.variableNode(to, source_), from}, source_);
+    };
+    auto top_bit = [&](kit::a_variable* v) { return words(kit::eok_shiftr, value(v), constant(flag(), 63)); };
+    auto doubled = [&](kit::a_variable* v, kit::an_expr_node* carried) {
+      return assign(v, words(kit::eok_or, words(kit::eok_shiftl, value(v), constant(flag(), 1)), carried));
+    };
+    kit::a_statement* loop = c_.newStatement(kit::stmk_while, nullptr, c_.current_statement_);
+    loop->expr = binary(kit::eok_ne, flag(), value(turns), constant(flag(), 0));
+    kit::a_statement* body = c_.newStatement(kit::stmk_block, nullptr, loop);
+    loop->loop.statement = body;
+    StatementList turn;
+    for (kit::an_expr_node* shifted :
+         {doubled(rest_high, top_bit(rest_low)), doubled(rest_low, top_bit(dividend_high)),
+          doubled(dividend_high, top_bit(dividend_low)), doubled(dividend_low, constant(word(), 0)),
+          assign(turns, binary(kit::eok_subtract, flag(), value(turns), constant(flag(), 1)))})
+      turn.append(c_.expressionStatement(shifted, nullptr, body));
+    kit::a_statement* test = c_.newStatement(kit::stmk_if, nullptr, body);
+    test->expr = binary(
+        kit::eok_lor, flag(), binary(kit::eok_gt, flag(), value(rest_high), value(divisor_high)),
+        binary(kit::eok_land, flag(), binary(kit::eok_eq, flag(), value(rest_high), value(divisor_high)),
+               binary(kit::eok_ge, flag(), value(rest_low), value(divisor_low))));
+    kit::a_statement* subtract = c_.newStatement(kit::stmk_block, nullptr, test);
+    test->if_stmt.then_statement = subtract;
+    StatementList taken;
+    kit::an_expr_node* borrow = as(word(), binary(kit::eok_lt, flag(), value(rest_low), value(divisor_low)));
+    for (kit::an_expr_node* step :
+         {assign(rest_high, words(kit::eok_subtract, words(kit::eok_subtract, value(rest_high), value(divisor_high)),
+                                  borrow)),
+          assign(rest_low, words(kit::eok_subtract, value(rest_low), value(divisor_low))),
+          assign(dividend_low, words(kit::eok_or, value(dividend_low), constant(word(), 1)))})
+      taken.append(c_.expressionStatement(step, nullptr, subtract));
+    subtract->block.statements = taken.first;
+    turn.append(test);
+    body->block.statements = turn.first;
+
+    kit::a_statement* block = c_.newStatement(kit::stmk_block, nullptr, c_.current_statement_);
+    loop->parent = block;
+    block->block.statements = loop;
+    kit::an_expr_node* statement = c_.node(kit::enk_statement, kit::void_type(), source_);
+    statement->statement = block;
+    step(statement);
+    return remainder ? make(wide, value(rest_low), value(rest_high))
+                     : make(wide, value(dividend_low), value(dividend_high));
+  }
+
   kit::an_expr_node* nonzero(kit::a_variable* a) {
     return binary(kit::eok_ne, flag(), words(kit::eok_or, low(a), high(a)), constant(word(), 0));
   }
@@ -226,6 +306,7 @@ kit::a_type* Converter::wideIntegerType(bool is_signed) {
   RegionScope file_scope(kit::file_scope_region);
   made->class_info = kit::il_new<kit::a_class_type_supplement>();
   made->class_info->is_complete = true;
+  made->class_info->words_of_int128 = true;
   auto* low = kit::il_new<kit::a_field>();
   low->name = kit::il_string("low");
   low->type = kit::integer_type_of_kind(kit::ik_unsigned_long_long);
@@ -366,6 +447,8 @@ kit::an_expr_node* Converter::wideIntegerExpr(const Expr* e, kit::a_type* result
   } else if (!isWide(computed) || (!binary->isComparisonOp() && !isWide(binary->getRHS()->getType()))) {
     return refuse("this operation on 128-bit integers is not supported");
   }
+  if (compound && binary->getLHS()->refersToBitField())
+    return refuse("a compound assignment of a 128-bit value to a bit field is not supported");
   kit::a_type* wide = type(computed);
   kit::a_variable* place = nullptr;
   kit::an_expr_node* left_object = nullptr;
@@ -422,7 +505,11 @@ kit::an_expr_node* Converter::wideIntegerExpr(const Expr* e, kit::a_type* result
         case BO_OrAssign: result = w.bitwise(kit::eok_or, wide, a, b); break;
         case BO_Xor:
         case BO_XorAssign: result = w.bitwise(kit::eok_xor, wide, a, b); break;
-        default: return refuse("dividing 128-bit integers is not supported");
+        case BO_Div:
+        case BO_DivAssign: result = w.divide(wide, a, b, false); break;
+        case BO_Rem:
+        case BO_RemAssign: result = w.divide(wide, a, b, true); break;
+        default: return refuse("this operation on 128-bit integers is not supported");
       }
     }
   }

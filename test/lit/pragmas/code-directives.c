@@ -1,7 +1,7 @@
-// Directives whose effect shows in the code: an array named by vreg lives in a vector register in the loops that use
-// it; a loop marked shortloop runs as one strip, without asking for the vector length or branching back; vovertake
-// lets a scatter be overtaken, vob waits for the vector stores at the loop's end; novwork and a small vwork_max_size
-// leave a loop whole that would be divided into a vector and a scalar part.
+// Directives whose effect shows in the code: an array named by vreg (pvreg for packed loops) lives in a vector
+// register in the loops that use it; a loop marked shortloop runs as one strip, without asking for the vector length
+// or branching back; vovertake lets a scatter be overtaken, vob waits for the vector stores at the loop's end; novwork
+// and a small vwork_max_size leave a loop whole that would be divided into a vector and a scalar part.
 // RUN: qxc -O2 -fdiag-vector=3 %s -o %t.s 2>&1 | FileCheck %s
 // RUN: FileCheck --check-prefix=ASM %s < %t.s
 
@@ -16,6 +16,20 @@ void in_register(void) {
   for (int i = 0; i < 256; i++) v[i] = v[i] * 2 + b[i];
   // CHECK: dtl({{.*}}, line [[@LINE-1]]: Replaced with vector register.: v
   for (int i = 0; i < 256; i++) out[i] = v[i];
+  // CHECK: dtl({{.*}}, line [[@LINE-1]]: Replaced with vector register.: v
+}
+
+float g[600], packed_out[512];
+
+// pvreg does the same for a packed loop's array.
+void in_packed_register(void) {
+  float v[512];
+#pragma _ORX pvreg(v)
+#pragma _ORX packed_vector
+  for (int i = 0; i < 512; i++) v[i] = g[i] * 2;
+  // CHECK: dtl({{.*}}, line [[@LINE-1]]: Replaced with vector register.: v
+#pragma _ORX packed_vector
+  for (int i = 0; i < 512; i++) packed_out[i] = v[i];
   // CHECK: dtl({{.*}}, line [[@LINE-1]]: Replaced with vector register.: v
 }
 

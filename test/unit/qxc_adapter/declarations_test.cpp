@@ -220,8 +220,8 @@ TEST_F(Declarations, WhatTheIlCannotHoldIsReported) {
        "processor's vector types"},
       {"extern int b __attribute__((alias(\"nothing\")));", "must name a variable of this unit"},
       {"_Bool b; void f(void) { b++; }", "incrementing or decrementing a _Bool is not supported"},
-      {"__int128 f(__int128 a, __int128 b) { return a / b; }", "dividing 128-bit integers is not supported"},
       {"int f(__int128 a) { switch (a) { case 1: return 2; } return 0; }", "a switch on a 128-bit integer"},
+      {"struct s { int b : 5; } g; __int128 x; void f(void) { g.b += x; }", "of a 128-bit value to a bit field"},
       {"double f(unsigned __int128 a) { return a; }", "converting a 128-bit integer from or to anything but"},
   };
   for (const auto& refused : cases) {

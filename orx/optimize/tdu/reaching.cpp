@@ -57,26 +57,37 @@ Exposures link_within_blocks() {
   return exposures;
 }
 
+// The flow graph is walked once per temp; block numbers in two flat arrays keep those walks off the blocks themselves.
 class GlobalReach {
  public:
+  GlobalReach() {
+    for (const BBLOCK* block : BBLOCK_table) {
+      for (const BBLOCK* pred : block->preds) preds_.add(block->number, pred->number);
+      for (const BBLOCK* succ : block->succs) succs_.add(block->number, succ->number);
+    }
+    preds_.group();
+    succs_.group();
+  }
+
   void link(const TEMP* temp, Span<TUSE* const> uses, Span<STAT* const> writers) {
-    for (STAT* writer : writers) facts(writer->bblock) = {temp, writer};
+    for (STAT* writer : writers) facts(writer->bblock->number) = {temp, writer};
     mark_live_blocks(temp, uses);
     for (TDEF* def : temp->defining_tdefs) {
       const BBLOCK* block = def->stat->bblock;
-      if (block && facts(block).temp == temp && facts(block).writer == def->stat) spread(temp, def);
+      if (block && facts(block->number).temp == temp && facts(block->number).writer == def->stat)
+        spread(temp, def);
     }
 
     // The first exposed use of a block gathers what arrives there, and the others copy from it.
     for (TUSE* use : uses)
-      if (BlockFacts& block = facts(use->stat->bblock); block.first_use == use)
+      if (BlockFacts& block = facts(use->stat->bblock->number); block.first_use == use)
         use->reaching_defs = TDU_New_Array<TDEF>(block.arrival_count);
     for (; !arrivals_.empty(); arrivals_.pop_back()) {
       const auto [block, def] = arrivals_.back();
       block->first_use->reaching_defs[--block->arrival_count] = def;
     }
     for (TUSE* use : uses)
-      if (const TUSE* first = facts(use->stat->bblock).first_use; first != use)
+      if (const TUSE* first = facts(use->stat->bblock->number).first_use; first != use)
         set_reaching_defs(use, first->reaching_defs);
   }
 
@@ -90,27 +101,28 @@ class GlobalReach {
     const TDEF* visited_by = nullptr;
   };
 
-  BlockFacts& facts(const BBLOCK* block) { return facts_[block->number]; }
+  BlockFacts& facts(int block) { return facts_[block]; }
 
-  void mark_live_in(const TEMP* temp, const BBLOCK* block) {
+  void mark_live_in(const TEMP* temp, int block) {
     if (facts(block).temp != temp) facts(block) = {temp};
     if (!std::exchange(facts(block).live_in, true)) work_.push_back(block);
   }
 
   void mark_live_blocks(const TEMP* temp, Span<TUSE* const> uses) {
     for (TUSE* use : uses) {
-      mark_live_in(temp, use->stat->bblock);
-      if (!facts(use->stat->bblock).first_use) facts(use->stat->bblock).first_use = use;
+      const int block = use->stat->bblock->number;
+      mark_live_in(temp, block);
+      if (!facts(block).first_use) facts(block).first_use = use;
     }
     while (!work_.empty())
-      for (const BBLOCK* pred : take_work()->preds)
+      for (const int pred : preds_[take_work()])
         if (facts(pred).temp != temp || !facts(pred).writer) mark_live_in(temp, pred);
   }
 
   void spread(const TEMP* temp, TDEF* def) {
-    work_.push_back(def->stat->bblock);
+    work_.push_back(def->stat->bblock->number);
     while (!work_.empty()) {
-      for (const BBLOCK* succ : take_work()->succs) {
+      for (const int succ : succs_[take_work()]) {
         BlockFacts& reached = facts(succ);
         if (reached.temp != temp || !reached.live_in || std::exchange(reached.visited_by, def) == def) continue;
         if (reached.first_use) {
@@ -122,15 +134,16 @@ class GlobalReach {
     }
   }
 
-  const BBLOCK* take_work() {
-    const BBLOCK* block = work_.back();
+  int take_work() {
+    const int block = work_.back();
     work_.pop_back();
     return block;
   }
 
   std::vector<BlockFacts> facts_{size_t(BBLOCK_Count())};
   std::vector<std::pair<BlockFacts*, TDEF*>> arrivals_;
-  std::vector<const BBLOCK*> work_;
+  std::vector<int> work_;
+  GroupedLists<int> preds_{BBLOCK_Count()}, succs_{BBLOCK_Count()};
 };
 
 }  // namespace

@@ -23,11 +23,13 @@ test: all
 	@ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure
 
 # For a sample, or other seeds: make conformance CONFORMANCE="--every 10 --first-seed 900 --count 50"
+# Each program under one configuration in turn, not all: make conformance CONFORMANCE="--spread 1"
 # More broken input: make conformance ROBUSTNESS="--count 10000 --seed 2"
 conformance: all
 	@scripts/install-packages gcc-12-source xz-utils csmith libcsmith-dev llvm-14
 	@python3 -B test/harness/robustness.py --build $(BUILD) --jobs $(JOBS) $(ROBUSTNESS)
 	@python3 -B test/harness/conformance.py --build $(BUILD) --jobs $(JOBS) $(CONFORMANCE)
+	@python3 -B test/harness/same_output.py --build $(BUILD) --jobs $(JOBS) --torture 10
 
 bench: all
 	@scripts/install-packages gcc-12-source xz-utils llvm-14

@@ -9,6 +9,10 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(QX_SYSROOT ${CMAKE_BINARY_DIR}/sysroot)
 
+# An installed program finds the driver library beside itself, wherever the tree has been moved.
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
+set(CMAKE_INSTALL_RPATH_USE_LINK_PATH ON)
+
 # Assertions stay on in every build: a stopped compilation is better than wrong code.
 if(NOT CMAKE_BUILD_TYPE)
   add_compile_options(-O2 -g1)

@@ -32,6 +32,7 @@ bool dwarf_is_builtin_routine(const kit::a_routine* routine);
 void dwarf_set_return_type(die_record** die_ref, kit::a_type* type);
 
 void dwarf_record_routine_die(kit::a_routine* routine, die_record* die);
+// The DIE of the routine, or of the routine whose inline partner it is; the two share one description.
 die_record* dwarf_routine_die_of(const kit::a_routine* routine);
 // The DIE, and what it refers to, is marked needed at the end of the unit.
 void dwarf_add_needed_root(die_record* die);
@@ -86,10 +87,15 @@ void dwarf_locate_address_parameters();
 void dwarf_mark_needed(die_record* die);
 void dwarf_set_sibling_links();
 bool dwarf_is_unit_child(const die_record* die);
+// Forgets the names of the storage the back end wrote for this unit.
+void dwarf_free_unit_texts();
 
 // ---------------------------------------------------------------------------------------------------------------
 // Shared helpers of the collectors
 
+// Types the DIE by the pointer-to-member DIE made for the entity (a routine's result, a variable), which goes under the
+// unit when it has no place yet; false when the entity has none.
+bool dwarf_type_member_pointer(die_record** die_ref, const void* entity);
 // The routine whose body holds the scope, or null.
 kit::a_routine* dwarf_enclosing_routine(const kit::a_scope* scope);
 // The trace of -Zshow_dwarf_info, on standard error.

@@ -48,10 +48,11 @@ struct Store {
   RecordBlocks<die_record, dwarf_max_dies, die_block_size> dies;
   RecordBlocks<die_attribute, dwarf_max_attributes, attribute_block_size> attributes;
   TextBlock* texts;
-  uint16_t forms[die_slot_count];
 };
 
 Store store;
+// The form of each attribute slot's values; a slot of form 0 is never written.
+uint16_t dwarf_form_table[die_slot_count];
 
 [[noreturn]] void store_out_of_memory() {
   kit::pos_diagnostic(kit::es_catastrophe, msg_out_of_memory, kit::a_source_position{});
@@ -88,7 +89,7 @@ die_attribute* record_for_store(die_record** die_ref, int slot) {
   die_attribute* attribute = slot_record(die_ref, slot);
   if (!attribute) kit::kit_assertion_failed(__FILE__, __LINE__, "dwarf_set_attribute_value");
   attribute->slot = uint64_t(slot);
-  attribute->form = store.forms[slot];
+  attribute->form = dwarf_form_table[slot];
   return attribute;
 }
 
@@ -174,12 +175,12 @@ die_record* dwarf_die_at(size_t index) {
 // Forms
 
 void dwarf_init_form_table() {
-  memset(store.forms, 0, sizeof store.forms);
-#define DIE_SLOT(number, name, attribute, form) store.forms[number] = DW_FORM_##form;
+  memset(dwarf_form_table, 0, sizeof dwarf_form_table);
+#define DIE_SLOT(number, name, attribute, form) dwarf_form_table[number] = DW_FORM_##form;
 #include "dwarf/die_slots.def"
 }
 
-uint16_t dwarf_slot_form(int slot) { return slot >= 0 && slot < die_slot_count ? store.forms[slot] : DW_FORM_none; }
+uint16_t dwarf_slot_form(int slot) { return slot >= 0 && slot < die_slot_count ? dwarf_form_table[slot] : DW_FORM_none; }
 
 uint16_t dwarf_slot_attribute(int slot) {
   switch (slot) {
@@ -294,6 +295,22 @@ void dwarf_append_sibling(die_record** first_ref, die_record** die_ref) {
   }
   last->next_sibling = die;
   die->previous_sibling = last;
+}
+
+void dwarf_insert_after(die_record* parent, die_record* after, die_record* die) {
+  die->parent = parent;
+  die->previous_sibling = after;
+  die->next_sibling = after->next_sibling;
+  if (after->next_sibling) after->next_sibling->previous_sibling = die;
+  after->next_sibling = die;
+}
+
+void dwarf_insert_first(die_record* parent, die_record* die) {
+  die->parent = parent;
+  die->previous_sibling = nullptr;
+  die->next_sibling = parent->first_child;
+  if (parent->first_child) parent->first_child->previous_sibling = die;
+  parent->first_child = die;
 }
 
 die_record* dwarf_set_parent(die_record** parent_ref, die_record** child_ref) {

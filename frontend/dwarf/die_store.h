@@ -180,6 +180,9 @@ const char* dwarf_attribute_second_string(const die_record* die, int slot);
 die_record* dwarf_append_child(die_record** parent_ref, die_record** child_ref);
 // Appends the DIE to the sibling chain that starts at *first_ref, unless it is in the chain already.
 void dwarf_append_sibling(die_record** first_ref, die_record** die_ref);
+// Links a DIE that has no place yet into the parent's children: directly after `after`, one of them, or first.
+void dwarf_insert_after(die_record* parent, die_record* after, die_record* die);
+void dwarf_insert_first(die_record* parent, die_record* die);
 // Sets only the child's parent link; returns the child.
 die_record* dwarf_set_parent(die_record** parent_ref, die_record** child_ref);
 // Under a lexical block, or a target whose parent is no routine: the DIE becomes the target's child. Otherwise it

@@ -64,6 +64,19 @@ void place_in_namespace(die_record* space, die_record* die) {
   before->previous_sibling = die;
 }
 
+// A definition separate from its declaration waits with the outermost namespace around it, to be placed after the
+// namespace when the unit ends; any other stands under the unit at once.
+void place_definition(die_record* space, die_record* definition) {
+  die_record* outer = space;
+  while (outer && outer->parent && outer->parent != dwarf_unit_die) outer = outer->parent;
+  if (outer && outer->tag == DW_TAG_namespace && dwarf_queue_namespace_variable(outer, definition)) {
+    definition->parent = dwarf_unit_die;
+    return;
+  }
+  dwarf_append_child(&dwarf_unit_die, &definition);
+  dwarf_mark_die(definition);
+}
+
 bool has_constant_initializer(const kit::a_variable* variable) {
   return variable->init_kind == kit::initk_static && variable->initializer;
 }
@@ -99,9 +112,11 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
   int64_t file, line;
   dwarf_decl_place(variable->decl_position, &file, &line);
   if (variable->copied_from_secondary_trans_unit || file == 0 || line == 0 || !variable->name) return;
-  const kit::a_scope* parent = variable->parent_scope;
-  if (parent && parent->kind != kit::sck_file && parent->kind != kit::sck_namespace) return;
   const bool cplusplus = kit::il_header().source_language == kit::sl_cplusplus;
+  // A C++ routine's local static that the front end moved to the file scope is described under its routine.
+  const kit::a_routine* promoted_from = cplusplus ? dwarf_promoted_static_routine(variable) : nullptr;
+  const kit::a_scope* parent = variable->parent_scope;
+  if (parent && parent->kind != kit::sck_file && parent->kind != kit::sck_namespace && !promoted_from) return;
   const kit::a_storage_class storage = variable->storage_class;
   die_record* member = dwarf_member_die_of(variable);
   if (!member && !variable->asm_name &&
@@ -124,8 +139,7 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
   if (cplusplus && (space || member) && storage != kit::sc_extern && (!space || space->tag != DW_TAG_subprogram)) {
     definition = dwarf_new_die(DW_TAG_variable);
     dwarf_put_reference(definition, slot_specification, die);
-    dwarf_append_child(&dwarf_unit_die, &definition);
-    dwarf_mark_die(definition);
+    place_definition(space, definition);
   }
 
   // A thread-local variable has no fixed address: its storage is described by nothing the writer can express.
@@ -145,7 +159,10 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
   const bool array = plain && plain->kind == kit::tk_array;
   if (array) type_array(&die, variable->type);
   if (!space || (member && !has_constant_initializer(variable))) {
-    if (!member) dwarf_append_child(&dwarf_scope_die, &die);
+    if (!member) {
+      die_record* routine_die = promoted_from ? dwarf_routine_die_of(promoted_from) : nullptr;
+      dwarf_append_child(routine_die ? &routine_die : cplusplus ? &dwarf_unit_die : &dwarf_scope_die, &die);
+    }
   } else {
     if (definition) dwarf_put_string(&definition, slot_linkage_name, variable->name);
     if (!die->parent) place_in_namespace(space, die);
@@ -193,11 +210,39 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
   if (variable->is_vla) dwarf_collector_failed(__LINE__, "VLA types should be lowered");
 }
 
+// A variable of the scope's list of nonstatic variables that nothing else described.
+void describe_nonstatic(kit::a_variable* variable) {
+  int64_t file, line;
+  dwarf_decl_place(variable->decl_position, &file, &line);
+  if (!variable->name || file == 0 || line == 0 || dwarf_variable_die_of(variable)) return;
+  const kit::a_storage_class storage = variable->storage_class;
+  die_record* die = dwarf_new_die(DW_TAG_variable);
+  dwarf_append_child(&dwarf_scope_die, &die);
+  dwarf_put_name(&die, variable->name);
+  dwarf_set_decl_coordinates(&die, variable->decl_position);
+  if (variable->asm_name) dwarf_put_string(&die, slot_linkage_name, variable->asm_name);
+  const bool declaration = storage == kit::sc_extern && variable->init_kind == kit::initk_none;
+  // Nothing at namespace scope lives in a frame: automatic storage has no place to name.
+  if ((storage == kit::sc_static || storage == kit::sc_unspecified) && !variable->is_thread_local)
+    dwarf_put_value(&die, slot_location, DW_OP_addr);
+  if (storage == kit::sc_extern || storage == kit::sc_unspecified) dwarf_put_value(&die, slot_external, 1);
+  if (declaration) dwarf_put_value(&die, slot_declaration, 1);
+  if (variable->is_compiler_generated) dwarf_put_value(&die, slot_artificial, 1);
+  dwarf_type_decl(&die, variable->type);
+  dwarf_record_variable_die(variable, die);
+  dwarf_add_needed_root(die);
+  if (variable->is_vla) dwarf_collector_failed(__LINE__, "VLA types should be lowered");
+  kit::an_init_kind kind = variable->init_kind;
+  constant_initializer(variable, &kind);
+}
+
 // The variables of a scope and of the namespaces it holds.
 void describe_scope(kit::a_scope* scope, bool check) {
   const bool file_scope_list = check && scope->kind == kit::sck_file;
   for (kit::a_variable* variable = scope->variables; variable; variable = variable->next)
     describe_global(variable, file_scope_list);
+  for (kit::a_variable* variable = scope->nonstatic_variables; variable; variable = variable->next)
+    describe_nonstatic(variable);
   for (kit::a_namespace* space = scope->namespaces; space; space = space->next)
     if (!space->is_namespace_alias && space->assoc_scope) describe_scope(space->assoc_scope, check);
 }

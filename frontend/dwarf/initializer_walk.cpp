@@ -16,12 +16,12 @@ struct Designator {
   kit::a_field* field;
 };
 
-struct InitState {
+struct init_state {
   bool announced = false;
   bool initializer_fetched = false;
 };
 
-void check_var_for_init(const Designator* entry) {
+void dump_var_for_init(const Designator* entry) {
   for (; entry; entry = entry->child)
     if (kit::skip_typedefs(entry->type)->kind == kit::tk_vector) dwarf_collector_failed(__LINE__, "dump_var_for_init");
 }
@@ -38,7 +38,7 @@ kit::a_constant* last_constant(kit::a_constant* aggregate) {
 }
 
 void dump_initializer_part(kit::a_variable* variable, kit::a_type* declared, kit::a_constant* constant,
-                           Designator* parent, InitState& state) {
+                           Designator* parent, init_state& state) {
   kit::a_type* type = kit::skip_typedefs(declared);
   const bool vector = type && type->kind == kit::tk_vector;
   const bool aggregate =
@@ -51,7 +51,7 @@ void dump_initializer_part(kit::a_variable* variable, kit::a_type* declared, kit
     dwarf_collector_failed(__LINE__, "dump_initializer_part");
   if (!aggregate || complex) {
     if (!variable) dwarf_collector_failed(__LINE__, "dump_initializer_part");
-    if (constant) check_var_for_init(outermost(parent));
+    if (constant) dump_var_for_init(outermost(parent));
     return;
   }
 
@@ -114,7 +114,7 @@ void dump_initializer_part(kit::a_variable* variable, kit::a_type* declared, kit
   if (parent) parent->child = nullptr;
 }
 
-void dump_dynamic_init(kit::a_statement* statement, InitState& state) {
+void dump_dynamic_init(kit::a_statement* statement, init_state& state) {
   kit::a_dynamic_init* init = statement->init;
   switch (init->kind) {
     case kit::dik_constant:
@@ -158,7 +158,7 @@ void dwarf_init_statement(kit::a_statement* statement) {
   kit::a_dynamic_init* init = statement->init;
   if (!init || init->kind == kit::dik_none) return;
   if (init->variable && constant_initializer(init->variable, nullptr)) return;
-  InitState state;
+  init_state state;
   state.announced = true;
   if (init->variable) {
     const kit::a_storage_class storage = init->variable->storage_class;

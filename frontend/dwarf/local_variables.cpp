@@ -88,6 +88,7 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
 
   die_record* die = dwarf_new_die(DW_TAG_variable);
   if (storage != kit::sc_extern && storage != kit::sc_unspecified) dwarf_record_variable_die(variable, die);
+  const bool typed_by_member_pointer = dwarf_type_member_pointer(&die, variable);
 
   if (used || storage == kit::sc_static || is_aggregate(variable->type)) {
     switch (storage) {
@@ -157,7 +158,7 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
   }
 
   if (variable->is_compiler_generated) dwarf_put_value(&die, slot_artificial, 1);
-  if (!plain || plain->kind != kit::tk_array) dwarf_type_decl(&die, variable->type);
+  if ((!plain || plain->kind != kit::tk_array) && !typed_by_member_pointer) dwarf_type_decl(&die, variable->type);
 
   dwarf_add_needed_root(die);
 }

@@ -51,8 +51,15 @@ struct EntityDie {
 
 struct PromotedStatic {
   const a_variable* variable;
+  const a_routine* routine;
   const a_type* class_type;
   int accessibility;
+};
+
+struct MemberPointer {
+  const void* entity;
+  const a_type* class_type;
+  die_record* die;
 };
 
 struct NestedTypedef {
@@ -77,10 +84,8 @@ struct Lists {
   StoreList<NestedTypedef> nested_typedefs;
   StoreList<MemberClass> member_classes;
   StoreList<EntityDie> classes;  // every class, structure and union DIE with its type
-  StoreList<EntityDie> member_pointers;  // entity, pointer-to-member DIE
+  StoreList<MemberPointer> member_pointers;
   StoreList<EntityDie> member_pointer_types;  // pointer-to-member type, its DIE
-  dwarf_namespace_queue_entry* queue_head = nullptr;
-  dwarf_namespace_queue_entry* queue_tail = nullptr;
 };
 
 Lists lists;
@@ -100,22 +105,6 @@ bool is_template_parameter_die(const die_record* die) {
 bool has_line(const die_record* die) { return dwarf_has_attribute(die, slot_decl_line); }
 int64_t line_of(const die_record* die) { return dwarf_attribute_value(die, slot_decl_line); }
 
-void insert_after(die_record* parent, die_record* after, die_record* die) {
-  die->parent = parent;
-  die->previous_sibling = after;
-  die->next_sibling = after->next_sibling;
-  if (after->next_sibling) after->next_sibling->previous_sibling = die;
-  after->next_sibling = die;
-}
-
-void insert_first(die_record* parent, die_record* die) {
-  die->parent = parent;
-  die->previous_sibling = nullptr;
-  die->next_sibling = parent->first_child;
-  if (parent->first_child) parent->first_child->previous_sibling = die;
-  parent->first_child = die;
-}
-
 // Types of a namespace scope that the pass leaves to the unit collection.
 bool is_template_entity(const a_type* type) {
   if (is_class_struct_union_type(type)) return type->class_info && type->class_info->is_template_class;
@@ -128,28 +117,19 @@ const a_routine* enclosing_routine(const a_type* type) {
   return nullptr;
 }
 
-void queue_namespace(die_record* die) {
-  auto* entry = static_cast<dwarf_namespace_queue_entry*>(dwarf_alloc(sizeof(dwarf_namespace_queue_entry)));
-  entry->next = nullptr;
-  entry->die = die;
-  (lists.queue_tail ? lists.queue_tail->next : lists.queue_head) = entry;
-  lists.queue_tail = entry;
-}
-
 // The using entries of a namespace become imported modules and declarations among its children.
 void describe_using_entries(die_record* space_die, const a_scope* scope) {
   const a_using_entry* entries = scope->using_declarations ? scope->using_declarations : scope->using_directives;
   for (const a_using_entry* entry = entries; entry; entry = entry->next) {
     die_record* import;
     if (entry->is_using_directive) {
-      import = dwarf_using_import_die(dwarf_find_namespace_die(entry->nspace), entry->position);
-      import->tag = DW_TAG_imported_module;
+      import = dwarf_new_import_die(DW_TAG_imported_module, dwarf_find_namespace_die(entry->nspace), entry->position);
     } else if (entry->entity_kind == iek_type) {
       die_record* target = nullptr;
       dwarf_find_type_pointer(&target, static_cast<const a_type*>(entry->entity), dwarf_qualifier_const, nullptr);
-      import = dwarf_using_import_die(target, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, target, entry->position);
     } else {
-      import = dwarf_using_import_die(nullptr, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, nullptr, entry->position);
       dwarf_mark_die(import);
       dwarf_add_pending_import(entry->entity, import);
     }
@@ -264,8 +244,7 @@ die_record* dwarf_namespace_die(die_record* parent, const a_namespace* space) {
     dwarf_put_value(&die, slot_decl_line, line);
   }
   if (unnamed && space->is_inline && !space->is_namespace_alias) {
-    die_record* import = dwarf_using_import_die(die, space->decl_position);
-    import->tag = DW_TAG_imported_module;
+    die_record* import = dwarf_new_import_die(DW_TAG_imported_module, die, space->decl_position);
     dwarf_mark_die(die);
     dwarf_mark_die(import);
     dwarf_append_child(&dwarf_unit_die, &die);
@@ -283,11 +262,11 @@ die_record* dwarf_namespace_die(die_record* parent, const a_namespace* space) {
         dwarf_insert_child_by_line(parent, die);
         inserted = true;
       } else {
-        queue_namespace(die);
+        dwarf_queue_namespace(die);
       }
     }
   } else {
-    if (!parent) queue_namespace(die);
+    if (!parent) dwarf_queue_namespace(die);
     if (const a_scope* scope = space->assoc_scope) {
       dwarf_namespace_scope_pass(scope);
       record_declared_variables(die, scope->nonstatic_variables);
@@ -441,25 +420,25 @@ void dwarf_insert_child_by_line(die_record* parent, die_record* die) {
     return;
   }
   if (first->tag == DW_TAG_inheritance && is_template_parameter_die(first->next_sibling)) {
-    insert_after(parent, first, die);
+    dwarf_insert_after(parent, first, die);
     return;
   }
   if (is_template_parameter_die(first) || (has_line(die) && has_line(first) && line_of(die) < line_of(first))) {
-    insert_first(parent, die);
+    dwarf_insert_first(parent, die);
     return;
   }
   die_record* after = first;
   while (after->next_sibling && !is_template_parameter_die(after->next_sibling) &&
          !(has_line(after->next_sibling) && has_line(die) && line_of(after->next_sibling) > line_of(die)))
     after = after->next_sibling;
-  insert_after(parent, after, die);
+  dwarf_insert_after(parent, after, die);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Imports and lists
 
-die_record* dwarf_using_import_die(die_record* target, a_source_position position) {
-  die_record* import = dwarf_new_die(DW_TAG_imported_declaration);
+die_record* dwarf_new_import_die(uint16_t tag, die_record* target, a_source_position position) {
+  die_record* import = dwarf_new_die(tag);
   if (target) dwarf_put_reference(import, slot_import, target);
   int64_t file, line;
   dwarf_decl_place(position, &file, &line);
@@ -483,8 +462,9 @@ die_record* dwarf_variable_die_of(const void* entity) { return find_in(lists.var
 die_record* dwarf_namespace_of_variable(const void* entity) { return find_in(lists.namespace_of_entity, entity); }
 void dwarf_record_member_die(const a_variable* variable, die_record* die) { lists.members.append({variable, die}); }
 die_record* dwarf_member_die_of(const a_variable* variable) { return find_in(lists.members, variable); }
-void dwarf_record_promoted_static(const a_variable* variable, const a_type* class_type, int accessibility) {
-  lists.promoted_statics.append({variable, class_type, accessibility});
+void dwarf_record_promoted_static(const a_variable* variable, const a_routine* routine, const a_type* class_type,
+                                  int accessibility) {
+  lists.promoted_statics.append({variable, routine, class_type, accessibility});
 }
 void dwarf_defer_type(const a_type* type) { lists.deferred_types.append(type); }
 bool dwarf_is_deferred_type(const a_type* type) {
@@ -498,7 +478,6 @@ void dwarf_queue_nested_typedef(const a_type* typedef_type, const a_type* class_
 void dwarf_queue_member_class(const a_type* class_type, const a_type* enclosing_class) {
   lists.member_classes.append({class_type, enclosing_class});
 }
-dwarf_namespace_queue_entry* dwarf_queued_namespaces() { return lists.queue_head; }
 void dwarf_record_class_die(const a_type* type, die_record* die) { lists.classes.append({type, die}); }
 const a_type* dwarf_class_type_of_die(const die_record* die) {
   for (const EntityDie& entry : lists.classes)
@@ -533,11 +512,39 @@ die_record* dwarf_collect_member_pointer_typedef(const void* entity, int mode) {
     lists.member_pointer_types.append({type, die});
     dwarf_type_decl(&die, type->type);
   }
-  lists.member_pointers.append({entity, die});
+  lists.member_pointers.append({entity, type->class_of_which_a_member, die});
   return die;
 }
 
-die_record* dwarf_find_member_pointer_typedef(const void* entity) { return find_in(lists.member_pointers, entity); }
+die_record* dwarf_find_member_pointer_typedef(const void* entity) {
+  for (const MemberPointer& entry : lists.member_pointers)
+    if (entry.entity == entity) return entry.die;
+  return nullptr;
+}
+
+void dwarf_describe_member_pointer_classes() {
+  for (const MemberPointer& entry : lists.member_pointers) {
+    const a_type* owner = entry.class_type;
+    if (!owner) continue;
+    if (is_class_struct_union_type(owner)) {
+      die_record* class_die = nullptr;
+      dwarf_class_type(owner, &class_die);
+      if (class_die && !dwarf_has_attribute(entry.die, slot_containing_type))
+        dwarf_put_reference(entry.die, slot_containing_type, class_die);
+    } else if (owner->kind == tk_integer && owner->integer.is_enum) {
+      die_record* enum_die = nullptr;
+      dwarf_enum_info(owner, &enum_die);
+    } else if (owner->kind == tk_typeref) {
+      dwarf_type_decl(nullptr, owner);
+    }
+  }
+}
+
+const a_routine* dwarf_promoted_static_routine(const a_variable* variable) {
+  for (const PromotedStatic& entry : lists.promoted_statics)
+    if (entry.variable == variable) return entry.routine;
+  return nullptr;
+}
 
 die_record* dwarf_vtable_base_die(const a_type* class_type) {
   const a_type* carrier = nullptr;

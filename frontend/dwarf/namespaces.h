@@ -34,8 +34,8 @@ die_record* dwarf_class_die_for_child(const kit::a_type* class_type, const die_r
 // Inserts the DIE among the parent's children by declaration line, never after a template parameter DIE.
 void dwarf_insert_child_by_line(die_record* parent, die_record* die);
 
-// An imported-declaration DIE importing `target` (when known) with the place of its using declaration.
-die_record* dwarf_using_import_die(die_record* target, kit::a_source_position position);
+// An imported-module or imported-declaration DIE importing `target` (when known), with the place of its using entry.
+die_record* dwarf_new_import_die(uint16_t tag, die_record* target, kit::a_source_position position);
 // Imported-declaration DIEs that wait for the DIE of the entity they import.
 void dwarf_add_pending_import(const void* entity, die_record* import);
 die_record* dwarf_find_import_die(const void* entity);
@@ -47,18 +47,40 @@ die_record* dwarf_variable_die_of(const void* entity);
 die_record* dwarf_namespace_of_variable(const void* entity);
 void dwarf_record_member_die(const kit::a_variable* variable, die_record* die);
 die_record* dwarf_member_die_of(const kit::a_variable* variable);
-// A static data member to be described in its class at the unit end, with its accessibility (0: none).
-void dwarf_record_promoted_static(const kit::a_variable* variable, const kit::a_type* class_type, int accessibility);
+// A static that the front end moved to the file scope: a static data member, described in its class at the unit end
+// with its accessibility (0: none), or a routine's local static, described under the routine's DIE.
+void dwarf_record_promoted_static(const kit::a_variable* variable, const kit::a_routine* routine,
+                                  const kit::a_type* class_type, int accessibility);
+// The routine whose local static the variable is, or null.
+const kit::a_routine* dwarf_promoted_static_routine(const kit::a_variable* variable);
 void dwarf_defer_type(const kit::a_type* type);
 bool dwarf_is_deferred_type(const kit::a_type* type);
 void dwarf_queue_nested_typedef(const kit::a_type* typedef_type, const kit::a_type* class_type, int accessibility);
 void dwarf_queue_member_class(const kit::a_type* class_type, const kit::a_type* enclosing_class);
-// The namespaces described without a parent: the unit collection places them.
-struct dwarf_namespace_queue_entry {
-  dwarf_namespace_queue_entry* next;
+// The routine queue. Each entry stands for an outermost class or namespace DIE: the routine DIEs queued under it,
+// in ascending order of their declaration lines, and the namespace variable definitions queued under it, in order of
+// arrival. The namespace entries are the namespaces described without a parent, in creation order.
+struct queued_die {
+  queued_die* next;
   die_record* die;
+  int64_t key;
 };
-dwarf_namespace_queue_entry* dwarf_queued_namespaces();
+struct routine_queue_entry {
+  routine_queue_entry* next;
+  routine_queue_entry* previous;
+  die_record* die;
+  queued_die* routines;
+  queued_die* variables;
+};
+routine_queue_entry* dwarf_queue_namespace(die_record* namespace_die);
+routine_queue_entry* dwarf_queued_namespaces();
+// Queues a routine's definition DIE under the outermost class or namespace DIE that declares it, keyed by its line.
+void dwarf_queue_routine(die_record* outer, die_record* routine_die, int64_t key);
+// Queues a namespace variable's definition on its namespace's entry; false when the namespace has none.
+bool dwarf_queue_namespace_variable(die_record* namespace_die, die_record* variable_die);
+// The unit end: every queued routine among the unit's children by its key, then the namespaces and their variables.
+void dwarf_place_queued_dies();
+void dwarf_clear_routine_queue();
 // Every class, structure and union DIE with its type, in the order they are made.
 void dwarf_record_class_die(const kit::a_type* type, die_record* die);
 // The front-end type whose DIE a class or union DIE is.
@@ -73,6 +95,8 @@ enum dwarf_member_pointer_mode : int {
 // The pointer-to-member DIE of the type reached from the entity, made once per type.
 die_record* dwarf_collect_member_pointer_typedef(const void* entity, int mode);
 die_record* dwarf_find_member_pointer_typedef(const void* entity);
+// Describes the class of every pointer-to-member entry, which becomes the entry's containing type.
+void dwarf_describe_member_pointer_classes();
 // The DIE of the base class that carries the class's virtual table pointer, or null.
 die_record* dwarf_vtable_base_die(const kit::a_type* class_type);
 

@@ -90,7 +90,7 @@ void close_routine_ranges() {
   if (routine_range_list.empty()) return;
   bool in_text = true;
   for (size_t i = 1; i < routine_range_list.size(); ++i) {
-    ROUTINE_RANGE& range = routine_range_list[i];
+    routine_range& range = routine_range_list[i];
     range.end_label = range.end_label + "-" + range.begin_label;
     in_text = in_text && range.section.empty();
   }
@@ -109,7 +109,7 @@ void assign_routine_ranges(die_record* root) {
     const int name_slot = dwarf_has_attribute(die, slot_linkage_name) ? slot_linkage_name : slot_name;
     const char* name = dwarf_attribute_string(die, name_slot);
     for (size_t i = 1; i < routine_range_list.size(); ++i) {
-      const ROUTINE_RANGE& range = routine_range_list[i];
+      const routine_range& range = routine_range_list[i];
       if (!name || range.name != name) continue;
       set_text(die, slot_low_pc, range.begin_label);
       set_text(die, slot_high_pc, range.end_label);
@@ -129,14 +129,12 @@ void drop_imports_without_target(die_record* root) {
       is_needed, [](die_record*) {});
 }
 
-std::string abbreviation_key(const die_record* die, const die_recipe& recipe) {
-  std::string key(1, die->first_child ? '1' : '0');
-  for (int i = 0; i < recipe.count; ++i)
-    key += std::to_string(recipe.items[i].slot) + std::to_string(dwarf_item_form(die, recipe.items[i]));
-  return key;
+// One attribute's piece of the abbreviation key: its slot and its form, in decimal.
+void dwarf_abbrev_key_add(std::string& key, const die_record* die, recipe_item item) {
+  key += std::to_string(item.slot) + std::to_string(dwarf_item_form(die, item));
 }
 
-void assign_abbreviation(die_record* die, const std::string& key) {
+void dwarf_assign_abbrev(die_record* die, const std::string& key) {
   abbrev_record** link = &output.abbrevs[die->tag < tag_list_count ? die->tag : 0];
   for (; *link; link = &(*link)->next) {
     if ((*link)->tag == die->tag && key == (*link)->key) {
@@ -152,21 +150,26 @@ void assign_abbreviation(die_record* die, const std::string& key) {
   die->new_abbreviation = 1;
 }
 
-void size_die(die_record* die) {
+void dwarf_size_die(die_record* die) {
   die->info_offset = output.unit_size + unit_length_bytes - 1;
   if (die->tag == DW_TAG_compile_unit && !routine_range_list.empty() && !routine_range_list[0].end_label.empty()) {
     set_text(die, slot_low_pc, routine_range_list[0].begin_label);
     set_text(die, slot_high_pc, routine_range_list[0].end_label);
   }
+  // Equal keys mean an equal children flag and equal lists of attributes and forms.
+  std::string key(1, die->first_child ? '1' : '0');
   die_recipe recipe;
   dwarf_die_recipe(die, false, &recipe);
-  for (int i = 0; i < recipe.count; ++i) output.unit_size += dwarf_item_size(die, recipe.items[i]);
-  assign_abbreviation(die, abbreviation_key(die, recipe));
+  for (int i = 0; i < recipe.count; ++i) {
+    output.unit_size += dwarf_size_attribute(die, recipe.items[i]);
+    dwarf_abbrev_key_add(key, die, recipe.items[i]);
+  }
+  dwarf_assign_abbrev(die, key);
   // The code byte is counted before the DIE; a longer code takes more.
   output.unit_size += dwarf_uleb128_size(die->abbreviation_code) - 1;
 }
 
-void prepare_output(dwarf_unit_header* header) {
+void dwarf_prepare_output(dwarf_unit_header* header) {
   die_record* root = header->root;
   output.unit_size = unit_header_counted_bytes;
   // The unit's own DIE holds everything else.
@@ -178,12 +181,12 @@ void prepare_output(dwarf_unit_header* header) {
       [](die_record* die) {
         if (!is_needed(die)) return;
         output.unit_size += 1;
-        size_die(die);
+        dwarf_size_die(die);
       },
       is_needed, [](die_record*) { output.unit_size += 1; });
 }
 
-void write_unit_header(const dwarf_unit_header* header) {
+void dwarf_write_unit_header(const dwarf_unit_header* header) {
   VOM_Data4(output.unit_size);
   dwarf_join_comment("# Length of Compilation Unit Info\n");
   VOM_Data2(header->version);
@@ -194,20 +197,18 @@ void write_unit_header(const dwarf_unit_header* header) {
   dwarf_join_comment("# Pointer Size (in bytes)\n");
 }
 
-void write_die(die_record* die) {
+void dwarf_write_die(die_record* die) {
   VOM_Uleb128(die->abbreviation_code);
   dwarf_die_comment(die);
-  die_recipe recipe;
-  dwarf_die_recipe(die, true, &recipe);
-  for (int i = 0; i < recipe.count; ++i) dwarf_write_item(die, recipe.items[i]);
+  dwarf_write_die_values(die);
 }
 
-void write_debug_info(die_record* root) {
+void dwarf_write_debug_info(die_record* root) {
   output.string_labels = 0;
   walk_tree(
       root,
       [](die_record* die) {
-        if (is_needed(die)) write_die(die);
+        if (is_needed(die)) dwarf_write_die(die);
       },
       is_needed,
       [](die_record* parent) {
@@ -218,25 +219,22 @@ void write_debug_info(die_record* root) {
       });
 }
 
-void write_abbrev_specs(die_record* die) {
+void dwarf_write_abbrev_specs(die_record* die) {
   die_recipe recipe;
   dwarf_die_recipe(die, false, &recipe);
   for (int i = 0; i < recipe.count; ++i) {
     VOM_Uleb128(dwarf_slot_attribute(recipe.items[i].slot));
     dwarf_attribute_comment(die, recipe.items[i].slot);
-    const uint16_t form = dwarf_item_form(die, recipe.items[i]);
-    VOM_Uleb128(form);
-    dwarf_form_comment(form);
+    dwarf_write_form(die, recipe.items[i]);
   }
 }
 
-void write_debug_abbrev(die_record* root) {
+void dwarf_write_debug_abbrev(die_record* root) {
   walk_tree(
       root,
       [](die_record* die) {
         if (!is_needed(die) || !die->new_abbreviation) return;
-        VOM_Uleb128(die->abbreviation_code);
-        dwarf_join_comment("# (abbrev code)\n");
+        dwarf_write_abbrev_code(die->abbreviation_code);
         VOM_Uleb128(die->tag);
         dwarf_tag_comment(die);
         if (die->first_child) {
@@ -246,7 +244,7 @@ void write_debug_abbrev(die_record* root) {
           VOM_Byte(0);
           dwarf_join_comment("# DW_children_no\n");
         }
-        write_abbrev_specs(die);
+        dwarf_write_abbrev_specs(die);
         VOM_Byte(0);
         VOM_Byte(0);
       },
@@ -271,15 +269,15 @@ void dwarf_write_sections(dwarf_unit_header* header) {
 
   VOM_Section(".debug_info", section_flags);
   VOM_Local_Label(".Ldebug_info0");
-  prepare_output(header);
-  write_unit_header(header);
+  dwarf_prepare_output(header);
+  dwarf_write_unit_header(header);
   dwarf_set_info_mode(true);
-  write_debug_info(header->root);
+  dwarf_write_debug_info(header->root);
   dwarf_set_info_mode(false);
 
   VOM_Section(".debug_abbrev", section_flags);
   VOM_Local_Label(".Ldebug_abbrev0");
-  write_debug_abbrev(header->root);
+  dwarf_write_debug_abbrev(header->root);
 
   // The assembler fills the line table from the .file and .loc lines.
   VOM_Section(".debug_line", section_flags);
@@ -377,7 +375,7 @@ std::string comment_text(const char* text) {
 }
 
 // The name of a .file number, or null.
-const char* file_name_for_number(int64_t number) {
+const char* dwarf_file_name_for_number(int64_t number) {
   if (number < 1 || uint64_t(number) > POSITION_File_Count()) return nullptr;
   const POSITION_FILE* file = POSITION_Get_File(uint32_t(number));
   return file ? file->name : nullptr;
@@ -390,7 +388,7 @@ std::string info_attribute_comment(const die_record* die, int slot, const char* 
   }
   if (slot == slot_decl_file) {
     if (die->built_in) return "# DW_AT_decl_file (<built-in>)\n";
-    const char* file = file_name_for_number(dwarf_attribute_value(die, slot));
+    const char* file = dwarf_file_name_for_number(dwarf_attribute_value(die, slot));
     return file ? format_text("# DW_AT_decl_file (%s)\n", comment_text(file).c_str()) : std::string("\n");
   }
   if (slot == slot_vtable_elem_location) return "# DW_AT_vtable_elem_location \n";
@@ -449,6 +447,11 @@ void dwarf_op_comment(int op) {
   } else {
     dwarf_join_comment("# default\n");
   }
+}
+
+void dwarf_write_abbrev_code(uint32_t code) {
+  VOM_Uleb128(code);
+  dwarf_join_comment("# (abbrev code)\n");
 }
 
 void dwarf_form_comment(int form) {

@@ -40,11 +40,16 @@ struct die_recipe {
 // The attributes the DIE writes, in writing order. With `comment_order`, the order in which .debug_info shows them:
 // flags take no bytes, and two tags show theirs elsewhere than in the abbreviation.
 void dwarf_die_recipe(const die_record* die, bool comment_order, die_recipe* recipe);
+// The form that the value of the item takes; the size, the abbreviation and the bytes follow the same rule.
 uint16_t dwarf_item_form(const die_record* die, recipe_item item);
 // The bytes of the value in .debug_info; for an expression it also fixes the DIE's location length.
-size_t dwarf_item_size(die_record* die, recipe_item item);
-// Writes the value lines of one attribute with their comments.
-void dwarf_write_item(die_record* die, recipe_item item);
+size_t dwarf_size_attribute(die_record* die, recipe_item item);
+// The attribute's form in the abbreviation, with its comment.
+void dwarf_write_form(const die_record* die, recipe_item item);
+// The value lines of every attribute of the DIE's recipe, with their comments.
+void dwarf_write_die_values(die_record* die);
+// An integer attribute (sizes, constants, bounds, member offsets, declaration coordinates) in the width of its form.
+void dwarf_write_integer_value(const die_record* die, recipe_item item);
 
 // Whether the DIE is written: it and all that holds it are needed, up to the compile unit.
 bool dwarf_die_is_written(const die_record* die);
@@ -61,6 +66,7 @@ void dwarf_tag_comment(const die_record* die);
 void dwarf_die_comment(const die_record* die);
 void dwarf_op_comment(int op);
 void dwarf_form_comment(int form);
+void dwarf_write_abbrev_code(uint32_t code);
 
 size_t dwarf_uleb128_size(uint64_t value);
 size_t dwarf_sleb128_size(int64_t value);

@@ -438,7 +438,7 @@ uint16_t dwarf_item_form(const die_record* die, recipe_item item) {
   return DW_FORM_none;
 }
 
-size_t dwarf_item_size(die_record* die, recipe_item item) {
+size_t dwarf_size_attribute(die_record* die, recipe_item item) {
   const int64_t value = dwarf_attribute_value(die, item.slot);
   switch (dwarf_item_form(die, item)) {
     case DW_FORM_string: return strlen(text_of(die, item.slot)) + 1;
@@ -463,8 +463,28 @@ size_t dwarf_item_size(die_record* die, recipe_item item) {
   return 0;
 }
 
-void dwarf_write_item(die_record* die, recipe_item item) {
+void dwarf_write_form(const die_record* die, recipe_item item) {
+  const uint16_t form = dwarf_item_form(die, item);
+  VOM_Uleb128(form);
+  dwarf_form_comment(form);
+}
+
+void dwarf_write_integer_value(const die_record* die, recipe_item item) {
   const int64_t value = dwarf_attribute_value(die, item.slot);
+  switch (dwarf_item_form(die, item)) {
+    case DW_FORM_sdata: VOM_Sleb128(value); break;
+    case DW_FORM_data1: write_width(1, value); break;
+    case DW_FORM_data2: write_width(2, value); break;
+    case DW_FORM_data4: write_width(4, value); break;
+    case DW_FORM_data8: write_width(8, value); break;
+    default: break;
+  }
+  dwarf_attribute_comment(die, item.slot);
+}
+
+namespace {
+
+void write_value(die_record* die, recipe_item item) {
   switch (item.kind) {
     case value_text:
       if (dwarf_item_form(die, item) == DW_FORM_string) {
@@ -477,15 +497,8 @@ void dwarf_write_item(die_record* die, recipe_item item) {
     case value_byte_size:
     case value_constant:
     case value_number:
-      if (dwarf_item_form(die, item) == DW_FORM_sdata) {
-        VOM_Sleb128(value);
-      } else {
-        const uint16_t form = dwarf_item_form(die, item);
-        write_width(form == DW_FORM_data1 ? 1 : form == DW_FORM_data2 ? 2 : form == DW_FORM_data4 ? 4 : 8, value);
-      }
-      break;
-    case value_sdata: VOM_Sleb128(value); break;
-    case value_data1: VOM_Data1(uint64_t(value)); break;
+    case value_sdata: dwarf_write_integer_value(die, item); return;
+    case value_data1: VOM_Data1(uint64_t(dwarf_attribute_value(die, item.slot))); break;
     case value_reference: {
       // The object pointer is the routine's first child, the object parameter, whatever the slot names.
       const die_record* target = item.slot == slot_object_pointer ? die->first_child : die->slots[item.slot]->value.die;
@@ -499,4 +512,12 @@ void dwarf_write_item(die_record* die, recipe_item item) {
     case value_expression: write_expression(die, item); return;
   }
   dwarf_attribute_comment(die, item.slot);
+}
+
+}  // namespace
+
+void dwarf_write_die_values(die_record* die) {
+  die_recipe recipe;
+  dwarf_die_recipe(die, true, &recipe);
+  for (int i = 0; i < recipe.count; ++i) write_value(die, recipe.items[i]);
 }

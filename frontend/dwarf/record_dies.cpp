@@ -104,7 +104,7 @@ void visit_nested_types(const a_type* type) {
   }
 }
 
-die_record* make_class_die(const a_type* type) {
+die_record* dwarf_make_class_die(const a_type* type) {
   die_record* die = dwarf_new_die(class_key_tag(type));
   dwarf_pointer_type_set(die, type, dwarf_qualifier_const, nullptr);
   dwarf_record_class_die(type, die);
@@ -120,7 +120,7 @@ die_record* make_class_die(const a_type* type) {
   return die;
 }
 
-die_record* make_template_class_die(const a_type* type) {
+die_record* dwarf_make_template_class_die(const a_type* type) {
   die_record* die = dwarf_new_die(class_key_tag(type));
   dwarf_pointer_type_set(die, type, dwarf_qualifier_const, nullptr);
   dwarf_record_class_die(type, die);
@@ -178,8 +178,9 @@ StorageUnit bit_field_unit(const a_field* field) {
   if (size == 0 || size > 8) size = 4;
   const uint64_t unit_offset = first_bit / (8 * size) * size;
   if (first_bit + field->bit_size <= 8 * (unit_offset + size)) return {unit_offset, size};
+  // A field across a word of its type, up to 128 bits from any bit of its first byte, fits a unit of 32 bytes.
   uint64_t span = 1;
-  while (span < 8 && 8 * span < field->bit_offset + uint64_t(field->bit_size)) span *= 2;
+  while (span < 32 && 8 * span < field->bit_offset + uint64_t(field->bit_size)) span *= 2;
   return {field->offset, span};
 }
 
@@ -259,24 +260,24 @@ void dwarf_class_type(const a_type* type, die_record** result) {
     return;
   }
   if (!in_cplusplus()) {
-    *result = make_class_die(type);
+    *result = dwarf_make_class_die(type);
     (*result)->flags |= die_flag_class_collected;
     collect_class(type, result);
     return;
   }
   if (info.is_template_class) {
     if (!dwarf_unit_types_started) return;
-    *result = make_template_class_die(type);
+    *result = dwarf_make_template_class_die(type);
     describe_template_arguments(type);
     if (!info.is_prototype_instantiation) collect_once(type, result);
     if (dwarf_template_naming_started && type->is_incomplete) dwarf_name_class_template(type, *result);
     return;
   }
-  *result = make_class_die(type);
+  *result = dwarf_make_class_die(type);
   if (is_routine_die(dwarf_scope_die)) collect_once(type, result);
   const a_scope* scope = info.assoc_scope;
   for (const a_variable* member = scope ? scope->variables : nullptr; member; member = member->next)
-    if (!member->is_template_variable) dwarf_record_promoted_static(member, type, member->access + 1);
+    if (!member->is_template_variable) dwarf_record_promoted_static(member, nullptr, type, member->access + 1);
 }
 
 void dwarf_class_attributes(const a_type* type, die_record** die_ref) {
@@ -397,7 +398,7 @@ void dwarf_class_using_declarations(const a_type* type) {
       while (member && member->name && !(field->name && std::strcmp(member->name, field->name) == 0))
         member = member->next_sibling;
       if (!member || !member->name) continue;
-      die_record* import = dwarf_using_import_die(member, entry->position);
+      die_record* import = dwarf_new_import_die(DW_TAG_imported_declaration, member, entry->position);
       dwarf_insert_child_by_line(class_die, import);
       dwarf_mark_die(import);
     } else if (entry->entity_kind == iek_type) {
@@ -405,7 +406,7 @@ void dwarf_class_using_declarations(const a_type* type) {
       die_record* target = nullptr;
       const bool is_typedef = imported->kind == tk_typeref && imported->name;
       dwarf_find_type_pointer(&target, imported, is_typedef ? dwarf_qualifier_typedef : dwarf_qualifier_const, nullptr);
-      die_record* import = dwarf_using_import_die(target, entry->position);
+      die_record* import = dwarf_new_import_die(DW_TAG_imported_declaration, target, entry->position);
       if (!target) dwarf_add_pending_import(imported, import);
       if (entry->qualifier_class) {
         die_record* qualifier = nullptr;

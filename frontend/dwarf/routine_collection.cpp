@@ -153,10 +153,7 @@ void place_declaration(die_record* enclosing, die_record* declaration) {
     return;
   }
   if (first->tag == DW_TAG_template_type_param) {
-    declaration->parent = enclosing;
-    declaration->next_sibling = first;
-    first->previous_sibling = declaration;
-    enclosing->first_child = declaration;
+    dwarf_insert_first(enclosing, declaration);
     return;
   }
   die_record* after = first;
@@ -167,11 +164,7 @@ void place_declaration(die_record* enclosing, die_record* declaration) {
       break;
     after = after->next_sibling;
   }
-  declaration->parent = enclosing;
-  declaration->previous_sibling = after;
-  declaration->next_sibling = after->next_sibling;
-  if (after->next_sibling) after->next_sibling->previous_sibling = declaration;
-  after->next_sibling = declaration;
+  dwarf_insert_after(enclosing, after, declaration);
 }
 
 // The parameters of the declaration, from the routine's type; the leading implicit object parameters are artificial.
@@ -197,15 +190,91 @@ void place_outer_namespace(die_record* enclosing) {
   if (outer->tag == DW_TAG_namespace && outer->parent != dwarf_unit_die) dwarf_place_namespace(outer);
 }
 
+// The ancestor of a DIE that stands directly under the unit, or has no parent.
+die_record* outermost_ancestor(die_record* die) {
+  while (die->parent && die->parent != dwarf_unit_die) die = die->parent;
+  return die;
+}
+
+// The kinds of routine that a using declaration met before the routine's description gives a further declaration.
+bool kind_redeclared_for_import(kit::a_special_function_kind kind) {
+  return kind == kit::sfk_none || kind == kit::sfk_constructor || kind == kit::sfk_destructor ||
+         kind == kit::sfk_operator;
+}
+
+// The DIE of a type argument, under the routine's DIE: made when the parameter has a name or the argument belongs to a
+// pack; a void argument only when the parameter has a name, and without type.
+die_record* type_parameter_die(die_record* die, const kit::a_template_arg* arg, const kit::a_template_param* param) {
+  const bool described = (param && param->name) || arg->is_pack_element;
+  const bool is_void = arg->type && kit::skip_typedefs(arg->type)->kind == kit::tk_void;
+  if (is_void ? !(param && param->name) : !described) return nullptr;
+  die_record* parameter = dwarf_new_die(DW_TAG_template_type_param);
+  dwarf_append_child(&die, &parameter);
+  if (!is_void) dwarf_type_decl(&parameter, arg->type);
+  return parameter;
+}
+
+die_record* value_parameter_die(die_record* die, const kit::a_template_arg* arg, const kit::a_template_param* param) {
+  if (!arg->constant || !((param && param->name) || arg->is_pack_element)) return nullptr;
+  die_record* parameter = dwarf_new_die(DW_TAG_template_value_param);
+  dwarf_append_child(&die, &parameter);
+  dwarf_type_decl(&parameter, arg->constant->type);
+  return parameter;
+}
+
+// The template parameters of a function template instance's declaration. An integer argument is the parameter's
+// value; the address of a routine is given to the parameter once the routine is known to have storage.
+void declare_template_parameters(die_record* declaration, const kit::a_routine* routine) {
+  const kit::a_template_param* param = routine->assoc_template->parameters;
+  for (const kit::a_template_arg* arg = routine->template_arg_list; arg; arg = arg->next) {
+    die_record* parameter = nullptr;
+    if (arg->kind == kit::tak_type) {
+      parameter = type_parameter_die(declaration, arg, param);
+    } else if (arg->kind == kit::tak_nontype) {
+      parameter = value_parameter_die(declaration, arg, param);
+      const kit::a_constant* constant = arg->constant;
+      if (parameter && constant->kind == kit::ck_integer)
+        dwarf_put_value(&parameter, slot_const_value, int64_t(constant->integer.value));
+      if (parameter && constant->kind == kit::ck_address && constant->address.kind == kit::abk_routine &&
+          constant->address.routine)
+        dwarf_record_address_param(constant->address.routine, parameter, false);
+    }
+    if (param) {
+      if (parameter) dwarf_put_string(&parameter, slot_name, param->name);
+      param = param->next;
+    }
+  }
+}
+
+// A using declaration that named the routine before it had a DIE now imports it: one inside a routine imports the
+// definition; one elsewhere the declaration, through a further declaration in the class or namespace.
+void resolve_pending_import(die_record* import, die_record* enclosing, die_record* declaration, die_record* definition,
+                            const kit::a_routine* routine) {
+  if (import->parent && import->parent->tag == DW_TAG_subprogram) {
+    dwarf_put_reference(import, slot_import, definition);
+    dwarf_put_reference(definition, slot_specification, declaration);
+  } else {
+    dwarf_put_reference(import, slot_import, declaration);
+    die_record* outer = outermost_ancestor(import);
+    if (outer->tag == DW_TAG_namespace && !dwarf_is_unit_child(outer)) dwarf_append_child(&dwarf_unit_die, &outer);
+    if (kind_redeclared_for_import(routine->special_kind)) {
+      die_record* redeclaration = dwarf_new_die(DW_TAG_subprogram);
+      dwarf_put_reference(redeclaration, slot_specification, declaration);
+      dwarf_put_value(&redeclaration, slot_declaration, 1);
+      dwarf_append_child(&enclosing, &redeclaration);
+      dwarf_put_reference(definition, slot_specification, redeclaration);
+    }
+  }
+  dwarf_put_value(&declaration, slot_declaration, 1);
+}
+
 // The declaration DIE of a member or namespace routine, in its class or namespace; the definition refers to it.
 die_record* declare_in(die_record* enclosing, die_record* definition, kit::a_routine* routine) {
   die_record* declaration = dwarf_new_die(DW_TAG_subprogram);
   declaration->defining_die = definition;
+  if (routine->assoc_template && routine->assoc_template->parameters) declare_template_parameters(declaration, routine);
   if (die_record* import = dwarf_find_import_die(routine)) {
-    const bool in_routine = import->parent && import->parent->tag == DW_TAG_subprogram;
-    dwarf_put_reference(import, slot_import, in_routine ? definition : declaration);
-    dwarf_put_reference(definition, slot_specification, declaration);
-    dwarf_put_value(&declaration, slot_declaration, 1);
+    resolve_pending_import(import, enclosing, declaration, definition, routine);
   } else if (kind_has_specification(routine->special_kind)) {
     dwarf_put_reference(definition, slot_specification, declaration);
     dwarf_put_value(&declaration, slot_declaration, 1);
@@ -223,7 +292,7 @@ void describe_member_function(die_record* declaration, die_record* definition, c
     if (routine->special_kind != kit::sfk_destructor) {
       dwarf_put_value(&declaration, slot_vtable_elem_location, routine->virtual_function_number);
       dwarf_put_reference(declaration, slot_containing_type, declaration->parent);
-    } else if (routine->address_taken) {
+    } else if (routine->address_taken || routine->overrides_base_member) {
       dwarf_put_reference(declaration, slot_containing_type, declaration->parent);
     }
   }
@@ -252,24 +321,23 @@ void import_using_entries(die_record* routine_die, const kit::a_routine* routine
        entry; entry = entry->next) {
     die_record* import = nullptr;
     if (entry->is_using_directive) {
-      import = dwarf_using_import_die(dwarf_find_namespace_die(entry->nspace), entry->position);
-      import->tag = DW_TAG_imported_module;
+      import = dwarf_new_import_die(DW_TAG_imported_module, dwarf_find_namespace_die(entry->nspace), entry->position);
     } else if (entry->entity_kind == kit::iek_routine) {
       die_record* target = dwarf_routine_die_of(static_cast<kit::a_routine*>(entry->entity));
-      import = dwarf_using_import_die(target, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, target, entry->position);
       if (!target) dwarf_add_pending_import(entry->entity, import);
     } else if (entry->entity_kind == kit::iek_type) {
       const auto* type = static_cast<const kit::a_type*>(entry->entity);
       die_record* target = nullptr;
       dwarf_find_type_pointer(&target, type,
                               type->kind == kit::tk_typeref ? dwarf_qualifier_typedef : dwarf_qualifier_const, nullptr);
-      import = dwarf_using_import_die(target, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, target, entry->position);
       if (target)
         dwarf_add_needed_root(target);
       else
         dwarf_add_pending_import(entry->entity, import);
     } else {
-      import = dwarf_using_import_die(nullptr, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, nullptr, entry->position);
       dwarf_add_pending_import(entry->entity, import);
     }
     dwarf_append_child(&routine_die, &import);
@@ -283,25 +351,14 @@ std::string template_instance_name(die_record* die, const kit::a_routine* routin
   std::string text = std::string(dwarf_source_name(routine)) + "<";
   const kit::a_template_param* param = routine->assoc_template->parameters;
   for (const kit::a_template_arg* arg = routine->template_arg_list; arg; arg = arg->next) {
-    const bool described = (param && param->name) || arg->is_pack_element;
     die_record* parameter = nullptr;
     switch (arg->kind) {
-      case kit::tak_type: {
-        const bool is_void = arg->type && kit::skip_typedefs(arg->type)->kind == kit::tk_void;
-        if ((!is_void && described) || (is_void && param && param->name)) {
-          parameter = dwarf_new_die(DW_TAG_template_type_param);
-          dwarf_append_child(&die, &parameter);
-          if (!is_void) dwarf_type_decl(&parameter, arg->type);
-        }
+      case kit::tak_type:
+        parameter = type_parameter_die(die, arg, param);
         concatenate_name(text, arg->type, 0, false, false);
         break;
-      }
       case kit::tak_nontype:
-        if (described && arg->constant) {
-          parameter = dwarf_new_die(DW_TAG_template_value_param);
-          dwarf_append_child(&die, &parameter);
-          dwarf_type_decl(&parameter, arg->constant->type);
-        }
+        parameter = value_parameter_die(die, arg, param);
         if (arg->constant) dwarf_value_argument_text(text, parameter, arg->constant);
         break;
       case kit::tak_template:
@@ -328,8 +385,10 @@ std::string template_instance_name(die_record* die, const kit::a_routine* routin
 void dwarf_record_routine_die(kit::a_routine* routine, die_record* die) { state.routines.append(routine, die); }
 
 die_record* dwarf_routine_die_of(const kit::a_routine* routine) {
-  for (auto* node = state.routines.first; node; node = node->next)
-    if (node->key == routine) return node->value;
+  for (auto* node = state.routines.first; node; node = node->next) {
+    const kit::a_routine_supplement* supplement = node->key->supplement;
+    if (node->key == routine || (supplement && supplement->inline_partner == routine)) return node->value;
+  }
   return nullptr;
 }
 
@@ -357,6 +416,14 @@ void dwarf_locate_address_parameters() {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Shared helpers
+
+bool dwarf_type_member_pointer(die_record** die_ref, const void* entity) {
+  die_record* member_pointer = dwarf_find_member_pointer_typedef(entity);
+  if (!member_pointer) return false;
+  if (!member_pointer->parent) dwarf_append_child(&dwarf_unit_die, &member_pointer);
+  dwarf_put_reference(*die_ref, slot_type, member_pointer);
+  return true;
+}
 
 kit::a_routine* dwarf_enclosing_routine(const kit::a_scope* scope) {
   for (; scope; scope = scope->parent)
@@ -450,10 +517,19 @@ void dwarf_collect_unit() {
   kit::an_il_header& header = kit::il_header();
   if (!routine || !header.primary_scope || !dwarf_unit_die) return;
   dwarf_unit_types_started = true;
+  if (!state.first_call_done && header.source_language == kit::sl_cplusplus) {
+    dwarf_declare_file_scope_types(header.primary_scope);
+    dwarf_describe_member_pointer_classes();
+  }
   state.first_call_done = true;
   kit::switch_il_region(kit::file_scope_region);
 
   if (routine->is_prototype_instantiation || routine->copied_from_secondary_trans_unit) return;
+  // Routines are compiled as entities of the file scope.
+  if (routine->is_class_member || (routine->parent_scope && routine->parent_scope->kind == kit::sck_namespace)) {
+    fprintf(stderr, "\nEntity is %s\n", routine->name ? routine->name : "<unnamed>");
+    dwarf_collector_failed(__LINE__, "check_membership_info: bad membership info");
+  }
   if (dwarf_routine_die_of(routine)) return;
 
   kit::a_source_position position = routine->decl_position;
@@ -479,19 +555,33 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   // The class or namespace that declares the routine, and the declaration DIE there.
   die_record* enclosing = cplusplus ? enclosing_die(routine) : nullptr;
   die_record* declaration = nullptr;
+  int64_t file = 0, line = 0;
+  dwarf_decl_place(routine->decl_position, &file, &line);
   if (enclosing && name != routine->name) {
     declaration = declare_in(enclosing, die, routine);
+    // The definition takes its place among the unit's children by its line when the unit ends.
+    if (kind_has_specification(routine->special_kind))
+      dwarf_queue_routine(outermost_ancestor(enclosing), die, line);
+    else
+      dwarf_append_child(&dwarf_unit_die, &die);
   } else {
     if (die_record* import = dwarf_find_import_die(routine)) dwarf_put_reference(import, slot_import, die);
+    dwarf_append_child(&dwarf_unit_die, &die);
   }
-  dwarf_append_child(&dwarf_unit_die, &die);
 
   dwarf_record_routine_die(routine, die);
   dwarf_scope_die = die;
   if (cplusplus && name != routine->name) dwarf_put_string(&die, slot_linkage_name, routine->name);
 
-  const bool emitted = has_definition(routine);
-  const kit::a_storage_class storage = routine->storage_class;
+  // An inline body that this unit does not emit leaves a routine without code here; an external definition that a
+  // static one superseded is static.
+  const bool emitted = has_definition(routine) && !routine->suppress_inline_body;
+  kit::a_storage_class storage = routine->storage_class;
+  if (storage != kit::sc_static && storage != kit::sc_unspecified && routine->superseded_external)
+    storage = kit::sc_static;
+  if (routine->use_comdat && routine->storage_class != kit::sc_unspecified)
+    dwarf_collector_failed(__LINE__, "dwarf_gen_routine_info: rout without defn in comdat");
+  if (routine->superseded_external) validate_type(routine->type);
   if (storage == kit::sc_unspecified || storage == kit::sc_extern) {
     if (declaration && enclosing->name)
       dwarf_put_value(&declaration, slot_external, 1);
@@ -502,12 +592,13 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   die_record* target = declaration ? declaration : die;
   if (emitted || !dwarf_is_builtin_routine(routine)) {
     dwarf_set_decl_coordinates(&target, routine->decl_position);
-    if (declaration && declaration->parent && declaration->parent->tag != DW_TAG_namespace &&
-        kind_has_specification(routine->special_kind))
-      dwarf_set_decl_coordinates(&die, routine->decl_position);
+    // The definition of a member repeats its line, and its file when it stands in its class's own file.
+    if (declaration && file && line && declaration->parent && declaration->parent->tag != DW_TAG_namespace &&
+        !routine->is_specialized && !routine->can_be_instantiated && kind_has_specification(routine->special_kind)) {
+      dwarf_put_value(&die, slot_decl_line, line);
+      if (!routine->defined_outside_of_parent) dwarf_put_value(&die, slot_decl_file, file);
+    }
   } else {
-    int64_t file, line;
-    dwarf_decl_place(routine->decl_position, &file, &line);
     dwarf_put_value(&target, slot_decl_file, file);
     dwarf_put_value(&target, slot_decl_line, 0);
     if (routine->decl_position.column) dwarf_put_value(&target, slot_decl_column, routine->decl_position.column);
@@ -533,7 +624,7 @@ void dwarf_gen_routine_info(kit::a_routine* routine) {
   if (!cplusplus && signature && signature->prototyped) dwarf_put_value(&die, slot_prototyped, 1);
   if (has_attribute(routine->attributes, artificial_attribute)) dwarf_put_value(&die, slot_artificial, 1);
 
-  dwarf_set_return_type(&target, routine->type);
+  if (!dwarf_type_member_pointer(&target, routine)) dwarf_set_return_type(&target, routine->type);
 
   dwarf_walk_routine_body(die, routine);
   if (dwarf_tail_call_state == 2)
@@ -563,7 +654,7 @@ void dwarf_formal_parameters(die_record* /*routine_die*/, kit::a_variable* param
       dwarf_put_value(&die, slot_artificial, 1);
     }
     dwarf_set_decl_coordinates(&die, parameter->decl_position);
-    dwarf_type_decl(&die, parameter->type);
+    if (!dwarf_type_member_pointer(&die, parameter)) dwarf_type_decl(&die, parameter->type);
 
     switch (parameter->storage_class) {
       case kit::sc_unspecified:

@@ -86,7 +86,7 @@ void place_outermost_namespace(die_record* die) {
 // The imported entities inside the namespaces described without a parent, and what they import, are written.
 void resolve_imported_entities() {
   std::vector<die_record*> pending;
-  for (dwarf_namespace_queue_entry* entry = dwarf_queued_namespaces(); entry; entry = entry->next)
+  for (routine_queue_entry* entry = dwarf_queued_namespaces(); entry; entry = entry->next)
     for (die_record* die = entry->die; die; die = die->next_sibling) pending.push_back(die);
   while (!pending.empty()) {
     die_record* die = pending.back();
@@ -117,13 +117,12 @@ void import_file_scope_entries(kit::a_scope* scope) {
     die_record* import = nullptr;
     if (entry->is_using_directive) {
       target = dwarf_find_namespace_die(entry->nspace);
-      import = dwarf_using_import_die(target, entry->position);
-      import->tag = DW_TAG_imported_module;
+      import = dwarf_new_import_die(DW_TAG_imported_module, target, entry->position);
     } else if (entry->entity_kind == kit::iek_type) {
       dwarf_find_type_pointer(&target, static_cast<const kit::a_type*>(entry->entity), dwarf_qualifier_const, nullptr);
-      import = dwarf_using_import_die(target, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, target, entry->position);
     } else {
-      import = dwarf_using_import_die(nullptr, entry->position);
+      import = dwarf_new_import_die(DW_TAG_imported_declaration, nullptr, entry->position);
       dwarf_add_pending_import(entry->entity, import);
       target = entry->nspace ? dwarf_find_namespace_die(entry->nspace) : nullptr;
     }
@@ -136,6 +135,31 @@ void import_file_scope_entries(kit::a_scope* scope) {
   }
 }
 
+// The front end moves a routine's local statics to the file scope; they are still described under their routine.
+void record_promoted_statics(const kit::a_scope* scope) {
+  for (const kit::a_variable* variable = scope->variables; variable; variable = variable->next) {
+    if (variable->copied_from_secondary_trans_unit) continue;
+    if (const kit::a_routine* routine = dwarf_enclosing_routine(variable->parent_scope))
+      dwarf_record_promoted_static(variable, routine, nullptr, 0);
+  }
+}
+
+// The pointer-to-member DIEs of the file scope: of the results of the routines defined here, of their parameters and
+// variables, and of the file scope's own variables.
+void collect_member_pointers(const kit::a_scope* scope) {
+  auto each_variable = [](const kit::a_variable* variable) {
+    for (; variable; variable = variable->next) dwarf_collect_member_pointer_typedef(variable, member_pointer_of_variable);
+  };
+  for (const kit::a_routine* routine = scope->routines; routine; routine = routine->next) {
+    if (routine->copied_from_secondary_trans_unit || !routine->needed || !routine->defined) continue;
+    dwarf_collect_member_pointer_typedef(routine, member_pointer_of_routine_result);
+    each_variable(routine->parameters);
+    if (routine->assoc_scope) each_variable(routine->assoc_scope->variables);
+  }
+  each_variable(scope->nonstatic_variables);
+  each_variable(scope->variables);
+}
+
 const char* working_directory() {
   char buffer[PATH_MAX];
   return getcwd(buffer, sizeof buffer) ? dwarf_copy_text(buffer) : nullptr;
@@ -146,6 +170,7 @@ const char* working_directory() {
 void dwarf_reset_collection() {
   dwarf_reset_routine_collection();
   dwarf_clear_namespace_lists();
+  dwarf_clear_routine_queue();
 }
 
 void dwarf_unit_start() {
@@ -168,12 +193,15 @@ void dwarf_unit_start() {
   dwarf_put_value(&unit, slot_language, il.source_language == kit::sl_c ? DW_LANG_C89 : DW_LANG_C_plus_plus);
   dwarf_put_string(&unit, slot_comp_dir, working_directory());
 
-  if (!il.primary_scope) return;
-  dwarf_namespace_scope_pass(il.primary_scope);
+  kit::a_scope* scope = il.primary_scope;
+  if (!scope) return;
+  record_promoted_statics(scope);
+  dwarf_namespace_scope_pass(scope);
   if (il.source_language != kit::sl_cplusplus) return;
-  dwarf_scope_namespaces(nullptr, il.primary_scope->namespaces);
+  dwarf_scope_namespaces(nullptr, scope->namespaces);
   resolve_imported_entities();
-  import_file_scope_entries(il.primary_scope);
+  collect_member_pointers(scope);
+  import_file_scope_entries(scope);
 }
 
 void dwarf_unit_end() {
@@ -191,11 +219,15 @@ void dwarf_unit_end() {
   // The file scope's variables, of C units as well as of C++ ones.
   dwarf_scope_variables_global(unit_scope, true);
   dwarf_locate_address_parameters();
+  dwarf_place_queued_dies();
   if (cplusplus) complete_file_scope_classes(unit_scope);
   dwarf_mark_needed_roots();
   dwarf_set_sibling_links();
-  emitted_pack_names.clear();
+  dwarf_free_unit_texts();
 }
+
+// The keys of routine types live in the store and go with it; the names of the written storage are the back end's.
+void dwarf_free_unit_texts() { emitted_pack_names.clear(); }
 
 void dwarf_declare_file_scope_types(kit::a_scope* scope) {
   for (kit::a_type* type = scope->types; type; type = type->next) {

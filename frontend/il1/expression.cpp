@@ -49,31 +49,43 @@ kit::a_type* accessed_type(const kit::an_expr_node* e) { return IL1_Lvalue_Type(
 // ---- Reading and writing back an lvalue, for increments and compound assignments.
 
 struct lvalue_access {
-  kit::a_field* field;  // a bit field, or null
-  kit::a_type* type;    // of the word that is loaded and stored
-  OPER* load;
-  VALUE* value;         // the object's value; of a bit field, extracted from the word
+  kit::a_field* field;    // a bit field, or null
+  kit::a_type* type;      // of the word that is loaded and stored
+  OPER* load;             // of the word
+  VALUE* address;
+  VAR* word_template;
+  bit_field_words words;  // of a bit field
+  VALUE* value;           // the object's value; of a bit field, extracted from the words
 };
 
 lvalue_access load_lvalue(kit::an_expr_node* operand) {
-  lvalue_access access{bit_field_of(operand), nullptr, nullptr, nullptr};
-  VALUE* address = IL1_Gen_Expression(operand);
+  lvalue_access access{bit_field_of(operand), nullptr, nullptr, nullptr, nullptr, {}, nullptr};
+  access.address = IL1_Gen_Expression(operand);
   access.type = access.field ? access.field->type : accessed_type(operand);
-  access.load = IL1_Gen_Template_Load_Op(access.type, IL1_Access_Template(operand, access.type), address);
-  access.value = access.field ? IL1_Gen_Field_Extract(access.field, access.load->dest()) : access.load->dest();
+  access.word_template = IL1_Access_Template(operand, access.type);
+  if (access.field) {
+    access.words = IL1_Gen_Bit_Field_Load(access.field, access.word_template, access.address);
+    access.value = IL1_Gen_Field_Extract(access.field, access.words);
+  } else {
+    access.load = IL1_Gen_Template_Load_Op(access.type, access.word_template, access.address);
+    access.value = access.load->dest();
+  }
   return access;
 }
 
 // Stores through the load's address and template, as volatile as the load was. Returns what the object now holds.
 VALUE* store_back(const lvalue_access& access, VALUE* value, bool result_used) {
   VALUE* stored = IL1_Convert_To_Type(access.type, value);
-  if (access.field) stored = IL1_Gen_Field_Merge(access.field, access.load->dest(), stored);
+  if (access.field) {
+    const bit_field_words merged = IL1_Gen_Field_Merge(access.field, access.words, stored);
+    IL1_Gen_Bit_Field_Store(access.field, access.word_template, access.address, merged);
+    return result_used ? IL1_Gen_Field_Extract(access.field, merged) : value;
+  }
   const memory_address place = OPER_Address(access.load);
   OPER* store = IL1_New_Ststore(stored, place.base, place.var);
   store->set_volatility(access.load->volatility());
   IL1_Emit(store);
-  if (!access.field) return stored;
-  return result_used ? IL1_Gen_Field_Extract(access.field, stored) : value;
+  return stored;
 }
 
 // ---- Arithmetic.
@@ -228,9 +240,9 @@ VALUE* gen_assign(kit::an_expr_node* e) {
   VALUE* result;
   if (field) {
     VAR* word = IL1_Access_Template(left, field->type);
-    OPER* load = IL1_Gen_Template_Load_Op(field->type, word, address);
-    VALUE* merged = IL1_Gen_Field_Merge(field, load->dest(), IL1_Convert_To_Type(field->type, value));
-    store = IL1_Gen_Template_Store(field->type, word, address, merged);
+    const bit_field_words merged = IL1_Gen_Field_Merge(field, IL1_Gen_Bit_Field_Load(field, word, address),
+                                                       IL1_Convert_To_Type(field->type, value));
+    store = IL1_Gen_Bit_Field_Store(field, word, address, merged);
     result = e->result_is_not_used ? value : IL1_Gen_Field_Extract(field, merged);
   } else {
     kit::a_type* type = accessed_type(left);
@@ -374,8 +386,7 @@ VALUE* gen_field(kit::an_expr_node* e) {
   VALUE* address = IL1_Gen_Field_Address(field, base);
   if (e->is_lvalue || plain(e->type)->kind == kit::tk_array) return address;
   if (field->is_bit_field) {
-    VALUE* word = IL1_Gen_Template_Load(field->type, IL1_Access_Template(e, field->type), address);
-    return IL1_Gen_Field_Extract(field, word);
+    return IL1_Gen_Field_Extract(field, IL1_Gen_Bit_Field_Load(field, IL1_Access_Template(e, field->type), address));
   }
   return IL1_Gen_Lvalue_Load(e, address);
 }

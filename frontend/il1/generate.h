@@ -53,8 +53,17 @@ VALUE* IL1_Gen_Var_Address(kit::a_variable* variable);
 VALUE* IL1_Gen_Symbol_Address(kit::a_type* type, VAR* symbol);  // type may be null
 VALUE* IL1_Gen_Array_Template_Address(kit::a_type* element_type, VALUE* base, VALUE* index);
 VALUE* IL1_Gen_Field_Address(kit::a_field* field, VALUE* base);
-VALUE* IL1_Gen_Field_Extract(kit::a_field* field, VALUE* word);
-VALUE* IL1_Gen_Field_Merge(kit::a_field* field, VALUE* word, VALUE* value);
+// A bit field is read and written through the word of its member. A field of a packed record can take one byte more
+// than its type; its lowest bits then lie in the byte below that word, which is read and written with it.
+struct bit_field_words {
+  VALUE* word;
+  VALUE* low_byte;  // null unless the field takes that byte
+};
+bit_field_words IL1_Gen_Bit_Field_Load(kit::a_field* field, VAR* word_template, VALUE* address);
+// Returns the store of the word.
+STAT* IL1_Gen_Bit_Field_Store(kit::a_field* field, VAR* word_template, VALUE* address, bit_field_words words);
+VALUE* IL1_Gen_Field_Extract(kit::a_field* field, bit_field_words words);
+bit_field_words IL1_Gen_Field_Merge(kit::a_field* field, bit_field_words words, VALUE* value);
 int IL1_Field_Bit_Position(kit::a_field* field);
 VALUE* IL1_Gen_Lvalue_Load(kit::an_expr_node* expression, VALUE* address);
 void IL1_Gen_Lvalue_Store(kit::an_expr_node* expression, VALUE* address, VALUE* value);

@@ -19,6 +19,8 @@ kit::a_type* IL1_Lvalue_Type(const kit::an_expr_node* lvalue);  // its original 
 
 // Accesses through the address of a variable that serves for nothing else name the variable; at the end of a routine.
 void IL1_Name_Variable_Accesses();
+// Accesses through a restrict pointer parameter whose value goes nowhere else name its pointee; after the above.
+void IL1_Name_Restricted_Accesses();
 
 // An asm statement: ASM for the basic form, EASM for the extended one.
 void IL1_Gen_Asm(kit::a_statement* statement);

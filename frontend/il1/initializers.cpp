@@ -50,7 +50,11 @@ VALUE* IL1_Const_Of_Initializer(a_constant* constant) {
             restriction_exit("Not supported yet: the address of a compound literal in static data.");
           address = IL1_Gen_Symbol_Address(nullptr, IL1_Pack_Variable(constant->address.constant));
           break;
-        case abk_label: restriction_exit("Not supported yet: Pointer to label.");
+        case abk_label: {
+          const sym_label_record* record = SYM_Label_Record(constant->address.label);
+          address = CONST_Int(DTYPE_P64, record ? record->number : 0);
+          break;
+        }
         default: internal_error("Unknown address constant type.");
       }
       if (constant->address.offset != 0) {
@@ -87,8 +91,8 @@ void gen_scalar_init(a_type* type, a_constant* item, VAR* type_template, VALUE* 
 
 void gen_bitfield_init(a_field* field, a_constant* item, VAR* type_template, VALUE* address) {
   VALUE* value = item ? IL1_Const_Of_Initializer(item) : CONST_Make(IL1_Type_Dtype(field->type), 0);
-  VALUE* word = IL1_Gen_Template_Load(field->type, type_template, address);
-  IL1_Gen_Template_Store(field->type, type_template, address, IL1_Gen_Field_Merge(field, word, value));
+  const bit_field_words words = IL1_Gen_Bit_Field_Load(field, type_template, address);
+  IL1_Gen_Bit_Field_Store(field, type_template, address, IL1_Gen_Field_Merge(field, words, value));
 }
 
 void gen_string_init(a_type* type, a_constant* string, VALUE* address) {

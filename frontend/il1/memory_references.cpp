@@ -1,6 +1,8 @@
 // Loads, stores and addresses for the front end's objects. Each goes through the type template of the object's type,
 // which tells the back end its layout; a bit field is read and written through the word that holds it.
 
+#include <algorithm>
+
 #include "const/const.h"
 #include "il1/arith.h"
 #include "il1/emit.h"
@@ -33,17 +35,36 @@ bool is_signed_field(const kit::a_field* field) {
   return field->is_signed_bit_field;
 }
 
-operation_word field_word(operation_group group, kit::a_field* field) {
-  return operation_word(group)
-      .with_is_unsigned(!is_signed_field(field))
-      .with_field_offset(IL1_Field_Bit_Position(field))
-      .with_field_width(field->bit_size);
+// The bits of the field that lie in the byte below its member's word.
+int low_byte_bits(kit::a_field* field) { return std::max(0, -IL1_Field_Bit_Position(field)); }
+
+operation_word field_word(operation_group group, bool is_unsigned, int offset, int width) {
+  return operation_word(group).with_is_unsigned(is_unsigned).with_field_offset(offset).with_field_width(width);
+}
+
+// The part of the field in its member's word: all of it, or what lies above the low byte.
+operation_word word_part(operation_group group, kit::a_field* field) {
+  const int below = low_byte_bits(field);
+  return field_word(group, !is_signed_field(field), below ? 0 : IL1_Field_Bit_Position(field), field->bit_size - below);
+}
+
+operation_word low_byte_part(operation_group group, kit::a_field* field) {
+  const int below = low_byte_bits(field);
+  return field_word(group, true, kByteBits - below, below);
 }
 
 // FIELD_EXT and FIELD_MRG work on words of 32 bits or more.
 VALUE* widened(VALUE* value) {
   if (DTYPE_Width(value->dtype) >= 32) return value;
   return IL1_Convert(DTYPE_Is_Signed(value->dtype) ? DTYPE_SI32 : DTYPE_I32, value);
+}
+
+kit::a_type* low_byte_type() { return kit::integer_type_of_kind(kit::ik_unsigned_char); }
+
+VALUE* low_byte_address(VALUE* word_address) {
+  VALUE* address = IL1_New_Temp(DTYPE_P64);
+  IL1_Emit(IL1_New_Gadd(address, word_address, CONST_Int(DTYPE_SI64, -1)));
+  return address;
 }
 
 // base + index * size, for elements whose size is known only at run time or that have no template.
@@ -115,19 +136,53 @@ int IL1_Field_Bit_Position(kit::a_field* field) {
   return int((int64_t(field->offset) - word_offset) * kByteBits + field->bit_offset);
 }
 
-VALUE* IL1_Gen_Field_Extract(kit::a_field* field, VALUE* word) {
-  VALUE* wide = widened(word);
-  VALUE* dest = wide == word ? IL1_New_Temp_For_Type(field->type) : IL1_New_Temp(wide->dtype);
-  IL1_Emit(OPER_New_Unary(field_word(OP_FIELD_EXT, field), dest, wide));
+bit_field_words IL1_Gen_Bit_Field_Load(kit::a_field* field, VAR* word_template, VALUE* address) {
+  bit_field_words words{IL1_Gen_Template_Load(field->type, word_template, address), nullptr};
+  if (low_byte_bits(field)) {
+    OPER* load = IL1_Gen_Template_Load_Op(low_byte_type(), template_of(low_byte_type()), low_byte_address(address));
+    load->set_volatility(volatility_of(field->type));
+    words.low_byte = load->dest();
+  }
+  return words;
+}
+
+STAT* IL1_Gen_Bit_Field_Store(kit::a_field* field, VAR* word_template, VALUE* address, bit_field_words words) {
+  if (words.low_byte) {
+    STAT* store =
+        IL1_Gen_Template_Store(low_byte_type(), template_of(low_byte_type()), low_byte_address(address), words.low_byte);
+    store->oper->set_volatility(volatility_of(field->type));
+  }
+  return IL1_Gen_Template_Store(field->type, word_template, address, words.word);
+}
+
+VALUE* IL1_Gen_Field_Extract(kit::a_field* field, bit_field_words words) {
+  VALUE* wide = widened(words.word);
+  VALUE* dest = wide == words.word ? IL1_New_Temp_For_Type(field->type) : IL1_New_Temp(wide->dtype);
+  IL1_Emit(OPER_New_Unary(word_part(OP_FIELD_EXT, field), dest, wide));
+  if (words.low_byte) {
+    VALUE* low = IL1_New_Temp(DTYPE_I32);
+    IL1_Emit(OPER_New_Unary(low_byte_part(OP_FIELD_EXT, field), low, widened(words.low_byte)));
+    VALUE* high = IL1_Gen_Shift(dest->dtype, true, dest, CONST_Int(DTYPE_SI32, low_byte_bits(field)));
+    dest = IL1_Gen_Bit_Or(dest->dtype, high, IL1_Convert(dest->dtype, low));
+  }
   return IL1_Convert_To_Type(field->type, dest);
 }
 
-VALUE* IL1_Gen_Field_Merge(kit::a_field* field, VALUE* word, VALUE* value) {
-  VALUE* wide = widened(word);
+bit_field_words IL1_Gen_Field_Merge(kit::a_field* field, bit_field_words words, VALUE* value) {
+  VALUE* wide = widened(words.word);
   VALUE* part = IL1_Convert(wide->dtype, value);
-  VALUE* merged = IL1_New_Temp(wide->dtype);
-  IL1_Emit(OPER_New_Binary(field_word(OP_FIELD_MRG, field), merged, wide, part));
-  return IL1_Convert(word->dtype, merged);
+  bit_field_words merged{nullptr, nullptr};
+  if (words.low_byte) {
+    VALUE* byte = IL1_New_Temp(DTYPE_I32);
+    IL1_Emit(OPER_New_Binary(low_byte_part(OP_FIELD_MRG, field), byte, widened(words.low_byte),
+                             IL1_Convert(DTYPE_I32, part)));
+    merged.low_byte = IL1_Convert(words.low_byte->dtype, byte);
+    part = IL1_Gen_Shift(part->dtype, false, part, CONST_Int(DTYPE_SI32, low_byte_bits(field)));
+  }
+  VALUE* word = IL1_New_Temp(wide->dtype);
+  IL1_Emit(OPER_New_Binary(word_part(OP_FIELD_MRG, field), word, wide, part));
+  merged.word = IL1_Convert(words.word->dtype, word);
+  return merged;
 }
 
 namespace {

@@ -216,6 +216,19 @@ void add_members(VAR* var, a_type* type, bool in_template) {
 
 namespace {
 
+// A bit field is read through the word of its type's size that its offset falls in. A field of a packed record may
+// reach past that word; it is then read through the word that ends with its last byte, and the byte below that word
+// holds its lowest bits when it takes one byte more than its type.
+int64_t bit_field_word_offset(const a_field* field, int64_t unit) {
+  const int64_t offset = int64_t(field->offset);
+  if (unit <= 0) return offset;
+  const int64_t aligned = offset - offset % unit;
+  const int64_t bits = field->bit_offset + int64_t(field->bit_size);
+  if ((offset - aligned) * 8 + bits <= unit * 8) return aligned;
+  const int64_t last_byte = offset + (bits - 1) / 8;
+  return last_byte - unit + 1;
+}
+
 void add_fields(VAR* record, a_type* record_type, bool in_template) {
   if (!record_type->class_info) return;
   unnamed_fields = 0;
@@ -225,11 +238,8 @@ void add_fields(VAR* record, a_type* record_type, bool in_template) {
     a_type* type = skip(field->type);
     const char* name =
         field->name ? IL1_Source_Name(field) : SYMTAB_Concat("__unnamed.", std::to_string(unnamed_fields++));
-    int64_t offset = int64_t(field->offset);
-    if (field->is_bit_field) {
-      const int64_t unit = int64_t(type_size(type));
-      if (unit > 0) offset -= offset % unit;
-    }
+    const int64_t offset = field->is_bit_field ? bit_field_word_offset(field, int64_t(type_size(type)))
+                                               : int64_t(field->offset);
     VAR* member = new_shaped_var(type, SYMTAB_Concat(record->name, ".", name), record->offset + offset);
     require(member, "Unknown field type kind.");
     if (record->user_defined_name) member->user_defined_name = SYMTAB_Concat(record->user_defined_name, ".", name);

@@ -19,6 +19,7 @@
 #include "kit/operations.h"
 #include "oper/construct.h"
 #include "source_info/position.h"
+#include "symtab/routine_state.h"
 #include "symtab/sym_info.h"
 #include "symtab/var.h"
 #include "util/fatal.h"
@@ -406,15 +407,23 @@ void IL1_Gen_Set_Vla_Size(kit::a_statement* statement) {
   state.vla_bounds[kit::skip_typedefs(statement->vla_type)] = copy;
 }
 
-// The storage of a variable-length array comes from the stack; the variable holds its address.
+// The storage of a variable-length array comes from the stack; the variable holds its address. The stack keeps only
+// its own alignment, so an array aligned beyond it takes that much more and starts at the next aligned address.
 void IL1_Gen_Vla_Decl(kit::a_statement* statement) {
   kit::a_variable* variable = statement->vla_variable;
   if (!variable || !variable->is_vla) return;
   VALUE* mark = IL1_New_Temp(DTYPE_P64);
   IL1_Emit(IL1_Gen_Stack_Save_Call(mark));
   state.vla_stack_marks.push_back(mark);
+  const int64_t alignment = variable->alignment ? variable->alignment : kit::skip_typedefs(variable->type)->alignment;
+  VALUE* size = IL1_Convert(DTYPE_I64, IL1_Type_Size_Value(variable->type));
+  VALUE* slack = alignment > DEFAULT_STACK_ALIGN ? CONST_Int(DTYPE_I64, alignment - 1) : nullptr;
   VALUE* base = IL1_New_Temp(DTYPE_P64);
-  IL1_Emit(IL1_Gen_Alloca_Call(base, IL1_Convert(DTYPE_I64, IL1_Type_Size_Value(variable->type))));
+  IL1_Emit(IL1_Gen_Alloca_Call(base, slack ? IL1_Gen_Add(DTYPE_I64, size, slack) : size));
+  if (slack) {
+    VALUE* padded = IL1_Gen_Add(DTYPE_I64, IL1_Convert(DTYPE_I64, base), slack);
+    base = IL1_Convert(DTYPE_P64, IL1_Gen_Bit_And(DTYPE_I64, padded, CONST_Int(DTYPE_I64, -alignment)));
+  }
   IL1_Set_VLA_Base(variable, base);
 }
 
@@ -564,6 +573,7 @@ void IL1_Gen_Routine() {
 
   kit::walk_routine_scope_il(scope->number, resolve_label);
   IL1_Name_Variable_Accesses();
+  IL1_Name_Restricted_Accesses();
   finish_blocks();
   state.statement = nullptr;
 }

@@ -205,7 +205,8 @@ void StaticData::array(a_type* type, a_constant* aggregate, bool trailing) {
       item(element, value);
     }
   }
-  if (!trailing) pad_to(start + int64_t(plain->size));
+  // A flexible array member is as long as its initialiser's own type.
+  pad_to(start + int64_t(trailing ? skip(aggregate->type)->size : plain->size));
 }
 
 void StaticData::vector(a_type* type, a_constant* aggregate) {
@@ -226,8 +227,10 @@ const a_field* StaticData::bitfields(const a_field* first, a_constant*& element)
     if (!takes_no_storage(field) && element) {
       a_constant* value = element->kind == ck_designator ? element->first_constant : element;
       const uint64_t mask = field->bit_size >= 64 ? ~uint64_t{0} : (uint64_t{1} << field->bit_size) - 1;
-      const uint64_t bits = (value->kind == ck_integer ? value->integer.value & mask : 0) << field->bit_offset;
-      for (uint64_t i = 0; i < 8 && field->offset - first->offset + i < size; ++i)
+      // A field of a packed record may reach into a ninth byte.
+      const unsigned __int128 bits = static_cast<unsigned __int128>(value->kind == ck_integer ? value->integer.value & mask : 0)
+                                     << field->bit_offset;
+      for (uint64_t i = 0; i < 9 && field->offset - first->offset + i < size; ++i)
         bytes[field->offset - first->offset + i] |= uint8_t(bits >> (8 * i));
       element = element->next;
     }
@@ -263,6 +266,8 @@ void StaticData::record(a_type* type, a_constant* aggregate) {
     } else {
       if (flexible && !field->next && value->kind == ck_aggregate)
         array(field->type, value, true);
+      else if (flexible && !field->next && value->kind == ck_string)
+        item(value->type, value);  // as long as the string
       else
         item(field->type, value);
       field = field->next;

@@ -7,6 +7,7 @@
 #include "option/settings.h"
 #include "p2mem/levels.h"
 #include "phase2/life_cycle.h"
+#include "report/listing.h"
 #include "report/report.h"
 #include "simdgen/Backend/AsmText.h"
 #include "simdgen/Backend/Debug.h"
@@ -86,7 +87,7 @@ void ORXVectorizer::emitFunction() {
   runFunctionILPasses();
   trace("RUN PHASE2/PHASE3");
   end_routine();
-  REPORT_Diagnostic_Output();
+  REPORT_Routine_End();
   Current = ProcessingModule;
 }
 
@@ -107,7 +108,7 @@ void ORXVectorizer::completeCodeEmittion() {
   SYM_Show_Sym_Info();
   end_module();
   PHASE2_End_Process();
-  REPORT_Diagnostic_Finalize();
+  REPORT_Close_Listing();
   emitIdentDirective(getVersionString());
   Current = CompleteAll;
 }

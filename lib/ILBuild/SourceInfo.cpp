@@ -1,6 +1,7 @@
 #include "simdgen/ILBuild/SourceInfo.h"
 
 #include "il1/emit.h"
+#include "report/listing.h"
 #include "report/report.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
@@ -27,7 +28,7 @@ const POSITION_FILE* InitializeModule(llvm::StringRef mainFile) {
 void InitializeDiagnostics(unsigned lineCount) {
   SIMDGEN_ASSERT(!DiagInitialized);
   SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2) << "Number of source lines: " << lineCount << "\n");
-  REPORT_Listing_Setup(lineCount);
+  REPORT_Open_Listing(lineCount);
   DiagInitialized = true;
 }
 
@@ -35,10 +36,12 @@ const POSITION_FILE* registerSourceFile(llvm::StringRef file) { return POSITION_
 
 void emitSourceFileDirectives() { POSITION_Emit_File_Directives(VOM_File); }
 
-void setFunctionSourceLineRange(unsigned firstLine, unsigned lastLine) {
+void setFunctionSourceLineRange(llvm::StringRef name, llvm::StringRef file, unsigned firstLine, unsigned lastLine) {
   SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2)
                                     << "Function source line range: {" << firstLine << ", " << lastLine << "}\n");
-  REPORT_Routine_Line_Range(firstLine, lastLine);
+  const std::string routineName = name.str(), fileName = file.str();
+  REPORT_Routine_Begin(
+      {routineName.c_str(), fileName.c_str(), static_cast<int>(firstLine), static_cast<int>(lastLine)});
 }
 
 void cleanUpSourceInfos() { SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2) << "Clean up all source infromations\n"); }

@@ -52,7 +52,8 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     InitializeModule(MainFile);
     for (const llvm::Function& F : M)
       for (const llvm::BasicBlock& BB : F) placeInstructions(BB);
-    if (!InstPositions.empty()) InitializeDiagnostics(ModuleLines.Last + 1);
+    // Without lines no diagnostic is kept, but the listing is still opened for the sections that need none.
+    InitializeDiagnostics(InstPositions.empty() ? 0 : ModuleLines.Last + 1);
     emitSourceFileDirectives();
   }
 
@@ -110,8 +111,10 @@ std::unique_ptr<SourceInfoMgr> createSourceInfoMgr(const llvm::Module& M) {
 FunctionSourceInfo::FunctionSourceInfo(const llvm::Function& F, SourceInfoMgr& manager) : Manager(manager) {
   LineRange lines = Manager.getLineRange(F);
   // Diagnostics about the whole routine stand at its definition, which may lie above its first instruction.
-  if (const llvm::DISubprogram* definition = F.getSubprogram()) lines.add(definition->getLine());
-  setFunctionSourceLineRange(lines.First, lines.Last);
+  const llvm::DISubprogram* definition = F.getSubprogram();
+  if (definition) lines.add(definition->getLine());
+  setFunctionSourceLineRange(F.getName(), definition ? definition->getFilename() : F.getParent()->getSourceFileName(),
+                             lines.First, lines.Last);
 }
 
 FunctionSourceInfo::~FunctionSourceInfo() { clearSourcePosition(); }

@@ -43,6 +43,8 @@ THROUGH_QXC = {"qxc-O0", "qxc-O2", *DEBUG_INFO}
 def add_options(parser):
     parser.add_argument("-c", "--configuration", action="append", choices=CONFIGURATIONS, help="default: all")
     parser.add_argument("--flags", default="", help="more options for qx-clang")
+    parser.add_argument("--spread", type=int, default=0, metavar="N",
+                        help="each program under N of the chosen configurations in turn, not under all")
 
 
 def chosen(options, with_qxc=True, with_debug_info=False):
@@ -58,3 +60,12 @@ def chosen(options, with_qxc=True, with_debug_info=False):
 def vectorises(flags):
     level = next(flag for flag in map(str, flags) if flag.startswith("-O"))
     return level != "-O0" and "-mno-vector" not in flags
+
+
+def spread_over(cases, names, name, spread):
+    """The cases that configuration `name` runs: all, or when spread over `names`, each case under the `spread`
+    configurations that follow its position in turn."""
+    if not spread:
+        return cases
+    place = names.index(name)
+    return [case for position, case in enumerate(cases) if (place - position) % len(names) < spread]

@@ -11,6 +11,7 @@ import loops
 import programs
 import store
 import tsvc
+import zlib_round_trip
 from kept_ir import KeptIR
 from programs import Ending, Program
 
@@ -87,7 +88,7 @@ def csmith(options):
     return programs.check("csmith", cases, options, builder=options.builder)
 
 
-SUITES = {"torture": torture, "csmith": csmith, "loops": loops.check, "tsvc": tsvc.check}
+SUITES = {"torture": torture, "csmith": csmith, "loops": loops.check, "tsvc": tsvc.check, "zlib": zlib_round_trip.check}
 
 
 def main():

@@ -147,13 +147,14 @@ def check(title, cases, options, refusal_is_listed=lambda program, configuration
     from through_qxc import build_through_qxc  # which builds on this module
 
     well = True
-    for name, flags in configurations.chosen(options, with_qxc, with_debug_info):
-        if not applies(flags) and not options.configuration:
-            continue
+    chosen = [(name, flags) for name, flags in configurations.chosen(options, with_qxc, with_debug_info)
+              if applies(flags) or options.configuration]
+    for name, flags in chosen:
         counts = collections.Counter()
         through_qxc = name in configurations.THROUGH_QXC
         build = build_through_qxc(options.build) if through_qxc else builder
-        chosen_cases = [case for case in cases if not (through_qxc and case[0].driver_suffix)]
+        spread = configurations.spread_over(cases, [name for name, _ in chosen], name, options.spread)
+        chosen_cases = [case for case in spread if not (through_qxc and case[0].driver_suffix)]
 
         def run(case):
             return run_on_qx(options.build, case[0], flags, case[1], build)

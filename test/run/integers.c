@@ -36,6 +36,19 @@ APART static int of_short(unsigned short s) {
   }
 CHECKED(int8_t) CHECKED(uint16_t) CHECKED(int32_t) CHECKED(uint32_t) CHECKED(int64_t) CHECKED(uint64_t)
 
+// Operands and results of different types, where the exact value may need more than 64 bits.
+#define MIXED(name, a_type, b_type, result_type)                                                                \
+  APART static void name(a_type a, b_type b) {                                                                  \
+    result_type sum, difference, product;                                                                       \
+    int flags = __builtin_add_overflow(a, b, &sum) * 100 + __builtin_sub_overflow(a, b, &difference) * 10 +   \
+                __builtin_mul_overflow(a, b, &product);                                                         \
+    printf("%03d %lx %lx %lx\n", flags, (long)sum, (long)difference, (long)product);                           \
+  }
+MIXED(mixed_sus, int64_t, uint64_t, int64_t) MIXED(mixed_usu, uint64_t, int32_t, uint64_t)
+MIXED(mixed_ssu, int32_t, int32_t, uint64_t) MIXED(mixed_ssu64, int64_t, int64_t, uint64_t)
+MIXED(mixed_uus, uint64_t, uint64_t, int64_t) MIXED(mixed_ssu16, int64_t, int8_t, uint16_t)
+MIXED(mixed_uss, uint32_t, int64_t, int32_t) MIXED(mixed_uss8, uint64_t, int64_t, int8_t)
+
 // The optimiser folds each test into a count that is defined for zero.
 APART static int leading(unsigned x) { return x ? __builtin_clz(x) : 32; }
 APART static int trailing(unsigned x) { return x ? __builtin_ctz(x) : 32; }
@@ -47,7 +60,8 @@ APART static int is_below(void* p, void* q) { return (uintptr_t)p < (uintptr_t)q
 APART static long order(const char* a, const char* b) { return strncmp(a, "abcdef", 4) < 0 || strcmp(b, "x") == -1000; }
 APART static uint64_t upper_product(uint64_t a, uint64_t b) { return (unsigned __int128)a * b >> 64; }
 
-volatile long samples[] = {0, 1, -1, 3, -128, 0x8000, 0xfffe, INT_MAX, INT_MIN, 1L << 32, -(1L << 31) * 3, LONG_MAX, LONG_MIN};
+volatile long samples[] = {0, 1, -1, 3, -128, 0x8000, 0xfffe, INT_MAX, INT_MIN, 1L << 32, -(1L << 31) * 3, LONG_MAX, LONG_MIN,
+                           3037000500L, -3037000499L};
 enum { N = sizeof samples / sizeof *samples };
 
 int main(void) {
@@ -60,6 +74,8 @@ int main(void) {
       long b = samples[j];
       checked_int8_t(a, b), checked_uint16_t(a, b), checked_int32_t(a, b), checked_uint32_t(a, b);
       checked_int64_t(a, b), checked_uint64_t(a, b);
+      mixed_sus(a, b), mixed_usu(a, b), mixed_ssu(a, b), mixed_ssu64(a, b);
+      mixed_uus(a, b), mixed_ssu16(a, b), mixed_uss(a, b), mixed_uss8(a, b);
       printf("%lx\n", upper_product(a, b));
     }
   }

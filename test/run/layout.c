@@ -8,17 +8,27 @@ struct empty {};
 struct around { char c; struct empty e; int i; _Bool b; };
 struct bits24 { unsigned a : 24; char b; };
 struct __attribute__((packed)) bits40 { unsigned long a : 40; char b; long c : 56; char d; };
+// Fields that take one byte more than their type, and fields that end a record.
+struct __attribute__((packed)) ninth { unsigned a : 3; int b : 31; long c : 61; unsigned long d : 64; short e : 15; };
 
 struct packed packed = {1, {2, 3}, 4, 5};
 struct around arounds[3] = {{1, {}, 2, 1}, {3, {}, 4, 0}};
 struct bits24 bits24 = {0xabcdef, 7};
 struct bits40 bits40 = {0xfedcba9876, 8, -2, 9};
+struct ninth ninths[2] = {{5, -123456789, -0x123456789abcdL, 0xfedcba9876543210UL, -3}};
 int grid[10][20];
 
 __attribute__((noinline)) static int row_element(long k) { return (*(grid + k))[1]; }
 __attribute__((noinline)) static int behind(int* p, int back) { return p[back]; }
 __attribute__((noinline)) static void bump(struct packed* p) { p->inner.e += 10; p->l <<= 33; p->s--; }
 __attribute__((noinline)) static void overflow(struct bits24* x, struct bits40* y) { x->a += 0x600000; y->a *= 3; y->c <<= 54; }
+__attribute__((noinline)) static long step(struct ninth* p, int k) {
+  p->a += k;
+  p->b -= 1000 * k;
+  long c = p->c++;
+  p->d += 0x100000001UL * k;
+  return c + (p->e = p->e * k - 1);
+}
 
 int main(void) {
   bump(&packed);
@@ -29,6 +39,13 @@ int main(void) {
 
   overflow(&bits24, &bits40);
   printf("%x %d, %lx %d %ld %d\n", bits24.a, bits24.b, (unsigned long)bits40.a, bits40.b, (long)bits40.c, bits40.d);
+  for (int i = 0; i < 2; i++) {
+    struct ninth n = ninths[0];
+    long c = step(&n, 3 - i);
+    ninths[i] = n;
+    printf("%zu %ld: %u %d %ld %lx %d\n", sizeof n, c, ninths[i].a, ninths[i].b, (long)ninths[i].c,
+           (unsigned long)ninths[i].d, ninths[i].e);
+  }
 
   for (int i = 0; i < 10; i++)
     for (int j = 0; j < 20; j++) grid[i][j] = 100 * i + j;

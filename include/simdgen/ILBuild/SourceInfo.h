@@ -14,7 +14,8 @@ void InitializeDiagnostics(unsigned lineCount);
 
 const POSITION_FILE* registerSourceFile(llvm::StringRef file);
 void emitSourceFileDirectives();
-void setFunctionSourceLineRange(unsigned firstLine, unsigned lastLine);
+// A routine begins: its diagnostics are kept from here, and its listing sections written when it ends.
+void setFunctionSourceLineRange(llvm::StringRef name, llvm::StringRef file, unsigned firstLine, unsigned lastLine);
 void cleanUpSourceInfos();
 
 // Gives noSourcePosition() until the module is initialised.

@@ -8,7 +8,7 @@
 #include "vom/directives.h"
 #include "vom/operands.h"
 
-std::vector<ROUTINE_RANGE> routine_range_list;
+std::vector<routine_range> routine_range_list;
 
 namespace {
 

@@ -35,10 +35,10 @@ void VOM_Emit_Return(bool with_tables);
 
 // The code of each routine, for the DWARF writer; kept only under GLOB_emit_dwarf_info. The first entry stands for the
 // whole unit: it is named after its begin label, and has no end label yet.
-struct ROUTINE_RANGE {
+struct routine_range {
   std::string name;
   std::string begin_label;
   std::string end_label;
   std::string section;  // empty for the text section
 };
-extern std::vector<ROUTINE_RANGE> routine_range_list;
+extern std::vector<routine_range> routine_range_list;

@@ -1,5 +1,6 @@
 #include "oper/operation_word.h"
 
+#include "const/const.h"
 #include "oper/op_field.h"
 #include "util/fatal.h"
 #include "util/text.h"
@@ -40,6 +41,22 @@ void append_value(std::string& text, std::string_view names, int value) {
 comparison_code OPER_Comp_Swap(comparison_code code) { return row_of(code).swapped; }
 comparison_code OPER_Comp_Negate_Int(comparison_code code) { return row_of(code).negated_integer; }
 comparison_code OPER_Comp_Negate_Float(comparison_code code) { return row_of(code).negated_float; }
+
+bool OPER_Comp_Holds(comparison_code code, int order) {
+  const bool unordered = order == CONST_UNORDERED;
+  if (code == CMP_CNAN || code == CMP_CNUM) return unordered == (code == CMP_CNAN);
+  const bool or_unordered = code >= CMP_EQNAN;
+  if (unordered) return or_unordered;
+  switch (or_unordered ? code - CMP_EQNAN : code) {
+    case CMP_EQ: return order == 0;
+    case CMP_NE: return order != 0;
+    case CMP_GT: return order > 0;
+    case CMP_GE: return order >= 0;
+    case CMP_LT: return order < 0;
+    case CMP_LE: return order <= 0;
+    default: internal_error("Illegal COMP op field.");
+  }
+}
 
 comparison_code OPER_Comp_Negate_In_IL(comparison_code code, operand_type_code type) {
   return TC_Is_Float(type) && code > CMP_NE ? OPER_Comp_Negate_Float(code) : OPER_Comp_Negate_Int(code);

@@ -56,6 +56,8 @@ constexpr bool TC_Is_Word_Integer(operand_type_code t) { return t == TC_P64 || (
 comparison_code OPER_Comp_Swap(comparison_code code);
 comparison_code OPER_Comp_Negate_Int(comparison_code code);
 comparison_code OPER_Comp_Negate_Float(comparison_code code);
+// Whether the comparison holds of two operands in the order that CONST_Compare gives them, unordered included.
+bool OPER_Comp_Holds(comparison_code code, int order);
 // The opposite in the IL, where, unlike on the machine, a floating NE is true of a NaN: there EQ and NE are
 // opposites in every type.
 comparison_code OPER_Comp_Negate_In_IL(comparison_code code, operand_type_code type);

@@ -41,16 +41,8 @@ VALUE* temp_set_to(const BBLOCK* block, bool value) {
 }
 
 std::optional<bool> outcome(comparison_code relation, int order) {
-  if (order == CONST_UNORDERED) return std::nullopt;
-  switch (relation) {
-    case CMP_EQ: return order == 0;
-    case CMP_NE: return order != 0;
-    case CMP_GT: return order > 0;
-    case CMP_GE: return order >= 0;
-    case CMP_LT: return order < 0;
-    case CMP_LE: return order <= 0;
-    default: return std::nullopt;
-  }
+  if (order == CONST_UNORDERED || relation > CMP_LE) return std::nullopt;
+  return OPER_Comp_Holds(relation, order);
 }
 
 // An assignment may be skipped only if the branch is the temp's one reader, and never reads what an earlier trip left.

@@ -114,22 +114,6 @@ OPER* fold_load(OPER* op) {
 
 // ---- Comparisons
 
-bool holds(comparison_code code, int order) {
-  const bool unordered = order == CONST_UNORDERED;
-  if (code == CMP_CNAN || code == CMP_CNUM) return unordered == (code == CMP_CNAN);
-  const bool or_unordered = code >= CMP_EQNAN;
-  if (unordered) return or_unordered;
-  switch (or_unordered ? code - CMP_EQNAN : code) {
-    case CMP_EQ: return order == 0;
-    case CMP_NE: return order != 0;
-    case CMP_GT: return order > 0;
-    case CMP_GE: return order >= 0;
-    case CMP_LT: return order < 0;
-    case CMP_LE: return order <= 0;
-    default: internal_error("Illegal COMP op field.");
-  }
-}
-
 // The edges are left to dead-code removal, which knows a branch that tests two constants for equality.
 OPER* fold_branch(OPER* op, bool taken) {
   const bool equality = op->is(OP_IF_EQT);
@@ -142,7 +126,7 @@ OPER* fold_comparison(OPER* op) {
   const DTYPE dtype = dtype_of(op->type());
   const VALUE *a = constant_in(dtype, op->src1()), *b = constant_in(dtype, op->src2());
   if (!a || !b) return op;
-  const bool truth = holds(op->comparison(), CONST_Compare(a, b));
+  const bool truth = OPER_Comp_Holds(op->comparison(), CONST_Compare(a, b));
   if (OPER_Is_Branch(op)) return fold_branch(op, truth);
   if (op->has(SLOT_if_true)) return CSE_Fold_To_Assign(op, truth ? op->if_true() : op->if_false());
   return CSE_Fold_To_Assign(op, CONST_Make_Truth(DTYPE_I32, truth));

@@ -25,6 +25,8 @@ struct {
   bool options_written = false;
   bool routine_begun = false;
   std::optional<std::string> code_generation_message;
+  std::string routine_name, routine_file_name;  // of the routine begun last
+  report_routine routine;
 } listing;
 
 void forget_routine() {
@@ -118,6 +120,12 @@ void REPORT_Open_Listing(report_source source) {
   forget_routine();
 }
 
+void REPORT_Open_Listing(uint32_t line_count) {
+  REPORT_Listing_Setup(line_count);
+  if (any_section_is_wanted()) listing.file = open_listing_file();
+  forget_routine();
+}
+
 void REPORT_Close_Listing() {
   REPORT_Diagnostic_Finalize();
   FILE* file = listing.file;
@@ -130,6 +138,11 @@ void REPORT_Close_Listing() {
 
 void REPORT_Routine_Begin(const report_routine& routine) {
   forget_routine();
+  listing.routine_name = routine.name;
+  listing.routine_file_name = routine.file_name;
+  listing.routine = routine;
+  listing.routine.name = listing.routine_name.c_str();
+  listing.routine.file_name = listing.routine_file_name.c_str();
   listing.routine_begun = !routine.excluded;
   // An excluded routine has no lines, so that what it raises is not filed with the routine before it.
   if (routine.excluded)
@@ -148,4 +161,12 @@ void REPORT_Routine_End(const report_routine& routine) {
   if (P1OPT_report_inline && P1OPT_automatic_inlining) REPORT_Inline_List(routine);
   if (P1OPT_report_vector) REPORT_Vector_List(routine);
   if (P1OPT_report_cg) REPORT_Code_Generation_List(routine);
+}
+
+void REPORT_Routine_End() {
+  // A producer that only sets line ranges begins no routine, but still has its diagnostics written.
+  if (listing.routine_begun)
+    REPORT_Routine_End(listing.routine);
+  else
+    REPORT_Diagnostic_Output();
 }

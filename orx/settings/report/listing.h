@@ -39,9 +39,14 @@ struct report_routine {
 
 // Opens a file only when some section is asked for. Closing removes it if it stayed empty.
 void REPORT_Open_Listing(report_source source);
+// For a producer without a line table: diagnostics are kept by their line number, which runs below line_count.
+void REPORT_Open_Listing(uint32_t line_count);
 void REPORT_Close_Listing();
+// The routine is copied, so that the end of the one begun last needs no argument; without a routine begun, that end
+// writes the diagnostics of the line range alone.
 void REPORT_Routine_Begin(const report_routine& routine);
 void REPORT_Routine_End(const report_routine& routine);
+void REPORT_Routine_End();
 
 // The sections. The options are listed once in a compilation.
 void REPORT_Options_List(const report_routine& routine);

@@ -113,12 +113,23 @@ uint32_t alignment_of(const a_type* type) {
 }
 
 // How the record's layout departs from the one its members would have by themselves: packed members, members placed
-// further on, a greater alignment. Bit fields are left to the compiler, which lays them out as the target does.
+// further on, a greater alignment. Bit fields are left to the compiler, which lays them out as the target does; only
+// a packed record, which lets them cross the words of their types, says so.
 struct record_layout {
   bool packed = false;
   std::map<const a_field*, uint64_t> member_alignment;
   uint32_t record_alignment = 0;  // 0: the members'
 };
+
+record_layout bit_field_layout(const a_type* type) {
+  uint32_t widest = 1;
+  for (const a_field* field = type->class_info->field_list; field; field = field->next)
+    widest = std::max(widest, alignment_of(field->type));
+  record_layout layout;
+  layout.packed = type->class_info->is_packed || type->alignment < widest;
+  if (layout.packed) layout.record_alignment = type->alignment;
+  return layout;
+}
 
 record_layout layout_of(const a_type* type) {
   record_layout layout;
@@ -126,7 +137,7 @@ record_layout layout_of(const a_type* type) {
   uint64_t end = 0;
   const bool is_union = type->kind == tk_union;
   for (const a_field* field = type->class_info->field_list; field; field = field->next) {
-    if (field->is_bit_field) return {};
+    if (field->is_bit_field) return bit_field_layout(type);
     const uint32_t alignment = alignment_of(field->type);
     widest = std::max(widest, alignment);
     const uint64_t natural = is_union ? 0 : (end + alignment - 1) / alignment * alignment;
@@ -145,7 +156,7 @@ record_layout layout_of(const a_type* type) {
 void write_records(const record_collector& records) {
   for (const a_type* type : records.order) line(c_declarator(type, "") + ";");
   for (const a_type* type : records.order) {
-    if (!type->class_info || !type->class_info->is_complete || !type->class_info->field_list) continue;
+    if (!type->class_info || !type->class_info->is_complete) continue;
     const record_layout layout = layout_of(type);
     line(c_declarator(type, "") + " {");
     ++c_output_state().indentation;
@@ -518,7 +529,8 @@ class body_writer {
         for (uint32_t i = 0; i < statement->decl.count; ++i) write_declared(statement->decl_entities[i]);
         break;
       case stmk_vla_decl:
-        line(c_declarator(statement->vla_variable->type, c_output_variable_name(statement->vla_variable)) + ";");
+        line(c_declarator(statement->vla_variable->type, c_output_variable_name(statement->vla_variable)) +
+             attributes_of(statement->vla_variable) + ";");
         break;
       case stmk_set_vla_size:
         if (statement->vla_type && statement->vla_type->array.vla_size_variable) {

@@ -199,7 +199,7 @@ const char* integer_suffix(int kind) {
 void write_integer(const a_constant* constant) {
   const a_type* type = skip_typedef_levels(constant->type);
   const bool is_integer = type && type->kind == tk_integer && !type->integer.is_bool;
-  const int kind = is_integer ? type->integer.int_kind : ik_int;
+  const int kind = is_integer ? type->integer.int_kind : int{ik_int};
   const uint64_t value = constant->integer.value;
   const bool is_signed = is_integer && (kind == ik_int128 || target_types().integers[kind].is_signed);
   const char* suffix = is_integer ? integer_suffix(kind) : nullptr;
@@ -253,6 +253,32 @@ void write_string(const a_constant* constant) {
     c_output_hooks().write_string_chars(state.file, constant->string.value, written);
   state.column += int(written);
   c_output_raw("\"");
+}
+
+// An aggregate has no element for a member of no size, but C wants braces for it where its elements are positional.
+bool is_empty_member(const a_field* field) {
+  const a_type* type = skip_typedef_levels(field->type);
+  // A flexible array member has no size either, but its elements may be initialised.
+  if (type && type->kind == tk_array && type->array.bound_unknown) return false;
+  return !field->is_bit_field && type && type->size == 0 && (type->kind == tk_struct || type->kind == tk_union ||
+                                                              type->kind == tk_array);
+}
+
+void write_record_aggregate(const a_constant* constant, const a_field* field) {
+  c_output_text("{");
+  for (const a_constant* element = constant->first_constant; element; element = element->next) {
+    if (element->kind == ck_designator && element->field) {
+      field = element->field;
+    } else {
+      for (; field && (is_empty_member(field) || (field->is_bit_field && !(field->name && *field->name)));
+           field = field->next)
+        if (is_empty_member(field)) c_output_text("{}, ");
+    }
+    c_output_constant(element);
+    if (field) field = field->next;
+    if (element->next) c_output_text(", ");
+  }
+  c_output_text("}");
 }
 
 }  // namespace
@@ -318,6 +344,11 @@ void c_output_constant(const a_constant* constant) {
       break;
     }
     case ck_aggregate: {
+      const a_type* record = skip_typedef_levels(constant->type);
+      if (record && record->kind == tk_struct && record->class_info) {
+        write_record_aggregate(constant, record->class_info->field_list);
+        break;
+      }
       c_output_text("{");
       for (const a_constant* element = constant->first_constant; element; element = element->next) {
         c_output_constant(element);

@@ -235,6 +235,7 @@ struct a_class_type_supplement {
   a_field* field_list;
   bool is_complete;
   bool is_packed;           // __attribute__((packed)): members need not be aligned
+  bool words_of_int128;     // stands for a 128-bit integer: its low word, then its high word of the integer's sign
   // C++ only from here.
   a_base_class* preorder_base_classes;
   a_scope* assoc_scope;     // the class's own scope: nested types, static data members, using declarations
@@ -473,6 +474,7 @@ struct a_routine_supplement {
   int32_t ctor_priority;
   int32_t dtor_priority;
   const char* asm_name;
+  a_routine* inline_partner;  // C++: the other of the two routines made from one inline definition
 };
 
 enum routine_maker_flag : uint8_t {
@@ -535,6 +537,12 @@ struct a_routine : a_source_correspondence {
   bool is_explicit_constructor;
   bool inline_in_class_definition;   // defined in its class's body
   a_template* assoc_template;        // of a function template instance: the template with its parameters
+  bool is_specialized;               // an explicit specialisation of a template
+  bool can_be_instantiated;          // a member of a class template, instantiated on use
+  bool defined_outside_of_parent;    // a member defined after its class, or a namespace member after its namespace
+  bool overrides_base_member;        // a virtual member that overrides one of a base class
+  bool superseded_external;          // an external definition that a later static one replaced
+  bool suppress_inline_body;         // an inline definition whose body is not emitted in this unit
 };
 
 struct a_label : a_source_correspondence {

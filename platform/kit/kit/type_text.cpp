@@ -145,7 +145,7 @@ void append_escaped(std::string& text, const char* bytes, uint64_t length) {
 
 FloatKind float_format(const a_type* type) {
   const a_type* skipped = skip_typedefs(type);
-  const int kind = skipped ? skipped->float_kind : fk_double;
+  const int kind = skipped ? skipped->float_kind : int{fk_double};
   return kind == fk_float ? FloatKind::Single : kind == fk_double ? FloatKind::Double : FloatKind::Quad;
 }
 

@@ -30,6 +30,7 @@
 #include "clang/AST/Decl.h"
 #include "clang/AST/Expr.h"
 #include "clang/AST/Stmt.h"
+#include "intrin/builtin.h"
 #include "kit/il.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/DenseSet.h"
@@ -80,6 +81,7 @@ class Converter {
   void convertFunctionBody(const clang::FunctionDecl* function);
   void returnZeroAtEnd(kit::a_statement* body);
   void fillVariable(kit::a_variable* variable, const clang::VarDecl* decl);
+  builtin_kind libraryBuiltinOf(const clang::FunctionDecl* decl);
   void fillRoutine(kit::a_routine* routine, const clang::FunctionDecl* decl);
   void setStaticInitializer(kit::a_variable* variable, const clang::VarDecl* decl);
   void addVariableToScope(kit::a_variable* variable, kit::a_scope* scope);
@@ -105,6 +107,9 @@ class Converter {
   kit::a_constant* arrayAggregate(kit::a_type* array_type, std::vector<kit::a_constant*> elements,
                                   kit::a_constant* filler, uint64_t filled);
   kit::a_constant* structConstant(clang::QualType type, const clang::APValue& value, const clang::Expr* where);
+  clang::QualType flexibleArray(const clang::FieldDecl* member, uint64_t count);
+  kit::a_constant* flexibleElements(kit::a_constant* elements, uint64_t count);
+  kit::a_constant* labelAddress(const clang::LabelDecl* target, kit::a_type* address_type);
   kit::a_constant* addressConstant(clang::QualType type, const clang::APValue& value, const clang::Expr* where);
   // The constant of a static initialiser, or null (reported) when the kit cannot hold it.
   kit::a_constant* staticInitializer(clang::QualType type, const clang::Expr* init, const clang::VarDecl* decl);
@@ -139,10 +144,35 @@ class Converter {
                                             kit::a_type* type);
   kit::an_expr_node* wideArithmeticWithOverflow(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
                                                 kit::a_type* type);
+  kit::an_expr_node* mixedArithmeticWithOverflow(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
+                                                 kit::a_type* result_type);
   kit::a_routine* libraryRoutine(llvm::StringRef name, const clang::FunctionDecl* builtin);
+
+  // wide_integers.cpp
+  friend class WideArithmetic;
+  kit::a_type* wideIntegerType(bool is_signed);
+  kit::a_constant* wideConstant(kit::a_type* wide, const llvm::APSInt& value);
+  kit::an_expr_node* wideIntegerExpr(const clang::Expr* e, kit::a_type* type);
+  kit::an_expr_node* wideTruth(const clang::Expr* test);
   kit::an_expr_node* sizeofExpr(const clang::UnaryExprOrTypeTraitExpr* trait, kit::a_type* type);
   kit::an_expr_node* binaryConditional(const clang::BinaryConditionalOperator* conditional, kit::a_type* type);
   void markAddressTaken(kit::an_expr_node* object);
+  // A routine whose address the program uses is the library's, not the builtin that its calls may stand for.
+  void keepLibraryRoutine(kit::a_routine* routine);
+
+  // atomics.cpp
+  kit::an_expr_node* atomicCall(const std::string& name, kit::a_type* result,
+                                std::initializer_list<kit::an_expr_node*> arguments, const clang::Expr* source);
+  kit::an_expr_node* addressOf(kit::an_expr_node* object, const clang::Expr* source);
+  kit::an_expr_node* orderNode(const clang::Expr* order, const clang::Expr* source);
+  kit::an_expr_node* readAs(kit::a_type* type, kit::an_expr_node* address, const clang::Expr* source);
+  kit::an_expr_node* bitsOf(kit::a_variable* variable, uint64_t bytes, const clang::Expr* source);
+  kit::an_expr_node* atomicLoad(const clang::Expr* object, kit::a_type* type, const clang::Expr* source);
+  kit::an_expr_node* atomicStore(const clang::BinaryOperator* assignment, kit::a_type* type);
+  kit::an_expr_node* atomicUpdate(const clang::Expr* update, const clang::Expr* object,
+                                  kit::an_expr_operator_kind kind, const clang::Expr* operand, bool gives_old,
+                                  kit::a_type* type);
+  kit::an_expr_node* atomicExpr(const clang::AtomicExpr* atomic, kit::a_type* type);
 
   // statements.cpp
   kit::a_statement* newStatement(kit::a_statement_kind kind, const clang::Stmt* source, kit::a_statement* parent);
@@ -205,6 +235,7 @@ class Converter {
   llvm::StringMap<kit::a_routine*> library_routines_;
   llvm::DenseMap<kit::a_scope*, kit::a_variable*> last_variables_;
   kit::a_type* bool_type_ = nullptr;
+  kit::a_type* wide_integer_types_[2] = {};  // unsigned and signed 128-bit integers
   kit::a_type* last_file_scope_type_ = nullptr;
   kit::a_routine* last_routine_ = nullptr;
 

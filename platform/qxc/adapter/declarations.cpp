@@ -6,6 +6,7 @@
 #include "converter.h"
 #include "intrin/builtin.h"
 #include "kit/operations.h"
+#include "option/settings.h"
 #include "pragma_queue.h"
 #include "region.h"
 #include "sources.h"
@@ -176,6 +177,7 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
 }
 
 void Converter::setStaticInitializer(kit::a_variable* variable, const VarDecl* decl) {
+  if (!variable->type) return;  // a refused type, reported already
   kit::a_constant* initializer = staticInitializer(decl->getType(), decl->getInit(), decl);
   if (!initializer) return;
   variable->init_kind = kit::initk_static;
@@ -210,6 +212,18 @@ kit::a_routine* Converter::routine(const FunctionDecl* decl) {
   return routine;
 }
 
+// The back end's builtin that a declaration of the C library's routine stands for, so that the routine's calls can be
+// expanded inline or vectorised. A routine that may set errno stays the library's while the options keep errno, as
+// does one that the unit defines itself. No library has alloca: it is the back end's builtin under either name.
+builtin_kind Converter::libraryBuiltinOf(const FunctionDecl* decl) {
+  const unsigned id = decl->getBuiltinID();
+  if (id == Builtin::BIalloca) return BFK_alloca;
+  const Builtin::Context& builtins = context_.BuiltinInfo;
+  if (!id || !builtins.isPredefinedLibFunction(id) || decl->doesThisDeclarationHaveABody()) return bfk_none;
+  if (!builtins.isConst(id) && !(builtins.isConstWithoutErrno(id) && GLOB_fast_math)) return bfk_none;
+  return builtin_lookup("__builtin_" + decl->getName().str());
+}
+
 void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   RegionScope file_scope(kit::file_scope_region);
   routine->name = ilString(decl->getName());
@@ -227,8 +241,7 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
                            : decl->getStorageClass() == SC_Extern && !routine->defined ? kit::sc_extern
                                                                                        : kit::sc_unspecified;
   routine->definition_needed = routine->defined;
-  // No library has alloca: it is the back end's builtin under either name.
-  if (decl->getBuiltinID() == Builtin::BIalloca) routine->builtin_function_kind = uint16_t(BFK_alloca);
+  routine->builtin_function_kind = uint16_t(libraryBuiltinOf(decl));
   routine->is_inline = decl->isInlineSpecified();
   routine->is_noreturn = decl->isNoReturn();
   routine->is_weak = decl->hasAttr<WeakAttr>() || decl->hasAttr<WeakImportAttr>();

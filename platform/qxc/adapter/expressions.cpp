@@ -190,6 +190,7 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
   here_ = e->getExprLoc();
   kit::a_type* result_type = type(e->getType());
   if (!result_type) return errorNode(nullptr, e);
+  if (kit::an_expr_node* wide = wideIntegerExpr(e, result_type)) return wide;
 
   // Arithmetic that clang can fold is a constant, as the front end's own folding would leave it.
   if (!e->isGLValue() && (e->getType()->isArithmeticType()) && !isa<IntegerLiteral>(e) && !isa<FloatingLiteral>(e) &&
@@ -252,6 +253,7 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
       return toRvalue(variableNode(held, e));
     }
     case Stmt::StmtExprClass: return statementExpr(cast<StmtExpr>(e)->getSubStmt(), e);
+    case Stmt::AtomicExprClass: return atomicExpr(cast<AtomicExpr>(e), result_type);
     case Stmt::CompoundLiteralExprClass: return compoundLiteral(cast<CompoundLiteralExpr>(e), result_type);
     case Stmt::GenericSelectionExprClass: return expr(cast<GenericSelectionExpr>(e)->getResultExpr());
     case Stmt::ChooseExprClass: return expr(cast<ChooseExpr>(e)->getChosenSubExpr());
@@ -261,9 +263,7 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
       return operation(kit::eok_va_arg, result_type, {expr(va_arg->getSubExpr())}, e);
     }
     case Stmt::UnaryExprOrTypeTraitExprClass: return sizeofExpr(cast<UnaryExprOrTypeTraitExpr>(e), result_type);
-    case Stmt::AddrLabelExprClass:
-      unsupported(e->getExprLoc(), "the address of a label is not supported");
-      return errorNode(result_type, e);
+    case Stmt::AddrLabelExprClass: return constantNode(labelAddress(cast<AddrLabelExpr>(e)->getLabel(), result_type), e);
     case Stmt::ImaginaryLiteralClass:
     default: break;
   }
@@ -282,6 +282,8 @@ kit::an_expr_node* Converter::declRef(const DeclRefExpr* reference) {
     kit::a_type* routine_type = type(function->getType());
     kit::an_expr_node* result = node(kit::enk_routine, routine_type, reference);
     result->routine = routine(function);
+    // Calls of a builtin come another way: this is the routine's address, which must be the library's.
+    keepLibraryRoutine(result->routine);
     return result;
   }
   unsupported(reference->getLocation(), "a reference to this kind of declaration is not supported");
@@ -292,6 +294,21 @@ kit::an_expr_node* Converter::castExpr(const CastExpr* cast_expr, kit::a_type* t
   const Expr* operand = cast_expr->getSubExpr();
   switch (cast_expr->getCastKind()) {
     case CK_LValueToRValue: return rvalue(operand);
+    case CK_AtomicToNonAtomic:
+      // Reading an _Atomic object is an atomic load.
+      if (const auto* read = dyn_cast<ImplicitCastExpr>(operand->IgnoreParens());
+          read && read->getCastKind() == CK_LValueToRValue)
+        return atomicLoad(read->getSubExpr(), to, cast_expr);
+      return rvalue(operand);
+    case CK_NonAtomicToAtomic: return rvalue(operand);
+    case CK_ToUnion: {
+      // A union that holds the value in the member of its type: (held.member = value, held).
+      if (!routine_state_.routine) break;
+      kit::a_variable* held = generatedVariable(to, "union");
+      kit::an_expr_node* member = memberOf(variableNode(held, cast_expr), cast_expr->getTargetUnionField(), cast_expr);
+      kit::an_expr_node* fill = operation(kit::eok_assign, member->type, {member, rvalue(operand)}, cast_expr);
+      return operation(kit::eok_comma, to, {fill, toRvalue(variableNode(held, cast_expr))}, cast_expr);
+    }
     case CK_NoOp: return expr(operand);
     case CK_ToVoid: return castNode(to, expr(operand), cast_expr);
     case CK_ArrayToPointerDecay: {
@@ -333,14 +350,7 @@ kit::an_expr_node* Converter::castExpr(const CastExpr* cast_expr, kit::a_type* t
       broadcast->operation.type_kind = kit::tk_vector;
       return broadcast;
     }
-    case CK_FloatingComplexToBoolean: {
-      if (operand->HasSideEffects(context_)) break;
-      kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
-      kit::a_type* part = type(operand->getType()->castAs<ComplexType>()->getElementType());
-      kit::an_expr_node* real = nonzero(operation(kit::eok_real_part, part, {rvalue(operand)}, cast_expr), cast_expr);
-      kit::an_expr_node* imag = nonzero(operation(kit::eok_imag_part, part, {rvalue(operand)}, cast_expr), cast_expr);
-      return castNode(to, operation(kit::eok_lor, int_type, {real, imag}, cast_expr), cast_expr);
-    }
+    case CK_FloatingComplexToBoolean: return castNode(to, nonzero(rvalue(operand), cast_expr), cast_expr);
     case CK_FloatingComplexToReal: {
       kit::an_expr_node* value = rvalue(operand);
       kit::a_type* part = type(operand->getType()->castAs<ComplexType>()->getElementType());
@@ -372,6 +382,14 @@ kit::an_expr_node* Converter::unaryExpr(const UnaryOperator* unary, kit::a_type*
       unsupported(unary->getExprLoc(), "incrementing or decrementing a _Bool is not supported");
       return errorNode(result_type, unary);
     }
+    if (operand->getType()->isAtomicType()) {
+      const bool down = kind == kit::eok_pre_decr || kind == kit::eok_post_decr;
+      const bool pointer = operand->getType()->getAs<AtomicType>()->getValueType()->isPointerType();
+      const kit::an_expr_operator_kind step = pointer ? (down ? kit::eok_psubtract : kit::eok_padd)
+                                                      : (down ? kit::eok_subtract : kit::eok_add);
+      return atomicUpdate(unary, operand, step, nullptr, kind == kit::eok_post_incr || kind == kit::eok_post_decr,
+                          result_type);
+    }
     return operation(kind, result_type, {expr(operand)}, unary);
   };
   switch (unary->getOpcode()) {
@@ -388,7 +406,7 @@ kit::an_expr_node* Converter::unaryExpr(const UnaryOperator* unary, kit::a_type*
     case UO_Deref: return operation(kit::eok_indirect, result_type, {rvalue(operand)}, unary);
     case UO_Plus: return simple(kit::eok_unary_plus);
     case UO_Minus: return simple(kit::eok_negate);
-    case UO_Not: return simple(kit::eok_complement);
+    case UO_Not: return simple(operand->getType()->isAnyComplexType() ? kit::eok_xconj : kit::eok_complement);
     case UO_LNot: return simple(kit::eok_not);
     case UO_PreInc: return increment(kit::eok_pre_incr);
     case UO_PreDec: return increment(kit::eok_pre_decr);
@@ -418,6 +436,14 @@ kit::an_expr_node* Converter::binaryExpr(const BinaryOperator* binary, kit::a_ty
     if (left->getType()->isBooleanType() && opcode != BO_Assign) {
       unsupported(binary->getOperatorLoc(), "a compound assignment to a _Bool is not supported");
       return errorNode(result_type, binary);
+    }
+    if (left->getType()->isAtomicType()) {
+      if (opcode == BO_Assign) return atomicStore(binary, result_type);
+      const BinaryOperatorKind computed = BinaryOperator::getOpForCompoundAssignment(opcode);
+      const bool pointer = left->getType()->getAs<AtomicType>()->getValueType()->isPointerType();
+      kit::an_expr_operator_kind kind = binaryOperator(computed);
+      if (pointer) kind = computed == BO_Add ? kit::eok_padd : kit::eok_psubtract;
+      return atomicUpdate(binary, left, kind, right, false, result_type);
     }
     kit::an_expr_operator_kind kind = binaryOperator(opcode);
     if (left_pointer && opcode == BO_AddAssign) kind = kit::eok_padd_assign;
@@ -590,12 +616,16 @@ kit::an_expr_node* Converter::arithmeticWithOverflow(const CallExpr* call, kit::
                       context_.getTypeSize(stored) <= 32 && !stored->isBooleanType();
   const bool same_wide = context_.hasSameUnqualifiedType(a, b) && context_.hasSameUnqualifiedType(a, stored) &&
                          a->isIntegerType() && !a->isBooleanType() && context_.getTypeSize(a) == 64;
-  if (same_wide && routine_state_.routine) return wideArithmeticWithOverflow(call, kind, result_type);
-  if (!narrow || !routine_state_.routine) {
-    unsupported(call->getExprLoc(),
-                "arithmetic with overflow is supported on operands of up to 32 bits, or of one 64-bit type, in routines");
+  if (context_.getTypeSize(a) > 64 || context_.getTypeSize(b) > 64 || context_.getTypeSize(stored) > 64) {
+    unsupported(call->getExprLoc(), "arithmetic with overflow on 128-bit integers is not supported");
     return errorNode(result_type, call);
   }
+  if (!routine_state_.routine || stored->isBooleanType()) {
+    unsupported(call->getExprLoc(), "arithmetic with overflow is supported in routines, into integers other than _Bool");
+    return errorNode(result_type, call);
+  }
+  if (same_wide) return wideArithmeticWithOverflow(call, kind, result_type);
+  if (!narrow) return mixedArithmeticWithOverflow(call, kind, result_type);
   const bool both_unsigned = a->isUnsignedIntegerType() && b->isUnsignedIntegerType();
   kit::a_type* wide = kit::integer_type_of_kind(kind == kit::eok_multiply && both_unsigned ? kit::ik_unsigned_long
                                                                                            : kit::ik_long);
@@ -680,6 +710,103 @@ kit::an_expr_node* Converter::wideArithmeticWithOverflow(const CallExpr* call, k
   return result;
 }
 
+// The same for operands and a result of any integer types, some of 64 bits. Each operand, extended to 64 bits, is
+// the low word A of a two-word value whose high word is -1 for a negative operand and 0 otherwise. The exact result
+// is computed as two words, high H (signed) and low L, and fits the result type T when H is the extension of L and
+// L is that of (T)L:
+//     a + b: L = A + B, H = (L < A) - neg(a) - neg(b)
+//     a - b: L = A - B, H = neg(b) - neg(a) - (A < B)
+//     a * b: from the magnitudes, P = |a| * |b|; L = P or -P by the signs, H = -1 when that is negative and P is not
+//            0; a product that needs more than 64 bits never fits.
+kit::an_expr_node* Converter::mixedArithmeticWithOverflow(const CallExpr* call, kit::an_expr_operator_kind kind,
+                                                          kit::a_type* result_type) {
+  const QualType stored = call->getArg(2)->getType()->getPointeeType();
+  kit::a_type* target = type(stored.getUnqualifiedType());
+  kit::a_type* word = kit::integer_type_of_kind(kit::ik_unsigned_long_long);
+  kit::a_type* high_word = kit::integer_type_of_kind(kit::ik_long_long);
+  kit::a_type* flag_type = kit::integer_type_of_kind(kit::ik_int);
+  auto value = [&](kit::a_variable* variable) { return toRvalue(variableNode(variable, call)); };
+  auto binary = [&](kit::an_expr_operator_kind op, kit::a_type* type, kit::an_expr_node* x, kit::an_expr_node* y) {
+    return operation(op, type, {x, y}, call);
+  };
+  auto zero = [&](kit::a_type* type) { return constantNode(integerConstant(type, 0), call); };
+  auto as = [&](kit::a_type* type, kit::an_expr_node* node) { return castNode(type, node, call); };
+  std::vector<kit::an_expr_node*> steps;
+  auto keep = [&](kit::a_variable* variable, kit::an_expr_node* node) {
+    steps.push_back(operation(kit::eok_assign, variable->type, {variableNode(variable, call), node}, call));
+    return variable;
+  };
+
+  kit::a_variable* words[2];
+  kit::a_variable* negative[2];
+  for (unsigned i = 0; i < 2; ++i) {
+    const Expr* operand = call->getArg(i);
+    words[i] = keep(generatedVariable(word, "operand"), as(word, rvalue(operand)));
+    negative[i] = keep(generatedVariable(flag_type, "negative"),
+                       operand->getType()->isSignedIntegerOrEnumerationType()
+                           ? binary(kit::eok_lt, flag_type, as(high_word, value(words[i])), zero(high_word))
+                           : zero(flag_type));
+  }
+  kit::a_variable* low = generatedVariable(word, "low");
+  kit::a_variable* high = generatedVariable(high_word, "high");
+  auto neg = [&](unsigned i) { return as(high_word, value(negative[i])); };
+  kit::an_expr_node* too_wide = nullptr;
+  if (kind == kit::eok_add) {
+    keep(low, binary(kit::eok_add, word, value(words[0]), value(words[1])));
+    kit::an_expr_node* carry = as(high_word, binary(kit::eok_lt, flag_type, value(low), value(words[0])));
+    keep(high, binary(kit::eok_subtract, high_word, binary(kit::eok_subtract, high_word, carry, neg(0)), neg(1)));
+  } else if (kind == kit::eok_subtract) {
+    keep(low, binary(kit::eok_subtract, word, value(words[0]), value(words[1])));
+    kit::an_expr_node* borrow = as(high_word, binary(kit::eok_lt, flag_type, value(words[0]), value(words[1])));
+    keep(high, binary(kit::eok_subtract, high_word, binary(kit::eok_subtract, high_word, neg(1), neg(0)), borrow));
+  } else {
+    kit::a_variable* magnitudes[2];
+    for (unsigned i = 0; i < 2; ++i)
+      magnitudes[i] = keep(generatedVariable(word, "magnitude"),
+                           operation(kit::eok_question, word,
+                                     {value(negative[i]), operation(kit::eok_negate, word, {value(words[i])}, call),
+                                      value(words[i])},
+                                     call));
+    kit::a_variable* product =
+        keep(generatedVariable(word, "product"), binary(kit::eok_multiply, word, value(magnitudes[0]), value(magnitudes[1])));
+    kit::a_variable* sign = keep(generatedVariable(flag_type, "sign"),
+                                 binary(kit::eok_ne, flag_type, value(negative[0]), value(negative[1])));
+    keep(low, operation(kit::eok_question, word,
+                        {value(sign), operation(kit::eok_negate, word, {value(product)}, call), value(product)}, call));
+    keep(high, as(high_word, operation(kit::eok_negate, flag_type,
+                                       {binary(kit::eok_land, flag_type, value(sign),
+                                               binary(kit::eok_ne, flag_type, value(product), zero(word)))},
+                                       call)));
+    too_wide = binary(kit::eok_land, flag_type, binary(kit::eok_ne, flag_type, value(magnitudes[0]), zero(word)),
+                      binary(kit::eok_ne, flag_type, binary(kit::eok_divide, word, value(product), value(magnitudes[0])),
+                             value(magnitudes[1])));
+  }
+
+  kit::an_expr_node* destination = operation(kit::eok_indirect, target, {rvalue(call->getArg(2))}, call);
+  destination->is_lvalue = true;
+  steps.push_back(operation(kit::eok_assign, target, {destination, as(target, value(low))}, call));
+
+  // Whether L is the extension of (T)L and H that of L.
+  kit::an_expr_node* fits;
+  if (stored->isSignedIntegerOrEnumerationType()) {
+    kit::an_expr_node* signed_low = as(high_word, value(low));
+    kit::an_expr_node* extension =
+        as(high_word, operation(kit::eok_negate, flag_type,
+                                {binary(kit::eok_lt, flag_type, as(high_word, value(low)), zero(high_word))}, call));
+    fits = binary(kit::eok_land, flag_type,
+                  binary(kit::eok_eq, flag_type, as(high_word, as(target, value(low))), signed_low),
+                  binary(kit::eok_eq, flag_type, value(high), extension));
+  } else {
+    fits = binary(kit::eok_land, flag_type, binary(kit::eok_eq, flag_type, as(word, as(target, value(low))), value(low)),
+                  binary(kit::eok_eq, flag_type, value(high), zero(high_word)));
+  }
+  kit::an_expr_node* flag = operation(kit::eok_not, flag_type, {fits}, call);
+  if (too_wide) flag = binary(kit::eok_lor, flag_type, too_wide, flag);
+  kit::an_expr_node* result = castNode(result_type, flag, call);
+  for (size_t i = steps.size(); i-- > 0;) result = operation(kit::eok_comma, result_type, {steps[i], result}, call);
+  return result;
+}
+
 kit::an_expr_node* Converter::sizeofExpr(const UnaryExprOrTypeTraitExpr* trait, kit::a_type* result_type) {
   // A constant size has been folded; what is left is the size of a variable-length array.
   if (trait->getKind() != UETT_SizeOf) {
@@ -703,10 +830,14 @@ kit::an_expr_node* Converter::binaryConditional(const BinaryConditionalOperator*
                                        conditional);
   kit::an_expr_node* choice =
       operation(kit::eok_question, result_type,
-                {rvalue(conditional->getCond()), rvalue(conditional->getTrueExpr()),
+                {wideTruth(conditional->getCond()), rvalue(conditional->getTrueExpr()),
                  rvalue(conditional->getFalseExpr())},
                 conditional);
   return operation(kit::eok_comma, result_type, {store, choice}, conditional);
+}
+
+void Converter::keepLibraryRoutine(kit::a_routine* routine) {
+  if (routine->builtin_function_kind != uint16_t(BFK_alloca)) routine->builtin_function_kind = uint16_t(bfk_none);
 }
 
 void Converter::markAddressTaken(kit::an_expr_node* object) {

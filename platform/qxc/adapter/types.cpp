@@ -65,9 +65,11 @@ const kit::a_builtin_vector_type* builtinVector(const TypedefNameDecl* decl) {
 // Only an array with a variable bound at some level has a variable size: a pointer to one, though variably
 // modified, is as wide as any pointer.
 bool hasVariableSize(QualType type) {
-  for (const Type* level = type->getUnqualifiedDesugaredType(); const auto* array = dyn_cast<ArrayType>(level);
-       level = array->getElementType()->getUnqualifiedDesugaredType())
+  const Type* level = type->getUnqualifiedDesugaredType();
+  while (const auto* array = dyn_cast<ArrayType>(level)) {
     if (isa<VariableArrayType>(array)) return true;
+    level = array->getElementType()->getUnqualifiedDesugaredType();
+  }
   return false;
 }
 
@@ -155,6 +157,19 @@ kit::a_type* Converter::unqualifiedType(const Type* clang_type) {
     }
     case Type::Vector:
     case Type::ExtVector: result = vectorType(cast<VectorType>(clang_type)); break;
+    case Type::Atomic: {
+      // An _Atomic object is laid out as its value; what makes it atomic is how the code reaches it.
+      const QualType value = cast<AtomicType>(clang_type)->getValueType();
+      // The atomic library's routines that this uses take values of up to 64 bits.
+      constexpr uint64_t kWidestBits = 64;
+      if (!value->isScalarType() || value->isAnyComplexType() || context_.getTypeSize(value) > kWidestBits ||
+          context_.getTypeSize(value) != context_.getTypeSize(QualType(clang_type, 0))) {
+        unsupported({}, llvm::Twine("the type '") + QualType(clang_type, 0).getAsString() + "' is not supported");
+        return nullptr;
+      }
+      result = type(value);
+      break;
+    }
     default:
       const QualType desugared = clang_type->getLocallyUnqualifiedSingleStepDesugaredType();
       if (desugared.getTypePtr() == clang_type) {
@@ -182,6 +197,7 @@ kit::a_type* Converter::builtinType(const BuiltinType* builtin) {
   }
   if (const int int_kind = integerKind(kind); int_kind >= 0) return kit::integer_type_of_kind(int_kind);
   if (const int float_kind = floatKind(kind); float_kind >= 0) return kit::float_type_of_kind(float_kind);
+  if (kind == BuiltinType::Int128 || kind == BuiltinType::UInt128) return wideIntegerType(kind == BuiltinType::Int128);
   unsupported({}, llvm::Twine("the type '") + QualType(builtin, 0).getAsString() + "' is not supported");
   return nullptr;
 }
@@ -239,13 +255,11 @@ void Converter::completeRecord(kit::a_type* result, const RecordDecl* definition
     member->offset = bits / 8;
     member->bit_offset = uint8_t(bits % 8);
     if (decl->isBitField()) {
+      if (context_.getTypeSize(decl->getType()) > 64)
+        unsupported(decl->getLocation(), "a bit field of a 128-bit integer type is not supported");
       member->is_bit_field = true;
       member->bit_size = uint8_t(decl->getBitWidthValue(context_));
       member->is_signed_bit_field = decl->getType()->isSignedIntegerOrEnumerationType();
-      // Bit fields are read and written through the word of their type's size that holds them.
-      const uint64_t word_bits = 8 * uint64_t(context_.getTypeSizeInChars(decl->getType()).getQuantity());
-      if (member->bit_size && bits % word_bits + member->bit_size > word_bits)
-        unsupported(decl->getLocation(), "a bit field that crosses a word of its type's size is not supported");
     }
     member->is_packed = result->class_info->is_packed || decl->hasAttr<PackedAttr>();
     (last ? last->next : result->class_info->field_list) = member;

@@ -45,3 +45,19 @@ void copy(int n) {
 // CHECK: ALOAD.NV.ND.3.F64  t{{[0-9]+}}(F64) 1 [8=0x8(SI32)] [[[I:t[0-9]+]](SI32)] [0=0x0(SI32)] V.y
 // CHECK: ASTORE.NV.3.F64  t{{[0-9]+}}(F64) 1 [8=0x8(SI32)] [t{{[0-9]+}}(SI32)] [0=0x0(SI32)] V.x
 // CHECK: vec( 101): {{.*}}scalar-locals.c, line 42: Vectorized loop.
+
+// An element of an array of arrays takes a subscript for each dimension, outermost first, unless a row's address is
+// used elsewhere.
+double grid[6][100], rows[6][100];
+double* row;
+void planes(int n) {
+  for (int j = 0; j < 6; j++)
+    for (int i = 0; i < n; i++) grid[j][i] = x[i] + j;
+  row = rows[2];
+  for (int i = 0; i < n; i++) rows[1][i] = y[i];
+}
+// CHECK-LABEL: Flow graph (post-il1-generator):
+// CHECK: ASTORE.NV.3.F64  t{{[0-9]+}}(F64) 2 [800=0x320(SI32),8=0x8(SI32)] [t{{[0-9]+}}(SI32),t{{[0-9]+}}(SI32)] [0=0x0(SI32),0=0x0(SI32)] V.grid
+// CHECK: SADDR.NV  t{{[0-9]+}}(P64) V.rows
+// CHECK: STSTORE.NV.F64 {{.*}} W.double
+// CHECK: vec( 101): {{.*}}scalar-locals.c, line [[@LINE-8]]: Vectorized loop.

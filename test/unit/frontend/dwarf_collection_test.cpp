@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dwarf/collector.h"
+#include "dwarf_collection_fixture.h"
 #include "dwarf/template_names.h"
 #include "kit/builder.h"
 #include "kit/operations.h"
@@ -22,140 +23,7 @@
 namespace {
 
 using namespace kit::builder;
-
-// Where the back end put each variable: a frame offset, or the name of the storage it wrote.
-std::map<const void*, VAR*> placed;
-
-VAR* symbol_of(fe_entity* entity) {
-  auto found = placed.find(entity);
-  return found == placed.end() ? nullptr : found->second;
-}
-
-class DwarfCollectionTest : public testing::Test {
- protected:
-  void SetUp() override {
-    kit::start_front_end();
-    kit::begin_translation_unit();
-    file = kit::add_source_file("t.c", "/src/t.c", false);
-    first_seq = kit::add_source_lines(file, 1, 200);
-    placed.clear();
-    emitted_pack_names.clear();
-    sym_hook_table hooks{};
-    hooks.symbol_of = symbol_of;
-    SYM_Set_Front_End_Hooks(hooks);
-    GLOB_opt_level = 0;
-    dwarf_store_open();
-    dwarf_unit_start();
-  }
-  void TearDown() override {
-    dwarf_store_release();
-    placed.clear();
-    emitted_pack_names.clear();
-    GLOB_opt_level = 0;
-  }
-
-  kit::a_source_position line(uint32_t number) { return {first_seq + number - 1, 0}; }
-
-  // A variable in the frame at `offset`.
-  void in_frame(kit::a_variable* variable, int64_t offset) {
-    PACK& pack = packs.emplace_back();
-    pack.offset = offset;
-    VAR& symbol = vars.emplace_back();
-    symbol.pack = &pack;
-    symbol.frame_offset_used = true;
-    placed[variable] = &symbol;
-  }
-  // A variable whose storage the back end wrote under `name`.
-  void written(kit::a_variable* variable, const char* name) {
-    PACK& pack = packs.emplace_back();
-    pack.name = name;
-    VAR& symbol = vars.emplace_back();
-    symbol.pack = &pack;
-    placed[variable] = &symbol;
-    emitted_pack_names.push_back(name);
-  }
-
-  kit::a_routine* routine_at(const char* name, kit::a_type* type, uint32_t at) {
-    kit::a_routine* routine = kit::builder::routine(name, type);
-    routine->decl_position = line(at);
-    return routine;
-  }
-  kit::a_variable* local(kit::a_routine* routine, const char* name, kit::a_type* type, kit::a_storage_class storage,
-                         uint32_t at) {
-    kit::a_variable* variable = kit::builder::variable(routine->assoc_scope, name, type, storage);
-    variable->decl_position = line(at);
-    variable->referenced = true;
-    return variable;
-  }
-  kit::a_variable* parameter(kit::a_routine* routine, const char* name, kit::a_type* type, kit::a_storage_class storage,
-                             uint32_t at) {
-    kit::a_variable* variable = kit::builder::parameter(routine, name, type);
-    variable->storage_class = storage;
-    variable->decl_position = line(at);
-    variable->is_local_to_function = true;
-    return variable;
-  }
-  static kit::a_statement* init(kit::a_variable* variable, kit::an_expr_node* value) {
-    auto* dynamic = kit::il_new<kit::a_dynamic_init>();
-    dynamic->kind = kit::dik_expression;
-    dynamic->variable = variable;
-    dynamic->expression = value;
-    variable->init_kind = kit::initk_dynamic;
-    variable->dynamic_init = dynamic;
-    kit::a_statement* statement = kit::builder::statement(kit::stmk_init);
-    statement->init = dynamic;
-    return statement;
-  }
-
-  die_record* collect(kit::a_routine* routine) {
-    dwarf_current_routine = routine;
-    dwarf_collect_unit();
-    dwarf_current_routine = nullptr;
-    return dwarf_routine_die_of(routine);
-  }
-
-  static die_record* child_named(const die_record* parent, const char* name) {
-    for (die_record* child = parent->first_child; child; child = child->next_sibling)
-      if (child->name && std::string(child->name) == name) return child;
-    return nullptr;
-  }
-  static std::vector<std::string> child_names(const die_record* parent, uint16_t tag) {
-    std::vector<std::string> names;
-    for (die_record* child = parent->first_child; child; child = child->next_sibling)
-      if (child->tag == tag) names.push_back(child->name ? child->name : "");
-    return names;
-  }
-
-  // The unit starts again, once the namespaces and using entries that its start reads exist.
-  static void restart_unit() {
-    dwarf_store_release();
-    dwarf_store_open();
-    dwarf_unit_start();
-  }
-
-  // A namespace of the file scope with its own scope.
-  kit::a_namespace* file_scope_namespace(const char* name, uint32_t at) {
-    kit::a_scope* file_scope = kit::il_header().primary_scope;
-    auto* space = kit::il_new<kit::a_namespace>();
-    space->name = name;
-    space->decl_position = line(at);
-    auto* scope = kit::il_new<kit::a_scope>();
-    scope->kind = kit::sck_namespace;
-    scope->assoc_namespace = space;
-    scope->parent = file_scope;
-    space->assoc_scope = scope;
-    space->next = file_scope->namespaces;
-    file_scope->namespaces = space;
-    return space;
-  }
-
-  static kit::a_type* int_type() { return kit::integer_type_of_kind(kit::ik_int); }
-
-  kit::a_source_file* file = nullptr;
-  uint32_t first_seq = 0;
-  std::deque<PACK> packs;
-  std::deque<VAR> vars;
-};
+using dwarf_collection_fixture::DwarfCollectionTest;
 
 TEST_F(DwarfCollectionTest, RoutineDescribesItsParametersAndTheLocalsThatHaveAPlace) {
   kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
@@ -342,13 +210,8 @@ namespace {
 
 TEST_F(DwarfCollectionTest, MemberFunctionIsDeclaredInItsClassAndDefinedAtUnitLevel) {
   kit::il_header().source_language = kit::sl_cplusplus;
-  kit::a_type* s = struct_type("S", {{"x", int_type()}});
-  s->decl_position = line(1);
-  auto* class_scope = kit::il_new<kit::a_scope>();
-  class_scope->kind = kit::sck_class;
-  class_scope->assoc_class = s;
-  class_scope->parent = kit::il_header().primary_scope;
-  s->class_info->assoc_scope = class_scope;
+  kit::a_type* s = record_with_scope("S", 1);
+  kit::a_scope* class_scope = s->class_info->assoc_scope;
 
   kit::a_type* self = kit::make_pointer_type(s);
   kit::a_routine* get = routine_at("_ZN1S3getEv", routine_type(int_type(), {self}), 3);
@@ -366,6 +229,9 @@ TEST_F(DwarfCollectionTest, MemberFunctionIsDeclaredInItsClassAndDefinedAtUnitLe
 
   die_record* definition = collect(get);
   ASSERT_NE(definition, nullptr);
+  // The definition waits for the unit's end to take its place among the unit's children.
+  EXPECT_EQ(definition->parent, nullptr);
+  dwarf_unit_end();
   EXPECT_EQ(definition->parent, dwarf_unit_die);
   die_record* declaration = dwarf_attribute_reference(definition, slot_specification);
   ASSERT_NE(declaration, nullptr);
@@ -453,11 +319,7 @@ TEST_F(DwarfCollectionTest, UsingEntriesOfARoutineImportWhatTheyName) {
 
   kit::a_routine* g = routine_at("g", routine_type(kit::void_type(), {}), 20);
   kit::a_routine* h = routine_at("h", routine_type(kit::void_type(), {}), 9);
-  auto* declaration = kit::il_new<kit::a_using_entry>();
-  declaration->entity_kind = kit::iek_routine;
-  declaration->entity = g;
-  declaration->position = line(10);
-  h->assoc_scope->using_declarations = declaration;
+  h->assoc_scope->using_declarations = using_routine(g, 10);
 
   die_record* f_die = collect(f);
   ASSERT_NE(f_die->first_child, nullptr);
@@ -491,9 +353,7 @@ TEST_F(DwarfCollectionTest, FileScopeUsingDirectiveKeepsItsNamespace) {
 
   die_record* space_die = dwarf_find_namespace_die(space);
   ASSERT_NE(space_die, nullptr);
-  die_record* import = nullptr;
-  for (die_record* child = dwarf_unit_die->first_child; child; child = child->next_sibling)
-    if (child->tag == DW_TAG_imported_module) import = child;
+  die_record* import = last_child_tagged(dwarf_unit_die, DW_TAG_imported_module);
   ASSERT_NE(import, nullptr);
   EXPECT_EQ(dwarf_attribute_reference(import, slot_import), space_die);
   EXPECT_EQ(dwarf_attribute_value(import, slot_decl_line), 3);

@@ -55,6 +55,7 @@ class DwarfTypesTest : public testing::Test {
   }
   static std::vector<uint16_t> tags(const std::vector<die_record*>& dies) {
     std::vector<uint16_t> list;
+    list.reserve(dies.size());
     for (const die_record* die : dies) list.push_back(die->tag);
     return list;
   }
@@ -191,29 +192,67 @@ TEST_F(DwarfTypesTest, StructureMembersCarryTheirOffsetsAndUnionsNone) {
 }
 
 TEST_F(DwarfTypesTest, BitFieldsAreDescribedWithinTheirStorageUnit) {
-  // struct { int a : 3 at byte 4 bit 2; char b : 3 at byte 9 bit 1; int : 4; } of 12 bytes.
-  a_type* record = build::struct_type("bits", {{"a", int_type()}, {"b", integer_type_of_kind(ik_char)}});
+  // Packed: struct { int a : 3 at byte 4 bit 2; char b : 3 at byte 9 bit 1; int : 4;
+  // unsigned long long c : 62 at byte 13 bit 4, across an 8-byte word } of 21 bytes.
+  a_type* record = build::struct_type("bits", {{"a", int_type()},
+                                               {"b", integer_type_of_kind(ik_char)},
+                                               {"c", integer_type_of_kind(ik_unsigned_long_long)}});
   a_field* a = build::field_named(record, "a");
   a->is_bit_field = true, a->offset = 4, a->bit_offset = 2, a->bit_size = 3;
   a_field* b = build::field_named(record, "b");
   b->is_bit_field = true, b->offset = 9, b->bit_offset = 1, b->bit_size = 3;
+  a_field* c = build::field_named(record, "c");
+  c->is_bit_field = true, c->offset = 13, c->bit_offset = 4, c->bit_size = 62;
   a_field* padding = il_new<a_field>();
   padding->type = int_type(), padding->is_bit_field = true, padding->bit_size = 4, padding->offset = 10;
+  padding->next = c;
   b->next = padding;
-  record->size = 12;
+  record->size = 21;
 
   const std::vector<die_record*> members = children(type_of(record));
-  ASSERT_EQ(members.size(), 2u) << "an unnamed bit-field is not described";
+  ASSERT_EQ(members.size(), 3u) << "an unnamed bit-field is not described";
   struct Expected {
     int64_t location, byte_size, bit_size, bit_offset;
   };
-  const Expected expected[] = {{4, 4, 3, 27}, {9, 1, 3, 4}};
-  for (size_t i = 0; i < 2; ++i) {
+  // A field that no aligned word of its type holds is described in a unit that starts at its first byte.
+  const Expected expected[] = {{4, 4, 3, 27}, {9, 1, 3, 4}, {13, 16, 62, 62}};
+  for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(value(members[i], slot_data_member_location), expected[i].location) << i;
     EXPECT_EQ(value(members[i], slot_byte_size), expected[i].byte_size) << i;
     EXPECT_EQ(value(members[i], slot_bit_size), expected[i].bit_size) << i;
     EXPECT_EQ(value(members[i], slot_bit_offset), expected[i].bit_offset) << i;
   }
+}
+
+TEST_F(DwarfTypesTest, RecordsThatStandForWideIntegersAreDescribedAsTheIntegers) {
+  // The two words of a 128-bit integer, low first; the high word carries the sign.
+  auto words = [](const char* name, int high_kind) {
+    a_type* record = build::struct_type(
+        name, {{"low", integer_type_of_kind(ik_unsigned_long_long)}, {"high", integer_type_of_kind(high_kind)}});
+    record->class_info->words_of_int128 = true;
+    return record;
+  };
+  const struct {
+    a_type* type;
+    const char* name;
+    int64_t encoding;
+  } cases[] = {{words("__int128_words", ik_long_long), "__int128", DW_ATE_signed},
+               {words("__uint128_words", ik_unsigned_long_long), "unsigned __int128", DW_ATE_unsigned}};
+  for (const auto& c : cases) {
+    die_record* die = type_of(c.type);
+    ASSERT_NE(die, nullptr) << c.name;
+    EXPECT_EQ(die->tag, DW_TAG_base_type) << c.name;
+    EXPECT_EQ(name(die), c.name);
+    EXPECT_EQ(value(die, slot_byte_size), 16) << c.name;
+    EXPECT_EQ(value(die, slot_encoding), c.encoding) << c.name;
+    die_record* named = type_of(build::typedef_type("wide", c.type));
+    ASSERT_NE(named, nullptr) << c.name;
+    EXPECT_EQ(dwarf_attribute_reference(named, slot_type), die) << c.name;
+  }
+  // An ordinary record of the same shape stays a record.
+  EXPECT_EQ(type_of(build::struct_type("pair", {{"low", integer_type_of_kind(ik_unsigned_long_long)},
+                                                {"high", integer_type_of_kind(ik_long_long)}}))->tag,
+            DW_TAG_structure_type);
 }
 
 TEST_F(DwarfTypesTest, EnumerationsGetOneDieWithTheirEnumerators) {
@@ -464,7 +503,7 @@ TEST_F(DwarfTypesTest, StaticMembersKeepTheirConstantAndAccess) {
   limit->constant_valued = limit->initializer_in_class = true;
   limit->initializer = il_new<a_constant>();
   limit->initializer->kind = ck_integer, limit->initializer->integer.value = uint64_t(int64_t(1) << 40);
-  dwarf_record_promoted_static(limit, holder, access_public);
+  dwarf_record_promoted_static(limit, nullptr, holder, access_public);
   a_scope* unit_scope = il_new<a_scope>();
   unit_scope->variables = limit;
   dwarf_place_static_members(unit_scope);

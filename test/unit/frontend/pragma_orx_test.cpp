@@ -69,7 +69,9 @@ TEST_F(OrxPragma, EachLineRecordsItsDirectiveOrReportsWhyNot) {
     a_pragma* entry = pragma(l.text);
     EXPECT_EQ(parse(entry), l.messages) << l.text;
     EXPECT_EQ(entry->directive_kind, l.kind) << l.text;
-    if (l.kind == orx_none) EXPECT_EQ(orx_expression(entry), nullptr) << l.text;
+    if (l.kind == orx_none) {
+      EXPECT_EQ(orx_expression(entry), nullptr) << l.text;
+    }
   }
 }
 

@@ -108,7 +108,9 @@ TEST_F(Vectors, AShiftCountStaysScalarAndAn32BitLogicalShiftMasksIt) {
     EXPECT_EQ(words({OP_GBANDOR, OP_VLSHIFT}), c.expected);
     const OPER* shift = opers(OP_VLSHIFT).front();
     EXPECT_FALSE(VALUE_Is_Vector_Temp(shift->src2()));
-    if (c.broadcast_count) EXPECT_TRUE(CONST_Is_Int(shift->src2(), 3));
+    if (c.broadcast_count) {
+      EXPECT_TRUE(CONST_Is_Int(shift->src2(), 3));
+    }
   }
 }
 

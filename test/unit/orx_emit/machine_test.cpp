@@ -16,7 +16,9 @@ class MachineTest : public testing::Test {
 TEST_F(MachineTest, EveryInstructionHasAUnitThatBooksItsCycle) {
   for (int number = OC_NULL + 1; number < OPCODE_COUNT; number++) {
     const OPCODE opcode = OPCODE(number);
-    if (OC_Has_Mnemonic(opcode)) EXPECT_FALSE(OC_Units(opcode).empty()) << OC_Name(opcode);
+    if (OC_Has_Mnemonic(opcode)) {
+      EXPECT_FALSE(OC_Units(opcode).empty()) << OC_Name(opcode);
+    }
     for (const ME* unit : OC_Units(opcode)) EXPECT_EQ(unit->resources->steps[0][0], RES_Class(RC_INSTR)) << unit->name;
   }
 }

@@ -63,7 +63,9 @@ TEST_F(Oper, ComparisonMapsKeepOrInvertTheAnswer) {
     for (double a : {0.0, 1.0, 2.0, __builtin_nan("")}) {
       EXPECT_EQ(holds(OPER_Comp_Swap(code), 1, a), holds(code, a, 1)) << i;
       EXPECT_NE(holds(OPER_Comp_Negate_Float(code), a, 1), holds(code, a, 1)) << i;
-      if (a == a) EXPECT_NE(holds(OPER_Comp_Negate_Int(code), a, 1), holds(code, a, 1)) << i;
+      if (a == a) {
+        EXPECT_NE(holds(OPER_Comp_Negate_Int(code), a, 1), holds(code, a, 1)) << i;
+      }
     }
   }
   EXPECT_DEATH(OPER_Comp_Swap(CMP_CNAN), "Unknown COMP value");

@@ -150,6 +150,32 @@ TEST(Options, ValueDump) {
     EXPECT_TRUE(contains(dump, line));
 }
 
+// The dumps that only a debugger calls.
+TEST(Options, DefinitionNodeAndFileDumps) {
+  EXPECT_EQ(stderr_of([] { dump_option_definition(OPT_ID_o); }),
+            "Option definition ====\n  id: " + std::to_string(OPT_ID_o) +
+                "\nname: -o\nkind: OPT_OF_COMPILER OPT_OF_ASSEMBLER OPT_OF_LINKER\ntype: SEPARATE_OR_JOIN\n"
+                "value_type: string\n======================\n");
+  EXPECT_TRUE(contains(stderr_of(dump_option_definitions),
+                       "All option definitions\nOption definition ====\n  id: 0\n"
+                       "name: unknown\nkind:\ntype: NO_MATCH\nvalue_type: (none)\n"));
+
+  set_option_defaults();
+  FILE_NODE* files = nullptr;
+  OPTION_NODE* list = make_option_nodes(words{"-Wl,a,b", "dir/k.ll"});
+  stderr_of([&] { parse_option_nodes(list, &files); });
+  testing::internal::CaptureStdout();
+  const std::string nodes = stderr_of([&] { dump_option_nodes(list); });
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "a b \n\n");
+  EXPECT_TRUE(contains(nodes, "==== OPTION_NODE information ============\nid    : " + std::to_string(OPT_ID_Wl) +
+                                  "\noption: -Wl,a,b\n"));
+  EXPECT_TRUE(contains(nodes, "next  : 1\nvalue : \n==== OPTION_NODE"));
+  EXPECT_EQ(stderr_of([] { dump_option_node(nullptr); }), "option is NULL\n");
+  EXPECT_EQ(stderr_of([&] { dump_file_nodes(files); }),
+            "==== FILE_NODE information ============\norig file : dir/k.ll\nwork file : dir/k.ll\nbase name : k\n"
+            "kind      : 16384\nnext      : NO\noption    : dir/k.ll\n\n");
+}
+
 TEST(Settings, NamesAndValuesMayBeAbbreviated) {
   run_with(
       "-qGLOB_opt=-7 -qDGOPT_show_graph=f -qDGOPT_show_position -qP3OPT_trace_picker_heuristic=TS_SIMPLE_MAX_P "

@@ -194,7 +194,7 @@ TEST_F(Declarations, StaticInitialisersAreFlattened) {
   ASSERT_EQ(text->address.kind, abk_constant);
   EXPECT_EQ(text->address.constant->kind, ck_string);
   EXPECT_EQ(text->address.constant->string.length, 3u);
-  EXPECT_EQ(std::string(text->address.constant->string.value, 3), std::string("hi", 3));
+  EXPECT_EQ(std::string(text->address.constant->string.value, 3), std::string("hi\0", 3));
 
   a_constant* name = variable("name")->initializer;
   ASSERT_EQ(name->kind, ck_string);
@@ -220,7 +220,9 @@ TEST_F(Declarations, WhatTheIlCannotHoldIsReported) {
        "processor's vector types"},
       {"extern int b __attribute__((alias(\"nothing\")));", "must name a variable of this unit"},
       {"_Bool b; void f(void) { b++; }", "incrementing or decrementing a _Bool is not supported"},
-      {"void f(int n) { _Alignas(64) char a[n]; }", "aligned beyond the stack's alignment"},
+      {"int f(__int128 a) { switch (a) { case 1: return 2; } return 0; }", "a switch on a 128-bit integer"},
+      {"struct s { int b : 5; } g; __int128 x; void f(void) { g.b += x; }", "of a 128-bit value to a bit field"},
+      {"double f(unsigned __int128 a) { return a; }", "converting a 128-bit integer from or to anything but"},
   };
   for (const auto& refused : cases) {
     testing::internal::CaptureStderr();

@@ -384,9 +384,8 @@ TEST_F(Lowering, ArithmeticWithOverflowIsExactIn64Bits) {
   ASSERT_EQ(op(flag), eok_cast);
   EXPECT_EQ(op(operand(flag, 0)), eok_ne) << "whether the wrapped result differs";
 
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(parse("_Bool h(long a, long *r) { return __builtin_add_overflow(a, 1, r); }"));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("up to 32 bits"), std::string::npos);
+  // Operands of 64 bits mixed with others take two words each; run/integers.c checks the values.
+  EXPECT_TRUE(parse("_Bool h(long a, long *r) { return __builtin_add_overflow(a, 1, r); }"));
 }
 
 TEST_F(Lowering, OnlyNumbersAreConstantForConstantP) {

@@ -201,8 +201,10 @@ void MI_Move_Tags(mi* to, mi* from) {
 
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {
   if (!m->edge_probs.empty()) pool_delete(P3MEM_Work_Pool, m->edge_probs.data(), m->edge_probs.size());
+  m->edge_probs = {};
+  if (probabilities.empty()) return;
   const size_t count = probabilities.size();
-  m->edge_probs = {count ? pool_new_array<float>(P3MEM_Work_Pool, count) : nullptr, count};
+  m->edge_probs = {pool_new_array<float>(P3MEM_Work_Pool, count), count};
   std::copy(probabilities.begin(), probabilities.end(), m->edge_probs.begin());
 }
 

@@ -1,0 +1,14 @@
+# `cmake --install` lays out the tree that the programs expect around themselves, as the build folder does: programs in
+# bin/, the driver library and clang's builtin headers in lib/, the stand-in QX installation in sysroot/. Every path the
+# programs use is found from the folder they run from, so the installed tree may be moved as a whole.
+
+install(TARGETS qx-clang simdgen qxc qxas qxld qxsim RUNTIME DESTINATION bin)
+install(TARGETS clang-cpp-qx LIBRARY DESTINATION lib)
+install(CODE "file(CREATE_LINK qx-clang \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/qx-clang++ SYMBOLIC)")
+
+file(RELATIVE_PATH resource_dir ${CMAKE_BINARY_DIR} ${QX_RESOURCE_DIR})
+install(DIRECTORY ${QX_RESOURCE_DIR}/include DESTINATION ${resource_dir})
+
+# The sysroot's headers are a link into the source tree, which the installed tree must not need.
+install(DIRECTORY ${QX_SYSROOT}/ DESTINATION sysroot REGEX "/opt/orx/qx/include$" EXCLUDE)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/platform/runtime/include/ DESTINATION sysroot/opt/orx/qx/include)

@@ -1,0 +1,378 @@
+// The C++ side of the routine and unit collection over IL made by hand: where member and namespace routines land at
+// the unit's end, the template parameters of a routine's declaration, imports that wait for their routine, pointers
+// to members, and the statics and variables that the file scope keeps for routines and namespaces.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <cstdio>
+
+#include "dwarf/collector.h"
+#include "dwarf/output.h"
+#include "dwarf/output_internal.h"
+#include "dwarf/type_registry.h"
+#include "dwarf_collection_fixture.h"
+#include "kit/builder.h"
+#include "kit/operations.h"
+#include "util/streams.h"
+#include "vom/directives.h"
+#include "vom/linkage.h"
+
+namespace {
+
+using namespace kit::builder;
+
+class DwarfCplusplusTest : public dwarf_collection_fixture::DwarfCollectionTest {
+ protected:
+  void SetUp() override {
+    DwarfCollectionTest::SetUp();
+    kit::il_header().source_language = kit::sl_cplusplus;
+  }
+
+  // A routine whose function scope stands in `scope` (a class or namespace scope), named `source` in the source.
+  kit::a_routine* routine_in(kit::a_scope* scope, const char* name, const char* source, uint32_t at) {
+    kit::a_routine* routine = routine_at(name, routine_type(kit::void_type(), {}), at);
+    routine->name_is_mangled = true;
+    routine->unmangled_name_or_mangled_encoding = source;
+    routine->assoc_scope->parent = scope;
+    return routine;
+  }
+
+  static std::vector<std::string> unit_routines() {
+    std::vector<std::string> names;
+    for (die_record* child = dwarf_unit_die->first_child; child; child = child->next_sibling)
+      if (child->tag == DW_TAG_subprogram) names.push_back(dwarf_attribute_string(child, slot_name));
+    return names;
+  }
+
+  static bool is_int(const die_record* die) {
+    return die && die->tag == DW_TAG_base_type && std::string(dwarf_attribute_string(die, slot_name)) == "int";
+  }
+  static kit::a_template_arg* argument(kit::a_template_arg* next) {
+    auto* arg = kit::il_new<kit::a_template_arg>();
+    arg->next = next;
+    return arg;
+  }
+  static kit::a_template_param* template_parameter(const char* name, kit::a_template_param* next) {
+    auto* param = kit::il_new<kit::a_template_param>();
+    param->name = name;
+    param->next = next;
+    return param;
+  }
+};
+
+TEST_F(DwarfCplusplusTest, MemberRoutinesTakeTheirPlacesByLineWhenTheUnitEnds) {
+  kit::a_type* s = record_with_scope("S", 1);
+  kit::a_scope* class_scope = s->class_info->assoc_scope;
+  kit::a_routine* late = routine_in(class_scope, "_ZN1S4lateEv", "late", 40);
+  kit::a_routine* plain = routine_at("_Z5plainv", routine_type(kit::void_type(), {}), 30);
+  kit::a_routine* early = routine_in(class_scope, "_ZN1S5earlyEv", "early", 10);
+
+  // Compiled in another order than declared: the member routines wait, the file-scope routine does not.
+  die_record* late_die = collect(late);
+  die_record* plain_die = collect(plain);
+  die_record* early_die = collect(early);
+  EXPECT_EQ(late_die->parent, nullptr);
+  EXPECT_EQ(early_die->parent, nullptr);
+  EXPECT_EQ(plain_die->parent, dwarf_unit_die);
+
+  dwarf_unit_end();
+  EXPECT_EQ(unit_routines(), (std::vector<std::string>{"early", "_Z5plainv", "late"}));
+  EXPECT_EQ(late_die->needed, 1);
+  EXPECT_EQ(early_die->needed, 1);
+}
+
+TEST_F(DwarfCplusplusTest, DeclarationOfATemplateInstanceHasItsParameters) {
+  kit::a_type* s = record_with_scope("S", 1);
+  kit::a_routine* target = routine_at("_Z6targetv", routine_type(kit::void_type(), {}), 20);
+
+  // S::pick<int, 7, &target>, whose template names its parameters T, N and F.
+  kit::a_routine* pick = routine_in(s->class_info->assoc_scope, "_ZN1S4pickIiLi7EXadL_Z6targetvEEEEvv", "pick", 3);
+  pick->assoc_template = kit::il_new<kit::a_template>();
+  pick->assoc_template->parameters =
+      template_parameter("T", template_parameter("N", template_parameter("F", nullptr)));
+  auto* seven = kit::il_new<kit::a_constant>();
+  seven->kind = kit::ck_integer;
+  seven->type = int_type();
+  seven->integer.value = 7;
+  auto* address = kit::il_new<kit::a_constant>();
+  address->kind = kit::ck_address;
+  address->type = kit::make_pointer_type(target->type);
+  address->address.kind = kit::abk_routine;
+  address->address.routine = target;
+  kit::a_template_arg* f_arg = argument(nullptr);
+  f_arg->kind = kit::tak_nontype;
+  f_arg->constant = address;
+  kit::a_template_arg* n_arg = argument(f_arg);
+  n_arg->kind = kit::tak_nontype;
+  n_arg->constant = seven;
+  kit::a_template_arg* t_arg = argument(n_arg);
+  t_arg->kind = kit::tak_type;
+  t_arg->type = int_type();
+  pick->template_arg_list = t_arg;
+
+  die_record* definition = collect(pick);
+  collect(target);
+  dwarf_unit_end();
+
+  die_record* declaration = dwarf_attribute_reference(definition, slot_specification);
+  ASSERT_NE(declaration, nullptr);
+  std::vector<die_record*> parameters;
+  for (die_record* child = declaration->first_child; child; child = child->next_sibling)
+    if (child->tag == DW_TAG_template_type_param || child->tag == DW_TAG_template_value_param)
+      parameters.push_back(child);
+  ASSERT_EQ(parameters.size(), 3u);
+  EXPECT_EQ(parameters[0]->tag, DW_TAG_template_type_param);
+  EXPECT_STREQ(dwarf_attribute_string(parameters[0], slot_name), "T");
+  EXPECT_TRUE(is_int(dwarf_attribute_reference(parameters[0], slot_type)));
+  EXPECT_STREQ(dwarf_attribute_string(parameters[1], slot_name), "N");
+  EXPECT_EQ(dwarf_attribute_value(parameters[1], slot_const_value), 7);
+  // The address of a routine is its symbol, known once the unit ends.
+  EXPECT_STREQ(dwarf_attribute_string(parameters[2], slot_name), "F");
+  EXPECT_FALSE(dwarf_has_attribute(parameters[2], slot_const_value));
+  EXPECT_EQ(dwarf_attribute_value(parameters[2], slot_location), DW_OP_addr);
+  EXPECT_STREQ(dwarf_attribute_second_string(parameters[2], slot_name), "_Z6targetv");
+}
+
+TEST_F(DwarfCplusplusTest, UsingDeclarationInANamespaceWaitsForItsRoutine) {
+  kit::a_namespace* space = file_scope_namespace("N", 1);
+  kit::a_routine* f = routine_in(space->assoc_scope, "_ZN1N1fEv", "f", 8);
+  space->assoc_scope->using_declarations = using_routine(f, 4);
+  restart_unit();
+
+  die_record* space_die = dwarf_find_namespace_die(space);
+  ASSERT_NE(space_die, nullptr);
+  die_record* import = last_child_tagged(space_die, DW_TAG_imported_declaration);
+  ASSERT_NE(import, nullptr);
+  EXPECT_EQ(dwarf_attribute_reference(import, slot_import), nullptr);
+
+  die_record* definition = collect(f);
+  die_record* declaration = definition ? definition->defining_die : nullptr;
+  for (die_record* child = space_die->first_child; child && !declaration; child = child->next_sibling)
+    if (child->tag == DW_TAG_subprogram && child->defining_die == definition) declaration = child;
+  ASSERT_NE(declaration, nullptr);
+  EXPECT_EQ(dwarf_attribute_reference(import, slot_import), declaration);
+  EXPECT_TRUE(dwarf_has_attribute(declaration, slot_declaration));
+  // The definition refers to a further declaration in the namespace, which refers to the imported one.
+  die_record* redeclaration = dwarf_attribute_reference(definition, slot_specification);
+  ASSERT_NE(redeclaration, nullptr);
+  EXPECT_NE(redeclaration, declaration);
+  EXPECT_EQ(redeclaration->parent, space_die);
+  EXPECT_EQ(dwarf_attribute_reference(redeclaration, slot_specification), declaration);
+  EXPECT_TRUE(dwarf_has_attribute(redeclaration, slot_declaration));
+  EXPECT_TRUE(dwarf_is_unit_child(space_die));
+
+  dwarf_unit_end();
+  EXPECT_EQ(definition->parent, dwarf_unit_die);
+  EXPECT_EQ(import->needed, 1);
+}
+
+TEST_F(DwarfCplusplusTest, PointersToMembersTypeResultsParametersAndLocals) {
+  kit::a_type* s = record_with_scope("S", 1);
+  auto* member_pointer = kit::il_new<kit::a_type>();
+  member_pointer->kind = kit::tk_ptr_to_member;
+  member_pointer->size = 8;
+  member_pointer->type = int_type();
+  member_pointer->class_of_which_a_member = s;
+
+  kit::a_routine* select = routine_at("_Z6selecti", routine_type(member_pointer, {int_type()}), 5);
+  select->needed = true;
+  kit::a_variable* choice = local(select, "choice", member_pointer, kit::sc_auto, 6);
+  in_frame(choice, -8);
+  kit::a_variable* fallback = parameter(select, "fallback", member_pointer, kit::sc_auto, 5);
+  in_frame(fallback, 16);
+  restart_unit();
+
+  die_record* die = collect(select);
+  ASSERT_NE(die, nullptr);
+  die_record* pointer_die = dwarf_attribute_reference(die, slot_type);
+  ASSERT_NE(pointer_die, nullptr);
+  EXPECT_EQ(pointer_die->tag, DW_TAG_ptr_to_member_type);
+  EXPECT_EQ(pointer_die->parent, dwarf_unit_die);
+  die_record* class_die = nullptr;
+  dwarf_find_type_pointer(&class_die, s, dwarf_qualifier_const, nullptr);
+  EXPECT_EQ(dwarf_attribute_reference(pointer_die, slot_containing_type), class_die);
+  EXPECT_TRUE(is_int(dwarf_attribute_reference(pointer_die, slot_type)));
+
+  die_record* choice_die = child_named(die, "choice");
+  die_record* fallback_die = child_named(die, "fallback");
+  ASSERT_NE(choice_die, nullptr);
+  ASSERT_NE(fallback_die, nullptr);
+  EXPECT_EQ(dwarf_attribute_reference(choice_die, slot_type), pointer_die);
+  EXPECT_EQ(dwarf_attribute_reference(fallback_die, slot_type), pointer_die);
+}
+
+TEST_F(DwarfCplusplusTest, FileScopeKeepsALocalStaticForItsRoutineAndItsNonstaticVariables) {
+  kit::a_routine* counter = routine_at("_Z7counterv", routine_type(int_type(), {}), 3);
+  // The front end moved the routine's local static to the file scope's list.
+  kit::a_scope* file_scope = kit::il_header().primary_scope;
+  kit::a_variable* count = kit::builder::variable(file_scope, "_ZZ7countervE5count", int_type(), kit::sc_static);
+  count->parent_scope = counter->assoc_scope;
+  count->decl_position = line(4);
+  count->referenced = true;
+  written(count, "_ZZ7countervE5count");
+
+  kit::a_variable* shared = kit::il_new<kit::a_variable>();
+  shared->name = "shared";
+  shared->type = int_type();
+  shared->storage_class = kit::sc_unspecified;
+  shared->init_kind = kit::initk_zero;
+  shared->decl_position = line(9);
+  shared->parent_scope = file_scope;
+  file_scope->nonstatic_variables = shared;
+  restart_unit();
+
+  die_record* routine_die = collect(counter);
+  dwarf_unit_end();
+
+  die_record* count_die = dwarf_variable_die_of(count);
+  ASSERT_NE(count_die, nullptr);
+  EXPECT_EQ(count_die->parent, routine_die);
+  EXPECT_EQ(dwarf_attribute_value(count_die, slot_location), DW_OP_addr);
+  EXPECT_EQ(dwarf_attribute_value(count_die, slot_decl_line), 4);
+
+  die_record* shared_die = dwarf_variable_die_of(shared);
+  ASSERT_NE(shared_die, nullptr);
+  EXPECT_EQ(shared_die->parent, dwarf_unit_die);
+  EXPECT_STREQ(dwarf_attribute_string(shared_die, slot_name), "shared");
+  EXPECT_EQ(dwarf_attribute_value(shared_die, slot_location), DW_OP_addr);
+  EXPECT_TRUE(dwarf_has_attribute(shared_die, slot_external));
+  EXPECT_FALSE(dwarf_has_attribute(shared_die, slot_declaration));
+  EXPECT_EQ(dwarf_attribute_value(shared_die, slot_decl_line), 9);
+  EXPECT_EQ(shared_die->needed, 1);
+}
+
+TEST_F(DwarfCplusplusTest, MemberDefinitionRepeatsTheCoordinatesOfItsDeclaration) {
+  struct Case {
+    const char* what;
+    void (*mark)(kit::a_routine*);
+    bool has_line, has_file;
+  };
+  const Case cases[] = {
+      {"defined in its class", [](kit::a_routine*) {}, true, true},
+      {"defined after its class", [](kit::a_routine* r) { r->defined_outside_of_parent = true; }, true, false},
+      {"an explicit specialisation", [](kit::a_routine* r) { r->is_specialized = true; }, false, false},
+      {"a member of a class template", [](kit::a_routine* r) { r->can_be_instantiated = true; }, false, false},
+  };
+  kit::a_type* s = record_with_scope("S", 1);
+  uint32_t at = 10;
+  for (const Case& c : cases) {
+    kit::a_routine* member = routine_in(s->class_info->assoc_scope, "_ZN1S1mEv", "m", at);
+    c.mark(member);
+    die_record* definition = collect(member);
+    die_record* declaration = dwarf_attribute_reference(definition, slot_specification);
+    ASSERT_NE(declaration, nullptr) << c.what;
+    EXPECT_EQ(dwarf_attribute_value(declaration, slot_decl_line), at) << c.what;
+    EXPECT_EQ(dwarf_has_attribute(definition, slot_decl_line), c.has_line) << c.what;
+    EXPECT_EQ(dwarf_has_attribute(definition, slot_decl_file), c.has_file) << c.what;
+    if (c.has_line) EXPECT_EQ(dwarf_attribute_value(definition, slot_decl_line), at) << c.what;
+    ++at;
+  }
+}
+
+TEST_F(DwarfCplusplusTest, OverridingDestructorNamesItsClassAndASupersededDefinitionIsNotExternal) {
+  kit::a_type* s = record_with_scope("S", 1);
+  kit::a_routine* destructor = routine_in(s->class_info->assoc_scope, "_ZN1SD1Ev", "~S", 4);
+  destructor->special_kind = kit::sfk_destructor;
+  destructor->type->routine->this_class = s;
+  destructor->is_virtual = true;
+  destructor->overrides_base_member = true;
+  destructor->superseded_external = true;
+  destructor->storage_class = kit::sc_extern;
+
+  die_record* declaration = dwarf_attribute_reference(collect(destructor), slot_specification);
+  ASSERT_NE(declaration, nullptr);
+  die_record* class_die = nullptr;
+  dwarf_find_type_pointer(&class_die, s, dwarf_qualifier_const, nullptr);
+  EXPECT_EQ(dwarf_attribute_value(declaration, slot_virtuality), 1);
+  EXPECT_FALSE(dwarf_has_attribute(declaration, slot_vtable_elem_location)) << "a destructor has no slot number";
+  EXPECT_EQ(dwarf_attribute_reference(declaration, slot_containing_type), class_die);
+  EXPECT_FALSE(dwarf_has_attribute(declaration, slot_external));
+}
+
+TEST_F(DwarfCplusplusTest, ComdatRoutineWithAStorageClassEndsTheCompilation) {
+  kit::a_routine* f = routine_at("_Z1fv", routine_type(kit::void_type(), {}), 3);
+  f->use_comdat = true;
+  f->storage_class = kit::sc_static;
+  EXPECT_DEATH(collect(f), "rout without defn in comdat");
+}
+
+TEST_F(DwarfCplusplusTest, WrittenUnitRefersOnlyToEntriesItWrites) {
+  kit::a_namespace* space = file_scope_namespace("N", 1);
+  kit::a_routine* in_space = routine_in(space->assoc_scope, "_ZN1N1fEv", "f", 8);
+  space->assoc_scope->using_declarations = using_routine(in_space, 4);
+  kit::a_type* s = record_with_scope("S", 12);
+  kit::a_routine* member = routine_in(s->class_info->assoc_scope, "_ZN1S1mEv", "m", 14);
+  member->type->routine->this_class = s;
+  kit::a_variable* self = parameter(member, nullptr, kit::make_pointer_type(s), kit::sc_auto, 14);
+  self->is_this_parameter = true;
+  self->referenced = true;
+  in_frame(self, 16);
+  kit::a_routine* plain = routine_at("_Z5plainv", routine_type(kit::void_type(), {}), 30);
+  restart_unit();
+  for (kit::a_routine* routine : {member, plain, in_space}) collect(routine);
+  dwarf_unit_end();
+
+  // Every routine has code in this unit.
+  routine_range_list.push_back({".L_1.0", ".L_1.0", "", ""});
+  int number = 1;
+  for (const char* name : {"_ZN1S1mEv", "_Z5plainv", "_ZN1N1fEv"}) {
+    const std::string label = ".L_" + std::to_string(number++);
+    routine_range_list.push_back({name, label + ".0", label + ".EoE", ""});
+  }
+  char* text = nullptr;
+  size_t length = 0;
+  asm_output_file = open_memstream(&text, &length);
+  VOM_Forget_Section();
+  dwarf_write_sections(dwarf_get_unit_header());
+  fclose(asm_output_file);
+  asm_output_file = nullptr;
+  const std::string assembly(text, length);
+  free(text);
+
+  size_t routines = 0;
+  for (size_t i = 0; i < dwarf_die_count(); ++i) {
+    const die_record* die = dwarf_die_at(i);
+    if (!dwarf_die_is_written(die)) continue;
+    if (die->tag == DW_TAG_subprogram && dwarf_has_attribute(die, slot_low_pc)) ++routines;
+    for (int slot : {slot_type, slot_specification, slot_containing_type, slot_import, slot_sibling}) {
+      const die_record* target = dwarf_attribute_reference(die, slot);
+      if (target) EXPECT_TRUE(dwarf_die_is_written(target)) << die->tag << " refers through slot " << slot;
+    }
+  }
+  EXPECT_EQ(routines, 3u) << assembly;
+  EXPECT_NE(assembly.find("DW_AT_specification"), std::string::npos);
+}
+
+TEST_F(DwarfCplusplusTest, InlinePartnerSharesTheDescriptionOfItsRoutine) {
+  kit::a_routine* made = routine_at("_Z1gv", routine_type(kit::void_type(), {}), 3);
+  kit::a_routine* partner = routine_at("_Z1gv.partner", routine_type(kit::void_type(), {}), 3);
+  made->supplement = kit::il_new<kit::a_routine_supplement>();
+  made->supplement->inline_partner = partner;
+  die_record* die = collect(made);
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(dwarf_routine_die_of(partner), die);
+  EXPECT_EQ(collect(partner), die) << "the partner is not described again";
+  EXPECT_EQ(child_names(dwarf_unit_die, DW_TAG_subprogram).size(), 1u);
+}
+
+TEST_F(DwarfCplusplusTest, FirstRoutineDeclaresTheFileScopeTemplateClasses) {
+  kit::a_type* box = record_with_scope("Box<int>", 2);
+  box->class_info->is_template_class = true;
+  kit::il_header().primary_scope->types = box;
+  restart_unit();
+  die_record* before = nullptr;
+  dwarf_find_type_pointer(&before, box, dwarf_qualifier_const, nullptr);
+  EXPECT_EQ(before, nullptr) << "a template instance waits for the unit's types to be declared";
+
+  collect(routine_at("_Z1hv", routine_type(kit::void_type(), {}), 9));
+  die_record* box_die = nullptr;
+  dwarf_find_type_pointer(&box_die, box, dwarf_qualifier_const, nullptr);
+  ASSERT_NE(box_die, nullptr);
+  EXPECT_EQ(box_die->tag, DW_TAG_structure_type);
+  EXPECT_EQ(child_names(box_die, DW_TAG_member), (std::vector<std::string>{"x"}));
+}
+
+}  // namespace

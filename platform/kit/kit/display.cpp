@@ -39,6 +39,7 @@ const char* scope_kind_name(a_scope_kind kind) {
     case sck_function_prototype: return "sck_function_prototype";
     case sck_namespace: return "sck_namespace";
     case sck_class: return "sck_class";
+    case sck_template_declaration: return "sck_template_declaration";
   }
   return "sck_last";
 }

@@ -150,6 +150,7 @@ enum a_symbol_kind : uint8_t {
   sk_type = 3,
   sk_constant = 4,  // an enumerator
   sk_field = 5,
+  sk_namespace = 6,  // C++
 };
 
 struct a_symbol {
@@ -159,12 +160,16 @@ struct a_symbol {
     a_routine* routine;
     a_type* type;
     a_constant* constant;
+    a_namespace* nspace;
   };
 };
 
 // The entity that `name` denotes at the current scope (pragma parsing) or at `scope`.
 a_symbol lookup_identifier(const char* name);
 a_symbol lookup_identifier_in_scope(const char* name, a_scope* scope);
+// C++: `name` as a member of the namespace (ns::name), through an alias to the namespace it names; its enclosing
+// scopes are not searched.
+a_symbol lookup_identifier_in_namespace(const char* name, a_namespace* nspace);
 // The scope at which the pragma being parsed stands. The parser sets it before it hands a pragma over, and a pragma
 // processor may set it for a lookup of its own; lookups search it and then its parents.
 a_scope* current_scope();

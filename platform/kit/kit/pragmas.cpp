@@ -56,6 +56,11 @@ a_pragma* create_il_entry_for_pending_pragma(a_pending_pragma* pending, a_statem
   pragma->kind = pending->descriptor->kind;
   pragma->position = pending->position;
   pragma->tokens = pending->tokens;
+  // The processors still read the record, but it joins no list of the IL.
+  if (current_scope()->suppress_il) {
+    pending->il_entry = pragma;
+    return pragma;
+  }
   if (statement) {
     pragma->statement = statement;
     append_to(statement->pragmas, pragma);
@@ -63,6 +68,13 @@ a_pragma* create_il_entry_for_pending_pragma(a_pending_pragma* pending, a_statem
     append_to(current_scope()->pragmas, pragma);
   }
   pending->il_entry = pragma;
+  return pragma;
+}
+
+a_pragma* add_pragma_to_il(a_pending_pragma* pending, an_il_entry_kind entity_kind, void* entity) {
+  a_pragma* pragma = create_il_entry_for_pending_pragma(pending, nullptr);
+  pragma->entity_kind = entity_kind;
+  pragma->entity = entity;
   return pragma;
 }
 

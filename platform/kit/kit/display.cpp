@@ -373,7 +373,7 @@ void collect_file_scope_entries() {
 
 }  // namespace
 
-void dump_source_files(FILE* file) {
+void kit_dump_source_files(FILE* file) {
   fputs("\nSource files:\n", file);
   for (const a_source_file* source = il_header().source_files; source; source = source->next)
     fprintf(file, "  %2d  %s  (%s, first line at %u)%s\n", source->fileno, source->file_name, source->full_name,

@@ -224,8 +224,8 @@ TEST_F(Predefinitions, MacrosDependOnTheLanguageAndTheSettings) {
 TEST_F(Predefinitions, TheSourceMayUndefineOnlyUnprotectedMacros) {
   enter(false, false);
   const std::string messages = stderr_of([] {
-    record_macro_undefinition("__qx__", {});
-    record_macro_undefinition("linux", {});
+    proc_undef("__qx__", {});
+    proc_undef("linux", {});
   });
   EXPECT_EQ(error_count(), 1);
   EXPECT_TRUE(contains(messages, "#undef may not be used on this predefined name"));

@@ -2,6 +2,8 @@
 // the parser read them, across files; a table of stretches turns it back into a file and a line.
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "kit/operations.h"
@@ -76,6 +78,15 @@ void conv_seq_to_file_and_line(uint32_t seq, a_source_file** file, uint32_t* lin
   const Stretch* stretch = stretch_of(seq);
   *file = stretch ? stretch->file : nullptr;
   *line = stretch ? stretch->first_line + (seq - stretch->first_seq) : 0;
+}
+
+const char* make_module_id() {
+  const a_source_file* primary = il_header().primary_source_file;
+  std::string name = primary && primary->file_name ? primary->file_name : "";
+  name = name.substr(name.find_last_of('/') + 1);
+  for (char& c : name)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return il_string(name.c_str());
 }
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 
 #include "kit/il.h"
 
@@ -186,6 +187,8 @@ uint32_t add_source_lines(a_source_file* file, uint32_t first_line, uint32_t lin
 
 // Null and line 0 for a sequence number that no stretch holds.
 a_source_file* source_file_for_seq(uint32_t seq);
+// `path` as an absolute name without `.`, `..` or doubled separators; a relative path starts at `directory`.
+std::string normalize_dir_name(const char* path, const std::string& directory);
 // The identifier of the translation unit: its primary file's name without folders, made fit for a symbol.
 const char* make_module_id();
 void conv_seq_to_file_and_line(uint32_t seq, a_source_file** file, uint32_t* line);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ void conv_seq_to_file_and_line(uint32_t seq, a_source_file** file, uint32_t* lin
   const Stretch* stretch = stretch_of(seq);
   *file = stretch ? stretch->file : nullptr;
   *line = stretch ? stretch->first_line + (seq - stretch->first_seq) : 0;
+}
+
+std::string normalize_dir_name(const char* path, const std::string& directory) {
+  return (std::filesystem::path(directory) / path).lexically_normal().string();
 }
 
 const char* make_module_id() {

@@ -48,6 +48,11 @@ struct a_pending_pragma {
   a_pending_pragma* next;
 };
 
+// A new pragma entry of the kind, bound to nothing and in no list.
+a_pragma* alloc_pragma(a_pragma_kind kind);
+// Whether pragmas are bound to the statement: its list of them is not empty.
+inline bool has_associated_pragma(const a_statement* statement) { return statement->pragmas != nullptr; }
+
 // The pragma's IL entry, made once, attached to a statement (when given) or else to the current scope.
 // In a scope that suppresses IL the entry is made but joins no list.
 a_pragma* create_il_entry_for_pending_pragma(a_pending_pragma* pending, a_statement* statement);

@@ -377,7 +377,7 @@ void kit_dump_source_files(FILE* file) {
   fputs("\nSource files:\n", file);
   for (const a_source_file* source = il_header().source_files; source; source = source->next)
     fprintf(file, "  %2d  %s  (%s, first line at %u)%s\n", source->fileno, source->file_name, source->full_name,
-            source->first_seq, source->is_system_include ? "  system" : "");
+            source->first_seq, source->from_system_include_dir ? "  system" : "");
 }
 
 void display_il_entry(void* entry, int kind) {

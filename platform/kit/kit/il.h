@@ -51,7 +51,7 @@ struct a_source_file {
   int fileno;             // 1 for the primary file, then in order of first inclusion
   a_source_file* next;
   uint32_t first_seq;     // the sequence number of its line 1 at its first inclusion
-  bool is_system_include;
+  bool from_system_include_dir;
 };
 
 // ---------------------------------------------------------------------------------------------------------------

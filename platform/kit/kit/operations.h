@@ -182,7 +182,7 @@ void set_current_scope(a_scope* scope);
 // What the parser records as it reads: each file once, in order of first inclusion (the first is the primary file),
 // and each stretch of consecutive lines of one file that it reads without a break, which take the next sequence
 // numbers. Answers the sequence number of the stretch's first line.
-a_source_file* add_source_file(const char* file_name, const char* full_name, bool is_system_include);
+a_source_file* add_source_file(const char* file_name, const char* full_name, bool from_system_include_dir);
 uint32_t add_source_lines(a_source_file* file, uint32_t first_line, uint32_t line_count);
 
 // Null and line 0 for a sequence number that no stretch holds.

@@ -40,14 +40,14 @@ const Stretch* stretch_of(uint32_t seq) {
 
 void reset_sources() { sources = Sources(); }
 
-a_source_file* add_source_file(const char* file_name, const char* full_name, bool is_system_include) {
+a_source_file* add_source_file(const char* file_name, const char* full_name, bool from_system_include_dir) {
   const int saved = current_il_region();
   switch_il_region(file_scope_region);
   a_source_file* file = il_new<a_source_file>();
   file->file_name = il_string(file_name);
   file->full_name = il_string(full_name ? full_name : file_name);
   switch_il_region(saved);
-  file->is_system_include = is_system_include;
+  file->from_system_include_dir = from_system_include_dir;
 
   an_il_header& header = il_header();
   if (sources.last_file) {

@@ -32,6 +32,7 @@ bool dwarf_is_builtin_routine(const kit::a_routine* routine);
 void dwarf_set_return_type(die_record** die_ref, kit::a_type* type);
 
 void dwarf_record_routine_die(kit::a_routine* routine, die_record* die);
+// The DIE of the routine, or of the routine whose inline partner it is; the two share one description.
 die_record* dwarf_routine_die_of(const kit::a_routine* routine);
 // The DIE, and what it refers to, is marked needed at the end of the unit.
 void dwarf_add_needed_root(die_record* die);

@@ -385,8 +385,10 @@ std::string template_instance_name(die_record* die, const kit::a_routine* routin
 void dwarf_record_routine_die(kit::a_routine* routine, die_record* die) { state.routines.append(routine, die); }
 
 die_record* dwarf_routine_die_of(const kit::a_routine* routine) {
-  for (auto* node = state.routines.first; node; node = node->next)
-    if (node->key == routine) return node->value;
+  for (auto* node = state.routines.first; node; node = node->next) {
+    const kit::a_routine_supplement* supplement = node->key->supplement;
+    if (node->key == routine || (supplement && supplement->inline_partner == routine)) return node->value;
+  }
   return nullptr;
 }
 

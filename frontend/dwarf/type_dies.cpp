@@ -367,7 +367,10 @@ void dwarf_type_decl(die_record** referrer_ref, const a_type* type) {
     case tk_class:
     case tk_struct:
     case tk_union:
-      dwarf_class_type(type, &dies.result);
+      if (dwarf_is_int128_words(type))
+        describe_arithmetic(type, dies);
+      else
+        dwarf_class_type(type, &dies.result);
       break;
     case tk_typeref:
       if (!describe_typeref(referrer_ref, type, dies)) return;

@@ -95,6 +95,7 @@ bool is_pointer_to_routine(const a_type* type) {
 
 // The list of a type, or list_none for kinds found through the base-type cache; -1 for a typedef with a bad qualifier.
 int list_of(const a_type* type, int qualifier) {
+  if (dwarf_is_int128_words(type)) return list_none;
   switch (type->kind) {
     case kit::tk_integer: return list_integer;
     case kit::tk_pointer: return list_pointer;
@@ -153,6 +154,12 @@ int base_type_index_of(const a_type* type) {
       }
       return -1;
     case kit::tk_imaginary: return base_imaginary;
+    case kit::tk_struct: {
+      if (!dwarf_is_int128_words(type)) return -1;
+      const kit::a_field* high = type->class_info->field_list ? type->class_info->field_list->next : nullptr;
+      const bool is_signed = high && kit::skip_typedefs(high->type)->integer.int_kind == kit::ik_long_long;
+      return is_signed ? base_int128 : base_unsigned_int128;
+    }
     default: return -1;
   }
 }
@@ -275,6 +282,10 @@ void append_key(const a_type* type, std::string& key) {
 }
 
 }  // namespace
+
+bool dwarf_is_int128_words(const a_type* type) {
+  return type->kind == kit::tk_struct && type->class_info && type->class_info->words_of_int128;
+}
 
 void dwarf_clear_type_registry() { registry = Registry{}; }
 

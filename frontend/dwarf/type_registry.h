@@ -24,6 +24,8 @@ struct type_index_entry {
   const char* key;  // only for a pointer to a routine type: the routine type's key
 };
 
+// Whether the type is the record of two words that stands for a 128-bit integer: it is described as that integer.
+bool dwarf_is_int128_words(const kit::a_type* type);
 // Empties the type index, the base-type cache and the other registries; the store does it when it opens and closes.
 void dwarf_clear_type_registry();
 

@@ -196,7 +196,8 @@ void IL1_Init_Array(init_list& data, a_type* type, a_constant* aggregate, bool t
       IL1_Init_Item(data, element, value);
     }
   }
-  if (!trailing) IL1_Init_Pad(data, start + int64_t(plain->size));
+  // A flexible array member is as long as its initialiser's own type.
+  IL1_Init_Pad(data, start + int64_t(trailing ? skip(aggregate->type)->size : plain->size));
 }
 
 void IL1_Init_Vector(init_list& data, a_type* type, a_constant* aggregate) {
@@ -257,6 +258,8 @@ void IL1_Init_Record(init_list& data, a_type* type, a_constant* aggregate) {
     } else {
       if (flexible && !field->next && value->kind == ck_aggregate)
         IL1_Init_Array(data, field->type, value, true);
+      else if (flexible && !field->next && value->kind == ck_string)
+        IL1_Init_Item(data, value->type, value);  // as long as the string
       else
         IL1_Init_Item(data, field->type, value);
       field = field->next;

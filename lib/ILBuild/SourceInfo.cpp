@@ -40,7 +40,8 @@ void setFunctionSourceLineRange(llvm::StringRef name, llvm::StringRef file, unsi
   SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2)
                                     << "Function source line range: {" << firstLine << ", " << lastLine << "}\n");
   const std::string routineName = name.str(), fileName = file.str();
-  REPORT_Routine_Begin({routineName.c_str(), fileName.c_str(), static_cast<int>(firstLine), static_cast<int>(lastLine)});
+  REPORT_Routine_Begin(
+      {routineName.c_str(), fileName.c_str(), static_cast<int>(firstLine), static_cast<int>(lastLine)});
 }
 
 void cleanUpSourceInfos() { SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2) << "Clean up all source infromations\n"); }

@@ -33,6 +33,7 @@
 #include "option/option_table.h"
 #include "option/options.h"
 #include "option/settings.h"
+#include "report/listing.h"
 #include "report/report.h"
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Version.h"
@@ -108,7 +109,7 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
   CFEI_Gen_Source_Line_Information();
   CFEI_Process_IL_Files();
   stop_after_errors();
-  REPORT_Listing_Setup(every_line);
+  REPORT_Open_Listing(every_line);
   SYM_Begin_Module();
   if (GLOB_emit_dwarf_info) DWARF_Begin_Module();
   return true;
@@ -117,7 +118,8 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
 bool generate_routine(kit::a_scope* scope) {
   // The diagnostics that the back end raises for the routine are kept by line and written when it ends; they are
   // forgotten when the next routine begins, so every line of the unit can be the routine's.
-  REPORT_Routine_Line_Range(1, every_line);
+  const std::string name = CFEI_Routine_Symbol_Name(scope->routine);
+  REPORT_Routine_Begin({name.c_str(), GLOB_source_file_name, 1, every_line});
   kit::switch_il_region(scope->number);
   kit::set_current_scope(scope);
   kit::set_current_routine_scope(scope);

@@ -160,8 +160,10 @@ void REPORT_Vector_List(const report_routine& routine) {
       REPORT_Listing_Append(
           "\n  NOTE: The number of operation does not include the instruction\n"
           "        for register spill and restore.\n");
+    // Without a line table the routine's lines are line numbers themselves.
     const report_source_line* last = source_line_at(routine.last_line);
-    list_writer(last ? last->line : 0).write_loops(&list.loops.front(), 1);
+    list_writer(last ? last->line : static_cast<uint32_t>(std::max(routine.last_line, 0)))
+        .write_loops(&list.loops.front(), 1);
   }
   REPORT_Listing_Append("\n\n");
   REPORT_Listing_Flush();

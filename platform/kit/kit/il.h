@@ -243,6 +243,7 @@ struct a_class_type_supplement {
   a_field* field_list;
   bool is_complete;
   bool is_packed;           // __attribute__((packed)): members need not be aligned
+  bool words_of_int128;     // stands for a 128-bit integer: its low word, then its high word of the integer's sign
   // C++ only from here.
   a_base_class* preorder_base_classes;
   a_scope* assoc_scope;     // the class's own scope: nested types, static data members, using declarations
@@ -481,6 +482,7 @@ struct a_routine_supplement {
   int32_t ctor_priority;
   int32_t dtor_priority;
   const char* asm_name;
+  a_routine* inline_partner;  // C++: the other of the two routines made from one inline definition
 };
 
 enum routine_maker_flag : uint8_t {

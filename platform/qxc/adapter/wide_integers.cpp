@@ -306,6 +306,7 @@ kit::a_type* Converter::wideIntegerType(bool is_signed) {
   RegionScope file_scope(kit::file_scope_region);
   made->class_info = kit::il_new<kit::a_class_type_supplement>();
   made->class_info->is_complete = true;
+  made->class_info->words_of_int128 = true;
   auto* low = kit::il_new<kit::a_field>();
   low->name = kit::il_string("low");
   low->type = kit::integer_type_of_kind(kit::ik_unsigned_long_long);

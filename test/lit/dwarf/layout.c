@@ -17,6 +17,8 @@ enum colour { red, green = 5, blue = -3 };
 struct point { char tag; int x; double y; short z[3][4]; };
 union number { int i; double d; char bytes[12]; };
 struct flags { unsigned a : 3; unsigned b : 7; int c : 20; char d; unsigned e : 5; };
+// A bit-field across the word of its type, and a 128-bit integer.
+struct __attribute__((packed)) wide { char c; unsigned a : 4; unsigned long long b : 62; __int128 big; };
 struct node {
   struct node *next;
   void (*visit)(char *);
@@ -30,19 +32,20 @@ struct node {
 struct point points[2];
 union number numbers[3];
 struct node nodes[1];
+struct wide wides[1];
 enum colour hue = blue;
 size_type counted;
 
 // The lowest bit that setting every bit of the field sets, counted from the start of the record.
-#define BIT(field)                                                       \
+#define BIT(record, name, field)                                         \
   do {                                                                   \
-    struct flags f;                                                      \
+    record f;                                                            \
     memset(&f, 0, sizeof f);                                             \
     f.field = -1;                                                        \
     const unsigned char *bytes = (const unsigned char *)&f;              \
     int bit = 0;                                                         \
     while (!(bytes[bit / 8] >> (bit % 8) & 1)) bit++;                    \
-    printf("bit flags.%s %d\n", #field, bit);                            \
+    printf("bit %s.%s %d\n", name, #field, bit);                         \
   } while (0)
 #define SIZE(type, name) printf("size %s %zu\n", name, sizeof(type))
 #define OFFSET(type, name, member) printf("offset %s.%s %zu\n", name, #member, offsetof(type, member))
@@ -56,10 +59,15 @@ int main(void) {
   SIZE(union number, "number");
   SIZE(struct flags, "flags");
   OFFSET(struct flags, "flags", d);
-  BIT(a);
-  BIT(b);
-  BIT(c);
-  BIT(e);
+  BIT(struct flags, "flags", a);
+  BIT(struct flags, "flags", b);
+  BIT(struct flags, "flags", c);
+  BIT(struct flags, "flags", e);
+  SIZE(struct wide, "wide");
+  BIT(struct wide, "wide", a);
+  BIT(struct wide, "wide", b);
+  OFFSET(struct wide, "wide", big);
+  printf("type wide.big __int128\n");
   SIZE(struct node, "node");
   OFFSET(struct node, "node", visit);
   OFFSET(struct node, "node", measure);
@@ -72,5 +80,5 @@ int main(void) {
   printf("type node.visit void (*)(char *)\ntype node.measure void (*)(double *)\n");
   printf("array point.z %zu %zu\n", sizeof points[0].z / sizeof points[0].z[0],
          sizeof points[0].z[0] / sizeof points[0].z[0][0]);
-  return hue == blue && counted == 0 && nodes[0].next == 0 && numbers[0].i == 0 ? 0 : 1;
+  return hue == blue && counted == 0 && nodes[0].next == 0 && numbers[0].i == 0 && wides[0].big == 0 ? 0 : 1;
 }

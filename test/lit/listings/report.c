@@ -1,7 +1,8 @@
 // The listing that the -report options ask for, on the road through LLVM IR.
 // RUN: rm -rf %t && mkdir %t && cd %t
-// RUN: qx-clang -fsimdgen -O2 -S %s -o t.s -msimdgen-options -report-all -msimdgen-options -no-report-format \
-// RUN:   -msimdgen-options -listing-file-name -msimdgen-options all.L 2>&1 | FileCheck %s --check-prefix=STREAM
+// RUN: env __ORX_COMPILER_OPTIONS__="-O2 -x" qx-clang -fsimdgen -O2 -S %s -o t.s -msimdgen-options -report-all \
+// RUN:   -msimdgen-options -no-report-format -msimdgen-options -listing-file-name -msimdgen-options all.L 2>&1 \
+// RUN:   | FileCheck %s --check-prefix=STREAM
 // RUN: FileCheck %s < all.L
 // RUN: FileCheck %s --check-prefix=ONCE < all.L
 
@@ -17,20 +18,29 @@
 // CG: CODE GENERATION LIST
 // CG-NOT: DIAGNOSTIC LIST
 
+// qxc writes the same sections, with the rows of the C compiler among the options.
+// RUN: qxc -O2 %s -o t.s -report-vector -report-option -listing-file-name qxc.L && FileCheck %s --check-prefix=QXC < qxc.L
+// QXC:      Language Options :
+// QXC-NEXT:   -fallow-keyword-macros
+// QXC:      FUNCTION NAME: scale
+// QXC-NEXT: VECTORIZATION LIST
+// QXC:        <Vectorized loop.>
+
 // The diagnostics still go to the information stream.
-// STREAM: vec( 101): {{.*}}report.c, line [[@LINE+30]]: Vectorized loop.
+// STREAM: vec( 101): {{.*}}report.c, line [[@LINE+34]]: Vectorized loop.
 
 // CHECK:      ORX C/C++ Compiler (3.2.1) for QX
+// CHECK:      COMPILER OPTIONS : -O2 -x
 // CHECK:      Optimization Options :
 // CHECK-NEXT:   -On                                      : 2
 // CHECK:        -report-vector                           : enable
 // CHECK:      FUNCTION NAME: scale
 // CHECK-NEXT: DIAGNOSTIC LIST
-// CHECK:      [[@LINE+22]]: vec( 101): Vectorized loop.
+// CHECK:      [[@LINE+25]]: vec( 101): Vectorized loop.
 // CHECK-NOT:  FORMAT LIST
 // CHECK:      FUNCTION NAME: scale
 // CHECK-NEXT: VECTORIZATION LIST
-// CHECK:        LOOP BEGIN: (report.c:[[@LINE+18]])
+// CHECK:        LOOP BEGIN: (report.c:[[@LINE+21]])
 // CHECK-NEXT:     <Vectorized loop.>
 // CHECK:        LOOP END
 // CHECK:      FUNCTION NAME: scale
@@ -38,9 +48,11 @@
 // CHECK:          Vector registers         : {{ *[1-9]}}
 // CHECK:      FUNCTION NAME: total
 // CHECK-NEXT: DIAGNOSTIC LIST
-// CHECK:      [[@LINE+11]]: vec( 126): Idiom detected.: Sum
+// CHECK:      [[@LINE+15]]: vec( 126): Idiom detected.: Sum
 // CHECK:      FUNCTION NAME: total
 // CHECK-NEXT: VECTORIZATION LIST
+// A place on the routine's last line, where code without a place of its own goes, shows no number.
+// CHECK:        LOOP BEGIN: (report.c:){{$}}
 // CHECK:      FUNCTION NAME: total
 // CHECK-NEXT: CODE GENERATION LIST
 
@@ -48,5 +60,7 @@
 // ONCE-COUNT-1: Optimization Options :
 // ONCE-NOT:     Optimization Options :
 double a[1000], b[1000];
-void scale(long n) { for (long i = 0; i < n; i++) a[i] = 2 * b[i]; }
+void scale(long n) {
+  for (long i = 0; i < n; i++) a[i] = 2 * b[i];
+}
 double total(long n) { double s = 0; for (long i = 0; i < n; i++) s += a[i]; return s; }

@@ -346,4 +346,33 @@ TEST_F(DwarfCplusplusTest, WrittenUnitRefersOnlyToEntriesItWrites) {
   EXPECT_NE(assembly.find("DW_AT_specification"), std::string::npos);
 }
 
+TEST_F(DwarfCplusplusTest, InlinePartnerSharesTheDescriptionOfItsRoutine) {
+  kit::a_routine* made = routine_at("_Z1gv", routine_type(kit::void_type(), {}), 3);
+  kit::a_routine* partner = routine_at("_Z1gv.partner", routine_type(kit::void_type(), {}), 3);
+  made->supplement = kit::il_new<kit::a_routine_supplement>();
+  made->supplement->inline_partner = partner;
+  die_record* die = collect(made);
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(dwarf_routine_die_of(partner), die);
+  EXPECT_EQ(collect(partner), die) << "the partner is not described again";
+  EXPECT_EQ(child_names(dwarf_unit_die, DW_TAG_subprogram).size(), 1u);
+}
+
+TEST_F(DwarfCplusplusTest, FirstRoutineDeclaresTheFileScopeTemplateClasses) {
+  kit::a_type* box = record_with_scope("Box<int>", 2);
+  box->class_info->is_template_class = true;
+  kit::il_header().primary_scope->types = box;
+  restart_unit();
+  die_record* before = nullptr;
+  dwarf_find_type_pointer(&before, box, dwarf_qualifier_const, nullptr);
+  EXPECT_EQ(before, nullptr) << "a template instance waits for the unit's types to be declared";
+
+  collect(routine_at("_Z1hv", routine_type(kit::void_type(), {}), 9));
+  die_record* box_die = nullptr;
+  dwarf_find_type_pointer(&box_die, box, dwarf_qualifier_const, nullptr);
+  ASSERT_NE(box_die, nullptr);
+  EXPECT_EQ(box_die->tag, DW_TAG_structure_type);
+  EXPECT_EQ(child_names(box_die, DW_TAG_member), (std::vector<std::string>{"x"}));
+}
+
 }  // namespace

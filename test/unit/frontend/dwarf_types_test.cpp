@@ -55,6 +55,7 @@ class DwarfTypesTest : public testing::Test {
   }
   static std::vector<uint16_t> tags(const std::vector<die_record*>& dies) {
     std::vector<uint16_t> list;
+    list.reserve(dies.size());
     for (const die_record* die : dies) list.push_back(die->tag);
     return list;
   }
@@ -221,6 +222,37 @@ TEST_F(DwarfTypesTest, BitFieldsAreDescribedWithinTheirStorageUnit) {
     EXPECT_EQ(value(members[i], slot_bit_size), expected[i].bit_size) << i;
     EXPECT_EQ(value(members[i], slot_bit_offset), expected[i].bit_offset) << i;
   }
+}
+
+TEST_F(DwarfTypesTest, RecordsThatStandForWideIntegersAreDescribedAsTheIntegers) {
+  // The two words of a 128-bit integer, low first; the high word carries the sign.
+  auto words = [](const char* name, int high_kind) {
+    a_type* record = build::struct_type(
+        name, {{"low", integer_type_of_kind(ik_unsigned_long_long)}, {"high", integer_type_of_kind(high_kind)}});
+    record->class_info->words_of_int128 = true;
+    return record;
+  };
+  const struct {
+    a_type* type;
+    const char* name;
+    int64_t encoding;
+  } cases[] = {{words("__int128_words", ik_long_long), "__int128", DW_ATE_signed},
+               {words("__uint128_words", ik_unsigned_long_long), "unsigned __int128", DW_ATE_unsigned}};
+  for (const auto& c : cases) {
+    die_record* die = type_of(c.type);
+    ASSERT_NE(die, nullptr) << c.name;
+    EXPECT_EQ(die->tag, DW_TAG_base_type) << c.name;
+    EXPECT_EQ(name(die), c.name);
+    EXPECT_EQ(value(die, slot_byte_size), 16) << c.name;
+    EXPECT_EQ(value(die, slot_encoding), c.encoding) << c.name;
+    die_record* named = type_of(build::typedef_type("wide", c.type));
+    ASSERT_NE(named, nullptr) << c.name;
+    EXPECT_EQ(dwarf_attribute_reference(named, slot_type), die) << c.name;
+  }
+  // An ordinary record of the same shape stays a record.
+  EXPECT_EQ(type_of(build::struct_type("pair", {{"low", integer_type_of_kind(ik_unsigned_long_long)},
+                                                {"high", integer_type_of_kind(ik_long_long)}}))->tag,
+            DW_TAG_structure_type);
 }
 
 TEST_F(DwarfTypesTest, EnumerationsGetOneDieWithTheirEnumerators) {

@@ -156,8 +156,9 @@ TEST(Options, DefinitionNodeAndFileDumps) {
             "Option definition ====\n  id: " + std::to_string(OPT_ID_o) +
                 "\nname: -o\nkind: OPT_OF_COMPILER OPT_OF_ASSEMBLER OPT_OF_LINKER\ntype: SEPARATE_OR_JOIN\n"
                 "value_type: string\n======================\n");
-  EXPECT_TRUE(contains(stderr_of(dump_option_definitions), "All option definitions\nOption definition ====\n  id: 0\n"
-                                                           "name: unknown\nkind:\ntype: NO_MATCH\nvalue_type: (none)\n"));
+  EXPECT_TRUE(contains(stderr_of(dump_option_definitions),
+                       "All option definitions\nOption definition ====\n  id: 0\n"
+                       "name: unknown\nkind:\ntype: NO_MATCH\nvalue_type: (none)\n"));
 
   set_option_defaults();
   FILE_NODE* files = nullptr;

@@ -36,3 +36,6 @@ void scat(long n) { for (long i = 0; i < n; i++) { a[ix[i]] = b[i]; } }
 void fm(long n) { for (long i = 0; i < n; i++) f[i] = f[i] * g[i] + 1.0f; }
 void ptrs(double *p, double *q, long n) { for (long i = 0; i < n; i++) p[i] = q[i] * 2; }
 void ints(int *p, float *q, long n) { for (long i = 0; i < n; i++) { p[i] = 1; q[i] = 2.0f; } }
+void u(unsigned n, unsigned k) { for (unsigned i = 0; i < n; i++) a[i * 2] = b[i + k]; }
+void s(int n, int k) { for (int i = k; i < n; i += 3) a[i] = b[i]; }
+int w(int n) { int j = 0; for (int i = 0; i < n; i++) { j += 2; a[j] = 1; } return j; }

@@ -258,7 +258,7 @@ VALUE* gen_compound_assign(kit::an_expr_node* e) {
   const kit::an_expr_operator_kind op = e->operation.kind;
   kit::an_expr_node* left = first_operand(e);
   if (is_operation(left, kit::eok_vector_subscript))
-    return is_shift(op) ? IL1_Vector_Element_Op_Assign_After(e) : IL1_Vector_Element_Op_Assign(e);
+    return is_shift(op) ? IL1_Vector_Element_Shift_Assign(e) : IL1_Vector_Element_Op_Assign(e);
   VALUE* right = IL1_Gen_Expression(second_operand(e));
   const lvalue_access access = load_lvalue(left);
   VALUE* old = access.value;

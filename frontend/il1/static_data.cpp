@@ -73,7 +73,7 @@ class StaticData {
   }
   void string(a_type* type, a_constant* constant);
   void complex(a_type* type, a_constant* constant);
-  const a_field* bitfields(const a_field* first, a_constant*& element);
+  const a_field* bitfields(const a_field* first, a_constant*& element, bool in_union);
   VALUE* address(a_constant* constant);
 
   std::vector<init_item> items_;
@@ -205,7 +205,8 @@ void StaticData::array(a_type* type, a_constant* aggregate, bool trailing) {
       item(element, value);
     }
   }
-  if (!trailing) pad_to(start + int64_t(plain->size));
+  // A flexible array member is as long as its initialiser's own type.
+  pad_to(start + int64_t(trailing ? skip(aggregate->type)->size : plain->size));
 }
 
 void StaticData::vector(a_type* type, a_constant* aggregate) {
@@ -215,10 +216,11 @@ void StaticData::vector(a_type* type, a_constant* aggregate) {
   pad_to(start + int64_t(plain->size));
 }
 
-// Fills the bytes of the run of bit fields that begins at `first`, taking one element for each named member.
-const a_field* StaticData::bitfields(const a_field* first, a_constant*& element) {
+// Fills the bytes of the run of bit fields that begins at `first`, taking one element for each named member. The bit
+// fields of a union overlap, and only the one that is initialised is written: the run is that field alone.
+const a_field* StaticData::bitfields(const a_field* first, a_constant*& element, bool in_union) {
   const a_field* last = first;
-  while (last->next && last->next->is_bit_field) last = last->next;
+  while (!in_union && last->next && last->next->is_bit_field) last = last->next;
   const uint64_t size = ((last->offset - first->offset) * 8 + last->bit_offset + last->bit_size + 7) / 8;
   std::vector<unsigned char> bytes(size);
 
@@ -261,10 +263,12 @@ void StaticData::record(a_type* type, a_constant* aggregate) {
     }
     pad_to(start + int64_t(field->offset));
     if (field->is_bit_field) {
-      field = bitfields(field, element)->next;
+      field = bitfields(field, element, plain->kind == tk_union)->next;
     } else {
       if (flexible && !field->next && value->kind == ck_aggregate)
         array(field->type, value, true);
+      else if (flexible && !field->next && value->kind == ck_string)
+        item(value->type, value);  // as long as the string
       else
         item(field->type, value);
       field = field->next;

@@ -258,6 +258,8 @@ void write_string(const a_constant* constant) {
 // An aggregate has no element for a member of no size, but C wants braces for it where its elements are positional.
 bool is_empty_member(const a_field* field) {
   const a_type* type = skip_typedef_levels(field->type);
+  // A flexible array member has no size either, but its elements may be initialised.
+  if (type && type->kind == tk_array && type->array.bound_unknown) return false;
   return !field->is_bit_field && type && type->size == 0 && (type->kind == tk_struct || type->kind == tk_union ||
                                                               type->kind == tk_array);
 }

@@ -225,7 +225,7 @@ bool rescan_orx_intrinsic(a_pragma* pragma) {
     if (a_routine_type_supplement* signature = skip_typedefs(routine->type)->routine)
       signature->exception_specification = nullptr;
   if (il_header().source_language == sl_c && routine->special_kind == sfk_none)
-    routine->builtin_function_kind = uint16_t(builtin_lookup(std::string("__builtin_") + name));
+    routine->builtin_function_kind = uint16_t(builtin_lookup(std::string(kBuiltinPrefix) + name));
   pragma->entity_kind = iek_routine;
   pragma->entity = routine;
   pragma->directive_kind = orx_intrinsic;

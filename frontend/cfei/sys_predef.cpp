@@ -18,7 +18,6 @@ namespace {
 
 // The longest name that get_builtin_function_kind forms, with its terminating NUL.
 constexpr size_t builtin_name_capacity = 64;
-constexpr std::string_view builtin_prefix = "__builtin_";
 
 enum macro_condition : uint8_t {
   ALWAYS,
@@ -170,9 +169,9 @@ void CFEI_Install_Predefinition_Hooks() {
 }
 
 uint16_t get_builtin_function_kind(const char* name) {
-  if (builtin_prefix.size() + strlen(name) >= builtin_name_capacity)
+  if (kBuiltinPrefix.size() + strlen(name) >= builtin_name_capacity)
     kit_assertion_failed(__FILE__, __LINE__, "get_builtin_function_kind");
-  const std::string formed = std::string(builtin_prefix) + name;
+  const std::string formed = std::string(kBuiltinPrefix) + name;
   for (const builtin_name_row& row : builtin_name_table())
     if (row.name == formed) return row.number;
   return 0;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dwarf/collector.h"
@@ -28,7 +28,6 @@ constexpr int64_t by_reference_step = 8;
 constexpr int register_slot_count = 8;
 // Builtin names as long as this are never builtin.
 constexpr size_t builtin_name_limit = 52;
-constexpr size_t last_consulted_builtin = 1174;
 // The attribute that marks a routine or variable as made by the compiler.
 constexpr const char* artificial_attribute = "artificial";
 
@@ -443,17 +442,14 @@ void dwarf_trace(const char* format, ...) {
 
 bool dwarf_is_builtin_routine(const kit::a_routine* routine) {
   if (!routine->name || strlen(routine->name) >= builtin_name_limit) return false;
-  // The first of the consulted entries that has the name decides.
-  static std::unordered_map<std::string, int> kinds;
-  if (kinds.empty()) {
-    const std::vector<builtin_name_row>& table = builtin_name_table();
-    for (size_t entry = 1; entry <= last_consulted_builtin && entry < table.size(); ++entry)
-      kinds.emplace(table[entry].name, table[entry].number);
-  }
-  for (const char* prefix : {"", "__builtin_", "__builtin__", "__builtin___"}) {
-    auto found = kinds.find(std::string(prefix) + routine->name);
-    if (found != kinds.end()) return size_t(found->second) <= last_consulted_builtin;
-  }
+  // The standard table holds nothing but the front end's builtins, so any of its rows with the name decides.
+  static const std::unordered_set<std::string> names = [] {
+    std::unordered_set<std::string> standard;
+    for (const builtin_name_row& row : builtin_name_table()) standard.insert(row.name);
+    return standard;
+  }();
+  for (const char* prefix : {"", "__builtin_", "__builtin__", "__builtin___"})
+    if (names.count(std::string(prefix) + routine->name)) return true;
   return false;
 }
 

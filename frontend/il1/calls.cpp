@@ -26,10 +26,6 @@ namespace {
 
 using namespace kit;
 
-constexpr uint16_t BUILTIN_LONGJMP = 763;
-constexpr uint16_t BUILTIN_SETJMP = 907;
-constexpr uint16_t BUILTIN_THROW = 1200;
-
 // Variable arguments follow the named ones in 8-byte slots; a va_list holds the address of the next slot.
 constexpr int64_t SLOT_BYTES = 8;
 
@@ -215,9 +211,9 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   if (routine) {
     switch (routine->builtin_function_kind) {
       // Their buffer of five words would be taken for the library's jmp_buf, which is larger.
-      case BUILTIN_LONGJMP:
-      case BUILTIN_SETJMP: restriction_exit("Not supported yet: __builtin_setjmp and __builtin_longjmp.");
-      case BUILTIN_THROW: P1OPT_longjmp_seen = true; break;
+      case BFK_longjmp:
+      case BFK_setjmp: restriction_exit("Not supported yet: __builtin_setjmp and __builtin_longjmp.");
+      case BFK_throw: P1OPT_longjmp_seen = true; break;
       default: break;
     }
     if (rdecl->va) return IL1_Gen_Vector_Intrinsic_Call(routine, rdecl, call);

@@ -22,9 +22,7 @@ namespace {
 
 using namespace kit;
 
-constexpr uint16_t BUILTIN_SETJMP = 907;
 constexpr uint8_t MAKER_FRONT_END_MARK = 0x20;
-constexpr std::string_view BUILTIN_PREFIX = "__builtin_";
 constexpr std::string_view STATIC_INIT_PREFIX = "__sti__";
 
 bool begins_with(const char* text, std::string_view prefix) {
@@ -60,9 +58,9 @@ void remember(a_routine* routine, RDECL* rdecl) {
 // A declaration of `__builtin_f` stands for the user's own `f` when the unit declares one.
 a_routine* user_routine_for_builtin(const a_routine* builtin) {
   if (P1OPT_ignore_hidden_builtin || builtin->special_kind != sfk_none || !builtin->builtin_function_kind ||
-      !begins_with(builtin->name, BUILTIN_PREFIX))
+      !begins_with(builtin->name, kBuiltinPrefix))
     return nullptr;
-  const char* plain = builtin->name + BUILTIN_PREFIX.size();
+  const char* plain = builtin->name + kBuiltinPrefix.size();
   for (a_routine* routine = il_header().routines; routine; routine = routine->next)
     if (routine != builtin && routine->name && std::strcmp(routine->name, plain) == 0 &&
         (routine->special_kind != sfk_none || !routine->builtin_function_kind))
@@ -118,7 +116,7 @@ RDECL* IL1_Create_Routine_Symbol(a_routine* routine) {
 
 RDECL* IL1_Rdecl_Symbol(a_routine* routine) {
   // The flow graph does not show that setjmp may return a second time.
-  if (routine->builtin_function_kind == BUILTIN_SETJMP) PHASE2_routine_no_optimize = true;
+  if (routine->builtin_function_kind == BFK_setjmp) PHASE2_routine_no_optimize = true;
   if (routine->builtin_function_kind) return INTRIN_Routine(builtin_kind(routine->builtin_function_kind));
   if (routine->be_info) return static_cast<RDECL*>(routine->be_info);
   return IL1_Create_Routine_Symbol(routine);

@@ -242,10 +242,10 @@ void IL2_Inline_Vector_Builtin(STAT* stat) {
   if (!family) return;
 
   BuiltinCall c = {stat, Rewriter(stat), family->group, builtin_name(builtin)};
-  const auto has_slot = [&](slot_id slot) { return OPER_property_table[family->group].slot_set >> slot & 1; };
-  if (has_slot(SLOT_dest) && !c.r.dest) return STAT_Remove(stat);
+  const OPER_properties& shape = OPER_property_table[family->group];
+  if (shape.has(SLOT_dest) && !c.r.dest) return STAT_Remove(stat);
   if (c.word.has(MOD_half)) c.word.set_half(half_named(c.name, c.word));
-  if (has_slot(SLOT_vector_length)) IL2_Vector_Length_To_Temp(c.r);
+  if (shape.has(SLOT_vector_length)) IL2_Vector_Length_To_Temp(c.r);
   family->expand(c);
   IL_uses_vector_regs = true;
 }

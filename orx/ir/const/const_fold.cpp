@@ -4,6 +4,7 @@
 #include "const/ltconst.h"
 #include "kit/integers.h"
 #include "util/fatal.h"
+#include "util/numeric.h"
 
 namespace {
 
@@ -41,11 +42,8 @@ VALUE* fold(const Arithmetic& operation, VALUE* a, VALUE* b) {
   return CONST_Float_Pattern(dtype, result.value);
 }
 
-// Wide enough for the sum or difference of any two integer constants.
-__extension__ typedef __int128 Exact;
-
-Exact exact_value(const VALUE* constant) {
-  return DTYPE_Is_Unsigned(constant->dtype) ? Exact(CONST_Unsigned_Value(constant)) : Exact(CONST_Int_Value(constant));
+wide_int exact_value(const VALUE* constant) {
+  return DTYPE_Is_Unsigned(constant->dtype) ? wide_int(CONST_Unsigned_Value(constant)) : wide_int(CONST_Int_Value(constant));
 }
 
 // An F32 lies in the upper half of a register.
@@ -136,7 +134,7 @@ VALUE* CONST_Subtract_Checked(VALUE* a, VALUE* b) {
 VALUE* CONST_Multiply_Checked(VALUE* a, VALUE* b) {
   VALUE* product = CONST_Multiply(a, b);
   if (!CONST_Is_Int(product) || CONST_Is_Int(a, 0)) return product;
-  const Exact value = exact_value(product);
+  const wide_int value = exact_value(product);
   return value % exact_value(a) == 0 && value / exact_value(a) == exact_value(b) ? product : nullptr;
 }
 

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Wide enough for any sum or product of two coefficients.
-using wide = __int128;
-
 constexpr int narrow_access_cards = 4;
 
 // The distances in bytes after which addresses meet the same resource again.
@@ -32,13 +29,13 @@ class Progression {
     collect(b);
   }
 
-  bool allows(wide v) const {
+  bool allows(wide_int v) const {
     return std::all_of(facts_.begin(), facts_.end(), [&](const Fact& fact) { return fact.holds(v); });
   }
 
-  std::optional<wide> forced_value() const {
+  std::optional<wide_int> forced_value() const {
     for (const Fact& fact : facts_)
-      if (fact.type == ASSRT_EQ) return -fact.sign * wide(fact.record->expr->constant());
+      if (fact.type == ASSRT_EQ) return -fact.sign * wide_int(fact.record->expr->constant());
     return {};
   }
 
@@ -49,7 +46,7 @@ class Progression {
     return 1;
   }
 
-  bool allows_class(wide v) const {
+  bool allows_class(wide_int v) const {
     for (const Fact& fact : facts_)
       if (fact.type == ASSRT_EQ_MOD) return fact.holds(v);
     return true;
@@ -65,7 +62,7 @@ class Progression {
     const ASSRT* record;
     int sign;
 
-    bool holds(wide v) const {
+    bool holds(wide_int v) const {
       const int64_t c = record->expr->constant();
       switch (type) {
         case ASSRT_EQ: return sign * v + c == 0;
@@ -148,7 +145,7 @@ DIS_ANSWER DIS_Linear_Ref_Ref(bool use_facts, const known_form& a, const known_f
   // Derivations are exact only modulo 2^32.
   if (distance.constant != int32_t(distance.constant)) return DIS_POSSIBLE_CONFLICT;
   for (int64_t x = low; x <= high; x += step) {
-    const wide rest = wide(distance.constant) + x;
+    const wide_int rest = wide_int(distance.constant) + x;
     const bool solvable =
         distance.gcd == 0 ? rest == 0 : rest % distance.gcd == 0 && distance.allows(-rest / distance.gcd);
     if (!solvable) continue;

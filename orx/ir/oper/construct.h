@@ -8,6 +8,8 @@
 // No constructor sets a position: see OPER_Inherit.
 #pragma once
 
+#include <vector>
+
 #include "const/value.h"
 #include "oper/oper.h"
 
@@ -30,6 +32,16 @@ OPER* OPER_New_Ternary(operation_word word, VALUE* dest, VALUE* a, VALUE* b, VAL
 // `inverted` is empty, or has one flag for each operand.
 OPER* OPER_New_Nary(operation_word word, VALUE* dest, Span<VALUE* const> operands, Span<const int32_t> inverted = {},
                     vector_lanes lanes = {});
+// The operands of an n-ary operation being put together, each with whether it is inverted (subtracted, or dividing).
+struct nary_operands {
+  std::vector<VALUE*> values;
+  std::vector<int32_t> inverted;
+
+  void add(VALUE* value, bool is_inverted) {
+    values.push_back(value);
+    inverted.push_back(is_inverted);
+  }
+};
 // dest = (a compared with b) ? if_true : if_false. The second type is set to that of dest.
 OPER* OPER_New_Select(operation_word word, VALUE* dest, VALUE* a, VALUE* b, VALUE* if_true, VALUE* if_false);
 // dest = if_true, when `tested` compared with zero holds.

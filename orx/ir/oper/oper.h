@@ -63,7 +63,7 @@ struct OPER : operation_word {
   const OPER_properties& properties() const { return OPER_property_table[group()]; }
 
   using operation_word::has;
-  bool has(slot_id slot) const { return properties().slot_set >> slot & 1; }
+  bool has(slot_id slot) const { return properties().has(slot); }
   bool has(OPER_property property) const { return properties().flags & property; }
 
 #define SLOT(name, Type, word)                     \

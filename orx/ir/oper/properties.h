@@ -82,6 +82,8 @@ struct OPER_properties {
   operand_slot_list values, used, defined;
   operand_slot_list arrays;  // those that the operation owns
   operand_slot_list printed;
+
+  constexpr bool has(slot_id slot) const { return slot_set >> slot & 1; }
 };
 
 extern const OPER_properties OPER_property_table[operation_group_count];

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::string_view kPrefix = "__builtin_";
-
 struct name_definition {
   builtin_kind number;
   const char* name;
@@ -42,7 +40,7 @@ struct name_tables {
     const auto [number, name, also_plain] = definition;
     auto& table = builtin_is_target(number) ? target : standard;
     table.push_back({name, number});
-    if (also_plain) table.push_back({name + kPrefix.size(), number});
+    if (also_plain) table.push_back({name + kBuiltinPrefix.size(), number});
     if (builtin_has_checked_form(number)) table.push_back({std::string(name) + "_chk", builtin_checked_form(number)});
     for (builtin_kind again : redeclared)
       if (again == number) target.push_back({name, number});
@@ -67,7 +65,7 @@ builtin_kind builtin_lookup(std::string_view name) {
 const char* builtin_name(builtin_kind builtin) { return tables().by_number[builtin]; }
 
 std::string_view builtin_without_prefix(std::string_view name) {
-  return name.substr(0, kPrefix.size()) == kPrefix ? name.substr(kPrefix.size()) : name;
+  return name.substr(0, kBuiltinPrefix.size()) == kBuiltinPrefix ? name.substr(kBuiltinPrefix.size()) : name;
 }
 
 const char* target_builtin_condition(builtin_kind builtin) {

@@ -42,7 +42,9 @@ builtin_kind builtin_lookup(std::string_view name);
 // The name of its last row; empty for a number that names nothing.
 const char* builtin_name(builtin_kind builtin);
 
-// The name without a leading "__builtin_".
+inline constexpr std::string_view kBuiltinPrefix = "__builtin_";
+
+// The name without a leading kBuiltinPrefix.
 std::string_view builtin_without_prefix(std::string_view name);
 
 // The language modes and versions in which the front end declares a row of the target's table, in its own notation.

@@ -93,16 +93,9 @@ DTYPE dtype_of_partial_result(const OPER* op) {
 }
 
 // The operands of an n-ary operation that are to go one way.
-struct Operands {
-  std::vector<VALUE*> values;
-  std::vector<int32_t> inverted;
-
-  void add(VALUE* value, bool is_inverted) {
-    values.push_back(value);
-    inverted.push_back(is_inverted);
-  }
+struct Operands : nary_operands {
   OPER* combined(operation_word word, VALUE* dest) const {
-    const bool has_flags = OPER_property_table[word.group()].slot_set >> SLOT_inverted & 1;
+    const bool has_flags = OPER_property_table[word.group()].has(SLOT_inverted);
     return OPER_New_Nary(word, dest, values, has_flags ? inverted : Span<const int32_t>());
   }
 };

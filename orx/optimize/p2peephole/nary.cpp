@@ -14,14 +14,8 @@ namespace {
 constexpr int largest_shift = 5;
 
 // The operands of an n-ary operation that is being put together.
-struct Terms {
-  std::vector<VALUE*> values;
-  std::vector<int32_t> inverted;
-
-  void add(VALUE* value, bool invert) {
-    values.push_back(value);
-    inverted.push_back(invert);
-  }
+struct Terms : nary_operands {
+  using nary_operands::add;
   void add(const OPER* op, int index, bool invert = false) {
     add(op->operands()[index], invert != (op->has(SLOT_inverted) && op->inverted()[index]));
   }

@@ -15,23 +15,13 @@
 
 namespace {
 
-struct Terms {
-  std::vector<VALUE*> values;
-  std::vector<int32_t> subtracted;
-
-  void add(VALUE* value, bool subtract) {
-    values.push_back(value);
-    subtracted.push_back(subtract);
-  }
-};
-
 bool is_sum(const STAT* stat) {
   return stat && stat->oper->is(OP_VGADD) && (P2OPT_associative_transformation || !TC_Is_Float(stat->oper->type()));
 }
 
-void set_terms(STAT* stat, const Terms& terms) {
+void set_terms(STAT* stat, const nary_operands& terms) {
   const OPER* op = stat->oper;
-  OPER* sum = OPER_New_Nary(op->word(), op->dest(), terms.values, terms.subtracted, op->lanes());
+  OPER* sum = OPER_New_Nary(op->word(), op->dest(), terms.values, terms.inverted, op->lanes());
   STAT_Replace_Oper(stat, OPER_Inherit(sum, op));
 }
 
@@ -84,7 +74,7 @@ bool absorb_previous_sum(STAT* stat, const std::vector<int>& reads) {
   if (occurrences == 0 || reads[stat->prev->number] != reads_here) return false;
   if (inner->type() != outer->type() || !OPER_Same_Lanes(inner, outer)) return false;
 
-  Terms terms;
+  nary_operands terms;
   for (int i = 0; i < outer->operands().size(); ++i) {
     if (outer->operands()[i] != inner->dest()) {
       terms.add(outer->operands()[i], outer->inverted()[i]);
@@ -100,15 +90,15 @@ bool absorb_previous_sum(STAT* stat, const std::vector<int>& reads) {
 
 void add_scalars_apart(STAT* stat) {
   const OPER* op = stat->oper;
-  Terms scalars, vectors;
+  nary_operands scalars, vectors;
   for (int i = 0; i < op->operands().size(); ++i)
     (VALUE_Is_Vector_Temp(op->operands()[i]) ? vectors : scalars).add(op->operands()[i], op->inverted()[i]);
   if (op->operands().size() <= 2 || scalars.values.size() <= 1) return;
 
-  const bool all_subtracted = std::count(scalars.subtracted.begin(), scalars.subtracted.end(), 0) == 0;
-  if (all_subtracted) scalars.subtracted.clear();
+  const bool all_subtracted = std::count(scalars.inverted.begin(), scalars.inverted.end(), 0) == 0;
+  if (all_subtracted) scalars.inverted.clear();
   TEMP* total = IL_New_Temp(op->dest()->dtype);
-  OPER* sum = OPER_New_Nary(op->with_group(OP_GADD), total, scalars.values, scalars.subtracted);
+  OPER* sum = OPER_New_Nary(op->with_group(OP_GADD), total, scalars.values, scalars.inverted);
   STAT_Insert_Before(stat, new_stat(OPER_Inherit(sum, op)));
   vectors.add(total, all_subtracted);
   set_terms(stat, vectors);

@@ -16,6 +16,7 @@
 #include "symtab/routine_state.h"
 #include "util/numeric.h"
 #include "util/streams.h"
+#include "vom/convention.h"
 
 void (*routine_debug_info_collector)() = nullptr;
 void (*module_end_writer)() = nullptr;
@@ -39,7 +40,7 @@ auto routine_setting_values() {
 decltype(routine_setting_values()) saved_routine_settings;
 
 void PHASE2_Begin_Process() {
-  constexpr int REGISTER_BYTES = 8, LINKAGE_BYTES = 16;
+  constexpr int LINKAGE_BYTES = 16;
   PHASE2_compilation_stage = STAGE_BETWEEN_MODULES;
   PHASE2_register_save_area_size =
       round_up(GLOB_reserved_scalar_regs + GLOB_preserved_scalar_regs, 2) * REGISTER_BYTES + LINKAGE_BYTES;

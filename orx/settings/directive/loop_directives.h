@@ -14,9 +14,13 @@ struct orx_variable_cell;
 struct directive_switch {
   uint8_t bits;  // 0: nobody said anything
 
-  constexpr int on_bits() const { return bits & 0x0f; }
+  // The four ways of saying on lie in the low half, those of saying off in the high half.
+  static constexpr uint8_t on_mask = 0x0f;
+  static constexpr uint8_t off_mask = 0xf0;
+
+  constexpr int on_bits() const { return bits & on_mask; }
   constexpr bool on() const { return on_bits() != 0; }
-  constexpr bool off() const { return (bits & 0xf0) != 0; }
+  constexpr bool off() const { return (bits & off_mask) != 0; }
   constexpr bool has(directive_switch state) const { return (bits & state.bits) != 0; }
   constexpr void add(directive_switch state) { bits |= state.bits; }
   constexpr bool operator==(directive_switch other) const { return bits == other.bits; }

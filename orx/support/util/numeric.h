@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Wide enough for the exact sum, difference or product of any two 64-bit integers.
+__extension__ typedef __int128 wide_int;
+
 // The most negative value is returned unchanged.
 constexpr int64_t abs_long(int64_t a) { return a < 0 ? int64_t(0 - uint64_t(a)) : a; }
 constexpr int64_t min_long(int64_t a, int64_t b) { return b <= a ? b : a; }

@@ -21,8 +21,6 @@
 
 namespace {
 
-using wide_int = __int128;
-
 pool_record& scratch = DERIV_scratch_pool;
 
 // Under `ivdep`, a dependence over this many iterations is ignored like an unknown one.

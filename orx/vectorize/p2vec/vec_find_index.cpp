@@ -15,8 +15,6 @@
 
 namespace {
 
-using wide_int = __int128;
-
 // Those of its inner loops must be known.
 void VEC_Collect_Loop_Temp_Sets(QLOOP* loop) {
   bit_set* invariant = loop->info->invariant_temps = TEMP_Set_New_Full(TEMP_vec_set_pool);

@@ -12,6 +12,7 @@
 #include "dwarf/collector.h"
 #include "dwarf_collection_fixture.h"
 #include "dwarf/template_names.h"
+#include "intrin/builtin.h"
 #include "kit/builder.h"
 #include "kit/operations.h"
 #include "option/settings.h"
@@ -625,6 +626,24 @@ TEST_F(DwarfCollectionTest, AddressParametersOfVariablesGetTheirAddress) {
   EXPECT_STREQ(dwarf_attribute_second_string(for_defined, slot_name), "defined");
   EXPECT_EQ(for_declared->needed, 0);
   EXPECT_FALSE(dwarf_has_attribute(for_declared, slot_location));
+}
+
+}  // namespace
+
+namespace {
+
+// Every name of the standard builtin table is a builtin routine, alone or after a prefix; the first row and the rows
+// at the table's end as much as the others.
+TEST_F(DwarfCollectionTest, EveryStandardBuiltinNameIsABuiltinRoutine) {
+  kit::a_type* type = routine_type(int_type(), {});
+  std::deque<std::string> names;
+  const auto is_builtin = [&](const std::string& name) {
+    return dwarf_is_builtin_routine(kit::builder::routine(names.emplace_back(name).c_str(), type));
+  };
+  for (const builtin_name_row& row : builtin_name_table()) EXPECT_TRUE(is_builtin(row.name)) << row.name;
+  for (const char* name : {"wcslen", "ynl", "memcpy", "memcpy_chk"}) EXPECT_TRUE(is_builtin(name)) << name;
+  EXPECT_FALSE(is_builtin("not_a_builtin"));
+  EXPECT_FALSE(is_builtin(std::string(52, 'y')));
 }
 
 }  // namespace

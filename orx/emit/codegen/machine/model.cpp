@@ -191,7 +191,7 @@ void set_conventions() {
 
 element_id result_bank_of(operation_word word) {
   if (word.is(OP_LVS, OP_SVM, OP_SVL, OP_SMVL, OP_MPOPCNT, OP_MLDZ, OP_MTONE)) return ME_s;
-  const uint32_t flags = OPER_property_table[word.group()].flags;
+  const uint32_t flags = OPER_property_flags(word.group());
   if (word.is(OP_LVM) || flags & OPER_PROP_MASK) return ME_vm;
   return flags & OPER_PROP_VECTOR ? ME_v : ME_s;
 }

@@ -128,6 +128,7 @@ std::unique_ptr<Compilation> buildForeignCompilation(Driver& driver, ArrayRef<co
 std::string requestedTarget(const Driver& driver, ArrayRef<const char*> argv) {
   const std::vector<std::string> configuration = internals::peekConfiguration(driver, argv);
   std::vector<const char*> strings;
+  strings.reserve(configuration.size() + argv.size());
   for (const std::string& argument : configuration) strings.push_back(argument.c_str());
   llvm::append_range(strings, argv.drop_front());
   unsigned missingIndex, missingCount;

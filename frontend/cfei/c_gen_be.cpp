@@ -189,7 +189,7 @@ class record_writer {
   // The encodings of the options and of the directives differ; the directive's half is the one that counts here.
   void move(directive_block& block) const {
     if (set_.move == d_.move) return;
-    switch (set_.move & 0xf0) {
+    switch (set_.move & MOVE_DIRECTIVE_BITS) {
       case MOVE_BY_DIRECTIVE: block.keyword(orx_move); break;
       case MOVE_UNSAFE_BY_DIRECTIVE: block.keyword(orx_move_unsafe); break;
       case NOMOVE_BY_DIRECTIVE: block.keyword(orx_nomove); break;

@@ -209,9 +209,11 @@ bool read_header_special_entries(FILE* file, const char* path, int index) {
   }
   const long file_size = size_of(file);
   uint64_t special_length, offset;
+  // The two texts, each after its length, then the offset: three numbers in all.
+  const uint64_t numbers_length = 3 * sizeof special_length;
   const bool ok = get_number(file, &special_length) && get_text(file, file_size, &entry.original_path) &&
                   get_text(file, file_size, &entry.language) && get_number(file, &offset) &&
-                  special_length == 24 + entry.original_path.size() + entry.language.size() &&
+                  special_length == numbers_length + entry.original_path.size() + entry.language.size() &&
                   offset < uint64_t(file_size);
   if (!ok) {
     diagnose(MSG_INVALID_IL_FILE);

@@ -98,9 +98,7 @@ const std::pair<const char*, const char*> kControlSymbols[] = {
     {"libsysqx", "__adv_ctrl"},           {"libsysqx", "__enable_traceback"},
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int write_source(int argc, char** argv) {
   const qx::Library library;
   if (argc < 2 || (argc > 2 && !copy_source(library, argv[2]))) return 1;
   const string name = argv[1];
@@ -113,4 +111,15 @@ int main(int argc, char** argv) {
   }
   if (name == "libc++abi") write_cxx_data();
   return cout.flush() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return write_source(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "make_source: " << error.what() << '\n';
+    return 1;
+  }
 }

@@ -125,7 +125,7 @@ string store(const string& stem, operation_word word) {
 }
 
 string load(const string& stem, operation_word word) {
-  const string mnemonic = store(stem, word) + extension_suffix(word.type());
+  string mnemonic = store(stem, word) + extension_suffix(word.type());
   if (!word.dismissable()) return mnemonic;
   return when(TC_Is_Word_Integer(word.type()) || TC_Is_Float(word.type()), "d" + mnemonic);
 }

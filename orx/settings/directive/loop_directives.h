@@ -41,6 +41,8 @@ enum directive_move : uint8_t {
   MOVE_UNSAFE_BY_DIRECTIVE = 0x30,
   NOMOVE_BY_DIRECTIVE = 0x40,
 };
+// The half of a directive_move that the directives set.
+constexpr uint8_t MOVE_DIRECTIVE_BITS = 0xf0;
 
 enum region_flag : uint8_t {
   REGION_ATOMIC = 0x01,

@@ -85,6 +85,7 @@ void ILG_Emit_Call(vector_piece& piece, const ILG_cursor& at, operation_group gr
                    Span<VALUE* const> results, Span<VALUE* const> values) {
   require(routine, "The routine has no vector form.");
   std::vector<call_argument> arguments;
+  arguments.reserve(values.size());
   for (int i = 0; i < values.size(); ++i) arguments.emplace_back(values[i], model->argument_vars()[i]);
   OPER* call = OPER_New_Call(model->with_group(group), LTCONST_Rdecl_Address(model->callee()->dtype, routine), results,
                              arguments, at.lanes());

@@ -133,7 +133,7 @@ bool may_wrap_in_search(const QLOOP* loop, const counting_test& test) {
   if (!loop->info->loop_exit || !DTYPE_Is_Unsigned(test.dtype) || test.relation == CMP_NE) return false;
   const std::optional<int64_t> step = test.step();
   if (step && abs_long(*step) == 1 && (test.relation == CMP_LT || test.relation == CMP_GT)) return false;
-  const bool stops_far_below_the_top = step > 0 && step < INT32_MAX && CONST_Is_Int(test.limit) &&
+  const bool stops_far_below_the_top = step && *step > 0 && *step < INT32_MAX && CONST_Is_Int(test.limit) &&
                                        CONST_Unsigned_Value(test.limit) <= uint64_t{INT32_MAX};
   return !stops_far_below_the_top;
 }

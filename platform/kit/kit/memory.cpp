@@ -84,7 +84,7 @@ const char* il_string(const char* text) {
   if (!text) return nullptr;
   const size_t length = std::strlen(text);
   char* copy = static_cast<char*>(il_allocate(length + 1));
-  std::memcpy(copy, text, length);
+  std::memcpy(copy, text, length + 1);
   return copy;
 }
 

@@ -46,7 +46,7 @@ void turnOffByDefault(StringRef name) {
 void keepLoadsInTheirIterations(PassBuilder& builder) {
   turnOffByDefault("enable-load-in-loop-pre");
   builder.getPassInstrumentationCallbacks()->registerShouldRunOptionalPassCallback(
-      [](StringRef pass, Any) { return pass != "LoopLoadEliminationPass"; });
+      [](StringRef pass, const Any&) { return pass != "LoopLoadEliminationPass"; });
 }
 
 class QXTargetMachine : public TargetMachine {

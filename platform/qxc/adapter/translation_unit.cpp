@@ -197,6 +197,7 @@ bool readArguments(CompilerInstance& compiler, const std::string& source_path,
   owned.insert(owned.end(), clang_arguments.begin(), clang_arguments.end());
   owned.insert(owned.end(), {"-x", "c", source_path});
   std::vector<const char*> arguments;
+  arguments.reserve(owned.size());
   for (const std::string& argument : owned) arguments.push_back(argument.c_str());
 
   auto* waiting = new TextDiagnosticBuffer;

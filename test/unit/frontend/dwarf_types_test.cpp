@@ -55,6 +55,7 @@ class DwarfTypesTest : public testing::Test {
   }
   static std::vector<uint16_t> tags(const std::vector<die_record*>& dies) {
     std::vector<uint16_t> list;
+    list.reserve(dies.size());
     for (const die_record* die : dies) list.push_back(die->tag);
     return list;
   }

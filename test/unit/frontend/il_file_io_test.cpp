@@ -70,7 +70,7 @@ struct il_files : testing::Test {
 TEST_F(il_files, TheHeaderNamesTheSourceItsLanguageAndTheRoutines) {
   write_unit("a.c", "f", "g");
   const std::string bytes = bytes_of(root / "a.c.il");
-  EXPECT_EQ(bytes.substr(0, 21), std::string("ORX IL file (v6.0)\f\f", 21));
+  EXPECT_EQ(bytes.substr(0, 21), std::string("ORX IL file (v6.0)\f\f\0", 21));
   EXPECT_EQ(number_at(bytes, 21), 8u + 3 + 8 + 5 + 8);
   EXPECT_EQ(number_at(bytes, 29), 3u);
   EXPECT_EQ(bytes.substr(37, 3), "a.c");
@@ -159,7 +159,7 @@ TEST_F(il_files, ACompilationWritesItsOwnAndReportsTheFilesItWouldRead) {
   P1OPT_il_file_list = "a.c.il";
   const std::string messages = stderr_of(CFEI_Process_IL_Files);
   EXPECT_EQ(messages, "Reading: IL file of a.c\n");
-  EXPECT_EQ(bytes_of(root / "main.il").substr(0, 21), std::string("ORX IL file (v6.0)\f\f", 21));
+  EXPECT_EQ(bytes_of(root / "main.il").substr(0, 21), std::string("ORX IL file (v6.0)\f\f\0", 21));
 }
 
 }  // namespace

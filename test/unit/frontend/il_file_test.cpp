@@ -11,7 +11,7 @@ namespace {
 TEST(IlFile, TheHeaderTextFillsItsTwentyOneBytes) {
   const std::string header = IL_File_Header_Text();
   EXPECT_EQ(header.size(), size_t(IL_FILE_HEADER_SIZE));
-  EXPECT_EQ(header, std::string("ORX IL file (v6.0)\f\f", 21));
+  EXPECT_EQ(header, std::string("ORX IL file (v6.0)\f\f\0", 21));
   EXPECT_NE(IL_File_Header_Text("6.1"), header);
 }
 
@@ -48,6 +48,7 @@ il_file_entry defining(std::vector<std::string> defined, std::vector<std::string
 std::vector<int> chosen(std::vector<il_file_entry> files, const std::vector<std::string>& calls, int depth) {
   IL_File_Select(files, calls, depth);
   std::vector<int> read;
+  read.reserve(files.size());
   for (const il_file_entry& file : files) read.push_back(file.need_to_read);
   return read;
 }

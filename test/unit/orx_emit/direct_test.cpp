@@ -60,7 +60,7 @@ class DirectGenerator : public RoutineTest {
   std::string body() {
     add(OPER_New_Return(OP_LRET_AU, {}));
     const std::string text = VOM_Captured_Text(FCG_Routine_End);
-    const size_t first = text.find("\t", text.find("# End of prologue"));
+    const size_t first = text.find('\t', text.find("# End of prologue"));
     return one_line(text.substr(first, text.find("# Start of epilogue") - first));
   }
 
@@ -116,8 +116,8 @@ TEST_F(DirectGenerator, HalvesAndCopiesOfMasksHaveRegistersOfTheirOwn) {
 }
 
 TEST_F(DirectGenerator, SpillsVectorsWholeAndThenRestoresTheLength) {
-  std::vector<TEMP*> values;
-  for (int i = 0; i < 65; ++i) values.push_back(load());
+  std::vector<TEMP*> values(65);
+  for (TEMP*& value : values) value = load();
   for (TEMP* value : values) store(value);
   const std::string text = body();
   EXPECT_EQ(count(text, "smvl %s13; lvl %s13; "), count(text, ",8,%s13; "));

@@ -25,7 +25,7 @@ class IL1 : public OpenRoutineTest {
 
   // What has been emitted since the last call.
   static std::string emitted() {
-    const std::string text = outline(IL1_Current_Bblock());
+    std::string text = outline(IL1_Current_Bblock());
     IL1_New_Current_Bblock();
     return text;
   }

@@ -194,7 +194,7 @@ TEST_F(Declarations, StaticInitialisersAreFlattened) {
   ASSERT_EQ(text->address.kind, abk_constant);
   EXPECT_EQ(text->address.constant->kind, ck_string);
   EXPECT_EQ(text->address.constant->string.length, 3u);
-  EXPECT_EQ(std::string(text->address.constant->string.value, 3), std::string("hi", 3));
+  EXPECT_EQ(std::string(text->address.constant->string.value, 3), std::string("hi\0", 3));
 
   a_constant* name = variable("name")->initializer;
   ASSERT_EQ(name->kind, ck_string);

@@ -20,9 +20,9 @@ std::string joined(const std::vector<std::string>& texts, const char* separator)
 
 template <class Range>
 std::string number_list(Range range) {
-  std::vector<std::string> numbers;
-  for (const auto* each : range) numbers.push_back(std::to_string(number_of(each)));
-  return "[" + joined(numbers, ",") + "]";
+  std::string text = "[";
+  for (const auto* each : range) text += (text.size() > 1 ? "," : "") + std::to_string(number_of(each));
+  return text + "]";
 }
 
 class json_object {

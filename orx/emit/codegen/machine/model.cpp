@@ -106,7 +106,7 @@ element_list suppliers_of(char letter) {
   }
 }
 
-void add_port(ME& owner, element_list suppliers) {
+void add_port(ME& owner, const element_list& suppliers) {
   // The address of a slot comes only with a spill or a restore. Other constants go through a register, if need be.
   element_list generators;
   for (ME* supplier : suppliers)

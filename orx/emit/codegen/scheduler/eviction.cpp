@@ -20,8 +20,8 @@ namespace {
 constexpr int NO_READER_LIMIT = -1;
 
 std::vector<VN*> holders_of(LOC location) {
-  std::vector<VN*> holders;
-  for (int i = 0; i < REG_Distinct_Holder_Count(location); i++) holders.push_back(REG_Nth_Distinct_Holder(location, i));
+  std::vector<VN*> holders(REG_Distinct_Holder_Count(location));
+  for (size_t i = 0; i < holders.size(); i++) holders[i] = REG_Nth_Distinct_Holder(location, int(i));
   return holders;
 }
 

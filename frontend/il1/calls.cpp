@@ -98,7 +98,8 @@ VALUE* result_slot(a_type* type, std::vector<call_argument>& arguments) {
   return IL1_New_Temp_For_Type(type);
 }
 
-STAT* gen_vector_intrinsic_call(a_routine* routine, RDECL* rdecl, an_expr_node* call) {
+// A routine marked as a vector intrinsic is called under the current vector mask and length.
+STAT* IL1_Gen_Vector_Intrinsic_Call(a_routine* routine, RDECL* rdecl, an_expr_node* call) {
   a_type* type = call->type;
   require(!is_record(type), "A vector intrinsic returns a record.");
   std::vector<VALUE*> results;
@@ -219,7 +220,7 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
       case BUILTIN_THROW: P1OPT_longjmp_seen = true; break;
       default: break;
     }
-    if (rdecl->va) return gen_vector_intrinsic_call(routine, rdecl, call);
+    if (rdecl->va) return IL1_Gen_Vector_Intrinsic_Call(routine, rdecl, call);
   }
 
   const int saved_position = calls.argument_position;
@@ -291,6 +292,30 @@ void IL1_Gen_Va_Start(an_expr_node* node) {
   IL1_Gen_Var_Store(place.type, place.address, next_slot_after(address, last->variable->type));
 }
 
+// A complex argument is passed as its two parts, each in a slot of its own as if it were an argument by itself.
+static VALUE* va_arg_complex(const ListPlace& list_at, VALUE* slot, DTYPE dtype) {
+  const DTYPE part = DTYPE_Part(dtype);
+  const int64_t part_slots = part == DTYPE_F128 ? 2 : 1;
+  if (part_slots == 2) {
+    // Long double parts start at an even slot.
+    VALUE* odd = IL1_Gen_Bit_And(DTYPE_SI64, IL1_Convert(DTYPE_SI64, slot), CONST_Int(DTYPE_SI64, SLOT_BYTES));
+    slot = IL1_Gen_Add(DTYPE_P64, slot, odd);
+  }
+  // A float lies in the upper half of its slot, as it does in a register.
+  const int64_t within = part == DTYPE_F32 ? SLOT_BYTES / 2 : 0;
+  auto load = [&](int64_t offset) {
+    VALUE* value = IL1_New_Temp(part);
+    VALUE* address = IL1_Gen_Add(DTYPE_P64, slot, CONST_Int(DTYPE_SI64, offset + within));
+    IL1_Emit(IL1_New_Stload(value, address, IL1_Generate_Internal_Variable_Template(part)));
+    return value;
+  };
+  VALUE* real = load(0);
+  VALUE* imaginary = load(part_slots * SLOT_BYTES);
+  IL1_Gen_Var_Store(list_at.type, list_at.address,
+                    IL1_Gen_Add(DTYPE_P64, slot, CONST_Int(DTYPE_SI64, 2 * part_slots * SLOT_BYTES)));
+  return IL1_Gen_Complex_Value(real, imaginary);
+}
+
 VALUE* IL1_Gen_Va_Arg(an_expr_node* node) {
   an_expr_node* list = first_operand(node);
   a_type* type = node->type;
@@ -298,18 +323,17 @@ VALUE* IL1_Gen_Va_Arg(an_expr_node* node) {
   VALUE* slot = IL1_Gen_Var_Load(list_at.type, list_at.address);
 
   const DTYPE dtype = IL1_Type_Dtype(type);
+  if (DTYPE_Is_Complex(dtype)) return va_arg_complex(list_at, slot, dtype);
   int64_t step;
   if (is_record(type) || DTYPE_Is_Integer_Or_Pointer(dtype) || dtype == DTYPE_F64) {
     step = SLOT_BYTES;
-  } else if (dtype == DTYPE_F128 || dtype == DTYPE_J128 || dtype == DTYPE_C64 || dtype == DTYPE_C128) {
+  } else if (dtype == DTYPE_F128 || dtype == DTYPE_J128) {
     step = 2 * SLOT_BYTES;
-  } else if (dtype == DTYPE_C256) {
-    step = 4 * SLOT_BYTES;
   } else {
     // A float argument arrives as a double, so that this reads what no caller passed.
     restriction_exit("Not supported yet: va_arg of a type that arguments are promoted from.");
   }
-  if (DTYPE_Width(dtype) == 128 || dtype == DTYPE_C256) {
+  if (DTYPE_Width(dtype) == 128) {
     // Two-slot values start at an even slot.
     VALUE* odd = IL1_New_Temp(DTYPE_SI64);
     IL1_Emit(IL1_New_Gbandor(LOGIC_AND, odd, IL1_Convert(DTYPE_SI64, slot), CONST_Int(DTYPE_SI64, SLOT_BYTES)));

@@ -50,7 +50,11 @@ VALUE* IL1_Const_Of_Initializer(a_constant* constant) {
             restriction_exit("Not supported yet: the address of a compound literal in static data.");
           address = IL1_Gen_Symbol_Address(nullptr, IL1_Pack_Variable(constant->address.constant));
           break;
-        case abk_label: restriction_exit("Not supported yet: Pointer to label.");
+        case abk_label: {
+          const sym_label_record* record = SYM_Label_Record(constant->address.label);
+          address = CONST_Int(DTYPE_P64, record ? record->number : 0);
+          break;
+        }
         default: internal_error("Unknown address constant type.");
       }
       if (constant->address.offset != 0) {

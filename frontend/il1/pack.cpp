@@ -222,8 +222,9 @@ int32_t variable_alignment(a_variable* variable) {
 void set_packet_flags(PACK* pack, const a_variable* variable) {
   if (pack->alloc == ALLOC_AUTO) {
     if (variable->is_parameter) {
-      if (!is_record_kind(skip(variable->type)->kind)) internal_error("Unexpected variable kind.");
-      pack->local_parg_copy = true;
+      const a_type_kind kind = skip(variable->type)->kind;
+      if (!is_record_kind(kind) && kind != tk_complex) internal_error("Unexpected variable kind.");
+      pack->local_parg_copy = kind != tk_complex;
     }
     if (variable->storage_class == sc_register) pack->is_register = true;
   } else {
@@ -339,7 +340,8 @@ VAR* pack_variable(a_variable* variable) {
   if (!var || type->kind == tk_void) return nullptr;
   var->user_defined_name = SYMTAB_Concat(source_name);
 
-  const bool has_pack = !variable->is_parameter || is_record_kind(type->kind);
+  // A complex parameter arrives as its two parts, which the routine keeps together in a variable of its own.
+  const bool has_pack = !variable->is_parameter || is_record_kind(type->kind) || type->kind == tk_complex;
   if (variable->alias_target) {
     name_other_variable(var, variable, source_name);
   } else if (has_pack) {

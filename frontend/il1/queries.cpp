@@ -156,14 +156,17 @@ void forget_local_entry(void* entry, an_il_entry_kind kind) {
   if (symbol && !(symbol->pack && PACK_Is_Static(symbol->pack))) variable->be_info = nullptr;
 }
 
+// Labels are numbered before anything is packed: an initialiser may hold a label's address.
+void number_label(void* entry, an_il_entry_kind kind) {
+  if (kind != iek_label) return;
+  auto* label = static_cast<a_label*>(entry);
+  sym_label_record* record = SYM_New_Label_Record();
+  if (label->flags & label_address_taken) record->number = ++label_numbers;
+  label->be_info = record;
+}
+
 void pack_local_entry(void* entry, an_il_entry_kind kind) {
   if (kind == iek_type) IL1_Pack_Type(static_cast<a_type*>(entry));
-  if (kind == iek_label) {
-    auto* label = static_cast<a_label*>(entry);
-    sym_label_record* record = SYM_New_Label_Record();
-    if (label->flags & label_address_taken) record->number = ++label_numbers;
-    label->be_info = record;
-  }
   if (kind == iek_variable) {
     auto* variable = static_cast<a_variable*>(entry);
     IL1_Pack_Var_Type(variable);
@@ -254,19 +257,6 @@ void find_innermost_loops() {
   }
 }
 
-// Nothing after IL-1 computes with complex values, nor passes them between routines.
-void refuse_complex_values() {
-  for (const BBLOCK* block : BBLOCK_table) {
-    if (!block) continue;
-    for (const STAT* stat : block->stats()) {
-      for (const VALUE* value : stat->oper->defs())
-        if (DTYPE_Is_Complex(value->dtype)) restriction_exit("Not supported yet: complex arithmetic.");
-      for (const VALUE* value : stat->oper->uses())
-        if (value && DTYPE_Is_Complex(value->dtype)) restriction_exit("Not supported yet: complex arithmetic.");
-    }
-  }
-}
-
 }  // namespace
 
 bool IL1_Stat_In_Innermost_Loop(STAT* stat) {
@@ -322,13 +312,11 @@ void SYM_Begin_Routine(a_routine* routine) {
   walk_routine_scope_il(scope->number, forget_local_entry);
   for (a_variable* parameter = routine->parameters; parameter; parameter = parameter->next)
     parameter->be_info = nullptr;
+  walk_routine_scope_il(scope->number, number_label);
   walk_routine_scope_il(scope->number, pack_local_entry);
   walk_routine_scope_il(scope->number, generate_static_data);
   if (P1OPT_show_sym_info_post_gen_symtab) walk_routine_scope_il(scope->number, dump_entry);
   if (P1OPT_show_routine_scope_symtab) dump_symbol_record();
 }
 
-void SYM_End_Routine() {
-  refuse_complex_values();
-  SYM_Show_Sym_Info();
-}
+void SYM_End_Routine() { SYM_Show_Sym_Info(); }

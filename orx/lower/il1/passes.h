@@ -2,6 +2,7 @@
 #pragma once
 
 void IL1_Structure_Assign();
+void IL1_Split_Complex_Values();
 void IL1_Lower_Level1_Operations();
 void IL1_Inline_Intrinsics();
 void IL1_Lower_Level2_Operations();

@@ -28,6 +28,8 @@ void runFunctionILPasses() {
 
   IL1_Structure_Assign();
   show_graph(P1OPT_show_graph_post_sassign, "post-structure-assign");
+  IL1_Split_Complex_Values();
+  show_graph(P1OPT_show_graph_post_lower_complex, "post-lower-complex");
   if (P1OPT_lower_level1) {
     IL1_Lower_Level1_Operations();
     show_graph(P1OPT_show_graph_post_lower_level1, "post-lower-level1-operations");

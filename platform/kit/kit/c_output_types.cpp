@@ -258,6 +258,8 @@ void write_string(const a_constant* constant) {
 // An aggregate has no element for a member of no size, but C wants braces for it where its elements are positional.
 bool is_empty_member(const a_field* field) {
   const a_type* type = skip_typedef_levels(field->type);
+  // A flexible array member has no size either, but its elements may be initialised.
+  if (type && type->kind == tk_array && type->array.bound_unknown) return false;
   return !field->is_bit_field && type && type->size == 0 && (type->kind == tk_struct || type->kind == tk_union ||
                                                               type->kind == tk_array);
 }
@@ -333,7 +335,7 @@ void c_output_constant(const a_constant* constant) {
     case ck_address: {
       c_output_text("((" + c_declarator(constant->type, "") + ")((char*)");
       switch (constant->address.kind) {
-        case abk_routine: c_output_text(c_routine_name(constant->address.routine)); break;
+        case abk_routine: c_output_text(c_output_routine_name(constant->address.routine)); break;
         case abk_variable: c_output_text("&" + c_output_variable_name(constant->address.variable)); break;
         case abk_constant: c_output_constant(constant->address.constant); break;
         case abk_label: c_output_text("&&" + c_label_name(constant->address.label)); break;

@@ -233,13 +233,15 @@ kit::a_constant* Converter::structConstant(QualType clang_type, const APValue& v
   const RecordDecl* record = clang_type->castAs<RecordType>()->getDecl();
   kit::a_constant* aggregate = newConstant(kit::ck_aggregate, type(clang_type));
   std::vector<kit::a_constant*> members;
+  kit::a_constant* flexible = nullptr;
   for (const FieldDecl* member : record->fields()) {
     if (member->isUnnamedBitfield()) continue;
     if (member->getType()->isIncompleteArrayType()) {
-      const APValue& flexible = value.getStructField(member->getFieldIndex());
-      if (flexible.isArray() && flexible.getArrayInitializedElts() > 0) {
-        unsupported(member->getLocation(), "initialising a flexible array member is not supported");
-        return nullptr;
+      const APValue& elements = value.getStructField(member->getFieldIndex());
+      if (elements.isArray() && elements.getArraySize() > 0) {
+        flexible = flexibleElements(arrayConstant(flexibleArray(member, elements.getArraySize()), elements, where),
+                                    elements.getArraySize());
+        if (!flexible) return nullptr;
       }
       break;
     }
@@ -248,12 +250,41 @@ kit::a_constant* Converter::structConstant(QualType clang_type, const APValue& v
     if (!members.back()) return nullptr;
   }
   while (!members.empty() && isZeroConstant(members.back())) members.pop_back();
+  // The elements of a flexible array member make the object larger, zero or not.
+  if (flexible) members.push_back(flexible);
   kit::a_constant** tail = &aggregate->first_constant;
   for (kit::a_constant* member : members) {
     *tail = member;
     tail = &member->next;
   }
   return aggregate;
+}
+
+// A flexible array member is as long as its initialiser, trailing zeros included: where the aggregate leaves them to
+// the zero filling, a designated zero for its last element keeps them.
+kit::a_constant* Converter::flexibleElements(kit::a_constant* elements, uint64_t count) {
+  if (!elements || elements->kind != kit::ck_aggregate) return elements;
+  uint64_t given = 0;
+  kit::a_constant** tail = &elements->first_constant;
+  for (kit::a_constant* element = elements->first_constant; element; element = element->next) {
+    given = element->kind == kit::ck_init_repeat ? given + element->count
+            : element->kind == kit::ck_designator ? element->index + 1
+                                                   : given + 1;
+    tail = &element->next;
+  }
+  if (given >= count) return elements;
+  kit::a_type* element_type = kit::skip_typedefs(elements->type)->type;
+  kit::a_constant* last = newConstant(kit::ck_designator, element_type);
+  last->index = count - 1;
+  last->first_constant = zeroConstantOf(element_type);
+  *tail = last;
+  return elements;
+}
+
+// The array that a flexible array member's initialiser makes of it: `count` elements.
+QualType Converter::flexibleArray(const FieldDecl* member, uint64_t count) {
+  const QualType element = context_.getAsArrayType(member->getType())->getElementType();
+  return context_.getConstantArrayType(element, llvm::APInt(64, count), nullptr, ArrayType::Normal, 0);
 }
 
 kit::a_constant* Converter::addressConstant(QualType clang_type, const APValue& value, const Expr* where) {
@@ -294,6 +325,8 @@ kit::a_constant* Converter::addressConstant(QualType clang_type, const APValue& 
       constant->address.variable = staticCompoundLiteral(compound);
       return constant;
     }
+    if (const auto* taken = dyn_cast<AddrLabelExpr>(object); taken && value.getLValueOffset().isZero())
+      return labelAddress(taken->getLabel(), address_type);
     if (const auto* predefined = dyn_cast<PredefinedExpr>(object)) {
       constant->address.kind = kit::abk_constant;
       constant->address.constant = stringConstant(predefined->getFunctionName(), 0);
@@ -302,6 +335,17 @@ kit::a_constant* Converter::addressConstant(QualType clang_type, const APValue& 
   }
   unsupported(location, "the address of this object is not a constant that the IL can hold");
   return nullptr;
+}
+
+// The address of a label, which a computed goto compares with those of the routine's labels whose address is taken.
+kit::a_constant* Converter::labelAddress(const LabelDecl* target, kit::a_type* address_type) {
+  kit::a_constant* constant = newConstant(kit::ck_address, address_type);
+  constant->address.kind = kit::abk_label;
+  kit::a_label* taken = label(target);
+  taken->flags |= kit::label_address_taken;
+  taken->referenced_by = taken;  // referenced by its address
+  constant->address.label = taken;
+  return constant;
 }
 
 // A compound literal of the file scope is an unnamed static variable with its initialiser.
@@ -371,15 +415,26 @@ kit::a_constant* Converter::constantOfExpr(QualType clang_type, const Expr* init
         return aggregate;
       }
       std::vector<kit::a_constant*> members;
+      kit::a_constant* flexible = nullptr;
       unsigned index = 0;
       for (const FieldDecl* member : record->getDecl()->fields()) {
         if (member->isUnnamedBitfield()) continue;
         if (index >= list->getNumInits()) break;
         if (member->getType()->isIncompleteArrayType()) {
-          const auto* flexible = dyn_cast<InitListExpr>(list->getInit(index)->IgnoreParens());
-          if (!flexible || flexible->getNumInits() > 0) {
-            unsupported(member->getLocation(), "initialising a flexible array member is not supported");
+          const Expr* elements = list->getInit(index)->IgnoreParens();
+          // Clang gives the elements the array type of their count, and a string the list around it.
+          if (const auto* around = dyn_cast<InitListExpr>(elements);
+              around && around->getNumInits() == 1 && isa<StringLiteral>(around->getInit(0)->IgnoreParens()))
+            elements = around->getInit(0)->IgnoreParens();
+          const ConstantArrayType* sized = context_.getAsConstantArrayType(elements->getType());
+          const uint64_t count = sized ? sized->getSize().getZExtValue() : 0;
+          if (!sized && !isa<ImplicitValueInitExpr>(elements)) {
+            unsupported(member->getLocation(), "this initialiser of a flexible array member is not supported");
             return nullptr;
+          }
+          if (count > 0) {
+            flexible = flexibleElements(constantOfExpr(flexibleArray(member, count), elements), count);
+            if (!flexible) return nullptr;
           }
           break;
         }
@@ -389,6 +444,7 @@ kit::a_constant* Converter::constantOfExpr(QualType clang_type, const Expr* init
         if (!members.back()) return nullptr;
       }
       while (!members.empty() && isZeroConstant(members.back())) members.pop_back();
+      if (flexible) members.push_back(flexible);
       for (kit::a_constant* member : members) append(member);
       return aggregate;
     }

@@ -107,6 +107,9 @@ class Converter {
   kit::a_constant* arrayAggregate(kit::a_type* array_type, std::vector<kit::a_constant*> elements,
                                   kit::a_constant* filler, uint64_t filled);
   kit::a_constant* structConstant(clang::QualType type, const clang::APValue& value, const clang::Expr* where);
+  clang::QualType flexibleArray(const clang::FieldDecl* member, uint64_t count);
+  kit::a_constant* flexibleElements(kit::a_constant* elements, uint64_t count);
+  kit::a_constant* labelAddress(const clang::LabelDecl* target, kit::a_type* address_type);
   kit::a_constant* addressConstant(clang::QualType type, const clang::APValue& value, const clang::Expr* where);
   // The constant of a static initialiser, or null (reported) when the kit cannot hold it.
   kit::a_constant* staticInitializer(clang::QualType type, const clang::Expr* init, const clang::VarDecl* decl);
@@ -156,6 +159,20 @@ class Converter {
   void markAddressTaken(kit::an_expr_node* object);
   // A routine whose address the program uses is the library's, not the builtin that its calls may stand for.
   void keepLibraryRoutine(kit::a_routine* routine);
+
+  // atomics.cpp
+  kit::an_expr_node* atomicCall(const std::string& name, kit::a_type* result,
+                                std::initializer_list<kit::an_expr_node*> arguments, const clang::Expr* source);
+  kit::an_expr_node* addressOf(kit::an_expr_node* object, const clang::Expr* source);
+  kit::an_expr_node* orderNode(const clang::Expr* order, const clang::Expr* source);
+  kit::an_expr_node* readAs(kit::a_type* type, kit::an_expr_node* address, const clang::Expr* source);
+  kit::an_expr_node* bitsOf(kit::a_variable* variable, uint64_t bytes, const clang::Expr* source);
+  kit::an_expr_node* atomicLoad(const clang::Expr* object, kit::a_type* type, const clang::Expr* source);
+  kit::an_expr_node* atomicStore(const clang::BinaryOperator* assignment, kit::a_type* type);
+  kit::an_expr_node* atomicUpdate(const clang::Expr* update, const clang::Expr* object,
+                                  kit::an_expr_operator_kind kind, const clang::Expr* operand, bool gives_old,
+                                  kit::a_type* type);
+  kit::an_expr_node* atomicExpr(const clang::AtomicExpr* atomic, kit::a_type* type);
 
   // statements.cpp
   kit::a_statement* newStatement(kit::a_statement_kind kind, const clang::Stmt* source, kit::a_statement* parent);

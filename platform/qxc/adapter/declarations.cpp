@@ -177,6 +177,7 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
 }
 
 void Converter::setStaticInitializer(kit::a_variable* variable, const VarDecl* decl) {
+  if (!variable->type) return;  // a refused type, reported already
   kit::a_constant* initializer = staticInitializer(decl->getType(), decl->getInit(), decl);
   if (!initializer) return;
   variable->init_kind = kit::initk_static;

@@ -253,6 +253,7 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
       return toRvalue(variableNode(held, e));
     }
     case Stmt::StmtExprClass: return statementExpr(cast<StmtExpr>(e)->getSubStmt(), e);
+    case Stmt::AtomicExprClass: return atomicExpr(cast<AtomicExpr>(e), result_type);
     case Stmt::CompoundLiteralExprClass: return compoundLiteral(cast<CompoundLiteralExpr>(e), result_type);
     case Stmt::GenericSelectionExprClass: return expr(cast<GenericSelectionExpr>(e)->getResultExpr());
     case Stmt::ChooseExprClass: return expr(cast<ChooseExpr>(e)->getChosenSubExpr());
@@ -262,9 +263,7 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
       return operation(kit::eok_va_arg, result_type, {expr(va_arg->getSubExpr())}, e);
     }
     case Stmt::UnaryExprOrTypeTraitExprClass: return sizeofExpr(cast<UnaryExprOrTypeTraitExpr>(e), result_type);
-    case Stmt::AddrLabelExprClass:
-      unsupported(e->getExprLoc(), "the address of a label is not supported");
-      return errorNode(result_type, e);
+    case Stmt::AddrLabelExprClass: return constantNode(labelAddress(cast<AddrLabelExpr>(e)->getLabel(), result_type), e);
     case Stmt::ImaginaryLiteralClass:
     default: break;
   }
@@ -295,6 +294,21 @@ kit::an_expr_node* Converter::castExpr(const CastExpr* cast_expr, kit::a_type* t
   const Expr* operand = cast_expr->getSubExpr();
   switch (cast_expr->getCastKind()) {
     case CK_LValueToRValue: return rvalue(operand);
+    case CK_AtomicToNonAtomic:
+      // Reading an _Atomic object is an atomic load.
+      if (const auto* read = dyn_cast<ImplicitCastExpr>(operand->IgnoreParens());
+          read && read->getCastKind() == CK_LValueToRValue)
+        return atomicLoad(read->getSubExpr(), to, cast_expr);
+      return rvalue(operand);
+    case CK_NonAtomicToAtomic: return rvalue(operand);
+    case CK_ToUnion: {
+      // A union that holds the value in the member of its type: (held.member = value, held).
+      if (!routine_state_.routine) break;
+      kit::a_variable* held = generatedVariable(to, "union");
+      kit::an_expr_node* member = memberOf(variableNode(held, cast_expr), cast_expr->getTargetUnionField(), cast_expr);
+      kit::an_expr_node* fill = operation(kit::eok_assign, member->type, {member, rvalue(operand)}, cast_expr);
+      return operation(kit::eok_comma, to, {fill, toRvalue(variableNode(held, cast_expr))}, cast_expr);
+    }
     case CK_NoOp: return expr(operand);
     case CK_ToVoid: return castNode(to, expr(operand), cast_expr);
     case CK_ArrayToPointerDecay: {
@@ -336,14 +350,7 @@ kit::an_expr_node* Converter::castExpr(const CastExpr* cast_expr, kit::a_type* t
       broadcast->operation.type_kind = kit::tk_vector;
       return broadcast;
     }
-    case CK_FloatingComplexToBoolean: {
-      if (operand->HasSideEffects(context_)) break;
-      kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
-      kit::a_type* part = type(operand->getType()->castAs<ComplexType>()->getElementType());
-      kit::an_expr_node* real = nonzero(operation(kit::eok_real_part, part, {rvalue(operand)}, cast_expr), cast_expr);
-      kit::an_expr_node* imag = nonzero(operation(kit::eok_imag_part, part, {rvalue(operand)}, cast_expr), cast_expr);
-      return castNode(to, operation(kit::eok_lor, int_type, {real, imag}, cast_expr), cast_expr);
-    }
+    case CK_FloatingComplexToBoolean: return castNode(to, nonzero(rvalue(operand), cast_expr), cast_expr);
     case CK_FloatingComplexToReal: {
       kit::an_expr_node* value = rvalue(operand);
       kit::a_type* part = type(operand->getType()->castAs<ComplexType>()->getElementType());
@@ -375,6 +382,14 @@ kit::an_expr_node* Converter::unaryExpr(const UnaryOperator* unary, kit::a_type*
       unsupported(unary->getExprLoc(), "incrementing or decrementing a _Bool is not supported");
       return errorNode(result_type, unary);
     }
+    if (operand->getType()->isAtomicType()) {
+      const bool down = kind == kit::eok_pre_decr || kind == kit::eok_post_decr;
+      const bool pointer = operand->getType()->getAs<AtomicType>()->getValueType()->isPointerType();
+      const kit::an_expr_operator_kind step = pointer ? (down ? kit::eok_psubtract : kit::eok_padd)
+                                                      : (down ? kit::eok_subtract : kit::eok_add);
+      return atomicUpdate(unary, operand, step, nullptr, kind == kit::eok_post_incr || kind == kit::eok_post_decr,
+                          result_type);
+    }
     return operation(kind, result_type, {expr(operand)}, unary);
   };
   switch (unary->getOpcode()) {
@@ -391,7 +406,7 @@ kit::an_expr_node* Converter::unaryExpr(const UnaryOperator* unary, kit::a_type*
     case UO_Deref: return operation(kit::eok_indirect, result_type, {rvalue(operand)}, unary);
     case UO_Plus: return simple(kit::eok_unary_plus);
     case UO_Minus: return simple(kit::eok_negate);
-    case UO_Not: return simple(kit::eok_complement);
+    case UO_Not: return simple(operand->getType()->isAnyComplexType() ? kit::eok_xconj : kit::eok_complement);
     case UO_LNot: return simple(kit::eok_not);
     case UO_PreInc: return increment(kit::eok_pre_incr);
     case UO_PreDec: return increment(kit::eok_pre_decr);
@@ -421,6 +436,14 @@ kit::an_expr_node* Converter::binaryExpr(const BinaryOperator* binary, kit::a_ty
     if (left->getType()->isBooleanType() && opcode != BO_Assign) {
       unsupported(binary->getOperatorLoc(), "a compound assignment to a _Bool is not supported");
       return errorNode(result_type, binary);
+    }
+    if (left->getType()->isAtomicType()) {
+      if (opcode == BO_Assign) return atomicStore(binary, result_type);
+      const BinaryOperatorKind computed = BinaryOperator::getOpForCompoundAssignment(opcode);
+      const bool pointer = left->getType()->getAs<AtomicType>()->getValueType()->isPointerType();
+      kit::an_expr_operator_kind kind = binaryOperator(computed);
+      if (pointer) kind = computed == BO_Add ? kit::eok_padd : kit::eok_psubtract;
+      return atomicUpdate(binary, left, kind, right, false, result_type);
     }
     kit::an_expr_operator_kind kind = binaryOperator(opcode);
     if (left_pointer && opcode == BO_AddAssign) kind = kit::eok_padd_assign;

@@ -29,10 +29,10 @@ void Converter::declarations(StatementList& list, const DeclStmt* source, kit::a
     } else if (const auto* function = dyn_cast<FunctionDecl>(decl)) {
       routine(function);
     } else if (const auto* typedef_decl = dyn_cast<TypedefNameDecl>(decl)) {
-      if (typedef_decl->getUnderlyingType()->isVariablyModifiedType()) {
-        unsupported(decl->getLocation(), "a typedef of a variable-length array is not supported");
+      // The bounds of a variably modified type are those at its declaration, whatever changes after it.
+      if (typedef_decl->getUnderlyingType()->isVariablyModifiedType() &&
+          !vlaBounds(list, typedef_decl->getUnderlyingType(), decl->getLocation(), parent))
         continue;
-      }
       type(context_.getTypedefType(typedef_decl));
     } else if (const auto* type_decl = dyn_cast<TypeDecl>(decl)) {
       if (const Type* declared = type_decl->getTypeForDecl()) type(QualType(declared, 0));
@@ -225,6 +225,8 @@ void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, ki
 bool Converter::vlaBounds(StatementList& list, QualType level, SourceLocation where, kit::a_statement* parent) {
   kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
   while (level->isVariablyModifiedType()) {
+    // A typedef's bounds are set where it is declared.
+    if (isa<TypedefType>(level.getTypePtr())) return true;
     if (const auto* pointer = level->getAs<PointerType>()) {
       level = pointer->getPointeeType();
       continue;

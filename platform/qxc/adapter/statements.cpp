@@ -74,19 +74,11 @@ kit::a_statement* Converter::expressionStatement(kit::an_expr_node* expression, 
   return statement;
 }
 
-// The value that a condition tests: a complex value is true when either part is.
+// The value that a condition tests: a complex value is true when either part is, which its comparison with zero says.
 kit::an_expr_node* Converter::condition(const Expr* test) {
   if (!test) return nullptr;
   if (!test->getType()->isAnyComplexType()) return wideTruth(test);
-  if (test->HasSideEffects(context_)) {
-    unsupported(test->getExprLoc(), "a complex condition with side effects is not supported");
-    return nullptr;
-  }
-  kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
-  kit::a_type* part = type(test->getType()->castAs<ComplexType>()->getElementType());
-  kit::an_expr_node* real = nonzero(operation(kit::eok_real_part, part, {rvalue(test)}, test), test);
-  kit::an_expr_node* imag = nonzero(operation(kit::eok_imag_part, part, {rvalue(test)}, test), test);
-  return operation(kit::eok_lor, int_type, {real, imag}, test);
+  return nonzero(rvalue(test), test);
 }
 
 kit::a_statement* Converter::labelStatement(kit::a_label* label, kit::a_statement* parent) {
@@ -188,9 +180,12 @@ void Converter::convertInto(StatementList& list, const Stmt* source, kit::a_stat
       list.append(statement);
       return;
     }
-    case Stmt::IndirectGotoStmtClass:
-      unsupported(source->getBeginLoc(), "a goto to a computed address is not supported");
+    case Stmt::IndirectGotoStmtClass: {
+      kit::a_statement* statement = beginStatement(kit::stmk_assigned_goto, source, parent);
+      statement->expr = rvalue(cast<IndirectGotoStmt>(source)->getTarget());
+      list.append(statement);
       return;
+    }
     default: break;
   }
   unsupported(source->getBeginLoc(), llvm::Twine("a statement of kind ") + source->getStmtClassName() +

@@ -157,6 +157,19 @@ kit::a_type* Converter::unqualifiedType(const Type* clang_type) {
     }
     case Type::Vector:
     case Type::ExtVector: result = vectorType(cast<VectorType>(clang_type)); break;
+    case Type::Atomic: {
+      // An _Atomic object is laid out as its value; what makes it atomic is how the code reaches it.
+      const QualType value = cast<AtomicType>(clang_type)->getValueType();
+      // The atomic library's routines that this uses take values of up to 64 bits.
+      constexpr uint64_t kWidestBits = 64;
+      if (!value->isScalarType() || value->isAnyComplexType() || context_.getTypeSize(value) > kWidestBits ||
+          context_.getTypeSize(value) != context_.getTypeSize(QualType(clang_type, 0))) {
+        unsupported({}, llvm::Twine("the type '") + QualType(clang_type, 0).getAsString() + "' is not supported");
+        return nullptr;
+      }
+      result = type(value);
+      break;
+    }
     default:
       const QualType desugared = clang_type->getLocallyUnqualifiedSingleStepDesugaredType();
       if (desugared.getTypePtr() == clang_type) {

@@ -3,7 +3,11 @@
 // RUN: %exits 1 qxc -O0 %s -o %t.s 2>&1 | FileCheck %s
 
 int array[4];
-// CHECK: refused-static-address.c:[[@LINE+1]]:14: error: the type '_Atomic(int *)' is not supported
-int* _Atomic pointer = array;
+struct holder {
+  int* p;
+  char c;
+};
+// CHECK: refused-static-address.c:[[@LINE+1]]:23: error: the type '_Atomic(struct holder)' is not supported
+_Atomic struct holder held = (struct holder){array};
 
 int main(void) { return 0; }

@@ -4,7 +4,6 @@
 #include "il/fe_hooks.h"
 #include "il1/arith.h"
 #include "il1/emit.h"
-#include "il1/temps.h"
 #include "oper/construct.h"
 #include "symbols_fixture.h"
 #include "symtab/internal_variables.h"
@@ -109,18 +108,6 @@ TEST_F(Queries, StatementsOfInnermostLoops) {
   EXPECT_FALSE(IL1_Call_Stat_Hook(before));
   EXPECT_FALSE(IL1_Call_Stat_Hook(in_outer));
   EXPECT_TRUE(IL1_Call_Stat_Hook(in_inner));
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(Queries, ComplexValuesInCodeAreRefused) {
-  IL1_Begin_Flow_Graph();
-  IL1_Emit(IL1_New_Assign(temp(DTYPE_F64), number(1)));
-  SYM_End_Routine();  // plain values pass
-  IL1_Emit(OPER_New_Binary(OP_COMB, IL1_New_Temp(DTYPE_C128), temp(DTYPE_F64), temp(DTYPE_F64)));
-  EXPECT_DEATH(SYM_End_Routine(), "complex arithmetic");
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ enum mask_register : int { REG_ALL_LANES = 0, REG_MASK_ARGUMENT = 1, REG_MASK_PA
 
 constexpr int REGISTER_BYTES = 8;
 constexpr int MASK_WORDS = 4;
+// The elements of a vector register: the length that smvl sets, and so what a whole vector spill writes, whatever
+// length the loops are cut to.
+constexpr int VECTOR_REGISTER_ELEMENTS = 256;
 // Arguments and results fill each bank on its own, from register 0.
 constexpr int ARGUMENT_REGISTERS = 8;
 

@@ -104,7 +104,7 @@ void VOM_Emit_Register_Move(machine_register dest, machine_register source) {
 }
 
 VAR* VOM_New_Spill_Slot(machine_register reg) {
-  const int words = reg.bank == REG_BANK_VECTOR ? GLOB_max_vector_length : reg.bank == REG_BANK_MASK ? MASK_WORDS : 1;
+  const int words = reg.bank == REG_BANK_VECTOR ? VECTOR_REGISTER_ELEMENTS : reg.bank == REG_BANK_MASK ? MASK_WORDS : 1;
   return VAR_Spill_Slot(DTYPE_I64, words * reg.count);
 }
 

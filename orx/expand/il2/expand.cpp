@@ -155,6 +155,14 @@ bool is_copyable_return(const BBLOCK* block) {
   return true;
 }
 
+// Without the intermediate forms the program's own array accesses are plain from the start, but the vectoriser
+// still writes the accesses of its work vectors and of its element-by-element fallbacks in them.
+bool has_intermediate_access() {
+  for (const STAT* stat : routine_stats())
+    if (stat->oper->is(OP_ALD, OP_AST, OP_VLOAD, OP_VSTORE)) return true;
+  return false;
+}
+
 }  // namespace
 
 void expand_statements(expander expand) {
@@ -212,7 +220,7 @@ void IL2_Expand_Vector_Memory_Ops() {
 }
 
 void IL2_Expand_Intermediate_Memory_Ops() {
-  if (!P2OPT_use_intermediate_memory_ops) return;
+  if (!P2OPT_use_intermediate_memory_ops && !has_intermediate_access()) return;
   expand_statements(expand_intermediate_memory_op);
   invalidate_data_infos();
   compact_routine_if_wanted();

@@ -158,6 +158,28 @@ TEST_F(Constants, ComparisonsAndWidths) {
   EXPECT_EQ(CONST_Significant_Bits(i64(-1)), 64);
 }
 
+// The code generator splits constants into the words that its instructions can load.
+TEST_F(Constants, PartsOfValues) {
+  expect_folds({
+      {CONST_Get_High_Half(i64(0x8000000100000002)), si32(INT32_MIN + 1)},
+      {CONST_Get_Low_Half(i64(0x80000001fffffffe)), si32(-2)},
+      {CONST_Get_High_Half(si64(-1)), si32(-1)},
+      {CONST_Get_Low_Qword(CONST_New_Wide(DTYPE_I128, {0xfffffffffffffffe, 7})), i64(-2)},
+      {CONST_Get_High_Qword(CONST_New_Wide(DTYPE_I128, {0xfffffffffffffffe, 7})), i64(7)},
+      {CONST_Float_Bits(f32(1)), i64(0x3f80000000000000)},
+      {CONST_Float_Bits(f64(-2)), i64(0xc000000000000000)},
+      {CONST_Float_From_Single(DTYPE_F64, 0.1f), f64(0.1f)},
+  });
+  EXPECT_DEATH(CONST_Get_High_Half(f64(1)), "");
+
+  // Bits are counted from 1.
+  EXPECT_TRUE(CONST_Test_Bit(i64(1), 1));
+  EXPECT_FALSE(CONST_Test_Bit(i64(1), 2));
+  EXPECT_TRUE(CONST_Test_Bit(si32(INT32_MIN), 32));
+  EXPECT_TRUE(CONST_Test_Bit(i64(INT64_MIN), 64));
+  EXPECT_FALSE(CONST_Test_Bit(i64(INT64_MAX), 64));
+}
+
 TEST_F(Constants, MaskImmediates) {
   const std::pair<int64_t, const char*> cases[] = {
       {0, "(0)1"},           {-1, "(0)0"},        {1, "(63)0"}, {~0xf, "(60)1"},

@@ -128,6 +128,9 @@ TEST(BitSet, CombinesSetsOfDifferentSizes) {
   EXPECT_EQ(text_of(BITSET_New_Intersection(large, small, pool)), "{5}");
   EXPECT_EQ(text_of(BITSET_New_Difference(large, small, pool)), "{63,64}");
   EXPECT_EQ(text_of(BITSET_New_Full(0, pool)), "{}");
+  EXPECT_EQ(text_of(BITSET_New_Without(large, 63, pool)), "{5,64}");
+  EXPECT_EQ(text_of(BITSET_New_Without(small, 1000, pool)), "{3:5}");
+  EXPECT_EQ(text_of(BITSET_New_Singleton(200, pool)), "{200}");
   EXPECT_EQ(BITSET_Next_In_Range(large, 6, 62), BITSET_NONE);
   EXPECT_FALSE(BITSET_Contains(small, large));
 

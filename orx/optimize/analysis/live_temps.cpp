@@ -76,27 +76,55 @@ void show_temps(const BBLOCK* block, const char* role, Span<TEMP* const> temps) 
   pool_release(TEMP_temp_set_pool);
 }
 
-void carry_to_start(BBLOCK* block, const BlockEffects& effects) {
-  BITSET_Assign(block->live_temps_in, block->live_temps_out);
-  for (const TEMP* temp : effects.defs[block->number]) TEMP_Set_Remove(block->live_temps_in, temp);
-  for (const TEMP* temp : effects.uses[block->number]) TEMP_Set_Add(block->live_temps_in, temp);
-}
+// Each temp is settled on its own: from the blocks that read it first, back through predecessors until a block that
+// defines it. The work is the size of the temp's live range, where sweeping whole sets over every block would cost
+// the routine's temps once per block. Only blocks in depth-first order take part, as only those are reached.
+class LiveRangeWalk {
+ public:
+  explicit LiveRangeWalk(const BlockEffects& effects)
+      : in_order_(BBLOCK_Count()), defined_by_(BBLOCK_Count()), live_in_(BBLOCK_Count()),
+        preds_(BBLOCK_Count()), use_blocks_(TEMP_Count()), def_blocks_(TEMP_Count()) {
+    for (const BBLOCK* block : dfo_bblocks_reversed()) in_order_[block->number] = true;
+    // Predecessors as the successor lists say, since each block's live-out set is the union over its successors.
+    for (const BBLOCK* block : BBLOCK_table)
+      for (const BBLOCK* succ : block->succs) preds_.add(succ->number, block);
+    for (const BBLOCK* block : BBLOCK_table) {
+      for (const TEMP* temp : effects.uses[block->number]) use_blocks_.add(temp->number, block);
+      for (const TEMP* temp : effects.defs[block->number]) def_blocks_.add(temp->number, block);
+    }
+    preds_.group();
+    use_blocks_.group();
+    def_blocks_.group();
+  }
 
-void iterate_to_fixed_point(const BlockEffects& effects) {
-  std::vector<bool> stale(BBLOCK_Count(), true);
-  for (bool changed = true; std::exchange(changed, false);) {
-    for (BBLOCK* block : dfo_bblocks_reversed()) {
-      if (!stale[block->number]) continue;
-      stale[block->number] = false;
-      bool grew = false;
-      for (const BBLOCK* succ : block->succs) grew |= BITSET_Unite(block->live_temps_out, succ->live_temps_in);
-      if (!grew) continue;
-      carry_to_start(block, effects);
-      for (const BBLOCK* pred : block->preds) stale[pred->number] = true;
-      changed = true;
+  void mark(const TEMP* temp) {
+    for (const BBLOCK* block : def_blocks_[temp->number]) defined_by_[block->number] = temp;
+    for (const BBLOCK* block : use_blocks_[temp->number]) reach(temp, block);
+    while (!work_.empty()) {
+      const BBLOCK* block = work_.back();
+      work_.pop_back();
+      for (const BBLOCK* pred : preds_[block->number]) {
+        if (!in_order_[pred->number]) continue;
+        TEMP_Set_Add(pred->live_temps_out, temp);
+        if (defined_by_[pred->number] != temp) reach(temp, pred);
+      }
     }
   }
-}
+
+ private:
+  void reach(const TEMP* temp, const BBLOCK* block) {
+    if (std::exchange(live_in_[block->number], temp) == temp) return;
+    TEMP_Set_Add(block->live_temps_in, temp);
+    work_.push_back(block);
+  }
+
+  std::vector<bool> in_order_;
+  std::vector<const TEMP*> defined_by_;  // the last temp whose walk found a definition in the block
+  std::vector<const TEMP*> live_in_;     // the last temp whose walk found the block live on entry
+  GroupedLists<const BBLOCK*> preds_;
+  GroupedLists<const BBLOCK*> use_blocks_, def_blocks_;
+  std::vector<const BBLOCK*> work_;
+};
 
 }  // namespace
 
@@ -117,9 +145,9 @@ void LT_Compute() {
     }
     block->live_temps_in = TEMP_Set_New_Empty(TEMP_live_set_pool);
     block->live_temps_out = TEMP_Set_New_Empty(TEMP_live_set_pool);
-    for (const TEMP* temp : effects.uses[block->number]) TEMP_Set_Add(block->live_temps_in, temp);
   }
-  iterate_to_fixed_point(effects);
+  LiveRangeWalk walk(effects);
+  for (const TEMP* temp : temp_table) walk.mark(temp);
 }
 
 void STAT_Live_Temps_Step_Back(bit_set* live, const STAT* stat) {

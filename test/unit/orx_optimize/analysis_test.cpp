@@ -73,6 +73,27 @@ TEST_F(AnalysisTest, OnlyTempsThatDieInTheirBlockAreShared) {
   EXPECT_EQ(TEMP_Count(), 5);
 }
 
+TEST_F(AnalysisTest, ATempIsLiveBackToItsDefinitionsAroundALoop) {
+  // 1 and 2 form a loop that 3 leaves; `around` crosses it untouched, `renewed` is read in 1 and written again in 2.
+  make_graph({{1}, {2, 3}, {1}, {}});
+  TEMP *around = temp(), *renewed = temp(), *sink = temp();
+  copy(0, around, number(1));
+  copy(0, renewed, number(2));
+  copy(1, sink, renewed);
+  copy(2, renewed, number(3));
+  copy(3, sink, around);
+  require_phase_info(INFO_LT_Compute);
+
+  for (int block : {1, 2, 3}) EXPECT_TRUE(TEMP_Set_Member(b[block]->live_temps_in, around)) << block;
+  for (int block : {0, 1, 2}) EXPECT_TRUE(TEMP_Set_Member(b[block]->live_temps_out, around)) << block;
+  EXPECT_TRUE(TEMP_Set_Member(b[1]->live_temps_in, renewed));
+  EXPECT_TRUE(TEMP_Set_Member(b[2]->live_temps_out, renewed));
+  EXPECT_FALSE(TEMP_Set_Member(b[2]->live_temps_in, renewed));
+  EXPECT_FALSE(TEMP_Set_Member(b[1]->live_temps_out, renewed));
+  EXPECT_FALSE(TEMP_Set_Member(b[0]->live_temps_in, around));
+  EXPECT_FALSE(TEMP_Set_Member(b[3]->live_temps_out, around));
+}
+
 TEST_F(AnalysisTest, OnlyAMaskKeepsAVectorDestinationAlive) {
   make_graph({{}});
   TEMP *whole = temp(), *merged = temp(), *source = temp();

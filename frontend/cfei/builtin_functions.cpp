@@ -229,3 +229,20 @@ bool CFEI_Is_OpenMP_Runtime_Builtin(const a_routine* routine) {
     if (routine->builtin_function_kind >= range[0] && routine->builtin_function_kind <= range[1]) return true;
   return false;
 }
+
+int opp_is_library_routine(const kit::a_routine* routine) {
+  const kit::a_source_file* file = kit::source_file_for_seq(routine->decl_position.seq);
+  if (file && file->from_system_include_dir) return 1;
+  return routine->special_kind == kit::sfk_none && routine->builtin_function_kind != 0;
+}
+
+// The catalogue's first alternative of an intrinsic is its vector form, the one that a loop may call instead.
+int opp_intrinsic_has_fast_variant(const kit::a_routine* routine) {
+  return routine->builtin_function_kind != 0 && INTRIN_Has_Vector_Variant(builtin_kind(routine->builtin_function_kind));
+}
+
+int opp_intrinsic_is_allocator(const kit::a_routine* routine) {
+  return routine->builtin_function_kind != 0 && INTRIN_Is_Allocator(builtin_kind(routine->builtin_function_kind));
+}
+
+kit::a_routine* opp_gen_builtin_routine(uint16_t builtin) { return CFEI_Gen_Routine_Builtin_Function(builtin); }

@@ -13,5 +13,11 @@ kit::a_routine* CFEI_New_Builtin_Routine(kit::a_type* return_type, uint16_t buil
 // A parameter at `position`, counted from 1, for the caller to link.
 kit::a_param_type* CFEI_New_Builtin_Param(kit::a_type* type, int position);
 
+// The optimiser's questions about routines. A library routine is declared in a system header, or is a builtin.
+int opp_is_library_routine(const kit::a_routine* routine);
+int opp_intrinsic_has_fast_variant(const kit::a_routine* routine);
+int opp_intrinsic_is_allocator(const kit::a_routine* routine);
+kit::a_routine* opp_gen_builtin_routine(uint16_t builtin);
+
 // An external routine that stands for one of the OpenMP run-time builtins.
 bool CFEI_Is_OpenMP_Runtime_Builtin(const kit::a_routine* routine);

@@ -254,7 +254,7 @@ const char* routine_name(const kit::a_routine* routine) {
 bool write_pragma(const kit::a_pragma* pragma) {
   switch (pragma->kind) {
     case kit::pk_orx: dump_orx_pragma_text(pragma); return true;
-    case kit::pk_omp: return CFEI_Dump_Omp_Pragma(pragma);
+    case kit::pk_omp: return dump_omp_pragma(pragma);
     default: return false;
   }
 }

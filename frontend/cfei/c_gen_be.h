@@ -10,7 +10,7 @@ void CFEI_Install_C_Output_Hooks();
 void CFEI_Begin_Directive_Block();
 void CFEI_End_Directive_Block();
 // "#pragma omp" with the directive and its clauses; true, since every OpenMP entry is written.
-bool CFEI_Dump_Omp_Pragma(const kit::a_pragma* pragma);
+bool dump_omp_pragma(const kit::a_pragma* pragma);
 
 // A pragma's saved text, under -Zdump_pragma_text.
 void dump_orx_pragma_text(const kit::a_pragma* pragma);

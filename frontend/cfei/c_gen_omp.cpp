@@ -142,7 +142,7 @@ void dump_omp_clause(const omp_clause* clause) {
 
 }  // namespace
 
-bool CFEI_Dump_Omp_Pragma(const kit::a_pragma* pragma) {
+bool dump_omp_pragma(const kit::a_pragma* pragma) {
   CFEI_Begin_Directive_Block();
   const omp_directive_kind kind = omp_kind(pragma);
   c_output_text(std::string("#pragma omp ") + omp_directive_name(kind));

@@ -2,11 +2,10 @@
 
 #include "cfei/front_end_services.h"
 
-#include <cctype>
 #include <cstdio>
-#include <string>
 
 #include "kit/operations.h"
+#include "kit/startup.h"
 #include "option/options.h"
 #include "option/settings.h"
 
@@ -54,25 +53,14 @@ void CFEI_Get_Source_Position(uint32_t sequence, const char** file_name, const c
   *file_number = file->fileno;
 }
 
-const char* CFEI_Module_Identifier() {
-  static std::string identifier;
-  const kit::a_source_file* primary = kit::il_header().primary_source_file;
-  std::string name = primary && primary->file_name ? primary->file_name : "";
-  name = name.substr(name.find_last_of('/') + 1);
-  for (char& c : name)
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  identifier = name;
-  return identifier.c_str();
-}
-
 const char* CFEI_Routine_Symbol_Name(const kit::a_routine* routine) {
   if (routine && routine->supplement && routine->supplement->asm_name) return routine->supplement->asm_name;
   if (routine && routine->name) return routine->name;
   if (routine)
-    snprintf(scratch, sizeof scratch, "_%s_%d", CFEI_Module_Identifier(),
+    snprintf(scratch, sizeof scratch, "_%s_%d", kit::make_module_id(),
              routine->assoc_scope ? routine->assoc_scope->number : 0);
   else
-    snprintf(scratch, sizeof scratch, "_%s", CFEI_Module_Identifier());
+    snprintf(scratch, sizeof scratch, "_%s", kit::make_module_id());
   return kit::il_string(scratch);
 }
 
@@ -97,4 +85,7 @@ void CFEI_Walk_Translation_Unit_IL(kit::a_scope* scope) {
   kit::walk_file_scope_il(ignore);
 }
 
-bool CFEI_IL_Left_Unlowered() { return P1OPT_output_il_file; }
+bool CFEI_IL_Left_Unlowered() {
+  const kit::FrontEndSwitches& switches = kit::front_end_switches();
+  return P1OPT_output_il_file || switches.no_il_lowering || switches.no_code_gen;
+}

@@ -19,9 +19,6 @@ const char* CFEI_Routine_Symbol_Name(const kit::a_routine* routine);
 // True when the routine gets no diagnostic block, listing entry or source lines.
 bool CFEI_Skip_Routine_Report(const kit::a_routine* routine);
 
-// The identifier of the translation unit: its primary file's name without folders, made fit for a symbol.
-const char* CFEI_Module_Identifier();
-
 // Walks every routine region and then the file scope, with no callbacks.
 void CFEI_Walk_Translation_Unit_IL(kit::a_scope* scope);
 bool CFEI_IL_Left_Unlowered();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <utility>
 
 #include "kit/operations.h"
 #include "option/settings.h"
@@ -115,14 +116,23 @@ bool read_names(FILE* file, long file_size, std::vector<std::string>* names) {
   return true;
 }
 
+// Gives the file the routines that it calls without defining them; each file has one such list.
+void register_undefined_routines(int index, std::vector<std::string>&& names) {
+  il_file_entry& entry = files[index];
+  if (!entry.called.empty()) kit::kit_assertion_failed(__FILE__, __LINE__, "register_undefined_routines");
+  entry.called = std::move(names);
+}
+
 bool read_routine_information(FILE* file, int index) {
   il_file_entry& entry = files[index];
   const long here = ftell(file), file_size = size_of(file);
   uint64_t length;
+  std::vector<std::string> called;
   const bool ok = entry.routine_information > 0 && entry.routine_information < file_size &&
                   fseek(file, entry.routine_information, SEEK_SET) == 0 && get_number(file, &length) &&
                   length <= uint64_t(file_size - ftell(file)) && read_names(file, file_size, &entry.defined) &&
-                  read_names(file, file_size, &entry.called);
+                  read_names(file, file_size, &called);
+  if (ok) register_undefined_routines(index, std::move(called));
   fseek(file, here, SEEK_SET);
   return ok;
 }

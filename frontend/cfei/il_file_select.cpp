@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cfei/il_file_manage.h"
+#include "kit/operations.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +23,7 @@ std::string IL_File_Relative_Path(const char* path, const std::string& directory
     fclose(probe);
   else
     return "";
-  const fs::path absolute = (fs::path(directory) / path).lexically_normal();
+  const fs::path absolute = kit::normalize_dir_name(path, directory);
   const fs::path folder = absolute.parent_path(), base = fs::path(directory).lexically_normal();
   auto file_part = folder.begin(), dir_part = base.begin();
   while (file_part != folder.end() && dir_part != base.end() && *file_part == *dir_part && !dir_part->empty())

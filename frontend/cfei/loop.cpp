@@ -215,51 +215,62 @@ bool record_step(an_expr_node* update, an_expr_node* constant, bool increasing) 
   return true;
 }
 
-// One update of the variable in the increment expression: ++, --, iv = iv + c, iv = c + iv, iv = iv - c, iv += c
-// or iv -= c; the search ends at a call.
-bool find_update(an_expr_node* increment) {
-  bool found = false;
-  std::vector<an_expr_node*> work{increment};
+// What the increment walk makes of one node.
+enum class increment_walk { descend, stop, fail };
+
+// An update of the variable in the increment expression: ++, --, iv = iv + c, iv = c + iv, iv = iv - c, iv += c
+// or iv -= c. A second update, any other one, or one of a non-integral type fails; the walk ends at a call.
+increment_walk find_iv_increment_expr(an_expr_node* node) {
+  if (node->kind != enk_operation) return increment_walk::descend;
+  const an_expr_operator_kind op = node->operation.kind;
+  if (op == eok_call) return increment_walk::stop;
+  if (!modifies_first_operand(op) || !is_induction_variable(first_operand(node))) return increment_walk::descend;
+  if (iv.update || !is_integral_type(node->type)) return increment_walk::fail;
+  switch (op) {
+    case eok_post_incr:
+    case eok_pre_incr:
+    case eok_post_decr:
+    case eok_pre_decr:
+      iv.update = node;
+      iv.step = 1;
+      iv.increasing = op == eok_post_incr || op == eok_pre_incr;
+      return increment_walk::descend;
+    case eok_assign: {
+      an_expr_node* value = strip_casts(second_operand(node));
+      if (!is_operation(value, eok_add) && !is_operation(value, eok_subtract)) return increment_walk::fail;
+      const bool recorded = record_step(node, get_increment_const(value), is_operation(value, eok_add));
+      return recorded ? increment_walk::descend : increment_walk::fail;
+    }
+    case eok_add_assign:
+    case eok_subtract_assign: {
+      const bool recorded = record_step(node, second_operand(node), op == eok_add_assign);
+      return recorded ? increment_walk::descend : increment_walk::fail;
+    }
+    default: return increment_walk::fail;
+  }
+}
+
+// Finds the one update of the induction variable in the loop's increment expression, with its step and direction.
+bool traverse_increment_expr(a_statement* loop) {
+  iv.update = nullptr;
+  if (!loop->loop.increment) return false;
+  std::vector<an_expr_node*> work{loop->loop.increment};
   while (!work.empty()) {
     an_expr_node* node = work.back();
     work.pop_back();
-    if (node->kind != enk_operation) continue;
-    const an_expr_operator_kind op = node->operation.kind;
-    if (op == eok_call) break;
-    if (modifies_first_operand(op) && is_induction_variable(first_operand(node))) {
-      if (found || !is_integral_type(node->type)) return false;
-      found = true;
-      uint64_t one = 1;
-      an_expr_node* value = op == eok_assign || op == eok_add_assign || op == eok_subtract_assign
-                                ? strip_casts(second_operand(node))
-                                : nullptr;
-      switch (op) {
-        case eok_post_incr:
-        case eok_pre_incr:
-        case eok_post_decr:
-        case eok_pre_decr:
-          iv.update = node;
-          iv.step = one;
-          iv.increasing = op == eok_post_incr || op == eok_pre_incr;
-          break;
-        case eok_assign:
-          if (value->kind != enk_operation || (!is_operation(value, eok_add) && !is_operation(value, eok_subtract)))
-            return false;
-          if (!record_step(node, get_increment_const(value), is_operation(value, eok_add))) return false;
-          break;
-        case eok_add_assign:
-        case eok_subtract_assign:
-          if (!record_step(node, second_operand(node), op == eok_add_assign)) return false;
-          break;
-        default: return false;
-      }
+    switch (find_iv_increment_expr(node)) {
+      case increment_walk::fail: return false;
+      case increment_walk::stop: return iv.update != nullptr;
+      case increment_walk::descend: break;
+      default: FRONT_END_FAILED("find_iv_increment_expr");
     }
+    if (node->kind != enk_operation) continue;
     std::vector<an_expr_node*> operands;
     for (an_expr_node* operand = node->operation.operands; operand; operand = operand->next)
       operands.push_back(operand);
     for (auto it = operands.rbegin(); it != operands.rend(); ++it) work.push_back(*it);
   }
-  return found;
+  return iv.update != nullptr;
 }
 
 // A step of zero never ends the loop; a negative one runs it the other way.
@@ -274,7 +285,7 @@ bool normalize_step() {
 
 bool search_iv_increment_const(a_statement* loop) {
   if (!iv.variable) FRONT_END_FAILED("search_iv_increment_const");
-  return loop->loop.increment && find_update(loop->loop.increment) && normalize_step();
+  return traverse_increment_expr(loop) && normalize_step();
 }
 
 bool in_variable_range(uint64_t value, bool overflow) {
@@ -422,7 +433,7 @@ a_statement* rewrite_unsigned_loop_limit(a_statement* loop, a_scope* routine_sco
 
   iv = induction{};
   iv.variable = variable;
-  const bool stepped = loop->loop.increment && find_update(loop->loop.increment) && normalize_step();
+  const bool stepped = traverse_increment_expr(loop) && normalize_step();
   const bool decreasing_wanted = (op == eok_gt || op == eok_ge) == index_first;
   const bool matches = stepped && iv.increasing != decreasing_wanted;
   iv = induction{};

@@ -19,7 +19,11 @@ void write_parameters(const char* parameters) {
 
 }  // namespace
 
-void write_macro_marker(const char* name) { fprintf(out(), "#line 1 \"<%s>\"\n", name); }
+void write_macro_marker(const char* name) {
+  const kit::a_preprocessing_output_mode& mode = kit::preprocessing_output_mode();
+  const bool short_markers = mode.old_c || mode.old_style_preprocessing;
+  fprintf(out(), "%s 1 \"<%s>\"\n", short_markers ? "#" : "#line", name);
+}
 
 void print_defined_macro(const kit::a_macro* macro) {
   // The macros whose value the front end computes (__LINE__, __FILE__) have no replacement text.

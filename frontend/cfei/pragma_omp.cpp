@@ -8,6 +8,7 @@
 
 #include "cfei/pragma_omp_parse.h"
 #include "cfei/pragma_orx.h"
+#include "cfei/pragma_routing.h"
 #include "option/settings.h"
 
 using namespace kit;
@@ -269,6 +270,7 @@ void process_omp_pragma(a_pragma* pragma) {
     pragma->directive_kind = ompd_none;
     return;
   }
+  if (current_scope_defers_pragmas()) return;
   omp_rescan bound{pragma, nullptr, {}, false};
   begin_rescan_of_pragma_tokens(pragma);
   rescan(bound);
@@ -281,7 +283,7 @@ void process_omp_pragma(a_pragma* pragma) {
 
 void process_omp_pragma_next_token(a_pending_pragma* pending) {
   if (pending->descriptor->kind != pk_omp) kit_assertion_failed(__FILE__, __LINE__, "process_omp_pragma_next_token");
-  if (!P1OPT_openmp) return;
+  if (!P1OPT_openmp || current_scope_defers_pragmas()) return;
   rescan_of_pending replay(pending);
   rescan(replay.pragma);
 }

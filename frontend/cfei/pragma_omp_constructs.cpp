@@ -153,7 +153,8 @@ bool rescan_of_omp_taskyield(omp_rescan& pragma) {
 }
 
 // threadprivate ( name [, name]... ). The directive is read where it stands, so the entry may not exist yet: the
-// first variable gets one made for it.
+// first variable gets one made for it. A namespace's name, followed by `::` (or a comma), makes the next name be
+// looked up in that namespace.
 bool rescan_of_omp_threadprivate(omp_rescan& pragma) {
   advance();
   if (!expect_pragma_lparen()) return fail_threadprivate(pragma.entry);
@@ -162,26 +163,30 @@ bool rescan_of_omp_threadprivate(omp_rescan& pragma) {
     return fail_threadprivate(pragma.entry);
   }
   bool after_name = false;
+  a_namespace* qualifier = nullptr;
   while (!at_end()) {
     if (const char* name = word()) {
       if (after_name) {
         error(msg_exp_comma);
         return fail_threadprivate(pragma.entry);
       }
-      const a_symbol symbol = lookup_identifier(name);
+      const a_symbol symbol = qualifier ? lookup_identifier_in_namespace(name, qualifier) : lookup_identifier(name);
       if (symbol.kind == sk_none) {
         error(msg_undefined_identifier, name);
         return fail_threadprivate(pragma.entry);
+      }
+      if (symbol.kind == sk_namespace) {
+        qualifier = symbol.nspace;
+        advance();
+        after_name = true;
+        continue;
       }
       if (symbol.kind != sk_variable) {
         error(msg_unsuitable_threadprivate_variable);
         return fail_threadprivate(pragma.entry);
       }
-      if (!pragma.entry) {
-        pragma.entry = create_il_entry_for_pending_pragma(pragma.pending, nullptr);
-        pragma.entry->entity_kind = iek_variable;
-        pragma.entry->entity = symbol.variable;
-      }
+      if (!pragma.entry) pragma.entry = add_pragma_to_il(pragma.pending, iek_variable, symbol.variable);
+      qualifier = nullptr;
       a_pragma* entry = pragma.entry;
       entry->directive_kind = ompd_threadprivate;
       entry->entity_kind = iek_none;

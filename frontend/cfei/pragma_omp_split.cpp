@@ -177,8 +177,7 @@ a_pragma* separate_combined_pragma(a_pragma* pragma, bool given_is_parallel) {
   if (loop_kind == ompd_none) return nullptr;
   omp_clause* clauses = omp_clauses(pragma);
 
-  a_pragma* made = il_new<a_pragma>();
-  made->kind = pk_omp;
+  a_pragma* made = alloc_pragma(pk_omp);
   made->ignore_in_back_end = pragma->ignore_in_back_end;
   made->position = pragma->position;
   a_pragma* parallel = given_is_parallel ? pragma : made;
@@ -209,9 +208,11 @@ a_pragma* separate_combined_pragma(a_pragma* pragma, bool given_is_parallel) {
 }
 
 void lower_c99_for_statement(a_statement* statement) {
-  if (a_statement* loop = loop_of(statement)) move_pragmas(statement, loop, false);
+  a_statement* loop = loop_of(statement);
+  if (loop && has_associated_pragma(statement)) move_pragmas(statement, loop, false);
 }
 
 void lower_for_statement(a_statement* statement) {
-  if (a_statement* loop = loop_of(statement)) move_pragmas(statement, loop, true);
+  a_statement* loop = loop_of(statement);
+  if (loop && has_associated_pragma(statement)) move_pragmas(statement, loop, true);
 }

@@ -2,6 +2,7 @@
 // records are not touched here: the directives reach them after the parse, when they are attached.
 
 #include "cfei/pragma_orx.h"
+#include "cfei/pragma_routing.h"
 
 #include <cstring>
 #include <string>
@@ -219,6 +220,10 @@ bool rescan_orx_intrinsic(a_pragma* pragma) {
   }
   a_routine* routine = symbol.routine;
   routine->maker_flags |= rmf_has_intrinsic;
+  // Under fast math a throwing declaration does not keep the call from being replaced by the intrinsic.
+  if (il_header().source_language == sl_cplusplus && P1OPT_ignore_throw_fast_math && il_header().exceptions_enabled)
+    if (a_routine_type_supplement* signature = skip_typedefs(routine->type)->routine)
+      signature->exception_specification = nullptr;
   if (il_header().source_language == sl_c && routine->special_kind == sfk_none)
     routine->builtin_function_kind = uint16_t(builtin_lookup(std::string("__builtin_") + name));
   pragma->entity_kind = iek_routine;
@@ -293,6 +298,7 @@ orx_clause* make_schedule_directive_clause(bool dynamic, bool runtime, bool is_s
 
 void process_orx_pragma(a_pragma* pragma) {
   require_kind(pragma->kind, pk_orx, "process_orx_pragma");
+  if (current_scope_defers_pragmas()) return;
   orx_data(pragma);
   rescan scan(pragma);
   scan_orx_directive(pragma);

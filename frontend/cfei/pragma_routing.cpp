@@ -43,12 +43,17 @@ void report_unbound(const a_pending_pragma* pending) {
 
 }  // namespace
 
+bool current_scope_defers_pragmas() {
+  const a_scope* scope = current_scope();
+  return scope->suppress_il || scope->kind == sck_template_declaration;
+}
+
 bool is_orx_intrinsic_pragma(const a_pending_pragma* pending) {
-  return starts_with(pending, pk_orx, orx_directive(orx_intrinsic).keyword);
+  return !current_scope_defers_pragmas() && starts_with(pending, pk_orx, orx_directive(orx_intrinsic).keyword);
 }
 
 bool is_omp_threadprivate_pragma(const a_pending_pragma* pending) {
-  return starts_with(pending, pk_omp, "threadprivate");
+  return !current_scope_defers_pragmas() && starts_with(pending, pk_omp, "threadprivate");
 }
 
 void select_curr_construct_pragmas() {

@@ -4,6 +4,10 @@
 
 #include "kit/pragmas.h"
 
+// A pragma in a template as declared, or in a scope that makes no IL, is not processed there: the template's
+// instantiations process their own copies.
+bool current_scope_defers_pragmas();
+
 // The first word of a pending pragma: `_ORX intrinsic` and `omp threadprivate` are processed at the next token.
 bool is_orx_intrinsic_pragma(const kit::a_pending_pragma* pending);
 bool is_omp_threadprivate_pragma(const kit::a_pending_pragma* pending);

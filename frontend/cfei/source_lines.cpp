@@ -294,7 +294,7 @@ int CFEI_Gen_Source_Line_Information() {
 
 int CFEI_Dump_Source_Line_Information() {
   FILE* out = info_output_file;
-  kit::dump_source_files(out);
+  kit::kit_dump_source_files(out);
   fprintf(out, "\nEDG-FE Source Line Information (Total %d lines) :\n\n", table.count);
   fputs("Line  FN   ELN   SEQ  DPH DECR FORMAT   STATEMENTS\n", out);
   for (int32_t index = 0; index < table.count; ++index) dump_line(index, table.lines[index]);

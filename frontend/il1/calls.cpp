@@ -98,7 +98,8 @@ VALUE* result_slot(a_type* type, std::vector<call_argument>& arguments) {
   return IL1_New_Temp_For_Type(type);
 }
 
-STAT* gen_vector_intrinsic_call(a_routine* routine, RDECL* rdecl, an_expr_node* call) {
+// A routine marked as a vector intrinsic is called under the current vector mask and length.
+STAT* IL1_Gen_Vector_Intrinsic_Call(a_routine* routine, RDECL* rdecl, an_expr_node* call) {
   a_type* type = call->type;
   require(!is_record(type), "A vector intrinsic returns a record.");
   std::vector<VALUE*> results;
@@ -219,7 +220,7 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
       case BUILTIN_THROW: P1OPT_longjmp_seen = true; break;
       default: break;
     }
-    if (rdecl->va) return gen_vector_intrinsic_call(routine, rdecl, call);
+    if (rdecl->va) return IL1_Gen_Vector_Intrinsic_Call(routine, rdecl, call);
   }
 
   const int saved_position = calls.argument_position;

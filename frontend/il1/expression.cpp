@@ -133,10 +133,10 @@ VALUE* arithmetic(kit::an_expr_operator_kind op, DTYPE type, VALUE* a, VALUE* b)
     case kit::eok_xor_assign: return IL1_Gen_Bit_Xor(type, a, b);
     case kit::eok_eq: return IL1_Convert(type, IL1_Gen_Equality(CMP_EQ, a, b));
     case kit::eok_ne: return IL1_Convert(type, not_equal(a, b));
-    case kit::eok_gt: return IL1_Convert(type, IL1_Gen_Relation(CMP_GT, a, b));
-    case kit::eok_lt: return IL1_Convert(type, IL1_Gen_Relation(CMP_LT, a, b));
-    case kit::eok_ge: return IL1_Convert(type, IL1_Gen_Relation(CMP_GE, a, b));
-    case kit::eok_le: return IL1_Convert(type, IL1_Gen_Relation(CMP_LE, a, b));
+    case kit::eok_gt:
+    case kit::eok_lt:
+    case kit::eok_ge:
+    case kit::eok_le: return IL1_Convert(type, IL1_Gen_Relation(IL1_Compare_Predicate(op), a, b));
     default: internal_error("Unknown operation existing");
   }
 }
@@ -258,7 +258,7 @@ VALUE* gen_compound_assign(kit::an_expr_node* e) {
   const kit::an_expr_operator_kind op = e->operation.kind;
   kit::an_expr_node* left = first_operand(e);
   if (is_operation(left, kit::eok_vector_subscript))
-    return is_shift(op) ? IL1_Vector_Element_Op_Assign_After(e) : IL1_Vector_Element_Op_Assign(e);
+    return is_shift(op) ? IL1_Vector_Element_Shift_Assign(e) : IL1_Vector_Element_Op_Assign(e);
   VALUE* right = IL1_Gen_Expression(second_operand(e));
   const lvalue_access access = load_lvalue(left);
   VALUE* old = access.value;
@@ -665,6 +665,18 @@ bool is_vector_expression(const kit::an_expr_node* e) {
 }
 
 }  // namespace
+
+comparison_code IL1_Compare_Predicate(kit::an_expr_operator_kind op) {
+  switch (op) {
+    case kit::eok_eq: return CMP_EQ;
+    case kit::eok_ne: return CMP_NE;
+    case kit::eok_gt: return CMP_GT;
+    case kit::eok_lt: return CMP_LT;
+    case kit::eok_ge: return CMP_GE;
+    case kit::eok_le: return CMP_LE;
+    default: internal_error("Not a comparison.");
+  }
+}
 
 VALUE* IL1_Gen_Expression(kit::an_expr_node* e) {
   if (!e) return nullptr;

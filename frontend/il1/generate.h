@@ -180,6 +180,6 @@ VALUE* IL1_Vector_Element_Assign(kit::an_expr_node* expression, VALUE* value);
 // The compound assignment node (+= ... ^=) whose first operand is such an element; the new value is returned.
 VALUE* IL1_Vector_Element_Op_Assign(kit::an_expr_node* expression);
 // The same for <<= and >>=.
-VALUE* IL1_Vector_Element_Op_Assign_After(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Element_Shift_Assign(kit::an_expr_node* expression);
 // The increment or decrement node whose operand is such an element: the new value of a prefix form, else the old.
 VALUE* IL1_Vector_Element_Increment(kit::an_expr_node* expression);

@@ -17,6 +17,9 @@ VALUE* IL1_VLA_Base(const kit::a_variable* variable);
 VAR* IL1_Access_Template(const kit::an_expr_node* lvalue, kit::a_type* type);
 kit::a_type* IL1_Lvalue_Type(const kit::an_expr_node* lvalue);  // its original lvalue type, or else its type
 
+// The predicate of a comparison node by its operator: ==, !=, >, <, >=, <=.
+comparison_code IL1_Compare_Predicate(kit::an_expr_operator_kind op);
+
 // Accesses through the address of a variable that serves for nothing else name the variable; at the end of a routine.
 void IL1_Name_Variable_Accesses();
 // Accesses through a restrict pointer parameter whose value goes nowhere else name its pointee; after the above.

@@ -18,6 +18,7 @@
 #include "il1/vector_support.h"
 #include "kit/operations.h"
 #include "oper/construct.h"
+#include "oper/operation_word.h"
 #include "source_info/position.h"
 #include "symtab/routine_state.h"
 #include "symtab/sym_info.h"
@@ -96,15 +97,8 @@ void IL1_Gen_Loop_Test(kit::an_expr_node* condition, BBLOCK* body, BBLOCK* exit)
 }
 
 comparison_code counted_predicate(kit::an_expr_operator_kind op, bool swapped) {
-  switch (op) {
-    case kit::eok_eq: return CMP_EQ;
-    case kit::eok_ne: return CMP_NE;
-    case kit::eok_gt: return swapped ? CMP_LT : CMP_GT;
-    case kit::eok_lt: return swapped ? CMP_GT : CMP_LT;
-    case kit::eok_ge: return swapped ? CMP_LE : CMP_GE;
-    case kit::eok_le: return swapped ? CMP_GE : CMP_LE;
-    default: internal_error(nullptr);
-  }
+  const comparison_code predicate = IL1_Compare_Predicate(op);
+  return swapped ? OPER_Comp_Swap(predicate) : predicate;
 }
 
 void IL1_Gen_Counted_Loop_Test(kit::an_expr_node* condition, kit::an_expr_node* induction, VALUE* limit, BBLOCK* body,

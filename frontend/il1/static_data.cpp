@@ -39,50 +39,41 @@ bool takes_no_storage(const a_field* field) {
 // ---------------------------------------------------------------------------------------------------------------
 // Static data
 
-// The initial items of one packet, in the order of their offsets.
-class StaticData {
- public:
-  explicit StaticData(uint64_t capacity) : zero_(CONST_Int(DTYPE_SI8, 0)) { items_.reserve(capacity); }
+// The initial items of one packet, in the order of their offsets, and the offset that the next one takes.
+struct init_list {
+  explicit init_list(uint64_t capacity) : zero(CONST_Int(DTYPE_SI8, 0)) { items.reserve(capacity); }
 
-  void item(a_type* type, a_constant* constant);
-  void array(a_type* type, a_constant* aggregate, bool trailing);
-  void record(a_type* type, a_constant* aggregate);
-  void vector(a_type* type, a_constant* aggregate);
-
-  // Zeros up to `end`. Adjacent gaps make one item.
-  void pad_to(int64_t end) {
-    internal_check(end < offset_ ? "Initial values overlap." : nullptr);
-    if (end <= offset_) return;
-    const uint64_t n = uint64_t(end - offset_);
-    if (last_is_gap_)
-      items_.back().repeat += n;
-    else
-      items_.push_back({offset_, n, zero_});
-    offset_ = end;
-    last_is_gap_ = true;
-  }
-
-  const std::vector<init_item>& items() const { return items_; }
-  int64_t end() const { return offset_; }
-
- private:
   void place(VALUE* value, uint64_t repeat, int64_t bytes) {
-    last_is_gap_ = false;
-    items_.push_back({offset_, repeat, value});
-    offset_ += bytes * int64_t(repeat);
+    last_is_gap = false;
+    items.push_back({offset, repeat, value});
+    offset += bytes * int64_t(repeat);
   }
-  void string(a_type* type, a_constant* constant);
-  void complex(a_type* type, a_constant* constant);
-  const a_field* bitfields(const a_field* first, a_constant*& element);
-  VALUE* address(a_constant* constant);
 
-  std::vector<init_item> items_;
-  int64_t offset_ = 0;
-  VALUE* zero_;
-  bool last_is_gap_ = false;
+  std::vector<init_item> items;
+  int64_t offset = 0;
+  VALUE* zero;
+  bool last_is_gap = false;
 };
 
-VALUE* StaticData::address(a_constant* constant) {
+void IL1_Init_Item(init_list& data, a_type* type, a_constant* constant);
+void IL1_Init_Array(init_list& data, a_type* type, a_constant* aggregate, bool trailing);
+void IL1_Init_Record(init_list& data, a_type* type, a_constant* aggregate);
+void IL1_Init_Vector(init_list& data, a_type* type, a_constant* aggregate);
+
+// Zeros up to `end`. Adjacent gaps make one item.
+void IL1_Init_Pad(init_list& data, int64_t end) {
+  internal_check(end < data.offset ? "Initial values overlap." : nullptr);
+  if (end <= data.offset) return;
+  const uint64_t n = uint64_t(end - data.offset);
+  if (data.last_is_gap)
+    data.items.back().repeat += n;
+  else
+    data.items.push_back({data.offset, n, data.zero});
+  data.offset = end;
+  data.last_is_gap = true;
+}
+
+VALUE* IL1_Address_Constant(a_constant* constant) {
   switch (constant->address.kind) {
     case abk_label: {
       const sym_label_record* record = SYM_Label_Record(constant->address.label);
@@ -102,7 +93,7 @@ VALUE* StaticData::address(a_constant* constant) {
   }
 }
 
-void StaticData::string(a_type* type, a_constant* constant) {
+void init_string(init_list& data, a_type* type, a_constant* constant) {
   const uint64_t size = IL1_Type_Size(type);
   const int width = constant->string.char_size;
   DTYPE element;
@@ -118,20 +109,20 @@ void StaticData::string(a_type* type, a_constant* constant) {
   }
   // A literal that the array has no room for is cut, as it would be if the array's bytes were copied.
   const uint64_t length = std::min(constant->string.length, size);
-  const int64_t start = offset_;
+  const int64_t start = data.offset;
   const auto* bytes = reinterpret_cast<const unsigned char*>(constant->string.value);
   for (uint64_t at = 0; at + width <= length; at += width) {
     const uint64_t bits = bytes_to_target_integer(bytes + at, width);
-    place(CONST_Convert(element, CONST_Int(DTYPE_I64, int64_t(bits))), 1, width);
+    data.place(CONST_Convert(element, CONST_Int(DTYPE_I64, int64_t(bits))), 1, width);
   }
-  pad_to(start + int64_t(size));
+  IL1_Init_Pad(data, start + int64_t(size));
 }
 
-void StaticData::complex(a_type* type, a_constant* constant) {
+void init_complex(init_list& data, a_type* type, a_constant* constant) {
   const DTYPE part = IL1_Complex_Part_Dtype(type, "Unknown complex kind.");
   const int64_t half = int64_t(IL1_Type_Size(type) / 2);
-  place(CONST_New_Wide(part, constant->float_value), 1, half);
-  place(CONST_New_Wide(part, constant->imag_value), 1, half);
+  data.place(CONST_New_Wide(part, constant->float_value), 1, half);
+  data.place(CONST_New_Wide(part, constant->imag_value), 1, half);
 }
 
 // A value that fills one object of its type, converted to it where the front end left the constant in another.
@@ -144,30 +135,30 @@ VALUE* simple_value(a_type* type, a_constant* constant) {
   return value;
 }
 
-void StaticData::item(a_type* type, a_constant* constant) {
+void IL1_Init_Item(init_list& data, a_type* type, a_constant* constant) {
   const int64_t size = int64_t(IL1_Type_Size(type));
   switch (constant->kind) {
     case ck_integer:
     case ck_float:
-    case ck_imaginary: place(simple_value(type, constant), 1, size); break;
-    case ck_string: string(type, constant); break;
-    case ck_complex: complex(type, constant); break;
+    case ck_imaginary: data.place(simple_value(type, constant), 1, size); break;
+    case ck_string: init_string(data, type, constant); break;
+    case ck_complex: init_complex(data, type, constant); break;
     case ck_address: {
-      VALUE* base = address(constant);
+      VALUE* base = IL1_Address_Constant(constant);
       if (constant->address.offset != 0 && VALUE_Is_Ltconst(base))
         base = LTCONST_Create_Binary(DTYPE_SI64, LTCONST_plus, static_cast<LTCONST*>(base),
                                      CONST_Int(DTYPE_SI64, constant->address.offset));
-      place(base, 1, size);
+      data.place(base, 1, size);
       break;
     }
     case ck_aggregate: {
       const a_type_kind kind = skip(type)->kind;
       if (is_record_kind(kind))
-        record(type, constant);
+        IL1_Init_Record(data, type, constant);
       else if (kind == tk_array)
-        array(type, constant, false);
+        IL1_Init_Array(data, type, constant, false);
       else if (kind == tk_vector)
-        vector(type, constant);
+        IL1_Init_Vector(data, type, constant);
       else
         internal_error("Unknown aggregate constant kind.");
       break;
@@ -177,12 +168,12 @@ void StaticData::item(a_type* type, a_constant* constant) {
       switch (element->kind) {
         case ck_integer:
         case ck_float:
-        case ck_imaginary: place(simple_value(type, element), constant->count, size); break;
+        case ck_imaginary: data.place(simple_value(type, element), constant->count, size); break;
         case ck_address:
         case ck_string:
         case ck_complex:
         case ck_aggregate:
-          for (uint64_t i = 0; i < constant->count; ++i) item(type, element);
+          for (uint64_t i = 0; i < constant->count; ++i) IL1_Init_Item(data, type, element);
           break;
         default: internal_error("Unknown repeat constant kind.");
       }
@@ -193,33 +184,35 @@ void StaticData::item(a_type* type, a_constant* constant) {
   }
 }
 
-void StaticData::array(a_type* type, a_constant* aggregate, bool trailing) {
+void IL1_Init_Array(init_list& data, a_type* type, a_constant* aggregate, bool trailing) {
   a_type* plain = skip(type);
   a_type* element = plain->type;
-  const int64_t start = offset_, element_size = int64_t(IL1_Type_Size(element));
+  const int64_t start = data.offset, element_size = int64_t(IL1_Type_Size(element));
   for (a_constant* value = aggregate->first_constant; value; value = value->next) {
     if (value->kind == ck_designator) {
-      pad_to(start + int64_t(value->index) * element_size);
-      item(element, value->first_constant);
+      IL1_Init_Pad(data, start + int64_t(value->index) * element_size);
+      IL1_Init_Item(data, element, value->first_constant);
     } else {
-      item(element, value);
+      IL1_Init_Item(data, element, value);
     }
   }
   // A flexible array member is as long as its initialiser's own type.
-  pad_to(start + int64_t(trailing ? skip(aggregate->type)->size : plain->size));
+  IL1_Init_Pad(data, start + int64_t(trailing ? skip(aggregate->type)->size : plain->size));
 }
 
-void StaticData::vector(a_type* type, a_constant* aggregate) {
+void IL1_Init_Vector(init_list& data, a_type* type, a_constant* aggregate) {
   a_type* plain = skip(type);
-  const int64_t start = offset_;
-  for (a_constant* value = aggregate->first_constant; value; value = value->next) item(plain->type, value);
-  pad_to(start + int64_t(plain->size));
+  const int64_t start = data.offset;
+  for (a_constant* value = aggregate->first_constant; value; value = value->next)
+    IL1_Init_Item(data, plain->type, value);
+  IL1_Init_Pad(data, start + int64_t(plain->size));
 }
 
-// Fills the bytes of the run of bit fields that begins at `first`, taking one element for each named member.
-const a_field* StaticData::bitfields(const a_field* first, a_constant*& element) {
+// Fills the bytes of the run of bit fields that begins at `first`, taking one element for each named member. The bit
+// fields of a union overlap, and only the one that is initialised is written: the run is that field alone.
+const a_field* IL1_Init_Bitfields(init_list& data, const a_field* first, a_constant*& element, bool in_union) {
   const a_field* last = first;
-  while (last->next && last->next->is_bit_field) last = last->next;
+  while (!in_union && last->next && last->next->is_bit_field) last = last->next;
   const uint64_t size = ((last->offset - first->offset) * 8 + last->bit_offset + last->bit_size + 7) / 8;
   std::vector<unsigned char> bytes(size);
 
@@ -236,14 +229,14 @@ const a_field* StaticData::bitfields(const a_field* first, a_constant*& element)
     }
     if (field == last) break;
   }
-  for (unsigned char byte : bytes) place(CONST_Int(DTYPE_I8, byte), 1, 1);
+  for (unsigned char byte : bytes) data.place(CONST_Int(DTYPE_I8, byte), 1, 1);
   return last;
 }
 
-void StaticData::record(a_type* type, a_constant* aggregate) {
+void IL1_Init_Record(init_list& data, a_type* type, a_constant* aggregate) {
   a_type* plain = skip(type);
   internal_check(aggregate->type && skip(aggregate->type) != plain ? "The initialiser is of another type." : nullptr);
-  const int64_t start = offset_;
+  const int64_t start = data.offset;
   const bool flexible = has_flexible_member(plain);
   const a_field* field = plain->class_info ? plain->class_info->field_list : nullptr;
   a_constant* element = aggregate->first_constant;
@@ -260,22 +253,22 @@ void StaticData::record(a_type* type, a_constant* aggregate) {
       if (empty_value) element = element->next;
       continue;
     }
-    pad_to(start + int64_t(field->offset));
+    IL1_Init_Pad(data, start + int64_t(field->offset));
     if (field->is_bit_field) {
-      field = bitfields(field, element)->next;
+      field = IL1_Init_Bitfields(data, field, element, plain->kind == tk_union)->next;
     } else {
       if (flexible && !field->next && value->kind == ck_aggregate)
-        array(field->type, value, true);
+        IL1_Init_Array(data, field->type, value, true);
       else if (flexible && !field->next && value->kind == ck_string)
-        item(value->type, value);  // as long as the string
+        IL1_Init_Item(data, value->type, value);  // as long as the string
       else
-        item(field->type, value);
+        IL1_Init_Item(data, field->type, value);
       field = field->next;
       element = element->next;
     }
     if (plain->kind == tk_union) break;
   }
-  if (!flexible) pad_to(start + int64_t(plain->size));
+  if (!flexible) IL1_Init_Pad(data, start + int64_t(plain->size));
 }
 
 // An upper bound of the items that the constant fills, with room for the padding around each part.
@@ -313,7 +306,7 @@ uint64_t IL1_Init_Item_Count(a_constant* constant) {
 }  // namespace
 
 void IL1_Gen_Static_Init(PACK* packet, a_type* type, a_constant* initializer) {
-  StaticData data(IL1_Init_Item_Count(initializer));
+  init_list data(IL1_Init_Item_Count(initializer));
   a_type* plain = skip(type);
   switch (plain->kind) {
     case tk_integer:
@@ -324,19 +317,19 @@ void IL1_Gen_Static_Init(PACK* packet, a_type* type, a_constant* initializer) {
     case tk_array:
     case tk_struct:
     case tk_union:
-    case tk_vector: data.item(type, initializer); break;
+    case tk_vector: IL1_Init_Item(data, type, initializer); break;
     default: internal_error("Illegal type kind.");
   }
 
-  const std::vector<init_item>& items = data.items();
+  const std::vector<init_item>& items = data.items;
   packet->init_count = items.size();
   packet->init_items = SYMTAB_Alloc_Init_Items(items.size());
   std::copy(items.begin(), items.end(), packet->init_items);
   if (items.empty()) return;
   if (has_flexible_member(plain))
-    PACK_Set_Size(packet, std::max<uint64_t>(packet->size, uint64_t(data.end())));
+    PACK_Set_Size(packet, std::max<uint64_t>(packet->size, uint64_t(data.offset)));
   else
-    internal_check(packet->size != uint64_t(data.end()) ? "The initial values do not fill the packet." : nullptr);
+    internal_check(packet->size != uint64_t(data.offset) ? "The initial values do not fill the packet." : nullptr);
 }
 
 void IL1_Gen_Var_Static_Init(a_variable* variable, a_constant* initializer) {

@@ -100,6 +100,31 @@ static int inflate_in_pieces(const char *title, size_t packed_size, int window_b
   return same;
 }
 
+/* Writes the data as a gzip file, in pieces, and reads it back, so that zlib's file layer runs too. */
+static int gzip_file(void) {
+  static const char name[] = "round-trip.gz";
+  gzFile out = gzopen(name, "wb9");
+  if (!out) return 0;
+  for (size_t at = 0; at < DATA_SIZE; at += 5000) gzwrite(out, data + at, at + 5000 > DATA_SIZE ? DATA_SIZE - at : 5000);
+  gzprintf(out, "%s %d\n", "end", 42);
+  if (gzclose(out) != Z_OK) return 0;
+  FILE *file = fopen(name, "rb");
+  if (!file) return 0;
+  size_t packed_size = fread(packed, 1, sizeof packed, file);
+  fclose(file);
+  gzFile in = gzopen(name, "rb");
+  if (!in) return 0;
+  int size = gzread(in, unpacked, sizeof unpacked);
+  char tail[16] = {0};
+  int same = size == DATA_SIZE && memcmp(unpacked, data, DATA_SIZE) == 0 && gzgets(in, tail, sizeof tail) &&
+             strcmp(tail, "end 42\n") == 0 && gzgetc(in) == -1;
+  gzclose(in);
+  remove(name);
+  printf("gzip file: %lu bytes, fnv %08lx, %s\n", (unsigned long)packed_size, fnv1a(packed, packed_size),
+         same ? "reads back as written" : "DOES NOT READ BACK AS WRITTEN");
+  return same;
+}
+
 int main(void) {
   make_data();
   printf("data: %d bytes, crc %08lx, adler %08lx\n", DATA_SIZE, crc32(0, data, DATA_SIZE), adler32(1, data, DATA_SIZE));
@@ -129,6 +154,7 @@ int main(void) {
     well &= packed_size != 0 && inflate_in_pieces(streams[i].title, packed_size, streams[i].window_bits,
                                                   streams[i].size);
   }
+  well &= gzip_file();
   printf("%s\n", well ? "all expand to the data" : "SOME DO NOT EXPAND TO THE DATA");
   return well ? 0 : 1;
 }

@@ -4,8 +4,8 @@ run must print the host's compressed bytes, under the default options and under 
 import programs
 import store
 
-SOURCES = ("adler32.c", "compress.c", "crc32.c", "deflate.c", "infback.c", "inffast.c", "inflate.c", "inftrees.c",
-           "trees.c", "uncompr.c", "zutil.c")
+# zlib's library, without its two programs.
+PROGRAMS = {"example.c", "minigzip.c"}
 DRIVER = programs.ROOT / "test/conformance/zlib-round-trip.c"
 # zlib works on integers alone, so the defaults, which change floating-point results, must give the host's bytes too.
 DEFAULT_OPTIONS = ("-O2",)
@@ -13,7 +13,8 @@ DEFAULT_OPTIONS = ("-O2",)
 
 def check(options):
     folder = store.unpack_from_gcc(options.store, "zlib")
-    program = programs.Program("zlib", [DRIVER, *(folder / source for source in SOURCES)], [f"-I{folder}"])
+    sources = sorted(source for source in folder.glob("*.c") if source.name not in PROGRAMS)
+    program = programs.Program("zlib", [DRIVER, *sources], [f"-I{folder}"])
     expected = programs.run_on_host(program, "-O2")
     if expected.status != 0:
         raise RuntimeError(f"zlib fails on the host: {expected.errors}")

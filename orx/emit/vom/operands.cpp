@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "const/const.h"
 #include "util/fatal.h"
@@ -10,6 +12,19 @@
 #include "vom/directives.h"
 
 namespace {
+
+// A stream for captured text, kept from one capture to the next at the same depth of nesting: opening one costs more
+// than writing most instructions.
+struct capture_stream {
+  FILE* file = nullptr;
+  char* buffer = nullptr;
+  size_t size = 0;
+};
+
+struct {
+  std::vector<std::unique_ptr<capture_stream>> streams;  // by depth; the stream keeps the address of its buffer
+  int depth = 0;
+} captures;
 
 constexpr const char* bank_prefix_table[] = {nullptr, "%s", "%v", "%vm"};
 
@@ -111,13 +126,19 @@ void VOM_Emit_Instruction(std::string_view mnemonic, Span<const machine_operand>
 }
 
 std::string VOM_Captured_Text(const std::function<void()>& emit) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  scoped_value stream(asm_output_file, open_memstream(&buffer, &size));
-  if (!asm_output_file) fatal_out_of_memory("open_memstream");
-  emit();
-  if (fclose(asm_output_file) != 0) fatal_out_of_memory("open_memstream");
-  std::string text(buffer, size);
-  free(buffer);
-  return text;
+  if (captures.depth == int(captures.streams.size())) {
+    auto& opened = *captures.streams.emplace_back(std::make_unique<capture_stream>());
+    opened.file = open_memstream(&opened.buffer, &opened.size);
+    if (!opened.file) fatal_out_of_memory("open_memstream");
+  }
+  capture_stream& capture = *captures.streams[captures.depth];
+  rewind(capture.file);
+  {
+    scoped_value stream(asm_output_file, capture.file);
+    scoped_value depth(captures.depth, captures.depth + 1);
+    emit();
+  }
+  // The stream's size follows its position, which the rewind above put back to the start.
+  if (fflush(capture.file) != 0) fatal_out_of_memory("open_memstream");
+  return std::string(capture.buffer, capture.size);
 }

@@ -8,14 +8,16 @@
 #include "il/phase.h"
 #include "option/settings.h"
 #include "p2mem/p2mem.h"
+#include "util/grouped_lists.h"
 #include "util/streams.h"
 
 namespace {
 
-// Lists rather than sets: a block touches few of the routine's temps.
-struct BlockEffect {
-  std::vector<TEMP*> defs;
-  std::vector<TEMP*> uses;  // read before any definition in the block
+// Lists rather than sets, by block number: a block touches few of the routine's temps.
+struct BlockEffects {
+  explicit BlockEffects(int blocks) : defs(blocks), uses(blocks) {}
+  GroupedLists<TEMP*> defs;
+  GroupedLists<TEMP*> uses;  // read before any definition in the block
 };
 
 // Null for a short-lived temp, which is never live between blocks.
@@ -33,16 +35,14 @@ class EffectFinder {
     last_def_.assign(TEMP_Count(), nullptr);
   }
 
-  BlockEffect effect_of(const BBLOCK* block) {
-    BlockEffect effect;
+  void add_effect(const BBLOCK* block, BlockEffects& effects) {
     for (const STAT* stat : block->stats()) {
       for (VALUE* value : stat->oper->uses())
         if (TEMP* temp = tracked(value); temp && last_def_[temp->number] != block && !merges_nothing(stat->oper, temp))
-          effect.uses.push_back(temp);
+          effects.uses.add(block->number, temp);
       for (VALUE* value : stat->oper->defs())
-        if (TEMP* temp = tracked(value); temp && note_def(temp, block)) effect.defs.push_back(temp);
+        if (TEMP* temp = tracked(value); temp && note_def(temp, block)) effects.defs.add(block->number, temp);
     }
-    return effect;
   }
 
  private:
@@ -67,7 +67,7 @@ class EffectFinder {
   std::vector<int> defining_blocks_;
 };
 
-void show_temps(const BBLOCK* block, const char* role, const std::vector<TEMP*>& temps) {
+void show_temps(const BBLOCK* block, const char* role, Span<TEMP* const> temps) {
   bit_set* set = TEMP_Set_New_Empty(TEMP_temp_set_pool);
   for (const TEMP* temp : temps) TEMP_Set_Add(set, temp);
   fprintf(info_output_file, "BBLOCK %d: %s ", block->number, role);
@@ -76,13 +76,13 @@ void show_temps(const BBLOCK* block, const char* role, const std::vector<TEMP*>&
   pool_release(TEMP_temp_set_pool);
 }
 
-void carry_to_start(BBLOCK* block, const BlockEffect& effect) {
+void carry_to_start(BBLOCK* block, const BlockEffects& effects) {
   BITSET_Assign(block->live_temps_in, block->live_temps_out);
-  for (const TEMP* temp : effect.defs) TEMP_Set_Remove(block->live_temps_in, temp);
-  for (const TEMP* temp : effect.uses) TEMP_Set_Add(block->live_temps_in, temp);
+  for (const TEMP* temp : effects.defs[block->number]) TEMP_Set_Remove(block->live_temps_in, temp);
+  for (const TEMP* temp : effects.uses[block->number]) TEMP_Set_Add(block->live_temps_in, temp);
 }
 
-void iterate_to_fixed_point(const std::vector<BlockEffect>& effects) {
+void iterate_to_fixed_point(const BlockEffects& effects) {
   std::vector<bool> stale(BBLOCK_Count(), true);
   for (bool changed = true; std::exchange(changed, false);) {
     for (BBLOCK* block : dfo_bblocks_reversed()) {
@@ -91,7 +91,7 @@ void iterate_to_fixed_point(const std::vector<BlockEffect>& effects) {
       bool grew = false;
       for (const BBLOCK* succ : block->succs) grew |= BITSET_Unite(block->live_temps_out, succ->live_temps_in);
       if (!grew) continue;
-      carry_to_start(block, effects[block->number]);
+      carry_to_start(block, effects);
       for (const BBLOCK* pred : block->preds) stale[pred->number] = true;
       changed = true;
     }
@@ -106,16 +106,18 @@ void LT_Compute() {
   if (LT_short_lived_mode) LT_Reuse_Short_Lived_Temps();
 
   EffectFinder finder;
-  std::vector<BlockEffect> effects(BBLOCK_Count());
+  BlockEffects effects(BBLOCK_Count());
+  for (BBLOCK* block : BBLOCK_table) finder.add_effect(block, effects);
+  effects.defs.group();
+  effects.uses.group();
   for (BBLOCK* block : BBLOCK_table) {
-    const BlockEffect& effect = effects[block->number] = finder.effect_of(block);
     if (P2OPT_lt_show_def_use_temp) {
-      show_temps(block, "Def", effect.defs);
-      show_temps(block, "Use", effect.uses);
+      show_temps(block, "Def", effects.defs[block->number]);
+      show_temps(block, "Use", effects.uses[block->number]);
     }
     block->live_temps_in = TEMP_Set_New_Empty(TEMP_live_set_pool);
     block->live_temps_out = TEMP_Set_New_Empty(TEMP_live_set_pool);
-    for (const TEMP* temp : effect.uses) TEMP_Set_Add(block->live_temps_in, temp);
+    for (const TEMP* temp : effects.uses[block->number]) TEMP_Set_Add(block->live_temps_in, temp);
   }
   iterate_to_fixed_point(effects);
 }

@@ -7,13 +7,15 @@
 
 #include "il/phase.h"
 #include "tdu/tdu.h"
+#include "util/grouped_lists.h"
 
 namespace {
 
-// What the blocks show of one temp to each other.
-struct Exposure {
-  std::vector<TUSE*> uses;     // read before their block defines the temp
-  std::vector<STAT*> writers;  // the last statement of each block that defines it
+// What the blocks show of each temp to each other, by temp number.
+struct Exposures {
+  explicit Exposures(int temps) : uses(temps), writers(temps) {}
+  GroupedLists<TUSE*> uses;     // read before their block defines the temp
+  GroupedLists<STAT*> writers;  // the last statement of each block that defines it
 };
 
 void set_reaching_defs(TUSE* use, Span<TDEF* const> defs) {
@@ -22,8 +24,8 @@ void set_reaching_defs(TUSE* use, Span<TDEF* const> defs) {
 }
 
 // Settles the uses that a definition in their block reaches, and returns the rest by temp number.
-std::vector<Exposure> link_within_blocks() {
-  std::vector<Exposure> exposures(TEMP_Count());
+Exposures link_within_blocks() {
+  Exposures exposures(TEMP_Count());
   std::vector<STAT*> last_writer(TEMP_Count());
   std::vector<TDEF*> defs;
 
@@ -33,7 +35,7 @@ std::vector<Exposure> link_within_blocks() {
         const int temp = VALUE_As_Temp(use->value())->number;
         const STAT* writer = last_writer[temp];
         if (!writer || writer->bblock != block) {
-          exposures[temp].uses.push_back(use);
+          exposures.uses.add(temp, use);
           continue;
         }
         defs.clear();
@@ -46,33 +48,46 @@ std::vector<Exposure> link_within_blocks() {
     for (STAT* stat : block->stats()) {
       for (const TDEF* def : stat->tdefs) {
         const int temp = VALUE_As_Temp(def->value())->number;
-        if (last_writer[temp] == stat) exposures[temp].writers.push_back(stat);
+        if (last_writer[temp] == stat) exposures.writers.add(temp, stat);
       }
     }
   }
+  exposures.uses.group();
+  exposures.writers.group();
   return exposures;
 }
 
+// The flow graph is walked once per temp; block numbers in two flat arrays keep those walks off the blocks themselves.
 class GlobalReach {
  public:
-  void link(const TEMP* temp, const Exposure& exposure) {
-    for (STAT* writer : exposure.writers) facts(writer->bblock) = {temp, writer};
-    mark_live_blocks(temp, exposure);
+  GlobalReach() {
+    for (const BBLOCK* block : BBLOCK_table) {
+      for (const BBLOCK* pred : block->preds) preds_.add(block->number, pred->number);
+      for (const BBLOCK* succ : block->succs) succs_.add(block->number, succ->number);
+    }
+    preds_.group();
+    succs_.group();
+  }
+
+  void link(const TEMP* temp, Span<TUSE* const> uses, Span<STAT* const> writers) {
+    for (STAT* writer : writers) facts(writer->bblock->number) = {temp, writer};
+    mark_live_blocks(temp, uses);
     for (TDEF* def : temp->defining_tdefs) {
       const BBLOCK* block = def->stat->bblock;
-      if (block && facts(block).temp == temp && facts(block).writer == def->stat) spread(temp, def);
+      if (block && facts(block->number).temp == temp && facts(block->number).writer == def->stat)
+        spread(temp, def);
     }
 
     // The first exposed use of a block gathers what arrives there, and the others copy from it.
-    for (TUSE* use : exposure.uses)
-      if (BlockFacts& block = facts(use->stat->bblock); block.first_use == use)
+    for (TUSE* use : uses)
+      if (BlockFacts& block = facts(use->stat->bblock->number); block.first_use == use)
         use->reaching_defs = TDU_New_Array<TDEF>(block.arrival_count);
     for (; !arrivals_.empty(); arrivals_.pop_back()) {
       const auto [block, def] = arrivals_.back();
       block->first_use->reaching_defs[--block->arrival_count] = def;
     }
-    for (TUSE* use : exposure.uses)
-      if (const TUSE* first = facts(use->stat->bblock).first_use; first != use)
+    for (TUSE* use : uses)
+      if (const TUSE* first = facts(use->stat->bblock->number).first_use; first != use)
         set_reaching_defs(use, first->reaching_defs);
   }
 
@@ -86,27 +101,28 @@ class GlobalReach {
     const TDEF* visited_by = nullptr;
   };
 
-  BlockFacts& facts(const BBLOCK* block) { return facts_[block->number]; }
+  BlockFacts& facts(int block) { return facts_[block]; }
 
-  void mark_live_in(const TEMP* temp, const BBLOCK* block) {
+  void mark_live_in(const TEMP* temp, int block) {
     if (facts(block).temp != temp) facts(block) = {temp};
     if (!std::exchange(facts(block).live_in, true)) work_.push_back(block);
   }
 
-  void mark_live_blocks(const TEMP* temp, const Exposure& exposure) {
-    for (TUSE* use : exposure.uses) {
-      mark_live_in(temp, use->stat->bblock);
-      if (!facts(use->stat->bblock).first_use) facts(use->stat->bblock).first_use = use;
+  void mark_live_blocks(const TEMP* temp, Span<TUSE* const> uses) {
+    for (TUSE* use : uses) {
+      const int block = use->stat->bblock->number;
+      mark_live_in(temp, block);
+      if (!facts(block).first_use) facts(block).first_use = use;
     }
     while (!work_.empty())
-      for (const BBLOCK* pred : take_work()->preds)
+      for (const int pred : preds_[take_work()])
         if (facts(pred).temp != temp || !facts(pred).writer) mark_live_in(temp, pred);
   }
 
   void spread(const TEMP* temp, TDEF* def) {
-    work_.push_back(def->stat->bblock);
+    work_.push_back(def->stat->bblock->number);
     while (!work_.empty()) {
-      for (const BBLOCK* succ : take_work()->succs) {
+      for (const int succ : succs_[take_work()]) {
         BlockFacts& reached = facts(succ);
         if (reached.temp != temp || !reached.live_in || std::exchange(reached.visited_by, def) == def) continue;
         if (reached.first_use) {
@@ -118,15 +134,16 @@ class GlobalReach {
     }
   }
 
-  const BBLOCK* take_work() {
-    const BBLOCK* block = work_.back();
+  int take_work() {
+    const int block = work_.back();
     work_.pop_back();
     return block;
   }
 
   std::vector<BlockFacts> facts_{size_t(BBLOCK_Count())};
   std::vector<std::pair<BlockFacts*, TDEF*>> arrivals_;
-  std::vector<const BBLOCK*> work_;
+  std::vector<int> work_;
+  GroupedLists<int> preds_{BBLOCK_Count()}, succs_{BBLOCK_Count()};
 };
 
 }  // namespace
@@ -136,10 +153,11 @@ void TDEF_Compute_Reaching_Tdefs() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
 
-  const std::vector<Exposure> exposures = link_within_blocks();
+  const Exposures exposures = link_within_blocks();
   GlobalReach reach;
   for (const TEMP* temp : temp_table)
-    if (!exposures[temp->number].uses.empty()) reach.link(temp, exposures[temp->number]);
+    if (Span<TUSE* const> uses = exposures.uses[temp->number]; !uses.empty())
+      reach.link(temp, uses, exposures.writers[temp->number]);
 }
 
 void TUSE_Compute_Reaching_Tuses() {

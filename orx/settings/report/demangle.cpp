@@ -14,7 +14,7 @@ const char* CFEI_Demangle_Name(const char* name) {
   if (strlen(suffix) >= suffix_limit) return name;
 
   const kit::demangle_result outcome =
-      kit::demangle_to_buffer(std::string(name, suffix).c_str(), result, sizeof result);
+      kit::kit_demangle_to_buffer(std::string(name, suffix).c_str(), result, sizeof result);
   if (outcome == kit::demangle_result::overflow) print_message("Warning: Demangled-identifier buffer overflowed.");
   if (outcome != kit::demangle_result::demangled || strlen(result) + strlen(suffix) >= sizeof result) return name;
   return strcat(result, suffix);

@@ -75,8 +75,10 @@ TEMP* ILG_Emit_Product_Reduction(const ILG_cursor& at, TEMP* vector) {
   TEMP* full_length = ILG_New_Vector_Temp(DTYPE_SI64);
   ILG_Emit_Max_Length(at.block, full_length, at.position);
   ILG_cursor part = at.with_length(full_length);
-  TEMP* in_use = ILG_Emit_Vfmask(part, TC_SI64, ILG_Emit_Vsequence(part, DTYPE_SI64), CMP_LT,
-                                 ILG_Emit_Conv(at, DTYPE_SI64, at.length));
+  // Emitted one after the other: as arguments of one call, their order would be the host compiler's choice.
+  TEMP* lanes = ILG_Emit_Vsequence(part, DTYPE_SI64);
+  VALUE* length = ILG_Emit_Conv(at, DTYPE_SI64, at.length);
+  TEMP* in_use = ILG_Emit_Vfmask(part, TC_SI64, lanes, CMP_LT, length);
   vector = ILG_Emit_Vmrg(part.under(in_use), dtype, vector, CONST_Int(dtype, 1));
   for (int half = MVL / 2; half >= scalar_factors; half /= 2) {
     TEMP* upper = ILG_Emit_Vmv(part, dtype, vector, si64(half));

@@ -214,6 +214,25 @@ a_variable* parameter(a_routine* routine, const char* name, a_type* type) {
   return parameter;
 }
 
+a_scope* scope(a_scope_kind kind, a_scope* parent) {
+  auto* scope = il_new<a_scope>();
+  scope->kind = kind;
+  scope->parent = parent;
+  scope->number = parent->number;
+  append_to(parent->nested_scopes, scope);
+  return scope;
+}
+
+a_namespace* nspace(const char* name, a_scope* parent) {
+  auto* nspace = il_new<a_namespace>();
+  nspace->name = il_string(name);
+  nspace->parent_scope = parent;
+  nspace->assoc_scope = scope(sck_namespace, parent);
+  nspace->assoc_scope->assoc_namespace = nspace;
+  append_to(parent->namespaces, nspace);
+  return nspace;
+}
+
 a_statement* body(a_routine* routine) { return routine->assoc_scope->assoc_block; }
 
 a_label* label(a_routine* routine, const char* name) {

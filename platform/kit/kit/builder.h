@@ -28,6 +28,9 @@ a_routine* routine(const char* name, a_type* type);
 a_variable* parameter(a_routine* routine, const char* name, a_type* type);
 a_statement* body(a_routine* routine);
 a_label* label(a_routine* routine, const char* name);
+// A scope of the kind inside `parent`, without entities; C++: a namespace of `parent` with its own scope.
+a_scope* scope(a_scope_kind kind, a_scope* parent);
+a_namespace* nspace(const char* name, a_scope* parent);
 
 // Expressions. Variable, field, indirection and subscript nodes are lvalues.
 an_expr_node* integer(a_type* type, int64_t value);

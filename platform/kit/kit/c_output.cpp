@@ -284,7 +284,7 @@ std::string c_output_variable_name(const a_variable* variable) {
   return made_name(variable, "__unnamed_");
 }
 
-std::string c_routine_name(const a_routine* routine) {
+std::string c_output_routine_name(const a_routine* routine) {
   if (c_output_hooks().routine_name)
     if (const char* name = c_output_hooks().routine_name(routine)) return name;
   return routine->name ? routine->name : made_name(routine, "__routine_");
@@ -330,7 +330,7 @@ void c_output_expression(const an_expr_node* expr) {
     case enk_constant: c_output_constant(expr->constant); break;
     case enk_variable: c_output_text(c_output_variable_name(expr->variable)); break;
     case enk_field: c_output_text(c_field_name(expr->field)); break;
-    case enk_routine: c_output_text(c_routine_name(expr->routine)); break;
+    case enk_routine: c_output_text(c_output_routine_name(expr->routine)); break;
     case enk_sizeof: c_output_text("sizeof(" + type_name(expr->sizeof_type) + ")"); break;
     case enk_statement: c_write_statement_expression(expr->statement, false); break;
     case enk_builtin_operation: {

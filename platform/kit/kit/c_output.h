@@ -55,6 +55,6 @@ a_c_output_hook_table& c_output_hooks();
 // the suffix; to standard output when the source is "-". Stops with a file error when it cannot write.
 void kit_generate_c_output();
 // The same to an open file, for a unit's header.
-void generate_c_output_file(FILE* file, const an_il_header& header);
+void generate_C_output_file(FILE* file, const an_il_header& header);
 
 }  // namespace kit

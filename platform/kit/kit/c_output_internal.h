@@ -15,7 +15,7 @@ std::string c_routine_declarator(const a_routine* routine, const std::string& na
 std::string c_unqualified_declarator(const a_type* type, const std::string& name);
 // The tag of a structure or union; an unnamed one gets a made-up tag, the same every time.
 std::string c_record_tag(const a_type* type);
-std::string c_routine_name(const a_routine* routine);
+std::string c_output_routine_name(const a_routine* routine);
 std::string c_label_name(const a_label* label);
 // A member's name; an unnamed one that is not a bit field gets one, the same every time.
 std::string c_field_name(const a_field* field);

@@ -219,7 +219,12 @@ void write_definition(const a_variable* variable) {
   end_line(";");
 }
 
-void scope_variables_done(const a_scope* scope) {
+// A pragma that the back end passes over is not written either: it would come back from the output as one it reads.
+void dump_pragma(const a_pragma* pragma) {
+  if (!pragma->ignore_in_back_end && c_output_hooks().pragma) c_output_hooks().pragma(pragma);
+}
+
+void dump_scope_variables(const a_scope* scope) {
   if (c_output_hooks().scope_variables) c_output_hooks().scope_variables(scope);
 }
 
@@ -241,7 +246,7 @@ class body_writer {
   void write() {
     const a_scope* scope = routine_->assoc_scope;
     collect_bound_values(scope->assoc_block);
-    line(routine_storage() + c_routine_declarator(routine_, c_routine_name(routine_), true));
+    line(routine_storage() + c_routine_declarator(routine_, c_output_routine_name(routine_), true));
     c_parameter_bounds().clear();
     line("{");
     ++c_output_state().indentation;
@@ -377,7 +382,7 @@ class body_writer {
     for (const a_variable* v = file_scope ? file_scope->variables : nullptr; v; v = v->next)
       taken.insert(c_output_variable_name(v));
     for (const a_routine* r = file_scope ? file_scope->routines : nullptr; r; r = r->next)
-      taken.insert(c_routine_name(r));
+      taken.insert(c_output_routine_name(r));
     for (const a_variable* variable : locals) {
       if (variable->is_parameter || variable->storage_class == sc_extern) continue;
       const std::string own = c_output_variable_name(variable);
@@ -410,7 +415,7 @@ class body_writer {
       }
       end_line(";");
     }
-    for (const a_scope* scope : scopes) scope_variables_done(scope);
+    for (const a_scope* scope : scopes) dump_scope_variables(scope);
   }
 
   static void then(std::vector<step>& work, std::initializer_list<step> steps) {
@@ -424,7 +429,7 @@ class body_writer {
       work.pop_back();
       switch (next.what) {
         case step::statement:
-          if (next.subject) write_statement(next.subject, work);
+          if (next.subject) dump_statement(next.subject, work);
           break;
         case step::text: line(next.line_text); break;
         case step::indent: ++c_output_state().indentation; break;
@@ -445,13 +450,12 @@ class body_writer {
 
   // A loop's pragmas and directives stand right before its header, after the initialisation of a for loop.
   static void write_pragmas_and_directives(const a_statement* statement) {
-    for (const a_pragma* pragma = statement->pragmas; pragma; pragma = pragma->next)
-      if (c_output_hooks().pragma) c_output_hooks().pragma(pragma);
+    for (const a_pragma* pragma = statement->pragmas; pragma; pragma = pragma->next) dump_pragma(pragma);
     const bool announced = statement->kind == stmk_expr || is_loop(statement->kind) || statement->kind == stmk_block;
     if (announced && c_output_hooks().statement) c_output_hooks().statement(statement);
   }
 
-  void write_statement(const a_statement* statement, std::vector<step>& work) {
+  void dump_statement(const a_statement* statement, std::vector<step>& work) {
     if (statement->kind != stmk_for) write_pragmas_and_directives(statement);
     const step indent{step::indent}, outdent{step::outdent}, close{step::text, nullptr, "}"};
     switch (statement->kind) {
@@ -667,13 +671,13 @@ std::string routine_prototype(const a_routine* routine) {
   if (routine->supplement && routine->supplement->section)
     attributes += std::string(" __attribute__((section(\"") + routine->supplement->section + "\")))";
   if (routine->is_weak) attributes += " __attribute__((weak))";
-  return storage + c_routine_declarator(routine, c_routine_name(routine), false) + attributes + ";";
+  return storage + c_routine_declarator(routine, c_output_routine_name(routine), false) + attributes + ";";
 }
 
 // A compiler knows its own builtins, and a declaration could only disagree with it; the builtins of this one that it
 // does not know are declared.
 void write_prototype(const a_routine* routine) {
-  const std::string name = c_routine_name(routine);
+  const std::string name = c_output_routine_name(routine);
   if (name.rfind("__builtin_", 0) != 0) {
     line(routine_prototype(routine));
     return;
@@ -700,7 +704,7 @@ void write_file_scope_variables(const a_scope* scope, bool definitions) {
            c_declarator(variable->type, c_output_variable_name(variable)) + attributes_of(variable) + ";");
     }
   }
-  scope_variables_done(scope);
+  dump_scope_variables(scope);
 }
 
 }  // namespace
@@ -725,7 +729,7 @@ void c_write_statement_expression(const a_statement* statement, bool address) {
   if (current_body) current_body->write_statement_expression(statement, address);
 }
 
-void generate_c_output_file(FILE* file, const an_il_header& header) {
+void generate_C_output_file(FILE* file, const an_il_header& header) {
   a_c_output_state& state = c_output_state();
   state = {};
   state.file = file;
@@ -749,8 +753,7 @@ void generate_c_output_file(FILE* file, const an_il_header& header) {
   write_file_scope_variables(scope, false);
   for (const a_routine* routine = scope->routines; routine; routine = routine->next) write_prototype(routine);
   write_file_scope_variables(scope, true);
-  for (const a_pragma* pragma = scope->pragmas; pragma; pragma = pragma->next)
-    if (c_output_hooks().pragma) c_output_hooks().pragma(pragma);
+  for (const a_pragma* pragma = scope->pragmas; pragma; pragma = pragma->next) dump_pragma(pragma);
   for (const a_routine* routine = scope->routines; routine; routine = routine->next) {
     if (!routine->assoc_scope || !routine->assoc_scope->assoc_block) continue;
     c_output_newline();
@@ -769,7 +772,7 @@ void kit_generate_c_output() {
       !c_output_file_name().empty() ? c_output_file_name() : c_output_file_name_for(source, c_output_suffix());
   FILE* file = to_standard_output ? stdout : fopen(name.c_str(), "w");
   if (!file) fatal_file_error("generated C", name.c_str());
-  generate_c_output_file(file, il_header());
+  generate_C_output_file(file, il_header());
   if (c_output_state().column != 0) c_output_newline();
   const bool failed = to_standard_output ? fflush(file) != 0 : fclose(file) != 0;
   c_output_state().file = nullptr;

@@ -335,7 +335,7 @@ void c_output_constant(const a_constant* constant) {
     case ck_address: {
       c_output_text("((" + c_declarator(constant->type, "") + ")((char*)");
       switch (constant->address.kind) {
-        case abk_routine: c_output_text(c_routine_name(constant->address.routine)); break;
+        case abk_routine: c_output_text(c_output_routine_name(constant->address.routine)); break;
         case abk_variable: c_output_text("&" + c_output_variable_name(constant->address.variable)); break;
         case abk_constant: c_output_constant(constant->address.constant); break;
         case abk_label: c_output_text("&&" + c_label_name(constant->address.label)); break;

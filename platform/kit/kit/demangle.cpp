@@ -5,7 +5,7 @@
 
 #include "llvm/Demangle/Demangle.h"
 
-kit::demangle_result kit::demangle_to_buffer(const char* name, char* buffer, size_t size) {
+kit::demangle_result kit::kit_demangle_to_buffer(const char* name, char* buffer, size_t size) {
   char* text = llvm::itaniumDemangle(name, nullptr, nullptr, nullptr);
   if (!text) return demangle_result::not_mangled;
   const bool fits = strlen(text) < size;

@@ -39,6 +39,7 @@ const char* scope_kind_name(a_scope_kind kind) {
     case sck_function_prototype: return "sck_function_prototype";
     case sck_namespace: return "sck_namespace";
     case sck_class: return "sck_class";
+    case sck_template_declaration: return "sck_template_declaration";
   }
   return "sck_last";
 }
@@ -372,11 +373,11 @@ void collect_file_scope_entries() {
 
 }  // namespace
 
-void dump_source_files(FILE* file) {
+void kit_dump_source_files(FILE* file) {
   fputs("\nSource files:\n", file);
   for (const a_source_file* source = il_header().source_files; source; source = source->next)
     fprintf(file, "  %2d  %s  (%s, first line at %u)%s\n", source->fileno, source->file_name, source->full_name,
-            source->first_seq, source->is_system_include ? "  system" : "");
+            source->first_seq, source->from_system_include_dir ? "  system" : "");
 }
 
 void display_il_entry(void* entry, int kind) {

@@ -37,7 +37,7 @@ void kit_display_file_scope_il();
 void kit_display_routine_region_il(int region);
 
 // The source files of the translation unit, with their numbers and first sequence numbers.
-void dump_source_files(FILE* file);
+void kit_dump_source_files(FILE* file);
 
 // The program's additions. Each may be null.
 struct a_display_hook_table {

@@ -33,6 +33,7 @@ struct a_namespace;
 struct a_template;
 struct a_template_arg;
 struct an_asm_entry;
+struct an_exception_specification;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Positions
@@ -50,7 +51,7 @@ struct a_source_file {
   int fileno;             // 1 for the primary file, then in order of first inclusion
   a_source_file* next;
   uint32_t first_seq;     // the sequence number of its line 1 at its first inclusion
-  bool is_system_include;
+  bool from_system_include_dir;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -184,6 +185,12 @@ struct a_param_type {
   uint32_t param_num;  // its position, from 1; 0 where the maker does not count
 };
 
+// C++: what a routine may throw: the listed types of throw(...), or nothing at all for noexcept and throw().
+struct an_exception_specification {
+  a_type* types;  // linked through their `next`
+  bool is_noexcept;
+};
+
 struct a_routine_type_supplement {
   a_type* return_type;
   a_param_type* param_type_list;
@@ -191,6 +198,7 @@ struct a_routine_type_supplement {
   bool has_ellipsis;
   bool does_not_return;     // C++: [[noreturn]] on the routine type
   a_type* this_class;       // C++: the class of a member function's implicit object; null for other routines
+  an_exception_specification* exception_specification;  // C++: throw(...) or noexcept; null when none is given
 };
 
 // C++: one base class of a class, in the preorder of all its bases.
@@ -564,6 +572,7 @@ enum a_scope_kind : uint8_t {
   sck_block = 4,
   sck_function_prototype = 5,
   sck_class = 6,
+  sck_template_declaration = 7,  // C++: a template as declared; its IL comes from each instantiation
 };
 
 // C++: a using declaration or directive of a namespace or class scope.
@@ -601,6 +610,7 @@ struct a_scope {
   a_label* labels;
   a_constant* constants;
   a_pragma* pragmas;           // not bound to any construct
+  bool suppress_il;            // parsed for its diagnostics only: no IL entry is made in it, for pragmas neither
   a_dynamic_init* dynamic_inits;
   an_asm_entry* asm_entries;   // file-scope asm
   // C++.
@@ -908,6 +918,7 @@ struct an_il_header {
   a_routine* routines;         // every routine of the unit, in order of declaration
   int region_count;            // 1 + the number of routine scopes
   a_scope** region_scopes;     // by region number, 1 to region_count; [0] is unused
+  bool exceptions_enabled;     // C++: throws are compiled, so a new-expression cleans up after its constructor
 };
 
 // The unit being compiled.

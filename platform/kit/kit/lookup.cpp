@@ -58,6 +58,12 @@ a_symbol find_in(const a_scope* scope, const char* name) {
       symbol.constant = constant;
       return symbol;
     }
+  for (a_namespace* nspace = scope->namespaces; nspace; nspace = nspace->next)
+    if (named(nspace, name)) {
+      symbol.kind = sk_namespace;
+      symbol.nspace = nspace;
+      return symbol;
+    }
   return symbol;
 }
 
@@ -70,6 +76,12 @@ a_symbol lookup_identifier_in_scope(const char* name, a_scope* scope) {
       if (symbol.kind != sk_none) return symbol;
     }
   return a_symbol{};
+}
+
+a_symbol lookup_identifier_in_namespace(const char* name, a_namespace* nspace) {
+  while (nspace && nspace->is_namespace_alias) nspace = nspace->aliased;
+  if (!name || !nspace || !nspace->assoc_scope) return a_symbol{};
+  return find_in(nspace->assoc_scope, name);
 }
 
 a_symbol lookup_identifier(const char* name) { return lookup_identifier_in_scope(name, current_scope()); }

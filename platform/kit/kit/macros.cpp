@@ -118,7 +118,7 @@ void undefine_predefined_macro(const char* name) {
 
 a_macro* find_macro(const char* name) { return table().find(name); }
 
-a_macro* record_macro_definition(const char* name, const char* parameters, const char* body,
+a_macro* proc_define(const char* name, const char* parameters, const char* body,
                                  a_source_position position) {
   MacroTable& macros = table();
   if (a_macro* old = macros.find(name); old && old->is_protected) {
@@ -130,7 +130,7 @@ a_macro* record_macro_definition(const char* name, const char* parameters, const
   return macro;
 }
 
-void record_macro_undefinition(const char* name, a_source_position position) {
+void proc_undef(const char* name, a_source_position position) {
   MacroTable& macros = table();
   a_macro* macro = macros.find(name);
   if (macro && macro->is_protected) {
@@ -144,6 +144,11 @@ void record_macro_undefinition(const char* name, a_source_position position) {
 a_macro_hook_table& macro_hooks() {
   static a_macro_hook_table hooks{};
   return hooks;
+}
+
+a_preprocessing_output_mode& preprocessing_output_mode() {
+  static a_preprocessing_output_mode mode;
+  return mode;
 }
 
 a_predefinition_mode& predefinition_mode() {

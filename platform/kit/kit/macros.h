@@ -20,7 +20,7 @@ struct a_macro {
 // The table, in order of definition; predefined macros come first.
 a_macro* macro_list();
 // `definition` is "NAME", "NAME=BODY" or "NAME(ARGS)=BODY"; "NAME" alone has the body 1. A macro of that name that
-// exists is replaced, unless it is protected (see record_macro_definition).
+// exists is replaced, unless it is protected (see proc_define).
 a_macro* define_predefined_macro(const char* definition);
 void undefine_predefined_macro(const char* name);
 // The same for a macro that the source may neither undefine nor redefine.
@@ -32,9 +32,9 @@ a_macro* find_macro(const char* name);
 // its redefinition is ignored with a warning (kmsg_predefined_redefinition), its #undef is an error, a warning in GNU
 // mode (kmsg_undef_of_predefined). A predefinition that meets a macro of that name with another body is an error
 // (kmsg_incompatible_predefinition) and leaves the first.
-a_macro* record_macro_definition(const char* name, const char* parameters, const char* body,
+a_macro* proc_define(const char* name, const char* parameters, const char* body,
                                  a_source_position position);
-void record_macro_undefinition(const char* name, a_source_position position);
+void proc_undef(const char* name, a_source_position position);
 
 // The front end's own messages about macros.
 constexpr int kmsg_undef_of_predefined = 3101;       // "#undef may not be used on this predefined name"
@@ -59,6 +59,14 @@ struct a_predefinition_mode {
 };
 a_predefinition_mode& predefinition_mode();
 
+// How the front end marks lines in its preprocessed output: K&R C and old-style preprocessing write the short
+// marker `# 1 "name"` in place of `#line 1 "name"`.
+struct a_preprocessing_output_mode {
+  bool old_c = false;
+  bool old_style_preprocessing = false;
+};
+a_preprocessing_output_mode& preprocessing_output_mode();
+
 // The program's predefinitions go in at fixed points of the front end's own.
 struct a_predefinition_hook_table {
   void (*predeclared_types)();         // after the front end's predeclared types
@@ -70,7 +78,7 @@ struct a_predefinition_hook_table {
 a_predefinition_hook_table& predefinition_hooks();
 
 // Empties the macro table, then enters the predeclared types and the predefined macros of a translation unit, hooks
-// included. Once, before the source is read; the command line's -D and -U follow, as record_macro_definition and record_macro_undefinition.
+// included. Once, before the source is read; the command line's -D and -U follow, as proc_define and proc_undef.
 void enter_predefinitions();
 
 }  // namespace kit

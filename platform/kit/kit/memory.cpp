@@ -25,7 +25,7 @@ struct Memory {
   std::vector<Region> regions = std::vector<Region>(file_scope_region + 1);
   int current = file_scope_region;
   std::vector<a_scope*> region_scopes = std::vector<a_scope*>(file_scope_region + 1);  // behind the header's
-  an_il_header header{nullptr, nullptr, sl_c, nullptr, nullptr, file_scope_region, region_scopes.data()};
+  an_il_header header{nullptr, nullptr, sl_c, nullptr, nullptr, file_scope_region, region_scopes.data(), false};
 };
 
 // Never destroyed: the IL lives until the process ends, and the back end's tables still point into it while the

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 
 #include "kit/il.h"
 
@@ -150,6 +151,7 @@ enum a_symbol_kind : uint8_t {
   sk_type = 3,
   sk_constant = 4,  // an enumerator
   sk_field = 5,
+  sk_namespace = 6,  // C++
 };
 
 struct a_symbol {
@@ -159,12 +161,16 @@ struct a_symbol {
     a_routine* routine;
     a_type* type;
     a_constant* constant;
+    a_namespace* nspace;
   };
 };
 
 // The entity that `name` denotes at the current scope (pragma parsing) or at `scope`.
 a_symbol lookup_identifier(const char* name);
 a_symbol lookup_identifier_in_scope(const char* name, a_scope* scope);
+// C++: `name` as a member of the namespace (ns::name), through an alias to the namespace it names; its enclosing
+// scopes are not searched.
+a_symbol lookup_identifier_in_namespace(const char* name, a_namespace* nspace);
 // The scope at which the pragma being parsed stands. The parser sets it before it hands a pragma over, and a pragma
 // processor may set it for a lookup of its own; lookups search it and then its parents.
 a_scope* current_scope();
@@ -176,11 +182,15 @@ void set_current_scope(a_scope* scope);
 // What the parser records as it reads: each file once, in order of first inclusion (the first is the primary file),
 // and each stretch of consecutive lines of one file that it reads without a break, which take the next sequence
 // numbers. Answers the sequence number of the stretch's first line.
-a_source_file* add_source_file(const char* file_name, const char* full_name, bool is_system_include);
+a_source_file* add_source_file(const char* file_name, const char* full_name, bool from_system_include_dir);
 uint32_t add_source_lines(a_source_file* file, uint32_t first_line, uint32_t line_count);
 
 // Null and line 0 for a sequence number that no stretch holds.
 a_source_file* source_file_for_seq(uint32_t seq);
+// `path` as an absolute name without `.`, `..` or doubled separators; a relative path starts at `directory`.
+std::string normalize_dir_name(const char* path, const std::string& directory);
+// The identifier of the translation unit: its primary file's name without folders, made fit for a symbol.
+const char* make_module_id();
 void conv_seq_to_file_and_line(uint32_t seq, a_source_file** file, uint32_t* line);
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -50,12 +50,22 @@ a_pending_pragma*& pending_pragmas() { return state.pending; }
 a_pending_pragma*& curr_construct_pragmas() { return state.construct; }
 a_pragma_handler_table& pragma_handlers() { return handlers; }
 
+a_pragma* alloc_pragma(a_pragma_kind kind) {
+  a_pragma* pragma = il_new<a_pragma>();
+  pragma->kind = kind;
+  return pragma;
+}
+
 a_pragma* create_il_entry_for_pending_pragma(a_pending_pragma* pending, a_statement* statement) {
   if (pending->il_entry) return pending->il_entry;
-  a_pragma* pragma = il_new<a_pragma>();
-  pragma->kind = pending->descriptor->kind;
+  a_pragma* pragma = alloc_pragma(pending->descriptor->kind);
   pragma->position = pending->position;
   pragma->tokens = pending->tokens;
+  // The processors still read the record, but it joins no list of the IL.
+  if (current_scope()->suppress_il) {
+    pending->il_entry = pragma;
+    return pragma;
+  }
   if (statement) {
     pragma->statement = statement;
     append_to(statement->pragmas, pragma);
@@ -63,6 +73,13 @@ a_pragma* create_il_entry_for_pending_pragma(a_pending_pragma* pending, a_statem
     append_to(current_scope()->pragmas, pragma);
   }
   pending->il_entry = pragma;
+  return pragma;
+}
+
+a_pragma* add_pragma_to_il(a_pending_pragma* pending, an_il_entry_kind entity_kind, void* entity) {
+  a_pragma* pragma = create_il_entry_for_pending_pragma(pending, nullptr);
+  pragma->entity_kind = entity_kind;
+  pragma->entity = entity;
   return pragma;
 }
 

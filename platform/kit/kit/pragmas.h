@@ -48,8 +48,17 @@ struct a_pending_pragma {
   a_pending_pragma* next;
 };
 
+// A new pragma entry of the kind, bound to nothing and in no list.
+a_pragma* alloc_pragma(a_pragma_kind kind);
+// Whether pragmas are bound to the statement: its list of them is not empty.
+inline bool has_associated_pragma(const a_statement* statement) { return statement->pragmas != nullptr; }
+
 // The pragma's IL entry, made once, attached to a statement (when given) or else to the current scope.
+// In a scope that suppresses IL the entry is made but joins no list.
 a_pragma* create_il_entry_for_pending_pragma(a_pending_pragma* pending, a_statement* statement);
+// The entry of a pragma read at the next token, bound to the declaration it names (iek_routine, iek_variable); an
+// entry made before is bound anew.
+a_pragma* add_pragma_to_il(a_pending_pragma* pending, an_il_entry_kind entity_kind, void* entity);
 
 // The pragmas met since the last construct, in source order; the parser appends to it.
 a_pending_pragma*& pending_pragmas();

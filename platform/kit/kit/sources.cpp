@@ -2,6 +2,9 @@
 // the parser read them, across files; a table of stretches turns it back into a file and a line.
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "kit/operations.h"
@@ -37,14 +40,14 @@ const Stretch* stretch_of(uint32_t seq) {
 
 void reset_sources() { sources = Sources(); }
 
-a_source_file* add_source_file(const char* file_name, const char* full_name, bool is_system_include) {
+a_source_file* add_source_file(const char* file_name, const char* full_name, bool from_system_include_dir) {
   const int saved = current_il_region();
   switch_il_region(file_scope_region);
   a_source_file* file = il_new<a_source_file>();
   file->file_name = il_string(file_name);
   file->full_name = il_string(full_name ? full_name : file_name);
   switch_il_region(saved);
-  file->is_system_include = is_system_include;
+  file->from_system_include_dir = from_system_include_dir;
 
   an_il_header& header = il_header();
   if (sources.last_file) {
@@ -76,6 +79,19 @@ void conv_seq_to_file_and_line(uint32_t seq, a_source_file** file, uint32_t* lin
   const Stretch* stretch = stretch_of(seq);
   *file = stretch ? stretch->file : nullptr;
   *line = stretch ? stretch->first_line + (seq - stretch->first_seq) : 0;
+}
+
+std::string normalize_dir_name(const char* path, const std::string& directory) {
+  return (std::filesystem::path(directory) / path).lexically_normal().string();
+}
+
+const char* make_module_id() {
+  const a_source_file* primary = il_header().primary_source_file;
+  std::string name = primary && primary->file_name ? primary->file_name : "";
+  name = name.substr(name.find_last_of('/') + 1);
+  for (char& c : name)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return il_string(name.c_str());
 }
 
 }  // namespace kit

@@ -74,4 +74,9 @@ void start_front_end() {
 
 const TargetTypes& target_types() { return types; }
 
+FrontEndSwitches& front_end_switches() {
+  static FrontEndSwitches switches;
+  return switches;
+}
+
 }  // namespace kit

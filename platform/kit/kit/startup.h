@@ -39,4 +39,12 @@ void start_front_end();
 
 const TargetTypes& target_types();
 
+// The front end's own switches for how far it takes a translation unit: it may stop before it lowers its IL, or
+// before it hands the IL on for code.
+struct FrontEndSwitches {
+  bool no_il_lowering = false;
+  bool no_code_gen = false;
+};
+FrontEndSwitches& front_end_switches();
+
 }  // namespace kit

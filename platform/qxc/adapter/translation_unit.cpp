@@ -128,14 +128,14 @@ class PreprocessorEvents : public PPCallbacks {
     if (!fromSourceOrCommandLine(name.getLocation())) return;
     const MacroInfo& macro = *directive->getMacroInfo();
     const std::string parameters = macroParameters(macro);
-    kit::record_macro_definition(name.getIdentifierInfo()->getName().str().c_str(),
+    kit::proc_define(name.getIdentifierInfo()->getName().str().c_str(),
                                  parameters.empty() ? nullptr : parameters.c_str(),
                                  macroBody(preprocessor_, macro).c_str(), sources_.position(name.getLocation()));
   }
 
   void MacroUndefined(const Token& name, const MacroDefinition&, const MacroDirective*) override {
     if (!fromSourceOrCommandLine(name.getLocation())) return;
-    kit::record_macro_undefinition(name.getIdentifierInfo()->getName().str().c_str(),
+    kit::proc_undef(name.getIdentifierInfo()->getName().str().c_str(),
                                    sources_.position(name.getLocation()));
   }
 

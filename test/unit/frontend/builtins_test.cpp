@@ -132,6 +132,33 @@ TEST_F(Builtins, OpenMPRuntimeBuiltinsAreExternalRoutinesOfTwoRanges) {
   EXPECT_FALSE(CFEI_Is_OpenMP_Runtime_Builtin(&routine));
 }
 
+TEST_F(Builtins, TheOptimisersQuestionsAboutRoutines) {
+  a_source_file* source = add_source_file("t.c", "/src/t.c", false);
+  add_source_lines(source, 1, 10);
+  const uint32_t header_line = add_source_lines(add_source_file("stdio.h", "/usr/include/stdio.h", true), 1, 10);
+  a_routine* own = il_new<a_routine>();
+  own->decl_position.seq = 3;
+  EXPECT_EQ(opp_is_library_routine(own), 0);
+  own->decl_position.seq = header_line + 2;
+  EXPECT_EQ(opp_is_library_routine(own), 1) << "declared in a system header";
+
+  a_routine* builtin = opp_gen_builtin_routine(774);
+  EXPECT_STREQ(builtin->name, "__builtin_memcpy");
+  EXPECT_EQ(opp_is_library_routine(builtin), 1);
+  a_routine square_root{}, allocator{};
+  square_root.builtin_function_kind = uint16_t(get_builtin_function_kind("sqrt"));
+  allocator.builtin_function_kind = uint16_t(get_builtin_function_kind("malloc"));
+  EXPECT_EQ(opp_intrinsic_has_fast_variant(&square_root), 1);
+  EXPECT_EQ(opp_intrinsic_is_allocator(&square_root), 0);
+  EXPECT_EQ(opp_intrinsic_is_allocator(&allocator), 1);
+  EXPECT_EQ(opp_intrinsic_has_fast_variant(&allocator), 0);
+  own->decl_position.seq = 3;
+  EXPECT_EQ(opp_intrinsic_has_fast_variant(own) + opp_intrinsic_is_allocator(own), 0) << "no builtin at all";
+  own->builtin_function_kind = builtin->builtin_function_kind;
+  own->special_kind = sfk_constructor;
+  EXPECT_EQ(opp_is_library_routine(own), 0) << "a special routine is not the builtin";
+}
+
 class Predefinitions : public Builtins {
  protected:
   void SetUp() override {
@@ -224,8 +251,8 @@ TEST_F(Predefinitions, MacrosDependOnTheLanguageAndTheSettings) {
 TEST_F(Predefinitions, TheSourceMayUndefineOnlyUnprotectedMacros) {
   enter(false, false);
   const std::string messages = stderr_of([] {
-    record_macro_undefinition("__qx__", {});
-    record_macro_undefinition("linux", {});
+    proc_undef("__qx__", {});
+    proc_undef("linux", {});
   });
   EXPECT_EQ(error_count(), 1);
   EXPECT_TRUE(contains(messages, "#undef may not be used on this predefined name"));

@@ -18,7 +18,7 @@ a_type* int_type() { return integer_type_of_kind(ik_int); }
 
 std::string c_output_of_unit() {
   FILE* file = tmpfile();
-  generate_c_output_file(file, il_header());
+  generate_C_output_file(file, il_header());
   fflush(file);
   rewind(file);
   std::string text;

@@ -267,7 +267,9 @@ TEST_F(DwarfCplusplusTest, MemberDefinitionRepeatsTheCoordinatesOfItsDeclaration
     EXPECT_EQ(dwarf_attribute_value(declaration, slot_decl_line), at) << c.what;
     EXPECT_EQ(dwarf_has_attribute(definition, slot_decl_line), c.has_line) << c.what;
     EXPECT_EQ(dwarf_has_attribute(definition, slot_decl_file), c.has_file) << c.what;
-    if (c.has_line) EXPECT_EQ(dwarf_attribute_value(definition, slot_decl_line), at) << c.what;
+    if (c.has_line) {
+      EXPECT_EQ(dwarf_attribute_value(definition, slot_decl_line), at) << c.what;
+    }
     ++at;
   }
 }
@@ -339,7 +341,9 @@ TEST_F(DwarfCplusplusTest, WrittenUnitRefersOnlyToEntriesItWrites) {
     if (die->tag == DW_TAG_subprogram && dwarf_has_attribute(die, slot_low_pc)) ++routines;
     for (int slot : {slot_type, slot_specification, slot_containing_type, slot_import, slot_sibling}) {
       const die_record* target = dwarf_attribute_reference(die, slot);
-      if (target) EXPECT_TRUE(dwarf_die_is_written(target)) << die->tag << " refers through slot " << slot;
+      if (target) {
+        EXPECT_TRUE(dwarf_die_is_written(target)) << die->tag << " refers through slot " << slot;
+      }
     }
   }
   EXPECT_EQ(routines, 3u) << assembly;

@@ -4,6 +4,7 @@
 #include "directive/statement_directives.h"
 #include "front_end_fixture.h"
 #include "kit/builder.h"
+#include "kit/startup.h"
 
 using namespace kit;
 using namespace kit::builder;
@@ -54,6 +55,18 @@ TEST_F(services, ARoutineIsDeclaredUnderItsLabelItsNameOrAMadeName) {
   unnamed->name = nullptr;
   EXPECT_EQ(CFEI_Routine_Symbol_Name(unnamed), "_t_c_" + std::to_string(unnamed->assoc_scope->number));
   EXPECT_EQ(CFEI_Routine_Symbol_Name(nullptr), std::string("_t_c"));
+}
+
+TEST_F(services, TheIlStaysUnloweredForAnIlFileOrWhenTheFrontEndStopsEarly) {
+  EXPECT_FALSE(CFEI_IL_Left_Unlowered());
+  P1OPT_output_il_file = true;
+  EXPECT_TRUE(CFEI_IL_Left_Unlowered());
+  P1OPT_output_il_file = false;
+  for (bool FrontEndSwitches::*stop : {&FrontEndSwitches::no_il_lowering, &FrontEndSwitches::no_code_gen}) {
+    front_end_switches().*stop = true;
+    EXPECT_TRUE(CFEI_IL_Left_Unlowered());
+    front_end_switches() = {};
+  }
 }
 
 TEST_F(services, TheReportsLeaveOutRoutinesThatAreNotCompiled) {

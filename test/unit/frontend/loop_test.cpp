@@ -76,6 +76,19 @@ TEST_F(Loops, TripCounts) {
   };
   for (const trip& t : trips) EXPECT_EQ(compute_constant_trip_count(t.loop), t.count) << &t - trips;
 
+  // The increment holds one update of the index, and a call ends the search for it.
+  auto comma = [&](an_expr_node* first, an_expr_node* second) {
+    return b::operation(eok_comma, int_type(), {first, second});
+  };
+  auto g = [&] { return b::call(b::routine("g", b::routine_type(int_type(), {})), {}); };
+  const trip increments[] = {
+      {loop(set_i(0), compare(eok_lt, I(), number(10)), comma(step(eok_post_incr), g())), 10},
+      {loop(set_i(0), compare(eok_lt, I(), number(10)), comma(g(), step(eok_post_incr))), 0},
+      {loop(set_i(0), compare(eok_lt, I(), number(10)), comma(step(eok_post_incr), step(eok_post_incr))), 0},
+      {loop(set_i(0), compare(eok_lt, I(), number(10)), step(eok_multiply_assign, 2)), 0},
+  };
+  for (const trip& t : increments) EXPECT_EQ(compute_constant_trip_count(t.loop), t.count) << &t - increments;
+
   i->address_taken = true;
   EXPECT_EQ(compute_constant_trip_count(trips[0].loop), 0u);
 

@@ -43,6 +43,15 @@ TEST(MacroReport, RemovalsAndMarkersNeedTheSetting) {
   EXPECT_EQ(report(), "");
   P1OPT_output_defined_macros = true;
   EXPECT_EQ(report(), "#line 1 \"<command-line>\"\n#undef NOT_DEFINED\n");
+
+  // The short markers of K&R C and of old-style preprocessing.
+  for (bool kernighan_ritchie : {true, false}) {
+    kit::a_preprocessing_output_mode& mode = kit::preprocessing_output_mode();
+    mode = {};
+    (kernighan_ritchie ? mode.old_c : mode.old_style_preprocessing) = true;
+    EXPECT_EQ(report(), "# 1 \"<command-line>\"\n#undef NOT_DEFINED\n");
+  }
+  kit::preprocessing_output_mode() = {};
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 
 namespace pragma_fixture {
 
-// Identifiers, numbers (with a fraction: floating), 'c', and the punctuators of C, the longest first.
-inline kit::a_token* tokens_of(const char* text, uint32_t line) {
+// Identifiers, numbers (with a fraction: floating), 'c', and the punctuators of C, the longest first; those of C++
+// add `::`.
+inline kit::a_token* tokens_of(const char* text, uint32_t line, bool cplusplus = false) {
   static const char* const punctuators[] = {
       "<<=", ">>=", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "+=", "-=", "*=", "/="};
   kit::a_token* first = nullptr;
@@ -35,12 +36,9 @@ inline kit::a_token* tokens_of(const char* text, uint32_t line) {
       token->kind = number.find('.') == number.npos ? kit::tok_integer_constant : kit::tok_floating_constant;
       token->integer_value = strtoull(number.c_str(), nullptr, 0);
     } else {
-      size_t length = 1;
+      size_t length = cplusplus && strncmp(c, "::", 2) == 0 ? 2 : 1;
       for (const char* punctuator : punctuators)
-        if (strncmp(c, punctuator, strlen(punctuator)) == 0) {
-          length = strlen(punctuator);
-          break;
-        }
+        if (length == 1 && strncmp(c, punctuator, strlen(punctuator)) == 0) length = strlen(punctuator);
       c += length;
       token->kind = kit::tok_punctuator;
     }

@@ -118,10 +118,10 @@ TEST_F(Constructs, WrittenScheduleClausesMayBeDropped) {
 class Threadprivate : public OmpPragmas {
  protected:
   // "#pragma omp <text>" read where it stands among the pending pragmas, without an IL entry yet.
-  kit::a_pending_pragma* pending(const char* text) {
+  kit::a_pending_pragma* pending(const char* text, bool cplusplus = false) {
     kit::a_pending_pragma* pragma = kit::il_new<kit::a_pending_pragma>();
     pragma->descriptor = kit::pragma_descriptor_for("omp");
-    pragma->tokens = pragma_fixture::tokens_of(text, line);
+    pragma->tokens = pragma_fixture::tokens_of(text, line, cplusplus);
     pragma->position = {line, 2};
     kit::set_current_scope(kit::il_header().primary_scope);
     messages = reported([&] { process_omp_pragma_next_token(pragma); });
@@ -141,6 +141,33 @@ TEST_F(Threadprivate, MarksItsVariablesAndLeavesNoPragma) {
   EXPECT_EQ(omp_kind(pragma->il_entry), ompd_none);
   EXPECT_EQ(pragma->il_entry->tokens, nullptr);
   EXPECT_EQ(pragma->il_entry->omp->variant.threadprivate, nullptr);
+}
+
+TEST_F(Threadprivate, NamesAreLookedUpInTheNamespaceBeforeThem) {
+  kit::a_scope* file_scope = kit::il_header().primary_scope;
+  kit::a_namespace* space = kit::builder::nspace("space", file_scope);
+  kit::a_variable* inner = kit::builder::variable(space->assoc_scope, "h", int_type, kit::sc_static);
+  kit::a_variable* other = kit::builder::variable(space->assoc_scope, "k", int_type);
+  kit::a_namespace* alias = kit::builder::nspace("alias", file_scope);
+  alias->is_namespace_alias = true;
+  alias->aliased = space;
+
+  kit::a_pending_pragma* pragma = pending("threadprivate(space::h, alias::k, h)", true);
+  EXPECT_EQ(messages, "");
+  EXPECT_TRUE(inner->threadprivate);
+  EXPECT_TRUE(other->threadprivate);
+  EXPECT_TRUE(file_static->threadprivate) << "the qualifier covers one name only";
+  ASSERT_NE(pragma->il_entry, nullptr);
+  EXPECT_EQ(pragma->il_entry->kind, kit::pk_unknown);
+
+  // The namespace's enclosing scopes are not searched, nor is a namespace a variable.
+  const char* text = "threadprivate(space::g)";
+  pending(text, true);
+  EXPECT_EQ(messages, error_at(msg_undefined_identifier, column_of(text, "g")));
+  EXPECT_FALSE(global->threadprivate);
+  text = "threadprivate(space::alias)";
+  pending(text, true);
+  EXPECT_EQ(messages, error_at(msg_undefined_identifier, column_of(text, "alias")));
 }
 
 TEST_F(Threadprivate, MarksEvenWhenDirectivesAreDisabled) {

@@ -194,6 +194,18 @@ TEST_F(Split, TheScopeOfTheDeclarationsBecomesTheBlocks) {
   EXPECT_EQ(pragmas_of(declaration->next), std::vector<kit::a_pragma*>{written});
 }
 
+TEST_F(Split, ALoopWithoutPragmasIsWrappedAndGetsNone) {
+  kit::a_statement* statement = loop_with({});
+  kit::a_statement* declaration = statement->loop.init;
+  lower_c99_for_statement(statement);
+  EXPECT_EQ(statement->kind, kit::stmk_block);
+  EXPECT_EQ(statement->block.statements, declaration);
+  ASSERT_NE(declaration->next, nullptr);
+  EXPECT_EQ(declaration->next->kind, kit::stmk_for);
+  EXPECT_FALSE(kit::has_associated_pragma(statement));
+  EXPECT_FALSE(kit::has_associated_pragma(declaration->next));
+}
+
 TEST_F(Split, BlocksThatTheParserMadeAroundTheLoop) {
   kit::a_pragma* written = omp("parallel for private(i) lastprivate(x)");
   kit::a_pragma* orx = orx_pragma();

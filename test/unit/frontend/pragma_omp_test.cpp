@@ -89,6 +89,21 @@ TEST_F(Recognizer, DisabledDirectivesAreStillDiagnosed) {
   EXPECT_EQ(messages, error_at(msg_exp_omp_clause, column_of("parallel foo", "foo")));
 }
 
+TEST_F(Recognizer, TemplatesAndScopesWithoutIlLeaveTheirPragmasUnread) {
+  kit::a_scope* template_scope = kit::builder::scope(kit::sck_template_declaration, routine->assoc_scope);
+  kit::a_scope* checked_only = kit::builder::scope(kit::sck_block, routine->assoc_scope);
+  checked_only->suppress_il = true;
+  for (kit::a_scope* scope : {template_scope, checked_only}) {
+    kit::set_current_scope(scope);
+    kit::a_pragma* pragma = omp("parallel foo");
+    EXPECT_EQ(messages, "") << int(scope->kind);
+    EXPECT_EQ(pragma->omp, nullptr) << int(scope->kind);
+  }
+  kit::set_current_scope(routine->assoc_scope);
+  omp("parallel foo");
+  EXPECT_EQ(messages, error_at(msg_exp_omp_clause, column_of("parallel foo", "foo")));
+}
+
 TEST_F(Recognizer, ParallelRegionsMarkTheNextBlock) {
   take_omp_parallel_region();
   omp("for");

@@ -195,6 +195,28 @@ TEST_F(OrxPragma, IntrinsicNamesARoutine) {
   EXPECT_EQ(other->builtin_function_kind, 0);
 }
 
+TEST_F(OrxPragma, IntrinsicDropsAThrowSpecificationUnderFastMathInCPlusPlus) {
+  il_header().source_language = sl_cplusplus;
+  a_routine* f = b::routine("f", b::routine_type(void_type(), {}));
+  switch_il_region(file_scope_region);
+  set_current_scope(il_header().primary_scope);
+  a_routine_type_supplement* signature = skip_typedefs(f->type)->routine;
+  an_exception_specification* nothrow = il_new<an_exception_specification>();
+
+  struct when {
+    bool ignore_throw, exceptions, dropped;
+  } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+  for (const when& w : cases) {
+    P1OPT_ignore_throw_fast_math = w.ignore_throw;
+    il_header().exceptions_enabled = w.exceptions;
+    signature->exception_specification = nothrow;
+    a_pending_pragma* waiting = pending("_ORX", "intrinsic f");
+    EXPECT_EQ(stderr_of([&] { process_orx_pragma_next_token(waiting); }), "");
+    EXPECT_EQ(signature->exception_specification == nullptr, w.dropped) << &w - cases;
+    EXPECT_EQ(f->builtin_function_kind, 0) << "C++ names no builtin";
+  }
+}
+
 TEST_F(OrxPragma, PlainIvdepNeedsItsSetting) {
   a_pragma* entry = pragma("", pk_ivdep, 7);
   const std::string reported = stderr_of([&] { process_ivdep(entry); });

@@ -23,7 +23,7 @@ class PragmaOutput : public OmpPragmas {
     statement->pragmas = pragma;
     kit::builder::append(kit::builder::body(routine), statement);
     FILE* file = tmpfile();
-    kit::generate_c_output_file(file, kit::il_header());
+    kit::generate_C_output_file(file, kit::il_header());
     rewind(file);
     std::string text;
     for (int c; (c = fgetc(file)) != EOF;) text += char(c);
@@ -40,6 +40,16 @@ TEST_F(PragmaOutput, OpenMpPragmasComeOutAsWritten) {
   EXPECT_TRUE(contains(c_of(omp("parallel if(parallel: n) reduction(+: x) default(shared)")),
                        "#pragma omp parallel if(parallel: n) reduction(+:x) default(shared)\n"))
       << messages;
+}
+
+TEST_F(PragmaOutput, APragmaTheBackEndPassesOverIsNotWritten) {
+  kit::a_pragma* kept = omp("ordered");
+  kit::a_pragma* ignored = omp("for nowait");
+  ignored->ignore_in_back_end = true;
+  kept->next = ignored;
+  const std::string text = c_of(kept);
+  EXPECT_TRUE(contains(text, "#pragma omp ordered\n")) << text;
+  EXPECT_FALSE(contains(text, "#pragma omp for")) << text;
 }
 
 TEST_F(PragmaOutput, AnAllocateClauseWithoutAllocatorNamesNone) {

@@ -64,6 +64,48 @@ TEST_F(PragmaRouting, IntrinsicWaitsForTheNextTokenAndOthersBind) {
   EXPECT_EQ(omp.next_token, 0);
 }
 
+TEST_F(PragmaRouting, ATemplateKeepsItsPragmasForItsInstantiations) {
+  a_routine* f = b::routine("f", b::routine_type(void_type(), {}));
+  switch_il_region(file_scope_region);
+  set_current_scope(b::scope(sck_template_declaration, il_header().primary_scope));
+  a_pending_pragma* intrinsic = pending("_ORX", "intrinsic f");
+  a_pending_pragma* broken = pending("_ORX", "loop_count(");
+  wait(intrinsic);
+  wait(broken);
+
+  select_curr_construct_pragmas();
+  EXPECT_EQ(curr_construct_pragmas(), intrinsic) << "not read for its first word here";
+  EXPECT_FALSE(intrinsic->status & pending_kept_for_next_token);
+  EXPECT_EQ(stderr_of([] { cannot_bind_to_curr_construct(); }), "");
+  EXPECT_FALSE(f->maker_flags & rmf_has_intrinsic);
+  ASSERT_TRUE(broken->il_entry);
+  EXPECT_EQ(broken->il_entry->directive_kind, orx_none);
+  EXPECT_EQ(broken->il_entry->orx, nullptr);
+
+  set_current_scope(il_header().primary_scope);
+  broken = pending("_ORX", "loop_count(");
+  wait(broken);
+  select_curr_construct_pragmas();
+  EXPECT_NE(stderr_of([] { cannot_bind_to_curr_construct(); }), "") << "read where IL is made";
+}
+
+TEST_F(PragmaRouting, AScopeWithoutIlTakesNoPragmaEntry) {
+  a_routine* f = b::routine("f", b::routine_type(void_type(), {}));
+  a_scope* checked_only = b::scope(sck_block, f->assoc_scope);
+  checked_only->suppress_il = true;
+  set_current_scope(checked_only);
+  a_statement* loop = b::statement(stmk_empty);
+  a_pending_pragma* on_statement = pending("_ORX", "novector");
+  a_pending_pragma* in_scope = pending("_ORX", "novector");
+  EXPECT_TRUE(create_il_entry_for_pending_pragma(on_statement, loop));
+  EXPECT_TRUE(create_il_entry_for_pending_pragma(in_scope, nullptr));
+  EXPECT_EQ(loop->pragmas, nullptr);
+  EXPECT_EQ(checked_only->pragmas, nullptr);
+
+  set_current_scope(f->assoc_scope);
+  EXPECT_EQ(create_il_entry_for_pending_pragma(pending("_ORX", "novector"), loop), loop->pragmas);
+}
+
 TEST_F(PragmaRouting, PragmasThatPrecedeNothing) {
   a_pending_pragma* threadprivate = pending("omp", "threadprivate(x)");
   a_pending_pragma* loose = pending("_ORX", "vector", 4);

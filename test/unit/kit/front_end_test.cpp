@@ -110,6 +110,14 @@ TEST_F(FrontEnd, SequenceNumbersAcrossIncludes) {
   EXPECT_STREQ(t->full_name, "t.c");
 }
 
+TEST_F(FrontEnd, DirectoryNamesAndTheModuleIdentifier) {
+  EXPECT_EQ(normalize_dir_name("../src/./a.c", "/work/build"), "/work/src/a.c");
+  EXPECT_EQ(normalize_dir_name("/abs//x/../y.c", "/work"), "/abs/y.c") << "an absolute path keeps its root";
+  begin_translation_unit();
+  add_source_file("dir/my-file.2.c", nullptr, false);
+  EXPECT_STREQ(make_module_id(), "my_file_2_c");
+}
+
 TEST_F(FrontEnd, TokenReplay) {
   a_pragma* pragma = il_new<a_pragma>();
   pragma->position = at(3, 9);

@@ -33,9 +33,9 @@ std::string body_of(const char* name) {
 TEST_F(Macros, DefinitionsAreKeptInOrderAndTheLastOneCounts) {
   define_predefined_macro("ONE");
   define_predefined_macro("MAX(a,b)=((a)>(b)?(a):(b))");
-  record_macro_definition("N", nullptr, "10", {3, 1});
-  record_macro_definition("N", nullptr, "20", {4, 1});
-  record_macro_undefinition("ONE", {5, 1});
+  proc_define("N", nullptr, "10", {3, 1});
+  proc_define("N", nullptr, "20", {4, 1});
+  proc_undef("ONE", {5, 1});
 
   EXPECT_EQ(body_of("ONE"), "(undefined)");
   EXPECT_EQ(body_of("N"), "20");
@@ -57,14 +57,14 @@ TEST_F(Macros, AProtectedMacroStaysAsItIs) {
 
   predefinition_mode().gnu_mode = false;
   CaptureStderr();
-  record_macro_definition("__qx__", nullptr, "2", {2, 9});
+  proc_define("__qx__", nullptr, "2", {2, 9});
   EXPECT_EQ(error_count(), 0);
-  record_macro_undefinition("__qx__", {3, 8});
+  proc_undef("__qx__", {3, 8});
   EXPECT_EQ(error_count(), 1);
   predefinition_mode().gnu_mode = true;
-  record_macro_undefinition("__qx__", {4, 8});
+  proc_undef("__qx__", {4, 8});
   EXPECT_EQ(error_count(), 1);
-  record_macro_undefinition("linux", {5, 8});
+  proc_undef("linux", {5, 8});
   const std::string messages = GetCapturedStderr();
 
   EXPECT_EQ(body_of("__qx__"), "1");

@@ -116,7 +116,8 @@ TEST_F(VectorBuiltinTest, ArgumentsGoToTheirPlaces) {
   EXPECT_EQ(last_word->src1(), block->first_stat->next->next->next->oper->mask_words()[3]);
   EXPECT_EQ(last_word->base(), p);
   EXPECT_TRUE(CONST_Is_Int(last_word->offset(), 24));
-  EXPECT_EQ(expand("mask_load", m, {p})->operands()[0], block->first_stat->oper->dest());
+  const OPER* mask_load = expand("mask_load", m, {p});
+  EXPECT_EQ(mask_load->operands()[0], block->first_stat->oper->dest());
 
   EXPECT_TRUE(CONST_Is_Int(expand("vldsf", vector(DTYPE_F32), {p})->stride(), 4));
   EXPECT_TRUE(CONST_Is_Int(expand("vlddf", a, {p, option(-2), number(16)})->stride(), 16));

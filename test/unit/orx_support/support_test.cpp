@@ -7,6 +7,7 @@
 #include "p3mem/p3mem.h"
 #include "util/poison.h"
 #include "util/bit_set.h"
+#include "util/grouped_lists.h"
 #include "util/hash_table.h"
 #include "util/list.h"
 #include "util/page_heap.h"
@@ -195,6 +196,17 @@ TEST(List, KeepsTheOrderOfItsValues) {
   list = make({31, 12, 35, 10, 20, 33, 11});
   LIST_Sort(list, [](int a, int b) { return a / 10 < b / 10; });
   EXPECT_EQ(values(list), (ints{12, 10, 11, 20, 31, 35, 33}));
+}
+
+TEST(GroupedLists, KeepTheOrderOfEachKeysElements) {
+  GroupedLists<int> lists(4);
+  for (auto [key, element] : {std::pair{2, 20}, {0, 1}, {2, 21}, {3, 30}, {0, 2}, {2, 22}}) lists.add(key, element);
+  lists.group();
+  auto values = [&](int key) { return ints(lists[key].begin(), lists[key].end()); };
+  EXPECT_EQ(values(0), (ints{1, 2}));
+  EXPECT_EQ(values(1), ints{});
+  EXPECT_EQ(values(2), (ints{20, 21, 22}));
+  EXPECT_EQ(values(3), ints{30});
 }
 
 TEST(SlotTable, ReusesAndCompactsNumbers) {

@@ -19,6 +19,11 @@ struct capture_stream {
   FILE* file = nullptr;
   char* buffer = nullptr;
   size_t size = 0;
+
+  ~capture_stream() {
+    if (file) fclose(file);
+    free(buffer);
+  }
 };
 
 struct {

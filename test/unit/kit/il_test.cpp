@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,19 @@ TEST_F(IL, ANewTranslationUnitStartsEmpty) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].second, iek_scope);
 }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature) && __has_feature(address_sanitizer)
+// The regions of a finished unit go back to the system, so a record kept across units is caught where it is read.
+TEST_F(IL, ARecordOfAFinishedUnitIsUntouchable) {
+  EXPECT_DEATH(
+      {
+        a_routine* kept = b::routine("f", b::routine_type(int_type(), {}));
+        begin_translation_unit();
+        std::printf("%s\n", static_cast<a_routine* volatile>(kept)->name);
+      },
+      "heap-use-after-free");
+}
+#endif
 
 std::string order;
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "p2mem/p2mem.h"
+#include "p3mem/p3mem.h"
 #include "util/poison.h"
 #include "util/bit_set.h"
 #include "util/grouped_lists.h"
@@ -92,6 +93,42 @@ TEST(Pool, PoisonsWhatItTakesBack) {
   EXPECT_TRUE(poisoned(only + (1 << 20)));
   only = static_cast<char*>(bump.reallocate(only, 1 << 20, 16));
   EXPECT_TRUE(poisoned(only + 16));
+}
+
+// Poisoned is not enough: the sanitizer must stop a program that reads a record its pool has taken back.
+TEST(Pool, TouchingWhatItTookBackIsReported) {
+  auto read = [](volatile char* block) { return *block; };
+  EXPECT_DEATH(
+      {
+        scoped_pool pool(FREE_LIST_POOL);
+        char* freed = static_cast<char*>(pool.allocate(24));
+        pool.free(freed, 24);
+        read(freed + 8);
+      },
+      "use-after-poison");
+  EXPECT_DEATH(
+      {
+        scoped_pool pool;
+        char* released = static_cast<char*>(pool.allocate(64));
+        pool_release(pool);
+        read(released);
+      },
+      "use-after-poison");
+  EXPECT_DEATH(
+      {
+        p2mem_begin_analysis_pools(64, 8, 32);
+        char* set = static_cast<char*>(TEMP_live_set_pool.allocate(16));
+        p2mem_end_analysis_pools();
+        read(set);
+      },
+      "use-after-poison");
+  EXPECT_DEATH(
+      {
+        char* heap = static_cast<char*>(P3MEM_Work_Pool.allocate(40));
+        pool_rewind(P3MEM_Work_Pool);
+        read(heap + 39);
+      },
+      "use-after-poison");
 }
 #endif
 

@@ -36,12 +36,13 @@ const POSITION_FILE* registerSourceFile(llvm::StringRef file) { return POSITION_
 
 void emitSourceFileDirectives() { POSITION_Emit_File_Directives(VOM_File); }
 
-void setFunctionSourceLineRange(llvm::StringRef name, llvm::StringRef file, unsigned firstLine, unsigned lastLine) {
+void setFunctionSourceLineRange(llvm::StringRef name, llvm::StringRef file, unsigned firstLine, unsigned lastLine,
+                                llvm::StringRef directory) {
   SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2)
                                     << "Function source line range: {" << firstLine << ", " << lastLine << "}\n");
-  const std::string routineName = name.str(), fileName = file.str();
-  REPORT_Routine_Begin(
-      {routineName.c_str(), fileName.c_str(), static_cast<int>(firstLine), static_cast<int>(lastLine)});
+  const std::string routineName = name.str(), fileName = file.str(), directoryName = directory.str();
+  REPORT_Routine_Begin({routineName.c_str(), fileName.c_str(), static_cast<int>(firstLine), static_cast<int>(lastLine),
+                        false, directoryName.c_str()});
 }
 
 void cleanUpSourceInfos() { SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2) << "Clean up all source infromations\n"); }

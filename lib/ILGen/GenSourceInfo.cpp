@@ -114,7 +114,7 @@ FunctionSourceInfo::FunctionSourceInfo(const llvm::Function& F, SourceInfoMgr& m
   const llvm::DISubprogram* definition = F.getSubprogram();
   if (definition) lines.add(definition->getLine());
   setFunctionSourceLineRange(F.getName(), definition ? definition->getFilename() : F.getParent()->getSourceFileName(),
-                             lines.First, lines.Last);
+                             lines.First, lines.Last, definition ? definition->getDirectory() : llvm::StringRef());
 }
 
 FunctionSourceInfo::~FunctionSourceInfo() { clearSourcePosition(); }

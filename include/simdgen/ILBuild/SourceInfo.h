@@ -14,8 +14,10 @@ void InitializeDiagnostics(unsigned lineCount);
 
 const POSITION_FILE* registerSourceFile(llvm::StringRef file);
 void emitSourceFileDirectives();
-// A routine begins: its diagnostics are kept from here, and its listing sections written when it ends.
-void setFunctionSourceLineRange(llvm::StringRef name, llvm::StringRef file, unsigned firstLine, unsigned lastLine);
+// A routine begins: its diagnostics are kept from here, and its listing sections written when it ends. A relative file
+// name is read from the directory, when one is given.
+void setFunctionSourceLineRange(llvm::StringRef name, llvm::StringRef file, unsigned firstLine, unsigned lastLine,
+                                llvm::StringRef directory = {});
 void cleanUpSourceInfos();
 
 // Gives noSourcePosition() until the module is initialised.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "report/diagnostic.h"
 #include "util/text.h"
@@ -67,6 +68,20 @@ void append_source_line(int index, const report_source_line& line) {
   REPORT_Listing_Append_Char('\n');
 }
 
+// A producer without a table of lines knows a line only by its number, and nothing of the loop brackets: the text comes
+// from the routine's file, and the LOOP column shows the line's mark alone.
+void append_numbered_lines(const report_routine& routine) {
+  std::string path = routine.file_name;
+  if (*routine.directory && !path.empty() && path[0] != '/') path = std::string(routine.directory) + '/' + path;
+  std::ifstream file(path);
+  std::string text;
+  for (int line = 1; line <= routine.last_line && std::getline(file, text); ++line) {
+    if (line < routine.first_line) continue;
+    const std::string brackets(1, REPORT_Line_Loop_Mark(line));
+    append_source_line(line, {routine.file_name, uint32_t(line), line, 0, brackets, text});
+  }
+}
+
 }  // namespace
 
 char REPORT_Line_Loop_Mark(int line) {
@@ -113,6 +128,7 @@ void REPORT_Format_List(const report_routine& routine) {
   REPORT_Listing_Header(routine);
   REPORT_Listing_Clear();
   REPORT_Listing_Append("FORMAT LIST\n\n LINE   LOOP       STATEMENT\n\n");
+  if (!source_line_at(0)) append_numbered_lines(routine);
   for (int index = routine.first_line; index <= routine.last_line && source_line_at(index); ++index)
     append_source_line(index, *source_line_at(index));
   REPORT_Listing_Append_Char('\n');

@@ -25,7 +25,7 @@ struct {
   bool options_written = false;
   bool routine_begun = false;
   std::optional<std::string> code_generation_message;
-  std::string routine_name, routine_file_name;  // of the routine begun last
+  std::string routine_name, routine_file_name, routine_directory;  // of the routine begun last
   report_routine routine;
 } listing;
 
@@ -140,9 +140,11 @@ void REPORT_Routine_Begin(const report_routine& routine) {
   forget_routine();
   listing.routine_name = routine.name;
   listing.routine_file_name = routine.file_name;
+  listing.routine_directory = routine.directory;
   listing.routine = routine;
   listing.routine.name = listing.routine_name.c_str();
   listing.routine.file_name = listing.routine_file_name.c_str();
+  listing.routine.directory = listing.routine_directory.c_str();
   listing.routine_begun = !routine.excluded;
   // An excluded routine has no lines, so that what it raises is not filed with the routine before it.
   if (routine.excluded)

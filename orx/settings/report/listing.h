@@ -34,7 +34,8 @@ struct report_routine {
   const char* file_name = "";
   int first_line = 0;  // indexes of the line table
   int last_line = 0;
-  bool excluded = false;  // gets no diagnostics and no sections
+  bool excluded = false;       // gets no diagnostics and no sections
+  const char* directory = "";  // from which a relative file name is read
 };
 
 // Opens a file only when some section is asked for. Closing removes it if it stayed empty.

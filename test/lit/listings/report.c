@@ -18,6 +18,17 @@
 // CG: CODE GENERATION LIST
 // CG-NOT: DIAGNOSTIC LIST
 
+// The FORMAT LIST shows the routine's lines from its source file, each with its marks.
+// RUN: simdgen -O2 -report-format -listing-file-name format.L report.ll -o t.s
+// RUN: FileCheck %s --check-prefix=FORMAT < format.L
+// FORMAT:      FUNCTION NAME: scale
+// FORMAT-NEXT: FORMAT LIST
+// FORMAT:      {{^}}    [[#@LINE+48]]:            void scale(long n) {
+// FORMAT-NEXT: {{^}}    [[#@LINE+48]]: V            for (long i = 0; i < n; i++) a[i] = 2 * b[i];
+// FORMAT-NEXT: {{^}}    [[#@LINE+48]]:            }
+// FORMAT:      V - Vectorized
+// FORMAT:      FUNCTION NAME: total
+
 // qxc writes the same sections, with the rows of the C compiler among the options.
 // RUN: qxc -O2 %s -o t.s -report-vector -report-option -listing-file-name qxc.L && FileCheck %s --check-prefix=QXC < qxc.L
 // QXC:      Language Options :

@@ -95,13 +95,16 @@ OPER* IL1_Inline_Floor(VALUE* result, VALUE* x, STAT* call) {
   return f.new_select(result, x, CMP_GT, CONST_Infinity(result->dtype, true), floor, x);
 }
 
-// Halves round away from zero.
+// Halves round away from zero. Adding a half to x and truncating would round twice: 0.49999999999999994 + 0.5 is 1.0,
+// and 2^52 + 1.5 is 2^52 + 2. The whole part and the fraction are both exact, and so is the step between them.
 OPER* IL1_Inline_Nint(VALUE* result, VALUE* x, STAT* call) {
   require(is_float_or_double(x), "Unexpected floating type");
   const FloatSequence f(call, x->dtype);
-  VALUE* above = f.add(x, f.constant(0.5));
-  VALUE* below = f.sub(x, f.constant(0.5));
-  return IL1_New_Conversion(result, f.select(x, CMP_GT, f.constant(0), above, below));
+  VALUE* whole = Il1Rewriter(call).emit(IL1_Inline_Trunc(f.temp(), x, call));
+  VALUE* fraction = f.sub(x, whole);
+  VALUE* down = f.select(fraction, CMP_LE, f.constant(-0.5), f.constant(-1), f.constant(0));
+  VALUE* step = f.select(fraction, CMP_GE, f.constant(0.5), f.constant(1), down);
+  return IL1_New_Conversion(result, f.add(whole, step));
 }
 
 bool IL1_Pow_Exponent(VALUE* value, int64_t* n) {

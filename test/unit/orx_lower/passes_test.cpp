@@ -2,6 +2,9 @@
 
 #include "il1/passes.h"
 
+#include <cmath>
+#include <map>
+
 #include "../routine_fixture.h"
 #include "const/value_text.h"
 #include "il/fe_hooks.h"
@@ -83,8 +86,53 @@ class PassesTest : public RoutineTest {
     return join;
   }
 
+  // Runs a straight block of floating-point operations with x bound to a value, and gives the last result: enough for
+  // the sequences that stand for the rounding builtins.
+  static double run(const BBLOCK* block, const VALUE* x, double value) {
+    std::map<const VALUE*, double> values{{x, value}};
+    auto read = [&](const VALUE* v) { return VALUE_Is_Const(v) ? CONST_Double_Value(v) : values.at(v); };
+    double result = NAN;
+    for (const STAT* stat : block->stats()) {
+      const OPER* op = stat->oper;
+      if (op->is(OP_GADD)) {
+        const double a = read(op->operands()[0]), b = read(op->operands()[1]);
+        result = op->inverted()[1] ? a - b : a + b;
+      } else if (op->is(OP_SLCT_REL, OP_SLCT_EQT)) {
+        const double a = read(op->src1()), b = read(op->src2());
+        const int order = std::isnan(a) || std::isnan(b) ? CONST_UNORDERED : (a > b) - (a < b);
+        result = read(OPER_Comp_Holds(op->comparison(), order) ? op->if_true() : op->if_false());
+      } else {
+        const double a = read(op->src1());
+        result = op->is(OP_FABS) ? std::fabs(a) : op->is(OP_FIX) ? std::trunc(a) : a;
+      }
+      values[op->dest()] = result;
+    }
+    return result;
+  }
+
   BBLOCK* entry;
 };
+
+TEST_F(PassesTest, RoundingBuiltinsGiveTheLibraryAnswer) {
+  auto rounded = [&](builtin_kind builtin, DTYPE argument, DTYPE result, double value) {
+    const BBLOCK* block = IL1_New_Current_Bblock();
+    VALUE* x = t(argument);
+    call(builtin, t(result), {x});
+    IL1_Inline_Intrinsics();
+    return run(block, x, value);
+  };
+  // A half added to the largest double below one half, or to an odd double above 2^52, rounds before it truncates.
+  for (double x : {2.5, -2.5, 1.4, -1.6, 0.49999999999999994, -0.49999999999999994, 0x1p52 + 1, -0x1p52 - 1, 0x1p60, 0.0})
+    EXPECT_EQ(rounded(BFK_nint, DTYPE_F64, DTYPE_SI64, x), std::round(x)) << x;
+  for (float x : {2.5f, -0.49999997f, 0x1p23f + 1, -0x1p23f - 1.0f})
+    EXPECT_EQ(rounded(BFK_nintf, DTYPE_F32, DTYPE_SI32, x), std::round(x)) << x;
+  for (double x : {-1.5, 1.5, -0.0, -3.0, -0x1p52 - 0.5, -0x1p60, -HUGE_VAL, std::nan("")}) {
+    const double floor = rounded(BFK_floor, DTYPE_F64, DTYPE_F64, x);
+    EXPECT_EQ(std::isnan(floor), std::isnan(x));
+    if (!std::isnan(x)) EXPECT_EQ(floor, std::floor(x)) << x;
+    EXPECT_EQ(std::signbit(floor), std::signbit(x)) << x;
+  }
+}
 
 TEST_F(PassesTest, RecordsAreCopiedByElementOrByCall) {
   // struct { double d; int a[2][3]; }

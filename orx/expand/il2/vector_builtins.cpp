@@ -247,5 +247,5 @@ void IL2_Inline_Vector_Builtin(STAT* stat) {
   if (c.word.has(MOD_half)) c.word.set_half(half_named(c.name, c.word));
   if (shape.has(SLOT_vector_length)) IL2_Vector_Length_To_Temp(c.r);
   family->expand(c);
-  IL_uses_vector_regs = true;
+  routine_uses_vector_regs = true;
 }

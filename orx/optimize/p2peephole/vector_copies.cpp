@@ -170,5 +170,5 @@ void PEEPHOLE_Optimization3() {
 }
 
 void PEEPHOLE_Optimization10() {
-  if (IL_uses_vector_regs) propagate_vector_copies(is_assignment, is_assignment);
+  if (routine_uses_vector_regs) propagate_vector_copies(is_assignment, is_assignment);
 }

@@ -159,7 +159,7 @@ TEMP* ILG_New_Vector_Temp(DTYPE dtype) { return new_temp(dtype, "v_S", counters.
 
 TEMP* ILG_New_Vector_Reg_Temp(DTYPE dtype) {
   TEMP* temp = new_temp(element_dtype(dtype), "v_V", counters.vector);
-  temp->vector_reg = IL_uses_vector_regs = true;
+  temp->vector_reg = routine_uses_vector_regs = true;
   return temp;
 }
 

@@ -5,7 +5,7 @@
 ; RUN: sed '/^target /d' %t.ll | clang -w -x ir - -lm -o %t.after && %t.after
 ; RUN: sed -e '/^target /d' -e '/= type /d' %t.ll | FileCheck %s --implicit-check-not='{{(i24|i72)[ ,)]}}' \
 ; RUN:   --implicit-check-not=llvm.used --implicit-check-not=llvm.assume --implicit-check-not=llvm.prefetch \
-; RUN:   --implicit-check-not=llvm.pow --implicit-check-not=frem --implicit-check-not='select (' \
+; RUN:   --implicit-check-not=frem --implicit-check-not='select (' \
 ; RUN:   --implicit-check-not='{{(select i1 [^,]*,|phi|load|store) [{]}}' --implicit-check-not='{{(load|store) i1 }}'
 
 %fields = type { i8, i72, [2 x i24] }

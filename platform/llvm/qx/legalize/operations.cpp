@@ -50,7 +50,6 @@ class Expander {
       }
       case Intrinsic::fshl:
       case Intrinsic::fshr: return funnelShift(id == Intrinsic::fshl, x, call.getArgOperand(1), call.getArgOperand(2));
-      case Intrinsic::pow: return callLibrary("pow", x, call.getArgOperand(1));
       case Intrinsic::powi: return integerPower(x, call.getArgOperand(1));
       case Intrinsic::ctpop:
       case Intrinsic::ctlz:

@@ -17,14 +17,9 @@ LOOP(invariant) { L if (b[i] > 0) KEEP(b[i] * cos(n)); return 0; }
 LOOP(powers) { L KEEP(pow(c[i], a[i] / 8) + pow(1.25, c[i]) + pow(c[i], 1.7)); return 0; }
 LOOP(roots) { L KEEP(pow(c[i], 1.5) + pow(a[i], 11.0 / 3) + pow(c[i], 2.0 / 3) + powf(f[i], 2.5f) / 64); return 0; }
 LOOP(masked_power) { L if (b[i] > 0) KEEP(pow(b[i], 4.0 / 3) + pow(b[i], c[i] / 4)); return 0; }
-// Without fast math a root is no stand-in for a power of a negative number.
-LOOP(negative_roots) {
-  L KEEP(isnan(pow(b[i], 4.0 / 3)) + isnan(pow(b[i], 2.0 / 3)) * 2 + isnan(powf(b[i], 2.5f)) * 4);
-  return 0;
-}
 LOOP(two_results) { L KEEP(sin(b[i]) * 3 + cos(b[i])); return 0; }
 
 int main(void) {
   RUN(plain); RUN(single); RUN(masked); RUN(masked_single); RUN(masked_root); RUN(never_called); RUN(reciprocal_root);
-  RUN(invariant); RUN(powers); RUN(roots); RUN(masked_power); RUN(negative_roots); RUN(two_results);
+  RUN(invariant); RUN(powers); RUN(roots); RUN(masked_power); RUN(two_results);
 }

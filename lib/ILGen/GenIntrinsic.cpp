@@ -108,6 +108,11 @@ class IntrinsicGenerator {
       case Intrinsic::objectsize: return emitUnknownSize();
       case Intrinsic::load_relative: return emitRelativeLoad();
       case Intrinsic::fmuladd: return emitMultiplyAdd();
+      case Intrinsic::pow:
+        // In place of the builtin the vectoriser may take roots, which give a number where pow gives a NaN.
+        checkSupportedIR(Call.hasApproxFunc() && Call.hasNoNaNs(), Call,
+                         "Only a pow that may be approximated is supported.");
+        return nullptr;
       case Intrinsic::maximum: return emitExtreme(/*isMaximum=*/true);
       case Intrinsic::minimum: return emitExtreme(/*isMaximum=*/false);
       case Intrinsic::ctlz:

@@ -5,7 +5,7 @@
 ; RUN: sed '/^target /d' %t.ll | clang -w -x ir - -lm -o %t.after && %t.after
 ; RUN: sed -e '/^target /d' -e '/= type /d' %t.ll | FileCheck %s --implicit-check-not='{{(i24|i72)[ ,)]}}' \
 ; RUN:   --implicit-check-not=llvm.used --implicit-check-not=llvm.assume --implicit-check-not=llvm.prefetch \
-; RUN:   --implicit-check-not=llvm.pow --implicit-check-not=frem --implicit-check-not='select (' \
+; RUN:   --implicit-check-not='call {{(afn )?}}double @llvm.pow' --implicit-check-not=frem --implicit-check-not='select (' \
 ; RUN:   --implicit-check-not='{{(select i1 [^,]*,|phi|load|store) [{]}}' --implicit-check-not='{{(load|store) i1 }}'
 
 %fields = type { i8, i72, [2 x i24] }
@@ -70,6 +70,12 @@ join:
   %im = extractvalue %complex %z, 1
   %rest = frem double %im, %re
   %square = call double @llvm.pow.f64(double %rest, double %re)
+  ; Only a pow that may be approximated and gives no NaN is left to simdgen.
+  ; CHECK: call nnan afn double @llvm.pow.f64
+  %kept = call nnan afn double @llvm.pow.f64(double %rest, double %re)
+  %approximate = call afn double @llvm.pow.f64(double %rest, double %re)
+  %kept_bits = bitcast double %kept to i64
+  call void @expect(i64 %kept_bits, i64 bitcast (double 2.25 to i64))
   %bits = bitcast double %square to i64
   call void @expect(i64 %bits, i64 bitcast (double 2.25 to i64))
 

@@ -50,7 +50,9 @@ class Expander {
       }
       case Intrinsic::fshl:
       case Intrinsic::fshr: return funnelShift(id == Intrinsic::fshl, x, call.getArgOperand(1), call.getArgOperand(2));
-      case Intrinsic::pow: return callLibrary("pow", x, call.getArgOperand(1));
+      // simdgen may take roots or logarithms in place of its pow, which gives a number where pow gives a NaN.
+      case Intrinsic::pow:
+        return call.hasApproxFunc() && call.hasNoNaNs() ? nullptr : callLibrary("pow", x, call.getArgOperand(1));
       case Intrinsic::powi: return integerPower(x, call.getArgOperand(1));
       case Intrinsic::ctpop:
       case Intrinsic::ctlz:

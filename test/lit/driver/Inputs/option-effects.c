@@ -8,7 +8,7 @@ struct S { double x; int y; } st[1000];
 double sum(long n) { double s = 0; for (long i = 0; i < n; i++) s += a[i] * b[i]; return s; }
 void cond(long n) { for (long i = 0; i < n; i++) if (a[i] > 0) b[i] = a[i] / c[i]; else b[i] = sqrt(c[i]); }
 void gat(long n) { for (long i = 0; i < n; i++) a[ix[i]] = b[ix[i]] + c[i]; }
-void powk(long n) { for (long i = 0; i < n; i++) a[i] = pow(b[i], c[i]) + pow(b[i], 0.5) + exp(c[i]) + log(a[i]); }
+void powk(long n) { for (long i = 0; i < n; i++) a[i] = pow(b[i], c[i]) + pow(b[i], 0.5) + pow(b[i], 4.0 / 3) + exp(c[i]) + log(a[i]); }
 void nest(void) { for (int i = 0; i < 100; i++) for (int j = 0; j < 100; j++) m[j][i] = mm[j][i] * 2 + m[j][i]; }
 void shortl(void) { for (int i = 0; i < 7; i++) a[i] += b[i]; }
 void unk(double *p, double *q, long n) { for (long i = 0; i < n; i++) p[i] = q[i] * p[i + 1]; }

@@ -23,6 +23,9 @@ CASES = """
 -O2     -mno-vector-advance-gather             P2OPT_vec_advance_vgt=false P3OPT_sequence_vgt=false
 -O2     -mno-vector-iteration                  P2OPT_vec_iteration=false
 -O2     -mvector-low-precise-divide-function   P2OPT_use_low_precise_divide_function=true
+-O2     -mno-vector-power-to-sqrt              P2OPT_vec_chg_power_to_sqrt=false
+-O2     -mvector-power-to-explog               P2OPT_vec_chg_power_to_explog=true
+-O2     -mno-vector-precise-math               P2OPT_vec_precise_math=false
 -O2     -mno-vector-reduction                  P2OPT_vec_reduction=false
 -O2     -mretain-none                          P2OPT_vec_retain_gather=false P2OPT_vec_retain_load=false P2OPT_vec_retain_scatter=false P2OPT_vec_retain_store=false
 -O2     -mretain-gather                        P2OPT_vec_retain_load=false P2OPT_vec_retain_scatter=false P2OPT_vec_retain_store=false

@@ -83,6 +83,11 @@ void add_compiler_support(Library& library) {
   library.add("flt_rounds", [] { return 1; });  // to nearest
   library.add("debugtrap", [] { throw Fault("debugging trap"); });
   library.add("__print_traceback", print_traceback);
+  // The vectoriser's check that a loop runs no longer than its code and work area were made for.
+  library.add("ex_smsg", [](int64_t length) {
+    fprintf(stderr, "a vectorised loop runs %lld times, more than it was compiled for\n", (long long)length);
+    throw Exit{kAbortStatus};
+  });
   add_bit_operations(library);
 
   // Nothing to do here; a program that wants its calls traced defines the hooks itself.

@@ -1,0 +1,29 @@
+// With the count check, a loop that runs longer than its static work area holds stops the program in place of
+// writing past the area.
+// RUN: qx-clang -fsimdgen -O2 -floop-count=300 -msimdgen-options -qP2OPT_vec_loop_count_check=true \
+// RUN:   -msimdgen-options -qP2OPT_vec_vwork_static=true -msimdgen-options -qP2OPT_vec_vwork_stack=false %s -o %t
+// RUN: qxsim %t 300 | FileCheck %s --check-prefix=WITHIN
+// RUN: %exits 134 qxsim %t 301 2>&1 | FileCheck %s --check-prefix=BEYOND
+#include <stdio.h>
+#include <stdlib.h>
+
+int x[2000], y[2000], z[2000];
+
+// The products are held in a work vector for the scalar part that follows.
+__attribute__((noinline)) unsigned products_then_sum(long n) {
+  unsigned t = 2;
+  for (long i = 0; i < n; i++) {
+    int v = x[i] * y[i] + z[i] * 3;
+    t = t * t + v;
+  }
+  return t;
+}
+
+int main(int argc, char** argv) {
+  for (int i = 0; i < 2000; i++) x[i] = i % 7, y[i] = i % 5, z[i] = i % 3;
+  printf("%u\n", products_then_sum(atol(argv[1])));
+}
+
+// WITHIN: 1283730499
+// BEYOND: a vectorised loop runs 301 times, more than it was compiled for
+// BEYOND-NOT: {{[0-9]+$}}

@@ -90,7 +90,9 @@ void move(direction way, machine_register reg, const VAR* slot, vector_extent ex
 
 void VOM_Emit_Scalar_Move(int dest, int source) { VOM_Emit_Line("or\t%%s%d,0,%%s%d", dest, source); }
 void VOM_Emit_Vector_Move(int dest, int source) { VOM_Emit_Line("vor\t%%v%d,(0)1,%%v%d", dest, source); }
-void VOM_Emit_Mask_Move(int dest, int source) { VOM_Emit_Line("andm\t%%vm%d,%%vm0,%%vm%d", dest, source); }
+void VOM_Emit_Mask_Move(int dest, int source, const char* note) {
+  VOM_Emit_Line("andm\t%%vm%d,%%vm0,%%vm%d%s", dest, source, note);
+}
 
 void VOM_Emit_Register_Move(machine_register dest, machine_register source) {
   require(dest.bank == source.bank && dest.count == source.count, "Bad location to move operand from.");
@@ -99,8 +101,12 @@ void VOM_Emit_Register_Move(machine_register dest, machine_register source) {
     VOM_Set_Full_Vector_Length();
     return VOM_Emit_Vector_Move(dest.number, source.number);
   }
-  const auto move_part = dest.bank == REG_BANK_MASK ? VOM_Emit_Mask_Move : VOM_Emit_Scalar_Move;
-  for (int part = 0; part < dest.count; ++part) move_part(dest.number + part, source.number + part);
+  for (int part = 0; part < dest.count; ++part) {
+    if (dest.bank == REG_BANK_MASK)
+      VOM_Emit_Mask_Move(dest.number + part, source.number + part);
+    else
+      VOM_Emit_Scalar_Move(dest.number + part, source.number + part);
+  }
 }
 
 VAR* VOM_New_Spill_Slot(machine_register reg) {

@@ -8,7 +8,8 @@ struct VAR;
 void VOM_Emit_Scalar_Move(int dest, int source);
 // Of the lanes below the vector length.
 void VOM_Emit_Vector_Move(int dest, int source);
-void VOM_Emit_Mask_Move(int dest, int source);
+// `note` ends the line, and may be empty or begin with "\t# ".
+void VOM_Emit_Mask_Move(int dest, int source, const char* note = "");
 
 // All of a register or pair, within its bank; a vector move leaves the full length set.
 void VOM_Emit_Register_Move(machine_register dest, machine_register source);

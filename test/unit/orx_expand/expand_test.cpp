@@ -2,12 +2,15 @@
 
 #include "il3/expand.h"
 
+#include <functional>
 #include <map>
 #include <random>
 
 #include "../routine_fixture.h"
 #include "il1/temps.h"
 #include "il2/arith.h"
+#include "il2/expand.h"
+#include "il2/vector.h"
 #include "symtab/internal_variables.h"
 
 namespace {
@@ -209,6 +212,65 @@ TEST_F(ExpandTest, PositionsInAPairOfMasksInterleaveItsHalves) {
     }
     EXPECT_EQ(finish_and_run(position), row.expected);
   }
+}
+
+// Each phase hands on only what the level it leaves may hold, and names the phase that has left the rest behind.
+TEST_F(ExpandTest, PhasesStopAtGroupsOfTheWrongLevel) {
+  const memory_address address(variable(DTYPE_SI64));
+  const auto field = [&] { return OPER_New_Address(OP_DOT_FIELD, temp(DTYPE_P64), address); };
+  const struct {
+    void (*phase)();
+    std::function<OPER*()> make;
+    const char* message;
+  } cases[] = {
+      {IL2_Expand_Memory_Ops, [&] { return OPER_New_Load({OP_LD, TC_SI64}, temp(), address); }, "Illegal group"},
+      {IL2_Expand_Arithmetic_Ops, field, "Missing group"},
+      {IL2_Expand_Arithmetic_Ops, [&] { return OPER_New_Load({OP_SLOAD, TC_SI64}, temp(), address); },
+       "IL1 memory operation"},
+      {IL2_Expand_Arithmetic_Ops, [&] { return OPER_New_Load({OP_ALD, TC_SI64}, temp(), address); },
+       "IL1 intermediate memory operation"},
+      {IL2_Expand_Vector_Arithmetic_Ops,
+       [] {
+         TEMP* vector = IL_New_Vector_Temp(DTYPE_SI64);
+         return OPER_New_Binary({OP_VADD, TC_SI64}, vector, vector, vector, {nullptr, temp(DTYPE_SI32)});
+       },
+       "Unexpected vector IL"},
+  };
+  for (const auto& row : cases) {
+    STAT* stat = append(block, row.make());
+    EXPECT_DEATH(row.phase(), row.message) << row.message;
+    STAT_Remove(stat);
+  }
+
+  append(block, field());
+  IL2_Expand_Memory_Ops();
+  EXPECT_EQ(outline(), "DOT_FIELD");
+}
+
+// A block that runs on into a return is given a copy of it, unless it may not get there.
+TEST_F(ExpandTest, ReturnsAreCopiedOnlyIntoBlocksThatReachThem) {
+  RDECL *returns = RDECL_Create("returns"), *may_not_return = RDECL_Create("may_not_return");
+  returns->ar = true;
+  const auto call = [](RDECL* callee) {
+    return OPER_New_Call(OP_LCALL_XA, LTCONST_Rdecl_Address(DTYPE_P64, callee), {}, {});
+  };
+  BBLOCK* exit = new_bblock();
+  append(exit, OPER_New_Return(OP_LRET, {}));
+  BBLOCK *plain = new_bblock(), *calls = new_bblock(), *calls_on = new_bblock(), *splits = new_bblock();
+  append(plain, OPER_New_Assign(temp(), number(1)));
+  append(calls, call(may_not_return));
+  append(calls_on, call(returns));
+  append(splits, OPER_New_Assign(temp(), number(2)));
+  for (BBLOCK* pred : {plain, calls, calls_on, splits}) BBLOCK_Push_Succ(pred, exit);
+  BBLOCK_Push_Succ(splits, plain);
+
+  IL2_Expand_Multiple_Return();
+  const auto ends_in_return = [](const BBLOCK* b) { return OPER_Is_Return(b->last_stat->oper); };
+  EXPECT_TRUE(ends_in_return(plain));
+  EXPECT_TRUE(BBLOCK_First_Succ(plain) == nullptr);
+  EXPECT_FALSE(ends_in_return(calls));
+  EXPECT_TRUE(ends_in_return(calls_on));
+  EXPECT_FALSE(ends_in_return(splits));
 }
 
 }  // namespace

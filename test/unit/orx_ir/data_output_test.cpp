@@ -166,4 +166,41 @@ TEST_F(DataOutput, Directives) {
             "\t.cfi_def_cfa\t11,8\n-2,-2,-2\n\t.loc\t1 20 3 is_stmt 0\n# line 20\n");
 }
 
+// No part of the compiler writes the second dialect yet, so only here are its forms checked.
+TEST_F(DataOutput, SecondDialectAndClassChecks) {
+  VOM_Emit_Comm_Short("c", 8, 24);
+  VOM_Lcomm("l", true);
+  VOM_Define_Symbol("a", DEFINE_GLOBAL, 16);
+  VOM_Define_Symbol("b", DEFINE_LOCAL, 16);
+  VOM_Define_Symbol("c", DEFINE_COMMON, 16);
+  VOM_Define_Offset_Symbol("d", "a", 8);
+  VOM_Pad(4);
+  VOM_Skip(32);
+  VOM_Target(1, 2, 3, 4);
+  VOM_Label("g", LABEL_GLOBAL);
+  EXPECT_EQ(output(),
+            ".comm c, 24, 8\n.lcomm\tl\n.globl\tl\na := 0x10;\nb = 0x10;\nc ::= 0x10;\nd = (a + 0x8);\n    pad 0x4;\n"
+            "\t.skip\t0x20;\ntarget clusters(1),memcards(2),membanks(3),refalign(4);\t.globl g\ng:\n");
+
+  EXPECT_DEATH(VOM_Label("x", LABEL_CLASS(3)), "Bad label class");
+  EXPECT_DEATH(VOM_Define_Symbol("x", DEFINE_CLASS(3), 0), "Bad define class");
+  {
+    scoped_value closed(asm_output_file, nullptr);
+    VOM_Label("x", LABEL_CLASS(3));
+    VOM_Define_Symbol("x", DEFINE_CLASS(3), 0);
+  }
+
+  // Thread-local sections are aligned; a name that only begins like one is not.
+  VOM_Section(".tbs", nullptr);
+  VOM_Section(".tbss.x", "\"awT\",@nobits");
+  VOM_Section(".tbss.x", "\"aw\"");
+  VOM_Uleb128(0);
+  VOM_Uleb128(300);
+  VOM_Sleb128(-5);
+  VOM_Basic_Type(CONST_Float(DTYPE_F128, 1), 2);
+  EXPECT_EQ(output(),
+            "\t.section .tbs\n\t.section .tbss.x,\"awT\",@nobits\n\t.balign 16\n\t.uleb128 0\n\t.uleb128 0x12c\n"
+            "\t.sleb128 -5\n");
+}
+
 }  // namespace

@@ -20,6 +20,21 @@ MOP* print_scalar_copy(VN* vn) {
 
 bool is_in(const VN* vn, machine_register reg) { return LOC_Is_Register(vn->location) && VN_Register(vn) == reg; }
 
+// The moves of the halves of a pair of masks end in the notes by which a reader of the listing tells them apart.
+constexpr const char* UPPER_MASK_NOTE = "\t# MCOMB(even number)";
+constexpr const char* LOWER_MASK_NOTE = "\t# MCOMB(odd number)";
+constexpr const char* GET_HALF_MASK_NOTES[] = {"\t# MGETHI", "\t# MGETLO"};
+
+void move_half(machine_register dest, machine_register source, const char* mask_note) {
+  if (dest.bank == REG_BANK_MASK && !(dest == source)) return VOM_Emit_Mask_Move(dest.number, source.number, mask_note);
+  VOM_Emit_Register_Move(dest, source);
+}
+
+void load_half(machine_register dest, const VN* half, const char* mask_note) {
+  if (VN_Has_Temp_Value(half) || LOC_Is_Register(half->location)) return move_half(dest, VN_Register(half), mask_note);
+  VN_Load_Into(dest, half);
+}
+
 // The two ends of a spill or restore.
 struct slot_copy {
   explicit slot_copy(const VN* vn)
@@ -121,11 +136,11 @@ void ASM_Print_Combine(VN* vn) {
   VN_Print(vn, [&] {
     VN_Emit_Length(vn);
     if (!is_in(low, upper)) {
-      VN_Load_Into(upper, high);
-      VN_Load_Into(lower, low);
+      load_half(upper, high, UPPER_MASK_NOTE);
+      load_half(lower, low, LOWER_MASK_NOTE);
     } else if (!is_in(high, lower)) {
-      VN_Load_Into(lower, low);
-      VN_Load_Into(upper, high);
+      load_half(lower, low, LOWER_MASK_NOTE);
+      load_half(upper, high, UPPER_MASK_NOTE);
     } else {
       for (machine_register dest : {upper, lower, upper})
         VOM_Emit_Instruction(upper.bank == REG_BANK_MASK ? "xorm" : "xor", {dest, upper, lower});
@@ -140,7 +155,7 @@ void ASM_Print_Get_Half(VN* vn) {
   VN_Print(vn, [&] {
     VN_Emit_Length(vn);
     if (VN_Has_Temp_Value(pair))
-      VOM_Emit_Register_Move(dest, VN_Register(pair).part(part));
+      move_half(dest, VN_Register(pair).part(part), GET_HALF_MASK_NOTES[part]);
     else if (dest.bank == REG_BANK_MASK)
       VN_Load_Into(dest, pair);
     else

@@ -22,6 +22,12 @@ struct pool_array {
     }
     items[count++] = item;
   }
+  // Room for `wanted` elements without another allocation.
+  void reserve(int wanted, pool_record& pool) {
+    if (wanted <= capacity) return;
+    items = pool_grow_array(pool, items, capacity, wanted);
+    capacity = wanted;
+  }
   T pop_back() { return items[--count]; }
   void erase(T* item) { count = std::copy(item + 1, end(), item) - items; }
   void clear() { count = 0; }

@@ -16,7 +16,7 @@ struct pool_array {
 
   void push_back(T item, pool_record& pool) {
     if (count == capacity) {
-      int larger = std::max(2 * capacity, 4);
+      const int larger = capacity ? 2 * capacity : 4;
       items = pool_grow_array(pool, items, capacity, larger);
       capacity = larger;
     }

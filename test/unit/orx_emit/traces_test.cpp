@@ -117,21 +117,24 @@ TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
 
 // The arrays of a cycle start with the room that the setting gives, and double when they are full.
 TEST_F(Traces, ACycleOfTheScheduleStartsWithTheSetRoom) {
-  scoped_value room(P3OPT_initial_instr_size, 3);
-  cycle cycles[2];
-  SCHED_SLOT slots[2];
-  SCHEDULE_RECORD record;
-  record.cycles = {cycles, 2};
-  record.slots = {slots, 2};
-  for (int added = 1; added <= 4; added++) {
-    SCHED_Cycle_Append(&record, 1, nullptr, nop_mop, nullptr);
-    const int room_now = added <= 3 ? 3 : 6;
-    EXPECT_EQ(slots[1].items.capacity, room_now);
-    EXPECT_EQ(cycles[1].mops.capacity, room_now);
-    EXPECT_EQ(cycles[1].mis.capacity, room_now);
+  for (const int room : {1, 3}) {
+    scoped_value setting(P3OPT_initial_instr_size, room);
+    cycle cycles[2];
+    SCHED_SLOT slots[2];
+    SCHEDULE_RECORD record;
+    record.cycles = {cycles, 2};
+    record.slots = {slots, 2};
+    int expected = room;
+    for (int added = 1; added <= 4; added++) {
+      SCHED_Cycle_Append(&record, 1, nullptr, nop_mop, nullptr);
+      if (added > expected) expected *= 2;
+      EXPECT_EQ(slots[1].items.capacity, expected) << room;
+      EXPECT_EQ(cycles[1].mops.capacity, expected) << room;
+      EXPECT_EQ(cycles[1].mis.capacity, expected) << room;
+    }
+    EXPECT_EQ(cycles[1].mops.size(), 4);
+    EXPECT_EQ(cycles[0].mops.capacity, 0);
   }
-  EXPECT_EQ(cycles[1].mops.size(), 4);
-  EXPECT_EQ(cycles[0].mops.capacity, 0);
 }
 
 }  // namespace

@@ -16,11 +16,17 @@ struct pool_array {
 
   void push_back(T item, pool_record& pool) {
     if (count == capacity) {
-      int larger = std::max(2 * capacity, 4);
+      const int larger = capacity ? 2 * capacity : 4;
       items = pool_grow_array(pool, items, capacity, larger);
       capacity = larger;
     }
     items[count++] = item;
+  }
+  // Room for `wanted` elements without another allocation.
+  void reserve(int wanted, pool_record& pool) {
+    if (wanted <= capacity) return;
+    items = pool_grow_array(pool, items, capacity, wanted);
+    capacity = wanted;
   }
   T pop_back() { return items[--count]; }
   void erase(T* item) { count = std::copy(item + 1, end(), item) - items; }

@@ -8,6 +8,10 @@
 // RUN:   | FileCheck %s --check-prefix=GRAPH
 // RUN: qx-clang -fsimdgen -O1 -msimdgen-options -fdiag-vector=0 -S %s -o %t.s -msimdgen-options -qP3OPT_cg_print_components=true 2>&1 \
 // RUN:   | FileCheck %s --check-prefix=COMPONENTS
+// RUN: qx-clang -fsimdgen -O1 -msimdgen-options -fdiag-vector=0 -S %s -o %t.s -msimdgen-options -qP3OPT_bblock_graph=true 2>&1 \
+// RUN:   | FileCheck %s --strict-whitespace --check-prefix=BLOCK-GRAPH
+// RUN: qx-clang -fsimdgen -O1 -msimdgen-options -fdiag-vector=0 -S %s -o %t.s -msimdgen-options -qP3OPT_list_spill_restore=true \
+// RUN:   2>&1 | FileCheck %s --check-prefix=EMITTED
 
 // SETTINGS:      --- Dump phase3 options start ---
 // SETTINGS:      GLOB_code_section_align = 0x80
@@ -29,6 +33,18 @@
 // GRAPH: {{^}}    subgraph cluster_
 // GRAPH: {{^}}    };
 // GRAPH: {{^}}  };
+
+// A block without successors stands alone; the dump ends with an empty line.
+// BLOCK-GRAPH:      {{^}}digraph g{{{$}}
+// BLOCK-GRAPH-NEXT: {{^}}  0->1{{$}}
+// BLOCK-GRAPH:      {{^}}  {{[0-9]+}}{{$}}
+// BLOCK-GRAPH:      {{^}}}{{$}}
+// BLOCK-GRAPH-EMPTY:
+
+// Every emitted operation, after the block that it comes from.
+// EMITTED:      # BBLOCK: 0
+// EMITTED-NEXT: .globl nest
+// EMITTED:      # BBLOCK: {{[1-9][0-9]*}}
 
 // COMPONENTS: Scheduled components for Trace 1:
 // COMPONENTS: function call

@@ -5,6 +5,23 @@
 // RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o %t.s -msimdgen-options -qP3OPT_cg_debug=true \
 // RUN:   -msimdgen-options -qP3OPT_ts_debug=true 2>&1 | FileCheck %s --check-prefix=DUMP
 
+// RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o - -msimdgen-options -qP3OPT_emit_asm_debug_info=true \
+// RUN:   | FileCheck %s --check-prefix=REGIONS
+// RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o - -msimdgen-options -qP3OPT_emit_mi_mapping=true \
+// RUN:   | FileCheck %s --check-prefix=MIS
+
+// The entry of a routine is a region of its own, with nothing in it.
+// REGIONS:      # -- MI({{[0-9]+}}) Begin schedule([[ENTRY:[0-9]+]]) aregion(0)
+// REGIONS-NEXT: # -- End schedule([[ENTRY]]) aregion(0)
+// REGIONS-NEXT: # -- MI({{[0-9]+}}) Begin schedule({{[0-9]+}}) aregion(1)
+// REGIONS-NOT:  # -- MI({{[0-9]+}}){{$}}
+
+// Under the mapping alone the entry writes no comment.
+// MIS-NOT: aregion(0)
+// MIS:     # -- MI({{[0-9]+}}) Begin schedule({{[0-9]+}}) aregion(1)
+// MIS:     # -- MI({{[0-9]+}}){{$}}
+// MIS:     # -- End schedule({{[0-9]+}}) aregion(1)
+
 // DUMP: Live after:
 // DUMP: Schedule:
 // DUMP: USE: trace number 1 cycle index %0

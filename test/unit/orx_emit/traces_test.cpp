@@ -5,6 +5,7 @@
 #include "codegen/traces/boundary.h"
 #include "codegen/traces/expect.h"
 #include "codegen/traces/picker.h"
+#include "codegen/traces/schedule_record.h"
 #include "p2mem/p2mem.h"
 
 namespace {
@@ -111,6 +112,28 @@ TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
     ASSERT_TRUE(MI_Is_Join_Reach(reach));
     EXPECT_TRUE(reach->succs.front()->is_igoto);
     EXPECT_EQ(LOC_Resolve(reach->reach->def_use->entries[0].loc), LOC_Resolve(target->reach->def_use->entries[0].loc));
+  }
+}
+
+// The arrays of a cycle start with the room that the setting gives, and double when they are full.
+TEST_F(Traces, ACycleOfTheScheduleStartsWithTheSetRoom) {
+  for (const int room : {1, 3}) {
+    scoped_value setting(P3OPT_initial_instr_size, room);
+    cycle cycles[2];
+    SCHED_SLOT slots[2];
+    SCHEDULE_RECORD record;
+    record.cycles = {cycles, 2};
+    record.slots = {slots, 2};
+    int expected = room;
+    for (int added = 1; added <= 4; added++) {
+      SCHED_Cycle_Append(&record, 1, nullptr, nop_mop, nullptr);
+      if (added > expected) expected *= 2;
+      EXPECT_EQ(slots[1].items.capacity, expected) << room;
+      EXPECT_EQ(cycles[1].mops.capacity, expected) << room;
+      EXPECT_EQ(cycles[1].mis.capacity, expected) << room;
+    }
+    EXPECT_EQ(cycles[1].mops.size(), 4);
+    EXPECT_EQ(cycles[0].mops.capacity, 0);
   }
 }
 

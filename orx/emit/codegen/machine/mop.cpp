@@ -27,7 +27,10 @@ MOP_SPILL_REASON spill_reason_of(const VN* vn) {
 
 }  // namespace
 
-void MOP_Module_Begin() { pool_init(mop_pool, 64 * 1024); }
+void MOP_Module_Begin() {
+  constexpr size_t MOP_CHUNK_BYTES = 64 * 1024;
+  pool_init(mop_pool, MOP_CHUNK_BYTES);
+}
 void MOP_Module_End() { pool_release(mop_pool); }
 
 // Entry 0 of either table is the empty text.

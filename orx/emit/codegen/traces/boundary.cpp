@@ -84,6 +84,11 @@ void CYCLE_Append(cycle* to, MOP* mop, mi* origin) {
   to->mis.push_back(origin, pool);
 }
 
+void CYCLE_Reserve(cycle* each, int operations) {
+  each->mops.reserve(operations, pool);
+  each->mis.reserve(operations, pool);
+}
+
 std::string CYCLE_Format(const cycle* each) {
   if (!each || each->mops.empty()) return "\tcycle(nil)";
   std::string text;

@@ -53,6 +53,8 @@ struct cycle_sequence {
 cycle_sequence* CYCLESEQ_New(int count);
 inline int CYCLESEQ_Count(const cycle_sequence* sequence) { return sequence ? sequence->cycles.size() : 0; }
 void CYCLE_Append(cycle* to, MOP* mop, mi* origin);
+// Room for that many operations before the cycle's arrays have to grow.
+void CYCLE_Reserve(cycle* each, int operations);
 
 std::string CYCLE_Format(const cycle* each);
 std::string CYCLE_Format_Compact(const cycle* each);

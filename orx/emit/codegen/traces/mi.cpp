@@ -225,4 +225,8 @@ mi* MI_Check_Edge_Probs() {
   return nullptr;
 }
 
-void MI_Set_Expect_Clamped(mi* m, double expect) { m->expect = std::clamp(expect, 1e-37, 1e37); }
+// An estimate stays a normal float, so that products and sums of estimates neither vanish nor overflow.
+void MI_Set_Expect_Clamped(mi* m, double expect) {
+  constexpr double LEAST_EXPECT = 1e-37, MOST_EXPECT = 1e37;
+  m->expect = std::clamp(expect, LEAST_EXPECT, MOST_EXPECT);
+}

@@ -8,6 +8,7 @@
 #include "codegen/traces/verify.h"
 #include "codegen/valuenodes/classify.h"
 #include "const/value_text.h"
+#include "option/settings.h"
 #include "util/fatal.h"
 #include "util/streams.h"
 #include "util/text.h"
@@ -138,7 +139,12 @@ void SCHED_Add_Item(VN* vn, int cycle, MOP* mop) {
 
 void SCHED_Cycle_Append(SCHEDULE_RECORD* record, int cycle, VN* vn, MOP* mop, mi* origin) {
   require(cycle >= 0 && cycle < record->cycles.size(), "An operation lies outside the schedule.");
-  record->slots[cycle].items.push_back(vn, P3MEM_Scheduler_Pool);
+  pool_array<VN*>& items = record->slots[cycle].items;
+  if (items.capacity == 0) {
+    items.reserve(P3OPT_initial_instr_size, P3MEM_Scheduler_Pool);
+    CYCLE_Reserve(&record->cycles[cycle], P3OPT_initial_instr_size);
+  }
+  items.push_back(vn, P3MEM_Scheduler_Pool);
   CYCLE_Append(&record->cycles[cycle], mop, origin);
 }
 

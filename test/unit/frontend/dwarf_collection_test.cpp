@@ -143,11 +143,13 @@ TEST_F(DwarfCollectionTest, UnitEndDescribesTheGlobalsOfAC_Unit) {
   global("never_written", kit::sc_static, 3, true);
   global("used_extern", kit::sc_extern, 4, true);
   global("unused_extern", kit::sc_extern, 5, false);
+  global("per_thread", kit::sc_unspecified, 6, true)->is_thread_local = true;
   kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 7);
   collect(f);
 
   dwarf_unit_end();
-  EXPECT_EQ(child_names(dwarf_unit_die, DW_TAG_variable), (std::vector<std::string>{"g", "h", "used_extern"}));
+  EXPECT_EQ(child_names(dwarf_unit_die, DW_TAG_variable),
+            (std::vector<std::string>{"g", "h", "used_extern", "per_thread"}));
   die_record* g = child_named(dwarf_unit_die, "g");
   EXPECT_EQ(dwarf_attribute_value(g, slot_location), DW_OP_addr);
   EXPECT_TRUE(dwarf_has_attribute(g, slot_external));
@@ -156,6 +158,10 @@ TEST_F(DwarfCollectionTest, UnitEndDescribesTheGlobalsOfAC_Unit) {
   die_record* e = child_named(dwarf_unit_die, "used_extern");
   EXPECT_TRUE(dwarf_has_attribute(e, slot_declaration));
   EXPECT_FALSE(dwarf_has_attribute(e, slot_location));
+  // A thread's variable has no fixed address; its name says that it is an offset in the thread's block.
+  die_record* t = child_named(dwarf_unit_die, "per_thread");
+  EXPECT_FALSE(dwarf_has_attribute(t, slot_location));
+  EXPECT_STREQ(dwarf_attribute_string(t, slot_linkage_name), "per_thread@dtpoff");
   // Everything described is reached from a root; the routine and the variables are written.
   for (const char* name : {"g", "h", "used_extern", "f"})
     EXPECT_EQ(child_named(dwarf_unit_die, name)->needed, 1) << name;

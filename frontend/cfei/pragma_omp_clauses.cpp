@@ -14,6 +14,9 @@ using namespace omp_tokens;
 
 namespace {
 
+// The value of the OpenMP version setting from which the clause forms of version 5.0 are read.
+constexpr int omp_version_5_0 = 50;
+
 enum omp_clause_syntax : uint8_t {
   SYNTAX_EXPRESSION,
   SYNTAX_LIST,
@@ -364,7 +367,7 @@ omp_clause* rescan_of_omp_device_type_clause() {
 }
 
 omp_clause* rescan_of_omp_bind_clause() {
-  if (P1OPT_openmp_version < 50) {
+  if (P1OPT_openmp_version < omp_version_5_0) {
     warning_at(msg_omp_ignored, here(), clauses[ompc_bind].name);
     return nullptr;
   }
@@ -522,7 +525,7 @@ omp_clause* rescan_of_omp_lastprivate_clause() {
   if (!open_clause(&keyword)) return nullptr;
   if (!expect_word()) return nullptr;
   int32_t conditional = 0;
-  if (P1OPT_openmp_version >= 50 && word_is("conditional") && next_is(":")) {
+  if (P1OPT_openmp_version >= omp_version_5_0 && word_is("conditional") && next_is(":")) {
     advance();
     advance();
     conditional = 1;
@@ -606,7 +609,7 @@ omp_clause* rescan_of_omp_map_clause() {
 // allocate ( [allocator :] list )
 omp_clause* rescan_of_omp_allocate_clause() {
   const a_source_position keyword = here();
-  if (P1OPT_openmp_version < 50) {
+  if (P1OPT_openmp_version < omp_version_5_0) {
     warning_at(msg_omp_ignored, keyword, clauses[ompc_allocate].name);
     return nullptr;
   }
@@ -632,7 +635,7 @@ omp_clause* rescan_of_omp_depend_clause() {
   an_expr_node* iterator = nullptr;
   int type = word_among(omp_depend_type_name, omp_depend_sink, omp_depend_last);
   if (type < 0) {
-    if (P1OPT_openmp_version >= 50 && word_is("iterator")) {
+    if (P1OPT_openmp_version >= omp_version_5_0 && word_is("iterator")) {
       advance();
       if (!open()) return nullptr;
       iterator = expression();
@@ -658,7 +661,7 @@ omp_clause* rescan_of_omp_depend_clause() {
     error(msg_unsupported_dependence_type);
     return nullptr;
   }
-  if ((type == omp_depend_depobj || type == omp_depend_mutexinoutset) && P1OPT_openmp_version < 50) {
+  if ((type == omp_depend_depobj || type == omp_depend_mutexinoutset) && P1OPT_openmp_version < omp_version_5_0) {
     warning_at(msg_omp_ignored, keyword, clauses[ompc_depend].name);
     return nullptr;
   }

@@ -2,6 +2,7 @@
 // with the address of its storage when the back end wrote it, and extern declarations that the unit uses.
 
 #include <cstdio>
+#include <string>
 
 #include "dwarf/collector.h"
 #include "dwarf/template_names.h"
@@ -179,7 +180,10 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
       (variable->init_kind == kit::initk_static || variable->init_kind == kit::initk_zero))
     dwarf_put_value(&definition, slot_decl_line, line);
   dwarf_set_decl_coordinates(&die, variable->decl_position);
-  if (variable->asm_name) dwarf_put_string(&die, slot_linkage_name, variable->asm_name);
+  if (variable->asm_name)
+    dwarf_put_string(&die, slot_linkage_name, variable->asm_name);
+  else if (thread_local_storage)  // named by its offset within the thread's storage block
+    dwarf_put_string(&die, slot_linkage_name, dwarf_copy_text((std::string(variable->name) + "@dtpoff").c_str()));
 
   const bool named_space = !space || space->name;
   const bool initialised = variable->init_kind != kit::initk_none;

@@ -152,8 +152,11 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
 
   if (GLOB_opt_level > 0 && storage != kit::sc_extern && storage != kit::sc_unspecified) {
     kit::an_init_kind kind = kit::initk_none;
-    // The whole value of the constant, up to 64 bits.
-    if (const kit::a_constant* constant = integer_constant(constant_initializer(variable, &kind)))
+    // The whole value of the constant, up to 64 bits. A debugger shows a constant value in place of what the
+    // storage holds, so only a variable that cannot change gets one.
+    const kit::a_constant* constant = integer_constant(constant_initializer(variable, &kind));
+    const int qualifiers = kit::type_qualifiers_through_typedefs(variable->type);
+    if (constant && (qualifiers & kit::tq_const) && !(qualifiers & kit::tq_volatile))
       dwarf_put_value(&die, slot_const_value, int64_t(constant->integer.value));
   }
 

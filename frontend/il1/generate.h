@@ -155,11 +155,11 @@ void IL1_Gen_Static_Init(PACK* packet, kit::a_type* type, kit::a_constant* initi
 // Loops and pragmas (loop_pragmas.cpp)
 
 loop_directive_set* IL1_New_Loop_Begin(kit::a_statement* loop, int flag);
-int IL1_Find_Loop_Induction(kit::a_statement* for_statement, kit::an_expr_node** variable, kit::an_expr_node** update,
-                            kit::an_expr_node** bound);
-void IL1_Apply_Region_Pragmas(kit::a_statement* block);
-void IL1_Restore_Region_Pragmas(kit::a_statement* block);
-void IL1_Convert_Directive_Lists(kit::a_statement* loop);
+int IL1_Gen_Loop(kit::a_statement* for_statement, kit::an_expr_node** variable, kit::an_expr_node** update,
+                 kit::an_expr_node** bound);
+void IL1_Apply_Loop_Pragmas(kit::a_statement* block);
+void IL1_Apply_Loop_Pragmas_After(kit::a_statement* block);
+void IL1_Gen_Pragma_Stat(kit::a_statement* loop);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Vector expressions (vector.cpp; the operations themselves are in vector.h)

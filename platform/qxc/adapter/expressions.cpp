@@ -741,7 +741,8 @@ kit::an_expr_node* Converter::mixedArithmeticWithOverflow(const CallExpr* call, 
   kit::a_variable* negative[2];
   for (unsigned i = 0; i < 2; ++i) {
     const Expr* operand = call->getArg(i);
-    words[i] = keep(generatedVariable(word, "operand"), as(word, rvalue(operand)));
+    kit::a_variable* held = generatedVariable(word, "operand");
+    words[i] = keep(held, as(word, rvalue(operand)));
     negative[i] = keep(generatedVariable(flag_type, "negative"),
                        operand->getType()->isSignedIntegerOrEnumerationType()
                            ? binary(kit::eok_lt, flag_type, as(high_word, value(words[i])), zero(high_word))

@@ -224,7 +224,9 @@ class WideArithmetic {
     };
     kit::a_variable* a_negative = negative(a);
     kit::a_variable* b_negative = negative(b);
-    kit::a_variable* result = unsignedDivide(wide, magnitude(a, a_negative), magnitude(b, b_negative), remainder);
+    kit::a_variable* a_magnitude = magnitude(a, a_negative);
+    kit::a_variable* b_magnitude = magnitude(b, b_negative);
+    kit::a_variable* result = unsignedDivide(wide, a_magnitude, b_magnitude, remainder);
     kit::an_expr_node* flips =
         remainder ? value(a_negative) : binary(kit::eok_ne, flag(), value(a_negative), value(b_negative));
     kit::a_variable* flipped = hold(flag(), flips, "flips");
@@ -332,7 +334,9 @@ kit::a_constant* Converter::wideConstant(kit::a_type* wide, const llvm::APSInt& 
 kit::an_expr_node* Converter::wideTruth(const Expr* test) {
   if (!isWide(test->getType())) return rvalue(test);
   WideArithmetic w(*this, test);
-  return w.sequence(w.nonzero(w.hold(type(test->getType()), rvalue(test), "wide")));
+  kit::a_type* wide = type(test->getType());
+  kit::an_expr_node* value = rvalue(test);
+  return w.sequence(w.nonzero(w.hold(wide, value, "wide")));
 }
 
 // Null when the expression is not one on 128-bit integers, or is one that records of any type allow: a variable,
@@ -389,14 +393,14 @@ kit::an_expr_node* Converter::wideIntegerExpr(const Expr* e, kit::a_type* result
 
   if (cast_expr) {
     const Expr* operand = cast_expr->getSubExpr();
-    switch (cast_expr->getCastKind()) {
-      case CK_IntegralCast:
-        if (wide_result) return w.sequence(w.value(w.widen(rvalue(operand), operand->getType(), result_type)));
-        return w.sequence(w.as(result_type, w.low(w.hold(type(operand->getType()), rvalue(operand), "wide"))));
-      case CK_IntegralToBoolean:
-        return w.sequence(w.as(result_type, w.nonzero(w.hold(type(operand->getType()), rvalue(operand), "wide"))));
-      default: return refuse("converting a 128-bit integer from or to anything but an integer is not supported");
-    }
+    const CastKind kind = cast_expr->getCastKind();
+    if (kind != CK_IntegralCast && kind != CK_IntegralToBoolean)
+      return refuse("converting a 128-bit integer from or to anything but an integer is not supported");
+    kit::a_type* operand_type = type(operand->getType());
+    kit::an_expr_node* value = rvalue(operand);
+    if (kind == CK_IntegralToBoolean) return w.sequence(w.as(result_type, w.nonzero(w.hold(operand_type, value, "wide"))));
+    if (wide_result) return w.sequence(w.value(w.widen(value, operand->getType(), result_type)));
+    return w.sequence(w.as(result_type, w.low(w.hold(operand_type, value, "wide"))));
   }
 
   auto operand = [&](const Expr* source, kit::a_type* wide) { return w.widen(rvalue(source), source->getType(), wide); };
@@ -407,10 +411,11 @@ kit::an_expr_node* Converter::wideIntegerExpr(const Expr* e, kit::a_type* result
       case UO_Plus: return w.sequence(w.value(operand(source, result_type)));
       case UO_Minus: return w.sequence(w.value(w.negate(result_type, operand(source, result_type))));
       case UO_Not: return w.sequence(w.value(w.complement(result_type, operand(source, result_type))));
-      case UO_LNot:
-        return w.sequence(w.as(result_type, w.equal(operand(source, wide), w.make(wide, w.constant(w.word(), 0),
-                                                                                   w.constant(w.word(), 0)),
-                                                    true)));
+      case UO_LNot: {
+        kit::a_variable* value = operand(source, wide);
+        kit::a_variable* zero = w.make(wide, w.constant(w.word(), 0), w.constant(w.word(), 0));
+        return w.sequence(w.as(result_type, w.equal(value, zero, true)));
+      }
       case UO_PreInc:
       case UO_PreDec:
       case UO_PostInc:
@@ -418,9 +423,8 @@ kit::an_expr_node* Converter::wideIntegerExpr(const Expr* e, kit::a_type* result
         // The object is reached through its address, taken once.
         kit::an_expr_node* object = expr(source);
         markAddressTaken(object);
-        kit::a_variable* place =
-            w.hold(kit::make_pointer_type(wide), operation(kit::eok_address_of, kit::make_pointer_type(wide), {object}, e),
-                   "place");
+        kit::a_type* pointer = kit::make_pointer_type(wide);
+        kit::a_variable* place = w.hold(pointer, operation(kit::eok_address_of, pointer, {object}, e), "place");
         auto target = [&] {
           kit::an_expr_node* at = operation(kit::eok_indirect, wide, {w.value(place)}, e);
           at->is_lvalue = true;

@@ -143,11 +143,13 @@ TEST_F(DwarfCollectionTest, UnitEndDescribesTheGlobalsOfAC_Unit) {
   global("never_written", kit::sc_static, 3, true);
   global("used_extern", kit::sc_extern, 4, true);
   global("unused_extern", kit::sc_extern, 5, false);
+  global("per_thread", kit::sc_unspecified, 6, true)->is_thread_local = true;
   kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 7);
   collect(f);
 
   dwarf_unit_end();
-  EXPECT_EQ(child_names(dwarf_unit_die, DW_TAG_variable), (std::vector<std::string>{"g", "h", "used_extern"}));
+  EXPECT_EQ(child_names(dwarf_unit_die, DW_TAG_variable),
+            (std::vector<std::string>{"g", "h", "used_extern", "per_thread"}));
   die_record* g = child_named(dwarf_unit_die, "g");
   EXPECT_EQ(dwarf_attribute_value(g, slot_location), DW_OP_addr);
   EXPECT_TRUE(dwarf_has_attribute(g, slot_external));
@@ -156,29 +158,50 @@ TEST_F(DwarfCollectionTest, UnitEndDescribesTheGlobalsOfAC_Unit) {
   die_record* e = child_named(dwarf_unit_die, "used_extern");
   EXPECT_TRUE(dwarf_has_attribute(e, slot_declaration));
   EXPECT_FALSE(dwarf_has_attribute(e, slot_location));
+  // A thread's variable has no fixed address; its name says that it is an offset in the thread's block.
+  die_record* t = child_named(dwarf_unit_die, "per_thread");
+  EXPECT_FALSE(dwarf_has_attribute(t, slot_location));
+  EXPECT_STREQ(dwarf_attribute_string(t, slot_linkage_name), "per_thread@dtpoff");
   // Everything described is reached from a root; the routine and the variables are written.
   for (const char* name : {"g", "h", "used_extern", "f"})
     EXPECT_EQ(child_named(dwarf_unit_die, name)->needed, 1) << name;
 }
 
-TEST_F(DwarfCollectionTest, ConstantValuesKeepAllSixtyFourBits) {
+// A static local that cannot change has the value it starts with; one that can is only found in its storage.
+TEST_F(DwarfCollectionTest, ConstantValuesKeepAllSixtyFourBitsAndOnlyConstantsHaveThem) {
   GLOB_opt_level = 2;
   kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
   kit::a_routine* f = routine_at("f", routine_type(int_type(), {}), 2);
-  kit::a_variable* n = local(f, "n", long_type, kit::sc_static, 3);
-  auto* value = kit::il_new<kit::a_constant>();
-  value->kind = kit::ck_integer;
-  value->type = long_type;
-  value->integer.value = 0x123456789ull;
-  n->init_kind = kit::initk_static;
-  n->initializer = value;
-  written(n, "n.0");
+  auto initialised = [&](const char* name, const char* pack_name, kit::a_type* type, uint32_t at) {
+    kit::a_variable* v = local(f, name, type, kit::sc_static, at);
+    auto* value = kit::il_new<kit::a_constant>();
+    value->kind = kit::ck_integer;
+    value->type = long_type;
+    value->integer.value = 0x123456789ull;
+    v->init_kind = kit::initk_static;
+    v->initializer = value;
+    written(v, pack_name);
+    return v;
+  };
+  kit::a_variable* n = initialised("n", "n.0", kit::builder::qualified_type(long_type, kit::tq_const), 3);
+  kit::a_variable* counter = initialised("counter", "counter.1", long_type, 4);
+  kit::a_variable* shared =
+      initialised("shared", "shared.2", kit::builder::qualified_type(long_type, kit::tq_const | kit::tq_volatile), 5);
+  append(body(f), expr_statement(use(counter)));
+  append(body(f), expr_statement(use(shared)));
   append(body(f), return_statement(use(n)));
 
-  die_record* die = child_named(collect(f), "n");
+  die_record* routine = collect(f);
+  die_record* die = child_named(routine, "n");
   ASSERT_NE(die, nullptr);
   EXPECT_EQ(dwarf_attribute_value(die, slot_const_value), 0x123456789);
   EXPECT_EQ(dwarf_attribute_value(die, slot_location), DW_OP_addr);
+  for (const char* name : {"counter", "shared"}) {
+    die_record* changing = child_named(routine, name);
+    ASSERT_NE(changing, nullptr) << name;
+    EXPECT_FALSE(dwarf_has_attribute(changing, slot_const_value)) << name;
+    EXPECT_EQ(dwarf_attribute_value(changing, slot_location), DW_OP_addr) << name;
+  }
 }
 
 TEST_F(DwarfCollectionTest, VariableLengthArraysAndWideIntegersAreDescribedAndCompilationGoesOn) {

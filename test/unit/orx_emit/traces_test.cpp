@@ -1,12 +1,15 @@
-// The trace scheduler's graph on hand-built IL: estimates, the order of the traces, and tags, which no program has.
+// The trace scheduler on hand-built IL: estimates, the order of the traces and tags, which no program has, and the
+// records of a schedule, which only a debugger reads.
 
 #include "../routine_fixture.h"
+#include "codegen/machine/mop.h"
 #include "codegen/state.h"
 #include "codegen/traces/boundary.h"
 #include "codegen/traces/expect.h"
 #include "codegen/traces/picker.h"
 #include "codegen/traces/schedule_record.h"
 #include "p2mem/p2mem.h"
+#include "util/text.h"
 
 namespace {
 
@@ -113,6 +116,34 @@ TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
     EXPECT_TRUE(reach->succs.front()->is_igoto);
     EXPECT_EQ(LOC_Resolve(reach->reach->def_use->entries[0].loc), LOC_Resolve(target->reach->def_use->entries[0].loc));
   }
+}
+
+// The debugger's view of a trace and of the cycles that it is scheduled in.
+TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
+  BBLOCK* after = leaving();
+  add_flow_edge(entry, after);
+  build();
+  ASSERT_TRUE(TS_Pick_Trace());
+  const std::string trace = TS_Trace_Format();
+  EXPECT_EQ(trace.rfind(std::string(55, '=') + "\nTrace(1)\n", 0), 0u) << trace;
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2 + int(current_trace.mis.size()));
+  EXPECT_EQ(
+      TS_Trace_Stats_Format().rfind(format_text("Trace_length: %d\tOps_left: ", int(current_trace.mis.size())), 0), 0u);
+
+  MOP_Module_Begin();
+  mi* origin = first_mi(after);
+  cycle two;
+  CYCLE_Append(&two, MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tnop\n"), origin);
+  CYCLE_Append(&two, nop_mop, nullptr);
+  const std::string named = format_text("mi(%d) ", origin->number);
+  EXPECT_EQ(CYCLE_Format(&two), "\t" + named + "\t\tnop\n\n\tmi(NIL)\tnop");
+  EXPECT_EQ(CYCLE_Format_Compact(&two), "  " + named + "\tnop\n");
+  EXPECT_EQ(CYCLE_Format(nullptr), "\tcycle(nil)");
+  EXPECT_EQ(CYCLESEQ_Format(nullptr), "cycle_sequence(nil)\n");
+
+  const std::string join = REACH_Format(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(1, 0)));
+  EXPECT_EQ(join, "EDGE_JOIN use:\nUSE(1:0)  length:0\n\nPartial schedule(nil)\nvl_value(nil)\nmask_value(nil)\n");
+  MOP_Module_End();
 }
 
 // The arrays of a cycle start with the room that the setting gives, and double when they are full.

@@ -4,6 +4,7 @@
 #include "../routine_fixture.h"
 #include "codegen/machine/mop.h"
 #include "codegen/state.h"
+#include "codegen/traces/aregion.h"
 #include "codegen/traces/boundary.h"
 #include "codegen/traces/expect.h"
 #include "codegen/traces/picker.h"
@@ -144,6 +145,22 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   const std::string join = REACH_Format(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(1, 0)));
   EXPECT_EQ(join, "EDGE_JOIN use:\nUSE(1:0)  length:0\n\nPartial schedule(nil)\nvl_value(nil)\nmask_value(nil)\n");
   MOP_Module_End();
+}
+
+// Six mis to a line, after the first.
+TEST_F(Traces, AregionsReadAsTheDumpShowsThem) {
+  build();
+  std::vector<mi*> chain;
+  std::string expected = "AREGION(0)\n    ";
+  for (int i = 0; i < 8; i++) {
+    chain.push_back(MI_New(MI_COMPACT));
+    if (i > 0) MI_Link(chain[i - 1], chain[i]);
+    expected += format_text("mi(%d)", chain[i]->number) + (i % 6 ? "" : "\n    ");
+  }
+  chain.front()->aregion_begin = chain.back()->aregion_end = true;
+  aregion_heads = {chain.front()};
+  EXPECT_EQ(AREGION_Format_All(), expected + "\n");
+  aregion_heads.clear();
 }
 
 // The arrays of a cycle start with the room that the setting gives, and double when they are full.

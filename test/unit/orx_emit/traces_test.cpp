@@ -9,6 +9,9 @@
 #include "codegen/traces/expect.h"
 #include "codegen/traces/picker.h"
 #include "codegen/traces/schedule_record.h"
+#include "codegen/traces/trace_stat.h"
+#include "const/temp_set.h"
+#include "const/value_text.h"
 #include "p2mem/p2mem.h"
 #include "util/text.h"
 
@@ -145,6 +148,29 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   const std::string join = REACH_Format(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(1, 0)));
   EXPECT_EQ(join, "EDGE_JOIN use:\nUSE(1:0)  length:0\n\nPartial schedule(nil)\nvl_value(nil)\nmask_value(nil)\n");
   MOP_Module_End();
+}
+
+// A new trace_stat has no flag set; live temps go seven to a line, and those off a branch ten.
+TEST_F(Traces, TraceStatsAndLiveSetsReadAsTheDumpsShowThem) {
+  EXPECT_EQ(TSTAT_Format(TSTAT_New(nullptr, nullptr))
+                .rfind("STAT(nil)\n(MI(nil)" + std::string(15, ' ') +
+                           "moved(F) joined(F) exit(F) first(F) last(F) must_end(F) invert(F) scratch(-1) ",
+                       0),
+            0u);
+  bit_set* temps = TEMP_Set_New_Empty(P3MEM_Work_Pool);
+  for (int i = 0; i < 25; i++) TEMP_Set_Add(temps, temp());
+  const std::string live = LIVESET_Format(temps);
+  EXPECT_EQ(std::count(live.begin(), live.end(), '\n'), 3) << live;
+  EXPECT_EQ(live.substr(0, 11), format_text("%-11s", VALUE_Text(TEMP_Set_First(temps)).c_str()));
+
+  BBLOCK *taken = leaving(), *other = leaving();
+  branch(entry, 0.5f, taken, other);
+  build();
+  trace_stat* tstat = TSTAT_New(entry->last_stat, nullptr);
+  tstat->off_live = temps;
+  const std::string text = TSTAT_Format(tstat);
+  const std::string off_live = text.substr(text.find("    off_live:\n"));
+  EXPECT_EQ(std::count(off_live.begin(), off_live.end(), '\n'), 4) << off_live;
 }
 
 // Six mis to a line, after the first.

@@ -10,6 +10,7 @@
 #include "codegen/traces/picker.h"
 #include "codegen/traces/schedule_record.h"
 #include "codegen/traces/trace_stat.h"
+#include "codegen/valuenodes/vn.h"
 #include "const/temp_set.h"
 #include "const/value_text.h"
 #include "p2mem/p2mem.h"
@@ -187,6 +188,18 @@ TEST_F(Traces, AregionsReadAsTheDumpShowsThem) {
   aregion_heads = {chain.front()};
   EXPECT_EQ(AREGION_Format_All(), expected + "\n");
   aregion_heads.clear();
+}
+
+// A value shows in every cycle from the one after it is made to the last that a path off the trace reads it.
+TEST_F(Traces, LiveValuesReadAsTheDumpShowsThem) {
+  VN made;
+  made.value = temp();
+  SCHEDULE_RECORD record;
+  record.length = 2;
+  record.live_ranges.push_back({&made, 1, 1, 2}, P3MEM_Work_Pool);
+  const std::string value = VALUE_Text(made.value);
+  EXPECT_EQ(printed_by([&] { SCHED_Live_Set_Dump(&record); }),
+            "Cycle 0: NULL\nCycle 1: " + value + "\nCycle 2: " + value + "\nCycle 3: NULL\n\n\n");
 }
 
 // The arrays of a cycle start with the room that the setting gives, and double when they are full.

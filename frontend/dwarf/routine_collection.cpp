@@ -174,7 +174,7 @@ void declare_parameters(die_record* declaration, const kit::a_routine* routine) 
   for (kit::a_param_type* param = signature->param_type_list; param; param = param->next) {
     die_record* die = dwarf_new_die(DW_TAG_formal_parameter);
     dwarf_append_child(&declaration, &die);
-    dwarf_type_decl(&die, param->type);
+    dwarf_type_decl(&die, param->declared_type);
     if (!marking) continue;
     dwarf_put_value(&die, slot_artificial, 1);
     const bool at_most_one_more = !param->next || !param->next->next;

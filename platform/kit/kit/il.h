@@ -179,7 +179,7 @@ enum a_type_qualifier : uint8_t {
 
 // One parameter of a routine type.
 struct a_param_type {
-  a_type* type;
+  a_type* declared_type;
   a_param_type* next;
   const char* name;
   uint32_t param_num;  // its position, from 1; 0 where the maker does not count

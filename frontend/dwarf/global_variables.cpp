@@ -113,7 +113,7 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
   int64_t file, line;
   dwarf_decl_place(variable->decl_position, &file, &line);
   if (variable->copied_from_secondary_trans_unit || file == 0 || line == 0 || !variable->name) return;
-  const bool cplusplus = kit::il_header().source_language == kit::sl_cplusplus;
+  const bool cplusplus = kit::il_header().source_language == kit::sl_Cplusplus;
   // A C++ routine's local static that the front end moved to the file scope is described under its routine.
   const kit::a_routine* promoted_from = cplusplus ? dwarf_promoted_static_routine(variable) : nullptr;
   const kit::a_scope* parent = variable->parent_scope;

@@ -457,7 +457,7 @@ void dwarf_name_class_template(const a_type* type, die_record* die) {
     if (const a_type* outer = dwarf_class_type_of_die(parent)) dwarf_name_class_template(outer, parent);
   }
   const a_template* templ = type->class_info->assoc_template;
-  if (il_header().source_language == sl_cplusplus && templ && templ->parameters) {
+  if (il_header().source_language == sl_Cplusplus && templ && templ->parameters) {
     dwarf_template_naming_started = true;
     const char* name = dwarf_copy_text(dwarf_class_template_name(type, die).c_str());
     dwarf_set_die_name(&die, name);

@@ -22,7 +22,7 @@ bool dwarf_placing_nested_types;
 
 namespace {
 
-bool in_cplusplus() { return il_header().source_language == sl_cplusplus; }
+bool in_cplusplus() { return il_header().source_language == sl_Cplusplus; }
 
 die_record* new_unit_child(uint16_t tag) {
   die_record* die = dwarf_new_die(tag);

@@ -86,7 +86,7 @@ T* new_entry() {
   return entry;
 }
 
-bool is_cplusplus() { return kit::il_header().source_language == kit::sl_cplusplus; }
+bool is_cplusplus() { return kit::il_header().source_language == kit::sl_Cplusplus; }
 
 bool is_pointer_to_routine(const a_type* type) {
   if (type->kind != kit::tk_pointer || !type->type) return false;

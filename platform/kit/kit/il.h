@@ -907,7 +907,7 @@ struct a_pragma {
 
 enum a_source_language : uint8_t {
   sl_c = 0,
-  sl_cplusplus = 1,
+  sl_Cplusplus = 1,
 };
 
 struct an_il_header {

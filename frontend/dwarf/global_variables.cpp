@@ -146,7 +146,7 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
   // A thread-local variable has no fixed address: its storage is described by nothing the writer can express.
   const bool thread_local_storage = variable->is_thread_local;
   if ((storage == kit::sc_static || storage == kit::sc_unspecified) && !thread_local_storage) {
-    if (variable->alias_target) {
+    if (variable->aliased_variable) {
       dwarf_put_value(&die, slot_declaration, 1);
     } else if (definition) {
       dwarf_put_value(&definition, slot_location, DW_OP_addr);
@@ -193,7 +193,7 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
                         (storage == kit::sc_unspecified && (initialised || !space || space->tag == DW_TAG_subprogram))))
     dwarf_put_value(&die, slot_external, 1);
   if (storage == kit::sc_extern && variable->init_kind == kit::initk_none) {
-    if (variable->alias_target && variable->address_taken)
+    if (variable->aliased_variable && variable->address_taken)
       dwarf_put_value(&die, slot_location, DW_OP_addr);
     else
       dwarf_put_value(&die, slot_declaration, 1);

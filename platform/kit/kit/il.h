@@ -440,7 +440,7 @@ struct a_variable : a_source_correspondence, variable_base {
   bool has_gnu_used_attribute;
   bool is_common;              // a tentative definition that may be merged with others
   bool is_not_common;          // -fno-common, or __attribute__((nocommon))
-  a_variable* alias_target;    // __attribute__((alias)): the variable whose storage this one names too
+  a_variable* aliased_variable;  // __attribute__((alias)): the variable whose storage this one names too
   // C++: a static data member.
   bool constant_valued;        // its value is a constant known at compile time
   bool initializer_in_class;

@@ -40,13 +40,17 @@ BlockEffect effect_of(const BBLOCK* block, std::vector<const BBLOCK*>& writer) {
   return effect;
 }
 
-void carry_to_end(bit_set* out, const BBLOCK* block, const BlockEffect& effect) {
-  BITSET_Assign(out, block->rtc_in);
+void apply(bit_set* out, const BlockEffect& effect) {
   for (const TEMP* temp : effect.written) {
     remove_all(out, temp->defining_tdefs);
     remove_all(out, temp->using_tdefs);
   }
   for (const TDEF* tdef : effect.generated) BITSET_Add(out, tdef->number);
+}
+
+void carry_to_end(bit_set* out, const BBLOCK* block, const BlockEffect& effect) {
+  BITSET_Assign(out, block->rtc_in);
+  apply(out, effect);
 }
 
 }  // namespace
@@ -67,16 +71,23 @@ void RTC_Compute() {
   std::vector<bit_set*> outs(BBLOCK_Count());
   for (const BBLOCK* block : BBLOCK_table) {
     effects[block->number] = effect_of(block, writer);
-    outs[block->number] = BITSET_New_Empty(size, TDEF_temp_set_pool);
-    carry_to_end(outs[block->number], block, effects[block->number]);
+    outs[block->number] = BITSET_Copy(block->rtc_in, TDEF_temp_set_pool);
+    apply(outs[block->number], effects[block->number]);
   }
 
+  // Each pass looks again only at the blocks below an end that has shrunk since they were last looked at; the others
+  // would find what they hold already.
+  std::vector<bool> again(BBLOCK_Count(), true);
   for (bool changed = true; std::exchange(changed, false);) {
     for (BBLOCK* block : dfo_bblocks()) {
+      if (!again[block->number]) continue;
+      again[block->number] = false;
       bool shrank = false;
       for (const BBLOCK* pred : block->preds) shrank |= BITSET_Intersect(block->rtc_in, outs[pred->number]);
-      if (shrank) carry_to_end(outs[block->number], block, effects[block->number]);
-      changed |= shrank;
+      if (!shrank) continue;
+      carry_to_end(outs[block->number], block, effects[block->number]);
+      for (const BBLOCK* succ : block->succs) again[succ->number] = true;
+      changed = true;
     }
   }
   pool_release(TDEF_temp_set_pool);

@@ -121,6 +121,20 @@ bit_set* copy_with_room(const bit_set* set, int size, pool_record& pool) {
   return copy;
 }
 
+// A dense set whose words the caller writes, every one of them.
+bit_set* new_unwritten(int word_count, pool_record& pool) {
+  static_assert(std::is_trivially_destructible_v<uint64_t>);
+  uint64_t* words = static_cast<uint64_t*>(pool.allocate(word_count * sizeof(uint64_t)));
+  return pool_new<bit_set>(pool, &pool, words, word_count);
+}
+
+// Sets the members from `low` to `high` in a set that has room for them and holds nothing else.
+void fill_range(bit_set* set, int low, int high) {
+  std::fill(set->words + low / WORD_BITS, set->words + high / WORD_BITS + 1, ALL_ONES);
+  set->words[low / WORD_BITS] &= ALL_ONES << (low % WORD_BITS);
+  set->words[high / WORD_BITS] &= ALL_ONES >> (WORD_BITS - 1 - high % WORD_BITS);
+}
+
 }  // namespace
 
 size_t BITSET_Bytes_For(int size) { return sizeof(bit_set) + words_for(size) * sizeof(uint64_t); }
@@ -137,13 +151,23 @@ bit_set* BITSET_New_Sparse(int size, pool_record& pool) {
 
 bit_set* BITSET_New_Range(int low, int high, pool_record& pool) {
   bit_set* set = BITSET_New_Empty(high + 1, pool);
-  BITSET_Assign_Range(set, low, high);
+  if (low <= high) fill_range(set, low, high);
   return set;
 }
 
-bit_set* BITSET_New_Full(int size, pool_record& pool) { return BITSET_New_Range(0, size - 1, pool); }
+bit_set* BITSET_New_Full(int size, pool_record& pool) {
+  if (size <= 0) return BITSET_New_Empty(size, pool);
+  bit_set* set = new_unwritten(words_for(size), pool);
+  fill_range(set, 0, size - 1);
+  return set;
+}
 bit_set* BITSET_New_Singleton(int member, pool_record& pool) { return BITSET_New_Range(member, member, pool); }
-bit_set* BITSET_Copy(const bit_set* set, pool_record& pool) { return copy_with_room(set, 0, pool); }
+bit_set* BITSET_Copy(const bit_set* set, pool_record& pool) {
+  if (is_sparse(set)) return copy_with_room(set, 0, pool);
+  bit_set* copy = new_unwritten(set->word_count, pool);
+  std::copy_n(set->words, set->word_count, copy->words);
+  return copy;
+}
 
 bit_set* BITSET_New_With(const bit_set* set, int member, pool_record& pool) {
   bit_set* result = copy_with_room(set, member + 1, pool);
@@ -195,14 +219,9 @@ void BITSET_Clear(bit_set* set) {
 void BITSET_Assign_Range(bit_set* set, int low, int high) {
   BITSET_Clear(set);
   if (high < low) return;
-  if (is_sparse(set)) {
-    BITSET_Grow(set, high + 1);
-    make_dense(set);
-  }
   BITSET_Grow(set, high + 1);
-  std::fill(set->words + low / WORD_BITS, set->words + high / WORD_BITS + 1, ALL_ONES);
-  set->words[low / WORD_BITS] &= ALL_ONES << (low % WORD_BITS);
-  set->words[high / WORD_BITS] &= ALL_ONES >> (WORD_BITS - 1 - high % WORD_BITS);
+  if (is_sparse(set)) make_dense(set);
+  fill_range(set, low, high);
 }
 
 void BITSET_Assign_Singleton(bit_set* set, int member) { BITSET_Assign_Range(set, member, member); }

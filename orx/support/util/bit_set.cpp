@@ -115,9 +115,19 @@ bool combine_into(bit_set* set, const bit_set* other, Combine combine) {
   return changed != 0;
 }
 
+// A sparse set's copy is sparse too.
 bit_set* copy_with_room(const bit_set* set, int size, pool_record& pool) {
+  if (is_sparse(set)) {
+    const int listed_room = std::max(set->word_count, FIRST_LISTED_ROOM);
+    bit_set* copy = pool_new<bit_set>(pool, &pool, pool_new_array<uint64_t>(pool, listed_room), set->word_count,
+                                      pool_new_array<int>(pool, listed_room), listed_room,
+                                      words_for(std::max(size, capacity(set))));
+    std::copy_n(set->words, set->word_count, copy->words);
+    std::copy_n(set->word_numbers, set->word_count, copy->word_numbers);
+    return copy;
+  }
   bit_set* copy = BITSET_New_Empty(std::max(size, capacity(set)), pool);
-  for_each_word(set, [&](int number, uint64_t word) { copy->words[number] = word; });
+  std::copy_n(set->words, set->word_count, copy->words);
   return copy;
 }
 

@@ -220,6 +220,12 @@ TEST(BitSet, SparseSetsAnswerAsDenseOnes) {
       combined([](bit_set* set, const bit_set* other) { return BITSET_Intersect(set, other); });
       combined([](bit_set* set, const bit_set* other) { return BITSET_Subtract(set, other); });
       EXPECT_EQ(text_of(BITSET_New_Union(sparse, other_sparse, pool)), text_of(BITSET_New_Union(dense, other_dense, pool)));
+      EXPECT_EQ(text_of(BITSET_New_Without(sparse, 5, pool)), text_of(BITSET_New_Without(dense, 5, pool)));
+      const std::string before = text_of(sparse);
+      bit_set *sparse_copy = BITSET_Copy(sparse, pool), *dense_copy = BITSET_Copy(dense, pool);
+      for (int added : {5, ROOM - 1, 64 * 7}) BITSET_Add(sparse_copy, added), BITSET_Add(dense_copy, added);
+      EXPECT_EQ(text_of(sparse_copy), text_of(dense_copy));
+      EXPECT_EQ(text_of(sparse), before);
 
       BITSET_Clear(sparse);
       EXPECT_TRUE(BITSET_Is_Empty(sparse));

@@ -11,6 +11,8 @@ inline size_t TEMP_Set_Bytes() { return BITSET_Bytes_For(TEMP_Count()); }
 // With room for every temp that exists now.
 inline bit_set* TEMP_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(TEMP_Count(), pool); }
 inline bit_set* TEMP_Set_New_Full(pool_record& pool) { return BITSET_New_Full(TEMP_Count(), pool); }
+// The same room, for one of many sets that each hold a few temps.
+inline bit_set* TEMP_Set_New_Sparse(pool_record& pool) { return BITSET_New_Sparse(TEMP_Count(), pool); }
 
 inline void TEMP_Set_Fill(bit_set* set) { BITSET_Fill(set, TEMP_Count()); }
 inline void TEMP_Set_Add(bit_set* set, const TEMP* temp) { BITSET_Add(set, temp->number); }

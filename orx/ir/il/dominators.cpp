@@ -97,6 +97,43 @@ void compute_forward_reachables(const phase_info& other_kind) {
   propagate_reachables(false);
 }
 
+// The immediate dominator of each block, by place in depth-first order, or ROOT for an entry or a block that two
+// entries reach. A block's dominators are itself and those of its immediate dominator, which comes before it: the
+// order lets each pass walk up from two predecessors to where their dominators meet.
+constexpr int ROOT = -1;
+constexpr int UNKNOWN = -2;  // not yet met on the walk
+
+std::vector<int> immediate_dominators() {
+  std::vector<int> parents;
+  std::vector<bool> is_entry;
+  for (const BBLOCK* block : dfo_bblocks()) {
+    const bool entry = std::find(entry_bblocks.begin(), entry_bblocks.end(), block) != entry_bblocks.end();
+    is_entry.push_back(entry);
+    parents.push_back(entry ? ROOT : UNKNOWN);
+  }
+  auto meet = [&](int a, int b) {
+    while (a != b) {
+      while (a > b) a = parents[a];
+      while (b > a) b = parents[b];
+    }
+    return a;
+  };
+  for (bool changed = true; std::exchange(changed, false);) {
+    for (const BBLOCK* block : dfo_bblocks()) {
+      const int at = block->dfo_number;
+      if (is_entry[at]) continue;
+      int parent = UNKNOWN;
+      for (const BBLOCK* pred : block->preds) {
+        const int from = pred->dfo_number;
+        if (from == unvisited || parents[from] == UNKNOWN) continue;
+        parent = parent == UNKNOWN ? from : meet(from, parent);
+      }
+      if (parent != parents[at]) parents[at] = parent, changed = true;
+    }
+  }
+  return parents;
+}
+
 }  // namespace
 
 void DFO_Compute() {
@@ -126,9 +163,18 @@ void DOM_Compute() {
   invalidate_phase_info(INFO_DOM_All_Reachable_Compute);
   pool_rewind(BBLOCK_dom_set_pool);
 
-  for (BBLOCK* block : BBLOCK_table) block->dominators = BBLOCK_Set_New_Full(BBLOCK_dom_set_pool);
-  for (BBLOCK* entry : entry_bblocks) BITSET_Assign_Singleton(entry->dominators, entry->number);
-  intersect_to_fixed_point(dfo_bblocks(), &BBLOCK::dominators, &BBLOCK::preds);
+  // A block that cannot be reached keeps the full set, and stands aside in the others.
+  const std::vector<int> parents = immediate_dominators();
+  std::vector<BBLOCK*> order;
+  for (BBLOCK* block : dfo_bblocks()) order.push_back(block);
+  for (BBLOCK* block : BBLOCK_table)
+    if (block->dfo_number == unvisited) block->dominators = BBLOCK_Set_New_Full(BBLOCK_dom_set_pool);
+  for (size_t at = 0; at < order.size(); at++) {
+    BBLOCK* block = order[at];
+    block->dominators = parents[at] == ROOT ? BBLOCK_Set_New_Empty(BBLOCK_dom_set_pool)
+                                            : BITSET_Copy(order[parents[at]]->dominators, BBLOCK_dom_set_pool);
+    BBLOCK_Set_Add(block->dominators, block);
+  }
 }
 
 void DOM_Compute_Immediates() {

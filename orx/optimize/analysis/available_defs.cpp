@@ -40,13 +40,53 @@ BlockEffect effect_of(const BBLOCK* block, std::vector<const BBLOCK*>& writer) {
   return effect;
 }
 
-void carry_to_end(bit_set* out, const BBLOCK* block, const BlockEffect& effect) {
-  BITSET_Assign(out, block->rtc_in);
-  for (const TEMP* temp : effect.written) {
+// The definitions that a write of a temp ends: its own and those that read it. A temp that is read all over a long
+// routine, and written in many of its blocks, has them as a set, which takes them away a word at a time.
+class Kills {
+ public:
+  explicit Kills(int size) : size_(size), sets_(TEMP_Count()), settled_(TEMP_Count()) {}
+
+  void remove_from(bit_set* out, const TEMP* temp) {
+    if (const bit_set* set = set_of(temp)) {
+      BITSET_Subtract(out, set);
+      return;
+    }
     remove_all(out, temp->defining_tdefs);
     remove_all(out, temp->using_tdefs);
   }
+
+ private:
+  // A set costs a step for each of its words, a list one for each of its definitions.
+  bool is_long(const TEMP* temp) const {
+    size_t count = 0;
+    for (LIST<TDEF*> tdefs : {temp->defining_tdefs, temp->using_tdefs})
+      count += std::distance(tdefs.begin(), tdefs.end());
+    return count > size_t(size_ / bit_set::WORD_BITS);
+  }
+
+  const bit_set* set_of(const TEMP* temp) {
+    if (settled_[temp->number]) return sets_[temp->number];
+    settled_[temp->number] = true;
+    if (!is_long(temp)) return nullptr;
+    bit_set* set = BITSET_New_Empty(size_, TDEF_temp_set_pool);
+    for (LIST<TDEF*> tdefs : {temp->defining_tdefs, temp->using_tdefs})
+      for (const TDEF* tdef : tdefs) BITSET_Add(set, tdef->number);
+    return sets_[temp->number] = set;
+  }
+
+  int size_;
+  std::vector<const bit_set*> sets_;
+  std::vector<bool> settled_;
+};
+
+void apply(bit_set* out, const BlockEffect& effect, Kills& kills) {
+  for (const TEMP* temp : effect.written) kills.remove_from(out, temp);
   for (const TDEF* tdef : effect.generated) BITSET_Add(out, tdef->number);
+}
+
+void carry_to_end(bit_set* out, const BBLOCK* block, const BlockEffect& effect, Kills& kills) {
+  BITSET_Assign(out, block->rtc_in);
+  apply(out, effect, kills);
 }
 
 }  // namespace
@@ -65,18 +105,26 @@ void RTC_Compute() {
   std::vector<const BBLOCK*> writer(TEMP_Count());
   std::vector<BlockEffect> effects(BBLOCK_Count());
   std::vector<bit_set*> outs(BBLOCK_Count());
+  Kills kills(size);
   for (const BBLOCK* block : BBLOCK_table) {
     effects[block->number] = effect_of(block, writer);
-    outs[block->number] = BITSET_New_Empty(size, TDEF_temp_set_pool);
-    carry_to_end(outs[block->number], block, effects[block->number]);
+    outs[block->number] = BITSET_Copy(block->rtc_in, TDEF_temp_set_pool);
+    apply(outs[block->number], effects[block->number], kills);
   }
 
+  // Each pass looks again only at the blocks below an end that has shrunk since they were last looked at; the others
+  // would find what they hold already.
+  std::vector<bool> again(BBLOCK_Count(), true);
   for (bool changed = true; std::exchange(changed, false);) {
     for (BBLOCK* block : dfo_bblocks()) {
+      if (!again[block->number]) continue;
+      again[block->number] = false;
       bool shrank = false;
       for (const BBLOCK* pred : block->preds) shrank |= BITSET_Intersect(block->rtc_in, outs[pred->number]);
-      if (shrank) carry_to_end(outs[block->number], block, effects[block->number]);
-      changed |= shrank;
+      if (!shrank) continue;
+      carry_to_end(outs[block->number], block, effects[block->number], kills);
+      for (const BBLOCK* succ : block->succs) again[succ->number] = true;
+      changed = true;
     }
   }
   pool_release(TDEF_temp_set_pool);

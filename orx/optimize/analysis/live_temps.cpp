@@ -143,8 +143,9 @@ void LT_Compute() {
       show_temps(block, "Def", effects.defs[block->number]);
       show_temps(block, "Use", effects.uses[block->number]);
     }
-    block->live_temps_in = TEMP_Set_New_Empty(TEMP_live_set_pool);
-    block->live_temps_out = TEMP_Set_New_Empty(TEMP_live_set_pool);
+    // A block is crossed by few of the routine's temps.
+    block->live_temps_in = TEMP_Set_New_Sparse(TEMP_live_set_pool);
+    block->live_temps_out = TEMP_Set_New_Sparse(TEMP_live_set_pool);
   }
   LiveRangeWalk walk(effects);
   for (const TEMP* temp : temp_table) walk.mark(temp);

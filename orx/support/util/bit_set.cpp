@@ -2,30 +2,147 @@
 
 #include <algorithm>
 
+#include "util/fatal.h"
+
 namespace {
 
 constexpr int WORD_BITS = bit_set::WORD_BITS;
 constexpr uint64_t ALL_ONES = ~uint64_t(0);
+// A sparse set turns dense when it would list more words than this. Below twice as many words of room, it is dense
+// from the start: the lists would take as much memory.
+constexpr int MOST_LISTED_WORDS = 32;
+constexpr int FIRST_LISTED_ROOM = 4;
 
 int words_for(int size) { return (size + WORD_BITS - 1) / WORD_BITS; }
-int capacity(const bit_set* set) { return set->word_count * WORD_BITS; }
-uint64_t word_or_zero(const bit_set* set, int index) { return index < set->word_count ? set->words[index] : 0; }
+bool is_sparse(const bit_set* set) { return set->word_numbers != nullptr; }
+int room_in_words(const bit_set* set) { return is_sparse(set) ? set->room_words : set->word_count; }
+int capacity(const bit_set* set) { return room_in_words(set) * WORD_BITS; }
 
+// The place in a sparse set's lists of word `number`, or of the first word above it.
+int listed_position(const bit_set* set, int number) {
+  return int(std::lower_bound(set->word_numbers, set->word_numbers + set->word_count, number) - set->word_numbers);
+}
+
+uint64_t word_or_zero(const bit_set* set, int number) {
+  if (!is_sparse(set)) return number < set->word_count ? set->words[number] : 0;
+  const int at = listed_position(set, number);
+  return at < set->word_count && set->word_numbers[at] == number ? set->words[at] : 0;
+}
+
+// Calls visit(number, word) for each word that the set holds, by ascending number.
+template <class Visit>
+void for_each_word(const bit_set* set, Visit visit) {
+  for (int i = 0; i < set->word_count; i++) visit(is_sparse(set) ? set->word_numbers[i] : i, set->words[i]);
+}
+
+// A pool that keeps no free lists takes nothing back, and one that forbids freeing would stop.
+void give_back(pool_record& pool, void* block, size_t bytes) {
+  if (pool.rules.uses_free_lists) pool.free(block, bytes);
+}
+
+// Lists are replaced rather than grown in place, since a set's pool may forbid growing a block.
+void move_lists(bit_set* set, int listed_room) {
+  pool_record& pool = *set->pool;
+  uint64_t* words = pool_new_array<uint64_t>(pool, listed_room);
+  int* numbers = pool_new_array<int>(pool, listed_room);
+  std::copy_n(set->words, set->word_count, words);
+  std::copy_n(set->word_numbers, set->word_count, numbers);
+  give_back(pool, set->words, set->listed_room * sizeof(uint64_t));
+  give_back(pool, set->word_numbers, set->listed_room * sizeof(int));
+  set->words = words;
+  set->word_numbers = numbers;
+  set->listed_room = listed_room;
+}
+
+void make_dense(bit_set* set) {
+  pool_record& pool = *set->pool;
+  uint64_t* words = pool_new_array<uint64_t>(pool, set->room_words);
+  for_each_word(set, [&](int number, uint64_t word) { words[number] = word; });
+  give_back(pool, set->words, set->listed_room * sizeof(uint64_t));
+  give_back(pool, set->word_numbers, set->listed_room * sizeof(int));
+  set->words = words;
+  set->word_count = set->room_words;
+  set->word_numbers = nullptr;
+  set->listed_room = set->room_words = 0;
+}
+
+// The listed word `number` of a sparse set, listed if it was not; null if the set had to turn dense for it.
+uint64_t* listed_word(bit_set* set, int number) {
+  const int at = listed_position(set, number);
+  if (at < set->word_count && set->word_numbers[at] == number) return &set->words[at];
+  if (set->word_count == MOST_LISTED_WORDS) {
+    make_dense(set);
+    return nullptr;
+  }
+  if (set->word_count == set->listed_room) move_lists(set, std::min(2 * set->listed_room, MOST_LISTED_WORDS));
+  std::copy_backward(set->words + at, set->words + set->word_count, set->words + set->word_count + 1);
+  std::copy_backward(set->word_numbers + at, set->word_numbers + set->word_count,
+                     set->word_numbers + set->word_count + 1);
+  set->word_count++;
+  set->word_numbers[at] = number;
+  set->words[at] = 0;
+  return &set->words[at];
+}
+
+// ORs `word` into word `number`, which the set has room for, and tells whether that changed it.
+bool unite_word(bit_set* set, int number, uint64_t word) {
+  uint64_t* target = nullptr;
+  if (word == 0) return false;
+  if (is_sparse(set)) target = listed_word(set, number);
+  if (!target) target = &set->words[number];
+  const uint64_t before = *target;
+  *target |= word;
+  return *target != before;
+}
+
+// For an operation that can only take members away, and so keeps a sparse set's words where they are.
 template <class Combine>
 bool combine_into(bit_set* set, const bit_set* other, Combine combine) {
   uint64_t changed = 0;
+  if (is_sparse(set) || is_sparse(other)) {
+    for (int i = 0; i < set->word_count; i++) {
+      uint64_t word = combine(set->words[i], word_or_zero(other, is_sparse(set) ? set->word_numbers[i] : i));
+      changed |= word ^ set->words[i];
+      set->words[i] = word;
+    }
+    return changed != 0;
+  }
   for (int i = 0; i < set->word_count; i++) {
-    uint64_t word = combine(set->words[i], word_or_zero(other, i));
+    uint64_t word = combine(set->words[i], i < other->word_count ? other->words[i] : 0);
     changed |= word ^ set->words[i];
     set->words[i] = word;
   }
   return changed != 0;
 }
 
+// A sparse set's copy is sparse too.
 bit_set* copy_with_room(const bit_set* set, int size, pool_record& pool) {
+  if (is_sparse(set)) {
+    const int listed_room = std::max(set->word_count, FIRST_LISTED_ROOM);
+    bit_set* copy = pool_new<bit_set>(pool, &pool, pool_new_array<uint64_t>(pool, listed_room), set->word_count,
+                                      pool_new_array<int>(pool, listed_room), listed_room,
+                                      words_for(std::max(size, capacity(set))));
+    std::copy_n(set->words, set->word_count, copy->words);
+    std::copy_n(set->word_numbers, set->word_count, copy->word_numbers);
+    return copy;
+  }
   bit_set* copy = BITSET_New_Empty(std::max(size, capacity(set)), pool);
   std::copy_n(set->words, set->word_count, copy->words);
   return copy;
+}
+
+// A dense set whose words the caller writes, every one of them.
+bit_set* new_unwritten(int word_count, pool_record& pool) {
+  static_assert(std::is_trivially_destructible_v<uint64_t>);
+  uint64_t* words = static_cast<uint64_t*>(pool.allocate(word_count * sizeof(uint64_t)));
+  return pool_new<bit_set>(pool, &pool, words, word_count);
+}
+
+// Sets the members from `low` to `high` in a set that has room for them and holds nothing else.
+void fill_range(bit_set* set, int low, int high) {
+  std::fill(set->words + low / WORD_BITS, set->words + high / WORD_BITS + 1, ALL_ONES);
+  set->words[low / WORD_BITS] &= ALL_ONES << (low % WORD_BITS);
+  set->words[high / WORD_BITS] &= ALL_ONES >> (WORD_BITS - 1 - high % WORD_BITS);
 }
 
 }  // namespace
@@ -36,15 +153,31 @@ bit_set* BITSET_New_Empty(int size, pool_record& pool) {
   return pool_new<bit_set>(pool, &pool, pool_new_array<uint64_t>(pool, words_for(size)), words_for(size));
 }
 
+bit_set* BITSET_New_Sparse(int size, pool_record& pool) {
+  if (words_for(size) < 2 * MOST_LISTED_WORDS) return BITSET_New_Empty(size, pool);
+  return pool_new<bit_set>(pool, &pool, pool_new_array<uint64_t>(pool, FIRST_LISTED_ROOM), 0,
+                           pool_new_array<int>(pool, FIRST_LISTED_ROOM), FIRST_LISTED_ROOM, words_for(size));
+}
+
 bit_set* BITSET_New_Range(int low, int high, pool_record& pool) {
   bit_set* set = BITSET_New_Empty(high + 1, pool);
-  BITSET_Assign_Range(set, low, high);
+  if (low <= high) fill_range(set, low, high);
   return set;
 }
 
-bit_set* BITSET_New_Full(int size, pool_record& pool) { return BITSET_New_Range(0, size - 1, pool); }
+bit_set* BITSET_New_Full(int size, pool_record& pool) {
+  if (size <= 0) return BITSET_New_Empty(size, pool);
+  bit_set* set = new_unwritten(words_for(size), pool);
+  fill_range(set, 0, size - 1);
+  return set;
+}
 bit_set* BITSET_New_Singleton(int member, pool_record& pool) { return BITSET_New_Range(member, member, pool); }
-bit_set* BITSET_Copy(const bit_set* set, pool_record& pool) { return copy_with_room(set, 0, pool); }
+bit_set* BITSET_Copy(const bit_set* set, pool_record& pool) {
+  if (is_sparse(set)) return copy_with_room(set, 0, pool);
+  bit_set* copy = new_unwritten(set->word_count, pool);
+  std::copy_n(set->words, set->word_count, copy->words);
+  return copy;
+}
 
 bit_set* BITSET_New_With(const bit_set* set, int member, pool_record& pool) {
   bit_set* result = copy_with_room(set, member + 1, pool);
@@ -65,7 +198,7 @@ bit_set* BITSET_New_Union(const bit_set* a, const bit_set* b, pool_record& pool)
 }
 
 bit_set* BITSET_New_Intersection(const bit_set* a, const bit_set* b, pool_record& pool) {
-  if (b->word_count < a->word_count) std::swap(a, b);
+  if (capacity(b) < capacity(a)) std::swap(a, b);
   bit_set* result = BITSET_Copy(a, pool);
   BITSET_Intersect(result, b);
   return result;
@@ -79,19 +212,26 @@ bit_set* BITSET_New_Difference(const bit_set* a, const bit_set* b, pool_record& 
 
 void BITSET_Grow(bit_set* set, int size) {
   if (size <= capacity(set)) return;
+  if (is_sparse(set)) {
+    if (set->pool->rules.no_realloc) internal_error(set->pool->rules.no_realloc);
+    set->room_words = words_for(size);
+    return;
+  }
   set->words = pool_grow_array(*set->pool, set->words, set->word_count, words_for(size));
   set->word_count = words_for(size);
 }
 
-void BITSET_Clear(bit_set* set) { std::fill_n(set->words, set->word_count, 0); }
+void BITSET_Clear(bit_set* set) {
+  if (is_sparse(set)) set->word_count = 0;
+  std::fill_n(set->words, set->word_count, 0);
+}
 
 void BITSET_Assign_Range(bit_set* set, int low, int high) {
   BITSET_Clear(set);
   if (high < low) return;
   BITSET_Grow(set, high + 1);
-  std::fill(set->words + low / WORD_BITS, set->words + high / WORD_BITS + 1, ALL_ONES);
-  set->words[low / WORD_BITS] &= ALL_ONES << (low % WORD_BITS);
-  set->words[high / WORD_BITS] &= ALL_ONES >> (WORD_BITS - 1 - high % WORD_BITS);
+  if (is_sparse(set)) make_dense(set);
+  fill_range(set, low, high);
 }
 
 void BITSET_Assign_Singleton(bit_set* set, int member) { BITSET_Assign_Range(set, member, member); }
@@ -102,12 +242,21 @@ void BITSET_Fill(bit_set* set, int size) {
 
 void BITSET_Assign(bit_set* set, const bit_set* other) {
   BITSET_Grow(set, capacity(other));
-  combine_into(set, other, [](uint64_t, uint64_t b) { return b; });
+  if (!is_sparse(set) && !is_sparse(other)) {
+    combine_into(set, other, [](uint64_t, uint64_t b) { return b; });
+    return;
+  }
+  BITSET_Clear(set);
+  BITSET_Unite(set, other);
 }
 
 bool BITSET_Unite(bit_set* set, const bit_set* other) {
   BITSET_Grow(set, capacity(other));
-  return combine_into(set, other, [](uint64_t a, uint64_t b) { return a | b; });
+  if (is_sparse(set) && !is_sparse(other)) make_dense(set);
+  if (!is_sparse(other)) return combine_into(set, other, [](uint64_t a, uint64_t b) { return a | b; });
+  bool changed = false;
+  for_each_word(other, [&](int number, uint64_t word) { changed |= unite_word(set, number, word); });
+  return changed;
 }
 
 bool BITSET_Intersect(bit_set* set, const bit_set* other) {
@@ -121,6 +270,17 @@ bool BITSET_Subtract(bit_set* set, const bit_set* other) {
 int BITSET_Next_In_Range(const bit_set* set, int from, int to) {
   to = std::min(to, capacity(set) - 1);
   if (to < from) return BITSET_NONE;
+  if (is_sparse(set)) {
+    for (int at = listed_position(set, from / WORD_BITS); at < set->word_count; at++) {
+      const int number = set->word_numbers[at];
+      if (number > to / WORD_BITS) return BITSET_NONE;
+      const uint64_t word = set->words[at] & (number == from / WORD_BITS ? ALL_ONES << (from % WORD_BITS) : ALL_ONES);
+      if (word == 0) continue;
+      const int member = number * WORD_BITS + __builtin_ctzll(word);
+      return member <= to ? member : BITSET_NONE;
+    }
+    return BITSET_NONE;
+  }
   int index = from / WORD_BITS;
   uint64_t word = set->words[index] & ALL_ONES << (from % WORD_BITS);
   while (word == 0 && index < to / WORD_BITS) word = set->words[++index];
@@ -136,17 +296,38 @@ int BITSET_Count(const bit_set* set) {
 }
 
 bool BITSET_Contains(const bit_set* whole, const bit_set* part) {
-  for (int i = 0; i < part->word_count; i++)
-    if (part->words[i] & ~word_or_zero(whole, i)) return false;
-  return true;
+  bool contained = true;
+  for_each_word(part, [&](int number, uint64_t word) { contained = contained && !(word & ~word_or_zero(whole, number)); });
+  return contained;
 }
 
 bool BITSET_Equal(const bit_set* a, const bit_set* b) { return BITSET_Contains(a, b) && BITSET_Contains(b, a); }
 
 bool BITSET_Intersects(const bit_set* a, const bit_set* b) {
+  if (is_sparse(b)) std::swap(a, b);
+  if (is_sparse(a)) {
+    bool meet = false;
+    for_each_word(a, [&](int number, uint64_t word) { meet = meet || (word & word_or_zero(b, number)); });
+    return meet;
+  }
   for (int i = 0; i < std::min(a->word_count, b->word_count); i++)
     if (a->words[i] & b->words[i]) return true;
   return false;
+}
+
+bool BITSET_Sparse_Member(const bit_set* set, int number) {
+  return number >= 0 && (word_or_zero(set, number / WORD_BITS) >> (number % WORD_BITS) & 1);
+}
+
+void BITSET_Sparse_Add(bit_set* set, int number) {
+  if (number / WORD_BITS >= set->room_words) BITSET_Grow(set, number + 1);
+  unite_word(set, number / WORD_BITS, uint64_t(1) << (number % WORD_BITS));
+}
+
+void BITSET_Sparse_Remove(bit_set* set, int number) {
+  const int at = listed_position(set, number / WORD_BITS);
+  if (at < set->word_count && set->word_numbers[at] == number / WORD_BITS)
+    set->words[at] &= ~(uint64_t(1) << (number % WORD_BITS));
 }
 
 void BITSET_Print(const bit_set* set, FILE* stream) {

@@ -1,7 +1,12 @@
-// Dense sets of the numbers of blocks, statements, temps and the like: `for (int number : *set)`.
+// Sets of the numbers of blocks, statements, temps and the like: `for (int number : *set)`.
 //
 // A set lives in the pool that it was made in and keeps its address when it grows; whether it may grow is the pool's
 // rule. Sets of different sizes can be combined: missing words count as zero.
+//
+// A set is dense, one bit for each number that it has room for, unless it is made sparse: then it lists only the words
+// that it has touched, by ascending word number, until there are too many, and turns dense. Many sets of one routine
+// over all its temps, of which each holds a few, thus cost what they hold rather than the routine's length. Both
+// forms answer alike, and have room for the same numbers.
 #pragma once
 
 #include <cstdint>
@@ -33,13 +38,23 @@ struct bit_set {
 
   pool_record* pool;
   uint64_t* words;
-  int word_count;
+  int word_count;                 // the words held: all of a dense set's, or those that a sparse set lists
+  int* word_numbers = nullptr;    // a sparse set's: the number of each listed word; null for a dense set
+  int listed_room = 0;            // a sparse set's: the words that its lists have room for
+  int room_words = 0;             // a sparse set's: the words that it has room for when dense
 };
+
+// Out of line, for the sparse form.
+bool BITSET_Sparse_Member(const bit_set* set, int number);
+void BITSET_Sparse_Add(bit_set* set, int number);
+void BITSET_Sparse_Remove(bit_set* set, int number);
 
 // The memory that a set for the numbers below `size` takes.
 size_t BITSET_Bytes_For(int size);
 
 bit_set* BITSET_New_Empty(int size, pool_record& pool);
+// Sparse while it holds few words; with the same room as BITSET_New_Empty(size, pool).
+bit_set* BITSET_New_Sparse(int size, pool_record& pool);
 bit_set* BITSET_New_Full(int size, pool_record& pool);
 bit_set* BITSET_New_Range(int low, int high, pool_record& pool);
 bit_set* BITSET_New_Singleton(int member, pool_record& pool);
@@ -63,16 +78,19 @@ bool BITSET_Intersect(bit_set* set, const bit_set* other);
 bool BITSET_Subtract(bit_set* set, const bit_set* other);
 
 inline bool BITSET_Member(const bit_set* set, int number) {
+  if (set->word_numbers) return BITSET_Sparse_Member(set, number);
   unsigned word = unsigned(number) / bit_set::WORD_BITS;
   return word < unsigned(set->word_count) && (set->words[word] >> (number % bit_set::WORD_BITS) & 1);
 }
 
 inline void BITSET_Add(bit_set* set, int number) {
+  if (set->word_numbers) return BITSET_Sparse_Add(set, number);
   if (number / bit_set::WORD_BITS >= set->word_count) BITSET_Grow(set, number + 1);
   set->words[number / bit_set::WORD_BITS] |= uint64_t(1) << (number % bit_set::WORD_BITS);
 }
 
 inline void BITSET_Remove(bit_set* set, int number) {
+  if (set->word_numbers) return BITSET_Sparse_Remove(set, number);
   if (number / bit_set::WORD_BITS < set->word_count)
     set->words[number / bit_set::WORD_BITS] &= ~(uint64_t(1) << (number % bit_set::WORD_BITS));
 }

@@ -49,7 +49,7 @@ class Coalescer {
     if (copies_.empty()) return;
 
     scoped_pool pool;
-    bit_set* live = TEMP_Set_New_Empty(pool);
+    bit_set* live = TEMP_Set_New_Sparse(pool);  // copied from each block's end, as sparse as those
     for (BBLOCK* block : BBLOCK_table) find_conflicts(block, live);
     for (auto [dest, source] : copies_) join(stand_in(dest), stand_in(source));
     rename();

@@ -242,8 +242,8 @@ void cut_into_pieces(QLOOP* loop) {
       ploop->loop = loop;
       ploop->first = vstat;
       ploop->vector = !vstat->rejected;
-      ploop->temp_in = TEMP_Set_New_Empty(TEMP_vec_set_pool);
-      ploop->temp_out = TEMP_Set_New_Empty(TEMP_vec_set_pool);
+      ploop->temp_in = TEMP_Set_New_Sparse(TEMP_vec_set_pool);  // few of the routine's temps cross a piece
+      ploop->temp_out = TEMP_Set_New_Sparse(TEMP_vec_set_pool);
     }
     ploop->last = vstat;
   }

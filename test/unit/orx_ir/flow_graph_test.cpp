@@ -142,6 +142,22 @@ TEST_F(FlowGraph, SetsAgreeWithPathsOnRandomGraphs) {
   }
 }
 
+// Where two entries meet, neither dominates: a block's dominators are those on every path from any entry.
+TEST_F(FlowGraph, DominatorsBelowTwoEntries) {
+  build({{2}, {2, 4}, {3}, {2}, {3}});
+  BBLOCK_Add_Entry(b[1]);
+  require_phase_info(INFO_DOM_Compute);
+  auto dominators = [](const BBLOCK* block) {
+    std::string text;
+    for (int number : *block->dominators) text += std::to_string(number);
+    return text;
+  };
+  EXPECT_EQ(dominators(b[1]), "1");
+  EXPECT_EQ(dominators(b[2]), "2");
+  EXPECT_EQ(dominators(b[4]), "14");
+  EXPECT_EQ(dominators(b[3]), "3");
+}
+
 TEST_F(FlowGraph, LongChainsDoNotExhaustTheStack) {
   std::vector<std::vector<int>> succs(500000);
   for (size_t i = 0; i + 1 < succs.size(); ++i) succs[i] = {int(i) + 1};

@@ -178,6 +178,76 @@ TEST(BitSet, CombinesSetsOfDifferentSizes) {
   EXPECT_EQ(BITSET_Count(small), 4);
 }
 
+// A sparse set must answer as a dense one of the same room does, before and after it turns dense, whichever of the
+// two forms is on either side of an operation.
+TEST(BitSet, SparseSetsAnswerAsDenseOnes) {
+  constexpr int ROOM = 64 * 200;
+  for (pool_rules rules : {BUMP_POOL, FREE_LIST_POOL}) {
+    scoped_pool pool(rules);
+    std::mt19937 random(7);
+    auto number = [&] { return int(random() % 3 == 0 ? random() % 96 : random() % ROOM); };
+    for (int members : {3, 20, 60, 400}) {
+      bit_set *sparse = BITSET_New_Sparse(ROOM, pool), *dense = BITSET_New_Empty(ROOM, pool);
+      bit_set *other_sparse = BITSET_New_Sparse(ROOM, pool), *other_dense = BITSET_New_Empty(ROOM, pool);
+      for (int i = 0; i < members; i++) {
+        const int added = number(), removed = number(), other = number();
+        BITSET_Add(sparse, added), BITSET_Add(dense, added);
+        if (i % 3 == 0) BITSET_Remove(sparse, removed), BITSET_Remove(dense, removed);
+        BITSET_Add(other_sparse, other), BITSET_Add(other_dense, other);
+        if (i % 2 == 0) BITSET_Add(other_sparse, added), BITSET_Add(other_dense, added);
+      }
+      ASSERT_EQ(text_of(sparse), text_of(dense));
+      for (int probe = 0; probe < 300; probe++) {
+        const int from = number(), to = from + int(random() % 200);
+        ASSERT_EQ(BITSET_Member(sparse, from), BITSET_Member(dense, from));
+        ASSERT_EQ(BITSET_Next_In_Range(sparse, from, to), BITSET_Next_In_Range(dense, from, to));
+      }
+      EXPECT_EQ(BITSET_Count(sparse), BITSET_Count(dense));
+      EXPECT_EQ(BITSET_Intersects(sparse, other_dense), BITSET_Intersects(dense, other_sparse));
+      EXPECT_EQ(BITSET_Contains(other_sparse, sparse), BITSET_Contains(other_dense, dense));
+
+      const auto combined = [&](auto combine) {
+        bit_set *a = BITSET_New_Sparse(ROOM, pool), *b = BITSET_New_Sparse(ROOM, pool);
+        bit_set *c = BITSET_Copy(dense, pool), *d = BITSET_Copy(dense, pool);
+        BITSET_Assign(a, sparse), BITSET_Assign(b, sparse);
+        const bool changes[] = {combine(a, other_sparse), combine(b, other_dense), combine(c, other_sparse),
+                                combine(d, other_dense)};
+        for (const bit_set* set : {a, b, c}) EXPECT_EQ(text_of(set), text_of(d));
+        for (bool changed : changes) EXPECT_EQ(changed, changes[3]);
+        EXPECT_TRUE(BITSET_Equal(a, d) && BITSET_Equal(d, a));
+      };
+      combined([](bit_set* set, const bit_set* other) { return BITSET_Unite(set, other); });
+      combined([](bit_set* set, const bit_set* other) { return BITSET_Intersect(set, other); });
+      combined([](bit_set* set, const bit_set* other) { return BITSET_Subtract(set, other); });
+      EXPECT_EQ(text_of(BITSET_New_Union(sparse, other_sparse, pool)), text_of(BITSET_New_Union(dense, other_dense, pool)));
+      EXPECT_EQ(text_of(BITSET_New_Without(sparse, 5, pool)), text_of(BITSET_New_Without(dense, 5, pool)));
+      const std::string before = text_of(sparse);
+      bit_set *sparse_copy = BITSET_Copy(sparse, pool), *dense_copy = BITSET_Copy(dense, pool);
+      for (int added : {5, ROOM - 1, 64 * 7}) BITSET_Add(sparse_copy, added), BITSET_Add(dense_copy, added);
+      EXPECT_EQ(text_of(sparse_copy), text_of(dense_copy));
+      EXPECT_EQ(text_of(sparse), before);
+
+      BITSET_Clear(sparse);
+      EXPECT_TRUE(BITSET_Is_Empty(sparse));
+      BITSET_Assign_Range(sparse, 70, 5000);
+      EXPECT_EQ(text_of(sparse), "{70:5000}");
+    }
+  }
+}
+
+// Growing past its room is the pool's rule for a sparse set too, though its lists are replaced as it fills.
+TEST(BitSet, SparseSetsKeepTheirPoolsRules) {
+  bit_set* set = BITSET_New_Sparse(64 * 100, BBLOCK_dom_set_pool);
+  for (int member = 0; member < 64 * 100; member += 64 * 3) BITSET_Add(set, member);
+  EXPECT_EQ(BITSET_Count(set), 34);
+  EXPECT_EXIT(BITSET_Add(set, 64 * 100), ExitedWithCode(1), "No realloc for BBLOCK_dom_set_pool.");
+  scoped_pool growing;
+  bit_set* grown = BITSET_New_Sparse(64 * 100, growing);
+  BITSET_Add(grown, 1);
+  BITSET_Add(grown, 64 * 300);
+  EXPECT_EQ(text_of(grown), "{1,19200}");
+}
+
 TEST(List, KeepsTheOrderOfItsValues) {
   scoped_pool pool(FREE_LIST_POOL);
   auto make = [&](const ints& values) {

@@ -15,6 +15,7 @@
 #include "codegen/valuenodes/search.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "symtab/routine_state.h"
+#include "util/scoped_value.h"
 
 namespace {
 
@@ -134,6 +135,23 @@ TEST_F(Dag, AnAccumulatorKeepsItsLanesBeyondTheLength) {
   build({total, fresh});
   EXPECT_EQ(VN_Operand_In(in_place->vn, SLOT_dest), in_place->vn->operands[0]);
   EXPECT_EQ(VN_Operand_In(plain->vn, SLOT_dest), nullptr);
+}
+
+// With the settings that let computations cross calls, in a routine that a long jump may enter again at the return of
+// a call: there nothing may cross, since what did would be read from a spill slot that later code has taken.
+TEST_F(Dag, NothingCrossesACallWhereALongJumpMayReturnToIt) {
+  for (const bool reentered : {false, true}) {
+    SCOPED_TRACE(reentered ? "re-entered" : "plain");
+    scoped_value above(P3OPT_allow_move_above_call, true), below(P3OPT_allow_move_below_call, true);
+    scoped_value entered_again(PHASE2_routine_no_optimize, reentered);
+    tstats.clear();
+    TEMP *x = temp(), *y = temp();
+    const trace_stat *before = sum(x, base), *callee = call(), *after = sum(y, base);
+    build({x, y});
+    EXPECT_EQ(follows(callee, before), reentered);
+    EXPECT_EQ(follows(after, callee), reentered);
+    VN_Routine_Fini();
+  }
 }
 
 TEST_F(Dag, AsmOperandsAvoidClobbersAndPreservedClobbersAreSaved) {

@@ -10,6 +10,7 @@
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/search.h"
 #include "disamb/disamb.h"
+#include "symtab/routine_state.h"
 #include "util/streams.h"
 
 namespace {
@@ -124,16 +125,21 @@ bool may_pass_calls(const VN* vn) {
          std::none_of(vn->operands.begin(), vn->operands.end(), VN_Is_Stack_Pointer_Temp);
 }
 
+// In a routine that can be entered again, a long jump or the unwinder may come back to the return of a call later, behind
+// the flow graph's back. A value that has crossed the call then waits in a spill slot that the code in between has taken.
+bool moves_above_calls() { return P3OPT_allow_move_above_call && !PHASE2_routine_no_optimize; }
+bool moves_below_calls() { return P3OPT_allow_move_below_call && !PHASE2_routine_no_optimize; }
+
 void order_against_calls(VN* vn) {
-  const bool follows_call = dag_last_call && (!P3OPT_allow_move_above_call || !may_pass_calls(vn));
+  const bool follows_call = dag_last_call && (!moves_above_calls() || !may_pass_calls(vn));
   follows_call ? follow(vn, dag_last_call, STRICTLY_AFTER) : follow(vn, dag_entry_vn, NOT_BEFORE);
-  if (!P3OPT_allow_move_below_call || !vn->is(VN_CALL, VN_ASM)) return;
+  if (!moves_below_calls() || !vn->is(VN_CALL, VN_ASM)) return;
   for (auto at = dag_nodes.rbegin(); at != dag_nodes.rend() && *at != dag_last_call; ++at)
     if ((*at)->trace_stat && !may_pass_calls(*at)) follow(vn, *at, NOT_BEFORE);
 }
 
 bool waits_for_everything(const VN* vn) {
-  if (vn->is(VN_CALL, VN_ASM)) return !P3OPT_allow_move_below_call;
+  if (vn->is(VN_CALL, VN_ASM)) return !moves_below_calls();
   if (VN_Is_Conditional_Branch(vn)) return !P3OPT_allow_move_below_if;
   return vn->is(VN_RETURN) || VN_Is_Tls_Address(vn);
 }

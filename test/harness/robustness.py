@@ -14,15 +14,15 @@ runs more. Every failing run is kept, with its command line, under --keep (defau
 import argparse
 import collections
 import concurrent.futures
-import os
 import pathlib
 import random
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
+
+from programs import execute
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SECONDS = 60
@@ -33,18 +33,6 @@ CLEAN, SUCCESS, SIGNAL, HANG, UNEXPECTED, UNASSEMBLED = CLASSES = (
     "refused", "success", "signal", "hang", "unexpected status", "output that does not assemble")
 # A refusal with one of these on standard error is an internal fault that was caught, not a clean refusal.
 CAUGHT_FAULT = re.compile(r"Assertion|Stack dump|PLEASE submit")
-
-
-def run(command, seconds, folder, stdin=subprocess.DEVNULL):
-    with subprocess.Popen([str(word) for word in command], cwd=folder, stdin=stdin, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, start_new_session=True) as process:
-        try:
-            output, errors = process.communicate(timeout=seconds)
-            return process.returncode, output, errors.decode(errors="replace")
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.communicate()
-            return None, b"", f"no end after {seconds} s"
 
 
 def classify(status, errors, arguments):
@@ -71,9 +59,9 @@ def compile_seeds(build, folder):
     seeds = []
     for source in sorted((ROOT / "test/run").glob("*.c")):
         target = folder / (source.stem + ".ll")
-        status, _, _ = run([build / "bin/qx-clang", "-fsimdgen", "-O2", "-S", "-emit-llvm", source, "-o", target],
+        compiled = execute([build / "bin/qx-clang", "-fsimdgen", "-O2", "-S", "-emit-llvm", source, "-o", target],
                            SECONDS, folder)
-        if status == 0:
+        if compiled.status == 0:
             seeds.append(target.read_bytes())
     return seeds
 
@@ -161,14 +149,14 @@ def make_cases(rng, count, seeds, bitcode, options, folder):
 
 def stress_module(folder, seed, size, header, scalarize):
     """A random module under the QX triple; scalarized, more of it gets past the refusal of vector types."""
-    status, output, _ = run(["llvm-stress-14", f"--seed={seed}", f"--size={size}"], SECONDS, folder)
-    if status == 0 and scalarize:
-        (folder / "stress.ll").write_bytes(output)
-        status, output, _ = run(["opt-14", "-S", "-scalarizer", "-scalarize-load-store", "stress.ll"], SECONDS, folder)
-    if status != 0:
+    made = execute(["llvm-stress-14", f"--seed={seed}", f"--size={size}"], SECONDS, folder)
+    if made.status == 0 and scalarize:
+        (folder / "stress.ll").write_text(made.output)
+        made = execute(["opt-14", "-S", "-scalarizer", "-scalarize-load-store", "stress.ll"], SECONDS, folder)
+    if made.status != 0:
         return None
-    body = b"\n".join(line for line in output.splitlines() if not line.startswith(b"target "))
-    return header + b"\n" + body + b"\n"
+    body = "\n".join(line for line in made.output.splitlines() if not line.startswith("target "))
+    return header + b"\n" + body.encode() + b"\n"
 
 
 def run_case(build, number, case, keep):
@@ -186,16 +174,17 @@ def run_case(build, number, case, keep):
             # Inputs on which the reference verifier itself dies say nothing about us. Its reader may die on only
             # some runs of the same damaged file, as memory happens to lie, so it gets several.
             for _ in range(VERIFIER_TRIES):
-                status, _, _ = run(["opt-14", "-verify", "-disable-output", input_path], SECONDS, folder)
-                if status is None or status < 0:
+                verified = execute(["opt-14", "-verify", "-disable-output", input_path], SECONDS, folder)
+                if verified.status is None or verified.status < 0:
                     return number, case, "skipped", ""
         command = [build / "bin/simdgen", input_path, *case.arguments, "-o", case.output]
-        status, _, errors = run(command, SECONDS, folder)
+        ending = execute(command, SECONDS, folder)
+        status, errors = ending.status, ending.errors
         verdict = classify(status, errors, case.arguments)
         if verdict == SUCCESS and case.output == "out.s" and (folder / "out.s").exists():
-            assembled, _, problems = run([build / "bin/qxas", "out.s", "-o", "out.o"], SECONDS, folder)
-            if assembled != 0:
-                verdict, errors = UNASSEMBLED, problems
+            assembled = execute([build / "bin/qxas", "out.s", "-o", "out.o"], SECONDS, folder)
+            if assembled.status != 0:
+                verdict, errors = UNASSEMBLED, assembled.errors
         if verdict not in (CLEAN, SUCCESS):
             kept = keep / f"{number:05d}"
             shutil.rmtree(kept, ignore_errors=True)

@@ -118,10 +118,12 @@ void VOM_Emit_Stack_Limit_Check() { VOM_Emit_Line("brge.l.t\t%%sp,%%sl,%s", prol
 
 // Puts the request, the limit and the new stack pointer into the thread's monitor area. The monitor destroys %s0.
 void VOM_Emit_Stack_Extend_Call() {
+  constexpr int MONITOR_AREA_OFFSET = 0x18;  // from %tp
+  constexpr int GROW_STACK_REQUEST = 0x13b;
+  VOM_Emit_Line("ld\t%%s61,%#x(,%%tp)", MONITOR_AREA_OFFSET);
+  VOM_Instruction("or\t%s62,0,%s0");
+  VOM_Emit_Line("lea\t%%s63,%#x", GROW_STACK_REQUEST);
   VOM_Text(
-      "\tld\t%s61,0x18(,%tp)\n"
-      "\tor\t%s62,0,%s0\n"
-      "\tlea\t%s63,0x13b\n"
       "\tshm.l\t%s63,0x0(%s61)\n"
       "\tshm.l\t%sl,0x8(%s61)\n"
       "\tshm.l\t%sp,0x10(%s61)\n"

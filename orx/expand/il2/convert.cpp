@@ -9,8 +9,6 @@ using namespace formula;
 
 namespace {
 
-constexpr double TWO_TO_THE_32 = 0x1p32, TWO_TO_THE_63 = 0x1p63;
-
 bool fold_conversion(Rewriter& r, VALUE* source) { return r.fold(CONST_Convert(r.dest->dtype, source)); }
 
 // Narrowing an F128 rounds. With the bits that will not fit cleared first, it truncates.

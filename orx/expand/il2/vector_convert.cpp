@@ -10,7 +10,6 @@ using namespace formula;
 namespace {
 
 constexpr const char* ILLEGAL_TYPE = "Illegal ARITH op field";
-constexpr double TWO_TO_THE_32 = 0x1p32, TWO_TO_THE_63 = 0x1p63;
 
 bool is_short_float(operand_type_code type) { return type == TC_F32 || type == TC_F64; }
 

@@ -41,6 +41,8 @@ inline VALUE* u64(uint64_t n) { return CONST_Int(DTYPE_I64, n); }
 
 constexpr uint64_t SIGN_BIT = uint64_t{1} << 63;
 constexpr uint64_t LOW_HALF = UINT32_MAX;
+// The weight of an upper half, and the least F64 that a signed 64-bit integer cannot hold.
+constexpr double TWO_TO_THE_32 = 0x1p32, TWO_TO_THE_63 = 0x1p63;
 
 // Any group, scalar or vector: `compute(OP_VFMADD, DTYPE_F64, a, b, c)`. A group without a type ignores `dtype`, but
 // for the temp that takes its result.

@@ -72,11 +72,6 @@ uint64_t wrap_to(DTYPE dtype, uint64_t value) {
   return value & kit::low_bits_mask(DTYPE_Width(dtype));
 }
 
-bool has_machine_width(DTYPE dtype) {
-  const int width = DTYPE_Width(dtype);
-  return width == 8 || width == 16 || width == 32 || width == 64;
-}
-
 // A value whose exponent is all ones, with the given two leading bits of the fraction.
 VALUE* special_float(DTYPE dtype, uint64_t leading_fraction) {
   constexpr int FRACTION_BITS_IN_TOP_WORD[] = {23, 52, 48};
@@ -138,10 +133,11 @@ VALUE* CONST_Int(DTYPE dtype, int64_t value) {
   DTYPE shared_type = dtype;
   switch (DTYPE_Btype(dtype)) {
     case BTYPE_P: break;
-    case BTYPE_SI: require(has_machine_width(dtype), "Unexpected signed integer width"); break;
+    case BTYPE_SI: require(DTYPE_Has_Machine_Width(dtype), "Unexpected signed integer width"); break;
     case BTYPE_I:
     case BTYPE_F:
-      require(has_machine_width(dtype) || (dtype == DTYPE_I128 && value == 0), "Unexpected unsigned integer width");
+      require(DTYPE_Has_Machine_Width(dtype) || (dtype == DTYPE_I128 && value == 0),
+              "Unexpected unsigned integer width");
       shared_type = DTYPE_Make(BTYPE_I, DTYPE_Width(dtype));
       break;
     default: internal_error("Unexpected dtype kind.");

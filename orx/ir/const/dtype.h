@@ -56,6 +56,11 @@ constexpr bool DTYPE_Is_Float(DTYPE dtype) { return DTYPE_Btype(dtype) == BTYPE_
 constexpr bool DTYPE_Is_Complex(DTYPE dtype) { return DTYPE_Btype(dtype) == BTYPE_C; }
 constexpr bool DTYPE_Is_Imaginary(DTYPE dtype) { return DTYPE_Btype(dtype) == BTYPE_J; }
 constexpr bool DTYPE_Is_Record(DTYPE dtype) { return DTYPE_Btype(dtype) == BTYPE_REC; }
+// Whether a register, a load or a data directive can hold the type as it is: 8, 16, 32 or 64 bits.
+constexpr bool DTYPE_Has_Machine_Width(DTYPE dtype) {
+  const int width = DTYPE_Width(dtype);
+  return width == 8 || width == 16 || width == 32 || width == 64;
+}
 
 // The floating type of each part of a complex type, or of the value of an imaginary or floating one.
 constexpr DTYPE DTYPE_Part(DTYPE dtype) {

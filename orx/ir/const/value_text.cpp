@@ -35,8 +35,7 @@ std::string decimal(const VALUE* constant) {
 }
 
 bool is_machine_integer(DTYPE dtype) {
-  const int width = DTYPE_Width(dtype);
-  return dtype == DTYPE_P64 || (DTYPE_Is_Integer(dtype) && (width == 8 || width == 16 || width == 32 || width == 64));
+  return dtype == DTYPE_P64 || (DTYPE_Is_Integer(dtype) && DTYPE_Has_Machine_Width(dtype));
 }
 
 // The value and its bit pattern, without the type.

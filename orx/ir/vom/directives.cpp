@@ -203,9 +203,8 @@ void VOM_Target(int clusters, int memory_cards, int memory_banks, int reference_
 }
 
 void VOM_Basic_Type(const VALUE* constant, int count) {
-  const int width = DTYPE_Width(constant->dtype);
-  if (!asm_output_file || width == 128) return;
-  require(width == 8 || width == 16 || width == 32 || width == 64, "Unknown basic type.");
+  if (!asm_output_file || DTYPE_Width(constant->dtype) == 128) return;
+  require(DTYPE_Has_Machine_Width(constant->dtype), "Unknown basic type.");
   const std::string text = VALUE_Asm_Text(constant);
   VOM_Text(text);
   for (int copy = 1; copy < count; ++copy) emit(",%s", text.c_str());

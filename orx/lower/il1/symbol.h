@@ -6,9 +6,6 @@
 
 inline VAR* Internal_Variable_Template(DTYPE dtype) { return IL1_Generate_Internal_Variable_Template(dtype); }
 inline VAR* Internal_Vector_Template(DTYPE dtype) { return IL1_Generate_Internal_Vector_Template(dtype); }
-inline VAR* Param_Copy_Var_Of(const VAR* symbol) { return SYM_Param_Copy_Var(symbol); }
-inline VAR* Base_Symbol_Of(const VAR* symbol) { return SYM_Base_Symbol(symbol); }
-inline VAR* Pointee_Symbol_Of(const VAR* symbol) { return SYM_Pointee_Symbol(symbol); }
 VAR* String_Literal_Symbol(const char* text);
 
 // Where a variable of the producer lies in the frame.

@@ -136,9 +136,14 @@ option_result parse_notsupported(OPTION_NODE* node) {
   return OPTION_ACCEPTED;
 }
 
+// -O alone is -O2.
 option_result parse_O(OPTION_NODE* node) {
-  return choose_spelling(
-      node, {{"-O", 2}, {"-O0", 0}, {"-O1", 1}, {"-O2", 2}, {"-O3", 3}, {"-O4", 4}, {"-Og", OPT_LEVEL_DEBUG}});
+  constexpr int PLAIN_LEVEL = 2;
+  int& level = node->row().variable<int>();
+  if (node->option == "-O") return store(level, PLAIN_LEVEL);
+  for (int known = 0; known <= OPT_LEVEL_DEBUG; ++known)
+    if (node->option == opt_level_name(known)) return store(level, known);
+  return unrecognized(node);
 }
 
 option_result parse_g(OPTION_NODE* node) {

@@ -38,8 +38,6 @@ POSITION* POSITION_Create(uint32_t column, uint32_t line, const char* file_name)
 void POSITION_Clear_All();
 
 const POSITION_FILE* POSITION_Find_Or_Add_File(const char* name);
-inline const POSITION_FILE* POSITION_Register_Module_File(const char* name) { return POSITION_Find_Or_Add_File(name); }
-inline const POSITION_FILE* POSITION_Register_File(const char* name) { return POSITION_Find_Or_Add_File(name); }
 uint32_t POSITION_File_Count();
 const POSITION_FILE* POSITION_Get_File(uint32_t id);
 

@@ -34,13 +34,17 @@ struct TableReader {
   uint64_t uleb() { return leb(false); }
   int64_t sleb() { return leb(true); }
 
+  // Seven bits a byte, the lowest first; the top bit says that more follow, and in the last byte of a signed number
+  // the bit below it is the sign.
   uint64_t leb(bool is_signed) {
+    constexpr unsigned kPayloadBits = 7;
+    constexpr uint8_t kPayload = 0x7f, kMore = 0x80, kSign = 0x40;
     uint64_t value = 0;
     for (unsigned shift = 0; shift < 63;) {
       uint8_t part = byte();
-      value |= uint64_t{part & 0x7fu} << shift;
-      shift += 7;
-      if (!(part & 0x80)) return is_signed && part & 0x40 ? value | ~uint64_t{0} << shift : value;
+      value |= uint64_t(part & kPayload) << shift;
+      shift += kPayloadBits;
+      if (!(part & kMore)) return is_signed && part & kSign ? value | ~uint64_t{0} << shift : value;
     }
     throw Fault("malformed number in an exception table at " + hex(next));
   }

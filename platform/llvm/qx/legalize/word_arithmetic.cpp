@@ -2,30 +2,28 @@
 
 namespace llvm::legalize {
 
-using Op = Instruction;
-
 static bool isZero(const Value* word) { return isa<ConstantInt>(word) && cast<ConstantInt>(word)->isZero(); }
 
 // Most upper words are known to be zero, and no optimiser runs after us.
-Value* WordArithmetic::operate(Op::BinaryOps opcode, Value* x, Value* y) {
-  const bool zeroAbsorbs = opcode == Op::And || opcode == Op::Mul;
+Value* WordArithmetic::operate(Instruction::BinaryOps opcode, Value* x, Value* y) {
+  const bool zeroAbsorbs = opcode == Instruction::And || opcode == Instruction::Mul;
   if (isZero(y)) return zeroAbsorbs ? y : x;
-  if (isZero(x) && opcode != Op::Sub) return zeroAbsorbs || Op::isShift(opcode) ? x : y;
-  if (auto* mask = dyn_cast<ConstantInt>(y); mask && mask->isMinusOne() && opcode == Op::And) return x;
+  if (isZero(x) && opcode != Instruction::Sub) return zeroAbsorbs || Instruction::isShift(opcode) ? x : y;
+  if (auto* mask = dyn_cast<ConstantInt>(y); mask && mask->isMinusOne() && opcode == Instruction::And) return x;
   return b.CreateBinOp(opcode, x, y);
 }
 
 Value* compareIntegers(IRBuilderBase& builder, CmpInst::Predicate predicate, Value* x, Value* y) {
   if (auto* left = dyn_cast<Constant>(x))
     if (auto* right = dyn_cast<Constant>(y)) return ConstantExpr::getCompare(predicate, left, right);
-  return builder.Insert(CmpInst::Create(Op::ICmp, predicate, x, y));
+  return builder.Insert(CmpInst::Create(Instruction::ICmp, predicate, x, y));
 }
 
 Value* WordArithmetic::carryIf(CmpInst::Predicate predicate, Value* x, Value* y) {
   return x == y ? b.getInt64(0) : b.CreateZExt(compareIntegers(b, predicate, x, y), b.getInt64Ty());
 }
 
-Words WordArithmetic::bitwise(Op::BinaryOps opcode, const Words& x, const Words& y) {
+Words WordArithmetic::bitwise(Instruction::BinaryOps opcode, const Words& x, const Words& y) {
   Words result;
   for (auto [left, right] : zip(x, y)) result.push_back(operate(opcode, left, right));
   return result;
@@ -35,10 +33,10 @@ Words WordArithmetic::add(const Words& x, const Words& y) {
   Words sum;
   Value* carry = b.getInt64(0);
   for (auto [left, right] : zip(x, y)) {
-    Value* partial = operate(Op::Add, left, right);
-    sum.push_back(operate(Op::Add, partial, carry));
+    Value* partial = operate(Instruction::Add, left, right);
+    sum.push_back(operate(Instruction::Add, partial, carry));
     carry = carryIf(CmpInst::ICMP_ULT, sum.back(), partial);
-    if (!isZero(left)) carry = operate(Op::Or, carry, carryIf(CmpInst::ICMP_ULT, partial, left));
+    if (!isZero(left)) carry = operate(Instruction::Or, carry, carryIf(CmpInst::ICMP_ULT, partial, left));
   }
   return sum;
 }
@@ -47,24 +45,26 @@ Words WordArithmetic::subtract(const Words& x, const Words& y) {
   Words difference;
   Value* borrow = b.getInt64(0);
   for (auto [left, right] : zip(x, y)) {
-    Value* partial = operate(Op::Sub, left, right);
-    difference.push_back(operate(Op::Sub, partial, borrow));
+    Value* partial = operate(Instruction::Sub, left, right);
+    difference.push_back(operate(Instruction::Sub, partial, borrow));
     borrow = carryIf(CmpInst::ICMP_UGT, difference.back(), partial);
-    borrow = operate(Op::Or, borrow, carryIf(CmpInst::ICMP_UGT, partial, left));
+    borrow = operate(Instruction::Or, borrow, carryIf(CmpInst::ICMP_UGT, partial, left));
   }
   return difference;
 }
 
 // From the four products of the 32-bit halves, none of whose sums here can overflow.
 Value* WordArithmetic::upperHalfOfProduct(Value* x, Value* y) {
-  const auto low = [&](Value* word) { return operate(Op::And, word, b.getInt64(UINT32_MAX)); };
-  const auto high = [&](Value* word) { return operate(Op::LShr, word, b.getInt64(WordBits / 2)); };
-  const auto multiplyAdd = [&](Value* p, Value* q, Value* r) { return operate(Op::Add, operate(Op::Mul, p, q), r); };
+  const auto low = [&](Value* word) { return operate(Instruction::And, word, b.getInt64(UINT32_MAX)); };
+  const auto high = [&](Value* word) { return operate(Instruction::LShr, word, b.getInt64(WordBits / 2)); };
+  const auto multiplyAdd = [&](Value* p, Value* q, Value* r) {
+    return operate(Instruction::Add, operate(Instruction::Mul, p, q), r);
+  };
   Value *x0 = low(x), *x1 = high(x), *y0 = low(y), *y1 = high(y);
-  Value* first = multiplyAdd(x1, y0, high(operate(Op::Mul, x0, y0)));
+  Value* first = multiplyAdd(x1, y0, high(operate(Instruction::Mul, x0, y0)));
   Value* second = multiplyAdd(x0, y1, low(first));
   Value* upper = multiplyAdd(x1, y1, high(first));
-  return operate(Op::Add, upper, high(second));
+  return operate(Instruction::Add, upper, high(second));
 }
 
 Words WordArithmetic::multiply(const Words& x, const Words& y) {
@@ -74,7 +74,7 @@ Words WordArithmetic::multiply(const Words& x, const Words& y) {
   for (size_t i = 0; i < count; ++i) {
     Words lower = zero, upper = zero;
     for (size_t j = 0; i + j < count; ++j) {
-      lower[i + j] = operate(Op::Mul, x[i], y[j]);
+      lower[i + j] = operate(Instruction::Mul, x[i], y[j]);
       if (i + j + 1 < count) upper[i + j + 1] = upperHalfOfProduct(x[i], y[j]);
     }
     product = add(add(product, lower), upper);
@@ -84,7 +84,7 @@ Words WordArithmetic::multiply(const Words& x, const Words& y) {
 
 // What a shift by `bits` carries from a word into its neighbour: the word shifted the other way by 64 - bits. That
 // takes two shifts, since `bits` may be zero.
-Value* WordArithmetic::spillOver(Op::BinaryOps shift, Value* word, Value* bits) {
+Value* WordArithmetic::spillOver(Instruction::BinaryOps shift, Value* word, Value* bits) {
   if (auto* constant = dyn_cast<ConstantInt>(bits))
     return constant->isZero() ? bits : operate(shift, word, b.getInt64(WordBits - constant->getZExtValue()));
   Value* once = operate(shift, word, b.getInt64(1));
@@ -114,8 +114,8 @@ Words WordArithmetic::shiftLeft(Words x, Value* amount) {
   Value* bits = b.CreateAnd(amount, WordBits - 1);
   Words result;
   for (size_t i = 0; i < x.size(); ++i) {
-    Value* word = operate(Op::Shl, x[i], bits);
-    result.push_back(i == 0 ? word : operate(Op::Or, word, spillOver(Op::LShr, x[i - 1], bits)));
+    Value* word = operate(Instruction::Shl, x[i], bits);
+    result.push_back(i == 0 ? word : operate(Instruction::Or, word, spillOver(Instruction::LShr, x[i - 1], bits)));
   }
   return result;
 }
@@ -125,10 +125,10 @@ Words WordArithmetic::shiftRight(Words x, Value* amount, bool isSigned) {
   Value* bits = b.CreateAnd(amount, WordBits - 1);
   Words result;
   for (size_t i = 0; i + 1 < x.size(); ++i) {
-    Value* word = operate(Op::LShr, x[i], bits);
-    result.push_back(operate(Op::Or, word, spillOver(Op::Shl, x[i + 1], bits)));
+    Value* word = operate(Instruction::LShr, x[i], bits);
+    result.push_back(operate(Instruction::Or, word, spillOver(Instruction::Shl, x[i + 1], bits)));
   }
-  result.push_back(operate(isSigned ? Op::AShr : Op::LShr, x.back(), bits));
+  result.push_back(operate(isSigned ? Instruction::AShr : Instruction::LShr, x.back(), bits));
   return result;
 }
 
@@ -136,7 +136,7 @@ Value* WordArithmetic::compare(CmpInst::Predicate predicate, const Words& x, con
   if (x.size() == 1) return compareIntegers(b, predicate, x[0], y[0]);
   if (ICmpInst::isEquality(predicate)) {
     Value* differences = b.getInt64(0);
-    for (Value* word : bitwise(Op::Xor, x, y)) differences = operate(Op::Or, differences, word);
+    for (Value* word : bitwise(Instruction::Xor, x, y)) differences = operate(Instruction::Or, differences, word);
     return compareIntegers(b, predicate, differences, b.getInt64(0));
   }
   // A higher word decides unless it is equal. Only the highest has a sign.

@@ -218,7 +218,7 @@ a_routine* CFEI_New_Builtin_Routine(a_type* return_type, uint16_t builtin) {
 
 a_param_type* CFEI_New_Builtin_Param(a_type* type, int position) {
   a_param_type* parameter = il_new<a_param_type>();
-  parameter->type = type;
+  parameter->declared_type = type;
   parameter->param_num = position;
   return parameter;
 }

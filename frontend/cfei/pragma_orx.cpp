@@ -221,7 +221,7 @@ bool rescan_orx_intrinsic(a_pragma* pragma) {
   a_routine* routine = symbol.routine;
   routine->maker_flags |= rmf_has_intrinsic;
   // Under fast math a throwing declaration does not keep the call from being replaced by the intrinsic.
-  if (il_header().source_language == sl_cplusplus && P1OPT_ignore_throw_fast_math && il_header().exceptions_enabled)
+  if (il_header().source_language == sl_Cplusplus && P1OPT_ignore_throw_fast_math && il_header().exceptions_enabled)
     if (a_routine_type_supplement* signature = skip_typedefs(routine->type)->routine)
       signature->exception_specification = nullptr;
   if (il_header().source_language == sl_c && routine->special_kind == sfk_none)

@@ -175,7 +175,7 @@ void check_call_arguments(kit::an_expr_node* expr, kit::an_expr_node* callee, ki
     const kit::a_param_type* parameter = routine_type->routine->param_type_list;
     for (kit::an_expr_node* argument = arguments; argument && parameter;
          argument = argument->next, parameter = parameter->next)
-      if (is_array(argument->type) && kit::is_pointer_type(kit::skip_typedefs(parameter->type)))
+      if (is_array(argument->type) && kit::is_pointer_type(kit::skip_typedefs(parameter->declared_type)))
         expression_failed(__LINE__, expr, spaced("dump_expr: missing array", 53, "to pointer decay").c_str());
     return;
   }

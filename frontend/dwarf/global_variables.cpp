@@ -113,7 +113,7 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
   int64_t file, line;
   dwarf_decl_place(variable->decl_position, &file, &line);
   if (variable->copied_from_secondary_trans_unit || file == 0 || line == 0 || !variable->name) return;
-  const bool cplusplus = kit::il_header().source_language == kit::sl_cplusplus;
+  const bool cplusplus = kit::il_header().source_language == kit::sl_Cplusplus;
   // A C++ routine's local static that the front end moved to the file scope is described under its routine.
   const kit::a_routine* promoted_from = cplusplus ? dwarf_promoted_static_routine(variable) : nullptr;
   const kit::a_scope* parent = variable->parent_scope;
@@ -146,7 +146,7 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
   // A thread-local variable has no fixed address: its storage is described by nothing the writer can express.
   const bool thread_local_storage = variable->is_thread_local;
   if ((storage == kit::sc_static || storage == kit::sc_unspecified) && !thread_local_storage) {
-    if (variable->alias_target) {
+    if (variable->aliased_variable) {
       dwarf_put_value(&die, slot_declaration, 1);
     } else if (definition) {
       dwarf_put_value(&definition, slot_location, DW_OP_addr);
@@ -193,7 +193,7 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
                         (storage == kit::sc_unspecified && (initialised || !space || space->tag == DW_TAG_subprogram))))
     dwarf_put_value(&die, slot_external, 1);
   if (storage == kit::sc_extern && variable->init_kind == kit::initk_none) {
-    if (variable->alias_target && variable->address_taken)
+    if (variable->aliased_variable && variable->address_taken)
       dwarf_put_value(&die, slot_location, DW_OP_addr);
     else
       dwarf_put_value(&die, slot_declaration, 1);

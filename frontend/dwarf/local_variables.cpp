@@ -64,7 +64,7 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
   dwarf_decl_place(variable->decl_position, &file, &line);
   kit::a_routine* enclosing = dwarf_enclosing_routine(variable->parent_scope ? variable->parent_scope : scope);
   if (file == 0 || line == 0 || !variable->name || dwarf_variable_die_of(variable) || !enclosing) return;
-  const bool cplusplus = kit::il_header().source_language == kit::sl_cplusplus;
+  const bool cplusplus = kit::il_header().source_language == kit::sl_Cplusplus;
   const bool no_linkage = variable->name_linkage == kit::nlk_none;
   // What the front end knows of a use: a referenced variable is also the one whose storage is needed.
   const bool used = variable->referenced;

@@ -96,7 +96,7 @@ die_record* find_in(const StoreList<EntityDie>& list, const void* entity) {
   return nullptr;
 }
 
-bool in_cplusplus() { return il_header().source_language == sl_cplusplus; }
+bool in_cplusplus() { return il_header().source_language == sl_Cplusplus; }
 
 bool is_template_parameter_die(const die_record* die) {
   return die && (die->tag == DW_TAG_template_type_param || die->tag == DW_TAG_template_value_param);

@@ -13,7 +13,7 @@ using namespace kit;
 
 namespace {
 
-bool in_cplusplus() { return il_header().source_language == sl_cplusplus; }
+bool in_cplusplus() { return il_header().source_language == sl_Cplusplus; }
 
 bool is_routine_die(const die_record* die) { return die && die->tag == DW_TAG_subprogram; }
 

@@ -174,7 +174,7 @@ void declare_parameters(die_record* declaration, const kit::a_routine* routine) 
   for (kit::a_param_type* param = signature->param_type_list; param; param = param->next) {
     die_record* die = dwarf_new_die(DW_TAG_formal_parameter);
     dwarf_append_child(&declaration, &die);
-    dwarf_type_decl(&die, param->type);
+    dwarf_type_decl(&die, param->declared_type);
     if (!marking) continue;
     dwarf_put_value(&die, slot_artificial, 1);
     const bool at_most_one_more = !param->next || !param->next->next;
@@ -513,7 +513,7 @@ void dwarf_collect_unit() {
   kit::an_il_header& header = kit::il_header();
   if (!routine || !header.primary_scope || !dwarf_unit_die) return;
   dwarf_unit_types_started = true;
-  if (!state.first_call_done && header.source_language == kit::sl_cplusplus) {
+  if (!state.first_call_done && header.source_language == kit::sl_Cplusplus) {
     dwarf_declare_file_scope_types(header.primary_scope);
     dwarf_describe_member_pointer_classes();
   }
@@ -538,7 +538,7 @@ void dwarf_collect_unit() {
 void dwarf_gen_routine_info(kit::a_routine* routine) {
   dwarf_tail_call_state = 0;
   if (show_dwarf_info) dwarf_trace("#Function: %s [routine@%p]\n", routine->name, static_cast<void*>(routine));
-  const bool cplusplus = kit::il_header().source_language == kit::sl_cplusplus;
+  const bool cplusplus = kit::il_header().source_language == kit::sl_Cplusplus;
   kit::a_type* type = kit::skip_typedefs(routine->type);
   const kit::a_routine_type_supplement* signature = type ? type->routine : nullptr;
 

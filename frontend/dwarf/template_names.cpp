@@ -208,7 +208,7 @@ void routine_pointer_text(std::string& text, const a_type* pointer, const a_type
   concatenate_name(text, info ? info->return_type : nullptr, 0, false, false);
   text += pointer->is_rvalue_reference ? " (&&)(" : pointer->is_reference ? " (&)(" : " (*)(";
   for (const a_param_type* param = info ? info->param_type_list : nullptr; param; param = param->next) {
-    pointer_parameter_text(text, param->type);
+    pointer_parameter_text(text, param->declared_type);
     if (param->next) text += ", ";
   }
   text += ")";
@@ -220,9 +220,9 @@ void routine_text(std::string& text, const a_type* type, bool no_suffix) {
   if (no_suffix) text += " (&)";
   text += "(";
   for (const a_param_type* param = info ? info->param_type_list : nullptr; param; param = param->next) {
-    const a_type* plain = param->type ? skip_typedefs(param->type) : nullptr;
+    const a_type* plain = param->declared_type ? skip_typedefs(param->declared_type) : nullptr;
     if (plain && (plain->kind == tk_float || plain->kind == tk_struct || plain->kind == tk_integer))
-      concatenate_name(text, param->type, 0, false, false);
+      concatenate_name(text, param->declared_type, 0, false, false);
   }
   text += ")";
 }
@@ -290,7 +290,8 @@ void type_text(std::string& text, const a_type* type, bool no_suffix, bool point
         const a_routine_type_supplement* info = skip_typedefs(member)->routine;
         concatenate_name(text, info ? info->return_type : nullptr, 0, false, false);
         text += std::string(" (") + owner_name + "::*)(";
-        if (info && info->param_type_list) concatenate_name(text, info->param_type_list->type, 0, false, false);
+        if (info && info->param_type_list)
+          concatenate_name(text, info->param_type_list->declared_type, 0, false, false);
         text += ")";
       } else {
         concatenate_name(text, member, 0, false, false);
@@ -456,7 +457,7 @@ void dwarf_name_class_template(const a_type* type, die_record* die) {
     if (const a_type* outer = dwarf_class_type_of_die(parent)) dwarf_name_class_template(outer, parent);
   }
   const a_template* templ = type->class_info->assoc_template;
-  if (il_header().source_language == sl_cplusplus && templ && templ->parameters) {
+  if (il_header().source_language == sl_Cplusplus && templ && templ->parameters) {
     dwarf_template_naming_started = true;
     const char* name = dwarf_copy_text(dwarf_class_template_name(type, die).c_str());
     dwarf_set_die_name(&die, name);

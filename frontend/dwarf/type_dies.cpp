@@ -22,7 +22,7 @@ bool dwarf_placing_nested_types;
 
 namespace {
 
-bool in_cplusplus() { return il_header().source_language == sl_cplusplus; }
+bool in_cplusplus() { return il_header().source_language == sl_Cplusplus; }
 
 die_record* new_unit_child(uint16_t tag) {
   die_record* die = dwarf_new_die(tag);
@@ -102,7 +102,7 @@ void describe_routine(const a_type* type, TypeDies& dies) {
     for (const a_param_type* param = info ? info->param_type_list : nullptr; param; param = param->next) {
       die_record* formal = dwarf_new_die(DW_TAG_formal_parameter);
       dwarf_append_child(&routine, &formal);
-      dwarf_type_decl(&formal, param->type);
+      dwarf_type_decl(&formal, param->declared_type);
     }
     dwarf_record_subroutine_type(routine, key);
   }

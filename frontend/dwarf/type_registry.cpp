@@ -86,7 +86,7 @@ T* new_entry() {
   return entry;
 }
 
-bool is_cplusplus() { return kit::il_header().source_language == kit::sl_cplusplus; }
+bool is_cplusplus() { return kit::il_header().source_language == kit::sl_Cplusplus; }
 
 bool is_pointer_to_routine(const a_type* type) {
   if (type->kind != kit::tk_pointer || !type->type) return false;
@@ -250,7 +250,7 @@ void append_key(const a_type* type, std::string& key) {
       if (type->routine) {
         if (type->routine->return_type) append_key(type->routine->return_type, key);
         for (const kit::a_param_type* param = type->routine->param_type_list; param; param = param->next)
-          append_key(param->type, key);
+          append_key(param->declared_type, key);
         if (type->routine->has_ellipsis) key += "#...";
         if (!type->routine->prototyped) key += "#?";
       }

@@ -197,7 +197,7 @@ void dwarf_unit_start() {
   if (!scope) return;
   record_promoted_statics(scope);
   dwarf_namespace_scope_pass(scope);
-  if (il.source_language != kit::sl_cplusplus) return;
+  if (il.source_language != kit::sl_Cplusplus) return;
   dwarf_scope_namespaces(nullptr, scope->namespaces);
   resolve_imported_entities();
   collect_member_pointers(scope);
@@ -208,7 +208,7 @@ void dwarf_unit_end() {
   kit::a_scope* unit_scope = kit::il_header().primary_scope;
   if (!dwarf_unit_die || !unit_scope) return;
   dwarf_scope_die = dwarf_unit_die;
-  const bool cplusplus = kit::il_header().source_language == kit::sl_cplusplus;
+  const bool cplusplus = kit::il_header().source_language == kit::sl_Cplusplus;
   if (cplusplus) {
     if (!dwarf_unit_types_started) {
       dwarf_unit_types_started = true;

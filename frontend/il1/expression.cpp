@@ -240,8 +240,8 @@ VALUE* gen_assign(kit::an_expr_node* e) {
   VALUE* result;
   if (field) {
     VAR* word = IL1_Access_Template(left, field->type);
-    const bit_field_words merged = IL1_Gen_Field_Merge(field, IL1_Gen_Bit_Field_Load(field, word, address),
-                                                       IL1_Convert_To_Type(field->type, value));
+    const bit_field_words old_word = IL1_Gen_Bit_Field_Load(field, word, address);
+    const bit_field_words merged = IL1_Gen_Field_Merge(field, old_word, IL1_Convert_To_Type(field->type, value));
     store = IL1_Gen_Bit_Field_Store(field, word, address, merged);
     result = e->result_is_not_used ? value : IL1_Gen_Field_Extract(field, merged);
   } else {
@@ -705,7 +705,9 @@ VALUE* IL1_Gen_Expression(kit::an_expr_node* e) {
       VALUE* imaginary = IL1_Gen_Expression(second_operand(e));
       VALUE* result = IL1_New_Temp_For_Type(e->type);
       const DTYPE part = DTYPE_Part(result->dtype);
-      IL1_Emit(OPER_New_Binary(OP_COMB, result, IL1_Convert(part, real), IL1_Convert(part, imaginary)));
+      VALUE* real_part = IL1_Convert(part, real);
+      VALUE* imaginary_part = IL1_Convert(part, imaginary);
+      IL1_Emit(OPER_New_Binary(OP_COMB, result, real_part, imaginary_part));
       return result;
     }
     case kit::enk_builtin_choose: {

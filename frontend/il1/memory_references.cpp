@@ -126,7 +126,8 @@ VALUE* IL1_Gen_Array_Template_Address(kit::a_type* element_type, VALUE* base, VA
 }
 
 VALUE* IL1_Gen_Field_Address(kit::a_field* field, VALUE* base) {
-  OPER* op = IL1_New_Dot_Field(IL1_New_Temp(DTYPE_P64), base, SYM_Hook_Field_Of(FE_Entity(field)));
+  VALUE* address = IL1_New_Temp(DTYPE_P64);
+  OPER* op = IL1_New_Dot_Field(address, base, SYM_Hook_Field_Of(FE_Entity(field)));
   return IL1_Emit(op)->oper->dest();
 }
 
@@ -227,5 +228,6 @@ VALUE* IL1_Gen_Lvalue_Load(kit::an_expr_node* expression, VALUE* address) {
 
 void IL1_Gen_Lvalue_Store(kit::an_expr_node* expression, VALUE* address, VALUE* value) {
   kit::a_type* type = IL1_Lvalue_Type(expression);
-  IL1_Gen_Template_Store(type, IL1_Access_Template(expression, type), address, IL1_Convert_To_Type(type, value));
+  VAR* access = IL1_Access_Template(expression, type);
+  IL1_Gen_Template_Store(type, access, address, IL1_Convert_To_Type(type, value));
 }

@@ -308,7 +308,7 @@ void bind_register(VAR* var, a_variable* variable) {
 
 // An alias names the storage of its target: it lives in the target's packet, which gets the alias's name as well.
 void name_other_variable(VAR* var, a_variable* variable, const char* source_name) {
-  VAR* target = IL1_Pack_Var_Type(variable->alias_target);
+  VAR* target = IL1_Pack_Var_Type(variable->aliased_variable);
   require(target && target->pack, "An alias of a variable without storage.");
   PACK* pack = target->pack;
   name_node* name = SYMTAB_New_Name_Node(SYMTAB_Concat(variable->asm_name ? variable->asm_name : source_name));
@@ -342,7 +342,7 @@ VAR* pack_variable(a_variable* variable) {
 
   // A complex parameter arrives as its two parts, which the routine keeps together in a variable of its own.
   const bool has_pack = !variable->is_parameter || is_record_kind(type->kind) || type->kind == tk_complex;
-  if (variable->alias_target) {
+  if (variable->aliased_variable) {
     name_other_variable(var, variable, source_name);
   } else if (has_pack) {
     PACK* pack = new_variable_pack(variable, source_name);

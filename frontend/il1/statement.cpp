@@ -345,10 +345,12 @@ void IL1_Gen_Init(kit::a_statement* statement) {
   kit::a_variable* variable = init->variable;
   // A vector or mask variable is stored whole, with the store of its type; a scalar store knows no vector bank.
   if (vector_gen::is_vector_type(variable->type)) {
-    if (init->kind == kit::dik_expression)
-      IL1_Gen_Vector_Store(variable->type, IL1_Gen_Var_Address(variable), IL1_Gen_Expression(init->expression));
-    else
+    if (init->kind == kit::dik_expression) {
+      VALUE* address = IL1_Gen_Var_Address(variable);
+      IL1_Gen_Vector_Store(variable->type, address, IL1_Gen_Expression(init->expression));
+    } else {
       IL1_Gen_Vector_Init(variable, init->kind == kit::dik_constant ? init->constant : nullptr);
+    }
     return;
   }
   VALUE* value = nullptr;
@@ -364,7 +366,8 @@ void IL1_Gen_Init(kit::a_statement* statement) {
     case kit::dik_expression: value = IL1_Gen_Expression(init->expression); break;
     default: internal_error("Unknown dynamic initialization.");
   }
-  IL1_Gen_Var_Store(variable->type, IL1_Gen_Var_Address(variable), IL1_Convert_To_Type(variable->type, value));
+  VALUE* address = IL1_Gen_Var_Address(variable);
+  IL1_Gen_Var_Store(variable->type, address, IL1_Convert_To_Type(variable->type, value));
 }
 
 bool is_automatic(const kit::a_variable* variable) {

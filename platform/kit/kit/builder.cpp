@@ -77,7 +77,7 @@ a_type* routine_type(a_type* return_type, std::initializer_list<a_type*> paramet
   type->routine->has_ellipsis = has_ellipsis;
   for (a_type* parameter : parameters) {
     a_param_type* param = il_new<a_param_type>();
-    param->type = parameter;
+    param->declared_type = parameter;
     append_to(type->routine->param_type_list, param);
   }
   return type;

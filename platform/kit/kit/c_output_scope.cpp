@@ -88,7 +88,7 @@ struct record_collector {
       if (type->kind == tk_routine) {
         if (!type->routine) return;
         add_pointed_to(type->routine->return_type);
-        for (const a_param_type* p = type->routine->param_type_list; p; p = p->next) add_pointed_to(p->type);
+        for (const a_param_type* p = type->routine->param_type_list; p; p = p->next) add_pointed_to(p->declared_type);
         return;
       }
     }

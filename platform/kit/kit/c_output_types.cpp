@@ -70,7 +70,7 @@ std::string parameter_list(const a_type* routine_type, const a_variable* paramet
   } else {
     // Nothing names a bound here: a variable-length level of a parameter's type is left unspecified.
     for (const a_param_type* p = routine->param_type_list; p; p = p->next)
-      text += (text.empty() ? "" : ", ") + declarator(p->type, "", 0, nullptr, true, true);
+      text += (text.empty() ? "" : ", ") + declarator(p->declared_type, "", 0, nullptr, true, true);
   }
   if (routine->has_ellipsis) text += text.empty() ? "..." : ", ...";
   if (text.empty() && routine->prototyped) text = "void";
@@ -295,7 +295,7 @@ std::string c_routine_declarator(const a_routine* routine, const std::string& na
   bool old_style = type && type->routine && routine->parameters && !type->routine->prototyped;
   const a_param_type* declared = type && type->routine ? type->routine->param_type_list : nullptr;
   for (const a_variable* p = routine->parameters; p && declared; p = p->next, declared = declared->next)
-    old_style = old_style || !f_identical_types(p->type, declared->type, 0);
+    old_style = old_style || !f_identical_types(p->type, declared->declared_type, 0);
   if (!with_parameter_names || !old_style)
     return declarator(routine->type, name, 0, with_parameter_names ? routine->parameters : nullptr);
   // A definition without a prototype keeps its form, so that its arguments are promoted as before.

@@ -412,7 +412,7 @@ void kit_display_file_scope_il() {
   puts("\nil_header:");
   display_reference("primary_source_file", header.primary_source_file, iek_source_file);
   display_reference("primary_scope", header.primary_scope, iek_scope);
-  display_text("source_language", header.source_language == sl_c ? "sl_c" : "sl_cplusplus");
+  display_text("source_language", header.source_language == sl_c ? "sl_c" : "sl_Cplusplus");
   display_signed("region_count", header.region_count);
   printf("\n\nIntermediate language for memory region %d (file scope):\n", file_scope_region);
   region_display region;

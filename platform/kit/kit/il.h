@@ -179,7 +179,7 @@ enum a_type_qualifier : uint8_t {
 
 // One parameter of a routine type.
 struct a_param_type {
-  a_type* type;
+  a_type* declared_type;
   a_param_type* next;
   const char* name;
   uint32_t param_num;  // its position, from 1; 0 where the maker does not count
@@ -440,7 +440,7 @@ struct a_variable : a_source_correspondence, variable_base {
   bool has_gnu_used_attribute;
   bool is_common;              // a tentative definition that may be merged with others
   bool is_not_common;          // -fno-common, or __attribute__((nocommon))
-  a_variable* alias_target;    // __attribute__((alias)): the variable whose storage this one names too
+  a_variable* aliased_variable;  // __attribute__((alias)): the variable whose storage this one names too
   // C++: a static data member.
   bool constant_valued;        // its value is a constant known at compile time
   bool initializer_in_class;
@@ -907,7 +907,7 @@ struct a_pragma {
 
 enum a_source_language : uint8_t {
   sl_c = 0,
-  sl_cplusplus = 1,
+  sl_Cplusplus = 1,
 };
 
 struct an_il_header {

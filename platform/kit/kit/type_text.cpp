@@ -44,7 +44,7 @@ std::string parameter_text(const a_routine_type_supplement* routine) {
   if (!routine) return text + ")";
   for (const a_param_type* param = routine->param_type_list; param; param = param->next) {
     if (param != routine->param_type_list) text += ", ";
-    text += type_text(param->type);
+    text += type_text(param->declared_type);
   }
   if (routine->has_ellipsis) text += routine->param_type_list ? ", ..." : "...";
   if (!routine->param_type_list && !routine->has_ellipsis && routine->prototyped) text += "void";

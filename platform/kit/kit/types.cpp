@@ -95,7 +95,7 @@ bool is_floating_kind(a_type_kind kind) { return kind == tk_float || kind == tk_
 
 bool identical_params(const a_param_type* a, const a_param_type* b) {
   for (; a && b; a = a->next, b = b->next)
-    if (!f_identical_types(a->type, b->type, 0)) return false;
+    if (!f_identical_types(a->declared_type, b->declared_type, 0)) return false;
   return !a && !b;
 }
 

@@ -79,7 +79,7 @@ kit::an_expr_node* Converter::atomicCall(const std::string& name, kit::a_type* r
     kit::a_param_type** tail = &routine->type->routine->param_type_list;
     for (kit::an_expr_node* argument : arguments) {
       *tail = kit::il_new<kit::a_param_type>();
-      (*tail)->type = argument->type;
+      (*tail)->declared_type = argument->type;
       tail = &(*tail)->next;
     }
     routine->storage_class = kit::sc_extern;

@@ -145,8 +145,8 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
   }
   if (const auto* alias = described->getAttr<AliasAttr>()) {
     for (const NamedDecl* found : context_.getTranslationUnitDecl()->lookup(&context_.Idents.get(alias->getAliasee())))
-      if (const auto* target = dyn_cast<VarDecl>(found)) variable->alias_target = this->variable(target);
-    if (!variable->alias_target)
+      if (const auto* target = dyn_cast<VarDecl>(found)) variable->aliased_variable = this->variable(target);
+    if (!variable->aliased_variable)
       unsupported(described->getLocation(), "an alias of a variable must name a variable of this unit");
   }
   if (described->hasAttr<AlignedAttr>() && !variable->type->is_incomplete)

@@ -322,7 +322,7 @@ kit::a_type* Converter::routineType(const FunctionType* function) {
     kit::a_param_type* last = nullptr;
     for (QualType parameter : prototype->param_types()) {
       auto* param = kit::il_new<kit::a_param_type>();
-      param->type = type(parameter);
+      param->declared_type = type(parameter);
       (last ? last->next : routine->param_type_list) = param;
       last = param;
     }

@@ -36,7 +36,7 @@ std::string type_text(const a_type* type) {
 std::vector<std::string> parameters(const a_routine* routine) {
   std::vector<std::string> texts;
   for (const a_param_type* p = routine->type->routine->param_type_list; p; p = p->next) {
-    texts.push_back(type_text(p->type));
+    texts.push_back(type_text(p->declared_type));
     EXPECT_EQ(p->param_num, texts.size());
   }
   return texts;

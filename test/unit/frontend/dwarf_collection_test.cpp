@@ -233,7 +233,7 @@ TEST_F(DwarfCollectionTest, VariableLengthArraysAndWideIntegersAreDescribedAndCo
 namespace {
 
 TEST_F(DwarfCollectionTest, MemberFunctionIsDeclaredInItsClassAndDefinedAtUnitLevel) {
-  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::il_header().source_language = kit::sl_Cplusplus;
   kit::a_type* s = record_with_scope("S", 1);
   kit::a_scope* class_scope = s->class_info->assoc_scope;
 
@@ -287,7 +287,7 @@ TEST_F(DwarfCollectionTest, MemberFunctionIsDeclaredInItsClassAndDefinedAtUnitLe
 namespace {
 
 TEST_F(DwarfCollectionTest, NamespaceVariableIsDeclaredInItsNamespaceAndDefinedAtUnitLevel) {
-  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::il_header().source_language = kit::sl_Cplusplus;
   kit::a_namespace* space = file_scope_namespace("N", 1);
   kit::a_scope* space_scope = space->assoc_scope;
 
@@ -330,7 +330,7 @@ TEST_F(DwarfCollectionTest, NamespaceVariableIsDeclaredInItsNamespaceAndDefinedA
 namespace {
 
 TEST_F(DwarfCollectionTest, UsingEntriesOfARoutineImportWhatTheyName) {
-  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::il_header().source_language = kit::sl_Cplusplus;
   kit::a_namespace* space = file_scope_namespace("N", 1);
   restart_unit();
 
@@ -365,7 +365,7 @@ TEST_F(DwarfCollectionTest, UsingEntriesOfARoutineImportWhatTheyName) {
 namespace {
 
 TEST_F(DwarfCollectionTest, FileScopeUsingDirectiveKeepsItsNamespace) {
-  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::il_header().source_language = kit::sl_Cplusplus;
   kit::a_namespace* space = file_scope_namespace("N", 1);
   auto* directive = kit::il_new<kit::a_using_entry>();
   directive->is_using_directive = true;
@@ -391,7 +391,7 @@ TEST_F(DwarfCollectionTest, FileScopeUsingDirectiveKeepsItsNamespace) {
 namespace {
 
 TEST_F(DwarfCollectionTest, FunctionTemplateInstanceIsNamedWithItsArguments) {
-  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::il_header().source_language = kit::sl_Cplusplus;
   kit::a_routine* f = routine_at("_Z1fIiLi3EEvv", routine_type(kit::void_type(), {}), 4);
   f->name_is_mangled = true;
   f->unmangled_name_or_mangled_encoding = "f";
@@ -598,7 +598,7 @@ TEST_F(DwarfCollectionTest, InitializerWalkChecksAggregatesAgainstTheirType) {
 // A namespace variable whose value is known keeps all of it; a file-scope variable that says it belongs to a routine
 // ends the compilation.
 TEST_F(DwarfCollectionTest, NamespaceConstantKeepsSixtyFourBitsAndFileScopeMembershipIsChecked) {
-  kit::il_header().source_language = kit::sl_cplusplus;
+  kit::il_header().source_language = kit::sl_Cplusplus;
   kit::a_namespace* space = file_scope_namespace("N", 1);
   kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
   kit::a_variable* v = kit::builder::variable(space->assoc_scope, "_ZN1N1vE", long_type, kit::sc_unspecified);

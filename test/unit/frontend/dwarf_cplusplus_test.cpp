@@ -28,7 +28,7 @@ class DwarfCplusplusTest : public dwarf_collection_fixture::DwarfCollectionTest 
  protected:
   void SetUp() override {
     DwarfCollectionTest::SetUp();
-    kit::il_header().source_language = kit::sl_cplusplus;
+    kit::il_header().source_language = kit::sl_Cplusplus;
   }
 
   // A routine whose function scope stands in `scope` (a class or namespace scope), named `source` in the source.

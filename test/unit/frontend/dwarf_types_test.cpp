@@ -38,7 +38,7 @@ class DwarfTypesTest : public testing::Test {
     dwarf_store_release();
   }
 
-  void cplusplus() { il_header().source_language = sl_cplusplus; }
+  void cplusplus() { il_header().source_language = sl_Cplusplus; }
   a_source_position line(uint32_t number) { return {first_seq + number - 1, 0}; }
 
   // The DIE that a variable of the type would refer to.

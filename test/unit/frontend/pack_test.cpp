@@ -123,7 +123,7 @@ TEST_F(Packing, VariablesByStorageAndScope) {
 TEST_F(Packing, AnAliasNamesTheStorageOfItsTarget) {
   a_variable* a = file_variable("a", builder::array_type(integer(), 10));
   a_variable* b = file_variable("b", builder::array_type(integer(), 10), sc_extern);
-  b->alias_target = a;
+  b->aliased_variable = a;
   VAR* alias = IL1_Pack_Var_Type(b);
   VAR* target = IL1_Pack_Var_Type(a);
   EXPECT_EQ(alias->pack, target->pack);

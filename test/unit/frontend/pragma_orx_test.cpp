@@ -196,7 +196,7 @@ TEST_F(OrxPragma, IntrinsicNamesARoutine) {
 }
 
 TEST_F(OrxPragma, IntrinsicDropsAThrowSpecificationUnderFastMathInCPlusPlus) {
-  il_header().source_language = sl_cplusplus;
+  il_header().source_language = sl_Cplusplus;
   a_routine* f = b::routine("f", b::routine_type(void_type(), {}));
   switch_il_region(file_scope_region);
   set_current_scope(il_header().primary_scope);

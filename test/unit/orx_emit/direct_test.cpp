@@ -5,6 +5,7 @@
 #include "../routine_fixture.h"
 #include "codegen/stat_queries.h"
 #include "fcg/fcg.h"
+#include "fcg/registers.h"
 #include "il1/temps.h"
 #include "p2mem/p2mem.h"
 #include "symtab/frame.h"
@@ -140,6 +141,31 @@ TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {
   first.number = first.in_register = 1;
   const asm_placed_operand operands[] = {{first, base, scalar_reg(5)}};
   EXPECT_EQ(ASM_Substitute_Template("%1 %%1 %%%1 %10 %s1 %%%% %", {operands, 1}), "%s5 %1 %%s5 %10 %s1 %% %");
+}
+
+// For the debugger: a fresh routine has every pool free, and its preserved registers untouched.
+TEST_F(DirectGenerator, DumpsTheRegisterTables) {
+  struct case_ {
+    void (*dump)();
+    std::string start;
+    int lines;
+  };
+  FCG_Init_Registers();
+  for (const case_& each :
+       {case_{FCG_Dump_Salu_Registers, "FCG_regs_left_salu = 46\n# %s0 - t-1  # %s1 - t-1  \n", 33},
+        case_{FCG_Dump_Valu_Registers, "FCG_regs_left_valu = 64\n# %v0 - v-1  # %v1 - v-1  \n", 33},
+        case_{FCG_Dump_Vmask_Registers, "FCG_regs_left_vmask = 15\n# %vm0 - m-1  # %vm1 - m-1  \n", 9}}) {
+    testing::internal::CaptureStdout();
+    each.dump();
+    const std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text.substr(0, each.start.size()), each.start);
+    EXPECT_EQ(count(text, "\n"), each.lines) << text;
+  }
+  testing::internal::CaptureStdout();
+  FCG_Dump_Salu_Registers();
+  const std::string scalars = testing::internal::GetCapturedStdout();
+  EXPECT_NE(scalars.find("# %s18 - t-3  # %s19 - t-3  \n"), scalars.npos);
+  EXPECT_NE(scalars.find("# %s34 - t-1  # %s35 - t-1  \n"), scalars.npos);
 }
 
 TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {

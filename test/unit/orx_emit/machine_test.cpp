@@ -65,4 +65,24 @@ TEST_F(MachineTest, LocationsAsText) {
   EXPECT_EQ(LOC_Format_Short(LOC_Scalar(3)), "$s0.r3");
 }
 
+// For the debugger. A bank's number follows its name without a label.
+TEST_F(MachineTest, ElementsAsText) {
+  const ME* scalars = ME_Bank(REG_BANK_SCALAR);
+  const ME* adder = OC_Units(OC(ADD_SI64))[0];
+  EXPECT_EQ(ME_Format(nullptr), "ME-------------------------start\nme is null\n");
+  EXPECT_EQ(ME_Format(scalars),
+            "ME-------------------------start\nname :$s0\nregbank_type: reginster_bank\ninputs :\n"
+            "outpus :\nME---------------------------end\n");
+  EXPECT_EQ(ME_Format(adder).find("name :" + std::string(adder->name) + "\nnumber: " + std::to_string(adder->number) +
+                                  "\nregbank_type: functional_unit\n"),
+            std::string("ME-------------------------start\n").size());
+  const std::string port = MEPORT_Format(adder->ports[0]);
+  EXPECT_EQ(port.rfind("\nme_port ==============================start\n\nnumber: ", 0), 0u);
+  EXPECT_NE(port.find("\nme:\n" + ME_Format(adder) + "\noperand_index: 0\n"), std::string::npos);
+  const std::string outputs = ME_Outputs_Format(scalars);
+  EXPECT_EQ(outputs.rfind("ME_outputs------------------------start\n\nme_port ===", 0), 0u);
+  const std::string end = "\nME_outputs--------------------------end\n";
+  EXPECT_EQ(outputs.substr(outputs.size() - end.size()), end);
+}
+
 }  // namespace

@@ -1,12 +1,20 @@
-// The trace scheduler's graph on hand-built IL: estimates, the order of the traces, and tags, which no program has.
+// The trace scheduler on hand-built IL: estimates, the order of the traces and tags, which no program has, and the
+// records of a schedule, which only a debugger reads.
 
 #include "../routine_fixture.h"
+#include "codegen/machine/mop.h"
 #include "codegen/state.h"
+#include "codegen/traces/aregion.h"
 #include "codegen/traces/boundary.h"
 #include "codegen/traces/expect.h"
 #include "codegen/traces/picker.h"
 #include "codegen/traces/schedule_record.h"
+#include "codegen/traces/trace_stat.h"
+#include "codegen/valuenodes/vn.h"
+#include "const/temp_set.h"
+#include "const/value_text.h"
 #include "p2mem/p2mem.h"
+#include "util/text.h"
 
 namespace {
 
@@ -113,6 +121,85 @@ TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
     EXPECT_TRUE(reach->succs.front()->is_igoto);
     EXPECT_EQ(LOC_Resolve(reach->reach->def_use->entries[0].loc), LOC_Resolve(target->reach->def_use->entries[0].loc));
   }
+}
+
+// The debugger's view of a trace and of the cycles that it is scheduled in.
+TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
+  BBLOCK* after = leaving();
+  add_flow_edge(entry, after);
+  build();
+  ASSERT_TRUE(TS_Pick_Trace());
+  const std::string trace = TS_Trace_Format();
+  EXPECT_EQ(trace.rfind(std::string(55, '=') + "\nTrace(1)\n", 0), 0u) << trace;
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2 + int(current_trace.mis.size()));
+  EXPECT_EQ(
+      TS_Trace_Stats_Format().rfind(format_text("Trace_length: %d\tOps_left: ", int(current_trace.mis.size())), 0), 0u);
+
+  MOP_Module_Begin();
+  mi* origin = first_mi(after);
+  cycle two;
+  CYCLE_Append(&two, MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tnop\n"), origin);
+  CYCLE_Append(&two, nop_mop, nullptr);
+  const std::string named = format_text("mi(%d) ", origin->number);
+  EXPECT_EQ(CYCLE_Format(&two), "\t" + named + "\t\tnop\n\n\tmi(NIL)\tnop");
+  EXPECT_EQ(CYCLE_Format_Compact(&two), "  " + named + "\tnop\n");
+  EXPECT_EQ(CYCLE_Format(nullptr), "\tcycle(nil)");
+  EXPECT_EQ(CYCLESEQ_Format(nullptr), "cycle_sequence(nil)\n");
+
+  const std::string join = REACH_Format(REACH_New_Use(nullptr, nullptr, DEFUSE_New_Use(1, 0)));
+  EXPECT_EQ(join, "EDGE_JOIN use:\nUSE(1:0)  length:0\n\nPartial schedule(nil)\nvl_value(nil)\nmask_value(nil)\n");
+  MOP_Module_End();
+}
+
+// A new trace_stat has no flag set; live temps go seven to a line, and those off a branch ten.
+TEST_F(Traces, TraceStatsAndLiveSetsReadAsTheDumpsShowThem) {
+  EXPECT_EQ(TSTAT_Format(TSTAT_New(nullptr, nullptr))
+                .rfind("STAT(nil)\n(MI(nil)" + std::string(15, ' ') +
+                           "moved(F) joined(F) exit(F) first(F) last(F) must_end(F) invert(F) scratch(-1) ",
+                       0),
+            0u);
+  bit_set* temps = TEMP_Set_New_Empty(P3MEM_Work_Pool);
+  for (int i = 0; i < 25; i++) TEMP_Set_Add(temps, temp());
+  const std::string live = LIVESET_Format(temps);
+  EXPECT_EQ(std::count(live.begin(), live.end(), '\n'), 3) << live;
+  EXPECT_EQ(live.substr(0, 11), format_text("%-11s", VALUE_Text(TEMP_Set_First(temps)).c_str()));
+
+  BBLOCK *taken = leaving(), *other = leaving();
+  branch(entry, 0.5f, taken, other);
+  build();
+  trace_stat* tstat = TSTAT_New(entry->last_stat, nullptr);
+  tstat->off_live = temps;
+  const std::string text = TSTAT_Format(tstat);
+  const std::string off_live = text.substr(text.find("    off_live:\n"));
+  EXPECT_EQ(std::count(off_live.begin(), off_live.end(), '\n'), 4) << off_live;
+}
+
+// Six mis to a line, after the first.
+TEST_F(Traces, AregionsReadAsTheDumpShowsThem) {
+  build();
+  std::vector<mi*> chain;
+  std::string expected = "AREGION(0)\n    ";
+  for (int i = 0; i < 8; i++) {
+    chain.push_back(MI_New(MI_COMPACT));
+    if (i > 0) MI_Link(chain[i - 1], chain[i]);
+    expected += format_text("mi(%d)", chain[i]->number) + (i % 6 ? "" : "\n    ");
+  }
+  chain.front()->aregion_begin = chain.back()->aregion_end = true;
+  aregion_heads = {chain.front()};
+  EXPECT_EQ(AREGION_Format_All(), expected + "\n");
+  aregion_heads.clear();
+}
+
+// A value shows in every cycle from the one after it is made to the last that a path off the trace reads it.
+TEST_F(Traces, LiveValuesReadAsTheDumpShowsThem) {
+  VN made;
+  made.value = temp();
+  SCHEDULE_RECORD record;
+  record.length = 2;
+  record.live_ranges.push_back({&made, 1, 1, 2}, P3MEM_Work_Pool);
+  const std::string value = VALUE_Text(made.value);
+  EXPECT_EQ(printed_by([&] { SCHED_Live_Set_Dump(&record); }),
+            "Cycle 0: NULL\nCycle 1: " + value + "\nCycle 2: " + value + "\nCycle 3: NULL\n\n\n");
 }
 
 // The arrays of a cycle start with the room that the setting gives, and double when they are full.

@@ -119,7 +119,7 @@ TEST_F(Declarations, StorageAndLinkage) {
     EXPECT_EQ(v->init_kind, want.init) << want.name;
     EXPECT_EQ(v->name_linkage, want.linkage) << want.name;
   }
-  EXPECT_EQ(variable("other_name")->alias_target, variable("hidden"));
+  EXPECT_EQ(variable("other_name")->aliased_variable, variable("hidden"));
   a_routine* helper = routine("helper");
   EXPECT_EQ(helper->storage_class, sc_static);
   EXPECT_TRUE(helper->defined);

@@ -274,7 +274,7 @@ ME* DAG_Constant_Generator(const VN* constant, const VN* reader, int slot) {
   internal_error("A constant cannot be loaded.");
 }
 
-void DAG_Make_Def1_And_Use1_Nodes() {
+void MakeDef1AndUse1Nodes() {
   for (VN* use : dag_leaves)
     if (use->is(VN_USE) && !use->locations.empty()) make_close_use1(use);
 

@@ -49,10 +49,10 @@ inline std::vector<VN*> dag_anchor_nodes;
 // Its operands and constraining nodes, the one with the longest path first. Kept until they change.
 Span<VN*> VN_Collect_Predecessors(VN* vn);
 
-// Gives each operation a unit and an estimated cycle, and ends with DAG_Make_Def1_And_Use1_Nodes.
+// Gives each operation a unit and an estimated cycle, and ends with MakeDef1AndUse1Nodes.
 void build_value_nodes(const wind_list_state* wind);
 // Whether `likely_mes` may be read: only within build_value_nodes.
 inline bool PA_likely_mes_valid = false;
 
 // Gives each VN_DEF and VN_USE a node for every place in which its value enters or leaves.
-void DAG_Make_Def1_And_Use1_Nodes();
+void MakeDef1AndUse1Nodes();

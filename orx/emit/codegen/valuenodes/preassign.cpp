@@ -262,5 +262,5 @@ void build_value_nodes(const wind_list_state* wind) {
   scoped_value valid(PA_likely_mes_valid, true);
   PA_Likely_Mes();
   for (VN* anchor : dag_anchor_nodes) PA_Assign(anchor);
-  DAG_Make_Def1_And_Use1_Nodes();
+  MakeDef1AndUse1Nodes();
 }

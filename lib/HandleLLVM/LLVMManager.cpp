@@ -1,5 +1,10 @@
 #include "simdgen/HandleLLVM/LLVMManager.h"
 
+#include "llvm/ADT/SmallPtrSet.h"
+#include "llvm/IR/DebugInfo.h"
+#include "llvm/IR/DebugInfoMetadata.h"
+#include "llvm/IR/InstIterator.h"
+#include "llvm/IR/IntrinsicInst.h"
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/Module.h"
 #include "llvm/IR/Verifier.h"
@@ -59,6 +64,37 @@ static std::unique_ptr<Module> readModule(std::string Path, LLVMContext& Context
   return M;
 }
 
+// The verifier checks that a scope's file is a file, but not that the file's name and folder are strings, and every
+// reader of a source position takes them for strings. Damaged bitcode can put any node there.
+static bool fileNamesAreStrings(const Module& M) {
+  SmallVector<const MDNode*, 64> work;
+  SmallPtrSet<const MDNode*, 32> seen;
+  auto visit = [&](const Metadata* MD) {
+    if (const auto* N = dyn_cast_or_null<MDNode>(MD))
+      if (seen.insert(N).second) work.push_back(N);
+  };
+  for (const NamedMDNode& named : M.named_metadata())
+    for (const MDNode* N : named.operands()) visit(N);
+  SmallVector<std::pair<unsigned, MDNode*>, 4> attached;
+  for (const Function& F : M) {
+    F.getAllMetadata(attached);
+    for (const auto& [kind, N] : attached) visit(N);
+    for (const Instruction& I : instructions(F)) {
+      I.getAllMetadata(attached);
+      for (const auto& [kind, N] : attached) visit(N);
+      if (const auto* described = dyn_cast<DbgVariableIntrinsic>(&I)) visit(described->getRawVariable());
+    }
+  }
+  while (!work.empty()) {
+    const MDNode* N = work.pop_back_val();
+    if (isa<DIFile>(N) && N->getNumOperands() >= 2)
+      for (unsigned name : {0u, 1u})
+        if (N->getOperand(name) && !isa<MDString>(N->getOperand(name))) return false;
+    for (const MDOperand& operand : N->operands()) visit(operand.get());
+  }
+  return true;
+}
+
 LLVMManager::LLVMManager() : context(std::make_unique<LLVMContext>()) {
   initializeQXTarget();
   PassRegistry* Registry = PassRegistry::getPassRegistry();
@@ -82,6 +118,15 @@ bool LLVMManager::loadModule(const std::string& Path) {
   if (verifyModule(*module, &errs(), &HasBrokenDebugInfo)) {
     reportBroken();
     return false;
+  }
+  // Broken debug information is dropped, as the reader drops it, so that nothing later trips over it.
+  if (!HasBrokenDebugInfo && !fileNamesAreStrings(*module)) {
+    errs() << "invalid file name in debug information\n";
+    HasBrokenDebugInfo = true;
+  }
+  if (HasBrokenDebugInfo) {
+    errs() << getProgramName() << ": warning: ignoring invalid debug info in " << Path << '\n';
+    StripDebugInfo(*module);
   }
   return createTargetMachine();
 }

@@ -21,6 +21,7 @@
 #include "cfei/globals.h"
 #include "cfei/high_level_optimization.h"
 #include "cfei/il_file_manage.h"
+#include "cfei/listing_lines.h"
 #include "cfei/pragma_orx.h"
 #include "cfei/pragma_routing.h"
 #include "cfei/source_lines.h"
@@ -83,9 +84,11 @@ void stop_after_errors() {
   if (kit::error_count() > 0) jump_to_recovery_point(RECOVERY_TERMINATED);
 }
 
-// The back end keeps its diagnostics by source line number; on this road it takes the lines as the parser numbered
-// them in their files, without a count of its own.
+// Without a line that holds code there is no table of lines, and the back end keeps its diagnostics by the line
+// numbers of the parser, without a count of its own.
 constexpr int every_line = INT_MAX;
+
+bool listing_has_lines = false;
 
 // Each translation unit starts with the loop directives that the options give.
 // They are also the current record, which the back end reads for loops that the front end did not mark (those that
@@ -109,17 +112,24 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
   CFEI_Gen_Source_Line_Information();
   CFEI_Process_IL_Files();
   stop_after_errors();
-  REPORT_Open_Listing(every_line);
+  report_source source = CFEI_Listing_Source();
+  listing_has_lines = !source.lines.empty();
+  if (listing_has_lines)
+    REPORT_Open_Listing(std::move(source));
+  else
+    REPORT_Open_Listing(every_line);
   SYM_Begin_Module();
   if (GLOB_emit_dwarf_info) DWARF_Begin_Module();
   return true;
 }
 
 bool generate_routine(kit::a_scope* scope) {
-  // The diagnostics that the back end raises for the routine are kept by line and written when it ends; they are
-  // forgotten when the next routine begins, so every line of the unit can be the routine's.
+  // The diagnostics that the back end raises for the routine are kept by line and written when it ends.
   const std::string name = CFEI_Routine_Symbol_Name(scope->routine);
-  REPORT_Routine_Begin({name.c_str(), GLOB_source_file_name, 1, every_line});
+  if (listing_has_lines)
+    REPORT_Routine_Begin(CFEI_Listing_Routine(scope->routine, name.c_str()));
+  else
+    REPORT_Routine_Begin({name.c_str(), GLOB_source_file_name, 1, every_line});
   kit::switch_il_region(scope->number);
   kit::set_current_scope(scope);
   kit::set_current_routine_scope(scope);

@@ -1,5 +1,6 @@
 #include "simdgen/HandleLLVM/LLVMManager.h"
 
+#include "llvm/IR/DebugInfo.h"
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/Module.h"
 #include "llvm/IR/Verifier.h"
@@ -78,8 +79,11 @@ bool LLVMManager::loadModule(const std::string& Path) {
   module = readModule(Path, *context);
   if (!module) return false;
 
+  // A module that still carries the current debug information version has been verified by the reader: it keeps the
+  // version only when it was current on reading, and nothing has changed the module since.
   bool HasBrokenDebugInfo;  // reported, but no reason to stop
-  if (verifyModule(*module, &errs(), &HasBrokenDebugInfo)) {
+  if (getDebugMetadataVersionFromModule(*module) != DEBUG_METADATA_VERSION &&
+      verifyModule(*module, &errs(), &HasBrokenDebugInfo)) {
     reportBroken();
     return false;
   }

@@ -114,8 +114,11 @@ bool LLVMManager::loadModule(const std::string& Path) {
   module = readModule(Path, *context);
   if (!module) return false;
 
-  bool HasBrokenDebugInfo;  // reported, but no reason to stop
-  if (verifyModule(*module, &errs(), &HasBrokenDebugInfo)) {
+  // A module that still carries the current debug information version has been verified by the reader: it keeps the
+  // version only when it was current on reading, and nothing has changed the module since.
+  bool HasBrokenDebugInfo = false;  // reported, but no reason to stop
+  if (getDebugMetadataVersionFromModule(*module) != DEBUG_METADATA_VERSION &&
+      verifyModule(*module, &errs(), &HasBrokenDebugInfo)) {
     reportBroken();
     return false;
   }

@@ -41,7 +41,7 @@ void give_number(VN* vn) {
 
 // The call before a node counts as a predecessor, because the copies that feed the node wait for it.
 void SCH_Rd_Visit(VN* anchor) {
-  std::vector<std::pair<VN*, Span<VN*>>> path;
+  static std::vector<std::pair<VN*, Span<VN*>>> path;  // empty between calls, kept for its capacity
   auto enter = [&](VN* vn) {
     if (!vn || vn->is(VN_DEF) || std::exchange(vn->search_mark, VN_search_generation) == VN_search_generation)
       return false;

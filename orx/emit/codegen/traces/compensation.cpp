@@ -197,7 +197,8 @@ mi* insert_split_reach(mi* from, mi* to, int cycle, int exit_number) {
 // The successors of a compact mi are the targets of its branches, in their order, and then the next cycle.
 void COMP_Split_Copies(int cycle) {
   mi* compact = state.chain[cycle];
-  std::vector<float> probabilities;
+  static std::vector<float> probabilities;  // kept for its capacity: this runs for every cycle
+  probabilities.clear();
   float staying = 1;
   for (mi* split : compact->constituents) {
     if (!split || !MI_Is_Split(split) || split->last_cycle != cycle) continue;

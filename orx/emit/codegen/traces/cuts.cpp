@@ -18,25 +18,32 @@
 namespace {
 
 // The nodes of this trace that run in the cycle, or are issued in it, each once.
+template <class Visit>
+void for_each_running(const SCHEDULE_RECORD* record, int cycle, Visit visit) {
+  if (cycle < 0 || cycle >= record->slots.size()) return;
+  const VN* last = nullptr;
+  for (const VN* vn : record->slots[cycle].items)
+    if (vn->me && vn->me != ME_NOP && vn != last) visit(last = vn);
+}
+
 std::vector<const VN*> running_in(const SCHEDULE_RECORD* record, int cycle) {
   std::vector<const VN*> nodes;
-  if (cycle < 0 || cycle >= record->slots.size()) return nodes;
-  for (const VN* vn : record->slots[cycle].items)
-    if (vn->me && vn->me != ME_NOP && (nodes.empty() || nodes.back() != vn)) nodes.push_back(vn);
+  for_each_running(record, cycle, [&](const VN* vn) { nodes.push_back(vn); });
   return nodes;
 }
 
 std::vector<const VN*> issued_between(const SCHEDULE_RECORD* record, int first, int end) {
   std::vector<const VN*> nodes;
   for (int cycle = first; cycle < std::min(end, SCH_trace_end_cycle + 1); cycle++)
-    for (const VN* vn : running_in(record, cycle))
+    for_each_running(record, cycle, [&](const VN* vn) {
       if (vn->scheduled_cycle == cycle) nodes.push_back(vn);
+    });
   return nodes;
 }
 
 int wind_up_start(const SCHEDULE_RECORD* record, int cycle) {
   int start = cycle;
-  for (const VN* vn : running_in(record, cycle)) start = std::min(start, vn->scheduled_cycle);
+  for_each_running(record, cycle, [&](const VN* vn) { start = std::min(start, vn->scheduled_cycle); });
   return start;
 }
 

@@ -40,7 +40,8 @@ void set_statement_probabilities(mi* m, int edges) {
   float each = 1.0f / edges;
   if (edges > 1 && OPER_Is_Branch(op))
     each = op->probability() == EVEN_ODDS ? P3OPT_unspecified_if_prob / 100.0f : op->probability();
-  std::vector<float> probabilities(edges, each);
+  static std::vector<float> probabilities;  // kept for its capacity: this runs for every statement
+  probabilities.assign(edges, each);
   probabilities.back() = 1 - each * (edges - 1);
   MI_Set_Edge_Probs(m, probabilities);
 }

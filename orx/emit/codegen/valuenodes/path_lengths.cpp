@@ -86,12 +86,19 @@ void DAG_Trace_Begin() {
 Span<VN*> VN_Collect_Predecessors(VN* vn) {
   if (vn->predecessors_built) return vn->predecessors;
 
-  // A node that the scheduler has added has no depth.
-  std::vector<std::pair<int, VN*>> by_path;
-  auto add = [&](VN* above, int distance) { by_path.emplace_back(std::max(above->region_depth, 0) + distance, above); };
+  // A node that the scheduler has added has no depth. A node has few predecessors and this runs for every node of
+  // every trace, so the longest paths come first by a stable insertion sort in a buffer that is kept between calls.
+  static std::vector<std::pair<int, VN*>> by_path;
+  by_path.clear();
+  auto add = [&](VN* above, int distance) {
+    const std::pair<int, VN*> entry(std::max(above->region_depth, 0) + distance, above);
+    by_path.push_back(entry);
+    size_t at = by_path.size() - 1;
+    for (; at > 0 && by_path[at - 1].first < entry.first; at--) by_path[at] = by_path[at - 1];
+    by_path[at] = entry;
+  };
   for (VN* operand : vn->operands) add(operand, latency(operand));
   for (auto [by, kind] : vn->constraining) add(by, kind + join_delay(by, vn));
-  std::stable_sort(by_path.begin(), by_path.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
   vn->predecessors = {pool_new_array<VN*>(VN_pool, by_path.size()), by_path.size()};
   for (size_t i = 0; i < by_path.size(); i++) vn->predecessors[i] = by_path[i].second;

@@ -69,8 +69,10 @@ int ready_cycle(const VN* vn) { return vn->bug_cycle + (runs_on_unit(vn) ? laten
 
 // ---- Likely elements
 
+// The scratch lists below run once per node of every trace; each keeps its capacity from one call to the next.
 ME_SET likely_elements(const VN* vn) {
-  std::vector<ME*> elements;
+  static std::vector<ME*> elements;
+  elements.clear();
   auto add_bank = [&](LOC location) {
     ME* bank = LOC_Bank(location);
     if (bank && std::find(elements.begin(), elements.end(), bank) == elements.end()) elements.push_back(bank);
@@ -180,7 +182,8 @@ candidate weigh(const VN* vn, ME* unit, destination dest) {
 // The units from which the node's result would arrive first.
 ME_SET PA_Dest_Set(const VN* vn, destination dest) {
   if (vn->likely_mes.size() == 1) return vn->likely_mes;
-  std::vector<ME*> best;
+  static std::vector<ME*> best;
+  best.clear();
   int least = NO_PATH;
   for (ME* unit : vn->likely_mes) {
     const int arrival = weigh(vn, unit, dest).arrival;
@@ -237,7 +240,8 @@ void PA_Assign(VN* anchor) {
     Span<VN*> waiting;
   };
   if (anchor->bug_cycle != NO_CYCLE) return;
-  std::vector<visit> path = {{anchor, {}, VN_Collect_Predecessors(anchor)}};
+  static std::vector<visit> path;  // empty between calls
+  path.push_back({anchor, {}, VN_Collect_Predecessors(anchor)});
   while (!path.empty()) {
     auto& [vn, dest, waiting] = path.back();
     if (waiting.empty()) {

@@ -38,6 +38,14 @@ const IVN* variable_behind(CLOOP& cloop, const TUSE* use) {
   return nullptr;
 }
 
+// An unsigned counter may reach its bound only by wrapping round, where the relation would end the loop early. It
+// cannot when it counts up by one from zero, or down by one to zero.
+bool meets_bound_in_order(const IVN& ivn, const VALUE* counter, const VALUE* bound, int64_t step) {
+  if (!DTYPE_Is_Unsigned(counter->dtype)) return true;
+  if (step == 1) return ivn.init_value && CONST_Is_Int(ivn.init_value, 0);
+  return step == -1 && CONST_Is_Int(bound, 0);
+}
+
 void IVR_Replace_Loop_Equation(CLOOP& cloop) {
   STAT* test = cloop.back_edge;
   OPER* equation = test->oper;
@@ -50,6 +58,7 @@ void IVR_Replace_Loop_Equation(CLOOP& cloop) {
   const int64_t step = increment ? constant_step(*increment).value_or(0) : 0;
   const bool taken_stays = BBLOCK_First_Succ(test->bblock) == cloop.loop->header;
   if (step == 0 || taken_stays != (equation->comparison() == CMP_NE)) return;
+  if (!meets_bound_in_order(*ivn, *counter, *bound, step)) return;
 
   const operand_type_code type = DTYPE_Is_Pointer((*counter)->dtype) ? TC_SI64 : VALUE_Type_Code(*counter);
   OPER* relation = OPER_New_Branch({OP_IF_REL, type, step > 0 ? CMP_LT : CMP_GT}, *counter, *bound,

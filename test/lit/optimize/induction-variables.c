@@ -60,3 +60,26 @@ void converted(long n) {
 void long_shift(long n) {
   for (long i = 0; i < n; i++) a[i] = i << 32;
 }
+
+// An unsigned counter that meets its bound only by wrapping round keeps its test; one that counts down to zero can
+// only meet it in order.
+// RELATION-LABEL: LENTRY{{.*}} from_below
+// RELATION: IF_EQT.NV.EQ.I64 {{[0-9.]+}} t{{[0-9]+}}(I64) 0=0x0(I64)
+// RELATION-NOT: IF_REL
+// RELATION-LABEL: LENTRY{{.*}} wraps
+// RELATION: LOOP_BEGIN
+// RELATION: IF_EQT.NV.EQ.I32 {{[0-9.]+}} t{{[0-9]+}}(I32) 4=0x4(I32)
+// RELATION-NOT: IF_REL
+// RELATION-LABEL: LENTRY{{.*}} down_to_zero
+// RELATION: IF_REL.NV.GT.I64 {{[0-9.]+}} t{{[0-9]+}}(I64) 0=0x0(I64)
+void from_below(long n) {
+  for (long i = -(n - 1); i <= 0; i++) a[i + n - 1] = n;
+}
+
+void wraps(unsigned from) {
+  for (unsigned u = from; u != 4; u++) a[u % 100] = u;
+}
+
+void down_to_zero(unsigned long n) {
+  for (unsigned long i = n; i != 0; i--) a[i % 100] = i;
+}

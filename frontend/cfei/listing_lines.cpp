@@ -92,7 +92,8 @@ struct builder {
   }
 
   void add(const kit::a_source_file* file, int32_t line, int depth, std::string format) {
-    source.lines.push_back({file->full_name, uint32_t(line), statement, depth, std::move(format), texts.line(file, line)});
+    source.lines.push_back(
+        {file->full_name, uint32_t(line), statement, depth, std::move(format), texts.line(file, line)});
   }
 
   void add_record(const source_line_record& record) {
@@ -139,7 +140,8 @@ report_source CFEI_Listing_Source() {
 report_routine CFEI_Listing_Routine(const kit::a_routine* routine, const char* name) {
   report_routine listed;
   listed.name = name;
-  kit::a_source_file* file = routine->decl_position.seq ? kit::source_file_for_seq(routine->decl_position.seq) : nullptr;
+  kit::a_source_file* file =
+      routine->decl_position.seq ? kit::source_file_for_seq(routine->decl_position.seq) : nullptr;
   listed.file_name = file ? file->file_name : "";
   const auto found = made.routines.find(routine);
   listed.first_line = found == made.routines.end() ? -1 : found->second.first;

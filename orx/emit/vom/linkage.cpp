@@ -120,15 +120,15 @@ void VOM_Emit_Stack_Limit_Check() { VOM_Emit_Line("brge.l.t\t%%sp,%%sl,%s", prol
 void VOM_Emit_Stack_Extend_Call() {
   constexpr int MONITOR_AREA_OFFSET = 0x18;  // from %tp
   constexpr int GROW_STACK_REQUEST = 0x13b;
-  VOM_Emit_Line("ld\t%%s61,%#x(,%%tp)", MONITOR_AREA_OFFSET);
-  VOM_Instruction("or\t%s62,0,%s0");
-  VOM_Emit_Line("lea\t%%s63,%#x", GROW_STACK_REQUEST);
-  VOM_Text(
-      "\tshm.l\t%s63,0x0(%s61)\n"
-      "\tshm.l\t%sl,0x8(%s61)\n"
-      "\tshm.l\t%sp,0x10(%s61)\n"
-      "\tmonc\n"
-      "\tor\t%s0,0,%s62\n");
+  constexpr int REQUEST_OFFSET = 0x0, LIMIT_OFFSET = 0x8, STACK_POINTER_OFFSET = 0x10;
+  VOM_Emit_Line("ld\t%%s%d,0x%x(,%%tp)", REG_MONITOR_AREA, MONITOR_AREA_OFFSET);
+  VOM_Emit_Line("or\t%%s%d,0,%%s0", REG_KEPT_S0);
+  VOM_Emit_Line("lea\t%%s%d,0x%x", REG_MONITOR_REQUEST, GROW_STACK_REQUEST);
+  VOM_Emit_Line("shm.l\t%%s%d,0x%x(%%s%d)", REG_MONITOR_REQUEST, REQUEST_OFFSET, REG_MONITOR_AREA);
+  VOM_Emit_Line("shm.l\t%%sl,0x%x(%%s%d)", LIMIT_OFFSET, REG_MONITOR_AREA);
+  VOM_Emit_Line("shm.l\t%%sp,0x%x(%%s%d)", STACK_POINTER_OFFSET, REG_MONITOR_AREA);
+  VOM_Instruction("monc");
+  VOM_Emit_Line("or\t%%s0,0,%%s%d", REG_KEPT_S0);
   VOM_Label(prologue_end_label().c_str(), LABEL_STATIC);
 }
 

@@ -23,8 +23,10 @@ int save_offset(int reg) {
   return FIRST_PRESERVED_OFFSET + save_area_shift() + (reg - REG_FIRST_PRESERVED) * REGISTER_BYTES;
 }
 
+// Where a routine keeps its caller's registers, from the stack pointer at the entry.
+constexpr int FP_OFFSET = 0x0, LR_OFFSET = 0x8, GOT_OFFSET = 0x18, PLT_OFFSET = 0x20;
+
 void move_table_pointers(const char* mnemonic) {
-  constexpr int GOT_OFFSET = 0x18, PLT_OFFSET = 0x20;
   VOM_Emit_Line("%s\t%%got,%#x(,%%sp)", mnemonic, GOT_OFFSET + save_area_shift());
   VOM_Emit_Line("%s\t%%plt,%#x(,%%sp)", mnemonic, PLT_OFFSET + save_area_shift());
 }
@@ -75,10 +77,10 @@ void VOM_End_Routine_Text() {
 }
 
 void VOM_Emit_Frame_Setup(bool with_tables) {
-  VOM_Instruction("st\t%fp,0x0(,%sp)");
+  VOM_Emit_Line("st\t%%fp,0x%x(,%%sp)", FP_OFFSET);
   describe_frame(CFI_DEF_CFA_OFFSET, 0);
-  describe_frame(CFI_OFFSET, REG_FP, 0);
-  VOM_Instruction("st\t%lr,0x8(,%sp)");
+  describe_frame(CFI_OFFSET, REG_FP, FP_OFFSET);
+  VOM_Emit_Line("st\t%%lr,0x%x(,%%sp)", LR_OFFSET);
   if (with_tables) move_table_pointers("st");
   if (P3OPT_generate_pic_object)
     VOM_Text(
@@ -145,7 +147,7 @@ void VOM_Emit_Return(bool with_tables) {
   VOM_Instruction("or\t%sp,0,%fp");
   describe_frame(CFI_DEF_CFA, REG_SP, REGISTER_BYTES);
   if (with_tables) move_table_pointers("ld");
-  VOM_Instruction("ld\t%lr,0x8(,%sp)");
-  VOM_Instruction("ld\t%fp,0x0(,%sp)");
+  VOM_Emit_Line("ld\t%%lr,0x%x(,%%sp)", LR_OFFSET);
+  VOM_Emit_Line("ld\t%%fp,0x%x(,%%sp)", FP_OFFSET);
   VOM_Instruction("b.l.t\t(,%lr)");
 }

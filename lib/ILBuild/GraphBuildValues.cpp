@@ -7,13 +7,13 @@ namespace simdgen {
 
 namespace {
 
-DataType typeOf(const VALUE* value) { return getValueDTYPE(value); }
-
-operation_word typedLike(operation_group group, const VALUE* value) { return {group, getOperand(typeOf(value))}; }
+operation_word typedLike(operation_group group, const VALUE* value) {
+  return {group, getOperand(getValueDTYPE(value))};
+}
 
 // An integer of its width may be added to a pointer.
 bool isCorrectDataTypeOperands(const VALUE* first, const VALUE* second) {
-  return typeOf(first).isPointer() ? typeOf(second).isPtrCompatible() : haveSameDType(first, second);
+  return getValueDTYPE(first).isPointer() ? getValueDTYPE(second).isPtrCompatible() : haveSameDType(first, second);
 }
 
 OPER* createBinaryReadOperator(operation_word word, VALUE* result, VALUE* operand1, VALUE* operand2) {
@@ -30,7 +30,7 @@ OPER* createBinaryFlagReadOperator(operation_word word, VALUE* result, VALUE* op
 OPER* newBranch(GraphBuilder& builder, operation_group group, comparison_code predicate, VALUE* val1, VALUE* val2,
                 BBLOCK* onTrue, BBLOCK* onFalse, float probability) {
   SIMDGEN_ASSERT(haveSameDType(val1, val2));
-  SIMDGEN_ASSERT(typeOf(val1).isInteger(32) || typeOf(val1).isPtrCompatible());
+  SIMDGEN_ASSERT(getValueDTYPE(val1).isInteger(32) || getValueDTYPE(val1).isPtrCompatible());
   SIMDGEN_ASSERT(!builder.hasTerminator());
   // The taken edge must come first, so it is pushed last.
   builder.pushEdge(onFalse);
@@ -47,9 +47,9 @@ OPER* newSelect(operation_group group, VALUE* res, comparison_code predicate, VA
 }
 
 OPER* newExtension(operation_group group, VALUE* to, VALUE* from) {
-  SIMDGEN_ASSERT(typeOf(to).width() >= typeOf(from).width());
-  SIMDGEN_ASSERT(typeOf(from).isIntegerLike());
-  SIMDGEN_ASSERT(typeOf(to).isIntegerLike());
+  SIMDGEN_ASSERT(getValueDTYPE(to).width() >= getValueDTYPE(from).width());
+  SIMDGEN_ASSERT(getValueDTYPE(from).isIntegerLike());
+  SIMDGEN_ASSERT(getValueDTYPE(to).isIntegerLike());
   return OPER_New_Conversion(group, to, from);
 }
 
@@ -85,12 +85,12 @@ OPER* GraphBuilder::createSelectRel(VALUE* res, comparison_code predicate, VALUE
 
 OPER* GraphBuilder::createAssign(VALUE* to, VALUE* from) {
   SIMDGEN_ASSERT(haveSameDType(to, from));
-  SIMDGEN_ASSERT(typeOf(to).isScalar());
+  SIMDGEN_ASSERT(getValueDTYPE(to).isScalar());
   return OPER_New_Assign(to, from);
 }
 
 OPER* GraphBuilder::createConv(VALUE* to, VALUE* from) {
-  SIMDGEN_ASSERT(typeOf(from).compatibleWith(typeOf(to)));
+  SIMDGEN_ASSERT(getValueDTYPE(from).compatibleWith(getValueDTYPE(to)));
   SIMDGEN_ASSERT(!haveSameDType(to, from));
   return OPER_New_Conversion(OP_CONV, to, from);
 }
@@ -99,25 +99,25 @@ OPER* GraphBuilder::createSExt(VALUE* to, VALUE* from) { return newExtension(OP_
 OPER* GraphBuilder::createZExt(VALUE* to, VALUE* from) { return newExtension(OP_ZEXT, to, from); }
 
 OPER* GraphBuilder::createFix(VALUE* to, VALUE* from) {
-  SIMDGEN_ASSERT(typeOf(to).isIntegerLike());
-  if (!typeOf(from).isFloat()) SIMDGEN_INTERNAL_ERROR("Unexpected dtype found.");
+  SIMDGEN_ASSERT(getValueDTYPE(to).isIntegerLike());
+  if (!getValueDTYPE(from).isFloat()) SIMDGEN_INTERNAL_ERROR("Unexpected dtype found.");
   return OPER_New_Conversion(OP_FIX, to, from);
 }
 
 OPER* GraphBuilder::createILFloat(VALUE* to, VALUE* from) {
-  SIMDGEN_ASSERT(typeOf(to).isFloat());
-  if (!typeOf(from).isIntegerLike()) SIMDGEN_INTERNAL_ERROR("Unexpected dtype found.");
+  SIMDGEN_ASSERT(getValueDTYPE(to).isFloat());
+  if (!getValueDTYPE(from).isIntegerLike()) SIMDGEN_INTERNAL_ERROR("Unexpected dtype found.");
   return OPER_New_Conversion(OP_ILFLOAT, to, from);
 }
 
 OPER* GraphBuilder::createNeg(VALUE* result, VALUE* from) {
   SIMDGEN_ASSERT(haveSameDType(result, from));
-  SIMDGEN_ASSERT(typeOf(result).isFloat());
+  SIMDGEN_ASSERT(getValueDTYPE(result).isFloat());
   return OPER_New_Unary(typedLike(OP_NEG, result), result, from);
 }
 
 OPER* GraphBuilder::createComb(VALUE* result, VALUE* upper, VALUE* lower) {
-  SIMDGEN_ASSERT(typeOf(upper).hasSameWidth(typeOf(lower)));
+  SIMDGEN_ASSERT(getValueDTYPE(upper).hasSameWidth(getValueDTYPE(lower)));
   SIMDGEN_ASSERT(getValueWidth(result) == getValueWidth(upper) + getValueWidth(lower));
   return OPER_New_Binary(OP_COMB, result, upper, lower);
 }

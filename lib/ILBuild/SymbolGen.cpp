@@ -1,5 +1,6 @@
 #include "simdgen/ILBuild/SymbolGen.h"
 
+#include "il1/support_symbols.h"
 #include "llvm/ADT/StringExtras.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
@@ -99,20 +100,9 @@ void registerArgument(VAR* argarea, VAR* var, unsigned index, int64_t offset) {
 }
 
 VAR* emitParameterArea(unsigned words, llvm::StringRef packName, llvm::StringRef varName) {
-  constexpr unsigned WordBytes = 8;
-  const uint64_t size = uint64_t{words} * WordBytes;
+  const uint64_t size = uint64_t{words} * WORD_BYTES;
   SIMDGEN_ASSERT(size > 0);
-  const PALIGN align = makeAlign(0, WordBytes);
-
-  PACK* pack = createPack(align, size, ALLOC_AUTO, LINFO_INTERN, 0);
-  setPackName(pack, packName);
-  pack->offset = PHASE2_register_save_area_size;
-  pack->allocated = pack->parg_block = pack->entry_args_mem = true;
-
-  VAR* area = createRecordSymbol(size, 0, size, 0, align);
-  setVarName(area, llvm::None, varName);
-  VAR_Set_Pack(pack, area);
-  return area;
+  return IL1_Pack_Named_Parameter_Area(words, pooled(packName), pooled(varName));
 }
 
 RDECL* createRoutineDeclaration(llvm::StringRef name, llvm::StringRef userName) {

@@ -1,6 +1,5 @@
 #include "ILGen/GenFunc.h"
 
-#include "ILGen/GenIntrinsic.h"
 #include "ILGen/ILGenModule.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "llvm/IR/Attributes.h"
@@ -55,7 +54,5 @@ FunctionInfo::PassKind FunctionInfo::getParameterPassKind(const DataLayout& layo
 DataType FunctionInfo::getParameterDataType(const DataLayout& layout) {
   return layout.isScalar() ? layout.getScalarDataType() : makePointer();
 }
-
-bool isIgnoredFunction(const llvm::Function& F) { return needsNoDeclaration(F); }
 
 }  // namespace simdgen::ilgen

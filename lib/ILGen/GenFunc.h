@@ -48,7 +48,4 @@ class FunctionInfo {
   bool IsVarArg;
 };
 
-// An intrinsic that is expanded in line or dropped, and so needs no declaration.
-bool isIgnoredFunction(const llvm::Function& F);
-
 }  // namespace simdgen::ilgen

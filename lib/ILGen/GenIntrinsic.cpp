@@ -16,6 +16,7 @@
 #include "simdgen/Backend/Error.h"
 #include "simdgen/Backend/Option.h"
 #include "simdgen/ILBuild/ILBuilder.h"
+#include "symtab/frame.h"
 #include "symtab/rdecl.h"
 
 namespace Intrinsic = llvm::Intrinsic;
@@ -49,8 +50,6 @@ constexpr struct {
 // The vector builtins of the driver. LLVM does not know them, so they have no identifier.
 constexpr llvm::StringLiteral TargetPrefix = "llvm.qx.";
 constexpr llvm::StringLiteral UnknownIntrinsic = "Unknown intrinsic.";
-// From the frame pointer.
-constexpr int ReturnAddressOffset = 8;
 
 bool isIgnoredIntrinsic(const llvm::Function& F) { return llvm::is_contained(IgnoredIntrinsics, F.getIntrinsicID()); }
 bool isInlineIntrinsic(const llvm::Function& F) { return llvm::is_contained(InlineIntrinsics, F.getIntrinsicID()); }
@@ -97,7 +96,7 @@ class IntrinsicGenerator {
     switch (Call.getIntrinsicID()) {
       case Intrinsic::addressofreturnaddress:
         return add(callBuiltin(BFK_frame_address, {constant::emitSigned32(0)}, makePointer()),
-                   constant::emitSigned64(ReturnAddressOffset));
+                   constant::emitSigned64(RETURN_ADDRESS));
       case Intrinsic::eh_sjlj_lsda: return F.getEHGenerator().getLSDAAddress();
       case Intrinsic::eh_typeid_for:
         return constant::emitInteger(getResultType(), F.getEHGenerator().getTypeIDFor(*Call.getArgOperand(0)));

@@ -5,6 +5,7 @@
 #include "ILGen/ConversionInfo.h"
 #include "ILGen/GenEH.h"
 #include "ILGen/GenFunc.h"
+#include "ILGen/GenIntrinsic.h"
 #include "ILGen/GenSourceInfo.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
@@ -113,7 +114,7 @@ ILGenModule::~ILGenModule() = default;
 
 void ILGenModule::allocateFunctions() {
   for (const llvm::Function& function : M) {
-    const bool ignored = isIgnoredFunction(function);
+    const bool ignored = needsNoDeclaration(function);
     trace(ignored ? "Ignore Function" : "Allocate Function", function);
     if (!ignored) GlobalSpace->allocate(function);
   }

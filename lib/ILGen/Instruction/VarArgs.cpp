@@ -6,6 +6,7 @@
 #include "ILGen/Instruction/Integers.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
+#include "il1/parameters.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 
@@ -13,12 +14,9 @@ namespace simdgen::ilgen {
 
 namespace {
 
-constexpr int SlotBytes = 8;
-
 // A long double takes two slots, of which the first is even.
-int getSlotSpan(DataType type) { return type.isFloat(128) ? 2 * SlotBytes : SlotBytes; }
-// A float lies in the upper half of its slot, as in a register.
-int getOffsetInSlot(DataType type) { return type.isFloat(32) ? SlotBytes / 2 : 0; }
+int getSlotSpan(DataType type) { return type.isFloat(128) ? 2 * ARGUMENT_SLOT_BYTES : ARGUMENT_SLOT_BYTES; }
+int getOffsetInSlot(DataType type) { return type.isFloat(32) ? F32_OFFSET_IN_SLOT : 0; }
 
 VALUE* advance(ILBuilder& B, VALUE* address, int bytes) {
   return bytes ? B.emit(B.createAdd(address, constant::emitSigned64(bytes))) : address;
@@ -33,7 +31,7 @@ VALUE* takeArgument(ILGenFunction& F, const DataLayout& layout, VALUE*& next) {
   ILBuilder& B = F.getBuilder();
   const DataType type = layout.getScalarDataType(), bits = makeUnsigned(64);
   const int span = getSlotSpan(type);
-  if (span != SlotBytes)
+  if (span != ARGUMENT_SLOT_BYTES)
     next = B.emitAnd(makePointer(), B.convertToDType(bits, advance(B, next, span - 1)),
                      constant::emitInteger(bits, -span));
   const AddressIndicator place = indicateRawMemory(F, advance(B, next, getOffsetInSlot(type)), layout.getType());

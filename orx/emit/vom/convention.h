@@ -25,7 +25,6 @@ enum scalar_register : int {
 enum mask_register : int { REG_ALL_LANES = 0, REG_MASK_ARGUMENT = 1, REG_MASK_PAIR_ARGUMENT = 2 };
 
 constexpr int REGISTER_BYTES = 8;
-constexpr int MASK_WORDS = 4;
 // The elements of a vector register: the length that smvl sets, and so what a whole vector spill writes, whatever
 // length the loops are cut to.
 constexpr int VECTOR_REGISTER_ELEMENTS = 256;

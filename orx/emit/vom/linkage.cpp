@@ -2,6 +2,7 @@
 
 #include "const/value_text.h"
 #include "symtab/data_output.h"
+#include "symtab/frame.h"
 #include "symtab/level.h"
 #include "symtab/rdecl.h"
 #include "symtab/routine_state.h"
@@ -23,8 +24,8 @@ int save_offset(int reg) {
   return FIRST_PRESERVED_OFFSET + save_area_shift() + (reg - REG_FIRST_PRESERVED) * REGISTER_BYTES;
 }
 
-// Where a routine keeps its caller's registers, from the stack pointer at the entry.
-constexpr int FP_OFFSET = 0x0, LR_OFFSET = 0x8, GOT_OFFSET = 0x18, PLT_OFFSET = 0x20;
+// Where a routine keeps its caller's table pointers, next to the frame pointer and the return address.
+constexpr int GOT_OFFSET = 0x18, PLT_OFFSET = 0x20;
 
 void move_table_pointers(const char* mnemonic) {
   VOM_Emit_Line("%s\t%%got,%#x(,%%sp)", mnemonic, GOT_OFFSET + save_area_shift());
@@ -77,10 +78,10 @@ void VOM_End_Routine_Text() {
 }
 
 void VOM_Emit_Frame_Setup(bool with_tables) {
-  VOM_Emit_Line("st\t%%fp,0x%x(,%%sp)", FP_OFFSET);
+  VOM_Emit_Line("st\t%%fp,0x%x(,%%sp)", CALLERS_FRAME);
   describe_frame(CFI_DEF_CFA_OFFSET, 0);
-  describe_frame(CFI_OFFSET, REG_FP, FP_OFFSET);
-  VOM_Emit_Line("st\t%%lr,0x%x(,%%sp)", LR_OFFSET);
+  describe_frame(CFI_OFFSET, REG_FP, CALLERS_FRAME);
+  VOM_Emit_Line("st\t%%lr,0x%x(,%%sp)", RETURN_ADDRESS);
   if (with_tables) move_table_pointers("st");
   if (P3OPT_generate_pic_object)
     VOM_Text(
@@ -147,7 +148,7 @@ void VOM_Emit_Return(bool with_tables) {
   VOM_Instruction("or\t%sp,0,%fp");
   describe_frame(CFI_DEF_CFA, REG_SP, REGISTER_BYTES);
   if (with_tables) move_table_pointers("ld");
-  VOM_Emit_Line("ld\t%%lr,0x%x(,%%sp)", LR_OFFSET);
-  VOM_Emit_Line("ld\t%%fp,0x%x(,%%sp)", FP_OFFSET);
+  VOM_Emit_Line("ld\t%%lr,0x%x(,%%sp)", RETURN_ADDRESS);
+  VOM_Emit_Line("ld\t%%fp,0x%x(,%%sp)", CALLERS_FRAME);
   VOM_Instruction("b.l.t\t(,%lr)");
 }

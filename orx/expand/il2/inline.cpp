@@ -5,6 +5,7 @@
 #include "il2/call.h"
 #include "il2/state.h"
 #include "rewrite/rewriter.h"
+#include "symtab/frame.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
 
@@ -50,9 +51,6 @@ void inline_fpclassify(Rewriter& r, const OPER* call) {
     r.set(answer, move_if(r.let(compare(TC_SI32, found, si32(code))), CMP_EQ, given[choice]));
   r.become(copy(answer));
 }
-
-// Where a routine has saved these, counted from the frame pointer before any realignment.
-enum linkage_word { CALLERS_FRAME = 0, RETURN_ADDRESS = 8 };
 
 VALUE* saved_word(Rewriter& r, int64_t frames_up, linkage_word wanted) {
   VALUE* word = il2_incoming_base();

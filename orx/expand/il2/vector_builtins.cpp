@@ -29,8 +29,6 @@ enum option_code {
   FIRST_ROUNDING = -31
 };
 
-constexpr int MASK_WORDS = 4, MASK_WORD_BYTES = 8;
-
 struct BuiltinCall {
   STAT* stat;
   Rewriter r;
@@ -192,7 +190,7 @@ void prefetch(BuiltinCall& c) {
 
 memory_address mask_word_address(const BuiltinCall& c, int word) {
   memory_address address = c.address(0);
-  address.offset = si64(word * MASK_WORD_BYTES);
+  address.offset = si64(word * WORD_BYTES);
   return address;
 }
 

@@ -49,6 +49,8 @@ constexpr int DTYPE_Bytes(DTYPE dtype) { return DTYPE_Width(dtype) / 8; }
 
 // A machine word, which a scalar register holds: the unit of frame slots and of stack filling.
 constexpr int WORD_BYTES = 8;
+// The words of a mask register, one bit for each lane.
+constexpr int MASK_WORDS = 4;
 
 constexpr bool DTYPE_Is_Pointer(DTYPE dtype) { return DTYPE_Btype(dtype) == BTYPE_P; }
 constexpr bool DTYPE_Is_Signed(DTYPE dtype) { return DTYPE_Btype(dtype) == BTYPE_SI; }

@@ -7,6 +7,9 @@
 
 constexpr int64_t STACK_BASE_UNKNOWN = -1;
 
+// Where a routine saves these, counted from the frame pointer before any realignment: the stack pointer at its entry.
+enum linkage_word : int { CALLERS_FRAME = 0, RETURN_ADDRESS = 8 };
+
 struct RoutineFrame {
   // The bytes of automatic storage so far: the placed packets, then the spill slots.
   int64_t offset = 0;

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kUpperHalf = 4;  // where a float lies in its slot, as it does in a register
-
 // A long double takes an even slot and the next.
 int count_slots(const OPER* entry) {
   int slots = 0;
@@ -72,7 +70,7 @@ class ParameterLayout {
 
   void add_plain(const call_argument& parameter) {
     VAR* var = parameter.var;
-    settle(var, parameter.type == TC_F32 ? kUpperHalf : 0);
+    settle(var, parameter.type == TC_F32 ? F32_OFFSET_IN_SLOT : 0);
     apply_alias_options(var);
     if (next_is_in_register())
       place(IL1_New_Sstore(parameter.value, var));

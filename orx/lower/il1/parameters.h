@@ -5,6 +5,8 @@ struct STAT;
 
 // Arguments are passed in slots of this size, in registers and in the argument area alike.
 constexpr int ARGUMENT_SLOT_BYTES = 8;
+// An F32 lies in the upper half of its slot, as it does in a register.
+constexpr int F32_OFFSET_IN_SLOT = ARGUMENT_SLOT_BYTES / 2;
 
 // Rewrites an ENTRY to have one parameter for each 8-byte slot, moves the parameters' variables into their slots, and
 // stores there what arrives in registers.

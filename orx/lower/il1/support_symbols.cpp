@@ -47,16 +47,20 @@ VAR* IL1_Pack_String_Literal(std::string_view text) {
   return SYM_New_Constant_Info(var);
 }
 
-VAR* IL1_Pack_Parameter_Area(int64_t words) {
+VAR* IL1_Pack_Named_Parameter_Area(int64_t words, const char* pack_name, const char* var_name) {
   const uint64_t size = WORD_BYTES * words;
-  PACK* pack =
-      PACK_Create(SYMTAB_Concat(".LP.ParameterArea.", GLOB_routine_name), WORD_BYTES, size, ALLOC_AUTO, LINFO_INTERN);
+  PACK* pack = PACK_Create(pack_name, WORD_BYTES, size, ALLOC_AUTO, LINFO_INTERN);
   pack->offset = PHASE2_register_save_area_size;
   pack->allocated = pack->parg_block = pack->entry_args_mem = true;
 
-  VAR* var = VAR_Create_Record(SYMTAB_Concat("V.ParameterArea.", GLOB_routine_name), size, 0, size, 0, WORD_BYTES);
+  VAR* var = VAR_Create_Record(var_name, size, 0, size, 0, WORD_BYTES);
   VAR_Set_Pack(pack, var);
   return var;
+}
+
+VAR* IL1_Pack_Parameter_Area(int64_t words) {
+  return IL1_Pack_Named_Parameter_Area(words, SYMTAB_Concat(".LP.ParameterArea.", GLOB_routine_name),
+                                       SYMTAB_Concat("V.ParameterArea.", GLOB_routine_name));
 }
 
 VAR* IL1_Pack_F128_Half(const VAR* var, F128_HALF half) {

@@ -13,8 +13,9 @@ int64_t IL1_Next_String_Number();
 // Numbers start again from 0 in each module.
 void IL1_Reset_String_Numbers();
 
-// The routine's parameter area of `words` 8-byte words.
+// The routine's parameter area of `words` 8-byte words, named for the routine, or with names that the producer gives.
 VAR* IL1_Pack_Parameter_Area(int64_t words);
+VAR* IL1_Pack_Named_Parameter_Area(int64_t words, const char* pack_name, const char* var_name);
 
 enum F128_HALF : int { F128_UPPER, F128_LOWER };
 

@@ -10,14 +10,12 @@
 #include "oper/construct.h"
 #include "option/settings.h"
 #include "phase2/steps.h"
+#include "symtab/frame.h"
 #include "symtab/internal_variables.h"
 #include "symtab/names.h"
 #include "symtab/rdecl.h"
 
 namespace {
-
-// Where a routine's frame holds its return address.
-constexpr int RETURN_ADDRESS_OFFSET = 8;
 
 enum class hook_arguments { routine_and_caller, name_and_frame };
 
@@ -86,8 +84,7 @@ class instrumenter {
     }
     TEMP* routine = new_temp();
     TEMP* caller = new_temp();
-    memory_address return_address(pointer_template(), il2_frame_pointer_temp,
-                                  CONST_Int(DTYPE_SI64, RETURN_ADDRESS_OFFSET));
+    memory_address return_address(pointer_template(), il2_frame_pointer_temp, CONST_Int(DTYPE_SI64, RETURN_ADDRESS));
     return {OPER_New_Assign(routine, LTCONST_Rdecl_Address(DTYPE_P64, entry->routine())),
             OPER_New_Load({OP_LD, TC_P64}, caller, return_address), call(hook, routine, caller)};
   }

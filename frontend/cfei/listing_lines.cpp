@@ -12,13 +12,21 @@
 
 #include "cfei/front_end_services.h"
 #include "cfei/source_lines.h"
+#include "cfei/statement_walk.h"
 #include "kit/operations.h"
 
 namespace {
 
 struct listing_lines {
   std::map<const kit::a_routine*, std::pair<int, int>> routines;  // first and last index in the listing's table
+  std::vector<int> of_record;  // the index in the listing's table of each line of the source-line table
 } made;
+
+// The source-line table's dump shows the diagnostics that the listing's table keeps.
+void listed_line_codes(int record) {
+  if (record >= 0 && size_t(record) < made.of_record.size() && made.of_record[record] >= 0)
+    REPORT_Line_Message_Codes(made.of_record[record]);
+}
 
 // The text of a file's lines, read once; lines past its end (or of a file that cannot be read) are empty.
 class file_texts {
@@ -84,7 +92,8 @@ struct builder {
   }
 
   void add(const kit::a_source_file* file, int32_t line, int depth, std::string format) {
-    source.lines.push_back({file->full_name, uint32_t(line), statement, depth, std::move(format), texts.line(file, line)});
+    source.lines.push_back(
+        {file->full_name, uint32_t(line), statement, depth, std::move(format), texts.line(file, line)});
   }
 
   void add_record(const source_line_record& record) {
@@ -113,26 +122,53 @@ report_source CFEI_Listing_Source() {
   builder build;
   made = {};
   const int32_t count = CFEI_Source_Line_Count();
+  made.of_record.assign(count, -1);
   for (int32_t index = 0; index < count; ++index) {
     const source_line_record& record = *CFEI_Source_Line(index);
     if (!record.file) continue;
     const int at = int(build.source.lines.size());
-    auto [range, is_new] = made.routines.try_emplace(record.routine, at, at);
+    made.of_record[index] = at;
+    const auto range = made.routines.try_emplace(record.routine, at, at).first;
     build.add_record(record);
     if (index + 1 < count) build.add_gap(record, *CFEI_Source_Line(index + 1));
     range->second.second = int(build.source.lines.size()) - 1;
   }
+  build.source.dump_lines = [] { CFEI_Dump_Source_Line_Information(listed_line_codes); };
   return std::move(build.source);
 }
 
 report_routine CFEI_Listing_Routine(const kit::a_routine* routine, const char* name) {
   report_routine listed;
   listed.name = name;
-  kit::a_source_file* file = routine->decl_position.seq ? kit::source_file_for_seq(routine->decl_position.seq) : nullptr;
+  kit::a_source_file* file =
+      routine->decl_position.seq ? kit::source_file_for_seq(routine->decl_position.seq) : nullptr;
   listed.file_name = file ? file->file_name : "";
   const auto found = made.routines.find(routine);
   listed.first_line = found == made.routines.end() ? -1 : found->second.first;
   listed.last_line = found == made.routines.end() ? -1 : found->second.second;
   listed.excluded = CFEI_Skip_Routine_Report(routine);
   return listed;
+}
+
+report_statement CFEI_Listing_Statements(kit::a_statement* body) {
+  report_statement root{body->kind};
+  // Each statement's record gets the records of the statements inside it at once, so that they stay where they are.
+  std::vector<std::pair<kit::a_statement*, report_statement*>> work{{body, &root}};
+  std::vector<kit::a_statement*> inner;
+  while (!work.empty()) {
+    auto [statement, record] = work.back();
+    work.pop_back();
+    const uint32_t sequence = statement->position.seq;
+    kit::a_source_file* file = nullptr;
+    uint32_t line = 0;
+    if (sequence) kit::conv_seq_to_file_and_line(sequence, &file, &line);
+    *record = {statement->kind, sequence, file ? uint32_t(file->fileno) : 0, line,
+               CFEI_Find_Source_Line_Index(nullptr, int32_t(sequence), int32_t(sequence))};
+    inner.clear();
+    if (statement->kind == kit::stmk_for && statement->loop.init) inner.push_back(statement->loop.init);
+    for_each_inner_statement(statement, [&](kit::a_statement* each) { inner.push_back(each); });
+    record->inner.resize(inner.size(), report_statement{kit::stmk_empty});
+    for (size_t index = 0; index < inner.size(); ++index) work.push_back({inner[index], &record->inner[index]});
+  }
+  return root;
 }

@@ -11,3 +11,7 @@ report_source CFEI_Listing_Source();
 // The routine's source file and its first and last line in the table that CFEI_Listing_Source made last. A routine
 // without lines there has none in the listing (first and last -1). `name` must outlive the result.
 report_routine CFEI_Listing_Routine(const kit::a_routine* routine, const char* name);
+
+// The statements of a routine's body, each with its place and its line in the source-line table, for
+// REPORT_Statement_Table.
+report_statement CFEI_Listing_Statements(kit::a_statement* body);

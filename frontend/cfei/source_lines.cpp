@@ -254,7 +254,7 @@ const char* format_column(const source_line_record& line, char (&text)[SOURCE_LI
   return text;
 }
 
-void dump_line(int32_t index, const source_line_record& line) {
+void dump_line(int32_t index, const source_line_record& line, void (*line_codes)(int index)) {
   FILE* out = info_output_file;
   fprintf(out, "\n%4d ", index);
   if (line.file)
@@ -273,7 +273,7 @@ void dump_line(int32_t index, const source_line_record& line) {
       fputs(kit::statement_kind_name(static_cast<kit::a_statement*>(item->entity)->kind), out);
     fputc('\t', out);
   }
-  REPORT_Line_Message_Codes(index);
+  line_codes(index);
 }
 
 }  // namespace
@@ -292,12 +292,12 @@ int CFEI_Gen_Source_Line_Information() {
   return P1OPT_show_stmt_info ? CFEI_Dump_Source_Line_Information() : 0;
 }
 
-int CFEI_Dump_Source_Line_Information() {
+int CFEI_Dump_Source_Line_Information(void (*line_codes)(int index)) {
   FILE* out = info_output_file;
   kit::kit_dump_source_files(out);
   fprintf(out, "\nEDG-FE Source Line Information (Total %d lines) :\n\n", table.count);
   fputs("Line  FN   ELN   SEQ  DPH DECR FORMAT   STATEMENTS\n", out);
-  for (int32_t index = 0; index < table.count; ++index) dump_line(index, table.lines[index]);
+  for (int32_t index = 0; index < table.count; ++index) dump_line(index, table.lines[index], line_codes);
   fputs("\n\n", out);
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kit/il.h"
+#include "report/listing.h"
 
 // What stands on a line, in the order met.
 struct source_line_item {
@@ -45,7 +46,8 @@ struct source_line_position {
 // Builds the table for every routine of the translation unit, and dumps it under -Zshow_stmt_info. The result carries
 // no information.
 int CFEI_Gen_Source_Line_Information();
-int CFEI_Dump_Source_Line_Information();
+// `line_codes` writes the diagnostic codes of the table's line `index`.
+int CFEI_Dump_Source_Line_Information(void (*line_codes)(int index) = REPORT_Line_Message_Codes);
 
 int32_t CFEI_Source_Line_Count();
 const source_line_record* CFEI_Source_Line(int32_t index);

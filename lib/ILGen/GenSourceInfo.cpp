@@ -5,6 +5,8 @@
 #include "llvm/IR/DebugInfo.h"
 #include "llvm/IR/IntrinsicInst.h"
 #include "llvm/IR/Module.h"
+#include "llvm/Support/Path.h"
+#include "llvm/Support/StringSaver.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/SourceInfo.h"
@@ -23,32 +25,59 @@ struct PositionInfo {
   }
 };
 
-PositionInfo locate(const llvm::DILocation& location) {
-  return {location.getFilename(), location.getLine(), location.getColumn()};
+// Clang splits a file's path into a folder and a name: the name is relative to the compilation's folder when the file
+// lies below it, and otherwise to the start that the two paths share. That name alone would show a path that does not
+// exist, and a second name for the file that the module is named after.
+class FileNames {
+ public:
+  explicit FileNames(const llvm::Module& M) {
+    for (const llvm::DICompileUnit* unit : M.debug_compile_units()) {
+      CompilationDir = unit->getDirectory();
+      break;
+    }
+  }
+
+  llvm::StringRef of(const llvm::DIFile* file) {
+    if (!file) return {};
+    const llvm::StringRef name = file->getFilename(), folder = file->getDirectory();
+    if (name.empty() || folder.empty() || folder == CompilationDir || llvm::sys::path::is_absolute(name)) return name;
+    llvm::SmallString<128> path(folder);
+    llvm::sys::path::append(path, name);
+    return Saver.save(path.str());
+  }
+
+ private:
+  llvm::StringRef CompilationDir;
+  llvm::BumpPtrAllocator Allocator;
+  llvm::StringSaver Saver{Allocator};
+};
+
+PositionInfo locate(const llvm::DILocation& location, FileNames& names) {
+  return {names.of(location.getFile()), location.getLine(), location.getColumn()};
 }
 
 bool hasLine(const llvm::Instruction& I) { return I.getDebugLoc() && I.getDebugLoc().getLine() != 0; }
 
 // An instruction without a line borrows that of the variable that it gives its value, of the branch that leads to it
 // if it is a PHI node, or of the next instruction that has one.
-PositionInfo findLocation(const llvm::Instruction& I, const llvm::Instruction* nextWithLine) {
-  if (hasLine(I)) return locate(*I.getDebugLoc());
+PositionInfo findLocation(const llvm::Instruction& I, const llvm::Instruction* nextWithLine, FileNames& names) {
+  if (hasLine(I)) return locate(*I.getDebugLoc(), names);
 
   llvm::SmallVector<llvm::DbgVariableIntrinsic*, 2> descriptions;
   llvm::findDbgUsers(descriptions, const_cast<llvm::Instruction*>(&I));
   if (!descriptions.empty()) {
     const llvm::DILocalVariable& variable = *descriptions.front()->getVariable();
-    return {variable.getFilename(), variable.getLine()};
+    return {names.of(variable.getFile()), variable.getLine()};
   }
   if (const auto* phi = llvm::dyn_cast<llvm::PHINode>(&I))
     for (const llvm::BasicBlock* incoming : phi->blocks())
-      if (const llvm::DILocation* branch = incoming->getTerminator()->getDebugLoc()) return locate(*branch);
-  return nextWithLine ? locate(*nextWithLine->getDebugLoc()) : PositionInfo();
+      if (const llvm::DILocation* branch = incoming->getTerminator()->getDebugLoc()) return locate(*branch, names);
+  return nextWithLine ? locate(*nextWithLine->getDebugLoc(), names) : PositionInfo();
 }
 
 class SourceInfoMgrImpl final : public SourceInfoMgr {
  public:
-  explicit SourceInfoMgrImpl(const llvm::Module& M) : MainFile(M.getSourceFileName()) {
+  explicit SourceInfoMgrImpl(const llvm::Module& M) : MainFile(M.getSourceFileName()), Names(M) {
     InitializeModule(MainFile);
     for (const llvm::Function& F : M)
       for (const llvm::BasicBlock& BB : F) placeInstructions(BB);
@@ -79,7 +108,7 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
         lender = std::find_if(std::next(lender), BB.end(), [](const llvm::Instruction& later) {
           return hasLine(later) && !llvm::isa<llvm::DbgInfoIntrinsic>(later);
         });
-      const PositionInfo place = findLocation(I, lender == BB.end() ? nullptr : &*lender);
+      const PositionInfo place = findLocation(I, lender == BB.end() ? nullptr : &*lender, Names);
       InstPositions[&I] = GetOrCreate(place);
       if (place.Line == 0) continue;
       ModuleLines.add(place.Line);
@@ -96,6 +125,7 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
   }
 
   llvm::StringRef MainFile;
+  FileNames Names;
   std::map<PositionInfo, POSITION*> FilePositions;
   llvm::DenseMap<const llvm::Instruction*, POSITION*> InstPositions;
   LineRange ModuleLines;

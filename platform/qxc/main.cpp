@@ -126,11 +126,11 @@ bool generate_module(const std::vector<std::string>& parser_arguments) {
 bool generate_routine(kit::a_scope* scope) {
   // The diagnostics that the back end raises for the routine are kept by line and written when it ends.
   const std::string name = CFEI_Routine_Symbol_Name(scope->routine);
-  if (listing_has_lines)
-    REPORT_Routine_Begin(CFEI_Listing_Routine(scope->routine, name.c_str()));
-  else
-    REPORT_Routine_Begin({name.c_str(), GLOB_source_file_name, 1, every_line});
+  const report_routine listed = listing_has_lines ? CFEI_Listing_Routine(scope->routine, name.c_str())
+                                                  : report_routine{name.c_str(), GLOB_source_file_name, 1, every_line};
+  REPORT_Routine_Begin(listed);
   kit::switch_il_region(scope->number);
+  if (P1OPT_show_stmt_info) REPORT_Statement_Table(listed, CFEI_Listing_Statements(scope->assoc_block));
   kit::set_current_scope(scope);
   kit::set_current_routine_scope(scope);
   SYM_Begin_Routine(scope->routine);

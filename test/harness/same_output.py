@@ -18,6 +18,7 @@ import pathlib
 import sys
 import tempfile
 
+import configurations
 import programs
 import store
 
@@ -25,7 +26,7 @@ MODES = {
     "qx-clang -O0": ["qx-clang", "-fsimdgen", "-O0"],
     "qx-clang -O2": ["qx-clang", "-fsimdgen", "-O2"],
     "qx-clang -O3 packed": ["qx-clang", "-fsimdgen", "-O3", "-mvector-packed"],
-    "qx-clang -O2 direct": ["qx-clang", "-fsimdgen", "-O2", "-msimdgen-options", "-mbasic-cg"],
+    "qx-clang -O2 direct": ["qx-clang", "-fsimdgen", "-O2", *configurations.DIRECT.split()],
     "qx-clang -g -O2": ["qx-clang", "-fsimdgen", "-g", "-O2"],
     "simdgen -O2": ["simdgen", "-O2"],
     "qxc -O2": ["qxc", "-O2"],

@@ -23,8 +23,10 @@ int save_offset(int reg) {
   return FIRST_PRESERVED_OFFSET + save_area_shift() + (reg - REG_FIRST_PRESERVED) * REGISTER_BYTES;
 }
 
+// Where a routine keeps its caller's registers, from the stack pointer at the entry.
+constexpr int FP_OFFSET = 0x0, LR_OFFSET = 0x8, GOT_OFFSET = 0x18, PLT_OFFSET = 0x20;
+
 void move_table_pointers(const char* mnemonic) {
-  constexpr int GOT_OFFSET = 0x18, PLT_OFFSET = 0x20;
   VOM_Emit_Line("%s\t%%got,%#x(,%%sp)", mnemonic, GOT_OFFSET + save_area_shift());
   VOM_Emit_Line("%s\t%%plt,%#x(,%%sp)", mnemonic, PLT_OFFSET + save_area_shift());
 }
@@ -75,10 +77,10 @@ void VOM_End_Routine_Text() {
 }
 
 void VOM_Emit_Frame_Setup(bool with_tables) {
-  VOM_Instruction("st\t%fp,0x0(,%sp)");
+  VOM_Emit_Line("st\t%%fp,0x%x(,%%sp)", FP_OFFSET);
   describe_frame(CFI_DEF_CFA_OFFSET, 0);
-  describe_frame(CFI_OFFSET, REG_FP, 0);
-  VOM_Instruction("st\t%lr,0x8(,%sp)");
+  describe_frame(CFI_OFFSET, REG_FP, FP_OFFSET);
+  VOM_Emit_Line("st\t%%lr,0x%x(,%%sp)", LR_OFFSET);
   if (with_tables) move_table_pointers("st");
   if (P3OPT_generate_pic_object)
     VOM_Text(
@@ -120,15 +122,15 @@ void VOM_Emit_Stack_Limit_Check() { VOM_Emit_Line("brge.l.t\t%%sp,%%sl,%s", prol
 void VOM_Emit_Stack_Extend_Call() {
   constexpr int MONITOR_AREA_OFFSET = 0x18;  // from %tp
   constexpr int GROW_STACK_REQUEST = 0x13b;
-  VOM_Emit_Line("ld\t%%s61,%#x(,%%tp)", MONITOR_AREA_OFFSET);
-  VOM_Instruction("or\t%s62,0,%s0");
-  VOM_Emit_Line("lea\t%%s63,%#x", GROW_STACK_REQUEST);
-  VOM_Text(
-      "\tshm.l\t%s63,0x0(%s61)\n"
-      "\tshm.l\t%sl,0x8(%s61)\n"
-      "\tshm.l\t%sp,0x10(%s61)\n"
-      "\tmonc\n"
-      "\tor\t%s0,0,%s62\n");
+  constexpr int REQUEST_OFFSET = 0x0, LIMIT_OFFSET = 0x8, STACK_POINTER_OFFSET = 0x10;
+  VOM_Emit_Line("ld\t%%s%d,0x%x(,%%tp)", REG_MONITOR_AREA, MONITOR_AREA_OFFSET);
+  VOM_Emit_Line("or\t%%s%d,0,%%s0", REG_KEPT_S0);
+  VOM_Emit_Line("lea\t%%s%d,0x%x", REG_MONITOR_REQUEST, GROW_STACK_REQUEST);
+  VOM_Emit_Line("shm.l\t%%s%d,0x%x(%%s%d)", REG_MONITOR_REQUEST, REQUEST_OFFSET, REG_MONITOR_AREA);
+  VOM_Emit_Line("shm.l\t%%sl,0x%x(%%s%d)", LIMIT_OFFSET, REG_MONITOR_AREA);
+  VOM_Emit_Line("shm.l\t%%sp,0x%x(%%s%d)", STACK_POINTER_OFFSET, REG_MONITOR_AREA);
+  VOM_Instruction("monc");
+  VOM_Emit_Line("or\t%%s0,0,%%s%d", REG_KEPT_S0);
   VOM_Label(prologue_end_label().c_str(), LABEL_STATIC);
 }
 
@@ -145,7 +147,7 @@ void VOM_Emit_Return(bool with_tables) {
   VOM_Instruction("or\t%sp,0,%fp");
   describe_frame(CFI_DEF_CFA, REG_SP, REGISTER_BYTES);
   if (with_tables) move_table_pointers("ld");
-  VOM_Instruction("ld\t%lr,0x8(,%sp)");
-  VOM_Instruction("ld\t%fp,0x0(,%sp)");
+  VOM_Emit_Line("ld\t%%lr,0x%x(,%%sp)", LR_OFFSET);
+  VOM_Emit_Line("ld\t%%fp,0x%x(,%%sp)", FP_OFFSET);
   VOM_Instruction("b.l.t\t(,%lr)");
 }

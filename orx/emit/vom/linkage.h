@@ -26,6 +26,8 @@ void VOM_Emit_Frame_Realignment();
 void VOM_Emit_Stack_Allocate(const VALUE* frame_size);
 void VOM_Emit_Stack_Limit_Check();
 void VOM_Emit_Stack_Extend_Call();
+// The registers that it destroys.
+enum stack_extend_register : int { REG_MONITOR_AREA = 61, REG_KEPT_S0 = 62, REG_MONITOR_REQUEST = 63 };
 void VOM_Emit_Prologue_End();
 
 // Also undoes the realignment.

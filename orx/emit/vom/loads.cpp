@@ -102,7 +102,7 @@ void load_through_table(int reg, const LTCONST* address) {
 }  // namespace
 
 void VOM_Emit_Load_Bits(int reg, int64_t bits) {
-  if (bits >= -64 && bits <= 63)
+  if (VOM_Fits_Small_Immediate(bits))
     VOM_Emit_Line("or\t%%s%d,%" PRId64 ",(0)1", reg, bits);
   else if (VOM_Fits_Displacement(bits))
     VOM_Emit_Line("lea\t%%s%d,%" PRId64, reg, bits);

@@ -47,18 +47,14 @@ const char* special_name(machine_register reg) {
   }
 }
 
-// Of a mask immediate: how many of the lowest bits are equal. All above them are their complement.
-std::optional<int> low_run_length(uint64_t bits) {
-  const uint64_t run = bits & 1 ? bits : ~bits;
-  if (run & (run + 1)) return std::nullopt;
-  return __builtin_popcountll(run);
-}
-
 bool takes(operand_form form, int64_t n) {
   switch (form) {
-    case FORM_Y: return n >= -64 && n <= 63;
+    case FORM_Y: return VOM_Fits_Small_Immediate(n);
     case FORM_FLOAT_Y: return n == 0;
-    case FORM_Z: return low_run_length(n).has_value();
+    case FORM_Z: {
+      int count, bit;
+      return CONST_Word_Mask_Form(n, &count, &bit);
+    }
     case FORM_N: return n >= 0 && n <= 255;
     case FORM_SELECTOR: return n >= 0 && n <= 15;
     case FORM_LENGTH: return n >= 0 && n <= GLOB_max_vector_length;
@@ -90,14 +86,17 @@ int64_t VOM_Displacement(const VALUE* value) {
 }
 
 void Emit_Operand(std::string& text, machine_operand operand) {
-  if (operand.mask_form)
-    append_format(text, "(%d)%d", 64 - *low_run_length(operand.immediate), !(operand.immediate & 1));
-  else if (!operand.is_register())
+  if (operand.mask_form) {
+    int count, bit;
+    require(CONST_Word_Mask_Form(operand.immediate, &count, &bit), "Not a mask immediate.");
+    append_format(text, "(%d)%d", count, bit);
+  } else if (!operand.is_register()) {
     text += std::to_string(operand.immediate);
-  else if (const char* name = special_name(operand.reg))
+  } else if (const char* name = special_name(operand.reg)) {
     text += name;
-  else
+  } else {
     text.append(bank_prefix_table[operand.reg.bank]).append(std::to_string(operand.reg.number));
+  }
 }
 
 std::string VOM_Operand_Text(machine_operand operand) {

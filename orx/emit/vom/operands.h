@@ -43,6 +43,8 @@ int64_t VOM_Register_Image(const VALUE* constant, int part = 0);
 std::optional<machine_operand> VOM_Immediate(const VALUE* value, operand_form form);
 
 constexpr bool VOM_Fits_Displacement(int64_t n) { return n == int32_t(n); }
+// What the Y positions and the short load take.
+constexpr bool VOM_Fits_Small_Immediate(int64_t n) { return n >= -64 && n <= 63; }
 // Of a constant that fits.
 int64_t VOM_Displacement(const VALUE* value);
 

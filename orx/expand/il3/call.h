@@ -3,11 +3,10 @@
 #pragma once
 
 #include "const/value.h"
+#include "il1/parameters.h"
 
 struct STAT;
 struct VAR;
-
-constexpr int ARGUMENT_SLOT_BYTES = 8;
 
 // The temps that stand for the callee-saved registers, from the entry to every return.
 void IL3_Make_Preserved_Temps();

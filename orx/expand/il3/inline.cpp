@@ -104,7 +104,7 @@ void copy_incoming_arguments(Rewriter& r, VALUE* words) {
 
 // Calls a routine with the arguments that this one was called with.
 void IL3_Inline_Apply(STAT* stat) {
-  constexpr int LOG_SLOT_BYTES = 3;
+  constexpr int LOG_SLOT_BYTES = __builtin_ctz(ARGUMENT_SLOT_BYTES);
   IL3_Rewriter r(stat);
   VALUE *routine = argument(stat, 0), *size = argument(stat, 2);
   const int slots = IL3_Applied_Slots(stat->oper);

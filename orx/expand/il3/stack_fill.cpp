@@ -11,8 +11,6 @@ using namespace formula;
 
 namespace {
 
-constexpr int WORD_BYTES = 8;
-
 void fill_by_words(Rewriter& r, VALUE* start, int64_t words) {
   VALUE* pattern = r.in_temp(u64(init_stack_pattern));
   for (int64_t i = 0; i < words; ++i) {

@@ -153,6 +153,7 @@ int CONST_Signed_Width(const VALUE* value);
 
 // Whether the 64-bit word is `count` copies of `bit` above copies of its complement: the immediate "(count)bit".
 // The word of an F32 is not its register image; take CONST_Float_Bits first.
+bool CONST_Word_Mask_Form(uint64_t word, int* count, int* bit);
 bool CONST_Mask_Form(const VALUE* value, int* count, int* bit);
 bool CONST_Is_Mask_Immediate(const VALUE* value);
 

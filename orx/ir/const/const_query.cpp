@@ -109,15 +109,18 @@ int CONST_Signed_Width(const VALUE* value) {
   return std::max(signed_width(high), signed_width(low));
 }
 
-bool CONST_Mask_Form(const VALUE* value, int* count, int* bit) {
-  if (!(CONST_Is_Int(value) || CONST_Is_Float(value)) || value->dtype == DTYPE_F128) return false;
-  const uint64_t word = CONST_Unsigned_Value(value);
+bool CONST_Word_Mask_Form(uint64_t word, int* count, int* bit) {
   const bool low_bit = word & 1;
   const uint64_t low_run = low_bit ? word : ~word;
   if (low_run & (low_run + 1)) return false;
   *count = 64 - unsigned_width(low_run);
   *bit = !low_bit;
   return true;
+}
+
+bool CONST_Mask_Form(const VALUE* value, int* count, int* bit) {
+  if (!(CONST_Is_Int(value) || CONST_Is_Float(value)) || value->dtype == DTYPE_F128) return false;
+  return CONST_Word_Mask_Form(CONST_Unsigned_Value(value), count, bit);
 }
 
 bool CONST_Is_Mask_Immediate(const VALUE* value) {

@@ -47,6 +47,9 @@ constexpr BTYPE DTYPE_Btype(DTYPE dtype) { return BTYPE(dtype >> DTYPE_BTYPE_SHI
 constexpr int DTYPE_Width(DTYPE dtype) { return dtype & ((1 << DTYPE_BTYPE_SHIFT) - 1); }
 constexpr int DTYPE_Bytes(DTYPE dtype) { return DTYPE_Width(dtype) / 8; }
 
+// A machine word, which a scalar register holds: the unit of frame slots and of stack filling.
+constexpr int WORD_BYTES = 8;
+
 constexpr bool DTYPE_Is_Pointer(DTYPE dtype) { return DTYPE_Btype(dtype) == BTYPE_P; }
 constexpr bool DTYPE_Is_Signed(DTYPE dtype) { return DTYPE_Btype(dtype) == BTYPE_SI; }
 constexpr bool DTYPE_Is_Unsigned(DTYPE dtype) { return DTYPE_Btype(dtype) == BTYPE_I; }

@@ -99,9 +99,16 @@ void compute_forward_reachables(const phase_info& other_kind) {
 
 // The immediate dominator of each block, by place in depth-first order, or ROOT for an entry or a block that two
 // entries reach. A block's dominators are itself and those of its immediate dominator, which comes before it: the
-// order lets each pass walk up from two predecessors to where their dominators meet.
+// order lets each pass walk up from two predecessors to where their dominators meet. A block that no predecessor
+// list leads to stays UNKNOWN, and keeps all blocks as dominators.
 constexpr int ROOT = -1;
-constexpr int UNKNOWN = -2;  // not yet met on the walk
+constexpr int UNKNOWN = -2;
+
+std::vector<BBLOCK*> blocks_in_order() {
+  std::vector<BBLOCK*> order;
+  for (BBLOCK* block : dfo_bblocks()) order.push_back(block);
+  return order;
+}
 
 std::vector<int> immediate_dominators() {
   std::vector<int> parents;
@@ -165,14 +172,17 @@ void DOM_Compute() {
 
   // A block that cannot be reached keeps the full set, and stands aside in the others.
   const std::vector<int> parents = immediate_dominators();
-  std::vector<BBLOCK*> order;
-  for (BBLOCK* block : dfo_bblocks()) order.push_back(block);
+  const std::vector<BBLOCK*> order = blocks_in_order();
   for (BBLOCK* block : BBLOCK_table)
     if (block->dfo_number == unvisited) block->dominators = BBLOCK_Set_New_Full(BBLOCK_dom_set_pool);
   for (size_t at = 0; at < order.size(); at++) {
     BBLOCK* block = order[at];
-    block->dominators = parents[at] == ROOT ? BBLOCK_Set_New_Empty(BBLOCK_dom_set_pool)
-                                            : BITSET_Copy(order[parents[at]]->dominators, BBLOCK_dom_set_pool);
+    if (parents[at] == UNKNOWN)
+      block->dominators = BBLOCK_Set_New_Full(BBLOCK_dom_set_pool);
+    else if (parents[at] == ROOT)
+      block->dominators = BBLOCK_Set_New_Empty(BBLOCK_dom_set_pool);
+    else
+      block->dominators = BITSET_Copy(order[parents[at]]->dominators, BBLOCK_dom_set_pool);
     BBLOCK_Set_Add(block->dominators, block);
   }
 }
@@ -181,10 +191,11 @@ void DOM_Compute_Immediates() {
   require_phase_info(INFO_DFO_Compute);
   require_phase_info(INFO_DOM_Compute);
   for (BBLOCK* block : BBLOCK_table) block->dom_parent = nullptr;
-  for (BBLOCK* block : dfo_bblocks()) {
-    BBLOCK* candidate = block->dfo_parent;
-    while (candidate && !DOM_Dominates(candidate, block)) candidate = candidate->dom_parent;
-    block->dom_parent = candidate;
+  const std::vector<int> parents = immediate_dominators();
+  const std::vector<BBLOCK*> order = blocks_in_order();
+  for (size_t at = 0; at < order.size(); at++) {
+    BBLOCK* block = order[at];
+    block->dom_parent = parents[at] == ROOT ? nullptr : parents[at] == UNKNOWN ? block->dfo_parent : order[parents[at]];
   }
 }
 

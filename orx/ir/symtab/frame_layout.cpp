@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int WORD_BYTES = 8;
 constexpr int64_t LONGEST_UNPADDED_SPILL = 255;
 
 // The element count of the latest spill slot, of this routine or an earlier one.

@@ -6,10 +6,15 @@
 
 using std::to_string;
 
+// Names are made for every temp and label, so the pieces go straight into the pool.
 const char* SYMTAB_Concat(std::initializer_list<std::string_view> pieces) {
-  std::string text;
-  for (std::string_view piece : pieces) text += piece;
-  return pool_strdup(current_symbol_pool(), text);
+  size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  char* text = static_cast<char*>(current_symbol_pool().allocate(length + 1));
+  char* end = text;
+  for (std::string_view piece : pieces) end += piece.copy(end, piece.size());
+  *end = '\0';
+  return text;
 }
 
 const char* SYMTAB_Make_Qualified_Name(std::string_view prefix, std::string_view name, int n) {
@@ -21,8 +26,8 @@ const char* SYMTAB_Make_Routine_Qualified_Name(std::string_view prefix, std::str
 }
 
 const char* SYMTAB_Make_Unique_Name(std::string_view name, int n) {
-  const std::string prefix = current_pool_level == MODULE_LEVEL ? "" : "?2." + to_string(PHASE2_module_routine_count);
-  return SYMTAB_Make_Qualified_Name(prefix, name, n);
+  if (current_pool_level == MODULE_LEVEL) return SYMTAB_Make_Qualified_Name("", name, n);
+  return SYMTAB_Concat("?2.", to_string(PHASE2_module_routine_count), "?2", name, ".", to_string(n));
 }
 
 const char* SYMTAB_Make_Label_Name(std::string_view name) {

@@ -5,6 +5,7 @@
 #include "const/const.h"
 #include "il1/call.h"
 #include "il1/mem.h"
+#include "il1/parameters.h"
 #include "il1/passes.h"
 #include "il1/rewrite.h"
 #include "il1/support_symbols.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int kSequentiallyConsistent = 5;
-constexpr int kArgumentSlotBytes = 8;
 
 // The call in hand. Its operation is gone once the rewrite has finished.
 struct Call : Il1Rewriter {
@@ -166,7 +166,7 @@ void argument_pack_length(const Call& call) {
 void argument_pack(const Call& call) {
   if (!il1_argument_count_var) return;
   VALUE* count = unnamed_argument_count(call);
-  VALUE* bytes = call.emit(IL1_New_Gimul(IL1_New_Temp(DTYPE_I64), count, CONST_Int(DTYPE_I64, kArgumentSlotBytes)));
+  VALUE* bytes = call.emit(IL1_New_Gimul(IL1_New_Temp(DTYPE_I64), count, CONST_Int(DTYPE_I64, ARGUMENT_SLOT_BYTES)));
   OPER* copier = OPER_Copy(call.op);
   OPER_Set_Arguments(copier, {argument_of(named_argument_count(), DTYPE_I64),
                               argument_of(call.op->arguments().back(), DTYPE_I64), argument_of(bytes, DTYPE_I64)});

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kSlotBytes = 8;
 constexpr int kUpperHalf = 4;  // where a float lies in its slot, as it does in a register
 
 // A long double takes an even slot and the next.
@@ -67,7 +66,7 @@ class ParameterLayout {
   void settle(VAR* var, int offset = 0) {
     detach(var);
     VAR_Add_Member(area_, var);
-    var->offset = kSlotBytes * slots_.size() + offset;
+    var->offset = ARGUMENT_SLOT_BYTES * slots_.size() + offset;
     if (!next_is_in_register()) var->parg_block_var = true;
   }
 
@@ -111,7 +110,7 @@ class ParameterLayout {
     const call_argument upper(IL1_New_Temp(DTYPE_I64), IL1_Pack_F128_Half(parameter.var, F128_UPPER));
     const call_argument lower(IL1_New_Temp(DTYPE_I64), IL1_Pack_F128_Half(parameter.var, F128_LOWER));
     settle(parameter.var);
-    settle(upper.var, kSlotBytes);
+    settle(upper.var, ARGUMENT_SLOT_BYTES);
     settle(lower.var);
     slots_.push_back(upper);
     if (next_is_in_register()) {

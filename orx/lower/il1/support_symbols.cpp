@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int WORD_BYTES = 8;
 constexpr int STRING_ALIGN = 16;
 
 // How a literal is named in diagnostics.

@@ -11,11 +11,23 @@
 
 namespace {
 
+// Each with the number of its block, found on the walk over the blocks: the walks over a temp's uses and writers
+// then go to the blocks' facts straight, rather than through records scattered over the routine.
+struct ExposedUse {
+  TUSE* use;
+  int block;
+};
+struct LastWriter {
+  STAT* stat;
+  int block;
+};
+
 // What the blocks show of each temp to each other, by temp number.
 struct Exposures {
-  explicit Exposures(int temps) : uses(temps), writers(temps) {}
-  GroupedLists<TUSE*> uses;     // read before their block defines the temp
-  GroupedLists<STAT*> writers;  // the last statement of each block that defines it
+  explicit Exposures(int temps) : uses(temps), writers(temps), leaves_block(TDEF_Set_Size()) {}
+  GroupedLists<ExposedUse> uses;     // read before their block defines the temp
+  GroupedLists<LastWriter> writers;  // the last statement of each block that defines it
+  std::vector<char> leaves_block;    // by TDEF number: whether it is a last writer's, and so reaches past its block
 };
 
 void set_reaching_defs(TUSE* use, Span<TDEF* const> defs) {
@@ -35,7 +47,7 @@ Exposures link_within_blocks() {
         const int temp = VALUE_As_Temp(use->value())->number;
         const STAT* writer = last_writer[temp];
         if (!writer || writer->bblock != block) {
-          exposures.uses.add(temp, use);
+          exposures.uses.add(temp, {use, block->number});
           continue;
         }
         defs.clear();
@@ -48,7 +60,9 @@ Exposures link_within_blocks() {
     for (STAT* stat : block->stats()) {
       for (const TDEF* def : stat->tdefs) {
         const int temp = VALUE_As_Temp(def->value())->number;
-        if (last_writer[temp] == stat) exposures.writers.add(temp, stat);
+        if (last_writer[temp] != stat) continue;
+        exposures.writers.add(temp, {stat, block->number});
+        exposures.leaves_block[def->number] = true;
       }
     }
   }
@@ -69,26 +83,23 @@ class GlobalReach {
     succs_.group();
   }
 
-  void link(const TEMP* temp, Span<TUSE* const> uses, Span<STAT* const> writers) {
-    for (STAT* writer : writers) facts(writer->bblock->number) = {temp, writer};
+  void link(const TEMP* temp, const Exposures& exposures) {
+    const Span<const ExposedUse> uses = exposures.uses[temp->number];
+    for (const LastWriter& writer : exposures.writers[temp->number]) facts(writer.block) = {temp, writer.stat};
     mark_live_blocks(temp, uses);
-    for (TDEF* def : temp->defining_tdefs) {
-      const BBLOCK* block = def->stat->bblock;
-      if (block && facts(block->number).temp == temp && facts(block->number).writer == def->stat)
-        spread(temp, def);
-    }
+    for (TDEF* def : temp->defining_tdefs)
+      if (exposures.leaves_block[def->number]) spread(temp, def);
 
     // The first exposed use of a block gathers what arrives there, and the others copy from it.
-    for (TUSE* use : uses)
-      if (BlockFacts& block = facts(use->stat->bblock->number); block.first_use == use)
+    for (const auto [use, number] : uses)
+      if (BlockFacts& block = facts(number); block.first_use == use)
         use->reaching_defs = TDU_New_Array<TDEF>(block.arrival_count);
     for (; !arrivals_.empty(); arrivals_.pop_back()) {
       const auto [block, def] = arrivals_.back();
       block->first_use->reaching_defs[--block->arrival_count] = def;
     }
-    for (TUSE* use : uses)
-      if (const TUSE* first = facts(use->stat->bblock->number).first_use; first != use)
-        set_reaching_defs(use, first->reaching_defs);
+    for (const auto [use, number] : uses)
+      if (const TUSE* first = facts(number).first_use; first != use) set_reaching_defs(use, first->reaching_defs);
   }
 
  private:
@@ -108,9 +119,8 @@ class GlobalReach {
     if (!std::exchange(facts(block).live_in, true)) work_.push_back(block);
   }
 
-  void mark_live_blocks(const TEMP* temp, Span<TUSE* const> uses) {
-    for (TUSE* use : uses) {
-      const int block = use->stat->bblock->number;
+  void mark_live_blocks(const TEMP* temp, Span<const ExposedUse> uses) {
+    for (const auto [use, block] : uses) {
       mark_live_in(temp, block);
       if (!facts(block).first_use) facts(block).first_use = use;
     }
@@ -156,8 +166,7 @@ void TDEF_Compute_Reaching_Tdefs() {
   const Exposures exposures = link_within_blocks();
   GlobalReach reach;
   for (const TEMP* temp : temp_table)
-    if (Span<TUSE* const> uses = exposures.uses[temp->number]; !uses.empty())
-      reach.link(temp, uses, exposures.writers[temp->number]);
+    if (!exposures.uses[temp->number].empty()) reach.link(temp, exposures);
 }
 
 void TUSE_Compute_Reaching_Tuses() {

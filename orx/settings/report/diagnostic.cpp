@@ -17,8 +17,8 @@ namespace {
 struct diagnostic_state {
   bool keeping = false;
   report_source source;
-  // Sparse, since `#line` can make a small file span billions of lines. Never emptied between routines: a line that two
-  // routines cover is reported with each.
+  // Sparse, since `#line` can make a small file span billions of lines. Kept across routines for the dump at the end
+  // of the module; a routine forgets what was kept for its own lines when it begins.
   std::map<int64_t, std::vector<diagnostic_node>> lines;
   int first_line = 0;
   int last_line = 0;
@@ -212,7 +212,7 @@ void REPORT_Diagnostic_Initialize(report_source source) {
 
 void REPORT_Diagnostic_Set_Line_Range(int first, int last) {
   // With inlined code, the range covers lines of routines that have been reported already.
-  state.lines.clear();
+  if (first <= last) state.lines.erase(state.lines.lower_bound(first), state.lines.upper_bound(last));
   state.first_line = first;
   state.last_line = last;
   state.size_warning_armed = true;

@@ -68,3 +68,19 @@ double total(int n) {
 // CLANG-NOT:  void nest
 // CLANG:      {{^}}    12:            double total(int n) {
 // CLANG:      {{^}}    14: V            for (int i = 0; i < n; i++)
+
+// The dump of the source-line table at the end shows the diagnostics that each routine kept on its lines.
+// RUN: qxc -O2 -qP1OPT_show_diagnostic_list=true %s -o t.s 2>&1 | FileCheck %s --check-prefix=DUMP
+// DUMP:      Line  FN   ELN   SEQ  DPH DECR FORMAT   STATEMENTS
+// DUMP:      1     6     6    2    0 |+-----> {{.*}} vec( 101)
+// DUMP-NEXT: 1     7     7    2    0 ||       expr{{.*}} vec( 128)
+// DUMP:      1    14    14    1    0 +------> {{.*}} vec( 101)
+
+// Under -Zshow_stmt_info each routine's statements are listed with their line in the source-line table and the depth
+// of the loops around them.
+// RUN: qxc -O2 -fdiag-vector=0 -Zshow_stmt_info %s -o t.s 2>&1 | FileCheck %s --check-prefix=STATEMENTS
+// STATEMENTS:      Statement Information (total):
+// STATEMENTS:      3     9   1    14    14    0  for
+// STATEMENTS-NEXT: 4     9   1    14    14    1  expr
+// STATEMENTS-NEXT: 5    10   1    15    15    1  expr
+// STATEMENTS-NEXT: 6    11   1    16    16    0  return

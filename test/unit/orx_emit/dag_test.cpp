@@ -187,7 +187,8 @@ TEST_F(Dag, MovingOffLiveReadersMergesThemAndKeepsPositions) {
   VN_Move_Off_Live_Readings(nodes[0], nodes[1]);
   VN* copy = splice_new_reading_vn(nodes[2], VN_COPY);
   VN_Move_Pending_Off_Live_Readings(nodes[2], copy);
-  EXPECT_EQ(branch->vn->off_live.snapshot(), (std::vector<VN*>{copy, nodes[1]}));
+  const Span<VN*> now = branch->vn->off_live.snapshot();
+  EXPECT_EQ(std::vector<VN*>(now.begin(), now.end()), (std::vector<VN*>{copy, nodes[1]}));
   EXPECT_EQ(nodes[0]->readers_left, 0);
   for (const VN* vn : {nodes[1], nodes[2], copy}) EXPECT_EQ(vn->readers_left, 1);
 }

@@ -53,7 +53,7 @@ void emit_prologue_end(uint64_t frame_size) {
   if (frame_size != 0) {
     VOM_Emit_Stack_Limit_Check();
     VOM_Emit_Stack_Extend_Call();
-    mark_used({61, 62, 63});
+    mark_used({REG_MONITOR_AREA, REG_KEPT_S0, REG_MONITOR_REQUEST});
   }
   VOM_Emit_Prologue_End();
 }

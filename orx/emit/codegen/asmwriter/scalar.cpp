@@ -35,7 +35,7 @@ OPCODE ASM_Complement_Branch_Opcode(operation_word word) {
 std::vector<asm_placed_operand> placed_asm_operands(const VN* vn) {
   const OPER* op = VN_Oper(vn);
   const int inputs = op->asm_inputs().size(), inouts = op->asm_inouts().size();
-  std::vector<VN*> results = vn->reading.snapshot();
+  const Span<VN*> results = vn->reading.snapshot();
   auto take_result = [&](const VALUE* value) {
     const auto result = std::find_if(results.begin(), results.end(), [&](VN* r) { return r && r->value == value; });
     require(result != results.end(), "An output of an asm statement has no register.");

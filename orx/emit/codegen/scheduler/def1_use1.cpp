@@ -122,8 +122,8 @@ void SplitDefByReaderBank(VN* def) {
 
   VN* common = nullptr;
   std::vector<VN*> passing;
-  const std::vector<VN*> readers = def->reading.snapshot();
-  for (auto at = readers.rbegin(); at != readers.rend(); ++at) {
+  const Span<VN*> readers = def->reading.snapshot();
+  for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
     VN* reader = *at;
     if (passes_on(reader)) {
       passing.push_back(reader);
@@ -148,7 +148,7 @@ void SplitDefByReaderBank(VN* def) {
 
 // The first reader decides between a register and memory.
 void make_del_bind_def1(VN* def) {
-  const std::vector<VN*> readers = def->reading.snapshot();
+  const Span<VN*> readers = def->reading.snapshot();
   auto urgency = [](const VN* vn) { return vn->is(VN_USE, VN_USE1) ? LAST_CYCLE : vn->bug_cycle; };
   const auto first = std::min_element(readers.begin(), readers.end(),
                                       [&](const VN* a, const VN* b) { return urgency(a) < urgency(b); });

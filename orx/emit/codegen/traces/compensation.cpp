@@ -112,8 +112,10 @@ void COMP_Build_Trace_Order() {
   }
 }
 
+// The edges change under the walks below, so each walks a copy of them, kept from mi to mi for its capacity.
 void insert_rejoin_dummies(mi* target) {
-  mi_list entering = EDGELIST_Mis(target->preds);
+  static mi_list entering;
+  entering.assign(target->preds.begin(), target->preds.end());
   entering.erase(std::remove(entering.begin(), entering.end(), target->trace_pred), entering.end());
   if (entering.empty()) return;
   auto new_dummy = [&] { return state.rejoins.emplace_back(rejoin{MI_Make_Dummy(), target->trace_position}).dummy; };
@@ -125,7 +127,9 @@ void COMP_Insert_Dummies() {
   mi* last = state.order.back();
   for (mi* m : state.order) {
     const mi* onward = m == last ? MI_Last_Successor(m) : m->trace_succ;
-    for (mi* succ : EDGELIST_Mis(m->succs)) {
+    static mi_list succs;
+    succs.assign(m->succs.begin(), m->succs.end());
+    for (mi* succ : succs) {
       if (succ == onward) continue;
       state.loop_with_branches |= TSCG_loop_trace && !MI_Is_Loop_Exit(succ);
       MI_Insert_On_Edge(m, MI_Make_Dummy(), succ);
@@ -365,7 +369,12 @@ void COMP_Finish_Trace() {
 }  // namespace
 
 void COMP_Place_Trace_Compensation(SCHEDULE_RECORD* schedule) {
-  state = {};
+  // The lists keep their capacity from trace to trace.
+  for (mi_list* list : {&state.order, &state.chain, &state.dummies, &state.new_mis}) list->clear();
+  state.rejoins.clear();
+  state.exits.clear();
+  state.records.clear();
+  state.loop_with_branches = false;
   state.schedule = schedule;
   COMP_Build_Trace_Order();
   COMP_Insert_Dummies();

@@ -13,10 +13,14 @@ constexpr double DEFAULT_TRIPS = 100;
 constexpr float ALMOST_NEVER = 1e-37f;
 constexpr int COUNTDOWN_STEP = 10;
 
-// Gives `start` the expect that `formula` finds, after those of its `inputs`. A cycle sees 1 where it closes.
+// Gives `start` the expect that `formula` finds, after those of the mis that `inputs(m, list)` puts on the list. A
+// cycle sees 1 where it closes. This runs for every mi, so its lists keep their capacity from one call to the next.
 template <class Inputs, class Formula, class Done>
 void evaluate(mi* start, Inputs inputs, Formula formula, Done done) {
-  for (std::vector<std::pair<mi*, bool>> stack = {{start, false}}; !stack.empty();) {
+  if (start->expect != 0) return;
+  static std::vector<std::pair<mi*, bool>> stack;  // empty between calls
+  static mi_list needed;
+  for (stack.emplace_back(start, false); !stack.empty();) {
     auto [m, has_inputs] = stack.back();
     stack.pop_back();
     if (has_inputs) {
@@ -25,13 +29,17 @@ void evaluate(mi* start, Inputs inputs, Formula formula, Done done) {
     } else if (m->expect == 0) {
       m->expect = 1;
       stack.emplace_back(m, true);
-      const mi_list needed = inputs(m);
+      needed.clear();
+      inputs(m, needed);
       for (auto input = needed.rbegin(); input != needed.rend(); ++input) stack.emplace_back(*input, false);
     }
   }
 }
 
-double inflow(const mi* m, const mi_list& preds) {
+void add_preds(const mi* m, mi_list& list) { list.insert(list.end(), m->preds.begin(), m->preds.end()); }
+
+template <class Mis>
+double inflow(const mi* m, const Mis& preds) {
   double sum = 0;
   for (const mi* pred : preds) sum += double(pred->expect) * MI_Edge_Prob_To(pred, m);
   return sum;
@@ -98,15 +106,17 @@ void EXPECT_Loop_Probabilities() {
     if (MI_Is_Split(m) && std::any_of(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit)) weigh_exits(m, loops);
   for (mi* entry : routine_graph.entry_dummies) entry->expect = 1.0f / routine_graph.entry_dummies.size();
 
-  auto sources = [&](const mi* m) {
+  auto sources = [&](const mi* m, mi_list& list) {
     const int loop = MI_Back_Edge_Loop(m);
-    return loop == NO_LOOP ? EDGELIST_Mis(m->preds) : loops.at(loop).entrances;
+    if (loop == NO_LOOP) return add_preds(m, list);
+    const mi_list& entrances = loops.at(loop).entrances;
+    list.insert(list.end(), entrances.begin(), entrances.end());
   };
   auto EXPECT_Flow = [&](const mi* m) {
     const int loop = MI_Back_Edge_Loop(m);
-    if (loop == NO_LOOP) return inflow(m, sources(m));
+    if (loop == NO_LOOP) return inflow(m, m->preds);
     double entries = 0;
-    for (const mi* entrance : sources(m)) entries += entrance->expect;
+    for (const mi* entrance : loops.at(loop).entrances) entries += entrance->expect;
     return (loops.at(loop).trips + 1) * entries;
   };
   for (mi* m : routine_mis())
@@ -148,9 +158,8 @@ void EXPECT_Compute_Routine() {
 }
 
 void EXPECT_Of_New_Mi(mi* start) {
-  auto preds = [](const mi* m) { return EDGELIST_Mis(m->preds); };
   auto formula = [&](const mi* m) {
-    return P3OPT_expect_heuristic == TS_TRUE_EXPECT ? inflow(m, preds(m)) : EXPECT_Structural(m);
+    return P3OPT_expect_heuristic == TS_TRUE_EXPECT ? inflow(m, m->preds) : EXPECT_Structural(m);
   };
-  evaluate(start, preds, formula, [](const mi*) {});
+  evaluate(start, add_preds, formula, [](const mi*) {});
 }

@@ -71,8 +71,12 @@ struct vn_list : pool_array<T> {
     auto end() const { return last; }
   };
   backwards reversed() const { return {std::reverse_iterator(this->end()), std::reverse_iterator(this->begin())}; }
-  // A copy, for a walk that edits the list.
-  std::vector<T> snapshot() const { return {this->begin(), this->end()}; }
+  // A copy, for a walk that edits the list. It lives in the trace's pool: walks are many and their lists short.
+  Span<T> snapshot() const {
+    const Span<T> copy(pool_new_array<T>(VN_pool, this->size()), this->size());
+    std::copy(this->begin(), this->end(), copy.begin());
+    return copy;
+  }
   bool contains(T item) const { return std::find(this->begin(), this->end(), item) != this->end(); }
 };
 

@@ -161,7 +161,13 @@ void reduce_secondaries(const CLOOP& cloop, IVN& source) {
   // A step that has just been split off is not among the definitions, nor among the invariants.
   if (!cloop.definitions.is_fixed(increment->step) || !cloop.is_invariant(increment->step)) return;
   if (VALUE_Is_Ltconst(increment->step)) return;
-  for (IVN& secondary : source.secondaries) Reduction(cloop, source, *increment, secondary).IVR_Reduce_Secondary();
+  for (IVN& secondary : source.secondaries) {
+    const STAT* const computed = secondary.incr;
+    Reduction(cloop, source, *increment, secondary).IVR_Reduce_Secondary();
+    // A clone found in the same statement follows it when a take-over replaces it, rather than keep the freed one.
+    for (IVN& clone : source.clones)
+      if (clone.incr == computed) clone.incr = secondary.incr;
+  }
 }
 
 }  // namespace

@@ -35,9 +35,9 @@ void for_each_word(const bit_set* set, Visit visit) {
   for (int i = 0; i < set->word_count; i++) visit(is_sparse(set) ? set->word_numbers[i] : i, set->words[i]);
 }
 
-// A pool that keeps no free lists takes nothing back, and one that forbids freeing would stop.
+// A pool that forbids freeing would stop; any other takes the block back, if only to poison it.
 void give_back(pool_record& pool, void* block, size_t bytes) {
-  if (pool.rules.uses_free_lists) pool.free(block, bytes);
+  if (!pool.rules.no_free) pool.free(block, bytes);
 }
 
 // Lists are replaced rather than grown in place, since a set's pool may forbid growing a block.

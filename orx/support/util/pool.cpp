@@ -38,8 +38,9 @@ size_class class_of(size_t bytes) {
   return bytes <= LARGEST_SMALL_BLOCK ? size_class{bytes, int(bytes / GRANULE) - 1} : pool_large_class(bytes);
 }
 
-// Under the address sanitizer a chunk is poisoned above its top, and so are blocks on the free lists, so that a record
-// is untouchable from the moment that its pool is rewound, released or given the block back.
+// Under the address sanitizer a chunk is poisoned above its top, and so are blocks that were given back or left behind
+// by growing, whether or not the pool reuses them, so that a record is untouchable from the moment that its pool is
+// rewound, released or done with it.
 void poison(void* start, size_t bytes) { ASAN_POISON_MEMORY_REGION(start, bytes); }
 void unpoison(void* start, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(start, bytes); }
 
@@ -144,7 +145,11 @@ void* pool_realloc_nofree(pool_record& pool, void* block, size_t old_bytes, size
   old_bytes = in_granules(old_bytes);
   new_bytes = in_granules(new_bytes);
   if (resize_in_place(pool, block, old_bytes, new_bytes)) return block;
-  if (!is_only_block(pool, block, old_bytes)) return memcpy(pool_bump_alloc(pool, new_bytes), block, old_bytes);
+  if (!is_only_block(pool, block, old_bytes)) {
+    void* moved = memcpy(pool_bump_alloc(pool, new_bytes), block, old_bytes);
+    poison(block, old_bytes);
+    return moved;
+  }
 
   size_t length;
   unpoison(pool.first_chunk->start(), pool.limit - pool.first_chunk->start());  // the heap copies the whole chunk
@@ -167,7 +172,10 @@ void* pool_record::reallocate(void* block, size_t old_bytes, size_t new_bytes) {
 
 void pool_record::free(void* block, size_t bytes) {
   if (rules.no_free) internal_error(rules.no_free);
-  if (rules.uses_free_lists) pool_free(*this, block, bytes);
+  if (rules.uses_free_lists)
+    pool_free(*this, block, bytes);
+  else
+    poison(block, in_granules(bytes));
 }
 
 char* pool_strdup(pool_record& pool, std::string_view text) {

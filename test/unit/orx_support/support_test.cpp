@@ -93,6 +93,38 @@ TEST(Pool, PoisonsWhatItTakesBack) {
   EXPECT_TRUE(poisoned(only + (1 << 20)));
   only = static_cast<char*>(bump.reallocate(only, 1 << 20, 16));
   EXPECT_TRUE(poisoned(only + 16));
+  // Without free lists, a block that is given back or left behind by growing is poisoned all the same.
+  char* given_back = static_cast<char*>(bump.allocate(24));
+  char* left_behind = static_cast<char*>(bump.allocate(8));
+  bump.allocate(8);
+  bump.free(given_back, 24);
+  EXPECT_TRUE(poisoned(given_back) && poisoned(given_back + 23));
+  char* grown = static_cast<char*>(bump.reallocate(left_behind, 8, 64));
+  EXPECT_TRUE(grown != left_behind && poisoned(left_behind) && !poisoned(grown + 63));
+}
+
+// A sparse set replaces its lists as they fill and when it turns dense, in the pools that it is made in.
+TEST(Pool, PoisonsTheListsThatASparseSetOutgrows) {
+  auto poisoned = [](const void* block) { return __asan_address_is_poisoned(block) != 0; };
+  for (pool_rules rules : {BUMP_POOL, FREE_LIST_POOL, pool_rules{false, "No realloc.", nullptr}}) {
+    scoped_pool pool(rules);
+    bit_set* set = BITSET_New_Sparse(64 * 200, pool);
+    BITSET_Add(set, 0);
+    const uint64_t* first_words = set->words;
+    const int* first_numbers = set->word_numbers;
+    for (int word = 1; word <= 4; word++) BITSET_Add(set, 64 * word + 1);
+    EXPECT_TRUE(poisoned(first_words) && poisoned(first_numbers));
+    EXPECT_FALSE(poisoned(set->words + 4) || poisoned(set->word_numbers + 4));
+
+    for (int word = 5; word < 32; word++) BITSET_Add(set, 64 * word + 1);
+    const uint64_t* last_words = set->words;
+    const int* last_numbers = set->word_numbers;
+    BITSET_Add(set, 64 * 150);
+    ASSERT_EQ(set->word_numbers, nullptr) << "the set should have turned dense";
+    EXPECT_TRUE(poisoned(last_words) && poisoned(last_numbers + 31));
+    EXPECT_FALSE(poisoned(set->words) || poisoned(set->words + 199));
+    EXPECT_EQ(BITSET_Count(set), 33);
+  }
 }
 
 // Poisoned is not enough: the sanitizer must stop a program that reads a record its pool has taken back.
@@ -120,6 +152,15 @@ TEST(Pool, TouchingWhatItTookBackIsReported) {
         char* set = static_cast<char*>(TEMP_live_set_pool.allocate(16));
         p2mem_end_analysis_pools();
         read(set);
+      },
+      "use-after-poison");
+  EXPECT_DEATH(
+      {
+        p2mem_begin_analysis_pools(64 * 200, 8, 32);
+        bit_set* live = BITSET_New_Sparse(64 * 200, TEMP_live_set_pool);
+        char* outgrown = reinterpret_cast<char*>(live->words);
+        for (int word = 0; word <= 4; word++) BITSET_Add(live, 64 * word);
+        read(outgrown);
       },
       "use-after-poison");
   EXPECT_DEATH(

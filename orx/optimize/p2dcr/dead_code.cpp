@@ -37,14 +37,41 @@ void DCR_Mark_Needed(const STAT* root, bit_set* needed, std::vector<const STAT*>
   }
 }
 
-void remove_unneeded_stats() {
+void free_records(const STAT* stat) {
+  for (TUSE* use : stat->tuses) TUSE_Free(use);
+  for (TDEF* def : stat->tdefs) TDEF_Free(def);
+}
+
+void remove_unneeded_stats(bool keeping_records) {
   bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
   std::vector<const STAT*> work;
   for (const STAT* stat : routine_stats())
     if (DCR_Is_Essential(stat)) DCR_Mark_Needed(stat, needed, work);
-  for (STAT* stat : routine_stats())
-    if (!STAT_Set_Contains(needed, stat)) STAT_Remove(stat);
+  for (STAT* stat : routine_stats()) {
+    if (STAT_Set_Contains(needed, stat)) continue;
+    if (keeping_records) free_records(stat);
+    STAT_Remove(stat);
+  }
   pool_release(STAT_temp_set_pool);
+}
+
+// Every use that stays is reached only by definitions that stay, since those were marked as needed; and a removed
+// definition killed none that reached a use that stays, for the last definition before that use would then have been
+// needed. So the uses keep their reaching definitions exactly, as long as no path changed. Closing the gaps in the
+// numbers, in their order, gives what building the records afresh gives.
+template <class Record>
+void renumber(slot_table<Record>& table) {
+  if (table.count == 0) return slot_table_reset(table);
+  slot_table_compact(table);
+  int number = 0;
+  for (Record* record : table) record->number = number++;
+}
+
+// Blocks and edges: removal only takes them away, so a change shows in the sum.
+int flow_graph_size() {
+  int size = 0;
+  for (const BBLOCK* block : BBLOCK_table) size += 1 + LIST_Length(block->succs);
+  return size;
 }
 
 // A 32-bit comparison does not see the upper halves, in which constants of different signedness differ.
@@ -120,19 +147,34 @@ bool DCR_Is_Essential(const STAT* stat) {
 }
 
 void DCR_Remove_Dead_Code() {
+  // Records built here are as a fresh build makes them; those that a phase has edited may not be.
+  bool keeping_records = DCR_keep_def_use && !phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses) &&
+                         !phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
 
   // Folding only takes paths away, so the records stay good enough for marking.
-  do {
-    remove_unneeded_stats();
+  for (;;) {
+    remove_unneeded_stats(keeping_records);
     BBLOCK_Remove_Empty();
-  } while (fold_branches());
+    if (!fold_branches()) break;
+    keeping_records = false;
+  }
 
+  // Removing blocks out of reach, or the edges after a call that never returns, takes paths away.
+  const int size = flow_graph_size();
   BBLOCK_Remove_Unreachable();
+  keeping_records &= flow_graph_size() == size;
   BBLOCK_Merge_All();
   give_back_one_temp();
-  invalidate_all_infos();
+  if (!keeping_records) return invalidate_all_infos();
+
+  renumber(TDEF_table);
+  renumber(TUSE_table);
+  invalidate_flow_infos();
+  invalidate_loop_infos();
+  // The uses that a definition reaches may include removed ones.
+  invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
 }
 
 void DCR_Remove_Assertions() {

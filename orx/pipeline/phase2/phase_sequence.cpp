@@ -12,6 +12,7 @@
 #include "option/settings.h"
 #include "p2copy_prop/copy_prop.h"
 #include "p2cse/cse.h"
+#include "p2dcr/dcr.h"
 #include "p2ivr/ivr.h"
 #include "p2mem/p2mem.h"
 #include "p2peephole/peephole.h"
@@ -19,6 +20,7 @@
 #include "phase2/steps.h"
 #include "symtab/pack.h"
 #include "symtab/routine_state.h"
+#include "tdu/tdu.h"
 #include "util/scoped_value.h"
 #include "util/streams.h"
 
@@ -55,6 +57,11 @@ bool optimizing() { return P2OPT_opt_level > 0; }
 bool optimizing_data_flow() { return optimizing() && !PHASE2_routine_no_optimize; }
 
 void remove_dead_code() { run_phase(PHASE_DCR_Remove_Dead_Code); }
+// For a phase that reads the definitions and uses next, and so would build them again at once.
+void remove_dead_code_keeping_records() {
+  scoped_value keep(DCR_keep_def_use, true);
+  remove_dead_code();
+}
 void rename_temps() { run_phase(PHASE_TREN_Rename_Temps); }
 
 void run_and_clean_up(const phase_record& phase) {
@@ -65,7 +72,7 @@ void run_and_clean_up(const phase_record& phase) {
 void propagate_copies() {
   run_phase(PHASE_CPROP_Propagate_Copies);
   show_graph(P2OPT_show_graph_post_cprop, "post-cprop");
-  remove_dead_code();
+  remove_dead_code_keeping_records();
   show_graph(P2OPT_show_graph_post_dcr, "post-dcr");
   rename_temps();
   show_graph(P2OPT_show_graph_post_temp_rename, "post-temp-rename");
@@ -249,7 +256,11 @@ void keep_reductions_in_vectors() {
 
 void clean_up_after_loops(bool has_loop) {
   run_phase(PHASE_DCR_Remove_Derivations);
-  if (optimizing()) remove_dead_code();
+  const bool copies_next = optimizing_data_flow() && (P2OPT_suppress_vector || !has_loop);
+  if (copies_next)
+    remove_dead_code_keeping_records();
+  else if (optimizing())
+    remove_dead_code();
   if (!P2OPT_suppress_vector) {
     show_graph(P2OPT_show_graph_post_vector, "post-vector");
     if (has_loop) keep_reductions_in_vectors();
@@ -329,8 +340,12 @@ void expand_operations() {
   run_phase(PHASE_IL2_Expand_Vector_Arithmetic_Ops);
   run_phase(PHASE_IL2_Expand_Arithmetic_Ops);
   if (optimizing()) {
-    remove_dead_code();
-    if (P2OPT_peephole_folding_address_calculation) fold_address_calculations();
+    if (P2OPT_peephole_folding_address_calculation) {
+      remove_dead_code_keeping_records();
+      fold_address_calculations();
+    } else {
+      remove_dead_code();
+    }
     if (routine_uses_vector_regs && P2OPT_common_vgt_address) run_and_clean_up(PHASE_VAC_Commonalize_Vgt_Addresses);
   }
   show_graph(P2OPT_show_graph_post_arithmetic_ops, "post-expand-arithmetic-ops");
@@ -355,7 +370,10 @@ void compute_final_live_temps() {
 
 void expand_to_il3() {
   if (optimizing() && P2OPT_eliminate_arithmetic_conversion) {
-    rename_temps();
+    {
+      scoped_value keep(TREN_keep_def_use, true);
+      rename_temps();
+    }
     run_and_clean_up(PHASE_ACE_Eliminate_Arithmetic_Conversion);
     show_graph(P2OPT_show_graph_post_eliminate_conversion, "post-eliminate-arithmetic-conversion");
   }

@@ -2,6 +2,7 @@
 
 #include "graph_fixture.h"
 #include "intrin/intrin.h"
+#include "p2dcr/dcr.h"
 #include "p2peephole/peephole.h"
 #include "symtab/sym_info.h"
 
@@ -75,6 +76,62 @@ TEST_F(ScalarPhaseTest, DefinitionsReachRoundLoopsUntilOverwritten) {
   EXPECT_EQ(overwritten->tdefs[0]->reached_uses.size(), 2);
   EXPECT_TRUE(overwritten->tuses[0]->reaching_defs.empty());
   EXPECT_EQ(LIST_Length(x->using_tdefs), 2);
+}
+
+// Each record with its statement, and the numbers of the records that it reaches or that reach it.
+std::vector<std::vector<int>> records() {
+  require_def_use_chains();
+  std::vector<std::vector<int>> rows;
+  for (const TDEF* def : TDEF_table) {
+    rows.push_back({def->number, def->stat->number});
+    for (const TUSE* use : def->reached_uses) rows.back().push_back(use->number);
+  }
+  for (const TUSE* use : TUSE_table) {
+    rows.push_back({-use->number, use->stat->number});
+    for (const TDEF* def : use->reaching_defs) rows.back().push_back(def->number);
+  }
+  return rows;
+}
+
+std::vector<std::vector<int>> records_built_afresh() {
+  invalidate_data_infos();
+  return records();
+}
+
+TEST_F(ScalarPhaseTest, RecordsKeptPastRemovalAndRenamingAreThoseBuiltAfresh) {
+  start({{1, 2}, {3}, {3}, {1, 4}, {5}, {}});
+  test(0, TC_SI64, CMP_LT, t, u);
+  copy(0, x, number(0)), copy(0, z, t);
+  copy(1, z, x), nary(1, OP_GADD, x, {x, y});
+  copy(2, x, u), copy(2, x, t);
+  copy(3, y, x), test(3, TC_SI64, CMP_LT, y, t);
+  store(4, x, number(0));
+  copy(5, x, y), store(5, x, number(1));
+  {
+    scoped_value keep(DCR_keep_def_use, true);
+    run_phase(PHASE_DCR_Remove_Dead_Code);
+  }
+  ASSERT_TRUE(phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs));
+  EXPECT_EQ(listing(b[1]), "x=GADD(x,y)");
+  EXPECT_EQ(listing(b[2]), "x=ASSIGN(t)");
+  const auto kept = records();
+  EXPECT_EQ(kept, records_built_afresh());
+
+  invalidate_data_infos();
+  {
+    scoped_value keep(TREN_keep_def_use, true);
+    run_phase(PHASE_TREN_Rename_Temps);
+  }
+  ASSERT_TRUE(phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs));
+  EXPECT_EQ(listing(b[4]), "AST(x,p,0,0) x?2tren.1=ASSIGN(y) AST(x?2tren.1,p,0,1)");
+  const auto renamed = records();
+  EXPECT_EQ(renamed, records_built_afresh());
+
+  // A folded branch takes a path away, and with it definitions that reached along it.
+  STAT_Replace_Oper(b[3]->last_stat, OPER_New_Branch({OP_IF_EQT, TC_SI64}, number(0), number(1), 0.5f));
+  scoped_value keep(DCR_keep_def_use, true);
+  run_phase(PHASE_DCR_Remove_Dead_Code);
+  EXPECT_FALSE(phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses));
 }
 
 TEST_F(ScalarPhaseTest, RenamingKeepsAConditionalMoveWithItsOldValue) {

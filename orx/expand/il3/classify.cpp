@@ -35,15 +35,16 @@ VALUE* magnitude_mask(DTYPE dtype) { return u64(dtype == DTYPE_F32 ? ~SIGN_BIT &
 void classify_scalar(STAT* stat, float_class wanted) {
   IL3_Rewriter r(stat);
   const Span<VALUE*> words = stat->oper->arguments();
-  require(words.size() == 1 || (words.size() == 2 && DTYPE_Width(words[0]->dtype) == 64));
-  const DTYPE dtype = words.size() == 2 ? DTYPE_F128 : tested_dtype(words[0]);
+  require(words.size() == 1 || (words.size() == 2 && DTYPE_Width(words.front()->dtype) == 64));
+  VALUE* const upper = words.front();  // the sign, the exponent and the top of the fraction
+  const DTYPE dtype = words.size() == 2 ? DTYPE_F128 : tested_dtype(upper);
 
-  VALUE* magnitude = r.let(bit_and(words[0], magnitude_mask(dtype)).giving(DTYPE_I64));
-  if (dtype == DTYPE_F128) r.set(magnitude, move_if(words[1], CMP_NE, r.let(bit_or(magnitude, u64(1)))));
+  VALUE* magnitude = r.let(bit_and(upper, magnitude_mask(dtype)).giving(DTYPE_I64));
+  if (dtype == DTYPE_F128) r.set(magnitude, move_if(words.back(), CMP_NE, r.let(bit_or(magnitude, u64(1)))));
   VALUE* order = r.let(compare(TC_I64, magnitude, infinity_word(dtype)));
 
   VALUE* found = si32(1);
-  if (wanted.is_signed) found = r.let(bit_or(r.let(shift(SHIFT_ASHR, words[0], 63)), found).giving(DTYPE_SI32));
+  if (wanted.is_signed) found = r.let(bit_or(r.let(shift(SHIFT_ASHR, upper, 63)), found).giving(DTYPE_SI32));
   VALUE* answer = r.let(copy(si32(0)));
   r.set(answer, move_if(order, wanted.relation, found));
   r.become(copy(answer));

@@ -737,15 +737,15 @@ kit::an_expr_node* Converter::mixedArithmeticWithOverflow(const CallExpr* call, 
     return variable;
   };
 
-  kit::a_variable* words[2];
+  kit::a_variable* operands[2];
   kit::a_variable* negative[2];
   for (unsigned i = 0; i < 2; ++i) {
     const Expr* operand = call->getArg(i);
     kit::a_variable* held = generatedVariable(word, "operand");
-    words[i] = keep(held, as(word, rvalue(operand)));
+    operands[i] = keep(held, as(word, rvalue(operand)));
     negative[i] = keep(generatedVariable(flag_type, "negative"),
                        operand->getType()->isSignedIntegerOrEnumerationType()
-                           ? binary(kit::eok_lt, flag_type, as(high_word, value(words[i])), zero(high_word))
+                           ? binary(kit::eok_lt, flag_type, as(high_word, value(operands[i])), zero(high_word))
                            : zero(flag_type));
   }
   kit::a_variable* low = generatedVariable(word, "low");
@@ -753,20 +753,20 @@ kit::an_expr_node* Converter::mixedArithmeticWithOverflow(const CallExpr* call, 
   auto neg = [&](unsigned i) { return as(high_word, value(negative[i])); };
   kit::an_expr_node* too_wide = nullptr;
   if (kind == kit::eok_add) {
-    keep(low, binary(kit::eok_add, word, value(words[0]), value(words[1])));
-    kit::an_expr_node* carry = as(high_word, binary(kit::eok_lt, flag_type, value(low), value(words[0])));
+    keep(low, binary(kit::eok_add, word, value(operands[0]), value(operands[1])));
+    kit::an_expr_node* carry = as(high_word, binary(kit::eok_lt, flag_type, value(low), value(operands[0])));
     keep(high, binary(kit::eok_subtract, high_word, binary(kit::eok_subtract, high_word, carry, neg(0)), neg(1)));
   } else if (kind == kit::eok_subtract) {
-    keep(low, binary(kit::eok_subtract, word, value(words[0]), value(words[1])));
-    kit::an_expr_node* borrow = as(high_word, binary(kit::eok_lt, flag_type, value(words[0]), value(words[1])));
+    keep(low, binary(kit::eok_subtract, word, value(operands[0]), value(operands[1])));
+    kit::an_expr_node* borrow = as(high_word, binary(kit::eok_lt, flag_type, value(operands[0]), value(operands[1])));
     keep(high, binary(kit::eok_subtract, high_word, binary(kit::eok_subtract, high_word, neg(1), neg(0)), borrow));
   } else {
     kit::a_variable* magnitudes[2];
     for (unsigned i = 0; i < 2; ++i)
       magnitudes[i] = keep(generatedVariable(word, "magnitude"),
                            operation(kit::eok_question, word,
-                                     {value(negative[i]), operation(kit::eok_negate, word, {value(words[i])}, call),
-                                      value(words[i])},
+                                     {value(negative[i]), operation(kit::eok_negate, word, {value(operands[i])}, call),
+                                      value(operands[i])},
                                      call));
     kit::a_variable* product =
         keep(generatedVariable(word, "product"), binary(kit::eok_multiply, word, value(magnitudes[0]), value(magnitudes[1])));

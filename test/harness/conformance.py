@@ -5,6 +5,7 @@ import argparse
 import re
 import subprocess
 import sys
+import tempfile
 
 import configurations
 import loops
@@ -67,7 +68,9 @@ def csmith_case(folder, seed):
     program = Program(f"csmith-{seed}", [source], ["-I/usr/include/csmith"])
 
     def generate_and_run():
-        subprocess.run(["csmith", "--seed", str(seed), "--output", source], cwd=folder, check=True)
+        # csmith writes platform.info into its working folder: parallel runs that share one can fail.
+        with tempfile.TemporaryDirectory(prefix="csmith-") as scratch:
+            subprocess.run(["csmith", "--seed", str(seed), "--output", source.resolve()], cwd=scratch, check=True)
         ending = programs.run_on_host(program, seconds=CSMITH_HOST_SECONDS)
         return ending.output if ending.status == 0 else None
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "codegen/machine/loc.h"
 #include "codegen/machine/resources.h"
 
@@ -33,6 +35,18 @@ TEST_F(MachineTest, AConstantThatAPortCannotTakeGoesThroughARegister) {
   EXPECT_EQ(ME_Port_Delay(adder, ME_Bank(REG_BANK_VECTOR)->ports[0], 64), NO_PATH);
   EXPECT_EQ(ME_Find_Port_Resource(scalars, scalars->ports[0], 256), nullptr);
   EXPECT_EQ(RES_Request_Dump(adder->resources), "[ [ instr rc, decoder rc, type3_1 rc ],\n  [],\n  [ swr12 rc ] ]\n\n");
+}
+
+// A unit's own request books the write port of its result, in its last cycle; the path into the bank books it no
+// second time.
+TEST_F(MachineTest, AResultTakesItsWritePortInTheLastCycleOfItsUnit) {
+  const ME* divider = OC_Units(OC(FDIV_F64))[0];
+  const me_port* scalars = ME_Bank(REG_BANK_SCALAR)->ports[0];
+  ASSERT_EQ(RES_Get_Length(divider->resources), 17);
+  EXPECT_EQ(RES_Count_Class_Uses(divider->resources, RES_Class(RC_SWR12)), 1);
+  const resource_step last = divider->resources->steps.back();
+  EXPECT_EQ(std::count(last.begin(), last.end(), RES_Class(RC_SWR12)), 1);
+  EXPECT_EQ(ME_Find_Port_Resource(divider, scalars, 64), &RES_nothing);
 }
 
 TEST_F(MachineTest, BookingsCountUnits) {

@@ -36,6 +36,8 @@ int ME_Port_Delay(const ME* me, const me_port* port, int bits) {
   return ME_Port_Path_Step(me, port, bits) ? WRITE_DELAY : NO_PATH;
 }
 
+// A copy into a bank is an instruction of its own. A unit's result books nothing on its way to the bank: the write
+// port that the scalar units share is in their own requests, in their last cycle, and is not booked twice.
 const resource_request* ME_Find_Port_Resource(const ME* me, const me_port* port, int bits) {
   static const RES_CLASS_REQ* const issue = RES_Class(RC_INSTR);
   static const resource_step copy_steps[1 + WRITE_DELAY] = {{&issue, 1}};

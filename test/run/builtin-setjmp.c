@@ -4,8 +4,10 @@
 
 static volatile int seed = 3;
 
-// Leaves other values in the preserved registers, as a routine does that the long jump abandons.
+// Leaves other values in the preserved registers, as a routine does that the long jump abandons; the library routine
+// has left poison in the others and in the vector registers.
 __attribute__((noinline)) static void jump_from_scrambled(void** buffer) {
+  fflush(stdout);
 #ifdef __qx__
   __asm__ volatile("or %%s18,0,(0)1\n\tor %%s19,0,(0)1\n\tor %%s20,0,(0)1\n\tor %%s21,0,(0)1\n\t"
                    "or %%s22,0,(0)1\n\tor %%s23,0,(0)1\n\tor %%s24,0,(0)1\n\tor %%s25,0,(0)1\n\t"
@@ -95,6 +97,30 @@ __attribute__((noinline)) static double vectors(int n) {
   return total;
 }
 
+// A value of the front end's vector types, which has to wait in memory across the call.
+__attribute__((noinline)) static double vector_register(int n) {
+  void* buffer[5];
+  double sum = 0;
+#ifdef __ORX_VERSION__
+  vr256df v;
+  for (int i = 0; i < 256; i++) v[i] = i * 0.5 + n;
+  vr256df w = v * 2.0;
+  if (__builtin_setjmp(buffer)) {
+    for (int i = 0; i < 256; i++) sum += w[i] + v[i];
+    return sum;
+  }
+  descend(buffer, 2);
+  return -1;
+#else
+  if (__builtin_setjmp(buffer)) {
+    for (int i = 0; i < 256; i++) sum += (i * 0.5 + n) * 3;
+    return sum;
+  }
+  descend(buffer, 2);
+  return -1;
+#endif
+}
+
 // An inner buffer is set and used while an outer one is live; then a jump to the outer one abandons the inner frame.
 static void** outer_buffer;
 
@@ -143,6 +169,7 @@ int main(void) {
   results += outer(3) + (long)d;
   results += over_aligned(seed + 1);
   results += crowded(seed + 2);
+  results += (long)vector_register(seed);
   printf("%ld %ld %ld %ld %g\n", results, a, b, c, d);
   return 0;
 }

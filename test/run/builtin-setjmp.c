@@ -82,7 +82,9 @@ __attribute__((noinline)) static long crowded(int n) {
 // Vector loops on either side of the set-jump point, and a long jump from this routine itself.
 __attribute__((noinline)) static double vectors(int n) {
   void* buffer[5];
-  double x[200], y[200];
+  // y changes before the long jump, and so must not be a local.
+  static double y[200];
+  double x[200];
   for (int i = 0; i < n; i++) x[i] = i * 0.5 + seed;
   double sum = 0;
   for (int i = 0; i < n; i++) sum += x[i];

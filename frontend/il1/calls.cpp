@@ -210,9 +210,8 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   RDECL* rdecl = routine ? IL1_Rdecl_Symbol(routine) : nullptr;
   if (routine) {
     switch (routine->builtin_function_kind) {
-      // Their buffer of five words would be taken for the library's jmp_buf, which is larger.
+      case BFK_setjmp: P1OPT_setjmp_seen = true; break;
       case BFK_longjmp:
-      case BFK_setjmp: restriction_exit("Not supported yet: __builtin_setjmp and __builtin_longjmp.");
       case BFK_throw: P1OPT_longjmp_seen = true; break;
       default: break;
     }
@@ -238,7 +237,10 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   std::vector<call_argument> arguments;
   std::vector<VALUE*> results;
   if (VALUE* result = result_slot(call->type, arguments)) results.push_back(result);
-  for (an_expr_node* argument = callee->next; argument; argument = argument->next, ++calls.argument_position) {
+  // The parser has made sure that the value of a long jump is 1, which is all that its routine returns.
+  an_expr_node* last =
+      routine && routine->builtin_function_kind == BFK_longjmp && callee->next ? callee->next->next : nullptr;
+  for (an_expr_node* argument = callee->next; argument != last; argument = argument->next, ++calls.argument_position) {
     if (skip(argument->type)->kind == tk_vector)
       restriction_exit("Not supported yet: an argument of a vector or mask type.");
     arguments.push_back(gen_argument(argument));

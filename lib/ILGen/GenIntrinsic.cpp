@@ -12,6 +12,7 @@
 #include "ILGen/Unsupported.h"
 #include "intrin/intrin.h"
 #include "llvm/Analysis/LoopInfo.h"
+#include "option/settings.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/Backend/Option.h"
@@ -79,6 +80,9 @@ class IntrinsicGenerator {
       case Intrinsic::memset:
       case Intrinsic::memset_element_unordered_atomic: return emitMemoryIntrinsic(BFK_memset);
       case Intrinsic::eh_sjlj_functioncontext: return emitFunctionContext();
+      // The module gets the routines that these builtins call.
+      case Intrinsic::eh_sjlj_setjmp: P1OPT_setjmp_seen = true; break;
+      case Intrinsic::eh_sjlj_longjmp: P1OPT_longjmp_seen = true; break;
       case Intrinsic::annotation:
       case Intrinsic::expect:
       case Intrinsic::expect_with_probability:

@@ -15,6 +15,7 @@
 #include "llvm/IR/CFG.h"
 #include "llvm/IR/InstIterator.h"
 #include "llvm/IR/Instructions.h"
+#include "llvm/IR/IntrinsicInst.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/Backend/Option.h"
@@ -153,6 +154,15 @@ static void protectAgainstReentry(ILGenFunction& F) {
   }
 }
 
+// LLVM does not mark the intrinsic as returning twice.
+static bool callsBuiltinSetjmp(const llvm::Function& F) {
+  auto isSetjmp = [](const llvm::Instruction& instruction) {
+    const auto* call = llvm::dyn_cast<llvm::IntrinsicInst>(&instruction);
+    return call && call->getIntrinsicID() == llvm::Intrinsic::eh_sjlj_setjmp;
+  };
+  return llvm::any_of(llvm::instructions(F), isSetjmp);
+}
+
 ILGenFunction* createILGenFunction(ILGenModule& M, llvm::Function& F, const llvm::TargetLibraryInfo&,
                                    llvm::LoopInfo& LI) {
   SIMDGEN_DEBUG(indentedDbgs() << "\nGENERATE FUNCTION IL\n");
@@ -164,7 +174,8 @@ ILGenFunction* createILGenFunction(ILGenModule& M, llvm::Function& F, const llvm
   runPHIElimination(*generator);
   emitLoopBegins(*generator);
   PHASE2_routine_has_landing_pads = generator->getEHGenerator().hasDispatcher();
-  if (PHASE2_routine_has_landing_pads || F.callsFunctionThatReturnsTwice()) protectAgainstReentry(*generator);
+  if (PHASE2_routine_has_landing_pads || F.callsFunctionThatReturnsTwice() || callsBuiltinSetjmp(F))
+    protectAgainstReentry(*generator);
   SetupGenInfo(&M.getModuleGenInfo(), &generator->getFunctionGenInfo());
 
   if (DumpFuncSymInfo) {

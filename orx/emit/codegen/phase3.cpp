@@ -15,6 +15,7 @@
 #include "symtab/routine_state.h"
 #include "vom/directives.h"
 #include "vom/linkage.h"
+#include "vom/long_jumps.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ void PHASE3_Module_Begin() {
 void PHASE3_Module_End() {
   if (schedules_traces()) MOP_Module_End();
   RDECL_Output_Level();
+  VOM_Emit_Long_Jump_Routines();
   if (P3OPT_emit_traceback_info) TSCG_Emit_Trace_Section();
 }
 

@@ -101,10 +101,14 @@ TEST_F(Calls, HowArgumentsPassDependsOnThePrototype) {
   skip_typedefs(old_style)->routine->prototyped = false;
   EXPECT_EQ(IL1_Gen_Call(builder::call(declared("old", old_style), {}))->oper->args(), ARGS_BOTH);
 
-  // The builtin pair keeps its buffer in five words, where the library's setjmp would write more.
-  a_routine* builtin_setjmp = declared("__builtin_setjmp", builder::routine_type(integer(), {pointer_to(void_type())}));
-  builtin_setjmp->builtin_function_kind = 907;
-  EXPECT_DEATH(IL1_Gen_Call(builder::call(builtin_setjmp, {builder::integer(integer(), 0)})), "__builtin_setjmp");
+  // The long jump's value is always 1, and its routine gives 1 without being told.
+  a_routine* builtin_longjmp =
+      declared("__builtin_longjmp", builder::routine_type(void_type(), {pointer_to(void_type()), integer()}));
+  builtin_longjmp->builtin_function_kind = 763;
+  const OPER* jump = IL1_Gen_Call(builder::call(
+      builtin_longjmp, {builder::integer(pointer_to(void_type()), 0), builder::integer(integer(), 1)}))->oper;
+  EXPECT_EQ(jump->arguments().size(), 1);
+  EXPECT_TRUE(P1OPT_longjmp_seen);
 
   a_routine* maker = declared("maker", builder::routine_type(record_, {}));
   skip_typedefs(maker->type)->routine->prototyped = true;

@@ -289,7 +289,9 @@ struct register_range {
   REG_BANK bank;
 };
 constexpr register_range register_ranges[] = {
-    {7, 64, REG_BANK_SCALAR}, {71, 64, REG_BANK_VECTOR}, {135, 16, REG_BANK_MASK}};
+    {kit::first_scalar_register_code, 64, REG_BANK_SCALAR},
+    {kit::first_vector_register_code, 64, REG_BANK_VECTOR},
+    {kit::first_mask_register_code, 16, REG_BANK_MASK}};
 
 void bind_register(VAR* var, a_variable* variable) {
   const a_type_kind kind = skip(variable->type)->kind;

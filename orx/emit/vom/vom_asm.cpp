@@ -30,6 +30,15 @@ void forget_machine_state() {
   VOM_Forget_Section();
 }
 
+machine_register named_register(asm_operand_flags flags) {
+  constexpr REG_BANK BANK_OF_KIND[] = {REG_BANK_NONE, REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK};
+  return {BANK_OF_KIND[flags.kind], int(flags.reg)};
+}
+
+bool is_needed_by_frame(machine_register reg) {
+  return reg == scalar_reg(REG_GLOBAL_FP) && routine_realigns_frame();
+}
+
 }  // namespace
 
 // Letters such as "n" have no flag of their own.
@@ -38,20 +47,21 @@ bool ASM_Is_Immediate(const VALUE* value, asm_operand_flags flags) {
 }
 
 machine_register ASM_Clobbered_Register(asm_operand_flags clobber) {
-  constexpr REG_BANK BANK_OF_KIND[] = {REG_BANK_NONE, REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK};
-  const machine_register reg = {BANK_OF_KIND[clobber.kind], int(clobber.reg)};
-  if (reg == scalar_reg(REG_GLOBAL_FP) && routine_realigns_frame())
+  const machine_register reg = named_register(clobber);
+  if (is_needed_by_frame(reg))
     restriction_exit("An asm statement clobbers %s18, which a routine with an over-aligned frame needs.");
   return reg;
 }
 
 machine_register ASM_Named_Register(asm_operand_flags operand) {
-  if (operand.kind == asm_operand_flags::no_register) return {};
-  const machine_register reg = ASM_Clobbered_Register(operand);
+  const machine_register reg = named_register(operand);
+  if (reg.bank == REG_BANK_NONE) return reg;
   if (reg.bank != REG_BANK_SCALAR) register_text(reg);  // which refuses it
   if (VOM_Is_Reserved_Scalar(reg.number))
     restriction_exit(
         format_text("An asm operand is bound to %%s%d, which the calling convention reserves.", reg.number).c_str());
+  if (is_needed_by_frame(reg))
+    restriction_exit("An asm operand is bound to %s18, which a routine with an over-aligned frame needs.");
   return reg;
 }
 

@@ -45,6 +45,22 @@ NOINLINE long across_calls(long a) {
   return callee(second, 1, 0, 0) + third;
 }
 
+// Argument registers, register 0 and a preserved register, each holding its variable on both sides of calls; and
+// constants, which the register must hold all the same.
+NOINLINE long around_calls(long a, long b) {
+  register long arg IN("sx2") = a;
+  register long kept IN("sx19") = b;
+  register long first IN("sx0") = a + b;
+  register long five IN("sx26") = 5;
+  long x, y;
+  ASM_OR(x = a + b, "adds.l %0,%%s2,%%s19" : "=r"(x) : "r"(arg), "r"(kept));
+  long c = callee(arg, kept, x, 1);
+  long d = callee(kept, arg, 3, c);
+  ASM_OR(first += 1, "lea %%s0,1(,%%s0)" : "+r"(first));
+  ASM_OR(y = 6, "lea %0,1(,%%s26)" : "=r"(y) : "r"(five));
+  return c + d + arg * kept + first * y;
+}
+
 // Floating-point values, narrow integers and pointers fit in a scalar register too.
 NOINLINE double other_types(double x, int n, const long* p) {
   register double d IN("sx30") = x;
@@ -84,7 +100,7 @@ int main(void) {
   volatile long one = 1;
   static const long numbers[] = {3, 5, 7, 11, 13};
   printf("%ld %ld %ld\n", each_in_its_register(one + 2, one + 3), tied_and_repeated(one + 40), across_calls(one + 8));
-  printf("%g %ld %ld\n", other_types(1.25, (int)one + 4, numbers), in_a_loop(numbers, 5),
-         one_register_for_two(one, one + 1));
+  printf("%g %ld %ld %ld\n", other_types(1.25, (int)one + 4, numbers), in_a_loop(numbers, 5),
+         one_register_for_two(one, one + 1), around_calls(one + 1, one + 4));
   return 0;
 }

@@ -135,9 +135,8 @@ void bind_to_register(asm_operand_flags& flags, const kit::an_expr_node* e) {
   if (e->kind != kit::enk_variable) return;
   const VAR* var = IL1_Pack_Var_Type(e->variable);
   if (!var || var->reg_bank == REG_BANK_NONE) return;
-  if (flags.memory && !flags.in_register)
-    restriction_exit("A register variable cannot be an asm operand in memory.");
-  flags.kind = var->reg_bank == REG_BANK_SCALAR ? asm_operand_flags::scalar
+  if (flags.memory && !flags.in_register) restriction_exit("A register variable cannot be an asm operand in memory.");
+  flags.kind = var->reg_bank == REG_BANK_SCALAR   ? asm_operand_flags::scalar
                : var->reg_bank == REG_BANK_VECTOR ? asm_operand_flags::vector
                                                   : asm_operand_flags::mask;
   flags.reg = var->reg_number;

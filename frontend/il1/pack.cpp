@@ -288,10 +288,9 @@ struct register_range {
   uint16_t count;
   REG_BANK bank;
 };
-constexpr register_range register_ranges[] = {
-    {kit::first_scalar_register_code, 64, REG_BANK_SCALAR},
-    {kit::first_vector_register_code, 64, REG_BANK_VECTOR},
-    {kit::first_mask_register_code, 16, REG_BANK_MASK}};
+constexpr register_range register_ranges[] = {{kit::first_scalar_register_code, 64, REG_BANK_SCALAR},
+                                              {kit::first_vector_register_code, 64, REG_BANK_VECTOR},
+                                              {kit::first_mask_register_code, 16, REG_BANK_MASK}};
 
 void bind_register(VAR* var, a_variable* variable) {
   const a_type_kind kind = skip(variable->type)->kind;

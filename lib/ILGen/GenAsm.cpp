@@ -106,7 +106,8 @@ class AsmGenerator {
 
   // Even when the statement writes the memory, it only reads the address.
   void addMemoryOperand(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags flags) {
-    checkSupportedIR(!takeNamedRegister(constraint, flags), Call, "A register variable cannot be an asm operand in memory.");
+    checkSupportedIR(!takeNamedRegister(constraint, flags), Call,
+                     "A register variable cannot be an asm operand in memory.");
     require(constraint, "moX");
     flags.memory = true;
     WritesMemory |= constraint.Type == InlineAsm::isOutput;
@@ -147,7 +148,8 @@ class AsmGenerator {
   VALUE* takeNamedArgument(asm_operand_flags flags) {
     const llvm::Value* argument = Call.getArgOperand(NextArgument);
     for (const NamedInput& earlier : NamedInputs)
-      if (earlier.Flags.kind == flags.kind && earlier.Flags.reg == flags.reg && isSameValue(earlier.Argument, argument)) {
+      if (earlier.Flags.kind == flags.kind && earlier.Flags.reg == flags.reg &&
+          isSameValue(earlier.Argument, argument)) {
         ++NextArgument;
         return earlier.Value;
       }

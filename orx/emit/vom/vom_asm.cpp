@@ -35,9 +35,7 @@ machine_register named_register(asm_operand_flags flags) {
   return {BANK_OF_KIND[flags.kind], int(flags.reg)};
 }
 
-bool is_needed_by_frame(machine_register reg) {
-  return reg == scalar_reg(REG_GLOBAL_FP) && routine_realigns_frame();
-}
+bool is_needed_by_frame(machine_register reg) { return reg == scalar_reg(REG_GLOBAL_FP) && routine_realigns_frame(); }
 
 }  // namespace
 
@@ -97,9 +95,8 @@ void ASM_Check_Named_Registers(const OPER* op) {
     for (size_t j = i + 1; j < named.size(); ++j) {
       const named_operand& other = named[j];
       if (other.reg != one.reg || (other.written != one.written && other.value == one.value)) continue;
-      const bool clash = one.written == other.written
-                             ? one.written || other.value != one.value
-                             : (one.written ? one.flags : other.flags).early_clobber;
+      const bool clash = one.written == other.written ? one.written || other.value != one.value
+                                                      : (one.written ? one.flags : other.flags).early_clobber;
       if (clash)
         restriction_exit(
             format_text("Two operands of an asm statement are bound to %%s%d at once.", one.reg.number).c_str());

@@ -52,7 +52,8 @@ uint16_t Converter::namedRegister(const VarDecl* decl, llvm::StringRef name) {
   const bool scalar = normalized.consume_front("sx") && !normalized.getAsInteger(10, number);
   const QualType type = decl->getType();
   if (!scalar) {
-    unsupported(decl->getLocation(), "a register variable can only be bound to a scalar register, not \"" + name + "\"");
+    unsupported(decl->getLocation(),
+                "a register variable can only be bound to a scalar register, not \"" + name + "\"");
   } else if (VOM_Is_Reserved_Scalar(int(number))) {
     unsupported(decl->getLocation(), "register \"" + name + "\" is reserved by the calling convention");
   } else if (!(type->isIntegerType() || type->isRealFloatingType() || type->isPointerType()) ||

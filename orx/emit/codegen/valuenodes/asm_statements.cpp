@@ -156,8 +156,8 @@ void dag_CreateEasmVn(trace_stat* tstat) {
     written.push_back({op->asm_output_flags()[i], op->asm_outputs()[i],
                        registers.take(op->asm_outputs()[i], op->asm_output_flags()[i])});
   for (int i = 0; i < op->asm_inouts().size(); i++)
-    written.push_back({op->asm_inout_flags()[i], op->asm_inouts()[i],
-                       registers.take(op->asm_inouts()[i], op->asm_inout_flags()[i])});
+    written.push_back(
+        {op->asm_inout_flags()[i], op->asm_inouts()[i], registers.take(op->asm_inouts()[i], op->asm_inout_flags()[i])});
 
   dag_SetVnOperands(vn, written, registers);
   dag_FinishStatVn(vn);

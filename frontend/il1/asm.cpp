@@ -15,7 +15,6 @@
 #include "kit/operations.h"
 #include "oper/construct.h"
 #include "symtab/sym_info.h"
-#include "symtab/var.h"
 #include "util/fatal.h"
 
 namespace {
@@ -133,13 +132,13 @@ DTYPE register_dtype(kit::a_type* type) {
 // cannot be an operand in memory.
 void bind_to_register(asm_operand_flags& flags, const kit::an_expr_node* e) {
   if (e->kind != kit::enk_variable) return;
-  const VAR* var = IL1_Pack_Var_Type(e->variable);
-  if (!var || var->reg_bank == REG_BANK_NONE) return;
+  const IL1_named_register named = IL1_Named_Register(e->variable);
+  if (named.bank == REG_BANK_NONE) return;
   if (flags.memory && !flags.in_register) restriction_exit("A register variable cannot be an asm operand in memory.");
-  flags.kind = var->reg_bank == REG_BANK_SCALAR   ? asm_operand_flags::scalar
-               : var->reg_bank == REG_BANK_VECTOR ? asm_operand_flags::vector
-                                                  : asm_operand_flags::mask;
-  flags.reg = var->reg_number;
+  flags.kind = named.bank == REG_BANK_SCALAR   ? asm_operand_flags::scalar
+               : named.bank == REG_BANK_VECTOR ? asm_operand_flags::vector
+                                               : asm_operand_flags::mask;
+  flags.reg = named.number;
   flags.in_register = 1;
   flags.memory = flags.immediate = flags.matching = 0;
 }

@@ -74,6 +74,15 @@ NOINLINE double other_types(double x, int n, const long* p) {
   return twice + counted * 10 + next * 100;
 }
 
+// A loop that the vectoriser takes, summing into a register variable that an asm statement reads afterwards.
+NOINLINE long summed_in_a_loop(const long* x, int n) {
+  register long sum IN("sx27") = 0;
+  for (int k = 0; k < n; k++) sum += x[k];
+  long twice;
+  ASM_OR(twice = sum * 2, "adds.l %0,%%s27,%%s27" : "=r"(twice) : "r"(sum));
+  return twice;
+}
+
 // Two variables in one register, both live: each is there at its own statement, and neither is lost to the other.
 NOINLINE long one_register_for_two(long a, long b) {
   register long r IN("sx20") = a;
@@ -99,8 +108,11 @@ NOINLINE long in_a_loop(const long* x, int n) {
 int main(void) {
   volatile long one = 1;
   static const long numbers[] = {3, 5, 7, 11, 13};
+  static long many[600];
+  for (int k = 0; k < 600; k++) many[k] = k * one;
   printf("%ld %ld %ld\n", each_in_its_register(one + 2, one + 3), tied_and_repeated(one + 40), across_calls(one + 8));
   printf("%g %ld %ld %ld\n", other_types(1.25, (int)one + 4, numbers), in_a_loop(numbers, 5),
          one_register_for_two(one, one + 1), around_calls(one + 1, one + 4));
+  printf("%ld\n", summed_in_a_loop(many, 600));
   return 0;
 }

@@ -80,6 +80,14 @@ void ASM_Check_Named_Registers(const OPER* op) {
       named.push_back({reg, values[i], flags[i], written});
     }
   };
+  // An input tied to a named output is read in the output's register, and, like the input of an input and output,
+  // never conflicts with it.
+  for (int i = 0; i < op->asm_inputs().size(); ++i)
+    for (int k = 0; k < op->asm_outputs().size(); ++k) {
+      const asm_operand_flags output = op->asm_output_flags()[k];
+      if (op->asm_input_flags()[i].matching == output.number + 1u && ASM_Named_Register(output).bank != REG_BANK_NONE)
+        named.push_back({ASM_Named_Register(output), op->asm_outputs()[k], op->asm_input_flags()[i], false});
+    }
   add(op->asm_outputs(), op->asm_output_flags(), true);
   add(op->asm_inouts(), op->asm_inout_flags(), true);
   add(op->asm_inputs(), op->asm_input_flags(), false);

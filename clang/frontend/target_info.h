@@ -22,6 +22,12 @@ class QXTargetInfo : public TargetInfo {
   bool allowsLargerPreferedTypeAlignment() const override { return false; }
   ArrayRef<const char*> getGCCRegNames() const override;
   ArrayRef<GCCRegAlias> getGCCRegAliases() const override;
+  /// A register variable is kept in its register only where an asm statement reads or writes it; nothing keeps a
+  /// global one there for the whole program.
+  bool validateGlobalRegisterVariable(StringRef, unsigned, bool& HasSizeMismatch) const override {
+    HasSizeMismatch = false;
+    return false;
+  }
 };
 
 /// The description for any QX triple: it is that of Linux, whatever system the triple names. Reports a wrong option and

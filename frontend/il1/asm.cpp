@@ -128,6 +128,32 @@ DTYPE register_dtype(kit::a_type* type) {
   return DTYPE_Is_Signed(dtype) ? DTYPE_SI64 : DTYPE_I64;
 }
 
+// A register variable is in its register when the text runs, whatever the constraint would have allowed, and so
+// cannot be an operand in memory.
+void bind_to_register(asm_operand_flags& flags, const kit::an_expr_node* e) {
+  if (e->kind != kit::enk_variable) return;
+  const IL1_named_register named = IL1_Named_Register(e->variable);
+  if (named.bank == REG_BANK_NONE) return;
+  if (flags.memory && !flags.in_register) restriction_exit("A register variable cannot be an asm operand in memory.");
+  flags.kind = named.bank == REG_BANK_SCALAR   ? asm_operand_flags::scalar
+               : named.bank == REG_BANK_VECTOR ? asm_operand_flags::vector
+                                               : asm_operand_flags::mask;
+  flags.reg = named.number;
+  flags.in_register = 1;
+  flags.memory = flags.immediate = flags.matching = 0;
+}
+
+// Two inputs of one register variable are one value in its register.
+struct bound_inputs {
+  std::vector<std::pair<const kit::a_variable*, VALUE*>> loaded;
+
+  VALUE* find(const kit::an_expr_node* e) const {
+    for (const auto& [variable, value] : loaded)
+      if (e->kind == kit::enk_variable && e->variable == variable) return value;
+    return nullptr;
+  }
+};
+
 }  // namespace
 
 void IL1_Gen_Asm_Statement(kit::an_asm_entry* entry) {
@@ -140,10 +166,13 @@ void IL1_Gen_Extended_Asm(kit::an_asm_entry* entry) {
   char* text = const_cast<char*>(kit::il_string(entry->asm_string));
   std::vector<operand_plan> plans;
   int number = 0;
-  for (kit::an_asm_operand* operand = entry->operands; operand; operand = operand->next)
+  for (kit::an_asm_operand* operand = entry->operands; operand; operand = operand->next) {
     plans.push_back({operand, IL1_Asm_Operand_Flags(operand, text, number++)});
+    bind_to_register(plans.back().flags, operand->expression);
+  }
 
   std::vector<asm_operand> inouts, outputs, inputs;
+  bound_inputs bound;
   for (operand_plan& plan : plans) {
     kit::an_expr_node* e = plan.operand->expression;
     switch (plan.operand->kind) {
@@ -175,9 +204,12 @@ void IL1_Gen_Extended_Asm(kit::an_asm_entry* entry) {
           e->is_lvalue = true;
           value = in_temp(IL1_Gen_Expression(e));
           e->is_lvalue = saved;
+        } else if (VALUE* loaded = plan.flags.kind ? bound.find(e) : nullptr) {
+          value = loaded;
         } else {
           value = IL1_Gen_Expression(e);
           if (!plan.flags.immediate) value = in_temp(value);
+          if (plan.flags.kind) bound.loaded.push_back({e->variable, value});
         }
         inputs.push_back({value, plan.flags});
         break;

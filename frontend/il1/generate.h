@@ -93,6 +93,12 @@ VAR* IL1_Pack_Type(kit::a_type* type);
 // anything, which are accessed as their own types.
 VAR* IL1_Pack_May_Alias_Type(kit::a_type* type);
 VAR* IL1_Pack_Var_Type(kit::a_variable* variable);
+// The register that a scalar register variable names with `asm`, of no bank for any other variable.
+struct IL1_named_register {
+  REG_BANK bank = REG_BANK_NONE;
+  int number = 0;
+};
+IL1_named_register IL1_Named_Register(const kit::a_variable* variable);
 VAR* IL1_Pack_Variable(kit::a_constant* string_constant);
 VAR* IL1_Pack_Parameter_Variable(kit::a_variable* parameter);  // null: the return value
 VAR* IL1_Pack_Parameter_Name(DTYPE dtype);

@@ -288,19 +288,16 @@ struct register_range {
   uint16_t count;
   REG_BANK bank;
 };
-constexpr register_range register_ranges[] = {
-    {7, 64, REG_BANK_SCALAR}, {71, 64, REG_BANK_VECTOR}, {135, 16, REG_BANK_MASK}};
+constexpr register_range register_ranges[] = {{kit::first_scalar_register_code, 64, REG_BANK_SCALAR},
+                                              {kit::first_vector_register_code, 64, REG_BANK_VECTOR},
+                                              {kit::first_mask_register_code, 16, REG_BANK_MASK}};
 
+// A variable that names a register keeps its storage, and is kept in a temp like any other register variable: the
+// register matters only at the asm statements whose operand it is (IL1_Named_Register). Bound to the register itself
+// it would live there only from the IL-3 expansion on, while earlier phases, the vectoriser's reductions among them,
+// still read and write its memory.
 void bind_register(VAR* var, a_variable* variable) {
-  const a_type_kind kind = skip(variable->type)->kind;
-  if (variable->asm_register && !variable->asm_name && (VAR_Is_Scalar(var) || kind == tk_pointer)) {
-    for (const register_range& range : register_ranges)
-      if (variable->asm_register >= range.first && variable->asm_register < range.first + range.count) {
-        var->reg_bank = range.bank;
-        var->reg_number = variable->asm_register - range.first;
-        var->reg_temp_is_valid = false;
-      }
-  } else if (kind == tk_vector && variable->storage_class == sc_register) {
+  if (skip(variable->type)->kind == tk_vector && variable->storage_class == sc_register) {
     var->reg_temp = VALUE_As_Temp(IL1_New_Temp_For_Type(variable->type));
     var->reg_temp_is_valid = true;
   }
@@ -362,6 +359,16 @@ VAR* pack_variable(a_variable* variable) {
 }
 
 }  // namespace
+
+IL1_named_register IL1_Named_Register(const kit::a_variable* variable) {
+  const a_type_kind kind = skip(variable->type)->kind;
+  const bool is_scalar = kind == tk_integer || kind == tk_float || kind == tk_pointer;
+  if (!variable->asm_register || variable->asm_name || !is_scalar) return {};
+  for (const register_range& range : register_ranges)
+    if (variable->asm_register >= range.first && variable->asm_register < range.first + range.count)
+      return {range.bank, variable->asm_register - range.first};
+  return {};
+}
 
 // Types and variables of static storage outlive the routine that first needs them, and so must their symbols.
 VAR* IL1_Pack_May_Alias_Type(a_type* type) {

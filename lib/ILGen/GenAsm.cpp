@@ -7,6 +7,7 @@
 #include "ILGen/Unsupported.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/IR/InlineAsm.h"
+#include "llvm/IR/Instructions.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
 using llvm::InlineAsm;
@@ -105,23 +106,66 @@ class AsmGenerator {
 
   // Even when the statement writes the memory, it only reads the address.
   void addMemoryOperand(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags flags) {
+    checkSupportedIR(!takeNamedRegister(constraint, flags), Call,
+                     "A register variable cannot be an asm operand in memory.");
     require(constraint, "moX");
     flags.memory = true;
     WritesMemory |= constraint.Type == InlineAsm::isOutput;
     Inputs.push_back({inTemporary(takeArgument()), flags});
   }
 
+  // The operand of a register variable comes as "{name}", and must be in that register when the text runs.
+  bool takeNamedRegister(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags& flags) const {
+    const auto named = llvm::find_if(constraint.Codes, [](StringRef code) { return code.startswith("{"); });
+    if (named == constraint.Codes.end()) return false;
+    nameRegister(flags, StringRef(*named).trim("{}"), "The register of an operand is not supported.");
+    flags.in_register = true;
+    return true;
+  }
+
   // An integer is taken as a whole register: the text need not extend a narrow one.
   void addOutput(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags flags) {
-    require(constraint, "rfX");
+    if (!takeNamedRegister(constraint, flags)) require(constraint, "rfX");
     flags.in_register = true;
     const DataType type = getOutputLayout(Outputs.size()).getScalarDataType();
     Outputs.push_back({B.createTemp(type.isInteger() ? DataType::makeInteger(64, type.isSigned()) : type), flags});
   }
 
+  // Unoptimised IR loads a register variable afresh for each operand that reads it.
+  static bool isSameValue(const llvm::Value* first, const llvm::Value* second) {
+    if (first == second) return true;
+    const auto* a = llvm::dyn_cast<llvm::LoadInst>(first);
+    const auto* b = llvm::dyn_cast<llvm::LoadInst>(second);
+    if (!a || !b || !a->isSimple() || !b->isSimple() || a->getPointerOperand() != b->getPointerOperand() ||
+        a->getParent() != b->getParent() || !a->comesBefore(b))
+      return false;
+    for (const llvm::Instruction* between = a->getNextNode(); between != b; between = between->getNextNode())
+      if (between->mayWriteToMemory()) return false;
+    return true;
+  }
+
+  // Two inputs in one register must be one value, or the text would read the wrong one.
+  VALUE* takeNamedArgument(asm_operand_flags flags) {
+    const llvm::Value* argument = Call.getArgOperand(NextArgument);
+    for (const NamedInput& earlier : NamedInputs)
+      if (earlier.Flags.kind == flags.kind && earlier.Flags.reg == flags.reg &&
+          isSameValue(earlier.Argument, argument)) {
+        ++NextArgument;
+        return earlier.Value;
+      }
+    VALUE* value = inTemporary(takeArgument());
+    NamedInputs.push_back({flags, argument, value});
+    return value;
+  }
+
   void addInput(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags flags) {
-    VALUE* value = takeArgument();
     unsigned tied;
+    if (takeNamedRegister(constraint, flags)) {
+      // A register variable is read in its own register, even in place of a tie.
+      Inputs.push_back({takeNamedArgument(flags), flags});
+      return;
+    }
+    VALUE* value = takeArgument();
     if (!constraint.Codes.empty() && llvm::to_integer(constraint.Codes.front(), tied)) {
       const bool isInRegister = llvm::any_of(Outputs, [&](const asm_operand& out) { return out.flags.number == tied; });
       checkSupportedIR(isInRegister && tied < MaxMatching, Call, "The operands cannot be tied.");
@@ -138,11 +182,11 @@ class AsmGenerator {
   void addClobber(asm_operand_flags flags, StringRef name) {
     flags.clobbers_memory = name == "memory";
     if (!flags.clobbers_memory && !llvm::is_contained(ControlRegisters, name.rtrim("0123456789")))
-      nameRegister(flags, name);
+      nameRegister(flags, name, "Unknown clobber");
     Clobbers.push_back(flags);
   }
 
-  void nameRegister(asm_operand_flags& flags, StringRef name) const {
+  void nameRegister(asm_operand_flags& flags, StringRef name, const char* unknown) const {
     for (const auto& file : RegisterFiles) {
       unsigned number;
       if (!name.startswith(file.Prefix) || name.drop_front(file.Prefix.size()).getAsInteger(10, number)) continue;
@@ -151,7 +195,7 @@ class AsmGenerator {
       flags.reg = number;
       return;
     }
-    reportUnsupportedValue(Call, "Unknown clobber");
+    reportUnsupportedValue(Call, unknown);
   }
 
   // LLVM's escape is "$". The back end's is "%", and it copies the text of a statement without operands as it stands.
@@ -198,6 +242,12 @@ class AsmGenerator {
   const InlineAsm& Asm;
   llvm::SmallVector<asm_operand, 4> Outputs, Inputs;
   llvm::SmallVector<asm_operand_flags, 4> Clobbers;
+  struct NamedInput {
+    asm_operand_flags Flags;
+    const llvm::Value* Argument;
+    VALUE* Value;
+  };
+  llvm::SmallVector<NamedInput, 2> NamedInputs;
   unsigned NextArgument = 0;
   bool WritesMemory = false;
 };

@@ -21,6 +21,14 @@ void vacate(asm_operand_flags clobber) {
   FCG_Reserve_Register(reg);
 }
 
+// A register variable's register is emptied before any operand is placed, so that no other operand comes to lie there.
+void claim(asm_operand_flags operand) {
+  const machine_register reg = ASM_Named_Register(operand);
+  if (reg.bank == REG_BANK_NONE) return;
+  FCG_Evict_Register(reg);
+  FCG_Reserve_Register(reg);
+}
+
 machine_register output_register(VALUE* output) {
   const TEMP* temp = VALUE_As_Temp(output);
   return temp && temp->reg_number != 0 ? FCG_Use_Register(output)
@@ -39,24 +47,45 @@ asm_placed_operand place_tied_input(VALUE* value, asm_operand_flags flags, const
   return input;
 }
 
+// A named input is only copied into its register, which stays free for an output.
 asm_placed_operand place_input(VALUE* value, asm_operand_flags flags) {
+  if (const machine_register named = ASM_Named_Register(flags); named.bank != REG_BANK_NONE) {
+    FCG_Load_Operand(named, value);
+    return {flags, value, named};
+  }
   return {flags, value, ASM_Is_Immediate(value, flags) ? machine_register{} : FCG_Use_Register(value)};
+}
+
+// The text updates an input and output where it lies, so a named one becomes its temp's value there.
+asm_placed_operand place_inout(VALUE* value, asm_operand_flags flags) {
+  const machine_register named = ASM_Named_Register(flags);
+  if (named.bank == REG_BANK_NONE) return place_input(value, flags);
+  FCG_Load_Operand(named, value);
+  FCG_Set_Binding(VALUE_As_Temp(value), named.number);
+  return {flags, value, named};
 }
 
 }  // namespace
 
 void FCG_Gen_EASM(const OPER* op) {
+  ASM_Check_Named_Registers(op);
   for (asm_operand_flags clobber : op->asm_clobbers()) vacate(clobber);
+  for (auto flags : {op->asm_output_flags(), op->asm_inout_flags(), op->asm_input_flags()})
+    for (asm_operand_flags operand : flags) claim(operand);
 
   placed_operands placed;
   const int outputs = op->asm_outputs().size();
   for (int i = 0; i < outputs; ++i) {
     VALUE* value = op->asm_outputs()[i];
     const asm_operand_flags flags = op->asm_output_flags()[i];
-    placed.push_back({flags, value, ASM_Is_Written(flags) ? output_register(value) : FCG_Use_Register(value)});
+    const machine_register named = ASM_Named_Register(flags);
+    placed.push_back({flags, value,
+                      named.bank != REG_BANK_NONE ? named
+                      : ASM_Is_Written(flags)     ? output_register(value)
+                                                  : FCG_Use_Register(value)});
   }
   for (int i = 0; i < op->asm_inouts().size(); ++i)
-    placed.push_back(place_input(op->asm_inouts()[i], op->asm_inout_flags()[i]));
+    placed.push_back(place_inout(op->asm_inouts()[i], op->asm_inout_flags()[i]));
   for (int i = 0; i < op->asm_inputs().size(); ++i) {
     VALUE* value = op->asm_inputs()[i];
     const asm_operand_flags flags = op->asm_input_flags()[i];

@@ -22,6 +22,9 @@ enum scalar_register : int {
   REG_GLOBAL_FP = 18,  // in a realigned frame: the frame pointer as it came
 };
 
+// The stack limit up to the second scratch register: the convention's own, which nothing else may hold.
+constexpr bool VOM_Is_Reserved_Scalar(int number) { return number >= REG_SL && number < REG_FIRST_PRESERVED; }
+
 enum mask_register : int { REG_ALL_LANES = 0, REG_MASK_ARGUMENT = 1, REG_MASK_PAIR_ARGUMENT = 2 };
 
 constexpr int REGISTER_BYTES = 8;

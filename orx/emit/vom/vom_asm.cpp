@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "const/const.h"
 #include "const/value_text.h"
@@ -29,6 +30,13 @@ void forget_machine_state() {
   VOM_Forget_Section();
 }
 
+machine_register named_register(asm_operand_flags flags) {
+  constexpr REG_BANK BANK_OF_KIND[] = {REG_BANK_NONE, REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK};
+  return {BANK_OF_KIND[flags.kind], int(flags.reg)};
+}
+
+bool is_needed_by_frame(machine_register reg) { return reg == scalar_reg(REG_GLOBAL_FP) && routine_realigns_frame(); }
+
 }  // namespace
 
 // Letters such as "n" have no flag of their own.
@@ -37,11 +45,71 @@ bool ASM_Is_Immediate(const VALUE* value, asm_operand_flags flags) {
 }
 
 machine_register ASM_Clobbered_Register(asm_operand_flags clobber) {
-  constexpr REG_BANK BANK_OF_KIND[] = {REG_BANK_NONE, REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK};
-  const machine_register reg = {BANK_OF_KIND[clobber.kind], int(clobber.reg)};
-  if (reg == scalar_reg(REG_GLOBAL_FP) && routine_realigns_frame())
+  const machine_register reg = named_register(clobber);
+  if (is_needed_by_frame(reg))
     restriction_exit("An asm statement clobbers %s18, which a routine with an over-aligned frame needs.");
   return reg;
+}
+
+machine_register ASM_Named_Register(asm_operand_flags operand) {
+  const machine_register reg = named_register(operand);
+  if (reg.bank == REG_BANK_NONE) return reg;
+  if (reg.bank != REG_BANK_SCALAR) register_text(reg);  // which refuses it
+  if (VOM_Is_Reserved_Scalar(reg.number))
+    restriction_exit(
+        format_text("An asm operand is bound to %%s%d, which the calling convention reserves.", reg.number).c_str());
+  if (is_needed_by_frame(reg))
+    restriction_exit("An asm operand is bound to %s18, which a routine with an over-aligned frame needs.");
+  return reg;
+}
+
+void ASM_Check_Named_Registers(const OPER* op) {
+  struct named_operand {
+    machine_register reg;
+    const VALUE* value;
+    asm_operand_flags flags;
+    bool written;
+  };
+  std::vector<named_operand> named;
+  auto add = [&](auto values, auto flags, bool written) {
+    for (int i = 0; i < values.size(); ++i) {
+      const machine_register reg = ASM_Named_Register(flags[i]);
+      if (reg.bank == REG_BANK_NONE) continue;
+      if (VOM_Register_Shape(values[i]).count != 1)
+        restriction_exit("An asm operand bound to a register does not fit in one register.");
+      named.push_back({reg, values[i], flags[i], written});
+    }
+  };
+  // An input tied to a named output is read in the output's register, and, like the input of an input and output,
+  // never conflicts with it.
+  for (int i = 0; i < op->asm_inputs().size(); ++i)
+    for (int k = 0; k < op->asm_outputs().size(); ++k) {
+      const asm_operand_flags output = op->asm_output_flags()[k];
+      if (op->asm_input_flags()[i].matching == output.number + 1u && ASM_Named_Register(output).bank != REG_BANK_NONE)
+        named.push_back({ASM_Named_Register(output), op->asm_outputs()[k], op->asm_input_flags()[i], false});
+    }
+  add(op->asm_outputs(), op->asm_output_flags(), true);
+  add(op->asm_inouts(), op->asm_inout_flags(), true);
+  add(op->asm_inputs(), op->asm_input_flags(), false);
+  add(op->asm_inouts(), op->asm_inout_flags(), false);
+
+  // The text reads its inputs before it writes its outputs, unless an output is written early.
+  for (size_t i = 0; i < named.size(); ++i) {
+    const named_operand& one = named[i];
+    for (asm_operand_flags clobber : op->asm_clobbers())
+      if (ASM_Clobbered_Register(clobber) == one.reg)
+        restriction_exit(
+            format_text("An asm operand is bound to %%s%d, which the statement clobbers.", one.reg.number).c_str());
+    for (size_t j = i + 1; j < named.size(); ++j) {
+      const named_operand& other = named[j];
+      if (other.reg != one.reg || (other.written != one.written && other.value == one.value)) continue;
+      const bool clash = one.written == other.written ? one.written || other.value != one.value
+                                                      : (one.written ? one.flags : other.flags).early_clobber;
+      if (clash)
+        restriction_exit(
+            format_text("Two operands of an asm statement are bound to %%s%d at once.", one.reg.number).c_str());
+    }
+  }
 }
 
 std::string ASM_Operand_Text(const asm_placed_operand& operand) {

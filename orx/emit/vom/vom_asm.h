@@ -23,6 +23,14 @@ inline bool ASM_Is_Written(asm_operand_flags output) { return output.in_register
 // Of no bank for memory or a control register. One that the routine cannot do without ends the compilation.
 machine_register ASM_Clobbered_Register(asm_operand_flags clobber);
 
+// The register that the operand of a register variable must be in, or of no bank for any other operand. One that the
+// routine cannot give it ends the compilation.
+machine_register ASM_Named_Register(asm_operand_flags operand);
+
+// Ends the compilation when register variables would make two operands share a register that they cannot both be in,
+// or an operand lie in a register that the statement clobbers.
+void ASM_Check_Named_Registers(const OPER* op);
+
 // An operand that does not meet its constraint ends the compilation.
 std::string ASM_Operand_Text(const asm_placed_operand& operand);
 

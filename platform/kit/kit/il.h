@@ -99,6 +99,9 @@ enum a_storage_class : uint8_t {
   sc_asm = 6,
 };
 
+// Named registers of an `asm` register variable, each bank numbered from its first code.
+constexpr uint16_t first_scalar_register_code = 7, first_vector_register_code = 71, first_mask_register_code = 135;
+
 enum an_elf_visibility_kind : uint8_t {
   evk_unspecified = 0,
   evk_hidden = 1,

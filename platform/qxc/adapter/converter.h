@@ -91,6 +91,7 @@ class Converter {
   kit::a_variable* generatedVariable(kit::a_type* type, const char* stem);
   kit::a_scope* fileScope() const;
   void unsupported(clang::SourceLocation where, const llvm::Twine& what);
+  uint16_t namedRegister(const clang::VarDecl* decl, llvm::StringRef name);
   kit::a_source_position position(clang::SourceLocation location) const;
 
   // constants.cpp

@@ -3,6 +3,7 @@
 #include "clang/AST/Attr.h"
 #include "clang/AST/DeclCXX.h"
 #include "clang/Basic/Builtins.h"
+#include "clang/Basic/TargetInfo.h"
 #include "converter.h"
 #include "intrin/builtin.h"
 #include "kit/operations.h"
@@ -10,6 +11,7 @@
 #include "pragma_queue.h"
 #include "region.h"
 #include "sources.h"
+#include "vom/convention.h"
 
 namespace qxc {
 
@@ -40,6 +42,28 @@ kit::a_name_linkage_kind linkageOf(const NamedDecl* decl) {
 }
 
 }  // namespace
+
+// Only at an asm statement whose operand it is does a register variable have to be in its register, and the code
+// generators see to that. A register that the calling convention keeps for itself would be overwritten by the
+// variable's value. Clang has refused global ones already.
+uint16_t Converter::namedRegister(const VarDecl* decl, llvm::StringRef name) {
+  llvm::StringRef normalized = context_.getTargetInfo().getNormalizedGCCRegisterName(name);
+  unsigned number = 0;
+  const bool scalar = normalized.consume_front("sx") && !normalized.getAsInteger(10, number);
+  const QualType type = decl->getType();
+  if (!scalar) {
+    unsupported(decl->getLocation(),
+                "a register variable can only be bound to a scalar register, not \"" + name + "\"");
+  } else if (VOM_Is_Reserved_Scalar(int(number))) {
+    unsupported(decl->getLocation(), "register \"" + name + "\" is reserved by the calling convention");
+  } else if (!(type->isIntegerType() || type->isRealFloatingType() || type->isPointerType()) ||
+             context_.getTypeSize(type) > 64) {
+    unsupported(decl->getLocation(), "a variable bound to a scalar register must be a scalar of at most 64 bits");
+  } else {
+    return uint16_t(kit::first_scalar_register_code + number);
+  }
+  return 0;
+}
 
 kit::a_scope* Converter::fileScope() const { return kit::il_header().primary_scope; }
 
@@ -137,11 +161,10 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
   variable->referenced = described->isReferenced();
   if (const auto* section = described->getAttr<SectionAttr>()) variable->section = ilString(section->getName());
   if (const auto* label = described->getAttr<AsmLabelAttr>()) {
-    if (described->getStorageClass() == SC_Register) {
-      unsupported(described->getLocation(), "register variables bound to a named register are not supported");
-    } else {
+    if (described->getStorageClass() == SC_Register)
+      variable->asm_register = namedRegister(described, label->getLabel());
+    else
       variable->asm_name = ilString(label->getLabel());
-    }
   }
   if (const auto* alias = described->getAttr<AliasAttr>()) {
     for (const NamedDecl* found : context_.getTranslationUnitDecl()->lookup(&context_.Idents.get(alias->getAliasee())))

@@ -25,17 +25,30 @@ LOC fixed_register(const VALUE* value) {
   return LOC_Make_Register(REG_BANK_SCALAR, temp->reg_number, VOM_Register_Shape(value).count);
 }
 
+// A register variable's operand lies in its register.
+LOC named_register(asm_operand_flags operand) {
+  const machine_register reg = ASM_Named_Register(operand);
+  return reg.bank == REG_BANK_NONE ? LOC_NULL : LOC_Make_Register(reg.bank, reg.number, 1);
+}
+
 class operand_registers {
  public:
   explicit operand_registers(const OPER* op) : free_(dag_general_regs) {
     for (asm_operand_flags clobber : op->asm_clobbers())
       if (clobber.kind != asm_operand_flags::no_register) LOC_SET_Remove_Location(free_, LOC_Scalar(clobber.reg));
     for (const VALUE* value : op->values()) LOC_SET_Remove_Location(free_, fixed_register(value));
+    for (auto flags : {op->asm_output_flags(), op->asm_inout_flags(), op->asm_input_flags()})
+      for (asm_operand_flags operand : flags) LOC_SET_Remove_Location(free_, named_register(operand));
   }
 
   // A preserved register costs a save and a restore, so those come last.
-  LOC take(const VALUE* value) {
+  LOC take(const VALUE* value, asm_operand_flags flags) {
+    if (const LOC named = named_register(flags)) return named;
     if (const LOC fixed = fixed_register(value)) return fixed;
+    return take_free(value);
+  }
+
+  LOC take_free(const VALUE* value) {
     const machine_register shape = VOM_Register_Shape(value);
     if (shape.bank != REG_BANK_SCALAR) return LOC_SET_Find_Group(free_, ME_Bank(shape.bank), shape.count);
     for (bool preserved : {false, true}) {
@@ -85,20 +98,27 @@ void note_clobbers(VN* vn) {
 }
 
 // `written` lists the outputs, then the input-outputs.
+// A value that is read twice in one register (the same register variable twice) is read there once, and the second
+// time from a register of its own: no two arguments can wait for one register.
 void dag_SetVnOperands(VN* vn, const std::vector<placed_output>& written, operand_registers& registers) {
   const OPER* op = VN_Oper(vn);
+  const int outputs = op->asm_outputs().size();
+  std::vector<LOC> read_from;
+  for (int i = outputs; i < int(written.size()); i++) read_from.push_back(written[i].location);
   for (int i = 0; i < op->asm_inputs().size(); i++) {
     VALUE* value = op->asm_inputs()[i];
     const asm_operand_flags flags = op->asm_input_flags()[i];
     if (flags.matching) {
       dag_AddArgumentVn(vn, value, tied_location(written, value, flags), PLACED_dag_CreateEasmVn);
     } else {
-      const LOC location = ASM_Is_Immediate(value, flags) ? LOC_NULL : registers.take(value);
+      LOC location = ASM_Is_Immediate(value, flags) ? LOC_NULL : registers.take(value, flags);
+      if (location && std::find(read_from.begin(), read_from.end(), location) != read_from.end())
+        location = registers.take_free(value);
+      read_from.push_back(location);
       dag_AddArgumentVn(vn, value, location, PLACED_dag_SetVnOperands_EASM);
       note_overwritten(location);
     }
   }
-  const int outputs = op->asm_outputs().size();
   for (int i = outputs; i < int(written.size()); i++)
     dag_AddArgumentVn(vn, written[i].value, written[i].location, PLACED_dag_SetVnOperands_EASM_1);
   for (int i = 0; i < outputs; i++)
@@ -126,15 +146,18 @@ void DAG_Postpone_Asm_Register(LOC reg) {
 
 void dag_CreateEasmVn(trace_stat* tstat) {
   const OPER* op = tstat->stat->oper;
+  ASM_Check_Named_Registers(op);
   VN* vn = dag_NewStatVn(VN_ASM, tstat);
   note_clobbers(vn);
 
   operand_registers registers(op);
   std::vector<placed_output> written;
   for (int i = 0; i < op->asm_outputs().size(); i++)
-    written.push_back({op->asm_output_flags()[i], op->asm_outputs()[i], registers.take(op->asm_outputs()[i])});
+    written.push_back({op->asm_output_flags()[i], op->asm_outputs()[i],
+                       registers.take(op->asm_outputs()[i], op->asm_output_flags()[i])});
   for (int i = 0; i < op->asm_inouts().size(); i++)
-    written.push_back({op->asm_inout_flags()[i], op->asm_inouts()[i], registers.take(op->asm_inouts()[i])});
+    written.push_back(
+        {op->asm_inout_flags()[i], op->asm_inouts()[i], registers.take(op->asm_inouts()[i], op->asm_inout_flags()[i])});
 
   dag_SetVnOperands(vn, written, registers);
   dag_FinishStatVn(vn);

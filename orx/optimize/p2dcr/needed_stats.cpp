@@ -46,7 +46,11 @@ NeededStats::Pair& NeededStats::PairTable::at(int temp, int block) {
 
 // One walk over the blocks settles the uses that a definition in their own block reaches, and notes the last
 // definition of each temp in each block: the one that reaches past it.
-NeededStats::NeededStats() : uses_of_stat_(STAT_Count()), preds_(BBLOCK_Count()) {
+NeededStats::NeededStats()
+    : uses_of_stat_(STAT_Count()),
+      preds_(BBLOCK_Count()),
+      temps_written_last_(STAT_Count()),
+      writer_blocks_(TEMP_Count()) {
   std::vector<const STAT*> last_writer(TEMP_Count());
   std::vector<int> written;  // the temps that the block defines, once each
   std::vector<std::pair<int, int>> last_writers;  // by temp and block, beside writers_
@@ -73,12 +77,15 @@ NeededStats::NeededStats() : uses_of_stat_(STAT_Count()), preds_(BBLOCK_Count())
     for (const int temp : written) {
       last_writers.push_back({temp, block->number});
       writers_.push_back(last_writer[temp]);
+      temps_written_last_.add(last_writer[temp]->number, temp);
+      ++writer_blocks_[temp];
     }
     written.clear();
   }
   preds_.group();
-  // A marking meets about as many pairs again as there are uses, and then some.
-  pairs_.reserve(writers_.size() + 2 * uses_.size());
+  temps_written_last_.group();
+  // A marking meets about as many more pairs as there are uses.
+  pairs_.reserve(writers_.size() + uses_.size());
   for (size_t at = 0; at < writers_.size(); at++)
     pairs_.at(last_writers[at].first, last_writers[at].second).last_writer = int(at);
 }
@@ -87,9 +94,11 @@ void NeededStats::mark(const STAT* stat) {
   if (STAT_Set_Contains(needed_, stat)) return;
   STAT_Set_Add(needed_, stat);
   stat_work_.push_back(stat);
+  for (const int temp : temps_written_last_[stat->number]) --unneeded_writers_[temp];
 }
 
 void NeededStats::enter(int temp, int block) {
+  if (unneeded_writers_[temp] == 0) return;
   if (std::exchange(pairs_.at(temp, block).entered, marking_) != marking_) entry_work_.push_back({temp, block});
 }
 
@@ -98,6 +107,7 @@ void NeededStats::enter(int temp, int block) {
 void NeededStats::mark_from_essentials(bit_set* needed) {
   needed_ = needed;
   ++marking_;
+  unneeded_writers_ = writer_blocks_;
   for (const STAT* stat : routine_stats())
     if (DCR_Is_Essential(stat)) mark(stat);
   while (!stat_work_.empty() || !entry_work_.empty()) {
@@ -117,6 +127,7 @@ void NeededStats::mark_from_essentials(bit_set* needed) {
     const auto [temp, block] = entry_work_.back();
     entry_work_.pop_back();
     for (const int pred : preds_[block]) {
+      if (unneeded_writers_[temp] == 0) break;
       Pair& pair = pairs_.at(temp, pred);
       if (pair.last_writer >= 0)
         mark(writers_[pair.last_writer]);

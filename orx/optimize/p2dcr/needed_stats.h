@@ -62,6 +62,10 @@ class NeededStats {
   std::vector<const STAT*> writers_;
   PairTable pairs_;
   GroupedLists<int> preds_;
+  // Once all the last writers of a temp are needed, following it further back can find nothing new.
+  GroupedLists<int> temps_written_last_;  // by statement number
+  std::vector<int> writer_blocks_;        // by temp number
+  std::vector<int> unneeded_writers_;     // by temp number, while marking
   bit_set* needed_ = nullptr;
   int marking_ = 0;
   std::vector<const STAT*> stat_work_;

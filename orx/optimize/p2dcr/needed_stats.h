@@ -11,8 +11,8 @@
 
 class NeededStats {
  public:
-  // Takes in the routine as it stands. Marking then follows its paths even after edits that take paths away, as
-  // records built now would.
+  // Takes in the routine as it stands. Marking then follows its paths even after edits that take paths or
+  // statements away, as records built now would; an edit must add no statement.
   NeededStats();
 
   // Adds to `needed` the essential statements among those now in the routine, and all that they need.

@@ -1,11 +1,13 @@
 // Removes the statements whose results nobody needs, the branches with one possible target, and the blocks that this
 // leaves empty or out of reach.
 
+#include <optional>
 #include <vector>
 
 #include "const/const.h"
 #include "il/phase.h"
 #include "p2dcr/dcr.h"
+#include "p2dcr/needed_stats.h"
 #include "symtab/rdecl.h"
 #include "tdu/tdu.h"
 
@@ -42,11 +44,16 @@ void free_records(const STAT* stat) {
   for (TDEF* def : stat->tdefs) TDEF_Free(def);
 }
 
-void remove_unneeded_stats(bool keeping_records) {
+// Without records, the statements that are needed come from `from_operands`.
+void remove_unneeded_stats(bool keeping_records, NeededStats* from_operands) {
   bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
-  std::vector<const STAT*> work;
-  for (const STAT* stat : routine_stats())
-    if (DCR_Is_Essential(stat)) DCR_Mark_Needed(stat, needed, work);
+  if (from_operands) {
+    from_operands->mark_from_essentials(needed);
+  } else {
+    std::vector<const STAT*> work;
+    for (const STAT* stat : routine_stats())
+      if (DCR_Is_Essential(stat)) DCR_Mark_Needed(stat, needed, work);
+  }
   for (STAT* stat : routine_stats()) {
     if (STAT_Set_Contains(needed, stat)) continue;
     if (keeping_records) free_records(stat);
@@ -148,14 +155,23 @@ bool DCR_Is_Essential(const STAT* stat) {
 
 void DCR_Remove_Dead_Code() {
   // Records built here are as a fresh build makes them; those that a phase has edited may not be.
-  bool keeping_records = DCR_keep_def_use && !phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses) &&
-                         !phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);
-  require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
-  require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
+  const bool records_at_hand =
+      phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses) || phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);
+  bool keeping_records = DCR_keep_def_use && !records_at_hand;
+  // Marking from the operands finds what marking over records built now would find, at a fraction of the cost.
+  std::optional<NeededStats> from_operands;
+  if (!keeping_records && !records_at_hand) {
+    require_phase_info(INFO_DFO_Compute);  // which may add blocks before loops
+    from_operands.emplace();
+  } else {
+    require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
+    require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
+  }
 
-  // Folding only takes paths away, so the records stay good enough for marking.
+  // Folding only takes paths away, so the records, or what marking from the operands took in, stay good enough for
+  // marking.
   for (;;) {
-    remove_unneeded_stats(keeping_records);
+    remove_unneeded_stats(keeping_records, from_operands ? &*from_operands : nullptr);
     BBLOCK_Remove_Empty();
     if (!fold_branches()) break;
     keeping_records = false;

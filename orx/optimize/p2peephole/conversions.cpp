@@ -54,17 +54,18 @@ void absorb_conversion(STAT* producer, STAT* conversion) {
   STAT_Remove(conversion);
 }
 
-void fold_into_producer(STAT* conversion) {
+// Whether the conversion went into its producer.
+bool fold_into_producer(STAT* conversion) {
   STAT* producer = local_producer(conversion);
-  if (!producer || OPER_Is_Volatile(producer->oper) || !STAT_Defs_Single_Use(producer)) return;
+  if (!producer || OPER_Is_Volatile(producer->oper) || !STAT_Defs_Single_Use(producer)) return false;
   OPER *first = producer->oper, *second = conversion->oper;
   const auto load_type = first->is(OP_LD) ? load_type_for(first, second->result_type()) : std::nullopt;
-  if (!load_type && !(first->is(OP_CONV) && is_masking_pair(first, second))) return;
+  if (!load_type && !(first->is(OP_CONV) && is_masking_pair(first, second))) return false;
 
   // The destination is written earlier than it was.
   if (VALUE_Changes_Unseen(second->dest()) || PEEPHOLE_Used_Between(producer, conversion, second->dest()) ||
       PEEPHOLE_Defined_Between(producer, conversion, second->dest()))
-    return;
+    return false;
 
   if (load_type) {
     first->set_type(*load_type);
@@ -74,6 +75,7 @@ void fold_into_producer(STAT* conversion) {
     for (TUSE* use : producer->tuses) use->slot = &producer->oper->src1();
   }
   absorb_conversion(producer, conversion);
+  return true;
 }
 
 bool is_widening(const OPER* op) {
@@ -107,10 +109,12 @@ void bypass(STAT* conversion) {
 
 void ACE_Eliminate_Arithmetic_Conversion() {
   require_def_use_chains();
+  bool folded = false;
   for (const BBLOCK* block : BBLOCK_table)
     for (STAT* stat : block->reversed_stats())
-      if (is_integer_conversion(stat->oper)) fold_into_producer(stat);
-  invalidate_data_infos();
+      if (is_integer_conversion(stat->oper)) folded |= fold_into_producer(stat);
+  // Records that nothing touched are those that building them again would give.
+  if (folded) invalidate_data_infos();
 
   require_def_use_chains();
   for (STAT* stat : routine_stats())

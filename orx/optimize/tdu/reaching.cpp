@@ -124,9 +124,18 @@ class GlobalReach {
       mark_live_in(temp, block);
       if (!facts(block).first_use) facts(block).first_use = use;
     }
-    while (!work_.empty())
-      for (const int pred : preds_[take_work()])
-        if (facts(pred).temp != temp || !facts(pred).writer) mark_live_in(temp, pred);
+    // Predecessors as mark_live_in marks them, but for one that defines the temp: what arrives there goes no further.
+    while (!work_.empty()) {
+      for (const int pred : preds_[take_work()]) {
+        BlockFacts& reached = facts(pred);
+        if (reached.temp != temp)
+          reached = {temp};
+        else if (reached.writer || reached.live_in)
+          continue;
+        reached.live_in = true;
+        work_.push_back(pred);
+      }
+    }
   }
 
   void spread(const TEMP* temp, TDEF* def) {

@@ -23,11 +23,22 @@ Record* record_at(Span<Record*> records, VALUE* const* slot) {
   return nullptr;
 }
 
+// The slots of the first few temps are noted on the way, so that most statements have their operands walked once.
 template <class Record>
 Span<Record*> records_for_temps(slot_table<Record>& table, STAT* stat, OperandRange operands) {
+  constexpr int noted = 8;
+  VALUE** slots[noted];
   int count = 0;
-  for (const VALUE* value : operands) count += VALUE_Is_Temp(value);
+  for (VALUE*& value : operands) {
+    if (!VALUE_Is_Temp(value)) continue;
+    if (count < noted) slots[count] = &value;
+    ++count;
+  }
   Span<Record*> records = TDU_New_Array<Record>(count);
+  if (count <= noted) {
+    for (int at = 0; at < count; at++) records[at] = create(table, stat, slots[at]);
+    return records;
+  }
   count = 0;
   for (VALUE*& value : operands)
     if (VALUE_Is_Temp(value)) records[count++] = create(table, stat, &value);

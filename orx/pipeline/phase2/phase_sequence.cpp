@@ -141,7 +141,7 @@ void optimize_scalars() {
   if (optimizing_data_flow()) propagate_copies();
   run_phase(PHASE_IL2_Expand_Intrinsic_Functions);
   if (optimizing()) {
-    remove_dead_code();
+    remove_dead_code_keeping_records();
     rename_temps();
   }
   show_graph(P2OPT_show_graph_post_temp_rename, "post-temp-rename");
@@ -380,7 +380,7 @@ void expand_to_il3() {
   run_phase(PHASE_IL3_Expand_IL2);
   if (optimizing()) {
     if (P2OPT_eliminate_common_ltconst) run_phase(PHASE_CLE_Eliminate_Common_Ltconst);
-    remove_dead_code();
+    remove_dead_code_keeping_records();
     rename_temps();
   }
   run_phase(PHASE_QLOOPOP_Insert);

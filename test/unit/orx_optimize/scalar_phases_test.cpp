@@ -3,6 +3,7 @@
 #include "graph_fixture.h"
 #include "intrin/intrin.h"
 #include "p2dcr/dcr.h"
+#include "p2dcr/needed_stats.h"
 #include "p2peephole/peephole.h"
 #include "symtab/sym_info.h"
 
@@ -132,6 +133,65 @@ TEST_F(ScalarPhaseTest, RecordsKeptPastRemovalAndRenamingAreThoseBuiltAfresh) {
   scoped_value keep(DCR_keep_def_use, true);
   run_phase(PHASE_DCR_Remove_Dead_Code);
   EXPECT_FALSE(phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses));
+}
+
+// The statements that the essential ones need, by number, as dead-code removal finds them over the records.
+std::vector<int> needed_through_records() {
+  require_def_use_chains();
+  std::vector<char> needed(STAT_Count());
+  std::vector<const STAT*> work;
+  for (const STAT* stat : routine_stats())
+    if (DCR_Is_Essential(stat)) work.push_back(stat);
+  while (!work.empty()) {
+    const STAT* stat = work.back();
+    work.pop_back();
+    if (std::exchange(needed[stat->number], true)) continue;
+    for (const TUSE* use : stat->tuses)
+      for (const TDEF* def : use->reaching_defs) work.push_back(def->stat);
+  }
+  std::vector<int> numbers;
+  for (int number = 0; number < STAT_Count(); number++)
+    if (needed[number]) numbers.push_back(number);
+  return numbers;
+}
+
+std::vector<int> needed_from_operands(NeededStats& marking) {
+  bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
+  marking.mark_from_essentials(needed);
+  std::vector<int> numbers;
+  for (const STAT* stat : STAT_table.members(needed)) numbers.push_back(stat->number);
+  return numbers;
+}
+
+TEST_F(ScalarPhaseTest, MarkingFromOperandsKeepsWhatMarkingOverRecordsKeeps) {
+  start({{1, 2}, {3}, {3}, {1, 4}, {5}, {}});
+  test(0, TC_SI64, CMP_LT, t, u);
+  copy(0, x, number(0)), copy(0, z, t);
+  const STAT* read_round_the_loop = store(1, u, number(2));
+  copy(1, z, x), nary(1, OP_GADD, x, {x, y});
+  copy(2, x, u), copy(2, x, t);
+  copy(3, y, x);
+  const STAT* written_for_next_round = copy(3, u, y);
+  test(3, TC_SI64, CMP_LT, y, t);
+  store(4, x, number(0));
+  copy(5, x, y), store(5, x, number(1));
+  require_phase_info(INFO_DFO_Compute);
+  const std::vector<int> expected = needed_through_records();
+  ASSERT_EQ(expected.size(), 12);  // all but the two copies to z and the first copy to x in block 2
+
+  NeededStats marking;
+  EXPECT_EQ(needed_from_operands(marking), expected);
+
+  // Once taken in, the paths are followed even where an edit takes them away, as the records built before it do.
+  BBLOCK_Remove_Succs(b[3]);
+  add_flow_edge(b[3], b[4]);
+  EXPECT_EQ(needed_from_operands(marking), expected);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), written_for_next_round->number), 1);
+  invalidate_all_infos();
+  require_phase_info(INFO_DFO_Compute);
+  const std::vector<int> after_edit = needed_through_records();
+  EXPECT_EQ(std::count(after_edit.begin(), after_edit.end(), written_for_next_round->number), 0);
+  EXPECT_EQ(std::count(after_edit.begin(), after_edit.end(), read_round_the_loop->number), 1);
 }
 
 TEST_F(ScalarPhaseTest, RenamingKeepsAConditionalMoveWithItsOldValue) {

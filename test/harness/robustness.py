@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Feeds simdgen broken input and checks that every run ends with a message and a status of its exit table, or works.
 
-The inputs come from the project's own programs: test/run/*.c compiled to IR and bitcode, then truncated and mutated;
-modules of llvm-stress-14 under the QX triple, half of them scalarized; random option lines from simdgen's option
-table; and a few unreadable inputs and unwritable outputs. What simdgen accepts must assemble. Inputs on which
-`opt-14 -verify` itself dies are left out. Seeded and bounded; `make conformance` runs the default count, and
+The inputs come from the project's own programs: test/run/*.c compiled to IR and bitcode, then truncated and mutated
+(outside the templates of inline assembly, which are output as they stand); modules of llvm-stress-14 under the QX
+triple, half of them scalarized; random option lines from simdgen's option table; and a few unreadable inputs and
+unwritable outputs. What simdgen accepts must assemble. Inputs on which `opt-14 -verify` itself dies are left out.
+Seeded and bounded; `make conformance` runs the default count, and
 
     python3 -B test/harness/robustness.py --build build --jobs 3 --count 10000 --seed 1
 

@@ -59,8 +59,8 @@ class FileNames {
   llvm::StringSaver Saver{Allocator};
 };
 
-// Code inlined into a routine stands at the callee's lines, which may lie anywhere in the file or in another one; in the
-// routine's own lines it stands at the outermost call.
+// Code inlined into a routine stands at the callee's lines, which may lie anywhere in the file or in another one; in
+// the routine's own lines it stands at the outermost call.
 unsigned listedLine(const llvm::DILocation& location, llvm::StringRef routineFile, FileNames& names) {
   const llvm::DILocation* outermost = &location;
   while (const llvm::DILocation* call = outermost->getInlinedAt()) outermost = call;

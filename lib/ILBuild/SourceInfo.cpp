@@ -47,9 +47,9 @@ void setFunctionSourceLineRange(llvm::StringRef name, llvm::StringRef file, unsi
 
 void cleanUpSourceInfos() { SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2) << "Clean up all source infromations\n"); }
 
-POSITION* createSourcePosition(llvm::StringRef file, unsigned column, unsigned line) {
+POSITION* createSourcePosition(llvm::StringRef file, unsigned column, unsigned line, unsigned listedLine) {
   if (!ModuleInitialized) return noSourcePosition();
-  POSITION* position = POSITION_Create(column, line, file.str().c_str());
+  POSITION* position = POSITION_Create(column, line, file.str().c_str(), listedLine);
   SIMDGEN_DEBUG_TYPE(DebugType, {
     indentedDbgs(2) << "Create ";
     dumpSourcePosition(position);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "llvm/ADT/DenseMap.h"
 #include "llvm/IR/DebugInfo.h"
 #include "llvm/IR/IntrinsicInst.h"
 #include "llvm/IR/Module.h"
@@ -19,9 +20,11 @@ struct PositionInfo {
   llvm::StringRef FileName;
   unsigned Line = 0;  // 0 for no position
   unsigned Column = 1;
+  unsigned ListedLine = 0;  // in the routine's own file; 0 outside it
 
   bool operator<(const PositionInfo& other) const {
-    return std::tie(Line, Column, FileName) < std::tie(other.Line, other.Column, other.FileName);
+    return std::tie(Line, Column, FileName, ListedLine) <
+           std::tie(other.Line, other.Column, other.FileName, other.ListedLine);
   }
 };
 
@@ -39,48 +42,68 @@ class FileNames {
 
   llvm::StringRef of(const llvm::DIFile* file) {
     if (!file) return {};
+    auto [known, isNew] = Known.try_emplace(file);
+    if (!isNew) return known->second;
     const llvm::StringRef name = file->getFilename(), folder = file->getDirectory();
-    if (name.empty() || folder.empty() || folder == CompilationDir || llvm::sys::path::is_absolute(name)) return name;
+    if (name.empty() || folder.empty() || folder == CompilationDir || llvm::sys::path::is_absolute(name))
+      return known->second = name;
     llvm::SmallString<128> path(folder);
     llvm::sys::path::append(path, name);
-    return Saver.save(path.str());
+    return known->second = Saver.save(path.str());
   }
 
  private:
+  llvm::DenseMap<const llvm::DIFile*, llvm::StringRef> Known;
   llvm::StringRef CompilationDir;
   llvm::BumpPtrAllocator Allocator;
   llvm::StringSaver Saver{Allocator};
 };
 
-PositionInfo locate(const llvm::DILocation& location, FileNames& names) {
-  return {names.of(location.getFile()), location.getLine(), location.getColumn()};
+// Code inlined into a routine stands at the callee's lines, which may lie anywhere in the file or in another one; in
+// the routine's own lines it stands at the outermost call.
+unsigned listedLine(const llvm::DILocation& location, llvm::StringRef routineFile, FileNames& names) {
+  const llvm::DILocation* outermost = &location;
+  while (const llvm::DILocation* call = outermost->getInlinedAt()) outermost = call;
+  return names.of(outermost->getFile()) == routineFile ? outermost->getLine() : 0;
 }
 
 bool hasLine(const llvm::Instruction& I) { return I.getDebugLoc() && I.getDebugLoc().getLine() != 0; }
 
+// Where an instruction stands, and the location through which it belongs to its routine.
+struct Place {
+  PositionInfo Position;
+  const llvm::DILocation* Location = nullptr;
+};
+
+Place locate(const llvm::DILocation& location, FileNames& names) {
+  return {{names.of(location.getFile()), location.getLine(), location.getColumn()}, &location};
+}
+
 // An instruction without a line borrows that of the variable that it gives its value, of the branch that leads to it
 // if it is a PHI node, or of the next instruction that has one.
-PositionInfo findLocation(const llvm::Instruction& I, const llvm::Instruction* nextWithLine, FileNames& names) {
+Place findLocation(const llvm::Instruction& I, const llvm::Instruction* nextWithLine, FileNames& names) {
   if (hasLine(I)) return locate(*I.getDebugLoc(), names);
 
   llvm::SmallVector<llvm::DbgVariableIntrinsic*, 2> descriptions;
   llvm::findDbgUsers(descriptions, const_cast<llvm::Instruction*>(&I));
   if (!descriptions.empty()) {
     const llvm::DILocalVariable& variable = *descriptions.front()->getVariable();
-    return {names.of(variable.getFile()), variable.getLine()};
+    return {{names.of(variable.getFile()), variable.getLine()}, descriptions.front()->getDebugLoc()};
   }
   if (const auto* phi = llvm::dyn_cast<llvm::PHINode>(&I))
     for (const llvm::BasicBlock* incoming : phi->blocks())
       if (const llvm::DILocation* branch = incoming->getTerminator()->getDebugLoc()) return locate(*branch, names);
-  return nextWithLine ? locate(*nextWithLine->getDebugLoc(), names) : PositionInfo();
+  return nextWithLine ? locate(*nextWithLine->getDebugLoc(), names) : Place();
 }
 
 class SourceInfoMgrImpl final : public SourceInfoMgr {
  public:
   explicit SourceInfoMgrImpl(const llvm::Module& M) : MainFile(M.getSourceFileName()), Names(M) {
     InitializeModule(MainFile);
-    for (const llvm::Function& F : M)
-      for (const llvm::BasicBlock& BB : F) placeInstructions(BB);
+    for (const llvm::Function& F : M) {
+      const llvm::StringRef listedFile = routineFile(F);
+      for (const llvm::BasicBlock& BB : F) placeInstructions(BB, listedFile);
+    }
     // Without lines no diagnostic is kept, but the listing is still opened for the sections that need none.
     InitializeDiagnostics(InstPositions.empty() ? 0 : ModuleLines.Last + 1);
     emitSourceFileDirectives();
@@ -95,24 +118,35 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
 
   POSITION* getPositionOfDefinition(const llvm::Function& F) override {
     const llvm::DISubprogram* subprogram = F.getSubprogram();
-    return GetOrCreate({MainFile, subprogram ? subprogram->getLine() : 0});
+    if (!subprogram) return noSourcePosition();
+    return GetOrCreate({routineFile(F), subprogram->getLine(), 1, subprogram->getLine()});
   }
 
   LineRange getLineRange(const llvm::Function& F) const override { return FunctionLines.lookup(&F); }
 
  private:
-  void placeInstructions(const llvm::BasicBlock& BB) {
+  // The file that the routine's listing shows; a routine defined in a header is listed from the header.
+  llvm::StringRef routineFile(const llvm::Function& F) {
+    const llvm::DISubprogram* subprogram = F.getSubprogram();
+    const llvm::StringRef file = subprogram ? Names.of(subprogram->getFile()) : llvm::StringRef();
+    return file.empty() ? MainFile : file;
+  }
+
+  void placeInstructions(const llvm::BasicBlock& BB, llvm::StringRef listedFile) {
+    const llvm::Function& F = *BB.getParent();
     auto lender = BB.begin();
     for (const llvm::Instruction& I : BB) {
       if (lender == I.getIterator())
         lender = std::find_if(std::next(lender), BB.end(), [](const llvm::Instruction& later) {
           return hasLine(later) && !llvm::isa<llvm::DbgInfoIntrinsic>(later);
         });
-      const PositionInfo place = findLocation(I, lender == BB.end() ? nullptr : &*lender, Names);
-      InstPositions[&I] = GetOrCreate(place);
-      if (place.Line == 0) continue;
-      ModuleLines.add(place.Line);
-      FunctionLines[BB.getParent()].add(place.Line);
+      Place place = findLocation(I, lender == BB.end() ? nullptr : &*lender, Names);
+      if (place.Location) place.Position.ListedLine = listedLine(*place.Location, listedFile, Names);
+      InstPositions[&I] = GetOrCreate(place.Position);
+      if (place.Position.Line == 0) continue;
+      ModuleLines.add(place.Position.Line);
+      // A routine spans its own lines only, not those of what was inlined into it.
+      if (place.Position.ListedLine != 0) FunctionLines[&F].add(place.Position.ListedLine);
     }
   }
 
@@ -120,7 +154,7 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     if (place.Line == 0) return noSourcePosition();
     if (place.FileName.empty()) place.FileName = MainFile;
     POSITION*& position = FilePositions[place];
-    if (!position) position = createSourcePosition(place.FileName, place.Column, place.Line);
+    if (!position) position = createSourcePosition(place.FileName, place.Column, place.Line, place.ListedLine);
     return position;
   }
 

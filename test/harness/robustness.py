@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Feeds simdgen broken input and checks that every run ends with a message and a status of its exit table, or works.
 
-The inputs come from the project's own programs: test/run/*.c compiled to IR and bitcode, then truncated and mutated;
-modules of llvm-stress-14 under the QX triple, half of them scalarized; random option lines from simdgen's option
-table; and a few unreadable inputs and unwritable outputs. What simdgen accepts must assemble. Inputs on which
-`opt-14 -verify` itself dies are left out. Seeded and bounded; `make conformance` runs the default count, and
+The inputs come from the project's own programs: test/run/*.c compiled to IR and bitcode, then truncated and mutated
+(outside the templates of inline assembly, which are output as they stand); modules of llvm-stress-14 under the QX
+triple, half of them scalarized; random option lines from simdgen's option table; and a few unreadable inputs and
+unwritable outputs. What simdgen accepts must assemble. Inputs on which `opt-14 -verify` itself dies are left out.
+Seeded and bounded; `make conformance` runs the default count, and
 
     python3 -B test/harness/robustness.py --build build --jobs 3 --count 10000 --seed 1
 
@@ -75,25 +76,48 @@ TEXT_SWAPS = [(b"i32", b"i64"), (b"i64", b"i8"), (b"add", b"mul"), (b"float", b"
               (b"0", b"-1"), (b"1", b"4294967296"), (b"align 4", b"align 3"), (b"(", b""), (b"!", b"")]
 
 
+# The template of an inline-assembly call or of module-level assembly is copied into the output as it stands: a change
+# to it gives output that does not assemble, which is right for that input and hides what the run was for.
+ASM_TEMPLATE = re.compile(rb'(?:^module asm\s+|\basm\s+(?:(?:sideeffect|alignstack|inteldialect|unwind)\s+)*)("[^"]*")')
+
+
+def template_spans(line):
+    return [match.span(1) for match in ASM_TEMPLATE.finditer(line)]
+
+
+def outside(spans, start, end):
+    return all(end <= first or start >= last for first, last in spans)
+
+
+def has_inline_asm(text):
+    return ASM_TEMPLATE.search(text) is not None
+
+
 def mutate_text(rng, text):
     lines = text.splitlines(keepends=True)
     for _ in range(rng.randint(1, 4)):
         how = rng.randrange(5)
         where = rng.randrange(len(lines))
+        spans = template_spans(lines[where])
         if how == 0:
             del lines[where]
         elif how == 1:
             lines.insert(rng.randrange(len(lines)), lines[where])
         elif how == 2:
             old, new = rng.choice(TEXT_SWAPS)
-            lines[where] = lines[where].replace(old, new, 1)
+            line = lines[where]
+            for match in re.finditer(re.escape(old), line):
+                if outside(spans, *match.span()):
+                    lines[where] = line[:match.start()] + new + line[match.end():]
+                    break
         elif how == 3:
             other = rng.randrange(len(lines))
             lines[where], lines[other] = lines[other], lines[where]
         else:
             line = bytearray(lines[where])
-            if line:
-                line[rng.randrange(len(line))] = rng.randrange(32, 127)
+            free = [at for at in range(len(line)) if outside(spans, at, at + 1)]
+            if free:
+                line[rng.choice(free)] = rng.randrange(32, 127)
             lines[where] = bytes(line)
     return b"".join(lines)
 
@@ -130,7 +154,9 @@ def make_cases(rng, count, seeds, bitcode, options, folder):
         elif kind == "truncated bitcode":
             cases.append(Case(kind, bitcode[pick][:rng.randrange(len(bitcode[pick]))]))
         elif kind == "mutated bitcode":
-            cases.append(Case(kind, mutate_bytes(rng, bitcode[pick])))
+            # A byte of bitcode may fall in an assembly template, which cannot be told without reading it.
+            plain = [number for number, seed in enumerate(seeds) if not has_inline_asm(seed)]
+            cases.append(Case(kind, mutate_bytes(rng, bitcode[rng.choice(plain)])))
         elif kind == "stress":
             cases.append(Case(kind, ("stress", rng.randrange(1 << 30), rng.randint(10, 200), module_header(seeds[0]),
                                      rng.random() < 0.5)))

@@ -20,8 +20,9 @@ void setFunctionSourceLineRange(llvm::StringRef name, llvm::StringRef file, unsi
                                 llvm::StringRef directory = {});
 void cleanUpSourceInfos();
 
-// Gives noSourcePosition() until the module is initialised.
-POSITION* createSourcePosition(llvm::StringRef file, unsigned column, unsigned line);
+// Gives noSourcePosition() until the module is initialised. The listed line is the one that shows the position in its
+// routine's listing: its own line, that of the call that inlined it, or 0 outside the routine's file.
+POSITION* createSourcePosition(llvm::StringRef file, unsigned column, unsigned line, unsigned listedLine);
 POSITION* noSourcePosition();
 void clearSourcePosition();
 void dumpSourcePosition(POSITION* position);

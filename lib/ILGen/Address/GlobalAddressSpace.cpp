@@ -23,8 +23,8 @@ namespace simdgen::ilgen {
 
 namespace {
 
-// The largest alignment that a packet can express.
-constexpr uint64_t MaxAlignment = 1 << 30;
+// The largest alignment that the assembler's `.balign` takes; a packet could express more.
+constexpr uint64_t MaxAlignment = 1 << 28;
 
 std::string getSymbolName(const llvm::GlobalValue& global) {
   return llvm::GlobalValue::dropLLVMManglingEscape(global.getName()).str();

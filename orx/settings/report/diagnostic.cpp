@@ -159,9 +159,15 @@ int message_hiding(int number, std::string_view name) {
 }
 
 // A front end's table has only the lines on which a statement begins; any other goes with the nearest one before it.
+// Without a table a line is its number in the routine's file, where inlined code stands at its call; what lies in
+// another file goes with the routine's first line, so that it is still written with the routine.
 int64_t line_key(const POSITION* position) {
   const POSITION_LOCATION place = POSITION_Get_Location(position);
-  if (state.source.lines.empty()) return place.line;
+  if (state.source.lines.empty()) {
+    if (place.line == 0) return 0;
+    const uint32_t listed = POSITION_Get_Listed_Line(position);
+    return listed != 0 ? listed : state.first_line;
+  }
   int best = state.first_line;
   uint32_t best_line = 0;
   for (int index = state.first_line; index <= state.last_line; ++index) {

@@ -26,8 +26,13 @@ const POSITION& record_of(const POSITION* p) {
 }  // namespace
 
 POSITION* POSITION_Create(uint32_t column, uint32_t line, const char* file_name) {
+  return POSITION_Create(column, line, file_name, line);
+}
+
+POSITION* POSITION_Create(uint32_t column, uint32_t line, const char* file_name, uint32_t listed_line) {
   const uint32_t id = positions.size() + 1;
-  return &positions.emplace_back(POSITION{id, column, line, POSITION_Find_Or_Add_File(file_name)->id, nullptr, 0});
+  return &positions.emplace_back(
+      POSITION{id, column, line, POSITION_Find_Or_Add_File(file_name)->id, nullptr, 0, listed_line});
 }
 
 void POSITION_Clear_All() {
@@ -58,6 +63,7 @@ uint32_t POSITION_Get_Id(const POSITION* p) { return record_of(p).id; }
 uint32_t POSITION_Get_Column(const POSITION* p) { return record_of(p).column_num; }
 uint32_t POSITION_Get_Line(const POSITION* p) { return record_of(p).line_num; }
 uint32_t POSITION_Get_File_Id(const POSITION* p) { return record_of(p).file_id; }
+uint32_t POSITION_Get_Listed_Line(const POSITION* p) { return record_of(p).listed_line; }
 diagnostic_node* POSITION_Get_Messages(const POSITION* p) { return record_of(p).msgs; }
 
 const char* POSITION_Get_File_Name(const POSITION* p) {

@@ -19,6 +19,9 @@ struct POSITION {
   uint32_t file_id;
   diagnostic_node* msgs;  // raised here, the latest first
   uint32_t flags;         // position_flag
+  // The line that shows this code in the listing of the routine that holds it: its own line, or for code inlined into
+  // the routine that of the outermost call. 0 when it lies outside the routine's file.
+  uint32_t listed_line;
 };
 
 struct POSITION_FILE {
@@ -33,8 +36,9 @@ inline POSITION* const UNKNOWN_POSITION = reinterpret_cast<POSITION*>(~uintptr_t
 inline bool POSITION_Is_Unknown(const POSITION* p) { return p == nullptr || p == UNKNOWN_POSITION; }
 inline bool POSITION_Is_Known(const POSITION* p) { return !POSITION_Is_Unknown(p); }
 
-// A new record every time. The file's name is copied.
+// A new record every time, listed at its own line. The file's name is copied.
 POSITION* POSITION_Create(uint32_t column, uint32_t line, const char* file_name);
+POSITION* POSITION_Create(uint32_t column, uint32_t line, const char* file_name, uint32_t listed_line);
 void POSITION_Clear_All();
 
 const POSITION_FILE* POSITION_Find_Or_Add_File(const char* name);
@@ -61,6 +65,7 @@ uint32_t POSITION_Get_Id(const POSITION* p);
 uint32_t POSITION_Get_Column(const POSITION* p);
 uint32_t POSITION_Get_Line(const POSITION* p);
 uint32_t POSITION_Get_File_Id(const POSITION* p);
+uint32_t POSITION_Get_Listed_Line(const POSITION* p);
 const char* POSITION_Get_File_Name(const POSITION* p);
 const char* POSITION_File_Base_Name(const POSITION* p);  // without its folders
 diagnostic_node* POSITION_Get_Messages(const POSITION* p);

@@ -107,10 +107,20 @@ bool combine_into(bit_set* set, const bit_set* other, Combine combine) {
     }
     return changed != 0;
   }
-  for (int i = 0; i < set->word_count; i++) {
-    uint64_t word = combine(set->words[i], i < other->word_count ? other->words[i] : 0);
-    changed |= word ^ set->words[i];
-    set->words[i] = word;
+  // The words that both hold, then the rest against zero; with the arrays in locals, the compiler can take the
+  // first loop several words at a time. Sets over all definitions of a long routine run to thousands of words.
+  uint64_t* words = set->words;
+  const uint64_t* others = other->words;
+  const int shared = std::min(set->word_count, other->word_count);
+  for (int i = 0; i < shared; i++) {
+    const uint64_t word = combine(words[i], others[i]);
+    changed |= word ^ words[i];
+    words[i] = word;
+  }
+  for (int i = shared; i < set->word_count; i++) {
+    const uint64_t word = combine(words[i], uint64_t(0));
+    changed |= word ^ words[i];
+    words[i] = word;
   }
   return changed != 0;
 }
@@ -281,9 +291,16 @@ int BITSET_Next_In_Range(const bit_set* set, int from, int to) {
     }
     return BITSET_NONE;
   }
+  // A walk over a set of few members among many passes mostly over empty words, so it looks at four at a time.
+  const uint64_t* words = set->words;
+  const int last = to / WORD_BITS;
   int index = from / WORD_BITS;
-  uint64_t word = set->words[index] & ALL_ONES << (from % WORD_BITS);
-  while (word == 0 && index < to / WORD_BITS) word = set->words[++index];
+  uint64_t word = words[index] & ALL_ONES << (from % WORD_BITS);
+  auto next_four_empty = [&] {
+    return (words[index + 1] | words[index + 2] | words[index + 3] | words[index + 4]) == 0;
+  };
+  while (word == 0 && index + 4 <= last && next_four_empty()) index += 4;
+  while (word == 0 && index < last) word = words[++index];
   if (word == 0) return BITSET_NONE;
   int member = index * WORD_BITS + __builtin_ctzll(word);
   return member <= to ? member : BITSET_NONE;

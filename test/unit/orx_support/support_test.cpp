@@ -212,6 +212,15 @@ TEST(BitSet, CombinesSetsOfDifferentSizes) {
   EXPECT_EQ(BITSET_Next_In_Range(large, 6, 62), BITSET_NONE);
   EXPECT_FALSE(BITSET_Contains(small, large));
 
+  // In place, past the words that the other set holds: a longer set loses its upper words to an intersection.
+  bit_set* wide = BITSET_Copy(large, pool);
+  EXPECT_TRUE(BITSET_Intersect(wide, small));
+  EXPECT_FALSE(BITSET_Intersect(wide, small));
+  EXPECT_EQ(text_of(wide), "{5}");
+  EXPECT_FALSE(BITSET_Subtract(wide, BITSET_New_Range(64, 1000, pool)));
+  EXPECT_TRUE(BITSET_Subtract(wide, large));
+  EXPECT_TRUE(BITSET_Is_Empty(wide));
+
   BITSET_Assign(large, small);
   EXPECT_TRUE(BITSET_Equal(large, small));
   EXPECT_FALSE(BITSET_Unite(small, large));

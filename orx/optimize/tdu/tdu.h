@@ -13,9 +13,6 @@
 // The records, with what reaches what in both directions.
 void require_def_use_chains();
 
-// Set by a caller whose next phase reads the records: renaming temps then keeps those that it built itself.
-inline bool TREN_keep_def_use = false;
-
 // ---- Questions. Those that return a record give null when there is none, or more than one.
 
 inline TDEF* TUSE_Only_Def(const TUSE* use) { return use->reaching_defs.size() == 1 ? use->reaching_defs[0] : nullptr; }

@@ -10,7 +10,7 @@
 #include "il/flow_graph.h"
 #include "p2mem/p2mem.h"
 
-// The records, with what reaches what in both directions.
+// The records, with what reaches what in both directions, and each temp's defining_tdefs.
 void require_def_use_chains();
 
 // ---- Questions. Those that return a record give null when there is none, or more than one.

@@ -159,10 +159,10 @@ bool DCR_Is_Essential(const STAT* stat) {
 
 void DCR_Remove_Dead_Code() {
   // A phase that leaves the records otherwise than a fresh build makes them drops them, so those at hand are as
-  // building them now would make them.
+  // building them now would make them, and keeping them costs less than building them again.
   const bool records_at_hand =
       phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses) || phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);
-  bool keeping_records = DCR_keep_def_use;
+  bool keeping_records = DCR_keep_def_use || records_at_hand;
   // Marking from the operands finds what marking over records built now would find, at a fraction of the cost.
   std::optional<NeededStats> from_operands;
   if (!keeping_records && !records_at_hand) {

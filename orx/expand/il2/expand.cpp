@@ -201,9 +201,11 @@ void IL2_Expand_Memory_Ops() {
 }
 
 void IL2_Expand_Intrinsic_Functions() {
+  bool expanded = false;
   for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_TCALL, OP_TCALL_V)) IL2_Expand_Intrinsic_Call(stat);
-  invalidate_data_infos();
+    if (stat->oper->is(OP_TCALL, OP_TCALL_V)) expanded |= IL2_Expand_Intrinsic_Call(stat);
+  // Most routines call none of these builtins, and the records then hold as they were built.
+  if (expanded) invalidate_data_infos();
   compact_routine_if_wanted();
 }
 

@@ -109,14 +109,14 @@ void inline_quiet_comparison(Rewriter& r, arguments given, comparison_code fails
 
 }  // namespace
 
-void IL2_Expand_Intrinsic_Call(STAT* stat) {
+bool IL2_Expand_Intrinsic_Call(STAT* stat) {
   Rewriter r(stat);
   const arguments given = stat->oper->arguments();
   switch (IL2_Called_Builtin(stat)) {
-    case BFK_constant_p: r.fold(si32(VALUE_Is_Const(given[0]))); return;
+    case BFK_constant_p: r.fold(si32(VALUE_Is_Const(given[0]))); return true;
     case BFK_copysign:
-    case BFK_copysignf: return inline_copysign(r, given[0], given[1]);
-    default: return;
+    case BFK_copysignf: inline_copysign(r, given[0], given[1]); return true;
+    default: return false;
   }
 }
 

@@ -3,8 +3,8 @@
 
 struct STAT;
 
-// For a TCALL: early, so that the optimiser can fold the result.
-void IL2_Expand_Intrinsic_Call(STAT* stat);
+// For a TCALL: early, so that the optimiser can fold the result. Whether the call was replaced.
+bool IL2_Expand_Intrinsic_Call(STAT* stat);
 // For an LCALL_XA: after the arithmetic has been expanded, so what it makes is final IL-2.
 void IL2_Inline_Intrinsic_Call(STAT* stat);
 // The share of that for the builtins that stand for vector instructions (vector_builtins.cpp).

@@ -30,23 +30,32 @@ void DERIVOP_Insert_Fences() {
   require_phase_info(INFO_LT_Compute);
 
   std::vector<const QLOOP*> last_seen_in(TEMP_Count());
+  bool inserted = false;
   for (const QLOOP* loop : routine_qloops()) {
     for (const BBLOCK* block : loop->blocks()) {
       for (const STAT* stat : block->stats()) {
         for (VALUE* value : stat->oper->defs()) {
           TEMP* temp = VALUE_As_Temp(value);
           if (std::exchange(last_seen_in[temp->number], loop) == loop) continue;
-          if (TEMP_Set_Member(loop->header->live_temps_in, temp)) insert_fence(loop->header, temp, stat);
+          if (!TEMP_Set_Member(loop->header->live_temps_in, temp)) continue;
+          insert_fence(loop->header, temp, stat);
+          inserted = true;
         }
       }
     }
   }
-  invalidate_all_but_live_temps();
+  // What nothing changed stays as it was built.
+  if (inserted) invalidate_all_but_live_temps();
 }
 
 void DERIVOP_Remove_Fences() {
-  for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_DERIV_FENCE)) STAT_Remove(stat);
+  bool removed = false;
+  for (STAT* stat : routine_stats()) {
+    if (!stat->oper->is(OP_DERIV_FENCE)) continue;
+    STAT_Remove(stat);
+    removed = true;
+  }
+  if (!removed) return;
   if (!DERIVOP_keep_live_temps) invalidate_phase_info(INFO_LT_Compute);
   invalidate_all_but_live_temps();
 }

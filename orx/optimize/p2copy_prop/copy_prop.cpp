@@ -163,6 +163,9 @@ class Propagator {
     }
   }
 
+  // Whether a use now reads another value.
+  bool propagated() const { return propagated_; }
+
  private:
   Copy* copy_at(const STAT* stat) { return copies_[stat->number] ? &*copies_[stat->number] : nullptr; }
 
@@ -193,12 +196,14 @@ class Propagator {
     if (!best) return;
     *use->slot = best->source;
     if (offset != 0) absorb(absorber, offset);
+    propagated_ = true;
   }
 
   std::vector<std::optional<Copy>> copies_;  // by statement number
   WriteClock clock_;
   const BBLOCK* block_ = nullptr;
   int block_start_ = 0;
+  bool propagated_ = false;
 };
 
 // A pointer sum that has lost its last pointer becomes an integer sum.
@@ -241,5 +246,7 @@ void CPROP_Propagate_Copies() {
   Propagator propagator;
   for (const BBLOCK* block : dfo_bblocks()) propagator.propagate_in(block);
   retype_sums();
-  invalidate_data_infos();
+  // Retyping changes no operand that is a temp, so without a copy propagated the records hold as they were built.
+  if (propagator.propagated()) return invalidate_data_infos();
+  invalidate_loop_infos();
 }

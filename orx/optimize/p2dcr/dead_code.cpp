@@ -137,9 +137,13 @@ void give_back_one_temp() {
 
 template <class... Groups>
 void remove_groups(Groups... groups) {
-  for (STAT* stat : routine_stats())
-    if (stat->oper->is(groups...)) STAT_Remove(stat);
-  invalidate_data_infos();
+  bool removed = false;
+  for (STAT* stat : routine_stats()) {
+    if (!stat->oper->is(groups...)) continue;
+    STAT_Remove(stat);
+    removed = true;
+  }
+  if (removed) invalidate_data_infos();
 }
 
 }  // namespace
@@ -154,10 +158,11 @@ bool DCR_Is_Essential(const STAT* stat) {
 }
 
 void DCR_Remove_Dead_Code() {
-  // Records built here are as a fresh build makes them; those that a phase has edited may not be.
+  // A phase that leaves the records otherwise than a fresh build makes them drops them, so those at hand are as
+  // building them now would make them, and keeping them costs less than building them again.
   const bool records_at_hand =
       phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses) || phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);
-  bool keeping_records = DCR_keep_def_use && !records_at_hand;
+  bool keeping_records = DCR_keep_def_use || records_at_hand;
   // Marking from the operands finds what marking over records built now would find, at a fraction of the cost.
   std::optional<NeededStats> from_operands;
   if (!keeping_records && !records_at_hand) {

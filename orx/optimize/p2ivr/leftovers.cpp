@@ -16,9 +16,10 @@ bool adds_nothing(const VALUE* operand, bool subtracted) {
   return !CONST_Is_Float(operand) || GLOB_fast_math || CONST_Is_Negative_Zero(operand) != subtracted;
 }
 
-void fold_zero(STAT* stat) {
+// Whether the sum became a copy or a negation.
+bool fold_zero(STAT* stat) {
   const OPER* sum = stat->oper;
-  if (!sum->is(OP_GADD) || sum->operands().size() != 2) return;
+  if (!sum->is(OP_GADD) || sum->operands().size() != 2) return false;
   for (int zero : {0, 1}) {
     VALUE* other = sum->operands()[1 - zero];
     const bool negated = sum->inverted()[1 - zero];
@@ -26,8 +27,10 @@ void fold_zero(STAT* stat) {
     if (DTYPE_Width(other->dtype) != DTYPE_Width(sum->dest()->dtype)) continue;
     OPER* folded = negated && !CONST_Is_Int(other, 0) ? OPER_New_Unary({OP_NEG, sum->type()}, sum->dest(), other)
                                                       : OPER_New_Assign(sum->dest(), other);
-    return STAT_Replace_Oper(stat, OPER_Inherit(folded, sum));
+    STAT_Replace_Oper(stat, OPER_Inherit(folded, sum));
+    return true;
   }
+  return false;
 }
 
 bool is_plain_copy(const OPER* op) {
@@ -36,37 +39,41 @@ bool is_plain_copy(const OPER* op) {
          !TEMP_Has_Flags(VALUE_As_Temp(op->dest()));
 }
 
-// s = ...; t = s; ... t ...: the last reads s instead, since s changes only together with t.
-void bypass_copy(TUSE* use) {
+// s = ...; t = s; ... t ...: the last reads s instead, since s changes only together with t. Whether it does.
+bool bypass_copy(TUSE* use) {
   TDEF* copied = TUSE_Only_Def(use);
-  if (!copied || !TDEF_Only_Use(copied) || !is_plain_copy(copied->stat->oper)) return;
+  if (!copied || !TDEF_Only_Use(copied) || !is_plain_copy(copied->stat->oper)) return false;
   const STAT* copy = copied->stat;
   TUSE* read = copy->tuses.front();
   TDEF* source = TUSE_Only_Def(read);
-  if (!source || !VALUE_As_Temp(source->value())->defining_tdefs.rest().empty()) return;
-  if (source->stat->bblock != copy->bblock || !STAT_Is_After(source->stat, copy)) return;
-  if (use->stat->bblock == copy->bblock && !STAT_Is_After(copy, use->stat)) return;
+  if (!source || !VALUE_As_Temp(source->value())->defining_tdefs.rest().empty()) return false;
+  if (source->stat->bblock != copy->bblock || !STAT_Is_After(source->stat, copy)) return false;
+  if (use->stat->bblock == copy->bblock && !STAT_Is_After(copy, use->stat)) return false;
 
   *use->slot = source->value();
   TDU_Unlink(copied, use);
   TDU_Remove(source->reached_uses, read);
   TDU_Link(source, use);
   IVR_changed = true;
+  return true;
 }
 
 }  // namespace
 
 void IVR_Optimization3() {
-  for (STAT* stat : routine_stats()) fold_zero(stat);
-  invalidate_data_infos();
+  bool folded = false;
+  for (STAT* stat : routine_stats()) folded |= fold_zero(stat);
+  if (folded) invalidate_data_infos();
 
   require_def_use_chains();
+  bool bypassed = false;
   for (const BBLOCK* block : dfo_bblocks()) {
     for (const STAT* stat : block->stats()) {
       if (stat->oper->is(OP_EASM)) continue;
       for (TUSE* use : stat->tuses)
-        if (!STAT_Tdef_At(stat, use->slot)) bypass_copy(use);
+        if (!STAT_Tdef_At(stat, use->slot)) bypassed |= bypass_copy(use);
     }
   }
-  invalidate_data_infos();
+  // Records that nothing touched are those that building them again would give; edited ones list in another order.
+  if (bypassed) invalidate_data_infos();
 }

@@ -89,12 +89,15 @@ bool heeds_operand_type(const OPER* op) {
   return op->is(OP_CONV, OP_CMOV, OP_COMB, OP_EASM) || OPER_Is_Call(op) || OPER_Is_Vector(op);
 }
 
-void bypass(STAT* conversion) {
+// Whether a use now reads the conversion's source.
+bool bypass(STAT* conversion) {
   const STAT* producer = local_producer(conversion);
-  if (!producer || producer->tdefs.size() != 1) return;
+  if (!producer || producer->tdefs.size() != 1) return false;
   VALUE* source = conversion->oper->src1();
   TDEF* def = conversion->tdefs[0];
-  if (source == def->value()) return;
+  if (source == def->value()) return false;
+
+  bool bypassed = false;
 
   for (TUSE* use : std::vector(def->reached_uses.begin(), def->reached_uses.end())) {
     if (!TUSE_Only_Def(use) || use->stat->bblock != conversion->bblock || heeds_operand_type(use->stat->oper)) continue;
@@ -102,7 +105,9 @@ void bypass(STAT* conversion) {
     *use->slot = source;
     TDU_Unlink(def, use);
     TDU_Link(producer->tdefs[0], use);
+    bypassed = true;
   }
+  return bypassed;
 }
 
 }  // namespace
@@ -117,7 +122,9 @@ void ACE_Eliminate_Arithmetic_Conversion() {
   if (folded) invalidate_data_infos();
 
   require_def_use_chains();
+  bool bypassed = false;
   for (STAT* stat : routine_stats())
-    if (is_integer_conversion(stat->oper) && is_widening(stat->oper)) bypass(stat);
-  invalidate_data_infos();
+    if (is_integer_conversion(stat->oper) && is_widening(stat->oper)) bypassed |= bypass(stat);
+  // The records edited on the way list what reaches what in another order than a build does.
+  if (bypassed) invalidate_data_infos();
 }

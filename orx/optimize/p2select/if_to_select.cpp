@@ -37,8 +37,9 @@ class Conditional {
   Conditional(STAT* branch, BBLOCK* then_arm, BBLOCK* else_arm, BBLOCK* join)
       : branch_(branch), arms_{then_arm, else_arm}, join_(join) {}
 
-  void convert_if_cheap() {
-    if (!price(holds) || !price(fails)) return;
+  // Whether it did.
+  bool convert_if_cheap() {
+    if (!price(holds) || !price(fails)) return false;
     evaluate(holds);
     evaluate(fails);
     emit_selects();
@@ -49,6 +50,7 @@ class Conditional {
     for (BBLOCK* arm : arms_)
       if (arm) delete_bblock(arm);
     add_flow_edge(block, join_);
+    return true;
   }
 
  private:
@@ -138,18 +140,18 @@ bool is_convertible_branch(const OPER* op) {
 // Where the block leads, if it can be an arm.
 BBLOCK* end_of_arm(const BBLOCK* block) { return BBLOCK_Only_Pred(block) ? BBLOCK_Only_Succ(block) : nullptr; }
 
-void examine(const BBLOCK* block) {
+// Whether the block's branch became selects.
+bool examine(const BBLOCK* block) {
   STAT* branch = block->last_stat;
-  if (!branch || !is_convertible_branch(branch->oper)) return;
+  if (!branch || !is_convertible_branch(branch->oper)) return false;
   BBLOCK *taken = BBLOCK_First_Succ(block), *not_taken = BBLOCK_Second_Succ(block);
-  if (taken == not_taken) return;
+  if (taken == not_taken) return false;
 
-  if (end_of_arm(taken) == not_taken)
-    Conditional(branch, taken, nullptr, not_taken).convert_if_cheap();
-  else if (end_of_arm(not_taken) == taken)
-    Conditional(branch, nullptr, not_taken, taken).convert_if_cheap();
-  else if (BBLOCK* join = end_of_arm(taken); join && join == end_of_arm(not_taken))
-    Conditional(branch, taken, not_taken, join).convert_if_cheap();
+  if (end_of_arm(taken) == not_taken) return Conditional(branch, taken, nullptr, not_taken).convert_if_cheap();
+  if (end_of_arm(not_taken) == taken) return Conditional(branch, nullptr, not_taken, taken).convert_if_cheap();
+  if (BBLOCK* join = end_of_arm(taken); join && join == end_of_arm(not_taken))
+    return Conditional(branch, taken, not_taken, join).convert_if_cheap();
+  return false;
 }
 
 }  // namespace
@@ -160,7 +162,10 @@ void SEL_Transform_Ifs_Into_Selects() {
   require_phase_info(INFO_DFO_Compute);
   require_phase_info(INFO_LT_Compute);
   // Inner branches come first, and the arms that are deleted have been passed.
-  for (const BBLOCK* block : dfo_bblocks_reversed()) examine(block);
+  bool converted = false;
+  for (const BBLOCK* block : dfo_bblocks_reversed()) converted |= examine(block);
+  const int blocks = BBLOCK_table.count;
   BBLOCK_Merge_All();
-  invalidate_all_infos();
+  // A routine with nothing to convert or merge keeps what was computed of it.
+  if (converted || BBLOCK_table.count != blocks) invalidate_all_infos();
 }

@@ -64,6 +64,8 @@ void require_def_use_chains() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
   require_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
+  // Records kept through renaming or removal outlive the lists by temp, which a fresh build makes on the way.
+  require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
 }
 
 void TDU_Reset() {

@@ -55,16 +55,13 @@ class Renamer {
 void TREN_Reset() { new_temp_count = 0; }
 
 void TREN_Rename_Temps() {
-  const bool building = TREN_keep_def_use && !phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses) &&
-                        !phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs) &&
-                        !phase_info_valid(INFO_TUSE_Compute_Reaching_Tuses);
   require_def_use_chains();
   Renamer renamer;
   for (TDEF* def : TDEF_table) renamer.rename_web_of(def);
-  if (!building) return invalidate_data_infos();
 
   // A web holds, with each use, the last definition before it on every path, so giving the other webs other names
-  // takes no definition off a path and puts none on: what reaches what stays as a fresh build finds it. The lists
-  // kept on temps and the live temps name the old temps.
+  // takes no definition off a path and puts none on: what reaches what stays as it was, in the order in which a fresh
+  // build lists it, since that order follows the statements and not the names. The lists kept on temps and the live
+  // temps name the old temps.
   invalidate_loop_infos();
 }

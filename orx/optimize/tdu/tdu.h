@@ -10,11 +10,8 @@
 #include "il/flow_graph.h"
 #include "p2mem/p2mem.h"
 
-// The records, with what reaches what in both directions.
+// The records, with what reaches what in both directions, and each temp's defining_tdefs.
 void require_def_use_chains();
-
-// Set by a caller whose next phase reads the records: renaming temps then keeps those that it built itself.
-inline bool TREN_keep_def_use = false;
 
 // ---- Questions. Those that return a record give null when there is none, or more than one.
 

@@ -370,10 +370,7 @@ void compute_final_live_temps() {
 
 void expand_to_il3() {
   if (optimizing() && P2OPT_eliminate_arithmetic_conversion) {
-    {
-      scoped_value keep(TREN_keep_def_use, true);
-      rename_temps();
-    }
+    rename_temps();
     run_and_clean_up(PHASE_ACE_Eliminate_Arithmetic_Conversion);
     show_graph(P2OPT_show_graph_post_eliminate_conversion, "post-eliminate-arithmetic-conversion");
   }

@@ -118,15 +118,25 @@ TEST_F(ScalarPhaseTest, RecordsKeptPastRemovalAndRenamingAreThoseBuiltAfresh) {
   const auto kept = records();
   EXPECT_EQ(kept, records_built_afresh());
 
-  invalidate_data_infos();
-  {
-    scoped_value keep(TREN_keep_def_use, true);
-    run_phase(PHASE_TREN_Rename_Temps);
-  }
+  // Renaming keeps the records at hand, as it found them.
+  run_phase(PHASE_TREN_Rename_Temps);
   ASSERT_TRUE(phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs));
   EXPECT_EQ(listing(b[4]), "AST(x,p,0,0) x?2tren.1=ASSIGN(y) AST(x?2tren.1,p,0,1)");
   const auto renamed = records();
   EXPECT_EQ(renamed, records_built_afresh());
+
+  // Removal keeps the records that it finds at hand.
+  copy(1, z, y);
+  records_built_afresh();
+  const int stats = STAT_table.count;
+  {
+    scoped_value keep(DCR_keep_def_use, true);
+    run_phase(PHASE_DCR_Remove_Dead_Code);
+  }
+  ASSERT_TRUE(phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs));
+  EXPECT_EQ(STAT_table.count, stats - 1);
+  const auto removed = records();
+  EXPECT_EQ(removed, records_built_afresh());
 
   // A folded branch takes a path away, and with it definitions that reached along it.
   STAT_Replace_Oper(b[3]->last_stat, OPER_New_Branch({OP_IF_EQT, TC_SI64}, number(0), number(1), 0.5f));

@@ -88,7 +88,9 @@ bool only_leaves(const VN* def1) {
 }  // namespace
 
 void SCH_Schedule_Live_In_Defs() {
-  std::vector<VN*> settled, to_choose;
+  static std::vector<VN*> settled, to_choose;  // kept for their capacity
+  settled.clear();
+  to_choose.clear();
   for (VN* def : dag_roots) {
     if (!def->is(VN_DEF)) continue;
     def->scheduled = true;

@@ -67,7 +67,11 @@ bool stores_late(const VN* vn) {
 }  // namespace
 
 void SCH_Number_Rd_Order() {
-  order = {};
+  // The lists keep their capacity from one trace to the next.
+  order.chain.clear();
+  order.exits.clear();
+  order.cursor = 0;
+  order.next_number = FIRST_RD_NUMBER;
   ++VN_search_generation;
   for (VN* anchor : dag_anchor_nodes) SCH_Rd_Visit(anchor);
 

@@ -91,8 +91,13 @@ void SCH_Remove_From_Queue(VN* vn) {
   if (!std::exchange(vn->enqueued, false)) return;
   enqueued_count--;
   enqueued_load_count -= VN_Is_Load(vn);
-  BHEAP_Remove(sch_heap, vn);
-  for (SCH_CLASS_QUEUE& queue : SCH_class_queues) BHEAP_Remove(queue.heap, vn);
+  // A node lies in one heap at most, so the first that holds it at its position is the one.
+  auto holds = [vn](const priority_heap<VN>& heap) {
+    return vn->heap_position >= 1 && vn->heap_position <= heap.size() && heap.at(vn->heap_position) == vn;
+  };
+  if (holds(sch_heap)) return BHEAP_Remove(sch_heap, vn);
+  for (SCH_CLASS_QUEUE& queue : SCH_class_queues)
+    if (holds(queue.heap)) return BHEAP_Remove(queue.heap, vn);
 }
 
 void VN_Requeue(VN* vn) {

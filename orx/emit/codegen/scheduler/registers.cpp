@@ -18,6 +18,7 @@ struct register_state {
   REG_CLAIM claim = CLAIM_NONE;
 };
 
+// REG_Trace_Reset clears each member in turn: a new one needs its line there.
 struct machine_state {
   register_state registers[LOC_REGISTER_COUNT];
   uint64_t held[ME_BANK_COUNT] = {};
@@ -171,7 +172,15 @@ VN* REG_Next_Call() { return state.next_call; }
 ME* VN_Value_Bank(const VN* vn) { return ME_Bank(VOM_Register_Shape(vn->value).bank); }
 int VN_Register_Count(const VN* vn) { return VOM_Register_Shape(vn->value).count; }
 
-void REG_Trace_Reset() { state = {}; }
+// Part by part, for a fresh machine state built and copied in every trace costs more than the trace's own work on
+// registers.
+void REG_Trace_Reset() {
+  std::fill(std::begin(state.registers), std::end(state.registers), register_state{});
+  std::fill(std::begin(state.held), std::end(state.held), 0);
+  state.argument_marks.reset();
+  state.last_call = state.next_call = nullptr;
+  if (!state.destroyed.empty()) state.destroyed = {};
+}
 
 void REG_Schedule_Begin() {
   for (ME& bank : ME_Register_Banks()) bank.registers_left = __builtin_popcountll(REG_Usable_Registers(&bank));

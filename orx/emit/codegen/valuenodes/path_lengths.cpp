@@ -57,7 +57,10 @@ bool is_anchor(const VN* vn) {
 
 // Region by region, the deepest first; then the remaining leaves.
 void order_anchors() {
-  std::vector<std::tuple<int, int, int>> anchors, leaves;
+  // Kept between traces for their capacity.
+  static std::vector<std::tuple<int, int, int>> anchors, leaves;
+  anchors.clear();
+  leaves.clear();
   for (const VN* vn : VN_table)
     if (is_anchor(vn))
       anchors.emplace_back(vn->following_branch ? vn->following_branch->number : INT32_MAX, -vn->region_depth,
@@ -100,8 +103,10 @@ Span<VN*> VN_Collect_Predecessors(VN* vn) {
   for (VN* operand : vn->operands) add(operand, latency(operand));
   for (auto [by, kind] : vn->constraining) add(by, kind + join_delay(by, vn));
 
-  vn->predecessors = {pool_new_array<VN*>(VN_pool, by_path.size()), by_path.size()};
-  for (size_t i = 0; i < by_path.size(); i++) vn->predecessors[i] = by_path[i].second;
+  // Most leaves have none: they need no array.
+  VN** predecessors = by_path.empty() ? nullptr : static_cast<VN**>(VN_pool.allocate(by_path.size() * sizeof(VN*)));
+  for (size_t i = 0; i < by_path.size(); i++) predecessors[i] = by_path[i].second;
+  vn->predecessors = {predecessors, by_path.size()};
   vn->predecessors_built = true;
   return vn->predecessors;
 }

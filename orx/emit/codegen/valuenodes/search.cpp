@@ -25,6 +25,7 @@ bool VN_Is_Reachable(const VN* target, VN* from) {
 
 std::vector<VN*> VN_Topological_Order() {
   std::vector<VN*> order;
+  order.reserve(VN_Table_Count());
   std::vector<int> waiting(VN_Table_Size());
   for (VN* vn : VN_table)
     if (!(waiting[vn->number] = vn->operands.size() + vn->constraining.size())) order.push_back(vn);

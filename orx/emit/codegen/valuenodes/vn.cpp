@@ -6,7 +6,8 @@
 namespace {
 
 constexpr size_t NODE_CHUNK_BYTES = 64 * 1024;
-constexpr int INITIAL_TABLE_SLOTS = 500;
+// A trace has about a hundred nodes; the table grows for the few that have more.
+constexpr int INITIAL_TABLE_SLOTS = 128;
 
 }  // namespace
 

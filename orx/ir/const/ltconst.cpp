@@ -79,13 +79,20 @@ bool displacement_of(const LTCONST* sum, int64_t* displacement) {
   return true;
 }
 
+// A frame variable's value is its offset in the automatic area, which the expansion turns into an offset from the
+// frame pointer: a sum on one is no more an address that can stand as a number than the variable is.
+bool is_in_frame(const LTCONST* ltconst) {
+  const LTCONST* base = LTCONST_Base(ltconst);
+  return base->lttype == LTCONST_var && base->var->pack->alloc == ALLOC_AUTO;
+}
+
 void LTCONST_Resolve_Binary(LTCONST* sum) {
   int64_t displacement;
   if (!displacement_of(sum, &displacement)) return;
   if (sum->left->frame_value_resolved) return set_frame_offset(sum, sum->left->frame_offset + displacement);
   if (!has_value(sum->left)) return;
   sum->value = uint64_t(sum->left->value) + displacement;
-  sum->value_resolved = true;
+  sum->value_resolved = !is_in_frame(sum);
 }
 
 void wait_for(LtconstWait what, LTCONST* ltconst, int level) {

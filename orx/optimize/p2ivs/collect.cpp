@@ -173,10 +173,44 @@ class Follower {
     return times(known.function, IVS_Value_Sum(other, known.temp->dtype));
   }
 
+  // The value the variable enters the loop with, when the pre-header sets it to a constant.
+  std::optional<int64_t> start_value() const {
+    for (const STAT* stat : reduction_.loop->pre_header->reversed_stats()) {
+      const OPER* op = stat->oper;
+      for (const VALUE* defined : op->defs()) {
+        if (defined != variable_.temp) continue;
+        if (!op->is(OP_ASSIGN) || !CONST_Is_Int(op->src1())) return {};
+        return signed_amount(op->src1(), variable_.temp->dtype);
+      }
+    }
+    return {};
+  }
+
+  // Zero extension keeps a 32-bit unsigned function linear only while it does not wrap. Overflow of the program's
+  // own counters may be ignored, but such a function may start beyond the wrap: one that holds `n - 1` does when n is
+  // 0, and wraps back on its first step. So the function has to be seen to start at a small constant and to climb,
+  // when it can wrap only by overflowing.
+  bool widens_without_wrap(const Known& known) const {
+    const SUM *coefficient = known.function.coefficient, *offset = known.function.offset;
+    const std::optional<int64_t> start = start_value();
+    if (!start || !coefficient->is_constant() || !offset->is_constant()) return false;
+    int64_t first, advance;
+    if (__builtin_mul_overflow(coefficient->constant(), *start, &first) ||
+        __builtin_add_overflow(first, offset->constant(), &first) || first < 0 || first > INT32_MAX)
+      return false;
+    return std::all_of(variable_.increments.begin(), variable_.increments.end(), [&](const STAT* increment) {
+      const std::optional<int64_t> step = constant_step(*OPER_As_Increment(increment->oper));
+      return step && !__builtin_mul_overflow(coefficient->constant(), *step, &advance) && advance > 0 &&
+             advance <= INT32_MAX;
+    });
+  }
+
   std::optional<LinearFunction> function_of(const Known& known, const OPER* op) const {
     const DTYPE from = known.temp->dtype, to = op->dest()->dtype;
     if (op->is(OP_CONV)) {
-      const bool keeps_value = is_wide(known.temp) || op->type() == (from == DTYPE_SI32 ? TC_SI32 : TC_I32);
+      const bool keeps_value =
+          is_wide(known.temp) ||
+          (from == DTYPE_SI32 ? op->type() == TC_SI32 : op->type() == TC_I32 && widens_without_wrap(known));
       const bool followed = P2OPT_ivs_scan_conv && is_wide(op->dest()) && keeps_value;
       return followed ? std::optional(known.function) : std::nullopt;
     }

@@ -105,7 +105,7 @@ bool is_copy_of_single_def(const OPER* op) {
 void propagate_copy(STAT* copy, const Dominance& dominance) {
   VALUE *dest = copy->oper->dest(), *source = copy->oper->src1();
   if (dominance.precedes_always(TEMP_Single_Def(source), copy)) {
-    LIST_Filter(VALUE_As_Temp(dest)->def_ref->refs, [&](STAT* reader) {
+    TEMP_Filter_Refs(VALUE_As_Temp(dest), [&](STAT* reader) {
       if (reader->oper->is(OP_PCALL) || !dominance.precedes_always(copy, reader)) return true;
       for (VALUE*& operand : reader->oper->uses()) operand = operand == dest ? source : operand;
       TEMP_Add_Ref(source, reader);

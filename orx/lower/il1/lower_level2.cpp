@@ -49,7 +49,7 @@ void propagate_constants(const STAT* stat) {
     STAT* def = TEMP_Single_Def(operand);
     VALUE* constant = assigned_constant(def);
     if (!constant) continue;
-    for (const STAT* reader : std::exchange(VALUE_As_Temp(operand)->def_ref->refs, {}))
+    for (const STAT* reader : TEMP_Take_Refs(VALUE_As_Temp(operand)))
       for (VALUE*& read : reader->oper->uses()) read = read == operand ? constant : read;
     IL1_Remove_Stat(def);
     il1_lower_changed = true;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "../open_routine.h"
@@ -60,6 +61,49 @@ TEST_F(IL1, EditsKeepTheListsOfTheTemps) {
 
   EXPECT_EQ(IL1_Emit_Before(add, IL1_New_Assign(sum, b))->position, position);
   EXPECT_EQ(TEMP_Single_Def(sum), nullptr);
+}
+
+// Readers are taken off a long list through its index: the list must read as if it were searched from the head.
+TEST_F(IL1, TakingReadersOffKeepsTheOrderOfTheRest) {
+  VALUE* read = temp(DTYPE_SI32);
+  std::vector<STAT*> stats;
+  for (int i = 0; i < 24; ++i) stats.push_back(IL1_Emit_Assign(temp(DTYPE_SI32), CONST_Int(DTYPE_SI32, i)));
+  std::vector<STAT*> model;  // newest first
+  auto remove_first = [&](STAT* stat) {
+    for (auto each = model.begin(); each != model.end(); ++each)
+      if (*each == stat) return void(model.erase(each));
+  };
+  auto listed_refs = [&] {
+    const LIST<STAT*> refs = VALUE_As_Temp(read)->def_ref->refs;
+    return std::vector<STAT*>(refs.begin(), refs.end());
+  };
+
+  unsigned seed = 7;
+  auto next = [&](unsigned range) { return (seed = seed * 1103515245 + 12345) / 65536 % range; };
+  for (int step = 0; step < 3000; ++step) {
+    STAT* stat = stats[next(stats.size())];
+    // Grows to well past the length at which the list is indexed, then shrinks, then grows again.
+    const unsigned adds = step / 500 % 2 ? 3 : 7;
+    if (next(10) < adds) {
+      TEMP_Add_Ref(read, stat);
+      model.insert(model.begin(), stat);
+    } else {
+      TEMP_Remove_Ref(read, stat);
+      remove_first(stat);
+    }
+    if (step % 700 == 350) {
+      const unsigned kept = next(4);
+      TEMP_Filter_Refs(VALUE_As_Temp(read), [&](STAT* reader) { return reader->number % 4 != kept; });
+      model.erase(std::remove_if(model.begin(), model.end(), [&](STAT* reader) { return reader->number % 4 == kept; }),
+                  model.end());
+    }
+    if (step == 2000) {
+      const LIST<STAT*> taken = TEMP_Take_Refs(VALUE_As_Temp(read));
+      EXPECT_EQ(std::vector<STAT*>(taken.begin(), taken.end()), model);
+      model.clear();
+    }
+    ASSERT_EQ(listed_refs(), model) << "at step " << step;
+  }
 }
 
 TEST_F(IL1, ADefinitionWhoseReadersAreUnknownStays) {

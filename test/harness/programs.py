@@ -101,7 +101,8 @@ def run_on_qx(build, program, flags, expected, builder):
     """The outcome and, unless it passed, what happened and how to repeat it."""
     command = [build / f"bin/qx-clang{program.driver_suffix}", "-fsimdgen", "-w", *flags, *program.flags,
                *program.qx_flags, *program.sources, "-o", "t"]
-    repeat = shlex.join(map(str, command))
+    # A builder that runs other commands than the driver's says how to repeat them.
+    repeat = getattr(builder, "repeat", lambda words: shlex.join(map(str, words)))(command)
     with tempfile.TemporaryDirectory() as folder:
         built = builder(command, program, folder)
         if built.status != 0 and "-g" in map(str, flags):

@@ -44,11 +44,26 @@ def qxc_jobs(build, command, parser_options):
     return jobs
 
 
+def qxc_flags(command):
+    return [str(word) for word in command if str(word).startswith(PARSER_OPTIONS) or str(word) in QXC_OPTIONS]
+
+
+class QxcRepeat:
+    """The jobs that build a program through qxc, as a shell line; worked out only when it is shown."""
+
+    def __init__(self, build, command):
+        self.build, self.command = build, command
+
+    def __str__(self):
+        jobs = qxc_jobs(self.build, self.command, qxc_flags(self.command))
+        return " && ".join(shlex.join(map(str, job)) for job in jobs)
+
+
 def build_through_qxc(build):
     def builder(command, program, folder):
         if program.driver_suffix:
             raise RuntimeError(f"qxc compiles C alone, not {program.name}")
-        flags = [str(word) for word in command if str(word).startswith(PARSER_OPTIONS) or str(word) in QXC_OPTIONS]
+        flags = qxc_flags(command)
         ending, errors = None, ""
         for job in qxc_jobs(build, command, flags):
             ending = programs.execute(job, programs.COMPILE_SECONDS, folder)
@@ -59,4 +74,5 @@ def build_through_qxc(build):
                 break
         return ending
 
+    builder.repeat = lambda command: QxcRepeat(build, command)
     return builder

@@ -249,6 +249,8 @@ builtin_kind Converter::libraryBuiltinOf(const FunctionDecl* decl) {
 
 void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   RegionScope file_scope(kit::file_scope_region);
+  // Its body would run inside the entry and exit code that every routine gets.
+  if (decl->hasAttr<NakedAttr>()) unsupported(decl->getLocation(), "a naked function is not supported");
   routine->name = ilString(decl->getName());
   routine->decl_position = position(decl->getLocation());
   routine->type = type(decl->getType());

@@ -17,6 +17,7 @@ LOOP(one_strip) { double s = n; long p = 1; int o = 0; for (int i = 0; i < 200; 
 LOOP(long_product) { unsigned long p = 3; L p *= w[i] | 1; return p % 1000003; }
 LOOP(quotient) { float p = 3; L p /= i & 1 ? 2.0f : 0.5f; return p; }
 LOOP(bits) { unsigned long all = -1, any = 0; L all &= w[i] | 0x1234, any |= y[i]; return all % 100003 + any; }
+LOOP(invariant_bits) { unsigned s = 5, t = 7; L s ^= x[0], s ^= y[1], s ^= w[2], t ^= x[3], t = ~(t ^ y[4]); return s + t; }
 
 LOOP(unsigned_maximum) { unsigned m = 5; L if ((unsigned)x[i] > m) m = x[i]; return m; }
 LOOP(unsigned_long_minimum) { unsigned long m = -1; L if ((unsigned long)x[i] < m) m = x[i]; return m >> 1; }
@@ -50,4 +51,5 @@ int main(void) {
   RUN(where_in_one_strip); RUN(where_under_mask); RUN(largest_magnitude); RUN(position_alone); RUN(extreme_in_memory);
   RUN(running_difference); RUN(alternating); RUN(running_integers); RUN(running_product); RUN(multiply_then_add);
   RUN(add_then_multiply); RUN(read_on_the_way); RUN(histogram); RUN(single_list); RUN(two_lists);
+  RUN(invariant_bits);
 }

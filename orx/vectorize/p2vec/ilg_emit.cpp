@@ -317,9 +317,19 @@ VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype
   if (operands.size() == 1 && !operands.has_inverted()) return operands.values[0];
   const operation_word word = ILG_Vector_Form(scalar_word);
   if (operands.has_vector()) return ILG_Emit_Vector_Nary(at, word, dtype, operands);
-  return ILG_Emit_Nary_Op(
-      at, scalar_word, ILG_New_Vector_Temp(dtype),
-      operands.size() > 1 ? operands : operand_list{neutral_operand(word, dtype), operands.values[0], true});
+  if (operands.size() == 1)
+    return ILG_Emit_Nary_Op(at, scalar_word, ILG_New_Vector_Temp(dtype),
+                            {neutral_operand(word, dtype), operands.values[0], true});
+  if (!scalar_word.is(OP_GBXOROP))
+    return ILG_Emit_Nary_Op(at, scalar_word, ILG_New_Vector_Temp(dtype), operands);
+
+  // An exclusive or has two operands, and only the whole of it is complemented.
+  VALUE* so_far = operands.values[0];
+  for (int i = 1; i < operands.size(); ++i) {
+    const operation_word step = i + 1 == operands.size() ? scalar_word : scalar_word.with_complemented(false);
+    so_far = ILG_Emit_Nary_Op(at, step, ILG_New_Vector_Temp(dtype), {so_far, operands.values[i]});
+  }
+  return so_far;
 }
 
 TEMP* ILG_Emit_Vbrd(const ILG_cursor& at, vector_dest dest, VALUE* scalar) {

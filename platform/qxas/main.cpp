@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::fprintf(stderr, "qxas: error: %s\n", error.what());
   }
-  // An object from an earlier run must not pass for this one's.
+  // An object from an earlier run must not pass for this one's. A link, such as /dev/stdout, is kept.
   struct stat status;
-  if (stat(output.c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(output.c_str());
+  if (lstat(output.c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(output.c_str());
   return 1;
 }

@@ -162,9 +162,10 @@ void discard_output() {
   if (!asm_output_file || asm_output_file == stdout) return;
   fclose(asm_output_file);
   asm_output_file = nullptr;
-  // Only a file that the compilation wrote is removed: -o /dev/null names a device.
+  // Only a file that the compilation wrote is removed: -o /dev/null names a device, and a link such as /dev/stdout is
+  // kept.
   std::error_code error;
-  if (std::filesystem::is_regular_file(GLOB_as_output_file_name, error)) std::remove(GLOB_as_output_file_name);
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(GLOB_as_output_file_name, error))) std::remove(GLOB_as_output_file_name);
 }
 
 }  // namespace

@@ -10,10 +10,11 @@
 
 namespace {
 
-// An old executable must not pass for the result of a failed link.
+// An old executable must not pass for the result of a failed link. A link, such as /dev/stdout, is written through
+// and kept.
 void remove_output(const std::string& path) {
   struct stat status;
-  if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
+  if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
 }
 
 }  // namespace

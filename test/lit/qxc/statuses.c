@@ -6,6 +6,8 @@
 // RUN: %exits 1 qxc -O0 -DBROKEN %s -o broken.s 2> broken.err
 // RUN: FileCheck --check-prefix=BROKEN %s < broken.err
 // RUN: test ! -e broken.s
+// A link as output, such as /dev/stdout, is kept.
+// RUN: touch old.s && ln -s old.s link.s && %exits 1 qxc -O0 -DBROKEN %s -o link.s 2> /dev/null && test -L link.s
 // RUN: %exits 1 qxc -O0 -o none.s 2>&1 | FileCheck --check-prefix=NO-SOURCE %s
 
 int a[100], n = 4;

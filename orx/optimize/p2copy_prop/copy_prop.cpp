@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/available_defs.h"
 #include "const/const.h"
 #include "const/ltconst.h"
 #include "il/dominators.h"
@@ -153,6 +154,13 @@ class Propagator {
     for (const STAT* stat : STAT_table) copies_[stat->number] = as_copy(stat);
   }
 
+  std::vector<const STAT*> copy_stats() const {
+    std::vector<const STAT*> stats;
+    for (const std::optional<Copy>& copy : copies_)
+      if (copy) stats.push_back(copy->stat);
+    return stats;
+  }
+
   void propagate_in(const BBLOCK* block) {
     block_ = block;
     block_start_ = clock_.now();
@@ -173,7 +181,7 @@ class Propagator {
   bool is_available(const Copy* copy) const {
     if (copy->time > block_start_)
       return !clock_.written_after(copy->dest, copy->time) && !clock_.written_after(copy->source, copy->time - 1);
-    return TDEF_Set_Contains(block_->rtc_in, copy->stat->tdefs[0]) && !clock_.written_after(copy->dest, block_start_) &&
+    return RTC_In_Contains(block_, copy->stat->tdefs[0]) && !clock_.written_after(copy->dest, block_start_) &&
            !clock_.written_after(copy->source, block_start_);
   }
 
@@ -241,9 +249,9 @@ void CPROP_Propagate_Copies() {
   require_phase_info(INFO_DFO_Compute);
   require_def_use_chains();
   require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
-  require_phase_info(INFO_RTC_Compute);
 
   Propagator propagator;
+  RTC_Require_For(propagator.copy_stats());
   for (const BBLOCK* block : dfo_bblocks()) propagator.propagate_in(block);
   retype_sums();
   // Retyping changes no operand that is a temp, so without a copy propagated the records hold as they were built.

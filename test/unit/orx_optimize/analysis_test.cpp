@@ -144,7 +144,13 @@ TEST_F(AnalysisTest, AFewDefinitionsFollowedAloneHoldWhereTheyHoldAmongAll) {
     for (const STAT* def : stats)
       before[{stat, def}] = BITSET_Member(RTC_Before_Stat(BITSET_Copy(stat->bblock->rtc_in, TDEF_rtc_set_pool), stat),
                                           def->tdefs[0]->number);
-  const bit_set* all_at_end = BITSET_Copy(b[3]->rtc_in, TDEF_rtc_set_pool);
+  // Each computation starts the pool of rtc_in afresh.
+  auto members = [](const bit_set* set) {
+    std::vector<int> numbers;
+    for (const int number : *set) numbers.push_back(number);
+    return numbers;
+  };
+  const std::vector<int> all_at_end = members(b[3]->rtc_in);
 
   const std::vector<const STAT*> few = {stats[1], stats[4], stats[6], stats[7]};
   invalidate_phase_info(INFO_RTC_Compute);
@@ -161,7 +167,7 @@ TEST_F(AnalysisTest, AFewDefinitionsFollowedAloneHoldWhereTheyHoldAmongAll) {
   invalidate_phase_info(INFO_RTC_Compute);
   const scoped_value dumped(DGOPT_show_rtc_in, true);
   RTC_Require_For(few);
-  EXPECT_TRUE(BITSET_Equal(b[3]->rtc_in, all_at_end));
+  EXPECT_EQ(members(b[3]->rtc_in), all_at_end);
 }
 
 }  // namespace

@@ -1,26 +1,117 @@
 // Computes the definitions that are available at the start of each block.
+//
+// Whether one definition is available never depends on whether another is: its bit at the end of a block comes from
+// its bit at the start and the block's statements alone, and paths meet bit by bit. So a reader that asks about a few
+// definitions has those followed alone, numbered compactly, and the sets cost the blocks times those definitions
+// rather than times every definition of the routine.
 
 #include "analysis/available_defs.h"
+
+#include <algorithm>
+#include <vector>
 
 #include "const/value.h"
 #include "il/dominators.h"
 #include "il/phase.h"
+#include "option/settings.h"
 #include "p2mem/p2mem.h"
+#include "util/fatal.h"
+#include "util/scoped_value.h"
 
 namespace {
 
-// Lists rather than sets: a block touches few of the routine's temps.
-struct BlockEffect {
-  std::vector<const TEMP*> written;
-  std::vector<const TDEF*> generated;  // its own definitions that still hold at its end
-};
+constexpr int NOT_FOLLOWED = -1;
 
-void remove_all(bit_set* set, LIST<TDEF*> tdefs) {
-  for (const TDEF* tdef : tdefs) BITSET_Remove(set, tdef->number);
+// The definitions that the sets follow, and the bit of each, kept while the info is valid.
+struct Followed {
+  const std::vector<const STAT*>* wanted = nullptr;  // while RTC_Require_For computes; otherwise all are followed
+  bool all = true;                                   // then a definition's bit is its number
+  std::vector<int> bit_of;                           // by TDEF number, otherwise
+  int size = 0;
+
+  int bit(const TDEF* tdef) const {
+    if (all) return tdef->number;
+    return tdef->number < int(bit_of.size()) ? bit_of[tdef->number] : NOT_FOLLOWED;
+  }
+
+  // The dump prints rtc_in as definitions by number, so it always has them all.
+  void number() {
+    all = !wanted || DGOPT_show_rtc_in;
+    bit_of.clear();
+    size = TDEF_table.size();
+    if (all) return;
+    bit_of.assign(size, NOT_FOLLOWED);
+    for (const STAT* stat : *wanted)
+      for (const TDEF* tdef : stat->tdefs) bit_of[tdef->number] = 0;
+    size = 0;
+    for (int& bit : bit_of)
+      if (bit != NOT_FOLLOWED) bit = size++;
+  }
+} followed;
+
+void remove_followed(bit_set* set, LIST<TDEF*> tdefs) {
+  for (const TDEF* tdef : tdefs)
+    if (const int bit = followed.bit(tdef); bit != NOT_FOLLOWED) BITSET_Remove(set, bit);
 }
 
+// The followed definitions that a write of a temp ends: its own and those of the statements that read it. A temp that
+// is read all over a long routine, and written in many of its blocks, has them as a set, which takes them away a word
+// at a time.
+class Kills {
+ public:
+  explicit Kills(int size) : size_(size), ends_(TEMP_Count()) {}
+
+  bool end_nothing(const TEMP* temp) {
+    const Ended& ended = settle(temp);
+    return !ended.set && ended.first == ended.last;
+  }
+
+  void remove_from(bit_set* out, const TEMP* temp) {
+    const Ended& ended = settle(temp);
+    if (ended.set) {
+      BITSET_Subtract(out, ended.set);
+      return;
+    }
+    for (int i = ended.first; i < ended.last; ++i) BITSET_Remove(out, bits_[i]);
+  }
+
+ private:
+  // A list of bits in `bits_`, or a set where the list would have more entries than the set has words.
+  struct Ended {
+    bool settled = false;
+    int first = 0, last = 0;
+    bit_set* set = nullptr;
+  };
+
+  const Ended& settle(const TEMP* temp) {
+    Ended& ended = ends_[temp->number];
+    if (std::exchange(ended.settled, true)) return ended;
+    ended.first = ended.last = bits_.size();
+    for (LIST<TDEF*> tdefs : {temp->defining_tdefs, temp->using_tdefs})
+      for (const TDEF* tdef : tdefs)
+        if (const int bit = followed.bit(tdef); bit != NOT_FOLLOWED) bits_.push_back(bit);
+    if (bits_.size() - ended.first > size_t(size_ / bit_set::WORD_BITS)) {
+      ended.set = BITSET_New_Empty(size_, TDEF_temp_set_pool);
+      for (size_t i = ended.first; i < bits_.size(); ++i) BITSET_Add(ended.set, bits_[i]);
+      bits_.resize(ended.first);
+    }
+    ended.last = bits_.size();
+    return ended;
+  }
+
+  int size_;
+  std::vector<Ended> ends_;  // by temp number
+  std::vector<int> bits_;
+};
+
+// Lists rather than sets: a block touches few of the routine's temps.
+struct BlockEffect {
+  std::vector<const TEMP*> written;  // those whose write ends a followed definition
+  std::vector<int> generated;        // the bits of its own followed definitions that still hold at its end
+};
+
 // `writer` holds for each temp the last block in which this walk has met a definition of it.
-BlockEffect effect_of(const BBLOCK* block, std::vector<const BBLOCK*>& writer) {
+BlockEffect effect_of(const BBLOCK* block, std::vector<const BBLOCK*>& writer, Kills& kills) {
   auto is_written = [&](const VALUE* value) {
     return VALUE_Is_Temp(value) && writer[VALUE_As_Temp(value)->number] == block;
   };
@@ -31,8 +122,8 @@ BlockEffect effect_of(const BBLOCK* block, std::vector<const BBLOCK*>& writer) {
       const TEMP* temp = VALUE_As_Temp(tdef->value());
       if (!temp || is_written(temp)) continue;
       writer[temp->number] = block;
-      effect.written.push_back(temp);
-      effect.generated.push_back(tdef);
+      if (!kills.end_nothing(temp)) effect.written.push_back(temp);
+      if (const int bit = followed.bit(tdef); bit != NOT_FOLLOWED) effect.generated.push_back(bit);
     }
     for (const VALUE* operand : stat->oper->uses())
       if (is_written(operand)) effect.generated.resize(generated_later);
@@ -40,53 +131,21 @@ BlockEffect effect_of(const BBLOCK* block, std::vector<const BBLOCK*>& writer) {
   return effect;
 }
 
-// The definitions that a write of a temp ends: its own and those that read it. A temp that is read all over a long
-// routine, and written in many of its blocks, has them as a set, which takes them away a word at a time.
-class Kills {
- public:
-  explicit Kills(int size) : size_(size), sets_(TEMP_Count()), settled_(TEMP_Count()) {}
-
-  void remove_from(bit_set* out, const TEMP* temp) {
-    if (const bit_set* set = set_of(temp)) {
-      BITSET_Subtract(out, set);
-      return;
-    }
-    remove_all(out, temp->defining_tdefs);
-    remove_all(out, temp->using_tdefs);
-  }
-
- private:
-  // A set costs a step for each of its words, a list one for each of its definitions.
-  bool is_long(const TEMP* temp) const {
-    size_t count = 0;
-    for (LIST<TDEF*> tdefs : {temp->defining_tdefs, temp->using_tdefs})
-      count += std::distance(tdefs.begin(), tdefs.end());
-    return count > size_t(size_ / bit_set::WORD_BITS);
-  }
-
-  const bit_set* set_of(const TEMP* temp) {
-    if (settled_[temp->number]) return sets_[temp->number];
-    settled_[temp->number] = true;
-    if (!is_long(temp)) return nullptr;
-    bit_set* set = BITSET_New_Empty(size_, TDEF_temp_set_pool);
-    for (LIST<TDEF*> tdefs : {temp->defining_tdefs, temp->using_tdefs})
-      for (const TDEF* tdef : tdefs) BITSET_Add(set, tdef->number);
-    return sets_[temp->number] = set;
-  }
-
-  int size_;
-  std::vector<const bit_set*> sets_;
-  std::vector<bool> settled_;
-};
-
 void apply(bit_set* out, const BlockEffect& effect, Kills& kills) {
   for (const TEMP* temp : effect.written) kills.remove_from(out, temp);
-  for (const TDEF* tdef : effect.generated) BITSET_Add(out, tdef->number);
+  for (const int bit : effect.generated) BITSET_Add(out, bit);
 }
 
 void carry_to_end(bit_set* out, const BBLOCK* block, const BlockEffect& effect, Kills& kills) {
   BITSET_Assign(out, block->rtc_in);
   apply(out, effect, kills);
+}
+
+bool follows_all(const std::vector<const STAT*>& stats) {
+  return std::all_of(stats.begin(), stats.end(), [](const STAT* stat) {
+    return std::all_of(stat->tdefs.begin(), stat->tdefs.end(),
+                       [](const TDEF* tdef) { return followed.bit(tdef) != NOT_FOLLOWED; });
+  });
 }
 
 }  // namespace
@@ -97,8 +156,9 @@ void RTC_Compute() {
   require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
   require_phase_info(INFO_TDU_Collect_Using_Tdefs);
   pool_rewind(TDEF_rtc_set_pool);
+  followed.number();
 
-  const int size = TDEF_table.size();
+  const int size = followed.size;
   for (BBLOCK* block : BBLOCK_table) block->rtc_in = BITSET_New_Full(size, TDEF_rtc_set_pool);
   for (BBLOCK* entry : entry_bblocks) BITSET_Clear(entry->rtc_in);
 
@@ -107,7 +167,7 @@ void RTC_Compute() {
   std::vector<bit_set*> outs(BBLOCK_Count());
   Kills kills(size);
   for (const BBLOCK* block : BBLOCK_table) {
-    effects[block->number] = effect_of(block, writer);
+    effects[block->number] = effect_of(block, writer, kills);
     outs[block->number] = BITSET_Copy(block->rtc_in, TDEF_temp_set_pool);
     apply(outs[block->number], effects[block->number], kills);
   }
@@ -130,12 +190,26 @@ void RTC_Compute() {
   pool_release(TDEF_temp_set_pool);
 }
 
+void RTC_Require_For(const std::vector<const STAT*>& stats) {
+  if (phase_info_valid(INFO_RTC_Compute) && follows_all(stats)) return;
+  invalidate_phase_info(INFO_RTC_Compute);
+  const scoped_value<const std::vector<const STAT*>*> asking(followed.wanted, &stats);
+  require_phase_info(INFO_RTC_Compute);
+}
+
+bool RTC_In_Contains(const BBLOCK* block, const TDEF* tdef) {
+  const int bit = followed.bit(tdef);
+  require(bit != NOT_FOLLOWED, "Availability asked of a definition that was not followed.");
+  return BITSET_Member(block->rtc_in, bit);
+}
+
 void RTC_Step_Over(bit_set* available, const STAT* stat) {
   for (const TDEF* tdef : stat->tdefs)
-    if (const TEMP* temp = VALUE_As_Temp(tdef->value())) remove_all(available, temp->defining_tdefs);
-  for (const TDEF* tdef : stat->tdefs) BITSET_Add(available, tdef->number);
+    if (const TEMP* temp = VALUE_As_Temp(tdef->value())) remove_followed(available, temp->defining_tdefs);
   for (const TDEF* tdef : stat->tdefs)
-    if (const TEMP* temp = VALUE_As_Temp(tdef->value())) remove_all(available, temp->using_tdefs);
+    if (const int bit = followed.bit(tdef); bit != NOT_FOLLOWED) BITSET_Add(available, bit);
+  for (const TDEF* tdef : stat->tdefs)
+    if (const TEMP* temp = VALUE_As_Temp(tdef->value())) remove_followed(available, temp->using_tdefs);
 }
 
 bit_set* RTC_Before_Stat(bit_set* result, const STAT* stat) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/available_defs.h"
 #include "const/const.h"
 #include "const/ltconst.h"
 #include "il/dominators.h"
@@ -153,6 +154,30 @@ class Propagator {
     for (const STAT* stat : STAT_table) copies_[stat->number] = as_copy(stat);
   }
 
+  // The copies that is_available may ask about at the start of a block: those that are the only definition of a use in
+  // another block, or of one that does not come after them in their own (around a loop), and those that another copy
+  // may link to. A use after its copy in the copy's own block is answered by the clock.
+  std::vector<const STAT*> copies_asked_at_block_starts() const {
+    std::vector<int> place(STAT_Count());
+    for (const BBLOCK* block : BBLOCK_table) {
+      int at = 0;
+      for (const STAT* stat : block->stats()) place[stat->number] = at++;
+    }
+    std::vector<bool> asked(STAT_Count());
+    for (const STAT* stat : STAT_table)
+      for (const TUSE* use : stat->tuses) {
+        const TDEF* def = TUSE_Only_Def(use);
+        if (!def || !copies_[def->stat->number]) continue;
+        const STAT* copy = def->stat;
+        const bool after_copy = stat->bblock == copy->bblock && place[stat->number] > place[copy->number];
+        if (!after_copy || copies_[stat->number]) asked[copy->number] = true;
+      }
+    std::vector<const STAT*> stats;
+    for (const STAT* stat : STAT_table)
+      if (asked[stat->number]) stats.push_back(stat);
+    return stats;
+  }
+
   void propagate_in(const BBLOCK* block) {
     block_ = block;
     block_start_ = clock_.now();
@@ -173,7 +198,7 @@ class Propagator {
   bool is_available(const Copy* copy) const {
     if (copy->time > block_start_)
       return !clock_.written_after(copy->dest, copy->time) && !clock_.written_after(copy->source, copy->time - 1);
-    return TDEF_Set_Contains(block_->rtc_in, copy->stat->tdefs[0]) && !clock_.written_after(copy->dest, block_start_) &&
+    return RTC_In_Contains(block_, copy->stat->tdefs[0]) && !clock_.written_after(copy->dest, block_start_) &&
            !clock_.written_after(copy->source, block_start_);
   }
 
@@ -241,9 +266,9 @@ void CPROP_Propagate_Copies() {
   require_phase_info(INFO_DFO_Compute);
   require_def_use_chains();
   require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
-  require_phase_info(INFO_RTC_Compute);
 
   Propagator propagator;
+  RTC_Require_For(propagator.copies_asked_at_block_starts());
   for (const BBLOCK* block : dfo_bblocks()) propagator.propagate_in(block);
   retype_sums();
   // Retyping changes no operand that is a temp, so without a copy propagated the records hold as they were built.

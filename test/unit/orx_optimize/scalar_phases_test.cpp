@@ -223,6 +223,19 @@ TEST_F(ScalarPhaseTest, RemovingAssertionsSparesOtherReadersOfTheirDestination) 
   EXPECT_EQ(after(PHASE_DCR_Remove_Assertions), "x=CMOV(x,t,y) z=VADD(z,x,y,0,t)");
 }
 
+// Where a copy is asked about at the start of a block: a use round the loop before the copy itself, and a copy that
+// another copy links to, whose own use comes after it in its block.
+TEST_F(ScalarPhaseTest, CopiesAreAskedAboutAtTheStartsOfLaterBlocksAndRoundLoops) {
+  start({{1}, {1, 2}, {}});
+  TEMP* w = temp(DTYPE_SI64, "w");
+  store(1, z, number(1));
+  copy(1, z, u), copy(1, x, y), copy(1, w, x);
+  store(2, w, number(0));
+  run_phase(PHASE_CPROP_Propagate_Copies);
+  EXPECT_EQ(listing(b[1]), "AST(z,p,0,1) z=ASSIGN(u) x=ASSIGN(y) w=ASSIGN(y) IF_EQT(0,1)");
+  EXPECT_EQ(listing(b[2]), "AST(y,p,0,0)");
+}
+
 TEST_F(ScalarPhaseTest, OffsetsOfCopiesGoIntoConstantsUnlessTheyOverflow) {
   start();
   nary(0, OP_GADD, x, {y, number(3)});

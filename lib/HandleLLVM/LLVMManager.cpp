@@ -42,12 +42,18 @@ static void handleReaderFailure(void* Path, const char* Reason, bool /*WantsCras
 
 // Damaged bitcode can lead the reader to a wild pointer or a failed assertion. That is a refusal of the input, not a
 // crash of ours: the run ends right after a failed read, so the reader's half-built state is never touched again.
+//
+// The reader runs on a thread of its own, so that what it allocates comes from another arena of the C allocator than
+// what the routines allocate later. Reading text, it meets the metadata, which comes after all code, only after every
+// reference to it, and it frees a temporary node for each when it is done: two thirds of the arena that it used are
+// then holes between the module's records. In the same arena the routines' short-lived allocations would spread over
+// all of those holes, and in a large module miss the caches far more often per routine than in a small one.
 static std::unique_ptr<Module> parseCatchingCrashes(const std::string& Path, SMDiagnostic& Diagnostic,
                                                     LLVMContext& Context) {
   std::unique_ptr<Module> M;
   CrashRecoveryContext::Enable();
   CrashRecoveryContext Recovery;
-  if (!Recovery.RunSafely([&] { M = parseIRFile(Path, Diagnostic, Context); }))
+  if (!Recovery.RunSafelyOnThread([&] { M = parseIRFile(Path, Diagnostic, Context); }))
     Diagnostic = SMDiagnostic(Path, SourceMgr::DK_Error, "the file is damaged: its reader stopped on a fault");
   CrashRecoveryContext::Disable();
   return M;

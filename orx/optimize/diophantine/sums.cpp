@@ -29,11 +29,12 @@ SUM* keep(pool_record& pool, Span<const SUM_PAIR> pairs) {
 }
 
 // The pairs are sorted and begin with a constant. Adds up those of one term, and drops what comes to zero.
-SUM* collect(pool_record& pool, DE_LIMIT limit, Pairs& pairs) {
+SUM* collect(pool_record& pool, DE_LIMIT limit, Span<SUM_PAIR> pairs) {
+  const size_t size = pairs.size();
   size_t count = 0;
-  for (size_t next = 0; next < pairs.size();) {
+  for (size_t next = 0; next < size;) {
     SUM_PAIR total{0, pairs[next].term};
-    for (; next < pairs.size() && pairs[next].term == total.term; ++next)
+    for (; next < size && pairs[next].term == total.term; ++next)
       total.coefficient = wrapping_sum(total.coefficient, pairs[next].coefficient);
     if (count == 0 || total.coefficient != 0) pairs[count++] = total;
   }
@@ -47,12 +48,27 @@ Pairs scaled(int64_t factor, const SUM* sum) {
   return pairs;
 }
 
-// m * a + n * b
+SUM_PAIR scaled_pair(int64_t factor, SUM_PAIR pair) {
+  pair.coefficient = wrapping_product(factor, pair.coefficient);
+  return pair;
+}
+
+// m * a + n * b. Forms are combined for every two subscripts that are compared, and most have a few pairs: the merged
+// pairs stay on the stack unless they are many.
 SUM* combine(pool_record& pool, DE_LIMIT limit, int64_t m, const SUM* a, int64_t n, const SUM* b) {
-  const Pairs first = scaled(m, a), second = scaled(n, b);
-  Pairs merged(first.size() + second.size());
-  std::merge(first.begin(), first.end(), second.begin(), second.end(), merged.begin(), comes_before);
-  return collect(pool, limit, merged);
+  constexpr size_t PAIRS_ON_STACK = 32;
+  const size_t count = a->pairs.size() + b->pairs.size();
+  SUM_PAIR on_stack[PAIRS_ON_STACK];
+  Pairs on_heap(count > PAIRS_ON_STACK ? count : 0);
+  SUM_PAIR* merged = count > PAIRS_ON_STACK ? on_heap.data() : on_stack;
+  const SUM_PAIR *x = a->pairs.begin(), *y = b->pairs.begin();
+  size_t k = 0;
+  // Of two pairs of one term, a's comes first.
+  while (x != a->pairs.end() && y != b->pairs.end())
+    merged[k++] = comes_before(*y, *x) ? scaled_pair(n, *y++) : scaled_pair(m, *x++);
+  for (; x != a->pairs.end(); ++x) merged[k++] = scaled_pair(m, *x);
+  for (; y != b->pairs.end(); ++y) merged[k++] = scaled_pair(n, *y);
+  return collect(pool, limit, {merged, count});
 }
 
 bool variables_agree(const SUM* a, int64_t factor, const SUM* b) {

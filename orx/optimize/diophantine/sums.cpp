@@ -47,11 +47,19 @@ Pairs scaled(int64_t factor, const SUM* sum) {
   return pairs;
 }
 
-// m * a + n * b
+SUM_PAIR scaled_pair(int64_t factor, const SUM_PAIR& pair) {
+  return {wrapping_product(factor, pair.coefficient), pair.term};
+}
+
+// m * a + n * b, merged as it is scaled: of two pairs of one term, a's comes first.
 SUM* combine(pool_record& pool, DE_LIMIT limit, int64_t m, const SUM* a, int64_t n, const SUM* b) {
-  const Pairs first = scaled(m, a), second = scaled(n, b);
-  Pairs merged(first.size() + second.size());
-  std::merge(first.begin(), first.end(), second.begin(), second.end(), merged.begin(), comes_before);
+  Pairs merged;
+  merged.reserve(a->pairs.size() + b->pairs.size());
+  const SUM_PAIR *x = a->pairs.begin(), *x_end = a->pairs.end(), *y = b->pairs.begin(), *y_end = b->pairs.end();
+  while (x != x_end && y != y_end)
+    merged.push_back(comes_before(*y, *x) ? scaled_pair(n, *y++) : scaled_pair(m, *x++));
+  for (; x != x_end; ++x) merged.push_back(scaled_pair(m, *x));
+  for (; y != y_end; ++y) merged.push_back(scaled_pair(n, *y));
   return collect(pool, limit, merged);
 }
 

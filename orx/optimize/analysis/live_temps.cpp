@@ -28,12 +28,7 @@ TEMP* tracked(VALUE* value) {
 
 class EffectFinder {
  public:
-  EffectFinder() : last_def_(TEMP_Count()), defining_blocks_(TEMP_Count()) {
-    for (const STAT* stat : routine_stats())
-      for (VALUE* value : stat->oper->defs())
-        if (const TEMP* temp = tracked(value)) defining_blocks_[temp->number] += note_def(temp, stat->bblock);
-    last_def_.assign(TEMP_Count(), nullptr);
-  }
+  EffectFinder() : last_def_(TEMP_Count()) {}
 
   void add_effect(const BBLOCK* block, BlockEffects& effects) {
     for (const STAT* stat : block->stats()) {
@@ -53,18 +48,31 @@ class EffectFinder {
 
   // A vector operation reads its destination only for the elements that it leaves alone. Without a mask there are
   // none, and if no other block defines the temp they hold nothing that anyone put there.
-  bool merges_nothing(const OPER* op, const TEMP* temp) const {
+  bool merges_nothing(const OPER* op, const TEMP* temp) {
     if (!temp->vector_reg || !OPER_Is_Vector(op) || !op->has(OPER_PROP_UPDATES_DEST) || op->dest() != temp)
       return false;
     int reads = 0;
     for (const VALUE* value : op->uses()) reads += value == temp;
     if (reads > 1) return false;
     if (op->has(SLOT_mask) && !OPER_Is_Masked(op)) return true;
-    return P2OPT_lt_remove_vector_read_written_from_live_in && defining_blocks_[temp->number] == 1;
+    return P2OPT_lt_remove_vector_read_written_from_live_in && defining_blocks()[temp->number] == 1;
+  }
+
+  // Counted over the whole routine when first asked: few routines have vector reads of this kind.
+  const std::vector<int>& defining_blocks() {
+    if (!defining_blocks_.empty()) return defining_blocks_;
+    defining_blocks_.resize(TEMP_Count());
+    std::vector<const BBLOCK*> last_def(TEMP_Count());
+    for (const STAT* stat : routine_stats())
+      for (VALUE* value : stat->oper->defs())
+        if (const TEMP* temp = tracked(value);
+            temp && std::exchange(last_def[temp->number], stat->bblock) != stat->bblock)
+          ++defining_blocks_[temp->number];
+    return defining_blocks_;
   }
 
   std::vector<const BBLOCK*> last_def_;
-  std::vector<int> defining_blocks_;
+  std::vector<int> defining_blocks_;  // by temp number, the blocks that define it; empty until counted
 };
 
 void show_temps(const BBLOCK* block, const char* role, Span<TEMP* const> temps) {
@@ -82,12 +90,18 @@ void show_temps(const BBLOCK* block, const char* role, Span<TEMP* const> temps) 
 class LiveRangeWalk {
  public:
   explicit LiveRangeWalk(const BlockEffects& effects)
-      : in_order_(BBLOCK_Count()), defined_by_(BBLOCK_Count()), live_in_(BBLOCK_Count()),
-        preds_(BBLOCK_Count()), use_blocks_(TEMP_Count()), def_blocks_(TEMP_Count()) {
-    for (const BBLOCK* block : dfo_bblocks_reversed()) in_order_[block->number] = true;
-    // Predecessors as the successor lists say, since each block's live-out set is the union over its successors.
+      : defined_by_(BBLOCK_Count()),
+        live_in_(BBLOCK_Count()),
+        preds_(BBLOCK_Count()),
+        use_blocks_(TEMP_Count()),
+        def_blocks_(TEMP_Count()) {
+    std::vector<char> in_order(BBLOCK_Count());
+    for (const BBLOCK* block : dfo_bblocks_reversed()) in_order[block->number] = true;
+    // Predecessors as the successor lists say, since each block's live-out set is the union over its successors. Those
+    // out of order are left out here, once, rather than passed over on every temp's walk.
     for (const BBLOCK* block : BBLOCK_table)
-      for (const BBLOCK* succ : block->succs) preds_.add(succ->number, block);
+      if (in_order[block->number])
+        for (const BBLOCK* succ : block->succs) preds_.add(succ->number, block);
     for (const BBLOCK* block : BBLOCK_table) {
       for (const TEMP* temp : effects.uses[block->number]) use_blocks_.add(temp->number, block);
       for (const TEMP* temp : effects.defs[block->number]) def_blocks_.add(temp->number, block);
@@ -98,13 +112,14 @@ class LiveRangeWalk {
   }
 
   void mark(const TEMP* temp) {
+    const Span<const BBLOCK* const> use_blocks = use_blocks_[temp->number];
+    if (use_blocks.empty()) return;
     for (const BBLOCK* block : def_blocks_[temp->number]) defined_by_[block->number] = temp;
-    for (const BBLOCK* block : use_blocks_[temp->number]) reach(temp, block);
+    for (const BBLOCK* block : use_blocks) reach(temp, block);
     while (!work_.empty()) {
       const BBLOCK* block = work_.back();
       work_.pop_back();
       for (const BBLOCK* pred : preds_[block->number]) {
-        if (!in_order_[pred->number]) continue;
         TEMP_Set_Add(pred->live_temps_out, temp);
         if (defined_by_[pred->number] != temp) reach(temp, pred);
       }
@@ -118,7 +133,6 @@ class LiveRangeWalk {
     work_.push_back(block);
   }
 
-  std::vector<bool> in_order_;
   std::vector<const TEMP*> defined_by_;  // the last temp whose walk found a definition in the block
   std::vector<const TEMP*> live_in_;     // the last temp whose walk found the block live on entry
   GroupedLists<const BBLOCK*> preds_;

@@ -123,7 +123,7 @@ bool fold_branches() {
 }
 
 void give_back_one_temp() {
-  std::vector<bool> referenced(TEMP_Count());
+  std::vector<char> referenced(TEMP_Count());
   for (const STAT* stat : STAT_table)
     for (const VALUE* value : stat->oper->values())
       if (const TEMP* temp = VALUE_As_Temp(value)) referenced[temp->number] = true;

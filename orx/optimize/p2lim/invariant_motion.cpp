@@ -122,6 +122,7 @@ class LoopMotion {
   }
 
   bool speculated() const { return speculated_; }
+  bool changed() const { return changed_; }
 
  private:
   bool in_loop(const STAT* stat) const { return loop_->contains(stat->bblock); }
@@ -177,6 +178,7 @@ class LoopMotion {
 
     STAT_Unlink(stat);
     BBLOCK_Append_Stat(loop_->pre_header, stat);
+    changed_ = true;
     if (OPER_Is_Load(stat->oper) && can_be_dismissed(stat->oper)) stat->oper->set_dismissable(true);
     for (const TDEF* def : stat->tdefs)
       for (const TUSE* use : def->reached_uses)
@@ -213,6 +215,7 @@ class LoopMotion {
       if (!computes || !in_loop(use->stat) || !LIM_Use_Reached_Only_By(def, use)) continue;
       TDU_Unlink(def, use);
       *use->slot = source;
+      changed_ = true;
       if (VALUE_Is_Temp(source)) {
         for (TDEF* source_def : copy->tuses.front()->reaching_defs) TDU_Link(source_def, use);
       } else {
@@ -250,6 +253,7 @@ class LoopMotion {
   void replace_by_two(STAT* stat, OPER* outside, OPER* inside) {
     STAT* moved = BBLOCK_Append_Stat(loop_->pre_header, new_stat(outside));
     STAT_Create_Tdefs_And_Tuses(moved);
+    changed_ = true;
     TDEF* result = stat->tdefs.front();
     const Span<TUSE*> old_uses = stat->tuses;
     OPER* old_op = std::exchange(stat->oper, inside);
@@ -277,6 +281,7 @@ class LoopMotion {
   std::vector<const BBLOCK*> may_not_return_;  // the blocks that end in such a call
   std::deque<STAT*> work_;
   bool speculated_ = false;  // a load has left a branch
+  bool changed_ = false;
 };
 
 }  // namespace
@@ -292,6 +297,7 @@ void LIM_Move_Loop_Invariants() {
   require_phase_info(INFO_LT_Compute);
   require_def_use_chains();
 
+  bool changed = false;
   for (const QLOOP* loop : routine_qloops()) {
     if (!QLOOP_Has_Single_Entry(loop)) continue;
     const STAT* begin = QLOOP_Find_Loop_Begin(loop);
@@ -299,8 +305,10 @@ void LIM_Move_Loop_Invariants() {
     if (!mode.move) continue;
     LoopMotion motion(loop, begin);
     motion.move_invariants();
+    changed |= motion.changed();
     // Only a loop with a LOOP_BEGIN gives up loads.
     if (motion.speculated()) report_statement_diag(message_conditional_reference_moved, begin->oper->position);
   }
-  invalidate_data_infos();
+  // Records that nothing touched are those that building them again would give.
+  if (changed) invalidate_data_infos();
 }

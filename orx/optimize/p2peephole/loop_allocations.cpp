@@ -126,5 +126,6 @@ void PEEPHOLE_Optimization15() {
   for (QLOOP* loop : routine_qloops())
     if (loop->pre_header && PEEPHOLE_Is_Simple_Innermost(loop)) find_movable_areas(loop, areas);
   for (const Area& area : areas) move_out(area);
-  invalidate_all_infos();
+  // What nothing changed stays as it was built.
+  if (PEEPHOLE15_changed) invalidate_all_infos();
 }

@@ -126,5 +126,6 @@ void PEEPHOLE_Optimization16() {
     if (const BBLOCK* exit = PEEPHOLE_Only_Block(loop->exits);
         exit && loop->pre_header && PEEPHOLE_Is_Simple_Innermost(loop))
       hoist_invariant_stores(loop, exit);
-  invalidate_all_infos();
+  // What nothing changed stays as it was built.
+  if (PEEPHOLE16_changed) invalidate_all_infos();
 }

@@ -23,15 +23,20 @@ bool copy_can_replace(const OPER* add, const VALUE* source) {
   return source->dtype == add->dest()->dtype || (TC_Is_Integer(add->type()) && DTYPE_Width(add->dest()->dtype) == 64);
 }
 
-void drop_zero_operand(STAT* stat) {
+// Tells whether it made the copy.
+bool drop_zero_operand(STAT* stat) {
   const OPER* add = stat->oper;
   VALUE* other = adds_nothing(add->src2()) ? add->src1() : adds_nothing(add->src1()) ? add->src2() : nullptr;
   if (CONST_Is_Int(other, 0)) other = CONST_Make(add->dest()->dtype, 0);
-  if (other && copy_can_replace(add, other)) PEEPHOLE_Make_Copy(stat, other);
+  if (!other || !copy_can_replace(add, other)) return false;
+  PEEPHOLE_Make_Copy(stat, other);
+  return true;
 }
 
-// Turns an operation of a commutative or unary group into a copy where its block has the result already.
-void reuse_results(operation_group group) {
+// Turns an operation of a commutative or unary group into a copy where its block has the result already, and tells
+// whether it made any.
+bool reuse_results(operation_group group) {
+  bool reused = false;
   struct Result {
     VALUE* dest;
     int time;
@@ -46,14 +51,17 @@ void reuse_results(operation_group group) {
         if (std::less<>()(b, a)) std::swap(a, b);
         Result& known = results[{op->bits(), op->dest()->dtype, a, b}];
         if (known.dest && !clock.written_after(known.dest, known.time) && !clock.written_after(a, known.time - 1) &&
-            !clock.written_after(b, known.time - 1))
+            !clock.written_after(b, known.time - 1)) {
           PEEPHOLE_Make_Copy(stat, known.dest);
-        else
+          reused = true;
+        } else {
           known = {op->dest(), clock.now() + 1};
+        }
       }
       clock.pass(stat);
     }
   }
+  return reused;
 }
 
 // (SI64)(I32)x is (SI64)x for a signed x, if x is taken not to be negative.
@@ -72,17 +80,21 @@ void bypass_unsigned_step(const STAT* first) {
 }  // namespace
 
 void PEEPHOLE_Optimization4() {
+  bool changed = false;
   for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_ADD)) drop_zero_operand(stat);
-  reuse_results(OP_ADD);
-  for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_ASSIGN) && stat->oper->dest() == stat->oper->src1()) STAT_Remove(stat);
-  invalidate_data_infos();
+    if (stat->oper->is(OP_ADD)) changed |= drop_zero_operand(stat);
+  changed |= reuse_results(OP_ADD);
+  for (STAT* stat : routine_stats()) {
+    if (!stat->oper->is(OP_ASSIGN) || stat->oper->dest() != stat->oper->src1()) continue;
+    STAT_Remove(stat);
+    changed = true;
+  }
+  // Records that nothing touched are those that building them again would give.
+  if (changed) invalidate_data_infos();
 }
 
 void PEEPHOLE_Optimization9() {
-  reuse_results(OP_PSE);
-  invalidate_data_infos();
+  if (reuse_results(OP_PSE)) invalidate_data_infos();
 }
 
 void PEEPHOLE_Optimization17() {

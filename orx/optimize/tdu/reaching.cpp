@@ -11,22 +11,18 @@
 
 namespace {
 
-// Each with the number of its block, found on the walk over the blocks: the walks over a temp's uses and writers
+// A use with the number of its block, found on the walk over the blocks: the walks over a temp's uses and writers
 // then go to the blocks' facts straight, rather than through records scattered over the routine.
 struct ExposedUse {
   TUSE* use;
   int block;
 };
-struct LastWriter {
-  STAT* stat;
-  int block;
-};
 
 // What the blocks show of each temp to each other, by temp number.
 struct Exposures {
-  explicit Exposures(int temps) : uses(temps), writers(temps), leaves_block(TDEF_Set_Size()) {}
+  explicit Exposures(int temps) : uses(temps), writing_blocks(temps), leaves_block(TDEF_Set_Size()) {}
   GroupedLists<ExposedUse> uses;     // read before their block defines the temp
-  GroupedLists<LastWriter> writers;  // the last statement of each block that defines it
+  GroupedLists<int> writing_blocks;  // those of the blocks that define it, once for each last definition
   std::vector<char> leaves_block;    // by TDEF number: whether it is a last writer's, and so reaches past its block
 };
 
@@ -61,13 +57,13 @@ Exposures link_within_blocks() {
       for (const TDEF* def : stat->tdefs) {
         const int temp = VALUE_As_Temp(def->value())->number;
         if (last_writer[temp] != stat) continue;
-        exposures.writers.add(temp, {stat, block->number});
+        exposures.writing_blocks.add(temp, block->number);
         exposures.leaves_block[def->number] = true;
       }
     }
   }
   exposures.uses.group();
-  exposures.writers.group();
+  exposures.writing_blocks.group();
   return exposures;
 }
 
@@ -85,7 +81,7 @@ class GlobalReach {
 
   void link(const TEMP* temp, const Exposures& exposures) {
     const Span<const ExposedUse> uses = exposures.uses[temp->number];
-    for (const LastWriter& writer : exposures.writers[temp->number]) facts(writer.block) = {temp, writer.stat};
+    for (const int block : exposures.writing_blocks[temp->number]) facts(block) = {temp, true};
     mark_live_blocks(temp, uses);
     for (TDEF* def : temp->defining_tdefs)
       if (exposures.leaves_block[def->number]) spread(temp, def);
@@ -105,7 +101,7 @@ class GlobalReach {
  private:
   struct BlockFacts {
     const TEMP* temp = nullptr;  // the other fields hold only for this temp
-    const STAT* writer = nullptr;
+    bool writes = false;
     bool live_in = false;
     int arrival_count = 0;
     TUSE* first_use = nullptr;
@@ -130,7 +126,7 @@ class GlobalReach {
         BlockFacts& reached = facts(pred);
         if (reached.temp != temp)
           reached = {temp};
-        else if (reached.writer || reached.live_in)
+        else if (reached.writes || reached.live_in)
           continue;
         reached.live_in = true;
         work_.push_back(pred);
@@ -148,7 +144,7 @@ class GlobalReach {
           arrivals_.push_back({&reached, def});
           ++reached.arrival_count;
         }
-        if (!reached.writer) work_.push_back(succ);
+        if (!reached.writes) work_.push_back(succ);
       }
     }
   }

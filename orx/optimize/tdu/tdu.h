@@ -38,10 +38,12 @@ void TUSE_Free(TUSE* use);
 // Gives the statement fresh records for all its operands, which reach nothing.
 void STAT_Create_Tdefs_And_Tuses(STAT* stat);
 
-// The arrays of a statement or of a record.
+// The arrays of a statement or of a record. A new one is left as the pool gives it: each of its makers sets every
+// element straight away, and zeroing them first was a good share of building the records.
 template <class Record>
 Span<Record*> TDU_New_Array(int count) {
-  return {count ? pool_new_array<Record*>(TDU_work_pool, count) : nullptr, size_t(count)};
+  if (count == 0) return {};
+  return {static_cast<Record**>(TDU_work_pool.allocate(count * sizeof(Record*))), size_t(count)};
 }
 
 template <class Record>

@@ -3,6 +3,8 @@
 // family. None of them lets a set grow: make the temps first.
 #pragma once
 
+#include <algorithm>
+
 #include "const/value.h"
 #include "util/bit_set.h"
 
@@ -23,3 +25,39 @@ inline bool TEMP_Set_Member(const bit_set* set, const TEMP* temp) { return BITSE
 inline TEMP* TEMP_Set_First(const bit_set* set) { return TEMP_Get(BITSET_First(set)); }
 // `for (TEMP* temp : TEMP_Set_Members(set))`, by ascending number.
 inline auto TEMP_Set_Members(const bit_set* set) { return temp_table.members(set); }
+
+// The members of a set of temps but a few, held as the set and the few. A loop's invariants are most of the routine's
+// temps: a set of them for each loop of a long routine would cost the routine's temps once per loop.
+class TempsExcept {
+ public:
+  TempsExcept() = default;
+  // Those of `base`, or without one every temp that exists now.
+  explicit TempsExcept(pool_record& pool, const bit_set* base = nullptr)
+      : base_(base), room_(TEMP_Count()), removed_(TEMP_Set_New_Sparse(pool)) {}
+
+  bool contains(const TEMP* temp) const { return in_base(temp) && !TEMP_Set_Member(removed_, temp); }
+  void remove(const TEMP* temp) {
+    if (in_base(temp)) TEMP_Set_Add(removed_, temp);
+  }
+  // Takes back one that was removed.
+  void restore(const TEMP* temp) { TEMP_Set_Remove(removed_, temp); }
+  // Keeps only what both hold; `other` has the same base.
+  void intersect(const TempsExcept& other) {
+    room_ = std::min(room_, other.room_);
+    BITSET_Unite(removed_, other.removed_);
+  }
+  // The temps that are not members, among those of the base.
+  const bit_set* removed() const { return removed_; }
+  bit_set* as_set(pool_record& pool) const {
+    bit_set* set = base_ ? BITSET_Copy(base_, pool) : BITSET_New_Full(room_, pool);
+    BITSET_Subtract(set, removed_);
+    return set;
+  }
+
+ private:
+  bool in_base(const TEMP* temp) const { return base_ ? TEMP_Set_Member(base_, temp) : temp->number < room_; }
+
+  const bit_set* base_ = nullptr;
+  int room_ = 0;
+  bit_set* removed_ = nullptr;
+};

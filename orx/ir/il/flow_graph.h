@@ -257,6 +257,8 @@ void STAT_Renumber();
 
 inline bit_set* BBLOCK_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(BBLOCK_Count(), pool); }
 inline bit_set* BBLOCK_Set_New_Full(pool_record& pool) { return BITSET_New_Full(BBLOCK_Count(), pool); }
+// The same room, for one of many sets that each hold a few blocks.
+inline bit_set* BBLOCK_Set_New_Sparse(pool_record& pool) { return BITSET_New_Sparse(BBLOCK_Count(), pool); }
 inline void BBLOCK_Set_Add(bit_set* set, const BBLOCK* block) { BITSET_Add(set, block->number); }
 inline void BBLOCK_Set_Remove(bit_set* set, const BBLOCK* block) { BITSET_Remove(set, block->number); }
 inline bool BBLOCK_Set_Contains(const bit_set* set, const BBLOCK* block) { return BITSET_Member(set, block->number); }

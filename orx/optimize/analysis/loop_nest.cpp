@@ -19,8 +19,9 @@ bool is_back_edge(const BBLOCK* from, const BBLOCK* to) {
 QLOOP* append_loop(BBLOCK* header) {
   QLOOP* loop = pool_new<QLOOP>(level_pools[ROUTINE_LEVEL]);
   loop->header = header;
+  // Most loops of a long routine hold a few of its blocks; a set that fills up turns dense on its own.
   for (bit_set** set : {&loop->entrances, &loop->back_edges, &loop->exits, &loop->bblocks})
-    *set = BBLOCK_Set_New_Empty(BBLOCK_qloop_set_pool);
+    *set = BBLOCK_Set_New_Sparse(BBLOCK_qloop_set_pool);
   loop->prev = std::exchange(QLOOP_last, loop);
   (loop->prev ? loop->prev->next : QLOOP_first) = loop;
   return loop;

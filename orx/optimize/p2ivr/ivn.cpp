@@ -77,21 +77,21 @@ bool promote_computed_invariants(CLOOP& cloop) {
     auto is_invariant = [&](const TUSE* use) { return cloop.is_invariant(use->value()); };
     if (!std::all_of(writer->tuses.begin(), writer->tuses.end(), is_invariant)) continue;
     TEMP_Set_Remove(cloop.one_writes, temp);
-    TEMP_Set_Add(cloop.invariants, temp);
+    cloop.invariants.restore(temp);
     promoted = true;
   }
   return promoted;
 }
 
 void CLOOP_Compute_Invariants(CLOOP& cloop, const bit_set* word_integers) {
-  cloop.invariants = BITSET_Copy(word_integers, IVR_pool);
-  cloop.one_writes = TEMP_Set_New_Empty(IVR_pool);
+  cloop.invariants = TempsExcept(IVR_pool, word_integers);
+  cloop.one_writes = TEMP_Set_New_Sparse(IVR_pool);  // counted often, and few of the routine's temps
   for (const STAT* stat : QLOOP_Stats(cloop.loop)) {
     if (OPER_Is_Pseudo(stat->oper)) continue;
     for (const VALUE* value : stat->oper->defs()) {
       const TEMP* temp = VALUE_As_Temp(value);
-      const bool is_first_write = TEMP_Set_Member(cloop.invariants, temp);
-      TEMP_Set_Remove(cloop.invariants, temp);
+      const bool is_first_write = cloop.invariants.contains(temp);
+      cloop.invariants.remove(temp);
       TEMP_Set_Remove(cloop.one_writes, temp);
       if (is_first_write && !TEMP_Has_Flags(temp) && BBLOCK_Set_Contains(cloop.reaching_bblocks, stat->bblock))
         TEMP_Set_Add(cloop.one_writes, temp);
@@ -209,7 +209,7 @@ void dump_set(const char* label, const bit_set* set) {
 }  // namespace
 
 bool CLOOP::is_invariant(const VALUE* value) const {
-  return !VALUE_Is_Temp(value) || TEMP_Set_Member(invariants, VALUE_As_Temp(value));
+  return !VALUE_Is_Temp(value) || invariants.contains(VALUE_As_Temp(value));
 }
 
 bool CLOOP::is_one_write(const VALUE* value) const {
@@ -257,7 +257,7 @@ void CLOOP_Dump(const CLOOP& cloop) {
   fprintf(info_output_file, "  loop_begin  : %d\n  back_edge   : %d\n", cloop.loop_begin->number,
           cloop.back_edge->number);
   dump_set("  reaching_bblocks: ", cloop.reaching_bblocks);
-  dump_set("  invariants  : ", cloop.invariants);
+  dump_set("  invariants  : ", cloop.invariants.as_set(IVR_pool));
   dump_set("  one_writes  : ", cloop.one_writes);
   for (const IVN& ivn : cloop.primary) IVN_Dump(ivn, 1);
   for (const IVN& ivn : cloop.others) IVN_Dump(ivn, 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/loop_temps.h"
+#include "const/temp_set.h"
 #include "p2mem/p2mem.h"
 
 enum IVN_KIND {
@@ -43,7 +44,7 @@ struct CLOOP {
   STAT* loop_begin = nullptr;
   STAT* back_edge = nullptr;
   bit_set* reaching_bblocks = nullptr;  // that run in every iteration
-  bit_set* invariants = nullptr;        // integer temps; also those that the loop computes from invariants
+  TempsExcept invariants;               // integer temps; also those that the loop computes from invariants
   bit_set* one_writes = nullptr;        // the other integer temps that are written exactly once an iteration
   std::list<IVN> primary;
   std::list<IVN> others;

@@ -18,9 +18,13 @@ bool is_sparse(const bit_set* set) { return set->word_numbers != nullptr; }
 int room_in_words(const bit_set* set) { return is_sparse(set) ? set->room_words : set->word_count; }
 int capacity(const bit_set* set) { return room_in_words(set) * WORD_BITS; }
 
-// The place in a sparse set's lists of word `number`, or of the first word above it.
+// The place in a sparse set's lists of word `number`, or of the first word above it. Sets are mostly filled and read in
+// ascending order, so the last listed word is looked at first.
 int listed_position(const bit_set* set, int number) {
-  return int(std::lower_bound(set->word_numbers, set->word_numbers + set->word_count, number) - set->word_numbers);
+  const int count = set->word_count;
+  if (count == 0 || set->word_numbers[count - 1] < number) return count;
+  if (set->word_numbers[count - 1] == number) return count - 1;
+  return int(std::lower_bound(set->word_numbers, set->word_numbers + count, number) - set->word_numbers);
 }
 
 uint64_t word_or_zero(const bit_set* set, int number) {

@@ -1,6 +1,7 @@
 // What the vectoriser knows and decides about one loop: `loop->info`.
 #pragma once
 
+#include "const/temp_set.h"
 #include "directive/loop_directives.h"
 #include "il/qloop.h"
 #include "p2vec/ploop_info.h"
@@ -25,7 +26,7 @@ struct QLOOP_INFO {
   Chain<PLOOP> ploops;
   Chain<VTEMP_INFO> temp_infos;
   Chain<INDEX_INFO> index_infos;
-  bit_set* invariant_temps = nullptr;   // that it never defines
+  TempsExcept invariant_temps;          // that it never defines
   bit_set* single_def_temps = nullptr;  // that it defines once, outside its inner loops
   bit_set* safe_loads = nullptr;        // statements that load the same value in every iteration
 

@@ -116,7 +116,7 @@ bool VEC_Values_Equal(const VALUE* a, const VALUE* b) {
 }
 
 bool VEC_Invariant_Temp(const QLOOP* loop, const VALUE* value) {
-  return !VALUE_Is_Temp(value) || TEMP_Set_Member(loop->info->invariant_temps, VALUE_As_Temp(value));
+  return !VALUE_Is_Temp(value) || loop->info->invariant_temps.contains(VALUE_As_Temp(value));
 }
 
 bool VEC_Single_Def_Temp(const QLOOP* loop, const VALUE* value) {

@@ -17,11 +17,11 @@ namespace {
 
 // Those of its inner loops must be known.
 void VEC_Collect_Loop_Temp_Sets(QLOOP* loop) {
-  bit_set* invariant = loop->info->invariant_temps = TEMP_Set_New_Full(TEMP_vec_set_pool);
-  bit_set* single_def = loop->info->single_def_temps = TEMP_Set_New_Empty(TEMP_vec_set_pool);
+  TempsExcept& invariant = loop->info->invariant_temps = TempsExcept(TEMP_vec_set_pool);
+  bit_set* single_def = loop->info->single_def_temps = TEMP_Set_New_Sparse(TEMP_vec_set_pool);
   auto note_definition = [&](const TEMP* temp) {
-    TEMP_Set_Member(invariant, temp) ? TEMP_Set_Add(single_def, temp) : TEMP_Set_Remove(single_def, temp);
-    TEMP_Set_Remove(invariant, temp);
+    invariant.contains(temp) ? TEMP_Set_Add(single_def, temp) : TEMP_Set_Remove(single_def, temp);
+    invariant.remove(temp);
   };
   for (BBLOCK* block : loop->blocks())
     if (block->qloop == loop)
@@ -29,8 +29,8 @@ void VEC_Collect_Loop_Temp_Sets(QLOOP* loop) {
         if (!OPER_Is_Pseudo(stat->oper))
           for (VALUE* defined : stat->oper->defs()) note_definition(VALUE_As_Temp(defined));
   for (QLOOP* inner : loop->children()) {
-    BITSET_Intersect(invariant, inner->info->invariant_temps);
-    BITSET_Intersect(single_def, inner->info->invariant_temps);
+    invariant.intersect(inner->info->invariant_temps);
+    BITSET_Subtract(single_def, inner->info->invariant_temps.removed());
   }
 }
 

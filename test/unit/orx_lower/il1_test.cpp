@@ -92,7 +92,7 @@ TEST_F(IL1, TakingReadersOffKeepsTheOrderOfTheRest) {
       remove_first(stat);
     }
     if (step % 700 == 350) {
-      const unsigned kept = next(4);
+      const int kept = static_cast<int>(next(4));
       TEMP_Filter_Refs(VALUE_As_Temp(read), [&](STAT* reader) { return reader->number % 4 != kept; });
       model.erase(std::remove_if(model.begin(), model.end(), [&](STAT* reader) { return reader->number % 4 == kept; }),
                   model.end());

@@ -1,4 +1,4 @@
-"""Writes seeded programs of array loops, for the vectoriser. Usage: loop_generator.py SEED
+"""Writes seeded programs of array loops, for the vectoriser. Usage: loop_generator.py SEED, or --check SEED...
 
 Every result is exact, so that a reordered reduction still gives the host's bits: inputs are small integers, a statement
 reads at most one array that is also written and only adds to it, and what may be rounded is never read again."""
@@ -9,8 +9,14 @@ import sys
 LOOPS_PER_PROGRAM = 50
 TRIP_COUNTS = 0, 1, 2, 3, 7, 64, 255, 256, 257, 300, 511, 512, 513, 600
 FLOATS = "double", "float"
-TYPES = {"double": "d", "float": "f", "int": "i", "long": "l", "unsigned": "u", "unsigned long": "w", "short": "h"}
-TYPE_WEIGHTS = 8, 8, 6, 3, 2, 1, 0.3
+TYPES = {"double": "d", "float": "f", "int": "i", "long": "l", "unsigned": "u", "unsigned long": "w", "short": "h",
+         "signed char": "g", "unsigned short": "t", "unsigned char": "e"}
+TYPE_WEIGHTS = 8, 8, 6, 3, 2, 1, 0.6, 0.6, 0.6, 0.8
+UNSIGNED = "unsigned", "unsigned long", "unsigned short", "unsigned char"
+# Promoted to int, so that a product of their large inputs is made unsigned to wrap rather than overflow.
+NARROW_UNSIGNED = "unsigned short", "unsigned char"
+# Inputs that hold small numbers whichever the type: others convert them exactly.
+SMALL = "double", "float", "int", "long", "short", "signed char"
 
 PRELUDE = r"""#include <math.h>
 #include <stdio.h>
@@ -89,16 +95,18 @@ class Loop:
     def leaf(self):
         if self.chance(0.75):
             return self.input(self.type)
-        # An unsigned input is a huge number, which no other type holds exactly.
-        converted = self.input(self.rng.choice(["double", "float", "int", "long"]))
-        return f"({self.type})" + self.rng.choice([f"(long){converted}", "k", "3", "(i & 7)"])
+        # An unsigned input is a large number, which only unsigned types take without overflow or rounding.
+        converted = self.input(self.rng.choice(SMALL + NARROW_UNSIGNED * (self.type in UNSIGNED)))
+        direct = [converted] * (self.type not in FLOATS or converted[0] in "df")
+        return f"({self.type})" + self.rng.choice([f"(long){converted}", "k", "3", "(i & 7)"] + direct)
 
     def value(self, depth=2):
         """At most 7 ** 4 in size, unless it is unsigned."""
         if depth == 0 or self.chance(0.25):
             return self.leaf()
         a, b = self.value(depth - 1), self.value(depth - 1)
-        forms = [f"({a} + {b})", f"({a} - {b})", f"({a} * {b})"] * 3 + [f"(-{a})", f"({self.condition()} ? {a} : {b})"]
+        times = f"((unsigned){a} * {b})" if self.type in NARROW_UNSIGNED else f"({a} * {b})"
+        forms = [f"({a} + {b})", f"({a} - {b})", times] * 3 + [f"(-{a})", f"({self.condition()} ? {a} : {b})"]
         if self.type in FLOATS:
             suffix = "f" * (self.type == "float")
             forms += [f"fabs{suffix}({a})", f"fmax{suffix}({a}, {b})", f"fmin{suffix}({a}, {b})"]
@@ -148,7 +156,8 @@ class Loop:
         return f"{self.output('r')} = " + self.rng.choice([f"{a} / ({b} + 7);", f"{root}({b} + 5) * {a};"])
 
     def reduction(self):
-        kind = self.rng.choice(["sum"] * 4 + ["extreme", "extreme", "position", "product", "bits", "count", "last"])
+        kind = self.rng.choice(["sum"] * 4 + ["extreme", "extreme", "position", "product", "bits", "count", "last",
+                                              "widening", "invariant", "invariant"])
         relation = self.rng.choice(["<", ">", "<=", ">="])
         if kind == "extreme":
             s = self.scalar(0)
@@ -162,9 +171,25 @@ class Loop:
             return f"{self.scalar(5)} {self.rng.choice('&|^')}= {self.value(1)};"
         if kind == "count":
             return f"if ({self.condition()}) {self.scalar(0, 'int')}++;"
+        if kind == "widening":
+            wide = {"float": "double", "double": "long"}.get(self.type, "unsigned long" if self.type in UNSIGNED else "long")
+            return f"{self.scalar(0, wide)} {self.rng.choice('+-')}= ({wide}){self.value(1)};"
+        if kind == "invariant":
+            return self.invariant_reduction()
         if kind == "last":
             return f"{self.scalar(9)} = {self.value(1)};"
         return f"{self.scalar(1)} {self.rng.choice('++-')}= {self.value()};"
+
+    def invariant_reduction(self):
+        """A reduction of terms that the loop does not change, alone or with one element."""
+        pick = self.rng.choice
+        terms = [pick(["k", "n", "3", "(k * 2)", "(n - k)"] + ["j"] * self.is_nest)
+                 for _ in range(pick([1, 2, 3, 3]))]
+        if self.chance(0.4):
+            terms.insert(self.rng.randrange(len(terms) + 1), self.input(self.type))
+        operators = "+-" if self.type in FLOATS else "+-&|^"
+        joined = "".join(f" {pick(operators)} {term}" for term in terms[1:])
+        return f"{self.scalar(pick([0, 1, 5]))} {pick(operators)}= ({self.type})({terms[0]}{joined});"
 
     def carried(self):
         """A scalar that one iteration hands to the next."""
@@ -242,5 +267,29 @@ def loop_lines(text):
     return {number + 2 for number, line in enumerate(lines, 1) if line.startswith("NOINLINE void loop")}
 
 
+def check(seeds):
+    """Whether each seed's program is free of undefined behaviour and exact: the host gives the same answer with and
+    without optimisation."""
+    import subprocess
+    import tempfile
+
+    with tempfile.TemporaryDirectory() as folder:
+        source = f"{folder}/loops.c"
+        for seed in seeds:
+            with open(source, "w") as file:
+                file.write(generate(seed))
+            outputs = []
+            for flags in (["-O0", "-fsanitize=undefined", "-fno-sanitize-recover=all"], ["-O2"]):
+                subprocess.run(["clang-14", "-w", "-ffp-contract=off", *flags, source, "-o", f"{folder}/host", "-lm"],
+                               check=True)
+                outputs.append(subprocess.run([f"{folder}/host"], capture_output=True, text=True, check=True).stdout)
+            if outputs[0] != outputs[1]:
+                print(f"seed {seed}: the host's answer depends on its optimisation")
+                return False
+    return True
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "--check":
+        sys.exit(0 if check(map(int, sys.argv[2:])) else 1)
     print(generate(int(sys.argv[1])))

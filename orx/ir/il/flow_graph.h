@@ -265,6 +265,8 @@ inline bool BBLOCK_Set_Contains(const bit_set* set, const BBLOCK* block) { retur
 inline BBLOCK* BBLOCK_Set_First(const bit_set* set) { return BBLOCK_Get(BITSET_First(set)); }
 
 inline bit_set* STAT_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(STAT_Count(), pool); }
+// The same room, for one of many sets that each hold a few statements.
+inline bit_set* STAT_Set_New_Sparse(pool_record& pool) { return BITSET_New_Sparse(STAT_Count(), pool); }
 inline void STAT_Set_Add(bit_set* set, const STAT* stat) { BITSET_Add(set, stat->number); }
 inline void STAT_Set_Remove(bit_set* set, const STAT* stat) { BITSET_Remove(set, stat->number); }
 inline bool STAT_Set_Contains(const bit_set* set, const STAT* stat) { return BITSET_Member(set, stat->number); }

@@ -147,7 +147,7 @@ bool VEC_Address_Defined_Before(const QLOOP* loop, const VSTAT* reference, const
 void VEC_Add_Temp_Dependences(const QLOOP* loop, VSTAT* definer, const TEMP* temp) {
   BBLOCK* home = definer->block();
   scoped_pool pool;
-  BlockWalk walk(loop, home, BBLOCK_Set_New_Empty(pool));
+  BlockWalk walk(loop, home, BBLOCK_Set_New_Sparse(pool));
   while (BBLOCK* block = walk.next()) {
     STAT* last = block == home ? definer->stat->prev : block->last_stat;
     if (!VEC_Same_Inner_Loop(loop, block, home) &&

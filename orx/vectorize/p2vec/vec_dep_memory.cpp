@@ -220,8 +220,8 @@ class LocationGroup {
   }
 
  private:
-  bit_set* new_stat_set() { return STAT_Set_New_Empty(pool_); }
-  bit_set* new_block_set() { return BBLOCK_Set_New_Empty(pool_); }
+  bit_set* new_stat_set() { return STAT_Set_New_Sparse(pool_); }
+  bit_set* new_block_set() { return BBLOCK_Set_New_Sparse(pool_); }
 
   void block_edges_into(const bit_set* targets, dep_flags kinds, dep_decision decision) const {
     for (const STAT* stat : STAT_table.members(members_))
@@ -298,7 +298,7 @@ void VEC_Memory_Dependences(QLOOP* loop, VSTAT* vstat) {
 }
 
 void VEC_Invariant_Location_Dependences(QLOOP* loop) {
-  bit_set* handled = STAT_Set_New_Empty(VEC_dependence_pool);
+  bit_set* handled = STAT_Set_New_Sparse(VEC_dependence_pool);
   for (VSTAT* vstat : loop->info->vstats()) {
     if (vstat->is(VS_NOP) || !OPER_Is_Memref(vstat->oper()) || STAT_Set_Contains(handled, vstat->stat)) continue;
     if (!vstat->safe_load && !VDIS_Vstat_Invariant(loop, vstat)) continue;

@@ -166,7 +166,7 @@ bool VEC_Exit_Iteration_Count(QLOOP* loop) {
 bool is_search_header(const QLOOP* loop) {
   if (loop->first_child) return false;
   scoped_pool pool;
-  bit_set* defined = TEMP_Set_New_Empty(pool);
+  bit_set* defined = TEMP_Set_New_Sparse(pool);
   for (STAT* stat : loop->header->stats()) {
     const OPER* op = stat->oper;
     if (OPER_Is_Pseudo(op)) continue;

@@ -158,8 +158,8 @@ bool last_element_is_last_value(const QLOOP* loop, const TEMP* temp) {
 // False when some value cannot be passed on.
 bool VEC_Collect_Temp_Work_Vectors(QLOOP* loop) {
   scoped_pool pool;
-  bit_set* defined_earlier = TEMP_Set_New_Empty(pool);
-  bit_set* crossing = TEMP_Set_New_Empty(pool);
+  bit_set* defined_earlier = TEMP_Set_New_Sparse(pool);
+  bit_set* crossing = TEMP_Set_New_Sparse(pool);
   for (const PLOOP* ploop : loop->info->ploops) {
     if (!BITSET_Contains(defined_earlier, ploop->temp_in)) return false;
     BITSET_Unite(crossing, ploop->temp_in);

@@ -9,6 +9,7 @@
 #include "const/value.h"
 #include "il/flow_graph.h"
 #include "p2mem/p2mem.h"
+#include "util/numeric.h"
 
 // The records, with what reaches what in both directions, and each temp's defining_tdefs.
 void require_def_use_chains();
@@ -40,16 +41,27 @@ void STAT_Create_Tdefs_And_Tuses(STAT* stat);
 
 // The arrays of a statement or of a record. A new one is left as the pool gives it: each of its makers sets every
 // element straight away, and zeroing them first was a good share of building the records.
+//
+// An array of `TDU_least_roomy_array` or more elements has room for the next power of two of them, so that one that
+// grows a record at a time, such as the uses of a definition that every loop's copy of it is bypassed to, is copied
+// only when its size passes a power of two. Shrinking keeps that room.
+constexpr size_t TDU_least_roomy_array = 8;
+
+inline size_t TDU_Array_Room(size_t count) {
+  return count < TDU_least_roomy_array ? count : power_of_two_at_least(count);
+}
+
 template <class Record>
 Span<Record*> TDU_New_Array(int count) {
   if (count == 0) return {};
-  return {static_cast<Record**>(TDU_work_pool.allocate(count * sizeof(Record*))), size_t(count)};
+  return {static_cast<Record**>(TDU_work_pool.allocate(TDU_Array_Room(count) * sizeof(Record*))), size_t(count)};
 }
 
 template <class Record>
 void TDU_Resize_Array(Span<Record*>& array, int count) {
   Record** data = array.data();
-  if (count > array.size()) data = pool_grow_array(TDU_work_pool, data, array.size(), count);
+  if (count > TDU_Array_Room(array.size()))
+    data = pool_grow_array(TDU_work_pool, data, array.size(), TDU_Array_Room(count));
   array = {count ? data : nullptr, size_t(count)};
 }
 

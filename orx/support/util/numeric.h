@@ -45,4 +45,8 @@ constexpr int64_t alignment_of_offset(int64_t offset, int64_t maximum) {
 }
 
 constexpr bool is_power_of_two(uint64_t n) { return n != 0 && (n & (n - 1)) == 0; }
+// The least power of two that is at least `n`, for an `n` of 1 to 2^63.
+constexpr uint64_t power_of_two_at_least(uint64_t n) {
+  return n <= 1 ? 1 : uint64_t(1) << (64 - __builtin_clzll(n - 1));
+}
 constexpr int64_t round_up(int64_t n, int64_t multiple) { return n + mod_floor(-n, multiple); }

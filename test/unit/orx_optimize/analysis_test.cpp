@@ -4,6 +4,7 @@
 #include "analysis/live_temps.h"
 #include "analysis/loop_nest.h"
 #include "graph_fixture.h"
+#include "tdu/tdu.h"
 
 namespace {
 
@@ -168,6 +169,33 @@ TEST_F(AnalysisTest, AFewDefinitionsFollowedAloneHoldWhereTheyHoldAmongAll) {
   const scoped_value dumped(DGOPT_show_rtc_in, true);
   RTC_Require_For(few);
   EXPECT_EQ(members(b[3]->rtc_in), all_at_end);
+}
+
+// The arrays of the records keep room to grow into once they are long; growing and shrinking them in any order keeps
+// their elements, across the sizes where the room runs out.
+TEST_F(AnalysisTest, ARecordArrayGrowsAndShrinksLikeAVector) {
+  make_graph({{}});
+  TEMP* t = temp();
+  for (int i = 0; i < 70; ++i) copy(0, temp(), t);
+  require_def_use_chains();
+  std::vector<TUSE*> uses;
+  for (const STAT* stat : b[0]->stats()) uses.push_back(stat->tuses[0]);
+
+  Span<TUSE*> array;
+  std::vector<TUSE*> expected;
+  for (int step = 0; step < 400; ++step) {
+    TUSE* use = uses[(step * 37) % uses.size()];
+    if (step % 5 == 4 && !expected.empty()) {
+      use = expected[(step * 11) % expected.size()];
+      TDU_Remove(array, use);
+      expected.erase(std::remove(expected.begin(), expected.end(), use), expected.end());
+    } else if (std::find(expected.begin(), expected.end(), use) == expected.end()) {
+      TDU_Append(array, use);
+      expected.push_back(use);
+    }
+    ASSERT_EQ(std::vector<TUSE*>(array.begin(), array.end()), expected) << "at step " << step;
+  }
+  EXPECT_GT(expected.size(), TDU_least_roomy_array * 2);
 }
 
 }  // namespace

@@ -56,6 +56,21 @@ static double in_register(void) {
   return sum;
 }
 
+// A register holds an array in the layout of one kind of loop, so an array that a packed and an unpacked loop both
+// reach stays in memory.
+static double in_both_layouts(void) {
+  float t[256], u[256];
+  for (int j = 0; j < 256; j++) t[j] = g[j] + j;
+#pragma _ORX vreg(t)
+#pragma _ORX packed_vector
+  for (int j = 0; j < 256; j++) f[j] = f[j] + t[j];
+  for (int j = 0; j < 256; j++) u[j] = g[j] * 3 + j;
+#pragma _ORX pvreg(u)
+#pragma _ORX packed_vector
+  for (int j = 0; j < 256; j++) a[j] = a[j] + u[j];
+  return f[1] + f[255] + a[1] + a[255];
+}
+
 static long retained(void) {
   long total = 0;
 #pragma _ORX retain(b)
@@ -100,6 +115,7 @@ int main(void) {
   listed();
   printf("list_vector %lu\n", checksum(a, N));
   printf("vreg %d\n", (int)in_register());
+  printf("vreg and pvreg in both layouts %d\n", (int)in_both_layouts());
   printf("retain %ld\n", retained());
   unrolled();
   printf("unroll %lu %lu\n", checksum(b, N), checksum(c, N));

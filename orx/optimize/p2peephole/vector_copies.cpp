@@ -1,5 +1,6 @@
 // Removes copies of vectors, and keeps the arrays that a directive names in vector registers.
 
+#include <unordered_set>
 #include <vector>
 
 #include "const/const.h"
@@ -112,14 +113,30 @@ bool wants_register(const VAR* var) {
   return var && (var->is_vreg || var->is_pvreg) && !var->address_taken && !var->pointer;
 }
 
+// A register holds an array in one layout: two 32-bit values in each element for packed loops, one in each for the
+// others. An array that loops of both kinds reach would be read in the layout that it was not written in.
+std::unordered_set<const VAR*> arrays_in_both_layouts() {
+  std::unordered_set<const VAR*> packed, unpacked, both;
+  for (const STAT* stat : routine_stats()) {
+    const VAR* var = OPER_Get_Memory_Variable(stat->oper);
+    if (!wants_register(var) || !stat->oper->is(OP_VLD, OP_VST, OP_PVLD, OP_PVST)) continue;
+    const bool is_packed = stat->oper->is(OP_PVLD, OP_PVST);
+    (is_packed ? packed : unpacked).insert(var);
+    if ((is_packed ? unpacked : packed).count(var)) both.insert(var);
+  }
+  return both;
+}
+
 void cancel_unfit_registers() {
   constexpr uint64_t LANE_BYTES = 8;
+  const std::unordered_set<const VAR*> in_both_layouts = arrays_in_both_layouts();
   for (const STAT* stat : routine_stats()) {
     VAR* var = OPER_Get_Memory_Variable(stat->oper);
     if (!wants_register(var)) continue;
     const uint64_t limit = GLOB_max_vector_length * LANE_BYTES * (var->is_pvreg ? 2 : 1);
     var->reg_temp = nullptr;
-    if (var->size <= limit && stat->oper->is(OP_VLD, OP_VST, OP_PVLD, OP_PVST)) continue;
+    const bool fits = var->size <= limit && stat->oper->is(OP_VLD, OP_VST, OP_PVLD, OP_PVST);
+    if (fits && !in_both_layouts.count(var)) continue;
     var->is_vreg = var->is_pvreg = false;
     REPORT_Vector_Diag(MSG_VREG_CANCELED, stat->oper->position, var->user_defined_name);
   }

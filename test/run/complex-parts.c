@@ -92,5 +92,9 @@ int main(void) {
   for (double i = 3; count(i); i--) taken += 4;
   _Bool truth = count(0.5);
   printf("conditions %d %d %d %g\n", taken, counted, truth, __imag__ kept);
+  // The optimiser folds the absolute values of the constant product's parts.
+  _Complex long double w = 0.2L - 0.3iL;
+  w = w * (0.3L - (0.0F + 1.0iF) * 0.9L);
+  printf("folded %d %d\n", __builtin_fabsl(__real__ w + 0.21L) < 0.001L, __builtin_fabsl(__imag__ w + 0.27L) < 0.001L);
   return 0;
 }

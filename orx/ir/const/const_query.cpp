@@ -80,8 +80,9 @@ bool CONST_Is_Negative_Zero(const VALUE* value) {
 
 int CONST_Infinity_Sign(const VALUE* value) { return float_is(kit::float_is_infinite, value) ? CONST_Sign(value) : 0; }
 
+// Of every width: the absolute value of a 128-bit constant is folded as well.
 bool CONST_Float_Sign_Bit(const VALUE* constant) {
-  require(CONST_Is_Float(constant) && DTYPE_Width(constant->dtype) <= 64);
+  require(CONST_Is_Float(constant));
   return float_is(kit::float_sign_bit, constant);
 }
 

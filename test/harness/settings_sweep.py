@@ -51,8 +51,11 @@ DEFAULT_KERNELS = "s000,s1112,s271,s3111,s2244"
 SWEEP_SECONDS = 30
 # The loop reports that every compilation writes, which say nothing of how it ended.
 LOOP_REPORT = re.compile(r"^simdgen: vec\( *\d+\): .*\n?", re.M)
-RESULT_OF_BAD_BUILD = re.compile(r"Internal Error|Assertion|Stack dump|PLEASE submit|Segmentation|Aborted")
+# A fault that was caught, or assembly that does not assemble, is no refusal.
+RESULT_OF_BAD_BUILD = re.compile(
+    r"Internal Error|Assertion|Stack dump|PLEASE submit|Segmentation|Aborted|assembler command failed")
 REFUSAL_STATUSES = {1, 3, 255}
+SIMDGEN_REFUSED = re.compile(r"simdgen command failed with exit code (1|3|255) |" + programs.REFUSAL.pattern)
 SIGNAL_STATUSES = range(128, 160)
 
 
@@ -137,10 +140,10 @@ def run_case(options, builder, support, case):
     if setting:
         flags += [f"{setting}{value}"] if options.driver else ["-msimdgen-options", f"{setting}{value}"]
     if isinstance(program, tsvc.Kernel):
-        # The kernel's build is judged by what it said alone.
+        # The kernel's build is judged by what it said alone: the status is in the driver's last words.
         measured = tsvc.measure_kernel(options.build, flags, support, False, program)
-        said = measured.detail
-        if (measured.outcome == programs.CRASHED and programs.REFUSAL.search(said) and
+        said = LOOP_REPORT.sub("", measured.detail).strip()
+        if (measured.outcome == programs.CRASHED and SIMDGEN_REFUSED.search(said) and
                 not RESULT_OF_BAD_BUILD.search(said)):
             return programs.REFUSED, said, None
         return measured.outcome, said, None

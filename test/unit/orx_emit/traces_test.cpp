@@ -55,6 +55,19 @@ class Traces : public RoutineTest {
     EXPECT_Compute_Routine();
   }
 
+  // Every mi gets an estimate, and the traces take them all.
+  void schedule_cycle_with_two_entries() {
+    BBLOCK *one = block({step()}), *other = block({step()});
+    branch(entry, 0.5f, one, other);
+    add_flow_edge(one, other);
+    branch(other, 0.5f, one, leaving());
+    build();
+
+    for (const mi* m : routine_mis()) EXPECT_TRUE(MI_Is_Compact(m) || m->expect > 0);
+    while (TS_Pick_Trace()) continue;
+    EXPECT_EQ(routine_graph.ops_left, 0);
+  }
+
   static mi* first_mi(const BBLOCK* of) {
     for (mi* m : routine_mis())
       if (MI_Is_Uncompact(m) && m->stat == of->first_stat) return m;
@@ -87,16 +100,12 @@ TEST_F(Traces, TheLikelyPathOfALoopIsPickedFirst) {
   EXPECT_FALSE(first_mi(rare)->on_trace);
 }
 
-TEST_F(Traces, ACycleWithTwoEntriesGetsEstimates) {
-  BBLOCK *one = block({step()}), *other = block({step()});
-  branch(entry, 0.5f, one, other);
-  add_flow_edge(one, other);
-  branch(other, 0.5f, one, leaving());
-  build();
+TEST_F(Traces, ACycleWithTwoEntriesGetsEstimates) { schedule_cycle_with_two_entries(); }
 
-  for (const mi* m : routine_mis()) EXPECT_TRUE(MI_Is_Compact(m) || m->expect > 0);
-  while (TS_Pick_Trace()) continue;
-  EXPECT_EQ(routine_graph.ops_left, 0);
+// A heuristic without a name of its own still gives every mi an estimate, so that the traces take the whole routine.
+TEST_F(Traces, AnUnnamedExpectHeuristicStillSchedulesEveryMi) {
+  scoped_value heuristic(P3OPT_expect_heuristic, static_cast<TS_EXPECT>(TS_SEQUENTIAL_EXPECT + 1));
+  schedule_cycle_with_two_entries();
 }
 
 TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {

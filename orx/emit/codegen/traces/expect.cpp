@@ -150,6 +150,9 @@ double EXPECT_Structural(const mi* m) {
 
 }  // namespace
 
+// A heuristic other than the loop-based flow counts down, whatever its value. The trace picker takes its seeds from the
+// expect buckets alone: a routine whose mis had no expect would give it none, no trace would be picked, and the routine
+// would be left without code. New mis then take the structural estimate, which goes with the countdown.
 void EXPECT_Compute_Routine() {
   if (P3OPT_strength_expect && P3OPT_expect_heuristic == TS_TRUE_EXPECT)
     EXPECT_Loop_Probabilities();

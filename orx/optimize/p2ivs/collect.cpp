@@ -166,9 +166,12 @@ class Follower {
     if (op->operands().size() != 2) return {};
     const int own = op->operands()[0] != known.temp;
     VALUE* other = op->operands()[1 - own];
-    if (op->is(OP_GADD))
-      return plus(known, *times(known.function, constant(op->inverted()[own] ? -1 : 1)), other,
-                  op->inverted()[1 - own]);
+    if (op->is(OP_GADD)) {
+      // Even a sign can pass the size limit of the sums when it is set low.
+      const std::optional<LinearFunction> signed_function =
+          times(known.function, constant(op->inverted()[own] ? -1 : 1));
+      return signed_function ? plus(known, *signed_function, other, op->inverted()[1 - own]) : std::nullopt;
+    }
     if (op->type() == TC_I32 || !can_join(known, other)) return {};
     return times(known.function, IVS_Value_Sum(other, known.temp->dtype));
   }

@@ -8,6 +8,8 @@
 // RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_show_graph_post_ivr3=true -o %t.s %t.ll 2>&1 \
 // RUN:   | FileCheck %s --check-prefix=CLEAN
 // RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_ivr_iteration_limit=0 -o %t.s %t.ll
+// RUN: simdgen -O2 -qP2OPT_de_max_term_size=0 -o %t.s %t.ll 2>/dev/null
+// RUN: simdgen -O2 -qP2OPT_de_max_sum_size=0 -o %t.s %t.ll 2>/dev/null
 
 // RECORDS: *** CLOOP ***
 // RECORDS-NEXT: do_not_opt : FALSE
@@ -82,4 +84,11 @@ void wraps(unsigned from) {
 
 void down_to_zero(unsigned long n) {
   for (unsigned long i = n; i != 0; i--) a[i % 100] = i;
+}
+
+// With the sums of the derivations limited to nothing, even the sign of the step is too large to keep.
+char* data;
+long word, step;
+void digest(void) {
+  for (long at = 0;; at += step) __builtin_memcpy(&word, data + at, sizeof word);
 }

@@ -183,11 +183,15 @@ class ExtremeSearch {
     for (const VSTAT* member : preamble_) replay(member);
     BBLOCK* join = ILG_Begin_If(at, test_->running_value, relation_, extreme_);
     for (const VSTAT* member : assignments_) {
-      // A load of the extreme's own element would be made too late.
-      if (member->is(VS_MAXMIN_VAL) && OPER_Is_Load(member->oper()))
-        ILG_Emit_Assign(at, VALUE_As_Temp(member->oper()->dest()), extreme_);
-      else
+      // A load of the extreme's own element would be made too late. The compare may read a conversion of the loaded
+      // element (SI32 of an I32 load), and the extreme has the compare's type: an ASSIGN between the two would leave
+      // the variable's register extended as the other type wants.
+      if (member->is(VS_MAXMIN_VAL) && OPER_Is_Load(member->oper())) {
+        TEMP* dest = VALUE_As_Temp(member->oper()->dest());
+        ILG_Emit_Assign(at, dest, ILG_Emit_Conv(at, dest->dtype, extreme_));
+      } else {
         replay(member);
+      }
     }
     at.continue_in(join);
     if (done_) at.continue_in(done_);

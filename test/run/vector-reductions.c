@@ -44,7 +44,19 @@ LOOP(histogram) { L y[ix[i] & 15] += 1; return 0; }
 LOOP(single_list) { L f[ix[i]] -= g[i]; return 0; }
 LOOP(two_lists) { L cells[ix[i]].mass += b[i], cells[ix[i]].charge += c[i]; return cells[7].mass + 999 * cells[9].charge; }
 
+// The extreme keeps the type of its comparison, the variable that of its element: a negative extreme must come back
+// as the variable's.
+__attribute__((noinline)) int negative_maximum_is(int n, int expected) {
+  int m = -5000;
+  for (int i = 0; i < n; i++) m = m < x[i] ? x[i] : m;
+  if (m != expected) return 0;
+  return 1;
+}
+
 int main(void) {
+  for (int i = 0; i < 600; i++) x[i] = -(i % 50) - 7;
+  printf("negative_maximum_is: %d %d\n", negative_maximum_is(600, -7), negative_maximum_is(3, -7));
+
   RUN(several_terms); RUN(difference); RUN(invariant_term); RUN(wrapping_sum); RUN(into_memory); RUN(into_element);
   RUN(one_strip); RUN(long_product); RUN(quotient); RUN(bits); RUN(unsigned_maximum); RUN(unsigned_long_minimum);
   RUN(masked_minimum); RUN(both_extremes); RUN(first_of_equals); RUN(last_of_equals); RUN(never_beaten);

@@ -183,10 +183,12 @@ class ExtremeSearch {
     for (const VSTAT* member : preamble_) replay(member);
     BBLOCK* join = ILG_Begin_If(at, test_->running_value, relation_, extreme_);
     for (const VSTAT* member : assignments_) {
-      // A load of the extreme's own element would be made too late.
-      if (member->is(VS_MAXMIN_VAL) && OPER_Is_Load(member->oper()))
-        ILG_Emit_Assign(at, VALUE_As_Temp(member->oper()->dest()), extreme_);
-      else
+      // A load of the extreme's own element would be made too late. The extreme has the type of the comparison,
+      // which may differ from the element's: a register holds the two extended apart.
+      if (member->is(VS_MAXMIN_VAL) && OPER_Is_Load(member->oper())) {
+        TEMP* element = VALUE_As_Temp(member->oper()->dest());
+        ILG_Emit_Assign(at, element, ILG_Emit_Conv(at, element->dtype, extreme_));
+      } else
         replay(member);
     }
     at.continue_in(join);

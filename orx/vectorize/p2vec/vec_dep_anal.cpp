@@ -73,6 +73,31 @@ void keep_with_carried_reader(const Readers& readers, const VSTAT* definer, VSTA
       VEC_Block_Edge(reader, LIST_Find_Or_Add_Node(reader, carried_reader), DI_UNVEC_DEP_TEMP);
 }
 
+// A carried reader that another definition of its temp reaches in the same iteration reads that one's value under
+// its mask and the carried one elsewhere. Only scalar code can merge the two, so that definition joins the reader:
+// vector code would hand over a strip in which the lanes of the other iterations were never written.
+void keep_with_same_iteration_definers(const QLOOP* loop, const TUSE* carried_use, const VSTAT* carrier) {
+  VSTAT* reader = carried_use->stat->vstat;
+  std::unordered_set<const TDEF*> seen;
+  for (std::vector<const TDEF*> pending(carried_use->reaching_defs.begin(), carried_use->reaching_defs.end());
+       !pending.empty();) {
+    const TDEF* def = pending.back();
+    pending.pop_back();
+    const STAT* stat = def->stat;
+    if (!seen.insert(def).second || !loop->contains(stat->bblock)) continue;
+    if (VEC_Is_Fence(stat)) {
+      // The loop's own fence hands over the value of the iteration before; the others pass on what reaches them.
+      if (!(stat->oper->is(OP_DERIV_FENCE) && stat->bblock == loop->header))
+        for (const TUSE* use : stat->tuses)
+          if (passes_through(use)) pending.insert(pending.end(), use->reaching_defs.begin(), use->reaching_defs.end());
+      continue;
+    }
+    VSTAT* definer = stat->vstat;
+    if (definer == carrier || definer == reader || definer->is(VS_NOP)) continue;
+    VEC_Block_Edge(definer, LIST_Find_Or_Add_Node(definer, reader), DI_UNVEC_DEP_TEMP);
+  }
+}
+
 void VEC_Flow_Dependence(const QLOOP* loop, const TDEF* def, const TUSE* use, const Readers& readers, bool carried) {
   VSTAT *source = def->stat->vstat, *target = use->stat->vstat;
   const BBLOCK *from = source->block(), *to = target->block();
@@ -95,7 +120,10 @@ void VEC_Flow_Dependence(const QLOOP* loop, const TDEF* def, const TUSE* use, co
 
   VEC_Block_Edge(source, dep, DI_UNVEC_DEP_TEMP);
   dep->Dep_Flags.set(DI_UNVEC_MAC, !under_other_mask && mask != DI_DOMINATE_MASK && mask != DI_UNDOM_MASK);
-  if (carried) keep_with_carried_reader(readers, source, target);
+  if (carried) {
+    keep_with_carried_reader(readers, source, target);
+    keep_with_same_iteration_definers(loop, use, source);
+  }
   VEC_Note_Decision(loop, MSG_DECIDE_UNVECTORIZABLE, DECISION_CARRIED_TEMP, source, target);
 }
 

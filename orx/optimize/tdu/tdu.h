@@ -45,10 +45,10 @@ void STAT_Create_Tdefs_And_Tuses(STAT* stat);
 // An array of `TDU_least_roomy_array` or more elements has room for the next power of two of them, so that one that
 // grows a record at a time, such as the uses of a definition that every loop's copy of it is bypassed to, is copied
 // only when its size passes a power of two. Shrinking keeps that room.
-constexpr size_t TDU_least_roomy_array = 8;
+constexpr int TDU_least_roomy_array = 8;
 
-inline size_t TDU_Array_Room(size_t count) {
-  return count < TDU_least_roomy_array ? count : power_of_two_at_least(count);
+inline int TDU_Array_Room(int count) {
+  return count < TDU_least_roomy_array ? count : int(power_of_two_at_least(count));
 }
 
 template <class Record>

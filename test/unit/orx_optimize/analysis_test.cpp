@@ -195,7 +195,7 @@ TEST_F(AnalysisTest, ARecordArrayGrowsAndShrinksLikeAVector) {
     }
     ASSERT_EQ(std::vector<TUSE*>(array.begin(), array.end()), expected) << "at step " << step;
   }
-  EXPECT_GT(expected.size(), TDU_least_roomy_array * 2);
+  EXPECT_GT(int(expected.size()), TDU_least_roomy_array * 2);
 }
 
 }  // namespace

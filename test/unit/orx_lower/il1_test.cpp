@@ -66,8 +66,10 @@ TEST_F(IL1, EditsKeepTheListsOfTheTemps) {
 // Readers are taken off a long list through its index: the list must read as if it were searched from the head.
 TEST_F(IL1, TakingReadersOffKeepsTheOrderOfTheRest) {
   VALUE* read = temp(DTYPE_SI32);
+  constexpr int count = 24;
   std::vector<STAT*> stats;
-  for (int i = 0; i < 24; ++i) stats.push_back(IL1_Emit_Assign(temp(DTYPE_SI32), CONST_Int(DTYPE_SI32, i)));
+  stats.reserve(count);
+  for (int i = 0; i < count; ++i) stats.push_back(IL1_Emit_Assign(temp(DTYPE_SI32), CONST_Int(DTYPE_SI32, i)));
   std::vector<STAT*> model;  // newest first
   auto remove_first = [&](STAT* stat) {
     for (auto each = model.begin(); each != model.end(); ++each)

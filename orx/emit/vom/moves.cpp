@@ -56,13 +56,21 @@ void move_scalar(direction way, machine_register reg, int64_t offset) {
   for (int part = 0; part < reg.count; ++part) slot.move_word(reg.number + part, reg.count - 1 - part);
 }
 
-void move_vector(direction way, machine_register reg, int64_t offset) {
+void point_at_vector_slot(int64_t offset) {
   if (is_near(offset))
     VOM_Emit_Line("lea\t%%s%d,%" PRId64 "(,%%fp)", REG_SCRATCH, offset);
   else
     load_far_address(REG_SCRATCH, offset);
+}
+
+void move_vector_lanes(direction way, machine_register reg) {
   VOM_Emit_Line("%s%s\t%%v%d,%d,%%s%d\t# %s", way.vector_mnemonic, P3OPT_keep_spill_data_on_cache ? "" : ".nc",
                 reg.number, REGISTER_BYTES, REG_SCRATCH, way.comment);
+}
+
+void move_vector(direction way, machine_register reg, int64_t offset) {
+  point_at_vector_slot(offset);
+  move_vector_lanes(way, reg);
 }
 
 void move_mask(direction way, machine_register reg, int64_t offset) {
@@ -119,4 +127,9 @@ void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot, vector_exten
 }
 void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot, vector_extent extent) {
   move(RESTORE, reg, slot, extent);
+}
+
+void VOM_Emit_Vector_Slot_Address(const VAR* slot) { point_at_vector_slot(slot->offset); }
+void VOM_Emit_Vector_Slot_Lanes(machine_register reg, bool to_memory) {
+  move_vector_lanes(to_memory ? SPILL : RESTORE, reg);
 }

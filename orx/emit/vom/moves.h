@@ -20,3 +20,7 @@ VAR* VOM_New_Spill_Slot(machine_register reg);
 enum vector_extent { ALL_LANES, LANES_BELOW_LENGTH };
 void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot, vector_extent extent = ALL_LANES);
 void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot, vector_extent extent = ALL_LANES);
+// The two halves of a vector's save or restore of the lanes below the length, for a writer that places them apart: the
+// first points the scratch register at the slot, and the second moves the lanes through it.
+void VOM_Emit_Vector_Slot_Address(const VAR* slot);
+void VOM_Emit_Vector_Slot_Lanes(machine_register reg, bool to_memory);

@@ -42,11 +42,14 @@ struct slot_copy {
         in_register(restores ? vn : vn->operands[0]),
         in_memory(restores ? vn->operands[0] : vn) {}
 
+  const VAR* slot() const { return LOC_Memory_Slot(LOC_Resolve(in_memory->location))->slot; }
+  bool moves_vector() const { return VN_Register(in_register).bank == REG_BANK_VECTOR; }
+
   void emit() const {
-    const VAR* slot = LOC_Memory_Slot(LOC_Resolve(in_memory->location))->slot;
-    (restores ? VOM_Emit_Register_Restores : VOM_Emit_Register_Saves)(VN_Register(in_register), slot,
+    (restores ? VOM_Emit_Register_Restores : VOM_Emit_Register_Saves)(VN_Register(in_register), slot(),
                                                                       LANES_BELOW_LENGTH);
   }
+  void emit_lanes() const { VOM_Emit_Vector_Slot_Lanes(VN_Register(in_register), !restores); }
   MOP_TRAFFIC_CLASS traffic_class() const {
     if (VN_Value_Is_Vector_Temp(in_register)) return restores ? TRAFFIC_VECTOR_RESTORE : TRAFFIC_VECTOR_SPILL;
     return restores ? TRAFFIC_SCALAR_RESTORE : TRAFFIC_SCALAR_SPILL;
@@ -177,15 +180,26 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
 
   int cycle = vn->scheduled_cycle;
   std::string text = VOM_Captured_Text([&] { VN_Emit_Length(vn); });
-  if (!text.empty() && !length_goes_with_spill(vn)) {
-    SCH_Record_Cycles(vn, cycle, cycle, MOP_New(MOP_NORMAL, OC(LVL), nullptr, std::exchange(text, {})));
+  const bool sets_length = !text.empty() && !length_goes_with_spill(vn);
+  // Without the merging of the address with the data, the address goes with the length, or on its own.
+  const bool address_apart = !P3OPT_nomer_smvl_lvl && copy.moves_vector() && (sets_length || !P3OPT_remove_smvl);
+  if (sets_length || address_apart) {
+    if (address_apart) text += VN_Lines(vn, [&] { VOM_Emit_Vector_Slot_Address(copy.slot()); });
+    MOP* address = MOP_New(MOP_NORMAL, OC(LVL), nullptr, std::exchange(text, {}));
+    SCH_Record_Cycles(vn, cycle, cycle, address);
+    // A useless spill or restore takes its address with it, but never a length that later code counts on.
+    if (address_apart && !sets_length) {
+      address->is_spill = !copy.restores;
+      address->is_restore = copy.restores;
+      address->value = copy.in_memory->value;
+    }
     cycle++;
   }
 
   const bool transfers = copy.restores && ASM_Restore_From_Global_Register(vn);
   text += VN_Lines(vn, [&] {
-    if (!transfers) return copy.emit();
-    VOM_Emit_Vector_Move(VN_Register(vn).number, VN_Register(copy.in_memory->operands[0]).number);
+    if (transfers) return VOM_Emit_Vector_Move(VN_Register(vn).number, VN_Register(copy.in_memory->operands[0]).number);
+    address_apart ? copy.emit_lanes() : copy.emit();
   });
   MOP* mop = MOP_New(MOP_VCOPY, copy.restores ? OC(VLD_C_I64) : OC(VST_C_NT_I64), nullptr, text);
   SCH_Record_Cycles(vn, cycle, vn->final_cycle, mop);

@@ -26,27 +26,34 @@ def read_list(name):
     return set(re.sub(r"#.*", "", (LISTS / name).read_text()).split())
 
 
-def qualify_on_host(source):
-    """The language options under which the host passes at -O0 and -O2, with its output; None if there are none."""
-    for flags in (["-std=gnu89"], []):
-        program = Program(source.stem, [source], flags)
+def qualify_on_host(source, flags=()):
+    """The options, `flags` and those of the language, under which the host passes at -O0 and -O2, with its output;
+    None if there are none."""
+    for language in (["-std=gnu89"], []):
+        program = Program(source.stem, [source], [*flags, *language])
         endings = [programs.run_on_host(program, level) for level in ("-O0", "-O2")]
         if all(ending.status == 0 for ending in endings):
-            return flags, endings[0].output
+            return program.flags, endings[0].output
     return None
+
+
+def gcc_cases(options, title, folder, sources, qualify):
+    """The chosen programs of one of GCC's test folders that pass on the host, less those that do not apply, with the
+    host's endings. The host's results are kept in the store."""
+    qualified = store.remembered(options.store / f"{title}-host.json", lambda: {
+        source.stem: result for source, result in
+        programs.in_parallel(f"{title} on the host", qualify, sources, options.jobs) if result
+    })
+    not_applicable = read_list(f"{title}-not-applicable.txt")
+    print(f"{title}: {len(qualified)} pass on the host, {len(not_applicable & set(qualified))} of them not applicable")
+    names = [name for name in qualified if name not in not_applicable and re.search(options.only, name)]
+    return [(Program(name, [folder / f"{name}.c"], qualified[name][0]), Ending(0, qualified[name][1], ""))
+            for name in names[::options.every]]
 
 
 def torture(options):
     folder = store.unpack_from_gcc(options.store, "gcc/testsuite/gcc.c-torture/execute")
-    qualified = store.remembered(options.store / "torture-host.json", lambda: {
-        source.stem: result for source, result in
-        programs.in_parallel("torture on the host", qualify_on_host, sorted(folder.glob("*.c")), options.jobs) if result
-    })
-    not_applicable = read_list("torture-not-applicable.txt")
-    print(f"torture: {len(qualified)} pass on the host, {len(not_applicable & set(qualified))} of them not applicable")
-    names = [name for name in qualified if name not in not_applicable and re.search(options.only, name)]
-    cases = [(Program(name, [folder / f"{name}.c"], qualified[name][0]), Ending(0, qualified[name][1], ""))
-             for name in names[::options.every]]
+    cases = gcc_cases(options, "torture", folder, sorted(folder.glob("*.c")), qualify_on_host)
     refused = read_list("torture-refused.txt")
     refused_through_qxc = refused | read_list("torture-refused-qxc.txt")
 
@@ -60,6 +67,28 @@ def torture(options):
     # Debug information on a sample: the programs still run as they do without, and its readers accept it.
     sample = argparse.Namespace(**{**vars(options), "configuration": list(configurations.DEBUG_INFO)})
     return programs.check("torture", cases[::DEBUG_INFO_EVERY], sample, refusal_is_listed, options.builder) and well
+
+
+# The options of a vectoriser test that say what its source means; those that tune GCC itself are left out.
+LANGUAGE_OPTION = re.compile(r"-fwrapv|-fno-strict-aliasing|-std=\S+|-f(un)?signed-char|-fno-builtin\S*|-D\S+")
+
+
+def language_options(source):
+    text = source.read_text(errors="replace")
+    words = " ".join(re.findall(r'dg-(?:additional-)?options\s+"([^"]*)"', text)).split()
+    return [word for word in words if LANGUAGE_OPTION.fullmatch(word)]
+
+
+def vect(options):
+    """GCC's tests of its own vectoriser that are whole programs: loops of every shape, checked by the programs."""
+    folder = store.unpack_from_gcc(options.store, "gcc/testsuite/gcc.dg/vect")
+    sources = [source for source in sorted(folder.glob("*.c"))
+               if re.search(r"\bmain\s*\(", source.read_text(errors="replace"))
+               and "dg-do compile" not in source.read_text(errors="replace")]
+    cases = gcc_cases(options, "vect", folder, sources,
+                      lambda source: qualify_on_host(source, [f"-I{folder}", *language_options(source)]))
+    refused = read_list("vect-refused.txt")
+    return programs.check("vect", cases, options, lambda program, _: program.name in refused, options.builder)
 
 
 def csmith_case(folder, seed):
@@ -91,7 +120,8 @@ def csmith(options):
     return programs.check("csmith", cases, options, builder=options.builder)
 
 
-SUITES = {"torture": torture, "csmith": csmith, "loops": loops.check, "tsvc": tsvc.check, "zlib": zlib_round_trip.check}
+SUITES = {"torture": torture, "vect": vect, "csmith": csmith, "loops": loops.check, "tsvc": tsvc.check,
+          "zlib": zlib_round_trip.check}
 
 
 def main():

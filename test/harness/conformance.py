@@ -79,16 +79,20 @@ def language_options(source):
     return [word for word in words if LANGUAGE_OPTION.fullmatch(word)]
 
 
-def vect(options):
+def vect_cases(options):
     """GCC's tests of its own vectoriser that are whole programs: loops of every shape, checked by the programs."""
     folder = store.unpack_from_gcc(options.store, "gcc/testsuite/gcc.dg/vect")
     sources = [source for source in sorted(folder.glob("*.c"))
                if re.search(r"\bmain\s*\(", source.read_text(errors="replace"))
                and "dg-do compile" not in source.read_text(errors="replace")]
-    cases = gcc_cases(options, "vect", folder, sources,
-                      lambda source: qualify_on_host(source, [f"-I{folder}", *language_options(source)]))
+    return gcc_cases(options, "vect", folder, sources,
+                     lambda source: qualify_on_host(source, [f"-I{folder}", *language_options(source)]))
+
+
+def vect(options):
     refused = read_list("vect-refused.txt")
-    return programs.check("vect", cases, options, lambda program, _: program.name in refused, options.builder)
+    return programs.check("vect", vect_cases(options), options, lambda program, _: program.name in refused,
+                          options.builder)
 
 
 def csmith_case(folder, seed):

@@ -15,6 +15,7 @@ With --options the same is done for the back end's own options of simdgen's opti
 options that qx-clang hands on to simdgen: each flag is given, and each number takes the values above.
 """
 
+import argparse
 import collections
 import hashlib
 import pathlib
@@ -161,6 +162,10 @@ def load_programs(options):
     folder.mkdir(exist_ok=True)
     seeds = range(options.first_seed, options.first_seed + options.seeds)
     cases += [case for case in map(lambda seed: conformance.csmith_case(folder, seed), seeds) if case]
+    if options.vect:
+        sample = argparse.Namespace(**{**vars(options), "every": options.vect, "only": ""})
+        refused = conformance.read_list("vect-refused.txt")
+        cases += [case for case in conformance.vect_cases(sample) if case[0].name not in refused]
     if options.kernels:
         options.only = "^(" + options.kernels.replace(",", "|") + ")$"
         cases += [(kernel, None) for kernel in tsvc.load_kernels(options)]
@@ -190,6 +195,7 @@ def main():
     parser.add_argument("--share", type=int, default=0, metavar="N",
                         help="each value and configuration runs N of the programs in turn, not all")
     parser.add_argument("--kernels", default=DEFAULT_KERNELS, help="TSVC kernels, separated by commas")
+    parser.add_argument("--vect", type=int, default=0, metavar="N", help="every N-th of GCC's vectoriser tests too")
     options = parser.parse_args()
     programs.SIMULATE_SECONDS = SWEEP_SECONDS
     store.open_store(options)

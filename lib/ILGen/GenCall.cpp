@@ -41,14 +41,24 @@ VALUE* copyByValArgument(ILGenFunction& F, const llvm::CallBase& call, unsigned 
   return address;
 }
 
-VALUE* prepareArgument(ILGenFunction& F, const llvm::CallBase& call, unsigned number) {
+// A narrow integer in a register is extended as its type says, and the callee reads a parameter without an attribute
+// with the type that its signature gives it. An argument of the other sign, such as a constant, is extended anew.
+VALUE* asParameter(ILBuilder& B, VALUE* value, DataType parameter, const llvm::Type& type) {
+  const DataType held = getValueDTYPE(value);
+  if (!held.isInteger() || !parameter.isInteger() || held.isSigned() == parameter.isSigned()) return value;
+  return parameter.isSigned() ? readSigned(B, value, type) : clearSpareBits(B, readUnsigned(B, value), type);
+}
+
+VALUE* prepareArgument(ILGenFunction& F, const llvm::CallBase& call, const FunctionInfo& signature, unsigned number) {
   const llvm::Value& operand = *call.getArgOperand(number);
   checkSupportedIR(F.getTypeConverter().getLayout(operand.getType()).isScalar(), call,
                    "Argument type is not supported.");
   VALUE* value = F.prepareUsedValue(operand).getValue();
   if (call.paramHasAttr(number, Attribute::SExt)) return readSigned(F.getBuilder(), value, *operand.getType());
   if (call.paramHasAttr(number, Attribute::ZExt)) return readUnsigned(F.getBuilder(), value);
-  return call.isByValArgument(number) ? copyByValArgument(F, call, number, value) : value;
+  if (call.isByValArgument(number)) return copyByValArgument(F, call, number, value);
+  if (number >= signature.getNumParameters()) return value;
+  return asParameter(F.getBuilder(), value, signature.getParameterDType(number), *operand.getType());
 }
 
 bool needsArgumentsInMemory(const llvm::CallBase& call, const FunctionInfo& signature) {
@@ -69,7 +79,7 @@ Result emitCall(ILGenFunction& F, const llvm::CallBase& call, const FunctionInfo
   checkSupportedIR(!call.isMustTailCall() || !signature.isVarArg(), call, "Variable arguments cannot be forwarded.");
 
   CallDescriptor descriptor(prepareCallee(F, call));
-  for (unsigned i = 0; i != call.arg_size(); ++i) descriptor.ArgVals.push_back(prepareArgument(F, call, i));
+  for (unsigned i = 0; i != call.arg_size(); ++i) descriptor.ArgVals.push_back(prepareArgument(F, call, signature, i));
   if (needsArgumentsInMemory(call, signature)) descriptor.ArgsMode = ARGS_BOTH;
   const llvm::ArrayRef<DataType> types = signature.getReturnValueDTypes();
   descriptor.RetTypes.assign(types.begin(), types.end());

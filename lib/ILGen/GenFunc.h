@@ -31,6 +31,7 @@ class FunctionInfo {
   // Whether the argument is the hidden address of a result that is returned through memory.
   bool isReturnAreaArgument(unsigned ArgNo) const { return ArgNo == 0 && RetKind == RK_Reference; }
 
+  unsigned getNumParameters() const { return ParamTypes.size(); }
   PassKind getParameterKind(unsigned ArgNo) const;
   bool isParameterByReference(unsigned ArgNo) const { return getParameterKind(ArgNo) == PK_Reference; }
   DataType getParameterDType(unsigned ArgNo) const;

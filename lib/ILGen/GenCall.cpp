@@ -42,10 +42,12 @@ VALUE* copyByValArgument(ILGenFunction& F, const llvm::CallBase& call, unsigned 
 }
 
 // A narrow integer in a register is extended as its type says, and the callee reads a parameter without an attribute
-// with the type that its signature gives it. An argument of the other sign, such as a constant, is extended anew.
+// with the type that its signature gives it. A narrow argument of the other sign, such as a constant, is extended anew.
 VALUE* asParameter(ILBuilder& B, VALUE* value, DataType parameter, const llvm::Type& type) {
   const DataType held = getValueDTYPE(value);
-  if (!held.isInteger() || !parameter.isInteger() || held.isSigned() == parameter.isSigned()) return value;
+  if (!held.isInteger() || !parameter.isInteger() || held.isSigned() == parameter.isSigned() ||
+      parameter.width() >= BigIntValue::WordBits)
+    return value;
   return parameter.isSigned() ? readSigned(B, value, type) : clearSpareBits(B, readUnsigned(B, value), type);
 }
 

@@ -32,6 +32,17 @@ kit::an_elf_visibility_kind visibilityOf(const NamedDecl* decl) {
   return kit::evk_unspecified;
 }
 
+// The declaration that defines the variable: its definition, or else the tentative definition that acts as one.
+// Clang answers the latter only when asked of a tentative definition, not of a declaration before it
+// (`extern int x; int x;`).
+const VarDecl* definitionOf(const VarDecl* decl) {
+  if (const VarDecl* definition = decl->getDefinition()) return definition;
+  for (const VarDecl* redeclaration : decl->redecls())
+    if (redeclaration->isThisDeclarationADefinition() == VarDecl::TentativeDefinition)
+      return redeclaration->getActingDefinition();
+  return nullptr;
+}
+
 kit::a_name_linkage_kind linkageOf(const NamedDecl* decl) {
   switch (decl->getFormalLinkage()) {
     case ExternalLinkage:
@@ -138,8 +149,7 @@ kit::a_variable* Converter::variable(const VarDecl* decl) {
 
 void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
   const VarDecl* canonical = decl->getCanonicalDecl();
-  const VarDecl* definition = canonical->getDefinition();
-  if (!definition) definition = canonical->getActingDefinition();
+  const VarDecl* definition = definitionOf(canonical);
   const VarDecl* described = definition ? definition : canonical->getMostRecentDecl();
   const bool file_level = !canonical->isLocalVarDeclOrParm() || canonical->hasExternalStorage();
   RegionScope region(file_level ? kit::file_scope_region : kit::current_il_region());

@@ -249,15 +249,24 @@ kit::a_constant* Converter::structConstant(QualType clang_type, const APValue& v
     members.push_back(constantFromValue(member->getType(), value.getStructField(member->getFieldIndex()), where));
     if (!members.back()) return nullptr;
   }
-  while (!members.empty() && isZeroConstant(members.back())) members.pop_back();
-  // The elements of a flexible array member make the object larger, zero or not.
-  if (flexible) members.push_back(flexible);
+  finishMembers(members, flexible);
   kit::a_constant** tail = &aggregate->first_constant;
   for (kit::a_constant* member : members) {
     *tail = member;
     tail = &member->next;
   }
   return aggregate;
+}
+
+// The members of a record's constant, then the elements of its flexible array member, if it has any. The members are
+// positional, so the zeros before the elements stay; without elements, the trailing zeros are left to the zero
+// filling. The elements make the object larger, zero or not.
+void Converter::finishMembers(std::vector<kit::a_constant*>& members, kit::a_constant* flexible) {
+  if (flexible) {
+    members.push_back(flexible);
+    return;
+  }
+  while (!members.empty() && isZeroConstant(members.back())) members.pop_back();
 }
 
 // A flexible array member is as long as its initialiser, trailing zeros included: where the aggregate leaves them to
@@ -443,8 +452,7 @@ kit::a_constant* Converter::constantOfExpr(QualType clang_type, const Expr* init
         members.push_back(constantOfExpr(member->getType(), init));
         if (!members.back()) return nullptr;
       }
-      while (!members.empty() && isZeroConstant(members.back())) members.pop_back();
-      if (flexible) members.push_back(flexible);
+      finishMembers(members, flexible);
       for (kit::a_constant* member : members) append(member);
       return aggregate;
     }

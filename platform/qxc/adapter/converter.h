@@ -17,8 +17,9 @@
 // - A local initialiser is an init statement; an aggregate that is not constant is zeroed by a decl statement and its
 //   other elements are assigned one by one. An aggregate initialised to zero is a decl statement.
 // - Static initialisers are constants of the kit's kinds: aggregates list their elements up to the last that is not
-//   zero, runs of equal array elements are repeats, and a union member other than the first is named by a designator
-//   whose value is also the element after it.
+//   zero (a record whose flexible array member has elements lists all its members), runs of equal array elements are
+//   repeats, and a union member other than the first is named by a designator whose value is also the element after
+//   it.
 #pragma once
 
 #include <functional>
@@ -110,6 +111,7 @@ class Converter {
   kit::a_constant* structConstant(clang::QualType type, const clang::APValue& value, const clang::Expr* where);
   clang::QualType flexibleArray(const clang::FieldDecl* member, uint64_t count);
   kit::a_constant* flexibleElements(kit::a_constant* elements, uint64_t count);
+  void finishMembers(std::vector<kit::a_constant*>& members, kit::a_constant* flexible);
   kit::a_constant* labelAddress(const clang::LabelDecl* target, kit::a_type* address_type);
   kit::a_constant* addressConstant(clang::QualType type, const clang::APValue& value, const clang::Expr* where);
   // The constant of a static initialiser, or null (reported) when the kit cannot hold it.

@@ -2,6 +2,7 @@
 // becomes integers, floating values, addresses and aggregates.
 
 #include "clang/AST/APValue.h"
+#include "clang/AST/IgnoreExpr.h"
 #include "clang/AST/RecordLayout.h"
 #include "converter.h"
 #include "kit/operations.h"
@@ -43,6 +44,15 @@ const FieldDecl* firstNamedField(const RecordDecl* record) {
   for (const FieldDecl* field : record->fields())
     if (!field->isUnnamedBitfield()) return field;
   return nullptr;
+}
+
+// An initialiser as written, without its parentheses and the constant wrapping that clang gives the elements of a
+// compound literal at file scope, which hides a nested list or a string.
+const Expr* written(const Expr* init) {
+  return IgnoreExprNodes(init, IgnoreParensSingleStep, [](Expr* e) {
+    auto* constant = dyn_cast<ConstantExpr>(e);
+    return constant ? constant->getSubExpr() : e;
+  });
 }
 
 }  // namespace
@@ -383,7 +393,7 @@ kit::a_constant* Converter::staticInitializer(QualType clang_type, const Expr* i
 
 // An initialiser that clang does not evaluate as a whole, element by element.
 kit::a_constant* Converter::constantOfExpr(QualType clang_type, const Expr* init) {
-  init = init->IgnoreParens();
+  init = written(init);
   if (const auto* list = dyn_cast<InitListExpr>(init)) {
     if (list->getNumInits() == 1 && !clang_type->isAggregateType()) return constantOfExpr(clang_type, list->getInit(0));
     kit::a_constant* aggregate = newConstant(kit::ck_aggregate, type(clang_type));
@@ -430,11 +440,11 @@ kit::a_constant* Converter::constantOfExpr(QualType clang_type, const Expr* init
         if (member->isUnnamedBitfield()) continue;
         if (index >= list->getNumInits()) break;
         if (member->getType()->isIncompleteArrayType()) {
-          const Expr* elements = list->getInit(index)->IgnoreParens();
+          const Expr* elements = written(list->getInit(index));
           // Clang gives the elements the array type of their count, and a string the list around it.
           if (const auto* around = dyn_cast<InitListExpr>(elements);
-              around && around->getNumInits() == 1 && isa<StringLiteral>(around->getInit(0)->IgnoreParens()))
-            elements = around->getInit(0)->IgnoreParens();
+              around && around->getNumInits() == 1 && isa<StringLiteral>(written(around->getInit(0))))
+            elements = written(around->getInit(0));
           const ConstantArrayType* sized = context_.getAsConstantArrayType(elements->getType());
           const uint64_t count = sized ? sized->getSize().getZExtValue() : 0;
           if (!sized && !isa<ImplicitValueInitExpr>(elements)) {

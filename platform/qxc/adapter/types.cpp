@@ -280,7 +280,9 @@ kit::a_field* Converter::field(const FieldDecl* decl) {
 
 kit::a_type* Converter::enumType(const EnumType* enumeration) {
   const EnumDecl* decl = enumeration->getDecl();
-  const QualType integer = decl->getIntegerType();
+  // An enumeration that the unit declares and never defines has no integer type yet; it is incomplete, and only
+  // pointers to it are used, so it is one of int, the type that C gives enumeration constants.
+  const QualType integer = decl->isComplete() ? decl->getIntegerType() : context_.IntTy;
   const auto* underlying = integer.isNull() ? nullptr : integer->getAs<BuiltinType>();
   const int int_kind = underlying ? integerKind(underlying->getKind()) : -1;
   if (int_kind < 0) {

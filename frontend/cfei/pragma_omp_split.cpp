@@ -99,7 +99,11 @@ a_statement* wrap_for_statement(a_statement* statement) {
     declarations = init->block.statements;
     if (scope && scope->assoc_block == init) scope->assoc_block = statement;
   }
+  // The block is the front end's, not the user's: without a source position, the loop directives before the loop
+  // reach the loop through it, as they do a loop that declares nothing.
   statement->kind = stmk_block;
+  statement->position = {};
+  statement->end_position = {};
   statement->expr = nullptr;
   statement->directives = new_statement_directive_set();
   statement->block = {};

@@ -259,7 +259,9 @@ void Converter::appendBreakLabel(StatementList& list, kit::a_statement* parent) 
 
 // A declaration in the initialisation has a scope of its own around the loop. A loop that pragmas are bound to keeps
 // the declarations as its initialisation, for the front end's lowering, which moves them and the pragmas where they
-// belong; any other loop is built in that form at once, with its scalar initialisations as assignments.
+// belong; any other loop is built in that form at once, with its scalar initialisations as assignments. Either way
+// the block around the loop has no source position, which marks it as the front end's: a directive before it
+// reaches the loop, not the loops that a block of the user's would give it.
 void Converter::forStatement(StatementList& list, const ForStmt* loop, kit::a_statement* parent) {
   kit::a_statement* statement = beginStatement(kit::stmk_for, loop, parent);
   const bool lowered_later = statement->pragmas != nullptr;
@@ -267,7 +269,7 @@ void Converter::forStatement(StatementList& list, const ForStmt* loop, kit::a_st
   kit::a_scope* saved = routine_state_.scope;
   const auto* decls = dyn_cast_or_null<DeclStmt>(loop->getInit());
   if (decls) {
-    kit::a_statement* holder = newStatement(kit::stmk_block, lowered_later ? decls : static_cast<const Stmt*>(loop),
+    kit::a_statement* holder = newStatement(kit::stmk_block, lowered_later ? decls : nullptr,
                                             lowered_later ? statement : parent);
     holder->block.assoc_scope = newBlockScope();
     holder->block.assoc_scope->assoc_block = holder;

@@ -1,5 +1,5 @@
-// -Zshow_stmt_info dumps the table of source lines: the statements on each line, the loop depth there and the loop
-// brackets, also where two loops open and close on one line.
+// -Zshow_stmt_info dumps the table of source lines: the statements on each line (not the front end's blocks around
+// loops that declare their counters), the loop depth there and the brackets, also of two loops on one line.
 
 // RUN: qxc -O0 -Zshow_stmt_info %s -o %t.s 2>&1 | FileCheck %s
 // RUN: qxc -O2 -Zshow_stmt_info %s -o %t.s 2>&1 | FileCheck %s
@@ -17,9 +17,9 @@ void copy(int n) {
 // CHECK:      EDG-FE Source Line Information (Total 7 lines) :
 // CHECK:      Line  FN   ELN   SEQ  DPH DECR FORMAT   STATEMENTS
 // CHECK:         0   1     9     9    0    0 >        copy{{[[:space:]]}}block
-// CHECK:         1   1    10    10    1    2 +======> block{{[[:space:]]}}for{{[[:space:]]}}expr
-// CHECK:         2   1    11    11    1    0 +------> block{{[[:space:]]}}for
-// CHECK:         3   1    12    12    2    0 |+-----> block{{[[:space:]]}}for
+// CHECK:         1   1    10    10    1    2 +======> for{{[[:space:]]}}expr{{[[:space:]]}}expr{{[[:space:]]}}for
+// CHECK:         2   1    11    11    1    0 +------> for{{[[:space:]]}}expr{{[[:space:]]}}block
+// CHECK:         3   1    12    12    2    0 |+-----> for{{[[:space:]]}}expr
 // CHECK:         4   1    13    13    2    1 |+-----  expr
 // CHECK:         5   1    14    14    1    1 +------
 // CHECK:         6   1    15    15    0    0 *

@@ -69,11 +69,14 @@ class Split : public OmpPragmas {
 TEST_F(Split, CombinedDirectivesOfCLoopsAreSplit) {
   kit::a_pragma* written = omp("parallel for private(i) schedule(static) lastprivate(x) firstprivate(y)");
   kit::a_statement* statement = loop_with({written});
+  constexpr uint32_t loop_line = 10;
+  statement->position.seq = loop_line;
   loop_directive_set* loop_record = statement->directives;
   lower_c99_for_statement(statement);
 
   ASSERT_EQ(statement->kind, kit::stmk_block);
   EXPECT_NE(statement->directives, loop_record) << "the block has a record of its own";
+  EXPECT_EQ(statement->position.seq, 0u) << "the block is the front end's";
   kit::a_statement* declaration = statement->block.statements;
   ASSERT_EQ(declaration->kind, kit::stmk_decl);
   kit::a_statement* loop = declaration->next;
@@ -85,6 +88,7 @@ TEST_F(Split, CombinedDirectivesOfCLoopsAreSplit) {
   EXPECT_EQ(body->parent, loop);
   EXPECT_EQ(loop->loop.init, nullptr);
   EXPECT_EQ(loop->directives, loop_record);
+  EXPECT_EQ(loop->position.seq, loop_line);
 
   const std::vector<kit::a_pragma*> on_block = pragmas_of(statement);
   ASSERT_EQ(on_block.size(), 1u);

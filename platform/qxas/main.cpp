@@ -8,18 +8,20 @@
 #include <stdexcept>
 
 #include "assembler.h"
+#include "tool_version.h"
 
 namespace {
 
 using namespace qx::as;
 
-constexpr char kUsage[] = "usage: qxas [-o OBJECT] [--debug-prefix-map OLD=NEW] [@FILE] [FILE...]\n";
+constexpr char kUsage[] = "usage: qxas [-o OBJECT] [--debug-prefix-map OLD=NEW] [--version] [@FILE] [FILE...]\n";
 
 struct Options {
   std::string output = "a.out";
   std::vector<std::string> inputs;
   PrefixMap prefixes;
   bool help = false;
+  bool version = false;
 };
 
 std::runtime_error file_error(const char* verb, const std::string& path) {
@@ -89,6 +91,8 @@ Options parse_options(int argc, char** argv) {
       options.prefixes.emplace_back(mapping.substr(0, equals), mapping.substr(equals + 1));
     } else if (argument == "--help") {
       options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
     } else if (starts_with("-I") || argument == "--noexecstack" || starts_with("--compress-debug-sections")) {
       if (argument == "-I") value();  // The driver passes these; none has anything to act on.
     } else if (argument.size() > 1 && argument[0] == '-') {
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
   try {
     const Options options = parse_options(argc, argv);
     if (options.help) return std::fputs(kUsage, stdout) < 0;
+    if (options.version) return qx::print_tool_version("qxas");
     refuse_to_overwrite_input(options);
     output = options.output;
     if (assemble_files(options)) return 0;

@@ -4,12 +4,13 @@
 
 #include "core/run.h"
 #include "library/loader.h"
+#include "tool_version.h"
 
 namespace {
 
 using namespace qx;
 
-constexpr char kUsage[] = "usage: qxsim [--stats] [--trace] PROGRAM [ARGUMENTS]\n";
+constexpr char kUsage[] = "usage: qxsim [--stats] [--trace] [--version] PROGRAM [ARGUMENTS]\n";
 
 // As a shell reports them.
 constexpr int kBadUsage = 2;
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     const std::string option = argv[first++];
     if (option == "--") break;
     if (option == "--help") return std::fputs(kUsage, stdout) < 0;
+    if (option == "--version") return print_tool_version("qxsim");
     if (option == "--stats") {
       observers.statistics = &statistics;
     } else if (option == "--trace") {

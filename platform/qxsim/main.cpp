@@ -1,7 +1,9 @@
 // qxsim: runs a QX program.
 
+#include <csignal>
 #include <cstdio>
 
+#include "core/arithmetic.h"
 #include "core/run.h"
 #include "library/loader.h"
 #include "tool_version.h"
@@ -16,6 +18,7 @@ constexpr char kUsage[] = "usage: qxsim [--stats] [--trace] [--version] PROGRAM 
 constexpr int kBadUsage = 2;
 constexpr int kCannotExecute = 126;
 constexpr int kStopped = 139;
+constexpr int kDividedByZero = 128 + SIGFPE;
 
 int run_and_report(Machine& machine, const Observers& observers) {
   try {
@@ -24,7 +27,7 @@ int run_and_report(Machine& machine, const Observers& observers) {
     std::fflush(stdout);
     std::fprintf(stderr, "qxsim: error: %s (pc %s, in %s)\n", fault.what(), hex(machine.pc).c_str(),
                  machine.describe(machine.pc).c_str());
-    return kStopped;
+    return dynamic_cast<const DivisionByZero*>(&fault) ? kDividedByZero : kStopped;
   }
 }
 

@@ -6,6 +6,8 @@ CMAKE_FLAGS ?=
 
 PACKAGES := cmake ninja-build g++ binutils python3 ccache mold libgtest-dev \
             clang-14 llvm-14-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev
+# What the tests use beyond the build: autoconf, for the user guide's recipe for configure scripts.
+TEST_PACKAGES := autoconf
 SOURCES = $(shell git ls-files '*.cpp' '*.h' ':!test/lit' ':!test/run' ':!platform/runtime')
 
 .PHONY: all demo test conformance bench sanitize format lint clean
@@ -20,6 +22,7 @@ demo: all
 	@scripts/demo $(BUILD)
 
 test: all
+	@scripts/install-packages $(TEST_PACKAGES)
 	@ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure
 
 # For a sample, or other seeds: make conformance CONFORMANCE="--every 10 --first-seed 900 --count 50"

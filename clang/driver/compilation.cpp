@@ -2,7 +2,9 @@
 
 #include "driver/compilation.h"
 
+#include "clang/Basic/DiagnosticDriver.h"
 #include "clang/Driver/Compilation.h"
+#include "clang/Driver/SanitizerArgs.h"
 #include "driver/cc1_job.h"
 #include "driver/options.h"
 #include "driver/qx_toolchain.h"
@@ -108,6 +110,16 @@ void buildQXJobs(Driver& driver, Compilation& compilation) {
   driver.BuildJobs(compilation);
 }
 
+// QX links with qxld, which reads no bitcode and has no plug-in: an object of -flto could never be linked. Returns
+// whether it was refused.
+bool refuseLinkTimeOptimization(const Driver& driver, const ArgList& args, const Triple& triple) {
+  if (!driver.isUsingLTO()) return false;
+  const llvm::opt::Arg* option = args.getLastArg(OPT_flto, OPT_flto_EQ);
+  driver.Diag(diag::err_drv_unsupported_opt_for_target)
+      << (option ? option->getAsString(args) : "-flto") << triple.str();
+  return true;
+}
+
 std::unique_ptr<Compilation> buildQXCompilation(Driver& driver, ArrayRef<const char*> argv, const Triple& triple) {
   driver.SysRoot = (llvm::sys::path::parent_path(driver.Dir) + "/sysroot").str();
   auto compilation = internals::startCompilation(driver, argv, [&](const ArgList& args) -> const ToolChain& {
@@ -116,6 +128,9 @@ std::unique_ptr<Compilation> buildQXCompilation(Driver& driver, ArrayRef<const c
       args.ClaimAllArgs(variant);
     return getToolChain(driver, args, triple);
   });
+  if (refuseLinkTimeOptimization(driver, compilation->getArgs(), triple)) return compilation;
+  // Asked for here, the sanitizers report what QX cannot do before any job is built.
+  compilation->getDefaultToolChain().getSanitizerArgs(compilation->getArgs());
   if (driver.HandleImmediateArgs(*compilation)) buildQXJobs(driver, *compilation);
   return compilation;
 }

@@ -74,11 +74,8 @@ void QXToolChain::AddCXXStdlibLibArgs(const ArgList& args, ArgStringList& line) 
   if (!getTriple().isMusl()) line.append({"-lpthread", "-ldl"});
 }
 
-SanitizerMask QXToolChain::getSupportedSanitizers() const {
-  return ToolChain::getSupportedSanitizers() | SanitizerKind::Address | SanitizerKind::PointerCompare |
-         SanitizerKind::PointerSubtract | SanitizerKind::Fuzzer | SanitizerKind::FuzzerNoLink |
-         SanitizerKind::KernelAddress | SanitizerKind::Memory | SanitizerKind::Vptr | SanitizerKind::SafeStack;
-}
+// QX has no sanitizer run-time library, and its linker no use for one, so every -fsanitize= is refused at once.
+SanitizerMask QXToolChain::getSupportedSanitizers() const { return {}; }
 
 void QXToolChain::addProfileRTLibs(const ArgList& args, ArgStringList& line) const {
   if (needsProfileRT(args)) line.push_back("-u__llvm_profile_runtime");

@@ -33,6 +33,7 @@ class QXToolChain : public ToolChain {
   // What every tool chain for Linux answers. Clang's class for them is not available to derive from.
   bool HasNativeLLVMSupport() const override { return true; }
   std::string computeSysRoot() const override;
+  /// None: the sanitizers would need run-time libraries that QX does not have.
   SanitizerMask getSupportedSanitizers() const override;
   void addProfileRTLibs(const ArgList& args, ArgStringList& line) const override;
   bool isNoExecStackDefault() const { return getTriple().isAndroid(); }

@@ -8,18 +8,22 @@
 #include <stdexcept>
 
 #include "assembler.h"
+#include "tool_version.h"
 
 namespace {
 
 using namespace qx::as;
 
-constexpr char kUsage[] = "usage: qxas [-o OBJECT] [--debug-prefix-map OLD=NEW] [@FILE] [FILE...]\n";
+constexpr char kUsage[] = "usage: qxas [-o OBJECT|-] [--debug-prefix-map OLD=NEW] [--version] [@FILE] [FILE...]\n";
+
+constexpr char kStandardStream[] = "-";
 
 struct Options {
   std::string output = "a.out";
   std::vector<std::string> inputs;
   PrefixMap prefixes;
   bool help = false;
+  bool version = false;
 };
 
 std::runtime_error file_error(const char* verb, const std::string& path) {
@@ -27,7 +31,7 @@ std::runtime_error file_error(const char* verb, const std::string& path) {
 }
 
 std::string read_file(const std::string& path) {
-  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  std::FILE* file = path == kStandardStream ? stdin : std::fopen(path.c_str(), "rb");
   if (!file) throw file_error("read", path);
   std::string text;
   char buffer[1 << 16];
@@ -37,11 +41,13 @@ std::string read_file(const std::string& path) {
   return text;
 }
 
+// "-" is the standard output, as for the input.
 void write_file(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const bool is_standard = path == kStandardStream;
+  std::FILE* file = is_standard ? stdout : std::fopen(path.c_str(), "wb");
   if (!file) throw file_error("write", path);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) throw file_error("write", path);
+  if ((is_standard ? std::fflush(file) : std::fclose(file)) != 0 || !written) throw file_error("write", path);
 }
 
 // Arguments are parted by white space, which quotes and backslashes protect.
@@ -89,6 +95,8 @@ Options parse_options(int argc, char** argv) {
       options.prefixes.emplace_back(mapping.substr(0, equals), mapping.substr(equals + 1));
     } else if (argument == "--help") {
       options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
     } else if (starts_with("-I") || argument == "--noexecstack" || starts_with("--compress-debug-sections")) {
       if (argument == "-I") value();  // The driver passes these; none has anything to act on.
     } else if (argument.size() > 1 && argument[0] == '-') {
@@ -97,7 +105,7 @@ Options parse_options(int argc, char** argv) {
       options.inputs.push_back(argument);
     }
   }
-  if (options.inputs.empty()) options.inputs.push_back("-");
+  if (options.inputs.empty()) options.inputs.push_back(kStandardStream);
   return options;
 }
 
@@ -111,7 +119,7 @@ void refuse_to_overwrite_input(const Options& options) {
 
 bool assemble_files(const Options& options) {
   std::vector<Source> sources;
-  for (const std::string& path : options.inputs) sources.push_back({path == "-" ? "<stdin>" : path, read_file(path)});
+  for (const std::string& path : options.inputs) sources.push_back({path == kStandardStream ? "<stdin>" : path, read_file(path)});
   Object object;
   const std::vector<std::string> errors = assemble(sources, object, options.prefixes);
   for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
@@ -126,6 +134,7 @@ int main(int argc, char** argv) {
   try {
     const Options options = parse_options(argc, argv);
     if (options.help) return std::fputs(kUsage, stdout) < 0;
+    if (options.version) return qx::print_tool_version("qxas");
     refuse_to_overwrite_input(options);
     output = options.output;
     if (assemble_files(options)) return 0;
@@ -134,6 +143,7 @@ int main(int argc, char** argv) {
   }
   // An object from an earlier run must not pass for this one's. A link, such as /dev/stdout, is kept.
   struct stat status;
-  if (lstat(output.c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(output.c_str());
+  if (output != kStandardStream && lstat(output.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+    std::remove(output.c_str());
   return 1;
 }

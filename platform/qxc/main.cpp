@@ -168,9 +168,20 @@ void discard_output() {
   if (std::filesystem::is_regular_file(std::filesystem::symlink_status(GLOB_as_output_file_name, error))) std::remove(GLOB_as_output_file_name);
 }
 
+// Answers at once, whatever else the command line holds, as simdgen's does.
+bool asks_for_version(int argc, const char** argv) {
+  for (int index = 1; index < argc; ++index)
+    if (std::string_view(argv[index]) == "--version") return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, const char** argv) {
+  if (asks_for_version(argc, argv)) {
+    setProgramName("qxc");
+    return std::printf("%s\n", getVersionString().c_str()) < 0;
+  }
   std::unique_ptr<ORXVectorizer> controller;
   installController(controller);
 

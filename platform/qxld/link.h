@@ -137,6 +137,9 @@ struct ReadFile {
 };
 ReadFile read_input(Link& link, const InputFile& input);
 
+// "FILE:LINE" of a place in an object's code, from the object's line table; empty when the table does not say.
+std::string source_position(const Object& object, const Section& code, uint64_t offset);
+
 void resolve_symbols(Link& link);
 void plan_got(Link& link);
 void lay_out(Link& link);

@@ -3,12 +3,49 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
 #include "link.h"
+#include "tool_version.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: qxld [OPTION...] FILE...\n"
+    "Links QX objects and archives (FILE, -lNAME) into a static executable.\n"
+    "  -o FILE                 write the executable to FILE (default a.out)\n"
+    "  -L DIR                  search DIR for the libraries of -l\n"
+    "  -lNAME                  link the archive libNAME.a\n"
+    "  -e SYMBOL, --entry=SYMBOL\n"
+    "                          start the program at SYMBOL (default _start)\n"
+    "  -u SYMBOL               link the definition of SYMBOL even if nothing refers to it\n"
+    "  --wrap=SYMBOL           send references to SYMBOL to __wrap_SYMBOL, and those to __real_SYMBOL to SYMBOL\n"
+    "  --whole-archive, --no-whole-archive\n"
+    "                          link every member of the archives that follow, or only those needed\n"
+    "  -s                      leave the symbol table out\n"
+    "  --sysroot=DIR           find the files of /opt/orx/ under DIR\n"
+    "  -m elf64qx              the only emulation\n"
+    "  --help, --version       print this text, or the version, and do nothing else\n"
+    "An archive is searched where it stands and once more after the last input, so that the order of\n"
+    "objects and libraries never leaves a symbol undefined. Options of dynamic linking and of archive\n"
+    "groups are accepted and change nothing; -shared, -r and linker scripts are refused.\n";
+
+// Either answers at once, whatever else the command line holds.
+bool answers_query(int argc, char** argv, int& status) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      status = std::fputs(kUsage, stdout) < 0;
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      status = qx::print_tool_version("qxld");
+      return true;
+    }
+  }
+  return false;
+}
 
 // An old executable must not pass for the result of a failed link. A link, such as /dev/stdout, is written through
 // and kept.
@@ -20,6 +57,7 @@ void remove_output(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int status; answers_query(argc, argv, status)) return status;
   qxld::Link link;
   bool output_is_known = false;
   try {

@@ -108,6 +108,37 @@ void resolve_symbols(Link& link) {
   }
 }
 
+namespace {
+
+// The routine whose code holds the place, or null.
+const Symbol* routine_at(const Object& object, const Section& section, uint64_t offset) {
+  const Symbol* routine = nullptr;
+  for (const Symbol& symbol : object.symbols) {
+    if (symbol.type != STT_FUNC || symbol.section != &section || symbol.value > offset) continue;
+    if (symbol.size ? offset < symbol.value + symbol.size : !routine || symbol.value > routine->value) routine = &symbol;
+  }
+  return routine;
+}
+
+// The name of the `.file` directive, which the compiler gives every unit, or nothing.
+std::string source_file(const Object& object) {
+  for (const Symbol& symbol : object.symbols)
+    if (symbol.type == STT_FILE && !symbol.name.empty()) return symbol.name;
+  return "";
+}
+
+// As the host's linker says it: the routine, and the source file and line when the object's line table tells them.
+// Without a table, the source file; without that, the object, whose name may be a temporary one of the driver's.
+std::string referrer(const Object& object, const Section& section, uint64_t offset) {
+  std::string source = source_position(object, section, offset);
+  if (source.empty()) source = source_file(object);
+  const Symbol* routine = routine_at(object, section, offset);
+  if (!routine) return source.empty() ? object.name : object.name + " (" + source + ")";
+  return routine->name + " (" + (source.empty() ? object.name : source) + ")";
+}
+
+}  // namespace
+
 // A name that is only declared, and never used in code or data, need not exist.
 void check_undefined_symbols(Link& link) {
   std::string errors;
@@ -119,7 +150,8 @@ void check_undefined_symbols(Link& link) {
         const Symbol* symbol = object->resolved[number];
         if (section.output && symbol->kind == Symbol::Undefined && object->symbols[number].is_needed &&
             reported.insert(symbol).second)
-          errors += "undefined symbol '" + symbol->name + "', referenced in " + object->name + "\n";
+          errors += "undefined symbol '" + symbol->name + "', referenced in " +
+                    referrer(*object, section, relocation.r_offset) + "\n";
       }
     }
   }

@@ -1,20 +1,24 @@
 // qxsim: runs a QX program.
 
+#include <csignal>
 #include <cstdio>
 
+#include "core/arithmetic.h"
 #include "core/run.h"
 #include "library/loader.h"
+#include "tool_version.h"
 
 namespace {
 
 using namespace qx;
 
-constexpr char kUsage[] = "usage: qxsim [--stats] [--trace] PROGRAM [ARGUMENTS]\n";
+constexpr char kUsage[] = "usage: qxsim [--stats] [--trace] [--version] PROGRAM [ARGUMENTS]\n";
 
 // As a shell reports them.
 constexpr int kBadUsage = 2;
 constexpr int kCannotExecute = 126;
 constexpr int kStopped = 139;
+constexpr int kDividedByZero = 128 + SIGFPE;
 
 int run_and_report(Machine& machine, const Observers& observers) {
   try {
@@ -23,7 +27,7 @@ int run_and_report(Machine& machine, const Observers& observers) {
     std::fflush(stdout);
     std::fprintf(stderr, "qxsim: error: %s (pc %s, in %s)\n", fault.what(), hex(machine.pc).c_str(),
                  machine.describe(machine.pc).c_str());
-    return kStopped;
+    return dynamic_cast<const DivisionByZero*>(&fault) ? kDividedByZero : kStopped;
   }
 }
 
@@ -41,6 +45,7 @@ int main(int argc, char** argv) {
     const std::string option = argv[first++];
     if (option == "--") break;
     if (option == "--help") return std::fputs(kUsage, stdout) < 0;
+    if (option == "--version") return print_tool_version("qxsim");
     if (option == "--stats") {
       observers.statistics = &statistics;
     } else if (option == "--trace") {

@@ -30,8 +30,9 @@ uint64_t integer_compare(uint64_t x, uint64_t y, uint64_t) {
 
 template <typename T>
 T quotient(T a, T b) {
+  if (b == 0) throw DivisionByZero();
   if (std::is_signed_v<T> && b == static_cast<T>(-1)) return 0 - static_cast<uint64_t>(a);
-  return b == 0 ? 0 : a / b;
+  return a / b;
 }
 
 uint64_t shuffle(uint64_t a, uint64_t b, uint64_t selector) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/memory.h"
 #include "isa.h"
 
 namespace qx {
@@ -17,6 +18,11 @@ static_assert(__LDBL_MANT_DIG__ == 113, "the host has no IEEE 128-bit type");
 #endif
 
 constexpr uint64_t kLowerHalf = 0xffffffff;
+
+// An integer division by zero stops the program, where the host's stops with a signal.
+struct DivisionByZero : Fault {
+  DivisionByZero() : Fault("integer division by zero") {}
+};
 
 template <typename To, typename From>
 To bit_cast(From from) {

@@ -21,7 +21,6 @@
 
 // RUN: (qx-clang -ccc-print-bindings %s; \
 // RUN:  qx-clang -fsimdgen -ccc-print-bindings -c -emit-llvm %s; \
-// RUN:  qx-clang -fsimdgen -ccc-print-bindings -c -flto %s; \
 // RUN:  qx-clang -fsimdgen -ccc-print-bindings -c -x assembler-with-cpp %s; \
 // RUN:  qx-clang -fsimdgen -ccc-print-bindings -S --target=qx-unknown-freebsd %s; \
 // RUN:  qx-clang -fsimdgen -ccc-print-bindings -S --target=qx-nobody-linux -emit-llvm %s; \

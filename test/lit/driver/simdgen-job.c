@@ -11,9 +11,9 @@
 // ORDER-SAME: {{^}} "-fargument-alias" "-fivdep" "-fno-ivdep" "-mvector" "-fno-fast-math" "-mwork-vector-kind=none"
 // ORDER-SAME: {{^}} "-fdiag-vector=3" "-minit-stack=" "-o"
 
-// RUN: for level in -O0 -O -Os -O3 -O4 '-O3 -Ofast' '-Ofast -O3'; do qx-clang -### -fsimdgen -S %s $level; done 2>&1 \
-// RUN:   | grep 'simdgen" ' | sed 's/.*simdgen" "\([^"]*\).*/\1/' | xargs | FileCheck %s --check-prefix=LEVELS
-// LEVELS: -O0 -O1 -O1 -O3 -O4 -o -O3
+// RUN: for level in -O0 -O -Os -Oz -Og -O3 -O4 -O5 '-O3 -Ofast' '-Ofast -O3'; do qx-clang -### -fsimdgen -S %s $level; \
+// RUN:   done 2>&1 | grep 'simdgen" ' | sed 's/.*simdgen" "\([^"]*\).*/\1/' | xargs | FileCheck %s --check-prefix=LEVELS
+// LEVELS: -O0 -O1 -O1 -O1 -O1 -O3 -O4 -O1 -o -O3
 
 // RUN: not qx-clang -fsimdgen -S %s -mvectr -traceback=brief -msimdgen-options 2>&1 | FileCheck %s --check-prefix=WRONG
 // WRONG: error: argument to '-msimdgen-options' is missing

@@ -58,6 +58,9 @@ TEST_F(TestMachine, StopsWhatIsWrong) {
       {"lea %s1,257; lvl %s1", "the vector length 257 is not from 0 to 256"},
       {"lea %s1,-1; lvl %s1", "the vector length -1 is not from 0 to 256"},
       {"sic %s12; bsic %lr,(,%s12)", "stack overflow: 500000 calls deep"},
+      {"or %s1,0,(0)1; divs.l %s0,5,%s1", "integer division by zero"},
+      {"lea.sl %s1,1; divu.w %s0,5,%s1", "integer division by zero"},
+      {"lvl 1; vbrd %v1,0; vdivs.l %v0,%v1,%v1", "integer division by zero"},
   };
   for (const auto& [code, message] : cases) EXPECT_EQ(execute(code), message) << code;
 }

@@ -33,7 +33,6 @@ const Case kCases[] = {
     {"divu.w %s0,%s1,%s2", -7, 2, 0x7ffffffc},
     {"divu.l %s0,%s1,%s2", -7, -1, 0},
     {"divs.l %s0,%s1,%s2", kSign, -1, kSign},
-    {"divs.l %s0,%s1,%s2", 5, 0, 0},
     {"cmps.w.sx %s0,%s1,%s2", 0x80000000, 1, -1},
     {"cmpu.w %s0,%s1,%s2", kJunk | 1, 0x80000000, -1},
     {"cmps.l %s0,%s1,%s2", kSign, 1, -1},

@@ -55,6 +55,7 @@ TEST_F(VectorUnit, IntegerLanes) {
       {"vmuls.l %v0,%v1,%v2", {-3}, {4}, {-12}},
       {"vmulu.w %v0,%v1,%v2", {-3}, {4}, {0xfffffff4}},
       {"vdivs.l %v0,%v1,2", {-7, 9}, {}, {-3, 4}},
+      {"vdivs.l %v0,%v1,%v2,%vm1", {6, 7, 8}, {2, 0, 4}, {3, K, 2}},  // a lane that is off divides nothing
       {"vdivu.w %v0,%s1,%v1", {2, 16}, {-1}, {0x7fffffff, 0xfffffff}},
       {"vcmps.l %v0,%v1,%v2", {-1, 2, 3}, {1, 2, 2}, {-1, 0, 1}},
       {"vcmpu.w %v0,%v1,%v2", {-1, 1}, {1, -1}, {1, -1}},

@@ -1,0 +1,10 @@
+#include <stdio.h>
+
+int main(void) {
+#ifdef __qx__
+  puts("compiled for QX");
+#else
+  puts("compiled for the host");
+#endif
+  return 0;
+}

@@ -80,6 +80,8 @@ class IntrinsicGenerator {
       case Intrinsic::memset:
       case Intrinsic::memset_element_unordered_atomic: return emitMemoryIntrinsic(BFK_memset);
       case Intrinsic::eh_sjlj_functioncontext: return emitFunctionContext();
+      // Its operand tells a debugger which check failed; the program ends as at any other trap.
+      case Intrinsic::ubsantrap: emitRoutineCall(F, getTrapBuiltin(), {}); return llvm::None;
       // The module gets the routines that these builtins call.
       case Intrinsic::eh_sjlj_setjmp: P1OPT_setjmp_seen = true; break;
       case Intrinsic::eh_sjlj_longjmp: P1OPT_longjmp_seen = true; break;

@@ -2,6 +2,7 @@
 
 #include "ILGen/Address/AddressSpace.h"
 #include "ILGen/Constant/GenInit.h"
+#include "ILGen/ConstrainedOperations.h"
 #include "ILGen/ConversionInfo.h"
 #include "ILGen/GenEH.h"
 #include "ILGen/GenFunc.h"
@@ -95,6 +96,7 @@ void dumpSymbolInfos(const ILGenModule& generator) {
 
 ILGenModule::ILGenModule(llvm::Module& M) : M(M), ConstStorage(*this) {
   makeNamesAssemblable(M);
+  replaceConstrainedOperations(M);
   TypeConv = std::make_unique<TypeConverter>(M.getContext(), M.getDataLayout(), MakeSignedInteger);
   GlobalSpace = std::make_unique<GlobalAddressSpace>(*TypeConv, ConstStorage);
   EHSupport = std::make_unique<EHModuleSupport>();

@@ -1,5 +1,7 @@
 // What compiled code calls for the stack, thread-local data, bit operations and profiling.
 
+#include <csignal>
+
 #include "library/library.h"
 
 namespace qx {
@@ -17,6 +19,19 @@ int forward_arguments(Process& process, uint64_t from_slot, uint64_t to_slot, ui
   Address from = process.machine.s[kFp] + kArgumentArea + kSlot * from_slot;
   process.write(process.machine.s[kSp] + kArgumentArea + kSlot * to_slot, {process.readable(from, bytes), bytes});
   return 0;
+}
+
+// As a shell reports a program that a signal ended.
+constexpr int kSignalledStatus = 128;
+
+// Ends the program as the host's trap instructions do: at once, with the status of the signal they raise. The
+// message names the place of the trap, where the host's shell can only name the signal. That is the call, since the
+// return address of a call that never returns may lie past the end of its routine.
+[[noreturn]] void trap(Process& process, const char* kind, int signal) {
+  fflush(stdout);
+  const Address call = process.machine.s[kLr] - kInstructionSize;
+  fprintf(stderr, "qxsim: %s (pc %s, in %s)\n", kind, hex(call).c_str(), process.machine.describe(call).c_str());
+  throw Exit{kSignalledStatus + signal};
 }
 
 struct ThreadVariable {
@@ -81,7 +96,8 @@ void add_compiler_support(Library& library) {
               [](Process& p, const ThreadVariable* variable) { return p.thread->thread_data + variable->offset; });
   library.add("thread_pointer", [](Process& p) { return p.thread->self; });
   library.add("flt_rounds", [] { return 1; });  // to nearest
-  library.add("debugtrap", [] { throw Fault("debugging trap"); });
+  library.add("__trap", [](Process& p) { trap(p, "trap", SIGILL); });
+  library.add("debugtrap", [](Process& p) { trap(p, "debugging trap", SIGTRAP); });
   library.add("__print_traceback", print_traceback);
   // The vectoriser's check that a loop runs no longer than its code and work area were made for.
   library.add("ex_smsg", [](int64_t length) {

@@ -43,7 +43,7 @@ TEST_F(Intrinsics, FastMathChoosesTheRoutineAndItsAttributes) {
       {BFK_sincos, "__fast_sincos", "__fast_sincos"},
       {BFK_amt, "__fast_amt", "__fast_amt"},
       {BFK_isnan, "isnan", "isnan"},
-      {BFK_trap, "abort", "abort"},
+      {BFK_trap, "__trap", "__trap"},
       {BFK_memcpy, "__vec_memcpy", "__vec_memcpy"},
       {BFK_atomic_load_4, "__atomic_load_4", "__atomic_load_4"},
       {BFK_va_arg_pack, "__va_arg_pack", "__va_arg_pack"},

@@ -102,6 +102,42 @@ std::optional<Step> step_of(const OPER* op, const VALUE* value) {
 
 bool are_alike(DTYPE a, DTYPE b) { return DTYPE_Width(a) == DTYPE_Width(b) && DTYPE_Is_Float(a) == DTYPE_Is_Float(b); }
 
+// The liberties that the iteration instructions take with a floating recurrence. They add one term on one side of one
+// factor, so the generator sums several terms, or multiplies several factors, before the carried value meets them; it
+// multiplies the terms added after a factor by the factors that follow; and it divides by multiplying with the
+// reciprocal. A negation is exact wherever it lands.
+class RecurrenceRewrites {
+ public:
+  void note(Step step, const OPER* op, const VALUE* value) {
+    int others = 0;
+    bool divides = false;
+    for (int i = 0; op->has(SLOT_operands) && i < op->operands().size(); ++i) {
+      if (op->operands()[i] == value) continue;
+      ++others;
+      divides |= op->has(SLOT_inverted) && op->inverted()[i];
+    }
+    switch (step) {
+      case Step::Negate: is_scaled_ = true; break;
+      case Step::SubtractFrom: is_scaled_ = true; [[fallthrough]];
+      case Step::Add: (is_scaled_ ? after_ : before_) += others; break;
+      case Step::Multiply:
+        regroups_ |= after_ > 0;
+        is_scaled_ = true;
+        factors_ += others;
+        divides_ |= divides;
+        break;
+      default: break;
+    }
+  }
+
+  bool regroups() const { return regroups_ || before_ > 1 || after_ > 1 || factors_ > 1 || (before_ && after_); }
+  bool divides() const { return divides_; }
+
+ private:
+  int before_ = 0, after_ = 0, factors_ = 0;  // terms added before the first factor and after it, and the factors
+  bool is_scaled_ = false, regroups_ = false, divides_ = false;
+};
+
 // ---- A chain that ends in its head
 
 class Reduction {
@@ -139,6 +175,7 @@ class Reduction {
       }
       std::optional<Step> step = step_of(op, value);
       if (!step || (OPER_Is_Store(op) && member != head_)) return false;
+      rewrites_.note(*step, op, value);
       if (!OPER_Is_Store(op)) value = op->dest();
       if (!are_alike(value->dtype, variable_->dtype) || !add_step(*step, member)) return false;
     }
@@ -211,12 +248,15 @@ class Reduction {
     return runs_[0] == Step::Maximum || runs_[0] == Step::Minimum ? VS_MAXMIN_F : VS_BITOP_MAC;
   }
 
-  // Recurrences are computed in floating point, which holds a strip's sum of 32-bit integers and nothing greater.
+  // Recurrences are computed in floating point, which holds a strip's sum of 32-bit integers and nothing greater. On
+  // floating values they may take the liberties that the rest of the compiler takes with such arithmetic, no more.
   bool is_allowed(VS_TYPE kind) const {
     const DTYPE dtype = variable_->dtype;
+    if (VS_TYPE_Is_Iteration(kind) && DTYPE_Is_Float(dtype))
+      return P2OPT_vec_iteration && (P2OPT_associative_transformation || !rewrites_.regroups()) &&
+             (P2OPT_divide_to_multiply || !rewrites_.divides());
     if (VS_TYPE_Is_Iteration(kind))
-      return P2OPT_vec_iteration &&
-             (DTYPE_Is_Float(dtype) || (kind == VS_IT_A && DTYPE_Width(dtype) == 32) || P2OPT_vec_iteration_unsafe);
+      return P2OPT_vec_iteration && ((kind == VS_IT_A && DTYPE_Width(dtype) == 32) || P2OPT_vec_iteration_unsafe);
     return kind == VS_MAXMIN_F || (P2OPT_vec_reduction && (P2OPT_vec_reduction_fp || !DTYPE_Is_Float(dtype)));
   }
 
@@ -253,6 +293,7 @@ class Reduction {
   const VALUE* variable_;  // holds the value that the first step reads
   std::vector<Step> runs_;
   bool changes_sign_ = false;
+  RecurrenceRewrites rewrites_;
   VSTAT* last_step_ = nullptr;
   std::vector<Reader> readers_;
 };

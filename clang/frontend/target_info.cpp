@@ -95,6 +95,9 @@ QXTargetInfo::QXTargetInfo(const llvm::Triple& triple) : TargetInfo(triple) {
   LongDoubleWidth = LongDoubleAlign = 128;
   LongDoubleFormat = &llvm::APFloat::IEEEquad();
   DoubleAlign = LongLongAlign = SuitableAlign = 64;
+  // An alignment attribute without a value asks for the largest alignment of the target, which is what `alloca`
+  // gives and `__BIGGEST_ALIGNMENT__` says.
+  DefaultAlignForAttributeAligned = SuitableAlign;
   LongWidth = LongAlign = PointerWidth = PointerAlign = 64;
   SizeType = UnsignedLong;
   PtrDiffType = IntPtrType = IntMaxType = Int64Type = SignedLong;

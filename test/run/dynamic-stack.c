@@ -13,6 +13,27 @@ static __attribute__((noinline)) char* either(int small, char* other) {
   return space == other || (unsigned long)space % 16 == 0 ? other : 0;
 }
 
+struct largest_alignment { int x __attribute__((aligned)); };
+typedef struct { char c __attribute__((aligned(64))); } wide;
+
+static int is_aligned(const void* address, unsigned long alignment) { return (unsigned long)address % alignment == 0; }
+
+// An allocation is as aligned as any type may ask, and each other space as its type asks. Without optimisation an
+// allocation of a known size becomes a local of the routine, here placed after the pointer that holds it.
+static __attribute__((noinline)) void* fixed_allocation(void) {
+  char* space = __builtin_alloca(32);
+  return space;
+}
+
+static __attribute__((noinline)) void print_alignments(void) {
+  char* sized = __builtin_alloca(odd);
+  long double reals[odd];
+  wide wides[odd], local;
+  printf("%d %d %d %d %d\n", is_aligned(fixed_allocation(), _Alignof(struct largest_alignment)),
+         is_aligned(sized, _Alignof(struct largest_alignment)), is_aligned(reals, _Alignof(long double)),
+         is_aligned(wides, _Alignof(wide)), is_aligned(&local, _Alignof(wide)));
+}
+
 static __attribute__((noinline)) int frames_are_linked(void* callers) {
   return __builtin_frame_address(0) != callers && __builtin_frame_address(1) == callers && __builtin_return_address(0);
 }
@@ -29,4 +50,5 @@ int main(void) {
     if (!first) first = array;
   }
   printf("%d %d\n", first == last, frames_are_linked(__builtin_frame_address(0)));
+  print_alignments();
 }

@@ -23,6 +23,8 @@
 _Static_assert(sizeof(long) == 8 && sizeof(void*) == 8 && _Alignof(double) == 8 && _Alignof(long long) == 8, "");
 _Static_assert(sizeof(long double) == 16 && _Alignof(long double) == 16 && __LDBL_MANT_DIG__ == 113, "");
 _Static_assert(__BIGGEST_ALIGNMENT__ == 8 && (__WCHAR_TYPE__)-1 > 0 && (char)-1 < 0, "");
+struct largest_alignment { int x __attribute__((aligned)); };
+_Static_assert(_Alignof(struct largest_alignment) == __BIGGEST_ALIGNMENT__, "");
 _Static_assert(sizeof(__builtin_va_list) == 8 && __atomic_always_lock_free(8, 0) && !__atomic_always_lock_free(16, 0), "");
 _Static_assert(__has_builtin(__builtin_qx_vl_svob) && !__has_builtin(__builtin_qx_vl_vec_exp_vvl), "");
 

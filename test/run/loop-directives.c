@@ -96,6 +96,16 @@ static void block_of_loops(void) {
   }
 }
 
+// A loop that declares its counter takes its directives as one that does not: packed_stencil packs it, and novector
+// before a nest is the outer loop's, which leaves the inner one to the vectoriser.
+static void declaring_counters(void) {
+#pragma _ORX packed_stencil
+  for (int i = 0; i < N; i++) f[i] = g[i] * 0.25f + f[i];
+#pragma _ORX novector
+  for (int i = 0; i < 20; i++)
+    for (int j = 0; j < 30; j++) c[i * 30 + j] = a[j] + i;
+}
+
 int main(void) {
   for (int i = 0; i < N; i++) {
     b[i] = i % 17;
@@ -121,5 +131,7 @@ int main(void) {
   printf("unroll %lu %lu\n", checksum(b, N), checksum(c, N));
   block_of_loops();
   printf("block %lu\n", checksum(c, N));
+  declaring_counters();
+  printf("declared counters %d %d %lu\n", (int)f[8], (int)f[N - 1], checksum(c, N));
   return 0;
 }

@@ -94,4 +94,9 @@ void governs_nothing(void) {
 #pragma _ORX vector_length(4)
   // NONE: [[@LINE-1]]:1: warning #3163: "vector_length" has no effect
   for (i = 0; i < n; i++) a[i] = b[i];
+  // Nor does a declaration pass a directive on: the directive waits at the end of the block, so it is reported last.
+#pragma _ORX novector
+  // NONE: [[@LINE-1]]:1: warning #3163: "novector" has no effect
+  long k = 2;
+  for (long j = 0; j < n; j++) a[j] = k;
 }

@@ -8,6 +8,8 @@ namespace qx {
 constexpr char kToolsVersion[] = "1.0.0";
 
 // Returns the exit status: 0, or 1 when the text cannot be written.
-inline int print_tool_version(const char* program) { return std::printf("%s version %s\n", program, kToolsVersion) < 0; }
+inline int print_tool_version(const char* program) {
+  return std::printf("%s version %s\n", program, kToolsVersion) < 0;
+}
 
 }  // namespace qx

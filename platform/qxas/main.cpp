@@ -119,7 +119,8 @@ void refuse_to_overwrite_input(const Options& options) {
 
 bool assemble_files(const Options& options) {
   std::vector<Source> sources;
-  for (const std::string& path : options.inputs) sources.push_back({path == kStandardStream ? "<stdin>" : path, read_file(path)});
+  for (const std::string& path : options.inputs)
+    sources.push_back({path == kStandardStream ? "<stdin>" : path, read_file(path)});
   Object object;
   const std::vector<std::string> errors = assemble(sources, object, options.prefixes);
   for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());

@@ -1,7 +1,7 @@
 // Finds the source line of a place in an object's code from the object's DWARF line table, for the messages.
 //
-// The table's addresses are relocations against the code, so a row is kept as a section and an offset in it. A table
-// that cannot be read gives no line: the message then names the object alone.
+// The table's addresses are relocations against the code, so a row is kept as a section and an offset in it. A unit of
+// the table that cannot be read to its end gives no lines.
 
 #include <llvm/Support/DataExtractor.h>
 

@@ -115,7 +115,8 @@ const Symbol* routine_at(const Object& object, const Section& section, uint64_t 
   const Symbol* routine = nullptr;
   for (const Symbol& symbol : object.symbols) {
     if (symbol.type != STT_FUNC || symbol.section != &section || symbol.value > offset) continue;
-    if (symbol.size ? offset < symbol.value + symbol.size : !routine || symbol.value > routine->value) routine = &symbol;
+    if (symbol.size ? offset < symbol.value + symbol.size : !routine || symbol.value > routine->value)
+      routine = &symbol;
   }
   return routine;
 }

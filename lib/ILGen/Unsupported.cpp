@@ -2,6 +2,7 @@
 
 #include "llvm/ADT/Optional.h"
 #include "llvm/ADT/SmallPtrSet.h"
+#include "llvm/ADT/SmallString.h"
 #include "llvm/Demangle/Demangle.h"
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/DebugInfoMetadata.h"
@@ -9,6 +10,7 @@
 #include "llvm/IR/GlobalVariable.h"
 #include "llvm/IR/Instruction.h"
 #include "llvm/IR/Type.h"
+#include "llvm/Support/Path.h"
 #include "llvm/Support/raw_ostream.h"
 #include "simdgen/Backend/Error.h"
 
@@ -20,12 +22,23 @@ namespace {
 const llvm::Value* CurrentPlace = nullptr;
 
 struct SourcePlace {
-  llvm::StringRef File;
+  std::string File;
   unsigned Line = 0;
   std::string Routine;  // or the variable, at module level
 };
 
 std::string getSourceName(const llvm::GlobalValue& global) { return llvm::demangle(global.getName().str()); }
+
+// The file as the compiler was given it: relative to where it ran, or whole where clang made it relative to another
+// folder.
+std::string getFileName(const llvm::DIScope& scope, const llvm::DICompileUnit* unit) {
+  const llvm::StringRef name = scope.getFilename(), folder = scope.getDirectory();
+  if (llvm::sys::path::is_absolute(name) || folder.empty() || (unit && unit->getDirectory() == folder))
+    return name.str();
+  llvm::SmallString<128> whole(folder);
+  llvm::sys::path::append(whole, name);
+  return whole.str().str();
+}
 
 // As source positions are found: the instruction's own location, else that of the next one that has one.
 const llvm::DILocation* findLocation(const llvm::Instruction& I) {
@@ -41,7 +54,7 @@ llvm::Optional<SourcePlace> findPlaceOfInstruction(const llvm::Instruction& I) {
   if (!routine) return llvm::None;  // made from a constant expression
   SourcePlace place = findPlaceOf(*routine).getValueOr(SourcePlace{});
   if (const llvm::DILocation* location = findLocation(I)) {
-    place.File = location->getFilename();
+    place.File = getFileName(*location->getScope(), location->getScope()->getSubprogram()->getUnit());
     place.Line = location->getLine();
   }
   return place;
@@ -68,7 +81,7 @@ llvm::Optional<SourcePlace> findPlaceOfFunction(const llvm::Function& F) {
   if (F.isDeclaration()) return findPlaceOfUse(F);
   SourcePlace place{"", 0, getSourceName(F)};
   if (const llvm::DISubprogram* program = F.getSubprogram()) {
-    place.File = program->getFilename();
+    place.File = getFileName(*program, program->getUnit());
     place.Line = program->getLine();
   }
   return place;
@@ -80,8 +93,11 @@ llvm::Optional<SourcePlace> findPlaceOfVariable(const llvm::GlobalVariable& G) {
   G.getDebugInfo(expressions);
   for (const llvm::DIGlobalVariableExpression* expression : expressions) {
     const llvm::DIGlobalVariable* variable = expression->getVariable();
-    SourcePlace place{variable->getFilename(), variable->getLine(), variable->getName().str()};
-    if (const auto* program = llvm::dyn_cast_or_null<llvm::DISubprogram>(variable->getScope())) {
+    const auto* program = llvm::dyn_cast_or_null<llvm::DISubprogram>(variable->getScope());
+    const auto* unit = program ? program->getUnit() : llvm::dyn_cast_or_null<llvm::DICompileUnit>(variable->getScope());
+    SourcePlace place{variable->getFile() ? getFileName(*variable->getFile(), unit) : "", variable->getLine(),
+                      variable->getName().str()};
+    if (program) {
       const llvm::StringRef linkageName = program->getLinkageName();
       place.Routine = linkageName.empty() ? program->getName().str() : llvm::demangle(linkageName.str());
     }

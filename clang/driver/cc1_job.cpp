@@ -22,7 +22,8 @@ ArgStringList simdgenDefaults(const ArgList& args) {
   if (!level) defaults.push_back("-O1");
   // Nothing later on the line could take -ffast-math back: the compiler has no negative form of it.
   const bool optimizing = !level || !level->getOption().matches(OPT_O0);
-  if (optimizing && args.hasFlag(OPT_ffast_math, OPT_fno_fast_math, true)) defaults.push_back("-ffast-math");
+  if (optimizing && args.hasFlag(OPT_ffast_math, OPT_fno_fast_math, !keepsArithmeticAsWritten(args)))
+    defaults.push_back("-ffast-math");
   if (!args.hasArg(OPT_g0, OPT_gline_directives_only)) defaults.push_back("-debug-info-kind=line-tables-only");
   return defaults;
 }

@@ -18,4 +18,12 @@ void addQXOptions() {
   internals::appendDriverOptions(rows);
 }
 
+bool keepsArithmeticAsWritten(const llvm::opt::ArgList& args) {
+  if (args.hasFlag(OPT_frounding_math, OPT_fno_rounding_math, false)) return true;
+  if (const llvm::opt::Arg* behaviour = args.getLastArgNoClaim(OPT_ffp_exception_behavior_EQ))
+    if (llvm::StringRef(behaviour->getValue()) != "ignore") return true;
+  const llvm::opt::Arg* model = args.getLastArgNoClaim(OPT_ffp_model_EQ);
+  return model && llvm::StringRef(model->getValue()) == "strict";
+}
+
 }  // namespace clang::driver::options

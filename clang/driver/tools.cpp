@@ -33,6 +33,27 @@ static void addOptimizationLevel(const ArgList& args, ArgStringList& line) {
   }
 }
 
+// What keeps each floating-point operation rounded as written, in place of the level's defaults, unless the user chose
+// either form of the option.
+static void addArithmeticAsWritten(const ArgList& args, ArgStringList& line) {
+  static constexpr struct {
+    unsigned given, contrary;
+    const char* asWritten;
+  } options[] = {
+      {OPT_fno_fast_math, OPT_ffast_math, "-fno-fast-math"},
+      {OPT_fno_associative_math, OPT_fassociative_math, "-fno-associative-math"},
+      {OPT_fno_reciprocal_math, OPT_freciprocal_math, "-fno-reciprocal-math"},
+      {OPT_mno_vector_fma, OPT_mvector_fma, "-mno-vector-fma"},
+      {OPT_mvector_floating_divide_instruction, OPT_mno_vector_floating_divide_instruction,
+       "-mvector-floating-divide-instruction"},
+      {OPT_mvector_sqrt_instruction, OPT_mno_vector_sqrt_instruction, "-mvector-sqrt-instruction"},
+      // A vectorised sum adds in another order.
+      {OPT_mno_vector_reduction, OPT_mvector_reduction, "-mno-vector-reduction"},
+  };
+  for (const auto& option : options)
+    if (!args.hasArgNoClaim(option.given, option.contrary)) line.push_back(option.asWritten);
+}
+
 void QXVecBackend::construct(const JobRequest& job) const {
   const ArgList& args = job.args;
   ArgStringList line;
@@ -47,6 +68,8 @@ void QXVecBackend::construct(const JobRequest& job) const {
 #include "driver/options.def"
   };
   for (unsigned id : handedOn) args.AddLastArg(line, id);
+  if (keepsArithmeticAsWritten(args) && !args.hasFlag(OPT_ffast_math, OPT_fno_fast_math, false))
+    addArithmeticAsWritten(args, line);
 
   line.append({"-o", job.output.getFilename(), "-x", "ir", job.inputs.front().getFilename()});
   addCommand(job, toolChain.GetProgramPath("simdgen"), line, ResponseFileSupport::AtFileUTF8());

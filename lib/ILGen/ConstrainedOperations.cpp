@@ -24,7 +24,7 @@ bool isConstrained(Intrinsic::ID id) {
   switch (id) {
 #define INSTRUCTION(name, arity, rounds, intrinsic) case Intrinsic::intrinsic:
 #include "llvm/IR/ConstrainedOps.def"
-      return true;
+    return true;
     default: return false;
   }
 }
@@ -38,8 +38,8 @@ llvm::Function* getPlainIntrinsic(llvm::Module& M, Intrinsic::ID id, llvm::Type*
   Intrinsic::getIntrinsicInfoTableEntries(id, table);
   llvm::ArrayRef<Intrinsic::IITDescriptor> signature = table;
   llvm::SmallVector<llvm::Type*, 2> overloads;
-  const auto match = Intrinsic::matchIntrinsicSignature(llvm::FunctionType::get(result, operandTypes, false),
-                                                        signature, overloads);
+  const auto match =
+      Intrinsic::matchIntrinsicSignature(llvm::FunctionType::get(result, operandTypes, false), signature, overloads);
   SIMDGEN_ASSERT(match == Intrinsic::MatchIntrinsicTypes_Match);
   return Intrinsic::getDeclaration(&M, id, overloads);
 }
@@ -56,8 +56,8 @@ llvm::Value* callLibrary(llvm::IRBuilder<>& B, llvm::StringRef name, llvm::Array
   llvm::Type* type = operands[0]->getType();
   const char* suffix = type->isFloatTy() ? "f" : type->isDoubleTy() ? "" : "l";
   llvm::SmallVector<llvm::Type*, 2> types(operands.size(), type);
-  llvm::FunctionCallee routine =
-      B.GetInsertBlock()->getModule()->getOrInsertFunction((name + suffix).str(), llvm::FunctionType::get(type, types, false));
+  llvm::FunctionCallee routine = B.GetInsertBlock()->getModule()->getOrInsertFunction(
+      (name + suffix).str(), llvm::FunctionType::get(type, types, false));
   return B.CreateCall(routine, operands);
 }
 
@@ -76,12 +76,14 @@ llvm::Value* emitPlainForm(llvm::IRBuilder<>& B, llvm::ConstrainedFPIntrinsic& I
   }
   switch (I.getIntrinsicID()) {
 #define INSTRUCTION(name, arity, rounds, intrinsic) \
-  case Intrinsic::intrinsic: return emitInstruction(B, Instruction::name, I.getType(), operands);
+  case Intrinsic::intrinsic:                        \
+    return emitInstruction(B, Instruction::name, I.getType(), operands);
 #define CMP_INSTRUCTION(name, arity, rounds, intrinsic, node) \
   case Intrinsic::intrinsic:                                  \
     return B.CreateFCmp(llvm::cast<llvm::ConstrainedFPCmpIntrinsic>(I).getPredicate(), operands[0], operands[1]);
 #define FUNCTION(name, arity, rounds, intrinsic) \
-  case Intrinsic::intrinsic: return B.CreateCall(getPlainIntrinsic(M, Intrinsic::name, I.getType(), operands), operands);
+  case Intrinsic::intrinsic:                     \
+    return B.CreateCall(getPlainIntrinsic(M, Intrinsic::name, I.getType(), operands), operands);
 #include "llvm/IR/ConstrainedOps.def"
     default: SIMDGEN_INTERNAL_ERROR("A constrained operation without a plain form.");
   }

@@ -10,6 +10,7 @@
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
+#include "llvm/IR/InstIterator.h"
 #include "option/settings.h"
 #include "simdgen/Backend/AsmText.h"
 #include "simdgen/Backend/Compiler.h"
@@ -85,9 +86,18 @@ VALUE* EHGenerator::getLSDAAddress() { return Func.emitSymbolAddress(LSDAVar); }
 std::string EHGenerator::getJmpEmulateName() const { return "__orx_qx_jmp_emulate" + std::to_string(Number); }
 
 void EHGenerator::setupFunctionContext(const llvm::AllocaInst& context) {
-  // The set-jump routine and the table hold absolute addresses.
-  checkSupportedIR(!P3OPT_generate_pic_object, context,
-                   "Exception handlers in position-independent code are not supported.");
+  // The set-jump routine and the table hold absolute addresses. The context is the compiler's; the first call that
+  // may end in a handler shows the user where.
+  if (P3OPT_generate_pic_object) {
+    const llvm::Instruction* invoke = &context;
+    for (const llvm::Instruction& I : llvm::instructions(*context.getFunction()))
+      if (llvm::isa<llvm::InvokeInst>(I) && I.getDebugLoc()) {
+        invoke = &I;
+        break;
+      }
+    const ConversionPlace at(*invoke);
+    reportUnsupportedValue(context, "Exception handlers in position-independent code are not supported.");
+  }
   const auto* type = llvm::dyn_cast<llvm::StructType>(context.getAllocatedType());
   checkSupportedIR(Support.isSjLj() && !hasDispatcher() && type && type->getNumElements() > JumpBufferMember, context);
 

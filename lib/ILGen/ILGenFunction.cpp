@@ -169,6 +169,7 @@ ILGenFunction* createILGenFunction(ILGenModule& M, llvm::Function& F, const llvm
   SIMDGEN_ASSERT(F.size() > 0);
   SYM_Clear_Local_Infos();
 
+  const ConversionPlace at(F);
   ILGenFunction* generator = createILGenLLVMFunction(M, F, LI);
   generator->getEHGenerator().completeILGen();
   runPHIElimination(*generator);

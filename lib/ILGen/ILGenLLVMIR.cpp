@@ -118,6 +118,7 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
     // The members of a pair that no ValueRef can hold are recorded by its producer.
     if (getInstResults().hasResult(&I)) return;
 
+    const ConversionPlace at(I);
     setCurrentBlock(*I.getParent());
     getBuilder().setPosition(getSourceInfo().getPosition(I));
     if (Result result = visit(I)) getInstResults().addResult(&I, std::move(*result));

@@ -108,7 +108,10 @@ ILGenModule::ILGenModule(llvm::Module& M) : M(M), ConstStorage(*this) {
   allocateFunctions();
   allocateVariables();
   for (const llvm::GlobalVariable& variable : M.globals())
-    if (variable.hasInitializer()) emitInitializer(variable);
+    if (variable.hasInitializer()) {
+      const ConversionPlace at(variable);
+      emitInitializer(variable);
+    }
   keepHiddenUses(M, *GlobalSpace);
 }
 
@@ -116,6 +119,7 @@ ILGenModule::~ILGenModule() = default;
 
 void ILGenModule::allocateFunctions() {
   for (const llvm::Function& function : M) {
+    const ConversionPlace at(function);
     const bool ignored = needsNoDeclaration(function);
     trace(ignored ? "Ignore Function" : "Allocate Function", function);
     if (!ignored) GlobalSpace->allocate(function);
@@ -130,6 +134,7 @@ void ILGenModule::allocateFunctions() {
 void ILGenModule::allocateVariables() {
   for (const llvm::GlobalVariable& variable : M.globals()) {
     if (variable.hasAppendingLinkage()) continue;
+    const ConversionPlace at(variable);
     trace("Allocate GlobalVariable", variable);
     GlobalSpace->allocate(variable);
   }

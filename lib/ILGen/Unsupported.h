@@ -1,4 +1,5 @@
-// The refusal of valid LLVM IR that the conversion does not handle. It prints the offender and ends the program.
+// The refusal of valid LLVM IR that the conversion does not handle. It prints the offender and the place in the source
+// that it comes from, and ends the program.
 #pragma once
 
 #include "llvm/ADT/StringRef.h"
@@ -16,5 +17,18 @@ namespace simdgen::ilgen {
 inline void checkSupportedIR(bool supported, const llvm::Value& V, llvm::StringRef reason = "") {
   if (!supported) reportUnsupportedValue(V, reason);
 }
+
+// While it lives, a refusal of something that has no place of its own (a type, a constant, an instruction made from a
+// constant expression) names the place of `current`: the instruction, function or variable being converted.
+class ConversionPlace {
+ public:
+  explicit ConversionPlace(const llvm::Value& current);
+  ~ConversionPlace();
+  ConversionPlace(const ConversionPlace&) = delete;
+  ConversionPlace& operator=(const ConversionPlace&) = delete;
+
+ private:
+  const llvm::Value* Outer;
+};
 
 }  // namespace simdgen::ilgen

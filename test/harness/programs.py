@@ -38,6 +38,11 @@ class Program:
     def driver_suffix(self):
         return "++" if str(self.sources[0]).endswith(".cpp") else ""
 
+    @property
+    def is_c(self):
+        """Whether all its units are C, which qxc needs."""
+        return all(str(source).endswith(".c") for source in self.sources)
+
 
 @dataclasses.dataclass
 class Ending:
@@ -155,7 +160,7 @@ def check(title, cases, options, refusal_is_listed=lambda program, configuration
         through_qxc = name in configurations.THROUGH_QXC
         build = build_through_qxc(options.build) if through_qxc else builder
         spread = configurations.spread_over(cases, [name for name, _ in chosen], name, options.spread)
-        chosen_cases = [case for case in spread if not (through_qxc and case[0].driver_suffix)]
+        chosen_cases = [case for case in spread if not through_qxc or case[0].is_c]
 
         def run(case):
             return run_on_qx(options.build, case[0], flags, case[1], build)

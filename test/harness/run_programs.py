@@ -35,7 +35,7 @@ def main():
     cases = []
     for source in options.sources:
         program = read_program(source.resolve())
-        if options.debug_info and program.driver_suffix:
+        if options.debug_info and not program.is_c:
             continue
         ending = programs.run_on_host(program)
         if ending.status is None or ending.status < 0:

@@ -61,7 +61,7 @@ class QxcRepeat:
 
 def build_through_qxc(build):
     def builder(command, program, folder):
-        if program.driver_suffix:
+        if not program.is_c:
             raise RuntimeError(f"qxc compiles C alone, not {program.name}")
         flags = qxc_flags(command)
         ending, errors = None, ""

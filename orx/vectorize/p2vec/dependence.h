@@ -5,6 +5,10 @@
 
 // Replaces the depth-first order of the blocks by one that follows the source lines where it has the choice.
 void VEC_Number_Blocks();
+// Moves the blocks of each loop together behind its header, keeping their order otherwise. It needs the loop nest.
+void VEC_Keep_Loops_Together();
+// Whether the blocks of the loop, and of each loop in it, follow one another in the order from its header to its latch.
+bool VEC_Blocks_Stand_Together(const QLOOP* loop);
 
 void VEC_Dependence_Analysis(QLOOP* loop);
 void VEC_Recognize_Idioms(QLOOP* loop);

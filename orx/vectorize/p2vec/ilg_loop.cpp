@@ -12,6 +12,7 @@
 #include "intrin/builtin.h"
 #include "option/settings.h"
 #include "p2mem/levels.h"
+#include "p2vec/dependence.h"
 #include "p2vec/loop_length.h"
 #include "p2vec/loop_steps.h"
 #include "p2vec/queries.h"
@@ -227,10 +228,19 @@ void enter_loop(QLOOP* loop) {
   ILG_state.position = VEC_Loop_Position(loop);
 }
 
+// The pieces copy a loop block by block from its header to its latch, and step over an inner loop from its header to
+// its latch. Where another block stands in between, the loop stays as it is.
+bool keep_scalar_if_scattered(QLOOP* loop) {
+  if (!VEC_Is_Attempted(loop) || VEC_Blocks_Stand_Together(loop)) return false;
+  report_loop_vector_diag(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE, VEC_Loop_Position(loop));
+  loop->info->unvectorizable = loop->info->cannot_be_forced = true;
+  return true;
+}
+
 void VEC_Generate_Level(QLOOP* loop) {
   enter_loop(loop);
   BBLOCK *first, *last;
-  if (VEC_Generate_Loop(loop, &first, &last)) {
+  if (!keep_scalar_if_scattered(loop) && VEC_Generate_Loop(loop, &first, &last)) {
     VEC_Detach_Temp_Infos(loop);
     return loop->info->packed ? VEC_Relink_Packed(loop, first, last) : VEC_Relink_Loop(loop, first, last);
   }

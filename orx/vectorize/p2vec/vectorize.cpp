@@ -27,6 +27,7 @@ void require_loop_nest() {
   require_phase_info(INFO_DOM_Compute);
   require_phase_info(INFO_DOM_Compute_Immediates);
   require_phase_info(INFO_QLOOP_Compute);
+  VEC_Keep_Loops_Together();
 }
 
 // An exit that is also a back edge of an enclosing loop gets a block of its own, so that the inner loop can be replaced

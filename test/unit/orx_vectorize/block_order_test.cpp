@@ -1,0 +1,42 @@
+// The vectoriser's block order keeps each loop together, which its depth-first walk alone does not.
+#include "../orx_optimize/graph_fixture.h"
+#include "il/dominators.h"
+#include "il/qloop.h"
+#include "p2vec/dependence.h"
+
+namespace {
+
+using BlockOrderTest = GraphTest;
+
+std::vector<int> block_order() {
+  std::vector<int> order;
+  for (const BBLOCK* block : dfo_bblocks()) order.push_back(block->number);
+  return order;
+}
+
+// The inner loop 2-4 leaves from its header to 3, a block of the outer loop 1-6. The walk takes the arm that stays
+// first, so 3 comes between the inner loop's header and its latch, and walking the inner loop from 2 meets it.
+TEST_F(BlockOrderTest, AnInnerLoopStandsTogetherInTheOuterOne) {
+  p2mem_begin_analysis_pools(0, 0, 0);
+  make_graph({{1}, {2}, {4, 3}, {6}, {5, 2}, {6}, {1, 7}, {}});
+  require_phase_info(INFO_DFO_Compute);
+  VEC_Number_Blocks();
+  for (const phase_info* info : {&INFO_DOM_Compute, &INFO_DOM_Compute_Immediates, &INFO_QLOOP_Compute})
+    require_phase_info(*info);
+  const QLOOP* outer = QLOOP_first;
+  ASSERT_TRUE(outer && outer->first_child);
+  ASSERT_EQ(outer->header, b[1]);
+  ASSERT_EQ(outer->first_child->header, b[2]);
+  EXPECT_EQ(block_order(), (std::vector<int>{b[0]->number, b[1]->number, b[2]->number, b[3]->number, b[4]->number,
+                                             b[5]->number, b[6]->number, b[7]->number}));
+  EXPECT_FALSE(VEC_Blocks_Stand_Together(outer));
+
+  VEC_Keep_Loops_Together();
+  EXPECT_EQ(block_order(), (std::vector<int>{b[0]->number, b[1]->number, b[2]->number, b[4]->number, b[3]->number,
+                                             b[5]->number, b[6]->number, b[7]->number}));
+  EXPECT_TRUE(VEC_Blocks_Stand_Together(outer));
+  for (const BBLOCK* block : {b[2], b[3], b[5]}) EXPECT_LT(block->dom_parent->dfo_number, block->dfo_number);
+  invalidate_all_infos();
+}
+
+}  // namespace

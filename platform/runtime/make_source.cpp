@@ -88,7 +88,8 @@ void write_cxx_data() {
   }
 
   write_standard_exception("exception", "");
-  for (const char* name : {"bad_alloc", "bad_cast", "bad_typeid"}) write_standard_exception(name, "exception");
+  for (const char* name : {"bad_alloc", "bad_cast", "bad_typeid", "bad_exception"})
+    write_standard_exception(name, "exception");
   write_standard_exception("bad_array_new_length", "bad_alloc");
 }
 

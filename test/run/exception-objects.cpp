@@ -1,0 +1,80 @@
+// What each handler receives: the thrown object itself, a copy of it, or a pointer; and the exception's lifetime
+// through rethrows, nested handlers and destructors that catch while an exception is in flight.
+// FLAGS: -std=c++14
+#include <exception>
+#include <stdio.h>
+
+int g = 42;
+struct Base { int code; virtual ~Base() {} };
+struct Derived : Base { explicit Derived(int c) { code = c; } };
+struct Copied {
+  int value;
+  explicit Copied(int v) : value(v) {}
+  Copied(const Copied& other) : value(other.value + 1) { printf("copy %d\n", other.value); }
+  ~Copied() { printf("drop %d\n", value); }
+};
+// Its destructor throws and catches while the exception that destroys it is in flight.
+struct Careful {
+  ~Careful() {
+    printf("in flight %d\n", std::uncaught_exception());
+    try { throw 5; } catch (int i) { printf("caught inside %d, in flight %d\n", i, std::uncaught_exception()); }
+  }
+};
+
+static int by_reference_to_pointer() {
+  try { throw &g; }
+  catch (int* const& p) { return p == &g ? *p : -1; }
+  return -2;
+}
+
+static long by_reference_to_long() {
+  try { throw 123456789012L; }
+  catch (const long& l) { return l; }
+}
+
+static int derived_pointer() {
+  static Derived d(9);
+  try { throw &d; }
+  catch (Base* const& b) { return b->code; }
+}
+
+static void rethrown() {
+  try {
+    try { throw Derived(3); }
+    catch (Base& b) { b.code += 10; throw; }
+  } catch (...) {
+    try { throw; } catch (Derived& d) { printf("rethrown %d\n", d.code); }
+  }
+}
+
+static void nested() {
+  try {
+    throw 1;
+  } catch (int outer) {
+    try { throw 2.5; } catch (double inner) { printf("inner %g\n", inner); }
+    try { throw; } catch (int again) { printf("outer %d %d\n", outer, again); }
+  }
+}
+
+static void copied() {
+  try { throw Copied(7); }
+  catch (Copied c) { printf("value %d\n", c.value); }
+}
+
+static void through_destructor() {
+  try {
+    Careful careful;
+    throw Derived(4);
+  } catch (Base& b) {
+    printf("after destructor %d, in flight %d\n", b.code, std::uncaught_exception());
+  }
+}
+
+int main() {
+  printf("%d %ld %d\n", by_reference_to_pointer(), by_reference_to_long(), derived_pointer());
+  rethrown();
+  nested();
+  copied();
+  through_destructor();
+  return 0;
+}

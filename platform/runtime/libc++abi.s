@@ -82,6 +82,65 @@ _Unwind_DeleteException:
 __cxa_end_catch:
 	hostcall open_frame
 	hostcall end_catch
+	br.l	.Lfinish
+
+# A std::exception_ptr holds an exception as a handler does.
+	.weak	_ZNSt13exception_ptrD1Ev, _ZNSt13exception_ptrD2Ev, _ZNSt13exception_ptraSERKS_
+	.weak	_ZSt17rethrow_exceptionSt13exception_ptr
+_ZNSt13exception_ptrD1Ev:
+_ZNSt13exception_ptrD2Ev:
+	hostcall open_frame
+	hostcall release_exception_pointer
+	br.l	.Lfinish
+_ZNSt13exception_ptraSERKS_:
+	hostcall open_frame
+	or	%s19,0,%s0
+	hostcall assign_exception_pointer
+	lea	%lr,.Lassigned@LO; and %lr,%lr,(32)0; lea.sl %lr,.Lassigned@HI(,%lr)
+	br.l	.Lfinished
+.Lassigned:
+	or	%s0,0,%s19
+	br.l	.Lclose
+_ZSt17rethrow_exceptionSt13exception_ptr:
+	hostcall rethrow_exception_pointer
+	br.l	.Lthrown
+
+# std::nested_exception keeps the exception that is being handled when it is made, in the std::exception_ptr after
+# its virtual table.
+	.weak	_ZNSt16nested_exceptionC1Ev, _ZNSt16nested_exceptionC2Ev, _ZNSt16nested_exceptionD0Ev
+	.weak	_ZNSt16nested_exceptionD1Ev, _ZNSt16nested_exceptionD2Ev, _ZNKSt16nested_exception14rethrow_nestedEv
+	.set	NESTED, 8
+_ZNSt16nested_exceptionC1Ev:
+_ZNSt16nested_exceptionC2Ev:
+	lea	%s1,_ZTVSt16nested_exception@LO; and %s1,%s1,(32)0; lea.sl %s1,_ZTVSt16nested_exception@HI(,%s1)
+	lea	%s1,16(,%s1)
+	st	%s1,(,%s0)
+	lea	%s0,NESTED(,%s0)
+	br.l	_ZSt17current_exceptionv
+_ZNSt16nested_exceptionD1Ev:
+_ZNSt16nested_exceptionD2Ev:
+	lea	%s0,NESTED(,%s0)
+	br.l	_ZNSt13exception_ptrD1Ev
+_ZNSt16nested_exceptionD0Ev:
+	hostcall open_frame
+	or	%s19,0,%s0
+	lea	%s0,NESTED(,%s0)
+	lea	%s12,_ZNSt13exception_ptrD1Ev@LO; and %s12,%s12,(32)0; lea.sl %s12,_ZNSt13exception_ptrD1Ev@HI(,%s12)
+	bsic	%lr,(,%s12)
+	or	%s0,0,%s19
+	hostcall close_frame
+	br.l	_ZdlPv
+_ZNKSt16nested_exception14rethrow_nestedEv:
+	ld	%s1,NESTED(,%s0)
+	breq.l	%s1,0,.Lterminate
+	lea	%s0,NESTED(,%s0)
+	br.l	_ZSt17rethrow_exceptionSt13exception_ptr
+
+# In an open frame: calls %s2, if any, with %s0 and %s1, then frees the object %s3, if any, and goes on at %lr.
+.Lfinish:
+	lea	%lr,.Lclose@LO; and %lr,%lr,(32)0; lea.sl %lr,.Lclose@HI(,%lr)
+.Lfinished:
+	or	%s21,0,%lr
 	or	%s18,0,%s3
 	breq.l	%s2,0,.Lended
 	or	%s12,0,%s2
@@ -91,6 +150,8 @@ __cxa_end_catch:
 	breq.l	%s0,0,.Lfreed
 	hostcall __cxa_free_exception
 .Lfreed:
+	b.l.t	(,%s21)
+.Lclose:
 	hostcall close_frame
 	b.l.t	(,%lr)
 
@@ -192,8 +253,10 @@ _ZSt9terminatev:
 	hostcall report_what
 	br.l	abort
 
-# The exceptions of the language. Such an object only points into its virtual table, here in %s1, which names the type.
-	.weak	__cxa_bad_cast, __cxa_bad_typeid, __cxa_throw_bad_array_new_length
+# The exceptions of the language and the library: %s1 is the address point of the virtual table, which names the type
+# and begins with the destructor. Those of the library carry a copy of the message %s2 after it.
+	.weak	__cxa_bad_cast, __cxa_bad_typeid, __cxa_throw_bad_array_new_length, _ZSt17__throw_bad_allocv
+	.globl	__qx_throw_standard
 __cxa_bad_cast:
 	lea	%s1,_ZTVSt8bad_cast@LO; and %s1,%s1,(32)0; lea.sl %s1,_ZTVSt8bad_cast@HI(,%s1)
 	br.l	.Lthrow_standard
@@ -203,17 +266,29 @@ __cxa_bad_typeid:
 __cxa_throw_bad_array_new_length:
 	lea	%s1,_ZTVSt20bad_array_new_length@LO; and %s1,%s1,(32)0; lea.sl %s1,_ZTVSt20bad_array_new_length@HI(,%s1)
 	br.l	.Lthrow_standard
+_ZSt17__throw_bad_allocv:
 .Lbad_alloc:
 	lea	%s1,_ZTVSt9bad_alloc@LO; and %s1,%s1,(32)0; lea.sl %s1,_ZTVSt9bad_alloc@HI(,%s1)
 .Lthrow_standard:
+	lea	%s1,16(,%s1)
+	or	%s2,0,(0)1
+__qx_throw_standard:
 	hostcall open_frame
-	lea	%s18,16(,%s1)
-	or	%s0,8,(0)1
+	or	%s18,0,%s1
+	or	%s19,0,%s2
+	or	%s0,16,(0)1
 	hostcall allocate_exception
 	breq.l	%s0,0,.Lterminate_open
 	st	%s18,(,%s0)
+	breq.l	%s19,0,.Lwithout_message
+	or	%s20,0,%s0
+	or	%s1,0,%s19
+	or	%s2,0,%s18
+	hostcall error_from_text
+	or	%s0,0,%s20
+.Lwithout_message:
 	ld	%s1,-8(,%s18)
-	or	%s2,0,(0)1
+	ld	%s2,(,%s18)
 	br.l	__cxa_throw
 
 # operator new and operator delete. The forms go through the plain ones, which a program may replace.

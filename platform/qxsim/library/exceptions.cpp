@@ -319,18 +319,64 @@ Pair<int64_t> land_forced(Process& process, Address exception, int32_t stop_reas
 // What the end of the last handler leaves to do: two arguments and a routine to call with them, then what to free.
 using Ending = Pair<Pair<Address>>;
 
-Ending end_catch(Process& process) {
-  if (process.caught.empty()) throw Fault("the end of a handler that has not begun");
-  Address exception = process.caught.back();
-  process.caught.pop_back();
+// Once no handler, flight or std::exception_ptr holds the exception.
+Ending finish(Process& process, Address exception) {
   Thrown& thrown_one = thrown(process, exception);
-  if (--thrown_one.handlers || thrown_one.flights || thrown_one.references) return {};
+  if (thrown_one.handlers || thrown_one.flights || thrown_one.references) return {};
   Address object = object_of(exception);
   Ending ending{{object, 0}, {thrown_one.destructor, object}};
   if (!thrown_one.type)
     ending = {{kForeignCaught, exception}, {process.memory.load<UnwindHeader>(exception).cleanup, 0}};
   process.exceptions.erase(exception);
   return ending;
+}
+
+Ending end_catch(Process& process) {
+  if (process.caught.empty()) throw Fault("the end of a handler that has not begun");
+  Address exception = process.caught.back();
+  process.caught.pop_back();
+  --thrown(process, exception).handlers;
+  return finish(process, exception);
+}
+
+// A std::exception_ptr holds the address of the exception's header, or null.
+Address hold(Process& process, Address exception) {
+  if (exception) ++thrown(process, exception).references;
+  return exception;
+}
+
+Ending let_go(Process& process, Address exception) {
+  if (!exception) return {};
+  --thrown(process, exception).references;
+  return finish(process, exception);
+}
+
+void add_exception_pointers(Library& library) {
+  library.add("_ZSt17current_exceptionv", [](Process& p, Address result) {
+    Address exception = p.caught.empty() || !thrown(p, p.caught.back()).type ? 0 : p.caught.back();
+    p.memory.store(result, hold(p, exception));
+  });
+  for (const char* name : {"_ZNSt13exception_ptrC1ERKS_", "_ZNSt13exception_ptrC2ERKS_"}) {
+    library.add(name, [](Process& p, Address pointer, Address other) {
+      p.memory.store(pointer, hold(p, p.memory.load<Address>(other)));
+    });
+  }
+  library.begin_group(nullptr);
+  library.add("release_exception_pointer", [](Process& p, Address pointer) {
+    Address exception = p.memory.load<Address>(pointer);
+    p.memory.store(pointer, Address{0});
+    return let_go(p, exception);
+  });
+  library.add("assign_exception_pointer", [](Process& p, Address pointer, Address other) {
+    Address exception = p.memory.load<Address>(pointer);
+    p.memory.store(pointer, hold(p, p.memory.load<Address>(other)));
+    return let_go(p, exception);
+  });
+  library.add("rethrow_exception_pointer", [](Process& p, Address pointer) {
+    Address exception = p.memory.load<Address>(pointer);
+    return exception ? raise(p, exception) : 0;
+  });
+  library.begin_group("c++abi");
 }
 
 std::string type_name(const Memory& memory, Address type) {
@@ -432,6 +478,7 @@ void add_cxx_support(Library& library) {
   library.add("__cxa_guard_abort", [] {});
   library.add("__cxa_pure_virtual", [] { throw Fault("a pure virtual routine is called"); });
   library.add("__cxa_deleted_virtual", [] { throw Fault("a deleted virtual routine is called"); });
+  add_exception_pointers(library);
 
   // The handlers' setters, given the library's own handler too, std::uncaught_exceptions and std::uncaught_exception.
   library.begin_group(nullptr);

@@ -1,8 +1,11 @@
 // What each handler receives: the thrown object itself, a copy of it, or a pointer; and the exception's lifetime
 // through rethrows, nested handlers and destructors that catch while an exception is in flight.
 // FLAGS: -std=c++14
+#include <cxxabi.h>
 #include <exception>
 #include <stdio.h>
+#include <stdlib.h>
+#include <typeinfo>
 
 int g = 42;
 struct Base { int code; virtual ~Base() {} };
@@ -70,11 +73,32 @@ static void through_destructor() {
   }
 }
 
+namespace space { template <class T> struct Failure { T value; }; }
+
+// A handler of everything can still name what it caught, as people write it.
+static void named() {
+  try {
+    throw space::Failure<long>{3};
+  } catch (...) {
+    int status = 1;
+    char* name = abi::__cxa_demangle(abi::__cxa_current_exception_type()->name(), nullptr, nullptr, &status);
+    printf("caught %s, %d\n", name, status);
+    size_t size = 4;
+    char* small = static_cast<char*>(malloc(size));
+    small = abi::__cxa_demangle("_ZN5space7FailureIiE5valueE", small, &size, &status);
+    printf("%s %d %d\n", small, status, size > 4);
+    free(small);
+    free(name);
+    printf("%d %d\n", abi::__cxa_demangle("not a name", nullptr, nullptr, &status) == nullptr, status);
+  }
+}
+
 int main() {
   printf("%d %ld %d\n", by_reference_to_pointer(), by_reference_to_long(), derived_pointer());
   rethrown();
   nested();
   copied();
   through_destructor();
+  named();
   return 0;
 }

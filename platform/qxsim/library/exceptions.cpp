@@ -4,6 +4,8 @@
 
 #include <llvm/Demangle/Demangle.h>
 
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "library/library.h"
@@ -388,6 +390,28 @@ std::string type_name(const Memory& memory, Address type) {
   return name;
 }
 
+// Into the program's heap: into `buffer` of `*size` bytes, or a larger block in its place, or a new one if it is null.
+// The status is 0, or -1 without the memory, -2 for a name that is not mangled and -3 for a wrong argument, as the
+// host's demangler has it.
+Address demangle(Process& process, Address mangled, Address buffer, Address size, Address status) {
+  int outcome = -3;
+  Address result = 0;
+  if (mangled && (!buffer || size)) {
+    char* readable = llvm::itaniumDemangle(process.memory.string(mangled), nullptr, nullptr, &outcome);
+    std::unique_ptr<char, void (*)(void*)> owner(readable, std::free);
+    uint64_t needed = readable ? std::strlen(readable) + 1 : 0;
+    uint64_t available = buffer ? process.memory.load<uint64_t>(size) : 0;
+    result = !readable ? 0 : needed <= available ? buffer : process.heap.reallocate(buffer, needed);
+    if (readable && !result) outcome = -1;
+    if (result) {
+      process.write_string(result, readable);
+      if (size) process.memory.store(size, std::max(needed, available));
+    }
+  }
+  if (status) process.memory.store(status, outcome);
+  return result;
+}
+
 // Returns the object as a `std::exception`, whose `what()` the report ends with, or null.
 Address report_termination(Process& process, Address exception_type) {
   Address exception = process.caught.empty() ? 0 : process.caught.back();
@@ -468,6 +492,9 @@ void add_cxx_support(Library& library) {
   library.begin_group("c++abi");
   library.add("__cxa_free_exception", [](Process& p, Address object) { p.heap.release(exception_of(object)); });
   library.add("__cxa_begin_catch", begin_catch);
+  library.add("__cxa_current_exception_type",
+              [](Process& p) { return p.caught.empty() ? 0 : thrown(p, p.caught.back()).type; });
+  library.add("__cxa_demangle", demangle);
   library.add("__cxa_get_exception_ptr",
               [](Process& p, Address exception) { return thrown(p, exception).for_handler; });
   library.add("__dynamic_cast", [](Process& p, Address object, Address static_type, Address wanted) {

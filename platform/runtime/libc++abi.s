@@ -293,19 +293,28 @@ __qx_throw_standard:
 
 # operator new and operator delete. The forms go through the plain ones, which a program may replace.
 	.weak	_Znwm, _Znam, _ZnwmSt11align_val_t, _ZnamSt11align_val_t, _ZnwmRKSt9nothrow_t, _ZnamRKSt9nothrow_t
+# Without the memory they call the new handler until there is, or throw std::bad_alloc if there is none.
 _Znam:
 	br.l	_Znwm
-_Znwm:
-	hostcall malloc
-.Lallocated:
-	breq.l	%s0,0,.Lbad_alloc
-	b.l.t	(,%lr)
 _ZnamSt11align_val_t:
 	br.l	_ZnwmSt11align_val_t
+_Znwm:
+	or	%s1,0,(0)1			# the usual alignment
 _ZnwmSt11align_val_t:
-	or	%s2,0,%s0;	or	%s0,0,%s1;	or	%s1,0,%s2
-	hostcall memalign
-	br.l	.Lallocated
+	hostcall new_block
+	breq.l	%s0,0,.Lno_memory
+	b.l.t	(,%lr)
+.Lno_memory:
+	breq.l	%s3,0,.Lbad_alloc
+	hostcall open_frame
+	or	%s18,0,%s1
+	or	%s19,0,%s2
+	or	%s12,0,%s3
+	bsic	%lr,(,%s12)
+	or	%s0,0,%s18
+	or	%s1,0,%s19
+	hostcall close_frame
+	br.l	_ZnwmSt11align_val_t
 _ZnamRKSt9nothrow_t:
 _ZnwmRKSt9nothrow_t:
 	hostcall malloc

@@ -1,7 +1,8 @@
-// The unexpected and terminate handlers: what replaces an exception that violates a specification, and how the
-// program ends when nothing may.
+// The new, unexpected and terminate handlers: what operator new does without the memory, what replaces an exception
+// that violates a specification, and how the program ends when nothing may.
 // FLAGS: -std=c++14 -Wno-deprecated-dynamic-exception-spec
 #include <exception>
+#include <new>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -15,6 +16,14 @@ static void on_terminate() {
   puts("terminate handler");
   exit(3);
 }
+
+static int new_handler_calls;
+static void on_no_memory() {
+  if (++new_handler_calls == 3) std::set_new_handler(nullptr);
+}
+
+// More than there is, whatever the machine.
+static volatile size_t huge = size_t(1) << 60;
 
 __attribute__((noinline)) static void promise(int kind) throw(int) {
   if (kind) throw "text";
@@ -42,6 +51,13 @@ int main() {
     printf("replaced by %s\n", e.what());
   } catch (double) {
     puts("wrong: a replacement that the specification does not allow");
+  }
+  std::set_new_handler(on_no_memory);
+  printf("%d\n", std::get_new_handler() == on_no_memory);
+  try {
+    printf("wrong: %p\n", (void*)new char[huge]);
+  } catch (const std::bad_alloc& e) {
+    printf("%s after %d calls\n", e.what(), new_handler_calls);
   }
   promise(1);
   puts("wrong: went on");

@@ -485,6 +485,12 @@ void add_cxx_support(Library& library) {
   add_unwinder(library);
 
   library.begin_group(nullptr);
+  // The block for operator new and the size and alignment that it asked for, 0 for the heap's own; then the new
+  // handler, for operator new to call when there is no block.
+  library.add("new_block", [](Process& p, size_t size, size_t alignment) {
+    Address block = p.heap.allocate(size, std::max<size_t>(alignment, Heap::kAlignment));
+    return Pair<Pair<uint64_t>>{{block, size}, {alignment, p.new_handler}};
+  });
   library.add("allocate_exception", [](Process& p, size_t size) {
     Address block = p.heap.allocate_zeros(kHeaderSize + size);
     return block ? object_of(block) : 0;
@@ -516,6 +522,9 @@ void add_cxx_support(Library& library) {
     return or_own(std::exchange(p.unexpected_handler, handler), own);
   });
   library.begin_group("c++abi");
+  library.add("_ZSt15set_new_handlerPFvvE",
+              [](Process& p, Address handler) { return std::exchange(p.new_handler, handler); });
+  library.add("_ZSt15get_new_handlerv", [](Process& p) { return p.new_handler; });
   library.add("_ZSt19uncaught_exceptionsv", uncaught_exceptions);
   library.add("_ZSt18uncaught_exceptionv", [](Process& p) -> bool { return uncaught_exceptions(p); });
 }

@@ -66,6 +66,7 @@ struct Process {
   std::vector<Address> caught;           // by the running handlers, innermost last
   Address terminate_handler = 0;         // null for the library's own
   Address unexpected_handler = 0;
+  Address new_handler = 0;
 
   const char* readable(Address address, uint64_t size) const {
     return reinterpret_cast<char*>(memory.at(address, size, kRead));

@@ -1,12 +1,18 @@
 // Smart pointers, std::function and lambdas, vocabulary types, and the library's exceptions on their way through
 // the program.
 // FLAGS: -std=c++17
+#include <any>
+#include <bitset>
+#include <charconv>
+#include <chrono>
+#include <complex>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -183,7 +189,34 @@ static void nesting() {
   puts("let go");
 }
 
+// What the standard fixes of numbers: the engines' sequences (not the distributions' or std::sqrt of a complex
+// number, whose ways are the library's own), characters and clocks.
+static void numbers() {
+  std::mt19937 twister;
+  std::mt19937_64 wide(7);
+  std::minstd_rand minimal(3);
+  twister.discard(9999);
+  printf("engines %u %llu %u\n", unsigned(twister()), (unsigned long long)wide(), unsigned(minimal()));
+  char text[24];
+  auto written = std::to_chars(text, text + sizeof text, -1234567890123LL);
+  auto small = std::to_chars(written.ptr, text + sizeof text, 42u);
+  int back = 0;
+  std::from_chars(text + 13, small.ptr, back);
+  printf("%.*s %d\n", int(small.ptr - text), text, back);
+  auto before = std::chrono::steady_clock::now();
+  auto now = std::chrono::system_clock::now();
+  auto after = std::chrono::steady_clock::now();
+  long long days = std::chrono::duration_cast<std::chrono::hours>(now.time_since_epoch()).count() / 24;
+  printf("clocks %d %d\n", int(after >= before), int(days > 18000));
+  std::bitset<12> bits(0xa5c);
+  std::complex<double> product = std::complex<double>(1, 2) * std::complex<double>(3, -1);
+  std::any held = std::string("any");
+  printf("%s %zu %g %g %s\n", bits.to_string().c_str(), bits.count(), product.real(), product.imag(),
+         std::any_cast<std::string&>(held).c_str());
+}
+
 int main() {
+  numbers();
   pointers();
   functions();
   vocabulary();

@@ -1,6 +1,6 @@
 // The part of the C++ library that its headers leave out of line: the messages of the exception classes, the numbers
-// to and from strings, the prime sizes of the unordered containers and the clocks. libc++abi.s, libc++.s and
-// make_source have the rest, the code that calls back into the program and the classes' tables.
+// to and from strings and characters, the prime sizes of the unordered containers and the clocks. libc++abi.s, libc++.s
+// and make_source have the rest, the code that calls back into the program and the classes' tables.
 
 #include <time.h>
 
@@ -163,6 +163,13 @@ void add_numbers(Library& library) {
 #undef FROM_STRING
 }
 
+// The decimal digits of a number, without a null, for std::to_chars; gives their end.
+Address write_digits(Process& process, uint64_t value, Address buffer) {
+  std::string digits = std::to_string(value);
+  process.write(buffer, digits);
+  return buffer + digits.size();
+}
+
 bool is_prime(uint64_t n) {
   if (n < 2) return false;
   for (uint64_t divisor = 2; divisor <= n / divisor; ++divisor) {
@@ -203,8 +210,14 @@ void add_cxx_library(Library& library) {
     p.memory.store(count + kOwners, owners + 1);
     return count;
   });
-  library.add("_ZNSt3__16chrono12system_clock3nowEv", [] { return read_clock(CLOCK_REALTIME, std::micro::den); });
-  library.add("_ZNSt3__16chrono12steady_clock3nowEv", [] { return read_clock(CLOCK_MONOTONIC, std::nano::den); });
+  library.add("_ZNSt3__16__itoa8__u32toaEjPc",
+              [](Process& p, uint32_t value, Address buffer) { return write_digits(p, value, buffer); });
+  library.add("_ZNSt3__16__itoa8__u64toaEmPc", write_digits);
+  // A class is returned in memory, even a time_point.
+  library.add("_ZNSt3__16chrono12system_clock3nowEv",
+              [](Process& p, Address result) { p.memory.store(result, read_clock(CLOCK_REALTIME, std::micro::den)); });
+  library.add("_ZNSt3__16chrono12steady_clock3nowEv",
+              [](Process& p, Address result) { p.memory.store(result, read_clock(CLOCK_MONOTONIC, std::nano::den)); });
 }
 
 }  // namespace qx

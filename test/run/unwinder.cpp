@@ -18,17 +18,18 @@ struct Guard {
   ~Guard() { printf("leave %d\n", depth); }
 };
 
-static _Unwind_Exception unwinding, foreign;
+static _Unwind_Exception unwinding, foreign, stopped;
 static int parameter = 17;
 static bool refuses = true;
 
 static void cleanup(_Unwind_Reason_Code reason, _Unwind_Exception* exception) {
-  printf("cleanup %d %d\n", reason, exception == &unwinding ? 1 : exception == &foreign ? 2 : 0);
+  int which = exception == &unwinding ? 1 : exception == &foreign ? 2 : exception == &stopped ? 3 : 0;
+  printf("cleanup %d %d\n", reason, which);
 }
 
 static _Unwind_Reason_Code stop(int version, _Unwind_Action actions, _Unwind_Exception_Class exception_class,
                                 _Unwind_Exception* exception, struct _Unwind_Context*, void* stop_parameter) {
-  if (version != 1 || exception != &unwinding || exception_class != unwinding.exception_class ||
+  if (version != 1 || (exception != &unwinding && exception != &stopped) || exception_class != exception->exception_class ||
       stop_parameter != &parameter || !(actions & _UA_FORCE_UNWIND) || !(actions & _UA_CLEANUP_PHASE))
     abort();
   if (refuses) return _URC_FATAL_PHASE2_ERROR;
@@ -75,6 +76,19 @@ __attribute__((noinline)) static void raise_foreign() {
   }
 }
 
+// A handler of everything that does not rethrow ends the unwinding, and the exception's cleanup runs.
+__attribute__((noinline)) static void unwind_to_handler() {
+  try {
+    Guard guard{40};
+    memcpy(&stopped.exception_class, "TESTSTOP", sizeof stopped.exception_class);
+    stopped.exception_cleanup = cleanup;
+    FORCED_UNWIND(&stopped, stop, &parameter);
+  } catch (...) {
+    puts("caught and kept");
+  }
+  puts("went on");
+}
+
 __attribute__((noinline)) static void catch_all() {
   try {
     Guard guard{10};
@@ -88,6 +102,9 @@ __attribute__((noinline)) static void catch_all() {
 int main() {
   Guard guard{20};
   raise_foreign();
+  refuses = false;
+  unwind_to_handler();
+  refuses = true;
   catch_all();
   puts("wrong: went on");
   return 1;

@@ -248,11 +248,9 @@ Pair<Address> raise_foreign(Process& process, Address exception) {
   return {0, kEndOfStack};
 }
 
-// Continues an unwinding that was forced, from the innermost context: its landing is the next landing.
+// Goes on with an unwinding that is forced, from the innermost context.
 Pair<Address> continue_forced(Process& process, Address exception) {
-  Thrown& thrown_one = thrown(process, exception);
-  ++thrown_one.flights;
-  thrown_one.next_frame = process.thread->exception_context;
+  thrown(process, exception).next_frame = process.thread->exception_context;
   return {0, exception};
 }
 
@@ -280,9 +278,10 @@ Pair<Address> resume(Process& process, Address exception) {
 Pair<Address> rethrow(Process& process) {
   if (process.caught.empty()) return {0, 0};
   Address exception = process.caught.back();
-  const Thrown& thrown_one = thrown(process, exception);
-  if (thrown_one.stop) return continue_forced(process, exception);
-  return {raise(process, exception), 0};
+  Thrown& thrown_one = thrown(process, exception);
+  if (!thrown_one.stop) return {raise(process, exception), 0};
+  ++thrown_one.flights;
+  return continue_forced(process, exception);
 }
 
 // The stop routine's actions and the context that it is shown (null at the end of the stack), then its parameter and
@@ -463,6 +462,7 @@ void add_unwinder(Library& library) {
     Thrown& thrown_one = p.exceptions[exception] = {};
     thrown_one.stop = stop;
     thrown_one.stop_parameter = parameter;
+    thrown_one.flights = 1;
     return continue_forced(p, exception);
   });
   library.add("throw_again", [](Process& p, Address exception) {

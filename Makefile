@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 PACKAGES := cmake ninja-build g++ binutils python3 ccache mold libgtest-dev \
-            clang-14 llvm-14-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev
+            clang-14 llvm-14-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev libc++-14-dev libc++abi-14-dev
 # What the tests use beyond the build: autoconf, for the user guide's recipe for configure scripts.
 TEST_PACKAGES := autoconf
 SOURCES = $(shell git ls-files '*.cpp' '*.h' ':!test/lit' ':!test/run' ':!platform/runtime')

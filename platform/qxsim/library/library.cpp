@@ -20,6 +20,7 @@ Library::Library() {
   add_atomics(*this);
   add_vector_math(*this);
   add_cxx_support(*this);
+  add_cxx_library(*this);
 }
 
 const Routine* Library::find(std::string_view name) const {

@@ -72,5 +72,9 @@ void add_compiler_support(Library& library);
 void add_atomics(Library& library);
 void add_vector_math(Library& library);
 void add_cxx_support(Library& library);
+void add_cxx_library(Library& library);
+
+// The name of the C++ library's routine NAME that reads a number from a std::string, with a base or not.
+std::string cxx_conversion_name(const std::string& name, bool has_base);
 
 }  // namespace qx

@@ -31,13 +31,21 @@ struct ExitHandler {
   Address argument;
 };
 
-// A C++ exception, from its throw until it is destroyed.
+// An exception, from its throw until it is destroyed: a C++ object of the program's, or a foreign one (of another
+// language, or the program's own) that has only the unwinder's header.
 struct Thrown {
-  Address type = 0;
+  Address type = 0;  // null for a foreign exception
   Address destructor = 0;
-  Address for_handler = 0;  // what the chosen handler receives: a base of the object, or a thrown pointer's value
-  unsigned flights = 0;     // throws that no handler has taken yet
-  unsigned handlers = 0;    // that are running
+  Address for_handler = 0;     // what the chosen handler receives: a base of the object, or a thrown pointer's value
+  unsigned flights = 0;        // throws that no handler has taken yet
+  unsigned handlers = 0;       // that are running
+  unsigned references = 0;     // by the program's `std::exception_ptr`s
+  Address violated_types = 0;  // the base of the types of the exception specification that it violated
+  int64_t violated_filter = 0;
+  Address stop = 0;  // the stop routine, while the unwinding is forced
+  Address stop_parameter = 0;
+  Address next_frame = 0;   // the context that forced unwinding comes to next
+  bool has_landed = false;  // forced unwinding has run code of the program's, so its caller is gone
 };
 
 struct Process {
@@ -54,9 +62,11 @@ struct Process {
   std::map<int, Address> signal_handlers;
   Address calendar_time = 0;  // the result of gmtime and localtime
 
-  std::map<Address, Thrown> exceptions;  // by the address of the object
+  std::map<Address, Thrown> exceptions;  // by the address of the unwinder's header
   std::vector<Address> caught;           // by the running handlers, innermost last
-  Address terminate_handler = 0;
+  Address terminate_handler = 0;         // null for the library's own
+  Address unexpected_handler = 0;
+  Address new_handler = 0;
 
   const char* readable(Address address, uint64_t size) const {
     return reinterpret_cast<char*>(memory.at(address, size, kRead));

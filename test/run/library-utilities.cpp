@@ -1,0 +1,226 @@
+// Smart pointers, std::function and lambdas, vocabulary types, and the library's exceptions on their way through
+// the program.
+// FLAGS: -std=c++17
+#include <any>
+#include <bitset>
+#include <charconv>
+#include <chrono>
+#include <complex>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+struct Loud {
+  int id;
+  explicit Loud(int id) : id(id) { printf("make %d\n", id); }
+  ~Loud() { printf("drop %d\n", id); }
+};
+
+static void pointers() {
+  auto unique = std::make_unique<Loud>(1);
+  std::unique_ptr<Loud> moved = std::move(unique);
+  printf("moved %d %d\n", unique == nullptr, moved->id);
+  std::weak_ptr<Loud> weak;
+  {
+    auto shared = std::make_shared<Loud>(2);
+    std::shared_ptr<Loud> other = shared;
+    weak = shared;
+    printf("owners %ld, alive %d\n", shared.use_count(), int(!weak.expired()));
+    std::shared_ptr<Loud> locked = weak.lock();
+    printf("owners %ld\n", locked.use_count());
+  }
+  printf("expired %d, lock %d\n", int(weak.expired()), int(weak.lock() == nullptr));
+  std::shared_ptr<Loud> deleted(new Loud(3), [](Loud* loud) {
+    printf("deleter for %d\n", loud->id);
+    delete loud;
+  });
+  std::vector<std::shared_ptr<Loud>> many(3, deleted);
+  printf("owners %ld\n", deleted.use_count());
+  many.clear();
+  deleted.reset();
+  try {
+    std::shared_ptr<Loud> from_expired(weak);
+  } catch (const std::bad_weak_ptr&) {
+    puts("bad_weak_ptr");
+  }
+}
+
+static void functions() {
+  int base = 10;
+  std::function<int(int)> add = [base](int x) { return base + x; };
+  std::function<int(int)> twice = [&add](int x) { return add(add(x)); };
+  std::function<long(int)> factorial = [&factorial](int n) -> long { return n <= 1 ? 1 : n * factorial(n - 1); };
+  std::map<std::string, std::function<int(int, int)>> operations{
+      {"plus", std::plus<int>()}, {"times", [](int a, int b) { return a * b; }}, {"minus", std::minus<int>()}};
+  for (const auto& [name, operation] : operations) printf("%s %d\n", name.c_str(), operation(7, 3));
+  printf("%d %d %ld\n", add(1), twice(1), factorial(15));
+  auto bound = std::bind(operations["minus"], std::placeholders::_2, std::placeholders::_1);
+  printf("bound %d\n", bound(7, 3));
+  std::function<void()> empty;
+  try {
+    empty();
+  } catch (const std::bad_function_call&) {
+    puts("bad_function_call");
+  }
+}
+
+static void vocabulary() {
+  std::optional<int> none, some = 5;
+  printf("%d %d %d\n", none.has_value(), *some, none.value_or(-1));
+  try {
+    none.value();
+  } catch (const std::bad_optional_access&) {
+    puts("bad_optional_access");
+  }
+  std::variant<int, double, std::string> value = 2.5;
+  printf("index %zu %g\n", value.index(), std::get<double>(value));
+  value = std::string("text");
+  std::visit(
+      [](const auto& held) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::string>)
+          printf("holds %s\n", held.c_str());
+        else
+          puts("holds a number");
+      },
+      value);
+  try {
+    std::get<int>(value);
+  } catch (const std::bad_variant_access&) {
+    puts("bad_variant_access");
+  }
+  auto [number, word, flag] = std::make_tuple(3, std::string("three"), true);
+  printf("%d %s %d\n", number, word.c_str(), flag);
+}
+
+// The library throws these; the program catches them by their own type and by their bases.
+static void errors() {
+  std::vector<int> v(4);
+  for (int index : {2, 10}) {
+    try {
+      printf("at %d: %d\n", index, v.at(index));
+    } catch (const std::out_of_range&) {
+      printf("out_of_range for %d\n", index);
+    }
+  }
+  try {
+    v.at(7) = 1;
+  } catch (const std::logic_error&) {
+    puts("a logic_error");
+  }
+  for (const char* text : {"12", "twelve", "99999999999"}) {
+    try {
+      printf("stoi %d\n", std::stoi(text));
+    } catch (const std::invalid_argument&) {
+      printf("invalid %s\n", text);
+    } catch (const std::exception&) {
+      printf("other for %s\n", text);
+    }
+  }
+  try {
+    throw std::runtime_error(std::string("built from ") + "a string");
+  } catch (const std::exception& e) {
+    printf("what: %s\n", e.what());
+  }
+  std::overflow_error first("first"), copy = first;
+  copy = std::overflow_error("assigned");
+  printf("%s %s\n", first.what(), copy.what());
+  std::function<void()> thrower = [] { throw std::length_error("through a function"); };
+  try {
+    thrower();
+  } catch (const std::length_error& e) {
+    printf("%s\n", e.what());
+  }
+  std::exception_ptr kept;
+  try {
+    throw std::domain_error("kept");
+  } catch (...) {
+    kept = std::current_exception();
+  }
+  try {
+    std::rethrow_exception(kept);
+  } catch (const std::domain_error& e) {
+    printf("rethrown %s\n", e.what());
+  }
+}
+
+// An exception that carries the one it was thrown for, and one that a std::exception_ptr keeps after its handler.
+static void raise_inner() { throw std::runtime_error("inner"); }
+static void raise_outer() {
+  try {
+    raise_inner();
+  } catch (...) {
+    std::throw_with_nested(std::logic_error("outer"));
+  }
+}
+static void show(const std::exception& e, int depth) {
+  printf("%d %s\n", depth, e.what());
+  try {
+    std::rethrow_if_nested(e);
+  } catch (const std::exception& next) {
+    show(next, depth + 1);
+  }
+}
+
+static void nesting() {
+  try {
+    raise_outer();
+  } catch (const std::exception& e) {
+    show(e, 0);
+  }
+  std::exception_ptr made = std::make_exception_ptr(Loud(4)), copy = made, none;
+  printf("%d %d %d\n", int(copy == made), int(none == nullptr), int(bool(copy)));
+  made = none;
+  try {
+    std::rethrow_exception(copy);
+  } catch (const Loud& loud) {
+    printf("kept %d\n", loud.id);
+  }
+  copy = nullptr;
+  puts("let go");
+}
+
+// What the standard fixes of numbers: the engines' sequences (not the distributions' or std::sqrt of a complex
+// number, whose ways are the library's own), characters and clocks.
+static void numbers() {
+  std::mt19937 twister;
+  std::mt19937_64 wide(7);
+  std::minstd_rand minimal(3);
+  twister.discard(9999);
+  printf("engines %u %llu %u\n", unsigned(twister()), (unsigned long long)wide(), unsigned(minimal()));
+  char text[24];
+  auto written = std::to_chars(text, text + sizeof text, -1234567890123LL);
+  auto small = std::to_chars(written.ptr, text + sizeof text, 42u);
+  int back = 0;
+  std::from_chars(text + 13, small.ptr, back);
+  printf("%.*s %d\n", int(small.ptr - text), text, back);
+  auto before = std::chrono::steady_clock::now();
+  auto now = std::chrono::system_clock::now();
+  auto after = std::chrono::steady_clock::now();
+  long long days = std::chrono::duration_cast<std::chrono::hours>(now.time_since_epoch()).count() / 24;
+  printf("clocks %d %d\n", int(after >= before), int(days > 18000));
+  std::bitset<12> bits(0xa5c);
+  std::complex<double> product = std::complex<double>(1, 2) * std::complex<double>(3, -1);
+  std::any held = std::string("any");
+  printf("%s %zu %g %g %s\n", bits.to_string().c_str(), bits.count(), product.real(), product.imag(),
+         std::any_cast<std::string&>(held).c_str());
+}
+
+int main() {
+  numbers();
+  pointers();
+  functions();
+  vocabulary();
+  errors();
+  nesting();
+  return 0;
+}

@@ -1,7 +1,9 @@
 // qxsim: runs a QX program.
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/arithmetic.h"
 #include "core/run.h"
@@ -12,23 +14,35 @@ namespace {
 
 using namespace qx;
 
-constexpr char kUsage[] = "usage: qxsim [--stats] [--trace] [--version] PROGRAM [ARGUMENTS]\n";
+constexpr char kUsage[] =
+    "usage: qxsim [--stats] [--trace] [--strict] [--max-instructions N] [--version] PROGRAM [ARGUMENTS]\n";
 
 // As a shell reports them.
 constexpr int kBadUsage = 2;
+constexpr int kOutOfInstructions = 124;  // as for a time-out
 constexpr int kCannotExecute = 126;
 constexpr int kStopped = 139;
 constexpr int kDividedByZero = 128 + SIGFPE;
 
-int run_and_report(Machine& machine, const Observers& observers) {
+int run_and_report(Machine& machine, const Observers& observers, uint64_t max_instructions) {
   try {
-    return run(machine, observers);
+    return run(machine, observers, max_instructions);
   } catch (const Fault& fault) {
     std::fflush(stdout);
-    std::fprintf(stderr, "qxsim: error: %s (pc %s, in %s)\n", fault.what(), hex(machine.pc).c_str(),
-                 machine.describe(machine.pc).c_str());
-    return dynamic_cast<const DivisionByZero*>(&fault) ? kDividedByZero : kStopped;
+    const std::string line = machine.source_line ? machine.source_line(machine.pc) : "";
+    std::fprintf(stderr, "qxsim: error: %s (pc %s, in %s%s)\n", fault.what(), hex(machine.pc).c_str(),
+                 machine.describe(machine.pc).c_str(), line.c_str());
+    if (dynamic_cast<const DivisionByZero*>(&fault)) return kDividedByZero;
+    return dynamic_cast<const OutOfInstructions*>(&fault) ? kOutOfInstructions : kStopped;
   }
+}
+
+// A count of 1 or more, or 0 if the text is none.
+uint64_t count_of(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long count = std::strtoull(text, &end, 10);
+  return *text >= '0' && *text <= '9' && *end == '\0' && errno == 0 ? count : 0;
 }
 
 }  // namespace
@@ -40,6 +54,8 @@ qx::Machine* machine;
 int main(int argc, char** argv) {
   Statistics statistics;
   Observers observers;
+  bool strict = false;
+  uint64_t max_instructions = kNoLimit;
   int first = 1;
   while (first < argc && argv[first][0] == '-') {
     const std::string option = argv[first++];
@@ -50,6 +66,14 @@ int main(int argc, char** argv) {
       observers.statistics = &statistics;
     } else if (option == "--trace") {
       observers.trace = stderr;
+    } else if (option == "--strict") {
+      strict = true;
+    } else if (option == "--max-instructions") {
+      max_instructions = first < argc ? count_of(argv[first++]) : 0;
+      if (max_instructions == 0) {
+        std::fprintf(stderr, "qxsim: error: --max-instructions needs a count of 1 or more\n%s", kUsage);
+        return kBadUsage;
+      }
     } else {
       std::fprintf(stderr, "qxsim: error: unknown option '%s'\n%s", option.c_str(), kUsage);
       return kBadUsage;
@@ -61,14 +85,14 @@ int main(int argc, char** argv) {
   }
 
   try {
-    machine = new Machine;
+    machine = new Machine(strict);
     load_program(*machine, {argv + first, argv + argc});
     machine->grow_stack(machine->s[kSp]);
   } catch (const Fault& fault) {
     std::fprintf(stderr, "qxsim: error: %s\n", fault.what());
     return kCannotExecute;
   }
-  const int status = run_and_report(*machine, observers);
+  const int status = run_and_report(*machine, observers, max_instructions);
   if (observers.statistics) {
     std::fflush(nullptr);
     statistics.print(stderr);

@@ -74,13 +74,17 @@ Outcome relate(T a, T b) {
   return a < b ? kLess : a > b ? kGreater : a == b ? kEqual : kUnordered;
 }
 
+// What a compare gives for "greater" under --strict, and negated for "less": it has that sign as 32 and as 64 bits.
+constexpr int64_t kStrictMagnitude = 0x40000002;
+
 // The result of a floating compare instruction.
-double signed_outcome(Outcome outcome);
+double signed_outcome(Outcome outcome, bool strict);
 
 // Takes the sources in the order in which they are written, and ignores those that the operation lacks.
 using Arithmetic = uint64_t (*)(uint64_t, uint64_t, uint64_t);
 
-// Null if the opcode computes nothing of this kind.
-Arithmetic arithmetic_of(const Opcode& opcode);
+// Null if the opcode computes nothing of this kind. Under --strict, the choices that docs/qx-machine.md leaves open go
+// the other way.
+Arithmetic arithmetic_of(const Opcode& opcode, bool strict);
 
 }  // namespace qx

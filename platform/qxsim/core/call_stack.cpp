@@ -9,9 +9,12 @@ namespace {
 
 constexpr size_t kMaxDepth = 500000;
 
+// Results come back in these, as many as the library's routines give.
+constexpr RegisterSet kResults = {0xf, 0x3};
+
 }  // namespace
 
-CallStack::CallStack(const Machine& machine) : machine_(machine) {
+CallStack::CallStack(Machine& machine) : machine_(machine) {
   for (const auto& [address, name] : machine.routines)
     if (name == "__grow_stack") grow_stack_ = address;
 }
@@ -26,13 +29,26 @@ void CallStack::call(uint64_t target, uint64_t return_address) {
 }
 
 void CallStack::jump(uint64_t target) {
-  if (!calls_.empty() && calls_.back().return_address == target) {
-    check(calls_.back());
+  if (!calls_.empty() && calls_.back().return_address == target) return leave();
+  // A long jump has put %sp back, and the calls made from there or deeper will never return. A jump within the
+  // routine called last is no long jump, even when that routine has no frame.
+  const uint64_t routine = machine_.routine_of(target);
+  while (!calls_.empty() && calls_.back().saved(kSp) <= machine_.s[kSp] &&
+         (routine == 0 || machine_.routine_of(calls_.back().target) != routine))
     calls_.pop_back();
-    return;
+}
+
+void CallStack::leave() {
+  const Call& call = calls_.back();
+  check(call);
+  if (machine_.strict) {
+    auto row = machine_.destroyed_by.find(call.target);
+    RegisterSet destroyed = row == machine_.destroyed_by.end() ? kDestroyedByCall : row->second;
+    destroyed.scalar &= ~kResults.scalar;
+    destroyed.vector &= ~kResults.vector;
+    machine_.poison(destroyed);
   }
-  // A long jump has put %sp back, and the calls made from there or deeper will never return.
-  while (!calls_.empty() && calls_.back().saved(kSp) <= machine_.s[kSp]) calls_.pop_back();
+  calls_.pop_back();
 }
 
 void CallStack::check(const Call& call) const {

@@ -7,14 +7,20 @@
 
 namespace qx {
 
+// Under --strict a return also poisons what the callee may destroy, apart from the registers that hold results.
 class CallStack {
  public:
-  explicit CallStack(const Machine& machine);
+  explicit CallStack(Machine& machine);
 
   void call(uint64_t target, uint64_t return_address);
 
   // A jump through a register: a return if it goes where the last call came from.
   void jump(uint64_t target);
+
+  // A branch to a label, which under --strict may be a return too.
+  void branch(uint64_t target) {
+    if (!calls_.empty() && calls_.back().return_address == target) leave();
+  }
 
  private:
   struct Call {
@@ -27,8 +33,9 @@ class CallStack {
   };
 
   void check(const Call& call) const;
+  void leave();
 
-  const Machine& machine_;
+  Machine& machine_;
   std::vector<Call> calls_;
   uint64_t grow_stack_ = 0;  // the routine's address
 };

@@ -14,11 +14,17 @@ void for_each_bit(uint64_t bits, Visit visit) {
 
 }  // namespace
 
-Machine::Machine() {
-  poison({~0ull, ~0ull, 0xffff});
+void fill_fresh(uint8_t* host, uint64_t address, uint64_t size) {
+  for (uint64_t i = 0; i < size; ++i) host[i] = kFreshPattern >> (address + i) % 8 * 8;
+}
+
+Machine::Machine(bool strict) : strict(strict) {
+  poison({~0ull, ~0ull, 0xffff, strict});
   vm[0].words.fill(~0ull);
   memory.map(kStackBottom, kStackTop - kStackBottom, kRead | kWrite);
   memory.map(kStackTop, Memory::kSize - kStackTop, kRead);
+  // The loader's strings lie above the first %sl, which grow_stack sets.
+  if (strict) fill_fresh(memory.at(kStackTop - kStackStep, kStackStep, kWrite), kStackTop - kStackStep, kStackStep);
 }
 
 void Machine::set_length(uint64_t length) {
@@ -38,8 +44,20 @@ void Machine::poison(const RegisterSet& registers) {
 void Machine::grow_stack(uint64_t lowest) {
   if (lowest < kStackBottom + kStackStep || lowest > kStackTop)
     throw Fault("stack overflow: %sp would be " + hex(lowest));
-  s[kSl] = std::min(s[kSl], lowest / kStackStep * kStackStep);
+  // What is already fresh or in use: the first time, the loader's strings lie above %sp.
+  const uint64_t fresh = std::min({s[kSl], kStackTop - kStackStep, s[kSp]}), limit = lowest / kStackStep * kStackStep;
+  s[kSl] = std::min(s[kSl], limit);
+  if (strict && stack_growths_ == 0) memory.unmap(kStackBottom, s[kSl] - kStackBottom);
   ++stack_growths_;
+  if (strict && limit < fresh) {
+    memory.map(limit, fresh - limit, kRead | kWrite);
+    fill_fresh(memory.at(limit, fresh - limit, kWrite), limit, fresh - limit);
+  }
+}
+
+uint64_t Machine::routine_of(uint64_t address) const {
+  auto routine = routines.upper_bound(address);
+  return routine == routines.begin() ? 0 : std::prev(routine)->first;
 }
 
 std::string Machine::describe(uint64_t address) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "core/memory.h"
@@ -41,14 +42,24 @@ constexpr RegisterSet kDestroyedByCall = {~kPreservedScalars, ~0ull, 0xfffe, tru
 // A NaN as F32, F64 and F128, far from zero in both halves, and no address.
 constexpr uint64_t kPoison = 0x7fffdeaddeadbeef;
 
+// What fresh memory holds under --strict, a word at a time.
+constexpr uint64_t kFreshPattern = kPoison;
+
+// Fills the range with kFreshPattern, whose bytes follow the addresses' place in their word.
+void fill_fresh(uint8_t* host, uint64_t address, uint64_t size);
+
 class Machine {
  public:
   // The stack takes the top of the address space; everything else must lie below kStackBottom.
   static constexpr uint64_t kStackTop = Memory::kSize - (1 << 20);
   static constexpr uint64_t kStackBottom = kStackTop - (uint64_t{5} << 30);
 
-  // Every register starts poisoned, with a length of 256. The stack is mapped, with readable slack above kStackTop.
-  Machine();
+  // Every register starts poisoned, with a length of 256 unless `strict`. The stack is mapped, with readable slack
+  // above kStackTop; under `strict` only what lies above %sl is, and holds kFreshPattern.
+  explicit Machine(bool strict = false);
+
+  // The checks and choices of --strict, in docs/qx-machine.md.
+  const bool strict;
 
   Memory memory;
   uint64_t pc = 0;  // of the instruction being executed
@@ -63,7 +74,7 @@ class Machine {
 
   // Both fault: on a poisoned length, on one above 256.
   unsigned length() const {
-    if (!has_length()) throw Fault("the vector length is used after a call has destroyed it");
+    if (!has_length()) throw Fault("the vector length is used before it is set or after a call has destroyed it");
     return length_;
   }
   void set_length(uint64_t length);
@@ -81,6 +92,16 @@ class Machine {
 
   // Address -> name, for messages and traces. The check of %sp needs it too, to know `__grow_stack`.
   std::map<uint64_t, std::string> routines;
+  // Those of `routines` that the symbol table calls functions.
+  std::set<uint64_t> functions;
+  // What the routines at these addresses may destroy, where it is less than kDestroyedByCall.
+  std::map<uint64_t, RegisterSet> destroyed_by;
+
+  // The routine that holds the address: its entry, or 0 if none is known.
+  uint64_t routine_of(uint64_t address) const;
+
+  // " (t.c:12)" for an address with a line, or "". Set by the loader when the program has a line table.
+  std::function<std::string(uint64_t address)> source_line;
 
   // "main+0x18", or "?" below the first routine and outside the code.
   std::string describe(uint64_t address) const;

@@ -34,6 +34,18 @@ void add_run(std::map<uint64_t, uint64_t>& runs, uint64_t begin, uint64_t end) {
   runs.emplace(begin, end);
 }
 
+// Cuts the range out of the runs that it meets.
+void remove_run(std::map<uint64_t, uint64_t>& runs, uint64_t begin, uint64_t end) {
+  auto run = runs.upper_bound(end);
+  while (run != runs.begin() && (--run)->second > begin) {
+    const uint64_t run_begin = run->first, run_end = run->second;
+    run = runs.erase(run);
+    if (run_end > end) runs.emplace(end, run_end);
+    if (run_begin < begin) runs.emplace(run_begin, begin);
+    run = runs.upper_bound(std::min(begin, run_begin));
+  }
+}
+
 }  // namespace
 
 std::string hex(uint64_t value) {
@@ -47,6 +59,7 @@ Memory::Memory() : base_(reserve(kSize, PROT_NONE)), pages_(reserve(kPages, PROT
 Memory::~Memory() {
   munmap(base_, kSize);
   munmap(pages_, kPages);
+  if (forbidden_) munmap(forbidden_, kSize / 8);
 }
 
 uint8_t* Memory::map(uint64_t address, uint64_t size, unsigned access) {
@@ -64,6 +77,57 @@ uint8_t* Memory::map(uint64_t address, uint64_t size, unsigned access) {
   return base_ + address;
 }
 
+void Memory::unmap(uint64_t address, uint64_t size) {
+  const uint64_t begin = round_down(address, kPage), end = round_up(address + size, kPage);
+  for (auto& runs : runs_) remove_run(runs, begin, end);
+  for (uint64_t page = begin / kPage; page < end / kPage; ++page) pages_[page] &= kGuarded;
+}
+
+void Memory::set_forbidden(uint64_t address, uint64_t size, bool forbidden) {
+  if (!forbidden_) forbidden_ = reserve(kSize / 8, PROT_READ | PROT_WRITE);
+  for (uint64_t page = address / kPage; page < round_up(address + size, kPage) / kPage; ++page) {
+    if (!(pages_[page] & kGuarded)) guarded_pages_.insert(page);
+    pages_[page] |= kGuarded;
+  }
+  for (uint64_t end = address + size; address < end; ++address) {
+    // Whole bytes of the map at once where the range allows.
+    if (address % 8 == 0 && end - address >= 8) {
+      const uint64_t bytes = (end - address) / 8;
+      std::memset(forbidden_ + address / 8, forbidden ? 0xff : 0, bytes);
+      address += 8 * bytes - 1;
+      continue;
+    }
+    const uint8_t bit = uint8_t{1} << address % 8;
+    forbidden_[address / 8] = forbidden ? forbidden_[address / 8] | bit : forbidden_[address / 8] & ~bit;
+  }
+}
+
+bool Memory::any_forbidden(uint64_t address, uint64_t size) const {
+  for (uint64_t end = address + size; address < end; ++address) {
+    if (address % 8 == 0 && end - address >= 8) {
+      if (forbidden_[address / 8]) return true;
+      address += 7;
+    } else if (forbidden_[address / 8] >> address % 8 & 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+uint64_t Memory::first_forbidden(uint64_t address, uint64_t end) const {
+  for (auto page = guarded_pages_.lower_bound(address / kPage); page != guarded_pages_.end() && *page * kPage < end;
+       ++page) {
+    const uint64_t stop = std::min(end, (*page + 1) * kPage);
+    for (uint64_t at = std::max(address, *page * kPage); at < stop; ++at) {
+      if (at % 8 == 0 && forbidden_[at / 8] == 0 && stop - at >= 8)
+        at += 7;
+      else if (forbidden_[at / 8] >> at % 8 & 1)
+        return at;
+    }
+  }
+  return end;
+}
+
 Memory::Range Memory::run_around(uint64_t address, Access access) const {
   const auto& runs = runs_[__builtin_ctz(access)];
   auto run = runs.upper_bound(address);
@@ -73,7 +137,17 @@ Memory::Range Memory::run_around(uint64_t address, Access access) const {
 
 uint64_t Memory::bytes_left(uint64_t address, Access access) const {
   const Range run = run_around(address, access);
-  return run.end ? run.end - address : 0;
+  if (!run.end) return 0;
+  return (forbidden_ ? first_forbidden(address, run.end) : run.end) - address;
+}
+
+uint8_t* Memory::find_slowly(uint64_t address, uint64_t size, Access access) const {
+  const uint64_t page = address / kPage;
+  const bool within_page = address < kSize && size <= kPage - address % kPage;
+  uint8_t* const host = within_page && (pages_[page] & access) ? base_ + address : find_in_runs(address, size, access);
+  return host && size && (pages_[page] & kGuarded || !within_page) && forbidden_ && any_forbidden(address, size)
+             ? nullptr
+             : host;
 }
 
 uint8_t* Memory::find_in_runs(uint64_t address, uint64_t size, Access access) const {
@@ -91,8 +165,11 @@ const char* Memory::string(uint64_t address) const {
 }
 
 void Memory::refuse(uint64_t address, uint64_t size, Access access) const {
+  // The first byte that is refused is the one to explain.
+  uint64_t refused = address;
+  while (refused + 1 < address + size && find(refused, 1, access)) ++refused;
   throw Fault(std::string(access == kWrite ? "cannot write " : "cannot read ") + std::to_string(size) +
-              (size == 1 ? " byte at " : " bytes at ") + hex(address));
+              (size == 1 ? " byte at " : " bytes at ") + hex(address) + (explain ? explain(refused) : ""));
 }
 
 }  // namespace qx

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -37,11 +39,20 @@ class Memory {
   // result whatever the bits are, which is how read-only segments are filled. Faults if the range cannot be had.
   uint8_t* map(uint64_t address, uint64_t size, unsigned access);
 
+  // Takes every access away from the pages that the range touches.
+  void unmap(uint64_t address, uint64_t size);
+
+  // Forbidden bytes of mapped pages allow no access, whatever their pages allow. The checked heap forbids its guards,
+  // its freed blocks and what it has not handed out.
+  void forbid(uint64_t address, uint64_t size) { set_forbidden(address, size, true); }
+  void allow(uint64_t address, uint64_t size) { set_forbidden(address, size, false); }
+
   // The host's pointer to a range, or null unless all of it allows the access. An empty range is always allowed.
   uint8_t* find(uint64_t address, uint64_t size, Access access) const {
     const uint64_t page = address / kPage;
-    if (address < kSize && size <= kPage - address % kPage && (pages_[page] & access)) return base_ + address;
-    return find_in_runs(address, size, access);
+    if (address < kSize && size <= kPage - address % kPage && (pages_[page] & (access | kGuarded)) == access)
+      return base_ + address;
+    return find_slowly(address, size, access);
   }
 
   // Likewise, but faults in place of giving null.
@@ -74,13 +85,25 @@ class Memory {
   // The program's address of a host pointer that came from this memory.
   uint64_t address_of(const void* host) const { return static_cast<const uint8_t*>(host) - base_; }
 
+  // Says, for the message of a refused access, what lies at an address: ", 4 bytes past the end of ...". May be null.
+  std::function<std::string(uint64_t address)> explain;
+
  private:
+  // In `pages_`, beside the `Access` bits: the page has forbidden bytes.
+  static constexpr uint8_t kGuarded = 8;
+
+  uint8_t* find_slowly(uint64_t address, uint64_t size, Access access) const;
   uint8_t* find_in_runs(uint64_t address, uint64_t size, Access access) const;
+  bool any_forbidden(uint64_t address, uint64_t size) const;
+  uint64_t first_forbidden(uint64_t address, uint64_t end) const;
+  void set_forbidden(uint64_t address, uint64_t size, bool forbidden);
   [[noreturn]] void refuse(uint64_t address, uint64_t size, Access access) const;
 
   uint8_t* base_;
   std::map<uint64_t, uint64_t> runs_[3];  // begin -> end, for each `Access` bit
-  uint8_t* pages_;                        // the bits that each page has been found to have; none is ever taken away
+  uint8_t* pages_;                        // the bits that each page has been found to have, and kGuarded
+  uint8_t* forbidden_ = nullptr;          // a bit for each byte, reserved when the first is forbidden
+  std::set<uint64_t> guarded_pages_;      // the numbers of the pages with kGuarded
 };
 
 }  // namespace qx

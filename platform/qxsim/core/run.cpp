@@ -66,9 +66,13 @@ void prepare(Slot& slot, const Machine& machine) {
     if (kind == kMask && opcode.rules[i].syntax == Syntax::Optional) step.mask = value;
   }
   step.opcode = &opcode;
+  // Under --strict, a function that runs into the next one stops the program.
+  const auto function = machine.functions.find(machine.pc);
+  step.follows_function =
+      machine.strict && function != machine.functions.end() && function != machine.functions.begin();
   step.displacement = instruction.displacement;
   step.condition = opcode.condition;
-  step.arithmetic = arithmetic_of(opcode);
+  step.arithmetic = arithmetic_of(opcode, machine.strict);
   const Handler scalar = scalar_handler(opcode);
   step.run = scalar ? scalar : vector_handler(opcode);
   slot.timing = timing_of(instruction);
@@ -85,11 +89,20 @@ void run_traced(Processor& processor, const Step& step, std::FILE* file) {
   trace(file, processor.machine, instruction, true);
 }
 
-template <bool kObserved>
-[[noreturn]] void execute(Machine& machine, const Observers& observers) {
+// Whether the instruction before `pc` goes on to it, rather than branching there.
+bool falls_through(const Step& before, uint64_t pc) {
+  const Shape shape = before.opcode->shape;
+  if (shape == Shape::Jump || (shape == Shape::Branch && before.condition == kAlways)) return false;
+  return !(shape == Shape::Branch && pc - kInstructionSize + before.displacement == pc);
+}
+
+// kChecked counts the instructions and makes the checks of --strict that need the one before.
+template <bool kObserved, bool kChecked>
+[[noreturn]] void execute(Machine& machine, const Observers& observers, uint64_t max_instructions) {
   Processor processor{machine, CallStack(machine), machine.pc};
   CodeCache cache;
   Code code;
+  uint64_t left = max_instructions, previous = 0;
   for (;;) {
     const uint64_t pc = processor.next_pc;
     // Until the target is known to be code, the machine's pc stays at the jump.
@@ -98,6 +111,15 @@ template <bool kObserved>
     processor.next_pc = pc + kInstructionSize;
     Slot& slot = code.slots[(pc - code.begin) / kInstructionSize];
     if (!slot.step.run) prepare(slot, machine);
+    if (kChecked) {
+      if (left-- == 0)
+        throw OutOfInstructions("the program did not end within " + std::to_string(max_instructions) + " instructions");
+      if (slot.step.follows_function && previous == pc - kInstructionSize &&
+          falls_through(code.slots[(previous - code.begin) / kInstructionSize].step, pc))
+        throw Fault(machine.describe(*std::prev(machine.functions.find(pc))) + " runs past its end into " +
+                    machine.describe(pc));
+      previous = pc;
+    }
     if (kObserved && observers.statistics) observers.statistics->count(slot.timing, machine);
     if (kObserved && observers.trace)
       run_traced(processor, slot.step, observers.trace);
@@ -106,12 +128,18 @@ template <bool kObserved>
   }
 }
 
+template <bool kObserved>
+[[noreturn]] void execute(Machine& machine, const Observers& observers, uint64_t max_instructions) {
+  if (machine.strict || max_instructions != kNoLimit) execute<kObserved, true>(machine, observers, max_instructions);
+  execute<kObserved, false>(machine, observers, max_instructions);
+}
+
 }  // namespace
 
-int run(Machine& machine, const Observers& observers) {
+int run(Machine& machine, const Observers& observers, uint64_t max_instructions) {
   try {
-    if (observers.statistics || observers.trace) execute<true>(machine, observers);
-    execute<false>(machine, observers);
+    if (observers.statistics || observers.trace) execute<true>(machine, observers, max_instructions);
+    execute<false>(machine, observers, max_instructions);
   } catch (const Exit& exit) {
     return exit.status;
   }

@@ -14,8 +14,15 @@ struct Observers {
   std::FILE* trace = nullptr;
 };
 
+// Thrown when the program has run as many instructions as it may.
+struct OutOfInstructions : Fault {
+  using Fault::Fault;
+};
+
+constexpr uint64_t kNoLimit = UINT64_MAX;
+
 // Runs from the machine's pc until the program exits, and gives its status. After a Fault, pc is at the instruction
 // that caused it.
-int run(Machine& machine, const Observers& observers = {});
+int run(Machine& machine, const Observers& observers = {}, uint64_t max_instructions = kNoLimit);
 
 }  // namespace qx

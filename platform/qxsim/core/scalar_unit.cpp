@@ -44,7 +44,7 @@ void compute_quad(Processor& p, const Step& step) {
     case Operation::Add: value += quad_source(step, 2); break;
     case Operation::Subtract: value -= quad_source(step, 2); break;
     case Operation::Multiply: value *= quad_source(step, 2); break;
-    case Operation::Compare: value = signed_outcome(relate(value, quad_source(step, 2))); break;
+    case Operation::Compare: value = signed_outcome(relate(value, quad_source(step, 2)), p.machine.strict); break;
     default: break;
   }
   if (step.opcode->type == Type::F32) {
@@ -79,7 +79,9 @@ void move_if(Processor& p, const Step& step) {
 }
 
 void branch(Processor& p, const Step& step) {
-  if (holds(step, step.value(0), step.value(1))) p.next_pc = p.machine.pc + step.displacement;
+  if (!holds(step, step.value(0), step.value(1))) return;
+  p.next_pc = p.machine.pc + step.displacement;
+  if (p.machine.strict) p.calls.branch(p.next_pc);
 }
 
 void jump(Processor& p, const Step& step) {

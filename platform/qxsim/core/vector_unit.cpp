@@ -94,17 +94,20 @@ void expand(Processor& p, const Step& step) {
   write_lanes(p, step, [&](unsigned, Half) { return from[next++]; });
 }
 
+// --strict leaves the destination as it was when no lane is active, and adds floating values from the last lane down.
 void reduce(Processor& p, const Step& step) {
   // Only -0 leaves every floating value as it is, but an empty sum is +0.
   constexpr uint64_t kSignBit = uint64_t{1} << 63;
   const bool floating = step.opcode->type >= Type::F32;
+  const bool backwards = floating && p.machine.strict;
   uint64_t total = step.opcode->operation == Operation::And ? ~0ull : floating ? kSignBit : 0;
-  bool empty = true;
-  for_active_lanes(p, step.mask, [&](unsigned i) {
-    total = step.arithmetic(total, step.lane(1, i), 0);
-    empty = false;
-  });
-  result(p, step)[0] = floating && empty ? 0 : total;
+  std::array<uint8_t, kMaxLength> lanes;
+  unsigned count = 0;
+  for_active_lanes(p, step.mask, [&](unsigned i) { lanes[count++] = i; });
+  for (unsigned k = 0; k < count; ++k)
+    total = step.arithmetic(total, step.lane(1, lanes[backwards ? count - 1 - k : k]), 0);
+  if (count == 0 && p.machine.strict) return;
+  result(p, step)[0] = floating && count == 0 ? 0 : total;
 }
 
 template <typename T>
@@ -120,6 +123,7 @@ void find_extreme(Processor& p, const Step& step) {
     best = value;
     position = i;
   });
+  if (position < 0 && p.machine.strict) return;
   result(p, step)[0] = to_register(best);
   result(p, step)[kPositionLane] = position;
 }

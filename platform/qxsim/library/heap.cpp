@@ -4,10 +4,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/machine.h"
+
 namespace qx {
 namespace {
 
 constexpr uint64_t kGrowth = 1 << 20;
+
+// Under --strict: the least guard after a block, and how much freed memory waits before it is used again.
+constexpr uint64_t kGuard = 32;
+constexpr uint64_t kQuarantine = uint64_t{64} << 20;
 
 // Four sizes to each power of two: a freed block is reused whole, and at most a fifth of it is wasted.
 uint64_t size_class(uint64_t size) {
@@ -29,8 +35,9 @@ uint64_t Heap::take(uint64_t size) {
   if (top_ > mapped_) {
     uint64_t growth = align_up(top_ - mapped_, kGrowth);
     memory_.map(mapped_, growth, kRead | kWrite);
+    if (strict_) memory_.forbid(mapped_, growth);
     mapped_ += growth;
-    memory_.map(mapped_, kReadableSlack, kRead);
+    if (!strict_) memory_.map(mapped_, kReadableSlack, kRead);
   }
   return top_ - size;
 }
@@ -42,7 +49,7 @@ uint64_t Heap::allocate(uint64_t size, uint64_t alignment) {
   }
   Block block{};
   if (size < end_ && alignment < end_) {
-    block.size = size_class(alignment > kAlignment ? size + alignment : size);
+    block.size = size_class((alignment > kAlignment ? size + alignment : size) + (strict_ ? kGuard : 0));
     block.begin = take(block.size);
   }
   if (!block.begin) {
@@ -50,26 +57,32 @@ uint64_t Heap::allocate(uint64_t size, uint64_t alignment) {
     return 0;
   }
   uint64_t address = align_up(block.begin, alignment);
+  block.requested = size;
   blocks_[address] = block;
+  if (strict_) {
+    memory_.allow(address, size);
+    fill_fresh(memory_.at(address, size, kWrite), address, size);
+  }
   return address;
 }
 
 uint64_t Heap::allocate_zeros(uint64_t size, uint64_t alignment) {
   uint64_t never_used = top_;
   uint64_t address = allocate(size, alignment);
-  if (address && address < never_used) std::memset(memory_.at(address, size, kWrite), 0, size);
+  if (address && (address < never_used || strict_)) std::memset(memory_.at(address, size, kWrite), 0, size);
   return address;
 }
 
 uint64_t Heap::reallocate(uint64_t address, uint64_t size) {
   if (!address) return allocate(size);
   const Block& block = block_at(address);
-  uint64_t room = block.begin + block.size - address;
+  // A checked heap always moves the block, so that the old address goes stale at once.
+  uint64_t room = strict_ ? std::min(block.requested, size) : block.begin + block.size - address;
   if (size == 0) {
     release(address);
     return 0;
   }
-  if (size <= room) return address;
+  if (size <= room && !strict_) return address;
   uint64_t moved = allocate(size);
   if (moved) {
     std::memcpy(memory_.at(moved, room, kWrite), memory_.at(address, room, kRead), room);
@@ -80,15 +93,43 @@ uint64_t Heap::reallocate(uint64_t address, uint64_t size) {
 
 void Heap::release(uint64_t address) {
   if (!address) return;
-  const Block& block = block_at(address);
-  free_by_size_[block.size].push_back(block.begin);
+  const Block block = block_at(address);
   blocks_.erase(address);
+  if (!strict_) return free_by_size_[block.size].push_back(block.begin);
+  memory_.forbid(address, block.requested);
+  quarantine_.push_back({address, block});
+  for (quarantined_bytes_ += block.size; quarantined_bytes_ > kQuarantine; quarantine_.pop_front()) {
+    const Block& oldest = quarantine_.front().block;
+    free_by_size_[oldest.size].push_back(oldest.begin);
+    quarantined_bytes_ -= oldest.size;
+  }
 }
 
 const Heap::Block& Heap::block_at(uint64_t address) const {
   auto found = blocks_.find(address);
-  if (found == blocks_.end()) throw Fault(hex(address) + " is not a live block of the heap");
-  return found->second;
+  if (found != blocks_.end()) return found->second;
+  for (const Freed& freed : quarantine_)
+    if (freed.address == address) throw Fault(hex(address) + " is a block of the heap that has been freed");
+  throw Fault(hex(address) + " is not a live block of the heap");
+}
+
+std::string Heap::explain(uint64_t address) const {
+  auto describe = [](uint64_t at, const Block& block) {
+    return "the block of " + std::to_string(block.requested) + " bytes at " + hex(at);
+  };
+  for (const auto& [at, block] : blocks_) {
+    if (address < block.begin || address >= block.begin + block.size) continue;
+    if (address < at) return ", before " + describe(at, block);
+    const uint64_t beyond = address - at - block.requested;
+    return (beyond ? ", " + std::to_string(beyond) + " bytes past the end of " : ", just past the end of ") +
+           describe(at, block);
+  }
+  for (const Freed& freed : quarantine_)
+    if (address >= freed.block.begin && address < freed.block.begin + freed.block.size)
+      return ", in " + describe(freed.address, freed.block) + ", which has been freed";
+  if (address >= begin_ && address < mapped_) return ", in the heap outside every block";
+  if (address >= mapped_ && address < mapped_ + kReadableSlack) return ", past the end of the heap at " + hex(mapped_);
+  return "";
 }
 
 }  // namespace qx

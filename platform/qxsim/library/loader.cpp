@@ -54,7 +54,7 @@ class Executable {
 };
 
 // Returns the end of the image.
-Address map_segments(Memory& memory, const Executable& program) {
+Address map_segments(Memory& memory, const Executable& program, bool strict) {
   Address end = kImageBase;
   for (unsigned i = 0; i < program.header.e_phnum; ++i) {
     auto segment = program.read<Elf64_Phdr>(program.header.e_phoff, i);
@@ -65,8 +65,17 @@ Address map_segments(Memory& memory, const Executable& program) {
     auto* place = reinterpret_cast<char*>(memory.map(segment.p_vaddr, segment.p_memsz, access));
     program.bytes(segment.p_offset, segment.p_filesz).copy(place, segment.p_filesz);
     end = segment.p_vaddr + segment.p_memsz;
+    // What follows a segment in its last page is no part of it. A later segment may begin in that page.
+    if (strict) memory.forbid(end, align_up(end, kPageSize) - end);
   }
-  memory.map(kImageBase, end - kImageBase + kReadableSlack, kRead);
+  if (strict) {
+    for (unsigned i = 0; i < program.header.e_phnum; ++i) {
+      auto segment = program.read<Elf64_Phdr>(program.header.e_phoff, i);
+      if (segment.p_type == PT_LOAD && segment.p_memsz) memory.allow(segment.p_vaddr, segment.p_memsz);
+    }
+  } else {
+    memory.map(kImageBase, end - kImageBase + kReadableSlack, kRead);
+  }
   return end;
 }
 
@@ -104,7 +113,20 @@ void name_routines(Machine& machine, const Executable& program) {
       program.expect(symbol.st_name < names.size());
       std::string_view name = names.substr(symbol.st_name);
       machine.routines[symbol.st_value] = name.substr(0, name.find('\0'));
+      if (type == STT_FUNC) machine.functions.insert(symbol.st_value);
     }
+  }
+}
+
+// The routines of the library that may destroy less than any other routine.
+void note_what_routines_destroy(Machine& machine, const Library& library) {
+  for (const auto& [address, name] : machine.routines) {
+    const Routine* routine = library.find(name);
+    if (!routine) continue;
+    const RegisterSet& destroyed = routine->destroyed;
+    if (destroyed.scalar != kDestroyedByCall.scalar || destroyed.vector != kDestroyedByCall.vector ||
+        destroyed.mask != kDestroyedByCall.mask || destroyed.length != kDestroyedByCall.length)
+      machine.destroyed_by[address] = destroyed;
   }
 }
 
@@ -139,14 +161,21 @@ void pass_arguments(Process& process, const std::vector<std::string>& arguments)
 
 void load_program(Machine& machine, const std::vector<std::string>& arguments) {
   Executable program(arguments.front());
-  Address end = map_segments(machine.memory, program);
+  Address end = map_segments(machine.memory, program, machine.strict);
   auto process = std::make_shared<Process>(machine, align_up(end + kReadableSlack, kPageSize));
   start_thread(*process, program);
   name_routines(machine, program);
   pass_arguments(*process, arguments);
   machine.pc = program.header.e_entry;
+  machine.memory.explain = [&machine, end, heap = &process->heap](uint64_t address) -> std::string {
+    if (address >= Machine::kStackBottom && address < machine.s[kSl]) return ", below %sl " + hex(machine.s[kSl]);
+    if (std::string block = heap->explain(address); !block.empty()) return block;
+    if (address >= end && address < end + kReadableSlack) return ", past the end of the program's data at " + hex(end);
+    return "";
+  };
 
   static const Library library;
+  note_what_routines_destroy(machine, library);
   machine.host_call = [process](Machine&, uint32_t number) { library.serve(*process, number); };
 }
 

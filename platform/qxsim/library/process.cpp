@@ -8,7 +8,9 @@ namespace qx {
 static_assert(offsetof(ThreadBlock, monitor_area) == 0x18, "compiled code loads it from there");
 
 Process::Process(Machine& machine, Address heap_begin)
-    : machine(machine), memory(machine.memory), heap(memory, heap_begin, Machine::kStackBottom - 2 * kReadableSlack) {}
+    : machine(machine),
+      memory(machine.memory),
+      heap(memory, heap_begin, Machine::kStackBottom - 2 * kReadableSlack, machine.strict) {}
 
 void Process::write(Address address, std::string_view bytes) const {
   if (!bytes.empty()) std::memmove(writable(address, bytes.size()), bytes.data(), bytes.size());

@@ -18,6 +18,15 @@ Address copy(Process& process, Address to, Address from, size_t size) {
   return to;
 }
 
+// C leaves an overlapping memcpy undefined, so --strict stops it. A copy onto itself is what a structure's assignment
+// to itself becomes.
+Address copy_apart(Process& process, Address to, Address from, size_t size) {
+  if (process.machine.strict && to != from && to < from + size && from < to + size)
+    throw Fault("memcpy of " + std::to_string(size) + " bytes from " + hex(from) + " to " + hex(to) +
+                ": the two overlap");
+  return copy(process, to, from, size);
+}
+
 Address fill(Process& process, Address to, int byte, size_t size) {
   if (size) std::memset(process.writable(to, size), byte, size);
   return to;
@@ -37,10 +46,10 @@ Address find_byte(Process& process, Address block, int byte, size_t size) {
 }
 
 void add_blocks(Library& library) {
-  library.add("memcpy", copy);
+  library.add("memcpy", copy_apart);
   library.add("memmove", copy);
   library.add("mempcpy",
-              [](Process& p, Address to, Address from, size_t size) { return copy(p, to, from, size) + size; });
+              [](Process& p, Address to, Address from, size_t size) { return copy_apart(p, to, from, size) + size; });
   library.add("bcopy", [](Process& p, Address from, Address to, size_t size) { copy(p, to, from, size); });
   library.add("memccpy", [](Process& p, Address to, Address from, int stop, size_t size) {
     Address last = find_byte(p, from, stop, size);

@@ -118,7 +118,7 @@ TEST_F(TestMachine, PoisonReachesWhatWasWrittenSinceTheLastTime) {
     machine.poison(number == 1 ? kDestroyedByCall : RegisterSet{0, 1 << 5});
   };
   EXPECT_EQ(execute("lea %s18,1; lea %s34,1; vbrd %v5,1; vbrd %v6,1; hostcall 2; vbrd %v5,1; hostcall 1; vseq %v0"),
-            "the vector length is used after a call has destroyed it");
+            "the vector length is used before it is set or after a call has destroyed it");
   EXPECT_EQ(m.s[18], 1u);
   for (uint64_t value : {m.s[34], m.v(5)[255], m.v(6)[0]}) EXPECT_EQ(value, kPoison);
   EXPECT_EQ(m.vm[0].words[0], ~0ull);

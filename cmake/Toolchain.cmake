@@ -48,7 +48,7 @@ endforeach()
 # Where qx-clang looks for its builtin headers, and for the C++ headers under include/c++/v1.
 set(QX_RESOURCE_DIR ${CMAKE_BINARY_DIR}/lib/clang/${LLVM_VERSION})
 
-execute_process(COMMAND ${LLVM_CONFIG} --link-static --libfiles passes codegen irreader object
+execute_process(COMMAND ${LLVM_CONFIG} --link-static --libfiles passes codegen irreader object debuginfodwarf
                 OUTPUT_VARIABLE llvm_archives OUTPUT_STRIP_TRAILING_WHITESPACE)
 separate_arguments(llvm_archives)
 add_library(llvm_archives INTERFACE)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "library/library.h"
+#include "library/source_lines.h"
 #include "object_format.h"
 
 namespace qx {
@@ -34,6 +35,20 @@ class Executable {
   [[noreturn]] void refuse(const std::string& why) const { throw Fault(path_ + ": " + why); }
   void expect(bool sound) const {
     if (!sound) refuse("truncated or damaged program");
+  }
+
+  // The contents of the named section, or nothing.
+  std::string_view section(std::string_view name) const {
+    if (header.e_shstrndx == SHN_UNDEF || header.e_shstrndx >= header.e_shnum) return {};
+    auto names_header = read<Elf64_Shdr>(header.e_shoff, header.e_shstrndx);
+    std::string_view names = bytes(names_header.sh_offset, names_header.sh_size);
+    for (unsigned i = 0; i < header.e_shnum; ++i) {
+      auto table = read<Elf64_Shdr>(header.e_shoff, i);
+      if (table.sh_name < names.size() &&
+          names.substr(table.sh_name).substr(0, names.find('\0', table.sh_name) - table.sh_name) == name)
+        return table.sh_type == SHT_NOBITS ? std::string_view() : bytes(table.sh_offset, table.sh_size);
+    }
+    return {};
   }
 
   std::string_view bytes(uint64_t offset, uint64_t size) const {
@@ -165,6 +180,7 @@ void load_program(Machine& machine, const std::vector<std::string>& arguments) {
   auto process = std::make_shared<Process>(machine, align_up(end + kReadableSlack, kPageSize));
   start_thread(*process, program);
   name_routines(machine, program);
+  machine.source_line = read_line_table(program.section(".debug_line"));
   pass_arguments(*process, arguments);
   machine.pc = program.header.e_entry;
   machine.memory.explain = [&machine, end, heap = &process->heap](uint64_t address) -> std::string {

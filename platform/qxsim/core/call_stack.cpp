@@ -9,8 +9,10 @@ namespace {
 
 constexpr size_t kMaxDepth = 500000;
 
-// Results come back in these, as many as the library's routines give.
-constexpr RegisterSet kResults = {0xf, 0x3};
+// Results come back from %s0 and %v0 upward, in as many registers as the library's routines use.
+constexpr unsigned kResultScalars = 4;
+constexpr unsigned kResultVectors = 2;
+constexpr RegisterSet kResults = {(uint64_t{1} << kResultScalars) - 1, (uint64_t{1} << kResultVectors) - 1};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "core/machine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qx {
 namespace {
@@ -15,7 +16,10 @@ void for_each_bit(uint64_t bits, Visit visit) {
 }  // namespace
 
 void fill_fresh(uint8_t* host, uint64_t address, uint64_t size) {
-  for (uint64_t i = 0; i < size; ++i) host[i] = kFreshPattern >> (address + i) % 8 * 8;
+  uint64_t i = 0;
+  for (; i < size && (address + i) % 8; ++i) host[i] = kFreshPattern >> (address + i) % 8 * 8;
+  for (; i + 8 <= size; i += 8) std::memcpy(host + i, &kFreshPattern, 8);
+  for (; i < size; ++i) host[i] = kFreshPattern >> (address + i) % 8 * 8;
 }
 
 Machine::Machine(bool strict) : strict(strict) {
@@ -44,8 +48,9 @@ void Machine::poison(const RegisterSet& registers) {
 void Machine::grow_stack(uint64_t lowest) {
   if (lowest < kStackBottom + kStackStep || lowest > kStackTop)
     throw Fault("stack overflow: %sp would be " + hex(lowest));
-  // What is already fresh or in use: the first time, the loader's strings lie above %sp.
-  const uint64_t fresh = std::min({s[kSl], kStackTop - kStackStep, s[kSp]}), limit = lowest / kStackStep * kStackStep;
+  // What is already fresh or in use: the first time, the loader's strings lie above %sp; later, all above %sl.
+  const uint64_t fresh = stack_growths_ == 0 ? std::min(kStackTop - kStackStep, s[kSp]) : s[kSl];
+  const uint64_t limit = lowest / kStackStep * kStackStep;
   s[kSl] = std::min(s[kSl], limit);
   if (strict && stack_growths_ == 0) memory.unmap(kStackBottom, s[kSl] - kStackBottom);
   ++stack_growths_;

@@ -89,10 +89,11 @@ void run_traced(Processor& processor, const Step& step, std::FILE* file) {
   trace(file, processor.machine, instruction, true);
 }
 
-// Whether the instruction before `pc` goes on to it, rather than branching there.
+// Whether the instruction before `pc` goes on to it, rather than branching or calling there.
 bool falls_through(const Step& before, uint64_t pc) {
   const Shape shape = before.opcode->shape;
-  if (shape == Shape::Jump || (shape == Shape::Branch && before.condition == kAlways)) return false;
+  if (shape == Shape::Jump || shape == Shape::Call || (shape == Shape::Branch && before.condition == kAlways))
+    return false;
   return !(shape == Shape::Branch && pc - kInstructionSize + before.displacement == pc);
 }
 

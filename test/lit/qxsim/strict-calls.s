@@ -7,6 +7,8 @@
 # RUN: %exits 139 qxsim --strict %t 2 3 4 5 2>&1 | FileCheck %s --check-prefix=FALL
 # RUN: %exits 139 qxsim --strict %t 2 3 4 5 6 2>&1 | FileCheck %s --check-prefix=UNSET
 # RUN: %exits 139 qxsim --strict %t 2 3 4 5 6 7 2>&1 | FileCheck %s --check-prefix=LIMIT
+# A call of the next function as the last instruction does not run into it.
+# RUN: %exits 8 qxsim --strict %t 2 3 4 5 6 7 8
 
 # A routine of the program destroys the scratch registers as a library routine does, and the length too.
 # SCRATCH: qxsim: error: cannot read 8 bytes at 0x7fffdeaddeadbeef (pc 0x{{[0-9a-f]+}}, in main+0x{{[0-9a-f]+}})
@@ -23,6 +25,7 @@
 main:   breq.w  5,%s0,.Lfall
         breq.w  6,%s0,.Lunset
         breq.w  7,%s0,.Llimit
+        breq.w  8,%s0,ends_in_call
         st      %lr,8(,%sp)
         st      %s18,48(,%sp)
         or      %s18,0,%s0
@@ -72,6 +75,15 @@ switch: sic     %s1
         nop
         lea     %s19,1
         b.l.t   (,%lr)
+
+        .type   ends_in_call,@function
+ends_in_call:
+        lea     %s12,exits@LO
+        and     %s12,%s12,(32)0
+        lea.sl  %s12,exits@HI(,%s12)
+        bsic    %lr,(,%s12)
+        .type   exits,@function
+exits:  br.l    exit
 
 # The routine that main calls, by the number of arguments.
         .data

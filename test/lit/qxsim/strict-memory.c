@@ -24,9 +24,9 @@
 
 int table[3] = {1, 2, 3};
 
-// Far enough below main's frame that nothing has used the stack there yet.
+// Far enough below main's frame that nothing has used the stack there yet, and large enough that the stack grows.
 long deep(void) {
-  volatile long unused[2048];
+  volatile long unused[40000];
   return unused[8];
 }
 

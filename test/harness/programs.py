@@ -21,6 +21,11 @@ PASSED, REFUSED, WRONG, CRASHED = OUTCOMES = "passed", "refused", "wrong", "cras
 NOT_BUILT = "not built without -g either"
 COMPILE_SECONDS = 300
 SIMULATE_SECONDS = 300
+# Every program runs under the simulator's strictest checks, and within a budget that ends a loop that never ends
+# sooner than the clock does.
+MAX_INSTRUCTIONS = 30_000_000_000
+QXSIM = ["bin/qxsim", "--strict", "--max-instructions", str(MAX_INSTRUCTIONS)]
+OUT_OF_INSTRUCTIONS = 124  # qxsim's status when the budget is spent
 
 # A diagnostic for something that the system does not do; any other failure of the build is a crash.
 REFUSAL = re.compile(
@@ -117,11 +122,14 @@ def run_on_qx(build, program, flags, expected, builder):
         if built.status != 0:
             return REFUSED if REFUSAL.search(built.errors) else CRASHED, f"{built.errors.strip()[:400]}\n{repeat}"
         fault = debug_information_fault(folder) if "-g" in map(str, flags) else None
-        ran = execute([build / "bin/qxsim", "t"], SIMULATE_SECONDS, folder)
+        ran = execute([build / QXSIM[0], *QXSIM[1:], "t"], SIMULATE_SECONDS, folder)
     if fault:
         return WRONG, f"{fault}\n{repeat}"
     if ran.status != expected.status:
-        return WRONG, f"status {ran.status} instead of {expected.status}: {ran.errors.strip()[:400]}\n{repeat}"
+        # A program that never ends hangs, whether the budget or the clock stops it.
+        hung = ran.status is None or ran.status == OUT_OF_INSTRUCTIONS
+        return CRASHED if hung else WRONG, f"status {ran.status} instead of {expected.status}: " \
+                                           f"{ran.errors.strip()[:400]}\n{repeat}"
     if ran.output != expected.output:
         return WRONG, f"{first_difference(expected.output, ran.output)}\n{repeat}"
     return PASSED, ""

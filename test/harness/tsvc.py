@@ -107,7 +107,8 @@ def measure_kernel(build, flags, support, with_counters, kernel):
         built = programs.execute(command, programs.COMPILE_SECONDS, folder)
         if built.status != 0:
             return Measurement(programs.CRASHED, built.errors[-400:])
-        runs = [programs.execute(["env", f"REPEATS={repeats}", build / "bin/qxsim", *["--stats"] * with_counters, "t"],
+        runs = [programs.execute(["env", f"REPEATS={repeats}", build / programs.QXSIM[0], *programs.QXSIM[1:],
+                                  *["--stats"] * with_counters, "t"],
                                  programs.SIMULATE_SECONDS, folder) for repeats in [kernel.repeats] + [0] * with_counters]
     if any(run.status != 0 for run in runs):
         return Measurement(programs.WRONG, runs[0].errors[:400])

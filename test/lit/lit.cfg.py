@@ -15,5 +15,7 @@ config.test_exec_root = os.path.join(build, "test", "lit")
 config.environment["PATH"] = os.pathsep.join(
     [os.path.join(build, "bin"), lit_config.params["llvm_bin"], os.environ["PATH"]])
 config.substitutions.append(("%build", build))
+# Every program that a test runs runs under the simulator's strict checks, wherever the command stands.
+config.substitutions.append((r"(?<![\w/.-])qxsim(?= )", "qxsim --strict"))
 # `%exits 3 command` succeeds when the command ends with exactly that status.
 config.substitutions.append(("%exits", "sh -c 'want=$1; shift; \"$@\"; test $? -eq $want' exits"))

@@ -10,7 +10,7 @@ __dso_handle:
 	.long	0
 
 	.text
-	.weak	exit, abort, raise, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp, siglongjmp, bsearch, qsort
+	.weak	exit, quick_exit, abort, raise, sigprocmask, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp, siglongjmp, bsearch, qsort
 	.globl	__qx_exit
 
 __qx_exit:
@@ -25,14 +25,24 @@ exit:
 	br.l	.Lnext_handler
 .Lleave:
 	or	%s0,0,%s18
-	hostcall _exit
+	hostcall leave
 
+# The same, with the handlers of at_quick_exit, and leaving as _Exit does.
+quick_exit:
+	hostcall open_frame
+	or	%s18,0,%s0
+	hostcall begin_quick_exit
+	br.l	.Lnext_handler
+
+# deliver_signal(signal, forced) gives a handler's three arguments in %s0-2, and the handler in %s3 or 0. Its third
+# argument, a null context, is also what raise returns.
 abort:
 	hostcall open_frame
 	or	%s0,6,(0)1			# SIGABRT
+	or	%s1,1,(0)1			# even when it is blocked
 	hostcall deliver_signal
-	breq.l	%s1,0,.Laborted
-	or	%s12,0,%s1
+	breq.l	%s3,0,.Laborted
+	or	%s12,0,%s3
 	bsic	%lr,(,%s12)
 .Laborted:
 	lea	%s0,134
@@ -40,12 +50,32 @@ abort:
 
 raise:
 	hostcall open_frame
+	or	%s1,0,(0)1
 	hostcall deliver_signal
-	breq.l	%s1,0,.Lraised
-	or	%s12,0,%s1
+	or	%s18,0,%s2
+	breq.l	%s3,0,.Lraised
+	or	%s12,0,%s3
 	bsic	%lr,(,%s12)
 .Lraised:
-	or	%s0,0,(0)1
+	or	%s0,0,%s18
+	hostcall close_frame
+	b.l.t	(,%lr)
+
+# A signal that was raised while blocked arrives when it is unblocked, before sigprocmask returns.
+sigprocmask:
+	hostcall open_frame
+	hostcall change_signal_mask
+	or	%s18,0,%s0
+.Lnext_pending:
+	hostcall next_pending_signal
+	breq.w	%s0,0,.Lmask_changed
+	lea	%s12,raise@LO
+	and	%s12,%s12,(32)0
+	lea.sl	%s12,raise@HI(,%s12)
+	bsic	%lr,(,%s12)
+	br.l	.Lnext_pending
+.Lmask_changed:
+	or	%s0,0,%s18
 	hostcall close_frame
 	b.l.t	(,%lr)
 

@@ -1,0 +1,155 @@
+// <signal.h>. A signal comes only from raise and abort; libc.s calls the handler that deliver_signal chooses.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <utility>
+
+#include "library/library.h"
+
+namespace qx {
+namespace {
+
+constexpr Address kDefaultAction = 0;
+constexpr Address kIgnoreSignal = 1;
+constexpr Address kSignalError = ~Address{0};
+constexpr int kKilledStatus = 128;  // plus the signal, as a shell reports it
+constexpr int kLastSignal = 64;
+constexpr int kSentByRaise = -6;  // si_code of a signal that the process sent itself
+constexpr uint64_t kSignalInformationSize = 128;
+
+// Those whose default action is to do nothing. The others end the program.
+constexpr int kIgnoredByDefault[] = {SIGCHLD, SIGCONT, SIGURG, SIGWINCH};
+
+// QX's siginfo_t begins so.
+struct SignalInformation {
+  int number, error_number, code;
+  int32_t sender;
+  uint32_t sender_user;
+};
+
+constexpr uint64_t bit_of(int number) { return uint64_t{1} << (number - 1); }
+constexpr uint64_t kUnblockable = bit_of(SIGKILL) | bit_of(SIGSTOP);
+
+bool is_signal(int number) { return number > 0 && number <= kLastSignal; }
+
+bool is_ignored_by_default(int number) {
+  return std::find(std::begin(kIgnoredByDefault), std::end(kIgnoredByDefault), number) != std::end(kIgnoredByDefault);
+}
+
+template <class T>
+T refuse(T result) {
+  errno = EINVAL;
+  return result;
+}
+
+Address information_for(Process& process, int number) {
+  if (!process.signal_information) process.signal_information = process.heap.allocate_zeros(kSignalInformationSize);
+  process.memory.store(process.signal_information,
+                       SignalInformation{number, 0, kSentByRaise, int32_t(getpid()), uint32_t(getuid())});
+  return process.signal_information;
+}
+
+// The handler's three arguments (the signal, its information and a null context), the handler to call or null, and
+// what raise returns. `forced` is for abort, which blocking does not hold back.
+Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced) {
+  constexpr Pair<Address> kNothingToCall{0, 0};
+  if (!is_signal(number)) return {{Address(number), 0}, {refuse(kSignalError), 0}};
+  if (process.blocked_signals & bit_of(number) && !forced) {
+    process.pending_signals |= bit_of(number);
+    return {{Address(number), 0}, kNothingToCall};
+  }
+  SignalAction& action = process.signal_actions[number];
+  Address handler = action.handler;
+  if (handler == kDefaultAction && !is_ignored_by_default(number)) throw Exit{kKilledStatus + number};
+  if (handler == kDefaultAction || handler == kIgnoreSignal) return {{Address(number), 0}, kNothingToCall};
+  if (action.flags & SA_RESETHAND) action.handler = kDefaultAction;  // as the host does, keeping the flags
+  return {{Address(number), information_for(process, number)}, {0, handler}};
+}
+
+// An unblocked signal that waits, which libc.s then raises; zero when none does.
+int next_pending_signal(Process& process) {
+  uint64_t deliverable = process.pending_signals & ~process.blocked_signals;
+  if (!deliverable) return 0;
+  int number = __builtin_ctzll(deliverable) + 1;
+  process.pending_signals &= ~bit_of(number);
+  return number;
+}
+
+// QX's struct sigaction.
+struct Action {
+  Address handler;
+  uint64_t mask;
+  int32_t flags;
+  Address restorer;
+};
+
+int change_action(Process& process, int number, Address wanted, Address previous) {
+  if (!is_signal(number) || (wanted && bit_of(number) & kUnblockable)) return refuse(-1);
+  SignalAction& action = process.signal_actions[number];
+  if (previous) process.memory.store(previous, Action{action.handler, action.mask, action.flags, 0});
+  if (wanted) {
+    auto given = process.memory.load<Action>(wanted);
+    action = {given.handler, given.mask & ~kUnblockable, given.flags};
+  }
+  return 0;
+}
+
+int change_mask(Process& process, int how, Address wanted, Address previous) {
+  uint64_t mask = process.blocked_signals;
+  if (wanted) {
+    auto given = process.memory.load<uint64_t>(wanted);
+    switch (how) {
+      case SIG_BLOCK: mask |= given; break;
+      case SIG_UNBLOCK: mask &= ~given; break;
+      case SIG_SETMASK: mask = given; break;
+      default: return refuse(-1);
+    }
+  }
+  if (previous) process.memory.store(previous, process.blocked_signals);
+  process.blocked_signals = mask & ~kUnblockable;
+  return 0;
+}
+
+template <class Change>
+int change_set(uint64_t* set, int number, Change change) {
+  if (!is_signal(number)) return refuse(-1);
+  *set = change(*set, bit_of(number));
+  return 0;
+}
+
+void add_sets(Library& library) {
+  library.add("sigemptyset", [](uint64_t* set) { return *set = 0, 0; });
+  library.add("sigfillset", [](uint64_t* set) { return *set = ~uint64_t{0}, 0; });
+  library.add("sigaddset", [](uint64_t* set, int number) {
+    return change_set(set, number, [](uint64_t old, uint64_t bit) { return old | bit; });
+  });
+  library.add("sigdelset", [](uint64_t* set, int number) {
+    return change_set(set, number, [](uint64_t old, uint64_t bit) { return old & ~bit; });
+  });
+  library.add("sigismember", [](const uint64_t* set, int number) {
+    return is_signal(number) ? int((*set & bit_of(number)) != 0) : refuse(-1);
+  });
+}
+
+}  // namespace
+
+void add_signals(Library& library) {
+  library.begin_group("c");
+  add_sets(library);
+  library.add("signal", [](Process& p, int number, Address handler) {
+    if (!is_signal(number) || bit_of(number) & kUnblockable) return refuse(kSignalError);
+    SignalAction& action = p.signal_actions[number];
+    return std::exchange(action, {handler, 0, SA_RESTART}).handler;
+  });
+  library.add("sigaction", change_action);
+  library.add("sigpending", [](Process& p, uint64_t* set) { return *set = p.pending_signals, 0; });
+
+  library.begin_group(nullptr);
+  library.add("deliver_signal", deliver_signal);
+  library.add("change_signal_mask", change_mask);
+  library.add("next_pending_signal", next_pending_signal);
+}
+
+}  // namespace qx

@@ -115,6 +115,9 @@ struct Process {
   // A copy that lasts, for texts that the program does not free. Null stays null.
   Address constant(const char* text);
 
+  // Ends the program as _exit does: what its streams hold unwritten is lost.
+  [[noreturn]] void end_at_once(int status);
+
   FILE* stream(Address handle) const;
   Address handle_of(FILE* stream);
 

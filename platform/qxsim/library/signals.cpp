@@ -62,7 +62,7 @@ Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced) {
   }
   SignalAction& action = process.signal_actions[number];
   Address handler = action.handler;
-  if (handler == kDefaultAction && !is_ignored_by_default(number)) throw Exit{kKilledStatus + number};
+  if (handler == kDefaultAction && !is_ignored_by_default(number)) process.end_at_once(kKilledStatus + number);
   if (handler == kDefaultAction || handler == kIgnoreSignal) return {{Address(number), 0}, kNothingToCall};
   if (action.flags & SA_RESETHAND) action.handler = kDefaultAction;  // as the host does, keeping the flags
   return {{Address(number), information_for(process, number)}, {0, handler}};

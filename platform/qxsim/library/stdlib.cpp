@@ -109,11 +109,13 @@ void add_program_control(Library& library) {
   library.add("__cxa_thread_atexit", [](Process& p, Address routine, Address object) {
     return on_exit_call(p.thread_exit_handlers, routine, object);
   });
-  for (const char* name : {"_exit", "_Exit"}) library.add(name, [](uint8_t status) { throw Exit{status}; });
-  library.add("__assert_fail", [](const char* condition, const char* file, unsigned line, const char* routine) {
-    fprintf(stderr, "%s:%u: %s: Assertion `%s' failed.\n", file, line, routine, condition);
-    throw Exit{kAbortStatus};
-  });
+  for (const char* name : {"_exit", "_Exit"})
+    library.add(name, [](Process& p, uint8_t status) { p.end_at_once(status); });
+  library.add("__assert_fail",
+              [](Process& p, const char* condition, const char* file, unsigned line, const char* routine) {
+                fprintf(stderr, "%s:%u: %s: Assertion `%s' failed.\n", file, line, routine, condition);
+                p.end_at_once(kAbortStatus);
+              });
 }
 
 // The usual prologue and epilogue, saving all of %s18-33, which would fill most of each hand-written routine.
@@ -153,7 +155,10 @@ void add_stdlib(Library& library) {
   library.begin_group(nullptr);
   library.add("next_exit_handler", next_exit_handler);
   library.add("begin_quick_exit", [](Process& p) { p.is_quick_exit = true; });
-  library.add("leave", [](uint8_t status) { throw Exit{status}; });
+  library.add("leave", [](Process& p, uint8_t status) {
+    if (p.is_quick_exit) p.end_at_once(status);
+    throw Exit{status};
+  });
   library.add("poison", [](uint64_t result) { return result; });
 
   library.begin_group(nullptr, {});

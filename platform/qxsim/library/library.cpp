@@ -14,6 +14,7 @@ Library::Library() {
   add_stdio(*this);
   add_stdlib(*this);
   add_strings(*this);
+  add_wide(*this);
   add_system(*this);
   add_file_system(*this);
   add_posix(*this);

@@ -66,6 +66,7 @@ class Library {
 void add_stdio(Library& library);
 void add_stdlib(Library& library);
 void add_strings(Library& library);
+void add_wide(Library& library);
 void add_system(Library& library);
 void add_file_system(Library& library);
 void add_posix(Library& library);

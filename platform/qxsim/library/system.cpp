@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <clocale>
 #include <ctime>
+#include <cwchar>
 
 #include "library/library.h"
 #include "object_format.h"
@@ -124,6 +125,12 @@ void add_time(Library& library) {
   library.add("asctime", [](Process& p, const CalendarTime* calendar) {
     tm host = to_host(*calendar);
     return p.constant(asctime(&host));
+  });
+  library.add("wcsftime", [](Process& p, Address buffer, size_t size, Address format, const CalendarTime* calendar) {
+    tm host = to_host(*calendar);
+    auto* wide_buffer = reinterpret_cast<wchar_t*>(p.writable(buffer, size * sizeof(wchar_t)));
+    std::wstring wide_format = p.wide_string(format);
+    return wcsftime(wide_buffer, size, wide_format.c_str(), &host);
   });
   library.add("strftime",
               [](Process& p, Address buffer, size_t size, const char* format, const CalendarTime* calendar) {

@@ -128,6 +128,16 @@ static void change_it(void) {
   stat("tree/inner/b.txt", &status);
   printf("nanoseconds %ld %ld\n", status.st_atim.tv_nsec, status.st_mtim.tv_nsec);
   show("utime of nothing", utime("tree/none", &times));
+  struct timespec precise[2] = {{5, 6}, {7, UTIME_OMIT}};
+  show("utimensat", utimensat(AT_FDCWD, "tree/a.txt", precise, 0));
+  file = open("tree/inner/b.txt", O_RDONLY);
+  struct timespec only_modified[2] = {{0, UTIME_OMIT}, {1500000000, 7}};
+  show("futimens", futimens(file, only_modified));
+  close(file);
+  status_of("tree/a.txt", 1);
+  status_of("tree/inner/b.txt", 1);
+  stat("tree/a.txt", &status);
+  printf("nanoseconds %ld %ld\n", status.st_atim.tv_nsec, status.st_mtim.tv_nsec);
 
   show("rename", rename("tree/inner/b.txt", "tree/b.txt"));
   show("rename of nothing", rename("tree/none", "tree/other"));

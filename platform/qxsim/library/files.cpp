@@ -19,7 +19,8 @@
 namespace qx {
 namespace {
 
-static_assert(O_CREAT == 0100 && O_APPEND == 02000 && O_CLOEXEC == 02000000 && F_SETLKW == 7 && FD_CLOEXEC == 1 &&
+static_assert(O_CREAT == 0100 && O_APPEND == 02000 && AT_FDCWD == -100 && AT_SYMLINK_NOFOLLOW == 0x100 &&
+                  UTIME_NOW == (1 << 30) - 1 && O_CLOEXEC == 02000000 && F_SETLKW == 7 && FD_CLOEXEC == 1 &&
                   F_DUPFD_CLOEXEC == 1030 && EILSEQ == 84,
               "the headers of the QX installation have these numbers");
 static_assert(sizeof(flock) == 32 && offsetof(flock, l_start) == 8 && offsetof(flock, l_pid) == 24,
@@ -155,6 +156,10 @@ auto make_unique_name(Process& process, Address name, Make make) {
   return result;
 }
 
+const timespec* checked_times(Process& process, Address times) {
+  return reinterpret_cast<const timespec*>(process.readable(times, 2 * sizeof(timespec)));
+}
+
 void add_paths(Library& library) {
   library.add("access", access);
   library.add("unlink", unlink);
@@ -189,6 +194,12 @@ void add_paths(Library& library) {
   });
   library.add("utimes", [](Process& p, const char* path, Address times) {
     return utimes(path, times ? reinterpret_cast<const timeval*>(p.readable(times, 2 * sizeof(timeval))) : nullptr);
+  });
+  library.add("utimensat", [](Process& p, int folder, const char* path, Address times, int flags) {
+    return utimensat(folder, path, times ? checked_times(p, times) : nullptr, flags);
+  });
+  library.add("futimens", [](Process& p, int file, Address times) {
+    return futimens(file, times ? checked_times(p, times) : nullptr);
   });
   library.add("mkstemp", [](Process& p, Address name) { return make_unique_name(p, name, mkstemp); });
   library.add("mkdtemp", [](Process& p, Address name) {

@@ -41,6 +41,7 @@ __BEGIN_DECLS
 #define F_UNLCK 2
 
 #define AT_FDCWD (-100)
+#define AT_SYMLINK_NOFOLLOW 0x100
 
 struct flock {
   short l_type, l_whence;

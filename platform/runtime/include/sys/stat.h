@@ -55,8 +55,12 @@ struct stat {
 #define S_ISCHR(mode) (((mode) & S_IFMT) == S_IFCHR)
 #define S_ISFIFO(mode) (((mode) & S_IFMT) == S_IFIFO)
 
+#define UTIME_NOW ((1L << 30) - 1)
+#define UTIME_OMIT ((1L << 30) - 2)
+
 int stat(const char*, struct stat*), fstat(int, struct stat*), lstat(const char*, struct stat*);
 int chmod(const char*, mode_t), fchmod(int, mode_t), mkdir(const char*, mode_t);
 mode_t umask(mode_t);
+int utimensat(int, const char*, const struct timespec[2], int), futimens(int, const struct timespec[2]);
 
 __END_DECLS

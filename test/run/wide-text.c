@@ -101,6 +101,11 @@ static void streams(void) {
   wchar_t buffer[32];
   printf("swprintf %d %ls\n", swprintf(buffer, 32, L"%05d-%x-%ls", 7, 255, L"end"), buffer);
   printf("swprintf that does not fit %d\n", swprintf(buffer, 4, L"%s", "too long"));
+  int number = 0;
+  double real = 0;
+  char word[16] = "";
+  printf("swscanf %d", swscanf(L"  12 words 3.5 rest", L"%d %15s %lf", &number, word, &real));
+  printf(" %d %s %g, at the end %d\n", number, word, real, swscanf(L"   ", L"%d", &number));
   struct tm moment = {.tm_year = 99, .tm_mon = 11, .tm_mday = 31, .tm_hour = 23, .tm_min = 59, .tm_wday = 5};
   printf("wcsftime %zu %ls\n", wcsftime(buffer, 32, L"%Y-%m-%d %H:%M %a", &moment), buffer);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <memory>
 
 #include "library/format.h"
 #include "library/library.h"
@@ -254,8 +255,19 @@ int print_wide_buffer(Process& process, Address buffer, size_t size, Address for
   return text.size();
 }
 
+// Scans with the narrow engine, on the narrow form of a text of the C locale.
+int scan_wide_text(Process& process, Address text, Address format, VaList arguments) {
+  std::string narrow_text, narrow;
+  if (!narrow_format(process, text, narrow_text) || !narrow_format(process, format, narrow)) return EOF;
+  std::unique_ptr<FILE, int (*)(FILE*)> input(fmemopen(narrow_text.data(), narrow_text.size(), "r"), fclose);
+  return input ? scan_text(process, input.get(), narrow.c_str(), arguments) : EOF;
+}
+
 template <class Rest>
 void add_wide_formatted(Library& library, const std::string& prefix) {
+  library.add(prefix + "swscanf", [](Process& p, Address text, Address format, Rest rest) {
+    return scan_wide_text(p, text, format, rest);
+  });
   library.add(prefix + "wprintf",
               [](Process& p, Address format, Rest rest) { return print_wide(p, stdout, format, rest); });
   library.add(prefix + "fwprintf",

@@ -58,6 +58,7 @@ int fputws(const wchar_t*, FILE*);
 int wprintf(const wchar_t*, ...), vwprintf(const wchar_t*, va_list);
 int fwprintf(FILE*, const wchar_t*, ...), vfwprintf(FILE*, const wchar_t*, va_list);
 int swprintf(wchar_t*, size_t, const wchar_t*, ...), vswprintf(wchar_t*, size_t, const wchar_t*, va_list);
+int swscanf(const wchar_t*, const wchar_t*, ...), vswscanf(const wchar_t*, const wchar_t*, va_list);
 
 size_t wcsftime(wchar_t*, size_t, const wchar_t*, const struct tm*);
 

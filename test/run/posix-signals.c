@@ -48,6 +48,8 @@ static void sets(void) {
   show("still", sigismember(&set, SIGTERM));
   show("sigfillset", sigfillset(&set));
   show("all", sigismember(&set, SIGUSR1) && sigismember(&set, SIGSEGV));
+  show("a signal that the library keeps", sigismember(&set, 32));
+  show("which cannot be added", sigaddset(&set, 33));
   show("signal zero", sigaddset(&set, 0));
   show("signal 65", sigismember(&set, 65));
 }

@@ -39,8 +39,9 @@ struct FileStatus {
   uint64_t special_device;
   int64_t size, block_size, blocks;
   Time accessed, modified, changed;
+  int64_t reserved[3];
 };
-static_assert(sizeof(FileStatus) == 120, "as <sys/stat.h> lays it out");
+static_assert(sizeof(FileStatus) == sizeof(struct stat), "as <sys/stat.h> lays it out, which is as the host does");
 
 // QX's struct dirent.
 struct FolderEntry {
@@ -58,9 +59,13 @@ struct utimbuf_qx {
 int report_status(int result, const struct stat& host, FileStatus* status) {
   auto time_of = [](const timespec& time) { return Time{time.tv_sec, time.tv_nsec}; };
   if (result == 0)
-    *status = {host.st_dev,           host.st_ino,           host.st_nlink,        host.st_mode,    host.st_uid,
-               host.st_gid,           host.st_rdev,          host.st_size,         host.st_blksize, host.st_blocks,
-               time_of(host.st_atim), time_of(host.st_mtim), time_of(host.st_ctim)};
+    *status = {host.st_dev,           host.st_ino,
+               host.st_nlink,         host.st_mode,
+               host.st_uid,           host.st_gid,
+               host.st_rdev,          host.st_size,
+               host.st_blksize,       host.st_blocks,
+               time_of(host.st_atim), time_of(host.st_mtim),
+               time_of(host.st_ctim), {}};
   return result;
 }
 

@@ -29,10 +29,18 @@ struct SignalInformation {
   uint32_t sender_user;
 };
 
+// QX's sigset_t, which is as large as the host's. Signal N is bit N - 1 of the first word; the others stay empty.
+struct SignalSet {
+  uint64_t words[16];
+};
+
 constexpr uint64_t bit_of(int number) { return uint64_t{1} << (number - 1); }
 constexpr uint64_t kUnblockable = bit_of(SIGKILL) | bit_of(SIGSTOP);
+// The host's C library keeps two signals for itself, and a program cannot name them in a set or an action.
+constexpr uint64_t kHostsOwn = bit_of(32) | bit_of(33);
 
 bool is_signal(int number) { return number > 0 && number <= kLastSignal; }
+bool may_be_named(int number) { return is_signal(number) && !(bit_of(number) & kHostsOwn); }
 
 bool is_ignored_by_default(int number) {
   return std::find(std::begin(kIgnoredByDefault), std::end(kIgnoredByDefault), number) != std::end(kIgnoredByDefault);
@@ -80,18 +88,18 @@ int next_pending_signal(Process& process) {
 // QX's struct sigaction.
 struct Action {
   Address handler;
-  uint64_t mask;
+  SignalSet mask;
   int32_t flags;
   Address restorer;
 };
 
 int change_action(Process& process, int number, Address wanted, Address previous) {
-  if (!is_signal(number) || (wanted && bit_of(number) & kUnblockable)) return refuse(-1);
+  if (!may_be_named(number) || (wanted && bit_of(number) & kUnblockable)) return refuse(-1);
   SignalAction& action = process.signal_actions[number];
-  if (previous) process.memory.store(previous, Action{action.handler, action.mask, action.flags, 0});
+  if (previous) process.memory.store(previous, Action{action.handler, {{action.mask}}, action.flags, 0});
   if (wanted) {
     auto given = process.memory.load<Action>(wanted);
-    action = {given.handler, given.mask & ~kUnblockable, given.flags};
+    action = {given.handler, given.mask.words[0] & ~kUnblockable, given.flags};
   }
   return 0;
 }
@@ -99,7 +107,7 @@ int change_action(Process& process, int number, Address wanted, Address previous
 int change_mask(Process& process, int how, Address wanted, Address previous) {
   uint64_t mask = process.blocked_signals;
   if (wanted) {
-    auto given = process.memory.load<uint64_t>(wanted);
+    uint64_t given = process.memory.load<SignalSet>(wanted).words[0] & ~kHostsOwn;
     switch (how) {
       case SIG_BLOCK: mask |= given; break;
       case SIG_UNBLOCK: mask &= ~given; break;
@@ -107,29 +115,29 @@ int change_mask(Process& process, int how, Address wanted, Address previous) {
       default: return refuse(-1);
     }
   }
-  if (previous) process.memory.store(previous, process.blocked_signals);
+  if (previous) process.memory.store(previous, SignalSet{{process.blocked_signals}});
   process.blocked_signals = mask & ~kUnblockable;
   return 0;
 }
 
 template <class Change>
-int change_set(uint64_t* set, int number, Change change) {
-  if (!is_signal(number)) return refuse(-1);
-  *set = change(*set, bit_of(number));
+int change_set(SignalSet* set, int number, Change change) {
+  if (!may_be_named(number)) return refuse(-1);
+  set->words[0] = change(set->words[0], bit_of(number));
   return 0;
 }
 
 void add_sets(Library& library) {
-  library.add("sigemptyset", [](uint64_t* set) { return *set = 0, 0; });
-  library.add("sigfillset", [](uint64_t* set) { return *set = ~uint64_t{0}, 0; });
-  library.add("sigaddset", [](uint64_t* set, int number) {
+  library.add("sigemptyset", [](SignalSet* set) { return *set = {}, 0; });
+  library.add("sigfillset", [](SignalSet* set) { return *set = {{~kHostsOwn}}, 0; });
+  library.add("sigaddset", [](SignalSet* set, int number) {
     return change_set(set, number, [](uint64_t old, uint64_t bit) { return old | bit; });
   });
-  library.add("sigdelset", [](uint64_t* set, int number) {
+  library.add("sigdelset", [](SignalSet* set, int number) {
     return change_set(set, number, [](uint64_t old, uint64_t bit) { return old & ~bit; });
   });
-  library.add("sigismember", [](const uint64_t* set, int number) {
-    return is_signal(number) ? int((*set & bit_of(number)) != 0) : refuse(-1);
+  library.add("sigismember", [](const SignalSet* set, int number) {
+    return is_signal(number) ? int((set->words[0] & bit_of(number)) != 0) : refuse(-1);
   });
 }
 
@@ -139,12 +147,12 @@ void add_signals(Library& library) {
   library.begin_group("c");
   add_sets(library);
   library.add("signal", [](Process& p, int number, Address handler) {
-    if (!is_signal(number) || bit_of(number) & kUnblockable) return refuse(kSignalError);
+    if (!may_be_named(number) || bit_of(number) & kUnblockable) return refuse(kSignalError);
     SignalAction& action = p.signal_actions[number];
     return std::exchange(action, {handler, 0, SA_RESTART}).handler;
   });
   library.add("sigaction", change_action);
-  library.add("sigpending", [](Process& p, uint64_t* set) { return *set = p.pending_signals, 0; });
+  library.add("sigpending", [](Process& p, SignalSet* set) { return *set = {{p.pending_signals}}, 0; });
 
   library.begin_group(nullptr);
   library.add("deliver_signal", deliver_signal);

@@ -7,7 +7,10 @@
 __BEGIN_DECLS
 
 typedef int sig_atomic_t;
-typedef unsigned long sigset_t; /* signal N is bit N - 1 */
+/* Signal N is bit N - 1 of the first word. */
+typedef struct {
+  unsigned long __words[16];
+} sigset_t;
 
 #define SIG_DFL ((void (*)(int))0)
 #define SIG_IGN ((void (*)(int))1)

@@ -141,14 +141,16 @@ static void change_it(void) {
 
   show("rename", rename("tree/inner/b.txt", "tree/b.txt"));
   show("rename of nothing", rename("tree/none", "tree/other"));
-  char name[] = "tree/tempXXXXXX";
+  char name[16];
+  strcpy(name, "tree/tempXXXXXX");
   file = mkstemp(name);
   show("mkstemp", file >= 0);
   printf("template filled %d\n", strncmp(name, "tree/temp", 9) == 0 && strcmp(name + 9, "XXXXXX") != 0);
   show("write to it", write(file, "temporary", 9));
   close(file);
   show("rename it", rename(name, "tree/temp"));
-  char bad[] = "tree/noXs";
+  char bad[16];
+  strcpy(bad, "tree/noXs");
   show("mkstemp without Xs", mkstemp(bad));
   list("tree");
   status_of("tree/temp", 0);

@@ -48,7 +48,8 @@ static void conversions(void) {
 }
 
 static void strings(void) {
-  wchar_t text[64] = L"the quick brown fox";
+  wchar_t text[64];
+  wcscpy(text, L"the quick brown fox");
   printf("wcsrchr %ls\n", wcsrchr(text, L'o'));
   printf("wcsstr %ls, %d\n", wcsstr(text, L"brown"), wcsstr(text, L"slow") == NULL);
   printf("wcspbrk %ls wcsspn %zu wcscspn %zu\n", wcspbrk(text, L"qb"), wcsspn(text, L"het "), wcscspn(text, L"q"));
@@ -103,7 +104,7 @@ static void streams(void) {
   printf("swprintf that does not fit %d\n", swprintf(buffer, 4, L"%s", "too long"));
   int number = 0;
   double real = 0;
-  char word[16] = "";
+  char word[16] = {0};
   printf("swscanf %d", swscanf(L"  12 words 3.5 rest", L"%d %15s %lf", &number, word, &real));
   printf(" %d %s %g, at the end %d\n", number, word, real, swscanf(L"   ", L"%d", &number));
   struct tm moment = {.tm_year = 99, .tm_mon = 11, .tm_mday = 31, .tm_hour = 23, .tm_min = 59, .tm_wday = 5};

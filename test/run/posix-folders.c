@@ -100,6 +100,7 @@ static void look_at_it(void) {
   char here[PATH_MAX], inner[PATH_MAX];
   show("getcwd", getcwd(here, sizeof here) == here);
   show("getcwd into too small a buffer", getcwd(inner, 2) ? 0 : -1);
+  show("getcwd into no room", getcwd(inner, 0) ? 0 : -1);
   show("chdir", chdir("tree/inner"));
   char* allocated = getcwd(NULL, 0);
   printf("now in %s\n", strstr(allocated, "/tree/inner") ? "tree/inner" : allocated);

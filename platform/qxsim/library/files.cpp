@@ -182,6 +182,10 @@ void add_paths(Library& library) {
   library.add("lstat", status_of_path<lstat>);
   library.add("getcwd", [](Process& p, Address buffer, size_t size) {
     char path[PATH_MAX];
+    if (buffer && size == 0) {
+      errno = EINVAL;
+      return Address{0};
+    }
     return give_path(p, getcwd(path, sizeof path), buffer, buffer ? size : SIZE_MAX);
   });
   library.add("realpath", [](Process& p, const char* path, Address buffer) {

@@ -1,6 +1,7 @@
 // Signals from raise and abort: actions set by sigaction, sets of signals, and a blocked signal that waits until it is
 // unblocked. Each handler logs to a file, which is read back at the end.
 #include <errno.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,6 +27,32 @@ static void informed(int number, siginfo_t* information, void* context) {
 static void nested(int number) {
   fprintf(journal, "nested handler for %d raises %d\n", number, SIGUSR2);
   raise(SIGUSR2);
+}
+
+static int depth, calls;
+
+static void again(int number) {
+  fprintf(journal, "%*shandler for %d begins\n", 2 * depth, "", number);
+  depth++;
+  if (++calls < 3) {
+    raise(number);
+    raise(SIGUSR2);
+  }
+  depth--;
+  fprintf(journal, "%*shandler for %d ends\n", 2 * depth, "", number);
+}
+
+static sigjmp_buf place;
+
+static void escape(int number) {
+  fprintf(journal, "escaping from %d\n", number);
+  siglongjmp(place, number);
+}
+
+static int is_blocked(int number) {
+  sigset_t now;
+  sigprocmask(SIG_BLOCK, NULL, &now);
+  return sigismember(&now, number);
 }
 
 static void on_abort(int number) {
@@ -112,11 +139,59 @@ static void masks(void) {
   show("none waits", sigismember(&pending, SIGUSR1));
 }
 
+// While a handler runs, its own signal and those of its mask wait, unless it asks for SA_NODEFER.
+static void nesting(void) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = again;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGUSR2);
+  sigaction(SIGUSR1, &action, NULL);
+  sigaction(SIGUSR2, &action, NULL);
+  fprintf(journal, "deferred:\n");
+  show("raise", raise(SIGUSR1));
+  show("blocked after it", is_blocked(SIGUSR1));
+  action.sa_flags = SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  calls = 0;
+  sigaction(SIGUSR1, &action, NULL);
+  fprintf(journal, "nested:\n");
+  show("raise", raise(SIGUSR1));
+}
+
+// A jump out of a handler leaves its signal blocked, unless sigsetjmp kept the mask from before.
+static void jumps(void) {
+  signal(SIGUSR1, escape);
+  int code = sigsetjmp(place, 1);
+  if (code == 0) raise(SIGUSR1);
+  show("back from the handler with the mask", code);
+  show("so it is unblocked", is_blocked(SIGUSR1));
+  code = sigsetjmp(place, 0);
+  if (code == 0) raise(SIGUSR1);
+  show("back from the handler without the mask", code);
+  show("so it stays blocked", is_blocked(SIGUSR1));
+  fprintf(journal, "raised while still blocked\n");
+  raise(SIGUSR1);
+  code = sigsetjmp(place, 1);
+  if (code == 0) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGUSR1);
+    sigprocmask(SIG_UNBLOCK, &set, NULL);
+  }
+  show("the waiting signal escaped through the unblocking", code);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, NULL);
+}
+
 int main(void) {
   journal = tmpfile();
   sets();
   actions();
   masks();
+  nesting();
+  jumps();
   signal(SIGABRT, on_abort);
   sigset_t all;
   sigfillset(&all);

@@ -59,8 +59,9 @@ Address information_for(Process& process, int number) {
   return process.signal_information;
 }
 
-// The handler's three arguments (the signal, its information and a null context), the handler to call or null, and
-// what raise returns. `forced` is for abort, which blocking does not hold back.
+// The handler's first two arguments (the signal and its information) and the handler to call, with the mask to restore
+// when it returns; or, when there is no handler to call, what raise returns. `forced` is for abort, which blocking
+// does not hold back.
 Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced) {
   constexpr Pair<Address> kNothingToCall{0, 0};
   if (!is_signal(number)) return {{Address(number), 0}, {refuse(kSignalError), 0}};
@@ -72,8 +73,10 @@ Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced) {
   Address handler = action.handler;
   if (handler == kDefaultAction && !is_ignored_by_default(number)) process.end_at_once(kKilledStatus + number);
   if (handler == kDefaultAction || handler == kIgnoreSignal) return {{Address(number), 0}, kNothingToCall};
+  uint64_t restored = process.blocked_signals;
+  process.blocked_signals |= (action.mask | (action.flags & SA_NODEFER ? 0 : bit_of(number))) & ~kUnblockable;
   if (action.flags & SA_RESETHAND) action.handler = kDefaultAction;  // as the host does, keeping the flags
-  return {{Address(number), information_for(process, number)}, {0, handler}};
+  return {{Address(number), information_for(process, number)}, {restored, handler}};
 }
 
 // An unblocked signal that waits, which libc.s then raises; zero when none does.
@@ -120,6 +123,26 @@ int change_mask(Process& process, int how, Address wanted, Address previous) {
   return 0;
 }
 
+// What sigsetjmp keeps after the registers, and siglongjmp gives to sigprocmask.
+struct KeptMask {
+  int64_t is_kept;
+  SignalSet mask;
+};
+constexpr Address kKeptMaskOffset = 21 * kSlot;
+
+// Gives the buffer back, for setjmp, which comes next.
+Address save_mask(Process& process, Address buffer, int keep) {
+  process.memory.store(buffer + kKeptMaskOffset, KeptMask{keep != 0, {{process.blocked_signals}}});
+  return buffer;
+}
+
+// The arguments of sigprocmask: to set the kept mask, or to change nothing.
+Pair<Pair<Address>> kept_mask(Process& process, Address buffer) {
+  bool is_kept = process.memory.load<KeptMask>(buffer + kKeptMaskOffset).is_kept;
+  Address mask = buffer + kKeptMaskOffset + offsetof(KeptMask, mask);
+  return {{Address(is_kept ? SIG_SETMASK : SIG_BLOCK), is_kept ? mask : 0}, {0, 0}};
+}
+
 template <class Change>
 int change_set(SignalSet* set, int number, Change change) {
   if (!may_be_named(number)) return refuse(-1);
@@ -157,6 +180,9 @@ void add_signals(Library& library) {
   library.begin_group(nullptr);
   library.add("deliver_signal", deliver_signal);
   library.add("change_signal_mask", change_mask);
+  library.add("end_signal_handler", [](Process& p, uint64_t restored) { p.blocked_signals = restored; });
+  library.add("save_signal_mask", save_mask);
+  library.add("saved_signal_mask", kept_mask);
   library.add("next_pending_signal", next_pending_signal);
 }
 

@@ -97,14 +97,30 @@ static void streams(void) {
   wint_t first = fgetwc(file);
   printf("fgetwc %lc ungetwc %lc again %lc\n", (wint_t)first, (wint_t)ungetwc(L'Z', file), (wint_t)getwc(file));
   fclose(file);
+
+  file = fopen("wide", "w+");
+  fputws(L"  42 word 2.5|tail\n7 x", file);
+  rewind(file);
+  int number = 0;
+  double real = 0;
+  char word[16] = {0};
+  int count = fwscanf(file, L"%d %15s", &number, word);
+  printf("fwscanf %d %d %s", count, number, word);
+  count = fwscanf(file, L"%lf", &real);
+  printf(", then %d %g, and the next is %lc\n", count, real, (wint_t)fgetwc(file));
+  count = fwscanf(file, L"tail %d", &number);
+  printf("fwscanf across a line %d %d", count, number);
+  count = fwscanf(file, L"%d", &number);
+  printf(", of a letter %d", count);
+  count = fwscanf(file, L" %c", word);
+  printf(", of the letter %d %c, at the end %d\n", count, word[0], fwscanf(file, L"%d", &number));
+  fclose(file);
   remove("wide");
+  printf("wscanf of no input %d\n", wscanf(L"%d", &number));
 
   wchar_t buffer[32];
   printf("swprintf %d %ls\n", swprintf(buffer, 32, L"%05d-%x-%ls", 7, 255, L"end"), buffer);
   printf("swprintf that does not fit %d\n", swprintf(buffer, 4, L"%s", "too long"));
-  int number = 0;
-  double real = 0;
-  char word[16] = {0};
   printf("swscanf %d", swscanf(L"  12 words 3.5 rest", L"%d %15s %lf", &number, word, &real));
   printf(" %d %s %g, at the end %d\n", number, word, real, swscanf(L"   ", L"%d", &number));
   struct tm moment = {.tm_year = 99, .tm_mon = 11, .tm_mday = 31, .tm_hour = 23, .tm_min = 59, .tm_wday = 5};

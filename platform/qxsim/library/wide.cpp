@@ -263,8 +263,48 @@ int scan_wide_text(Process& process, Address text, Address format, VaList argume
   return input ? scan_text(process, input.get(), narrow.c_str(), arguments) : EOF;
 }
 
+// A narrow view of a wide stream, one character at a time, so that the narrow engine takes no more from the stream
+// than it reads: what it looks at last and puts back goes back to the stream at the end.
+struct WideSource {
+  FILE* stream;
+  bool may_read = true;
+
+  static ssize_t read(void* cookie, char* buffer, size_t size) {
+    auto* source = static_cast<WideSource*>(cookie);
+    if (!source->may_read || size == 0) return 0;
+    wint_t character = fgetwc(source->stream);
+    if (character == WEOF) return ferror(source->stream) ? -1 : 0;
+    int byte = wctob(character);
+    if (byte == EOF) {
+      errno = EILSEQ;
+      return -1;
+    }
+    buffer[0] = char(byte);
+    return 1;
+  }
+};
+
+int scan_wide_stream(Process& process, FILE* stream, Address format, VaList arguments) {
+  std::string narrow;
+  if (!narrow_format(process, format, narrow)) return EOF;
+  WideSource source{stream};
+  std::unique_ptr<FILE, int (*)(FILE*)> input(fopencookie(&source, "r", {WideSource::read, nullptr, nullptr, nullptr}),
+                                              fclose);
+  if (!input || setvbuf(input.get(), nullptr, _IONBF, 0)) return EOF;
+  int result = scan_text(process, input.get(), narrow.c_str(), arguments);
+  source.may_read = false;
+  int put_back = getc(input.get());
+  if (put_back != EOF) ungetwc(btowc(put_back), stream);
+  return result;
+}
+
 template <class Rest>
 void add_wide_formatted(Library& library, const std::string& prefix) {
+  library.add(prefix + "wscanf",
+              [](Process& p, Address format, Rest rest) { return scan_wide_stream(p, stdin, format, rest); });
+  library.add(prefix + "fwscanf", [](Process& p, FILE* stream, Address format, Rest rest) {
+    return scan_wide_stream(p, stream, format, rest);
+  });
   library.add(prefix + "swscanf", [](Process& p, Address text, Address format, Rest rest) {
     return scan_wide_text(p, text, format, rest);
   });

@@ -59,6 +59,8 @@ int wprintf(const wchar_t*, ...), vwprintf(const wchar_t*, va_list);
 int fwprintf(FILE*, const wchar_t*, ...), vfwprintf(FILE*, const wchar_t*, va_list);
 int swprintf(wchar_t*, size_t, const wchar_t*, ...), vswprintf(wchar_t*, size_t, const wchar_t*, va_list);
 int swscanf(const wchar_t*, const wchar_t*, ...), vswscanf(const wchar_t*, const wchar_t*, va_list);
+int wscanf(const wchar_t*, ...), vwscanf(const wchar_t*, va_list);
+int fwscanf(FILE*, const wchar_t*, ...), vfwscanf(FILE*, const wchar_t*, va_list);
 
 size_t wcsftime(wchar_t*, size_t, const wchar_t*, const struct tm*);
 

@@ -2,16 +2,13 @@
 #pragma once
 
 #include <bits/common.h>
+#include <bits/types/mbstate_t.h>
 #include <stdarg.h>
 #include <stdint.h>
 
 __BEGIN_DECLS
 
 typedef __WINT_TYPE__ wint_t;
-typedef struct {
-  int __count;
-  unsigned __value;
-} mbstate_t;
 typedef struct __stream FILE;
 struct tm;
 

@@ -10,7 +10,7 @@ __dso_handle:
 	.long	0
 
 	.text
-	.weak	exit, abort, raise, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp, siglongjmp, bsearch, qsort
+	.weak	exit, quick_exit, abort, raise, sigprocmask, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp, siglongjmp, bsearch, qsort
 	.globl	__qx_exit
 
 __qx_exit:
@@ -25,14 +25,25 @@ exit:
 	br.l	.Lnext_handler
 .Lleave:
 	or	%s0,0,%s18
-	hostcall _exit
+	hostcall leave
 
+# The same, with the handlers of at_quick_exit, and leaving as _Exit does.
+quick_exit:
+	hostcall open_frame
+	or	%s18,0,%s0
+	hostcall begin_quick_exit
+	br.l	.Lnext_handler
+
+# deliver_signal(signal, forced) gives a handler's first two arguments in %s0-1 and the handler in %s3, or 0 and in
+# %s2 what raise returns. While a handler runs, its signals are blocked: %s2 is then the mask to restore after it.
 abort:
 	hostcall open_frame
 	or	%s0,6,(0)1			# SIGABRT
+	or	%s1,1,(0)1			# even when it is blocked
 	hostcall deliver_signal
-	breq.l	%s1,0,.Laborted
-	or	%s12,0,%s1
+	breq.l	%s3,0,.Laborted
+	or	%s2,0,(0)1
+	or	%s12,0,%s3
 	bsic	%lr,(,%s12)
 .Laborted:
 	lea	%s0,134
@@ -40,18 +51,57 @@ abort:
 
 raise:
 	hostcall open_frame
+	or	%s1,0,(0)1
 	hostcall deliver_signal
-	breq.l	%s1,0,.Lraised
-	or	%s12,0,%s1
+	or	%s18,0,%s2
+	breq.l	%s3,0,.Lreturn
+	or	%s19,0,%s2
+	or	%s18,0,(0)1
+	or	%s2,0,(0)1			# a null context
+	or	%s12,0,%s3
 	bsic	%lr,(,%s12)
-.Lraised:
-	or	%s0,0,(0)1
+	or	%s0,0,%s19
+	hostcall end_signal_handler
+	br.l	.Lnext_pending
+
+# A signal that was raised while blocked arrives when it is unblocked, before sigprocmask returns.
+sigprocmask:
+	hostcall open_frame
+	hostcall change_signal_mask
+	or	%s18,0,%s0
+.Lnext_pending:
+	hostcall next_pending_signal
+	breq.w	%s0,0,.Lreturn
+	lea	%s12,raise@LO
+	and	%s12,%s12,(32)0
+	lea.sl	%s12,raise@HI(,%s12)
+	bsic	%lr,(,%s12)
+	br.l	.Lnext_pending
+.Lreturn:
+	or	%s0,0,%s18
 	hostcall close_frame
 	b.l.t	(,%lr)
 
+# sigsetjmp keeps the mask after the registers when asked to, and siglongjmp gives it back through sigprocmask,
+# which lets the signals that it unblocks arrive before the jump. The jump restores %s18 and %s19.
+sigsetjmp:
+	hostcall save_signal_mask
+	br.l	setjmp
+
+siglongjmp:
+	or	%s18,0,%s0
+	or	%s19,0,%s1
+	hostcall saved_signal_mask
+	lea	%s12,sigprocmask@LO
+	and	%s12,%s12,(32)0
+	lea.sl	%s12,sigprocmask@HI(,%s12)
+	bsic	%lr,(,%s12)
+	or	%s0,0,%s18
+	or	%s1,0,%s19
+	br.l	longjmp
+
 # %sl is not saved: the stack keeps what it has grown by.
 _setjmp:
-sigsetjmp:
 setjmp:
 	st	%fp,0(,%s0);	st	%lr,8(,%s0);	st	%sp,16(,%s0)
 	st	%got,24(,%s0);	st	%plt,32(,%s0)
@@ -64,7 +114,6 @@ setjmp:
 	b.l.t	(,%lr)
 
 _longjmp:
-siglongjmp:
 longjmp:
 	ld	%fp,0(,%s0);	ld	%lr,8(,%s0);	ld	%sp,16(,%s0)
 	ld	%got,24(,%s0);	ld	%plt,32(,%s0)

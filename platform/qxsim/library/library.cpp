@@ -14,7 +14,11 @@ Library::Library() {
   add_stdio(*this);
   add_stdlib(*this);
   add_strings(*this);
+  add_wide(*this);
   add_system(*this);
+  add_file_system(*this);
+  add_posix(*this);
+  add_signals(*this);
   add_math(*this);
   add_compiler_support(*this);
   add_atomics(*this);

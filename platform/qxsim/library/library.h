@@ -66,7 +66,11 @@ class Library {
 void add_stdio(Library& library);
 void add_stdlib(Library& library);
 void add_strings(Library& library);
+void add_wide(Library& library);
 void add_system(Library& library);
+void add_file_system(Library& library);
+void add_posix(Library& library);
+void add_signals(Library& library);
 void add_math(Library& library);
 void add_compiler_support(Library& library);
 void add_atomics(Library& library);

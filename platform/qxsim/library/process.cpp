@@ -1,5 +1,7 @@
 #include "library/process.h"
 
+#include <stdio_ext.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -51,6 +53,13 @@ Address Process::constant(const char* text) {
   if (!copy) copy = heap.allocate(std::strlen(text) + 1);
   write_string(copy, text);
   return copy;
+}
+
+void Process::end_at_once(int status) {
+  for (FILE* open : streams) {
+    if (open) __fpurge(open);
+  }
+  throw Exit{status};
 }
 
 FILE* Process::stream(Address handle) const {

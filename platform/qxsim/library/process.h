@@ -1,6 +1,9 @@
 // What the library keeps for a running program, and checked ways into the program's memory.
 #pragma once
 
+#include <dirent.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -24,6 +27,19 @@ struct ThreadBlock {
   Address monitor_area;
   int error_number;
   uint64_t monitor_words[3];
+};
+
+// An open folder: the program's DIR* is its index plus one, and readdir fills its entry.
+struct Folder {
+  DIR* host;
+  Address entry;
+};
+
+// What sigaction says to do with a signal.
+struct SignalAction {
+  Address handler = 0;
+  uint64_t mask = 0;
+  int flags = 0;
 };
 
 struct ExitHandler {
@@ -59,8 +75,21 @@ struct Process {
   std::vector<FILE*> streams{stdin, stdout, stderr};  // the program's FILE* is an index plus one
   std::vector<ExitHandler> exit_handlers;
   std::vector<ExitHandler> thread_exit_handlers;
-  std::map<int, Address> signal_handlers;
-  Address calendar_time = 0;  // the result of gmtime and localtime
+  std::vector<ExitHandler> quick_exit_handlers;
+  bool is_quick_exit = false;  // once quick_exit is called
+  std::vector<Folder> folders;
+
+  std::map<int, SignalAction> signal_actions;
+  uint64_t blocked_signals = 0;    // signal N is bit N - 1
+  uint64_t pending_signals = 0;    // raised while blocked
+  Address signal_information = 0;  // what a handler that asks for it gets
+
+  // The limits of the memory that the program sees, which are not the simulator's.
+  std::map<int, rlimit> memory_limits;
+  std::string dynamic_loading_error;  // for dlerror
+  Address calendar_time = 0;          // the result of gmtime and localtime
+  Address user_record = 0;            // of getpwuid and getpwnam
+  Address locale_numbers = 0;         // of localeconv
 
   std::map<Address, Thrown> exceptions;  // by the address of the unwinder's header
   std::vector<Address> caught;           // by the running handlers, innermost last
@@ -85,6 +114,9 @@ struct Process {
 
   // A copy that lasts, for texts that the program does not free. Null stays null.
   Address constant(const char* text);
+
+  // Ends the program as _exit does: what its streams hold unwritten is lost.
+  [[noreturn]] void end_at_once(int status);
 
   FILE* stream(Address handle) const;
   Address handle_of(FILE* stream);

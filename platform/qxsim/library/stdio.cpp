@@ -87,6 +87,8 @@ void add_files(Library& library) {
   library.add("setbuf", [](FILE* stream, Address buffer) { set_buffering(stream, 0, buffer ? _IOFBF : _IONBF, 0); });
   library.add("fseek", fseek);
   library.add("ftell", ftell);
+  library.add("fseeko", fseeko);
+  library.add("ftello", ftello);
   library.add("rewind", rewind);
   library.add("fgetpos", [](FILE* stream, long* position) { return (*position = ftell(stream)) < 0 ? -1 : 0; });
   library.add("fsetpos", [](FILE* stream, const long* position) { return fseek(stream, *position, SEEK_SET); });
@@ -100,7 +102,30 @@ uint64_t total_size(size_t size, size_t count) {
   return __builtin_mul_overflow(size, count, &total) ? UINT64_MAX : total;
 }
 
+// Reads up to the delimiter into the program's block, which grows as it must, as the host's getdelim does.
+ssize_t read_delimited(Process& process, Address line, Address size, int delimiter, FILE* stream) {
+  char* text = nullptr;
+  size_t capacity = 0;
+  ssize_t length = getdelim(&text, &capacity, delimiter, stream);
+  std::unique_ptr<char, void (*)(void*)> owned(text, free);
+  Address block = process.memory.load<Address>(line);
+  uint64_t available = process.memory.load<uint64_t>(size);
+  if (length < 0) return length;
+  if (!block || available < uint64_t(length) + 1) {
+    block = process.heap.reallocate(block, length + 1);
+    if (!block) return -1;
+    process.memory.store(line, block);
+    process.memory.store(size, uint64_t(length) + 1);
+  }
+  process.write_string(block, {text, size_t(length)});
+  return length;
+}
+
 void add_transfers(Library& library) {
+  library.add("getdelim", read_delimited);
+  library.add("getline", [](Process& p, Address line, Address size, FILE* stream) {
+    return read_delimited(p, line, size, '\n', stream);
+  });
   library.add("fgetc", fgetc);
   library.add("getc", fgetc);
   library.add("getchar", getchar);
@@ -108,6 +133,13 @@ void add_transfers(Library& library) {
   library.add("fputc", fputc);
   library.add("putc", fputc);
   library.add("putchar", putchar);
+  library.add("getc_unlocked", getc_unlocked);
+  library.add("getchar_unlocked", getchar_unlocked);
+  library.add("putc_unlocked", putc_unlocked);
+  library.add("putchar_unlocked", putchar_unlocked);
+  library.add("flockfile", flockfile);
+  library.add("funlockfile", funlockfile);
+  library.add("ftrylockfile", ftrylockfile);
   library.add("fputs", fputs);
   library.add("puts", puts);
   library.add("fgets", [](Process& p, Address buffer, int size, FILE* stream) {

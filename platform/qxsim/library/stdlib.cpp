@@ -1,7 +1,6 @@
 // <stdlib.h>, and the services behind the routines of libc.s that call back into the program.
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <utility>
 
@@ -10,11 +9,6 @@
 
 namespace qx {
 namespace {
-
-constexpr Address kDefaultAction = 0;
-constexpr Address kIgnoreSignal = 1;
-constexpr Address kSignalError = ~Address{0};
-constexpr int kKilledStatus = 128;  // plus the signal, as a shell reports it
 
 template <class Number, class... Base>
 Number parse(Process& process, Number (*convert)(const char*, char**, Base...), const char* text, Address end,
@@ -90,42 +84,38 @@ int on_exit_call(std::vector<ExitHandler>& handlers, Address routine, Address ar
 }
 
 // The argument and the routine; a null routine when none is left.
-Pair<Address> next_exit_handler(Process& process) {
-  auto& handlers = process.thread_exit_handlers.empty() ? process.exit_handlers : process.thread_exit_handlers;
+Pair<Address> take_last(std::vector<ExitHandler>& handlers) {
   if (handlers.empty()) return {0, 0};
   ExitHandler handler = handlers.back();
   handlers.pop_back();
   return {handler.argument, handler.routine};
 }
 
-// The signal and the handler to call, if any.
-Pair<Address> deliver_signal(Process& process, int number) {
-  Address handler = process.signal_handlers[number];
-  if (handler == kDefaultAction && number != 0) throw Exit{kKilledStatus + number};
-  return {Address(number), handler == kIgnoreSignal ? 0 : handler};
+Pair<Address> next_exit_handler(Process& process) {
+  if (process.is_quick_exit) return take_last(process.quick_exit_handlers);
+  return take_last(process.thread_exit_handlers.empty() ? process.exit_handlers : process.thread_exit_handlers);
 }
 
 void add_program_control(Library& library) {
   library.add("getenv", [](Process& p, const char* name) { return p.constant(getenv(name)); });
-  library.add("system",
-              [](Process& p, Address command) { return system(command ? p.memory.string(command) : nullptr); });
+  library.add("setenv", setenv);
+  library.add("unsetenv", unsetenv);
   library.add("atexit", [](Process& p, Address routine) { return on_exit_call(p.exit_handlers, routine, 0); });
+  library.add("at_quick_exit",
+              [](Process& p, Address routine) { return on_exit_call(p.quick_exit_handlers, routine, 0); });
   library.add("__cxa_atexit", [](Process& p, Address routine, Address object) {
     return on_exit_call(p.exit_handlers, routine, object);
   });
   library.add("__cxa_thread_atexit", [](Process& p, Address routine, Address object) {
     return on_exit_call(p.thread_exit_handlers, routine, object);
   });
-  for (const char* name : {"_exit", "_Exit"}) library.add(name, [](uint8_t status) { throw Exit{status}; });
-  library.add("signal", [](Process& p, int number, Address handler) {
-    if (number > 0 && number < NSIG) return std::exchange(p.signal_handlers[number], handler);
-    errno = EINVAL;
-    return kSignalError;
-  });
-  library.add("__assert_fail", [](const char* condition, const char* file, unsigned line, const char* routine) {
-    fprintf(stderr, "%s:%u: %s: Assertion `%s' failed.\n", file, line, routine, condition);
-    throw Exit{kAbortStatus};
-  });
+  for (const char* name : {"_exit", "_Exit"})
+    library.add(name, [](Process& p, uint8_t status) { p.end_at_once(status); });
+  library.add("__assert_fail",
+              [](Process& p, const char* condition, const char* file, unsigned line, const char* routine) {
+                fprintf(stderr, "%s:%u: %s: Assertion `%s' failed.\n", file, line, routine, condition);
+                p.end_at_once(kAbortStatus);
+              });
 }
 
 // The usual prologue and epilogue, saving all of %s18-33, which would fill most of each hand-written routine.
@@ -164,7 +154,11 @@ void add_stdlib(Library& library) {
 
   library.begin_group(nullptr);
   library.add("next_exit_handler", next_exit_handler);
-  library.add("deliver_signal", deliver_signal);
+  library.add("begin_quick_exit", [](Process& p) { p.is_quick_exit = true; });
+  library.add("leave", [](Process& p, uint8_t status) {
+    if (p.is_quick_exit) p.end_at_once(status);
+    throw Exit{status};
+  });
   library.add("poison", [](uint64_t result) { return result; });
 
   library.begin_group(nullptr, {});

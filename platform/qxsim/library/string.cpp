@@ -177,35 +177,6 @@ void add_wide_strings(Library& library) {
   });
 }
 
-// In the only locale a character is one byte.
-int widen_character(Process& process, Address to, Address from, size_t size) {
-  if (!from || !size) return from ? -1 : 0;
-  wchar_t character = process.memory.load<uint8_t>(from);
-  if (to) process.memory.store(to, character);
-  return character != 0;
-}
-
-void add_multibyte(Library& library) {
-  library.add("mbtowc", widen_character);
-  library.add("mblen", [](Process& p, Address text, size_t size) { return widen_character(p, 0, text, size); });
-  library.add("wctomb", [](Process& p, Address to, uint32_t character) {
-    if (!to || character > UINT8_MAX) return to ? -1 : 0;
-    p.memory.store<uint8_t>(to, character);
-    return 1;
-  });
-  library.add("mbstowcs", [](Process& p, Address to, Address from, size_t limit) {
-    size_t length = p.string(from, to ? limit : SIZE_MAX).size();
-    for (size_t i = 0; to && i <= length && i < limit; ++i) widen_character(p, to + kWide * i, from + i, 1);
-    return length;
-  });
-  library.add("wcstombs", [](Process& p, Address to, Address from, size_t limit) {
-    std::wstring text = p.wide_string(from, to ? limit : SIZE_MAX);
-    if (std::any_of(text.begin(), text.end(), [](uint32_t c) { return c > UINT8_MAX; })) return SIZE_MAX;
-    for (size_t i = 0; to && i <= text.size() && i < limit; ++i) p.memory.store<uint8_t>(to + i, text[i]);
-    return text.size();
-  });
-}
-
 // The host indexes a table with the argument.
 template <int (*Test)(int)>
 int classify(int character) {
@@ -253,7 +224,6 @@ void add_strings(Library& library) {
   add_string_copies(library);
   add_string_searches(library);
   add_wide_strings(library);
-  add_multibyte(library);
   add_characters(library);
   add_vector_blocks(library);
 }

@@ -1,4 +1,4 @@
-// File descriptors, anonymous memory, clocks and the calendar. QX's flags and error numbers are the host's.
+// Anonymous memory, clocks, the calendar and the locale. QX's flags and error numbers are the host's.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <ctime>
+#include <cwchar>
 
 #include "library/library.h"
 #include "object_format.h"
@@ -18,53 +20,20 @@ namespace {
 static_assert(O_CREAT == 0100 && O_APPEND == 02000 && MAP_ANONYMOUS == 0x20 && EILSEQ == 84,
               "the headers of the QX installation have these numbers");
 
-// The records of the installation's headers that differ from the host's.
-struct FileStatus {
-  int64_t size;
-  int64_t modified;
-  uint32_t mode;
-};
-
+// QX's struct tm, which has fewer fields than the host's.
 struct CalendarTime {
   int second, minute, hour, day, month, year, weekday, day_of_year, is_summer;
 };
 
-int report_status(int result, const struct stat& host, FileStatus* status) {
-  if (result == 0) *status = {host.st_size, host.st_mtime, host.st_mode};
-  return result;
-}
-
-void add_descriptors(Library& library) {
-  library.add("open", [](const char* path, int flags, Ellipsis rest) {
-    return open(path, flags, flags & O_CREAT ? rest.take<mode_t>() : 0);
-  });
-  library.add("creat", creat);
-  library.add("close", close);
-  library.add("read", [](Process& p, int file, Address buffer, size_t size) {
-    return read(file, p.writable(buffer, size), size);
-  });
-  library.add("write", [](Process& p, int file, Address buffer, size_t size) {
-    return write(file, p.readable(buffer, size), size);
-  });
-  library.add("lseek", lseek);
-  library.add("isatty", isatty);
-  library.add("access", access);
-  library.add("unlink", unlink);
-  library.add("stat", [](const char* path, FileStatus* status) {
-    struct stat host;
-    return report_status(stat(path, &host), host, status);
-  });
-  library.add("fstat", [](int file, FileStatus* status) {
-    struct stat host;
-    return report_status(fstat(file, &host), host, status);
-  });
-}
-
 // A fixed address can be had below the image, where nothing else lies.
-Address map_memory(Process& process, Address address, size_t size, int, int flags) {
+Address map_memory(Process& process, Address address, size_t size, int, int flags, int file) {
   constexpr Address kFailed = ~Address{0};
   bool is_free = address && address % kPageSize == 0 && address < kImageBase && size <= kImageBase - address;
-  if (!(flags & MAP_ANONYMOUS) || size == 0 || (flags & MAP_FIXED && !is_free)) {
+  if (!(flags & MAP_ANONYMOUS)) {
+    errno = fcntl(file, F_GETFD) < 0 ? EBADF : ENODEV;
+    return kFailed;
+  }
+  if (size == 0 || (flags & MAP_FIXED && !is_free)) {
     errno = EINVAL;
     return kFailed;
   }
@@ -75,6 +44,28 @@ Address map_memory(Process& process, Address address, size_t size, int, int flag
   return address ? address : kFailed;
 }
 
+// A mapping that the heap holds grows by moving, when it may; one that shrinks keeps the pages it has.
+Address remap_memory(Process& process, Address address, size_t old_size, size_t size, int flags) {
+  constexpr Address kFailed = ~Address{0};
+  if (address % kPageSize || size == 0 || flags & ~MREMAP_MAYMOVE) {
+    errno = EINVAL;
+    return kFailed;
+  }
+  if (!process.heap.owns(address)) {
+    errno = EFAULT;
+    return kFailed;
+  }
+  if (size <= old_size) return address;
+  Address moved = flags & MREMAP_MAYMOVE ? process.heap.allocate_zeros(align_up(size, kPageSize), kPageSize) : 0;
+  if (!moved) {
+    errno = ENOMEM;
+    return kFailed;
+  }
+  process.write(moved, {process.readable(address, old_size), old_size});
+  process.heap.release(address);
+  return moved;
+}
+
 tm to_host(const CalendarTime& t) {
   return {t.second, t.minute, t.hour, t.day, t.month, t.year, t.weekday, t.day_of_year, t.is_summer, 0, nullptr};
 }
@@ -83,18 +74,31 @@ CalendarTime from_host(const tm& t) {
   return {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
 }
 
-template <tm* (*Convert)(const time_t*)>
-Address break_down(Process& process, const time_t* time) {
-  const tm* host = Convert(time);
-  if (!host) return 0;
-  if (!process.calendar_time) process.calendar_time = process.heap.allocate(sizeof(CalendarTime));
-  process.memory.store(process.calendar_time, from_host(*host));
-  return process.calendar_time;
+// Into the program's record, or into the one that gmtime and localtime share when it gives none.
+template <tm* (*Convert)(const time_t*, tm*)>
+Address break_down(Process& process, const time_t* time, Address calendar) {
+  tm host;
+  if (!Convert(time, &host)) return 0;
+  if (!calendar) {
+    if (!process.calendar_time) process.calendar_time = process.heap.allocate(sizeof(CalendarTime));
+    calendar = process.calendar_time;
+  }
+  process.memory.store(calendar, from_host(host));
+  return calendar;
 }
 
 void add_time(Library& library) {
   library.add("clock", clock);
   library.add("clock_gettime", clock_gettime);
+  library.add("clock_getres", [](Process& p, clockid_t clock, Address resolution) {
+    timespec host;
+    int result = clock_getres(clock, &host);
+    if (result == 0 && resolution) p.memory.store(resolution, host);
+    return result;
+  });
+  library.add("timespec_get", [](timespec* time, int base) {
+    return base == TIME_UTC && clock_gettime(CLOCK_REALTIME, time) == 0 ? base : 0;
+  });
   library.add("gettimeofday", [](timeval* now) { return gettimeofday(now, nullptr); });
   library.add("time", [](Process& p, Address copy) {
     time_t now = time(nullptr);
@@ -102,8 +106,15 @@ void add_time(Library& library) {
     return now;
   });
   library.add("difftime", difftime);
-  library.add("gmtime", break_down<gmtime>);
-  library.add("localtime", break_down<localtime>);
+  library.add("gmtime", [](Process& p, const time_t* time) { return break_down<gmtime_r>(p, time, 0); });
+  library.add("localtime", [](Process& p, const time_t* time) { return break_down<localtime_r>(p, time, 0); });
+  library.add("gmtime_r", [](Process& p, const time_t* time, CalendarTime* calendar) {
+    return break_down<gmtime_r>(p, time, p.memory.address_of(calendar));
+  });
+  library.add("localtime_r", [](Process& p, const time_t* time, CalendarTime* calendar) {
+    return break_down<localtime_r>(p, time, p.memory.address_of(calendar));
+  });
+  library.add("tzset", tzset);
   library.add("mktime", [](CalendarTime* calendar) {
     tm host = to_host(*calendar);
     time_t time = mktime(&host);
@@ -115,6 +126,12 @@ void add_time(Library& library) {
     tm host = to_host(*calendar);
     return p.constant(asctime(&host));
   });
+  library.add("wcsftime", [](Process& p, Address buffer, size_t size, Address format, const CalendarTime* calendar) {
+    tm host = to_host(*calendar);
+    auto* wide_buffer = reinterpret_cast<wchar_t*>(p.writable(buffer, size * sizeof(wchar_t)));
+    std::wstring wide_format = p.wide_string(format);
+    return wcsftime(wide_buffer, size, wide_format.c_str(), &host);
+  });
   library.add("strftime",
               [](Process& p, Address buffer, size_t size, const char* format, const CalendarTime* calendar) {
                 tm host = to_host(*calendar);
@@ -122,16 +139,35 @@ void add_time(Library& library) {
               });
 }
 
+// QX's struct lconv, which is laid out as the host's.
+struct LocaleNumbers {
+  Address texts[10];
+  char numbers[14];
+};
+
+// Those of the C locale, which is the only one.
+Address locale_numbers(Process& process) {
+  if (process.locale_numbers) return process.locale_numbers;
+  const lconv* host = localeconv();
+  LocaleNumbers numbers{};
+  const char* texts[] = {host->decimal_point,   host->thousands_sep,     host->grouping,          host->int_curr_symbol,
+                         host->currency_symbol, host->mon_decimal_point, host->mon_thousands_sep, host->mon_grouping,
+                         host->positive_sign,   host->negative_sign};
+  for (size_t i = 0; i < std::size(texts); ++i) numbers.texts[i] = process.constant(texts[i]);
+  std::memcpy(numbers.numbers, &host->int_frac_digits, sizeof numbers.numbers);
+  process.locale_numbers = process.heap.allocate(sizeof numbers);
+  process.memory.store(process.locale_numbers, numbers);
+  return process.locale_numbers;
+}
+
 }  // namespace
 
 void add_system(Library& library) {
   library.begin_group("c");
-  add_descriptors(library);
   add_time(library);
   library.add("__errno_location", [](Process& p) { return &p.thread->error_number; });
-  library.add("getpid", getpid);
-  library.add("getpagesize", [] { return int{kPageSize}; });
   library.add("mmap", map_memory);
+  library.add("mremap", remap_memory);
   library.add("munmap", [](Process& p, Address address) {
     if (p.heap.owns(address)) p.heap.release(address);
     return 0;
@@ -140,6 +176,7 @@ void add_system(Library& library) {
     std::string_view wanted = name ? p.memory.string(name) : "";
     return p.constant(wanted.empty() || wanted == "C" || wanted == "POSIX" ? "C" : nullptr);
   });
+  library.add("localeconv", locale_numbers);
 }
 
 }  // namespace qx

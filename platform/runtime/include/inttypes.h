@@ -12,6 +12,8 @@ intmax_t imaxabs(intmax_t);
 imaxdiv_t imaxdiv(intmax_t, intmax_t);
 intmax_t strtoimax(const char*, char**, int);
 uintmax_t strtoumax(const char*, char**, int);
+intmax_t wcstoimax(const __WCHAR_TYPE__*, __WCHAR_TYPE__**, int);
+uintmax_t wcstoumax(const __WCHAR_TYPE__*, __WCHAR_TYPE__**, int);
 
 #define PRId8 "d"
 #define PRId16 "d"

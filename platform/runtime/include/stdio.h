@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bits/common.h>
+#include <sys/types.h>
 
 __BEGIN_DECLS
 
@@ -13,6 +14,7 @@ typedef long fpos_t;
 #define FILENAME_MAX 4096
 #define FOPEN_MAX 16
 #define L_tmpnam 20
+#define P_tmpdir "/tmp"
 #define TMP_MAX 10000
 #define SEEK_SET 0
 #define SEEK_CUR 1
@@ -44,13 +46,23 @@ int sscanf(const char*, const char*, ...), vsscanf(const char*, const char*, __b
 
 int fgetc(FILE*), getc(FILE*), getchar(void), ungetc(int, FILE*);
 int fputc(int, FILE*), putc(int, FILE*), putchar(int);
+int getc_unlocked(FILE*), getchar_unlocked(void), putc_unlocked(int, FILE*), putchar_unlocked(int);
+void flockfile(FILE*), funlockfile(FILE*);
+int ftrylockfile(FILE*);
 char* fgets(char*, int, FILE*);
 int fputs(const char*, FILE*), puts(const char*);
 size_t fread(void*, size_t, size_t, FILE*), fwrite(const void*, size_t, size_t, FILE*);
+ssize_t getline(char**, size_t*, FILE*), getdelim(char**, size_t*, int, FILE*);
 
 int fgetpos(FILE*, fpos_t*), fsetpos(FILE*, const fpos_t*), fseek(FILE*, long, int);
 long ftell(FILE*);
+int fseeko(FILE*, off_t, int);
+off_t ftello(FILE*);
 void rewind(FILE*), clearerr(FILE*), perror(const char*);
 int feof(FILE*), ferror(FILE*);
+
+/* There is no shell: popen fails with ENOSYS. */
+FILE* popen(const char*, const char*);
+int pclose(FILE*);
 
 __END_DECLS

@@ -34,10 +34,15 @@ void *malloc(size_t), *calloc(size_t, size_t), *realloc(void*, size_t), *aligned
 int posix_memalign(void**, size_t, size_t);
 void free(void*);
 
-__NORETURN void abort(void), exit(int), _Exit(int);
-int atexit(void (*)(void));
+__NORETURN void abort(void), exit(int), _Exit(int), quick_exit(int);
+int atexit(void (*)(void)), at_quick_exit(void (*)(void));
 char* getenv(const char*);
+int setenv(const char*, const char*, int), unsetenv(const char*);
+/* There is no shell: system(NULL) is 0, and a command fails with ENOSYS. */
 int system(const char*);
+
+int mkstemp(char*);
+char *mkdtemp(char*), *realpath(const char*, char*);
 
 void* bsearch(const void*, const void*, size_t, size_t, int (*)(const void*, const void*));
 void qsort(void*, size_t, size_t, int (*)(const void*, const void*));

@@ -1,10 +1,13 @@
-/* File descriptors. */
+/* File descriptors, files, the working folder, identities and the limits of the system. */
 #pragma once
 
 #include <bits/common.h>
 #include <sys/types.h>
 
 __BEGIN_DECLS
+
+#define _POSIX_VERSION 200809L
+#define _XOPEN_VERSION 700
 
 #define STDIN_FILENO 0
 #define STDOUT_FILENO 1
@@ -17,10 +20,49 @@ __BEGIN_DECLS
 #define W_OK 2
 #define R_OK 4
 
+/* The names of sysconf, by the host's numbers. */
+#define _SC_ARG_MAX 0
+#define _SC_CHILD_MAX 1
+#define _SC_CLK_TCK 2
+#define _SC_NGROUPS_MAX 3
+#define _SC_OPEN_MAX 4
+#define _SC_PAGESIZE 30
+#define _SC_PAGE_SIZE _SC_PAGESIZE
+#define _SC_LINE_MAX 43
+#define _SC_IOV_MAX 60
+#define _SC_NPROCESSORS_CONF 83
+#define _SC_NPROCESSORS_ONLN 84
+#define _SC_PHYS_PAGES 85
+#define _SC_AVPHYS_PAGES 86
+#define _SC_HOST_NAME_MAX 180
+
 ssize_t read(int, void*, size_t), write(int, const void*, size_t);
+ssize_t pread(int, void*, size_t, off_t), pwrite(int, const void*, size_t, off_t);
 off_t lseek(int, off_t, int);
-int close(int), isatty(int), access(const char*, int), unlink(const char*), getpagesize(void);
-pid_t getpid(void);
+int close(int), dup(int), dup2(int, int), pipe(int[2]), isatty(int);
+int ftruncate(int, off_t), truncate(const char*, off_t), fsync(int), fdatasync(int);
+int access(const char*, int), unlink(const char*), rmdir(const char*), link(const char*, const char*);
+int symlink(const char*, const char*);
+ssize_t readlink(const char*, char*, size_t);
+int chown(const char*, uid_t, gid_t), fchown(int, uid_t, gid_t), lchown(const char*, uid_t, gid_t);
+int chdir(const char*);
+char* getcwd(char*, size_t);
+int getpagesize(void), gethostname(char*, size_t);
+long sysconf(int);
+
+pid_t getpid(void), getppid(void), getpgrp(void), getsid(pid_t);
+uid_t getuid(void), geteuid(void);
+gid_t getgid(void), getegid(void);
+
+unsigned sleep(unsigned);
+int usleep(useconds_t);
+
+/* A program is one process: these fail with ENOSYS. */
+pid_t fork(void), vfork(void);
+int execv(const char*, char* const[]), execve(const char*, char* const[], char* const[]);
+int execvp(const char*, char* const[]);
+int execl(const char*, const char*, ...), execlp(const char*, const char*, ...), execle(const char*, const char*, ...);
+
 __NORETURN void _exit(int);
 
 __END_DECLS

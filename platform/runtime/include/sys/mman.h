@@ -1,4 +1,4 @@
-/* Anonymous memory. It can always be read and written. */
+/* Anonymous memory, which can always be read and written. A file cannot be mapped: mmap fails with ENODEV. */
 #pragma once
 
 #include <bits/common.h>
@@ -15,8 +15,10 @@ __BEGIN_DECLS
 #define MAP_ANONYMOUS 0x20
 #define MAP_ANON MAP_ANONYMOUS
 #define MAP_FAILED ((void*)-1)
+#define MREMAP_MAYMOVE 1
 
 void* mmap(void*, size_t, int, int, int, off_t);
 int munmap(void*, size_t);
+void* mremap(void*, size_t, size_t, int, ...);
 
 __END_DECLS

@@ -1,0 +1,269 @@
+// File descriptors, the file system and folders, forwarded to the host. QX's flags and error numbers are the host's,
+// and so are its records where the static_asserts say so; the others are copied a field at a time.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+#include "library/library.h"
+
+namespace qx {
+namespace {
+
+static_assert(O_CREAT == 0100 && O_APPEND == 02000 && AT_FDCWD == -100 && AT_SYMLINK_NOFOLLOW == 0x100 &&
+                  UTIME_NOW == (1 << 30) - 1 && O_CLOEXEC == 02000000 && F_SETLKW == 7 && FD_CLOEXEC == 1 &&
+                  F_DUPFD_CLOEXEC == 1030 && EILSEQ == 84,
+              "the headers of the QX installation have these numbers");
+static_assert(sizeof(flock) == 32 && offsetof(flock, l_start) == 8 && offsetof(flock, l_pid) == 24,
+              "QX's struct flock is the host's");
+static_assert(sizeof(winsize) == 8 && sizeof(timeval) == 16 && sizeof(timespec) == 16,
+              "QX's struct winsize, timeval and timespec are the host's");
+
+struct Time {
+  int64_t seconds, nanoseconds;
+};
+
+// QX's struct stat.
+struct FileStatus {
+  uint64_t device, inode, links;
+  uint32_t mode, user, group;
+  uint64_t special_device;
+  int64_t size, block_size, blocks;
+  Time accessed, modified, changed;
+  int64_t reserved[3];
+};
+static_assert(sizeof(FileStatus) == sizeof(struct stat), "as <sys/stat.h> lays it out, which is as the host does");
+
+// QX's struct dirent.
+struct FolderEntry {
+  uint64_t inode;
+  int64_t offset;
+  uint16_t record_length;
+  uint8_t type;
+  char name[256];
+};
+
+struct utimbuf_qx {
+  int64_t accessed, modified;
+};
+
+int report_status(int result, const struct stat& host, FileStatus* status) {
+  auto time_of = [](const timespec& time) { return Time{time.tv_sec, time.tv_nsec}; };
+  if (result == 0)
+    *status = {host.st_dev,           host.st_ino,
+               host.st_nlink,         host.st_mode,
+               host.st_uid,           host.st_gid,
+               host.st_rdev,          host.st_size,
+               host.st_blksize,       host.st_blocks,
+               time_of(host.st_atim), time_of(host.st_mtim),
+               time_of(host.st_ctim), {}};
+  return result;
+}
+
+template <int (*Examine)(const char*, struct stat*)>
+int status_of_path(const char* path, FileStatus* status) {
+  struct stat host;
+  return report_status(Examine(path, &host), host, status);
+}
+
+// A request that takes a record gets it checked; what the others would do with memory is not known.
+int control(Process& process, int file, int command, Ellipsis rest) {
+  switch (command) {
+    case F_GETFD:
+    case F_GETFL: return fcntl(file, command);
+    case F_SETFD:
+    case F_SETFL:
+    case F_DUPFD:
+    case F_DUPFD_CLOEXEC: return fcntl(file, command, rest.take<int>());
+    case F_GETLK:
+    case F_SETLK:
+    case F_SETLKW: {
+      Address lock = rest.take<Address>();
+      if (lock % alignof(flock)) throw Fault("misaligned pointer argument " + hex(lock));
+      return fcntl(file, command, process.writable(lock, sizeof(flock)));
+    }
+    default: errno = EINVAL; return -1;
+  }
+}
+
+int control_device(Process& process, int file, unsigned long request, Ellipsis rest) {
+  if (fcntl(file, F_GETFD) < 0) return -1;
+  switch (request) {
+    case FIONREAD: return ioctl(file, request, process.writable(rest.take<Address>(), sizeof(int)));
+    case TIOCGWINSZ: return ioctl(file, request, process.writable(rest.take<Address>(), sizeof(winsize)));
+    default: errno = ENOTTY; return -1;
+  }
+}
+
+void add_descriptors(Library& library) {
+  library.add("open", [](const char* path, int flags, Ellipsis rest) {
+    return open(path, flags, flags & O_CREAT ? rest.take<mode_t>() : 0);
+  });
+  library.add("creat", creat);
+  library.add("close", close);
+  library.add("read", [](Process& p, int file, Address buffer, size_t size) {
+    return read(file, p.writable(buffer, size), size);
+  });
+  library.add("write", [](Process& p, int file, Address buffer, size_t size) {
+    return write(file, p.readable(buffer, size), size);
+  });
+  library.add("pread", [](Process& p, int file, Address buffer, size_t size, off_t offset) {
+    return pread(file, p.writable(buffer, size), size, offset);
+  });
+  library.add("pwrite", [](Process& p, int file, Address buffer, size_t size, off_t offset) {
+    return pwrite(file, p.readable(buffer, size), size, offset);
+  });
+  library.add("lseek", lseek);
+  library.add("fcntl", control);
+  library.add("ioctl", control_device);
+  library.add("dup", dup);
+  library.add("dup2", dup2);
+  library.add("pipe", [](Process& p, Address ends) { return pipe(reinterpret_cast<int*>(p.writable(ends, 8))); });
+  library.add("ftruncate", ftruncate);
+  library.add("fsync", fsync);
+  library.add("fdatasync", fdatasync);
+  library.add("isatty", isatty);
+  library.add("fstat", [](int file, FileStatus* status) {
+    struct stat host;
+    return report_status(fstat(file, &host), host, status);
+  });
+  library.add("fchmod", fchmod);
+  library.add("fchown", fchown);
+}
+
+// Writes a path that the host made into the program's buffer, or into a new block when there is none.
+Address give_path(Process& process, const char* path, Address buffer, size_t size) {
+  if (!path) return 0;
+  if (!buffer) return process.duplicate(path);
+  if (std::strlen(path) >= size) {
+    errno = ERANGE;
+    return 0;
+  }
+  process.write_string(buffer, path);
+  return buffer;
+}
+
+// Replaces the template's last six characters as the host does, in the program's memory.
+template <class Make>
+auto make_unique_name(Process& process, Address name, Make make) {
+  std::string copy(process.memory.string(name));
+  auto result = make(copy.data());
+  process.write_string(name, copy);
+  return result;
+}
+
+const timespec* checked_times(Process& process, Address times) {
+  return reinterpret_cast<const timespec*>(process.readable(times, 2 * sizeof(timespec)));
+}
+
+void add_paths(Library& library) {
+  library.add("access", access);
+  library.add("unlink", unlink);
+  library.add("truncate", truncate);
+  library.add("mkdir", mkdir);
+  library.add("rmdir", rmdir);
+  library.add("chdir", chdir);
+  library.add("chmod", chmod);
+  library.add("chown", chown);
+  library.add("lchown", lchown);
+  library.add("link", link);
+  library.add("symlink", symlink);
+  library.add("umask", umask);
+  library.add("stat", status_of_path<stat>);
+  library.add("lstat", status_of_path<lstat>);
+  library.add("getcwd", [](Process& p, Address buffer, size_t size) {
+    char path[PATH_MAX];
+    if (buffer && size == 0) {
+      errno = EINVAL;
+      return Address{0};
+    }
+    return give_path(p, getcwd(path, sizeof path), buffer, buffer ? size : SIZE_MAX);
+  });
+  library.add("realpath", [](Process& p, const char* path, Address buffer) {
+    char resolved[PATH_MAX];
+    return give_path(p, realpath(path, resolved), buffer, PATH_MAX);
+  });
+  library.add("readlink", [](Process& p, const char* path, Address buffer, size_t size) {
+    return readlink(path, p.writable(buffer, size), size);
+  });
+  library.add("utime", [](Process& p, const char* path, Address times) {
+    if (!times) return utime(path, nullptr);
+    auto given = p.memory.load<utimbuf_qx>(times);
+    utimbuf host{given.accessed, given.modified};
+    return utime(path, &host);
+  });
+  library.add("utimes", [](Process& p, const char* path, Address times) {
+    return utimes(path, times ? reinterpret_cast<const timeval*>(p.readable(times, 2 * sizeof(timeval))) : nullptr);
+  });
+  library.add("utimensat", [](Process& p, int folder, const char* path, Address times, int flags) {
+    return utimensat(folder, path, times ? checked_times(p, times) : nullptr, flags);
+  });
+  library.add("futimens", [](Process& p, int file, Address times) {
+    return futimens(file, times ? checked_times(p, times) : nullptr);
+  });
+  library.add("mkstemp", [](Process& p, Address name) { return make_unique_name(p, name, mkstemp); });
+  library.add("mkdtemp", [](Process& p, Address name) {
+    return make_unique_name(p, name, [](char* copy) { return mkdtemp(copy) != nullptr; }) ? name : 0;
+  });
+}
+
+Folder& folder(Process& process, Address handle) {
+  auto& folders = process.folders;
+  if (handle - 1 >= folders.size() || !folders[handle - 1].host) throw Fault(hex(handle) + " is not an open folder");
+  return folders[handle - 1];
+}
+
+Address open_folder(Process& process, DIR* host) {
+  if (!host) return 0;
+  Address entry = process.heap.allocate_zeros(sizeof(FolderEntry));
+  if (!entry) {
+    closedir(host);
+    errno = ENOMEM;
+    return 0;
+  }
+  process.folders.push_back({host, entry});
+  return process.folders.size();
+}
+
+Address read_folder(Process& process, Address handle) {
+  Folder& open = folder(process, handle);
+  const dirent* host = readdir(open.host);
+  if (!host) return 0;
+  FolderEntry entry{host->d_ino, host->d_off, sizeof(FolderEntry), host->d_type, {}};
+  std::strncpy(entry.name, host->d_name, sizeof entry.name - 1);
+  process.memory.store(open.entry, entry);
+  return open.entry;
+}
+
+void add_folders(Library& library) {
+  library.add("opendir", [](Process& p, const char* path) { return open_folder(p, opendir(path)); });
+  library.add("fdopendir", [](Process& p, int file) { return open_folder(p, fdopendir(file)); });
+  library.add("readdir", read_folder);
+  library.add("rewinddir", [](Process& p, Address handle) { rewinddir(folder(p, handle).host); });
+  library.add("dirfd", [](Process& p, Address handle) { return dirfd(folder(p, handle).host); });
+  library.add("closedir", [](Process& p, Address handle) {
+    Folder& open = folder(p, handle);
+    p.heap.release(open.entry);
+    return closedir(std::exchange(open.host, nullptr));
+  });
+}
+
+}  // namespace
+
+void add_file_system(Library& library) {
+  library.begin_group("c");
+  add_descriptors(library);
+  add_paths(library);
+  add_folders(library);
+}
+
+}  // namespace qx

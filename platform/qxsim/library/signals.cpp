@@ -1,0 +1,189 @@
+// <signal.h>. A signal comes only from raise and abort; libc.s calls the handler that deliver_signal chooses.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <utility>
+
+#include "library/library.h"
+
+namespace qx {
+namespace {
+
+constexpr Address kDefaultAction = 0;
+constexpr Address kIgnoreSignal = 1;
+constexpr Address kSignalError = ~Address{0};
+constexpr int kKilledStatus = 128;  // plus the signal, as a shell reports it
+constexpr int kLastSignal = 64;
+constexpr int kSentByRaise = -6;  // si_code of a signal that the process sent itself
+constexpr uint64_t kSignalInformationSize = 128;
+
+// Those whose default action is to do nothing. The others end the program.
+constexpr int kIgnoredByDefault[] = {SIGCHLD, SIGCONT, SIGURG, SIGWINCH};
+
+// QX's siginfo_t begins so.
+struct SignalInformation {
+  int number, error_number, code;
+  int32_t sender;
+  uint32_t sender_user;
+};
+
+// QX's sigset_t, which is as large as the host's. Signal N is bit N - 1 of the first word; the others stay empty.
+struct SignalSet {
+  uint64_t words[16];
+};
+
+constexpr uint64_t bit_of(int number) { return uint64_t{1} << (number - 1); }
+constexpr uint64_t kUnblockable = bit_of(SIGKILL) | bit_of(SIGSTOP);
+// The host's C library keeps two signals for itself, and a program cannot name them in a set or an action.
+constexpr uint64_t kHostsOwn = bit_of(32) | bit_of(33);
+
+bool is_signal(int number) { return number > 0 && number <= kLastSignal; }
+bool may_be_named(int number) { return is_signal(number) && !(bit_of(number) & kHostsOwn); }
+
+bool is_ignored_by_default(int number) {
+  return std::find(std::begin(kIgnoredByDefault), std::end(kIgnoredByDefault), number) != std::end(kIgnoredByDefault);
+}
+
+template <class T>
+T refuse(T result) {
+  errno = EINVAL;
+  return result;
+}
+
+Address information_for(Process& process, int number) {
+  if (!process.signal_information) process.signal_information = process.heap.allocate_zeros(kSignalInformationSize);
+  process.memory.store(process.signal_information,
+                       SignalInformation{number, 0, kSentByRaise, int32_t(getpid()), uint32_t(getuid())});
+  return process.signal_information;
+}
+
+// The handler's first two arguments (the signal and its information) and the handler to call, with the mask to restore
+// when it returns; or, when there is no handler to call, what raise returns. `forced` is for abort, which blocking
+// does not hold back.
+Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced) {
+  constexpr Pair<Address> kNothingToCall{0, 0};
+  if (!is_signal(number)) return {{Address(number), 0}, {refuse(kSignalError), 0}};
+  if (process.blocked_signals & bit_of(number) && !forced) {
+    process.pending_signals |= bit_of(number);
+    return {{Address(number), 0}, kNothingToCall};
+  }
+  SignalAction& action = process.signal_actions[number];
+  Address handler = action.handler;
+  if (handler == kDefaultAction && !is_ignored_by_default(number)) process.end_at_once(kKilledStatus + number);
+  if (handler == kDefaultAction || handler == kIgnoreSignal) return {{Address(number), 0}, kNothingToCall};
+  uint64_t restored = process.blocked_signals;
+  process.blocked_signals |= (action.mask | (action.flags & SA_NODEFER ? 0 : bit_of(number))) & ~kUnblockable;
+  if (action.flags & SA_RESETHAND) action.handler = kDefaultAction;  // as the host does, keeping the flags
+  return {{Address(number), information_for(process, number)}, {restored, handler}};
+}
+
+// An unblocked signal that waits, which libc.s then raises; zero when none does.
+int next_pending_signal(Process& process) {
+  uint64_t deliverable = process.pending_signals & ~process.blocked_signals;
+  if (!deliverable) return 0;
+  int number = __builtin_ctzll(deliverable) + 1;
+  process.pending_signals &= ~bit_of(number);
+  return number;
+}
+
+// QX's struct sigaction.
+struct Action {
+  Address handler;
+  SignalSet mask;
+  int32_t flags;
+  Address restorer;
+};
+
+int change_action(Process& process, int number, Address wanted, Address previous) {
+  if (!may_be_named(number) || (wanted && bit_of(number) & kUnblockable)) return refuse(-1);
+  SignalAction& action = process.signal_actions[number];
+  if (previous) process.memory.store(previous, Action{action.handler, {{action.mask}}, action.flags, 0});
+  if (wanted) {
+    auto given = process.memory.load<Action>(wanted);
+    action = {given.handler, given.mask.words[0] & ~kUnblockable, given.flags};
+  }
+  return 0;
+}
+
+int change_mask(Process& process, int how, Address wanted, Address previous) {
+  uint64_t mask = process.blocked_signals;
+  if (wanted) {
+    uint64_t given = process.memory.load<SignalSet>(wanted).words[0] & ~kHostsOwn;
+    switch (how) {
+      case SIG_BLOCK: mask |= given; break;
+      case SIG_UNBLOCK: mask &= ~given; break;
+      case SIG_SETMASK: mask = given; break;
+      default: return refuse(-1);
+    }
+  }
+  if (previous) process.memory.store(previous, SignalSet{{process.blocked_signals}});
+  process.blocked_signals = mask & ~kUnblockable;
+  return 0;
+}
+
+// What sigsetjmp keeps after the registers, and siglongjmp gives to sigprocmask.
+struct KeptMask {
+  int64_t is_kept;
+  SignalSet mask;
+};
+constexpr Address kKeptMaskOffset = 21 * kSlot;
+
+// Gives the buffer back, for setjmp, which comes next.
+Address save_mask(Process& process, Address buffer, int keep) {
+  process.memory.store(buffer + kKeptMaskOffset, KeptMask{keep != 0, {{process.blocked_signals}}});
+  return buffer;
+}
+
+// The arguments of sigprocmask: to set the kept mask, or to change nothing.
+Pair<Pair<Address>> kept_mask(Process& process, Address buffer) {
+  bool is_kept = process.memory.load<KeptMask>(buffer + kKeptMaskOffset).is_kept;
+  Address mask = buffer + kKeptMaskOffset + offsetof(KeptMask, mask);
+  return {{Address(is_kept ? SIG_SETMASK : SIG_BLOCK), is_kept ? mask : 0}, {0, 0}};
+}
+
+template <class Change>
+int change_set(SignalSet* set, int number, Change change) {
+  if (!may_be_named(number)) return refuse(-1);
+  set->words[0] = change(set->words[0], bit_of(number));
+  return 0;
+}
+
+void add_sets(Library& library) {
+  library.add("sigemptyset", [](SignalSet* set) { return *set = {}, 0; });
+  library.add("sigfillset", [](SignalSet* set) { return *set = {{~kHostsOwn}}, 0; });
+  library.add("sigaddset", [](SignalSet* set, int number) {
+    return change_set(set, number, [](uint64_t old, uint64_t bit) { return old | bit; });
+  });
+  library.add("sigdelset", [](SignalSet* set, int number) {
+    return change_set(set, number, [](uint64_t old, uint64_t bit) { return old & ~bit; });
+  });
+  library.add("sigismember", [](const SignalSet* set, int number) {
+    return is_signal(number) ? int((set->words[0] & bit_of(number)) != 0) : refuse(-1);
+  });
+}
+
+}  // namespace
+
+void add_signals(Library& library) {
+  library.begin_group("c");
+  add_sets(library);
+  library.add("signal", [](Process& p, int number, Address handler) {
+    if (!may_be_named(number) || bit_of(number) & kUnblockable) return refuse(kSignalError);
+    SignalAction& action = p.signal_actions[number];
+    return std::exchange(action, {handler, 0, SA_RESTART}).handler;
+  });
+  library.add("sigaction", change_action);
+  library.add("sigpending", [](Process& p, SignalSet* set) { return *set = {{p.pending_signals}}, 0; });
+
+  library.begin_group(nullptr);
+  library.add("deliver_signal", deliver_signal);
+  library.add("change_signal_mask", change_mask);
+  library.add("end_signal_handler", [](Process& p, uint64_t restored) { p.blocked_signals = restored; });
+  library.add("save_signal_mask", save_mask);
+  library.add("saved_signal_mask", kept_mask);
+  library.add("next_pending_signal", next_pending_signal);
+}
+
+}  // namespace qx

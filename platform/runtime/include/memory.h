@@ -1,0 +1,4 @@
+/* The older name of <string.h>. */
+#pragma once
+
+#include <string.h>

@@ -1,0 +1,144 @@
+// Clocks, sleeping, the calendar, who the program runs as, its resources and its scheduling, as the host answers.
+// What changes from run to run is compared, not printed; a calendar time written to a file is read back.
+#define _GNU_SOURCE  // for the host's sets of processors
+#include <errno.h>
+#include <pwd.h>
+#include <sched.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+static void show(const char* what, long result) {
+  printf("%s: %ld", what, result);
+  if (result < 0) printf(" (%s)", strerror(errno));
+  putchar('\n');
+  errno = 0;
+}
+
+static long nanoseconds_between(struct timespec a, struct timespec b) {
+  return (b.tv_sec - a.tv_sec) * 1000000000L + (b.tv_nsec - a.tv_nsec);
+}
+
+static void clocks(void) {
+  struct timespec start, end, resolution, now;
+  show("clock_gettime", clock_gettime(CLOCK_MONOTONIC, &start));
+  struct timespec nap = {0, 3000000};
+  show("nanosleep", nanosleep(&nap, NULL));
+  show("usleep", usleep(2000));
+  show("sleep", sleep(0));
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  show("slept at least 5 ms", nanoseconds_between(start, end) >= 5000000);
+  struct timespec bad = {0, 1000000000};
+  show("nanosleep of a wrong time", nanosleep(&bad, NULL));
+  show("clock_getres", clock_getres(CLOCK_MONOTONIC, &resolution));
+  show("resolution under a second", resolution.tv_sec == 0 && resolution.tv_nsec > 0);
+  show("timespec_get", timespec_get(&now, TIME_UTC));
+  show("timespec_get of another base", timespec_get(&now, 2));
+  struct timeval day;
+  show("gettimeofday", gettimeofday(&day, NULL));
+  show("it agrees with time", day.tv_sec - time(NULL) <= 1 && day.tv_usec < 1000000);
+  show("bad clock", clock_gettime(12345, &now));
+}
+
+static void calendar(void) {
+  const time_t moments[] = {0, 951782400, 1700000000, -86400};
+  FILE* file = fopen("calendar", "w+");
+  for (int i = 0; i < 4; i++) {
+    struct tm broken, *result = gmtime_r(&moments[i], &broken);
+    fprintf(file, "%d %04d-%02d-%02d %02d:%02d:%02d day %d of the year, weekday %d\n", result == &broken,
+            broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday, broken.tm_hour, broken.tm_min,
+            broken.tm_sec, broken.tm_yday, broken.tm_wday);
+    struct tm local;
+    localtime_r(&moments[i], &local);
+    fprintf(file, "  local: %d:%02d, back to the moment: %d\n", local.tm_hour, local.tm_min,
+            mktime(&local) == moments[i]);
+  }
+  rewind(file);
+  for (char line[128]; fgets(line, sizeof line, file);) fputs(line, stdout);
+  fclose(file);
+  remove("calendar");
+}
+
+static void identity(void) {
+  show("uid is the effective uid", getuid() == geteuid());
+  show("gid is the effective gid", getgid() == getegid());
+  show("a process id", getpid() > 0);
+  show("a parent", getppid() > 0 && getppid() != getpid());
+  struct passwd* user = getpwuid(getuid());
+  show("getpwuid", user != NULL);
+  if (user) {
+    show("its uid", user->pw_uid == getuid());
+    show("a name and a home", user->pw_name[0] != 0 && user->pw_dir[0] == '/');
+    struct passwd* again = getpwnam(user->pw_name);
+    show("getpwnam finds it", again && again->pw_uid == getuid());
+  }
+  show("getpwnam of nobody known", getpwnam("no-such-user-here") == NULL);
+}
+
+static void resources(void) {
+  struct rusage usage;
+  show("getrusage", getrusage(RUSAGE_SELF, &usage));
+  show("some memory", usage.ru_maxrss > 0);
+  show("user time within reason", usage.ru_utime.tv_usec < 1000000);
+  show("getrusage of children", getrusage(RUSAGE_CHILDREN, &usage));
+  show("getrusage of a wrong who", getrusage(7, &usage));
+
+  struct rlimit files, stack, changed;
+  show("getrlimit of files", getrlimit(RLIMIT_NOFILE, &files));
+  show("current within maximum", files.rlim_cur <= files.rlim_max);
+  struct rlimit lower = {files.rlim_cur - 1, files.rlim_max};
+  show("lower it", setrlimit(RLIMIT_NOFILE, &lower));
+  getrlimit(RLIMIT_NOFILE, &changed);
+  show("lowered", changed.rlim_cur == lower.rlim_cur);
+  struct rlimit inverted = {files.rlim_max, files.rlim_max - 1};
+  show("current above maximum", setrlimit(RLIMIT_NOFILE, &inverted));
+  show("getrlimit of the stack", getrlimit(RLIMIT_STACK, &stack));
+  struct rlimit deeper = {stack.rlim_max == RLIM_INFINITY ? 64ul << 20 : stack.rlim_max, stack.rlim_max};
+  show("setrlimit of the stack", setrlimit(RLIMIT_STACK, &deeper));
+  getrlimit(RLIMIT_STACK, &changed);
+  show("kept", changed.rlim_cur == deeper.rlim_cur && changed.rlim_max == deeper.rlim_max);
+  show("a wrong resource", getrlimit(99, &changed));
+  show("priority", getpriority(PRIO_PROCESS, 0));
+}
+
+static void scheduling(void) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  show("sched_getaffinity", sched_getaffinity(0, sizeof set, &set));
+  show("processors in the set", CPU_COUNT(&set) > 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &set)) first++;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  show("sched_setaffinity to one", sched_setaffinity(0, sizeof one, &one));
+  cpu_set_t now;
+  sched_getaffinity(0, sizeof now, &now);
+  show("one processor", CPU_COUNT(&now));
+  show("and back", sched_setaffinity(0, sizeof set, &set));
+  show("sched_yield", sched_yield());
+  show("maximum priority of FIFO", sched_get_priority_max(SCHED_FIFO));
+  show("minimum priority of FIFO", sched_get_priority_min(SCHED_FIFO));
+  show("priorities of another policy", sched_get_priority_max(SCHED_OTHER));
+  show("a wrong policy", sched_get_priority_max(42));
+  show("policy", sched_getscheduler(0));
+  struct sched_param parameter;
+  show("sched_getparam", sched_getparam(0, &parameter));
+  show("its priority", parameter.sched_priority);
+  show("processors online", sysconf(_SC_NPROCESSORS_ONLN) > 0);
+  show("clock ticks", sysconf(_SC_CLK_TCK));
+  show("page size divides memory", sysconf(_SC_PAGESIZE) > 0 && sysconf(_SC_PAGESIZE) == getpagesize());
+  show("a wrong name", sysconf(-5));
+}
+
+int main(void) {
+  clocks();
+  calendar();
+  identity();
+  resources();
+  scheduling();
+  return 0;
+}

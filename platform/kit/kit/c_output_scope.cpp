@@ -584,9 +584,12 @@ class body_writer {
       c_output_text(name + " = ");
       c_output_constant(constant);
     } else {
-      c_output_text("__builtin_memcpy(&" + name + ", &(" + c_declarator(variable->type, "") + ")");
+      // A compound literal's initialiser is a list: a string gets the braces that an aggregate brings with it.
+      const bool is_string = constant->kind == ck_string;
+      c_output_text("__builtin_memcpy(&" + name + ", &(" + c_declarator(variable->type, "") + ")" +
+                    (is_string ? "{" : ""));
       c_output_constant(constant);
-      c_output_text(", sizeof " + name + ")");
+      c_output_text(std::string(is_string ? "}" : "") + ", sizeof " + name + ")");
     }
     end_line(";");
   }

@@ -9,6 +9,8 @@
 // CHECK:      /* Translated by ORX C/C++ compiler (
 // CHECK-NEXT: /* Translated by OPP dummy version. */
 // CHECK:      {{^}}#pragma _ORX vreg(kept){{$}}
+// A local array from a string is copied from a compound literal, whose initialiser is a list.
+// CHECK:      __builtin_memcpy(&name, &(char [8]){"abcXXXX"}, sizeof
 // CHECK:      {{^}}#pragma _ORX unroll(4){{$}}
 // CHECK-NEXT: {{^}}#pragma _ORX novector{{$}}
 // CHECK-NEXT: for (
@@ -18,7 +20,7 @@
 // CHECK:      {{^}}#pragma omp for schedule(dynamic, 4) private(j,k){{$}}
 // CHECK:      for (
 // CHECK:      {{^}}#pragma omp ordered{{$}}
-// ANSWER: 5050 3
+// ANSWER: 5050 3 abcXXXX
 
 #include <stdio.h>
 
@@ -27,6 +29,7 @@ int values[101];
 int main(void) {
   int total = 0, j = 0, k = 0;
   int kept[4] = {1, 2, 3};
+  char name[] = "abcXXXX";
 #pragma _ORX vreg(kept)
 #pragma _ORX novector
 #pragma _ORX unroll(4)
@@ -39,6 +42,6 @@ int main(void) {
 #pragma omp ordered
     kept[3] += 1;
   }
-  printf("%d %d\n", total, kept[3]);
+  printf("%d %d %s\n", total, kept[3], name);
   return 0;
 }

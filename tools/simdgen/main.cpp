@@ -111,7 +111,9 @@ void parseCommandLine(const Arguments& All) {
 
 void compile() {
   if (!GLOB_source_file_name) reportFatalError("Cannot read the specified llvm-ir file ''.\n");
-  LLVMManager Manager;
+  // The module and its context live until the process ends, which gives their memory back at once: freeing them piece
+  // by piece costs a few per cent of a compilation at -O0. The static keeps them reachable for the leak checker.
+  static LLVMManager& Manager = *new LLVMManager;
   if (!Manager.loadModule(GLOB_source_file_name)) Terminate(ErrorCategory::Fatal);
 
   OwnCrashMessage Message;

@@ -44,8 +44,8 @@ void free_records(const STAT* stat) {
   for (TDEF* def : stat->tdefs) TDEF_Free(def);
 }
 
-// Without records, the statements that are needed come from `from_operands`.
-void remove_unneeded_stats(bool keeping_records, NeededStats* from_operands) {
+// Without records, the statements that are needed come from `from_operands`. Tells whether any was removed.
+bool remove_unneeded_stats(bool keeping_records, NeededStats* from_operands) {
   bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
   if (from_operands) {
     from_operands->mark_from_essentials(needed);
@@ -54,12 +54,15 @@ void remove_unneeded_stats(bool keeping_records, NeededStats* from_operands) {
     for (const STAT* stat : routine_stats())
       if (DCR_Is_Essential(stat)) DCR_Mark_Needed(stat, needed, work);
   }
+  bool removed = false;
   for (STAT* stat : routine_stats()) {
     if (STAT_Set_Contains(needed, stat)) continue;
     if (keeping_records) free_records(stat);
     STAT_Remove(stat);
+    removed = true;
   }
   pool_release(STAT_temp_set_pool);
+  return removed;
 }
 
 // Every use that stays is reached only by definitions that stay, since those were marked as needed; and a removed
@@ -72,6 +75,11 @@ void renumber(slot_table<Record>& table) {
   slot_table_compact(table);
   int number = 0;
   for (Record* record : table) record->number = number++;
+}
+
+template <class Record>
+bool has_gaps(const slot_table<Record>& table) {
+  return table.count != table.size();
 }
 
 // Blocks and edges: removal only takes them away, so a change shows in the sum.
@@ -122,7 +130,8 @@ bool fold_branches() {
   return folded;
 }
 
-void give_back_one_temp() {
+// Tells whether the temps were renumbered.
+bool give_back_one_temp() {
   std::vector<char> referenced(TEMP_Count());
   for (const STAT* stat : STAT_table)
     for (const VALUE* value : stat->oper->values())
@@ -131,8 +140,10 @@ void give_back_one_temp() {
   for (TEMP* temp : temp_table) {
     if (referenced[temp->number] || TEMP_Has_Flags(temp)) continue;
     TEMP_Free_Number(temp);
-    return TEMP_Renumber();
+    TEMP_Renumber();
+    return true;
   }
+  return false;
 }
 
 template <class... Groups>
@@ -175,10 +186,13 @@ void DCR_Remove_Dead_Code() {
 
   // Folding only takes paths away, so the records, or what marking from the operands took in, stay good enough for
   // marking.
+  const int size_before = flow_graph_size();
+  bool removed_stats = false;
   for (;;) {
-    remove_unneeded_stats(keeping_records, from_operands ? &*from_operands : nullptr);
+    removed_stats |= remove_unneeded_stats(keeping_records, from_operands ? &*from_operands : nullptr);
     BBLOCK_Remove_Empty();
     if (!fold_branches()) break;
+    removed_stats = true;
     keeping_records = false;
   }
 
@@ -187,7 +201,15 @@ void DCR_Remove_Dead_Code() {
   BBLOCK_Remove_Unreachable();
   keeping_records &= flow_graph_size() == size;
   BBLOCK_Merge_All();
-  give_back_one_temp();
+  // Most runs find nothing to remove. Then every analysis stays as it was, but for the temp sets, which the numbers
+  // given back make void.
+  const bool unchanged = !removed_stats && flow_graph_size() == size_before &&
+                         !(keeping_records && (has_gaps(TDEF_table) || has_gaps(TUSE_table)));
+  const bool renumbered = give_back_one_temp();
+  if (unchanged) {
+    if (renumbered) invalidate_phase_info(INFO_LT_Compute);
+    return;
+  }
   if (!keeping_records) return invalidate_all_infos();
 
   renumber(TDEF_table);

@@ -31,14 +31,18 @@ class Statistics {
   uint64_t vector_elements = 0;
   uint64_t cycles = 0;
 
-  // Before the instruction runs.
-  void count(const Timing& timing, const Machine& machine) {
+  // Before the instruction runs. It is inlined into the loop that runs the instructions, and the clock is worked on in
+  // a local: a store into `ready_` could be the counter itself for all the compiler knows, which would read it again
+  // after every store.
+  [[gnu::always_inline]] void count(const Timing& timing, const Machine& machine) {
     ++instructions;
     vector_instructions += timing.is_vector;
     if (timing.uses_length) vector_elements += machine.length();
-    for (unsigned i = 0; i < timing.read_count; ++i) cycles = std::max(cycles, ready_[timing.reads[i]]);
-    for (unsigned i = 0; i < timing.written_count; ++i) ready_[timing.first_written + i] = cycles + timing.latency;
-    ++cycles;
+    uint64_t issue = cycles;
+    for (unsigned i = 0; i < timing.read_count; ++i) issue = std::max(issue, ready_[timing.reads[i]]);
+    const uint64_t ready = issue + timing.latency;
+    for (unsigned i = 0; i < timing.written_count; ++i) ready_[timing.first_written + i] = ready;
+    cycles = issue + 1;
   }
 
   void print(std::FILE* file) const;

@@ -39,16 +39,16 @@ bool matches(operand_type_code type, const VALUE* value) {
   switch (type) {
     case TC_P64: return is_address(value);
     case TC_I8:
-    case TC_SI8: return one_of(dtype, DTYPE_I8, DTYPE_SI8);
+    case TC_SI8:
     case TC_I16:
-    case TC_SI16: return one_of(dtype, DTYPE_I16, DTYPE_SI16);
+    case TC_SI16:
     case TC_I32:
-    case TC_SI32: return one_of(dtype, DTYPE_I32, DTYPE_SI32);
-    case TC_I64: return one_of(dtype, DTYPE_P64, DTYPE_I64);
-    case TC_SI64: return one_of(dtype, DTYPE_P64, DTYPE_SI64);
-    case TC_F32: return dtype == DTYPE_F32;
-    case TC_F64: return dtype == DTYPE_F64;
-    case TC_F128: return dtype == DTYPE_F128;
+    case TC_SI32: return DTYPE_Is_Integer(dtype) && DTYPE_Width(dtype) == TC_Width(type);
+    case TC_I64:
+    case TC_SI64: return one_of(dtype, DTYPE_P64, TC_Dtype(type));
+    case TC_F32:
+    case TC_F64:
+    case TC_F128: return dtype == TC_Dtype(type);
     default: internal_error("Illegal ASSIGN op field");
   }
 }
@@ -240,16 +240,16 @@ void Verifier::access_fits_variable(int level) const {
   switch (type) {
     case TC_P64: check(one_of(var->dtype, DTYPE_P64, DTYPE_SI64)); break;
     case TC_I8:
-    case TC_SI8: check(narrow_is_free || var_width == 8); break;
+    case TC_SI8:
     case TC_I16:
-    case TC_SI16: check(narrow_is_free || var_width == 16); break;
+    case TC_SI16:
     case TC_I32:
-    case TC_SI32: check(narrow_is_free || var_width == 32); break;
+    case TC_SI32: check(narrow_is_free || var_width == TC_Width(type)); break;
     case TC_I64: check(one_of(var_width, 8, 64, 128) || var->parg_block_var); break;
-    case TC_F32: check(var_width == 32); break;
     case TC_SI64:
-    case TC_F64: check(var_width == 64); break;
-    case TC_F128: check(var_width == 128); break;
+    case TC_F32:
+    case TC_F64:
+    case TC_F128: check(var_width == TC_Width(type)); break;
     default: check(false);
   }
   if (level < 3) {

@@ -35,6 +35,23 @@ TEST_F(Oper, WordsHaveTheirBitsAndTexts) {
   }
 }
 
+// The table's data type of a code has the code's width, and an integer, floating or complex one gives the code back.
+TEST_F(Oper, TypeCodesAgreeWithTheirDataTypes) {
+  for (int number = 0; number <= TC_REC; ++number) {
+    const auto code = operand_type_code(number);
+    const DTYPE dtype = TC_Dtype(code);
+    std::string name;
+    OPER_Append_Type_Name(name, code);
+    if (dtype == DTYPE_NONE) continue;
+    EXPECT_EQ(DTYPE_Width(dtype), TC_Width(code)) << name;
+    if (TC_Is_Integer(code) || TC_Is_Float(code) || DTYPE_Is_Complex(dtype))
+      EXPECT_EQ(dtype_value_kind(dtype), code) << name;
+  }
+  std::string names;
+  for (operand_type_code code : {TC_P64, TC_SI16, TC_F128, TC_J32, TC_N64, TC_REC}) OPER_Append_Type_Name(names, code);
+  EXPECT_EQ(names, "P64SI16F128J32N64REC");
+}
+
 TEST_F(Oper, NoGroupHasOverlappingFieldsOrSlots) {
   for (int number = 0; number < operation_group_count; ++number) {
     const OPER* op = OPER_Create(operation_group(number));

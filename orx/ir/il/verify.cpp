@@ -72,6 +72,7 @@ class Verifier {
   void level1() const;
   void level2() const;
   void level3() const;
+  void vectorizer_input() const;
   void access_fits_variable(int level) const;
 
  private:
@@ -230,6 +231,19 @@ void Verifier::level1() const {
     default: break;
   }
   check(op->has(OPER_PROP_IL1));
+}
+
+// Before the loops are vectorised, entries, returns and scalar memory accesses are IL-2, with the arithmetic shifts
+// that scale their subscripts, and common subexpression elimination may have made a reciprocal of IL-2; calls are
+// halfway, their arguments in temps and their linkage still to come, which no level describes. The rest is IL-1.
+void Verifier::vectorizer_input() const {
+  if (op->is(OP_TCALL, OP_TCALL_V) || (op->is(OP_SHIFT) && op->shift() == SHIFT_ASHL)) return;
+  const bool expanded_early = OPER_Is_Entry(op) || OPER_Is_Return(op) || op->is(OP_RECIP) ||
+                              (op->has(OPER_PROP_VARIABLE) && !OPER_Is_Vector(op));
+  if (expanded_early && !op->has(OPER_PROP_IL1))
+    level2();
+  else
+    level1();
 }
 
 void Verifier::access_fits_variable(int level) const {
@@ -434,6 +448,10 @@ void IL_Verify_IL1() {
 
 void IL_Verify_IL2() {
   for (const STAT* stat : routine_stats()) Verifier(stat).level2();
+}
+
+void IL_Verify_Vectorizer_Input() {
+  for (const STAT* stat : routine_stats()) Verifier(stat).vectorizer_input();
 }
 
 void IL_Verify_IL3() {

@@ -188,6 +188,12 @@ TEST_F(Oper, VerifierKnowsEachLevel) {
       {IL_Verify_IL2, OPER_New_Binary({OP_ADD, TC_F64}, d, d, d), OPER_New_Nary({OP_GADD, TC_F64}, d, {d, d})},
       {IL_Verify_IL2, OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, l)),
        OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, i))},
+      // The vectoriser reads IL-2 loads and stores beside IL-1 arithmetic, and each is checked at its own level.
+      {IL_Verify_Vectorizer_Input, OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, l)),
+       OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, i))},
+      {IL_Verify_Vectorizer_Input, OPER_New_Nary({OP_GADD, TC_F64}, d, {d, d}),
+       OPER_New_Binary({OP_ADD, TC_F64}, d, d, d)},
+      {IL_Verify_Vectorizer_Input, OPER_New_Conversion(OP_FIX, i, d), OPER_New_Conversion(OP_CONV, i, d)},
       {IL_Verify_IL3, OPER_New_Binary({OP_CMP, TC_I64}, i, i, i), OPER_New_Binary({OP_CMP, TC_SI32}, l, i, i)},
       {IL_Verify_IL3, OPER_New_Binary(equivalence.with_equivalence(LOGIC_NEQV), l, l, l),
        OPER_New_Binary(equivalence.with_equivalence(LOGIC_EQV), l, l, l)},

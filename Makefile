@@ -10,7 +10,7 @@ PACKAGES := cmake ninja-build g++ binutils python3 ccache mold libgtest-dev \
 TEST_PACKAGES := autoconf
 SOURCES = $(shell git ls-files '*.cpp' '*.h' ':!test/lit' ':!test/run' ':!platform/runtime')
 
-.PHONY: all demo test conformance bench sanitize format lint clean
+.PHONY: all demo test conformance bench sanitize coverage format lint clean
 
 all:
 	@scripts/install-packages $(PACKAGES)
@@ -43,6 +43,20 @@ bench: all
 sanitize:
 	@scripts/install-packages libclang-rt-14-dev
 	@$(MAKE) test BUILD=$(BUILD)/sanitize CMAKE_FLAGS=-DSIMDGEN_SANITIZE=ON
+
+# Line and function coverage of the products, simdgen and the driver library behind qx-clang, over `make test`. Each
+# program writes its counts into one file, merged as it goes (%m), in the coverage build's profiles/.
+COVERAGE = $(BUILD)/coverage
+PRODUCTS = $(COVERAGE)/bin/simdgen -object $(COVERAGE)/lib/libclang-cpp-qx.so
+coverage:
+	@scripts/install-packages libclang-rt-14-dev llvm-14
+	@rm -rf $(COVERAGE)/profiles
+	@LLVM_PROFILE_FILE=$(abspath $(COVERAGE))/profiles/%m.profraw \
+	  $(MAKE) test BUILD=$(COVERAGE) CMAKE_FLAGS=-DSIMDGEN_COVERAGE=ON
+	@llvm-profdata-14 merge -sparse $(COVERAGE)/profiles/*.profraw -o $(COVERAGE)/coverage.profdata
+	@llvm-cov-14 report $(PRODUCTS) -instr-profile=$(COVERAGE)/coverage.profdata \
+	  -ignore-filename-regex='(^|/)(platform|test|usr)/' | tail -1 | \
+	  awk '{ print "coverage of the products: lines " $$10 ", functions " $$7 }'
 
 format:
 	@scripts/install-packages clang-format-14

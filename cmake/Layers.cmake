@@ -10,9 +10,22 @@ function(add_layer target folder)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${ARG_USES} PRIVATE ${ARG_PRIVATELY_USES})
+    set(library $<TARGET_FILE:${target}>)
   else()
+    set(library -)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${root})
     target_link_libraries(${target} INTERFACE ${ARG_USES})
   endif()
+  string(REPLACE ";" " " uses "${ARG_USES};${ARG_PRIVATELY_USES}")
+  set_property(GLOBAL APPEND_STRING PROPERTY SIMDGEN_LAYERS "${target} ${library} ${uses}\n")
+endfunction()
+
+# write_layer_list(<file>)
+#
+# Writes each layer as a line: its name, its library ("-" when it has no sources) and the targets that it uses, for the
+# test that the calls between the layers go the same way as their includes.
+function(write_layer_list file)
+  get_property(layers GLOBAL PROPERTY SIMDGEN_LAYERS)
+  file(GENERATE OUTPUT ${file} CONTENT "${layers}")
 endfunction()

@@ -26,6 +26,11 @@ if(SIMDGEN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Each program run writes its counts where LLVM_PROFILE_FILE says; `make coverage` reads them.
+if(SIMDGEN_COVERAGE)
+  add_compile_options(-fprofile-instr-generate -fcoverage-mapping)
+  add_link_options(-fprofile-instr-generate)
+endif()
 
 find_program(CCACHE ccache)
 if(CCACHE)

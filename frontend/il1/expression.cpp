@@ -16,6 +16,7 @@
 #include "symtab/internal_variables.h"
 #include "symtab/sym_info.h"
 #include "util/fatal.h"
+#include "util/scoped_value.h"
 
 namespace {
 
@@ -223,13 +224,12 @@ VALUE* mask_as_vector(kit::a_type* type, VALUE* mask) {
 }
 
 VALUE* gen_assign(kit::an_expr_node* e) {
-  const bool saved_mark = va_arg_generated;
-  va_arg_generated = false;
+  // Marks only what this assignment's own operands read, and restores an enclosing assignment's mark on leaving.
+  const scoped_value<bool> enclosing_mark(va_arg_generated, false);
   kit::an_expr_node* left = first_operand(e);
   VALUE* value = IL1_Gen_Expression(second_operand(e));
   if (is_operation(left, kit::eok_vector_subscript)) {
     IL1_Vector_Element_Assign(e, value);
-    va_arg_generated = saved_mark;
     return value;
   }
   if (VALUE_Is_Mask_Temp(value)) value = mask_as_vector(e->type, value);
@@ -250,7 +250,6 @@ VALUE* gen_assign(kit::an_expr_node* e) {
     store = IL1_Gen_Template_Store(type, IL1_Access_Template(left, type), address, result);
   }
   if (va_arg_generated) store->oper->set_volatility(MEM_VOL);
-  va_arg_generated = saved_mark;
   return result;
 }
 
@@ -579,11 +578,8 @@ VALUE* gen_operation(kit::an_expr_node* e) {
     }
     case kit::eok_array_to_pointer: {
       if (!is_field_selection(operand)) return IL1_Gen_Expression(operand);
-      const bool saved = operand->is_lvalue;
-      operand->is_lvalue = true;
-      VALUE* address = IL1_Gen_Expression(operand);
-      operand->is_lvalue = saved;
-      return address;
+      const scoped_value<bool> as_address(operand->is_lvalue, true);
+      return IL1_Gen_Expression(operand);
     }
     case kit::eok_negate: return IL1_Gen_Negate(IL1_Gen_Expression(operand));
     case kit::eok_complement: return IL1_Gen_Complement(IL1_Gen_Expression(operand));

@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr float kSlightlyUnlikely = 0.49f;
-constexpr float kSlightlyLikely = 0.51f;
-
 struct generation_state {
   kit::a_scope* scope = nullptr;
   kit::a_statement* statement = nullptr;
@@ -92,7 +89,7 @@ void add_branch_edges(BBLOCK* from, BBLOCK* if_false, BBLOCK* if_true) {
 // `if (condition != 0) goto body; else goto exit;` at the end of the current block.
 void IL1_Gen_Loop_Test(kit::an_expr_node* condition, BBLOCK* body, BBLOCK* exit) {
   VALUE* value = condition ? IL1_Gen_Expression(condition) : CONST_Int(DTYPE_SI32, 1);
-  IL1_Emit(IL1_New_If_Eqt(value, CONST_Make_Truth(value->dtype, false), CMP_NE, kSlightlyUnlikely));
+  IL1_Emit(IL1_New_If_Eqt(value, CONST_Make_Truth(value->dtype, false), CMP_NE, BRANCH_SLIGHTLY_UNLIKELY));
   add_branch_edges(IL1_Current_Bblock(), exit, body);
 }
 
@@ -108,8 +105,8 @@ void IL1_Gen_Counted_Loop_Test(kit::an_expr_node* condition, kit::an_expr_node* 
   const bool swapped = condition->operation.operands != induction;
   const comparison_code predicate = counted_predicate(op, swapped);
   const bool equality = op == kit::eok_eq || op == kit::eok_ne;
-  IL1_Emit(equality ? IL1_New_If_Eqt(value, limit, predicate, kSlightlyLikely)
-                    : IL1_New_If_Rel(value, limit, predicate, kSlightlyLikely));
+  IL1_Emit(equality ? IL1_New_If_Eqt(value, limit, predicate, BRANCH_SLIGHTLY_LIKELY)
+                    : IL1_New_If_Rel(value, limit, predicate, BRANCH_SLIGHTLY_LIKELY));
   add_branch_edges(IL1_Current_Bblock(), exit, body);
 }
 
@@ -537,7 +534,7 @@ void test_label_address(void* entry, kit::an_il_entry_kind kind) {
   if (!(label->flags & kit::label_address_taken) || !label->referenced_by) return;
   BBLOCK* test = IL1_Current_Bblock();
   VALUE* address = CONST_Int(DTYPE_SI64, record_of(label)->number);
-  IL1_Emit(IL1_New_If_Eqt(assigned_goto.target, address, CMP_NE, kSlightlyUnlikely));
+  IL1_Emit(IL1_New_If_Eqt(assigned_goto.target, address, CMP_NE, BRANCH_SLIGHTLY_UNLIKELY));
   // Not equal: on to the next label's test. Equal: to a block that jumps to the label.
   BBLOCK* jump = new_bblock();
   add_pending_goto(label, jump);

@@ -40,7 +40,7 @@ void fix_quad_to_signed(Rewriter& r, VALUE* quad) {
 void fix_double_to_unsigned(Rewriter& r, VALUE* x) {
   Rewriter head = r.cut(), small = r.new_block(), large = r.new_block();
   VALUE* limit = head.let(copy(CONST_Float(DTYPE_F64, TWO_TO_THE_63)));
-  head.branch({OP_IF_REL, TC_F64, CMP_LT}, x, limit, 0.51f, small, large);
+  head.branch({OP_IF_REL, TC_F64, CMP_LT}, x, limit, BRANCH_SLIGHTLY_LIKELY, small, large);
 
   VALUE* bits = small.let(fix(DTYPE_SI64, x));
   small.jump(r);

@@ -96,13 +96,13 @@ void inline_quiet_comparison(Rewriter& r, arguments given, comparison_code fails
   yes.jump(r);
 
   if (dtype != DTYPE_F128) {
-    test.branch({group, dtype_value_kind(dtype), fails}, x, y, 0.49f, no, yes);
+    test.branch({group, dtype_value_kind(dtype), fails}, x, y, BRANCH_SLIGHTLY_UNLIKELY, no, yes);
   } else {
     for (VALUE* operand : {x, y}) test = branch_on_quad_nan(test, operand, fails == CMP_CNUM ? yes : no);
     if (fails == CMP_CNUM)
       test.jump(no);
     else
-      test.branch({group, TC_F128, comparison_code(fails - CMP_EQNAN)}, x, y, 0.49f, no, yes);
+      test.branch({group, TC_F128, comparison_code(fails - CMP_EQNAN)}, x, y, BRANCH_SLIGHTLY_UNLIKELY, no, yes);
   }
   r.become(copy(answer));
 }

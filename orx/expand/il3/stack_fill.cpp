@@ -40,7 +40,8 @@ void fill_by_vectors(Rewriter& r, VALUE* address, int64_t words, BBLOCK* body) {
   r.jump(loop);
   store_vector(loop, pattern, address, length);
   loop.set(address, add(address, step));
-  loop.branch({OP_IF_REL, TC_SI64, CMP_LT}, address, il2_frame_pointer_temp, 0.51f, loop, r.at_end_of(body));
+  loop.branch({OP_IF_REL, TC_SI64, CMP_LT}, address, il2_frame_pointer_temp, BRANCH_SLIGHTLY_LIKELY, loop,
+              r.at_end_of(body));
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ inline Formula combine(VALUE* high, VALUE* low) { return compute(OP_COMB, DTYPE_
 // The type of a value that stands to zero as two values of `type` stand to each other.
 inline DTYPE comparison_dtype(operand_type_code type) {
   if (TC_Is_Float(type)) return type == TC_F32 ? DTYPE_F32 : DTYPE_F64;
-  return type == TC_P64 || type >= TC_I64 ? DTYPE_SI64 : DTYPE_SI32;
+  return TC_Is_Integer(type) && TC_Width(type) < 64 ? DTYPE_SI32 : DTYPE_SI64;
 }
 inline Formula compare(operand_type_code type, VALUE* a, VALUE* b) {
   return {{OP_CMP, type}, comparison_dtype(type), {a, b}};

@@ -19,6 +19,3 @@ int ALIAS_Group_Count();  // the empty ones too
 alias_group* ALIAS_New_Group();
 // A list of that one symbol.
 LIST<sym_info*> ALIAS_New_Member(sym_info* symbol);
-
-// Takes every symbol of the open levels out of its group, and starts afresh.
-void ALIAS_Compute_Groups();

@@ -68,18 +68,10 @@ bool callee_may_write(const OPER* call, const OPER* ref) {
 
 }  // namespace
 
+// Any other code counts as a machine word.
 int64_t DIS_Access_Size(const OPER* op) {
-  switch (op->type()) {
-    case TC_I8:
-    case TC_SI8: return 1;
-    case TC_I16:
-    case TC_SI16: return 2;
-    case TC_I32:
-    case TC_SI32:
-    case TC_F32: return 4;
-    case TC_F128: return 16;
-    default: return 8;
-  }
+  const operand_type_code type = op->type();
+  return TC_Is_Integer(type) || TC_Is_Float(type) ? TC_Width(type) / 8 : WORD_BYTES;
 }
 
 bool DIS_Fields_Disjoint(const PACK* pack_a, const PACK* pack_b, const VAR* a, const VAR* b, int64_t size_a,

@@ -39,16 +39,16 @@ bool matches(operand_type_code type, const VALUE* value) {
   switch (type) {
     case TC_P64: return is_address(value);
     case TC_I8:
-    case TC_SI8: return one_of(dtype, DTYPE_I8, DTYPE_SI8);
+    case TC_SI8:
     case TC_I16:
-    case TC_SI16: return one_of(dtype, DTYPE_I16, DTYPE_SI16);
+    case TC_SI16:
     case TC_I32:
-    case TC_SI32: return one_of(dtype, DTYPE_I32, DTYPE_SI32);
-    case TC_I64: return one_of(dtype, DTYPE_P64, DTYPE_I64);
-    case TC_SI64: return one_of(dtype, DTYPE_P64, DTYPE_SI64);
-    case TC_F32: return dtype == DTYPE_F32;
-    case TC_F64: return dtype == DTYPE_F64;
-    case TC_F128: return dtype == DTYPE_F128;
+    case TC_SI32: return DTYPE_Is_Integer(dtype) && DTYPE_Width(dtype) == TC_Width(type);
+    case TC_I64:
+    case TC_SI64: return one_of(dtype, DTYPE_P64, TC_Dtype(type));
+    case TC_F32:
+    case TC_F64:
+    case TC_F128: return dtype == TC_Dtype(type);
     default: internal_error("Illegal ASSIGN op field");
   }
 }
@@ -72,6 +72,7 @@ class Verifier {
   void level1() const;
   void level2() const;
   void level3() const;
+  void vectorizer_input() const;
   void access_fits_variable(int level) const;
 
  private:
@@ -232,6 +233,19 @@ void Verifier::level1() const {
   check(op->has(OPER_PROP_IL1));
 }
 
+// Before the loops are vectorised, entries, returns and scalar memory accesses are IL-2, with the arithmetic shifts
+// that scale their subscripts, and common subexpression elimination may have made a reciprocal of IL-2; calls are
+// halfway, their arguments in temps and their linkage still to come, which no level describes. The rest is IL-1.
+void Verifier::vectorizer_input() const {
+  if (op->is(OP_TCALL, OP_TCALL_V) || (op->is(OP_SHIFT) && op->shift() == SHIFT_ASHL)) return;
+  const bool expanded_early = OPER_Is_Entry(op) || OPER_Is_Return(op) || op->is(OP_RECIP) ||
+                              (op->has(OPER_PROP_VARIABLE) && !OPER_Is_Vector(op));
+  if (expanded_early && !op->has(OPER_PROP_IL1))
+    level2();
+  else
+    level1();
+}
+
 void Verifier::access_fits_variable(int level) const {
   const VAR* var = op->var();
   check(var);
@@ -240,16 +254,16 @@ void Verifier::access_fits_variable(int level) const {
   switch (type) {
     case TC_P64: check(one_of(var->dtype, DTYPE_P64, DTYPE_SI64)); break;
     case TC_I8:
-    case TC_SI8: check(narrow_is_free || var_width == 8); break;
+    case TC_SI8:
     case TC_I16:
-    case TC_SI16: check(narrow_is_free || var_width == 16); break;
+    case TC_SI16:
     case TC_I32:
-    case TC_SI32: check(narrow_is_free || var_width == 32); break;
+    case TC_SI32: check(narrow_is_free || var_width == TC_Width(type)); break;
     case TC_I64: check(one_of(var_width, 8, 64, 128) || var->parg_block_var); break;
-    case TC_F32: check(var_width == 32); break;
     case TC_SI64:
-    case TC_F64: check(var_width == 64); break;
-    case TC_F128: check(var_width == 128); break;
+    case TC_F32:
+    case TC_F64:
+    case TC_F128: check(var_width == TC_Width(type)); break;
     default: check(false);
   }
   if (level < 3) {
@@ -434,6 +448,10 @@ void IL_Verify_IL1() {
 
 void IL_Verify_IL2() {
   for (const STAT* stat : routine_stats()) Verifier(stat).level2();
+}
+
+void IL_Verify_Vectorizer_Input() {
+  for (const STAT* stat : routine_stats()) Verifier(stat).vectorizer_input();
 }
 
 void IL_Verify_IL3() {

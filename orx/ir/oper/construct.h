@@ -108,6 +108,9 @@ OPER* OPER_New_Call(operation_word word, VALUE* callee, Span<VALUE* const> resul
 OPER* OPER_New_Return(operation_word word, Span<VALUE* const> values);
 
 // Control. IF_CMPZ compares `a` with zero, and takes a null `b`.
+// A branch that goes one way a little more often than the other: enough to lay out the blocks, too little to move
+// code into one arm.
+constexpr float BRANCH_SLIGHTLY_LIKELY = 0.51f, BRANCH_SLIGHTLY_UNLIKELY = 0.49f;
 OPER* OPER_New_Branch(operation_word word, VALUE* a, VALUE* b, float probability);
 OPER* OPER_New_Assertion(operation_word word, VALUE* a, VALUE* b, VALUE* modulus = nullptr);
 // Expects 100 trips and knows no count.

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "const/dtype.h"
+
 enum operation_group : uint16_t {
 #define GROUP(name, layout, modifiers, properties) OP_##name,
 #include "oper/groups.def"
@@ -16,17 +18,30 @@ inline constexpr const char* operation_group_names[] = {
 };
 inline constexpr int operation_group_count = std::size(operation_group_names);
 
-// P is a pointer, I unsigned, SI signed, F floating, C complex, J imaginary. Call and entry operations keep arrays of
-// these, so the size is fixed.
-// clang-format off
+// Call and entry operations keep arrays of these, so the size is fixed.
 enum operand_type_code : int32_t {
-  TC_P64, TC_I8, TC_SI8, TC_I16, TC_SI16, TC_I32, TC_SI32, TC_I64, TC_SI64, TC_I128,
-  TC_F32, TC_F64, TC_F128, TC_C64, TC_C128, TC_C256, TC_J32, TC_J64, TC_J128,
-  TC_B8, TC_B32, TC_B64, TC_N8, TC_N16, TC_N32, TC_N64, TC_REC
+#define TYPE_CODE(name, bits, dtype) TC_##name,
+#include "oper/type_codes.def"
 };
 inline constexpr std::string_view operand_type_names =
-    "P64.I8.SI8.I16.SI16.I32.SI32.I64.SI64.I128.F32.F64.F128.C64.C128.C256.J32.J64.J128.B8.B32.B64.N8.N16.N32.N64.REC.";
+#define TYPE_CODE(name, bits, dtype) #name "."
+#include "oper/type_codes.def"
+    ;
 
+// The width in bits and the data type of a value of each code.
+inline constexpr int type_code_bits[] = {
+#define TYPE_CODE(name, bits, dtype) bits,
+#include "oper/type_codes.def"
+};
+inline constexpr DTYPE type_code_dtypes[] = {
+#define TYPE_CODE(name, bits, dtype) dtype,
+#include "oper/type_codes.def"
+};
+constexpr int TC_Width(operand_type_code t) { return type_code_bits[t]; }
+constexpr DTYPE TC_Dtype(operand_type_code t) { return type_code_dtypes[t]; }
+static_assert(std::size(type_code_bits) <= 32, "a type field has 5 bits");
+
+// clang-format off
 // The NAN forms also hold when the operands are unordered; CNAN holds only then, and CNUM only when they are not.
 enum comparison_code : uint8_t {
   CMP_EQ, CMP_NE, CMP_GT, CMP_GE, CMP_LT, CMP_LE,

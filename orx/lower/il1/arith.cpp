@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr float kSlightlyUnlikely = 0.49f;
-
 operation_word typed(operation_group group, DTYPE type) { return {group, IL1_Dtype_Index(type)}; }
 
 VALUE* place(OPER* op) { return IL1_Emit(op)->oper->dest(); }
@@ -299,7 +297,7 @@ VALUE* IL1_Gen_Logical_And(VALUE* a, VALUE* b) { return logical(LOGIC_AND, a, b)
 VALUE* IL1_Gen_Logical_Or(VALUE* a, VALUE* b) { return logical(LOGIC_OR, a, b); }
 
 STAT* IL1_Gen_Test_Nonzero(VALUE* value) {
-  return IL1_Emit(IL1_New_If_Eqt(value, CONST_Make(value->dtype, 0), CMP_NE, kSlightlyUnlikely));
+  return IL1_Emit(IL1_New_If_Eqt(value, CONST_Make(value->dtype, 0), CMP_NE, BRANCH_SLIGHTLY_UNLIKELY));
 }
 
 STAT* IL1_Emit_Assign(VALUE* dest, VALUE* value) { return IL1_Emit(IL1_New_Assign(dest, value)); }

@@ -12,8 +12,6 @@ struct Displaced {
   int64_t addend;
 };
 
-int width_of(operand_type_code type) { return type == TC_I32 || type == TC_SI32 ? 32 : 64; }
-
 // Sums wrap, so a constant of any signedness can be taken as the signed number with the same low bits.
 VALUE* as_signed(VALUE* constant, int width) { return CONST_Convert(DTYPE_Make(BTYPE_SI, width), constant); }
 
@@ -23,7 +21,7 @@ std::optional<Displaced> as_displaced(const VALUE* temp, int width) {
   const CSE_NODE* sum = CSE_Interior_Node(temp);
   if (!CSE_Node_Is(sum, OP_GADD) || sum->operands.size() != 2) return {};
   const OPER* op = sum->oper;
-  if (!TC_Is_Word_Integer(op->type()) || op->type() == TC_P64 || width_of(op->type()) != width) return {};
+  if (!TC_Is_Word_Integer(op->type()) || op->type() == TC_P64 || TC_Width(op->type()) != width) return {};
 
   const int constant = CONST_Is_Int(sum->operands[1]->name), other = !constant;
   VALUE* value = CSE_Holder(sum->operands[other]);
@@ -60,7 +58,7 @@ void move_addend(VALUE*& from, VALUE*& to) {
 void propagate_into_sum(OPER* op) {
   const Span<VALUE*> terms = op->operands();
   const Span<int32_t> inverted = op->inverted();
-  const int width = width_of(op->type());
+  const int width = TC_Width(op->type());
   const int constant =
       std::find_if(terms.begin(), terms.end(), [&](VALUE* term) { return can_absorb(term, width); }) - terms.begin();
   if (constant == terms.size()) return;

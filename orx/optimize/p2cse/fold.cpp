@@ -12,9 +12,8 @@ namespace {
 
 // DTYPE_NONE for a type that nothing is folded in.
 DTYPE dtype_of(operand_type_code type) {
-  static constexpr DTYPE dtypes[] = {DTYPE_NONE, DTYPE_I8,   DTYPE_SI8,  DTYPE_I16, DTYPE_SI16, DTYPE_I32, DTYPE_SI32,
-                                     DTYPE_I64,  DTYPE_SI64, DTYPE_NONE, DTYPE_F32, DTYPE_F64,  DTYPE_F128};
-  return type <= TC_F128 ? dtypes[type] : DTYPE_NONE;
+  const bool folds = (TC_Is_Integer(type) && type != TC_P64) || TC_Is_Float(type);
+  return folds ? TC_Dtype(type) : DTYPE_NONE;
 }
 
 bool is_integer(DTYPE dtype) {

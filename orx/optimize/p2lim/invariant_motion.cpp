@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int message_conditional_reference_moved = 3008;
-
 struct Mode {
   bool move;
   bool unsafe;
@@ -307,7 +305,7 @@ void LIM_Move_Loop_Invariants() {
     motion.move_invariants();
     changed |= motion.changed();
     // Only a loop with a LOOP_BEGIN gives up loads.
-    if (motion.speculated()) report_statement_diag(message_conditional_reference_moved, begin->oper->position);
+    if (motion.speculated()) report_statement_diag(MSG_CONDITIONAL_REFERENCE_MOVED, begin->oper->position);
   }
   // Records that nothing touched are those that building them again would give.
   if (changed) invalidate_data_infos();

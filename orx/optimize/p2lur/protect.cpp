@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float even_odds = 0.5f, likely = 0.51f, unlikely = 0.49f;
+constexpr float even_odds = 0.5f;
 
 int protect_temp_count = 0;
 
@@ -118,7 +118,8 @@ const OPER* rotate(const Plan& plan) {
 
   const BBLOCK* test_block = plan.exit.block;
   float& probability = plan.exit.test->oper->probability();
-  if (probability == even_odds) probability = loop->contains(BBLOCK_First_Succ(test_block)) ? likely : unlikely;
+  if (probability == even_odds)
+    probability = loop->contains(BBLOCK_First_Succ(test_block)) ? BRANCH_SLIGHTLY_LIKELY : BRANCH_SLIGHTLY_UNLIKELY;
 
   BBLOCK* body = successor_in(loop, test_block);
   BBLOCK* following = new_bblock();

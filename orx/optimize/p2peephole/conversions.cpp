@@ -12,8 +12,6 @@
 
 namespace {
 
-int width_of(operand_type_code type) { return type == TC_P64 ? 64 : 8 << (type - TC_I8) / 2; }
-
 bool is_integer_conversion(const OPER* op) {
   return op->is(OP_CONV) && !OPER_Is_Volatile(op) && TC_Is_Integer(op->type()) && TC_Is_Integer(op->result_type());
 }
@@ -27,19 +25,19 @@ STAT* local_producer(const STAT* conversion) {
 // The one load that gives what a load and a conversion gave. The low bytes of a value lie at its address.
 std::optional<operand_type_code> load_type_for(const OPER* load, operand_type_code result) {
   const operand_type_code loaded = load->type();
-  if (!TC_Is_Integer(loaded) || (width_of(result) < 32 && load->dismissable())) return {};
+  if (!TC_Is_Integer(loaded) || (TC_Width(result) < 32 && load->dismissable())) return {};
   const VAR* var = VAR_Outermost(load->var());
   if (var->reg_bank != REG_BANK_NONE || var->reg_temp_is_valid) return {};
 
-  if (width_of(result) < 64 && width_of(result) <= width_of(loaded)) return result;
-  if (TC_Is_Unsigned(result) && TC_Is_Signed(loaded) && width_of(loaded) < 64) return {};
+  if (TC_Width(result) < 64 && TC_Width(result) <= TC_Width(loaded)) return result;
+  if (TC_Is_Unsigned(result) && TC_Is_Signed(loaded) && TC_Width(loaded) < 64) return {};
   return loaded;
 }
 
 // (signed)(narrower unsigned)x, back in the type of x.
 bool is_masking_pair(const OPER* first, const OPER* second) {
   const operand_type_code whole = first->type(), part = first->result_type();
-  return (whole == TC_SI32 || whole == TC_SI64) && TC_Is_Unsigned(part) && width_of(part) < width_of(whole) &&
+  return (whole == TC_SI32 || whole == TC_SI64) && TC_Is_Unsigned(part) && TC_Width(part) < TC_Width(whole) &&
          second->type() == part && second->result_type() == whole;
 }
 
@@ -70,7 +68,7 @@ bool fold_into_producer(STAT* conversion) {
   if (load_type) {
     first->set_type(*load_type);
   } else {
-    VALUE* mask = CONST_Int(second->dest()->dtype, (int64_t{1} << width_of(first->result_type())) - 1);
+    VALUE* mask = CONST_Int(second->dest()->dtype, (int64_t{1} << TC_Width(first->result_type())) - 1);
     STAT_Replace_Oper(producer, OPER_Inherit(OPER_New_Binary(OP_BANDOR, first->dest(), first->src1(), mask), first));
     for (TUSE* use : producer->tuses) use->slot = &producer->oper->src1();
   }
@@ -80,7 +78,7 @@ bool fold_into_producer(STAT* conversion) {
 
 bool is_widening(const OPER* op) {
   const operand_type_code from = op->type(), to = op->result_type();
-  return to != TC_P64 && TC_Is_Signed(from) == TC_Is_Signed(to) && width_of(from) < width_of(to) &&
+  return to != TC_P64 && TC_Is_Signed(from) == TC_Is_Signed(to) && TC_Width(from) < TC_Width(to) &&
          VALUE_Type_Code(op->src1()) == from;
 }
 

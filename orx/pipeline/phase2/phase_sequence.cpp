@@ -8,6 +8,7 @@
 #include "dump_graph/dump_graph.h"
 #include "il/dominators.h"
 #include "il/phase.h"
+#include "il/verify.h"
 #include "il1/lower_vector.h"
 #include "option/settings.h"
 #include "p2copy_prop/copy_prop.h"
@@ -239,6 +240,7 @@ void optimize_loops() {
 
 void vectorize_loops() {
   show_graph(P2OPT_show_graph_pre_vector, "pre-vector");
+  IL_Verify_Vectorizer_Input();
   {
     scoped_value in_vectorizer(PHASE2_in_vectorizer, true);
     run_phase(PHASE_VEC_Vectorize_Loops);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float branch_probability = 0.51f;
 constexpr int half_bits = 32;
 constexpr int max_product_chain = 19;
 
@@ -244,7 +243,7 @@ TEMP* ILG_Emit_Select(const ILG_cursor& at, TEMP* dest, VALUE* x, comparison_cod
 }
 
 STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position) {
-  return ILG_Append({block, position}, OPER_New_Branch(word, x, y, branch_probability));
+  return ILG_Append({block, position}, OPER_New_Branch(word, x, y, BRANCH_SLIGHTLY_LIKELY));
 }
 
 void ILG_Emit_Branch(const ILG_cursor& at, VALUE* x, comparison_code relation, VALUE* y) {
@@ -320,8 +319,7 @@ VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype
   if (operands.size() == 1)
     return ILG_Emit_Nary_Op(at, scalar_word, ILG_New_Vector_Temp(dtype),
                             {neutral_operand(word, dtype), operands.values[0], true});
-  if (!scalar_word.is(OP_GBXOROP))
-    return ILG_Emit_Nary_Op(at, scalar_word, ILG_New_Vector_Temp(dtype), operands);
+  if (!scalar_word.is(OP_GBXOROP)) return ILG_Emit_Nary_Op(at, scalar_word, ILG_New_Vector_Temp(dtype), operands);
 
   // An exclusive or has two operands, and only the whole of it is complemented.
   VALUE* so_far = operands.values[0];

@@ -205,14 +205,8 @@ void VEC_Analyse_Loop_Exits(QLOOP* loop) {
 }
 
 DTYPE compared_dtype(operand_type_code type) {
-  switch (type) {
-    case TC_I32: return DTYPE_I32;
-    case TC_SI32: return DTYPE_SI32;
-    case TC_I64: return DTYPE_I64;
-    case TC_P64:
-    case TC_SI64: return DTYPE_SI64;
-    default: return DTYPE_NONE;
-  }
+  if (type == TC_P64) return DTYPE_SI64;
+  return TC_Is_Word_Integer(type) ? TC_Dtype(type) : DTYPE_NONE;
 }
 
 }  // namespace

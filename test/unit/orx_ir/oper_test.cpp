@@ -35,6 +35,23 @@ TEST_F(Oper, WordsHaveTheirBitsAndTexts) {
   }
 }
 
+// The table's data type of a code has the code's width, and an integer, floating or complex one gives the code back.
+TEST_F(Oper, TypeCodesAgreeWithTheirDataTypes) {
+  for (int number = 0; number <= TC_REC; ++number) {
+    const auto code = operand_type_code(number);
+    const DTYPE dtype = TC_Dtype(code);
+    std::string name;
+    OPER_Append_Type_Name(name, code);
+    if (dtype == DTYPE_NONE) continue;
+    EXPECT_EQ(DTYPE_Width(dtype), TC_Width(code)) << name;
+    if (TC_Is_Integer(code) || TC_Is_Float(code) || DTYPE_Is_Complex(dtype))
+      EXPECT_EQ(dtype_value_kind(dtype), code) << name;
+  }
+  std::string names;
+  for (operand_type_code code : {TC_P64, TC_SI16, TC_F128, TC_J32, TC_N64, TC_REC}) OPER_Append_Type_Name(names, code);
+  EXPECT_EQ(names, "P64SI16F128J32N64REC");
+}
+
 TEST_F(Oper, NoGroupHasOverlappingFieldsOrSlots) {
   for (int number = 0; number < operation_group_count; ++number) {
     const OPER* op = OPER_Create(operation_group(number));
@@ -171,6 +188,12 @@ TEST_F(Oper, VerifierKnowsEachLevel) {
       {IL_Verify_IL2, OPER_New_Binary({OP_ADD, TC_F64}, d, d, d), OPER_New_Nary({OP_GADD, TC_F64}, d, {d, d})},
       {IL_Verify_IL2, OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, l)),
        OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, i))},
+      // The vectoriser reads IL-2 loads and stores beside IL-1 arithmetic, and each is checked at its own level.
+      {IL_Verify_Vectorizer_Input, OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, l)),
+       OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, i))},
+      {IL_Verify_Vectorizer_Input, OPER_New_Nary({OP_GADD, TC_F64}, d, {d, d}),
+       OPER_New_Binary({OP_ADD, TC_F64}, d, d, d)},
+      {IL_Verify_Vectorizer_Input, OPER_New_Conversion(OP_FIX, i, d), OPER_New_Conversion(OP_CONV, i, d)},
       {IL_Verify_IL3, OPER_New_Binary({OP_CMP, TC_I64}, i, i, i), OPER_New_Binary({OP_CMP, TC_SI32}, l, i, i)},
       {IL_Verify_IL3, OPER_New_Binary(equivalence.with_equivalence(LOGIC_NEQV), l, l, l),
        OPER_New_Binary(equivalence.with_equivalence(LOGIC_EQV), l, l, l)},

@@ -23,7 +23,7 @@ void sch_CloseInductionTempUse1(const VN* def1, LOC location) {
     const bool matches = exit->me ? !exit->location : LOC_Is_Memory(exit->location);
     if (!exit->open || exit->me != def1->me || !matches || exit->predecessors_left == 0) continue;
     VN_Set_Location(exit, location, PLACED_sch_CloseInductionTempUse1);
-    exit->open = false;
+    VN_Set_Open(exit, false);
     exit->me = LOC_Bank(location);
     if (LOC_Is_Register(location)) REG_Claim_Use_Location(location);
     return;
@@ -68,7 +68,7 @@ VN* SCH_NS_CreateMemDef1ForOpenLoopInvariant(VN* source) {
   VN_Set_Location(def1, VN_Acquire_Memory_Location(def1), PLACED_SCH_NS_CreateMemDef1ForOpenLoopInvariant);
   if (is_open_invariant && record->exit_use && record->exit_use->open) {
     VN* exit = splice_new_reading_vn(def1, VN_USE1);
-    exit->open = true;
+    VN_Set_Open(exit, true);
     exit->preceding_call = dag_last_call;
     exit->rd_number = INT32_MAX;
     VN_Add_Reader(exit, record->exit_use);

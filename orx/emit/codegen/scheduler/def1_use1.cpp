@@ -101,7 +101,7 @@ VN* SpliceNewReadingDef1(VN* def, ME* bank) {
         P3OPT_mem_to_var ? PLACED_bug_SpliceNewReadingDef1_2 : PLACED_bug_SpliceNewReadingDef1_no_mem_to_var);
     def1->reason_spill_restore = REASON_bug_SpliceNewReadingDef1;
   } else {
-    def1->open = true;
+    VN_Set_Open(def1, true);
   }
   // No value whose place is decided later may get this register.
   if (LOC_Is_Register(def1->location)) DAG_Trace_Remove_Location(def1->location);
@@ -196,12 +196,12 @@ void MakeExitUse1(VN* use) {
   const VN* def = VN_Record(use)->entry_def;
   const bool goes_round = TSCG_loop_trace && def && !def->dead && def->locations.empty() && !VN_Special_Register(use);
   if (!source->is(VN_DEF1) && !goes_round) {
-    add_use1(use, source)->open = true;
+    VN_Set_Open(add_use1(use, source), true);
     return;
   }
   for (VN* def1 : def->reading.snapshot()) {
     VN* use1 = add_use1(use, source->is(VN_DEF1) ? def1 : source);
-    use1->open = true;
+    VN_Set_Open(use1, true);
     if (goes_round) MatchOpenDef1Use1(def1, use1);
   }
 }
@@ -220,7 +220,7 @@ void FixDef1LocToUse1PreservedReg(VN* def1) {
     } else if (def1->open && REG_Free_At(location, NO_CYCLE)) {
       VN_Set_Location(def1, location, PLACED_bug_FixDef1LocToUse1PreservedReg);
       DAG_Trace_Remove_Location(location);
-      def1->open = false;
+      VN_Set_Open(def1, false);
     }
   }
 }
@@ -233,7 +233,7 @@ void ProcessDelayedBindings(VN* def1) {
   if (def1->open && !DAG_Needs_Location(def1)) {
     VN_Set_Location(def1, DELAYED_New(), PLACED_bug_ProcessDelayedBindings_def1_5);
     DELAYED_Note_Trace(def1->location);
-    def1->open = false;
+    VN_Set_Open(def1, false);
   }
   for (VN* use1 : def1->reading.reversed()) {
     const bool is_delayed = LOC_Is_Delayed_Binding(def1->location);

@@ -51,7 +51,7 @@ void DAG_Exit_Use_Open(VALUE* value) {
   const dag_record* record = DAG_Record_Of_Value(value);
   if (record->saved_by_prologue) return;
   if (record->location) REG_Claim_Read_Home(record->location);
-  if (!record->exit_use) exit_use_of(value)->open = true;
+  if (!record->exit_use) VN_Set_Open(exit_use_of(value), true);
 }
 
 void create_exit_uses(const def_use_list* list) {

@@ -41,7 +41,7 @@ std::string VN_Graph_Edges_Dot(const VN* vn);
 std::string VN_Graph_Nodes_Dot(const VN* vn);
 
 void VN_Location_Json(const VN* vn, const std::string& id, const char* file, int line, const char* function);
-// These print only under P3OPT_set_open and P3OPT_set_location.
+// These print only under P3OPT_set_open and P3OPT_set_location; VN_Set_Open and VN_Set_Location call them.
 void VN_Trace_Set_Open(const VN* vn, int n, const char* file, int line, const char* function);
 void VN_Trace_Set_Location(const VN* vn, int n, const char* file, int line, const char* function);
 

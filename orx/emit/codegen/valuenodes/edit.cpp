@@ -85,7 +85,7 @@ VN* copy_operation(VN* vn, WHERE_TO_BORN_TYPE born) {
   copy->value = vn->value;
   copy->opcode = vn->opcode;
   copy->me = vn->me;
-  copy->open = vn->is(VN_DEF1);
+  VN_Set_Open(copy, vn->is(VN_DEF1));
   copy->preceding_call = vn->preceding_call;
   copy->following_call = vn->following_call;
   copy->preceding_branch = vn->preceding_branch;

@@ -1,6 +1,7 @@
 #include "codegen/valuenodes/vn.h"
 
 #include "codegen/valuenodes/dag_record.h"
+#include "codegen/valuenodes/dump.h"
 #include "codegen/valuenodes/search.h"
 
 namespace {
@@ -8,6 +9,11 @@ namespace {
 constexpr size_t NODE_CHUNK_BYTES = 64 * 1024;
 // A trace has about a hundred nodes; the table grows for the few that have more.
 constexpr int INITIAL_TABLE_SLOTS = 128;
+
+// Numbers the location trace records of each kind, so that each has its own id.
+struct {
+  int location = 0, open = 0;
+} trace_records;
 
 }  // namespace
 
@@ -42,8 +48,14 @@ VN* DC_CreateVn(VN_TYPE type, int operand_capacity) {
   return vn;
 }
 
-void VN_Set_Location(VN* vn, LOC location) {
+void VN_Set_Location(VN* vn, LOC location, const char* file, int line, const char* function) {
   if ((P3OPT_output_list || P1OPT_report_cg) && LOC_Is_Register(location))
     CG_assigned_registers[LOC_Bank(location)->bank_number] |= LOC_Register_Bits(location);
   vn->location = location;
+  if (P3OPT_set_location) VN_Trace_Set_Location(vn, ++trace_records.location, file, line, function);
+}
+
+void VN_Set_Open(VN* vn, bool open, const char* file, int line, const char* function) {
+  vn->open = open;
+  if (P3OPT_set_open) VN_Trace_Set_Open(vn, ++trace_records.open, file, line, function);
 }

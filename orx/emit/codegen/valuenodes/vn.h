@@ -209,9 +209,14 @@ inline VN* VN_Table_Entry(int number) { return number >= 0 && number < VN_Table_
 inline bit_set* VN_Set_New_Empty() { return BITSET_New_Empty(VN_Table_Size(), P3MEM_Scheduler_Pool); }
 inline void VN_Set_Add(bit_set* set, const VN* vn) { BITSET_Add(set, vn->number); }
 
-// Also notes a register for the listing.
-void VN_Set_Location(VN* vn, LOC location);
-inline void VN_Set_Location(VN* vn, LOC location, WHERE_TO_LOCATION_TYPE where) {
-  VN_Set_Location(vn, location);
+// The setters of a node's location and open flag write a location trace record, naming their caller, when
+// P3OPT_set_location (P3OPT_set_open) asks for one. Setting the location also notes a register for the listing.
+void VN_Set_Location(VN* vn, LOC location, const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+                     const char* function = __builtin_FUNCTION());
+inline void VN_Set_Location(VN* vn, LOC location, WHERE_TO_LOCATION_TYPE where, const char* file = __builtin_FILE(),
+                            int line = __builtin_LINE(), const char* function = __builtin_FUNCTION()) {
+  VN_Set_Location(vn, location, file, line, function);
   vn->where_to_location = where;
 }
+void VN_Set_Open(VN* vn, bool open, const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+                 const char* function = __builtin_FUNCTION());

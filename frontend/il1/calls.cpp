@@ -213,6 +213,9 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
       case BFK_setjmp: P1OPT_setjmp_seen = true; break;
       case BFK_longjmp:
       case BFK_throw: P1OPT_longjmp_seen = true; break;
+      case BFK_alloca:
+      case BFK_alloca_with_align:
+      case BFK_alloca_with_align_and_max: IL1_Note_Alloca_Call(); break;
       default: break;
     }
     if (rdecl->va) return IL1_Gen_Vector_Intrinsic_Call(routine, rdecl, call);

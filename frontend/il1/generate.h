@@ -29,6 +29,9 @@ inline kit::a_routine* FE_Routine(fe_entity* entity) { return reinterpret_cast<k
 
 void IL1_Gen_Routine();  // the routine whose scope is the front end's current routine scope
 VALUE* IL1_Gen_Statement(kit::a_statement* statement);
+// An alloca's space lasts until the routine returns: a block of variable-length arrays that has called one keeps the
+// stack where it is at its end.
+void IL1_Note_Alloca_Call();
 
 // The mask under which vector statements run: the shared unsigned 64-bit zero for none; and the vector length.
 VALUE* current_vector_mask();

@@ -4,6 +4,7 @@
 // Every conditional branch gets its edges in one order: first to the block reached when the condition fails, then to
 // the one reached when it holds (add_flow_edge puts the newest edge first, which makes that the taken one).
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct generation_state {
   std::unordered_map<const kit::a_variable*, VALUE*> vla_bases;
   // The stack pointer before each allocation of a variable-length array, innermost last.
   std::vector<VALUE*> vla_stack_marks;
+  // The number of marks, from the outermost, that an alloca since then has made unusable for giving space back.
+  size_t vla_marks_kept = 0;
 };
 
 generation_state state;
@@ -265,10 +268,12 @@ VALUE* IL1_Gen_Block(kit::a_statement* statement) {
     if (inner->kind != kit::stmk_switch_case && inner->kind != kit::stmk_label) ensure_current_block();
     last = IL1_Gen_Statement(inner);
   }
-  // The variable-length arrays of the block give their space back where it ends.
+  // The variable-length arrays of the block give their space back where it ends, unless an alloca since would go too.
   if (state.vla_stack_marks.size() > stack_marks) {
-    if (IL1_Current_Bblock()) IL1_Emit(IL1_Gen_Stack_Restore_Call(state.vla_stack_marks[stack_marks]));
+    const bool kept = state.vla_marks_kept > stack_marks;
+    if (IL1_Current_Bblock() && !kept) IL1_Emit(IL1_Gen_Stack_Restore_Call(state.vla_stack_marks[stack_marks]));
     state.vla_stack_marks.resize(stack_marks);
+    state.vla_marks_kept = std::min(state.vla_marks_kept, stack_marks);
   }
   if (statement->next && !IL1_Current_Bblock()) IL1_New_Current_Bblock();
   state.scope = saved_scope;
@@ -458,6 +463,8 @@ VALUE* IL1_VLA_Base(const kit::a_variable* variable) {
   auto found = state.vla_bases.find(variable);
   return found == state.vla_bases.end() ? nullptr : found->second;
 }
+
+void IL1_Note_Alloca_Call() { state.vla_marks_kept = state.vla_stack_marks.size(); }
 
 VALUE* IL1_Gen_Statement(kit::a_statement* statement) {
   if (!statement) return nullptr;

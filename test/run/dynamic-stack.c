@@ -34,6 +34,28 @@ static __attribute__((noinline)) void print_alignments(void) {
          is_aligned(wides, _Alignof(wide)), is_aligned(&local, _Alignof(wide)));
 }
 
+// An alloca's space lasts until the routine returns, also when it is made in the scope of a variable-length array; an
+// alloca made before the array does not keep the array's space.
+static __attribute__((noinline)) int allocas_outlive_arrays(int n) {
+  char *inner, *before = 0, *volatile first = 0, *volatile last = 0;
+  {
+    char array[n];
+    array[0] = 0;
+    inner = __builtin_alloca(8);
+    inner[0] = 1;
+  }
+  for (int i = 0; i < 3; i++) {
+    if (!before) before = __builtin_alloca(8);
+    char array[n];
+    array[0] = (char)i;
+    last = array;
+    if (!first) first = array;
+  }
+  char* later = __builtin_alloca(64);
+  memset(later, 0, 64);
+  return inner[0] == 1 && first == last;
+}
+
 static __attribute__((noinline)) int frames_are_linked(void* callers) {
   return __builtin_frame_address(0) != callers && __builtin_frame_address(1) == callers && __builtin_return_address(0);
 }
@@ -51,4 +73,5 @@ int main(void) {
   }
   printf("%d %d\n", first == last, frames_are_linked(__builtin_frame_address(0)));
   print_alignments();
+  printf("%d\n", allocas_outlive_arrays(odd * 4));
 }

@@ -182,6 +182,9 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
     if (!variable->aliased_variable)
       unsupported(described->getLocation(), "an alias of a variable must name a variable of this unit");
   }
+  // The cleanup would have to run on every way out of the variable's scope; dropping it silently would be wrong code.
+  if (described->hasAttr<CleanupAttr>())
+    unsupported(described->getLocation(), "a variable with the cleanup attribute is not supported");
   if (described->hasAttr<AlignedAttr>() && !variable->type->is_incomplete)
     variable->alignment = uint32_t(context_.getDeclAlign(described).getQuantity());
 

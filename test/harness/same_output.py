@@ -20,6 +20,7 @@ import tempfile
 
 import configurations
 import programs
+import run_programs
 import store
 
 MODES = {
@@ -37,7 +38,7 @@ FIRST_FOLDER, SECOND_FOLDER = "a", "second-working-folder"
 MORE_ENVIRONMENT = {"SIMDGEN_UNUSED_SETTING": "x" * 300, "LC_ALL": "C", "MALLOC_PERTURB_": "165"}
 
 
-def compile_once(build, mode, source, folder, second):
+def compile_once(build, mode, source, folder, second, program_flags):
     """What one run wrote: its assembly, or None, with its status and messages."""
     tool, *flags = MODES[mode]
     temporary = folder / "tmp"
@@ -46,7 +47,7 @@ def compile_once(build, mode, source, folder, second):
         source = folder.parent / f"{source.stem}.ll"
         flags += ["-x", "ir"]
     elif tool == "qx-clang":
-        flags += ["-w", "-S"]
+        flags += [*program_flags, "-w", "-S"]
         tool += "++" if source.suffix == ".cpp" else ""
     command = [build / "bin" / tool, *flags, source, "-o", "t.s"]
     environment = ["env", f"TMPDIR={temporary}"]
@@ -62,10 +63,14 @@ def compile_once(build, mode, source, folder, second):
 def compare(build, source):
     """What differs between the two runs of each mode, as lines."""
     faults = []
+    # A program of test/run is built with the options that it asks for, such as its language standard.
+    program = run_programs.read_program(source)
+    program_flags = program.flags + program.qx_flags
     with tempfile.TemporaryDirectory() as scratch:
         scratch = pathlib.Path(scratch)
         # simdgen alone reads the IR that qx-clang made of the program.
-        ir = programs.execute([build / "bin/qx-clang", "-fsimdgen", "-O2", "-w", "-S", "-emit-llvm", source, "-o",
+        ir = programs.execute([build / f"bin/qx-clang{program.driver_suffix}", "-fsimdgen", "-O2", *program_flags,
+                               "-w", "-S", "-emit-llvm", source, "-o",
                                scratch / f"{source.stem}.ll"], programs.COMPILE_SECONDS, scratch)
         for mode, tool in MODES.items():
             if tool[0] == "simdgen" and ir.status != 0 or tool[0] == "qxc" and source.suffix != ".c":
@@ -75,7 +80,7 @@ def compare(build, source):
             for second, name in enumerate((FIRST_FOLDER, FIRST_FOLDER if names_its_folder else SECOND_FOLDER)):
                 folder = scratch / f"{name}-{second}" if not names_its_folder else scratch / name
                 folder.mkdir(exist_ok=True)
-                runs.append(compile_once(build, mode, source, folder, second))
+                runs.append(compile_once(build, mode, source, folder, second, program_flags))
             (first_bytes, first_status, first_errors), (second_bytes, second_status, second_errors) = runs
             if first_status != second_status or first_errors != second_errors:
                 faults.append(f"{source} ({mode}): statuses {first_status} and {second_status} or messages differ")

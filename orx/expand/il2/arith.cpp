@@ -22,14 +22,21 @@ VALUE* folded_shift(shift_kind kind, DTYPE dtype, VALUE* value, VALUE* count) {
 
 }  // namespace
 
-// 0.0 - 0.0 is not the negative zero.
+// 0.0 - 0.0 is not the negative zero, and a product keeps the sign of a NaN: a floating negation flips the sign bit,
+// which an F32 has at the top of its register and an F128 at the top of its upper word. Operations on an F32 clear
+// the lower half of its register, and so does this one.
 void IL2_Expand_Neg(STAT* stat) {
   Rewriter r(stat);
   VALUE* x = stat->oper->src1();
   if (r.fold(CONST_Negate(x))) return;
   const DTYPE dtype = r.dest->dtype;
-  const bool multiplies = DTYPE_Is_Float(x->dtype) && !P2OPT_negate_is_zero_minus;
-  r.become(multiplies ? mul(CONST_Make(dtype, -1), x) : sub(CONST_Make(dtype, 0), x));
+  if (!DTYPE_Is_Float(x->dtype) || P2OPT_negate_is_zero_minus) return r.become(sub(CONST_Make(dtype, 0), x));
+  if (dtype == DTYPE_F128) {
+    VALUE* high = r.let(bit_xor(r.let(high_word(x)), u64(SIGN_BIT)));
+    return r.become(combine(high, r.let(low_word(x))));
+  }
+  if (dtype == DTYPE_F32) x = r.let(bit_and(x, u64(~LOW_HALF)));
+  r.become(bit_xor(x, u64(SIGN_BIT)));
 }
 
 void IL2_Expand_Div(STAT* stat) {

@@ -72,13 +72,20 @@ void IL2_Expand_Vsub2(STAT* stat, VALUE* a, VALUE* b) {
   become_binary(stat, ADD, negated ? negated : r.let(same_type(OP_NEG, stat->oper, b)), a);
 }
 
-// 0.0 - 0.0 is not the negative zero.
+// 0.0 - 0.0 is not the negative zero, and a product keeps the sign of a NaN: a floating negation flips the sign bit
+// of each value, at the top of a lane or of each half of a packed one.
 void become_negation(STAT* stat, VALUE* x) {
   const DTYPE dtype = stat->oper->dest()->dtype;
-  if (DTYPE_Is_Float(dtype) && !P2OPT_negate_is_zero_minus)
-    become_binary(stat, MULTIPLY, CONST_Make(dtype, -1), x);
-  else
-    become_binary(stat, SUBTRACT, CONST_Make(dtype, 0), x);
+  if (!DTYPE_Is_Float(dtype) || P2OPT_negate_is_zero_minus)
+    return become_binary(stat, SUBTRACT, CONST_Make(dtype, 0), x);
+  VectorRewriter r(stat);
+  x = constant_in(dtype, x);
+  if (is_scalar(x)) {
+    VALUE* folded = CONST_Negate(x);
+    return r.become_copy(folded ? folded : r.let(same_type(OP_NEG, stat->oper, x)));
+  }
+  VALUE* sign = r.packed ? si32(INT32_MIN) : u64(SIGN_BIT);
+  r.become(compute(r.pick(OP_VBXOR, OP_PVBXOR), dtype, r.operand(sign), x));
 }
 
 void become_quotient(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, DIVIDE, a, b); }

@@ -80,9 +80,10 @@ void become_negation(STAT* stat, VALUE* x) {
     return become_binary(stat, SUBTRACT, CONST_Make(dtype, 0), x);
   VectorRewriter r(stat);
   x = constant_in(dtype, x);
+  // A scalar operand that is no constant stays a product: the scalar expansion may have run already.
   if (is_scalar(x)) {
     VALUE* folded = CONST_Negate(x);
-    return r.become_copy(folded ? folded : r.let(same_type(OP_NEG, stat->oper, x)));
+    return folded ? r.become_copy(folded) : become_binary(stat, MULTIPLY, CONST_Make(dtype, -1), x);
   }
   VALUE* sign = r.packed ? si32(INT32_MIN) : u64(SIGN_BIT);
   r.become(compute(r.pick(OP_VBXOR, OP_PVBXOR), dtype, r.operand(sign), x));

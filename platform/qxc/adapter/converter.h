@@ -49,6 +49,14 @@ struct StatementList {
   void append(kit::a_statement* statement);
 };
 
+// One evaluation that writing a variably modified type makes: the setting of a bound when `vla_type` is the array
+// type that it bounds, otherwise the operand of a typeof.
+struct SizeEffect {
+  kit::an_expr_node* expr;
+  kit::a_type* vla_type;
+  const clang::Expr* source;
+};
+
 class Converter {
  public:
   Converter(clang::ASTContext& context, Sources& sources, PragmaQueue& pragmas)
@@ -211,6 +219,11 @@ class Converter {
   void variableLengthArray(StatementList& list, const clang::VarDecl* decl, kit::a_statement* parent,
                            bool as_assignment);
   bool vlaBounds(StatementList& list, clang::QualType type, clang::SourceLocation where, kit::a_statement* parent);
+  void appendSizeEffects(StatementList& list, llvm::ArrayRef<SizeEffect> effects, const clang::Stmt* source,
+                         kit::a_statement* parent);
+  bool sizeEffects(clang::QualType level, clang::SourceLocation where, llvm::SmallVectorImpl<SizeEffect>& effects);
+  kit::an_expr_node* afterSizeEffects(clang::QualType written, const std::function<kit::an_expr_node*()>& convert,
+                                      const clang::Expr* source);
   kit::an_expr_node* vlaSize(clang::QualType measured, kit::a_type* type, const clang::Expr* source);
   kit::an_expr_node* compoundLiteral(const clang::CompoundLiteralExpr* literal, kit::a_type* type);
   void aggregateInit(StatementList& list, kit::a_variable* variable, clang::QualType type, const clang::Expr* init,

@@ -223,8 +223,9 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
     }
     case Stmt::ConstantExprClass: return expr(cast<ConstantExpr>(e)->getSubExpr());
     case Stmt::DeclRefExprClass: return declRef(cast<DeclRefExpr>(e));
-    case Stmt::ImplicitCastExprClass:
-    case Stmt::CStyleCastExprClass: return castExpr(cast<CastExpr>(e), result_type);
+    case Stmt::ImplicitCastExprClass: return castExpr(cast<CastExpr>(e), result_type);
+    case Stmt::CStyleCastExprClass:
+      return afterSizeEffects(e->getType(), [&] { return castExpr(cast<CastExpr>(e), result_type); }, e);
     case Stmt::UnaryOperatorClass: return unaryExpr(cast<UnaryOperator>(e), result_type);
     case Stmt::BinaryOperatorClass:
     case Stmt::CompoundAssignOperatorClass: return binaryExpr(cast<BinaryOperator>(e), result_type);
@@ -260,7 +261,9 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
     case Stmt::ImplicitValueInitExprClass: return zeroOf(result_type, e);
     case Stmt::VAArgExprClass: {
       const auto* va_arg = cast<VAArgExpr>(e);
-      return operation(kit::eok_va_arg, result_type, {expr(va_arg->getSubExpr())}, e);
+      return afterSizeEffects(
+          va_arg->getWrittenTypeInfo()->getType(),
+          [&] { return operation(kit::eok_va_arg, result_type, {expr(va_arg->getSubExpr())}, e); }, e);
     }
     case Stmt::UnaryExprOrTypeTraitExprClass: return sizeofExpr(cast<UnaryExprOrTypeTraitExpr>(e), result_type);
     case Stmt::AddrLabelExprClass: return constantNode(labelAddress(cast<AddrLabelExpr>(e)->getLabel(), result_type), e);
@@ -814,8 +817,16 @@ kit::an_expr_node* Converter::sizeofExpr(const UnaryExprOrTypeTraitExpr* trait, 
     unsupported(trait->getExprLoc(), "this type trait is not supported");
     return errorNode(result_type, trait);
   }
+  // An operand of variable-length type is evaluated, for its effects alone: the bounds of its type were set where
+  // the type was written.
   const QualType measured = trait->getTypeOfArgument();
-  return vlaSize(measured, result_type, trait);
+  if (trait->isArgumentType())
+    return afterSizeEffects(measured, [&] { return vlaSize(measured, result_type, trait); }, trait);
+  // A named array has nothing to run. Any other operand comes first, as the type it measures may be one it writes.
+  const Expr* operand = trait->getArgumentExpr();
+  if (isa<DeclRefExpr>(operand->IgnoreParens())) return vlaSize(measured, result_type, trait);
+  kit::an_expr_node* effects = expr(operand);
+  return operation(kit::eok_comma, result_type, {effects, vlaSize(measured, result_type, trait)}, trait);
 }
 
 kit::an_expr_node* Converter::binaryConditional(const BinaryConditionalOperator* conditional,

@@ -223,10 +223,41 @@ void Converter::variableLengthArray(StatementList& list, const VarDecl* decl, ki
 
 // Sets the bound of every variable-length level of a type, outermost first, through pointers too.
 bool Converter::vlaBounds(StatementList& list, QualType level, SourceLocation where, kit::a_statement* parent) {
+  llvm::SmallVector<SizeEffect, 2> effects;
+  if (!sizeEffects(level, where, effects)) return false;
+  appendSizeEffects(list, effects, declaration_, parent);
+  return true;
+}
+
+// A bound is set by a statement of its own, which tells the routine's code where the array type gets its length.
+void Converter::appendSizeEffects(StatementList& list, llvm::ArrayRef<SizeEffect> effects, const Stmt* source,
+                                  kit::a_statement* parent) {
+  for (const SizeEffect& effect : effects) {
+    if (!effect.vla_type) {
+      list.append(expressionStatement(effect.expr, effect.source, parent));
+      continue;
+    }
+    kit::a_statement* statement = newStatement(kit::stmk_set_vla_size, source, parent);
+    statement->position = position(effect.source->getExprLoc());
+    statement->expr = effect.expr;
+    statement->vla_type = effect.vla_type;
+    list.append(statement);
+  }
+}
+
+// What writing a variably modified type evaluates, in order: the assignment of each variable-length level's bound to
+// the variable that holds it, and the operand of a typeof, whose own types set their bounds as it runs. A typedef's
+// bounds are set where it is declared.
+bool Converter::sizeEffects(QualType level, SourceLocation where, llvm::SmallVectorImpl<SizeEffect>& effects) {
   kit::a_type* long_type = kit::integer_type_of_kind(kit::ik_long);
   while (level->isVariablyModifiedType()) {
-    // A typedef's bounds are set where it is declared.
+    level = level.IgnoreParens();
     if (isa<TypedefType>(level.getTypePtr())) return true;
+    if (const auto* of_expr = dyn_cast<TypeOfExprType>(level.getTypePtr())) {
+      const Expr* operand = of_expr->getUnderlyingExpr();
+      effects.push_back({expr(operand), nullptr, operand});
+      return true;
+    }
     if (const auto* pointer = level->getAs<PointerType>()) {
       level = pointer->getPointeeType();
       continue;
@@ -247,15 +278,34 @@ bool Converter::vlaBounds(StatementList& list, QualType level, SourceLocation wh
         return false;
       }
       if (size->type != long_type) size = castNode(long_type, size, size_expr);
-      kit::a_statement* statement = newStatement(kit::stmk_set_vla_size, declaration_, parent);
-      statement->position = position(size_expr->getExprLoc());
-      statement->expr = operation(kit::eok_assign, long_type, {variableNode(bound, size_expr), size}, size_expr);
-      statement->vla_type = array_type;
-      list.append(statement);
+      effects.push_back(
+          {operation(kit::eok_assign, long_type, {variableNode(bound, size_expr), size}, size_expr), array_type,
+           size_expr});
     }
     level = array->getElementType();
   }
   return true;
+}
+
+// A value whose type is written in the expression, as a cast's or va_arg's, is a statement expression: the type's
+// size effects come first, and the value, which may need the bounds they set, is converted after them.
+kit::an_expr_node* Converter::afterSizeEffects(QualType written, const std::function<kit::an_expr_node*()>& convert,
+                                               const Expr* source) {
+  if (!written->isVariablyModifiedType() || !routine_state_.routine) return convert();
+  llvm::SmallVector<SizeEffect, 2> effects;
+  if (!sizeEffects(written, source->getExprLoc(), effects)) return errorNode(type(source->getType()), source);
+  if (effects.empty()) return convert();
+  auto* block = newStatement(kit::stmk_block, nullptr, current_statement_);
+  StatementList list;
+  appendSizeEffects(list, effects, source, block);
+  kit::an_expr_node* value = convert();
+  kit::a_statement* result = newStatement(kit::stmk_stmt_expr_result, nullptr, block);
+  result->expr = value;
+  list.append(result);
+  block->block.statements = list.first;
+  kit::an_expr_node* node = this->node(kit::enk_statement, value->type, source);
+  node->statement = block;
+  return node;
 }
 
 // The number of bytes of a variable-length array type: its bound times the size of its element, which may be one

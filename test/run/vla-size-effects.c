@@ -1,0 +1,40 @@
+// The size expressions of variably modified types are evaluated where the type is written: in sizeof of a type or of
+// an array of variable length, in a cast, in typeof, in va_arg and in a declaration whose type comes from typeof.
+#include <stdarg.h>
+#include <stdio.h>
+
+static int a[10];
+
+static int from_list(int *count, ...) {
+  va_list ap;
+  va_start(ap, count);
+  int (*p)[10] = va_arg(ap, typeof(int (*)[++*count]));
+  va_end(ap);
+  return p == &a;
+}
+
+int main(void) {
+  int i = 0, j = -1, k = -1, n = 4;
+  void *p = a;
+  unsigned long size = sizeof(int[n++]);
+  printf("sizeof type: %lu %d\n", size, n);
+  char b[2][n + 3];
+  size = sizeof(b[i++ + sizeof(j++)]);
+  printf("sizeof array: %lu %d %d\n", size, i, j);
+  (j = ++i), (void)(int (*)[(k = ++i)])p;
+  printf("cast: %d %d %d\n", i, j, k);
+  size = sizeof(*(char (*)[(k = ++i) + 1])p);
+  printf("sizeof what a cast writes: %lu %d %d\n", size, i, k);
+  (j = ++i), (void)(typeof(int (*)[(k = ++i)]))p;
+  printf("typeof type: %d %d %d\n", i, j, k);
+  (j = ++i), (void)((typeof(1 + (int (*)[(k = ++i)])p))p);
+  printf("typeof expression: %d %d %d\n", i, j, k);
+  typeof(b[i++]) c;
+  printf("declaration: %d %lu\n", i, sizeof c);
+  int count = 3;
+  int found = from_list(&count, &a);
+  printf("va_arg: %d %d\n", found, count);
+  for (int round = 0; round < 3; round++) size += sizeof(int[n][++k]);
+  printf("in a loop: %lu %d\n", size, k);
+  return 0;
+}

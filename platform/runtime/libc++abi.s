@@ -173,8 +173,8 @@ _ZSt14get_unexpectedv:
 	hostcall unexpected_handler
 	b.l.t	(,%lr)
 
-# A violated exception specification, whose exception %s0 is taken as caught. Should the unexpected handler throw
-# another, that goes on if the specification allows it; else std::bad_exception, if allowed; else the program ends.
+# An exception %s0 that a function's throw() list forbids, taken as caught. Should the unexpected handler throw
+# another, that goes on if the list lets it through; else std::bad_exception, if listed; else the program ends.
 # The context, of the layout that the compiler's code uses, catches what the handler throws.
 	.set	UNEXPECTED_CONTEXT, -112
 	.set	CALL_SITE, 8

@@ -1,5 +1,5 @@
 // The new, unexpected and terminate handlers: what operator new does without the memory, what replaces an exception
-// that violates a specification, and how the program ends when nothing may.
+// that a throw() list forbids, and how the program ends when nothing may.
 // FLAGS: -std=c++14 -Wno-deprecated-dynamic-exception-spec
 #include <exception>
 #include <new>
@@ -50,7 +50,7 @@ int main() {
   } catch (const std::exception& e) {
     printf("replaced by %s\n", e.what());
   } catch (double) {
-    puts("wrong: a replacement that the specification does not allow");
+    puts("wrong: a replacement that the throw() list forbids");
   }
   std::set_new_handler(on_no_memory);
   printf("%d\n", std::get_new_handler() == on_no_memory);

@@ -95,9 +95,9 @@ class Personality {
   // For an object of that type, or without one.
   Personality(const Memory& memory, Address type, Address object) : memory_(memory), object_(object), type_(type) {}
 
-  bool is_allowed(Address type_base, int64_t specification) {
+  bool is_allowed(Address type_base, int64_t throw_list) {
     type_base_ = type_base;
-    return is_allowed(specification);
+    return is_allowed(throw_list);
   }
 
   Decision decide(const Context& context) {
@@ -145,9 +145,9 @@ class Personality {
     return wanted ? match_handler(memory_, wanted, type_, object_) : object_;
   }
 
-  // Such an exception has no type to check, so it passes every specification but an empty one.
-  bool is_allowed(int64_t specification) const {
-    TableReader list{memory_, type_base_ + (-specification - 1)};
+  // Such an exception has no type to check, so it passes every throw() list but an empty one.
+  bool is_allowed(int64_t throw_list) const {
+    TableReader list{memory_, type_base_ + (-throw_list - 1)};
     if (!type_) return list.uleb() != 0;
     while (uint64_t type_number = list.uleb()) {
       if (match(type_number)) return true;
@@ -254,7 +254,7 @@ Pair<Address> continue_forced(Process& process, Address exception) {
   return {0, exception};
 }
 
-// What becomes of an exception that the unexpected handler throws in place of one that violated a specification.
+// What becomes of an exception that the unexpected handler throws in place of one that a throw() list forbade.
 enum Replacement : uint64_t { kThrowReplacement, kThrowBadException, kTerminateWithReplacement };
 
 Pair<uint64_t> replace_unexpected(Process& process, Address replacement, Address original, Address bad_exception) {

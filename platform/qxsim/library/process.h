@@ -56,7 +56,7 @@ struct Thrown {
   unsigned flights = 0;        // throws that no handler has taken yet
   unsigned handlers = 0;       // that are running
   unsigned references = 0;     // by the program's `std::exception_ptr`s
-  Address violated_types = 0;  // the base of the types of the exception specification that it violated
+  Address violated_types = 0;  // the base of the types of the throw() list that forbade it
   int64_t violated_filter = 0;
   Address stop = 0;  // the stop routine, while the unwinding is forced
   Address stop_parameter = 0;

@@ -1,5 +1,8 @@
 #include "ILGen/Constant/GenConstant.h"
 
+#include <algorithm>
+
+
 #include "ILGen/Constant/ConstantStorage.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/Type/TypeConverter.h"
@@ -50,8 +53,12 @@ VALUE* emitAPInt(DataType dt, const llvm::APInt& value) {
 VALUE* emitAPFloat(DataType dt, const llvm::APFloat& value) {
   const llvm::APInt bits = value.bitcastToAPInt();
   SIMDGEN_ASSERT(dt.isFloat(bits.getBitWidth()));
-  const uint64_t* words = bits.getRawData();
-  return runInModuleContext([&] { return CONST_New_Wide(dt, {words[0], bits.getNumWords() > 1 ? words[1] : 0}); });
+  // APInt keeps its words lower first, as the constant takes them.
+  constexpr unsigned kWordBits = 64;
+  const unsigned width = bits.getBitWidth();
+  const uint64_t lower = bits.extractBitsAsZExtValue(std::min(width, kWordBits), 0);
+  const uint64_t upper = width > kWordBits ? bits.extractBitsAsZExtValue(width - kWordBits, kWordBits) : 0;
+  return runInModuleContext([&] { return CONST_New_Wide(dt, {lower, upper}); });
 }
 
 VALUE* emitNull(DataType dt) {

@@ -48,13 +48,14 @@ Formula narrowed(Rewriter& r, DTYPE to, VALUE* value) {
 void move_pair_if(STAT* stat) {
   IL3_Rewriter r(stat);
   const OPER* op = stat->oper;
-  VALUE* words[2];
-  for (int i = 0; i < 2; ++i) {
-    const auto word_of = i == 0 ? high_word : low_word;
-    words[i] = r.let(word_of(r.dest));
-    r.emit(OPER_New_Cmov(op->word(), words[i], op->src1(), r.let(word_of(op->if_true()))));
-  }
-  r.become(combine(words[0], words[1]));
+  const auto move_if = [&](auto word_of) {
+    VALUE* word = r.let(word_of(r.dest));
+    r.emit(OPER_New_Cmov(op->word(), word, op->src1(), r.let(word_of(op->if_true()))));
+    return word;
+  };
+  VALUE* high = move_if(high_word);
+  VALUE* low = move_if(low_word);
+  r.become(combine(high, low));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "util/fatal.h"
 #include "util/text.h"
 
-// These numbers appear in dumps and listings.
-static_assert(opcode_descriptor_table.size() == 164 && OPCODE_COUNT == 2497);
+// These numbers appear in dumps and listings: a change to the tables that moves them must be seen.
+constexpr size_t kOpcodeDescriptors = 164;
+constexpr int kOpcodes = 2497;
+static_assert(opcode_descriptor_table.size() == kOpcodeDescriptors && OPCODE_COUNT == kOpcodes);
 static_assert(OC(ADD_SI8) == 1 && OC(ADD_I64) == 8 && OC(ASM) == 11 && OC(BANDOR_OR_NN) == 13 && OC(EASM) == 102);
 static_assert(OC(CMOV_EQ_I8) == 56 && OC(FCNV_F64_F32) == 158 && OC(BSWP_SI32) == 758 && OC(BSWP_I64) == 761);
 static_assert(OC(LD2_ND_SI32) == 733 && OC(LD2_DISM_SI32) == 734 && OC(LD2_ND_I64) == 743 && OC(LD2_ND_P64) == 745);

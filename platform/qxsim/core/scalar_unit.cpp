@@ -31,6 +31,7 @@ void compute_in_place(Processor& p, const Step& step) {
 }
 
 using QuadWords = std::array<uint64_t, 2>;  // as in memory, the lower first
+constexpr int kLowerWord = 0, kUpperWord = 1;
 
 Quad quad_source(const Step& step, unsigned operand) {
   if (step.opcode->source == Type::F32) return from_register<float>(step.value(operand));
@@ -53,8 +54,9 @@ void compute_quad(Processor& p, const Step& step) {
     result(p, step) = to_register(static_cast<double>(value));
   } else {
     const auto words = bit_cast<QuadWords>(value);
-    result(p, step) = words[1];
-    p.machine.s[step.registers[0] + 1] = words[0];
+    // The even register of the pair takes the upper word, the next one the lower.
+    result(p, step) = words[kUpperWord];
+    p.machine.s[step.registers[0] + 1] = words[kLowerWord];
   }
 }
 

@@ -29,9 +29,14 @@ struct SignalInformation {
   uint32_t sender_user;
 };
 
-// QX's sigset_t, which is as large as the host's. Signal N is bit N - 1 of the first word; the others stay empty.
+// QX's sigset_t, which is as large as the host's: 1024 bits. Signal N is bit N - 1 of the first word; the others stay
+// empty.
+constexpr int kSignalSetWords = 1024 / 64;
 struct SignalSet {
-  uint64_t words[16];
+  uint64_t words[kSignalSetWords];
+
+  uint64_t& signals() { return words[0]; }
+  uint64_t signals() const { return words[0]; }
 };
 
 constexpr uint64_t bit_of(int number) { return uint64_t{1} << (number - 1); }
@@ -102,7 +107,7 @@ int change_action(Process& process, int number, Address wanted, Address previous
   if (previous) process.memory.store(previous, Action{action.handler, {{action.mask}}, action.flags, 0});
   if (wanted) {
     auto given = process.memory.load<Action>(wanted);
-    action = {given.handler, given.mask.words[0] & ~kUnblockable, given.flags};
+    action = {given.handler, given.mask.signals() & ~kUnblockable, given.flags};
   }
   return 0;
 }
@@ -110,7 +115,7 @@ int change_action(Process& process, int number, Address wanted, Address previous
 int change_mask(Process& process, int how, Address wanted, Address previous) {
   uint64_t mask = process.blocked_signals;
   if (wanted) {
-    uint64_t given = process.memory.load<SignalSet>(wanted).words[0] & ~kHostsOwn;
+    uint64_t given = process.memory.load<SignalSet>(wanted).signals() & ~kHostsOwn;
     switch (how) {
       case SIG_BLOCK: mask |= given; break;
       case SIG_UNBLOCK: mask &= ~given; break;
@@ -146,7 +151,7 @@ Pair<Pair<Address>> kept_mask(Process& process, Address buffer) {
 template <class Change>
 int change_set(SignalSet* set, int number, Change change) {
   if (!may_be_named(number)) return refuse(-1);
-  set->words[0] = change(set->words[0], bit_of(number));
+  set->signals() = change(set->signals(), bit_of(number));
   return 0;
 }
 
@@ -160,7 +165,7 @@ void add_sets(Library& library) {
     return change_set(set, number, [](uint64_t old, uint64_t bit) { return old & ~bit; });
   });
   library.add("sigismember", [](const SignalSet* set, int number) {
-    return is_signal(number) ? int((set->words[0] & bit_of(number)) != 0) : refuse(-1);
+    return is_signal(number) ? int((set->signals() & bit_of(number)) != 0) : refuse(-1);
   });
 }
 

@@ -32,11 +32,12 @@ struct SignalInformation {
 // QX's sigset_t, which is as large as the host's: 1024 bits. Signal N is bit N - 1 of the first word; the others stay
 // empty.
 constexpr int kSignalSetWords = 1024 / 64;
+constexpr int kWordOfEverySignal = 0;
 struct SignalSet {
   uint64_t words[kSignalSetWords];
 
-  uint64_t& signals() { return words[0]; }
-  uint64_t signals() const { return words[0]; }
+  uint64_t& signals() { return words[kWordOfEverySignal]; }
+  uint64_t signals() const { return words[kWordOfEverySignal]; }
 };
 
 constexpr uint64_t bit_of(int number) { return uint64_t{1} << (number - 1); }

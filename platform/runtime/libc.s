@@ -2,15 +2,18 @@
 
 	.data
 	.balign	8
-	.weak	stdin, stdout, stderr, __dso_handle
+	.weak	stdin, stdout, stderr, __dso_handle, environ, __environ
 stdin:	.long	1
 stdout:	.long	2
 stderr:	.long	3
 __dso_handle:
 	.long	0
+environ:					# set by _start
+__environ:
+	.long	0
 
 	.text
-	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp, siglongjmp, bsearch, qsort
+	.weak	exit, quick_exit, abort, raise, kill, setenv, unsetenv, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp, siglongjmp, bsearch, qsort
 	.globl	__qx_exit
 
 __qx_exit:
@@ -33,6 +36,21 @@ quick_exit:
 	or	%s18,0,%s0
 	hostcall begin_quick_exit
 	br.l	.Lnext_handler
+
+# setenv and unsetenv change the host's environment, which getenv reads, and give environ a copy of the new one.
+setenv:
+	hostcall set_environment
+	br.l	.Lnew_environment
+unsetenv:
+	hostcall unset_environment
+.Lnew_environment:
+	breq.l	%s1,0,.Lkept_environment
+	lea	%s2,environ@LO
+	and	%s2,%s2,(32)0
+	lea.sl	%s2,environ@HI(,%s2)
+	st	%s1,(,%s2)
+.Lkept_environment:
+	b.l.t	(,%lr)
 
 # deliver_signal(signal, forced, code) gives a handler's first two arguments in %s0-1 and the handler in %s3, or 0 and
 # in %s2 what raise returns. While a handler runs, its signals are blocked: %s2 is then the mask to restore after it.

@@ -12,8 +12,17 @@ environ:					# set by _start
 __environ:
 	.long	0
 
+# What getopt and its kin keep between calls, in the order that the library reads them.
+	.weak	optarg, optind, opterr, optopt
+__qx_option_state:
+optarg:	.long	0
+optind:	.int	1
+opterr:	.int	1
+optopt:	.int	63				# '?'
+
 	.text
-	.weak	exit, quick_exit, abort, raise, kill, setenv, unsetenv, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp, siglongjmp, bsearch, qsort
+	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
+	.weak	siglongjmp, bsearch, qsort, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
 	.globl	__qx_exit
 
 __qx_exit:
@@ -50,6 +59,37 @@ unsetenv:
 	lea.sl	%s2,environ@HI(,%s2)
 	st	%s1,(,%s2)
 .Lkept_environment:
+	b.l.t	(,%lr)
+
+# err(status, format, ...) and its kin report as warn does, then leave with the status that their service gives back.
+err:
+	hostcall err_report
+	br.l	__qx_exit
+errx:
+	hostcall errx_report
+	br.l	__qx_exit
+verr:
+	hostcall verr_report
+	br.l	__qx_exit
+verrx:
+	hostcall verrx_report
+	br.l	__qx_exit
+
+# getopt(count, arguments, options) and getopt_long(count, arguments, options, table, index), with the state that they
+# keep after those arguments and then which of them is asked for.
+getopt:
+	or	%s6,0,(0)1			# short options alone
+	br.l	.Lparse_options
+getopt_long:
+	or	%s6,1,(0)1			# long ones too
+	br.l	.Lparse_options
+getopt_long_only:
+	or	%s6,2,(0)1			# long ones, with one dash or two
+.Lparse_options:
+	lea	%s5,__qx_option_state@LO
+	and	%s5,%s5,(32)0
+	lea.sl	%s5,__qx_option_state@HI(,%s5)
+	hostcall parse_options
 	b.l.t	(,%lr)
 
 # deliver_signal(signal, forced, code) gives a handler's first two arguments in %s0-1 and the handler in %s3, or 0 and

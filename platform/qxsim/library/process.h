@@ -79,6 +79,8 @@ struct Process {
   bool is_quick_exit = false;  // once quick_exit is called
   std::vector<Folder> folders;
 
+  std::string program_name;  // the last part of argv[0], as warn and err name the program
+
   std::map<int, SignalAction> signal_actions;
   uint64_t blocked_signals = 0;    // signal N is bit N - 1
   uint64_t pending_signals = 0;    // raised while blocked

@@ -55,6 +55,9 @@ int ftruncate(int, off_t), truncate(const char*, off_t), fsync(int), fdatasync(i
 int access(const char*, int), unlink(const char*), rmdir(const char*), link(const char*, const char*);
 int symlink(const char*, const char*);
 long pathconf(const char*, int), fpathconf(int, int);
+int getopt(int, char* const[], const char*);
+extern char* optarg;
+extern int optind, opterr, optopt;
 #ifdef _GNU_SOURCE
 extern char** environ; /* POSIX has the program declare it itself */
 #endif

@@ -61,7 +61,7 @@ void drop(std::initializer_list<info_id> ids) {
 
 void reset_phase_infos() {
   manager.depth = 0;
-#define RESET(name, per_routine) \
+#define RESET(name, per_routine, layer) \
   if (per_routine) manager.reset_done[int(reset_id::name)] = false;
 #include "il/phases.def"
   for (const phase_info*& info : manager.valid) info = nullptr;

@@ -5,8 +5,8 @@
 
 #include "const/temp_set.h"
 #include "disamb/deriv.h"
-#include "il/phase.h"
 #include "il/qloop.h"
+#include "optimize_phases.h"
 
 namespace {
 

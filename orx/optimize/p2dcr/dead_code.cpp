@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "const/const.h"
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "p2dcr/dcr.h"
 #include "p2dcr/needed_stats.h"
 #include "symtab/rdecl.h"

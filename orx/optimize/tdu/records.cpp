@@ -1,6 +1,6 @@
 // Makes a record for every definition and use of a temp, and lists them by temp.
 
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "tdu/tdu.h"
 
 namespace {

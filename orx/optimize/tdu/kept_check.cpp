@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
 #include "util/text.h"

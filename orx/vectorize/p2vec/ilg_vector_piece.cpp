@@ -130,7 +130,7 @@ class StripBody {
     const idiom_chain* chain = vstat->it_used ? chain_of(vstat->it_partner) : nullptr;
     if (!chain || vstat->isn > chain->members[chain->last_step]->isn) return false;
     ILG_Capture_Operands(piece_, vstat);
-    LIST_Append(chain->head()->deferred, vstat, VEC_per_loop_pool);
+    LIST_Append(chain->head()->deferred, vstat, VEC_Pools().per_loop);
     return true;
   }
 
@@ -193,7 +193,7 @@ class StripBody {
 
 void set_up_lengths(vector_piece& piece) {
   ILG_cursor& at = piece.setup;
-  VALUE *total = piece.info().loop_length, *max_length = ILG_state.max_length;
+  VALUE *total = piece.info().loop_length, *max_length = at.context->max_length;
   if (piece.ploop->single_strip || VALUE_Is_Const(total))
     ILG_Emit_Assign(at, piece.length, piece.ploop->single_strip ? total : max_length);
   else
@@ -208,14 +208,14 @@ void advance_index(vector_piece& piece, INDEX_INFO* index) {
   if (index->conditional && !index->index_count) return;
   // The iteration that a packed loop leaves over goes on from the indexes.
   const VTEMP_INFO* temp = index->Index_Temp->vtemp_info;
-  const bool ends_exactly = temp->live_out || ILG_state.packed;
+  const bool ends_exactly = temp->live_out || piece.body.packed();
   if (!ends_exactly && !index->pre_ref && !index->post_ref) return;
 
   // Only the last strip is shorter than the first.
   const ILG_cursor& at = ends_exactly || index->conditional ? piece.body : piece.setup;
   const DTYPE dtype = ILG_Index_Dtype(index);
   VALUE* step = ILG_Emit_Conv(piece.setup, dtype, index->Incr);
-  if (ILG_state.packed_form()) step = ILG_Multiply(piece.setup, step, CONST_Int(dtype, 2));
+  if (piece.body.packed_form()) step = ILG_Multiply(piece.setup, step, CONST_Int(dtype, 2));
   VALUE* steps = index->conditional ? index->index_count : ILG_Emit_Conv(at, dtype, piece.length);
   ILG_Start_Index(piece.setup, index);
   ILG_Step_Index(piece.body, index, ILG_Multiply(at, step, steps));
@@ -283,10 +283,11 @@ void ILG_Vectorize_Stat(vector_piece& piece, const VSTAT* vstat) {
   if (OPER_Is_Call(vstat->oper())) return ILG_Vectorize_Call_Stat(piece, vstat);
   if (OPER_Is_Memref(vstat->oper())) return ILG_Vectorize_Memory_Stat(piece, vstat);
   ILG_Vectorize_Arith_Stat(piece, vstat);
-  if (ILG_state.nofma) STAT_Set_Keep_Flag(vstat->stat);
+  if (piece.body.context->nofma) STAT_Set_Keep_Flag(vstat->stat);
 }
 
-BBLOCK* ILG_Generate_Vector_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop, VALUE** length) {
+BBLOCK* ILG_Generate_Vector_Ploop(generation_context& context, BBLOCK* start, PLOOP* ploop, VALUE** length) {
+  QLOOP* loop = context.loop;
   const ScratchSums scratch;
   POSITION* position = VEC_Vstat_Position(ploop->first);
   ploop->pre_header = start;
@@ -297,9 +298,9 @@ BBLOCK* ILG_Generate_Vector_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop, VALU
   piece.loop = loop;
   piece.ploop = ploop;
   *length = piece.length = ILG_New_Vector_Temp(loop->info->length_dtype);
-  piece.setup = {start, position};
-  piece.head = piece.body = {ploop->head, position, piece.length};
-  piece.after = {ploop->exit, position};
+  piece.setup = {&context, start, position};
+  piece.head = piece.body = {&context, ploop->head, position, piece.length};
+  piece.after = {&context, ploop->exit, position};
   set_up_lengths(piece);
   if (!ploop->single_strip) ILG_New_Loop_Begin(ploop->head, loop);
   if (const STAT* outer_begin = loop->parent ? loop->parent->info->loop_begin_stat : nullptr) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "kit/il.h"
-#include "report/demangle.h"
+#include "report/report.h"
 
 // For a position the front end cannot place, and for 0: two empty names and line 0.
 void CFEI_Get_Source_File_And_Line(uint32_t sequence, const char** file_name, const char** full_name, uint32_t* line);

@@ -6,7 +6,6 @@
 #include "codegen/machine/mop.h"
 #include "codegen/traceback.h"
 #include "codegen/traces/driver.h"
-#include "codegen/traces/emit_routine.h"
 #include "fcg/fcg.h"
 #include "il/phase.h"
 #include "option/settings.h"
@@ -15,7 +14,6 @@
 #include "symtab/routine_state.h"
 #include "vom/directives.h"
 #include "vom/linkage.h"
-#include "vom/long_jumps.h"
 
 namespace {
 

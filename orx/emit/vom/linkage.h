@@ -44,3 +44,7 @@ struct routine_range {
   std::string section;  // empty for the text section
 };
 extern std::vector<routine_range> routine_range_list;
+
+// The routines behind __builtin_setjmp and __builtin_longjmp, written into each module that calls them: those of the two
+// that the module's code has called.
+void VOM_Emit_Long_Jump_Routines();

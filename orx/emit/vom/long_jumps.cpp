@@ -6,7 +6,7 @@
 //
 // The routines are local to the module, so that the program needs nothing from the library for them.
 
-#include "vom/long_jumps.h"
+#include "vom/linkage.h"
 
 #include <initializer_list>
 #include <string>
@@ -16,7 +16,6 @@
 #include "symtab/rdecl.h"
 #include "vom/convention.h"
 #include "vom/directives.h"
-#include "vom/linkage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "il1/lower_vector.h"
+#include "il1/passes.h"
 
 #include <string>
 

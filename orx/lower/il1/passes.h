@@ -7,3 +7,7 @@ void IL1_Lower_Level1_Operations();
 void IL1_Inline_Intrinsics();
 void IL1_Lower_Level2_Operations();
 void IL1_Lower_Level0();
+
+// Turns the producers' generic vector operations into calls of the vector builtins, which is the form that the later
+// phases expect of vectors written in the source.
+void IL_Lower_Vector_Ops();

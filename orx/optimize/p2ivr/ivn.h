@@ -1,4 +1,5 @@
-// The induction variables of the simple innermost loops.
+// The induction variables of the simple innermost loops, and what the phase sequence needs to know of the phases over
+// them.
 #pragma once
 
 #include <list>
@@ -7,6 +8,9 @@
 #include "analysis/loop_temps.h"
 #include "const/temp_set.h"
 #include "p2mem/p2mem.h"
+
+// Set by a phase that changed something; the sequence clears it, and repeats the phase while it is set.
+inline bool IVR_changed = false;
 
 enum IVN_KIND {
   IVN_PRIMARY,    // steps itself, and ends the loop

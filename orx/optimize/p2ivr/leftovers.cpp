@@ -5,7 +5,7 @@
 #include "il/phase.h"
 #include "oper/construct.h"
 #include "option/settings.h"
-#include "p2ivr/ivr.h"
+#include "p2ivr/ivn.h"
 #include "tdu/tdu.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "oper/construct.h"
 #include "option/settings.h"
 #include "p2ivr/ivn.h"
-#include "p2ivr/ivr.h"
 #include "symtab/names.h"
 
 namespace {

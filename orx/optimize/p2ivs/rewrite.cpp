@@ -4,7 +4,7 @@
 #include "il/phase.h"
 #include "oper/construct.h"
 #include "option/settings.h"
-#include "p2ivr/ivr.h"
+#include "p2ivr/ivn.h"
 #include "p2ivs/ivs.h"
 #include "symtab/names.h"
 #include "util/numeric.h"

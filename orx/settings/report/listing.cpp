@@ -11,8 +11,8 @@
 
 #include "option/option_nodes.h"
 #include "option/settings.h"
-#include "report/demangle.h"
 #include "report/diagnostic.h"
+#include "report/report.h"
 #include "util/fatal.h"
 #include "util/text.h"
 

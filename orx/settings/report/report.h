@@ -57,3 +57,7 @@ void report_lopt_list_diag(report_loop* node, int number, const POSITION* positi
 
 // Records the loop's result (vectorised, partially, or not) and the transformations noted in `directives`, if any.
 void REPORT_Vector_List_Loop_Transforms(report_loop* node, int result, const loop_directive_set* directives);
+
+// The readable form of a mangled name, with any "$..." suffix kept; any other name, null too, comes back as it is.
+// The result is valid until the next call.
+const char* CFEI_Demangle_Name(const char* name);

@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "directive/loop_directives.h"
-#include "report/demangle.h"
 #include "report/listing.h"
 #include "report/report.h"
 #include "settings_fixture.h"

@@ -1,7 +1,7 @@
 // The rules for descriptors and for made-up variables, which no C program reaches.
 #include "../routine_fixture.h"
 #include "disamb/deriv.h"
-#include "p2vec/vec_disamb.h"
+#include "p2vec/analysis/vec_disamb.h"
 #include "tdu/tdu.h"
 
 namespace {

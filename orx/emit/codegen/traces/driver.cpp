@@ -7,7 +7,6 @@
 #include "codegen/stat_queries.h"
 #include "codegen/traces/aregion.h"
 #include "codegen/traces/compensation.h"
-#include "codegen/traces/emit_routine.h"
 #include "codegen/traces/expect.h"
 #include "codegen/traces/picker.h"
 #include "codegen/valuenodes/dag.h"

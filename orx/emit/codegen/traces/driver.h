@@ -11,6 +11,11 @@ void TSCG_Schedule_Routine();
 // Forgets the nodes and registers of the last DAG.
 void cg_trace_init();
 
+// Writes the scheduled routine, region by region, with the labels, line markers and jumps that its layout needs
+// (emit_routine.cpp).
+void EMIT_Process_Begin();
+void EMIT_Routine();
+
 // What the trace in hand is scheduled from.
 struct trace_context {
   // The scheduled code that it starts below, and that which it runs into. All fields are null where there is none.

@@ -1,4 +1,4 @@
-#include "codegen/traces/emit_routine.h"
+#include "codegen/traces/driver.h"
 
 #include <algorithm>
 

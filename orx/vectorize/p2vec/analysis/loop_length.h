@@ -1,0 +1,26 @@
+// How often a loop runs, as its closing test tells.
+#pragma once
+
+#include <optional>
+
+#include "p2vec/records/qloop_info.h"
+
+// The loop goes on while (the index, as the test sees it) `relation` `limit`. It runs at least once.
+struct counting_test {
+  INDEX_INFO* index;
+  STAT* definition;  // between the index and the test, if any: see VEC_Index_Value_Of
+  VALUE* limit;
+  comparison_code relation;
+  DTYPE dtype;     // in which the two are compared
+  int increments;  // that the index has had when it is first compared
+
+  // Of the index, in one iteration; none when that is not a constant.
+  std::optional<int64_t> step() const;
+};
+
+// None when the closing test does not compare an index with an invariant.
+std::optional<counting_test> VEC_Counting_Test(const QLOOP* loop);
+
+// Appends to `block` what makes `loop_length` the number of iterations, in `length_dtype`; or, in a packed loop, of
+// pairs of them.
+void VLEN_Compute_Loop_Length(BBLOCK* block, QLOOP* loop);

@@ -1,0 +1,244 @@
+// Builds the dependence graph of a loop. This file has the dependences through temps; vec_dep_memory.cpp the others.
+//
+// Vector code runs each statement for a whole strip of iterations before the next statement. So a dependence is
+// harmless when its source comes first in the list, and a temp must never take a value from one iteration to the next.
+#include <unordered_set>
+
+#include "il/dominators.h"
+#include "option/settings.h"
+#include "p2vec/analysis/analysis.h"
+#include "p2vec/analysis/dep_edges.h"
+#include "p2vec/analysis/dep_walks.h"
+#include "p2vec/analysis/vec_disamb.h"
+#include "p2vec/records/pools.h"
+#include "p2vec/records/queries.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int first_debug_level = 3;
+
+bool is_in(const QLOOP* loop, const TUSE* use) { return loop->contains(use->stat->bblock); }
+
+bool passes_through(const TUSE* use) { return VEC_Is_Fence(use->stat) && use->slot == &use->stat->oper->dest(); }
+
+// ---- From a definition to its readers
+
+// The uses in the loop that a definition reaches, looking through the fences.
+struct Readers {
+  Readers(const QLOOP* loop, const TDEF* def) {
+    const TDEF* at_header = collect(loop, def, same_iteration);
+    if (at_header) collect(loop, at_header, later_iteration);
+  }
+
+  std::vector<const TUSE*> same_iteration;
+  std::vector<const TUSE*> later_iteration;
+
+ private:
+  // Stops at the loop's own fence, and returns its definition if it gets there.
+  static const TDEF* collect(const QLOOP* loop, const TDEF* start, std::vector<const TUSE*>& readers) {
+    const TDEF* at_header = nullptr;
+    std::unordered_set<const TUSE*> seen;
+    for (std::vector<const TDEF*> pending{start}; !pending.empty();) {
+      const TDEF* def = pending.back();
+      pending.pop_back();
+      for (const TUSE* use : def->reached_uses) {
+        if (!is_in(loop, use) || !seen.insert(use).second) continue;
+        if (!passes_through(use))
+          readers.push_back(use);
+        else if (use->stat->oper->is(OP_DERIV_FENCE) && use->stat->bblock == loop->header)
+          at_header = use->stat->tdefs[0];
+        else
+          pending.push_back(use->stat->tdefs[0]);
+      }
+    }
+    return at_header;
+  }
+};
+
+// The subscripts of an access only describe its address.
+bool needs_value(const TUSE* use) {
+  const OPER* op = use->stat->oper;
+  return !use->stat->vstat->is(VS_NOP) && (!OPER_Is_Memref(op) || VEC_Reads_As_Operand(op, use->value()));
+}
+
+bool is_conditional_index(const VALUE* value) {
+  return VEC_Is_Induction(value) && VTEMP_Info_Of(value)->index_info->conditional;
+}
+
+// A temp that is carried stays a scalar, so those who read it join the statements that carry it.
+void keep_with_carried_reader(const Readers& readers, const VSTAT* definer, VSTAT* carried_reader) {
+  for (const TUSE* use : readers.same_iteration)
+    if (VSTAT* reader = use->stat->vstat; needs_value(use) && reader != definer && reader != carried_reader)
+      VEC_Block_Edge(reader, LIST_Find_Or_Add_Node(reader, carried_reader), DI_UNVEC_DEP_TEMP);
+}
+
+// A carried reader that another definition of its temp reaches in the same iteration reads that one's value under
+// its mask and the carried one elsewhere. Only scalar code can merge the two, so that definition joins the reader:
+// vector code would hand over a strip in which the lanes of the other iterations were never written.
+void keep_with_same_iteration_definers(const QLOOP* loop, const TUSE* carried_use, const VSTAT* carrier) {
+  VSTAT* reader = carried_use->stat->vstat;
+  std::unordered_set<const TDEF*> seen;
+  for (std::vector<const TDEF*> pending(carried_use->reaching_defs.begin(), carried_use->reaching_defs.end());
+       !pending.empty();) {
+    const TDEF* def = pending.back();
+    pending.pop_back();
+    const STAT* stat = def->stat;
+    if (!seen.insert(def).second || !loop->contains(stat->bblock)) continue;
+    if (VEC_Is_Fence(stat)) {
+      // The loop's own fence hands over the value of the iteration before; the others pass on what reaches them.
+      if (!(stat->oper->is(OP_DERIV_FENCE) && stat->bblock == loop->header))
+        for (const TUSE* use : stat->tuses)
+          if (passes_through(use)) pending.insert(pending.end(), use->reaching_defs.begin(), use->reaching_defs.end());
+      continue;
+    }
+    VSTAT* definer = stat->vstat;
+    if (definer == carrier || definer == reader || definer->is(VS_NOP)) continue;
+    VEC_Block_Edge(definer, LIST_Find_Or_Add_Node(definer, reader), DI_UNVEC_DEP_TEMP);
+  }
+}
+
+void VEC_Flow_Dependence(const QLOOP* loop, const TDEF* def, const TUSE* use, const Readers& readers, bool carried) {
+  VSTAT *source = def->stat->vstat, *target = use->stat->vstat;
+  const BBLOCK *from = source->block(), *to = target->block();
+  const bool is_index = VEC_Is_Induction(def->value());
+  if (target->is(VS_NOP) || VEC_Same_Inner_Loop(loop, from, to) || (is_index && source == target)) return;
+  const bool reaches = DOM_Stat_Strictly_Reaches(source->stat, target->stat);
+  if (!needs_value(use) && !reaches) return;
+
+  // The values of an index are known without running the loop, those of a conditional one only under its own mask.
+  const dep_flag mask = VEC_Dep_Mask_Relation(loop, from, to);
+  carried &= !is_index && needs_value(use) && !(from != to && VEC_Same_Condition_Blocks(from, to));
+  const bool under_other_mask =
+      (is_conditional_index(def->value()) && mask != DI_SAME_MASK && needs_value(use)) ||
+      (source->oper()->is(OP_ASSIGN) && is_conditional_index(source->oper()->src1()) && from != to);
+
+  DEP_INFO* dep = LIST_Find_Or_Add_Node(source, target);
+  dep->Dep_Flags.add(DEF_REF_TEMP | mask);
+  if (reaches) dep->Dep_Flags.add(DI_ORDER);
+  if (!carried && !under_other_mask) return;
+
+  VEC_Block_Edge(source, dep, DI_UNVEC_DEP_TEMP);
+  dep->Dep_Flags.set(DI_UNVEC_MAC, !under_other_mask && mask != DI_DOMINATE_MASK && mask != DI_UNDOM_MASK);
+  if (carried) {
+    keep_with_carried_reader(readers, source, target);
+    keep_with_same_iteration_definers(loop, use, source);
+  }
+  VEC_Note_Decision(loop, MSG_DECIDE_UNVECTORIZABLE, DECISION_CARRIED_TEMP, source, target);
+}
+
+void add_flow_dependences(const QLOOP* loop, const TDEF* def) {
+  const Readers readers(loop, def);
+  for (const TUSE* use : readers.same_iteration) VEC_Flow_Dependence(loop, def, use, readers, false);
+  for (const TUSE* use : readers.later_iteration) VEC_Flow_Dependence(loop, def, use, readers, true);
+}
+
+// ---- What the loop leaves in its temps
+
+void note_uses_after_loop(const QLOOP* loop, const TDEF* def) {
+  for (const TUSE* use : def->reached_uses)
+    if (!is_in(loop, use)) VTEMP_Info_Of(def->value())->live_out = true;
+}
+
+bool may_keep_old_value(const OPER* op) {
+  return op->is(OP_SLCT_EQT, OP_SLCT_REL) && (op->dest() == op->if_true() || op->dest() == op->if_false());
+}
+
+// `settled` gets the temps of which one definition already tells whether they are conditional.
+void note_definition(const QLOOP* loop, const TDEF* def, bit_set* settled) {
+  VTEMP_INFO* info = VTEMP_Info_Of(def->value());
+  const bool always = VEC_Block_Runs_Always(loop, def->stat->bblock) && !may_keep_old_value(def->stat->oper);
+  if (always || VEC_Single_Def_Temp(loop, info->temp)) {
+    info->cond_def = !always;
+    TEMP_Set_Add(settled, info->temp);
+  }
+  if (!info->def_blocks) info->def_blocks = BBLOCK_Set_New_Sparse(VEC_Pools().per_loop);
+  BBLOCK_Set_Add(info->def_blocks, def->stat->bblock);
+  note_uses_after_loop(loop, def);
+}
+
+bool is_defined_on_every_path(const QLOOP* loop, const VTEMP_INFO* info) {
+  if (loop->info->loop_exit && !BBLOCK_Set_Contains(info->def_blocks, loop->header)) return false;
+  bit_set* visited = BBLOCK_Set_New_Sparse(VEC_Pools().dependence);
+  BITSET_Unite(visited, info->def_blocks);
+  return VEC_No_Path_To_Header(loop, loop->info->latch_block, visited);
+}
+
+void mark_conditional_definitions(QLOOP* loop, const bit_set* settled) {
+  for (VTEMP_INFO* info : loop->info->temp_infos) {
+    if (!info->def_blocks) continue;
+    const bool lives_on_from_several = info->live_out && BITSET_Count(info->def_blocks) > 1;
+    if (loop->info->loop_exit && lives_on_from_several && BBLOCK_Set_Contains(info->def_blocks, loop->header))
+      info->exit_two_def = loop->info->gen_all_0_mask = true;
+
+    if (TEMP_Set_Member(settled, info->temp) || info->vtemp_class == VTEMP_INDUCTION) continue;
+    info->cond_def = !is_defined_on_every_path(loop, info);
+    if (info->cond_def && lives_on_from_several) info->two_cond_def = loop->info->has_2_cond_def = true;
+  }
+}
+
+// ---- Messages
+
+bool is_call(const VSTAT* vstat) { return vstat->is(VS_CALL, VS_TCALL, VS_READ, VS_WRITE); }
+
+void report_once(const QLOOP* loop, VSTAT* vstat, int message, const char* name = nullptr) {
+  if (!std::exchange(vstat->dep_reported, true))
+    report_loop_vector_diag(loop, message, VEC_Vstat_Position(vstat), name);
+}
+
+void report_memory_dependence(const QLOOP* loop, VSTAT* source, const DEP_INFO* dep) {
+  VSTAT* writer = dep->has(DEF_REF_MEM | DEF_DEF_MEM) ? source : dep->target;
+  const char* name = VEC_Memory_Symbol_Name(writer->oper());
+  const bool is_known =
+      dep->has(DI_DEFINITE_CARRIED) || dep->has(source->isn < dep->target->isn ? DI_SUCC_CARRIED : DI_PRED_CARRIED);
+  if (is_known)
+    report_once(loop, writer, name ? MSG_UNVECTORIZABLE_DEPENDENCY : MSG_UNVECTORIZABLE_UNNAMED_DEPENDENCY, name);
+  else
+    report_once(loop, writer, MSG_DEPENDENCY_UNKNOWN, name ? name : " ");
+}
+
+}  // namespace
+
+void VEC_Note_Decision(const QLOOP* loop, int message, dep_decision decision, const VSTAT* first, const VSTAT* second) {
+  if (P1OPT_report_diag_vector < first_debug_level) return;
+  std::string text = format_text("p2vec/vec_dep_anal:%d (STAT #%d", decision, first->stat->number);
+  if (second) text += format_text("->#%d", second->stat->number);
+  report_loop_vector_diag(loop, message, VEC_Vstat_Position(first), (text + ")\n").c_str());
+}
+
+void VEC_Dependence_Analysis(QLOOP* loop) {
+  pool_mark_record mark;
+  pool_save_mark(VEC_Pools().dependence, &mark);
+  // A loop that is forced has no dependences, but its last values are still wanted.
+  const bool with_edges = !VEC_Is_Forced(loop);
+  bit_set* settled = TEMP_Set_New_Sparse(VEC_Pools().dependence);
+  if (with_edges) VDIS_Find_Safe_Loads(loop);
+
+  for (VSTAT* vstat : loop->info->vstats()) {
+    const STAT* stat = vstat->stat;
+    if (VEC_Is_Fence(stat)) note_uses_after_loop(loop, stat->tdefs[0]);
+    if (vstat->is(VS_NOP)) continue;
+    for (const TDEF* def : stat->tdefs) note_definition(loop, def, settled);
+    if (!with_edges) continue;
+    for (const TDEF* def : stat->tdefs) {
+      add_flow_dependences(loop, def);
+      VEC_Add_Temp_Dependences(loop, vstat, VALUE_As_Temp(def->value()));
+    }
+    if (OPER_Is_Memref(stat->oper) || OPER_Is_Call(stat->oper)) VEC_Memory_Dependences(loop, vstat);
+  }
+  if (with_edges) VEC_Invariant_Location_Dependences(loop);
+  mark_conditional_definitions(loop, settled);
+  pool_restore_mark(VEC_Pools().dependence, mark);
+}
+
+void VEC_Report_Dependences(QLOOP* loop) {
+  if (loop->info->no_message || loop->first_child) return;
+  for (VSTAT* source : loop->info->vstats())
+    for (const DEP_INFO* dep : source->deps) {
+      if (!dep->has(DI_UNVEC_DEP) || (is_call(source) && is_call(dep->target))) continue;
+      if (dep->has(DI_MEMORY_KINDS) && dep->has(DI_UNVEC_DEP_MEM)) report_memory_dependence(loop, source, dep);
+      if (dep->has(DI_UNVEC_DEP_TEMP))
+        report_once(loop, dep->has(DEF_REF_TEMP | DEF_DEF_TEMP) ? source : dep->target,
+                    MSG_UNVECTORIZABLE_UNNAMED_DEPENDENCY);
+    }
+}

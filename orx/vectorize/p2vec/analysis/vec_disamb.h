@@ -1,0 +1,79 @@
+// In which iterations of a loop two memory references can touch the same storage.
+//
+// With u the first reference and g the second, DI_PRED_CARRIED says that u only ever meets g of a later iteration, and
+// DI_SUCC_CARRIED that it only meets g of an earlier one. Whether they meet within an iteration is told apart from
+// that.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "diophantine/sum.h"
+#include "p2vec/records/qloop_info.h"
+
+struct VAR;
+
+// ---- Addresses (vec_disamb.cpp)
+
+// From the steadiest to the least.
+enum VDIS_DE_Term_Kind { VDIS_TERM_INVARIANT, VDIS_TERM_INDEX, VDIS_TERM_COND_INDEX, VDIS_TERM_VARIANT };
+
+VDIS_DE_Term_Kind VDIS_Term_Kind(const QLOOP* loop, const TERM* term);
+bool VDIS_Sum_Invariant(const QLOOP* loop, const SUM* sum);
+// The k for which x = k * y.
+std::optional<int64_t> VDIS_Sum_Distance(const SUM* x, const SUM* y);
+
+// Whether `ivdep` overrides what is not known for certain.
+bool VDIS_Strict_Ivdep(const QLOOP* loop);
+// Fills the loop's `safe_loads`, which the tests below read.
+void VDIS_Find_Safe_Loads(QLOOP* loop);
+
+// An address, or one subscript, and the block that uses it.
+struct reference_form {
+  const SUM* sum;
+  int64_t size;
+  const BBLOCK* block;
+};
+
+struct pair_answer {
+  dep_mem_flags flags;
+  bool safe_loads = false;     // the two are one fixed place, which is found through safe loads
+  bool far_successor = false;  // DI_SUCC_CARRIED, over several iterations
+  bool beyond_strip = false;   // they never meet within one unpacked strip
+};
+
+pair_answer VDIS_Sum_Pair_Test(QLOOP* loop, const reference_form& a, const reference_form& b);
+
+// ---- Arrays that are described by a record of bounds and multipliers (vec_descriptor.cpp)
+
+enum descriptor_verdict { DESCRIPTOR_NO_ANSWER, DESCRIPTOR_NEVER_MEET, DESCRIPTOR_NOT_CARRIED };
+
+// Whether the factor is a multiplier or an extent, neither of which is zero in an array that has elements.
+bool VDIS_Is_Descriptor_Factor(const DE_FACTOR* factor);
+bool VDIS_Has_Multiplier(const SUM* sum);
+// For two references that start `distance` apart and move by `stride`; the second for two that do not move.
+descriptor_verdict VDIS_Descriptor_Test(const SUM* distance, const SUM* stride);
+bool VDIS_Descriptor_Extent_Test(const SUM* distance);
+
+// ---- Variables that a producer has made up, judged by their names (vec_work_names.cpp)
+
+inline bool has_suffix(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+struct name_verdict {
+  bool independent = false;
+  bool complex_value = false;  // one of them is the storage of a complex number, which is treated as under `ivdep`
+};
+
+name_verdict VDIS_Name_Rules(const STAT* a, const STAT* b);
+// Whether one may be reached through a temporary copy of the pointer that leads to the other.
+bool VDIS_Temporary_Names_Match(const VAR* a, const VAR* b);
+
+// ---- Statements (vec_ref_pair.cpp)
+
+// `a` comes before `b`. May set their `safe_load` marks and the loop's `needs_whole_strips`.
+dep_mem_flags VDIS_Reference_Pair_Test(const STAT* a, const STAT* b, QLOOP* loop);
+// Between a call and any memory access, and between two calls.
+dep_mem_flags VDIS_Call_Memory_Test(const STAT* call);
+dep_mem_flags VDIS_Call_Pair_Test(const STAT* a, const STAT* b);

@@ -1,0 +1,254 @@
+// Finds each loop's invariants and indexes, the test that counts its iterations, and their number if it is known.
+#include <limits>
+
+#include "const/const.h"
+#include "il/dominators.h"
+#include "oper/construct.h"
+#include "option/settings.h"
+#include "p2vec/analysis/analysis.h"
+#include "p2vec/analysis/loop_length.h"
+#include "p2vec/records/pools.h"
+#include "p2vec/records/queries.h"
+#include "symtab/rdecl.h"
+#include "util/fatal.h"
+#include "util/numeric.h"
+
+namespace {
+
+// Those of its inner loops must be known.
+void VEC_Collect_Loop_Temp_Sets(QLOOP* loop) {
+  TempsExcept& invariant = loop->info->invariant_temps = TempsExcept(TEMP_vec_set_pool);
+  bit_set* single_def = loop->info->single_def_temps = TEMP_Set_New_Sparse(TEMP_vec_set_pool);
+  auto note_definition = [&](const TEMP* temp) {
+    invariant.contains(temp) ? TEMP_Set_Add(single_def, temp) : TEMP_Set_Remove(single_def, temp);
+    invariant.remove(temp);
+  };
+  for (BBLOCK* block : loop->blocks())
+    if (block->qloop == loop)
+      for (STAT* stat : block->stats())
+        if (!OPER_Is_Pseudo(stat->oper))
+          for (VALUE* defined : stat->oper->defs()) note_definition(VALUE_As_Temp(defined));
+  for (QLOOP* inner : loop->children()) {
+    invariant.intersect(inner->info->invariant_temps);
+    BITSET_Subtract(single_def, inner->info->invariant_temps.removed());
+  }
+}
+
+bool is_index_increment(const QLOOP* loop, const OPER* op) {
+  if (!op->is(OP_GADD) || OPER_Is_Volatile(op) || !TC_Is_Word_Integer(op->type()) || op->operands().size() != 2)
+    return false;
+  if (!VEC_Single_Def_Temp(loop, op->dest())) return false;
+  const int self = op->operands()[0] == op->dest() ? 0 : 1;
+  return op->operands()[self] == op->dest() && !op->inverted()[self] &&
+         VEC_Invariant_Temp(loop, op->operands()[1 - self]);
+}
+
+void VEC_Find_Index_Increments(QLOOP* loop) {
+  for (BBLOCK* block : loop->blocks())
+    if (block->qloop == loop)
+      for (STAT* stat : block->stats())
+        if (is_index_increment(loop, stat->oper)) INDEX_INFO_Push(loop, INDEX_INFO_New(loop, stat));
+}
+
+// ---- The iteration count
+
+// The number that the low bits of `bits` stand for in the type.
+wide_int value_in(DTYPE dtype, uint64_t bits) {
+  const bool is_unsigned = DTYPE_Is_Unsigned(dtype);
+  if (DTYPE_Width(dtype) == 32) return is_unsigned ? wide_int(uint32_t(bits)) : wide_int(int32_t(bits));
+  return is_unsigned ? wide_int(bits) : wide_int(int64_t(bits));
+}
+
+// Whether the index moves towards the limit, and cannot step over one that it has to hit.
+bool is_countable(const QLOOP* loop, const counting_test& test) {
+  if (test.relation == CMP_EQ || !DOM_Dominates(test.index->Def_Stat->bblock, loop->info->latch_block)) return false;
+  const std::optional<int64_t> step = test.step();
+  // Of a step in the wrong direction, only an early exit could make a valid program.
+  if (!step) return test.relation != CMP_NE && BITSET_Count(loop->exits) == 1;
+  if (test.relation == CMP_NE) return P2OPT_vec_enable_if_eqt ? *step == 1 || *step == -1 : *step != 0;
+  return test.relation == CMP_LT || test.relation == CMP_LE ? *step > 0 : *step < 0;
+}
+
+// None when the loop would run past the limit, or all but for ever.
+std::optional<int64_t> constant_count(const counting_test& test, int64_t step) {
+  const uint64_t index_bits = CONST_Unsigned_Value(test.index->Init) + uint64_t(step) * test.increments;
+  const wide_int first = value_in(test.dtype, value_in(test.index->Index_Temp->dtype, index_bits));
+  const wide_int limit = value_in(test.dtype, CONST_Unsigned_Value(test.limit));
+  const wide_int stride = step > 0 ? step : -wide_int(step);
+  wide_int distance = step > 0 ? limit - first : first - limit;
+
+  if (test.relation == CMP_NE && (distance < 0 || distance % stride != 0)) return std::nullopt;
+  if (test.relation == CMP_LE || test.relation == CMP_GE) ++distance;
+  const wide_int count = distance > 0 ? 1 + (distance + stride - 1) / stride : 1;
+  if (count >= std::numeric_limits<int64_t>::max()) return std::nullopt;
+  return count;
+}
+
+// The x of a loop that runs from -(x - 1) up to 0, or null.
+VALUE* negated_start_count(const QLOOP* loop, const INDEX_INFO* index) {
+  const STAT* stat = index->Init_Stat;
+  for (int copies = 0; stat && stat->oper->is(OP_ASSIGN) && copies < STAT_Count(); ++copies)
+    stat = VEC_Only_Reaching_Stat(stat, stat->oper->src1());
+  if (!stat || !stat->oper->is(OP_NEG)) return nullptr;
+  stat = VEC_Only_Reaching_Stat(stat, stat->oper->src1());
+  if (!stat || !stat->oper->is(OP_GADD) || stat->oper->operands().size() != 2) return nullptr;
+
+  const OPER* sum = stat->oper;
+  TEMP* count = VALUE_As_Temp(sum->operands()[0]);
+  if (!count || sum->inverted()[0] || !CONST_Is_Int(sum->operands()[1], 1) || !sum->inverted()[1]) return nullptr;
+  for (const TDEF* def : count->defining_tdefs)
+    if (DOM_Stat_Reaches(stat, def->stat) && DOM_Reaches(def->stat->bblock, loop->header)) return nullptr;
+  return VEC_Invariant_Temp(loop, count) ? count : nullptr;
+}
+
+// A value of the program that is the count, unless it is below 1; or null.
+VALUE* symbolic_count(QLOOP* loop, const counting_test& test, int64_t step) {
+  VALUE *init = test.index->Init, *limit = test.limit;
+  if (test.increments != 1 || test.index->Index_Temp->dtype != test.dtype) return nullptr;
+  if (step == -1 && test.relation == CMP_GT && CONST_Is_Int(limit, 0)) return init;
+  if (step == -1 && test.relation == CMP_GE && CONST_Is_Int(limit, 1)) return init;
+  if (step == 1 && test.relation == CMP_LT && CONST_Is_Int(init, 0)) return limit;
+  if (step == 1 && test.relation == CMP_LE && CONST_Is_Int(init, 1)) return limit;
+  if (step != 1 || test.relation != CMP_LE || !CONST_Is_Int(limit, 0) || !P2OPT_vec_new_loop_length) return nullptr;
+  VALUE* count = negated_start_count(loop, test.index);
+  loop->info->new_loop_length_p = count;
+  return count;
+}
+
+// The test's own type, unless the count may not fit that.
+DTYPE length_dtype_of(const counting_test& test, const VALUE* count) {
+  if (DTYPE_Width(test.dtype) == 64) return test.dtype;
+  const wide_int most = DTYPE_Is_Signed(test.dtype) ? INT32_MAX : UINT32_MAX;
+  if (count) return !VALUE_Is_Const(count) || CONST_Int_Value(count) <= most ? test.dtype : DTYPE_SI64;
+  const VALUE* init = test.index->Init;
+  const bool fits = test.relation == CMP_LT && test.increments > 0 && CONST_Is_Int(init) &&
+                    CONST_Int_Value(init) >= 0 && test.index->Index_Temp->dtype == test.dtype;
+  return fits ? test.dtype : DTYPE_SI64;
+}
+
+// An unsigned counter that can step over its limit may wrap round instead, and leave a search to its other exit.
+bool may_wrap_in_search(const QLOOP* loop, const counting_test& test) {
+  if (!loop->info->loop_exit || !DTYPE_Is_Unsigned(test.dtype) || test.relation == CMP_NE) return false;
+  const std::optional<int64_t> step = test.step();
+  if (step && abs_long(*step) == 1 && (test.relation == CMP_LT || test.relation == CMP_GT)) return false;
+  const bool stops_far_below_the_top = step && *step > 0 && *step < INT32_MAX && CONST_Is_Int(test.limit) &&
+                                       CONST_Unsigned_Value(test.limit) <= uint64_t{INT32_MAX};
+  return !stops_far_below_the_top;
+}
+
+// Sets `loop_length` where it is known, and its type. False when the closing test does not count.
+bool VEC_Exit_Iteration_Count(QLOOP* loop) {
+  const std::optional<counting_test> test = VEC_Counting_Test(loop);
+  if (!test || !is_countable(loop, *test) || may_wrap_in_search(loop, *test)) return false;
+
+  VALUE* count = nullptr;
+  const std::optional<int64_t> step = test->step();
+  if (step && CONST_Is_Int(test->index->Init) && CONST_Is_Int(test->limit)) {
+    const std::optional<int64_t> constant = constant_count(*test, *step);
+    if (!constant) return false;
+    count = CONST_Int(DTYPE_SI64, *constant);
+  } else if (test->relation == CMP_NE && !P2OPT_vec_enable_if_eqt) {
+    return false;
+  } else if (step) {
+    count = symbolic_count(loop, *test, *step);
+  }
+
+  QLOOP_INFO* info = loop->info;
+  info->length_dtype = length_dtype_of(*test, count);
+  info->length_type_code = dtype_value_kind(info->length_dtype);
+  info->loop_length = VALUE_Is_Const(count) ? CONST_Cast(info->length_dtype, count) : count;
+  return true;
+}
+
+// ---- Exits
+
+// The header runs for a whole strip before its test is looked at, so it must leave no trace and carry nothing over.
+bool is_search_header(const QLOOP* loop) {
+  if (loop->first_child) return false;
+  scoped_pool pool;
+  bit_set* defined = TEMP_Set_New_Sparse(pool);
+  for (STAT* stat : loop->header->stats()) {
+    const OPER* op = stat->oper;
+    if (OPER_Is_Pseudo(op)) continue;
+    const RDECL* callee = STAT_Callee(stat);
+    if (OPER_Is_Store(op) || (OPER_Is_Call(op) && !(callee && callee->nse))) return false;
+    for (VALUE* used : op->uses())
+      if (!VEC_Invariant_Temp(loop, used) && !VEC_Is_Index_Temp(loop, used) &&
+          !TEMP_Set_Member(defined, VALUE_As_Temp(used)))
+        return false;
+    for (VALUE* result : op->defs()) TEMP_Set_Add(defined, VALUE_As_Temp(result));
+  }
+  const OPER* exit = loop->header->last_stat->oper;
+  return exit->is(OP_IF_EQT, OP_IF_REL) &&
+         !(VEC_Invariant_Temp(loop, exit->src1()) && VEC_Invariant_Temp(loop, exit->src2()));
+}
+
+void refuse(QLOOP* loop, int message) {
+  if (!loop->first_child) report_loop_vector_diag(loop, message, VEC_Loop_Position(loop));
+  loop->info->unvectorizable = true;
+  loop->info->cannot_be_forced = message == MSG_UNVECTORIZABLE_LOOP_STRUCTURE;
+}
+
+void VEC_Analyse_Loop_Exits(QLOOP* loop) {
+  QLOOP_INFO* info = loop->info;
+  for (BBLOCK* exit : BBLOCK_table.members(loop->exits)) {
+    if (exit == info->latch_block) continue;
+    if (exit != loop->header || !is_search_header(loop)) return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
+    info->loop_exit = true;
+  }
+  if (!VEC_Exit_Iteration_Count(loop)) return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
+
+  const int64_t threshold =
+      info->directives->vector_threshold ? info->directives->vector_threshold : P2OPT_vec_threshold;
+  if (VALUE_Is_Const(info->loop_length) && CONST_Int_Value(info->loop_length) < threshold)
+    refuse(loop, MSG_ITERATION_COUNT_TOO_SMALL);
+}
+
+DTYPE compared_dtype(operand_type_code type) {
+  if (type == TC_P64) return DTYPE_SI64;
+  return TC_Is_Word_Integer(type) ? TC_Dtype(type) : DTYPE_NONE;
+}
+
+}  // namespace
+
+std::optional<int64_t> counting_test::step() const {
+  if (!CONST_Is_Int(index->Incr)) return std::nullopt;
+  const uint64_t added = index->Incr_Flag ? -CONST_Unsigned_Value(index->Incr) : CONST_Unsigned_Value(index->Incr);
+  const bool narrow = DTYPE_Width(dtype) == 32 || DTYPE_Width(index->Index_Temp->dtype) == 32;
+  return value_in(narrow ? DTYPE_SI32 : DTYPE_SI64, added);
+}
+
+std::optional<counting_test> VEC_Counting_Test(const QLOOP* loop) {
+  const STAT* branch = loop->info->closing_test();
+  const OPER* op = branch->oper;
+  counting_test test{};
+  test.dtype = compared_dtype(op->type());
+  if (test.dtype == DTYPE_NONE) return std::nullopt;
+  require(op->comparison() <= CMP_LE, "Illegal comp");
+  const bool stays_if_true = loop->contains(BBLOCK_First_Succ(branch->bblock));
+  test.relation = stays_if_true ? op->comparison() : OPER_Comp_Negate_Int(op->comparison());
+
+  VALUE* counter = op->src1();
+  test.limit = op->src2();
+  if (VEC_Invariant_Temp(loop, counter)) {
+    std::swap(counter, test.limit);
+    test.relation = OPER_Comp_Swap(test.relation);
+  }
+  test.index = VEC_Index_Value_Of(loop, counter, branch, &test.definition);
+  if (!test.index || !VEC_Invariant_Temp(loop, test.limit)) return std::nullopt;
+  if (!DTYPE_Is_Integer_Or_Pointer(counter->dtype) || DTYPE_Width(counter->dtype) < 32) return std::nullopt;
+
+  test.increments = 1;
+  if (const STAT* between = test.definition)
+    test.increments = between->oper->is(OP_GADD) + !DOM_Stat_Strictly_Reaches(between, test.index->Def_Stat);
+  return test;
+}
+
+void VEC_Find_Loop_Indexes() {
+  for (QLOOP* loop : routine_qloops_reversed()) VEC_Collect_Loop_Temp_Sets(loop);
+  for (QLOOP* loop : routine_qloops()) {
+    if (!VEC_Is_Attempted(loop)) continue;
+    VEC_Find_Index_Increments(loop);
+    VEC_Analyse_Loop_Exits(loop);
+  }
+}

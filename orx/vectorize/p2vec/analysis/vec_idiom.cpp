@@ -1,0 +1,427 @@
+// Recognises the carried dependences for which there is vector code all the same: reductions and recurrences.
+//
+// Such a dependence closes a chain of statements, each of which combines the value so far with something that does not
+// depend on it. The chain's code is generated in one place, so what stands between its members must not mind that.
+#include <algorithm>
+#include <optional>
+
+#include "const/const.h"
+#include "option/settings.h"
+#include "p2vec/analysis/analysis.h"
+#include "p2vec/analysis/idiom.h"
+#include "p2vec/records/queries.h"
+#include "symtab/var.h"
+#include "tdu/tdu.h"
+
+namespace {
+
+bool is_flow(const DEP_INFO* dep) { return dep->Dep_Flags.has_all(DEF_REF_TEMP | DI_ORDER); }
+
+bool is_blocked(const VSTAT* vstat) {
+  for (const DEP_INFO* dep : vstat->deps)
+    if (dep->has(DI_UNVEC_DEP)) return true;
+  return false;
+}
+
+bool runs_always(const QLOOP* loop, const VSTAT* vstat) { return VEC_Block_Runs_Always(loop, vstat->block()); }
+
+// ---- Candidates
+
+// The one dependence that keeps the statement from being vectorised, if it may close a chain.
+DEP_INFO* start_of_chain(const QLOOP* loop, const VSTAT* head) {
+  // Both halves of an absolute value read the same temp, but the chain starts at the negation.
+  auto is_excused = [&](const DEP_INFO* dep) {
+    for (const DEP_INFO* other : head->deps)
+      if (other->has(DI_UNVEC_DEP) && IDIOM_Abs_Select_Of_Neg(other->target) == dep->target) return true;
+    return false;
+  };
+  DEP_INFO* start = nullptr;
+  for (DEP_INFO* dep : head->deps) {
+    if (!dep->has(DI_UNVEC_DEP) || (dep->target->oper()->is(OP_SLCT_REL) && is_excused(dep))) continue;
+    if (start) return nullptr;
+    start = dep;
+  }
+  if (!start || start->target->isn > head->isn) return nullptr;
+  return start->has(DI_UNVEC_MAC) || (start->has(DI_UNVEC_ITER) && runs_always(loop, start->target)) ? start : nullptr;
+}
+
+// Whether the statement can take the value from one place only.
+bool has_one_source(const VSTAT* reader, const VALUE* value) {
+  const TUSE* use = VEC_Use_Of_Value(reader->stat, value);
+  return use && TUSE_Only_Def(use);
+}
+
+// ---- What a member does to the value
+
+enum class Step { Keep, Negate, Add, SubtractFrom, Multiply, And, Or, Xor, Maximum, Minimum };
+
+bool IDIOM_Shift_Is_Multiply(const OPER* op) {
+  return (op->shift() == SHIFT_LSL || op->shift() == SHIFT_ASHL) && CONST_Is_Int(op->src2()) &&
+         CONST_Unsigned_Value(op->src2()) < uint64_t(DTYPE_Width(op->dest()->dtype));
+}
+
+// Of a select that chooses one of the two values that it compares. The vector code passes over a NaN.
+std::optional<Step> IDIOM_Check_Select(const OPER* op, const VALUE* value) {
+  if (TC_Is_Float(op->type()) && op->if_false() != value && !GLOB_fast_math) return std::nullopt;
+  const bool greater = op->comparison() == CMP_GT || op->comparison() == CMP_GE;
+  if (!greater && op->comparison() != CMP_LT && op->comparison() != CMP_LE) return std::nullopt;
+  auto chooses = [&](const VALUE* a, const VALUE* b) {
+    return VALUE_Identical(op->if_true(), a) && VALUE_Identical(op->if_false(), b);
+  };
+  if (chooses(op->src1(), op->src2())) return greater ? Step::Maximum : Step::Minimum;
+  if (chooses(op->src2(), op->src1())) return greater ? Step::Minimum : Step::Maximum;
+  return std::nullopt;
+}
+
+std::optional<Step> step_of(const OPER* op, const VALUE* value) {
+  int reads = 0;
+  for (const VALUE* operand : op->uses()) reads += operand == value;
+  if (reads != (op->is(OP_SLCT_REL) ? 2 : 1)) return std::nullopt;
+  if (IDIOM_Keeps_Value(op) || OPER_Is_Store(op)) return op->src1() == value ? std::optional(Step::Keep) : std::nullopt;
+
+  bool inverts_value = false, inverts_any = false;
+  for (int i = 0; op->has(SLOT_inverted) && i < op->operands().size(); ++i) {
+    inverts_any |= op->inverted()[i];
+    inverts_value |= op->inverted()[i] && op->operands()[i] == value;
+  }
+  auto provided = [](bool condition, Step step) { return condition ? std::optional(step) : std::nullopt; };
+  switch (op->group()) {
+    case OP_NEG: return Step::Negate;
+    case OP_GADD: return inverts_value ? Step::SubtractFrom : Step::Add;
+    case OP_GIMUL:
+    case OP_GFMUL: return provided(!inverts_value, Step::Multiply);
+    case OP_SHIFT: return provided(IDIOM_Shift_Is_Multiply(op), Step::Multiply);
+    case OP_GBANDOR: return provided(!inverts_any, op->logic() == LOGIC_AND ? Step::And : Step::Or);
+    case OP_GBXOROP: return provided(!op->complemented(), Step::Xor);
+    case OP_FMAX: return Step::Maximum;
+    case OP_FMIN: return Step::Minimum;
+    case OP_SLCT_REL: return IDIOM_Check_Select(op, value);
+    default: return std::nullopt;
+  }
+}
+
+bool are_alike(DTYPE a, DTYPE b) { return DTYPE_Width(a) == DTYPE_Width(b) && DTYPE_Is_Float(a) == DTYPE_Is_Float(b); }
+
+// The liberties that the iteration instructions take with a floating recurrence. They add one term on one side of one
+// factor, so the generator sums several terms, or multiplies several factors, before the carried value meets them; it
+// multiplies the terms added after a factor by the factors that follow; and it divides by multiplying with the
+// reciprocal. A negation is exact wherever it lands.
+class RecurrenceRewrites {
+ public:
+  void note(Step step, const OPER* op, const VALUE* value) {
+    int others = 0;
+    bool divides = false;
+    for (int i = 0; op->has(SLOT_operands) && i < op->operands().size(); ++i) {
+      if (op->operands()[i] == value) continue;
+      ++others;
+      divides |= op->has(SLOT_inverted) && op->inverted()[i];
+    }
+    switch (step) {
+      case Step::Negate: is_scaled_ = true; break;
+      case Step::SubtractFrom: is_scaled_ = true; [[fallthrough]];
+      case Step::Add: (is_scaled_ ? after_ : before_) += others; break;
+      case Step::Multiply:
+        regroups_ |= after_ > 0;
+        is_scaled_ = true;
+        factors_ += others;
+        divides_ |= divides;
+        break;
+      default: break;
+    }
+  }
+
+  bool regroups() const { return regroups_ || before_ > 1 || after_ > 1 || factors_ > 1 || (before_ && after_); }
+  bool divides() const { return divides_; }
+
+ private:
+  int before_ = 0, after_ = 0, factors_ = 0;  // terms added before the first factor and after it, and the factors
+  bool is_scaled_ = false, regroups_ = false, divides_ = false;
+};
+
+// ---- A chain that ends in its head
+
+class Reduction {
+ public:
+  explicit Reduction(const IdiomCandidate& candidate)
+      : candidate_(candidate),
+        loop_(candidate.loop),
+        head_(candidate.head),
+        variable_((candidate.is_in_memory() ? candidate.first() : head_)->oper()->value_in(SLOT_dest)) {}
+
+  bool recognize() {
+    if (!variable_ || !take_census() || !collect_readers() || !IDIOM_Owns_Variable(candidate_)) return false;
+    const VS_TYPE kind = classify();
+    if (kind == VS_NORMAL || !is_allowed(kind) || !IDIOM_Check_Member_Stores()) return false;
+    record(kind);
+    return true;
+  }
+
+ private:
+  // A statement outside the chain that reads a member's result.
+  struct Reader {
+    VSTAT* vstat;
+    VSTAT* member;
+  };
+
+  // Reduces the chain to its runs of like steps.
+  bool take_census() {
+    const VALUE* value = variable_;
+    for (VSTAT* member : candidate_.members) {
+      const OPER* op = member->oper();
+      if (!VEC_Control_Equivalent(member->block(), head_->block())) return false;
+      if (member == candidate_.first() && candidate_.is_in_memory()) {
+        if (!OPER_Is_Load(op) || op->type() != head_->oper()->type()) return false;
+        continue;
+      }
+      std::optional<Step> step = step_of(op, value);
+      if (!step || (OPER_Is_Store(op) && member != head_)) return false;
+      rewrites_.note(*step, op, value);
+      if (!OPER_Is_Store(op)) value = op->dest();
+      if (!are_alike(value->dtype, variable_->dtype) || !add_step(*step, member)) return false;
+    }
+    return !runs_.empty();
+  }
+
+  bool add_step(Step step, VSTAT* member) {
+    if (step == Step::Keep) return true;
+    const OPER* previous = last_step_ ? last_step_->oper() : nullptr;
+    last_step_ = member;
+    // A negation goes into the factor before it.
+    if (step == Step::Negate) return previous && previous->is(OP_GIMUL, OP_GFMUL);
+    if (step == Step::SubtractFrom) changes_sign_ = true, step = Step::Add;
+    if (runs_.empty() || runs_.back() != step) runs_.push_back(step);
+    const bool compares = step == Step::Maximum || step == Step::Minimum;
+    return !compares || !previous || previous->type() == member->oper()->type();
+  }
+
+  // A reader that comes before the chain is complete is put off until then.
+  bool IDIOM_Check_Outside_Use(const VSTAT* reader) const {
+    if (reader->isn > last_step_->isn) return true;
+    if (!reader->is(VS_NORMAL) || reader->unsupported || reader->idiom.consumed || OPER_Is_Branch(reader->oper()) ||
+        reader->block() != last_step_->block())
+      return false;
+    for (const DEP_INFO* dep : reader->deps)
+      if (!can_wait_for_chain(dep) && !(dep->target->idiom.in_chain && !dep->has(DEF_REF_TEMP | DI_MEMORY_KINDS)))
+        return false;
+    return true;
+  }
+
+  // An index has its values for all statements, wherever it is stepped.
+  bool can_wait_for_chain(const DEP_INFO* dep) const {
+    return dep->target->isn > head_->isn ||
+           (dep->target->is(VS_INDEX) && VEC_Index_Is_Plain(loop_, dep->target->oper()->dest()));
+  }
+
+  bool collect_readers() {
+    for (VSTAT* member : candidate_.members)
+      for (const DEP_INFO* dep : member->deps) {
+        VSTAT* target = dep->target;
+        if (target->idiom.in_chain || !dep->has(DI_TEMP_KINDS | DI_MEMORY_KINDS)) continue;
+        if (!dep->has(DEF_REF_TEMP)) {
+          if (!can_wait_for_chain(dep)) return false;
+          continue;
+        }
+        const bool is_overwritten =
+            member != head_ && member->oper()->dest() == variable_ && !candidate_.is_in_memory();
+        if (is_overwritten || target->list_pair || !IDIOM_Check_Outside_Use(target)) return false;
+        readers_.push_back({target, member});
+      }
+    return true;
+  }
+
+  VS_TYPE IDIOM_Classify_Iteration() const {
+    if (head_->list_pair || !runs_always(loop_, head_)) return VS_NORMAL;
+    if (runs_ == std::vector{Step::Add}) return VS_IT_A;
+    if (runs_ == std::vector{Step::Multiply}) return VS_IT_M;
+    if (runs_ == std::vector{Step::Add, Step::Multiply}) return VS_IT_AM;
+    if (runs_ == std::vector{Step::Multiply, Step::Add}) return VS_IT_MA;
+    return VS_NORMAL;
+  }
+
+  // VS_NORMAL for no idiom. A reduction has only its final value; a recurrence has all of them.
+  VS_TYPE classify() const {
+    if (runs_.size() > 1 || changes_sign_ || !readers_.empty() || !candidate_.start->has(DI_UNVEC_MAC))
+      return IDIOM_Classify_Iteration();
+    if (runs_[0] == Step::Add) return VS_SUM;
+    if (head_->list_pair) return VS_NORMAL;
+    if (runs_[0] == Step::Multiply) return VS_PROD;
+    return runs_[0] == Step::Maximum || runs_[0] == Step::Minimum ? VS_MAXMIN_F : VS_BITOP_MAC;
+  }
+
+  // Recurrences are computed in floating point, which holds a strip's sum of 32-bit integers and nothing greater. On
+  // floating values they may take the liberties that the rest of the compiler takes with such arithmetic, no more.
+  bool is_allowed(VS_TYPE kind) const {
+    const DTYPE dtype = variable_->dtype;
+    if (VS_TYPE_Is_Iteration(kind) && DTYPE_Is_Float(dtype))
+      return P2OPT_vec_iteration && (P2OPT_associative_transformation || !rewrites_.regroups()) &&
+             (P2OPT_divide_to_multiply || !rewrites_.divides());
+    if (VS_TYPE_Is_Iteration(kind))
+      return P2OPT_vec_iteration && ((kind == VS_IT_A && DTYPE_Width(dtype) == 32) || P2OPT_vec_iteration_unsafe);
+    return kind == VS_MAXMIN_F || (P2OPT_vec_reduction && (P2OPT_vec_reduction_fp || !DTYPE_Is_Float(dtype)));
+  }
+
+  // Of the values on the way, the code behind the loop can only have those that equal the result.
+  bool IDIOM_Check_Member_Stores() const {
+    if (loop_->info->loop_begin_stat && loop_->info->directives->lstval.off()) return true;
+    return std::all_of(candidate_.members.begin(), candidate_.members.end() - 1, [&](const VSTAT* member) {
+      const VALUE* result = member->oper()->dest();
+      if (!VTEMP_Info_Of(result)->live_out || (result == variable_ && !candidate_.is_in_memory())) return true;
+      return member->isn >= last_step_->isn && runs_always(loop_, head_);
+    });
+  }
+
+  void record(VS_TYPE kind) const {
+    const VS_TYPE of_load = kind == VS_MAXMIN_F ? VS_MAXMIN_INIT : VS_TYPE_Is_Iteration(kind) ? VS_IT_LD : VS_MACRO_LD;
+    VSTAT* previous = head_;
+    for (VSTAT* member : candidate_.members) {
+      member->vs_type = OPER_Is_Load(member->oper()) ? of_load : VS_MACRO;
+      previous = previous->macro_next = member;
+    }
+    head_->vs_type = kind;
+    head_->list_vector = head_->list_pair;
+    for (auto [reader, member] : readers_) {
+      reader->idiom.consumed |= reader->isn < last_step_->isn;
+      if (member == head_) continue;
+      reader->it_used = true;
+      reader->it_partner = member;
+    }
+  }
+
+  const IdiomCandidate& candidate_;
+  const QLOOP* loop_;
+  VSTAT* head_;
+  const VALUE* variable_;  // holds the value that the first step reads
+  std::vector<Step> runs_;
+  bool changes_sign_ = false;
+  RecurrenceRewrites rewrites_;
+  VSTAT* last_step_ = nullptr;
+  std::vector<Reader> readers_;
+};
+
+void leave_chain(IdiomCandidate& candidate) {
+  for (VSTAT* member : std::exchange(candidate.members, {})) member->idiom.in_chain = false;
+}
+
+// Lifts the dependences that the recorded idiom resolves.
+void consume(const IdiomCandidate& candidate) {
+  for (VSTAT* member : candidate.members) member->idiom.consumed = true;
+  VSTAT* head = candidate.head;
+  head->idiom.consumed = true;
+  for (DEP_INFO* dep : head->deps) {
+    if (dep->has(DI_UNVEC_DEP)) dep->target->dep_blocked = false;
+    // Those who read the result no longer have to stay with the chain.
+    if (is_flow(dep))
+      for (DEP_INFO* back : dep->target->deps)
+        if (back->target == candidate.first() && !back->has(DEF_REF_TEMP | DI_UNVEC_DEP_MEM)) {
+          back->Dep_Flags.remove(DI_UNVEC_DEP);
+          dep->target->dep_blocked = is_blocked(dep->target);
+        }
+    dep->Dep_Flags.remove(DI_UNVEC_DEP);
+  }
+  head->dep_blocked = false;
+}
+
+// In the order of the heads, since one idiom may free the readers of its result to form another.
+void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
+  for (VSTAT* head : loop->info->vstats()) {
+    DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
+    if (!start || !start->has(OPER_Is_Store(head->oper()) ? DEF_REF_MEM : DEF_REF_TEMP)) continue;
+    IdiomCandidate candidate{loop, head, start, {}};
+    if (recognize(candidate)) consume(candidate);
+    leave_chain(candidate);
+  }
+}
+
+}  // namespace
+
+bool IDIOM_Keeps_Value(const OPER* op) {
+  if (!op->is(OP_ASSIGN, OP_CONV) || !are_alike(op->dest()->dtype, op->src1()->dtype)) return false;
+  return op->is(OP_ASSIGN) || !DTYPE_Is_Float(op->dest()->dtype);
+}
+
+VSTAT* IDIOM_Abs_Select_Of_Neg(const VSTAT* negation) {
+  const OPER* neg = negation->oper();
+  const TUSE* use = neg->is(OP_NEG) && TC_Is_Signed(neg->type()) ? TDEF_Only_Use(negation->stat->tdefs[0]) : nullptr;
+  const OPER* select = use ? use->stat->oper : nullptr;
+  const bool matches =
+      select && select->is(OP_SLCT_REL) && use->stat->bblock == negation->block() && select->type() == neg->type() &&
+      select->comparison() == CMP_GT && select->src1() == neg->src1() && CONST_Is_Int(select->src2(), 0) &&
+      select->if_true() == neg->src1() && select->if_false() == neg->dest() &&
+      VEC_Only_Reaching_Stat(use->stat, neg->src1()) == VEC_Only_Reaching_Stat(negation->stat, neg->src1());
+  return matches ? use->stat->vstat : nullptr;
+}
+
+bool IDIOM_Walk_Chain(IdiomCandidate& candidate, VSTAT* goal) {
+  leave_chain(candidate);
+  VSTAT* first = candidate.first();
+  if (first->isn > goal->isn) return false;
+
+  // The statements that the value reaches, and of those the ones that lead on to the goal.
+  std::vector<VSTAT*> reached;
+  first->idiom.visiting = true;
+  for (VSTAT* vstat : vstats_between(first, goal)) {
+    if (!std::exchange(vstat->idiom.visiting, false)) continue;
+    reached.push_back(vstat);
+    for (const DEP_INFO* dep : vstat->deps)
+      if (is_flow(dep) && dep->target->isn > vstat->isn && dep->target->isn <= goal->isn)
+        dep->target->idiom.visiting = true;
+  }
+  std::vector<VSTAT*>& members = candidate.members;
+  bool is_path = true;
+  for (auto at = reached.rbegin(); at != reached.rend(); ++at) {
+    VSTAT* vstat = *at;
+    bool leads_on = vstat == goal;
+    for (const DEP_INFO* dep : vstat->deps) {
+      if (!is_flow(dep) || !dep->target->idiom.in_chain) continue;
+      leads_on = true;
+      is_path &= has_one_source(dep->target, vstat->stat->tdefs[0]->value()) &&
+                 (dep->target == members.back() || dep->target == IDIOM_Abs_Select_Of_Neg(members.back()) ||
+                  OPER_Is_Load(dep->target->oper()));
+    }
+    if (leads_on) members.push_back(vstat);
+    vstat->idiom.in_chain = leads_on;
+  }
+  std::reverse(members.begin(), members.end());
+
+  const int limit = P2OPT_vec_idiom_search_limit;
+  if (members.empty() || !is_path || (limit > 0 && int(members.size()) >= limit)) return false;
+  if (!candidate.is_in_memory() && !has_one_source(first, candidate.head->oper()->value_in(SLOT_dest))) return false;
+  return std::all_of(members.begin(), members.end(), [&](const VSTAT* member) {
+    return member->is(VS_NORMAL) && !member->unsupported && !member->rejected && !member->idiom.consumed &&
+           member->block()->qloop == candidate.loop && (member == candidate.head || !is_blocked(member));
+  });
+}
+
+bool IDIOM_Owns_Variable(const IdiomCandidate& candidate) {
+  const QLOOP* loop = candidate.loop;
+  const VSTAT *head = candidate.head, *first = candidate.first();
+  auto is_own = [&](const VSTAT* vstat) { return vstat->idiom.in_chain || vstat == head; };
+  auto is_assigned_elsewhere = [&](const VALUE* temp) {
+    for (const TDEF* def : VALUE_As_Temp(temp)->defining_tdefs)
+      if (loop->contains(def->stat->bblock) && !VEC_Is_Fence(def->stat) && !is_own(def->stat->vstat)) return true;
+    return false;
+  };
+  if (!candidate.is_in_memory() && is_assigned_elsewhere(head->oper()->dest())) return false;
+  for (const VSTAT* member : candidate.members)
+    for (const VALUE* result : member->oper()->defs())
+      if (is_assigned_elsewhere(result)) return false;
+  if (!candidate.start->has(DI_LOOP_CONST_ADRS)) return true;
+
+  // The place is accessed outside the loop, also when no iteration would have touched it.
+  if (!VEC_Stat_Address_Invariant(head) || !VEC_Stat_Address_Invariant(first)) return false;
+  if (!runs_always(loop, first) && first->oper()->var()->pack->alloc == ALLOC_TEMPLATE) return false;
+  for (const VSTAT* vstat : loop->info->vstats())
+    for (const DEP_INFO* dep : vstat->deps)
+      if (dep->has(DI_MEMORY_KINDS) && is_own(vstat) != is_own(dep->target)) return false;
+  return true;
+}
+
+void VEC_Recognize_Idioms(QLOOP* loop) {
+  if (!P2OPT_vec_enable_macro) return;
+  for (VSTAT* vstat : loop->info->vstats()) vstat->idiom = {};
+  try_candidates(loop, [](IdiomCandidate& candidate) {
+    return IDIOM_Walk_Chain(candidate, candidate.head) ? Reduction(candidate).recognize()
+                                                       : IDIOM_Recognize_Search(candidate);
+  });
+  try_candidates(loop, IDIOM_Recognize_Combined_Search);
+}

@@ -1,0 +1,335 @@
+// Recognises searches for an extreme:
+//
+//   if (x > f(m)) { m = v; ... }      where x = f(v)
+//
+// f is nothing, an absolute value, or the element at an index. The compared value then only ever grows, so the guarded
+// block can be run once, behind the loop, for the iteration that wins.
+#include <algorithm>
+
+#include "const/const.h"
+#include "diophantine/diophantine.h"
+#include "disamb/deriv.h"
+#include "il/dominators.h"
+#include "option/settings.h"
+#include "p2vec/analysis/analysis.h"
+#include "p2vec/analysis/idiom.h"
+#include "p2vec/records/queries.h"
+#include "tdu/tdu.h"
+
+namespace {
+
+// Whether the comparison holds when its first operand is the greater one; none for one that does not order them.
+std::optional<bool> holds_if_greater(comparison_code code) {
+  if (code == CMP_GT || code == CMP_GE || code == CMP_GTNAN || code == CMP_GENAN) return true;
+  if (code == CMP_LT || code == CMP_LE || code == CMP_LTNAN || code == CMP_LENAN) return false;
+  return std::nullopt;
+}
+
+// One that spans more than a strip has no edge, but matters to an access that is put off until after the loop.
+bool has_memory_dependence(const QLOOP* loop, const VSTAT* access) {
+  if (loop->info->needs_whole_strips && !VDIS_Vstat_Invariant(loop, access)) return true;
+  for (const VSTAT* vstat : loop->info->vstats())
+    for (const DEP_INFO* dep : vstat->deps)
+      if (dep->has(DI_MEMORY_KINDS) && (vstat == access || dep->target == access)) return true;
+  return false;
+}
+
+std::vector<VSTAT*> working_statements(const BBLOCK* block) {
+  std::vector<VSTAT*> vstats;
+  for (const STAT* stat : block->stats())
+    if (!stat->vstat->is(VS_NOP)) vstats.push_back(stat->vstat);
+  return vstats;
+}
+
+// A value as one statement reads it, traced back through the loop's copies.
+struct Operand {
+  Operand(const QLOOP* loop, const STAT* reader, VALUE* read) : value(read) {
+    for (;;) {
+      const STAT* stat = VEC_Only_Reaching_Stat(reader, value);
+      definition = stat && loop->contains(stat->bblock) ? stat : nullptr;
+      if (!definition || !definition->oper->is(OP_ASSIGN) || !IDIOM_Keeps_Value(definition->oper)) return;
+      reader = definition;
+      value = definition->oper->src1();
+    }
+  }
+
+  bool is(operation_group group) const { return definition && definition->oper->is(group); }
+  bool operator==(const Operand& other) const { return definition && definition == other.definition; }
+
+  VALUE* value;
+  const STAT* definition;  // the only one, if it is in the loop
+};
+
+bool is_abs_select(const STAT* stat) {
+  const STAT* negation = stat->oper->is(OP_SLCT_REL) ? VEC_Only_Reaching_Stat(stat, stat->oper->if_false()) : nullptr;
+  return negation && negation->bblock == stat->bblock && IDIOM_Abs_Select_Of_Neg(negation->vstat) == stat->vstat;
+}
+
+// The comparison that leads into a block which nothing else enters: the branch, or the select in
+// `c = x > m ? 1 : 0;  d = c && invariant;  if (d != 0)`.
+VSTAT* comparison_guarding(const QLOOP* loop, const BBLOCK* guarded) {
+  const BBLOCK* block = BBLOCK_Only_Pred(guarded);
+  if (!block || block->qloop != loop || !block->last_stat || !block->last_stat->vstat->is(VS_NORMAL)) return nullptr;
+  const STAT* branch = block->last_stat;
+  if (branch->oper->is(OP_IF_REL)) return branch->vstat;
+
+  const STAT* both = branch->prev;
+  if (!both || !both->prev || !VEC_Block_Runs_Always(loop, block) || BBLOCK_First_Succ(block) != guarded)
+    return nullptr;
+  const OPER *select = both->prev->oper, *conjunction = both->oper, *test = branch->oper;
+  const bool matches =
+      select->is(OP_SLCT_REL) && CONST_Is_Int(select->if_true(), 1) && CONST_Is_Int(select->if_false(), 0) &&
+      TDEF_Only_Use(both->prev->tdefs[0]) && conjunction->is(OP_GANDOR) && conjunction->logic() == LOGIC_AND &&
+      conjunction->operands().size() == 2 && !conjunction->inverted()[0] && !conjunction->inverted()[1] &&
+      conjunction->uses().contains(select->dest()) && TDEF_Only_Use(both->tdefs[0]) &&
+      VEC_Is_Invariant(conjunction->operands()[conjunction->operands()[0] == select->dest()]) && test->is(OP_IF_EQT) &&
+      test->comparison() == CMP_NE && test->src1() == conjunction->dest() && CONST_Is_Int(test->src2(), 0) &&
+      !both->vstat->unsupported && !branch->vstat->unsupported;
+  return matches ? both->prev->vstat : nullptr;
+}
+
+class Search {
+ public:
+  explicit Search(IdiomCandidate& candidate)
+      : candidate_(candidate), loop_(candidate.loop), head_(candidate.head), guarded_(head_->block()) {}
+
+  // Everything but what happens when the test fails.
+  bool is_well_formed() {
+    test_ = comparison_guarding(loop_, guarded_);
+    if (!test_ || !head_->oper()->is(OP_ASSIGN, OP_ALD, OP_AST, OP_ST) || !IDIOM_Walk_Chain(candidate_, test_))
+      return false;
+    return IDIOM_Check_Compare() && chain_is_private() && IDIOM_Owns_Variable(candidate_) && assigns_compared_value() &&
+           IDIOM_Find_Assign_Block();
+  }
+
+  const VSTAT* test() const { return test_; }
+  const BBLOCK* join() const { return BBLOCK_Only_Succ(guarded_); }
+  const BBLOCK* other_successor() const {
+    return assigns_if_false() ? BBLOCK_First_Succ(test_->block()) : BBLOCK_Second_Succ(test_->block());
+  }
+
+  // Whether a chain stands between the variable and the test, or the block does more than assign the variable.
+  bool is_plain() const {
+    return !by_index_ && !by_magnitude_ && !converts_ && working_statements(guarded_).size() == 1;
+  }
+
+  void record(VS_TYPE of_test) const {
+    for (VSTAT* member : candidate_.members) member->vs_type = VS_MAXMIN_INIT;
+    test_->vs_type = of_test;
+    test_->running_value = running_value_;
+    test_->assigns_if_false = assigns_if_false();
+    for (VSTAT* vstat : working_statements(guarded_)) {
+      vstat->vs_type = VS_MAXMIN_PARA;
+      vstat->macro_next = test_;
+    }
+    head_->vs_type = by_index_ ? VS_MAXMIN_INDEX : by_magnitude_ ? VS_MAXMIN_ABS_VAL : VS_MAXMIN_VAL;
+  }
+
+ private:
+  bool assigns_if_false() const { return BBLOCK_First_Succ(test_->block()) != guarded_; }
+  Span<VSTAT* const> chain() const { return {candidate_.members.data(), candidate_.members.size() - 1}; }
+
+  bool IDIOM_Check_Compare() {
+    const OPER* test = test_->oper();
+    running_value_ = (chain().empty() ? head_ : chain().back())->oper()->value_in(SLOT_dest);
+    if (!holds_if_greater(test->comparison()).has_value() || test->src1() == test->src2()) return false;
+    // The vector code passes over a NaN, whereas `if (!(x <= m))` takes it.
+    const bool takes_nan = TC_Is_Float(test->type()) && (test->comparison() > CMP_LE) != assigns_if_false();
+    if (takes_nan && !GLOB_fast_math) return false;
+    new_value_ = test->src1() == running_value_ ? test->src2() : test->src1();
+    return test->uses().contains(running_value_) && Operand(loop_, test_->stat, new_value_).definition;
+  }
+
+  // The chain is not run in the loop, so nothing else can have its values, and it can have none of the loop's.
+  bool chain_is_private() const {
+    for (const VSTAT* member : chain()) {
+      const OPER* op = member->oper();
+      if (!VEC_Control_Equivalent(member->block(), test_->block()) || VTEMP_Info_Of(op->dest())->live_out) return false;
+      if (OPER_Is_Load(op) && !VEC_Block_Runs_Always(loop_, member->block())) return false;
+      for (const DEP_INFO* dep : member->deps)
+        if (dep->has(DEF_REF_TEMP) && !dep->target->idiom.in_chain) return false;
+      for (const TUSE* use : member->stat->tuses) {
+        const STAT* source = VEC_Only_Reaching_Stat(member->stat, use->value());
+        const bool is_own = use->value() == head_->oper()->value_in(SLOT_dest) ||
+                            (source && loop_->contains(source->bblock) && source->vstat->idiom.in_chain);
+        const bool is_read = !OPER_Is_Memref(op) || VEC_Reads_As_Operand(op, use->value());
+        if (is_read && !is_own && !VEC_Is_Invariant(use->value())) return false;
+      }
+    }
+    return true;
+  }
+
+  // Whether the chain's load reads, once the head has run, the element that `other` reads in this iteration.
+  bool loads_same_element(const VSTAT* load, const Operand& other) const {
+    if (!other.is(OP_ALD) || other.definition->oper->type() != load->oper()->type() || !head_->oper()->is(OP_ASSIGN))
+      return false;
+    if (has_memory_dependence(loop_, load) || has_memory_dependence(loop_, other.definition->vstat)) return false;
+
+    ScratchSums intermediates;
+    pool_record& pool = DERIV_scratch_pool;
+    const SUM* address = load->oper()->derivation()->address;
+    for (const auto [coefficient, term] : address->variable_pairs()) {
+      const DE_FACTOR* factor = term->factors[0];
+      if (term->factors.size() != 1 || factor->kind != DE_TDEF || !VEC_Is_Fence(factor->tdef->stat) ||
+          factor->tdef->stat->bblock != loop_->header || factor->tdef->value() != head_->oper()->dest())
+        continue;
+      const SUM* change = DE_Subtract_Sums(pool, DE_UNLIMITED, DERIV_Of_Operand(head_->stat, head_->oper()->src1()),
+                                           DE_Make_Term_Sum(pool, term));
+      return DE_Sums_Equal(DE_Add_Sums(pool, DE_UNLIMITED, address, DE_Scale_Sum(pool, coefficient, change)),
+                           other.definition->oper->derivation()->address);
+    }
+    return false;
+  }
+
+  // The head may load the value again.
+  bool head_assigns(const Operand& value) const {
+    if (!head_->oper()->is(OP_ALD)) return value == Operand(loop_, head_->stat, head_->oper()->src1());
+    return value.is(OP_ALD) && value.definition->oper->type() == head_->oper()->type() &&
+           DE_Sums_Equal(value.definition->oper->derivation()->address, head_->oper()->derivation()->address) &&
+           !has_memory_dependence(loop_, head_);
+  }
+
+  // Takes the chain's operations off the new value, from the outermost inwards. What remains is what the head assigns.
+  bool assigns_compared_value() {
+    Operand value(loop_, test_->stat, new_value_);
+    for (int i = chain().size() - 1; i >= 0; --i) {
+      const VSTAT* member = chain()[i];
+      const OPER* op = member->oper();
+      if (i == 0 && candidate_.is_in_memory())
+        return op->is(OP_ALD) && op->type() == head_->oper()->type() && head_assigns(value);
+      if (op->is(OP_ALD)) return by_index_ = loads_same_element(member, value) && only_computes_address(i);
+      if ((op->is(OP_ASSIGN) && IDIOM_Keeps_Value(op)) || IDIOM_Abs_Select_Of_Neg(member)) continue;
+
+      if (!value.definition || value.definition->oper->word() != op->word()) return false;
+      if (op->is(OP_FABS) || (is_abs_select(member->stat) && is_abs_select(value.definition)))
+        by_magnitude_ = true;
+      else if (IDIOM_Keeps_Value(op))
+        converts_ = true;
+      else
+        return false;
+      value = Operand(loop_, value.definition, value.definition->oper->src1());
+    }
+    return head_assigns(value);
+  }
+
+  bool only_computes_address(int members) const {
+    return std::all_of(chain().begin(), chain().begin() + members,
+                       [](const VSTAT* member) { return DERIV_Is_Linear(member->oper()); });
+  }
+
+  // Whether only the last run of the statement leaves a trace.
+  bool can_run_once(const VSTAT* vstat) const {
+    const OPER* op = vstat->oper();
+    if (!vstat->is(VS_NORMAL) || vstat->unsupported || vstat->idiom.consumed || OPER_Is_Branch(op)) return false;
+    for (const VALUE* used : op->uses())
+      if (VEC_Is_Induction(used) && !VEC_Index_Is_Plain(loop_, used)) return false;
+    if (vstat != head_ && OPER_Is_Memref(op) && has_memory_dependence(loop_, vstat)) return false;
+    if (OPER_Is_Store(op)) return VEC_Stat_Address_Invariant(vstat);
+
+    for (const TDEF* def : VALUE_As_Temp(op->dest())->defining_tdefs)
+      if (loop_->contains(def->stat->bblock) && !VEC_Is_Fence(def->stat) && def->stat->bblock != guarded_) return false;
+    for (const DEP_INFO* dep : vstat->deps) {
+      const bool stays_inside = dep->target->block() == guarded_ && !(dep->has(DI_UNVEC_DEP) && dep->has(DEF_REF_TEMP));
+      if (dep->has(DEF_REF_TEMP) && !stays_inside && !(vstat == head_ && dep->target->idiom.in_chain)) return false;
+    }
+    return true;
+  }
+
+  bool IDIOM_Find_Assign_Block() const {
+    const std::vector<VSTAT*> vstats = working_statements(guarded_);
+    return guarded_->qloop == loop_ && join() &&
+           std::all_of(vstats.begin(), vstats.end(), [&](const VSTAT* vstat) { return can_run_once(vstat); });
+  }
+
+  IdiomCandidate& candidate_;
+  const QLOOP* loop_;
+  VSTAT* head_;
+  const BBLOCK* guarded_;
+  VSTAT* test_ = nullptr;
+  VALUE* running_value_ = nullptr;
+  VALUE* new_value_ = nullptr;
+  bool by_index_ = false;
+  bool by_magnitude_ = false;
+  bool converts_ = false;
+};
+
+// ---- A maximum and a minimum in one conditional
+
+// One half: it keeps the greatest or the least `value` in `variable`.
+struct Extreme {
+  const VALUE* variable;
+  const STAT* reader;
+  VALUE* value;
+  bool is_maximum;
+};
+
+Extreme extreme_tested_by(const VSTAT* test, const VALUE* variable, bool assigns_if_false) {
+  const OPER* op = test->oper();
+  const bool variable_first = op->src1() == variable;
+  return {variable, test->stat, variable_first ? op->src2() : op->src1(),
+          (*holds_if_greater(op->comparison()) != variable_first) != assigns_if_false};
+}
+
+// The idiom that is all that `block` holds, and that goes on to `join`.
+std::optional<Extreme> extreme_kept_in(const BBLOCK* block, const BBLOCK* join) {
+  const std::vector<VSTAT*> vstats = working_statements(block);
+  if (vstats.size() != 1 || !BBLOCK_Only_Pred(block) || !LIST_Member(block->succs, const_cast<BBLOCK*>(join)))
+    return std::nullopt;
+  const VSTAT* only = vstats[0];
+  const OPER* op = only->oper();
+  if (only->is(VS_MAXMIN)) return extreme_tested_by(only, only->running_value, only->assigns_if_false);
+  if (!only->is(VS_MAXMIN_F) || only->macro_next != only) return std::nullopt;
+  if (op->is(OP_SLCT_REL)) return extreme_tested_by(only, op->dest(), op->if_true() == op->dest());
+  return Extreme{op->dest(), only->stat, op->src1() == op->dest() ? op->src2() : op->src1(), op->is(OP_FMAX)};
+}
+
+// The definition that gives the variable its value before the loop, traced back through copies; or null.
+const TDEF* origin_of(const QLOOP* loop, const VALUE* variable) {
+  const TDEF* origin = nullptr;
+  for (const STAT* stat : loop->header->stats()) {
+    if (!stat->oper->is(OP_DERIV_FENCE) || stat->oper->dest() != variable) continue;
+    for (const TDEF* def : stat->tuses[0]->reaching_defs)
+      if (!loop->contains(def->stat->bblock) && std::exchange(origin, def)) return nullptr;
+  }
+  while (origin && origin->stat->oper->is(OP_ASSIGN) && origin->stat->tuses.size() == 1 &&
+         TUSE_Only_Def(origin->stat->tuses[0]))
+    origin = TUSE_Only_Def(origin->stat->tuses[0]);
+  return origin;
+}
+
+// Then neither can overtake the other, and a value that is a new maximum is never a new minimum.
+bool start_out_equal(const QLOOP* loop, const VALUE* a, const VALUE* b) {
+  const TDEF *of_a = origin_of(loop, a), *of_b = origin_of(loop, b);
+  if (!of_a || !of_b) return false;
+  const OPER *first = of_a->stat->oper, *second = of_b->stat->oper;
+  return of_a == of_b || (first->is(OP_ASSIGN) && second->is(OP_ASSIGN) && VALUE_Is_Const(first->src1()) &&
+                          VALUE_Identical(first->src1(), second->src1()));
+}
+
+}  // namespace
+
+bool IDIOM_Recognize_Search(IdiomCandidate& candidate) {
+  Search search(candidate);
+  if (!search.is_well_formed() || search.other_successor() != search.join()) return false;
+  search.record(search.is_plain() ? VS_MAXMIN : VS_MAXMIN_LOC);
+  return true;
+}
+
+bool IDIOM_Recognize_Combined_Search(IdiomCandidate& candidate) {
+  const QLOOP* loop = candidate.loop;
+  Search search(candidate);
+  if (candidate.is_in_memory() || !search.is_well_formed() || !search.is_plain() || candidate.members.size() != 1)
+    return false;
+  const VSTAT* test = search.test();
+  const std::optional<Extreme> second = extreme_kept_in(search.other_successor(), search.join());
+  if (!second || !test->oper()->is(OP_IF_REL) || !DOM_Dominates(test->block(), loop->info->latch_block)) return false;
+
+  const Extreme first = extreme_tested_by(test, candidate.head->oper()->dest(),
+                                          BBLOCK_First_Succ(test->block()) != candidate.head->block());
+  if (first.is_maximum == second->is_maximum || test->oper()->type() != second->reader->oper->type() ||
+      !(Operand(loop, first.reader, first.value) == Operand(loop, second->reader, second->value)) ||
+      !start_out_equal(loop, first.variable, second->variable))
+    return false;
+  search.record(VS_MAXMIN_COMB);
+  return true;
+}

@@ -1,0 +1,365 @@
+// Decides whether a loop does two 32-bit iterations in each vector element.
+//
+// Any loop may be packed, and then runs a left-over iteration as scalar code. The packed stencil is asked for by a
+// directive: it takes only simple loops over neighbouring elements, whose length must be even.
+#include <algorithm>
+
+#include "const/const.h"
+#include "il/dominators.h"
+#include "intrin/intrin.h"
+#include "option/settings.h"
+#include "p2vec/analysis/analysis.h"
+#include "p2vec/analysis/flow_through_fences.h"
+#include "p2vec/generate/generator.h"
+#include "p2vec/records/queries.h"
+
+namespace {
+
+// Why a statement cannot be packed; null when it can.
+using Reason = const char*;
+constexpr Reason NON_TARGET_TYPE = "non-target type";
+constexpr Reason NON_TARGET_STATEMENT = "non-target statement";
+constexpr Reason UNVECTORIZABLE_STATEMENT = "unvectorizable statement";
+constexpr Reason WORK_VECTOR_USED = "work vector used";
+constexpr Reason NON_CONTINUOUS_STRIDE = "non-continuous stride";
+constexpr Reason CALL_USED = "call used";
+
+constexpr int PACKED_ELEMENT_BYTES = 4;
+
+bool is_target_integer(operand_type_code type) { return type == TC_I32 || type == TC_SI32; }
+bool is_target_type(operand_type_code type) { return is_target_integer(type) || type == TC_F32; }
+Reason type_reason(bool ok) { return ok ? nullptr : NON_TARGET_TYPE; }
+
+bool reached_message_limit(int messages) { return messages != 0 && messages >= P2OPT_packed_message_limit; }
+
+// For a statement that is not VS_NORMAL.
+Reason reason_by_kind(const VSTAT* vstat) {
+  if (vstat->is(VS_NOP, VS_INDEX, VS_CINDEX)) return nullptr;
+  if (vstat->is(VS_CALL, VS_ARG_ST, VS_ARG_LD)) return CALL_USED;
+  if (vstat->is(VS_TCALL, VS_READ, VS_WRITE, VS_IT_PARA, VS_MAXMIN_COMB)) return NON_TARGET_STATEMENT;
+  return vstat->is(VS_EXIT) ? "search loop" : "idiom used";
+}
+
+// Whether the address is invariants and at most one index, which is returned through `index`.
+bool is_plain_address(const OPER* op, const INDEX_INFO** index) {
+  *index = nullptr;
+  for (VALUE* part : VEC_Address_Parts(op)) {
+    if (VEC_Is_Uniform(part)) continue;
+    if (!VEC_Is_Induction(part) || *index) return false;
+    *index = VTEMP_Info_Of(part)->index_info;
+  }
+  return true;
+}
+
+bool PACKED_Is_Noncontinuous(const VSTAT* vstat) {
+  if (!vstat->oper()->is(OP_ALD, OP_AST)) return false;
+  const INDEX_INFO* index;
+  if (!is_plain_address(vstat->oper(), &index)) return true;
+  return index && (index->Incr_Flag || !CONST_Is_Int(index->Incr, PACKED_ELEMENT_BYTES));
+}
+
+// ---- The packed stencil
+
+bool wants_stencil(const QLOOP* loop) {
+  return loop->info->directives->packed_stencil.on() || P2OPT_packed_stencil_force;
+}
+
+void PACKED_Stencil_Reject(QLOOP* loop, POSITION* position, Reason reason) {
+  loop->info->packed_stencil = false;
+  report_loop_vector_diag(loop, MSG_PACKED_STENCIL_NOT_APPLIED, position, reason);
+}
+
+template <class Test>
+void reject_stencil_statements(QLOOP* loop, Test reason_against) {
+  int messages = 0;
+  for (VSTAT* vstat : loop->info->vstats()) {
+    const Reason reason = vstat->rejected ? UNVECTORIZABLE_STATEMENT : reason_against(vstat);
+    if (reason) PACKED_Stencil_Reject(loop, VEC_Vstat_Position(vstat), reason);
+    if (reached_message_limit(messages += reason != nullptr)) return;
+  }
+}
+
+Reason screen_stencil_statement(const QLOOP* loop, const VSTAT* vstat) {
+  if (vstat->is(VS_NOP, VS_INDEX)) return nullptr;
+  if (!vstat->is(VS_NORMAL)) return NON_TARGET_STATEMENT;
+  const OPER* op = vstat->oper();
+  switch (op->group()) {
+    case OP_ALD:
+    case OP_AST:
+      if (!is_target_type(op->type())) return NON_TARGET_TYPE;
+      return op->offset()->dtype == DTYPE_SI64 ? nullptr : "non-target index type";
+    case OP_IF_REL:
+      if (!TC_Is_Word_Integer(op->type()) || op->type() == TC_P64) return NON_TARGET_TYPE;
+      return vstat->stat == loop->info->closing_test() ? nullptr : "conditional statement";
+    case OP_CONV:
+      return type_reason(is_target_integer(op->type()) && (is_target_integer(op->result_type()) ||
+                                                           (op->type() == TC_SI32 && op->result_type() == TC_SI64)));
+    case OP_FIX: return type_reason(op->type() == TC_F32 && op->result_type() == TC_SI32);
+    case OP_ILFLOAT: return type_reason(op->type() == TC_SI32 && op->result_type() == TC_F32);
+    case OP_NEG:
+    case OP_GADD:
+    case OP_GFMUL: return type_reason(is_target_type(op->type()));
+    case OP_RECIP: return type_reason(op->type() == TC_F32);
+    case OP_GIMUL: return type_reason(is_target_integer(op->type()));
+    case OP_SHIFT: return type_reason(is_target_integer(op->second_type()));
+    default: return NON_TARGET_STATEMENT;
+  }
+}
+
+Reason confirm_stencil_statement(const VSTAT* vstat) {
+  if (vstat->work_vector) return WORK_VECTOR_USED;
+  if (!vstat->is(VS_NORMAL)) return reason_by_kind(vstat);
+  return PACKED_Is_Noncontinuous(vstat) ? NON_CONTINUOUS_STRIDE : nullptr;
+}
+
+// The readers of a copy take its source, so that the loads which the stencil shares are used directly.
+void forward_copy(const STAT* copy) {
+  const OPER* move = copy->oper;
+  VALUE *dest = move->dest(), *source = move->src1();
+  if (OPER_Is_Masked(move) || !VALUE_Is_Vector_Temp(source) || source->dtype != dest->dtype) return;
+  for (STAT* stat : stats_from(copy->next)) {
+    OPER* op = stat->oper;
+    if (op->has(SLOT_vector_length) && op->vector_length() != move->vector_length()) return;
+    const bool redefines = op->defs().contains(dest) || op->defs().contains(source);
+    if (redefines && op->has(OPER_PROP_UPDATES_DEST)) return;
+    for (VALUE*& used : op->uses())
+      if (used == dest) used = source;
+    if (redefines) return;
+  }
+}
+
+// ---- Automatic packing
+
+// Works out which temps defined in the loop will stay scalar (VTEMP_BROADCAST) and which become vectors.
+class PackedClasses {
+ public:
+  explicit PackedClasses(const QLOOP* loop) : loop_(loop), masked_(BBLOCK_Count()), divergent_(BBLOCK_Count()) {
+    for (VTEMP_INFO* info : loop->info->temp_infos) info->packed_class = info->vtemp_class;
+  }
+
+  void visit(const VSTAT* vstat) {
+    const BBLOCK* block = vstat->block();
+    const OPER* op = vstat->oper();
+    if (vstat->prev == nullptr || vstat->prev->block() != block) masked_[block->number] = is_masked(block);
+    if (!vstat->is(VS_NORMAL, VS_CINDEX, VS_CALL)) return;
+    if (OPER_Is_Branch(op)) divergent_[block->number] = !PACKED_Operands_Fixed(op);
+
+    const bool fixed = op->is(OP_ALD) ? VEC_Stat_Address_Invariant(vstat)
+                                      : op->is(OP_LD) || (!OPER_Is_Call(op) && PACKED_Operands_Fixed(op));
+    for (VALUE* defined : op->defs()) PACKED_Raise_Packed_Class(VTEMP_Info_Of(defined), fixed, masked_[block->number]);
+  }
+
+ private:
+  static bool PACKED_Operands_Fixed(const OPER* op) {
+    for (VALUE* used : op->uses())
+      if (const VTEMP_INFO* info = VTEMP_Info_Of(used))
+        if (info->packed_class == VTEMP_NONE || info->packed_class == VTEMP_VECTOR ||
+            info->packed_class == VTEMP_INDUCTION)
+          return false;
+    return true;
+  }
+
+  static void PACKED_Raise_Packed_Class(VTEMP_INFO* info, bool fixed, bool masked) {
+    if (info->packed_class == VTEMP_NONE && fixed)
+      info->packed_class = VTEMP_BROADCAST;
+    else if (info->packed_class < VTEMP_VECTOR && (masked || !fixed))
+      info->packed_class = VTEMP_VECTOR;
+  }
+
+  // A block where all the paths from its dominator meet has that block's mask.
+  bool is_masked(const BBLOCK* block) const {
+    if (VEC_Block_Runs_Always(loop_, block)) return false;
+    const BBLOCK* above = block->dom_parent;
+    if (BBLOCK_Is_Empty(above)) return true;
+    if (DOM_Post_Dominates(block, above)) return masked_[above->number];
+    return BBLOCK_Only_Pred(block) != above || masked_[above->number] || divergent_[above->number];
+  }
+
+  const QLOOP* loop_;
+  std::vector<bool> masked_;
+  std::vector<bool> divergent_;  // ends in a branch that differs from element to element
+};
+
+void PACKED_Mask_Analysis(const QLOOP* loop) {
+  PackedClasses classes(loop);
+  for (PLOOP* ploop : loop->info->ploops)
+    for (VSTAT* vstat : ploop->vstats())
+      if (ploop->vector) classes.visit(vstat);
+}
+
+// Addresses are computed afresh, as scalars, so the type of a statement that feeds nothing else does not matter.
+void PACKED_Mark_Address_Stats(const PLOOP* ploop) {
+  const QLOOP* loop = ploop->loop;
+  auto is_address_use = [&](const TUSE* use) {
+    if (!VEC_Use_Needs_Value(loop, use)) return true;
+    const STAT* user = use->stat;
+    if (!loop->contains(user->bblock)) return false;
+    if (user->oper->is(OP_ALD, OP_AST)) return user->oper->value_in(SLOT_src1) != use->value();
+    return user->vstat->address_stat;
+  };
+  for (VSTAT* vstat : ploop->vstats()) vstat->address_stat = false;
+  for (VSTAT* vstat = ploop->last; vstat != ploop->first->prev; vstat = vstat->prev) {
+    if (vstat->stat->tdefs.size() != 1) continue;
+    const std::vector<const TUSE*> uses = VEC_Real_Uses(loop, vstat->stat->tdefs[0]);
+    vstat->address_stat = std::all_of(uses.begin(), uses.end(), is_address_use);
+  }
+}
+
+Reason reason_against_operation(QLOOP* loop, const VSTAT* vstat) {
+  const OPER* op = vstat->oper();
+  const INDEX_INFO* index;
+  switch (op->group()) {
+    case OP_ALD:
+    case OP_AST:
+      if (!is_plain_address(op, &index) && !ILG_Address_Is_Linear(loop, vstat->stat)) return "non-linear";
+      return type_reason(is_target_type(op->type()));
+    case OP_LD:
+    case OP_ST:
+    case OP_RECIP: return type_reason(is_target_type(op->type()));
+    case OP_IF_EQT:
+    case OP_IF_REL: return type_reason(vstat->stat == loop->info->closing_test() || is_target_type(op->type()));
+    case OP_CONV:
+      return type_reason(vstat->address_stat || (is_target_type(op->type()) && is_target_type(op->result_type())));
+    case OP_NEG:
+    case OP_GADD:
+    case OP_GIMUL:
+    case OP_GFMUL:
+    case OP_DIV:
+    case OP_FABS:
+    case OP_FMAX:
+    case OP_FMIN: return type_reason(vstat->address_stat || is_target_type(op->type()));
+    case OP_FIX:
+    case OP_ILFLOAT: return type_reason(is_target_type(op->type()) && is_target_type(op->result_type()));
+    case OP_EQT:
+    case OP_REL: return "non-target statment";
+    case OP_GANDOR:
+    case OP_GBANDOR:
+    case OP_GBXOROP:
+      for (VALUE* operand : op->values())
+        if (DTYPE_Bytes(operand->dtype) != PACKED_ELEMENT_BYTES) return NON_TARGET_TYPE;
+      return nullptr;
+    case OP_SLCT_EQT:
+    case OP_SLCT_REL: return type_reason(is_target_type(op->type()) && is_target_type(op->second_type()));
+    case OP_ASSIGN:
+    case OP_SHIFT: return type_reason(is_target_type(op->second_type()));
+    default: return nullptr;
+  }
+}
+
+Reason reason_against_packing(QLOOP* loop, const VSTAT* vstat) {
+  if (vstat->work_vector && loop->info->is_divided()) return WORK_VECTOR_USED;
+  if (vstat->is(VS_NORMAL)) return reason_against_operation(loop, vstat);
+  if (vstat->is(VS_CALL)) {
+    const builtin_kind callee = INTRIN_Kind(STAT_Callee(vstat->stat));
+    if (INTRIN_Has_Packed_Variant(callee) || (callee == BFK_sqrtf && P2OPT_use_vfsqrt_instruction)) return nullptr;
+  }
+  return reason_by_kind(vstat);
+}
+
+void refuse_packing(const QLOOP* loop, VSTAT* vstat, Reason reason) {
+  vstat->packable = false;
+  report_loop_vector_diag(loop, MSG_UNPACKED_LOOP, VEC_Vstat_Position(vstat), reason);
+}
+
+void check_piece(QLOOP* loop, const PLOOP* ploop, int& messages) {
+  for (VSTAT* vstat : ploop->vstats()) vstat->packable = false;
+  if (!ploop->vector) return;
+  PACKED_Mark_Address_Stats(ploop);
+  for (VSTAT* vstat : ploop->vstats()) {
+    if (reached_message_limit(messages)) break;
+    vstat->packable = true;
+    if (const Reason reason = reason_against_packing(loop, vstat)) {
+      refuse_packing(loop, vstat, reason);
+      messages += reason != NON_TARGET_STATEMENT;
+    }
+  }
+
+  // The address of a final store would have to come out of a vector of 64-bit values.
+  for (const WORK_VECTOR* place : ploop->out_vectors) {
+    if (place->kind != WORK_VECTOR_MEMORY) continue;
+    for (VALUE* part : VEC_Address_Parts(place->stat->oper))
+      if (VALUE_Is_Temp(part) && VTEMP_Info_Of(part)->packed_class == VTEMP_VECTOR)
+        refuse_packing(loop, place->stat->vstat, WORK_VECTOR_USED);
+  }
+}
+
+bool all_pieces_are_packable(QLOOP* loop) {
+  PACKED_Mask_Analysis(loop);
+  int messages = 0;
+  for (PLOOP* ploop : loop->info->ploops) check_piece(loop, ploop, messages);
+  for (INDEX_INFO* index : loop->info->index_infos)
+    if (index->conditional) refuse_packing(loop, index->Def_Stat->vstat, "conditional index");
+
+  for (PLOOP* ploop : loop->info->ploops) {
+    for (VSTAT* vstat : ploop->vstats())
+      if (!vstat->packable) return false;
+    ploop->packable = true;
+  }
+  return true;
+}
+
+// Whether both iterations of an element can be loaded and stored with one access.
+bool can_load_pairs(const QLOOP* loop) {
+  for (VSTAT* vstat : loop->info->vstats())
+    if (PACKED_Is_Noncontinuous(vstat)) {
+      report_loop_vector_diag(loop, MSG_PACKED_LOOP, VEC_Vstat_Position(vstat), NON_CONTINUOUS_STRIDE);
+      return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+void PACKED_Stencil_Screen(QLOOP* loop) {
+  if (!wants_stencil(loop)) return;
+  if (loop->first_child) return PACKED_Stencil_Reject(loop, VEC_Loop_Position(loop), "outer loop");
+  if (BITSET_Count(loop->exits) > 1) return PACKED_Stencil_Reject(loop, VEC_Loop_Position(loop), "more than two exit");
+  loop->info->packed_stencil = true;
+  reject_stencil_statements(loop, [&](const VSTAT* vstat) { return screen_stencil_statement(loop, vstat); });
+}
+
+void PACKED_Stencil_Confirm(QLOOP* loop) {
+  QLOOP_INFO* info = loop->info;
+  if (info->packed_stencil) reject_stencil_statements(loop, confirm_stencil_statement);
+  if (!info->packed_stencil) return;
+  POSITION* position = VEC_Loop_Position(loop);
+  if (info->unvectorizable || info->needs_whole_strips)
+    return PACKED_Stencil_Reject(loop, position, UNVECTORIZABLE_STATEMENT);
+  if (VALUE_Is_Const(info->loop_length)) {
+    if (CONST_Int_Value(info->loop_length) % 2 != 0)
+      return PACKED_Stencil_Reject(loop, position, "loop length not even");
+    info->loop_length = CONST_Shift_Right(info->loop_length, 1);
+  }
+  report_loop_vector_diag(loop, MSG_PACKED_STENCIL_APPLIED, position);
+}
+
+void PACKED_Stencil_Forward_Copies(QLOOP* loop) {
+  for (QLOOP* inner : loop->children()) PACKED_Stencil_Forward_Copies(inner);
+  if (!loop->info->packed_stencil) return;
+  // Without conditions in the loop, its body is a straight line.
+  const PLOOP* ploop = loop->info->ploops.first;
+  for (BBLOCK* block = ploop->head; block && block != ploop->exit; block = BBLOCK_Only_Succ(block))
+    for (STAT* stat : block->stats())
+      if (stat->oper->is(OP_VASSIGN)) forward_copy(stat);
+}
+
+void PACKED_Check_Loop(QLOOP* loop) {
+  QLOOP_INFO* info = loop->info;
+  if (info->unvectorizable) return;
+  if (const directive_switch wanted = info->directives->packed_vector; wanted.off()) {
+    if (directive_is_written(wanted))
+      report_loop_vector_diag(loop, MSG_NOPACKED_VECTOR_SPECIFIED, VEC_Loop_Position(loop));
+    return;
+  }
+  if (wants_stencil(loop) || !all_pieces_are_packable(loop)) return;
+  if (info->needs_whole_strips)
+    return report_loop_vector_diag(loop, MSG_UNPACKED_LOOP, VEC_Loop_Position(loop), UNVECTORIZABLE_STATEMENT);
+
+  info->packed = true;
+  info->packed_double_load_store = P2OPT_packed_double_load_store && can_load_pairs(loop);
+  report_loop_vector_diag(loop, MSG_PACKED_LOOP, VEC_Loop_Position(loop),
+                          info->packed_double_load_store ? "double load and store" : nullptr);
+  const bool constant = VALUE_Is_Const(info->loop_length);
+  info->packed_count_check = !constant && P2OPT_packed_loop_count_check;
+  info->packed_even = constant ? CONST_Int_Value(info->loop_length) % 2 == 0 : P2OPT_packed_loop_count_assume_even;
+}

@@ -1,0 +1,158 @@
+// Rules out the loops whose shape, size or statements the vectoriser cannot handle, before any is analysed.
+#include <algorithm>
+#include <string_view>
+
+#include "oper/construct.h"
+#include "p2vec/analysis/analysis.h"
+#include "p2vec/records/queries.h"
+#include "symtab/names.h"
+#include "symtab/rdecl.h"
+
+namespace {
+
+constexpr int MAX_STATEMENTS = 50000;
+constexpr int MAX_CALLS = 5000;
+constexpr int MAX_MEMORY_REFERENCES = 5000;
+constexpr int MAX_BRANCHES = 500;
+constexpr int MAX_NEST_DEPTH = 5;
+
+constexpr std::string_view RUNTIME_SUPPORT_PREFIX = "__ORXf2003_";
+
+// Of a loop and those in it.
+struct LoopSize {
+  int statements = 0;
+  int memory_references = 0;
+  int branches = 0;
+  int calls = 0;
+
+  void add(const LoopSize& inner) {
+    statements += inner.statements;
+    memory_references += inner.memory_references;
+    branches += inner.branches;
+    calls += inner.calls;
+  }
+};
+
+int sll_copy_count;
+
+void report(const QLOOP* loop, int number, const char* text = nullptr) {
+  if (!loop->info->no_message) report_loop_vector_diag(loop, number, VEC_Loop_Position(loop), text);
+}
+
+bool VEC_Call_Has_Vector_Form(QLOOP* loop, const STAT* call) {
+  if (VEC_Call_Is_Vectorisable(call)) return true;
+  const RDECL* callee = STAT_Callee(call);
+  const char* name = !callee ? " " : callee->user_defined_name ? callee->user_defined_name : callee->name;
+  if (!name) {
+    for (QLOOP* outer = loop; outer; outer = outer->parent) outer->info->has_no_func_name_proc_call = true;
+  } else if (std::string_view(name).substr(0, RUNTIME_SUPPORT_PREFIX.size()) == RUNTIME_SUPPORT_PREFIX) {
+    report(loop, MSG_OBSTRUCTIVE_STATEMENT);
+  } else {
+    report(loop, MSG_OBSTRUCTIVE_FUNCTION, name);
+  }
+  return false;
+}
+
+bool is_accumulation(const OPER* op) {
+  return op->is(OP_GADD) && TC_Is_Word_Integer(op->type()) && op->operands().size() == 2 &&
+         op->uses().contains(op->dest());
+}
+
+// The temp may turn out to be an index, whose initial value then needs a name.
+void VEC_Add_Sll_Copy(const QLOOP* loop, const STAT* accumulation) {
+  if (!loop->pre_header) return;
+  TEMP* temp = VALUE_As_Temp(accumulation->oper->dest());
+  const char* name = SYMTAB_Make_Qualified_Name(temp->name ? temp->name : "", "VEC_SLL", ++sll_copy_count);
+  BBLOCK_Append_Stat(loop->pre_header, IL_New_Assign_Stat(TEMP_Create(temp->dtype, name), temp, accumulation));
+}
+
+// Tells whether the statement leaves the loop a chance.
+bool scan_statement(QLOOP* loop, const STAT* stat, LoopSize& size) {
+  const OPER* op = stat->oper;
+  size.statements += !OPER_Is_Pseudo(op);
+  size.branches += OPER_Is_Branch(op);
+  size.memory_references += OPER_Is_Memref(op);
+  if (is_accumulation(op)) VEC_Add_Sll_Copy(loop, stat);
+
+  if (op->volatility() == SUPER_VOL || (OPER_Is_Memref(op) && OPER_Is_Volatile(op)) || op->is(OP_ASM, OP_EASM)) {
+    report(loop, MSG_OBSTRUCTIVE_STATEMENT);
+    return false;
+  }
+  if (!OPER_Is_Call(op)) return true;
+  ++size.calls;
+  return VEC_Call_Has_Vector_Form(loop, stat);
+}
+
+bool VEC_Scan_Loop_Statements(QLOOP* loop, LoopSize& size) {
+  bool ok = true;
+  for (BBLOCK* block : loop->blocks())
+    if (block->qloop == loop)
+      for (STAT* stat : block->stats()) ok &= scan_statement(loop, stat, size);
+
+  auto limit = [&](int count, int most, int message) {
+    if (count <= most) return;
+    report(loop, message);
+    ok = false;
+  };
+  limit(size.statements, MAX_STATEMENTS, MSG_TOO_MANY_STATEMENTS);
+  limit(size.calls, MAX_CALLS, MSG_TOO_MANY_CALLS);
+  limit(size.memory_references, MAX_MEMORY_REFERENCES, MSG_TOO_MANY_MEMORY_REFERENCES);
+  limit(size.branches, MAX_BRANCHES, MSG_TOO_MANY_BRANCHES);
+  return ok;
+}
+
+bool is_regular(const QLOOP* loop, const LoopSize& size) {
+  return size.statements >= 2 && BITSET_Count(loop->entrances) == 1 && BITSET_Count(loop->back_edges) == 1;
+}
+
+// A test at the bottom, and at most one more way out.
+bool VEC_Check_Loop_Shape(const QLOOP* loop) {
+  const STAT* test = loop->info->closing_test();
+  if (!loop->pre_header || !test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return false;
+  if (!BITSET_Intersects(loop->exits, loop->back_edges)) return false;
+  const int exits = BITSET_Count(loop->exits);
+  return exits == 1 || (exits == 2 && (!loop->first_child || BBLOCK_Set_Contains(loop->exits, loop->header)));
+}
+
+// Tells whether the loop's contents allow those around it to be vectorised, whatever its own shape.
+bool VEC_Check_Loop(QLOOP* loop, LoopSize& size) {
+  QLOOP_INFO* info = loop->info;
+  bool contents_ok = true;
+  info->nest_depth = 1;
+  for (QLOOP* inner : loop->children()) {
+    LoopSize inner_size;
+    const bool inner_ok = VEC_Check_Loop(inner, inner_size);
+    if (contents_ok) {
+      size.add(inner_size);
+      info->nest_depth = std::max(info->nest_depth, inner->info->nest_depth + 1);
+    }
+    contents_ok &= inner_ok;
+  }
+
+  bool structure_ok = VEC_Check_Loop_Shape(loop);
+  contents_ok &= info->nest_depth <= MAX_NEST_DEPTH;
+  if (contents_ok) {
+    contents_ok = VEC_Scan_Loop_Statements(loop, size);
+    if (!is_regular(loop, size)) contents_ok = structure_ok = false;
+  }
+  if (!structure_ok) report(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
+
+  const directive_switch vector = info->directives->vector;
+  if (vector.off() && directive_is_written(vector)) report(loop, MSG_NOVECTOR_SPECIFIED);
+  info->cannot_be_forced = !contents_ok || !structure_ok;
+  info->unvectorizable = info->cannot_be_forced || vector.off();
+  return contents_ok;
+}
+
+}  // namespace
+
+bool VEC_Check_Loop_Structures() {
+  sll_copy_count = 0;
+  for (QLOOP* loop : outermost_qloops()) {
+    LoopSize size;
+    VEC_Check_Loop(loop, size);
+  }
+  for (QLOOP* loop : routine_qloops())
+    if (!loop->info->unvectorizable) return true;
+  return false;
+}

@@ -1,0 +1,376 @@
+// Reorders the statements of each block of a loop, in the vectoriser's list only.
+//
+// A dependence that runs against the order of the statements is harmless once its ends have changed places. Beyond
+// that, the statements that stay scalar are brought together, and gathers are moved up so that their latency is hidden.
+#include <algorithm>
+#include <climits>
+#include <set>
+
+#include "option/settings.h"
+#include "p2vec/analysis/analysis.h"
+#include "p2vec/analysis/exchange_dump.h"
+#include "p2vec/generate/generator.h"
+#include "p2vec/records/queries.h"
+#include "util/fatal.h"
+
+namespace {
+
+constexpr int no_distance = INT_MAX;
+constexpr int gather_limit_by_directive = 32768;
+
+using Distance = int VSTAT::*;
+
+// ---- Gathers and scatters
+
+bool is_vector_class(const VSTAT* vstat) { return !vstat->rejected && !vstat->dep_blocked; }
+
+bool EXCH_Load_Is_Linear(QLOOP* loop, VSTAT* vstat) {
+  if (!is_vector_class(vstat)) return true;
+  if (!vstat->linear_cached && !vstat->gather_cached) {
+    const VEC_Address_Parts parts(vstat->oper());
+    auto is_plain = [&](VALUE* part) { return VEC_Invariant_Temp(loop, part) || VEC_Is_Induction(part); };
+    vstat->linear_cached =
+        std::all_of(parts.begin(), parts.end(), is_plain) || ILG_Address_Is_Linear(loop, vstat->stat);
+    vstat->gather_cached = !vstat->linear_cached;
+  }
+  return vstat->linear_cached;
+}
+
+bool EXCH_Store_Is_Linear(QLOOP* loop, VSTAT* vstat) {
+  return P2OPT_vec_advance_vgt_blocking_linear ? VEC_Address_Invariant(loop, vstat) : EXCH_Load_Is_Linear(loop, vstat);
+}
+
+bool is_gather(QLOOP* loop, VSTAT* vstat) { return vstat->oper()->is(OP_ALD) && !EXCH_Load_Is_Linear(loop, vstat); }
+bool is_scatter(QLOOP* loop, VSTAT* vstat) {
+  return vstat->oper()->is(OP_AST) && is_vector_class(vstat) && !EXCH_Store_Is_Linear(loop, vstat);
+}
+
+// Gives each statement its least number of edges to one of the goals.
+void set_distances(std::vector<VSTAT*> goals, Distance distance) {
+  for (VSTAT* goal : goals) goal->*distance = 0;
+  for (size_t next = 0; next < goals.size(); ++next)
+    for (VSTAT* before : goals[next]->rev_vdirection) {
+      if (before->*distance != no_distance) continue;
+      before->*distance = goals[next]->*distance + 1;
+      goals.push_back(before);
+    }
+}
+
+struct Advancing {
+  bool on;
+  int hard_limit;  // on the gathers of a block
+};
+
+Advancing advancing_in(const QLOOP* loop) {
+  const directive_switch wanted = loop->info->directives->advance_gather;
+  if (wanted.on() && directive_is_written(wanted)) return {true, gather_limit_by_directive};
+  return {P2OPT_vec_advance_vgt && !wanted.off(), P2OPT_vec_advance_vgt_hard_limit};
+}
+
+// Which kind of access the scheduler heads for: gathers and scatters take turns, a limited number at a time.
+class Phases {
+ public:
+  Phases(bool advancing, int gathers, int scatters)
+      : goal_(advancing && gathers > 0 ? &VSTAT::Gather_Distance : nullptr), gathers_(gathers), scatters_(scatters) {
+    if (P2OPT_vec_advance_vgt_blocking_relative && gathers > 0) scatter_block_ = scatter_block_ * scatters / gathers;
+  }
+
+  // Null when the order of the statements is to be kept.
+  Distance goal() const { return goal_; }
+
+  void note_choice(bool gather, bool scatter) {
+    gathers_ -= gather;
+    scatters_ -= scatter;
+    if (goal_ == &VSTAT::Gather_Distance) {
+      const bool blocking = P2OPT_vec_advance_vgt_blocking && scatter_block_ > 0;
+      if (gathers_ == 0)
+        turn_to(nullptr);
+      else if (gather && blocking && ++taken_ >= P2OPT_vec_advance_vgt_blocking_vgt)
+        turn_to(&VSTAT::Scatter_Distance);
+    } else if (goal_ && (scatters_ == 0 || (scatter && ++taken_ >= scatter_block_))) {
+      turn_to(gathers_ > 0 ? &VSTAT::Gather_Distance : nullptr);
+    }
+  }
+
+ private:
+  void turn_to(Distance goal) {
+    goal_ = goal;
+    taken_ = 0;
+  }
+
+  Distance goal_;
+  int gathers_;  // that remain
+  int scatters_;
+  int64_t scatter_block_ = P2OPT_vec_advance_vgt_blocking_vsc;
+  int taken_ = 0;
+};
+
+// ---- One block
+
+bool is_chain_head(const VSTAT* vstat) {
+  return vstat->is(VS_SUM, VS_PROD, VS_BITOP_MAC, VS_MAXMIN_F) || VS_TYPE_Is_Iteration(vstat->vs_type);
+}
+
+// The members of a reduction or a recurrence, in order.
+using IdiomChain = std::vector<VSTAT*>;
+
+std::vector<IdiomChain> chains_of(const QLOOP* loop) {
+  std::vector<IdiomChain> chains;
+  for (VSTAT* head : loop->info->vstats()) {
+    if (!is_chain_head(head) || head->block()->qloop != loop) continue;
+    IdiomChain& members = chains.emplace_back(1, head->macro_next);
+    while (members.back() != head) members.push_back(members.back()->macro_next);
+  }
+  return chains;
+}
+
+class BlockExchange {
+ public:
+  BlockExchange(QLOOP* loop, std::vector<VSTAT*> vstats) : loop_(loop), vstats_(std::move(vstats)) {
+    for (VSTAT* vstat : vstats_) {
+      vstat->ddp_scheduled = vstat->vdirection_reachable = false;
+      vstat->Dep_Counter = 0;
+      vstat->Gather_Distance = vstat->Scatter_Distance = no_distance;
+    }
+  }
+
+  ~BlockExchange() {
+    for (VSTAT* vstat : vstats_) vstat->vdirection = vstat->rev_vdirection = {};
+  }
+
+  void run(Advancing advancing, const std::vector<IdiomChain>& chains, const ExchangeDump& dump) {
+    dump.block(ExchangeDump::BLOCK_BEFORE, vstats_);
+    if (vstats_.size() == 1) return;
+    EXCH_Order_Unmovable(chains);
+    dump.block(ExchangeDump::FIXED_ORDER, vstats_);
+    EXCH_Order_Movable();
+    dump.block(ExchangeDump::MOVABLE_ORDER, vstats_);
+    const Phases phases = measure_distances(advancing);
+    dump.block(ExchangeDump::DISTANCES, vstats_);
+    EXCH_Reset_Dep_Blocked();
+    dump.block(ExchangeDump::BLOCKED_MARKS, vstats_);
+    relink(EXCH_Schedule_Block(phases));
+    dump.block(ExchangeDump::BLOCK_AFTER, vstats_);
+  }
+
+ private:
+  struct ByPlace {
+    bool operator()(const VSTAT* a, const VSTAT* b) const { return a->isn < b->isn; }
+  };
+  using ReadySet = std::set<VSTAT*, ByPlace>;
+
+  bool holds(const VSTAT* vstat) const { return vstat->block() == vstats_.front()->block(); }
+
+  void order(VSTAT* first, VSTAT* second) {
+    if (first == second || !holds(first) || !holds(second) || !edges_.emplace(first->isn, second->isn).second) return;
+    LIST_Push(first->vdirection, second, pool_);
+    LIST_Push(second->rev_vdirection, first, pool_);
+    ++second->Dep_Counter;
+  }
+
+  // A reader gets the value of an index that it had in its first place, wherever it goes. That is not so if the loop
+  // stays scalar within one that is vectorised, and is copied in the order of the list.
+  bool steps_freely(const VSTAT* vstat) const {
+    for (const QLOOP* outer = loop_->parent; outer; outer = outer->parent)
+      if (VEC_Is_Attempted(outer)) return false;
+    return vstat->is(VS_INDEX) && VEC_Index_Is_Plain(loop_, vstat->oper()->dest());
+  }
+  void keep_order(VSTAT* a, VSTAT* b) {
+    if (!steps_freely(a) && !steps_freely(b)) a->isn < b->isn ? order(a, b) : order(b, a);
+  }
+
+  static bool is_movable(const DEP_INFO* dep) {
+    return !dep->has(DI_ORDER) && dep->Dep_Flags.has_all(DI_UNVEC_DEP | DI_UNVEC_MOVE);
+  }
+
+  // The branch stays last. A search's test is generated together with what follows it, to the end of its assignments.
+  void fix_tail() {
+    auto tail = std::find_if(vstats_.begin(), vstats_.end(), [](const VSTAT* vstat) {
+      return OPER_Is_Branch(vstat->oper()) ||
+             vstat->is(VS_MAXMIN, VS_MAXMIN_LOC, VS_MAXMIN_VAL, VS_MAXMIN_INDEX, VS_MAXMIN_ABS_VAL, VS_MAXMIN_PARA);
+    });
+    if (tail == vstats_.end()) return;
+    for (auto at = vstats_.begin(); at != tail; ++at) order(*at, *tail);
+    for (; tail + 1 != vstats_.end(); ++tail) order(tail[0], tail[1]);
+  }
+
+  // A chain is generated as a whole, together with the readers that stand within it. So what depends on any of these
+  // stays behind all the members that it follows now.
+  void fix_chain(const IdiomChain& members) {
+    auto hold_back_dependents = [&](const VSTAT* source) {
+      for (const DEP_INFO* dep : source->deps)
+        if (auto next = std::lower_bound(members.begin(), members.end(), dep->target, ByPlace());
+            next != members.begin())
+          order(next[-1], dep->target);
+    };
+    for (const VSTAT* member : members) {
+      hold_back_dependents(member);
+      for (const DEP_INFO* dep : member->deps)
+        if (dep->target->it_used && dep->target->isn < members.back()->isn) hold_back_dependents(dep->target);
+    }
+  }
+
+  void EXCH_Order_Unmovable(const std::vector<IdiomChain>& chains) {
+    for (VSTAT* vstat : vstats_)
+      for (const DEP_INFO* dep : vstat->deps)
+        if (dep->has(DI_ORDER)) keep_order(vstat, dep->target);
+    for (const IdiomChain& members : chains) fix_chain(members);
+    fix_tail();
+  }
+
+  bool EXCH_Path_Exists(VSTAT* from, const VSTAT* to) const {
+    for (VSTAT* vstat : vstats_) vstat->vdirection_reachable = false;
+    for (std::vector<VSTAT*> pending{from}; !pending.empty() && !to->vdirection_reachable;) {
+      const VSTAT* vstat = pending.back();
+      pending.pop_back();
+      for (VSTAT* after : vstat->vdirection)
+        if (!std::exchange(after->vdirection_reachable, true)) pending.push_back(after);
+    }
+    return to->vdirection_reachable;
+  }
+
+  void EXCH_Order_Movable() {
+    for (VSTAT* vstat : vstats_)
+      for (const DEP_INFO* dep : vstat->deps)
+        if (!is_movable(dep)) keep_order(vstat, dep->target);
+    for (VSTAT* vstat : vstats_)
+      for (DEP_INFO* dep : vstat->deps) {
+        if (!is_movable(dep) || !holds(dep->target) || EXCH_Path_Exists(dep->target, vstat)) continue;
+        order(vstat, dep->target);
+        dep->Dep_Flags.remove(DI_UNVEC_DEP | DI_UNVEC_MAC | DI_UNVEC_ITER);
+      }
+  }
+
+  Phases measure_distances(Advancing advancing) {
+    std::vector<VSTAT*> gathers, scatters;
+    for (VSTAT* vstat : vstats_) {
+      if (is_gather(loop_, vstat)) gathers.push_back(vstat);
+      if (is_scatter(loop_, vstat)) scatters.push_back(vstat);
+    }
+    const int count = gathers.size();
+    if (count > advancing.hard_limit) return Phases(false, count, scatters.size());
+
+    set_distances({gathers.begin(), gathers.begin() + std::clamp(P2OPT_vec_advance_vgt_soft_limit, 0, count)},
+                  &VSTAT::Gather_Distance);
+    set_distances(scatters, &VSTAT::Scatter_Distance);
+    for (VSTAT* gather : gathers) gather->Scatter_Distance = no_distance;
+    return Phases(advancing.on, count, scatters.size());
+  }
+
+  void EXCH_Reset_Dep_Blocked() const {
+    for (VSTAT* vstat : vstats_) vstat->dep_blocked = false;
+    for (VSTAT* vstat : vstats_)
+      for (const DEP_INFO* dep : vstat->deps) {
+        if (!dep->has(DI_UNVEC_DEP)) continue;
+        vstat->dep_blocked = true;
+        if (holds(dep->target)) dep->target->dep_blocked = true;
+      }
+  }
+
+  // The first statement of the class in hand, or the one of them that is nearest to the goal; else the first of all.
+  static VSTAT* EXCH_Pick_Next(const ReadySet& ready, bool vector_class, Distance goal) {
+    // The fences and the loop's marker describe the top of the block.
+    if (OPER_Is_Pseudo((*ready.begin())->oper())) return *ready.begin();
+    VSTAT* best = nullptr;
+    for (VSTAT* vstat : ready) {
+      if (is_vector_class(vstat) != vector_class) continue;
+      if (!goal || !vector_class || vstat->*goal == 0) return vstat;
+      if (!best || vstat->*goal < best->*goal) best = vstat;
+    }
+    return best ? best : *ready.begin();
+  }
+
+  std::vector<VSTAT*> EXCH_Schedule_Block(Phases phases) const {
+    ReadySet ready;
+    for (VSTAT* vstat : vstats_)
+      if (vstat->Dep_Counter == 0) ready.insert(vstat);
+
+    std::vector<VSTAT*> schedule;
+    const VSTAT* previous = vstats_.front() == loop_->info->first_vstat ? vstats_.front() : vstats_.front()->prev;
+    while (!ready.empty()) {
+      VSTAT* chosen = EXCH_Pick_Next(ready, is_vector_class(previous), phases.goal());
+      ready.erase(chosen);
+      chosen->ddp_scheduled = true;
+      for (VSTAT* after : chosen->vdirection)
+        if (--after->Dep_Counter == 0) ready.insert(after);
+      phases.note_choice(is_gather(loop_, chosen), is_scatter(loop_, chosen));
+      schedule.push_back(chosen);
+      previous = chosen;
+    }
+    require(schedule.size() == vstats_.size(), "not all vstat scheduled!");
+    return schedule;
+  }
+
+  void EXCH_Update_Loop_Bounds(VSTAT* first, VSTAT* last) const {
+    auto update = [&](VSTAT*& from, VSTAT*& to) {
+      if (from == vstats_.front()) from = first;
+      if (to == vstats_.back()) to = last;
+    };
+    for (const QLOOP* loop = loop_; loop; loop = loop->parent) {
+      update(loop->info->first_vstat, loop->info->last_vstat);
+      if (loop->info->first_vstat)
+        for (PLOOP* ploop : loop->info->ploops) update(ploop->first, ploop->last);
+    }
+    first->loop_first = std::exchange(vstats_.front()->loop_first, false);
+    last->loop_last = std::exchange(vstats_.back()->loop_last, false);
+  }
+
+  void relink(std::vector<VSTAT*> schedule) {
+    VSTAT *previous = vstats_.front()->prev, *following = vstats_.back()->next;
+    int isn = vstats_.front()->isn;
+    for (VSTAT* vstat : schedule) {
+      vstat->isn = isn++;
+      vstat->prev = previous;
+      if (previous) previous->next = vstat;
+      previous = vstat;
+    }
+    previous->next = following;
+    if (following) following->prev = previous;
+    EXCH_Update_Loop_Bounds(schedule.front(), schedule.back());
+    vstats_ = std::move(schedule);
+  }
+
+  QLOOP* loop_;
+  std::vector<VSTAT*> vstats_;
+  scoped_pool pool_;
+  std::set<std::pair<int, int>> edges_;
+};
+
+// ---- The loop
+
+struct Findings {
+  bool scalar_statement = false;
+  bool gather = false;
+};
+
+// No gather is worth advancing in a loop with a call, which would have to save it.
+Findings EXCH_Scan_Loop(QLOOP* loop, bool advancing) {
+  for (VSTAT* vstat : loop->info->vstats()) vstat->linear_cached = vstat->gather_cached = false;
+  Findings found;
+  bool has_call = false;
+  for (VSTAT* vstat : loop->info->vstats()) {
+    if (vstat->oper()->is(OP_TCALL) && !VEC_Call_Is_Vectorisable(vstat->stat)) return {};
+    has_call |= vstat->oper()->is(OP_TCALL);
+    found.scalar_statement |= !is_vector_class(vstat);
+    found.gather = !has_call && (found.gather || (advancing && is_gather(loop, vstat)));
+  }
+  return found;
+}
+
+}  // namespace
+
+void VEC_Exchange_Statements(QLOOP* loop) {
+  Advancing advancing = advancing_in(loop);
+  const Findings found = EXCH_Scan_Loop(loop, advancing.on);
+  if (!found.scalar_statement && !found.gather) return;
+  advancing.on &= !found.scalar_statement;
+
+  const std::vector<IdiomChain> chains = chains_of(loop);
+  const ExchangeDump dump(loop);
+  for (const BBLOCK* block : loop->blocks()) {
+    if (block->qloop != loop || BBLOCK_Is_Empty(block)) continue;
+    std::vector<VSTAT*> vstats;
+    for (const STAT* stat : block->stats()) vstats.push_back(stat->vstat);
+    BlockExchange(loop, std::move(vstats)).run(advancing, chains, dump);
+  }
+}

@@ -1,0 +1,76 @@
+// What the loop driver asks of the generator of vector IL.
+#pragma once
+
+#include "p2vec/records/qloop_info.h"
+
+// The loop being generated. VEC_Generate_Loop makes one for each loop, an inner loop of a scalar piece too, and the
+// cursors of the loop's code refer to it.
+struct generation_context {
+  QLOOP* loop = nullptr;
+  PLOOP* ploop = nullptr;  // the piece in hand
+  bool packed = false;
+  bool packed_stencil = false;
+  bool packed_double_load_store = false;
+  bool nofma = false;
+  POSITION* position = nullptr;  // of the loop
+  TEMP* max_length = nullptr;    // holds MVL; null in a loop of constant length that fits one strip
+};
+
+struct ILG_cursor;  // ilg_emit.h
+
+// ---- Temps and blocks
+
+void ILG_Reset_Temp_Counters();
+TEMP* ILG_New_Vector_Temp(DTYPE dtype);  // a scalar one, for use in vector code
+BBLOCK* ILG_New_Block();
+
+// ---- Statements, appended to `block`
+
+// These fold constants and may return an operand. With a null `dest` they make a temp if they need one.
+VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, bool subtract,
+               POSITION* position);
+VALUE* ILG_Multiply(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, POSITION* position);
+
+STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position);
+STAT* ILG_Emit_Max_Length(BBLOCK* block, TEMP* dest, POSITION* position);
+STAT* ILG_Emit_Svob(BBLOCK* block, bool first_in_block, POSITION* position);
+// The element of a work vector in memory that lies at the current piece's offset temp, or at `offset` bytes.
+TEMP* ILG_Load_Work_Element(const ILG_cursor& at, WORK_VECTOR* work_vector, VALUE* offset = nullptr);
+
+// ---- Pieces. Each is generated from `start` on, and returns the block where the next one starts.
+
+void ILG_Enter_Ploop(generation_context& context, PLOOP* ploop);
+// After the piece, `*length` holds the length of the last strip; in a search loop, one less.
+BBLOCK* ILG_Generate_Vector_Ploop(generation_context& context, BBLOCK* start, PLOOP* ploop, VALUE** length);
+BBLOCK* ILG_Generate_Scalar_Ploop(generation_context& context, BBLOCK* start, PLOOP* ploop);
+
+// Whether a memory statement of the loop in hand moves by the same number of bytes in each iteration.
+bool ILG_Address_Is_Linear(QLOOP* loop, STAT* stat);
+// Whether the user vouches for loads of elements that the scalar loop would not read.
+bool ILG_Loads_May_Run_Early(const QLOOP* loop);
+
+// ---- Bookkeeping. Those that take `first` treat it, the siblings that follow it, and the loops in them.
+
+void ILG_Build_List_Tree(QLOOP* first);
+void ILG_Prepare_Loop_Vstats(QLOOP* loop);
+void ILG_Analyse_Inner_Loops(QLOOP* first);
+void ILG_Decide_Loop(QLOOP* loop);
+void ILG_Mark_Inner_Vstats(QLOOP* first, const QLOOP_INFO* outer, bool inside_vector_loop);
+// These two tell whether the loop was vectorised whole.
+bool ILG_Report_Loop_Result(QLOOP* loop);
+bool ILG_Record_List_Result(QLOOP* loop);
+
+// ---- For the loop driver
+
+// Replaces the outermost attempted loops of the nest.
+void VEC_Generate_Nest(QLOOP* loop);
+bool VEC_Has_Vob_Directive(const QLOOP* loop);
+void VEC_Insert_Vobs(QLOOP* loop);
+
+// ---- For the generator of a scalar piece that holds a vectorised loop
+
+// Generates the loop between two new blocks, which nothing enters or leaves yet. It leaves the loop's own temp records
+// attached.
+bool VEC_Generate_Loop(QLOOP* loop, BBLOCK** first, BBLOCK** last);
+// Ends `block` with a branch to `odd` when the packed loop has left an iteration over, else to `even`.
+void VEC_Parity_Test(QLOOP* loop, BBLOCK* block, BBLOCK* odd, BBLOCK* even);

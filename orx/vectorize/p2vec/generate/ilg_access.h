@@ -1,0 +1,61 @@
+// How the address of a memory statement moves from one iteration to the next, and the vector accesses that follow it.
+#pragma once
+
+#include "p2vec/generate/ilg_piece.h"
+
+// ---- Addresses (ilg_address.cpp)
+
+// The value as a linear form over the loop's unconditional indexes and what it does not change; or null. Under a mask
+// the first iteration may be one that does not count, so nothing that could wrap there is looked through.
+SUM* DERIV_Compute_Arith(QLOOP* loop, const STAT* reader, VALUE* value, bool masked = false);
+// Computes such a value again, from the scalars that the indexes have.
+VALUE* DERIV_Lookup_Reaching_Value(ILG_cursor& at, QLOOP* loop, const STAT* reader, VALUE* value, start_values& known);
+bool ILG_Sum_Varies(QLOOP* loop, const SUM* sum);
+
+enum access_kind {
+  ACCESS_FIXED,
+  ACCESS_STRIDED,
+  ACCESS_COUNTED,  // strided over the elements of the mask alone, by a conditional index
+  ACCESS_SCATTERED,
+};
+
+struct access_pattern {
+  access_kind kind;
+  const SUM* sum = nullptr;       // strided: the parts of the address that are not held in scalars anyway
+  INDEX_INFO* counter = nullptr;  // counted
+};
+
+access_pattern ILG_Classify_Access(const vector_piece& piece, const VSTAT* vstat);
+// The whole address; null unless it is linear.
+SUM* ILG_Address_Sum(QLOOP* loop, const STAT* stat);
+// The address in the first iteration that the body's cursor works on, computed at `at`.
+memory_address ILG_Start_Address(vector_piece& piece, ILG_cursor& at, const VSTAT* vstat);
+// Whether that needs nothing from the body but scalars.
+bool ILG_Has_Scalar_Address(const vector_piece& piece, const VSTAT* vstat);
+// In bytes, as SI64.
+VALUE* ILG_Stride_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known);
+TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shift_and_add);
+// The sum of the constants in a value, as far as its definitions show them.
+int64_t ILG_Constant_Offset(const STAT* reader, const VALUE* value);
+
+// ---- Accesses (ilg_access.cpp)
+
+struct vector_access {
+  operand_type_code type;
+  memory_address address;
+  bool retained = false;
+  bool may_be_overtaken = false;
+  bool may_be_reordered = false;
+  bool odd_start = false;  // in a stencil: it starts in the middle of a pair
+};
+
+// Reads the elements outside the mask too, unless `exact`.
+void ILG_Emit_Vload(const ILG_cursor& at, TEMP* dest, const vector_access& access, bool exact = false);
+void ILG_Emit_Vstore(const ILG_cursor& at, VALUE* value, const vector_access& access);
+// These two take only the variable from the access's address.
+void ILG_Emit_Vgt(const ILG_cursor& at, TEMP* dest, TEMP* addresses, const vector_access& access);
+void ILG_Emit_Vsc(const ILG_cursor& at, VALUE* value, TEMP* addresses, const vector_access& access);
+// What the loop's directives say about a statement's access (ilg_memory.cpp).
+vector_access ILG_Directed_Access(const vector_piece& piece, const VSTAT* vstat);
+// The scalar operation at another address.
+OPER* ILG_Copy_Access(const STAT* stat, const memory_address& address);

@@ -1,0 +1,330 @@
+// Finds the stride of an address, and computes the address of a strip's first element or those of all its elements.
+//
+// The linear form gives only the stride. The first address is computed by the scalar loop's own statements, so that it
+// wraps and extends just as it did there.
+#include <algorithm>
+
+#include "disamb/deriv.h"
+#include "option/settings.h"
+#include "p2vec/generate/ilg_access.h"
+#include "tdu/tdu.h"
+#include "util/fatal.h"
+
+namespace {
+
+constexpr int max_depth = 64;
+constexpr int max_vsfa_shift = 7;
+
+TDEF* only_def(const STAT* reader, const VALUE* value) {
+  const TUSE* use = VALUE_Is_Temp(value) ? VEC_Use_Of_Value(reader, value) : nullptr;
+  return use ? TUSE_Only_Def(use) : nullptr;
+}
+
+// What an operation reads, leaving out the subscript lists of an access.
+std::vector<VALUE*> inputs_of(const OPER* op) {
+  std::vector<VALUE*> inputs;
+  if (OPER_Is_Memref(op))
+    for (VALUE* part : VEC_Address_Parts(op)) inputs.push_back(part);
+  else
+    for (VALUE* operand : op->uses()) inputs.push_back(operand);
+  return inputs;
+}
+
+bool nothing_stores_over(const QLOOP* loop, const VSTAT* load) {
+  if (!load || load->work_vector) return false;
+  for (const VSTAT* vstat : loop->info->vstats())
+    for (const DEP_INFO* dep : vstat->deps)
+      if ((vstat == load || dep->target == load) && dep->has(DI_MEMORY_KINDS)) return false;
+  return true;
+}
+
+bool zero_extends(const OPER* op) {
+  return op->is(OP_CONV) && op->type() == TC_I32 && DTYPE_Width(op->dest()->dtype) == 64;
+}
+
+class LinearForms {
+ public:
+  LinearForms(QLOOP* loop, bool masked) : loop_(loop), masked_(masked) {}
+
+  SUM* of_value(const STAT* reader, VALUE* value, int depth = 0) {
+    if (CONST_Is_Float(value)) return of_temp(value);
+    if (!VALUE_Is_Temp(value)) return DERIV_Value(value);
+    if (VEC_Invariant_Temp(loop_, value)) return of_temp(value);
+    TDEF* def = only_def(reader, value);
+    if (!def || depth > max_depth) return nullptr;
+    if (!loop_->contains(def->stat->bblock)) return of_temp(value);
+    auto known = sums_.find(def);
+    return known != sums_.end() ? known->second : sums_[def] = of_def(def, depth + 1);
+  }
+
+ private:
+  static SUM* of_temp(VALUE* value) { return DE_Make_Factor_Sum(DERIV_scratch_pool, DE_Factor_Temp(value)); }
+
+  SUM* of_def(TDEF* def, int depth) {
+    const STAT* stat = def->stat;
+    const OPER* op = stat->oper;
+    if (VEC_Is_Fence(stat)) return is_plain_index(def->value()) ? of_temp(def->value()) : nullptr;
+    if (OPER_Is_Call(op) || OPER_Is_Vector(op)) return nullptr;
+
+    bool varies = false;
+    for (VALUE* input : inputs_of(op)) {
+      const SUM* sum = of_value(stat, input, depth);
+      if (!sum) return nullptr;
+      varies |= ILG_Sum_Varies(loop_, sum);
+    }
+    if (op->is(OP_LEA)) return of_value(stat, op->base(), depth);
+    if (DTYPE_Is_Integer_Or_Pointer(def->value()->dtype) && DERIV_Is_Linear(op)) {
+      if (varies && (DTYPE_Width(def->value()->dtype) < 32 || (masked_ && zero_extends(op)))) return nullptr;
+      return DERIV_Of_Operation(op, [&](VALUE* operand) { return of_value(stat, operand, depth); });
+    }
+    if (varies || (OPER_Is_Memref(op) && !nothing_stores_over(loop_, stat->vstat))) return nullptr;
+    return DE_Make_Factor_Sum(DERIV_scratch_pool, DE_Factor_Tdef(def));
+  }
+
+  bool is_plain_index(const VALUE* value) const {
+    const INDEX_INFO* index = VEC_Index_Info_Of(loop_, value);
+    return index && DOM_Dominates(index->Def_Stat->bblock, loop_->info->latch_block);
+  }
+
+  QLOOP* loop_;
+  bool masked_;
+  std::unordered_map<const TDEF*, SUM*> sums_;
+};
+
+INDEX_INFO* index_of(const QLOOP* loop, const DE_FACTOR* factor) {
+  return factor->kind == DE_TEMP ? VEC_Index_Info_Of(loop, factor->temp) : nullptr;
+}
+
+int index_factors(const QLOOP* loop, const TERM* term) {
+  return std::count_if(term->factors.begin(), term->factors.end(),
+                       [&](const DE_FACTOR* factor) { return index_of(loop, factor); });
+}
+
+bool has_stride(const QLOOP* loop, const SUM* sum) {
+  for (const SUM_PAIR& pair : sum->variable_pairs()) {
+    const int indexes = index_factors(loop, pair.term);
+    if (indexes > 1) return false;
+    for (const DE_FACTOR* factor : pair.term->factors)
+      if (indexes == 1 && factor->kind != DE_TEMP && factor->kind != DE_TDEF) return false;
+  }
+  return true;
+}
+
+template <class Filter>
+SUM* sum_of_parts(QLOOP* loop, const STAT* stat, Filter counts) {
+  LinearForms forms(loop, /*masked=*/!DOM_Dominates(stat->bblock, loop->info->latch_block));
+  SUM* total = DE_Make_Constant_Sum(DERIV_scratch_pool, 0);
+  for (VALUE* part : VEC_Address_Parts(stat->oper)) {
+    if (!counts(part)) continue;
+    const SUM* sum = forms.of_value(stat, part);
+    if (!sum || !(total = DE_Add_Sums(DERIV_scratch_pool, DE_LIMITED, total, sum))) return nullptr;
+  }
+  return has_stride(loop, total) ? total : nullptr;
+}
+
+VALUE* DERIV_Rematerialize_Def(ILG_cursor& at, QLOOP* loop, const TDEF* def, start_values& known) {
+  const STAT* stat = def->stat;
+  if (!loop->contains(stat->bblock)) return def->value();
+  if (VEC_Is_Fence(stat)) {
+    VEC_Index_Info_Of(loop, def->value())->pre_ref = true;
+    return def->value();
+  }
+  if (auto found = known.find(def); found != known.end()) return found->second;
+
+  OPER* op = OPER_Copy(stat->oper);
+  if (op->has(SLOT_subscript_indexes)) OPER_Resize(op, SLOT_subscript_indexes, 0);
+  for (VALUE*& operand : op->uses()) operand = DERIV_Lookup_Reaching_Value(at, loop, stat, operand, known);
+  TEMP* result = ILG_New_Vector_Temp(op->dest()->dtype);
+  op->dest() = result;
+  ILG_Append_Own(at, op);
+  return known[def] = result;
+}
+
+INDEX_INFO* conditional_index(const VALUE* value) {
+  INDEX_INFO* index = VEC_Is_Induction(value) ? VTEMP_Info_Of(value)->index_info : nullptr;
+  return index && index->conditional ? index : nullptr;
+}
+
+bool is_held_in_scalar(const VALUE* part) { return ILG_Is_Scalar_Operand(part) || VEC_Is_Induction(part); }
+
+// The conditional index that alone moves the address, if the access runs whenever the index steps.
+INDEX_INFO* counter_of(const vector_piece& piece, const OPER* op) {
+  INDEX_INFO* counter = nullptr;
+  for (VALUE* part : VEC_Address_Parts(op)) {
+    if (ILG_Is_Scalar_Operand(part)) continue;
+    if (counter || !(counter = conditional_index(part))) return nullptr;
+  }
+  return counter && counter->index_count_mask == piece.body.mask ? counter : nullptr;
+}
+
+VALUE* first_active_element(const ILG_cursor& at, VALUE* value) {
+  if (!VALUE_Is_Vector_Temp(value)) return value;
+  return ILG_Emit_Lvs(at, VALUE_As_Temp(value), at.mask ? ILG_Measure_Mask(at, OP_MLDZ) : CONST_Int(DTYPE_SI32, 0));
+}
+
+VALUE* widened(const ILG_cursor& at, VALUE* part) {
+  if (DTYPE_Width(part->dtype) == 64) return part;
+  return VALUE_Is_Vector_Temp(part) ? ILG_Emit_Vconv(at, DTYPE_SI64, VALUE_As_Temp(part))
+                                    : ILG_Emit_Conv(at, DTYPE_SI64, part);
+}
+
+// `part` as vector << shift.
+struct scaled_vector {
+  TEMP* vector = nullptr;
+  int shift = 0;
+};
+
+scaled_vector find_scaled_vector(vector_piece& piece, const STAT* reader, const VALUE* part) {
+  const TDEF* def = only_def(reader, part);
+  if (!def || VTEMP_Class_Of(part) != VTEMP_VECTOR || DTYPE_Width(part->dtype) != 64) return {};
+  const OPER* op = def->stat->oper;
+  if (!op->is(OP_GIMUL) || op->operands().size() != 2) return {};
+  VALUE *value = op->operands()[0], *scale = op->operands()[1];
+  if (VALUE_Is_Const(value)) std::swap(value, scale);
+  if (VTEMP_Class_Of(value) != VTEMP_VECTOR || !VEC_Single_Def_Temp(piece.loop, value)) return {};
+  for (int shift = 0; shift <= max_vsfa_shift; ++shift)
+    if (CONST_Is_Int(scale, 1 << shift)) return {VTEMP_Info_Of(value)->vector, shift};
+  return {};
+}
+
+// An earlier operation that computes the same as `op`, whose result still holds.
+TEMP* earlier_equal(const ILG_cursor& at, const OPER* op) {
+  std::vector<const VALUE*> inputs;
+  for (VALUE* operand : op->uses())
+    if (operand != op->dest()) inputs.push_back(operand);
+  ILG_earlier_stats earlier(at.block, inputs);
+  while (const OPER* other = earlier.next()) {
+    if (other->word() != op->word() || earlier.changes_later(other->dest())) continue;
+    if (other->has(SLOT_inverted) && std::count(other->inverted().begin(), other->inverted().end(), 1)) continue;
+    std::vector<const VALUE*> others;
+    for (VALUE* operand : other->uses())
+      if (operand != other->dest()) others.push_back(operand);
+    if (std::equal(inputs.begin(), inputs.end(), others.begin(), others.end(), VALUE_Identical))
+      return VALUE_As_Temp(other->dest());
+  }
+  return nullptr;
+}
+
+// Equal gathers are recognised by having the same vector of addresses.
+TEMP* address_vector(const ILG_cursor& at, OPER* op) {
+  if (TEMP* earlier = P2OPT_vec_cse_vgt ? earlier_equal(at, op) : nullptr) {
+    OPER_Delete(op);
+    return earlier;
+  }
+  return VALUE_As_Temp(ILG_Append(at, op)->oper->dest());
+}
+
+int64_t constant_offset(const STAT* reader, const VALUE* value, int depth) {
+  if (CONST_Is_Int(value)) return CONST_Int_Value(value);
+  const TDEF* def = depth < max_depth / 8 ? only_def(reader, value) : nullptr;
+  if (!def) return 0;
+  const OPER* op = def->stat->oper;
+  if (op->is(OP_ASSIGN, OP_CONV, OP_DERIV_ASSIGN)) return constant_offset(def->stat, op->src1(), depth + 1);
+  uint64_t total = 0;
+  for (int i = 0; op->is(OP_GADD) && i < op->operands().size(); ++i) {
+    const uint64_t term = constant_offset(def->stat, op->operands()[i], depth + 1);
+    total += op->inverted()[i] ? -term : term;
+  }
+  return total;
+}
+
+}  // namespace
+
+SUM* DERIV_Compute_Arith(QLOOP* loop, const STAT* reader, VALUE* value, bool masked) {
+  return LinearForms(loop, masked).of_value(reader, value);
+}
+
+VALUE* DERIV_Lookup_Reaching_Value(ILG_cursor& at, QLOOP* loop, const STAT* reader, VALUE* value, start_values& known) {
+  return VEC_Invariant_Temp(loop, value) ? value : DERIV_Rematerialize_Def(at, loop, only_def(reader, value), known);
+}
+
+bool ILG_Sum_Varies(QLOOP* loop, const SUM* sum) {
+  const Span<SUM_PAIR> pairs = sum->variable_pairs();
+  return std::any_of(pairs.begin(), pairs.end(), [&](const SUM_PAIR& pair) { return index_factors(loop, pair.term); });
+}
+
+SUM* ILG_Address_Sum(QLOOP* loop, const STAT* stat) {
+  return sum_of_parts(loop, stat, [](const VALUE*) { return true; });
+}
+
+bool ILG_Address_Is_Linear(QLOOP* loop, STAT* stat) {
+  const ScratchSums scratch;
+  const SUM* sum = ILG_Address_Sum(loop, stat);
+  return sum && ILG_Sum_Varies(loop, sum);
+}
+
+access_pattern ILG_Classify_Access(const vector_piece& piece, const VSTAT* vstat) {
+  if (vstat->work_vector) return {ACCESS_FIXED};
+  if (const SUM* sum = sum_of_parts(piece.loop, vstat->stat, std::not_fn(ILG_Is_Scalar_Operand)))
+    return {ILG_Sum_Varies(piece.loop, sum) ? ACCESS_STRIDED : ACCESS_FIXED, sum};
+  if (INDEX_INFO* counter = counter_of(piece, vstat->oper())) return {ACCESS_COUNTED, nullptr, counter};
+  return {ACCESS_SCATTERED};
+}
+
+bool ILG_Has_Scalar_Address(const vector_piece& piece, const VSTAT* vstat) {
+  for (VALUE* part : VEC_Address_Parts(vstat->oper()))
+    if (!is_held_in_scalar(part) && !DERIV_Compute_Arith(piece.loop, vstat->stat, part)) return false;
+  return true;
+}
+
+memory_address ILG_Start_Address(vector_piece& piece, ILG_cursor& at, const VSTAT* vstat) {
+  start_values own;
+  start_values& known = &at == &piece.body ? piece.starts : own;
+  memory_address address = OPER_Address(vstat->oper());
+  for (VALUE** part : {&address.base, &address.offset, &address.displacement}) {
+    if (!VALUE_Is_Temp(*part)) continue;
+    if (is_held_in_scalar(*part) || piece.chain_temps.count(*part))
+      *part = ILG_Scalar_Operand(at, vstat, *part);
+    else if (DERIV_Compute_Arith(piece.loop, vstat->stat, *part))
+      *part = DERIV_Lookup_Reaching_Value(at, piece.loop, vstat->stat, *part, known);
+    else
+      *part = first_active_element(piece.body, ILG_Vector_Operand(piece, vstat, *part));
+    *part = widened(at, *part);
+  }
+  return address;
+}
+
+VALUE* ILG_Stride_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known) {
+  VALUE* stride = CONST_Int(DTYPE_SI64, 0);
+  for (const SUM_PAIR& pair : sum->variable_pairs()) {
+    if (index_factors(loop, pair.term) == 0) continue;
+    VALUE* product = CONST_Int(DTYPE_SI64, pair.coefficient);
+    for (const DE_FACTOR* factor : pair.term->factors) {
+      const INDEX_INFO* index = index_of(loop, factor);
+      VALUE* value = index                     ? index->Incr
+                     : factor->kind == DE_TEMP ? factor->temp
+                                               : DERIV_Rematerialize_Def(at, loop, factor->tdef, known);
+      product = ILG_Multiply(at, product, ILG_Index_Operand(at, value, index && index->Incr_Flag));
+    }
+    stride = ILG_Add(at, stride, product);
+  }
+  return stride;
+}
+
+TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shift_and_add) {
+  const ILG_cursor& at = piece.body;
+  require(!at.packed_form(), "An access of a packed loop has no stride.");
+  operand_list vectors, scalars;
+  scaled_vector scaled;
+  for (VALUE* part : VEC_Address_Parts(vstat->oper())) {
+    if (CONST_Is_Int(part, 0)) continue;
+    VALUE* value = widened(at, ILG_Vector_Operand(piece, vstat, part));
+    (VALUE_Is_Vector_Temp(value) ? vectors : scalars).add(value);
+    if (VALUE_Is_Vector_Temp(value)) scaled = find_scaled_vector(piece, vstat->stat, part);
+  }
+
+  const DTYPE dtype = DTYPE_P64;
+  const operation_word sum{OP_VGADD, TC_P64};
+  if (scalars.size() > 0) {
+    VALUE* origin = ILG_Combine(at, {OP_GADD, TC_P64}, dtype, scalars);
+    if (P2OPT_vec_enable_vsfa && may_shift_and_add && vectors.size() == 1 && scaled.vector)
+      return address_vector(at, OPER_New_Ternary({OP_VSFA, TC_P64}, ILG_New_Vector_Reg_Temp(at, dtype), scaled.vector,
+                                                 CONST_Int(DTYPE_SI64, scaled.shift), origin, at.lanes()));
+    vectors.add(origin);
+  }
+  if (vectors.size() == 1) return ILG_Broadcast_Operand(at, vectors.values[0]);
+  if (vectors.size() > 2) return ILG_Emit_Vector_Nary(at, sum, {at, dtype}, vectors);
+  return address_vector(at, OPER_New_Nary(sum, ILG_New_Vector_Reg_Temp(at, dtype), vectors.values, {}, at.lanes()));
+}
+
+int64_t ILG_Constant_Offset(const STAT* reader, const VALUE* value) { return constant_offset(reader, value, 0); }

@@ -1,0 +1,457 @@
+// The generator's temps, and the emitters of single operations.
+#include "p2vec/generate/ilg_emit.h"
+
+#include <algorithm>
+#include <string>
+
+#include "option/settings.h"
+#include "p2vec/records/queries.h"
+#include "symtab/names.h"
+#include "symtab/routine_state.h"
+#include "util/fatal.h"
+
+namespace {
+
+constexpr int half_bits = 32;
+constexpr int max_product_chain = 19;
+
+struct temp_counters {
+  int scalar = 0, vector = 0, mask = 0;
+} counters;
+
+TEMP* new_temp(DTYPE dtype, const char* prefix, int& counter) {
+  return TEMP_Create(dtype, SYMTAB_Concat(prefix, std::to_string(++counter)));
+}
+
+struct group_pair {
+  operation_group from, to;
+};
+
+constexpr group_pair vector_groups[] = {
+    {OP_CONV, OP_VCONV},     {OP_FIX, OP_VFIX},         {OP_ILFLOAT, OP_VILFLOAT}, {OP_NEG, OP_VNEG},
+    {OP_FABS, OP_VFABS},     {OP_GADD, OP_VGADD},       {OP_GIMUL, OP_VGIMUL},     {OP_GFMUL, OP_VGFMUL},
+    {OP_GANDOR, OP_VGANDOR}, {OP_GBANDOR, OP_VGBANDOR}, {OP_GBXOROP, OP_VGBXOROP}, {OP_SHIFT, OP_VSHIFT},
+    {OP_DIV, OP_VDIV},       {OP_FMAX, OP_VMAX},        {OP_FMIN, OP_VMIN},        {OP_MAX, OP_VMAX},
+    {OP_MIN, OP_VMIN},
+};
+
+#define PACKED(name) \
+  { OP_##name, OP_P##name }
+constexpr group_pair packed_groups[] = {
+    PACKED(VBRD),     PACKED(VASSIGN),  PACKED(VNEG),   PACKED(VGADD),     PACKED(VGIMUL), PACKED(VGFMUL),
+    PACKED(VDIV),     PACKED(VMAX),     PACKED(VMIN),   PACKED(VSEQUENCE), PACKED(VSHIFT), PACKED(VGANDOR),
+    PACKED(VGBANDOR), PACKED(VGBXOROP), PACKED(VFSQRT), PACKED(VCONV),     PACKED(VFIX),   PACKED(VILFLOAT),
+    PACKED(VFABS),    PACKED(VMRG),     PACKED(VFMASK), PACKED(MAND),      PACKED(MOR),    PACKED(MNND),
+    PACKED(MNEG),     PACKED(MTONE),    PACKED(MLDZ),   PACKED(MPOPCNT),   PACKED(VLOAD),  PACKED(VSTORE),
+    PACKED(LVS),
+};
+#undef PACKED
+
+template <size_t n>
+operation_word regrouped(operation_word word, const group_pair (&table)[n]) {
+  for (const group_pair& pair : table)
+    if (word.is(pair.from)) return word.with_group(pair.to);
+  internal_error("The operation has no vector form.");
+}
+
+DTYPE element_dtype(const ILG_cursor& at, DTYPE dtype) {
+  const bool narrows = at.packed_form() && DTYPE_Is_Integer_Or_Pointer(dtype) && DTYPE_Width(dtype) == 64;
+  return narrows ? DTYPE_SI32 : dtype;
+}
+
+operand_type_code packed_type(operand_type_code type) {
+  return type == TC_P64 || type == TC_I64 || type == TC_SI64 ? TC_SI32 : type;
+}
+
+VALUE* as_element(const ILG_cursor& at, VALUE* value) {
+  if (VALUE_Is_Vector_Temp(value) || VALUE_Is_Mask_Temp(value)) return value;
+  return ILG_Emit_Conv(at, element_dtype(at, value->dtype), value);
+}
+
+TEMP* append_into(const ILG_cursor& at, OPER* op) { return VALUE_As_Temp(ILG_Append(at, op)->oper->dest()); }
+
+bool is_equality(comparison_code relation) { return relation == CMP_EQ || relation == CMP_NE; }
+
+VALUE* deliver(const ILG_cursor& at, VALUE* dest, VALUE* folded) {
+  return dest ? ILG_Emit_Assign(at, VALUE_As_Temp(dest), folded) : folded;
+}
+
+TEMP* emit_nary(const ILG_cursor& at, operation_word word, TEMP* dest, operand_list operands) {
+  for (VALUE*& value : operands.values) value = as_element(at, value);
+  return append_into(at,
+                     OPER_New_Nary(ILG_Vector_Word(at, word), dest, operands.values, operands.inverted, at.lanes()));
+}
+
+// The operation that last defined `value` with the cursor's lanes, if its operands still hold.
+const OPER* earlier_definition(const ILG_cursor& at, const VALUE* value) {
+  ILG_earlier_stats earlier(at.block, {at.mask, at.length});
+  while (const OPER* op = earlier.next()) {
+    if (!op->defs().contains(value)) continue;
+    if (!op->has(SLOT_operands) || op->operands().size() != 2 || op->lanes().length != at.length ||
+        (OPER_Is_Masked(op) ? op->mask() : nullptr) != at.mask)
+      return nullptr;
+    for (VALUE* operand : op->operands())
+      if (operand == value || earlier.changes_later(operand)) return nullptr;
+    return op;
+  }
+  return nullptr;
+}
+
+bool is_sum(const OPER* op) { return op && op->is(OP_VGADD); }
+bool is_product(const OPER* op) { return op && op->is(OP_VGFMUL) && !op->inverted()[0] && !op->inverted()[1]; }
+
+// The products of a sum that holds nothing else, outermost first; empty for any other.
+operand_list summed_products(const ILG_cursor& at, const OPER* sum) {
+  operand_list products;
+  for (int level = 0; level < max_product_chain; ++level) {
+    const OPER* parts[] = {earlier_definition(at, sum->operands()[0]), earlier_definition(at, sum->operands()[1])};
+    const int product = is_product(parts[1]) ? 1 : 0, other = 1 - product;
+    if (!is_product(parts[product])) break;
+    products.add(sum->operands()[product], sum->inverted()[product]);
+    if (is_product(parts[other])) {
+      products.add(sum->operands()[other], sum->inverted()[other]);
+      return products;
+    }
+    if (!is_sum(parts[other]) || sum->inverted()[other]) break;
+    sum = parts[other];
+  }
+  return {};
+}
+
+// (a*b + c*d) + x becomes (x + a*b) + c*d, in which every addition can be fused with a product.
+TEMP* ILG_Emit_Vgadd(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& pair) {
+  const bool regroups = P2OPT_opt_level > 1 && P2OPT_aggressive_associative_transformation &&
+                        !P2OPT_expand_polynomial && TC_Is_Float(word.type());
+  for (int side = 0; regroups && side < 2; ++side) {
+    const OPER *sum = earlier_definition(at, pair.values[side]), *other = earlier_definition(at, pair.values[1 - side]);
+    if (!is_sum(sum) || pair.inverted[side] || is_sum(other) || is_product(other)) continue;
+    const operand_list products = summed_products(at, sum);
+    if (products.size() == 0) break;
+
+    operand_list step;
+    step.add(pair.values[1 - side], pair.inverted[1 - side]);
+    for (int i = products.size() - 1; i >= 0; --i) {
+      step.add(products.values[i], products.inverted[i]);
+      step = {emit_nary(at, word, i == 0 ? dest : ILG_New_Vector_Reg_Temp(at, dest->dtype), step)};
+    }
+    return dest;
+  }
+  return emit_nary(at, word, dest, pair);
+}
+
+// The identity of the group, so that a lone operand makes a pair.
+VALUE* neutral_operand(operation_word word, DTYPE dtype) {
+  if (word.is(OP_VGIMUL, OP_VGFMUL)) return CONST_Make(dtype, 1);
+  if (word.is(OP_VGANDOR, OP_VGBANDOR) && word.logic() == LOGIC_AND) return CONST_Int(dtype, -1);
+  return DTYPE_Is_Float(dtype) ? CONST_Float(dtype, -0.0) : CONST_Int(dtype, 0);
+}
+
+}  // namespace
+
+bool operand_list::has_vector() const { return std::any_of(values.begin(), values.end(), VALUE_Is_Vector_Temp); }
+bool operand_list::has_inverted() const { return std::count(inverted.begin(), inverted.end(), 0) != size(); }
+
+// ---- Temps and blocks
+
+void ILG_Reset_Temp_Counters() { counters = {}; }
+
+TEMP* ILG_New_Vector_Temp(DTYPE dtype) { return new_temp(dtype, "v_S", counters.scalar); }
+
+TEMP* ILG_New_Vector_Reg_Temp(const ILG_cursor& at, DTYPE dtype) {
+  TEMP* temp = new_temp(element_dtype(at, dtype), "v_V", counters.vector);
+  temp->vector_reg = routine_uses_vector_regs = true;
+  return temp;
+}
+
+TEMP* ILG_New_Mask_Temp(const ILG_cursor& at) {
+  TEMP* temp = new_temp(at.packed_form() ? DTYPE_I128 : DTYPE_I64, "v_M", counters.mask);
+  temp->mask_reg = true;
+  return temp;
+}
+
+BBLOCK* ILG_New_Block() { return new_bblock(); }
+
+// ---- Scalar code
+
+STAT* ILG_Append(const ILG_cursor& at, OPER* op) {
+  op->position = at.position;
+  return BBLOCK_Append_Stat(at.block, new_stat(op));
+}
+
+STAT* ILG_Append_Own(ILG_cursor& at, OPER* op) {
+  STAT* stat = BBLOCK_Append_Stat(at.block, new_stat(op));
+  if (OPER_Is_Call(op) && OPER_Ends_Block(op)) at.continue_in(ILG_New_Block());
+  return stat;
+}
+
+TEMP* ILG_Emit_Assign(const ILG_cursor& at, TEMP* dest, VALUE* source) {
+  return append_into(at, OPER_New_Assign(dest, source));
+}
+
+VALUE* ILG_Emit_Conv(const ILG_cursor& at, DTYPE dtype, VALUE* value) {
+  if (value->dtype == dtype) return value;
+  if (VALUE_Is_Const(value)) return CONST_Convert(dtype, value);
+  const operation_group group = DTYPE_Is_Float(dtype) && !DTYPE_Is_Float(value->dtype) ? OP_ILFLOAT : OP_CONV;
+  return append_into(at, OPER_New_Conversion(group, ILG_New_Vector_Temp(dtype), value));
+}
+
+VALUE* ILG_Index_Operand(const ILG_cursor& at, VALUE* value, bool negate) {
+  if (value->dtype == DTYPE_I32) value = ILG_Emit_Conv(at, DTYPE_SI32, value);
+  value = ILG_Emit_Conv(at, DTYPE_SI64, value);
+  return negate ? ILG_Add(at, CONST_Int(DTYPE_SI64, 0), value, /*subtract=*/true) : value;
+}
+
+VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, bool subtract,
+               POSITION* position) {
+  const ILG_cursor at{nullptr, block, position};
+  if (CONST_Is_Int(y, 0)) return deliver(at, dest, x);
+  if (CONST_Is_Int(x, 0) && !subtract) return deliver(at, dest, y);
+  if (CONST_Is_Int(x) && CONST_Is_Int(y))
+    if (VALUE* sum = subtract ? CONST_Subtract_Checked(x, y) : CONST_Add_Checked(x, y)) return deliver(at, dest, sum);
+  TEMP* result = dest ? VALUE_As_Temp(dest) : ILG_New_Vector_Temp(x->dtype);
+  return ILG_Emit_Nary_Op(at, {OP_GADD, type}, result, {x, y, subtract});
+}
+
+VALUE* ILG_Multiply(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, POSITION* position) {
+  const ILG_cursor at{nullptr, block, position};
+  if (CONST_Is_Int(y, 1)) return deliver(at, dest, x);
+  if (CONST_Is_Int(x, 1)) return deliver(at, dest, y);
+  if (CONST_Is_Int(x) && CONST_Is_Int(y))
+    if (VALUE* product = CONST_Multiply_Checked(x, y)) return deliver(at, dest, product);
+  return ILG_Emit_Nary_Op(at, {OP_GIMUL, type}, dest ? VALUE_As_Temp(dest) : ILG_New_Vector_Temp(x->dtype), {x, y});
+}
+
+VALUE* ILG_Add(const ILG_cursor& at, VALUE* x, VALUE* y, bool subtract, TEMP* dest) {
+  return ILG_Add(at.block, VALUE_Type_Code(x), dest, x, y, subtract, at.position);
+}
+
+VALUE* ILG_Add(const ILG_cursor& at, VALUE* x, int64_t n) {
+  return ILG_Add(at, x, CONST_Int(x->dtype, std::abs(n)), n < 0);
+}
+
+VALUE* ILG_Multiply(const ILG_cursor& at, VALUE* x, VALUE* y) {
+  return ILG_Multiply(at.block, VALUE_Type_Code(x), nullptr, x, y, at.position);
+}
+
+TEMP* ILG_Emit_Nary_Op(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands) {
+  return append_into(at, OPER_New_Nary(word, dest, operands.values, operands.inverted));
+}
+
+TEMP* ILG_Emit_Select(const ILG_cursor& at, TEMP* dest, VALUE* x, comparison_code relation, VALUE* y, VALUE* if_true,
+                      VALUE* if_false) {
+  const operation_word word{is_equality(relation) ? OP_SLCT_EQT : OP_SLCT_REL, VALUE_Type_Code(x), relation};
+  return append_into(at, OPER_New_Select(word, dest, x, y, if_true, if_false));
+}
+
+STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position) {
+  return ILG_Append({nullptr, block, position}, OPER_New_Branch(word, x, y, BRANCH_SLIGHTLY_LIKELY));
+}
+
+void ILG_Emit_Branch(const ILG_cursor& at, VALUE* x, comparison_code relation, VALUE* y) {
+  ILG_Emit_Branch(at.block, {is_equality(relation) ? OP_IF_EQT : OP_IF_REL, VALUE_Type_Code(x), relation}, x, y,
+                  at.position);
+}
+
+BBLOCK* ILG_Begin_If(ILG_cursor& at, VALUE* x, comparison_code relation, VALUE* y) {
+  ILG_Emit_Branch(at, x, relation, y);
+  BBLOCK* join = ILG_New_Block();
+  add_flow_edge(at.block, join);
+  at.continue_in(ILG_New_Block());
+  return join;
+}
+
+STAT* ILG_Emit_Max_Length(BBLOCK* block, TEMP* dest, POSITION* position) {
+  return ILG_Append({nullptr, block, position}, P2OPT_vec_use_smvl
+                                                    ? OPER_New_Nullary(OP_SMVL, dest)
+                                                    : OPER_New_Assign(dest, CONST_Int(dest->dtype, MVL)));
+}
+
+STAT* ILG_Emit_Svob(BBLOCK* block, bool first_in_block, POSITION* position) {
+  OPER* op = OPER_Create(operation_word(OP_SVOB).with_volatility(SUPER_VOL));
+  op->position = position;
+  return first_in_block ? BBLOCK_Prepend_Stat(block, new_stat(op)) : BBLOCK_Append_Stat(block, new_stat(op));
+}
+
+// ---- Vector code
+
+operation_word ILG_Vector_Form(operation_word scalar_word) {
+  const operation_word word = regrouped(scalar_word, vector_groups);
+  return word.is(OP_VFIX) ? word.with_rounding(ROUND_RZ) : word;
+}
+
+operation_word ILG_Vector_Word(const ILG_cursor& at, operation_word word) {
+  if (!at.packed_form()) return word;
+  word = regrouped(word, packed_groups).with_half(HALF_PN);
+  for (modifier_id field : {MOD_type, MOD_second_type, MOD_result_type})
+    if (word.has(field)) word.set_field(field, packed_type(operand_type_code(word.field(field))));
+  return word;
+}
+
+TEMP* ILG_Emit_Vector_Op(const ILG_cursor& at, operation_word word, vector_dest dest, Span<VALUE* const> operands) {
+  constexpr slot_id sources[] = {SLOT_src1, SLOT_src2, SLOT_src3};
+  OPER* op = OPER_New_Nullary(ILG_Vector_Word(at, word), dest.temp, at.lanes());
+  for (int i = 0; i < operands.size(); ++i) op->slot<VALUE*>(sources[i]) = as_element(at, operands[i]);
+  return append_into(at, op);
+}
+
+TEMP* ILG_Emit_Vector_Nary(const ILG_cursor& at, operation_word word, vector_dest dest, const operand_list& operands) {
+  const DTYPE dtype = dest.temp->dtype;
+  if (operands.size() == 1)
+    return emit_nary(at, word, dest.temp, {neutral_operand(word, dtype), operands.values[0], operands.has_inverted()});
+  if (P2OPT_expand_polynomial && word.is(OP_VGADD, OP_VGIMUL, OP_VGFMUL))
+    return emit_nary(at, word, dest.temp, operands);
+
+  operand_list pair;
+  pair.add(operands.values[0], operands.inverted[0]);
+  for (int i = 1; i < operands.size(); ++i) {
+    const bool is_last = i + 1 == operands.size();
+    // Only the whole exclusive or is complemented.
+    const operation_word step = word.is(OP_VGBXOROP) && !is_last ? word.with_complemented(false) : word;
+    TEMP* result = is_last ? dest.temp : ILG_New_Vector_Reg_Temp(at, dtype);
+    pair.add(operands.values[i], operands.inverted[i]);
+    pair = {word.is(OP_VGADD) ? ILG_Emit_Vgadd(at, step, result, pair) : emit_nary(at, step, result, pair)};
+  }
+  return dest.temp;
+}
+
+VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype, const operand_list& operands) {
+  if (operands.size() == 1 && !operands.has_inverted()) return operands.values[0];
+  const operation_word word = ILG_Vector_Form(scalar_word);
+  if (operands.has_vector()) return ILG_Emit_Vector_Nary(at, word, {at, dtype}, operands);
+  if (operands.size() == 1)
+    return ILG_Emit_Nary_Op(at, scalar_word, ILG_New_Vector_Temp(dtype),
+                            {neutral_operand(word, dtype), operands.values[0], true});
+  if (!scalar_word.is(OP_GBXOROP)) return ILG_Emit_Nary_Op(at, scalar_word, ILG_New_Vector_Temp(dtype), operands);
+
+  // An exclusive or has two operands, and only the whole of it is complemented.
+  VALUE* so_far = operands.values[0];
+  for (int i = 1; i < operands.size(); ++i) {
+    const operation_word step = i + 1 == operands.size() ? scalar_word : scalar_word.with_complemented(false);
+    so_far = ILG_Emit_Nary_Op(at, step, ILG_New_Vector_Temp(dtype), {so_far, operands.values[i]});
+  }
+  return so_far;
+}
+
+TEMP* ILG_Emit_Vbrd(const ILG_cursor& at, vector_dest dest, VALUE* scalar) {
+  scalar = as_element(at, scalar);
+  const operand_type_code type = VALUE_Type_Code(scalar);
+  if (at.packed_form()) {
+    const operation_word both_halves = operation_word(OP_PSE, type).with_half(HALF_PN);
+    scalar = append_into(at, OPER_New_Unary(both_halves, ILG_New_Vector_Temp(scalar->dtype), scalar));
+  }
+  return ILG_Emit_Vector_Op(at, {OP_VBRD, type}, dest, {scalar});
+}
+
+TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value) {
+  return VALUE_Is_Vector_Temp(value) ? VALUE_As_Temp(value) : ILG_Emit_Vbrd(at.unmasked(), {at, value->dtype}, value);
+}
+
+TEMP* ILG_Emit_Vassign(const ILG_cursor& at, vector_dest dest, VALUE* source) {
+  if (!VALUE_Is_Vector_Temp(source)) return ILG_Emit_Vbrd(at.unmasked(), dest, source);
+  return ILG_Emit_Vector_Op(at, {OP_VASSIGN, VALUE_Type_Code(dest.temp)}, dest, {source});
+}
+
+TEMP* ILG_Emit_Vmrg(const ILG_cursor& at, vector_dest dest, VALUE* if_set, VALUE* if_clear) {
+  return ILG_Emit_Vector_Op(at, OP_VMRG, dest, {ILG_Broadcast_Operand(at, if_set), if_clear});
+}
+
+void ILG_Merge_Into(const ILG_cursor& at, TEMP* dest, VALUE* value) {
+  if (VALUE_Is_Vector_Temp(value))
+    ILG_Emit_Vmrg(at, dest, value, dest);
+  else
+    ILG_Emit_Vbrd(at, dest, value);
+}
+
+TEMP* ILG_Emit_Vconv(const ILG_cursor& at, DTYPE dtype, TEMP* source) {
+  if (source->dtype == dtype) return source;
+  const bool from_float = DTYPE_Is_Float(source->dtype), to_float = DTYPE_Is_Float(dtype);
+  const operation_word word(from_float == to_float ? OP_CONV : to_float ? OP_ILFLOAT : OP_FIX, VALUE_Type_Code(source));
+  return ILG_Emit_Vector_Op(at, ILG_Vector_Form(word.with_result_type(dtype_value_kind(dtype))), {at, dtype}, {source});
+}
+
+TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector) {
+  const ILG_cursor whole = at.whole().unmasked();
+  return ILG_Emit_Vector_Op(whole, OP_VSRD, {whole, vector->dtype}, {vector, vector, CONST_Int(DTYPE_SI64, half_bits)});
+}
+
+TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, DTYPE dtype) {
+  TEMP* sequence = ILG_Emit_Vector_Op(at.unmasked(), OP_VSEQUENCE, {at, dtype}, {});
+  return at.pairs_in_memory_order() ? ILG_Swap_Halves(at, sequence) : sequence;
+}
+
+TEMP* ILG_Emit_Vmv(const ILG_cursor& at, vector_dest dest, TEMP* source, VALUE* distance) {
+  return append_into(at, OPER_New_Element_Move(OP_VMV, dest.temp, source, distance, at.unmasked().lanes()));
+}
+
+TEMP* ILG_Emit_Lvs(const ILG_cursor& at, TEMP* vector, VALUE* element) {
+  TEMP* dest = ILG_New_Vector_Temp(vector->dtype);
+  return append_into(at, OPER_New_Element_Move(ILG_Vector_Word(at, OP_LVS), dest, vector, element));
+}
+
+STAT* ILG_Emit_Lvs_Indexed(const ILG_cursor& at, VALUE* dest, VALUE* vector, VALUE* element) {
+  operation_word word = ILG_Vector_Word(at, OP_LVS);
+  if (at.packed_form()) word.set_half(at.pairs_in_memory_order() ? HALF_UP : HALF_LO);
+  return ILG_Append(at, OPER_New_Element_Move(word, dest, vector, element));
+}
+
+TEMP* ILG_Emit_Vcompress(const ILG_cursor& at, TEMP* source) {
+  ++at.loop()->info->n_vcompress;
+  report_loop_vector_diag(at.loop(), MSG_VCOMPRESS_GENERATED, at.position);
+  return ILG_Emit_Vector_Op(at, OP_VCOMPRESS, {at, source->dtype}, {source});
+}
+
+TEMP* ILG_Emit_Vexpand(const ILG_cursor& at, vector_dest dest, TEMP* source) {
+  ++at.loop()->info->n_vexpand;
+  report_loop_vector_diag(at.loop(), MSG_VEXPAND_GENERATED, at.position);
+  return ILG_Emit_Vector_Op(at, OP_VEXPAND, dest, {source});
+}
+
+// ---- Masks
+
+TEMP* ILG_Emit_Vfmask(const ILG_cursor& at, operand_type_code type, VALUE* x, comparison_code relation, VALUE* y) {
+  return ILG_Emit_Vector_Op(at, {OP_VFMASK, type, relation}, ILG_New_Mask_Temp(at), {x, y});
+}
+
+TEMP* ILG_Emit_Mask_Op(const ILG_cursor& at, operation_group group, Span<VALUE* const> masks, TEMP* dest) {
+  return ILG_Emit_Vector_Op(at, group, dest ? dest : ILG_New_Mask_Temp(at), masks);
+}
+
+TEMP* ILG_Within_Mask(const ILG_cursor& at, TEMP* mask, bool negate) {
+  if (at.mask) return ILG_Emit_Mask_Op(at, negate ? OP_MNND : OP_MAND, {mask, at.mask});
+  return negate ? ILG_Emit_Mask_Op(at, OP_MNEG, {mask}) : mask;
+}
+
+void ILG_Fill_Mask(const ILG_cursor& at, TEMP* mask, bool value) {
+  VALUE* zero = CONST_Int(DTYPE_SI32, 0);
+  ILG_Emit_Vector_Op(at.unmasked(), {OP_VFMASK, TC_SI32, value ? CMP_EQ : CMP_NE}, mask, {zero, zero});
+}
+
+TEMP* ILG_Measure_Mask(const ILG_cursor& at, operation_group group) {
+  return ILG_Emit_Vector_Op(at, group, ILG_New_Vector_Temp(DTYPE_SI32), {at.mask});
+}
+
+VALUE* ILG_Mask_Count(const ILG_cursor& at) { return at.mask ? ILG_Measure_Mask(at, OP_MPOPCNT) : at.length; }
+
+TEMP* ILG_Mask_Half(const ILG_cursor& at, packed_half half) {
+  return ILG_Emit_Mask_Op(at.whole(), half == HALF_UP ? OP_MGETHI : OP_MGETLO, {at.mask});
+}
+
+// ---- Looking back
+
+ILG_earlier_stats::ILG_earlier_stats(BBLOCK* block, std::vector<const VALUE*> inputs, int limit)
+    : block_(block), inputs_(std::move(inputs)), limit_(limit) {}
+
+const OPER* ILG_earlier_stats::next() {
+  if (at_)
+    for (VALUE* defined : at_->oper->defs()) changed_.push_back(defined);
+  at_ = at_ ? at_->prev : block_->last_stat;
+  while (!at_ && (block_ = BBLOCK_Only_Pred(block_))) at_ = block_->last_stat;
+  if (!at_ || limit_-- <= 0 || at_->oper->is(OP_LOOP_BEGIN)) return nullptr;
+  for (const VALUE* input : inputs_)
+    if (at_->oper->defs().contains(input)) return nullptr;
+  return at_->oper;
+}
+
+bool ILG_earlier_stats::changes_later(const VALUE* value) const {
+  return std::find(changed_.begin(), changed_.end(), value) != changed_.end();
+}

@@ -1,0 +1,221 @@
+// Searches for an extreme under a branch: if (a[i] > m) { m = a[i]; k = i; }
+//
+// The vector code only finds the iteration that would assign last. After the loop the scalar test and its assignments
+// run once, with the values of that iteration.
+#include <algorithm>
+
+#include "p2vec/generate/ilg_access.h"
+#include "p2vec/generate/ilg_mask.h"
+#include "util/fatal.h"
+
+namespace {
+
+VALUE* si64(int64_t n) { return CONST_Int(DTYPE_SI64, n); }
+
+bool is_assignment(const VSTAT* vstat) {
+  return vstat->is(VS_MAXMIN_VAL, VS_MAXMIN_INDEX, VS_MAXMIN_ABS_VAL, VS_MAXMIN_PARA);
+}
+
+// What the assignments read. A subscript list counts as reading nothing.
+std::vector<VALUE*> operands_of(const OPER* op) {
+  std::vector<VALUE*> operands;
+  for (VALUE* operand : op->uses())
+    if (!OPER_Is_Memref(op) || VEC_Reads_As_Operand(op, operand)) operands.push_back(operand);
+  return operands;
+}
+
+class ExtremeSearch {
+ public:
+  ExtremeSearch(vector_piece& piece, const VSTAT* test) : piece_(piece), test_(test), at_(piece.body) {
+    const OPER* op = test->oper();
+    assign_block_ = test->assigns_if_false ? BBLOCK_Second_Succ(test->block()) : BBLOCK_First_Succ(test->block());
+    for (const STAT* stat : assign_block_->stats())
+      if (is_assignment(stat->vstat)) assignments_.push_back(stat->vstat);
+    collect_preamble(test->stat, test->running_value);
+
+    relation_ = test->assigns_if_false ? OPER_Comp_Negate_Int(op->comparison()) : op->comparison();
+    const bool runs_first = op->src1() == test->running_value;
+    if (!runs_first) relation_ = OPER_Comp_Swap(relation_);
+    candidate_ = runs_first ? op->src2() : op->src1();
+    is_min_ = relation_ == CMP_GT || relation_ == CMP_GE || relation_ == CMP_GTNAN || relation_ == CMP_GENAN;
+    last_wins_ = relation_ == CMP_GE || relation_ == CMP_LE || relation_ == CMP_GENAN || relation_ == CMP_LENAN;
+  }
+
+  BBLOCK* generate() {
+    if (!OPER_Is_Branch(test_->oper())) add_guard();
+    candidates_ = ILG_Broadcast_Operand(at_, ILG_Vector_Operand(piece_, test_, candidate_));
+    collect_needs();
+    piece_.after.position = at_.position;
+    if (!needs_winner_)
+      find_value();
+    else if (piece_.ploop->single_strip && !at_.mask && piece_.runs_always(piece_.block) && !piece_.info().loop_exit)
+      find_winner_in_strip();
+    else
+      find_winner_across_strips();
+    assign();
+    return assign_block_;
+  }
+
+ private:
+  // The members of the chain that make the extreme so far from the variables, in their order.
+  void collect_preamble(const STAT* reader, const VALUE* value) {
+    const STAT* def = VALUE_Is_Temp(value) ? VEC_Only_Reaching_Stat(reader, value) : nullptr;
+    if (!def || !piece_.loop->contains(def->bblock) || !def->vstat->is(VS_MAXMIN_INIT) ||
+        std::count(preamble_.begin(), preamble_.end(), def->vstat))
+      return;
+    for (const VALUE* operand : operands_of(def->oper)) collect_preamble(def, operand);
+    preamble_.push_back(def->vstat);
+  }
+
+  // (candidate beats extreme) && guard, as a select, an AND and a branch.
+  void add_guard() {
+    const STAT* conjunction = test_->stat->next;
+    VALUE* const* operands = conjunction->oper->operands().data();
+    VALUE* guard = operands[0] == test_->oper()->dest() ? operands[1] : operands[0];
+    at_.mask = Mtemp_Get(piece_, conjunction->vstat, guard);
+    conjunction->vstat->vs_type = VS_NOP;
+  }
+
+  // Notes the vectors from which the scalar code needs an element.
+  void collect_needs() {
+    std::unordered_set<const VALUE*> available = {candidate_};
+    for (const std::vector<const VSTAT*>* members : {&preamble_, &assignments_})
+      for (const VSTAT* member : *members) {
+        for (VALUE* operand : operands_of(member->oper())) {
+          if (!available.insert(operand).second || ILG_Is_Scalar_Operand(operand)) continue;
+          if (VTEMP_Class_Of(operand) == VTEMP_NONE || is_assigned(operand)) continue;
+          needs_winner_ = true;
+          if (!VEC_Index_Is_Plain(piece_.loop, operand))
+            kept_.push_back({operand, ILG_Vector_Operand(piece_, member, operand)});
+        }
+        for (VALUE* result : member->oper()->defs()) available.insert(result);
+        // With the extreme alone there is no telling whether any iteration came to the test.
+        const bool only_copies = member->oper()->is(OP_ASSIGN) && member->oper()->dest() == test_->running_value;
+        needs_winner_ |= !only_copies && (at_.mask || !piece_.runs_always(piece_.block) || piece_.info().loop_exit);
+      }
+  }
+
+  bool is_assigned(const VALUE* value) const {
+    return std::any_of(assignments_.begin(), assignments_.end(),
+                       [&](const VSTAT* member) { return member->oper()->defs().contains(value); });
+  }
+
+  TEMP* new_accumulator() const {
+    return ILG_Emit_Vbrd(piece_.setup, {piece_.setup, candidates_->dtype},
+                         ILG_Weakest_Value(candidates_->dtype, is_min_));
+  }
+
+  void find_value() {
+    if (piece_.ploop->single_strip && !at_.mask && piece_.runs_always(piece_.block) && !piece_.info().loop_exit) {
+      extreme_ = ILG_Emit_Maxmin_Reduction(at_, candidates_, is_min_).value;
+      return;
+    }
+    TEMP* best = new_accumulator();
+    ILG_Emit_Vector_Op(at_, {is_min_ ? OP_VMIN : OP_VMAX, VALUE_Type_Code(best)}, best, {candidates_, best});
+    extreme_ = ILG_Emit_Maxmin_Reduction(piece_.after, best, is_min_).value;
+  }
+
+  void take_winner(const ILG_cursor& at, TEMP* best, TEMP* element) {
+    extreme_ = ILG_Emit_Lvs(at, best, element);
+    for (auto& [temp, value] : kept_)
+      if (VALUE_Is_Vector_Temp(value)) value = ILG_Emit_Lvs(at, VALUE_As_Temp(value), element);
+  }
+
+  void find_winner_in_strip() {
+    TEMP* element = ILG_Emit_Maxmin_Reduction(at_, candidates_, is_min_, last_wins_).element;
+    take_winner(at_, candidates_, element);
+    iteration_ = element;
+    done_ = ILG_Begin_If(piece_.after, element, CMP_GE, si64(0));
+  }
+
+  // Each element keeps its best candidate and the first iteration of the strip that had it.
+  void find_winner_across_strips() {
+    VALUE* never = si64(last_wins_ ? -1 : INT64_MAX);
+    TEMP* best = new_accumulator();
+    TEMP* strips = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, DTYPE_SI64}, never);
+    TEMP*& strip_base = piece_.ploop->strip_base;
+    if (!strip_base) strip_base = ILG_Emit_Assign(piece_.setup, ILG_New_Vector_Temp(DTYPE_SI64), si64(0));
+
+    const ILG_cursor winners = at_.under(ILG_Emit_Vfmask(at_, test_->oper()->type(), best, relation_, candidates_));
+    ILG_Merge_Into(winners, best, candidates_);
+    ILG_Merge_Into(winners, strips, strip_base);
+    for (auto& [temp, value] : kept_) {
+      TEMP* kept = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, temp->dtype}, CONST_Make(temp->dtype, 0));
+      ILG_Merge_Into(winners, kept, value);
+      value = kept;
+    }
+
+    ILG_cursor& after = piece_.after;
+    VALUE* extreme = ILG_Emit_Maxmin_Reduction(after, best, is_min_).value;
+    TEMP* holders = ILG_Emit_Vfmask(after, VALUE_Type_Code(best), extreme, CMP_EQ, best);
+    strips = ILG_Emit_Vmrg(after.under(holders), {after, DTYPE_SI64}, strips, never);
+    const vector_extreme strip = ILG_Emit_Maxmin_Reduction(after, strips, !last_wins_, last_wins_);
+    done_ = ILG_Begin_If(after, strip.value, CMP_NE, never);
+    take_winner(after, best, strip.element);
+    iteration_ = ILG_Add(after, strip.value, strip.element);
+  }
+
+  VALUE* index_in_winner(const VSTAT* member, const INDEX_INFO* index) const {
+    const ILG_cursor& at = piece_.after;
+    const DTYPE dtype = ILG_Index_Dtype(index);
+    VALUE* steps = ILG_Add(at, iteration_, member->before_isn > index->Def_Stat->vstat->before_isn ? 1 : 0);
+    VALUE* distance = ILG_Multiply(at, ILG_Emit_Conv(at, dtype, steps), ILG_Emit_Conv(at, dtype, index->Incr));
+    TEMP* value = ILG_Emit_Assign(at, ILG_New_Vector_Temp(index->Index_Temp->dtype), index->Init);
+    return ILG_Add(at, value, distance, index->Incr_Flag);
+  }
+
+  VALUE* value_in_winner(const VSTAT* member, VALUE* operand) const {
+    if (operand == candidate_) return extreme_;
+    if (VEC_Index_Is_Plain(piece_.loop, operand)) return index_in_winner(member, VTEMP_Info_Of(operand)->index_info);
+    for (const auto& [temp, value] : kept_)
+      if (temp == operand) return value;
+    return ILG_Scalar_Operand(piece_.body, member, operand);
+  }
+
+  void replay(const VSTAT* member) {
+    OPER* op = OPER_Copy(member->oper());
+    if (op->has(SLOT_subscript_indexes)) OPER_Resize(op, SLOT_subscript_indexes, 0);
+    for (VALUE*& operand : op->uses()) operand = value_in_winner(member, operand);
+    ILG_Append_Own(piece_.after, op);
+  }
+
+  void assign() {
+    ILG_cursor& at = piece_.after;
+    for (const VSTAT* member : preamble_) replay(member);
+    BBLOCK* join = ILG_Begin_If(at, test_->running_value, relation_, extreme_);
+    for (const VSTAT* member : assignments_) {
+      // A load of the extreme's own element would be made too late. The compare may read a conversion of the loaded
+      // element (SI32 of an I32 load), and the extreme has the compare's type: an ASSIGN between the two would leave
+      // the variable's register extended as the other type wants.
+      if (member->is(VS_MAXMIN_VAL) && OPER_Is_Load(member->oper())) {
+        TEMP* dest = VALUE_As_Temp(member->oper()->dest());
+        ILG_Emit_Assign(at, dest, ILG_Emit_Conv(at, dest->dtype, extreme_));
+      } else {
+        replay(member);
+      }
+    }
+    at.continue_in(join);
+    if (done_) at.continue_in(done_);
+  }
+
+  vector_piece& piece_;
+  const VSTAT* test_;
+  ILG_cursor at_;
+  BBLOCK* assign_block_;
+  std::vector<const VSTAT*> preamble_, assignments_;
+
+  comparison_code relation_;  // of the extreme so far to a candidate that replaces it
+  bool is_min_, last_wins_;
+  VALUE* candidate_;
+  TEMP* candidates_ = nullptr;
+
+  bool needs_winner_ = false;
+  std::vector<std::pair<VALUE*, VALUE*>> kept_;  // temps with their vectors, and in the end their values
+  VALUE* extreme_ = nullptr;
+  VALUE* iteration_ = nullptr;  // the winner's, from 0
+  BBLOCK* done_ = nullptr;      // where to go on if there is no winner
+};
+
+}  // namespace
+
+BBLOCK* ILG_Gen_Maxmin(vector_piece& piece, const VSTAT* test) { return ExtremeSearch(piece, test).generate(); }

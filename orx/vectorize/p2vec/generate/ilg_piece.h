@@ -1,0 +1,143 @@
+// A vector piece while it is generated, and the templates that turn its statements into vector code.
+//
+//   set-up    once: the first length, accumulators, the indexes' vectors
+//   head      of each strip
+//   body      the statements in list order, each under the mask of its block
+//   control   the next strip's indexes and length
+//   after     once: what the accumulators hold
+#pragma once
+
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "il/dominators.h"
+#include "p2vec/generate/ilg_emit.h"
+#include "p2vec/records/queries.h"
+
+// The statements of a reduction or a recurrence, from the one that takes the carried value to the one that leaves it.
+struct idiom_chain {
+  std::vector<VSTAT*> members;
+  // The members outside these two only load, copy or store the value.
+  int first_step = 0;
+  int last_step = 0;
+  VALUE* loaded = nullptr;  // of a recurrence through memory: the value that the strip starts from
+
+  VSTAT* head() const { return members.back(); }
+  // The carried value as member `k` reads it.
+  VALUE* running(int k) const { return (k == 0 ? head() : members[k - 1])->oper()->value_in(SLOT_dest); }
+  DTYPE dtype() const { return members[last_step]->oper()->dest()->dtype; }
+};
+
+// What the members of a chain combine with the carried value.
+struct chain_step {
+  operation_word word;   // of a scalar operation: GADD, GIMUL, GFMUL, GBANDOR, GBXOROP, MAX, MIN, FMAX or FMIN
+  bool negates = false;  // the carried value is subtracted
+  operand_list operands;
+};
+
+// The detection of equal addresses that a list-vector sum may leave to the next one.
+struct list_conflicts {
+  const VSTAT* store = nullptr;
+  TEMP* mask = nullptr;
+  VALUE* count = nullptr;
+};
+
+// The operands of an address in the strip's first iteration that have been computed already.
+using start_values = std::unordered_map<const TDEF*, TEMP*>;
+
+struct vector_piece {
+  QLOOP* loop;
+  PLOOP* ploop;
+  TEMP* length;  // of the strip
+  // The set-up and the code after the loop work at the greatest length that any strip has.
+  ILG_cursor setup, head, body, after;
+
+  // Of the scalar block in hand.
+  BBLOCK* block = nullptr;
+  bool needs_empty_test = false;  // its code must not run under an empty mask
+  start_values starts;
+  list_conflicts conflicts;
+
+  std::unordered_map<const VSTAT*, idiom_chain*> chain_of;
+  std::unordered_set<const VALUE*> chain_temps;
+  // Operands of statements that are generated later than their place, as they were there.
+  std::map<std::pair<const VSTAT*, const VALUE*>, VALUE*> captured;
+  std::vector<VTEMP_INFO*> infos_with_masks;
+  std::vector<const SUM*> certain_addresses;  // that every iteration accesses
+  BBLOCK* hoisted_end = nullptr;              // of the loads that have been moved out of the outer loop
+
+  QLOOP_INFO& info() const { return *loop->info; }
+  bool runs_always(const BBLOCK* other) const { return DOM_Dominates(other, info().latch_block); }
+};
+
+// ---- Operands and results (ilg_operand.cpp)
+
+bool ILG_Is_Scalar_Operand(const VALUE* value);
+bool ILG_Uses_Only_Scalars(const OPER* op);
+// The scalar that stands for `value` in the strip's first iteration, where `reader` reads it.
+VALUE* ILG_Scalar_Operand(const ILG_cursor& at, const VSTAT* reader, VALUE* value);
+// The operation with such operands, and without its subscript lists, whose temps generated code does not keep.
+OPER* ILG_Copy_Scalar_Oper(const ILG_cursor& at, const STAT* stat);
+STAT* ILG_Copy_Scalar_Stat(ILG_cursor& at, const STAT* stat);
+// The type of an index's steps and vectors.
+DTYPE ILG_Index_Dtype(const INDEX_INFO* index);
+// Gives the index and its copy their initial values, or moves them on by `amount`.
+void ILG_Start_Index(const ILG_cursor& at, const INDEX_INFO* index);
+void ILG_Step_Index(const ILG_cursor& at, const INDEX_INFO* index, VALUE* amount);
+
+// A vector, or a scalar if the value is the same for all elements.
+VALUE* ILG_Vector_Operand(vector_piece& piece, const VSTAT* reader, VALUE* value);
+void ILG_Capture_Operands(vector_piece& piece, const VSTAT* vstat);
+// Where to compute `temp`, by an operation that does or does not leave the elements outside its mask alone.
+TEMP* ILG_Result_Vector(vector_piece& piece, VALUE* temp, bool keeps_other_elements);
+// `temp` gets `value`, a vector or a scalar, in the elements of the mask.
+void ILG_Finish_Result(vector_piece& piece, VALUE* temp, VALUE* value);
+// For an operation that gives the same result in all elements. `op` is a copy, which is appended.
+void ILG_Emit_Scalar_Stat(vector_piece& piece, OPER* op);
+
+// The value of the last iteration that the cursor works on. Under a mask there is one only if `count` is positive.
+struct last_element {
+  VALUE* value;
+  VALUE* count;
+};
+last_element ILG_Last_Element(const ILG_cursor& at, VALUE* value);
+// The body's cursor, under the elements that this and earlier statements of the strip have assigned.
+ILG_cursor ILG_Accumulate_Mask(vector_piece& piece, VTEMP_INFO* info);
+
+TEMP* ILG_Offset_Temp(const ILG_cursor& at, const WORK_VECTOR* work_vector);
+void ILG_Store_Work_Element(const ILG_cursor& at, VALUE* value, WORK_VECTOR* work_vector);
+VALUE* ILG_Work_Vector_Value(vector_piece& piece, WORK_VECTOR* work_vector);
+void ILG_Store_Work_Vector(vector_piece& piece, VALUE* value, WORK_VECTOR* work_vector);
+
+// Opens a generated loop that stands for `model`.
+void ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model);
+
+// ---- Statements
+
+void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat);
+void ILG_Vectorize_Memory_Stat(vector_piece& piece, const VSTAT* vstat);
+void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat);
+// Any of the three.
+void ILG_Vectorize_Stat(vector_piece& piece, const VSTAT* vstat);
+
+// ---- Idioms
+
+std::vector<chain_step> ILG_Collect_Steps(vector_piece& piece, const idiom_chain& chain);
+// Sums, products, bit operations, and the extremes that need no branch.
+void ILG_Gen_Reduction(vector_piece& piece, const idiom_chain& chain);
+void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain);
+void ILG_Gen_Recurrence(vector_piece& piece, const idiom_chain& chain);
+// The search for an extreme that `test` heads. Returns the block of its assignments, which it has generated too.
+BBLOCK* ILG_Gen_Maxmin(vector_piece& piece, const VSTAT* test);
+
+// The value that every other one beats or equals.
+VALUE* ILG_Weakest_Value(DTYPE dtype, bool is_min);
+struct vector_extreme {
+  VALUE* value;
+  TEMP* element;  // SI64; negative if there is no number among the elements
+};
+vector_extreme ILG_Emit_Maxmin_Reduction(const ILG_cursor& at, TEMP* vector, bool is_min, bool last = false);
+// A scalar copy of a member of a chain, with the address that the vector code has for it.
+void ILG_Replay_Member(vector_piece& piece, ILG_cursor& at, const VSTAT* member);

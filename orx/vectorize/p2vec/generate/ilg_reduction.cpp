@@ -1,0 +1,326 @@
+// Reductions. Each element of an accumulator collects its share of the terms, and after the loop the elements are
+// combined with one another and with the variable:
+//
+//   s = s + a[i]      set-up: A = 0      strip: A = A + a[...]      after: s = s + sum(A)
+#include <algorithm>
+
+#include "option/settings.h"
+#include "p2vec/generate/ilg_access.h"
+#include "util/fatal.h"
+
+namespace {
+
+constexpr int position_element = 4;  // where VMAXIMUM and VMINIMUM leave the number of the element
+constexpr int scalar_factors = 4;    // that the halving of an integer product leaves
+
+VALUE* si32(int n) { return CONST_Int(DTYPE_SI32, n); }
+VALUE* si64(int64_t n) { return CONST_Int(DTYPE_SI64, n); }
+
+// ---- The steps of a chain
+
+operation_word product_word(DTYPE dtype) {
+  return {DTYPE_Is_Float(dtype) ? OP_GFMUL : OP_GIMUL, dtype_value_kind(dtype)};
+}
+
+bool is_extreme(operation_word word) { return word.is(OP_MAX, OP_MIN, OP_FMAX, OP_FMIN); }
+bool is_minimum(operation_word word) { return word.is(OP_MIN, OP_FMIN); }
+
+// MAX or MIN, for a select between the values that it compares.
+operation_group ILG_Maxmin_Direction(const OPER* select) {
+  const comparison_code code = select->comparison();
+  const bool is_greater = code == CMP_GT || code == CMP_GE || code == CMP_GTNAN || code == CMP_GENAN;
+  return is_greater == (select->if_true() == select->src1()) ? OP_MAX : OP_MIN;
+}
+
+chain_step step_of(vector_piece& piece, const VSTAT* member, const VALUE* running) {
+  const OPER* op = member->oper();
+  const DTYPE dtype = op->dest()->dtype;
+  if (op->is(OP_NEG)) return {product_word(dtype), false, {CONST_Make(dtype, -1)}};
+  if (op->is(OP_SHIFT))
+    return {product_word(dtype), false, {CONST_Shift_Left(CONST_Int(dtype, 1), CONST_Int_Value(op->src2()))}};
+  if (!op->has(SLOT_operands)) {
+    VALUE* other = op->src1() == running ? op->src2() : op->src1();
+    const operation_word word =
+        op->has(SLOT_if_true) ? operation_word(ILG_Maxmin_Direction(op), op->type()) : op->word();
+    return {word, false, {ILG_Vector_Operand(piece, member, other)}};
+  }
+
+  chain_step step{op->word(), false, {}};
+  for (int i = 0; i < op->operands().size(); ++i) {
+    const bool inverted = op->has(SLOT_inverted) && op->inverted()[i];
+    if (op->operands()[i] == running)
+      step.negates = inverted;
+    else
+      step.operands.add(ILG_Vector_Operand(piece, member, op->operands()[i]), inverted);
+  }
+  return step;
+}
+
+VALUE* converted(const ILG_cursor& at, DTYPE dtype, VALUE* value) {
+  return VALUE_Is_Vector_Temp(value) ? ILG_Emit_Vconv(at, dtype, VALUE_As_Temp(value))
+                                     : ILG_Emit_Conv(at, dtype, value);
+}
+
+// ---- From a vector to a scalar
+
+TEMP* ILG_Emit_Product_Reduction(const ILG_cursor& at, TEMP* vector) {
+  const DTYPE dtype = vector->dtype;
+  const operand_type_code type = dtype_value_kind(dtype);
+  if (DTYPE_Is_Float(dtype)) {
+    TEMP* partial = ILG_Emit_Vector_Op(at, {OP_VFIM, type}, {at, dtype}, {CONST_Make(dtype, 1), vector});
+    return ILG_Emit_Lvs(at, partial, ILG_Add(at, at.length, -1));
+  }
+
+  // Pad the register with ones, and multiply its upper half onto its lower one again and again.
+  TEMP* full_length = ILG_New_Vector_Temp(DTYPE_SI64);
+  ILG_Emit_Max_Length(at.block, full_length, at.position);
+  ILG_cursor part = at.with_length(full_length);
+  // Emitted one after the other: as arguments of one call, their order would be the host compiler's choice.
+  TEMP* lanes = ILG_Emit_Vsequence(part, DTYPE_SI64);
+  VALUE* length = ILG_Emit_Conv(at, DTYPE_SI64, at.length);
+  TEMP* in_use = ILG_Emit_Vfmask(part, TC_SI64, lanes, CMP_LT, length);
+  vector = ILG_Emit_Vmrg(part.under(in_use), {part, dtype}, vector, CONST_Int(dtype, 1));
+  for (int half = MVL / 2; half >= scalar_factors; half /= 2) {
+    TEMP* upper = ILG_Emit_Vmv(part, {part, dtype}, vector, si64(half));
+    part.length = ILG_Emit_Assign(at, ILG_New_Vector_Temp(DTYPE_SI64), si64(half));
+    vector = ILG_Emit_Vector_Nary(part, {OP_VGIMUL, type}, {part, dtype}, {vector, upper});
+  }
+  operand_list factors;
+  for (int i = 0; i < scalar_factors; ++i) factors.add(ILG_Emit_Lvs(at, vector, si32(i)));
+  return ILG_Emit_Nary_Op(at, {OP_GIMUL, type}, ILG_New_Vector_Temp(dtype), factors);
+}
+
+class Reduction {
+ public:
+  Reduction(vector_piece& piece, const idiom_chain& chain) : piece_(piece), chain_(chain), dtype_(chain.dtype()) {
+    for (const chain_step& step : ILG_Collect_Steps(piece, chain)) {
+      word_ = step.word;
+      for (int i = 0; i < step.operands.size(); ++i) terms_.add(step.operands.values[i], step.operands.inverted[i]);
+    }
+    if (DTYPE_Is_Pointer(dtype_)) dtype_ = DTYPE_SI64;
+    if (word_.has(MOD_type)) word_.set_type(dtype_value_kind(dtype_));
+    for (VALUE*& term : terms_.values)
+      if (DTYPE_Width(term->dtype) != DTYPE_Width(dtype_)) term = converted(piece.body, dtype_, term);
+  }
+
+  void generate() {
+    if (word_.is(OP_GADD) && !terms_.has_vector()) return add_invariant_terms();
+    const bool subtracts = word_.is(OP_GADD) && terms_.size() == 1 && terms_.has_inverted();
+    VALUE* terms = subtracts ? terms_.values[0] : combined_terms();
+    if (!reduces_each_strip()) {
+      TEMP* accumulator = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, dtype_}, identity());
+      accumulate(piece_.body, accumulator, accumulator, terms);
+      piece_.after.position = piece_.body.position;
+      return update(piece_.after, reduce(piece_.after, accumulator), subtracts);
+    }
+
+    ILG_cursor at = piece_.body;
+    TEMP* vector = ILG_Broadcast_Operand(at, terms);
+    if (at.mask && !has_masked_instruction()) {
+      vector = ILG_Emit_Vmrg(at, {at, dtype_}, vector, identity());
+      at.mask = nullptr;
+    }
+    update(piece_.body, reduce(at, vector), subtracts);
+  }
+
+ private:
+  bool has_masked_instruction() const {
+    return P2OPT_vec_masked_reduction_instruction && word_.is(OP_GADD, OP_GBANDOR, OP_GBXOROP);
+  }
+
+  // Whether the update does anything but assign the variable, which it may not if no iteration comes here.
+  bool has_visible_effect() const {
+    return std::any_of(chain_.members.begin(), chain_.members.end(), [&](const VSTAT* member) {
+      return OPER_Is_Memref(member->oper()) ||
+             (member != chain_.head() && VTEMP_Info_Of(member->oper()->dest())->live_out);
+    });
+  }
+
+  bool reduces_each_strip() const {
+    for (const VSTAT* member : chain_.members)
+      if (OPER_Is_Memref(member->oper()) && !ILG_Has_Scalar_Address(piece_, member)) return true;
+    const bool may_never_run = !piece_.runs_always(piece_.block) || piece_.info().loop_exit;
+    if (may_never_run && has_visible_effect()) return true;
+    return piece_.ploop->single_strip && (!piece_.body.mask || has_masked_instruction());
+  }
+
+  VALUE* identity() const {
+    if (is_extreme(word_)) return ILG_Weakest_Value(dtype_, is_minimum(word_));
+    if (word_.is(OP_GBANDOR) && word_.logic() == LOGIC_AND) return CONST_Int(dtype_, -1);
+    return CONST_Make(dtype_, word_.is(OP_GIMUL, OP_GFMUL) ? 1 : 0);
+  }
+
+  // Outside the mask `dest` keeps its elements if it is `so_far`.
+  TEMP* accumulate(const ILG_cursor& at, vector_dest dest, VALUE* so_far, VALUE* term) const {
+    if (is_extreme(word_)) return ILG_Emit_Vector_Op(at, ILG_Vector_Form(word_), dest, {term, so_far});
+    return ILG_Emit_Vector_Nary(at, ILG_Vector_Form(word_), dest, {so_far, term});
+  }
+
+  VALUE* combined_terms() const {
+    if (!is_extreme(word_)) return ILG_Combine(piece_.body, word_, dtype_, terms_);
+    VALUE* best = terms_.values[0];
+    for (int i = 1; i < terms_.size(); ++i)
+      best = accumulate(piece_.body, {piece_.body, dtype_}, ILG_Broadcast_Operand(piece_.body, best), terms_.values[i]);
+    return best;
+  }
+
+  VALUE* reduce(const ILG_cursor& at, TEMP* vector) const {
+    if (is_extreme(word_)) return ILG_Emit_Maxmin_Reduction(at, vector, is_minimum(word_)).value;
+    if (word_.is(OP_GIMUL, OP_GFMUL)) return ILG_Emit_Product_Reduction(at, vector);
+    const operation_group group = word_.is(OP_GADD)            ? OP_VSUM
+                                  : word_.is(OP_GBXOROP)       ? OP_VRXOR
+                                  : word_.logic() == LOGIC_AND ? OP_VRAND
+                                                               : OP_VROR;
+    return ILG_Emit_Lvs(at, ILG_Emit_Vector_Op(at, {group, dtype_value_kind(dtype_)}, {at, dtype_}, {vector}), si32(0));
+  }
+
+  void add_invariant_terms() {
+    ILG_cursor& at = piece_.body;
+    VALUE* count = ILG_Emit_Conv(at, dtype_, ILG_Mask_Count(at));
+    VALUE* total = ILG_Combine(at, word_, dtype_, terms_);
+    // A term that no element needs may be infinite, and zero times that is not zero.
+    piece_.needs_empty_test |= DTYPE_Is_Float(dtype_);
+    update(at, ILG_Combine(at, product_word(dtype_), dtype_, {count, total}), false);
+  }
+
+  // The chain as scalar code, with one step in the place of all.
+  void update(ILG_cursor& at, VALUE* amount, bool subtract) const {
+    if (&at == &piece_.body && has_visible_effect()) piece_.needs_empty_test = true;
+    for (int k = 0; k < chain_.first_step; ++k) ILG_Replay_Member(piece_, at, chain_.members[k]);
+
+    TEMP* result = VALUE_As_Temp(chain_.members[chain_.last_step]->oper()->dest());
+    VALUE* start = ILG_Emit_Conv(at, result->dtype, chain_.running(chain_.first_step));
+    if (word_.is(OP_MAX, OP_MIN))
+      ILG_Emit_Select(at, result, amount, is_minimum(word_) ? CMP_LT : CMP_GT, start, amount, start);
+    else if (is_extreme(word_))
+      ILG_Append(at, OPER_New_Binary(word_, result, start, amount));
+    else
+      ILG_Emit_Nary_Op(at, word_.is(OP_GADD) ? operation_word(OP_GADD, VALUE_Type_Code(result)) : word_, result,
+                       {start, amount, subtract});
+
+    for (size_t k = chain_.last_step + 1; k < chain_.members.size(); ++k)
+      ILG_Replay_Member(piece_, at, chain_.members[k]);
+  }
+
+  vector_piece& piece_;
+  const idiom_chain& chain_;
+  DTYPE dtype_;
+  operation_word word_ = OP_NOP;
+  operand_list terms_;
+};
+
+// ---- Sums into elements that an index vector chooses
+
+bool conflicts_alike(const vector_piece& piece, const VSTAT* earlier, const VSTAT* store) {
+  if (!earlier || !P2OPT_vec_list_vector_share || earlier->oper()->var() != store->oper()->var()) return false;
+  for (slot_id slot : {SLOT_base, SLOT_offset}) {
+    const VALUE *a = earlier->oper()->value_in(slot), *b = store->oper()->value_in(slot);
+    const bool is_same = a == b && VEC_Single_Def_Temp(piece.loop, a);
+    if (!is_same && !(ILG_Is_Scalar_Operand(a) && ILG_Is_Scalar_Operand(b))) return false;
+  }
+  return true;
+}
+
+// Each element writes its number to its place; those that read another back share the place with a later one.
+list_conflicts find_conflicts(vector_piece& piece, const VSTAT* store, TEMP* addresses, vector_access access) {
+  const ILG_cursor& at = piece.body;
+  const DTYPE dtype = DTYPE_Make(BTYPE_SI, DTYPE_Width(store->oper()->src1()->dtype));
+  TEMP* numbers = ILG_Emit_Vsequence(piece.setup, dtype);
+  TEMP* survivors = ILG_New_Vector_Reg_Temp(at, dtype);
+  access.type = dtype_value_kind(dtype);
+  ILG_Emit_Vsc(at, numbers, addresses, access);
+  ILG_Emit_Vgt(at, survivors, addresses, access);
+  TEMP* losers = ILG_Emit_Vfmask(at, access.type, numbers, CMP_NE, survivors);
+  return {store, losers, ILG_Emit_Conv(at, DTYPE_SI64, ILG_Mask_Count(at.under(losers)))};
+}
+
+void add_one_by_one(vector_piece& piece, const vector_access& access, TEMP* addresses, VALUE* increments) {
+  ILG_cursor& at = piece.body;
+  const list_conflicts& conflicts = piece.conflicts;
+  BBLOCK* done = ILG_Begin_If(at, conflicts.count, CMP_NE, si64(0));
+  const bool varies = VALUE_Is_Vector_Temp(increments);
+  addresses = ILG_Emit_Vcompress(at.under(conflicts.mask), addresses);
+  if (varies) increments = ILG_Emit_Vcompress(at.under(conflicts.mask), VALUE_As_Temp(increments));
+  TEMP* next = ILG_Emit_Assign(at, ILG_New_Vector_Temp(DTYPE_SI64), si64(0));
+
+  at.continue_in(ILG_New_Block());
+  const memory_address place =
+      memory_address(access.address.var, ILG_Emit_Lvs(at, addresses, next), si64(0)).displaced(si64(0));
+  VALUE* increment = varies ? ILG_Emit_Lvs(at, VALUE_As_Temp(increments), next) : increments;
+  TEMP* old_value = ILG_New_Vector_Temp(increment->dtype);
+  ILG_Append(at, OPER_New_Load({OP_ALD, access.type}, old_value, place));
+  ILG_Append(at, OPER_New_Store({OP_AST, access.type}, ILG_Add(at, old_value, increment), place));
+  ILG_Add(at, next, si64(1), false, next);
+  ILG_Emit_Branch(at, next, CMP_GE, conflicts.count);
+  add_flow_edge(at.block, at.block);
+  at.continue_in(done);
+}
+
+}  // namespace
+
+std::vector<chain_step> ILG_Collect_Steps(vector_piece& piece, const idiom_chain& chain) {
+  std::vector<chain_step> steps;
+  for (int k = chain.first_step; k <= chain.last_step; ++k) {
+    if (chain.members[k]->oper()->is(OP_ASSIGN, OP_CONV)) continue;
+    chain_step& step = steps.emplace_back(step_of(piece, chain.members[k], chain.running(k)));
+    // The chain may change its signedness on the way, which no wrapping arithmetic minds.
+    for (VALUE*& operand : step.operands.values)
+      if (DTYPE_Width(chain.dtype()) == 32) operand = converted(piece.body, chain.dtype(), operand);
+  }
+  return steps;
+}
+
+void ILG_Replay_Member(vector_piece& piece, ILG_cursor& at, const VSTAT* member) {
+  if (OPER_Is_Memref(member->oper()))
+    ILG_Append_Own(at, ILG_Copy_Access(member->stat, ILG_Start_Address(piece, at, member)));
+  else
+    ILG_Copy_Scalar_Stat(at, member->stat);
+}
+
+VALUE* ILG_Weakest_Value(DTYPE dtype, bool is_min) {
+  if (DTYPE_Is_Float(dtype)) return CONST_Infinity(dtype, !is_min);
+  const uint64_t lowest = DTYPE_Is_Unsigned(dtype) ? 0 : uint64_t(1) << (DTYPE_Width(dtype) - 1);
+  return CONST_Int(dtype, is_min ? ~lowest : lowest);
+}
+
+// The machine compares only as signed. Flipping the sign bit puts unsigned 64-bit values in that order.
+vector_extreme ILG_Emit_Maxmin_Reduction(const ILG_cursor& at, TEMP* vector, bool is_min, bool last) {
+  const DTYPE dtype = vector->dtype;
+  VALUE* sign_bit = dtype == DTYPE_I64 ? CONST_Int(dtype, INT64_MIN) : nullptr;
+  if (sign_bit) vector = ILG_Emit_Vector_Nary(at, OP_VGBXOROP, {at, dtype}, {vector, sign_bit});
+  if (DTYPE_Is_Unsigned(dtype)) vector = ILG_Emit_Vconv(at, DTYPE_SI64, vector);
+
+  const operation_word word(is_min ? OP_VMINIMUM : OP_VMAXIMUM, VALUE_Type_Code(vector));
+  TEMP* found = ILG_Emit_Vector_Op(at, word.with_finds_last(last), {at, vector->dtype}, {vector});
+  VALUE* value = ILG_Emit_Conv(at, dtype, ILG_Emit_Lvs(at, found, si32(0)));
+  if (sign_bit) value = ILG_Combine(at, OP_GBXOROP, dtype, {value, sign_bit});
+  TEMP* element = ILG_New_Vector_Temp(DTYPE_SI64);
+  ILG_Emit_Lvs_Indexed(at, element, found, si64(position_element));
+  return {value, element};
+}
+
+void ILG_Gen_Reduction(vector_piece& piece, const idiom_chain& chain) { Reduction(piece, chain).generate(); }
+
+// Where several elements hit one place the scatter keeps the sum of the last, and the others are added afterwards.
+void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain) {
+  const ILG_cursor& at = piece.body;
+  const VSTAT* store = chain.head();
+  const DTYPE dtype = chain.dtype();
+  const operation_word sum{OP_GADD, dtype_value_kind(dtype)};
+  operand_list terms;
+  for (const chain_step& step : ILG_Collect_Steps(piece, chain))
+    for (int i = 0; i < step.operands.size(); ++i) terms.add(step.operands.values[i], step.operands.inverted[i]);
+  VALUE* increments = ILG_Combine(at, sum, dtype, terms);
+
+  vector_access access = ILG_Directed_Access(piece, store);
+  access.type = sum.type();
+  access.may_be_reordered = false;
+  TEMP* addresses = ILG_Gather_Addresses(piece, store, true);
+  TEMP* old_values = ILG_New_Vector_Reg_Temp(at, dtype);
+  ILG_Emit_Vgt(at, old_values, addresses, access);
+  VALUE* new_values = ILG_Combine(at, sum, dtype, {old_values, increments});
+  if (!conflicts_alike(piece, piece.conflicts.store, store))
+    piece.conflicts = find_conflicts(piece, store, addresses, access);
+  ILG_Emit_Vsc(at, new_values, addresses, access);
+  add_one_by_one(piece, access, addresses, increments);
+}

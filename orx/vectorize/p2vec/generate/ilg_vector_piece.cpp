@@ -1,0 +1,317 @@
+// Generates a vector piece: a loop over strips of at most MVL iterations around the vector forms of its statements.
+#include <algorithm>
+#include <deque>
+
+#include "diophantine/diophantine.h"
+#include "option/settings.h"
+#include "p2vec/generate/ilg_access.h"
+#include "p2vec/generate/ilg_mask.h"
+#include "p2vec/records/pools.h"
+#include "symtab/stat_marks.h"
+
+namespace {
+
+// ---- Idioms
+
+const char* idiom_name(const VSTAT* head) {
+  switch (head->vs_type) {
+    case VS_SUM: return head->list_vector ? "List Vector" : "Sum";
+    case VS_PROD: return "Product";
+    case VS_BITOP_MAC: return "Bit-op";
+    case VS_MAXMIN_F: return "Max/Min";
+    default: return VS_TYPE_Is_Iteration(head->vs_type) ? "Iteration" : nullptr;
+  }
+}
+
+idiom_chain chain_headed_by(VSTAT* head) {
+  idiom_chain chain;
+  for (VSTAT* member = head->macro_next; member && member != head; member = member->macro_next)
+    chain.members.push_back(member);
+  chain.members.push_back(head);
+  auto is_step = [&](int k) {
+    return !OPER_Is_Memref(chain.members[k]->oper()) && !chain.members[k]->oper()->is(OP_ASSIGN, OP_CONV);
+  };
+  for (chain.last_step = chain.members.size() - 1; chain.last_step > 0 && !is_step(chain.last_step);) --chain.last_step;
+  while (chain.first_step < chain.last_step && !is_step(chain.first_step)) ++chain.first_step;
+  return chain;
+}
+
+void ILG_Report_Idiom(const vector_piece& piece, const VSTAT* vstat, const char* name) {
+  report_loop_vector_diag(piece.loop, MSG_IDIOM_DETECTED, VEC_Vstat_Position(vstat), name);
+}
+
+// ---- The body
+
+class StripBody {
+ public:
+  explicit StripBody(vector_piece& piece) : piece_(piece), flow_(piece, !defers_conditional_stats(piece)) {
+    for (VSTAT* vstat : piece.ploop->vstats()) {
+      if (idiom_name(vstat)) add_chain(vstat);
+      if (!OPER_Is_Memref(vstat->oper()) || !piece.runs_always(vstat->block())) continue;
+      if (const SUM* sum = ILG_Address_Sum(piece.loop, vstat->stat)) piece.certain_addresses.push_back(sum);
+    }
+  }
+
+  void generate() {
+    VSTAT* const end = piece_.ploop->last->next;
+    VSTAT* vstat = piece_.ploop->first;
+    for (BBLOCK* block = vstat->block(); vstat != end; block = block->dfo_next) {
+      const bool is_entered = flow_.ILG_Block_Mask(block);
+      branch_ = nullptr;
+      idiom_block_ = nullptr;
+      for (; vstat != end && vstat->block() == block; vstat = vstat->next)
+        if (is_entered) generate(vstat);
+      if (is_entered) leave(block);
+    }
+    flow_.finish();
+
+    if (!exit_at_once_) return;
+    piece_.body.continue_in(ILG_New_Block());
+    add_flow_edge(exit_at_once_, piece_.body.block);
+  }
+
+ private:
+  // A statement that waits for a recurrence takes its mask along, but could not leave the arm of a branch.
+  static bool defers_conditional_stats(const vector_piece& piece) {
+    for (const VSTAT* vstat : piece.ploop->vstats())
+      if (vstat->it_used && !piece.runs_always(vstat->block())) return true;
+    return false;
+  }
+
+  void add_chain(VSTAT* head) {
+    idiom_chain& chain = chains_.emplace_back(chain_headed_by(head));
+    head->deferred = {};
+    for (const VSTAT* member : chain.members) {
+      piece_.chain_of[member] = &chain;
+      for (const VALUE* result : member->oper()->defs()) piece_.chain_temps.insert(result);
+    }
+  }
+
+  idiom_chain* chain_of(const VSTAT* vstat) const {
+    auto found = piece_.chain_of.find(vstat);
+    return found == piece_.chain_of.end() ? nullptr : found->second;
+  }
+
+  void generate(VSTAT* vstat) {
+    if (vstat->is(VS_NOP)) return;
+    piece_.body.position = VEC_Vstat_Position(vstat);
+    if (idiom_chain* chain = chain_of(vstat)) return generate_member(*chain, vstat);
+    if (vstat->is(VS_INDEX)) return count_steps(VTEMP_Info_Of(vstat->oper()->dest())->index_info);
+    if (vstat->is(VS_MAXMIN, VS_MAXMIN_LOC, VS_MAXMIN_COMB)) {
+      idiom_block_ = ILG_Gen_Maxmin(piece_, vstat);
+      return ILG_Report_Idiom(piece_, vstat, "Max/Min");
+    }
+    if (OPER_Is_Branch(vstat->oper()))
+      branch_ = vstat;
+    else if (vstat->is(VS_NORMAL, VS_CINDEX, VS_CALL) && !defer(vstat))
+      ILG_Vectorize_Stat(piece_, vstat);
+  }
+
+  void generate_member(idiom_chain& chain, const VSTAT* member) {
+    const VSTAT *head = chain.head(), *last_step = chain.members[chain.last_step];
+    if (member == head) ILG_Report_Idiom(piece_, head, idiom_name(head));
+    if (!VS_TYPE_Is_Iteration(head->vs_type)) {
+      if (member != head) return ILG_Capture_Operands(piece_, member);
+      return head->list_vector ? ILG_Gen_List_Vector_Sum(piece_, chain) : ILG_Gen_Reduction(piece_, chain);
+    }
+
+    if (member->isn > last_step->isn) return ILG_Vectorize_Stat(piece_, member);
+    if (member == last_step) {
+      ILG_Gen_Recurrence(piece_, chain);
+      return generate_deferred(head);
+    }
+    if (!OPER_Is_Load(member->oper())) return ILG_Capture_Operands(piece_, member);
+    OPER* load = ILG_Copy_Access(member->stat, ILG_Start_Address(piece_, piece_.body, member));
+    chain.loaded = load->dest() = ILG_New_Vector_Temp(load->dest()->dtype);
+    ILG_Append_Own(piece_.body, load);
+  }
+
+  bool defer(VSTAT* vstat) {
+    const idiom_chain* chain = vstat->it_used ? chain_of(vstat->it_partner) : nullptr;
+    if (!chain || vstat->isn > chain->members[chain->last_step]->isn) return false;
+    ILG_Capture_Operands(piece_, vstat);
+    LIST_Append(chain->head()->deferred, vstat, VEC_Pools().per_loop);
+    return true;
+  }
+
+  void generate_deferred(const VSTAT* head) {
+    BBLOCK* block = piece_.block;
+    for (const VSTAT* vstat : head->deferred) {
+      piece_.block = vstat->block();
+      piece_.body.mask = flow_.mask_of(vstat->block());
+      piece_.body.position = VEC_Vstat_Position(vstat);
+      ILG_Vectorize_Stat(piece_, vstat);
+    }
+    piece_.block = block;
+    piece_.body.mask = nullptr;
+  }
+
+  // The strip control moves the index on. A conditional one needs to know how often it has stepped.
+  void count_steps(INDEX_INFO* index) {
+    if (!index->conditional) return;
+    const DTYPE dtype = ILG_Index_Dtype(index);
+    index->index_count = ILG_Emit_Assign(piece_.head, ILG_New_Vector_Temp(dtype), CONST_Int(dtype, 0));
+    ILG_Emit_Assign(piece_.body, index->index_count, ILG_Emit_Conv(piece_.body, dtype, ILG_Mask_Count(piece_.body)));
+  }
+
+  void leave(BBLOCK* block) {
+    flow_.ILG_End_Block();
+    if (branch_) piece_.body.position = VEC_Vstat_Position(branch_);
+    if (branch_ && branch_->is(VS_EXIT)) return ILG_Gen_Search(branch_);
+    if (branch_ && !idiom_block_) return flow_.ILG_Gen_If_Masks(branch_);
+    for (BBLOCK* succ : block->succs)
+      if (succ != idiom_block_) flow_.ILG_Add_Edge(succ);
+  }
+
+  // The rest of the strip is cut down to the iterations before the first that leaves.
+  void ILG_Gen_Search(const VSTAT* exit) {
+    ILG_cursor& at = piece_.body;
+    const DTYPE dtype = piece_.length->dtype;
+    TEMP* leaving = ILG_Condition_Mask(piece_, exit, piece_.loop->contains(BBLOCK_First_Succ(exit->block())));
+    VALUE* staying = ILG_Emit_Conv(at, dtype, ILG_Measure_Mask(at.under(leaving), OP_MLDZ));
+    TEMP* found = ILG_Emit_Assign(piece_.setup, ILG_New_Vector_Temp(dtype), CONST_Int(dtype, 0));
+    piece_.info().exit_found = found;
+
+    BBLOCK* rest = ILG_Begin_If(at, staying, CMP_NE, piece_.length);
+    ILG_Emit_Assign(at, found, CONST_Int(dtype, 1));
+    ILG_Emit_Assign(at, piece_.length, staying);
+    ILG_Emit_Branch(at, piece_.length, CMP_LE, CONST_Int(dtype, 0));
+    exit_at_once_ = at.block;
+    at.continue_in(rest);
+    ILG_Report_Idiom(piece_, exit, "Search");
+  }
+
+  vector_piece& piece_;
+  MaskFlow flow_;
+  std::deque<idiom_chain> chains_;
+  const VSTAT* branch_ = nullptr;   // of the block in hand
+  BBLOCK* idiom_block_ = nullptr;   // its successor that a search for an extreme has taken over
+  BBLOCK* exit_at_once_ = nullptr;  // generated: it branches if the strip's first iteration leaves the loop
+};
+
+// ---- The loop over the strips
+
+void set_up_lengths(vector_piece& piece) {
+  ILG_cursor& at = piece.setup;
+  VALUE *total = piece.info().loop_length, *max_length = at.context->max_length;
+  if (piece.ploop->single_strip || VALUE_Is_Const(total))
+    ILG_Emit_Assign(at, piece.length, piece.ploop->single_strip ? total : max_length);
+  else
+    ILG_Emit_Select(at, piece.length, total, CMP_LE, max_length, total, max_length);
+
+  const bool at_maximum = P2OPT_vec_reduction_maxvl && !piece.ploop->single_strip;
+  at.length = ILG_Emit_Assign(at, ILG_New_Vector_Temp(piece.length->dtype), at_maximum ? max_length : piece.length);
+  piece.after.length = at.length;
+}
+
+void advance_index(vector_piece& piece, INDEX_INFO* index) {
+  if (index->conditional && !index->index_count) return;
+  // The iteration that a packed loop leaves over goes on from the indexes.
+  const VTEMP_INFO* temp = index->Index_Temp->vtemp_info;
+  const bool ends_exactly = temp->live_out || piece.body.packed();
+  if (!ends_exactly && !index->pre_ref && !index->post_ref) return;
+
+  // Only the last strip is shorter than the first.
+  const ILG_cursor& at = ends_exactly || index->conditional ? piece.body : piece.setup;
+  const DTYPE dtype = ILG_Index_Dtype(index);
+  VALUE* step = ILG_Emit_Conv(piece.setup, dtype, index->Incr);
+  if (piece.body.packed_form()) step = ILG_Multiply(piece.setup, step, CONST_Int(dtype, 2));
+  VALUE* steps = index->conditional ? index->index_count : ILG_Emit_Conv(at, dtype, piece.length);
+  ILG_Start_Index(piece.setup, index);
+  ILG_Step_Index(piece.body, index, ILG_Multiply(at, step, steps));
+}
+
+void advance_offset(vector_piece& piece, TEMP* offset, int element_bytes) {
+  if (!offset) return;
+  const ILG_cursor& at = piece.body;
+  VALUE* bytes = ILG_Multiply(at, ILG_Emit_Conv(at, DTYPE_SI64, piece.length), CONST_Int(DTYPE_SI64, element_bytes));
+  ILG_Add(at, offset, bytes, false, offset);
+}
+
+void loop_over_strips(vector_piece& piece) {
+  PLOOP* ploop = piece.ploop;
+  ILG_cursor& at = piece.body;
+  advance_offset(piece, ploop->offset_temp_4, 4);
+  advance_offset(piece, ploop->offset_temp_8, 8);
+  advance_offset(piece, ploop->strip_base, 1);
+
+  TEMP* remaining = ploop->remaining = ILG_New_Vector_Temp(piece.length->dtype);
+  ILG_Emit_Assign(piece.setup, remaining, piece.info().loop_length);
+  ILG_Add(at, remaining, piece.length, /*subtract=*/true, remaining);
+  ILG_Emit_Branch(at, remaining, CMP_LE, CONST_Int(remaining->dtype, 0));
+
+  ILG_cursor next_strip = at;
+  next_strip.continue_in(ILG_New_Block());
+  ILG_Emit_Select(next_strip, piece.length, remaining, CMP_LE, piece.length, remaining, piece.length);
+  next_strip.continue_in(ploop->head);
+  at.continue_in(ILG_New_Block());
+}
+
+void ILG_Generate_Strip_Control(vector_piece& piece) {
+  PLOOP* ploop = piece.ploop;
+  ILG_cursor& at = piece.body;
+  at.position = VEC_Vstat_Position(ploop->last);
+  for (INDEX_INFO* index : piece.info().index_infos) advance_index(piece, index);
+  for (TEMP* offset : {ploop->offset_temp_4, ploop->offset_temp_8})
+    if (offset) ILG_Emit_Assign(piece.setup, offset, CONST_Int(DTYPE_SI64, 0));
+
+  TEMP* found = piece.info().exit_found;
+  BBLOCK* done = found ? ILG_Begin_If(at, found, CMP_EQ, CONST_Int(found->dtype, 0)) : nullptr;
+  if (!ploop->single_strip) loop_over_strips(piece);
+  if (found) {
+    ILG_Add(at, piece.length, CONST_Int(found->dtype, 1), /*subtract=*/true, piece.length);
+    at.continue_in(done);
+  }
+  at.continue_in(ploop->exit);
+}
+
+void mark_as_vectorised(OPER* loop_begin) {
+  loop_begin->loop_note2() = -1;
+  loop_begin->loop_note3() = 0;
+}
+
+}  // namespace
+
+void ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model) {
+  const STAT* begin = model->info->loop_begin_stat;
+  OPER* op = begin ? OPER_Copy(begin->oper) : OPER_New_Loop_Begin(model->info->directives);
+  mark_as_vectorised(op);
+  BBLOCK_Prepend_Stat(header, new_stat(op));
+}
+
+void ILG_Vectorize_Stat(vector_piece& piece, const VSTAT* vstat) {
+  if (OPER_Is_Call(vstat->oper())) return ILG_Vectorize_Call_Stat(piece, vstat);
+  if (OPER_Is_Memref(vstat->oper())) return ILG_Vectorize_Memory_Stat(piece, vstat);
+  ILG_Vectorize_Arith_Stat(piece, vstat);
+  if (piece.body.context->nofma) STAT_Set_Keep_Flag(vstat->stat);
+}
+
+BBLOCK* ILG_Generate_Vector_Ploop(generation_context& context, BBLOCK* start, PLOOP* ploop, VALUE** length) {
+  QLOOP* loop = context.loop;
+  const ScratchSums scratch;
+  POSITION* position = VEC_Vstat_Position(ploop->first);
+  ploop->pre_header = start;
+  ploop->head = ILG_New_Block();
+  ploop->exit = ILG_New_Block();
+
+  vector_piece piece;
+  piece.loop = loop;
+  piece.ploop = ploop;
+  *length = piece.length = ILG_New_Vector_Temp(loop->info->length_dtype);
+  piece.setup = {&context, start, position};
+  piece.head = piece.body = {&context, ploop->head, position, piece.length};
+  piece.after = {&context, ploop->exit, position};
+  set_up_lengths(piece);
+  if (!ploop->single_strip) ILG_New_Loop_Begin(ploop->head, loop);
+  if (const STAT* outer_begin = loop->parent ? loop->parent->info->loop_begin_stat : nullptr) {
+    mark_as_vectorised(outer_begin->oper);
+    outer_begin->oper->loop_note4() = 0;
+  }
+
+  piece.body.continue_in(ILG_New_Block());
+  StripBody(piece).generate();
+  ILG_Generate_Strip_Control(piece);
+  BBLOCK_Merge_Succ(ploop->head);
+  add_flow_edge(piece.setup.block, ploop->head);
+  return piece.after.block;
+}

@@ -126,7 +126,8 @@ void vectorize_nest(QLOOP* loop) {
 void vectorize_loop_nest(QLOOP* first, const pool_mark_record& routine_sets) {
   for (QLOOP* loop = first; loop; loop = loop->next_sibling) {
     if (VEC_Is_Attempted(loop)) {
-      for (pool_record* pool : {&VEC_per_loop_pool, &VEC_dependence_pool, &VEC_scratch_pool}) pool_rewind(*pool);
+      vectoriser_pools& pools = VEC_Pools();
+      for (pool_record* pool : {&pools.per_loop, &pools.dependence, &pools.scratch}) pool_rewind(*pool);
       pool_restore_mark(TEMP_vec_set_pool, routine_sets);
       vectorize_nest(loop);
       continue;

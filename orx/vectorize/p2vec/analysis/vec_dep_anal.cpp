@@ -152,14 +152,14 @@ void note_definition(const QLOOP* loop, const TDEF* def, bit_set* settled) {
     info->cond_def = !always;
     TEMP_Set_Add(settled, info->temp);
   }
-  if (!info->def_blocks) info->def_blocks = BBLOCK_Set_New_Sparse(VEC_per_loop_pool);
+  if (!info->def_blocks) info->def_blocks = BBLOCK_Set_New_Sparse(VEC_Pools().per_loop);
   BBLOCK_Set_Add(info->def_blocks, def->stat->bblock);
   note_uses_after_loop(loop, def);
 }
 
 bool is_defined_on_every_path(const QLOOP* loop, const VTEMP_INFO* info) {
   if (loop->info->loop_exit && !BBLOCK_Set_Contains(info->def_blocks, loop->header)) return false;
-  bit_set* visited = BBLOCK_Set_New_Sparse(VEC_dependence_pool);
+  bit_set* visited = BBLOCK_Set_New_Sparse(VEC_Pools().dependence);
   BITSET_Unite(visited, info->def_blocks);
   return VEC_No_Path_To_Header(loop, loop->info->latch_block, visited);
 }
@@ -208,10 +208,10 @@ void VEC_Note_Decision(const QLOOP* loop, int message, dep_decision decision, co
 
 void VEC_Dependence_Analysis(QLOOP* loop) {
   pool_mark_record mark;
-  pool_save_mark(VEC_dependence_pool, &mark);
+  pool_save_mark(VEC_Pools().dependence, &mark);
   // A loop that is forced has no dependences, but its last values are still wanted.
   const bool with_edges = !VEC_Is_Forced(loop);
-  bit_set* settled = TEMP_Set_New_Sparse(VEC_dependence_pool);
+  bit_set* settled = TEMP_Set_New_Sparse(VEC_Pools().dependence);
   if (with_edges) VDIS_Find_Safe_Loads(loop);
 
   for (VSTAT* vstat : loop->info->vstats()) {
@@ -228,7 +228,7 @@ void VEC_Dependence_Analysis(QLOOP* loop) {
   }
   if (with_edges) VEC_Invariant_Location_Dependences(loop);
   mark_conditional_definitions(loop, settled);
-  pool_restore_mark(VEC_dependence_pool, mark);
+  pool_restore_mark(VEC_Pools().dependence, mark);
 }
 
 void VEC_Report_Dependences(QLOOP* loop) {

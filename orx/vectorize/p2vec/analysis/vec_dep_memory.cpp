@@ -298,7 +298,7 @@ void VEC_Memory_Dependences(QLOOP* loop, VSTAT* vstat) {
 }
 
 void VEC_Invariant_Location_Dependences(QLOOP* loop) {
-  bit_set* handled = STAT_Set_New_Sparse(VEC_dependence_pool);
+  bit_set* handled = STAT_Set_New_Sparse(VEC_Pools().dependence);
   for (VSTAT* vstat : loop->info->vstats()) {
     if (vstat->is(VS_NOP) || !OPER_Is_Memref(vstat->oper()) || STAT_Set_Contains(handled, vstat->stat)) continue;
     if (!vstat->safe_load && !VDIS_Vstat_Invariant(loop, vstat)) continue;

@@ -382,7 +382,7 @@ std::optional<int64_t> VDIS_Sum_Distance(const SUM* x, const SUM* y) {
 bool VDIS_Strict_Ivdep(const QLOOP* loop) { return P2OPT_dis_strict_aliasing && VEC_Ivdep_Specified(loop); }
 
 void VDIS_Find_Safe_Loads(QLOOP* loop) {
-  bit_set* safe = loop->info->safe_loads = STAT_Set_New_Sparse(VEC_per_loop_pool);
+  bit_set* safe = loop->info->safe_loads = STAT_Set_New_Sparse(VEC_Pools().per_loop);
   if (VDIS_Strict_Ivdep(loop)) return;
 
   std::vector<const OPER*> stores;

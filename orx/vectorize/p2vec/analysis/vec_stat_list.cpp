@@ -185,7 +185,7 @@ const char* VS_TYPE_Name(VS_TYPE type) {
 }
 
 VSTAT* VSTAT_New(STAT* stat) {
-  VSTAT* vstat = pool_new<VSTAT>(VEC_per_loop_pool);
+  VSTAT* vstat = pool_new<VSTAT>(VEC_Pools().per_loop);
   vstat->stat = stat;
   vstat->bblock_order = stat->bblock->dfo_number;
   return vstat;

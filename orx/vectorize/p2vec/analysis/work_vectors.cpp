@@ -79,13 +79,13 @@ std::optional<int64_t> count_by_array_bounds(const QLOOP* loop) {
 void VEC_List_Add(LIST<WORK_VECTOR*>& list, WORK_VECTOR* work_vector) {
   if (LIST_Member(list, work_vector)) return;
   if (work_vector->size > 4)
-    LIST_Push(list, work_vector, VEC_per_loop_pool);
+    LIST_Push(list, work_vector, VEC_Pools().per_loop);
   else
-    LIST_Append(list, work_vector, VEC_per_loop_pool);
+    LIST_Append(list, work_vector, VEC_Pools().per_loop);
 }
 
 WORK_VECTOR* VEC_New_Work_Vector(QLOOP* loop, work_vector_kind kind, DTYPE dtype) {
-  WORK_VECTOR* work_vector = pool_new<WORK_VECTOR>(VEC_per_loop_pool);
+  WORK_VECTOR* work_vector = pool_new<WORK_VECTOR>(VEC_Pools().per_loop);
   work_vector->kind = kind;
   work_vector->size = DTYPE_Width(dtype) <= 32 ? 4 : 8;
   VEC_List_Add(loop->info->work_vectors, work_vector);
@@ -255,7 +255,7 @@ bool add_stored_place(QLOOP* loop, PLOOP* ploop, VSTAT* store) {
   WORK_VECTOR* place = VEC_New_Work_Vector(loop, WORK_VECTOR_MEMORY, value->dtype);
   place->stat = store->stat;
   for (VSTAT* access : accesses_of_place(loop->info, store, place)) {
-    LIST_Push(place->accesses, access, VEC_per_loop_pool);
+    LIST_Push(place->accesses, access, VEC_Pools().per_loop);
     place->used |= !ploop->contains(access);
   }
   VEC_List_Add(ploop->out_vectors, place);

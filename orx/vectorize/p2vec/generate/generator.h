@@ -3,27 +3,25 @@
 
 #include "p2vec/records/qloop_info.h"
 
-// The loop being generated. VEC_Generate_Loop sets it, and a scalar piece restores it after an inner loop.
-struct generation_state {
+// The loop being generated. VEC_Generate_Loop makes one for each loop, an inner loop of a scalar piece too, and the
+// cursors of the loop's code refer to it.
+struct generation_context {
   QLOOP* loop = nullptr;
-  PLOOP* ploop = nullptr;
+  PLOOP* ploop = nullptr;  // the piece in hand
   bool packed = false;
   bool packed_stencil = false;
   bool packed_double_load_store = false;
   bool nofma = false;
   POSITION* position = nullptr;  // of the loop
   TEMP* max_length = nullptr;    // holds MVL; null in a loop of constant length that fits one strip
-
-  bool packed_form() const { return packed || packed_stencil; }
 };
 
-inline generation_state ILG_state;
+struct ILG_cursor;  // ilg_emit.h
 
 // ---- Temps and blocks
 
 void ILG_Reset_Temp_Counters();
 TEMP* ILG_New_Vector_Temp(DTYPE dtype);  // a scalar one, for use in vector code
-TEMP* ILG_New_Mask_Temp();
 BBLOCK* ILG_New_Block();
 
 // ---- Statements, appended to `block`
@@ -36,19 +34,17 @@ VALUE* ILG_Multiply(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x
 STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position);
 STAT* ILG_Emit_Max_Length(BBLOCK* block, TEMP* dest, POSITION* position);
 STAT* ILG_Emit_Svob(BBLOCK* block, bool first_in_block, POSITION* position);
-// In packed forms, the later of the element's two iterations.
-STAT* ILG_Emit_Lvs_Indexed(BBLOCK* block, VALUE* dest, VALUE* vector, VALUE* element, POSITION* position);
 // The element of a work vector in memory that lies at the current piece's offset temp, or at `offset` bytes.
-TEMP* ILG_Load_Work_Element(BBLOCK* block, WORK_VECTOR* work_vector, POSITION* position, VALUE* offset = nullptr);
+TEMP* ILG_Load_Work_Element(const ILG_cursor& at, WORK_VECTOR* work_vector, VALUE* offset = nullptr);
 
 // ---- Pieces. Each is generated from `start` on, and returns the block where the next one starts.
 
-void ILG_Enter_Ploop(PLOOP* ploop);
+void ILG_Enter_Ploop(generation_context& context, PLOOP* ploop);
 // After the piece, `*length` holds the length of the last strip; in a search loop, one less.
-BBLOCK* ILG_Generate_Vector_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop, VALUE** length);
+BBLOCK* ILG_Generate_Vector_Ploop(generation_context& context, BBLOCK* start, PLOOP* ploop, VALUE** length);
 // Whether the loop is a search whose strips read ahead of its exit, and so end where a page does.
 bool ILG_Search_Reads_Ahead(const QLOOP* loop);
-BBLOCK* ILG_Generate_Scalar_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop);
+BBLOCK* ILG_Generate_Scalar_Ploop(generation_context& context, BBLOCK* start, PLOOP* ploop);
 
 // Whether a memory statement of the loop in hand moves by the same number of bytes in each iteration.
 bool ILG_Address_Is_Linear(QLOOP* loop, STAT* stat);

@@ -15,7 +15,7 @@ constexpr int pair_bytes = 8;
 VALUE* si64(int64_t n) { return CONST_Int(DTYPE_SI64, n); }
 
 void check_register_directive(const ILG_cursor& at, const VAR* var) {
-  if (!var || var->is_vreg == var->is_pvreg || var->is_pvreg == ILG_state.packed_form()) return;
+  if (!var || var->is_vreg == var->is_pvreg || var->is_pvreg == at.packed_form()) return;
   REPORT_Vector_Diag(var->is_pvreg ? MSG_PVREG_IN_VECTOR_LOOP : MSG_VREG_IN_PACKED_LOOP, at.position,
                      var->user_defined_name);
 }
@@ -29,19 +29,20 @@ memory_address advanced(const ILG_cursor& at, memory_address address, VALUE* byt
 }
 
 // The vector forms have all three parts of an array address.
-memory_address completed(memory_address address) {
+memory_address completed(const ILG_cursor& at, memory_address address) {
   if (!address.displacement) address.displacement = si64(0);
-  if (ILG_Pairs_In_Memory_Order()) address.stride = si64(pair_bytes);
+  if (at.pairs_in_memory_order()) address.stride = si64(pair_bytes);
   return address;
 }
 
-operation_word access_word(operation_group group, const vector_access& access, bool always_retained) {
+operation_word access_word(const ILG_cursor& at, operation_group group, const vector_access& access,
+                           bool always_retained) {
   operation_word word(group, access.type);
   word.set_uncached(!access.retained && !always_retained);
   if (word.has(MOD_non_overtaking)) word.set_non_overtaking(!access.may_be_overtaken);
   if (word.has(MOD_no_reorder)) word.set_no_reorder(!access.may_be_reordered);
-  if (!ILG_state.packed_form()) return word;
-  return ILG_Vector_Word(word).with_half(ILG_Pairs_In_Memory_Order() ? HALF_PN : HALF_LO_UP);
+  if (!at.packed_form()) return word;
+  return ILG_Vector_Word(at, word).with_half(at.pairs_in_memory_order() ? HALF_PN : HALF_LO_UP);
 }
 
 bool same_part(const VALUE* a, const VALUE* b) {
@@ -89,7 +90,7 @@ bool reuse_loaded(const ILG_cursor& at, OPER* load) {
 }
 
 void ILG_Append_Vload(const ILG_cursor& at, OPER* load) {
-  ++ILG_state.loop->info->n_vload;
+  ++at.loop()->info->n_vload;
   ILG_Append(at, load);
 }
 
@@ -98,12 +99,12 @@ void load_or_reuse(const ILG_cursor& at, OPER* load) {
 }
 
 // Loads have no mask. This one runs from the mask's first element to its last, which lie in one object.
-TEMP* load_span(const ILG_cursor& at, operation_word word, TEMP* dest, const memory_address& address) {
-  const ILG_whole_elements whole;
+TEMP* load_span(const ILG_cursor& elements, operation_word word, TEMP* dest, const memory_address& address) {
+  const ILG_cursor at = elements.whole();
   TEMP* end = ILG_Measure_Mask(at, OP_MTONE);
   TEMP* first = ILG_Measure_Mask(at.with_length(end), OP_MLDZ);
   const memory_address start = advanced(at, address, ILG_Multiply(at, ILG_Index_Operand(at, first), address.stride));
-  TEMP* span = ILG_New_Vector_Reg_Temp(dest->dtype);
+  TEMP* span = ILG_New_Vector_Reg_Temp(at, dest->dtype);
   ILG_Append_Vload(at, OPER_New_Load(word, span, start, {nullptr, ILG_Add(at, end, first, /*subtract=*/true)}));
   return ILG_Emit_Vmv(at, dest, span, ILG_Add(at, CONST_Int(DTYPE_SI32, MVL), first, /*subtract=*/true));
 }
@@ -115,23 +116,23 @@ struct half_access {
 };
 
 std::vector<half_access> halves_of(const ILG_cursor& at, const memory_address& address) {
-  if (ILG_Pairs_In_Memory_Order()) return {{HALF_LO, address}, {HALF_UP, advanced(at, address, si64(half_bytes))}};
+  if (at.pairs_in_memory_order()) return {{HALF_LO, address}, {HALF_UP, advanced(at, address, si64(half_bytes))}};
   const memory_address even = address.strided(ILG_Multiply(at, address.stride, si64(2)));
   return {{HALF_UP, even}, {HALF_LO, advanced(at, even, address.stride)}};
 }
 
 void load_exactly(const ILG_cursor& at, operation_word word, TEMP* dest, const memory_address& address) {
-  if (!ILG_state.packed_form()) {
+  if (!at.packed_form()) {
     load_span(at, word, dest, address);
     return;
   }
   std::vector<VALUE*> halves;
   for (const auto& [half, start] : halves_of(at, address))
     halves.push_back(load_span(at.under(ILG_Mask_Half(at, half)), word.with_half(half),
-                               ILG_New_Vector_Reg_Temp(dest->dtype), start));
+                               ILG_New_Vector_Reg_Temp(at, dest->dtype), start));
   // Outside its span neither has the other half clear, so they cannot be joined by an OR.
   constexpr int upper_of_first_lower_of_second = 3;
-  if (ILG_Pairs_In_Memory_Order()) std::swap(halves[0], halves[1]);
+  if (at.pairs_in_memory_order()) std::swap(halves[0], halves[1]);
   ILG_Append(
       at, OPER_New_Ternary(OP_VSHUFFLE, dest, halves[0], halves[1], si64(upper_of_first_lower_of_second), at.lanes()));
 }
@@ -153,19 +154,18 @@ void load_realigned(const ILG_cursor& at, operation_word word, TEMP* dest, const
   for (bool is_after : {false, true}) {
     memory_address side = address;
     side.offset = ILG_Find_Address_Sum(at, address.offset, si64(half_bytes), !is_after);
-    sides[is_after] = ILG_New_Vector_Reg_Temp(dest->dtype);
+    sides[is_after] = ILG_New_Vector_Reg_Temp(at, dest->dtype);
     load_or_reuse(at, OPER_New_Load(word, sides[is_after], side, at.lanes()));
   }
-  const ILG_whole_elements whole;
-  ILG_Emit_Vector_Op(at, OP_VSRD, dest, {sides[0], sides[1], si64(8 * half_bytes)});
+  ILG_Emit_Vector_Op(at.whole(), OP_VSRD, dest, {sides[0], sides[1], si64(8 * half_bytes)});
 }
 
 }  // namespace
 
 void ILG_Emit_Vload(const ILG_cursor& at, TEMP* dest, const vector_access& access, bool exact) {
   check_register_directive(at, access.address.var);
-  const operation_word word = access_word(OP_VLOAD, access, P2OPT_vec_retain_load);
-  const memory_address address = completed(access.address);
+  const operation_word word = access_word(at, OP_VLOAD, access, P2OPT_vec_retain_load);
+  const memory_address address = completed(at, access.address);
   if (access.odd_start) return load_realigned(at, word, dest, address);
 
   OPER* load = OPER_New_Load(word, dest, address, at.lanes());
@@ -177,11 +177,11 @@ void ILG_Emit_Vload(const ILG_cursor& at, TEMP* dest, const vector_access& acces
 
 void ILG_Emit_Vstore(const ILG_cursor& at, VALUE* value, const vector_access& access) {
   check_register_directive(at, access.address.var);
-  const operation_word word = access_word(OP_VSTORE, access, P2OPT_vec_retain_store);
-  const memory_address address = completed(access.address);
+  const operation_word word = access_word(at, OP_VSTORE, access, P2OPT_vec_retain_store);
+  const memory_address address = completed(at, access.address);
   TEMP* vector = ILG_Broadcast_Operand(at, value);
-  ++ILG_state.loop->info->n_vstore;
-  if (!at.mask || !ILG_Pairs_In_Memory_Order()) {
+  ++at.loop()->info->n_vstore;
+  if (!at.mask || !at.pairs_in_memory_order()) {
     ILG_Append(at, OPER_New_Store(word, vector, address, at.lanes()));
     return;
   }
@@ -191,19 +191,20 @@ void ILG_Emit_Vstore(const ILG_cursor& at, VALUE* value, const vector_access& ac
 }
 
 void ILG_Emit_Vgt(const ILG_cursor& at, TEMP* dest, TEMP* addresses, const vector_access& access) {
-  OPER* gather = OPER_New_Load(access_word(OP_VGT, access, P2OPT_vec_retain_gather), dest,
+  OPER* gather = OPER_New_Load(access_word(at, OP_VGT, access, P2OPT_vec_retain_gather), dest,
                                memory_address(access.address.var, addresses), at.lanes());
   if (P2OPT_vec_cse_vgt && reuse_loaded(at, gather)) return;
-  ++ILG_state.loop->info->n_vgt;
-  report_loop_vector_diag(ILG_state.loop, MSG_VGT_GENERATED, at.position);
+  ++at.loop()->info->n_vgt;
+  report_loop_vector_diag(at.loop(), MSG_VGT_GENERATED, at.position);
   ILG_Append(at, gather);
 }
 
 void ILG_Emit_Vsc(const ILG_cursor& at, VALUE* value, TEMP* addresses, const vector_access& access) {
-  ++ILG_state.loop->info->n_vsc;
-  report_loop_vector_diag(ILG_state.loop, MSG_VSC_GENERATED, at.position);
-  ILG_Append(at, OPER_New_Store(access_word(OP_VSC, access, P2OPT_vec_retain_scatter), ILG_Broadcast_Operand(at, value),
-                                memory_address(access.address.var, addresses), at.lanes()));
+  ++at.loop()->info->n_vsc;
+  report_loop_vector_diag(at.loop(), MSG_VSC_GENERATED, at.position);
+  ILG_Append(at,
+             OPER_New_Store(access_word(at, OP_VSC, access, P2OPT_vec_retain_scatter), ILG_Broadcast_Operand(at, value),
+                            memory_address(access.address.var, addresses), at.lanes()));
 }
 
 OPER* ILG_Copy_Access(const STAT* stat, const memory_address& address) {

@@ -274,7 +274,7 @@ memory_address ILG_Start_Address(vector_piece& piece, ILG_cursor& at, const VSTA
   for (VALUE** part : {&address.base, &address.offset, &address.displacement}) {
     if (!VALUE_Is_Temp(*part)) continue;
     if (is_held_in_scalar(*part) || piece.chain_temps.count(*part))
-      *part = ILG_Scalar_Operand(vstat, *part);
+      *part = ILG_Scalar_Operand(at, vstat, *part);
     else if (DERIV_Compute_Arith(piece.loop, vstat->stat, *part))
       *part = DERIV_Lookup_Reaching_Value(at, piece.loop, vstat->stat, *part, known);
     else
@@ -302,8 +302,8 @@ VALUE* ILG_Stride_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_va
 }
 
 TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shift_and_add) {
-  require(!ILG_state.packed_form(), "An access of a packed loop has no stride.");
   const ILG_cursor& at = piece.body;
+  require(!at.packed_form(), "An access of a packed loop has no stride.");
   operand_list vectors, scalars;
   scaled_vector scaled;
   for (VALUE* part : VEC_Address_Parts(vstat->oper())) {
@@ -318,13 +318,13 @@ TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shi
   if (scalars.size() > 0) {
     VALUE* origin = ILG_Combine(at, {OP_GADD, TC_P64}, dtype, scalars);
     if (P2OPT_vec_enable_vsfa && may_shift_and_add && vectors.size() == 1 && scaled.vector)
-      return address_vector(at, OPER_New_Ternary({OP_VSFA, TC_P64}, ILG_New_Vector_Reg_Temp(dtype), scaled.vector,
+      return address_vector(at, OPER_New_Ternary({OP_VSFA, TC_P64}, ILG_New_Vector_Reg_Temp(at, dtype), scaled.vector,
                                                  CONST_Int(DTYPE_SI64, scaled.shift), origin, at.lanes()));
     vectors.add(origin);
   }
   if (vectors.size() == 1) return ILG_Broadcast_Operand(at, vectors.values[0]);
-  if (vectors.size() > 2) return ILG_Emit_Vector_Nary(at, sum, dtype, vectors);
-  return address_vector(at, OPER_New_Nary(sum, ILG_New_Vector_Reg_Temp(dtype), vectors.values, {}, at.lanes()));
+  if (vectors.size() > 2) return ILG_Emit_Vector_Nary(at, sum, {at, dtype}, vectors);
+  return address_vector(at, OPER_New_Nary(sum, ILG_New_Vector_Reg_Temp(at, dtype), vectors.values, {}, at.lanes()));
 }
 
 int64_t ILG_Constant_Offset(const STAT* reader, const VALUE* value) { return constant_offset(reader, value, 0); }

@@ -11,8 +11,8 @@ bool is_dead_copy(const STAT* stat) {
 }
 
 // The others are expanded into sequences, calls or copies that may write every element of their destination.
-bool keeps_other_elements(const OPER* op, bool divides) {
-  if (ILG_state.packed_form() || divides) return false;
+bool keeps_other_elements(const ILG_cursor& at, const OPER* op, bool divides) {
+  if (at.packed_form() || divides) return false;
   return op->is(OP_GADD, OP_GIMUL, OP_GFMUL, OP_GBANDOR, OP_GBXOROP, OP_NEG, OP_FABS);
 }
 
@@ -29,7 +29,7 @@ TEMP* vectorize_nary(vector_piece& piece, const VSTAT* vstat) {
       operands.add(value, inverted);
   }
   const bool divides = op->is(OP_GFMUL) && operands.has_inverted();
-  TEMP* dest = ILG_Result_Vector(piece, op->dest(), keeps_other_elements(op, divides));
+  TEMP* dest = ILG_Result_Vector(piece, op->dest(), keeps_other_elements(piece.body, op, divides));
   return ILG_Emit_Vector_Nary(piece.body, ILG_Vector_Form(op->word()), dest, operands);
 }
 
@@ -67,7 +67,7 @@ TEMP* vectorize_fixed_arity(vector_piece& piece, const VSTAT* vstat) {
   for (VALUE* operand : op->uses()) operands.push_back(ILG_Vector_Operand(piece, vstat, operand));
   if (std::none_of(operands.begin(), operands.end(), VALUE_Is_Vector_Temp))
     operands[0] = ILG_Broadcast_Operand(piece.body, operands[0]);
-  TEMP* dest = ILG_Result_Vector(piece, op->dest(), keeps_other_elements(op, false));
+  TEMP* dest = ILG_Result_Vector(piece, op->dest(), keeps_other_elements(piece.body, op, false));
   return ILG_Emit_Vector_Op(piece.body, ILG_Vector_Form(op->word()), dest, operands);
 }
 
@@ -85,7 +85,7 @@ VALUE* vector_result(vector_piece& piece, const VSTAT* vstat) {
 void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
   if (is_dead_copy(vstat->stat)) return;
-  if (ILG_Uses_Only_Scalars(op)) return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(vstat->stat));
+  if (ILG_Uses_Only_Scalars(op)) return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat));
   if (ILG_Is_Mask_Producer(piece, op)) return ILG_Gen_Mask_Stat(piece, vstat);
   ILG_Finish_Result(piece, op->dest(), vector_result(piece, vstat));
 }

@@ -42,8 +42,8 @@ constexpr scalar_variants variant_table[] = {
     {BFK_cpowi8, BFK_cspowi8, BFK_cpowi8s, 2}, {BFK_cpowi8f, BFK_cspowi8f, BFK_cpowi8sf, 2},
 };
 
-RDECL* masked_routine(builtin_kind builtin) {
-  if (!P2OPT_vec_masked_intrinsic_function || ILG_state.packed) return nullptr;
+RDECL* masked_routine(const ILG_cursor& at, builtin_kind builtin) {
+  if (!P2OPT_vec_masked_intrinsic_function || at.packed()) return nullptr;
   builtin_kind masked;
   switch (builtin) {
     case BFK_sqrt: masked = BFK_vec_sqrt_m; break;
@@ -65,7 +65,7 @@ builtin_kind choose_variant(const ILG_cursor& at, builtin_kind builtin, std::vec
     std::transform(begin, end, begin, [&](VALUE* value) { return ILG_Broadcast_Operand(at, value); });
   };
   for (const scalar_variants& variants : variant_table) {
-    if (variants.routine != builtin || P2OPT_vec_promote_function_arg || ILG_state.packed) continue;
+    if (variants.routine != builtin || P2OPT_vec_promote_function_arg || at.packed()) continue;
     const auto second = arguments.begin() + variants.first_parts;
     if (std::none_of(arguments.begin(), second, VALUE_Is_Vector_Temp)) {
       broadcast(second, arguments.end());
@@ -109,37 +109,37 @@ void call_vector_routine(vector_piece& piece, const OPER* model, builtin_kind bu
                        {ILG_Broadcast_Operand(at, arguments[0])});
     return;
   }
-  if (P2OPT_vec_masked_intrinsic_function && !ILG_state.packed) P2OPT_vec_masked_sqrt_function = true;
-  if (RDECL* routine = at.mask ? masked_routine(builtin) : nullptr)
+  if (P2OPT_vec_masked_intrinsic_function && !at.packed()) P2OPT_vec_masked_sqrt_function = true;
+  if (RDECL* routine = at.mask ? masked_routine(at, builtin) : nullptr)
     return ILG_Emit_Call(piece, at, OP_TCALL_V, model, routine, results, {ILG_Broadcast_Operand(at, arguments[0])});
 
-  const bool compresses = at.mask && !P2OPT_vec_filled_intrinsic_function && !ILG_state.packed_form();
+  const bool compresses = at.mask && !P2OPT_vec_filled_intrinsic_function && !at.packed_form();
   if (compresses || piece.info().directives->sparse.on()) piece.needs_empty_test = true;
   for (VALUE*& argument : arguments) {
     if (!at.mask || !VALUE_Is_Vector_Temp(argument)) continue;
     argument = compresses ? ILG_Emit_Vcompress(at, VALUE_As_Temp(argument))
-                          : ILG_Emit_Vmrg(at, argument->dtype, argument, fill_value(builtin, argument->dtype));
+                          : ILG_Emit_Vmrg(at, {at, argument->dtype}, argument, fill_value(builtin, argument->dtype));
   }
 
   const ILG_cursor call = at.unmasked().with_length(compresses ? ILG_Mask_Count(at) : at.length);
   std::vector<VALUE*> returned(results.begin(), results.end());
   for (VALUE*& result : returned)
-    if (compresses) result = ILG_New_Vector_Reg_Temp(result->dtype);
+    if (compresses) result = ILG_New_Vector_Reg_Temp(at, result->dtype);
   builtin = choose_variant(call, builtin, arguments);
-  RDECL* routine = ILG_state.packed ? INTRIN_Packed_Variant(builtin) : INTRIN_Vector_Variant(builtin);
+  RDECL* routine = at.packed() ? INTRIN_Packed_Variant(builtin) : INTRIN_Vector_Variant(builtin);
   ILG_Emit_Call(piece, call, OP_TCALL_V, model, routine, returned, arguments);
   for (int i = 0; compresses && i < results.size(); ++i)
     ILG_Emit_Vexpand(at, VALUE_As_Temp(results[i]), VALUE_As_Temp(returned[i]));
 }
 
 TEMP* apply(vector_piece& piece, const OPER* model, builtin_kind builtin, VALUE* argument) {
-  TEMP* result = ILG_New_Vector_Reg_Temp(argument->dtype);
+  TEMP* result = ILG_New_Vector_Reg_Temp(piece.body, argument->dtype);
   call_vector_routine(piece, model, builtin, {argument}, {result});
   return result;
 }
 
 TEMP* product(const ILG_cursor& at, VALUE* x, VALUE* y) {
-  return ILG_Emit_Vector_Nary(at, {OP_VGFMUL, VALUE_Type_Code(x)}, x->dtype, {x, y});
+  return ILG_Emit_Vector_Nary(at, {OP_VGFMUL, VALUE_Type_Code(x)}, {at, x->dtype}, {x, y});
 }
 
 const root_power* find_root_power(const VALUE* exponent) {
@@ -196,18 +196,18 @@ bool ILG_Sqrt_Feeds_Only_Reciprocals(const vector_piece& piece, const STAT* call
 
 void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat) {
   const OPER* call = vstat->oper();
-  if (ILG_Uses_Only_Scalars(call)) return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(vstat->stat));
+  if (ILG_Uses_Only_Scalars(call)) return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat));
   if (call->defs().empty()) return;
 
   builtin_kind builtin = INTRIN_Kind(OPER_Get_Callee(call));
   std::vector<VALUE*> arguments;
   for (VALUE* argument : call->arguments()) arguments.push_back(ILG_Vector_Operand(piece, vstat, argument));
 
-  if (!ILG_state.packed && (builtin == BFK_pow || builtin == BFK_powf))
+  if (!piece.body.packed() && (builtin == BFK_pow || builtin == BFK_powf))
     if (TEMP* power = rewrite_power(piece, call, arguments[0], arguments[1]))
       return ILG_Finish_Result(piece, call->results()[0], power);
 
-  if (P2OPT_vec_chg_recip_sqrt_to_rsqrt && !ILG_state.packed && (builtin == BFK_sqrt || builtin == BFK_sqrtf) &&
+  if (P2OPT_vec_chg_recip_sqrt_to_rsqrt && !piece.body.packed() && (builtin == BFK_sqrt || builtin == BFK_sqrtf) &&
       !is_instruction(builtin) && ILG_Sqrt_Feeds_Only_Reciprocals(piece, vstat->stat))
     builtin = builtin == BFK_sqrt ? BFK_rsqrt : BFK_rsqrtf;
 

@@ -54,8 +54,8 @@ operation_word regrouped(operation_word word, const group_pair (&table)[n]) {
   internal_error("The operation has no vector form.");
 }
 
-DTYPE element_dtype(DTYPE dtype) {
-  const bool narrows = ILG_state.packed_form() && DTYPE_Is_Integer_Or_Pointer(dtype) && DTYPE_Width(dtype) == 64;
+DTYPE element_dtype(const ILG_cursor& at, DTYPE dtype) {
+  const bool narrows = at.packed_form() && DTYPE_Is_Integer_Or_Pointer(dtype) && DTYPE_Width(dtype) == 64;
   return narrows ? DTYPE_SI32 : dtype;
 }
 
@@ -65,7 +65,7 @@ operand_type_code packed_type(operand_type_code type) {
 
 VALUE* as_element(const ILG_cursor& at, VALUE* value) {
   if (VALUE_Is_Vector_Temp(value) || VALUE_Is_Mask_Temp(value)) return value;
-  return ILG_Emit_Conv(at, element_dtype(value->dtype), value);
+  return ILG_Emit_Conv(at, element_dtype(at, value->dtype), value);
 }
 
 TEMP* append_into(const ILG_cursor& at, OPER* op) { return VALUE_As_Temp(ILG_Append(at, op)->oper->dest()); }
@@ -78,7 +78,8 @@ VALUE* deliver(const ILG_cursor& at, VALUE* dest, VALUE* folded) {
 
 TEMP* emit_nary(const ILG_cursor& at, operation_word word, TEMP* dest, operand_list operands) {
   for (VALUE*& value : operands.values) value = as_element(at, value);
-  return append_into(at, OPER_New_Nary(ILG_Vector_Word(word), dest, operands.values, operands.inverted, at.lanes()));
+  return append_into(at,
+                     OPER_New_Nary(ILG_Vector_Word(at, word), dest, operands.values, operands.inverted, at.lanes()));
 }
 
 // The operation that last defined `value` with the cursor's lanes, if its operands still hold.
@@ -131,7 +132,7 @@ TEMP* ILG_Emit_Vgadd(const ILG_cursor& at, operation_word word, TEMP* dest, cons
     step.add(pair.values[1 - side], pair.inverted[1 - side]);
     for (int i = products.size() - 1; i >= 0; --i) {
       step.add(products.values[i], products.inverted[i]);
-      step = {emit_nary(at, word, i == 0 ? dest : ILG_New_Vector_Reg_Temp(dest->dtype), step)};
+      step = {emit_nary(at, word, i == 0 ? dest : ILG_New_Vector_Reg_Temp(at, dest->dtype), step)};
     }
     return dest;
   }
@@ -156,14 +157,14 @@ void ILG_Reset_Temp_Counters() { counters = {}; }
 
 TEMP* ILG_New_Vector_Temp(DTYPE dtype) { return new_temp(dtype, "v_S", counters.scalar); }
 
-TEMP* ILG_New_Vector_Reg_Temp(DTYPE dtype) {
-  TEMP* temp = new_temp(element_dtype(dtype), "v_V", counters.vector);
+TEMP* ILG_New_Vector_Reg_Temp(const ILG_cursor& at, DTYPE dtype) {
+  TEMP* temp = new_temp(element_dtype(at, dtype), "v_V", counters.vector);
   temp->vector_reg = routine_uses_vector_regs = true;
   return temp;
 }
 
-TEMP* ILG_New_Mask_Temp() {
-  TEMP* temp = new_temp(ILG_state.packed_form() ? DTYPE_I128 : DTYPE_I64, "v_M", counters.mask);
+TEMP* ILG_New_Mask_Temp(const ILG_cursor& at) {
+  TEMP* temp = new_temp(at.packed_form() ? DTYPE_I128 : DTYPE_I64, "v_M", counters.mask);
   temp->mask_reg = true;
   return temp;
 }
@@ -202,7 +203,7 @@ VALUE* ILG_Index_Operand(const ILG_cursor& at, VALUE* value, bool negate) {
 
 VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, bool subtract,
                POSITION* position) {
-  const ILG_cursor at{block, position};
+  const ILG_cursor at{nullptr, block, position};
   if (CONST_Is_Int(y, 0)) return deliver(at, dest, x);
   if (CONST_Is_Int(x, 0) && !subtract) return deliver(at, dest, y);
   if (CONST_Is_Int(x) && CONST_Is_Int(y))
@@ -212,7 +213,7 @@ VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VAL
 }
 
 VALUE* ILG_Multiply(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, POSITION* position) {
-  const ILG_cursor at{block, position};
+  const ILG_cursor at{nullptr, block, position};
   if (CONST_Is_Int(y, 1)) return deliver(at, dest, x);
   if (CONST_Is_Int(x, 1)) return deliver(at, dest, y);
   if (CONST_Is_Int(x) && CONST_Is_Int(y))
@@ -243,7 +244,7 @@ TEMP* ILG_Emit_Select(const ILG_cursor& at, TEMP* dest, VALUE* x, comparison_cod
 }
 
 STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position) {
-  return ILG_Append({block, position}, OPER_New_Branch(word, x, y, BRANCH_SLIGHTLY_LIKELY));
+  return ILG_Append({nullptr, block, position}, OPER_New_Branch(word, x, y, BRANCH_SLIGHTLY_LIKELY));
 }
 
 void ILG_Emit_Branch(const ILG_cursor& at, VALUE* x, comparison_code relation, VALUE* y) {
@@ -260,8 +261,9 @@ BBLOCK* ILG_Begin_If(ILG_cursor& at, VALUE* x, comparison_code relation, VALUE* 
 }
 
 STAT* ILG_Emit_Max_Length(BBLOCK* block, TEMP* dest, POSITION* position) {
-  return ILG_Append({block, position}, P2OPT_vec_use_smvl ? OPER_New_Nullary(OP_SMVL, dest)
-                                                          : OPER_New_Assign(dest, CONST_Int(dest->dtype, MVL)));
+  return ILG_Append({nullptr, block, position}, P2OPT_vec_use_smvl
+                                                    ? OPER_New_Nullary(OP_SMVL, dest)
+                                                    : OPER_New_Assign(dest, CONST_Int(dest->dtype, MVL)));
 }
 
 STAT* ILG_Emit_Svob(BBLOCK* block, bool first_in_block, POSITION* position) {
@@ -277,8 +279,8 @@ operation_word ILG_Vector_Form(operation_word scalar_word) {
   return word.is(OP_VFIX) ? word.with_rounding(ROUND_RZ) : word;
 }
 
-operation_word ILG_Vector_Word(operation_word word) {
-  if (!ILG_state.packed_form()) return word;
+operation_word ILG_Vector_Word(const ILG_cursor& at, operation_word word) {
+  if (!at.packed_form()) return word;
   word = regrouped(word, packed_groups).with_half(HALF_PN);
   for (modifier_id field : {MOD_type, MOD_second_type, MOD_result_type})
     if (word.has(field)) word.set_field(field, packed_type(operand_type_code(word.field(field))));
@@ -287,7 +289,7 @@ operation_word ILG_Vector_Word(operation_word word) {
 
 TEMP* ILG_Emit_Vector_Op(const ILG_cursor& at, operation_word word, vector_dest dest, Span<VALUE* const> operands) {
   constexpr slot_id sources[] = {SLOT_src1, SLOT_src2, SLOT_src3};
-  OPER* op = OPER_New_Nullary(ILG_Vector_Word(word), dest.temp, at.lanes());
+  OPER* op = OPER_New_Nullary(ILG_Vector_Word(at, word), dest.temp, at.lanes());
   for (int i = 0; i < operands.size(); ++i) op->slot<VALUE*>(sources[i]) = as_element(at, operands[i]);
   return append_into(at, op);
 }
@@ -305,7 +307,7 @@ TEMP* ILG_Emit_Vector_Nary(const ILG_cursor& at, operation_word word, vector_des
     const bool is_last = i + 1 == operands.size();
     // Only the whole exclusive or is complemented.
     const operation_word step = word.is(OP_VGBXOROP) && !is_last ? word.with_complemented(false) : word;
-    TEMP* result = is_last ? dest.temp : ILG_New_Vector_Reg_Temp(dtype);
+    TEMP* result = is_last ? dest.temp : ILG_New_Vector_Reg_Temp(at, dtype);
     pair.add(operands.values[i], operands.inverted[i]);
     pair = {word.is(OP_VGADD) ? ILG_Emit_Vgadd(at, step, result, pair) : emit_nary(at, step, result, pair)};
   }
@@ -315,7 +317,7 @@ TEMP* ILG_Emit_Vector_Nary(const ILG_cursor& at, operation_word word, vector_des
 VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype, const operand_list& operands) {
   if (operands.size() == 1 && !operands.has_inverted()) return operands.values[0];
   const operation_word word = ILG_Vector_Form(scalar_word);
-  if (operands.has_vector()) return ILG_Emit_Vector_Nary(at, word, dtype, operands);
+  if (operands.has_vector()) return ILG_Emit_Vector_Nary(at, word, {at, dtype}, operands);
   if (operands.size() == 1)
     return ILG_Emit_Nary_Op(at, scalar_word, ILG_New_Vector_Temp(dtype),
                             {neutral_operand(word, dtype), operands.values[0], true});
@@ -333,7 +335,7 @@ VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype
 TEMP* ILG_Emit_Vbrd(const ILG_cursor& at, vector_dest dest, VALUE* scalar) {
   scalar = as_element(at, scalar);
   const operand_type_code type = VALUE_Type_Code(scalar);
-  if (ILG_state.packed_form()) {
+  if (at.packed_form()) {
     const operation_word both_halves = operation_word(OP_PSE, type).with_half(HALF_PN);
     scalar = append_into(at, OPER_New_Unary(both_halves, ILG_New_Vector_Temp(scalar->dtype), scalar));
   }
@@ -341,7 +343,7 @@ TEMP* ILG_Emit_Vbrd(const ILG_cursor& at, vector_dest dest, VALUE* scalar) {
 }
 
 TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value) {
-  return VALUE_Is_Vector_Temp(value) ? VALUE_As_Temp(value) : ILG_Emit_Vbrd(at.unmasked(), value->dtype, value);
+  return VALUE_Is_Vector_Temp(value) ? VALUE_As_Temp(value) : ILG_Emit_Vbrd(at.unmasked(), {at, value->dtype}, value);
 }
 
 TEMP* ILG_Emit_Vassign(const ILG_cursor& at, vector_dest dest, VALUE* source) {
@@ -364,17 +366,17 @@ TEMP* ILG_Emit_Vconv(const ILG_cursor& at, DTYPE dtype, TEMP* source) {
   if (source->dtype == dtype) return source;
   const bool from_float = DTYPE_Is_Float(source->dtype), to_float = DTYPE_Is_Float(dtype);
   const operation_word word(from_float == to_float ? OP_CONV : to_float ? OP_ILFLOAT : OP_FIX, VALUE_Type_Code(source));
-  return ILG_Emit_Vector_Op(at, ILG_Vector_Form(word.with_result_type(dtype_value_kind(dtype))), dtype, {source});
+  return ILG_Emit_Vector_Op(at, ILG_Vector_Form(word.with_result_type(dtype_value_kind(dtype))), {at, dtype}, {source});
 }
 
 TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector) {
-  const ILG_whole_elements whole;
-  return ILG_Emit_Vector_Op(at.unmasked(), OP_VSRD, vector->dtype, {vector, vector, CONST_Int(DTYPE_SI64, half_bits)});
+  const ILG_cursor whole = at.whole().unmasked();
+  return ILG_Emit_Vector_Op(whole, OP_VSRD, {whole, vector->dtype}, {vector, vector, CONST_Int(DTYPE_SI64, half_bits)});
 }
 
 TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, DTYPE dtype) {
-  TEMP* sequence = ILG_Emit_Vector_Op(at.unmasked(), OP_VSEQUENCE, dtype, {});
-  return ILG_Pairs_In_Memory_Order() ? ILG_Swap_Halves(at, sequence) : sequence;
+  TEMP* sequence = ILG_Emit_Vector_Op(at.unmasked(), OP_VSEQUENCE, {at, dtype}, {});
+  return at.pairs_in_memory_order() ? ILG_Swap_Halves(at, sequence) : sequence;
 }
 
 TEMP* ILG_Emit_Vmv(const ILG_cursor& at, vector_dest dest, TEMP* source, VALUE* distance) {
@@ -383,35 +385,35 @@ TEMP* ILG_Emit_Vmv(const ILG_cursor& at, vector_dest dest, TEMP* source, VALUE* 
 
 TEMP* ILG_Emit_Lvs(const ILG_cursor& at, TEMP* vector, VALUE* element) {
   TEMP* dest = ILG_New_Vector_Temp(vector->dtype);
-  return append_into(at, OPER_New_Element_Move(ILG_Vector_Word(OP_LVS), dest, vector, element));
+  return append_into(at, OPER_New_Element_Move(ILG_Vector_Word(at, OP_LVS), dest, vector, element));
 }
 
-STAT* ILG_Emit_Lvs_Indexed(BBLOCK* block, VALUE* dest, VALUE* vector, VALUE* element, POSITION* position) {
-  operation_word word = ILG_Vector_Word(OP_LVS);
-  if (ILG_state.packed_form()) word.set_half(ILG_Pairs_In_Memory_Order() ? HALF_UP : HALF_LO);
-  return ILG_Append({block, position}, OPER_New_Element_Move(word, dest, vector, element));
+STAT* ILG_Emit_Lvs_Indexed(const ILG_cursor& at, VALUE* dest, VALUE* vector, VALUE* element) {
+  operation_word word = ILG_Vector_Word(at, OP_LVS);
+  if (at.packed_form()) word.set_half(at.pairs_in_memory_order() ? HALF_UP : HALF_LO);
+  return ILG_Append(at, OPER_New_Element_Move(word, dest, vector, element));
 }
 
 TEMP* ILG_Emit_Vcompress(const ILG_cursor& at, TEMP* source) {
-  ++ILG_state.loop->info->n_vcompress;
-  report_loop_vector_diag(ILG_state.loop, MSG_VCOMPRESS_GENERATED, at.position);
-  return ILG_Emit_Vector_Op(at, OP_VCOMPRESS, source->dtype, {source});
+  ++at.loop()->info->n_vcompress;
+  report_loop_vector_diag(at.loop(), MSG_VCOMPRESS_GENERATED, at.position);
+  return ILG_Emit_Vector_Op(at, OP_VCOMPRESS, {at, source->dtype}, {source});
 }
 
 TEMP* ILG_Emit_Vexpand(const ILG_cursor& at, vector_dest dest, TEMP* source) {
-  ++ILG_state.loop->info->n_vexpand;
-  report_loop_vector_diag(ILG_state.loop, MSG_VEXPAND_GENERATED, at.position);
+  ++at.loop()->info->n_vexpand;
+  report_loop_vector_diag(at.loop(), MSG_VEXPAND_GENERATED, at.position);
   return ILG_Emit_Vector_Op(at, OP_VEXPAND, dest, {source});
 }
 
 // ---- Masks
 
 TEMP* ILG_Emit_Vfmask(const ILG_cursor& at, operand_type_code type, VALUE* x, comparison_code relation, VALUE* y) {
-  return ILG_Emit_Vector_Op(at, {OP_VFMASK, type, relation}, ILG_New_Mask_Temp(), {x, y});
+  return ILG_Emit_Vector_Op(at, {OP_VFMASK, type, relation}, ILG_New_Mask_Temp(at), {x, y});
 }
 
 TEMP* ILG_Emit_Mask_Op(const ILG_cursor& at, operation_group group, Span<VALUE* const> masks, TEMP* dest) {
-  return ILG_Emit_Vector_Op(at, group, dest ? dest : ILG_New_Mask_Temp(), masks);
+  return ILG_Emit_Vector_Op(at, group, dest ? dest : ILG_New_Mask_Temp(at), masks);
 }
 
 TEMP* ILG_Within_Mask(const ILG_cursor& at, TEMP* mask, bool negate) {
@@ -431,8 +433,7 @@ TEMP* ILG_Measure_Mask(const ILG_cursor& at, operation_group group) {
 VALUE* ILG_Mask_Count(const ILG_cursor& at) { return at.mask ? ILG_Measure_Mask(at, OP_MPOPCNT) : at.length; }
 
 TEMP* ILG_Mask_Half(const ILG_cursor& at, packed_half half) {
-  const ILG_whole_elements whole;
-  return ILG_Emit_Mask_Op(at, half == HALF_UP ? OP_MGETHI : OP_MGETLO, {at.mask});
+  return ILG_Emit_Mask_Op(at.whole(), half == HALF_UP ? OP_MGETHI : OP_MGETLO, {at.mask});
 }
 
 // ---- Looking back

@@ -1,5 +1,6 @@
-// Appends single operations to generated code. Callers name the plain vector groups; while a packed loop is generated
-// these become their packed counterparts, and a vector of 64-bit integers keeps only the lower half of each.
+// Appends single operations to generated code. Callers name the plain vector groups; in a packed loop these become
+// their packed counterparts, and a vector of 64-bit integers keeps only the lower half of each, unless the cursor
+// treats elements whole.
 #pragma once
 
 #include <vector>
@@ -8,17 +9,40 @@
 #include "oper/construct.h"
 #include "p2vec/generate/generator.h"
 
-// Where code goes, and the elements that it works on.
+// Where code goes, the elements that it works on, and the loop that it belongs to.
 struct ILG_cursor {
+  generation_context* context = nullptr;  // null for scalar code, which does not depend on the loop
   BBLOCK* block = nullptr;
   POSITION* position = nullptr;
   VALUE* length = nullptr;
-  TEMP* mask = nullptr;  // null for all elements
+  TEMP* mask = nullptr;         // null for all elements
+  bool whole_elements = false;  // an element is one value even in a packed loop
 
-  ILG_cursor under(TEMP* other) const { return {block, position, length, other}; }
+  ILG_cursor under(TEMP* other) const {
+    ILG_cursor at = *this;
+    at.mask = other;
+    return at;
+  }
   ILG_cursor unmasked() const { return under(nullptr); }
-  ILG_cursor with_length(VALUE* other) const { return {block, position, other, mask}; }
+  ILG_cursor with_length(VALUE* other) const {
+    ILG_cursor at = *this;
+    at.length = other;
+    return at;
+  }
+  ILG_cursor whole() const {
+    ILG_cursor at = *this;
+    at.whole_elements = true;
+    return at;
+  }
   vector_lanes lanes() const { return {mask, length}; }
+
+  // The loop's packed forms, as operations at this cursor see them.
+  bool packed() const { return !whole_elements && context->packed; }
+  bool packed_stencil() const { return !whole_elements && context->packed_stencil; }
+  bool packed_form() const { return packed() || packed_stencil(); }
+  // Whether the earlier of an element's two iterations is in its lower half, as in memory, and not in the upper one.
+  bool pairs_in_memory_order() const { return packed_stencil() || (packed() && context->packed_double_load_store); }
+  QLOOP* loop() const { return context->loop; }
 
   void continue_in(BBLOCK* next) {
     add_flow_edge(block, next);
@@ -26,27 +50,14 @@ struct ILG_cursor {
   }
 };
 
-// While it exists, operations treat an element as one value even in a packed loop.
-class ILG_whole_elements {
- public:
-  ILG_whole_elements() { ILG_state.packed = ILG_state.packed_stencil = ILG_state.packed_double_load_store = false; }
-  ~ILG_whole_elements() { ILG_state = saved_; }
-
- private:
-  generation_state saved_ = ILG_state;
-};
-
-// Whether the earlier of an element's two iterations is in its lower half, as in memory, and not in the upper one.
-inline bool ILG_Pairs_In_Memory_Order() {
-  return ILG_state.packed_stencil || (ILG_state.packed && ILG_state.packed_double_load_store);
-}
-
-TEMP* ILG_New_Vector_Reg_Temp(DTYPE dtype);
+// Of the type that an element of the cursor's vectors has for `dtype`.
+TEMP* ILG_New_Vector_Reg_Temp(const ILG_cursor& at, DTYPE dtype);
+TEMP* ILG_New_Mask_Temp(const ILG_cursor& at);
 
 // The destination of a vector operation: a given temp, or a new one of a given type.
 struct vector_dest {
   vector_dest(TEMP* temp) : temp(temp) {}
-  vector_dest(DTYPE dtype) : temp(ILG_New_Vector_Reg_Temp(dtype)) {}
+  vector_dest(const ILG_cursor& at, DTYPE dtype) : temp(ILG_New_Vector_Reg_Temp(at, dtype)) {}
   TEMP* temp;
 };
 
@@ -95,7 +106,7 @@ BBLOCK* ILG_Begin_If(ILG_cursor& at, VALUE* x, comparison_code relation, VALUE* 
 // ---- Vector code. An operand may be a scalar unless the machine has no such form.
 
 // The word that the loop in hand uses for a plain vector word.
-operation_word ILG_Vector_Word(operation_word word);
+operation_word ILG_Vector_Word(const ILG_cursor& at, operation_word word);
 // For a group with a fixed number of operands.
 TEMP* ILG_Emit_Vector_Op(const ILG_cursor& at, operation_word word, vector_dest dest, Span<VALUE* const> operands);
 // VGADD, VGIMUL, VGFMUL and the bitwise groups, as a chain of pairs unless a later phase splits them.
@@ -119,6 +130,8 @@ TEMP* ILG_Emit_Vconv(const ILG_cursor& at, DTYPE dtype, TEMP* source);
 TEMP* ILG_Emit_Vsequence(const ILG_cursor& at, DTYPE dtype);
 TEMP* ILG_Emit_Vmv(const ILG_cursor& at, vector_dest dest, TEMP* source, VALUE* distance);
 TEMP* ILG_Emit_Lvs(const ILG_cursor& at, TEMP* vector, VALUE* element);
+// In packed forms, the later of the element's two iterations.
+STAT* ILG_Emit_Lvs_Indexed(const ILG_cursor& at, VALUE* dest, VALUE* vector, VALUE* element);
 TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector);
 // These two are counted and reported.
 TEMP* ILG_Emit_Vcompress(const ILG_cursor& at, TEMP* source);

@@ -14,6 +14,7 @@
 #include "p2mem/levels.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/analysis/loop_length.h"
+#include "p2vec/generate/ilg_emit.h"
 #include "p2vec/generate/scalar_code.h"
 #include "p2vec/generate/work_area.h"
 #include "p2vec/records/queries.h"
@@ -58,8 +59,8 @@ void VEC_Gen_Error_Call(const ScalarCode& code, VALUE* length) {
 }
 
 // Stops the program if the loop is longer than the generated code takes it to be.
-ScalarCode VEC_Gen_Count_Check(const ScalarCode& code, QLOOP_INFO* info, bool single_strip) {
-  VALUE* limit = single_strip ? ILG_state.max_length : nullptr;
+ScalarCode VEC_Gen_Count_Check(const ScalarCode& code, QLOOP_INFO* info, TEMP* max_length, bool single_strip) {
+  VALUE* limit = single_strip ? max_length : nullptr;
   if (VWORK_Is_Static_Only(info) && !info->directives->shortloop.on()) {
     limit = CONST_Int(info->length_dtype, info->estimated_count);
     info->need_assumed_len_msg = true;
@@ -83,9 +84,10 @@ void save_initial_values(const ScalarCode& code, QLOOP_INFO* info) {
   }
 }
 
-BBLOCK* VEC_Gen_Preheader(BBLOCK* block, QLOOP* loop) {
+BBLOCK* VEC_Gen_Preheader(generation_context& context, BBLOCK* block) {
+  QLOOP* loop = context.loop;
   QLOOP_INFO* info = loop->info;
-  ScalarCode code{block, ILG_state.position};
+  ScalarCode code{block, context.position};
   save_initial_values(code, info);
   VLEN_Compute_Loop_Length(info->vmem_moved_out ? loop->parent->pre_header : block, loop);
 
@@ -94,20 +96,20 @@ BBLOCK* VEC_Gen_Preheader(BBLOCK* block, QLOOP* loop) {
   const bool constant = VALUE_Is_Const(info->loop_length);
   for (PLOOP* ploop : info->ploops) ploop->single_strip = single_strip;
   if (!single_strip || !constant) {
-    ILG_state.max_length = ILG_New_Vector_Temp(info->length_dtype);
-    ILG_Emit_Max_Length(block, ILG_state.max_length, code.position);
+    context.max_length = ILG_New_Vector_Temp(info->length_dtype);
+    ILG_Emit_Max_Length(block, context.max_length, code.position);
   }
   if (info->packed && P2OPT_vec_loop_zero_check) code = VEC_Zero_Trip_Test(code, info);
-  if (P2OPT_vec_loop_count_check && !constant) code = VEC_Gen_Count_Check(code, info, single_strip);
-  return VWORK_Setup(code.block, loop);
+  if (P2OPT_vec_loop_count_check && !constant) code = VEC_Gen_Count_Check(code, info, context.max_length, single_strip);
+  return VWORK_Setup(code.block, loop, context.position);
 }
 
 // ---- After the loop
 
-void extract_last_values(const ScalarCode& code, const QLOOP_INFO* info, VALUE* last_element) {
+void extract_last_values(const ILG_cursor& at, const QLOOP_INFO* info, VALUE* last_element) {
   for (VTEMP_INFO* temp : info->temp_infos)
     if (temp->vtemp_class == VTEMP_VECTOR && temp->live_out && !temp->cond_def)
-      ILG_Emit_Lvs_Indexed(code.block, temp->temp, temp->vector, last_element, code.position);
+      ILG_Emit_Lvs_Indexed(at, temp->temp, temp->vector, last_element);
 }
 
 // The iteration that leaves a search loop has run the updates that come before the exit.
@@ -129,21 +131,22 @@ bool stores_through_fresh_allocation(const OPER* store) {
          (callee->intrinsic == BFK_allocate_on_stack || std::string_view(callee->name) == "__ORXf2003_Alloc_var");
 }
 
-VALUE* last_element_of(const ScalarCode& code, TEMP* vector, VALUE* last_element) {
+VALUE* last_element_of(const ILG_cursor& at, TEMP* vector, VALUE* last_element) {
   TEMP* value = ILG_New_Vector_Temp(vector->dtype);
-  ILG_Emit_Lvs_Indexed(code.block, value, vector, last_element, code.position);
+  ILG_Emit_Lvs_Indexed(at, value, vector, last_element);
   return value;
 }
 
 // A store to a fixed place is made once, with the value of the last iteration.
-void make_final_store(const ScalarCode& code, const QLOOP_INFO* info, WORK_VECTOR* place, VALUE* last_element) {
+void make_final_store(const ILG_cursor& at, const QLOOP_INFO* info, WORK_VECTOR* place, VALUE* last_element) {
+  const ScalarCode code{at.block, at.position};
   if (place->stat->vstat->invariant_store) return;
   VALUE* value;
   if (place->used) {
     VALUE* offset = code.multiply(code.add(code.converted(DTYPE_SI64, info->loop_length), -1), place->size);
-    value = ILG_Load_Work_Element(code.block, place, code.position, offset);
+    value = ILG_Load_Work_Element(at, place, offset);
   } else if (place->vector && !stores_through_fresh_allocation(place->stat->oper)) {
-    value = last_element_of(code, place->vector, last_element);
+    value = last_element_of(at, place->vector, last_element);
   } else {
     return;
   }
@@ -152,22 +155,24 @@ void make_final_store(const ScalarCode& code, const QLOOP_INFO* info, WORK_VECTO
   store->src1() = value;
   for (VALUE*& operand : store->uses())
     if (VTEMP_Class_Of(operand) == VTEMP_VECTOR)
-      operand = last_element_of(code, VTEMP_Info_Of(operand)->vector, last_element);
+      operand = last_element_of(at, VTEMP_Info_Of(operand)->vector, last_element);
   BBLOCK_Append_Stat(code.block, new_stat(store));
 }
 
 // `strip_length` is null if no piece was vectorised.
-BBLOCK* VEC_Gen_Postlude(BBLOCK* block, QLOOP* loop, VALUE* strip_length) {
+BBLOCK* VEC_Gen_Postlude(generation_context& context, BBLOCK* block, VALUE* strip_length) {
+  QLOOP* loop = context.loop;
   const QLOOP_INFO* info = loop->info;
   const ScalarCode code = ScalarCode{block, VEC_Stat_Position(info->closing_test())}.successor();
+  const ILG_cursor at{&context, code.block, code.position};
   if (VEC_Has_Vob_Directive(loop)) ILG_Emit_Svob(code.block, /*first_in_block=*/true, code.position);
 
   VALUE* last_element = !strip_length || info->loop_exit ? strip_length : code.add(strip_length, -1);
-  extract_last_values(code, info, last_element);
+  extract_last_values(at, info, last_element);
   if (info->exit_found) advance_indexes_before_exit(code, loop);
   for (WORK_VECTOR* work_vector : info->work_vectors)
-    if (work_vector->kind == WORK_VECTOR_MEMORY) make_final_store(code, info, work_vector, last_element);
-  return VWORK_Release(code.block, loop);
+    if (work_vector->kind == WORK_VECTOR_MEMORY) make_final_store(at, info, work_vector, last_element);
+  return VWORK_Release(code.block, loop, context.position);
 }
 
 // ---- Linking
@@ -209,24 +214,31 @@ void VEC_Clear_Block_Marks(const QLOOP* loop) {
   for (BBLOCK* block : loop->blocks()) block->vblock_info = nullptr;
 }
 
-void VEC_Prepare_Ploop(const QLOOP* loop, PLOOP* ploop) {
-  for (INDEX_INFO* index : loop->info->index_infos) {
+void VEC_Prepare_Ploop(generation_context& context, PLOOP* ploop) {
+  for (INDEX_INFO* index : context.loop->info->index_infos) {
     index->used_in_ploop = index->pre_ref = index->post_ref = index->progress = false;
     index->Index_Temp2 = index->stride_vector = index->index_count = index->index_count_mask = nullptr;
   }
-  ILG_Enter_Ploop(ploop);
+  ILG_Enter_Ploop(context, ploop);
 }
 
-void enter_loop(QLOOP* loop) {
+// A loop inherits the enclosing loop's nofma, whether that one is generated or not.
+void inherit_nofma(QLOOP* loop) {
   QLOOP_INFO* info = loop->info;
   info->nofma |= info->directives->nofma.on() || (loop->parent && loop->parent->info->nofma);
-  ILG_state = {};
-  ILG_state.loop = loop;
-  ILG_state.packed = info->packed;
-  ILG_state.packed_stencil = info->packed_stencil;
-  ILG_state.packed_double_load_store = info->packed_double_load_store;
-  ILG_state.nofma = info->nofma;
-  ILG_state.position = VEC_Loop_Position(loop);
+}
+
+generation_context enter_loop(QLOOP* loop) {
+  inherit_nofma(loop);
+  const QLOOP_INFO* info = loop->info;
+  generation_context context;
+  context.loop = loop;
+  context.packed = info->packed;
+  context.packed_stencil = info->packed_stencil;
+  context.packed_double_load_store = info->packed_double_load_store;
+  context.nofma = info->nofma;
+  context.position = VEC_Loop_Position(loop);
+  return context;
 }
 
 // The pieces copy a loop block by block from its header to its latch, and step over an inner loop from its header to
@@ -239,7 +251,7 @@ bool keep_scalar_if_scattered(QLOOP* loop) {
 }
 
 void VEC_Generate_Level(QLOOP* loop) {
-  enter_loop(loop);
+  inherit_nofma(loop);
   BBLOCK *first, *last;
   if (!keep_scalar_if_scattered(loop) && VEC_Generate_Loop(loop, &first, &last)) {
     VEC_Detach_Temp_Infos(loop);
@@ -281,20 +293,20 @@ void VEC_Insert_Vobs(QLOOP* loop) {
 bool VEC_Generate_Loop(QLOOP* loop, BBLOCK** first, BBLOCK** last) {
   QLOOP_INFO* info = loop->info;
   if (!VEC_Is_Attempted(loop)) return false;
-  enter_loop(loop);
+  generation_context context = enter_loop(loop);
   info->closing_test()->vstat->vs_type = VS_NOP;
   VEC_Attach_Temp_Infos(loop);
   VEC_Index_Reset(loop);
 
   *first = ILG_New_Block();
-  BBLOCK* block = VEC_Gen_Preheader(*first, loop);
+  BBLOCK* block = VEC_Gen_Preheader(context, *first);
   VALUE* strip_length = nullptr;
   for (PLOOP* ploop : info->ploops) {
-    VEC_Prepare_Ploop(loop, ploop);
-    block = ploop->vector ? ILG_Generate_Vector_Ploop(block, loop, ploop, &strip_length)
-                          : ILG_Generate_Scalar_Ploop(block, loop, ploop);
+    VEC_Prepare_Ploop(context, ploop);
+    block = ploop->vector ? ILG_Generate_Vector_Ploop(context, block, ploop, &strip_length)
+                          : ILG_Generate_Scalar_Ploop(context, block, ploop);
   }
-  *last = VEC_Gen_Postlude(block, loop, strip_length);
+  *last = VEC_Gen_Postlude(context, block, strip_length);
 
   if (info->zero_test_block) {
     *last = ScalarCode{*last, nullptr}.successor().block;
@@ -308,5 +320,4 @@ void VEC_Generate_Nest(QLOOP* loop) {
   VEC_Clear_Block_Marks(loop);
   VEC_Generate_Level(loop);
   VEC_Clear_Block_Marks(loop);
-  ILG_state = {};
 }

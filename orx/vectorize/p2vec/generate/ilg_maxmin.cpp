@@ -101,7 +101,8 @@ class ExtremeSearch {
   }
 
   TEMP* new_accumulator() const {
-    return ILG_Emit_Vbrd(piece_.setup, candidates_->dtype, ILG_Weakest_Value(candidates_->dtype, is_min_));
+    return ILG_Emit_Vbrd(piece_.setup, {piece_.setup, candidates_->dtype},
+                         ILG_Weakest_Value(candidates_->dtype, is_min_));
   }
 
   void find_value() {
@@ -131,7 +132,7 @@ class ExtremeSearch {
   void find_winner_across_strips() {
     VALUE* never = si64(last_wins_ ? -1 : INT64_MAX);
     TEMP* best = new_accumulator();
-    TEMP* strips = ILG_Emit_Vbrd(piece_.setup, DTYPE_SI64, never);
+    TEMP* strips = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, DTYPE_SI64}, never);
     TEMP*& strip_base = piece_.ploop->strip_base;
     if (!strip_base) strip_base = ILG_Emit_Assign(piece_.setup, ILG_New_Vector_Temp(DTYPE_SI64), si64(0));
 
@@ -139,7 +140,7 @@ class ExtremeSearch {
     ILG_Merge_Into(winners, best, candidates_);
     ILG_Merge_Into(winners, strips, strip_base);
     for (auto& [temp, value] : kept_) {
-      TEMP* kept = ILG_Emit_Vbrd(piece_.setup, temp->dtype, CONST_Make(temp->dtype, 0));
+      TEMP* kept = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, temp->dtype}, CONST_Make(temp->dtype, 0));
       ILG_Merge_Into(winners, kept, value);
       value = kept;
     }
@@ -147,7 +148,7 @@ class ExtremeSearch {
     ILG_cursor& after = piece_.after;
     VALUE* extreme = ILG_Emit_Maxmin_Reduction(after, best, is_min_).value;
     TEMP* holders = ILG_Emit_Vfmask(after, VALUE_Type_Code(best), extreme, CMP_EQ, best);
-    strips = ILG_Emit_Vmrg(after.under(holders), DTYPE_SI64, strips, never);
+    strips = ILG_Emit_Vmrg(after.under(holders), {after, DTYPE_SI64}, strips, never);
     const vector_extreme strip = ILG_Emit_Maxmin_Reduction(after, strips, !last_wins_, last_wins_);
     done_ = ILG_Begin_If(after, strip.value, CMP_NE, never);
     take_winner(after, best, strip.element);
@@ -168,7 +169,7 @@ class ExtremeSearch {
     if (VEC_Index_Is_Plain(piece_.loop, operand)) return index_in_winner(member, VTEMP_Info_Of(operand)->index_info);
     for (const auto& [temp, value] : kept_)
       if (temp == operand) return value;
-    return ILG_Scalar_Operand(member, operand);
+    return ILG_Scalar_Operand(piece_.body, member, operand);
   }
 
   void replay(const VSTAT* member) {

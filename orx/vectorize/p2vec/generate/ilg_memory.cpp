@@ -54,7 +54,7 @@ TEMP* directed_register(vector_piece& piece, const VSTAT* vstat, DTYPE dtype) {
     report_loop_vector_diag(piece.loop, MSG_REPLACED_WITH_VECTOR_REGISTER, piece.body.position,
                             VEC_Memory_Symbol_Name(vstat->oper()));
   if (!var->reg_temp) {
-    var->reg_temp = ILG_New_Vector_Reg_Temp(dtype);
+    var->reg_temp = ILG_New_Vector_Reg_Temp(piece.body, dtype);
     var->reg_temp->vreg = true;
     vreg_temps.push_back(var->reg_temp);
   }
@@ -100,7 +100,8 @@ bool can_hoist(const vector_piece& piece, const VSTAT* load) {
 BBLOCK* open_hoisted_code(vector_piece& piece) {
   QLOOP* outer = piece.loop->parent;
   BBLOCK* next = BBLOCK_First_Succ(outer->pre_header);
-  ILG_cursor at{split_flow_edge(outer->pre_header, next), ILG_state.position};
+  generation_context* context = piece.body.context;
+  ILG_cursor at{context, split_flow_edge(outer->pre_header, next), context->position};
   BBLOCK* join = split_flow_edge(at.block, next);
   BBLOCK_Remove_Succs(at.block);
 
@@ -120,7 +121,7 @@ BBLOCK* open_hoisted_code(vector_piece& piece) {
 
 void hoist_load(vector_piece& piece, const VSTAT* load, const SUM* sum) {
   if (!piece.hoisted_end) piece.hoisted_end = open_hoisted_code(piece);
-  ILG_cursor at{piece.hoisted_end, piece.body.position};
+  ILG_cursor at{piece.body.context, piece.hoisted_end, piece.body.position};
   at.length = ILG_Emit_Assign(at, ILG_New_Vector_Temp(piece.length->dtype), piece.info().loop_length);
 
   vector_access access = ILG_Directed_Access(piece, load);
@@ -137,7 +138,7 @@ void hoist_load(vector_piece& piece, const VSTAT* load, const SUM* sum) {
     *part = first;
   }
   access.address.stride = ILG_Stride_From_Sum(at, piece.loop, sum, known);
-  load->vmem_group->vector = ILG_New_Vector_Reg_Temp(load->oper()->dest()->dtype);
+  load->vmem_group->vector = ILG_New_Vector_Reg_Temp(at, load->oper()->dest()->dtype);
   ILG_Emit_Vload(at, load->vmem_group->vector, access);
 }
 
@@ -153,12 +154,12 @@ TEMP* outer_loop_register(vector_piece& piece, const VSTAT* vstat, const access_
 
 // What a load of another type reads from where `value` was stored.
 VALUE* reinterpreted(const ILG_cursor& at, DTYPE dtype, VALUE* value) {
-  if (value->dtype == dtype || DTYPE_Width(dtype) == 64 || ILG_state.packed_form()) return value;
+  if (value->dtype == dtype || DTYPE_Width(dtype) == 64 || at.packed_form()) return value;
   TEMP* vector = ILG_Broadcast_Operand(at, value);
   if (dtype != DTYPE_F32 && value->dtype != DTYPE_F32) return ILG_Emit_Vconv(at, dtype, vector);
   const shift_kind shift = dtype == DTYPE_F32 ? SHIFT_LSL : DTYPE_Is_Signed(dtype) ? SHIFT_ASHR : SHIFT_LSR;
-  return ILG_Emit_Vector_Op(at, operation_word(OP_VSHIFT, TC_SI64).with_shift(shift), DTYPE_SI64,
-                            {ILG_Emit_Vassign(at, DTYPE_SI64, vector), CONST_Int(DTYPE_SI64, 32)});
+  return ILG_Emit_Vector_Op(at, operation_word(OP_VSHIFT, TC_SI64).with_shift(shift), {at, DTYPE_SI64},
+                            {ILG_Emit_Vassign(at, {at, DTYPE_SI64}, vector), CONST_Int(DTYPE_SI64, 32)});
 }
 
 bool may_read_all_elements(vector_piece& piece, const VSTAT* load) {
@@ -182,11 +183,11 @@ TEMP* load_vector(vector_piece& piece, const VSTAT* vstat, const access_pattern&
 
   vector_access access = strided_access(piece, vstat, pattern);
   if (pattern.kind == ACCESS_COUNTED && at.mask) {
-    TEMP* compressed = ILG_New_Vector_Reg_Temp(dest->dtype);
+    TEMP* compressed = ILG_New_Vector_Reg_Temp(at, dest->dtype);
     ILG_Emit_Vload(at.unmasked().with_length(ILG_Mask_Count(at)), compressed, access);
     return ILG_Emit_Vexpand(at, dest, compressed);
   }
-  access.odd_start = ILG_state.packed_stencil && starts_inside_pair(vstat->stat);
+  access.odd_start = at.packed_stencil() && starts_inside_pair(vstat->stat);
   ILG_Emit_Vload(at, dest, access, /*exact=*/at.mask && !may_read_all_elements(piece, vstat));
   return dest;
 }
@@ -211,7 +212,7 @@ void ILG_Vectorize_Load(vector_piece& piece, const VSTAT* vstat, const access_pa
 last_element last_stored(vector_piece& piece, const VSTAT* store, VALUE* value) {
   if (!store->shared_store) return ILG_Last_Element(piece.body, value);
   VTEMP_INFO* shared = store->store_vtemp->vtemp_info;
-  if (!shared->vector) shared->vector = ILG_New_Vector_Reg_Temp(shared->temp->dtype);
+  if (!shared->vector) shared->vector = ILG_New_Vector_Reg_Temp(piece.body, shared->temp->dtype);
   ILG_Merge_Into(piece.body, shared->vector, value);
   return ILG_Last_Element(ILG_Accumulate_Mask(piece, shared), shared->vector);
 }
@@ -224,7 +225,7 @@ void forward_to_later_loads(vector_piece& piece, const VSTAT* store, VALUE* valu
     if (!dep->has(DEF_REF_MEM) || !dep->has(DI_DEFINITE_CONFLICT) || load->isn < store->isn || load->work_vector)
       continue;
     if (!stored) {
-      stored = pool_new<WORK_VECTOR>(VEC_per_loop_pool);
+      stored = pool_new<WORK_VECTOR>(VEC_Pools().per_loop);
       stored->kind = WORK_VECTOR_MEMORY;
       stored->stat = store->stat;
       ILG_Store_Work_Vector(piece, value, stored);

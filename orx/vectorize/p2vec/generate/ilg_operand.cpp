@@ -28,7 +28,7 @@ TEMP* stride_vector(vector_piece& piece, INDEX_INFO* index) {
     index->progress = true;
     index->stride_vector = ILG_Emit_Vsequence(at, dtype);
     if (!CONST_Is_Int(index->Incr, 1))
-      index->stride_vector = ILG_Emit_Vector_Nary(at, {OP_VGIMUL, dtype_value_kind(dtype)}, dtype,
+      index->stride_vector = ILG_Emit_Vector_Nary(at, {OP_VGIMUL, dtype_value_kind(dtype)}, {at, dtype},
                                                   {index->stride_vector, ILG_Emit_Conv(at, dtype, index->Incr)});
   }
   return index->stride_vector;
@@ -39,9 +39,9 @@ TEMP* index_vector(vector_piece& piece, const VSTAT* reader, INDEX_INFO* index) 
   const ILG_cursor at = piece.body.unmasked();
   const DTYPE dtype = index->Index_Temp->dtype;
   TEMP* values = ILG_Emit_Vector_Nary(
-      at, {OP_VGADD, index->Def_Stat->oper->type()}, dtype,
-      {ILG_Scalar_Operand(reader, index->Index_Temp), stride_vector(piece, index), index->Incr_Flag});
-  return index->index_count_mask ? ILG_Emit_Vexpand(at.under(index->index_count_mask), dtype, values) : values;
+      at, {OP_VGADD, index->Def_Stat->oper->type()}, {at, dtype},
+      {ILG_Scalar_Operand(at, reader, index->Index_Temp), stride_vector(piece, index), index->Incr_Flag});
+  return index->index_count_mask ? ILG_Emit_Vexpand(at.under(index->index_count_mask), {at, dtype}, values) : values;
 }
 
 // What `vector` was copied from, if that still holds the same.
@@ -55,8 +55,8 @@ TEMP* original_of(const ILG_cursor& at, TEMP* vector) {
   return vector;
 }
 
-TEMP* own_vector(VTEMP_INFO* info) {
-  if (!info->vector) info->vector = ILG_New_Vector_Reg_Temp(info->temp->dtype);
+TEMP* own_vector(const ILG_cursor& at, VTEMP_INFO* info) {
+  if (!info->vector) info->vector = ILG_New_Vector_Reg_Temp(at, info->temp->dtype);
   return info->vector;
 }
 
@@ -74,17 +74,17 @@ void ILG_Last_Value(const ILG_cursor& at, TEMP* dest, VALUE* value) {
     ILG_Emit_Assign(at, dest, last.value);
 }
 
-vector_access work_area_access(const WORK_VECTOR* work_vector) {
+vector_access work_area_access(const ILG_cursor& at, const WORK_VECTOR* work_vector) {
   VALUE* size = CONST_Int(DTYPE_SI64, work_vector->size);
   return {dtype_value_kind(work_vector->dtype()),
-          memory_address(work_vector->var, work_vector->addr, ILG_Offset_Temp(work_vector)).strided(size)};
+          memory_address(work_vector->var, work_vector->addr, ILG_Offset_Temp(at, work_vector)).strided(size)};
 }
 
 // Narrow integers travel as 32 bits.
 DTYPE stored_dtype(DTYPE dtype) { return DTYPE_Width(dtype) < 32 ? DTYPE_Make(DTYPE_Btype(dtype), 32) : dtype; }
 
-memory_address element_address(const WORK_VECTOR* work_vector, VALUE* offset) {
-  return memory_address(work_vector->var, work_vector->addr, offset ? offset : ILG_Offset_Temp(work_vector))
+memory_address element_address(const ILG_cursor& at, const WORK_VECTOR* work_vector, VALUE* offset) {
+  return memory_address(work_vector->var, work_vector->addr, offset ? offset : ILG_Offset_Temp(at, work_vector))
       .displaced(CONST_Int(DTYPE_SI64, 0));
 }
 
@@ -117,24 +117,26 @@ bool ILG_Uses_Only_Scalars(const OPER* op) {
   return true;
 }
 
-VALUE* ILG_Scalar_Operand(const VSTAT* reader, VALUE* value) {
+VALUE* ILG_Scalar_Operand(const ILG_cursor& at, const VSTAT* reader, VALUE* value) {
   // A scalar piece repeats the copy, and an inner loop in it may go on to change the temp.
-  if (is_filled_by_copy(value) && ILG_state.ploop->vector) return work_vector_of(value)->definition->oper->src1();
+  if (is_filled_by_copy(value) && at.context->ploop->vector) return work_vector_of(value)->definition->oper->src1();
   if (!VEC_Is_Induction(value)) return value;
   INDEX_INFO* index = VTEMP_Info_Of(value)->index_info;
   // A scalar piece updates a conditional index in place.
-  if (index->conditional && !ILG_state.ploop->vector) return value;
+  if (index->conditional && !at.context->ploop->vector) return value;
   return ILG_Induction_Needs_Copy(reader, index) ? index->Index_Temp2 : value;
 }
 
-OPER* ILG_Copy_Scalar_Oper(const STAT* stat) {
+OPER* ILG_Copy_Scalar_Oper(const ILG_cursor& at, const STAT* stat) {
   OPER* op = OPER_Copy(stat->oper);
   if (op->has(SLOT_subscript_indexes)) OPER_Resize(op, SLOT_subscript_indexes, 0);
-  for (VALUE*& operand : op->uses()) operand = ILG_Scalar_Operand(stat->vstat, operand);
+  for (VALUE*& operand : op->uses()) operand = ILG_Scalar_Operand(at, stat->vstat, operand);
   return op;
 }
 
-STAT* ILG_Copy_Scalar_Stat(ILG_cursor& at, const STAT* stat) { return ILG_Append_Own(at, ILG_Copy_Scalar_Oper(stat)); }
+STAT* ILG_Copy_Scalar_Stat(ILG_cursor& at, const STAT* stat) {
+  return ILG_Append_Own(at, ILG_Copy_Scalar_Oper(at, stat));
+}
 
 DTYPE ILG_Index_Dtype(const INDEX_INFO* index) {
   return DTYPE_Is_Pointer(index->Index_Temp->dtype) ? DTYPE_SI64 : index->Index_Temp->dtype;
@@ -171,7 +173,7 @@ void ILG_Capture_Operands(vector_piece& piece, const VSTAT* vstat) {
       continue;
     VALUE* value = ILG_Vector_Operand(piece, vstat, operand);
     piece.captured[{vstat, operand}] = VALUE_Is_Vector_Temp(value)
-                                           ? ILG_Emit_Vassign(piece.body, value->dtype, value)
+                                           ? ILG_Emit_Vassign(piece.body, {piece.body, value->dtype}, value)
                                            : ILG_Emit_Assign(piece.body, ILG_New_Vector_Temp(value->dtype), value);
   }
 }
@@ -179,7 +181,8 @@ void ILG_Capture_Operands(vector_piece& piece, const VSTAT* vstat) {
 TEMP* ILG_Result_Vector(vector_piece& piece, VALUE* temp, bool keeps_other_elements) {
   VTEMP_INFO* info = VTEMP_Info_Of(temp);
   const bool is_direct = !must_merge(piece, info) || (keeps_other_elements && !info->exit_two_def);
-  return is_direct && !work_vector_of(temp) ? own_vector(info) : ILG_New_Vector_Reg_Temp(temp->dtype);
+  return is_direct && !work_vector_of(temp) ? own_vector(piece.body, info)
+                                            : ILG_New_Vector_Reg_Temp(piece.body, temp->dtype);
 }
 
 void ILG_Finish_Result(vector_piece& piece, VALUE* temp, VALUE* value) {
@@ -187,7 +190,7 @@ void ILG_Finish_Result(vector_piece& piece, VALUE* temp, VALUE* value) {
   ILG_Forget_Mask(info);
   if (work_vector_of(temp)) return finish_work_vector(piece, info, value);
 
-  TEMP* vector = own_vector(info);
+  TEMP* vector = own_vector(piece.body, info);
   if (value != vector && must_merge(piece, info))
     ILG_Merge_Into(piece.body, vector, value);
   else if (value != vector)
@@ -220,7 +223,7 @@ void ILG_Emit_Scalar_Stat(vector_piece& piece, OPER* op) {
     ILG_Forget_Mask(info);
     info->vtemp_class = VTEMP_BROADCAST;
     // A later definition may change only some of the elements.
-    if (!VEC_Single_Def_Temp(piece.loop, scalar)) ILG_Emit_Vassign(piece.body, own_vector(info), scalar);
+    if (!VEC_Single_Def_Temp(piece.loop, scalar)) ILG_Emit_Vassign(piece.body, own_vector(piece.body, info), scalar);
   }
 }
 
@@ -231,15 +234,15 @@ last_element ILG_Last_Element(const ILG_cursor& at, VALUE* value) {
   if (!vector) return {value, at.mask ? ILG_Mask_Count(at) : nullptr};
   if (!at.mask) {
     TEMP* last = ILG_New_Vector_Temp(vector->dtype);
-    ILG_Emit_Lvs_Indexed(at.block, last, vector, ILG_Add(at, at.length, -1), at.position);
+    ILG_Emit_Lvs_Indexed(at, last, vector, ILG_Add(at, at.length, -1));
     return {last, nullptr};
   }
 
   TEMP* mask = at.mask;
-  if (ILG_Pairs_In_Memory_Order()) {
+  if (at.pairs_in_memory_order()) {
     // Packed masks and elements are numbered with the upper half first.
     VALUE *first = ILG_Mask_Half(at, HALF_LO), *second = ILG_Mask_Half(at, HALF_UP);
-    mask = ILG_New_Mask_Temp();
+    mask = ILG_New_Mask_Temp(at);
     ILG_Append(at, OPER_New_Binary(OP_MCOMB, mask, first, second, at.lanes()));
     vector = ILG_Swap_Halves(at, vector);
   }
@@ -249,7 +252,7 @@ last_element ILG_Last_Element(const ILG_cursor& at, VALUE* value) {
 
 ILG_cursor ILG_Accumulate_Mask(vector_piece& piece, VTEMP_INFO* info) {
   if (!info->accumulated_mask) {
-    info->accumulated_mask = ILG_New_Mask_Temp();
+    info->accumulated_mask = ILG_New_Mask_Temp(piece.head);
     ILG_Fill_Mask(piece.head, info->accumulated_mask, false);
     piece.infos_with_masks.push_back(info);
   }
@@ -263,25 +266,25 @@ ILG_cursor ILG_Accumulate_Mask(vector_piece& piece, VTEMP_INFO* info) {
 
 // ---- Work vectors
 
-void ILG_Enter_Ploop(PLOOP* ploop) { ILG_state.ploop = ploop; }
+void ILG_Enter_Ploop(generation_context& context, PLOOP* ploop) { context.ploop = ploop; }
 
-TEMP* ILG_Offset_Temp(const WORK_VECTOR* work_vector) {
-  TEMP*& offset = work_vector->size == 8 ? ILG_state.ploop->offset_temp_8 : ILG_state.ploop->offset_temp_4;
+TEMP* ILG_Offset_Temp(const ILG_cursor& at, const WORK_VECTOR* work_vector) {
+  PLOOP* ploop = at.context->ploop;
+  TEMP*& offset = work_vector->size == 8 ? ploop->offset_temp_8 : ploop->offset_temp_4;
   if (!offset) offset = ILG_New_Vector_Temp(DTYPE_SI64);
   return offset;
 }
 
-TEMP* ILG_Load_Work_Element(BBLOCK* block, WORK_VECTOR* work_vector, POSITION* position, VALUE* offset) {
-  const ILG_cursor at{block, position};
+TEMP* ILG_Load_Work_Element(const ILG_cursor& at, WORK_VECTOR* work_vector, VALUE* offset) {
   TEMP* element = ILG_New_Vector_Temp(stored_dtype(work_vector->dtype()));
-  ILG_Append(at, OPER_New_Load({OP_ALD, VALUE_Type_Code(element)}, element, element_address(work_vector, offset)));
+  ILG_Append(at, OPER_New_Load({OP_ALD, VALUE_Type_Code(element)}, element, element_address(at, work_vector, offset)));
   return VALUE_As_Temp(ILG_Emit_Conv(at, work_vector->dtype(), element));
 }
 
 void ILG_Store_Work_Element(const ILG_cursor& at, VALUE* value, WORK_VECTOR* work_vector) {
   value = ILG_Emit_Conv(at, stored_dtype(value->dtype), value);
   work_vector->written = true;
-  ILG_Append(at, OPER_New_Store({OP_AST, VALUE_Type_Code(value)}, value, element_address(work_vector, nullptr)));
+  ILG_Append(at, OPER_New_Store({OP_AST, VALUE_Type_Code(value)}, value, element_address(at, work_vector, nullptr)));
 }
 
 VALUE* ILG_Work_Vector_Value(vector_piece& piece, WORK_VECTOR* work_vector) {
@@ -294,8 +297,8 @@ VALUE* ILG_Work_Vector_Value(vector_piece& piece, WORK_VECTOR* work_vector) {
     return ILG_Combine(piece.body.unmasked(), sum->word(), sum->dest()->dtype, terms);
   }
   if (!work_vector->used) return work_vector->vector;
-  TEMP* vector = ILG_New_Vector_Reg_Temp(work_vector->dtype());
-  ILG_Emit_Vload(piece.body, vector, work_area_access(work_vector));
+  TEMP* vector = ILG_New_Vector_Reg_Temp(piece.body, work_vector->dtype());
+  ILG_Emit_Vload(piece.body, vector, work_area_access(piece.body, work_vector));
   return vector;
 }
 
@@ -303,11 +306,11 @@ void ILG_Store_Work_Vector(vector_piece& piece, VALUE* value, WORK_VECTOR* work_
   const bool merges = piece.body.mask && work_vector->written;
   work_vector->written = true;
   if (work_vector->used) {
-    vector_access access = work_area_access(work_vector);
+    vector_access access = work_area_access(piece.body, work_vector);
     access.type = VALUE_Type_Code(value);
     return ILG_Emit_Vstore(piece.body, value, access);
   }
-  if (!work_vector->vector) work_vector->vector = ILG_New_Vector_Reg_Temp(work_vector->dtype());
+  if (!work_vector->vector) work_vector->vector = ILG_New_Vector_Reg_Temp(piece.body, work_vector->dtype());
   if (merges)
     ILG_Merge_Into(piece.body, work_vector->vector, value);
   else

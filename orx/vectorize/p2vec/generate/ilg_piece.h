@@ -77,9 +77,9 @@ struct vector_piece {
 bool ILG_Is_Scalar_Operand(const VALUE* value);
 bool ILG_Uses_Only_Scalars(const OPER* op);
 // The scalar that stands for `value` in the strip's first iteration, where `reader` reads it.
-VALUE* ILG_Scalar_Operand(const VSTAT* reader, VALUE* value);
+VALUE* ILG_Scalar_Operand(const ILG_cursor& at, const VSTAT* reader, VALUE* value);
 // The operation with such operands, and without its subscript lists, whose temps generated code does not keep.
-OPER* ILG_Copy_Scalar_Oper(const STAT* stat);
+OPER* ILG_Copy_Scalar_Oper(const ILG_cursor& at, const STAT* stat);
 STAT* ILG_Copy_Scalar_Stat(ILG_cursor& at, const STAT* stat);
 // The type of an index's steps and vectors.
 DTYPE ILG_Index_Dtype(const INDEX_INFO* index);
@@ -106,7 +106,7 @@ last_element ILG_Last_Element(const ILG_cursor& at, VALUE* value);
 // The body's cursor, under the elements that this and earlier statements of the strip have assigned.
 ILG_cursor ILG_Accumulate_Mask(vector_piece& piece, VTEMP_INFO* info);
 
-TEMP* ILG_Offset_Temp(const WORK_VECTOR* work_vector);
+TEMP* ILG_Offset_Temp(const ILG_cursor& at, const WORK_VECTOR* work_vector);
 void ILG_Store_Work_Element(const ILG_cursor& at, VALUE* value, WORK_VECTOR* work_vector);
 VALUE* ILG_Work_Vector_Value(vector_piece& piece, WORK_VECTOR* work_vector);
 void ILG_Store_Work_Vector(vector_piece& piece, VALUE* value, WORK_VECTOR* work_vector);

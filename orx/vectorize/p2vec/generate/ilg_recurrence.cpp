@@ -83,7 +83,7 @@ class Recurrence {
     VALUE* factor = step.factors.size() ? ILG_Float_Coefficient(product_, step.factors) : nullptr;
 
     auto emit = [&](operation_group group, Span<VALUE* const> operands) {
-      return ILG_Emit_Vector_Op(at_, {group, dtype_value_kind(work_dtype_)}, work_dtype_, operands);
+      return ILG_Emit_Vector_Op(at_, {group, dtype_value_kind(work_dtype_)}, {at_, work_dtype_}, operands);
     };
     if (!addend) return emit(OP_VFIM, {start, factor});
     if (!factor) return emit(subtracts ? OP_VFIS : OP_VFIA, {start, addend});
@@ -99,7 +99,7 @@ class Recurrence {
 
   // Once each iteration's incoming value is known, the members are ordinary statements.
   void ILG_Rebase_Moved_Stat(TEMP* values, VALUE* carried) const {
-    TEMP* incoming = ILG_Emit_Vmv(at_, dtype_, values, CONST_Int(DTYPE_SI32, MVL - 1));
+    TEMP* incoming = ILG_Emit_Vmv(at_, {at_, dtype_}, values, CONST_Int(DTYPE_SI32, MVL - 1));
     incoming = ILG_Emit_Vconv(at_, carried->dtype, incoming);
     ILG_Append(at_, OPER_New_Element_Move(OP_LSV, incoming, carried, CONST_Int(DTYPE_SI32, 0)));
     if (chain_.loaded)

@@ -67,7 +67,7 @@ TEMP* ILG_Emit_Product_Reduction(const ILG_cursor& at, TEMP* vector) {
   const DTYPE dtype = vector->dtype;
   const operand_type_code type = dtype_value_kind(dtype);
   if (DTYPE_Is_Float(dtype)) {
-    TEMP* partial = ILG_Emit_Vector_Op(at, {OP_VFIM, type}, dtype, {CONST_Make(dtype, 1), vector});
+    TEMP* partial = ILG_Emit_Vector_Op(at, {OP_VFIM, type}, {at, dtype}, {CONST_Make(dtype, 1), vector});
     return ILG_Emit_Lvs(at, partial, ILG_Add(at, at.length, -1));
   }
 
@@ -79,11 +79,11 @@ TEMP* ILG_Emit_Product_Reduction(const ILG_cursor& at, TEMP* vector) {
   TEMP* lanes = ILG_Emit_Vsequence(part, DTYPE_SI64);
   VALUE* length = ILG_Emit_Conv(at, DTYPE_SI64, at.length);
   TEMP* in_use = ILG_Emit_Vfmask(part, TC_SI64, lanes, CMP_LT, length);
-  vector = ILG_Emit_Vmrg(part.under(in_use), dtype, vector, CONST_Int(dtype, 1));
+  vector = ILG_Emit_Vmrg(part.under(in_use), {part, dtype}, vector, CONST_Int(dtype, 1));
   for (int half = MVL / 2; half >= scalar_factors; half /= 2) {
-    TEMP* upper = ILG_Emit_Vmv(part, dtype, vector, si64(half));
+    TEMP* upper = ILG_Emit_Vmv(part, {part, dtype}, vector, si64(half));
     part.length = ILG_Emit_Assign(at, ILG_New_Vector_Temp(DTYPE_SI64), si64(half));
-    vector = ILG_Emit_Vector_Nary(part, {OP_VGIMUL, type}, dtype, {vector, upper});
+    vector = ILG_Emit_Vector_Nary(part, {OP_VGIMUL, type}, {part, dtype}, {vector, upper});
   }
   operand_list factors;
   for (int i = 0; i < scalar_factors; ++i) factors.add(ILG_Emit_Lvs(at, vector, si32(i)));
@@ -108,7 +108,7 @@ class Reduction {
     const bool subtracts = word_.is(OP_GADD) && terms_.size() == 1 && terms_.has_inverted();
     VALUE* terms = subtracts ? terms_.values[0] : combined_terms();
     if (!reduces_each_strip()) {
-      TEMP* accumulator = ILG_Emit_Vbrd(piece_.setup, dtype_, identity());
+      TEMP* accumulator = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, dtype_}, identity());
       accumulate(piece_.body, accumulator, accumulator, terms);
       piece_.after.position = piece_.body.position;
       return update(piece_.after, reduce(piece_.after, accumulator), subtracts);
@@ -117,7 +117,7 @@ class Reduction {
     ILG_cursor at = piece_.body;
     TEMP* vector = ILG_Broadcast_Operand(at, terms);
     if (at.mask && !has_masked_instruction()) {
-      vector = ILG_Emit_Vmrg(at, dtype_, vector, identity());
+      vector = ILG_Emit_Vmrg(at, {at, dtype_}, vector, identity());
       at.mask = nullptr;
     }
     update(piece_.body, reduce(at, vector), subtracts);
@@ -160,7 +160,7 @@ class Reduction {
     if (!is_extreme(word_)) return ILG_Combine(piece_.body, word_, dtype_, terms_);
     VALUE* best = terms_.values[0];
     for (int i = 1; i < terms_.size(); ++i)
-      best = accumulate(piece_.body, dtype_, ILG_Broadcast_Operand(piece_.body, best), terms_.values[i]);
+      best = accumulate(piece_.body, {piece_.body, dtype_}, ILG_Broadcast_Operand(piece_.body, best), terms_.values[i]);
     return best;
   }
 
@@ -171,7 +171,7 @@ class Reduction {
                                   : word_.is(OP_GBXOROP)       ? OP_VRXOR
                                   : word_.logic() == LOGIC_AND ? OP_VRAND
                                                                : OP_VROR;
-    return ILG_Emit_Lvs(at, ILG_Emit_Vector_Op(at, {group, dtype_value_kind(dtype_)}, dtype_, {vector}), si32(0));
+    return ILG_Emit_Lvs(at, ILG_Emit_Vector_Op(at, {group, dtype_value_kind(dtype_)}, {at, dtype_}, {vector}), si32(0));
   }
 
   void add_invariant_terms() {
@@ -226,7 +226,7 @@ list_conflicts find_conflicts(vector_piece& piece, const VSTAT* store, TEMP* add
   const ILG_cursor& at = piece.body;
   const DTYPE dtype = DTYPE_Make(BTYPE_SI, DTYPE_Width(store->oper()->src1()->dtype));
   TEMP* numbers = ILG_Emit_Vsequence(piece.setup, dtype);
-  TEMP* survivors = ILG_New_Vector_Reg_Temp(dtype);
+  TEMP* survivors = ILG_New_Vector_Reg_Temp(at, dtype);
   access.type = dtype_value_kind(dtype);
   ILG_Emit_Vsc(at, numbers, addresses, access);
   ILG_Emit_Vgt(at, survivors, addresses, access);
@@ -287,15 +287,15 @@ VALUE* ILG_Weakest_Value(DTYPE dtype, bool is_min) {
 vector_extreme ILG_Emit_Maxmin_Reduction(const ILG_cursor& at, TEMP* vector, bool is_min, bool last) {
   const DTYPE dtype = vector->dtype;
   VALUE* sign_bit = dtype == DTYPE_I64 ? CONST_Int(dtype, INT64_MIN) : nullptr;
-  if (sign_bit) vector = ILG_Emit_Vector_Nary(at, OP_VGBXOROP, dtype, {vector, sign_bit});
+  if (sign_bit) vector = ILG_Emit_Vector_Nary(at, OP_VGBXOROP, {at, dtype}, {vector, sign_bit});
   if (DTYPE_Is_Unsigned(dtype)) vector = ILG_Emit_Vconv(at, DTYPE_SI64, vector);
 
   const operation_word word(is_min ? OP_VMINIMUM : OP_VMAXIMUM, VALUE_Type_Code(vector));
-  TEMP* found = ILG_Emit_Vector_Op(at, word.with_finds_last(last), vector->dtype, {vector});
+  TEMP* found = ILG_Emit_Vector_Op(at, word.with_finds_last(last), {at, vector->dtype}, {vector});
   VALUE* value = ILG_Emit_Conv(at, dtype, ILG_Emit_Lvs(at, found, si32(0)));
   if (sign_bit) value = ILG_Combine(at, OP_GBXOROP, dtype, {value, sign_bit});
   TEMP* element = ILG_New_Vector_Temp(DTYPE_SI64);
-  ILG_Emit_Lvs_Indexed(at.block, element, found, si64(position_element), at.position);
+  ILG_Emit_Lvs_Indexed(at, element, found, si64(position_element));
   return {value, element};
 }
 
@@ -316,7 +316,7 @@ void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain) {
   access.type = sum.type();
   access.may_be_reordered = false;
   TEMP* addresses = ILG_Gather_Addresses(piece, store, true);
-  TEMP* old_values = ILG_New_Vector_Reg_Temp(dtype);
+  TEMP* old_values = ILG_New_Vector_Reg_Temp(at, dtype);
   ILG_Emit_Vgt(at, old_values, addresses, access);
   VALUE* new_values = ILG_Combine(at, sum, dtype, {old_values, increments});
   if (!conflicts_alike(piece, piece.conflicts.store, store))

@@ -9,8 +9,8 @@ namespace {
 
 class ScalarPiece {
  public:
-  ScalarPiece(BBLOCK* start, QLOOP* loop, PLOOP* ploop)
-      : loop_(loop), ploop_(ploop), setup_{start, VEC_Vstat_Position(ploop->first)}, at_(setup_) {}
+  ScalarPiece(generation_context& context, BBLOCK* start, PLOOP* ploop)
+      : loop_(context.loop), ploop_(ploop), setup_{&context, start, VEC_Vstat_Position(ploop->first)}, at_(setup_) {}
 
   BBLOCK* generate() {
     if (is_empty()) return skip_iterations();
@@ -76,7 +76,7 @@ class ScalarPiece {
         continue;
       }
       if (!work_vector->written) continue;
-      TEMP* element = ILG_Load_Work_Element(at_.block, work_vector, at_.position);
+      TEMP* element = ILG_Load_Work_Element(at_, work_vector);
       if (work_vector->kind == WORK_VECTOR_TEMP) {
         ILG_Emit_Assign(at_, work_vector->temp, element);
         continue;
@@ -98,7 +98,7 @@ class ScalarPiece {
   }
 
   BBLOCK* ILG_Scalar_Ploop_Epilogue() {
-    at_ = {end_, VEC_Vstat_Position(ploop_->last)};
+    at_ = {at_.context, end_, VEC_Vstat_Position(ploop_->last)};
     for (WORK_VECTOR* work_vector : ploop_->out_vectors) save_for_later_pieces(work_vector);
     for (const INDEX_INFO* index : loop_->info->index_infos) {
       if (index->conditional) continue;
@@ -184,16 +184,14 @@ class ScalarPiece {
     std::vector<std::pair<TEMP*, TEMP*>> swapped;
     for (INDEX_INFO* index : loop_->info->index_infos) {
       TEMP* temp = index->Index_Temp;
-      VALUE* seen = ILG_Scalar_Operand(info->first_vstat, temp);
+      VALUE* seen = ILG_Scalar_Operand(at_, info->first_vstat, temp);
       if (seen == temp) continue;
       swapped.emplace_back(temp, ILG_Emit_Assign(at_, ILG_New_Vector_Temp(temp->dtype), temp));
       ILG_Emit_Assign(at_, temp, seen);
     }
 
     BBLOCK *first, *last;
-    const generation_state own_state = ILG_state;
     VEC_Generate_Loop(inner, &first, &last);
-    ILG_state = own_state;
     VEC_Attach_Temp_Infos(loop_);
     add_flow_edge(at_.block, first);
     at_.block = last;
@@ -231,6 +229,6 @@ class ScalarPiece {
 
 }  // namespace
 
-BBLOCK* ILG_Generate_Scalar_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop) {
-  return ScalarPiece(start, loop, ploop).generate();
+BBLOCK* ILG_Generate_Scalar_Ploop(generation_context& context, BBLOCK* start, PLOOP* ploop) {
+  return ScalarPiece(context, start, ploop).generate();
 }

@@ -79,7 +79,7 @@ VALUE* elements_in_page(const ILG_cursor& at, VALUE* address, VALUE* stride, int
     count = least(at, divided(at, above, magnitude), divided(at, below, magnitude));
   }
   count = ILG_Add(at, count, 1);
-  if (ILG_state.packed_form()) count = divided(at, count, si64(2));  // of pairs
+  if (at.packed_form()) count = divided(at, count, si64(2));  // of pairs
   return greatest(at, count, si64(1));
 }
 
@@ -199,7 +199,7 @@ class StripBody {
     const idiom_chain* chain = vstat->it_used ? chain_of(vstat->it_partner) : nullptr;
     if (!chain || vstat->isn > chain->members[chain->last_step]->isn) return false;
     ILG_Capture_Operands(piece_, vstat);
-    LIST_Append(chain->head()->deferred, vstat, VEC_per_loop_pool);
+    LIST_Append(chain->head()->deferred, vstat, VEC_Pools().per_loop);
     return true;
   }
 
@@ -262,7 +262,7 @@ class StripBody {
 
 void set_up_lengths(vector_piece& piece) {
   ILG_cursor& at = piece.setup;
-  VALUE *total = piece.info().loop_length, *max_length = ILG_state.max_length;
+  VALUE *total = piece.info().loop_length, *max_length = at.context->max_length;
   // A constant length takes more than one strip only if it is too long for one, save in a search.
   if (piece.ploop->single_strip || (VALUE_Is_Const(total) && !ILG_Search_Reads_Ahead(piece.loop)))
     ILG_Emit_Assign(at, piece.length, piece.ploop->single_strip ? total : max_length);
@@ -278,7 +278,7 @@ void advance_index(vector_piece& piece, INDEX_INFO* index) {
   if (index->conditional && !index->index_count) return;
   // The iteration that a packed loop leaves over goes on from the indexes.
   const VTEMP_INFO* temp = index->Index_Temp->vtemp_info;
-  const bool ends_exactly = temp->live_out || ILG_state.packed;
+  const bool ends_exactly = temp->live_out || piece.body.packed();
   if (!ends_exactly && !index->pre_ref && !index->post_ref) return;
 
   // Only the last strip is shorter than the first, save in a search, whose strips end at pages.
@@ -286,7 +286,7 @@ void advance_index(vector_piece& piece, INDEX_INFO* index) {
   const ILG_cursor& at = strips_vary ? piece.body : piece.setup;
   const DTYPE dtype = ILG_Index_Dtype(index);
   VALUE* step = ILG_Emit_Conv(piece.setup, dtype, index->Incr);
-  if (ILG_state.packed_form()) step = ILG_Multiply(piece.setup, step, CONST_Int(dtype, 2));
+  if (piece.body.packed_form()) step = ILG_Multiply(piece.setup, step, CONST_Int(dtype, 2));
   VALUE* steps = index->conditional ? index->index_count : ILG_Emit_Conv(at, dtype, piece.length);
   ILG_Start_Index(piece.setup, index);
   ILG_Step_Index(piece.body, index, ILG_Multiply(at, step, steps));
@@ -313,7 +313,7 @@ void loop_over_strips(vector_piece& piece) {
 
   ILG_cursor next_strip = at;
   next_strip.continue_in(ILG_New_Block());
-  VALUE* longest = ILG_Search_Reads_Ahead(piece.loop) ? ILG_state.max_length : piece.length;
+  VALUE* longest = ILG_Search_Reads_Ahead(piece.loop) ? at.context->max_length : piece.length;
   ILG_Emit_Select(next_strip, piece.length, remaining, CMP_LE, longest, remaining, longest);
   next_strip.continue_in(ploop->head);
   at.continue_in(ILG_New_Block());
@@ -363,10 +363,11 @@ void ILG_Vectorize_Stat(vector_piece& piece, const VSTAT* vstat) {
   if (OPER_Is_Call(vstat->oper())) return ILG_Vectorize_Call_Stat(piece, vstat);
   if (OPER_Is_Memref(vstat->oper())) return ILG_Vectorize_Memory_Stat(piece, vstat);
   ILG_Vectorize_Arith_Stat(piece, vstat);
-  if (ILG_state.nofma) STAT_Set_Keep_Flag(vstat->stat);
+  if (piece.body.context->nofma) STAT_Set_Keep_Flag(vstat->stat);
 }
 
-BBLOCK* ILG_Generate_Vector_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop, VALUE** length) {
+BBLOCK* ILG_Generate_Vector_Ploop(generation_context& context, BBLOCK* start, PLOOP* ploop, VALUE** length) {
+  QLOOP* loop = context.loop;
   const ScratchSums scratch;
   POSITION* position = VEC_Vstat_Position(ploop->first);
   ploop->pre_header = start;
@@ -377,9 +378,9 @@ BBLOCK* ILG_Generate_Vector_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop, VALU
   piece.loop = loop;
   piece.ploop = ploop;
   *length = piece.length = ILG_New_Vector_Temp(loop->info->length_dtype);
-  piece.setup = {start, position};
-  piece.head = piece.body = {ploop->head, position, piece.length};
-  piece.after = {ploop->exit, position};
+  piece.setup = {&context, start, position};
+  piece.head = piece.body = {&context, ploop->head, position, piece.length};
+  piece.after = {&context, ploop->exit, position};
   set_up_lengths(piece);
   if (!ploop->single_strip) ILG_New_Loop_Begin(ploop->head, loop);
   if (const STAT* outer_begin = loop->parent ? loop->parent->info->loop_begin_stat : nullptr) {

@@ -134,9 +134,9 @@ bool VWORK_Is_Static_Only(const QLOOP_INFO* info) {
   return info->vwork_size > 0 && !info->vwork_dynamic && may_be_static(info);
 }
 
-BBLOCK* VWORK_Setup(BBLOCK* block, QLOOP* loop) {
+BBLOCK* VWORK_Setup(BBLOCK* block, QLOOP* loop, POSITION* position) {
   QLOOP_INFO* info = loop->info;
-  ScalarCode code{block, ILG_state.position};
+  ScalarCode code{block, position};
   if (VWORK_Bytes_Per_Iteration(info) == 0) return block;
   if (!may_be_static(info)) {
     place_dynamically(code, info);
@@ -159,10 +159,10 @@ BBLOCK* VWORK_Setup(BBLOCK* block, QLOOP* loop) {
   return join;
 }
 
-BBLOCK* VWORK_Release(BBLOCK* block, QLOOP* loop) {
+BBLOCK* VWORK_Release(BBLOCK* block, QLOOP* loop, POSITION* position) {
   const QLOOP_INFO* info = loop->info;
   if (!info->vwork_bytes) return block;
-  ScalarCode code{block, ILG_state.position};
+  ScalarCode code{block, position};
   BBLOCK* join = nullptr;
   if (info->vwork_alloc_flag) {
     code.test_unlikely(info->vwork_alloc_flag, CMP_GT, CONST_Int(DTYPE_SI64, 0));

@@ -13,8 +13,9 @@
 
 namespace {
 
-pool_record* const vectoriser_pools[] = {&VEC_loop_record_pool, &VEC_per_loop_pool, &VEC_dependence_pool,
-                                         &VEC_scratch_pool, &TEMP_vec_set_pool};
+vectoriser_pools pools;
+pool_record* const all_pools[] = {&pools.loop_record, &pools.per_loop, &pools.dependence, &pools.scratch,
+                                  &TEMP_vec_set_pool};
 
 void forget_block_infos() {
   for (BBLOCK* block : BBLOCK_table) block->vblock_info = nullptr;
@@ -35,25 +36,27 @@ std::string sum_text(const SUM* sum) {
 
 }  // namespace
 
+vectoriser_pools& VEC_Pools() { return pools; }
+
 void VEC_Begin_Pools() {
-  for (pool_record* pool : vectoriser_pools) pool_init(*pool);
+  for (pool_record* pool : all_pools) pool_init(*pool);
   forget_block_infos();
 }
 
 void VEC_End_Pools() {
   forget_block_infos();
-  for (pool_record* pool : vectoriser_pools) pool_release(*pool);
+  for (pool_record* pool : all_pools) pool_release(*pool);
 }
 
 VBLOCK_INFO& vblock(BBLOCK* block) {
-  if (!block->vblock_info) block->vblock_info = pool_new<VBLOCK_INFO>(VEC_loop_record_pool);
+  if (!block->vblock_info) block->vblock_info = pool_new<VBLOCK_INFO>(VEC_Pools().loop_record);
   return *block->vblock_info;
 }
 
-PLOOP* PLOOP_New() { return pool_new<PLOOP>(VEC_per_loop_pool); }
+PLOOP* PLOOP_New() { return pool_new<PLOOP>(VEC_Pools().per_loop); }
 
 DEP_INFO* DEP_INFO_New(VSTAT* target) {
-  DEP_INFO* dep = pool_new<DEP_INFO>(VEC_per_loop_pool);
+  DEP_INFO* dep = pool_new<DEP_INFO>(VEC_Pools().per_loop);
   dep->target = target;
   return dep;
 }
@@ -68,7 +71,7 @@ DEP_INFO* LIST_Find_Or_Add_Node(VSTAT* source, VSTAT* target) {
 // ---- Temps
 
 VTEMP_INFO* VTEMP_Info_New(TEMP* temp) {
-  VTEMP_INFO* info = pool_new<VTEMP_INFO>(VEC_per_loop_pool);
+  VTEMP_INFO* info = pool_new<VTEMP_INFO>(VEC_Pools().per_loop);
   info->temp = temp;
   return info;
 }
@@ -99,7 +102,7 @@ bool VTEMP_Info_Remove(QLOOP* loop, VTEMP_INFO* info) {
 
 void VTEMP_Info_Free(VTEMP_INFO* info) {
   if (info->temp && info->temp->vtemp_info == info) info->temp->vtemp_info = nullptr;
-  pool_delete(VEC_per_loop_pool, info);
+  pool_delete(VEC_Pools().per_loop, info);
 }
 
 void VEC_Attach_Temp_Infos(QLOOP* loop) {
@@ -143,7 +146,7 @@ VALUE* INDEX_Find_Init(QLOOP* loop, STAT* addition, STAT** init_stat) {
 INDEX_INFO* INDEX_INFO_New(QLOOP* loop, STAT* addition) {
   const OPER* op = addition->oper;
   const int step = op->operands()[0] == op->dest() ? 1 : 0;
-  INDEX_INFO* index = pool_new<INDEX_INFO>(VEC_loop_record_pool);
+  INDEX_INFO* index = pool_new<INDEX_INFO>(VEC_Pools().loop_record);
   index->Def_Stat = addition;
   index->Index_Temp = VALUE_As_Temp(op->dest());
   index->Incr = op->operands()[step];

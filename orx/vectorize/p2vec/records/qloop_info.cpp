@@ -48,7 +48,7 @@ void dump_flags(const QLOOP_INFO* info) {
 }  // namespace
 
 QLOOP_INFO* QLOOP_INFO_New(QLOOP* loop) {
-  QLOOP_INFO* info = pool_new<QLOOP_INFO>(VEC_loop_record_pool);
+  QLOOP_INFO* info = pool_new<QLOOP_INFO>(VEC_Pools().loop_record);
   info->latch_block = BBLOCK_Set_First(loop->back_edges);
   info->loop_begin_stat = VEC_Find_Loop_Begin_Stat(loop);
   if (const STAT* begin = info->loop_begin_stat) {
@@ -61,7 +61,7 @@ QLOOP_INFO* QLOOP_INFO_New(QLOOP* loop) {
   return info;
 }
 
-void QLOOP_INFO_Free(QLOOP_INFO* info) { pool_delete(VEC_loop_record_pool, info); }
+void QLOOP_INFO_Free(QLOOP_INFO* info) { pool_delete(VEC_Pools().loop_record, info); }
 
 void QLOOP_INFO_Dump() {
   scoped_value<FILE*> to_stderr(info_output_file, stderr);

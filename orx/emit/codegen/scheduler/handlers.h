@@ -8,6 +8,9 @@
 
 // ---- scheduler.cpp
 
+// The DAG in hand, while schedule_trace runs.
+const trace_dag& SCH_Dag();
+
 inline int SCH_last_call_cycle = 0;
 // An indirect jump issues only after this cycle.
 inline int SCH_igoto_ready_cycle = 0;
@@ -56,7 +59,7 @@ void SCH_Schedule_Copy(VN* vn);
 // ---- boundary_nodes.cpp
 
 // Gives the values that enter the trace their places, as far as anything in the trace reads them.
-void SCH_Schedule_Live_In_Defs();
+void SCH_Schedule_Live_In_Defs(const trace_dag& dag);
 void SCH_Schedule_Def1(VN* vn);
 void schedule_use1(VN* vn);
 

@@ -66,14 +66,14 @@ bool stores_late(const VN* vn) {
 
 }  // namespace
 
-void SCH_Number_Rd_Order() {
+void SCH_Number_Rd_Order(const trace_dag& dag) {
   // The lists keep their capacity from one trace to the next.
   order.chain.clear();
   order.exits.clear();
   order.cursor = 0;
   order.next_number = FIRST_RD_NUMBER;
   ++VN_search_generation;
-  for (VN* anchor : dag_anchor_nodes) SCH_Rd_Visit(anchor);
+  for (VN* anchor : dag.dag_anchor_nodes) SCH_Rd_Visit(anchor);
 
   auto bank_rank = [](const VN* vn) { return vn->me ? vn->me->bank_number : -1; };
   std::reverse(order.exits.begin(), order.exits.end());

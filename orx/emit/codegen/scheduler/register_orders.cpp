@@ -27,6 +27,7 @@ struct register_orders {
   std::vector<LOC> scalars[2], masks[2], low_masks[2];
   std::vector<LOC> vectors;
   std::vector<LOC> preassigned;  // parallel to vreg_temps
+  bool joins_masks = false;      // the trace's DAG has a mask combination
 } orders;
 
 // From the highest down.
@@ -119,11 +120,13 @@ void REG_Routine_Init() {
 
 uint64_t REG_Usable_Registers(const ME* bank) { return orders.usable[bank->bank_number]; }
 
+void REG_Note_Mask_Joining(bool joins) { orders.joins_masks = joins; }
+
 const std::vector<LOC>& REG_Candidates(const VN* vn) {
   const int size = VN_Register_Count(vn) - 1;
   if (VN_Value_Is_Vector_Temp(vn)) return orders.vectors;
   if (!VN_Value_Is_Mask(vn)) return orders.scalars[size];
-  return dag_mcomb_seen && !VN_Is_Group(vn, OP_MCOMB) ? orders.low_masks[size] : orders.masks[size];
+  return orders.joins_masks && !VN_Is_Group(vn, OP_MCOMB) ? orders.low_masks[size] : orders.masks[size];
 }
 
 void REG_Rotate_Vector_Register(LOC loc) {

@@ -182,7 +182,7 @@ void REG_Trace_Reset() {
   if (!state.destroyed.empty()) state.destroyed = {};
 }
 
-void REG_Schedule_Begin() {
+void REG_Schedule_Begin(VN* first_call) {
   for (ME& bank : ME_Register_Banks()) bank.registers_left = __builtin_popcountll(REG_Usable_Registers(&bank));
-  REG_Mark_Call_Arguments(dag_first_call);
+  REG_Mark_Call_Arguments(first_call);
 }

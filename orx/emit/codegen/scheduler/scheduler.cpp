@@ -16,6 +16,7 @@
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "util/fatal.h"
+#include "util/scoped_value.h"
 #include "util/streams.h"
 
 namespace {
@@ -23,6 +24,9 @@ namespace {
 constexpr int BEFORE_TRACE = -2;
 // For each node, between one that is due issuing and the next. The longest latency is far below it.
 constexpr int64_t MAX_ATTEMPTS = 2000;
+
+// Only while schedule_trace runs.
+const trace_dag* dag_in_hand = nullptr;
 
 struct loop_state {
   int first_open_cycle = 0;   // nothing is tried before it
@@ -204,6 +208,11 @@ void take_over_from_above(const wind_list_state* wind) {
 
 }  // namespace
 
+const trace_dag& SCH_Dag() {
+  require(dag_in_hand, "No trace is being scheduled.");
+  return *dag_in_hand;
+}
+
 void SCH_Mark_Scheduled(VN* vn, int register_offset, int final_offset) {
   if (P3OPT_cg_scheduler_chase_level > 0)
     fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, SCH_current_cycle);
@@ -280,16 +289,17 @@ void SCH_Trace_Init() {
   REG_Trace_Reset();
 }
 
-void schedule_trace(const wind_list_state* wind) {
+void schedule_trace(const trace_dag& dag, const wind_list_state* wind) {
+  const scoped_value in_hand(dag_in_hand, &dag);
   take_over_from_above(wind);
-  SCH_Number_Rd_Order();
-  REG_Schedule_Begin();
+  SCH_Number_Rd_Order(dag);
+  REG_Schedule_Begin(dag.dag_first_call);
   SCH_Memory_Order_Trace_Begin();
 
-  SCH_Schedule_Live_In_Defs();
+  SCH_Schedule_Live_In_Defs(dag);
   // No register may be written, nor the frame touched, before the prologue has run.
-  if (dag_entry_vn) SCH_Schedule_Vn(dag_entry_vn);
-  for (VN* root : dag_roots) SCH_Reconsider(root);
+  if (dag.dag_entry_vn) SCH_Schedule_Vn(dag.dag_entry_vn);
+  for (VN* root : dag.dag_roots) SCH_Reconsider(root);
   empty_the_queues();
 
   if (loop.must_end) {

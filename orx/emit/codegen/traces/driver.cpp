@@ -110,13 +110,13 @@ SCHEDULE_RECORD* generate_trace(const trace_context& context) {
   if (P3OPT_cg_debug) TSCG_Trace_Context_Dump(context);
   if (P3OPT_trace_dump) TSCG_Trace_Json_Begin(context);
   DAG_Trace_Init();
-  DAG_Create_Trace_Nodes(above.schedule, above.wind_state, above.def_use, context.stats, context.live_after,
-                         context.wind_up_joined, below.def_use);
-  DAG_Trace_Begin();
-  build_value_nodes(above.wind_state);
-  schedule_trace(above.wind_state);
+  trace_dag dag = DAG_Create_Trace_Nodes(above.schedule, above.wind_state, above.def_use, context.stats,
+                                         context.live_after, context.wind_up_joined, below.def_use);
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, above.wind_state);
+  schedule_trace(dag, above.wind_state);
   SCHEDULE_RECORD* schedule = build_schedule_record(above.schedule, above.wind_state, below.schedule, below.wind_state);
-  if (P3OPT_cg_print_components) SCH_Print_Scheduled_Components();
+  if (P3OPT_cg_print_components) SCH_Print_Scheduled_Components(dag);
   return schedule;
 }
 

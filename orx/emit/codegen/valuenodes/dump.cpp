@@ -226,10 +226,10 @@ void VN_Dump_All_Json(const char* file_name) {
   write_to(file_name, text);
 }
 
-void SCH_Print_Scheduled_Components(const char* file_name) {
+void SCH_Print_Scheduled_Components(const trace_dag& dag, const char* file_name) {
   std::string text = format_text("\nScheduled components for Trace %d:\n", TSCG_trace_number);
   ++VN_search_generation;
   int component = 0;
-  for (VN* anchor : dag_anchor_nodes) component += append_component(text, anchor, component) > 0;
+  for (VN* anchor : dag.dag_anchor_nodes) component += append_component(text, anchor, component) > 0;
   write_to(file_name, text);
 }

@@ -6,6 +6,8 @@
 #include "codegen/valuenodes/loc_set.h"
 #include "codegen/valuenodes/vn.h"
 
+struct trace_dag;
+
 const char* VN_Type_Name(VN_TYPE type);
 const char* VN_Reason_Name(REASON_SPILL_RESTORE_TYPE reason);
 const char* SPILL_Type_Name(SPILL_TYPE type);
@@ -16,7 +18,7 @@ std::string VN_Dump_Json(const VN* vn);
 void VN_Print_Json(const VN* vn);
 
 // To the information file unless a file is named.
-void SCH_Print_Scheduled_Components(const char* file_name = nullptr);
+void SCH_Print_Scheduled_Components(const trace_dag& dag, const char* file_name = nullptr);
 
 // ---- Pieces
 

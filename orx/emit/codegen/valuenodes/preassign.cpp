@@ -88,10 +88,10 @@ ME_SET likely_elements(const VN* vn) {
   return MESET_New(elements);
 }
 
-void PA_Likely_Mes() {
+void PA_Likely_Mes(const trace_dag& dag) {
   for (VN* vn : VN_table) vn->likely_mes = likely_elements(vn);
   // A value that may enter anywhere had best enter where it must leave.
-  for (VN* def : dag_roots) {
+  for (VN* def : dag.dag_roots) {
     if (!def->is(VN_DEF) || !def->likely_mes.empty()) continue;
     for (const VN* reader : def->reading)
       if (reader->is(VN_USE)) def->likely_mes = reader->likely_mes;
@@ -258,13 +258,13 @@ void PA_Assign(VN* anchor) {
 
 }  // namespace
 
-void build_value_nodes(const wind_list_state* wind) {
+void build_value_nodes(const trace_dag& dag, const wind_list_state* wind) {
   if (TSCG_trace_number == dag_debug_trace) dag_DebugTraceHook();
   RES_Reset_And_Book(wind ? wind->resources : nullptr);
   capacity = {};
 
   scoped_value valid(PA_likely_mes_valid, true);
-  PA_Likely_Mes();
-  for (VN* anchor : dag_anchor_nodes) PA_Assign(anchor);
-  MakeDef1AndUse1Nodes();
+  PA_Likely_Mes(dag);
+  for (VN* anchor : dag.dag_anchor_nodes) PA_Assign(anchor);
+  MakeDef1AndUse1Nodes(dag);
 }

@@ -43,4 +43,4 @@ struct routine_range {
   std::string end_label;
   std::string section;  // empty for the text section
 };
-extern std::vector<routine_range> routine_range_list;
+std::vector<routine_range>& VOM_Routine_Ranges();

@@ -61,7 +61,7 @@ VN* SCH_NS_CreateMemDef1ForOpenLoopInvariant(VN* source) {
   if (!source->is(VN_DEF1)) return nullptr;
   VN* def = source->operands[0];
   const dag_record* record = VN_Record(def);
-  const bool is_open_invariant = TSCG_loop_trace && record->def_count == 0 && def->locations.empty();
+  const bool is_open_invariant = TSCG_Trace().TSCG_loop_trace && record->def_count == 0 && def->locations.empty();
   if (!is_open_invariant && !VN_Has_Memory_Location_Choice(def)) return nullptr;
 
   VN* def1 = new_scheduled_def1(def);

@@ -58,7 +58,7 @@ bool BankSafeAcrossCalls(const VN* def, const VN* last) {
 
 // In a loop, a value that is never changed meets all the calls on its way round.
 const VN* last_call_crossed(const trace_dag& dag, const VN* def, const VN* reader) {
-  if (TSCG_loop_trace && VN_Record(def)->def_count == 0) return dag.dag_last_call;
+  if (TSCG_Trace().TSCG_loop_trace && VN_Record(def)->def_count == 0) return dag.dag_last_call;
   return reader ? reader->preceding_call : nullptr;
 }
 
@@ -194,7 +194,8 @@ void MatchOpenDef1Use1(const VN* def1, VN* use1) {
 void MakeExitUse1(const trace_dag& dag, VN* use) {
   VN* source = use->operands[0];
   const VN* def = VN_Record(use)->entry_def;
-  const bool goes_round = TSCG_loop_trace && def && !def->dead && def->locations.empty() && !VN_Special_Register(use);
+  const bool goes_round =
+      TSCG_Trace().TSCG_loop_trace && def && !def->dead && def->locations.empty() && !VN_Special_Register(use);
   if (!source->is(VN_DEF1) && !goes_round) {
     VN_Set_Open(add_use1(dag, use, source), true);
     return;

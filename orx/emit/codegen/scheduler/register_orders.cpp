@@ -75,8 +75,8 @@ void preassign_vector_registers() {
   for (int i = 0; i < size && orders.preassigned.size() < vreg_temps.size(); i++) {
     const LOC loc = LOC_Make_Register(REG_BANK_VECTOR, (FIRST_PREASSIGNED_VREG + i) % size);
     if (lost & LOC_Register_Bits(loc)) continue;
-    CG_assigned_registers[LOC_Bank(loc)->bank_number] |= LOC_Register_Bits(loc);
-    CG_vreg_registers |= LOC_Register_Bits(loc);
+    CG_Routine().CG_assigned_registers[LOC_Bank(loc)->bank_number] |= LOC_Register_Bits(loc);
+    CG_Routine().CG_vreg_registers |= LOC_Register_Bits(loc);
     orders.preassigned.push_back(loc);
     orders.vectors.erase(std::find(orders.vectors.begin(), orders.vectors.end(), loc));
   }
@@ -113,9 +113,9 @@ void REG_Process_Init() { build_orders(); }
 void REG_Routine_Init() {
   for (ME& bank : ME_Register_Banks()) bank.max_register_used = -1;
   build_orders();
-  CG_vreg_registers.reset();
-  REG_vregs_preassigned = !vreg_temps.empty() && vreg_temps.size() <= MAX_PREASSIGNED_VREGS;
-  if (REG_vregs_preassigned) preassign_vector_registers();
+  CG_Routine().CG_vreg_registers.reset();
+  CG_Routine().REG_vregs_preassigned = !vreg_temps.empty() && vreg_temps.size() <= MAX_PREASSIGNED_VREGS;
+  if (CG_Routine().REG_vregs_preassigned) preassign_vector_registers();
 }
 
 uint64_t REG_Usable_Registers(const ME* bank) { return orders.usable[bank->bank_number]; }

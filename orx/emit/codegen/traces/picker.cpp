@@ -12,6 +12,8 @@
 
 namespace {
 
+picked_trace current_trace;  // the trace in hand
+
 // Which of the mis of one expect is taken first; among equals, the one that has waited longest.
 enum seed_rank : int64_t { SEED_PARTIAL, SEED_LOOP_HEAD, SEED_PLAIN, SEED_JOIN };
 
@@ -62,7 +64,7 @@ bool is_mutually_most_likely(const mi* from, const mi* to, bool down) {
 }
 
 bool heuristic_accepts(const mi* from, const mi* to, bool down) {
-  switch (TS_heuristic) {
+  switch (CG_Routine().TS_heuristic) {
     case TS_MUTUAL_MOST_LIKELY: return is_mutually_most_likely(from, to, down);
     case TS_SIMPLE_MOST_LIKELY: return down ? is_likeliest_successor(from, to) : is_heaviest_predecessor(from, to);
     case TS_MUTUAL_MAX_EXPECT: return runs_most_often(to, from->succs) && runs_most_often(from, to->preds);
@@ -199,12 +201,12 @@ void accompany_lone_reach() {
 }
 
 void number_trace() {
-  TSCG_trace_length = trace_length();
-  routine_graph.ops_left -= TSCG_trace_length;
-  TSCG_trace_number++;
+  TSCG_Trace().TSCG_trace_length = trace_length();
+  MI_Routine_Graph().ops_left -= TSCG_Trace().TSCG_trace_length;
+  TSCG_Trace().TSCG_trace_number++;
   mi* previous = nullptr;
   for (mi* m : current_trace.mis) {
-    m->trace_number = TSCG_trace_number;
+    m->trace_number = TSCG_Trace().TSCG_trace_number;
     m->trace_position = previous ? previous->trace_position + 1 : 0;
     m->trace_pred = previous;
     if (previous) previous->trace_succ = m;
@@ -214,9 +216,11 @@ void number_trace() {
 
 }  // namespace
 
+picked_trace& TS_Current_Trace() { return current_trace; }
+
 void TS_Routine_Begin() {
-  TSCG_trace_number = 0;
-  TS_heuristic = P3OPT_enable_scheduling_level_switching ? P3OPT_trace_picker_heuristic : TS_BASIC_BLOCK;
+  TSCG_Trace().TSCG_trace_number = 0;
+  CG_Routine().TS_heuristic = P3OPT_enable_scheduling_level_switching ? P3OPT_trace_picker_heuristic : TS_BASIC_BLOCK;
   waiting = {};
   TS_Forget_Simulation();
 }
@@ -254,7 +258,7 @@ void TS_Add_To_Trace(mi* m, trace_direction direction) {
 mi* TS_Next(trace_direction direction, float least_probability) {
   const bool down = direction == TRACE_DOWN;
   const mi* end = trace_end(direction);
-  if (P3OPT_ts_pick_then_clause_for_trace && TS_heuristic == TS_MUTUAL_MAX_EXPECT && MI_Is_Uncompact(end))
+  if (P3OPT_ts_pick_then_clause_for_trace && CG_Routine().TS_heuristic == TS_MUTUAL_MAX_EXPECT && MI_Is_Uncompact(end))
     if (mi* clause = down ? TS_Then_Clause_Successor(end) : TS_Then_Clause_Predecessor(end)) return clause;
   return first_of(down ? end->succs : end->preds, [&](const mi* next) {
     const mi *from = down ? end : next, *to = down ? next : end;
@@ -263,7 +267,7 @@ mi* TS_Next(trace_direction direction, float least_probability) {
 }
 
 bool TS_Pick_Trace() {
-  if (routine_graph.copy_count > routine_graph.copy_limit) TS_heuristic = TS_NO_COMPENSATION;
+  if (MI_Routine_Graph().copy_count > MI_Routine_Graph().copy_limit) CG_Routine().TS_heuristic = TS_NO_COMPENSATION;
   current_trace = {};
   if (waiting.mis.empty()) return false;
   if (P3OPT_ts_pick_trace_simulate_dag)
@@ -290,13 +294,13 @@ std::string TS_Trace_Mi_Format(const mi* m) {
 }
 
 std::string TS_Trace_Format() {
-  std::string text = std::string(55, '=') + format_text("\nTrace(%d)\n", TSCG_trace_number);
+  std::string text = std::string(55, '=') + format_text("\nTrace(%d)\n", TSCG_Trace().TSCG_trace_number);
   for (const mi* m : current_trace.mis) text += TS_Trace_Mi_Format(m);
   return text;
 }
 
 std::string TS_Trace_Stats_Format() {
-  std::string text = format_text("Trace_length: %d\tOps_left: %d\n", trace_length(), routine_graph.ops_left);
+  std::string text = format_text("Trace_length: %d\tOps_left: %d\n", trace_length(), MI_Routine_Graph().ops_left);
   for (const mi* m : current_trace.mis) text += MI_Format(m) + '\n';
   return text;
 }

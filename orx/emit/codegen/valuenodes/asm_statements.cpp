@@ -33,7 +33,7 @@ LOC named_register(asm_operand_flags operand) {
 
 class operand_registers {
  public:
-  explicit operand_registers(const OPER* op) : free_(dag_general_regs) {
+  explicit operand_registers(const OPER* op) : free_(DAG_Routine_Registers().dag_general_regs) {
     for (asm_operand_flags clobber : op->asm_clobbers())
       if (clobber.kind != asm_operand_flags::no_register) LOC_SET_Remove_Location(free_, LOC_Scalar(clobber.reg));
     for (const VALUE* value : op->values()) LOC_SET_Remove_Location(free_, fixed_register(value));
@@ -82,8 +82,8 @@ LOC tied_location(const std::vector<placed_output>& outputs, const VALUE* input,
 
 // The prologue must save it if it is preserved, and no value that merely passes through the trace may be bound to it.
 void note_overwritten(LOC location) {
-  if (!LOC_Is_Callee_Saved_Scalar(location) || dag_estimating) return;
-  CG_scalar_regs_used |= LOC_Register_Bits(location);
+  if (!LOC_Is_Callee_Saved_Scalar(location) || TSCG_Trace().dag_estimating) return;
+  CG_Routine().CG_scalar_regs_used |= LOC_Register_Bits(location);
   DAG_Trace_Remove_Location(location);
 }
 

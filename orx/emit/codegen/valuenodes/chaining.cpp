@@ -68,7 +68,7 @@ void DAG_Set_Call_And_Branch_Followers(const trace_dag& dag) {
 // A thread-local address stays even if it is dead, since it is a link in the chain of calls.
 void DAG_Remove_Dead_Definitions() {
   std::vector<VN*> work;
-  for (VN* start : VN_table) {
+  for (VN* start : VN_Store().VN_table) {
     for (work = {start}; !work.empty();) {
       VN* vn = work.back();
       work.pop_back();
@@ -84,9 +84,9 @@ void dag_TraceEnd(trace_dag& dag) {
   VN_Link_Dag_Lists();
   DAG_Set_Call_And_Branch_Followers(dag);
   DAG_Finish_Ordering();
-  if (!dag_estimating) DAG_Remove_Dead_Definitions();
+  if (!TSCG_Trace().dag_estimating) DAG_Remove_Dead_Definitions();
 
-  for (VN* vn : VN_table) {
+  for (VN* vn : VN_Store().VN_table) {
     if (vn->operands.empty() && vn->constraining.empty()) dag.dag_roots.push_back(vn);
     if (vn->reading.empty() && vn->constrained.empty()) dag.dag_leaves.push_back(vn);
     if (vn->is(VN_DEF)) vn->following_call = dag.dag_first_call;
@@ -157,17 +157,17 @@ trace_dag DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const w
   entries_are_known = entry;
   if (entry) note_entry_locations(entry);
 
-  dag_trace_joined = joined;
-  dag_trace_joined_midway = false;
+  TSCG_Trace().dag_trace_joined = joined;
+  TSCG_Trace().dag_trace_joined_midway = false;
   for (trace_stat* tstat : stats) {
     dag_CreateStatVns(dag, tstat);
-    dag_trace_joined_midway |= tstat->joined && tstat != stats.front();
-    if (tstat->joined && (tstat != stats.front() || wind_down_cycles)) dag_trace_joined = true;
+    TSCG_Trace().dag_trace_joined_midway |= tstat->joined && tstat != stats.front();
+    if (tstat->joined && (tstat != stats.front() || wind_down_cycles)) TSCG_Trace().dag_trace_joined = true;
   }
 
   if (exit) {
     create_exit_uses(exit);
-  } else if (live_after && live_after != CG_Empty_Temp_Set) {
+  } else if (live_after && live_after != CG_Routine().CG_Empty_Temp_Set) {
     for (TEMP* temp : temp_table.members(live_after)) DAG_Exit_Use_Open(temp);
   } else if (entry && stats.empty()) {
     create_exit_uses(entry);

@@ -17,8 +17,8 @@
 #include "codegen/traces/boundary.h"
 #include "codegen/valuenodes/vn.h"
 
-// The DAG of one trace. Its nodes are those of VN_table; these are the lists and facts over them that the builder, the
-// preparation and the scheduler pass along.
+// The DAG of one trace. Its nodes are those of VN_Store().VN_table; these are the lists and facts over them that the
+// builder, the preparation and the scheduler pass along.
 struct trace_dag {
   // ---- What the construction leaves behind
   std::vector<VN*> dag_nodes;   // the nodes of the trace's statements, with their arguments and results, in trace order
@@ -57,7 +57,7 @@ Span<VN*> VN_Collect_Predecessors(VN* vn);
 // Gives each operation a unit and an estimated cycle, and ends with MakeDef1AndUse1Nodes.
 void build_value_nodes(const trace_dag& dag, const wind_list_state* wind);
 // Whether `likely_mes` may be read: only within build_value_nodes.
-inline bool PA_likely_mes_valid = false;
+bool PA_Likely_Mes_Valid();
 
 // Gives each VN_DEF and VN_USE a node for every place in which its value enters or leaves.
 void MakeDef1AndUse1Nodes(const trace_dag& dag);

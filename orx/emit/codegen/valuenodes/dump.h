@@ -57,6 +57,5 @@ int dag_PrintVnNumber(int number);
 // Reads node numbers from the terminal until it reads "q".
 int dag_DebugPrompt();
 
-// A place for a breakpoint: it is called when the trace with this number is about to get its units.
-inline int dag_debug_trace = -1;
+// A place for a breakpoint: it is called when the trace whose number dag_debug_trace names is about to get its units.
 void dag_DebugTraceHook();

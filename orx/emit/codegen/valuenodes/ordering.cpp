@@ -189,7 +189,7 @@ void report_conflict(const VN* vn, const VN* earlier, bool is_first) {
 // Searches backwards from the leaves, and comes to a node only when it has passed all that follow it. A path ends at
 // the first node that `vn` has to follow, because whatever lies behind that is then ordered as well.
 void DAG_Order_Memory_Reference(VN* vn) {
-  const int followed = ++VN_memo_generation, generation = ++VN_search_generation;
+  const int followed = ++VN_Store().VN_memo_generation, generation = ++VN_Store().VN_search_generation;
   for (auto [by, kind] : vn->constraining)
     if (kind == STRICTLY_AFTER) by->memo_key = followed;
 
@@ -216,7 +216,7 @@ void DAG_Order_Memory_Reference(VN* vn) {
 
 // The load may be early, since it cannot fault; what it feeds may not.
 void DAG_Pin_Dismissable_Load_Users() {
-  for (VN* load : VN_table) {
+  for (VN* load : VN_Store().VN_table) {
     if (!VN_Is_Load(load) || !may_be_dismissed(load) || !load->preceding_branch) continue;
     auto pin = [&](VN* user) {
       if (user->trace_stat) VN_Add_Constraint(user, load->preceding_branch, NOT_BEFORE);

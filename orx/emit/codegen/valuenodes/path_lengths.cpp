@@ -18,7 +18,7 @@ bool same_region(const VN* vn, const VN* successor) {
 
 // Where other code joins the trace, a follower may not complete before what it follows.
 int join_delay(const VN* vn, const VN* follower) {
-  return dag_trace_joined ? std::max(latency(vn) - latency(follower), 0) : 0;
+  return TSCG_Trace().dag_trace_joined ? std::max(latency(vn) - latency(follower), 0) : 0;
 }
 
 void compute_depth(trace_dag& dag, VN* vn) {
@@ -61,7 +61,7 @@ void order_anchors(trace_dag& dag) {
   static std::vector<std::tuple<int, int, int>> anchors, leaves;
   anchors.clear();
   leaves.clear();
-  for (const VN* vn : VN_table)
+  for (const VN* vn : VN_Store().VN_table)
     if (is_anchor(vn))
       anchors.emplace_back(vn->following_branch ? vn->following_branch->number : INT32_MAX, -vn->region_depth,
                            vn->number);
@@ -72,7 +72,7 @@ void order_anchors(trace_dag& dag) {
   if (dag.dag_entry_vn) dag.dag_anchor_nodes.push_back(dag.dag_entry_vn);
   for (auto* keys : {&anchors, &leaves}) {
     std::sort(keys->begin(), keys->end());
-    for (const auto& [region, depth, number] : *keys) dag.dag_anchor_nodes.push_back(VN_table[number]);
+    for (const auto& [region, depth, number] : *keys) dag.dag_anchor_nodes.push_back(VN_Store().VN_table[number]);
   }
 }
 
@@ -104,7 +104,7 @@ Span<VN*> VN_Collect_Predecessors(VN* vn) {
   for (auto [by, kind] : vn->constraining) add(by, kind + join_delay(by, vn));
 
   // Most leaves have none: they need no array.
-  VN** predecessors = by_path.empty() ? nullptr : static_cast<VN**>(VN_pool.allocate(by_path.size() * sizeof(VN*)));
+  VN** predecessors = by_path.empty() ? nullptr : static_cast<VN**>(VN_Pool().allocate(by_path.size() * sizeof(VN*)));
   for (size_t i = 0; i < by_path.size(); i++) predecessors[i] = by_path[i].second;
   vn->predecessors = {predecessors, by_path.size()};
   vn->predecessors_built = true;

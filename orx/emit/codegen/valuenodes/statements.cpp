@@ -21,7 +21,8 @@ LOC next_location(register_sequence& registers, const VALUE* value) {
 void add_merge_operand(const trace_dag& dag, VN* vn) {
   if (!VN_Is_Merging_Op(vn) || VN_Should_Use_Maxvl(vn)) return;
   VALUE* dest = VN_Oper(vn)->dest();
-  VN* old = TS_heuristic == TS_BASIC_BLOCK ? DAG_Value_Producer(dest) : DAG_Value_Producer_If_Live(dag, dest);
+  VN* old =
+      CG_Routine().TS_heuristic == TS_BASIC_BLOCK ? DAG_Value_Producer(dest) : DAG_Value_Producer_If_Live(dag, dest);
   if (old) VN_Add_Operand(vn, old);
 }
 
@@ -81,12 +82,12 @@ void dag_CreateEntryVn(trace_dag& dag, trace_stat* tstat) {
     dag_record* record = DAG_Record_Of_Value(value);
     LIST_Push(record->entry_locations, next_location(registers, value), P3MEM_Scheduler_Pool);
     LIST_Push(record->entry_ready_cycles, 0, P3MEM_Scheduler_Pool);
-    if (P2OPT_init_stack && !dag_estimating) CG_parameter_values.push_back(value);
+    if (P2OPT_init_stack && !TSCG_Trace().dag_estimating) CG_Routine().CG_parameter_values.push_back(value);
   }
 
   // The unwinder, and a long jump, come back with other contents in these.
   if (PHASE2_routine_has_landing_pads || PHASE2_routine_no_optimize)
-    for (int reg = REG_FIRST_PRESERVED; reg < VOM_Preserved_End(); reg++) CG_scalar_regs_used.set(reg);
+    for (int reg = REG_FIRST_PRESERVED; reg < VOM_Preserved_End(); reg++) CG_Routine().CG_scalar_regs_used.set(reg);
 }
 
 void dag_CreateReturnVn(trace_dag& dag, trace_stat* tstat) {

@@ -51,7 +51,10 @@ struct cg_routine_state {
   bool REG_vregs_preassigned = false;
 };
 // The routine in hand, from the first trace to the end of its listing.
-cg_routine_state& CG_Routine();
+inline cg_routine_state& CG_Routine() {
+  static cg_routine_state routine;
+  return routine;
+}
 
 // ---- The trace. Its records come from P3MEM_Scheduler_Pool, which is rewound before the next one.
 
@@ -70,7 +73,10 @@ struct tscg_trace_state {
   bool dag_estimating = false;
 };
 // The picker numbers the traces, and each unit of the scheduler reads what the trace in hand is.
-tscg_trace_state& TSCG_Trace();
+inline tscg_trace_state& TSCG_Trace() {
+  static tscg_trace_state trace;
+  return trace;
+}
 
 // The list scheduler's clock. The trace start sets the cycle being filled to 0, and schedule_trace the rest; the
 // schedule record keeps what it was at the end.
@@ -83,4 +89,7 @@ struct sch_cycle_state {
 };
 // The scheduler's, from the start of the trace in hand to the start of the next. What comes after the schedule reads
 // the copy in its record.
-sch_cycle_state& SCH_Cycles();
+inline sch_cycle_state& SCH_Cycles() {
+  static sch_cycle_state clock;
+  return clock;
+}

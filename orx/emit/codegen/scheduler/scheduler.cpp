@@ -28,7 +28,6 @@ constexpr int64_t MAX_ATTEMPTS = 2000;
 // Only while schedule_trace runs.
 const trace_dag* dag_in_hand = nullptr;
 // From the start of one trace to the start of the next.
-sch_cycle_state trace_clock;
 SCH_STATS stats;
 
 struct loop_state {
@@ -64,7 +63,7 @@ int operand_ready_cycle(const VN* vn, const VN* reader) {
 int SCH_Constraint_Ready_Cycle(const VN* vn, const VN* follower, int kind) {
   const bool transfers = VN_Has_Property(vn, OPER_PROP_TRANSFER) || VN_Is_Call_Like(vn);
   const int start =
-      (transfers && kind == STRICTLY_AFTER) || vn->is(VN_ASM) ? vn->register_cycle : trace_clock.SCH_current_cycle;
+      (transfers && kind == STRICTLY_AFTER) || vn->is(VN_ASM) ? vn->register_cycle : SCH_Cycles().SCH_current_cycle;
   return std::max(start + kind, completion_order_cycle(vn, follower));
 }
 
@@ -112,8 +111,9 @@ void SCH_Release_Off_Live(const VN* branch) {
 void report_attempt(const VN* vn) {
   if (P3OPT_cg_scheduler_chase_level > 0)
     fprintf(info_output_file, "<<< #VN%d(%s)...%d cycle\n", vn->number, vn->me ? vn->me->name : "--",
-            trace_clock.SCH_current_cycle);
-  if (vn->number != watched_vn || (watched_cycle != NO_CYCLE && watched_cycle != trace_clock.SCH_current_cycle)) return;
+            SCH_Cycles().SCH_current_cycle);
+  if (vn->number != watched_vn || (watched_cycle != NO_CYCLE && watched_cycle != SCH_Cycles().SCH_current_cycle))
+    return;
   const VN* occupant = LOC_Occupant(LOC_va0);
   if (!occupant) {
     fputs("   @@@ LOC_va0 occupant not found @@@\n", info_output_file);
@@ -179,8 +179,8 @@ void try_best_node() {
 
 void advance_to(int cycle) {
   cycle = MEMBANK_Next_Cycle(cycle);
-  if (cycle <= trace_clock.SCH_current_cycle) return;
-  trace_clock.SCH_current_cycle = cycle;
+  if (cycle <= SCH_Cycles().SCH_current_cycle) return;
+  SCH_Cycles().SCH_current_cycle = cycle;
   SCH_Advance_Cycle();
   SCH_Memory_Order_Cycle();
   if (loop.open_branch && loop.open_branch->register_cycle <= cycle)
@@ -189,20 +189,20 @@ void advance_to(int cycle) {
 
 void empty_the_queues() {
   while (SCH_Enqueued_Count() > 0 || MEMBANK_Release_Deferred() != LAST_CYCLE) {
-    const int next = trace_clock.SCH_current_cycle < loop.first_open_cycle ? loop.first_open_cycle : SCH_Next_Cycle();
-    if (next != trace_clock.SCH_current_cycle && next != LAST_CYCLE)
+    const int next = SCH_Cycles().SCH_current_cycle < loop.first_open_cycle ? loop.first_open_cycle : SCH_Next_Cycle();
+    if (next != SCH_Cycles().SCH_current_cycle && next != LAST_CYCLE)
       advance_to(next);
-    else if (next == trace_clock.SCH_current_cycle || MEMBANK_Release_Deferred() == LAST_CYCLE)
+    else if (next == SCH_Cycles().SCH_current_cycle || MEMBANK_Release_Deferred() == LAST_CYCLE)
       try_best_node();
   }
 }
 
 void take_over_from_above(const wind_list_state* wind) {
   const resource_request* running = wind ? wind->resources : nullptr;
-  trace_clock.SCH_last_issue_cycle = NO_CYCLE;
-  trace_clock.SCH_last_call_cycle = BEFORE_TRACE;
-  trace_clock.SCH_trace_end_cycle = running ? RES_Get_Length(running) : NO_CYCLE;
-  trace_clock.SCH_igoto_ready_cycle = running ? RES_Get_Length(running) : BEFORE_TRACE;
+  SCH_Cycles().SCH_last_issue_cycle = NO_CYCLE;
+  SCH_Cycles().SCH_last_call_cycle = BEFORE_TRACE;
+  SCH_Cycles().SCH_trace_end_cycle = running ? RES_Get_Length(running) : NO_CYCLE;
+  SCH_Cycles().SCH_igoto_ready_cycle = running ? RES_Get_Length(running) : BEFORE_TRACE;
   MEMBANK_Trace_Begin(wind ? wind->bank_disamb : nullptr);
   RES_Reset_And_Book(running);
   if (!wind) return;
@@ -211,8 +211,6 @@ void take_over_from_above(const wind_list_state* wind) {
 }
 
 }  // namespace
-
-sch_cycle_state& SCH_Cycles() { return trace_clock; }
 
 SCH_STATS& SCH_Stats() { return stats; }
 
@@ -223,20 +221,20 @@ const trace_dag& SCH_Dag() {
 
 void SCH_Mark_Scheduled(VN* vn, int register_offset, int final_offset) {
   if (P3OPT_cg_scheduler_chase_level > 0)
-    fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, trace_clock.SCH_current_cycle);
+    fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, SCH_Cycles().SCH_current_cycle);
   SCH_Remove_From_Queue(vn);
   vn->scheduled = true;
-  vn->scheduled_cycle = trace_clock.SCH_current_cycle;
-  vn->register_cycle = trace_clock.SCH_current_cycle + register_offset;
-  vn->final_cycle = trace_clock.SCH_current_cycle + final_offset;
+  vn->scheduled_cycle = SCH_Cycles().SCH_current_cycle;
+  vn->register_cycle = SCH_Cycles().SCH_current_cycle + register_offset;
+  vn->final_cycle = SCH_Cycles().SCH_current_cycle + final_offset;
 
   SCH_Note_Vl_User(vn);
   SCH_Release_Successors(vn);
   SCH_Note_Issue(vn);
   SCH_Memory_Order_Note_Scheduled(vn);
   if (!vn->is(VN_DEF1)) {
-    trace_clock.SCH_last_issue_cycle = trace_clock.SCH_current_cycle;
-    trace_clock.SCH_trace_end_cycle = std::max(trace_clock.SCH_trace_end_cycle, vn->final_cycle);
+    SCH_Cycles().SCH_last_issue_cycle = SCH_Cycles().SCH_current_cycle;
+    SCH_Cycles().SCH_trace_end_cycle = std::max(SCH_Cycles().SCH_trace_end_cycle, vn->final_cycle);
     VN_Retire_Operands(vn);
   }
   if (vn->readers_left == 0) VN_Release_Location(vn);
@@ -252,7 +250,7 @@ void SCH_Commit_Scheduled(VN* vn, int register_offset, int final_offset) {
 }
 
 void SCH_Issue_Alone(const VN* vn) {
-  loop.first_open_cycle = std::max(vn->register_cycle, trace_clock.SCH_current_cycle + 1);
+  loop.first_open_cycle = std::max(vn->register_cycle, SCH_Cycles().SCH_current_cycle + 1);
 }
 
 void SCH_Retry_At(VN* vn, int cycle) {
@@ -261,9 +259,9 @@ void SCH_Retry_At(VN* vn, int cycle) {
 }
 
 bool SCH_Book_Or_Defer(VN* vn, const resource_request* request, int* failures) {
-  if (RES_Book(request, trace_clock.SCH_current_cycle)) return true;
+  if (RES_Book(request, SCH_Cycles().SCH_current_cycle)) return true;
   if (failures) ++*failures;
-  const int next = trace_clock.SCH_current_cycle + 1;
+  const int next = SCH_Cycles().SCH_current_cycle + 1;
   SCH_Retry_At(vn, P3OPT_vox_compiler_performance ? RES_Find_Start_Cycle(request, next) : next);
   return false;
 }
@@ -276,7 +274,7 @@ void SCH_Wait_For(VN* vn, VN* by, int kind) {
 
 void SCH_Reconsider(VN* vn) {
   if (vn->scheduled) return;
-  int cycle = trace_clock.SCH_current_cycle;
+  int cycle = SCH_Cycles().SCH_current_cycle;
   vn->predecessors_left = 0;
   for (const VN* operand : vn->operands) {
     vn->predecessors_left += !operand->scheduled;
@@ -291,7 +289,7 @@ void SCH_Process_Init() { REG_Process_Init(); }
 void SCH_Routine_Init() { REG_Routine_Init(); }
 
 void SCH_Trace_Init() {
-  trace_clock.SCH_current_cycle = 0;
+  SCH_Cycles().SCH_current_cycle = 0;
   loop = {};
   stats = {};
   SCH_Queues_Reset();
@@ -314,7 +312,7 @@ const sch_cycle_state& schedule_trace(const trace_dag& dag, const wind_list_stat
 
   if (loop.must_end) {
     loop.is_ending = true;
-    SCH_Enqueue_Vn(loop.must_end, trace_clock.SCH_trace_end_cycle + 1);
+    SCH_Enqueue_Vn(loop.must_end, SCH_Cycles().SCH_trace_end_cycle + 1);
     empty_the_queues();
   }
 
@@ -323,14 +321,14 @@ const sch_cycle_state& schedule_trace(const trace_dag& dag, const wind_list_stat
     require(vn->scheduled, "A value node has not been scheduled.");
     if (P3OPT_vreg_debug && VN_Is_Vreg_Value(vn)) VN_Print_Json(vn);
   }
-  return trace_clock;
+  return SCH_Cycles();
 }
 
 void SCH_Print_Stats() {
   if (!P3OPT_cg_collect_statistics) return;
   const SCH_STATS& s = stats;
   fprintf(info_output_file, "Trace(%d): length=%d cycle=%d\n", TSCG_Trace().TSCG_trace_number,
-          TSCG_Trace().TSCG_trace_length, trace_clock.SCH_trace_end_cycle);
+          TSCG_Trace().TSCG_trace_length, SCH_Cycles().SCH_trace_end_cycle);
   fprintf(info_output_file, "Sch op successes %dfailures: bd %d fu %d cg %d call %d rw %d reg %d ns %d if %d pair %d\n",
           s.op_successes, s.op_fail_bd, s.op_fail_fu, s.op_fail_cg, s.op_fail_call, s.op_fail_rw, s.op_fail_reg,
           s.op_fail_ns, s.op_fail_if, s.op_fail_pair);

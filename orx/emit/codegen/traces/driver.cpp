@@ -21,9 +21,6 @@
 
 namespace {
 
-cg_routine_state routine_in_hand;
-tscg_trace_state trace_in_hand;
-
 // ---- The routine
 
 // An edge needs an mi to end at, also where it leads to nothing but empty blocks.
@@ -172,10 +169,6 @@ void TSCG_Remove_Empty_Mis() {
 }
 
 }  // namespace
-
-cg_routine_state& CG_Routine() { return routine_in_hand; }
-
-tscg_trace_state& TSCG_Trace() { return trace_in_hand; }
 
 void cg_process_init() {
   Machine_Model_Select(std::min<int>(GLOB_machine_type, 1), GLOB_machine_clusters);

@@ -15,19 +15,13 @@ struct {
   int location = 0, open = 0;
 } trace_records;
 
-vn_store store;
-
 }  // namespace
-
-vn_store& VN_Store() { return store; }
-
-pool_record& VN_Pool() { return store.VN_pool; }
 
 void VN_Routine_Init() { pool_init(VN_Pool(), NODE_CHUNK_BYTES); }
 
 void VN_Routine_Fini() {
   DAG_Routine_Fini();
-  store.VN_table = {};
+  VN_Store().VN_table = {};
   pool_release(VN_Pool());
   pool_release(P3MEM_Vn_Table_Pool);
 }
@@ -35,8 +29,8 @@ void VN_Routine_Fini() {
 void VN_Trace_Init() {
   pool_rewind(VN_Pool());
   pool_rewind(P3MEM_Vn_Table_Pool);
-  slot_table_init(store.VN_table, INITIAL_TABLE_SLOTS, P3MEM_Vn_Table_Pool);
-  store.VN_search_generation = store.VN_memo_generation = store.VN_reach_generation = 0;
+  slot_table_init(VN_Store().VN_table, INITIAL_TABLE_SLOTS, P3MEM_Vn_Table_Pool);
+  VN_Store().VN_search_generation = VN_Store().VN_memo_generation = VN_Store().VN_reach_generation = 0;
 }
 
 VN* VN_Allocate(VN_TYPE type, int operand_capacity) {
@@ -44,7 +38,7 @@ VN* VN_Allocate(VN_TYPE type, int operand_capacity) {
   vn->type = type;
   vn->trace = TSCG_Trace().TSCG_trace_number;
   vn->operands.reserve(operand_capacity);
-  vn->number = slot_table_add(store.VN_table, vn);
+  vn->number = slot_table_add(VN_Store().VN_table, vn);
   return vn;
 }
 

@@ -43,7 +43,7 @@ enum SPILL_TYPE : int32_t {
 };
 
 // Holds the nodes and their lists: the VN_pool of VN_Store().
-pool_record& VN_Pool();
+inline pool_record& VN_Pool();
 
 // The kind of an ordering edge is the least distance in cycles.
 constexpr int NOT_BEFORE = 0;
@@ -197,7 +197,11 @@ struct vn_store {
   int CG_mark = 0;               // for bank_marks
   int CG_memo_generation = 0;    // for cg_memo_stamp
 };
-vn_store& VN_Store();
+inline vn_store& VN_Store() {
+  static vn_store store;
+  return store;
+}
+inline pool_record& VN_Pool() { return VN_Store().VN_pool; }
 
 void VN_Routine_Init();
 void VN_Routine_Fini();

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <functional>
+#include <vector>
 
 #include "codegen/state.h"
 #include "codegen/traces/boundary.h"
@@ -17,12 +18,39 @@ picked_trace current_trace;  // the trace in hand
 // Which of the mis of one expect is taken first; among equals, the one that has waited longest.
 enum seed_rank : int64_t { SEED_PARTIAL, SEED_LOOP_HEAD, SEED_PLAIN, SEED_JOIN };
 
+// The low bits of a seed order number the insertions, so that no two entries share a key.
+constexpr int ARRIVAL_BITS = 32;
+constexpr int64_t ARRIVAL_MASK = (int64_t(1) << ARRIVAL_BITS) - 1;
+
+using waiting_key_type = std::pair<float, int64_t>;
+
+struct waiting_entry {
+  waiting_key_type key;
+  mi* m;
+  bool operator>(const waiting_entry& other) const { return key > other.key; }
+};
+
+// A heap with the least key on top, which is the mi to take first. An mi that is removed stays inside until it comes
+// to the top, only marked as gone: a search tree would allocate a node for each insertion.
 struct {
-  std::map<std::pair<float, int64_t>, mi*> mis;
+  std::vector<waiting_entry> heap;
+  std::vector<bool> waits;     // by arrival
+  std::vector<float> expects;  // by arrival, as they were inserted
+  int count = 0;               // of the arrivals that still wait
   int arrivals = 0;
 } waiting;
 
-std::pair<float, int64_t> waiting_key(const mi* m) { return {-m->expect, m->seed_order}; }
+waiting_key_type waiting_key(const mi* m) { return {-m->expect, m->seed_order}; }
+
+int arrival_of(int64_t seed_order) { return int(seed_order & ARRIVAL_MASK); }
+
+mi* first_waiting() {
+  while (!waiting.waits[arrival_of(waiting.heap.front().key.second)]) {
+    std::pop_heap(waiting.heap.begin(), waiting.heap.end(), std::greater<>());
+    waiting.heap.pop_back();
+  }
+  return waiting.heap.front().m;
+}
 
 int trace_length() { return current_trace.mis.size(); }
 mi* trace_end(trace_direction direction) {
@@ -230,14 +258,25 @@ void EXPECT_BUCKET_Insert(mi* m) {
                          : MI_Is_Loop_Head(m) ? SEED_LOOP_HEAD
                          : MI_Is_Join(m)      ? SEED_JOIN
                                               : SEED_PLAIN;
-  m->seed_order = rank << 32 | waiting.arrivals++;
-  waiting.mis[waiting_key(m)] = m;
+  m->seed_order = int64_t(rank) << ARRIVAL_BITS | waiting.arrivals++;
+  waiting.heap.push_back({waiting_key(m), m});
+  std::push_heap(waiting.heap.begin(), waiting.heap.end(), std::greater<>());
+  waiting.waits.push_back(true);
+  waiting.expects.push_back(m->expect);
+  waiting.count++;
 }
 
-void EXPECT_BUCKET_Remove(mi* m) { require(waiting.mis.erase(waiting_key(m)), "An mi is put on a second trace."); }
+void EXPECT_BUCKET_Remove(mi* m) {
+  const int arrival = arrival_of(m->seed_order);
+  const bool waits = m->seed_order >= 0 && arrival < waiting.arrivals && waiting.waits[arrival] &&
+                     waiting.expects[arrival] == m->expect;
+  require(waits, "An mi is put on a second trace.");
+  waiting.waits[arrival] = false;
+  waiting.count--;
+}
 
 mi* TS_Choose_Seed() {
-  mi* seed = waiting.mis.begin()->second;
+  mi* seed = first_waiting();
   if (!P3OPT_ts_pick_trace_simulate_dag) return seed;
   if (!MI_Is_Join(seed))
     if (mi* split = first_of(seed->preds, [](const mi* m) { return MI_Is_Uncompact(m) && MI_Is_Split(m); }))
@@ -269,7 +308,7 @@ mi* TS_Next(trace_direction direction, float least_probability) {
 bool TS_Pick_Trace() {
   if (MI_Routine_Graph().copy_count > MI_Routine_Graph().copy_limit) CG_Routine().TS_heuristic = TS_NO_COMPENSATION;
   current_trace = {};
-  if (waiting.mis.empty()) return false;
+  if (waiting.count == 0) return false;
   if (P3OPT_ts_pick_trace_simulate_dag)
     TS_Pick_Simulated();
   else

@@ -87,29 +87,29 @@ void set_text(die_record* die, int slot, const std::string& text) {
 // The unit's code ends at one label; each routine's length is its end label less its start label. A unit whose
 // routines do not all lie in the text section has no one range, and says nothing of its code's place.
 void close_routine_ranges() {
-  if (routine_range_list.empty()) return;
+  if (VOM_Routine_Ranges().empty()) return;
   bool in_text = true;
-  for (size_t i = 1; i < routine_range_list.size(); ++i) {
-    routine_range& range = routine_range_list[i];
+  for (size_t i = 1; i < VOM_Routine_Ranges().size(); ++i) {
+    routine_range& range = VOM_Routine_Ranges()[i];
     range.end_label = range.end_label + "-" + range.begin_label;
     in_text = in_text && range.section.empty();
   }
-  routine_range_list[0].end_label.clear();
+  VOM_Routine_Ranges()[0].end_label.clear();
   if (!in_text) return;
   VOM_Text_Section();
   VOM_Local_Label(unit_end_label);
-  routine_range_list[0].end_label = std::string(unit_end_label) + "-" + routine_range_list[0].begin_label;
+  VOM_Routine_Ranges()[0].end_label = std::string(unit_end_label) + "-" + VOM_Routine_Ranges()[0].begin_label;
 }
 
 // Gives each routine definition of the unit its code range; a definition without code in this unit is not written.
 void assign_routine_ranges(die_record* root) {
-  if (routine_range_list.empty()) return;
+  if (VOM_Routine_Ranges().empty()) return;
   for (die_record* die = root->first_child; die; die = die->next_sibling) {
     if (die->tag != DW_TAG_subprogram || is_pure_declaration(die)) continue;
     const int name_slot = dwarf_has_attribute(die, slot_linkage_name) ? slot_linkage_name : slot_name;
     const char* name = dwarf_attribute_string(die, name_slot);
-    for (size_t i = 1; i < routine_range_list.size(); ++i) {
-      const routine_range& range = routine_range_list[i];
+    for (size_t i = 1; i < VOM_Routine_Ranges().size(); ++i) {
+      const routine_range& range = VOM_Routine_Ranges()[i];
       if (!name || range.name != name) continue;
       set_text(die, slot_low_pc, range.begin_label);
       set_text(die, slot_high_pc, range.end_label);
@@ -152,9 +152,9 @@ void dwarf_assign_abbrev(die_record* die, const std::string& key) {
 
 void dwarf_size_die(die_record* die) {
   die->info_offset = output.unit_size + unit_length_bytes - 1;
-  if (die->tag == DW_TAG_compile_unit && !routine_range_list.empty() && !routine_range_list[0].end_label.empty()) {
-    set_text(die, slot_low_pc, routine_range_list[0].begin_label);
-    set_text(die, slot_high_pc, routine_range_list[0].end_label);
+  if (die->tag == DW_TAG_compile_unit && !VOM_Routine_Ranges().empty() && !VOM_Routine_Ranges()[0].end_label.empty()) {
+    set_text(die, slot_low_pc, VOM_Routine_Ranges()[0].begin_label);
+    set_text(die, slot_high_pc, VOM_Routine_Ranges()[0].end_label);
   }
   // Equal keys mean an equal children flag and equal lists of attributes and forms.
   std::string key(1, die->first_child ? '1' : '0');
@@ -285,7 +285,7 @@ void dwarf_write_sections(dwarf_unit_header* header) {
 
   write_debug_strings();
   output = Output{};
-  routine_range_list.clear();
+  VOM_Routine_Ranges().clear();
 }
 
 bool dwarf_die_is_written(const die_record* die) {

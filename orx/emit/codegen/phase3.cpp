@@ -83,7 +83,7 @@ void PHASE3_Process_End() {
 }
 
 void PHASE3_Module_Begin() {
-  routine_range_list.clear();
+  VOM_Routine_Ranges().clear();
   if (schedules_traces()) MOP_Module_Begin();
 }
 

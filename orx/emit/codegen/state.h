@@ -18,20 +18,6 @@ constexpr int LAST_CYCLE = INT32_MAX;
 
 // ---- The routine. Its records come from P3MEM_Work_Pool.
 
-inline TS_PICKER TS_heuristic = TS_BASIC_BLOCK;
-inline bit_set* CG_Empty_Temp_Set = nullptr;
-
-// Whether none of its statements is a call. Settled before the first trace, as its entry and its returns must agree.
-inline bool routine_is_leaf = false;
-
-// The scalar registers that its code writes; the prologue saves the preserved ones among them.
-inline std::bitset<64> CG_scalar_regs_used;
-// For the listing: the registers that were assigned, by bank number.
-inline std::bitset<64> CG_assigned_registers[ME_BANK_COUNT];
-// For the listing too: the vector registers of its `vreg` temps, and its operations as they were written.
-inline std::bitset<64> CG_vreg_registers;
-inline std::vector<const MOP*> CG_emitted_mops;
-
 // In bytes, once the frame is laid out.
 struct frame_layout {
   uint64_t total = 0;
@@ -41,26 +27,69 @@ struct frame_layout {
   uint64_t user_data = 0;
   uint64_t others = 0;  // padding
 };
-inline frame_layout frame_sizes;
 
-// Its parameters, kept only for filling the stack.
-inline std::vector<VALUE*> CG_parameter_values;
+struct cg_routine_state {
+  TS_PICKER TS_heuristic = TS_BASIC_BLOCK;
+  bit_set* CG_Empty_Temp_Set = nullptr;
+
+  // Whether none of its statements is a call. Settled before the first trace, as its entry and its returns must agree.
+  bool routine_is_leaf = false;
+
+  // The scalar registers that its code writes; the prologue saves the preserved ones among them.
+  std::bitset<64> CG_scalar_regs_used;
+  // For the listing: the registers that were assigned, by bank number.
+  std::bitset<64> CG_assigned_registers[ME_BANK_COUNT];
+  // For the listing too: the vector registers of its `vreg` temps, and its operations as they were written.
+  std::bitset<64> CG_vreg_registers;
+  std::vector<const MOP*> CG_emitted_mops;
+
+  frame_layout frame_sizes;
+
+  // Its parameters, kept only for filling the stack.
+  std::vector<VALUE*> CG_parameter_values;
+  // Whether its `vreg` temps are few enough to have a vector register each.
+  bool REG_vregs_preassigned = false;
+};
+// The routine in hand, from the first trace to the end of its listing.
+inline cg_routine_state& CG_Routine() {
+  static cg_routine_state routine;
+  return routine;
+}
 
 // ---- The trace. Its records come from P3MEM_Scheduler_Pool, which is rewound before the next one.
 
-inline int TSCG_trace_number = 0;             // from 1
-inline int TSCG_trace_length = 0;             // in mis
-inline bool TSCG_loop_trace = false;          // its last mi leads back to its first
-inline bool TSCG_ends_in_back_edge = false;   // its last mi is a QLOOP_BACK_EDGE
-inline bool TSCG_has_wind_down_defs = false;  // scheduled code above it has said where the values come in
+struct tscg_trace_state {
+  int TSCG_trace_number = 0;             // from 1
+  int TSCG_trace_length = 0;             // in mis
+  bool TSCG_loop_trace = false;          // its last mi leads back to its first
+  bool TSCG_ends_in_back_edge = false;   // its last mi is a QLOOP_BACK_EDGE
+  bool TSCG_has_wind_down_defs = false;  // scheduled code above it has said where the values come in
 
-// Other code joins the trace, or the trace joins other code.
-inline bool dag_trace_joined = false;
-// It does so below the first statement.
-inline bool dag_trace_joined_midway = false;
-// The DAG is built only to judge a region, and will not be scheduled.
-inline bool dag_estimating = false;
+  // Other code joins the trace, or the trace joins other code.
+  bool dag_trace_joined = false;
+  // It does so below the first statement.
+  bool dag_trace_joined_midway = false;
+  // The DAG is built only to judge a region, and will not be scheduled.
+  bool dag_estimating = false;
+};
+// The picker numbers the traces, and each unit of the scheduler reads what the trace in hand is.
+inline tscg_trace_state& TSCG_Trace() {
+  static tscg_trace_state trace;
+  return trace;
+}
 
-inline int SCH_current_cycle = 0;            // the cycle being filled
-inline int SCH_last_issue_cycle = NO_CYCLE;  // of a node that is no definition or use
-inline int SCH_trace_end_cycle = NO_CYCLE;   // by which all such nodes have completed
+// The list scheduler's clock. The trace start sets the cycle being filled to 0, and schedule_trace the rest; the
+// schedule record keeps what it was at the end.
+struct sch_cycle_state {
+  int SCH_current_cycle = 0;            // the cycle being filled
+  int SCH_last_issue_cycle = NO_CYCLE;  // of a node that is no definition or use
+  int SCH_trace_end_cycle = NO_CYCLE;   // by which all such nodes have completed
+  int SCH_last_call_cycle = 0;
+  int SCH_igoto_ready_cycle = 0;  // an indirect jump issues only after this cycle
+};
+// The scheduler's, from the start of the trace in hand to the start of the next. What comes after the schedule reads
+// the copy in its record.
+inline sch_cycle_state& SCH_Cycles() {
+  static sch_cycle_state clock;
+  return clock;
+}

@@ -9,9 +9,9 @@
 #include "vom/directives.h"
 #include "vom/operands.h"
 
-std::vector<routine_range> routine_range_list;
-
 namespace {
+
+std::vector<routine_range> routine_range_list;
 
 constexpr int CODE_ALIGN = 16;
 constexpr int USUAL_PRESERVED_REGISTERS = 16;
@@ -39,6 +39,8 @@ void describe_frame(CFI_DIRECTIVE directive, int first = 0, int second = 0) {
 std::string prologue_end_label() { return format_text(".L_%d.EoP", PHASE2_module_routine_count); }
 
 }  // namespace
+
+std::vector<routine_range>& VOM_Routine_Ranges() { return routine_range_list; }
 
 void VOM_Begin_Routine_Text(const RDECL* routine) {
   if (routine->section)

@@ -43,7 +43,7 @@ struct routine_range {
   std::string end_label;
   std::string section;  // empty for the text section
 };
-extern std::vector<routine_range> routine_range_list;
+std::vector<routine_range>& VOM_Routine_Ranges();
 
 // The routines behind __builtin_setjmp and __builtin_longjmp, written into each module that calls them: those of the two
 // that the module's code has called.

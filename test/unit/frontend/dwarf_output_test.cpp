@@ -30,7 +30,7 @@ class DwarfOutputTest : public DwarfStoreTest {
     text(unit, slot_producer, "qxc test");
     number(unit, slot_language, language_c99);
     text(unit, slot_name, "t.c");
-    routine_range_list.clear();
+    VOM_Routine_Ranges().clear();
     file = tmpfile();
     asm_output_file = file;
     VOM_Forget_Section();
@@ -39,7 +39,7 @@ class DwarfOutputTest : public DwarfStoreTest {
   void TearDown() override {
     asm_output_file = nullptr;
     fclose(file);
-    routine_range_list.clear();
+    VOM_Routine_Ranges().clear();
     DwarfStoreTest::TearDown();
   }
 
@@ -118,8 +118,8 @@ TEST_F(DwarfOutputTest, FormsFollowTheValues) {
 }
 
 TEST_F(DwarfOutputTest, RoutinesGetTheirRangesAndLocations) {
-  routine_range_list.push_back({".L_1.0", ".L_1.0", "", ""});
-  routine_range_list.push_back({"f", ".L_1.0", ".L_1.EoE", ""});
+  VOM_Routine_Ranges().push_back({".L_1.0", ".L_1.0", "", ""});
+  VOM_Routine_Ranges().push_back({"f", ".L_1.0", ".L_1.EoE", ""});
   die_record* routine = child(unit, DW_TAG_subprogram);
   flag(routine, slot_external);
   text(routine, slot_name, "f");
@@ -152,13 +152,13 @@ TEST_F(DwarfOutputTest, RoutinesGetTheirRangesAndLocations) {
   EXPECT_TRUE(has(assembly, "\t.byte\t0x9c\t# DW_OP_call_frame_cfa\n")) << assembly;
   EXPECT_TRUE(has(assembly, "\t\t\t# DW_AT_GNU_all_call_sites\n")) << assembly;
   EXPECT_FALSE(has(assembly, "gone")) << assembly;
-  EXPECT_TRUE(routine_range_list.empty());
+  EXPECT_TRUE(VOM_Routine_Ranges().empty());
 }
 
 TEST_F(DwarfOutputTest, AUnitWhoseCodeLiesInTwoSectionsHasNoOneRange) {
-  routine_range_list.push_back({".L_1.0", ".L_1.0", "", ""});
-  routine_range_list.push_back({"f", ".L_1.0", ".L_1.EoE", ""});
-  routine_range_list.push_back({"placed", ".L_2.0", ".L_2.EoE", ".text.apart"});
+  VOM_Routine_Ranges().push_back({".L_1.0", ".L_1.0", "", ""});
+  VOM_Routine_Ranges().push_back({"f", ".L_1.0", ".L_1.EoE", ""});
+  VOM_Routine_Ranges().push_back({"placed", ".L_2.0", ".L_2.EoE", ".text.apart"});
   die_record* placed = child(unit, DW_TAG_subprogram);
   text(placed, slot_name, "placed");
 

@@ -26,7 +26,7 @@ class Dag : public RoutineTest {
     PHASE2_Reset_Routine_State();
     Machine_Model_Select(1, 1);
     SCH_Process_Init();
-    CG_scalar_regs_used.reset();
+    CG_Routine().CG_scalar_regs_used.reset();
     block = new_bblock();
     base = temp(DTYPE_P64);
   }
@@ -66,7 +66,7 @@ class Dag : public RoutineTest {
     SCH_Routine_Init();
     DAG_Routine_Values_Init();
     SPILL_Routine_Init();
-    TSCG_trace_number = 1;
+    TSCG_Trace().TSCG_trace_number = 1;
     VN_Trace_Init();
     SCH_Trace_Init();
     DAG_Trace_Init();
@@ -173,8 +173,8 @@ TEST_F(Dag, AsmOperandsAvoidClobbersAndPreservedClobbersAreSaved) {
   EXPECT_LT(chosen.index(), 21);
   EXPECT_EQ(vn->operands[0]->location, chosen);
   for (LOC lost : {chosen, LOC_Scalar(25)})
-    EXPECT_TRUE(VN_Call_Destroys(vn, lost) && CG_scalar_regs_used[lost.index()] &&
-                !REG_Location_Free_In_Set(dag_current_trace->allowed_regs, lost));
+    EXPECT_TRUE(VN_Call_Destroys(vn, lost) && CG_Routine().CG_scalar_regs_used[lost.index()] &&
+                !REG_Location_Free_In_Set(DAG_Current_Trace()->allowed_regs, lost));
   EXPECT_FALSE(VN_Call_Destroys(vn, LOC_Scalar(3)));
 }
 

@@ -66,7 +66,7 @@ class Traces : public RoutineTest {
 
     for (const mi* m : routine_mis()) EXPECT_TRUE(MI_Is_Compact(m) || m->expect > 0);
     while (TS_Pick_Trace()) continue;
-    EXPECT_EQ(routine_graph.ops_left, 0);
+    EXPECT_EQ(MI_Routine_Graph().ops_left, 0);
   }
 
   static mi* first_mi(const BBLOCK* of) {
@@ -95,8 +95,8 @@ TEST_F(Traces, TheLikelyPathOfALoopIsPickedFirst) {
   EXPECT_FLOAT_EQ(first_mi(after)->expect, 1);
 
   ASSERT_TRUE(TS_Pick_Trace());
-  EXPECT_EQ(current_trace.mis.front(), first_mi(head));
-  EXPECT_TRUE(MI_Is_Back_Edge(current_trace.mis.back()));
+  EXPECT_EQ(TS_Current_Trace().mis.front(), first_mi(head));
+  EXPECT_TRUE(MI_Is_Back_Edge(TS_Current_Trace().mis.back()));
   EXPECT_TRUE(first_mi(usual)->on_trace);
   EXPECT_FALSE(first_mi(rare)->on_trace);
 }
@@ -116,11 +116,11 @@ TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
   add_flow_edge(right, join);
   build();
   first_mi(join)->tags.push_back("there", P3MEM_Work_Pool);
-  const int ops = routine_graph.ops_left;
+  const int ops = MI_Routine_Graph().ops_left;
   TS_Hoist_Tags();
   TS_Prepare_Tagged_Joins();
 
-  EXPECT_EQ(routine_graph.ops_left, ops + 3);
+  EXPECT_EQ(MI_Routine_Graph().ops_left, ops + 3);
   EXPECT_EQ(MI_Check_Edge_Probs(), nullptr);
   const mi* target = first_mi(join)->preds.front();
   ASSERT_TRUE(MI_Is_Split_Reach(target));
@@ -141,9 +141,10 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   ASSERT_TRUE(TS_Pick_Trace());
   const std::string trace = TS_Trace_Format();
   EXPECT_EQ(trace.rfind(std::string(55, '=') + "\nTrace(1)\n", 0), 0u) << trace;
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2 + int(current_trace.mis.size()));
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2 + int(TS_Current_Trace().mis.size()));
   EXPECT_EQ(
-      TS_Trace_Stats_Format().rfind(format_text("Trace_length: %d\tOps_left: ", int(current_trace.mis.size())), 0), 0u);
+      TS_Trace_Stats_Format().rfind(format_text("Trace_length: %d\tOps_left: ", int(TS_Current_Trace().mis.size())), 0),
+      0u);
 
   MOP_Module_Begin();
   mi* origin = first_mi(after);
@@ -195,9 +196,9 @@ TEST_F(Traces, AregionsReadAsTheDumpShowsThem) {
     expected += format_text("mi(%d)", chain[i]->number) + (i % 6 ? "" : "\n    ");
   }
   chain.front()->aregion_begin = chain.back()->aregion_end = true;
-  aregion_heads = {chain.front()};
+  AREGION_Heads() = {chain.front()};
   EXPECT_EQ(AREGION_Format_All(), expected + "\n");
-  aregion_heads.clear();
+  AREGION_Heads().clear();
 }
 
 // A value shows in every cycle from the one after it is made to the last that a path off the trace reads it.

@@ -87,7 +87,7 @@ bool ASM_Restore_From_Global_Register(const VN* vn) {
   const VN* spill = vn->operands[0];
   if (!VN_Is_Vreg_Value(vn) || !VN_Is_Memory_Copy(spill) || vn->reading.empty()) return false;
   const LOC home = spill->operands[0]->location;
-  for (const VN* other : VN_table)
+  for (const VN* other : VN_Store().VN_table)
     if (other != vn && other->scheduled_cycle >= spill->scheduled_cycle &&
         other->scheduled_cycle <= vn->scheduled_cycle && (LOC_Overlap(other->location, home) || VN_Is_Call_Like(other)))
       return false;
@@ -208,8 +208,6 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   mop->value = copy.in_memory->value;
   mop->traffic_class = transfers ? TRAFFIC_VECTOR_TRANSFER : copy.traffic_class();
   MOP_Spill_Restore_Class(mop, vn);
-  if (P3OPT_list_spill_restore && VN_Value_Is_Vector_Temp(vn)) {
-    mop->note_index = asm_note_table.size();
-    asm_note_table.push_back(ASM_Spill_Reason_Text(copy.restores, vn));
-  }
+  if (P3OPT_list_spill_restore && VN_Value_Is_Vector_Temp(vn))
+    MOP_Set_Note(mop, ASM_Spill_Reason_Text(copy.restores, vn));
 }

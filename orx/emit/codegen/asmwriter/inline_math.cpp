@@ -37,6 +37,9 @@ const char inline_math_constants_text[] =
 
 namespace {
 
+// How many the routine in hand has so far.
+int inline_math_count = 0;
+
 // Saves what it overwrites, deals with NaNs and plus infinity, and sends all else to "$N".
 constexpr char ENTRY[] = R"($E:
 or %s38,0,%fp
@@ -290,6 +293,8 @@ void emit_logarithm(const std::string& prefix) {
 }
 
 }  // namespace
+
+void ASM_Inline_Routine_Begin() { inline_math_count = 0; }
 
 bool ASM_Emit_Inline_Routine(const RDECL* callee) {
   const std::string_view name = callee->name;

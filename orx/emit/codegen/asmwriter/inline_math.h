@@ -3,8 +3,8 @@
 
 struct RDECL;
 
-// How many the routine in hand has so far.
-inline int inline_math_count = 0;
+// Their labels are numbered from 0 in each routine.
+void ASM_Inline_Routine_Begin();
 
 // False, with nothing written, for any other callee. Argument and result are in %s0, as for the call.
 bool ASM_Emit_Inline_Routine(const RDECL* callee);

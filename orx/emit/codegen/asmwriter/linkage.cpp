@@ -20,10 +20,10 @@
 
 namespace {
 
-bool saves_tables() { return P3OPT_generate_pic_object || !routine_is_leaf; }
+bool saves_tables() { return P3OPT_generate_pic_object || !CG_Routine().routine_is_leaf; }
 
 void mark_used(std::initializer_list<int> registers) {
-  for (int reg : registers) CG_assigned_registers[ME_Bank(REG_BANK_SCALAR)->bank_number].set(reg);
+  for (int reg : registers) CG_Routine().CG_assigned_registers[ME_Bank(REG_BANK_SCALAR)->bank_number].set(reg);
 }
 
 // Enters operations one to a cycle; the last takes the rest of the node's cycles.
@@ -37,7 +37,7 @@ void enter_sequence(VN* vn, std::initializer_list<std::pair<MOP_KIND, std::strin
 
 void for_each_saved_register(void (*emit)(int reg)) {
   for (int reg = REG_FIRST_PRESERVED; reg < VOM_Preserved_End(); reg++)
-    if (CG_scalar_regs_used[reg] || (reg == REG_GLOBAL_FP && routine_realigns_frame())) emit(reg);
+    if (CG_Routine().CG_scalar_regs_used[reg] || (reg == REG_GLOBAL_FP && routine_realigns_frame())) emit(reg);
 }
 
 void emit_frame_allocation(uint64_t size) {

@@ -14,8 +14,10 @@
 namespace {
 
 std::string REGLIST_Hardware_Registers() {
-  const uint64_t named = CG_vreg_registers.to_ullong();
-  auto assigned = [](REG_BANK bank) { return CG_assigned_registers[ME_Bank(bank)->bank_number].to_ullong(); };
+  const uint64_t named = CG_Routine().CG_vreg_registers.to_ullong();
+  auto assigned = [](REG_BANK bank) {
+    return CG_Routine().CG_assigned_registers[ME_Bank(bank)->bank_number].to_ullong();
+  };
   return "  Hardware registers\n"
          "    Reserved                   : 10 [sl fp lr sp s12 s13 tp got plt s17]\n"
          "    Callee-saved               : 16 [s18-s33]\n"
@@ -29,16 +31,16 @@ std::string REGLIST_Hardware_Registers() {
 
 std::string REGLIST_Routine_Stack() {
   std::string text = "  Routine stack\n";
-  const int width = std::to_string(frame_sizes.total).size();
+  const int width = std::to_string(CG_Routine().frame_sizes.total).size();
   auto line = [&](const char* label, uint64_t bytes) {
     append_format(text, "%-31s: %*" PRIu64 " bytes\n", label, width, bytes);
   };
-  line("    Total size", frame_sizes.total);
-  line("      Register spill area", frame_sizes.spill_area);
-  line("      Parameter area", frame_sizes.parameter_area);
-  line("      Register save area", frame_sizes.save_area);
-  line("      User data area", frame_sizes.user_data);
-  line("      Others", frame_sizes.others);
+  line("    Total size", CG_Routine().frame_sizes.total);
+  line("      Register spill area", CG_Routine().frame_sizes.spill_area);
+  line("      Parameter area", CG_Routine().frame_sizes.parameter_area);
+  line("      Register save area", CG_Routine().frame_sizes.save_area);
+  line("      User data area", CG_Routine().frame_sizes.user_data);
+  line("      Others", CG_Routine().frame_sizes.others);
   return text;
 }
 
@@ -107,7 +109,7 @@ std::string loop_nest(const QLOOP* loop, std::map<int, loop_figures>& figures, c
 
 std::string LOOPLIST_Build() {
   std::map<int, loop_figures> figures;
-  for (const MOP* mop : CG_emitted_mops) {
+  for (const MOP* mop : CG_Routine().CG_emitted_mops) {
     const QLOOP* loop = MOP_Listing_Loop(mop);
     if (!loop) continue;
     loop_figures& own = figures[loop->header->number];
@@ -136,21 +138,21 @@ std::string REGLIST_Format_Set(uint64_t registers, const char* prefix) {
 
 std::string TSCG_Code_Generation_Listing() {
   return REGLIST_Hardware_Registers() + "\n" + REGLIST_Routine_Stack() + "\n" + REGLIST_Stack_Note +
-         (CG_emitted_mops.empty() ? "" : LOOPLIST_Build());
+         (CG_Routine().CG_emitted_mops.empty() ? "" : LOOPLIST_Build());
 }
 
 std::string MOPLIST_Spill_Restore() {
   std::string text;
-  for (const MOP* mop : CG_emitted_mops) {
+  for (const MOP* mop : CG_Routine().CG_emitted_mops) {
     text += format_text("# BBLOCK: %d\n", block_number(mop)) + MOP_Format(mop);
-    if (mop->note_index) text += asm_note_table[mop->note_index];
+    if (mop->note_index) text += MOP_Note(mop);
   }
   return text + "\n";
 }
 
 std::string MOPLIST_Blocks_And_Loops() {
   std::string text;
-  for (const MOP* mop : CG_emitted_mops) {
+  for (const MOP* mop : CG_Routine().CG_emitted_mops) {
     const QLOOP* loop = MOP_Listing_Loop(mop);
     append_format(text, "BBLOCK %d QLOOP %d\n", block_number(mop), loop ? loop->header->number : -1);
   }

@@ -86,7 +86,7 @@ std::string MEPORT_Format(const me_port* port) {
 
 std::string ME_Outputs_Format(const ME* me) {
   std::string text = "ME_outputs------------------------start\n";
-  for (const ME& other : mop_desc_table)
+  for (const ME& other : Span<const ME>(ME_Table(), ME_COUNT))
     for (const me_port* port : other.ports)
       if (lists(port->suppliers, me) || (me->type == ME_FUNCTIONAL_UNIT && lists(me->result_banks, &other)))
         text += MEPORT_Format(port);

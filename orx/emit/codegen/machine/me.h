@@ -77,17 +77,18 @@ constexpr int ME_BANK_COUNT = 3;
 constexpr int ME_CLASS_COUNT = 1;
 constexpr int ME_CLASS_CAPACITY = 1;  // nodes of a class that issue in one cycle
 
-// The banks come first. Valid once Machine_Model_Select has run.
-extern ME mop_desc_table[ME_COUNT];
+// All ME_COUNT of them, the banks first. Valid once Machine_Model_Select has run.
+ME* ME_Table();
 
-inline Span<ME> ME_Register_Banks() { return {mop_desc_table, ME_BANK_COUNT}; }
-inline ME* ME_Bank(REG_BANK kind) { return &mop_desc_table[kind - REG_BANK_SCALAR]; }
+inline Span<ME> ME_Register_Banks() { return {ME_Table(), ME_BANK_COUNT}; }
+inline ME* ME_Bank(REG_BANK kind) { return &ME_Table()[kind - REG_BANK_SCALAR]; }
 Span<ME* const> ME_Constant_Generators();
 
 // Two elements that are in no table: the unit of a node that needs none, and a destination not yet worked out.
-inline ME me_markers[2] = {{"nop"}, {"none"}};
-inline constexpr ME* ME_NOP = &me_markers[0];
-inline constexpr ME* ME_NONE = &me_markers[1];
+// They are told apart by their addresses only.
+ME* ME_Marker(int which);
+inline ME* const ME_NOP = ME_Marker(0);
+inline ME* const ME_NONE = ME_Marker(1);
 
 inline bool ME_Is_Bank(const ME* me) { return me && me->type == ME_REGISTER_BANK; }
 inline bool ME_Is_Constant_Generator(const ME* me) { return me && me->type == ME_CONSTANT_GENERATOR; }

@@ -6,6 +6,8 @@
 
 namespace {
 
+int mark_generation = 0;
+
 ME* unit_by_value(const VN* vn, OPCODE vector, OPCODE mask, OPCODE pair, OPCODE scalar) {
   if (VN_Value_Is_Vector_Temp(vn)) return OC_Find_Unit(vn, vector);
   if (VN_Value_Is_Mask(vn)) return OC_Find_Unit(vn, mask);
@@ -13,6 +15,15 @@ ME* unit_by_value(const VN* vn, OPCODE vector, OPCODE mask, OPCODE pair, OPCODE 
 }
 
 }  // namespace
+
+void ME_MARK_Begin() { ++mark_generation; }
+
+bool ME_MARK_Is_Set(const ME* me) { return me->use_stamp == mark_generation; }
+
+void ME_MARK_Set(ME* me, VN* vn) {
+  me->use_stamp = mark_generation;
+  me->holder = vn;
+}
 
 ME* OC_Find_Unit(const VN* vn, OPCODE opcode) {
   for (ME* unit : OC_Units(opcode))

@@ -18,12 +18,7 @@ ME* VN_Restore_Address_Me(const VN* restore, const ME* unit);
 
 // ---- A node remembered with an element, for the length of one search. Searches must not overlap.
 
-inline int ME_mark_generation = 0;
-
-inline void ME_MARK_Begin() { ++ME_mark_generation; }
-inline bool ME_MARK_Is_Set(const ME* me) { return me->use_stamp == ME_mark_generation; }
+void ME_MARK_Begin();
+bool ME_MARK_Is_Set(const ME* me);
 inline VN* ME_MARK_Get(const ME* me) { return me->holder; }
-inline void ME_MARK_Set(ME* me, VN* vn) {
-  me->use_stamp = ME_mark_generation;
-  me->holder = vn;
-}
+void ME_MARK_Set(ME* me, VN* vn);

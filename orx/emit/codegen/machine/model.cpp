@@ -14,9 +14,10 @@
 #include "util/fatal.h"
 #include "vom/operands.h"
 
-ME mop_desc_table[ME_COUNT];
-
 namespace {
+
+ME mop_desc_table[ME_COUNT];
+ME markers[2] = {{"nop"}, {"none"}};
 
 enum element_id {
 #define BANK(id, ...) ME_##id,
@@ -234,6 +235,10 @@ void build_model() {
 }
 
 }  // namespace
+
+ME* ME_Table() { return mop_desc_table; }
+
+ME* ME_Marker(int which) { return &markers[which]; }
 
 // There is one description; later types of machine run its code too.
 void Machine_Model_Select(int /*machine_type*/, int clusters) {

@@ -6,10 +6,12 @@
 #include "codegen/valuenodes/dag_record.h"
 #include "il/flow_graph.h"
 
+namespace {
+
+// Of the routine in hand.
 std::vector<std::string> asm_text_table;
 std::vector<std::string> asm_note_table;
-
-namespace {
+MOP markers[2];
 
 pool_record mop_pool;
 
@@ -38,7 +40,7 @@ void MOP_Routine_Begin() {
   pool_rewind(mop_pool);
   asm_text_table.assign(1, {});
   asm_note_table.assign(1, {});
-  inline_math_count = 0;
+  ASM_Inline_Routine_Begin();
 }
 
 MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string text) {
@@ -48,7 +50,16 @@ MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string text) {
   return mop;
 }
 
+MOP* MOP_Marker(int which) { return &markers[which]; }
+
 const std::string& MOP_Text(const MOP* mop) { return asm_text_table[mop->text_index]; }
+
+void MOP_Set_Note(MOP* mop, std::string note) {
+  mop->note_index = asm_note_table.size();
+  asm_note_table.push_back(std::move(note));
+}
+
+const std::string& MOP_Note(const MOP* mop) { return asm_note_table[mop->note_index]; }
 
 std::string MOP_Text_With_Label(const MOP* mop, const std::string& label) { return MOP_Text(mop) + "." + label + "\n"; }
 

@@ -58,7 +58,7 @@ struct MOP {
   OPCODE opcode = OC_NULL;
   bool dismissable = false;
   bool branch_hint = false;
-  int text_index = 0;  // in asm_text_table
+  int text_index = 0;  // in the routine's table of texts
   int last_cycle = 0;
 
   // For the listings.
@@ -66,22 +66,18 @@ struct MOP {
   bool is_restore = false;
   VALUE* value = nullptr;     // what a spill or restore moves
   STAT* emit_stat = nullptr;  // the statement in force when it was written
-  int note_index = 0;         // in asm_note_table
+  int note_index = 0;         // in the routine's table of notes
   MOP_SPILL_REASON spill_reason = SPILL_FOR_OTHER;
   MOP_TRAFFIC_CLASS traffic_class = TRAFFIC_NONE;
 };
 
 // An empty slot of a cycle, and one that is held by an operation from an earlier cycle. Neither is written.
-inline MOP mop_markers[2];
-inline constexpr MOP* nop_mop = &mop_markers[0];
-inline constexpr MOP* hard_nop_mop = &mop_markers[1];
+MOP* MOP_Marker(int which);
+inline MOP* const nop_mop = MOP_Marker(0);
+inline MOP* const hard_nop_mop = MOP_Marker(1);
 
 inline bool MOP_Is_Nop(const MOP* mop) { return mop == nop_mop || mop == hard_nop_mop; }
 inline bool MOP_Is_If(const MOP* mop) { return mop->kind == MOP_IF; }
-
-// Of the routine in hand.
-extern std::vector<std::string> asm_text_table;
-extern std::vector<std::string> asm_note_table;
 
 void MOP_Module_Begin();
 void MOP_Module_End();
@@ -91,6 +87,9 @@ void MOP_Routine_Begin();
 MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string text);
 
 const std::string& MOP_Text(const MOP* mop);
+// A note for the listing, which the operation then names.
+void MOP_Set_Note(MOP* mop, std::string note);
+const std::string& MOP_Note(const MOP* mop);
 std::string MOP_Text_With_Label(const MOP* mop, const std::string& label);
 std::string MOP_Format(const MOP* mop);
 bool MOP_Should_Emit(const MOP* mop);

@@ -237,12 +237,12 @@ std::string RES_Request_Dump(const resource_request* request) {
 }
 
 bool RES_Book_Traced(int cycle, const resource_request* request, const VN* vn, const char* path, int line) {
-  if (cycle == 0 && std::exchange(state.traced_trace, TSCG_trace_number) != TSCG_trace_number)
+  if (cycle == 0 && std::exchange(state.traced_trace, TSCG_Trace().TSCG_trace_number) != TSCG_Trace().TSCG_trace_number)
     fprintf(info_output_file,
             "\n\nTrace Number(%d) Resource Request Information:\n"
             "0         10        20        30        40        50        60        70        80\n"
             "+---------+---------+---------+---------+---------+---------+---------+---------+\n",
-            TSCG_trace_number);
+            TSCG_Trace().TSCG_trace_number);
   fprintf(info_output_file, "%*s", cycle, "");
 
   int at = cycle;

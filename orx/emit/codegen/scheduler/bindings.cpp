@@ -11,11 +11,11 @@
 
 namespace {
 
-const LOC_SET& DAG_Candidate_Registers(const VN* vn) {
-  dag_candidate_regs = dag_general_regs;
+LOC_SET DAG_Candidate_Registers(const VN* vn) {
+  LOC_SET candidates = DAG_Routine_Registers().dag_general_regs;
   for (const dag_trace_record* trace : DELAYED_Find(LOC_Binding(vn->location))->traces)
-    dag_candidate_regs &= trace->allowed_regs;
-  return dag_candidate_regs;
+    candidates &= trace->allowed_regs;
+  return candidates;
 }
 
 void bind(VN* vn, LOC location) {
@@ -25,7 +25,7 @@ void bind(VN* vn, LOC location) {
 
 // Best one that nothing in this trace holds or wants, and that the prologue need not save.
 LOC DAG_Bank_Register(const VN* vn) {
-  const LOC_SET& allowed = DAG_Candidate_Registers(vn);
+  const LOC_SET allowed = DAG_Candidate_Registers(vn);
   const LOC own = VN_Is_Vreg_Value(vn) ? REG_Preassigned_Entry_Of_Value(vn->value) : LOC_NULL;
   if (own && REG_Location_Free_In_Set(allowed, own)) return own;
 

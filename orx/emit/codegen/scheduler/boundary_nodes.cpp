@@ -48,7 +48,7 @@ VN* home_occupant(const VN* vn) {
 // One more place in which a value is from the start.
 VN* new_scheduled_def1(VN* def) {
   VN* def1 = splice_new_reading_vn(def, VN_DEF1);
-  def1->following_call = dag_first_call;
+  def1->following_call = SCH_Dag().dag_first_call;
   def1->predecessors_left = 0;
   def1->scheduled = true;
   def->readers_left--;
@@ -61,7 +61,7 @@ VN* SCH_NS_CreateMemDef1ForOpenLoopInvariant(VN* source) {
   if (!source->is(VN_DEF1)) return nullptr;
   VN* def = source->operands[0];
   const dag_record* record = VN_Record(def);
-  const bool is_open_invariant = TSCG_loop_trace && record->def_count == 0 && def->locations.empty();
+  const bool is_open_invariant = TSCG_Trace().TSCG_loop_trace && record->def_count == 0 && def->locations.empty();
   if (!is_open_invariant && !VN_Has_Memory_Location_Choice(def)) return nullptr;
 
   VN* def1 = new_scheduled_def1(def);
@@ -69,7 +69,7 @@ VN* SCH_NS_CreateMemDef1ForOpenLoopInvariant(VN* source) {
   if (is_open_invariant && record->exit_use && record->exit_use->open) {
     VN* exit = splice_new_reading_vn(def1, VN_USE1);
     VN_Set_Open(exit, true);
-    exit->preceding_call = dag_last_call;
+    exit->preceding_call = SCH_Dag().dag_last_call;
     exit->rd_number = INT32_MAX;
     VN_Add_Reader(exit, record->exit_use);
     SCH_Reconsider(exit);
@@ -87,11 +87,11 @@ bool only_leaves(const VN* def1) {
 
 }  // namespace
 
-void SCH_Schedule_Live_In_Defs() {
+void SCH_Schedule_Live_In_Defs(const trace_dag& dag) {
   static std::vector<VN*> settled, to_choose;  // kept for their capacity
   settled.clear();
   to_choose.clear();
-  for (VN* def : dag_roots) {
+  for (VN* def : dag.dag_roots) {
     if (!def->is(VN_DEF)) continue;
     def->scheduled = true;
     if (VN_Has_Temp_Value(def)) VN_Record(def)->owner_vn = def;

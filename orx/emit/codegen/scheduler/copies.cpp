@@ -35,16 +35,16 @@ LOC SCH_Assign_Memory_Location(VN* vn) {
 void SCH_Schedule_Spill_Copy(VN* vn) {
   ME* unit = VN_Store_Unit(vn);
   const resource_request* read = ME_Find_Port_Resource(VN_Value_Bank(vn), unit->ports[0], VN_Value_Bits(vn));
-  if (!SCH_Book_Or_Defer(vn, unit->resources, &SCH_stats.sp_fail_fu)) return;
-  if (!SCH_Clear_Of_Call(vn, SCH_stats.sp_fail_call) || !SCH_Book_Or_Defer(vn, read, &SCH_stats.sp_fail_cg)) return;
+  if (!SCH_Book_Or_Defer(vn, unit->resources, &SCH_Stats().sp_fail_fu)) return;
+  if (!SCH_Clear_Of_Call(vn, SCH_Stats().sp_fail_call) || !SCH_Book_Or_Defer(vn, read, &SCH_Stats().sp_fail_cg)) return;
 
   const LOC home = SCH_Assign_Memory_Location(vn);
-  if (!home) return void(SCH_stats.sp_fail_reg++);
-  if (!book_address(vn, unit->ports[1], home, SCH_stats.sp_fail_cg)) return VN_Release_Memory_Location_Occupant(vn);
+  if (!home) return void(SCH_Stats().sp_fail_reg++);
+  if (!book_address(vn, unit->ports[1], home, SCH_Stats().sp_fail_cg)) return VN_Release_Memory_Location_Occupant(vn);
 
   vn->me = unit;
   assign_vn_location(vn, home);
-  SCH_stats.sp_copy_successes++;
+  SCH_Stats().sp_copy_successes++;
   MEMBANK_Note_Access(vn);
   SCH_Commit_Scheduled(vn, std::max(unit->latency, 1), RES_Get_Length(unit->resources));
 }
@@ -54,14 +54,15 @@ void SCH_Schedule_Restore_Copy(VN* vn) {
   const me_port* port = VN_Value_Bank(vn)->ports[0];
   const resource_request* write = ME_Find_Port_Resource(unit, port, VN_Value_Bits(vn));
   if (!MEMBANK_Check_Restore(vn, VN_Operand_Location_Symbol(vn))) return;
-  if (!SCH_Book_Or_Defer(vn, unit->resources, &SCH_stats.res_fail_fu)) return;
-  if (!book_address(vn, unit->ports[0], vn->operands[0]->location, SCH_stats.res_fail_cg)) return;
-  if (!SCH_Book_Or_Defer(vn, write, &SCH_stats.res_fail_rw) || !SCH_Clear_Of_Call(vn, SCH_stats.res_fail_call)) return;
-  if (!SCH_Assign_Result_Location(vn)) return void(SCH_stats.res_fail_reg++);
+  if (!SCH_Book_Or_Defer(vn, unit->resources, &SCH_Stats().res_fail_fu)) return;
+  if (!book_address(vn, unit->ports[0], vn->operands[0]->location, SCH_Stats().res_fail_cg)) return;
+  if (!SCH_Book_Or_Defer(vn, write, &SCH_Stats().res_fail_rw) || !SCH_Clear_Of_Call(vn, SCH_Stats().res_fail_call))
+    return;
+  if (!SCH_Assign_Result_Location(vn)) return void(SCH_Stats().res_fail_reg++);
 
   vn->me = unit;
-  vn->aux_cycle = SCH_current_cycle;
-  SCH_stats.res_copy_successes++;
+  vn->aux_cycle = SCH_Cycles().SCH_current_cycle;
+  SCH_Stats().res_copy_successes++;
   MEMBANK_Note_Access(vn);
   SCH_Commit_Scheduled(vn, unit->latency + (write ? ME_Port_Delay(unit, port, VN_Value_Bits(vn)) : 0),
                        std::max(RES_Get_Length(unit->resources), RES_Get_Length(write)));
@@ -72,7 +73,7 @@ bool assign_refuge(VN* vn) {
   const LOC refuge = REG_Reserve_Refuge(vn);
   if (!refuge) {
     vn->vacate = false;
-    SCH_Retry_At(vn, SCH_current_cycle);
+    SCH_Retry_At(vn, SCH_Cycles().SCH_current_cycle);
     return false;
   }
   vn->spill = false;
@@ -85,13 +86,13 @@ void SCH_Schedule_Register_Copy(VN* vn) {
   const ME* source = VN_Get_Holding_Me(vn->operands[0]);
   const resource_request* path = ME_Find_Port_Resource(source, bank->ports[0], VN_Value_Bits(vn));
   require(path, "A copy has no way into its register.");
-  if (!SCH_Book_Or_Defer(vn, path, &SCH_stats.reg_fail_copy)) return;
-  if (ME_Is_Constant_Generator(source) && !SCH_Book_Or_Defer(vn, source->resources, &SCH_stats.reg_fail_cg)) return;
-  if (!SCH_Clear_Of_Call(vn, SCH_stats.reg_fail_call)) return;
-  if (!(vn->vacate ? assign_refuge(vn) : SCH_Assign_Result_Location(vn))) return void(SCH_stats.reg_fail_reg++);
+  if (!SCH_Book_Or_Defer(vn, path, &SCH_Stats().reg_fail_copy)) return;
+  if (ME_Is_Constant_Generator(source) && !SCH_Book_Or_Defer(vn, source->resources, &SCH_Stats().reg_fail_cg)) return;
+  if (!SCH_Clear_Of_Call(vn, SCH_Stats().reg_fail_call)) return;
+  if (!(vn->vacate ? assign_refuge(vn) : SCH_Assign_Result_Location(vn))) return void(SCH_Stats().reg_fail_reg++);
 
   vn->me = bank;
-  SCH_stats.reg_copy_successes++;
+  SCH_Stats().reg_copy_successes++;
   SCH_Commit_Scheduled(vn, ME_Port_Delay(source, bank->ports[0], VN_Value_Bits(vn)), RES_Get_Length(path));
 }
 

@@ -57,35 +57,35 @@ bool BankSafeAcrossCalls(const VN* def, const VN* last) {
 }
 
 // In a loop, a value that is never changed meets all the calls on its way round.
-const VN* last_call_crossed(const VN* def, const VN* reader) {
-  if (TSCG_loop_trace && VN_Record(def)->def_count == 0) return dag_last_call;
+const VN* last_call_crossed(const trace_dag& dag, const VN* def, const VN* reader) {
+  if (TSCG_Trace().TSCG_loop_trace && VN_Record(def)->def_count == 0) return dag.dag_last_call;
   return reader ? reader->preceding_call : nullptr;
 }
 
 // ---- Entries
 
 // The reader is null for the paths that only keep the value alive.
-ME* ReaderBank(const VN* def, const VN* reader, int slot) {
+ME* ReaderBank(const trace_dag& dag, const VN* def, const VN* reader, int slot) {
   if (def->constant) return DAG_Constant_Generator(def, reader, slot);
   ME* bank = VN_Value_Bank(def);
   if (VN_Special_Register(def)) return bank;
 
   const bool wants_memory = reader && LOC_Is_Memory(reader->location);
-  const bool is_safe = BankSafeAcrossCalls(def, last_call_crossed(def, reader));
+  const bool is_safe = BankSafeAcrossCalls(def, last_call_crossed(dag, def, reader));
   if (!has_real_location(def)) return wants_memory || !is_safe ? ME_MEMORY : bank;
   if (!VN_Has_Memory_Location_Choice(def)) return bank;
   return find_location(def, LOC_Is_Register) && is_safe && !wants_memory ? bank : ME_MEMORY;
 }
 
-VN* new_def1(VN* def, ME* bank) {
+VN* new_def1(const trace_dag& dag, VN* def, ME* bank) {
   VN* def1 = splice_new_reading_vn(def, VN_DEF1);
-  def1->following_call = dag_first_call;
+  def1->following_call = dag.dag_first_call;
   def1->me = bank == ME_MEMORY ? nullptr : bank;
   return def1;
 }
 
-VN* SpliceNewReadingDef1(VN* def, ME* bank) {
-  VN* def1 = new_def1(def, bank);
+VN* SpliceNewReadingDef1(const trace_dag& dag, VN* def, ME* bank) {
+  VN* def1 = new_def1(dag, def, bank);
   def1->where_to_location = PLACED_bug_SpliceNewReadingDef1_first;
   if (def->constant) return def1;
 
@@ -108,15 +108,15 @@ VN* SpliceNewReadingDef1(VN* def, ME* bank) {
   return def1;
 }
 
-void move_reader(VN* def, VN* def1, VN* reader, int slot) {
+void move_reader(const trace_dag& dag, VN* def, VN* def1, VN* reader, int slot) {
   VN_Move_Reader(def, def1, reader, slot);
-  def1->need_preserved_loc |= !def->constant && last_call_crossed(def, reader);
+  def1->need_preserved_loc |= !def->constant && last_call_crossed(dag, def, reader);
 }
 
-void SplitDefByReaderBank(VN* def) {
+void SplitDefByReaderBank(const trace_dag& dag, VN* def) {
   ME_MARK_Begin();
   auto def1_in = [&](ME* bank) {
-    if (!ME_MARK_Is_Set(bank)) ME_MARK_Set(bank, SpliceNewReadingDef1(def, bank));
+    if (!ME_MARK_Is_Set(bank)) ME_MARK_Set(bank, SpliceNewReadingDef1(dag, def, bank));
     return ME_MARK_Get(bank);
   };
 
@@ -130,8 +130,8 @@ void SplitDefByReaderBank(VN* def) {
       continue;
     }
     const int slot = VN_Find_Operand(reader, def);
-    VN* def1 = def1_in(ReaderBank(def, reader, slot));
-    move_reader(def, def1, reader, slot);
+    VN* def1 = def1_in(ReaderBank(dag, def, reader, slot));
+    move_reader(dag, def, def1, reader, slot);
     if (!common || def1->me) common = def1;
   }
   if (passing.empty() && def->off_live_reading.empty()) return;
@@ -141,32 +141,32 @@ void SplitDefByReaderBank(VN* def) {
   if (!common && !has_real_location(def))
     common = def1_in(VN_Value_Bank(def));
   else if (!common || !BankSafeAcrossCalls(def, furthest->preceding_call))
-    common = def1_in(ReaderBank(def, furthest, 0));
-  for (VN* reader : passing) move_reader(def, common, reader, VN_Find_Operand(reader, def));
+    common = def1_in(ReaderBank(dag, def, furthest, 0));
+  for (VN* reader : passing) move_reader(dag, def, common, reader, VN_Find_Operand(reader, def));
   VN_Move_Off_Live_Readings(def, common);
 }
 
 // The first reader decides between a register and memory.
-void make_del_bind_def1(VN* def) {
+void make_del_bind_def1(const trace_dag& dag, VN* def) {
   const Span<VN*> readers = def->reading.snapshot();
   auto urgency = [](const VN* vn) { return vn->is(VN_USE, VN_USE1) ? LAST_CYCLE : vn->bug_cycle; };
   const auto first = std::min_element(readers.begin(), readers.end(),
                                       [&](const VN* a, const VN* b) { return urgency(a) < urgency(b); });
 
-  VN* def1 = new_def1(def, ReaderBank(def, first == readers.end() ? nullptr : *first, 0));
+  VN* def1 = new_def1(dag, def, ReaderBank(dag, def, first == readers.end() ? nullptr : *first, 0));
   VN_Set_Location(def1, def->locations.front(), PLACED_make_del_bind_def1);
   DELAYED_Note_Trace(def1->location);
-  for (VN* reader : readers) move_reader(def, def1, reader, VN_Find_Operand(reader, def));
+  for (VN* reader : readers) move_reader(dag, def, def1, reader, VN_Find_Operand(reader, def));
   VN_Move_Off_Live_Readings(def, def1);
 }
 
 // ---- Exits
 
 // The first takes the place of the value's last node among the operands of the use.
-VN* add_use1(VN* use, VN* source) {
+VN* add_use1(const trace_dag& dag, VN* use, VN* source) {
   VN* use1 = splice_new_reading_vn(source, VN_USE1);
-  use1->preceding_branch = dag_last_branch;
-  use1->preceding_call = dag_last_call;
+  use1->preceding_branch = dag.dag_last_branch;
+  use1->preceding_call = dag.dag_last_call;
   if (use->operands[0]->is(VN_USE1))
     VN_Add_Reader(use1, use);
   else
@@ -174,10 +174,10 @@ VN* add_use1(VN* use, VN* source) {
   return use1;
 }
 
-void make_close_use1(VN* use) {
+void make_close_use1(const trace_dag& dag, VN* use) {
   VN* source = use->operands[0];
   for (LOC location : use->locations) {
-    VN* use1 = add_use1(use, source);
+    VN* use1 = add_use1(dag, use, source);
     VN_Set_Location(use1, LOC_Resolve(location), PLACED_make_close_use1);
     if (const LOC fixed = VN_Special_Register(use); fixed && LOC_Is_Delayed_Binding(use1->location))
       Loc_Bind(use1->location, fixed, use1);
@@ -191,16 +191,17 @@ void MatchOpenDef1Use1(const VN* def1, VN* use1) {
   if (!def1->me) VN_Set_Location(use1, def1->location, PLACED_bug_MatchOpenDef1Use1_has_location);
 }
 
-void MakeExitUse1(VN* use) {
+void MakeExitUse1(const trace_dag& dag, VN* use) {
   VN* source = use->operands[0];
   const VN* def = VN_Record(use)->entry_def;
-  const bool goes_round = TSCG_loop_trace && def && !def->dead && def->locations.empty() && !VN_Special_Register(use);
+  const bool goes_round =
+      TSCG_Trace().TSCG_loop_trace && def && !def->dead && def->locations.empty() && !VN_Special_Register(use);
   if (!source->is(VN_DEF1) && !goes_round) {
-    VN_Set_Open(add_use1(use, source), true);
+    VN_Set_Open(add_use1(dag, use, source), true);
     return;
   }
   for (VN* def1 : def->reading.snapshot()) {
-    VN* use1 = add_use1(use, source->is(VN_DEF1) ? def1 : source);
+    VN* use1 = add_use1(dag, use, source->is(VN_DEF1) ? def1 : source);
     VN_Set_Open(use1, true);
     if (goes_round) MatchOpenDef1Use1(def1, use1);
   }
@@ -209,8 +210,8 @@ void MakeExitUse1(VN* use) {
 // ---- Locations that are decided before scheduling
 
 // A value that must leave in a register that survives the calls may as well enter in it.
-void FixDef1LocToUse1PreservedReg(VN* def1) {
-  if (dag_entry_vn || !def1->following_call || !def1->me) return;
+void FixDef1LocToUse1PreservedReg(const trace_dag& dag, VN* def1) {
+  if (dag.dag_entry_vn || !def1->following_call || !def1->me) return;
   for (const VN* use1 : def1->reading.reversed()) {
     const LOC location = use1->location;
     if (!use1->is(VN_USE1) || use1->open || !LOC_Is_Register(location)) continue;
@@ -249,8 +250,8 @@ void ProcessDelayedBindings(VN* def1) {
 }
 
 template <class Visit>
-void for_each_def1(Visit visit) {
-  for (const VN* def : dag_roots)
+void for_each_def1(const trace_dag& dag, Visit visit) {
+  for (const VN* def : dag.dag_roots)
     if (def->is(VN_DEF))
       for (VN* def1 : def->reading.reversed()) visit(def1);
 }
@@ -274,19 +275,20 @@ ME* DAG_Constant_Generator(const VN* constant, const VN* reader, int slot) {
   internal_error("A constant cannot be loaded.");
 }
 
-void MakeDef1AndUse1Nodes() {
-  for (VN* use : dag_leaves)
-    if (use->is(VN_USE) && !use->locations.empty()) make_close_use1(use);
+void MakeDef1AndUse1Nodes(const trace_dag& dag) {
+  for (VN* use : dag.dag_leaves)
+    if (use->is(VN_USE) && !use->locations.empty()) make_close_use1(dag, use);
 
-  for (VN* def : dag_roots) {
+  for (VN* def : dag.dag_roots) {
     if (!def->is(VN_DEF)) continue;
     const bool is_delayed = !def->locations.empty() && !has_real_location(def);
-    is_delayed && !def->constant && !VN_Special_Register(def) ? make_del_bind_def1(def) : SplitDefByReaderBank(def);
+    is_delayed && !def->constant && !VN_Special_Register(def) ? make_del_bind_def1(dag, def)
+                                                              : SplitDefByReaderBank(dag, def);
   }
 
-  for (VN* use : dag_leaves)
-    if (use->is(VN_USE) && use->locations.empty()) MakeExitUse1(use);
+  for (VN* use : dag.dag_leaves)
+    if (use->is(VN_USE) && use->locations.empty()) MakeExitUse1(dag, use);
 
-  for_each_def1(FixDef1LocToUse1PreservedReg);
-  for_each_def1(ProcessDelayedBindings);
+  for_each_def1(dag, [&](VN* def1) { FixDef1LocToUse1PreservedReg(dag, def1); });
+  for_each_def1(dag, ProcessDelayedBindings);
 }

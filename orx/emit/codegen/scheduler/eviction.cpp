@@ -85,8 +85,9 @@ std::optional<victim_grade> grade_location(LOC location, const VN* requester) {
     grade.next_use = std::min(grade.next_use, VN_Min_Reader_Rd(victim));
     grade.is_last_resort |= LOC_Is_Scalar_Bank(location) && P3OPT_spill_max_readers_count != NO_READER_LIMIT &&
                             victim->reading.size() >= P3OPT_spill_max_readers_count;
-    for_each_final_reader(
-        victim, [&](const VN* reader) { grade.is_last_resort |= reader->search_mark == VN_search_generation; });
+    for_each_final_reader(victim, [&](const VN* reader) {
+      grade.is_last_resort |= reader->search_mark == VN_Store().VN_search_generation;
+    });
   }
   return grade;
 }
@@ -94,8 +95,9 @@ std::optional<victim_grade> grade_location(LOC location, const VN* requester) {
 // Whether the readers of some held location are all ready, and lead only to stores.
 bool REG_Register_Frees_Soon(const std::vector<LOC>& candidates) {
   auto is_on_its_way = [](const VN* reader) {
-    return reader->scheduled || (reader->enqueued && reader->trace_stat && reader->cycle <= SCH_current_cycle &&
-                                 std::all_of(reader->reading.begin(), reader->reading.end(), VN_Is_Store));
+    return reader->scheduled ||
+           (reader->enqueued && reader->trace_stat && reader->cycle <= SCH_Cycles().SCH_current_cycle &&
+            std::all_of(reader->reading.begin(), reader->reading.end(), VN_Is_Store));
   };
   return std::any_of(candidates.begin(), candidates.end(), [&](LOC location) {
     const VN* holder = REG_Holder(location);
@@ -137,7 +139,7 @@ void REG_Evict_For_Vn(VN* vn, LOC location) {
     const SPILL_TYPE kind = REG_Spill_Kind(victim, vn);
     if (kind == spill_DATA_READY_STORE_READ_ONLY || kind == spill_SPILL_READ_ONLY) {
       hurry_stores(victim);
-      vn->cycle = SCH_current_cycle + 1;
+      vn->cycle = SCH_Cycles().SCH_current_cycle + 1;
     } else if (kind == spill_SPLITABLE) {
       SCH_Reissue_Vn(victim);
     } else {
@@ -158,7 +160,7 @@ void wait_for_earlier_nodes(VN* vn) {
 
 // Whether copies that are about to issue will empty its register. Those that wait for each other in a ring will not.
 bool is_moving_away(VN* vn) {
-  if (std::exchange(vn->search_mark, VN_search_generation) == VN_search_generation) return false;
+  if (std::exchange(vn->search_mark, VN_Store().VN_search_generation) == VN_Store().VN_search_generation) return false;
   if (VN_Off_Live_Reading_Pending_Now(vn)) return false;
   return std::all_of(vn->reading.begin(), vn->reading.end(), [](const VN* reader) {
     if (reader->scheduled || is_spill_copy(reader)) return true;
@@ -199,10 +201,10 @@ void VN_Choose_Register(VN* vn) {
   const std::vector<LOC>& candidates = REG_Candidates(vn);
   const bool is_only_busy = !std::all_of(candidates.begin(), candidates.end(), REG_Is_Held);
   if (is_only_busy || (P3OPT_delay_for_free_register && !SCH_Is_Due(vn) && REG_Register_Frees_Soon(candidates)))
-    return SCH_Enqueue_Vn(vn, SCH_current_cycle + 1);
+    return SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle + 1);
 
-  ++VN_search_generation;
-  for_each_final_reader(vn, [](VN* reader) { reader->search_mark = VN_search_generation; });
+  ++VN_Store().VN_search_generation;
+  for_each_final_reader(vn, [](VN* reader) { reader->search_mark = VN_Store().VN_search_generation; });
   const int urgency = VN_Min_Rd_Number(vn);
   LOC choice;
   victim_grade best;
@@ -215,9 +217,9 @@ void VN_Choose_Register(VN* vn) {
 
 void VN_Wake_Location_Occupant(VN* vn, LOC location) {
   for (VN* holder : holders_of(location)) {
-    ++VN_search_generation;
+    ++VN_Store().VN_search_generation;
     if (is_moving_away(holder))
-      vn->cycle = SCH_current_cycle + 1;
+      vn->cycle = SCH_Cycles().SCH_current_cycle + 1;
     else
       spill_free_register(holder, vn, /*vacates=*/true);
   }

@@ -8,9 +8,8 @@
 
 // ---- scheduler.cpp
 
-inline int SCH_last_call_cycle = 0;
-// An indirect jump issues only after this cycle.
-inline int SCH_igoto_ready_cycle = 0;
+// The DAG in hand, while schedule_trace runs.
+const trace_dag& SCH_Dag();
 
 // The node issues now. Its result can be read, and it has completed, so many cycles later.
 void SCH_Mark_Scheduled(VN* vn, int register_offset, int final_offset);
@@ -21,7 +20,7 @@ void SCH_Issue_Alone(const VN* vn);
 
 // These three drop the tentative bookings when the node cannot issue.
 void SCH_Retry_At(VN* vn, int cycle);
-inline void SCH_Retry_Next_Cycle(VN* vn) { SCH_Retry_At(vn, SCH_current_cycle + 1); }
+inline void SCH_Retry_Next_Cycle(VN* vn) { SCH_Retry_At(vn, SCH_Cycles().SCH_current_cycle + 1); }
 // If the request does not fit now, the node is enqueued for when it does, and `failures` is raised.
 bool SCH_Book_Or_Defer(VN* vn, const resource_request* request, int* failures = nullptr);
 
@@ -37,7 +36,8 @@ struct SCH_STATS {
   int res_fail_fu, res_fail_cg, res_fail_call, res_fail_rw, res_fail_reg, res_copy_successes;
   int reg_fail_copy, reg_fail_cg, reg_fail_call, reg_fail_reg, reg_copy_successes;
 };
-inline SCH_STATS SCH_stats;
+// Those of the trace in hand.
+SCH_STATS& SCH_Stats();
 
 // ---- operations.cpp
 
@@ -56,7 +56,7 @@ void SCH_Schedule_Copy(VN* vn);
 // ---- boundary_nodes.cpp
 
 // Gives the values that enter the trace their places, as far as anything in the trace reads them.
-void SCH_Schedule_Live_In_Defs();
+void SCH_Schedule_Live_In_Defs(const trace_dag& dag);
 void SCH_Schedule_Def1(VN* vn);
 void schedule_use1(VN* vn);
 

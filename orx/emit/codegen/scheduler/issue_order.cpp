@@ -43,7 +43,8 @@ void give_number(VN* vn) {
 void SCH_Rd_Visit(VN* anchor) {
   static std::vector<std::pair<VN*, Span<VN*>>> path;  // empty between calls, kept for its capacity
   auto enter = [&](VN* vn) {
-    if (!vn || vn->is(VN_DEF) || std::exchange(vn->search_mark, VN_search_generation) == VN_search_generation)
+    if (!vn || vn->is(VN_DEF) ||
+        std::exchange(vn->search_mark, VN_Store().VN_search_generation) == VN_Store().VN_search_generation)
       return false;
     path.emplace_back(vn, VN_Collect_Predecessors(vn));
     return true;
@@ -61,19 +62,20 @@ void SCH_Rd_Visit(VN* anchor) {
 }
 
 bool stores_late(const VN* vn) {
-  return P3OPT_lower_store_priority_in_loop_traces && TSCG_loop_trace && VN_Is_Store(vn) && vn->height == 0;
+  return P3OPT_lower_store_priority_in_loop_traces && TSCG_Trace().TSCG_loop_trace && VN_Is_Store(vn) &&
+         vn->height == 0;
 }
 
 }  // namespace
 
-void SCH_Number_Rd_Order() {
+void SCH_Number_Rd_Order(const trace_dag& dag) {
   // The lists keep their capacity from one trace to the next.
   order.chain.clear();
   order.exits.clear();
   order.cursor = 0;
   order.next_number = FIRST_RD_NUMBER;
-  ++VN_search_generation;
-  for (VN* anchor : dag_anchor_nodes) SCH_Rd_Visit(anchor);
+  ++VN_Store().VN_search_generation;
+  for (VN* anchor : dag.dag_anchor_nodes) SCH_Rd_Visit(anchor);
 
   auto bank_rank = [](const VN* vn) { return vn->me ? vn->me->bank_number : -1; };
   std::reverse(order.exits.begin(), order.exits.end());
@@ -121,7 +123,7 @@ VN* SCH_Far_Predecessor(const VN* vn) {
 void SCH_Postpone(VN* vn) {
   const VN* cursor = SCH_Rd_Cursor();
   const int nodes_ahead = cursor ? VN_Min_Rd_Number(vn) - cursor->rd_number : 0;
-  SCH_Enqueue_Vn(vn, SCH_current_cycle + std::clamp(nodes_ahead / 2, 1, LONGEST_POSTPONEMENT));
+  SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle + std::clamp(nodes_ahead / 2, 1, LONGEST_POSTPONEMENT));
 }
 
 int SCH_Vn_Priority(const VN* vn) {

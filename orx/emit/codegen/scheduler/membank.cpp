@@ -78,9 +78,9 @@ DIS_ANSWER conflict(DIS_RES_TYPE resolution, const MEMBANK_ACCESS& access, const
 // An access that has stalled has let everything before it finish.
 DIS_ANSWER scan_window(const MEMBANK_ACCESS& access) {
   DIS_ANSWER worst = DIS_NO_CONFLICT;
-  int oldest = SCH_current_cycle - membank_window + 1;
+  int oldest = SCH_Cycles().SCH_current_cycle - membank_window + 1;
   for (auto at = state.recent.rbegin(); at != state.recent.rend() && at->cycle >= oldest; ++at) {
-    if (at->cycle < SCH_current_cycle)
+    if (at->cycle < SCH_Cycles().SCH_current_cycle)
       worst = std::max(worst, conflict(DIS_RES_BANK, access, *at));
     else if (access.slot && MEMBANK_Bus_Card_Disambiguation())
       worst = std::max(worst, conflict(DIS_RES_CARD, access, *at));
@@ -92,13 +92,14 @@ DIS_ANSWER scan_window(const MEMBANK_ACCESS& access) {
 // ---- Decisions
 
 bool cycle_is_full() {
-  return std::count_if(state.recent.begin(), state.recent.end(),
-                       [](const timed_access& each) { return each.cycle == SCH_current_cycle; }) >= membank_width;
+  return std::count_if(state.recent.begin(), state.recent.end(), [](const timed_access& each) {
+           return each.cycle == SCH_Cycles().SCH_current_cycle;
+         }) >= membank_width;
 }
 
 bool accepts_stalls_now() {
-  return MEMBANK_Stall_Pending() ||
-         (!avoids_all_stalls() && SCH_current_cycle - state.last_stall_cycle >= P3OPT_bank_stall_threshold);
+  return MEMBANK_Stall_Pending() || (!avoids_all_stalls() && SCH_Cycles().SCH_current_cycle - state.last_stall_cycle >=
+                                                                 P3OPT_bank_stall_threshold);
 }
 
 bool requeue(VN* vn, int cycle) {
@@ -123,8 +124,8 @@ bool defer_operation(VN* vn) {
 
 bool MEMBANK_Window_Test(VN* vn, const MEMBANK_ACCESS& access) {
   state.stall = false;
-  if (SCH_current_cycle < state.next_memory_cycle) return requeue(vn, state.next_memory_cycle);
-  if (cycle_is_full()) return requeue(vn, SCH_current_cycle + 1);
+  if (SCH_Cycles().SCH_current_cycle < state.next_memory_cycle) return requeue(vn, state.next_memory_cycle);
+  if (cycle_is_full()) return requeue(vn, SCH_Cycles().SCH_current_cycle + 1);
   if (GLOB_machine_type == GLOB_MACHINE_TYPE_CORVALE_1 || P3OPT_bank_stall_heuristic == CG_ALLOW_STALLS) return true;
 
   const DIS_ANSWER answer = scan_window(access);
@@ -135,7 +136,7 @@ bool MEMBANK_Window_Test(VN* vn, const MEMBANK_ACCESS& access) {
     return state.stall = true;
   }
   if (answer == DIS_POSSIBLE_CONFLICT && !avoids_all_stalls()) return defer_operation(vn);
-  return requeue(vn, SCH_current_cycle + 1);
+  return requeue(vn, SCH_Cycles().SCH_current_cycle + 1);
 }
 
 bool release(std::vector<VN*>& deferred, release_stage stage) {
@@ -144,7 +145,7 @@ bool release(std::vector<VN*>& deferred, release_stage stage) {
   bool any = false;
   for (VN* vn : std::exchange(deferred, {})) {
     if (vn->scheduled || vn->enqueued || vn->predecessors_left > 0) continue;
-    SCH_Enqueue_Vn(vn, SCH_current_cycle);
+    SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle);
     any = true;
   }
   return any;
@@ -153,7 +154,7 @@ bool release(std::vector<VN*>& deferred, release_stage stage) {
 MEMBANK_ACCESS slot_access(const VAR* slot, bool is_store) { return {nullptr, slot, nullptr, is_store}; }
 
 MEMBANK_ACCESS current_access(VN* vn) {
-  MEMBANK_ACCESS access = MEMBANK_Access_Of(vn, SCH_current_cycle);
+  MEMBANK_ACCESS access = MEMBANK_Access_Of(vn, SCH_Cycles().SCH_current_cycle);
   if (access.stat) access.node = vn;
   access.stalled = state.stall;
   return access;
@@ -175,7 +176,7 @@ DIS_ANSWER MEMBANK_Entry_Conflict(const MEMBANK_ACCESS& x, const MEMBANK_ACCESS&
 
 bool MEMBANK_Check_Slot(const VAR* slot) {
   state.stall = false;
-  if (cycle_is_full() || SCH_current_cycle < state.next_memory_cycle) return false;
+  if (cycle_is_full() || SCH_Cycles().SCH_current_cycle < state.next_memory_cycle) return false;
   if (P3OPT_bank_stall_heuristic == CG_ALLOW_STALLS) return true;
   const DIS_ANSWER answer = scan_window(slot_access(slot, /*is_store=*/true));
   state.stall = answer == DIS_POSSIBLE_CONFLICT && accepts_stalls_now();
@@ -206,24 +207,24 @@ bool MEMBANK_Check_Operation(VN* vn) { return MEMBANK_Window_Test(vn, current_ac
 bool MEMBANK_Check_Restore(VN* vn, const VAR* slot) { return MEMBANK_Window_Test(vn, slot_access(slot, false)); }
 bool MEMBANK_Check_Store_Location(VN* vn, const VAR* slot) { return MEMBANK_Window_Test(vn, slot_access(slot, true)); }
 bool MEMBANK_Check_Call(VN* vn) {
-  return SCH_current_cycle >= state.next_call_cycle || requeue(vn, state.next_call_cycle);
+  return SCH_Cycles().SCH_current_cycle >= state.next_call_cycle || requeue(vn, state.next_call_cycle);
 }
 
 void MEMBANK_Note_Access(VN* vn) {
-  state.recent.push_back({current_access(vn), SCH_current_cycle});
-  if (state.stall) state.last_stall_cycle = SCH_current_cycle;
-  if (avoids_all_stalls()) state.next_call_cycle = (SCH_current_cycle + membank_window - 1) & ~1;
+  state.recent.push_back({current_access(vn), SCH_Cycles().SCH_current_cycle});
+  if (state.stall) state.last_stall_cycle = SCH_Cycles().SCH_current_cycle;
+  if (avoids_all_stalls()) state.next_call_cycle = (SCH_Cycles().SCH_current_cycle + membank_window - 1) & ~1;
 }
 
 void MEMBANK_Unnote_Access(const VN* vn, int cycle) {
-  if (cycle != SCH_current_cycle) return;
+  if (cycle != SCH_Cycles().SCH_current_cycle) return;
   auto is_its = [&](const timed_access& access) { return access.node == vn; };
   state.recent.erase(std::remove_if(state.recent.begin(), state.recent.end(), is_its), state.recent.end());
 }
 
 void MEMBANK_After_Call() {
   state.recent.clear();
-  if (avoids_all_stalls()) state.next_memory_cycle = SCH_current_cycle + membank_window + 1;
+  if (avoids_all_stalls()) state.next_memory_cycle = SCH_Cycles().SCH_current_cycle + membank_window + 1;
 }
 
 int MEMBANK_Next_Cycle(int next) {
@@ -238,7 +239,7 @@ int MEMBANK_Next_Cycle(int next) {
 
 int MEMBANK_Release_Deferred() {
   if (release(state.deferred_operations, OPERATIONS_RELEASED) || release(state.deferred_stores, STORES_RELEASED))
-    return SCH_current_cycle;
+    return SCH_Cycles().SCH_current_cycle;
   state.stage = NOTHING_RELEASED;
   return LAST_CYCLE;
 }

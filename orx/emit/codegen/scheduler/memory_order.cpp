@@ -40,7 +40,7 @@ int SCH_Load_Clear_Cycle(const VN* load, const VN* vn) {
 void SCH_Memory_Order_Trace_Begin() { state = {}; }
 
 void SCH_Memory_Order_Cycle() {
-  auto has_completed = [](const VN* load) { return load->final_cycle < SCH_current_cycle; };
+  auto has_completed = [](const VN* load) { return load->final_cycle < SCH_Cycles().SCH_current_cycle; };
   auto& loads = state.running_loads;
   loads.erase(std::remove_if(loads.begin(), loads.end(), has_completed), loads.end());
 }
@@ -55,11 +55,11 @@ bool SCH_Memory_Order_Ready(VN* vn) {
   }
   if (waits) return false;
 
-  int cycle = SCH_current_cycle;
+  int cycle = SCH_Cycles().SCH_current_cycle;
   for (const VN* load : state.running_loads)
     if (must_follow(vn, load)) cycle = std::max(cycle, SCH_Load_Clear_Cycle(load, vn));
-  if (cycle > SCH_current_cycle) SCH_Enqueue_Vn(vn, cycle);
-  return cycle == SCH_current_cycle;
+  if (cycle > SCH_Cycles().SCH_current_cycle) SCH_Enqueue_Vn(vn, cycle);
+  return cycle == SCH_Cycles().SCH_current_cycle;
 }
 
 void SCH_Memory_Order_Note_Scheduled(VN* vn) {
@@ -67,7 +67,7 @@ void SCH_Memory_Order_Note_Scheduled(VN* vn) {
   auto& pending = state.pending_loads;
   if (const auto at = std::find(pending.begin(), pending.end(), vn); at != pending.end()) {
     pending.erase(at);
-    if (dag_trace_joined) state.running_loads.push_back(vn);
+    if (TSCG_Trace().dag_trace_joined) state.running_loads.push_back(vn);
   }
   if (VN_Is_Store(vn)) state.stores.push_back(vn);
   if (VN_Is_Memory_Barrier(vn)) state.last_barrier = vn;

@@ -34,8 +34,8 @@ bool book_write_port(VN* vn, timing& time) {
   const me_port* port = VN_Value_Bank(vn)->ports[0];
   const resource_request* request = ME_Find_Port_Resource(vn->me, port, VN_Value_Bits(vn));
   if (!request) return true;
-  if (!SCH_Book_Or_Defer(vn, request, &SCH_stats.op_fail_rw)) return false;
-  vn->aux_cycle = SCH_current_cycle;
+  if (!SCH_Book_Or_Defer(vn, request, &SCH_Stats().op_fail_rw)) return false;
+  vn->aux_cycle = SCH_Cycles().SCH_current_cycle;
   time.result += ME_Port_Delay(vn->me, port, VN_Value_Bits(vn));
   time.completion = std::max(time.completion, RES_Get_Length(request));
   return true;
@@ -62,18 +62,20 @@ bool SCH_Branch_May_Issue(const VN* branch) {
 
 bool is_short_branch(const VN* vn) {
   if (!VN_Is_Conditional_Branch(vn)) return false;
-  const bool leaves_loop = P3OPT_use_short_branches_for_loop_exits && TSCG_loop_trace && vn->trace_stat->exit;
+  const bool leaves_loop =
+      P3OPT_use_short_branches_for_loop_exits && TSCG_Trace().TSCG_loop_trace && vn->trace_stat->exit;
   return (P3OPT_use_short_branches || leaves_loop) &&
-         (P3OPT_short_branch_trace_limit == NO_TRACE_LIMIT || TSCG_trace_number <= P3OPT_short_branch_trace_limit);
+         (P3OPT_short_branch_trace_limit == NO_TRACE_LIMIT ||
+          TSCG_Trace().TSCG_trace_number <= P3OPT_short_branch_trace_limit);
 }
 
 bool may_start(VN* vn) {
   auto refuse = [](int& failures) { return failures++, false; };
-  if (VN_Has_Property(vn, OPER_PROP_MEMREF) && !MEMBANK_Check_Operation(vn)) return refuse(SCH_stats.op_fail_bd);
-  if (!SCH_Memory_Order_Ready(vn)) return refuse(SCH_stats.op_fail_ns);
+  if (VN_Has_Property(vn, OPER_PROP_MEMREF) && !MEMBANK_Check_Operation(vn)) return refuse(SCH_Stats().op_fail_bd);
+  if (!SCH_Memory_Order_Ready(vn)) return refuse(SCH_Stats().op_fail_ns);
   if (!VN_Is_Conditional_Branch(vn) || SCH_Branch_May_Issue(vn)) return true;
-  SCH_Enqueue_Vn(vn, SCH_current_cycle + 1);
-  return refuse(SCH_stats.op_fail_if);
+  SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle + 1);
+  return refuse(SCH_Stats().op_fail_if);
 }
 
 timing unit_timing(const VN* vn, const resource_request* request) {
@@ -81,7 +83,7 @@ timing unit_timing(const VN* vn, const resource_request* request) {
   if (VN_Has_Property(vn, OPER_PROP_TRANSFER)) {
     time.result = time.completion + 1;
   } else if (VN_Is_Store(vn) && GLOB_machine_type > GLOB_MACHINE_TYPE_CORVALE_1) {
-    time.completion += (SCH_current_cycle + time.completion) % 2 == 0;
+    time.completion += (SCH_Cycles().SCH_current_cycle + time.completion) % 2 == 0;
     time.result = std::max(time.result, 1);
   }
   return time;
@@ -93,9 +95,9 @@ void issue_arguments(VN* call, timing time) {
   for (VN* argument : call->operands) {
     if (!VN_Is_Argument(argument)) continue;
     argument->scheduled = true;
-    argument->scheduled_cycle = SCH_current_cycle;
-    argument->register_cycle = SCH_current_cycle + time.result;
-    argument->final_cycle = SCH_current_cycle + time.completion;
+    argument->scheduled_cycle = SCH_Cycles().SCH_current_cycle;
+    argument->register_cycle = SCH_Cycles().SCH_current_cycle + time.result;
+    argument->final_cycle = SCH_Cycles().SCH_current_cycle + time.completion;
     VN_Retire_Operands(argument);
     call->predecessors_left--;
     if (argument->following_branch) argument->following_branch->branch_predecessors_left--;
@@ -116,28 +118,28 @@ void SCH_Schedule_Call_Result(VN* vn, timing time) {
 }  // namespace
 
 bool SCH_Clear_Of_Call(VN* vn, int& failures) {
-  if (SCH_last_call_cycle != SCH_current_cycle) return true;
+  if (SCH_Cycles().SCH_last_call_cycle != SCH_Cycles().SCH_current_cycle) return true;
   failures++;
   SCH_Retry_Next_Cycle(vn);
   return false;
 }
 
 void SCH_Schedule_Operation(VN* vn) {
-  if (vn->dead) return SCH_stats.op_successes++, SCH_Retire_Dead_Vn(vn);
+  if (vn->dead) return SCH_Stats().op_successes++, SCH_Retire_Dead_Vn(vn);
   if (VN_Is_Tls_Address(vn)) return SCH_Schedule_Call(vn);
   if (!may_start(vn)) return;
 
   RES_Begin();
   const resource_request* request = is_short_branch(vn) ? ME_Short_Branch_Request() : vn->me->resources;
   timing time = unit_timing(vn, request);
-  if (!SCH_Book_Or_Defer(vn, request, &SCH_stats.op_fail_fu) || !book_read_ports(vn, &SCH_stats.op_fail_cg)) return;
+  if (!SCH_Book_Or_Defer(vn, request, &SCH_Stats().op_fail_fu) || !book_read_ports(vn, &SCH_Stats().op_fail_cg)) return;
   if (vn->value && !book_write_port(vn, time)) return;
-  if (!SCH_Clear_Of_Call(vn, SCH_stats.op_fail_call)) return;
-  if (vn->value && !SCH_Assign_Result_Location(vn)) return void(SCH_stats.op_fail_reg++);
+  if (!SCH_Clear_Of_Call(vn, SCH_Stats().op_fail_call)) return;
+  if (vn->value && !SCH_Assign_Result_Location(vn)) return void(SCH_Stats().op_fail_reg++);
 
   SCH_Settle_Off_Live(vn);
   if (VN_Has_Property(vn, OPER_PROP_MEMREF)) MEMBANK_Note_Access(vn);
-  SCH_stats.op_successes++;
+  SCH_Stats().op_successes++;
   SCH_Commit_Scheduled(vn, time.result, time.completion);
   // There are no delay slots: what is written after a branch runs only if it is not taken.
   if (VN_Has_Property(vn, OPER_PROP_TRANSFER)) SCH_Issue_Alone(vn);
@@ -146,7 +148,8 @@ void SCH_Schedule_Operation(VN* vn) {
 void SCH_Schedule_Call(VN* vn) {
   if (!MEMBANK_Check_Call(vn) || !SCH_Memory_Order_Ready(vn)) return;
   RES_Begin();
-  if (SCH_current_cycle <= SCH_trace_end_cycle) return SCH_Retry_At(vn, SCH_trace_end_cycle + 1);
+  if (SCH_Cycles().SCH_current_cycle <= SCH_Cycles().SCH_trace_end_cycle)
+    return SCH_Retry_At(vn, SCH_Cycles().SCH_trace_end_cycle + 1);
   if (!SCH_Book_Or_Defer(vn, vn->me->resources) || !book_read_ports(vn, nullptr)) return;
   if (!SCH_Save_Across_Call(vn)) return RES_Cancel();
 
@@ -156,14 +159,14 @@ void SCH_Schedule_Call(VN* vn) {
   REG_Set_Call_Point(vn);
   if (VN_Is_Tls_Address(vn)) take_fixed_register(vn);
   SCH_Commit_Scheduled(vn, time.result, time.completion);
-  SCH_last_call_cycle = SCH_current_cycle;
+  SCH_Cycles().SCH_last_call_cycle = SCH_Cycles().SCH_current_cycle;
 
   for (VN* reader : vn->reading.snapshot())
     if (VN_Is_Call_Result(reader)) SCH_Schedule_Call_Result(reader, time);
 }
 
 void SCH_Schedule_Entry(VN* vn) {
-  RES_Book_Now(vn->me->resources, SCH_current_cycle);
+  RES_Book_Now(vn->me->resources, SCH_Cycles().SCH_current_cycle);
   REG_Hold_For_Vn(vn, LOC_sp);
   assign_vn_location(vn, LOC_sp);
   const int length = RES_Get_Length(vn->me->resources);
@@ -172,11 +175,11 @@ void SCH_Schedule_Entry(VN* vn) {
 }
 
 void SCH_Schedule_Igoto(VN* vn) {
-  if (!SCH_Memory_Order_Ready(vn)) return void(SCH_stats.op_fail_ns++);
-  int after = SCH_igoto_ready_cycle;
+  if (!SCH_Memory_Order_Ready(vn)) return void(SCH_Stats().op_fail_ns++);
+  int after = SCH_Cycles().SCH_igoto_ready_cycle;
   for (VN_EDGE edge : vn->constraining)
     if (edge.vn->trace_stat) after = std::max(after, edge.vn->final_cycle);
-  if (SCH_current_cycle <= after) return SCH_Enqueue_Vn(vn, after + 1);
+  if (SCH_Cycles().SCH_current_cycle <= after) return SCH_Enqueue_Vn(vn, after + 1);
 
   RES_Begin();
   if (!book_read_ports(vn, nullptr) || !SCH_Book_Or_Defer(vn, vn->me->resources)) return;
@@ -188,7 +191,7 @@ void SCH_Schedule_Igoto(VN* vn) {
 
 void SCH_Retire_Dead_Vn(VN* vn) {
   for (const VN* operand : vn->operands)
-    if (operand->final_cycle > SCH_current_cycle) return SCH_Enqueue_Vn(vn, operand->final_cycle);
+    if (operand->final_cycle > SCH_Cycles().SCH_current_cycle) return SCH_Enqueue_Vn(vn, operand->final_cycle);
   vn->me = ME_NOP;
   SCH_Mark_Scheduled(vn, 0, 0);
 }

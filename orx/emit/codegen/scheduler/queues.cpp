@@ -39,13 +39,13 @@ SCH_CLASS_QUEUE& SCH_Queue_Of(const VN* vn) {
 }
 
 void dump_enqueued_vector_operations() {
-  fprintf(info_output_file, "\n((( Enqueued vn dump... %d cycle )))\n", SCH_current_cycle);
+  fprintf(info_output_file, "\n((( Enqueued vn dump... %d cycle )))\n", SCH_Cycles().SCH_current_cycle);
   auto print = [](const char* label, const VN* vn) {
     if (!VN_Has_Property(vn, OPER_PROP_VECTOR)) return false;
     fprintf(info_output_file, "%s #VN%d(%d,%s)\n", label, vn->number, vn->cycle, vn->me ? vn->me->name : "no-me");
     return true;
   };
-  for (const VN* vn : VN_table)
+  for (const VN* vn : VN_Store().VN_table)
     if (vn->enqueued && print("   Q", vn) && vn->is(VN_COPY))
       for (const VN* reader : vn->reading.reversed()) print("      copy...", reader);
 }
@@ -80,9 +80,9 @@ void SCH_Enqueue_Vn(VN* vn, int cycle) {
   vn->enqueued = true;
   enqueued_count++;
   enqueued_load_count += VN_Is_Load(vn);
-  vn->cycle = vn->is(VN_USE1) ? LAST_CYCLE : std::max({cycle, vn->cycle, SCH_current_cycle});
+  vn->cycle = vn->is(VN_USE1) ? LAST_CYCLE : std::max({cycle, vn->cycle, SCH_Cycles().SCH_current_cycle});
   vn->sch_priority = SCH_Vn_Priority(vn);
-  BHEAP_Push(vn->cycle == SCH_current_cycle ? SCH_Queue_Of(vn).heap : sch_heap, vn);
+  BHEAP_Push(vn->cycle == SCH_Cycles().SCH_current_cycle ? SCH_Queue_Of(vn).heap : sch_heap, vn);
   if (P3OPT_cg_scheduler_chase_level > 0)
     fprintf(info_output_file, ">>> #VN%d(%d cycle) enqueued.\n", vn->number, vn->cycle);
 }
@@ -101,21 +101,21 @@ void SCH_Remove_From_Queue(VN* vn) {
 }
 
 void VN_Requeue(VN* vn) {
-  if (vn->enqueued) SCH_Enqueue_Vn(vn, SCH_current_cycle);
+  if (vn->enqueued) SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle);
 }
 
 int SCH_Next_Cycle() {
   for (const SCH_CLASS_QUEUE& queue : SCH_class_queues)
-    if (queue.can_issue()) return SCH_current_cycle;
-  if (enqueued_count > sch_heap.size()) return SCH_current_cycle + 1;
+    if (queue.can_issue()) return SCH_Cycles().SCH_current_cycle;
+  if (enqueued_count > sch_heap.size()) return SCH_Cycles().SCH_current_cycle + 1;
   return sch_heap.empty() ? LAST_CYCLE : BHEAP_First(sch_heap)->cycle;
 }
 
 void SCH_Advance_Cycle() {
-  if (SCH_last_issue_cycle + IDLE_CYCLES_WORTH_REPORTING < SCH_current_cycle)
-    fprintf(info_output_file, "cycle is %d\n", SCH_current_cycle);
+  if (SCH_Cycles().SCH_last_issue_cycle + IDLE_CYCLES_WORTH_REPORTING < SCH_Cycles().SCH_current_cycle)
+    fprintf(info_output_file, "cycle is %d\n", SCH_Cycles().SCH_current_cycle);
   for (SCH_CLASS_QUEUE& queue : SCH_class_queues) queue.issued = 0;
-  while (!sch_heap.empty() && BHEAP_First(sch_heap)->cycle <= SCH_current_cycle) {
+  while (!sch_heap.empty() && BHEAP_First(sch_heap)->cycle <= SCH_Cycles().SCH_current_cycle) {
     VN* vn = BHEAP_Pop(sch_heap);
     BHEAP_Push(SCH_Queue_Of(vn).heap, vn);
   }
@@ -129,7 +129,7 @@ VN* SCH_Dequeue_Best() {
       best = BHEAP_First(queue.heap);
   if (!best) best = BHEAP_First(sch_heap);
   SCH_Remove_From_Queue(best);
-  best->cycle = SCH_current_cycle;
+  best->cycle = SCH_Cycles().SCH_current_cycle;
   return best;
 }
 

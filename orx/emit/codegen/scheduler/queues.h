@@ -3,6 +3,8 @@
 
 #include "codegen/valuenodes/vn.h"
 
+struct trace_dag;
+
 // ---- queues.cpp
 
 void SCH_Queues_Reset();
@@ -34,7 +36,7 @@ void HEAP_Dump();
 // Nothing may wait for such a node, since it waits for everything.
 inline bool VN_Must_End(const VN* vn) { return vn->trace_stat && vn->trace_stat->must_end; }
 
-void SCH_Number_Rd_Order();
+void SCH_Number_Rd_Order(const trace_dag& dag);
 // The first unscheduled node; null once only the exit is left.
 VN* SCH_Rd_Cursor();
 // The node will be scheduled out of turn, after all others.

@@ -134,8 +134,8 @@ class chooser {
 
   register_choice take(LOC loc) {
     // What is left of a dying pair is busy for as long as an operand can be.
-    const int length = dag_trace_joined && vn_->is(VN_OPERATION) ? RES_Get_Length(vn_->me->resources) : 0;
-    while (VN* dying = REG_Holder(loc)) REG_Release(dying->location, SCH_current_cycle + length);
+    const int length = TSCG_Trace().dag_trace_joined && vn_->is(VN_OPERATION) ? RES_Get_Length(vn_->me->resources) : 0;
+    while (VN* dying = REG_Holder(loc)) REG_Release(dying->location, SCH_Cycles().SCH_current_cycle + length);
     REG_Hold_For_Vn(vn_, loc);
     REG_Rotate_Vector_Register(loc);
     return {loc};
@@ -219,7 +219,7 @@ class chooser {
 
   LOC try_preserved() {
     if (!vn_->need_preserved_loc) return LOC_NULL;
-    const int start = TS_heuristic == TS_BASIC_BLOCK ? FIRST_PRESERVED_IN_BLOCKS : REG_FIRST_PRESERVED;
+    const int start = CG_Routine().TS_heuristic == TS_BASIC_BLOCK ? FIRST_PRESERVED_IN_BLOCKS : REG_FIRST_PRESERVED;
     LOC choice;
     for (int number = (start + count_ - 1) / count_ * count_; number < VOM_Preserved_End(); number += count_) {
       const LOC loc = LOC_Make_Register(bank_, number, count_);
@@ -264,7 +264,7 @@ class chooser {
 }  // namespace
 
 register_choice REG_Reserve_For_Vn_Now(VN* vn) {
-  return chooser(vn, SCH_current_cycle, LOC_SET_New_Full()).REG_Choose_Register();
+  return chooser(vn, SCH_Cycles().SCH_current_cycle, LOC_SET_New_Full()).REG_Choose_Register();
 }
 
 LOC REG_Reserve_For_Vn(VN* def1, const LOC_SET& allowed) {
@@ -272,7 +272,7 @@ LOC REG_Reserve_For_Vn(VN* def1, const LOC_SET& allowed) {
 }
 
 LOC REG_Reserve_Refuge(VN* copy) {
-  chooser choice(copy, SCH_current_cycle, LOC_SET_New_Full());
+  chooser choice(copy, SCH_Cycles().SCH_current_cycle, LOC_SET_New_Full());
   choice.allow_only_refuges();
   return choice.REG_Choose_Register().taken;
 }

@@ -14,6 +14,8 @@ void REG_Routine_Init();
 uint64_t REG_Usable_Registers(const ME* bank);
 // All the locations that the node may take for no particular reason, in the order in which they are tried.
 const std::vector<LOC>& REG_Candidates(const VN* vn);
+// Whether the DAG last built joins masks into pairs, which then keep to the high registers.
+void REG_Note_Mask_Joining(bool joins);
 // The vector register goes to the end of that order, so that an operation need not wait for its last reader.
 void REG_Rotate_Vector_Register(LOC loc);
 // Whether a few are free that cost nothing to use.

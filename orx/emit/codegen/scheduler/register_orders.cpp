@@ -27,6 +27,7 @@ struct register_orders {
   std::vector<LOC> scalars[2], masks[2], low_masks[2];
   std::vector<LOC> vectors;
   std::vector<LOC> preassigned;  // parallel to vreg_temps
+  bool joins_masks = false;      // the trace's DAG has a mask combination
 } orders;
 
 // From the highest down.
@@ -74,8 +75,8 @@ void preassign_vector_registers() {
   for (int i = 0; i < size && orders.preassigned.size() < vreg_temps.size(); i++) {
     const LOC loc = LOC_Make_Register(REG_BANK_VECTOR, (FIRST_PREASSIGNED_VREG + i) % size);
     if (lost & LOC_Register_Bits(loc)) continue;
-    CG_assigned_registers[LOC_Bank(loc)->bank_number] |= LOC_Register_Bits(loc);
-    CG_vreg_registers |= LOC_Register_Bits(loc);
+    CG_Routine().CG_assigned_registers[LOC_Bank(loc)->bank_number] |= LOC_Register_Bits(loc);
+    CG_Routine().CG_vreg_registers |= LOC_Register_Bits(loc);
     orders.preassigned.push_back(loc);
     orders.vectors.erase(std::find(orders.vectors.begin(), orders.vectors.end(), loc));
   }
@@ -112,18 +113,20 @@ void REG_Process_Init() { build_orders(); }
 void REG_Routine_Init() {
   for (ME& bank : ME_Register_Banks()) bank.max_register_used = -1;
   build_orders();
-  CG_vreg_registers.reset();
-  REG_vregs_preassigned = !vreg_temps.empty() && vreg_temps.size() <= MAX_PREASSIGNED_VREGS;
-  if (REG_vregs_preassigned) preassign_vector_registers();
+  CG_Routine().CG_vreg_registers.reset();
+  CG_Routine().REG_vregs_preassigned = !vreg_temps.empty() && vreg_temps.size() <= MAX_PREASSIGNED_VREGS;
+  if (CG_Routine().REG_vregs_preassigned) preassign_vector_registers();
 }
 
 uint64_t REG_Usable_Registers(const ME* bank) { return orders.usable[bank->bank_number]; }
+
+void REG_Note_Mask_Joining(bool joins) { orders.joins_masks = joins; }
 
 const std::vector<LOC>& REG_Candidates(const VN* vn) {
   const int size = VN_Register_Count(vn) - 1;
   if (VN_Value_Is_Vector_Temp(vn)) return orders.vectors;
   if (!VN_Value_Is_Mask(vn)) return orders.scalars[size];
-  return dag_mcomb_seen && !VN_Is_Group(vn, OP_MCOMB) ? orders.low_masks[size] : orders.masks[size];
+  return orders.joins_masks && !VN_Is_Group(vn, OP_MCOMB) ? orders.low_masks[size] : orders.masks[size];
 }
 
 void REG_Rotate_Vector_Register(LOC loc) {

@@ -49,7 +49,7 @@ void overwrite(LOC loc) {
   for (register_state& reg : registers_of(loc)) {
     VN* lost = std::exchange(reg.occupant, nullptr);
     if (!lost) continue;
-    lost->final_register_cycle = SCH_current_cycle - 1;
+    lost->final_register_cycle = SCH_Cycles().SCH_current_cycle - 1;
     for (register_state& other : registers_of(lost->location))
       if (other.occupant == lost) other.occupant = nullptr;
   }
@@ -96,7 +96,7 @@ void REG_Hold_For_Vn(VN* vn, LOC loc) {
 
   ME* bank = LOC_Bank(loc);
   bank->max_register_used = std::max(bank->max_register_used, LOC_Hardware_Register_Number(loc) + loc.count() - 1);
-  if (LOC_Is_Scalar_Bank(loc)) CG_scalar_regs_used |= LOC_Register_Bits(loc);
+  if (LOC_Is_Scalar_Bank(loc)) CG_Routine().CG_scalar_regs_used |= LOC_Register_Bits(loc);
   if (dag_record* record = VN_Record(vn); !record->location) record->location = loc;
   DAG_Trace_Remove_Location(loc);
 }
@@ -124,7 +124,7 @@ void REG_Busy_Until_Max(LOC loc, int cycle) {
 }
 
 bool REG_Free_At(LOC loc, int cycle) {
-  if (cycle == NO_CYCLE && !REG_Location_Free_In_Set(dag_current_trace->allowed_regs, loc)) return false;
+  if (cycle == NO_CYCLE && !REG_Location_Free_In_Set(DAG_Current_Trace()->allowed_regs, loc)) return false;
   return REG_Busy_Until_Before_Call(loc) <= cycle;
 }
 
@@ -158,10 +158,10 @@ void REG_Set_Call_Point(VN* call) {
     const LOC loc = LOC_Of_Index(index);
     if (!destroyed[index] || LOC_Is_Special_Register(loc)) continue;
     // Nothing but the call itself reads what is still held here.
-    if (const VN* holder = REG_Holder(loc)) REG_Release(holder->location, SCH_current_cycle);
+    if (const VN* holder = REG_Holder(loc)) REG_Release(holder->location, SCH_Cycles().SCH_current_cycle);
     overwrite(loc);
   }
-  DAG_Trace_Remove_Registers(dag_routine_regs | destroyed);
+  DAG_Trace_Remove_Registers(DAG_Routine_Registers().dag_routine_regs | destroyed);
   state.last_call = call;
   REG_Mark_Call_Arguments(call->following_call);
 }
@@ -182,7 +182,7 @@ void REG_Trace_Reset() {
   if (!state.destroyed.empty()) state.destroyed = {};
 }
 
-void REG_Schedule_Begin() {
+void REG_Schedule_Begin(VN* first_call) {
   for (ME& bank : ME_Register_Banks()) bank.registers_left = __builtin_popcountll(REG_Usable_Registers(&bank));
-  REG_Mark_Call_Arguments(dag_first_call);
+  REG_Mark_Call_Arguments(first_call);
 }

@@ -73,7 +73,7 @@ LOC REG_Preassigned_Entry_Of_Value(const VALUE* value);
 bool REG_Is_Preassigned_Register(LOC loc);
 
 void REG_Trace_Reset();
-void REG_Schedule_Begin();
+void REG_Schedule_Begin(VN* first_call);
 
 // ---- For a debugger to call
 

@@ -5,10 +5,10 @@
 #include "codegen/scheduler/registers.h"
 
 int VN_Register_Release_Cycle(const VN* vn) {
-  if (vn->me == ME_NOP) return SCH_current_cycle;
-  int cycle = std::max(SCH_current_cycle, vn->register_cycle);
+  if (vn->me == ME_NOP) return SCH_Cycles().SCH_current_cycle;
+  int cycle = std::max(SCH_Cycles().SCH_current_cycle, vn->register_cycle);
   // Code that enters the trace repeats what is under way there, and needs the operands for it.
-  if (dag_trace_joined)
+  if (TSCG_Trace().dag_trace_joined)
     for (const VN* reader : vn->reading)
       if (reader->scheduled && reader->me != ME_NOP) cycle = std::max(cycle, reader->final_cycle);
   for (const VN* branch : vn->off_live_reading) cycle = std::max(cycle, branch->register_cycle);

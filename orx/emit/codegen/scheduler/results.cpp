@@ -45,7 +45,7 @@ void SCH_Choose_Dest(VN* vn) {
 }
 
 bool SCH_Use_Location(VN* vn, LOC location) {
-  if (REG_Free_At(location, SCH_current_cycle)) {
+  if (REG_Free_At(location, SCH_Cycles().SCH_current_cycle)) {
     REG_Hold_For_Vn(vn, location);
     assign_vn_location(vn, location);
     return true;
@@ -81,7 +81,7 @@ bool SCH_Assign_Result_Location(VN* vn) {
   }
   RES_Cancel();
   if (choice.is_worth_waiting)
-    SCH_Enqueue_Vn(vn, SCH_current_cycle + 1);
+    SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle + 1);
   else
     VN_Choose_Register(vn);
   return false;

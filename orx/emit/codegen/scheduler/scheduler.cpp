@@ -16,6 +16,7 @@
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "util/fatal.h"
+#include "util/scoped_value.h"
 #include "util/streams.h"
 
 namespace {
@@ -23,6 +24,11 @@ namespace {
 constexpr int BEFORE_TRACE = -2;
 // For each node, between one that is due issuing and the next. The longest latency is far below it.
 constexpr int64_t MAX_ATTEMPTS = 2000;
+
+// Only while schedule_trace runs.
+const trace_dag* dag_in_hand = nullptr;
+// From the start of one trace to the start of the next.
+SCH_STATS stats;
 
 struct loop_state {
   int first_open_cycle = 0;   // nothing is tried before it
@@ -46,7 +52,7 @@ int VN_Pending_Predecessors(const VN* vn) {
 
 // Where other code enters the trace, what has completed must not depend on anything that has not.
 int completion_order_cycle(const VN* vn, const VN* successor) {
-  if (!dag_trace_joined) return 0;
+  if (!TSCG_Trace().dag_trace_joined) return 0;
   return vn->final_cycle - (successor->is(VN_OPERATION) ? RES_Get_Length(successor->me->resources) : 0);
 }
 
@@ -56,7 +62,8 @@ int operand_ready_cycle(const VN* vn, const VN* reader) {
 
 int SCH_Constraint_Ready_Cycle(const VN* vn, const VN* follower, int kind) {
   const bool transfers = VN_Has_Property(vn, OPER_PROP_TRANSFER) || VN_Is_Call_Like(vn);
-  const int start = (transfers && kind == STRICTLY_AFTER) || vn->is(VN_ASM) ? vn->register_cycle : SCH_current_cycle;
+  const int start =
+      (transfers && kind == STRICTLY_AFTER) || vn->is(VN_ASM) ? vn->register_cycle : SCH_Cycles().SCH_current_cycle;
   return std::max(start + kind, completion_order_cycle(vn, follower));
 }
 
@@ -104,8 +111,9 @@ void SCH_Release_Off_Live(const VN* branch) {
 void report_attempt(const VN* vn) {
   if (P3OPT_cg_scheduler_chase_level > 0)
     fprintf(info_output_file, "<<< #VN%d(%s)...%d cycle\n", vn->number, vn->me ? vn->me->name : "--",
-            SCH_current_cycle);
-  if (vn->number != watched_vn || (watched_cycle != NO_CYCLE && watched_cycle != SCH_current_cycle)) return;
+            SCH_Cycles().SCH_current_cycle);
+  if (vn->number != watched_vn || (watched_cycle != NO_CYCLE && watched_cycle != SCH_Cycles().SCH_current_cycle))
+    return;
   const VN* occupant = LOC_Occupant(LOC_va0);
   if (!occupant) {
     fputs("   @@@ LOC_va0 occupant not found @@@\n", info_output_file);
@@ -171,8 +179,8 @@ void try_best_node() {
 
 void advance_to(int cycle) {
   cycle = MEMBANK_Next_Cycle(cycle);
-  if (cycle <= SCH_current_cycle) return;
-  SCH_current_cycle = cycle;
+  if (cycle <= SCH_Cycles().SCH_current_cycle) return;
+  SCH_Cycles().SCH_current_cycle = cycle;
   SCH_Advance_Cycle();
   SCH_Memory_Order_Cycle();
   if (loop.open_branch && loop.open_branch->register_cycle <= cycle)
@@ -181,20 +189,20 @@ void advance_to(int cycle) {
 
 void empty_the_queues() {
   while (SCH_Enqueued_Count() > 0 || MEMBANK_Release_Deferred() != LAST_CYCLE) {
-    const int next = SCH_current_cycle < loop.first_open_cycle ? loop.first_open_cycle : SCH_Next_Cycle();
-    if (next != SCH_current_cycle && next != LAST_CYCLE)
+    const int next = SCH_Cycles().SCH_current_cycle < loop.first_open_cycle ? loop.first_open_cycle : SCH_Next_Cycle();
+    if (next != SCH_Cycles().SCH_current_cycle && next != LAST_CYCLE)
       advance_to(next);
-    else if (next == SCH_current_cycle || MEMBANK_Release_Deferred() == LAST_CYCLE)
+    else if (next == SCH_Cycles().SCH_current_cycle || MEMBANK_Release_Deferred() == LAST_CYCLE)
       try_best_node();
   }
 }
 
 void take_over_from_above(const wind_list_state* wind) {
   const resource_request* running = wind ? wind->resources : nullptr;
-  SCH_last_issue_cycle = NO_CYCLE;
-  SCH_last_call_cycle = BEFORE_TRACE;
-  SCH_trace_end_cycle = running ? RES_Get_Length(running) : NO_CYCLE;
-  SCH_igoto_ready_cycle = running ? RES_Get_Length(running) : BEFORE_TRACE;
+  SCH_Cycles().SCH_last_issue_cycle = NO_CYCLE;
+  SCH_Cycles().SCH_last_call_cycle = BEFORE_TRACE;
+  SCH_Cycles().SCH_trace_end_cycle = running ? RES_Get_Length(running) : NO_CYCLE;
+  SCH_Cycles().SCH_igoto_ready_cycle = running ? RES_Get_Length(running) : BEFORE_TRACE;
   MEMBANK_Trace_Begin(wind ? wind->bank_disamb : nullptr);
   RES_Reset_And_Book(running);
   if (!wind) return;
@@ -204,22 +212,29 @@ void take_over_from_above(const wind_list_state* wind) {
 
 }  // namespace
 
+SCH_STATS& SCH_Stats() { return stats; }
+
+const trace_dag& SCH_Dag() {
+  require(dag_in_hand, "No trace is being scheduled.");
+  return *dag_in_hand;
+}
+
 void SCH_Mark_Scheduled(VN* vn, int register_offset, int final_offset) {
   if (P3OPT_cg_scheduler_chase_level > 0)
-    fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, SCH_current_cycle);
+    fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, SCH_Cycles().SCH_current_cycle);
   SCH_Remove_From_Queue(vn);
   vn->scheduled = true;
-  vn->scheduled_cycle = SCH_current_cycle;
-  vn->register_cycle = SCH_current_cycle + register_offset;
-  vn->final_cycle = SCH_current_cycle + final_offset;
+  vn->scheduled_cycle = SCH_Cycles().SCH_current_cycle;
+  vn->register_cycle = SCH_Cycles().SCH_current_cycle + register_offset;
+  vn->final_cycle = SCH_Cycles().SCH_current_cycle + final_offset;
 
   SCH_Note_Vl_User(vn);
   SCH_Release_Successors(vn);
   SCH_Note_Issue(vn);
   SCH_Memory_Order_Note_Scheduled(vn);
   if (!vn->is(VN_DEF1)) {
-    SCH_last_issue_cycle = SCH_current_cycle;
-    SCH_trace_end_cycle = std::max(SCH_trace_end_cycle, vn->final_cycle);
+    SCH_Cycles().SCH_last_issue_cycle = SCH_Cycles().SCH_current_cycle;
+    SCH_Cycles().SCH_trace_end_cycle = std::max(SCH_Cycles().SCH_trace_end_cycle, vn->final_cycle);
     VN_Retire_Operands(vn);
   }
   if (vn->readers_left == 0) VN_Release_Location(vn);
@@ -234,7 +249,9 @@ void SCH_Commit_Scheduled(VN* vn, int register_offset, int final_offset) {
   SCH_Mark_Scheduled(vn, register_offset, final_offset);
 }
 
-void SCH_Issue_Alone(const VN* vn) { loop.first_open_cycle = std::max(vn->register_cycle, SCH_current_cycle + 1); }
+void SCH_Issue_Alone(const VN* vn) {
+  loop.first_open_cycle = std::max(vn->register_cycle, SCH_Cycles().SCH_current_cycle + 1);
+}
 
 void SCH_Retry_At(VN* vn, int cycle) {
   RES_Cancel();
@@ -242,9 +259,9 @@ void SCH_Retry_At(VN* vn, int cycle) {
 }
 
 bool SCH_Book_Or_Defer(VN* vn, const resource_request* request, int* failures) {
-  if (RES_Book(request, SCH_current_cycle)) return true;
+  if (RES_Book(request, SCH_Cycles().SCH_current_cycle)) return true;
   if (failures) ++*failures;
-  const int next = SCH_current_cycle + 1;
+  const int next = SCH_Cycles().SCH_current_cycle + 1;
   SCH_Retry_At(vn, P3OPT_vox_compiler_performance ? RES_Find_Start_Cycle(request, next) : next);
   return false;
 }
@@ -257,7 +274,7 @@ void SCH_Wait_For(VN* vn, VN* by, int kind) {
 
 void SCH_Reconsider(VN* vn) {
   if (vn->scheduled) return;
-  int cycle = SCH_current_cycle;
+  int cycle = SCH_Cycles().SCH_current_cycle;
   vn->predecessors_left = 0;
   for (const VN* operand : vn->operands) {
     vn->predecessors_left += !operand->scheduled;
@@ -272,44 +289,46 @@ void SCH_Process_Init() { REG_Process_Init(); }
 void SCH_Routine_Init() { REG_Routine_Init(); }
 
 void SCH_Trace_Init() {
-  SCH_current_cycle = 0;
+  SCH_Cycles().SCH_current_cycle = 0;
   loop = {};
-  SCH_stats = {};
+  stats = {};
   SCH_Queues_Reset();
   SCH_Vl_Trace_Init();
   REG_Trace_Reset();
 }
 
-void schedule_trace(const wind_list_state* wind) {
+const sch_cycle_state& schedule_trace(const trace_dag& dag, const wind_list_state* wind) {
+  const scoped_value in_hand(dag_in_hand, &dag);
   take_over_from_above(wind);
-  SCH_Number_Rd_Order();
-  REG_Schedule_Begin();
+  SCH_Number_Rd_Order(dag);
+  REG_Schedule_Begin(dag.dag_first_call);
   SCH_Memory_Order_Trace_Begin();
 
-  SCH_Schedule_Live_In_Defs();
+  SCH_Schedule_Live_In_Defs(dag);
   // No register may be written, nor the frame touched, before the prologue has run.
-  if (dag_entry_vn) SCH_Schedule_Vn(dag_entry_vn);
-  for (VN* root : dag_roots) SCH_Reconsider(root);
+  if (dag.dag_entry_vn) SCH_Schedule_Vn(dag.dag_entry_vn);
+  for (VN* root : dag.dag_roots) SCH_Reconsider(root);
   empty_the_queues();
 
   if (loop.must_end) {
     loop.is_ending = true;
-    SCH_Enqueue_Vn(loop.must_end, SCH_trace_end_cycle + 1);
+    SCH_Enqueue_Vn(loop.must_end, SCH_Cycles().SCH_trace_end_cycle + 1);
     empty_the_queues();
   }
 
   SCH_Vl_Pass();
-  for (const VN* vn : VN_table) {
+  for (const VN* vn : VN_Store().VN_table) {
     require(vn->scheduled, "A value node has not been scheduled.");
     if (P3OPT_vreg_debug && VN_Is_Vreg_Value(vn)) VN_Print_Json(vn);
   }
+  return SCH_Cycles();
 }
 
 void SCH_Print_Stats() {
   if (!P3OPT_cg_collect_statistics) return;
-  const SCH_STATS& s = SCH_stats;
-  fprintf(info_output_file, "Trace(%d): length=%d cycle=%d\n", TSCG_trace_number, TSCG_trace_length,
-          SCH_trace_end_cycle);
+  const SCH_STATS& s = stats;
+  fprintf(info_output_file, "Trace(%d): length=%d cycle=%d\n", TSCG_Trace().TSCG_trace_number,
+          TSCG_Trace().TSCG_trace_length, SCH_Cycles().SCH_trace_end_cycle);
   fprintf(info_output_file, "Sch op successes %dfailures: bd %d fu %d cg %d call %d rw %d reg %d ns %d if %d pair %d\n",
           s.op_successes, s.op_fail_bd, s.op_fail_fu, s.op_fail_cg, s.op_fail_call, s.op_fail_rw, s.op_fail_reg,
           s.op_fail_ns, s.op_fail_if, s.op_fail_pair);

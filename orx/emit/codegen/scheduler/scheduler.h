@@ -6,6 +6,7 @@
 #pragma once
 
 #include "codegen/traces/boundary.h"
+#include "codegen/valuenodes/dag.h"
 
 void SCH_Process_Init();
 // Before the DAG of the routine's first trace is built.
@@ -14,7 +15,8 @@ void SCH_Routine_Init();
 void SCH_Trace_Init();
 
 // `wind` is what the code above has left running, or null.
-void schedule_trace(const wind_list_state* wind);
+// What it returns stays as it is until the next trace starts.
+const sch_cycle_state& schedule_trace(const trace_dag& dag, const wind_list_state* wind);
 
 // At the end of a trace; prints only under P3OPT_cg_collect_statistics.
 void SCH_Print_Stats();

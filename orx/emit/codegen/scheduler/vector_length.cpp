@@ -45,7 +45,7 @@ int VN_Last_Use_Cycle(const VN* vn) {
 VN* length_of_contents(VN* copy) {
   const VN* source = VN_Copy_Source(copy);
   if (!source->is(VN_OPERATION) || VN_Operand_In(source, SLOT_dest)) return nullptr;
-  if (VN_Has_Property(source, OPER_PROP_VECTOR_REDUCTION) || dag_trace_joined_midway) return nullptr;
+  if (VN_Has_Property(source, OPER_PROP_VECTOR_REDUCTION) || TSCG_Trace().dag_trace_joined_midway) return nullptr;
   VN* length = VN_Vl_Operand_Node(source);
   if (!length || ME_Is_Constant_Generator(length->me)) return length;
   return copy->scheduled_cycle < VN_Last_Use_Cycle(length) ? length : nullptr;
@@ -85,6 +85,6 @@ void SCH_Vl_Pass() {
       in_force = needed;
     }
     // Code that enters in mid-trace brings any length, and in which cycle it will enter is not known yet.
-    if (changes_length(vn) || dag_trace_joined_midway) in_force = {};
+    if (changes_length(vn) || TSCG_Trace().dag_trace_joined_midway) in_force = {};
   }
 }

@@ -8,6 +8,8 @@
 
 namespace {
 
+mi_list aregion_heads;  // of the routine in hand
+
 constexpr int NO_TRACE_LIMIT = -1;
 
 // Leaves only the start of an exit path next to its loop, so that the other exits stay within a short branch.
@@ -85,7 +87,7 @@ void AREGION_Line_Walk(const mi* code, mi_list& heads) {
 // Regions without a line come last, in the reverse of the order in which they were found.
 void AREGION_Build_By_Lines() {
   mi_list heads;
-  for (mi* entry : routine_graph.entry_dummies) {
+  for (mi* entry : MI_Routine_Graph().entry_dummies) {
     mi* code = entry->succs.front();
     entry->dfo_visit = code->dfo_visit = true;
     aregion_heads.insert(aregion_heads.end(), {entry, code});
@@ -99,12 +101,14 @@ void AREGION_Build_By_Lines() {
 
 }  // namespace
 
+mi_list& AREGION_Heads() { return aregion_heads; }
+
 void AREGION_Build_All() {
   aregion_heads.clear();
   if (GLOB_emit_debug_info || P3OPT_emit_debug_info)
     AREGION_Build_By_Lines();
   else
-    for (mi* entry : routine_graph.entry_dummies) AREGION_Walk(entry);
+    for (mi* entry : MI_Routine_Graph().entry_dummies) AREGION_Walk(entry);
   for (size_t i = 0; i < aregion_heads.size(); i++)
     for (mi* m : AREGION_Mis(aregion_heads[i])) m->aregion_number = i;
 }

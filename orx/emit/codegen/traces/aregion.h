@@ -6,7 +6,7 @@
 #include "codegen/traces/mi.h"
 
 // The first mi of each, in the order of the text.
-inline mi_list aregion_heads;
+mi_list& AREGION_Heads();
 
 void AREGION_Build_All();
 mi_list AREGION_Mis(mi* head);

@@ -45,7 +45,7 @@ MEMBANK_TABLE* MEMBANK_Table_Of_Schedule(const SCHEDULE_RECORD* record, int firs
     MEMBANK_ROW& row = table->rows[cycle - first];
     if (cycle < 0)
       MEMBANK_Copy_Row(row, record->entry_wind, cycle + membank_window);
-    else if (cycle <= SCH_trace_end_cycle)
+    else if (cycle <= record->clock.SCH_trace_end_cycle)
       add_issued_accesses(row, record, cycle);
     if (record->complete) MEMBANK_Copy_Row(row, record->join_wind, cycle - record->join_cycle);
   }

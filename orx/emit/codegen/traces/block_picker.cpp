@@ -39,7 +39,7 @@ bool uses_vectors(const mi* m) {
 }
 
 bool may_be_added(const trace_block& block) {
-  return int(current_trace.mis.size() + block.size()) <= P3OPT_max_trace_length ||
+  return int(TS_Current_Trace().mis.size() + block.size()) <= P3OPT_max_trace_length ||
          std::none_of(block.begin(), block.end(), uses_vectors);
 }
 
@@ -48,7 +48,7 @@ void TS_Grow_By_Blocks(trace_block block) {
     if (direction == TRACE_UP) std::reverse(block.begin(), block.end());
     for (mi* m : block) {
       TS_Add_To_Trace(m, direction);
-      if (int(current_trace.mis.size()) > P3OPT_max_trace_length) return;
+      if (int(TS_Current_Trace().mis.size()) > P3OPT_max_trace_length) return;
     }
     mi *below = TS_Next(TRACE_DOWN, RARE_EDGE), *above = TS_Next(TRACE_UP, RARE_EDGE);
     if (!below && !above) return;
@@ -65,16 +65,16 @@ void TS_Simulate_Locations(const trace_block& block) {
     stats.back()->ts_ptr = m;
   }
   // The values' records are told apart by trace number, and the real trace is not to find these.
-  scoped_value number(TSCG_trace_number, TSCG_trace_number - INT32_MAX);
-  scoped_value estimating(dag_estimating, true);
+  scoped_value number(TSCG_Trace().TSCG_trace_number, TSCG_Trace().TSCG_trace_number - INT32_MAX);
+  scoped_value estimating(TSCG_Trace().dag_estimating, true);
   DAG_Trace_Init();
-  DAG_Create_Trace_Nodes(nullptr, nullptr, nullptr, stats, CG_Empty_Temp_Set, false, nullptr);
+  DAG_Create_Trace_Nodes(nullptr, nullptr, nullptr, stats, CG_Routine().CG_Empty_Temp_Set, false, nullptr);
 }
 
 // A statement without a result ends the lives of its operands, so it comes as soon as it can.
 std::deque<mi*> TS_Simulated_Order() {
   std::deque<mi*> order;
-  const int generation = ++VN_search_generation;
+  const int generation = ++VN_Store().VN_search_generation;
   std::vector<VN*> ready;
   auto release = [&](VN* follower) {
     if (--follower->predecessors_left == 0 && follower->trace_stat && !follower->value) ready.push_back(follower);

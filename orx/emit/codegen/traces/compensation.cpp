@@ -54,7 +54,7 @@ mi_list operations_between(int first, int end, Predicate wanted) {
 
 mi* MI_New_Compact() {
   mi* m = MI_New(MI_COMPACT);
-  m->schedule_number = TSCG_trace_number;
+  m->schedule_number = TSCG_Trace().TSCG_trace_number;
   MI_Set_Edge_Probs(m, {1});
   return m;
 }
@@ -72,12 +72,12 @@ mi* MI_Make_Copy(const mi* source, MI_COPY_KIND kind) {
   copy->moved = source->moved;
   copy->is_call = source->is_call;
   copy->is_return = source->is_return;
-  copy->schedule_number = TSCG_trace_number;
+  copy->schedule_number = TSCG_Trace().TSCG_trace_number;
   copy->stat = source->stat;
   copy->copy_source_number = source->number;
   MI_Copy_Edge_Probs(copy, source);
-  routine_graph.ops_left++;
-  routine_graph.copy_count++;
+  MI_Routine_Graph().ops_left++;
+  MI_Routine_Graph().copy_count++;
   state.new_mis.push_back(copy);
   return copy;
 }
@@ -98,8 +98,8 @@ void insert_copies(mi* from, const mi_list& sources, MI_COPY_KIND kind, mi* to) 
 
 void COMP_Build_Trace_Order() {
   mi_list& order = state.order;
-  order.assign(current_trace.mis.begin(), current_trace.mis.end());
-  order.insert(order.end(), current_trace.reissued.begin(), current_trace.reissued.end());
+  order.assign(TS_Current_Trace().mis.begin(), TS_Current_Trace().mis.end());
+  order.insert(order.end(), TS_Current_Trace().reissued.begin(), TS_Current_Trace().reissued.end());
   std::stable_sort(order.begin(), order.end(),
                    [](const mi* a, const mi* b) { return a->trace_position < b->trace_position; });
   for (size_t i = 0; i < order.size(); i++) {
@@ -131,7 +131,7 @@ void COMP_Insert_Dummies() {
     succs.assign(m->succs.begin(), m->succs.end());
     for (mi* succ : succs) {
       if (succ == onward) continue;
-      state.loop_with_branches |= TSCG_loop_trace && !MI_Is_Loop_Exit(succ);
+      state.loop_with_branches |= TSCG_Trace().TSCG_loop_trace && !MI_Is_Loop_Exit(succ);
       MI_Insert_On_Edge(m, MI_Make_Dummy(), succ);
     }
   }
@@ -227,7 +227,7 @@ void COMP_Split_Compensation() {
   for (int cycle = 0; cycle < schedule_length(); cycle++) COMP_Split_Copies(cycle);
   mi *last = state.order.back(), *tail = state.chain.back();
   take_over_edge(tail, last, last->trace_succ);
-  if (!MI_Is_Join_Reach(last) && last->trace_succ != routine_graph.exit_dummy)
+  if (!MI_Is_Join_Reach(last) && last->trace_succ != MI_Routine_Graph().exit_dummy)
     insert_split_reach(tail, last->trace_succ, std::max(schedule_length() - 1, 0), 0);
 }
 
@@ -295,7 +295,8 @@ void COMP_Move_Igoto_Tags() {
     jump->is_igoto = true;
     for (mi* succ : jump->succs) {
       mi* tagged = succ == MI_Last_Successor(jump) ? m->trace_succ : succ;
-      while (tagged->tags.empty() && tagged->schedule_number == TSCG_trace_number && !tagged->succs.empty())
+      while (tagged->tags.empty() && tagged->schedule_number == TSCG_Trace().TSCG_trace_number &&
+             !tagged->succs.empty())
         tagged = tagged->succs.front();
       if (tagged != succ) MI_Move_Tags(succ, tagged);
     }
@@ -351,7 +352,7 @@ void mark_aregion() {
     m->empty |= !has_code;
     m->aregion_begin = m == first || m->empty;
     m->aregion_end = m == last || m->empty;
-    m->loop_trace = TSCG_loop_trace && (m == first || may_be_cut);
+    m->loop_trace = TSCG_Trace().TSCG_loop_trace && (m == first || may_be_cut);
     m->goto_compatible = m == last || may_be_cut;
   }
 }

@@ -34,7 +34,7 @@ std::vector<const VN*> running_in(const SCHEDULE_RECORD* record, int cycle) {
 
 std::vector<const VN*> issued_between(const SCHEDULE_RECORD* record, int first, int end) {
   std::vector<const VN*> nodes;
-  for (int cycle = first; cycle < std::min(end, SCH_trace_end_cycle + 1); cycle++)
+  for (int cycle = first; cycle < std::min(end, record->clock.SCH_trace_end_cycle + 1); cycle++)
     for_each_running(record, cycle, [&](const VN* vn) {
       if (vn->scheduled_cycle == cycle) nodes.push_back(vn);
     });
@@ -101,7 +101,7 @@ void add_resources(const VN* vn, int row) {
 // How far beyond the cut the entering code may take the schedule into account: never past a transfer.
 int wind_up_end(const SCHEDULE_RECORD* record, int cycle) {
   const int reach = record->join_wind ? std::min(record->length, record->join_cycle + record->join_wind->count)
-                                      : SCH_last_issue_cycle;
+                                      : record->clock.SCH_last_issue_cycle;
   const int limit = std::min(cycle + P3OPT_additional_partial_schedule_join_length, reach);
   int end = cycle;
   while (end < limit && !SCHED_Cycle_Has_Transfer(record, end)) end++;
@@ -222,8 +222,8 @@ bool note_locations(def_use_list* list, const trace_stat* definer, const VALUE* 
 // The entering code does all that has completed before it starts what is running. That keeps the order of the text
 // only if nothing that has completed was issued after something that still runs.
 bool SCHED_Cycle_Can_Merge(const SCHEDULE_RECORD* record, int cycle) {
-  if (cycle == 0 || cycle > SCH_trace_end_cycle) return true;
-  if (!dag_trace_joined) return false;
+  if (cycle == 0 || cycle > record->clock.SCH_trace_end_cycle) return true;
+  if (!TSCG_Trace().dag_trace_joined) return false;
   for (int earlier = wind_up_start(record, cycle); earlier < cycle; earlier++) {
     for (const VN* vn : record->slots[earlier].items) {
       if (vn->is(VN_WIND_DOWN_PS) || vn->scheduled_cycle != earlier) continue;
@@ -238,7 +238,7 @@ bool SCHED_Cycle_Can_Merge(const SCHEDULE_RECORD* record, int cycle) {
 
 location_reach* SCHED_Make_Wind_Up(const SCHEDULE_RECORD* record, int cycle) {
   const int start = wind_up_start(record, cycle);
-  def_use_list* uses = with_live_values(DEFUSE_New_Use(TSCG_trace_number, cycle), record, start);
+  def_use_list* uses = with_live_values(DEFUSE_New_Use(TSCG_Trace().TSCG_trace_number, cycle), record, start);
   VALUE* length = inherited_vector_length(record, start);
   cycle_sequence* cycles = SCHED_Wind_Up_Cycles(record, start, cycle, length ? new_length_load(length, uses) : nullptr);
   location_reach* reach = REACH_New_Use(cycles, SCHED_Wind_Up_State(record, start, wind_up_end(record, cycle)), uses);
@@ -253,7 +253,7 @@ location_reach* SCHED_Make_Wind_Down(const SCHEDULE_RECORD* record, int cycle, i
   cycle_sequence* cycles = CYCLESEQ_New(last - cycle);
   for (struct cycle* each : cycles->cycles) CYCLE_Append(each, nop_mop, nullptr);
   return REACH_New_Def(cycles, SCHED_Wind_Down_State(record, cycle, last - cycle),
-                       with_live_values(DEFUSE_New_Def(TSCG_trace_number, cycle, n), record, cycle + 1));
+                       with_live_values(DEFUSE_New_Def(TSCG_Trace().TSCG_trace_number, cycle, n), record, cycle + 1));
 }
 
 bool SCHED_Note_Value_Locations(location_reach* cut, const trace_stat* definer, const VALUE* value) {

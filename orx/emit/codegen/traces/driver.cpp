@@ -46,11 +46,11 @@ void require_analyses() {
 }
 
 void cg_routine_init() {
-  CG_Empty_Temp_Set = BITSET_New_Empty(0, P3MEM_Routine_Temp_Set_Pool);
-  CG_scalar_regs_used.reset();
-  CG_parameter_values.clear();
-  for (auto& registers : CG_assigned_registers) registers.reset();
-  CG_vreg_registers.reset();
+  CG_Routine().CG_Empty_Temp_Set = BITSET_New_Empty(0, P3MEM_Routine_Temp_Set_Pool);
+  CG_Routine().CG_scalar_regs_used.reset();
+  CG_Routine().CG_parameter_values.clear();
+  for (auto& registers : CG_Routine().CG_assigned_registers) registers.reset();
+  CG_Routine().CG_vreg_registers.reset();
   DAG_Routine_Tables();
   VN_Routine_Init();
   DAG_Routine_Values_Init();
@@ -60,8 +60,8 @@ void cg_routine_init() {
 
 void cg_routine_fini() {
   VN_Routine_Fini();
-  routine_graph = {};
-  aregion_heads.clear();
+  MI_Routine_Graph() = {};
+  AREGION_Heads().clear();
   for (pool_record* pool : {&P3MEM_Scheduler_Pool, &P3MEM_Trace_Temp_Set_Pool, &P3MEM_Work_Pool, &P3MEM_List_Cell_Pool,
                             &P3MEM_Routine_Temp_Set_Pool})
     pool_release(*pool);
@@ -70,16 +70,16 @@ void cg_routine_fini() {
 // ---- One trace
 
 void note_statements(trace_context& context) {
-  for (mi* m : current_trace.mis)
+  for (mi* m : TS_Current_Trace().mis)
     if (MI_Is_Uncompact(m)) context.stats.push_back(TSTAT_Of_Mi(m));
-  context.live_before = context.live_after = CG_Empty_Temp_Set;
-  TSCG_ends_in_back_edge = false;
+  context.live_before = context.live_after = CG_Routine().CG_Empty_Temp_Set;
+  TSCG_Trace().TSCG_ends_in_back_edge = false;
   if (context.stats.empty()) return;
 
   trace_stat *first = context.stats.front(), *last = context.stats.back();
   first->first = last->last = true;
   last->must_end = last->mi->is_unstructured_igoto || last->mi->is_return;
-  TSCG_ends_in_back_edge = MI_Is_Back_Edge(last->mi);
+  TSCG_Trace().TSCG_ends_in_back_edge = MI_Is_Back_Edge(last->mi);
   if (P3OPT_cg_debug || P3OPT_trace_dump)
     context.live_before = MI_Live_Before(first->mi, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool));
   // What only the other edge of a last branch needs is in its off_live set.
@@ -88,7 +88,7 @@ void note_statements(trace_context& context) {
 }
 
 trace_context describe_current_trace() {
-  const mi *first = current_trace.mis.front(), *last = current_trace.mis.back();
+  const mi *first = TS_Current_Trace().mis.front(), *last = TS_Current_Trace().mis.back();
   trace_context context;
   if (MI_Is_Split_Reach(first)) {
     context.wind_down = *first->reach;
@@ -99,8 +99,8 @@ trace_context describe_current_trace() {
     context.wind_up_joined = MI_Is_Join(last);
   }
   note_statements(context);
-  TSCG_loop_trace = std::find(last->succs.begin(), last->succs.end(), first) != last->succs.end();
-  TSCG_has_wind_down_defs = context.wind_down.def_use;
+  TSCG_Trace().TSCG_loop_trace = std::find(last->succs.begin(), last->succs.end(), first) != last->succs.end();
+  TSCG_Trace().TSCG_has_wind_down_defs = context.wind_down.def_use;
   return context;
 }
 
@@ -109,13 +109,14 @@ SCHEDULE_RECORD* generate_trace(const trace_context& context) {
   if (P3OPT_cg_debug) TSCG_Trace_Context_Dump(context);
   if (P3OPT_trace_dump) TSCG_Trace_Json_Begin(context);
   DAG_Trace_Init();
-  DAG_Create_Trace_Nodes(above.schedule, above.wind_state, above.def_use, context.stats, context.live_after,
-                         context.wind_up_joined, below.def_use);
-  DAG_Trace_Begin();
-  build_value_nodes(above.wind_state);
-  schedule_trace(above.wind_state);
-  SCHEDULE_RECORD* schedule = build_schedule_record(above.schedule, above.wind_state, below.schedule, below.wind_state);
-  if (P3OPT_cg_print_components) SCH_Print_Scheduled_Components();
+  trace_dag dag = DAG_Create_Trace_Nodes(above.schedule, above.wind_state, above.def_use, context.stats,
+                                         context.live_after, context.wind_up_joined, below.def_use);
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, above.wind_state);
+  const sch_cycle_state& clock = schedule_trace(dag, above.wind_state);
+  SCHEDULE_RECORD* schedule =
+      build_schedule_record(clock, above.schedule, above.wind_state, below.schedule, below.wind_state);
+  if (P3OPT_cg_print_components) SCH_Print_Scheduled_Components(dag);
   return schedule;
 }
 
@@ -137,8 +138,9 @@ bool schedule_next_trace() {
 // ---- After the last trace
 
 void TSCG_Number_Dummy_Mis() {
-  for (mi* entry : routine_graph.entry_dummies) entry->schedule_number = ++TSCG_trace_number;
-  if (routine_graph.exit_dummy) routine_graph.exit_dummy->schedule_number = TSCG_trace_number += 2;
+  for (mi* entry : MI_Routine_Graph().entry_dummies) entry->schedule_number = ++TSCG_Trace().TSCG_trace_number;
+  if (MI_Routine_Graph().exit_dummy)
+    MI_Routine_Graph().exit_dummy->schedule_number = TSCG_Trace().TSCG_trace_number += 2;
 }
 
 // An endless loop needs its jump, and a branch needs a label, which the exit dummy never gets.
@@ -146,7 +148,7 @@ bool must_stay(const mi* m) {
   auto branches_to_it = [&](const mi* pred) {
     return std::count(pred->succs.begin(), pred->succs.end(), m) > (MI_Last_Successor(pred) == m);
   };
-  if (m->succs.front() == routine_graph.exit_dummy)
+  if (m->succs.front() == MI_Routine_Graph().exit_dummy)
     return std::any_of(m->preds.begin(), m->preds.end(), branches_to_it);
   return m->succs.front() == m;
 }
@@ -173,7 +175,7 @@ void cg_process_init() {
 }
 
 void cg_trace_init() {
-  SCH_current_cycle = 0;
+  SCH_Cycles().SCH_current_cycle = 0;
   VN_Trace_Init();
   SCH_Trace_Init();
   SPILL_Trace_Init();

@@ -29,7 +29,7 @@ struct emission_state {
 } state;
 
 void FRAME_Layout() {
-  frame_layout& sizes = frame_sizes = {};
+  frame_layout& sizes = CG_Routine().frame_sizes = {};
   if (routine_frame.spill_pack) sizes.spill_area = routine_frame.spill_pack->size;
   if (routine_frame.argument_area) sizes.parameter_area = routine_frame.argument_area->size;
   if (PHASE2_routine_has_calls) sizes.save_area = PHASE2_register_save_area_size;
@@ -57,7 +57,7 @@ bool MI_Needs_Label(const mi* m) {
 
 bool MI_Needs_Branch(const mi* m) {
   const mi* next = MI_Last_Successor(m);
-  return m->aregion_end && !m->is_igoto && next != routine_graph.exit_dummy && next != AREGION_Next(m);
+  return m->aregion_end && !m->is_igoto && next != MI_Routine_Graph().exit_dummy && next != AREGION_Next(m);
 }
 
 void EMIT_Line_Directives(const STAT* stat) {
@@ -72,9 +72,9 @@ void EMIT_Line_Directives(const STAT* stat) {
 void emit_operation(MOP* mop, const mi* m) {
   if (mop->stat) EMIT_Line_Directives(state.listing_stat = mop->stat);
   if (!MOP_Should_Emit(mop)) return;
-  VOM_Text(MI_Expect_Comment(m) + EMIT_Mop_Text(mop, frame_sizes.total));
+  VOM_Text(MI_Expect_Comment(m) + EMIT_Mop_Text(mop, CG_Routine().frame_sizes.total));
   mop->emit_stat = state.listing_stat;
-  CG_emitted_mops.push_back(mop);
+  CG_Routine().CG_emitted_mops.push_back(mop);
 }
 
 void EMIT_Mops(const mi* m) {
@@ -92,7 +92,7 @@ void EMIT_Mops(const mi* m) {
 }
 
 void EMIT_Compact_Mi(mi* m) {
-  const bool is_dummy = m->is_entry || m == routine_graph.exit_dummy;
+  const bool is_dummy = m->is_entry || m == MI_Routine_Graph().exit_dummy;
   const bool maps = P3OPT_emit_mi_mapping && !is_dummy, shows_region = maps || P3OPT_emit_asm_debug_info;
   if (shows_region && m->aregion_begin)
     VOM_Comment(
@@ -120,12 +120,12 @@ void EMIT_Process_Begin() { written = {}; }
 void EMIT_Routine() {
   state = {};
   FRAME_Layout();
-  CG_emitted_mops.clear();
+  CG_Routine().CG_emitted_mops.clear();
   if (P3OPT_emit_line_numbers) written.line = 0;
 
-  VOM_Begin_Routine_Text(routine_graph.entry_dummies.front()->stat->oper->routine());
+  VOM_Begin_Routine_Text(MI_Routine_Graph().entry_dummies.front()->stat->oper->routine());
   if (GLOB_emit_dwarf_info) VOM_Local_Label(format_text(".L_%d.0", PHASE2_module_routine_count).c_str());
-  for (mi* head : aregion_heads)
+  for (mi* head : AREGION_Heads())
     for (mi* m : AREGION_Mis(head)) EMIT_Compact_Mi(m);
   VOM_End_Routine_Text();
   written.routines++;

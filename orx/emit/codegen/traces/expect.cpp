@@ -104,7 +104,7 @@ void EXPECT_Loop_Probabilities() {
   const loop_table loops = LOOPTAB_New();
   for (mi* m : routine_mis())
     if (MI_Is_Split(m) && std::any_of(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit)) weigh_exits(m, loops);
-  for (mi* entry : routine_graph.entry_dummies) entry->expect = 1.0f / routine_graph.entry_dummies.size();
+  for (mi* entry : MI_Routine_Graph().entry_dummies) entry->expect = 1.0f / MI_Routine_Graph().entry_dummies.size();
 
   auto sources = [&](const mi* m, mi_list& list) {
     const int loop = MI_Back_Edge_Loop(m);
@@ -126,8 +126,8 @@ void EXPECT_Loop_Probabilities() {
 // ---- By position alone
 
 void EXPECT_Countdown() {
-  const mi_list& entries = routine_graph.entry_dummies;
-  int count = routine_graph.ops_left + entries.size() + (routine_graph.exit_dummy != nullptr);
+  const mi_list& entries = MI_Routine_Graph().entry_dummies;
+  int count = MI_Routine_Graph().ops_left + entries.size() + (MI_Routine_Graph().exit_dummy != nullptr);
   for (mi_list stack(entries.rbegin(), entries.rend()); !stack.empty();) {
     mi* m = stack.back();
     stack.pop_back();

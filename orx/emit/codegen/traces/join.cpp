@@ -31,15 +31,15 @@ int cycle_when_ready(LOC location) {
 // `latest` bounds the answer: waiting costs no instruction, so it need not be spelled out beyond that.
 int first_cycle_without_stalls(const SCHEDULE_RECORD* record, int earliest, int latest) {
   const wind_list_state* target = record->join_wind;
-  int start = std::max(earliest, SCH_trace_end_cycle + 1 - target->count);
-  for (int cycle = std::max(earliest - 1, 0); cycle <= SCH_trace_end_cycle; cycle++)
+  int start = std::max(earliest, record->clock.SCH_trace_end_cycle + 1 - target->count);
+  for (int cycle = std::max(earliest - 1, 0); cycle <= record->clock.SCH_trace_end_cycle; cycle++)
     for (const VN* vn : record->slots[cycle].items)
       if (must_complete_first(vn)) start = std::max(start, vn->register_cycle);
   for (const auto& [cycle, location] : target->registers) start = std::max(start, cycle_when_ready(location) - cycle);
   start = std::min(start, latest);
 
   const int first_row = start - membank_window;
-  MEMBANK_TABLE* accesses = MEMBANK_Table_Of_Schedule(record, first_row, SCH_trace_end_cycle);
+  MEMBANK_TABLE* accesses = MEMBANK_Table_Of_Schedule(record, first_row, record->clock.SCH_trace_end_cycle);
   start = first_row + MEMBANK_Join_Distance(accesses, target->bank_disamb, start - first_row);
   while (start < latest && (!RES_Fits_Request(target->resources, start) ||
                             MEMBANK_Join_Conflict(accesses, target->bank_disamb, start - first_row)))

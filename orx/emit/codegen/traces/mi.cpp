@@ -13,6 +13,8 @@
 
 namespace {
 
+mi_graph routine_graph;  // of the routine in hand
+
 constexpr float EVEN_ODDS = 0.5f;
 
 void push_edge(LIST<mi*>& edges, mi* m) { LIST_Push(edges, m, P3MEM_List_Cell_Pool); }
@@ -57,7 +59,7 @@ void make_statement_mis(STAT* entry, mi_list& by_statement) {
     m->is_call = OPER_Is_Call(stat->oper);
     m->is_return = OPER_Is_Return(stat->oper);
     routine_graph.ops_left++;
-    if (m->is_call) routine_is_leaf = false;
+    if (m->is_call) CG_Routine().routine_is_leaf = false;
     const std::vector<STAT*> succs = STAT_Collect_Successors(stat);
     pending.insert(pending.end(), succs.rbegin(), succs.rend());
   }
@@ -105,9 +107,11 @@ void TSCG_Remove_Redundant_Branches() {
 
 }  // namespace
 
+mi_graph& MI_Routine_Graph() { return routine_graph; }
+
 void TSCG_Build_Routine_Mis() {
   routine_graph = {};
-  routine_is_leaf = true;
+  CG_Routine().routine_is_leaf = true;
   mi_list by_statement(STAT_Count());
   const std::vector<STAT*> entries = CG_Collect_Entry_Stats();
   for (STAT* entry : entries) make_statement_mis(entry, by_statement);
@@ -141,7 +145,7 @@ mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle) {
   mi* m = MI_New(MI_PARTIAL_COMPACT);
   m->reach = reach;
   m->reach_cycle = cycle;
-  m->schedule_number = TSCG_trace_number;
+  m->schedule_number = TSCG_Trace().TSCG_trace_number;
   MI_Set_Edge_Probs(m, {1});
   routine_graph.ops_left++;
   return m;

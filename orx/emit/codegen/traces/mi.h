@@ -98,10 +98,11 @@ struct mi_graph {
   int copy_limit = 0;
 };
 
-inline mi_graph routine_graph;
+// That of the routine in hand.
+mi_graph& MI_Routine_Graph();
 
 // Newest first. The loop's body may delete the mi in hand.
-inline auto routine_mis() { return LinkWalk<mi, &mi::next>(routine_graph.newest); }
+inline auto routine_mis() { return LinkWalk<mi, &mi::next>(MI_Routine_Graph().newest); }
 
 // One uncompact mi for each statement that can be reached, between the entry dummies and the exit dummy.
 void TSCG_Build_Routine_Mis();

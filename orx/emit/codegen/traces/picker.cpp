@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <functional>
+#include <vector>
 
 #include "codegen/state.h"
 #include "codegen/traces/boundary.h"
@@ -12,15 +13,44 @@
 
 namespace {
 
+picked_trace current_trace;  // the trace in hand
+
 // Which of the mis of one expect is taken first; among equals, the one that has waited longest.
 enum seed_rank : int64_t { SEED_PARTIAL, SEED_LOOP_HEAD, SEED_PLAIN, SEED_JOIN };
 
+// The low bits of a seed order number the insertions, so that no two entries share a key.
+constexpr int ARRIVAL_BITS = 32;
+constexpr int64_t ARRIVAL_MASK = (int64_t(1) << ARRIVAL_BITS) - 1;
+
+using waiting_key_type = std::pair<float, int64_t>;
+
+struct waiting_entry {
+  waiting_key_type key;
+  mi* m;
+  bool operator>(const waiting_entry& other) const { return key > other.key; }
+};
+
+// A heap with the least key on top, which is the mi to take first. An mi that is removed stays inside until it comes
+// to the top, only marked as gone: a search tree would allocate a node for each insertion.
 struct {
-  std::map<std::pair<float, int64_t>, mi*> mis;
+  std::vector<waiting_entry> heap;
+  std::vector<bool> waits;     // by arrival
+  std::vector<float> expects;  // by arrival, as they were inserted
+  int count = 0;               // of the arrivals that still wait
   int arrivals = 0;
 } waiting;
 
-std::pair<float, int64_t> waiting_key(const mi* m) { return {-m->expect, m->seed_order}; }
+waiting_key_type waiting_key(const mi* m) { return {-m->expect, m->seed_order}; }
+
+int arrival_of(int64_t seed_order) { return int(seed_order & ARRIVAL_MASK); }
+
+mi* first_waiting() {
+  while (!waiting.waits[arrival_of(waiting.heap.front().key.second)]) {
+    std::pop_heap(waiting.heap.begin(), waiting.heap.end(), std::greater<>());
+    waiting.heap.pop_back();
+  }
+  return waiting.heap.front().m;
+}
 
 int trace_length() { return current_trace.mis.size(); }
 mi* trace_end(trace_direction direction) {
@@ -62,7 +92,7 @@ bool is_mutually_most_likely(const mi* from, const mi* to, bool down) {
 }
 
 bool heuristic_accepts(const mi* from, const mi* to, bool down) {
-  switch (TS_heuristic) {
+  switch (CG_Routine().TS_heuristic) {
     case TS_MUTUAL_MOST_LIKELY: return is_mutually_most_likely(from, to, down);
     case TS_SIMPLE_MOST_LIKELY: return down ? is_likeliest_successor(from, to) : is_heaviest_predecessor(from, to);
     case TS_MUTUAL_MAX_EXPECT: return runs_most_often(to, from->succs) && runs_most_often(from, to->preds);
@@ -199,12 +229,12 @@ void accompany_lone_reach() {
 }
 
 void number_trace() {
-  TSCG_trace_length = trace_length();
-  routine_graph.ops_left -= TSCG_trace_length;
-  TSCG_trace_number++;
+  TSCG_Trace().TSCG_trace_length = trace_length();
+  MI_Routine_Graph().ops_left -= TSCG_Trace().TSCG_trace_length;
+  TSCG_Trace().TSCG_trace_number++;
   mi* previous = nullptr;
   for (mi* m : current_trace.mis) {
-    m->trace_number = TSCG_trace_number;
+    m->trace_number = TSCG_Trace().TSCG_trace_number;
     m->trace_position = previous ? previous->trace_position + 1 : 0;
     m->trace_pred = previous;
     if (previous) previous->trace_succ = m;
@@ -214,9 +244,11 @@ void number_trace() {
 
 }  // namespace
 
+picked_trace& TS_Current_Trace() { return current_trace; }
+
 void TS_Routine_Begin() {
-  TSCG_trace_number = 0;
-  TS_heuristic = P3OPT_enable_scheduling_level_switching ? P3OPT_trace_picker_heuristic : TS_BASIC_BLOCK;
+  TSCG_Trace().TSCG_trace_number = 0;
+  CG_Routine().TS_heuristic = P3OPT_enable_scheduling_level_switching ? P3OPT_trace_picker_heuristic : TS_BASIC_BLOCK;
   waiting = {};
   TS_Forget_Simulation();
 }
@@ -226,14 +258,25 @@ void EXPECT_BUCKET_Insert(mi* m) {
                          : MI_Is_Loop_Head(m) ? SEED_LOOP_HEAD
                          : MI_Is_Join(m)      ? SEED_JOIN
                                               : SEED_PLAIN;
-  m->seed_order = rank << 32 | waiting.arrivals++;
-  waiting.mis[waiting_key(m)] = m;
+  m->seed_order = int64_t(rank) << ARRIVAL_BITS | waiting.arrivals++;
+  waiting.heap.push_back({waiting_key(m), m});
+  std::push_heap(waiting.heap.begin(), waiting.heap.end(), std::greater<>());
+  waiting.waits.push_back(true);
+  waiting.expects.push_back(m->expect);
+  waiting.count++;
 }
 
-void EXPECT_BUCKET_Remove(mi* m) { require(waiting.mis.erase(waiting_key(m)), "An mi is put on a second trace."); }
+void EXPECT_BUCKET_Remove(mi* m) {
+  const int arrival = arrival_of(m->seed_order);
+  const bool waits = m->seed_order >= 0 && arrival < waiting.arrivals && waiting.waits[arrival] &&
+                     waiting.expects[arrival] == m->expect;
+  require(waits, "An mi is put on a second trace.");
+  waiting.waits[arrival] = false;
+  waiting.count--;
+}
 
 mi* TS_Choose_Seed() {
-  mi* seed = waiting.mis.begin()->second;
+  mi* seed = first_waiting();
   if (!P3OPT_ts_pick_trace_simulate_dag) return seed;
   if (!MI_Is_Join(seed))
     if (mi* split = first_of(seed->preds, [](const mi* m) { return MI_Is_Uncompact(m) && MI_Is_Split(m); }))
@@ -254,7 +297,7 @@ void TS_Add_To_Trace(mi* m, trace_direction direction) {
 mi* TS_Next(trace_direction direction, float least_probability) {
   const bool down = direction == TRACE_DOWN;
   const mi* end = trace_end(direction);
-  if (P3OPT_ts_pick_then_clause_for_trace && TS_heuristic == TS_MUTUAL_MAX_EXPECT && MI_Is_Uncompact(end))
+  if (P3OPT_ts_pick_then_clause_for_trace && CG_Routine().TS_heuristic == TS_MUTUAL_MAX_EXPECT && MI_Is_Uncompact(end))
     if (mi* clause = down ? TS_Then_Clause_Successor(end) : TS_Then_Clause_Predecessor(end)) return clause;
   return first_of(down ? end->succs : end->preds, [&](const mi* next) {
     const mi *from = down ? end : next, *to = down ? next : end;
@@ -263,9 +306,9 @@ mi* TS_Next(trace_direction direction, float least_probability) {
 }
 
 bool TS_Pick_Trace() {
-  if (routine_graph.copy_count > routine_graph.copy_limit) TS_heuristic = TS_NO_COMPENSATION;
+  if (MI_Routine_Graph().copy_count > MI_Routine_Graph().copy_limit) CG_Routine().TS_heuristic = TS_NO_COMPENSATION;
   current_trace = {};
-  if (waiting.mis.empty()) return false;
+  if (waiting.count == 0) return false;
   if (P3OPT_ts_pick_trace_simulate_dag)
     TS_Pick_Simulated();
   else
@@ -290,13 +333,13 @@ std::string TS_Trace_Mi_Format(const mi* m) {
 }
 
 std::string TS_Trace_Format() {
-  std::string text = std::string(55, '=') + format_text("\nTrace(%d)\n", TSCG_trace_number);
+  std::string text = std::string(55, '=') + format_text("\nTrace(%d)\n", TSCG_Trace().TSCG_trace_number);
   for (const mi* m : current_trace.mis) text += TS_Trace_Mi_Format(m);
   return text;
 }
 
 std::string TS_Trace_Stats_Format() {
-  std::string text = format_text("Trace_length: %d\tOps_left: %d\n", trace_length(), routine_graph.ops_left);
+  std::string text = format_text("Trace_length: %d\tOps_left: %d\n", trace_length(), MI_Routine_Graph().ops_left);
   for (const mi* m : current_trace.mis) text += MI_Format(m) + '\n';
   return text;
 }

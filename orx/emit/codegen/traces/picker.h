@@ -14,7 +14,8 @@ struct picked_trace {
   int vector_accesses = 0;
 };
 
-inline picked_trace current_trace;
+// The trace in hand.
+picked_trace& TS_Current_Trace();
 
 void TS_Routine_Begin();
 
@@ -22,7 +23,7 @@ void TS_Routine_Begin();
 void EXPECT_BUCKET_Insert(mi* m);
 void EXPECT_BUCKET_Remove(mi* m);
 
-// Fills current_trace and numbers it. False when no mi is left.
+// Fills TS_Current_Trace() and numbers it. False when no mi is left.
 bool TS_Pick_Trace();
 // Once the schedule has taken their place in the graph.
 void TS_Release_Trace_Mis();

@@ -37,7 +37,7 @@ bool is_cancelled(const VN* vn) { return vn->me == ME_NOP; }
 // A rewired copy shares the cycle of its operand.
 std::vector<VN*> instructions_in_text_order() {
   std::vector<VN*> nodes;
-  for (VN* vn : VN_table) {
+  for (VN* vn : VN_Store().VN_table) {
     if (!is_instruction(vn) || (vn->dead && !vn->scheduled)) continue;
     require(vn->scheduled, "A value node has not been scheduled.");
     nodes.push_back(vn);
@@ -70,7 +70,7 @@ void add_node(SCHEDULE_RECORD* record, VN* vn) {
 
 // What the code above has left running.
 void add_wind_down(SCHEDULE_RECORD* record) {
-  const int count = std::min(CYCLESEQ_Count(record->wind_down_cycles), SCH_trace_end_cycle + 1);
+  const int count = std::min(CYCLESEQ_Count(record->wind_down_cycles), record->clock.SCH_trace_end_cycle + 1);
   if (count == 0) return;
   VN* vn = VN_Allocate_Wind_Down();
   vn->final_cycle = count - 1;
@@ -93,7 +93,7 @@ int last_read_cycle(const VN* vn) {
 }
 
 void SCHED_Build_Live_Sets(SCHEDULE_RECORD* record) {
-  for (VN* vn : VN_table) {
+  for (VN* vn : VN_Store().VN_table) {
     if (!vn->location || is_cancelled(vn) || !(vn->is(VN_DEF1) || VN_Is_Call_Result(vn) || is_instruction(vn)))
       continue;
     const VN* maker = VN_Is_Call_Result(vn) ? vn->operands[0] : vn;
@@ -108,11 +108,13 @@ void SCHED_Build_Live_Sets(SCHEDULE_RECORD* record) {
 
 }  // namespace
 
-SCHEDULE_RECORD* build_schedule_record(cycle_sequence* wind_down_cycles, wind_list_state* entry_wind,
-                                       cycle_sequence* join_cycles, wind_list_state* join_wind) {
+SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_sequence* wind_down_cycles,
+                                       wind_list_state* entry_wind, cycle_sequence* join_cycles,
+                                       wind_list_state* join_wind) {
   pool_record& pool = P3MEM_Scheduler_Pool;
-  const size_t count = SCH_trace_end_cycle + 1 + CYCLESEQ_Count(join_cycles) + SPARE_CYCLES;
+  const size_t count = clock.SCH_trace_end_cycle + 1 + CYCLESEQ_Count(join_cycles) + SPARE_CYCLES;
   auto* record = pool_new<SCHEDULE_RECORD>(pool);
+  record->clock = clock;
   record->cycles = {pool_new_array<cycle>(pool, count), count};
   record->slots = {pool_new_array<SCHED_SLOT>(pool, count), count};
   record->wind_down_cycles = wind_down_cycles;
@@ -120,7 +122,7 @@ SCHEDULE_RECORD* build_schedule_record(cycle_sequence* wind_down_cycles, wind_li
   record->join_cycles = join_cycles;
   record->join_wind = join_wind;
   record->complete = !join_wind;
-  record->length = join_wind ? count : SCH_trace_end_cycle + 1;
+  record->length = join_wind ? count : clock.SCH_trace_end_cycle + 1;
   if (!join_wind) record->join_cycle = record->length;
 
   add_wind_down(record);
@@ -162,8 +164,8 @@ bool SCHED_Cycle_Has_Transfer(const SCHEDULE_RECORD* record, int cycle) {
 
 // A node may define a value without an instruction, so the cycle of the last one stays even if it is empty.
 int SCHED_Last_Nonempty_Cycle(const SCHEDULE_RECORD* record, int limit) {
-  const int least = std::max(SCH_last_issue_cycle + 1, limit);
-  int length = SCH_trace_end_cycle + 1;
+  const int least = std::max(record->clock.SCH_last_issue_cycle + 1, limit);
+  int length = record->clock.SCH_trace_end_cycle + 1;
   while (length > least && SCHED_Cycle_Is_Empty(record, length - 1) && !SCHED_Cycle_Has_Transfer(record, length - 1))
     length--;
   return length;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "codegen/machine/mop.h"
+#include "codegen/state.h"
 #include "codegen/traces/boundary.h"
 
 struct trace_stat;
@@ -41,13 +42,15 @@ struct SCHEDULE_RECORD {
   Span<cycle> cycles;
   Span<SCHED_SLOT> slots;
   pool_array<live_range> live_ranges;  // by node number
+  sch_cycle_state clock;               // the scheduler's, when it was done
 };
 
 // ---- schedule_record.cpp
 
 // Runs the printer of every scheduled node.
-SCHEDULE_RECORD* build_schedule_record(cycle_sequence* wind_down_cycles, wind_list_state* entry_wind,
-                                       cycle_sequence* join_cycles, wind_list_state* join_wind);
+SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_sequence* wind_down_cycles,
+                                       wind_list_state* entry_wind, cycle_sequence* join_cycles,
+                                       wind_list_state* join_wind);
 
 // For the printer that is running. The cycles only put the operations of its node in order.
 void SCHED_Add_Item(VN* vn, int cycle, MOP* mop);

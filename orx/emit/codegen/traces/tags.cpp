@@ -34,7 +34,7 @@ void TS_Split_Igoto_Source(mi* source) {
   def_use_list* uses = DAG_Live_Out_Values(MI_Live_After(source, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool)));
   mi* reach = new_reach_mi(REACH_New_Use(nullptr, nullptr, uses), source);
   mi* jump = MI_New(MI_COMPACT);
-  jump->schedule_number = TSCG_trace_number;
+  jump->schedule_number = TSCG_Trace().TSCG_trace_number;
   jump->expect = source->expect;
   jump->empty = jump->is_igoto = true;
   source->is_igoto = false;

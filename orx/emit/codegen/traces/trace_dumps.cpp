@@ -50,8 +50,10 @@ void TSCG_Trace_Context_Dump(const trace_context& context) {
   if (const def_use_list* defs = context.wind_down.def_use)
     text += format_text("\nDEF: trace number %d cycle index %d\n", defs->trace_number, defs->cycle_index) +
             DEFUSE_Format_Locations(defs);
-  if (context.live_before != CG_Empty_Temp_Set) text += "\nLive before:\n" + LIVESET_Format(context.live_before);
-  if (context.live_after != CG_Empty_Temp_Set) text += "\nLive after:\n" + LIVESET_Format(context.live_after);
+  if (context.live_before != CG_Routine().CG_Empty_Temp_Set)
+    text += "\nLive before:\n" + LIVESET_Format(context.live_before);
+  if (context.live_after != CG_Routine().CG_Empty_Temp_Set)
+    text += "\nLive after:\n" + LIVESET_Format(context.live_after);
   if (const def_use_list* uses = context.wind_up.def_use)
     text += format_text("\nUSE: trace number %d cycle index %%%d\n", uses->trace_number, uses->cycle_index) +
             DEFUSE_Format_Locations(uses);
@@ -64,16 +66,16 @@ void TSCG_Schedule_Records_Dump(const SCHEDULE_RECORD* schedule) {
 }
 
 void TSCG_Trace_Json_Begin(const trace_context& context) {
-  write(format_text("\n{\n  \"TSCG_trace_number\": %d,\n", TSCG_trace_number));
+  write(format_text("\n{\n  \"TSCG_trace_number\": %d,\n", TSCG_Trace().TSCG_trace_number));
   for (const auto& [title, temps] : {std::pair("before", context.live_before), std::pair("after", context.live_after)})
-    if (temps != CG_Empty_Temp_Set)
+    if (temps != CG_Routine().CG_Empty_Temp_Set)
       write(format_text("  \"Live %s\":\n%s,\n", title, json_quoted(LIVESET_Format(temps)).c_str()));
 }
 
 void TSCG_Trace_Json_Dump(const SCHEDULE_RECORD* schedule) {
   std::set<int> blocks;
   std::string numbers, mis;
-  for (const mi* m : current_trace.mis) {
+  for (const mi* m : TS_Current_Trace().mis) {
     if (!MI_Is_Uncompact(m)) continue;
     blocks.insert(m->stat->bblock->number);
     mis += (mis.empty() ? "\n  " : ",\n  ") + json_quoted(TS_Trace_Mi_Format(m));

@@ -23,7 +23,7 @@ void describe_split(trace_stat* tstat, const mi* split) {
 
 std::string off_live_text(const bit_set* temps) {
   constexpr int TEMPS_PER_LINE = 10;
-  if (temps == CG_Empty_Temp_Set) return "    off_live(NIL)\n";
+  if (temps == CG_Routine().CG_Empty_Temp_Set) return "    off_live(NIL)\n";
   std::string text = "    off_live:\n";
   int count = 0;
   for (const TEMP* temp : TEMP_Set_Members(temps))
@@ -34,7 +34,7 @@ std::string off_live_text(const bit_set* temps) {
 }  // namespace
 
 trace_stat* TSTAT_New(STAT* stat, mi* carrier) {
-  return pool_new<trace_stat>(P3MEM_Scheduler_Pool, stat, carrier, CG_Empty_Temp_Set);
+  return pool_new<trace_stat>(P3MEM_Scheduler_Pool, stat, carrier, CG_Routine().CG_Empty_Temp_Set);
 }
 
 trace_stat* TSTAT_Of_Mi(mi* carrier) {
@@ -58,7 +58,7 @@ trace_stat* TSTAT_Copy_Mi(const trace_stat* original) {
   copy->reissue_id = source->reissued ? source->reissue_id : source->number;
   copy->trace_position = source->trace_position;
   copy->trace_number = source->trace_number;
-  current_trace.reissued.push_back(copy);
+  TS_Current_Trace().reissued.push_back(copy);
 
   copy->trace_stat = TSTAT_New(copy->stat, copy);
   copy->trace_stat->moved = original->moved;

@@ -57,7 +57,7 @@ class machine_contents {
 
 void SCHED_Verify_Locations(Span<VN* const> instructions) {
   machine_contents contents;
-  for (VN* vn : VN_table)
+  for (VN* vn : VN_Store().VN_table)
     if (vn->is(VN_DEF1) && vn->me != ME_NOP) contents.write(vn);
 
   for (VN* vn : instructions) {
@@ -71,6 +71,6 @@ void SCHED_Verify_Locations(Span<VN* const> instructions) {
     contents.write(vn);
   }
 
-  for (const VN* vn : VN_table)
+  for (const VN* vn : VN_Store().VN_table)
     if (vn->is(VN_USE1)) contents.expect(vn->operands[0], vn->location, vn);
 }

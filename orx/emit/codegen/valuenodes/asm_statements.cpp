@@ -33,7 +33,7 @@ LOC named_register(asm_operand_flags operand) {
 
 class operand_registers {
  public:
-  explicit operand_registers(const OPER* op) : free_(dag_general_regs) {
+  explicit operand_registers(const OPER* op) : free_(DAG_Routine_Registers().dag_general_regs) {
     for (asm_operand_flags clobber : op->asm_clobbers())
       if (clobber.kind != asm_operand_flags::no_register) LOC_SET_Remove_Location(free_, LOC_Scalar(clobber.reg));
     for (const VALUE* value : op->values()) LOC_SET_Remove_Location(free_, fixed_register(value));
@@ -82,8 +82,8 @@ LOC tied_location(const std::vector<placed_output>& outputs, const VALUE* input,
 
 // The prologue must save it if it is preserved, and no value that merely passes through the trace may be bound to it.
 void note_overwritten(LOC location) {
-  if (!LOC_Is_Callee_Saved_Scalar(location) || dag_estimating) return;
-  CG_scalar_regs_used |= LOC_Register_Bits(location);
+  if (!LOC_Is_Callee_Saved_Scalar(location) || TSCG_Trace().dag_estimating) return;
+  CG_Routine().CG_scalar_regs_used |= LOC_Register_Bits(location);
   DAG_Trace_Remove_Location(location);
 }
 
@@ -100,7 +100,8 @@ void note_clobbers(VN* vn) {
 // `written` lists the outputs, then the input-outputs.
 // A value that is read twice in one register (the same register variable twice) is read there once, and the second
 // time from a register of its own: no two arguments can wait for one register.
-void dag_SetVnOperands(VN* vn, const std::vector<placed_output>& written, operand_registers& registers) {
+void dag_SetVnOperands(trace_dag& dag, VN* vn, const std::vector<placed_output>& written,
+                       operand_registers& registers) {
   const OPER* op = VN_Oper(vn);
   const int outputs = op->asm_outputs().size();
   std::vector<LOC> read_from;
@@ -109,28 +110,29 @@ void dag_SetVnOperands(VN* vn, const std::vector<placed_output>& written, operan
     VALUE* value = op->asm_inputs()[i];
     const asm_operand_flags flags = op->asm_input_flags()[i];
     if (flags.matching) {
-      dag_AddArgumentVn(vn, value, tied_location(written, value, flags), PLACED_dag_CreateEasmVn);
+      dag_AddArgumentVn(dag, vn, value, tied_location(written, value, flags), PLACED_dag_CreateEasmVn);
     } else {
       LOC location = ASM_Is_Immediate(value, flags) ? LOC_NULL : registers.take(value, flags);
       if (location && std::find(read_from.begin(), read_from.end(), location) != read_from.end())
         location = registers.take_free(value);
       read_from.push_back(location);
-      dag_AddArgumentVn(vn, value, location, PLACED_dag_SetVnOperands_EASM);
+      dag_AddArgumentVn(dag, vn, value, location, PLACED_dag_SetVnOperands_EASM);
       note_overwritten(location);
     }
   }
   for (int i = outputs; i < int(written.size()); i++)
-    dag_AddArgumentVn(vn, written[i].value, written[i].location, PLACED_dag_SetVnOperands_EASM_1);
+    dag_AddArgumentVn(dag, vn, written[i].value, written[i].location, PLACED_dag_SetVnOperands_EASM_1);
   for (int i = 0; i < outputs; i++)
     if (!ASM_Is_Written(written[i].flags))
-      dag_AddArgumentVn(vn, written[i].value, written[i].location, PLACED_dag_SetVnOperands_EASM);
+      dag_AddArgumentVn(dag, vn, written[i].value, written[i].location, PLACED_dag_SetVnOperands_EASM);
 }
 
-void dag_SetVnReadings(VN* vn, const std::vector<placed_output>& written) {
+void dag_SetVnReadings(trace_dag& dag, VN* vn, const std::vector<placed_output>& written) {
   int outputs = VN_Oper(vn)->asm_outputs().size();
   for (const auto& [flags, value, location] : written) {
     const bool is_output = outputs-- > 0;
-    dag_AddResultVn(vn, value, location, is_output ? PLACED_dag_SetVnReadings_EASM : PLACED_dag_SetVnReadings_EASM_1);
+    dag_AddResultVn(dag, vn, value, location,
+                    is_output ? PLACED_dag_SetVnReadings_EASM : PLACED_dag_SetVnReadings_EASM_1);
     note_overwritten(location);
     if (is_output) DAG_Postpone_Asm_Register(location);
   }
@@ -144,10 +146,10 @@ void DAG_Postpone_Asm_Register(LOC reg) {
   if (at != dag_asm_queue.end()) std::rotate(at, at + 1, dag_asm_queue.end());
 }
 
-void dag_CreateEasmVn(trace_stat* tstat) {
+void dag_CreateEasmVn(trace_dag& dag, trace_stat* tstat) {
   const OPER* op = tstat->stat->oper;
   ASM_Check_Named_Registers(op);
-  VN* vn = dag_NewStatVn(VN_ASM, tstat);
+  VN* vn = dag_NewStatVn(dag, VN_ASM, tstat);
   note_clobbers(vn);
 
   operand_registers registers(op);
@@ -159,7 +161,7 @@ void dag_CreateEasmVn(trace_stat* tstat) {
     written.push_back(
         {op->asm_inout_flags()[i], op->asm_inouts()[i], registers.take(op->asm_inouts()[i], op->asm_inout_flags()[i])});
 
-  dag_SetVnOperands(vn, written, registers);
-  dag_FinishStatVn(vn);
-  dag_SetVnReadings(vn, written);
+  dag_SetVnOperands(dag, vn, written, registers);
+  dag_FinishStatVn(dag, vn);
+  dag_SetVnReadings(dag, vn, written);
 }

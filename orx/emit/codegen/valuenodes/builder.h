@@ -6,33 +6,33 @@
 #include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/queries.h"
 
-// The nodes of the trace's statements, with their arguments and results, in trace order.
-inline std::vector<VN*> dag_nodes;
+// Each of them adds to the DAG under construction, which it is handed.
 
 // ---- chaining.cpp: a read of a value is a read of the node that last defined it
 
 VN* DAG_Value_Producer(VALUE* value);
 void DAG_Add_Value_Operand(VN* vn, VALUE* value);
-// Enters a finished node as a reader of its operands' values and as the definition of its own, and into dag_nodes.
-void DAG_Track_Node(VN* vn);
+// Enters a finished node as a reader of its operands' values and as the definition of its own, and into the DAG's
+// dag_nodes.
+void DAG_Track_Node(trace_dag& dag, VN* vn);
 // The value leaves the trace in this location, and in those named before.
 void dag_CreateExitUseVn(VALUE* value, LOC location);
 // Null instead of a VN_DEF for a vector that is known not to enter the trace.
-VN* DAG_Value_Producer_If_Live(VALUE* value);
+VN* DAG_Value_Producer_If_Live(const trace_dag& dag, VALUE* value);
 
 // ---- statements.cpp
 
-void dag_CreateStatVns(trace_stat* tstat);
+void dag_CreateStatVns(trace_dag& dag, trace_stat* tstat);
 // A node for the statement, with the operands that VN_Slot_Operands names.
-VN* dag_NewStatVn(VN_TYPE type, trace_stat* tstat);
+VN* dag_NewStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat);
 // Orders and tracks a node that has all its operands.
-void dag_FinishStatVn(VN* vn);
-VN* dag_AddArgumentVn(VN* call, VALUE* value, LOC location, WHERE_TO_LOCATION_TYPE where);
-VN* dag_AddResultVn(VN* call, VALUE* value, LOC location, WHERE_TO_LOCATION_TYPE where);
+void dag_FinishStatVn(trace_dag& dag, VN* vn);
+VN* dag_AddArgumentVn(trace_dag& dag, VN* call, VALUE* value, LOC location, WHERE_TO_LOCATION_TYPE where);
+VN* dag_AddResultVn(trace_dag& dag, VN* call, VALUE* value, LOC location, WHERE_TO_LOCATION_TYPE where);
 
 // ---- asm_statements.cpp
 
-void dag_CreateEasmVn(trace_stat* tstat);
+void dag_CreateEasmVn(trace_dag& dag, trace_stat* tstat);
 // Operands of assembly statements take this register last.
 void DAG_Postpone_Asm_Register(LOC reg);
 
@@ -40,6 +40,6 @@ void DAG_Postpone_Asm_Register(LOC reg);
 
 void DAG_Begin_Ordering();
 // Makes a new node follow whatever it may not overtake.
-void dag_OrderNewVn(VN* vn);
+void dag_OrderNewVn(const trace_dag& dag, VN* vn);
 // The rules that need the whole, linked DAG.
 void DAG_Finish_Ordering();

@@ -1,6 +1,7 @@
 // Turns a trace into value nodes: brings in what the code above has left, chains each read of a value to the node that
 // defines it, and carries the live values out.
 
+#include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/release.h"
 #include "codegen/valuenodes/builder.h"
@@ -12,14 +13,6 @@ namespace {
 
 // Whether every value that enters the trace has its entry locations.
 bool entries_are_known = false;
-
-void dag_TraceBegin() {
-  dag_nodes.clear();
-  dag_entry_vn = dag_first_call = dag_last_call = dag_last_branch = nullptr;
-  dag_float_op_count = dag_memref_op_count = 0;
-  dag_mcomb_seen = false;
-  DAG_Begin_Ordering();
-}
 
 void note_entry_locations(const def_use_list* entry) {
   for (const auto& [value, loc] : entry->entries) {
@@ -58,9 +51,9 @@ void create_exit_uses(const def_use_list* list) {
   for (const auto& [value, loc] : list->entries) dag_CreateExitUseVn(value, LOC_Resolve(loc));
 }
 
-void DAG_Set_Call_And_Branch_Followers() {
+void DAG_Set_Call_And_Branch_Followers(const trace_dag& dag) {
   VN *call = nullptr, *branch = nullptr;
-  for (auto at = dag_nodes.rbegin(); at != dag_nodes.rend(); ++at) {
+  for (auto at = dag.dag_nodes.rbegin(); at != dag.dag_nodes.rend(); ++at) {
     VN* vn = *at;
     vn->following_call = call;
     vn->following_branch = branch;
@@ -75,7 +68,7 @@ void DAG_Set_Call_And_Branch_Followers() {
 // A thread-local address stays even if it is dead, since it is a link in the chain of calls.
 void DAG_Remove_Dead_Definitions() {
   std::vector<VN*> work;
-  for (VN* start : VN_table) {
+  for (VN* start : VN_Store().VN_table) {
     for (work = {start}; !work.empty();) {
       VN* vn = work.back();
       work.pop_back();
@@ -87,22 +80,21 @@ void DAG_Remove_Dead_Definitions() {
   }
 }
 
-void dag_TraceEnd() {
+void dag_TraceEnd(trace_dag& dag) {
   VN_Link_Dag_Lists();
-  DAG_Set_Call_And_Branch_Followers();
+  DAG_Set_Call_And_Branch_Followers(dag);
   DAG_Finish_Ordering();
-  if (!dag_estimating) DAG_Remove_Dead_Definitions();
+  if (!TSCG_Trace().dag_estimating) DAG_Remove_Dead_Definitions();
 
-  dag_roots.clear();
-  dag_leaves.clear();
-  for (VN* vn : VN_table) {
-    if (vn->operands.empty() && vn->constraining.empty()) dag_roots.push_back(vn);
-    if (vn->reading.empty() && vn->constrained.empty()) dag_leaves.push_back(vn);
-    if (vn->is(VN_DEF)) vn->following_call = dag_first_call;
-    if (vn->is(VN_USE)) vn->preceding_call = dag_last_call;
+  for (VN* vn : VN_Store().VN_table) {
+    if (vn->operands.empty() && vn->constraining.empty()) dag.dag_roots.push_back(vn);
+    if (vn->reading.empty() && vn->constrained.empty()) dag.dag_leaves.push_back(vn);
+    if (vn->is(VN_DEF)) vn->following_call = dag.dag_first_call;
+    if (vn->is(VN_USE)) vn->preceding_call = dag.dag_last_call;
   }
-  std::reverse(dag_roots.begin(), dag_roots.end());
-  std::reverse(dag_leaves.begin(), dag_leaves.end());
+  std::reverse(dag.dag_roots.begin(), dag.dag_roots.end());
+  std::reverse(dag.dag_leaves.begin(), dag.dag_leaves.end());
+  REG_Note_Mask_Joining(dag.dag_mcomb_seen);
 }
 
 }  // namespace
@@ -119,17 +111,17 @@ VN* DAG_Value_Producer(VALUE* value) {
   return record->entry_def;
 }
 
-VN* DAG_Value_Producer_If_Live(VALUE* value) {
+VN* DAG_Value_Producer_If_Live(const trace_dag& dag, VALUE* value) {
   const dag_record* record = DAG_Record_Of_Value(value);
   const bool is_absent = !record->current_def && !record->entry_def && record->entry_locations.empty();
-  if (is_absent && record->vl_value_unique && (entries_are_known || dag_entry_vn)) return nullptr;
+  if (is_absent && record->vl_value_unique && (entries_are_known || dag.dag_entry_vn)) return nullptr;
   return DAG_Value_Producer(value);
 }
 
 void DAG_Add_Value_Operand(VN* vn, VALUE* value) { VN_Add_Operand(vn, DAG_Value_Producer(value)); }
 
-void DAG_Track_Node(VN* vn) {
-  dag_nodes.push_back(vn);
+void DAG_Track_Node(trace_dag& dag, VN* vn) {
+  dag.dag_nodes.push_back(vn);
   if (!VN_Is_Call_Result(vn)) {
     for (const VN* operand : vn->operands) {
       dag_record* record = VN_Record(operand);
@@ -155,29 +147,31 @@ void dag_CreateExitUseVn(VALUE* value, LOC location) {
   if (LOC_Is_Register(location)) REG_Claim_Use_Location(location);
 }
 
-void DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
-                            const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
-                            const def_use_list* exit) {
-  dag_TraceBegin();
+trace_dag DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
+                                 const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
+                                 const def_use_list* exit) {
+  trace_dag dag;
+  DAG_Begin_Ordering();
   if (wind)
     for (const auto& [cycle, location] : wind->registers) REG_Busy_Until_Max(location, cycle);
   entries_are_known = entry;
   if (entry) note_entry_locations(entry);
 
-  dag_trace_joined = joined;
-  dag_trace_joined_midway = false;
+  TSCG_Trace().dag_trace_joined = joined;
+  TSCG_Trace().dag_trace_joined_midway = false;
   for (trace_stat* tstat : stats) {
-    dag_CreateStatVns(tstat);
-    dag_trace_joined_midway |= tstat->joined && tstat != stats.front();
-    if (tstat->joined && (tstat != stats.front() || wind_down_cycles)) dag_trace_joined = true;
+    dag_CreateStatVns(dag, tstat);
+    TSCG_Trace().dag_trace_joined_midway |= tstat->joined && tstat != stats.front();
+    if (tstat->joined && (tstat != stats.front() || wind_down_cycles)) TSCG_Trace().dag_trace_joined = true;
   }
 
   if (exit) {
     create_exit_uses(exit);
-  } else if (live_after && live_after != CG_Empty_Temp_Set) {
+  } else if (live_after && live_after != CG_Routine().CG_Empty_Temp_Set) {
     for (TEMP* temp : temp_table.members(live_after)) DAG_Exit_Use_Open(temp);
   } else if (entry && stats.empty()) {
     create_exit_uses(entry);
   }
-  dag_TraceEnd();
+  dag_TraceEnd(dag);
+  return dag;
 }

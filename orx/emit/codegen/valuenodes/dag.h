@@ -1,5 +1,5 @@
 // Builds the DAG of a trace and prepares it for the scheduler. For each trace, in this order: DAG_Trace_Init,
-// DAG_Create_Trace_Nodes, DAG_Trace_Begin, build_value_nodes.
+// DAG_Create_Trace_Nodes, which returns the DAG, then DAG_Trace_Begin and build_value_nodes on it.
 //
 // The operands of a node are those of its operation's uses(), in that order, with these exceptions:
 //   an operation that updates its destination   the old destination comes last, and only if it has to be kept
@@ -17,42 +17,47 @@
 #include "codegen/traces/boundary.h"
 #include "codegen/valuenodes/vn.h"
 
+// The DAG of one trace. Its nodes are those of VN_Store().VN_table; these are the lists and facts over them that the
+// builder, the preparation and the scheduler pass along.
+struct trace_dag {
+  // ---- What the construction leaves behind
+  std::vector<VN*> dag_nodes;   // the nodes of the trace's statements, with their arguments and results, in trace order
+  std::vector<VN*> dag_roots;   // nodes that follow nothing, highest number first
+  std::vector<VN*> dag_leaves;  // nodes that nothing follows, likewise
+  VN* dag_entry_vn = nullptr;
+  VN* dag_first_call = nullptr;
+  VN* dag_last_call = nullptr;
+  VN* dag_last_branch = nullptr;
+  int dag_float_op_count = 0;
+  int dag_memref_op_count = 0;
+  bool dag_mcomb_seen = false;
+
+  // ---- What the preparation works out
+  int dag_max_depth = 0;
+  int dag_max_region_depth = 0;
+  int dag_max_height = 0;
+  // The nodes from which the DAG is walked backwards, the most urgent first.
+  std::vector<VN*> dag_anchor_nodes;
+};
+
 // All but the statements may be null. `entry` says where values come in and `exit` where they must leave; without
 // `exit`, the temps of `live_after` leave wherever it suits.
-void DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
-                            const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
-                            const def_use_list* exit);
-
-// ---- What the construction leaves behind
-
-inline std::vector<VN*> dag_roots;   // nodes that follow nothing, highest number first
-inline std::vector<VN*> dag_leaves;  // nodes that nothing follows, likewise
-inline VN* dag_entry_vn = nullptr;
-inline VN* dag_first_call = nullptr;
-inline VN* dag_last_call = nullptr;
-inline VN* dag_last_branch = nullptr;
-inline int dag_float_op_count = 0;
-inline int dag_memref_op_count = 0;
-inline bool dag_mcomb_seen = false;
+trace_dag DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
+                                 const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
+                                 const def_use_list* exit);
 
 // ---- Preparation
 
 // Works out the path lengths of every node, and the anchors.
-void DAG_Trace_Begin();
-
-inline int dag_max_depth = 0;
-inline int dag_max_region_depth = 0;
-inline int dag_max_height = 0;
-// The nodes from which the DAG is walked backwards, the most urgent first.
-inline std::vector<VN*> dag_anchor_nodes;
+void DAG_Trace_Begin(trace_dag& dag);
 
 // Its operands and constraining nodes, the one with the longest path first. Kept until they change.
 Span<VN*> VN_Collect_Predecessors(VN* vn);
 
 // Gives each operation a unit and an estimated cycle, and ends with MakeDef1AndUse1Nodes.
-void build_value_nodes(const wind_list_state* wind);
+void build_value_nodes(const trace_dag& dag, const wind_list_state* wind);
 // Whether `likely_mes` may be read: only within build_value_nodes.
-inline bool PA_likely_mes_valid = false;
+bool PA_Likely_Mes_Valid();
 
 // Gives each VN_DEF and VN_USE a node for every place in which its value enters or leaves.
-void MakeDef1AndUse1Nodes();
+void MakeDef1AndUse1Nodes(const trace_dag& dag);

@@ -48,9 +48,9 @@ void DAG_Routine_Fini() {
 
 dag_record* DAG_Record_Of_Value(VALUE* value) {
   dag_record* record = record_of(value);
-  if (record->set_trace_number != TSCG_trace_number) {
+  if (record->set_trace_number != TSCG_Trace().TSCG_trace_number) {
     static_cast<dag_record_trace_part&>(*record) = {};
-    record->set_trace_number = TSCG_trace_number;
+    record->set_trace_number = TSCG_Trace().TSCG_trace_number;
   }
   return record;
 }

@@ -78,7 +78,7 @@ std::string node_line(const VN* vn) {
   add(format_text("Opcode:%d = %s", vn->opcode, OC_Name(vn->opcode).c_str()));
   if (vn->me)
     add(vn->me == ME_NOP ? "ME: nop_me" : format_text("ME: #%d = %s", vn->me->number, ME_Text(vn->me).c_str()));
-  if (PA_likely_mes_valid && !vn->likely_mes.empty()) add("Likely MEs: " + MESET_Text(vn->likely_mes));
+  if (PA_Likely_Mes_Valid() && !vn->likely_mes.empty()) add("Likely MEs: " + MESET_Text(vn->likely_mes));
   add("Location: " + (vn->location ? LOC_Both_Texts(vn->location) : ""));
   if (vn->is(VN_COPY)) {
     const bool has_source = vn->operands[0]->location || ME_Is_Constant_Generator(vn->operands[0]->me);
@@ -144,7 +144,7 @@ void VN_Location_Json(const VN* vn, const std::string& id, const char* file, int
   string("id", id), string("function", function), string("file", file), number("line", line);
   string("source file", op && op->position ? POSITION_Get_File_Name(op->position) : "");
   number("source line", op && op->position ? POSITION_Get_Line(op->position) : 0);
-  number("trace_number", TSCG_trace_number);
+  number("trace_number", TSCG_Trace().TSCG_trace_number);
   text += "  \"vn\": {\n";
   indent = "      ";
   number("number", vn->number), string("type", VN_Type_Name(vn->type));

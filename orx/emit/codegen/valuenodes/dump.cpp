@@ -105,7 +105,7 @@ void add_contents(json_members& json, const VN* vn) {
 void add_estimates(json_members& json, const VN* vn) {
   FIELD(node, preceding_branch), FIELD(node, following_branch), FIELD(node, preceding_call);
   FIELD(node, following_call), FIELD(node, previous_leaf), FIELD(node, next_leaf);
-  if (PA_likely_mes_valid && !vn->likely_mes.empty()) json.string("likely_mes", MESET_Text(vn->likely_mes));
+  if (PA_Likely_Mes_Valid() && !vn->likely_mes.empty()) json.string("likely_mes", MESET_Text(vn->likely_mes));
   FIELD(flag, need_preserved_loc), FIELD(number, readers_left), FIELD(number, predecessors_left);
   json.number("branch_predecessors_left", vn->branch_predecessors_left, VN_Has_Property(vn, OPER_PROP_TRANSFER));
   FIELD(number, successor_count);
@@ -143,7 +143,9 @@ int append_component(std::string& text, VN* anchor, int component) {
   int size = 0;
   std::vector<std::pair<VN*, Span<VN*>>> path;
   auto enter = [&](VN* vn) {
-    if (vn->is(VN_DEF, VN_DEF1) || std::exchange(vn->search_mark, VN_search_generation) == VN_search_generation) return;
+    if (vn->is(VN_DEF, VN_DEF1) ||
+        std::exchange(vn->search_mark, VN_Store().VN_search_generation) == VN_Store().VN_search_generation)
+      return;
     path.emplace_back(vn, VN_Collect_Predecessors(vn));
   };
   for (enter(anchor); !path.empty();) {
@@ -178,7 +180,7 @@ std::string ME_Text(const ME* me) {
 }
 
 std::string MESET_Text(ME_SET set) {
-  if (!PA_likely_mes_valid) return "[Invalid set]";
+  if (!PA_Likely_Mes_Valid()) return "[Invalid set]";
   std::string text;
   for (const ME* me : set) text += (text.empty() ? " " : ", ") + ME_Text(me);
   return "[" + text + " ]";
@@ -222,14 +224,14 @@ void VN_Print_Json(const VN* vn) { write_to(nullptr, VN_Dump_Json(vn)); }
 
 void VN_Dump_All_Json(const char* file_name) {
   std::string text;
-  for (const VN* vn : VN_table) text += VN_Dump_Json(vn);
+  for (const VN* vn : VN_Store().VN_table) text += VN_Dump_Json(vn);
   write_to(file_name, text);
 }
 
-void SCH_Print_Scheduled_Components(const char* file_name) {
-  std::string text = format_text("\nScheduled components for Trace %d:\n", TSCG_trace_number);
-  ++VN_search_generation;
+void SCH_Print_Scheduled_Components(const trace_dag& dag, const char* file_name) {
+  std::string text = format_text("\nScheduled components for Trace %d:\n", TSCG_Trace().TSCG_trace_number);
+  ++VN_Store().VN_search_generation;
   int component = 0;
-  for (VN* anchor : dag_anchor_nodes) component += append_component(text, anchor, component) > 0;
+  for (VN* anchor : dag.dag_anchor_nodes) component += append_component(text, anchor, component) > 0;
   write_to(file_name, text);
 }

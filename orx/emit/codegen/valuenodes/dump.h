@@ -6,6 +6,8 @@
 #include "codegen/valuenodes/loc_set.h"
 #include "codegen/valuenodes/vn.h"
 
+struct trace_dag;
+
 const char* VN_Type_Name(VN_TYPE type);
 const char* VN_Reason_Name(REASON_SPILL_RESTORE_TYPE reason);
 const char* SPILL_Type_Name(SPILL_TYPE type);
@@ -16,7 +18,7 @@ std::string VN_Dump_Json(const VN* vn);
 void VN_Print_Json(const VN* vn);
 
 // To the information file unless a file is named.
-void SCH_Print_Scheduled_Components(const char* file_name = nullptr);
+void SCH_Print_Scheduled_Components(const trace_dag& dag, const char* file_name = nullptr);
 
 // ---- Pieces
 
@@ -55,6 +57,5 @@ int dag_PrintVnNumber(int number);
 // Reads node numbers from the terminal until it reads "q".
 int dag_DebugPrompt();
 
-// A place for a breakpoint: it is called when the trace with this number is about to get its units.
-inline int dag_debug_trace = -1;
+// A place for a breakpoint: it is called when the trace whose number dag_debug_trace names is about to get its units.
 void dag_DebugTraceHook();

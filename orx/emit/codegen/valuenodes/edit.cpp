@@ -122,7 +122,7 @@ void VN_Add_Constraint_Counted(VN* vn, VN* by, int kind) {
 void VN_Add_Off_Live(VN* vn, VN* live) { vn->off_live.append(live); }
 
 void VN_Link_Dag_Lists() {
-  for (VN* vn : VN_table) {
+  for (VN* vn : VN_Store().VN_table) {
     for (VN* operand : vn->operands) append_reader(operand, vn);
     for (auto [by, kind] : vn->constraining) by->constrained.append({vn, kind});
     for (int position = 0; position < vn->off_live.size(); position++) {

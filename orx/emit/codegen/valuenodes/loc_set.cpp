@@ -9,15 +9,18 @@
 namespace {
 
 std::vector<LOC> dag_preserved_list;
+dag_routine_registers routine_registers;
+dag_trace_record* dag_current_trace = nullptr;
 
 // The first register of each bank, and the second mask register, are where values are passed.
 void DAG_Build_Reserved_Register_Sets() {
-  dag_general_regs = LOC_SET_New_Full();
-  for (int reg = REG_SL; reg < REG_FIRST_PRESERVED; reg++) LOC_SET_Remove_Location(dag_general_regs, LOC_Scalar(reg));
+  routine_registers.dag_general_regs = LOC_SET_New_Full();
+  for (int reg = REG_SL; reg < REG_FIRST_PRESERVED; reg++)
+    LOC_SET_Remove_Location(routine_registers.dag_general_regs, LOC_Scalar(reg));
   for (LOC loc : {LOC_tls_result, LOC_va0, LOC_Make_Register(REG_BANK_MASK, REG_ALL_LANES, 2)})
-    LOC_SET_Remove_Location(dag_general_regs, loc);
-  if (routine_realigns_frame()) LOC_SET_Remove_Location(dag_general_regs, LOC_gfp);
-  dag_stack_pointer_regs = dag_general_regs | LOC_SET_Of_Location(LOC_sp);
+    LOC_SET_Remove_Location(routine_registers.dag_general_regs, loc);
+  if (routine_realigns_frame()) LOC_SET_Remove_Location(routine_registers.dag_general_regs, LOC_gfp);
+  routine_registers.dag_stack_pointer_regs = routine_registers.dag_general_regs | LOC_SET_Of_Location(LOC_sp);
 }
 
 }  // namespace
@@ -28,26 +31,32 @@ LOC LOC_SET_Find_Group(const LOC_SET& set, const ME* bank, int count) {
   return LOC_NULL;
 }
 
+const dag_routine_registers& DAG_Routine_Registers() { return routine_registers; }
+
 Span<const LOC> DAG_Preserved_Registers() { return dag_preserved_list; }
+
+dag_trace_record* DAG_Current_Trace() { return dag_current_trace; }
 
 void DAG_Routine_Tables() {
   DAG_Build_Reserved_Register_Sets();
 
-  dag_routine_regs.reset();
+  routine_registers.dag_routine_regs.reset();
   dag_preserved_list.clear();
   for (const ME& bank : ME_Register_Banks()) {
     for (int reg = 0; reg < bank.register_count; reg++) {
       const LOC loc = LOC_Make_Register(&bank, reg);
       if (!((bank.preserved_registers | bank.reserved_registers) & LOC_Register_Bits(loc)))
-        LOC_SET_Add_Location(dag_routine_regs, loc);
-      else if (REG_Location_Free_In_Set(dag_general_regs, loc))
+        LOC_SET_Add_Location(routine_registers.dag_routine_regs, loc);
+      else if (REG_Location_Free_In_Set(routine_registers.dag_general_regs, loc))
         dag_preserved_list.push_back(loc);
     }
   }
   GLOB_preserved_integer_regs = dag_preserved_list.size();
 }
 
-void DAG_Trace_Init() { dag_current_trace = pool_new<dag_trace_record>(P3MEM_Work_Pool, TSCG_trace_number); }
+void DAG_Trace_Init() {
+  dag_current_trace = pool_new<dag_trace_record>(P3MEM_Work_Pool, TSCG_Trace().TSCG_trace_number);
+}
 
 void LOCLIST_Push(loc_list& list, int cycle, LOC location) { LIST_Push(list, {cycle, location}, P3MEM_Work_Pool); }
 

@@ -34,16 +34,17 @@ inline bool REG_Location_Free_In_Set(const LOC_SET& set, LOC loc) {
 // The first aligned group of `count` members in the bank; or null.
 LOC LOC_SET_Find_Group(const LOC_SET& set, const ME* bank, int count);
 
-// The registers that an ordinary value may be bound to, and those for the stack pointer.
-inline LOC_SET dag_general_regs;
-inline LOC_SET dag_stack_pointer_regs;
-// The registers that are neither preserved nor reserved.
-inline LOC_SET dag_routine_regs;
+struct dag_routine_registers {
+  // The registers that an ordinary value may be bound to, and those for the stack pointer.
+  LOC_SET dag_general_regs;
+  LOC_SET dag_stack_pointer_regs;
+  // The registers that are neither preserved nor reserved.
+  LOC_SET dag_routine_regs;
+};
+// Those of the routine in hand.
+const dag_routine_registers& DAG_Routine_Registers();
 // The preserved registers that can hold values, in ascending order.
 Span<const LOC> DAG_Preserved_Registers();
-
-// What DAG_Candidate_Registers found last.
-inline LOC_SET dag_candidate_regs;
 
 // Works these out for a routine, whose frame may take %s18.
 void DAG_Routine_Tables();
@@ -54,8 +55,9 @@ struct dag_trace_record {
   LOC_SET allowed_regs = LOC_SET_New_Full();  // what such a binding may still take
 };
 
-inline dag_trace_record* dag_current_trace = nullptr;
+// That of the trace in hand.
+dag_trace_record* DAG_Current_Trace();
 
 void DAG_Trace_Init();
-inline void DAG_Trace_Remove_Registers(const LOC_SET& set) { dag_current_trace->allowed_regs &= ~set; }
-inline void DAG_Trace_Remove_Location(LOC loc) { LOC_SET_Remove_Location(dag_current_trace->allowed_regs, loc); }
+inline void DAG_Trace_Remove_Registers(const LOC_SET& set) { DAG_Current_Trace()->allowed_regs &= ~set; }
+inline void DAG_Trace_Remove_Location(LOC loc) { LOC_SET_Remove_Location(DAG_Current_Trace()->allowed_regs, loc); }

@@ -98,20 +98,20 @@ bool may_be_dismissed(const VN* load) {
   return P3OPT_allow_dismissable_loads && OC_Is_Dismissable_Load(load->opcode) && !OPER_Is_Volatile(VN_Oper(load));
 }
 
-void order_after_last_branch(VN* vn) {
+void order_after_last_branch(const trace_dag& dag, VN* vn) {
   const bool has_effect = VN_Is_Store(vn) || VN_Is_Call_Like(vn) || (VN_Is_Load(vn) && !may_be_dismissed(vn));
   if (has_effect || !P3OPT_allow_move_above_if)
-    follow(vn, dag_last_branch, STRICTLY_AFTER);
+    follow(vn, dag.dag_last_branch, STRICTLY_AFTER);
   else if (VN_Is_Conditional_Branch(vn) || !may_be_speculated(vn))
-    follow(vn, dag_last_branch, NOT_BEFORE);
+    follow(vn, dag.dag_last_branch, NOT_BEFORE);
 }
 
 // Holds the statements since the last branch, or for a loop exit since the last exit, above this branch.
-void hold_statements_above(VN* branch) {
+void hold_statements_above(const trace_dag& dag, VN* branch) {
   const bool is_exit = branch->trace_stat->exit;
   if (is_exit ? P3OPT_allow_motion_below_loop_exits : P3OPT_allow_motion_below_splits) return;
   const bool holds_stores = is_exit ? P3OPT_stores_constrain_loop_exits : P3OPT_stores_constrain_splits;
-  for (auto at = dag_nodes.rbegin(); at != dag_nodes.rend(); ++at) {
+  for (auto at = dag.dag_nodes.rbegin(); at != dag.dag_nodes.rend(); ++at) {
     VN* above = *at;
     if (!above->trace_stat) continue;
     if (VN_Is_Conditional_Branch(above) && (!is_exit || above->trace_stat->exit)) break;
@@ -125,16 +125,17 @@ bool may_pass_calls(const VN* vn) {
          std::none_of(vn->operands.begin(), vn->operands.end(), VN_Is_Stack_Pointer_Temp);
 }
 
-// In a routine that can be entered again, a long jump or the unwinder may come back to the return of a call later, behind
-// the flow graph's back. A value that has crossed the call then waits in a spill slot that the code in between has taken.
+// In a routine that can be entered again, a long jump or the unwinder may come back to the return of a call later,
+// behind the flow graph's back. A value that has crossed the call then waits in a spill slot that the code in between
+// has taken.
 bool moves_above_calls() { return P3OPT_allow_move_above_call && !PHASE2_routine_no_optimize; }
 bool moves_below_calls() { return P3OPT_allow_move_below_call && !PHASE2_routine_no_optimize; }
 
-void order_against_calls(VN* vn) {
-  const bool follows_call = dag_last_call && (!moves_above_calls() || !may_pass_calls(vn));
-  follows_call ? follow(vn, dag_last_call, STRICTLY_AFTER) : follow(vn, dag_entry_vn, NOT_BEFORE);
+void order_against_calls(const trace_dag& dag, VN* vn) {
+  const bool follows_call = dag.dag_last_call && (!moves_above_calls() || !may_pass_calls(vn));
+  follows_call ? follow(vn, dag.dag_last_call, STRICTLY_AFTER) : follow(vn, dag.dag_entry_vn, NOT_BEFORE);
   if (!moves_below_calls() || !vn->is(VN_CALL, VN_ASM)) return;
-  for (auto at = dag_nodes.rbegin(); at != dag_nodes.rend() && *at != dag_last_call; ++at)
+  for (auto at = dag.dag_nodes.rbegin(); at != dag.dag_nodes.rend() && *at != dag.dag_last_call; ++at)
     if ((*at)->trace_stat && !may_pass_calls(*at)) follow(vn, *at, NOT_BEFORE);
 }
 
@@ -147,7 +148,7 @@ bool waits_for_everything(const VN* vn) {
 // These set or read state of the machine that is no operand.
 bool is_barrier(const OPER* op) { return op->volatility() == SUPER_VOL || op->is(OP_LVL, OP_SVL, OP_LVIX, OP_SVOB); }
 
-void DAG_Apply_Motion_Rules(VN* vn) {
+void DAG_Apply_Motion_Rules(const trace_dag& dag, VN* vn) {
   const OPER* op = VN_Oper(vn);
   if (P3OPT_suppress_compensation_code)
     follow(vn, state.previous, STRICTLY_AFTER);
@@ -155,9 +156,9 @@ void DAG_Apply_Motion_Rules(VN* vn) {
     keep_within_block(vn);
 
   if (waits_for_everything(vn)) follow_all_leaves(vn, NOT_BEFORE);
-  if (OPER_Is_Branch(op)) hold_statements_above(vn);
-  order_after_last_branch(vn);
-  order_against_calls(vn);
+  if (OPER_Is_Branch(op)) hold_statements_above(dag, vn);
+  order_after_last_branch(dag, vn);
+  order_against_calls(dag, vn);
 
   follow(vn, state.last_barrier, STRICTLY_AFTER);
   if (is_barrier(op)) {
@@ -188,7 +189,7 @@ void report_conflict(const VN* vn, const VN* earlier, bool is_first) {
 // Searches backwards from the leaves, and comes to a node only when it has passed all that follow it. A path ends at
 // the first node that `vn` has to follow, because whatever lies behind that is then ordered as well.
 void DAG_Order_Memory_Reference(VN* vn) {
-  const int followed = ++VN_memo_generation, generation = ++VN_search_generation;
+  const int followed = ++VN_Store().VN_memo_generation, generation = ++VN_Store().VN_search_generation;
   for (auto [by, kind] : vn->constraining)
     if (kind == STRICTLY_AFTER) by->memo_key = followed;
 
@@ -215,7 +216,7 @@ void DAG_Order_Memory_Reference(VN* vn) {
 
 // The load may be early, since it cannot fault; what it feeds may not.
 void DAG_Pin_Dismissable_Load_Users() {
-  for (VN* load : VN_table) {
+  for (VN* load : VN_Store().VN_table) {
     if (!VN_Is_Load(load) || !may_be_dismissed(load) || !load->preceding_branch) continue;
     auto pin = [&](VN* user) {
       if (user->trace_stat) VN_Add_Constraint(user, load->preceding_branch, NOT_BEFORE);
@@ -239,7 +240,7 @@ void DAG_Order_Stores_After_Gathers() {
 
 void DAG_Begin_Ordering() { state = {}; }
 
-void dag_OrderNewVn(VN* vn) {
+void dag_OrderNewVn(const trace_dag& dag, VN* vn) {
   const OPER* op = VN_Oper(vn);
   if (P3OPT_constrain_in_sequence) return follow(vn, std::exchange(state.last_in_sequence, vn), STRICTLY_AFTER);
 
@@ -248,7 +249,7 @@ void dag_OrderNewVn(VN* vn) {
     if (op->is(OP_VGT)) state.last_gather = vn;
   }
   for (VALUE* value : op->defs()) DAG_Order_Definition(vn, value);
-  DAG_Apply_Motion_Rules(vn);
+  DAG_Apply_Motion_Rules(dag, vn);
   if (OPER_Is_Memref(op)) DAG_Order_Memory_Reference(vn);
 
   for_each_predecessor(vn, [](VN* predecessor) {

@@ -18,10 +18,10 @@ bool same_region(const VN* vn, const VN* successor) {
 
 // Where other code joins the trace, a follower may not complete before what it follows.
 int join_delay(const VN* vn, const VN* follower) {
-  return dag_trace_joined ? std::max(latency(vn) - latency(follower), 0) : 0;
+  return TSCG_Trace().dag_trace_joined ? std::max(latency(vn) - latency(follower), 0) : 0;
 }
 
-void compute_depth(VN* vn) {
+void compute_depth(trace_dag& dag, VN* vn) {
   vn->depth = vn->region_depth = 0;
   auto lies_below = [&](const VN* above, int distance) {
     vn->depth = std::max(vn->depth, above->depth + distance);
@@ -29,18 +29,18 @@ void compute_depth(VN* vn) {
   };
   for (const VN* operand : vn->operands) lies_below(operand, latency(operand));
   for (VN_EDGE edge : vn->constraining) lies_below(edge.vn, latency(edge.vn) + join_delay(edge.vn, vn));
-  dag_max_depth = std::max(dag_max_depth, vn->depth);
-  dag_max_region_depth = std::max(dag_max_region_depth, vn->region_depth);
+  dag.dag_max_depth = std::max(dag.dag_max_depth, vn->depth);
+  dag.dag_max_region_depth = std::max(dag.dag_max_region_depth, vn->region_depth);
 }
 
-void compute_height(VN* vn) {
+void compute_height(trace_dag& dag, VN* vn) {
   vn->height = 0;
   auto lies_above = [&](const VN* below, int distance) {
     if (same_region(vn, below)) vn->height = std::max(vn->height, below->height + distance);
   };
   for (const VN* reader : vn->reading) lies_above(reader, latency(vn));
   for (VN_EDGE edge : vn->constrained) lies_above(edge.vn, join_delay(vn, edge.vn) - VN_Constraint_Kind(vn, edge.vn));
-  dag_max_height = std::max(dag_max_height, vn->height);
+  dag.dag_max_height = std::max(dag.dag_max_height, vn->height);
 }
 
 bool is_used_only_beyond_region(const VN* vn) {
@@ -56,34 +56,34 @@ bool is_anchor(const VN* vn) {
 }
 
 // Region by region, the deepest first; then the remaining leaves.
-void order_anchors() {
+void order_anchors(trace_dag& dag) {
   // Kept between traces for their capacity.
   static std::vector<std::tuple<int, int, int>> anchors, leaves;
   anchors.clear();
   leaves.clear();
-  for (const VN* vn : VN_table)
+  for (const VN* vn : VN_Store().VN_table)
     if (is_anchor(vn))
       anchors.emplace_back(vn->following_branch ? vn->following_branch->number : INT32_MAX, -vn->region_depth,
                            vn->number);
-  for (const VN* vn : dag_leaves)
-    if (vn != dag_entry_vn && !is_anchor(vn)) leaves.emplace_back(0, -vn->region_depth, vn->number);
+  for (const VN* vn : dag.dag_leaves)
+    if (vn != dag.dag_entry_vn && !is_anchor(vn)) leaves.emplace_back(0, -vn->region_depth, vn->number);
 
-  dag_anchor_nodes.clear();
-  if (dag_entry_vn) dag_anchor_nodes.push_back(dag_entry_vn);
+  dag.dag_anchor_nodes.clear();
+  if (dag.dag_entry_vn) dag.dag_anchor_nodes.push_back(dag.dag_entry_vn);
   for (auto* keys : {&anchors, &leaves}) {
     std::sort(keys->begin(), keys->end());
-    for (const auto& [region, depth, number] : *keys) dag_anchor_nodes.push_back(VN_table[number]);
+    for (const auto& [region, depth, number] : *keys) dag.dag_anchor_nodes.push_back(VN_Store().VN_table[number]);
   }
 }
 
 }  // namespace
 
-void DAG_Trace_Begin() {
-  dag_max_depth = dag_max_region_depth = dag_max_height = 0;
+void DAG_Trace_Begin(trace_dag& dag) {
+  dag.dag_max_depth = dag.dag_max_region_depth = dag.dag_max_height = 0;
   const std::vector<VN*> order = VN_Topological_Order();
-  std::for_each(order.begin(), order.end(), compute_depth);
-  std::for_each(order.rbegin(), order.rend(), compute_height);
-  order_anchors();
+  for (VN* vn : order) compute_depth(dag, vn);
+  for (auto at = order.rbegin(); at != order.rend(); ++at) compute_height(dag, *at);
+  order_anchors(dag);
 }
 
 Span<VN*> VN_Collect_Predecessors(VN* vn) {
@@ -104,7 +104,7 @@ Span<VN*> VN_Collect_Predecessors(VN* vn) {
   for (auto [by, kind] : vn->constraining) add(by, kind + join_delay(by, vn));
 
   // Most leaves have none: they need no array.
-  VN** predecessors = by_path.empty() ? nullptr : static_cast<VN**>(VN_pool.allocate(by_path.size() * sizeof(VN*)));
+  VN** predecessors = by_path.empty() ? nullptr : static_cast<VN**>(VN_Pool().allocate(by_path.size() * sizeof(VN*)));
   for (size_t i = 0; i < by_path.size(); i++) predecessors[i] = by_path[i].second;
   vn->predecessors = {predecessors, by_path.size()};
   vn->predecessors_built = true;

@@ -15,6 +15,11 @@
 
 namespace {
 
+// Set from a debugger: the trace at which to call dag_DebugTraceHook.
+volatile int dag_debug_trace = -1;
+// Whether `likely_mes` may be read.
+bool PA_likely_mes_valid = false;
+
 // How many more nodes can issue in each cycle. A full cycle points towards the next one that is not.
 class issue_capacity {
  public:
@@ -56,7 +61,7 @@ struct destination {
 };
 
 ME_SET MESET_New(const std::vector<ME*>& elements) {
-  ME** set = pool_new_array<ME*>(VN_pool, elements.size());
+  ME** set = pool_new_array<ME*>(VN_Pool(), elements.size());
   std::copy(elements.begin(), elements.end(), set);
   return {set, elements.size()};
 }
@@ -88,10 +93,10 @@ ME_SET likely_elements(const VN* vn) {
   return MESET_New(elements);
 }
 
-void PA_Likely_Mes() {
-  for (VN* vn : VN_table) vn->likely_mes = likely_elements(vn);
+void PA_Likely_Mes(const trace_dag& dag) {
+  for (VN* vn : VN_Store().VN_table) vn->likely_mes = likely_elements(vn);
   // A value that may enter anywhere had best enter where it must leave.
-  for (VN* def : dag_roots) {
+  for (VN* def : dag.dag_roots) {
     if (!def->is(VN_DEF) || !def->likely_mes.empty()) continue;
     for (const VN* reader : def->reading)
       if (reader->is(VN_USE)) def->likely_mes = reader->likely_mes;
@@ -154,7 +159,8 @@ int PA_Start_Cycle(const VN* vn, const ME* unit, bool& all_paths_exist) {
   }
   for (auto [by, kind] : vn->constraining) {
     if (by->bug_cycle == NO_CYCLE) continue;
-    const int overhang = dag_trace_joined && by->is(VN_OPERATION) ? std::max(latency_of(by) - unit->latency, 0) : 0;
+    const int overhang =
+        TSCG_Trace().dag_trace_joined && by->is(VN_OPERATION) ? std::max(latency_of(by) - unit->latency, 0) : 0;
     start = std::max(start, by->bug_cycle + kind + overhang);
   }
   return CAP_First_Start(unit, start);
@@ -258,13 +264,15 @@ void PA_Assign(VN* anchor) {
 
 }  // namespace
 
-void build_value_nodes(const wind_list_state* wind) {
-  if (TSCG_trace_number == dag_debug_trace) dag_DebugTraceHook();
+bool PA_Likely_Mes_Valid() { return PA_likely_mes_valid; }
+
+void build_value_nodes(const trace_dag& dag, const wind_list_state* wind) {
+  if (TSCG_Trace().TSCG_trace_number == dag_debug_trace) dag_DebugTraceHook();
   RES_Reset_And_Book(wind ? wind->resources : nullptr);
   capacity = {};
 
   scoped_value valid(PA_likely_mes_valid, true);
-  PA_Likely_Mes();
-  for (VN* anchor : dag_anchor_nodes) PA_Assign(anchor);
-  MakeDef1AndUse1Nodes();
+  PA_Likely_Mes(dag);
+  for (VN* anchor : dag.dag_anchor_nodes) PA_Assign(anchor);
+  MakeDef1AndUse1Nodes(dag);
 }

@@ -61,7 +61,7 @@ int VN_Find_Reader(const VN* vn, const VN* other) {
 bool VN_Reads(const VN* vn, const VN* other) { return vn && other && vn->operands.contains(const_cast<VN*>(other)); }
 
 int VN_Count_Unscheduled_Readers(const VN* vn) {
-  const int generation = ++VN_memo_generation;
+  const int generation = ++VN_Store().VN_memo_generation;
   int count = 0;
   for (const vn_list<VN*>* list : {&vn->reading, &vn->off_live_reading})
     for (VN* reader : *list) count += !reader->scheduled && std::exchange(reader->memo_key, generation) != generation;
@@ -115,7 +115,7 @@ VAR* VN_Location_Symbol(const VN* vn) { return LOC_Memory_Slot(vn->location)->sl
 int VN_Register_Free_Cycle(const VN* vn) {
   const LOC location = vn->location;
   if (!LOC_Is_Register(location)) return vn->final_register_cycle;
-  const bool is_caller_saved = REG_Location_Free_In_Set(dag_routine_regs, location);
+  const bool is_caller_saved = REG_Location_Free_In_Set(DAG_Routine_Registers().dag_routine_regs, location);
   for (const VN* call : VN_Following_Calls(vn)) {
     if (!call->scheduled) break;
     if (is_caller_saved || VN_Call_Destroys(call, location))

@@ -1,6 +1,7 @@
 // Small questions about one value node: its edges, its value, its location and its statement.
 #pragma once
 
+#include "codegen/state.h"
 #include "codegen/valuenodes/vn.h"
 #include "il/flow_graph.h"
 
@@ -41,9 +42,9 @@ inline bool VN_Is_Stack_Pointer_Temp(const VN* vn) { return VN_Temp(vn) && VN_Te
 inline bool VN_Is_Linkage_Pointer_Temp(const VN* vn) { return VN_Temp(vn) && VN_Temp(vn)->linkage_reg; }
 inline bool VN_Is_Gfp_Temp(const VN* vn) { return VN_Temp(vn) && VN_Temp(vn)->global_frame_ptr; }
 
-// Set for each routine: whether its `vreg` temps are few enough to have a vector register each.
-inline bool REG_vregs_preassigned = false;
-inline bool VN_Is_Vreg_Value(const VN* vn) { return REG_vregs_preassigned && VN_Temp(vn) && VN_Temp(vn)->vreg; }
+inline bool VN_Is_Vreg_Value(const VN* vn) {
+  return CG_Routine().REG_vregs_preassigned && VN_Temp(vn) && VN_Temp(vn)->vreg;
+}
 
 // Temps that live in one fixed register: the stack, frame and linkage pointers.
 bool VN_Value_Is_Special_Register_Temp(const VN* vn);

@@ -5,7 +5,7 @@
 #include "util/fatal.h"
 
 bool VN_Is_Reachable(const VN* target, VN* from) {
-  const int generation = from->reach_mark = ++VN_reach_generation;
+  const int generation = from->reach_mark = ++VN_Store().VN_reach_generation;
   std::vector<const VN*> work = {from};
   auto finds_target = [&](VN* vn) {
     if (vn->scheduled || std::exchange(vn->reach_mark, generation) == generation) return false;
@@ -27,7 +27,7 @@ std::vector<VN*> VN_Topological_Order() {
   std::vector<VN*> order;
   order.reserve(VN_Table_Count());
   std::vector<int> waiting(VN_Table_Size());
-  for (VN* vn : VN_table)
+  for (VN* vn : VN_Store().VN_table)
     if (!(waiting[vn->number] = vn->operands.size() + vn->constraining.size())) order.push_back(vn);
 
   auto release = [&](VN* vn) {
@@ -53,7 +53,7 @@ int VN_Constraint_Kind(const VN* vn, const VN* follower) {
 bool VN_Keeps_Live(const VN* vn, const VN* branch) { return vn->off_live_reading.contains(const_cast<VN*>(branch)); }
 
 bool VN_Readers_Distinct(const VN* vn, int count) {
-  const int generation = ++VN_memo_generation;
+  const int generation = ++VN_Store().VN_memo_generation;
   for (VN* reader : vn->reading) count -= std::exchange(reader->memo_key, generation) != generation;
   return count == 0;
 }

@@ -4,10 +4,6 @@
 
 #include "codegen/valuenodes/vn.h"
 
-inline int VN_search_generation = 0;  // for search_mark
-inline int VN_memo_generation = 0;    // for memo_key
-inline int VN_reach_generation = 0;   // for reach_mark
-
 // Whether `from` waits, through unscheduled nodes, for the unscheduled `target`. If so, making `target` follow `from`
 // would close a cycle.
 bool VN_Is_Reachable(const VN* target, VN* from);
@@ -29,24 +25,22 @@ bool VN_Readers_Distinct(const VN* vn, int count);
 
 // ---- A node remembered with another, for each bank
 
-inline int CG_mark = 0;
-inline int CG_Next_Mark() { return ++CG_mark; }
+inline int CG_Next_Mark() { return ++VN_Store().CG_mark; }
 inline void VN_Bank_Mark(VN* vn, const ME* bank, VN* entry) {
-  vn->bank_marks[bank->bank_number] = CG_mark;
+  vn->bank_marks[bank->bank_number] = VN_Store().CG_mark;
   vn->bank_entries[bank->bank_number] = entry;
 }
 inline bool VN_Bank_Marked(const VN* vn, const ME* bank) {
-  return CG_mark && vn->bank_marks[bank->bank_number] == CG_mark;
+  return VN_Store().CG_mark && vn->bank_marks[bank->bank_number] == VN_Store().CG_mark;
 }
 inline VN* VN_Bank_Entry(const VN* vn, const ME* bank) { return vn->bank_entries[bank->bank_number]; }
 
 // ---- And for all banks
 
-inline int CG_memo_generation = 0;
-inline int CG_Next_Memo() { return ++CG_memo_generation; }
+inline int CG_Next_Memo() { return ++VN_Store().CG_memo_generation; }
 inline void VN_Memo_Set(VN* vn, VN* memo) {
-  vn->cg_memo_stamp = CG_memo_generation;
+  vn->cg_memo_stamp = VN_Store().CG_memo_generation;
   vn->cg_memo = memo;
 }
-inline bool VN_Memo_Is_Current(const VN* vn) { return vn->cg_memo_stamp == CG_memo_generation; }
+inline bool VN_Memo_Is_Current(const VN* vn) { return vn->cg_memo_stamp == VN_Store().CG_memo_generation; }
 inline VN* VN_Memo_Get(const VN* vn) { return vn->cg_memo; }

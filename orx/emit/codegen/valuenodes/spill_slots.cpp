@@ -31,7 +31,8 @@ memory_location* new_slot(machine_register shape) {
 }
 
 void free_from_occupant(memory_location* record) {
-  if (VN* occupant = std::exchange(record->occupant, nullptr)) occupant->final_register_cycle = SCH_current_cycle - 1;
+  if (VN* occupant = std::exchange(record->occupant, nullptr))
+    occupant->final_register_cycle = SCH_Cycles().SCH_current_cycle - 1;
 }
 
 // Gives the node's value its home. For a spill that is to issue now, that is a slot in a bank that no recent spill or

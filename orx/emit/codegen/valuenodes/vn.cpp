@@ -17,28 +17,28 @@ struct {
 
 }  // namespace
 
-void VN_Routine_Init() { pool_init(VN_pool, NODE_CHUNK_BYTES); }
+void VN_Routine_Init() { pool_init(VN_Pool(), NODE_CHUNK_BYTES); }
 
 void VN_Routine_Fini() {
   DAG_Routine_Fini();
-  VN_table = {};
-  pool_release(VN_pool);
+  VN_Store().VN_table = {};
+  pool_release(VN_Pool());
   pool_release(P3MEM_Vn_Table_Pool);
 }
 
 void VN_Trace_Init() {
-  pool_rewind(VN_pool);
+  pool_rewind(VN_Pool());
   pool_rewind(P3MEM_Vn_Table_Pool);
-  slot_table_init(VN_table, INITIAL_TABLE_SLOTS, P3MEM_Vn_Table_Pool);
-  VN_search_generation = VN_memo_generation = VN_reach_generation = 0;
+  slot_table_init(VN_Store().VN_table, INITIAL_TABLE_SLOTS, P3MEM_Vn_Table_Pool);
+  VN_Store().VN_search_generation = VN_Store().VN_memo_generation = VN_Store().VN_reach_generation = 0;
 }
 
 VN* VN_Allocate(VN_TYPE type, int operand_capacity) {
-  VN* vn = pool_new<VN>(VN_pool);
+  VN* vn = pool_new<VN>(VN_Pool());
   vn->type = type;
-  vn->trace = TSCG_trace_number;
+  vn->trace = TSCG_Trace().TSCG_trace_number;
   vn->operands.reserve(operand_capacity);
-  vn->number = slot_table_add(VN_table, vn);
+  vn->number = slot_table_add(VN_Store().VN_table, vn);
   return vn;
 }
 
@@ -50,7 +50,7 @@ VN* DC_CreateVn(VN_TYPE type, int operand_capacity) {
 
 void VN_Set_Location(VN* vn, LOC location, const char* file, int line, const char* function) {
   if ((P3OPT_output_list || P1OPT_report_cg) && LOC_Is_Register(location))
-    CG_assigned_registers[LOC_Bank(location)->bank_number] |= LOC_Register_Bits(location);
+    CG_Routine().CG_assigned_registers[LOC_Bank(location)->bank_number] |= LOC_Register_Bits(location);
   vn->location = location;
   if (P3OPT_set_location) VN_Trace_Set_Location(vn, ++trace_records.location, file, line, function);
 }

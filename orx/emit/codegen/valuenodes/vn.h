@@ -1,7 +1,7 @@
 // The value node: one event of a trace that makes, moves or consumes a value. Operand edges and ordering edges join
 // the nodes of a trace into the DAG that is scheduled; a node's `me` and `location` are its register allocation.
 //
-//   for (VN* vn : VN_table)                   by number, also those added meanwhile
+//   for (VN* vn : VN_Store().VN_table)                   by number, also those added meanwhile
 //   for (VN* reader : vn->reading.reversed())
 //   for (auto [follower, kind] : vn->constrained)
 //
@@ -42,6 +42,9 @@ enum SPILL_TYPE : int32_t {
 #include "codegen/valuenodes/vn_kinds.def"
 };
 
+// Holds the nodes and their lists: the VN_pool of VN_Store().
+inline pool_record& VN_Pool();
+
 // The kind of an ordering edge is the least distance in cycles.
 constexpr int NOT_BEFORE = 0;
 constexpr int STRICTLY_AFTER = 1;
@@ -51,17 +54,14 @@ struct VN_EDGE {
   int kind = NOT_BEFORE;
 };
 
-// Holds the nodes and their lists.
-inline pool_record VN_pool;
-
 template <class T>
 struct vn_list : pool_array<T> {
   void reserve(int wanted) {
     if (wanted <= this->capacity) return;
-    this->items = pool_grow_array(VN_pool, this->items, this->capacity, wanted);
+    this->items = pool_grow_array(VN_Pool(), this->items, this->capacity, wanted);
     this->capacity = wanted;
   }
-  void append(T item) { this->push_back(item, VN_pool); }
+  void append(T item) { this->push_back(item, VN_Pool()); }
   // The last entry takes its place.
   void remove_at(int index) { this->items[index] = this->pop_back(); }
 
@@ -73,7 +73,7 @@ struct vn_list : pool_array<T> {
   backwards reversed() const { return {std::reverse_iterator(this->end()), std::reverse_iterator(this->begin())}; }
   // A copy, for a walk that edits the list. It lives in the trace's pool: walks are many and their lists short.
   Span<T> snapshot() const {
-    const Span<T> copy(pool_new_array<T>(VN_pool, this->size()), this->size());
+    const Span<T> copy(pool_new_array<T>(VN_Pool(), this->size()), this->size());
     std::copy(this->begin(), this->end(), copy.begin());
     return copy;
   }
@@ -83,7 +83,7 @@ struct vn_list : pool_array<T> {
 using ME_SET = Span<ME* const>;
 
 struct VN {
-  int number = 0;  // its slot in VN_table
+  int number = 0;  // its slot in VN_Store().VN_table
   VN_TYPE type = VN_DEF;
   VALUE* value = nullptr;
   struct trace_stat* trace_stat = nullptr;  // null for a node that the DAG builder or the scheduler added
@@ -186,7 +186,22 @@ struct VN {
   }
 };
 
-inline slot_table<VN> VN_table;
+// The nodes of the trace in hand, with the pool that holds them and their lists, and the stamps by which a walk over
+// them meets each node once: a walk advances a generation, and a node has been met when its stamp equals it.
+struct vn_store {
+  pool_record VN_pool;
+  slot_table<VN> VN_table;
+  int VN_search_generation = 0;  // for search_mark
+  int VN_memo_generation = 0;    // for memo_key
+  int VN_reach_generation = 0;   // for reach_mark
+  int CG_mark = 0;               // for bank_marks
+  int CG_memo_generation = 0;    // for cg_memo_stamp
+};
+inline vn_store& VN_Store() {
+  static vn_store store;
+  return store;
+}
+inline pool_record& VN_Pool() { return VN_Store().VN_pool; }
 
 void VN_Routine_Init();
 void VN_Routine_Fini();
@@ -198,14 +213,16 @@ inline VN* VN_Allocate_Wind_Down() { return VN_Allocate(VN_WIND_DOWN_PS, 0); }
 inline VN* VN_Allocate_Wind_Up() { return VN_Allocate(VN_WIND_UP_PS, 0); }
 
 // Its number is given out again.
-inline void VN_Table_Free(VN* vn) { slot_table_remove(VN_table, vn->number); }
+inline void VN_Table_Free(VN* vn) { slot_table_remove(VN_Store().VN_table, vn->number); }
 // One more than the highest number, and how many nodes there are.
-inline int VN_Table_Size() { return VN_table.size(); }
-inline int VN_Table_Count() { return VN_table.count; }
+inline int VN_Table_Size() { return VN_Store().VN_table.size(); }
+inline int VN_Table_Count() { return VN_Store().VN_table.count; }
 // Null for a number that is free or out of range.
-inline VN* VN_Table_Entry(int number) { return number >= 0 && number < VN_Table_Size() ? VN_table[number] : nullptr; }
+inline VN* VN_Table_Entry(int number) {
+  return number >= 0 && number < VN_Table_Size() ? VN_Store().VN_table[number] : nullptr;
+}
 
-// A set of nodes is a bit_set of their numbers: `VN_table.members(set)`.
+// A set of nodes is a bit_set of their numbers: `VN_Store().VN_table.members(set)`.
 inline bit_set* VN_Set_New_Empty() { return BITSET_New_Empty(VN_Table_Size(), P3MEM_Scheduler_Pool); }
 inline void VN_Set_Add(bit_set* set, const VN* vn) { BITSET_Add(set, vn->number); }
 

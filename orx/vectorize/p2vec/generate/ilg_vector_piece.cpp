@@ -47,10 +47,18 @@ constexpr int64_t PAGE_BYTES = 4096;
 
 VALUE* si64(int64_t n) { return CONST_Int(DTYPE_SI64, n); }
 
+// The room that x measures in a page is negative only by less than an element, where rounding down leaves no whole
+// element just as rounding towards zero does; so a power of two divides by a shift.
 VALUE* divided(const ILG_cursor& at, VALUE* x, VALUE* y) {
   if (CONST_Is_Int(y, 1)) return x;
   TEMP* quotient = ILG_New_Vector_Temp(DTYPE_SI64);
-  ILG_Append(at, OPER_New_Binary({OP_DIV, TC_SI64}, quotient, x, y));
+  const int64_t divisor = CONST_Is_Int(y) ? CONST_Int_Value(y) : 0;
+  if (divisor > 0 && (divisor & (divisor - 1)) == 0) {
+    const operation_word shift = operation_word(OP_SHIFT, TC_SI64).with_shift(SHIFT_ASHR);
+    ILG_Append(at, OPER_New_Binary(shift, quotient, x, CONST_Int(DTYPE_SI32, __builtin_ctzll(divisor))));
+  } else {
+    ILG_Append(at, OPER_New_Binary({OP_DIV, TC_SI64}, quotient, x, y));
+  }
   return quotient;
 }
 

@@ -9,7 +9,12 @@ config.test_format = lit.formats.ShTest(execute_external=True)
 config.suffixes = [".c", ".cpp", ".ll", ".s", ".test"]
 config.excludes = ["Inputs"]
 config.test_source_root = os.path.dirname(__file__)
+# lit keeps the times of a suite's tests in a file of its exec root, and rewrites it at the end of each run. CTest runs the
+# folders at once, each as a run of its own (`-Dfolder=`), so each has an exec root of its own: with a shared one, a run
+# that reads the file while another writes it fails to start.
 config.test_exec_root = os.path.join(build, "test", "lit")
+if "folder" in lit_config.params:
+    config.test_exec_root = os.path.join(config.test_exec_root, lit_config.params["folder"])
 
 # Our programs, then FileCheck, not, split-file and the host's clang.
 config.environment["PATH"] = os.pathsep.join(

@@ -11,7 +11,7 @@
 #include "fcg/generators.h"
 #include "fcg/registers.h"
 #include "il/dominators.h"
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "util/fatal.h"
 #include "vom/directives.h"
 #include "vom/instructions.h"

@@ -3,7 +3,7 @@
 
 #include "il2/expand.h"
 
-#include "il/phase.h"
+#include "expand_phases.h"
 #include "il/verify.h"
 #include "il2/arith.h"
 #include "il2/call.h"

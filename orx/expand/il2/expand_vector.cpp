@@ -1,6 +1,6 @@
 // The phases that bring generalised vector arithmetic to IL-2.
 
-#include "il/phase.h"
+#include "expand_phases.h"
 #include "il2/expand.h"
 #include "il2/vector.h"
 #include "oper/group_forms.h"

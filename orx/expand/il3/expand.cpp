@@ -1,6 +1,6 @@
 #include "il3/expand.h"
 
-#include "il/phase.h"
+#include "expand_phases.h"
 #include "il/verify.h"
 #include "il2/expand.h"
 #include "il3/arith.h"

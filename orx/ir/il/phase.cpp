@@ -61,7 +61,7 @@ void drop(std::initializer_list<info_id> ids) {
 
 void reset_phase_infos() {
   manager.depth = 0;
-#define RESET(name, per_routine) \
+#define RESET(name, per_routine, layer) \
   if (per_routine) manager.reset_done[int(reset_id::name)] = false;
 #include "il/phases.def"
   for (const phase_info*& info : manager.valid) info = nullptr;
@@ -72,6 +72,7 @@ void run_phase(const phase_record& phase) {
   reset_once(phase.reset);
   step.trace("Invoking %s (opt/expand).", phase.name);
   phase.run();
+  if (phase_check_kept_infos && manager.depth == 1) phase_check_kept_infos(phase.name);
   if (P2OPT_show_graph_post_dep_invoke_opt) {
     fprintf(info_output_file, "\nFlow graph (Post %s):\n\n", phase.name);
     dump_flow_graph();

@@ -3,23 +3,19 @@
 //   run_phase(PHASE_DCR_Remove_Dead_Code);
 //   require_phase_info(INFO_QLOOP_Compute);
 //
-// The records are constants that exist only where they are named, so the manager itself links against no phase.
+// The records are constants that exist only where they are named, so the manager itself links against no phase. This
+// header declares only the analyses of this layer; each layer above that owns phases has a header that declares its
+// own (optimize_phases.h and the like), and only the pipeline sees them all.
 #pragma once
 
-#define RESET(name, per_routine) void name();
-#define DESTROY(name) void name();
-#define INFO(name, reset, destroy) void name();
-#define PHASE(name, reset) void name();
-#include "il/phases.def"
-
 enum class reset_id {
-#define RESET(name, per_routine) name,
+#define RESET(name, per_routine, layer) name,
 #include "il/phases.def"
   none
 };
 
 enum class info_id {
-#define INFO(name, reset, destroy) name,
+#define INFO(name, reset, destroy, layer) name,
 #include "il/phases.def"
   count
 };
@@ -52,23 +48,18 @@ struct phase_record {
 inline constexpr phase_reset_record RESET_none{reset_id::none, nullptr, nullptr};
 inline constexpr phase_destroy_record DESTROY_none{nullptr, nullptr};
 
-#define RESET(name, per_routine) inline constexpr phase_reset_record RESET_##name{reset_id::name, #name, name};
-#define DESTROY(name) inline constexpr phase_destroy_record DESTROY_##name{#name, name};
-#define INFO(name, reset, destroy) \
-  inline constexpr phase_info INFO_##name{info_id::name, #name, name, RESET_##reset, DESTROY_##destroy};
-#define PHASE(name, reset) inline constexpr phase_record PHASE_##name{#name, name, RESET_##reset};
-#include "il/phases.def"
-
-inline constexpr const phase_record* phase_table[] = {
-#define PHASE(name, reset) &PHASE_##name,
-#include "il/phases.def"
-};
+#define PHASE_ENTRIES_ir(...) __VA_ARGS__
+#include "il/phase_entries.h"
 
 // Starts a routine: no analysis is valid and no family has been reset.
 void reset_phase_infos();
 
 // A phase invalidates what it changes itself.
 void run_phase(const phase_record& phase);
+
+// When set, called with the name of each phase that the sequence runs, not those that run inside another, once it has
+// returned: it checks the analyses that the phase left valid.
+inline void (*phase_check_kept_infos)(const char* phase) = nullptr;
 
 void require_phase_info(const phase_info& info);
 bool phase_info_valid(info_id id);

@@ -12,7 +12,7 @@
 
 #include "const/value.h"
 #include "il/dominators.h"
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2mem/p2mem.h"
 #include "util/fatal.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "il/dominators.h"
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2mem/p2mem.h"
 #include "util/grouped_lists.h"

@@ -1,8 +1,8 @@
 // Makes the loops visible to the code generator, by a marker on every edge that enters, leaves or closes one.
 
 #include "analysis/loop_nest.h"
-#include "il/phase.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "source_info/position.h"
 
 namespace {

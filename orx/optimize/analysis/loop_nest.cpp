@@ -4,8 +4,8 @@
 
 #include "il/directive_text.h"
 #include "il/dominators.h"
-#include "il/phase.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "p2mem/levels.h"
 #include "p2mem/p2mem.h"
 #include "source_info/position.h"

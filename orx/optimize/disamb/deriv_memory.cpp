@@ -5,7 +5,7 @@
 #include "const/value.h"
 #include "disamb/deriv.h"
 #include "disamb/disamb.h"
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "symtab/var.h"
 #include "util/fatal.h"

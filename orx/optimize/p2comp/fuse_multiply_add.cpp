@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "il/phase.h"
 #include "il1/temps.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "report/messages.h"
 #include "report/report.h"

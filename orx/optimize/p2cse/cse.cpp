@@ -1,7 +1,7 @@
 // Removes repeated computations and loads, block by block. A block with a single predecessor may go on with that
 // block's values, so the walk follows chains of such blocks and starts afresh at every join.
 
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2cse/graph.h"
 

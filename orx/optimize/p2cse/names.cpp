@@ -4,8 +4,8 @@
 
 #include "const/const.h"
 #include "const/ltconst.h"
-#include "il/phase.h"
 #include "il1/temps.h"
+#include "optimize_phases.h"
 #include "p2cse/graph.h"
 #include "symtab/names.h"
 #include "util/hash_table.h"

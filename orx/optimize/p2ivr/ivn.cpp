@@ -7,7 +7,7 @@
 #include "analysis/loop_nest.h"
 #include "const/temp_set.h"
 #include "il/dominators.h"
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "tdu/tdu.h"
 #include "util/streams.h"

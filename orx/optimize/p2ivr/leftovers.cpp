@@ -2,8 +2,8 @@
 
 #include "const/const.h"
 #include "il/dominators.h"
-#include "il/phase.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2ivr/ivn.h"
 #include "tdu/tdu.h"

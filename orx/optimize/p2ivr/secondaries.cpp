@@ -4,8 +4,8 @@
 //   do { k = i; i += s; ... }        becomes        k = i - s; do { k += s; i += s; ... }
 
 #include "const/const.h"
-#include "il/phase.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2ivr/ivn.h"
 #include "symtab/names.h"

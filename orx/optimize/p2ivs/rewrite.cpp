@@ -1,8 +1,8 @@
 // Makes the temps that strength reduction has chosen, and lets the loop use them.
 
 #include "const/const.h"
-#include "il/phase.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2ivr/ivn.h"
 #include "p2ivs/ivs.h"

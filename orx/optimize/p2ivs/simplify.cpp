@@ -9,7 +9,7 @@
 #include "const/ltconst.h"
 #include "const/temp_set.h"
 #include "disamb/deriv.h"
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2dcr/dcr.h"
 #include "p2ivs/ivs.h"

@@ -5,10 +5,10 @@
 
 #include "const/ltconst.h"
 #include "il/dominators.h"
-#include "il/phase.h"
 #include "il1/temps.h"
 #include "intrin/register_usage.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "p2peephole/peephole.h"
 #include "symtab/internal_variables.h"
 #include "symtab/routine_state.h"

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "const/const.h"
-#include "il/phase.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "p2peephole/peephole.h"
 #include "symtab/var.h"
 

@@ -4,9 +4,9 @@
 
 #include "const/const.h"
 #include "il/dominators.h"
-#include "il/phase.h"
 #include "intrin/intrin.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2peephole/loops.h"
 #include "symtab/rdecl.h"

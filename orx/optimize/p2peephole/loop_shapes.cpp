@@ -2,7 +2,7 @@
 
 #include "const/const.h"
 #include "const/temp_set.h"
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "p2peephole/loops.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "const/const.h"
 #include "disamb/disamb.h"
 #include "il/dominators.h"
-#include "il/phase.h"
 #include "il1/temps.h"
 #include "intrin/intrin.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "p2peephole/loops.h"
 
 namespace {

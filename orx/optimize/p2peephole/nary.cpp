@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "const/const.h"
-#include "il/phase.h"
 #include "il1/temps.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2peephole/peephole.h"
 

@@ -3,7 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "il/phase.h"
+#include "optimize_phases.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "const/const.h"
-#include "il/phase.h"
 #include "il/qloop.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2peephole/peephole.h"
 #include "tdu/write_clock.h"

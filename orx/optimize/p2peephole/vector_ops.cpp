@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "const/ltconst.h"
-#include "il/phase.h"
 #include "il1/temps.h"
 #include "intrin/intrin.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2peephole/peephole.h"
 #include "symtab/routine_state.h"

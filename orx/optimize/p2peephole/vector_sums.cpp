@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "il/phase.h"
 #include "il1/temps.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "symtab/routine_state.h"
 #include "tdu/local_defs.h"

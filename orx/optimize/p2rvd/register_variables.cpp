@@ -2,9 +2,9 @@
 // The temp is loaded where the region is entered and, if the variable is written, stored where it is left.
 
 #include "const/const.h"
-#include "il/phase.h"
 #include "il1/temps.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "p2rvd/rvd.h"
 #include "symtab/names.h"
 

@@ -6,9 +6,9 @@
 
 #include "const/temp_set.h"
 #include "il/dominators.h"
-#include "il/phase.h"
 #include "il1/temps.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "symtab/names.h"
 #include "tdu/tdu.h"

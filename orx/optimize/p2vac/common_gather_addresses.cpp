@@ -1,9 +1,9 @@
 // Takes the address sums of a block's gathers apart and builds them anew: scalar terms in scalar code, and what several
 // gathers share only once. The old sums are left to be removed as dead code.
 
-#include "il/phase.h"
 #include "il1/temps.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "p2vac/gather_address.h"
 #include "symtab/stat_marks.h"
 #include "tdu/local_defs.h"

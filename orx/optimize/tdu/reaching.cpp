@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "tdu/tdu.h"
 #include "util/grouped_lists.h"
 

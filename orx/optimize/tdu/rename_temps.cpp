@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "symtab/names.h"
 #include "tdu/tdu.h"
 

@@ -7,7 +7,6 @@
 #include "disamb/deriv.h"
 #include "dump_graph/dump_graph.h"
 #include "il/dominators.h"
-#include "il/phase.h"
 #include "il/verify.h"
 #include "il1/passes.h"
 #include "option/settings.h"
@@ -19,6 +18,7 @@
 #include "p2peephole/peephole.h"
 #include "p2vec/normalize.h"
 #include "phase2/steps.h"
+#include "pipeline_phases.h"
 #include "symtab/pack.h"
 #include "symtab/routine_state.h"
 #include "tdu/tdu.h"
@@ -411,6 +411,7 @@ void show_result() {
 
 void PHASE2_Run_Routine_Phases() {
   scoped_value suppress_cse(P2OPT_suppress_cse);
+  scoped_value check_kept(phase_check_kept_infos, P2OPT_verify_kept_analyses ? TDU_Check_Kept_Records : nullptr);
   show_input();
   p2mem_begin_analysis_pools(TEMP_Count(), BBLOCK_Count(), STAT_Count());
   reset_phase_infos();

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "il/phase.h"
 #include "option/settings.h"
 #include "phase2/life_cycle.h"
 #include "phase2/steps.h"
+#include "pipeline_phases.h"
 #include "symtab/data_output.h"
 #include "symtab/frame.h"
 #include "symtab/level.h"

@@ -3,8 +3,8 @@
 #include <numeric>
 
 #include "analysis/live_temps.h"
-#include "il/phase.h"
 #include "il/qloop.h"
+#include "optimize_phases.h"
 #include "p2vec/normalize.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "analysis/live_temps.h"
 #include "const/const.h"
 #include "il/dominators.h"
-#include "il/phase.h"
 #include "il/qloop.h"
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "symtab/routine_state.h"
 #include "tdu/tdu.h"
 

@@ -4,7 +4,6 @@
 // are, unreachable, until the end, so what is known about the loops that are still to come remains true.
 #include "const/const.h"
 #include "disamb/deriv.h"
-#include "il/phase.h"
 #include "oper/construct.h"
 #include "option/settings.h"
 #include "p2vec/analysis/analysis.h"
@@ -17,6 +16,7 @@
 #include "symtab/var.h"
 #include "tdu/tdu.h"
 #include "util/scoped_value.h"
+#include "vectorize_phases.h"
 
 namespace {
 

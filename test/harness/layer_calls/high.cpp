@@ -3,4 +3,6 @@ void service_below();
 
 void service_above() {}
 
+void phase_above() {}
+
 void entry() { service_below(); }

@@ -13,6 +13,7 @@
 #include "codegen/valuenodes/vn.h"
 #include "const/temp_set.h"
 #include "const/value_text.h"
+#include "optimize_phases.h"
 #include "p2mem/p2mem.h"
 #include "util/text.h"
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "../routine_fixture.h"
+#include "expand_phases.h"
 #include "il1/temps.h"
 #include "il2/arith.h"
 #include "il2/expand.h"

@@ -1,6 +1,7 @@
 // Expands calls of the vector builtins, which no program in LLVM IR contains.
 
 #include "../routine_fixture.h"
+#include "expand_phases.h"
 #include "il1/temps.h"
 #include "il2/call.h"
 #include "il2/inline.h"

@@ -4,6 +4,7 @@
 #include "analysis/live_temps.h"
 #include "analysis/loop_nest.h"
 #include "graph_fixture.h"
+#include "optimize_phases.h"
 #include "tdu/tdu.h"
 
 namespace {

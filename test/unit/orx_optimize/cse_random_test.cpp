@@ -6,6 +6,7 @@
 
 #include "graph_fixture.h"
 #include "il1/temps.h"
+#include "optimize_phases.h"
 #include "p2cse/cse.h"
 
 namespace {

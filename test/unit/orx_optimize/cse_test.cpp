@@ -4,6 +4,7 @@
 
 #include "graph_fixture.h"
 #include "intrin/intrin.h"
+#include "optimize_phases.h"
 #include "p2cse/graph.h"
 
 namespace {

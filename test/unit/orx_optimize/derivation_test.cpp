@@ -1,6 +1,7 @@
 #include "../routine_fixture.h"
 #include "disamb/deriv.h"
 #include "il/dominators.h"
+#include "optimize_phases.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "graph_fixture.h"
 #include "intrin/intrin.h"
+#include "optimize_phases.h"
 #include "p2dcr/dcr.h"
 #include "p2dcr/needed_stats.h"
 #include "p2peephole/peephole.h"

@@ -2,6 +2,7 @@
 
 #include "graph_fixture.h"
 #include "il1/temps.h"
+#include "optimize_phases.h"
 #include "source_info/position.h"
 #include "symtab/routine_state.h"
 #include "symtab/stat_marks.h"

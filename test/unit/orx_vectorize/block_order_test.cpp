@@ -2,6 +2,7 @@
 #include "../orx_optimize/graph_fixture.h"
 #include "il/dominators.h"
 #include "il/qloop.h"
+#include "optimize_phases.h"
 #include "p2vec/analysis/analysis.h"
 
 namespace {

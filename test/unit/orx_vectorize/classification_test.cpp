@@ -1,6 +1,6 @@
 // No C program brings an operation without a vector template to the vectoriser, so the loop is built by hand.
 #include "../orx_optimize/graph_fixture.h"
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"

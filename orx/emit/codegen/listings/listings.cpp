@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "option/settings.h"
 #include "report/report.h"
 #include "util/streams.h"

@@ -15,7 +15,7 @@
 #include "codegen/valuenodes/loc_set.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "const/temp_set.h"
-#include "il/phase.h"
+#include "optimize_phases.h"
 #include "source_info/position.h"
 
 namespace {

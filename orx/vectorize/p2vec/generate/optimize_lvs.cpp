@@ -10,7 +10,6 @@
 #include "const/const.h"
 #include "const/ltconst.h"
 #include "directive/loop_directives.h"
-#include "il/phase.h"
 #include "il1/temps.h"
 #include "oper/construct.h"
 #include "oper/group_forms.h"
@@ -19,6 +18,7 @@
 #include "symtab/level.h"
 #include "symtab/names.h"
 #include "symtab/var.h"
+#include "vectorize_phases.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 #include "ILGen/GenSourceInfo.h"
 
 #include "llvm/ADT/DenseMap.h"
-#include "llvm/ADT/Hashing.h"
+#include "llvm/ADT/StringSet.h"
 #include "llvm/IR/DebugInfo.h"
 #include "llvm/IR/IntrinsicInst.h"
 #include "llvm/IR/Module.h"
 #include "llvm/Support/Path.h"
-#include "llvm/Support/StringSaver.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/SourceInfo.h"
@@ -20,22 +19,24 @@ struct PositionInfo {
   unsigned Line = 0;  // 0 for no position
   unsigned Column = 1;
   unsigned ListedLine = 0;  // in the routine's own file; 0 outside it
-
-  bool operator==(const PositionInfo& other) const {
-    return std::tie(Line, Column, FileName, ListedLine) ==
-           std::tie(other.Line, other.Column, other.FileName, other.ListedLine);
-  }
 };
 
-// Positions are found by their text, as two files of one name are one file. LLVM keeps a column in 16 bits, so no
-// position has the columns of the keys that mark free entries.
+// A file's name is one text however many files of the module's debug information carry it (FileNames), so positions
+// are told apart by where their name lies. LLVM keeps a column in 16 bits: no position has the columns of the keys
+// that mark free entries.
 struct PositionInfoKey {
   static PositionInfo getEmptyKey() { return {{}, 0, ~0u}; }
   static PositionInfo getTombstoneKey() { return {{}, 0, ~0u - 1}; }
   static unsigned getHashValue(const PositionInfo& place) {
-    return unsigned(llvm::hash_combine(place.FileName, place.Line, place.Column, place.ListedLine));
+    unsigned hash = llvm::DenseMapInfo<const char*>::getHashValue(place.FileName.data());
+    for (unsigned number : {place.Line, place.Column, place.ListedLine})
+      hash = llvm::detail::combineHashValue(hash, number);
+    return hash;
   }
-  static bool isEqual(const PositionInfo& left, const PositionInfo& right) { return left == right; }
+  static bool isEqual(const PositionInfo& left, const PositionInfo& right) {
+    return left.FileName.data() == right.FileName.data() &&
+           std::tie(left.Line, left.Column, left.ListedLine) == std::tie(right.Line, right.Column, right.ListedLine);
+  }
 };
 
 // Clang splits a file's path into a folder and a name: the name is relative to the compilation's folder when the file
@@ -56,17 +57,19 @@ class FileNames {
     if (!isNew) return known->second;
     const llvm::StringRef name = file->getFilename(), folder = file->getDirectory();
     if (name.empty() || folder.empty() || folder == CompilationDir || llvm::sys::path::is_absolute(name))
-      return known->second = name;
+      return known->second = intern(name);
     llvm::SmallString<128> path(folder);
     llvm::sys::path::append(path, name);
-    return known->second = Saver.save(path.str());
+    return known->second = intern(path.str());
   }
+
+  // The one copy of a name.
+  llvm::StringRef intern(llvm::StringRef name) { return Texts.insert(name).first->getKey(); }
 
  private:
   llvm::DenseMap<const llvm::DIFile*, llvm::StringRef> Known;
   llvm::StringRef CompilationDir;
-  llvm::BumpPtrAllocator Allocator;
-  llvm::StringSaver Saver{Allocator};
+  llvm::StringSet<> Texts;
 };
 
 // Code inlined into a routine stands at the callee's lines, which may lie anywhere in the file or in another one; in
@@ -108,7 +111,7 @@ Place findLocation(const llvm::Instruction& I, const llvm::Instruction* nextWith
 
 class SourceInfoMgrImpl final : public SourceInfoMgr {
  public:
-  explicit SourceInfoMgrImpl(const llvm::Module& M) : MainFile(M.getSourceFileName()), Names(M) {
+  explicit SourceInfoMgrImpl(const llvm::Module& M) : Names(M), MainFile(Names.intern(M.getSourceFileName())) {
     InitializeModule(MainFile);
     for (const llvm::Function& F : M) {
       const llvm::StringRef listedFile = routineFile(F);
@@ -168,8 +171,8 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     return position;
   }
 
-  llvm::StringRef MainFile;
   FileNames Names;
+  llvm::StringRef MainFile;
   llvm::DenseMap<PositionInfo, POSITION*, PositionInfoKey> FilePositions;
   llvm::DenseMap<const llvm::Instruction*, POSITION*> InstPositions;
   LineRange ModuleLines;

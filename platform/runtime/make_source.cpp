@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <tuple>
 
 #include "library/library.h"
 #include "library/type_info.h"
@@ -47,7 +48,9 @@ void write_text(const string& label, const string& text) {
 }
 
 string mangled(const string& identifier) { return std::to_string(identifier.size()) + identifier; }
-string description_table(const string& kind) { return "_ZTVN10__cxxabiv1" + mangled("__" + kind + "_type_info") + "E"; }
+// The class of the ABI that describes a kind of type, and its virtual table.
+string abi_class(const string& kind) { return "N10__cxxabiv1" + mangled("__" + kind + "_type_info") + "E"; }
+string description_table(const string& kind) { return "_ZTV" + abi_class(kind); }
 
 void describe_type(const string& type, const string& kind, const string& further_words = "") {
   write_text("_ZTS" + type, type);
@@ -111,14 +114,26 @@ void write_standard_exception(const string& name, const string& base) {
 // The compiler describes the program's own types, and expects the rest from the library.
 void write_cxx_data() {
   using qx::TypeKind;
-  const std::pair<const char*, TypeKind> kinds[] = {
-      {"fundamental", TypeKind::Other},   {"array", TypeKind::Other},
-      {"enum", TypeKind::Other},          {"class", TypeKind::Other},
-      {"si_class", TypeKind::SingleBase}, {"vmi_class", TypeKind::ManyBases},
-      {"pointer", TypeKind::Pointer},     {"pointer_to_member", TypeKind::MemberPointer},
-      {"function", TypeKind::Function},
+  // Each description is itself of a class, which typeid of a description gives: the kinds of the ABI derive from
+  // std::type_info, the classes and the pointers by way of a base of their own.
+  const string type_info = "St9type_info", classes = "class", pointers = "pbase";
+  describe_type(type_info, "class");
+  for (const string& base : {classes, pointers}) describe_type(abi_class(base), "si_class", ",_ZTI" + type_info);
+  const std::tuple<string, TypeKind, string> kinds[] = {
+      {"fundamental", TypeKind::Other, type_info},
+      {"array", TypeKind::Other, type_info},
+      {"enum", TypeKind::Other, type_info},
+      {"function", TypeKind::Function, type_info},
+      {classes, TypeKind::Other, type_info},
+      {"si_class", TypeKind::SingleBase, abi_class(classes)},
+      {"vmi_class", TypeKind::ManyBases, abi_class(classes)},
+      {"pointer", TypeKind::Pointer, abi_class(pointers)},
+      {"pointer_to_member", TypeKind::MemberPointer, abi_class(pointers)},
   };
-  for (const auto& [name, kind] : kinds) write_words(description_table(name), "0,0," + std::to_string(int(kind)));
+  for (const auto& [name, kind, base] : kinds) {
+    if (name != classes) describe_type(abi_class(name), "si_class", ",_ZTI" + base);
+    write_words(description_table(name), "0,_ZTI" + abi_class(name) + "," + std::to_string(int(kind)));
+  }
 
   for (string type : {"v", "b", "w", "c", "a", "h", "s", "t",  "i",  "j",  "l", "m",
                       "x", "y", "n", "o", "f", "d", "e", "Dn", "Ds", "Di", "Du"}) {

@@ -17,7 +17,8 @@ static void parse(const char* title, char** arguments, const char* options, cons
   printf("%s:", title);
   optind = 1;
   int c, index = -1;
-  while ((c = table ? getopt_long(count, arguments, options, table, &index) : getopt(count, arguments, options)) != -1) {
+  while ((c = table ? getopt_long(count, arguments, options, table, &index) : getopt(count, arguments, options)) !=
+         -1) {
     printf(" [%c", c > ' ' && c < 127 ? c : '0');
     if (optarg) printf(" '%s'", optarg);
     if (c == '?' || c == ':') printf(" of %c", optopt > ' ' ? optopt : '0');
@@ -31,20 +32,18 @@ static void parse(const char* title, char** arguments, const char* options, cons
 }
 
 static void options(void) {
-  static const struct option table[] = {{"verbose", no_argument, NULL, 'v'},
-                                        {"output", required_argument, NULL, 'o'},
-                                        {"level", optional_argument, NULL, 'l'},
-                                        {"flagged", no_argument, &flag, 7},
-                                        {"verb", no_argument, NULL, 'w'},
-                                        {NULL, 0, NULL, 0}};
+  static const struct option table[] = {
+      {"verbose", no_argument, NULL, 'v'},     {"output", required_argument, NULL, 'o'},
+      {"level", optional_argument, NULL, 'l'}, {"flagged", no_argument, &flag, 7},
+      {"verb", no_argument, NULL, 'w'},        {NULL, 0, NULL, 0}};
   char* grouped[] = {"program", "-ab", "-c", "value", "-cjoined", "file", "-a", "--", "-b", NULL};
   parse("short, permuted", grouped, "abc:", NULL);
   char* wrong[] = {"program", "-x", "-c", NULL};
   parse("unknown and missing", wrong, "abc:", NULL);
   char* quiet[] = {"program", "-c", NULL};
   parse("missing, without a message", quiet, ":c:", NULL);
-  char* long_ones[] = {"program", "--verbose", "one",  "--output=out", "--output", "next", "--lev",
-                       "--level=3", "--flagged", "-v", "two", NULL};
+  char* long_ones[] = {"program", "--verbose", "one",       "--output=out", "--output", "next",
+                       "--lev",   "--level=3", "--flagged", "-v",           "two",      NULL};
   parse("long", long_ones, "vo:l::", table);
   char* long_wrong[] = {"program", "--ver", "--nothing", "--verbose=no", "--output", NULL};
   parse("long and wrong", long_wrong, "vo:l::", table);

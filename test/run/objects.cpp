@@ -1,5 +1,8 @@
-// Constructors, destructors, virtual calls and pointers to members.
+// Constructors, destructors, virtual calls, pointers to members, and the types that typeid gives, down to those of
+// the descriptions themselves.
 #include <stdio.h>
+
+#include <typeinfo>
 
 struct Loud {
   explicit Loud(const char* name) : name(name) { printf("make %s\n", name); }
@@ -35,8 +38,27 @@ static int once() {
 
 Loud global("global");
 
+// A description of a type is an object of a class of its own kind, which typeid finds through its virtual table.
+template <class T>
+static void describe(const T& value) {
+  printf("%s is described by %s\n", typeid(value).name(), typeid(typeid(value)).name());
+}
+
+static void descriptions(const Shape& shape) {
+  describe(1);
+  describe(&shape);
+  describe(shape);
+  describe(global);
+  describe(descriptions);
+  describe(&Shape::sides);
+  const std::type_info& of_int = typeid(int);
+  printf("%s, %d %d\n", typeid(std::type_info).name(), typeid(of_int) == typeid(typeid(long)),
+         typeid(typeid(global)) == typeid(typeid(shape)));
+}
+
 int main() {
   Square* square = new Square(1.5);
+  descriptions(*square);
   Shape* shape = square;
   Named* named = square;
   const char* (Named::*method)(int) const = &Named::name;

@@ -52,8 +52,8 @@ static void calendar(void) {
   for (int i = 0; i < 4; i++) {
     struct tm broken, *result = gmtime_r(&moments[i], &broken);
     fprintf(file, "%d %04d-%02d-%02d %02d:%02d:%02d day %d of the year, weekday %d\n", result == &broken,
-            broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday, broken.tm_hour, broken.tm_min,
-            broken.tm_sec, broken.tm_yday, broken.tm_wday);
+            broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday, broken.tm_hour, broken.tm_min, broken.tm_sec,
+            broken.tm_yday, broken.tm_wday);
     struct tm local;
     localtime_r(&moments[i], &local);
     fprintf(file, "  local: %d:%02d, back to the moment: %d\n", local.tm_hour, local.tm_min,

@@ -44,7 +44,8 @@ static void conversions(void) {
   char32_t full;
   printf("mbrtoc16 %zd %u, mbrtoc32 %zd %u\n", (ssize_t)mbrtoc16(&half, "A", 1, &state), (unsigned)half,
          (ssize_t)mbrtoc32(&full, "B", 1, &state), (unsigned)full);
-  printf("c16rtomb %zd, c32rtomb %zd\n", (ssize_t)c16rtomb(bytes, u'C', &state), (ssize_t)c32rtomb(bytes, U'D', &state));
+  printf("c16rtomb %zd, c32rtomb %zd\n", (ssize_t)c16rtomb(bytes, u'C', &state),
+         (ssize_t)c32rtomb(bytes, U'D', &state));
 }
 
 static void strings(void) {
@@ -79,7 +80,8 @@ static void strings(void) {
   wctype_t digit = wctype("digit");
   printf("iswctype %d %d, unknown %d\n", iswctype(L'7', digit) != 0, iswctype(L'x', digit) != 0,
          (int)wctype("nothing"));
-  printf("towctrans %lc %lc\n", (wint_t)towctrans(L'a', wctrans("toupper")), (wint_t)towctrans(L'B', wctrans("tolower")));
+  printf("towctrans %lc %lc\n", (wint_t)towctrans(L'a', wctrans("toupper")),
+         (wint_t)towctrans(L'B', wctrans("tolower")));
 }
 
 static void streams(void) {

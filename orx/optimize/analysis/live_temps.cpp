@@ -111,9 +111,15 @@ class LiveRangeWalk {
     def_blocks_.group();
   }
 
+  // By number, so that the temps that no block reads before writing are passed over without their records.
+  void mark_all() {
+    for (int number = 0; number < TEMP_Count(); number++)
+      if (const TEMP* temp = temp_table[number]; temp && !use_blocks_[number].empty()) mark(temp);
+  }
+
+ private:
   void mark(const TEMP* temp) {
     const Span<const BBLOCK* const> use_blocks = use_blocks_[temp->number];
-    if (use_blocks.empty()) return;
     for (const BBLOCK* block : def_blocks_[temp->number]) defined_by_[block->number] = temp;
     for (const BBLOCK* block : use_blocks) reach(temp, block);
     while (!work_.empty()) {
@@ -126,7 +132,6 @@ class LiveRangeWalk {
     }
   }
 
- private:
   void reach(const TEMP* temp, const BBLOCK* block) {
     if (std::exchange(live_in_[block->number], temp) == temp) return;
     TEMP_Set_Add(block->live_temps_in, temp);
@@ -162,7 +167,7 @@ void LT_Compute() {
     block->live_temps_out = TEMP_Set_New_Sparse(TEMP_live_set_pool);
   }
   LiveRangeWalk walk(effects);
-  for (const TEMP* temp : temp_table) walk.mark(temp);
+  walk.mark_all();
 }
 
 void STAT_Live_Temps_Step_Back(bit_set* live, const STAT* stat) {

@@ -305,9 +305,6 @@ void CPROP_Propagate_Copies() {
   for (const BBLOCK* block : dfo_bblocks()) propagator.propagate_in(block);
   retype_sums();
   // Retyping changes no operand that is a temp.
-  if (propagator.propagated()) {
-    propagator.finish_records();
-    invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
-  }
-  invalidate_loop_infos();
+  if (propagator.propagated()) propagator.finish_records();
+  TDU_Keep_Edited_Records();
 }

@@ -125,8 +125,10 @@ bool give_back_one_temp() {
     for (const VALUE* value : stat->oper->values())
       if (const TEMP* temp = VALUE_As_Temp(value)) referenced[temp->number] = true;
 
-  for (TEMP* temp : temp_table) {
-    if (referenced[temp->number] || TEMP_Has_Flags(temp)) continue;
+  // By number, so that the referenced temps are passed over without their records.
+  for (int number = 0; number < TEMP_Count(); number++) {
+    TEMP* temp = temp_table[number];
+    if (referenced[number] || !temp || TEMP_Has_Flags(temp)) continue;
     TEMP_Free_Number(temp);
     TEMP_Renumber();
     return true;

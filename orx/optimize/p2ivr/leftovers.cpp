@@ -74,6 +74,6 @@ void IVR_Optimization3() {
         if (!STAT_Tdef_At(stat, use->slot)) bypassed |= bypass_copy(use);
     }
   }
-  // Records that nothing touched are those that building them again would give; edited ones list in another order.
-  if (bypassed) invalidate_data_infos();
+  // A bypassing use has the copy's source as its one definition, as a build would find.
+  if (bypassed) TDU_Keep_Edited_Records();
 }

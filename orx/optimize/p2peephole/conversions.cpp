@@ -116,13 +116,17 @@ void ACE_Eliminate_Arithmetic_Conversion() {
   for (const BBLOCK* block : BBLOCK_table)
     for (STAT* stat : block->reversed_stats())
       if (is_integer_conversion(stat->oper)) folded |= fold_into_producer(stat);
-  // Records that nothing touched are those that building them again would give.
-  if (folded) invalidate_data_infos();
+  // A conversion's definition moves up to its producer, across no other definition or use of its temp, and the
+  // producer's own reached only the conversion: what reaches what stays as it was.
+  if (folded) {
+    TDU_Restore_Build_Order();
+    TDU_Keep_Edited_Records();
+  }
 
   require_def_use_chains();
   bool bypassed = false;
   for (STAT* stat : routine_stats())
     if (is_integer_conversion(stat->oper) && is_widening(stat->oper)) bypassed |= bypass(stat);
-  // The records edited on the way list what reaches what in another order than a build does.
-  if (bypassed) invalidate_data_infos();
+  // A bypassing use has the producer as its one definition, as a build would find.
+  if (bypassed) TDU_Keep_Edited_Records();
 }

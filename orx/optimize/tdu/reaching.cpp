@@ -170,8 +170,9 @@ void TDEF_Compute_Reaching_Tdefs() {
 
   const Exposures exposures = link_within_blocks();
   GlobalReach reach;
-  for (const TEMP* temp : temp_table)
-    if (!exposures.uses[temp->number].empty()) reach.link(temp, exposures);
+  // By number, so that the many temps that no block reads before writing are passed over without their records.
+  for (int number = 0; number < TEMP_Count(); number++)
+    if (const TEMP* temp = temp_table[number]; temp && !exposures.uses[number].empty()) reach.link(temp, exposures);
 }
 
 void TUSE_Compute_Reaching_Tuses() {

@@ -2,6 +2,7 @@
 
 #include "optimize_phases.h"
 #include "tdu/tdu.h"
+#include "util/fatal.h"
 
 namespace {
 
@@ -66,6 +67,25 @@ void TUSE_Free(TUSE* use) { slot_table_remove(TUSE_table, use->number); }
 void TDU_Close_Number_Gaps() {
   close_gaps(TDEF_table);
   close_gaps(TUSE_table);
+}
+
+void TDU_Keep_Edited_Records() {
+  invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
+  invalidate_loop_infos();
+}
+
+void TDU_Restore_Build_Order() {
+  const int defs = TDEF_table.count, uses = TUSE_table.count;
+  slot_table_reset(TDEF_table);
+  slot_table_reset(TUSE_table);
+  for (STAT* stat : STAT_table) {
+    for (TUSE* use : stat->tuses) use->number = slot_table_add(TUSE_table, use);
+    for (TDEF* def : stat->tdefs) def->number = slot_table_add(TDEF_table, def);
+  }
+  require(TDEF_table.count == defs && TUSE_table.count == uses, "A record of a definition or use has no statement.");
+  for (TUSE* use : TUSE_table)
+    std::sort(use->reaching_defs.begin(), use->reaching_defs.end(),
+              [](const TDEF* a, const TDEF* b) { return a->number > b->number; });
 }
 
 TUSE* STAT_Tuse_At(const STAT* stat, VALUE* const* slot) { return record_at(stat->tuses, slot); }

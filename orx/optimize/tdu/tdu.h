@@ -39,6 +39,15 @@ void TUSE_Free(TUSE* use);
 // After records were freed: the numbers that building the records again would give. Sets of the old numbers are void.
 void TDU_Close_Number_Gaps();
 
+// For a phase that changed what statements read and edited the records to match, as a build would make them but for
+// the uses that each definition reaches: drops those, and what the loop infos say of which temps are read where.
+void TDU_Keep_Edited_Records();
+
+// After records moved between statements, or definitions were added to the uses that they reach: the numbers that a
+// build gives, which follow the statements, and each use's definitions in the order that a build lists them. The
+// uses that each definition reaches are left for TUSE_Compute_Reaching_Tuses to list again.
+void TDU_Restore_Build_Order();
+
 // Builds the valid records again and stops with an internal error where they differ from those that the phase named
 // kept.
 void TDU_Check_Kept_Records(const char* after);

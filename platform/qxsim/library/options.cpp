@@ -30,7 +30,8 @@ template <class Parse>
 int parse(Process& process, int count, Address arguments, OptionState* state, Parse parse_on_host) {
   Memory& memory = process.memory;
   std::vector<char*> host(std::max(count, 0) + 1, nullptr);
-  for (int i = 0; i < count; ++i) host[i] = const_cast<char*>(memory.string(memory.load<Address>(arguments + i * kSlot)));
+  for (int i = 0; i < count; ++i)
+    host[i] = const_cast<char*>(memory.string(memory.load<Address>(arguments + i * kSlot)));
   optind = state->index;
   opterr = state->reports_errors;
   int result = parse_on_host(count, host.data());

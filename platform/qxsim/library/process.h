@@ -82,8 +82,8 @@ struct Process {
   std::string program_name;  // the last part of argv[0], as warn and err name the program
 
   std::map<int, SignalAction> signal_actions;
-  uint64_t blocked_signals = 0;    // signal N is bit N - 1
-  uint64_t pending_signals = 0;    // raised while blocked
+  uint64_t blocked_signals = 0;      // signal N is bit N - 1
+  uint64_t pending_signals = 0;      // raised while blocked
   std::map<int, int> pending_codes;  // the si_code of each, by signal
   uint64_t handled_signals = 0;      // handlers called so far
   uint64_t suspended_mask = 0;       // the mask before sigsuspend, and the handlers called until it began

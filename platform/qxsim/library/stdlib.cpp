@@ -174,8 +174,7 @@ void add_stdlib(Library& library) {
   library.add("set_environment", [](Process& p, const char* name, const char* value, int overwrite) {
     return changed_environment(p, setenv(name, value, overwrite));
   });
-  library.add("unset_environment",
-              [](Process& p, const char* name) { return changed_environment(p, unsetenv(name)); });
+  library.add("unset_environment", [](Process& p, const char* name) { return changed_environment(p, unsetenv(name)); });
 
   library.begin_group(nullptr, {});
   library.add("open_frame", open_frame);

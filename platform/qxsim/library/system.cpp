@@ -75,8 +75,11 @@ tm to_host(const Process& process, const CalendarTime& t, bool reads_zone = fals
 }
 
 CalendarTime from_host(Process& process, const tm& t) {
-  return {t.tm_sec,  t.tm_min,  t.tm_hour,   t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday,
-          t.tm_isdst, t.tm_gmtoff, process.constant(t.tm_zone)};
+  CalendarTime calendar{t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
+                        t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
+  calendar.offset = t.tm_gmtoff;
+  calendar.zone = process.constant(t.tm_zone);
+  return calendar;
 }
 
 // Into the program's record, or into the one that gmtime and localtime share when it gives none.

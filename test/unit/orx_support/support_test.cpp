@@ -62,6 +62,26 @@ TEST(Pool, ReusesFreedAndRewoundMemory) {
   EXPECT_NE(pool.allocate(8), marked);
 }
 
+// Each size up to 128 bytes has a free list of its own, shared by the sizes that round to it; above that a list holds
+// a power of two. The blocks that allocate hands out are those that pool_alloc would.
+TEST(Pool, FreeListsAreChosenBySizeClass) {
+  scoped_pool pool(FREE_LIST_POOL);
+  struct Case {
+    size_t freed, asked;
+    bool reused;
+  };
+  for (const auto& [freed, asked, reused] : {Case{8, 0, true}, Case{8, 1, true}, Case{8, 9, false}, Case{16, 9, true},
+                                             Case{128, 121, true}, Case{128, 120, false}, Case{128, 129, false},
+                                             Case{256, 129, true}, Case{512, 257, true}, Case{512, 256, false}}) {
+    void* block = pool.allocate(freed);
+    pool.free(block, freed);
+    void* again = pool.allocate(asked);
+    EXPECT_EQ(again == block, reused) << freed << " then " << asked;
+    EXPECT_EQ(pool_alloc(pool, freed) == block, !reused) << freed << " then " << asked;
+    pool_rewind(pool);
+  }
+}
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__has_feature) && __has_feature(address_sanitizer)
 TEST(Pool, PoisonsWhatItTakesBack) {
   auto poisoned = [](void* block) { return __asan_address_is_poisoned(block) != 0; };

@@ -3,14 +3,20 @@
 #include "expand_phases.h"
 #include "il2/expand.h"
 #include "il2/vector.h"
+#include "oper/group_forms.h"
 #include "option/settings.h"
 #include "util/fatal.h"
 
 namespace {
 
+#define EXPANDED_BOTH(group, name) \
+  static_assert(OP_Packed_Of_Vector(OP_##group) != OP_NONE, #group " has no packed form");
+#include "il2/vector_groups.def"
+
 // clang-format off
 bool is_expected(const OPER* op) {
   switch (op->group()) {
+#define EXPANDED_BOTH(group, name) case OP_##group: case OP_Packed_Of_Vector(OP_##group):
 #define EXPANDED(group, name) case OP_##group:
 #define FINAL(group) case OP_##group:
 #include "il2/vector_groups.def"
@@ -31,6 +37,7 @@ void expand_vector_arithmetic_op(STAT* stat) {
 // clang-format off
 void IL2_Expand_Vector_Op(STAT* stat) {
   switch (stat->oper->group()) {
+#define EXPANDED_BOTH(group, name) case OP_##group: case OP_Packed_Of_Vector(OP_##group): return name(stat);
 #define EXPANDED(group, name) case OP_##group: return name(stat);
 #include "il2/vector_groups.def"
     default: return;

@@ -7,6 +7,7 @@
 
 #include "rewrite/rewriter.h"
 
+#define EXPANDED_BOTH(group, name) void name(STAT* stat);
 #define EXPANDED(group, name) void name(STAT* stat);
 #include "il2/vector_groups.def"
 

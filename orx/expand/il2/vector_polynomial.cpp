@@ -8,13 +8,10 @@
 #include "il1/temps.h"
 #include "il2/terms.h"
 #include "il2/vector.h"
+#include "oper/group_forms.h"
 #include "option/settings.h"
 
 namespace {
-
-operation_group scalar_group(const OPER* op) {
-  return op->is(OP_VGADD, OP_PVGADD) ? OP_GADD : op->is(OP_VGIMUL, OP_PVGIMUL) ? OP_GIMUL : OP_GFMUL;
-}
 
 // Takes the scalars out of `terms` and gives the one term that stands for them, which has no value if there are none.
 nary_term IL2_Combine_Scalar_Operands(Rewriter& r, operation_word word, term_list& terms) {
@@ -53,6 +50,6 @@ void IL2_Expand_Polynomial_Op(STAT* stat) {
   term_list terms = IL2_Terms(op);
   nary_term scalar;
   if (P2OPT_associative_transformation)
-    scalar = IL2_Combine_Scalar_Operands(r, op->with_group(scalar_group(op)), terms);
+    scalar = IL2_Combine_Scalar_Operands(r, op->with_group(OP_Scalar_Of_Vector(op->group())), terms);
   IL2_Build_Vector_Chain(r, op->word(), terms, scalar);
 }

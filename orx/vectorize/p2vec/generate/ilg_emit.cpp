@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "oper/group_forms.h"
 #include "option/settings.h"
 #include "p2vec/records/queries.h"
 #include "symtab/names.h"
@@ -23,35 +24,9 @@ TEMP* new_temp(DTYPE dtype, const char* prefix, int& counter) {
   return TEMP_Create(dtype, SYMTAB_Concat(prefix, std::to_string(++counter)));
 }
 
-struct group_pair {
-  operation_group from, to;
-};
-
-constexpr group_pair vector_groups[] = {
-    {OP_CONV, OP_VCONV},     {OP_FIX, OP_VFIX},         {OP_ILFLOAT, OP_VILFLOAT}, {OP_NEG, OP_VNEG},
-    {OP_FABS, OP_VFABS},     {OP_GADD, OP_VGADD},       {OP_GIMUL, OP_VGIMUL},     {OP_GFMUL, OP_VGFMUL},
-    {OP_GANDOR, OP_VGANDOR}, {OP_GBANDOR, OP_VGBANDOR}, {OP_GBXOROP, OP_VGBXOROP}, {OP_SHIFT, OP_VSHIFT},
-    {OP_DIV, OP_VDIV},       {OP_FMAX, OP_VMAX},        {OP_FMIN, OP_VMIN},        {OP_MAX, OP_VMAX},
-    {OP_MIN, OP_VMIN},
-};
-
-#define PACKED(name) \
-  { OP_##name, OP_P##name }
-constexpr group_pair packed_groups[] = {
-    PACKED(VBRD),     PACKED(VASSIGN),  PACKED(VNEG),   PACKED(VGADD),     PACKED(VGIMUL), PACKED(VGFMUL),
-    PACKED(VDIV),     PACKED(VMAX),     PACKED(VMIN),   PACKED(VSEQUENCE), PACKED(VSHIFT), PACKED(VGANDOR),
-    PACKED(VGBANDOR), PACKED(VGBXOROP), PACKED(VFSQRT), PACKED(VCONV),     PACKED(VFIX),   PACKED(VILFLOAT),
-    PACKED(VFABS),    PACKED(VMRG),     PACKED(VFMASK), PACKED(MAND),      PACKED(MOR),    PACKED(MNND),
-    PACKED(MNEG),     PACKED(MTONE),    PACKED(MLDZ),   PACKED(MPOPCNT),   PACKED(VLOAD),  PACKED(VSTORE),
-    PACKED(LVS),
-};
-#undef PACKED
-
-template <size_t n>
-operation_word regrouped(operation_word word, const group_pair (&table)[n]) {
-  for (const group_pair& pair : table)
-    if (word.is(pair.from)) return word.with_group(pair.to);
-  internal_error("The operation has no vector form.");
+operation_word regrouped(operation_word word, operation_group group) {
+  if (group == OP_NONE) internal_error("The operation has no vector form.");
+  return word.with_group(group);
 }
 
 DTYPE element_dtype(const ILG_cursor& at, DTYPE dtype) {
@@ -275,13 +250,13 @@ STAT* ILG_Emit_Svob(BBLOCK* block, bool first_in_block, POSITION* position) {
 // ---- Vector code
 
 operation_word ILG_Vector_Form(operation_word scalar_word) {
-  const operation_word word = regrouped(scalar_word, vector_groups);
+  const operation_word word = regrouped(scalar_word, OP_Vector_Of_Scalar(scalar_word.group()));
   return word.is(OP_VFIX) ? word.with_rounding(ROUND_RZ) : word;
 }
 
 operation_word ILG_Vector_Word(const ILG_cursor& at, operation_word word) {
   if (!at.packed_form()) return word;
-  word = regrouped(word, packed_groups).with_half(HALF_PN);
+  word = regrouped(word, OP_Packed_Of_Vector(word.group())).with_half(HALF_PN);
   for (modifier_id field : {MOD_type, MOD_second_type, MOD_result_type})
     if (word.has(field)) word.set_field(field, packed_type(operand_type_code(word.field(field))));
   return word;

@@ -12,6 +12,7 @@
 #include "directive/loop_directives.h"
 #include "il1/temps.h"
 #include "oper/construct.h"
+#include "oper/group_forms.h"
 #include "option/settings.h"
 #include "p2peephole/peephole.h"
 #include "symtab/level.h"
@@ -149,9 +150,7 @@ void ILG_Make_Vector_Memory_Op(STAT* stat, VALUE* vector) {
 // The update works on element 0 of `before` and of the reduced vector, and the scalar statements go.
 void ILG_Vectorize_Reduction_Stat(const Accumulation& found, VALUE* dest, VALUE* before) {
   found.operand_before() = before;
-  const operation_group group = found.update->oper->is(OP_GADD)      ? OP_VGADD
-                                : found.update->oper->is(OP_GBANDOR) ? OP_VGBANDOR
-                                                                     : OP_VGBXOROP;
+  const operation_group group = OP_Vector_Of_Scalar(found.update->oper->group());
   OPER* op = STAT_Change_Word(found.update, found.update->oper->with_group(group));
   std::replace(op->operands().begin(), op->operands().end(), found.extract->oper->dest(), found.extract->oper->src1());
   op->dest() = dest;

@@ -65,6 +65,8 @@ void IVR_Optimization3() {
   for (STAT* stat : routine_stats()) folded |= fold_zero(stat);
   if (folded) invalidate_data_infos();
 
+  // Kept records leave the block order as old as they are, and it may be another routine's.
+  require_phase_info(INFO_DFO_Compute);
   require_def_use_chains();
   bool bypassed = false;
   for (const BBLOCK* block : dfo_bblocks()) {

@@ -8,11 +8,13 @@
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/Module.h"
 #include "llvm/IR/Verifier.h"
+#include "llvm/Bitcode/BitcodeReader.h"
 #include "llvm/IRReader/IRReader.h"
 #include "llvm/InitializePasses.h"
 #include "llvm/MC/TargetRegistry.h"
 #include "llvm/PassRegistry.h"
 #include "llvm/Support/CrashRecoveryContext.h"
+#include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/SourceMgr.h"
 #include "llvm/Target/TargetMachine.h"
 #include "qx/target.h"
@@ -49,20 +51,32 @@ static void handleReaderFailure(void* Path, const char* Reason, bool /*WantsCras
 // then holes between the module's records. In the same arena the routines' short-lived allocations would spread over
 // all of those holes, and in a large module miss the caches far more often per routine than in a small one.
 static std::unique_ptr<Module> parseCatchingCrashes(const std::string& Path, SMDiagnostic& Diagnostic,
-                                                    LLVMContext& Context) {
+                                                    LLVMContext& Context, bool& IsBitcode) {
   std::unique_ptr<Module> M;
   CrashRecoveryContext::Enable();
   CrashRecoveryContext Recovery;
-  if (!Recovery.RunSafelyOnThread([&] { M = parseIRFile(Path, Diagnostic, Context); }))
+  // As the reader opens a file of either kind, without a second reading of the file.
+  auto read = [&] {
+    ErrorOr<std::unique_ptr<MemoryBuffer>> File = MemoryBuffer::getFileOrSTDIN(Path, /*IsText=*/true);
+    if (std::error_code Error = File.getError()) {
+      Diagnostic = SMDiagnostic(Path, SourceMgr::DK_Error, "Could not open input file: " + Error.message());
+      return;
+    }
+    const MemoryBufferRef Buffer = File.get()->getMemBufferRef();
+    IsBitcode = isBitcode(reinterpret_cast<const unsigned char*>(Buffer.getBufferStart()),
+                          reinterpret_cast<const unsigned char*>(Buffer.getBufferEnd()));
+    M = parseIR(Buffer, Diagnostic, Context);
+  };
+  if (!Recovery.RunSafelyOnThread(read))
     Diagnostic = SMDiagnostic(Path, SourceMgr::DK_Error, "the file is damaged: its reader stopped on a fault");
   CrashRecoveryContext::Disable();
   return M;
 }
 
-static std::unique_ptr<Module> readModule(std::string Path, LLVMContext& Context) {
+static std::unique_ptr<Module> readModule(std::string Path, LLVMContext& Context, bool& IsBitcode) {
   ScopedFatalErrorHandler Handler(handleReaderFailure, &Path);
   SMDiagnostic Diagnostic;
-  std::unique_ptr<Module> M = parseCatchingCrashes(Path, Diagnostic, Context);
+  std::unique_ptr<Module> M = parseCatchingCrashes(Path, Diagnostic, Context, IsBitcode);
   if (!M) {
     Diagnostic.print(getProgramName(), errs());
     reportUnreadable(Path);
@@ -71,7 +85,8 @@ static std::unique_ptr<Module> readModule(std::string Path, LLVMContext& Context
 }
 
 // The verifier checks that a scope's file is a file, but not that the file's name and folder are strings, and every
-// reader of a source position takes them for strings. Damaged bitcode can put any node there.
+// reader of a source position takes them for strings. Damaged bitcode can put any node there; the text reader takes
+// nothing but a string for either.
 static bool fileNamesAreStrings(const Module& M) {
   SmallVector<const MDNode*, 64> work;
   SmallPtrSet<const MDNode*, 32> seen;
@@ -117,7 +132,8 @@ LLVMManager::LLVMManager() : context(std::make_unique<LLVMContext>()) {
 LLVMManager::~LLVMManager() = default;
 
 bool LLVMManager::loadModule(const std::string& Path) {
-  module = readModule(Path, *context);
+  bool IsBitcode = false;
+  module = readModule(Path, *context, IsBitcode);
   if (!module) return false;
 
   // A module that still carries the current debug information version has been verified by the reader: it keeps the
@@ -129,7 +145,7 @@ bool LLVMManager::loadModule(const std::string& Path) {
     return false;
   }
   // Broken debug information is dropped, as the reader drops it, so that nothing later trips over it.
-  if (!HasBrokenDebugInfo && !fileNamesAreStrings(*module)) {
+  if (!HasBrokenDebugInfo && IsBitcode && !fileNamesAreStrings(*module)) {
     errs() << "invalid file name in debug information\n";
     HasBrokenDebugInfo = true;
   }

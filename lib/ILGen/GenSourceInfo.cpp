@@ -1,8 +1,7 @@
 #include "ILGen/GenSourceInfo.h"
 
-#include <map>
-
 #include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/Hashing.h"
 #include "llvm/IR/DebugInfo.h"
 #include "llvm/IR/IntrinsicInst.h"
 #include "llvm/IR/Module.h"
@@ -22,10 +21,21 @@ struct PositionInfo {
   unsigned Column = 1;
   unsigned ListedLine = 0;  // in the routine's own file; 0 outside it
 
-  bool operator<(const PositionInfo& other) const {
-    return std::tie(Line, Column, FileName, ListedLine) <
+  bool operator==(const PositionInfo& other) const {
+    return std::tie(Line, Column, FileName, ListedLine) ==
            std::tie(other.Line, other.Column, other.FileName, other.ListedLine);
   }
+};
+
+// Positions are found by their text, as two files of one name are one file. LLVM keeps a column in 16 bits, so no
+// position has the columns of the keys that mark free entries.
+struct PositionInfoKey {
+  static PositionInfo getEmptyKey() { return {{}, 0, ~0u}; }
+  static PositionInfo getTombstoneKey() { return {{}, 0, ~0u - 1}; }
+  static unsigned getHashValue(const PositionInfo& place) {
+    return unsigned(llvm::hash_combine(place.FileName, place.Line, place.Column, place.ListedLine));
+  }
+  static bool isEqual(const PositionInfo& left, const PositionInfo& right) { return left == right; }
 };
 
 // Clang splits a file's path into a folder and a name: the name is relative to the compilation's folder when the file
@@ -160,7 +170,7 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
 
   llvm::StringRef MainFile;
   FileNames Names;
-  std::map<PositionInfo, POSITION*> FilePositions;
+  llvm::DenseMap<PositionInfo, POSITION*, PositionInfoKey> FilePositions;
   llvm::DenseMap<const llvm::Instruction*, POSITION*> InstPositions;
   LineRange ModuleLines;
   llvm::DenseMap<const llvm::Function*, LineRange> FunctionLines;

@@ -7,6 +7,8 @@ _start:
 	or	%s18,0,%s0
 	or	%s19,0,%s1
 	or	%s20,0,%s2
+	lea	%s21,environ@LO; and %s21,%s21,(32)0; lea.sl %s21,environ@HI(,%s21)
+	st	%s2,(,%s21)
 
 # As the first exit handlers, the finishing routines run last, and backwards.
 	lea	%s21,__fini_array_start@LO; and %s21,%s21,(32)0; lea.sl %s21,__fini_array_start@HI(,%s21)

@@ -2,15 +2,27 @@
 
 	.data
 	.balign	8
-	.weak	stdin, stdout, stderr, __dso_handle
+	.weak	stdin, stdout, stderr, __dso_handle, environ, __environ
 stdin:	.long	1
 stdout:	.long	2
 stderr:	.long	3
 __dso_handle:
 	.long	0
+environ:					# set by _start
+__environ:
+	.long	0
+
+# What getopt and its kin keep between calls, in the order that the library reads them.
+	.weak	optarg, optind, opterr, optopt
+__qx_option_state:
+optarg:	.long	0
+optind:	.int	1
+opterr:	.int	1
+optopt:	.int	63				# '?'
 
 	.text
-	.weak	exit, quick_exit, abort, raise, sigprocmask, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp, siglongjmp, bsearch, qsort
+	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
+	.weak	siglongjmp, bsearch, qsort, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
 	.globl	__qx_exit
 
 __qx_exit:
@@ -34,12 +46,59 @@ quick_exit:
 	hostcall begin_quick_exit
 	br.l	.Lnext_handler
 
-# deliver_signal(signal, forced) gives a handler's first two arguments in %s0-1 and the handler in %s3, or 0 and in
-# %s2 what raise returns. While a handler runs, its signals are blocked: %s2 is then the mask to restore after it.
+# setenv and unsetenv change the host's environment, which getenv reads, and give environ a copy of the new one.
+setenv:
+	hostcall set_environment
+	br.l	.Lnew_environment
+unsetenv:
+	hostcall unset_environment
+.Lnew_environment:
+	breq.l	%s1,0,.Lkept_environment
+	lea	%s2,environ@LO
+	and	%s2,%s2,(32)0
+	lea.sl	%s2,environ@HI(,%s2)
+	st	%s1,(,%s2)
+.Lkept_environment:
+	b.l.t	(,%lr)
+
+# err(status, format, ...) and its kin report as warn does, then leave with the status that their service gives back.
+err:
+	hostcall err_report
+	br.l	__qx_exit
+errx:
+	hostcall errx_report
+	br.l	__qx_exit
+verr:
+	hostcall verr_report
+	br.l	__qx_exit
+verrx:
+	hostcall verrx_report
+	br.l	__qx_exit
+
+# getopt(count, arguments, options) and getopt_long(count, arguments, options, table, index), with the state that they
+# keep after those arguments and then which of them is asked for.
+getopt:
+	or	%s6,0,(0)1			# short options alone
+	br.l	.Lparse_options
+getopt_long:
+	or	%s6,1,(0)1			# long ones too
+	br.l	.Lparse_options
+getopt_long_only:
+	or	%s6,2,(0)1			# long ones, with one dash or two
+.Lparse_options:
+	lea	%s5,__qx_option_state@LO
+	and	%s5,%s5,(32)0
+	lea.sl	%s5,__qx_option_state@HI(,%s5)
+	hostcall parse_options
+	b.l.t	(,%lr)
+
+# deliver_signal(signal, forced, code) gives a handler's first two arguments in %s0-1 and the handler in %s3, or 0 and
+# in %s2 what raise returns. While a handler runs, its signals are blocked: %s2 is then the mask to restore after it.
 abort:
 	hostcall open_frame
 	or	%s0,6,(0)1			# SIGABRT
 	or	%s1,1,(0)1			# even when it is blocked
+	lea	%s2,-6				# SI_TKILL, as raise sends it
 	hostcall deliver_signal
 	breq.l	%s3,0,.Laborted
 	or	%s2,0,(0)1
@@ -49,9 +108,25 @@ abort:
 	lea	%s0,134
 	hostcall _exit
 
+# kill reaches the program itself only, as raise does but with the code of kill; signal_to_send gives the signal, or
+# 0 and in %s1 what kill returns.
+kill:
+	hostcall signal_to_send
+	or	%s2,0,%s1
+	breq.w	%s0,0,.Lnot_sent
+	or	%s1,0,(0)1			# SI_USER
+	br.l	__qx_send_signal
+.Lnot_sent:
+	or	%s0,0,%s2
+	b.l.t	(,%lr)
+
 raise:
+	lea	%s1,-6				# SI_TKILL
+# (signal, code), the way in for every signal that is sent or that stops waiting.
+__qx_send_signal:
 	hostcall open_frame
-	or	%s1,0,(0)1
+	or	%s2,0,%s1
+	or	%s1,0,(0)1			# held back while blocked
 	hostcall deliver_signal
 	or	%s18,0,%s2
 	breq.l	%s3,0,.Lreturn
@@ -62,23 +137,48 @@ raise:
 	bsic	%lr,(,%s12)
 	or	%s0,0,%s19
 	hostcall end_signal_handler
-	br.l	.Lnext_pending
+	br.l	.Lpending_then_return
 
 # A signal that was raised while blocked arrives when it is unblocked, before sigprocmask returns.
 sigprocmask:
 	hostcall open_frame
 	hostcall change_signal_mask
 	or	%s18,0,%s0
-.Lnext_pending:
-	hostcall next_pending_signal
-	breq.w	%s0,0,.Lreturn
-	lea	%s12,raise@LO
+.Lpending_then_return:
+	lea	%s12,__qx_deliver_pending@LO
 	and	%s12,%s12,(32)0
-	lea.sl	%s12,raise@HI(,%s12)
+	lea.sl	%s12,__qx_deliver_pending@HI(,%s12)
 	bsic	%lr,(,%s12)
-	br.l	.Lnext_pending
 .Lreturn:
 	or	%s0,0,%s18
+	hostcall close_frame
+	b.l.t	(,%lr)
+
+# sigsuspend lets the signals that wait under its mask arrive, then gives the old mask back, with those that it
+# unblocks in their turn. end_suspension ends the program if no handler ran, as no other signal can come.
+sigsuspend:
+	hostcall open_frame
+	hostcall begin_suspension
+	lea	%s12,__qx_deliver_pending@LO
+	and	%s12,%s12,(32)0
+	lea.sl	%s12,__qx_deliver_pending@HI(,%s12)
+	bsic	%lr,(,%s12)
+	hostcall end_suspension
+	or	%s18,0,%s0
+	br.l	.Lpending_then_return
+
+# Delivers each signal that waits and is no longer blocked.
+__qx_deliver_pending:
+	hostcall open_frame
+.Lnext_pending:
+	hostcall next_pending_signal
+	breq.w	%s0,0,.Lnone_waits
+	lea	%s12,__qx_send_signal@LO
+	and	%s12,%s12,(32)0
+	lea.sl	%s12,__qx_send_signal@HI(,%s12)
+	bsic	%lr,(,%s12)
+	br.l	.Lnext_pending
+.Lnone_waits:
 	hostcall close_frame
 	b.l.t	(,%lr)
 

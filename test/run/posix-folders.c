@@ -96,6 +96,14 @@ static void look_at_it(void) {
          through.st_nlink == 2);
   show("access to read", access("tree/a.txt", R_OK));
   show("access to nothing", access("tree/none", F_OK));
+  show("pathconf of a name", pathconf("tree", _PC_NAME_MAX));
+  show("pathconf of a path", pathconf("tree", _PC_PATH_MAX));
+  show("pathconf of nothing", pathconf("tree/none", _PC_NAME_MAX));
+  show("pathconf of no limit", pathconf("tree", 12345));
+  int folder = open("tree", O_RDONLY);
+  show("fpathconf", fpathconf(folder, _PC_NAME_MAX));
+  close(folder);
+  show("fpathconf of no file", fpathconf(folder, _PC_NAME_MAX));
 
   char here[PATH_MAX], inner[PATH_MAX];
   show("getcwd", getcwd(here, sizeof here) == here);

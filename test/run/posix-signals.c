@@ -1,11 +1,13 @@
-// Signals from raise and abort: actions set by sigaction, sets of signals, and a blocked signal that waits until it is
-// unblocked. Each handler logs to a file, which is read back at the end.
+// Signals from raise, abort and kill of the program's own process: actions set by sigaction, sets of signals, a blocked
+// signal that waits until it is unblocked or until sigsuspend lets it in. Each handler logs to a file, which is read
+// back at the end.
 #include <errno.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static FILE* journal;
 
@@ -22,6 +24,15 @@ static void informed(int number, siginfo_t* information, void* context) {
   (void)context;
   fprintf(journal, "informed handler for %d: signal %d, sent by itself %d\n", number, information->si_signo,
           information->si_code <= 0);
+}
+
+static const char* sender(const siginfo_t* information) {
+  return information->si_code == SI_USER ? "kill" : information->si_code == SI_TKILL ? "raise" : "another";
+}
+
+static void coded(int number, siginfo_t* information, void* context) {
+  (void)context;
+  fprintf(journal, "handler for %d, sent by %s\n", number, sender(information));
 }
 
 static void nested(int number) {
@@ -185,6 +196,47 @@ static void jumps(void) {
   sigprocmask(SIG_SETMASK, &none, NULL);
 }
 
+// kill of the program's own process is raise with the code of kill; sigsuspend waits under its own mask, lets in what
+// waits there, and gives the old mask back.
+static void sent_to_itself(void) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_sigaction = coded;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGUSR1, &action, NULL);
+  sigaction(SIGUSR2, &action, NULL);
+  fprintf(journal, "kill:\n");
+  show("kill of itself", kill(getpid(), SIGUSR1));
+  show("kill that only asks", kill(getpid(), 0));
+  show("kill of no signal", kill(getpid(), 100));
+  show("kill of a negative signal", kill(getpid(), -1));
+
+  sigset_t blocked, old, pending, during;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  sigaddset(&blocked, SIGUSR2);
+  sigprocmask(SIG_BLOCK, &blocked, &old);
+  show("kill while blocked", kill(getpid(), SIGUSR1));
+  raise(SIGUSR2);
+  sigpending(&pending);
+  show("both wait", sigismember(&pending, SIGUSR1) && sigismember(&pending, SIGUSR2));
+  fprintf(journal, "suspended:\n");
+  sigemptyset(&during);
+  sigaddset(&during, SIGUSR1);
+  show("sigsuspend", sigsuspend(&during));
+  sigpending(&pending);
+  show("the first still waits", sigismember(&pending, SIGUSR1));
+  show("the second does not", sigismember(&pending, SIGUSR2));
+  show("both blocked again", is_blocked(SIGUSR1) && is_blocked(SIGUSR2));
+  fprintf(journal, "suspended again:\n");
+  sigemptyset(&during);
+  show("sigsuspend", sigsuspend(&during));
+  sigpending(&pending);
+  show("none waits", sigismember(&pending, SIGUSR1));
+  sigprocmask(SIG_SETMASK, &old, NULL);
+}
+
 int main(void) {
   journal = tmpfile();
   sets();
@@ -192,6 +244,7 @@ int main(void) {
   masks();
   nesting();
   jumps();
+  sent_to_itself();
   signal(SIGABRT, on_abort);
   sigset_t all;
   sigfillset(&all);

@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -45,6 +46,8 @@ static void clocks(void) {
 
 static void calendar(void) {
   const time_t moments[] = {0, 951782400, 1700000000, -86400};
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // a zone with summer time, whatever the host's
+  tzset();
   FILE* file = fopen("calendar", "w+");
   for (int i = 0; i < 4; i++) {
     struct tm broken, *result = gmtime_r(&moments[i], &broken);
@@ -55,7 +58,20 @@ static void calendar(void) {
     localtime_r(&moments[i], &local);
     fprintf(file, "  local: %d:%02d, back to the moment: %d\n", local.tm_hour, local.tm_min,
             mktime(&local) == moments[i]);
+    char zone[64];
+    strftime(zone, sizeof zone, "%z %Z", &broken);
+    fprintf(file, "  UTC is %ld seconds east, %s, and \"%s\"\n", broken.tm_gmtoff, broken.tm_zone, zone);
+    strftime(zone, sizeof zone, "%z %Z", &local);
+    fprintf(file, "  local: %ld, %s, \"%s\"\n", local.tm_gmtoff, local.tm_zone, zone);
   }
+  struct tm moment = {.tm_year = 124, .tm_mon = 6, .tm_mday = 1, .tm_isdst = -1};
+  moment.tm_gmtoff = 12345;  // mktime sets it, and the zone, whatever they held
+  moment.tm_zone = "none";
+  time_t made = mktime(&moment);
+  struct tm back;
+  localtime_r(&made, &back);
+  fprintf(file, "mktime: %ld %s, as localtime says: %d %d\n", moment.tm_gmtoff, moment.tm_zone,
+          moment.tm_gmtoff == back.tm_gmtoff, strcmp(moment.tm_zone, back.tm_zone) == 0);
   rewind(file);
   for (char line[128]; fgets(line, sizeof line, file);) fputs(line, stdout);
   fclose(file);

@@ -1,11 +1,13 @@
-// Lines of any length through getline and getdelim, the unlocked stream calls, large offsets, the environment, and
-// the numbers of the C locale, on a file written and read back.
+// Lines of any length through getline and getdelim, the unlocked stream calls, large offsets, the environment as
+// getenv and environ see it, and the numbers of the C locale, on a file written and read back.
+#define _GNU_SOURCE  // for environ
 #include <limits.h>
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 static void write_lines(void) {
   FILE* file = fopen("lines", "w");
@@ -41,12 +43,24 @@ static void read_lines(void) {
   remove("lines");
 }
 
+// What environ holds of the trial's variables, which it follows as they change.
+static const char* in_environ(void) {
+  static char found[64];
+  found[0] = 0;
+  for (char** variable = environ; *variable; variable++)
+    if (strncmp(*variable, "QX_TRIAL", 8) == 0) strncat(strncat(found, *variable, 20), " ", 1);
+  return found;
+}
+
 static void environment(void) {
+  printf("environ has a PATH: %d\n", environ[0] && getenv("PATH") && strstr(in_environ(), "QX_TRIAL") == NULL);
   printf("setenv: %d %s\n", setenv("QX_TRIAL", "one", 1), getenv("QX_TRIAL"));
   printf("kept: %d %s\n", setenv("QX_TRIAL", "two", 0), getenv("QX_TRIAL"));
   printf("replaced: %d %s\n", setenv("QX_TRIAL", "three", 1), getenv("QX_TRIAL"));
-  printf("unsetenv: %d %d\n", unsetenv("QX_TRIAL"), getenv("QX_TRIAL") == NULL);
-  printf("a bad name: %d\n", setenv("A=B", "x", 1));
+  printf("another: %d, environ: %s\n", setenv("QX_TRIAL_TOO", "four", 1), in_environ());
+  printf("unsetenv: %d %d, environ: %s\n", unsetenv("QX_TRIAL"), getenv("QX_TRIAL") == NULL, in_environ());
+  printf("a bad name: %d, environ: %s\n", setenv("A=B", "x", 1), in_environ());
+  unsetenv("QX_TRIAL_TOO");
 }
 
 static void locale_numbers(void) {

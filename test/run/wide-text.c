@@ -123,6 +123,14 @@ static void streams(void) {
   printf("swprintf that does not fit %d\n", swprintf(buffer, 4, L"%s", "too long"));
   printf("swscanf %d", swscanf(L"  12 words 3.5 rest", L"%d %15s %lf", &number, word, &real));
   printf(" %d %s %g, at the end %d\n", number, word, real, swscanf(L"   ", L"%d", &number));
+  wchar_t wide_word[16], letters[4] = {L'?', L'?', L'?', L'?'}, digits[8];
+  count = swscanf(L" wide  abc123x", L"%15ls %3lc%7l[0-9]", wide_word, letters, digits);
+  printf("swscanf of wide texts %d %ls %lc%lc%lc %ls, past them %lc\n", count, wide_word, (wint_t)letters[0],
+         (wint_t)letters[1], (wint_t)letters[2], digits, (wint_t)letters[3]);
+  count = sscanf("narrow xy", "%15ls %2lc", wide_word, letters);
+  printf("sscanf into wide texts %d %ls %lc%lc\n", count, wide_word, (wint_t)letters[0], (wint_t)letters[1]);
+  count = swscanf(L"skipped kept", L"%*ls %3ls", wide_word);
+  printf("suppressed, then cut short %d %ls\n", count, wide_word);
   struct tm moment = {.tm_year = 99, .tm_mon = 11, .tm_mday = 31, .tm_hour = 23, .tm_min = 59, .tm_wday = 5};
   printf("wcsftime %zu %ls\n", wcsftime(buffer, 32, L"%Y-%m-%d %H:%M %a", &moment), buffer);
 }

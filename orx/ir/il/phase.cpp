@@ -72,6 +72,7 @@ void run_phase(const phase_record& phase) {
   reset_once(phase.reset);
   step.trace("Invoking %s (opt/expand).", phase.name);
   phase.run();
+  if (phase_check_kept_infos && manager.depth == 1) phase_check_kept_infos(phase.name);
   if (P2OPT_show_graph_post_dep_invoke_opt) {
     fprintf(info_output_file, "\nFlow graph (Post %s):\n\n", phase.name);
     dump_flow_graph();

@@ -57,6 +57,10 @@ void reset_phase_infos();
 // A phase invalidates what it changes itself.
 void run_phase(const phase_record& phase);
 
+// When set, called with the name of each phase that the sequence runs, not those that run inside another, once it has
+// returned: it checks the analyses that the phase left valid.
+inline void (*phase_check_kept_infos)(const char* phase) = nullptr;
+
 void require_phase_info(const phase_info& info);
 bool phase_info_valid(info_id id);
 inline bool phase_info_valid(const phase_info& info) { return phase_info_valid(info.id); }

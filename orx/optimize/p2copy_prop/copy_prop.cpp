@@ -150,8 +150,11 @@ bool can_stand_for(const VALUE* source, const TUSE* use) {
 
 class Propagator {
  public:
-  Propagator() : copies_(STAT_Count()) {
-    for (const STAT* stat : STAT_table) copies_[stat->number] = as_copy(stat);
+  Propagator() : copies_(STAT_Count()), source_defs_(STAT_Count()) {
+    for (const STAT* stat : STAT_table) {
+      const std::optional<Copy>& copy = copies_[stat->number] = as_copy(stat);
+      if (copy && VALUE_Is_Temp(copy->source)) source_defs_[stat->number] = source_use(*copy)->reaching_defs;
+    }
   }
 
   // The copies that is_available may ask about at the start of a block: those that are the only definition of a use in
@@ -182,7 +185,7 @@ class Propagator {
     block_ = block;
     block_start_ = clock_.now();
     for (const STAT* stat : block->stats()) {
-      for (const TUSE* use : stat->tuses) propagate_to(use);
+      for (TUSE* use : stat->tuses) propagate_to(use);
       const int time = clock_.pass(stat);
       if (Copy* copy = copy_at(stat)) copy->time = time;
     }
@@ -191,7 +194,33 @@ class Propagator {
   // Whether a use now reads another value.
   bool propagated() const { return propagated_; }
 
+  // Those that read a constant now have no record. Those left are as building them again would make them, but for the
+  // uses that each definition reaches.
+  void finish_records() {
+    for (TUSE* use : constant_uses_) {
+      TDU_Remove(use->stat->tuses, use);
+      TUSE_Free(use);
+    }
+    TDU_Close_Number_Gaps();
+  }
+
  private:
+  static const TUSE* source_use(const Copy& copy) {
+    for (const TUSE* use : copy.stat->tuses)
+      if (use->value() == copy.source) return use;
+    internal_error("A copy reads a temp that it has no record of.");
+  }
+
+  // Definitions only are what decide which reach where, and copy propagation changes none. As the copy is available
+  // at the use, it came last on every path there and its source was not written since: the definitions of the source
+  // that reach the copy are those that reach the use.
+  void relink(TUSE* use, const Copy* copy) {
+    if (!VALUE_Is_Temp(copy->source)) return constant_uses_.push_back(use);
+    const Span<TDEF* const> defs = source_defs_[copy->stat->number];
+    use->reaching_defs = TDU_New_Array<TDEF>(defs.size());
+    std::copy(defs.begin(), defs.end(), use->reaching_defs.begin());
+  }
+
   Copy* copy_at(const STAT* stat) { return copies_[stat->number] ? &*copies_[stat->number] : nullptr; }
 
   // Whether dest = source + offset still holds at the statement in hand.
@@ -202,7 +231,7 @@ class Propagator {
            !clock_.written_after(copy->source, block_start_);
   }
 
-  void propagate_to(const TUSE* use) {
+  void propagate_to(TUSE* use) {
     const TDEF* def = TUSE_Only_Def(use);
     const Copy* first = def ? copy_at(def->stat) : nullptr;
     if (!first || !is_replaceable(use) || !is_available(first)) return;
@@ -221,14 +250,18 @@ class Propagator {
     if (!best) return;
     *use->slot = best->source;
     if (offset != 0) absorb(absorber, offset);
+    relink(use, best);
     propagated_ = true;
   }
 
   std::vector<std::optional<Copy>> copies_;  // by statement number
+  // By statement number: for a copy from a temp, the definitions that reach its read of the temp, as they were built.
+  std::vector<Span<TDEF* const>> source_defs_;
   WriteClock clock_;
   const BBLOCK* block_ = nullptr;
   int block_start_ = 0;
   bool propagated_ = false;
+  std::vector<TUSE*> constant_uses_;
 };
 
 // A pointer sum that has lost its last pointer becomes an integer sum.
@@ -271,7 +304,10 @@ void CPROP_Propagate_Copies() {
   RTC_Require_For(propagator.copies_asked_at_block_starts());
   for (const BBLOCK* block : dfo_bblocks()) propagator.propagate_in(block);
   retype_sums();
-  // Retyping changes no operand that is a temp, so without a copy propagated the records hold as they were built.
-  if (propagator.propagated()) return invalidate_data_infos();
+  // Retyping changes no operand that is a temp.
+  if (propagator.propagated()) {
+    propagator.finish_records();
+    invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
+  }
   invalidate_loop_infos();
 }

@@ -65,18 +65,6 @@ bool remove_unneeded_stats(bool keeping_records, NeededStats* from_operands) {
   return removed;
 }
 
-// Every use that stays is reached only by definitions that stay, since those were marked as needed; and a removed
-// definition killed none that reached a use that stays, for the last definition before that use would then have been
-// needed. So the uses keep their reaching definitions exactly, as long as no path changed. Closing the gaps in the
-// numbers, in their order, gives what building the records afresh gives.
-template <class Record>
-void renumber(slot_table<Record>& table) {
-  if (table.count == 0) return slot_table_reset(table);
-  slot_table_compact(table);
-  int number = 0;
-  for (Record* record : table) record->number = number++;
-}
-
 template <class Record>
 bool has_gaps(const slot_table<Record>& table) {
   return table.count != table.size();
@@ -212,8 +200,10 @@ void DCR_Remove_Dead_Code() {
   }
   if (!keeping_records) return invalidate_all_infos();
 
-  renumber(TDEF_table);
-  renumber(TUSE_table);
+  // Every use that stays is reached only by definitions that stay, since those were marked as needed; and a removed
+  // definition killed none that reached a use that stays, for the last definition before that use would then have
+  // been needed. So the uses keep their reaching definitions exactly, as long as no path changed.
+  TDU_Close_Number_Gaps();
   invalidate_flow_infos();
   invalidate_loop_infos();
   // The uses that a definition reaches may include removed ones.

@@ -16,6 +16,17 @@ Record* create(slot_table<Record>& table, STAT* stat, VALUE** slot) {
   return record;
 }
 
+// A fresh build numbers the records in the order of their statements, so closing the gaps that freed ones leave, in
+// order, gives the numbers that building them again would give.
+template <class Record>
+void close_gaps(slot_table<Record>& table) {
+  if (table.count == table.size()) return;
+  if (table.count == 0) return slot_table_reset(table);
+  slot_table_compact(table);
+  int number = 0;
+  for (Record* record : table) record->number = number++;
+}
+
 template <class Record>
 Record* record_at(Span<Record*> records, VALUE* const* slot) {
   for (Record* record : records)
@@ -51,6 +62,11 @@ TDEF* TDEF_Create(STAT* stat, VALUE** slot) { return create(TDEF_table, stat, sl
 TUSE* TUSE_Create(STAT* stat, VALUE** slot) { return create(TUSE_table, stat, slot); }
 void TDEF_Free(TDEF* def) { slot_table_remove(TDEF_table, def->number); }
 void TUSE_Free(TUSE* use) { slot_table_remove(TUSE_table, use->number); }
+
+void TDU_Close_Number_Gaps() {
+  close_gaps(TDEF_table);
+  close_gaps(TUSE_table);
+}
 
 TUSE* STAT_Tuse_At(const STAT* stat, VALUE* const* slot) { return record_at(stat->tuses, slot); }
 TDEF* STAT_Tdef_At(const STAT* stat, VALUE* const* slot) { return record_at(stat->tdefs, slot); }

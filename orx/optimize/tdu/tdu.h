@@ -36,6 +36,13 @@ TUSE* TUSE_Create(STAT* stat, VALUE** slot);
 void TDEF_Free(TDEF* def);
 void TUSE_Free(TUSE* use);
 
+// After records were freed: the numbers that building the records again would give. Sets of the old numbers are void.
+void TDU_Close_Number_Gaps();
+
+// Builds the valid records again and stops with an internal error where they differ from those that the phase named
+// kept.
+void TDU_Check_Kept_Records(const char* after);
+
 // Gives the statement fresh records for all its operands, which reach nothing.
 void STAT_Create_Tdefs_And_Tuses(STAT* stat);
 

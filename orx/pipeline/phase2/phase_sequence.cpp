@@ -411,6 +411,7 @@ void show_result() {
 
 void PHASE2_Run_Routine_Phases() {
   scoped_value suppress_cse(P2OPT_suppress_cse);
+  scoped_value check_kept(phase_check_kept_infos, P2OPT_verify_kept_analyses ? TDU_Check_Kept_Records : nullptr);
   show_input();
   p2mem_begin_analysis_pools(TEMP_Count(), BBLOCK_Count(), STAT_Count());
   reset_phase_infos();

@@ -18,7 +18,7 @@ struct pool_chunk {
 namespace {
 
 constexpr size_t GRANULE = pool_record::GRANULE;
-constexpr size_t LARGEST_SMALL_BLOCK = 128;
+constexpr size_t LARGEST_SMALL_BLOCK = pool_record::LARGEST_SMALL_BLOCK;
 
 struct size_class {
   size_t bytes;
@@ -159,10 +159,6 @@ void* pool_realloc_nofree(pool_record& pool, void* block, size_t old_bytes, size
   move_top(pool, chunk, chunk->start() + new_bytes);
   poison(pool.top, pool.limit - pool.top);
   return chunk->start();
-}
-
-void* pool_record::allocate(size_t bytes) {
-  return rules.uses_free_lists ? pool_alloc(*this, bytes) : pool_alloc_nofree(*this, bytes);
 }
 
 void* pool_record::reallocate(void* block, size_t old_bytes, size_t new_bytes) {

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "util/poison.h"
+
 // What containers that are bound to a pool may do with it.
 struct pool_rules {
   bool uses_free_lists = false;
@@ -22,13 +24,14 @@ struct pool_chunk;
 
 struct pool_record {
   static constexpr size_t GRANULE = 8;
-  static constexpr int SIZE_CLASSES = 16 + 56;  // 8, 16 ... 128, then powers of two
+  static constexpr size_t LARGEST_SMALL_BLOCK = 128;  // each size up to it has a free list of its own
+  static constexpr int SIZE_CLASSES = 16 + 56;        // 8, 16 ... 128, then powers of two
 
   constexpr explicit pool_record(pool_rules rules = BUMP_POOL) : rules(rules) {}
   pool_record(const pool_record&) = delete;
 
   // The container interface; each follows the pool's rules.
-  void* allocate(size_t bytes);
+  inline void* allocate(size_t bytes);
   void* reallocate(void* block, size_t old_bytes, size_t new_bytes);
   void free(void* block, size_t bytes);
 
@@ -60,6 +63,23 @@ void* pool_realloc(pool_record& pool, void* block, size_t old_bytes, size_t new_
 void pool_free(pool_record& pool, void* block, size_t bytes);
 void* pool_alloc_nofree(pool_record& pool, size_t bytes);
 void* pool_realloc_nofree(pool_record& pool, void* block, size_t old_bytes, size_t new_bytes);
+
+// Every record of the back end comes through here, so the common cases, a bump within the current chunk or a pop from
+// the free list of a small size, are decided inline; they give the same blocks as pool_alloc and pool_alloc_nofree.
+inline void* pool_record::allocate(size_t bytes) {
+  const size_t rounded = bytes <= GRANULE ? GRANULE : (bytes + GRANULE - 1) & ~(GRANULE - 1);
+  if (rules.uses_free_lists) {
+    if (rounded > LARGEST_SMALL_BLOCK) return pool_alloc(*this, bytes);
+    void*& list = free_lists[rounded / GRANULE - 1];
+    if (list) {
+      ASAN_UNPOISON_MEMORY_REGION(list, rounded);
+      return std::exchange(list, *static_cast<void**>(list));
+    }
+  }
+  if (size_t(limit - top) < rounded) return pool_alloc_nofree(*this, rounded);
+  ASAN_UNPOISON_MEMORY_REGION(top, rounded);
+  return std::exchange(top, top + rounded);
+}
 
 // A record, initialised as `T{arguments...}`.
 template <class T, class... Arguments>

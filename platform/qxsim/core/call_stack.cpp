@@ -40,6 +40,15 @@ void CallStack::jump(uint64_t target) {
     calls_.pop_back();
 }
 
+void CallStack::branch(uint64_t target) {
+  if (calls_.empty() || calls_.back().return_address != target) return;
+  // A routine that calls itself last may branch to its own end from a later, deeper run: within the routine called
+  // last a branch is no return, even where it goes to the place that the call came from.
+  const uint64_t routine = machine_.routine_of(target);
+  if (routine != 0 && machine_.routine_of(calls_.back().target) == routine) return;
+  leave();
+}
+
 void CallStack::leave() {
   const Call& call = calls_.back();
   check(call);

@@ -18,9 +18,7 @@ class CallStack {
   void jump(uint64_t target);
 
   // A branch to a label, which under --strict may be a return too.
-  void branch(uint64_t target) {
-    if (!calls_.empty() && calls_.back().return_address == target) leave();
-  }
+  void branch(uint64_t target);
 
  private:
   struct Call {

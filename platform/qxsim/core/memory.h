@@ -61,6 +61,12 @@ class Memory {
     refuse(address, size, access);
   }
 
+  // Whether the pages of the range allow the access, whatever bytes of them are forbidden.
+  bool pages_allow(uint64_t address, uint64_t size, Access access) const {
+    const Range run = run_around(address, access);
+    return run.end && size <= run.end - address;
+  }
+
   template <typename T>
   T load(uint64_t address) const {
     T value;

@@ -141,9 +141,30 @@ uint64_t lane_address(const Step& step, unsigned i) {
   return base + i / kTileWidth * down + i % kTileWidth * across;
 }
 
+// A machine grants access by pages, and a vector load faults only on a page that does not allow it. --strict keeps
+// that for the lanes in the page of the first lane, when that lane is the program's: a lane there on bytes that are
+// not the program's reads the fresh pattern, so that code that uses what it reads gives another answer.
+template <typename T>
+T load_lane(const Machine& machine, const Step& step, unsigned i) {
+  const Memory& memory = machine.memory;
+  const uint64_t address = lane_address(step, i);
+  if (!machine.strict || step.opcode->operation == Operation::Listed) return memory.load<T>(address);
+  T value;
+  if (const uint8_t* host = memory.find(address, sizeof(T), kRead)) {
+    __builtin_memcpy(&value, host, sizeof(T));
+    return value;
+  }
+  const uint64_t first = lane_address(step, 0);
+  if (address / Memory::kPage != first / Memory::kPage || !memory.pages_allow(address, sizeof(T), kRead) ||
+      !memory.find(first, sizeof(T), kRead))
+    return memory.load<T>(address);
+  fill_fresh(reinterpret_cast<uint8_t*>(&value), address, sizeof(T));
+  return value;
+}
+
 template <typename T>
 void load(Processor& p, const Step& step) {
-  write_lanes(p, step, [&](unsigned i, Half) { return to_register(p.machine.memory.load<T>(lane_address(step, i))); });
+  write_lanes(p, step, [&](unsigned i, Half) { return to_register(load_lane<T>(p.machine, step, i)); });
 }
 
 template <typename T>

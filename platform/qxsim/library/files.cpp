@@ -20,7 +20,8 @@ namespace qx {
 namespace {
 
 static_assert(O_CREAT == 0100 && O_APPEND == 02000 && AT_SYMLINK_NOFOLLOW == 0x100 && UTIME_NOW == (1 << 30) - 1 &&
-                  O_CLOEXEC == 02000000 && F_SETLKW == 7 && FD_CLOEXEC == 1 && F_DUPFD_CLOEXEC == 1030 && EILSEQ == 84,
+                  O_CLOEXEC == 02000000 && F_SETLKW == 7 && FD_CLOEXEC == 1 && F_DUPFD_CLOEXEC == 1030 &&
+                  EILSEQ == 84 && _PC_PATH_MAX == 4 && _PC_VDISABLE == 8,
               "the headers of the QX installation have these numbers");
 // The host's AT_FDCWD is a negative literal, which the lint takes for the same expression on both sides.
 // NOLINTNEXTLINE(misc-redundant-expression)
@@ -169,6 +170,8 @@ const timespec* checked_times(Process& process, Address times) {
 
 void add_paths(Library& library) {
   library.add("access", access);
+  library.add("pathconf", pathconf);
+  library.add("fpathconf", fpathconf);
   library.add("unlink", unlink);
   library.add("truncate", truncate);
   library.add("mkdir", mkdir);

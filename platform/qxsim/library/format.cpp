@@ -1,7 +1,9 @@
 #include "library/format.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <optional>
 
@@ -200,11 +202,30 @@ class Scanner {
       format += std::strcspn(format, "]");
       if (!skip(format, ']')) throw Fault("a format's %[ has no end");
     }
-    if (!is_one_of(conversion, "cs[") || !length.empty())
+    if (!is_one_of(conversion, "cs[") || !(length.empty() || length == "l"))
       throw Fault("unknown conversion in a format: %" + std::string(length) + conversion);
     auto text =
         conversion == 'c' ? match_characters(width) : match_text("%" + width + "m" + std::string(start, format));
-    return text && assign(*text);
+    if (length.empty()) return text && assign(*text);
+    std::optional<std::string> wide = text ? widen(*text) : std::nullopt;
+    return wide && assign(*wide);
+  }
+
+  // The bytes of QX's wide characters for those of the text, its terminator included. The C locale's characters are
+  // one byte each, so the narrow match is the wide one; a byte that is no character there stops the scan, as on the
+  // host.
+  static std::optional<std::string> widen(const std::string& text) {
+    std::string wide;
+    for (char byte : text) {
+      wint_t character = btowc(static_cast<unsigned char>(byte));
+      if (character == WEOF) {
+        errno = EILSEQ;
+        return std::nullopt;
+      }
+      auto qx_character = static_cast<uint32_t>(character);
+      wide.append(reinterpret_cast<const char*>(&qx_character), sizeof qx_character);
+    }
+    return wide;
   }
 
   Process& process_;

@@ -18,6 +18,7 @@ Library::Library() {
   add_system(*this);
   add_file_system(*this);
   add_posix(*this);
+  add_options(*this);
   add_signals(*this);
   add_math(*this);
   add_compiler_support(*this);

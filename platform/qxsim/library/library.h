@@ -70,6 +70,7 @@ void add_wide(Library& library);
 void add_system(Library& library);
 void add_file_system(Library& library);
 void add_posix(Library& library);
+void add_options(Library& library);
 void add_signals(Library& library);
 void add_math(Library& library);
 void add_compiler_support(Library& library);

@@ -79,9 +79,15 @@ struct Process {
   bool is_quick_exit = false;  // once quick_exit is called
   std::vector<Folder> folders;
 
+  std::string program_name;  // the last part of argv[0], as warn and err name the program
+
   std::map<int, SignalAction> signal_actions;
   uint64_t blocked_signals = 0;    // signal N is bit N - 1
   uint64_t pending_signals = 0;    // raised while blocked
+  std::map<int, int> pending_codes;  // the si_code of each, by signal
+  uint64_t handled_signals = 0;      // handlers called so far
+  uint64_t suspended_mask = 0;       // the mask before sigsuspend, and the handlers called until it began
+  uint64_t handled_when_suspended = 0;
   Address signal_information = 0;  // what a handler that asks for it gets
 
   // The limits of the memory that the program sees, which are not the simulator's.

@@ -1,4 +1,5 @@
-// <signal.h>. A signal comes only from raise and abort; libc.s calls the handler that deliver_signal chooses.
+// <signal.h>. A signal comes only from the program itself, through raise, kill and abort; libc.s calls the handler that
+// deliver_signal chooses.
 
 #include <unistd.h>
 
@@ -16,7 +17,6 @@ constexpr Address kIgnoreSignal = 1;
 constexpr Address kSignalError = ~Address{0};
 constexpr int kKilledStatus = 128;  // plus the signal, as a shell reports it
 constexpr int kLastSignal = 64;
-constexpr int kSentByRaise = -6;  // si_code of a signal that the process sent itself
 constexpr uint64_t kSignalInformationSize = 128;
 
 // Those whose default action is to do nothing. The others end the program.
@@ -32,11 +32,12 @@ struct SignalInformation {
 // QX's sigset_t, which is as large as the host's: 1024 bits. Signal N is bit N - 1 of the first word; the others stay
 // empty.
 constexpr int kSignalSetWords = 1024 / 64;
+constexpr int kWordOfEverySignal = 0;
 struct SignalSet {
   uint64_t words[kSignalSetWords];
 
-  uint64_t& signals() { return words[0]; }
-  uint64_t signals() const { return words[0]; }
+  uint64_t& signals() { return words[kWordOfEverySignal]; }
+  uint64_t signals() const { return words[kWordOfEverySignal]; }
 };
 
 constexpr uint64_t bit_of(int number) { return uint64_t{1} << (number - 1); }
@@ -57,21 +58,22 @@ T refuse(T result) {
   return result;
 }
 
-Address information_for(Process& process, int number) {
+Address information_for(Process& process, int number, int code) {
   if (!process.signal_information) process.signal_information = process.heap.allocate_zeros(kSignalInformationSize);
   process.memory.store(process.signal_information,
-                       SignalInformation{number, 0, kSentByRaise, int32_t(getpid()), uint32_t(getuid())});
+                       SignalInformation{number, 0, code, int32_t(getpid()), uint32_t(getuid())});
   return process.signal_information;
 }
 
 // The handler's first two arguments (the signal and its information) and the handler to call, with the mask to restore
 // when it returns; or, when there is no handler to call, what raise returns. `forced` is for abort, which blocking
-// does not hold back.
-Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced) {
+// does not hold back; `code` says who sent it.
+Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced, int code) {
   constexpr Pair<Address> kNothingToCall{0, 0};
   if (!is_signal(number)) return {{Address(number), 0}, {refuse(kSignalError), 0}};
   if (process.blocked_signals & bit_of(number) && !forced) {
     process.pending_signals |= bit_of(number);
+    process.pending_codes[number] = code;
     return {{Address(number), 0}, kNothingToCall};
   }
   SignalAction& action = process.signal_actions[number];
@@ -81,16 +83,48 @@ Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced) {
   uint64_t restored = process.blocked_signals;
   process.blocked_signals |= (action.mask | (action.flags & SA_NODEFER ? 0 : bit_of(number))) & ~kUnblockable;
   if (action.flags & SA_RESETHAND) action.handler = kDefaultAction;  // as the host does, keeping the flags
-  return {{Address(number), information_for(process, number)}, {restored, handler}};
+  ++process.handled_signals;
+  return {{Address(number), information_for(process, number, code)}, {restored, handler}};
 }
 
-// An unblocked signal that waits, which libc.s then raises; zero when none does.
-int next_pending_signal(Process& process) {
+// An unblocked signal that waits, with the code it was sent with, which libc.s then delivers; zero when none does.
+Pair<int> next_pending_signal(Process& process) {
   uint64_t deliverable = process.pending_signals & ~process.blocked_signals;
-  if (!deliverable) return 0;
+  if (!deliverable) return {0, 0};
   int number = __builtin_ctzll(deliverable) + 1;
   process.pending_signals &= ~bit_of(number);
-  return number;
+  return {number, process.pending_codes[number]};
+}
+
+// kill(pid, number) as libc.s asks: the signal to deliver to the program itself, or none and what kill returns. The
+// program's process and its group are the only ones it reaches. Of the others, it may ask only whether they exist,
+// which the host answers: signalling them would reach past the simulated process, into the host's.
+Pair<int> signal_to_send(int pid, int number) {
+  bool is_self = pid == 0 || pid == getpid() || pid == -getpgrp();
+  if (number < 0 || number > kLastSignal) return {0, refuse(-1)};
+  if (number == 0) return {0, is_self ? 0 : kill(pid, 0)};
+  if (!is_self) {
+    errno = EPERM;
+    return {0, -1};
+  }
+  return {number, 0};
+}
+
+// sigsuspend: the mask to wait under, and then whether a handler ran. Nothing can send a signal while the program
+// waits, so one that would wait for ever ends it.
+void begin_suspension(Process& process, Address wanted) {
+  process.suspended_mask = process.blocked_signals;
+  process.handled_when_suspended = process.handled_signals;
+  uint64_t given = process.memory.load<SignalSet>(wanted).signals() & ~kHostsOwn;
+  process.blocked_signals = given & ~kUnblockable;
+}
+
+int end_suspension(Process& process) {
+  if (process.handled_signals == process.handled_when_suspended)
+    throw Fault("sigsuspend waits for a signal, and none can come: the program is its only sender");
+  process.blocked_signals = process.suspended_mask;
+  errno = EINTR;
+  return -1;
 }
 
 // QX's struct sigaction.
@@ -189,6 +223,9 @@ void add_signals(Library& library) {
   library.add("save_signal_mask", save_mask);
   library.add("saved_signal_mask", kept_mask);
   library.add("next_pending_signal", next_pending_signal);
+  library.add("signal_to_send", signal_to_send);
+  library.add("begin_suspension", begin_suspension);
+  library.add("end_suspension", end_suspension);
 }
 
 }  // namespace qx

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "library/format.h"
@@ -26,6 +27,32 @@ int print_to_buffer(Process& process, Address buffer, size_t size, const char* f
 int scan_string(Process& process, const char* text, const char* format, VaList arguments) {
   std::unique_ptr<FILE, int (*)(FILE*)> input(fmemopen(const_cast<char*>(text), std::strlen(text), "r"), fclose);
   return input ? scan_text(process, input.get(), format, arguments) : EOF;
+}
+
+// What warn and err write, after the program's name as the host's library gives it: the last part of argv[0].
+void report(Process& process, Address format, VaList arguments, bool with_error) {
+  std::string text = process.program_name + ": ";
+  if (format) text += format_text(process, process.memory.string(format), arguments);
+  if (with_error) text += (format ? ": " : "") + std::string(strerror(process.thread->error_number));
+  text += '\n';
+  fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// err and errx leave through libc.s's exit, with the status that their services give back.
+template <class Rest>
+void add_reports(Library& library, const std::string& prefix) {
+  library.begin_group("c");
+  library.add(prefix + "warn", [](Process& p, Address format, Rest rest) { report(p, format, rest, true); });
+  library.add(prefix + "warnx", [](Process& p, Address format, Rest rest) { report(p, format, rest, false); });
+  library.begin_group(nullptr);
+  library.add(prefix + "err_report", [](Process& p, int status, Address format, Rest rest) {
+    report(p, format, rest, true);
+    return status;
+  });
+  library.add(prefix + "errx_report", [](Process& p, int status, Address format, Rest rest) {
+    report(p, format, rest, false);
+    return status;
+  });
 }
 
 // `Rest` is Ellipsis for printf and its like, and VaList for vprintf and its like.
@@ -165,6 +192,8 @@ void add_stdio(Library& library) {
   add_formatted<VaList>(library, "v");
   add_files(library);
   add_transfers(library);
+  add_reports<Ellipsis>(library, "");
+  add_reports<VaList>(library, "v");
 }
 
 }  // namespace qx

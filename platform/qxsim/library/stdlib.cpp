@@ -1,5 +1,7 @@
 // <stdlib.h>, and the services behind the routines of libc.s that call back into the program.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -96,10 +98,19 @@ Pair<Address> next_exit_handler(Process& process) {
   return take_last(process.thread_exit_handlers.empty() ? process.exit_handlers : process.thread_exit_handlers);
 }
 
+// The host's environment, which getenv reads, as a new array for environ after a change; none when the change failed.
+Pair<int64_t> changed_environment(Process& process, int result) {
+  if (result != 0) return {result, 0};
+  std::vector<Address> list;
+  for (char** variable = environ; *variable; ++variable) list.push_back(process.duplicate(*variable));
+  list.push_back(0);
+  Address array = process.heap.allocate(list.size() * kSlot);
+  if (array) process.write(array, {reinterpret_cast<char*>(list.data()), list.size() * kSlot});
+  return {result, int64_t(array)};
+}
+
 void add_program_control(Library& library) {
   library.add("getenv", [](Process& p, const char* name) { return p.constant(getenv(name)); });
-  library.add("setenv", setenv);
-  library.add("unsetenv", unsetenv);
   library.add("atexit", [](Process& p, Address routine) { return on_exit_call(p.exit_handlers, routine, 0); });
   library.add("at_quick_exit",
               [](Process& p, Address routine) { return on_exit_call(p.quick_exit_handlers, routine, 0); });
@@ -160,6 +171,11 @@ void add_stdlib(Library& library) {
     throw Exit{status};
   });
   library.add("poison", [](uint64_t result) { return result; });
+  library.add("set_environment", [](Process& p, const char* name, const char* value, int overwrite) {
+    return changed_environment(p, setenv(name, value, overwrite));
+  });
+  library.add("unset_environment",
+              [](Process& p, const char* name) { return changed_environment(p, unsetenv(name)); });
 
   library.begin_group(nullptr, {});
   library.add("open_frame", open_frame);

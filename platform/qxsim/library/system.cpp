@@ -20,9 +20,11 @@ namespace {
 static_assert(O_CREAT == 0100 && O_APPEND == 02000 && MAP_ANONYMOUS == 0x20 && EILSEQ == 84,
               "the headers of the QX installation have these numbers");
 
-// QX's struct tm, which has fewer fields than the host's.
+// QX's struct tm, laid out as the host's.
 struct CalendarTime {
   int second, minute, hour, day, month, year, weekday, day_of_year, is_summer;
+  int64_t offset;  // from UTC, in seconds
+  Address zone;    // the zone's abbreviation
 };
 
 // A fixed address can be had below the image, where nothing else lies.
@@ -66,12 +68,15 @@ Address remap_memory(Process& process, Address address, size_t old_size, size_t 
   return moved;
 }
 
-tm to_host(const CalendarTime& t) {
-  return {t.second, t.minute, t.hour, t.day, t.month, t.year, t.weekday, t.day_of_year, t.is_summer, 0, nullptr};
+// The zone is read only where the host reads it, for a %Z: mktime and the rest leave it alone, so it may hold anything.
+tm to_host(const Process& process, const CalendarTime& t, bool reads_zone = false) {
+  const char* zone = reads_zone && t.zone ? process.memory.string(t.zone) : nullptr;
+  return {t.second, t.minute, t.hour, t.day, t.month, t.year, t.weekday, t.day_of_year, t.is_summer, t.offset, zone};
 }
 
-CalendarTime from_host(const tm& t) {
-  return {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
+CalendarTime from_host(Process& process, const tm& t) {
+  return {t.tm_sec,  t.tm_min,  t.tm_hour,   t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday,
+          t.tm_isdst, t.tm_gmtoff, process.constant(t.tm_zone)};
 }
 
 // Into the program's record, or into the one that gmtime and localtime share when it gives none.
@@ -83,7 +88,7 @@ Address break_down(Process& process, const time_t* time, Address calendar) {
     if (!process.calendar_time) process.calendar_time = process.heap.allocate(sizeof(CalendarTime));
     calendar = process.calendar_time;
   }
-  process.memory.store(calendar, from_host(host));
+  process.memory.store(calendar, from_host(process, host));
   return calendar;
 }
 
@@ -115,26 +120,26 @@ void add_time(Library& library) {
     return break_down<localtime_r>(p, time, p.memory.address_of(calendar));
   });
   library.add("tzset", tzset);
-  library.add("mktime", [](CalendarTime* calendar) {
-    tm host = to_host(*calendar);
+  library.add("mktime", [](Process& p, CalendarTime* calendar) {
+    tm host = to_host(p, *calendar);
     time_t time = mktime(&host);
-    *calendar = from_host(host);
+    *calendar = from_host(p, host);
     return time;
   });
   library.add("ctime", [](Process& p, const time_t* time) { return p.constant(ctime(time)); });
   library.add("asctime", [](Process& p, const CalendarTime* calendar) {
-    tm host = to_host(*calendar);
+    tm host = to_host(p, *calendar);
     return p.constant(asctime(&host));
   });
   library.add("wcsftime", [](Process& p, Address buffer, size_t size, Address format, const CalendarTime* calendar) {
-    tm host = to_host(*calendar);
-    auto* wide_buffer = reinterpret_cast<wchar_t*>(p.writable(buffer, size * sizeof(wchar_t)));
     std::wstring wide_format = p.wide_string(format);
+    tm host = to_host(p, *calendar, wide_format.find(L'Z') != std::wstring::npos);
+    auto* wide_buffer = reinterpret_cast<wchar_t*>(p.writable(buffer, size * sizeof(wchar_t)));
     return wcsftime(wide_buffer, size, wide_format.c_str(), &host);
   });
   library.add("strftime",
               [](Process& p, Address buffer, size_t size, const char* format, const CalendarTime* calendar) {
-                tm host = to_host(*calendar);
+                tm host = to_host(p, *calendar, std::strchr(format, 'Z'));
                 return strftime(p.writable(buffer, size), size, format, &host);
               });
 }

@@ -1,4 +1,4 @@
-/* Signals, which come only from raise and abort. */
+/* Signals, which come only from the program itself: raise, abort, and kill of its own process. */
 #pragma once
 
 #include <bits/common.h>
@@ -97,9 +97,11 @@ struct sigaction {
 
 void (*signal(int, void (*)(int)))(int);
 int raise(int);
+int kill(pid_t, int);
 int sigaction(int, const struct sigaction*, struct sigaction*);
 int sigprocmask(int, const sigset_t*, sigset_t*);
 int sigpending(sigset_t*);
+int sigsuspend(const sigset_t*);
 int sigemptyset(sigset_t*), sigfillset(sigset_t*), sigaddset(sigset_t*, int), sigdelset(sigset_t*, int);
 int sigismember(const sigset_t*, int);
 

@@ -9,6 +9,8 @@ __BEGIN_DECLS
 
 struct tm {
   int tm_sec, tm_min, tm_hour, tm_mday, tm_mon, tm_year, tm_wday, tm_yday, tm_isdst;
+  long tm_gmtoff;      /* seconds east of UTC */
+  const char* tm_zone; /* the zone's abbreviation */
 };
 
 #define CLOCKS_PER_SEC ((clock_t)1000000)

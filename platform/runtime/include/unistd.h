@@ -36,6 +36,17 @@ __BEGIN_DECLS
 #define _SC_AVPHYS_PAGES 86
 #define _SC_HOST_NAME_MAX 180
 
+/* The names of pathconf and fpathconf, by the host's numbers. */
+#define _PC_LINK_MAX 0
+#define _PC_MAX_CANON 1
+#define _PC_MAX_INPUT 2
+#define _PC_NAME_MAX 3
+#define _PC_PATH_MAX 4
+#define _PC_PIPE_BUF 5
+#define _PC_CHOWN_RESTRICTED 6
+#define _PC_NO_TRUNC 7
+#define _PC_VDISABLE 8
+
 ssize_t read(int, void*, size_t), write(int, const void*, size_t);
 ssize_t pread(int, void*, size_t, off_t), pwrite(int, const void*, size_t, off_t);
 off_t lseek(int, off_t, int);
@@ -43,6 +54,13 @@ int close(int), dup(int), dup2(int, int), pipe(int[2]), isatty(int);
 int ftruncate(int, off_t), truncate(const char*, off_t), fsync(int), fdatasync(int);
 int access(const char*, int), unlink(const char*), rmdir(const char*), link(const char*, const char*);
 int symlink(const char*, const char*);
+long pathconf(const char*, int), fpathconf(int, int);
+int getopt(int, char* const[], const char*);
+extern char* optarg;
+extern int optind, opterr, optopt;
+#ifdef _GNU_SOURCE
+extern char** environ; /* POSIX has the program declare it itself */
+#endif
 ssize_t readlink(const char*, char*, size_t);
 int chown(const char*, uid_t, gid_t), fchown(int, uid_t, gid_t), lchown(const char*, uid_t, gid_t);
 int chdir(const char*);

@@ -46,6 +46,8 @@ TEMP* ILG_Load_Work_Element(BBLOCK* block, WORK_VECTOR* work_vector, POSITION* p
 void ILG_Enter_Ploop(PLOOP* ploop);
 // After the piece, `*length` holds the length of the last strip; in a search loop, one less.
 BBLOCK* ILG_Generate_Vector_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop, VALUE** length);
+// Whether the loop is a search whose strips read ahead of its exit, and so end where a page does.
+bool ILG_Search_Reads_Ahead(const QLOOP* loop);
 BBLOCK* ILG_Generate_Scalar_Ploop(BBLOCK* start, QLOOP* loop, PLOOP* ploop);
 
 // Whether a memory statement of the loop in hand moves by the same number of bytes in each iteration.

@@ -89,7 +89,9 @@ BBLOCK* VEC_Gen_Preheader(BBLOCK* block, QLOOP* loop) {
   save_initial_values(code, info);
   VLEN_Compute_Loop_Length(info->vmem_moved_out ? loop->parent->pre_header : block, loop);
 
-  const bool single_strip = VEC_Strip_Test(loop), constant = VALUE_Is_Const(info->loop_length);
+  // A search's strips may end at pages, so one that fits a strip may still take more than one.
+  const bool single_strip = !ILG_Search_Reads_Ahead(loop) && VEC_Strip_Test(loop);
+  const bool constant = VALUE_Is_Const(info->loop_length);
   for (PLOOP* ploop : info->ploops) ploop->single_strip = single_strip;
   if (!single_strip || !constant) {
     ILG_state.max_length = ILG_New_Vector_Temp(info->length_dtype);

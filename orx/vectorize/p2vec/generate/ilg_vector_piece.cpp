@@ -40,6 +40,74 @@ void ILG_Report_Idiom(const vector_piece& piece, const VSTAT* vstat, const char*
   report_loop_vector_diag(piece.loop, MSG_IDIOM_DETECTED, VEC_Vstat_Position(vstat), name);
 }
 
+// ---- The strips of a search
+
+// The machine grants access to memory by pages of this size (docs/qx-machine.md).
+constexpr int64_t PAGE_BYTES = 4096;
+
+VALUE* si64(int64_t n) { return CONST_Int(DTYPE_SI64, n); }
+
+VALUE* divided(const ILG_cursor& at, VALUE* x, VALUE* y) {
+  if (CONST_Is_Int(y, 1)) return x;
+  TEMP* quotient = ILG_New_Vector_Temp(DTYPE_SI64);
+  ILG_Append(at, OPER_New_Binary({OP_DIV, TC_SI64}, quotient, x, y));
+  return quotient;
+}
+
+VALUE* least(const ILG_cursor& at, VALUE* x, VALUE* y) {
+  return ILG_Emit_Select(at, ILG_New_Vector_Temp(x->dtype), x, CMP_LT, y, x, y);
+}
+
+VALUE* greatest(const ILG_cursor& at, VALUE* x, VALUE* y) {
+  return ILG_Emit_Select(at, ILG_New_Vector_Temp(x->dtype), x, CMP_GT, y, x, y);
+}
+
+// How many elements, from the one at `address` on, `stride` bytes apart, lie wholly within its page; at least 1. The
+// first may reach into the next page, which the loop then reads itself.
+VALUE* elements_in_page(const ILG_cursor& at, VALUE* address, VALUE* stride, int element_bytes) {
+  VALUE* below =
+      ILG_Emit_Nary_Op(at, {OP_GBANDOR, TC_SI64}, ILG_New_Vector_Temp(DTYPE_SI64), {address, si64(PAGE_BYTES - 1)});
+  VALUE* above = ILG_Add(at, si64(PAGE_BYTES - element_bytes), below, /*subtract=*/true);
+  VALUE* count;
+  if (CONST_Is_Int(stride)) {
+    const int64_t step = CONST_Int_Value(stride);
+    count = step > 0 ? divided(at, above, stride) : divided(at, below, si64(-step));
+  } else {
+    // Either way, as the sign is not known here.
+    VALUE* magnitude = greatest(at, stride, ILG_Add(at, si64(0), stride, /*subtract=*/true));
+    magnitude = greatest(at, magnitude, si64(1));
+    count = least(at, divided(at, above, magnitude), divided(at, below, magnitude));
+  }
+  count = ILG_Add(at, count, 1);
+  if (ILG_state.packed_form()) count = divided(at, count, si64(2));  // of pairs
+  return greatest(at, count, si64(1));
+}
+
+// A search reads the whole strip before it knows where the loop leaves, and the loop may leave before the end of its
+// arrays whatever its bound says. So each strip ends within the page where each load of the header starts it: the
+// loop itself reads that page, and a strip that reads no other cannot fault where the loop would not.
+void confine_search_strip(vector_piece& piece) {
+  if (!ILG_Search_Reads_Ahead(piece.loop)) return;
+  ILG_cursor& at = piece.body;
+  for (const VSTAT* vstat : piece.ploop->vstats()) {
+    if (vstat->block() != piece.loop->header || !OPER_Is_Load(vstat->oper())) continue;
+    const access_pattern pattern = ILG_Classify_Access(piece, vstat);
+    if (pattern.kind != ACCESS_STRIDED) continue;
+    const memory_address start = ILG_Start_Address(piece, at, vstat);
+    VALUE* stride = ILG_Stride_From_Sum(at, piece.loop, pattern.sum, piece.starts);
+    if (CONST_Is_Int(stride, 0)) continue;
+
+    // The sum that the expansion of a vector access makes of its address.
+    operand_list parts;
+    for (VALUE* part : {start.base, start.displacement, start.offset})
+      if (part) parts.add(part);
+    VALUE* address = ILG_Emit_Conv(at, DTYPE_SI64, ILG_Combine(at, {OP_GADD, TC_P64}, DTYPE_P64, parts));
+    VALUE* count = elements_in_page(at, address, stride, DTYPE_Bytes(vstat->oper()->dest()->dtype));
+    count = ILG_Emit_Conv(at, piece.length->dtype, count);
+    ILG_Emit_Select(at, piece.length, count, CMP_LT, piece.length, count, piece.length);
+  }
+}
+
 // ---- The body
 
 class StripBody {
@@ -53,6 +121,7 @@ class StripBody {
   }
 
   void generate() {
+    confine_search_strip(piece_);
     VSTAT* const end = piece_.ploop->last->next;
     VSTAT* vstat = piece_.ploop->first;
     for (BBLOCK* block = vstat->block(); vstat != end; block = block->dfo_next) {
@@ -194,7 +263,8 @@ class StripBody {
 void set_up_lengths(vector_piece& piece) {
   ILG_cursor& at = piece.setup;
   VALUE *total = piece.info().loop_length, *max_length = ILG_state.max_length;
-  if (piece.ploop->single_strip || VALUE_Is_Const(total))
+  // A constant length takes more than one strip only if it is too long for one, save in a search.
+  if (piece.ploop->single_strip || (VALUE_Is_Const(total) && !ILG_Search_Reads_Ahead(piece.loop)))
     ILG_Emit_Assign(at, piece.length, piece.ploop->single_strip ? total : max_length);
   else
     ILG_Emit_Select(at, piece.length, total, CMP_LE, max_length, total, max_length);
@@ -211,8 +281,9 @@ void advance_index(vector_piece& piece, INDEX_INFO* index) {
   const bool ends_exactly = temp->live_out || ILG_state.packed;
   if (!ends_exactly && !index->pre_ref && !index->post_ref) return;
 
-  // Only the last strip is shorter than the first.
-  const ILG_cursor& at = ends_exactly || index->conditional ? piece.body : piece.setup;
+  // Only the last strip is shorter than the first, save in a search, whose strips end at pages.
+  const bool strips_vary = ends_exactly || index->conditional || ILG_Search_Reads_Ahead(piece.loop);
+  const ILG_cursor& at = strips_vary ? piece.body : piece.setup;
   const DTYPE dtype = ILG_Index_Dtype(index);
   VALUE* step = ILG_Emit_Conv(piece.setup, dtype, index->Incr);
   if (ILG_state.packed_form()) step = ILG_Multiply(piece.setup, step, CONST_Int(dtype, 2));
@@ -242,7 +313,8 @@ void loop_over_strips(vector_piece& piece) {
 
   ILG_cursor next_strip = at;
   next_strip.continue_in(ILG_New_Block());
-  ILG_Emit_Select(next_strip, piece.length, remaining, CMP_LE, piece.length, remaining, piece.length);
+  VALUE* longest = ILG_Search_Reads_Ahead(piece.loop) ? ILG_state.max_length : piece.length;
+  ILG_Emit_Select(next_strip, piece.length, remaining, CMP_LE, longest, remaining, longest);
   next_strip.continue_in(ploop->head);
   at.continue_in(ILG_New_Block());
 }
@@ -271,6 +343,14 @@ void mark_as_vectorised(OPER* loop_begin) {
 }
 
 }  // namespace
+
+bool ILG_Search_Reads_Ahead(const QLOOP* loop) {
+  if (!loop->info->loop_exit) return false;
+  for (const PLOOP* ploop : loop->info->ploops)
+    for (const VSTAT* vstat : ploop->vstats())
+      if (vstat->block() == loop->header && OPER_Is_Load(vstat->oper())) return true;
+  return false;
+}
 
 void ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model) {
   const STAT* begin = model->info->loop_begin_stat;

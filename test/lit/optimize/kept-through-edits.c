@@ -1,0 +1,26 @@
+// Copy propagation and fence removal edit the definitions and uses to match what they change, and the phases after
+// them take those records as they are; building them again after every phase finds them the same.
+// RUN: qx-clang -fsimdgen -O0 -S -emit-llvm %s -o %t.ll
+// RUN: simdgen -O2 -qP2OPT_show_dependent_invocations=true -o %t.s -x ir %t.ll 2>&1 | FileCheck %s
+// RUN: simdgen -O2 -qP2OPT_verify_kept_analyses=true -o %t.s -x ir %t.ll
+// RUN: simdgen -O3 -mvector-packed -qP2OPT_verify_kept_analyses=true -o %t.s -x ir %t.ll
+
+// CHECK: Invoking CPROP_Propagate_Copies (opt/expand).
+// CHECK: Invoking DCR_Remove_Dead_Code (opt/expand).
+// CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
+// CHECK: Invoking TREN_Rename_Temps (opt/expand).
+
+// CHECK: Invoking AAG_Generate_Assertions (opt/expand).
+// CHECK: Invoking DERIVOP_Remove_Fences (opt/expand).
+// CHECK: Invoking LIM_Move_Loop_Invariants (opt/expand).
+// CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
+// CHECK: {{^\[[-0-9:]+\] Invoking}}
+long scaled_sum(long* a, const long* b, int n, long k) {
+  long s = 0, m = k;
+  for (int i = 0; i < n; i++) {
+    long t = m;
+    a[i] = b[i] * t + k * 3;
+    s += a[i];
+  }
+  return s + m;
+}

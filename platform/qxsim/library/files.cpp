@@ -19,10 +19,13 @@
 namespace qx {
 namespace {
 
-static_assert(O_CREAT == 0100 && O_APPEND == 02000 && AT_FDCWD == -100 && AT_SYMLINK_NOFOLLOW == 0x100 &&
-                  UTIME_NOW == (1 << 30) - 1 && O_CLOEXEC == 02000000 && F_SETLKW == 7 && FD_CLOEXEC == 1 &&
-                  F_DUPFD_CLOEXEC == 1030 && EILSEQ == 84 && _PC_PATH_MAX == 4 && _PC_VDISABLE == 8,
+static_assert(O_CREAT == 0100 && O_APPEND == 02000 && AT_SYMLINK_NOFOLLOW == 0x100 && UTIME_NOW == (1 << 30) - 1 &&
+                  O_CLOEXEC == 02000000 && F_SETLKW == 7 && FD_CLOEXEC == 1 && F_DUPFD_CLOEXEC == 1030 &&
+                  EILSEQ == 84 && _PC_PATH_MAX == 4 && _PC_VDISABLE == 8,
               "the headers of the QX installation have these numbers");
+// The host's AT_FDCWD is a negative literal, which the lint takes for the same expression on both sides.
+// NOLINTNEXTLINE(misc-redundant-expression)
+static_assert(AT_FDCWD == -100, "the headers of the QX installation have this number");
 static_assert(sizeof(flock) == 32 && offsetof(flock, l_start) == 8 && offsetof(flock, l_pid) == 24,
               "QX's struct flock is the host's");
 static_assert(sizeof(winsize) == 8 && sizeof(timeval) == 16 && sizeof(timespec) == 16,

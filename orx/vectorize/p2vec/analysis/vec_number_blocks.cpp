@@ -85,6 +85,7 @@ void VEC_Keep_Loops_Together() {
   for (BBLOCK* block : dfo_bblocks()) keyed.emplace_back(nest_key(block), block);
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<BBLOCK*> order;
+  order.reserve(keyed.size());
   for (const auto& [key, block] : keyed) order.push_back(block);
   link_in_order(order);
 }

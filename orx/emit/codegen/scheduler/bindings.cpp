@@ -12,10 +12,10 @@
 namespace {
 
 LOC_SET DAG_Candidate_Registers(const VN* vn) {
-  LOC_SET candidates = DAG_Routine_Registers().dag_general_regs;
+  LOC_SET dag_candidate_regs = DAG_Routine_Registers().dag_general_regs;
   for (const dag_trace_record* trace : DELAYED_Find(LOC_Binding(vn->location))->traces)
-    candidates &= trace->allowed_regs;
-  return candidates;
+    dag_candidate_regs &= trace->allowed_regs;
+  return dag_candidate_regs;
 }
 
 void bind(VN* vn, LOC location) {

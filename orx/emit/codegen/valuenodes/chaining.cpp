@@ -14,6 +14,12 @@ namespace {
 // Whether every value that enters the trace has its entry locations.
 bool entries_are_known = false;
 
+// The construction state of a new trace: its lists and facts empty, and the ordering of its nodes begun.
+trace_dag dag_TraceBegin() {
+  DAG_Begin_Ordering();
+  return {};
+}
+
 void note_entry_locations(const def_use_list* entry) {
   for (const auto& [value, loc] : entry->entries) {
     dag_record* record = DAG_Record_Of_Value(value);
@@ -150,8 +156,7 @@ void dag_CreateExitUseVn(VALUE* value, LOC location) {
 trace_dag DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
                                  const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
                                  const def_use_list* exit) {
-  trace_dag dag;
-  DAG_Begin_Ordering();
+  trace_dag dag = dag_TraceBegin();
   if (wind)
     for (const auto& [cycle, location] : wind->registers) REG_Busy_Until_Max(location, cycle);
   entries_are_known = entry;

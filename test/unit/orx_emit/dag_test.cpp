@@ -184,9 +184,9 @@ TEST_F(Dag, MovingOffLiveReadersMergesThemAndKeepsPositions) {
   branch->off_live = set_of({x, y, z});
   build();
   const auto nodes = branch->vn->off_live.snapshot();
-  VN_Move_Off_Live_Readings(nodes[0], nodes[1]);
+  VN_Move_Off_Live_Readings(nodes[0], nodes[1], FIRST_CYCLE);
   VN* copy = splice_new_reading_vn(nodes[2], VN_COPY);
-  VN_Move_Pending_Off_Live_Readings(nodes[2], copy);
+  VN_Move_Pending_Off_Live_Readings(nodes[2], copy, FIRST_CYCLE);
   const Span<VN*> now = branch->vn->off_live.snapshot();
   EXPECT_EQ(std::vector<VN*>(now.begin(), now.end()), (std::vector<VN*>{copy, nodes[1]}));
   EXPECT_EQ(nodes[0]->readers_left, 0);

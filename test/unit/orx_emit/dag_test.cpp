@@ -73,7 +73,9 @@ class Dag : public RoutineTest {
     DAG_Trace_Init();
     std::vector<trace_stat*> stats;
     for (trace_stat& each : tstats) stats.push_back(&each);
-    return DAG_Create_Trace_Nodes(nullptr, nullptr, nullptr, stats, set_of(live_after), false, nullptr);
+    trace_dag dag;
+    DAG_Create_Trace_Nodes(dag, nullptr, nullptr, nullptr, stats, set_of(live_after), false, nullptr);
+    return dag;
   }
 
   static bool follows(const trace_stat* later, const trace_stat* earlier) {

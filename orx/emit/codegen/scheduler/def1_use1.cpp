@@ -121,7 +121,8 @@ void SplitDefByReaderBank(const trace_dag& dag, VN* def) {
   };
 
   VN* common = nullptr;
-  std::vector<VN*> passing;
+  static std::vector<VN*> passing;  // kept for its capacity: this runs for every value that enters a trace
+  passing.clear();
   const Span<VN*> readers = def->reading.snapshot();
   for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
     VN* reader = *at;

@@ -68,7 +68,8 @@ void TS_Simulate_Locations(const trace_block& block) {
   scoped_value number(TSCG_Trace().TSCG_trace_number, TSCG_Trace().TSCG_trace_number - INT32_MAX);
   scoped_value estimating(TSCG_Trace().dag_estimating, true);
   DAG_Trace_Init();
-  DAG_Create_Trace_Nodes(nullptr, nullptr, nullptr, stats, CG_Routine().CG_Empty_Temp_Set, false, nullptr);
+  static trace_dag dag;  // only the nodes are wanted; the lists are kept for their capacity
+  DAG_Create_Trace_Nodes(dag, nullptr, nullptr, nullptr, stats, CG_Routine().CG_Empty_Temp_Set, false, nullptr);
 }
 
 // A statement without a result ends the lives of its operands, so it comes as soon as it can.

@@ -109,8 +109,9 @@ SCHEDULE_RECORD* generate_trace(const trace_context& context) {
   if (P3OPT_cg_debug) TSCG_Trace_Context_Dump(context);
   if (P3OPT_trace_dump) TSCG_Trace_Json_Begin(context);
   DAG_Trace_Init();
-  trace_dag dag = DAG_Create_Trace_Nodes(above.schedule, above.wind_state, above.def_use, context.stats,
-                                         context.live_after, context.wind_up_joined, below.def_use);
+  static trace_dag dag;  // kept for the capacity of its lists; nothing of it outlives the trace
+  DAG_Create_Trace_Nodes(dag, above.schedule, above.wind_state, above.def_use, context.stats, context.live_after,
+                         context.wind_up_joined, below.def_use);
   DAG_Trace_Begin(dag);
   build_value_nodes(dag, above.wind_state);
   const sch_cycle_state clock = schedule_trace(dag, above.wind_state);

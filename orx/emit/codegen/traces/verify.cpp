@@ -3,6 +3,8 @@
 
 #include "codegen/traces/verify.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "codegen/valuenodes/calls.h"
@@ -20,6 +22,11 @@ const VN* origin_of(VN* vn) {
 
 class machine_contents {
  public:
+  void clear() {
+    std::fill(std::begin(registers_), std::end(registers_), nullptr);
+    slots_.clear();
+  }
+
   void write(VN* vn) {
     const LOC location = LOC_Resolve(vn->location);
     if (LOC_Is_Memory(location)) slots_[location.word] = origin_of(vn);
@@ -56,7 +63,8 @@ class machine_contents {
 }  // namespace
 
 void SCHED_Verify_Locations(Span<VN* const> instructions) {
-  machine_contents contents;
+  static machine_contents contents;  // kept for the capacity of its map: this runs for every trace
+  contents.clear();
   for (VN* vn : VN_Store().VN_table)
     if (vn->is(VN_DEF1) && vn->me != ME_NOP) contents.write(vn);
 

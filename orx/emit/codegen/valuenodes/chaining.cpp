@@ -14,10 +14,16 @@ namespace {
 // Whether every value that enters the trace has its entry locations.
 bool entries_are_known = false;
 
-// The construction state of a new trace: its lists and facts empty, and the ordering of its nodes begun.
-trace_dag dag_TraceBegin() {
+// The construction state of a new trace: its lists and facts empty, and the ordering of its nodes begun. The lists
+// keep their capacity from the trace before, which spares a trace the growth of each of them.
+void dag_TraceBegin(trace_dag& dag) {
   DAG_Begin_Ordering();
-  return {};
+  trace_dag fresh;
+  for (auto list : {&trace_dag::dag_nodes, &trace_dag::dag_roots, &trace_dag::dag_leaves, &trace_dag::dag_anchor_nodes}) {
+    (dag.*list).clear();
+    (fresh.*list).swap(dag.*list);
+  }
+  dag = std::move(fresh);
 }
 
 void note_entry_locations(const def_use_list* entry) {
@@ -73,7 +79,7 @@ void DAG_Set_Call_And_Branch_Followers(const trace_dag& dag) {
 
 // A thread-local address stays even if it is dead, since it is a link in the chain of calls.
 void DAG_Remove_Dead_Definitions() {
-  std::vector<VN*> work;
+  static std::vector<VN*> work;  // empty between calls, kept for its capacity
   for (VN* start : VN_Store().VN_table) {
     for (work = {start}; !work.empty();) {
       VN* vn = work.back();
@@ -153,10 +159,10 @@ void dag_CreateExitUseVn(VALUE* value, LOC location) {
   if (LOC_Is_Register(location)) REG_Claim_Use_Location(location);
 }
 
-trace_dag DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
-                                 const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
-                                 const def_use_list* exit) {
-  trace_dag dag = dag_TraceBegin();
+void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
+                            const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
+                            const def_use_list* exit) {
+  dag_TraceBegin(dag);
   if (wind)
     for (const auto& [cycle, location] : wind->registers) REG_Busy_Until_Max(location, cycle);
   entries_are_known = entry;
@@ -178,5 +184,4 @@ trace_dag DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const w
     create_exit_uses(entry);
   }
   dag_TraceEnd(dag);
-  return dag;
 }

@@ -1,5 +1,5 @@
 // Builds the DAG of a trace and prepares it for the scheduler. For each trace, in this order: DAG_Trace_Init,
-// DAG_Create_Trace_Nodes, which returns the DAG, then DAG_Trace_Begin and build_value_nodes on it.
+// DAG_Create_Trace_Nodes, which fills in the DAG, then DAG_Trace_Begin and build_value_nodes on it.
 //
 // The operands of a node are those of its operation's uses(), in that order, with these exceptions:
 //   an operation that updates its destination   the old destination comes last, and only if it has to be kept
@@ -41,10 +41,11 @@ struct trace_dag {
 };
 
 // All but the statements may be null. `entry` says where values come in and `exit` where they must leave; without
-// `exit`, the temps of `live_after` leave wherever it suits.
-trace_dag DAG_Create_Trace_Nodes(const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
-                                 const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
-                                 const def_use_list* exit);
+// `exit`, the temps of `live_after` leave wherever it suits. Whatever `dag` held before is replaced; a caller that
+// passes the same one for each trace saves the growth of its lists.
+void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
+                            const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
+                            const def_use_list* exit);
 
 // ---- Preparation
 

@@ -80,7 +80,7 @@ void order_anchors(trace_dag& dag) {
 
 void DAG_Trace_Begin(trace_dag& dag) {
   dag.dag_max_depth = dag.dag_max_region_depth = dag.dag_max_height = 0;
-  const std::vector<VN*> order = VN_Topological_Order();
+  const std::vector<VN*>& order = VN_Topological_Order();
   for (VN* vn : order) compute_depth(dag, vn);
   for (auto at = order.rbegin(); at != order.rend(); ++at) compute_height(dag, *at);
   order_anchors(dag);

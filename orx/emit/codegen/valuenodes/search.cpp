@@ -23,10 +23,13 @@ bool VN_Is_Reachable(const VN* target, VN* from) {
   return false;
 }
 
-std::vector<VN*> VN_Topological_Order() {
-  std::vector<VN*> order;
+const std::vector<VN*>& VN_Topological_Order() {
+  // Both are kept for their capacity: this runs for every trace.
+  static std::vector<VN*> order;
+  static std::vector<int> waiting;
+  order.clear();
   order.reserve(VN_Table_Count());
-  std::vector<int> waiting(VN_Table_Size());
+  waiting.assign(VN_Table_Size(), 0);
   for (VN* vn : VN_Store().VN_table)
     if (!(waiting[vn->number] = vn->operands.size() + vn->constraining.size())) order.push_back(vn);
 

@@ -8,8 +8,9 @@
 // would close a cycle.
 bool VN_Is_Reachable(const VN* target, VN* from);
 
-// Every node of the table, each after its operands and the nodes that it must follow.
-std::vector<VN*> VN_Topological_Order();
+// Every node of the table, each after its operands and the nodes that it must follow. The list is overwritten by the
+// next call.
+const std::vector<VN*>& VN_Topological_Order();
 
 constexpr int NO_CONSTRAINT = INT32_MIN;
 // The largest kind among the edges by which `follower` follows `vn`.

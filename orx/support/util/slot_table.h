@@ -63,9 +63,13 @@ struct slot_table {
   int count = 0;
 };
 
+// Slots above the highest number given out are never touched after they are chained, so they still lie on the free
+// list in ascending order: only those up to it need chaining again, and a table that is emptied often (one per trace)
+// costs what it held rather than what it can hold.
 template <class T>
 void slot_table_reset(slot_table<T>& table) {
-  table.chain_free_slots(0);
+  for (int slot = 0; slot <= table.last_used; slot++) table.entries[slot] = {nullptr, slot + 1};
+  table.free_head = 0;
   table.last_used = -1;
   table.count = 0;
 }
@@ -73,7 +77,7 @@ void slot_table_reset(slot_table<T>& table) {
 template <class T>
 void slot_table_init(slot_table<T>& table, int capacity, pool_record& pool) {
   table = {&pool, pool_new_array<typename slot_table<T>::entry>(pool, capacity), capacity};
-  slot_table_reset(table);
+  table.chain_free_slots(0);
 }
 
 // Returns the object's number. The number freed last is reused first.

@@ -370,6 +370,26 @@ TEST(SlotTable, ReusesAndCompactsNumbers) {
   EXPECT_EQ(slot_table_add(table, &objects[0]), 2);
 }
 
+// A reset chains again only the slots that were used; the numbers must still come from 0 up, past the old highest and
+// past the capacity, whatever order the slots were freed in.
+TEST(SlotTable, ResetGivesNumbersFromZeroAgain) {
+  scoped_pool pool;
+  slot_table<int> table;
+  slot_table_init(table, 4, pool);
+  int objects[8] = {};
+  for (int round = 0; round < 3; round++) {
+    const int used = 2 + 3 * round;  // fits, then grows the table, then overflows it again
+    for (int i = 0; i < used; i++) EXPECT_EQ(slot_table_add(table, &objects[i % 8]), i);
+    slot_table_remove(table, 1);
+    slot_table_remove(table, 0);
+    slot_table_reset(table);
+    EXPECT_EQ(table.size(), 0);
+    EXPECT_EQ(table.count, 0);
+    for (int* object : table) ADD_FAILURE() << "a reset table still holds " << object;
+  }
+  for (int i = 0; i < 12; i++) EXPECT_EQ(slot_table_add(table, &objects[0]), i);
+}
+
 TEST(PriorityHeap, PopsInOrderAfterRemovals) {
   struct item {
     int key, position;

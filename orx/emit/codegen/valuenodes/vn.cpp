@@ -28,8 +28,11 @@ void VN_Routine_Fini() {
 
 void VN_Trace_Init() {
   pool_rewind(VN_Pool());
-  pool_rewind(P3MEM_Vn_Table_Pool);
-  slot_table_init(VN_Store().VN_table, INITIAL_TABLE_SLOTS, P3MEM_Vn_Table_Pool);
+  // The table is kept through the routine, so a trace empties only the slots that the one before has used.
+  if (VN_Store().VN_table.entries)
+    slot_table_reset(VN_Store().VN_table);
+  else
+    slot_table_init(VN_Store().VN_table, INITIAL_TABLE_SLOTS, P3MEM_Vn_Table_Pool);
   VN_Store().VN_search_generation = VN_Store().VN_memo_generation = VN_Store().VN_reach_generation = 0;
 }
 

@@ -98,6 +98,15 @@ void compute_forward_reachables(const phase_info& other_kind) {
 constexpr int ROOT = -1;
 constexpr int UNKNOWN = -2;
 
+// Where the chains of parents up from two blocks meet, when each parent ranks before its child.
+int meet(const std::vector<int>& parents, int a, int b) {
+  while (a != b) {
+    while (a > b) a = parents[a];
+    while (b > a) b = parents[b];
+  }
+  return a;
+}
+
 std::vector<BBLOCK*> blocks_in_order() {
   std::vector<BBLOCK*> order;
   for (BBLOCK* block : dfo_bblocks()) order.push_back(block);
@@ -112,13 +121,6 @@ std::vector<int> immediate_dominators() {
     is_entry.push_back(entry);
     parents.push_back(entry ? ROOT : UNKNOWN);
   }
-  auto meet = [&](int a, int b) {
-    while (a != b) {
-      while (a > b) a = parents[a];
-      while (b > a) b = parents[b];
-    }
-    return a;
-  };
   for (bool changed = true; std::exchange(changed, false);) {
     for (const BBLOCK* block : dfo_bblocks()) {
       const int at = block->dfo_number;
@@ -127,7 +129,7 @@ std::vector<int> immediate_dominators() {
       for (const BBLOCK* pred : block->preds) {
         const int from = pred->dfo_number;
         if (from == unvisited || parents[from] == UNKNOWN) continue;
-        parent = parent == UNKNOWN ? from : meet(from, parent);
+        parent = parent == UNKNOWN ? from : meet(parents, from, parent);
       }
       if (parent != parents[at]) parents[at] = parent, changed = true;
     }
@@ -178,13 +180,6 @@ std::vector<int> immediate_post_dominators() {
 
   std::vector<int> parents(exit + 1, UNKNOWN);  // by rank
   parents[0] = 0;
-  auto meet = [&](int a, int b) {
-    while (a != b) {
-      while (a > b) a = parents[a];
-      while (b > a) b = parents[b];
-    }
-    return a;
-  };
   for (bool changed = true; std::exchange(changed, false);) {
     for (size_t at = 1; at < ranked.size(); at++) {
       const int place = ranked[at];
@@ -192,7 +187,7 @@ std::vector<int> immediate_post_dominators() {
       if (!exits[place])
         for (const BBLOCK* succ : order[place]->succs)
           if (const int from = rank[succ->dfo_number]; from != UNKNOWN && parents[from] != UNKNOWN)
-            parent = parent == UNKNOWN ? from : meet(from, parent);
+            parent = parent == UNKNOWN ? from : meet(parents, from, parent);
       if (parent != parents[at]) parents[at] = parent, changed = true;
     }
   }

@@ -1,6 +1,7 @@
 // A search may be given a bound past the end of its array, as long as it leaves before it gets there. Its strips read
 // ahead of the exit, so they must stop where the page that the loop reaches ends: here the arrays end a heap block,
-// begin one, and end the program's data, beyond which nothing is the program's.
+// begin one, and end the program's data, beyond which nothing is the program's. Past the exit, an index array may hold
+// anything or end, so a search must not gather through it before it knows where it leaves.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -61,6 +62,33 @@ __attribute__((noinline)) long find_stride(const int* a, int key, long stride) {
   return i;
 }
 
+// Tests what it reads through an index, which is only good up to the element that ends the search.
+__attribute__((noinline)) long find_through(const int* a, const long* idx, int key) {
+  long i;
+  for (i = 0; i < FAR; i++)
+    if (a[idx[i]] == key) break;
+  return i;
+}
+
+__attribute__((noinline)) long find_through_two(const double* a, const int* idx, const int* rows, double key) {
+  int i;
+  for (i = 0; i < FAR; i++)
+    if (a[idx[rows[i]]] >= key) break;
+  return i;
+}
+
+// Gathers only behind its test, so only for the elements before the exit.
+__attribute__((noinline)) long sum_until(const long* a, const long* idx, const int* b, int key, long* sum) {
+  long i, s = 0;
+  for (i = 0; i < FAR; i++) {
+    long v = a[idx[i]];
+    if (b[i] == key) break;
+    s += v;
+  }
+  *sum = s;
+  return i;
+}
+
 int main(void) {
   long* heap = malloc(N * sizeof(long));
   int* ints = malloc(N * sizeof(int));
@@ -80,6 +108,26 @@ int main(void) {
   for (int i = 0; i < 40; i++) few[i] = i;
   printf("%ld %ld\n", find_within_strip(few, 39), find_within_strip(ints + N - 7, 5 * (N - 1)));
   free(few);
+
+  // Beyond the element that ends each search, indexes far outside the arrays, and the end of an index block.
+  enum { GOOD = 300, SHORT = 45 };
+  long* idx = malloc(N * sizeof(long));
+  int* idx4 = malloc(N * sizeof(int));
+  long* short_idx = malloc(SHORT * sizeof(long));
+  int* rows = malloc(SHORT * sizeof(int));
+  for (int i = 0; i < N; i++) idx[i] = i <= GOOD ? (7 * i) % N : 1L << 40, idx4[i] = i <= GOOD ? i : 1 << 30;
+  for (int i = 0; i < SHORT; i++) short_idx[i] = 3 * i, rows[i] = i;
+  printf("%ld %ld\n", find_through(ints, idx, 5 * ((7 * GOOD) % N)),
+         find_through(ints, short_idx, 5 * 3 * (SHORT - 1)));
+  printf("%ld %ld\n", find_through_two(reals, idx4, idx4, GOOD / 4.0),
+         find_through_two(reals, idx4, rows, (SHORT - 1) / 4.0));
+  long sum;
+  printf("%ld", sum_until(heap, idx, ints, 5 * GOOD, &sum));
+  printf(" %ld\n", sum);
+  free(rows);
+  free(short_idx);
+  free(idx4);
+  free(idx);
   free(reals);
   free(ints);
   free(heap);

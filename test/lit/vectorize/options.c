@@ -29,3 +29,13 @@ void restricted(double* restrict p, double* restrict r, long n) { L p[i] = r[i] 
 // CODE-LABEL: {{^}}packed:
 // CODE: pvfadd
 void packed(long n) { L f[i] += g[i]; }
+
+// A search is not packed.
+// CHECK-DAG: vec( 101): {{.*}} line [[@LINE+4]]:
+// MORE-DAG: vec( 140): {{.*}} line [[@LINE+4]]: Unpacked loop.{{.*}}search loop
+long search(float key, long n) {
+  long i;
+  for (i = 0; i < n; i++)
+    if (f[i] > key) break;
+  return i;
+}

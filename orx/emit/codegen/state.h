@@ -78,18 +78,18 @@ inline tscg_trace_state& TSCG_Trace() {
   return trace;
 }
 
-// The list scheduler's clock. The trace start sets the cycle being filled to 0, and schedule_trace the rest; the
-// schedule record keeps what it was at the end.
+// Before the first cycle of a trace: nothing has been called, and an indirect jump may issue at once.
+constexpr int BEFORE_TRACE = -2;
+// The cycle that a trace begins with, and in which its DAG is built.
+constexpr int FIRST_CYCLE = 0;
+
+// The list scheduler's clock. schedule_trace makes one as the trace starts, with what the code above has left
+// running, and hands it to each function that reads it or moves it on; the schedule record keeps what it was at the
+// end, for what comes after.
 struct sch_cycle_state {
-  int SCH_current_cycle = 0;            // the cycle being filled
+  int SCH_current_cycle = FIRST_CYCLE;  // the cycle being filled
   int SCH_last_issue_cycle = NO_CYCLE;  // of a node that is no definition or use
   int SCH_trace_end_cycle = NO_CYCLE;   // by which all such nodes have completed
-  int SCH_last_call_cycle = 0;
-  int SCH_igoto_ready_cycle = 0;  // an indirect jump issues only after this cycle
+  int SCH_last_call_cycle = BEFORE_TRACE;
+  int SCH_igoto_ready_cycle = BEFORE_TRACE;  // an indirect jump issues only after this cycle
 };
-// The scheduler's, from the start of the trace in hand to the start of the next. What comes after the schedule reads
-// the copy in its record.
-inline sch_cycle_state& SCH_Cycles() {
-  static sch_cycle_state clock;
-  return clock;
-}

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "../routine_fixture.h"
+#include "codegen/machine/resources.h"
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/dag_record.h"
@@ -60,7 +61,7 @@ class Dag : public RoutineTest {
     return set;
   }
 
-  void build(std::initializer_list<TEMP*> live_after = {}) {
+  trace_dag build(std::initializer_list<TEMP*> live_after = {}) {
     DAG_Routine_Tables();
     VN_Routine_Init();
     SCH_Routine_Init();
@@ -72,7 +73,7 @@ class Dag : public RoutineTest {
     DAG_Trace_Init();
     std::vector<trace_stat*> stats;
     for (trace_stat& each : tstats) stats.push_back(&each);
-    DAG_Create_Trace_Nodes(nullptr, nullptr, nullptr, stats, set_of(live_after), false, nullptr);
+    return DAG_Create_Trace_Nodes(nullptr, nullptr, nullptr, stats, set_of(live_after), false, nullptr);
   }
 
   static bool follows(const trace_stat* later, const trace_stat* earlier) {
@@ -184,9 +185,9 @@ TEST_F(Dag, MovingOffLiveReadersMergesThemAndKeepsPositions) {
   branch->off_live = set_of({x, y, z});
   build();
   const auto nodes = branch->vn->off_live.snapshot();
-  VN_Move_Off_Live_Readings(nodes[0], nodes[1]);
+  VN_Move_Off_Live_Readings(nodes[0], nodes[1], FIRST_CYCLE);
   VN* copy = splice_new_reading_vn(nodes[2], VN_COPY);
-  VN_Move_Pending_Off_Live_Readings(nodes[2], copy);
+  VN_Move_Pending_Off_Live_Readings(nodes[2], copy, FIRST_CYCLE);
   const Span<VN*> now = branch->vn->off_live.snapshot();
   EXPECT_EQ(std::vector<VN*>(now.begin(), now.end()), (std::vector<VN*>{copy, nodes[1]}));
   EXPECT_EQ(nodes[0]->readers_left, 0);
@@ -202,6 +203,32 @@ TEST_F(Dag, BindingARegisterTakesItFromEveryTraceOfTheSet) {
   EXPECT_EQ(LOC_Resolve(above->entries[0].loc), LOC_Scalar(40));
   EXPECT_FALSE(LOC_Fits_All_Users(LOC_Register_Pair(LOC_Scalar(41)), above->entries[1].loc));
   EXPECT_TRUE(LOC_Fits_All_Users(LOC_Scalar(41), above->entries[1].loc));
+}
+
+// The clock is made as the trace starts, from what the code above has left running, and a trace with nothing to issue
+// hands it back as it was made.
+TEST_F(Dag, TheClockOfATraceStartsWhereTheCodeAboveLeavesOff) {
+  constexpr int RUNNING_STEPS = 6;
+  const resource_step steps[RUNNING_STEPS] = {};
+  resource_request running = {{steps, RUNNING_STEPS}};
+  wind_list_state above;
+  above.resources = &running;
+  struct {
+    const wind_list_state* wind;
+    int end_cycle, igoto_cycle;
+  } cases[] = {{nullptr, NO_CYCLE, BEFORE_TRACE}, {&above, RUNNING_STEPS - 1, RUNNING_STEPS - 1}};
+
+  trace_dag dag = build();
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  for (const auto& each : cases) {
+    const sch_cycle_state clock = schedule_trace(dag, each.wind);
+    EXPECT_EQ(clock.SCH_current_cycle, FIRST_CYCLE);
+    EXPECT_EQ(clock.SCH_last_issue_cycle, NO_CYCLE);
+    EXPECT_EQ(clock.SCH_last_call_cycle, BEFORE_TRACE);
+    EXPECT_EQ(clock.SCH_trace_end_cycle, each.end_cycle);
+    EXPECT_EQ(clock.SCH_igoto_ready_cycle, each.igoto_cycle);
+  }
 }
 
 TEST_F(Dag, DumpsANode) {

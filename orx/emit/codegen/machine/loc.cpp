@@ -48,11 +48,11 @@ VN* LOC_Nth_Occupant(LOC loc, int n) {
   return LOC_Is_Register(loc) ? REG_Nth_Distinct_Holder(loc, n) : nullptr;
 }
 
-LOC VN_Bind_Location(VN* vn, LOC loc) {
+LOC VN_Bind_Location(VN* vn, LOC loc, int now) {
   if (LOC_Is_Memory(loc))
     VN_Bind_Memory_Location(vn, loc);
   else if (LOC_Is_Register(loc))
-    REG_Hold_For_Vn(vn, loc);
+    REG_Hold_For_Vn(vn, loc, now);
   else
     return LOC_NULL;
   return loc;

@@ -112,8 +112,8 @@ bool LOC_Is_Argument_Scalar(LOC loc);
 VN* LOC_Occupant(LOC loc);
 int LOC_Occupant_Count(LOC loc);
 VN* LOC_Nth_Occupant(LOC loc, int n);
-// Makes the node the occupant of a slot, or books its registers for it.
-LOC VN_Bind_Location(VN* vn, LOC loc);
+// Makes the node the occupant of a slot, or books its registers for it from the cycle `now` on.
+LOC VN_Bind_Location(VN* vn, LOC loc, int now);
 
 std::string LOC_Format(LOC loc);
 std::string LOC_Format_Short(LOC loc);

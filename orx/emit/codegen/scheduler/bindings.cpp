@@ -44,10 +44,10 @@ bool DAG_Needs_Location(const VN* def1) {
   });
 }
 
-LOC DAG_Choose_Register_Location(VN* def1) {
+LOC DAG_Choose_Register_Location(VN* def1, int now) {
   if (!DAG_Needs_Location(def1)) return def1->location;
   const bool takes_register = def1->me || VN_Is_Vreg_Value(def1) || (P3OPT_mem_to_var && VN_Value_Is_Vector_Temp(def1));
-  const LOC reg = takes_register ? REG_Reserve_For_Vn(def1, DAG_Candidate_Registers(def1)) : LOC_NULL;
+  const LOC reg = takes_register ? REG_Reserve_For_Vn(def1, now, DAG_Candidate_Registers(def1)) : LOC_NULL;
   bind(def1, reg ? reg : VN_Acquire_Memory_Location(def1));
   return def1->location;
 }

@@ -46,9 +46,9 @@ VN* home_occupant(const VN* vn) {
 }
 
 // One more place in which a value is from the start.
-VN* new_scheduled_def1(VN* def) {
+VN* new_scheduled_def1(const trace_dag& dag, VN* def) {
   VN* def1 = splice_new_reading_vn(def, VN_DEF1);
-  def1->following_call = SCH_Dag().dag_first_call;
+  def1->following_call = dag.dag_first_call;
   def1->predecessors_left = 0;
   def1->scheduled = true;
   def->readers_left--;
@@ -57,22 +57,22 @@ VN* new_scheduled_def1(VN* def) {
 
 // A value that a loop does not change need not be stored in every iteration: the code above leaves it in memory. Nor
 // need one be stored that is known to be there.
-VN* SCH_NS_CreateMemDef1ForOpenLoopInvariant(VN* source) {
+VN* SCH_NS_CreateMemDef1ForOpenLoopInvariant(const sch_context& sch, VN* source) {
   if (!source->is(VN_DEF1)) return nullptr;
   VN* def = source->operands[0];
   const dag_record* record = VN_Record(def);
   const bool is_open_invariant = TSCG_Trace().TSCG_loop_trace && record->def_count == 0 && def->locations.empty();
   if (!is_open_invariant && !VN_Has_Memory_Location_Choice(def)) return nullptr;
 
-  VN* def1 = new_scheduled_def1(def);
+  VN* def1 = new_scheduled_def1(sch.dag, def);
   VN_Set_Location(def1, VN_Acquire_Memory_Location(def1), PLACED_SCH_NS_CreateMemDef1ForOpenLoopInvariant);
   if (is_open_invariant && record->exit_use && record->exit_use->open) {
     VN* exit = splice_new_reading_vn(def1, VN_USE1);
     VN_Set_Open(exit, true);
-    exit->preceding_call = SCH_Dag().dag_last_call;
+    exit->preceding_call = sch.dag.dag_last_call;
     exit->rd_number = INT32_MAX;
     VN_Add_Reader(exit, record->exit_use);
-    SCH_Reconsider(exit);
+    SCH_Reconsider(sch.clock, exit);
   }
   return def1;
 }
@@ -87,11 +87,11 @@ bool only_leaves(const VN* def1) {
 
 }  // namespace
 
-void SCH_Schedule_Live_In_Defs(const trace_dag& dag) {
+void SCH_Schedule_Live_In_Defs(sch_context& sch) {
   static std::vector<VN*> settled, to_choose;  // kept for their capacity
   settled.clear();
   to_choose.clear();
-  for (VN* def : dag.dag_roots) {
+  for (VN* def : sch.dag.dag_roots) {
     if (!def->is(VN_DEF)) continue;
     def->scheduled = true;
     if (VN_Has_Temp_Value(def)) VN_Record(def)->owner_vn = def;
@@ -100,32 +100,34 @@ void SCH_Schedule_Live_In_Defs(const trace_dag& dag) {
       if (has_settled_location(def1) || !DAG_Needs_Location(def1))
         settled.push_back(def1);
       else if (only_leaves(def1))
-        SCH_Enqueue_Vn(def1, LAST_CYCLE);  // it takes what the trace has left unused
+        SCH_Enqueue_Vn(sch.clock, def1, LAST_CYCLE);  // it takes what the trace has left unused
       else
         to_choose.push_back(def1);
     }
   }
   std::sort(to_choose.begin(), to_choose.end(), [](const VN* a, const VN* b) { return a->rd_number < b->rd_number; });
   for (const auto* nodes : {&settled, &to_choose})
-    for (VN* def1 : *nodes) SCH_Schedule_Def1(def1);
+    for (VN* def1 : *nodes) SCH_Schedule_Def1(sch, def1);
 }
 
-void SCH_Schedule_Def1(VN* vn) {
+void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
+  sch_cycle_state& clock = sch.clock;
   if (ME_Is_Constant_Generator(vn->me)) {
     VN_Route_Readers(vn);
-    return SCH_Mark_Scheduled(vn, 0, 0);
+    return SCH_Mark_Scheduled(clock, vn, 0, 0);
   }
   if (LOC_Is_Delayed_Binding(vn->location)) {
-    assign_vn_location(vn, DAG_Choose_Register_Location(vn));
-    return SCH_Mark_Scheduled(vn, 0, 0);
+    assign_vn_location(vn, DAG_Choose_Register_Location(vn, clock.SCH_current_cycle));
+    return SCH_Mark_Scheduled(clock, vn, 0, 0);
   }
 
-  LOC location = vn->open ? REG_Reserve_For_Vn(vn) : VN_Bind_Location(vn, vn->location);
+  LOC location = vn->open ? REG_Reserve_For_Vn(vn, clock.SCH_current_cycle)
+                          : VN_Bind_Location(vn, vn->location, clock.SCH_current_cycle);
   if (!location) location = VN_Acquire_Memory_Location(vn);
   sch_CloseInductionTempUse1(vn, location);
   assign_vn_location(vn, location);
   const int delay = entry_ready_cycle(vn);
-  SCH_Mark_Scheduled(vn, delay, delay);
+  SCH_Mark_Scheduled(clock, vn, delay, delay);
 }
 
 void schedule_use1(VN* vn) {
@@ -135,14 +137,14 @@ void schedule_use1(VN* vn) {
   vn->scheduled = true;
 }
 
-VN* SCH_Standing_Supplier(VN* vn) {
+VN* SCH_Standing_Supplier(const sch_context& sch, VN* vn) {
   VN* source = VN_Copy_Source(vn);
   if (VN_Special_Register(vn)) return source;
   if (!VN_Has_Temp_Value(vn)) {
-    VN* def1 = new_scheduled_def1(source->operands[0]);
+    VN* def1 = new_scheduled_def1(sch.dag, source->operands[0]);
     def1->me = DAG_Constant_Generator(def1, nullptr, 0);
     return def1;
   }
   VN* occupant = home_occupant(vn);
-  return occupant ? occupant : SCH_NS_CreateMemDef1ForOpenLoopInvariant(source);
+  return occupant ? occupant : SCH_NS_CreateMemDef1ForOpenLoopInvariant(sch, source);
 }

@@ -143,7 +143,7 @@ void SplitDefByReaderBank(const trace_dag& dag, VN* def) {
   else if (!common || !BankSafeAcrossCalls(def, furthest->preceding_call))
     common = def1_in(ReaderBank(dag, def, furthest, 0));
   for (VN* reader : passing) move_reader(dag, def, common, reader, VN_Find_Operand(reader, def));
-  VN_Move_Off_Live_Readings(def, common);
+  VN_Move_Off_Live_Readings(def, common, FIRST_CYCLE);
 }
 
 // The first reader decides between a register and memory.
@@ -157,7 +157,7 @@ void make_del_bind_def1(const trace_dag& dag, VN* def) {
   VN_Set_Location(def1, def->locations.front(), PLACED_make_del_bind_def1);
   DELAYED_Note_Trace(def1->location);
   for (VN* reader : readers) move_reader(dag, def, def1, reader, VN_Find_Operand(reader, def));
-  VN_Move_Off_Live_Readings(def, def1);
+  VN_Move_Off_Live_Readings(def, def1, FIRST_CYCLE);
 }
 
 // ---- Exits

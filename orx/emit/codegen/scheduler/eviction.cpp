@@ -45,11 +45,11 @@ SPILL_TYPE reader_kind(const VN* reader) {
   return reader->is(VN_USE1) && reader->open ? spill_OPEN_USE_READ_ONLY : spill_ANYTHING;
 }
 
-SPILL_TYPE REG_Spill_Kind(const VN* victim, const VN* requester) {
+SPILL_TYPE REG_Spill_Kind(const VN* victim, const VN* requester, int now) {
   SPILL_TYPE kind = spill_MINIMUM;
   for (const VN* reader : victim->reading)
     if (!reader->scheduled) kind = std::max(kind, reader_kind(reader));
-  if (VN_Off_Live_Reading_Pending_Now(victim)) kind = std::max(kind, spill_OFF_LIVE_READ_ONLY);
+  if (VN_Off_Live_Reading_Pending(victim, now)) kind = std::max(kind, spill_OFF_LIVE_READ_ONLY);
   if (!VN_Has_Temp_Value(victim)) return std::min(kind, spill_CONSTANT);
   return kind > spill_SPLITABLE && VN_Reissue_Allowed(victim, requester) ? spill_SPLITABLE : kind;
 }
@@ -77,11 +77,11 @@ struct victim_grade {
 };
 
 // The requester's readers carry the current search mark. Empty if the location cannot be had.
-std::optional<victim_grade> grade_location(LOC location, const VN* requester) {
+std::optional<victim_grade> grade_location(LOC location, const VN* requester, int now) {
   victim_grade grade;
   for (const VN* victim : holders_of(location)) {
     if (VN_Reads(requester, victim)) return std::nullopt;
-    grade.kind = std::max(grade.kind, REG_Spill_Kind(victim, requester));
+    grade.kind = std::max(grade.kind, REG_Spill_Kind(victim, requester, now));
     grade.next_use = std::min(grade.next_use, VN_Min_Reader_Rd(victim));
     grade.is_last_resort |= LOC_Is_Scalar_Bank(location) && P3OPT_spill_max_readers_count != NO_READER_LIMIT &&
                             victim->reading.size() >= P3OPT_spill_max_readers_count;
@@ -93,11 +93,10 @@ std::optional<victim_grade> grade_location(LOC location, const VN* requester) {
 }
 
 // Whether the readers of some held location are all ready, and lead only to stores.
-bool REG_Register_Frees_Soon(const std::vector<LOC>& candidates) {
-  auto is_on_its_way = [](const VN* reader) {
-    return reader->scheduled ||
-           (reader->enqueued && reader->trace_stat && reader->cycle <= SCH_Cycles().SCH_current_cycle &&
-            std::all_of(reader->reading.begin(), reader->reading.end(), VN_Is_Store));
+bool REG_Register_Frees_Soon(const std::vector<LOC>& candidates, int now) {
+  auto is_on_its_way = [now](const VN* reader) {
+    return reader->scheduled || (reader->enqueued && reader->trace_stat && reader->cycle <= now &&
+                                 std::all_of(reader->reading.begin(), reader->reading.end(), VN_Is_Store));
   };
   return std::any_of(candidates.begin(), candidates.end(), [&](LOC location) {
     const VN* holder = REG_Holder(location);
@@ -109,10 +108,10 @@ bool REG_Register_Frees_Soon(const std::vector<LOC>& candidates) {
 // ---- Evicting
 
 // Null if the victim needs no spill. A spill that vacates tries another register first.
-VN* spill_free_register(VN* victim, VN* requester, bool vacates) {
+VN* spill_free_register(const sch_context& sch, VN* victim, VN* requester, bool vacates) {
   const VN* staying = VN_Is_Call_Like(requester) ? requester : nullptr;
-  if (VN* supplier = SCH_Standing_Supplier(victim)) {
-    SCH_Hand_Over(victim, supplier, staying);
+  if (VN* supplier = SCH_Standing_Supplier(sch, victim)) {
+    SCH_Hand_Over(sch.clock, victim, supplier, staying);
     return nullptr;
   }
   VN* spill = splice_new_reading_vn(victim, VN_COPY);
@@ -121,64 +120,65 @@ VN* spill_free_register(VN* victim, VN* requester, bool vacates) {
   spill->spilled_vn = requester;
   spill->preceding_call = REG_Last_Call();
   spill->reason_spill_restore = victim->reason_spill_restore = REASON_spill_free_register;
-  SCH_Hand_Over(victim, spill, staying);
+  SCH_Hand_Over(sch.clock, victim, spill, staying);
   SCH_Wait_For(requester, spill);
   return spill;
 }
 
-void hurry_stores(const VN* victim) {
+void hurry_stores(const sch_cycle_state& clock, const VN* victim) {
   for (VN* store : victim->reading) {
     if (store->scheduled || store->dead) continue;
     store->spill = true;
-    VN_Requeue(store);
+    VN_Requeue(clock, store);
   }
 }
 
-void REG_Evict_For_Vn(VN* vn, LOC location) {
+void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
+  const sch_cycle_state& clock = sch.clock;
   for (VN* victim : holders_of(location)) {
-    const SPILL_TYPE kind = REG_Spill_Kind(victim, vn);
+    const SPILL_TYPE kind = REG_Spill_Kind(victim, vn, clock.SCH_current_cycle);
     if (kind == spill_DATA_READY_STORE_READ_ONLY || kind == spill_SPILL_READ_ONLY) {
-      hurry_stores(victim);
-      vn->cycle = SCH_Cycles().SCH_current_cycle + 1;
+      hurry_stores(clock, victim);
+      vn->cycle = clock.SCH_current_cycle + 1;
     } else if (kind == spill_SPLITABLE) {
-      SCH_Reissue_Vn(victim);
+      SCH_Reissue_Vn(clock, victim);
     } else {
-      spill_free_register(victim, vn, /*vacates=*/false);
+      spill_free_register(sch, victim, vn, /*vacates=*/false);
     }
   }
-  SCH_Reconsider(vn);
+  SCH_Reconsider(clock, vn);
 }
 
 // Every register holds something that is needed sooner.
-void wait_for_earlier_nodes(VN* vn) {
+void wait_for_earlier_nodes(const sch_cycle_state& clock, VN* vn) {
   const bool polls = P3OPT_worst_case_compile_times && (P3OPT_requeue_for_register || !VN_Value_Is_Vector_Temp(vn));
   if (polls || vn->rd_number < 0 || SCH_Is_Due(vn) || VN_Must_End(SCH_Rd_Cursor()))
-    SCH_Postpone(vn);
+    SCH_Postpone(clock, vn);
   else
     SCH_Wait_For(vn, SCH_Rd_Cursor());
 }
 
 // Whether copies that are about to issue will empty its register. Those that wait for each other in a ring will not.
-bool is_moving_away(VN* vn) {
+bool is_moving_away(VN* vn, int now) {
   if (std::exchange(vn->search_mark, VN_Store().VN_search_generation) == VN_Store().VN_search_generation) return false;
-  if (VN_Off_Live_Reading_Pending_Now(vn)) return false;
-  return std::all_of(vn->reading.begin(), vn->reading.end(), [](const VN* reader) {
+  if (VN_Off_Live_Reading_Pending(vn, now)) return false;
+  return std::all_of(vn->reading.begin(), vn->reading.end(), [now](const VN* reader) {
     if (reader->scheduled || is_spill_copy(reader)) return true;
     const LOC target = VN_Required_Location(reader);
     if (!target || reader->predecessors_left > 0 || !SCH_Is_Due(reader)) return false;
     const std::vector<VN*> holders = holders_of(target);
-    return std::all_of(holders.begin(), holders.end(), is_moving_away);
+    return std::all_of(holders.begin(), holders.end(), [now](VN* holder) { return is_moving_away(holder, now); });
   });
 }
 
-bool outlives(const VN* vn, const VN* call) {
-  return VN_Off_Live_Reading_Pending_Now(vn) ||
+bool outlives(const VN* vn, const VN* call, int now) {
+  return VN_Off_Live_Reading_Pending(vn, now) ||
          std::any_of(vn->reading.begin(), vn->reading.end(), [&](const VN* reader) {
            return !reader->scheduled && reader != call && !(VN_Is_Argument(reader) && VN_Reads(call, reader));
          });
 }
 
-std::string register_line(const ME* bank, int number) {
+std::string register_line(const ME* bank, int number, int now) {
   const LOC location = LOC_Make_Register(bank, number);
   auto cycle_or = [](int cycle, const char* never) { return cycle == LAST_CYCLE ? never : std::to_string(cycle); };
   std::string line = format_text("    %s%d.r%d Free %s", bank->name, bank->resource_index, number,
@@ -188,7 +188,7 @@ std::string register_line(const ME* bank, int number) {
   append_format(line, "  VN #%d < RegCycle %d..%s", vn->number, vn->register_cycle,
                 cycle_or(vn->final_register_cycle, ".").c_str());
   if (REG_Is_Held(location)) {
-    const SPILL_TYPE kind = REG_Spill_Kind(vn, nullptr);
+    const SPILL_TYPE kind = REG_Spill_Kind(vn, nullptr, now);
     append_format(line, ", MinRd# %s, SpPrio %d%s", cycle_or(VN_Min_Reader_Rd(vn), "(inf)").c_str(), kind,
                   SPILL_Type_Name(kind));
   }
@@ -197,11 +197,12 @@ std::string register_line(const ME* bank, int number) {
 
 }  // namespace
 
-void VN_Choose_Register(VN* vn) {
+void VN_Choose_Register(const sch_context& sch, VN* vn) {
+  const int now = sch.clock.SCH_current_cycle;
   const std::vector<LOC>& candidates = REG_Candidates(vn);
   const bool is_only_busy = !std::all_of(candidates.begin(), candidates.end(), REG_Is_Held);
-  if (is_only_busy || (P3OPT_delay_for_free_register && !SCH_Is_Due(vn) && REG_Register_Frees_Soon(candidates)))
-    return SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle + 1);
+  if (is_only_busy || (P3OPT_delay_for_free_register && !SCH_Is_Due(vn) && REG_Register_Frees_Soon(candidates, now)))
+    return SCH_Enqueue_Vn(sch.clock, vn, now + 1);
 
   ++VN_Store().VN_search_generation;
   for_each_final_reader(vn, [](VN* reader) { reader->search_mark = VN_Store().VN_search_generation; });
@@ -209,37 +210,39 @@ void VN_Choose_Register(VN* vn) {
   LOC choice;
   victim_grade best;
   for (LOC location : candidates) {
-    const std::optional<victim_grade> grade = grade_location(location, vn);
+    const std::optional<victim_grade> grade = grade_location(location, vn, now);
     if (grade && grade->next_use > urgency && (!choice || *grade < best)) choice = location, best = *grade;
   }
-  choice ? REG_Evict_For_Vn(vn, choice) : wait_for_earlier_nodes(vn);
+  choice ? REG_Evict_For_Vn(sch, vn, choice) : wait_for_earlier_nodes(sch.clock, vn);
 }
 
-void VN_Wake_Location_Occupant(VN* vn, LOC location) {
+void VN_Wake_Location_Occupant(const sch_context& sch, VN* vn, LOC location) {
+  const int now = sch.clock.SCH_current_cycle;
   for (VN* holder : holders_of(location)) {
     ++VN_Store().VN_search_generation;
-    if (is_moving_away(holder))
-      vn->cycle = SCH_Cycles().SCH_current_cycle + 1;
+    if (is_moving_away(holder, now))
+      vn->cycle = now + 1;
     else
-      spill_free_register(holder, vn, /*vacates=*/true);
+      spill_free_register(sch, holder, vn, /*vacates=*/true);
   }
-  SCH_Reconsider(vn);
+  SCH_Reconsider(sch.clock, vn);
 }
 
 // Routing has foreseen nearly all of this, but not for a reader that has moved across the call.
-bool SCH_Save_Across_Call(VN* call) {
+bool SCH_Save_Across_Call(const sch_context& sch, VN* call) {
   const LOC_SET& destroyed = REG_Destroyed_By(call);
   bool is_safe = true;
   for (int index = 0; index < LOC_REGISTER_COUNT; index++) {
     VN* holder = destroyed[index] ? REG_Holder(LOC_Of_Index(index)) : nullptr;
-    if (!holder || LOC_Is_Special_Register(holder->location) || !outlives(holder, call)) continue;
+    if (!holder || LOC_Is_Special_Register(holder->location) || !outlives(holder, call, sch.clock.SCH_current_cycle))
+      continue;
     if (index > holder->location.index() && destroyed[index - 1]) continue;
-    if (spill_free_register(holder, call, /*vacates=*/false)) is_safe = false;
+    if (spill_free_register(sch, holder, call, /*vacates=*/false)) is_safe = false;
   }
   return is_safe;
 }
 
-std::string ME_Register_State_Format(const ME* me) {
+std::string ME_Register_State_Format(const ME* me, int now) {
   if (!me) return "";
   if (me->type == ME_FUNCTIONAL_UNIT) return format_text("ME #%d (%s)\n", me->number, me->name);
   std::string text = format_text("ME #%d (%s%s%d.%d)", me->number, ME_Is_Bank(me) ? "" : "imm", me->name,
@@ -247,6 +250,6 @@ std::string ME_Register_State_Format(const ME* me) {
   if (!ME_Is_Bank(me)) return text + "\n";
   append_format(text, "  Registers left: %d  Max register used: %d  Regid base: %d\n", me->registers_left,
                 me->max_register_used, me->register_base);
-  for (int number = 0; number < me->register_count; number++) text += register_line(me, number);
+  for (int number = 0; number < me->register_count; number++) text += register_line(me, number, now);
   return text;
 }

@@ -8,26 +8,31 @@
 
 // ---- scheduler.cpp
 
-// The DAG in hand, while schedule_trace runs.
-const trace_dag& SCH_Dag();
+// What schedule_trace hands to the handlers: the trace's DAG, and its clock, which each node that issues moves on.
+struct sch_context {
+  const trace_dag& dag;
+  sch_cycle_state clock;
+};
 
 // The node issues now. Its result can be read, and it has completed, so many cycles later.
-void SCH_Mark_Scheduled(VN* vn, int register_offset, int final_offset);
+void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset);
 // The same, and its tentative bookings are made.
-void SCH_Commit_Scheduled(VN* vn, int register_offset, int final_offset);
+void SCH_Commit_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset);
 // Nothing else issues before its register_cycle.
-void SCH_Issue_Alone(const VN* vn);
+void SCH_Issue_Alone(const sch_cycle_state& clock, const VN* vn);
 
 // These three drop the tentative bookings when the node cannot issue.
-void SCH_Retry_At(VN* vn, int cycle);
-inline void SCH_Retry_Next_Cycle(VN* vn) { SCH_Retry_At(vn, SCH_Cycles().SCH_current_cycle + 1); }
+void SCH_Retry_At(const sch_cycle_state& clock, VN* vn, int cycle);
+inline void SCH_Retry_Next_Cycle(const sch_cycle_state& clock, VN* vn) {
+  SCH_Retry_At(clock, vn, clock.SCH_current_cycle + 1);
+}
 // If the request does not fit now, the node is enqueued for when it does, and `failures` is raised.
-bool SCH_Book_Or_Defer(VN* vn, const resource_request* request, int* failures = nullptr);
+bool SCH_Book_Or_Defer(const sch_cycle_state& clock, VN* vn, const resource_request* request, int* failures = nullptr);
 
 // `vn` must follow `by`, unless that is scheduled already.
 void SCH_Wait_For(VN* vn, VN* by, int kind = NOT_BEFORE);
 // After its operands or constraints have changed: puts the node on a queue, or takes it off.
-void SCH_Reconsider(VN* vn);
+void SCH_Reconsider(const sch_cycle_state& clock, VN* vn);
 
 struct SCH_STATS {
   int op_fail_bd, op_fail_ns, op_fail_if, op_fail_pair, op_fail_fu, op_fail_cg, op_fail_rw, op_fail_call, op_fail_reg;
@@ -41,33 +46,33 @@ SCH_STATS& SCH_Stats();
 
 // ---- operations.cpp
 
-void SCH_Schedule_Operation(VN* vn);
-void SCH_Schedule_Call(VN* vn);
-void SCH_Schedule_Entry(VN* vn);
-void SCH_Schedule_Igoto(VN* vn);
-void SCH_Retire_Dead_Vn(VN* vn);
+void SCH_Schedule_Operation(sch_context& sch, VN* vn);
+void SCH_Schedule_Call(sch_context& sch, VN* vn);
+void SCH_Schedule_Entry(sch_context& sch, VN* vn);
+void SCH_Schedule_Igoto(sch_context& sch, VN* vn);
+void SCH_Retire_Dead_Vn(sch_context& sch, VN* vn);
 // Refuses a node in the cycle of a call.
-bool SCH_Clear_Of_Call(VN* vn, int& failures);
+bool SCH_Clear_Of_Call(const sch_cycle_state& clock, VN* vn, int& failures);
 
 // ---- copies.cpp
 
-void SCH_Schedule_Copy(VN* vn);
+void SCH_Schedule_Copy(sch_context& sch, VN* vn);
 
 // ---- boundary_nodes.cpp
 
 // Gives the values that enter the trace their places, as far as anything in the trace reads them.
-void SCH_Schedule_Live_In_Defs(const trace_dag& dag);
-void SCH_Schedule_Def1(VN* vn);
+void SCH_Schedule_Live_In_Defs(sch_context& sch);
+void SCH_Schedule_Def1(sch_context& sch, VN* vn);
 void schedule_use1(VN* vn);
 
 // A scheduled node from which the value of `vn` can be had without a register to keep it in: a constant generator, the
 // fixed register of a pointer, or its home in memory. Null if the value would have to be stored first.
-VN* SCH_Standing_Supplier(VN* vn);
+VN* SCH_Standing_Supplier(const sch_context& sch, VN* vn);
 
 // ---- results.cpp
 
 // Whether the node has got a register. If not, it has been requeued and its tentative bookings are dropped.
-bool SCH_Assign_Result_Location(VN* vn);
+bool SCH_Assign_Result_Location(const sch_context& sch, VN* vn);
 // The register that an added copy must deliver to, if it exists only to feed arguments and exits.
 LOC VN_Required_Location(const VN* vn);
 // Stores the location, and sees to it that every reader can get the value from there.
@@ -77,33 +82,34 @@ void assign_vn_location(VN* vn, LOC location);
 
 void VN_Route_Readers(VN* vn);
 // Moves all that still needs the value from one node to another, except `staying` and its arguments.
-void SCH_Hand_Over(VN* from, VN* to, const VN* staying = nullptr);
+void SCH_Hand_Over(const sch_cycle_state& clock, VN* from, VN* to, const VN* staying = nullptr);
 // Takes an unscheduled added copy without readers out of the DAG.
-void SCH_Discard_Copy(VN* copy);
+void SCH_Discard_Copy(const sch_cycle_state& clock, VN* copy);
 // The branch is about to issue, and leaves each value where it is by now.
-void SCH_Settle_Off_Live(VN* branch);
+void SCH_Settle_Off_Live(const sch_cycle_state& clock, VN* branch);
 
 // ---- eviction.cpp. The first two requeue the node.
 
 // No register that it could take is free.
-void VN_Choose_Register(VN* vn);
+void VN_Choose_Register(const sch_context& sch, VN* vn);
 // It must have a register that is held.
-void VN_Wake_Location_Occupant(VN* vn, LOC location);
+void VN_Wake_Location_Occupant(const sch_context& sch, VN* vn, LOC location);
 // Whether all that the call would destroy is safe. If not, the call waits for spills.
-bool SCH_Save_Across_Call(VN* call);
+bool SCH_Save_Across_Call(const sch_context& sch, VN* call);
 
 // ---- reissue.cpp: a load is repeated, instead of its value being spilled
 
 inline bool VN_Is_Reissued(const VN* vn) { return vn->where_to_born == BORN_DT_SpliceReIssuedVn; }
 bool VN_Reissue_Allowed(const VN* load, const VN* requester);
-void SCH_Reissue_Vn(VN* load);
+void SCH_Reissue_Vn(const sch_cycle_state& clock, VN* load);
 
 // ---- memory_order.cpp: keeps stores and barriers behind the repeated loads
 
 void SCH_Memory_Order_Trace_Begin();
-void SCH_Memory_Order_Cycle();
+// The loads that have completed before that cycle no longer hold anything back.
+void SCH_Memory_Order_Cycle(int now);
 // If not, the node has been requeued or waits for a load.
-bool SCH_Memory_Order_Ready(VN* vn);
+bool SCH_Memory_Order_Ready(const sch_cycle_state& clock, VN* vn);
 void SCH_Memory_Order_Note_Scheduled(VN* vn);
 void SCH_Pending_Load_Add(VN* load);
 bool SCH_Store_Since(const VN* load);

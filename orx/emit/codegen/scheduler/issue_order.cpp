@@ -120,10 +120,10 @@ VN* SCH_Far_Predecessor(const VN* vn) {
   return VN_Must_End(*at) ? nullptr : *at;
 }
 
-void SCH_Postpone(VN* vn) {
+void SCH_Postpone(const sch_cycle_state& clock, VN* vn) {
   const VN* cursor = SCH_Rd_Cursor();
   const int nodes_ahead = cursor ? VN_Min_Rd_Number(vn) - cursor->rd_number : 0;
-  SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle + std::clamp(nodes_ahead / 2, 1, LONGEST_POSTPONEMENT));
+  SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle + std::clamp(nodes_ahead / 2, 1, LONGEST_POSTPONEMENT));
 }
 
 int SCH_Vn_Priority(const VN* vn) {

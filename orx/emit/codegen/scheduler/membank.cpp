@@ -76,11 +76,11 @@ DIS_ANSWER conflict(DIS_RES_TYPE resolution, const MEMBANK_ACCESS& access, const
 }
 
 // An access that has stalled has let everything before it finish.
-DIS_ANSWER scan_window(const MEMBANK_ACCESS& access) {
+DIS_ANSWER scan_window(const MEMBANK_ACCESS& access, int now) {
   DIS_ANSWER worst = DIS_NO_CONFLICT;
-  int oldest = SCH_Cycles().SCH_current_cycle - membank_window + 1;
+  int oldest = now - membank_window + 1;
   for (auto at = state.recent.rbegin(); at != state.recent.rend() && at->cycle >= oldest; ++at) {
-    if (at->cycle < SCH_Cycles().SCH_current_cycle)
+    if (at->cycle < now)
       worst = std::max(worst, conflict(DIS_RES_BANK, access, *at));
     else if (access.slot && MEMBANK_Bus_Card_Disambiguation())
       worst = std::max(worst, conflict(DIS_RES_CARD, access, *at));
@@ -91,61 +91,61 @@ DIS_ANSWER scan_window(const MEMBANK_ACCESS& access) {
 
 // ---- Decisions
 
-bool cycle_is_full() {
-  return std::count_if(state.recent.begin(), state.recent.end(), [](const timed_access& each) {
-           return each.cycle == SCH_Cycles().SCH_current_cycle;
-         }) >= membank_width;
+bool cycle_is_full(int now) {
+  return std::count_if(state.recent.begin(), state.recent.end(),
+                       [&](const timed_access& each) { return each.cycle == now; }) >= membank_width;
 }
 
-bool accepts_stalls_now() {
-  return MEMBANK_Stall_Pending() || (!avoids_all_stalls() && SCH_Cycles().SCH_current_cycle - state.last_stall_cycle >=
-                                                                 P3OPT_bank_stall_threshold);
+bool accepts_stalls_now(int now) {
+  return MEMBANK_Stall_Pending() ||
+         (!avoids_all_stalls() && now - state.last_stall_cycle >= P3OPT_bank_stall_threshold);
 }
 
-bool requeue(VN* vn, int cycle) {
-  SCH_Enqueue_Vn(vn, cycle);
+bool requeue(const sch_cycle_state& clock, VN* vn, int cycle) {
+  SCH_Enqueue_Vn(clock, vn, cycle);
   return false;
 }
 
-bool defer_store(VN* vn) {
+bool defer_store(const sch_cycle_state& clock, VN* vn) {
   state.deferred_stores.push_back(vn);
-  if (int(state.deferred_stores.size()) > P3OPT_bank_stall_store_skip_limit) MEMBANK_Release_Deferred();
+  if (int(state.deferred_stores.size()) > P3OPT_bank_stall_store_skip_limit) MEMBANK_Release_Deferred(clock);
   return false;
 }
 
-bool defer_operation(VN* vn) {
+bool defer_operation(const sch_cycle_state& clock, VN* vn) {
   std::vector<VN*>& deferred = state.deferred_operations;
   deferred.push_back(vn);
   if (int(deferred.size()) > P3OPT_bank_stall_operation_skip_limit ||
       std::count_if(deferred.begin(), deferred.end(), VN_Is_Load) > P3OPT_bank_stall_load_skip_limit)
-    MEMBANK_Release_Deferred();
+    MEMBANK_Release_Deferred(clock);
   return false;
 }
 
-bool MEMBANK_Window_Test(VN* vn, const MEMBANK_ACCESS& access) {
+bool MEMBANK_Window_Test(const sch_cycle_state& clock, VN* vn, const MEMBANK_ACCESS& access) {
+  const int now = clock.SCH_current_cycle;
   state.stall = false;
-  if (SCH_Cycles().SCH_current_cycle < state.next_memory_cycle) return requeue(vn, state.next_memory_cycle);
-  if (cycle_is_full()) return requeue(vn, SCH_Cycles().SCH_current_cycle + 1);
+  if (now < state.next_memory_cycle) return requeue(clock, vn, state.next_memory_cycle);
+  if (cycle_is_full(now)) return requeue(clock, vn, now + 1);
   if (GLOB_machine_type == GLOB_MACHINE_TYPE_CORVALE_1 || P3OPT_bank_stall_heuristic == CG_ALLOW_STALLS) return true;
 
-  const DIS_ANSWER answer = scan_window(access);
+  const DIS_ANSWER answer = scan_window(access, now);
   if (answer == DIS_NO_CONFLICT) return true;
-  if (answer == DIS_POSSIBLE_CONFLICT && accepts_stalls_now()) {
+  if (answer == DIS_POSSIBLE_CONFLICT && accepts_stalls_now(now)) {
     const bool is_idle_store = vn->trace_stat && !VN_Is_Load(vn) && !vn->constrains_mem_ref;
-    if (is_idle_store && state.stage != STORES_RELEASED && SCH_Enqueued_Load_Count() > 0) return defer_store(vn);
+    if (is_idle_store && state.stage != STORES_RELEASED && SCH_Enqueued_Load_Count() > 0) return defer_store(clock, vn);
     return state.stall = true;
   }
-  if (answer == DIS_POSSIBLE_CONFLICT && !avoids_all_stalls()) return defer_operation(vn);
-  return requeue(vn, SCH_Cycles().SCH_current_cycle + 1);
+  if (answer == DIS_POSSIBLE_CONFLICT && !avoids_all_stalls()) return defer_operation(clock, vn);
+  return requeue(clock, vn, now + 1);
 }
 
-bool release(std::vector<VN*>& deferred, release_stage stage) {
+bool release(const sch_cycle_state& clock, std::vector<VN*>& deferred, release_stage stage) {
   if (deferred.empty()) return false;
   state.stage = stage;
   bool any = false;
   for (VN* vn : std::exchange(deferred, {})) {
     if (vn->scheduled || vn->enqueued || vn->predecessors_left > 0) continue;
-    SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle);
+    SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle);
     any = true;
   }
   return any;
@@ -153,8 +153,8 @@ bool release(std::vector<VN*>& deferred, release_stage stage) {
 
 MEMBANK_ACCESS slot_access(const VAR* slot, bool is_store) { return {nullptr, slot, nullptr, is_store}; }
 
-MEMBANK_ACCESS current_access(VN* vn) {
-  MEMBANK_ACCESS access = MEMBANK_Access_Of(vn, SCH_Cycles().SCH_current_cycle);
+MEMBANK_ACCESS current_access(VN* vn, int now) {
+  MEMBANK_ACCESS access = MEMBANK_Access_Of(vn, now);
   if (access.stat) access.node = vn;
   access.stalled = state.stall;
   return access;
@@ -174,12 +174,12 @@ DIS_ANSWER MEMBANK_Entry_Conflict(const MEMBANK_ACCESS& x, const MEMBANK_ACCESS&
   return compare_addresses(DIS_RES_BANK, x, y);
 }
 
-bool MEMBANK_Check_Slot(const VAR* slot) {
+bool MEMBANK_Check_Slot(const VAR* slot, int now) {
   state.stall = false;
-  if (cycle_is_full() || SCH_Cycles().SCH_current_cycle < state.next_memory_cycle) return false;
+  if (cycle_is_full(now) || now < state.next_memory_cycle) return false;
   if (P3OPT_bank_stall_heuristic == CG_ALLOW_STALLS) return true;
-  const DIS_ANSWER answer = scan_window(slot_access(slot, /*is_store=*/true));
-  state.stall = answer == DIS_POSSIBLE_CONFLICT && accepts_stalls_now();
+  const DIS_ANSWER answer = scan_window(slot_access(slot, /*is_store=*/true), now);
+  state.stall = answer == DIS_POSSIBLE_CONFLICT && accepts_stalls_now(now);
   return answer == DIS_NO_CONFLICT || state.stall;
 }
 
@@ -203,43 +203,51 @@ void MEMBANK_Trace_Begin(const MEMBANK_TABLE* carried) {
   }
 }
 
-bool MEMBANK_Check_Operation(VN* vn) { return MEMBANK_Window_Test(vn, current_access(vn)); }
-bool MEMBANK_Check_Restore(VN* vn, const VAR* slot) { return MEMBANK_Window_Test(vn, slot_access(slot, false)); }
-bool MEMBANK_Check_Store_Location(VN* vn, const VAR* slot) { return MEMBANK_Window_Test(vn, slot_access(slot, true)); }
-bool MEMBANK_Check_Call(VN* vn) {
-  return SCH_Cycles().SCH_current_cycle >= state.next_call_cycle || requeue(vn, state.next_call_cycle);
+bool MEMBANK_Check_Operation(const sch_cycle_state& clock, VN* vn) {
+  return MEMBANK_Window_Test(clock, vn, current_access(vn, clock.SCH_current_cycle));
+}
+bool MEMBANK_Check_Restore(const sch_cycle_state& clock, VN* vn, const VAR* slot) {
+  return MEMBANK_Window_Test(clock, vn, slot_access(slot, false));
+}
+bool MEMBANK_Check_Store_Location(const sch_cycle_state& clock, VN* vn, const VAR* slot) {
+  return MEMBANK_Window_Test(clock, vn, slot_access(slot, true));
+}
+bool MEMBANK_Check_Call(const sch_cycle_state& clock, VN* vn) {
+  return clock.SCH_current_cycle >= state.next_call_cycle || requeue(clock, vn, state.next_call_cycle);
 }
 
-void MEMBANK_Note_Access(VN* vn) {
-  state.recent.push_back({current_access(vn), SCH_Cycles().SCH_current_cycle});
-  if (state.stall) state.last_stall_cycle = SCH_Cycles().SCH_current_cycle;
-  if (avoids_all_stalls()) state.next_call_cycle = (SCH_Cycles().SCH_current_cycle + membank_window - 1) & ~1;
+void MEMBANK_Note_Access(const sch_cycle_state& clock, VN* vn) {
+  const int now = clock.SCH_current_cycle;
+  state.recent.push_back({current_access(vn, now), now});
+  if (state.stall) state.last_stall_cycle = now;
+  if (avoids_all_stalls()) state.next_call_cycle = (now + membank_window - 1) & ~1;
 }
 
-void MEMBANK_Unnote_Access(const VN* vn, int cycle) {
-  if (cycle != SCH_Cycles().SCH_current_cycle) return;
+void MEMBANK_Unnote_Access(const sch_cycle_state& clock, const VN* vn, int cycle) {
+  if (cycle != clock.SCH_current_cycle) return;
   auto is_its = [&](const timed_access& access) { return access.node == vn; };
   state.recent.erase(std::remove_if(state.recent.begin(), state.recent.end(), is_its), state.recent.end());
 }
 
-void MEMBANK_After_Call() {
+void MEMBANK_After_Call(const sch_cycle_state& clock) {
   state.recent.clear();
-  if (avoids_all_stalls()) state.next_memory_cycle = SCH_Cycles().SCH_current_cycle + membank_window + 1;
+  if (avoids_all_stalls()) state.next_memory_cycle = clock.SCH_current_cycle + membank_window + 1;
 }
 
-int MEMBANK_Next_Cycle(int next) {
+int MEMBANK_Next_Cycle(const sch_cycle_state& clock, int next) {
   if (state.stage == STORES_RELEASED)
     state.stage = NOTHING_RELEASED;
   else
-    next = std::min(next, MEMBANK_Release_Deferred());
+    next = std::min(next, MEMBANK_Release_Deferred(clock));
   auto has_left_window = [&](const timed_access& access) { return access.cycle <= next - membank_window; };
   state.recent.erase(std::remove_if(state.recent.begin(), state.recent.end(), has_left_window), state.recent.end());
   return next;
 }
 
-int MEMBANK_Release_Deferred() {
-  if (release(state.deferred_operations, OPERATIONS_RELEASED) || release(state.deferred_stores, STORES_RELEASED))
-    return SCH_Cycles().SCH_current_cycle;
+int MEMBANK_Release_Deferred(const sch_cycle_state& clock) {
+  if (release(clock, state.deferred_operations, OPERATIONS_RELEASED) ||
+      release(clock, state.deferred_stores, STORES_RELEASED))
+    return clock.SCH_current_cycle;
   state.stage = NOTHING_RELEASED;
   return LAST_CYCLE;
 }

@@ -8,6 +8,7 @@
 #include "util/span.h"
 
 struct VN;
+struct sch_cycle_state;
 
 constexpr int membank_width = 1;   // accesses that issue in one cycle
 constexpr int membank_window = 2;  // cycles over which two can conflict
@@ -33,8 +34,8 @@ struct MEMBANK_TABLE {
 MEMBANK_ACCESS MEMBANK_Access_Of(const VN* vn, int cycle);
 DIS_ANSWER MEMBANK_Entry_Conflict(const MEMBANK_ACCESS& x, const MEMBANK_ACCESS& y);
 
-// Whether a spill may store to the slot in the current cycle.
-bool MEMBANK_Check_Slot(const VAR* slot);
+// Whether a spill may store to the slot in the cycle `now`.
+bool MEMBANK_Check_Slot(const VAR* slot, int now);
 // The slots of the spills and restores with which an access in the current cycle could conflict.
 std::vector<const VAR*> MEMBANK_Recent_Spill_Slots();
 
@@ -44,18 +45,19 @@ std::vector<const VAR*> MEMBANK_Recent_Spill_Slots();
 void MEMBANK_Trace_Begin(const MEMBANK_TABLE* carried);
 
 // Whether the node may issue now. If not, it has been put back on a queue, or is kept until MEMBANK_Release_Deferred.
-bool MEMBANK_Check_Operation(VN* vn);
-bool MEMBANK_Check_Restore(VN* vn, const VAR* slot);
-bool MEMBANK_Check_Store_Location(VN* vn, const VAR* slot);
-bool MEMBANK_Check_Call(VN* vn);
+bool MEMBANK_Check_Operation(const sch_cycle_state& clock, VN* vn);
+bool MEMBANK_Check_Restore(const sch_cycle_state& clock, VN* vn, const VAR* slot);
+bool MEMBANK_Check_Store_Location(const sch_cycle_state& clock, VN* vn, const VAR* slot);
+bool MEMBANK_Check_Call(const sch_cycle_state& clock, VN* vn);
 
-void MEMBANK_Note_Access(VN* vn);
-void MEMBANK_Unnote_Access(const VN* vn, int cycle);
-void MEMBANK_After_Call();
+void MEMBANK_Note_Access(const sch_cycle_state& clock, VN* vn);
+// Forgets the node's access if it was made in the current cycle.
+void MEMBANK_Unnote_Access(const sch_cycle_state& clock, const VN* vn, int cycle);
+void MEMBANK_After_Call(const sch_cycle_state& clock);
 
 // The cycle to go on with, instead of `next`.
-int MEMBANK_Next_Cycle(int next);
+int MEMBANK_Next_Cycle(const sch_cycle_state& clock, int next);
 // The current cycle if a node has been put back on a queue, else LAST_CYCLE.
-int MEMBANK_Release_Deferred();
+int MEMBANK_Release_Deferred(const sch_cycle_state& clock);
 // Whether deferred accesses are being let through.
 bool MEMBANK_Stall_Pending();

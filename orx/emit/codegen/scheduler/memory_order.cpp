@@ -39,27 +39,27 @@ int SCH_Load_Clear_Cycle(const VN* load, const VN* vn) {
 
 void SCH_Memory_Order_Trace_Begin() { state = {}; }
 
-void SCH_Memory_Order_Cycle() {
-  auto has_completed = [](const VN* load) { return load->final_cycle < SCH_Cycles().SCH_current_cycle; };
+void SCH_Memory_Order_Cycle(int now) {
+  auto has_completed = [now](const VN* load) { return load->final_cycle < now; };
   auto& loads = state.running_loads;
   loads.erase(std::remove_if(loads.begin(), loads.end(), has_completed), loads.end());
 }
 
-bool SCH_Memory_Order_Ready(VN* vn) {
+bool SCH_Memory_Order_Ready(const sch_cycle_state& clock, VN* vn) {
   bool waits = false;
   for (VN* load : state.pending_loads) {
     if (!must_follow(vn, load)) continue;
     SCH_Wait_For(vn, load, STRICTLY_AFTER);
-    VN_Requeue(load);
+    VN_Requeue(clock, load);
     waits = true;
   }
   if (waits) return false;
 
-  int cycle = SCH_Cycles().SCH_current_cycle;
+  int cycle = clock.SCH_current_cycle;
   for (const VN* load : state.running_loads)
     if (must_follow(vn, load)) cycle = std::max(cycle, SCH_Load_Clear_Cycle(load, vn));
-  if (cycle > SCH_Cycles().SCH_current_cycle) SCH_Enqueue_Vn(vn, cycle);
-  return cycle == SCH_Cycles().SCH_current_cycle;
+  if (cycle > clock.SCH_current_cycle) SCH_Enqueue_Vn(clock, vn, cycle);
+  return cycle == clock.SCH_current_cycle;
 }
 
 void SCH_Memory_Order_Note_Scheduled(VN* vn) {

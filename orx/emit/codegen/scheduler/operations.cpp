@@ -18,24 +18,25 @@ struct timing {
   int completion;  // cycles until the operation is over
 };
 
-bool book_read_ports(VN* vn, int* failures) {
+bool book_read_ports(const sch_cycle_state& clock, VN* vn, int* failures) {
   for (int i = 0; i < std::min(vn->operands.size(), vn->me->ports.size()); i++) {
     const VN* operand = vn->operands[i];
     if (VN_Is_Argument(operand)) continue;
     const ME* holder = VN_Get_Holding_Me(operand);
-    if (!SCH_Book_Or_Defer(vn, ME_Find_Port_Resource(holder, vn->me->ports[i], VN_Value_Bits(operand)), failures))
+    if (!SCH_Book_Or_Defer(clock, vn, ME_Find_Port_Resource(holder, vn->me->ports[i], VN_Value_Bits(operand)),
+                           failures))
       return false;
-    if (ME_Is_Constant_Generator(holder) && !SCH_Book_Or_Defer(vn, holder->resources, failures)) return false;
+    if (ME_Is_Constant_Generator(holder) && !SCH_Book_Or_Defer(clock, vn, holder->resources, failures)) return false;
   }
   return true;
 }
 
-bool book_write_port(VN* vn, timing& time) {
+bool book_write_port(const sch_cycle_state& clock, VN* vn, timing& time) {
   const me_port* port = VN_Value_Bank(vn)->ports[0];
   const resource_request* request = ME_Find_Port_Resource(vn->me, port, VN_Value_Bits(vn));
   if (!request) return true;
-  if (!SCH_Book_Or_Defer(vn, request, &SCH_Stats().op_fail_rw)) return false;
-  vn->aux_cycle = SCH_Cycles().SCH_current_cycle;
+  if (!SCH_Book_Or_Defer(clock, vn, request, &SCH_Stats().op_fail_rw)) return false;
+  vn->aux_cycle = clock.SCH_current_cycle;
   time.result += ME_Port_Delay(vn->me, port, VN_Value_Bits(vn));
   time.completion = std::max(time.completion, RES_Get_Length(request));
   return true;
@@ -44,17 +45,18 @@ bool book_write_port(VN* vn, timing& time) {
 // ---- Branches
 
 // Holds a branch back while the comparison for the next one of its kind is not ready to go into its shadow.
-bool SCH_Branch_May_Issue(const VN* branch) {
+bool SCH_Branch_May_Issue(const sch_cycle_state& clock, const VN* branch) {
   const bool is_exit = branch->trace_stat->exit;
   if (branch->branch_predecessors_left == 0 || SCH_Is_Due(branch)) return true;
   if (!(is_exit ? P3OPT_allow_motion_below_loop_exits : P3OPT_allow_motion_below_splits)) return true;
 
   auto is_like_branch = [&](const VN* vn) { return VN_Is_Conditional_Branch(vn) && vn->trace_stat->exit == is_exit; };
+  auto is_pending = [&](const VN* operand) { return VN_Result_Pending(operand, clock.SCH_current_cycle); };
   bool may_issue = true;
   for (VN_EDGE edge : branch->constrained) {
     const VN* vn = edge.vn;
     if (is_like_branch(vn) || !VN_Readers_Distinct(vn, 1) || !is_like_branch(VN_Get_First_Reader(vn))) continue;
-    may_issue = std::none_of(vn->operands.begin(), vn->operands.end(), VN_Result_Pending_Now);
+    may_issue = std::none_of(vn->operands.begin(), vn->operands.end(), is_pending);
     if (may_issue) break;
   }
   return may_issue;
@@ -69,21 +71,22 @@ bool is_short_branch(const VN* vn) {
           TSCG_Trace().TSCG_trace_number <= P3OPT_short_branch_trace_limit);
 }
 
-bool may_start(VN* vn) {
+bool may_start(const sch_cycle_state& clock, VN* vn) {
   auto refuse = [](int& failures) { return failures++, false; };
-  if (VN_Has_Property(vn, OPER_PROP_MEMREF) && !MEMBANK_Check_Operation(vn)) return refuse(SCH_Stats().op_fail_bd);
-  if (!SCH_Memory_Order_Ready(vn)) return refuse(SCH_Stats().op_fail_ns);
-  if (!VN_Is_Conditional_Branch(vn) || SCH_Branch_May_Issue(vn)) return true;
-  SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle + 1);
+  if (VN_Has_Property(vn, OPER_PROP_MEMREF) && !MEMBANK_Check_Operation(clock, vn))
+    return refuse(SCH_Stats().op_fail_bd);
+  if (!SCH_Memory_Order_Ready(clock, vn)) return refuse(SCH_Stats().op_fail_ns);
+  if (!VN_Is_Conditional_Branch(vn) || SCH_Branch_May_Issue(clock, vn)) return true;
+  SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle + 1);
   return refuse(SCH_Stats().op_fail_if);
 }
 
-timing unit_timing(const VN* vn, const resource_request* request) {
+timing unit_timing(const sch_cycle_state& clock, const VN* vn, const resource_request* request) {
   timing time = {vn->me->latency, RES_Get_Length(request)};
   if (VN_Has_Property(vn, OPER_PROP_TRANSFER)) {
     time.result = time.completion + 1;
   } else if (VN_Is_Store(vn) && GLOB_machine_type > GLOB_MACHINE_TYPE_CORVALE_1) {
-    time.completion += (SCH_Cycles().SCH_current_cycle + time.completion) % 2 == 0;
+    time.completion += (clock.SCH_current_cycle + time.completion) % 2 == 0;
     time.result = std::max(time.result, 1);
   }
   return time;
@@ -91,107 +94,114 @@ timing unit_timing(const VN* vn, const resource_request* request) {
 
 // ---- Calls
 
-void issue_arguments(VN* call, timing time) {
+void issue_arguments(const sch_cycle_state& clock, VN* call, timing time) {
   for (VN* argument : call->operands) {
     if (!VN_Is_Argument(argument)) continue;
     argument->scheduled = true;
-    argument->scheduled_cycle = SCH_Cycles().SCH_current_cycle;
-    argument->register_cycle = SCH_Cycles().SCH_current_cycle + time.result;
-    argument->final_cycle = SCH_Cycles().SCH_current_cycle + time.completion;
-    VN_Retire_Operands(argument);
+    argument->scheduled_cycle = clock.SCH_current_cycle;
+    argument->register_cycle = clock.SCH_current_cycle + time.result;
+    argument->final_cycle = clock.SCH_current_cycle + time.completion;
+    VN_Retire_Operands(argument, clock.SCH_current_cycle);
     call->predecessors_left--;
     if (argument->following_branch) argument->following_branch->branch_predecessors_left--;
   }
 }
 
 // The call has left its register free.
-void take_fixed_register(VN* vn) {
-  REG_Hold_For_Vn(vn, vn->location);
+void take_fixed_register(const sch_cycle_state& clock, VN* vn) {
+  REG_Hold_For_Vn(vn, vn->location, clock.SCH_current_cycle);
   assign_vn_location(vn, vn->location);
 }
 
-void SCH_Schedule_Call_Result(VN* vn, timing time) {
-  take_fixed_register(vn);
-  SCH_Mark_Scheduled(vn, time.result, time.completion);
+void SCH_Schedule_Call_Result(sch_cycle_state& clock, VN* vn, timing time) {
+  take_fixed_register(clock, vn);
+  SCH_Mark_Scheduled(clock, vn, time.result, time.completion);
 }
 
 }  // namespace
 
-bool SCH_Clear_Of_Call(VN* vn, int& failures) {
-  if (SCH_Cycles().SCH_last_call_cycle != SCH_Cycles().SCH_current_cycle) return true;
+bool SCH_Clear_Of_Call(const sch_cycle_state& clock, VN* vn, int& failures) {
+  if (clock.SCH_last_call_cycle != clock.SCH_current_cycle) return true;
   failures++;
-  SCH_Retry_Next_Cycle(vn);
+  SCH_Retry_Next_Cycle(clock, vn);
   return false;
 }
 
-void SCH_Schedule_Operation(VN* vn) {
-  if (vn->dead) return SCH_Stats().op_successes++, SCH_Retire_Dead_Vn(vn);
-  if (VN_Is_Tls_Address(vn)) return SCH_Schedule_Call(vn);
-  if (!may_start(vn)) return;
+void SCH_Schedule_Operation(sch_context& sch, VN* vn) {
+  sch_cycle_state& clock = sch.clock;
+  if (vn->dead) return SCH_Stats().op_successes++, SCH_Retire_Dead_Vn(sch, vn);
+  if (VN_Is_Tls_Address(vn)) return SCH_Schedule_Call(sch, vn);
+  if (!may_start(clock, vn)) return;
 
   RES_Begin();
   const resource_request* request = is_short_branch(vn) ? ME_Short_Branch_Request() : vn->me->resources;
-  timing time = unit_timing(vn, request);
-  if (!SCH_Book_Or_Defer(vn, request, &SCH_Stats().op_fail_fu) || !book_read_ports(vn, &SCH_Stats().op_fail_cg)) return;
-  if (vn->value && !book_write_port(vn, time)) return;
-  if (!SCH_Clear_Of_Call(vn, SCH_Stats().op_fail_call)) return;
-  if (vn->value && !SCH_Assign_Result_Location(vn)) return void(SCH_Stats().op_fail_reg++);
+  timing time = unit_timing(clock, vn, request);
+  if (!SCH_Book_Or_Defer(clock, vn, request, &SCH_Stats().op_fail_fu) ||
+      !book_read_ports(clock, vn, &SCH_Stats().op_fail_cg))
+    return;
+  if (vn->value && !book_write_port(clock, vn, time)) return;
+  if (!SCH_Clear_Of_Call(clock, vn, SCH_Stats().op_fail_call)) return;
+  if (vn->value && !SCH_Assign_Result_Location(sch, vn)) return void(SCH_Stats().op_fail_reg++);
 
-  SCH_Settle_Off_Live(vn);
-  if (VN_Has_Property(vn, OPER_PROP_MEMREF)) MEMBANK_Note_Access(vn);
+  SCH_Settle_Off_Live(clock, vn);
+  if (VN_Has_Property(vn, OPER_PROP_MEMREF)) MEMBANK_Note_Access(clock, vn);
   SCH_Stats().op_successes++;
-  SCH_Commit_Scheduled(vn, time.result, time.completion);
+  SCH_Commit_Scheduled(clock, vn, time.result, time.completion);
   // There are no delay slots: what is written after a branch runs only if it is not taken.
-  if (VN_Has_Property(vn, OPER_PROP_TRANSFER)) SCH_Issue_Alone(vn);
+  if (VN_Has_Property(vn, OPER_PROP_TRANSFER)) SCH_Issue_Alone(clock, vn);
 }
 
-void SCH_Schedule_Call(VN* vn) {
-  if (!MEMBANK_Check_Call(vn) || !SCH_Memory_Order_Ready(vn)) return;
+void SCH_Schedule_Call(sch_context& sch, VN* vn) {
+  sch_cycle_state& clock = sch.clock;
+  if (!MEMBANK_Check_Call(clock, vn) || !SCH_Memory_Order_Ready(clock, vn)) return;
   RES_Begin();
-  if (SCH_Cycles().SCH_current_cycle <= SCH_Cycles().SCH_trace_end_cycle)
-    return SCH_Retry_At(vn, SCH_Cycles().SCH_trace_end_cycle + 1);
-  if (!SCH_Book_Or_Defer(vn, vn->me->resources) || !book_read_ports(vn, nullptr)) return;
-  if (!SCH_Save_Across_Call(vn)) return RES_Cancel();
+  if (clock.SCH_current_cycle <= clock.SCH_trace_end_cycle)
+    return SCH_Retry_At(clock, vn, clock.SCH_trace_end_cycle + 1);
+  if (!SCH_Book_Or_Defer(clock, vn, vn->me->resources) || !book_read_ports(clock, vn, nullptr)) return;
+  if (!SCH_Save_Across_Call(sch, vn)) return RES_Cancel();
 
   const timing time = {std::max(vn->me->latency, 1), RES_Get_Length(vn->me->resources)};
-  issue_arguments(vn, time);
-  MEMBANK_After_Call();
-  REG_Set_Call_Point(vn);
-  if (VN_Is_Tls_Address(vn)) take_fixed_register(vn);
-  SCH_Commit_Scheduled(vn, time.result, time.completion);
-  SCH_Cycles().SCH_last_call_cycle = SCH_Cycles().SCH_current_cycle;
+  issue_arguments(clock, vn, time);
+  MEMBANK_After_Call(clock);
+  REG_Set_Call_Point(vn, clock.SCH_current_cycle);
+  if (VN_Is_Tls_Address(vn)) take_fixed_register(clock, vn);
+  SCH_Commit_Scheduled(clock, vn, time.result, time.completion);
+  clock.SCH_last_call_cycle = clock.SCH_current_cycle;
 
   for (VN* reader : vn->reading.snapshot())
-    if (VN_Is_Call_Result(reader)) SCH_Schedule_Call_Result(reader, time);
+    if (VN_Is_Call_Result(reader)) SCH_Schedule_Call_Result(clock, reader, time);
 }
 
-void SCH_Schedule_Entry(VN* vn) {
-  RES_Book_Now(vn->me->resources, SCH_Cycles().SCH_current_cycle);
-  REG_Hold_For_Vn(vn, LOC_sp);
+void SCH_Schedule_Entry(sch_context& sch, VN* vn) {
+  sch_cycle_state& clock = sch.clock;
+  RES_Book_Now(vn->me->resources, clock.SCH_current_cycle);
+  REG_Hold_For_Vn(vn, LOC_sp, clock.SCH_current_cycle);
   assign_vn_location(vn, LOC_sp);
   const int length = RES_Get_Length(vn->me->resources);
-  SCH_Mark_Scheduled(vn, length + 1, length);
-  SCH_Issue_Alone(vn);
+  SCH_Mark_Scheduled(clock, vn, length + 1, length);
+  SCH_Issue_Alone(clock, vn);
 }
 
-void SCH_Schedule_Igoto(VN* vn) {
-  if (!SCH_Memory_Order_Ready(vn)) return void(SCH_Stats().op_fail_ns++);
-  int after = SCH_Cycles().SCH_igoto_ready_cycle;
+void SCH_Schedule_Igoto(sch_context& sch, VN* vn) {
+  sch_cycle_state& clock = sch.clock;
+  if (!SCH_Memory_Order_Ready(clock, vn)) return void(SCH_Stats().op_fail_ns++);
+  int after = clock.SCH_igoto_ready_cycle;
   for (VN_EDGE edge : vn->constraining)
     if (edge.vn->trace_stat) after = std::max(after, edge.vn->final_cycle);
-  if (SCH_Cycles().SCH_current_cycle <= after) return SCH_Enqueue_Vn(vn, after + 1);
+  if (clock.SCH_current_cycle <= after) return SCH_Enqueue_Vn(clock, vn, after + 1);
 
   RES_Begin();
-  if (!book_read_ports(vn, nullptr) || !SCH_Book_Or_Defer(vn, vn->me->resources)) return;
-  SCH_Settle_Off_Live(vn);
+  if (!book_read_ports(clock, vn, nullptr) || !SCH_Book_Or_Defer(clock, vn, vn->me->resources)) return;
+  SCH_Settle_Off_Live(clock, vn);
   const int length = RES_Get_Length(vn->me->resources);
-  SCH_Commit_Scheduled(vn, length + 1, length);
-  SCH_Issue_Alone(vn);
+  SCH_Commit_Scheduled(clock, vn, length + 1, length);
+  SCH_Issue_Alone(clock, vn);
 }
 
-void SCH_Retire_Dead_Vn(VN* vn) {
+void SCH_Retire_Dead_Vn(sch_context& sch, VN* vn) {
+  sch_cycle_state& clock = sch.clock;
   for (const VN* operand : vn->operands)
-    if (operand->final_cycle > SCH_Cycles().SCH_current_cycle) return SCH_Enqueue_Vn(vn, operand->final_cycle);
+    if (operand->final_cycle > clock.SCH_current_cycle) return SCH_Enqueue_Vn(clock, vn, operand->final_cycle);
   vn->me = ME_NOP;
-  SCH_Mark_Scheduled(vn, 0, 0);
+  SCH_Mark_Scheduled(clock, vn, 0, 0);
 }

@@ -38,8 +38,8 @@ SCH_CLASS_QUEUE& SCH_Queue_Of(const VN* vn) {
   return vn->is(VN_OPERATION, VN_COPY) && !vn->dead ? SCH_class_queues[ME::class_index] : SCH_default_queue;
 }
 
-void dump_enqueued_vector_operations() {
-  fprintf(info_output_file, "\n((( Enqueued vn dump... %d cycle )))\n", SCH_Cycles().SCH_current_cycle);
+void dump_enqueued_vector_operations(int now) {
+  fprintf(info_output_file, "\n((( Enqueued vn dump... %d cycle )))\n", now);
   auto print = [](const char* label, const VN* vn) {
     if (!VN_Has_Property(vn, OPER_PROP_VECTOR)) return false;
     fprintf(info_output_file, "%s #VN%d(%d,%s)\n", label, vn->number, vn->cycle, vn->me ? vn->me->name : "no-me");
@@ -73,16 +73,16 @@ void SCH_Queues_Reset() {
 int SCH_Enqueued_Count() { return enqueued_count; }
 int SCH_Enqueued_Load_Count() { return enqueued_load_count; }
 
-void SCH_Enqueue_Vn(VN* vn, int cycle) {
+void SCH_Enqueue_Vn(const sch_cycle_state& clock, VN* vn, int cycle) {
   // A copy can be discarded by the very eviction that it has asked for.
   if (vn->scheduled) return;
   SCH_Remove_From_Queue(vn);
   vn->enqueued = true;
   enqueued_count++;
   enqueued_load_count += VN_Is_Load(vn);
-  vn->cycle = vn->is(VN_USE1) ? LAST_CYCLE : std::max({cycle, vn->cycle, SCH_Cycles().SCH_current_cycle});
+  vn->cycle = vn->is(VN_USE1) ? LAST_CYCLE : std::max({cycle, vn->cycle, clock.SCH_current_cycle});
   vn->sch_priority = SCH_Vn_Priority(vn);
-  BHEAP_Push(vn->cycle == SCH_Cycles().SCH_current_cycle ? SCH_Queue_Of(vn).heap : sch_heap, vn);
+  BHEAP_Push(vn->cycle == clock.SCH_current_cycle ? SCH_Queue_Of(vn).heap : sch_heap, vn);
   if (P3OPT_cg_scheduler_chase_level > 0)
     fprintf(info_output_file, ">>> #VN%d(%d cycle) enqueued.\n", vn->number, vn->cycle);
 }
@@ -100,36 +100,36 @@ void SCH_Remove_From_Queue(VN* vn) {
     if (holds(queue.heap)) return BHEAP_Remove(queue.heap, vn);
 }
 
-void VN_Requeue(VN* vn) {
-  if (vn->enqueued) SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle);
+void VN_Requeue(const sch_cycle_state& clock, VN* vn) {
+  if (vn->enqueued) SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle);
 }
 
-int SCH_Next_Cycle() {
+int SCH_Next_Cycle(const sch_cycle_state& clock) {
   for (const SCH_CLASS_QUEUE& queue : SCH_class_queues)
-    if (queue.can_issue()) return SCH_Cycles().SCH_current_cycle;
-  if (enqueued_count > sch_heap.size()) return SCH_Cycles().SCH_current_cycle + 1;
+    if (queue.can_issue()) return clock.SCH_current_cycle;
+  if (enqueued_count > sch_heap.size()) return clock.SCH_current_cycle + 1;
   return sch_heap.empty() ? LAST_CYCLE : BHEAP_First(sch_heap)->cycle;
 }
 
-void SCH_Advance_Cycle() {
-  if (SCH_Cycles().SCH_last_issue_cycle + IDLE_CYCLES_WORTH_REPORTING < SCH_Cycles().SCH_current_cycle)
-    fprintf(info_output_file, "cycle is %d\n", SCH_Cycles().SCH_current_cycle);
+void SCH_Advance_Cycle(const sch_cycle_state& clock) {
+  if (clock.SCH_last_issue_cycle + IDLE_CYCLES_WORTH_REPORTING < clock.SCH_current_cycle)
+    fprintf(info_output_file, "cycle is %d\n", clock.SCH_current_cycle);
   for (SCH_CLASS_QUEUE& queue : SCH_class_queues) queue.issued = 0;
-  while (!sch_heap.empty() && BHEAP_First(sch_heap)->cycle <= SCH_Cycles().SCH_current_cycle) {
+  while (!sch_heap.empty() && BHEAP_First(sch_heap)->cycle <= clock.SCH_current_cycle) {
     VN* vn = BHEAP_Pop(sch_heap);
     BHEAP_Push(SCH_Queue_Of(vn).heap, vn);
   }
 }
 
-VN* SCH_Dequeue_Best() {
-  if (P3OPT_cg_scheduler_chase_level > 1) dump_enqueued_vector_operations();
+VN* SCH_Dequeue_Best(const sch_cycle_state& clock) {
+  if (P3OPT_cg_scheduler_chase_level > 1) dump_enqueued_vector_operations(clock.SCH_current_cycle);
   VN* best = nullptr;
   for (const SCH_CLASS_QUEUE& queue : SCH_class_queues)
     if (queue.can_issue() && (!best || BHEAP_First(queue.heap)->sch_priority <= best->sch_priority))
       best = BHEAP_First(queue.heap);
   if (!best) best = BHEAP_First(sch_heap);
   SCH_Remove_From_Queue(best);
-  best->cycle = SCH_Cycles().SCH_current_cycle;
+  best->cycle = clock.SCH_current_cycle;
   return best;
 }
 

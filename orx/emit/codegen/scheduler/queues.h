@@ -12,16 +12,16 @@ int SCH_Enqueued_Count();
 int SCH_Enqueued_Load_Count();
 
 // A node's ready cycle never decreases. One that is on a queue already gets its place afresh.
-void SCH_Enqueue_Vn(VN* vn, int cycle);
+void SCH_Enqueue_Vn(const sch_cycle_state& clock, VN* vn, int cycle);
 // These two do nothing to a node that is on no queue.
 void SCH_Remove_From_Queue(VN* vn);
-void VN_Requeue(VN* vn);
+void VN_Requeue(const sch_cycle_state& clock, VN* vn);
 
 // When a node can next be tried; LAST_CYCLE if only those are left that wait for all others.
-int SCH_Next_Cycle();
+int SCH_Next_Cycle(const sch_cycle_state& clock);
 // Lets in the nodes that are ready in the current cycle.
-void SCH_Advance_Cycle();
-VN* SCH_Dequeue_Best();
+void SCH_Advance_Cycle(const sch_cycle_state& clock);
+VN* SCH_Dequeue_Best(const sch_cycle_state& clock);
 void SCH_Note_Issue(const VN* vn);
 
 // For a debugger.
@@ -48,6 +48,6 @@ bool SCH_Is_Due(const VN* vn);
 // For a node that is far from due, an unscheduled one whose turn comes somewhat before its own; otherwise null.
 VN* SCH_Far_Predecessor(const VN* vn);
 // Enqueues the node for a later cycle, the later the further it is from being due.
-void SCH_Postpone(VN* vn);
+void SCH_Postpone(const sch_cycle_state& clock, VN* vn);
 // The smallest goes first.
 int SCH_Vn_Priority(const VN* vn);

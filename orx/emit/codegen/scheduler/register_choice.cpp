@@ -42,11 +42,13 @@ Span<VN* const> exit_nodes(const VN* vn) {
 
 class chooser {
  public:
-  chooser(VN* vn, int cycle, const LOC_SET& allowed)
+  // The register must be free in `cycle`, which may be before the trace; it is taken in the cycle `now`.
+  chooser(VN* vn, int cycle, int now, const LOC_SET& allowed)
       : vn_(vn),
         bank_(VN_Value_Bank(vn)),
         count_(VN_Register_Count(vn)),
         cycle_(cycle),
+        now_(now),
         allowed_(allowed),
         surviving_(~destroyed_while_live(vn)) {
     for (const VN* exit : exit_nodes(vn))
@@ -121,7 +123,7 @@ class chooser {
       if (REG_Free_At(single, cycle_)) continue;
       const VN* holder = REG_Holder(single);
       if (!VN_Reads(vn_, holder) || VN_Count_Unscheduled_Readers(holder) != 1) return false;
-      if (VN_Register_Release_Cycle(holder) > cycle_) return false;
+      if (VN_Register_Release_Cycle(holder, now_) > cycle_) return false;
     }
     return true;
   }
@@ -135,8 +137,8 @@ class chooser {
   register_choice take(LOC loc) {
     // What is left of a dying pair is busy for as long as an operand can be.
     const int length = TSCG_Trace().dag_trace_joined && vn_->is(VN_OPERATION) ? RES_Get_Length(vn_->me->resources) : 0;
-    while (VN* dying = REG_Holder(loc)) REG_Release(dying->location, SCH_Cycles().SCH_current_cycle + length);
-    REG_Hold_For_Vn(vn_, loc);
+    while (VN* dying = REG_Holder(loc)) REG_Release(dying->location, now_ + length);
+    REG_Hold_For_Vn(vn_, loc, now_);
     REG_Rotate_Vector_Register(loc);
     return {loc};
   }
@@ -253,7 +255,7 @@ class chooser {
 
   VN* const vn_;
   const ME* const bank_;
-  const int count_, cycle_;
+  const int count_, cycle_, now_;
   LOC_SET allowed_;
   const LOC_SET surviving_;
   LOC exit_binding_;
@@ -263,16 +265,16 @@ class chooser {
 
 }  // namespace
 
-register_choice REG_Reserve_For_Vn_Now(VN* vn) {
-  return chooser(vn, SCH_Cycles().SCH_current_cycle, LOC_SET_New_Full()).REG_Choose_Register();
+register_choice REG_Reserve_For_Vn_Now(VN* vn, int now) {
+  return chooser(vn, now, now, LOC_SET_New_Full()).REG_Choose_Register();
 }
 
-LOC REG_Reserve_For_Vn(VN* def1, const LOC_SET& allowed) {
-  return chooser(def1, NO_CYCLE, allowed).REG_Choose_Register().taken;
+LOC REG_Reserve_For_Vn(VN* def1, int now, const LOC_SET& allowed) {
+  return chooser(def1, NO_CYCLE, now, allowed).REG_Choose_Register().taken;
 }
 
-LOC REG_Reserve_Refuge(VN* copy) {
-  chooser choice(copy, SCH_Cycles().SCH_current_cycle, LOC_SET_New_Full());
+LOC REG_Reserve_Refuge(VN* copy, int now) {
+  chooser choice(copy, now, now, LOC_SET_New_Full());
   choice.allow_only_refuges();
   return choice.REG_Choose_Register().taken;
 }

@@ -32,8 +32,9 @@ struct register_choice {
   bool is_worth_waiting = false;  // none is taken, because the one that it should have will soon be free
 };
 
-register_choice REG_Reserve_For_Vn_Now(VN* vn);
+// `now` is the cycle being filled.
+register_choice REG_Reserve_For_Vn_Now(VN* vn, int now);
 // For a value that enters the trace; null if no allowed register has been unused so far.
-LOC REG_Reserve_For_Vn(VN* def1, const LOC_SET& allowed = LOC_SET_New_Full());
+LOC REG_Reserve_For_Vn(VN* def1, int now, const LOC_SET& allowed = LOC_SET_New_Full());
 // For a value that has to leave its register: one from which neither a call nor another value will drive it; or null.
-LOC REG_Reserve_Refuge(VN* copy);
+LOC REG_Reserve_Refuge(VN* copy, int now);

@@ -45,11 +45,11 @@ VN* occupant_of(const register_state& reg) { return reg.occupant; }
 VN* holder_of(const register_state& reg) { return reg.busy_until == LAST_CYCLE ? reg.occupant : nullptr; }
 
 // With one register of a pair, its occupant loses the other too.
-void overwrite(LOC loc) {
+void overwrite(LOC loc, int now) {
   for (register_state& reg : registers_of(loc)) {
     VN* lost = std::exchange(reg.occupant, nullptr);
     if (!lost) continue;
-    lost->final_register_cycle = SCH_Cycles().SCH_current_cycle - 1;
+    lost->final_register_cycle = now - 1;
     for (register_state& other : registers_of(lost->location))
       if (other.occupant == lost) other.occupant = nullptr;
   }
@@ -87,9 +87,9 @@ int REG_Distinct_Holder_Count(LOC loc) { return distinct_nodes(loc, 0, holder_of
 VN* REG_Nth_Distinct_Holder(LOC loc, int n) { return distinct_nodes(loc, n, holder_of).first; }
 uint64_t REG_Held_Registers(const ME* bank) { return state.held[bank->bank_number]; }
 
-void REG_Hold_For_Vn(VN* vn, LOC loc) {
+void REG_Hold_For_Vn(VN* vn, LOC loc, int now) {
   require(!REG_Is_Held(loc) || LOC_Is_Special_Register(loc), "A register is given to two values at once.");
-  overwrite(loc);
+  overwrite(loc, now);
   for (register_state& reg : registers_of(loc)) reg.occupant = vn, reg.busy_until = LAST_CYCLE;
   set_held(loc, true);
   vn->final_register_cycle = LAST_CYCLE;
@@ -152,14 +152,14 @@ const LOC_SET& REG_Destroyed_By(const VN* call) {
   return at->second;
 }
 
-void REG_Set_Call_Point(VN* call) {
+void REG_Set_Call_Point(VN* call, int now) {
   const LOC_SET& destroyed = REG_Destroyed_By(call);
   for (int index = 0; index < LOC_REGISTER_COUNT; index++) {
     const LOC loc = LOC_Of_Index(index);
     if (!destroyed[index] || LOC_Is_Special_Register(loc)) continue;
     // Nothing but the call itself reads what is still held here.
-    if (const VN* holder = REG_Holder(loc)) REG_Release(holder->location, SCH_Cycles().SCH_current_cycle);
-    overwrite(loc);
+    if (const VN* holder = REG_Holder(loc)) REG_Release(holder->location, now);
+    overwrite(loc, now);
   }
   DAG_Trace_Remove_Registers(DAG_Routine_Registers().dag_routine_regs | destroyed);
   state.last_call = call;

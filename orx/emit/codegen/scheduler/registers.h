@@ -23,7 +23,8 @@ inline VN* REG_Holder(LOC loc) { return REG_Nth_Distinct_Holder(loc, 0); }
 // One bit for each register.
 uint64_t REG_Held_Registers(const ME* bank);
 
-void REG_Hold_For_Vn(VN* vn, LOC loc);
+// From the cycle `now` on; whatever occupied the register has lost it in the cycle before.
+void REG_Hold_For_Vn(VN* vn, LOC loc, int now);
 // The location is no longer held, and can be taken from that cycle on.
 void REG_Release(LOC loc, int cycle);
 bool REG_Vn_Still_Holds(const VN* vn);
@@ -52,8 +53,8 @@ bool REG_Has_Argument_Mark(LOC loc);
 
 // ---- Calls
 
-// The call-like node has issued.
-void REG_Set_Call_Point(VN* call);
+// The call-like node has issued in the cycle `now`.
+void REG_Set_Call_Point(VN* call, int now);
 // The last one that has, and the first one that has not; each may be null.
 VN* REG_Last_Call();
 VN* REG_Next_Call();
@@ -82,4 +83,5 @@ void REG_Print_Busy();
 void REG_Print_Preserved();
 void REG_Print_Location(LOC loc);
 void REG_Print_Vn_Register(const VN* vn);
-std::string ME_Register_State_Format(const ME* me);
+// With the spill kinds as they are in the cycle `now`.
+std::string ME_Register_State_Format(const ME* me, int now);

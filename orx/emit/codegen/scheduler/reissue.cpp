@@ -43,12 +43,12 @@ bool VN_Reissue_Allowed(const VN* load, const VN* requester) {
   return !requester || (!VN_Depends_On(load, requester, NOT_BEFORE) && requester != load->following_branch);
 }
 
-void SCH_Reissue_Vn(VN* load) {
+void SCH_Reissue_Vn(const sch_cycle_state& clock, VN* load) {
   VN* again = DT_SpliceReIssuedVn(load);
   for (auto [follower, kind] : load->constrained) SCH_Wait_For(follower, again, kind);
   SCH_Wait_For(load->following_branch, again);
   SCH_Wait_For(REG_Next_Call(), again);
   SCH_Pending_Load_Add(again);
-  SCH_Hand_Over(load, again);
-  if (load->me == ME_NOP) MEMBANK_Unnote_Access(load, load->scheduled_cycle);
+  SCH_Hand_Over(clock, load, again);
+  if (load->me == ME_NOP) MEMBANK_Unnote_Access(clock, load, load->scheduled_cycle);
 }

@@ -4,9 +4,9 @@
 
 #include "codegen/scheduler/registers.h"
 
-int VN_Register_Release_Cycle(const VN* vn) {
-  if (vn->me == ME_NOP) return SCH_Cycles().SCH_current_cycle;
-  int cycle = std::max(SCH_Cycles().SCH_current_cycle, vn->register_cycle);
+int VN_Register_Release_Cycle(const VN* vn, int now) {
+  if (vn->me == ME_NOP) return now;
+  int cycle = std::max(now, vn->register_cycle);
   // Code that enters the trace repeats what is under way there, and needs the operands for it.
   if (TSCG_Trace().dag_trace_joined)
     for (const VN* reader : vn->reading)
@@ -15,13 +15,14 @@ int VN_Register_Release_Cycle(const VN* vn) {
   return cycle;
 }
 
-void VN_Release_Location(VN* vn) {
-  if (LOC_Is_Register(vn->location) && REG_Vn_Still_Holds(vn)) REG_Release(vn->location, VN_Register_Release_Cycle(vn));
+void VN_Release_Location(VN* vn, int now) {
+  if (LOC_Is_Register(vn->location) && REG_Vn_Still_Holds(vn))
+    REG_Release(vn->location, VN_Register_Release_Cycle(vn, now));
 }
 
-void VN_Retire_Operands(const VN* vn) {
+void VN_Retire_Operands(const VN* vn, int now) {
   for (VN* operand : vn->operands)
-    if (!VN_Is_Argument(operand) && --operand->readers_left == 0) VN_Release_Location(operand);
+    if (!VN_Is_Argument(operand) && --operand->readers_left == 0) VN_Release_Location(operand, now);
 }
 
 bool VN_Location_Read_By_Pair_Op(const VN* vn, LOC location) {

@@ -4,30 +4,26 @@
 #include "codegen/valuenodes/classify.h"
 
 inline bool VN_Result_Pending(const VN* vn, int cycle) { return !vn->scheduled || cycle < vn->register_cycle; }
-inline bool VN_Result_Pending_Now(const VN* vn) { return VN_Result_Pending(vn, SCH_Cycles().SCH_current_cycle); }
 
 inline bool VN_Off_Live_Reading_Pending(const VN* vn, int cycle) {
   for (const VN* branch : vn->off_live_reading)
     if (VN_Result_Pending(branch, cycle)) return true;
   return false;
 }
-inline bool VN_Off_Live_Reading_Pending_Now(const VN* vn) {
-  return VN_Off_Live_Reading_Pending(vn, SCH_Cycles().SCH_current_cycle);
-}
 
-// Whether the node only makes a value that nothing needs. A volatile load is never dead.
-inline bool VN_Is_Dead_Definition(const VN* vn) {
+// Whether the node only makes a value that nothing needs by the cycle `now`. A volatile load is never dead.
+inline bool VN_Is_Dead_Definition(const VN* vn, int now) {
   if (!vn->is(VN_DEF, VN_DEF1, VN_COPY) && !(vn->is(VN_OPERATION) && vn->value)) return false;
   if (VN_Is_Load(vn) && OPER_Is_Volatile(VN_Oper(vn))) return false;
-  return !VN_Has_Live_Reading(vn) && !VN_Off_Live_Reading_Pending_Now(vn);
+  return !VN_Has_Live_Reading(vn) && !VN_Off_Live_Reading_Pending(vn, now);
 }
 
-// From when the register of a node without readers left can be written again.
-int VN_Register_Release_Cycle(const VN* vn);
+// From when the register of a node without readers left can be written again; `now` is the cycle being filled.
+int VN_Register_Release_Cycle(const VN* vn, int now);
 // Does nothing unless the node holds a register.
-void VN_Release_Location(VN* vn);
+void VN_Release_Location(VN* vn, int now);
 // The node has issued: its operands have one reader less.
-void VN_Retire_Operands(const VN* vn);
+void VN_Retire_Operands(const VN* vn, int now);
 
 // Whether the node, which fills a pair by two instructions, would overwrite an operand before it has read it.
 bool VN_Location_Read_By_Pair_Op(const VN* vn, LOC location);

@@ -44,17 +44,18 @@ void SCH_Choose_Dest(VN* vn) {
     DAG_Location_From_Record(reader);
 }
 
-bool SCH_Use_Location(VN* vn, LOC location) {
-  if (REG_Free_At(location, SCH_Cycles().SCH_current_cycle)) {
-    REG_Hold_For_Vn(vn, location);
+bool SCH_Use_Location(const sch_context& sch, VN* vn, LOC location) {
+  const int now = sch.clock.SCH_current_cycle;
+  if (REG_Free_At(location, now)) {
+    REG_Hold_For_Vn(vn, location, now);
     assign_vn_location(vn, location);
     return true;
   }
   RES_Cancel();
   if (REG_Is_Held(location) && SCH_Is_Due(vn))
-    VN_Wake_Location_Occupant(vn, location);
+    VN_Wake_Location_Occupant(sch, vn, location);
   else
-    SCH_Postpone(vn);
+    SCH_Postpone(sch.clock, vn);
   return false;
 }
 
@@ -70,20 +71,20 @@ LOC VN_Required_Location(const VN* vn) {
   return first ? first->location : LOC_NULL;
 }
 
-bool SCH_Assign_Result_Location(VN* vn) {
+bool SCH_Assign_Result_Location(const sch_context& sch, VN* vn) {
   SCH_Choose_Dest(vn);
-  if (const LOC required = VN_Required_Location(vn)) return SCH_Use_Location(vn, required);
+  if (const LOC required = VN_Required_Location(vn)) return SCH_Use_Location(sch, vn, required);
 
-  const register_choice choice = REG_Reserve_For_Vn_Now(vn);
+  const register_choice choice = REG_Reserve_For_Vn_Now(vn, sch.clock.SCH_current_cycle);
   if (choice.taken) {
     assign_vn_location(vn, choice.taken);
     return true;
   }
   RES_Cancel();
   if (choice.is_worth_waiting)
-    SCH_Enqueue_Vn(vn, SCH_Cycles().SCH_current_cycle + 1);
+    SCH_Enqueue_Vn(sch.clock, vn, sch.clock.SCH_current_cycle + 1);
   else
-    VN_Choose_Register(vn);
+    VN_Choose_Register(sch, vn);
   return false;
 }
 

@@ -133,13 +133,13 @@ class router {
 };
 
 // Makes the readers of its promised copies, other than `kept`, read the node itself again.
-void take_back_promises(VN* vn, const VN* kept) {
+void take_back_promises(const sch_cycle_state& clock, VN* vn, const VN* kept) {
   for (VN* copy : vn->reading.snapshot()) {
     if (copy == kept || !is_promised_copy(copy)) continue;
-    take_back_promises(copy, nullptr);
+    take_back_promises(clock, copy, nullptr);
     VN_Move_All_Readers(copy, vn);
-    VN_Move_Off_Live_Readings(copy, vn);
-    SCH_Discard_Copy(copy);
+    VN_Move_Off_Live_Readings(copy, vn, clock.SCH_current_cycle);
+    SCH_Discard_Copy(clock, copy);
   }
 }
 
@@ -154,21 +154,21 @@ std::vector<VN*> unscheduled_readers(const VN* vn) {
 
 void VN_Route_Readers(VN* vn) { router(vn).route_all(); }
 
-void SCH_Hand_Over(VN* from, VN* to, const VN* staying) {
-  take_back_promises(from, to);
-  take_back_promises(to, from);
+void SCH_Hand_Over(const sch_cycle_state& clock, VN* from, VN* to, const VN* staying) {
+  take_back_promises(clock, from, to);
+  take_back_promises(clock, to, from);
   for (VN* reader : unscheduled_readers(from)) {
     const bool stays = reader == staying || (VN_Is_Argument(reader) && VN_Get_First_Reader(reader) == staying);
     if (reader != to && !stays) VN_Move_Reader(from, to, reader, VN_Find_Operand(reader, from));
   }
-  VN_Move_Pending_Off_Live_Readings(from, to);
+  VN_Move_Pending_Off_Live_Readings(from, to, clock.SCH_current_cycle);
 
   const std::vector<VN*> readers = unscheduled_readers(to);
   if (to->scheduled) VN_Route_Readers(to);
-  for (VN* reader : readers) SCH_Reconsider(reader);
+  for (VN* reader : readers) SCH_Reconsider(clock, reader);
   for (VN* copy : unscheduled_readers(to))
-    if (is_promised_copy(copy)) SCH_Reconsider(copy);
-  SCH_Reconsider(to);
+    if (is_promised_copy(copy)) SCH_Reconsider(clock, copy);
+  SCH_Reconsider(clock, to);
 
   if (!from->scheduled || from->readers_left > 0) return;
   const bool was_in_vain = from->reading.empty() && from->off_live_reading.empty();
@@ -176,24 +176,24 @@ void SCH_Hand_Over(VN* from, VN* to, const VN* staying) {
     from->me = ME_NOP;
     from->register_cycle = from->final_cycle = from->scheduled_cycle;
   }
-  VN_Release_Location(from);
+  VN_Release_Location(from, clock.SCH_current_cycle);
 }
 
-void SCH_Discard_Copy(VN* copy) {
+void SCH_Discard_Copy(const sch_cycle_state& clock, VN* copy) {
   SCH_Remove_From_Queue(copy);
   for (VN_EDGE edge : copy->constrained.snapshot()) {
     VN_Remove_Constraint(copy, edge.vn);
-    SCH_Reconsider(edge.vn);
+    SCH_Reconsider(clock, edge.vn);
   }
   VN_Remove_From_Dag(copy);
   copy->dead = copy->scheduled = true;
 }
 
-void SCH_Settle_Off_Live(VN* branch) {
+void SCH_Settle_Off_Live(const sch_cycle_state& clock, VN* branch) {
   for (VN* live : branch->off_live.snapshot()) {
     VN* holder = live;
     while (is_promised_copy(holder)) holder = holder->operands[0];
     if (holder != live) VN_Move_Off_Live_Reading(live, holder, branch);
-    for (; live != holder && live->readers_left == 0; live = live->operands[0]) SCH_Discard_Copy(live);
+    for (; live != holder && live->readers_left == 0; live = live->operands[0]) SCH_Discard_Copy(clock, live);
   }
 }

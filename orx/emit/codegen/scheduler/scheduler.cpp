@@ -16,17 +16,13 @@
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "util/fatal.h"
-#include "util/scoped_value.h"
 #include "util/streams.h"
 
 namespace {
 
-constexpr int BEFORE_TRACE = -2;
 // For each node, between one that is due issuing and the next. The longest latency is far below it.
 constexpr int64_t MAX_ATTEMPTS = 2000;
 
-// Only while schedule_trace runs.
-const trace_dag* dag_in_hand = nullptr;
 // From the start of one trace to the start of the next.
 SCH_STATS stats;
 
@@ -60,60 +56,62 @@ int operand_ready_cycle(const VN* vn, const VN* reader) {
   return std::max(vn->register_cycle, completion_order_cycle(vn, reader));
 }
 
-int SCH_Constraint_Ready_Cycle(const VN* vn, const VN* follower, int kind) {
+int SCH_Constraint_Ready_Cycle(const sch_cycle_state& clock, const VN* vn, const VN* follower, int kind) {
   const bool transfers = VN_Has_Property(vn, OPER_PROP_TRANSFER) || VN_Is_Call_Like(vn);
   const int start =
-      (transfers && kind == STRICTLY_AFTER) || vn->is(VN_ASM) ? vn->register_cycle : SCH_Cycles().SCH_current_cycle;
+      (transfers && kind == STRICTLY_AFTER) || vn->is(VN_ASM) ? vn->register_cycle : clock.SCH_current_cycle;
   return std::max(start + kind, completion_order_cycle(vn, follower));
 }
 
 // Enqueues the node, or the call of an argument, if it waits for nothing more.
-void SCH_Make_Ready(VN* vn, int cycle) {
+void SCH_Make_Ready(const sch_cycle_state& clock, VN* vn, int cycle) {
   if (VN_Is_Call_Result(vn)) return;
   if (VN_Is_Argument(vn)) vn = VN_Get_First_Reader(vn);
   SCH_Remove_From_Queue(vn);
   vn->cycle = std::max(vn->cycle, cycle);
-  if (VN_Pending_Predecessors(vn) == 0) SCH_Enqueue_Vn(vn, cycle);
+  if (VN_Pending_Predecessors(vn) == 0) SCH_Enqueue_Vn(clock, vn, cycle);
 }
 
-void SCH_Release_Successors(VN* vn) {
+void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
   if (vn->following_branch) vn->following_branch->branch_predecessors_left--;
   for (VN* reader : vn->reading.reversed()) {
     reader->predecessors_left--;
-    SCH_Make_Ready(reader, operand_ready_cycle(vn, reader));
+    SCH_Make_Ready(clock, reader, operand_ready_cycle(vn, reader));
   }
   for (auto [follower, kind] : vn->constrained) {
     follower->predecessors_left--;
-    SCH_Make_Ready(follower, SCH_Constraint_Ready_Cycle(vn, follower, kind));
+    SCH_Make_Ready(clock, follower, SCH_Constraint_Ready_Cycle(clock, vn, follower, kind));
   }
 }
 
 // A statement that has moved below the only branch that needed it runs off the trace alone. Copies that feed it stay,
 // for they say where its operands are at the branch.
-void VN_Kill(VN* statement) {
+void VN_Kill(const sch_cycle_state& clock, VN* statement) {
   for (std::vector<VN*> work = {statement}; !work.empty();) {
     VN* vn = work.back();
     work.pop_back();
-    if (vn->scheduled || vn->dead || !vn->trace_stat || VN_Is_Call_Like(vn) || !VN_Is_Dead_Definition(vn)) continue;
+    if (vn->scheduled || vn->dead || !vn->trace_stat || VN_Is_Call_Like(vn) ||
+        !VN_Is_Dead_Definition(vn, clock.SCH_current_cycle))
+      continue;
     vn->dead = true;
-    VN_Requeue(vn);
+    VN_Requeue(clock, vn);
     work.insert(work.end(), vn->operands.begin(), vn->operands.end());
   }
 }
 
-void SCH_Release_Off_Live(const VN* branch) {
+void SCH_Release_Off_Live(const sch_cycle_state& clock, const VN* branch) {
   for (VN* live : branch->off_live)
-    if (--live->readers_left == 0) live->scheduled ? VN_Release_Location(live) : VN_Kill(live);
+    if (--live->readers_left == 0)
+      live->scheduled ? VN_Release_Location(live, clock.SCH_current_cycle) : VN_Kill(clock, live);
 }
 
 // ---- Trying a node
 
-void report_attempt(const VN* vn) {
+void report_attempt(const sch_cycle_state& clock, const VN* vn) {
   if (P3OPT_cg_scheduler_chase_level > 0)
     fprintf(info_output_file, "<<< #VN%d(%s)...%d cycle\n", vn->number, vn->me ? vn->me->name : "--",
-            SCH_Cycles().SCH_current_cycle);
-  if (vn->number != watched_vn || (watched_cycle != NO_CYCLE && watched_cycle != SCH_Cycles().SCH_current_cycle))
-    return;
+            clock.SCH_current_cycle);
+  if (vn->number != watched_vn || (watched_cycle != NO_CYCLE && watched_cycle != clock.SCH_current_cycle)) return;
   const VN* occupant = LOC_Occupant(LOC_va0);
   if (!occupant) {
     fputs("   @@@ LOC_va0 occupant not found @@@\n", info_output_file);
@@ -139,24 +137,24 @@ bool waits_for_its_turn(VN* vn) {
   return earlier;
 }
 
-void SCH_Schedule_Vn(VN* vn) {
-  report_attempt(vn);
+void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
+  report_attempt(sch.clock, vn);
   if (waits_for_its_turn(vn)) return;
-  if (SCH_Restore_Can_Wait(vn)) return SCH_Postpone(vn);
+  if (SCH_Restore_Can_Wait(vn)) return SCH_Postpone(sch.clock, vn);
   // From here on its value lives among the calls that are still to come, wherever its statement stood.
   if (vn->is(VN_OPERATION, VN_COPY) && !VN_Is_Call_Like(vn)) vn->following_call = REG_Next_Call();
 
   switch (vn->type) {
-    case VN_DEF1: return SCH_Schedule_Def1(vn);
+    case VN_DEF1: return SCH_Schedule_Def1(sch, vn);
     case VN_OPERATION:
-    case VN_RETURN: return SCH_Schedule_Operation(vn);
+    case VN_RETURN: return SCH_Schedule_Operation(sch, vn);
     case VN_USE1: return schedule_use1(vn);
-    case VN_COPY: return SCH_Schedule_Copy(vn);
+    case VN_COPY: return SCH_Schedule_Copy(sch, vn);
     case VN_CALL:
-    case VN_ASM: return SCH_Schedule_Call(vn);
-    case VN_ENTRY: return SCH_Schedule_Entry(vn);
-    case VN_IGOTO: return SCH_Schedule_Igoto(vn);
-    case VN_PSEUDO_OP: return SCH_Mark_Scheduled(vn, 0, 0);
+    case VN_ASM: return SCH_Schedule_Call(sch, vn);
+    case VN_ENTRY: return SCH_Schedule_Entry(sch, vn);
+    case VN_IGOTO: return SCH_Schedule_Igoto(sch, vn);
+    case VN_PSEUDO_OP: return SCH_Mark_Scheduled(sch.clock, vn, 0, 0);
     default: internal_error("A value node of this kind cannot issue by itself.");
   }
 }
@@ -168,101 +166,98 @@ void check_progress() {
   internal_error("The scheduler makes no progress.");
 }
 
-void try_best_node() {
-  VN* vn = SCH_Dequeue_Best();
+void try_best_node(sch_context& sch) {
+  VN* vn = SCH_Dequeue_Best(sch.clock);
   check_progress();
   if (VN_Pending_Predecessors(vn) > 0) return;
-  if (!VN_Must_End(vn) || loop.is_ending) return SCH_Schedule_Vn(vn);
+  if (!VN_Must_End(vn) || loop.is_ending) return SCH_Schedule_Vn(sch, vn);
   loop.must_end = vn;
   SCH_Rd_Pass_Over(vn);
 }
 
-void advance_to(int cycle) {
-  cycle = MEMBANK_Next_Cycle(cycle);
-  if (cycle <= SCH_Cycles().SCH_current_cycle) return;
-  SCH_Cycles().SCH_current_cycle = cycle;
-  SCH_Advance_Cycle();
-  SCH_Memory_Order_Cycle();
+void advance_to(sch_cycle_state& clock, int cycle) {
+  cycle = MEMBANK_Next_Cycle(clock, cycle);
+  if (cycle <= clock.SCH_current_cycle) return;
+  clock.SCH_current_cycle = cycle;
+  SCH_Advance_Cycle(clock);
+  SCH_Memory_Order_Cycle(clock.SCH_current_cycle);
   if (loop.open_branch && loop.open_branch->register_cycle <= cycle)
-    SCH_Release_Off_Live(std::exchange(loop.open_branch, nullptr));
+    SCH_Release_Off_Live(clock, std::exchange(loop.open_branch, nullptr));
 }
 
-void empty_the_queues() {
-  while (SCH_Enqueued_Count() > 0 || MEMBANK_Release_Deferred() != LAST_CYCLE) {
-    const int next = SCH_Cycles().SCH_current_cycle < loop.first_open_cycle ? loop.first_open_cycle : SCH_Next_Cycle();
-    if (next != SCH_Cycles().SCH_current_cycle && next != LAST_CYCLE)
-      advance_to(next);
-    else if (next == SCH_Cycles().SCH_current_cycle || MEMBANK_Release_Deferred() == LAST_CYCLE)
-      try_best_node();
+void empty_the_queues(sch_context& sch) {
+  const sch_cycle_state& clock = sch.clock;
+  while (SCH_Enqueued_Count() > 0 || MEMBANK_Release_Deferred(clock) != LAST_CYCLE) {
+    const int next = clock.SCH_current_cycle < loop.first_open_cycle ? loop.first_open_cycle : SCH_Next_Cycle(clock);
+    if (next != clock.SCH_current_cycle && next != LAST_CYCLE)
+      advance_to(sch.clock, next);
+    else if (next == clock.SCH_current_cycle || MEMBANK_Release_Deferred(clock) == LAST_CYCLE)
+      try_best_node(sch);
   }
 }
 
-void take_over_from_above(const wind_list_state* wind) {
+// The clock of a trace starts where the code above has left off.
+sch_cycle_state take_over_from_above(const wind_list_state* wind) {
   const resource_request* running = wind ? wind->resources : nullptr;
-  SCH_Cycles().SCH_last_issue_cycle = NO_CYCLE;
-  SCH_Cycles().SCH_last_call_cycle = BEFORE_TRACE;
-  SCH_Cycles().SCH_trace_end_cycle = running ? RES_Get_Length(running) : NO_CYCLE;
-  SCH_Cycles().SCH_igoto_ready_cycle = running ? RES_Get_Length(running) : BEFORE_TRACE;
+  sch_cycle_state clock;
+  if (running) clock.SCH_trace_end_cycle = clock.SCH_igoto_ready_cycle = RES_Get_Length(running);
   MEMBANK_Trace_Begin(wind ? wind->bank_disamb : nullptr);
   RES_Reset_And_Book(running);
-  if (!wind) return;
+  if (!wind) return clock;
   for (const auto& [cycle, location] : wind->free_registers)
     if (LOC_Is_Register(location)) REG_Busy_Until_Max(location, cycle);
+  return clock;
 }
 
 }  // namespace
 
 SCH_STATS& SCH_Stats() { return stats; }
 
-const trace_dag& SCH_Dag() {
-  require(dag_in_hand, "No trace is being scheduled.");
-  return *dag_in_hand;
-}
-
-void SCH_Mark_Scheduled(VN* vn, int register_offset, int final_offset) {
+void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
+  const int now = clock.SCH_current_cycle;
   if (P3OPT_cg_scheduler_chase_level > 0)
-    fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, SCH_Cycles().SCH_current_cycle);
+    fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, now);
   SCH_Remove_From_Queue(vn);
   vn->scheduled = true;
-  vn->scheduled_cycle = SCH_Cycles().SCH_current_cycle;
-  vn->register_cycle = SCH_Cycles().SCH_current_cycle + register_offset;
-  vn->final_cycle = SCH_Cycles().SCH_current_cycle + final_offset;
+  vn->scheduled_cycle = now;
+  vn->register_cycle = now + register_offset;
+  vn->final_cycle = now + final_offset;
 
   SCH_Note_Vl_User(vn);
-  SCH_Release_Successors(vn);
+  SCH_Release_Successors(clock, vn);
   SCH_Note_Issue(vn);
   SCH_Memory_Order_Note_Scheduled(vn);
   if (!vn->is(VN_DEF1)) {
-    SCH_Cycles().SCH_last_issue_cycle = SCH_Cycles().SCH_current_cycle;
-    SCH_Cycles().SCH_trace_end_cycle = std::max(SCH_Cycles().SCH_trace_end_cycle, vn->final_cycle);
-    VN_Retire_Operands(vn);
+    clock.SCH_last_issue_cycle = now;
+    clock.SCH_trace_end_cycle = std::max(clock.SCH_trace_end_cycle, vn->final_cycle);
+    VN_Retire_Operands(vn, now);
   }
-  if (vn->readers_left == 0) VN_Release_Location(vn);
+  if (vn->readers_left == 0) VN_Release_Location(vn, now);
   // What lies in the value's home is out of date now.
   if (vn->value && !vn->dead && !VN_Is_Reissued(vn) && (vn->trace_stat || VN_Is_Call_Result(vn)))
-    VN_Release_Memory_Location_Occupant(vn);
+    VN_Release_Memory_Location_Occupant(vn, now);
   if (!vn->off_live.empty()) loop.open_branch = vn;
 }
 
-void SCH_Commit_Scheduled(VN* vn, int register_offset, int final_offset) {
+void SCH_Commit_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
   RES_Commit();
-  SCH_Mark_Scheduled(vn, register_offset, final_offset);
+  SCH_Mark_Scheduled(clock, vn, register_offset, final_offset);
 }
 
-void SCH_Issue_Alone(const VN* vn) {
-  loop.first_open_cycle = std::max(vn->register_cycle, SCH_Cycles().SCH_current_cycle + 1);
+void SCH_Issue_Alone(const sch_cycle_state& clock, const VN* vn) {
+  loop.first_open_cycle = std::max(vn->register_cycle, clock.SCH_current_cycle + 1);
 }
 
-void SCH_Retry_At(VN* vn, int cycle) {
+void SCH_Retry_At(const sch_cycle_state& clock, VN* vn, int cycle) {
   RES_Cancel();
-  SCH_Enqueue_Vn(vn, cycle);
+  SCH_Enqueue_Vn(clock, vn, cycle);
 }
 
-bool SCH_Book_Or_Defer(VN* vn, const resource_request* request, int* failures) {
-  if (RES_Book(request, SCH_Cycles().SCH_current_cycle)) return true;
+bool SCH_Book_Or_Defer(const sch_cycle_state& clock, VN* vn, const resource_request* request, int* failures) {
+  if (RES_Book(request, clock.SCH_current_cycle)) return true;
   if (failures) ++*failures;
-  const int next = SCH_Cycles().SCH_current_cycle + 1;
-  SCH_Retry_At(vn, P3OPT_vox_compiler_performance ? RES_Find_Start_Cycle(request, next) : next);
+  const int next = clock.SCH_current_cycle + 1;
+  SCH_Retry_At(clock, vn, P3OPT_vox_compiler_performance ? RES_Find_Start_Cycle(request, next) : next);
   return false;
 }
 
@@ -272,16 +267,16 @@ void SCH_Wait_For(VN* vn, VN* by, int kind) {
   VN_Add_Constraint(vn, by, kind);
 }
 
-void SCH_Reconsider(VN* vn) {
+void SCH_Reconsider(const sch_cycle_state& clock, VN* vn) {
   if (vn->scheduled) return;
-  int cycle = SCH_Cycles().SCH_current_cycle;
+  int cycle = clock.SCH_current_cycle;
   vn->predecessors_left = 0;
   for (const VN* operand : vn->operands) {
     vn->predecessors_left += !operand->scheduled;
     if (operand->scheduled) cycle = std::max(cycle, operand_ready_cycle(operand, vn));
   }
   for (VN_EDGE edge : vn->constraining) vn->predecessors_left += !edge.vn->scheduled;
-  SCH_Make_Ready(vn, cycle);
+  SCH_Make_Ready(clock, vn, cycle);
 }
 
 void SCH_Process_Init() { REG_Process_Init(); }
@@ -289,7 +284,6 @@ void SCH_Process_Init() { REG_Process_Init(); }
 void SCH_Routine_Init() { REG_Routine_Init(); }
 
 void SCH_Trace_Init() {
-  SCH_Cycles().SCH_current_cycle = 0;
   loop = {};
   stats = {};
   SCH_Queues_Reset();
@@ -297,23 +291,22 @@ void SCH_Trace_Init() {
   REG_Trace_Reset();
 }
 
-const sch_cycle_state& schedule_trace(const trace_dag& dag, const wind_list_state* wind) {
-  const scoped_value in_hand(dag_in_hand, &dag);
-  take_over_from_above(wind);
+sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind) {
+  sch_context sch = {dag, take_over_from_above(wind)};
   SCH_Number_Rd_Order(dag);
   REG_Schedule_Begin(dag.dag_first_call);
   SCH_Memory_Order_Trace_Begin();
 
-  SCH_Schedule_Live_In_Defs(dag);
+  SCH_Schedule_Live_In_Defs(sch);
   // No register may be written, nor the frame touched, before the prologue has run.
-  if (dag.dag_entry_vn) SCH_Schedule_Vn(dag.dag_entry_vn);
-  for (VN* root : dag.dag_roots) SCH_Reconsider(root);
-  empty_the_queues();
+  if (dag.dag_entry_vn) SCH_Schedule_Vn(sch, dag.dag_entry_vn);
+  for (VN* root : dag.dag_roots) SCH_Reconsider(sch.clock, root);
+  empty_the_queues(sch);
 
   if (loop.must_end) {
     loop.is_ending = true;
-    SCH_Enqueue_Vn(loop.must_end, SCH_Cycles().SCH_trace_end_cycle + 1);
-    empty_the_queues();
+    SCH_Enqueue_Vn(sch.clock, loop.must_end, sch.clock.SCH_trace_end_cycle + 1);
+    empty_the_queues(sch);
   }
 
   SCH_Vl_Pass();
@@ -321,14 +314,14 @@ const sch_cycle_state& schedule_trace(const trace_dag& dag, const wind_list_stat
     require(vn->scheduled, "A value node has not been scheduled.");
     if (P3OPT_vreg_debug && VN_Is_Vreg_Value(vn)) VN_Print_Json(vn);
   }
-  return SCH_Cycles();
+  return sch.clock;
 }
 
-void SCH_Print_Stats() {
+void SCH_Print_Stats(const sch_cycle_state& clock) {
   if (!P3OPT_cg_collect_statistics) return;
   const SCH_STATS& s = stats;
   fprintf(info_output_file, "Trace(%d): length=%d cycle=%d\n", TSCG_Trace().TSCG_trace_number,
-          TSCG_Trace().TSCG_trace_length, SCH_Cycles().SCH_trace_end_cycle);
+          TSCG_Trace().TSCG_trace_length, clock.SCH_trace_end_cycle);
   fprintf(info_output_file, "Sch op successes %dfailures: bd %d fu %d cg %d call %d rw %d reg %d ns %d if %d pair %d\n",
           s.op_successes, s.op_fail_bd, s.op_fail_fu, s.op_fail_cg, s.op_fail_call, s.op_fail_rw, s.op_fail_reg,
           s.op_fail_ns, s.op_fail_if, s.op_fail_pair);

@@ -14,9 +14,9 @@ void SCH_Routine_Init();
 // Before the DAG of each trace is built, also of one that is only estimated.
 void SCH_Trace_Init();
 
-// `wind` is what the code above has left running, or null.
-// What it returns stays as it is until the next trace starts.
-const sch_cycle_state& schedule_trace(const trace_dag& dag, const wind_list_state* wind);
+// `wind` is what the code above has left running, or null. Returns the clock as the last node left it.
+sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind);
 
-// At the end of a trace; prints only under P3OPT_cg_collect_statistics.
-void SCH_Print_Stats();
+// At the end of a trace, with the clock that its schedule record keeps; prints only under
+// P3OPT_cg_collect_statistics.
+void SCH_Print_Stats(const sch_cycle_state& clock);

@@ -113,7 +113,7 @@ SCHEDULE_RECORD* generate_trace(const trace_context& context) {
                                          context.live_after, context.wind_up_joined, below.def_use);
   DAG_Trace_Begin(dag);
   build_value_nodes(dag, above.wind_state);
-  const sch_cycle_state& clock = schedule_trace(dag, above.wind_state);
+  const sch_cycle_state clock = schedule_trace(dag, above.wind_state);
   SCHEDULE_RECORD* schedule =
       build_schedule_record(clock, above.schedule, above.wind_state, below.schedule, below.wind_state);
   if (P3OPT_cg_print_components) SCH_Print_Scheduled_Components(dag);
@@ -130,7 +130,7 @@ bool schedule_next_trace() {
   COMP_Place_Trace_Compensation(schedule);
   if (P3OPT_ts_debug) TSCG_Schedule_Records_Dump(schedule);
   if (P3OPT_trace_dump) TSCG_Trace_Json_Dump(schedule);
-  SCH_Print_Stats();
+  SCH_Print_Stats(schedule->clock);
   TS_Release_Trace_Mis();
   return true;
 }
@@ -175,7 +175,6 @@ void cg_process_init() {
 }
 
 void cg_trace_init() {
-  SCH_Cycles().SCH_current_cycle = 0;
   VN_Trace_Init();
   SCH_Trace_Init();
   SPILL_Trace_Init();

@@ -78,7 +78,7 @@ void DAG_Remove_Dead_Definitions() {
     for (work = {start}; !work.empty();) {
       VN* vn = work.back();
       work.pop_back();
-      if (vn->dead || !VN_Is_Dead_Definition(vn) || VN_Is_Call_Like(vn)) continue;
+      if (vn->dead || !VN_Is_Dead_Definition(vn, FIRST_CYCLE) || VN_Is_Call_Like(vn)) continue;
       vn->dead = true;
       VN_Remove_From_Dag(vn);
       for (VN* operand : vn->operands.reversed()) work.push_back(operand);

@@ -189,11 +189,11 @@ void VN_Move_Unscheduled_Readers(VN* from, VN* to, const VN* except) {
   clear_destination(to);
 }
 
-void VN_Move_Off_Live_Readings(VN* from, VN* to) {
+void VN_Move_Off_Live_Readings(VN* from, VN* to, int now) {
   if (from->off_live_reading.empty()) return;
   for (int i = 0; i < from->off_live_reading.size(); i++) {
     const bool gained = redirect_off_live(from, to, i);
-    if (!VN_Result_Pending_Now(from->off_live_reading[i])) continue;
+    if (!VN_Result_Pending(from->off_live_reading[i], now)) continue;
     from->readers_left--;
     if (gained) to->readers_left++, clear_destination(to);
   }
@@ -206,10 +206,10 @@ void VN_Move_Off_Live_Reading(VN* from, VN* to, VN* branch) {
   move_off_live_reader(from, to, last_index(from->off_live_reading, branch));
 }
 
-void VN_Move_Pending_Off_Live_Readings(VN* from, VN* to) {
+void VN_Move_Pending_Off_Live_Readings(VN* from, VN* to, int now) {
   if (from->readers_left == 0) return;
   for (int i = from->off_live_reading.size() - 1; i >= 0; i--)
-    if (VN_Result_Pending_Now(from->off_live_reading[i])) move_off_live_reader(from, to, i);
+    if (VN_Result_Pending(from->off_live_reading[i], now)) move_off_live_reader(from, to, i);
 }
 
 VN* splice_new_reading_vn(VN* vn, VN_TYPE type) {

@@ -30,14 +30,14 @@ memory_location* new_slot(machine_register shape) {
   return pool_new<memory_location>(P3MEM_Work_Pool, slot, LTCONST_Var_Address(DTYPE_P64, slot));
 }
 
-void free_from_occupant(memory_location* record) {
-  if (VN* occupant = std::exchange(record->occupant, nullptr))
-    occupant->final_register_cycle = SCH_Cycles().SCH_current_cycle - 1;
+void free_from_occupant(memory_location* record, int now) {
+  if (VN* occupant = std::exchange(record->occupant, nullptr)) occupant->final_register_cycle = now - 1;
 }
 
-// Gives the node's value its home. For a spill that is to issue now, that is a slot in a bank that no recent spill or
-// restore has used, and it is null when the store would have to wait.
-LOC SPILL_Allocate(const VN* vn, bool stores_now) {
+// Gives the node's value its home. For a spill that is to issue in `store_cycle`, that is a slot in a bank that no
+// recent spill or restore has used, and it is null when the store would have to wait; NO_CYCLE for any other node.
+LOC SPILL_Allocate(const VN* vn, int store_cycle) {
+  const bool stores_now = store_cycle != NO_CYCLE;
   std::vector<const VAR*> recent;
   if (stores_now && P3OPT_bank_stall_heuristic != CG_ALLOW_STALLS) recent = MEMBANK_Recent_Spill_Slots();
   auto is_in_busy_bank = [&](const memory_location* record) {
@@ -51,7 +51,7 @@ LOC SPILL_Allocate(const VN* vn, bool stores_now) {
     if (!*link) *link = new_slot(shape), made++;
     if (made == MAX_NEW_SLOTS_PER_REQUEST || !is_in_busy_bank(*link)) break;
   }
-  if (stores_now && !MEMBANK_Check_Slot((*link)->slot)) return LOC_NULL;
+  if (stores_now && !MEMBANK_Check_Slot((*link)->slot, store_cycle)) return LOC_NULL;
   return VN_Record(vn)->memory_location = MEMLOC_Tag(std::exchange(*link, (*link)->next_free));
 }
 
@@ -73,7 +73,7 @@ LOC VN_Memory_Location_Ref(VN* vn) {
 
 LOC VN_Value_Memory_Location(VN* vn) {
   const LOC home = VN_Memory_Location_Ref(vn);
-  return home ? home : SPILL_Allocate(vn, /*stores_now=*/false);
+  return home ? home : SPILL_Allocate(vn, NO_CYCLE);
 }
 
 LOC VN_Acquire_Memory_Location(VN* vn) {
@@ -82,12 +82,12 @@ LOC VN_Acquire_Memory_Location(VN* vn) {
   return home;
 }
 
-LOC VN_Reuse_Or_Allocate_Memory_Location(VN* vn) {
+LOC VN_Reuse_Or_Allocate_Memory_Location(VN* vn, int now) {
   const bool stores_now = vn->is(VN_COPY);
   LOC home = VN_Memory_Location_Ref(vn);
   if (!home)
-    home = SPILL_Allocate(vn, stores_now);
-  else if (stores_now && !MEMBANK_Check_Slot(LOC_Memory_Slot(home)->slot))
+    home = SPILL_Allocate(vn, stores_now ? now : NO_CYCLE);
+  else if (stores_now && !MEMBANK_Check_Slot(LOC_Memory_Slot(home)->slot, now))
     return LOC_NULL;
   if (home) VN_Bind_Memory_Location(vn, home);
   return home;
@@ -101,6 +101,6 @@ void VN_Bind_Memory_Location(VN* vn, LOC loc) {
   vn->final_register_cycle = LAST_CYCLE;
 }
 
-void VN_Release_Memory_Location_Occupant(VN* vn) {
-  if (const LOC home = VN_Record(vn)->memory_location) free_from_occupant(LOC_Memory_Slot(home));
+void VN_Release_Memory_Location_Occupant(VN* vn, int now) {
+  if (const LOC home = VN_Record(vn)->memory_location) free_from_occupant(LOC_Memory_Slot(home), now);
 }

@@ -22,8 +22,9 @@ LOC VN_Memory_Location_Ref(VN* vn);
 // The same, but made if need be. The first makes the node its occupant.
 LOC VN_Acquire_Memory_Location(VN* vn);
 LOC VN_Value_Memory_Location(VN* vn);
-// As VN_Acquire_Memory_Location, but null when a copy would stall on its memory bank in this cycle.
-LOC VN_Reuse_Or_Allocate_Memory_Location(VN* vn);
+// As VN_Acquire_Memory_Location, but null when a copy would stall on its memory bank in the cycle `now`.
+LOC VN_Reuse_Or_Allocate_Memory_Location(VN* vn, int now);
 
 void VN_Bind_Memory_Location(VN* vn, LOC loc);
-void VN_Release_Memory_Location_Occupant(VN* vn);
+// The occupant's value has been in its home until the cycle before `now`.
+void VN_Release_Memory_Location_Occupant(VN* vn, int now);

@@ -400,9 +400,12 @@ std::string info_attribute_comment(const die_record* die, int slot, const char* 
 void dwarf_set_info_mode(bool info) { output.info_mode = info; }
 
 void dwarf_join_comment(const char* comment) {
-  if (!asm_output_file) return;
+  if (!asm_output_is_open()) return;
   // Back over the newline of the line just written; where the stream cannot move, the comment takes a line.
-  fseek(asm_output_file, -1, SEEK_CUR);
+  if (!asm_capture_text)
+    fseek(asm_output_file, -1, SEEK_CUR);
+  else if (!asm_capture_text->empty())
+    asm_capture_text->pop_back();
   VOM_Text("\t");
   VOM_Text(comment);
 }

@@ -5,6 +5,7 @@
 #include "symtab/frame.h"
 #include "symtab/var.h"
 #include "util/fatal.h"
+#include "vom/directives.h"
 #include "vom/instructions.h"
 
 namespace {
@@ -94,12 +95,22 @@ void move(direction way, machine_register reg, const VAR* slot, vector_extent ex
   }
 }
 
+// "<head><dest><middle><source><note>".
+void emit_move(std::string_view head, int dest, std::string_view middle, int source, std::string_view note = {}) {
+  std::string text(head);
+  append_decimal(text, dest);
+  text += middle;
+  append_decimal(text, source);
+  VOM_Instruction(text += note);
+}
+
 }  // namespace
 
-void VOM_Emit_Scalar_Move(int dest, int source) { VOM_Emit_Line("or\t%%s%d,0,%%s%d", dest, source); }
-void VOM_Emit_Vector_Move(int dest, int source) { VOM_Emit_Line("vor\t%%v%d,(0)1,%%v%d", dest, source); }
+// Moves are among the most frequent lines, so they are put together without a format to parse.
+void VOM_Emit_Scalar_Move(int dest, int source) { emit_move("or\t%s", dest, ",0,%s", source); }
+void VOM_Emit_Vector_Move(int dest, int source) { emit_move("vor\t%v", dest, ",(0)1,%v", source); }
 void VOM_Emit_Mask_Move(int dest, int source, const char* note) {
-  VOM_Emit_Line("andm\t%%vm%d,%%vm0,%%vm%d%s", dest, source, note);
+  emit_move("andm\t%vm", dest, ",%vm0,%vm", source, note);
 }
 
 void VOM_Emit_Register_Move(machine_register dest, machine_register source) {

@@ -1,9 +1,6 @@
 #include "vom/operands.h"
 
 #include <cstdarg>
-#include <cstdlib>
-#include <memory>
-#include <vector>
 
 #include "const/const.h"
 #include "util/fatal.h"
@@ -12,24 +9,6 @@
 #include "vom/directives.h"
 
 namespace {
-
-// A stream for captured text, kept from one capture to the next at the same depth of nesting: opening one costs more
-// than writing most instructions.
-struct capture_stream {
-  FILE* file = nullptr;
-  char* buffer = nullptr;
-  size_t size = 0;
-
-  ~capture_stream() {
-    if (file) fclose(file);
-    free(buffer);
-  }
-};
-
-struct {
-  std::vector<std::unique_ptr<capture_stream>> streams;  // by depth; the stream keeps the address of its buffer
-  int depth = 0;
-} captures;
 
 constexpr const char* bank_prefix_table[] = {nullptr, "%s", "%v", "%vm"};
 
@@ -89,13 +68,14 @@ void Emit_Operand(std::string& text, machine_operand operand) {
   if (operand.mask_form) {
     int count, bit;
     require(CONST_Word_Mask_Form(operand.immediate, &count, &bit), "Not a mask immediate.");
-    append_format(text, "(%d)%d", count, bit);
+    append_decimal(text += '(', count);
+    append_decimal(text += ')', bit);
   } else if (!operand.is_register()) {
-    text += std::to_string(operand.immediate);
+    append_decimal(text, operand.immediate);
   } else if (const char* name = special_name(operand.reg)) {
     text += name;
   } else {
-    text.append(bank_prefix_table[operand.reg.bank]).append(std::to_string(operand.reg.number));
+    append_decimal(text.append(bank_prefix_table[operand.reg.bank]), operand.reg.number);
   }
 }
 
@@ -113,13 +93,13 @@ std::string VOM_Address_Text(int64_t displacement, std::optional<machine_operand
 }
 
 void VOM_Emit_Line(const char* format, ...) {
-  if (!asm_output_file) return;
+  if (!asm_output_is_open()) return;
+  std::string line = "\t";
   va_list arguments;
   va_start(arguments, format);
-  fputc('\t', asm_output_file);
-  vfprintf(asm_output_file, format, arguments);
-  fputc('\n', asm_output_file);
+  append_format_list(line, format, arguments);
   va_end(arguments);
+  asm_write(line += '\n');
 }
 
 void VOM_Emit_Instruction(std::string_view mnemonic, Span<const machine_operand> operands, std::string_view ending) {
@@ -130,19 +110,8 @@ void VOM_Emit_Instruction(std::string_view mnemonic, Span<const machine_operand>
 }
 
 std::string VOM_Captured_Text(const std::function<void()>& emit) {
-  if (captures.depth == int(captures.streams.size())) {
-    auto& opened = *captures.streams.emplace_back(std::make_unique<capture_stream>());
-    opened.file = open_memstream(&opened.buffer, &opened.size);
-    if (!opened.file) fatal_out_of_memory("open_memstream");
-  }
-  capture_stream& capture = *captures.streams[captures.depth];
-  rewind(capture.file);
-  {
-    scoped_value stream(asm_output_file, capture.file);
-    scoped_value depth(captures.depth, captures.depth + 1);
-    emit();
-  }
-  // The stream's size follows its position, which the rewind above put back to the start.
-  if (fflush(capture.file) != 0) fatal_out_of_memory("open_memstream");
-  return std::string(capture.buffer, capture.size);
+  std::string text;
+  scoped_value capture(asm_capture_text, &text);
+  emit();
+  return text;
 }

@@ -29,18 +29,21 @@ std::string current_section;
 
 // A failed write stays in the stream's error flag, which is looked at when the file is closed.
 PRINTF_LIKE(1) void emit(const char* format, ...) {
-  if (!asm_output_file) return;
   va_list arguments;
   va_start(arguments, format);
-  vfprintf(asm_output_file, format, arguments);
+  if (asm_capture_text)
+    append_format_list(*asm_capture_text, format, arguments);
+  else if (asm_output_file)
+    vfprintf(asm_output_file, format, arguments);
   va_end(arguments);
 }
 
 void emit_quoted_line(const char* directive, std::string_view bytes) {
-  if (!asm_output_file) return;
-  emit("%s\"", directive);
-  CFEI_Write_String_Chars(asm_output_file, bytes.data(), bytes.size());
-  emit("\"\n");
+  if (!asm_output_is_open()) return;
+  std::string line = directive;
+  line += '"';
+  CFEI_Append_String_Chars(line, bytes.data(), bytes.size());
+  asm_write(line += "\"\n");
 }
 
 void emit_hex_line(const char* directive, uint64_t value) { emit("%s%#" PRIx64 "\n", directive, value); }
@@ -51,7 +54,7 @@ void emit_section_line(const char* directive, const char* name, const char* flag
 
 // Whether the directive has to be written.
 bool enter_section(const char* name) {
-  if (!asm_output_file || current_section == name) return false;
+  if (!asm_output_is_open() || current_section == name) return false;
   current_section = name;
   return true;
 }
@@ -83,7 +86,7 @@ void VOM_Pop_Section() { emit("\t.popsection\n"); }
 void VOM_Forget_Section() { current_section.clear(); }
 
 void VOM_Label(const char* name, LABEL_CLASS label_class) {
-  require(!asm_output_file || (label_class >= LABEL_GLOBAL && label_class <= LABEL_LOCAL), "Bad label class");
+  require(!asm_output_is_open() || (label_class >= LABEL_GLOBAL && label_class <= LABEL_LOCAL), "Bad label class");
   if (label_class == LABEL_GLOBAL) emit("\t.globl %s\n", name);
   emit("%s:\n", name);
 }
@@ -167,10 +170,18 @@ void VOM_Emit_Cfi(CFI_DIRECTIVE directive, int first, int second) {
 
 void VOM_Emit_Cfi_Sections(const char* kind) { emit("\t%s\t%s\n", cfi_directive_table[CFI_SECTIONS].name, kind); }
 
-void VOM_Comment(std::string_view text) { emit("# %.*s\n", int(text.size()), text.data()); }
-void VOM_Instruction(std::string_view text) { emit("\t%.*s\n", int(text.size()), text.data()); }
+void VOM_Comment(std::string_view text) {
+  asm_write("# ");
+  asm_write(text);
+  asm_write("\n");
+}
+void VOM_Instruction(std::string_view text) {
+  asm_write("\t");
+  asm_write(text);
+  asm_write("\n");
+}
 void VOM_Emit_Text_Number(const char* text, int number) { emit("%s%d\n", text, number); }
-void VOM_Text(std::string_view text) { emit("%.*s", int(text.size()), text.data()); }
+void VOM_Text(std::string_view text) { asm_write(text); }
 
 void VOM_Emit_Comm_Short(const char* name, int alignment, int size) {
   emit(".comm %s, %d, %d\n", name, size, alignment);
@@ -186,7 +197,7 @@ void VOM_Define_Symbol(const char* name, DEFINE_CLASS define_class, int value) {
     case DEFINE_GLOBAL: return emit("%s := 0x%x;\n", name, value);
     case DEFINE_LOCAL: return emit("%s = 0x%x;\n", name, value);
     case DEFINE_COMMON: return emit("%s ::= 0x%x;\n", name, value);
-    default: require(!asm_output_file, "Bad define class");
+    default: require(!asm_output_is_open(), "Bad define class");
   }
 }
 
@@ -203,7 +214,7 @@ void VOM_Target(int clusters, int memory_cards, int memory_banks, int reference_
 }
 
 void VOM_Basic_Type(const VALUE* constant, int count) {
-  if (!asm_output_file || DTYPE_Width(constant->dtype) == 128) return;
+  if (!asm_output_is_open() || DTYPE_Width(constant->dtype) == 128) return;
   require(DTYPE_Has_Machine_Width(constant->dtype), "Unknown basic type.");
   const std::string text = VALUE_Asm_Text(constant);
   VOM_Text(text);

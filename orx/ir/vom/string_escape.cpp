@@ -21,13 +21,24 @@ char escape_letter(unsigned char byte) {
 
 }  // namespace
 
-void CFEI_Write_String_Chars(FILE* file, const char* bytes, uint64_t length) {
+void CFEI_Append_String_Chars(std::string& text, const char* bytes, uint64_t length) {
+  constexpr int OCTAL_DIGITS = 3, OCTAL_BITS = 3, OCTAL_MASK = 7;
   for (unsigned char byte : std::string_view(bytes, length)) {
-    if (const char letter = escape_letter(byte))
-      fprintf(file, "\\%c", letter);
-    else if (byte >= ' ' && byte <= '~')
-      fputc(byte, file);
-    else
-      fprintf(file, "\\%03o", byte);
+    if (const char letter = escape_letter(byte)) {
+      text += '\\';
+      text += letter;
+    } else if (byte >= ' ' && byte <= '~') {
+      text += char(byte);
+    } else {
+      text += '\\';
+      for (int digit = OCTAL_DIGITS - 1; digit >= 0; digit--)
+        text += char('0' + ((byte >> (digit * OCTAL_BITS)) & OCTAL_MASK));
+    }
   }
+}
+
+void CFEI_Write_String_Chars(FILE* file, const char* bytes, uint64_t length) {
+  std::string text;
+  CFEI_Append_String_Chars(text, bytes, length);
+  fwrite(text.data(), 1, text.size(), file);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // All off until the front end sets up its C output.
 struct StringEscapeOptions {
@@ -15,3 +16,4 @@ extern StringEscapeOptions string_escape_options;
 
 // Adds no quotes and no line breaks.
 void CFEI_Write_String_Chars(FILE* file, const char* bytes, uint64_t length);
+void CFEI_Append_String_Chars(std::string& text, const char* bytes, uint64_t length);

@@ -35,44 +35,44 @@ void assign(VALUE* dest, CSE_NODE* source, const OPER* model) {
   if (source->name == dest) return;
 
   OPER* copy;
-  cse_nodes operands = {source};
+  CSE_NODE* operands[] = {source, nullptr};
+  size_t operand_count = 1;
   if (VALUE_Is_Vector_Temp(dest)) {
     operation_word word(model->has(OPER_PROP_PACKED) ? OP_PVASSIGN : OP_VASSIGN, VALUE_Type_Code(dest));
     if (model->has(MOD_half)) word.set_half(model->half());
     copy = OPER_New_Unary(word, dest, source->orig_name, model->lanes());
-    operands.push_back(length_node(model));
+    operands[operand_count++] = length_node(model);
   } else {
     copy = OPER_New_Assign(dest, source->orig_name);
   }
-  CSE_NODE* node = CSE_Build_Node(OPER_Inherit(copy, model), operands);
+  CSE_NODE* node = CSE_Build_Node(OPER_Inherit(copy, model), {operands, operand_count});
   if (VALUE_Is_Vector_Temp(dest) || VALUE_Is_Mask_Temp(dest)) node->duplicate_of = source;
 }
 
 // An operation that writes all its lanes does not depend on what its destination held.
-std::vector<int> key_entries(const OPER* op, const cse_nodes& operands) {
-  std::vector<int> entries;
+void add_key_entries(const OPER* op, const cse_nodes& operands, std::vector<int>& entries) {
   for (size_t i = op->has(OPER_PROP_UPDATES_DEST); i < operands.size(); ++i)
     entries.push_back(CSE_Key_Entry(operands[i]));
-  return entries;
 }
 
 // Null if an earlier node has been used instead.
-CSE_NODE* CSE_Build_Generic(OPER* op) {
-  const cse_nodes operands = CSE_Operand_Nodes(op);
-  if (!CSE_Is_Reusable(op)) return CSE_Build_Node(op, operands);
+CSE_NODE* CSE_Build_Generic(OPER* op, cse_scratch& scratch) {
+  cse_operand_nodes operands(op, scratch);
+  if (!CSE_Is_Reusable(op)) return CSE_Build_Node(op, *operands);
 
-  const std::vector<int> entries = key_entries(op, operands);
-  const cse_key key = {op->word(), entries};
+  cse_lists<int>::held entries(scratch.entries);
+  add_key_entries(op, *operands, *entries);
+  const cse_key key = {op->word(), *entries};
   if (CSE_NODE* found = CSE_Find_Available_Node(key, op->dest())) {
     CSE_Reuse(op, found);
     return nullptr;
   }
-  CSE_NODE* node = CSE_Build_Node(op, operands);
+  CSE_NODE* node = CSE_Build_Node(op, *operands);
   CSE_EXPR_Insert(key, node);
   return node;
 }
 
-void CSE_Build_Assign(OPER* op) {
+void CSE_Build_Assign(OPER* op, cse_scratch& scratch) {
   VALUE* dest = op->dest();
   if (CONST_Is_Int(op->src1()) && DTYPE_Is_Integer_Or_Pointer(dest->dtype) && !CSE_Is_Pinned(dest) &&
       VALUE_Type_Code(dest) == op->second_type())
@@ -82,19 +82,19 @@ void CSE_Build_Assign(OPER* op) {
   if (!OPER_Is_Volatile(op) && can_label(source, dest))
     CSE_Reuse(op, source);
   else if (CSE_Is_Pinned(dest))
-    CSE_Build_Node(op, CSE_Operand_Nodes(op));
+    CSE_Build_Node(op, *cse_operand_nodes(op, scratch));
   else
-    CSE_Build_Generic(op);
+    CSE_Build_Generic(op, scratch);
 }
 
 // A vector length that is in a temp stays in one, and equal constants share that temp.
-void keep_length_in_temp(const OPER* op) {
+void keep_length_in_temp(const OPER* op, cse_scratch& scratch) {
   VALUE* length = op->value_in(SLOT_vector_length);
   const CSE_NODE* node = CSE_Interior_Node(length);
   if (!node || !VALUE_Is_Const(node->name)) return;
   OPER* load = OPER_New_Assign(length, node->name);
   load->position = op->position;
-  CSE_Build_Generic(load);
+  CSE_Build_Generic(load, scratch);
 }
 
 // ---- Memory
@@ -107,11 +107,9 @@ operation_word location_word(const OPER* op) {
   return op->has(MOD_dismissable) ? op->with_dismissable(false) : op->word();
 }
 
-std::vector<int> location_entries(const OPER* op) {
-  std::vector<int> entries;
+void add_location_entries(const OPER* op, std::vector<int>& entries) {
   for (slot_id slot : {SLOT_base, SLOT_offset, SLOT_array_displacement, SLOT_stride, SLOT_mask, SLOT_vector_length})
     if (VALUE* value = op->value_in(slot)) entries.push_back(CSE_Key_Entry(operand_node(op, value)));
-  return entries;
 }
 
 // The vector accesses of level 1 name their place by its variable alone.
@@ -146,33 +144,35 @@ CSE_NODE* value_at(cse_key location, const OPER* load, const cse_nodes& operands
   return found;
 }
 
-void CSE_Build_Load(OPER* op) {
-  const cse_nodes operands = CSE_Operand_Nodes(op);
+void CSE_Build_Load(OPER* op, cse_scratch& scratch) {
+  cse_operand_nodes operands(op, scratch);
   if (!has_location(op) || !CSE_Is_Reusable(op)) {
-    CSE_Build_Node(op, operands);
+    CSE_Build_Node(op, *operands);
     return;
   }
-  const std::vector<int> entries = location_entries(op);
-  const cse_key location = {location_word(op), entries};
-  if (CSE_NODE* value = value_at(location, op, operands))
+  cse_lists<int>::held entries(scratch.entries);
+  add_location_entries(op, *entries);
+  const cse_key location = {location_word(op), *entries};
+  if (CSE_NODE* value = value_at(location, op, *operands))
     CSE_Reuse(op, value);
   else
-    CSE_EXPR_Insert(location, CSE_Build_Node(op, operands));
+    CSE_EXPR_Insert(location, CSE_Build_Node(op, *operands));
 }
 
-void CSE_Build_Store(OPER* op) {
-  const cse_nodes operands = CSE_Operand_Nodes(op);
+void CSE_Build_Store(OPER* op, cse_scratch& scratch) {
+  cse_operand_nodes operands(op, scratch);
   if (!has_location(op)) {
-    CSE_Build_Node(op, operands);
+    CSE_Build_Node(op, *operands);
     return;
   }
-  const std::vector<int> entries = location_entries(op);
-  const cse_key location = {location_word(op), entries};
+  cse_lists<int>::held entries(scratch.entries);
+  add_location_entries(op, *entries);
+  const cse_key location = {location_word(op), *entries};
   // Whatever could have read the earlier store would be among its successors.
   CSE_NODE* earlier = CSE_EXPR_Lookup(location);
   if (earlier && CSE_Node_Is_Pending(earlier) && OPER_Is_Store(earlier->oper) && earlier->successors.empty())
     earlier->dead = true;
-  CSE_EXPR_Insert(location, CSE_Build_Node(op, operands));
+  CSE_EXPR_Insert(location, CSE_Build_Node(op, *operands));
 }
 
 // ---- Calls
@@ -188,12 +188,13 @@ bool reuse_results(OPER* op, const CSE_NODE* call) {
   return true;
 }
 
-void build_pure_call(OPER* op) {
-  const cse_nodes operands = CSE_Operand_Nodes(op);
-  const std::vector<int> entries = key_entries(op, operands);
-  const cse_key key = {op->word(), entries};
+void build_pure_call(OPER* op, cse_scratch& scratch) {
+  cse_operand_nodes operands(op, scratch);
+  cse_lists<int>::held entries(scratch.entries);
+  add_key_entries(op, *operands, *entries);
+  const cse_key key = {op->word(), *entries};
   if (reuse_results(op, CSE_EXPR_Lookup(key))) return;
-  CSE_NODE* call = CSE_Build_Node(op, operands);
+  CSE_NODE* call = CSE_Build_Node(op, *operands);
   CSE_EXPR_Insert(key, call);
   CSE_INTRIN_Add(call);
 }
@@ -255,24 +256,24 @@ bool is_out_of_place(const OPER* op) {
   return OPER_Is_Call(op) && !op->is(OP_TCALL);
 }
 
-void build_statement(OPER* op, bool is_protected) {
+void build_statement(OPER* op, bool is_protected, cse_scratch& scratch) {
   require(!is_out_of_place(op), "Missing operator group.");
   if (op->is(OP_NOP)) return OPER_Delete(op);
 
-  keep_length_in_temp(op);
+  keep_length_in_temp(op, scratch);
   if (!OPER_Is_Volatile(op)) {
     if (CSE_run.constant_folding) op = CSE_Fold(op);
     CSE_Propagate_Address_Constant(op);
   }
 
-  if (OPER_Is_Load(op)) return CSE_Build_Load(op);
-  if (OPER_Is_Store(op)) return CSE_Build_Store(op);
-  if (op->is(OP_ASSIGN)) return CSE_Build_Assign(op);
-  if (op->has(SLOT_operands) && !op->is(OP_LVM)) return CSE_Build_Nary(op, is_protected);
-  if (CSE_Is_Pure_Call(op) && !OPER_Is_Volatile(op)) return build_pure_call(op);
+  if (OPER_Is_Load(op)) return CSE_Build_Load(op, scratch);
+  if (OPER_Is_Store(op)) return CSE_Build_Store(op, scratch);
+  if (op->is(OP_ASSIGN)) return CSE_Build_Assign(op, scratch);
+  if (op->has(SLOT_operands) && !op->is(OP_LVM)) return CSE_Build_Nary(op, is_protected, scratch);
+  if (CSE_Is_Pure_Call(op) && !OPER_Is_Volatile(op)) return build_pure_call(op, scratch);
   if (CSE_NODE* value = value_at_hand(op)) return CSE_Reuse(op, value);
 
-  CSE_NODE* node = CSE_Build_Generic(op);
+  CSE_NODE* node = CSE_Build_Generic(op, scratch);
   if (CSE_Node_Is(node, OP_RECIP)) CSE_Share_Reciprocal(node);
 }
 
@@ -285,10 +286,8 @@ void pin_updated_temps(const OPER* op) {
 
 }  // namespace
 
-cse_nodes CSE_Operand_Nodes(const OPER* op) {
-  cse_nodes operands;
-  for (VALUE* value : op->uses()) operands.push_back(operand_node(op, value));
-  return operands;
+cse_operand_nodes::cse_operand_nodes(const OPER* op, cse_scratch& scratch) : held(scratch.nodes) {
+  for (VALUE* value : op->uses()) (*this)->push_back(operand_node(op, value));
 }
 
 bool CSE_Is_Reusable(const OPER* op) {
@@ -328,8 +327,9 @@ void CSE_Reuse(OPER* op, CSE_NODE* node) {
   OPER_Delete(op);
 }
 
-void CSE_Build_Block(BBLOCK* block) {
-  std::vector<bool> is_protected;
+void CSE_Build_Block(BBLOCK* block, cse_scratch& scratch) {
+  std::vector<bool>& is_protected = scratch.is_protected;
+  is_protected.clear();
   for (const STAT* stat : block->stats()) {
     pin_updated_temps(stat->oper);
     is_protected.push_back(CSE_run.increment_protection && is_increment(stat));
@@ -339,7 +339,7 @@ void CSE_Build_Block(BBLOCK* block) {
   for (STAT* stat : block->stats()) {
     OPER* op = stat->oper;
     STAT_Unlink_Free(stat);
-    build_statement(op, is_protected[CSE_block.order]);
+    build_statement(op, is_protected[CSE_block.order], scratch);
     ++CSE_block.order;
   }
   if (closed) CSE_block.ending = CSE_Node_Writer(CSE_block.interior.back());

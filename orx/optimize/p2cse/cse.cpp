@@ -18,17 +18,16 @@ void CSE_Full_Reset() {
   CSE_PACK_Init();
 }
 
-void CSE_Process_Block(BBLOCK* block) {
-  CSE_block = {};
-  CSE_block.block = block;
+void CSE_Process_Block(BBLOCK* block, cse_scratch& scratch) {
+  CSE_block.start(block);
   CSE_INTRIN_Clear();
 
-  CSE_Build_Block(block);
-  CSE_Find_Dead_Nodes();
+  CSE_Build_Block(block, scratch);
+  CSE_Find_Dead_Nodes(scratch);
   if (CSE_run.dag_substitution) CSE_DAG_Substitute();
   if (CSE_run.intrinsic_merging) CSE_Merge_Intrinsics();
   CSE_Name_Block();
-  CSE_Schedule_Block();
+  CSE_Schedule_Block(scratch);
   CSE_PACK_End_Block();
 }
 
@@ -59,6 +58,7 @@ void CSE_Eliminate_Common_Subexpressions() {
   require_phase_info(INFO_LT_Compute);
 
   std::vector<bool> visited(BBLOCK_Count());
+  cse_scratch scratch;
   std::vector<BBLOCK*> heads;
   push_reversed(heads, entry_bblocks);
   while (!heads.empty()) {
@@ -70,7 +70,7 @@ void CSE_Eliminate_Common_Subexpressions() {
       if (length == CSE_run.chain_limit) length = 0;
       if (length == 0) CSE_Full_Reset();
       visited[block->number] = true;
-      CSE_Process_Block(block);
+      CSE_Process_Block(block, scratch);
       push_reversed(heads, block->succs);
     }
   }

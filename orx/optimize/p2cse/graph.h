@@ -57,6 +57,48 @@ struct CSE_NODE {
 
 using cse_nodes = std::vector<CSE_NODE*>;
 
+// Lists that the phase fills and empties again for every statement. Each keeps its room from one statement to the
+// next, as allocating it anew cost more than most of the work on a statement. A builder that runs inside another
+// while that one holds a list is handed one of its own, so none is cleared under its holder.
+template <class T>
+class cse_lists {
+ public:
+  class held {
+   public:
+    explicit held(cse_lists& lists) : lists_(lists) {
+      if (lists.spare_.empty()) return;
+      list_ = std::move(lists.spare_.back());
+      lists.spare_.pop_back();
+    }
+    ~held() {
+      list_.clear();
+      lists_.spare_.push_back(std::move(list_));
+    }
+    held(const held&) = delete;
+    held& operator=(const held&) = delete;
+
+    std::vector<T>& operator*() { return list_; }
+    std::vector<T>* operator->() { return &list_; }
+
+   private:
+    cse_lists& lists_;
+    std::vector<T> list_;
+  };
+
+ private:
+  std::vector<std::vector<T>> spare_;  // as many as have been held at once
+};
+
+// The phase's room for its lists, which lives as long as a run and is handed to the steps that fill them.
+struct cse_scratch {
+  cse_lists<CSE_NODE*> nodes;     // operands
+  cse_lists<int> entries;         // keys
+  std::vector<bool> is_protected;  // of the block's statements: an increment that keeps its own sum
+  cse_nodes work;                 // of the block's walks
+  cse_nodes pending;              // the block's nodes that have no statement yet
+  cse_nodes ordered;              // the same, as they are written
+};
+
 // What a temp holds.
 struct cse_name {
   CSE_NODE* interior = nullptr;  // now
@@ -80,6 +122,14 @@ struct cse_block {
   CSE_NODE* ending = nullptr;  // the statement that has to stay last
   int order = 0;               // of the statement in hand
   int horizon = 0;             // no node after this place in the block leads to an earlier one
+
+  // Starts afresh on the next block, but the lists keep their room.
+  void start(BBLOCK* next) {
+    interior.clear();
+    since_barrier.clear();
+    assigned.clear();
+    *this = cse_block{next, std::move(interior), std::move(since_barrier), std::move(assigned)};
+  }
 };
 
 inline cse_block CSE_block;
@@ -162,8 +212,12 @@ void CSE_Order_Node(CSE_NODE* node);
 
 // ---- From statements to nodes (build.cpp, nary.cpp, fold.cpp, address_constants.cpp)
 
-void CSE_Build_Block(BBLOCK* block);
-cse_nodes CSE_Operand_Nodes(const OPER* op);
+void CSE_Build_Block(BBLOCK* block, cse_scratch& scratch);
+// A node for each of the operation's uses.
+class cse_operand_nodes : public cse_lists<CSE_NODE*>::held {
+ public:
+  cse_operand_nodes(const OPER* op, cse_scratch& scratch);
+};
 // Whether the operation's result may come from an equal one, and stand for later ones.
 bool CSE_Is_Reusable(const OPER* op);
 // Makes the operation's node, orders it and labels it with the results.
@@ -173,7 +227,7 @@ void CSE_Reuse(OPER* op, CSE_NODE* node);
 
 // An integer sum, such as may step an induction variable.
 bool CSE_Is_Increment_Candidate(const OPER* op);
-void CSE_Build_Nary(OPER* op, bool is_protected);
+void CSE_Build_Nary(OPER* op, bool is_protected, cse_scratch& scratch);
 // Makes the divisions before a reciprocal multiply by it.
 void CSE_Share_Reciprocal(CSE_NODE* reciprocal);
 
@@ -191,11 +245,11 @@ void CSE_DAG_Substitute();
 
 // ---- From nodes to statements (naming.cpp, schedule.cpp)
 
-void CSE_Find_Dead_Nodes();
+void CSE_Find_Dead_Nodes(cse_scratch& scratch);
 void CSE_Name_Block();
 // Whether the temp's value at the start of the block is one of the terms that the sum adds.
 bool CSE_Is_Added_Operand(const CSE_NODE* sum, const VALUE* temp);
-void CSE_Schedule_Block();
+void CSE_Schedule_Block(cse_scratch& scratch);
 
 // ---- Dumps (dump.cpp, intrinsics.cpp). Only the first has a setting; the others are for a debugger.
 

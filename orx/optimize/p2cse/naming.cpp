@@ -7,9 +7,8 @@
 
 namespace {
 
-// Sorts the temps that the block assigns by whether anybody will ask for them. Returns the nodes that are asked for.
-cse_nodes collect_labels() {
-  cse_nodes wanted;
+// Sorts the temps that the block assigns by whether anybody will ask for them. Adds the nodes that are asked for.
+void collect_labels(cse_nodes& wanted) {
   for (size_t i = 0; i < CSE_block.assigned.size(); ++i) {
     TEMP* temp = CSE_block.assigned[i];
     const cse_name& name = CSE_Name(temp);
@@ -24,7 +23,6 @@ cse_nodes collect_labels() {
     if (!CSE_Is_Pinned(temp)) node->labels.push_back(temp, CSE_node_pool);
     wanted.push_back(node);
   }
-  return wanted;
 }
 
 // The node that is read from the temp before the block writes it; null if there is none.
@@ -137,8 +135,10 @@ bool CSE_Is_Added_Operand(const CSE_NODE* sum, const VALUE* temp) {
   return false;
 }
 
-void CSE_Find_Dead_Nodes() {
-  cse_nodes work = collect_labels();
+void CSE_Find_Dead_Nodes(cse_scratch& scratch) {
+  cse_nodes& work = scratch.work;
+  work.clear();
+  collect_labels(work);
   for (CSE_NODE* node : CSE_block.interior)
     if (node->essential && !node->dead) work.push_back(node);
 

@@ -42,9 +42,9 @@ struct Expression {
 
   int size() const { return terms.size(); }
   int key_entry(const Term& term) const;
-  std::vector<int> key_entries() const;
-  // Puts the terms into the operation, and returns its operand nodes.
-  cse_nodes write_back() const;
+  void add_key_entries(std::vector<int>& entries) const;
+  // Puts the terms into the operation, and adds its operand nodes to the list.
+  void write_back(cse_nodes& operands) const;
 };
 
 // Floating terms beyond two are rounded in the order in which they stand.
@@ -72,17 +72,15 @@ int Expression::key_entry(const Term& term) const {
   return CSE_Key_Entry(term.node, term.inverted);
 }
 
-std::vector<int> Expression::key_entries() const {
-  std::vector<int> entries;
+void Expression::add_key_entries(std::vector<int>& entries) const {
+  const size_t first = entries.size();
   for (const Term& term : terms) entries.push_back(key_entry(term));
-  if (may_reorder(*this)) std::sort(entries.begin(), entries.end());
+  if (may_reorder(*this)) std::sort(entries.begin() + first, entries.end());
   for (const CSE_NODE* lane : lanes) entries.push_back(CSE_Key_Entry(lane));
-  return entries;
 }
 
-cse_nodes Expression::write_back() const {
+void Expression::write_back(cse_nodes& operands) const {
   if (op->operands().size() != size()) OPER_Resize(op, SLOT_operands, size());
-  cse_nodes operands;
   if (old_dest) operands.push_back(old_dest);
   for (int i = 0; i < size(); ++i) {
     op->operands()[i] = terms[i].value;
@@ -90,7 +88,6 @@ cse_nodes Expression::write_back() const {
     operands.push_back(terms[i].node);
   }
   operands.insert(operands.end(), lanes.begin(), lanes.end());
-  return operands;
 }
 
 // Temps, then addresses, then numbers; among each kind the inverted ones last, and otherwise the oldest first.
@@ -103,9 +100,10 @@ void CSE_Sort_Operands(Expression& e) {
   std::sort(e.terms.begin(), e.terms.end(), [&](const Term& a, const Term& b) { return rank(a) < rank(b); });
 }
 
-void enter(const Expression& e, CSE_NODE* node) {
-  const std::vector<int> entries = e.key_entries();
-  CSE_EXPR_Insert({e.op->word(), entries}, node);
+void enter(const Expression& e, CSE_NODE* node, cse_scratch& scratch) {
+  cse_lists<int>::held entries(scratch.entries);
+  e.add_key_entries(*entries);
+  CSE_EXPR_Insert({e.op->word(), *entries}, node);
 }
 
 Span<CSE_NODE* const> latest_successors(const CSE_NODE* node) {
@@ -167,8 +165,10 @@ std::vector<Term> take_terms(std::vector<Term>& terms, const std::vector<bool>& 
 }
 
 // The node of a part that is computed just before the expression that it was taken from, in whichever block that is.
-CSE_NODE* CSE_Build_Expression_Node(const Expression& part, CSE_NODE* whole) {
-  CSE_NODE* node = CSE_New_Node(part.op, part.write_back(), whole->order);
+CSE_NODE* CSE_Build_Expression_Node(const Expression& part, CSE_NODE* whole, cse_scratch& scratch) {
+  cse_lists<CSE_NODE*>::held operands(scratch.nodes);
+  part.write_back(*operands);
+  CSE_NODE* node = CSE_New_Node(part.op, *operands, whole->order);
   TEMP* result = VALUE_As_Temp(part.op->dest());
   if (whole->stat) {
     node->stat = STAT_Insert_Before(whole->stat, new_stat(part.op));
@@ -179,12 +179,12 @@ CSE_NODE* CSE_Build_Expression_Node(const Expression& part, CSE_NODE* whole) {
     CSE_Node_Add_Dependence(node, node->barrier);
     CSE_Node_Add_Label(node, result, part.op->position);
   }
-  enter(part, node);
+  enter(part, node, scratch);
   return node;
 }
 
 // Makes the common terms a node of their own, which the earlier expression reads from now on.
-CSE_NODE* split_off(const Overlap& overlap) {
+CSE_NODE* split_off(const Overlap& overlap, cse_scratch& scratch) {
   CSE_NODE* whole = overlap.earlier;
   Expression rest(whole), part(whole);
   part.terms = take_terms(rest.terms, overlap.in_earlier);
@@ -192,12 +192,14 @@ CSE_NODE* split_off(const Overlap& overlap) {
   part.op->dest() = CSE_New_Unique_Temp("cse_rl", whole->orig_name);
   if (part.op->has(MOD_complemented)) part.op->set_complemented(false);
   if (part.old_dest) part.old_dest = CSE_Node_Of_Value(part.op->dest());
-  CSE_NODE* node = CSE_Build_Expression_Node(part, whole);
+  CSE_NODE* node = CSE_Build_Expression_Node(part, whole, scratch);
 
   rest.terms.insert(rest.terms.begin(), term_of(node));
   CSE_EXPR_Remove(whole);
-  CSE_Node_Set_Operands(whole, rest.write_back());
-  enter(rest, whole);
+  cse_lists<CSE_NODE*>::held operands(scratch.nodes);
+  rest.write_back(*operands);
+  CSE_Node_Set_Operands(whole, *operands);
+  enter(rest, whole, scratch);
   return node;
 }
 
@@ -235,15 +237,16 @@ void multiply_by_reciprocals(Expression& e) {
 
 // The node that has the expression's value, if there is one or can be. Otherwise as many of its terms as possible have
 // been replaced by nodes that combine them.
-CSE_NODE* find_or_share(Expression& e) {
+CSE_NODE* find_or_share(Expression& e, cse_scratch& scratch) {
   for (;;) {
-    const std::vector<int> entries = e.key_entries();
-    if (CSE_NODE* found = CSE_Find_Available_Node({e.op->word(), entries}, e.op->dest())) return found;
+    cse_lists<int>::held entries(scratch.entries);
+    e.add_key_entries(*entries);
+    if (CSE_NODE* found = CSE_Find_Available_Node({e.op->word(), *entries}, e.op->dest())) return found;
     if (!P2OPT_divide_to_multiply) return nullptr;
 
     const Overlap overlap = may_regroup(e.op) ? largest_overlap(e) : Overlap();
     if (!overlap.earlier) break;
-    CSE_NODE* common = overlap.is_all_of_earlier() ? CSE_Use(overlap.earlier) : split_off(overlap);
+    CSE_NODE* common = overlap.is_all_of_earlier() ? CSE_Use(overlap.earlier) : split_off(overlap, scratch);
     if (overlap.is_all_of_new()) return common;
     take_terms(e.terms, overlap.in_new);
     e.terms.push_back(term_of(common));
@@ -258,17 +261,21 @@ bool CSE_Is_Increment_Candidate(const OPER* op) {
   return op->is(OP_GADD) && !OPER_Is_Volatile(op) && TC_Is_Word_Integer(op->type());
 }
 
-void CSE_Build_Nary(OPER* op, bool is_protected) {
-  Expression e(op, CSE_Operand_Nodes(op));
+void CSE_Build_Nary(OPER* op, bool is_protected, cse_scratch& scratch) {
+  cse_operand_nodes operands(op, scratch);
+  Expression e(op, *operands);
   const bool reusable = CSE_Is_Reusable(op);
   if (is_protected && op->is(OP_GADD)) {
     if (!e.terms[0].inverted && e.terms[1].inverted) std::swap(e.terms[0], e.terms[1]);
   } else {
-    if (CSE_NODE* found = reusable ? find_or_share(e) : nullptr) return CSE_Reuse(op, found);
+    if (CSE_NODE* found = reusable ? find_or_share(e, scratch) : nullptr) return CSE_Reuse(op, found);
     CSE_Sort_Operands(e);
   }
-  CSE_NODE* node = CSE_Build_Node(op, e.write_back());
-  if (reusable) enter(e, node);
+  // The operand nodes were copied into the expression, so their list is free to take the written ones.
+  operands->clear();
+  e.write_back(*operands);
+  CSE_NODE* node = CSE_Build_Node(op, *operands);
+  if (reusable) enter(e, node, scratch);
 }
 
 void CSE_Share_Reciprocal(CSE_NODE* reciprocal) {

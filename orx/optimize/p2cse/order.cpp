@@ -26,11 +26,8 @@ const PACK* pack_of(const CSE_NODE* access) {
   return var && var->pack && var->pack->alloc != ALLOC_TEMPLATE ? var->pack : nullptr;
 }
 
-cse_nodes CSE_PACK_Nodes_Of(const PACK* pack) {
-  cse_nodes nodes;
-  for (CSE_NODE* access : accesses)
-    if (!pack || !pack_of(access) || pack_of(access) == pack) nodes.push_back(access);
-  return nodes;
+bool may_share_pack(const CSE_NODE* access, const PACK* pack) {
+  return !pack || !pack_of(access) || pack_of(access) == pack;
 }
 
 bool may_overlap(const CSE_NODE* access, const CSE_NODE* earlier) {
@@ -69,7 +66,9 @@ void CSE_Kill_At_Call(CSE_NODE* node) {
 void CSE_Order_Memory_Access(CSE_NODE* node) {
   const bool stores = OPER_Is_Store(node->oper);
   const PACK* pack = pack_of(node);
-  for (CSE_NODE* earlier : CSE_PACK_Nodes_Of(pack)) {
+  // Nothing here adds to the accesses or takes from them until the loop is done.
+  for (CSE_NODE* earlier : accesses) {
+    if (!may_share_pack(earlier, pack)) continue;
     if ((!stores && !OPER_Is_Store(earlier->oper)) || !may_overlap(node, earlier)) continue;
     CSE_Node_Add_Dependence(node, earlier);
     earlier->killed |= stores;

@@ -19,7 +19,7 @@ Urgency urgency_of(const CSE_NODE* node) {
 }
 
 // Dead nodes take part: the order between two live ones may run through them.
-cse_nodes in_statement_order(const cse_nodes& pending) {
+void in_statement_order(const cse_nodes& pending, cse_nodes& ordered) {
   using Rank = std::tuple<Urgency, int, int>;
   std::priority_queue<Rank, std::vector<Rank>, std::greater<>> ready;
   auto release = [&](const CSE_NODE* node) { ready.push({urgency_of(node), node->order, node->number}); };
@@ -29,7 +29,7 @@ cse_nodes in_statement_order(const cse_nodes& pending) {
   for (const CSE_NODE* node : pending)
     if (node->remaining_count == 0) release(node);
 
-  cse_nodes ordered;
+  ordered.clear();
   while (!ready.empty()) {
     ordered.push_back(CSE_all_nodes[std::get<2>(ready.top())]);
     ready.pop();
@@ -37,7 +37,6 @@ cse_nodes in_statement_order(const cse_nodes& pending) {
       if (--succ->remaining_count == 0) release(succ);
   }
   require(ordered.size() == pending.size(), "The graph of a block has a cycle.");
-  return ordered;
 }
 
 OPER* CSE_Finalize_Oper(const CSE_NODE* node) {
@@ -57,15 +56,16 @@ void CSE_Node_Discard(CSE_NODE* node) {
 
 }  // namespace
 
-void CSE_Schedule_Block() {
-  cse_nodes pending;
+void CSE_Schedule_Block(cse_scratch& scratch) {
+  cse_nodes& pending = scratch.pending;
+  pending.clear();
   std::copy_if(CSE_block.interior.begin(), CSE_block.interior.end(), std::back_inserter(pending), CSE_Node_Is_Pending);
-  const cse_nodes ordered = in_statement_order(pending);
+  in_statement_order(pending, scratch.ordered);
 
   // A label that has got no statement does not hold its value after all.
   for (TEMP* temp : CSE_block.assigned) CSE_Name(temp).interior = CSE_Name(temp).initial;
 
-  for (CSE_NODE* node : ordered) {
+  for (CSE_NODE* node : scratch.ordered) {
     if (node->dead) {
       CSE_Node_Discard(node);
       continue;

@@ -1,8 +1,10 @@
-// Checks records of definitions and uses that a phase edited in place, rather than dropping them, against records
-// built afresh: one kept when it is in fact stale gives wrong code without any other sign.
+// Checks records of definitions and uses that a phase edited in place, rather than dropping them, and the live temps
+// that it kept, against those built afresh: one kept when it is in fact stale gives wrong code without any other sign.
 
 #include <vector>
 
+#include "analysis/live_temps.h"
+#include "disamb/alias.h"
 #include "optimize_phases.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
@@ -33,9 +35,34 @@ std::vector<intptr_t> describe_records(bool with_reaching_defs, bool with_reache
   return text;
 }
 
+// The temps live into and out of each block, by number.
+std::vector<intptr_t> describe_live_temps() {
+  std::vector<intptr_t> text;
+  for (const BBLOCK* block : BBLOCK_table) {
+    text.push_back(block->number);
+    for (const bit_set* set : {block->live_temps_in, block->live_temps_out}) {
+      text.push_back(-1);
+      for (const TEMP* temp : TEMP_Set_Members(set)) text.push_back(temp->number);
+    }
+  }
+  return text;
+}
+
+// Building them afresh in the short-lived mode would rename temps, which is no check. Code generation reads them as
+// they were when it began and leaves the statements behind it, with nothing after it that reads them.
+void check_kept_live_temps(const char* after) {
+  if (!phase_info_valid(INFO_LT_Compute) || LT_short_lived_mode || PHASE2_in_phase3) return;
+  const std::vector<intptr_t> kept = describe_live_temps();
+  invalidate_phase_info(INFO_LT_Compute);
+  require_phase_info(INFO_LT_Compute);
+  if (describe_live_temps() != kept)
+    internal_error(format_text("The live temps kept through %s differ from those found again.", after).c_str());
+}
+
 }  // namespace
 
 void TDU_Check_Kept_Records(const char* after) {
+  check_kept_live_temps(after);
   if (!phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses)) return;
   const bool reaching = phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);
   const bool reached = reaching && phase_info_valid(INFO_TUSE_Compute_Reaching_Tuses);

@@ -48,8 +48,8 @@ void TDU_Keep_Edited_Records();
 // uses that each definition reaches are left for TUSE_Compute_Reaching_Tuses to list again.
 void TDU_Restore_Build_Order();
 
-// Builds the valid records again and stops with an internal error where they differ from those that the phase named
-// kept.
+// Builds the valid records and live temps again and stops with an internal error where they differ from those that
+// the phase named kept.
 void TDU_Check_Kept_Records(const char* after);
 
 // Gives the statement fresh records for all its operands, which reach nothing.

@@ -431,6 +431,8 @@ void PHASE2_Run_Routine_Phases() {
   expand_to_il3();
   if (!P2OPT_suppress_phase3) {
     generate_code();
+    // The code generator has consumed the statements, so no analysis describes what it leaves.
+    invalidate_all_infos();
     run_phase(PHASE_PHASE2_Mark_Routine_End);
   }
 

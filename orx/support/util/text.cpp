@@ -1,9 +1,11 @@
 #include "util/text.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
-static void append_arguments(std::string& text, const char* format, va_list arguments) {
+void append_format_list(std::string& text, const char* format, va_list arguments) {
   va_list again;
   va_copy(again, arguments);
   char small[256];
@@ -18,11 +20,16 @@ static void append_arguments(std::string& text, const char* format, va_list argu
   va_end(again);
 }
 
-#define APPEND_OWN_ARGUMENTS(text, format)   \
-  va_list arguments;                         \
-  va_start(arguments, format);               \
-  append_arguments(text, format, arguments); \
+#define APPEND_OWN_ARGUMENTS(text, format)     \
+  va_list arguments;                           \
+  va_start(arguments, format);                 \
+  append_format_list(text, format, arguments); \
   va_end(arguments)
+
+void append_decimal(std::string& text, int64_t number) {
+  char digits[std::numeric_limits<int64_t>::digits10 + 2];  // and a sign
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+}
 
 std::string format_text(const char* format, ...) {
   std::string text;

@@ -1,6 +1,7 @@
 // Formatting into texts: growing ones, for anything that holds a name or reaches the output, and bounded buffers.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -8,6 +9,9 @@
 
 std::string format_text(const char* format, ...) PRINTF_LIKE(1);
 void append_format(std::string& text, const char* format, ...) PRINTF_LIKE(2);
+void append_format_list(std::string& text, const char* format, va_list arguments);
+// As "%" PRId64 would write it, without the cost of parsing a format: for the most frequent lines of the output.
+void append_decimal(std::string& text, int64_t number);
 
 // The text as a string of a JSON dump, with its quotes.
 std::string json_quoted(const std::string& text);

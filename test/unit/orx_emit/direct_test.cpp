@@ -1,5 +1,6 @@
 // The direct generator on IL-3 that is built by hand, for shapes that are hard to get from a program.
 
+#include <cinttypes>
 #include <regex>
 
 #include "../routine_fixture.h"
@@ -10,6 +11,7 @@
 #include "p2mem/p2mem.h"
 #include "symtab/frame.h"
 #include "symtab/routine_state.h"
+#include "vom/directives.h"
 #include "vom/moves.h"
 #include "vom/operands.h"
 #include "vom/vom_asm.h"
@@ -134,6 +136,24 @@ TEST_F(DirectGenerator, ReachesSpillSlotsBeyondTwoGigabytes) {
   EXPECT_EQ(one_line(VOM_Captured_Text([&] { VOM_Emit_Register_Saves(pair, slot); })),
             "lea %s13," + offset + "&0xffffffff; and %s13,%s13,(32)0; lea.sl %s13," + offset +
                 ">>32(%s13,%fp); st %s34,(8,%s13); st %s35,(,%s13); ");
+}
+
+// A capture takes what would have gone to the file, even while none is open, and a nested one keeps its own lines.
+TEST_F(DirectGenerator, CapturedTextStaysApartFromTheFile) {
+  scoped_value closed(asm_output_file, nullptr);
+  std::string inner;
+  const std::string outer = VOM_Captured_Text([&] {
+    VOM_Emit_Scalar_Move(1, 2);
+    inner = VOM_Captured_Text([] {
+      VOM_Emit_Mask_Move(3, 4, "\t# kept");
+      VOM_Comment("note");
+    });
+    VOM_Emit_Line("lea\t%%s%d,%" PRId64, 5, INT64_MIN);
+    VOM_Emit_Vector_Move(6, 7);
+  });
+  EXPECT_EQ(outer, "\tor\t%s1,0,%s2\n\tlea\t%s5,-9223372036854775808\n\tvor\t%v6,(0)1,%v7\n");
+  EXPECT_EQ(inner, "\tandm\t%vm3,%vm0,%vm4\t# kept\n# note\n");
+  EXPECT_EQ(VOM_Captured_Text([] {}), "");
 }
 
 TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {

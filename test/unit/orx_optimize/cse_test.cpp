@@ -169,9 +169,9 @@ TEST_F(CseTest, TablesCanBePrinted) {
   CSE_Names_New_Level();
   CSE_EXPR_Init();
   CSE_PACK_Init();
-  CSE_block = {};
-  CSE_block.block = b[0];
-  CSE_Build_Block(b[0]);
+  CSE_block.start(b[0]);
+  cse_scratch scratch;
+  CSE_Build_Block(b[0], scratch);
   const std::string text = printed_by([] { CSE_EXPR_Dump(), CSE_PACK_Dump(), CSE_NAME_Dump(), CSE_INTRIN_Dump(); });
   CSE_Names_New_Level();
   for (const char* part : {"CSE_EXPR = {\n\t[ [ LD.NV.ND.SI64 [ 0, 1 ] ], 2 ]", "[ <template>, { 2 } ]",

@@ -103,9 +103,11 @@ machine_operand operand_reader::clear_of(machine_register written, slot_id slot,
 
 std::vector<machine_operand> operand_reader::of_plain_instruction(machine_register dest) {
   const OPER* op = VN_Oper(vn_);
+  const auto& positions = VOM_Instruction_Form(op->group())->positions;
   std::vector<machine_operand> operands;
+  operands.reserve(positions.size() + 2);  // and the destination and the mask
   if (op->has(SLOT_dest)) operands.push_back(dest);
-  for (operand_position position : VOM_Instruction_Form(op->group())->positions)
+  for (operand_position position : positions)
     operands.push_back((*this)(position.slot, VOM_Position_Form(op, position)));
   if (OPER_Is_Masked(op)) operands.push_back((*this)(SLOT_mask, FORM_M));
   return operands;

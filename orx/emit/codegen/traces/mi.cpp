@@ -205,12 +205,15 @@ void MI_Move_Tags(mi* to, mi* from) {
 }
 
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {
-  if (!m->edge_probs.empty()) pool_delete(P3MEM_Work_Pool, m->edge_probs.data(), m->edge_probs.size());
-  m->edge_probs = {};
-  if (probabilities.empty()) return;
+  // Most calls give an mi as many edges as it had, or its first: the array is then reused as it stands.
   const size_t count = probabilities.size();
-  m->edge_probs = {pool_new_array<float>(P3MEM_Work_Pool, count), count};
-  std::copy(probabilities.begin(), probabilities.end(), m->edge_probs.begin());
+  if (size_t(m->edge_probs.size()) != count) {
+    if (!m->edge_probs.empty()) pool_delete(P3MEM_Work_Pool, m->edge_probs.data(), m->edge_probs.size());
+    m->edge_probs = {};
+    if (count == 0) return;
+    m->edge_probs = {static_cast<float*>(P3MEM_Work_Pool.allocate(count * sizeof(float))), count};
+  }
+  for (size_t i = 0; i < count; i++) m->edge_probs[i] = probabilities[i];
 }
 
 float MI_Edge_Prob_To(const mi* m, const mi* target) {

@@ -59,8 +59,10 @@ void add_node(SCHEDULE_RECORD* record, VN* vn) {
   printing.vn = vn;
   printing.operations.clear();
   if (!is_cancelled(vn)) vn->me->printer(vn);
-  std::stable_sort(printing.operations.begin(), printing.operations.end(),
-                   [](printed_operation a, printed_operation b) { return a.cycle < b.cycle; });
+  // Most nodes print one operation, and a stable sort takes a buffer even for that.
+  if (printing.operations.size() > 1)
+    std::stable_sort(printing.operations.begin(), printing.operations.end(),
+                     [](printed_operation a, printed_operation b) { return a.cycle < b.cycle; });
 
   if (printing.operations.empty()) add_item(record, vn, vn->scheduled_cycle, nop_mop);
   for (printed_operation each : printing.operations) add_item(record, vn, vn->scheduled_cycle, each.mop);

@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-PACKAGES := cmake ninja-build g++ binutils python3 ccache mold libgtest-dev \
+PACKAGES := cmake ninja-build g++ binutils python3 ccache mold lld-14 libgtest-dev \
             clang-14 llvm-14-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev libc++-14-dev libc++abi-14-dev
 # What the tests use beyond the build: autoconf, for the user guide's recipe for configure scripts.
 TEST_PACKAGES := autoconf
@@ -15,7 +15,8 @@ SOURCES = $(shell git ls-files '*.cpp' '*.h' ':!test/lit' ':!test/run' ':!platfo
 all:
 	@scripts/install-packages $(PACKAGES)
 	@test -f $(BUILD)/build.ninja || \
-	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	    -DSIMDGEN_LINK_JOBS=$(JOBS) $(CMAKE_FLAGS)
 	@ninja -C $(BUILD) -j$(JOBS)
 
 demo: all

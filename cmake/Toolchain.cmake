@@ -13,6 +13,22 @@ set(QX_SYSROOT ${CMAKE_BINARY_DIR}/sysroot)
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
 set(CMAKE_INSTALL_RPATH_USE_LINK_PATH ON)
 
+# The optimised build compiles to LLVM bitcode and optimises each program across its files when it is linked: calls
+# between files inline, and a compilation by simdgen takes about 5 per cent fewer instructions (-O3 alone saves about
+# one). lld's cache keeps a relink after an edit to a few seconds; one link at a time, with as many threads as the
+# build has jobs, keeps the build within its share of the machine. The sanitizers and the counters of `make coverage`
+# want each file as it was written: those builds, and a machine without lld, compile and link as before.
+find_program(LLD ld.lld HINTS /usr/lib/llvm-14/bin NO_DEFAULT_PATH)
+set(SIMDGEN_LINK_JOBS 3 CACHE STRING "Threads of a link that optimises the whole program")
+if(LLD AND NOT CMAKE_BUILD_TYPE AND NOT SIMDGEN_SANITIZE AND NOT SIMDGEN_COVERAGE)
+  set(SIMDGEN_WHOLE_PROGRAM ON)
+  add_compile_options(-flto=thin)
+  add_link_options(-flto=thin -fuse-ld=lld -Wl,--thinlto-cache-dir=${CMAKE_BINARY_DIR}/link-cache
+                   -Wl,--thinlto-jobs=${SIMDGEN_LINK_JOBS})
+  set_property(GLOBAL APPEND PROPERTY JOB_POOLS whole_program_link=1)
+  set(CMAKE_JOB_POOL_LINK whole_program_link)
+endif()
+
 # Assertions stay on in every build: a stopped compilation is better than wrong code.
 if(NOT CMAKE_BUILD_TYPE)
   add_compile_options(-O2 -g1)
@@ -38,7 +54,7 @@ if(CCACHE)
       ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE})
 endif()
 find_program(MOLD mold)
-if(MOLD)
+if(MOLD AND NOT SIMDGEN_WHOLE_PROGRAM)
   add_link_options(-fuse-ld=mold)
 endif()
 

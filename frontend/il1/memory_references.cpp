@@ -195,16 +195,35 @@ bool may_alias_record(kit::a_type* type) {
   return false;
 }
 
-// Whether the lvalue is a member, at any depth, of an object whose type may alias anything. Such a member may alias
-// anything too, whatever its own type says.
+// A union's members are one object's bytes read as different types, as C allows through the union: an access through
+// one of them may meet the others, whatever their types say.
+bool members_may_alias(kit::a_type* record) {
+  return may_alias_record(record) || kit::skip_typedefs(record)->kind == kit::tk_union;
+}
+
+// The array lvalue `a` of an element `a[i]`; null for any other lvalue, such as `p[i]` of a pointer `p`.
+const kit::an_expr_node* subscripted_array(const kit::an_expr_node* lvalue) {
+  if (lvalue->operation.kind != kit::eok_subscript) return nullptr;
+  const kit::an_expr_node* first = lvalue->operation.operands;
+  const kit::an_expr_node* pointer = lvalue->operation.pointer_operand_is_second ? first->next : first;
+  if (pointer->kind != kit::enk_operation || pointer->operation.kind != kit::eok_array_to_pointer) return nullptr;
+  return pointer->operation.operands;
+}
+
+// Whether the lvalue is a member, at any depth and also as an element of an array member, of an object whose members
+// may alias one another or anything. Such a member may alias anything too, whatever its own type says.
 bool is_member_of_aliasing_object(const kit::an_expr_node* lvalue) {
   while (lvalue->kind == kit::enk_operation) {
+    if (const kit::an_expr_node* array = subscripted_array(lvalue)) {
+      lvalue = array;
+      continue;
+    }
     const kit::an_expr_operator_kind kind = lvalue->operation.kind;
     if (kind != kit::eok_dot_field && kind != kit::eok_points_to_field) return false;
     const kit::an_expr_node* object = lvalue->operation.operands;
     kit::a_type* record = object->type;
     if (kind == kit::eok_points_to_field) record = kit::skip_typedefs(record)->type;
-    if (may_alias_record(record)) return true;
+    if (members_may_alias(record)) return true;
     if (kind == kit::eok_points_to_field) return false;
     lvalue = object;
   }

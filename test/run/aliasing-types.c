@@ -21,6 +21,21 @@ APART int through_record(int* whole, any_record* record) {
   return *whole - before;
 }
 
+// The words of a double, read and written through a union, one of them by an index known only at run time.
+typedef union {
+  double value;
+  unsigned words[2];
+} double_words;
+
+APART double magnitude(double x) {
+  double_words probe, number;
+  probe.value = 1.0;
+  int high = probe.words[0] == 0;
+  number.value = x;
+  number.words[high] &= 0x7fffffff;
+  return number.value;
+}
+
 char* cursor;
 
 APART int through_itself(void) {
@@ -35,4 +50,5 @@ int main(void) {
   printf("%x\n", through_record(&word, (any_record*)&word));
   cursor = (char*)&cursor;
   printf("%d\n", through_itself());
+  printf("%g %g\n", magnitude(-2.5), magnitude(3.0));
 }

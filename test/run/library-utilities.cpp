@@ -208,6 +208,14 @@ static void numbers() {
   auto after = std::chrono::steady_clock::now();
   long long days = std::chrono::duration_cast<std::chrono::hours>(now.time_since_epoch()).count() / 24;
   printf("clocks %d %d\n", int(after >= before), int(days > 18000));
+  for (time_t stamp : {time_t(0), time_t(86399), time_t(1700000000), time_t(-1), time_t(-86401)}) {
+    auto point = std::chrono::system_clock::from_time_t(stamp);
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(point.time_since_epoch()).count();
+    auto just_before = point - std::chrono::microseconds(1);
+    printf("time_t %lld: %lld us, back %lld, a microsecond before %lld\n", (long long)stamp, (long long)micros,
+           (long long)std::chrono::system_clock::to_time_t(point),
+           (long long)std::chrono::system_clock::to_time_t(just_before));
+  }
   std::bitset<12> bits(0xa5c);
   std::complex<double> product = std::complex<double>(1, 2) * std::complex<double>(3, -1);
   std::any held = std::string("any");

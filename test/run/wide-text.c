@@ -55,6 +55,12 @@ static void strings(void) {
   printf("wcsstr %ls, %d\n", wcsstr(text, L"brown"), wcsstr(text, L"slow") == NULL);
   printf("wcspbrk %ls wcsspn %zu wcscspn %zu\n", wcspbrk(text, L"qb"), wcsspn(text, L"het "), wcscspn(text, L"q"));
   printf("wcscoll %d\n", wcscoll(L"apple", L"banana") < 0);
+  const wchar_t* cases[][2] = {{L"Fox", L"fOX"}, {L"fox", L"foxes"}, {L"FOXES", L"fox"}, {L"apple", L"Banana"}, {L"", L""}};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    int whole = wcscasecmp(cases[i][0], cases[i][1]), first3 = wcsncasecmp(cases[i][0], cases[i][1], 3);
+    printf("wcscasecmp %d wcsncasecmp of 3 %d\n", (whole > 0) - (whole < 0), (first3 > 0) - (first3 < 0));
+  }
+  printf("wcsncasecmp of 0 %d\n", wcsncasecmp(L"a", L"b", 0));
   wchar_t copy[64];
   wcsncpy(copy, L"abc", 6);
   printf("wcsncpy %ls %d\n", copy, copy[5] == 0);

@@ -4,9 +4,11 @@
 #include "dump_graph/dump_graph.h"
 
 #include <map>
+#include <vector>
 
 #include "const/temp_set.h"
 #include "dump_graph/print.h"
+#include "il/dominators.h"
 #include "il/phase.h"
 #include "il/qloop.h"
 #include "option/settings.h"
@@ -31,17 +33,32 @@ void print_list_line(const char* label, LIST<BBLOCK*> blocks) {
 }
 
 // With a `continuation` indent, a line holds ten numbers.
-void print_set_line(const char* label, const bit_set* set, int continuation = 0) {
+template <class Blocks>
+void print_blocks_line(const char* label, const Blocks& blocks, int continuation) {
   constexpr int per_line = 10;
   print("%s", label);
-  if (!set) return dump_newline();
   int count = 0;
-  for (const BBLOCK* block : BBLOCK_table.members(set)) {
+  for (const BBLOCK* block : blocks) {
     if (continuation && count && count % per_line == 0) print("\n%*s", continuation, "");
     print(" %d", block->number);
     ++count;
   }
   dump_newline();
+}
+
+void print_set_line(const char* label, const bit_set* set, int continuation = 0) {
+  if (!set) return print_blocks_line(label, std::vector<const BBLOCK*>(), continuation);
+  print_blocks_line(label, BBLOCK_table.members(set), continuation);
+}
+
+// The blocks that stand in the relation to `block`, as a set of them would print.
+void print_related_line(const char* label, info_id info, bool (*related)(const BBLOCK*, const BBLOCK*),
+                        const BBLOCK* block, int continuation = 0) {
+  std::vector<const BBLOCK*> blocks;
+  if (phase_info_valid(info))
+    for (const BBLOCK* other : BBLOCK_table)
+      if (related(other, block)) blocks.push_back(other);
+  print_blocks_line(label, blocks, continuation);
 }
 
 void print_qloop_line(const char* label, const QLOOP* qloop) {
@@ -110,11 +127,11 @@ void print_block(const BBLOCK* block) {
       phase_info_valid(info_id::DOM_Reachable_Compute) || phase_info_valid(info_id::DOM_All_Reachable_Compute);
   if (DGOPT_show_dfo_number) print("dfo number: %d\n", block->dfo_number);
   if (DGOPT_show_dfo_parent) print_block_line("dfo parent: ", if_valid(info_id::DFO_Compute, block->dfo_parent));
-  if (DGOPT_show_dominators) print_set_line("dominators:", if_valid(info_id::DOM_Compute, block->dominators));
+  if (DGOPT_show_dominators) print_related_line("dominators:", info_id::DOM_Compute, DOM_Dominates, block);
   if (DGOPT_show_dom_parent)
     print_block_line("dom parent:", if_valid(info_id::DOM_Compute_Immediates, block->dom_parent));
   if (DGOPT_show_rev_doms)
-    print_set_line("rev_doms:    ", if_valid(info_id::DOM_Reverse_Dominate_Compute, block->rev_doms), 13);
+    print_related_line("rev_doms:    ", info_id::DOM_Reverse_Dominate_Compute, DOM_Post_Dominates, block, 13);
   if (DGOPT_show_rev_dom_immd)
     print_block_line("rev dom immd: ", if_valid(info_id::DOM_Compute_Reverse_Dominate_Immediates, block->rev_dom_immd));
   if (DGOPT_show_reachables) print_set_line("reachables:  ", has_reachables ? block->reachables : nullptr, 11);

@@ -1,9 +1,10 @@
-// The depth-first order of the blocks, and the dominator and reachability sets that are iterated over it.
+// The depth-first order of the blocks, the trees of dominators and post-dominators, and the reachability sets.
 
 #include "il/dominators.h"
 
 #include "il/phase.h"
 #include "p2mem/p2mem.h"
+#include "util/grouped_lists.h"
 
 namespace {
 
@@ -56,23 +57,16 @@ void search_from(BBLOCK* entry) {
 
 bool is_forward_edge(const BBLOCK* from, const BBLOCK* to) { return to->dfo_number > from->dfo_number; }
 
+// Where the post-dominators start: a block with back edges only counts as an exit.
+bool is_exit(const BBLOCK* block) {
+  auto goes_on = [&](const BBLOCK* succ) { return is_forward_edge(block, succ); };
+  return std::none_of(block->succs.begin(), block->succs.end(), goes_on);
+}
+
 bit_set* new_singleton(const BBLOCK* block) {
   bit_set* set = BBLOCK_Set_New_Empty(BBLOCK_dom_set_pool);
   BBLOCK_Set_Add(set, block);
   return set;
-}
-
-// Shrinks each block's set to itself and what the sets of all its neighbours share, until nothing changes.
-template <class Order>
-void intersect_to_fixed_point(Order order, bit_set* BBLOCK::*set, LIST<BBLOCK*> BBLOCK::*neighbours) {
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (BBLOCK* block : order) {
-      BBLOCK_Set_Remove(block->*set, block);
-      for (BBLOCK* neighbour : block->*neighbours) changed |= BITSET_Intersect(block->*set, neighbour->*set);
-      BBLOCK_Set_Add(block->*set, block);
-    }
-  }
 }
 
 // One pass from the last block to the first, which settles the forward edges. Tells whether a set grew.
@@ -104,6 +98,15 @@ void compute_forward_reachables(const phase_info& other_kind) {
 constexpr int ROOT = -1;
 constexpr int UNKNOWN = -2;
 
+// Where the chains of parents up from two blocks meet, when each parent ranks before its child.
+int meet(const std::vector<int>& parents, int a, int b) {
+  while (a != b) {
+    while (a > b) a = parents[a];
+    while (b > a) b = parents[b];
+  }
+  return a;
+}
+
 std::vector<BBLOCK*> blocks_in_order() {
   std::vector<BBLOCK*> order;
   for (BBLOCK* block : dfo_bblocks()) order.push_back(block);
@@ -118,13 +121,6 @@ std::vector<int> immediate_dominators() {
     is_entry.push_back(entry);
     parents.push_back(entry ? ROOT : UNKNOWN);
   }
-  auto meet = [&](int a, int b) {
-    while (a != b) {
-      while (a > b) a = parents[a];
-      while (b > a) b = parents[b];
-    }
-    return a;
-  };
   for (bool changed = true; std::exchange(changed, false);) {
     for (const BBLOCK* block : dfo_bblocks()) {
       const int at = block->dfo_number;
@@ -133,12 +129,100 @@ std::vector<int> immediate_dominators() {
       for (const BBLOCK* pred : block->preds) {
         const int from = pred->dfo_number;
         if (from == unvisited || parents[from] == UNKNOWN) continue;
-        parent = parent == UNKNOWN ? from : meet(from, parent);
+        parent = parent == UNKNOWN ? from : meet(parents, from, parent);
       }
       if (parent != parents[at]) parents[at] = parent, changed = true;
     }
   }
   return parents;
+}
+
+// Every path from a block to an exit passes its post-dominators. They are found as the dominators are, over the
+// edges reversed and from one exit that the exits lead to, where a block is ranked by the reverse post-order of a
+// search back from that exit; a block with forward edges reaches an exit along them. By place in depth-first order,
+// as immediate_dominators gives them: ROOT where that exit is the nearest.
+std::vector<int> immediate_post_dominators() {
+  const std::vector<BBLOCK*> order = blocks_in_order();
+  const int exit = order.size();
+  std::vector<bool> exits(exit);
+  GroupedLists<int> entered_from(exit + 1);  // by the reversed edges, from block to predecessor
+  for (int at = 0; at < exit; at++) {
+    exits[at] = is_exit(order[at]);
+    if (exits[at])
+      entered_from.add(exit, at);
+    else
+      for (const BBLOCK* succ : order[at]->succs) entered_from.add(succ->dfo_number, at);
+  }
+  entered_from.group();
+
+  // The rank of each block, by a search back from the exit, which itself ranks first.
+  std::vector<int> rank(exit + 1, UNKNOWN);
+  std::vector<int> ranked;
+  struct Visit {
+    int at;
+    int next;
+  };
+  std::vector<Visit> path = {{exit, 0}};
+  rank[exit] = 0;
+  while (!path.empty()) {
+    Visit& visit = path.back();
+    const Span<const int> preds = entered_from[visit.at];
+    if (visit.next == preds.size()) {
+      ranked.push_back(visit.at);
+      path.pop_back();
+    } else if (const int pred = preds[visit.next++]; rank[pred] == UNKNOWN) {
+      rank[pred] = 0;
+      path.push_back({pred, 0});
+    }
+  }
+  std::reverse(ranked.begin(), ranked.end());
+  for (size_t at = 0; at < ranked.size(); at++) rank[ranked[at]] = at;
+
+  std::vector<int> parents(exit + 1, UNKNOWN);  // by rank
+  parents[0] = 0;
+  for (bool changed = true; std::exchange(changed, false);) {
+    for (size_t at = 1; at < ranked.size(); at++) {
+      const int place = ranked[at];
+      int parent = exits[place] ? 0 : UNKNOWN;
+      if (!exits[place])
+        for (const BBLOCK* succ : order[place]->succs)
+          if (const int from = rank[succ->dfo_number]; from != UNKNOWN && parents[from] != UNKNOWN)
+            parent = parent == UNKNOWN ? from : meet(parents, from, parent);
+      if (parent != parents[at]) parents[at] = parent, changed = true;
+    }
+  }
+
+  std::vector<int> by_place(exit, UNKNOWN);
+  for (size_t at = 1; at < ranked.size(); at++)
+    if (const int parent = parents[at]; parent != UNKNOWN) by_place[ranked[at]] = parent == 0 ? ROOT : ranked[parent];
+  return by_place;
+}
+
+// Places each block of `order` in the tree of `parents` (by place in `order`, where a parent comes before its
+// children; ROOT for a root), as a walk down the tree would enter and leave them: a block's span holds the spans of
+// the blocks below it. A block with an UNKNOWN parent, those below it, and those outside `order` count as below every
+// block. Gives the clock past the last place.
+int place_in_tree(const std::vector<BBLOCK*>& order, const std::vector<int>& parents, TREE_PLACE BBLOCK::*place) {
+  for (BBLOCK* block : BBLOCK_table) block->*place = {-1, -1, true};
+  const int count = order.size();
+  std::vector<int> span(count, 1);  // the blocks at and below each
+  for (int at = count - 1; at >= 0; at--)
+    if (parents[at] >= 0) span[parents[at]] += span[at];
+  // Each block is entered right after its parent or after the spans of its elder siblings.
+  std::vector<int> next_entry(count);
+  int clock = 0;
+  for (int at = 0; at < count; at++) {
+    const int parent = parents[at];
+    if (parent == UNKNOWN || (parent >= 0 && (order[parent]->*place).below_all)) continue;
+    const int entered = parent == ROOT ? clock : next_entry[parent];
+    if (parent == ROOT)
+      clock += span[at];
+    else
+      next_entry[parent] += span[at];
+    next_entry[at] = entered + 1;
+    order[at]->*place = {entered, entered + span[at] - 1, false};
+  }
+  return clock;
 }
 
 }  // namespace
@@ -164,27 +248,14 @@ void DFO_Compute() {
 void DOM_Compute() {
   require_phase_info(INFO_DFO_Compute);
 
-  // The other sets are in the same pool.
+  // The sets of the other analyses are in this pool.
   invalidate_phase_info(INFO_DOM_Reverse_Dominate_Compute);
   invalidate_phase_info(INFO_DOM_Reachable_Compute);
   invalidate_phase_info(INFO_DOM_All_Reachable_Compute);
   pool_rewind(BBLOCK_dom_set_pool);
 
-  // A block that cannot be reached keeps the full set, and stands aside in the others.
-  const std::vector<int> parents = immediate_dominators();
-  const std::vector<BBLOCK*> order = blocks_in_order();
-  for (BBLOCK* block : BBLOCK_table)
-    if (block->dfo_number == unvisited) block->dominators = BBLOCK_Set_New_Full(BBLOCK_dom_set_pool);
-  for (size_t at = 0; at < order.size(); at++) {
-    BBLOCK* block = order[at];
-    if (parents[at] == UNKNOWN)
-      block->dominators = BBLOCK_Set_New_Full(BBLOCK_dom_set_pool);
-    else if (parents[at] == ROOT)
-      block->dominators = BBLOCK_Set_New_Empty(BBLOCK_dom_set_pool);
-    else
-      block->dominators = BITSET_Copy(order[parents[at]]->dominators, BBLOCK_dom_set_pool);
-    BBLOCK_Set_Add(block->dominators, block);
-  }
+  // A block that cannot be reached, or that no predecessor list leads to, keeps the full set.
+  place_in_tree(blocks_in_order(), immediate_dominators(), &BBLOCK::dom_place);
 }
 
 void DOM_Compute_Immediates() {
@@ -202,24 +273,32 @@ void DOM_Compute_Immediates() {
 void DOM_Reverse_Dominate_Compute() {
   require_phase_info(INFO_DFO_Compute);
   require_phase_info(INFO_DOM_Compute);
-  for (BBLOCK* block : BBLOCK_table) {
-    auto goes_on = [&](const BBLOCK* succ) { return is_forward_edge(block, succ); };
-    const bool is_exit = std::none_of(block->succs.begin(), block->succs.end(), goes_on);
-    block->rev_doms = is_exit ? new_singleton(block) : BBLOCK_Set_New_Full(BBLOCK_dom_set_pool);
-  }
-  intersect_to_fixed_point(dfo_bblocks_reversed(), &BBLOCK::rev_doms, &BBLOCK::succs);
+  // A block that cannot be reached keeps the set it starts with: itself alone when it is an exit, else all blocks.
+  // Such an exit is placed past the tree, where no other block's place holds it.
+  // Post-dominators come after a block in depth-first order, so the tree is placed from the last block.
+  std::vector<BBLOCK*> order = blocks_in_order();
+  std::vector<int> parents = immediate_post_dominators();
+  const int last = order.size() - 1;
+  std::reverse(order.begin(), order.end());
+  std::reverse(parents.begin(), parents.end());
+  for (int& parent : parents)
+    if (parent >= 0) parent = last - parent;
+  int clock = place_in_tree(order, parents, &BBLOCK::rev_dom_place);
+  for (BBLOCK* block : BBLOCK_table)
+    if (block->dfo_number == unvisited && is_exit(block)) block->rev_dom_place = {clock, clock, false}, ++clock;
 }
 
 void DOM_Compute_Reverse_Dominate_Immediates() {
   require_phase_info(INFO_DFO_Compute);
   require_phase_info(INFO_DOM_Reverse_Dominate_Compute);
   for (BBLOCK* block : BBLOCK_table) block->rev_dom_immd = nullptr;
-  for (BBLOCK* block : dfo_bblocks()) {
-    if (BITSET_Count(block->rev_doms) == 1) continue;  // only itself: spare the walk to the end
-    BBLOCK* candidate = block->dfo_next;
-    while (candidate && !DOM_Post_Dominates(candidate, block)) candidate = candidate->dfo_next;
-    block->rev_dom_immd = candidate;
-  }
+  // The strict post-dominators of a block all come after it in depth-first order, nearest first, since its forward
+  // edges lead through them in turn to an exit.
+  const std::vector<int> parents = immediate_post_dominators();
+  const std::vector<BBLOCK*> order = blocks_in_order();
+  for (size_t at = 0; at < order.size(); at++)
+    if (parents[at] != ROOT)
+      order[at]->rev_dom_immd = parents[at] == UNKNOWN ? order[at]->dfo_next : order[parents[at]];
 }
 
 void DOM_Reachable_Compute() { compute_forward_reachables(INFO_DOM_All_Reachable_Compute); }

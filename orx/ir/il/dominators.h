@@ -13,7 +13,7 @@ inline auto dfo_bblocks() { return LinkWalk<BBLOCK, &BBLOCK::dfo_next>(DFO_first
 inline auto dfo_bblocks_reversed() { return LinkWalk<BBLOCK, &BBLOCK::dfo_prev>(DFO_last); }
 
 // DOM_Compute: every path to `b` passes `a`.
-inline bool DOM_Dominates(const BBLOCK* a, const BBLOCK* b) { return BBLOCK_Set_Contains(b->dominators, a); }
+inline bool DOM_Dominates(const BBLOCK* a, const BBLOCK* b) { return TREE_PLACE_Is_Below(b->dom_place, a->dom_place); }
 inline bool DOM_Strictly_Dominates(const BBLOCK* a, const BBLOCK* b) { return a != b && DOM_Dominates(a, b); }
 inline bool DOM_Stat_Dominates(const STAT* a, const STAT* b) {
   return a->bblock == b->bblock ? STAT_Is_At_Or_After(a, b) : DOM_Dominates(a->bblock, b->bblock);
@@ -21,7 +21,9 @@ inline bool DOM_Stat_Dominates(const STAT* a, const STAT* b) {
 inline bool DOM_Stat_Strictly_Dominates(const STAT* a, const STAT* b) { return a != b && DOM_Stat_Dominates(a, b); }
 
 // DOM_Reverse_Dominate_Compute: every path from `b` passes `a`. A block with back edges only counts as an exit.
-inline bool DOM_Post_Dominates(const BBLOCK* a, const BBLOCK* b) { return BBLOCK_Set_Contains(b->rev_doms, a); }
+inline bool DOM_Post_Dominates(const BBLOCK* a, const BBLOCK* b) {
+  return TREE_PLACE_Is_Below(b->rev_dom_place, a->rev_dom_place);
+}
 inline bool DOM_Strictly_Post_Dominates(const BBLOCK* a, const BBLOCK* b) { return a != b && DOM_Post_Dominates(a, b); }
 inline bool DOM_Stat_Post_Dominates(const STAT* a, const STAT* b) {
   return a->bblock == b->bblock ? STAT_Is_At_Or_After(b, a) : DOM_Post_Dominates(a->bblock, b->bblock);

@@ -61,6 +61,19 @@ class LinkWalk {
 inline LinkWalk<STAT, &STAT::next> stats_from(STAT* first) { return LinkWalk<STAT, &STAT::next>(first); }
 inline LinkWalk<STAT, &STAT::prev> stats_back_from(STAT* first) { return LinkWalk<STAT, &STAT::prev>(first); }
 
+// A block's place in a tree of blocks: when a walk down the tree enters it and when it leaves it, so that the blocks
+// below it are those entered and left in between. A block outside the tree counts as below every block. Such a tree
+// answers for the dominators, whose sets would cost the square of a long routine's blocks.
+struct TREE_PLACE {
+  int entered = -1;
+  int left = -1;
+  bool below_all = false;
+};
+
+inline bool TREE_PLACE_Is_Below(const TREE_PLACE& below, const TREE_PLACE& above) {
+  return below.below_all || (above.entered <= below.entered && below.left <= above.left);
+}
+
 struct BBLOCK {
   int number = 0;
   STAT* first_stat = nullptr;
@@ -75,9 +88,9 @@ struct BBLOCK {
   BBLOCK* dfo_prev = nullptr;
   BBLOCK* dfo_next = nullptr;
   BBLOCK* dfo_parent = nullptr;
-  bit_set* dominators = nullptr;
+  TREE_PLACE dom_place;  // DOM_Compute
   BBLOCK* dom_parent = nullptr;
-  bit_set* rev_doms = nullptr;
+  TREE_PLACE rev_dom_place;  // DOM_Reverse_Dominate_Compute
   BBLOCK* rev_dom_immd = nullptr;
   bit_set* reachables = nullptr;
 

@@ -46,7 +46,10 @@ VALUE* other_operand(const OPER* op, const VALUE* value) {
 bit_set* CLOOP_Reaching_Bblocks(const QLOOP* loop, const BBLOCK* latch) {
   for (const BBLOCK* block : loop->blocks())
     if (block != latch && (BBLOCK_Set_Contains(loop->exits, block) || LIST_Length(block->succs) > 2)) return nullptr;
-  return BITSET_New_Intersection(loop->bblocks, latch->dominators, IVR_pool);
+  bit_set* dominating = BITSET_Copy(loop->bblocks, IVR_pool);
+  for (const BBLOCK* block : loop->blocks())
+    if (!DOM_Dominates(block, latch)) BBLOCK_Set_Remove(dominating, block);
+  return dominating;
 }
 
 void CLOOP_Build(std::list<CLOOP>& cloops) {

@@ -218,6 +218,13 @@ void add_cxx_library(Library& library) {
               [](Process& p, Address result) { p.memory.store(result, read_clock(CLOCK_REALTIME, std::micro::den)); });
   library.add("_ZNSt3__16chrono12steady_clock3nowEv",
               [](Process& p, Address result) { p.memory.store(result, read_clock(CLOCK_MONOTONIC, std::nano::den)); });
+  // Between the calendar clock's microseconds and time_t's seconds, which lose the fraction towards zero.
+  library.add("_ZNSt3__16chrono12system_clock11from_time_tEl", [](Process& p, Address result, int64_t seconds) {
+    p.memory.store(result, static_cast<uint64_t>(seconds) * std::micro::den);
+  });
+  library.add(
+      "_ZNSt3__16chrono12system_clock9to_time_tERKNS0_10time_pointIS1_NS0_8durationIxNS_5ratioILl1ELl1000000EEEEEEE",
+      [](Process& p, Address point) { return p.memory.load<int64_t>(point) / std::micro::den; });
 }
 
 }  // namespace qx

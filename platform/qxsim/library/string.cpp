@@ -1,6 +1,7 @@
 // <string.h>, <ctype.h> and their wide kin. Every range is checked before the host touches it.
 
 #include <strings.h>
+#include <wchar.h>
 
 #include <algorithm>
 #include <cctype>
@@ -154,10 +155,18 @@ int compare_wide_strings(Process& process, Address a, Address b, size_t limit) {
   return compare_wide(process, a, b, std::min(process.wide_string(a, limit).size() + 1, limit));
 }
 
+// The host folds case in the C locale, as the program sees it.
+int compare_wide_ignoring_case(Process& process, Address a, Address b, size_t limit) {
+  return limit ? wcsncasecmp(process.wide_string(a, limit).c_str(), process.wide_string(b, limit).c_str(), limit) : 0;
+}
+
 void add_wide_strings(Library& library) {
   library.add("wcslen", [](Process& p, Address text) { return p.wide_string(text).size(); });
   library.add("wcscmp", [](Process& p, Address a, Address b) { return compare_wide_strings(p, a, b, SIZE_MAX); });
   library.add("wcsncmp", compare_wide_strings);
+  library.add("wcscasecmp",
+              [](Process& p, Address a, Address b) { return compare_wide_ignoring_case(p, a, b, SIZE_MAX); });
+  library.add("wcsncasecmp", compare_wide_ignoring_case);
   library.add("wcscpy", copy_wide);
   library.add("wcscat", [](Process& p, Address to, Address from) {
     copy_wide(p, to + kWide * p.wide_string(to).size(), from);

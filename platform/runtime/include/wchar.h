@@ -20,6 +20,7 @@ struct tm;
 
 size_t wcslen(const wchar_t*);
 int wcscmp(const wchar_t*, const wchar_t*), wcsncmp(const wchar_t*, const wchar_t*, size_t);
+int wcscasecmp(const wchar_t*, const wchar_t*), wcsncasecmp(const wchar_t*, const wchar_t*, size_t);
 int wcscoll(const wchar_t*, const wchar_t*);
 size_t wcsxfrm(wchar_t*, const wchar_t*, size_t);
 wchar_t *wcscpy(wchar_t*, const wchar_t*), *wcsncpy(wchar_t*, const wchar_t*, size_t);

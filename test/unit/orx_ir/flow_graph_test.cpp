@@ -44,6 +44,19 @@ class FlowGraph : public RoutineTest {
     return search(from);
   }
 
+  // Reaching an exit, which is a block without forward edges and goes no further, counts.
+  static bool reaches_exit_avoiding(BBLOCK* from, BBLOCK* avoided) {
+    std::vector<bool> seen(BBLOCK_Count());
+    std::function<bool(BBLOCK*)> search = [&](BBLOCK* block) {
+      if (block == avoided || seen[block->number]) return false;
+      seen[block->number] = true;
+      auto forward = [&](const BBLOCK* succ) { return succ->dfo_number > block->dfo_number; };
+      if (std::none_of(block->succs.begin(), block->succs.end(), forward)) return true;
+      return std::any_of(block->succs.begin(), block->succs.end(), search);
+    };
+    return search(from);
+  }
+
   std::vector<BBLOCK*> b;
 };
 
@@ -130,14 +143,33 @@ TEST_F(FlowGraph, SetsAgreeWithPathsOnRandomGraphs) {
     build(succs);
     invalidate_all_infos();
     require_phase_info(INFO_DOM_Compute_Immediates);
+    require_phase_info(INFO_DOM_Compute_Reverse_Dominate_Immediates);
     require_phase_info(INFO_DOM_All_Reachable_Compute);
 
     SCOPED_TRACE(shape());
     for (BBLOCK* x : dfo_bblocks())
       for (BBLOCK* y : dfo_bblocks()) {
         ASSERT_EQ(DOM_Dominates(x, y), !reaches_avoiding(b[0], y, x));
+        ASSERT_EQ(DOM_Post_Dominates(x, y), !reaches_exit_avoiding(y, x));
         ASSERT_EQ(DOM_Reaches(x, y), reaches_avoiding(x, y, nullptr));
         ASSERT_EQ(DOM_Strictly_Dominates(x, y), y->dom_parent && DOM_Dominates(x, y->dom_parent));
+      }
+    for (BBLOCK* y : dfo_bblocks()) {
+      BBLOCK* nearest = nullptr;  // the first strict post-dominator in depth-first order
+      for (BBLOCK* x : dfo_bblocks())
+        if (!nearest && DOM_Strictly_Post_Dominates(x, y)) nearest = x;
+      ASSERT_EQ(y->rev_dom_immd, nearest);
+    }
+    // A block that cannot be reached has every block as a dominator, and dominates no block that can. Its
+    // post-dominators are itself when it has no successor, else every block.
+    for (BBLOCK* x : BBLOCK_table)
+      for (BBLOCK* y : BBLOCK_table) {
+        if (x->dfo_number >= 0 && y->dfo_number >= 0) continue;
+        ASSERT_EQ(DOM_Dominates(x, y), y->dfo_number < 0);
+        const bool exit = y->dfo_number < 0 && std::none_of(y->succs.begin(), y->succs.end(), [&](const BBLOCK* succ) {
+                            return succ->dfo_number > y->dfo_number;
+                          });
+        ASSERT_EQ(DOM_Post_Dominates(x, y), y->dfo_number < 0 && (!exit || x == y));
       }
   }
 }
@@ -149,7 +181,8 @@ TEST_F(FlowGraph, DominatorsBelowTwoEntries) {
   require_phase_info(INFO_DOM_Compute);
   auto dominators = [](const BBLOCK* block) {
     std::string text;
-    for (int number : *block->dominators) text += std::to_string(number);
+    for (const BBLOCK* other : BBLOCK_table)
+      if (DOM_Dominates(other, block)) text += std::to_string(other->number);
     return text;
   };
   EXPECT_EQ(dominators(b[1]), "1");

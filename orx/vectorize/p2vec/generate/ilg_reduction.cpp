@@ -171,7 +171,10 @@ class Reduction {
                                   : word_.is(OP_GBXOROP)       ? OP_VRXOR
                                   : word_.logic() == LOGIC_AND ? OP_VRAND
                                                                : OP_VROR;
-    return ILG_Emit_Lvs(at, ILG_Emit_Vector_Op(at, {group, dtype_value_kind(dtype_)}, {at, dtype_}, {vector}), si32(0));
+    // Under a mask that leaves no lane active the machine need not write lane 0, so it holds the identity already.
+    const vector_dest dest = at.mask ? vector_dest(ILG_Emit_Vbrd(at.unmasked(), {at, dtype_}, identity()))
+                                     : vector_dest(at, dtype_);
+    return ILG_Emit_Lvs(at, ILG_Emit_Vector_Op(at, {group, dtype_value_kind(dtype_)}, dest, {vector}), si32(0));
   }
 
   void add_invariant_terms() {

@@ -36,7 +36,7 @@ conformance: all
 	@python3 -B test/harness/same_output.py --build $(BUILD) --jobs $(JOBS) --torture 10
 
 bench: all
-	@scripts/install-packages gcc-12-source xz-utils llvm-14
+	@scripts/install-packages gcc-12-source xz-utils llvm-14 valgrind
 	@bench/compile-time --build $(BUILD) --jobs $(JOBS)
 	@bench/simulator-speed $(BUILD)
 	@bench/code-quality --build $(BUILD) --jobs $(JOBS)

@@ -7,6 +7,7 @@
 #include "llvm/Analysis/TargetTransformInfo.h"
 #include "llvm/CodeGen/Passes.h"
 #include "llvm/Demangle/Demangle.h"
+#include "llvm/IR/DebugInfo.h"
 #include "llvm/IR/Dominators.h"
 #include "llvm/IR/LegacyPassManager.h"
 #include "llvm/IR/Module.h"
@@ -49,13 +50,16 @@ static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Functi
   if (P2OPT_opt_level > 0)
     for (Function& F : M) rejoinCounterSteps(F);
 
+  DebugInfoFinder DebugInfo;
+  DebugInfo.processModule(M);
+
   ILGenModule* Generator = nullptr;
   EmitDriver Driver([&](ORXVectorizer&) {
     deleteILGenModule(Generator);
     return true;
   });
   Driver.emitModule([&](ORXVectorizer& Controller) {
-    Generator = createILGenModule(M, Controller);
+    Generator = createILGenModule(M, Controller, DebugInfo);
     return true;
   });
   for (Function& F : M)

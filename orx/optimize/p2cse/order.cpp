@@ -26,8 +26,12 @@ const PACK* pack_of(const CSE_NODE* access) {
   return var && var->pack && var->pack->alloc != ALLOC_TEMPLATE ? var->pack : nullptr;
 }
 
-bool may_share_pack(const CSE_NODE* access, const PACK* pack) {
-  return !pack || !pack_of(access) || pack_of(access) == pack;
+// Visits the earlier accesses that may lie in the pack, as each of them may itself be to any pack; all of them when
+// `pack` is null. Nothing may add to the accesses or take from them while they are visited.
+template <class Visit>
+void CSE_PACK_Nodes_Of(const PACK* pack, Visit visit) {
+  for (CSE_NODE* access : accesses)
+    if (!pack || !pack_of(access) || pack_of(access) == pack) visit(access);
 }
 
 bool may_overlap(const CSE_NODE* access, const CSE_NODE* earlier) {
@@ -66,13 +70,11 @@ void CSE_Kill_At_Call(CSE_NODE* node) {
 void CSE_Order_Memory_Access(CSE_NODE* node) {
   const bool stores = OPER_Is_Store(node->oper);
   const PACK* pack = pack_of(node);
-  // Nothing here adds to the accesses or takes from them until the loop is done.
-  for (CSE_NODE* earlier : accesses) {
-    if (!may_share_pack(earlier, pack)) continue;
-    if ((!stores && !OPER_Is_Store(earlier->oper)) || !may_overlap(node, earlier)) continue;
+  CSE_PACK_Nodes_Of(pack, [&](CSE_NODE* earlier) {
+    if ((!stores && !OPER_Is_Store(earlier->oper)) || !may_overlap(node, earlier)) return;
     CSE_Node_Add_Dependence(node, earlier);
     earlier->killed |= stores;
-  }
+  });
   // Without disambiguation, whatever would have to follow these follows the store.
   if (stores && !CSE_run.memory_disambiguation)
     forget_accesses([&](const CSE_NODE* earlier) { return !pack || pack_of(earlier) == pack; });

@@ -51,7 +51,7 @@ bool SCH_Branch_May_Issue(const sch_cycle_state& clock, const VN* branch) {
   if (!(is_exit ? P3OPT_allow_motion_below_loop_exits : P3OPT_allow_motion_below_splits)) return true;
 
   auto is_like_branch = [&](const VN* vn) { return VN_Is_Conditional_Branch(vn) && vn->trace_stat->exit == is_exit; };
-  auto is_pending = [&](const VN* operand) { return VN_Result_Pending(operand, clock.SCH_current_cycle); };
+  auto is_pending = [&](const VN* operand) { return VN_Result_Pending_Now(operand, clock); };
   bool may_issue = true;
   for (VN_EDGE edge : branch->constrained) {
     const VN* vn = edge.vn;

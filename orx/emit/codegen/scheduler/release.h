@@ -4,11 +4,17 @@
 #include "codegen/valuenodes/classify.h"
 
 inline bool VN_Result_Pending(const VN* vn, int cycle) { return !vn->scheduled || cycle < vn->register_cycle; }
+inline bool VN_Result_Pending_Now(const VN* vn, const sch_cycle_state& clock) {
+  return VN_Result_Pending(vn, clock.SCH_current_cycle);
+}
 
 inline bool VN_Off_Live_Reading_Pending(const VN* vn, int cycle) {
   for (const VN* branch : vn->off_live_reading)
     if (VN_Result_Pending(branch, cycle)) return true;
   return false;
+}
+inline bool VN_Off_Live_Reading_Pending_Now(const VN* vn, const sch_cycle_state& clock) {
+  return VN_Off_Live_Reading_Pending(vn, clock.SCH_current_cycle);
 }
 
 // Whether the node only makes a value that nothing needs by the cycle `now`. A volatile load is never dead.

@@ -39,9 +39,26 @@ class operand_reader {
 // Sets the vector length, if the node has to.
 void VN_Emit_Length(const VN* vn);
 
+// What VN_Print does before and after the lines of its node: they go straight onto the routine's text.
+struct printed_lines {
+  size_t start;
+  std::string* outer_capture;
+};
+printed_lines VN_Lines_Begin();
+MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines);
+MOP_KIND VN_Mop_Kind(const VN* vn);
+
 // Makes what `emit` writes the node's operation. The kind follows from its statement, unless one is given.
-MOP* VN_Print(VN* vn, const std::function<void()>& emit);
-MOP* VN_Print(VN* vn, MOP_KIND kind, OPCODE opcode, const std::function<void()>& emit);
+template <class Emit>
+MOP* VN_Print(VN* vn, MOP_KIND kind, OPCODE opcode, Emit&& emit) {
+  const printed_lines lines = VN_Lines_Begin();
+  emit();
+  return VN_Lines_End(vn, kind, opcode, lines);
+}
+template <class Emit>
+MOP* VN_Print(VN* vn, Emit&& emit) {
+  return VN_Print(vn, VN_Mop_Kind(vn), OC_NULL, emit);
+}
 
 std::string VN_Asm_Cycle_Comment(const VN* vn);
 // The lines that `emit` writes, with the node's cycle noted on the last.

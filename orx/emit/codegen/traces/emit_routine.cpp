@@ -72,7 +72,8 @@ void EMIT_Line_Directives(const STAT* stat) {
 void emit_operation(MOP* mop, const mi* m) {
   if (mop->stat) EMIT_Line_Directives(state.listing_stat = mop->stat);
   if (!MOP_Should_Emit(mop)) return;
-  VOM_Text(MI_Expect_Comment(m) + EMIT_Mop_Text(mop, CG_Routine().frame_sizes.total));
+  if (const std::string comment = MI_Expect_Comment(m); !comment.empty()) VOM_Text(comment);
+  EMIT_Mop_Text(mop, CG_Routine().frame_sizes.total);
   mop->emit_stat = state.listing_stat;
   CG_Routine().CG_emitted_mops.push_back(mop);
 }

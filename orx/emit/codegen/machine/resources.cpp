@@ -139,8 +139,11 @@ bool RES_Fits_Request(const resource_request* request, int cycle) { return fits_
 
 bool RES_Fits_Request_Quick(const resource_request* request, int cycle) {
   for (resource_step step : steps_of(request)) {
-    for (const RES_CLASS_REQ* resource : step)
-      if (!free_in(cycle).has(resource, cycle)) return false;
+    if (!step.empty()) {
+      const availability free = free_in(cycle);
+      for (const RES_CLASS_REQ* resource : step)
+        if (!free.has(resource, cycle)) return false;
+    }
     cycle++;
   }
   return true;

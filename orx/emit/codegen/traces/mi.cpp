@@ -213,7 +213,7 @@ void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {
     if (count == 0) return;
     m->edge_probs = {static_cast<float*>(P3MEM_Work_Pool.allocate(count * sizeof(float))), count};
   }
-  for (size_t i = 0; i < count; i++) m->edge_probs[i] = probabilities[i];
+  std::copy(probabilities.begin(), probabilities.end(), m->edge_probs.begin());
 }
 
 float MI_Edge_Prob_To(const mi* m, const mi* target) {

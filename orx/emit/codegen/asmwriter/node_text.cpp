@@ -112,11 +112,11 @@ machine_operand operand_reader::clear_of(machine_register written, slot_id slot,
   return scratch;
 }
 
-std::vector<machine_operand> operand_reader::of_plain_instruction(machine_register dest) {
+Span<const machine_operand> operand_reader::of_plain_instruction(machine_register dest) {
   const OPER* op = VN_Oper(vn_);
   const auto& positions = VOM_Instruction_Form(op->group())->positions;
-  std::vector<machine_operand> operands;
-  operands.reserve(positions.size() + 2);  // and the destination and the mask
+  static std::vector<machine_operand> operands;  // kept for its capacity: this runs for most nodes
+  operands.clear();
   if (op->has(SLOT_dest)) operands.push_back(dest);
   for (operand_position position : positions)
     operands.push_back((*this)(position.slot, VOM_Position_Form(op, position)));

@@ -26,8 +26,8 @@ class operand_reader {
   machine_operand operator()(slot_id slot, operand_form form) { return (*this)(VN_Operand_In(vn_, slot), form); }
   // The same, but never in a register of `written`.
   machine_operand clear_of(machine_register written, slot_id slot, operand_form form);
-  // The operands of an operation of instruction_forms.def, after `dest` if it has one.
-  std::vector<machine_operand> of_plain_instruction(machine_register dest);
+  // The operands of an operation of instruction_forms.def, after `dest` if it has one; valid until the next call.
+  Span<const machine_operand> of_plain_instruction(machine_register dest);
 
  private:
   machine_register take_scratch(int count);

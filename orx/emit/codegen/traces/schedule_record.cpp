@@ -35,7 +35,8 @@ bool is_instruction(const VN* vn) {
 bool is_cancelled(const VN* vn) { return vn->me == ME_NOP; }
 
 // A rewired copy shares the cycle of its operand. The key of each node is worked out once, before the sort; both
-// lists keep their capacity from trace to trace.
+// lists keep their capacity from trace to trace. Nodes of equal keys stay in the order of their numbers, which is
+// that of the table, so the sort needs no buffer of its own as a stable one would.
 const std::vector<VN*>& instructions_in_text_order() {
   using text_key = std::tuple<int, bool, bool, bool>;
   static std::vector<std::pair<text_key, VN*>> keyed;
@@ -47,7 +48,9 @@ const std::vector<VN*>& instructions_in_text_order() {
     keyed.emplace_back(
         text_key(vn->scheduled_cycle, !vn->is(VN_ENTRY), VN_Has_Property(vn, OPER_PROP_TRANSFER), vn->pseudo_vmad), vn);
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first, a.second->number) < std::tie(b.first, b.second->number);
+  });
   nodes.clear();
   for (const auto& each : keyed) nodes.push_back(each.second);
   return nodes;

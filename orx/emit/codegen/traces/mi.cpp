@@ -215,7 +215,11 @@ void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {
     if (count == 0) return;
     m->edge_probs = {static_cast<float*>(P3MEM_Work_Pool.allocate(count * sizeof(float))), count};
   }
-  std::copy(probabilities.begin(), probabilities.end(), m->edge_probs.begin());
+  // One edge is by far the most common, and not worth a call of memmove.
+  if (count == 1)
+    m->edge_probs[0] = probabilities[0];
+  else
+    std::copy(probabilities.begin(), probabilities.end(), m->edge_probs.begin());
 }
 
 float MI_Edge_Prob_To(const mi* m, const mi* target) {

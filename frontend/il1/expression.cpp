@@ -63,7 +63,8 @@ lvalue_access load_lvalue(kit::an_expr_node* operand) {
   lvalue_access access{bit_field_of(operand), nullptr, nullptr, nullptr, nullptr, {}, nullptr};
   access.address = IL1_Gen_Expression(operand);
   access.type = access.field ? access.field->type : accessed_type(operand);
-  access.word_template = IL1_Access_Template(operand, access.type);
+  access.word_template =
+      access.field ? IL1_Bit_Field_Template(operand, access.field) : IL1_Access_Template(operand, access.type);
   if (access.field) {
     access.words = IL1_Gen_Bit_Field_Load(access.field, access.word_template, access.address);
     access.value = IL1_Gen_Field_Extract(access.field, access.words);
@@ -239,7 +240,7 @@ VALUE* gen_assign(kit::an_expr_node* e) {
   STAT* store;
   VALUE* result;
   if (field) {
-    VAR* word = IL1_Access_Template(left, field->type);
+    VAR* word = IL1_Bit_Field_Template(left, field);
     const bit_field_words old_word = IL1_Gen_Bit_Field_Load(field, word, address);
     const bit_field_words merged = IL1_Gen_Field_Merge(field, old_word, IL1_Convert_To_Type(field->type, value));
     store = IL1_Gen_Bit_Field_Store(field, word, address, merged);
@@ -385,7 +386,7 @@ VALUE* gen_field(kit::an_expr_node* e) {
   VALUE* address = IL1_Gen_Field_Address(field, base);
   if (e->is_lvalue || plain(e->type)->kind == kit::tk_array) return address;
   if (field->is_bit_field) {
-    return IL1_Gen_Field_Extract(field, IL1_Gen_Bit_Field_Load(field, IL1_Access_Template(e, field->type), address));
+    return IL1_Gen_Field_Extract(field, IL1_Gen_Bit_Field_Load(field, IL1_Bit_Field_Template(e, field), address));
   }
   return IL1_Gen_Lvalue_Load(e, address);
 }

@@ -58,6 +58,9 @@ VALUE* IL1_Gen_Array_Template_Address(kit::a_type* element_type, VALUE* base, VA
 VALUE* IL1_Gen_Field_Address(kit::a_field* field, VALUE* base);
 // A bit field is read and written through the word of its member. A field of a packed record can take one byte more
 // than its type; its lowest bits then lie in the byte below that word, which is read and written with it.
+// The word is of the field's type, unless a packed record of `record_size` bytes is too short for that: then it is the
+// widest integer the record holds, of the field's signedness, so that no access reaches past the record.
+kit::a_type* IL1_Bit_Field_Word_Type(kit::a_field* field, uint64_t record_size);
 struct bit_field_words {
   VALUE* word;
   VALUE* low_byte;  // null unless the field takes that byte

@@ -16,6 +16,8 @@ VALUE* IL1_VLA_Base(const kit::a_variable* variable);
 // object that may alias anything one that may alias anything too.
 VAR* IL1_Access_Template(const kit::an_expr_node* lvalue, kit::a_type* type);
 kit::a_type* IL1_Lvalue_Type(const kit::an_expr_node* lvalue);  // its original lvalue type, or else its type
+// The template through which the word of a bit field lvalue is read and written.
+VAR* IL1_Bit_Field_Template(const kit::an_expr_node* lvalue, kit::a_field* field);
 
 // The predicate of a comparison node by its operator: ==, !=, >, <, >=, <=.
 comparison_code IL1_Compare_Predicate(kit::an_expr_operator_kind op);

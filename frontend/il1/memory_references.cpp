@@ -9,6 +9,7 @@
 #include "il1/generate.h"
 #include "il1/generation_parts.h"
 #include "il1/mem.h"
+#include "il1/symbol_support.h"
 #include "il1/temps.h"
 #include "il/flow_graph.h"
 #include "kit/operations.h"
@@ -68,6 +69,12 @@ VALUE* low_byte_address(VALUE* word_address) {
 }
 
 // base + index * size, for elements whose size is known only at run time or that have no template.
+// The type of the word that the field's member holds.
+kit::a_type* word_type(kit::a_field* field) {
+  const VAR* member = SYM_Hook_Field_Of(FE_Entity(field));
+  return member ? IL1_Bit_Field_Word_Type(field, member->size) : field->type;
+}
+
 VALUE* byte_address(VALUE* base, VALUE* index, VALUE* size) {
   VALUE* offset = IL1_Gen_Mul(DTYPE_SI64, IL1_Convert(DTYPE_SI64, index), size);
   VALUE* address = IL1_New_Temp(DTYPE_P64);
@@ -137,8 +144,26 @@ int IL1_Field_Bit_Position(kit::a_field* field) {
   return int((int64_t(field->offset) - word_offset) * kByteBits + field->bit_offset);
 }
 
+kit::a_type* IL1_Bit_Field_Word_Type(kit::a_field* field, uint64_t record_size) {
+  if (record_size == 0 || record_size >= IL1_Type_Size(field->type)) return field->type;
+  // The integer kinds that may hold the field instead, widest first, as signed and unsigned.
+  static constexpr int kNarrowerWords[][2] = {
+      {kit::ik_int, kit::ik_unsigned_int}, {kit::ik_short, kit::ik_unsigned_short},
+      {kit::ik_signed_char, kit::ik_unsigned_char}};
+  const uint64_t bytes = (field->bit_offset + uint64_t(field->bit_size) + kByteBits - 1) / kByteBits;
+  for (const auto& kinds : kNarrowerWords) {
+    kit::a_type* word = kit::integer_type_of_kind(kinds[is_signed_field(field) ? 0 : 1]);
+    const uint64_t size = IL1_Type_Size(word);
+    // The byte below the word can hold the field's lowest bits, but no more than that.
+    if (size <= record_size) return bytes <= size + 1 ? word : field->type;
+  }
+  return field->type;
+}
+
 bit_field_words IL1_Gen_Bit_Field_Load(kit::a_field* field, VAR* word_template, VALUE* address) {
-  bit_field_words words{IL1_Gen_Template_Load(field->type, word_template, address), nullptr};
+  OPER* word = IL1_Gen_Template_Load_Op(word_type(field), word_template, address);
+  word->set_volatility(volatility_of(field->type));
+  bit_field_words words{word->dest(), nullptr};
   if (low_byte_bits(field)) {
     OPER* load = IL1_Gen_Template_Load_Op(low_byte_type(), template_of(low_byte_type()), low_byte_address(address));
     load->set_volatility(volatility_of(field->type));
@@ -153,16 +178,22 @@ STAT* IL1_Gen_Bit_Field_Store(kit::a_field* field, VAR* word_template, VALUE* ad
         IL1_Gen_Template_Store(low_byte_type(), template_of(low_byte_type()), low_byte_address(address), words.low_byte);
     store->oper->set_volatility(volatility_of(field->type));
   }
-  return IL1_Gen_Template_Store(field->type, word_template, address, words.word);
+  STAT* store = IL1_Gen_Template_Store(word_type(field), word_template, address, words.word);
+  store->oper->set_volatility(volatility_of(field->type));
+  return store;
 }
 
 VALUE* IL1_Gen_Field_Extract(kit::a_field* field, bit_field_words words) {
   VALUE* wide = widened(words.word);
-  VALUE* dest = wide == words.word ? IL1_New_Temp_For_Type(field->type) : IL1_New_Temp(wide->dtype);
+  const bool own_type = wide == words.word && word_type(field) == field->type;
+  VALUE* dest = own_type ? IL1_New_Temp_For_Type(field->type) : IL1_New_Temp(wide->dtype);
   IL1_Emit(OPER_New_Unary(word_part(OP_FIELD_EXT, field), dest, wide));
   if (words.low_byte) {
     VALUE* low = IL1_New_Temp(DTYPE_I32);
     IL1_Emit(OPER_New_Unary(low_byte_part(OP_FIELD_EXT, field), low, widened(words.low_byte)));
+    // The field's bits above the low byte may be more than a word narrower than its type holds.
+    const DTYPE type = IL1_Type_Dtype(field->type);
+    if (DTYPE_Width(type) > DTYPE_Width(dest->dtype)) dest = IL1_Convert(type, dest);
     VALUE* high = IL1_Gen_Shift(dest->dtype, true, dest, CONST_Int(DTYPE_SI32, low_byte_bits(field)));
     dest = IL1_Gen_Bit_Or(dest->dtype, high, IL1_Convert(dest->dtype, low));
   }
@@ -178,7 +209,10 @@ bit_field_words IL1_Gen_Field_Merge(kit::a_field* field, bit_field_words words, 
     IL1_Emit(OPER_New_Binary(low_byte_part(OP_FIELD_MRG, field), byte, widened(words.low_byte),
                              IL1_Convert(DTYPE_I32, part)));
     merged.low_byte = IL1_Convert(words.low_byte->dtype, byte);
-    part = IL1_Gen_Shift(part->dtype, false, part, CONST_Int(DTYPE_SI32, low_byte_bits(field)));
+    // A word narrower than the field's type holds what is left after the low byte, but not the whole value.
+    VALUE* whole = DTYPE_Width(value->dtype) > DTYPE_Width(part->dtype) ? value : part;
+    part = IL1_Convert(wide->dtype,
+                       IL1_Gen_Shift(whole->dtype, false, whole, CONST_Int(DTYPE_SI32, low_byte_bits(field))));
   }
   VALUE* word = IL1_New_Temp(wide->dtype);
   IL1_Emit(OPER_New_Binary(word_part(OP_FIELD_MRG, field), word, wide, part));
@@ -234,6 +268,10 @@ bool is_member_of_aliasing_object(const kit::an_expr_node* lvalue) {
 
 VAR* IL1_Access_Template(const kit::an_expr_node* lvalue, kit::a_type* type) {
   return is_member_of_aliasing_object(lvalue) ? IL1_Pack_May_Alias_Type(type) : template_of(type);
+}
+
+VAR* IL1_Bit_Field_Template(const kit::an_expr_node* lvalue, kit::a_field* field) {
+  return IL1_Access_Template(lvalue, word_type(field));
 }
 
 kit::a_type* IL1_Lvalue_Type(const kit::an_expr_node* lvalue) {

@@ -3,6 +3,7 @@
 
 #include "il1/pack_shapes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <tuple>
@@ -218,13 +219,16 @@ namespace {
 
 // A bit field is read through the word of its type's size that its offset falls in. A field of a packed record may
 // reach past that word; it is then read through the word that ends with its last byte, and the byte below that word
-// holds its lowest bits when it takes one byte more than its type.
-int64_t bit_field_word_offset(const a_field* field, int64_t unit) {
+// holds its lowest bits when it takes one byte more than its type. In a packed record that word may also run past the
+// record's end, where another object or nothing lies: it then ends with the record's last byte instead, which still
+// holds the whole field.
+int64_t bit_field_word_offset(const a_field* field, int64_t unit, int64_t record_size) {
   const int64_t offset = int64_t(field->offset);
   if (unit <= 0) return offset;
   const int64_t aligned = offset - offset % unit;
   const int64_t bits = field->bit_offset + int64_t(field->bit_size);
-  if ((offset - aligned) * 8 + bits <= unit * 8) return aligned;
+  if ((offset - aligned) * 8 + bits <= unit * 8)
+    return record_size >= unit ? std::min(aligned, record_size - unit) : aligned;
   const int64_t last_byte = offset + (bits - 1) / 8;
   return last_byte - unit + 1;
 }
@@ -235,11 +239,12 @@ void add_fields(VAR* record, a_type* record_type, bool in_template) {
   VAR* last = nullptr;
   sym_info* last_info = nullptr;
   for (a_field* field = record_type->class_info->field_list; field; field = field->next) {
-    a_type* type = skip(field->type);
+    a_type* type = skip(field->is_bit_field ? IL1_Bit_Field_Word_Type(field, type_size(record_type)) : field->type);
     const char* name =
         field->name ? IL1_Source_Name(field) : SYMTAB_Concat("__unnamed.", std::to_string(unnamed_fields++));
-    const int64_t offset = field->is_bit_field ? bit_field_word_offset(field, int64_t(type_size(type)))
-                                               : int64_t(field->offset);
+    const int64_t offset = field->is_bit_field
+                               ? bit_field_word_offset(field, int64_t(type_size(type)), int64_t(type_size(record_type)))
+                               : int64_t(field->offset);
     VAR* member = new_shaped_var(type, SYMTAB_Concat(record->name, ".", name), record->offset + offset);
     require(member, "Unknown field type kind.");
     if (record->user_defined_name) member->user_defined_name = SYMTAB_Concat(record->user_defined_name, ".", name);

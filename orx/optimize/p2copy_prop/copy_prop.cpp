@@ -304,7 +304,9 @@ void CPROP_Propagate_Copies() {
   RTC_Require_For(propagator.copies_asked_at_block_starts());
   for (const BBLOCK* block : dfo_bblocks()) propagator.propagate_in(block);
   retype_sums();
-  // Retyping changes no operand that is a temp.
-  if (propagator.propagated()) propagator.finish_records();
+  // Retyping changes no operand that is a temp, and no analysis looks at the types of sums; so where nothing was
+  // propagated, every analysis stays as it was.
+  if (!propagator.propagated()) return;
+  propagator.finish_records();
   TDU_Keep_Edited_Records();
 }

@@ -16,6 +16,13 @@ bool adds_nothing(const VALUE* operand, bool subtracted) {
   return !CONST_Is_Float(operand) || GLOB_fast_math || CONST_Is_Negative_Zero(operand) != subtracted;
 }
 
+// The copy or negation reads the temp that the sum read beside its zero, and writes the same one, so the records of
+// the sum stay as a build would make them: they only point into the new operation.
+void move_records_to_fold(STAT* stat) {
+  for (TUSE* use : stat->tuses) use->slot = &stat->oper->src1();
+  for (TDEF* def : stat->tdefs) def->slot = &stat->oper->dest();
+}
+
 // Whether the sum became a copy or a negation.
 bool fold_zero(STAT* stat) {
   const OPER* sum = stat->oper;
@@ -28,6 +35,7 @@ bool fold_zero(STAT* stat) {
     OPER* folded = negated && !CONST_Is_Int(other, 0) ? OPER_New_Unary({OP_NEG, sum->type()}, sum->dest(), other)
                                                       : OPER_New_Assign(sum->dest(), other);
     STAT_Replace_Oper(stat, OPER_Inherit(folded, sum));
+    if (phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses)) move_records_to_fold(stat);
     return true;
   }
   return false;
@@ -61,9 +69,8 @@ bool bypass_copy(TUSE* use) {
 }  // namespace
 
 void IVR_Optimization3() {
-  bool folded = false;
-  for (STAT* stat : routine_stats()) folded |= fold_zero(stat);
-  if (folded) invalidate_data_infos();
+  // Folding changes no temp that a statement reads or writes, so every analysis stays.
+  for (STAT* stat : routine_stats()) fold_zero(stat);
 
   // Kept records leave the block order as old as they are, and it may be another routine's.
   require_phase_info(INFO_DFO_Compute);

@@ -10,15 +10,17 @@
 
 namespace {
 
-void IVR_Propagate_Step_Constant(const QLOOP* loop, const IVN& ivn) {
+// Tells whether the step became a constant.
+bool IVR_Propagate_Step_Constant(const QLOOP* loop, const IVN& ivn) {
   for (TUSE* use : ivn.incr->tuses) {
     const TDEF* def = use->value() != ivn.temp ? TUSE_Only_Def(use) : nullptr;
     if (!def) continue;
     const OPER* source = def->stat->oper;
-    if (source->is(OP_ASSIGN) && CONST_Is_Int(source->src1()) && !loop->contains(def->stat->bblock))
-      *use->slot = CONST_Int(use->value()->dtype, CONST_Int_Value(source->src1()));
-    return;
+    if (!source->is(OP_ASSIGN) || !CONST_Is_Int(source->src1()) || loop->contains(def->stat->bblock)) return false;
+    *use->slot = CONST_Int(use->value()->dtype, CONST_Int_Value(source->src1()));
+    return true;
   }
+  return false;
 }
 
 bool wants_relation(const CLOOP& cloop) {
@@ -46,36 +48,40 @@ bool meets_bound_in_order(const IVN& ivn, const VALUE* counter, const VALUE* bou
   return step == -1 && CONST_Is_Int(bound, 0);
 }
 
-void IVR_Replace_Loop_Equation(CLOOP& cloop) {
+// Tells whether it did.
+bool IVR_Replace_Loop_Equation(CLOOP& cloop) {
   STAT* test = cloop.back_edge;
   OPER* equation = test->oper;
   VALUE **counter = &equation->src1(), **bound = &equation->src2();
   if (cloop.is_invariant(*counter)) std::swap(counter, bound);
-  if (!cloop.is_one_write(*counter) || !cloop.is_invariant(*bound)) return;
+  if (!cloop.is_one_write(*counter) || !cloop.is_invariant(*bound)) return false;
 
   const IVN* ivn = variable_behind(cloop, STAT_Tuse_At(test, counter));
   const std::optional<Increment> increment = ivn ? OPER_As_Increment(ivn->incr->oper) : std::nullopt;
   const int64_t step = increment ? constant_step(*increment).value_or(0) : 0;
   const bool taken_stays = BBLOCK_First_Succ(test->bblock) == cloop.loop->header;
-  if (step == 0 || taken_stays != (equation->comparison() == CMP_NE)) return;
-  if (!meets_bound_in_order(*ivn, *counter, *bound, step)) return;
+  if (step == 0 || taken_stays != (equation->comparison() == CMP_NE)) return false;
+  if (!meets_bound_in_order(*ivn, *counter, *bound, step)) return false;
 
   const operand_type_code type = DTYPE_Is_Pointer((*counter)->dtype) ? TC_SI64 : VALUE_Type_Code(*counter);
   OPER* relation = OPER_New_Branch({OP_IF_REL, type, step > 0 ? CMP_LT : CMP_GT}, *counter, *bound,
                                    taken_stays ? equation->probability() : 1 - equation->probability());
   STAT_Replace_Oper(test, OPER_Inherit(relation, equation));
   if (!taken_stays) BBLOCK_Swap_Succs(test->bblock);
+  return true;
 }
 
-// Tells whether some loop wants its equation replaced.
+// Tells whether some loop wants its equation replaced. Where no step became a constant, every analysis stays as it
+// was.
 bool propagate_steps() {
   InductionVariables records;
   bool wanted = P2OPT_ivr_replace_loop_equation;
+  bool propagated = false;
   for (CLOOP& cloop : records.cloops) {
     wanted |= wants_relation(cloop);
-    for (const IVN* ivn : cloop.stepping_variables()) IVR_Propagate_Step_Constant(cloop.loop, *ivn);
+    for (const IVN* ivn : cloop.stepping_variables()) propagated |= IVR_Propagate_Step_Constant(cloop.loop, *ivn);
   }
-  invalidate_all_infos();
+  if (propagated) invalidate_all_infos();
   return wanted;
 }
 
@@ -84,8 +90,9 @@ bool propagate_steps() {
 void IVR_Optimization2() {
   if (!propagate_steps()) return;
   InductionVariables records;
+  bool replaced = false;
   for (CLOOP& cloop : records.cloops)
     if (!cloop.do_not_opt && cloop.back_edge->oper->is(OP_IF_EQT) && wants_relation(cloop))
-      IVR_Replace_Loop_Equation(cloop);
-  invalidate_all_infos();
+      replaced |= IVR_Replace_Loop_Equation(cloop);
+  if (replaced) invalidate_all_infos();
 }

@@ -3,6 +3,8 @@
 //
 //   do { k = i; i += s; ... }        becomes        k = i - s; do { k += s; i += s; ... }
 
+#include <utility>
+
 #include "const/const.h"
 #include "oper/construct.h"
 #include "optimize_phases.h"
@@ -45,15 +47,15 @@ void orient_test(const CLOOP& cloop) {
   IVR_changed = true;
 }
 
-// i = i + a + b becomes t = a + b; i = t + i. The step always ends up first.
-void IVR_Split_Increment(IVN& ivn) {
+// i = i + a + b becomes t = a + b; i = t + i. The step always ends up first. Tells whether the increment changed.
+bool IVR_Split_Increment(IVN& ivn) {
   OPER* op = ivn.incr->oper;
   const int own = std::find(op->operands().begin(), op->operands().end(), ivn.temp) - op->operands().begin();
   const int last = op->operands().size() - 1;
-  if (own > last || last == 0) return;
+  if (own > last || last == 0) return false;
   std::rotate(&op->operands()[own], &op->operands()[own] + 1, op->operands().end());
   std::rotate(&op->inverted()[own], &op->inverted()[own] + 1, op->inverted().end());
-  if (last == 1) return;
+  if (last == 1) return own < last;
 
   OPER* step = OPER_Copy(op);
   OPER_Resize(step, SLOT_operands, last);
@@ -62,6 +64,7 @@ void IVR_Split_Increment(IVN& ivn) {
   OPER* increment = OPER_New_Nary(op->word(), ivn.temp, {ivn.incr_value, ivn.temp}, {false, op->inverted()[last]});
   STAT_Replace_Oper(ivn.incr, OPER_Inherit(increment, op));
   IVR_changed = true;
+  return true;
 }
 
 // One secondary of a variable that steps by an amount known before the loop.
@@ -171,14 +174,19 @@ void reduce_secondaries(const CLOOP& cloop, IVN& source) {
 
 }  // namespace
 
+// IVR_changed tells of the changes that call for another run; putting the step first is not one of them, but it is a
+// change all the same. A run that changes nothing leaves every analysis as it was.
 void IVR_Optimization1() {
+  const bool changed_before = std::exchange(IVR_changed, false);
+  bool reordered = false;
   InductionVariables records;
   for (CLOOP& cloop : records.cloops) {
     if (cloop.do_not_opt) continue;
     orient_test(cloop);
-    for (IVN* ivn : cloop.stepping_variables()) IVR_Split_Increment(*ivn);
+    for (IVN* ivn : cloop.stepping_variables()) reordered |= IVR_Split_Increment(*ivn);
     for (IVN* ivn : cloop.stepping_variables()) reduce_secondaries(cloop, *ivn);
   }
   records.show();
-  invalidate_all_infos();
+  if (IVR_changed || reordered) invalidate_all_infos();
+  IVR_changed |= changed_before;
 }

@@ -40,19 +40,23 @@ bool can_run_early(const OPER* op, const OPER* test, const BBLOCK* skipped_to) {
          !TEMP_Set_Member(skipped_to->live_temps_in, VALUE_As_Temp(op->dest()));
 }
 
-// The header reads "if (0 <= n) body", and otherwise goes on to the next trip.
-void hoist_above_header_test(const QLOOP* loop) {
+// The header reads "if (0 <= n) body", and otherwise goes on to the next trip. Tells whether a statement moved.
+bool hoist_above_header_test(const QLOOP* loop) {
   STAT* test = final_relation(loop->header);
-  if (!test || test->oper->comparison() != CMP_LE) return;
-  if (!VALUE_Is_Const(test->oper->src1()) || CONST_Sign(test->oper->src1()) != 0) return;
+  if (!test || test->oper->comparison() != CMP_LE) return false;
+  if (!VALUE_Is_Const(test->oper->src1()) || CONST_Sign(test->oper->src1()) != 0) return false;
   BBLOCK *body = BBLOCK_First_Succ(loop->header), *latch = BBLOCK_Second_Succ(loop->header);
-  if (!BBLOCK_Only_Pred(body) || !BBLOCK_Only_Succ(body) || latch != PEEPHOLE_Only_Block(loop->back_edges)) return;
+  if (!BBLOCK_Only_Pred(body) || !BBLOCK_Only_Succ(body) || latch != PEEPHOLE_Only_Block(loop->back_edges))
+    return false;
 
+  bool moved = false;
   for (STAT* stat : body->stats()) {
     if (!can_run_early(stat->oper, test->oper, latch)) break;
     STAT_Unlink(stat);
     STAT_Insert_Before(test, stat);
+    moved = true;
   }
+  return moved;
 }
 
 // Whether c = (SI32) d holds at the end of the block, as far as the one path to it shows.
@@ -102,25 +106,31 @@ void supply_definition(const QLOOP* loop) {
 
 }  // namespace
 
+// In these, what nothing changed stays as it was built.
 void PEEPHOLE_Optimization1() {
   require_phase_info(INFO_QLOOP_Compute);
+  bool reversed = false;
   // Inner loops first: an update is reversed once, and it is their tests that read it.
   for (const QLOOP* loop : routine_qloops_reversed()) {
     STAT* test = final_relation(PEEPHOLE_Only_Block(loop->back_edges));
     if (!test || !PEEPHOLE_Is_Simple(loop)) continue;
     for (const BBLOCK* block : loop->blocks())
       for (STAT* stat : block->stats())
-        if (is_update_through_copy(stat)) reverse_update(stat, test);
+        if (is_update_through_copy(stat)) {
+          reverse_update(stat, test);
+          reversed = true;
+        }
   }
-  invalidate_data_infos();
+  if (reversed) invalidate_data_infos();
 }
 
 void PEEPHOLE_Optimization13() {
   require_phase_info(INFO_QLOOP_Compute);
   require_phase_info(INFO_LT_Compute);
+  bool moved = false;
   for (const QLOOP* loop : routine_qloops())
-    if (loop->first_child && PEEPHOLE_Is_Simple(loop)) hoist_above_header_test(loop);
-  invalidate_data_infos();
+    if (loop->first_child && PEEPHOLE_Is_Simple(loop)) moved |= hoist_above_header_test(loop);
+  if (moved) invalidate_data_infos();
 }
 
 void PEEPHOLE_Optimization20() {

@@ -39,23 +39,31 @@ bool changes_address(const OPER* op, const OPER* store) {
 }
 
 // Hands the stored value to the loads of the same element that follow, and drops the store if another replaces it.
-void forward_store(STAT* stat) {
+// Tells whether it changed anything.
+bool forward_store(STAT* stat) {
   const OPER* store = stat->oper;
   VALUE* value = store->src1();
   bool value_overwritten = false;
+  bool forwarded = false;
 
   for (STAT* later : stats_from(stat->next)) {
     if (same_element(store, later->oper)) {
-      if (later->oper->is(OP_AST)) return STAT_Remove(stat);
-      if (later->oper->dest()->dtype != value->dtype) return;
+      if (later->oper->is(OP_AST)) {
+        STAT_Remove(stat);
+        return true;
+      }
+      if (later->oper->dest()->dtype != value->dtype) return forwarded;
       if (std::exchange(value_overwritten, false))
         value = STAT_Insert_Before(stat, IL_New_Assign_Stat(IL_New_Temp(value->dtype), value, stat))->oper->dest();
       PEEPHOLE_Make_Copy(later, value);
+      forwarded = true;
     }
     const OPER* op = later->oper;
-    if (is_barrier(op) || changes_address(op, store) || (OPER_Is_Memref(op) && !DIS_Refs_Disjoint(store, op))) return;
+    if (is_barrier(op) || changes_address(op, store) || (OPER_Is_Memref(op) && !DIS_Refs_Disjoint(store, op)))
+      return forwarded;
     value_overwritten |= op->defs().contains(value);
   }
+  return forwarded;
 }
 
 bool PEEPHOLE_Value_Defined_In(const QLOOP* loop, const TUSE* use) {
@@ -109,13 +117,15 @@ bool PEEPHOLE_Call_Is_Barrier(const OPER* op) {
 
 void PEEPHOLE_Optimization14() {
   require_phase_info(INFO_QLOOP_Compute);
+  bool changed = false;
   for (const QLOOP* loop : routine_qloops()) {
     if (!PEEPHOLE_Is_Simple_Innermost(loop)) continue;
     for (const BBLOCK* block : loop->blocks())
       for (STAT* stat : block->stats())
-        if (is_plain_array_store(stat->oper)) forward_store(stat);
+        if (is_plain_array_store(stat->oper)) changed |= forward_store(stat);
   }
-  invalidate_data_infos();
+  // What nothing changed stays as it was built.
+  if (changed) invalidate_data_infos();
 }
 
 void PEEPHOLE_Optimization16() {

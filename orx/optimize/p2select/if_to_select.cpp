@@ -37,8 +37,10 @@ class Conditional {
   Conditional(STAT* branch, BBLOCK* then_arm, BBLOCK* else_arm, BBLOCK* join)
       : branch_(branch), arms_{then_arm, else_arm}, join_(join) {}
 
-  // Whether it did.
+  // Whether it did. The live temps are found when the first branch of this shape comes up, before anything has
+  // changed: many routines have none.
   bool convert_if_cheap() {
+    require_phase_info(INFO_LT_Compute);
     if (!price(holds) || !price(fails)) return false;
     evaluate(holds);
     evaluate(fails);
@@ -160,7 +162,6 @@ void SEL_Reset() { new_temp_count = 0; }
 
 void SEL_Transform_Ifs_Into_Selects() {
   require_phase_info(INFO_DFO_Compute);
-  require_phase_info(INFO_LT_Compute);
   // Inner branches come first, and the arms that are deleted have been passed.
   bool converted = false;
   for (const BBLOCK* block : dfo_bblocks_reversed()) converted |= examine(block);

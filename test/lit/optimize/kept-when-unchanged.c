@@ -1,0 +1,30 @@
+// A phase that finds nothing to change keeps the analyses for the phases after it: here the constant steps and the
+// stored values of the loop phases, and the second round of copy propagation when folding addresses. Selects, which
+// need the live temps only for a branch that they could replace, find them only then.
+// RUN: qx-clang -fsimdgen -O0 -S -emit-llvm %s -o %t.ll
+// RUN: simdgen -O2 -qP2OPT_show_dependent_invocations=true -o %t.s -x ir %t.ll 2>&1 | FileCheck %s
+// RUN: simdgen -O2 -qP2OPT_verify_kept_analyses=true -o %t.s -x ir %t.ll
+
+// CHECK: Invoking IVR_Optimization2 (opt/expand).
+// CHECK: Invoking DCR_Remove_Dead_Code (opt/expand).
+// CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
+// CHECK: Invoking PEEPHOLE_Optimization15 (opt/expand).
+// CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
+// CHECK: Invoking PEEPHOLE_Optimization16 (opt/expand).
+
+// CHECK: Invoking SEL_Transform_Ifs_Into_Selects (opt/expand).
+// CHECK-NOT: Invoking LT_Compute
+// CHECK: Invoking IVR_Optimization3 (opt/expand).
+
+// CHECK: Invoking PEEPHOLE_Optimization9 (opt/expand).
+// CHECK: Invoking CPROP_Propagate_Copies (opt/expand).
+// CHECK-NOT: Invoking {{RTC_Compute|TUSE_Compute_Reaching_Tuses}}
+// CHECK: Invoking DCR_Remove_Dead_Code (opt/expand).
+long scaled(long* a, const long* b, int n, long k) {
+  long s = 0;
+  for (int i = 0; i < n; i++) {
+    a[i] = b[i] * k;
+    s += a[i];
+  }
+  return s;
+}

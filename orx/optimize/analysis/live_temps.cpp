@@ -3,6 +3,7 @@
 #include "analysis/live_temps.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "il/dominators.h"
 #include "optimize_phases.h"
@@ -13,11 +14,10 @@
 
 namespace {
 
-// Lists rather than sets, by block number: a block touches few of the routine's temps.
-struct BlockEffects {
-  explicit BlockEffects(int blocks) : defs(blocks), uses(blocks) {}
-  GroupedLists<TEMP*> defs;
-  GroupedLists<TEMP*> uses;  // read before any definition in the block
+// Lists rather than sets: a block touches few of the routine's temps.
+struct BlockEffect {
+  std::vector<TEMP*> defs;
+  std::vector<TEMP*> uses;  // read before any definition in the block
 };
 
 // Null for a short-lived temp, which is never live between blocks.
@@ -30,13 +30,16 @@ class EffectFinder {
  public:
   EffectFinder() : last_def_(TEMP_Count()) {}
 
-  void add_effect(const BBLOCK* block, BlockEffects& effects) {
+  // Overwrites `effect` with the block's.
+  void find(const BBLOCK* block, BlockEffect& effect) {
+    effect.defs.clear();
+    effect.uses.clear();
     for (const STAT* stat : block->stats()) {
       for (VALUE* value : stat->oper->uses())
         if (TEMP* temp = tracked(value); temp && last_def_[temp->number] != block && !merges_nothing(stat->oper, temp))
-          effects.uses.add(block->number, temp);
+          effect.uses.push_back(temp);
       for (VALUE* value : stat->oper->defs())
-        if (TEMP* temp = tracked(value); temp && note_def(temp, block)) effects.defs.add(block->number, temp);
+        if (TEMP* temp = tracked(value); temp && note_def(temp, block)) effect.defs.push_back(temp);
     }
   }
 
@@ -89,60 +92,89 @@ void show_temps(const BBLOCK* block, const char* role, Span<TEMP* const> temps) 
 // the routine's temps once per block. Only blocks in depth-first order take part, as only those are reached.
 class LiveRangeWalk {
  public:
-  explicit LiveRangeWalk(const BlockEffects& effects)
-      : defined_by_(BBLOCK_Count()),
-        live_in_(BBLOCK_Count()),
-        preds_(BBLOCK_Count()),
-        use_blocks_(TEMP_Count()),
-        def_blocks_(TEMP_Count()) {
+  LiveRangeWalk()
+      : blocks_(BBLOCK_Count()), preds_(BBLOCK_Count()), use_blocks_(TEMP_Count()), def_blocks_(TEMP_Count()) {
     std::vector<char> in_order(BBLOCK_Count());
     for (const BBLOCK* block : dfo_bblocks_reversed()) in_order[block->number] = true;
     // Predecessors as the successor lists say, since each block's live-out set is the union over its successors. Those
     // out of order are left out here, once, rather than passed over on every temp's walk.
     for (const BBLOCK* block : BBLOCK_table)
       if (in_order[block->number])
-        for (const BBLOCK* succ : block->succs) preds_.add(succ->number, block);
-    for (const BBLOCK* block : BBLOCK_table) {
-      for (const TEMP* temp : effects.uses[block->number]) use_blocks_.add(temp->number, block);
-      for (const TEMP* temp : effects.defs[block->number]) def_blocks_.add(temp->number, block);
-    }
+        for (const BBLOCK* succ : block->succs) preds_.add(succ->number, block->number);
     preds_.group();
-    use_blocks_.group();
-    def_blocks_.group();
+  }
+
+  // Blocks in the order of their numbers, so that each temp's lists are too.
+  void add(BBLOCK* block, const BlockEffect& effect) {
+    blocks_[block->number].block = block;
+    for (const TEMP* temp : effect.uses) use_blocks_.add(temp->number, block->number);
+    for (const TEMP* temp : effect.defs) def_blocks_.add(temp->number, block->number);
   }
 
   // By number, so that the temps that no block reads before writing are passed over without their records.
   void mark_all() {
+    use_blocks_.group();
+    def_blocks_.group();
     for (int number = 0; number < TEMP_Count(); number++)
       if (const TEMP* temp = temp_table[number]; temp && !use_blocks_[number].empty()) mark(temp);
+    for (const BlockState& state : blocks_) {
+      if (!state.block) continue;
+      state.in.write_to(state.block->live_temps_in);
+      state.out.write_to(state.block->live_temps_out);
+    }
   }
 
  private:
+  // A block's sets take their members in ascending order, one temp's walk after another's, so the bits of one word
+  // are gathered here and written once the walks have moved past it: they stay in this array, off the blocks and
+  // their sets.
+  struct GatheredWord {
+    int word = BITSET_NONE;
+    uint64_t bits = 0;
+
+    void add(const TEMP* temp, bit_set* const& set) {
+      const int word_of_temp = temp->number / bit_set::WORD_BITS;
+      if (word_of_temp != word) {
+        write_to(set);
+        *this = {word_of_temp};
+      }
+      bits |= uint64_t(1) << (temp->number % bit_set::WORD_BITS);
+    }
+    void write_to(bit_set* set) const { BITSET_Add_Word(set, word, bits); }
+  };
+
+  // By block number, with the facts that the walks need, so that they pass over the blocks themselves.
+  struct BlockState {
+    BBLOCK* block = nullptr;
+    const TEMP* defined_by = nullptr;  // the last temp whose walk found a definition in the block
+    const TEMP* live_in = nullptr;     // the last temp whose walk found the block live on entry
+    GatheredWord in, out;
+  };
+
   void mark(const TEMP* temp) {
-    const Span<const BBLOCK* const> use_blocks = use_blocks_[temp->number];
-    for (const BBLOCK* block : def_blocks_[temp->number]) defined_by_[block->number] = temp;
-    for (const BBLOCK* block : use_blocks) reach(temp, block);
+    for (const int block : def_blocks_[temp->number]) blocks_[block].defined_by = temp;
+    for (const int block : use_blocks_[temp->number]) reach(temp, blocks_[block]);
     while (!work_.empty()) {
-      const BBLOCK* block = work_.back();
+      const int block = work_.back();
       work_.pop_back();
-      for (const BBLOCK* pred : preds_[block->number]) {
-        TEMP_Set_Add(pred->live_temps_out, temp);
-        if (defined_by_[pred->number] != temp) reach(temp, pred);
+      for (const int pred : preds_[block]) {
+        BlockState& state = blocks_[pred];
+        state.out.add(temp, state.block->live_temps_out);
+        if (state.defined_by != temp) reach(temp, state);
       }
     }
   }
 
-  void reach(const TEMP* temp, const BBLOCK* block) {
-    if (std::exchange(live_in_[block->number], temp) == temp) return;
-    TEMP_Set_Add(block->live_temps_in, temp);
-    work_.push_back(block);
+  void reach(const TEMP* temp, BlockState& state) {
+    if (std::exchange(state.live_in, temp) == temp) return;
+    state.in.add(temp, state.block->live_temps_in);
+    work_.push_back(int(&state - blocks_.data()));
   }
 
-  std::vector<const TEMP*> defined_by_;  // the last temp whose walk found a definition in the block
-  std::vector<const TEMP*> live_in_;     // the last temp whose walk found the block live on entry
-  GroupedLists<const BBLOCK*> preds_;
-  GroupedLists<const BBLOCK*> use_blocks_, def_blocks_;
-  std::vector<const BBLOCK*> work_;
+  std::vector<BlockState> blocks_;
+  GroupedLists<int> preds_;
+  GroupedLists<int> use_blocks_, def_blocks_;
+  std::vector<int> work_;
 };
 
 }  // namespace
@@ -153,20 +185,19 @@ void LT_Compute() {
   if (LT_short_lived_mode) LT_Reuse_Short_Lived_Temps();
 
   EffectFinder finder;
-  BlockEffects effects(BBLOCK_Count());
-  for (BBLOCK* block : BBLOCK_table) finder.add_effect(block, effects);
-  effects.defs.group();
-  effects.uses.group();
+  BlockEffect effect;
+  LiveRangeWalk walk;
   for (BBLOCK* block : BBLOCK_table) {
+    finder.find(block, effect);
     if (P2OPT_lt_show_def_use_temp) {
-      show_temps(block, "Def", effects.defs[block->number]);
-      show_temps(block, "Use", effects.uses[block->number]);
+      show_temps(block, "Def", effect.defs);
+      show_temps(block, "Use", effect.uses);
     }
+    walk.add(block, effect);
     // A block is crossed by few of the routine's temps.
     block->live_temps_in = TEMP_Set_New_Sparse(TEMP_live_set_pool);
     block->live_temps_out = TEMP_Set_New_Sparse(TEMP_live_set_pool);
   }
-  LiveRangeWalk walk(effects);
   walk.mark_all();
 }
 

@@ -18,12 +18,22 @@ struct ExposedUse {
   int block;
 };
 
+constexpr int STAYS_IN_BLOCK = -1;
+
 // What the blocks show of each temp to each other, by temp number.
 struct Exposures {
-  explicit Exposures(int temps) : uses(temps), writing_blocks(temps), leaves_block(TDEF_Set_Size()) {}
+  explicit Exposures(int temps) : uses(temps), writing_blocks(temps), leaves_block(TDEF_Set_Size(), STAYS_IN_BLOCK) {}
   GroupedLists<ExposedUse> uses;     // read before their block defines the temp
   GroupedLists<int> writing_blocks;  // those of the blocks that define it, once for each last definition
-  std::vector<char> leaves_block;    // by TDEF number: whether it is a last writer's, and so reaches past its block
+  // By TDEF number, for a last writer's, which reaches past its block: the number of that block.
+  std::vector<int> leaves_block;
+};
+
+// A definition met on the walk over a block, with what the second look at it needs.
+struct BlockDef {
+  const STAT* stat;
+  int number;
+  int temp;
 };
 
 void set_reaching_defs(TUSE* use, Span<TDEF* const> defs) {
@@ -36,8 +46,10 @@ Exposures link_within_blocks() {
   Exposures exposures(TEMP_Count());
   std::vector<STAT*> last_writer(TEMP_Count());
   std::vector<TDEF*> defs;
+  std::vector<BlockDef> block_defs;
 
   for (BBLOCK* block : BBLOCK_table) {
+    block_defs.clear();
     for (STAT* stat : block->stats()) {
       for (TUSE* use : stat->tuses) {
         const int temp = VALUE_As_Temp(use->value())->number;
@@ -51,15 +63,17 @@ Exposures link_within_blocks() {
           if (def->value() == use->value()) defs.insert(defs.begin(), def);
         set_reaching_defs(use, defs);
       }
-      for (const TDEF* def : stat->tdefs) last_writer[VALUE_As_Temp(def->value())->number] = stat;
-    }
-    for (STAT* stat : block->stats()) {
       for (const TDEF* def : stat->tdefs) {
         const int temp = VALUE_As_Temp(def->value())->number;
-        if (last_writer[temp] != stat) continue;
-        exposures.writing_blocks.add(temp, block->number);
-        exposures.leaves_block[def->number] = true;
+        last_writer[temp] = stat;
+        block_defs.push_back({stat, def->number, temp});
       }
+    }
+    // Kept from the walk, which a long block has pushed out of the caches by its end.
+    for (const auto [stat, number, temp] : block_defs) {
+      if (last_writer[temp] != stat) continue;
+      exposures.writing_blocks.add(temp, block->number);
+      exposures.leaves_block[number] = block->number;
     }
   }
   exposures.uses.group();
@@ -84,7 +98,7 @@ class GlobalReach {
     for (const int block : exposures.writing_blocks[temp->number]) facts(block) = {temp, true};
     mark_live_blocks(temp, uses);
     for (TDEF* def : temp->defining_tdefs)
-      if (exposures.leaves_block[def->number]) spread(temp, def);
+      if (const int block = exposures.leaves_block[def->number]; block != STAYS_IN_BLOCK) spread(temp, def, block);
 
     // The first exposed use of a block gathers what arrives there, and the others copy from it.
     for (const auto [use, number] : uses)
@@ -134,8 +148,8 @@ class GlobalReach {
     }
   }
 
-  void spread(const TEMP* temp, TDEF* def) {
-    work_.push_back(def->stat->bblock->number);
+  void spread(const TEMP* temp, TDEF* def, int block) {
+    work_.push_back(block);
     while (!work_.empty()) {
       for (const int succ : succs_[take_work()]) {
         BlockFacts& reached = facts(succ);

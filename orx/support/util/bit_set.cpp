@@ -345,6 +345,14 @@ void BITSET_Sparse_Add(bit_set* set, int number) {
   unite_word(set, number / WORD_BITS, uint64_t(1) << (number % WORD_BITS));
 }
 
+void BITSET_Sparse_Add_Word(bit_set* set, int word, uint64_t bits) {
+  if (bits == 0) return;
+  // Room for the highest member, as adding them one by one would make.
+  const int highest = word * WORD_BITS + (WORD_BITS - 1 - __builtin_clzll(bits));
+  if (word >= room_in_words(set)) BITSET_Grow(set, highest + 1);
+  unite_word(set, word, bits);
+}
+
 void BITSET_Sparse_Remove(bit_set* set, int number) {
   const int at = listed_position(set, number / WORD_BITS);
   if (at < set->word_count && set->word_numbers[at] == number / WORD_BITS)

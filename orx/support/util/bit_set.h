@@ -44,10 +44,11 @@ struct bit_set {
   int room_words = 0;             // a sparse set's: the words that it has room for when dense
 };
 
-// Out of line, for the sparse form.
+// Out of line, for the sparse form; the last also for a dense set that must grow.
 bool BITSET_Sparse_Member(const bit_set* set, int number);
 void BITSET_Sparse_Add(bit_set* set, int number);
 void BITSET_Sparse_Remove(bit_set* set, int number);
+void BITSET_Sparse_Add_Word(bit_set* set, int word, uint64_t bits);
 
 // The memory that a set for the numbers below `size` takes.
 size_t BITSET_Bytes_For(int size);
@@ -93,6 +94,14 @@ inline void BITSET_Remove(bit_set* set, int number) {
   if (set->word_numbers) return BITSET_Sparse_Remove(set, number);
   if (number / bit_set::WORD_BITS < set->word_count)
     set->words[number / bit_set::WORD_BITS] &= ~(uint64_t(1) << (number % bit_set::WORD_BITS));
+}
+
+// Adds the members that `bits` marks among the numbers of word `word`, from `word * bit_set::WORD_BITS` on: for a
+// caller that gathers the members of one word before it writes them.
+inline void BITSET_Add_Word(bit_set* set, int word, uint64_t bits) {
+  if (bits == 0) return;
+  if (set->word_numbers || word >= set->word_count) return BITSET_Sparse_Add_Word(set, word, bits);
+  set->words[word] |= bits;
 }
 
 inline bool BITSET_Is_Empty(const bit_set* set) { return BITSET_First(set) == BITSET_NONE; }

@@ -305,6 +305,26 @@ TEST(BitSet, SparseSetsAnswerAsDenseOnes) {
   }
 }
 
+// A word of members, added at once, must land as its members added one by one do: in either form, as a sparse set
+// turns dense, and past the room of a set whose pool lets it grow.
+TEST(BitSet, AWordAddsAsItsMembersDo) {
+  constexpr int ROOM = 64 * 200;
+  scoped_pool pool;
+  std::mt19937_64 random(11);
+  bit_set *sparse = BITSET_New_Sparse(ROOM, pool), *dense = BITSET_New_Empty(ROOM, pool);
+  bit_set* one_by_one = BITSET_New_Empty(ROOM, pool);
+  for (int i = 0; i < 80; i++) {
+    const int word = i == 79 ? 300 : int(random() % 200);
+    const uint64_t bits = i % 10 == 0 ? 0 : random() & random();
+    BITSET_Add_Word(sparse, word, bits);
+    BITSET_Add_Word(dense, word, bits);
+    for (int bit = 0; bit < bit_set::WORD_BITS; bit++)
+      if (bits >> bit & 1) BITSET_Add(one_by_one, word * bit_set::WORD_BITS + bit);
+    ASSERT_EQ(text_of(sparse), text_of(one_by_one));
+    ASSERT_EQ(text_of(dense), text_of(one_by_one));
+  }
+}
+
 // Growing past its room is the pool's rule for a sparse set too, though its lists are replaced as it fills.
 TEST(BitSet, SparseSetsKeepTheirPoolsRules) {
   bit_set* set = BITSET_New_Sparse(64 * 100, BBLOCK_dom_set_pool);

@@ -13,8 +13,7 @@ std::vector<STAT*> CG_Collect_Entry_Stats() {
 }
 
 std::vector<STAT*> STAT_Collect_Successors(const STAT* stat) {
-  if (stat->next) return {stat->next};
   std::vector<STAT*> stats;
-  for (const BBLOCK* succ : stat->bblock->succs) stats.push_back(BBLOCK_First_Stat_From(succ));
+  STAT_For_Each_Successor(stat, [&](STAT* succ) { stats.push_back(succ); });
   return stats;
 }

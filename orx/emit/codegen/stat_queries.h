@@ -14,3 +14,9 @@ inline int STAT_Successor_Count(const STAT* stat) { return stat->next ? 1 : LIST
 STAT* BBLOCK_First_Stat_From(const BBLOCK* block);
 // The same for each successor.
 std::vector<STAT*> STAT_Collect_Successors(const STAT* stat);
+// Calls `visit` with each of them in turn, for a walk that needs no list.
+template <class Visit>
+void STAT_For_Each_Successor(const STAT* stat, Visit&& visit) {
+  if (stat->next) return visit(stat->next);
+  for (const BBLOCK* succ : stat->bblock->succs) visit(BBLOCK_First_Stat_From(succ));
+}

@@ -102,11 +102,15 @@ void VOM_Emit_Line(const char* format, ...) {
   asm_write(line += '\n');
 }
 
+// A captured line is built where it is captured; one for the file is written whole.
 void VOM_Emit_Instruction(std::string_view mnemonic, Span<const machine_operand> operands, std::string_view ending) {
-  std::string text(mnemonic);
+  std::string line;
+  std::string& text = asm_capture_text ? *asm_capture_text : line;
+  (text += '\t') += mnemonic;
   char separator = '\t';
   for (const machine_operand& operand : operands) Emit_Operand(text += std::exchange(separator, ','), operand);
-  VOM_Instruction(text += ending);
+  (text += ending) += '\n';
+  if (&text == &line) asm_write(line);
 }
 
 std::string VOM_Captured_Text(const std::function<void()>& emit) {

@@ -76,17 +76,17 @@ void emit_indirect_call(const VN* call) {
 
 }  // namespace
 
-std::string EMIT_Mop_Text(const MOP* mop, uint64_t frame_size) {
+void EMIT_Mop_Text(const MOP* mop, uint64_t frame_size) {
   switch (mop->kind) {
-    case MOP_OPTIMIZE_SAVE: return VOM_Captured_Text([] { for_each_saved_register(VOM_Emit_Save_Register); });
-    case MOP_SET_STACK_SIZE: return frame_size ? VOM_Captured_Text([&] { emit_frame_allocation(frame_size); }) : "";
-    case MOP_END_OF_PROLOGUE: return VOM_Captured_Text([&] { emit_prologue_end(frame_size); });
+    case MOP_OPTIMIZE_SAVE: return for_each_saved_register(VOM_Emit_Save_Register);
+    case MOP_SET_STACK_SIZE:
+      if (frame_size) emit_frame_allocation(frame_size);
+      return;
+    case MOP_END_OF_PROLOGUE: return emit_prologue_end(frame_size);
     case MOP_OPTIMIZE_RESTORE:
-      return VOM_Captured_Text([] {
-        VOM_Emit_Epilogue_Start();
-        for_each_saved_register(VOM_Emit_Load_Saved_Register);
-      });
-    default: return MOP_Text(mop);
+      VOM_Emit_Epilogue_Start();
+      return for_each_saved_register(VOM_Emit_Load_Saved_Register);
+    default: return VOM_Text(MOP_Text(mop));
   }
 }
 

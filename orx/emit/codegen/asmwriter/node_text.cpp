@@ -41,6 +41,17 @@ MOP_KIND kind_of(const OPER* op) {
 
 std::string VN_Cycle_Note(const VN* vn) { return P3OPT_cycle ? format_text(" cycle:%d", vn->final_cycle) : ""; }
 
+// Under the setting, the last line of what a node wrote into `text` from `start` on tells the node's cycle.
+void note_cycle(const VN* vn, std::string& text, size_t start) {
+  if (!P3OPT_cycle || text.size() == start) return;
+  text.pop_back();
+  const size_t last_line = text.rfind('\n');
+  const size_t line_start = last_line == text.npos || last_line < start ? start : last_line + 1;
+  const bool has_comment = text.find('#', line_start) != text.npos;
+  text += has_comment ? VN_Cycle_Note(vn) : VN_Asm_Cycle_Comment(vn);
+  text += '\n';
+}
+
 void emit_length(const VALUE* length, LOC location) {
   machine_operand operand = scalar_reg(REG_SCRATCH);
   if (const auto immediate = VOM_Immediate(length, FORM_LENGTH))
@@ -101,11 +112,11 @@ machine_operand operand_reader::clear_of(machine_register written, slot_id slot,
   return scratch;
 }
 
-std::vector<machine_operand> operand_reader::of_plain_instruction(machine_register dest) {
+Span<const machine_operand> operand_reader::of_plain_instruction(machine_register dest) {
   const OPER* op = VN_Oper(vn_);
   const auto& positions = VOM_Instruction_Form(op->group())->positions;
-  std::vector<machine_operand> operands;
-  operands.reserve(positions.size() + 2);  // and the destination and the mask
+  static std::vector<machine_operand> operands;  // kept for its capacity: this runs for most nodes
+  operands.clear();
   if (op->has(SLOT_dest)) operands.push_back(dest);
   for (operand_position position : positions)
     operands.push_back((*this)(position.slot, VOM_Position_Form(op, position)));
@@ -130,10 +141,8 @@ std::string VN_Asm_Cycle_Comment(const VN* vn) { return P3OPT_cycle ? "\t# " + V
 
 std::string VN_Lines(const VN* vn, const std::function<void()>& emit) {
   std::string text = VOM_Captured_Text(emit);
-  if (!P3OPT_cycle || text.empty()) return text;
-  text.pop_back();
-  const bool has_comment = text.find('#', text.rfind('\n') + 1) != text.npos;
-  return text + (has_comment ? VN_Cycle_Note(vn) : VN_Asm_Cycle_Comment(vn)) + "\n";
+  note_cycle(vn, text, 0);
+  return text;
 }
 
 MOP* SCH_Record_Cycles(VN* vn, int first_cycle, int last_cycle, MOP* mop) {
@@ -145,9 +154,17 @@ MOP* SCH_Record_Cycles(VN* vn, int first_cycle, int last_cycle, MOP* mop) {
   return mop;
 }
 
-MOP* VN_Print(VN* vn, MOP_KIND kind, OPCODE opcode, const std::function<void()>& emit) {
-  STAT* stat = vn->is(VN_COPY) ? nullptr : VN_Get_Stat(vn);
-  return SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, MOP_New(kind, opcode, stat, VN_Lines(vn, emit)));
+printed_lines VN_Lines_Begin() {
+  std::string& text = MOP_Routine_Text();
+  return {text.size(), std::exchange(asm_capture_text, &text)};
 }
 
-MOP* VN_Print(VN* vn, const std::function<void()>& emit) { return VN_Print(vn, kind_of(VN_Oper(vn)), OC_NULL, emit); }
+MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines) {
+  asm_capture_text = lines.outer_capture;
+  note_cycle(vn, MOP_Routine_Text(), lines.start);
+  STAT* stat = vn->is(VN_COPY) ? nullptr : VN_Get_Stat(vn);
+  MOP* mop = MOP_New_Of_Routine_Text(kind, opcode, stat, lines.start);
+  return SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
+}
+
+MOP_KIND VN_Mop_Kind(const VN* vn) { return kind_of(VN_Oper(vn)); }

@@ -26,8 +26,8 @@ class operand_reader {
   machine_operand operator()(slot_id slot, operand_form form) { return (*this)(VN_Operand_In(vn_, slot), form); }
   // The same, but never in a register of `written`.
   machine_operand clear_of(machine_register written, slot_id slot, operand_form form);
-  // The operands of an operation of instruction_forms.def, after `dest` if it has one.
-  std::vector<machine_operand> of_plain_instruction(machine_register dest);
+  // The operands of an operation of instruction_forms.def, after `dest` if it has one; valid until the next call.
+  Span<const machine_operand> of_plain_instruction(machine_register dest);
 
  private:
   machine_register take_scratch(int count);
@@ -39,9 +39,26 @@ class operand_reader {
 // Sets the vector length, if the node has to.
 void VN_Emit_Length(const VN* vn);
 
+// What VN_Print does before and after the lines of its node: they go straight onto the routine's text.
+struct printed_lines {
+  size_t start;
+  std::string* outer_capture;
+};
+printed_lines VN_Lines_Begin();
+MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines);
+MOP_KIND VN_Mop_Kind(const VN* vn);
+
 // Makes what `emit` writes the node's operation. The kind follows from its statement, unless one is given.
-MOP* VN_Print(VN* vn, const std::function<void()>& emit);
-MOP* VN_Print(VN* vn, MOP_KIND kind, OPCODE opcode, const std::function<void()>& emit);
+template <class Emit>
+MOP* VN_Print(VN* vn, MOP_KIND kind, OPCODE opcode, Emit&& emit) {
+  const printed_lines lines = VN_Lines_Begin();
+  emit();
+  return VN_Lines_End(vn, kind, opcode, lines);
+}
+template <class Emit>
+MOP* VN_Print(VN* vn, Emit&& emit) {
+  return VN_Print(vn, VN_Mop_Kind(vn), OC_NULL, emit);
+}
 
 std::string VN_Asm_Cycle_Comment(const VN* vn);
 // The lines that `emit` writes, with the node's cycle noted on the last.

@@ -5,11 +5,18 @@
 #include "codegen/asmwriter/inline_math.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "il/flow_graph.h"
+#include "util/fatal.h"
+#include "util/streams.h"
 
 namespace {
 
-// Of the routine in hand.
-std::vector<std::string> asm_text_table;
+// Of the routine in hand. The lines of all operations lie end to end in one text, and each entry of the table is the
+// stretch of one operation.
+struct text_extent {
+  size_t start = 0, length = 0;
+};
+std::string routine_text;
+std::vector<text_extent> asm_text_table;
 std::vector<std::string> asm_note_table;
 MOP markers[2];
 
@@ -38,21 +45,34 @@ void MOP_Module_End() { pool_release(mop_pool); }
 // Entry 0 of either table is the empty text.
 void MOP_Routine_Begin() {
   pool_rewind(mop_pool);
+  routine_text.clear();
   asm_text_table.assign(1, {});
   asm_note_table.assign(1, {});
   ASM_Inline_Routine_Begin();
 }
 
-MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string text) {
+std::string& MOP_Routine_Text() { return routine_text; }
+
+MOP* MOP_New_Of_Routine_Text(MOP_KIND kind, OPCODE opcode, STAT* stat, size_t start) {
+  require(start <= routine_text.size() && asm_capture_text != &routine_text, "The text of an operation is unfinished.");
   MOP* mop = pool_new<MOP>(mop_pool, kind, stat, opcode == OC_NULL && stat ? OC_Number(*stat->oper) : opcode);
   mop->text_index = asm_text_table.size();
-  asm_text_table.push_back(std::move(text));
+  asm_text_table.push_back({start, routine_text.size() - start});
   return mop;
+}
+
+MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string_view text) {
+  const size_t start = routine_text.size();
+  routine_text.append(text);
+  return MOP_New_Of_Routine_Text(kind, opcode, stat, start);
 }
 
 MOP* MOP_Marker(int which) { return &markers[which]; }
 
-const std::string& MOP_Text(const MOP* mop) { return asm_text_table[mop->text_index]; }
+std::string_view MOP_Text(const MOP* mop) {
+  const text_extent extent = asm_text_table[mop->text_index];
+  return std::string_view(routine_text).substr(extent.start, extent.length);
+}
 
 void MOP_Set_Note(MOP* mop, std::string note) {
   mop->note_index = asm_note_table.size();
@@ -61,12 +81,14 @@ void MOP_Set_Note(MOP* mop, std::string note) {
 
 const std::string& MOP_Note(const MOP* mop) { return asm_note_table[mop->note_index]; }
 
-std::string MOP_Text_With_Label(const MOP* mop, const std::string& label) { return MOP_Text(mop) + "." + label + "\n"; }
+std::string MOP_Text_With_Label(const MOP* mop, std::string_view label) {
+  return std::string(MOP_Text(mop)).append(".").append(label).append("\n");
+}
 
 std::string MOP_Format(const MOP* mop) {
   if (!mop) return "nil";
   if (MOP_Is_Nop(mop)) return mop == nop_mop ? "nop" : "hard-nop";
-  return mop->kind == MOP_PSEUDO_SLOT ? "slot" : MOP_Text(mop);
+  return mop->kind == MOP_PSEUDO_SLOT ? "slot" : std::string(MOP_Text(mop));
 }
 
 // A spill that nothing restores is useless, and so is a restore of what was never spilled. That one node alone took

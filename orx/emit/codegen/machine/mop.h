@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "p3p4oc/opcode.h"
@@ -84,13 +85,18 @@ void MOP_Module_End();
 void MOP_Routine_Begin();
 
 // OC_NULL takes the opcode of the statement. The operation lives until the next routine begins.
-MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string text);
+MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string_view text);
+// A printer may write the lines of its operation straight onto the end of the routine's text, starting at `start`, and
+// then make the operation of them here. That spares a string for every instruction.
+std::string& MOP_Routine_Text();
+MOP* MOP_New_Of_Routine_Text(MOP_KIND kind, OPCODE opcode, STAT* stat, size_t start);
 
-const std::string& MOP_Text(const MOP* mop);
+// Valid until the next operation is made.
+std::string_view MOP_Text(const MOP* mop);
 // A note for the listing, which the operation then names.
 void MOP_Set_Note(MOP* mop, std::string note);
 const std::string& MOP_Note(const MOP* mop);
-std::string MOP_Text_With_Label(const MOP* mop, const std::string& label);
+std::string MOP_Text_With_Label(const MOP* mop, std::string_view label);
 std::string MOP_Format(const MOP* mop);
 bool MOP_Should_Emit(const MOP* mop);
 void MOP_Spill_Restore_Class(MOP* mop, const VN* vn);

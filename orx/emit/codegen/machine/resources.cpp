@@ -139,8 +139,11 @@ bool RES_Fits_Request(const resource_request* request, int cycle) { return fits_
 
 bool RES_Fits_Request_Quick(const resource_request* request, int cycle) {
   for (resource_step step : steps_of(request)) {
-    for (const RES_CLASS_REQ* resource : step)
-      if (!free_in(cycle).has(resource, cycle)) return false;
+    if (!step.empty()) {
+      const availability free = free_in(cycle);
+      for (const RES_CLASS_REQ* resource : step)
+        if (!free.has(resource, cycle)) return false;
+    }
     cycle++;
   }
   return true;
@@ -167,14 +170,15 @@ int RES_Count_Class_Uses(const resource_request* request, const RES_CLASS_REQ* r
   return uses;
 }
 
+// The table grows once, to the last step that takes anything; the steps after it are often many and empty.
 void RES_Book_Now(const resource_request* request, int cycle) {
-  for (resource_step step : steps_of(request)) {
-    if (!step.empty() && cycle >= 0) {
-      if (size_t(cycle) >= state.cycles.size()) state.cycles.resize(cycle + 1, all_free);
-      for (const RES_CLASS_REQ* resource : step) state.cycles[cycle].take(resource);
-    }
-    cycle++;
-  }
+  const Span<const resource_step> steps = steps_of(request);
+  int last = steps.size() - 1;
+  while (last >= 0 && steps[last].empty()) last--;
+  if (last < 0 || cycle + last < 0) return;
+  if (size_t(cycle + last) >= state.cycles.size()) state.cycles.resize(cycle + last + 1, all_free);
+  for (int i = std::max(-cycle, 0); i <= last; i++)
+    for (const RES_CLASS_REQ* resource : steps[i]) state.cycles[cycle + i].take(resource);
 }
 
 void RES_Release(int cycle, const resource_request* request) {

@@ -79,8 +79,10 @@ void SCH_Number_Rd_Order(const trace_dag& dag) {
 
   auto bank_rank = [](const VN* vn) { return vn->me ? vn->me->bank_number : -1; };
   std::reverse(order.exits.begin(), order.exits.end());
-  std::stable_sort(order.exits.begin(), order.exits.end(),
-                   [&](const VN* a, const VN* b) { return bank_rank(a) < bank_rank(b); });
+  // A stable sort takes a buffer even for one node.
+  if (order.exits.size() > 1)
+    std::stable_sort(order.exits.begin(), order.exits.end(),
+                     [&](const VN* a, const VN* b) { return bank_rank(a) < bank_rank(b); });
   for (VN* exit : order.exits) exit->rd_number = order.next_number++;
 }
 

@@ -14,7 +14,8 @@ constexpr int NO_TRACE_LIMIT = -1;
 
 // Leaves only the start of an exit path next to its loop, so that the other exits stay within a short branch.
 void cut_long_tail(mi* exit) {
-  const mi_list path = AREGION_Mis(exit);
+  mi_list path;
+  for (mi* m : AREGION_Mis(exit)) path.push_back(m);
   const auto cut = std::find_if(path.begin(), path.end(), [](const mi* m) { return m->goto_compatible; });
   if (path.end() - cut - 1 <= std::max(P3OPT_short_branch_loop_exit_aregion_tail_limit, 0)) return;
   cut[0]->aregion_end = cut[1]->aregion_begin = true;
@@ -111,12 +112,6 @@ void AREGION_Build_All() {
     for (mi* entry : MI_Routine_Graph().entry_dummies) AREGION_Walk(entry);
   for (size_t i = 0; i < aregion_heads.size(); i++)
     for (mi* m : AREGION_Mis(aregion_heads[i])) m->aregion_number = i;
-}
-
-mi_list AREGION_Mis(mi* head) {
-  mi_list mis = {head};
-  while (!mis.back()->aregion_end) mis.push_back(MI_Last_Successor(mis.back()));
-  return mis;
 }
 
 mi* AREGION_Next(const mi* m) {

@@ -35,6 +35,9 @@ struct compensation_state {
   std::vector<trace_exit> exits;
   std::vector<comp_record> records;
   bool loop_with_branches = false;
+  // Scratch lists, each for one use, kept for their capacity.
+  mi_list sunk, postponed, missed, kept;
+  std::vector<int> all_done_above;
 } state;
 
 int schedule_length() { return state.chain.size() - 1; }
@@ -43,8 +46,8 @@ int origin_of(const mi* m) { return m->reissued ? m->reissue_id : m->number; }
 
 // The operations between two positions that `wanted` picks; of one that was issued several times, only the first.
 template <class Predicate>
-mi_list operations_between(int first, int end, Predicate wanted) {
-  mi_list found;
+const mi_list& operations_between(mi_list& found, int first, int end, Predicate wanted) {
+  found.clear();
   for (int position = first; position < end; position++) {
     mi* m = state.order[position];
     if (is_scheduled(m) && wanted(m) && (found.empty() || origin_of(found.back()) != origin_of(m))) found.push_back(m);
@@ -151,7 +154,8 @@ void note_cycles_of_mis() {
 
 // A path can enter once everything above its join has completed. Returns the latest cycle at which one does.
 int COMP_Place_Joins() {
-  std::vector<int> all_done_above = {0};
+  std::vector<int>& all_done_above = state.all_done_above;
+  all_done_above.assign(1, 0);
   for (const mi* m : state.order) all_done_above.push_back(std::max(all_done_above.back(), m->last_cycle + 1));
   int limit = 0;
   for (rejoin& join : state.rejoins) {
@@ -206,8 +210,8 @@ void COMP_Split_Copies(int cycle) {
   float staying = 1;
   for (mi* split : compact->constituents) {
     if (!split || !MI_Is_Split(split) || split->last_cycle != cycle) continue;
-    const mi_list sunk =
-        operations_between(0, split->trace_position, [&](const mi* m) { return m->first_cycle > cycle; });
+    const mi_list& sunk =
+        operations_between(state.sunk, 0, split->trace_position, [&](const mi* m) { return m->first_cycle > cycle; });
     for (mi* target : split->succs) {
       if (target == split->trace_succ) continue;
       take_over_edge(compact, split, target);
@@ -236,8 +240,8 @@ void COMP_Split_Compensation() {
 // The copy of a branch leads to the same targets. On the way it runs what the trace has left for after the join.
 void link_branch_copy(mi* copy, const mi* branch, const rejoin& join) {
   mi* onward = LIST_Pop(copy->succs, &P3MEM_List_Cell_Pool);
-  const mi_list postponed = operations_between(join.position, branch->trace_position,
-                                               [&](const mi* m) { return m->last_cycle >= join.cycle; });
+  const mi_list& postponed = operations_between(state.postponed, join.position, branch->trace_position,
+                                                [&](const mi* m) { return m->last_cycle >= join.cycle; });
   for (mi* target : branch->succs) {
     if (target == branch->trace_succ) {
       LIST_Append(copy->succs, onward, P3MEM_List_Cell_Pool);
@@ -277,8 +281,8 @@ void COMP_Join_Compensation(const rejoin& join) {
   mi* reach = new_reach(SCHED_Make_Wind_Up(state.schedule, join.cycle), join.cycle);
   MI_Insert_On_Edge(dummy, reach, entry);
   if (join.cycle == 0) return;
-  mi_list missed =
-      operations_between(join.position, state.order.size(), [&](const mi* m) { return m->last_cycle < join.cycle; });
+  mi_list& missed = state.missed;
+  operations_between(missed, join.position, state.order.size(), [&](const mi* m) { return m->last_cycle < join.cycle; });
   if (suppression_is_active())
     state.records.push_back(
         COMP_Suppress_Copies(missed, dummy, reach, join.position, state.order, state.exits, state.records));
@@ -314,7 +318,8 @@ void COMP_Remove_Dummies() {
 }
 
 void COMP_Merge_Empty_Cycles() {
-  mi_list kept;
+  mi_list& kept = state.kept;
+  kept.clear();
   for (int i = 0; i < schedule_length(); i++) {
     mi *m = state.chain[i], *carrier = kept.empty() ? nullptr : kept.back();
     const bool folds = carrier && !MI_Is_Split(carrier) && carrier->nop_count < MULTIBEAT_NOP_LIMIT;
@@ -327,7 +332,7 @@ void COMP_Merge_Empty_Cycles() {
     }
   }
   kept.push_back(state.chain.back());
-  state.chain = kept;
+  state.chain.swap(kept);
 }
 
 void mark_calls_and_returns() {

@@ -32,8 +32,10 @@ std::vector<const VN*> running_in(const SCHEDULE_RECORD* record, int cycle) {
   return nodes;
 }
 
-std::vector<const VN*> issued_between(const SCHEDULE_RECORD* record, int first, int end) {
-  std::vector<const VN*> nodes;
+// The list is valid until the next call, and keeps its capacity from one to the next.
+const std::vector<const VN*>& issued_between(const SCHEDULE_RECORD* record, int first, int end) {
+  static std::vector<const VN*> nodes;
+  nodes.clear();
   for (int cycle = first; cycle < std::min(end, record->clock.SCH_trace_end_cycle + 1); cycle++)
     for_each_running(record, cycle, [&](const VN* vn) {
       if (vn->scheduled_cycle == cycle) nodes.push_back(vn);

@@ -70,6 +70,7 @@ void cg_routine_fini() {
 // ---- One trace
 
 void note_statements(trace_context& context) {
+  context.stats.reserve(TS_Current_Trace().mis.size());
   for (mi* m : TS_Current_Trace().mis)
     if (MI_Is_Uncompact(m)) context.stats.push_back(TSTAT_Of_Mi(m));
   context.live_before = context.live_after = CG_Routine().CG_Empty_Temp_Set;

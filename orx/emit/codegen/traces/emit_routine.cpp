@@ -39,9 +39,13 @@ void FRAME_Layout() {
   sizes.others = sizes.total - used;
 }
 
+// "L<routine>.<label>"; the lines that name labels are built by hand, as they are many.
 const char* MI_Ensure_Label(mi* m) {
-  if (!m->label) m->label = pool_strdup(P3MEM_Work_Pool, format_text("L%d.%d", written.routines, state.labels++));
-  return m->label;
+  if (m->label) return m->label;
+  std::string label = "L";
+  append_decimal(label, written.routines);
+  append_decimal(label += '.', state.labels++);
+  return m->label = pool_strdup(P3MEM_Work_Pool, label);
 }
 
 bool falls_into(const mi* from, const mi* to) {
@@ -65,14 +69,17 @@ void EMIT_Line_Directives(const STAT* stat) {
   if (line == 0 || (line == written.line && file == written.file)) return;
   written.file = file;
   written.line = line;
-  VOM_Emit_Text_Number("# line ", line);
+  std::string marker = "line ";
+  append_decimal(marker, line);
+  VOM_Comment(marker);
   if (P3OPT_emit_line_numbers) VOM_Loc(file, line, 0);
 }
 
 void emit_operation(MOP* mop, const mi* m) {
   if (mop->stat) EMIT_Line_Directives(state.listing_stat = mop->stat);
   if (!MOP_Should_Emit(mop)) return;
-  VOM_Text(MI_Expect_Comment(m) + EMIT_Mop_Text(mop, CG_Routine().frame_sizes.total));
+  if (const std::string comment = MI_Expect_Comment(m); !comment.empty()) VOM_Text(comment);
+  EMIT_Mop_Text(mop, CG_Routine().frame_sizes.total);
   mop->emit_stat = state.listing_stat;
   CG_Routine().CG_emitted_mops.push_back(mop);
 }
@@ -101,10 +108,10 @@ void EMIT_Compact_Mi(mi* m) {
     VOM_Comment(format_text("--  MI(%d)", m->number));
 
   if (!is_dummy) {
-    if (MI_Needs_Label(m)) VOM_Text(format_text(".%s:\n", MI_Ensure_Label(m)));
+    if (MI_Needs_Label(m)) VOM_Text(std::string(".").append(MI_Ensure_Label(m)).append(":\n"));
     for (const char* tag : m->tags) VOM_Local_Label(tag);
     EMIT_Mops(m);
-    if (MI_Needs_Branch(m)) VOM_Instruction(format_text("br.l\t.%s", MI_Ensure_Label(MI_Last_Successor(m))));
+    if (MI_Needs_Branch(m)) VOM_Instruction(std::string("br.l\t.").append(MI_Ensure_Label(MI_Last_Successor(m))));
   }
 
   if (shows_region && m->aregion_end)

@@ -60,20 +60,22 @@ void make_statement_mis(STAT* entry, mi_list& by_statement) {
     m->is_return = OPER_Is_Return(stat->oper);
     routine_graph.ops_left++;
     if (m->is_call) CG_Routine().routine_is_leaf = false;
-    const std::vector<STAT*> succs = STAT_Collect_Successors(stat);
-    pending.insert(pending.end(), succs.rbegin(), succs.rend());
+    // The first successor is taken next.
+    const size_t first = pending.size();
+    STAT_For_Each_Successor(stat, [&](STAT* succ) { pending.push_back(succ); });
+    std::reverse(pending.begin() + first, pending.end());
   }
 }
 
 void link_statement_mis(const mi_list& by_statement) {
   for (mi* m : routine_mis()) {
-    const std::vector<STAT*> succs = STAT_Collect_Successors(m->stat);
-    require(succs.size() < 2 || OPER_Is_Branch(m->stat->oper), "Only a branch can have two successors.");
-    for (const STAT* succ : succs) MI_Link(m, by_statement[succ->number]);
-    if (succs.empty())
+    const int edges = STAT_Successor_Count(m->stat);
+    require(edges < 2 || OPER_Is_Branch(m->stat->oper), "Only a branch can have two successors.");
+    STAT_For_Each_Successor(m->stat, [&](const STAT* succ) { MI_Link(m, by_statement[succ->number]); });
+    if (edges == 0)
       MI_Link_To_Exit(m);
     else
-      set_statement_probabilities(m, succs.size());
+      set_statement_probabilities(m, edges);
   }
 }
 
@@ -213,7 +215,11 @@ void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {
     if (count == 0) return;
     m->edge_probs = {static_cast<float*>(P3MEM_Work_Pool.allocate(count * sizeof(float))), count};
   }
-  for (size_t i = 0; i < count; i++) m->edge_probs[i] = probabilities[i];
+  // One edge is by far the most common, and not worth a call of memmove.
+  if (count == 1)
+    m->edge_probs[0] = probabilities[0];
+  else
+    std::copy(probabilities.begin(), probabilities.end(), m->edge_probs.begin());
 }
 
 float MI_Edge_Prob_To(const mi* m, const mi* target) {

@@ -242,6 +242,13 @@ void number_trace() {
   }
 }
 
+// Every field of the trace back to its start; the lists keep their memory, as a new deque takes two allocations.
+void forget_trace() {
+  current_trace.mis.clear();
+  current_trace.reissued.clear();
+  current_trace.calls = current_trace.vector_accesses = 0;
+}
+
 }  // namespace
 
 picked_trace& TS_Current_Trace() { return current_trace; }
@@ -307,7 +314,7 @@ mi* TS_Next(trace_direction direction, float least_probability) {
 
 bool TS_Pick_Trace() {
   if (MI_Routine_Graph().copy_count > MI_Routine_Graph().copy_limit) CG_Routine().TS_heuristic = TS_NO_COMPENSATION;
-  current_trace = {};
+  forget_trace();
   if (waiting.count == 0) return false;
   if (P3OPT_ts_pick_trace_simulate_dag)
     TS_Pick_Simulated();
@@ -321,7 +328,7 @@ bool TS_Pick_Trace() {
 void TS_Release_Trace_Mis() {
   for (mi* m : current_trace.mis) MI_Delete(m);
   for (mi* m : current_trace.reissued) MI_Delete(m);
-  current_trace = {};
+  forget_trace();
 }
 
 std::string TS_Trace_Mi_Format(const mi* m) {

@@ -34,18 +34,25 @@ bool is_instruction(const VN* vn) {
 
 bool is_cancelled(const VN* vn) { return vn->me == ME_NOP; }
 
-// A rewired copy shares the cycle of its operand.
-std::vector<VN*> instructions_in_text_order() {
-  std::vector<VN*> nodes;
+// A rewired copy shares the cycle of its operand. The key of each node is worked out once, before the sort; both
+// lists keep their capacity from trace to trace. Nodes of equal keys stay in the order of their numbers, which is
+// that of the table, so the sort needs no buffer of its own as a stable one would.
+const std::vector<VN*>& instructions_in_text_order() {
+  using text_key = std::tuple<int, bool, bool, bool>;
+  static std::vector<std::pair<text_key, VN*>> keyed;
+  static std::vector<VN*> nodes;
+  keyed.clear();
   for (VN* vn : VN_Store().VN_table) {
     if (!is_instruction(vn) || (vn->dead && !vn->scheduled)) continue;
     require(vn->scheduled, "A value node has not been scheduled.");
-    nodes.push_back(vn);
+    keyed.emplace_back(
+        text_key(vn->scheduled_cycle, !vn->is(VN_ENTRY), VN_Has_Property(vn, OPER_PROP_TRANSFER), vn->pseudo_vmad), vn);
   }
-  auto key = [](const VN* vn) {
-    return std::tuple(vn->scheduled_cycle, !vn->is(VN_ENTRY), VN_Has_Property(vn, OPER_PROP_TRANSFER), vn->pseudo_vmad);
-  };
-  std::stable_sort(nodes.begin(), nodes.end(), [&](const VN* a, const VN* b) { return key(a) < key(b); });
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first, a.second->number) < std::tie(b.first, b.second->number);
+  });
+  nodes.clear();
+  for (const auto& each : keyed) nodes.push_back(each.second);
   return nodes;
 }
 
@@ -128,7 +135,7 @@ SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_seque
   if (!join_wind) record->join_cycle = record->length;
 
   add_wind_down(record);
-  const std::vector<VN*> instructions = instructions_in_text_order();
+  const std::vector<VN*>& instructions = instructions_in_text_order();
   SCHED_Verify_Locations(instructions);
   for (VN* vn : instructions) add_node(record, vn);
   printing.vn = nullptr;

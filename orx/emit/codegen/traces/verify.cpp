@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
+#include <vector>
 
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/dump.h"
@@ -64,9 +65,13 @@ class machine_contents {
 
 void SCHED_Verify_Locations(Span<VN* const> instructions) {
   static machine_contents contents;  // kept for the capacity of its map: this runs for every trace
+  static std::vector<const VN*> exits;  // read at the end; one walk of the table finds them with the entries
   contents.clear();
-  for (VN* vn : VN_Store().VN_table)
+  exits.clear();
+  for (VN* vn : VN_Store().VN_table) {
     if (vn->is(VN_DEF1) && vn->me != ME_NOP) contents.write(vn);
+    if (vn->is(VN_USE1)) exits.push_back(vn);
+  }
 
   for (VN* vn : instructions) {
     if (vn->me == ME_NOP) continue;
@@ -79,6 +84,5 @@ void SCHED_Verify_Locations(Span<VN* const> instructions) {
     contents.write(vn);
   }
 
-  for (const VN* vn : VN_Store().VN_table)
-    if (vn->is(VN_USE1)) contents.expect(vn->operands[0], vn->location, vn);
+  for (const VN* vn : exits) contents.expect(vn->operands[0], vn->location, vn);
 }

@@ -1,5 +1,6 @@
 #include "simdgen/HandleLLVM/LLVMManager.h"
 
+#include "HandleLLVM/MetadataFirst.h"
 #include "llvm/ADT/SmallPtrSet.h"
 #include "llvm/Bitcode/BitcodeReader.h"
 #include "llvm/IR/DebugInfo.h"
@@ -42,14 +43,26 @@ static void handleReaderFailure(void* Path, const char* Reason, bool /*WantsCras
   Terminate(ErrorCategory::Fatal);
 }
 
+// The text is read with its metadata first (see MetadataFirst.h). Should that fail, it is read again as it was, for a
+// diagnostic that names the file's own lines.
+static std::unique_ptr<Module> parseText(std::unique_ptr<MemoryBuffer> Text, SMDiagnostic& Diagnostic,
+                                         LLVMContext& Context) {
+  const MetadataFirst Order(Text->getBuffer());
+  if (!Order.movesAnything()) return parseIR(Text->getMemBufferRef(), Diagnostic, Context);
+  std::unique_ptr<WritableMemoryBuffer> Moved = Order.apply(*Text);
+  Text.reset();
+  if (std::unique_ptr<Module> M = parseIR(Moved->getMemBufferRef(), Diagnostic, Context)) return M;
+  Order.undo(*Moved);
+  return parseIR(Moved->getMemBufferRef(), Diagnostic, Context);
+}
+
 // Damaged bitcode can lead the reader to a wild pointer or a failed assertion. That is a refusal of the input, not a
 // crash of ours: the run ends right after a failed read, so the reader's half-built state is never touched again.
 //
 // The reader runs on a thread of its own, so that what it allocates comes from another arena of the C allocator than
-// what the routines allocate later. Reading text, it meets the metadata, which comes after all code, only after every
-// reference to it, and it frees a temporary node for each when it is done: two thirds of the arena that it used are
-// then holes between the module's records. In the same arena the routines' short-lived allocations would spread over
-// all of those holes, and in a large module miss the caches far more often per routine than in a small one.
+// what the routines allocate later. What it frees when it is done leaves holes between the module's records; in the
+// same arena the routines' short-lived allocations would spread over those holes, and in a large module miss the caches
+// far more often per routine than in a small one.
 static std::unique_ptr<Module> parseCatchingCrashes(const std::string& Path, SMDiagnostic& Diagnostic,
                                                     LLVMContext& Context, bool& IsBitcode) {
   std::unique_ptr<Module> M;
@@ -65,7 +78,7 @@ static std::unique_ptr<Module> parseCatchingCrashes(const std::string& Path, SMD
     const MemoryBufferRef Buffer = File.get()->getMemBufferRef();
     IsBitcode = isBitcode(reinterpret_cast<const unsigned char*>(Buffer.getBufferStart()),
                           reinterpret_cast<const unsigned char*>(Buffer.getBufferEnd()));
-    M = parseIR(Buffer, Diagnostic, Context);
+    M = IsBitcode ? parseIR(Buffer, Diagnostic, Context) : parseText(std::move(File.get()), Diagnostic, Context);
   };
   if (!Recovery.RunSafelyOnThread(read))
     Diagnostic = SMDiagnostic(Path, SourceMgr::DK_Error, "the file is damaged: its reader stopped on a fault");

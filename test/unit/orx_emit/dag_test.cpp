@@ -233,6 +233,29 @@ TEST_F(Dag, TheClockOfATraceStartsWhereTheCodeAboveLeavesOff) {
   }
 }
 
+// The longest path first, equal ones in the order of the operands and then the ordering edges, and a node read in two
+// slots listed twice. The reader takes more operands than it was made for, and an edit makes the cache anew.
+TEST_F(Dag, PredecessorsComeLongestPathFirst) {
+  build();
+  VN* reader = VN_Allocate(VN_OPERATION, 1);
+  auto node_at = [](int region_depth) {
+    VN* vn = VN_Allocate(VN_DEF, 0);
+    vn->region_depth = region_depth;
+    return vn;
+  };
+  VN *a = node_at(2), *b = node_at(5), *c = node_at(2), *d = node_at(4), *e = node_at(9);
+  for (VN* operand : {a, b, a, c}) VN_Add_Reader(operand, reader);
+  VN_Add_Constraint(reader, d, STRICTLY_AFTER);
+  auto listed = [&] {
+    const Span<VN*> predecessors = VN_Collect_Predecessors(reader);
+    return std::vector<VN*>(predecessors.begin(), predecessors.end());
+  };
+  EXPECT_EQ(listed(), (std::vector<VN*>{b, d, a, a, c}));
+  VN_Move_Reader(c, e, reader, 3);
+  EXPECT_EQ(listed(), (std::vector<VN*>{e, b, d, a, a}));
+  EXPECT_EQ(std::vector<VN*>(reader->operands.begin(), reader->operands.end()), (std::vector<VN*>{a, b, a, e}));
+}
+
 TEST_F(Dag, DumpsANode) {
   TEMP *x = temp(), *y = temp();
   const trace_stat* first = sum(y, x);

@@ -2,6 +2,7 @@
 // registers that are chosen here: a different one for each operand, unless two are tied, and none that it clobbers.
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 #include "codegen/valuenodes/builder.h"
@@ -142,8 +143,9 @@ void dag_SetVnReadings(trace_dag& dag, VN* vn, const std::vector<placed_output>&
 
 void DAG_Postpone_Asm_Register(LOC reg) {
   if (!LOC_Is_Scalar_Bank(reg)) return;
-  const auto at = std::find(dag_asm_queue.begin(), dag_asm_queue.end(), LOC_Hardware_Register_Number(reg));
-  if (at != dag_asm_queue.end()) std::rotate(at, at + 1, dag_asm_queue.end());
+  // The same registers are postponed trace after trace, so each is sought from the back, where the last ones went.
+  const auto at = std::find(dag_asm_queue.rbegin(), dag_asm_queue.rend(), LOC_Hardware_Register_Number(reg));
+  if (at != dag_asm_queue.rend()) std::rotate(std::prev(at.base()), at.base(), dag_asm_queue.end());
 }
 
 void dag_CreateEasmVn(trace_dag& dag, trace_stat* tstat) {

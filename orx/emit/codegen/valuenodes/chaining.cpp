@@ -81,6 +81,7 @@ void DAG_Set_Call_And_Branch_Followers(const trace_dag& dag) {
 void DAG_Remove_Dead_Definitions() {
   static std::vector<VN*> work;  // empty between calls, kept for its capacity
   for (VN* start : VN_Store().VN_table) {
+    if (start->dead || !VN_Is_Dead_Definition(start, FIRST_CYCLE)) continue;
     for (work = {start}; !work.empty();) {
       VN* vn = work.back();
       work.pop_back();

@@ -88,25 +88,29 @@ void DAG_Trace_Begin(trace_dag& dag) {
 
 Span<VN*> VN_Collect_Predecessors(VN* vn) {
   if (vn->predecessors_built) return vn->predecessors;
+  vn->predecessors_built = true;
+  const int count = vn->operands.size() + vn->constraining.size();
+  // Most leaves have none: they need no array.
+  if (count == 0) return vn->predecessors = {};
 
   // A node that the scheduler has added has no depth. A node has few predecessors and this runs for every node of
-  // every trace, so the longest paths come first by a stable insertion sort in a buffer that is kept between calls.
-  static std::vector<std::pair<int, VN*>> by_path;
-  by_path.clear();
+  // every trace, so the longest paths come first by a stable insertion sort straight into the node's array, with the
+  // keys beside it in a buffer that is kept between calls.
+  VN** sorted = static_cast<VN**>(VN_Pool().allocate(count * sizeof(VN*)));
+  static std::vector<int> keys;
+  if (int(keys.size()) < count) keys.resize(count);
+  int filled = 0;
   auto add = [&](VN* above, int distance) {
-    const std::pair<int, VN*> entry(std::max(above->region_depth, 0) + distance, above);
-    by_path.push_back(entry);
-    size_t at = by_path.size() - 1;
-    for (; at > 0 && by_path[at - 1].first < entry.first; at--) by_path[at] = by_path[at - 1];
-    by_path[at] = entry;
+    const int key = std::max(above->region_depth, 0) + distance;
+    int at = filled++;
+    for (; at > 0 && keys[at - 1] < key; at--) {
+      keys[at] = keys[at - 1];
+      sorted[at] = sorted[at - 1];
+    }
+    keys[at] = key;
+    sorted[at] = above;
   };
   for (VN* operand : vn->operands) add(operand, latency(operand));
   for (auto [by, kind] : vn->constraining) add(by, kind + join_delay(by, vn));
-
-  // Most leaves have none: they need no array.
-  VN** predecessors = by_path.empty() ? nullptr : static_cast<VN**>(VN_Pool().allocate(by_path.size() * sizeof(VN*)));
-  for (size_t i = 0; i < by_path.size(); i++) predecessors[i] = by_path[i].second;
-  vn->predecessors = {predecessors, by_path.size()};
-  vn->predecessors_built = true;
-  return vn->predecessors;
+  return vn->predecessors = {sorted, size_t(count)};
 }

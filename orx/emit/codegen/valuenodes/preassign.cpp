@@ -23,6 +23,9 @@ bool PA_likely_mes_valid = false;
 // How many more nodes can issue in each cycle. A full cycle points towards the next one that is not.
 class issue_capacity {
  public:
+  // Every cycle free again. The cells keep their storage from one trace to the next.
+  void CAP_Reset() { cells_.clear(); }
+
   int CAP_Find(int cycle) {
     int free = cycle;
     while (at(free).next_free != free) free = at(free).next_free;
@@ -61,7 +64,7 @@ struct destination {
 };
 
 ME_SET MESET_New(const std::vector<ME*>& elements) {
-  ME** set = pool_new_array<ME*>(VN_Pool(), elements.size());
+  ME** set = static_cast<ME**>(VN_Pool().allocate(elements.size() * sizeof(ME*)));
   std::copy(elements.begin(), elements.end(), set);
   return {set, elements.size()};
 }
@@ -269,7 +272,7 @@ bool PA_Likely_Mes_Valid() { return PA_likely_mes_valid; }
 void build_value_nodes(const trace_dag& dag, const wind_list_state* wind) {
   if (TSCG_Trace().TSCG_trace_number == dag_debug_trace) dag_DebugTraceHook();
   RES_Reset_And_Book(wind ? wind->resources : nullptr);
-  capacity = {};
+  capacity.CAP_Reset();
 
   scoped_value valid(PA_likely_mes_valid, true);
   PA_Likely_Mes(dag);

@@ -124,8 +124,9 @@ int VN_Register_Free_Cycle(const VN* vn) {
   return vn->final_register_cycle;
 }
 
-std::vector<slot_operand> VN_Slot_Operands(const OPER* op) {
-  std::vector<slot_operand> operands;
+Span<const slot_operand> VN_Slot_Operands(const OPER* op) {
+  static std::vector<slot_operand> operands;  // kept for its capacity: this runs for every statement of every trace
+  operands.clear();
   for_each_slot_operand(op, [&](slot_id slot, VALUE* value) { operands.push_back({slot, value}); });
   return operands;
 }

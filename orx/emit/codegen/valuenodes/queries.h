@@ -80,12 +80,13 @@ bool VN_Is_Group(const VN* vn, Groups... groups) {
 }
 inline bool VN_Is_Inverted(const VN* vn) { return vn->trace_stat && vn->trace_stat->invert; }
 
-// The values that a node for the operation reads, apart from its old destination and its arguments.
+// The values that a node for the operation reads, apart from its old destination and its arguments; valid until the
+// next call.
 struct slot_operand {
   slot_id slot;
   VALUE* value;
 };
-std::vector<slot_operand> VN_Slot_Operands(const OPER* op);
+Span<const slot_operand> VN_Slot_Operands(const OPER* op);
 // The operand that stands for a slot of its operation; null when the slot is empty or is no operand. SLOT_dest gives
 // the old value that a merging operation keeps, if it has to.
 VN* VN_Operand_In(const VN* vn, slot_id slot);

@@ -105,7 +105,7 @@ void dag_CreateAssertVn(trace_stat* tstat) {
 
 VN* dag_NewStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat) {
   const OPER* op = tstat->stat->oper;
-  const std::vector<slot_operand> operands = VN_Slot_Operands(op);
+  const Span<const slot_operand> operands = VN_Slot_Operands(op);
   VN* vn = tstat->vn = DC_CreateVn(type, operands.size());
   vn->trace_stat = tstat;
   if (type != VN_COPY) vn->opcode = OC_Number(op->word());

@@ -37,10 +37,15 @@ void VN_Trace_Init() {
 }
 
 VN* VN_Allocate(VN_TYPE type, int operand_capacity) {
-  VN* vn = pool_new<VN>(VN_Pool());
+  // The operands that the creator expects lie right after the node, in the same block.
+  void* block = VN_Pool().allocate(sizeof(VN) + operand_capacity * sizeof(VN*));
+  VN* vn = new (block) VN{};
   vn->type = type;
   vn->trace = TSCG_Trace().TSCG_trace_number;
-  vn->operands.reserve(operand_capacity);
+  if (operand_capacity) {
+    vn->operands.items = reinterpret_cast<VN**>(vn + 1);
+    vn->operands.capacity = operand_capacity;
+  }
   vn->number = slot_table_add(VN_Store().VN_table, vn);
   return vn;
 }

@@ -56,12 +56,24 @@ struct VN_EDGE {
 
 template <class T>
 struct vn_list : pool_array<T> {
+  static constexpr int FIRST_CAPACITY = 4;
+  // Entries beyond the count are never read, so a list's first array is left as the pool gives it.
   void reserve(int wanted) {
     if (wanted <= this->capacity) return;
-    this->items = pool_grow_array(VN_Pool(), this->items, this->capacity, wanted);
+    this->items = this->items ? pool_grow_array(VN_Pool(), this->items, this->capacity, wanted) : first_array(wanted);
     this->capacity = wanted;
   }
-  void append(T item) { this->push_back(item, VN_Pool()); }
+  // Most lists are short, so the first array is taken here and only a full one grows through reserve.
+  void append(T item) {
+    if (!this->items) {
+      this->items = first_array(FIRST_CAPACITY);
+      this->capacity = FIRST_CAPACITY;
+    } else if (this->count == this->capacity) {
+      reserve(2 * this->capacity);
+    }
+    this->items[this->count++] = item;
+  }
+  static T* first_array(int capacity) { return static_cast<T*>(VN_Pool().allocate(capacity * sizeof(T))); }
   // The last entry takes its place.
   void remove_at(int index) { this->items[index] = this->pop_back(); }
 
@@ -73,7 +85,7 @@ struct vn_list : pool_array<T> {
   backwards reversed() const { return {std::reverse_iterator(this->end()), std::reverse_iterator(this->begin())}; }
   // A copy, for a walk that edits the list. It lives in the trace's pool: walks are many and their lists short.
   Span<T> snapshot() const {
-    const Span<T> copy(pool_new_array<T>(VN_Pool(), this->size()), this->size());
+    const Span<T> copy(static_cast<T*>(VN_Pool().allocate(this->size() * sizeof(T))), this->size());
     std::copy(this->begin(), this->end(), copy.begin());
     return copy;
   }

@@ -68,7 +68,9 @@ T* BHEAP_First(const priority_heap<T>& heap) {
   return heap.at(1);
 }
 
-// Does nothing when the item is not in the heap.
+// Does nothing when the item is not in the heap. The hole that the item leaves goes down to a leaf on the side of the
+// better child, and the last item rises from there. The last item nearly always belongs near the bottom, so this
+// compares about half as often as sifting it down from the hole, where each level takes two comparisons.
 template <class T>
 void BHEAP_Remove(priority_heap<T>& heap, T* item) {
   int position =
@@ -76,8 +78,12 @@ void BHEAP_Remove(priority_heap<T>& heap, T* item) {
   if (position < 1 || position > heap.size() || heap.at(position) != item) return;
   T* last = heap.items.pop_back();
   if (position > heap.size()) return;
+  for (int child; (child = 2 * position) <= heap.size(); position = child) {
+    if (child < heap.size() && heap.before(heap.at(child + 1), heap.at(child))) child++;
+    heap.place(heap.at(child), position);
+  }
   heap.place(last, position);
-  if (BHEAP_Sift_Up(heap, position) == position) BHEAP_Sift_Down(heap, position);
+  BHEAP_Sift_Up(heap, position);
 }
 
 template <class T>

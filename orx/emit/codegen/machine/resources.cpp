@@ -81,6 +81,12 @@ availability free_in(int cycle) { return size_t(cycle) < state.cycles.size() ? s
 
 Span<const resource_step> steps_of(const resource_request* request) { return (request ? *request : RES_nothing).steps; }
 
+// The steps up to the last that takes anything.
+Span<const resource_step> busy_steps_of(const resource_request* request) {
+  const resource_request& each = request ? *request : RES_nothing;
+  return {each.steps.data(), size_t(each.busy_steps)};
+}
+
 // What a booking holds in a cycle.
 resource_step step_in(int cycle, booking booked) {
   const Span<const resource_step> steps = steps_of(booked.request);
@@ -89,7 +95,7 @@ resource_step step_in(int cycle, booking booked) {
 }
 
 bool fits_without(int cycle, const resource_request* request, Span<const booking> others) {
-  for (resource_step step : steps_of(request)) {
+  for (resource_step step : busy_steps_of(request)) {
     if (!step.empty()) {
       availability scratch = free_in(cycle);
       for (booking other : others) scratch.give_back(step_in(cycle, other));
@@ -138,7 +144,7 @@ void RES_Reset_And_Book(const resource_request* carried) {
 bool RES_Fits_Request(const resource_request* request, int cycle) { return fits_without(cycle, request, {}); }
 
 bool RES_Fits_Request_Quick(const resource_request* request, int cycle) {
-  for (resource_step step : steps_of(request)) {
+  for (resource_step step : busy_steps_of(request)) {
     if (!step.empty()) {
       const availability free = free_in(cycle);
       for (const RES_CLASS_REQ* resource : step)
@@ -170,11 +176,10 @@ int RES_Count_Class_Uses(const resource_request* request, const RES_CLASS_REQ* r
   return uses;
 }
 
-// The table grows once, to the last step that takes anything; the steps after it are often many and empty.
+// The table grows once, to the last step that takes anything.
 void RES_Book_Now(const resource_request* request, int cycle) {
-  const Span<const resource_step> steps = steps_of(request);
-  int last = steps.size() - 1;
-  while (last >= 0 && steps[last].empty()) last--;
+  const Span<const resource_step> steps = busy_steps_of(request);
+  const int last = steps.size() - 1;
   if (last < 0 || cycle + last < 0) return;
   if (size_t(cycle + last) >= state.cycles.size()) state.cycles.resize(cycle + last + 1, all_free);
   for (int i = std::max(-cycle, 0); i <= last; i++)
@@ -182,7 +187,7 @@ void RES_Book_Now(const resource_request* request, int cycle) {
 }
 
 void RES_Release(int cycle, const resource_request* request) {
-  for (resource_step step : steps_of(request)) {
+  for (resource_step step : busy_steps_of(request)) {
     if (size_t(cycle) < state.cycles.size()) state.cycles[cycle].give_back(step);
     cycle++;
   }

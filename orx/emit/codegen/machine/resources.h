@@ -34,9 +34,16 @@ const RES_CLASS_REQ* RES_Class(RES_CLASS id);
 // What is needed in one cycle: a class is listed once for each unit.
 using resource_step = Span<const RES_CLASS_REQ* const>;
 
-// One step for each cycle from the start on; never none.
+// One step for each cycle from the start on; never none. The steps after the last that takes anything are often many
+// and empty: tests and bookings stop before them.
 struct resource_request {
+  constexpr resource_request() = default;
+  constexpr resource_request(Span<const resource_step> all) : steps(all), busy_steps(all.size()) {
+    while (busy_steps > 0 && steps[busy_steps - 1].empty()) busy_steps--;
+  }
+
   Span<const resource_step> steps;
+  int busy_steps = 0;  // up to the last step that takes anything
 };
 
 inline constexpr resource_step RES_empty_step{};

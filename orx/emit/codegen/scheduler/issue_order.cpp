@@ -66,6 +66,19 @@ bool stores_late(const VN* vn) {
          vn->height == 0;
 }
 
+// The exits come last, bank by bank, and within a bank the last that the visit met first. There are only a few banks,
+// so a walk over the exits for each of them is cheaper than a stable sort, which takes a buffer.
+void number_exits_by_bank() {
+  auto bank_rank = [](const VN* vn) { return vn->me ? vn->me->bank_number : -1; };
+  if (order.exits.empty()) return;
+  const auto [lowest, highest] = std::minmax_element(order.exits.begin(), order.exits.end(),
+                                                     [&](const VN* a, const VN* b) { return bank_rank(a) < bank_rank(b); });
+  const int first_rank = bank_rank(*lowest), last_rank = bank_rank(*highest);
+  for (int rank = first_rank; rank <= last_rank; rank++)
+    for (auto exit = order.exits.rbegin(); exit != order.exits.rend(); ++exit)
+      if (bank_rank(*exit) == rank) (*exit)->rd_number = order.next_number++;
+}
+
 }  // namespace
 
 void SCH_Number_Rd_Order(const trace_dag& dag) {
@@ -77,13 +90,7 @@ void SCH_Number_Rd_Order(const trace_dag& dag) {
   ++VN_Store().VN_search_generation;
   for (VN* anchor : dag.dag_anchor_nodes) SCH_Rd_Visit(anchor);
 
-  auto bank_rank = [](const VN* vn) { return vn->me ? vn->me->bank_number : -1; };
-  std::reverse(order.exits.begin(), order.exits.end());
-  // A stable sort takes a buffer even for one node.
-  if (order.exits.size() > 1)
-    std::stable_sort(order.exits.begin(), order.exits.end(),
-                     [&](const VN* a, const VN* b) { return bank_rank(a) < bank_rank(b); });
-  for (VN* exit : order.exits) exit->rd_number = order.next_number++;
+  number_exits_by_bank();
 }
 
 VN* SCH_Rd_Cursor() {

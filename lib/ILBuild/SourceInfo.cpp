@@ -22,7 +22,7 @@ bool DiagInitialized = false;
 const POSITION_FILE* InitializeModule(llvm::StringRef mainFile) {
   SIMDGEN_ASSERT(!ModuleInitialized);
   ModuleInitialized = true;
-  return POSITION_Find_Or_Add_File(mainFile.str().c_str());
+  return POSITION_Find_Or_Add_File(mainFile);
 }
 
 void InitializeDiagnostics(unsigned lineCount) {
@@ -32,7 +32,7 @@ void InitializeDiagnostics(unsigned lineCount) {
   DiagInitialized = true;
 }
 
-const POSITION_FILE* registerSourceFile(llvm::StringRef file) { return POSITION_Find_Or_Add_File(file.str().c_str()); }
+const POSITION_FILE* registerSourceFile(llvm::StringRef file) { return POSITION_Find_Or_Add_File(file); }
 
 void emitSourceFileDirectives() { POSITION_Emit_File_Directives(VOM_File); }
 
@@ -49,7 +49,7 @@ void cleanUpSourceInfos() { SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2) << "Cl
 
 POSITION* createSourcePosition(llvm::StringRef file, unsigned column, unsigned line, unsigned listedLine) {
   if (!ModuleInitialized) return noSourcePosition();
-  POSITION* position = POSITION_Create(column, line, file.str().c_str(), listedLine);
+  POSITION* position = POSITION_Create(column, line, file, listedLine);
   SIMDGEN_DEBUG_TYPE(DebugType, {
     indentedDbgs(2) << "Create ";
     dumpSourcePosition(position);

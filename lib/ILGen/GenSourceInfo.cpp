@@ -125,8 +125,9 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
   ~SourceInfoMgrImpl() override { cleanUpSourceInfos(); }
 
   POSITION* getPosition(const llvm::Instruction& I) const override {
-    SIMDGEN_ASSERT(InstPositions.count(&I));
-    return InstPositions.lookup(&I);
+    const auto found = InstPositions.find(&I);
+    SIMDGEN_ASSERT(found != InstPositions.end());
+    return found->second;
   }
 
   POSITION* getPositionOfDefinition(const llvm::Function& F) override {

@@ -62,8 +62,9 @@ EHGenerator& ILGenFunction::getEHGenerator() { return Module.getEHModuleSupport(
 STAT* ILGenFunction::getEntryStat() const { return GraphBuilder::getFirstStat(EntryBB); }
 
 ExtendBlock& ILGenFunction::getExtendBlock(const llvm::BasicBlock& BB) {
-  SIMDGEN_ASSERT(Blocks.count(&BB));
-  return *Blocks[&BB];
+  const auto found = Blocks.find(&BB);
+  SIMDGEN_ASSERT(found != Blocks.end());
+  return *found->second;
 }
 
 const llvm::BasicBlock* ILGenFunction::findBasicBlockOf(const BBLOCK* block) {

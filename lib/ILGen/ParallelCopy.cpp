@@ -17,8 +17,13 @@ static const ParallelCopy::Copy& traced(const char* kind, const ParallelCopy::Co
 }
 
 void ParallelCopy::addCopy(VALUE* dest, VALUE* source, POSITION* position) {
-  SIMDGEN_ASSERT(isTemporaryValue(dest) && !Copies.count(dest));
-  if (dest != source) Copies.insert({dest, traced("Add parallel copy", {dest, source, position})});
+  SIMDGEN_ASSERT(isTemporaryValue(dest));
+  if (dest == source) {
+    SIMDGEN_ASSERT(!Copies.count(dest));
+    return;
+  }
+  const bool isNew = Copies.insert({dest, traced("Add parallel copy", {dest, source, position})}).second;
+  SIMDGEN_ASSERT(isNew);
 }
 
 std::vector<ParallelCopy::Copy> ParallelCopy::sequentialize() const {

@@ -138,14 +138,15 @@ void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const D
 }
 
 const ValueRef& InstructionResults::getResult(const llvm::Value* val) const {
-  SIMDGEN_ASSERT(hasResult(val));
-  return Results.find(val)->second;
+  const auto found = Results.find(val);
+  SIMDGEN_ASSERT(found != Results.end());
+  return found->second;
 }
 
 void InstructionResults::addResult(const llvm::Value* val, ValueRef value) {
   if (DumpInstResult) SIMDGEN_DEBUG(indentedDbgs(2) << "Result " << value.getString() << '\n');
-  SIMDGEN_ASSERT(!hasResult(val));
-  Results.try_emplace(val, std::move(value));
+  const bool isNew = Results.try_emplace(val, std::move(value)).second;
+  SIMDGEN_ASSERT(isNew);
 }
 
 }  // namespace simdgen::ilgen

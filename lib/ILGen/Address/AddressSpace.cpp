@@ -13,8 +13,9 @@ ILGenFunction& AddressSpace::getFunction() {
 }
 
 const Address& AddressSpace::getAddressFor(const llvm::Value* val) const {
-  SIMDGEN_ASSERT(hasAddressFor(val));
-  return *Addresses.lookup(val);
+  const Address* address = Addresses.lookup(val);
+  SIMDGEN_ASSERT(address);
+  return *address;
 }
 
 const Address* AddressSpace::findAddressFor(const llvm::Value* val) const {

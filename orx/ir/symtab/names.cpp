@@ -1,10 +1,25 @@
 #include "symtab/names.h"
 
-#include <string>
+#include <charconv>
+#include <limits>
 
 #include "symtab/level.h"
 
-using std::to_string;
+namespace {
+
+// The decimal text of a number, kept on the stack: names are made often enough that a string for each number shows.
+class decimal {
+ public:
+  explicit decimal(int n) : end_(std::to_chars(digits_, digits_ + sizeof digits_, n).ptr) {}
+  operator std::string_view() const { return {digits_, size_t(end_ - digits_)}; }
+
+ private:
+  static constexpr int max_length = std::numeric_limits<int>::digits10 + 2;  // a sign and a partial digit
+  char digits_[max_length];
+  const char* end_;
+};
+
+}  // namespace
 
 // Names are made for every temp and label, so the pieces go straight into the pool.
 const char* SYMTAB_Concat(std::initializer_list<std::string_view> pieces) {
@@ -18,19 +33,19 @@ const char* SYMTAB_Concat(std::initializer_list<std::string_view> pieces) {
 }
 
 const char* SYMTAB_Make_Qualified_Name(std::string_view prefix, std::string_view name, int n) {
-  return SYMTAB_Concat(prefix, "?2", name, ".", to_string(n));
+  return SYMTAB_Concat(prefix, "?2", name, ".", decimal(n));
 }
 
 const char* SYMTAB_Make_Routine_Qualified_Name(std::string_view prefix, std::string_view name, int routine, int n) {
-  return SYMTAB_Concat(prefix, "?2", name, ".", to_string(routine), ".", to_string(n));
+  return SYMTAB_Concat(prefix, "?2", name, ".", decimal(routine), ".", decimal(n));
 }
 
 const char* SYMTAB_Make_Unique_Name(std::string_view name, int n) {
   if (current_pool_level == MODULE_LEVEL) return SYMTAB_Make_Qualified_Name("", name, n);
-  return SYMTAB_Concat("?2.", to_string(PHASE2_module_routine_count), "?2", name, ".", to_string(n));
+  return SYMTAB_Concat("?2.", decimal(PHASE2_module_routine_count), "?2", name, ".", decimal(n));
 }
 
 const char* SYMTAB_Make_Label_Name(std::string_view name) {
   if (current_pool_level == MODULE_LEVEL) return SYMTAB_Concat(".L", name);
-  return SYMTAB_Concat(".L.", to_string(PHASE2_module_routine_count), ".2", name);
+  return SYMTAB_Concat(".L.", decimal(PHASE2_module_routine_count), ".2", name);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "option/settings.h"
@@ -13,7 +14,8 @@ namespace {
 
 std::deque<POSITION> positions;
 std::deque<POSITION_FILE> files;
-std::unordered_map<std::string, uint32_t> file_ids;  // its keys are the files' names
+std::deque<std::string> file_names;                     // what `files` and `file_ids` point at
+std::unordered_map<std::string_view, uint32_t> file_ids;  // so that a name is looked up without a copy
 
 // All fields of the unknown position read as zero.
 const POSITION& record_of(const POSITION* p) {
@@ -25,11 +27,11 @@ const POSITION& record_of(const POSITION* p) {
 
 }  // namespace
 
-POSITION* POSITION_Create(uint32_t column, uint32_t line, const char* file_name) {
+POSITION* POSITION_Create(uint32_t column, uint32_t line, std::string_view file_name) {
   return POSITION_Create(column, line, file_name, line);
 }
 
-POSITION* POSITION_Create(uint32_t column, uint32_t line, const char* file_name, uint32_t listed_line) {
+POSITION* POSITION_Create(uint32_t column, uint32_t line, std::string_view file_name, uint32_t listed_line) {
   const uint32_t id = positions.size() + 1;
   return &positions.emplace_back(
       POSITION{id, column, line, POSITION_Find_Or_Add_File(file_name)->id, nullptr, 0, listed_line});
@@ -39,12 +41,15 @@ void POSITION_Clear_All() {
   positions.clear();
   files.clear();
   file_ids.clear();
+  file_names.clear();
 }
 
-const POSITION_FILE* POSITION_Find_Or_Add_File(const char* name) {
-  const auto [entry, is_new] = file_ids.try_emplace(name, files.size() + 1);
-  if (is_new) files.push_back({entry->second, entry->first.c_str()});
-  return POSITION_Get_File(entry->second);
+const POSITION_FILE* POSITION_Find_Or_Add_File(std::string_view name) {
+  if (const auto known = file_ids.find(name); known != file_ids.end()) return POSITION_Get_File(known->second);
+  const std::string& copy = file_names.emplace_back(name);
+  const POSITION_FILE& file = files.emplace_back(POSITION_FILE{uint32_t(files.size() + 1), copy.c_str()});
+  file_ids.emplace(copy, file.id);
+  return &file;
 }
 
 uint32_t POSITION_File_Count() { return files.size(); }

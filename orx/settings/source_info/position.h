@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct diagnostic_node;
 
@@ -37,11 +38,11 @@ inline bool POSITION_Is_Unknown(const POSITION* p) { return p == nullptr || p ==
 inline bool POSITION_Is_Known(const POSITION* p) { return !POSITION_Is_Unknown(p); }
 
 // A new record every time, listed at its own line. The file's name is copied.
-POSITION* POSITION_Create(uint32_t column, uint32_t line, const char* file_name);
-POSITION* POSITION_Create(uint32_t column, uint32_t line, const char* file_name, uint32_t listed_line);
+POSITION* POSITION_Create(uint32_t column, uint32_t line, std::string_view file_name);
+POSITION* POSITION_Create(uint32_t column, uint32_t line, std::string_view file_name, uint32_t listed_line);
 void POSITION_Clear_All();
 
-const POSITION_FILE* POSITION_Find_Or_Add_File(const char* name);
+const POSITION_FILE* POSITION_Find_Or_Add_File(std::string_view name);
 uint32_t POSITION_File_Count();
 const POSITION_FILE* POSITION_Get_File(uint32_t id);
 

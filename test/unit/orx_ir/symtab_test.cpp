@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "oper/construct.h"
 #include "symbol_fixture.h"
 
@@ -44,6 +46,8 @@ class Symbols : public SymbolFixture {
 
 TEST_F(Symbols, GeneratedNamesCarryTheRoutineNumber) {
   EXPECT_STREQ(SYMTAB_Make_Unique_Name("spill_v", 3), "?2spill_v.3");
+  EXPECT_STREQ(SYMTAB_Make_Unique_Name("t", INT_MAX), "?2t.2147483647");
+  EXPECT_STREQ(SYMTAB_Make_Routine_Qualified_Name("p", "t", -12, INT_MIN), "p?2t.-12.-2147483648");
   EXPECT_STREQ(SYMTAB_Make_Label_Name("auto_size"), ".Lauto_size");
   RDECL* global = RDECL_Create("f");
   open_routine();

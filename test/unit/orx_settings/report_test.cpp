@@ -27,6 +27,13 @@ TEST(Position, FilesAreNumberedOnceAndUnknownReadsAsZero) {
   POSITION_Emit_File_Directives([&](int number, const char* name) { directives += std::to_string(number) + name; });
   EXPECT_EQ(directives, "0a.c1a.c2b.h");
 
+  // The table keeps its own copy of a name: the caller's text may change afterwards.
+  std::string scratch = "dir/c.c";
+  at(6, scratch.c_str());
+  scratch = "dir/zzz";
+  EXPECT_EQ(POSITION_Get_File_Id(at(7, "dir/c.c")), 3u);
+  EXPECT_STREQ(POSITION_Get_File(3)->name, "dir/c.c");
+
   const POSITION forged = *first;
   EXPECT_EXIT(POSITION_Get_Line(&forged), ExitedWithCode(1), "Illegal POSITION detected");
 }

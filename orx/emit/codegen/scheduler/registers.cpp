@@ -146,9 +146,7 @@ bool REG_Has_Argument_Mark(LOC loc) { return (state.argument_marks & LOC_SET_Of_
 
 const LOC_SET& REG_Destroyed_By(const VN* call) {
   const auto [at, is_new] = state.destroyed.try_emplace(call->number);
-  if (is_new)
-    for (int index = 0; index < LOC_REGISTER_COUNT; index++)
-      at->second[index] = VN_Call_Destroys(call, LOC_Of_Index(index));
+  if (is_new) at->second = VN_Call_Destroyed_Registers(call);
   return at->second;
 }
 

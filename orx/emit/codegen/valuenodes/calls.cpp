@@ -56,6 +56,21 @@ bool VN_Call_Destroys(const VN* call, LOC location) {
   return registers_lost_in_call(call, LOC_Bank(location)) & LOC_Register_Bits(location);
 }
 
+LOC_SET VN_Call_Destroyed_Registers(const VN* call) {
+  LOC_SET destroyed;
+  if (VN_Is_Group(call, OP_EASM)) {
+    for (int index = 0; index < LOC_REGISTER_COUNT; index++) destroyed[index] = asm_destroys(call, LOC_Of_Index(index));
+    return destroyed;
+  }
+  // What a call loses depends on the bank alone, so each bank is asked once.
+  for (REG_BANK kind : {REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK}) {
+    const uint64_t lost = registers_lost_in_call(call, ME_Bank(kind));
+    for (int number = 0; number < VOM_Bank_Size(kind); number++)
+      if (lost >> number & 1) destroyed.set(LOC_Make_Register(kind, number).index());
+  }
+  return destroyed;
+}
+
 bool VN_Readers_Cross_Call(const VN* vn) {
   auto lies_beyond = [&](const VN* reader) { return reader->following_call != vn->following_call; };
   return vn->following_call && std::any_of(vn->reading.begin(), vn->reading.end(), lies_beyond);

@@ -1,6 +1,7 @@
 // Which nodes are calls, which registers they destroy, and whether a value has to survive one.
 #pragma once
 
+#include "codegen/valuenodes/loc_set.h"
 #include "codegen/valuenodes/vn.h"
 
 struct RDECL;
@@ -18,6 +19,8 @@ inline bool VN_Call_Without_Usage_Row(const VN* vn) { return !VN_Is_Intrinsic_Ca
 // Whether a call-like node overwrites a register of the location. The results of a call, and the operands of an
 // assembly statement, count; and so do the preserved registers that the latter names.
 bool VN_Call_Destroys(const VN* call, LOC location);
+// Every register that VN_Call_Destroys names, in one set.
+LOC_SET VN_Call_Destroyed_Registers(const VN* call);
 
 // Whether a reader lies beyond the node's next call.
 bool VN_Readers_Cross_Call(const VN* vn);

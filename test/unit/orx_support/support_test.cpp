@@ -315,7 +315,9 @@ TEST(BitSet, AWordAddsAsItsMembersDo) {
   bit_set* one_by_one = BITSET_New_Empty(ROOM, pool);
   for (int i = 0; i < 80; i++) {
     const int word = i == 79 ? 300 : int(random() % 200);
-    const uint64_t bits = i % 10 == 0 ? 0 : random() & random();
+    // Two draws together: about a quarter of the bits set.
+    const uint64_t draw = random();
+    const uint64_t bits = i % 10 == 0 ? 0 : draw & random();
     BITSET_Add_Word(sparse, word, bits);
     BITSET_Add_Word(dense, word, bits);
     for (int bit = 0; bit < bit_set::WORD_BITS; bit++)

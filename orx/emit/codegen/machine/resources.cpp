@@ -181,7 +181,8 @@ void RES_Book_Now(const resource_request* request, int cycle) {
   const Span<const resource_step> steps = busy_steps_of(request);
   const int last = steps.size() - 1;
   if (last < 0 || cycle + last < 0) return;
-  if (size_t(cycle + last) >= state.cycles.size()) state.cycles.resize(cycle + last + 1, all_free);
+  const int cycles_needed = cycle + last + 1;
+  if (size_t(cycles_needed) > state.cycles.size()) state.cycles.resize(cycles_needed, all_free);
   for (int i = std::max(-cycle, 0); i <= last; i++)
     for (const RES_CLASS_REQ* resource : steps[i]) state.cycles[cycle + i].take(resource);
 }

@@ -297,33 +297,36 @@ bool computes_the_same(const OPER* a, const OPER* b) {
   return (match(0, 0) && match(1, 1)) || (match(0, 1) && match(1, 0));
 }
 
-// Where both i and i + 1 are needed, `next = i + 1 ... i = next` becomes `next = i + 1 ... i = i + 1`.
-void step_in_place(STAT* copy) {
+// Where both i and i + 1 are needed, `next = i + 1 ... i = next` becomes `next = i + 1 ... i = i + 1`. Tells whether it
+// did.
+bool step_in_place(STAT* copy) {
   const QLOOP* loop = copy->bblock->qloop;
-  if (!copy->oper->is(OP_ASSIGN) || !is_pure(copy->oper) || !VALUE_Is_Temp(copy->oper->src1())) return;
+  if (!copy->oper->is(OP_ASSIGN) || !is_pure(copy->oper) || !VALUE_Is_Temp(copy->oper->src1())) return false;
   VALUE *counter = copy->oper->dest(), *next = copy->oper->src1();
   const STAT* sum = only_definition_in(loop, next);
-  if (!sum || counter->dtype != next->dtype || only_definition_in(loop, counter) != copy) return;
+  if (!sum || counter->dtype != next->dtype || only_definition_in(loop, counter) != copy) return false;
   const OPER* op = sum->oper;
   if (!op->is(OP_GADD) || !TC_Is_Word_Integer(op->type()) || op->operands().size() != 2 ||
       !op->uses().contains(counter))
-    return;
-  if (sum->bblock->qloop != loop || !DOM_Stat_Strictly_Dominates(sum, copy)) return;
+    return false;
+  if (sum->bblock->qloop != loop || !DOM_Stat_Strictly_Dominates(sum, copy)) return false;
   if (const TEMP* step = VALUE_As_Temp(op->operands()[op->operands()[0] == counter]))
     for (const TDEF* def : step->defining_tdefs)
-      if (loop->contains(def->stat->bblock)) return;
+      if (loop->contains(def->stat->bblock)) return false;
 
   STAT_Replace_Oper(copy, OPER_Copy(op));
   copy->oper->dest() = counter;
   for (STAT* later : stats_from(copy->next))
     for (VALUE*& used : later->oper->uses())
       if (used == next) used = counter;
+  return true;
 }
 
-// A closing test of such a `next` may as well test i, once that has been stepped.
-void test_stepped_counter(const QLOOP* loop) {
+// A closing test of such a `next` may as well test i, once that has been stepped. Tells whether it did.
+bool test_stepped_counter(const QLOOP* loop) {
   const STAT* test = BBLOCK_Set_First(loop->back_edges)->last_stat;
-  if (!test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return;
+  if (!test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return false;
+  bool retested = false;
   for (VALUE*& next : test->oper->uses()) {
     const STAT* sum = VALUE_Is_Temp(next) ? only_definition_in(loop, next) : nullptr;
     if (!sum || !sum->oper->is(OP_GADD) || sum->oper->operands().size() != 2 || sum->bblock->qloop != loop) continue;
@@ -333,9 +336,12 @@ void test_stepped_counter(const QLOOP* loop) {
       continue;
     const STAT* update = only_definition_in(loop, counter);
     if (update && update->bblock == test->bblock && DOM_Stat_Strictly_Dominates(sum, update) &&
-        computes_the_same(sum->oper, update->oper))
+        computes_the_same(sum->oper, update->oper)) {
       next = counter;
+      retested = true;
+    }
   }
+  return retested;
 }
 
 bool changes_sign_only(const OPER* op) {
@@ -415,12 +421,19 @@ void restore_running_values() {
   const std::vector<BBLOCK*> blocks = loop_blocks();
   require_phase_info(INFO_DOM_Compute);
   require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
+  bool stepped = false;
   for (BBLOCK* block : blocks)
-    for (STAT* stat : block->stats()) step_in_place(stat);
-  for (QLOOP* loop : routine_qloops()) test_stepped_counter(loop);
-  // Even where nothing was stepped these go: the dead-code pass below would take definitions at hand as a reason to
-  // find what reaches what, which costs more than it saves.
-  invalidate_data_infos();
+    for (STAT* stat : block->stats()) stepped |= step_in_place(stat);
+  for (QLOOP* loop : routine_qloops()) stepped |= test_stepped_counter(loop);
+  if (stepped) {
+    invalidate_data_infos();
+  } else {
+    // Even unchanged, the definitions and uses go: the dead-code pass below would take records at hand as a reason to
+    // find what reaches what, which costs more than it saves. The live temps stay.
+    for (const phase_info* info : {&INFO_RTC_Compute, &INFO_TDU_Collect_Defining_Tdefs, &INFO_TDU_Collect_Using_Tdefs})
+      invalidate_phase_info(*info);
+    invalidate_tdu_infos();
+  }
 
   require_phase_info(INFO_LT_Compute);
   bool changed = false;

@@ -136,6 +136,11 @@ inline bool MI_Is_Copy(const mi* m) { return m->copy_kind != MI_NO_COPY; }
 inline mi* MI_Last_Successor(const mi* m) { return m->succs.empty() ? nullptr : LIST_Last(m->succs); }
 // A copy, for a walk that edits the edges.
 inline mi_list EDGELIST_Mis(LIST<mi*> edges) { return {edges.begin(), edges.end()}; }
+// Onto the end of a work list, in their order. Most mis have one or two edges, for which a vector's insertion of a
+// range costs several times what the pushes do.
+inline void EDGELIST_Append(mi_list& list, LIST<mi*> edges) {
+  for (mi* m : edges) list.push_back(m);
+}
 
 // ---- Edges
 

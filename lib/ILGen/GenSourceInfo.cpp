@@ -128,6 +128,10 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
  public:
   explicit SourceInfoMgrImpl(const llvm::Module& M) : Names(M), MainFile(Names.intern(M.getSourceFileName())) {
     InitializeModule(MainFile);
+    size_t instructions = 0;
+    for (const llvm::Function& F : M)
+      for (const llvm::BasicBlock& BB : F) instructions += BB.size();
+    InstPositions.reserve(instructions);
     for (const llvm::Function& F : M) placeInstructions(F);
     // Without lines no diagnostic is kept, but the listing is still opened for the sections that need none.
     InitializeDiagnostics(InstPositions.empty() ? 0 : ModuleLines.Last + 1);

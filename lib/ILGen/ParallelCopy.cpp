@@ -27,6 +27,8 @@ void ParallelCopy::addCopy(VALUE* dest, VALUE* source, POSITION* position) {
 }
 
 llvm::SmallVector<ParallelCopy::Copy, 4> ParallelCopy::sequentialize() const {
+  // A single copy cannot overwrite what another one reads, and is the most common set.
+  if (Copies.size() == 1) return {traced("normal", Copies.front().second)};
   llvm::SmallDenseMap<VALUE*, VALUE*> holder;  // where the old contents of a source are now
   for (const auto& [dest, copy] : Copies) holder[copy.Source] = copy.Source;
   llvm::SmallVector<VALUE*> ready;  // destinations whose old contents are not needed, or are safe elsewhere

@@ -50,8 +50,9 @@ static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Functi
   if (P2OPT_opt_level > 0)
     for (Function& F : M) rejoinCounterSteps(F);
 
-  DebugInfoFinder DebugInfo;
-  DebugInfo.processModule(M);
+  // The conversion takes the finder but reads nothing from it, so it is not sent over the module: that walk would
+  // visit every instruction and every scope for no reader.
+  const DebugInfoFinder DebugInfo;
 
   ILGenModule* Generator = nullptr;
   EmitDriver Driver([&](ORXVectorizer&) {

@@ -63,7 +63,5 @@ void TEMP_Remove_Unused() {
 
 void TEMP_Renumber() {
   if (TEMP_Live_Count() == 0) TEMP_Table_Reset();
-  slot_table_compact(temp_table);
-  int number = 0;
-  for (TEMP* temp : temp_table) temp->number = number++;
+  slot_table_compact_and_renumber(temp_table);
 }

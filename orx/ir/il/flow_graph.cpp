@@ -62,13 +62,6 @@ void move_stats(STAT* first, BBLOCK* to) {
   }
 }
 
-template <class T>
-void compact_and_renumber(slot_table<T>& table) {
-  slot_table_compact(table);
-  int number = 0;
-  for (T* object : table) object->number = number++;
-}
-
 }  // namespace
 
 void BBLOCK_Table_Setup() {
@@ -285,7 +278,7 @@ void BBLOCK_Remove_Unreachable() {
 void BBLOCK_Renumber() {
   for (BBLOCK* block : BBLOCK_table)
     if (block->preds.empty() && block->succs.empty() && !BBLOCK_Is_Entry(block)) delete_bblock(block);
-  compact_and_renumber(BBLOCK_table);
+  slot_table_compact_and_renumber(BBLOCK_table);
 }
 
 void STAT_Renumber() {
@@ -293,5 +286,5 @@ void STAT_Renumber() {
   for (STAT* stat : routine_stats()) linked[stat->number] = true;
   for (STAT* stat : STAT_table)
     if (!linked[stat->number]) STAT_Table_Remove(stat);
-  compact_and_renumber(STAT_table);
+  slot_table_compact_and_renumber(STAT_table);
 }

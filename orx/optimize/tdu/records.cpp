@@ -23,9 +23,7 @@ template <class Record>
 void close_gaps(slot_table<Record>& table) {
   if (table.count == table.size()) return;
   if (table.count == 0) return slot_table_reset(table);
-  slot_table_compact(table);
-  int number = 0;
-  for (Record* record : table) record->number = number++;
+  slot_table_compact_and_renumber(table);
 }
 
 template <class Record>

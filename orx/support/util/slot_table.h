@@ -104,12 +104,27 @@ void slot_table_remove(slot_table<T>& table, int slot) {
   table.count--;
 }
 
-// Closes the gaps, keeping the order. The owner then renumbers its objects.
+// Closes the gaps, keeping the order, and returns the first slot whose object moved (the size, if none did). As in
+// slot_table_reset, the slots above the highest number are still chained in ascending order, so only those up to it
+// are chained again: a routine whose temps are renumbered many times does not write the whole of a table that growth
+// made large, each time.
 template <class T>
-void slot_table_compact(slot_table<T>& table) {
-  if (table.count == 0) return;
-  int used = 0;
-  for (T* object : table) table.entries[used++].object = object;
+int slot_table_compact(slot_table<T>& table) {
+  if (table.count == 0) return table.size();
+  int first_gap = 0;
+  while (first_gap < table.size() && table[first_gap]) first_gap++;
+  int used = first_gap;
+  for (int slot = first_gap; slot < table.size(); slot++)
+    if (T* object = table[slot]) table.entries[used++].object = object;
+  for (int slot = used; slot <= table.last_used; slot++) table.entries[slot] = {nullptr, slot + 1};
+  table.free_head = used;
   table.last_used = used - 1;
-  table.chain_free_slots(used);
+  return first_gap;
+}
+
+// For objects whose `number` is their slot: closes the gaps and numbers again those that moved. The objects below the
+// first gap are not touched, which spares a long routine's records a walk when one number near the end is freed.
+template <class T>
+void slot_table_compact_and_renumber(slot_table<T>& table) {
+  for (int slot = slot_table_compact(table); slot < table.size(); slot++) table[slot]->number = slot;
 }

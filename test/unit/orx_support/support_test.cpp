@@ -412,6 +412,24 @@ TEST(SlotTable, ResetGivesNumbersFromZeroAgain) {
   for (int i = 0; i < 12; i++) EXPECT_EQ(slot_table_add(table, &objects[0]), i);
 }
 
+// A compaction too chains again only the slots up to the old highest: after it the numbers go on from the count, up
+// past the old highest and past the capacity, and the gaps freed before it are not handed out again.
+TEST(SlotTable, CompactionGivesTheNumbersAfterTheCountNext) {
+  scoped_pool pool;
+  slot_table<int> table;
+  slot_table_init(table, 4, pool);
+  int objects[16] = {};
+  for (int round = 0; round < 3; round++) {
+    while (table.size() < 3 + 3 * round) slot_table_add(table, &objects[0]);  // fits, then grows the table
+    slot_table_remove(table, table.size() - 1);
+    slot_table_remove(table, 1);
+    EXPECT_EQ(slot_table_compact(table), 1);
+    EXPECT_EQ(table.size(), table.count);
+  }
+  const int count = table.count;
+  for (int i = 0; i < 12; i++) EXPECT_EQ(slot_table_add(table, &objects[1]), count + i);
+}
+
 TEST(PriorityHeap, PopsInOrderAfterRemovals) {
   struct item {
     int key, position;

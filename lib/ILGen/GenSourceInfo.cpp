@@ -93,30 +93,46 @@ Place locate(const llvm::DILocation& location, FileNames& names) {
 }
 
 // An instruction without a line borrows that of the variable that it gives its value, of the branch that leads to it
-// if it is a PHI node, or of the next instruction that has one.
-Place findLocation(const llvm::Instruction& I, const llvm::Instruction* nextWithLine, FileNames& names) {
-  if (hasLine(I)) return locate(*I.getDebugLoc(), names);
+// if it is a PHI node, or of the next instruction that has one. Only the variable gives a place that is not that of a
+// location.
+struct Source {
+  const llvm::DILocation* Location = nullptr;
+  const llvm::DbgVariableIntrinsic* Description = nullptr;
+};
+
+Source findSource(const llvm::Instruction& I, const llvm::Instruction* nextWithLine) {
+  if (hasLine(I)) return {I.getDebugLoc()};
 
   llvm::SmallVector<llvm::DbgVariableIntrinsic*, 2> descriptions;
   llvm::findDbgUsers(descriptions, const_cast<llvm::Instruction*>(&I));
-  if (!descriptions.empty()) {
-    const llvm::DILocalVariable& variable = *descriptions.front()->getVariable();
-    return {{names.of(variable.getFile()), variable.getLine()}, descriptions.front()->getDebugLoc()};
-  }
+  if (!descriptions.empty()) return {nullptr, descriptions.front()};
   if (const auto* phi = llvm::dyn_cast<llvm::PHINode>(&I))
     for (const llvm::BasicBlock* incoming : phi->blocks())
-      if (const llvm::DILocation* branch = incoming->getTerminator()->getDebugLoc()) return locate(*branch, names);
-  return nextWithLine ? locate(*nextWithLine->getDebugLoc(), names) : Place();
+      if (const llvm::DILocation* branch = incoming->getTerminator()->getDebugLoc()) return {branch};
+  return {nextWithLine ? nextWithLine->getDebugLoc().get() : nullptr};
 }
+
+Place describedPlace(const llvm::DbgVariableIntrinsic& description, FileNames& names) {
+  const llvm::DILocalVariable& variable = *description.getVariable();
+  return {{names.of(variable.getFile()), variable.getLine()}, description.getDebugLoc()};
+}
+
+// The position of a place, and the lines that it adds to the module's and the routine's.
+struct Placed {
+  POSITION* Position;
+  unsigned Line;
+  unsigned ListedLine;
+};
 
 class SourceInfoMgrImpl final : public SourceInfoMgr {
  public:
   explicit SourceInfoMgrImpl(const llvm::Module& M) : Names(M), MainFile(Names.intern(M.getSourceFileName())) {
     InitializeModule(MainFile);
-    for (const llvm::Function& F : M) {
-      const llvm::StringRef listedFile = routineFile(F);
-      for (const llvm::BasicBlock& BB : F) placeInstructions(BB, listedFile);
-    }
+    size_t instructions = 0;
+    for (const llvm::Function& F : M)
+      for (const llvm::BasicBlock& BB : F) instructions += BB.size();
+    InstPositions.reserve(instructions);
+    for (const llvm::Function& F : M) placeInstructions(F);
     // Without lines no diagnostic is kept, but the listing is still opened for the sections that need none.
     InitializeDiagnostics(InstPositions.empty() ? 0 : ModuleLines.Last + 1);
     emitSourceFileDirectives();
@@ -146,22 +162,41 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     return file.empty() ? MainFile : file;
   }
 
-  void placeInstructions(const llvm::BasicBlock& BB, llvm::StringRef listedFile) {
-    const llvm::Function& F = *BB.getParent();
-    auto lender = BB.begin();
-    for (const llvm::Instruction& I : BB) {
-      if (lender == I.getIterator())
-        lender = std::find_if(std::next(lender), BB.end(), [](const llvm::Instruction& later) {
-          return hasLine(later) && !llvm::isa<llvm::DbgInfoIntrinsic>(later);
-        });
-      Place place = findLocation(I, lender == BB.end() ? nullptr : &*lender, Names);
-      if (place.Location) place.Position.ListedLine = listedLine(*place.Location, listedFile, Names);
-      InstPositions[&I] = GetOrCreate(place.Position);
-      if (place.Position.Line == 0) continue;
-      ModuleLines.add(place.Position.Line);
-      // A routine spans its own lines only, not those of what was inlined into it.
-      if (place.Position.ListedLine != 0) FunctionLines[&F].add(place.Position.ListedLine);
+  void placeInstructions(const llvm::Function& F) {
+    const llvm::StringRef listedFile = routineFile(F);
+    // A routine spans its own lines only, not those of what was inlined into it.
+    LineRange& listedLines = FunctionLines[&F];
+    Located.clear();
+    for (const llvm::BasicBlock& BB : F) {
+      auto lender = BB.begin();
+      for (const llvm::Instruction& I : BB) {
+        if (lender == I.getIterator())
+          lender = std::find_if(std::next(lender), BB.end(), [](const llvm::Instruction& later) {
+            return hasLine(later) && !llvm::isa<llvm::DbgInfoIntrinsic>(later);
+          });
+        const Source source = findSource(I, lender == BB.end() ? nullptr : &*lender);
+        const Placed placed = source.Description ? place(describedPlace(*source.Description, Names), listedFile)
+                                                 : placeAt(source.Location, listedFile);
+        InstPositions[&I] = placed.Position;
+        if (placed.Line == 0) continue;
+        ModuleLines.add(placed.Line);
+        if (placed.ListedLine != 0) listedLines.add(placed.ListedLine);
+      }
     }
+  }
+
+  Placed place(Place where, llvm::StringRef listedFile) {
+    if (where.Location) where.Position.ListedLine = listedLine(*where.Location, listedFile, Names);
+    return {GetOrCreate(where.Position), where.Position.Line, where.Position.ListedLine};
+  }
+
+  // The instructions of a routine stand at far fewer locations than they are many, and each location gives them all
+  // the same place in the routine's file.
+  Placed placeAt(const llvm::DILocation* location, llvm::StringRef listedFile) {
+    if (!location) return place(Place(), listedFile);
+    auto [known, isNew] = Located.try_emplace(location);
+    if (isNew) known->second = place(locate(*location, Names), listedFile);
+    return known->second;
   }
 
   POSITION* GetOrCreate(PositionInfo place) {
@@ -176,6 +211,7 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
   llvm::StringRef MainFile;
   llvm::DenseMap<PositionInfo, POSITION*, PositionInfoKey> FilePositions;
   llvm::DenseMap<const llvm::Instruction*, POSITION*> InstPositions;
+  llvm::DenseMap<const llvm::DILocation*, Placed> Located;  // in the routine in hand
   LineRange ModuleLines;
   llvm::DenseMap<const llvm::Function*, LineRange> FunctionLines;
 };

@@ -53,6 +53,9 @@ ILGenFunction::ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& 
   const llvm::ReversePostOrderTraversal<llvm::Function*> order(&F);
   ReachableBlocks.assign(order.begin(), order.end());
   Reachable.insert(order.begin(), order.end());
+  unsigned instructions = 0;
+  for (const llvm::BasicBlock* BB : ReachableBlocks) instructions += BB->size();
+  InstResults.reserve(instructions);
 }
 
 ILGenFunction::~ILGenFunction() = default;
@@ -184,6 +187,7 @@ ILGenFunction* createILGenFunction(ILGenModule& M, llvm::Function& F, const llvm
     indentedDbgs() << "< variable SYM_INFO >\n";
     dumpSymbolList(generator->getAddressSpace().getSymbolInfos());
   }
+  generator->getInstResults().release();
   return generator;
 }
 

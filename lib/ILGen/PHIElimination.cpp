@@ -138,8 +138,10 @@ class PHIEliminator {
   }
 
   ParallelCopy& createParallelCopy(BBLOCK* block, bool atStart) {
-    Placed.push_back({block, atStart, {}});
-    return Placed.back().Copies;
+    PlacedCopy& placed = Placed.emplace_back();
+    placed.Block = block;
+    placed.AtStart = atStart;
+    return placed.Copies;
   }
 
   void dump(const char* stage) const {

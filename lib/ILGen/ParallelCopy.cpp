@@ -26,14 +26,16 @@ void ParallelCopy::addCopy(VALUE* dest, VALUE* source, POSITION* position) {
   SIMDGEN_ASSERT(isNew);
 }
 
-std::vector<ParallelCopy::Copy> ParallelCopy::sequentialize() const {
+llvm::SmallVector<ParallelCopy::Copy, 4> ParallelCopy::sequentialize() const {
+  // A single copy cannot overwrite what another one reads, and is the most common set.
+  if (Copies.size() == 1) return {traced("normal", Copies.front().second)};
   llvm::SmallDenseMap<VALUE*, VALUE*> holder;  // where the old contents of a source are now
   for (const auto& [dest, copy] : Copies) holder[copy.Source] = copy.Source;
   llvm::SmallVector<VALUE*> ready;  // destinations whose old contents are not needed, or are safe elsewhere
   for (const auto& [dest, copy] : Copies)
     if (!holder.count(dest)) ready.push_back(dest);
 
-  std::vector<Copy> sequence;
+  llvm::SmallVector<Copy, 4> sequence;
   llvm::SmallPtrSet<VALUE*, 8> written;
   auto writeReady = [&] {
     while (!ready.empty()) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "llvm/ADT/MapVector.h"
 
@@ -27,14 +26,15 @@ class ParallelCopy {
   void addCopy(VALUE* dest, VALUE* source, POSITION* position);
 
   // Each destination is written once. A cycle costs one more copy, into a new temporary.
-  std::vector<Copy> sequentialize() const;
+  llvm::SmallVector<Copy, 4> sequentialize() const;
   // At the builder's insertion point.
   void emit(ILBuilder& builder) const;
 
   std::string getString() const;
 
  private:
-  llvm::MapVector<VALUE*, Copy> Copies;  // by destination
+  // By destination. Most sets copy the values of a PHI node or two, and keep them without a heap allocation.
+  llvm::SmallMapVector<VALUE*, Copy, 4> Copies;
 };
 
 }  // namespace ilgen

@@ -123,6 +123,11 @@ class InstructionResults {
   // Valid until the next result is added.
   const ValueRef& getResult(const llvm::Value* val) const;
   void addResult(const llvm::Value* val, ValueRef value);
+  // Room for a function of that many instructions, so that the table never grows on the way.
+  void reserve(unsigned instructions) { Results.reserve(instructions); }
+  // The results are read while their function is converted only. Dropped right after, they go while they are still in
+  // the caches, rather than after the back end has pushed them out.
+  void release() { decltype(Results)().swap(Results); }
 
  private:
   llvm::DenseMap<const llvm::Value*, ValueRef> Results;

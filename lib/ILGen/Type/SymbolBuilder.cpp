@@ -21,7 +21,9 @@ void setDimensions(VAR* symbol, const SequenceLayout* array) {
     setDimentionInfo(symbol, index++, array->getLowerBound(), array->getUpperBound());
 }
 
-VAR* createFor(const DataLayout& layout, const Placement& place, const std::string& userName, const std::string& name) {
+// A member's names are its record's with the member's suffix. Both grow and shrink back in the caller's buffers, so that
+// the names of a large record's members are made without a string of their own.
+VAR* createFor(const DataLayout& layout, const Placement& place, std::string& userName, std::string& name) {
   const auto* array = llvm::dyn_cast<SequenceLayout>(&layout);
   const DataLayout& element = (array ? array->getInnermostElementLayout() : layout).getMemoryLayout();
   const auto* record = llvm::dyn_cast<CompositeLayout>(&element);
@@ -41,11 +43,16 @@ VAR* createFor(const DataLayout& layout, const Placement& place, const std::stri
     addTopLevelChild(place.Packet, symbol);
 
   VAR* previous = nullptr;
+  const size_t userNameLength = userName.size(), nameLength = name.size();
   for (unsigned i = 0; record && i != record->size(); ++i) {
     const std::string suffix = ".elem" + std::to_string(i);
+    userName.append(suffix);
+    name.append(suffix);
     VAR* member =
         createFor(record->getElement(i), {place.Packet, symbol, place.Offset + record->getElementOffset(i), align},
-                  userName + suffix, name + suffix);
+                  userName, name);
+    userName.resize(userNameLength);
+    name.resize(nameLength);
     if (previous)
       setNextSibling(previous, member);
     else
@@ -71,7 +78,8 @@ VAR* SymbolBuilder::createVariable(const DataLayout& layout, llvm::StringRef pac
 }
 
 VAR* SymbolBuilder::createVariable(const DataLayout& layout, PACK* packet) const {
-  return createFor(layout, {packet, nullptr, 0, layout.getAlign()}, UserName, Name);
+  std::string userName = UserName, name = Name;
+  return createFor(layout, {packet, nullptr, 0, layout.getAlign()}, userName, name);
 }
 
 VAR* SymbolBuilder::createScalar(DataType type) const {

@@ -19,6 +19,31 @@ class decimal {
   const char* end_;
 };
 
+// The start of every name made inside the routine in hand: it is made again only when the routine count moves on.
+class routine_prefix {
+ public:
+  std::string_view get() {
+    if (!made_ || routine_ != PHASE2_module_routine_count) {
+      routine_ = PHASE2_module_routine_count;
+      made_ = true;
+      const decimal number(routine_);
+      char* end = text_;
+      for (std::string_view piece : {std::string_view("?2."), std::string_view(number), std::string_view("?2")})
+        end += piece.copy(end, piece.size());
+      length_ = end - text_;
+    }
+    return {text_, length_};
+  }
+
+ private:
+  bool made_ = false;
+  int routine_ = 0;
+  char text_[std::numeric_limits<int>::digits10 + 8];  // "?2.", a sign, the digits and "?2"
+  size_t length_ = 0;
+};
+
+routine_prefix routine_names;
+
 }  // namespace
 
 // Names are made for every temp and label, so the pieces go straight into the pool.
@@ -42,7 +67,7 @@ const char* SYMTAB_Make_Routine_Qualified_Name(std::string_view prefix, std::str
 
 const char* SYMTAB_Make_Unique_Name(std::string_view name, int n) {
   if (current_pool_level == MODULE_LEVEL) return SYMTAB_Make_Qualified_Name("", name, n);
-  return SYMTAB_Concat("?2.", decimal(PHASE2_module_routine_count), "?2", name, ".", decimal(n));
+  return SYMTAB_Concat(routine_names.get(), name, ".", decimal(n));
 }
 
 const char* SYMTAB_Make_Label_Name(std::string_view name) {

@@ -51,6 +51,7 @@ TEST_F(Symbols, GeneratedNamesCarryTheRoutineNumber) {
   EXPECT_STREQ(SYMTAB_Make_Label_Name("auto_size"), ".Lauto_size");
   RDECL* global = RDECL_Create("f");
   open_routine();
+  EXPECT_STREQ(SYMTAB_Make_Unique_Name("spill_v", 3), "?2.1?2spill_v.3");
   open_routine();
   EXPECT_STREQ(SYMTAB_Make_Unique_Name("spill_v", 3), "?2.2?2spill_v.3");
   EXPECT_STREQ(routine_frame.auto_size_name, ".L.2.2auto_size");

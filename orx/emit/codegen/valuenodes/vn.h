@@ -85,6 +85,7 @@ struct vn_list : pool_array<T> {
   backwards reversed() const { return {std::reverse_iterator(this->end()), std::reverse_iterator(this->begin())}; }
   // A copy, for a walk that edits the list. It lives in the trace's pool: walks are many and their lists short.
   Span<T> snapshot() const {
+    if (this->empty()) return {};
     const Span<T> copy(static_cast<T*>(VN_Pool().allocate(this->size() * sizeof(T))), this->size());
     std::copy(this->begin(), this->end(), copy.begin());
     return copy;

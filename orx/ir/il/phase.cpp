@@ -93,9 +93,15 @@ bool phase_info_valid(info_id id) { return manager.valid[int(id)]; }
 void invalidate_phase_info(const phase_info& info) { drop(info.id); }
 
 void invalidate_flow_infos() {
-  drop({info_id::DFO_Compute, info_id::DOM_Compute, info_id::DOM_Compute_Immediates,
-        info_id::DOM_Reverse_Dominate_Compute, info_id::DOM_Compute_Reverse_Dominate_Immediates,
-        info_id::DOM_Reachable_Compute, info_id::DOM_All_Reachable_Compute, info_id::QLOOP_Compute});
+  drop(info_id::DFO_Compute);
+  invalidate_order_infos();
+}
+
+// Dominator trees are placed, forward edges told from back edges, and the loop list ordered, by depth-first number.
+void invalidate_order_infos() {
+  drop({info_id::DOM_Compute, info_id::DOM_Compute_Immediates, info_id::DOM_Reverse_Dominate_Compute,
+        info_id::DOM_Compute_Reverse_Dominate_Immediates, info_id::DOM_Reachable_Compute,
+        info_id::DOM_All_Reachable_Compute, info_id::QLOOP_Compute});
 }
 
 void invalidate_loop_infos() {

@@ -7,7 +7,8 @@
 
 // ---- Once for the routine, in this order
 
-// Replaces the depth-first order of the blocks by one that follows the source lines where it has the choice.
+// Replaces the depth-first order of the blocks by one that follows the source lines where it has the choice, and drops
+// the dominators and the loop nest built on the order it replaces.
 void VEC_Number_Blocks();
 // Moves the blocks of each loop together behind its header, keeping their order otherwise. It needs the loop nest.
 void VEC_Keep_Loops_Together();

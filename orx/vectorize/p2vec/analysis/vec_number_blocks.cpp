@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "il/dominators.h"
+#include "il/phase.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/records/queries.h"
 
@@ -78,6 +79,9 @@ void VEC_Number_Blocks() {
   for (BBLOCK* entry : entry_bblocks) walk_from(entry, order);
   std::reverse(order.begin(), order.end());
   link_in_order(order);
+  // Kept, the dominators and the loop nest would keep the old order's numbers and its list of loops, so what the
+  // vectoriser did would depend on whether they happened to be valid when it started.
+  invalidate_order_infos();
 }
 
 void VEC_Keep_Loops_Together() {

@@ -1,5 +1,6 @@
 // The size expressions of variably modified types are evaluated where the type is written: in sizeof of a type or of
-// an array of variable length, in a cast, in typeof, in va_arg and in a declaration whose type comes from typeof.
+// an array of variable length, in a cast, in typeof, in va_arg, in a declaration whose type comes from typeof and in
+// a compound literal, whose arithmetic then steps by the bounds it set.
 #include <stdarg.h>
 #include <stdio.h>
 
@@ -34,6 +35,11 @@ int main(void) {
   int count = 3;
   int found = from_list(&count, &a);
   printf("va_arg: %d %d\n", found, count);
+  int *q = (int *)++(typeof(++i, (int (*)[(k = i + 1)])a)){(void *)a};
+  printf("compound literal: %d %d %d\n", (int)(q - a), i, k);
+  q = (int *)((int (*)[++k]){(void *)a} + 1);
+  (typeof(++i, (int (*)[k])a)){(void *)a} += 1;
+  printf("compound literal in arithmetic: %d %d %d\n", (int)(q - a), i, k);
   for (int round = 0; round < 3; round++) size += sizeof(int[n][++k]);
   printf("in a loop: %lu %d\n", size, k);
   return 0;

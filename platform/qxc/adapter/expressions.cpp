@@ -569,6 +569,9 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
     }
     case Builtin::BI__builtin_unreachable:
       return castNode(result_type, zeroOf(kit::integer_type_of_kind(kit::ik_int), call), call);
+    case Builtin::BI__builtin_isnormal:
+      if (routine_state_.routine) return isNormal(call, result_type);
+      break;
     default: break;
   }
 
@@ -605,6 +608,30 @@ kit::a_routine* Converter::libraryRoutine(llvm::StringRef name, const FunctionDe
   made->name_linkage = kit::nlk_external;
   appendRoutine(made);
   return made;
+}
+
+// Whether a floating value is normal, which the back end does not compute and the library does not define: its
+// magnitude lies between the least normal number and the largest finite one, which a NaN fails as any comparison.
+//     (__normal = x, (__normal >= MIN && __normal <= MAX) || (__normal <= -MIN && __normal >= -MAX))
+kit::an_expr_node* Converter::isNormal(const CallExpr* call, kit::a_type* result_type) {
+  const QualType tested = call->getArg(0)->getType().getUnqualifiedType();
+  const llvm::fltSemantics& semantics = context_.getFloatTypeSemantics(tested);
+  kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
+  kit::a_variable* held = generatedVariable(type(tested), "normal");
+  auto compared = [&](kit::an_expr_operator_kind kind, const llvm::APFloat& bound) {
+    return operation(kind, int_type,
+                     {toRvalue(variableNode(held, call)), constantNode(floatConstant(tested, bound), call)}, call);
+  };
+  auto within = [&](bool negative) {
+    const llvm::APFloat least = llvm::APFloat::getSmallestNormalized(semantics, negative);
+    const llvm::APFloat largest = llvm::APFloat::getLargest(semantics, negative);
+    const auto outward = negative ? kit::eok_le : kit::eok_ge, inward = negative ? kit::eok_ge : kit::eok_le;
+    return operation(kit::eok_land, int_type, {compared(outward, least), compared(inward, largest)}, call);
+  };
+  kit::an_expr_node* fill =
+      operation(kit::eok_assign, type(tested), {variableNode(held, call), rvalue(call->getArg(0))}, call);
+  kit::an_expr_node* test = operation(kit::eok_lor, int_type, {within(false), within(true)}, call);
+  return castNode(result_type, operation(kit::eok_comma, int_type, {fill, test}, call), call);
 }
 
 // a + b, a - b or a * b in as many bits as it takes, stored into *result wrapped to its type; the value is whether

@@ -40,6 +40,9 @@ int main(void) {
   q = (int *)((int (*)[++k]){(void *)a} + 1);
   (typeof(++i, (int (*)[k])a)){(void *)a} += 1;
   printf("compound literal in arithmetic: %d %d %d\n", (int)(q - a), i, k);
+  void *r = (int (*)[(k = ++i)]){p};
+  long braced = (long){k + 1};
+  printf("compound literal of a value: %d %d %d %ld\n", r == p, i, k, braced);
   for (int round = 0; round < 3; round++) size += sizeof(int[n][++k]);
   printf("in a loop: %lu %d\n", size, k);
   return 0;

@@ -122,6 +122,11 @@ void Converter::assignElements(StatementList& list, const std::function<kit::an_
   init = init->IgnoreParens();
   if (isa<ImplicitValueInitExpr>(init)) return;
   const auto* list_expr = dyn_cast<InitListExpr>(init);
+  // A scalar in braces takes its one initialiser; with none it keeps the zero that it has.
+  if (list_expr && clang_type->isScalarType() && !clang_type->isAnyComplexType() && list_expr->getNumInits() <= 1) {
+    if (!list_expr->getNumInits()) return;
+    return assignElements(list, object, clang_type, list_expr->getInit(0), parent);
+  }
   if (!list_expr || (!clang_type->isArrayType() && !clang_type->isRecordType())) {
     if (const auto* literal = dyn_cast<StringLiteral>(init); literal && clang_type->isArrayType()) {
       // A string into a character array: its characters, one by one.

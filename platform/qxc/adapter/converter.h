@@ -166,6 +166,7 @@ class Converter {
   kit::a_constant* wideConstant(kit::a_type* wide, const llvm::APSInt& value);
   kit::an_expr_node* wideIntegerExpr(const clang::Expr* e, kit::a_type* type);
   kit::an_expr_node* wideTruth(const clang::Expr* test);
+  kit::an_expr_node* offsetOf(const clang::OffsetOfExpr* offset, kit::a_type* type);
   kit::an_expr_node* sizeofExpr(const clang::UnaryExprOrTypeTraitExpr* trait, kit::a_type* type);
   kit::an_expr_node* binaryConditional(const clang::BinaryConditionalOperator* conditional, kit::a_type* type);
   void markAddressTaken(kit::an_expr_node* object);

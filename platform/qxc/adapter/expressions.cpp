@@ -1,6 +1,7 @@
 // Clang's expressions as the kit's lowered expression trees (see converter.h for the shapes).
 
 #include "clang/AST/Attr.h"
+#include "clang/AST/RecordLayout.h"
 #include "clang/Basic/Builtins.h"
 #include "converter.h"
 #include "intrin/builtin.h"
@@ -266,6 +267,7 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
           [&] { return operation(kit::eok_va_arg, result_type, {expr(va_arg->getSubExpr())}, e); }, e);
     }
     case Stmt::UnaryExprOrTypeTraitExprClass: return sizeofExpr(cast<UnaryExprOrTypeTraitExpr>(e), result_type);
+    case Stmt::OffsetOfExprClass: return offsetOf(cast<OffsetOfExpr>(e), result_type);
     case Stmt::AddrLabelExprClass: return constantNode(labelAddress(cast<AddrLabelExpr>(e)->getLabel(), result_type), e);
     case Stmt::ImaginaryLiteralClass:
     default: break;
@@ -608,6 +610,39 @@ kit::a_routine* Converter::libraryRoutine(llvm::StringRef name, const FunctionDe
   made->name_linkage = kit::nlk_external;
   appendRoutine(made);
   return made;
+}
+
+// An offset that is not constant, as one of its subscripts is not: the offsets of its members as the record is laid
+// out, plus each subscript times the size of its element.
+kit::an_expr_node* Converter::offsetOf(const OffsetOfExpr* offset, kit::a_type* result_type) {
+  QualType level = offset->getTypeSourceInfo()->getType();
+  uint64_t members = 0;
+  kit::an_expr_node* subscripts = nullptr;
+  for (unsigned i = 0; i < offset->getNumComponents(); ++i) {
+    const OffsetOfNode& component = offset->getComponent(i);
+    if (component.getKind() == OffsetOfNode::Field) {
+      const FieldDecl* member = component.getField();
+      const ASTRecordLayout& layout = context_.getASTRecordLayout(member->getParent());
+      members += uint64_t(context_.toCharUnitsFromBits(int64_t(layout.getFieldOffset(member->getFieldIndex())))
+                              .getQuantity());
+      level = member->getType();
+    } else if (component.getKind() == OffsetOfNode::Array) {
+      const QualType element = context_.getAsArrayType(level)->getElementType();
+      const uint64_t size = uint64_t(context_.getTypeSizeInChars(element).getQuantity());
+      const Expr* index = offset->getIndexExpr(component.getArrayExprIndex());
+      kit::an_expr_node* step =
+          operation(kit::eok_multiply, result_type,
+                    {castNode(result_type, rvalue(index), index), constantNode(integerConstant(result_type, size), index)},
+                    offset);
+      subscripts = subscripts ? operation(kit::eok_add, result_type, {subscripts, step}, offset) : step;
+      level = element;
+    } else {
+      unsupported(offset->getExprLoc(), "this offsetof is not supported");
+      return errorNode(result_type, offset);
+    }
+  }
+  kit::an_expr_node* fixed = constantNode(integerConstant(result_type, members), offset);
+  return subscripts ? operation(kit::eok_add, result_type, {fixed, subscripts}, offset) : fixed;
 }
 
 // Whether a floating value is normal, which the back end does not compute and the library does not define: its

@@ -35,10 +35,11 @@ int main(void) {
   int count = 3;
   int found = from_list(&count, &a);
   printf("va_arg: %d %d\n", found, count);
-  int *q = (int *)++(typeof(++i, (int (*)[(k = i + 1)])a)){(void *)a};
+  int *q = (int *)++(int (*)[(k = i + 1)]){(void *)a};
   printf("compound literal: %d %d %d\n", (int)(q - a), i, k);
+  int (*rows)[k + 1] = (void *)a;
   q = (int *)((int (*)[++k]){(void *)a} + 1);
-  (typeof(++i, (int (*)[k])a)){(void *)a} += 1;
+  q += (int *)((typeof(++i, rows)){rows} += 1) - a;
   printf("compound literal in arithmetic: %d %d %d\n", (int)(q - a), i, k);
   void *r = (int (*)[(k = ++i)]){p};
   long braced = (long){k + 1};

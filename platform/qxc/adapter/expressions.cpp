@@ -419,7 +419,12 @@ kit::an_expr_node* Converter::unaryExpr(const UnaryOperator* unary, kit::a_type*
     case UO_PostDec: return increment(kit::eok_post_decr);
     case UO_Real:
     case UO_Imag:
-      if (!operand->getType()->isAnyComplexType()) break;
+      if (!operand->getType()->isAnyComplexType()) {
+        // Of a real operand, the real part is the operand and the imaginary part zero, once the operand is evaluated.
+        if (unary->getOpcode() == UO_Real) return expr(operand);
+        if (unary->isGLValue()) break;
+        return operation(kit::eok_comma, result_type, {rvalue(operand), zeroOf(result_type, unary)}, unary);
+      }
       return operation(unary->getOpcode() == UO_Real ? kit::eok_real_part : kit::eok_imag_part, result_type,
                        {expr(operand)}, unary);
     case UO_Extension: return expr(operand);

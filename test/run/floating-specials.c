@@ -1,5 +1,5 @@
 // NaNs, infinities and the sign of zero survive comparisons, selections and arithmetic with constants; the
-// classifications tell them, and the least normal and largest finite numbers of each width, apart.
+// classifications tell them, and the least normal and the large finite numbers of each width, apart.
 #include <float.h>
 #include <stdio.h>
 
@@ -42,7 +42,8 @@ int main(void) {
     const int once = __builtin_isnormal(edges[i++]);                                                               \
     printf(" %d %d\n", once, i);                                                                                   \
   }
-  EDGES(float, FLT_MIN, FLT_MAX)
-  EDGES(double, DBL_MIN, DBL_MAX)
-  EDGES(long double, LDBL_MIN, LDBL_MAX)
+  // The largest power of two rather than the largest number: a host with another long double holds it exactly too.
+  EDGES(float, FLT_MIN, 0x1p127f)
+  EDGES(double, DBL_MIN, 0x1p1023)
+  EDGES(long double, LDBL_MIN, 0x1p16383L)
 }

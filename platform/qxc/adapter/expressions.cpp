@@ -651,8 +651,9 @@ kit::an_expr_node* Converter::offsetOf(const OffsetOfExpr* offset, kit::a_type* 
 }
 
 // Whether a floating value is normal, which the back end does not compute and the library does not define: its
-// magnitude lies between the least normal number and the largest finite one, which a NaN fails as any comparison.
-//     (__normal = x, (__normal >= MIN && __normal <= MAX) || (__normal <= -MIN && __normal >= -MAX))
+// magnitude is at least the least normal number and below infinity, which a NaN fails as any comparison. Both bounds
+// are exact in every width, so the C output means the same on a host whose long double is another.
+//     (__normal = x, (__normal >= MIN && __normal < INF) || (__normal <= -MIN && __normal > -INF))
 kit::an_expr_node* Converter::isNormal(const CallExpr* call, kit::a_type* result_type) {
   const QualType tested = call->getArg(0)->getType().getUnqualifiedType();
   const llvm::fltSemantics& semantics = context_.getFloatTypeSemantics(tested);
@@ -664,9 +665,9 @@ kit::an_expr_node* Converter::isNormal(const CallExpr* call, kit::a_type* result
   };
   auto within = [&](bool negative) {
     const llvm::APFloat least = llvm::APFloat::getSmallestNormalized(semantics, negative);
-    const llvm::APFloat largest = llvm::APFloat::getLargest(semantics, negative);
-    const auto outward = negative ? kit::eok_le : kit::eok_ge, inward = negative ? kit::eok_ge : kit::eok_le;
-    return operation(kit::eok_land, int_type, {compared(outward, least), compared(inward, largest)}, call);
+    const llvm::APFloat infinity = llvm::APFloat::getInf(semantics, negative);
+    const auto outward = negative ? kit::eok_le : kit::eok_ge, inward = negative ? kit::eok_gt : kit::eok_lt;
+    return operation(kit::eok_land, int_type, {compared(outward, least), compared(inward, infinity)}, call);
   };
   kit::an_expr_node* fill =
       operation(kit::eok_assign, type(tested), {variableNode(held, call), rvalue(call->getArg(0))}, call);

@@ -50,9 +50,8 @@ static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Functi
   if (P2OPT_opt_level > 0)
     for (Function& F : M) rejoinCounterSteps(F);
 
-  // The conversion takes the finder but reads nothing from it, so it is not sent over the module: that walk would
-  // visit every instruction and every scope for no reader.
-  const DebugInfoFinder DebugInfo;
+  DebugInfoFinder DebugInfo;
+  DebugInfo.processModule(M);
 
   ILGenModule* Generator = nullptr;
   EmitDriver Driver([&](ORXVectorizer&) {

@@ -29,15 +29,17 @@ bool is_basic_increment(const LoopReduction& reduction, const STAT* stat) {
 }
 
 // The later a variable is stepped, the more of the values computed from it are still current where they are used.
-void sink(STAT* increment) {
+// Tells whether it moved the increment.
+bool sink(STAT* increment) {
   STAT* last_passed = increment;
   for (STAT* stat : stats_from(increment->next)) {
     if (STAT_Ends_Bblock(stat) || stat->oper->uses().contains(increment->oper->dest())) break;
     last_passed = stat;
   }
-  if (last_passed == increment) return;
+  if (last_passed == increment) return false;
   STAT_Unlink(increment);
   STAT_Insert_After(last_passed, increment);
+  return true;
 }
 
 void find_basic_variables(LoopReduction& reduction) {
@@ -49,7 +51,8 @@ void find_basic_variables(LoopReduction& reduction) {
     reduction.variables.push_back({VALUE_As_Temp(stat->oper->dest()), {definers.begin(), definers.end()}});
   }
   for (const BasicVariable& variable : reduction.variables)
-    std::for_each(variable.increments.rbegin(), variable.increments.rend(), sink);
+    for (auto increment = variable.increments.rbegin(); increment != variable.increments.rend(); ++increment)
+      reduction.edited |= sink(*increment);
 }
 
 Users find_users(const QLOOP* loop) {

@@ -77,6 +77,9 @@ struct LoopReduction {
   std::unordered_map<const STAT*, std::pair<Base*, DerivedTemp*>> functions;
   std::unordered_map<const STAT*, MemoryGroup*> accesses;
   std::unordered_map<const STAT*, Comparison*> comparisons;
+
+  // Whether the loop's statements were changed: the later steps tell it by what they found needed.
+  bool edited = false;
 };
 
 // The steps, in order.

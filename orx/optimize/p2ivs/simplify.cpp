@@ -131,10 +131,20 @@ struct Choice {
   }
 };
 
-void simplify_loop(const QLOOP* loop) {
+// A needed temp replaces a computation, or serves an access or a comparison that is rewritten for it; without one the
+// rewrite leaves the loop as it was.
+bool rewrites_anything(const BasicVariable& variable) {
+  for (const Base& base : variable.bases)
+    for (const DerivedTemp& derived : base.derived)
+      if (derived.needed) return true;
+  return false;
+}
+
+// Tells whether it changed the loop.
+bool simplify_loop(const QLOOP* loop) {
   LoopReduction reduction(loop);
   IVS_Collect(reduction);
-  if (reduction.variables.empty()) return;
+  if (reduction.variables.empty()) return reduction.edited;
   IVS_Mark_Needed(reduction);
   for (BasicVariable& variable : reduction.variables) {
     IVS_Choose_Bases(variable);
@@ -142,7 +152,9 @@ void simplify_loop(const QLOOP* loop) {
     IVS_Rewrite_Memory_References(loop, variable);
     IVS_Rewrite_Comparisons(variable);
     IVS_Rewrite(loop, variable);
+    reduction.edited |= rewrites_anything(variable);
   }
+  return reduction.edited;
 }
 
 }  // namespace
@@ -241,11 +253,12 @@ void IVS_Simplify_Induction_Variables() {
 
   DerivationPools pools;
   DE_Init();
+  bool changed = false;
   for (const QLOOP* loop : routine_qloops_reversed()) {
     pool_rewind(IVS_pool);
-    if (QLOOP_Has_Single_Entry(loop)) simplify_loop(loop);
+    if (QLOOP_Has_Single_Entry(loop)) changed |= simplify_loop(loop);
   }
   pool_release(IVS_pool);
   DE_Release_Tables();
-  invalidate_data_infos();
+  if (changed) invalidate_data_infos();
 }

@@ -122,14 +122,22 @@ class Coalescer {
     stand_in_[dropped->number] = kept->number;
   }
 
+  // Copies that no join touched leave every statement as it was, and the analyses with it.
   void rename() {
+    bool renamed = false;
     for (STAT* stat : routine_stats()) {
       OPER* op = stat->oper;
       for (VALUE*& value : op->values())
-        if (TEMP* temp = VALUE_As_Temp(value)) value = stand_in(temp);
-      if (op->is(OP_ASSIGN) && op->dest() == op->src1() && !OPER_Is_Volatile(op)) STAT_Remove(stat);
+        if (TEMP* temp = VALUE_As_Temp(value); temp && stand_in(temp) != temp) {
+          value = stand_in(temp);
+          renamed = true;
+        }
+      if (op->is(OP_ASSIGN) && op->dest() == op->src1() && !OPER_Is_Volatile(op)) {
+        STAT_Remove(stat);
+        renamed = true;
+      }
     }
-    invalidate_data_infos();
+    if (renamed) invalidate_data_infos();
   }
 
   std::vector<Family> families_;

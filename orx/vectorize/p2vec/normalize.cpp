@@ -122,11 +122,15 @@ bool absorb_next_diamond(BBLOCK* block) {
   return true;
 }
 
-// A test of a comparison's truth value becomes the comparison. Tells whether it was one.
-bool fuse_comparison(STAT* branch) {
+// A test of a comparison's truth value becomes the comparison. Tells whether it was one; `edited` also learns of a
+// constant that has only been moved to the second place.
+bool fuse_comparison(STAT* branch, bool& edited) {
   OPER* test = branch->oper;
   if (!test->is(OP_IF_EQT)) return false;
-  if (VALUE_Is_Const(test->src1())) std::swap(test->src1(), test->src2());
+  if (VALUE_Is_Const(test->src1())) {
+    std::swap(test->src1(), test->src2());
+    edited = true;
+  }
   if (!CONST_Is_Int(test->src2(), 0) && !CONST_Is_Int(test->src2(), 1)) return false;
   const STAT* definition = fresh_definition(branch, test->src1());
   if (!definition || !definition->oper->is(OP_SLCT_EQT, OP_SLCT_REL)) return false;
@@ -139,17 +143,31 @@ bool fuse_comparison(STAT* branch) {
   const float probability = same_sense ? test->probability() : 1 - test->probability();
   STAT_Replace_Oper(branch, OPER_Inherit(OPER_New_Branch(word, select->src1(), select->src2(), probability), test));
   if (!same_sense) BBLOCK_Swap_Succs(branch->bblock);
+  edited = true;
   return true;
 }
 
+size_t blocks_and_edges() {
+  size_t count = 0;
+  for (const BBLOCK* block : BBLOCK_table) count += 1 + LIST_Length(block->succs);
+  return count;
+}
+
+// The steps below drop analyses only where they change something, so that a routine whose loops are already in
+// shape reaches the vectoriser with what the scalar phases built.
 void reshape_selects() {
+  bool absorbed = false;
   for (BBLOCK* block : loop_blocks())
-    while (!block->preds.empty() && absorb_next_diamond(block)) continue;
-  invalidate_all_infos();
+    while (!block->preds.empty() && absorb_next_diamond(block)) absorbed = true;
+  if (absorbed) invalidate_all_infos();
+  // It only takes blocks and edges away, so an unchanged count means an unchanged graph.
+  const size_t before = blocks_and_edges();
   BBLOCK_Remove_Unreachable();
+  if (blocks_and_edges() != before) invalidate_all_infos();
+  bool fused = false;
   for (BBLOCK* block : loop_blocks())
-    while (block->last_stat && fuse_comparison(block->last_stat)) continue;
-  invalidate_all_infos();
+    while (block->last_stat && fuse_comparison(block->last_stat, fused)) continue;
+  if (fused) invalidate_all_infos();
   run_phase(PHASE_DCR_Remove_Dead_Code);
 }
 
@@ -174,78 +192,87 @@ bool is_copied_in(const BBLOCK* block, const VALUE* value) {
 }
 
 // What an arm only copies is computed in that arm, so that `t = s + x; if (c) s = t` becomes `if (c) s = s + x`. And a
-// copy for a join, or for the code behind the loop, is made on the edge that leads there.
-void sink_towards(BBLOCK* block, BBLOCK* taker, const BBLOCK* other) {
+// copy for a join, or for the code behind the loop, is made on the edge that leads there. Tells whether it moved any.
+bool sink_towards(BBLOCK* block, BBLOCK* taker, const BBLOCK* other) {
   const bool leaves = !block->qloop->contains(taker);
-  if (leaves ? !block->qloop->contains(other) : taker->qloop->header == taker) return;
+  if (leaves ? !block->qloop->contains(other) : taker->qloop->header == taker) return false;
   BBLOCK* target = BBLOCK_Only_Pred(taker) ? taker : nullptr;
   auto belongs_there = [&, is_arm = target](const OPER* op) {
     if (leaves) return op->is(OP_ASSIGN, OP_CONV);
     return is_arm ? is_copied_in(taker, op->dest()) : op->is(OP_ASSIGN) && VALUE_Is_Temp(op->src1());
   };
+  bool moved = false;
   for (STAT* stat : block->reversed_stats()) {
     const OPER* op = stat->oper;
     if (!is_pure(op) || is_live_into(other, op->dest()) || !is_live_into(taker, op->dest())) continue;
     if (!belongs_there(op) || !reaches_block_end(stat)) continue;
     if (!target) target = split_flow_edge(block, taker);
     move_to_start(stat, target);
+    moved = true;
     for (VALUE* used : op->uses())
       if (VALUE_Is_Temp(used)) TEMP_Set_Add(taker->live_temps_in, VALUE_As_Temp(used));
   }
+  return moved;
 }
 
-// The sum goes behind the last readers of the old value, so that both can have the same name.
-void sink_increment(STAT* stat) {
+// The sum goes behind the last readers of the old value, so that both can have the same name. Tells whether it moved.
+bool sink_increment(STAT* stat) {
   const OPER* op = stat->oper;
-  if (!op->is(OP_GADD) || !is_pure(op) || !TC_Is_Word_Integer(op->type()) || op->operands().size() != 2) return;
+  if (!op->is(OP_GADD) || !is_pure(op) || !TC_Is_Word_Integer(op->type()) || op->operands().size() != 2) return false;
   const VALUE* counter = op->operands()[VALUE_Is_Temp(op->operands()[0]) ? 0 : 1];
-  if (counter == op->dest() || !(VALUE_Is_Const(op->operands()[0]) || VALUE_Is_Const(op->operands()[1]))) return;
+  if (counter == op->dest() || !(VALUE_Is_Const(op->operands()[0]) || VALUE_Is_Const(op->operands()[1]))) return false;
   STAT* last_reader = nullptr;
   int distance = 0;
   for (STAT* later : stats_from(stat->next)) {
     if (++distance > REACH || STAT_Ends_Bblock(later) || !commute(op, later->oper)) break;
     if (later->oper->uses().contains(counter)) last_reader = later;
   }
-  if (!last_reader) return;
+  if (!last_reader) return false;
   STAT_Unlink(stat);
   STAT_Insert_After(last_reader, stat);
+  return true;
 }
 
 // The elimination of common subexpressions takes any `s = s + x` for a counter, and keeps it apart from an earlier
-// `t = s + x`. Real counters get their own sums back later.
-void share_sum(STAT* stat) {
+// `t = s + x`. Real counters get their own sums back later. Tells whether it was one.
+bool share_sum(STAT* stat) {
   const OPER* op = stat->oper;
-  if (!op->is(OP_GADD) || !is_pure(op) || op->operands().size() != 2 || !op->uses().contains(op->dest())) return;
+  if (!op->is(OP_GADD) || !is_pure(op) || op->operands().size() != 2 || !op->uses().contains(op->dest())) return false;
   int distance = 0;
   for (const STAT* earlier : stats_back_from(stat->prev)) {
     const OPER* other = earlier->oper;
-    if (++distance > REACH || writes_operand_of(other, op)) return;
+    if (++distance > REACH || writes_operand_of(other, op)) return false;
     if (other->word() != op->word() || other->operands().size() != 2 || other->dest()->dtype != op->dest()->dtype)
       continue;
     auto agree = [&](int i, int k) {
       return op->operands()[i] == other->operands()[k] && op->inverted()[i] == other->inverted()[k];
     };
     if (((agree(0, 0) && agree(1, 1)) || (agree(0, 1) && agree(1, 0))) &&
-        fresh_definition(stat, other->dest()) == earlier)
-      return STAT_Replace_Oper(stat, IL_New_Assign_Like(op->dest(), other->dest(), stat));
+        fresh_definition(stat, other->dest()) == earlier) {
+      STAT_Replace_Oper(stat, IL_New_Assign_Like(op->dest(), other->dest(), stat));
+      return true;
+    }
   }
+  return false;
 }
 
 void sink_statements() {
   const std::vector<BBLOCK*> blocks = loop_blocks();
+  bool shared = false;
   for (BBLOCK* block : blocks)
-    for (STAT* stat : block->stats()) share_sum(stat);
-  invalidate_data_infos();
+    for (STAT* stat : block->stats()) shared |= share_sum(stat);
+  if (shared) invalidate_data_infos();
   require_phase_info(INFO_LT_Compute);
+  bool moved = false;
   for (BBLOCK* block : blocks) {
     BBLOCK *first = BBLOCK_First_Succ(block), *second = BBLOCK_Second_Succ(block);
     if (second && first != second && block->last_stat && OPER_Is_Branch(block->last_stat->oper)) {
-      sink_towards(block, first, second);
-      sink_towards(block, second, first);
+      moved |= sink_towards(block, first, second);
+      moved |= sink_towards(block, second, first);
     }
-    for (STAT* stat : block->reversed_stats()) sink_increment(stat);
+    for (STAT* stat : block->reversed_stats()) moved |= sink_increment(stat);
   }
-  invalidate_all_infos();
+  if (moved) invalidate_all_infos();
 }
 
 // ---- What coalescing leaves
@@ -270,33 +297,36 @@ bool computes_the_same(const OPER* a, const OPER* b) {
   return (match(0, 0) && match(1, 1)) || (match(0, 1) && match(1, 0));
 }
 
-// Where both i and i + 1 are needed, `next = i + 1 ... i = next` becomes `next = i + 1 ... i = i + 1`.
-void step_in_place(STAT* copy) {
+// Where both i and i + 1 are needed, `next = i + 1 ... i = next` becomes `next = i + 1 ... i = i + 1`. Tells whether it
+// did.
+bool step_in_place(STAT* copy) {
   const QLOOP* loop = copy->bblock->qloop;
-  if (!copy->oper->is(OP_ASSIGN) || !is_pure(copy->oper) || !VALUE_Is_Temp(copy->oper->src1())) return;
+  if (!copy->oper->is(OP_ASSIGN) || !is_pure(copy->oper) || !VALUE_Is_Temp(copy->oper->src1())) return false;
   VALUE *counter = copy->oper->dest(), *next = copy->oper->src1();
   const STAT* sum = only_definition_in(loop, next);
-  if (!sum || counter->dtype != next->dtype || only_definition_in(loop, counter) != copy) return;
+  if (!sum || counter->dtype != next->dtype || only_definition_in(loop, counter) != copy) return false;
   const OPER* op = sum->oper;
   if (!op->is(OP_GADD) || !TC_Is_Word_Integer(op->type()) || op->operands().size() != 2 ||
       !op->uses().contains(counter))
-    return;
-  if (sum->bblock->qloop != loop || !DOM_Stat_Strictly_Dominates(sum, copy)) return;
+    return false;
+  if (sum->bblock->qloop != loop || !DOM_Stat_Strictly_Dominates(sum, copy)) return false;
   if (const TEMP* step = VALUE_As_Temp(op->operands()[op->operands()[0] == counter]))
     for (const TDEF* def : step->defining_tdefs)
-      if (loop->contains(def->stat->bblock)) return;
+      if (loop->contains(def->stat->bblock)) return false;
 
   STAT_Replace_Oper(copy, OPER_Copy(op));
   copy->oper->dest() = counter;
   for (STAT* later : stats_from(copy->next))
     for (VALUE*& used : later->oper->uses())
       if (used == next) used = counter;
+  return true;
 }
 
-// A closing test of such a `next` may as well test i, once that has been stepped.
-void test_stepped_counter(const QLOOP* loop) {
+// A closing test of such a `next` may as well test i, once that has been stepped. Tells whether it did.
+bool test_stepped_counter(const QLOOP* loop) {
   const STAT* test = BBLOCK_Set_First(loop->back_edges)->last_stat;
-  if (!test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return;
+  if (!test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return false;
+  bool retested = false;
   for (VALUE*& next : test->oper->uses()) {
     const STAT* sum = VALUE_Is_Temp(next) ? only_definition_in(loop, next) : nullptr;
     if (!sum || !sum->oper->is(OP_GADD) || sum->oper->operands().size() != 2 || sum->bblock->qloop != loop) continue;
@@ -306,9 +336,12 @@ void test_stepped_counter(const QLOOP* loop) {
       continue;
     const STAT* update = only_definition_in(loop, counter);
     if (update && update->bblock == test->bblock && DOM_Stat_Strictly_Dominates(sum, update) &&
-        computes_the_same(sum->oper, update->oper))
+        computes_the_same(sum->oper, update->oper)) {
       next = counter;
+      retested = true;
+    }
   }
+  return retested;
 }
 
 bool changes_sign_only(const OPER* op) {
@@ -388,16 +421,26 @@ void restore_running_values() {
   const std::vector<BBLOCK*> blocks = loop_blocks();
   require_phase_info(INFO_DOM_Compute);
   require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
+  bool stepped = false;
   for (BBLOCK* block : blocks)
-    for (STAT* stat : block->stats()) step_in_place(stat);
-  for (QLOOP* loop : routine_qloops()) test_stepped_counter(loop);
-  invalidate_data_infos();
+    for (STAT* stat : block->stats()) stepped |= step_in_place(stat);
+  for (QLOOP* loop : routine_qloops()) stepped |= test_stepped_counter(loop);
+  if (stepped) {
+    invalidate_data_infos();
+  } else {
+    // Even unchanged, the definitions and uses go: the dead-code pass below would take records at hand as a reason to
+    // find what reaches what, which costs more than it saves. The live temps stay.
+    for (const phase_info* info : {&INFO_RTC_Compute, &INFO_TDU_Collect_Defining_Tdefs, &INFO_TDU_Collect_Using_Tdefs})
+      invalidate_phase_info(*info);
+    invalidate_tdu_infos();
+  }
 
   require_phase_info(INFO_LT_Compute);
   bool changed = false;
   for (QLOOP* loop : routine_qloops()) changed |= retype_running_values(loop);
+  if (!changed) return;
   invalidate_all_infos();
-  if (changed) VEC_Coalesce_Loop_Copies();
+  VEC_Coalesce_Loop_Copies();
 }
 
 }  // namespace
@@ -410,6 +453,7 @@ void VEC_Normalize_Loops() {
   VEC_Coalesce_Loop_Copies();
   restore_running_values();
   run_phase(PHASE_DCR_Remove_Dead_Code);
-  BBLOCK_Remove_Empty();
-  invalidate_all_infos();
+  bool removed = false;
+  for (BBLOCK* block : BBLOCK_table) removed |= BBLOCK_Remove_If_Empty(block);
+  if (removed) invalidate_all_infos();
 }

@@ -256,6 +256,53 @@ TEST_F(Dag, PredecessorsComeLongestPathFirst) {
   EXPECT_EQ(std::vector<VN*>(reader->operands.begin(), reader->operands.end()), (std::vector<VN*>{a, b, a, e}));
 }
 
+// The short lists agree with the sort. After a move, the order built before is kept only where the new operand sorts
+// like the old one and the old one was listed once; otherwise the next call sorts anew.
+TEST_F(Dag, ShortPredecessorListsAndMovedOperands) {
+  build();
+  auto node_at = [](int region_depth) {
+    VN* vn = VN_Allocate(VN_DEF, 0);
+    vn->region_depth = region_depth;
+    return vn;
+  };
+  auto listed = [](VN* reader) {
+    const Span<VN*> predecessors = VN_Collect_Predecessors(reader);
+    return std::vector<VN*>(predecessors.begin(), predecessors.end());
+  };
+  struct {
+    std::vector<int> depths;
+    std::vector<int> order;
+  } cases[] = {{{3}, {0}}, {{2, 2}, {0, 1}}, {{1, 4}, {1, 0}}, {{4, 1}, {0, 1}}, {{1, 4, 4}, {1, 2, 0}}};
+  for (const auto& each : cases) {
+    VN* reader = VN_Allocate(VN_OPERATION, each.depths.size());
+    std::vector<VN*> operands, expected;
+    for (int depth : each.depths) VN_Add_Reader(operands.emplace_back(node_at(depth)), reader);
+    for (int index : each.order) expected.push_back(operands[index]);
+    EXPECT_EQ(listed(reader), expected);
+  }
+
+  VN *a = node_at(2), *b = node_at(2), *alike = node_at(2), *deeper = node_at(7);
+  VN* reader = VN_Allocate(VN_OPERATION, 2);
+  for (VN* operand : {a, b}) VN_Add_Reader(operand, reader);
+  listed(reader);
+  VN_Move_Reader(a, alike, reader, 0);
+  VN_Rename_Predecessor(reader, a, alike, true);
+  EXPECT_TRUE(reader->predecessors_built);
+  EXPECT_EQ(listed(reader), (std::vector<VN*>{alike, b}));
+  VN_Move_Reader(b, deeper, reader, 1);
+  VN_Rename_Predecessor(reader, b, deeper, true);
+  EXPECT_FALSE(reader->predecessors_built);
+  EXPECT_EQ(listed(reader), (std::vector<VN*>{deeper, alike}));
+
+  VN* twice = VN_Allocate(VN_OPERATION, 2);
+  for (int slot = 0; slot < 2; slot++) VN_Add_Reader(a, twice);
+  listed(twice);
+  VN_Move_Reader(a, alike, twice, 1);
+  VN_Rename_Predecessor(twice, a, alike, true);
+  EXPECT_FALSE(twice->predecessors_built);
+  EXPECT_EQ(listed(twice), (std::vector<VN*>{a, alike}));
+}
+
 TEST_F(Dag, DumpsANode) {
   TEMP *x = temp(), *y = temp();
   const trace_stat* first = sum(y, x);

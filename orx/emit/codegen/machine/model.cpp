@@ -79,6 +79,8 @@ struct machine_model {
   std::vector<resource_step> steps_of[ME_COUNT];
   resource_request requests[ME_COUNT];
   element_list units_of[OPCODE_COUNT];
+  // The latency of each opcode's last unit, -1 for none: the path lengths of every trace ask for it node by node.
+  int latency_of[OPCODE_COUNT];
   element_list generators;
 } model;
 
@@ -232,6 +234,10 @@ void build_model() {
   define_unit(define(ME_##id, name, ME_FUNCTIONAL_UNIT, accepts), latency, use::kind, ASM_Print_##printer, ports);
 #include "codegen/machine/elements.def"
   for (int opcode = OC_NULL + 1; opcode < OPCODE_COUNT; opcode++) assign_units(OPCODE(opcode));
+  for (int opcode = OC_NULL; opcode < OPCODE_COUNT; opcode++) {
+    const element_list& units = model.units_of[opcode];
+    model.latency_of[opcode] = units.empty() ? -1 : units.back()->latency;
+  }
 }
 
 }  // namespace
@@ -249,7 +255,7 @@ void Machine_Model_Select(int /*machine_type*/, int clusters) {
 
 Span<ME* const> ME_Constant_Generators() { return model.generators; }
 Span<ME* const> OC_Units(OPCODE opcode) { return model.units_of[opcode]; }
-int OC_Latency(OPCODE opcode) { return OC_Units(opcode).empty() ? -1 : OC_Units(opcode).back()->latency; }
+int OC_Latency(OPCODE opcode) { return model.latency_of[opcode]; }
 
 const resource_request* ME_Short_Branch_Request() { return mop_desc_table[ME_ibranch_64].resources; }
 

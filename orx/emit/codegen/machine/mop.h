@@ -55,19 +55,19 @@ enum MOP_TRAFFIC_CLASS : int32_t {
 
 struct MOP {
   MOP_KIND kind = MOP_NORMAL;
-  STAT* stat = nullptr;  // null for code that no statement owns
   OPCODE opcode = OC_NULL;
+  STAT* stat = nullptr;  // null for code that no statement owns
+  int text_index = 0;    // in the routine's table of texts
+  int last_cycle = 0;
   bool dismissable = false;
   bool branch_hint = false;
-  int text_index = 0;  // in the routine's table of texts
-  int last_cycle = 0;
 
   // For the listings.
   bool is_spill = false;
   bool is_restore = false;
+  int note_index = 0;         // in the routine's table of notes
   VALUE* value = nullptr;     // what a spill or restore moves
   STAT* emit_stat = nullptr;  // the statement in force when it was written
-  int note_index = 0;         // in the routine's table of notes
   MOP_SPILL_REASON spill_reason = SPILL_FOR_OTHER;
   MOP_TRAFFIC_CLASS traffic_class = TRAFFIC_NONE;
 };

@@ -108,8 +108,15 @@ VN* SpliceNewReadingDef1(const trace_dag& dag, VN* def, ME* bank) {
   return def1;
 }
 
+// The readers' predecessors were sorted for the placement just before; the order is kept where it can be.
+void move_operand(VN* from, VN* to, VN* reader, int slot) {
+  const bool was_built = reader->predecessors_built;
+  VN_Move_Reader(from, to, reader, slot);
+  VN_Rename_Predecessor(reader, from, to, was_built);
+}
+
 void move_reader(const trace_dag& dag, VN* def, VN* def1, VN* reader, int slot) {
-  VN_Move_Reader(def, def1, reader, slot);
+  move_operand(def, def1, reader, slot);
   def1->need_preserved_loc |= !def->constant && last_call_crossed(dag, def, reader);
 }
 
@@ -171,7 +178,7 @@ VN* add_use1(const trace_dag& dag, VN* use, VN* source) {
   if (use->operands[0]->is(VN_USE1))
     VN_Add_Reader(use1, use);
   else
-    VN_Move_Reader(use->operands[0], use1, use, 0);
+    move_operand(use->operands[0], use1, use, 0);
   return use1;
 }
 

@@ -58,6 +58,13 @@ void dump_heap(const char* name, const priority_heap<VN>& heap) {
     fprintf(info_output_file, "%s[%d] = %s\n", name, position, VN_Dump_Json(heap.at(position)).c_str());
 }
 
+// For a node that has just left its heap.
+void note_off_queue(VN* vn) {
+  vn->enqueued = false;
+  enqueued_count--;
+  enqueued_load_count -= VN_Is_Load(vn);
+}
+
 }  // namespace
 
 void SCH_Queues_Reset() {
@@ -88,9 +95,8 @@ void SCH_Enqueue_Vn(const sch_cycle_state& clock, VN* vn, int cycle) {
 }
 
 void SCH_Remove_From_Queue(VN* vn) {
-  if (!std::exchange(vn->enqueued, false)) return;
-  enqueued_count--;
-  enqueued_load_count -= VN_Is_Load(vn);
+  if (!vn->enqueued) return;
+  note_off_queue(vn);
   // A node lies in one heap at most, so the first that holds it at its position is the one.
   auto holds = [vn](const priority_heap<VN>& heap) {
     return vn->heap_position >= 1 && vn->heap_position <= heap.size() && heap.at(vn->heap_position) == vn;
@@ -121,16 +127,18 @@ void SCH_Advance_Cycle(const sch_cycle_state& clock) {
   }
 }
 
+// The best node is the first of the heap that it is taken from, so it is popped there, without the search for its
+// heap that SCH_Remove_From_Queue makes.
 VN* SCH_Dequeue_Best(const sch_cycle_state& clock) {
   if (P3OPT_cg_scheduler_chase_level > 1) dump_enqueued_vector_operations(clock.SCH_current_cycle);
-  VN* best = nullptr;
-  for (const SCH_CLASS_QUEUE& queue : SCH_class_queues)
-    if (queue.can_issue() && (!best || BHEAP_First(queue.heap)->sch_priority <= best->sch_priority))
-      best = BHEAP_First(queue.heap);
-  if (!best) best = BHEAP_First(sch_heap);
-  SCH_Remove_From_Queue(best);
-  best->cycle = clock.SCH_current_cycle;
-  return best;
+  priority_heap<VN>* best = nullptr;
+  for (SCH_CLASS_QUEUE& queue : SCH_class_queues)
+    if (queue.can_issue() && (!best || BHEAP_First(queue.heap)->sch_priority <= BHEAP_First(*best)->sch_priority))
+      best = &queue.heap;
+  VN* vn = BHEAP_Pop(best ? *best : sch_heap);
+  note_off_queue(vn);
+  vn->cycle = clock.SCH_current_cycle;
+  return vn;
 }
 
 void SCH_Note_Issue(const VN* vn) { SCH_Queue_Of(vn).issued++; }

@@ -59,7 +59,7 @@ void AREGION_Walk(mi* entry) {
     }
     m->dfo_visit = true;
     if (m->aregion_begin) aregion_heads.push_back(m);
-    stack.insert(stack.end(), m->succs.begin(), m->succs.end());
+    EDGELIST_Append(stack, m->succs);
   }
 }
 
@@ -73,8 +73,9 @@ int first_line(mi* head) {
 void AREGION_Line_Walk(const mi* code, mi_list& heads) {
   mi_list stack;
   auto push_successors = [&](const mi* m) {
-    const auto succs = stack.insert(stack.end(), m->succs.begin(), m->succs.end());
-    std::reverse(succs, stack.end());
+    const size_t first = stack.size();
+    EDGELIST_Append(stack, m->succs);
+    std::reverse(stack.begin() + first, stack.end());
   };
   for (push_successors(code); !stack.empty();) {
     mi* m = stack.back();

@@ -103,8 +103,9 @@ void COMP_Build_Trace_Order() {
   mi_list& order = state.order;
   order.assign(TS_Current_Trace().mis.begin(), TS_Current_Trace().mis.end());
   order.insert(order.end(), TS_Current_Trace().reissued.begin(), TS_Current_Trace().reissued.end());
-  std::stable_sort(order.begin(), order.end(),
-                   [](const mi* a, const mi* b) { return a->trace_position < b->trace_position; });
+  // Without reissued mis the trace is in order already, and a stable sort would still take a buffer.
+  auto earlier = [](const mi* a, const mi* b) { return a->trace_position < b->trace_position; };
+  if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
   for (size_t i = 0; i < order.size(); i++) {
     mi* m = order[i];
     m->trace_position = i;
@@ -118,7 +119,8 @@ void COMP_Build_Trace_Order() {
 // The edges change under the walks below, so each walks a copy of them, kept from mi to mi for its capacity.
 void insert_rejoin_dummies(mi* target) {
   static mi_list entering;
-  entering.assign(target->preds.begin(), target->preds.end());
+  entering.clear();
+  EDGELIST_Append(entering, target->preds);
   entering.erase(std::remove(entering.begin(), entering.end(), target->trace_pred), entering.end());
   if (entering.empty()) return;
   auto new_dummy = [&] { return state.rejoins.emplace_back(rejoin{MI_Make_Dummy(), target->trace_position}).dummy; };
@@ -131,7 +133,8 @@ void COMP_Insert_Dummies() {
   for (mi* m : state.order) {
     const mi* onward = m == last ? MI_Last_Successor(m) : m->trace_succ;
     static mi_list succs;
-    succs.assign(m->succs.begin(), m->succs.end());
+    succs.clear();
+    EDGELIST_Append(succs, m->succs);
     for (mi* succ : succs) {
       if (succ == onward) continue;
       state.loop_with_branches |= TSCG_Trace().TSCG_loop_trace && !MI_Is_Loop_Exit(succ);

@@ -1,6 +1,7 @@
 #include "codegen/traces/driver.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "codegen/asmwriter/texts.h"
 #include "codegen/state.h"
@@ -26,6 +27,7 @@ struct emission_state {
   int labels = 0;
   const mi* previous = nullptr;
   STAT* listing_stat = nullptr;
+  const POSITION* position = nullptr;  // the last one looked at: the operations of a statement share it
 } state;
 
 void FRAME_Layout() {
@@ -55,7 +57,7 @@ bool falls_into(const mi* from, const mi* to) {
 
 bool MI_Needs_Label(const mi* m) {
   return m->label || std::any_of(m->preds.begin(), m->preds.end(), [&](const mi* pred) {
-           return !falls_into(pred, m) && !(pred->is_igoto && !m->tags.empty());
+           return !falls_into(pred, m) && !(!m->tags.empty() && pred->is_igoto);
          });
 }
 
@@ -65,6 +67,7 @@ bool MI_Needs_Branch(const mi* m) {
 }
 
 void EMIT_Line_Directives(const STAT* stat) {
+  if (std::exchange(state.position, stat->oper->position) == stat->oper->position) return;
   const uint32_t file = POSITION_Get_File_Id(stat->oper->position), line = POSITION_Get_Line(stat->oper->position);
   if (line == 0 || (line == written.line && file == written.file)) return;
   written.file = file;

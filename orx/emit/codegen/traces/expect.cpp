@@ -36,7 +36,7 @@ void evaluate(mi* start, Inputs inputs, Formula formula, Done done) {
   }
 }
 
-void add_preds(const mi* m, mi_list& list) { list.insert(list.end(), m->preds.begin(), m->preds.end()); }
+void add_preds(const mi* m, mi_list& list) { EDGELIST_Append(list, m->preds); }
 
 template <class Mis>
 double inflow(const mi* m, const Mis& preds) {
@@ -134,8 +134,9 @@ void EXPECT_Countdown() {
     if (m->expect != 0) continue;
     MI_Set_Expect_Clamped(m, COUNTDOWN_STEP * count--);
     if (!MI_Is_Compact(m)) EXPECT_BUCKET_Insert(m);
-    const auto succs = stack.insert(stack.end(), m->succs.begin(), m->succs.end());
-    std::reverse(succs, stack.end());
+    const size_t first = stack.size();
+    EDGELIST_Append(stack, m->succs);
+    std::reverse(stack.begin() + first, stack.end());
   }
 }
 

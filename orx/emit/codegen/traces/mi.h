@@ -24,51 +24,55 @@ enum MI_COPY_KIND : uint8_t { MI_NO_COPY, MI_SPLIT_COPY, MI_REJOIN_COPY, MI_REJO
 using mi_list = std::vector<mi*>;
 
 struct mi {
+  // What the walks over the whole graph read (the picker, the regions, the removal of empty mis and the writing of
+  // the text) comes first, so that a walk that finds the mis long out of the caches fetches few lines of each.
   MI_FORM form = MI_UNCOMPACT;
-  int number = 0;
-  mi* next = nullptr;  // in the routine's list, newest first
-  mi* previous = nullptr;
-  int64_t seed_order = -1;  // among the mis of its expect, while it waits for a trace
-
-  LIST<mi*> preds;
-  LIST<mi*> succs;
-  Span<float> edge_probs;  // parallel to succs
-  float expect = 0;        // how often it runs
-  pool_array<const char*> tags;
-  bit_set* live_info = nullptr;  // the temps live before it, once they differ from its statement's
-  int schedule_number = -1;
-  // Uncompact: its statement. Compact: the entry, call or return statement, if it is one.
-  STAT* stat = nullptr;
-
   MI_COPY_KIND copy_kind = MI_NO_COPY;
-  bool back_edge_path = false;
-  bool moved = false;  // across a branch
   bool is_entry = false;
   bool is_call = false;
   bool is_return = false;
   bool is_igoto = false;
-  bool dummy = false;
-  bool emitted = false;
   bool aregion_begin = false;
   bool aregion_end = false;
   bool loop_trace = false;
   bool dfo_visit = false;
   bool empty = false;
+  bool on_trace = false;  // uncompact and partial compact
+  bool back_edge_path = false;
+  bool emitted = false;
+  int aregion_number = -1;  // compact
+  float expect = 0;         // how often it runs
+  mi* next = nullptr;       // in the routine's list, newest first
+  LIST<mi*> preds;
+  LIST<mi*> succs;
+  // Uncompact: its statement. Compact: the entry, call or return statement, if it is one.
+  STAT* stat = nullptr;
+  Span<MOP*> mops;              // compact
+  const char* label = nullptr;  // compact
+  pool_array<const char*> tags;
+  location_reach* reach = nullptr;  // partial compact
+  Span<float> edge_probs;           // parallel to succs
+
+  int number = 0;
+  int schedule_number = -1;
+  mi* previous = nullptr;
+  int64_t seed_order = -1;  // among the mis of its expect, while it waits for a trace
+  bit_set* live_info = nullptr;  // the temps live before it, once they differ from its statement's
+  bool moved = false;  // across a branch
+  bool dummy = false;
   bool goto_compatible = false;
 
   // Uncompact.
+  bool stale_live_info = false;  // neither live_info nor its statement tells what is live
+  bool is_unstructured_igoto = false;
   int copy_source_number = -1;
   int reissue_id = -1;
   struct trace_stat* trace_stat = nullptr;
-  bool stale_live_info = false;  // neither live_info nor its statement tells what is live
-  bool is_unstructured_igoto = false;
 
   // Partial compact.
-  location_reach* reach = nullptr;
   int reach_cycle = -1;
 
   // Uncompact and partial compact.
-  bool on_trace = false;
   bool reissued = false;
   mi* trace_pred = nullptr;
   mi* trace_succ = nullptr;
@@ -78,11 +82,8 @@ struct mi {
   int last_cycle = -1;
 
   // Compact.
-  Span<MOP*> mops;
   Span<mi*> constituents;  // parallel to mops, or empty; an entry may be null
   int nop_count = 0;
-  int aregion_number = -1;
-  const char* label = nullptr;
   int line_number = 0;
 };
 
@@ -135,6 +136,11 @@ inline bool MI_Is_Copy(const mi* m) { return m->copy_kind != MI_NO_COPY; }
 inline mi* MI_Last_Successor(const mi* m) { return m->succs.empty() ? nullptr : LIST_Last(m->succs); }
 // A copy, for a walk that edits the edges.
 inline mi_list EDGELIST_Mis(LIST<mi*> edges) { return {edges.begin(), edges.end()}; }
+// Onto the end of a work list, in their order. Most mis have one or two edges, for which a vector's insertion of a
+// range costs several times what the pushes do.
+inline void EDGELIST_Append(mi_list& list, LIST<mi*> edges) {
+  for (mi* m : edges) list.push_back(m);
+}
 
 // ---- Edges
 

@@ -54,6 +54,11 @@ void DAG_Trace_Begin(trace_dag& dag);
 
 // Its operands and constraining nodes, the one with the longest path first. Kept until they change.
 Span<VN*> VN_Collect_Predecessors(VN* vn);
+// Where an operand sorts among the predecessors of its reader.
+int VN_Predecessor_Key(const VN* operand);
+// After one operand of `vn` has been moved from `from` to `to`: where both sort alike, the order that was built before
+// the move (`was_built`) stays right with `to` in the place of `from`, and is kept.
+void VN_Rename_Predecessor(VN* vn, const VN* from, VN* to, bool was_built);
 
 // Gives each operation a unit and an estimated cycle, and ends with MakeDef1AndUse1Nodes.
 void build_value_nodes(const trace_dag& dag, const wind_list_state* wind);

@@ -1,20 +1,28 @@
 #include "codegen/valuenodes/dag_record.h"
 
-#include <deque>
+#include <vector>
 
 #include "il/flow_graph.h"
 
 namespace {
 
-std::deque<dag_record> records;
+// The records are taken from a pool of their own, which the routine's end releases as one; a routine has tens of
+// thousands of them, and a container that allocated for every few would spend more on that than on the records.
+constexpr size_t RECORD_CHUNK_BYTES = 64 * 1024;
+pool_record record_pool;
+static_assert(std::is_trivially_destructible_v<dag_record>, "the pool runs no destructor");
+std::vector<dag_record*> records;  // every record of the routine, to detach it from its value at the end
 
-dag_record* record_of(VALUE* value) {
-  if (!value->dag) {
-    value->dag = &records.emplace_back();
-    value->dag->value = value;
-  }
+// Apart from the routine's start, a record is nearly always there already, so the lookup stays small enough to be
+// inlined and the making of one is kept out of line.
+[[gnu::noinline]] dag_record* new_record(VALUE* value) {
+  value->dag = new (record_pool.allocate(sizeof(dag_record))) dag_record{};
+  value->dag->value = value;
+  records.push_back(value->dag);
   return value->dag;
 }
+
+dag_record* record_of(VALUE* value) { return value->dag ? value->dag : new_record(value); }
 
 void note_vector_length(const OPER* op) {
   for (VALUE* value : op->uses()) {
@@ -32,6 +40,7 @@ void note_vector_length(const OPER* op) {
 }  // namespace
 
 void DAG_Routine_Values_Init() {
+  pool_init(record_pool, RECORD_CHUNK_BYTES);
   for (const STAT* stat : STAT_table) {
     const OPER* op = stat->oper;
     for (VALUE* value : op->values()) record_of(value);
@@ -42,8 +51,9 @@ void DAG_Routine_Values_Init() {
 }
 
 void DAG_Routine_Fini() {
-  for (const dag_record& record : records) record.value->dag = nullptr;
+  for (dag_record* record : records) record->value->dag = nullptr;
   records.clear();
+  pool_release(record_pool);
 }
 
 dag_record* DAG_Record_Of_Value(VALUE* value) {

@@ -92,16 +92,19 @@ Span<VN*> VN_Collect_Predecessors(VN* vn) {
   const int count = vn->operands.size() + vn->constraining.size();
   // Most leaves have none: they need no array.
   if (count == 0) return vn->predecessors = {};
-
-  // A node that the scheduler has added has no depth. A node has few predecessors and this runs for every node of
-  // every trace, so the longest paths come first by a stable insertion sort straight into the node's array, with the
-  // keys beside it in a buffer that is kept between calls.
   VN** sorted = static_cast<VN**>(VN_Pool().allocate(count * sizeof(VN*)));
+  // The definitions, uses and copies have one, which is its own order.
+  if (count == 1) {
+    sorted[0] = vn->operands.empty() ? vn->constraining[0].vn : vn->operands[0];
+    return vn->predecessors = {sorted, 1};
+  }
+
+  // A node has few predecessors and this runs for every node of every trace, so the longest paths come first by a
+  // stable insertion sort straight into the node's array, with the keys beside it in a buffer kept between calls.
   static std::vector<int> keys;
   if (int(keys.size()) < count) keys.resize(count);
   int filled = 0;
-  auto add = [&](VN* above, int distance) {
-    const int key = std::max(above->region_depth, 0) + distance;
+  auto add = [&](VN* above, int key) {
     int at = filled++;
     for (; at > 0 && keys[at - 1] < key; at--) {
       keys[at] = keys[at - 1];
@@ -110,7 +113,20 @@ Span<VN*> VN_Collect_Predecessors(VN* vn) {
     keys[at] = key;
     sorted[at] = above;
   };
-  for (VN* operand : vn->operands) add(operand, latency(operand));
-  for (auto [by, kind] : vn->constraining) add(by, kind + join_delay(by, vn));
+  for (VN* operand : vn->operands) add(operand, VN_Predecessor_Key(operand));
+  for (auto [by, kind] : vn->constraining) add(by, std::max(by->region_depth, 0) + kind + join_delay(by, vn));
   return vn->predecessors = {sorted, size_t(count)};
+}
+
+// A node that the scheduler has added has no depth.
+int VN_Predecessor_Key(const VN* operand) { return std::max(operand->region_depth, 0) + latency(operand); }
+
+void VN_Rename_Predecessor(VN* vn, const VN* from, VN* to, bool was_built) {
+  if (!was_built || VN_Predecessor_Key(from) != VN_Predecessor_Key(to)) return;
+  // Listed twice, it would be unclear which entry the moved operand was.
+  const Span<VN*> list = vn->predecessors;
+  VN** const at = std::find(list.begin(), list.end(), from);
+  if (at == list.end() || std::find(at + 1, list.end(), from) != list.end()) return;
+  *at = to;
+  vn->predecessors_built = true;
 }

@@ -86,12 +86,16 @@ ME_SET likely_elements(const VN* vn) {
     if (bank && std::find(elements.begin(), elements.end(), bank) == elements.end()) elements.push_back(bank);
   };
   if (runs_on_unit(vn)) {
-    for (ME* unit : OC_Units(vn->opcode))
+    const ME_SET units = OC_Units(vn->opcode);
+    for (ME* unit : units)
       if (ME_Accepts(unit, vn)) elements.push_back(unit);
     require(!elements.empty(), "Unexpected IL-2");
+    // The machine description outlives the trace, so a node that may run on every unit of its opcode can share them.
+    if (elements.size() == size_t(units.size())) return units;
   } else {
     add_bank(vn->location);
     for (LOC location : vn->locations) add_bank(location);
+    if (elements.empty()) return {};
   }
   return MESET_New(elements);
 }

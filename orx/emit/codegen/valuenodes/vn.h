@@ -85,6 +85,7 @@ struct vn_list : pool_array<T> {
   backwards reversed() const { return {std::reverse_iterator(this->end()), std::reverse_iterator(this->begin())}; }
   // A copy, for a walk that edits the list. It lives in the trace's pool: walks are many and their lists short.
   Span<T> snapshot() const {
+    if (this->empty()) return {};
     const Span<T> copy(static_cast<T*>(VN_Pool().allocate(this->size() * sizeof(T))), this->size());
     std::copy(this->begin(), this->end(), copy.begin());
     return copy;
@@ -94,6 +95,9 @@ struct vn_list : pool_array<T> {
 
 using ME_SET = Span<ME* const>;
 
+// A trace makes hundreds of nodes, so the fields are laid out to leave next to no padding, and those that the DAG
+// builder and the scheduler read together share cache lines: the edges, then what the walks over the DAG read, then
+// the schedule and where it runs, then what the register search alone needs.
 struct VN {
   int number = 0;  // its slot in VN_Store().VN_table
   VN_TYPE type = VN_DEF;
@@ -117,41 +121,37 @@ struct VN {
   VN* preceding_call = nullptr;
   VN* following_call = nullptr;
 
-  int readers_left = 0;              // readers and off-live readers that still need the value
-  int predecessors_left = 0;         // operands and constraining nodes not yet scheduled
-  int branch_predecessors_left = 0;  // unscheduled nodes whose following_branch it is
-
-  // ---- Where it runs and where its value is
-  ME* me = nullptr;     // a unit, a bank or a constant generator; ME_NOP if it needs none
-  LOC location;         // set through VN_Set_Location
-  LIST<LOC> locations;  // of a VN_DEF or VN_USE: all the places in which the value enters or leaves
-  bool need_preserved_loc = false;
-  uint64_t asm_regs[ME_BANK_COUNT] = {};  // of a VN_ASM: the registers that it clobbers, by bank number
-  // Hints, forgotten when its readers change.
-  VN* dest_vn = nullptr;
-  ME* dest_me = ME_NONE;
+  // ---- Only while the DAG is built
+  VN* previous_leaf = nullptr;
+  VN* next_leaf = nullptr;
+  int successor_count = 0;
+  int successors_left = 0;
 
   // ---- Estimates made before scheduling
   int depth = -1;         // the longest path from a root
   int region_depth = -1;  // the same, between two branches
   int height = -1;        // the longest path to a leaf
-  ME_SET likely_mes;
   int bug_cycle = NO_CYCLE;
   Span<VN*> predecessors;  // see VN_Collect_Predecessors
-  bool predecessors_built = false;
+  ME_SET likely_mes;
 
   // ---- The schedule
-  int cycle = 0;  // from which it is ready
+  int readers_left = 0;              // readers and off-live readers that still need the value
+  int predecessors_left = 0;         // operands and constraining nodes not yet scheduled
+  int branch_predecessors_left = 0;  // unscheduled nodes whose following_branch it is
+  int cycle = 0;                     // from which it is ready
   int scheduled_cycle = 0;
   int final_cycle = 0;           // in which it has completed
   int register_cycle = 0;        // from which its result can be read
   int final_register_cycle = 0;  // the last in which its location is needed
   int aux_cycle = 0;             // in which its write port is booked
   int rd_number = -1;            // its place in the order in which the scheduler would like to issue
-  VN* rd_next_vn = nullptr;
   int sch_priority = 0;
   int heap_position = 0;
+  VN* rd_next_vn = nullptr;
+  VN* spilled_vn = nullptr;  // of a spill: the node whose register it frees
 
+  bool predecessors_built = false;
   bool scheduled = false;
   bool enqueued = false;
   bool dead = false;      // no reader needs it any more
@@ -163,20 +163,28 @@ struct VN {
   bool vacate = false;       // a copy out of a register that another value needs
   bool pseudo_vmad = false;  // rewired by the search for a register
   bool constrains_mem_ref = false;
-  VN* spilled_vn = nullptr;  // of a spill: the node whose register it frees
+  bool need_preserved_loc = false;  // of where it runs, below
+  bool need_lvl = false;            // of the vector length, below
+  bool need_maxvl = false;
+
+  // For the dumps
+  REASON_SPILL_RESTORE_TYPE reason_spill_restore = REASON_unknown;
+  WHERE_TO_LOCATION_TYPE where_to_location = PLACED_unknown;
+  WHERE_TO_BORN_TYPE where_to_born = BORN_unknown;
+
+  // ---- Where it runs and where its value is
+  ME* me = nullptr;     // a unit, a bank or a constant generator; ME_NOP if it needs none
+  LOC location;         // set through VN_Set_Location
+  LIST<LOC> locations;  // of a VN_DEF or VN_USE: all the places in which the value enters or leaves
+  // Hints, forgotten when its readers change.
+  VN* dest_vn = nullptr;
+  ME* dest_me = ME_NONE;
+  uint64_t asm_regs[ME_BANK_COUNT] = {};  // of a VN_ASM: the registers that it clobbers, by bank number
 
   // ---- The vector length
-  bool need_lvl = false;
-  bool need_maxvl = false;
   VN* vl_define_vn = nullptr;
   VN* vl_user = nullptr;
   VN* vl_containing_vn = nullptr;
-
-  // ---- Only while the DAG is built
-  int successor_count = 0;
-  int successors_left = 0;
-  VN* previous_leaf = nullptr;
-  VN* next_leaf = nullptr;
 
   // ---- Stamps of walks; see search.h
   int search_mark = 0;
@@ -184,13 +192,9 @@ struct VN {
   int memo_key = 0;
   int memo_value = 0;
   int cg_memo_stamp = 0;
-  VN* cg_memo = nullptr;
   int bank_marks[ME_BANK_COUNT] = {};
+  VN* cg_memo = nullptr;
   VN* bank_entries[ME_BANK_COUNT] = {};
-
-  REASON_SPILL_RESTORE_TYPE reason_spill_restore = REASON_unknown;
-  WHERE_TO_LOCATION_TYPE where_to_location = PLACED_unknown;
-  WHERE_TO_BORN_TYPE where_to_born = BORN_unknown;
 
   template <class... Types>
   bool is(Types... types) const {

@@ -1,4 +1,5 @@
-// Complex values in arrays, copied records and conditions, between complex kinds, as variable and stack arguments.
+// Complex values in arrays, copied records and conditions, between complex kinds, as variable and stack arguments;
+// the parts of a real value.
 #include <stdarg.h>
 #include <stdio.h>
 
@@ -95,6 +96,9 @@ int main(void) {
   // The optimiser folds the absolute values of the constant product's parts.
   _Complex long double w = 0.2L - 0.3iL;
   w = w * (0.3L - (0.0F + 1.0iF) * 0.9L);
+  int counter = 1;
+  int imaginary = __imag__ ++counter, real_part = __real__ (counter += 3);
+  printf("parts of a real %d %d %d %g\n", imaginary, real_part, counter, (double)__imag__ (real = 2.5));
   printf("folded %d %d\n", __builtin_fabsl(__real__ w + 0.21L) < 0.001L, __builtin_fabsl(__imag__ w + 0.27L) < 0.001L);
   return 0;
 }

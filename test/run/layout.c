@@ -1,4 +1,5 @@
-// Sizes, offsets and strides of packed, nested and empty records, of wide bit-fields and of arrays of arrays.
+// Sizes, offsets and strides of packed, nested and empty records, of wide bit-fields and of arrays of arrays; offsets
+// whose subscripts are known only when the program runs.
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
@@ -30,7 +31,21 @@ __attribute__((noinline)) static long step(struct ninth* p, int k) {
   return c + (p->e = p->e * k - 1);
 }
 
+struct cell {
+  char c;
+  short s[3];
+};
+struct sheet {
+  int a;
+  struct cell b[10][2];
+  double d;
+};
+__attribute__((noinline)) static size_t offset_of(int i, int j, int k) {
+  return offsetof(struct sheet, b[i][j].s[k]);
+}
+
 int main(void) {
+  printf("%zu %zu %zu %zu\n", offset_of(0, 0, 0), offset_of(7, 1, 2), offset_of(-1, 0, 1), offsetof(struct sheet, d));
   bump(&packed);
   printf("%zu %zu: %d %d %d %ld %d\n", sizeof packed, offsetof(struct packed, l), packed.c, packed.inner.d, packed.inner.e,
          packed.l, packed.s);

@@ -1,5 +1,6 @@
 // The size expressions of variably modified types are evaluated where the type is written: in sizeof of a type or of
-// an array of variable length, in a cast, in typeof, in va_arg and in a declaration whose type comes from typeof.
+// an array of variable length, in a cast, in typeof, in va_arg, in a declaration whose type comes from typeof and in
+// a compound literal, whose arithmetic then steps by the bounds it set.
 #include <stdarg.h>
 #include <stdio.h>
 
@@ -34,6 +35,15 @@ int main(void) {
   int count = 3;
   int found = from_list(&count, &a);
   printf("va_arg: %d %d\n", found, count);
+  int *q = (int *)++(int (*)[(k = i + 1)]){(void *)a};
+  printf("compound literal: %d %d %d\n", (int)(q - a), i, k);
+  int (*rows)[k + 1] = (void *)a;
+  q = (int *)((int (*)[++k]){(void *)a} + 1);
+  q += (int *)((typeof(++i, rows)){rows} += 1) - a;
+  printf("compound literal in arithmetic: %d %d %d\n", (int)(q - a), i, k);
+  void *r = (int (*)[(k = ++i)]){p};
+  long braced = (long){k + 1};
+  printf("compound literal of a value: %d %d %d %ld\n", r == p, i, k, braced);
   for (int round = 0; round < 3; round++) size += sizeof(int[n][++k]);
   printf("in a loop: %lu %d\n", size, k);
   return 0;

@@ -332,7 +332,13 @@ void c_output_expression(const an_expr_node* expr) {
     case enk_field: c_output_text(c_field_name(expr->field)); break;
     case enk_routine: c_output_text(c_output_routine_name(expr->routine)); break;
     case enk_sizeof: c_output_text("sizeof(" + type_name(expr->sizeof_type) + ")"); break;
-    case enk_statement: c_write_statement_expression(expr->statement, false); break;
+    case enk_statement:
+      // A statement expression is not an lvalue in C: one that is used as an object, as a compound literal that is
+      // incremented, is reached through the address of its value.
+      if (expr->is_lvalue) c_output_text("(*");
+      c_write_statement_expression(expr->statement, expr->is_lvalue);
+      if (expr->is_lvalue) c_output_text(")");
+      break;
     case enk_builtin_operation: {
       // Both parts in the complex type's own floating type, as the builtin wants them.
       const std::string part = "(" + type_name(expr->type).substr(std::string("_Complex ").size()) + ")";

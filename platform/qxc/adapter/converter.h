@@ -151,6 +151,7 @@ class Converter {
   kit::an_expr_node* routineCall(kit::a_routine* routine, const clang::CallExpr* call, kit::a_type* type);
   kit::an_expr_node* callWith(kit::an_expr_node* callee, const clang::CallExpr* call, kit::a_type* type);
   kit::an_expr_node* builtinCall(const clang::CallExpr* call, unsigned builtin, kit::a_type* type);
+  kit::an_expr_node* isNormal(const clang::CallExpr* call, kit::a_type* result_type);
   kit::an_expr_node* arithmeticWithOverflow(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
                                             kit::a_type* type);
   kit::an_expr_node* wideArithmeticWithOverflow(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
@@ -165,6 +166,7 @@ class Converter {
   kit::a_constant* wideConstant(kit::a_type* wide, const llvm::APSInt& value);
   kit::an_expr_node* wideIntegerExpr(const clang::Expr* e, kit::a_type* type);
   kit::an_expr_node* wideTruth(const clang::Expr* test);
+  kit::an_expr_node* offsetOf(const clang::OffsetOfExpr* offset, kit::a_type* type);
   kit::an_expr_node* sizeofExpr(const clang::UnaryExprOrTypeTraitExpr* trait, kit::a_type* type);
   kit::an_expr_node* binaryConditional(const clang::BinaryConditionalOperator* conditional, kit::a_type* type);
   void markAddressTaken(kit::an_expr_node* object);

@@ -1,6 +1,7 @@
 // Clang's expressions as the kit's lowered expression trees (see converter.h for the shapes).
 
 #include "clang/AST/Attr.h"
+#include "clang/AST/RecordLayout.h"
 #include "clang/Basic/Builtins.h"
 #include "converter.h"
 #include "intrin/builtin.h"
@@ -266,6 +267,7 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
           [&] { return operation(kit::eok_va_arg, result_type, {expr(va_arg->getSubExpr())}, e); }, e);
     }
     case Stmt::UnaryExprOrTypeTraitExprClass: return sizeofExpr(cast<UnaryExprOrTypeTraitExpr>(e), result_type);
+    case Stmt::OffsetOfExprClass: return offsetOf(cast<OffsetOfExpr>(e), result_type);
     case Stmt::AddrLabelExprClass: return constantNode(labelAddress(cast<AddrLabelExpr>(e)->getLabel(), result_type), e);
     case Stmt::ImaginaryLiteralClass:
     default: break;
@@ -417,7 +419,12 @@ kit::an_expr_node* Converter::unaryExpr(const UnaryOperator* unary, kit::a_type*
     case UO_PostDec: return increment(kit::eok_post_decr);
     case UO_Real:
     case UO_Imag:
-      if (!operand->getType()->isAnyComplexType()) break;
+      if (!operand->getType()->isAnyComplexType()) {
+        // Of a real operand, the real part is the operand and the imaginary part zero, once the operand is evaluated.
+        if (unary->getOpcode() == UO_Real) return expr(operand);
+        if (unary->isGLValue()) break;
+        return operation(kit::eok_comma, result_type, {rvalue(operand), zeroOf(result_type, unary)}, unary);
+      }
       return operation(unary->getOpcode() == UO_Real ? kit::eok_real_part : kit::eok_imag_part, result_type,
                        {expr(operand)}, unary);
     case UO_Extension: return expr(operand);
@@ -569,6 +576,9 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
     }
     case Builtin::BI__builtin_unreachable:
       return castNode(result_type, zeroOf(kit::integer_type_of_kind(kit::ik_int), call), call);
+    case Builtin::BI__builtin_isnormal:
+      if (routine_state_.routine) return isNormal(call, result_type);
+      break;
     default: break;
   }
 
@@ -605,6 +615,64 @@ kit::a_routine* Converter::libraryRoutine(llvm::StringRef name, const FunctionDe
   made->name_linkage = kit::nlk_external;
   appendRoutine(made);
   return made;
+}
+
+// An offset that is not constant, as one of its subscripts is not: the offsets of its members as the record is laid
+// out, plus each subscript times the size of its element.
+kit::an_expr_node* Converter::offsetOf(const OffsetOfExpr* offset, kit::a_type* result_type) {
+  QualType level = offset->getTypeSourceInfo()->getType();
+  uint64_t members = 0;
+  kit::an_expr_node* subscripts = nullptr;
+  for (unsigned i = 0; i < offset->getNumComponents(); ++i) {
+    const OffsetOfNode& component = offset->getComponent(i);
+    if (component.getKind() == OffsetOfNode::Field) {
+      const FieldDecl* member = component.getField();
+      const ASTRecordLayout& layout = context_.getASTRecordLayout(member->getParent());
+      members += uint64_t(context_.toCharUnitsFromBits(int64_t(layout.getFieldOffset(member->getFieldIndex())))
+                              .getQuantity());
+      level = member->getType();
+    } else if (component.getKind() == OffsetOfNode::Array) {
+      const QualType element = context_.getAsArrayType(level)->getElementType();
+      const uint64_t size = uint64_t(context_.getTypeSizeInChars(element).getQuantity());
+      const Expr* index = offset->getIndexExpr(component.getArrayExprIndex());
+      kit::an_expr_node* step =
+          operation(kit::eok_multiply, result_type,
+                    {castNode(result_type, rvalue(index), index), constantNode(integerConstant(result_type, size), index)},
+                    offset);
+      subscripts = subscripts ? operation(kit::eok_add, result_type, {subscripts, step}, offset) : step;
+      level = element;
+    } else {
+      unsupported(offset->getExprLoc(), "this offsetof is not supported");
+      return errorNode(result_type, offset);
+    }
+  }
+  kit::an_expr_node* fixed = constantNode(integerConstant(result_type, members), offset);
+  return subscripts ? operation(kit::eok_add, result_type, {fixed, subscripts}, offset) : fixed;
+}
+
+// Whether a floating value is normal, which the back end does not compute and the library does not define: its
+// magnitude is at least the least normal number and below infinity, which a NaN fails as any comparison. Both bounds
+// are exact in every width, so the C output means the same on a host whose long double is another.
+//     (__normal = x, (__normal >= MIN && __normal < INF) || (__normal <= -MIN && __normal > -INF))
+kit::an_expr_node* Converter::isNormal(const CallExpr* call, kit::a_type* result_type) {
+  const QualType tested = call->getArg(0)->getType().getUnqualifiedType();
+  const llvm::fltSemantics& semantics = context_.getFloatTypeSemantics(tested);
+  kit::a_type* int_type = kit::integer_type_of_kind(kit::ik_int);
+  kit::a_variable* held = generatedVariable(type(tested), "normal");
+  auto compared = [&](kit::an_expr_operator_kind kind, const llvm::APFloat& bound) {
+    return operation(kind, int_type,
+                     {toRvalue(variableNode(held, call)), constantNode(floatConstant(tested, bound), call)}, call);
+  };
+  auto within = [&](bool negative) {
+    const llvm::APFloat least = llvm::APFloat::getSmallestNormalized(semantics, negative);
+    const llvm::APFloat infinity = llvm::APFloat::getInf(semantics, negative);
+    const auto outward = negative ? kit::eok_le : kit::eok_ge, inward = negative ? kit::eok_gt : kit::eok_lt;
+    return operation(kit::eok_land, int_type, {compared(outward, least), compared(inward, infinity)}, call);
+  };
+  kit::an_expr_node* fill =
+      operation(kit::eok_assign, type(tested), {variableNode(held, call), rvalue(call->getArg(0))}, call);
+  kit::an_expr_node* test = operation(kit::eok_lor, int_type, {within(false), within(true)}, call);
+  return castNode(result_type, operation(kit::eok_comma, int_type, {fill, test}, call), call);
 }
 
 // a + b, a - b or a * b in as many bits as it takes, stored into *result wrapped to its type; the value is whether

@@ -122,6 +122,11 @@ void Converter::assignElements(StatementList& list, const std::function<kit::an_
   init = init->IgnoreParens();
   if (isa<ImplicitValueInitExpr>(init)) return;
   const auto* list_expr = dyn_cast<InitListExpr>(init);
+  // A scalar in braces takes its one initialiser; with none it keeps the zero that it has.
+  if (list_expr && clang_type->isScalarType() && !clang_type->isAnyComplexType() && list_expr->getNumInits() <= 1) {
+    if (!list_expr->getNumInits()) return;
+    return assignElements(list, object, clang_type, list_expr->getInit(0), parent);
+  }
   if (!list_expr || (!clang_type->isArrayType() && !clang_type->isRecordType())) {
     if (const auto* literal = dyn_cast<StringLiteral>(init); literal && clang_type->isArrayType()) {
       // A string into a character array: its characters, one by one.
@@ -330,16 +335,25 @@ kit::an_expr_node* Converter::vlaSize(QualType measured, kit::a_type* result_typ
 // Compound literals
 
 // Inside a routine a compound literal is an unnamed local variable, initialised where the literal stands: the
-// expression becomes a statement expression whose result is the variable.
+// expression becomes a statement expression whose result is the variable. A variably modified type that the literal
+// writes sets its bounds first, as a cast's does, since arithmetic on the literal needs them. The literal that passes
+// an argument of a transparent union is a value, not an object: the result is then the variable's value.
 kit::an_expr_node* Converter::compoundLiteral(const CompoundLiteralExpr* literal, kit::a_type* result_type) {
   if (literal->isFileScope() || !routine_state_.routine)
     return variableNode(staticCompoundLiteral(literal), literal);
   kit::a_variable* variable = generatedVariable(result_type, "compound_literal");
   auto* block = newStatement(kit::stmk_block, nullptr, current_statement_);
   StatementList list;
+  const QualType written = literal->getTypeSourceInfo()->getType();
+  if (written->isVariablyModifiedType()) {
+    llvm::SmallVector<SizeEffect, 2> effects;
+    if (!sizeEffects(written, literal->getExprLoc(), effects)) return errorNode(result_type, literal);
+    appendSizeEffects(list, effects, literal, block);
+  }
   aggregateInit(list, variable, literal->getType(), literal->getInitializer(), nullptr, literal, block);
   kit::a_statement* result = newStatement(kit::stmk_stmt_expr_result, nullptr, block);
   result->expr = variableNode(variable, literal);
+  if (!literal->isGLValue()) result->expr = toRvalue(result->expr);
   list.append(result);
   block->block.statements = list.first;
   kit::an_expr_node* node = this->node(kit::enk_statement, result_type, literal);

@@ -14,11 +14,12 @@ const VALUE* vector_length_memory = nullptr;
 
 const char* mnemonic_of(operation_word word) { return opcode_mnemonic(OC_Number(word)); }
 
-std::string memory_comment(const OPER* op) {
+// The comment that names the user's variable that the operation accesses, if it has one.
+void append_memory_comment(std::string& text, const OPER* op) {
   const VAR* var = OPER_Get_Memory_Variable(op);
   const char* name = var ? var->user_defined_name : nullptr;
-  if (!name || std::strncmp(name, "__", 2) == 0) return {};
-  return "\t# " + std::string(name, std::strcspn(name, "\n"));
+  if (!name || std::strncmp(name, "__", 2) == 0) return;
+  text.append("\t# ").append(name, std::strcspn(name, "\n"));
 }
 
 // No store takes a pair of masks. The upper half of a lane lies at the higher address.
@@ -46,7 +47,9 @@ void VOM_Emit_Conditional_Branch(operation_word word, machine_operand a, machine
 
 void VOM_Emit_Operation(const OPER* op, Span<const machine_operand> operands) {
   if (op->is(OP_VSLD, OP_VSRD)) return VOM_Emit_Vector_Op_Address(*op, operands);
-  VOM_Emit_Instruction(mnemonic_of(*op), operands, memory_comment(op));
+  std::string comment;
+  append_memory_comment(comment, op);
+  VOM_Emit_Instruction(mnemonic_of(*op), operands, comment);
 }
 
 void VOM_Emit_Unary(operation_word word, machine_register dest, machine_register source) {
@@ -69,9 +72,13 @@ void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_
     displacement = 0;
     base = scalar_reg(REG_SCRATCH);
   }
-  for (int part = data.count - 1; part >= 0; --part, displacement += REGISTER_BYTES)
-    VOM_Emit_Instruction(mnemonic_of(word), {data.part(part)},
-                         "," + VOM_Address_Text(displacement, index, base) + memory_comment(op));
+  const char* mnemonic = mnemonic_of(word);
+  static std::string ending;  // kept for its capacity: this runs for every scalar load and store
+  for (int part = data.count - 1; part >= 0; --part, displacement += REGISTER_BYTES) {
+    VOM_Append_Address(ending.assign(1, ','), displacement, index, base);
+    append_memory_comment(ending, op);
+    VOM_Emit_Instruction(mnemonic, {data.part(part)}, ending);
+  }
 }
 
 void VOM_Emit_Fsqrt(int width, int count, int reg) {

@@ -24,6 +24,13 @@ int save_offset(int reg) {
   return FIRST_PRESERVED_OFFSET + save_area_shift() + (reg - REG_FIRST_PRESERVED) * REGISTER_BYTES;
 }
 
+// None of the saved registers has a name of its own, so each prints as "%s" and its number.
+void move_saved_register(std::string_view mnemonic, int reg) {
+  std::string address = ",";
+  VOM_Append_Address(address, save_offset(reg), {}, scalar_reg(REG_FP));
+  VOM_Emit_Instruction(mnemonic, {scalar_reg(reg)}, address);
+}
+
 // Where a routine keeps its caller's table pointers, next to the frame pointer and the return address.
 constexpr int GOT_OFFSET = 0x18, PLT_OFFSET = 0x20;
 
@@ -95,7 +102,7 @@ void VOM_Emit_Frame_Setup(bool with_tables) {
   describe_frame(CFI_DEF_CFA_REGISTER, REG_FP);
 }
 
-void VOM_Emit_Save_Register(int reg) { VOM_Emit_Line("st\t%%s%d,%d(,%%fp)", reg, save_offset(reg)); }
+void VOM_Emit_Save_Register(int reg) { move_saved_register("st", reg); }
 
 void VOM_Emit_Frame_Realignment() {
   if (!routine_realigns_frame()) return;
@@ -144,7 +151,7 @@ void VOM_Emit_Epilogue_Start() {
   if (routine_realigns_frame()) VOM_Emit_Line("or\t%%fp,0,%%s%d", REG_GLOBAL_FP);
 }
 
-void VOM_Emit_Load_Saved_Register(int reg) { VOM_Emit_Line("ld\t%%s%d,%d(,%%fp)", reg, save_offset(reg)); }
+void VOM_Emit_Load_Saved_Register(int reg) { move_saved_register("ld", reg); }
 
 void VOM_Emit_Return(bool with_tables) {
   VOM_Instruction("or\t%sp,0,%fp");

@@ -146,7 +146,10 @@ void VOM_Emit_Call(const VALUE* callee, bool call_relocation) {
     load_pc_relative(REG_CALLEE, name, address->rdecl->ex ? "PLT_" : "PC_");
   else
     load_absolute(REG_CALLEE, name, call_relocation ? "CALL_" : "");
-  VOM_Emit_Line("bsic\t%%lr,(,%%s%d)\t\t# %s", REG_CALLEE, name.c_str());
+  std::string target = ",(,";
+  Emit_Operand(target, scalar_reg(REG_CALLEE));
+  target.append(")\t\t# ").append(name);
+  VOM_Emit_Instruction("bsic", {scalar_reg(REG_LR)}, target);
   VOM_Reset_Vector_Length();
 }
 

@@ -85,11 +85,19 @@ std::string VOM_Operand_Text(machine_operand operand) {
   return text;
 }
 
-std::string VOM_Address_Text(int64_t displacement, std::optional<machine_operand> index, machine_register base) {
-  std::string text = std::to_string(displacement) + '(';
+void VOM_Append_Address(std::string& text, int64_t displacement, std::optional<machine_operand> index,
+                        machine_register base) {
+  append_decimal(text, displacement);
+  text += '(';
   if (index) Emit_Operand(text, *index);
   Emit_Operand(text += ',', base);
-  return text += ')';
+  text += ')';
+}
+
+std::string VOM_Address_Text(int64_t displacement, std::optional<machine_operand> index, machine_register base) {
+  std::string text;
+  VOM_Append_Address(text, displacement, index, base);
+  return text;
 }
 
 void VOM_Emit_Line(const char* format, ...) {

@@ -53,6 +53,9 @@ void Emit_Operand(std::string& text, machine_operand operand);
 std::string VOM_Operand_Text(machine_operand operand);
 // "disp(index,base)" or "disp(,base)".
 std::string VOM_Address_Text(int64_t displacement, std::optional<machine_operand> index, machine_register base);
+// The same at the end of `text`, for a line that is built in one piece.
+void VOM_Append_Address(std::string& text, int64_t displacement, std::optional<machine_operand> index,
+                        machine_register base);
 
 // One indented line.
 void VOM_Emit_Line(const char* format, ...) PRINTF_LIKE(1);

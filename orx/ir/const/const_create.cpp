@@ -1,8 +1,7 @@
 // Makes constants, shares the common ones, and converts between types.
 
 #include <cstring>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 
 #include "const/const.h"
 #include "const/ltconst.h"
@@ -50,13 +49,28 @@ class SharedConstants {
   }
 
  private:
+  // Every integer constant that the compiler makes is looked up here, so the search is a hash, not a tree.
+  struct key {
+    DTYPE dtype;
+    uint64_t low, high;
+    bool operator==(const key& other) const {
+      return dtype == other.dtype && low == other.low && high == other.high;
+    }
+  };
+  struct key_hash {
+    size_t operator()(const key& k) const {
+      constexpr uint64_t MIX = 0x9e3779b97f4a7c15;  // odd, with its bits spread evenly
+      return ((uint64_t(k.dtype) * MIX ^ k.low) * MIX ^ k.high) * MIX;
+    }
+  };
+
   void add(DTYPE dtype, FloatValue bits) { records_[{dtype, bits.low, bits.high}] = make_constant(dtype, bits); }
   void add_integer(DTYPE dtype, int64_t n) {
     add(dtype,
         DTYPE_Is_Float(dtype) ? kit::float_from_integer(DTYPE_Float_Kind(dtype), n, true) : FloatValue{uint64_t(n)});
   }
 
-  std::map<std::tuple<DTYPE, uint64_t, uint64_t>, const_value> records_;
+  std::unordered_map<key, const_value, key_hash> records_;
 };
 
 // Outside the pools, so that the records outlive every level.

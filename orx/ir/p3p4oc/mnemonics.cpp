@@ -1,5 +1,7 @@
 // The assembler's name for each opcode: the stem of its group, completed by one of the rules below.
 
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "p3p4oc/opcode.h"
@@ -233,26 +235,31 @@ string packed_memory(const string& stem, operation_word word) {
 
 }  // namespace rules
 
-std::vector<string> spell_all() {
-  constexpr struct {
-    const char* stem;
-    string (*rule)(const string& stem, operation_word word);
-  } spellings[] = {
+struct spelling {
+  const char* stem;
+  string (*rule)(const string& stem, operation_word word);
+};
+
+constexpr spelling spellings[] = {
 #define FIELD(name)
 #define OPCODE_GROUP(group, stem, rule, ...) {stem, rules::rule},
 #include "p3p4oc/opcode_groups.def"
-  };
+};
+static_assert(std::size(spellings) == opcode_descriptor_table.size());
 
-  std::vector<string> mnemonics = {NONE};  // of OC_NULL
-  for (size_t row = 0; row < std::size(spellings); ++row)
-    for (int i = 0; i < opcode_descriptor_table[row].opcode_count(); ++i)
-      mnemonics.push_back(spellings[row].rule(spellings[row].stem, OC_Word(OPCODE(mnemonics.size()))));
-  return mnemonics;
+string spell(OPCODE opcode) {
+  const operation_word word = OC_Word(opcode);
+  const spelling& row = spellings[&OC_Group_Descriptor(word) - opcode_descriptor_table.data()];
+  return row.rule(row.stem, word);
 }
 
+// A module uses few of the opcodes, so each is spelled when it is first asked for; the rules depend on nothing else.
 const string& spelling_of(OPCODE opcode) {
-  static const std::vector<string> mnemonics = spell_all();
-  return mnemonics[opcode > OC_NULL && opcode < OPCODE_COUNT ? opcode : OC_NULL];
+  static std::vector<std::optional<string>> mnemonics(OPCODE_COUNT);
+  if (opcode <= OC_NULL || opcode >= OPCODE_COUNT) return NONE;
+  std::optional<string>& mnemonic = mnemonics[opcode];
+  if (!mnemonic) mnemonic = spell(opcode);
+  return *mnemonic;
 }
 
 }  // namespace

@@ -129,8 +129,10 @@ void ASM_Print_Branch(VN* vn) {
     if (op->has(SLOT_src2)) b = read(SLOT_src2, VOM_Y_Form(op));
   });
   const OPCODE printed = VN_Is_Inverted(vn) ? ASM_Complement_Branch_Opcode(*op) : OC_Number(*op);
-  append_format(text, "%s\n\t%s\t%s,%s,", VN_Asm_Cycle_Comment(vn).c_str(), opcode_mnemonic(printed),
-                VOM_Operand_Text(a).c_str(), VOM_Operand_Text(b).c_str());
+  (text += VN_Asm_Cycle_Comment(vn)).append("\n\t").append(opcode_mnemonic(printed)) += '\t';
+  Emit_Operand(text, a);
+  Emit_Operand(text += ',', b);
+  text += ',';
   MOP* mop =
       SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, MOP_New(MOP_IF, OC_NULL, VN_Get_Stat(vn), text));
   mop->branch_hint = VN_Is_Inverted(vn);

@@ -52,8 +52,12 @@ void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycl
 // Works out the path lengths of every node, and the anchors.
 void DAG_Trace_Begin(trace_dag& dag);
 
-// Its operands and constraining nodes, the one with the longest path first. Kept until they change.
-Span<VN*> VN_Collect_Predecessors(VN* vn);
+// Its operands and constraining nodes, the one with the longest path first. Kept until they change; most calls find
+// them kept, and those need no call.
+Span<VN*> VN_Build_Predecessors(VN* vn);
+inline Span<VN*> VN_Collect_Predecessors(VN* vn) {
+  return vn->predecessors_built ? vn->predecessors : VN_Build_Predecessors(vn);
+}
 // Where an operand sorts among the predecessors of its reader.
 int VN_Predecessor_Key(const VN* operand);
 // After one operand of `vn` has been moved from `from` to `to`: where both sort alike, the order that was built before

@@ -86,8 +86,7 @@ void DAG_Trace_Begin(trace_dag& dag) {
   order_anchors(dag);
 }
 
-Span<VN*> VN_Collect_Predecessors(VN* vn) {
-  if (vn->predecessors_built) return vn->predecessors;
+Span<VN*> VN_Build_Predecessors(VN* vn) {
   vn->predecessors_built = true;
   const int count = vn->operands.size() + vn->constraining.size();
   // Most leaves have none: they need no array.

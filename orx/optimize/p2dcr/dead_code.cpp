@@ -118,13 +118,26 @@ bool fold_branches() {
   return folded;
 }
 
-// Tells whether the temps were renumbered.
-bool give_back_one_temp() {
-  std::vector<char> referenced(TEMP_Count());
+// By temp number, whether some statement names the temp.
+std::vector<char> temps_named_by_operands() {
+  std::vector<char> named(TEMP_Count());
   for (const STAT* stat : STAT_table)
     for (const VALUE* value : stat->oper->values())
-      if (const TEMP* temp = VALUE_As_Temp(value)) referenced[temp->number] = true;
+      if (const TEMP* temp = VALUE_As_Temp(value)) named[temp->number] = true;
+  return named;
+}
 
+// The same from records that stand for every operand that is a temp: they are found without looking into the
+// operations.
+std::vector<char> temps_named_by_records() {
+  std::vector<char> named(TEMP_Count());
+  for (const TUSE* use : TUSE_table) named[VALUE_As_Temp(use->value())->number] = true;
+  for (const TDEF* def : TDEF_table) named[VALUE_As_Temp(def->value())->number] = true;
+  return named;
+}
+
+// Tells whether the temps were renumbered.
+bool give_back_one_temp(const std::vector<char>& referenced) {
   // By number, so that the referenced temps are passed over without their records.
   for (int number = 0; number < TEMP_Count(); number++) {
     TEMP* temp = temp_table[number];
@@ -195,7 +208,12 @@ void DCR_Remove_Dead_Code() {
   // given back make void.
   const bool unchanged = !removed_stats && flow_graph_size() == size_before &&
                          !(keeping_records && (has_gaps(TDEF_table) || has_gaps(TUSE_table)));
-  const bool renumbered = give_back_one_temp();
+  // The records kept are those of the statements that stay; what marking from the operands took in holds while no
+  // statement went.
+  const std::vector<char> named = keeping_records              ? temps_named_by_records()
+                                  : from_operands && unchanged ? from_operands->named_temps()
+                                                               : temps_named_by_operands();
+  const bool renumbered = give_back_one_temp(named);
   if (unchanged) {
     if (renumbered) invalidate_phase_info(INFO_LT_Compute);
     return;

@@ -231,8 +231,10 @@ bool BBLOCK_Remove_If_Empty(BBLOCK* block) {
   return true;
 }
 
-void BBLOCK_Remove_Empty() {
-  for (BBLOCK* block : BBLOCK_table) BBLOCK_Remove_If_Empty(block);
+bool BBLOCK_Remove_Empty() {
+  bool removed = false;
+  for (BBLOCK* block : BBLOCK_table) removed |= BBLOCK_Remove_If_Empty(block);
+  return removed;
 }
 
 bool BBLOCK_Merge_Succ(BBLOCK* block) {
@@ -247,32 +249,44 @@ bool BBLOCK_Merge_Succ(BBLOCK* block) {
   return true;
 }
 
-void BBLOCK_Merge_All() {
+bool BBLOCK_Merge_All() {
+  bool merged = false;
   for (BBLOCK* block : BBLOCK_table)
-    while (BBLOCK_Merge_Succ(block)) continue;
+    while (BBLOCK_Merge_Succ(block)) merged = true;
+  return merged;
 }
 
-void BBLOCK_Mark_Reachable(BBLOCK* start, bit_set* reached) {
+bool BBLOCK_Mark_Reachable(BBLOCK* start, bit_set* reached) {
+  bool cut = false;
   std::vector<BBLOCK*> work = {start};
   BBLOCK_Set_Add(reached, start);
   while (!work.empty()) {
     BBLOCK* block = work.back();
     work.pop_back();
-    if (block->last_stat && STAT_Never_Returns(block->last_stat)) BBLOCK_Remove_Succs(block);
+    if (block->last_stat && STAT_Never_Returns(block->last_stat) && !block->succs.empty()) {
+      BBLOCK_Remove_Succs(block);
+      cut = true;
+    }
     for (BBLOCK* succ : block->succs) {
       if (BBLOCK_Set_Contains(reached, succ)) continue;
       BBLOCK_Set_Add(reached, succ);
       work.push_back(succ);
     }
   }
+  return cut;
 }
 
-void BBLOCK_Remove_Unreachable() {
+bool BBLOCK_Remove_Unreachable() {
+  bool changed = false;
   bit_set* reached = BBLOCK_Set_New_Empty(BBLOCK_work_set_pool);
-  for (BBLOCK* entry : entry_bblocks) BBLOCK_Mark_Reachable(entry, reached);
-  for (BBLOCK* block : BBLOCK_table)
-    if (!BBLOCK_Set_Contains(reached, block)) delete_bblock(block);
+  for (BBLOCK* entry : entry_bblocks) changed |= BBLOCK_Mark_Reachable(entry, reached);
+  for (BBLOCK* block : BBLOCK_table) {
+    if (BBLOCK_Set_Contains(reached, block)) continue;
+    delete_bblock(block);
+    changed = true;
+  }
   pool_release(BBLOCK_work_set_pool);
+  return changed;
 }
 
 void BBLOCK_Renumber() {

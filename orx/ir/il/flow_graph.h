@@ -251,15 +251,16 @@ inline bool STAT_Ends_Bblock(const STAT* stat) { return OPER_Ends_Block(stat->op
 BBLOCK* STAT_Split_Bblock_After(STAT* stat);
 BBLOCK* STAT_Always_Split_Bblock_After(STAT* stat);
 
-// These two tell whether they did it.
+// These tell whether they did anything.
 bool BBLOCK_Remove_If_Empty(BBLOCK* block);
 bool BBLOCK_Merge_Succ(BBLOCK* block);
-void BBLOCK_Remove_Empty();
-void BBLOCK_Merge_All();
+bool BBLOCK_Remove_Empty();
+bool BBLOCK_Merge_All();
 
-// Adds what `block` reaches to the set, and cuts the edges behind statements that never return.
-void BBLOCK_Mark_Reachable(BBLOCK* block, bit_set* reached);
-void BBLOCK_Remove_Unreachable();
+// Adds what `block` reaches to the set, and cuts the edges behind statements that never return; tells whether it cut
+// any.
+bool BBLOCK_Mark_Reachable(BBLOCK* block, bit_set* reached);
+bool BBLOCK_Remove_Unreachable();
 
 // Make the numbers dense, after dropping isolated blocks, or statements that are in no block.
 void BBLOCK_Renumber();

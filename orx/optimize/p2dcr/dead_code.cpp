@@ -70,13 +70,6 @@ bool has_gaps(const slot_table<Record>& table) {
   return table.count != table.size();
 }
 
-// Blocks and edges: removal only takes them away, so a change shows in the sum.
-int flow_graph_size() {
-  int size = 0;
-  for (const BBLOCK* block : BBLOCK_table) size += 1 + LIST_Length(block->succs);
-  return size;
-}
-
 // A 32-bit comparison does not see the upper halves, in which constants of different signedness differ.
 int constants_equal(const OPER* branch) {
   const VALUE *a = branch->src1(), *b = branch->src2();
@@ -118,13 +111,26 @@ bool fold_branches() {
   return folded;
 }
 
-// Tells whether the temps were renumbered.
-bool give_back_one_temp() {
-  std::vector<char> referenced(TEMP_Count());
+// By temp number, whether some statement names the temp.
+std::vector<char> temps_named_by_operands() {
+  std::vector<char> named(TEMP_Count());
   for (const STAT* stat : STAT_table)
     for (const VALUE* value : stat->oper->values())
-      if (const TEMP* temp = VALUE_As_Temp(value)) referenced[temp->number] = true;
+      if (const TEMP* temp = VALUE_As_Temp(value)) named[temp->number] = true;
+  return named;
+}
 
+// The same from records that stand for every operand that is a temp: they are found without looking into the
+// operations.
+std::vector<char> temps_named_by_records() {
+  std::vector<char> named(TEMP_Count());
+  for (const TUSE* use : TUSE_table) named[VALUE_As_Temp(use->value())->number] = true;
+  for (const TDEF* def : TDEF_table) named[VALUE_As_Temp(def->value())->number] = true;
+  return named;
+}
+
+// Tells whether the temps were renumbered.
+bool give_back_one_temp(const std::vector<char>& referenced) {
   // By number, so that the referenced temps are passed over without their records.
   for (int number = 0; number < TEMP_Count(); number++) {
     TEMP* temp = temp_table[number];
@@ -176,26 +182,31 @@ void DCR_Remove_Dead_Code() {
 
   // Folding only takes paths away, so the records, or what marking from the operands took in, stay good enough for
   // marking.
-  const int size_before = flow_graph_size();
-  bool removed_stats = false;
+  bool removed_stats = false, changed_graph = false;
   for (;;) {
     removed_stats |= remove_unneeded_stats(keeping_records, from_operands ? &*from_operands : nullptr);
-    BBLOCK_Remove_Empty();
+    changed_graph |= BBLOCK_Remove_Empty();
     if (!fold_branches()) break;
     removed_stats = true;
     keeping_records = false;
   }
 
   // Removing blocks out of reach, or the edges after a call that never returns, takes paths away.
-  const int size = flow_graph_size();
-  BBLOCK_Remove_Unreachable();
-  keeping_records &= flow_graph_size() == size;
-  BBLOCK_Merge_All();
+  if (BBLOCK_Remove_Unreachable()) {
+    changed_graph = true;
+    keeping_records = false;
+  }
+  changed_graph |= BBLOCK_Merge_All();
   // Most runs find nothing to remove. Then every analysis stays as it was, but for the temp sets, which the numbers
   // given back make void.
-  const bool unchanged = !removed_stats && flow_graph_size() == size_before &&
-                         !(keeping_records && (has_gaps(TDEF_table) || has_gaps(TUSE_table)));
-  const bool renumbered = give_back_one_temp();
+  const bool unchanged =
+      !removed_stats && !changed_graph && !(keeping_records && (has_gaps(TDEF_table) || has_gaps(TUSE_table)));
+  // The records kept are those of the statements that stay; what marking from the operands took in holds while no
+  // statement went.
+  const std::vector<char> named = keeping_records              ? temps_named_by_records()
+                                  : from_operands && unchanged ? from_operands->named_temps()
+                                                               : temps_named_by_operands();
+  const bool renumbered = give_back_one_temp(named);
   if (unchanged) {
     if (renumbered) invalidate_phase_info(INFO_LT_Compute);
     return;

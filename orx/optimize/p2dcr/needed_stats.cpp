@@ -50,6 +50,7 @@ NeededStats::NeededStats()
     : uses_of_stat_(STAT_Count()),
       preds_(BBLOCK_Count()),
       temps_written_last_(STAT_Count()),
+      named_temps_(TEMP_Count()),
       writer_blocks_(TEMP_Count()) {
   std::vector<const STAT*> last_writer(TEMP_Count());
   std::vector<int> written;  // the temps that the block defines, once each
@@ -62,6 +63,7 @@ NeededStats::NeededStats()
       for (VALUE* value : stat->oper->uses()) {
         const TEMP* temp = temp_of(value);
         if (!temp) continue;
+        named_temps_[temp->number] = true;
         const STAT* writer = last_writer[temp->number];
         uses_.push_back({writer && writer->bblock == block ? writer : nullptr, temp->number, block->number});
       }
@@ -69,6 +71,7 @@ NeededStats::NeededStats()
       for (VALUE* value : stat->oper->defs()) {
         const TEMP* temp = temp_of(value);
         if (!temp) continue;
+        named_temps_[temp->number] = true;
         const STAT*& writer = last_writer[temp->number];
         if (!writer || writer->bblock != block) written.push_back(temp->number);
         writer = stat;

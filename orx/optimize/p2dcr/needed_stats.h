@@ -15,6 +15,9 @@ class NeededStats {
   // statements away, as records built now would; an edit must add no statement.
   NeededStats();
 
+  // By temp number, whether a statement named the temp when the routine was taken in.
+  const std::vector<char>& named_temps() const { return named_temps_; }
+
   // Adds to `needed` the essential statements among those now in the routine, and all that they need.
   void mark_from_essentials(bit_set* needed);
 
@@ -64,6 +67,7 @@ class NeededStats {
   GroupedLists<int> preds_;
   // Once all the last writers of a temp are needed, following it further back can find nothing new.
   GroupedLists<int> temps_written_last_;  // by statement number
+  std::vector<char> named_temps_;
   std::vector<int> writer_blocks_;        // by temp number
   std::vector<int> unneeded_writers_;     // by temp number, while marking
   bit_set* needed_ = nullptr;

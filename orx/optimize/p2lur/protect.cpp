@@ -179,6 +179,8 @@ void LUR_Protect_Loops() {
   for (const QLOOP* loop : routine_qloops_reversed())
     if (std::optional<Plan> plan = plan_protection(loop)) plans.push_back(std::move(*plan));
 
+  // Judging changes nothing, so without a plan every analysis stays as it was built.
+  if (plans.empty()) return;
   for (const Plan& plan : plans)
     if (plan.top.empty() ? plan.runs_once : !will_be_unrolled(rotate(plan))) test_for_equality(plan.exit);
   invalidate_all_infos();

@@ -88,20 +88,23 @@ STAT* first_conversion_of(const BBLOCK* header, const VALUE* c, const VALUE* d) 
 
 // The loop computes c = (SI32) d for its exit test, and reads c in the next trip. Computing it again there leaves d as
 // the only value that goes round.
-void supply_definition(const QLOOP* loop) {
+// Tells whether it did.
+bool supply_definition(const QLOOP* loop) {
   const STAT* test = final_relation(PEEPHOLE_Only_Block(loop->exits));
-  if (!test || !test->prev || test->oper->type() != TC_SI32) return;
+  if (!test || !test->prev || test->oper->type() != TC_SI32) return false;
   const STAT* conversion = test->prev;
   const OPER* op = conversion->oper;
   const VALUE* c = VALUE_Is_Temp(test->oper->src1()) ? test->oper->src1() : test->oper->src2();
-  if (!op->is(OP_CONV) || op->result_type() != TC_SI32 || op->type() != TC_I32 || op->dest() != c) return;
+  if (!op->is(OP_CONV) || op->result_type() != TC_SI32 || op->type() != TC_I32 || op->dest() != c) return false;
 
   const VALUE* d = op->src1();
   const BBLOCK* latch = PEEPHOLE_Only_Block(loop->back_edges);
   STAT* reader = first_conversion_of(loop->header, c, d);
-  if (reader && agree_at_end(loop->pre_header, c, d) && PEEPHOLE_Value_Holds_To_End(conversion, latch, c) &&
-      PEEPHOLE_Value_Holds_To_End(conversion, latch, d))
-    STAT_Insert_Before(reader, STAT_New_Copy(conversion));
+  if (!reader || !agree_at_end(loop->pre_header, c, d) || !PEEPHOLE_Value_Holds_To_End(conversion, latch, c) ||
+      !PEEPHOLE_Value_Holds_To_End(conversion, latch, d))
+    return false;
+  STAT_Insert_Before(reader, STAT_New_Copy(conversion));
+  return true;
 }
 
 }  // namespace
@@ -135,7 +138,8 @@ void PEEPHOLE_Optimization13() {
 
 void PEEPHOLE_Optimization20() {
   require_phase_info(INFO_QLOOP_Compute);
+  bool supplied = false;
   for (const QLOOP* loop : routine_qloops())
-    if (loop->pre_header && PEEPHOLE_Is_Simple(loop)) supply_definition(loop);
-  invalidate_all_infos();
+    if (loop->pre_header && PEEPHOLE_Is_Simple(loop)) supplied |= supply_definition(loop);
+  if (supplied) invalidate_all_infos();
 }

@@ -12,6 +12,9 @@ int new_temp_count = 0;
 
 class Renamer {
  public:
+  // Whether some web got a new temp; if none did, every slot holds the temp that it held.
+  bool renamed() const { return renamed_; }
+
   void rename_web_of(TDEF* first) {
     if (def_seen_[first->number]) return;
     name_ = name_for_web(VALUE_As_Temp(first->value()));
@@ -29,6 +32,7 @@ class Renamer {
  private:
   TEMP* name_for_web(TEMP* temp) {
     if (TEMP_Has_Flags(temp) || !std::exchange(temp_taken_[temp->number], true)) return temp;
+    renamed_ = true;
     return TEMP_Create(temp->dtype, SYMTAB_Make_Qualified_Name(temp->name, "tren", ++new_temp_count));
   }
 
@@ -44,6 +48,7 @@ class Renamer {
   }
 
   TEMP* name_ = nullptr;
+  bool renamed_ = false;
   std::vector<const TDEF*> work_;
   std::vector<char> temp_taken_ = std::vector<char>(TEMP_Count());
   std::vector<char> def_seen_ = std::vector<char>(TDEF_Set_Size());
@@ -62,6 +67,6 @@ void TREN_Rename_Temps() {
   // A web holds, with each use, the last definition before it on every path, so giving the other webs other names
   // takes no definition off a path and puts none on: what reaches what stays as it was, in the order in which a fresh
   // build lists it, since that order follows the statements and not the names. The lists kept on temps and the live
-  // temps name the old temps.
-  invalidate_loop_infos();
+  // temps name the old temps, unless there were none.
+  if (renamer.renamed()) invalidate_loop_infos();
 }

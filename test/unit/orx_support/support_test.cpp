@@ -13,6 +13,7 @@
 #include "util/page_heap.h"
 #include "util/priority_heap.h"
 #include "util/slot_table.h"
+#include "util/small_vector.h"
 #include "util/text.h"
 
 using testing::ExitedWithCode;
@@ -372,6 +373,27 @@ TEST(GroupedLists, KeepTheOrderOfEachKeysElements) {
   EXPECT_EQ(values(1), ints{});
   EXPECT_EQ(values(2), (ints{20, 21, 22}));
   EXPECT_EQ(values(3), ints{30});
+}
+
+// Crossing from the inline room to the heap, and back through a copy, keeps every element in its place.
+TEST(SmallVector, KeepsItsElementsAcrossTheMoveToTheHeap) {
+  SmallVector<int, 2> vector{1, 2};
+  const int* inline_data = vector.data();
+  for (int i = 3; i <= 9; i++) vector.push_back(i);
+  EXPECT_NE(vector.data(), inline_data);
+  vector.insert(vector.begin(), 0);
+  vector.erase(vector.begin() + 4);
+  vector.pop_back();
+  EXPECT_EQ(ints(vector.begin(), vector.end()), (ints{0, 1, 2, 3, 5, 6, 7, 8}));
+
+  SmallVector<int, 2> copy;
+  copy.push_back(42);
+  copy = vector;
+  EXPECT_EQ(ints(copy.begin(), copy.end()), ints(vector.begin(), vector.end()));
+  copy.clear();
+  copy.insert(copy.end(), 7);
+  EXPECT_EQ(ints(copy.begin(), copy.end()), ints{7});
+  EXPECT_EQ(vector.size(), 8u);
 }
 
 TEST(SlotTable, ReusesAndCompactsNumbers) {

@@ -1,0 +1,95 @@
+// A growing array whose first few elements live inside it, for the short lists that a phase makes on every statement
+// or loop: those never reach the heap, and a longer one moves there once, growing as a std::vector would.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <type_traits>
+
+#include "util/fatal.h"
+
+template <class T, int INLINE>
+class SmallVector {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> && INLINE > 0);
+
+ public:
+  SmallVector() = default;
+  SmallVector(std::initializer_list<T> items) { append(items.begin(), items.end()); }
+  template <class Iterator>
+  SmallVector(Iterator first, Iterator last) {
+    append(first, last);
+  }
+  SmallVector(const SmallVector& other) { append(other.begin(), other.end()); }
+  SmallVector& operator=(const SmallVector& other) {
+    if (this != &other) {
+      clear();
+      append(other.begin(), other.end());
+    }
+    return *this;
+  }
+  ~SmallVector() {
+    if (!is_inline()) std::free(items_);
+  }
+
+  T* data() { return items_; }
+  const T* data() const { return items_; }
+  T* begin() { return items_; }
+  T* end() { return items_ + count_; }
+  const T* begin() const { return items_; }
+  const T* end() const { return items_ + count_; }
+  size_t size() const { return size_t(count_); }
+  bool empty() const { return count_ == 0; }
+  T& operator[](size_t index) { return items_[index]; }
+  const T& operator[](size_t index) const { return items_[index]; }
+  T& front() { return items_[0]; }
+  T& back() { return items_[count_ - 1]; }
+  const T& back() const { return items_[count_ - 1]; }
+
+  void push_back(const T& item) {
+    if (count_ == capacity_) grow(count_ + 1);
+    items_[count_++] = item;
+  }
+  void pop_back() { --count_; }
+  void clear() { count_ = 0; }
+  T* insert(T* at, const T& item) {
+    const int index = int(at - items_);
+    push_back(item);
+    std::rotate(items_ + index, items_ + count_ - 1, items_ + count_);
+    return items_ + index;
+  }
+  T* erase(T* at) {
+    std::copy(at + 1, end(), at);
+    --count_;
+    return at;
+  }
+  template <class Iterator>
+  void append(Iterator first, Iterator last) {
+    for (; first != last; ++first) push_back(*first);
+  }
+
+  friend bool operator==(const SmallVector& a, const SmallVector& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator!=(const SmallVector& a, const SmallVector& b) { return !(a == b); }
+
+ private:
+  bool is_inline() const { return items_ == reinterpret_cast<const T*>(inline_); }
+
+  void grow(int wanted) {
+    const int larger = std::max(wanted, 2 * capacity_);
+    T* moved = static_cast<T*>(is_inline() ? std::malloc(larger * sizeof(T))
+                                           : std::realloc(items_, larger * sizeof(T)));
+    if (!moved) fatal_out_of_memory("malloc");
+    if (is_inline()) std::memcpy(static_cast<void*>(moved), inline_, count_ * sizeof(T));
+    items_ = moved;
+    capacity_ = larger;
+  }
+
+  T* items_ = reinterpret_cast<T*>(inline_);
+  int count_ = 0;
+  int capacity_ = INLINE;
+  alignas(T) unsigned char inline_[INLINE * sizeof(T)];
+};

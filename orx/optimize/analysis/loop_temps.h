@@ -3,10 +3,10 @@
 
 #include <optional>
 #include <unordered_map>
-#include <vector>
 
 #include "const/value.h"
 #include "il/qloop.h"
+#include "util/small_vector.h"
 
 // The statements of a loop, its inner loops included, that define each temp.
 class LoopDefinitions {
@@ -21,7 +21,8 @@ class LoopDefinitions {
   void remove(STAT* stat);
 
  private:
-  std::unordered_map<const VALUE*, std::vector<STAT*>> definers_;
+  // Most temps have one or two definers in a loop.
+  std::unordered_map<const VALUE*, SmallVector<STAT*, 2>> definers_;
 };
 
 // variable = variable + step, or variable - step.

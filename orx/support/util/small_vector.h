@@ -74,6 +74,9 @@ class SmallVector {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
   friend bool operator!=(const SmallVector& a, const SmallVector& b) { return !(a == b); }
+  friend bool operator<(const SmallVector& a, const SmallVector& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+  }
 
  private:
   bool is_inline() const { return items_ == reinterpret_cast<const T*>(inline_); }

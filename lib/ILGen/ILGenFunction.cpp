@@ -56,6 +56,7 @@ ILGenFunction::ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& 
   unsigned instructions = 0;
   for (const llvm::BasicBlock* BB : ReachableBlocks) instructions += BB->size();
   InstResults.reserve(instructions);
+  Blocks.reserve(ReachableBlocks.size());
 }
 
 ILGenFunction::~ILGenFunction() = default;

@@ -9,6 +9,7 @@
 #include "ILGen/GenSourceInfo.h"
 #include "ILGen/ValueRef.h"
 #include "llvm/ADT/SmallPtrSet.h"
+#include "llvm/ADT/SmallVector.h"
 
 struct BBLOCK;
 struct STAT;
@@ -51,7 +52,8 @@ class ExtendBlock {
   std::string getString() const;
 
  private:
-  std::vector<BBLOCK*> Blocks;
+  // Most LLVM blocks become one or two IL blocks.
+  llvm::SmallVector<BBLOCK*, 2> Blocks;
   BBLOCK* Exiting = nullptr;
 };
 

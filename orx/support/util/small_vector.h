@@ -45,6 +45,7 @@ class SmallVector {
   T& operator[](size_t index) { return items_[index]; }
   const T& operator[](size_t index) const { return items_[index]; }
   T& front() { return items_[0]; }
+  const T& front() const { return items_[0]; }
   T& back() { return items_[count_ - 1]; }
   const T& back() const { return items_[count_ - 1]; }
 

@@ -11,6 +11,7 @@
 #include "util/hash_table.h"
 #include "util/list.h"
 #include "util/page_heap.h"
+#include "util/pool_allocator.h"
 #include "util/priority_heap.h"
 #include "util/slot_table.h"
 #include "util/small_vector.h"
@@ -394,6 +395,24 @@ TEST(SmallVector, KeepsItsElementsAcrossTheMoveToTheHeap) {
   copy.insert(copy.end(), 7);
   EXPECT_EQ(ints(copy.begin(), copy.end()), ints{7});
   EXPECT_EQ(vector.size(), 8u);
+}
+
+// The table's nodes and buckets come from the pool, and those it gives back are taken again.
+TEST(PoolHashMap, TakesItsNodesFromThePool) {
+  scoped_pool pool{FREE_LIST_POOL};
+  {
+    pool_hash_map<int, int> squares{pool_hash_map<int, int>::allocator_type(pool)};
+    for (int i = 0; i < 100; i++) squares[i] = i * i;
+    EXPECT_NE(pool.first_chunk, nullptr);
+    for (int i = 0; i < 100; i += 2) squares.erase(i);
+    const char* top = pool.top;
+    for (int i = 0; i < 100; i += 2) squares[i] = -i;
+    EXPECT_EQ(pool.top, top);
+    EXPECT_EQ(squares.size(), 100u);
+    EXPECT_EQ(squares[7], 49);
+    EXPECT_EQ(squares[8], -8);
+  }
+  EXPECT_NE(pool.first_chunk, nullptr);
 }
 
 TEST(SlotTable, ReusesAndCompactsNumbers) {

@@ -253,7 +253,9 @@ void BBLOCK_Merge_All() {
 }
 
 void BBLOCK_Mark_Reachable(BBLOCK* start, bit_set* reached) {
-  std::vector<BBLOCK*> work = {start};
+  std::vector<BBLOCK*> work;
+  work.reserve(BBLOCK_Count());  // each block once at most
+  work.push_back(start);
   BBLOCK_Set_Add(reached, start);
   while (!work.empty()) {
     BBLOCK* block = work.back();

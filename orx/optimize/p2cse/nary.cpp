@@ -34,6 +34,7 @@ struct Expression {
   Expression(OPER* op, const Nodes& operands) : op(op) {
     auto node = operands.begin();
     if (op->has(OPER_PROP_UPDATES_DEST)) old_dest = *node++;
+    terms.reserve(op->operands().size());
     for (int i = 0; i < op->operands().size(); ++i)
       terms.push_back({*node++, op->operands()[i], op->has(SLOT_inverted) && op->inverted()[i]});
     lanes.assign(node, operands.end());

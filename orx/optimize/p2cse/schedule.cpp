@@ -21,7 +21,10 @@ Urgency urgency_of(const CSE_NODE* node) {
 // Dead nodes take part: the order between two live ones may run through them.
 void in_statement_order(const cse_nodes& pending, cse_nodes& ordered) {
   using Rank = std::tuple<Urgency, int, int>;
-  std::priority_queue<Rank, std::vector<Rank>, std::greater<>> ready;
+  // Each node is ready once, so room for all of them is taken at once.
+  std::vector<Rank> room;
+  room.reserve(pending.size());
+  std::priority_queue<Rank, std::vector<Rank>, std::greater<>> ready(std::greater<>(), std::move(room));
   auto release = [&](const CSE_NODE* node) { ready.push({urgency_of(node), node->order, node->number}); };
 
   for (const CSE_NODE* node : pending)

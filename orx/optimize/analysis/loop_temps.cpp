@@ -27,7 +27,7 @@ void LoopDefinitions::add(STAT* stat) {
 
 void LoopDefinitions::remove(STAT* stat) {
   for (const VALUE* defined : stat->oper->defs()) {
-    SmallVector<STAT*, 2>& stats = definers_[defined];
+    Definers& stats = definers_[defined];
     stats.erase(std::find(stats.begin(), stats.end(), stat));
   }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 
 #include "util/fatal.h"
 
@@ -27,6 +28,18 @@ class SmallVector {
     if (this != &other) {
       clear();
       append(other.begin(), other.end());
+    }
+    return *this;
+  }
+  // A list on the heap moves by handing over its block.
+  SmallVector(SmallVector&& other) noexcept { take(other); }
+  SmallVector& operator=(SmallVector&& other) noexcept {
+    if (this != &other) {
+      if (!is_inline()) std::free(items_);
+      items_ = reinterpret_cast<T*>(inline_);
+      capacity_ = INLINE;
+      count_ = 0;
+      take(other);
     }
     return *this;
   }
@@ -54,6 +67,12 @@ class SmallVector {
     items_[count_++] = item;
   }
   void pop_back() { --count_; }
+  // New elements are zeroed.
+  void resize(size_t size) {
+    if (int(size) > capacity_) grow(int(size));
+    for (int i = count_; i < int(size); i++) items_[i] = T{};
+    count_ = int(size);
+  }
   void clear() { count_ = 0; }
   T* insert(T* at, const T& item) {
     const int index = int(at - items_);
@@ -61,10 +80,11 @@ class SmallVector {
     std::rotate(items_ + index, items_ + count_ - 1, items_ + count_);
     return items_ + index;
   }
-  T* erase(T* at) {
-    std::copy(at + 1, end(), at);
-    --count_;
-    return at;
+  T* erase(T* at) { return erase(at, at + 1); }
+  T* erase(T* first, T* last) {
+    std::copy(last, end(), first);
+    count_ -= int(last - first);
+    return first;
   }
   template <class Iterator>
   void append(Iterator first, Iterator last) {
@@ -81,6 +101,17 @@ class SmallVector {
 
  private:
   bool is_inline() const { return items_ == reinterpret_cast<const T*>(inline_); }
+
+  // Into an empty inline list; `other` is left empty.
+  void take(SmallVector& other) {
+    if (other.is_inline()) {
+      std::memcpy(static_cast<void*>(items_), other.items_, other.count_ * sizeof(T));
+    } else {
+      items_ = std::exchange(other.items_, reinterpret_cast<T*>(other.inline_));
+      capacity_ = std::exchange(other.capacity_, INLINE);
+    }
+    count_ = std::exchange(other.count_, 0);
+  }
 
   void grow(int wanted) {
     const int larger = std::max(wanted, 2 * capacity_);

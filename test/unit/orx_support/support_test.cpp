@@ -395,6 +395,14 @@ TEST(SmallVector, KeepsItsElementsAcrossTheMoveToTheHeap) {
   copy.insert(copy.end(), 7);
   EXPECT_EQ(ints(copy.begin(), copy.end()), ints{7});
   EXPECT_EQ(vector.size(), 8u);
+
+  SmallVector<int, 2> moved = std::move(vector);
+  EXPECT_TRUE(vector.empty());
+  EXPECT_EQ(ints(moved.begin(), moved.end()), (ints{0, 1, 2, 3, 5, 6, 7, 8}));
+  moved.resize(2);
+  vector = std::move(moved);
+  vector.resize(3);
+  EXPECT_EQ(ints(vector.begin(), vector.end()), (ints{0, 1, 0}));
 }
 
 // The table's nodes and buckets come from the pool, and those it gives back are taken again.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "util/pool.h"
 
@@ -39,3 +40,5 @@ struct pool_allocator {
 template <class Key, class Value>
 using pool_hash_map =
     std::unordered_map<Key, Value, std::hash<Key>, std::equal_to<Key>, pool_allocator<std::pair<const Key, Value>>>;
+template <class Key>
+using pool_hash_set = std::unordered_set<Key, std::hash<Key>, std::equal_to<Key>, pool_allocator<Key>>;

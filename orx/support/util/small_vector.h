@@ -62,9 +62,11 @@ class SmallVector {
   T& back() { return items_[count_ - 1]; }
   const T& back() const { return items_[count_ - 1]; }
 
+  // The item may be one of the list's own, which growing moves: it is copied first.
   void push_back(const T& item) {
+    const T copy = item;
     if (count_ == capacity_) grow(count_ + 1);
-    items_[count_++] = item;
+    items_[count_++] = copy;
   }
   void pop_back() { --count_; }
   // New elements are zeroed.

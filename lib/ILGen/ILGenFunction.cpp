@@ -56,6 +56,7 @@ ILGenFunction::ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& 
   unsigned instructions = 0;
   for (const llvm::BasicBlock* BB : ReachableBlocks) instructions += BB->size();
   InstResults.reserve(instructions);
+  Blocks.reserve(ReachableBlocks.size());
 }
 
 ILGenFunction::~ILGenFunction() = default;
@@ -87,7 +88,7 @@ void ILGenFunction::emitBasicBlock(const llvm::BasicBlock& BB) {
   SIMDGEN_DEBUG(indentedDbgs(2) << "Visit a Basic Block\n");
   const bool isEntry = BB.isEntryBlock();
   if (isEntry) EntryBB = Builder->createEntryBBlock();
-  Blocks[&BB] = std::make_unique<ExtendBlock>(isEntry ? EntryBB : Builder->createBBlock());
+  Blocks[&BB] = new (ExtendBlocks.Allocate()) ExtendBlock(isEntry ? EntryBB : Builder->createBBlock());
   setCurrentBlock(BB);
   if (!isEntry) return;
 

@@ -9,6 +9,8 @@
 #include "ILGen/GenSourceInfo.h"
 #include "ILGen/ValueRef.h"
 #include "llvm/ADT/SmallPtrSet.h"
+#include "llvm/ADT/SmallVector.h"
+#include "llvm/Support/Allocator.h"
 
 struct BBLOCK;
 struct STAT;
@@ -51,7 +53,8 @@ class ExtendBlock {
   std::string getString() const;
 
  private:
-  std::vector<BBLOCK*> Blocks;
+  // Most LLVM blocks become one or two IL blocks.
+  llvm::SmallVector<BBLOCK*, 2> Blocks;
   BBLOCK* Exiting = nullptr;
 };
 
@@ -118,7 +121,9 @@ class ILGenFunction {
 
   std::vector<llvm::BasicBlock*> ReachableBlocks;
   llvm::SmallPtrSet<const llvm::BasicBlock*, 16> Reachable;
-  llvm::DenseMap<const llvm::BasicBlock*, std::unique_ptr<ExtendBlock>> Blocks;
+  // One for each converted block, so they are allocated together and die with the function.
+  llvm::SpecificBumpPtrAllocator<ExtendBlock> ExtendBlocks;
+  llvm::DenseMap<const llvm::BasicBlock*, ExtendBlock*> Blocks;
   llvm::DenseMap<const BBLOCK*, const llvm::BasicBlock*> Origins;
   const llvm::BasicBlock* CurrentBB = nullptr;
   BBLOCK* EntryBB = nullptr;

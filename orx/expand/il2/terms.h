@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "rewrite/formula.h"
+#include "util/small_vector.h"
 
 struct nary_term {
   VALUE* value = nullptr;
   bool inverted = false;  // subtracted, or dividing
 };
-using term_list = std::vector<nary_term>;
+// Most operations have two or three terms: their lists stay on the stack.
+using term_list = SmallVector<nary_term, 4>;
 
 term_list IL2_Terms(const OPER* op);
 

@@ -11,6 +11,7 @@
 #include "symtab/sym_info.h"
 #include "symtab/var.h"
 #include "util/numeric.h"
+#include "util/small_vector.h"
 #include "util/streams.h"
 
 namespace {
@@ -52,9 +53,12 @@ DIS_ANSWER compare_addresses(const Reference& a, const Reference& b) {
   return same_words ? DIS_DEFINITE_CONFLICT : DIS_POSSIBLE_CONFLICT;
 }
 
+// Arrays of a few dimensions keep their strides on the stack.
+using Strides = SmallVector<int64_t, 4>;
+
 // The strides in bytes, if all are constant and no element overlaps the next.
-std::optional<std::vector<int64_t>> element_strides(const Reference& ref) {
-  std::vector<int64_t> strides;
+std::optional<Strides> element_strides(const Reference& ref) {
+  Strides strides;
   for (const iinfo_node& node : ref.subscripts()) {
     if (!node.stride || !node.absolute_index || !node.stride->is_constant()) return {};
     strides.push_back(node.stride->constant() >> ref.op->subscript_shift());
@@ -65,7 +69,7 @@ std::optional<std::vector<int64_t>> element_strides(const Reference& ref) {
 
 // LLVM writes a walk through a whole matrix as a[0][k], with k beyond the row. So beside a constant outer subscript
 // the inner ones cannot be trusted to stay in their bounds.
-bool subscripts_stay_in_bounds(const Reference& ref, const std::vector<int64_t>& strides) {
+bool subscripts_stay_in_bounds(const Reference& ref, const Strides& strides) {
   const int64_t innermost = *std::min_element(strides.begin(), strides.end());
   for (size_t i = 0; i < strides.size(); ++i)
     if (strides[i] != innermost && ref.subscripts()[i].absolute_index->is_constant()) return false;

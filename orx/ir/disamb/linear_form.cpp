@@ -89,7 +89,7 @@ class Progression {
   }
 
   linear_form unit_;  // v
-  std::vector<Fact> facts_;
+  SmallVector<Fact, 4> facts_;
 };
 
 int64_t granule_for(DIS_RES_TYPE resolution, const memory_access& a, const memory_access& b) {

@@ -1,10 +1,9 @@
 // The integer arithmetic behind disambiguation: can the difference of two addresses take a certain value?
 #pragma once
 
-#include <vector>
-
 #include "disamb/derivation.h"
 #include "disamb/disamb.h"
+#include "util/small_vector.h"
 
 // A SUM in scratch memory, whose unknowns need not be TERMs.
 struct linear_form {
@@ -14,7 +13,7 @@ struct linear_form {
   };
 
   int64_t constant = 0;
-  std::vector<pair> pairs;  // no unknown twice, no coefficient zero
+  SmallVector<pair, 4> pairs;  // no unknown twice, no coefficient zero; most forms have a few
 
   linear_form() = default;
   linear_form(const SUM* sum);

@@ -40,7 +40,9 @@ void search_from(BBLOCK* entry) {
     BBLOCK* block;
     LIST<BBLOCK*> remaining_succs;
   };
-  std::vector<Visit> path = {{entry, entry->succs}};
+  std::vector<Visit> path;
+  path.reserve(BBLOCK_Count());  // the path holds each block once at most
+  path.push_back({entry, entry->succs});
   entry->dfo_number = on_path;
   while (!path.empty()) {
     Visit& visit = path.back();
@@ -109,6 +111,7 @@ int meet(const std::vector<int>& parents, int a, int b) {
 
 std::vector<BBLOCK*> blocks_in_order() {
   std::vector<BBLOCK*> order;
+  order.reserve(BBLOCK_Count());
   for (BBLOCK* block : dfo_bblocks()) order.push_back(block);
   return order;
 }
@@ -116,6 +119,8 @@ std::vector<BBLOCK*> blocks_in_order() {
 std::vector<int> immediate_dominators() {
   std::vector<int> parents;
   std::vector<bool> is_entry;
+  parents.reserve(BBLOCK_Count());
+  is_entry.reserve(BBLOCK_Count());
   for (const BBLOCK* block : dfo_bblocks()) {
     const bool entry = std::find(entry_bblocks.begin(), entry_bblocks.end(), block) != entry_bblocks.end();
     is_entry.push_back(entry);
@@ -158,11 +163,14 @@ std::vector<int> immediate_post_dominators() {
   // The rank of each block, by a search back from the exit, which itself ranks first.
   std::vector<int> rank(exit + 1, UNKNOWN);
   std::vector<int> ranked;
+  ranked.reserve(exit + 1);
   struct Visit {
     int at;
     int next;
   };
-  std::vector<Visit> path = {{exit, 0}};
+  std::vector<Visit> path;
+  path.reserve(exit + 1);  // each block once at most, as `ranked`
+  path.push_back({exit, 0});
   rank[exit] = 0;
   while (!path.empty()) {
     Visit& visit = path.back();

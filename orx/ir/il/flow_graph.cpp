@@ -258,7 +258,9 @@ bool BBLOCK_Merge_All() {
 
 bool BBLOCK_Mark_Reachable(BBLOCK* start, bit_set* reached) {
   bool cut = false;
-  std::vector<BBLOCK*> work = {start};
+  std::vector<BBLOCK*> work;
+  work.reserve(BBLOCK_Count());  // each block once at most
+  work.push_back(start);
   BBLOCK_Set_Add(reached, start);
   while (!work.empty()) {
     BBLOCK* block = work.back();

@@ -12,6 +12,7 @@
 
 #include "const/value.h"
 #include "oper/oper.h"
+#include "util/small_vector.h"
 
 // The type code of a data type; an imaginary type gets that of the floating type of its width.
 operand_type_code dtype_value_kind(DTYPE dtype);
@@ -33,9 +34,11 @@ OPER* OPER_New_Ternary(operation_word word, VALUE* dest, VALUE* a, VALUE* b, VAL
 OPER* OPER_New_Nary(operation_word word, VALUE* dest, Span<VALUE* const> operands, Span<const int32_t> inverted = {},
                     vector_lanes lanes = {});
 // The operands of an n-ary operation being put together, each with whether it is inverted (subtracted, or dividing).
+// Built per statement by the phases that regroup sums and products, most of which have two or three terms.
 struct nary_operands {
-  std::vector<VALUE*> values;
-  std::vector<int32_t> inverted;
+  static constexpr int USUAL_TERMS = 4;
+  SmallVector<VALUE*, USUAL_TERMS> values;
+  SmallVector<int32_t, USUAL_TERMS> inverted;
 
   void add(VALUE* value, bool is_inverted) {
     values.push_back(value);

@@ -11,9 +11,13 @@ namespace {
 
 // The blocks that can run, each before those that it leads to by a forward edge.
 std::vector<BBLOCK*> reverse_post_order() {
+  // Each block goes on the path, and into the order, once at most.
   std::vector<BBLOCK*> order;
+  order.reserve(BBLOCK_Count());
   std::vector<bool> seen(BBLOCK_Count());
-  std::vector<std::pair<BBLOCK*, LIST<BBLOCK*>>> path = {{nullptr, entry_bblocks}};
+  std::vector<std::pair<BBLOCK*, LIST<BBLOCK*>>> path;
+  path.reserve(BBLOCK_Count() + 1);
+  path.emplace_back(nullptr, entry_bblocks);
   while (!path.empty()) {
     auto& [block, remaining] = path.back();
     if (remaining.empty()) {

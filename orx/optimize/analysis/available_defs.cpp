@@ -17,6 +17,7 @@
 #include "p2mem/p2mem.h"
 #include "util/fatal.h"
 #include "util/scoped_value.h"
+#include "util/small_vector.h"
 
 namespace {
 
@@ -106,8 +107,9 @@ class Kills {
 
 // Lists rather than sets: a block touches few of the routine's temps.
 struct BlockEffect {
-  std::vector<const TEMP*> written;  // those whose write ends a followed definition
-  std::vector<int> generated;        // the bits of its own followed definitions that still hold at its end
+  static constexpr int USUAL_SIZE = 4;
+  SmallVector<const TEMP*, USUAL_SIZE> written;  // those whose write ends a followed definition
+  SmallVector<int, USUAL_SIZE> generated;        // the bits of its own followed definitions that still hold at its end
 };
 
 // `writer` holds for each temp the last block in which this walk has met a definition of it.

@@ -156,7 +156,12 @@ bool QLOOP_Dominates_Back_Edges(const QLOOP* loop, const BBLOCK* block) {
 bool QLOOP_Dominates_Exits(const QLOOP* loop, const BBLOCK* block) { return dominates_all(block, loop->exits); }
 
 std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) {
+  // Counted first, for one allocation: the second walk finds the statements in the cache.
+  size_t count = 0;
+  for (const BBLOCK* block : loop->blocks())
+    for ([[maybe_unused]] const STAT* stat : block->stats()) ++count;
   std::vector<STAT*> stats;
+  stats.reserve(count);
   for (const BBLOCK* block : loop->blocks())
     for (STAT* stat : block->stats()) stats.push_back(stat);
   return stats;

@@ -8,7 +8,9 @@
 #include "util/numeric.h"
 
 LoopDefinitions::LoopDefinitions(const QLOOP* loop) {
-  for (STAT* stat : QLOOP_Stats(loop)) add(stat);
+  const std::vector<STAT*> stats = QLOOP_Stats(loop);
+  definers_.reserve(stats.size());
+  for (STAT* stat : stats) add(stat);
 }
 
 Span<STAT* const> LoopDefinitions::of(const VALUE* value) const {
@@ -25,7 +27,7 @@ void LoopDefinitions::add(STAT* stat) {
 
 void LoopDefinitions::remove(STAT* stat) {
   for (const VALUE* defined : stat->oper->defs()) {
-    std::vector<STAT*>& stats = definers_[defined];
+    Definers& stats = definers_[defined];
     stats.erase(std::find(stats.begin(), stats.end(), stat));
   }
 }

@@ -2,16 +2,17 @@
 #pragma once
 
 #include <optional>
-#include <unordered_map>
-#include <vector>
 
 #include "const/value.h"
 #include "il/qloop.h"
+#include "util/pool_allocator.h"
+#include "util/small_vector.h"
 
 // The statements of a loop, its inner loops included, that define each temp.
 class LoopDefinitions {
  public:
   explicit LoopDefinitions(const QLOOP* loop);
+  LoopDefinitions(const LoopDefinitions&) = delete;
 
   Span<STAT* const> of(const VALUE* value) const;
   // Whether the value is the same throughout the loop, and at the end of its pre-header.
@@ -21,7 +22,12 @@ class LoopDefinitions {
   void remove(STAT* stat);
 
  private:
-  std::unordered_map<const VALUE*, std::vector<STAT*>> definers_;
+  using Definers = SmallVector<STAT*, 2>;  // most temps have one or two in a loop
+  using Table = pool_hash_map<const VALUE*, Definers>;
+
+  // The table is made anew for each loop, and its nodes and buckets die with it.
+  scoped_pool pool_{FREE_LIST_POOL};
+  Table definers_{Table::allocator_type(pool_)};
 };
 
 // variable = variable + step, or variable - step.

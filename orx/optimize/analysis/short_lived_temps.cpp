@@ -52,13 +52,13 @@ bit_set* find_short_lived_temps() {
   return found;
 }
 
-std::vector<TEMP*> short_lived_defs(const BBLOCK* block) {
-  std::vector<TEMP*> temps;
+// Into `temps`, which the caller keeps from block to block.
+void short_lived_defs(const BBLOCK* block, std::vector<TEMP*>& temps) {
+  temps.clear();
   for (const STAT* stat : block->stats())
     for (VALUE* value : stat->oper->defs())
       if (TEMP* temp = VALUE_As_Temp(value); temp && temp->short_lived) temps.push_back(temp);
   std::sort(temps.begin(), temps.end(), [](const TEMP* a, const TEMP* b) { return a->number < b->number; });
-  return temps;
 }
 
 // Each block trades its own temps for the lowest-numbered ones of other blocks, so the high numbers fall out of use.
@@ -71,8 +71,9 @@ void share_between_blocks(const bit_set* short_lived) {
   for (TEMP* temp : TEMP_Set_Members(short_lived)) supplies[kind_of(temp)].temps.push_back(temp);
 
   std::vector<TEMP*> stand_in(TEMP_Count());  // not null for the temps of the block in hand
+  std::vector<TEMP*> own;
   for (const BBLOCK* block : BBLOCK_table) {
-    const std::vector<TEMP*> own = short_lived_defs(block);
+    short_lived_defs(block, own);
     for (TEMP* temp : own) stand_in[temp->number] = temp;
     for (const TEMP* temp : own) {
       auto& [temps, next] = supplies[kind_of(temp)];

@@ -11,12 +11,14 @@
 #include "symtab/rdecl.h"
 #include "util/fatal.h"
 #include "util/numeric.h"
+#include "util/small_vector.h"
 #include "util/streams.h"
 #include "util/text.h"
 
 namespace {
 
-using Pairs = std::vector<SUM_PAIR>;
+// Most forms have a few pairs: these stay on the stack.
+using Pairs = SmallVector<SUM_PAIR, 16>;
 
 int64_t power_of_two(int64_t count) { return int64_t(uint64_t{1} << (count & 63)); }
 
@@ -59,7 +61,7 @@ SUM* combine(pool_record& pool, DE_LIMIT limit, int64_t m, const SUM* a, int64_t
   constexpr size_t PAIRS_ON_STACK = 32;
   const size_t count = a->pairs.size() + b->pairs.size();
   SUM_PAIR on_stack[PAIRS_ON_STACK];
-  Pairs on_heap(count > PAIRS_ON_STACK ? count : 0);
+  std::vector<SUM_PAIR> on_heap(count > PAIRS_ON_STACK ? count : 0);
   SUM_PAIR* merged = count > PAIRS_ON_STACK ? on_heap.data() : on_stack;
   const SUM_PAIR *x = a->pairs.begin(), *y = b->pairs.begin();
   size_t k = 0;

@@ -10,6 +10,7 @@
 #include "symtab/var.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
+#include "util/small_vector.h"
 
 namespace {
 
@@ -159,7 +160,8 @@ void DERIV_Release_Pools() {
 
 SUM* DERIV_Of_Tdef(TDEF* wanted) {
   if (SUM* known = tdef_states[wanted->number].sum) return known;
-  for (std::vector<TDEF*> path{wanted}; !path.empty();) {
+  // Chains of linear definitions are short: the path stays on the stack unless one is long.
+  for (SmallVector<TDEF*, 16> path{wanted}; !path.empty();) {
     TDEF* def = path.back();
     TdefState& state = tdef_states[def->number];
     state.started = true;

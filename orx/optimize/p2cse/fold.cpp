@@ -7,6 +7,7 @@
 #include "p2cse/graph.h"
 #include "symtab/var.h"
 #include "util/fatal.h"
+#include "util/small_vector.h"
 
 namespace {
 
@@ -174,7 +175,8 @@ struct Operand {
   VALUE* value;
   bool inverted;
 };
-using Operands = std::vector<Operand>;
+// Most operations have two or three operands: lists of them stay on the stack.
+using Operands = SmallVector<Operand, 4>;
 
 // The constants of an n-ary operation, in the type in which they are combined, and the other operands.
 struct Split {

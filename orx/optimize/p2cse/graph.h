@@ -8,6 +8,7 @@
 // Nodes last for a chain of blocks. One from an earlier block acts as a leaf: its value is read from its name.
 #pragma once
 
+#include <tuple>
 #include <vector>
 
 #include "il/flow_graph.h"
@@ -97,6 +98,7 @@ struct cse_scratch {
   cse_nodes work;                 // of the block's walks
   cse_nodes pending;              // the block's nodes that have no statement yet
   cse_nodes ordered;              // the same, as they are written
+  std::vector<std::tuple<int, int, int>> ready;  // a heap of those that can be written next, by rank
 };
 
 // What a temp holds.

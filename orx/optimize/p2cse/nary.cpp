@@ -9,6 +9,7 @@
 
 #include "option/settings.h"
 #include "p2cse/graph.h"
+#include "util/small_vector.h"
 
 namespace {
 
@@ -21,13 +22,16 @@ struct Term {
   bool inverted;
 };
 
+// Most expressions have two or three terms: their lists stay on the stack.
+using Terms = SmallVector<Term, 4>;
+
 Term term_of(CSE_NODE* node) { return {node, node->name ? node->name : node->orig_name, false}; }
 
 // An n-ary operation with the nodes of its operands.
 struct Expression {
   OPER* op;
   CSE_NODE* old_dest = nullptr;  // of a vector operation
-  std::vector<Term> terms;
+  Terms terms;
   cse_nodes lanes;
 
   template <class Nodes>
@@ -157,8 +161,8 @@ Overlap largest_overlap(const Expression& e) {
 }
 
 // Takes the chosen terms out of the list, and returns them.
-std::vector<Term> take_terms(std::vector<Term>& terms, const std::vector<bool>& chosen) {
-  std::vector<Term> taken, left;
+Terms take_terms(Terms& terms, const std::vector<bool>& chosen) {
+  Terms taken, left;
   for (size_t i = 0; i < terms.size(); ++i) (chosen[i] ? taken : left).push_back(terms[i]);
   terms = left;
   return taken;

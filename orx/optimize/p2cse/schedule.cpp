@@ -1,6 +1,7 @@
 // Writes the graph back as statements, in their old order as far as the edges allow.
 
-#include <queue>
+#include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "p2cse/graph.h"
@@ -18,11 +19,14 @@ Urgency urgency_of(const CSE_NODE* node) {
   return steps_itself || node->oper->is(OP_QLOOP_ENTRANCE, OP_QLOOP_BACK_EDGE) ? Urgency::deferred : Urgency::normal;
 }
 
-// Dead nodes take part: the order between two live ones may run through them.
-void in_statement_order(const cse_nodes& pending, cse_nodes& ordered) {
-  using Rank = std::tuple<Urgency, int, int>;
-  std::priority_queue<Rank, std::vector<Rank>, std::greater<>> ready;
-  auto release = [&](const CSE_NODE* node) { ready.push({urgency_of(node), node->order, node->number}); };
+// Dead nodes take part: the order between two live ones may run through them. `ready` is a heap whose least rank
+// comes first, kept from block to block for its room.
+void in_statement_order(const cse_nodes& pending, cse_nodes& ordered, std::vector<std::tuple<int, int, int>>& ready) {
+  ready.clear();
+  auto release = [&](const CSE_NODE* node) {
+    ready.emplace_back(int(urgency_of(node)), node->order, node->number);
+    std::push_heap(ready.begin(), ready.end(), std::greater<>());
+  };
 
   for (const CSE_NODE* node : pending)
     for (CSE_NODE* succ : node->successors) ++succ->remaining_count;
@@ -31,8 +35,9 @@ void in_statement_order(const cse_nodes& pending, cse_nodes& ordered) {
 
   ordered.clear();
   while (!ready.empty()) {
-    ordered.push_back(CSE_all_nodes[std::get<2>(ready.top())]);
-    ready.pop();
+    std::pop_heap(ready.begin(), ready.end(), std::greater<>());
+    ordered.push_back(CSE_all_nodes[std::get<2>(ready.back())]);
+    ready.pop_back();
     for (CSE_NODE* succ : ordered.back()->successors)
       if (--succ->remaining_count == 0) release(succ);
   }
@@ -60,7 +65,7 @@ void CSE_Schedule_Block(cse_scratch& scratch) {
   cse_nodes& pending = scratch.pending;
   pending.clear();
   std::copy_if(CSE_block.interior.begin(), CSE_block.interior.end(), std::back_inserter(pending), CSE_Node_Is_Pending);
-  in_statement_order(pending, scratch.ordered);
+  in_statement_order(pending, scratch.ordered, scratch.ready);
 
   // A label that has got no statement does not hold its value after all.
   for (TEMP* temp : CSE_block.assigned) CSE_Name(temp).interior = CSE_Name(temp).initial;

@@ -55,6 +55,11 @@ NeededStats::NeededStats()
   std::vector<const STAT*> last_writer(TEMP_Count());
   std::vector<int> written;  // the temps that the block defines, once each
   std::vector<std::pair<int, int>> last_writers;  // by temp and block, beside writers_
+  // A statement has a use or two and a definition or none: room for one of each per statement spares the lists
+  // nearly all of their regrowths.
+  uses_.reserve(STAT_Count());
+  writers_.reserve(STAT_Count());
+  last_writers.reserve(STAT_Count());
   for (const BBLOCK* block : BBLOCK_table) {
     for (const BBLOCK* pred : block->preds) preds_.add(block->number, pred->number);
     for (const STAT* stat : block->stats()) {

@@ -11,12 +11,20 @@
 #include "option/settings.h"
 #include "p2ivs/ivs.h"
 #include "util/fatal.h"
+#include "util/pool_allocator.h"
+#include "util/small_vector.h"
 
 namespace {
 
 constexpr int64_t largest_followed_shift = 31;
 
-using Users = std::unordered_map<const VALUE*, std::vector<STAT*>>;
+// By temp, the statements of a loop that read it, each once. The table is made anew for each loop, so its nodes and
+// buckets come from a pool of its own.
+struct Users {
+  using Readers = SmallVector<STAT*, 4>;
+  scoped_pool pool{FREE_LIST_POOL};
+  pool_hash_map<const VALUE*, Readers> of{pool_hash_map<const VALUE*, Readers>::allocator_type(pool)};
+};
 
 bool is_wide(const VALUE* value) { return DTYPE_Width(value->dtype) == 64; }
 
@@ -55,16 +63,14 @@ void find_basic_variables(LoopReduction& reduction) {
       reduction.edited |= sink(*increment);
 }
 
-Users find_users(const QLOOP* loop) {
-  Users users;
+void find_users(const QLOOP* loop, Users& users) {
   for (STAT* stat : QLOOP_Stats(loop)) {
     for (const VALUE* operand : stat->oper->uses()) {
       if (!VALUE_Is_Temp(operand)) continue;
-      std::vector<STAT*>& stats = users[operand];
+      Users::Readers& stats = users.of[operand];
       if (stats.empty() || stats.back() != stat) stats.push_back(stat);
     }
   }
-  return users;
 }
 
 bool is_comparison(const OPER* op) { return op->is(OP_IF_EQT, OP_IF_REL, OP_EQT, OP_REL, OP_SLCT_EQT, OP_SLCT_REL); }
@@ -105,7 +111,7 @@ class Follower {
   void follow(Users& users) {
     work_.push_back({variable_.temp, nullptr, {constant(1), constant(0)}});
     for (; !work_.empty(); work_.pop_front())
-      for (STAT* user : users[work_.front().temp]) follow_use(work_.front(), user);
+      for (STAT* user : users.of[work_.front().temp]) follow_use(work_.front(), user);
   }
 
  private:
@@ -300,6 +306,7 @@ class Follower {
 void IVS_Collect(LoopReduction& reduction) {
   find_basic_variables(reduction);
   if (reduction.variables.empty()) return;
-  Users users = find_users(reduction.loop);
+  Users users;
+  find_users(reduction.loop, users);
   for (BasicVariable& variable : reduction.variables) Follower(reduction, variable).follow(users);
 }

@@ -2,7 +2,6 @@
 // which functions are needed, and which of them can share a temp.
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "analysis/loop_nest.h"
 #include "const/const.h"
@@ -13,6 +12,7 @@
 #include "option/settings.h"
 #include "p2dcr/dcr.h"
 #include "p2ivs/ivs.h"
+#include "util/pool_allocator.h"
 
 namespace {
 
@@ -92,8 +92,10 @@ class NeedWalk {
   }
 
   LoopReduction& reduction_;
-  std::unordered_set<const STAT*> visited_;
-  std::unordered_set<const VALUE*> needed_;
+  // The walk is made for each loop: its sets take their nodes from a pool of their own.
+  scoped_pool pool_{FREE_LIST_POOL};
+  pool_hash_set<const STAT*> visited_{pool_hash_set<const STAT*>::allocator_type(pool_)};
+  pool_hash_set<const VALUE*> needed_{pool_hash_set<const VALUE*>::allocator_type(pool_)};
   std::vector<STAT*> work_;
 };
 

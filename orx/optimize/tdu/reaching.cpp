@@ -8,6 +8,7 @@
 #include "optimize_phases.h"
 #include "tdu/tdu.h"
 #include "util/grouped_lists.h"
+#include "util/small_vector.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void set_reaching_defs(TUSE* use, Span<TDEF* const> defs) {
 Exposures link_within_blocks() {
   Exposures exposures(TEMP_Count());
   std::vector<STAT*> last_writer(TEMP_Count());
-  std::vector<TDEF*> defs;
+  SmallVector<TDEF*, 4> defs;  // of the one writer, so a few
   std::vector<BlockDef> block_defs;
 
   for (BBLOCK* block : BBLOCK_table) {
@@ -85,6 +86,8 @@ Exposures link_within_blocks() {
 class GlobalReach {
  public:
   GlobalReach() {
+    // A walk puts each block on the work list once at most.
+    work_.reserve(BBLOCK_Count());
     for (const BBLOCK* block : BBLOCK_table) {
       for (const BBLOCK* pred : block->preds) preds_.add(block->number, pred->number);
       for (const BBLOCK* succ : block->succs) succs_.add(block->number, succ->number);

@@ -12,7 +12,8 @@
 template <class T>
 class GroupedLists {
  public:
-  explicit GroupedLists(int keys) : starts_(keys + 1) {}
+  // Most keys get an element or two, so room for one each spares the added list nearly all of its regrowths.
+  explicit GroupedLists(int keys) : starts_(keys + 1) { added_.reserve(keys); }
 
   void add(int key, T element) { added_.emplace_back(key, element); }
 

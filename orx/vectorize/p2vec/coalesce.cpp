@@ -6,6 +6,7 @@
 #include "il/qloop.h"
 #include "optimize_phases.h"
 #include "p2vec/normalize.h"
+#include "util/small_vector.h"
 
 namespace {
 
@@ -14,10 +15,13 @@ struct Family {
   static constexpr int CAPACITY = 64;
   using Members = uint64_t;
 
-  std::vector<TEMP*> temps;
+  // Most families are a copy's two ends, and a few have more.
+  static constexpr int USUAL_SIZE = 4;
+
+  SmallVector<TEMP*, USUAL_SIZE> temps;
   // By place in `temps`, and kept up to date for the temp that stands for those joined with it.
-  std::vector<Members> conflicts;
-  std::vector<Members> joined;
+  SmallVector<Members, USUAL_SIZE> conflicts;
+  SmallVector<Members, USUAL_SIZE> joined;
 };
 
 struct Copy {

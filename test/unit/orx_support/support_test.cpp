@@ -11,8 +11,10 @@
 #include "util/hash_table.h"
 #include "util/list.h"
 #include "util/page_heap.h"
+#include "util/pool_allocator.h"
 #include "util/priority_heap.h"
 #include "util/slot_table.h"
+#include "util/small_vector.h"
 #include "util/text.h"
 
 using testing::ExitedWithCode;
@@ -372,6 +374,53 @@ TEST(GroupedLists, KeepTheOrderOfEachKeysElements) {
   EXPECT_EQ(values(1), ints{});
   EXPECT_EQ(values(2), (ints{20, 21, 22}));
   EXPECT_EQ(values(3), ints{30});
+}
+
+// Crossing from the inline room to the heap, and back through a copy, keeps every element in its place.
+TEST(SmallVector, KeepsItsElementsAcrossTheMoveToTheHeap) {
+  SmallVector<int, 2> vector{1, 2};
+  const int* inline_data = vector.data();
+  for (int i = 3; i <= 9; i++) vector.push_back(i);
+  EXPECT_NE(vector.data(), inline_data);
+  vector.insert(vector.begin(), 0);
+  vector.erase(vector.begin() + 4);
+  vector.pop_back();
+  EXPECT_EQ(ints(vector.begin(), vector.end()), (ints{0, 1, 2, 3, 5, 6, 7, 8}));
+
+  SmallVector<int, 2> copy;
+  copy.push_back(42);
+  copy = vector;
+  EXPECT_EQ(ints(copy.begin(), copy.end()), ints(vector.begin(), vector.end()));
+  copy.clear();
+  copy.insert(copy.end(), 7);
+  EXPECT_EQ(ints(copy.begin(), copy.end()), ints{7});
+  EXPECT_EQ(vector.size(), 8u);
+
+  SmallVector<int, 2> moved = std::move(vector);
+  EXPECT_TRUE(vector.empty());
+  EXPECT_EQ(ints(moved.begin(), moved.end()), (ints{0, 1, 2, 3, 5, 6, 7, 8}));
+  moved.resize(2);
+  vector = std::move(moved);
+  vector.resize(3);
+  EXPECT_EQ(ints(vector.begin(), vector.end()), (ints{0, 1, 0}));
+}
+
+// The table's nodes and buckets come from the pool, and those it gives back are taken again.
+TEST(PoolHashMap, TakesItsNodesFromThePool) {
+  scoped_pool pool{FREE_LIST_POOL};
+  {
+    pool_hash_map<int, int> squares{pool_hash_map<int, int>::allocator_type(pool)};
+    for (int i = 0; i < 100; i++) squares[i] = i * i;
+    EXPECT_NE(pool.first_chunk, nullptr);
+    for (int i = 0; i < 100; i += 2) squares.erase(i);
+    const char* top = pool.top;
+    for (int i = 0; i < 100; i += 2) squares[i] = -i;
+    EXPECT_EQ(pool.top, top);
+    EXPECT_EQ(squares.size(), 100u);
+    EXPECT_EQ(squares[7], 49);
+    EXPECT_EQ(squares[8], -8);
+  }
+  EXPECT_NE(pool.first_chunk, nullptr);
 }
 
 TEST(SlotTable, ReusesAndCompactsNumbers) {

@@ -12,6 +12,8 @@
 #include "p2vec/analysis/vec_disamb.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
+#include "util/pool_allocator.h"
+#include "util/small_vector.h"
 #include "util/text.h"
 
 namespace {
@@ -38,8 +40,9 @@ struct Readers {
   // Stops at the loop's own fence, and returns its definition if it gets there.
   static const TDEF* collect(const QLOOP* loop, const TDEF* start, std::vector<const TUSE*>& readers) {
     const TDEF* at_header = nullptr;
-    std::unordered_set<const TUSE*> seen;
-    for (std::vector<const TDEF*> pending{start}; !pending.empty();) {
+    scoped_pool pool{FREE_LIST_POOL};  // for the nodes of `seen`, made anew for each definition
+    pool_hash_set<const TUSE*> seen{pool_hash_set<const TUSE*>::allocator_type(pool)};
+    for (SmallVector<const TDEF*, 8> pending{start}; !pending.empty();) {
       const TDEF* def = pending.back();
       pending.pop_back();
       for (const TUSE* use : def->reached_uses) {

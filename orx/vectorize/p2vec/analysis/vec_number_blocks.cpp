@@ -11,10 +11,15 @@
 #include "il/phase.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/records/queries.h"
+#include "util/small_vector.h"
 
 namespace {
 
 constexpr int unvisited = -1;
+// Room for the successors of a block, and for the loops around one, without the heap in nearly every case.
+constexpr int USUAL_SUCCESSORS = 2;
+constexpr int USUAL_NEST_DEPTH = 6;
+using NestKey = SmallVector<int, USUAL_NEST_DEPTH>;
 
 int first_line_of(const BBLOCK* block) { return VEC_Position_Line(VEC_Stat_Position(block->first_stat)); }
 
@@ -27,7 +32,7 @@ struct Visit {
   }
 
   BBLOCK* block;
-  std::vector<BBLOCK*> pending;  // the next one last
+  SmallVector<BBLOCK*, USUAL_SUCCESSORS> pending;  // the next one last
 };
 
 void walk_from(BBLOCK* entry, std::vector<BBLOCK*>& finished) {
@@ -39,7 +44,7 @@ void walk_from(BBLOCK* entry, std::vector<BBLOCK*>& finished) {
     path.emplace_back(block);
   };
   for (enter(entry); !path.empty();) {
-    if (std::vector<BBLOCK*>& pending = path.back().pending; !pending.empty()) {
+    if (auto& pending = path.back().pending; !pending.empty()) {
       BBLOCK* succ = pending.back();
       pending.pop_back();
       enter(succ);
@@ -64,8 +69,8 @@ void link_in_order(const std::vector<BBLOCK*>& order) {
 // The numbers of the headers of the loops around the block, the outermost first, then its own. Ordered by these keys,
 // a loop stands in the place of its header; a forward edge still goes forward and a back edge back, and a block
 // still comes after the blocks that dominate it.
-std::vector<int> nest_key(const BBLOCK* block) {
-  std::vector<int> key{block->dfo_number};
+NestKey nest_key(const BBLOCK* block) {
+  NestKey key{block->dfo_number};
   for (const QLOOP* loop = block->qloop; loop; loop = loop->parent) key.push_back(loop->header->dfo_number);
   std::reverse(key.begin(), key.end());
   return key;
@@ -85,7 +90,8 @@ void VEC_Number_Blocks() {
 }
 
 void VEC_Keep_Loops_Together() {
-  std::vector<std::pair<std::vector<int>, BBLOCK*>> keyed;
+  std::vector<std::pair<NestKey, BBLOCK*>> keyed;
+  keyed.reserve(BBLOCK_Count());
   for (BBLOCK* block : dfo_bblocks()) keyed.emplace_back(nest_key(block), block);
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<BBLOCK*> order;

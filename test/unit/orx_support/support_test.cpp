@@ -397,6 +397,8 @@ TEST(SmallVector, KeepsItsElementsAcrossTheMoveToTheHeap) {
   EXPECT_EQ(vector.size(), 8u);
 
   SmallVector<int, 2> moved = std::move(vector);
+  // A vector that has been moved from is left empty, ready for reuse.
+  // NOLINTNEXTLINE(bugprone-use-after-move)
   EXPECT_TRUE(vector.empty());
   EXPECT_EQ(ints(moved.begin(), moved.end()), (ints{0, 1, 2, 3, 5, 6, 7, 8}));
   moved.resize(2);

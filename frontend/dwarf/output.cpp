@@ -402,8 +402,10 @@ void dwarf_set_info_mode(bool info) { output.info_mode = info; }
 void dwarf_join_comment(const char* comment) {
   if (!asm_output_is_open()) return;
   // Back over the newline of the line just written; where the stream cannot move, the comment takes a line.
-  if (!asm_capture_text)
+  if (!asm_capture_text) {
+    asm_flush();
     fseek(asm_output_file, -1, SEEK_CUR);
+  }
   else if (!asm_capture_text->empty())
     asm_capture_text->pop_back();
   VOM_Text("\t");

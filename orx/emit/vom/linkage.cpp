@@ -35,8 +35,8 @@ void move_saved_register(std::string_view mnemonic, int reg) {
 constexpr int GOT_OFFSET = 0x18, PLT_OFFSET = 0x20;
 
 void move_table_pointers(const char* mnemonic) {
-  VOM_Emit_Line("%s\t%%got,%#x(,%%sp)", mnemonic, GOT_OFFSET + save_area_shift());
-  VOM_Emit_Line("%s\t%%plt,%#x(,%%sp)", mnemonic, PLT_OFFSET + save_area_shift());
+  VOM_Emit_Pieces(mnemonic, "\t%got,0x", hex_digits{uint64_t(GOT_OFFSET + save_area_shift())}, "(,%sp)");
+  VOM_Emit_Pieces(mnemonic, "\t%plt,0x", hex_digits{uint64_t(PLT_OFFSET + save_area_shift())}, "(,%sp)");
 }
 
 void describe_frame(CFI_DIRECTIVE directive, int first = 0, int second = 0) {
@@ -87,10 +87,10 @@ void VOM_End_Routine_Text() {
 }
 
 void VOM_Emit_Frame_Setup(bool with_tables) {
-  VOM_Emit_Line("st\t%%fp,0x%x(,%%sp)", CALLERS_FRAME);
+  VOM_Emit_Pieces("st\t%fp,0x", hex_digits{CALLERS_FRAME}, "(,%sp)");
   describe_frame(CFI_DEF_CFA_OFFSET, 0);
   describe_frame(CFI_OFFSET, REG_FP, CALLERS_FRAME);
-  VOM_Emit_Line("st\t%%lr,0x%x(,%%sp)", RETURN_ADDRESS);
+  VOM_Emit_Pieces("st\t%lr,0x", hex_digits{RETURN_ADDRESS}, "(,%sp)");
   if (with_tables) move_table_pointers("st");
   if (P3OPT_generate_pic_object)
     VOM_Text(
@@ -117,30 +117,31 @@ void VOM_Emit_Frame_Realignment() {
 void VOM_Emit_Stack_Allocate(const VALUE* frame_size) {
   const std::string size = VALUE_Asm_Text(frame_size);
   if (P3OPT_large_stack) {
-    VOM_Emit_Line("lea\t%%s13,%s&0xffffffff", size.c_str());
+    VOM_Emit_Pieces("lea\t%s13,", size, "&0xffffffff");
     VOM_Instruction("and\t%s13,%s13,(32)0");
-    VOM_Emit_Line("lea.sl\t%%sp,%s>>32(%%fp,%%s13)", size.c_str());
+    VOM_Emit_Pieces("lea.sl\t%sp,", size, ">>32(%fp,%s13)");
   } else {
-    VOM_Emit_Line("lea\t%%sp,%s(,%%fp)", size.c_str());
+    VOM_Emit_Pieces("lea\t%sp,", size, "(,%fp)");
   }
   VOM_Emit_Stack_Limit_Check();
 }
 
-void VOM_Emit_Stack_Limit_Check() { VOM_Emit_Line("brge.l.t\t%%sp,%%sl,%s", prologue_end_label().c_str()); }
+void VOM_Emit_Stack_Limit_Check() { VOM_Emit_Pieces("brge.l.t\t%sp,%sl,", prologue_end_label()); }
 
 // Puts the request, the limit and the new stack pointer into the thread's monitor area. The monitor destroys %s0.
 void VOM_Emit_Stack_Extend_Call() {
   constexpr int MONITOR_AREA_OFFSET = 0x18;  // from %tp
   constexpr int GROW_STACK_REQUEST = 0x13b;
   constexpr int REQUEST_OFFSET = 0x0, LIMIT_OFFSET = 0x8, STACK_POINTER_OFFSET = 0x10;
-  VOM_Emit_Line("ld\t%%s%d,0x%x(,%%tp)", REG_MONITOR_AREA, MONITOR_AREA_OFFSET);
-  VOM_Emit_Line("or\t%%s%d,0,%%s0", REG_KEPT_S0);
-  VOM_Emit_Line("lea\t%%s%d,0x%x", REG_MONITOR_REQUEST, GROW_STACK_REQUEST);
-  VOM_Emit_Line("shm.l\t%%s%d,0x%x(%%s%d)", REG_MONITOR_REQUEST, REQUEST_OFFSET, REG_MONITOR_AREA);
-  VOM_Emit_Line("shm.l\t%%sl,0x%x(%%s%d)", LIMIT_OFFSET, REG_MONITOR_AREA);
-  VOM_Emit_Line("shm.l\t%%sp,0x%x(%%s%d)", STACK_POINTER_OFFSET, REG_MONITOR_AREA);
+  const scalar_number area{REG_MONITOR_AREA}, kept{REG_KEPT_S0}, request{REG_MONITOR_REQUEST};
+  VOM_Emit_Pieces("ld\t", area, ",0x", hex_digits{MONITOR_AREA_OFFSET}, "(,%tp)");
+  VOM_Emit_Pieces("or\t", kept, ",0,%s0");
+  VOM_Emit_Pieces("lea\t", request, ",0x", hex_digits{GROW_STACK_REQUEST});
+  VOM_Emit_Pieces("shm.l\t", request, ",0x", hex_digits{REQUEST_OFFSET}, "(", area, ")");
+  VOM_Emit_Pieces("shm.l\t%sl,0x", hex_digits{LIMIT_OFFSET}, "(", area, ")");
+  VOM_Emit_Pieces("shm.l\t%sp,0x", hex_digits{STACK_POINTER_OFFSET}, "(", area, ")");
   VOM_Instruction("monc");
-  VOM_Emit_Line("or\t%%s0,0,%%s%d", REG_KEPT_S0);
+  VOM_Emit_Pieces("or\t%s0,0,", kept);
   VOM_Label(prologue_end_label().c_str(), LABEL_STATIC);
 }
 
@@ -148,7 +149,7 @@ void VOM_Emit_Prologue_End() { VOM_Comment("End of prologue codes"); }
 
 void VOM_Emit_Epilogue_Start() {
   VOM_Comment("Start of epilogue codes");
-  if (routine_realigns_frame()) VOM_Emit_Line("or\t%%fp,0,%%s%d", REG_GLOBAL_FP);
+  if (routine_realigns_frame()) VOM_Emit_Pieces("or\t%fp,0,", scalar_number{REG_GLOBAL_FP});
 }
 
 void VOM_Emit_Load_Saved_Register(int reg) { move_saved_register("ld", reg); }
@@ -157,7 +158,7 @@ void VOM_Emit_Return(bool with_tables) {
   VOM_Instruction("or\t%sp,0,%fp");
   describe_frame(CFI_DEF_CFA, REG_SP, REGISTER_BYTES);
   if (with_tables) move_table_pointers("ld");
-  VOM_Emit_Line("ld\t%%lr,0x%x(,%%sp)", RETURN_ADDRESS);
-  VOM_Emit_Line("ld\t%%fp,0x%x(,%%sp)", CALLERS_FRAME);
+  VOM_Emit_Pieces("ld\t%lr,0x", hex_digits{RETURN_ADDRESS}, "(,%sp)");
+  VOM_Emit_Pieces("ld\t%fp,0x", hex_digits{CALLERS_FRAME}, "(,%sp)");
   VOM_Instruction("b.l.t\t(,%lr)");
 }

@@ -18,23 +18,24 @@ namespace {
 
 // The low half of `symbol`, zero-extended, to which "lea.sl" then adds the high half.
 void load_low_half(int reg, const std::string& symbol, const char* relocation, const char* addend = "") {
-  VOM_Emit_Line("lea\t%%s%d,%s@%sLO%s", reg, symbol.c_str(), relocation, addend);
-  VOM_Emit_Line("and\t%%s%d,%%s%d,(32)0", reg, reg);
+  VOM_Emit_Pieces("lea\t", scalar_number{reg}, ",", symbol, "@", relocation, "LO", addend);
+  VOM_Emit_Pieces("and\t", scalar_number{reg}, ",", scalar_number{reg}, ",(32)0");
 }
 
 void load_absolute(int reg, const std::string& symbol, const char* relocation = "") {
   load_low_half(reg, symbol, relocation);
-  VOM_Emit_Line("lea.sl\t%%s%d,%s@%sHI(,%%s%d)", reg, symbol.c_str(), relocation, reg);
+  VOM_Emit_Pieces("lea.sl\t", scalar_number{reg}, ",", symbol, "@", relocation, "HI(,", scalar_number{reg}, ")");
 }
 
 void add_high_half(int reg, const std::string& symbol, const char* relocation, const char* base) {
-  VOM_Emit_Line("lea.sl\t%%s%d,%s@%sHI(%%s%d,%s)", reg, symbol.c_str(), relocation, reg, base);
+  VOM_Emit_Pieces("lea.sl\t", scalar_number{reg}, ",", symbol, "@", relocation, "HI(", scalar_number{reg}, ",", base,
+                  ")");
 }
 
 // "sic" gives the address of the fourth instruction, which lies 24 bytes after the first.
 void load_pc_relative(int reg, const std::string& symbol, const char* relocation) {
   load_low_half(reg, symbol, relocation, "(-24)");
-  VOM_Emit_Line("sic\t%%lr");
+  VOM_Emit_Pieces("sic\t%lr");
   add_high_half(reg, symbol, relocation, "%lr");
 }
 
@@ -55,8 +56,10 @@ void load_thread_local(int reg, const std::string& symbol) {
 void add_offset(int reg, int64_t offset) {
   const int32_t low = int32_t(offset);
   const int32_t high = int32_t((uint64_t(offset) - low) >> 32);
-  if (low != 0) VOM_Emit_Line("lea\t%%s%d,%s0x%" PRIx64 "(,%%s%d)", reg, low < 0 ? "-" : "", abs_long(low), reg);
-  if (high != 0) VOM_Emit_Line("lea.sl\t%%s%d,%d(,%%s%d)", reg, high, reg);
+  if (low != 0)
+    VOM_Emit_Pieces("lea\t", scalar_number{reg}, ",", low < 0 ? "-" : "", "0x", hex_digits{uint64_t(abs_long(low))}, "(,",
+                    scalar_number{reg}, ")");
+  if (high != 0) VOM_Emit_Pieces("lea.sl\t", scalar_number{reg}, ",", high, "(,", scalar_number{reg}, ")");
 }
 
 // The tables of the linker have entries for symbols, so an offset is added to what comes out of them.
@@ -94,7 +97,7 @@ void load_through_table(int reg, const LTCONST* address) {
     load_thread_local(reg, symbol);
   } else {
     load_got_relative(reg, symbol, "GOT_");
-    VOM_Emit_Line("ld\t%%s%d,(,%%s%d)", reg, reg);
+    VOM_Emit_Pieces("ld\t", scalar_number{reg}, ",(,", scalar_number{reg}, ")");
   }
   add_offset(reg, offset);
 }
@@ -103,9 +106,9 @@ void load_through_table(int reg, const LTCONST* address) {
 
 void VOM_Emit_Load_Bits(int reg, int64_t bits) {
   if (VOM_Fits_Small_Immediate(bits))
-    VOM_Emit_Line("or\t%%s%d,%" PRId64 ",(0)1", reg, bits);
+    VOM_Emit_Pieces("or\t", scalar_number{reg}, ",", bits, ",(0)1");
   else if (VOM_Fits_Displacement(bits))
-    VOM_Emit_Line("lea\t%%s%d,%" PRId64, reg, bits);
+    VOM_Emit_Pieces("lea\t", scalar_number{reg}, ",", bits);
   else
     load_absolute(reg, format_text("0x%" PRIx64, bits));
 }
@@ -154,7 +157,7 @@ void VOM_Emit_Call(const VALUE* callee, bool call_relocation) {
 }
 
 void VOM_Emit_Indirect_Call(int reg) {
-  VOM_Emit_Line("bsic\t%%lr,(,%%s%d)", reg);
+  VOM_Emit_Pieces("bsic\t%lr,(,", scalar_number{reg}, ")");
   VOM_Reset_Vector_Length();
 }
 

@@ -1,7 +1,5 @@
 #include "vom/moves.h"
 
-#include <cinttypes>
-
 #include "symtab/frame.h"
 #include "symtab/var.h"
 #include "util/fatal.h"
@@ -23,9 +21,10 @@ constexpr direction RESTORE = {false, "ld", "vld", "restore"};
 bool is_near(int64_t offset) { return offset < 0 && VOM_Fits_Displacement(offset); }
 
 void load_far_address(int reg, int64_t offset) {
-  VOM_Emit_Line("lea\t%%s%d,%" PRId64 "&0xffffffff", reg, offset);
-  VOM_Emit_Line("and\t%%s%d,%%s%d,(32)0", reg, reg);
-  VOM_Emit_Line("lea.sl\t%%s%d,%" PRId64 ">>32(%%s%d,%%fp)", reg, offset, reg);
+  const scalar_number base{reg};
+  VOM_Emit_Pieces("lea\t", base, ",", offset, "&0xffffffff");
+  VOM_Emit_Pieces("and\t", base, ",", base, ",(32)0");
+  VOM_Emit_Pieces("lea.sl\t", base, ",", offset, ">>32(", base, ",%fp)");
 }
 
 // Reaches the words of a slot: from the frame pointer, or when it is far through a register that this loads.
@@ -42,8 +41,8 @@ class slot_access {
 
   void move_word(int reg, int word) const {
     const std::string index = word == 0 ? "" : std::to_string(word * REGISTER_BYTES);
-    VOM_Emit_Line("%s\t%%s%d,%s(%s,%s)\t# %s", way_.scalar_mnemonic, reg, displacement_.c_str(), index.c_str(),
-                  base_.c_str(), way_.comment);
+    VOM_Emit_Pieces(way_.scalar_mnemonic, "\t", scalar_number{reg}, ",", displacement_, "(", index, ",", base_,
+                    ")\t# ", way_.comment);
   }
 
  private:
@@ -59,14 +58,14 @@ void move_scalar(direction way, machine_register reg, int64_t offset) {
 
 void point_at_vector_slot(int64_t offset) {
   if (is_near(offset))
-    VOM_Emit_Line("lea\t%%s%d,%" PRId64 "(,%%fp)", REG_SCRATCH, offset);
+    VOM_Emit_Pieces("lea\t", scalar_number{REG_SCRATCH}, ",", offset, "(,%fp)");
   else
     load_far_address(REG_SCRATCH, offset);
 }
 
 void move_vector_lanes(direction way, machine_register reg) {
-  VOM_Emit_Line("%s%s\t%%v%d,%d,%%s%d\t# %s", way.vector_mnemonic, P3OPT_keep_spill_data_on_cache ? "" : ".nc",
-                reg.number, REGISTER_BYTES, REG_SCRATCH, way.comment);
+  VOM_Emit_Pieces(way.vector_mnemonic, P3OPT_keep_spill_data_on_cache ? "" : ".nc", "\t%v", reg.number, ",",
+                  REGISTER_BYTES, ",", scalar_number{REG_SCRATCH}, "\t# ", way.comment);
 }
 
 void move_vector(direction way, machine_register reg, int64_t offset) {

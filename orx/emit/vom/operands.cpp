@@ -110,15 +110,38 @@ void VOM_Emit_Line(const char* format, ...) {
   asm_write(line += '\n');
 }
 
-// A captured line is built where it is captured; one for the file is written whole.
+void VOM_Append_Piece(std::string& text, std::string_view piece) { text += piece; }
+
+void VOM_Append_Piece(std::string& text, int64_t number) { append_decimal(text, number); }
+
+void VOM_Append_Piece(std::string& text, hex_digits piece) {
+  constexpr int BITS_PER_DIGIT = 4;
+  constexpr uint64_t DIGIT_MASK = 0xf;
+  int shift = 0;
+  while (shift + BITS_PER_DIGIT < 64 && piece.number >> (shift + BITS_PER_DIGIT)) shift += BITS_PER_DIGIT;
+  for (; shift >= 0; shift -= BITS_PER_DIGIT) text += "0123456789abcdef"[(piece.number >> shift) & DIGIT_MASK];
+}
+
+void VOM_Append_Piece(std::string& text, scalar_number piece) { append_decimal(text += "%s", piece.number); }
+
+// A captured line is built where it is captured; one for the file is written whole. While no output is open, the
+// line is built and dropped.
+std::string& VOM_Begin_Line(std::string& line) {
+  std::string& text = asm_capture_text ? *asm_capture_text : line;
+  return text += '\t';
+}
+
+void VOM_End_Line(std::string& text, std::string& line) {
+  text += '\n';
+  if (&text == &line) asm_write(line);
+}
+
 void VOM_Emit_Instruction(std::string_view mnemonic, Span<const machine_operand> operands, std::string_view ending) {
   std::string line;
-  std::string& text = asm_capture_text ? *asm_capture_text : line;
-  (text += '\t') += mnemonic;
+  std::string& text = VOM_Begin_Line(line) += mnemonic;
   char separator = '\t';
   for (const machine_operand& operand : operands) Emit_Operand(text += std::exchange(separator, ','), operand);
-  (text += ending) += '\n';
-  if (&text == &line) asm_write(line);
+  VOM_End_Line(text += ending, line);
 }
 
 std::string VOM_Captured_Text(const std::function<void()>& emit) {

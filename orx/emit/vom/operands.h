@@ -59,6 +59,32 @@ void VOM_Append_Address(std::string& text, int64_t displacement, std::optional<m
 
 // One indented line.
 void VOM_Emit_Line(const char* format, ...) PRINTF_LIKE(1);
+
+// The pieces of a line that `VOM_Emit_Pieces` writes: text, a number in decimal, a number in hexadecimal digits (the
+// "0x" stays in the text beside it) and a scalar register by number, always as "%s" and the number.
+struct hex_digits {
+  uint64_t number;
+};
+struct scalar_number {
+  int number;
+};
+void VOM_Append_Piece(std::string& text, std::string_view piece);
+void VOM_Append_Piece(std::string& text, int64_t number);
+void VOM_Append_Piece(std::string& text, hex_digits piece);
+void VOM_Append_Piece(std::string& text, scalar_number piece);
+// Where a line's text goes: the captured text, or `line` until the line is written whole.
+std::string& VOM_Begin_Line(std::string& line);
+void VOM_End_Line(std::string& text, std::string& line);
+
+// One indented line, put together from its pieces in order. The lines written for every call, return and spill take
+// this form: a format would be parsed again for each of them.
+template <typename... Pieces>
+void VOM_Emit_Pieces(const Pieces&... pieces) {
+  std::string line;
+  std::string& text = VOM_Begin_Line(line);
+  (VOM_Append_Piece(text, pieces), ...);
+  VOM_End_Line(text, line);
+}
 void VOM_Emit_Instruction(std::string_view mnemonic, Span<const machine_operand> operands,
                           std::string_view ending = {});
 

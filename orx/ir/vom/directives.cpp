@@ -31,10 +31,13 @@ std::string current_section;
 PRINTF_LIKE(1) void emit(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  if (asm_capture_text)
+  if (asm_capture_text) {
     append_format_list(*asm_capture_text, format, arguments);
-  else if (asm_output_file)
+  } else if (asm_output_file) {
+    // Straight into the stream, which is cheaper than formatting into a string, behind the text already written.
+    asm_flush();
     vfprintf(asm_output_file, format, arguments);
+  }
   va_end(arguments);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "analysis/live_temps.h"
 #include "il/phase.h"
@@ -67,8 +68,16 @@ void share_between_blocks(const bit_set* short_lived) {
     std::vector<TEMP*> temps;
     size_t next = 0;
   };
-  std::map<decltype(kind_of(nullptr)), Supply> supplies;
-  for (TEMP* temp : TEMP_Set_Members(short_lived)) supplies[kind_of(temp)].temps.push_back(temp);
+  // The kind of each temp is looked up once: comparing its many fields cost more than the trades themselves.
+  std::map<decltype(kind_of(nullptr)), int> supply_of_kind;
+  std::vector<Supply> supplies;
+  std::vector<int> supply_of(TEMP_Count());  // by temp number, for the short-lived temps
+  for (TEMP* temp : TEMP_Set_Members(short_lived)) {
+    const auto [found, added] = supply_of_kind.try_emplace(kind_of(temp), int(supplies.size()));
+    if (added) supplies.emplace_back();
+    supplies[found->second].temps.push_back(temp);
+    supply_of[temp->number] = found->second;
+  }
 
   std::vector<TEMP*> stand_in(TEMP_Count());  // not null for the temps of the block in hand
   std::vector<TEMP*> own;
@@ -76,7 +85,7 @@ void share_between_blocks(const bit_set* short_lived) {
     short_lived_defs(block, own);
     for (TEMP* temp : own) stand_in[temp->number] = temp;
     for (const TEMP* temp : own) {
-      auto& [temps, next] = supplies[kind_of(temp)];
+      auto& [temps, next] = supplies[supply_of[temp->number]];
       while (next < temps.size() && stand_in[temps[next]->number]) ++next;
       if (next < temps.size()) stand_in[temp->number] = temps[next++];
     }
@@ -85,7 +94,7 @@ void share_between_blocks(const bit_set* short_lived) {
         if (const TEMP* temp = VALUE_As_Temp(value); temp && stand_in[temp->number]) value = stand_in[temp->number];
     for (const TEMP* temp : own) {
       stand_in[temp->number] = nullptr;
-      supplies[kind_of(temp)].next = 0;
+      supplies[supply_of[temp->number]].next = 0;
     }
   }
 }

@@ -90,6 +90,7 @@ void open_asm_output_file() {
 
 void close_asm_output_file() {
   // The writers do not check their writes, and fclose only reports its own.
+  asm_flush();
   const bool lost_output = ferror(asm_output_file);
   const bool closed = fclose(asm_output_file) == 0;
   asm_output_file = nullptr;

@@ -17,10 +17,31 @@ inline std::string* asm_capture_text = nullptr;
 
 inline bool asm_output_is_open() { return asm_capture_text || asm_output_file; }
 
+// Text for the file gathers here and goes out in large pieces: a call of fwrite for each line cost more than building
+// most lines. Whatever writes to the file, moves in it, reads it back or closes it other than through `asm_write`
+// calls `asm_flush` first.
+struct pending_asm_text {
+  std::string text;
+  // A process that ends without closing the file still writes what it has, as the stream's own buffer would.
+  ~pending_asm_text();
+};
+inline pending_asm_text asm_pending;
+constexpr size_t ASM_PENDING_BYTES = 64 * 1024;
+
 // A failed write stays in the stream's error flag, which is looked at when the file is closed.
+inline void asm_flush() {
+  if (asm_output_file && !asm_pending.text.empty())
+    fwrite(asm_pending.text.data(), 1, asm_pending.text.size(), asm_output_file);
+  asm_pending.text.clear();
+}
+
+inline pending_asm_text::~pending_asm_text() { asm_flush(); }
+
 inline void asm_write(std::string_view text) {
-  if (asm_capture_text)
+  if (asm_capture_text) {
     asm_capture_text->append(text);
-  else if (asm_output_file)
-    fwrite(text.data(), 1, text.size(), asm_output_file);
+  } else if (asm_output_file) {
+    asm_pending.text.append(text);
+    if (asm_pending.text.size() >= ASM_PENDING_BYTES) asm_flush();
+  }
 }

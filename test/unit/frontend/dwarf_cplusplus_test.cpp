@@ -329,6 +329,7 @@ TEST_F(DwarfCplusplusTest, WrittenUnitRefersOnlyToEntriesItWrites) {
   asm_output_file = open_memstream(&text, &length);
   VOM_Forget_Section();
   dwarf_write_sections(dwarf_get_unit_header());
+  asm_flush();
   fclose(asm_output_file);
   asm_output_file = nullptr;
   const std::string assembly(text, length);

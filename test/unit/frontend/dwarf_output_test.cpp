@@ -37,6 +37,7 @@ class DwarfOutputTest : public DwarfStoreTest {
   }
 
   void TearDown() override {
+    asm_flush();
     asm_output_file = nullptr;
     fclose(file);
     VOM_Routine_Ranges().clear();
@@ -45,6 +46,7 @@ class DwarfOutputTest : public DwarfStoreTest {
 
   std::string written() {
     dwarf_write_sections(dwarf_get_unit_header());
+    asm_flush();
     fflush(file);
     std::string assembly;
     rewind(file);

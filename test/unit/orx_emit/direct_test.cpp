@@ -12,6 +12,7 @@
 #include "symtab/frame.h"
 #include "symtab/routine_state.h"
 #include "vom/directives.h"
+#include "vom/loads.h"
 #include "vom/moves.h"
 #include "vom/operands.h"
 #include "vom/vom_asm.h"
@@ -154,6 +155,25 @@ TEST_F(DirectGenerator, CapturedTextStaysApartFromTheFile) {
   EXPECT_EQ(outer, "\tor\t%s1,0,%s2\n\tlea\t%s5,-9223372036854775808\n\tvor\t%v6,(0)1,%v7\n");
   EXPECT_EQ(inner, "\tandm\t%vm3,%vm0,%vm4\t# kept\n# note\n");
   EXPECT_EQ(VOM_Captured_Text([] {}), "");
+}
+
+// The pieces give the text that the formats gave: hexadecimal without leading zeros, and decimal with its sign.
+TEST_F(DirectGenerator, BuildsLinesFromPieces) {
+  const struct {
+    std::function<void()> emit;
+    std::string text;
+  } cases[] = {
+      {[] { VOM_Emit_Pieces("st\t%fp,0x", hex_digits{0}, "(,%sp)"); }, "\tst\t%fp,0x0(,%sp)\n"},
+      {[] { VOM_Emit_Pieces("lea\t", scalar_number{63}, ",0x", hex_digits{0x13b}); }, "\tlea\t%s63,0x13b\n"},
+      {[] { VOM_Emit_Pieces("0x", hex_digits{UINT64_MAX}, ",", INT64_MIN); },
+       "\t0xffffffffffffffff,-9223372036854775808\n"},
+      {[] { VOM_Emit_Load_Bits(3, -64); }, "\tor\t%s3,-64,(0)1\n"},
+      {[] { VOM_Emit_Load_Bits(3, 64); }, "\tlea\t%s3,64\n"},
+      {[] { VOM_Emit_Load_Bits(3, INT32_MIN); }, "\tlea\t%s3,-2147483648\n"},
+      {[] { VOM_Emit_Load_Bits(4, 0x123456789a0LL); },
+       "\tlea\t%s4,0x123456789a0@LO\n\tand\t%s4,%s4,(32)0\n\tlea.sl\t%s4,0x123456789a0@HI(,%s4)\n"},
+  };
+  for (const auto& [emit, text] : cases) EXPECT_EQ(VOM_Captured_Text(emit), text);
 }
 
 TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {

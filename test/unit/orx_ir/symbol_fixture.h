@@ -31,6 +31,7 @@ class SymbolFixture : public testing::Test {
 
   ~SymbolFixture() override {
     while (current_pool_level != NO_LEVEL) p2mem_end_level();
+    asm_flush();
     fclose(std::exchange(asm_output_file, nullptr));
     free(text_);
   }
@@ -46,6 +47,7 @@ class SymbolFixture : public testing::Test {
 
   // What has been written since the last call.
   std::string output() {
+    asm_flush();
     fflush(asm_output_file);
     return std::string(text_ + std::exchange(taken_, length_), text_ + length_);
   }

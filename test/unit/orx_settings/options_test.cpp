@@ -1,5 +1,8 @@
+#include <cstdio>
+
 #include "option/opp.h"
 #include "settings_fixture.h"
+#include "util/streams.h"
 
 using testing::ExitedWithCode;
 using words = std::vector<std::string>;
@@ -139,6 +142,31 @@ TEST(Options, OutputFileFailures) {
   EXPECT_EXIT(write_to("a.ll"), ExitedWithCode(1), "Assembler source file is not specified");
   EXPECT_EXIT(write_to("-o /no/such/folder"), ExitedWithCode(3), "Could not open file");
   EXPECT_EXIT(write_to("-o /dev/full"), ExitedWithCode(3), "Could not close file");
+}
+
+// The assembly's own buffer reaches the file when it is closed, where a failed write is still reported, and when the
+// process ends without closing it.
+TEST(Options, BufferedAssemblyReachesTheFile) {
+  const std::string name = testing::TempDir() + "buffered.s";
+  const auto write_through_buffer = [](const std::string& options, bool close) {
+    run_with(options);
+    open_asm_output_file();
+    asm_write("\tnop\n");
+    if (close) close_asm_output_file();
+    exit(0);
+  };
+  EXPECT_EXIT(write_through_buffer("-o /dev/full", true), ExitedWithCode(3), "Could not close file");
+  for (const bool close : {true, false}) {
+    std::remove(name.c_str());
+    EXPECT_EXIT(write_through_buffer("-o " + name, close), ExitedWithCode(0), "");
+    FILE* file = fopen(name.c_str(), "r");
+    ASSERT_TRUE(file);
+    char text[16] = {};
+    EXPECT_EQ(fread(text, 1, sizeof text, file), 5u);
+    EXPECT_STREQ(text, "\tnop\n");
+    fclose(file);
+  }
+  std::remove(name.c_str());
 }
 
 TEST(Options, ValueDump) {

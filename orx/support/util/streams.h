@@ -40,6 +40,9 @@ inline pending_asm_text::~pending_asm_text() { asm_flush(); }
 inline void asm_write(std::string_view text) {
   if (asm_capture_text) {
     asm_capture_text->append(text);
+  } else if (asm_output_file == stdout) {
+    // Listings and reports may go to standard output too: their text stays in order with the assembly.
+    fwrite(text.data(), 1, text.size(), asm_output_file);
   } else if (asm_output_file) {
     asm_pending.text.append(text);
     if (asm_pending.text.size() >= ASM_PENDING_BYTES) asm_flush();

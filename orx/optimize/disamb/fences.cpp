@@ -56,6 +56,15 @@ void bypass_fences(const std::vector<STAT*>& fences) {
   TDU_Close_Number_Gaps();
 }
 
+// Taking a fence's definition out of its temp's list of definitions leaves the list as collecting it again would.
+void drop_from_defining_lists(const std::vector<STAT*>& fences) {
+  if (!phase_info_valid(INFO_TDU_Collect_Defining_Tdefs)) return;
+  for (const STAT* fence : fences) {
+    const TDEF* def = fence->tdefs[0];
+    LIST_Filter(VALUE_As_Temp(def->value())->defining_tdefs, [def](const TDEF* member) { return member != def; });
+  }
+}
+
 void insert_fence(BBLOCK* header, TEMP* temp, const STAT* definer) {
   OPER* fence = OPER_Create_At_Stat(OP_DERIV_FENCE, definer);
   fence->dest() = temp;
@@ -98,12 +107,15 @@ void DERIVOP_Remove_Fences() {
   // phase reads them, updating them costs less than building them again.
   const bool keeping_records =
       phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses) && phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);
-  if (keeping_records) bypass_fences(fences);
+  if (keeping_records) {
+    drop_from_defining_lists(fences);
+    bypass_fences(fences);
+  }
   for (STAT* fence : fences) STAT_Remove(fence);
   if (!keeping_records) return invalidate_all_but_live_temps();
 
+  // The sets of available definitions are over the numbers that closing the gaps changed.
   invalidate_phase_info(INFO_RTC_Compute);
-  invalidate_phase_info(INFO_TDU_Collect_Defining_Tdefs);
   invalidate_phase_info(INFO_TDU_Collect_Using_Tdefs);
   invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
 }

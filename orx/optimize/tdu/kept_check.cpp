@@ -35,6 +35,21 @@ std::vector<intptr_t> describe_records(bool with_reaching_defs, bool with_reache
   return text;
 }
 
+// Each temp's lists of the definitions that write it and of those whose statements read it, in their order.
+std::vector<intptr_t> describe_temp_lists(bool defining, bool using_lists) {
+  std::vector<intptr_t> text;
+  auto add = [&text](LIST<TDEF*> defs) {
+    text.push_back(-1);
+    for (const TDEF* def : defs) text.push_back(def->number);
+  };
+  for (const TEMP* temp : temp_table) {
+    text.push_back(temp->number);
+    if (defining) add(temp->defining_tdefs);
+    if (using_lists) add(temp->using_tdefs);
+  }
+  return text;
+}
+
 // The temps live into and out of each block, by number.
 std::vector<intptr_t> describe_live_temps() {
   std::vector<intptr_t> text;
@@ -69,6 +84,7 @@ void TDU_Check_Kept_Records(const char* after) {
   const bool defining = phase_info_valid(INFO_TDU_Collect_Defining_Tdefs);
   const bool using_lists = phase_info_valid(INFO_TDU_Collect_Using_Tdefs);
   const std::vector<intptr_t> kept = describe_records(reaching, reached);
+  const std::vector<intptr_t> kept_lists = describe_temp_lists(defining, using_lists);
 
   invalidate_tdu_infos();
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
@@ -78,4 +94,6 @@ void TDU_Check_Kept_Records(const char* after) {
   if (using_lists) require_phase_info(INFO_TDU_Collect_Using_Tdefs);
   if (describe_records(reaching, reached) != kept)
     internal_error(format_text("The definitions and uses kept through %s differ from those built again.", after).c_str());
+  if (describe_temp_lists(defining, using_lists) != kept_lists)
+    internal_error(format_text("The temps' lists of definitions kept through %s differ from those built again.", after).c_str());
 }

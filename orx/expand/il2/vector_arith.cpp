@@ -92,6 +92,17 @@ void become_negation(STAT* stat, VALUE* x) {
 void become_quotient(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, DIVIDE, a, b); }
 void become_reciprocal(STAT* stat, VALUE* x) { become_quotient(stat, CONST_Make(x->dtype, 1), x); }
 
+// -a, in vector code unless a is a scalar constant, for a sum that goes on to subtract.
+VALUE* negated_term(VectorRewriter& r, const OPER* op, VALUE* a) {
+  VALUE* folded = CONST_Negate(constant_in(r.dest->dtype, a));
+  return folded ? folded : r.let(Formula{op->word(), r.dest->dtype, {a}, {true}});
+}
+
+// Whether -a - b may be computed as -(a + b), which is the negative zero where a + b is zero.
+bool may_negate_sum(const binary_rule& rule, const OPER* op) {
+  return &rule != &ADD || !TC_Is_Float(op->type()) || P2OPT_associative_transformation;
+}
+
 // A sum or a product, of which either term may be inverted.
 void expand_step(STAT* stat, const binary_rule& rule, void (*second_inverted)(STAT*, VALUE*, VALUE*),
                  void (*invert)(STAT*, VALUE*)) {
@@ -101,7 +112,9 @@ void expand_step(STAT* stat, const binary_rule& rule, void (*second_inverted)(ST
   if (terms.size() == 1) return a.inverted ? invert(stat, a.value) : r.become_copy(a.value);
   if (a.inverted) std::swap(a, b);
 
-  if (a.inverted)
+  if (a.inverted && !may_negate_sum(rule, stat->oper))
+    second_inverted(stat, negated_term(r, stat->oper, a.value), b.value);
+  else if (a.inverted)
     invert(stat, r.let(IL2_Step(stat->oper->word(), r.dest->dtype, {a.value}, {b.value})));
   else if (b.inverted)
     second_inverted(stat, a.value, b.value);

@@ -47,14 +47,23 @@ void free_records(const STAT* stat) {
 // Without records, the statements that are needed come from `from_operands`. Tells whether any was removed.
 bool remove_unneeded_stats(bool keeping_records, NeededStats* from_operands) {
   bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
+  int in_routine = 0;
   if (from_operands) {
-    from_operands->mark_from_essentials(needed);
+    in_routine = from_operands->mark_from_essentials(needed);
   } else {
     std::vector<const STAT*> work;
-    for (const STAT* stat : routine_stats())
+    for (const STAT* stat : routine_stats()) {
+      ++in_routine;
       if (DCR_Is_Essential(stat)) DCR_Mark_Needed(stat, needed, work);
+    }
   }
+  // Only statements of the routine are marked, so most runs learn here that all are needed. In a long routine a second
+  // walk over the statements would find few of them still in the caches.
   bool removed = false;
+  if (BITSET_Count(needed) == in_routine) {
+    pool_release(STAT_temp_set_pool);
+    return removed;
+  }
   for (STAT* stat : routine_stats()) {
     if (STAT_Set_Contains(needed, stat)) continue;
     if (keeping_records) free_records(stat);

@@ -124,16 +124,12 @@ void VOM_Append_Piece(std::string& text, hex_digits piece) {
 
 void VOM_Append_Piece(std::string& text, scalar_number piece) { append_decimal(text += "%s", piece.number); }
 
-// A captured line is built where it is captured; one for the file is written whole. While no output is open, the
-// line is built and dropped.
-std::string& VOM_Begin_Line(std::string& line) {
-  std::string& text = asm_capture_text ? *asm_capture_text : line;
-  return text += '\t';
-}
+// A line is built where it goes (asm_line_text). While no output is open, it is built and dropped.
+std::string& VOM_Begin_Line(std::string& line) { return asm_line_text(line) += '\t'; }
 
 void VOM_End_Line(std::string& text, std::string& line) {
   text += '\n';
-  if (&text == &line) asm_write(line);
+  asm_end_line(text, line);
 }
 
 void VOM_Emit_Instruction(std::string_view mnemonic, Span<const machine_operand> operands, std::string_view ending) {

@@ -1,7 +1,9 @@
 #include "vom/directives.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdarg>
+#include <limits>
 #include <string>
 
 #include "const/value_text.h"
@@ -41,6 +43,38 @@ PRINTF_LIKE(1) void emit(const char* format, ...) {
   va_end(arguments);
 }
 
+// The pieces of a line that `emit_pieces` writes: text, a number in decimal, or one in hexadecimal as "%#x" writes it
+// (with "0x" before it unless it is zero).
+struct hex_number {
+  uint64_t number;
+};
+
+void append_piece(std::string& line, std::string_view text) { line += text; }
+void append_piece(std::string& line, char character) { line += character; }
+void append_piece(std::string& line, int64_t number) { append_decimal(line, number); }
+void append_piece(std::string& line, uint64_t number) {
+  if (number <= uint64_t(std::numeric_limits<int64_t>::max())) return append_decimal(line, int64_t(number));
+  char digits[std::numeric_limits<uint64_t>::digits10 + 1];
+  line.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+}
+void append_piece(std::string& line, hex_number piece) {
+  if (piece.number != 0) line += "0x";
+  char digits[2 * sizeof piece.number];
+  line.append(digits, std::to_chars(digits, digits + sizeof digits, piece.number, 16).ptr - digits);
+}
+
+// One line, put together from its pieces in order. Every datum, label and size of the data sections and every line
+// entry takes this form: a format would be parsed again for each of them.
+template <typename... Pieces>
+void emit_pieces(const Pieces&... pieces) {
+  if (!asm_output_is_open()) return;
+  static std::string line;  // kept for its capacity
+  line.clear();
+  std::string& text = asm_line_text(line);
+  (append_piece(text, pieces), ...);
+  asm_end_line(text, line);
+}
+
 void emit_quoted_line(const char* directive, std::string_view bytes) {
   if (!asm_output_is_open()) return;
   std::string line = directive;
@@ -49,7 +83,7 @@ void emit_quoted_line(const char* directive, std::string_view bytes) {
   asm_write(line += "\"\n");
 }
 
-void emit_hex_line(const char* directive, uint64_t value) { emit("%s%#" PRIx64 "\n", directive, value); }
+void emit_hex_line(const char* directive, uint64_t value) { emit_pieces(directive, hex_number{value}, '\n'); }
 
 void emit_section_line(const char* directive, const char* name, const char* flags) {
   emit("\t%s %s%s%s\n", directive, name, flags ? "," : "", flags ? flags : "");
@@ -90,22 +124,22 @@ void VOM_Forget_Section() { current_section.clear(); }
 
 void VOM_Label(const char* name, LABEL_CLASS label_class) {
   require(!asm_output_is_open() || (label_class >= LABEL_GLOBAL && label_class <= LABEL_LOCAL), "Bad label class");
-  if (label_class == LABEL_GLOBAL) emit("\t.globl %s\n", name);
-  emit("%s:\n", name);
+  if (label_class == LABEL_GLOBAL) emit_pieces("\t.globl ", name, '\n');
+  emit_pieces(name, ":\n");
 }
 
 void VOM_Local_Label(const char* name) { VOM_Label(name, LABEL_LOCAL); }
-void VOM_Globl(const char* name) { emit("\t.globl\t%s\n", name); }
+void VOM_Globl(const char* name) { emit_pieces("\t.globl\t", name, '\n'); }
 void VOM_Local(const char* name) { emit("\t.local\t%s\n", name); }
 void VOM_Weak(const char* name) { emit("\t.weak %s\n", name); }
 void VOM_Hidden(const char* name) { emit("\t.hidden %s\n", name); }
 void VOM_Protected(const char* name) { emit("\t.protected %s\n", name); }
 void VOM_Internal(const char* name) { emit("\t.internal %s\n", name); }
-void VOM_Type_Object(const char* name) { emit("\t.type\t%s,@object\n", name); }
-void VOM_Type_Function(const char* name) { emit("\t.type\t%s,@function\n", name); }
-void VOM_Size(const char* name, uint64_t size) { emit("\t.size\t%s,%" PRIu64 "\n", name, size); }
+void VOM_Type_Object(const char* name) { emit_pieces("\t.type\t", name, ",@object\n"); }
+void VOM_Type_Function(const char* name) { emit_pieces("\t.type\t", name, ",@function\n"); }
+void VOM_Size(const char* name, uint64_t size) { emit_pieces("\t.size\t", name, ',', size, '\n'); }
 void VOM_Size_To_Here(const char* name) { emit("\t.size\t%s,\t.-%s\n", name, name); }
-void VOM_Set_Symbol(const char* name, const char* value) { emit("\t.set\t%s,%s\n", name, value); }
+void VOM_Set_Symbol(const char* name, const char* value) { emit_pieces("\t.set\t", name, ',', value, '\n'); }
 
 void VOM_Comm(const char* name, uint64_t size, int alignment) {
   emit(".comm %s,%" PRIu64 ",%d\n", name, size, alignment);
@@ -119,13 +153,13 @@ void VOM_Set_Value(const char* name, uint64_t value, const char* comment) {
   emit("\t.set\t%s,\t0x%" PRIx64 "%s%s\n", name, value, comment ? "\t# " : "", comment ? comment : "");
 }
 
-void VOM_Balign(int alignment) { emit("\t.balign %d\n", alignment); }
+void VOM_Balign(int alignment) { emit_pieces("\t.balign ", int64_t{alignment}, '\n'); }
 void VOM_Balign_Unindented(int alignment) { emit(".balign %d\n", alignment); }
-void VOM_Byte(uint8_t value) { emit("\t.byte\t%u\n", value); }
-void VOM_Short(uint16_t value) { emit("\t.short\t%u\n", value); }
-void VOM_Int(uint32_t value) { emit("\t.int\t%u\n", value); }
-void VOM_Long(uint64_t value) { emit("\t.long\t%" PRIu64 "\n", value); }
-void VOM_Long_Symbol(const char* expression) { emit("\t.long\t%s\n", expression); }
+void VOM_Byte(uint8_t value) { emit_pieces("\t.byte\t", uint64_t{value}, '\n'); }
+void VOM_Short(uint16_t value) { emit_pieces("\t.short\t", uint64_t{value}, '\n'); }
+void VOM_Int(uint32_t value) { emit_pieces("\t.int\t", uint64_t{value}, '\n'); }
+void VOM_Long(uint64_t value) { emit_pieces("\t.long\t", value, '\n'); }
+void VOM_Long_Symbol(const char* expression) { emit_pieces("\t.long\t", expression, '\n'); }
 void VOM_Data1(uint64_t value) { emit_hex_line("\t.byte\t", value); }
 void VOM_Data2(uint64_t value) { emit_hex_line("\t.2byte\t", value); }
 void VOM_Data4(uint64_t value) { emit_hex_line("\t.4byte\t", value); }
@@ -134,7 +168,7 @@ void VOM_Data4_Symbol(const char* expression) { emit("\t.4byte\t%s\n", expressio
 void VOM_Data8_Symbol(const char* expression) { emit("\t.8byte\t%s\n", expression); }
 void VOM_Uleb128(uint64_t value) { emit_hex_line("\t.uleb128 ", value); }
 void VOM_Sleb128(int64_t value) { emit("\t.sleb128 %" PRId64 "\n", value); }
-void VOM_Zero(uint64_t bytes) { emit("\t.zero\t%" PRIu64 "\n", bytes); }
+void VOM_Zero(uint64_t bytes) { emit_pieces("\t.zero\t", bytes, '\n'); }
 void VOM_Rept(uint64_t count) { emit("\t.rept\t%" PRIu64 "\n", count); }
 void VOM_Endr() { emit("\t.endr\n"); }
 
@@ -153,9 +187,9 @@ void VOM_File(int number, const char* path) {
 }
 
 void VOM_Loc(int file, int line, int column, std::initializer_list<loc_item> items) {
-  emit("\t.loc\t%d %d %d", file, line, column);
-  for (const loc_item& item : items) emit(" %s %d", item.keyword, item.value);
-  emit("\n");
+  emit_pieces("\t.loc\t", int64_t{file}, ' ', int64_t{line}, ' ', int64_t{column});
+  for (const loc_item& item : items) emit_pieces(' ', item.keyword, ' ', int64_t{item.value});
+  emit_pieces('\n');
   if (!P3OPT_emit_traceback_info) return;
   require(VOM_trace_label_hook, "No writer of trace labels is installed.");
   VOM_trace_label_hook(file, line);
@@ -173,16 +207,8 @@ void VOM_Emit_Cfi(CFI_DIRECTIVE directive, int first, int second) {
 
 void VOM_Emit_Cfi_Sections(const char* kind) { emit("\t%s\t%s\n", cfi_directive_table[CFI_SECTIONS].name, kind); }
 
-void VOM_Comment(std::string_view text) {
-  asm_write("# ");
-  asm_write(text);
-  asm_write("\n");
-}
-void VOM_Instruction(std::string_view text) {
-  asm_write("\t");
-  asm_write(text);
-  asm_write("\n");
-}
+void VOM_Comment(std::string_view text) { emit_pieces("# ", text, '\n'); }
+void VOM_Instruction(std::string_view text) { emit_pieces('\t', text, '\n'); }
 void VOM_Emit_Text_Number(const char* text, int number) { emit("%s%d\n", text, number); }
 void VOM_Text(std::string_view text) { asm_write(text); }
 

@@ -1,5 +1,8 @@
 // A fence at the top of a loop redefines a temp that the loop carries from one iteration to the next. Uses in the loop
 // then have one definition, which stands for the value at the start of the iteration.
+//
+// The derivations that the fences are for read the records of definitions and uses. Records at hand when the fences
+// come or go are edited to match, rather than built again over the whole routine.
 
 #include <algorithm>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "il/qloop.h"
 #include "optimize_phases.h"
 #include "tdu/tdu.h"
+#include "util/grouped_lists.h"
 
 namespace {
 
@@ -56,10 +60,186 @@ void bypass_fences(const std::vector<STAT*>& fences) {
   TDU_Close_Number_Gaps();
 }
 
-void insert_fence(BBLOCK* header, TEMP* temp, const STAT* definer) {
+// Taking a fence's definition out of its temp's list of definitions leaves the list as collecting it again would.
+void drop_from_defining_lists(const std::vector<STAT*>& fences) {
+  if (!phase_info_valid(INFO_TDU_Collect_Defining_Tdefs)) return;
+  for (const STAT* fence : fences) {
+    const TDEF* def = fence->tdefs[0];
+    LIST_Filter(VALUE_As_Temp(def->value())->defining_tdefs, [def](const TDEF* member) { return member != def; });
+  }
+}
+
+// A fence is a definition at the start of its header, before everything there, so inserting fences changes what
+// reaches what only for the fenced temps. A use in a fence's header that no definition in the header came before is
+// now reached by the fence alone. A use elsewhere that no definition in its block comes before, and each fence's own
+// read, is reached by what arrives at the start of its block: that is found again over the blocks in which the temp
+// is live, as a build does for every temp, with the fences among the definitions. Every other use keeps what it had.
+class FencedReach {
+ public:
+  // `fences` in the order of their temps.
+  explicit FencedReach(Span<STAT* const> fences) : blocks_(BBLOCK_Count()), uses_of_(TEMP_Count()) {
+    std::vector<char> fenced(TEMP_Count());
+    for (const STAT* fence : fences) fenced[VALUE_As_Temp(fence->oper->dest())->number] = true;
+    for (TUSE* use : TUSE_table)
+      if (const int temp = VALUE_As_Temp(use->value())->number; fenced[temp]) uses_of_.add(temp, use);
+    uses_of_.group();
+  }
+
+  // `fences` are those of the temp.
+  void settle(const TEMP* temp, Span<STAT* const> fences) {
+    ++temp_stamp_;
+    note_last_writers(temp);
+    for (const STAT* fence : fences) facts_of(fence->bblock).fence = fence->tdefs[0];
+    for (TUSE* use : uses_of_[temp->number]) {
+      Facts& facts = facts_of(use->stat->bblock);
+      const bool fence_read = use->stat->oper->is(OP_DERIV_FENCE);
+      if (!fence_read && !was_exposed(use)) continue;
+      if (!fence_read && facts.fence) {
+        set_reaching_defs(use, {&facts.fence, 1});
+      } else {
+        if (!facts.first_use) facts.first_use = use;
+        exposed_.push_back(use);
+      }
+    }
+    mark_live_blocks();
+    for (const BBLOCK* block : writing_blocks_)
+      for (TDEF* def : facts_of(block).last_writer->tdefs)
+        if (def->value() == temp) spread(def, block);
+
+    // The first exposed use of a block gathers what arrives there, and the others copy from it.
+    for (TUSE* use : exposed_)
+      if (const Facts& facts = facts_of(use->stat->bblock); facts.first_use == use)
+        use->reaching_defs = TDU_New_Array<TDEF>(facts.arrival_count);
+    for (const auto& [facts, def] : arrivals_) facts->first_use->reaching_defs[--facts->arrival_count] = def;
+    for (TUSE* use : exposed_)
+      if (const TUSE* first = facts_of(use->stat->bblock).first_use; first != use)
+        set_reaching_defs(use, first->reaching_defs);
+    exposed_.clear();
+    arrivals_.clear();
+    writing_blocks_.clear();
+  }
+
+ private:
+  struct Facts {
+    int stamp = 0;  // the other fields hold for the temp of this stamp only
+    bool live_in = false;
+    TDEF* fence = nullptr;
+    const STAT* last_writer = nullptr;  // of the temp: its definitions there leave the block
+    const TDEF* arrived = nullptr;      // the last definition that the spreading brought
+    TUSE* first_use = nullptr;          // exposed
+    int arrival_count = 0;
+  };
+
+  Facts& facts_of(const BBLOCK* block) {
+    Facts& facts = blocks_[block->number];
+    if (facts.stamp != temp_stamp_) facts = {temp_stamp_};
+    return facts;
+  }
+
+  // Most blocks write a temp once; the others are walked only between their writes.
+  void note_last_writers(const TEMP* temp) {
+    for (const TDEF* def : temp->defining_tdefs) {
+      const BBLOCK* block = def->stat->bblock;
+      Facts& facts = facts_of(block);
+      if (!facts.last_writer) writing_blocks_.push_back(block);
+      if (!facts.last_writer || STAT_Is_After(facts.last_writer, def->stat)) facts.last_writer = def->stat;
+    }
+  }
+
+  // Before the fences, as the use's definitions tell: one that an earlier statement of its block wrote is reached by
+  // that statement's definitions alone.
+  static bool was_exposed(const TUSE* use) {
+    if (use->reaching_defs.empty()) return true;
+    const STAT* writer = use->reaching_defs[0]->stat;
+    return writer->bblock != use->stat->bblock || !STAT_Is_After(writer, use->stat);
+  }
+
+  // The blocks from whose start one with exposed uses is reached without a write of the temp on the way.
+  void mark_live_blocks() {
+    for (const TUSE* use : exposed_)
+      if (Facts& facts = facts_of(use->stat->bblock); !std::exchange(facts.live_in, true))
+        work_.push_back(use->stat->bblock);
+    while (!work_.empty()) {
+      const BBLOCK* block = work_.back();
+      work_.pop_back();
+      for (const BBLOCK* pred : block->preds) {
+        Facts& facts = facts_of(pred);
+        if (facts.last_writer || std::exchange(facts.live_in, true)) continue;
+        work_.push_back(pred);
+      }
+    }
+  }
+
+  void spread(TDEF* def, const BBLOCK* from) {
+    work_.push_back(from);
+    while (!work_.empty()) {
+      const BBLOCK* block = work_.back();
+      work_.pop_back();
+      for (const BBLOCK* succ : block->succs) {
+        Facts& facts = facts_of(succ);
+        if (!facts.live_in || std::exchange(facts.arrived, def) == def) continue;
+        if (facts.first_use) {
+          arrivals_.emplace_back(&facts, def);
+          ++facts.arrival_count;
+        }
+        if (!facts.last_writer) work_.push_back(succ);
+      }
+    }
+  }
+
+  static void set_reaching_defs(TUSE* use, Span<TDEF* const> defs) {
+    use->reaching_defs = TDU_New_Array<TDEF>(defs.size());
+    std::copy(defs.begin(), defs.end(), use->reaching_defs.begin());
+  }
+
+  std::vector<Facts> blocks_;      // by block number
+  GroupedLists<TUSE*> uses_of_;    // by temp number, for the fenced temps
+  int temp_stamp_ = 0;
+  std::vector<TUSE*> exposed_;     // of the temp in hand
+  std::vector<std::pair<Facts*, TDEF*>> arrivals_;
+  std::vector<const BBLOCK*> writing_blocks_, work_;
+};
+
+STAT* insert_fence(BBLOCK* header, TEMP* temp, const STAT* definer) {
   OPER* fence = OPER_Create_At_Stat(OP_DERIV_FENCE, definer);
   fence->dest() = temp;
-  BBLOCK_Prepend_Stat(header, new_stat(fence));
+  return BBLOCK_Prepend_Stat(header, new_stat(fence));
+}
+
+TEMP* fenced_temp(const STAT* fence) { return VALUE_As_Temp(fence->oper->dest()); }
+
+// Gives the fences records, links the uses whose definitions they change, and numbers the records as a build would.
+// A header with two fences of one temp is left to a build.
+bool add_fences_to_records(std::vector<STAT*> fences) {
+  auto place = [](const STAT* fence) { return std::make_pair(fenced_temp(fence)->number, fence->bblock->number); };
+  std::sort(fences.begin(), fences.end(), [&](const STAT* a, const STAT* b) { return place(a) < place(b); });
+  auto same_place = [&](const STAT* a, const STAT* b) { return place(a) == place(b); };
+  if (std::adjacent_find(fences.begin(), fences.end(), same_place) != fences.end()) return false;
+  auto by_temp = [](const STAT* a, const STAT* b) { return fenced_temp(a)->number < fenced_temp(b)->number; };
+
+  for (STAT* fence : fences) {
+    STAT_Create_Tdefs_And_Tuses(fence);
+    LIST_Push(fenced_temp(fence)->defining_tdefs, fence->tdefs[0], TDEF_defining_list_pool);
+  }
+  FencedReach reach(fences);
+  for (auto first = fences.begin(); first != fences.end();) {
+    const auto end = std::upper_bound(first, fences.end(), *first, by_temp);
+    reach.settle(fenced_temp(*first), {&*first, size_t(end - first)});
+    first = end;
+  }
+  TDU_Restore_Build_Order();
+
+  // A temp's list has its definitions from the last built to the first.
+  std::vector<TDEF*> defs;
+  for (auto first = fences.begin(); first != fences.end();) {
+    LIST<TDEF*>& list = fenced_temp(*first)->defining_tdefs;
+    defs.assign(list.begin(), list.end());
+    std::sort(defs.begin(), defs.end(), [](const TDEF* a, const TDEF* b) { return a->number < b->number; });
+    list = {};
+    for (TDEF* def : defs) LIST_Push(list, def, TDEF_defining_list_pool);
+    first = std::upper_bound(first, fences.end(), *first, by_temp);
+  }
+  return true;
 }
 
 }  // namespace
@@ -69,7 +249,7 @@ void DERIVOP_Insert_Fences() {
   require_phase_info(INFO_LT_Compute);
 
   std::vector<const QLOOP*> last_seen_in(TEMP_Count());
-  bool inserted = false;
+  std::vector<STAT*> fences;
   for (const QLOOP* loop : routine_qloops()) {
     for (const BBLOCK* block : loop->blocks()) {
       for (const STAT* stat : block->stats()) {
@@ -77,14 +257,21 @@ void DERIVOP_Insert_Fences() {
           TEMP* temp = VALUE_As_Temp(value);
           if (std::exchange(last_seen_in[temp->number], loop) == loop) continue;
           if (!TEMP_Set_Member(loop->header->live_temps_in, temp)) continue;
-          insert_fence(loop->header, temp, stat);
-          inserted = true;
+          fences.push_back(insert_fence(loop->header, temp, stat));
         }
       }
     }
   }
   // What nothing changed stays as it was built.
-  if (inserted) invalidate_all_but_live_temps();
+  if (fences.empty()) return;
+  const bool keeping_records =
+      phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses) && phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);
+  if (!keeping_records) return invalidate_all_but_live_temps();
+  require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
+  if (!add_fences_to_records(fences)) return invalidate_all_but_live_temps();
+  invalidate_phase_info(INFO_RTC_Compute);
+  invalidate_phase_info(INFO_TDU_Collect_Using_Tdefs);
+  invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
 }
 
 void DERIVOP_Remove_Fences() {
@@ -94,16 +281,19 @@ void DERIVOP_Remove_Fences() {
   if (fences.empty()) return;
   if (!DERIVOP_keep_live_temps) invalidate_phase_info(INFO_LT_Compute);
 
-  // Records at hand were built with the fences in place, as inserting them drops those built before. Where the next
-  // phase reads them, updating them costs less than building them again.
+  // Records at hand have the fences in them: inserting the fences either edits the records or drops them. Where the
+  // next phase reads them, updating them costs less than building them again.
   const bool keeping_records =
       phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses) && phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);
-  if (keeping_records) bypass_fences(fences);
+  if (keeping_records) {
+    drop_from_defining_lists(fences);
+    bypass_fences(fences);
+  }
   for (STAT* fence : fences) STAT_Remove(fence);
   if (!keeping_records) return invalidate_all_but_live_temps();
 
+  // The sets of available definitions are over the numbers that closing the gaps changed.
   invalidate_phase_info(INFO_RTC_Compute);
-  invalidate_phase_info(INFO_TDU_Collect_Defining_Tdefs);
   invalidate_phase_info(INFO_TDU_Collect_Using_Tdefs);
   invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
 }

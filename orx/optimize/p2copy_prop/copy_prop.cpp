@@ -308,5 +308,10 @@ void CPROP_Propagate_Copies() {
   // propagated, every analysis stays as it was.
   if (!propagator.propagated()) return;
   propagator.finish_records();
-  TDU_Keep_Edited_Records();
+  // Propagation changes what statements read, and no definition: the records of definitions keep their numbers, and
+  // each temp's list of them stays as it was. What follows from the reads goes.
+  invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
+  invalidate_phase_info(INFO_TDU_Collect_Using_Tdefs);
+  invalidate_phase_info(INFO_RTC_Compute);
+  invalidate_phase_info(INFO_LT_Compute);
 }

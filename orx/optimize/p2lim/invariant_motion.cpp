@@ -307,6 +307,9 @@ void LIM_Move_Loop_Invariants() {
     // Only a loop with a LOOP_BEGIN gives up loads.
     if (motion.speculated()) report_statement_diag(MSG_CONDITIONAL_REFERENCE_MOVED, begin->oper->position);
   }
-  // Records that nothing touched are those that building them again would give.
-  if (changed) invalidate_data_infos();
+  // Records that nothing touched are those that building them again would give. Those that the motion edited say
+  // what reaches what as a build would, once they are numbered in its order.
+  if (!changed) return;
+  TDU_Restore_Build_Order();
+  TDU_Keep_Edited_Records();
 }

@@ -36,12 +36,17 @@ std::vector<intptr_t> describe_records(bool with_reaching_defs, bool with_reache
   return text;
 }
 
-// Each temp's list of the definitions that define it, or of those whose statements read it, by number.
-std::vector<intptr_t> describe_lists(LIST<TDEF*> TEMP::*list) {
+// Each temp's lists of the definitions that write it and of those whose statements read it, in their order.
+std::vector<intptr_t> describe_temp_lists(bool defining, bool using_lists) {
   std::vector<intptr_t> text;
+  auto add = [&text](LIST<TDEF*> defs) {
+    text.push_back(-1);
+    for (const TDEF* def : defs) text.push_back(def->number);
+  };
   for (const TEMP* temp : temp_table) {
-    text.insert(text.end(), {-1, temp->number});
-    for (const TDEF* def : temp->*list) text.push_back(def->number);
+    text.push_back(temp->number);
+    if (defining) add(temp->defining_tdefs);
+    if (using_lists) add(temp->using_tdefs);
   }
   return text;
 }
@@ -62,7 +67,7 @@ std::vector<intptr_t> derive_lists(bool of_readers) {
   }
   std::vector<intptr_t> text;
   for (const TEMP* temp : temp_table) {
-    text.insert(text.end(), {-1, temp->number});
+    text.insert(text.end(), {temp->number, -1});
     text.insert(text.end(), lists[temp->number].rbegin(), lists[temp->number].rend());
   }
   return text;
@@ -70,8 +75,8 @@ std::vector<intptr_t> derive_lists(bool of_readers) {
 
 // Lists collected afresh must hold no definition of an earlier collection.
 void check_collected_lists(bool defining, bool using_lists) {
-  if ((defining && describe_lists(&TEMP::defining_tdefs) != derive_lists(false)) ||
-      (using_lists && describe_lists(&TEMP::using_tdefs) != derive_lists(true)))
+  if ((defining && describe_temp_lists(true, false) != derive_lists(false)) ||
+      (using_lists && describe_temp_lists(false, true) != derive_lists(true)))
     internal_error("The lists of definitions kept on temps differ from those that the records give.");
 }
 
@@ -137,7 +142,7 @@ void TDU_Check_Kept_Records(const char* after) {
   const bool defining = phase_info_valid(INFO_TDU_Collect_Defining_Tdefs);
   const bool using_lists = phase_info_valid(INFO_TDU_Collect_Using_Tdefs);
   const std::vector<intptr_t> kept = describe_records(reaching, reached);
-  const std::vector<intptr_t> kept_defining = defining ? describe_lists(&TEMP::defining_tdefs) : std::vector<intptr_t>();
+  const std::vector<intptr_t> kept_lists = describe_temp_lists(defining, using_lists);
 
   invalidate_tdu_infos();
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
@@ -147,7 +152,7 @@ void TDU_Check_Kept_Records(const char* after) {
   if (using_lists) require_phase_info(INFO_TDU_Collect_Using_Tdefs);
   if (describe_records(reaching, reached) != kept)
     internal_error(format_text("The definitions and uses kept through %s differ from those built again.", after).c_str());
-  if (defining && describe_lists(&TEMP::defining_tdefs) != kept_defining)
-    internal_error(format_text("The lists of definitions kept through %s differ from those built again.", after).c_str());
+  if (describe_temp_lists(defining, using_lists) != kept_lists)
+    internal_error(format_text("The temps' lists of definitions kept through %s differ from those built again.", after).c_str());
   check_collected_lists(defining, using_lists);
 }

@@ -48,3 +48,19 @@ inline void asm_write(std::string_view text) {
     if (asm_pending.text.size() >= ASM_PENDING_BYTES) asm_flush();
   }
 }
+
+// Where a line of assembly is put together: straight in the captured text or in the text pending for the file, which
+// saves copying it there afterwards; else in `line`, which asm_end_line writes (to standard output, or nowhere while
+// no output is open).
+inline std::string& asm_line_text(std::string& line) {
+  if (asm_capture_text) return *asm_capture_text;
+  if (asm_output_file && asm_output_file != stdout) return asm_pending.text;
+  return line;
+}
+
+inline void asm_end_line(const std::string& text, const std::string& line) {
+  if (&text == &line)
+    asm_write(line);
+  else if (&text == &asm_pending.text && asm_pending.text.size() >= ASM_PENDING_BYTES)
+    asm_flush();
+}

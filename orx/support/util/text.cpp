@@ -27,6 +27,14 @@ void append_format_list(std::string& text, const char* format, va_list arguments
   va_end(arguments)
 
 void append_decimal(std::string& text, int64_t number) {
+  // Most numbers of the output are register numbers, small offsets and the bytes of data: one or two digits go on one
+  // at a time, which costs a fraction of a copy through append.
+  constexpr int BASE = 10;
+  if (number >= 0 && number < BASE * BASE) {
+    if (number >= BASE) text += char('0' + number / BASE);
+    text += char('0' + number % BASE);
+    return;
+  }
   char digits[std::numeric_limits<int64_t>::digits10 + 2];  // and a sign
   text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
 }

@@ -54,7 +54,14 @@ class Coalescer {
 
     scoped_pool pool;
     bit_set* live = TEMP_Set_New_Sparse(pool);  // copied from each block's end, as sparse as those
-    for (BBLOCK* block : BBLOCK_table) find_conflicts(block, live);
+    for (BBLOCK* block : BBLOCK_table) {
+      const size_t start = to_rename_.size();
+      for (STAT* stat : block->reversed_stats())
+        if (may_change(stat->oper)) to_rename_.push_back(stat);
+      // In the order of the statements, as renaming removes some.
+      std::reverse(to_rename_.begin() + start, to_rename_.end());
+      find_conflicts(block, live);
+    }
     for (auto [dest, source] : copies_) join(stand_in(dest), stand_in(source));
     rename();
   }
@@ -126,10 +133,18 @@ class Coalescer {
     stand_in_[dropped->number] = kept->number;
   }
 
+  // Renaming can only change a statement that names a temp of a family, and removes the copies of a temp to itself.
+  bool may_change(const OPER* op) const {
+    if (op->is(OP_ASSIGN) && op->dest() == op->src1()) return true;
+    for (const VALUE* value : op->values())
+      if (const TEMP* temp = VALUE_As_Temp(value); temp && family_of_[temp->number] >= 0) return true;
+    return false;
+  }
+
   // Copies that no join touched leave every statement as it was, and the analyses with it.
   void rename() {
     bool renamed = false;
-    for (STAT* stat : routine_stats()) {
+    for (STAT* stat : to_rename_) {
       OPER* op = stat->oper;
       for (VALUE*& value : op->values())
         if (TEMP* temp = VALUE_As_Temp(value); temp && stand_in(temp) != temp) {
@@ -146,6 +161,8 @@ class Coalescer {
 
   std::vector<Family> families_;
   std::vector<Copy> copies_;
+  // In the order of the routine's statements, those that renaming may change.
+  std::vector<STAT*> to_rename_;
   // By temp number.
   std::vector<int> family_of_;
   std::vector<int> place_;

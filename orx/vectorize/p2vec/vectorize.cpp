@@ -85,8 +85,8 @@ void screen_loops() {
   for (QLOOP* loop : routine_qloops()) loop->info = QLOOP_INFO_New(loop);
   if (QLOOP_first) ILG_Build_List_Tree(QLOOP_first);
   VEC_Check_Loop_Structures();
+  if (phase_check_kept_infos) phase_check_kept_infos("VEC_Check_Loop_Structures");
 
-  invalidate_data_infos();
   require_definitions();
   require_phase_info(INFO_DOM_Reachable_Compute);
   VEC_Find_Loop_Indexes();

@@ -1,5 +1,6 @@
-// Copy propagation and fence removal edit the definitions and uses to match what they change, and the phases after
-// them take those records as they are; building them again after every phase finds them the same.
+// Copy propagation, fence insertion and removal and invariant motion edit the definitions and uses to match what they
+// change, and the phases after them take those records as they are; building them again after every phase finds them
+// the same.
 // RUN: qx-clang -fsimdgen -O0 -S -emit-llvm %s -o %t.ll
 // RUN: simdgen -O2 -qP2OPT_show_dependent_invocations=true -o %t.s -x ir %t.ll 2>&1 | FileCheck %s
 // RUN: simdgen -O2 -qP2OPT_verify_kept_analyses=true -o %t.s -x ir %t.ll
@@ -15,6 +16,16 @@
 // CHECK: Invoking LIM_Move_Loop_Invariants (opt/expand).
 // CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
 // CHECK: {{^\[[-0-9:]+\] Invoking}}
+// CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
+// CHECK: Invoking IVR_Optimization1 (opt/expand).
+
+// The records that the motion kept are there when the fences come again, for the derivations.
+// CHECK: Invoking LIM_Move_Loop_Invariants (opt/expand).
+// CHECK: Invoking DERIVOP_Insert_Fences (opt/expand).
+// CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
+// CHECK: Invoking DERIV_Compute (opt/expand).
+// CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
+// CHECK: Invoking CSE_Eliminate_Common_Subexpressions (opt/expand).
 long scaled_sum(long* a, const long* b, int n, long k) {
   long s = 0, m = k;
   for (int i = 0; i < n; i++) {

@@ -532,6 +532,7 @@ TEST(Text, BoundedBuffersFillUpAndGrowingTextsDoNot) {
   EXPECT_EQ(format_text("%5000d|", 1).size(), 5001u);
 
   std::string numbers = "=";
-  for (int64_t n : {int64_t(0), int64_t(-7), INT64_MIN, INT64_MAX}) append_decimal(numbers += ' ', n);
-  EXPECT_EQ(numbers, "= 0 -7 -9223372036854775808 9223372036854775807");
+  for (int64_t n : {int64_t(0), int64_t(9), int64_t(10), int64_t(99), int64_t(100), int64_t(-7), INT64_MIN, INT64_MAX})
+    append_decimal(numbers += ' ', n);
+  EXPECT_EQ(numbers, "= 0 9 10 99 100 -7 -9223372036854775808 9223372036854775807");
 }

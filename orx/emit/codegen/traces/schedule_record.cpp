@@ -34,15 +34,20 @@ bool is_instruction(const VN* vn) {
 
 bool is_cancelled(const VN* vn) { return vn->me == ME_NOP; }
 
-// A rewired copy shares the cycle of its operand. The key of each node is worked out once, before the sort; both
+// A rewired copy shares the cycle of its operand. The key of each node is worked out once, before the sort; the
 // lists keep their capacity from trace to trace. Nodes of equal keys stay in the order of their numbers, which is
-// that of the table, so the sort needs no buffer of its own as a stable one would.
-const std::vector<VN*>& instructions_in_text_order() {
+// that of the table, so the sort needs no buffer of its own as a stable one would. The same walk finds the nodes
+// where values enter and leave, for the check of the locations.
+const trace_text_nodes& nodes_in_text_order() {
   using text_key = std::tuple<int, bool, bool, bool>;
   static std::vector<std::pair<text_key, VN*>> keyed;
-  static std::vector<VN*> nodes;
+  static trace_text_nodes nodes;
   keyed.clear();
+  nodes.entries.clear();
+  nodes.exits.clear();
   for (VN* vn : VN_Store().VN_table) {
+    if (vn->is(VN_DEF1) && !is_cancelled(vn)) nodes.entries.push_back(vn);
+    if (vn->is(VN_USE1)) nodes.exits.push_back(vn);
     if (!is_instruction(vn) || (vn->dead && !vn->scheduled)) continue;
     require(vn->scheduled, "A value node has not been scheduled.");
     keyed.emplace_back(
@@ -51,8 +56,8 @@ const std::vector<VN*>& instructions_in_text_order() {
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
     return std::tie(a.first, a.second->number) < std::tie(b.first, b.second->number);
   });
-  nodes.clear();
-  for (const auto& each : keyed) nodes.push_back(each.second);
+  nodes.instructions.clear();
+  for (const auto& each : keyed) nodes.instructions.push_back(each.second);
   return nodes;
 }
 
@@ -135,9 +140,9 @@ SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_seque
   if (!join_wind) record->join_cycle = record->length;
 
   add_wind_down(record);
-  const std::vector<VN*>& instructions = instructions_in_text_order();
-  SCHED_Verify_Locations(instructions);
-  for (VN* vn : instructions) add_node(record, vn);
+  const trace_text_nodes& nodes = nodes_in_text_order();
+  SCHED_Verify_Locations(nodes);
+  for (VN* vn : nodes.instructions) add_node(record, vn);
   printing.vn = nullptr;
   SCHED_Build_Live_Sets(record);
   return record;

@@ -63,17 +63,12 @@ class machine_contents {
 
 }  // namespace
 
-void SCHED_Verify_Locations(Span<VN* const> instructions) {
+void SCHED_Verify_Locations(const trace_text_nodes& nodes) {
   static machine_contents contents;  // kept for the capacity of its map: this runs for every trace
-  static std::vector<const VN*> exits;  // read at the end; one walk of the table finds them with the entries
   contents.clear();
-  exits.clear();
-  for (VN* vn : VN_Store().VN_table) {
-    if (vn->is(VN_DEF1) && vn->me != ME_NOP) contents.write(vn);
-    if (vn->is(VN_USE1)) exits.push_back(vn);
-  }
+  for (VN* vn : nodes.entries) contents.write(vn);
 
-  for (VN* vn : instructions) {
+  for (VN* vn : nodes.instructions) {
     if (vn->me == ME_NOP) continue;
     for (VN* operand : vn->operands)
       contents.expect(VN_Is_Argument(operand) ? operand->operands[0] : operand, operand->location, vn);
@@ -84,5 +79,5 @@ void SCHED_Verify_Locations(Span<VN* const> instructions) {
     contents.write(vn);
   }
 
-  for (const VN* vn : exits) contents.expect(vn->operands[0], vn->location, vn);
+  for (const VN* vn : nodes.exits) contents.expect(vn->operands[0], vn->location, vn);
 }

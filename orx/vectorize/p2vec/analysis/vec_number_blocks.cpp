@@ -6,6 +6,7 @@
 // does not promise that: where the walk takes the arm of a branch that stays in the loop before the arm that leaves
 // it, the blocks behind the exit come between the loop's own. Which arm it takes first may depend on the source lines.
 #include <algorithm>
+#include <vector>
 
 #include "il/dominators.h"
 #include "il/phase.h"
@@ -79,14 +80,20 @@ NestKey nest_key(const BBLOCK* block) {
 }  // namespace
 
 void VEC_Number_Blocks() {
+  std::vector<BBLOCK*> before;
+  if (phase_info_valid(INFO_DFO_Compute))
+    for (BBLOCK* block : dfo_bblocks()) before.push_back(block);
+
   for (BBLOCK* block : BBLOCK_table) block->dfo_number = unvisited;
   std::vector<BBLOCK*> order;
   for (BBLOCK* entry : entry_bblocks) walk_from(entry, order);
   std::reverse(order.begin(), order.end());
   link_in_order(order);
   // Kept, the dominators and the loop nest would keep the old order's numbers and its list of loops, so what the
-  // vectoriser did would depend on whether they happened to be valid when it started.
-  invalidate_order_infos();
+  // vectoriser did would depend on whether they happened to be valid when it started. Those built on the same order
+  // are what building them again would give: the tree of the walk, which may differ, decides nothing where every
+  // block that the walk reaches has a predecessor that it reached before.
+  if (order != before) invalidate_order_infos();
 }
 
 void VEC_Keep_Loops_Together() {

@@ -1,12 +1,17 @@
 // Rules out the loops whose shape, size or statements the vectoriser cannot handle, before any is analysed.
 #include <algorithm>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "oper/construct.h"
+#include "optimize_phases.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/records/queries.h"
 #include "symtab/names.h"
 #include "symtab/rdecl.h"
+#include "tdu/tdu.h"
+#include "util/small_vector.h"
 
 namespace {
 
@@ -34,6 +39,84 @@ struct LoopSize {
 };
 
 int sll_copy_count;
+
+// What the copies did to the records of definitions and uses that the screening found.
+enum class CopyRecords { EXACT, OUT_OF_ORDER, SPOILED };
+CopyRecords copy_records;
+std::vector<TUSE*> copy_uses;
+
+bool records_are_kept() {
+  return phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses) && phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);
+}
+
+// How many blocks back the definitions that reach a copy are looked for. Past them, the records are built again.
+constexpr int SEARCH_BLOCKS = 64;
+
+// The definitions of the temp that reach the end of the block, in the order of a build; or none when they are not
+// found near. The last definition in a block is the only one that leaves it, and a use after every definition in a
+// block is reached by those that reach its end; a block with neither passes on what reaches its start.
+std::optional<SmallVector<TDEF*, 4>> defs_reaching_end(const BBLOCK* block, const TEMP* temp) {
+  SmallVector<TDEF*, 4> defs;
+  std::vector<const BBLOCK*> seen{block}, pending{block};
+  auto last_mention = [&](const BBLOCK* block) {
+    for (const STAT* stat : block->reversed_stats()) {
+      for (TDEF* def : stat->tdefs)
+        if (def->value() == temp) return defs.push_back(def), true;
+      for (const TUSE* use : stat->tuses)
+        if (use->value() == temp) return defs.append(use->reaching_defs.begin(), use->reaching_defs.end()), true;
+    }
+    return false;
+  };
+  while (!pending.empty()) {
+    const BBLOCK* at = pending.back();
+    pending.pop_back();
+    if (last_mention(at)) continue;
+    for (const BBLOCK* pred : at->preds) {
+      if (std::find(seen.begin(), seen.end(), pred) != seen.end()) continue;
+      if (seen.size() == SEARCH_BLOCKS) return std::nullopt;
+      seen.push_back(pred);
+      pending.push_back(pred);
+    }
+  }
+  std::sort(defs.begin(), defs.end(), [](const TDEF* a, const TDEF* b) { return a->number > b->number; });
+  defs.resize(std::unique(defs.begin(), defs.end()) - defs.begin());
+  return defs;
+}
+
+// A build lists the uses that a definition reaches by number, and renumbering keeps the order of the others.
+void list_copies_as_reached() {
+  auto by_number = [](const TUSE* a, const TUSE* b) { return a->number < b->number; };
+  for (TUSE* use : copy_uses)
+    for (TDEF* def : use->reaching_defs) {
+      TDU_Append(def->reached_uses, use);
+      std::inplace_merge(def->reached_uses.begin(), def->reached_uses.end() - 1, def->reached_uses.end(), by_number);
+    }
+}
+
+// A copy at the end of the pre-header defines a new temp, which nothing reads, so what every other use is reached by
+// stays as it was.
+void give_copy_records(STAT* copy, const STAT* accumulation) {
+  const TEMP* accumulated = VALUE_As_Temp(accumulation->oper->dest());
+  const std::optional<SmallVector<TDEF*, 4>> entering =
+      VALUE_Changes_Unseen(accumulated) ? std::nullopt : defs_reaching_end(copy->bblock, accumulated);
+  if (!entering) {
+    copy_records = CopyRecords::SPOILED;
+    return;
+  }
+
+  // A build numbers the records in the order of the statements, and a new statement may take a number that a removed
+  // one left free.
+  const bool numbered_last = copy->number == STAT_table.size() - 1 && TDEF_table.count == TDEF_Set_Size() &&
+                             TUSE_table.count == TUSE_Set_Size();
+  if (!numbered_last) copy_records = CopyRecords::OUT_OF_ORDER;
+  STAT_Create_Tdefs_And_Tuses(copy);
+  TUSE* use = copy->tuses[0];
+  use->reaching_defs = TDU_New_Array<TDEF>(entering->size());
+  std::copy(entering->begin(), entering->end(), use->reaching_defs.begin());
+  copy_uses.push_back(use);
+  if (phase_info_valid(INFO_TDU_Collect_Defining_Tdefs))
+    LIST_Push(VALUE_As_Temp(copy->oper->dest())->defining_tdefs, copy->tdefs[0], TDEF_defining_list_pool);
+}
 
 void report(const QLOOP* loop, int number, const char* text = nullptr) {
   if (!loop->info->no_message) report_loop_vector_diag(loop, number, VEC_Loop_Position(loop), text);
@@ -63,7 +146,9 @@ void VEC_Add_Sll_Copy(const QLOOP* loop, const STAT* accumulation) {
   if (!loop->pre_header) return;
   TEMP* temp = VALUE_As_Temp(accumulation->oper->dest());
   const char* name = SYMTAB_Make_Qualified_Name(temp->name ? temp->name : "", "VEC_SLL", ++sll_copy_count);
-  BBLOCK_Append_Stat(loop->pre_header, IL_New_Assign_Stat(TEMP_Create(temp->dtype, name), temp, accumulation));
+  STAT* copy = IL_New_Assign_Stat(TEMP_Create(temp->dtype, name), temp, accumulation);
+  BBLOCK_Append_Stat(loop->pre_header, copy);
+  if (copy_records != CopyRecords::SPOILED) give_copy_records(copy, accumulation);
 }
 
 // Tells whether the statement leaves the loop a chance.
@@ -148,10 +233,23 @@ bool VEC_Check_Loop(QLOOP* loop, LoopSize& size) {
 
 bool VEC_Check_Loop_Structures() {
   sll_copy_count = 0;
+  copy_records = records_are_kept() ? CopyRecords::EXACT : CopyRecords::SPOILED;
   for (QLOOP* loop : outermost_qloops()) {
     LoopSize size;
     VEC_Check_Loop(loop, size);
   }
+  if (sll_copy_count > 0) {
+    // Sets by temp and the lists of the temps that each definition reads do not know the new ones.
+    for (const phase_info* info : {&INFO_LT_Compute, &INFO_RTC_Compute, &INFO_TDU_Collect_Using_Tdefs})
+      invalidate_phase_info(*info);
+    if (copy_records == CopyRecords::SPOILED) {
+      invalidate_data_infos();
+    } else {
+      if (copy_records == CopyRecords::OUT_OF_ORDER) TDU_Restore_Build_Order();
+      if (phase_info_valid(INFO_TUSE_Compute_Reaching_Tuses)) list_copies_as_reached();
+    }
+  }
+  copy_uses.clear();
   for (QLOOP* loop : routine_qloops())
     if (!loop->info->unvectorizable) return true;
   return false;

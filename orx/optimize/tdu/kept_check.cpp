@@ -5,7 +5,6 @@
 
 #include "analysis/live_temps.h"
 #include "disamb/alias.h"
-#include "il/dominators.h"
 #include "optimize_phases.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
@@ -104,37 +103,9 @@ void check_kept_live_temps(const char* after) {
     internal_error(format_text("The live temps kept through %s differ from those found again.", after).c_str());
 }
 
-// The depth-first order of the blocks and the dominator tree, by block number.
-std::vector<intptr_t> describe_flow(bool with_dominators) {
-  std::vector<intptr_t> text = {DFO_has_loop};
-  for (const BBLOCK* block : dfo_bblocks()) text.push_back(block->number);
-  for (const BBLOCK* block : BBLOCK_table) {
-    text.insert(text.end(), {block->number, block->dfo_number, block->dfo_parent ? block->dfo_parent->number : -1});
-    if (with_dominators)
-      text.insert(text.end(), {block->dom_place.entered, block->dom_place.left, block->dom_place.below_all});
-  }
-  return text;
-}
-
-// A kept order is found again on the same graph, so computing it adds no block before a loop.
-void check_kept_flow(const char* after) {
-  if (!phase_info_valid(INFO_DFO_Compute)) return;
-  const bool dominators = phase_info_valid(INFO_DOM_Compute);
-  const std::vector<intptr_t> kept = describe_flow(dominators);
-  invalidate_phase_info(INFO_DFO_Compute);
-  require_phase_info(INFO_DFO_Compute);
-  if (dominators) {
-    invalidate_phase_info(INFO_DOM_Compute);
-    require_phase_info(INFO_DOM_Compute);
-  }
-  if (describe_flow(dominators) != kept)
-    internal_error(format_text("The order of the blocks kept through %s differs from that found again.", after).c_str());
-}
-
 }  // namespace
 
 void TDU_Check_Kept_Records(const char* after) {
-  check_kept_flow(after);
   check_kept_live_temps(after);
   if (!phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses)) return;
   const bool reaching = phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);

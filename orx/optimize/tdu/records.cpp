@@ -1,7 +1,5 @@
 // Makes a record for every definition and use of a temp, and lists them by temp.
 
-#include <vector>
-
 #include "optimize_phases.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
@@ -9,22 +7,6 @@
 namespace {
 
 constexpr int least_table_capacity = 400;
-
-// The temps that the last collection of each kind gave a list, in this routine. Only these lists need emptying before
-// the next: the temp table of a long routine also holds the many temps that earlier phases stopped naming, whose
-// records a walk over the whole table would read for nothing. No other code writes the lists, and a temp's record
-// outlives its number, so this holds every temp whose list is not empty.
-std::vector<TEMP*> temps_with_defining_tdefs, temps_with_using_tdefs;
-
-void empty_lists(std::vector<TEMP*>& temps, LIST<TDEF*> TEMP::*list) {
-  for (TEMP* temp : temps) temp->*list = {};
-  temps.clear();
-}
-
-void push_on_list(TEMP* temp, LIST<TDEF*> TEMP::*list, TDEF* def, pool_record& pool, std::vector<TEMP*>& temps) {
-  if ((temp->*list).empty()) temps.push_back(temp);
-  LIST_Push(temp->*list, def, pool);
-}
 
 template <class Record>
 Record* create(slot_table<Record>& table, STAT* stat, VALUE** slot) {
@@ -121,9 +103,6 @@ void require_def_use_chains() {
 }
 
 void TDU_Reset() {
-  // The temps of the routine before: their lists are of no concern now.
-  temps_with_defining_tdefs.clear();
-  temps_with_using_tdefs.clear();
   const int capacity = std::max(STAT_Count(), least_table_capacity);
   slot_table_init(TDEF_table, capacity, TDU_table_pool);
   slot_table_init(TUSE_table, capacity, TDU_table_pool);
@@ -143,21 +122,19 @@ void TDU_Create_Tdefs_And_Tuses() {
 void TDU_Collect_Defining_Tdefs() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   pool_rewind(TDEF_defining_list_pool);
-  empty_lists(temps_with_defining_tdefs, &TEMP::defining_tdefs);
-  for (TDEF* def : TDEF_table)
-    push_on_list(VALUE_As_Temp(def->value()), &TEMP::defining_tdefs, def, TDEF_defining_list_pool,
-                 temps_with_defining_tdefs);
+  for (TEMP* temp : temp_table) temp->defining_tdefs = {};
+  for (TDEF* def : TDEF_table) LIST_Push(VALUE_As_Temp(def->value())->defining_tdefs, def, TDEF_defining_list_pool);
 }
 
 void TDU_Collect_Using_Tdefs() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   pool_rewind(TDEF_using_list_pool);
-  empty_lists(temps_with_using_tdefs, &TEMP::using_tdefs);
+  for (TEMP* temp : temp_table) temp->using_tdefs = {};
   for (TDEF* def : TDEF_table) {
     for (VALUE* value : def->stat->oper->uses()) {
       TEMP* temp = VALUE_As_Temp(value);
       if (temp && (temp->using_tdefs.empty() || temp->using_tdefs.front() != def))
-        push_on_list(temp, &TEMP::using_tdefs, def, TDEF_using_list_pool, temps_with_using_tdefs);
+        LIST_Push(temp->using_tdefs, def, TDEF_using_list_pool);
     }
   }
 }

@@ -2,12 +2,17 @@
 
 #include <sys/resource.h>
 
+#include <vector>
+
 #include "const/value.h"
 #include "dump_graph/dump_graph.h"
+#include "il/dominators.h"
 #include "il/flow_graph.h"
 #include "option/settings.h"
 #include "util/scoped_value.h"
+#include "util/fatal.h"
 #include "util/streams.h"
+#include "util/text.h"
 
 namespace {
 
@@ -57,6 +62,34 @@ void drop(std::initializer_list<info_id> ids) {
   for (info_id id : ids) drop(id);
 }
 
+// The depth-first order of the blocks and the dominator tree, by block number.
+std::vector<intptr_t> describe_flow(bool with_dominators) {
+  std::vector<intptr_t> text = {DFO_has_loop};
+  for (const BBLOCK* block : dfo_bblocks()) text.push_back(block->number);
+  for (const BBLOCK* block : BBLOCK_table) {
+    text.insert(text.end(), {block->number, block->dfo_number, block->dfo_parent ? block->dfo_parent->number : -1});
+    if (with_dominators)
+      text.insert(text.end(), {block->dom_place.entered, block->dom_place.left, block->dom_place.below_all});
+  }
+  return text;
+}
+
+// With the check of kept analyses, between phases: a kept order is found again on the same graph, so computing it
+// adds no block before a loop.
+void check_kept_flow(const char* after) {
+  if (!phase_info_valid(INFO_DFO_Compute)) return;
+  const bool dominators = phase_info_valid(INFO_DOM_Compute);
+  const std::vector<intptr_t> kept = describe_flow(dominators);
+  invalidate_phase_info(INFO_DFO_Compute);
+  require_phase_info(INFO_DFO_Compute);
+  if (dominators) {
+    invalidate_phase_info(INFO_DOM_Compute);
+    require_phase_info(INFO_DOM_Compute);
+  }
+  if (describe_flow(dominators) != kept)
+    internal_error(format_text("The order of the blocks kept through %s differs from that found again.", after).c_str());
+}
+
 }  // namespace
 
 void reset_phase_infos() {
@@ -72,7 +105,10 @@ void run_phase(const phase_record& phase) {
   reset_once(phase.reset);
   step.trace("Invoking %s (opt/expand).", phase.name);
   phase.run();
-  if (phase_check_kept_infos && manager.depth == 1) phase_check_kept_infos(phase.name);
+  if (phase_check_kept_infos && manager.depth == 1) {
+    check_kept_flow(phase.name);
+    phase_check_kept_infos(phase.name);
+  }
   if (P2OPT_show_graph_post_dep_invoke_opt) {
     fprintf(info_output_file, "\nFlow graph (Post %s):\n\n", phase.name);
     dump_flow_graph();

@@ -111,12 +111,13 @@ class LiveRangeWalk {
     for (const TEMP* temp : effect.defs) def_blocks_.add(temp->number, block->number);
   }
 
-  // By number, so that the temps that no block reads before writing are passed over without their records.
+  // By number, so that the temps that no block reads before writing are passed over, and the walks of the others
+  // read no temp's record.
   void mark_all() {
     use_blocks_.group();
     def_blocks_.group();
     for (int number = 0; number < TEMP_Count(); number++)
-      if (const TEMP* temp = temp_table[number]; temp && !use_blocks_[number].empty()) mark(temp);
+      if (temp_table[number] && !use_blocks_[number].empty()) mark(number);
     for (const BlockState& state : blocks_) {
       if (!state.block) continue;
       state.in.write_to(state.block->live_temps_in);
@@ -132,13 +133,13 @@ class LiveRangeWalk {
     int word = BITSET_NONE;
     uint64_t bits = 0;
 
-    void add(const TEMP* temp, bit_set* const& set) {
-      const int word_of_temp = temp->number / bit_set::WORD_BITS;
+    void add(int temp, bit_set* const& set) {
+      const int word_of_temp = temp / bit_set::WORD_BITS;
       if (word_of_temp != word) {
         write_to(set);
         *this = {word_of_temp};
       }
-      bits |= uint64_t(1) << (temp->number % bit_set::WORD_BITS);
+      bits |= uint64_t(1) << (temp % bit_set::WORD_BITS);
     }
     void write_to(bit_set* set) const { BITSET_Add_Word(set, word, bits); }
   };
@@ -146,14 +147,14 @@ class LiveRangeWalk {
   // By block number, with the facts that the walks need, so that they pass over the blocks themselves.
   struct BlockState {
     BBLOCK* block = nullptr;
-    const TEMP* defined_by = nullptr;  // the last temp whose walk found a definition in the block
-    const TEMP* live_in = nullptr;     // the last temp whose walk found the block live on entry
+    int defined_by = -1;  // the number of the last temp whose walk found a definition in the block
+    int live_in = -1;     // the number of the last temp whose walk found the block live on entry
     GatheredWord in, out;
   };
 
-  void mark(const TEMP* temp) {
-    for (const int block : def_blocks_[temp->number]) blocks_[block].defined_by = temp;
-    for (const int block : use_blocks_[temp->number]) reach(temp, blocks_[block]);
+  void mark(int temp) {
+    for (const int block : def_blocks_[temp]) blocks_[block].defined_by = temp;
+    for (const int block : use_blocks_[temp]) reach(temp, blocks_[block]);
     while (!work_.empty()) {
       const int block = work_.back();
       work_.pop_back();
@@ -165,7 +166,7 @@ class LiveRangeWalk {
     }
   }
 
-  void reach(const TEMP* temp, BlockState& state) {
+  void reach(int temp, BlockState& state) {
     if (std::exchange(state.live_in, temp) == temp) return;
     state.in.add(temp, state.block->live_temps_in);
     work_.push_back(int(&state - blocks_.data()));

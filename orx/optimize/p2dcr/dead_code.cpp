@@ -1,7 +1,9 @@
 // Removes the statements whose results nobody needs, the branches with one possible target, and the blocks that this
 // leaves empty or out of reach.
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "const/const.h"
@@ -39,25 +41,81 @@ void DCR_Mark_Needed(const STAT* root, bit_set* needed, std::vector<const STAT*>
   }
 }
 
-void free_records(const STAT* stat) {
-  for (TUSE* use : stat->tuses) TUSE_Free(use);
-  for (TDEF* def : stat->tdefs) TDEF_Free(def);
-}
+// The records that a removal frees, noted while the statements are still there, so that the uses that each definition
+// reaches and the lists of definitions kept on temps can be mended rather than built again.
+class FreedRecords {
+ public:
+  void free(const STAT* stat) {
+    // Made at the first, since most runs remove nothing.
+    if (uses_.empty()) {
+      uses_.resize(TUSE_Set_Size());
+      defs_.resize(TDEF_Set_Size());
+    }
+    for (TUSE* use : stat->tuses) {
+      uses_[use->number] = true;
+      for (TDEF* def : use->reaching_defs) reaching_.push_back(def);
+      TUSE_Free(use);
+    }
+    for (TDEF* def : stat->tdefs) {
+      defs_[def->number] = true;
+      defined_.push_back(VALUE_As_Temp(def->value()));
+      TDEF_Free(def);
+    }
+  }
+
+  // Before the gaps are closed, while the numbers are those noted. A definition that stays reaches no use that goes
+  // but for those it loses here; a removed definition reached only removed uses, or it would have been needed.
+  void mend_reached_uses() {
+    for (TDEF* def : once_each(reaching_)) {
+      if (defs_[def->number]) continue;
+      Span<TUSE*>& uses = def->reached_uses;
+      const auto kept_end = std::remove_if(uses.begin(), uses.end(), [&](const TUSE* use) { return uses_[use->number]; });
+      TDU_Resize_Array(uses, kept_end - uses.begin());
+    }
+  }
+
+  void mend_defining_lists() {
+    for (TEMP* temp : once_each(defined_))
+      LIST_Filter(temp->defining_tdefs, [&](const TDEF* def) { return !defs_[def->number]; });
+  }
+
+ private:
+  std::vector<char> uses_, defs_;  // by number, whether freed
+  std::vector<TDEF*> reaching_;    // the definitions that reached a freed use, with repeats
+  std::vector<TEMP*> defined_;     // the temps of the freed definitions, with repeats
+
+  // Each is mended on its own, so the order in which they are taken, here that of their addresses, shows nowhere.
+  template <class T>
+  static std::vector<T*>& once_each(std::vector<T*>& records) {
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    return records;
+  }
+};
 
 // Without records, the statements that are needed come from `from_operands`. Tells whether any was removed.
-bool remove_unneeded_stats(bool keeping_records, NeededStats* from_operands) {
+bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands) {
   bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
+  int in_routine = 0;
   if (from_operands) {
-    from_operands->mark_from_essentials(needed);
+    in_routine = from_operands->mark_from_essentials(needed);
   } else {
     std::vector<const STAT*> work;
-    for (const STAT* stat : routine_stats())
+    for (const STAT* stat : routine_stats()) {
+      ++in_routine;
       if (DCR_Is_Essential(stat)) DCR_Mark_Needed(stat, needed, work);
+    }
   }
+  // Only statements of the routine are marked, so most runs learn here that all are needed. In a long routine a second
+  // walk over the statements would find few of them still in the caches.
   bool removed = false;
+  if (BITSET_Count(needed) == in_routine) {
+    pool_release(STAT_temp_set_pool);
+    return removed;
+  }
   for (STAT* stat : routine_stats()) {
     if (STAT_Set_Contains(needed, stat)) continue;
-    if (keeping_records) free_records(stat);
+    if (freed) freed->free(stat);
     STAT_Remove(stat);
     removed = true;
   }
@@ -183,11 +241,13 @@ void DCR_Remove_Dead_Code() {
   // Folding only takes paths away, so the records, or what marking from the operands took in, stay good enough for
   // marking.
   bool removed_stats = false, changed_graph = false;
+  FreedRecords freed;
   for (;;) {
-    removed_stats |= remove_unneeded_stats(keeping_records, from_operands ? &*from_operands : nullptr);
+    removed_stats |= remove_unneeded_stats(keeping_records ? &freed : nullptr, from_operands ? &*from_operands : nullptr);
     changed_graph |= BBLOCK_Remove_Empty();
     if (!fold_branches()) break;
     removed_stats = true;
+    changed_graph = true;
     keeping_records = false;
   }
 
@@ -197,6 +257,9 @@ void DCR_Remove_Dead_Code() {
     keeping_records = false;
   }
   changed_graph |= BBLOCK_Merge_All();
+  // While the records and temps have the numbers by which the freed records were noted.
+  if (keeping_records && phase_info_valid(INFO_TUSE_Compute_Reaching_Tuses)) freed.mend_reached_uses();
+  if (keeping_records && phase_info_valid(INFO_TDU_Collect_Defining_Tdefs)) freed.mend_defining_lists();
   // Most runs find nothing to remove. Then every analysis stays as it was, but for the temp sets, which the numbers
   // given back make void.
   const bool unchanged =
@@ -211,16 +274,23 @@ void DCR_Remove_Dead_Code() {
     if (renumbered) invalidate_phase_info(INFO_LT_Compute);
     return;
   }
-  if (!keeping_records) return invalidate_all_infos();
+  // The order of the blocks and their dominators follow the edges alone. The loops are dropped all the same: the
+  // vectoriser's facts hang on them.
+  if (changed_graph)
+    invalidate_flow_infos();
+  else
+    invalidate_phase_info(INFO_QLOOP_Compute);
+  if (!keeping_records) return invalidate_data_infos();
 
   // Every use that stays is reached only by definitions that stay, since those were marked as needed; and a removed
   // definition killed none that reached a use that stays, for the last definition before that use would then have
-  // been needed. So the uses keep their reaching definitions exactly, as long as no path changed.
+  // been needed. So the uses keep their reaching definitions exactly, as long as no path changed, and the rest is
+  // mended above by taking the removed records out. Closing the gaps keeps the order of what stays.
   TDU_Close_Number_Gaps();
-  invalidate_flow_infos();
-  invalidate_loop_infos();
-  // The uses that a definition reaches may include removed ones.
-  invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
+  // The temps that removed statements read may be live no longer, and what they read may have become available.
+  invalidate_phase_info(INFO_LT_Compute);
+  invalidate_phase_info(INFO_RTC_Compute);
+  invalidate_phase_info(INFO_TDU_Collect_Using_Tdefs);
 }
 
 void DCR_Remove_Assertions() {

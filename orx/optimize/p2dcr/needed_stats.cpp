@@ -112,12 +112,15 @@ void NeededStats::enter(int temp, int block) {
 
 // What arrives at the start of a block is, from each predecessor, its last definition of the temp, or else what
 // arrives at the predecessor's start.
-void NeededStats::mark_from_essentials(bit_set* needed) {
+int NeededStats::mark_from_essentials(bit_set* needed) {
   needed_ = needed;
   ++marking_;
   unneeded_writers_ = writer_blocks_;
-  for (const STAT* stat : routine_stats())
+  int in_routine = 0;
+  for (const STAT* stat : routine_stats()) {
+    ++in_routine;
     if (DCR_Is_Essential(stat)) mark(stat);
+  }
   while (!stat_work_.empty() || !entry_work_.empty()) {
     if (!stat_work_.empty()) {
       const STAT* stat = stat_work_.back();
@@ -143,4 +146,5 @@ void NeededStats::mark_from_essentials(bit_set* needed) {
         entry_work_.push_back({temp, pred});
     }
   }
+  return in_routine;
 }

@@ -18,8 +18,9 @@ class NeededStats {
   // By temp number, whether a statement named the temp when the routine was taken in.
   const std::vector<char>& named_temps() const { return named_temps_; }
 
-  // Adds to `needed` the essential statements among those now in the routine, and all that they need.
-  void mark_from_essentials(bit_set* needed);
+  // Adds to `needed` the essential statements among those now in the routine, and all that they need. Returns the
+  // number of statements in the routine.
+  int mark_from_essentials(bit_set* needed);
 
  private:
   // What is known of a temp at a block: the last statement in the block that defines it, and whether the marking

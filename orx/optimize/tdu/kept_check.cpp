@@ -50,6 +50,35 @@ std::vector<intptr_t> describe_temp_lists(bool defining, bool using_lists) {
   return text;
 }
 
+// The same lists as the records say they are: the collections push each definition in front, once per temp.
+std::vector<intptr_t> derive_lists(bool of_readers) {
+  std::vector<std::vector<intptr_t>> lists(TEMP_Count());
+  for (const TDEF* def : TDEF_table) {
+    auto add = [&](const VALUE* value) {
+      const TEMP* temp = VALUE_As_Temp(value);
+      if (!temp) return;
+      std::vector<intptr_t>& list = lists[temp->number];
+      if (list.empty() || list.back() != def->number) list.push_back(def->number);
+    };
+    if (!of_readers) add(def->value());
+    else
+      for (const VALUE* value : def->stat->oper->uses()) add(value);
+  }
+  std::vector<intptr_t> text;
+  for (const TEMP* temp : temp_table) {
+    text.insert(text.end(), {temp->number, -1});
+    text.insert(text.end(), lists[temp->number].rbegin(), lists[temp->number].rend());
+  }
+  return text;
+}
+
+// Lists collected afresh must hold no definition of an earlier collection.
+void check_collected_lists(bool defining, bool using_lists) {
+  if ((defining && describe_temp_lists(true, false) != derive_lists(false)) ||
+      (using_lists && describe_temp_lists(false, true) != derive_lists(true)))
+    internal_error("The lists of definitions kept on temps differ from those that the records give.");
+}
+
 // The temps live into and out of each block, by number.
 std::vector<intptr_t> describe_live_temps() {
   std::vector<intptr_t> text;
@@ -96,4 +125,5 @@ void TDU_Check_Kept_Records(const char* after) {
     internal_error(format_text("The definitions and uses kept through %s differ from those built again.", after).c_str());
   if (describe_temp_lists(defining, using_lists) != kept_lists)
     internal_error(format_text("The temps' lists of definitions kept through %s differ from those built again.", after).c_str());
+  check_collected_lists(defining, using_lists);
 }

@@ -3,6 +3,7 @@
 // Most uses follow a definition in their own block. The others are settled one temp at a time, over just the blocks in
 // which that temp is live, so no set of all definitions is ever kept for a block.
 
+#include <algorithm>
 #include <vector>
 
 #include "optimize_phases.h"
@@ -19,21 +20,24 @@ struct ExposedUse {
   int block;
 };
 
-constexpr int STAYS_IN_BLOCK = -1;
+// A block's last definition of a temp, which reaches past the block, by number.
+struct LeavingDef {
+  int def;
+  int block;
+};
 
-// What the blocks show of each temp to each other, by temp number.
+// What the blocks show of each temp to each other, by temp number. The walks over a temp then read neither its
+// record nor its list of definitions.
 struct Exposures {
-  explicit Exposures(int temps) : uses(temps), writing_blocks(temps), leaves_block(TDEF_Set_Size(), STAYS_IN_BLOCK) {}
-  GroupedLists<ExposedUse> uses;     // read before their block defines the temp
-  GroupedLists<int> writing_blocks;  // those of the blocks that define it, once for each last definition
-  // By TDEF number, for a last writer's, which reaches past its block: the number of that block.
-  std::vector<int> leaves_block;
+  explicit Exposures(int temps) : uses(temps), leaving_defs(temps) {}
+  GroupedLists<ExposedUse> uses;          // read before their block defines the temp
+  GroupedLists<LeavingDef> leaving_defs;  // in the order of the blocks
 };
 
 // A definition met on the walk over a block, with what the second look at it needs.
 struct BlockDef {
   const STAT* stat;
-  int number;
+  int def;
   int temp;
 };
 
@@ -71,14 +75,11 @@ Exposures link_within_blocks() {
       }
     }
     // Kept from the walk, which a long block has pushed out of the caches by its end.
-    for (const auto [stat, number, temp] : block_defs) {
-      if (last_writer[temp] != stat) continue;
-      exposures.writing_blocks.add(temp, block->number);
-      exposures.leaves_block[number] = block->number;
-    }
+    for (const auto [stat, def, temp] : block_defs)
+      if (last_writer[temp] == stat) exposures.leaving_defs.add(temp, {def, block->number});
   }
   exposures.uses.group();
-  exposures.writing_blocks.group();
+  exposures.leaving_defs.group();
   return exposures;
 }
 
@@ -96,12 +97,16 @@ class GlobalReach {
     succs_.group();
   }
 
-  void link(const TEMP* temp, const Exposures& exposures) {
-    const Span<const ExposedUse> uses = exposures.uses[temp->number];
-    for (const int block : exposures.writing_blocks[temp->number]) facts(block) = {temp, true};
+  void link(int temp, const Exposures& exposures) {
+    const Span<const ExposedUse> uses = exposures.uses[temp];
+    // Spread in the order of the temp's list of definitions, descending by number, so that each use's definitions
+    // come out in that order.
+    leaving_.assign(exposures.leaving_defs[temp].begin(), exposures.leaving_defs[temp].end());
+    std::sort(leaving_.begin(), leaving_.end(),
+              [](const LeavingDef& a, const LeavingDef& b) { return a.def > b.def; });
+    for (const LeavingDef& leaving : leaving_) facts(leaving.block) = {temp, true};
     mark_live_blocks(temp, uses);
-    for (TDEF* def : temp->defining_tdefs)
-      if (const int block = exposures.leaves_block[def->number]; block != STAYS_IN_BLOCK) spread(temp, def, block);
+    for (const auto [def, block] : leaving_) spread(temp, TDEF_table[def], block);
 
     // The first exposed use of a block gathers what arrives there, and the others copy from it.
     for (const auto [use, number] : uses)
@@ -117,7 +122,7 @@ class GlobalReach {
 
  private:
   struct BlockFacts {
-    const TEMP* temp = nullptr;  // the other fields hold only for this temp
+    int temp = -1;  // the other fields hold only for the temp of this number
     bool writes = false;
     bool live_in = false;
     int arrival_count = 0;
@@ -127,12 +132,12 @@ class GlobalReach {
 
   BlockFacts& facts(int block) { return facts_[block]; }
 
-  void mark_live_in(const TEMP* temp, int block) {
+  void mark_live_in(int temp, int block) {
     if (facts(block).temp != temp) facts(block) = {temp};
     if (!std::exchange(facts(block).live_in, true)) work_.push_back(block);
   }
 
-  void mark_live_blocks(const TEMP* temp, Span<const ExposedUse> uses) {
+  void mark_live_blocks(int temp, Span<const ExposedUse> uses) {
     for (const auto [use, block] : uses) {
       mark_live_in(temp, block);
       if (!facts(block).first_use) facts(block).first_use = use;
@@ -151,7 +156,7 @@ class GlobalReach {
     }
   }
 
-  void spread(const TEMP* temp, TDEF* def, int block) {
+  void spread(int temp, TDEF* def, int block) {
     work_.push_back(block);
     while (!work_.empty()) {
       for (const int succ : succs_[take_work()]) {
@@ -175,6 +180,7 @@ class GlobalReach {
   std::vector<BlockFacts> facts_{size_t(BBLOCK_Count())};
   std::vector<std::pair<BlockFacts*, TDEF*>> arrivals_;
   std::vector<int> work_;
+  std::vector<LeavingDef> leaving_;  // of the temp being linked
   GroupedLists<int> preds_{BBLOCK_Count()}, succs_{BBLOCK_Count()};
 };
 
@@ -189,7 +195,7 @@ void TDEF_Compute_Reaching_Tdefs() {
   GlobalReach reach;
   // By number, so that the many temps that no block reads before writing are passed over without their records.
   for (int number = 0; number < TEMP_Count(); number++)
-    if (const TEMP* temp = temp_table[number]; temp && !exposures.uses[number].empty()) reach.link(temp, exposures);
+    if (temp_table[number] && !exposures.uses[number].empty()) reach.link(number, exposures);
 }
 
 void TUSE_Compute_Reaching_Tuses() {

@@ -93,17 +93,33 @@ class FreedRecords {
   }
 };
 
-// Without records, the statements that are needed come from `from_operands`. Tells whether any was removed.
-bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands) {
+// What the first pass's walk over the statements notes besides the marking, since it reads each of them in any case.
+// In a long routine a walk of its own would find few of them still in the caches.
+struct FirstWalk {
+  // By temp number, whether a statement names the temp: it stands for the routine while no statement goes.
+  std::vector<char> named;
+
+  void note(const STAT* stat) {
+    for (const TUSE* use : stat->tuses) named[VALUE_As_Temp(use->value())->number] = true;
+    for (const TDEF* def : stat->tdefs) named[VALUE_As_Temp(def->value())->number] = true;
+  }
+};
+
+// Without records, the statements that are needed come from `from_operands`. Tells whether any was removed. With
+// records, `first`, when given, takes in what the first walk notes.
+bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands, FirstWalk* first) {
   bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
   int in_routine = 0;
   if (from_operands) {
     in_routine = from_operands->mark_from_essentials(needed);
   } else {
     std::vector<const STAT*> work;
+    if (first) first->named.assign(TEMP_Count(), false);
     for (const STAT* stat : routine_stats()) {
       ++in_routine;
       if (DCR_Is_Essential(stat)) DCR_Mark_Needed(stat, needed, work);
+      // The records stand for every operand that is a temp.
+      if (first) first->note(stat);
     }
   }
   // Only statements of the routine are marked, so most runs learn here that all are needed. In a long routine a second
@@ -242,8 +258,10 @@ void DCR_Remove_Dead_Code() {
   // marking.
   bool removed_stats = false, changed_graph = false;
   FreedRecords freed;
-  for (;;) {
-    removed_stats |= remove_unneeded_stats(keeping_records ? &freed : nullptr, from_operands ? &*from_operands : nullptr);
+  FirstWalk first_walk;
+  for (bool first = true;; first = false) {
+    removed_stats |= remove_unneeded_stats(keeping_records ? &freed : nullptr,
+                                           from_operands ? &*from_operands : nullptr, first ? &first_walk : nullptr);
     changed_graph |= BBLOCK_Remove_Empty();
     if (!fold_branches()) break;
     removed_stats = true;
@@ -264,11 +282,13 @@ void DCR_Remove_Dead_Code() {
   // given back make void.
   const bool unchanged =
       !removed_stats && !changed_graph && !(keeping_records && (has_gaps(TDEF_table) || has_gaps(TUSE_table)));
-  // The records kept are those of the statements that stay; what marking from the operands took in holds while no
-  // statement went.
-  const std::vector<char> named = keeping_records              ? temps_named_by_records()
-                                  : from_operands && unchanged ? from_operands->named_temps()
-                                                               : temps_named_by_operands();
+  // What the first pass took in holds while no statement went; otherwise the records kept are those of the
+  // statements that stay.
+  std::vector<char> named;
+  if (unchanged)
+    named = from_operands ? from_operands->named_temps() : std::move(first_walk.named);
+  else
+    named = keeping_records ? temps_named_by_records() : temps_named_by_operands();
   const bool renumbered = give_back_one_temp(named);
   if (unchanged) {
     if (renumbered) invalidate_phase_info(INFO_LT_Compute);

@@ -93,33 +93,49 @@ class FreedRecords {
   }
 };
 
-// What the first pass's walk over the statements notes besides the marking, since it reads each of them in any case.
-// In a long routine a walk of its own would find few of them still in the caches.
-struct FirstWalk {
-  // By temp number, whether a statement names the temp: it stands for the routine while no statement goes.
-  std::vector<char> named;
-
-  void note(const STAT* stat) {
-    for (const TUSE* use : stat->tuses) named[VALUE_As_Temp(use->value())->number] = true;
-    for (const TDEF* def : stat->tdefs) named[VALUE_As_Temp(def->value())->number] = true;
+// By temp number, how many operands of the routine's statements name the temp. The first pass counts them in the
+// walk that reads each statement in any case, and each statement that goes is taken off, so that no run needs a walk
+// of its own over all operands, which in a long routine would find few of them still in the caches. With records,
+// an operand counts as the record that stands for it; without, the marking from the operands counts them.
+class TempReferences {
+ public:
+  explicit TempReferences(NeededStats* from_operands) : from_operands_(from_operands) {
+    if (!from_operands) counts_.assign(TEMP_Count(), 0);
   }
+
+  void count(const STAT* stat) { add(stat, 1); }
+  // Before the statement and its records go.
+  void forget(const STAT* stat) {
+    if (from_operands_)
+      from_operands_->forget(stat);
+    else
+      add(stat, -1);
+  }
+  const std::vector<int>& counts() const { return from_operands_ ? from_operands_->temp_references() : counts_; }
+
+ private:
+  void add(const STAT* stat, int by) {
+    for (const TUSE* use : stat->tuses) counts_[VALUE_As_Temp(use->value())->number] += by;
+    for (const TDEF* def : stat->tdefs) counts_[VALUE_As_Temp(def->value())->number] += by;
+  }
+
+  NeededStats* from_operands_;
+  std::vector<int> counts_;
 };
 
 // Without records, the statements that are needed come from `from_operands`. Tells whether any was removed. With
-// records, `first`, when given, takes in what the first walk notes.
-bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands, FirstWalk* first) {
+// records, the first pass's walk counts the references.
+bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands, TempReferences& references, bool first) {
   bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
   int in_routine = 0;
   if (from_operands) {
     in_routine = from_operands->mark_from_essentials(needed);
   } else {
     std::vector<const STAT*> work;
-    if (first) first->named.assign(TEMP_Count(), false);
     for (const STAT* stat : routine_stats()) {
       ++in_routine;
       if (DCR_Is_Essential(stat)) DCR_Mark_Needed(stat, needed, work);
-      // The records stand for every operand that is a temp.
-      if (first) first->note(stat);
+      if (first) references.count(stat);
     }
   }
   // Only statements of the routine are marked, so most runs learn here that all are needed. In a long routine a second
@@ -131,6 +147,7 @@ bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands, Firs
   }
   for (STAT* stat : routine_stats()) {
     if (STAT_Set_Contains(needed, stat)) continue;
+    references.forget(stat);
     if (freed) freed->free(stat);
     STAT_Remove(stat);
     removed = true;
@@ -172,11 +189,12 @@ BBLOCK* certain_target(const BBLOCK* block) {
   }
 }
 
-bool fold_branches() {
+bool fold_branches(TempReferences& references) {
   bool folded = false;
   for (BBLOCK* block : BBLOCK_table) {
     BBLOCK* target = certain_target(block);
     if (!target) continue;
+    references.forget(block->last_stat);
     STAT_Remove(block->last_stat);
     BBLOCK_Remove_Succs(block);
     add_flow_edge(block, target);
@@ -186,25 +204,16 @@ bool fold_branches() {
 }
 
 // By temp number, whether some statement names the temp.
-std::vector<char> temps_named_by_operands() {
-  std::vector<char> named(TEMP_Count());
+std::vector<int> temps_named_by_operands() {
+  std::vector<int> named(TEMP_Count());
   for (const STAT* stat : STAT_table)
     for (const VALUE* value : stat->oper->values())
       if (const TEMP* temp = VALUE_As_Temp(value)) named[temp->number] = true;
   return named;
 }
 
-// The same from records that stand for every operand that is a temp: they are found without looking into the
-// operations.
-std::vector<char> temps_named_by_records() {
-  std::vector<char> named(TEMP_Count());
-  for (const TUSE* use : TUSE_table) named[VALUE_As_Temp(use->value())->number] = true;
-  for (const TDEF* def : TDEF_table) named[VALUE_As_Temp(def->value())->number] = true;
-  return named;
-}
-
-// Tells whether the temps were renumbered.
-bool give_back_one_temp(const std::vector<char>& referenced) {
+// Tells whether the temps were renumbered. Nonzero for a temp that a statement names.
+bool give_back_one_temp(const std::vector<int>& referenced) {
   // By number, so that the referenced temps are passed over without their records.
   for (int number = 0; number < TEMP_Count(); number++) {
     TEMP* temp = temp_table[number];
@@ -258,21 +267,24 @@ void DCR_Remove_Dead_Code() {
   // marking.
   bool removed_stats = false, changed_graph = false;
   FreedRecords freed;
-  FirstWalk first_walk;
+  TempReferences references(from_operands ? &*from_operands : nullptr);
   for (bool first = true;; first = false) {
     removed_stats |= remove_unneeded_stats(keeping_records ? &freed : nullptr,
-                                           from_operands ? &*from_operands : nullptr, first ? &first_walk : nullptr);
+                                           from_operands ? &*from_operands : nullptr, references, first);
     changed_graph |= BBLOCK_Remove_Empty();
-    if (!fold_branches()) break;
+    if (!fold_branches(references)) break;
     removed_stats = true;
     changed_graph = true;
     keeping_records = false;
   }
 
-  // Removing blocks out of reach, or the edges after a call that never returns, takes paths away.
+  // Removing blocks out of reach, or the edges after a call that never returns, takes paths away; and the statements
+  // of the blocks out of reach go without being taken off the references.
+  bool references_hold = true;
   if (BBLOCK_Remove_Unreachable()) {
     changed_graph = true;
     keeping_records = false;
+    references_hold = false;
   }
   changed_graph |= BBLOCK_Merge_All();
   // While the records and temps have the numbers by which the freed records were noted.
@@ -282,14 +294,7 @@ void DCR_Remove_Dead_Code() {
   // given back make void.
   const bool unchanged =
       !removed_stats && !changed_graph && !(keeping_records && (has_gaps(TDEF_table) || has_gaps(TUSE_table)));
-  // What the first pass took in holds while no statement went; otherwise the records kept are those of the
-  // statements that stay.
-  std::vector<char> named;
-  if (unchanged)
-    named = from_operands ? from_operands->named_temps() : std::move(first_walk.named);
-  else
-    named = keeping_records ? temps_named_by_records() : temps_named_by_operands();
-  const bool renumbered = give_back_one_temp(named);
+  const bool renumbered = give_back_one_temp(references_hold ? references.counts() : temps_named_by_operands());
   if (unchanged) {
     if (renumbered) invalidate_phase_info(INFO_LT_Compute);
     return;

@@ -53,7 +53,7 @@ NeededStats::NeededStats()
       writers_of_block_(BBLOCK_Count()),
       preds_(BBLOCK_Count()),
       temps_written_last_(STAT_Count()),
-      named_temps_(TEMP_Count()),
+      temp_references_(TEMP_Count()),
       writer_blocks_(TEMP_Count()) {
   // By temp number, the last statement of the block in hand that defines it; emptied again at the block's end, so
   // that telling a local writer needs no look at the writer's record.
@@ -73,14 +73,14 @@ NeededStats::NeededStats()
       for (VALUE* value : stat->oper->uses()) {
         const TEMP* temp = temp_of(value);
         if (!temp) continue;
-        named_temps_[temp->number] = true;
+        ++temp_references_[temp->number];
         uses_.push_back({last_writer[temp->number], temp->number, block->number});
       }
       range.end = int(uses_.size());
       for (VALUE* value : stat->oper->defs()) {
         const TEMP* temp = temp_of(value);
         if (!temp) continue;
-        named_temps_[temp->number] = true;
+        ++temp_references_[temp->number];
         int& writer = last_writer[temp->number];
         if (writer < 0) written.push_back(temp->number);
         writer = stat->number;
@@ -110,6 +110,13 @@ int NeededStats::last_writer(int temp, int block) const {
   const auto found =
       std::lower_bound(first, end, temp, [](const Writer& writer, int key) { return writer.temp < key; });
   return found != end && found->temp == temp ? found->stat : -1;
+}
+
+void NeededStats::forget(const STAT* stat) {
+  for (VALUE* value : stat->oper->uses())
+    if (const TEMP* temp = temp_of(value)) --temp_references_[temp->number];
+  for (VALUE* value : stat->oper->defs())
+    if (const TEMP* temp = temp_of(value)) --temp_references_[temp->number];
 }
 
 void NeededStats::mark(int stat) {

@@ -15,8 +15,10 @@ class NeededStats {
   // statements away, as records built now would; an edit must add no statement.
   NeededStats();
 
-  // By temp number, whether a statement named the temp when the routine was taken in.
-  const std::vector<char>& named_temps() const { return named_temps_; }
+  // By temp number, how many operands of the routine's statements name the temp, as far as forget() keeps up.
+  const std::vector<int>& temp_references() const { return temp_references_; }
+  // Takes a statement's operands off the references, before it goes.
+  void forget(const STAT* stat);
 
   // Adds to `needed` the essential statements among those now in the routine, and all that they need. Returns the
   // number of statements in the routine.
@@ -74,15 +76,15 @@ class NeededStats {
   std::vector<int> essentials_;                   // in the routine's order
   std::vector<Use> uses_;
   std::vector<Range> uses_of_stat_;  // by statement number
-  // Each block's, by temp number, side by side in the order of the blocks: they are looked for block by block, and
-  // so are found in little room.
+  // The last writers of each block, sorted by temp, block after block: the marking asks for them block by block, and
+  // finds them in little room, where a table over all pairs of temp and block would spread them beyond the caches.
   std::vector<Writer> writers_;
   std::vector<Range> writers_of_block_;  // by block number
   PairTable pairs_;
   GroupedLists<int> preds_;
   // Once all the last writers of a temp are needed, following it further back can find nothing new.
   GroupedLists<int> temps_written_last_;  // by statement number
-  std::vector<char> named_temps_;
+  std::vector<int> temp_references_;
   std::vector<int> writer_blocks_;     // by temp number
   std::vector<int> unneeded_writers_;  // by temp number, while marking
   bit_set* needed_ = nullptr;

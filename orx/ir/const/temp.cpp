@@ -56,8 +56,11 @@ void TEMP_Remove_Unused() {
     }
   }
 
-  for (TEMP* temp : temp_table)
-    if (!used[temp->number] && !is_always_needed(temp)) TEMP_Free_Number(temp);
+  // By number, so that the records of the temps in use, nearly all of them, are not read again.
+  for (int number = 0; number < TEMP_Count(); number++) {
+    TEMP* temp = temp_table[number];
+    if (!used[number] && temp && !is_always_needed(temp)) TEMP_Free_Number(temp);
+  }
   TEMP_Renumber();
 }
 

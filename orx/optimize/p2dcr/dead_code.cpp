@@ -93,8 +93,39 @@ class FreedRecords {
   }
 };
 
-// Without records, the statements that are needed come from `from_operands`. Tells whether any was removed.
-bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands) {
+// By temp number, how many operands of the routine's statements name the temp. The first pass counts them in the
+// walk that reads each statement in any case, and each statement that goes is taken off, so that no run needs a walk
+// of its own over all operands, which in a long routine would find few of them still in the caches. With records,
+// an operand counts as the record that stands for it; without, the marking from the operands counts them.
+class TempReferences {
+ public:
+  explicit TempReferences(NeededStats* from_operands) : from_operands_(from_operands) {
+    if (!from_operands) counts_.assign(TEMP_Count(), 0);
+  }
+
+  void count(const STAT* stat) { add(stat, 1); }
+  // Before the statement and its records go.
+  void forget(const STAT* stat) {
+    if (from_operands_)
+      from_operands_->forget(stat);
+    else
+      add(stat, -1);
+  }
+  const std::vector<int>& counts() const { return from_operands_ ? from_operands_->temp_references() : counts_; }
+
+ private:
+  void add(const STAT* stat, int by) {
+    for (const TUSE* use : stat->tuses) counts_[VALUE_As_Temp(use->value())->number] += by;
+    for (const TDEF* def : stat->tdefs) counts_[VALUE_As_Temp(def->value())->number] += by;
+  }
+
+  NeededStats* from_operands_;
+  std::vector<int> counts_;
+};
+
+// Without records, the statements that are needed come from `from_operands`. Tells whether any was removed. With
+// records, the first pass's walk counts the references.
+bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands, TempReferences& references, bool first) {
   bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
   int in_routine = 0;
   if (from_operands) {
@@ -104,6 +135,7 @@ bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands) {
     for (const STAT* stat : routine_stats()) {
       ++in_routine;
       if (DCR_Is_Essential(stat)) DCR_Mark_Needed(stat, needed, work);
+      if (first) references.count(stat);
     }
   }
   // Only statements of the routine are marked, so most runs learn here that all are needed. In a long routine a second
@@ -115,6 +147,7 @@ bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands) {
   }
   for (STAT* stat : routine_stats()) {
     if (STAT_Set_Contains(needed, stat)) continue;
+    references.forget(stat);
     if (freed) freed->free(stat);
     STAT_Remove(stat);
     removed = true;
@@ -156,11 +189,12 @@ BBLOCK* certain_target(const BBLOCK* block) {
   }
 }
 
-bool fold_branches() {
+bool fold_branches(TempReferences& references) {
   bool folded = false;
   for (BBLOCK* block : BBLOCK_table) {
     BBLOCK* target = certain_target(block);
     if (!target) continue;
+    references.forget(block->last_stat);
     STAT_Remove(block->last_stat);
     BBLOCK_Remove_Succs(block);
     add_flow_edge(block, target);
@@ -170,25 +204,16 @@ bool fold_branches() {
 }
 
 // By temp number, whether some statement names the temp.
-std::vector<char> temps_named_by_operands() {
-  std::vector<char> named(TEMP_Count());
+std::vector<int> temps_named_by_operands() {
+  std::vector<int> named(TEMP_Count());
   for (const STAT* stat : STAT_table)
     for (const VALUE* value : stat->oper->values())
       if (const TEMP* temp = VALUE_As_Temp(value)) named[temp->number] = true;
   return named;
 }
 
-// The same from records that stand for every operand that is a temp: they are found without looking into the
-// operations.
-std::vector<char> temps_named_by_records() {
-  std::vector<char> named(TEMP_Count());
-  for (const TUSE* use : TUSE_table) named[VALUE_As_Temp(use->value())->number] = true;
-  for (const TDEF* def : TDEF_table) named[VALUE_As_Temp(def->value())->number] = true;
-  return named;
-}
-
-// Tells whether the temps were renumbered.
-bool give_back_one_temp(const std::vector<char>& referenced) {
+// Tells whether the temps were renumbered. Nonzero for a temp that a statement names.
+bool give_back_one_temp(const std::vector<int>& referenced) {
   // By number, so that the referenced temps are passed over without their records.
   for (int number = 0; number < TEMP_Count(); number++) {
     TEMP* temp = temp_table[number];
@@ -242,19 +267,24 @@ void DCR_Remove_Dead_Code() {
   // marking.
   bool removed_stats = false, changed_graph = false;
   FreedRecords freed;
-  for (;;) {
-    removed_stats |= remove_unneeded_stats(keeping_records ? &freed : nullptr, from_operands ? &*from_operands : nullptr);
+  TempReferences references(from_operands ? &*from_operands : nullptr);
+  for (bool first = true;; first = false) {
+    removed_stats |= remove_unneeded_stats(keeping_records ? &freed : nullptr,
+                                           from_operands ? &*from_operands : nullptr, references, first);
     changed_graph |= BBLOCK_Remove_Empty();
-    if (!fold_branches()) break;
+    if (!fold_branches(references)) break;
     removed_stats = true;
     changed_graph = true;
     keeping_records = false;
   }
 
-  // Removing blocks out of reach, or the edges after a call that never returns, takes paths away.
+  // Removing blocks out of reach, or the edges after a call that never returns, takes paths away; and the statements
+  // of the blocks out of reach go without being taken off the references.
+  bool references_hold = true;
   if (BBLOCK_Remove_Unreachable()) {
     changed_graph = true;
     keeping_records = false;
+    references_hold = false;
   }
   changed_graph |= BBLOCK_Merge_All();
   // While the records and temps have the numbers by which the freed records were noted.
@@ -264,12 +294,7 @@ void DCR_Remove_Dead_Code() {
   // given back make void.
   const bool unchanged =
       !removed_stats && !changed_graph && !(keeping_records && (has_gaps(TDEF_table) || has_gaps(TUSE_table)));
-  // The records kept are those of the statements that stay; what marking from the operands took in holds while no
-  // statement went.
-  const std::vector<char> named = keeping_records              ? temps_named_by_records()
-                                  : from_operands && unchanged ? from_operands->named_temps()
-                                                               : temps_named_by_operands();
-  const bool renumbered = give_back_one_temp(named);
+  const bool renumbered = give_back_one_temp(references_hold ? references.counts() : temps_named_by_operands());
   if (unchanged) {
     if (renumbered) invalidate_phase_info(INFO_LT_Compute);
     return;

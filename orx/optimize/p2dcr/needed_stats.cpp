@@ -1,5 +1,6 @@
 #include "p2dcr/needed_stats.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "const/value.h"
@@ -44,65 +45,85 @@ NeededStats::Pair& NeededStats::PairTable::at(int temp, int block) {
   return entries_[place];
 }
 
-// One walk over the blocks settles the uses that a definition in their own block reaches, and notes the last
-// definition of each temp in each block: the one that reaches past it.
+// One walk over the blocks settles the uses that a definition in their own block reaches, notes the last definition
+// of each temp in each block (the one that reaches past it), and tells the essential statements: each statement's
+// operation is read here once, for all that the marking needs of it.
 NeededStats::NeededStats()
     : uses_of_stat_(STAT_Count()),
+      writers_of_block_(BBLOCK_Count()),
       preds_(BBLOCK_Count()),
       temps_written_last_(STAT_Count()),
-      named_temps_(TEMP_Count()),
+      temp_references_(TEMP_Count()),
       writer_blocks_(TEMP_Count()) {
-  std::vector<const STAT*> last_writer(TEMP_Count());
+  // By temp number, the last statement of the block in hand that defines it; emptied again at the block's end, so
+  // that telling a local writer needs no look at the writer's record.
+  std::vector<int> last_writer(TEMP_Count(), -1);
   std::vector<int> written;  // the temps that the block defines, once each
-  std::vector<std::pair<int, int>> last_writers;  // by temp and block, beside writers_
   // A statement has a use or two and a definition or none: room for one of each per statement spares the lists
   // nearly all of their regrowths.
   uses_.reserve(STAT_Count());
   writers_.reserve(STAT_Count());
-  last_writers.reserve(STAT_Count());
   for (const BBLOCK* block : BBLOCK_table) {
     for (const BBLOCK* pred : block->preds) preds_.add(block->number, pred->number);
     for (const STAT* stat : block->stats()) {
-      UseRange& range = uses_of_stat_[stat->number];
+      ++routine_stats_;
+      if (DCR_Is_Essential(stat)) essentials_.push_back(stat->number);
+      Range& range = uses_of_stat_[stat->number];
       range.first = int(uses_.size());
       for (VALUE* value : stat->oper->uses()) {
         const TEMP* temp = temp_of(value);
         if (!temp) continue;
-        named_temps_[temp->number] = true;
-        const STAT* writer = last_writer[temp->number];
-        uses_.push_back({writer && writer->bblock == block ? writer : nullptr, temp->number, block->number});
+        ++temp_references_[temp->number];
+        uses_.push_back({last_writer[temp->number], temp->number, block->number});
       }
       range.end = int(uses_.size());
       for (VALUE* value : stat->oper->defs()) {
         const TEMP* temp = temp_of(value);
         if (!temp) continue;
-        named_temps_[temp->number] = true;
-        const STAT*& writer = last_writer[temp->number];
-        if (!writer || writer->bblock != block) written.push_back(temp->number);
-        writer = stat;
+        ++temp_references_[temp->number];
+        int& writer = last_writer[temp->number];
+        if (writer < 0) written.push_back(temp->number);
+        writer = stat->number;
       }
     }
+    std::sort(written.begin(), written.end());
+    Range& writers = writers_of_block_[block->number];
+    writers.first = int(writers_.size());
     for (const int temp : written) {
-      last_writers.push_back({temp, block->number});
-      writers_.push_back(last_writer[temp]);
-      temps_written_last_.add(last_writer[temp]->number, temp);
+      writers_.push_back({temp, last_writer[temp]});
+      temps_written_last_.add(last_writer[temp], temp);
       ++writer_blocks_[temp];
+      last_writer[temp] = -1;
     }
+    writers.end = int(writers_.size());
     written.clear();
   }
   preds_.group();
   temps_written_last_.group();
-  // A marking meets about as many more pairs as there are uses.
-  pairs_.reserve(writers_.size() + uses_.size());
-  for (size_t at = 0; at < writers_.size(); at++)
-    pairs_.at(last_writers[at].first, last_writers[at].second).last_writer = int(at);
+  // A marking enters fewer blocks than there are uses.
+  pairs_.reserve(uses_.size() / 2);
 }
 
-void NeededStats::mark(const STAT* stat) {
-  if (STAT_Set_Contains(needed_, stat)) return;
-  STAT_Set_Add(needed_, stat);
+int NeededStats::last_writer(int temp, int block) const {
+  const Range range = writers_of_block_[block];
+  const auto first = writers_.begin() + range.first, end = writers_.begin() + range.end;
+  const auto found =
+      std::lower_bound(first, end, temp, [](const Writer& writer, int key) { return writer.temp < key; });
+  return found != end && found->temp == temp ? found->stat : -1;
+}
+
+void NeededStats::forget(const STAT* stat) {
+  for (VALUE* value : stat->oper->uses())
+    if (const TEMP* temp = temp_of(value)) --temp_references_[temp->number];
+  for (VALUE* value : stat->oper->defs())
+    if (const TEMP* temp = temp_of(value)) --temp_references_[temp->number];
+}
+
+void NeededStats::mark(int stat) {
+  if (BITSET_Member(needed_, stat)) return;
+  BITSET_Add(needed_, stat);
   stat_work_.push_back(stat);
-  for (const int temp : temps_written_last_[stat->number]) --unneeded_writers_[temp];
+  for (const int temp : temps_written_last_[stat]) --unneeded_writers_[temp];
 }
 
 void NeededStats::enter(int temp, int block) {
@@ -116,19 +137,19 @@ int NeededStats::mark_from_essentials(bit_set* needed) {
   needed_ = needed;
   ++marking_;
   unneeded_writers_ = writer_blocks_;
-  int in_routine = 0;
-  for (const STAT* stat : routine_stats()) {
-    ++in_routine;
-    if (DCR_Is_Essential(stat)) mark(stat);
-  }
+  // Only the removals of this phase have happened since the walk: they take statements of the routine alone, and add
+  // none, so a number that is still taken is still the statement that the walk met.
+  const int in_routine = routine_stats_ - (stats_in_table_ - STAT_Table_Live_Count());
+  for (const int stat : essentials_)
+    if (STAT_Get(stat)) mark(stat);
   while (!stat_work_.empty() || !entry_work_.empty()) {
     if (!stat_work_.empty()) {
-      const STAT* stat = stat_work_.back();
+      const int stat = stat_work_.back();
       stat_work_.pop_back();
-      const UseRange range = uses_of_stat_[stat->number];
+      const Range range = uses_of_stat_[stat];
       for (int at = range.first; at < range.end; at++) {
         const Use& use = uses_[at];
-        if (use.local_writer)
+        if (use.local_writer >= 0)
           mark(use.local_writer);
         else
           enter(use.temp, use.block);
@@ -139,10 +160,9 @@ int NeededStats::mark_from_essentials(bit_set* needed) {
     entry_work_.pop_back();
     for (const int pred : preds_[block]) {
       if (unneeded_writers_[temp] == 0) break;
-      Pair& pair = pairs_.at(temp, pred);
-      if (pair.last_writer >= 0)
-        mark(writers_[pair.last_writer]);
-      else if (std::exchange(pair.entered, marking_) != marking_)
+      if (const int writer = last_writer(temp, pred); writer >= 0)
+        mark(writer);
+      else if (std::exchange(pairs_.at(temp, pred).entered, marking_) != marking_)
         entry_work_.push_back({temp, pred});
     }
   }

@@ -146,6 +146,31 @@ TEST_F(ScalarPhaseTest, RecordsKeptPastRemovalAndRenamingAreThoseBuiltAfresh) {
   EXPECT_FALSE(phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses));
 }
 
+// Marking over the records, or from the operands.
+class TempGivingBackTest : public ScalarPhaseTest, public testing::WithParamInterface<bool> {};
+
+// A temp that only removed statements named is given back, also when a folded branch was the one.
+TEST_P(TempGivingBackTest, TempsNamedOnlyByRemovedStatementsGoFirstByNumber) {
+  start({{1, 1}, {}});
+  test(0, TC_SI64, CMP_LT, t, p);
+  store(1, x, u), store(1, y, number(0));
+  copy(1, z, y);
+  if (GetParam()) require_def_use_chains();
+  ASSERT_EQ(t->number, 1);
+  const int temps = TEMP_Count();
+
+  run_phase(PHASE_DCR_Remove_Dead_Code);
+  EXPECT_EQ(listing(b[0]), "LENTRY_XA() AST(x,p,0,u) AST(y,p,0,0)");
+  EXPECT_EQ(TEMP_Count(), temps - 1);
+  EXPECT_EQ(TEMP_Get(1), u);
+  run_phase(PHASE_DCR_Remove_Dead_Code);
+  EXPECT_EQ(TEMP_Count(), temps - 2);
+  EXPECT_NE(TEMP_Get(z->number), z);
+  EXPECT_EQ(y->number, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeadCode, TempGivingBackTest, testing::Bool());
+
 // The statements that the essential ones need, by number, as dead-code removal finds them over the records.
 std::vector<int> needed_through_records() {
   require_def_use_chains();

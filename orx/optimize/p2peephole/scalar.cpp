@@ -58,7 +58,9 @@ bool reuse_results(operation_group group) {
           known = {op->dest(), clock.now() + 1};
         }
       }
-      clock.pass(stat);
+      // Only writes after the block's first such operation can spoil what it found, so the statements before that
+      // are not timed: most blocks have none, and timing reads every result's temp.
+      if (!results.empty()) clock.pass(stat);
     }
   }
   return reused;

@@ -88,14 +88,14 @@ void make_statement_mis(STAT* entry, StatementMis& mis) {
     if (stat->oper->is(OP_QLOOP_BACK_EDGE)) mis.back_edges.push_back(m);
 
     const int first_successor = mis.successor_numbers.size();
-    // The first successor is taken next.
-    const size_t first = pending.size();
+    int edges = 0;
     STAT_For_Each_Successor(stat, [&](STAT* succ) {
       pending.push_back(succ);
       mis.successor_numbers.push_back(succ->number);
+      ++edges;
     });
-    std::reverse(pending.begin() + first, pending.end());
-    const int edges = mis.successor_numbers.size() - first_successor;
+    // The first successor is taken next.
+    std::reverse(pending.end() - edges, pending.end());
     require(edges < 2 || OPER_Is_Branch(stat->oper), "Only a branch can have two successors.");
     mis.made.push_back({m, first_successor, edges, edges > 0 ? edge_share(stat->oper, edges) : 0});
   }
@@ -104,12 +104,12 @@ void make_statement_mis(STAT* entry, StatementMis& mis) {
 // Newest first, as each mi's predecessors are listed in the order of their linking.
 void link_statement_mis(const StatementMis& mis) {
   for (auto made = mis.made.rbegin(); made != mis.made.rend(); ++made) {
-    for (int k = made->first; k < made->first + made->count; ++k)
-      MI_Link(made->m, mis.by_statement[mis.successor_numbers[k]]);
-    if (made->count == 0)
-      MI_Link_To_Exit(made->m);
+    const auto [m, first, count, each] = *made;
+    for (int k = first; k < first + count; ++k) MI_Link(m, mis.by_statement[mis.successor_numbers[k]]);
+    if (count == 0)
+      MI_Link_To_Exit(m);
     else
-      set_statement_probabilities(made->m, made->count, made->each);
+      set_statement_probabilities(m, count, each);
   }
 }
 

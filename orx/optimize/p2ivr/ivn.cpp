@@ -52,24 +52,24 @@ bit_set* CLOOP_Reaching_Bblocks(const QLOOP* loop, const BBLOCK* latch) {
   return dominating;
 }
 
-void CLOOP_Build(std::list<CLOOP>& cloops) {
-  for (const QLOOP* loop : routine_qloops()) {
-    if (loop->first_child || BITSET_Count(loop->entrances) != 1 || BITSET_Count(loop->back_edges) != 1) continue;
-    const BBLOCK* latch = BBLOCK_Set_First(loop->back_edges);
-    STAT *begin = QLOOP_Find_Loop_Begin(loop), *test = latch->last_stat;
-    if (!begin || !test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) continue;
+// The record of the loop, at the end of the list; or null when the loop is not one.
+CLOOP* CLOOP_Build(std::list<CLOOP>& cloops, const QLOOP* loop) {
+  if (loop->first_child || BITSET_Count(loop->entrances) != 1 || BITSET_Count(loop->back_edges) != 1) return nullptr;
+  const BBLOCK* latch = BBLOCK_Set_First(loop->back_edges);
+  STAT *begin = QLOOP_Find_Loop_Begin(loop), *test = latch->last_stat;
+  if (!begin || !test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return nullptr;
 
-    int transfers = 0;
-    for (const STAT* stat : QLOOP_Stats(loop)) transfers += stat != test && stat->oper->has(OPER_PROP_TRANSFER);
-    bit_set* reaching = transfers <= P2OPT_ivr_max_number_of_branch ? CLOOP_Reaching_Bblocks(loop, latch) : nullptr;
-    if (!reaching) continue;
+  int transfers = 0;
+  for (const STAT* stat : QLOOP_Stats(loop)) transfers += stat != test && stat->oper->has(OPER_PROP_TRANSFER);
+  bit_set* reaching = transfers <= P2OPT_ivr_max_number_of_branch ? CLOOP_Reaching_Bblocks(loop, latch) : nullptr;
+  if (!reaching) return nullptr;
 
-    CLOOP& cloop = cloops.emplace_back(loop);
-    cloop.has_if_stat = transfers > 0;
-    cloop.loop_begin = begin;
-    cloop.back_edge = test;
-    cloop.reaching_bblocks = reaching;
-  }
+  CLOOP& cloop = cloops.emplace_back(loop);
+  cloop.has_if_stat = transfers > 0;
+  cloop.loop_begin = begin;
+  cloop.back_edge = test;
+  cloop.reaching_bblocks = reaching;
+  return &cloop;
 }
 
 bool promote_computed_invariants(CLOOP& cloop) {
@@ -236,10 +236,13 @@ InductionVariables::InductionVariables() {
   for (const TEMP* temp : temp_table)
     if (is_word_integer(temp) && !VALUE_Changes_Unseen(temp)) TEMP_Set_Add(word_integers, temp);
 
-  CLOOP_Build(cloops);
-  for (CLOOP& cloop : cloops) {
-    CLOOP_Compute_Invariants(cloop, word_integers);
-    if (!cloop.do_not_opt) IVN_Find_Induction_Variables(cloop);
+  // Each loop is done before the next is looked at, while its statements are still in the caches: the records of one
+  // loop depend on nothing that those of another find.
+  for (const QLOOP* loop : routine_qloops()) {
+    CLOOP* cloop = CLOOP_Build(cloops, loop);
+    if (!cloop) continue;
+    CLOOP_Compute_Invariants(*cloop, word_integers);
+    if (!cloop->do_not_opt) IVN_Find_Induction_Variables(*cloop);
   }
   show();
 }

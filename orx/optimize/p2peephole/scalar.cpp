@@ -33,36 +33,58 @@ bool drop_zero_operand(STAT* stat) {
   return true;
 }
 
-// Turns an operation of a commutative or unary group into a copy where its block has the result already, and tells
-// whether it made any.
-bool reuse_results(operation_group group) {
-  bool reused = false;
+// Turns an operation of a commutative or unary group into a copy where its block has the result already. The walk
+// goes block by block, and tells it of each statement in turn.
+class ResultReuse {
+ public:
+  explicit ResultReuse(operation_group group) : group_(group) {}
+
+  void start_block() { results_.clear(); }
+
+  // Tells whether it made the statement a copy.
+  bool step(STAT* stat) {
+    bool reused = false;
+    const OPER* op = stat->oper;
+    if (op->is(group_)) {
+      const VALUE *a = op->src1(), *b = op->value_in(SLOT_src2);
+      if (std::less<>()(b, a)) std::swap(a, b);
+      Result& known = results_[{op->bits(), op->dest()->dtype, a, b}];
+      if (known.dest && !clock_.written_after(known.dest, known.time) && !clock_.written_after(a, known.time - 1) &&
+          !clock_.written_after(b, known.time - 1)) {
+        PEEPHOLE_Make_Copy(stat, known.dest);
+        reused = true;
+      } else {
+        known = {op->dest(), clock_.now() + 1};
+      }
+    }
+    // Only writes after the block's first such operation can spoil what it found, so the statements before that are
+    // not timed: most blocks have none, and timing reads every result's temp.
+    if (!results_.empty()) clock_.pass(stat);
+    return reused;
+  }
+
+ private:
   struct Result {
     VALUE* dest;
     int time;
   };
-  WriteClock clock;
+  operation_group group_;
+  WriteClock clock_;
+  std::map<std::tuple<uint32_t, DTYPE, const VALUE*, const VALUE*>, Result> results_;
+};
+
+// Tells whether it made any copy.
+bool reuse_results(operation_group group) {
+  ResultReuse reuse(group);
+  bool reused = false;
   for (const BBLOCK* block : BBLOCK_table) {
-    std::map<std::tuple<uint32_t, DTYPE, const VALUE*, const VALUE*>, Result> results;
-    for (STAT* stat : block->stats()) {
-      const OPER* op = stat->oper;
-      if (op->is(group)) {
-        const VALUE *a = op->src1(), *b = op->value_in(SLOT_src2);
-        if (std::less<>()(b, a)) std::swap(a, b);
-        Result& known = results[{op->bits(), op->dest()->dtype, a, b}];
-        if (known.dest && !clock.written_after(known.dest, known.time) && !clock.written_after(a, known.time - 1) &&
-            !clock.written_after(b, known.time - 1)) {
-          PEEPHOLE_Make_Copy(stat, known.dest);
-          reused = true;
-        } else {
-          known = {op->dest(), clock.now() + 1};
-        }
-      }
-      clock.pass(stat);
-    }
+    reuse.start_block();
+    for (STAT* stat : block->stats()) reused |= reuse.step(stat);
   }
   return reused;
 }
+
+bool is_self_copy(const OPER* op) { return op->is(OP_ASSIGN) && op->dest() == op->src1(); }
 
 // (SI64)(I32)x is (SI64)x for a signed x, if x is taken not to be negative.
 void bypass_unsigned_step(const STAT* first) {
@@ -80,14 +102,21 @@ void bypass_unsigned_step(const STAT* first) {
 }  // namespace
 
 void PEEPHOLE_Optimization4() {
+  // The three rewrites share one walk, which a long routine would otherwise fetch from memory three times. Each sees a
+  // statement as the rewrite before it has left it, and none of them looks at a later statement, so the result is
+  // that of three walks.
   bool changed = false;
-  for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_ADD)) changed |= drop_zero_operand(stat);
-  changed |= reuse_results(OP_ADD);
-  for (STAT* stat : routine_stats()) {
-    if (!stat->oper->is(OP_ASSIGN) || stat->oper->dest() != stat->oper->src1()) continue;
-    STAT_Remove(stat);
-    changed = true;
+  ResultReuse reuse(OP_ADD);
+  for (const BBLOCK* block : BBLOCK_table) {
+    reuse.start_block();
+    for (STAT* stat : block->stats()) {
+      if (stat->oper->is(OP_ADD)) changed |= drop_zero_operand(stat);
+      changed |= reuse.step(stat);
+      if (is_self_copy(stat->oper)) {
+        STAT_Remove(stat);
+        changed = true;
+      }
+    }
   }
   // Records that nothing touched are those that building them again would give.
   if (changed) invalidate_data_infos();

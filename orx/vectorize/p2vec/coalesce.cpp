@@ -56,11 +56,17 @@ class Coalescer {
     bit_set* live = TEMP_Set_New_Sparse(pool);  // copied from each block's end, as sparse as those
     for (BBLOCK* block : BBLOCK_table) {
       const size_t start = to_rename_.size();
-      for (STAT* stat : block->reversed_stats())
-        if (may_change(stat->oper)) to_rename_.push_back(stat);
+      bool defines_member = false;
+      for (STAT* stat : block->reversed_stats()) {
+        if (!may_change(stat->oper)) continue;
+        to_rename_.push_back(stat);
+        defines_member = defines_member || defines_family_member(stat->oper);
+      }
       // In the order of the statements, as renaming removes some.
       std::reverse(to_rename_.begin() + start, to_rename_.end());
-      find_conflicts(block, live);
+      // Only a definition of a family's temp gets in the way of anything, so the other blocks need not have their
+      // liveness walked: in a long routine, those are nearly all.
+      if (defines_member) find_conflicts(block, live);
     }
     for (auto [dest, source] : copies_) join(stand_in(dest), stand_in(source));
     rename();
@@ -131,6 +137,12 @@ class Coalescer {
     family.conflicts[a] |= family.conflicts[b];
     family.joined[a] |= family.joined[b];
     stand_in_[dropped->number] = kept->number;
+  }
+
+  bool defines_family_member(const OPER* op) const {
+    for (const VALUE* value : op->defs())
+      if (family_of_[VALUE_As_Temp(value)->number] >= 0) return true;
+    return false;
   }
 
   // Renaming can only change a statement that names a temp of a family, and removes the copies of a temp to itself.

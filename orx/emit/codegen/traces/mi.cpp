@@ -37,45 +37,79 @@ void MI_Link_To_Exit(mi* m) {
   MI_Set_Edge_Probs(m, {1});
 }
 
-void set_statement_probabilities(mi* m, int edges) {
-  const OPER* op = m->stat->oper;
-  float each = 1.0f / edges;
+// The share of each edge of a statement but the last, which takes the rest.
+float edge_share(const OPER* op, int edges) {
   if (edges > 1 && OPER_Is_Branch(op))
-    each = op->probability() == EVEN_ODDS ? P3OPT_unspecified_if_prob / 100.0f : op->probability();
+    return op->probability() == EVEN_ODDS ? P3OPT_unspecified_if_prob / 100.0f : op->probability();
+  return 1.0f / edges;
+}
+
+void set_statement_probabilities(mi* m, int edges, float each) {
   static std::vector<float> probabilities;  // kept for its capacity: this runs for every statement
   probabilities.assign(edges, each);
   probabilities.back() = 1 - each * (edges - 1);
   MI_Set_Edge_Probs(m, probabilities);
 }
 
+// The statement mis in the order made, and what linking them needs, which the depth-first walk notes while it has each
+// statement at hand: in a long routine, a second walk over the statements and their operations would find them long
+// out of the caches.
+struct StatementMis {
+  struct Made {
+    mi* m;
+    int first;  // in successor_numbers
+    int count;
+    float each;
+  };
+  mi_list by_statement;
+  std::vector<Made> made;
+  std::vector<int> successor_numbers;
+  mi_list back_edges;
+
+  StatementMis() : by_statement(STAT_Count()) {
+    made.reserve(STAT_Count());
+    // About one successor for each statement, and one more for each block that ends in a branch.
+    successor_numbers.reserve(STAT_Count() + BBLOCK_Count());
+  }
+};
+
 // Depth first, so that the numbers follow the flow.
-void make_statement_mis(STAT* entry, mi_list& by_statement) {
+void make_statement_mis(STAT* entry, StatementMis& mis) {
   for (std::vector<STAT*> pending = {entry}; !pending.empty();) {
     STAT* stat = pending.back();
     pending.pop_back();
-    if (by_statement[stat->number]) continue;
-    mi* m = by_statement[stat->number] = MI_New(MI_UNCOMPACT);
+    if (mis.by_statement[stat->number]) continue;
+    mi* m = mis.by_statement[stat->number] = MI_New(MI_UNCOMPACT);
     m->stat = stat;
     m->is_call = OPER_Is_Call(stat->oper);
     m->is_return = OPER_Is_Return(stat->oper);
     routine_graph.ops_left++;
     if (m->is_call) CG_Routine().routine_is_leaf = false;
+    if (stat->oper->is(OP_QLOOP_BACK_EDGE)) mis.back_edges.push_back(m);
+
+    const int first_successor = mis.successor_numbers.size();
+    int edges = 0;
+    STAT_For_Each_Successor(stat, [&](STAT* succ) {
+      pending.push_back(succ);
+      mis.successor_numbers.push_back(succ->number);
+      ++edges;
+    });
     // The first successor is taken next.
-    const size_t first = pending.size();
-    STAT_For_Each_Successor(stat, [&](STAT* succ) { pending.push_back(succ); });
-    std::reverse(pending.begin() + first, pending.end());
+    std::reverse(pending.end() - edges, pending.end());
+    require(edges < 2 || OPER_Is_Branch(stat->oper), "Only a branch can have two successors.");
+    mis.made.push_back({m, first_successor, edges, edges > 0 ? edge_share(stat->oper, edges) : 0});
   }
 }
 
-void link_statement_mis(const mi_list& by_statement) {
-  for (mi* m : routine_mis()) {
-    const int edges = STAT_Successor_Count(m->stat);
-    require(edges < 2 || OPER_Is_Branch(m->stat->oper), "Only a branch can have two successors.");
-    STAT_For_Each_Successor(m->stat, [&](const STAT* succ) { MI_Link(m, by_statement[succ->number]); });
-    if (edges == 0)
+// Newest first, as each mi's predecessors are listed in the order of their linking.
+void link_statement_mis(const StatementMis& mis) {
+  for (auto made = mis.made.rbegin(); made != mis.made.rend(); ++made) {
+    const auto [m, first, count, each] = *made;
+    for (int k = first; k < first + count; ++k) MI_Link(m, mis.by_statement[mis.successor_numbers[k]]);
+    if (count == 0)
       MI_Link_To_Exit(m);
     else
-      set_statement_probabilities(m, edges);
+      set_statement_probabilities(m, count, each);
   }
 }
 
@@ -114,13 +148,12 @@ mi_graph& MI_Routine_Graph() { return routine_graph; }
 void TSCG_Build_Routine_Mis() {
   routine_graph = {};
   CG_Routine().routine_is_leaf = true;
-  mi_list by_statement(STAT_Count());
+  StatementMis mis;
   const std::vector<STAT*> entries = CG_Collect_Entry_Stats();
-  for (STAT* entry : entries) make_statement_mis(entry, by_statement);
-  link_statement_mis(by_statement);
-  for (mi* m : routine_mis())
-    if (MI_Is_Back_Edge(m)) MI_Mark_Back_Edge_Path(m);
-  for (const STAT* entry : entries) make_entry_dummy(by_statement[entry->number]);
+  for (STAT* entry : entries) make_statement_mis(entry, mis);
+  link_statement_mis(mis);
+  for (mi* m : mis.back_edges) MI_Mark_Back_Edge_Path(m);
+  for (const STAT* entry : entries) make_entry_dummy(mis.by_statement[entry->number]);
   TSCG_Remove_Redundant_Branches();
   routine_graph.copy_limit = int64_t(P3OPT_max_copy_ratio) * routine_graph.ops_left / 100;
 }

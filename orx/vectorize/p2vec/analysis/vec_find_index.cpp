@@ -245,10 +245,12 @@ std::optional<counting_test> VEC_Counting_Test(const QLOOP* loop) {
 }
 
 void VEC_Find_Loop_Indexes() {
-  for (QLOOP* loop : routine_qloops_reversed()) VEC_Collect_Loop_Temp_Sets(loop);
-  for (QLOOP* loop : routine_qloops()) {
-    if (!VEC_Is_Attempted(loop)) continue;
-    VEC_Find_Index_Increments(loop);
-    VEC_Analyse_Loop_Exits(loop);
+  // A loop's increments are found as soon as its sets are, while its statements are still in the caches. They depend
+  // on the sets of that loop alone, and the exits of other loops, looked at below, change nothing that they read.
+  for (QLOOP* loop : routine_qloops_reversed()) {
+    VEC_Collect_Loop_Temp_Sets(loop);
+    if (VEC_Is_Attempted(loop)) VEC_Find_Index_Increments(loop);
   }
+  for (QLOOP* loop : routine_qloops())
+    if (VEC_Is_Attempted(loop)) VEC_Analyse_Loop_Exits(loop);
 }

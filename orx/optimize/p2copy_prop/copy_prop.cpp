@@ -2,6 +2,7 @@
 
 #include "p2copy_prop/copy_prop.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -170,9 +171,19 @@ class Propagator {
           if (TUSE_Only_Def(use) == def) readers_.push_back(use);
     for (const TUSE* use : readers_) {
       reads_copy_[use->stat->number] = true;
-      has_readers_[use->stat->bblock->number] = true;
+      if (!std::exchange(has_readers_[use->stat->bblock->number], true)) reader_blocks_.push_back(use->stat->bblock);
     }
+    // In depth-first order, as a walk along it would meet them, without the wait on each block that the walk has.
+    auto unreached = [](const BBLOCK* block) { return block->dfo_number < 0; };
+    reader_blocks_.erase(std::remove_if(reader_blocks_.begin(), reader_blocks_.end(), unreached), reader_blocks_.end());
+    std::sort(reader_blocks_.begin(), reader_blocks_.end(),
+              [](const BBLOCK* a, const BBLOCK* b) { return a->dfo_number < b->dfo_number; });
   }
+
+  // The reached blocks that hold a use that reads a copy, in depth-first order. Nothing in the others changes, and
+  // nothing that happens there matters to another block: a copy that one holds is available elsewhere as the
+  // availability at the start of each later block tells, and the clock only answers for the block in hand.
+  const std::vector<const BBLOCK*>& blocks_to_walk() const { return reader_blocks_; }
 
   // The copies that is_available may ask about at the start of a block: those that are the only definition of a use in
   // another block, or of one that does not come after them in their own (around a loop), and those that another copy
@@ -198,11 +209,7 @@ class Propagator {
     return stats;
   }
 
-  // A block where no use reads a copy has nothing to change, and nothing that happens there matters to another block:
-  // a copy that it holds is available elsewhere as the availability at the start of each later block tells, and the
-  // clock only answers for the block in hand.
   void propagate_in(const BBLOCK* block) {
-    if (!has_readers_[block->number]) return;
     block_ = block;
     block_start_ = clock_.now();
     for (const STAT* stat : block->stats()) {
@@ -290,6 +297,7 @@ class Propagator {
   std::vector<TUSE*> readers_;       // the uses whose only definition is a copy's
   std::vector<char> reads_copy_;     // by statement number: holds one of readers_
   std::vector<char> has_readers_;    // by block number
+  std::vector<const BBLOCK*> reader_blocks_;
   WriteClock clock_;
   const BBLOCK* block_ = nullptr;
   int block_start_ = 0;
@@ -334,7 +342,7 @@ void CPROP_Propagate_Copies() {
 
   Propagator propagator;
   RTC_Require_For(propagator.copies_asked_at_block_starts());
-  for (const BBLOCK* block : dfo_bblocks()) propagator.propagate_in(block);
+  for (const BBLOCK* block : propagator.blocks_to_walk()) propagator.propagate_in(block);
   retype_sums(propagator.sums());
   // Retyping changes no operand that is a temp, and no analysis looks at the types of sums; so where nothing was
   // propagated, every analysis stays as it was.

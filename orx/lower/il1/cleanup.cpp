@@ -132,10 +132,13 @@ void IL1_Propagate_Copies() {
   std::optional<Dominance> dominance;
   for (STAT* stat : routine_stats()) {
     const OPER* op = stat->oper;
+    // The group first: the lists of the destination's temp are two more waits on memory on a long routine.
+    const bool is_address_or_sum = op->is(OP_SADDR, OP_STADDR, OP_AADDR, OP_ATADDR, OP_GADD);
+    if (!is_address_or_sum && !op->is(OP_ASSIGN)) continue;
     if (TEMP_Single_Def(op->value_in(SLOT_dest)) != stat) continue;
-    if (op->is(OP_SADDR, OP_STADDR, OP_AADDR, OP_ATADDR, OP_GADD)) {
+    if (is_address_or_sum) {
       IL1_Remove_Stat_If_Unused(stat);
-    } else if (op->is(OP_ASSIGN) && is_copy_of_single_def(op)) {
+    } else if (is_copy_of_single_def(op)) {
       if (!dominance) dominance.emplace();
       propagate_copy(stat, *dominance);
     }

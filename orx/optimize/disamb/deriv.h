@@ -17,6 +17,7 @@
 #include "diophantine/diophantine.h"
 #include "disamb/derivation.h"
 #include "il/flow_graph.h"
+#include "util/grouped_lists.h"
 
 // Set by the callers, and never reset here.
 inline bool DERIV_use_assertions = false;     // give each block the facts that its assertions state
@@ -64,4 +65,7 @@ int64_t DERIV_Reference_Align(const VAR* var, int64_t size, const SUM* address);
 // ---- The steps of DERIV_Compute
 
 void DERIV_Begin_Tdefs();
-void DERIV_Build_Assertion_Contexts();
+// The memory operations that have derivations are added on the way under their blocks' numbers, each block's in order.
+void DERIV_Build_Assertion_Contexts(GroupedLists<STAT*>& accesses);
+
+inline bool DERIV_Is_Derived_Access(const OPER* op) { return OPER_Is_Memref(op) && !op->is(OP_VPFCH); }

@@ -95,6 +95,17 @@ derivation* derive_access(const STAT* stat, ASSRT_INFO* facts) {
   return derived;
 }
 
+// The accesses in the order of the blocks' numbers, each block's in order, as a walk over the routine's statements meets
+// them, once all the contexts are built. The walk that builds the contexts gathers them: on a long routine a second
+// walk over all statements would wait on memory again for each statement and operation.
+void derive_accesses_by_block() {
+  GroupedLists<STAT*> accesses(BBLOCK_Count());
+  DERIV_Build_Assertion_Contexts(accesses);
+  accesses.group();
+  for (int number = 0; number < BBLOCK_Count(); number++)
+    for (STAT* stat : accesses[number]) stat->oper->derivation() = derive_access(stat, stat->bblock->assrt_info);
+}
+
 }  // namespace
 
 DerivationPools::DerivationPools() { p2mem_begin_derivation_pools(); }
@@ -134,11 +145,12 @@ void DERIV_Compute() {
   DERIV_Begin_Tdefs();
   ASSRT_INFO* no_facts = pool_new<ASSRT_INFO>(DERIV_pool);
   for (BBLOCK* block : BBLOCK_table) block->assrt_info = no_facts;
-  if (DERIV_use_assertions) DERIV_Build_Assertion_Contexts();
-
-  for (STAT* stat : routine_stats())
-    if (OPER_Is_Memref(stat->oper) && !stat->oper->is(OP_VPFCH))
-      stat->oper->derivation() = derive_access(stat, stat->bblock->assrt_info);
+  if (DERIV_use_assertions) {
+    derive_accesses_by_block();
+  } else {
+    for (STAT* stat : routine_stats())
+      if (DERIV_Is_Derived_Access(stat->oper)) stat->oper->derivation() = derive_access(stat, stat->bblock->assrt_info);
+  }
 
   if (!DERIV_for_vectorizer) DERIV_Release_Pools();
 }

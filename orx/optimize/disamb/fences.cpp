@@ -5,6 +5,7 @@
 // come or go are edited to match, rather than built again over the whole routine.
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "const/temp_set.h"
@@ -23,21 +24,46 @@ void invalidate_all_but_live_temps() {
   invalidate_tdu_infos();
 }
 
+// Tells from a record's address alone that it is surely not one of a set of a few thousand, with no wait on memory
+// for the record itself: one bit stands for each of many classes of addresses. The records come from pools, so the
+// low bits of their addresses, past the alignment, already tell neighbours apart.
+class AddressFilter {
+ public:
+  void add(const void* record) { bits_[place(record) / 64] |= uint64_t(1) << place(record) % 64; }
+  bool may_hold(const void* record) const { return bits_[place(record) / 64] >> place(record) % 64 & 1; }
+
+ private:
+  static constexpr int PLACE_BITS = 16;
+  static constexpr int ALIGNMENT_BITS = 3;
+
+  static uint32_t place(const void* record) { return uintptr_t(record) >> ALIGNMENT_BITS & ((1 << PLACE_BITS) - 1); }
+
+  std::vector<uint64_t> bits_ = std::vector<uint64_t>((1 << PLACE_BITS) / 64);
+};
+
 // A fence reads its temp and writes it back. Without it, a definition reaches a use where it reached the use before,
 // or reached a fence whose definition reached the use, and so on through fences; every such chain is a path that no
 // other definition of the temp crosses.
+//
+// Most uses have no fence among their definitions. The filter tells so for nearly all of them without the wait on
+// memory for each definition's record, or for the statement and operation of each use, that a long routine's walk
+// over all uses would otherwise have.
 void bypass_fences(const std::vector<STAT*>& fences) {
   std::vector<const TUSE*> read_by_fence(TDEF_Set_Size());  // by the number of the fence's definition
-  for (const STAT* fence : fences) read_by_fence[fence->tdefs[0]->number] = fence->tuses[0];
-  auto is_fence = [&](const TDEF* def) { return read_by_fence[def->number] != nullptr; };
+  AddressFilter fence_defs;
+  for (const STAT* fence : fences) {
+    read_by_fence[fence->tdefs[0]->number] = fence->tuses[0];
+    fence_defs.add(fence->tdefs[0]);
+  }
+  auto is_fence = [&](const TDEF* def) { return fence_defs.may_hold(def) && read_by_fence[def->number]; };
 
   std::vector<int> seen(TDEF_Set_Size());
   std::vector<TDEF*> defs, work;
   int round = 0;
   for (TUSE* use : TUSE_table) {
-    if (use->stat->oper->is(OP_DERIV_FENCE)) continue;
     const Span<TDEF*> old_defs = use->reaching_defs;
     if (std::none_of(old_defs.begin(), old_defs.end(), is_fence)) continue;
+    if (use->stat->oper->is(OP_DERIV_FENCE)) continue;
     ++round;
     defs.clear();
     work.assign(old_defs.begin(), old_defs.end());

@@ -2,6 +2,7 @@
 
 #include "p2copy_prop/copy_prop.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct Copy {
   int64_t offset = 0;
   const Copy* link = nullptr;  // the copy that defines `source`
   int time = 0;
+  // For a copy from a temp, the definitions that reach its read of the temp, as they were built.
+  Span<TDEF* const> source_defs = {};
 };
 
 // The constant operand that takes an offset, and whether it takes it negated.
@@ -150,34 +153,59 @@ bool can_stand_for(const VALUE* source, const TUSE* use) {
 
 class Propagator {
  public:
-  Propagator() : copies_(STAT_Count()), source_defs_(STAT_Count()) {
+  // Most statements are no copy and read none, and on a long routine each record that a walk reaches costs a wait on
+  // memory: the copies are found in one walk over the statements, and the uses that may take a copy's source from the
+  // copies, so that the phase reads the operands only of those and of the statements in their blocks.
+  Propagator() : copy_of_stat_(STAT_Count(), NO_COPY), reads_copy_(STAT_Count()), has_readers_(BBLOCK_Count()) {
     for (const STAT* stat : STAT_table) {
-      const std::optional<Copy>& copy = copies_[stat->number] = as_copy(stat);
-      if (copy && VALUE_Is_Temp(copy->source)) source_defs_[stat->number] = source_use(*copy)->reaching_defs;
+      if (stat->oper->is(OP_GADD)) sums_.push_back(stat);
+      std::optional<Copy> copy = as_copy(stat);
+      if (!copy) continue;
+      if (VALUE_Is_Temp(copy->source)) copy->source_defs = source_use(*copy)->reaching_defs;
+      copy_of_stat_[stat->number] = copies_.size();
+      copies_.push_back(*copy);
     }
+    for (const Copy& copy : copies_)
+      for (const TDEF* def : copy.stat->tdefs)
+        for (TUSE* use : def->reached_uses)
+          if (TUSE_Only_Def(use) == def) readers_.push_back(use);
+    for (const TUSE* use : readers_) {
+      reads_copy_[use->stat->number] = true;
+      if (!std::exchange(has_readers_[use->stat->bblock->number], true)) reader_blocks_.push_back(use->stat->bblock);
+    }
+    // In depth-first order, as a walk along it would meet them, without the wait on each block that the walk has.
+    auto unreached = [](const BBLOCK* block) { return block->dfo_number < 0; };
+    reader_blocks_.erase(std::remove_if(reader_blocks_.begin(), reader_blocks_.end(), unreached), reader_blocks_.end());
+    std::sort(reader_blocks_.begin(), reader_blocks_.end(),
+              [](const BBLOCK* a, const BBLOCK* b) { return a->dfo_number < b->dfo_number; });
   }
+
+  // The reached blocks that hold a use that reads a copy, in depth-first order. Nothing in the others changes, and
+  // nothing that happens there matters to another block: a copy that one holds is available elsewhere as the
+  // availability at the start of each later block tells, and the clock only answers for the block in hand.
+  const std::vector<const BBLOCK*>& blocks_to_walk() const { return reader_blocks_; }
 
   // The copies that is_available may ask about at the start of a block: those that are the only definition of a use in
   // another block, or of one that does not come after them in their own (around a loop), and those that another copy
   // may link to. A use after its copy in the copy's own block is answered by the clock.
   std::vector<const STAT*> copies_asked_at_block_starts() const {
+    std::vector<bool> asked(copies_.size()), placed(BBLOCK_Count());
     std::vector<int> place(STAT_Count());
-    for (const BBLOCK* block : BBLOCK_table) {
+    for (const TUSE* use : readers_) {
+      const STAT *stat = use->stat, *copy = use->reaching_defs[0]->stat;
+      if (stat->bblock != copy->bblock || placed[stat->bblock->number]) continue;
+      placed[stat->bblock->number] = true;
       int at = 0;
-      for (const STAT* stat : block->stats()) place[stat->number] = at++;
+      for (const STAT* member : stat->bblock->stats()) place[member->number] = at++;
     }
-    std::vector<bool> asked(STAT_Count());
-    for (const STAT* stat : STAT_table)
-      for (const TUSE* use : stat->tuses) {
-        const TDEF* def = TUSE_Only_Def(use);
-        if (!def || !copies_[def->stat->number]) continue;
-        const STAT* copy = def->stat;
-        const bool after_copy = stat->bblock == copy->bblock && place[stat->number] > place[copy->number];
-        if (!after_copy || copies_[stat->number]) asked[copy->number] = true;
-      }
+    for (const TUSE* use : readers_) {
+      const STAT *stat = use->stat, *copy = use->reaching_defs[0]->stat;
+      const bool after_copy = stat->bblock == copy->bblock && place[stat->number] > place[copy->number];
+      if (!after_copy || is_copy(stat)) asked[copy_of_stat_[copy->number]] = true;
+    }
     std::vector<const STAT*> stats;
-    for (const STAT* stat : STAT_table)
-      if (asked[stat->number]) stats.push_back(stat);
+    for (size_t at = 0; at < copies_.size(); at++)
+      if (asked[at]) stats.push_back(copies_[at].stat);
     return stats;
   }
 
@@ -185,7 +213,8 @@ class Propagator {
     block_ = block;
     block_start_ = clock_.now();
     for (const STAT* stat : block->stats()) {
-      for (TUSE* use : stat->tuses) propagate_to(use);
+      if (reads_copy_[stat->number])
+        for (TUSE* use : stat->tuses) propagate_to(use);
       const int time = clock_.pass(stat);
       if (Copy* copy = copy_at(stat)) copy->time = time;
     }
@@ -204,7 +233,12 @@ class Propagator {
     TDU_Close_Number_Gaps();
   }
 
+  // The sums as the walk over the statements met them, which propagation does not replace.
+  const std::vector<const STAT*>& sums() const { return sums_; }
+
  private:
+  static constexpr int NO_COPY = -1;
+
   static const TUSE* source_use(const Copy& copy) {
     for (const TUSE* use : copy.stat->tuses)
       if (use->value() == copy.source) return use;
@@ -216,12 +250,15 @@ class Propagator {
   // that reach the copy are those that reach the use.
   void relink(TUSE* use, const Copy* copy) {
     if (!VALUE_Is_Temp(copy->source)) return constant_uses_.push_back(use);
-    const Span<TDEF* const> defs = source_defs_[copy->stat->number];
-    use->reaching_defs = TDU_New_Array<TDEF>(defs.size());
-    std::copy(defs.begin(), defs.end(), use->reaching_defs.begin());
+    use->reaching_defs = TDU_New_Array<TDEF>(copy->source_defs.size());
+    std::copy(copy->source_defs.begin(), copy->source_defs.end(), use->reaching_defs.begin());
   }
 
-  Copy* copy_at(const STAT* stat) { return copies_[stat->number] ? &*copies_[stat->number] : nullptr; }
+  Copy* copy_at(const STAT* stat) {
+    const int at = copy_of_stat_[stat->number];
+    return at == NO_COPY ? nullptr : &copies_[at];
+  }
+  bool is_copy(const STAT* stat) const { return copy_of_stat_[stat->number] != NO_COPY; }
 
   // Whether dest = source + offset still holds at the statement in hand.
   bool is_available(const Copy* copy) const {
@@ -254,9 +291,13 @@ class Propagator {
     propagated_ = true;
   }
 
-  std::vector<std::optional<Copy>> copies_;  // by statement number
-  // By statement number: for a copy from a temp, the definitions that reach its read of the temp, as they were built.
-  std::vector<Span<TDEF* const>> source_defs_;
+  std::vector<Copy> copies_;       // in the order of their statements' numbers
+  std::vector<int> copy_of_stat_;  // by statement number: the place in copies_, or NO_COPY
+  std::vector<const STAT*> sums_;
+  std::vector<TUSE*> readers_;       // the uses whose only definition is a copy's
+  std::vector<char> reads_copy_;     // by statement number: holds one of readers_
+  std::vector<char> has_readers_;    // by block number
+  std::vector<const BBLOCK*> reader_blocks_;
   WriteClock clock_;
   const BBLOCK* block_ = nullptr;
   int block_start_ = 0;
@@ -282,10 +323,9 @@ void subtract_negative_terms(OPER* op) {
   }
 }
 
-void retype_sums() {
-  for (const STAT* stat : STAT_table) {
+void retype_sums(const std::vector<const STAT*>& sums) {
+  for (const STAT* stat : sums) {
     OPER* op = stat->oper;
-    if (!op->is(OP_GADD)) continue;
     // Another definition would be left with a type that its destination no longer has.
     if (op->type() == TC_P64 && VALUE_As_Temp(op->dest())->defining_tdefs.rest().empty()) retype_pointer_sum(op);
     if (TC_Is_Unsigned(op->type())) subtract_negative_terms(op);
@@ -302,8 +342,8 @@ void CPROP_Propagate_Copies() {
 
   Propagator propagator;
   RTC_Require_For(propagator.copies_asked_at_block_starts());
-  for (const BBLOCK* block : dfo_bblocks()) propagator.propagate_in(block);
-  retype_sums();
+  for (const BBLOCK* block : propagator.blocks_to_walk()) propagator.propagate_in(block);
+  retype_sums(propagator.sums());
   // Retyping changes no operand that is a temp, and no analysis looks at the types of sums; so where nothing was
   // propagated, every analysis stays as it was.
   if (!propagator.propagated()) return;

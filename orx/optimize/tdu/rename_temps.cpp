@@ -17,7 +17,12 @@ class Renamer {
 
   void rename_web_of(TDEF* first) {
     if (def_seen_[first->number]) return;
-    name_ = name_for_web(VALUE_As_Temp(first->value()));
+    TEMP* temp = VALUE_As_Temp(first->value());
+    // A web of another temp never reaches a definition of this one, so a temp that has one definition has one web,
+    // and that web keeps the temp. Most temps are such, and on a long routine walking their webs would wait on memory
+    // for every record met, only to write back what each slot holds.
+    if (!temp->defining_tdefs.empty() && temp->defining_tdefs.rest().empty()) return;
+    name_ = name_for_web(temp);
     add(first);
     while (!work_.empty()) {
       const TDEF* def = work_.back();

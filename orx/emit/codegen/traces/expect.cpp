@@ -67,12 +67,16 @@ double estimated_trips(const mi* head) {
   return DEFAULT_TRIPS;
 }
 
-loop_table LOOPTAB_New() {
+// Also notes by mi number the loop whose back edge enters each, for the flow that asks it of every mi it reaches: each
+// answer reads the statement and operation of every predecessor, which on a long routine are waits on memory.
+loop_table LOOPTAB_New(std::vector<int>& back_edge_loops) {
   loop_table loops;
+  back_edge_loops.assign(MI_Routine_Graph().made, NO_LOOP);
   for (mi* m : routine_mis()) {
     if (MI_Is_Loop_Entrance(m)) loops[loop_of(m)].entrances.push_back(m);
     if (MI_Is_Loop_Exit(m)) loops[loop_of(m)].exits.push_back(m);
-    if (const int loop = MI_Back_Edge_Loop(m); loop != NO_LOOP) loops[loop].trips = estimated_trips(m);
+    const int loop = back_edge_loops[m->number] = MI_Back_Edge_Loop(m);
+    if (loop != NO_LOOP) loops[loop].trips = estimated_trips(m);
   }
   return loops;
 }
@@ -101,19 +105,20 @@ void weigh_exits(mi* branch, const loop_table& loops) {
 }
 
 void EXPECT_Loop_Probabilities() {
-  const loop_table loops = LOOPTAB_New();
+  std::vector<int> back_edge_loops;
+  const loop_table loops = LOOPTAB_New(back_edge_loops);
   for (mi* m : routine_mis())
     if (MI_Is_Split(m) && std::any_of(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit)) weigh_exits(m, loops);
   for (mi* entry : MI_Routine_Graph().entry_dummies) entry->expect = 1.0f / MI_Routine_Graph().entry_dummies.size();
 
   auto sources = [&](const mi* m, mi_list& list) {
-    const int loop = MI_Back_Edge_Loop(m);
+    const int loop = back_edge_loops[m->number];
     if (loop == NO_LOOP) return add_preds(m, list);
     const mi_list& entrances = loops.at(loop).entrances;
     list.insert(list.end(), entrances.begin(), entrances.end());
   };
   auto EXPECT_Flow = [&](const mi* m) {
-    const int loop = MI_Back_Edge_Loop(m);
+    const int loop = back_edge_loops[m->number];
     if (loop == NO_LOOP) return inflow(m, m->preds);
     double entries = 0;
     for (const mi* entrance : loops.at(loop).entrances) entries += entrance->expect;

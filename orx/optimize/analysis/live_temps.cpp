@@ -9,6 +9,7 @@
 #include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2mem/p2mem.h"
+#include "tdu/block_order.h"
 #include "util/grouped_lists.h"
 #include "util/streams.h"
 
@@ -30,11 +31,14 @@ class EffectFinder {
  public:
   EffectFinder() : last_def_(TEMP_Count()) {}
 
-  // Overwrites `effect` with the block's.
-  void find(const BBLOCK* block, BlockEffect& effect) {
+  // Overwrites `effect` with that of the order's index-th block, whose statements the walk reaches from `at` on.
+  void find(const BlockOrder& order, int index, int& at, BlockEffect& effect) {
+    const BBLOCK* block = order.block(index);
     effect.defs.clear();
     effect.uses.clear();
-    for (const STAT* stat : block->stats()) {
+    for (; at < order.end(index); at++) {
+      order.ask_ahead(at, false);
+      const STAT* stat = order.stat(at);
       for (VALUE* value : stat->oper->uses())
         if (TEMP* temp = tracked(value); temp && last_def_[temp->number] != block && !merges_nothing(stat->oper, temp))
           effect.uses.push_back(temp);
@@ -188,8 +192,10 @@ void LT_Compute() {
   EffectFinder finder;
   BlockEffect effect;
   LiveRangeWalk walk;
-  for (BBLOCK* block : BBLOCK_table) {
-    finder.find(block, effect);
+  const BlockOrder order;
+  for (int index = 0, at = 0; index < order.blocks(); index++) {
+    BBLOCK* block = order.block(index);
+    finder.find(order, index, at, effect);
     if (P2OPT_lt_show_def_use_temp) {
       show_temps(block, "Def", effect.defs);
       show_temps(block, "Use", effect.uses);

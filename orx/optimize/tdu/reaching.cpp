@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "optimize_phases.h"
+#include "tdu/block_order.h"
 #include "tdu/tdu.h"
 #include "util/grouped_lists.h"
+#include "util/prefetch.h"
 #include "util/small_vector.h"
 
 namespace {
@@ -53,9 +55,13 @@ Exposures link_within_blocks() {
   SmallVector<TDEF*, 4> defs;  // of the one writer, so a few
   std::vector<BlockDef> block_defs;
 
-  for (BBLOCK* block : BBLOCK_table) {
+  const BlockOrder order;
+  for (int index = 0, at = 0; index < order.blocks(); index++) {
+    const BBLOCK* block = order.block(index);
     block_defs.clear();
-    for (STAT* stat : block->stats()) {
+    for (; at < order.end(index); at++) {
+      order.ask_ahead(at, true);
+      STAT* stat = order.stat(at);
       for (TUSE* use : stat->tuses) {
         const int temp = VALUE_As_Temp(use->value())->number;
         const STAT* writer = last_writer[temp];
@@ -202,10 +208,35 @@ void TUSE_Compute_Reaching_Tuses() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
 
+  // The definitions of each use, by number, as the first walk finds them: the second then reads no definition's
+  // record but to fill its array, and the first asks for the records a few uses ahead.
   std::vector<int> counts(TDEF_Set_Size());
-  for (const TUSE* use : TUSE_table)
-    for (const TDEF* def : use->reaching_defs) ++counts[def->number];
-  for (TDEF* def : TDEF_table) def->reached_uses = TDU_New_Array<TUSE>(std::exchange(counts[def->number], 0));
+  std::vector<int> reaching;
+  reaching.reserve(TUSE_table.count);
+  walk_ahead(
+      TUSE_Set_Size(),
+      [&](int at) {
+        if (const TUSE* use = TUSE_table[at])
+          for (const TDEF* def : use->reaching_defs) {
+            ++counts[def->number];
+            reaching.push_back(def->number);
+          }
+      },
+      [](int ahead) { prefetch(TUSE_table[ahead]); },
+      [](int ahead) {
+        if (const TUSE* use = TUSE_table[ahead]) prefetch(use->reaching_defs.data());
+      },
+      [](int ahead) {
+        if (const TUSE* use = TUSE_table[ahead])
+          for (const TDEF* def : use->reaching_defs) prefetch(def);
+      });
+
+  std::vector<TUSE**> filled(TDEF_Set_Size());
+  for (TDEF* def : TDEF_table) {
+    def->reached_uses = TDU_New_Array<TUSE>(counts[def->number]);
+    filled[def->number] = def->reached_uses.data();
+  }
+  const int* next = reaching.data();
   for (TUSE* use : TUSE_table)
-    for (TDEF* def : use->reaching_defs) def->reached_uses[counts[def->number]++] = use;
+    for (int count = use->reaching_defs.size(); count > 0; count--) *filled[*next++]++ = use;
 }

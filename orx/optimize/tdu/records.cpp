@@ -1,8 +1,13 @@
 // Makes a record for every definition and use of a temp, and lists them by temp.
 
+#include <algorithm>
+
 #include "optimize_phases.h"
+#include "tdu/block_order.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
+#include "util/prefetch.h"
+#include "util/small_vector.h"
 
 namespace {
 
@@ -57,6 +62,37 @@ Span<Record*> records_for_temps(slot_table<Record>& table, STAT* stat, OperandRa
 
 }  // namespace
 
+BlockOrder::BlockOrder() {
+  blocks_.reserve(BBLOCK_table.count);
+  for (BBLOCK* block : BBLOCK_table) blocks_.push_back(block);
+  ends_.reserve(blocks_.size());
+  stats_.reserve(STAT_table.count);
+
+  // A statement names the next only once it has arrived, so the statements of one block come one miss after another.
+  // Several blocks are followed at once, a link of each in turn: their misses overlap.
+  constexpr int lanes = 8;
+  SmallVector<STAT*, 16> lane_stats[lanes];
+  for (size_t first = 0; first < blocks_.size(); first += lanes) {
+    const int count = int(std::min(blocks_.size() - first, size_t(lanes)));
+    STAT* at[lanes];
+    for (int lane = 0; lane < count; lane++) at[lane] = blocks_[first + lane]->first_stat;
+    for (bool more = true; more;) {
+      more = false;
+      for (int lane = 0; lane < count; lane++) {
+        if (!at[lane]) continue;
+        lane_stats[lane].push_back(at[lane]);
+        at[lane] = at[lane]->next;
+        more = true;
+      }
+    }
+    for (int lane = 0; lane < count; lane++) {
+      stats_.insert(stats_.end(), lane_stats[lane].begin(), lane_stats[lane].end());
+      ends_.push_back(int(stats_.size()));
+      lane_stats[lane].clear();
+    }
+  }
+}
+
 TDEF* TDEF_Create(STAT* stat, VALUE** slot) { return create(TDEF_table, stat, slot); }
 TUSE* TUSE_Create(STAT* stat, VALUE** slot) { return create(TUSE_table, stat, slot); }
 void TDEF_Free(TDEF* def) { slot_table_remove(TDEF_table, def->number); }
@@ -76,10 +112,27 @@ void TDU_Restore_Build_Order() {
   const int defs = TDEF_table.count, uses = TUSE_table.count;
   slot_table_reset(TDEF_table);
   slot_table_reset(TUSE_table);
-  for (STAT* stat : STAT_table) {
-    for (TUSE* use : stat->tuses) use->number = slot_table_add(TUSE_table, use);
-    for (TDEF* def : stat->tdefs) def->number = slot_table_add(TDEF_table, def);
-  }
+  walk_ahead(
+      STAT_Count(),
+      [](int at) {
+        if (const STAT* stat = STAT_table[at]) {
+          for (TUSE* use : stat->tuses) use->number = slot_table_add(TUSE_table, use);
+          for (TDEF* def : stat->tdefs) def->number = slot_table_add(TDEF_table, def);
+        }
+      },
+      [](int ahead) { prefetch(STAT_table[ahead]); },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) {
+          prefetch(stat->tuses.data());
+          prefetch(stat->tdefs.data());
+        }
+      },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) {
+          for (const TUSE* use : stat->tuses) prefetch_for_write(use);
+          for (const TDEF* def : stat->tdefs) prefetch_for_write(def);
+        }
+      });
   require(TDEF_table.count == defs && TUSE_table.count == uses, "A record of a definition or use has no statement.");
   for (TUSE* use : TUSE_table)
     std::sort(use->reaching_defs.begin(), use->reaching_defs.end(),
@@ -116,25 +169,77 @@ void TDU_Create_Tdefs_And_Tuses() {
   pool_rewind(TDU_work_pool);
   slot_table_reset(TDEF_table);
   slot_table_reset(TUSE_table);
-  for (STAT* stat : STAT_table) STAT_Create_Tdefs_And_Tuses(stat);
+  // By number, with each statement's operation and operands asked for a few statements ahead.
+  walk_ahead(
+      STAT_Count(),
+      [](int at) {
+        if (STAT* stat = STAT_table[at]) STAT_Create_Tdefs_And_Tuses(stat);
+      },
+      [](int ahead) { prefetch(STAT_table[ahead]); },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) prefetch(stat->oper);
+      },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) OPER_Prefetch_Operands(stat->oper);
+      });
+}
+
+// Every temp's list, in the order of the table: the temps lie in memory much as they are numbered, and asking for
+// them ahead overlaps the writes that miss.
+template <class Clear>
+void clear_temp_lists(Clear clear) {
+  walk_ahead(
+      TEMP_Count(),
+      [&](int at) {
+        if (TEMP* temp = temp_table[at]) clear(temp);
+      },
+      [](int ahead) { prefetch_for_write(temp_table[ahead]); });
 }
 
 void TDU_Collect_Defining_Tdefs() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   pool_rewind(TDEF_defining_list_pool);
-  for (TEMP* temp : temp_table) temp->defining_tdefs = {};
-  for (TDEF* def : TDEF_table) LIST_Push(VALUE_As_Temp(def->value())->defining_tdefs, def, TDEF_defining_list_pool);
+  clear_temp_lists([](TEMP* temp) { temp->defining_tdefs = {}; });
+  // Each definition's record, then its operand word, then the temp in it, are asked for in turn.
+  walk_ahead(
+      TDEF_Set_Size(),
+      [](int at) {
+        if (TDEF* def = TDEF_table[at])
+          LIST_Push(VALUE_As_Temp(def->value())->defining_tdefs, def, TDEF_defining_list_pool);
+      },
+      [](int ahead) { prefetch(TDEF_table[ahead]); },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead]) prefetch(def->slot);
+      },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead]) TEMP_Prefetch_Lists(def->value());
+      });
 }
 
 void TDU_Collect_Using_Tdefs() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   pool_rewind(TDEF_using_list_pool);
-  for (TEMP* temp : temp_table) temp->using_tdefs = {};
-  for (TDEF* def : TDEF_table) {
-    for (VALUE* value : def->stat->oper->uses()) {
-      TEMP* temp = VALUE_As_Temp(value);
-      if (temp && (temp->using_tdefs.empty() || temp->using_tdefs.front() != def))
-        LIST_Push(temp->using_tdefs, def, TDEF_using_list_pool);
-    }
-  }
+  clear_temp_lists([](TEMP* temp) { temp->using_tdefs = {}; });
+  walk_ahead(
+      TDEF_Set_Size(),
+      [](int at) {
+        TDEF* def = TDEF_table[at];
+        if (!def) return;
+        for (VALUE* value : def->stat->oper->uses()) {
+          TEMP* temp = VALUE_As_Temp(value);
+          if (temp && (temp->using_tdefs.empty() || temp->using_tdefs.front() != def))
+            LIST_Push(temp->using_tdefs, def, TDEF_using_list_pool);
+        }
+      },
+      [](int ahead) { prefetch(TDEF_table[ahead]); },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead]) prefetch(def->stat);
+      },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead]) prefetch(def->stat->oper);
+      },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead])
+          for (const VALUE* value : def->stat->oper->uses()) TEMP_Prefetch_Lists(value);
+      });
 }

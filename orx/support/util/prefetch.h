@@ -1,0 +1,30 @@
+// Asks for memory a few steps before a walk reads it.
+//
+// A walk over a long routine's statements, records or temps reaches each through a pointer, and they lie scattered
+// over more memory than the caches hold: without help the walk waits for memory at every step, one miss after the
+// other. When the walk knows its next steps, asking for them early has those misses overlap.
+#pragma once
+
+inline void prefetch(const void* address) { __builtin_prefetch(address, 0); }
+inline void prefetch_for_write(const void* address) { __builtin_prefetch(address, 1); }
+
+// Steps far enough apart that a miss of one stage is over when the next stage, or the walk, reads what it brought.
+constexpr int PREFETCH_STEPS = 6;
+
+// For step `at` of a walk of `count` steps, each of the stages asks for the memory of a step ahead: the last stage for
+// the next steps, each earlier one for steps further off. So a stage may read what the stage after it asked for, which
+// is how a chain of records (statement, operation, operand) arrives link by link.
+template <class... Stages>
+void prefetch_ahead(int at, int count, const Stages&... stages) {
+  int ahead = at + PREFETCH_STEPS * int(sizeof...(Stages));
+  ((ahead < count ? void(stages(ahead)) : void(), ahead -= PREFETCH_STEPS), ...);
+}
+
+// Calls `body(i)` for each i from 0 to count - 1, in order, with the stages ahead of it.
+template <class Body, class... Stages>
+void walk_ahead(int count, const Body& body, const Stages&... stages) {
+  for (int at = 0; at < count; at++) {
+    prefetch_ahead(at, count, stages...);
+    body(at);
+  }
+}

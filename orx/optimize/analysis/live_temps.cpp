@@ -108,9 +108,12 @@ class LiveRangeWalk {
     preds_.group();
   }
 
-  // Blocks in the order of their numbers, so that each temp's lists are too.
+  // Blocks in the order of their numbers, so that each temp's lists are too, once their sets are made.
   void add(BBLOCK* block, const BlockEffect& effect) {
-    blocks_[block->number].block = block;
+    // The block's sets are kept here too: their members are written a word at a time, in the order of the temps, so
+    // for most words the walk would otherwise read a block's record that has left the caches.
+    BlockState& state = blocks_[block->number];
+    state = {block, block->live_temps_in, block->live_temps_out};
     for (const TEMP* temp : effect.uses) use_blocks_.add(temp->number, block->number);
     for (const TEMP* temp : effect.defs) def_blocks_.add(temp->number, block->number);
   }
@@ -124,8 +127,8 @@ class LiveRangeWalk {
       if (temp_table[number] && !use_blocks_[number].empty()) mark(number);
     for (const BlockState& state : blocks_) {
       if (!state.block) continue;
-      state.in.write_to(state.block->live_temps_in);
-      state.out.write_to(state.block->live_temps_out);
+      state.in.write_to(state.in_set);
+      state.out.write_to(state.out_set);
     }
   }
 
@@ -151,6 +154,8 @@ class LiveRangeWalk {
   // By block number, with the facts that the walks need, so that they pass over the blocks themselves.
   struct BlockState {
     BBLOCK* block = nullptr;
+    bit_set* in_set = nullptr;
+    bit_set* out_set = nullptr;
     int defined_by = -1;  // the number of the last temp whose walk found a definition in the block
     int live_in = -1;     // the number of the last temp whose walk found the block live on entry
     GatheredWord in, out;
@@ -164,7 +169,7 @@ class LiveRangeWalk {
       work_.pop_back();
       for (const int pred : preds_[block]) {
         BlockState& state = blocks_[pred];
-        state.out.add(temp, state.block->live_temps_out);
+        state.out.add(temp, state.out_set);
         if (state.defined_by != temp) reach(temp, state);
       }
     }
@@ -172,7 +177,7 @@ class LiveRangeWalk {
 
   void reach(int temp, BlockState& state) {
     if (std::exchange(state.live_in, temp) == temp) return;
-    state.in.add(temp, state.block->live_temps_in);
+    state.in.add(temp, state.in_set);
     work_.push_back(int(&state - blocks_.data()));
   }
 
@@ -200,10 +205,10 @@ void LT_Compute() {
       show_temps(block, "Def", effect.defs);
       show_temps(block, "Use", effect.uses);
     }
-    walk.add(block, effect);
     // A block is crossed by few of the routine's temps.
     block->live_temps_in = TEMP_Set_New_Sparse(TEMP_live_set_pool);
     block->live_temps_out = TEMP_Set_New_Sparse(TEMP_live_set_pool);
+    walk.add(block, effect);
   }
   walk.mark_all();
 }

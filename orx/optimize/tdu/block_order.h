@@ -25,7 +25,12 @@ class BlockOrder {
   void ask_ahead(int at, bool records) const {
     const int count = int(stats_.size());
     prefetch_ahead(
-        at, count, [&](int ahead) { prefetch(stats_[ahead]); },
+        at, count,
+        [&](int ahead) {
+          // The arrays of records lie past the first line of the statement's record.
+          prefetch(stats_[ahead]);
+          if (records) prefetch(&stats_[ahead]->tuses);
+        },
         [&](int ahead) {
           const STAT* stat = stats_[ahead];
           prefetch(stat->oper);

@@ -115,15 +115,17 @@ class GlobalReach {
     for (const auto [def, block] : leaving_) spread(temp, TDEF_table[def], block);
 
     // The first exposed use of a block gathers what arrives there, and the others copy from it.
+    // The array is kept with the block's facts as well, which spares reading the use's record again for each
+    // definition and for each other use.
     for (const auto [use, number] : uses)
       if (BlockFacts& block = facts(number); block.first_use == use)
-        use->reaching_defs = TDU_New_Array<TDEF>(block.arrival_count);
+        block.arrived = use->reaching_defs = TDU_New_Array<TDEF>(block.arrival_count);
     for (; !arrivals_.empty(); arrivals_.pop_back()) {
       const auto [block, def] = arrivals_.back();
-      block->first_use->reaching_defs[--block->arrival_count] = def;
+      block->arrived[--block->arrival_count] = def;
     }
     for (const auto [use, number] : uses)
-      if (const TUSE* first = facts(number).first_use; first != use) set_reaching_defs(use, first->reaching_defs);
+      if (const BlockFacts& block = facts(number); block.first_use != use) set_reaching_defs(use, block.arrived);
   }
 
  private:
@@ -133,6 +135,7 @@ class GlobalReach {
     bool live_in = false;
     int arrival_count = 0;
     TUSE* first_use = nullptr;
+    Span<TDEF*> arrived;  // the reaching definitions of the first use
     const TDEF* visited_by = nullptr;
   };
 

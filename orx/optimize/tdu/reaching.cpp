@@ -202,9 +202,16 @@ void TDEF_Compute_Reaching_Tdefs() {
 
   const Exposures exposures = link_within_blocks();
   GlobalReach reach;
-  // By number, so that the many temps that no block reads before writing are passed over without their records.
-  for (int number = 0; number < TEMP_Count(); number++)
-    if (temp_table[number] && !exposures.uses[number].empty()) reach.link(number, exposures);
+  // By number, so that the many temps that no block reads before writing are passed over without their records. The
+  // records of the uses that the walk of a temp gives their definitions are asked for a few temps ahead.
+  walk_ahead(
+      TEMP_Count(),
+      [&](int number) {
+        if (temp_table[number] && !exposures.uses[number].empty()) reach.link(number, exposures);
+      },
+      [&](int ahead) {
+        for (const ExposedUse& exposed : exposures.uses[ahead]) prefetch_for_write(exposed.use);
+      });
 }
 
 void TUSE_Compute_Reaching_Tuses() {

@@ -53,9 +53,13 @@ void TDU_Restore_Build_Order();
 // the phase named kept.
 void TDU_Check_Kept_Records(const char* after);
 
-// For a walk that reaches the operation soon: its operands' records are on their way by then.
+// For a walk that reaches the operation soon: its operands' records are on their way by then. A temp's number and
+// flags often lie in the second line of its record.
 inline void OPER_Prefetch_Operands(const OPER* op) {
-  for (const VALUE* value : op->values()) prefetch(value);
+  for (const VALUE* value : op->values()) {
+    prefetch(value);
+    prefetch(&static_cast<const TEMP*>(value)->short_lived);
+  }
 }
 
 // The first line of a temp's record, and the one with its lists of definitions, which a walk is about to write.

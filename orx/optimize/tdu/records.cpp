@@ -3,11 +3,9 @@
 #include <algorithm>
 
 #include "optimize_phases.h"
-#include "tdu/block_order.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
 #include "util/prefetch.h"
-#include "util/small_vector.h"
 
 namespace {
 
@@ -60,65 +58,20 @@ Span<Record*> records_for_temps(slot_table<Record>& table, STAT* stat, OperandRa
   return records;
 }
 
-}  // namespace
-
-BlockOrder::BlockOrder() {
-  blocks_.reserve(BBLOCK_table.count);
-  for (BBLOCK* block : BBLOCK_table) blocks_.push_back(block);
-  ends_.reserve(blocks_.size());
-  stats_.reserve(STAT_table.count);
-
-  // A statement names the next only once it has arrived, so a block's statements come one miss after another.
-  // Several blocks are followed at once, each from both ends, a link of each in turn: their misses overlap.
-  constexpr int lanes = 8;
-  struct Lane {
-    STAT* front = nullptr;
-    STAT* back = nullptr;
-    SmallVector<STAT*, 8> from_front, from_back;
-  } lane[lanes];
-  const size_t count = blocks_.size();
-  for (size_t first = 0; first < count; first += lanes) {
-    for (size_t ahead = first + lanes; ahead < std::min(first + 3 * lanes, count); ahead++) {
-      if (ahead >= first + 2 * lanes) {
-        prefetch(blocks_[ahead]);
-      } else {
-        prefetch(blocks_[ahead]->first_stat);
-        prefetch(blocks_[ahead]->last_stat);
-      }
-    }
-    const int used = int(std::min(count - first, size_t(lanes)));
-    for (int at = 0; at < used; at++) lane[at].front = blocks_[first + at]->first_stat;
-    for (int at = 0; at < used; at++) lane[at].back = blocks_[first + at]->last_stat;
-    for (bool more = true; more;) {
-      more = false;
-      for (int at = 0; at < used; at++) {
-        Lane& walk = lane[at];
-        if (!walk.front) continue;
-        more = true;
-        walk.from_front.push_back(walk.front);
-        if (walk.front == walk.back) {
-          walk.front = nullptr;
-          continue;
-        }
-        walk.from_back.push_back(walk.back);
-        if (walk.front->next == walk.back) {
-          walk.front = nullptr;
-          continue;
-        }
-        walk.front = walk.front->next;
-        walk.back = walk.back->prev;
-      }
-    }
-    for (int at = 0; at < used; at++) {
-      Lane& walk = lane[at];
-      stats_.insert(stats_.end(), walk.from_front.begin(), walk.from_front.end());
-      for (int back = int(walk.from_back.size()) - 1; back >= 0; back--) stats_.push_back(walk.from_back[back]);
-      ends_.push_back(int(stats_.size()));
-      walk.from_front.clear();
-      walk.from_back.clear();
-    }
-  }
+// Every temp's list of this kind, in the order of the table: the temps lie in memory much as they are numbered, and
+// asking for them ahead overlaps the writes that miss.
+void clear_temp_lists(LIST<TDEF*> TEMP::*list) {
+  walk_ahead(
+      TEMP_Count(),
+      [&](int at) {
+        if (TEMP* temp = temp_table[at]) temp->*list = {};
+      },
+      [&](int ahead) {
+        if (TEMP* temp = temp_table[ahead]) prefetch_for_write(&(temp->*list));
+      });
 }
+
+}  // namespace
 
 TDEF* TDEF_Create(STAT* stat, VALUE** slot) { return create(TDEF_table, stat, slot); }
 TUSE* TUSE_Create(STAT* stat, VALUE** slot) { return create(TUSE_table, stat, slot); }
@@ -211,22 +164,10 @@ void TDU_Create_Tdefs_And_Tuses() {
       });
 }
 
-// Every temp's list, in the order of the table: the temps lie in memory much as they are numbered, and asking for
-// them ahead overlaps the writes that miss.
-template <class Clear>
-void clear_temp_lists(Clear clear) {
-  walk_ahead(
-      TEMP_Count(),
-      [&](int at) {
-        if (TEMP* temp = temp_table[at]) clear(temp);
-      },
-      [](int ahead) { prefetch_for_write(temp_table[ahead]); });
-}
-
 void TDU_Collect_Defining_Tdefs() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   pool_rewind(TDEF_defining_list_pool);
-  clear_temp_lists([](TEMP* temp) { temp->defining_tdefs = {}; });
+  clear_temp_lists(&TEMP::defining_tdefs);
   // Each definition's record, then its operand word, then the temp in it, are asked for in turn.
   walk_ahead(
       TDEF_Set_Size(),
@@ -246,7 +187,7 @@ void TDU_Collect_Defining_Tdefs() {
 void TDU_Collect_Using_Tdefs() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   pool_rewind(TDEF_using_list_pool);
-  clear_temp_lists([](TEMP* temp) { temp->using_tdefs = {}; });
+  clear_temp_lists(&TEMP::using_tdefs);
   walk_ahead(
       TDEF_Set_Size(),
       [](int at) {

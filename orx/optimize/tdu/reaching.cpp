@@ -114,9 +114,8 @@ class GlobalReach {
     mark_live_blocks(temp, uses);
     for (const auto [def, block] : leaving_) spread(temp, TDEF_table[def], block);
 
-    // The first exposed use of a block gathers what arrives there, and the others copy from it.
-    // The array is kept with the block's facts as well, which spares reading the use's record again for each
-    // definition and for each other use.
+    // The first exposed use of a block gathers what arrives there, and the others copy from it. Its array is kept
+    // with the block's facts too, which spares reading the use's record again for each definition and other use.
     for (const auto [use, number] : uses)
       if (BlockFacts& block = facts(number); block.first_use == use)
         block.arrived = use->reaching_defs = TDU_New_Array<TDEF>(block.arrival_count);

@@ -9,6 +9,13 @@ BlockOrder::BlockOrder() {
   for (BBLOCK* block : BBLOCK_table) blocks_.push_back(block);
   ends_.reserve(blocks_.size());
   stats_.reserve(STAT_table.count);
+  if (!ask_) {
+    for (const BBLOCK* block : blocks_) {
+      for (STAT* stat : block->stats()) stats_.push_back(stat);
+      ends_.push_back(int(stats_.size()));
+    }
+    return;
+  }
 
   // A statement names the next only once it has arrived, so a block's statements come one miss after another.
   // Several blocks are followed at once, each from both ends, a link of each in turn: their misses overlap.

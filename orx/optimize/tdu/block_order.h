@@ -23,6 +23,7 @@ class BlockOrder {
 
   // Before the walk reads the at-th statement: its operation and operands, and with `records` its records too.
   void ask_ahead(int at, bool records) const {
+    if (!ask_) return;
     const int count = int(stats_.size());
     prefetch_ahead(
         at, count,
@@ -51,4 +52,5 @@ class BlockOrder {
   std::vector<BBLOCK*> blocks_;
   std::vector<STAT*> stats_;
   std::vector<int> ends_;
+  bool ask_ = TDU_Walks_Outgrow_Caches();
 };

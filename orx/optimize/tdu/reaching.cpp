@@ -204,7 +204,7 @@ void TDEF_Compute_Reaching_Tdefs() {
   // By number, so that the many temps that no block reads before writing are passed over without their records. The
   // records of the uses that the walk of a temp gives their definitions are asked for a few temps ahead.
   walk_ahead(
-      TEMP_Count(),
+      TDU_Walks_Outgrow_Caches(), TEMP_Count(),
       [&](int number) {
         if (temp_table[number] && !exposures.uses[number].empty()) reach.link(number, exposures);
       },
@@ -223,7 +223,7 @@ void TUSE_Compute_Reaching_Tuses() {
   std::vector<int> reaching;
   reaching.reserve(TUSE_table.count);
   walk_ahead(
-      TUSE_Set_Size(),
+      TDU_Walks_Outgrow_Caches(), TUSE_Set_Size(),
       [&](int at) {
         if (const TUSE* use = TUSE_table[at])
           for (const TDEF* def : use->reaching_defs) {

@@ -62,7 +62,7 @@ Span<Record*> records_for_temps(slot_table<Record>& table, STAT* stat, OperandRa
 // asking for them ahead overlaps the writes that miss.
 void clear_temp_lists(LIST<TDEF*> TEMP::*list) {
   walk_ahead(
-      TEMP_Count(),
+      TDU_Walks_Outgrow_Caches(), TEMP_Count(),
       [&](int at) {
         if (TEMP* temp = temp_table[at]) temp->*list = {};
       },
@@ -93,7 +93,7 @@ void TDU_Restore_Build_Order() {
   slot_table_reset(TDEF_table);
   slot_table_reset(TUSE_table);
   walk_ahead(
-      STAT_Count(),
+      TDU_Walks_Outgrow_Caches(), STAT_Count(),
       [](int at) {
         if (const STAT* stat = STAT_table[at]) {
           for (TUSE* use : stat->tuses) use->number = slot_table_add(TUSE_table, use);
@@ -151,7 +151,7 @@ void TDU_Create_Tdefs_And_Tuses() {
   slot_table_reset(TUSE_table);
   // By number, with each statement's operation and operands asked for a few statements ahead.
   walk_ahead(
-      STAT_Count(),
+      TDU_Walks_Outgrow_Caches(), STAT_Count(),
       [](int at) {
         if (STAT* stat = STAT_table[at]) STAT_Create_Tdefs_And_Tuses(stat);
       },
@@ -170,7 +170,7 @@ void TDU_Collect_Defining_Tdefs() {
   clear_temp_lists(&TEMP::defining_tdefs);
   // Each definition's record, then its operand word, then the temp in it, are asked for in turn.
   walk_ahead(
-      TDEF_Set_Size(),
+      TDU_Walks_Outgrow_Caches(), TDEF_Set_Size(),
       [](int at) {
         if (TDEF* def = TDEF_table[at])
           LIST_Push(VALUE_As_Temp(def->value())->defining_tdefs, def, TDEF_defining_list_pool);
@@ -189,7 +189,7 @@ void TDU_Collect_Using_Tdefs() {
   pool_rewind(TDEF_using_list_pool);
   clear_temp_lists(&TEMP::using_tdefs);
   walk_ahead(
-      TDEF_Set_Size(),
+      TDU_Walks_Outgrow_Caches(), TDEF_Set_Size(),
       [](int at) {
         TDEF* def = TDEF_table[at];
         if (!def) return;

@@ -53,6 +53,13 @@ void TDU_Restore_Build_Order();
 // the phase named kept.
 void TDU_Check_Kept_Records(const char* after);
 
+// What a walk over the statements reaches of each, about: its record and operation, its records of definitions and
+// uses, and the temps that they name.
+constexpr size_t TDU_BYTES_PER_STAT = 512;
+
+// Whether the walks over the routine's statements, records or temps should ask for memory ahead.
+inline bool TDU_Walks_Outgrow_Caches() { return outgrows_caches(STAT_Count(), TDU_BYTES_PER_STAT); }
+
 // For a walk that reaches the operation soon: its operands' records are on their way by then. A temp's number and
 // flags often lie in the second line of its record.
 inline void OPER_Prefetch_Operands(const OPER* op) {

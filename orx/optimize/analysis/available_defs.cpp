@@ -15,6 +15,7 @@
 #include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2mem/p2mem.h"
+#include "tdu/block_order.h"
 #include "util/fatal.h"
 #include "util/scoped_value.h"
 #include "util/small_vector.h"
@@ -112,13 +113,18 @@ struct BlockEffect {
   SmallVector<int, USUAL_SIZE> generated;        // the bits of its own followed definitions that still hold at its end
 };
 
-// `writer` holds for each temp the last block in which this walk has met a definition of it.
-BlockEffect effect_of(const BBLOCK* block, std::vector<const BBLOCK*>& writer, Kills& kills) {
+// Of the order's index-th block. `writer` holds for each temp the last block in which this walk has met a definition
+// of it.
+BlockEffect effect_of(const BlockOrder& order, int index, std::vector<const BBLOCK*>& writer, Kills& kills) {
+  const BBLOCK* block = order.block(index);
   auto is_written = [&](const VALUE* value) {
     return VALUE_Is_Temp(value) && writer[VALUE_As_Temp(value)->number] == block;
   };
   BlockEffect effect;
-  for (const STAT* stat : block->reversed_stats()) {
+  for (int at = order.end(index) - 1; at >= order.begin(index); at--) {
+    // Backwards within the block, but what it asks for lies ahead of the block all the same.
+    order.ask_ahead(at, true);
+    const STAT* stat = order.stat(at);
     const size_t generated_later = effect.generated.size();
     for (const TDEF* tdef : stat->tdefs) {
       const TEMP* temp = VALUE_As_Temp(tdef->value());
@@ -168,8 +174,10 @@ void RTC_Compute() {
   std::vector<BlockEffect> effects(BBLOCK_Count());
   std::vector<bit_set*> outs(BBLOCK_Count());
   Kills kills(size);
-  for (const BBLOCK* block : BBLOCK_table) {
-    effects[block->number] = effect_of(block, writer, kills);
+  const BlockOrder order;
+  for (int index = 0; index < order.blocks(); index++) {
+    const BBLOCK* block = order.block(index);
+    effects[block->number] = effect_of(order, index, writer, kills);
     outs[block->number] = BITSET_Copy(block->rtc_in, TDEF_temp_set_pool);
     apply(outs[block->number], effects[block->number], kills);
   }

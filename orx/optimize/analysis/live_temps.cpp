@@ -9,6 +9,7 @@
 #include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2mem/p2mem.h"
+#include "tdu/block_order.h"
 #include "util/grouped_lists.h"
 #include "util/streams.h"
 
@@ -30,11 +31,14 @@ class EffectFinder {
  public:
   EffectFinder() : last_def_(TEMP_Count()) {}
 
-  // Overwrites `effect` with the block's.
-  void find(const BBLOCK* block, BlockEffect& effect) {
+  // Overwrites `effect` with that of the order's index-th block, whose statements the walk reaches from `at` on.
+  void find(const BlockOrder& order, int index, int& at, BlockEffect& effect) {
+    const BBLOCK* block = order.block(index);
     effect.defs.clear();
     effect.uses.clear();
-    for (const STAT* stat : block->stats()) {
+    for (; at < order.end(index); at++) {
+      order.ask_ahead(at, false);
+      const STAT* stat = order.stat(at);
       for (VALUE* value : stat->oper->uses())
         if (TEMP* temp = tracked(value); temp && last_def_[temp->number] != block && !merges_nothing(stat->oper, temp))
           effect.uses.push_back(temp);
@@ -104,9 +108,12 @@ class LiveRangeWalk {
     preds_.group();
   }
 
-  // Blocks in the order of their numbers, so that each temp's lists are too.
+  // Blocks in the order of their numbers, so that each temp's lists are too, once their sets are made.
   void add(BBLOCK* block, const BlockEffect& effect) {
-    blocks_[block->number].block = block;
+    // The block's sets are kept here too: their members are written a word at a time, in the order of the temps, so
+    // for most words the walk would otherwise read a block's record that has left the caches.
+    BlockState& state = blocks_[block->number];
+    state = {block, block->live_temps_in, block->live_temps_out};
     for (const TEMP* temp : effect.uses) use_blocks_.add(temp->number, block->number);
     for (const TEMP* temp : effect.defs) def_blocks_.add(temp->number, block->number);
   }
@@ -120,8 +127,8 @@ class LiveRangeWalk {
       if (temp_table[number] && !use_blocks_[number].empty()) mark(number);
     for (const BlockState& state : blocks_) {
       if (!state.block) continue;
-      state.in.write_to(state.block->live_temps_in);
-      state.out.write_to(state.block->live_temps_out);
+      state.in.write_to(state.in_set);
+      state.out.write_to(state.out_set);
     }
   }
 
@@ -147,6 +154,8 @@ class LiveRangeWalk {
   // By block number, with the facts that the walks need, so that they pass over the blocks themselves.
   struct BlockState {
     BBLOCK* block = nullptr;
+    bit_set* in_set = nullptr;
+    bit_set* out_set = nullptr;
     int defined_by = -1;  // the number of the last temp whose walk found a definition in the block
     int live_in = -1;     // the number of the last temp whose walk found the block live on entry
     GatheredWord in, out;
@@ -160,7 +169,7 @@ class LiveRangeWalk {
       work_.pop_back();
       for (const int pred : preds_[block]) {
         BlockState& state = blocks_[pred];
-        state.out.add(temp, state.block->live_temps_out);
+        state.out.add(temp, state.out_set);
         if (state.defined_by != temp) reach(temp, state);
       }
     }
@@ -168,7 +177,7 @@ class LiveRangeWalk {
 
   void reach(int temp, BlockState& state) {
     if (std::exchange(state.live_in, temp) == temp) return;
-    state.in.add(temp, state.block->live_temps_in);
+    state.in.add(temp, state.in_set);
     work_.push_back(int(&state - blocks_.data()));
   }
 
@@ -188,16 +197,18 @@ void LT_Compute() {
   EffectFinder finder;
   BlockEffect effect;
   LiveRangeWalk walk;
-  for (BBLOCK* block : BBLOCK_table) {
-    finder.find(block, effect);
+  const BlockOrder order;
+  for (int index = 0, at = 0; index < order.blocks(); index++) {
+    BBLOCK* block = order.block(index);
+    finder.find(order, index, at, effect);
     if (P2OPT_lt_show_def_use_temp) {
       show_temps(block, "Def", effect.defs);
       show_temps(block, "Use", effect.uses);
     }
-    walk.add(block, effect);
     // A block is crossed by few of the routine's temps.
     block->live_temps_in = TEMP_Set_New_Sparse(TEMP_live_set_pool);
     block->live_temps_out = TEMP_Set_New_Sparse(TEMP_live_set_pool);
+    walk.add(block, effect);
   }
   walk.mark_all();
 }

@@ -10,6 +10,7 @@
 #include "il/phase.h"
 #include "option/settings.h"
 #include "p2mem/p2mem.h"
+#include "tdu/block_order.h"
 #include "util/streams.h"
 
 namespace {
@@ -32,7 +33,10 @@ bool results_may_be_short_lived(const OPER* op) {
 bit_set* find_short_lived_temps() {
   std::vector<const BBLOCK*> home(TEMP_Count());
   std::vector<bool> ruled_out(TEMP_Count());
-  for (const STAT* stat : routine_stats()) {
+  const BlockOrder order;
+  for (int at = 0; at < order.stats(); at++) {
+    order.ask_ahead(at, false);
+    const STAT* stat = order.stat(at);
     const OPER* op = stat->oper;
     // A read above the definition sees the value of the loop's last trip, which has left the block.
     for (VALUE*& value : op->uses()) {
@@ -53,12 +57,14 @@ bit_set* find_short_lived_temps() {
   return found;
 }
 
-// Into `temps`, which the caller keeps from block to block.
-void short_lived_defs(const BBLOCK* block, std::vector<TEMP*>& temps) {
+// Those of the order's index-th block, into `temps`, which the caller keeps from block to block.
+void short_lived_defs(const BlockOrder& order, int index, std::vector<TEMP*>& temps) {
   temps.clear();
-  for (const STAT* stat : block->stats())
-    for (VALUE* value : stat->oper->defs())
+  for (int at = order.begin(index); at < order.end(index); at++) {
+    order.ask_ahead(at, false);
+    for (VALUE* value : order.stat(at)->oper->defs())
       if (TEMP* temp = VALUE_As_Temp(value); temp && temp->short_lived) temps.push_back(temp);
+  }
   std::sort(temps.begin(), temps.end(), [](const TEMP* a, const TEMP* b) { return a->number < b->number; });
 }
 
@@ -81,16 +87,18 @@ void share_between_blocks(const bit_set* short_lived) {
 
   std::vector<TEMP*> stand_in(TEMP_Count());  // not null for the temps of the block in hand
   std::vector<TEMP*> own;
-  for (const BBLOCK* block : BBLOCK_table) {
-    short_lived_defs(block, own);
+  const BlockOrder order;
+  for (int index = 0; index < order.blocks(); index++) {
+    short_lived_defs(order, index, own);
     for (TEMP* temp : own) stand_in[temp->number] = temp;
     for (const TEMP* temp : own) {
       auto& [temps, next] = supplies[supply_of[temp->number]];
       while (next < temps.size() && stand_in[temps[next]->number]) ++next;
       if (next < temps.size()) stand_in[temp->number] = temps[next++];
     }
-    for (const STAT* stat : block->stats())
-      for (VALUE*& value : stat->oper->values())
+    // Its operations are in the caches again after the walk above.
+    for (int at = order.begin(index); at < order.end(index); at++)
+      for (VALUE*& value : order.stat(at)->oper->values())
         if (const TEMP* temp = VALUE_As_Temp(value); temp && stand_in[temp->number]) value = stand_in[temp->number];
     for (const TEMP* temp : own) {
       stand_in[temp->number] = nullptr;

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "optimize_phases.h"
+#include "tdu/block_order.h"
 #include "tdu/tdu.h"
 #include "util/grouped_lists.h"
+#include "util/prefetch.h"
 #include "util/small_vector.h"
 
 namespace {
@@ -53,9 +55,13 @@ Exposures link_within_blocks() {
   SmallVector<TDEF*, 4> defs;  // of the one writer, so a few
   std::vector<BlockDef> block_defs;
 
-  for (BBLOCK* block : BBLOCK_table) {
+  const BlockOrder order;
+  for (int index = 0, at = 0; index < order.blocks(); index++) {
+    const BBLOCK* block = order.block(index);
     block_defs.clear();
-    for (STAT* stat : block->stats()) {
+    for (; at < order.end(index); at++) {
+      order.ask_ahead(at, true);
+      STAT* stat = order.stat(at);
       for (TUSE* use : stat->tuses) {
         const int temp = VALUE_As_Temp(use->value())->number;
         const STAT* writer = last_writer[temp];
@@ -108,16 +114,17 @@ class GlobalReach {
     mark_live_blocks(temp, uses);
     for (const auto [def, block] : leaving_) spread(temp, TDEF_table[def], block);
 
-    // The first exposed use of a block gathers what arrives there, and the others copy from it.
+    // The first exposed use of a block gathers what arrives there, and the others copy from it. Its array is kept
+    // with the block's facts too, which spares reading the use's record again for each definition and other use.
     for (const auto [use, number] : uses)
       if (BlockFacts& block = facts(number); block.first_use == use)
-        use->reaching_defs = TDU_New_Array<TDEF>(block.arrival_count);
+        block.arrived = use->reaching_defs = TDU_New_Array<TDEF>(block.arrival_count);
     for (; !arrivals_.empty(); arrivals_.pop_back()) {
       const auto [block, def] = arrivals_.back();
-      block->first_use->reaching_defs[--block->arrival_count] = def;
+      block->arrived[--block->arrival_count] = def;
     }
     for (const auto [use, number] : uses)
-      if (const TUSE* first = facts(number).first_use; first != use) set_reaching_defs(use, first->reaching_defs);
+      if (const BlockFacts& block = facts(number); block.first_use != use) set_reaching_defs(use, block.arrived);
   }
 
  private:
@@ -127,6 +134,7 @@ class GlobalReach {
     bool live_in = false;
     int arrival_count = 0;
     TUSE* first_use = nullptr;
+    Span<TDEF*> arrived;  // the reaching definitions of the first use
     const TDEF* visited_by = nullptr;
   };
 
@@ -193,19 +201,51 @@ void TDEF_Compute_Reaching_Tdefs() {
 
   const Exposures exposures = link_within_blocks();
   GlobalReach reach;
-  // By number, so that the many temps that no block reads before writing are passed over without their records.
-  for (int number = 0; number < TEMP_Count(); number++)
-    if (temp_table[number] && !exposures.uses[number].empty()) reach.link(number, exposures);
+  // By number, so that the many temps that no block reads before writing are passed over without their records. The
+  // records of the uses that the walk of a temp gives their definitions are asked for a few temps ahead.
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), TEMP_Count(),
+      [&](int number) {
+        if (temp_table[number] && !exposures.uses[number].empty()) reach.link(number, exposures);
+      },
+      [&](int ahead) {
+        for (const ExposedUse& exposed : exposures.uses[ahead]) prefetch_for_write(exposed.use);
+      });
 }
 
 void TUSE_Compute_Reaching_Tuses() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
 
+  // The definitions of each use, by number, as the first walk finds them: the second then reads no definition's
+  // record but to fill its array, and the first asks for the records a few uses ahead.
   std::vector<int> counts(TDEF_Set_Size());
-  for (const TUSE* use : TUSE_table)
-    for (const TDEF* def : use->reaching_defs) ++counts[def->number];
-  for (TDEF* def : TDEF_table) def->reached_uses = TDU_New_Array<TUSE>(std::exchange(counts[def->number], 0));
+  std::vector<int> reaching;
+  reaching.reserve(TUSE_table.count);
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), TUSE_Set_Size(),
+      [&](int at) {
+        if (const TUSE* use = TUSE_table[at])
+          for (const TDEF* def : use->reaching_defs) {
+            ++counts[def->number];
+            reaching.push_back(def->number);
+          }
+      },
+      [](int ahead) { prefetch(TUSE_table[ahead]); },
+      [](int ahead) {
+        if (const TUSE* use = TUSE_table[ahead]) prefetch(use->reaching_defs.data());
+      },
+      [](int ahead) {
+        if (const TUSE* use = TUSE_table[ahead])
+          for (const TDEF* def : use->reaching_defs) prefetch(def);
+      });
+
+  std::vector<TUSE**> filled(TDEF_Set_Size());
+  for (TDEF* def : TDEF_table) {
+    def->reached_uses = TDU_New_Array<TUSE>(counts[def->number]);
+    filled[def->number] = def->reached_uses.data();
+  }
+  const int* next = reaching.data();
   for (TUSE* use : TUSE_table)
-    for (TDEF* def : use->reaching_defs) def->reached_uses[counts[def->number]++] = use;
+    for (int count = use->reaching_defs.size(); count > 0; count--) *filled[*next++]++ = use;
 }

@@ -1,8 +1,11 @@
 // Makes a record for every definition and use of a temp, and lists them by temp.
 
+#include <algorithm>
+
 #include "optimize_phases.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
+#include "util/prefetch.h"
 
 namespace {
 
@@ -55,6 +58,19 @@ Span<Record*> records_for_temps(slot_table<Record>& table, STAT* stat, OperandRa
   return records;
 }
 
+// Every temp's list of this kind, in the order of the table: the temps lie in memory much as they are numbered, and
+// asking for them ahead overlaps the writes that miss.
+void clear_temp_lists(LIST<TDEF*> TEMP::*list) {
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), TEMP_Count(),
+      [&](int at) {
+        if (TEMP* temp = temp_table[at]) temp->*list = {};
+      },
+      [&](int ahead) {
+        if (TEMP* temp = temp_table[ahead]) prefetch_for_write(&(temp->*list));
+      });
+}
+
 }  // namespace
 
 TDEF* TDEF_Create(STAT* stat, VALUE** slot) { return create(TDEF_table, stat, slot); }
@@ -76,10 +92,27 @@ void TDU_Restore_Build_Order() {
   const int defs = TDEF_table.count, uses = TUSE_table.count;
   slot_table_reset(TDEF_table);
   slot_table_reset(TUSE_table);
-  for (STAT* stat : STAT_table) {
-    for (TUSE* use : stat->tuses) use->number = slot_table_add(TUSE_table, use);
-    for (TDEF* def : stat->tdefs) def->number = slot_table_add(TDEF_table, def);
-  }
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), STAT_Count(),
+      [](int at) {
+        if (const STAT* stat = STAT_table[at]) {
+          for (TUSE* use : stat->tuses) use->number = slot_table_add(TUSE_table, use);
+          for (TDEF* def : stat->tdefs) def->number = slot_table_add(TDEF_table, def);
+        }
+      },
+      [](int ahead) { prefetch(STAT_table[ahead]); },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) {
+          prefetch(stat->tuses.data());
+          prefetch(stat->tdefs.data());
+        }
+      },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) {
+          for (const TUSE* use : stat->tuses) prefetch_for_write(use);
+          for (const TDEF* def : stat->tdefs) prefetch_for_write(def);
+        }
+      });
   require(TDEF_table.count == defs && TUSE_table.count == uses, "A record of a definition or use has no statement.");
   for (TUSE* use : TUSE_table)
     std::sort(use->reaching_defs.begin(), use->reaching_defs.end(),
@@ -116,25 +149,65 @@ void TDU_Create_Tdefs_And_Tuses() {
   pool_rewind(TDU_work_pool);
   slot_table_reset(TDEF_table);
   slot_table_reset(TUSE_table);
-  for (STAT* stat : STAT_table) STAT_Create_Tdefs_And_Tuses(stat);
+  // By number, with each statement's operation and operands asked for a few statements ahead.
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), STAT_Count(),
+      [](int at) {
+        if (STAT* stat = STAT_table[at]) STAT_Create_Tdefs_And_Tuses(stat);
+      },
+      [](int ahead) { prefetch(STAT_table[ahead]); },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) prefetch(stat->oper);
+      },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) OPER_Prefetch_Operands(stat->oper);
+      });
 }
 
 void TDU_Collect_Defining_Tdefs() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   pool_rewind(TDEF_defining_list_pool);
-  for (TEMP* temp : temp_table) temp->defining_tdefs = {};
-  for (TDEF* def : TDEF_table) LIST_Push(VALUE_As_Temp(def->value())->defining_tdefs, def, TDEF_defining_list_pool);
+  clear_temp_lists(&TEMP::defining_tdefs);
+  // Each definition's record, then its operand word, then the temp in it, are asked for in turn.
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), TDEF_Set_Size(),
+      [](int at) {
+        if (TDEF* def = TDEF_table[at])
+          LIST_Push(VALUE_As_Temp(def->value())->defining_tdefs, def, TDEF_defining_list_pool);
+      },
+      [](int ahead) { prefetch(TDEF_table[ahead]); },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead]) prefetch(def->slot);
+      },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead]) TEMP_Prefetch_Lists(def->value());
+      });
 }
 
 void TDU_Collect_Using_Tdefs() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   pool_rewind(TDEF_using_list_pool);
-  for (TEMP* temp : temp_table) temp->using_tdefs = {};
-  for (TDEF* def : TDEF_table) {
-    for (VALUE* value : def->stat->oper->uses()) {
-      TEMP* temp = VALUE_As_Temp(value);
-      if (temp && (temp->using_tdefs.empty() || temp->using_tdefs.front() != def))
-        LIST_Push(temp->using_tdefs, def, TDEF_using_list_pool);
-    }
-  }
+  clear_temp_lists(&TEMP::using_tdefs);
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), TDEF_Set_Size(),
+      [](int at) {
+        TDEF* def = TDEF_table[at];
+        if (!def) return;
+        for (VALUE* value : def->stat->oper->uses()) {
+          TEMP* temp = VALUE_As_Temp(value);
+          if (temp && (temp->using_tdefs.empty() || temp->using_tdefs.front() != def))
+            LIST_Push(temp->using_tdefs, def, TDEF_using_list_pool);
+        }
+      },
+      [](int ahead) { prefetch(TDEF_table[ahead]); },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead]) prefetch(def->stat);
+      },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead]) prefetch(def->stat->oper);
+      },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead])
+          for (const VALUE* value : def->stat->oper->uses()) TEMP_Prefetch_Lists(value);
+      });
 }

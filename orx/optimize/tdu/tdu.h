@@ -10,6 +10,7 @@
 #include "il/flow_graph.h"
 #include "p2mem/p2mem.h"
 #include "util/numeric.h"
+#include "util/prefetch.h"
 
 // The records, with what reaches what in both directions, and each temp's defining_tdefs.
 void require_def_use_chains();
@@ -51,6 +52,28 @@ void TDU_Restore_Build_Order();
 // Builds the valid records and live temps again and stops with an internal error where they differ from those that
 // the phase named kept.
 void TDU_Check_Kept_Records(const char* after);
+
+// What a walk over the statements reaches of each, about: its record and operation, its records of definitions and
+// uses, and the temps that they name.
+constexpr size_t TDU_BYTES_PER_STAT = 512;
+
+// Whether the walks over the routine's statements, records or temps should ask for memory ahead.
+inline bool TDU_Walks_Outgrow_Caches() { return outgrows_caches(STAT_Count(), TDU_BYTES_PER_STAT); }
+
+// For a walk that reaches the operation soon: its operands' records are on their way by then. A temp's number and
+// flags often lie in the second line of its record.
+inline void OPER_Prefetch_Operands(const OPER* op) {
+  for (const VALUE* value : op->values()) {
+    prefetch(value);
+    prefetch(&static_cast<const TEMP*>(value)->short_lived);
+  }
+}
+
+// The first line of a temp's record, and the one with its lists of definitions, which a walk is about to write.
+inline void TEMP_Prefetch_Lists(const VALUE* value) {
+  prefetch(value);
+  prefetch_for_write(&static_cast<const TEMP*>(value)->defining_tdefs);
+}
 
 // Gives the statement fresh records for all its operands, which reach nothing.
 void STAT_Create_Tdefs_And_Tuses(STAT* stat);

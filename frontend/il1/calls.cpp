@@ -294,6 +294,10 @@ void IL1_Gen_Va_Start(an_expr_node* node) {
   }
   while (last && last->kind == enk_operation && last->operation.kind == eok_address_of) last = first_operand(last);
   require(last && last->kind == enk_variable, "Unexpected form of va_start.");
+  // A complex parameter's parts arrive in slots of their own and the parameter lives elsewhere, so that its address
+  // says nothing of where the list begins.
+  if (DTYPE_Is_Complex(IL1_Type_Dtype(last->variable->type)))
+    restriction_exit("Not supported yet: va_start after a complex parameter.");
   const ListPlace place = list_place(list);
   // A record parameter's own address is that of its copy, which may lie anywhere; its slot holds that address.
   VALUE* address = nullptr;

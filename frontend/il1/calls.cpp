@@ -2,6 +2,7 @@
 // variable arguments. Scalars pass by value; a record passes as the address of a copy, and comes back through a hidden
 // area whose address is passed first.
 
+#include <utility>
 #include <vector>
 
 #include "const/const.h"
@@ -34,6 +35,9 @@ struct CallState {
   STAT* entry = nullptr;           // the routine's ENTRY
   a_type* return_type = nullptr;   // of the routine
   int argument_position = 0;
+  // The slot that holds the address of each record parameter's copy, which is where the parameter lies among the
+  // arguments.
+  std::vector<std::pair<const a_variable*, VAR*>> record_slots;
 };
 CallState calls;
 
@@ -160,7 +164,9 @@ void IL1_Gen_Entry(a_routine* routine) {
       parameters.push_back({IL1_New_Temp(DTYPE_P64), var, TC_P64});
     } else if (is_record(type)) {
       var->argument_number = int32_t(parameters.size());
-      parameters.push_back({IL1_New_Temp(DTYPE_P64), IL1_Pack_Parameter_Variable(parameter), TC_P64});
+      VAR* slot = IL1_Pack_Parameter_Variable(parameter);
+      calls.record_slots.emplace_back(parameter, slot);
+      parameters.push_back({IL1_New_Temp(DTYPE_P64), slot, TC_P64});
     } else {
       const call_argument passed{IL1_New_Temp_For_Type(type), var, code_of(type)};
       const bool wide = passed.type >= TC_F128 && passed.type <= TC_C256;
@@ -288,8 +294,16 @@ void IL1_Gen_Va_Start(an_expr_node* node) {
   }
   while (last && last->kind == enk_operation && last->operation.kind == eok_address_of) last = first_operand(last);
   require(last && last->kind == enk_variable, "Unexpected form of va_start.");
+  // A complex parameter's parts arrive in slots of their own and the parameter lives elsewhere, so that its address
+  // says nothing of where the list begins.
+  if (DTYPE_Is_Complex(IL1_Type_Dtype(last->variable->type)))
+    restriction_exit("Not supported yet: va_start after a complex parameter.");
   const ListPlace place = list_place(list);
-  VALUE* address = IL1_Gen_Var_Address(last->variable);
+  // A record parameter's own address is that of its copy, which may lie anywhere; its slot holds that address.
+  VALUE* address = nullptr;
+  for (const auto& [parameter, slot] : calls.record_slots)
+    if (parameter == last->variable) address = IL1_Gen_Symbol_Address(nullptr, slot);
+  if (!address) address = IL1_Gen_Var_Address(last->variable);
   IL1_Gen_Var_Store(place.type, place.address, next_slot_after(address, last->variable->type));
 }
 

@@ -117,13 +117,15 @@ void ILGenFunction::emitEntry() {
                                                 codes, temps, variables, resultCodes));
 }
 
-// Each argument is read from its variable once.
+// Each argument is read from its variable once. Only an argument's declared width is read, whatever the caller left
+// above it: a zero-extended one may be taken as it is loaded, except a bool, whose variable is wider than its byte.
 void ILGenFunction::loadArguments() {
   for (const llvm::Argument& argument : Func.args()) {
     const AddressIndicator variable =
         makeAddressIndicator(LocalSpace->getAddressFor(&argument), TypeConv.getPointerLayoutTo(argument.getType()));
     VALUE* value = emitScalarLoad(*this, variable, /*isVolatile=*/false).getValue();
-    ArgVals.push_back(argument.hasZExtAttr() ? value : clearSpareBits(*Builder, value, *argument.getType()));
+    const bool extended = argument.hasZExtAttr() && !argument.getType()->isIntegerTy(1);
+    ArgVals.push_back(extended ? value : clearSpareBits(*Builder, value, *argument.getType()));
   }
   SIMDGEN_DEBUG({
     llvm::raw_ostream& out = indentedDbgs(2) << "args[" << ArgVals.size() << "] = { ";

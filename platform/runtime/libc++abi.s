@@ -145,8 +145,13 @@ _ZNKSt16nested_exception14rethrow_nestedEv:
 	breq.l	%s2,0,.Lended
 	or	%s12,0,%s2
 	bsic	%lr,(,%s12)
+# The routine comes back here and not to .Lended: it may end an exception or a std::exception_ptr itself, and its own
+# run of these lines may branch there, which the simulator would take for its return.
+	or	%s0,0,%s18
+	br.l	.Lfree
 .Lended:
 	or	%s0,0,%s18
+.Lfree:
 	breq.l	%s0,0,.Lfreed
 	hostcall __cxa_free_exception
 .Lfreed:

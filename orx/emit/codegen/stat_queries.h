@@ -8,6 +8,8 @@
 inline int CG_Count_Entry_Blocks() { return LIST_Length(entry_bblocks); }
 std::vector<STAT*> CG_Collect_Entry_Stats();
 
+inline int STAT_Successor_Count(const STAT* stat) { return stat->next ? 1 : LIST_Length(stat->bblock->succs); }
+
 // Looks through empty blocks. Null where those lead nowhere, or round in a circle.
 STAT* BBLOCK_First_Stat_From(const BBLOCK* block);
 // The same for each successor.

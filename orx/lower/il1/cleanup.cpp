@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "il/flow_graph.h"
 #include "il1/def_ref.h"
@@ -36,28 +38,38 @@ std::vector<BBLOCK*> reverse_post_order() {
 // sets grow with the square of the routine.
 class Dominance {
  public:
-  Dominance() : node_(BBLOCK_Count(), kUnreached), place_(STAT_Count()) {
+  Dominance() : node_(BBLOCK_Count(), kUnreached), place_(STAT_Count()), placed_(BBLOCK_Count()) {
     const std::vector<BBLOCK*> order = reverse_post_order();
-    int nodes = kRoot + 1, places = 0;
-    for (const BBLOCK* block : order) {
-      node_[block->number] = nodes++;
-      for (const STAT* stat : block->stats()) place_[stat->number] = places++;
-    }
+    int nodes = kRoot + 1;
+    for (const BBLOCK* block : order) node_[block->number] = nodes++;
     parent_.assign(nodes, kUnreached);
     for (const BBLOCK* entry : entry_bblocks) parent_[node_[entry->number]] = kRoot;
     while (refine_parents(order)) continue;
     number_subtrees();
   }
 
-  bool precedes_always(const STAT* first, const STAT* later) const {
+  // Both statements are in the routine: the copy in hand, the one definition of its source, or a reader of it.
+  bool precedes_always(const STAT* first, const STAT* later) {
     const int a = node_[first->bblock->number], b = node_[later->bblock->number];
     if (b == kUnreached || a == kUnreached) return b == kUnreached;
-    if (a == b) return place_[first->number] < place_[later->number];
+    if (a == b) {
+      place_stats_of(first->bblock);
+      return place_[first->number] < place_[later->number];
+    }
     return start_[a] <= start_[b] && start_[b] < start_[a] + size_[a];
   }
 
  private:
   static constexpr int kUnreached = -1, kRoot = 0;
+
+  // Only a block that holds both statements of a question is numbered, when it is first asked about: on a long
+  // routine numbering all would wait on memory at every statement, for the few blocks that hold a copy and its
+  // readers. The phase only removes statements meanwhile, which keeps the order of those that stay.
+  void place_stats_of(const BBLOCK* block) {
+    if (std::exchange(placed_[block->number], true)) return;
+    int at = 0;
+    for (const STAT* stat : block->stats()) place_[stat->number] = at++;
+  }
 
   int common_ancestor(int a, int b) const {
     while (a != b) {
@@ -96,6 +108,7 @@ class Dominance {
   }
 
   std::vector<int> node_, place_;           // by block and statement number
+  std::vector<char> placed_;                // by block number
   std::vector<int> parent_, start_, size_;  // by node
 };
 
@@ -106,7 +119,7 @@ bool is_copy_of_single_def(const OPER* op) {
 
 // A reader that the copy does not always precede may want the value of an earlier trip round a loop, when the source
 // has moved on.
-void propagate_copy(STAT* copy, const Dominance& dominance) {
+void propagate_copy(STAT* copy, Dominance& dominance) {
   VALUE *dest = copy->oper->dest(), *source = copy->oper->src1();
   if (dominance.precedes_always(TEMP_Single_Def(source), copy)) {
     TEMP_Filter_Refs(VALUE_As_Temp(dest), [&](STAT* reader) {

@@ -13,8 +13,10 @@
 #include "oper/construct.h"
 #include "optimize_phases.h"
 #include "symtab/var.h"
+#include "tdu/tdu.h"
 #include "tdu/write_clock.h"
 #include "util/fatal.h"
+#include "util/prefetch.h"
 
 namespace {
 
@@ -157,14 +159,22 @@ class Propagator {
   // memory: the copies are found in one walk over the statements, and the uses that may take a copy's source from the
   // copies, so that the phase reads the operands only of those and of the statements in their blocks.
   Propagator() : copy_of_stat_(STAT_Count(), NO_COPY), reads_copy_(STAT_Count()), has_readers_(BBLOCK_Count()) {
-    for (const STAT* stat : STAT_table) {
-      if (stat->oper->is(OP_GADD)) sums_.push_back(stat);
-      std::optional<Copy> copy = as_copy(stat);
-      if (!copy) continue;
-      if (VALUE_Is_Temp(copy->source)) copy->source_defs = source_use(*copy)->reaching_defs;
-      copy_of_stat_[stat->number] = copies_.size();
-      copies_.push_back(*copy);
-    }
+    // Every statement's operation is looked at, and a copy's operands and records: asked for a few statements ahead.
+    walk_ahead(
+        TDU_Walks_Outgrow_Caches(), STAT_Count(),
+        [&](int at) {
+          if (const STAT* stat = STAT_table[at]) note_if_copy(stat);
+        },
+        [](int ahead) { prefetch(STAT_table[ahead]); },
+        [](int ahead) {
+          if (const STAT* stat = STAT_table[ahead]) prefetch(stat->oper);
+        },
+        [](int ahead) {
+          const STAT* stat = STAT_table[ahead];
+          if (!stat || !stat->oper->is(OP_ASSIGN, OP_GADD)) return;
+          OPER_Prefetch_Operands(stat->oper);
+          prefetch(stat->tuses.data());
+        });
     for (const Copy& copy : copies_)
       for (const TDEF* def : copy.stat->tdefs)
         for (TUSE* use : def->reached_uses)
@@ -238,6 +248,15 @@ class Propagator {
 
  private:
   static constexpr int NO_COPY = -1;
+
+  void note_if_copy(const STAT* stat) {
+    if (stat->oper->is(OP_GADD)) sums_.push_back(stat);
+    std::optional<Copy> copy = as_copy(stat);
+    if (!copy) return;
+    if (VALUE_Is_Temp(copy->source)) copy->source_defs = source_use(*copy)->reaching_defs;
+    copy_of_stat_[stat->number] = copies_.size();
+    copies_.push_back(*copy);
+  }
 
   static const TUSE* source_use(const Copy& copy) {
     for (const TUSE* use : copy.stat->tuses)

@@ -5,6 +5,7 @@
 #include "optimize_phases.h"
 #include "symtab/names.h"
 #include "tdu/tdu.h"
+#include "util/prefetch.h"
 
 namespace {
 
@@ -67,7 +68,24 @@ void TREN_Reset() { new_temp_count = 0; }
 void TREN_Rename_Temps() {
   require_def_use_chains();
   Renamer renamer;
-  for (TDEF* def : TDEF_table) renamer.rename_web_of(def);
+  // Most definitions are the only one of their temp and are passed over after a look at their record, their operand
+  // and the temp's list: on a long routine each of those waits on memory unless it was asked for a few steps ahead.
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), TDEF_Set_Size(),
+      [&](int at) {
+        if (TDEF* def = TDEF_table[at]) renamer.rename_web_of(def);
+      },
+      [](int ahead) { prefetch(TDEF_table[ahead]); },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead]) prefetch(def->slot);
+      },
+      [](int ahead) {
+        if (const TDEF* def = TDEF_table[ahead]) TEMP_Prefetch_Lists(def->value());
+      },
+      [](int ahead) {
+        const TDEF* def = TDEF_table[ahead];
+        if (const TEMP* temp = def ? VALUE_As_Temp(def->value()) : nullptr) prefetch(temp->defining_tdefs.head);
+      });
 
   // A web holds, with each use, the last definition before it on every path, so giving the other webs other names
   // takes no definition off a path and puts none on: what reaches what stays as it was, in the order in which a fresh

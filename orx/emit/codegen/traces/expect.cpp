@@ -56,26 +56,26 @@ using loop_table = std::map<int, loop_row>;
 
 int loop_of(const mi* marker) { return marker->stat->oper->loop_number(); }
 
-int MI_Back_Edge_Loop(const mi* m) {
-  const auto back_edge = std::find_if(m->preds.begin(), m->preds.end(), MI_Is_Back_Edge);
-  return back_edge == m->preds.end() ? NO_LOOP : loop_of(*back_edge);
-}
-
 double estimated_trips(const mi* head) {
   for (const mi* m = head; !MI_Is_Back_Edge(m) && !MI_Is_Split(m) && !m->succs.empty(); m = m->succs.front())
     if (MI_Is_Group(m, OP_LOOP_BEGIN)) return std::max<double>(m->stat->oper->trip_estimate(), 0);
   return DEFAULT_TRIPS;
 }
 
-// Also notes by mi number the loop whose back edge enters each, for the flow that asks it of every mi it reaches: each
-// answer reads the statement and operation of every predecessor, which on a long routine are waits on memory.
-loop_table LOOPTAB_New(std::vector<int>& back_edge_loops) {
+// Also notes by mi number the loop whose back edge enters each, and whether one does, for the flow that asks it of
+// every mi it reaches and the buckets that rank each mi by it: each answer reads the statement and operation of every
+// predecessor, which on a long routine are waits on memory.
+loop_table LOOPTAB_New(std::vector<int>& back_edge_loops, std::vector<char>& loop_heads) {
   loop_table loops;
   back_edge_loops.assign(MI_Routine_Graph().made, NO_LOOP);
+  loop_heads.assign(MI_Routine_Graph().made, false);
   for (mi* m : routine_mis()) {
     if (MI_Is_Loop_Entrance(m)) loops[loop_of(m)].entrances.push_back(m);
     if (MI_Is_Loop_Exit(m)) loops[loop_of(m)].exits.push_back(m);
-    const int loop = back_edge_loops[m->number] = MI_Back_Edge_Loop(m);
+    const auto back_edge = std::find_if(m->preds.begin(), m->preds.end(), MI_Is_Back_Edge);
+    if (back_edge == m->preds.end()) continue;
+    loop_heads[m->number] = true;
+    const int loop = back_edge_loops[m->number] = loop_of(*back_edge);
     if (loop != NO_LOOP) loops[loop].trips = estimated_trips(m);
   }
   return loops;
@@ -106,7 +106,8 @@ void weigh_exits(mi* branch, const loop_table& loops) {
 
 void EXPECT_Loop_Probabilities() {
   std::vector<int> back_edge_loops;
-  const loop_table loops = LOOPTAB_New(back_edge_loops);
+  std::vector<char> loop_heads;
+  const loop_table loops = LOOPTAB_New(back_edge_loops, loop_heads);
   for (mi* m : routine_mis())
     if (MI_Is_Split(m) && std::any_of(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit)) weigh_exits(m, loops);
   for (mi* entry : MI_Routine_Graph().entry_dummies) entry->expect = 1.0f / MI_Routine_Graph().entry_dummies.size();
@@ -124,8 +125,9 @@ void EXPECT_Loop_Probabilities() {
     for (const mi* entrance : loops.at(loop).entrances) entries += entrance->expect;
     return (loops.at(loop).trips + 1) * entries;
   };
+  auto wait = [&](mi* m) { EXPECT_BUCKET_Insert(m, loop_heads[m->number]); };
   for (mi* m : routine_mis())
-    if (!MI_Is_Compact(m)) evaluate(m, sources, EXPECT_Flow, EXPECT_BUCKET_Insert);
+    if (!MI_Is_Compact(m)) evaluate(m, sources, EXPECT_Flow, wait);
 }
 
 // ---- By position alone

@@ -260,11 +260,13 @@ void TS_Routine_Begin() {
   TS_Forget_Simulation();
 }
 
-void EXPECT_BUCKET_Insert(mi* m) {
-  const seed_rank rank = MI_Is_Partial(m)     ? SEED_PARTIAL
-                         : MI_Is_Loop_Head(m) ? SEED_LOOP_HEAD
-                         : MI_Is_Join(m)      ? SEED_JOIN
-                                              : SEED_PLAIN;
+void EXPECT_BUCKET_Insert(mi* m) { EXPECT_BUCKET_Insert(m, !MI_Is_Partial(m) && MI_Is_Loop_Head(m)); }
+
+void EXPECT_BUCKET_Insert(mi* m, bool loop_head) {
+  const seed_rank rank = MI_Is_Partial(m) ? SEED_PARTIAL
+                         : loop_head      ? SEED_LOOP_HEAD
+                         : MI_Is_Join(m)  ? SEED_JOIN
+                                          : SEED_PLAIN;
   m->seed_order = int64_t(rank) << ARRIVAL_BITS | waiting.arrivals++;
   waiting.heap.push_back({waiting_key(m), m});
   std::push_heap(waiting.heap.begin(), waiting.heap.end(), std::greater<>());

@@ -21,6 +21,8 @@ void TS_Routine_Begin();
 
 // The mis that wait, by expect. An mi's expect does not change while it is among them.
 void EXPECT_BUCKET_Insert(mi* m);
+// For a caller that has found already whether a back edge enters the mi.
+void EXPECT_BUCKET_Insert(mi* m, bool loop_head);
 void EXPECT_BUCKET_Remove(mi* m);
 
 // Fills TS_Current_Trace() and numbers it. False when no mi is left.

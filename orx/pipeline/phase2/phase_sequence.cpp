@@ -390,6 +390,22 @@ void expand_to_il3() {
   verify_symbols(P2OPT_verify_routine_symtab_pre_phase3, "pre-phase3");
 }
 
+template <class... Infos>
+bool all_lost(const Infos&... infos) {
+  return (!phase_info_valid(infos) && ...);
+}
+
+// The code generator reads the loops and the live temps, and none of the optimiser's other records. Those that are
+// lost by now give their memory back, so that the code generator's pools take it over instead of touching new pages:
+// on a long routine the records of definitions and uses and the reachability sets come to tens of megabytes.
+void release_lost_records() {
+  if (all_lost(INFO_TDU_Create_Tdefs_And_Tuses, INFO_TDEF_Compute_Reaching_Tdefs, INFO_TUSE_Compute_Reaching_Tuses,
+               INFO_TDU_Collect_Defining_Tdefs, INFO_TDU_Collect_Using_Tdefs, INFO_RTC_Compute))
+    p2mem_release_def_use_pools();
+  if (all_lost(INFO_DOM_Reverse_Dominate_Compute, INFO_DOM_Reachable_Compute, INFO_DOM_All_Reachable_Compute))
+    p2mem_release_dominator_pool();
+}
+
 // The scheduler reorders accesses without any of the optimiser's assumptions about aliasing.
 void generate_code() {
   scoped_value in_phase3(PHASE2_in_phase3, true);
@@ -430,6 +446,7 @@ void PHASE2_Run_Routine_Phases() {
   expand_operations();
   expand_to_il3();
   if (!P2OPT_suppress_phase3) {
+    release_lost_records();
     generate_code();
     // The code generator has consumed the statements, so no analysis describes what it leaves.
     invalidate_all_infos();

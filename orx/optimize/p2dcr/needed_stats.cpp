@@ -66,7 +66,17 @@ NeededStats::NeededStats(const BlockOrder& order)
   // nearly all of their regrowths.
   uses_.reserve(STAT_Count());
   writers_.reserve(STAT_Count());
+  // The predecessors are reached through the block, a list cell each and their own records: asked for some blocks
+  // ahead as well, since the statements' records crowd them out of the caches between one block and the next.
+  const bool ask = TDU_Walks_Outgrow_Caches();
   for (int index = 0, at = 0; index < order.blocks(); index++) {
+    if (ask)
+      prefetch_ahead(
+          index, order.blocks(), [&](int ahead) { prefetch(order.block(ahead)); },
+          [&](int ahead) { prefetch(order.block(ahead)->preds.head); },
+          [&](int ahead) {
+            for (const BBLOCK* pred : order.block(ahead)->preds) prefetch(pred);
+          });
     const BBLOCK* block = order.block(index);
     for (const BBLOCK* pred : block->preds) preds_.add(block->number, pred->number);
     for (; at < order.end(index); at++) {

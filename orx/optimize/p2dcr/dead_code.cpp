@@ -11,6 +11,7 @@
 #include "p2dcr/dcr.h"
 #include "p2dcr/needed_stats.h"
 #include "symtab/rdecl.h"
+#include "tdu/block_order.h"
 #include "tdu/tdu.h"
 
 namespace {
@@ -123,17 +124,22 @@ class TempReferences {
   std::vector<int> counts_;
 };
 
-// Without records, the statements that are needed come from `from_operands`. Tells whether any was removed. With
-// records, the first pass's walk counts the references.
-bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands, TempReferences& references, bool first) {
+// The routine's statements are those of `order`. Without records, the statements that are needed come from
+// `from_operands`. Tells whether any was removed. With records, the first pass's walk counts the references.
+bool remove_unneeded_stats(const BlockOrder& order, FreedRecords* freed, NeededStats* from_operands,
+                           TempReferences& references, bool first) {
   bit_set* needed = STAT_Set_New_Empty(STAT_temp_set_pool);
   int in_routine = 0;
   if (from_operands) {
     in_routine = from_operands->mark_from_essentials(needed);
   } else {
+    // By the gathered order, asking for each statement's operation, operands and records some statements ahead: the
+    // essential test branches on what they hold, and a long routine would otherwise wait for each in turn.
     std::vector<const STAT*> work;
-    for (const STAT* stat : routine_stats()) {
-      ++in_routine;
+    in_routine = order.stats();
+    for (int at = 0; at < order.stats(); at++) {
+      order.ask_ahead(at, true);
+      const STAT* stat = order.stat(at);
       if (DCR_Is_Essential(stat)) DCR_Mark_Needed(stat, needed, work);
       if (first) references.count(stat);
     }
@@ -145,7 +151,10 @@ bool remove_unneeded_stats(FreedRecords* freed, NeededStats* from_operands, Temp
     pool_release(STAT_temp_set_pool);
     return removed;
   }
-  for (STAT* stat : routine_stats()) {
+  // The gathered order spares the sweep a second walk along the links. Removing a statement leaves the others in
+  // place, and the removals go in the routine's order, which decides the order in which the numbers come back.
+  for (int at = 0; at < order.stats(); at++) {
+    STAT* stat = order.stat(at);
     if (STAT_Set_Contains(needed, stat)) continue;
     references.forget(stat);
     if (freed) freed->free(stat);
@@ -255,13 +264,17 @@ void DCR_Remove_Dead_Code() {
   bool keeping_records = DCR_keep_def_use || records_at_hand;
   // Marking from the operands finds what marking over records built now would find, at a fraction of the cost.
   std::optional<NeededStats> from_operands;
-  if (!keeping_records && !records_at_hand) {
+  const bool marking_from_operands = !keeping_records && !records_at_hand;
+  if (marking_from_operands) {
     require_phase_info(INFO_DFO_Compute);  // which may add blocks before loops
-    from_operands.emplace();
   } else {
     require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
     require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
   }
+  // The statements are gathered once for each pass, and the first pass's gathering serves the marking from the
+  // operands too. A pass removes statements, so the next gathers them again.
+  std::optional<BlockOrder> order(std::in_place);
+  if (marking_from_operands) from_operands.emplace(*order);
 
   // Folding only takes paths away, so the records, or what marking from the operands took in, stay good enough for
   // marking.
@@ -269,8 +282,10 @@ void DCR_Remove_Dead_Code() {
   FreedRecords freed;
   TempReferences references(from_operands ? &*from_operands : nullptr);
   for (bool first = true;; first = false) {
-    removed_stats |= remove_unneeded_stats(keeping_records ? &freed : nullptr,
+    if (!order) order.emplace();
+    removed_stats |= remove_unneeded_stats(*order, keeping_records ? &freed : nullptr,
                                            from_operands ? &*from_operands : nullptr, references, first);
+    order.reset();
     changed_graph |= BBLOCK_Remove_Empty();
     if (!fold_branches(references)) break;
     removed_stats = true;

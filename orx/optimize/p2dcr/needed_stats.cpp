@@ -47,8 +47,11 @@ NeededStats::Pair& NeededStats::PairTable::at(int temp, int block) {
 
 // One walk over the blocks settles the uses that a definition in their own block reaches, notes the last definition
 // of each temp in each block (the one that reaches past it), and tells the essential statements: each statement's
-// operation is read here once, for all that the marking needs of it.
-NeededStats::NeededStats()
+// operation is read here once, for all that the marking needs of it. The walk goes by the gathered order and asks
+// for each statement's operation and operands some statements ahead: the essential test branches on what the
+// operation and its destination hold, and without them on their way a long routine would wait for the statement,
+// then its operation, then its destination, one after the other at every statement.
+NeededStats::NeededStats(const BlockOrder& order)
     : uses_of_stat_(STAT_Count()),
       writers_of_block_(BBLOCK_Count()),
       preds_(BBLOCK_Count()),
@@ -63,9 +66,22 @@ NeededStats::NeededStats()
   // nearly all of their regrowths.
   uses_.reserve(STAT_Count());
   writers_.reserve(STAT_Count());
-  for (const BBLOCK* block : BBLOCK_table) {
+  // The predecessors are reached through the block, a list cell each and their own records: asked for some blocks
+  // ahead as well, since the statements' records crowd them out of the caches between one block and the next.
+  const bool ask = TDU_Walks_Outgrow_Caches();
+  for (int index = 0, at = 0; index < order.blocks(); index++) {
+    if (ask)
+      prefetch_ahead(
+          index, order.blocks(), [&](int ahead) { prefetch(order.block(ahead)); },
+          [&](int ahead) { prefetch(order.block(ahead)->preds.head); },
+          [&](int ahead) {
+            for (const BBLOCK* pred : order.block(ahead)->preds) prefetch(pred);
+          });
+    const BBLOCK* block = order.block(index);
     for (const BBLOCK* pred : block->preds) preds_.add(block->number, pred->number);
-    for (const STAT* stat : block->stats()) {
+    for (; at < order.end(index); at++) {
+      order.ask_ahead(at, false);
+      const STAT* stat = order.stat(at);
       ++routine_stats_;
       if (DCR_Is_Essential(stat)) essentials_.push_back(stat->number);
       Range& range = uses_of_stat_[stat->number];

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "il/flow_graph.h"
+#include "tdu/block_order.h"
 #include "util/grouped_lists.h"
 
 class NeededStats {
  public:
-  // Takes in the routine as it stands. Marking then follows its paths even after edits that take paths or
-  // statements away, as records built now would; an edit must add no statement.
-  NeededStats();
+  // Takes in the routine as it stands, in `order`. Marking then follows its paths even after edits that take paths
+  // or statements away, as records built now would; an edit must add no statement.
+  explicit NeededStats(const BlockOrder& order);
 
   // By temp number, how many operands of the routine's statements name the temp, as far as forget() keeps up.
   const std::vector<int>& temp_references() const { return temp_references_; }

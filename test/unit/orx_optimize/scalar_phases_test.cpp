@@ -215,7 +215,7 @@ TEST_F(ScalarPhaseTest, MarkingFromOperandsKeepsWhatMarkingOverRecordsKeeps) {
   const std::vector<int> expected = needed_through_records();
   ASSERT_EQ(expected.size(), 12);  // all but the two copies to z and the first copy to x in block 2
 
-  NeededStats marking;
+  NeededStats marking{BlockOrder()};
   EXPECT_EQ(needed_from_operands(marking), expected);
 
   // Once taken in, the paths are followed even where an edit takes them away, as the records built before it do.

@@ -124,6 +124,12 @@ void require_phase_info(const phase_info& info) {
   manager.valid[int(info.id)] = &info;
 }
 
+void provide_phase_info(const phase_info& info) {
+  Step step;
+  step.trace("[Built %s on the way.]", info.name);
+  manager.valid[int(info.id)] = &info;
+}
+
 bool phase_info_valid(info_id id) { return manager.valid[int(id)]; }
 
 void invalidate_phase_info(const phase_info& info) { drop(info.id); }

@@ -62,6 +62,8 @@ void run_phase(const phase_record& phase);
 inline void (*phase_check_kept_infos)(const char* phase) = nullptr;
 
 void require_phase_info(const phase_info& info);
+// For an analysis that another one builds on its way: valid from here on, as if it had been asked for.
+void provide_phase_info(const phase_info& info);
 bool phase_info_valid(info_id id);
 inline bool phase_info_valid(const phase_info& info) { return phase_info_valid(info.id); }
 

@@ -192,12 +192,14 @@ class LiveRangeWalk {
 void LT_Compute() {
   require_phase_info(INFO_DFO_Compute);
   pool_rewind(TEMP_live_set_pool);
-  if (LT_short_lived_mode) LT_Reuse_Short_Lived_Temps();
+  // Gathered once for the walks of the short-lived temps too, as renaming temps moves no statement. The finder and
+  // the walk below are sized after the renaming, which may drop temps.
+  const BlockOrder order;
+  if (LT_short_lived_mode) LT_Reuse_Short_Lived_Temps(order);
 
   EffectFinder finder;
   BlockEffect effect;
   LiveRangeWalk walk;
-  const BlockOrder order;
   for (int index = 0, at = 0; index < order.blocks(); index++) {
     BBLOCK* block = order.block(index);
     finder.find(order, index, at, effect);

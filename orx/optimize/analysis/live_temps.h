@@ -4,6 +4,8 @@
 #include "const/temp_set.h"
 #include "il/flow_graph.h"
 
+class BlockOrder;
+
 // While on, LT_Compute first finds the short-lived temps and renames them, for good. Only for the last computation
 // before code generation.
 inline bool LT_short_lived_mode = false;
@@ -17,5 +19,6 @@ bit_set* STAT_Live_Temps_After(bit_set* result, const STAT* stat);
 // One step of that walk, for a caller that wants the set at every statement.
 void STAT_Live_Temps_Step_Back(bit_set* live, const STAT* stat);
 
-// Marks the temps that never outlive the block that defines them, and lets blocks share them.
-void LT_Reuse_Short_Lived_Temps();
+// Marks the temps that never outlive the block that defines them, and lets blocks share them. The statements are
+// those of `order`, which renaming temps leaves as it is.
+void LT_Reuse_Short_Lived_Temps(const BlockOrder& order);

@@ -30,10 +30,9 @@ bool results_may_be_short_lived(const OPER* op) {
   return !op->has(OPER_PROP_UPDATES_DEST) || P2OPT_lt_reuse_short_lived_read_written;
 }
 
-bit_set* find_short_lived_temps() {
+bit_set* find_short_lived_temps(const BlockOrder& order) {
   std::vector<const BBLOCK*> home(TEMP_Count());
   std::vector<bool> ruled_out(TEMP_Count());
-  const BlockOrder order;
   for (int at = 0; at < order.stats(); at++) {
     order.ask_ahead(at, false);
     const STAT* stat = order.stat(at);
@@ -69,7 +68,7 @@ void short_lived_defs(const BlockOrder& order, int index, std::vector<TEMP*>& te
 }
 
 // Each block trades its own temps for the lowest-numbered ones of other blocks, so the high numbers fall out of use.
-void share_between_blocks(const bit_set* short_lived) {
+void share_between_blocks(const bit_set* short_lived, const BlockOrder& order) {
   struct Supply {
     std::vector<TEMP*> temps;
     size_t next = 0;
@@ -87,7 +86,6 @@ void share_between_blocks(const bit_set* short_lived) {
 
   std::vector<TEMP*> stand_in(TEMP_Count());  // not null for the temps of the block in hand
   std::vector<TEMP*> own;
-  const BlockOrder order;
   for (int index = 0; index < order.blocks(); index++) {
     short_lived_defs(order, index, own);
     for (TEMP* temp : own) stand_in[temp->number] = temp;
@@ -109,15 +107,15 @@ void share_between_blocks(const bit_set* short_lived) {
 
 }  // namespace
 
-void LT_Reuse_Short_Lived_Temps() {
-  const bit_set* short_lived = find_short_lived_temps();
+void LT_Reuse_Short_Lived_Temps(const BlockOrder& order) {
+  const bit_set* short_lived = find_short_lived_temps(order);
   if (P2OPT_lt_show_short_lived_temps && !BITSET_Is_Empty(short_lived)) {
     fputs("Shjort-lived temps: ", info_output_file);
     BITSET_Print(short_lived, info_output_file);
     fputc('\n', info_output_file);
   }
   for (TEMP* temp : TEMP_Set_Members(short_lived)) temp->short_lived = true;
-  share_between_blocks(short_lived);
+  share_between_blocks(short_lived, order);
   pool_release(TEMP_temp_set_pool);
 
   if (P2OPT_lt_short_lived_temps_compaction) TEMP_Remove_Unused();

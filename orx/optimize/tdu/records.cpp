@@ -1,6 +1,7 @@
 // Makes a record for every definition and use of a temp, and lists them by temp.
 
 #include <algorithm>
+#include <vector>
 
 #include "optimize_phases.h"
 #include "tdu/tdu.h"
@@ -71,6 +72,11 @@ void clear_temp_lists(LIST<TDEF*> TEMP::*list) {
       });
 }
 
+// In front of its temp's list, which so holds the definitions in descending number once they have all come in order.
+void add_defining_tdef(TDEF* def) {
+  LIST_Push(VALUE_As_Temp(def->value())->defining_tdefs, def, TDEF_defining_list_pool);
+}
+
 }  // namespace
 
 TDEF* TDEF_Create(STAT* stat, VALUE** slot) { return create(TDEF_table, stat, slot); }
@@ -92,11 +98,17 @@ void TDU_Restore_Build_Order() {
   const int defs = TDEF_table.count, uses = TUSE_table.count;
   slot_table_reset(TDEF_table);
   slot_table_reset(TUSE_table);
+  // The uses with more than one definition to put in order are noted on the walk, which has their records at hand:
+  // most uses have one, and reading all their records again for it missed the caches on a long routine.
+  std::vector<TUSE*> to_sort;
   walk_ahead(
       TDU_Walks_Outgrow_Caches(), STAT_Count(),
-      [](int at) {
+      [&](int at) {
         if (const STAT* stat = STAT_table[at]) {
-          for (TUSE* use : stat->tuses) use->number = slot_table_add(TUSE_table, use);
+          for (TUSE* use : stat->tuses) {
+            use->number = slot_table_add(TUSE_table, use);
+            if (use->reaching_defs.size() > 1) to_sort.push_back(use);
+          }
           for (TDEF* def : stat->tdefs) def->number = slot_table_add(TDEF_table, def);
         }
       },
@@ -114,7 +126,7 @@ void TDU_Restore_Build_Order() {
         }
       });
   require(TDEF_table.count == defs && TUSE_table.count == uses, "A record of a definition or use has no statement.");
-  for (TUSE* use : TUSE_table)
+  for (TUSE* use : to_sort)
     std::sort(use->reaching_defs.begin(), use->reaching_defs.end(),
               [](const TDEF* a, const TDEF* b) { return a->number > b->number; });
 }
@@ -149,11 +161,20 @@ void TDU_Create_Tdefs_And_Tuses() {
   pool_rewind(TDU_work_pool);
   slot_table_reset(TDEF_table);
   slot_table_reset(TUSE_table);
+  // The temps' lists of definitions are made on the way, while each definition and its temp are at hand: nearly every
+  // build is followed by a walk that asks for them, and on a long routine that walk reached each definition, its
+  // operand and its temp again through memory. The definitions come in the order of their numbers, as that walk takes
+  // them.
+  pool_rewind(TDEF_defining_list_pool);
+  clear_temp_lists(&TEMP::defining_tdefs);
   // By number, with each statement's operation and operands asked for a few statements ahead.
   walk_ahead(
       TDU_Walks_Outgrow_Caches(), STAT_Count(),
       [](int at) {
-        if (STAT* stat = STAT_table[at]) STAT_Create_Tdefs_And_Tuses(stat);
+        STAT* stat = STAT_table[at];
+        if (!stat) return;
+        STAT_Create_Tdefs_And_Tuses(stat);
+        for (TDEF* def : stat->tdefs) add_defining_tdef(def);
       },
       [](int ahead) { prefetch(STAT_table[ahead]); },
       [](int ahead) {
@@ -162,6 +183,7 @@ void TDU_Create_Tdefs_And_Tuses() {
       [](int ahead) {
         if (const STAT* stat = STAT_table[ahead]) OPER_Prefetch_Operands(stat->oper);
       });
+  provide_phase_info(INFO_TDU_Collect_Defining_Tdefs);
 }
 
 void TDU_Collect_Defining_Tdefs() {
@@ -172,8 +194,7 @@ void TDU_Collect_Defining_Tdefs() {
   walk_ahead(
       TDU_Walks_Outgrow_Caches(), TDEF_Set_Size(),
       [](int at) {
-        if (TDEF* def = TDEF_table[at])
-          LIST_Push(VALUE_As_Temp(def->value())->defining_tdefs, def, TDEF_defining_list_pool);
+        if (TDEF* def = TDEF_table[at]) add_defining_tdef(def);
       },
       [](int ahead) { prefetch(TDEF_table[ahead]); },
       [](int ahead) {

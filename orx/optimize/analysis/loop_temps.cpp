@@ -10,7 +10,11 @@
 LoopDefinitions::LoopDefinitions(const QLOOP* loop) {
   const std::vector<STAT*> stats = QLOOP_Stats(loop);
   definers_.reserve(stats.size());
-  for (STAT* stat : stats) add(stat);
+  // Gathering the statements brought them into the caches, but not their operations, which in a long routine lie
+  // far apart: they are asked for a few statements ahead.
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), stats.size(), [&](int at) { add(stats[at]); },
+      [&](int ahead) { prefetch(stats[ahead]->oper); });
 }
 
 Span<STAT* const> LoopDefinitions::of(const VALUE* value) const {

@@ -232,9 +232,21 @@ InductionVariables::InductionVariables() {
   require_phase_info(INFO_LT_Compute);
   require_def_use_chains();
 
+  // The temps lie in memory much as they are numbered, but a long routine's outgrow the caches. The test reads the
+  // type in the first line of each record, and the number and flags in the second.
   bit_set* word_integers = TEMP_Set_New_Empty(IVR_pool);
-  for (const TEMP* temp : temp_table)
-    if (is_word_integer(temp) && !VALUE_Changes_Unseen(temp)) TEMP_Set_Add(word_integers, temp);
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), TEMP_Count(),
+      [&](int at) {
+        const TEMP* temp = temp_table[at];
+        if (temp && is_word_integer(temp) && !VALUE_Changes_Unseen(temp)) TEMP_Set_Add(word_integers, temp);
+      },
+      [](int ahead) {
+        if (const TEMP* temp = temp_table[ahead]) {
+          prefetch(temp);
+          prefetch(&temp->stack_ptr);
+        }
+      });
 
   // Each loop is done before the next is looked at, while its statements are still in the caches: the records of one
   // loop depend on nothing that those of another find.

@@ -6,6 +6,7 @@
 #include "il/qloop.h"
 #include "optimize_phases.h"
 #include "p2vec/normalize.h"
+#include "tdu/block_order.h"
 #include "util/small_vector.h"
 
 namespace {
@@ -54,19 +55,22 @@ class Coalescer {
 
     scoped_pool pool;
     bit_set* live = TEMP_Set_New_Sparse(pool);  // copied from each block's end, as sparse as those
-    for (BBLOCK* block : BBLOCK_table) {
-      const size_t start = to_rename_.size();
+    // Every statement's operands are read, which in a long routine lie far apart: the statements are gathered first,
+    // so that the walk can ask for them ahead.
+    const BlockOrder order;
+    for (int index = 0; index < order.blocks(); index++) {
       bool defines_member = false;
-      for (STAT* stat : block->reversed_stats()) {
+      // In the order of the statements, as renaming removes some.
+      for (int at = order.begin(index); at < order.end(index); at++) {
+        order.ask_ahead(at, false);
+        const STAT* stat = order.stat(at);
         if (!may_change(stat->oper)) continue;
-        to_rename_.push_back(stat);
+        to_rename_.push_back(order.stat(at));
         defines_member = defines_member || defines_family_member(stat->oper);
       }
-      // In the order of the statements, as renaming removes some.
-      std::reverse(to_rename_.begin() + start, to_rename_.end());
       // Only a definition of a family's temp gets in the way of anything, so the other blocks need not have their
       // liveness walked: in a long routine, those are nearly all.
-      if (defines_member) find_conflicts(block, live);
+      if (defines_member) find_conflicts(order.block(index), live);
     }
     for (auto [dest, source] : copies_) join(stand_in(dest), stand_in(source));
     rename();

@@ -54,9 +54,21 @@ void require_definitions() {
   require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
 }
 
-void forget_temp_infos() {
-  for (TEMP* temp : temp_table) temp->vtemp_info = nullptr;
+// Few temps and statements have a record of the vectoriser: the walk reads each link, asked for ahead, and writes only
+// those that are set, which spares a long routine the write of every temp's and every statement's record.
+template <class Record, class Link>
+void forget_links(const slot_table<Record>& table, Link* Record::*link) {
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), table.size(),
+      [&](int at) {
+        if (Record* record = table[at]; record && record->*link) record->*link = nullptr;
+      },
+      [&](int ahead) {
+        if (const Record* record = table[ahead]) prefetch(&(record->*link));
+      });
 }
+
+void forget_temp_infos() { forget_links(temp_table, &TEMP::vtemp_info); }
 
 template <class Visit>
 void for_each_variable(Visit visit) {
@@ -192,7 +204,7 @@ void VEC_Vectorize_Loops() {
   finish_remainder_loops();
 
   if (P2OPT_vec_vreg_directive) report_vector_register_variables();
-  for (STAT* stat : STAT_table) stat->vstat = nullptr;
+  forget_links(STAT_table, &STAT::vstat);
   VEC_End_Pools();
   invalidate_all_infos();
   BBLOCK_Remove_Unreachable();

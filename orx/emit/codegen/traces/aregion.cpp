@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "option/settings.h"
+#include "util/prefetch.h"
 #include "util/streams.h"
 #include "util/text.h"
 
 namespace {
 
-mi_list aregion_heads;  // of the routine in hand
+// Those of the routine in hand.
+struct {
+  mi_list heads;
+  mi_list layout;
+} regions;
 
 constexpr int NO_TRACE_LIMIT = -1;
 
@@ -27,7 +32,7 @@ mi_list AREGION_Split_Loop_Trace(mi* head) {
   int length = 0;
   for (mi* m = head; m && !m->dfo_visit; m = MI_Last_Successor(m), length++) {
     m->dfo_visit = true;
-    if (m->aregion_begin) aregion_heads.push_back(m);
+    if (m->aregion_begin) regions.heads.push_back(m);
     std::copy_if(m->succs.begin(), m->succs.end(), std::back_inserter(exits),
                  [&](const mi* succ) { return succ != MI_Last_Successor(m); });
   }
@@ -39,7 +44,7 @@ mi_list AREGION_Split_Loop_Trace(mi* head) {
   mi_list onward;
   for (mi* exit : exits) {
     if (std::exchange(exit->dfo_visit, true)) continue;
-    if (exit->aregion_begin) aregion_heads.push_back(exit);
+    if (exit->aregion_begin) regions.heads.push_back(exit);
     if (exit->aregion_begin && may_cut) cut_long_tail(exit);
     onward.insert(onward.begin(), exit->succs.begin(), exit->succs.end());
   }
@@ -58,7 +63,7 @@ void AREGION_Walk(mi* entry) {
       continue;
     }
     m->dfo_visit = true;
-    if (m->aregion_begin) aregion_heads.push_back(m);
+    if (m->aregion_begin) regions.heads.push_back(m);
     EDGELIST_Append(stack, m->succs);
   }
 }
@@ -92,51 +97,68 @@ void AREGION_Build_By_Lines() {
   for (mi* entry : MI_Routine_Graph().entry_dummies) {
     mi* code = entry->succs.front();
     entry->dfo_visit = code->dfo_visit = true;
-    aregion_heads.insert(aregion_heads.end(), {entry, code});
+    regions.heads.insert(regions.heads.end(), {entry, code});
     AREGION_Line_Walk(code, heads);
   }
   const auto unnumbered = std::stable_partition(heads.begin(), heads.end(), first_line);
   std::stable_sort(heads.begin(), unnumbered, [](mi* a, mi* b) { return first_line(a) < first_line(b); });
   std::reverse(unnumbered, heads.end());
-  aregion_heads.insert(aregion_heads.end(), heads.begin(), heads.end());
+  regions.heads.insert(regions.heads.end(), heads.begin(), heads.end());
 }
 
 }  // namespace
 
-mi_list& AREGION_Heads() { return aregion_heads; }
+mi_list& AREGION_Heads() { return regions.heads; }
+const mi_list& AREGION_Layout() { return regions.layout; }
 
 void AREGION_Build_All() {
-  aregion_heads.clear();
+  AREGION_Routine_Fini();
   if (GLOB_emit_debug_info || P3OPT_emit_debug_info)
     AREGION_Build_By_Lines();
   else
     for (mi* entry : MI_Routine_Graph().entry_dummies) AREGION_Walk(entry);
-  for (size_t i = 0; i < aregion_heads.size(); i++)
-    for (mi* m : AREGION_Mis(aregion_heads[i])) m->aregion_number = i;
+  // The numbering walks the chains in the order of the text, and the writer follows the list that it leaves. The
+  // heads are known before, and most regions are short: asking for each head and its first edge ahead has the misses
+  // of a long routine's chains overlap.
+  const mi_list& heads = regions.heads;
+  walk_ahead(
+      outgrows_caches(MI_Routine_Graph().made, sizeof(mi)), heads.size(),
+      [&](int at) {
+        for (mi* m : AREGION_Mis(heads[at])) {
+          m->aregion_number = at;
+          regions.layout.push_back(m);
+        }
+      },
+      [&](int ahead) { prefetch(heads[ahead]); }, [&](int ahead) { prefetch(heads[ahead]->succs.head); });
+}
+
+void AREGION_Routine_Fini() {
+  regions.heads.clear();
+  regions.layout.clear();
 }
 
 mi* AREGION_Next(const mi* m) {
   const size_t next = m->aregion_number + 1;
-  return next < aregion_heads.size() ? aregion_heads[next] : nullptr;
+  return next < regions.heads.size() ? regions.heads[next] : nullptr;
 }
 
 std::string AREGION_Format(int number) {
   constexpr int MIS_PER_LINE = 6;
   std::string text = format_text("AREGION(%d)\n    ", number);
   int index = 0;
-  for (const mi* m : AREGION_Mis(aregion_heads[number]))
+  for (const mi* m : AREGION_Mis(regions.heads[number]))
     append_format(text, "mi(%d)%s", m->number, index++ % MIS_PER_LINE ? "" : "\n    ");
   return text + '\n';
 }
 
 std::string AREGION_Format_All() {
   std::string text;
-  for (size_t i = 0; i < aregion_heads.size(); i++) text += AREGION_Format(i);
+  for (size_t i = 0; i < regions.heads.size(); i++) text += AREGION_Format(i);
   return text;
 }
 
 void AREGION_Dump_All() {
-  for (mi* head : aregion_heads) {
+  for (mi* head : regions.heads) {
     fprintf(info_output_file, "AREGION(%d)\n", head->aregion_number);
     for (const mi* m : AREGION_Mis(head)) MI_Dump(m);
   }

@@ -61,7 +61,7 @@ void cg_routine_init() {
 void cg_routine_fini() {
   VN_Routine_Fini();
   MI_Routine_Graph() = {};
-  AREGION_Heads().clear();
+  AREGION_Routine_Fini();
   for (pool_record* pool : {&P3MEM_Scheduler_Pool, &P3MEM_Trace_Temp_Set_Pool, &P3MEM_Work_Pool, &P3MEM_List_Cell_Pool,
                             &P3MEM_Routine_Temp_Set_Pool})
     pool_release(*pool);

@@ -12,6 +12,7 @@
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
 #include "util/numeric.h"
+#include "util/prefetch.h"
 #include "util/text.h"
 #include "vom/directives.h"
 #include "vom/linkage.h"
@@ -123,6 +124,43 @@ void EMIT_Compact_Mi(mi* m) {
   state.previous = m;
 }
 
+// About what writing one mi reads: its record, two operations and its statement's records.
+constexpr size_t BYTES_PER_WRITTEN_MI = sizeof(mi) + 2 * sizeof(MOP) + 256;
+
+template <class Visit>
+void for_each_written_mop(const mi* m, Visit visit) {
+  for (MOP* mop : m->mops)
+    if (!MOP_Is_Nop(mop)) visit(mop);
+}
+
+// The mis of a long routine, their operations and the statements behind them lie scattered over more memory than the
+// caches hold, and writing each mi waits for a chain of them: the mi, then its operations and its edges, then the
+// operations' statements and their operations. The order of the text is known in advance, so each link is asked for
+// some mis ahead, one stage of the chain after the other.
+void write_layout(const mi_list& layout) {
+  walk_ahead(
+      outgrows_caches(layout.size(), BYTES_PER_WRITTEN_MI), layout.size(),
+      [&](int at) { EMIT_Compact_Mi(layout[at]); },
+      [&](int ahead) { prefetch(layout[ahead]); },
+      [&](int ahead) {
+        const mi* m = layout[ahead];
+        prefetch(m->mops.data());
+        prefetch(m->preds.head);
+        prefetch(m->succs.head);
+      },
+      [&](int ahead) { for_each_written_mop(layout[ahead], [](const MOP* mop) { prefetch(mop); }); },
+      [&](int ahead) {
+        for_each_written_mop(layout[ahead], [](const MOP* mop) {
+          if (mop->stat) prefetch(mop->stat);
+        });
+      },
+      [&](int ahead) {
+        for_each_written_mop(layout[ahead], [](const MOP* mop) {
+          if (mop->stat) prefetch(mop->stat->oper);
+        });
+      });
+}
+
 }  // namespace
 
 void EMIT_Process_Begin() { written = {}; }
@@ -135,8 +173,7 @@ void EMIT_Routine() {
 
   VOM_Begin_Routine_Text(MI_Routine_Graph().entry_dummies.front()->stat->oper->routine());
   if (GLOB_emit_dwarf_info) VOM_Local_Label(format_text(".L_%d.0", PHASE2_module_routine_count).c_str());
-  for (mi* head : AREGION_Heads())
-    for (mi* m : AREGION_Mis(head)) EMIT_Compact_Mi(m);
+  write_layout(AREGION_Layout());
   VOM_End_Routine_Text();
   written.routines++;
 }

@@ -3,12 +3,16 @@
 #include <vector>
 
 #include "il/flow_graph.h"
+#include "util/prefetch.h"
 
 namespace {
 
 // The records are taken from a pool of their own, which the routine's end releases as one; a routine has tens of
 // thousands of them, and a container that allocated for every few would spend more on that than on the records.
 constexpr size_t RECORD_CHUNK_BYTES = 64 * 1024;
+
+// What the walk over the statements reads of each, about: its record, its operation and its operands' records.
+constexpr size_t BYTES_PER_STAT = 256;
 pool_record record_pool;
 static_assert(std::is_trivially_destructible_v<dag_record>, "the pool runs no destructor");
 std::vector<dag_record*> records;  // every record of the routine, to detach it from its value at the end
@@ -39,15 +43,29 @@ void note_vector_length(const OPER* op) {
 
 }  // namespace
 
+// The statements go by number, and a long routine's, with their operations and the values that they name, lie
+// scattered over more memory than the caches hold: each link of that chain is asked for some statements ahead.
 void DAG_Routine_Values_Init() {
   pool_init(record_pool, RECORD_CHUNK_BYTES);
-  for (const STAT* stat : STAT_table) {
-    const OPER* op = stat->oper;
-    for (VALUE* value : op->values()) record_of(value);
-    if (op->has(SLOT_vector_length)) note_vector_length(op);
-    if (op->has(SLOT_preserved))
-      for (VALUE* value : op->preserved()) record_of(value)->saved_by_prologue = true;
-  }
+  walk_ahead(
+      outgrows_caches(STAT_Count(), BYTES_PER_STAT), STAT_Count(),
+      [](int at) {
+        const STAT* stat = STAT_table[at];
+        if (!stat) return;
+        const OPER* op = stat->oper;
+        for (VALUE* value : op->values()) record_of(value);
+        if (op->has(SLOT_vector_length)) note_vector_length(op);
+        if (op->has(SLOT_preserved))
+          for (VALUE* value : op->preserved()) record_of(value)->saved_by_prologue = true;
+      },
+      [](int ahead) { prefetch(STAT_table[ahead]); },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) prefetch(stat->oper);
+      },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead])
+          for (const VALUE* value : stat->oper->values()) prefetch_for_write(value);
+      });
 }
 
 void DAG_Routine_Fini() {

@@ -282,6 +282,47 @@ bool add_fences_to_records(std::vector<STAT*> fences) {
   return true;
 }
 
+// The fences of the routine, in the order of a walk over its blocks by number, each block's statements in order. The
+// vectoriser copies blocks around them, so a fence may stand anywhere: every statement is looked at, by number, which
+// lets the walk ask for statements and operations ahead, where following each block's links would wait on memory at
+// nearly every statement. Only the few blocks that hold fences are then walked, for the order. A fence that no block
+// holds is none of the routine's.
+std::vector<STAT*> routine_fences() {
+  std::vector<STAT*> found;
+  walk_ahead<PREFETCH_SHORT_STEPS>(
+      TDU_Walks_Outgrow_Caches(), STAT_Count(),
+      [&](int at) {
+        if (STAT* stat = STAT_table[at]; stat && stat->oper->is(OP_DERIV_FENCE)) found.push_back(stat);
+      },
+      [](int ahead) { prefetch(STAT_table[ahead]); },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) prefetch(stat->oper);
+      });
+  auto in_routine_block = [](const STAT* stat) {
+    return stat->bblock && BBLOCK_Get(stat->bblock->number) == stat->bblock;
+  };
+  found.erase(std::remove_if(found.begin(), found.end(), [&](const STAT* stat) { return !in_routine_block(stat); }),
+              found.end());
+  std::sort(found.begin(), found.end(),
+            [](const STAT* a, const STAT* b) { return a->bblock->number < b->bblock->number; });
+
+  std::vector<STAT*> fences;
+  for (auto first = found.begin(); first != found.end();) {
+    const BBLOCK* block = (*first)->bblock;
+    const auto end = std::find_if(first, found.end(), [&](const STAT* stat) { return stat->bblock != block; });
+    // A block's fences come first in it, unless the vectoriser has put others before them.
+    auto left = end - first;
+    for (STAT* stat : block->stats()) {
+      if (left == 0) break;
+      if (std::find(first, end, stat) == end) continue;
+      fences.push_back(stat);
+      left--;
+    }
+    first = end;
+  }
+  return fences;
+}
+
 }  // namespace
 
 void DERIVOP_Insert_Fences() {
@@ -315,9 +356,7 @@ void DERIVOP_Insert_Fences() {
 }
 
 void DERIVOP_Remove_Fences() {
-  std::vector<STAT*> fences;
-  for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_DERIV_FENCE)) fences.push_back(stat);
+  const std::vector<STAT*> fences = routine_fences();
   if (fences.empty()) return;
   if (!DERIVOP_keep_live_temps) invalidate_phase_info(INFO_LT_Compute);
 

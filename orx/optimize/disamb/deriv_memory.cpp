@@ -8,8 +8,10 @@
 #include "optimize_phases.h"
 #include "option/settings.h"
 #include "symtab/var.h"
+#include "tdu/tdu.h"
 #include "util/fatal.h"
 #include "util/numeric.h"
+#include "util/prefetch.h"
 
 namespace {
 
@@ -111,9 +113,24 @@ void derive_accesses_by_block() {
 DerivationPools::DerivationPools() { p2mem_begin_derivation_pools(); }
 
 // Disambiguation by variable goes on asking whether an operation has been derived, so the word is not made null.
+// Copies of derived operations may have been made meanwhile, so every statement is looked at.
 DerivationPools::~DerivationPools() {
-  for (STAT* stat : STAT_table)
-    if (stat->oper->has(SLOT_derivation) && stat->oper->derivation()) stat->oper->derivation() = &removed_derivation;
+  walk_ahead<PREFETCH_SHORT_STEPS>(
+      TDU_Walks_Outgrow_Caches(), STAT_Count(),
+      [](int at) {
+        const STAT* stat = STAT_table[at];
+        if (stat && stat->oper->has(SLOT_derivation) && stat->oper->derivation())
+          stat->oper->derivation() = &removed_derivation;
+      },
+      [](int ahead) { prefetch(STAT_table[ahead]); },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) prefetch(stat->oper);
+      },
+      // The word lies past the operation's first line.
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]; stat && stat->oper->has(SLOT_derivation))
+          prefetch_for_write(&stat->oper->derivation());
+      });
   for (BBLOCK* block : BBLOCK_table) block->assrt_info = nullptr;
   p2mem_end_derivation_pools();
 }

@@ -14,6 +14,7 @@
 #include "optimize_phases.h"
 #include "tdu/tdu.h"
 #include "util/grouped_lists.h"
+#include "util/prefetch.h"
 
 namespace {
 
@@ -45,25 +46,28 @@ class AddressFilter {
 // or reached a fence whose definition reached the use, and so on through fences; every such chain is a path that no
 // other definition of the temp crosses.
 //
-// Most uses have no fence among their definitions. The filter tells so for nearly all of them without the wait on
-// memory for each definition's record, or for the statement and operation of each use, that a long routine's walk
-// over all uses would otherwise have.
+// Most uses have no fence among their definitions, and few are a fence's own. Filters tell so for nearly all of them
+// without the wait on memory for each definition's record, or for the statement and operation of each use, that a
+// long routine's walk over all uses would otherwise have.
 void bypass_fences(const std::vector<STAT*>& fences) {
   std::vector<const TUSE*> read_by_fence(TDEF_Set_Size());  // by the number of the fence's definition
-  AddressFilter fence_defs;
+  AddressFilter fence_defs, fence_stats;
   for (const STAT* fence : fences) {
     read_by_fence[fence->tdefs[0]->number] = fence->tuses[0];
     fence_defs.add(fence->tdefs[0]);
+    fence_stats.add(fence);
   }
   auto is_fence = [&](const TDEF* def) { return fence_defs.may_hold(def) && read_by_fence[def->number]; };
+  auto is_read_by_fence = [&](const TUSE* use) {
+    return fence_stats.may_hold(use->stat) && use->stat->oper->is(OP_DERIV_FENCE);
+  };
 
   std::vector<int> seen(TDEF_Set_Size());
   std::vector<TDEF*> defs, work;
   int round = 0;
-  for (TUSE* use : TUSE_table) {
+  auto bypass = [&](TUSE* use) {
     const Span<TDEF*> old_defs = use->reaching_defs;
-    if (std::none_of(old_defs.begin(), old_defs.end(), is_fence)) continue;
-    if (use->stat->oper->is(OP_DERIV_FENCE)) continue;
+    if (std::none_of(old_defs.begin(), old_defs.end(), is_fence) || is_read_by_fence(use)) return;
     ++round;
     defs.clear();
     work.assign(old_defs.begin(), old_defs.end());
@@ -78,7 +82,17 @@ void bypass_fences(const std::vector<STAT*>& fences) {
     std::sort(defs.begin(), defs.end(), [](const TDEF* a, const TDEF* b) { return a->number > b->number; });
     use->reaching_defs = TDU_New_Array<TDEF>(defs.size());
     std::copy(defs.begin(), defs.end(), use->reaching_defs.begin());
-  }
+  };
+  // By number, so that the walk can ask for the uses and their definitions ahead.
+  walk_ahead<PREFETCH_SHORT_STEPS>(
+      TDU_Walks_Outgrow_Caches(), TUSE_Set_Size(),
+      [&](int at) {
+        if (TUSE* use = TUSE_table[at]) bypass(use);
+      },
+      [](int ahead) { prefetch(TUSE_table[ahead]); },
+      [](int ahead) {
+        if (const TUSE* use = TUSE_table[ahead]) prefetch(use->reaching_defs.data());
+      });
   for (const STAT* fence : fences) {
     TDEF_Free(fence->tdefs[0]);
     TUSE_Free(fence->tuses[0]);
@@ -268,6 +282,47 @@ bool add_fences_to_records(std::vector<STAT*> fences) {
   return true;
 }
 
+// The fences of the routine, in the order of a walk over its blocks by number, each block's statements in order. The
+// vectoriser copies blocks around them, so a fence may stand anywhere: every statement is looked at, by number, which
+// lets the walk ask for statements and operations ahead, where following each block's links would wait on memory at
+// nearly every statement. Only the few blocks that hold fences are then walked, for the order. A fence that no block
+// holds is none of the routine's.
+std::vector<STAT*> routine_fences() {
+  std::vector<STAT*> found;
+  walk_ahead<PREFETCH_SHORT_STEPS>(
+      TDU_Walks_Outgrow_Caches(), STAT_Count(),
+      [&](int at) {
+        if (STAT* stat = STAT_table[at]; stat && stat->oper->is(OP_DERIV_FENCE)) found.push_back(stat);
+      },
+      [](int ahead) { prefetch(STAT_table[ahead]); },
+      [](int ahead) {
+        if (const STAT* stat = STAT_table[ahead]) prefetch(stat->oper);
+      });
+  auto in_routine_block = [](const STAT* stat) {
+    return stat->bblock && BBLOCK_Get(stat->bblock->number) == stat->bblock;
+  };
+  found.erase(std::remove_if(found.begin(), found.end(), [&](const STAT* stat) { return !in_routine_block(stat); }),
+              found.end());
+  std::sort(found.begin(), found.end(),
+            [](const STAT* a, const STAT* b) { return a->bblock->number < b->bblock->number; });
+
+  std::vector<STAT*> fences;
+  for (auto first = found.begin(); first != found.end();) {
+    const BBLOCK* block = (*first)->bblock;
+    const auto end = std::find_if(first, found.end(), [&](const STAT* stat) { return stat->bblock != block; });
+    // A block's fences come first in it, unless the vectoriser has put others before them.
+    auto left = end - first;
+    for (STAT* stat : block->stats()) {
+      if (left == 0) break;
+      if (std::find(first, end, stat) == end) continue;
+      fences.push_back(stat);
+      left--;
+    }
+    first = end;
+  }
+  return fences;
+}
+
 }  // namespace
 
 void DERIVOP_Insert_Fences() {
@@ -301,9 +356,7 @@ void DERIVOP_Insert_Fences() {
 }
 
 void DERIVOP_Remove_Fences() {
-  std::vector<STAT*> fences;
-  for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_DERIV_FENCE)) fences.push_back(stat);
+  const std::vector<STAT*> fences = routine_fences();
   if (fences.empty()) return;
   if (!DERIVOP_keep_live_temps) invalidate_phase_info(INFO_LT_Compute);
 

@@ -62,23 +62,32 @@ double estimated_trips(const mi* head) {
   return DEFAULT_TRIPS;
 }
 
-// Also notes by mi number the loop whose back edge enters each, and whether one does, for the flow that asks it of
-// every mi it reaches and the buckets that rank each mi by it: each answer reads the statement and operation of every
-// predecessor, which on a long routine are waits on memory.
-loop_table LOOPTAB_New(std::vector<int>& back_edge_loops, std::vector<char>& loop_heads) {
+// What the estimate asks of every mi that it reaches, found in one walk: on a long routine each answer reads the
+// statement and operation of every predecessor or successor, which are waits on memory.
+struct loop_facts {
   loop_table loops;
-  back_edge_loops.assign(MI_Routine_Graph().made, NO_LOOP);
-  loop_heads.assign(MI_Routine_Graph().made, false);
+  std::vector<int> back_edge_loops;  // by mi number: the loop whose back edge enters it
+  std::vector<char> loop_heads;      // by mi number: whether a back edge enters it
+  mi_list exit_branches;             // the splits that have an edge out of a loop, to be weighed
+};
+
+loop_facts LOOPTAB_New() {
+  loop_facts facts;
+  loop_table& loops = facts.loops;
+  facts.back_edge_loops.assign(MI_Routine_Graph().made, NO_LOOP);
+  facts.loop_heads.assign(MI_Routine_Graph().made, false);
   for (mi* m : routine_mis()) {
     if (MI_Is_Loop_Entrance(m)) loops[loop_of(m)].entrances.push_back(m);
     if (MI_Is_Loop_Exit(m)) loops[loop_of(m)].exits.push_back(m);
+    if (MI_Is_Split(m) && std::any_of(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit))
+      facts.exit_branches.push_back(m);
     const auto back_edge = std::find_if(m->preds.begin(), m->preds.end(), MI_Is_Back_Edge);
     if (back_edge == m->preds.end()) continue;
-    loop_heads[m->number] = true;
-    const int loop = back_edge_loops[m->number] = loop_of(*back_edge);
+    facts.loop_heads[m->number] = true;
+    const int loop = facts.back_edge_loops[m->number] = loop_of(*back_edge);
     if (loop != NO_LOOP) loops[loop].trips = estimated_trips(m);
   }
-  return loops;
+  return facts;
 }
 
 // An edge that leaves several loops at once is the rarer for each of them.
@@ -105,11 +114,11 @@ void weigh_exits(mi* branch, const loop_table& loops) {
 }
 
 void EXPECT_Loop_Probabilities() {
-  std::vector<int> back_edge_loops;
-  std::vector<char> loop_heads;
-  const loop_table loops = LOOPTAB_New(back_edge_loops, loop_heads);
-  for (mi* m : routine_mis())
-    if (MI_Is_Split(m) && std::any_of(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit)) weigh_exits(m, loops);
+  const loop_facts facts = LOOPTAB_New();
+  const loop_table& loops = facts.loops;
+  const std::vector<int>& back_edge_loops = facts.back_edge_loops;
+  // Each branch's weights depend on the whole table and on nothing that another branch's weighing changes.
+  for (mi* branch : facts.exit_branches) weigh_exits(branch, loops);
   for (mi* entry : MI_Routine_Graph().entry_dummies) entry->expect = 1.0f / MI_Routine_Graph().entry_dummies.size();
 
   auto sources = [&](const mi* m, mi_list& list) {
@@ -125,7 +134,7 @@ void EXPECT_Loop_Probabilities() {
     for (const mi* entrance : loops.at(loop).entrances) entries += entrance->expect;
     return (loops.at(loop).trips + 1) * entries;
   };
-  auto wait = [&](mi* m) { EXPECT_BUCKET_Insert(m, loop_heads[m->number]); };
+  auto wait = [&](mi* m) { EXPECT_BUCKET_Insert(m, facts.loop_heads[m->number]); };
   for (mi* m : routine_mis())
     if (!MI_Is_Compact(m)) evaluate(m, sources, EXPECT_Flow, wait);
 }

@@ -56,6 +56,17 @@ using loop_table = std::map<int, loop_row>;
 
 int loop_of(const mi* marker) { return marker->stat->oper->loop_number(); }
 
+// The first predecessor of `m` that is a back edge, or null.
+const mi* back_edge_into(const mi* m) {
+  const auto back_edge = std::find_if(m->preds.begin(), m->preds.end(), MI_Is_Back_Edge);
+  return back_edge == m->preds.end() ? nullptr : *back_edge;
+}
+
+int MI_Back_Edge_Loop(const mi* m) {
+  const mi* back_edge = back_edge_into(m);
+  return back_edge ? loop_of(back_edge) : NO_LOOP;
+}
+
 double estimated_trips(const mi* head) {
   for (const mi* m = head; !MI_Is_Back_Edge(m) && !MI_Is_Split(m) && !m->succs.empty(); m = m->succs.front())
     if (MI_Is_Group(m, OP_LOOP_BEGIN)) return std::max<double>(m->stat->oper->trip_estimate(), 0);
@@ -81,10 +92,9 @@ loop_facts LOOPTAB_New() {
     if (MI_Is_Loop_Exit(m)) loops[loop_of(m)].exits.push_back(m);
     if (MI_Is_Split(m) && std::any_of(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit))
       facts.exit_branches.push_back(m);
-    const auto back_edge = std::find_if(m->preds.begin(), m->preds.end(), MI_Is_Back_Edge);
-    if (back_edge == m->preds.end()) continue;
+    if (!back_edge_into(m)) continue;
     facts.loop_heads[m->number] = true;
-    const int loop = facts.back_edge_loops[m->number] = loop_of(*back_edge);
+    const int loop = facts.back_edge_loops[m->number] = MI_Back_Edge_Loop(m);
     if (loop != NO_LOOP) loops[loop].trips = estimated_trips(m);
   }
   return facts;

@@ -27,9 +27,11 @@ MAX_INSTRUCTIONS = 30_000_000_000
 QXSIM = ["bin/qxsim", "--strict", "--max-instructions", str(MAX_INSTRUCTIONS)]
 OUT_OF_INSTRUCTIONS = 124  # qxsim's status when the budget is spent
 
-# A diagnostic for something that the system does not do; any other failure of the build is a crash.
+# A diagnostic for something that the system does not do; any other failure of the build is a crash. The C++
+# library's headers have no suffix, and their #error is how it says what it does not have (streams, files).
 REFUSAL = re.compile(
-    r"Unsupported llvm-ir is found!|: Restriction: |\.(c|cpp|h):\d+:\d+: (fatal )?error( #\d+)?: |undefined symbol")
+    r"Unsupported llvm-ir is found!|: Restriction: |(\.(c|cpp|h)|/c\+\+/v1/[\w/.]+):\d+:\d+: (fatal )?error( #\d+)?: |"
+    r"undefined symbol")
 
 
 @dataclasses.dataclass

@@ -1,6 +1,7 @@
 // Turns generalised vector arithmetic of two operands into the machine's. An operation may keep one scalar operand; one
 // without any vector is computed in scalar code and broadcast.
 
+#include "il1/temps.h"
 #include "il2/terms.h"
 #include "il2/vector.h"
 #include "option/settings.h"
@@ -92,10 +93,13 @@ void become_negation(STAT* stat, VALUE* x) {
 void become_quotient(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, DIVIDE, a, b); }
 void become_reciprocal(STAT* stat, VALUE* x) { become_quotient(stat, CONST_Make(x->dtype, 1), x); }
 
-// -a, in vector code unless a is a scalar constant, for a sum that goes on to subtract.
+// -a, in vector code unless a is a scalar constant, for a sum that goes on to subtract. The sum of the one inverted
+// term is built as an operation of its own: a formula of an n-ary group always has two operands.
 VALUE* negated_term(VectorRewriter& r, const OPER* op, VALUE* a) {
-  VALUE* folded = CONST_Negate(constant_in(r.dest->dtype, a));
-  return folded ? folded : r.let(Formula{op->word(), r.dest->dtype, {a}, {true}});
+  if (VALUE* folded = CONST_Negate(constant_in(r.dest->dtype, a))) return folded;
+  TEMP* negated = IL_New_Vector_Temp(r.dest->dtype);
+  r.emit(OPER_New_Nary(op->word(), negated, {a}, {/*inverted=*/1}, r.lanes));
+  return negated;
 }
 
 // Whether -a - b may be computed as -(a + b), which is the negative zero where a + b is zero.

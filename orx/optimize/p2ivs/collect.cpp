@@ -60,7 +60,7 @@ void find_basic_variables(LoopReduction& reduction) {
   }
   for (const BasicVariable& variable : reduction.variables)
     for (auto increment = variable.increments.rbegin(); increment != variable.increments.rend(); ++increment)
-      reduction.edited |= sink(*increment);
+      reduction.sunk |= sink(*increment);
 }
 
 void find_users(const QLOOP* loop, Users& users) {

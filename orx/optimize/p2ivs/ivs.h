@@ -80,6 +80,9 @@ struct LoopReduction {
 
   // Whether the loop's statements were changed: the later steps tell it by what they found needed.
   bool edited = false;
+  // Whether increments were moved down their blocks: past statements that neither read nor write the variable, with
+  // a step that the loop does not write, so every temp stays live where it was.
+  bool sunk = false;
 };
 
 // The steps, in order.

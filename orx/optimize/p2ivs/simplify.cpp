@@ -142,11 +142,20 @@ bool rewrites_anything(const BasicVariable& variable) {
   return false;
 }
 
-// Tells whether it changed the loop.
-bool simplify_loop(const QLOOP* loop) {
+// What a pass did to the routine's statements.
+struct Changes {
+  bool edited = false;
+  bool sunk = false;
+};
+
+void simplify_loop(const QLOOP* loop, Changes& changes) {
   LoopReduction reduction(loop);
   IVS_Collect(reduction);
-  if (reduction.variables.empty()) return reduction.edited;
+  changes.sunk |= reduction.sunk;
+  if (reduction.variables.empty()) {
+    changes.edited |= reduction.edited;
+    return;
+  }
   IVS_Mark_Needed(reduction);
   for (BasicVariable& variable : reduction.variables) {
     IVS_Choose_Bases(variable);
@@ -156,7 +165,7 @@ bool simplify_loop(const QLOOP* loop) {
     IVS_Rewrite(loop, variable);
     reduction.edited |= rewrites_anything(variable);
   }
-  return reduction.edited;
+  changes.edited |= reduction.edited;
 }
 
 }  // namespace
@@ -255,12 +264,18 @@ void IVS_Simplify_Induction_Variables() {
 
   DerivationPools pools;
   DE_Init();
-  bool changed = false;
+  Changes changes;
   for (const QLOOP* loop : routine_qloops_reversed()) {
     pool_rewind(IVS_pool);
-    if (QLOOP_Has_Single_Entry(loop)) changed |= simplify_loop(loop);
+    if (QLOOP_Has_Single_Entry(loop)) simplify_loop(loop, changes);
   }
   pool_release(IVS_pool);
   DE_Release_Tables();
-  if (changed) invalidate_data_infos();
+  if (changes.edited) return invalidate_data_infos();
+  // A second pass finds most counters already in place and only moves their increments down. The records of
+  // definitions follow the order of the statements and go; the live temps stay.
+  if (!changes.sunk) return;
+  invalidate_tdu_infos();
+  for (const phase_info* info : {&INFO_RTC_Compute, &INFO_TDU_Collect_Defining_Tdefs, &INFO_TDU_Collect_Using_Tdefs})
+    invalidate_phase_info(*info);
 }

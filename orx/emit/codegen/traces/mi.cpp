@@ -144,7 +144,8 @@ void make_statement_mis(const BlockOrder& order, const std::vector<STAT*>& entri
         m->is_return = OPER_Is_Return(stat->oper);
         routine_graph.ops_left++;
         if (m->is_call) CG_Routine().routine_is_leaf = false;
-        if (stat->oper->is(OP_QLOOP_BACK_EDGE)) mis.back_edges.push_back(m);
+        m->is_back_edge = stat->oper->is(OP_QLOOP_BACK_EDGE);
+        if (m->is_back_edge) mis.back_edges.push_back(m);
         if (at + 1 < block_end) {
           mis.made.push_back({m, StatementMis::NEXT_MADE, 1, 1});
           return;

@@ -1,9 +1,14 @@
 #include "codegen/stat_queries.h"
 
-STAT* BBLOCK_First_Stat_From(const BBLOCK* block) {
+const BBLOCK* BBLOCK_First_Filled_From(const BBLOCK* block) {
   for (int steps = BBLOCK_Count(); block && steps > 0; --steps, block = BBLOCK_First_Succ(block))
-    if (block->first_stat) return block->first_stat;
+    if (block->first_stat) return block;
   return nullptr;
+}
+
+STAT* BBLOCK_First_Stat_From(const BBLOCK* block) {
+  const BBLOCK* filled = BBLOCK_First_Filled_From(block);
+  return filled ? filled->first_stat : nullptr;
 }
 
 std::vector<STAT*> CG_Collect_Entry_Stats() {

@@ -12,6 +12,8 @@ inline int STAT_Successor_Count(const STAT* stat) { return stat->next ? 1 : LIST
 
 // Looks through empty blocks. Null where those lead nowhere, or round in a circle.
 STAT* BBLOCK_First_Stat_From(const BBLOCK* block);
+// The block of that statement, found without reading it.
+const BBLOCK* BBLOCK_First_Filled_From(const BBLOCK* block);
 // The same for each successor.
 std::vector<STAT*> STAT_Collect_Successors(const STAT* stat);
 // Calls `visit` with each of them in turn, for a walk that needs no list.

@@ -9,6 +9,7 @@
 #include "codegen/stat_queries.h"
 #include "codegen/state.h"
 #include "codegen/traces/boundary.h"
+#include "tdu/block_order.h"
 #include "util/fatal.h"
 
 namespace {
@@ -51,61 +52,120 @@ void set_statement_probabilities(mi* m, int edges, float each) {
   MI_Set_Edge_Probs(m, probabilities);
 }
 
-// The statement mis in the order made, and what linking them needs, which the depth-first walk notes while it has each
-// statement at hand: in a long routine, a second walk over the statements and their operations would find them long
-// out of the caches.
+// The statement mis in the order made, and what linking them needs. A statement that is not the last of its block
+// leads to the next mi made; the last one leads to the first mis of the blocks in `successor_blocks`, which are known
+// only once those are made.
 struct StatementMis {
   struct Made {
     mi* m;
-    int first;  // in successor_numbers
+    int first;  // in successor_blocks; NEXT_MADE for the next statement of the block
     int count;
     float each;
   };
-  mi_list by_statement;
+  static constexpr int NEXT_MADE = -1;
   std::vector<Made> made;
-  std::vector<int> successor_numbers;
+  std::vector<int> successor_blocks;  // indexes of a BlockOrder
+  std::vector<mi*> by_block;          // the mi of each block's first statement
+  std::vector<int> entry_blocks;      // parallel to the entries
   mi_list back_edges;
 
-  StatementMis() : by_statement(STAT_Count()) {
-    made.reserve(STAT_Count());
-    // About one successor for each statement, and one more for each block that ends in a branch.
-    successor_numbers.reserve(STAT_Count() + BBLOCK_Count());
+  explicit StatementMis(const BlockOrder& order) : by_block(order.blocks()) {
+    made.reserve(order.stats());
+    successor_blocks.reserve(order.blocks());
   }
 };
 
-// Depth first, so that the numbers follow the flow.
-void make_statement_mis(STAT* entry, StatementMis& mis) {
-  for (std::vector<STAT*> pending = {entry}; !pending.empty();) {
-    STAT* stat = pending.back();
-    pending.pop_back();
-    if (mis.by_statement[stat->number]) continue;
-    mi* m = mis.by_statement[stat->number] = MI_New(MI_UNCOMPACT);
-    m->stat = stat;
-    m->is_call = OPER_Is_Call(stat->oper);
-    m->is_return = OPER_Is_Return(stat->oper);
-    routine_graph.ops_left++;
-    if (m->is_call) CG_Routine().routine_is_leaf = false;
-    if (stat->oper->is(OP_QLOOP_BACK_EDGE)) mis.back_edges.push_back(m);
+// The blocks in the order in which a depth-first walk over the statements reaches them, each with the blocks that its
+// last statement leads to, in their order (in `successor_blocks`). A statement leads to the next one of its block, so
+// such a walk takes a block's statements in a row and branches out only at its last one: the walk can be made over the
+// blocks alone, reading no statement.
+struct ReachedBlock {
+  int index;  // in the BlockOrder
+  int first;  // in successor_blocks
+  int count;
+};
 
-    const int first_successor = mis.successor_numbers.size();
-    int edges = 0;
-    STAT_For_Each_Successor(stat, [&](STAT* succ) {
-      pending.push_back(succ);
-      mis.successor_numbers.push_back(succ->number);
-      ++edges;
-    });
-    // The first successor is taken next.
-    std::reverse(pending.end() - edges, pending.end());
-    require(edges < 2 || OPER_Is_Branch(stat->oper), "Only a branch can have two successors.");
-    mis.made.push_back({m, first_successor, edges, edges > 0 ? edge_share(stat->oper, edges) : 0});
+std::vector<ReachedBlock> blocks_depth_first(const BlockOrder& order, const std::vector<STAT*>& entries,
+                                             StatementMis& mis) {
+  std::vector<int>& successor_blocks = mis.successor_blocks;
+  std::vector<int> index_of(BBLOCK_Count(), -1);
+  for (int index = 0; index < order.blocks(); index++) index_of[order.block(index)->number] = index;
+  std::vector<bool> reached(order.blocks());
+  std::vector<ReachedBlock> blocks;
+  blocks.reserve(order.blocks());
+  std::vector<int> pending;
+  for (const STAT* entry : entries) {
+    mis.entry_blocks.push_back(index_of[entry->bblock->number]);
+    for (pending = {mis.entry_blocks.back()}; !pending.empty();) {
+      const int index = pending.back();
+      pending.pop_back();
+      if (reached[index]) continue;
+      reached[index] = true;
+      const int first = int(successor_blocks.size());
+      for (const BBLOCK* succ : order.block(index)->succs) {
+        const BBLOCK* filled = BBLOCK_First_Filled_From(succ);
+        require(filled, "An edge leads to no statement.");
+        successor_blocks.push_back(index_of[filled->number]);
+        pending.push_back(successor_blocks.back());
+      }
+      const int count = int(successor_blocks.size()) - first;
+      // The first successor is taken next.
+      std::reverse(pending.end() - count, pending.end());
+      blocks.push_back({index, first, count});
+    }
   }
+  return blocks;
+}
+
+// Depth first, so that the numbers follow the flow. The statements are made in the order of the blocks that the walk
+// reaches, with those ahead asked for: in a long routine each would otherwise be a miss after the one before.
+void make_statement_mis(const BlockOrder& order, const std::vector<STAT*>& entries, StatementMis& mis) {
+  const std::vector<ReachedBlock> blocks = blocks_depth_first(order, entries, mis);
+  std::vector<STAT*> stats;
+  stats.reserve(order.stats());
+  for (const ReachedBlock& block : blocks)
+    for (int at = order.begin(block.index); at < order.end(block.index); at++) stats.push_back(order.stat(at));
+
+  int block_at = 0;
+  int block_end = 0;
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), int(stats.size()),
+      [&](int at) {
+        STAT* stat = stats[at];
+        mi* m = MI_New(MI_UNCOMPACT);
+        if (at == block_end) {
+          const int index = blocks[block_at].index;
+          mis.by_block[index] = m;
+          block_end += order.end(index) - order.begin(index);
+          ++block_at;
+        }
+        m->stat = stat;
+        m->is_call = OPER_Is_Call(stat->oper);
+        m->is_return = OPER_Is_Return(stat->oper);
+        routine_graph.ops_left++;
+        if (m->is_call) CG_Routine().routine_is_leaf = false;
+        m->is_back_edge = stat->oper->is(OP_QLOOP_BACK_EDGE);
+        if (m->is_back_edge) mis.back_edges.push_back(m);
+        if (at + 1 < block_end) {
+          mis.made.push_back({m, StatementMis::NEXT_MADE, 1, 1});
+          return;
+        }
+        const ReachedBlock& block = blocks[block_at - 1];
+        const int edges = block.count;
+        require(edges < 2 || OPER_Is_Branch(stat->oper), "Only a branch can have two successors.");
+        mis.made.push_back({m, block.first, edges, edges > 0 ? edge_share(stat->oper, edges) : 0});
+      },
+      [&](int ahead) { prefetch(stats[ahead]); }, [&](int ahead) { prefetch(stats[ahead]->oper); });
 }
 
 // Newest first, as each mi's predecessors are listed in the order of their linking.
 void link_statement_mis(const StatementMis& mis) {
-  for (auto made = mis.made.rbegin(); made != mis.made.rend(); ++made) {
-    const auto [m, first, count, each] = *made;
-    for (int k = first; k < first + count; ++k) MI_Link(m, mis.by_statement[mis.successor_numbers[k]]);
+  for (int at = int(mis.made.size()) - 1; at >= 0; at--) {
+    const auto [m, first, count, each] = mis.made[at];
+    if (first == StatementMis::NEXT_MADE)
+      MI_Link(m, mis.made[at + 1].m);
+    else
+      for (int k = first; k < first + count; ++k) MI_Link(m, mis.by_block[mis.successor_blocks[k]]);
     if (count == 0)
       MI_Link_To_Exit(m);
     else
@@ -148,12 +208,13 @@ mi_graph& MI_Routine_Graph() { return routine_graph; }
 void TSCG_Build_Routine_Mis() {
   routine_graph = {};
   CG_Routine().routine_is_leaf = true;
-  StatementMis mis;
+  const BlockOrder order;
+  StatementMis mis(order);
   const std::vector<STAT*> entries = CG_Collect_Entry_Stats();
-  for (STAT* entry : entries) make_statement_mis(entry, mis);
+  make_statement_mis(order, entries, mis);
   link_statement_mis(mis);
   for (mi* m : mis.back_edges) MI_Mark_Back_Edge_Path(m);
-  for (const STAT* entry : entries) make_entry_dummy(mis.by_statement[entry->number]);
+  for (const int block : mis.entry_blocks) make_entry_dummy(mis.by_block[block]);
   TSCG_Remove_Redundant_Branches();
   routine_graph.copy_limit = int64_t(P3OPT_max_copy_ratio) * routine_graph.ops_left / 100;
 }

@@ -40,6 +40,9 @@ struct mi {
   bool on_trace = false;  // uncompact and partial compact
   bool back_edge_path = false;
   bool emitted = false;
+  // Uncompact: its statement is a loop's back edge. The picker asks this of each mi that a trace might take, and the
+  // statement and its operation would be two more misses.
+  bool is_back_edge = false;
   int aregion_number = -1;  // compact
   float expect = 0;         // how often it runs
   mi* next = nullptr;       // in the routine's list, newest first
@@ -124,7 +127,7 @@ bool MI_Is_Split_Reach(const mi* m);
 
 inline bool MI_Is_Group(const mi* m, operation_group group) { return MI_Is_Uncompact(m) && m->stat->oper->is(group); }
 inline bool MI_Has_Property(const mi* m, OPER_property p) { return MI_Is_Uncompact(m) && m->stat->oper->has(p); }
-inline bool MI_Is_Back_Edge(const mi* m) { return MI_Is_Group(m, OP_QLOOP_BACK_EDGE); }
+inline bool MI_Is_Back_Edge(const mi* m) { return MI_Is_Uncompact(m) && m->is_back_edge; }
 inline bool MI_Is_Loop_Exit(const mi* m) { return MI_Is_Group(m, OP_QLOOP_EXIT); }
 inline bool MI_Is_Loop_Entrance(const mi* m) { return MI_Is_Group(m, OP_QLOOP_ENTRANCE); }
 bool MI_Is_Loop_Head(const mi* m);

@@ -53,6 +53,7 @@ trace_stat* TSTAT_Copy_Mi(const trace_stat* original) {
   copy->copy_kind = source->copy_kind;
   copy->moved = source->moved;
   copy->stat = source->stat;
+  copy->is_back_edge = source->is_back_edge;
   copy->copy_source_number = source->copy_source_number;
   copy->reissued = copy->on_trace = true;
   copy->reissue_id = source->reissued ? source->reissue_id : source->number;

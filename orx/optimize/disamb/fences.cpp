@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "const/temp_set.h"
 #include "disamb/deriv.h"
 #include "il/qloop.h"
 #include "optimize_phases.h"
+#include "tdu/block_order.h"
 #include "tdu/tdu.h"
 #include "util/grouped_lists.h"
 #include "util/prefetch.h"
@@ -120,16 +122,34 @@ class FencedReach {
   explicit FencedReach(Span<STAT* const> fences) : blocks_(BBLOCK_Count()), uses_of_(TEMP_Count()) {
     std::vector<char> fenced(TEMP_Count());
     for (const STAT* fence : fences) fenced[VALUE_As_Temp(fence->oper->dest())->number] = true;
-    for (TUSE* use : TUSE_table)
-      if (const int temp = VALUE_As_Temp(use->value())->number; fenced[temp]) uses_of_.add(temp, use);
+    // A use names its temp through an operand of its operation: the walk asks ahead for the use, the operand and the
+    // temp.
+    walk_ahead<PREFETCH_SHORT_STEPS>(
+        TDU_Walks_Outgrow_Caches(), TUSE_Set_Size(),
+        [&](int at) {
+          TUSE* use = TUSE_table[at];
+          if (!use) return;
+          if (const int temp = VALUE_As_Temp(use->value())->number; fenced[temp]) uses_of_.add(temp, use);
+        },
+        [](int ahead) { prefetch(TUSE_table[ahead]); },
+        [](int ahead) {
+          if (const TUSE* use = TUSE_table[ahead]) prefetch(use->slot);
+        },
+        [](int ahead) {
+          // Its kind and its number may lie in two lines.
+          if (const TUSE* use = TUSE_table[ahead]) {
+            prefetch(use->value());
+            prefetch(&static_cast<const TEMP*>(use->value())->number);
+          }
+        });
     uses_of_.group();
   }
 
   // `fences` are those of the temp.
   void settle(const TEMP* temp, Span<STAT* const> fences) {
     ++temp_stamp_;
-    note_last_writers(temp);
     for (const STAT* fence : fences) facts_of(fence->bblock).fence = fence->tdefs[0];
+    note_last_writers(temp);
     for (TUSE* use : uses_of_[temp->number]) {
       Facts& facts = facts_of(use->stat->bblock);
       const bool fence_read = use->stat->oper->is(OP_DERIV_FENCE);
@@ -182,8 +202,16 @@ class FencedReach {
       const BBLOCK* block = def->stat->bblock;
       Facts& facts = facts_of(block);
       if (!facts.last_writer) writing_blocks_.push_back(block);
-      if (!facts.last_writer || STAT_Is_After(facts.last_writer, def->stat)) facts.last_writer = def->stat;
+      if (!facts.last_writer || comes_last(facts, def->stat)) facts.last_writer = def->stat;
     }
+  }
+
+  // Whether a writer of the temp comes after the last writer of its block found so far. A fence stands before every
+  // other statement of its header, so a header that also writes the temp elsewhere is not walked from its fence on.
+  static bool comes_last(const Facts& facts, const STAT* writer) {
+    const STAT* fence = facts.fence ? facts.fence->stat : nullptr;
+    if (writer == fence) return false;
+    return facts.last_writer == fence || STAT_Is_After(facts.last_writer, writer);
   }
 
   // Before the fences, as the use's definitions tell: one that an earlier statement of its block wrote is reached by
@@ -329,17 +357,43 @@ void DERIVOP_Insert_Fences() {
   require_phase_info(INFO_QLOOP_Compute);
   require_phase_info(INFO_LT_Compute);
 
-  std::vector<const QLOOP*> last_seen_in(TEMP_Count());
-  std::vector<STAT*> fences;
+  // Only the loops' blocks can need a fence. Their statements are gathered before the walk, which then asks for
+  // memory ahead: following each block's links, it would wait on memory at nearly every statement of a long routine.
+  // The blocks of one loop come in number order, one loop after the other, so a block of nested loops comes once for
+  // each.
+  std::vector<const QLOOP*> loops;
+  std::vector<BBLOCK*> blocks;
+  std::vector<int> loop_ends;  // in the blocks
   for (const QLOOP* loop : routine_qloops()) {
-    for (const BBLOCK* block : loop->blocks()) {
-      for (const STAT* stat : block->stats()) {
-        for (VALUE* value : stat->oper->defs()) {
-          TEMP* temp = VALUE_As_Temp(value);
-          if (std::exchange(last_seen_in[temp->number], loop) == loop) continue;
-          if (!TEMP_Set_Member(loop->header->live_temps_in, temp)) continue;
-          fences.push_back(insert_fence(loop->header, temp, stat));
-        }
+    for (BBLOCK* block : loop->blocks()) blocks.push_back(block);
+    loops.push_back(loop);
+    loop_ends.push_back(int(blocks.size()));
+  }
+  const BlockOrder order(std::move(blocks));
+
+  std::vector<const QLOOP*> last_seen_in(TEMP_Count());
+  std::vector<int> fences_put_in(BBLOCK_Count());  // by block number
+  std::vector<STAT*> fences;
+  int index = 0;
+  for (size_t number = 0; number < loops.size(); number++) {
+    const QLOOP* loop = loops[number];
+    auto look_at = [&](const STAT* stat) {
+      for (VALUE* value : stat->oper->defs()) {
+        TEMP* temp = VALUE_As_Temp(value);
+        if (std::exchange(last_seen_in[temp->number], loop) == loop) continue;
+        if (!TEMP_Set_Member(loop->header->live_temps_in, temp)) continue;
+        fences.push_back(insert_fence(loop->header, temp, stat));
+        fences_put_in[loop->header->number]++;
+      }
+    };
+    for (; index < loop_ends[number]; index++) {
+      // A header given fences before the walk reaches it has them in front of its gathered statements.
+      const BBLOCK* block = order.block(index);
+      const STAT* fence = block->first_stat;
+      for (int count = fences_put_in[block->number]; count > 0; count--, fence = fence->next) look_at(fence);
+      for (int at = order.begin(index); at < order.end(index); at++) {
+        order.ask_ahead(at, false);
+        look_at(order.stat(at));
       }
     }
   }

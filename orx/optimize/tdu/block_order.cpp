@@ -1,12 +1,24 @@
 #include "tdu/block_order.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "util/small_vector.h"
 
-BlockOrder::BlockOrder() {
-  blocks_.reserve(BBLOCK_table.count);
-  for (BBLOCK* block : BBLOCK_table) blocks_.push_back(block);
+namespace {
+
+std::vector<BBLOCK*> all_blocks() {
+  std::vector<BBLOCK*> blocks;
+  blocks.reserve(BBLOCK_table.count);
+  for (BBLOCK* block : BBLOCK_table) blocks.push_back(block);
+  return blocks;
+}
+
+}  // namespace
+
+BlockOrder::BlockOrder() : BlockOrder(all_blocks()) {}
+
+BlockOrder::BlockOrder(std::vector<BBLOCK*> blocks) : blocks_(std::move(blocks)) {
   ends_.reserve(blocks_.size());
   stats_.reserve(STAT_table.count);
   if (!ask_) {

@@ -12,6 +12,8 @@ class BlockOrder {
  public:
   // The blocks of BBLOCK_table, in its order, empty ones too.
   BlockOrder();
+  // The blocks given, in the order given: a walk over a part of the routine gathers only that part.
+  explicit BlockOrder(std::vector<BBLOCK*> blocks);
 
   int blocks() const { return int(blocks_.size()); }
   BBLOCK* block(int index) const { return blocks_[index]; }

@@ -233,6 +233,15 @@ int place_in_tree(const std::vector<BBLOCK*>& order, const std::vector<int>& par
   return clock;
 }
 
+// Each block's immediate dominator, from `parents` as immediate_dominators gives them.
+void set_dom_parents(const std::vector<BBLOCK*>& order, const std::vector<int>& parents) {
+  for (BBLOCK* block : BBLOCK_table) block->dom_parent = nullptr;
+  for (size_t at = 0; at < order.size(); at++) {
+    BBLOCK* block = order[at];
+    block->dom_parent = parents[at] == ROOT ? nullptr : parents[at] == UNKNOWN ? block->dfo_parent : order[parents[at]];
+  }
+}
+
 }  // namespace
 
 void DFO_Compute() {
@@ -262,20 +271,22 @@ void DOM_Compute() {
   invalidate_phase_info(INFO_DOM_All_Reachable_Compute);
   pool_rewind(BBLOCK_dom_set_pool);
 
-  // A block that cannot be reached, or that no predecessor list leads to, keeps the full set.
-  place_in_tree(blocks_in_order(), immediate_dominators(), &BBLOCK::dom_place);
+  // A block that cannot be reached, or that no predecessor list leads to, keeps the full set. The tree is placed from
+  // the immediate dominators, so they are kept on the way: the search for them is the costly part of either analysis,
+  // and writing them touches the lines of the blocks that placing them writes already.
+  const std::vector<BBLOCK*> order = blocks_in_order();
+  const std::vector<int> parents = immediate_dominators();
+  place_in_tree(order, parents, &BBLOCK::dom_place);
+  set_dom_parents(order, parents);
+  provide_phase_info(INFO_DOM_Compute_Immediates);
 }
 
 void DOM_Compute_Immediates() {
   require_phase_info(INFO_DFO_Compute);
   require_phase_info(INFO_DOM_Compute);
-  for (BBLOCK* block : BBLOCK_table) block->dom_parent = nullptr;
-  const std::vector<int> parents = immediate_dominators();
-  const std::vector<BBLOCK*> order = blocks_in_order();
-  for (size_t at = 0; at < order.size(); at++) {
-    BBLOCK* block = order[at];
-    block->dom_parent = parents[at] == ROOT ? nullptr : parents[at] == UNKNOWN ? block->dfo_parent : order[parents[at]];
-  }
+  // Building the dominators just now set them.
+  if (phase_info_valid(INFO_DOM_Compute_Immediates)) return;
+  set_dom_parents(blocks_in_order(), immediate_dominators());
 }
 
 void DOM_Reverse_Dominate_Compute() {

@@ -20,6 +20,12 @@ struct Borders {
   std::vector<BBLOCK*> leaving;
 };
 
+// What the run changed, and so which analyses it spoils.
+struct Edits {
+  bool stats = false;  // accesses rewritten, loads and stores added, temps made
+  bool edges = false;  // a border edge split
+};
+
 OPER* new_move(VALUE* dest, VALUE* source) {
   if (dest->dtype == source->dtype) return OPER_New_Assign(dest, source);
   if (VALUE_Is_Const(source)) return OPER_New_Assign(dest, CONST_Convert(dest->dtype, source));
@@ -87,7 +93,7 @@ class Promotion {
   POSITION* position_;
 };
 
-void promote_in_routine() {
+void promote_in_routine(Edits& edits) {
   std::vector<STAT*> entries, returns;
   for (STAT* stat : routine_stats()) {
     if (OPER_Is_Entry(stat->oper)) entries.push_back(stat);
@@ -96,6 +102,7 @@ void promote_in_routine() {
 
   for (const RegisterGroup& group : RVD_Choose_Groups(nullptr)) {
     const Promotion promotion(group);
+    edits.stats = true;
     // The frame holds nothing before the entry or after a return, and parameters are stored after the entry.
     const PACK* pack = group.widest->pack;
     if (pack->alloc == ALLOC_AUTO || pack->parg_block) continue;
@@ -112,21 +119,26 @@ std::vector<BBLOCK*> outside_of(const QLOOP* loop, LIST<BBLOCK*> blocks) {
   return outside;
 }
 
-Borders make_borders(const QLOOP* loop) {
+Borders make_borders(const QLOOP* loop, Edits& edits) {
   Borders borders;
+  auto split = [&](BBLOCK* from, BBLOCK* to) {
+    edits.edges = true;
+    return split_flow_edge(from, to);
+  };
   for (BBLOCK* exit : BBLOCK_table.members(loop->exits))
     for (BBLOCK* succ : outside_of(loop, exit->succs))
-      borders.leaving.push_back(BBLOCK_Only_Pred(succ) ? succ : split_flow_edge(exit, succ));
+      borders.leaving.push_back(BBLOCK_Only_Pred(succ) ? succ : split(exit, succ));
   for (BBLOCK* entrance : BBLOCK_table.members(loop->entrances))
     for (BBLOCK* pred : outside_of(loop, entrance->preds))
-      borders.entering.push_back(BBLOCK_Is_Closed(pred) ? split_flow_edge(pred, entrance) : pred);
+      borders.entering.push_back(BBLOCK_Is_Closed(pred) ? split(pred, entrance) : pred);
   return borders;
 }
 
-void promote_in_loop(const QLOOP* loop) {
+void promote_in_loop(const QLOOP* loop, Edits& edits) {
   const std::vector<RegisterGroup> groups = RVD_Choose_Groups(loop);
   if (groups.empty()) return;
-  const Borders borders = make_borders(loop);
+  edits.stats = true;
+  const Borders borders = make_borders(loop, edits);
   for (const RegisterGroup& group : groups) {
     const Promotion promotion(group);
     for (BBLOCK* block : borders.entering) BBLOCK_Append_Stat(block, promotion.new_load());
@@ -141,9 +153,16 @@ void RVD_Reset() { new_temp_count = 0; }
 
 void RVD_Find_Register_Variables() {
   require_phase_info(INFO_QLOOP_Compute);
-  promote_in_routine();
-  for (const QLOOP* loop : routine_qloops()) promote_in_loop(loop);
-  BBLOCK_Remove_Empty();
-  invalidate_all_infos();
+  Edits edits;
+  promote_in_routine(edits);
+  for (const QLOOP* loop : routine_qloops()) promote_in_loop(loop, edits);
+  edits.edges |= BBLOCK_Remove_Empty();
+  // The order of the blocks, their dominators and the loops follow the edges, and whether a block holds statements
+  // or ends in a branch: the loads and stores go into blocks that hold statements already or that a split made, and
+  // end none. So only a split or a removed block spoils them.
+  if (edits.edges)
+    invalidate_all_infos();
+  else if (edits.stats)
+    invalidate_data_infos();
   RVD_Clean_Up_Parameters();
 }

@@ -1,9 +1,11 @@
 // Checks records of definitions and uses that a phase edited in place, rather than dropping them, and the live temps
-// that it kept, against those built afresh: one kept when it is in fact stale gives wrong code without any other sign.
+// and loops that it kept, against those built afresh: one kept when it is in fact stale gives wrong code without any
+// other sign.
 
 #include <vector>
 
 #include "analysis/live_temps.h"
+#include "analysis/loop_nest.h"
 #include "disamb/alias.h"
 #include "optimize_phases.h"
 #include "tdu/tdu.h"
@@ -103,9 +105,39 @@ void check_kept_live_temps(const char* after) {
     internal_error(format_text("The live temps kept through %s differ from those found again.", after).c_str());
 }
 
+// The loops by their headers, with their blocks, and each block's innermost loop.
+std::vector<intptr_t> describe_loops() {
+  auto header_of = [](const QLOOP* loop) { return loop ? loop->header->number : -1; };
+  std::vector<intptr_t> text;
+  for (const QLOOP* loop : routine_qloops()) {
+    const BBLOCK* pre_header = loop->pre_header;
+    text.insert(text.end(), {header_of(loop), pre_header ? pre_header->number : -1, header_of(loop->parent)});
+    for (const bit_set* set : {loop->bblocks, loop->entrances, loop->exits, loop->back_edges}) {
+      text.push_back(-1);
+      for (int member : *set) text.push_back(member);
+    }
+  }
+  for (const BBLOCK* block : BBLOCK_table) text.insert(text.end(), {block->number, header_of(block->qloop)});
+  return text;
+}
+
+// Within the vectoriser the loops carry its records, which building them again would lose. Without the depth-first
+// order at hand, building them would find it again, which may add blocks.
+void check_kept_loops(const char* after) {
+  if (!phase_info_valid(INFO_QLOOP_Compute) || !phase_info_valid(INFO_DFO_Compute)) return;
+  for (const QLOOP* loop : routine_qloops())
+    if (loop->info) return;
+  const std::vector<intptr_t> kept = describe_loops();
+  invalidate_phase_info(INFO_QLOOP_Compute);
+  require_phase_info(INFO_QLOOP_Compute);
+  if (describe_loops() != kept)
+    internal_error(format_text("The loops kept through %s differ from those found again.", after).c_str());
+}
+
 }  // namespace
 
 void TDU_Check_Kept_Records(const char* after) {
+  check_kept_loops(after);
   check_kept_live_temps(after);
   if (!phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses)) return;
   const bool reaching = phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs);

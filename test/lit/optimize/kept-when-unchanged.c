@@ -1,7 +1,8 @@
 // A phase that finds nothing to change keeps the analyses for the phases after it: here the loop normalisation before
 // the loop phases, strength reduction, the constant steps and the stored values of the loop phases, and the second round
 // of copy propagation when folding addresses. Selects, which need the live temps only for a branch that they could
-// replace, find them only then.
+// replace, find them only then. The immediate dominators come with the dominators, rather than by a search of their
+// own.
 // RUN: qx-clang -fsimdgen -O0 -S -emit-llvm %s -o %t.ll
 // RUN: simdgen -O2 -qP2OPT_show_dependent_invocations=true -o %t.s -x ir %t.ll 2>&1 | FileCheck %s
 // RUN: simdgen -O2 -qP2OPT_verify_kept_analyses=true -o %t.s -x ir %t.ll
@@ -24,6 +25,13 @@
 // CHECK: Invoking PEEPHOLE_Optimization15 (opt/expand).
 // CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
 // CHECK: Invoking PEEPHOLE_Optimization16 (opt/expand).
+
+// CHECK: Invoking VEC_Vectorize_Loops (opt/expand).
+// CHECK: Invoking DOM_Compute (info).
+// CHECK-NOT: Invoking DOM_Compute_Immediates
+// CHECK: [Built DOM_Compute_Immediates on the way.]
+// CHECK-NOT: Invoking DOM_Compute_Immediates
+// CHECK: Invoking QLOOP_Compute (info).
 
 // CHECK: Invoking SEL_Transform_Ifs_Into_Selects (opt/expand).
 // CHECK-NOT: Invoking LT_Compute

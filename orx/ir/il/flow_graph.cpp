@@ -1,6 +1,7 @@
 #include "il/flow_graph.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "oper/construct.h"
 #include "p2mem/levels.h"
@@ -16,6 +17,15 @@ constexpr int initial_stat_slots = 400;
 using Side = LIST<BBLOCK*> BBLOCK::*;
 
 bool routine_is_open() { return PHASE2_compilation_stage == STAGE_IN_ROUTINE; }
+
+// The edits that change what a walk over the routine's statements, block by block, would meet: how many there have
+// been, and by block number, the count at the last one that touched the block.
+struct LayoutEdits {
+  uint64_t count = 0;
+  std::vector<uint64_t> stamps;
+
+  void note(const BBLOCK* block) { stamps[block->number] = ++count; }
+} layout_edits;
 
 // The link to the first cell that holds `block`. An edge has a cell on both of its sides.
 list_cell<BBLOCK*>** link_to(LIST<BBLOCK*>& list, const BBLOCK* block) {
@@ -46,6 +56,7 @@ void move_edges(BBLOCK* from, BBLOCK* to, Side side, Side other_side) {
 }
 
 STAT* link_between(BBLOCK* block, STAT* prev, STAT* stat, STAT* next) {
+  layout_edits.note(block);
   stat->bblock = block;
   stat->prev = prev;
   stat->next = next;
@@ -66,14 +77,27 @@ void move_stats(STAT* first, BBLOCK* to) {
 
 void BBLOCK_Table_Setup() {
   if (!routine_is_open()) return;
+  // The blocks of a new routine are stamped as they are added, after whatever was gathered before.
+  layout_edits.stamps.clear();
   slot_table_init(BBLOCK_table, initial_bblock_slots, BBLOCK_number_table_pool);
   entry_bblocks = {};
 }
 
 void STAT_Table_Setup() { slot_table_init(STAT_table, initial_stat_slots, STAT_number_table_pool); }
 
-void BBLOCK_Table_Add(BBLOCK* block) { block->number = slot_table_add(BBLOCK_table, block); }
-void BBLOCK_Table_Remove(BBLOCK* block) { slot_table_remove(BBLOCK_table, block->number); }
+uint64_t STAT_Layout_Edits() { return layout_edits.count; }
+uint64_t BBLOCK_Layout_Stamp(int number) { return layout_edits.stamps[number]; }
+
+void BBLOCK_Table_Add(BBLOCK* block) {
+  block->number = slot_table_add(BBLOCK_table, block);
+  if (size_t(block->number) >= layout_edits.stamps.size()) layout_edits.stamps.resize(BBLOCK_table.capacity);
+  layout_edits.note(block);
+}
+
+void BBLOCK_Table_Remove(BBLOCK* block) {
+  layout_edits.note(block);
+  slot_table_remove(BBLOCK_table, block->number);
+}
 void STAT_Table_Add(STAT* stat) { stat->number = slot_table_add(STAT_table, stat); }
 void STAT_Table_Remove(STAT* stat) { slot_table_remove(STAT_table, stat->number); }
 
@@ -158,6 +182,7 @@ STAT* STAT_Insert_Before(STAT* place, STAT* stat) { return link_between(place->b
 STAT* STAT_Insert_After(STAT* place, STAT* stat) { return link_between(place->bblock, place, stat, place->next); }
 
 void STAT_Unlink(STAT* stat) {
+  layout_edits.note(stat->bblock);
   (stat->prev ? stat->prev->next : stat->bblock->first_stat) = stat->next;
   (stat->next ? stat->next->prev : stat->bblock->last_stat) = stat->prev;
 }
@@ -295,6 +320,8 @@ void BBLOCK_Renumber() {
   for (BBLOCK* block : BBLOCK_table)
     if (block->preds.empty() && block->succs.empty() && !BBLOCK_Is_Entry(block)) delete_bblock(block);
   slot_table_compact_and_renumber(BBLOCK_table);
+  // A block that keeps its number may have another.
+  for (BBLOCK* block : BBLOCK_table) layout_edits.note(block);
 }
 
 void STAT_Renumber() {

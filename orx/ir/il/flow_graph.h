@@ -9,6 +9,7 @@
 // Everything lives in the routine's pool. The edits assume a well-formed graph and invalidate no analysis.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "il/def_use.h"
@@ -130,6 +131,12 @@ inline BBLOCK* BBLOCK_Get(int number) {
   return number >= 0 && number < BBLOCK_Count() ? BBLOCK_table[number] : nullptr;
 }
 inline STAT* STAT_Get(int number) { return number >= 0 && number < STAT_Count() ? STAT_table[number] : nullptr; }
+
+// Counts the statements linked and unlinked and the blocks added, removed and renumbered, which are all that change
+// what a walk over the statements block by block meets. A block's stamp is the count at the last such edit of it: what
+// was gathered of it at a count that the stamp does not exceed still holds.
+uint64_t STAT_Layout_Edits();
+uint64_t BBLOCK_Layout_Stamp(int number);
 
 // The blocks that exist now, by number: for a walk that adds blocks and is not to meet them.
 std::vector<BBLOCK*> existing_bblocks();

@@ -272,7 +272,7 @@ void DCR_Remove_Dead_Code() {
     require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
   }
   // The statements are gathered once for each pass, and the first pass's gathering serves the marking from the
-  // operands too. A pass removes statements, so the next gathers them again.
+  // operands too. A pass removes statements, so the next gathers again those of the blocks that lost some.
   std::optional<BlockOrder> order(std::in_place);
   if (marking_from_operands) from_operands.emplace(*order);
 

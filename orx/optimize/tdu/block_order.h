@@ -2,31 +2,38 @@
 // link from one statement to the next names it only when the walk is already there.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "il/flow_graph.h"
 #include "tdu/tdu.h"
 #include "util/prefetch.h"
+#include "util/span.h"
+
+struct BlockGathering;
 
 class BlockOrder {
  public:
-  // The blocks of BBLOCK_table, in its order, empty ones too.
+  // The blocks of BBLOCK_table, in its order, empty ones too. Gathering them chases every link of a long routine, so
+  // the gathering is kept and handed out again until a statement is linked or unlinked or a block added, removed or
+  // renumbered; after that, only the links of the blocks edited are followed again. A walk that edits the routine
+  // goes on with the gathering that it started with.
   BlockOrder();
   // The blocks given, in the order given: a walk over a part of the routine gathers only that part.
   explicit BlockOrder(std::vector<BBLOCK*> blocks);
 
-  int blocks() const { return int(blocks_.size()); }
+  int blocks() const { return blocks_.size(); }
   BBLOCK* block(int index) const { return blocks_[index]; }
   // The statements of the index-th block are those from its begin up to its end, which is the next block's begin.
   int begin(int index) const { return index ? ends_[index - 1] : 0; }
   int end(int index) const { return ends_[index]; }
-  int stats() const { return int(stats_.size()); }
+  int stats() const { return stats_.size(); }
   STAT* stat(int at) const { return stats_[at]; }
 
   // Before the walk reads the at-th statement: its operation and operands, and with `records` its records too.
   void ask_ahead(int at, bool records) const {
     if (!ask_) return;
-    const int count = int(stats_.size());
+    const int count = stats_.size();
     prefetch_ahead(
         at, count,
         [&](int ahead) {
@@ -51,8 +58,15 @@ class BlockOrder {
   }
 
  private:
-  std::vector<BBLOCK*> blocks_;
-  std::vector<STAT*> stats_;
-  std::vector<int> ends_;
+  explicit BlockOrder(std::shared_ptr<const BlockGathering> gathered);
+
+  // Shared with the kept gathering: an edit makes that stale, and the next walk gathers anew, but this walk's stays.
+  std::shared_ptr<const BlockGathering> gathered_;
+  Span<BBLOCK* const> blocks_;
+  Span<const int> ends_;
+  Span<STAT* const> stats_;
   bool ask_ = TDU_Walks_Outgrow_Caches();
 };
+
+// The gathering kept for the next walk is the routine's, and goes with it.
+void TDU_Forget_Block_Order();

@@ -21,6 +21,7 @@
 #include "pipeline_phases.h"
 #include "symtab/pack.h"
 #include "symtab/routine_state.h"
+#include "tdu/block_order.h"
 #include "tdu/tdu.h"
 #include "util/scoped_value.h"
 #include "util/streams.h"
@@ -455,4 +456,5 @@ void PHASE2_Run_Routine_Phases() {
 
   show_result();
   p2mem_end_analysis_pools();
+  TDU_Forget_Block_Order();
 }

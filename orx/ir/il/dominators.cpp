@@ -100,11 +100,31 @@ void compute_forward_reachables(const phase_info& other_kind) {
 constexpr int ROOT = -1;
 constexpr int UNKNOWN = -2;
 
-// Where the chains of parents up from two blocks meet, when each parent ranks before its child.
-int meet(const std::vector<int>& parents, int a, int b) {
+// The places that the walks for one block have passed, since its first predecessor.
+class Passed {
+ public:
+  explicit Passed(int count) : walk_(count, 0) {}
+  void next_block() { ++current_; }
+  bool has(int place) const { return walk_[place] == current_; }
+  void add(int place) { walk_[place] = current_; }
+
+ private:
+  std::vector<int> walk_;  // the block whose walk last passed each place
+  int current_ = 0;
+};
+
+// Where the chains of parents up from `from` and from `parent`, where the chains of a block's earlier predecessors
+// met, meet, when each parent ranks before its child. Every place passed for the block lies below `parent`, so a chain
+// that reaches one runs into `parent`: a block with many predecessors down one long chain, such as the join of a
+// switch whose cases are tested one after the other, walks each place once rather than once for each predecessor.
+int meet(const std::vector<int>& parents, Passed& passed, int from, int parent) {
+  int a = from, b = parent;
   while (a != b) {
-    while (a > b) a = parents[a];
-    while (b > a) b = parents[b];
+    for (; a > b; a = parents[a]) {
+      if (passed.has(a)) return b;
+      passed.add(a);
+    }
+    for (; b > a; b = parents[b]) passed.add(b);
   }
   return a;
 }
@@ -126,15 +146,17 @@ std::vector<int> immediate_dominators() {
     is_entry.push_back(entry);
     parents.push_back(entry ? ROOT : UNKNOWN);
   }
+  Passed passed(parents.size());
   for (bool changed = true; std::exchange(changed, false);) {
     for (const BBLOCK* block : dfo_bblocks()) {
       const int at = block->dfo_number;
       if (is_entry[at]) continue;
       int parent = UNKNOWN;
+      passed.next_block();
       for (const BBLOCK* pred : block->preds) {
         const int from = pred->dfo_number;
         if (from == unvisited || parents[from] == UNKNOWN) continue;
-        parent = parent == UNKNOWN ? from : meet(parents, from, parent);
+        parent = parent == UNKNOWN ? from : meet(parents, passed, from, parent);
       }
       if (parent != parents[at]) parents[at] = parent, changed = true;
     }
@@ -188,14 +210,16 @@ std::vector<int> immediate_post_dominators() {
 
   std::vector<int> parents(exit + 1, UNKNOWN);  // by rank
   parents[0] = 0;
+  Passed passed(exit + 1);
   for (bool changed = true; std::exchange(changed, false);) {
     for (size_t at = 1; at < ranked.size(); at++) {
       const int place = ranked[at];
       int parent = exits[place] ? 0 : UNKNOWN;
+      passed.next_block();
       if (!exits[place])
         for (const BBLOCK* succ : order[place]->succs)
           if (const int from = rank[succ->dfo_number]; from != UNKNOWN && parents[from] != UNKNOWN)
-            parent = parent == UNKNOWN ? from : meet(parents, from, parent);
+            parent = parent == UNKNOWN ? from : meet(parents, passed, from, parent);
       if (parent != parents[at]) parents[at] = parent, changed = true;
     }
   }

@@ -43,6 +43,7 @@ class Dominance {
     int nodes = kRoot + 1;
     for (const BBLOCK* block : order) node_[block->number] = nodes++;
     parent_.assign(nodes, kUnreached);
+    passed_.assign(nodes, 0);
     for (const BBLOCK* entry : entry_bblocks) parent_[node_[entry->number]] = kRoot;
     while (refine_parents(order)) continue;
     number_subtrees();
@@ -71,10 +72,21 @@ class Dominance {
     for (const STAT* stat : block->stats()) place_[stat->number] = at++;
   }
 
-  int common_ancestor(int a, int b) const {
+  // Where the chains up from a predecessor and from `parent`, where the chains of the block's earlier predecessors
+  // met, meet. Every node passed for the block lies below `parent`, so a chain that reaches one runs into `parent`: a
+  // join of many predecessors down one long chain, such as that of a switch whose cases are tested one after the
+  // other, walks each node once rather than once for each predecessor.
+  int common_ancestor(int parent, int other) {
+    int a = other, b = parent;
     while (a != b) {
-      int& deeper = a > b ? a : b;
-      deeper = parent_[deeper];
+      if (a > b) {
+        if (passed_[a] == walk_) return b;
+        passed_[a] = walk_;
+        a = parent_[a];
+      } else {
+        passed_[b] = walk_;
+        b = parent_[b];
+      }
     }
     return a;
   }
@@ -84,6 +96,7 @@ class Dominance {
     for (const BBLOCK* block : order) {
       int& parent = parent_[node_[block->number]];
       const int before = parent;
+      ++walk_;
       for (const BBLOCK* pred : block->preds) {
         const int other = node_[pred->number];
         if (other == kUnreached || parent_[other] == kUnreached) continue;
@@ -110,6 +123,8 @@ class Dominance {
   std::vector<int> node_, place_;           // by block and statement number
   std::vector<char> placed_;                // by block number
   std::vector<int> parent_, start_, size_;  // by node
+  std::vector<int> passed_;                 // by node: the block whose walk last passed it
+  int walk_ = 0;
 };
 
 bool is_copy_of_single_def(const OPER* op) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_set>
 
 #include "analysis/loop_nest.h"
 #include "analysis/loop_temps.h"
@@ -98,11 +99,49 @@ struct Operands : nary_operands {
   }
 };
 
-// The records of definitions and uses are kept current, since the loops inside this one are still to come.
+// A sum or product split in two leaves its old uses in the lists of the definitions that reached them. One
+// definition, such as of a pointer that every loop reads, reaches thousands of uses, and taking one of them out at each
+// loop scanned that whole list every time. So the lists lose their dropped uses at once, when a definition's list is
+// next read or when the motion ends, in the order that taking them out one by one would have left.
+class DroppedUses {
+ public:
+  void drop(TUSE* use) {
+    for (TDEF* def : use->reaching_defs) stale_.insert(def);
+    TDU_Resize_Array(use->reaching_defs, 0);
+    dropped_.insert(use);
+    TUSE_Free(use);
+  }
+
+  const Span<TUSE*>& reached_uses(TDEF* def) {
+    if (stale_.erase(def)) settle(def);
+    return def->reached_uses;
+  }
+
+  // Each list is settled on its own, so the order of the walk does not matter.
+  void settle_all() {
+    for (TDEF* def : stale_) settle(def);
+    stale_.clear();
+    dropped_.clear();
+  }
+
+ private:
+  void settle(TDEF* def) {
+    Span<TUSE*>& uses = def->reached_uses;
+    auto dropped = [&](const TUSE* use) { return dropped_.count(use) != 0; };
+    TDU_Resize_Array(uses, std::remove_if(uses.begin(), uses.end(), dropped) - uses.begin());
+  }
+
+  std::unordered_set<TDEF*> stale_;  // whose lists may still hold dropped uses
+  std::unordered_set<const TUSE*> dropped_;
+};
+
+// The records of definitions and uses are kept current, since the loops inside this one are still to come; the
+// definitions' lists of uses are read through `dropped_`.
 class LoopMotion {
  public:
-  LoopMotion(const QLOOP* loop, const STAT* begin)
+  LoopMotion(const QLOOP* loop, const STAT* begin, DroppedUses& dropped)
       : loop_(loop),
+        dropped_(dropped),
         loads_allowed_(loads_may_leave(loop, begin)),
         definitions_(loop),
         memory_(LIM_Summarize_Loop_Memory(loop)) {
@@ -178,8 +217,8 @@ class LoopMotion {
     BBLOCK_Append_Stat(loop_->pre_header, stat);
     changed_ = true;
     if (OPER_Is_Load(stat->oper) && can_be_dismissed(stat->oper)) stat->oper->set_dismissable(true);
-    for (const TDEF* def : stat->tdefs)
-      for (const TUSE* use : def->reached_uses)
+    for (TDEF* def : stat->tdefs)
+      for (const TUSE* use : dropped_.reached_uses(def))
         if (in_loop(use->stat)) work_.push_back(use->stat);
   }
 
@@ -192,6 +231,7 @@ class LoopMotion {
     *def->slot = temp;
     STAT* copy = STAT_Insert_After(stat, IL_New_Assign_Stat(old_temp, temp, stat));
     STAT_Create_Tdefs_And_Tuses(copy);
+    dropped_.reached_uses(def);
     while (!def->reached_uses.empty()) {
       TUSE* use = def->reached_uses.back();
       TDU_Unlink(def, use);
@@ -206,7 +246,8 @@ class LoopMotion {
     TDEF* def = copy->tdefs.front();
     VALUE* source = copy->oper->src1();
     if (source->dtype != def->value()->dtype || VALUE_Is_Ltconst(source)) return;
-    for (TUSE* use : std::vector<TUSE*>(def->reached_uses.begin(), def->reached_uses.end())) {
+    const Span<TUSE*>& uses = dropped_.reached_uses(def);
+    for (TUSE* use : std::vector<TUSE*>(uses.begin(), uses.end())) {
       const OPER* reader = use->stat->oper;
       const bool computes =
           is_pure_computation(reader) || (VALUE_Is_Temp(source) && reader->is(OP_ALD, OP_LD, OP_TCALL));
@@ -265,14 +306,12 @@ class LoopMotion {
         for (TDEF* def : old == old_uses.end() ? moved->tdefs : (*old)->reaching_defs) TDU_Link(def, use);
       }
     }
-    for (TUSE* use : old_uses) {
-      while (!use->reaching_defs.empty()) TDU_Unlink(use->reaching_defs.back(), use);
-      TUSE_Free(use);
-    }
+    for (TUSE* use : old_uses) dropped_.drop(use);
     OPER_Delete(old_op);
   }
 
   const QLOOP* loop_;
+  DroppedUses& dropped_;
   const bool loads_allowed_;
   LoopDefinitions definitions_;
   const LoopMemory memory_;
@@ -296,17 +335,19 @@ void LIM_Move_Loop_Invariants() {
   require_def_use_chains();
 
   bool changed = false;
+  DroppedUses dropped;
   for (const QLOOP* loop : routine_qloops()) {
     if (!QLOOP_Has_Single_Entry(loop)) continue;
     const STAT* begin = QLOOP_Find_Loop_Begin(loop);
     mode = mode_of(begin ? begin->oper->directives() : nullptr);
     if (!mode.move) continue;
-    LoopMotion motion(loop, begin);
+    LoopMotion motion(loop, begin, dropped);
     motion.move_invariants();
     changed |= motion.changed();
     // Only a loop with a LOOP_BEGIN gives up loads.
     if (motion.speculated()) report_statement_diag(MSG_CONDITIONAL_REFERENCE_MOVED, begin->oper->position);
   }
+  dropped.settle_all();
   // Records that nothing touched are those that building them again would give. Those that the motion edited say
   // what reaches what as a build would, once they are numbered in its order.
   if (!changed) return;

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <complex>
 #include <cstdio>
 #include <exception>
@@ -223,8 +224,24 @@ static void numbers() {
          std::any_cast<std::string&>(held).c_str());
 }
 
+// The binomial and Poisson distributions take the logarithm of the gamma function, and its sign, from lgamma_r.
+static void gamma_function() {
+  int sign = 0;
+  double logarithm = lgamma_r(-0.5, &sign);
+  int float_sign = 0;
+  float float_logarithm = lgammaf_r(4.5f, &float_sign);
+  printf("lgamma_r %.12f %d %.5f %d\n", logarithm, sign, double(float_logarithm), float_sign);
+  std::mt19937 engine(5);
+  std::binomial_distribution<int> binomial(60, 0.4);
+  std::poisson_distribution<int> poisson(40.0);
+  int outside = 0;
+  for (int draw = 0; draw < 200; ++draw) outside += binomial(engine) > 60 || poisson(engine) < 0;
+  printf("draws outside their range: %d\n", outside);
+}
+
 int main() {
   numbers();
+  gamma_function();
   pointers();
   functions();
   vocabulary();

@@ -298,6 +298,7 @@ __qx_throw_standard:
 
 # operator new and operator delete. The forms go through the plain ones, which a program may replace.
 	.weak	_Znwm, _Znam, _ZnwmSt11align_val_t, _ZnamSt11align_val_t, _ZnwmRKSt9nothrow_t, _ZnamRKSt9nothrow_t
+	.weak	_ZnwmSt11align_val_tRKSt9nothrow_t, _ZnamSt11align_val_tRKSt9nothrow_t
 # Without the memory they call the new handler until there is, or throw std::bad_alloc if there is none.
 _Znam:
 	br.l	_Znwm
@@ -324,9 +325,15 @@ _ZnamRKSt9nothrow_t:
 _ZnwmRKSt9nothrow_t:
 	hostcall malloc
 	b.l.t	(,%lr)
+# The size and the alignment are where new_block takes them.
+_ZnamSt11align_val_tRKSt9nothrow_t:
+_ZnwmSt11align_val_tRKSt9nothrow_t:
+	hostcall new_block
+	b.l.t	(,%lr)
 
 	.weak	_ZdlPv, _ZdaPv, _ZdlPvm, _ZdaPvm, _ZdlPvRKSt9nothrow_t, _ZdaPvRKSt9nothrow_t
 	.weak	_ZdlPvSt11align_val_t, _ZdaPvSt11align_val_t, _ZdlPvmSt11align_val_t, _ZdaPvmSt11align_val_t
+	.weak	_ZdlPvSt11align_val_tRKSt9nothrow_t, _ZdaPvSt11align_val_tRKSt9nothrow_t
 _ZdaPvm:
 _ZdaPvRKSt9nothrow_t:
 	br.l	_ZdaPv
@@ -338,6 +345,8 @@ _ZdaPvmSt11align_val_t:
 _ZdlPvmSt11align_val_t:
 	or	%s1,0,%s2
 _ZdaPvSt11align_val_t:
+_ZdaPvSt11align_val_tRKSt9nothrow_t:
+_ZdlPvSt11align_val_tRKSt9nothrow_t:
 	br.l	_ZdlPvSt11align_val_t
 _ZdlPvSt11align_val_t:
 _ZdlPv:

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -287,7 +289,17 @@ static void placement() {
              int(static_cast<char*>(pointer) - space), left);
     }
   }
-  printf("\n");
+  struct alignas(128) Wide {
+    double lanes[4];
+  };
+  Wide* one = new (std::nothrow) Wide;
+  Wide* some = new (std::nothrow) Wide[3];
+  void* too_big = ::operator new (size_t{1} << 60, std::align_val_t{64}, std::nothrow);
+  printf("\nnothrow new of over-aligned objects: %d %d %d\n", int(reinterpret_cast<uintptr_t>(one) % alignof(Wide)),
+         int(reinterpret_cast<uintptr_t>(some) % alignof(Wide)), int(too_big == nullptr));
+  delete one;
+  delete[] some;
+  ::operator delete (too_big, std::align_val_t{64}, std::nothrow);
 }
 
 int main() {

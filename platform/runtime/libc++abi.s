@@ -321,14 +321,56 @@ _ZnwmSt11align_val_t:
 	or	%s1,0,%s19
 	hostcall close_frame
 	br.l	_ZnwmSt11align_val_t
-_ZnamRKSt9nothrow_t:
+# The forms that do not throw call the plain ones, and give null for whatever those throw. The context, of the layout
+# that the compiler's code uses, catches it.
+	.set	NOTHROW_CONTEXT, -112
 _ZnwmRKSt9nothrow_t:
-	hostcall malloc
-	b.l.t	(,%lr)
-# The size and the alignment are where new_block takes them.
-_ZnamSt11align_val_tRKSt9nothrow_t:
+	lea	%s2,_Znwm@LO; and %s2,%s2,(32)0; lea.sl %s2,_Znwm@HI(,%s2)
+	br.l	.Lnew_or_null
+_ZnamRKSt9nothrow_t:
+	lea	%s2,_Znam@LO; and %s2,%s2,(32)0; lea.sl %s2,_Znam@HI(,%s2)
+	br.l	.Lnew_or_null
 _ZnwmSt11align_val_tRKSt9nothrow_t:
-	hostcall new_block
+	lea	%s2,_ZnwmSt11align_val_t@LO; and %s2,%s2,(32)0; lea.sl %s2,_ZnwmSt11align_val_t@HI(,%s2)
+	br.l	.Lnew_or_null
+_ZnamSt11align_val_tRKSt9nothrow_t:
+	lea	%s2,_ZnamSt11align_val_t@LO; and %s2,%s2,(32)0; lea.sl %s2,_ZnamSt11align_val_t@HI(,%s2)
+# The size in %s0 and, for the aligned forms, the alignment in %s1 go to the form in %s2.
+.Lnew_or_null:
+	hostcall open_frame
+	lea	%sp,NOTHROW_CONTEXT(,%sp)
+	or	%s18,0,%s0
+	or	%s19,0,%s2
+	or	%s20,0,%s1
+	lea	%s0,NOTHROW_CONTEXT(,%fp)
+	or	%s1,1,(0)1
+	st	%s1,CALL_SITE(,%s0)
+	lea	%s1,.Lunexpected_table@LO; and %s1,%s1,(32)0; lea.sl %s1,.Lunexpected_table@HI(,%s1)
+	st	%s1,TABLE(,%s0)
+	st	%fp,FRAME(,%s0)
+	lea	%s1,.Lno_block@LO; and %s1,%s1,(32)0; lea.sl %s1,.Lno_block@HI(,%s1)
+	st	%s1,LANDING(,%s0)
+	st	%sp,STACK(,%s0)
+	hostcall _Unwind_SjLj_Register
+	or	%s0,0,%s18
+	or	%s1,0,%s20
+	or	%s12,0,%s19
+	bsic	%lr,(,%s12)
+	or	%s18,0,%s0
+	lea	%s0,NOTHROW_CONTEXT(,%fp)
+	hostcall _Unwind_SjLj_Unregister
+	or	%s0,0,%s18
+	hostcall close_frame
+	b.l.t	(,%lr)
+.Lno_block:
+	lea	%s0,NOTHROW_CONTEXT(,%fp)
+	hostcall _Unwind_SjLj_Unregister
+	ld	%s0,NOTHROW_CONTEXT+EXCEPTION(,%fp)
+	hostcall __cxa_begin_catch
+	lea	%s12,__cxa_end_catch@LO; and %s12,%s12,(32)0; lea.sl %s12,__cxa_end_catch@HI(,%s12)
+	bsic	%lr,(,%s12)
+	or	%s0,0,(0)1
+	hostcall close_frame
 	b.l.t	(,%lr)
 
 	.weak	_ZdlPv, _ZdaPv, _ZdlPvm, _ZdaPvm, _ZdlPvRKSt9nothrow_t, _ZdaPvRKSt9nothrow_t

@@ -194,15 +194,9 @@ __cxa_call_unexpected:
 	or	%s18,0,%s0
 	hostcall __cxa_begin_catch
 	lea	%s0,UNEXPECTED_CONTEXT(,%fp)
-	or	%s1,1,(0)1
-	st	%s1,CALL_SITE(,%s0)
-	lea	%s1,.Lunexpected_table@LO; and %s1,%s1,(32)0; lea.sl %s1,.Lunexpected_table@HI(,%s1)
-	st	%s1,TABLE(,%s0)
-	st	%fp,FRAME(,%s0)
 	lea	%s1,.Lreplaced@LO; and %s1,%s1,(32)0; lea.sl %s1,.Lreplaced@HI(,%s1)
-	st	%s1,LANDING(,%s0)
-	st	%sp,STACK(,%s0)
-	hostcall _Unwind_SjLj_Register
+	lea	%s12,.Lregister_catching@LO; and %s12,%s12,(32)0; lea.sl %s12,.Lregister_catching@HI(,%s12)
+	bsic	%lr,(,%s12)
 	br.l	.Lcall_unexpected
 .Lreplaced:
 	lea	%s0,UNEXPECTED_CONTEXT(,%fp)
@@ -228,6 +222,18 @@ __cxa_call_unexpected:
 .Lthrow_bad_exception:
 	lea	%s1,_ZTVSt13bad_exception@LO; and %s1,%s1,(32)0; lea.sl %s1,_ZTVSt13bad_exception@HI(,%s1)
 	br.l	.Lthrow_standard
+
+# Registers the context at %s0, in the caller's frame, whose one call site catches everything and lands at %s1.
+.Lregister_catching:
+	st	%s1,LANDING(,%s0)
+	or	%s1,1,(0)1
+	st	%s1,CALL_SITE(,%s0)
+	lea	%s1,.Lunexpected_table@LO; and %s1,%s1,(32)0; lea.sl %s1,.Lunexpected_table@HI(,%s1)
+	st	%s1,TABLE(,%s0)
+	st	%fp,FRAME(,%s0)
+	st	%sp,STACK(,%s0)
+	hostcall _Unwind_SjLj_Register
+	b.l.t	(,%lr)
 
 _ZSt10unexpectedv:
 	hostcall open_frame
@@ -343,15 +349,9 @@ _ZnamSt11align_val_tRKSt9nothrow_t:
 	or	%s19,0,%s2
 	or	%s20,0,%s1
 	lea	%s0,NOTHROW_CONTEXT(,%fp)
-	or	%s1,1,(0)1
-	st	%s1,CALL_SITE(,%s0)
-	lea	%s1,.Lunexpected_table@LO; and %s1,%s1,(32)0; lea.sl %s1,.Lunexpected_table@HI(,%s1)
-	st	%s1,TABLE(,%s0)
-	st	%fp,FRAME(,%s0)
 	lea	%s1,.Lno_block@LO; and %s1,%s1,(32)0; lea.sl %s1,.Lno_block@HI(,%s1)
-	st	%s1,LANDING(,%s0)
-	st	%sp,STACK(,%s0)
-	hostcall _Unwind_SjLj_Register
+	lea	%s12,.Lregister_catching@LO; and %s12,%s12,(32)0; lea.sl %s12,.Lregister_catching@HI(,%s12)
+	bsic	%lr,(,%s12)
 	or	%s0,0,%s18
 	or	%s1,0,%s20
 	or	%s12,0,%s19

@@ -194,15 +194,9 @@ __cxa_call_unexpected:
 	or	%s18,0,%s0
 	hostcall __cxa_begin_catch
 	lea	%s0,UNEXPECTED_CONTEXT(,%fp)
-	or	%s1,1,(0)1
-	st	%s1,CALL_SITE(,%s0)
-	lea	%s1,.Lunexpected_table@LO; and %s1,%s1,(32)0; lea.sl %s1,.Lunexpected_table@HI(,%s1)
-	st	%s1,TABLE(,%s0)
-	st	%fp,FRAME(,%s0)
 	lea	%s1,.Lreplaced@LO; and %s1,%s1,(32)0; lea.sl %s1,.Lreplaced@HI(,%s1)
-	st	%s1,LANDING(,%s0)
-	st	%sp,STACK(,%s0)
-	hostcall _Unwind_SjLj_Register
+	lea	%s12,.Lregister_catching@LO; and %s12,%s12,(32)0; lea.sl %s12,.Lregister_catching@HI(,%s12)
+	bsic	%lr,(,%s12)
 	br.l	.Lcall_unexpected
 .Lreplaced:
 	lea	%s0,UNEXPECTED_CONTEXT(,%fp)
@@ -228,6 +222,18 @@ __cxa_call_unexpected:
 .Lthrow_bad_exception:
 	lea	%s1,_ZTVSt13bad_exception@LO; and %s1,%s1,(32)0; lea.sl %s1,_ZTVSt13bad_exception@HI(,%s1)
 	br.l	.Lthrow_standard
+
+# Registers the context at %s0, in the caller's frame, whose one call site catches everything and lands at %s1.
+.Lregister_catching:
+	st	%s1,LANDING(,%s0)
+	or	%s1,1,(0)1
+	st	%s1,CALL_SITE(,%s0)
+	lea	%s1,.Lunexpected_table@LO; and %s1,%s1,(32)0; lea.sl %s1,.Lunexpected_table@HI(,%s1)
+	st	%s1,TABLE(,%s0)
+	st	%fp,FRAME(,%s0)
+	st	%sp,STACK(,%s0)
+	hostcall _Unwind_SjLj_Register
+	b.l.t	(,%lr)
 
 _ZSt10unexpectedv:
 	hostcall open_frame
@@ -298,6 +304,7 @@ __qx_throw_standard:
 
 # operator new and operator delete. The forms go through the plain ones, which a program may replace.
 	.weak	_Znwm, _Znam, _ZnwmSt11align_val_t, _ZnamSt11align_val_t, _ZnwmRKSt9nothrow_t, _ZnamRKSt9nothrow_t
+	.weak	_ZnwmSt11align_val_tRKSt9nothrow_t, _ZnamSt11align_val_tRKSt9nothrow_t
 # Without the memory they call the new handler until there is, or throw std::bad_alloc if there is none.
 _Znam:
 	br.l	_Znwm
@@ -320,13 +327,55 @@ _ZnwmSt11align_val_t:
 	or	%s1,0,%s19
 	hostcall close_frame
 	br.l	_ZnwmSt11align_val_t
-_ZnamRKSt9nothrow_t:
+# The forms that do not throw call the plain ones, and give null for whatever those throw. The context, of the layout
+# that the compiler's code uses, catches it.
+	.set	NOTHROW_CONTEXT, -112
 _ZnwmRKSt9nothrow_t:
-	hostcall malloc
+	lea	%s2,_Znwm@LO; and %s2,%s2,(32)0; lea.sl %s2,_Znwm@HI(,%s2)
+	br.l	.Lnew_or_null
+_ZnamRKSt9nothrow_t:
+	lea	%s2,_Znam@LO; and %s2,%s2,(32)0; lea.sl %s2,_Znam@HI(,%s2)
+	br.l	.Lnew_or_null
+_ZnwmSt11align_val_tRKSt9nothrow_t:
+	lea	%s2,_ZnwmSt11align_val_t@LO; and %s2,%s2,(32)0; lea.sl %s2,_ZnwmSt11align_val_t@HI(,%s2)
+	br.l	.Lnew_or_null
+_ZnamSt11align_val_tRKSt9nothrow_t:
+	lea	%s2,_ZnamSt11align_val_t@LO; and %s2,%s2,(32)0; lea.sl %s2,_ZnamSt11align_val_t@HI(,%s2)
+# The size in %s0 and, for the aligned forms, the alignment in %s1 go to the form in %s2.
+.Lnew_or_null:
+	hostcall open_frame
+	lea	%sp,NOTHROW_CONTEXT(,%sp)
+	or	%s18,0,%s0
+	or	%s19,0,%s2
+	or	%s20,0,%s1
+	lea	%s0,NOTHROW_CONTEXT(,%fp)
+	lea	%s1,.Lno_block@LO; and %s1,%s1,(32)0; lea.sl %s1,.Lno_block@HI(,%s1)
+	lea	%s12,.Lregister_catching@LO; and %s12,%s12,(32)0; lea.sl %s12,.Lregister_catching@HI(,%s12)
+	bsic	%lr,(,%s12)
+	or	%s0,0,%s18
+	or	%s1,0,%s20
+	or	%s12,0,%s19
+	bsic	%lr,(,%s12)
+	or	%s18,0,%s0
+	lea	%s0,NOTHROW_CONTEXT(,%fp)
+	hostcall _Unwind_SjLj_Unregister
+	or	%s0,0,%s18
+	hostcall close_frame
+	b.l.t	(,%lr)
+.Lno_block:
+	lea	%s0,NOTHROW_CONTEXT(,%fp)
+	hostcall _Unwind_SjLj_Unregister
+	ld	%s0,NOTHROW_CONTEXT+EXCEPTION(,%fp)
+	hostcall __cxa_begin_catch
+	lea	%s12,__cxa_end_catch@LO; and %s12,%s12,(32)0; lea.sl %s12,__cxa_end_catch@HI(,%s12)
+	bsic	%lr,(,%s12)
+	or	%s0,0,(0)1
+	hostcall close_frame
 	b.l.t	(,%lr)
 
 	.weak	_ZdlPv, _ZdaPv, _ZdlPvm, _ZdaPvm, _ZdlPvRKSt9nothrow_t, _ZdaPvRKSt9nothrow_t
 	.weak	_ZdlPvSt11align_val_t, _ZdaPvSt11align_val_t, _ZdlPvmSt11align_val_t, _ZdaPvmSt11align_val_t
+	.weak	_ZdlPvSt11align_val_tRKSt9nothrow_t, _ZdaPvSt11align_val_tRKSt9nothrow_t
 _ZdaPvm:
 _ZdaPvRKSt9nothrow_t:
 	br.l	_ZdaPv
@@ -338,6 +387,8 @@ _ZdaPvmSt11align_val_t:
 _ZdlPvmSt11align_val_t:
 	or	%s1,0,%s2
 _ZdaPvSt11align_val_t:
+_ZdaPvSt11align_val_tRKSt9nothrow_t:
+_ZdlPvSt11align_val_tRKSt9nothrow_t:
 	br.l	_ZdlPvSt11align_val_t
 _ZdlPvSt11align_val_t:
 _ZdlPv:

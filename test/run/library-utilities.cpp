@@ -1,22 +1,26 @@
-// Smart pointers, std::function and lambdas, vocabulary types, and the library's exceptions on their way through
-// the program.
+// Smart pointers, std::function and lambdas, vocabulary types, the library's exceptions on their way through the
+// program, and the numbers, slices and alignments that the library works out of line.
 // FLAGS: -std=c++17
 #include <any>
 #include <bitset>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <valarray>
 #include <variant>
 #include <vector>
 
@@ -223,8 +227,86 @@ static void numbers() {
          std::any_cast<std::string&>(held).c_str());
 }
 
+// Floating-point numbers as text: the shortest that reads back, and each format at a few precisions. The library
+// writes a long double as the double nearest to it, so those are doubles here.
+static void floating_text() {
+  char text[400];
+  auto show = [&](std::to_chars_result written) {
+    printf(" %.*s", written.ec == std::errc() ? int(written.ptr - text) : 0, text);
+  };
+  for (double value : {0.1, -2.5e-7, 1e22, 123456.75, 5e-324, -0.0, 1.0 / 3}) {
+    show(std::to_chars(text, text + sizeof text, value));
+    for (auto format : {std::chars_format::fixed, std::chars_format::scientific, std::chars_format::general,
+                        std::chars_format::hex}) {
+      show(std::to_chars(text, text + sizeof text, value, format));
+      for (int precision : {0, 4, 17}) show(std::to_chars(text, text + sizeof text, value, format, precision));
+    }
+    printf("\n");
+  }
+  for (float value : {0.1f, 3.0e38f, 1e-45f, 16777216.0f}) {
+    show(std::to_chars(text, text + sizeof text, value));
+    show(std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 9));
+  }
+  for (long double value : {0.375L, 1e10L, -7.0L}) {
+    show(std::to_chars(text, text + sizeof text, value));
+    show(std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2));
+  }
+  auto full = std::to_chars(text, text + 3, 123.5);
+  printf("\nno room: %d %d\n", int(full.ec == std::errc::value_too_large), int(full.ptr - text));
+}
+
+// The binomial and Poisson distributions take the logarithm of the gamma function, and its sign, from lgamma_r.
+static void gamma_function() {
+  int sign = 0;
+  double logarithm = lgamma_r(-0.5, &sign);
+  int float_sign = 0;
+  float float_logarithm = lgammaf_r(4.5f, &float_sign);
+  printf("lgamma_r %.12f %d %.5f %d\n", logarithm, sign, double(float_logarithm), float_sign);
+  std::mt19937 engine(5);
+  std::binomial_distribution<int> binomial(60, 0.4);
+  std::poisson_distribution<int> poisson(40.0);
+  int outside = 0;
+  for (int draw = 0; draw < 200; ++draw) outside += binomial(engine) > 60 || poisson(engine) < 0;
+  printf("draws outside their range: %d\n", outside);
+}
+
+// A generalised slice of three dimensions, one with a dimension of none, and std::align at the edges of its space.
+static void placement() {
+  std::valarray<double> values(100);
+  for (int i = 0; i < 100; ++i) values[i] = i;
+  std::valarray<size_t> sizes{2, 3, 4}, strides{30, 8, 1}, no_rows{2, 0, 4};
+  std::valarray<double> picked = values[std::gslice(3, sizes, strides)];
+  std::valarray<double> none = values[std::gslice(3, no_rows, strides)];
+  printf("gslice of %zu, %zu:", picked.size(), none.size());
+  for (double value : picked) printf(" %g", value);
+  alignas(64) char space[256];
+  for (size_t alignment : {1, 16, 64}) {
+    for (size_t size : {0, 100, 201}) {
+      void* pointer = space + 7;
+      size_t left = 200;
+      void* aligned = std::align(alignment, size, pointer, left);
+      printf("\nalign %zu %zu: %d %d %zu", alignment, size, aligned ? int(static_cast<char*>(aligned) - space) : -1,
+             int(static_cast<char*>(pointer) - space), left);
+    }
+  }
+  struct alignas(128) Wide {
+    double lanes[4];
+  };
+  Wide* one = new (std::nothrow) Wide;
+  Wide* some = new (std::nothrow) Wide[3];
+  void* too_big = ::operator new (size_t{1} << 60, std::align_val_t{64}, std::nothrow);
+  printf("\nnothrow new of over-aligned objects: %d %d %d\n", int(reinterpret_cast<uintptr_t>(one) % alignof(Wide)),
+         int(reinterpret_cast<uintptr_t>(some) % alignof(Wide)), int(too_big == nullptr));
+  delete one;
+  delete[] some;
+  ::operator delete (too_big, std::align_val_t{64}, std::nothrow);
+}
+
 int main() {
   numbers();
+  floating_text();
+  gamma_function();
+  placement();
   pointers();
   functions();
   vocabulary();

@@ -1,15 +1,18 @@
 // The part of the C++ library that its headers leave out of line: the messages of the exception classes, the numbers
-// to and from strings and characters, the prime sizes of the unordered containers and the clocks. libc++abi.s, libc++.s
-// and make_source have the rest, the code that calls back into the program and the classes' tables.
+// to and from strings and characters, std::align, the indexes of a gslice, the prime sizes of the unordered containers
+// and the clocks. libc++abi.s, libc++.s and make_source have the rest, the code that calls back into the program and
+// the classes' tables.
 
 #include <time.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <ratio>
+#include <vector>
 
 #include "library/format.h"
 #include "library/library.h"
@@ -170,6 +173,110 @@ Address write_digits(Process& process, uint64_t value, Address buffer) {
   return buffer + digits.size();
 }
 
+// std::to_chars of a floating-point number. The standard fixes the text to the last digit, so the host's is the
+// program's; the library that the headers come from writes a long double as the double nearest to it. The result, a
+// pointer and an error code, comes back in memory.
+struct CharsResult {
+  Address end;
+  int32_t error;
+};
+constexpr uint64_t kMostChars = uint64_t{1} << 24;  // the longest text that one call may write
+
+template <class R>
+void floating_to_chars(Process& p, Address result, Address first, Address last, R value,
+                       std::optional<std::chars_format> format, std::optional<int> precision) {
+  if (last < first) throw Fault("to_chars into a range that ends at " + hex(last) + ", before " + hex(first));
+  std::vector<char> text(std::min(last - first, kMostChars));
+  std::to_chars_result host{};
+  auto number = std::conditional_t<std::is_same_v<R, Quad>, double, R>(value);
+  if (precision)
+    host = std::to_chars(text.data(), text.data() + text.size(), number, *format, *precision);
+  else if (format)
+    host = std::to_chars(text.data(), text.data() + text.size(), number, *format);
+  else
+    host = std::to_chars(text.data(), text.data() + text.size(), number);
+  if (host.ec == std::errc::value_too_large) {
+    if (last - first > kMostChars) throw Fault("to_chars of more than " + std::to_string(kMostChars) + " characters");
+    p.memory.store(result, CharsResult{last, EOVERFLOW});
+    return;
+  }
+  p.write(first, std::string_view(text.data(), host.ptr - text.data()));
+  p.memory.store(result, CharsResult{first + (host.ptr - text.data()), 0});
+}
+
+// The three forms of to_chars for one real type, whose code ends their names.
+template <class R>
+void add_floating_to_chars(Library& library, const std::string& code) {
+  const std::string name = "_ZNSt3__18to_charsEPcS0_" + code;
+  library.add(name, [](Process& p, Address result, Address first, Address last, R value) {
+    floating_to_chars(p, result, first, last, value, std::nullopt, std::nullopt);
+  });
+  library.add(name + "NS_12chars_formatE",
+              [](Process& p, Address result, Address first, Address last, R value, int format) {
+                floating_to_chars(p, result, first, last, value, std::chars_format(format), std::nullopt);
+              });
+  library.add(name + "NS_12chars_formatEi",
+              [](Process& p, Address result, Address first, Address last, R value, int format, int precision) {
+                floating_to_chars(p, result, first, last, value, std::chars_format(format), precision);
+              });
+}
+
+// std::align: the first address in [pointer, pointer + space) that is a multiple of `alignment` and leaves `size`
+// bytes, which the pointer and the space then describe from there on; null if there is none, and then both stay.
+Address align(uint64_t alignment, uint64_t size, Address* pointer, uint64_t* space) {
+  if (size > *space) return 0;
+  uint64_t skipped = ((*pointer + alignment - 1) & -alignment) - *pointer;
+  if (skipped > *space - size) return 0;
+  *pointer += skipped;
+  *space -= skipped;
+  return *pointer;
+}
+
+// A valarray is a pair of pointers, to its first element and past its last; a gslice holds three of size_t.
+struct Valarray {
+  Address begin, end;
+};
+constexpr uint64_t kSizeBytes = 8;
+constexpr uint64_t kGsliceSizes = 0, kGsliceStrides = 16, kGsliceIndexes = 32;
+constexpr uint64_t kMostIndexes = uint64_t{1} << 28;
+
+std::vector<uint64_t> read_sizes(const Process& process, Address valarray) {
+  auto whole = process.memory.load<Valarray>(valarray);
+  if (whole.end < whole.begin || (whole.end - whole.begin) % kSizeBytes)
+    throw Fault("broken valarray at " + hex(valarray));
+  std::vector<uint64_t> sizes((whole.end - whole.begin) / kSizeBytes);
+  for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = process.memory.load<uint64_t>(whole.begin + i * kSizeBytes);
+  return sizes;
+}
+
+// gslice::__init: the indexes that a generalised slice picks, start + the sum of index[i] * stride[i] for each index
+// below its size, the last dimension running fastest, into the slice's third valarray, which is still empty.
+void init_gslice(Process& p, Address slice, uint64_t start) {
+  auto sizes = read_sizes(p, slice + kGsliceSizes);
+  auto strides = read_sizes(p, slice + kGsliceStrides);
+  if (strides.size() < sizes.size()) throw Fault("a gslice with fewer strides than sizes");
+  uint64_t count = !sizes.empty();
+  for (uint64_t size : sizes) {
+    if (size && count > kMostIndexes / size) throw Fault("a gslice of too many elements");
+    count *= size;
+  }
+  if (!count) return;
+  Address indexes = p.heap.allocate(count * kSizeBytes);
+  if (!indexes) throw Fault("no memory for the indexes of a gslice");
+  std::vector<uint64_t> place(sizes.size());
+  uint64_t index = start;
+  for (uint64_t k = 0; k < count; ++k) {
+    p.memory.store(indexes + k * kSizeBytes, index);
+    for (size_t i = sizes.size(); i-- > 0;) {
+      index += strides[i];
+      if (++place[i] < sizes[i]) break;
+      index -= strides[i] * place[i];
+      place[i] = 0;
+    }
+  }
+  p.memory.store(slice + kGsliceIndexes, Valarray{indexes, indexes + count * kSizeBytes});
+}
+
 bool is_prime(uint64_t n) {
   if (n < 2) return false;
   for (uint64_t divisor = 2; divisor <= n / divisor; ++divisor) {
@@ -213,6 +320,11 @@ void add_cxx_library(Library& library) {
   library.add("_ZNSt3__16__itoa8__u32toaEjPc",
               [](Process& p, uint32_t value, Address buffer) { return write_digits(p, value, buffer); });
   library.add("_ZNSt3__16__itoa8__u64toaEmPc", write_digits);
+  library.add("_ZNSt3__15alignEmmRPvRm", align);
+  library.add("_ZNSt3__16gslice6__initEm", init_gslice);
+  add_floating_to_chars<float>(library, "f");
+  add_floating_to_chars<double>(library, "d");
+  add_floating_to_chars<Quad>(library, "e");
   // A class is returned in memory, even a time_point.
   library.add("_ZNSt3__16chrono12system_clock3nowEv",
               [](Process& p, Address result) { p.memory.store(result, read_clock(CLOCK_REALTIME, std::micro::den)); });

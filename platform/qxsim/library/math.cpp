@@ -20,6 +20,13 @@ namespace host {
       std::tuple(&name##_of_float, &name##_of_double, &name##_of_quad));
 #include "library/math.def"
 #undef MATH
+// The reentrant lgamma, which gives the sign of the gamma function through its pointer, has its suffix before "_r".
+extern "C" float lgamma_r_of_float(float, int*) asm("lgammaf_r");
+extern "C" double lgamma_r_of_double(double, int*) asm("lgamma_r");
+extern "C" Quad lgamma_r_of_quad(Quad, int*) asm("lgammaf128_r");
+template <class R>
+constexpr R (*lgamma_r)(R, int*) = std::get<std::is_same_v<R, Quad> ? 2 : std::is_same_v<R, double>>(
+    std::tuple(&lgamma_r_of_float, &lgamma_r_of_double, &lgamma_r_of_quad));
 }  // namespace host
 
 template <class R>
@@ -77,6 +84,7 @@ void add_host_routines(Library& library) {
 #include "library/math.def"
 #undef MATH
   add("gamma", host::lgamma<R>);
+  library.add(std::string("lgamma") + kSuffix<R> + "_r", host::lgamma_r<R>);
   add("nexttoward", next_toward<R>);
 }
 

@@ -60,7 +60,7 @@ typedef double double_t;
   R round##S(R), sin##S(R), sinh##S(R), sqrt##S(R), tan##S(R), tanh##S(R), tgamma##S(R), trunc##S(R); \
   R atan2##S(R, R), copysign##S(R, R), fdim##S(R, R), fmax##S(R, R), fmin##S(R, R), fmod##S(R, R); \
   R hypot##S(R, R), nextafter##S(R, R), pow##S(R, R), remainder##S(R, R); \
-  R fma##S(R, R, R), frexp##S(R, int*), ldexp##S(R, int), modf##S(R, R*), nan##S(const char*); \
+  R fma##S(R, R, R), frexp##S(R, int*), lgamma##S##_r(R, int*), ldexp##S(R, int), modf##S(R, R*), nan##S(const char*); \
   R nexttoward##S(R, long double), remquo##S(R, R, int*), scalbln##S(R, long), scalbn##S(R, int); \
   int ilogb##S(R); \
   long lrint##S(R), lround##S(R); \

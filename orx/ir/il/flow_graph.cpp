@@ -247,8 +247,10 @@ BBLOCK* STAT_Always_Split_Bblock_After(STAT* stat) {
 }
 
 bool BBLOCK_Remove_If_Empty(BBLOCK* block) {
+  // Most blocks hold statements: only an empty one has its edges, a list cell away, read.
+  if (!BBLOCK_Is_Empty(block)) return false;
   BBLOCK* succ = BBLOCK_First_Succ(block);
-  if (!BBLOCK_Is_Empty(block) || !succ || succ == block) return false;
+  if (!succ || succ == block) return false;
   BBLOCK_Remove_Succs(block);
   BBLOCK_Move_Preds(block, succ);
   LIST_Substitute(entry_bblocks, block, succ);

@@ -123,8 +123,8 @@ void print_block(const BBLOCK* block) {
   print_list_line("preds:", block->preds);
   print_list_line("succs:", block->succs);
 
-  const bool has_reachables =
-      phase_info_valid(info_id::DOM_Reachable_Compute) || phase_info_valid(info_id::DOM_All_Reachable_Compute);
+  const info_id reachability = phase_info_valid(info_id::DOM_All_Reachable_Compute) ? info_id::DOM_All_Reachable_Compute
+                                                                                    : info_id::DOM_Reachable_Compute;
   if (DGOPT_show_dfo_number) print("dfo number: %d\n", block->dfo_number);
   if (DGOPT_show_dfo_parent) print_block_line("dfo parent: ", if_valid(info_id::DFO_Compute, block->dfo_parent));
   if (DGOPT_show_dominators) print_related_line("dominators:", info_id::DOM_Compute, DOM_Dominates, block);
@@ -134,7 +134,10 @@ void print_block(const BBLOCK* block) {
     print_related_line("rev_doms:    ", info_id::DOM_Reverse_Dominate_Compute, DOM_Post_Dominates, block, 13);
   if (DGOPT_show_rev_dom_immd)
     print_block_line("rev dom immd: ", if_valid(info_id::DOM_Compute_Reverse_Dominate_Immediates, block->rev_dom_immd));
-  if (DGOPT_show_reachables) print_set_line("reachables:  ", has_reachables ? block->reachables : nullptr, 11);
+  if (DGOPT_show_reachables) {
+    auto reached_from = [](const BBLOCK* other, const BBLOCK* from) { return DOM_Reaches(from, other); };
+    print_related_line("reachables:  ", reachability, reached_from, block, 11);
+  }
   if (DGOPT_show_qloop_parent) print_qloop_line("qloop parent: ", if_valid(info_id::QLOOP_Compute, block->qloop));
   if (DGOPT_show_live_temps_out) print_live_temps(block);
   if (DGOPT_show_rtc_in) print_rtc_in(block);

@@ -65,32 +65,76 @@ bool is_exit(const BBLOCK* block) {
   return std::none_of(block->succs.begin(), block->succs.end(), goes_on);
 }
 
-bit_set* new_singleton(const BBLOCK* block) {
-  bit_set* set = BBLOCK_Set_New_Empty(BBLOCK_dom_set_pool);
-  BBLOCK_Set_Add(set, block);
-  return set;
-}
+// Reachability is answered by a walk for each question, over the edges as they stood when it was computed: the
+// vectoriser asks about the loops that are still to come while it links generated code in place of others. A forward
+// edge leads to a later place, so a walk towards a block goes no further than its place, and between two blocks of
+// one loop it stays among that loop's blocks, which the vectoriser's order keeps together. A set of blocks for every
+// block would cost the square of a long routine's blocks, in memory and in the work of uniting them, where the
+// vectoriser asks a few questions about each loop.
+constexpr int NOWHERE = -1;  // a block that cannot be reached and has successors, or one made since: reaches nothing
+constexpr int ALONE = -2;    // a block that cannot be reached and has no successor: reaches itself
 
-// One pass from the last block to the first, which settles the forward edges. Tells whether a set grew.
-bool propagate_reachables(bool along_back_edges) {
-  bool changed = false;
-  for (BBLOCK* block : dfo_bblocks_reversed()) {
-    for (BBLOCK* succ : block->succs)
-      if (along_back_edges || is_forward_edge(block, succ))
-        changed |= BITSET_Unite(block->reachables, succ->reachables);
-    BBLOCK_Set_Add(block->reachables, block);
+class ReachGraph {
+ public:
+  void build(bool along_back_edges) {
+    along_back_edges_ = along_back_edges;
+    for (BBLOCK* block : BBLOCK_table) block->reach_place = block->succs.empty() ? ALONE : NOWHERE;
+    int places = 0;
+    for (BBLOCK* block : dfo_bblocks()) block->reach_place = places++;
+    first_succ_.clear();
+    succ_places_.clear();
+    for (BBLOCK* block : dfo_bblocks()) {
+      first_succ_.push_back(succ_places_.size());
+      for (const BBLOCK* succ : block->succs)
+        if (along_back_edges || is_forward_edge(block, succ)) succ_places_.push_back(succ->reach_place);
+    }
+    first_succ_.push_back(succ_places_.size());
+    visited_.assign(places, 0);
+    question_ = 0;
   }
-  return changed;
-}
 
-// Both kinds of reachability are kept in one field, so computing one loses the other.
-void compute_forward_reachables(const phase_info& other_kind) {
+  bool reaches(const BBLOCK* from, const BBLOCK* to) {
+    if (from == to) return from->reach_place != NOWHERE;
+    const int start = from->reach_place, target = to->reach_place;
+    if (start < 0 || target < 0 || (!along_back_edges_ && start > target)) return false;
+    if (++question_ == 0) {
+      std::fill(visited_.begin(), visited_.end(), 0);
+      question_ = 1;
+    }
+    visited_[start] = question_;
+    pending_.assign(1, start);
+    while (!pending_.empty()) {
+      const int place = pending_.back();
+      pending_.pop_back();
+      for (int at = first_succ_[place]; at < first_succ_[place + 1]; ++at) {
+        const int succ = succ_places_[at];
+        if (succ == target) return true;
+        if ((along_back_edges_ || succ < target) && visited_[succ] != question_) {
+          visited_[succ] = question_;
+          pending_.push_back(succ);
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool along_back_edges_ = false;
+  std::vector<int> first_succ_;    // by place, and one past the last: where its successors start in succ_places_
+  std::vector<int> succ_places_;   // the places of the successors, of the forward edges alone unless along_back_edges_
+  std::vector<unsigned> visited_;  // by place: the last question whose walk passed it
+  std::vector<int> pending_;
+  unsigned question_ = 0;
+};
+
+ReachGraph reach_graph;
+
+// Both kinds of reachability are answered by one graph, so computing one loses the other.
+void compute_reachables(const phase_info& other_kind, bool along_back_edges) {
   require_phase_info(INFO_DFO_Compute);
   require_phase_info(INFO_DOM_Compute);
   invalidate_phase_info(other_kind);
-  for (BBLOCK* block : BBLOCK_table)
-    block->reachables = block->succs.empty() ? new_singleton(block) : BBLOCK_Set_New_Empty(BBLOCK_dom_set_pool);
-  propagate_reachables(false);
+  reach_graph.build(along_back_edges);
 }
 
 // The immediate dominator of each block, by place in depth-first order, or ROOT for an entry or a block that two
@@ -289,11 +333,10 @@ void DFO_Compute() {
 void DOM_Compute() {
   require_phase_info(INFO_DFO_Compute);
 
-  // The sets of the other analyses are in this pool.
+  // The analyses that build on these.
   invalidate_phase_info(INFO_DOM_Reverse_Dominate_Compute);
   invalidate_phase_info(INFO_DOM_Reachable_Compute);
   invalidate_phase_info(INFO_DOM_All_Reachable_Compute);
-  pool_rewind(BBLOCK_dom_set_pool);
 
   // A block that cannot be reached, or that no predecessor list leads to, keeps the full set. The tree is placed from
   // the immediate dominators, so they are kept on the way: the search for them is the costly part of either analysis,
@@ -344,9 +387,8 @@ void DOM_Compute_Reverse_Dominate_Immediates() {
       order[at]->rev_dom_immd = parents[at] == UNKNOWN ? order[at]->dfo_next : order[parents[at]];
 }
 
-void DOM_Reachable_Compute() { compute_forward_reachables(INFO_DOM_All_Reachable_Compute); }
+void DOM_Reachable_Compute() { compute_reachables(INFO_DOM_All_Reachable_Compute, false); }
 
-void DOM_All_Reachable_Compute() {
-  compute_forward_reachables(INFO_DOM_Reachable_Compute);
-  while (propagate_reachables(true)) continue;
-}
+void DOM_All_Reachable_Compute() { compute_reachables(INFO_DOM_Reachable_Compute, true); }
+
+bool DOM_Reaches(const BBLOCK* a, const BBLOCK* b) { return reach_graph.reaches(a, b); }

@@ -34,7 +34,7 @@ inline bool DOM_Stat_Strictly_Post_Dominates(const STAT* a, const STAT* b) {
 
 // Some path leads from `a` to `b`: without a back edge after DOM_Reachable_Compute, by any edge after
 // DOM_All_Reachable_Compute. Within one block only the order of the statements counts.
-inline bool DOM_Reaches(const BBLOCK* a, const BBLOCK* b) { return BBLOCK_Set_Contains(a->reachables, b); }
+bool DOM_Reaches(const BBLOCK* a, const BBLOCK* b);
 inline bool DOM_Strictly_Reaches(const BBLOCK* a, const BBLOCK* b) { return a != b && DOM_Reaches(a, b); }
 inline bool DOM_Stat_Reaches(const STAT* a, const STAT* b) {
   return a->bblock == b->bblock ? STAT_Is_At_Or_After(a, b) : DOM_Reaches(a->bblock, b->bblock);

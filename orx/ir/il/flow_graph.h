@@ -84,7 +84,7 @@ struct BBLOCK {
   LIST<BBLOCK*> preds;
   LIST<BBLOCK*> succs;
 
-  // The analyses of dominators.h. Sets are over block numbers.
+  // The analyses of dominators.h.
   int dfo_number = -1;  // stays so in a block that cannot be reached
   BBLOCK* dfo_prev = nullptr;
   BBLOCK* dfo_next = nullptr;
@@ -93,7 +93,7 @@ struct BBLOCK {
   BBLOCK* dom_parent = nullptr;
   TREE_PLACE rev_dom_place;  // DOM_Reverse_Dominate_Compute
   BBLOCK* rev_dom_immd = nullptr;
-  bit_set* reachables = nullptr;
+  int reach_place = -1;  // DOM_Reachable_Compute, DOM_All_Reachable_Compute: its place in their graph
 
   QLOOP* qloop = nullptr;              // QLOOP_Compute: the innermost loop around it
   bit_set* live_temps_in = nullptr;    // LT_Compute

@@ -157,7 +157,8 @@ class Coalescer {
     return false;
   }
 
-  // Copies that no join touched leave every statement as it was, and the analyses with it.
+  // Copies that no join touched leave every statement as it was, and the analyses with it. Joins change what is live
+  // only in name, so the live temps are mended rather than found again.
   void rename() {
     bool renamed = false;
     for (STAT* stat : to_rename_) {
@@ -172,7 +173,34 @@ class Coalescer {
         renamed = true;
       }
     }
-    if (renamed) invalidate_data_infos();
+    if (!renamed) return;
+    rename_live_temps();
+    invalidate_tdu_infos();
+    for (const phase_info* info : {&INFO_RTC_Compute, &INFO_TDU_Collect_Defining_Tdefs, &INFO_TDU_Collect_Using_Tdefs})
+      invalidate_phase_info(*info);
+    if (phase_check_kept_infos) phase_check_kept_infos("VEC_Coalesce_Loop_Copies");
+  }
+
+  // A joined temp is live wherever one of its parts was: no part is live where another is defined, as that would have
+  // kept them apart, but at a copy of the one to the other, which now copies the joined temp to itself.
+  void rename_live_temps() const {
+    scoped_pool pool;
+    bit_set* joined = TEMP_Set_New_Sparse(pool);
+    for (const Family& family : families_)
+      for (TEMP* temp : family.temps)
+        if (stand_in(temp) != temp) TEMP_Set_Add(joined, temp);
+    // The joined temps that a set holds are found word by word, rather than member by member.
+    bit_set* live_joined = TEMP_Set_New_Sparse(pool);
+    for (BBLOCK* block : BBLOCK_table)
+      for (bit_set* set : {block->live_temps_in, block->live_temps_out}) {
+        if (!set || !BITSET_Intersects(set, joined)) continue;
+        BITSET_Assign(live_joined, set);
+        BITSET_Intersect(live_joined, joined);
+        for (TEMP* temp : TEMP_Set_Members(live_joined)) {
+          TEMP_Set_Remove(set, temp);
+          TEMP_Set_Add(set, stand_in(temp));
+        }
+      }
   }
 
   std::vector<Family> families_;

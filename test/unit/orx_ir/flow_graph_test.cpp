@@ -34,12 +34,15 @@ class FlowGraph : public RoutineTest {
     return text;
   }
 
-  static bool reaches_avoiding(BBLOCK* from, BBLOCK* to, BBLOCK* avoided) {
+  static bool reaches_avoiding(BBLOCK* from, BBLOCK* to, BBLOCK* avoided, bool forward_only = false) {
     std::vector<bool> seen(BBLOCK_Count());
     std::function<bool(BBLOCK*)> search = [&](BBLOCK* block) {
       if (block == avoided || seen[block->number]) return false;
       seen[block->number] = true;
-      return block == to || std::any_of(block->succs.begin(), block->succs.end(), search);
+      auto goes_on = [&](BBLOCK* succ) {
+        return (!forward_only || succ->dfo_number > block->dfo_number) && search(succ);
+      };
+      return block == to || std::any_of(block->succs.begin(), block->succs.end(), goes_on);
     };
     return search(from);
   }
@@ -130,6 +133,14 @@ TEST_F(FlowGraph, PostDominatorsAndForwardReachability) {
   EXPECT_FALSE(DOM_Reaches(b[2], b[3]));
   require_phase_info(INFO_DOM_All_Reachable_Compute);
   EXPECT_TRUE(DOM_Reaches(b[2], b[3]));
+
+  // The answers are those of the graph as it was: the vectoriser links generated code in while it asks.
+  require_phase_info(INFO_DOM_Reachable_Compute);
+  add_flow_edge(b[2], b[3]);
+  redirect_flow_edge(b[1], b[3], b[6]);
+  EXPECT_FALSE(DOM_Reaches(b[2], b[3]));
+  EXPECT_TRUE(DOM_Reaches(b[1], b[3]));
+  EXPECT_FALSE(DOM_Reaches(b[1], new_bblock()));
 }
 
 TEST_F(FlowGraph, SetsAgreeWithPathsOnRandomGraphs) {
@@ -154,6 +165,9 @@ TEST_F(FlowGraph, SetsAgreeWithPathsOnRandomGraphs) {
         ASSERT_EQ(DOM_Reaches(x, y), reaches_avoiding(x, y, nullptr));
         ASSERT_EQ(DOM_Strictly_Dominates(x, y), y->dom_parent && DOM_Dominates(x, y->dom_parent));
       }
+    require_phase_info(INFO_DOM_Reachable_Compute);
+    for (BBLOCK* x : dfo_bblocks())
+      for (BBLOCK* y : dfo_bblocks()) ASSERT_EQ(DOM_Reaches(x, y), reaches_avoiding(x, y, nullptr, true));
     for (BBLOCK* y : dfo_bblocks()) {
       BBLOCK* nearest = nullptr;  // the first strict post-dominator in depth-first order
       for (BBLOCK* x : dfo_bblocks())
@@ -170,6 +184,8 @@ TEST_F(FlowGraph, SetsAgreeWithPathsOnRandomGraphs) {
                             return succ->dfo_number > y->dfo_number;
                           });
         ASSERT_EQ(DOM_Post_Dominates(x, y), y->dfo_number < 0 && (!exit || x == y));
+        // Such a block reaches nothing, but itself when it has no successor, and no block reaches it.
+        ASSERT_EQ(DOM_Reaches(x, y), x == y && x->succs.empty());
       }
   }
 }

@@ -17,6 +17,7 @@
 #include "p2mem/p2mem.h"
 #include "tdu/block_order.h"
 #include "util/fatal.h"
+#include "util/grouped_lists.h"
 #include "util/scoped_value.h"
 #include "util/small_vector.h"
 
@@ -56,54 +57,54 @@ void remove_followed(bit_set* set, LIST<TDEF*> tdefs) {
     if (const int bit = followed.bit(tdef); bit != NOT_FOLLOWED) BITSET_Remove(set, bit);
 }
 
-// The followed definitions that a write of a temp ends: its own and those of the statements that read it. A temp that
-// is read all over a long routine, and written in many of its blocks, has them as a set, which takes them away a word
-// at a time.
+// The followed definitions that a write of a temp ends: its own and those of the statements that read it. They are
+// found from the followed definitions, each of which names its temp and its statement's operands: from the written
+// temps, the walk would go through the lists of all their definitions and all the definitions that read them, link by
+// link, on a long routine for every temp that any block writes. A temp that ends many has them as a set, which takes
+// them away a word at a time.
 class Kills {
  public:
-  explicit Kills(int size) : size_(size), ends_(TEMP_Count()) {}
-
-  bool end_nothing(const TEMP* temp) {
-    const Ended& ended = settle(temp);
-    return !ended.set && ended.first == ended.last;
+  explicit Kills(int size) : ended_(ended_by_temp()), sets_(TEMP_Count()) {
+    for (int temp = 0; temp < TEMP_Count(); temp++) {
+      const Span<const int> bits = ended_[temp];
+      if (bits.size() <= size / bit_set::WORD_BITS) continue;
+      sets_[temp] = BITSET_New_Empty(size, TDEF_temp_set_pool);
+      for (const int bit : bits) BITSET_Add(sets_[temp], bit);
+    }
   }
 
-  void remove_from(bit_set* out, const TEMP* temp) {
-    const Ended& ended = settle(temp);
-    if (ended.set) {
-      BITSET_Subtract(out, ended.set);
+  bool end_nothing(const TEMP* temp) const { return ended_[temp->number].empty(); }
+
+  void remove_from(bit_set* out, const TEMP* temp) const {
+    if (const bit_set* set = sets_[temp->number]) {
+      BITSET_Subtract(out, set);
       return;
     }
-    for (int i = ended.first; i < ended.last; ++i) BITSET_Remove(out, bits_[i]);
+    for (const int bit : ended_[temp->number]) BITSET_Remove(out, bit);
   }
 
  private:
-  // A list of bits in `bits_`, or a set where the list would have more entries than the set has words.
-  struct Ended {
-    bool settled = false;
-    int first = 0, last = 0;
-    bit_set* set = nullptr;
-  };
-
-  const Ended& settle(const TEMP* temp) {
-    Ended& ended = ends_[temp->number];
-    if (std::exchange(ended.settled, true)) return ended;
-    ended.first = ended.last = bits_.size();
-    for (LIST<TDEF*> tdefs : {temp->defining_tdefs, temp->using_tdefs})
-      for (const TDEF* tdef : tdefs)
-        if (const int bit = followed.bit(tdef); bit != NOT_FOLLOWED) bits_.push_back(bit);
-    if (bits_.size() - ended.first > size_t(size_ / bit_set::WORD_BITS)) {
-      ended.set = BITSET_New_Empty(size_, TDEF_temp_set_pool);
-      for (size_t i = ended.first; i < bits_.size(); ++i) BITSET_Add(ended.set, bits_[i]);
-      bits_.resize(ended.first);
+  static GroupedLists<int> ended_by_temp() {
+    GroupedLists<int> ended(TEMP_Count());
+    auto add = [&](const TDEF* tdef) {
+      const int bit = followed.bit(tdef);
+      if (bit == NOT_FOLLOWED) return;
+      if (const TEMP* temp = VALUE_As_Temp(tdef->value())) ended.add(temp->number, bit);
+      for (const VALUE* operand : tdef->stat->oper->uses())
+        if (const TEMP* temp = VALUE_As_Temp(operand)) ended.add(temp->number, bit);
+    };
+    if (followed.all) {
+      for (const TDEF* tdef : TDEF_table) add(tdef);
+    } else {
+      for (const STAT* stat : *followed.wanted)
+        for (const TDEF* tdef : stat->tdefs) add(tdef);
     }
-    ended.last = bits_.size();
+    ended.group();
     return ended;
   }
 
-  int size_;
-  std::vector<Ended> ends_;  // by temp number
-  std::vector<int> bits_;
+  GroupedLists<int> ended_;     // the bits, by temp number
+  std::vector<bit_set*> sets_;  // by temp number, for those that end many
 };
 
 // Lists rather than sets: a block touches few of the routine's temps.

@@ -93,17 +93,14 @@ std::optional<Fact> fact_of(const STAT* assertion) {
 
 }  // namespace
 
-// Every block comes with the empty context.
-void DERIV_Build_Assertion_Contexts(GroupedLists<STAT*>& accesses) {
+// Every block comes with the empty context; one that cannot be reached keeps it.
+void DERIV_Build_Assertion_Contexts(const GroupedLists<const STAT*>& assertions) {
   int fact_count = 0;
-  std::vector<bool> reached(BBLOCK_Count());
   for (BBLOCK* block : dfo_bblocks()) {
-    reached[block->number] = true;
     ASSRT_INFO* const inherited = (block->dom_parent ? block->dom_parent : block)->assrt_info;
     ASSRT_INFO* context = inherited;
-    for (STAT* stat : block->stats()) {
-      if (DERIV_Is_Derived_Access(stat->oper)) accesses.add(block->number, stat);
-      const std::optional<Fact> fact = stat->oper->has(OPER_PROP_ASSERTION) ? fact_of(stat) : std::nullopt;
+    for (const STAT* stat : assertions[block->number]) {
+      const std::optional<Fact> fact = fact_of(stat);
       if (!fact) continue;
       if (context == inherited) context = pool_new<ASSRT_INFO>(DERIV_pool, *inherited);
       ASSRT*& list = context->facts[fact->type];
@@ -111,9 +108,4 @@ void DERIV_Build_Assertion_Contexts(GroupedLists<STAT*>& accesses) {
     }
     block->assrt_info = context;
   }
-  // A block that cannot be reached keeps the empty context, and its accesses are derived all the same.
-  for (BBLOCK* block : BBLOCK_table)
-    if (!reached[block->number])
-      for (STAT* stat : block->stats())
-        if (DERIV_Is_Derived_Access(stat->oper)) accesses.add(block->number, stat);
 }

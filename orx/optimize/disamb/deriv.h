@@ -65,7 +65,9 @@ int64_t DERIV_Reference_Align(const VAR* var, int64_t size, const SUM* address);
 // ---- The steps of DERIV_Compute
 
 void DERIV_Begin_Tdefs();
-// The memory operations that have derivations are added on the way under their blocks' numbers, each block's in order.
-void DERIV_Build_Assertion_Contexts(GroupedLists<STAT*>& accesses);
+// Before a walk derives what reaches a use from this definition: the records that the derivation reads first.
+void DERIV_Prefetch_Tdef(const TDEF* def);
+// `assertions` are the routine's, under their blocks' numbers, each block's in order.
+void DERIV_Build_Assertion_Contexts(const GroupedLists<const STAT*>& assertions);
 
 inline bool DERIV_Is_Derived_Access(const OPER* op) { return OPER_Is_Memref(op) && !op->is(OP_VPFCH); }

@@ -8,8 +8,10 @@
 #include "optimize_phases.h"
 #include "option/settings.h"
 #include "symtab/var.h"
+#include "tdu/block_order.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
+#include "util/grouped_lists.h"
 #include "util/numeric.h"
 #include "util/prefetch.h"
 
@@ -97,15 +99,63 @@ derivation* derive_access(const STAT* stat, ASSRT_INFO* facts) {
   return derived;
 }
 
-// The accesses in the order of the blocks' numbers, each block's in order, as a walk over the routine's statements meets
-// them, once all the contexts are built. The walk that builds the contexts gathers them: on a long routine a second
-// walk over all statements would wait on memory again for each statement and operation.
-void derive_accesses_by_block() {
-  GroupedLists<STAT*> accesses(BBLOCK_Count());
-  DERIV_Build_Assertion_Contexts(accesses);
-  accesses.group();
-  for (int number = 0; number < BBLOCK_Count(); number++)
-    for (STAT* stat : accesses[number]) stat->oper->derivation() = derive_access(stat, stat->bblock->assrt_info);
+// The accesses, in the order of a walk over the blocks by number, each block's statements in order; with `assertions`
+// the assertions too, under their blocks' numbers. The walk goes over the kept gathering of the routine's statements
+// and asks for each statement and operation ahead: following the links, a long routine's walk would wait on memory at
+// nearly every statement.
+std::vector<STAT*> gather_accesses(GroupedLists<const STAT*>* assertions) {
+  std::vector<STAT*> accesses;
+  const BlockOrder order;
+  int index = 0;
+  walk_ahead<PREFETCH_SHORT_STEPS>(
+      TDU_Walks_Outgrow_Caches(), order.stats(),
+      [&](int at) {
+        while (at >= order.end(index)) index++;
+        STAT* stat = order.stat(at);
+        if (DERIV_Is_Derived_Access(stat->oper)) accesses.push_back(stat);
+        if (assertions && stat->oper->has(OPER_PROP_ASSERTION)) assertions->add(order.block(index)->number, stat);
+      },
+      [&](int ahead) { prefetch(order.stat(ahead)); }, [&](int ahead) { prefetch(order.stat(ahead)->oper); });
+  return accesses;
+}
+
+// Each access reads its operands' definitions, and those the statements and operations that made them: a chain of
+// records that a long routine's caches no longer hold. The walk asks for them link by link, a few accesses ahead.
+void derive_accesses(const std::vector<STAT*>& accesses) {
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), int(accesses.size()),
+      [&](int at) {
+        STAT* stat = accesses[at];
+        stat->oper->derivation() = derive_access(stat, stat->bblock->assrt_info);
+      },
+      // The arrays of records lie past the first line of the statement's record.
+      [&](int ahead) {
+        prefetch(accesses[ahead]);
+        prefetch(&accesses[ahead]->tuses);
+      },
+      [&](int ahead) {
+        const STAT* stat = accesses[ahead];
+        prefetch(stat->tuses.data());
+        OPER_Prefetch_Operands(stat->oper);
+      },
+      [&](int ahead) {
+        for (const TUSE* use : accesses[ahead]->tuses) prefetch(use);
+      },
+      [&](int ahead) {
+        for (const TUSE* use : accesses[ahead]->tuses) prefetch(use->reaching_defs.data());
+      },
+      [&](int ahead) {
+        for (const TUSE* use : accesses[ahead]->tuses)
+          for (const TDEF* def : use->reaching_defs) prefetch(def);
+      },
+      [&](int ahead) {
+        for (const TUSE* use : accesses[ahead]->tuses)
+          for (const TDEF* def : use->reaching_defs) DERIV_Prefetch_Tdef(def);
+      },
+      [&](int ahead) {
+        for (const TUSE* use : accesses[ahead]->tuses)
+          for (const TDEF* def : use->reaching_defs) prefetch(def->stat->oper);
+      });
 }
 
 }  // namespace
@@ -162,12 +212,14 @@ void DERIV_Compute() {
   DERIV_Begin_Tdefs();
   ASSRT_INFO* no_facts = pool_new<ASSRT_INFO>(DERIV_pool);
   for (BBLOCK* block : BBLOCK_table) block->assrt_info = no_facts;
+  // The contexts are built before any access is derived, and the accesses are derived in the order of the walk.
+  GroupedLists<const STAT*> assertions(BBLOCK_Count());
+  const std::vector<STAT*> accesses = gather_accesses(DERIV_use_assertions ? &assertions : nullptr);
   if (DERIV_use_assertions) {
-    derive_accesses_by_block();
-  } else {
-    for (STAT* stat : routine_stats())
-      if (DERIV_Is_Derived_Access(stat->oper)) stat->oper->derivation() = derive_access(stat, stat->bblock->assrt_info);
+    assertions.group();
+    DERIV_Build_Assertion_Contexts(assertions);
   }
+  derive_accesses(accesses);
 
   if (!DERIV_for_vectorizer) DERIV_Release_Pools();
 }

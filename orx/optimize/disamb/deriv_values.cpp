@@ -10,6 +10,7 @@
 #include "symtab/var.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
+#include "util/prefetch.h"
 #include "util/small_vector.h"
 
 namespace {
@@ -150,6 +151,11 @@ SUM* DERIV_Of_Operation(const OPER* op, const std::function<SUM*(VALUE*)>& of_op
 void DERIV_Begin_Tdefs() {
   pool_rewind(DERIV_tdef_pool);
   tdef_states = pool_new_array<TdefState>(DERIV_tdef_pool, TDEF_Set_Size());
+}
+
+void DERIV_Prefetch_Tdef(const TDEF* def) {
+  prefetch(&tdef_states[def->number]);
+  prefetch(def->stat);
 }
 
 void DERIV_Release_Pools() {

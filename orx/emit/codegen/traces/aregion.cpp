@@ -13,6 +13,9 @@ namespace {
 struct {
   mi_list heads;
   mi_list layout;
+  // The mis as the walk that finds the heads marks them. A region's mis fall into one another, and the walk goes on
+  // where the code falls through, so this is nearly the order of the layout too.
+  mi_list visits;
 } regions;
 
 constexpr int NO_TRACE_LIMIT = -1;
@@ -32,6 +35,7 @@ mi_list AREGION_Split_Loop_Trace(mi* head) {
   int length = 0;
   for (mi* m = head; m && !m->dfo_visit; m = MI_Last_Successor(m), length++) {
     m->dfo_visit = true;
+    regions.visits.push_back(m);
     if (m->aregion_begin) regions.heads.push_back(m);
     std::copy_if(m->succs.begin(), m->succs.end(), std::back_inserter(exits),
                  [&](const mi* succ) { return succ != MI_Last_Successor(m); });
@@ -44,6 +48,7 @@ mi_list AREGION_Split_Loop_Trace(mi* head) {
   mi_list onward;
   for (mi* exit : exits) {
     if (std::exchange(exit->dfo_visit, true)) continue;
+    regions.visits.push_back(exit);
     if (exit->aregion_begin) regions.heads.push_back(exit);
     if (exit->aregion_begin && may_cut) cut_long_tail(exit);
     onward.insert(onward.begin(), exit->succs.begin(), exit->succs.end());
@@ -63,6 +68,7 @@ void AREGION_Walk(mi* entry) {
       continue;
     }
     m->dfo_visit = true;
+    regions.visits.push_back(m);
     if (m->aregion_begin) regions.heads.push_back(m);
     EDGELIST_Append(stack, m->succs);
   }
@@ -117,14 +123,23 @@ void AREGION_Build_All() {
     AREGION_Build_By_Lines();
   else
     for (mi* entry : MI_Routine_Graph().entry_dummies) AREGION_Walk(entry);
-  // The numbering walks the chains in the order of the text, and the writer follows the list that it leaves. The
-  // heads are known before, and most regions are short: asking for each head and its first edge ahead has the misses
-  // of a long routine's chains overlap.
+  // The numbering walks the chains in the order of the text, and the writer follows the list that it leaves. Each mi
+  // names the next only once it has arrived, so a long routine's walk would wait on memory at every mi: it asks for
+  // the mis ahead of it in the order that the walk above met them, which is nearly the order of the text, and for
+  // the heads and their first edges, which are known before.
   const mi_list& heads = regions.heads;
+  const mi_list& visits = regions.visits;
+  const bool ask = outgrows_caches(MI_Routine_Graph().made, sizeof(mi));
+  const int visited = int(visits.size());
   walk_ahead(
-      outgrows_caches(MI_Routine_Graph().made, sizeof(mi)), heads.size(),
+      ask, heads.size(),
       [&](int at) {
         for (mi* m : AREGION_Mis(heads[at])) {
+          if (ask) {
+            prefetch_ahead<PREFETCH_SHORT_STEPS>(
+                int(regions.layout.size()), visited, [&](int ahead) { prefetch(visits[ahead]); },
+                [&](int ahead) { prefetch(visits[ahead]->succs.head); });
+          }
           m->aregion_number = at;
           regions.layout.push_back(m);
         }
@@ -135,6 +150,7 @@ void AREGION_Build_All() {
 void AREGION_Routine_Fini() {
   regions.heads.clear();
   regions.layout.clear();
+  regions.visits.clear();
 }
 
 mi* AREGION_Next(const mi* m) {

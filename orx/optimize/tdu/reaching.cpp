@@ -4,6 +4,7 @@
 // which that temp is live, so no set of all definitions is ever kept for a block.
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "optimize_phases.h"
@@ -217,19 +218,25 @@ void TUSE_Compute_Reaching_Tuses() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
   require_phase_info(INFO_TDEF_Compute_Reaching_Tdefs);
 
-  // The definitions of each use, by number, as the first walk finds them: the second then reads no definition's
-  // record but to fill its array, and the first asks for the records a few uses ahead.
+  // The definitions of each use by number, use after use, the last of each use stored complemented and a use that
+  // none reaches as one `unreached`. The second walk then reads no record of a use, which on a long routine the first
+  // has pushed out of the caches by its end, and no record of a definition but to fill its array. The first walk asks
+  // for the records a few uses ahead.
+  constexpr int unreached = ~std::numeric_limits<int>::max();
   std::vector<int> counts(TDEF_Set_Size());
   std::vector<int> reaching;
   reaching.reserve(TUSE_table.count);
   walk_ahead(
       TDU_Walks_Outgrow_Caches(), TUSE_Set_Size(),
       [&](int at) {
-        if (const TUSE* use = TUSE_table[at])
-          for (const TDEF* def : use->reaching_defs) {
-            ++counts[def->number];
-            reaching.push_back(def->number);
-          }
+        const TUSE* use = TUSE_table[at];
+        if (!use) return;
+        if (use->reaching_defs.empty()) return reaching.push_back(unreached);
+        for (const TDEF* def : use->reaching_defs) {
+          ++counts[def->number];
+          reaching.push_back(def->number);
+        }
+        reaching.back() = ~reaching.back();
       },
       [](int ahead) { prefetch(TUSE_table[ahead]); },
       [](int ahead) {
@@ -246,6 +253,14 @@ void TUSE_Compute_Reaching_Tuses() {
     filled[def->number] = def->reached_uses.data();
   }
   const int* next = reaching.data();
-  for (TUSE* use : TUSE_table)
-    for (int count = use->reaching_defs.size(); count > 0; count--) *filled[*next++]++ = use;
+  for (TUSE* use : TUSE_table) {
+    if (*next == unreached) {
+      next++;
+      continue;
+    }
+    for (bool last = false; !last; next++) {
+      last = *next < 0;
+      *filled[last ? ~*next : *next]++ = use;
+    }
+  }
 }

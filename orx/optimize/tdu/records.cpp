@@ -188,6 +188,8 @@ void TDU_Create_Tdefs_And_Tuses() {
 
 void TDU_Collect_Defining_Tdefs() {
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
+  // Building the records just now made the lists.
+  if (phase_info_valid(INFO_TDU_Collect_Defining_Tdefs)) return;
   pool_rewind(TDEF_defining_list_pool);
   clear_temp_lists(&TEMP::defining_tdefs);
   // Each definition's record, then its operand word, then the temp in it, are asked for in turn.

@@ -116,24 +116,18 @@ TEST_F(Traces, BypassingAnEmptyMiKeepsTheOrderOfTheEdges) {
   append(entry, OPER_New_Return(OP_LRET_AU, {}));
   build();
   auto made = [] { return MI_New(MI_UNCOMPACT); };
+  auto link = [](std::initializer_list<std::pair<mi*, mi*>> edges) {
+    for (auto [from, to] : edges) MI_Link(from, to);
+  };
   mi *first = made(), *second = made(), *empty = made(), *join = made(), *early = made(), *late = made();
-  MI_Link(late, join);
-  MI_Link(empty, join);
-  MI_Link(empty, join);
-  MI_Link(early, join);
-  MI_Link(first, empty);
-  MI_Link(second, empty);
+  link({{late, join}, {empty, join}, {empty, join}, {early, join}, {first, empty}, {second, empty}});
   MI_Bypass(empty);
   EXPECT_EQ(EDGELIST_Mis(join->preds), (mi_list{early, late, second, first}));
   EXPECT_EQ(EDGELIST_Mis(first->succs), mi_list{join});
   EXPECT_EQ(EDGELIST_Mis(second->succs), mi_list{join});
 
   mi *branch = made(), *above = made(), *left = made(), *right = made(), *other = made();
-  MI_Link(branch, other);
-  MI_Link(branch, above);
-  MI_Link(branch, other);
-  MI_Link(above, left);
-  MI_Link(above, right);
+  link({{branch, other}, {branch, above}, {branch, other}, {above, left}, {above, right}});
   MI_Bypass_Up(above);
   EXPECT_EQ(EDGELIST_Mis(branch->succs), (mi_list{other, other, left, right}));
   EXPECT_EQ(EDGELIST_Mis(left->preds), mi_list{branch});

@@ -3,6 +3,9 @@
 
 #include "il2/expand.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "expand_phases.h"
 #include "il/verify.h"
 #include "il2/arith.h"
@@ -13,6 +16,7 @@
 #include "symtab/names.h"
 #include "symtab/rdecl.h"
 #include "symtab/routine_state.h"
+#include "tdu/block_order.h"
 #include "util/fatal.h"
 
 namespace {
@@ -147,6 +151,47 @@ bool runs_on_into_successor(const BBLOCK* block) {
   return callee && callee->ar;
 }
 
+// Asks for the records of the statements that a walk over the links meets a few steps later.
+//
+// An expansion may unlink the statement in hand and link others beside it, so the walk follows the links, and on a long
+// routine it then waits for memory at every statement: a statement names the next only once it has arrived. The
+// routine's block order, kept from the last walk or mended where edits touched it, names them early. It serves only to
+// ask: an expansion may have removed a statement that it holds, so no record is read through it.
+class StatsAhead {
+ public:
+  StatsAhead() {
+    if (TDU_Walks_Outgrow_Caches()) order_.emplace();
+  }
+
+  // Before the walk's body takes `stat`.
+  void reached(const STAT* stat) {
+    if (!order_) return;
+    const int count = order_->stats();
+    // The walk meets what the gathering holds, in its order, but for the statements removed or inserted meanwhile.
+    for (int at = next_; at < std::min(next_ + SEARCH, count); at++) {
+      if (order_->stat(at) != stat) continue;
+      next_ = at + 1;
+      break;
+    }
+    if (next_ + PREFETCH_SHORT_STEPS < count) {
+      // The link to the next statement may lie in the second line of the record.
+      const STAT* ahead = order_->stat(next_ + PREFETCH_SHORT_STEPS);
+      prefetch(ahead);
+      prefetch(&ahead->next);
+    }
+    // Until the body begins, the statements ahead are linked, and their records have come by now.
+    const STAT* later = stat;
+    for (int step = 0; step < OPERATION_STEPS && later; step++) later = later->next;
+    if (later) prefetch(later->oper);
+  }
+
+ private:
+  static constexpr int SEARCH = 4;
+  static constexpr int OPERATION_STEPS = 3;
+  std::optional<BlockOrder> order_;
+  int next_ = 0;
+};
+
 // The text of an asm statement may define a label, which must stay unique.
 bool is_copyable_return(const BBLOCK* block) {
   if (BBLOCK_Is_Empty(block) || !OPER_Is_Return(block->last_stat->oper)) return false;
@@ -166,7 +211,11 @@ bool has_intermediate_access() {
 }  // namespace
 
 void expand_statements(expander expand) {
-  for (STAT* stat : routine_stats()) expand(stat);
+  StatsAhead ahead;
+  for (STAT* stat : routine_stats()) {
+    ahead.reached(stat);
+    expand(stat);
+  }
 }
 
 void compact_routine_if_wanted() {

@@ -109,6 +109,31 @@ TEST_F(Traces, AnUnnamedExpectHeuristicStillSchedulesEveryMi) {
   schedule_cycle_with_two_entries();
 }
 
+// An empty mi that is bypassed leaves its neighbours' lists in the order that the picker then meets: the edges into the
+// join lose every one from the mi, parallel ones too, keep their order, and are followed by the mi's own. Going up,
+// the same holds of the edges out of the branch above.
+TEST_F(Traces, BypassingAnEmptyMiKeepsTheOrderOfTheEdges) {
+  append(entry, OPER_New_Return(OP_LRET_AU, {}));
+  build();
+  auto made = [] { return MI_New(MI_UNCOMPACT); };
+  auto link = [](std::initializer_list<std::pair<mi*, mi*>> edges) {
+    for (auto [from, to] : edges) MI_Link(from, to);
+  };
+  mi *first = made(), *second = made(), *empty = made(), *join = made(), *early = made(), *late = made();
+  link({{late, join}, {empty, join}, {empty, join}, {early, join}, {first, empty}, {second, empty}});
+  MI_Bypass(empty);
+  EXPECT_EQ(EDGELIST_Mis(join->preds), (mi_list{early, late, second, first}));
+  EXPECT_EQ(EDGELIST_Mis(first->succs), mi_list{join});
+  EXPECT_EQ(EDGELIST_Mis(second->succs), mi_list{join});
+
+  mi *branch = made(), *above = made(), *left = made(), *right = made(), *other = made();
+  link({{branch, other}, {branch, above}, {branch, other}, {above, left}, {above, right}});
+  MI_Bypass_Up(above);
+  EXPECT_EQ(EDGELIST_Mis(branch->succs), (mi_list{other, other, left, right}));
+  EXPECT_EQ(EDGELIST_Mis(left->preds), mi_list{branch});
+  EXPECT_EQ(EDGELIST_Mis(right->preds), mi_list{branch});
+}
+
 TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
   BBLOCK *left = block({step()}), *right = block({step()}), *join = leaving();
   branch(entry, 0.5f, left, right);

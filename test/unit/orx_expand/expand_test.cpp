@@ -2,6 +2,7 @@
 
 #include "il3/expand.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -13,6 +14,7 @@
 #include "il2/expand.h"
 #include "il2/vector.h"
 #include "symtab/internal_variables.h"
+#include "tdu/block_order.h"
 
 namespace {
 
@@ -272,6 +274,44 @@ TEST_F(ExpandTest, ReturnsAreCopiedOnlyIntoBlocksThatReachThem) {
   EXPECT_FALSE(ends_in_return(calls));
   EXPECT_TRUE(ends_in_return(calls_on));
   EXPECT_FALSE(ends_in_return(splits));
+}
+
+// A routine long enough that the walk asks for the statements ahead of it: the walk still follows the links, and so
+// hands each statement to the expansion once, in order, but none that the expansion put beside the one in hand or
+// removed before the walk got there.
+TEST_F(ExpandTest, ALongRoutineIsWalkedByItsLinks) {
+  constexpr int STATS = 12000, PER_BLOCK = 5;
+  TDU_Forget_Block_Order();
+  TEMP* x = temp();
+  static std::vector<STAT*> expected, met;
+  expected.clear();
+  met.clear();
+  for (int n = 0; n < STATS; n++) {
+    if (n && n % PER_BLOCK == 0) {
+      BBLOCK* next = new_bblock();
+      add_flow_edge(block, next);
+      block = next;
+    }
+    expected.push_back(append(block, OPER_New_Binary({OP_ADD, TC_SI64}, x, x, number(n))));
+  }
+  ASSERT_TRUE(TDU_Walks_Outgrow_Caches());
+
+  expand_statements([](STAT* stat) {
+    met.push_back(stat);
+    switch (met.size() % 4) {
+      case 0: STAT_Insert_After(stat, STAT_New_Copy(stat)); break;
+      case 1: STAT_Replace(stat, STAT_New_Copy(stat)); break;
+      case 2:
+        if (STAT* gone = stat->next ? stat->next->next : nullptr) {
+          expected.erase(std::find(expected.begin(), expected.end(), gone));
+          STAT_Remove(gone);
+        }
+        break;
+      default: break;
+    }
+  });
+  EXPECT_EQ(met, expected);
+  TDU_Forget_Block_Order();
 }
 
 }  // namespace

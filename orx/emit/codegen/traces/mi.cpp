@@ -21,6 +21,21 @@ constexpr float EVEN_ODDS = 0.5f;
 void push_edge(LIST<mi*>& edges, mi* m) { LIST_Push(edges, m, P3MEM_List_Cell_Pool); }
 void remove_edges(LIST<mi*>& edges, mi* m) { LIST_Remove(edges, m, &P3MEM_List_Cell_Pool); }
 
+// As remove_edges, and then links the cells of `tail` at the end, in one walk down the list: the join below many empty
+// mis, such as the one before a long routine's return, has a long list of predecessors, and each is bypassed.
+void replace_edges(LIST<mi*>& edges, mi* m, LIST<mi*> tail) {
+  list_cell<mi*>** link = &edges.head;
+  while (list_cell<mi*>* cell = *link) {
+    if (cell->value != m) {
+      link = &cell->next;
+      continue;
+    }
+    *link = cell->next;
+    pool_delete(P3MEM_List_Cell_Pool, cell);
+  }
+  *link = tail.head;
+}
+
 void drop_edges(mi* m) {
   LIST_Free_All(m->preds, P3MEM_List_Cell_Pool);
   LIST_Free_All(m->succs, P3MEM_List_Cell_Pool);
@@ -282,17 +297,15 @@ void MI_Insert_Below(mi* from, mi* m) {
 
 void MI_Bypass(mi* m) {
   mi* succ = m->succs.front();
-  remove_edges(succ->preds, m);
   for (mi* pred : m->preds) LIST_Substitute(pred->succs, m, succ);
-  LIST_Concat(succ->preds, std::exchange(m->preds, {}));
+  replace_edges(succ->preds, m, std::exchange(m->preds, {}));
   drop_edges(m);
 }
 
 void MI_Bypass_Up(mi* m) {
   mi* pred = m->preds.front();
-  remove_edges(pred->succs, m);
   for (mi* succ : m->succs) LIST_Substitute(succ->preds, m, pred);
-  LIST_Concat(pred->succs, std::exchange(m->succs, {}));
+  replace_edges(pred->succs, m, std::exchange(m->succs, {}));
   drop_edges(m);
 }
 

@@ -201,10 +201,14 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
   bool surveyModule(const llvm::Module& M) {
     bool anyInstruction = false;
     const llvm::DILocation* previous = nullptr;
+    const char* previousFile = nullptr;
     auto survey = [&](const Place& where) {
       if (where.Position.Line == 0) return;
       ModuleLines.add(where.Position.Line);
-      registerSourceFile(where.Position.FileName.empty() ? MainFile : where.Position.FileName);
+      const llvm::StringRef file = where.Position.FileName.empty() ? MainFile : where.Position.FileName;
+      // Names are interned, and neighbours mostly lie in one file.
+      if (file.data() != previousFile) registerSourceFile(file);
+      previousFile = file.data();
     };
     for (const llvm::Function& F : M)
       for (const llvm::BasicBlock& BB : F)
@@ -236,19 +240,33 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
   POSITION* GetOrCreate(PositionInfo place) {
     if (place.Line == 0) return noSourcePosition();
     if (place.FileName.empty()) place.FileName = MainFile;
-    POSITION*& position = FilePositions[{place.FileName.data(), place.Line / BandLines}][place];
+    POSITION*& position = bandOf(place)[place];
     if (!position) position = createSourcePosition(place.FileName, place.Column, place.Line, place.ListedLine);
     return position;
   }
 
-  FileNames Names;
-  llvm::StringRef MainFile;
   // The positions of each file by bands of lines. A routine's lines lie together in its file, so the positions that
   // it asks for lie in one or two small tables that stay in the caches, however large the module: in one table of
   // every position nearly each lookup would miss them.
   static constexpr unsigned BandLines = 32;
   using Band = llvm::DenseMap<PositionInfo, POSITION*, PositionInfoKey>;
-  llvm::DenseMap<std::pair<const char*, unsigned>, Band> FilePositions;
+  using BandKey = std::pair<const char*, unsigned>;
+
+  // A routine asks for one band after the other, so the last one is kept at hand. Only a new band moves the bands.
+  Band& bandOf(const PositionInfo& place) {
+    const BandKey key{place.FileName.data(), place.Line / BandLines};
+    if (!LastBand || key != LastBandKey) {
+      LastBandKey = key;
+      LastBand = &FilePositions[key];
+    }
+    return *LastBand;
+  }
+
+  FileNames Names;
+  llvm::StringRef MainFile;
+  llvm::DenseMap<BandKey, Band> FilePositions;  // by band
+  BandKey LastBandKey;
+  Band* LastBand = nullptr;
   LineRange ModuleLines;
   // The routine in hand.
   const llvm::Function* CurrentFunction = nullptr;

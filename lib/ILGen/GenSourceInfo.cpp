@@ -117,24 +117,35 @@ Place describedPlace(const llvm::DbgVariableIntrinsic& description, FileNames& n
   return {{names.of(variable.getFile()), variable.getLine()}, description.getDebugLoc()};
 }
 
-// The position of a place, and the lines that it adds to the module's and the routine's.
+// The position of a place, and the line that it adds to the routine's.
 struct Placed {
   POSITION* Position;
-  unsigned Line;
   unsigned ListedLine;
 };
 
+// Calls visit(I, source) for each instruction of the block in order.
+template <typename Visit>
+void forEachSource(const llvm::BasicBlock& BB, Visit visit) {
+  auto lender = BB.begin();
+  for (const llvm::Instruction& I : BB) {
+    if (lender == I.getIterator())
+      lender = std::find_if(std::next(lender), BB.end(), [](const llvm::Instruction& later) {
+        return hasLine(later) && !llvm::isa<llvm::DbgInfoIntrinsic>(later);
+      });
+    visit(I, findSource(I, lender == BB.end() ? nullptr : &*lender));
+  }
+}
+
+// The positions of a routine are made when the routine is converted, and its instructions' positions are forgotten
+// when it has been: a table of the whole module's instructions is looked up at random, and on a large module nearly
+// every lookup leaves the caches. Only what the module needs before its first routine is gathered at once.
 class SourceInfoMgrImpl final : public SourceInfoMgr {
  public:
   explicit SourceInfoMgrImpl(const llvm::Module& M) : Names(M), MainFile(Names.intern(M.getSourceFileName())) {
     InitializeModule(MainFile);
-    size_t instructions = 0;
-    for (const llvm::Function& F : M)
-      for (const llvm::BasicBlock& BB : F) instructions += BB.size();
-    InstPositions.reserve(instructions);
-    for (const llvm::Function& F : M) placeInstructions(F);
+    const bool anyInstruction = surveyModule(M);
     // Without lines no diagnostic is kept, but the listing is still opened for the sections that need none.
-    InitializeDiagnostics(InstPositions.empty() ? 0 : ModuleLines.Last + 1);
+    InitializeDiagnostics(anyInstruction ? ModuleLines.Last + 1 : 0);
     emitSourceFileDirectives();
   }
 
@@ -152,7 +163,30 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     return GetOrCreate({routineFile(F), subprogram->getLine(), 1, subprogram->getLine()});
   }
 
-  LineRange getLineRange(const llvm::Function& F) const override { return FunctionLines.lookup(&F); }
+  LineRange placeFunction(const llvm::Function& F) override {
+    SIMDGEN_ASSERT(!CurrentFunction);
+    CurrentFunction = &F;
+    const llvm::StringRef listedFile = routineFile(F);
+    size_t instructions = 0;
+    for (const llvm::BasicBlock& BB : F) instructions += BB.size();
+    InstPositions.reserve(instructions);
+    for (const llvm::BasicBlock& BB : F)
+      forEachSource(BB, [&](const llvm::Instruction& I, const Source& source) {
+        const Placed placed = source.Description ? place(describedPlace(*source.Description, Names), listedFile)
+                                                 : placeAt(source.Location, listedFile);
+        InstPositions[&I] = placed.Position;
+        // A routine spans its own lines only, not those of what was inlined into it.
+        if (placed.ListedLine != 0) FunctionLines.add(placed.ListedLine);
+      });
+    return FunctionLines;
+  }
+
+  void forgetFunction() override {
+    CurrentFunction = nullptr;
+    FunctionLines = {};
+    InstPositions.clear();
+    Located.clear();
+  }
 
  private:
   // The file that the routine's listing shows; a routine defined in a header is listed from the header.
@@ -162,32 +196,36 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     return file.empty() ? MainFile : file;
   }
 
-  void placeInstructions(const llvm::Function& F) {
-    const llvm::StringRef listedFile = routineFile(F);
-    // A routine spans its own lines only, not those of what was inlined into it.
-    LineRange& listedLines = FunctionLines[&F];
-    Located.clear();
-    for (const llvm::BasicBlock& BB : F) {
-      auto lender = BB.begin();
-      for (const llvm::Instruction& I : BB) {
-        if (lender == I.getIterator())
-          lender = std::find_if(std::next(lender), BB.end(), [](const llvm::Instruction& later) {
-            return hasLine(later) && !llvm::isa<llvm::DbgInfoIntrinsic>(later);
-          });
-        const Source source = findSource(I, lender == BB.end() ? nullptr : &*lender);
-        const Placed placed = source.Description ? place(describedPlace(*source.Description, Names), listedFile)
-                                                 : placeAt(source.Location, listedFile);
-        InstPositions[&I] = placed.Position;
-        if (placed.Line == 0) continue;
-        ModuleLines.add(placed.Line);
-        if (placed.ListedLine != 0) listedLines.add(placed.ListedLine);
-      }
-    }
+  // The module's last line, for the diagnostics, and its files, whose directives open the assembly: a file is
+  // numbered where the first position in it would be made if every instruction were placed in module order.
+  bool surveyModule(const llvm::Module& M) {
+    bool anyInstruction = false;
+    const llvm::DILocation* previous = nullptr;
+    const char* previousFile = nullptr;
+    auto survey = [&](const Place& where) {
+      if (where.Position.Line == 0) return;
+      ModuleLines.add(where.Position.Line);
+      const llvm::StringRef file = where.Position.FileName.empty() ? MainFile : where.Position.FileName;
+      // Names are interned, and neighbours mostly lie in one file.
+      if (file.data() != previousFile) registerSourceFile(file);
+      previousFile = file.data();
+    };
+    for (const llvm::Function& F : M)
+      for (const llvm::BasicBlock& BB : F)
+        forEachSource(BB, [&](const llvm::Instruction&, const Source& source) {
+          anyInstruction = true;
+          if (source.Description) return survey(describedPlace(*source.Description, Names));
+          // Neighbours mostly stand at one location.
+          if (!source.Location || source.Location == previous) return;
+          previous = source.Location;
+          survey(locate(*source.Location, Names));
+        });
+    return anyInstruction;
   }
 
   Placed place(Place where, llvm::StringRef listedFile) {
     if (where.Location) where.Position.ListedLine = listedLine(*where.Location, listedFile, Names);
-    return {GetOrCreate(where.Position), where.Position.Line, where.Position.ListedLine};
+    return {GetOrCreate(where.Position), where.Position.ListedLine};
   }
 
   // The instructions of a routine stand at far fewer locations than they are many, and each location gives them all
@@ -202,18 +240,39 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
   POSITION* GetOrCreate(PositionInfo place) {
     if (place.Line == 0) return noSourcePosition();
     if (place.FileName.empty()) place.FileName = MainFile;
-    POSITION*& position = FilePositions[place];
+    POSITION*& position = bandOf(place)[place];
     if (!position) position = createSourcePosition(place.FileName, place.Column, place.Line, place.ListedLine);
     return position;
   }
 
+  // The positions of each file by bands of lines. A routine's lines lie together in its file, so the positions that
+  // it asks for lie in one or two small tables that stay in the caches, however large the module: in one table of
+  // every position nearly each lookup would miss them.
+  static constexpr unsigned BandLines = 32;
+  using Band = llvm::DenseMap<PositionInfo, POSITION*, PositionInfoKey>;
+  using BandKey = std::pair<const char*, unsigned>;
+
+  // A routine asks for one band after the other, so the last one is kept at hand. Only a new band moves the bands.
+  Band& bandOf(const PositionInfo& place) {
+    const BandKey key{place.FileName.data(), place.Line / BandLines};
+    if (!LastBand || key != LastBandKey) {
+      LastBandKey = key;
+      LastBand = &FilePositions[key];
+    }
+    return *LastBand;
+  }
+
   FileNames Names;
   llvm::StringRef MainFile;
-  llvm::DenseMap<PositionInfo, POSITION*, PositionInfoKey> FilePositions;
-  llvm::DenseMap<const llvm::Instruction*, POSITION*> InstPositions;
-  llvm::DenseMap<const llvm::DILocation*, Placed> Located;  // in the routine in hand
+  llvm::DenseMap<BandKey, Band> FilePositions;  // by band
+  BandKey LastBandKey;
+  Band* LastBand = nullptr;
   LineRange ModuleLines;
-  llvm::DenseMap<const llvm::Function*, LineRange> FunctionLines;
+  // The routine in hand.
+  const llvm::Function* CurrentFunction = nullptr;
+  llvm::DenseMap<const llvm::Instruction*, POSITION*> InstPositions;
+  llvm::DenseMap<const llvm::DILocation*, Placed> Located;
+  LineRange FunctionLines;
 };
 
 }  // namespace
@@ -223,7 +282,7 @@ std::unique_ptr<SourceInfoMgr> createSourceInfoMgr(const llvm::Module& M) {
 }
 
 FunctionSourceInfo::FunctionSourceInfo(const llvm::Function& F, SourceInfoMgr& manager) : Manager(manager) {
-  LineRange lines = Manager.getLineRange(F);
+  LineRange lines = Manager.placeFunction(F);
   // Diagnostics about the whole routine stand at its definition, which may lie above its first instruction.
   const llvm::DISubprogram* definition = F.getSubprogram();
   if (definition) lines.add(definition->getLine());
@@ -231,7 +290,10 @@ FunctionSourceInfo::FunctionSourceInfo(const llvm::Function& F, SourceInfoMgr& m
                              lines.First, lines.Last, definition ? definition->getDirectory() : llvm::StringRef());
 }
 
-FunctionSourceInfo::~FunctionSourceInfo() { clearSourcePosition(); }
+FunctionSourceInfo::~FunctionSourceInfo() {
+  Manager.forgetFunction();
+  clearSourcePosition();
+}
 
 POSITION* FunctionSourceInfo::getPosition(const llvm::Instruction& I) const {
   POSITION* position = Manager.getPosition(I);

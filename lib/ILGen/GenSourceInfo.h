@@ -1,4 +1,4 @@
-// The source positions of a module's instructions.
+// The source positions of a module's instructions, placed one routine at a time.
 #pragma once
 
 #include <algorithm>
@@ -30,7 +30,10 @@ class SourceInfoMgr {
   virtual ~SourceInfoMgr() = default;
   virtual POSITION* getPosition(const llvm::Instruction& I) const = 0;
   virtual POSITION* getPositionOfDefinition(const llvm::Function& F) = 0;
-  virtual LineRange getLineRange(const llvm::Function& F) const = 0;
+  // Places the instructions of the routine about to be converted, and gives the lines that it spans.
+  virtual LineRange placeFunction(const llvm::Function& F) = 0;
+  // Forgets the positions of the routine's instructions; the positions themselves stay.
+  virtual void forgetFunction() = 0;
 };
 
 // Registers the module's source files with the back end and writes their directives.

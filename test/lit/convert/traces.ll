@@ -4,7 +4,10 @@
 ; RUN: FileCheck %s < %t.log
 
 ; CHECK: Number of source lines: 13
+; The positions of a routine's instructions are made when the routine is converted.
 ; CHECK: GENERATE FUNCTION IL
+; CHECK-NEXT: Create POSITION{{.*}} column_num=2, line_num=4,
+; CHECK-NEXT: Create POSITION{{.*}} column_num=7, line_num=12,
 ; CHECK-NEXT: Function source line range: {3, 12}
 ; CHECK: Create POSITION{{.*}} column_num=1, line_num=3,
 ; CHECK-NEXT: ENTRY

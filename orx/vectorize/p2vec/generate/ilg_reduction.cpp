@@ -147,6 +147,8 @@ class Reduction {
   VALUE* identity() const {
     if (is_extreme(word_)) return ILG_Weakest_Value(dtype_, is_minimum(word_));
     if (word_.is(OP_GBANDOR) && word_.logic() == LOGIC_AND) return CONST_Int(dtype_, -1);
+    // -0 + x is x for every x, but +0 + -0 is +0: a sum of negative zeros would come out positive.
+    if (word_.is(OP_GADD) && DTYPE_Is_Float(dtype_)) return CONST_Float(dtype_, -0.0);
     return CONST_Make(dtype_, word_.is(OP_GIMUL, OP_GFMUL) ? 1 : 0);
   }
 

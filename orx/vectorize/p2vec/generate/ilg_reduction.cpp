@@ -145,6 +145,8 @@ class Reduction {
   }
 
   VALUE* identity() const {
+    // fmax and fmin pass over a NaN, so a NaN is what leaves every value as it is, a NaN among them.
+    if (word_.is(OP_FMAX, OP_FMIN) && DTYPE_Is_Float(dtype_)) return CONST_Quiet_NaN(dtype_);
     if (is_extreme(word_)) return ILG_Weakest_Value(dtype_, is_minimum(word_));
     if (word_.is(OP_GBANDOR) && word_.logic() == LOGIC_AND) return CONST_Int(dtype_, -1);
     // -0 + x is x for every x, but +0 + -0 is +0: a sum of negative zeros would come out positive.

@@ -1,5 +1,6 @@
 // Sums and NaN-skipping extremes whose every lane starts from the identity of its operation: a sum of negative zeros
-// is a negative zero, and fmin or fmax of nothing but NaNs is a NaN, in whole strips, short ones and under a mask.
+// is a negative zero, and fmin or fmax of nothing but NaNs is a NaN, in whole strips, short ones and under a mask. A
+// difference s - t1 - t2 is a sum of the negated terms, whose zero has the sign that s - (t1 + t2) may not have.
 #include <math.h>
 #include <stdio.h>
 
@@ -12,6 +13,8 @@ int keep[N];
 APART double sum(const double* a, int n, double s) { for (int i = 0; i < n; i++) s += a[i]; return s; }
 APART float sumf(const float* a, int n, float s) { for (int i = 0; i < n; i++) s += a[i]; return s; }
 APART double kept_sum(const double* a, int n, double s) { for (int i = 0; i < n; i++) if (keep[i]) s += a[i]; return s; }
+APART double difference(const double* a, int n, double s) { for (int i = 0; i < n; i++) s -= a[i]; return s; }
+APART double kept_difference(const double* a, int n, double s) { for (int i = 0; i < n; i++) if (keep[i]) s = s - a[i]; return s; }
 APART double least(const double* a, int n, double m) { for (int i = 0; i < n; i++) m = fmin(m, a[i]); return m; }
 APART float greatestf(const float* a, int n, float m) { for (int i = 0; i < n; i++) m = fmaxf(m, a[i]); return m; }
 APART double kept_greatest(const double* a, int n, double m) { for (int i = 0; i < n; i++) if (keep[i]) m = fmax(m, a[i]); return m; }
@@ -25,6 +28,9 @@ int main(void) {
     int n = counts[k];
     printf("%d", n);
     show(sum(d, n, -0.0)), show(sum(d, n, 0.0)), show(sumf(f, n, -0.0f)), show(kept_sum(d, n, -0.0));
+    show(difference(d, n, -0.0)), show(kept_difference(d, n, -0.0));
+    for (int i = 0; i < n; i++) d[i] = i % 3 == 1 ? 6.0 : i % 3 == 2 ? -6.0 : 0.0;
+    show(difference(d, n, -0.0)), show(kept_difference(d, n, -0.0));
     for (int i = 0; i < n; i++) d[i] = NAN, f[i] = NAN;
     show(least(d, n, NAN)), show(greatestf(f, n, NAN)), show(least(d, n, 2.5)), show(kept_greatest(d, n, NAN));
     if (n) d[n / 2] = -1.5, f[n - 1] = 4.0f;

@@ -101,17 +101,19 @@ class Reduction {
     if (word_.has(MOD_type)) word_.set_type(dtype_value_kind(dtype_));
     for (VALUE*& term : terms_.values)
       if (DTYPE_Width(term->dtype) != DTYPE_Width(dtype_)) term = converted(piece.body, dtype_, term);
+    // s - t1 - t2 is s + (-t1) + (-t2), but not s - (t1 + t2) when the sum is a zero: -(x + -x) is -0, and -x + x is
+    // +0. Floating terms are therefore negated one by one and added.
+    subtracts_ = word_.is(OP_GADD) && terms_.size() == 1 && terms_.has_inverted() && !DTYPE_Is_Float(dtype_);
   }
 
   void generate() {
     if (word_.is(OP_GADD) && !terms_.has_vector()) return add_invariant_terms();
-    const bool subtracts = word_.is(OP_GADD) && terms_.size() == 1 && terms_.has_inverted();
-    VALUE* terms = subtracts ? terms_.values[0] : combined_terms();
+    VALUE* terms = subtracts_ ? terms_.values[0] : combined_terms();
     if (!reduces_each_strip()) {
       TEMP* accumulator = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, dtype_}, identity());
       accumulate(piece_.body, accumulator, accumulator, terms);
       piece_.after.position = piece_.body.position;
-      return update(piece_.after, reduce(piece_.after, accumulator), subtracts);
+      return update(piece_.after, reduce(piece_.after, accumulator), subtracts_);
     }
 
     ILG_cursor at = piece_.body;
@@ -120,7 +122,7 @@ class Reduction {
       vector = ILG_Emit_Vmrg(at, {at, dtype_}, vector, identity());
       at.mask = nullptr;
     }
-    update(piece_.body, reduce(at, vector), subtracts);
+    update(piece_.body, reduce(at, vector), subtracts_);
   }
 
  private:
@@ -214,6 +216,7 @@ class Reduction {
   DTYPE dtype_;
   operation_word word_ = OP_NOP;
   operand_list terms_;
+  bool subtracts_ = false;  // the update subtracts the sum of the one integer term, s = s - sum(A)
 };
 
 // ---- Sums into elements that an index vector chooses

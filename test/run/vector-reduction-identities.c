@@ -12,12 +12,21 @@ int keep[N];
 
 APART double sum(const double* a, int n, double s) { for (int i = 0; i < n; i++) s += a[i]; return s; }
 APART float sumf(const float* a, int n, float s) { for (int i = 0; i < n; i++) s += a[i]; return s; }
-APART double kept_sum(const double* a, int n, double s) { for (int i = 0; i < n; i++) if (keep[i]) s += a[i]; return s; }
+APART double kept_sum(const double* a, int n, double s) {
+  for (int i = 0; i < n; i++) if (keep[i]) s += a[i];
+  return s;
+}
 APART double difference(const double* a, int n, double s) { for (int i = 0; i < n; i++) s -= a[i]; return s; }
-APART double kept_difference(const double* a, int n, double s) { for (int i = 0; i < n; i++) if (keep[i]) s = s - a[i]; return s; }
+APART double kept_difference(const double* a, int n, double s) {
+  for (int i = 0; i < n; i++) if (keep[i]) s = s - a[i];
+  return s;
+}
 APART double least(const double* a, int n, double m) { for (int i = 0; i < n; i++) m = fmin(m, a[i]); return m; }
 APART float greatestf(const float* a, int n, float m) { for (int i = 0; i < n; i++) m = fmaxf(m, a[i]); return m; }
-APART double kept_greatest(const double* a, int n, double m) { for (int i = 0; i < n; i++) if (keep[i]) m = fmax(m, a[i]); return m; }
+APART double kept_greatest(const double* a, int n, double m) {
+  for (int i = 0; i < n; i++) if (keep[i]) m = fmax(m, a[i]);
+  return m;
+}
 
 static void show(double x) { printf(isnan(x) ? " nan" : " %a", x); }
 

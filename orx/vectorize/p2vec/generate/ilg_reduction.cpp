@@ -102,22 +102,26 @@ class Reduction {
     for (VALUE*& term : terms_.values)
       if (DTYPE_Width(term->dtype) != DTYPE_Width(dtype_)) term = converted(piece.body, dtype_, term);
     // s - t1 - t2 is s + (-t1) + (-t2), but not s - (t1 + t2) when the sum is a zero: -(x + -x) is -0, and -x + x is
-    // +0. Floating terms are therefore negated one by one and added.
-    subtracts_ = word_.is(OP_GADD) && terms_.size() == 1 && terms_.has_inverted() && !DTYPE_Is_Float(dtype_);
+    // +0. Floating terms are therefore negated one by one and added: lanes that start from -0 and have each term
+    // subtracted hold exactly that, as x - t is x + (-t).
+    const bool differs = word_.is(OP_GADD) && terms_.size() == 1 && terms_.has_inverted();
+    subtracts_ = differs && !DTYPE_Is_Float(dtype_);
+    subtracts_in_lanes_ = differs && DTYPE_Is_Float(dtype_);
   }
 
   void generate() {
     if (word_.is(OP_GADD) && !terms_.has_vector()) return add_invariant_terms();
-    VALUE* terms = subtracts_ ? terms_.values[0] : combined_terms();
     if (!reduces_each_strip()) {
+      const bool one_inverted_term = subtracts_ || subtracts_in_lanes_;
+      VALUE* terms = one_inverted_term ? terms_.values[0] : combined_terms();
       TEMP* accumulator = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, dtype_}, identity());
-      accumulate(piece_.body, accumulator, accumulator, terms);
+      accumulate(piece_.body, accumulator, accumulator, terms, subtracts_in_lanes_);
       piece_.after.position = piece_.body.position;
       return update(piece_.after, reduce(piece_.after, accumulator), subtracts_);
     }
 
     ILG_cursor at = piece_.body;
-    TEMP* vector = ILG_Broadcast_Operand(at, terms);
+    TEMP* vector = ILG_Broadcast_Operand(at, subtracts_ ? terms_.values[0] : combined_terms());
     if (at.mask && !has_masked_instruction()) {
       vector = ILG_Emit_Vmrg(at, {at, dtype_}, vector, identity());
       at.mask = nullptr;
@@ -157,9 +161,9 @@ class Reduction {
   }
 
   // Outside the mask `dest` keeps its elements if it is `so_far`.
-  TEMP* accumulate(const ILG_cursor& at, vector_dest dest, VALUE* so_far, VALUE* term) const {
+  TEMP* accumulate(const ILG_cursor& at, vector_dest dest, VALUE* so_far, VALUE* term, bool subtract = false) const {
     if (is_extreme(word_)) return ILG_Emit_Vector_Op(at, ILG_Vector_Form(word_), dest, {term, so_far});
-    return ILG_Emit_Vector_Nary(at, ILG_Vector_Form(word_), dest, {so_far, term});
+    return ILG_Emit_Vector_Nary(at, ILG_Vector_Form(word_), dest, {so_far, term, subtract});
   }
 
   VALUE* combined_terms() const {
@@ -217,6 +221,7 @@ class Reduction {
   operation_word word_ = OP_NOP;
   operand_list terms_;
   bool subtracts_ = false;  // the update subtracts the sum of the one integer term, s = s - sum(A)
+  bool subtracts_in_lanes_ = false;  // the one floating term is subtracted in the lanes, s = s + sum(-0 - A)
 };
 
 // ---- Sums into elements that an index vector chooses

@@ -101,26 +101,32 @@ class Reduction {
     if (word_.has(MOD_type)) word_.set_type(dtype_value_kind(dtype_));
     for (VALUE*& term : terms_.values)
       if (DTYPE_Width(term->dtype) != DTYPE_Width(dtype_)) term = converted(piece.body, dtype_, term);
+    // s - t1 - t2 is s + (-t1) + (-t2), but not s - (t1 + t2) when the sum is a zero: -(x + -x) is -0, and -x + x is
+    // +0. Floating terms are therefore negated one by one and added: lanes that start from -0 and have each term
+    // subtracted hold exactly that, as x - t is x + (-t).
+    const bool differs = word_.is(OP_GADD) && terms_.size() == 1 && terms_.has_inverted();
+    subtracts_ = differs && !DTYPE_Is_Float(dtype_);
+    subtracts_in_lanes_ = differs && DTYPE_Is_Float(dtype_);
   }
 
   void generate() {
     if (word_.is(OP_GADD) && !terms_.has_vector()) return add_invariant_terms();
-    const bool subtracts = word_.is(OP_GADD) && terms_.size() == 1 && terms_.has_inverted();
-    VALUE* terms = subtracts ? terms_.values[0] : combined_terms();
     if (!reduces_each_strip()) {
+      const bool one_inverted_term = subtracts_ || subtracts_in_lanes_;
+      VALUE* terms = one_inverted_term ? terms_.values[0] : combined_terms();
       TEMP* accumulator = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, dtype_}, identity());
-      accumulate(piece_.body, accumulator, accumulator, terms);
+      accumulate(piece_.body, accumulator, accumulator, terms, subtracts_in_lanes_);
       piece_.after.position = piece_.body.position;
-      return update(piece_.after, reduce(piece_.after, accumulator), subtracts);
+      return update(piece_.after, reduce(piece_.after, accumulator), subtracts_);
     }
 
     ILG_cursor at = piece_.body;
-    TEMP* vector = ILG_Broadcast_Operand(at, terms);
+    TEMP* vector = ILG_Broadcast_Operand(at, subtracts_ ? terms_.values[0] : combined_terms());
     if (at.mask && !has_masked_instruction()) {
       vector = ILG_Emit_Vmrg(at, {at, dtype_}, vector, identity());
       at.mask = nullptr;
     }
-    update(piece_.body, reduce(at, vector), subtracts);
+    update(piece_.body, reduce(at, vector), subtracts_);
   }
 
  private:
@@ -145,15 +151,19 @@ class Reduction {
   }
 
   VALUE* identity() const {
+    // fmax and fmin pass over a NaN, so a NaN is what leaves every value as it is, a NaN among them.
+    if (word_.is(OP_FMAX, OP_FMIN) && DTYPE_Is_Float(dtype_)) return CONST_Quiet_NaN(dtype_);
     if (is_extreme(word_)) return ILG_Weakest_Value(dtype_, is_minimum(word_));
     if (word_.is(OP_GBANDOR) && word_.logic() == LOGIC_AND) return CONST_Int(dtype_, -1);
+    // -0 + x is x for every x, but +0 + -0 is +0: a sum of negative zeros would come out positive.
+    if (word_.is(OP_GADD) && DTYPE_Is_Float(dtype_)) return CONST_Float(dtype_, -0.0);
     return CONST_Make(dtype_, word_.is(OP_GIMUL, OP_GFMUL) ? 1 : 0);
   }
 
   // Outside the mask `dest` keeps its elements if it is `so_far`.
-  TEMP* accumulate(const ILG_cursor& at, vector_dest dest, VALUE* so_far, VALUE* term) const {
+  TEMP* accumulate(const ILG_cursor& at, vector_dest dest, VALUE* so_far, VALUE* term, bool subtract = false) const {
     if (is_extreme(word_)) return ILG_Emit_Vector_Op(at, ILG_Vector_Form(word_), dest, {term, so_far});
-    return ILG_Emit_Vector_Nary(at, ILG_Vector_Form(word_), dest, {so_far, term});
+    return ILG_Emit_Vector_Nary(at, ILG_Vector_Form(word_), dest, {so_far, term, subtract});
   }
 
   VALUE* combined_terms() const {
@@ -210,6 +220,8 @@ class Reduction {
   DTYPE dtype_;
   operation_word word_ = OP_NOP;
   operand_list terms_;
+  bool subtracts_ = false;  // the update subtracts the sum of the one integer term, s = s - sum(A)
+  bool subtracts_in_lanes_ = false;  // the one floating term is subtracted in the lanes, s = s + sum(-0 - A)
 };
 
 // ---- Sums into elements that an index vector chooses

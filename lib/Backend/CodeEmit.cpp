@@ -46,7 +46,7 @@ static bool isInstrumented(const Module& M) {
 static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Function&)> GetTLI) {
   if (DumpLLVMIR) M.print(indentedDbgs(), nullptr);
   if (isInstrumented(M)) P2OPT_profile_instrument_functions = false;
-  for (Function& F : M) answerConstantTests(F);
+  answerConstantTests(M);
   if (P2OPT_opt_level > 0)
     for (Function& F : M) rejoinCounterSteps(F);
 

@@ -4,11 +4,11 @@
 #pragma once
 
 namespace llvm {
-class Function;
+class Module;
 }
 
 namespace simdgen {
 
-void answerConstantTests(llvm::Function& F);
+void answerConstantTests(llvm::Module& M);
 
 }  // namespace simdgen

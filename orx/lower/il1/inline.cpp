@@ -215,8 +215,15 @@ void IL1_Inline_Intrinsic_Call(STAT* stat) {
 }
 
 void IL1_Inline_Intrinsics() {
-  IL1_Forget_Conflict_Templates();
+  std::vector<STAT*> calls;
   for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_CALL, OP_CALL_V)) IL1_Inline_Intrinsic_Call(stat);
+    if (stat->oper->is(OP_CALL, OP_CALL_V)) calls.push_back(stat);
+  IL1_Inline_Intrinsics(calls);
+}
+
+// An expansion replaces its call, or removes it, and puts what it adds before it: the later calls stay as they were.
+void IL1_Inline_Intrinsics(const std::vector<STAT*>& calls) {
+  IL1_Forget_Conflict_Templates();
+  for (STAT* call : calls) IL1_Inline_Intrinsic_Call(call);
   il1_argument_count_var = nullptr;
 }

@@ -1,6 +1,8 @@
 // The last pass over IL-1 leaves exactly the forms that the optimiser and the expansions take. The temps' lists of
 // definitions and references are not to be trusted after it.
 
+#include <vector>
+
 #include "const/const.h"
 #include "il1/cleanup.h"
 #include "il1/mem.h"
@@ -103,13 +105,28 @@ void lower(STAT* stat) {
 
 bool must_end_block(const OPER* op) { return op->is(OP_PCALL, OP_RET) || (op->is(OP_CALL) && !op->routine()->nma); }
 
+// The statements by number, as the walk met them, and those of an unreachable block are gone. In each block from the
+// last, so that no statement moves twice.
+void split_after_each(const std::vector<int>& ends) {
+  std::vector<STAT*> stats;
+  for (int number : ends)
+    if (STAT* stat = STAT_table[number]) stats.push_back(stat);
+  for (size_t first = 0, last; first < stats.size(); first = last) {
+    for (last = first + 1; last < stats.size() && stats[last]->bblock == stats[first]->bblock; ++last) continue;
+    for (size_t at = last; at-- > first;) STAT_Split_Bblock_After(stats[at]);
+  }
+}
+
 }  // namespace
 
 void IL1_Lower_Level0() {
-  for (STAT* stat : routine_stats()) lower(stat);
+  // Lowering leaves calls and returns as they are, so the walk that lowers also finds those that must end their
+  // blocks: a second walk would look at every statement again for these few.
+  std::vector<int> block_ends;
+  for (STAT* stat : routine_stats()) {
+    if (must_end_block(stat->oper)) block_ends.push_back(stat->number);
+    lower(stat);
+  }
   IL1_Remove_Unreachable_Blocks();
-  // From the last, so that no statement moves twice.
-  for (const BBLOCK* block : existing_bblocks())
-    for (STAT* stat : block->reversed_stats())
-      if (must_end_block(stat->oper)) STAT_Split_Bblock_After(stat);
+  split_after_each(block_ends);
 }

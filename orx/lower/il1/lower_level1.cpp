@@ -1,6 +1,8 @@
 // Readies a routine for the inline expansion and the optimiser: accesses in innermost loops get the subscripted form
 // that the vectoriser analyses, calls of a known address become direct, and what assembly text can reach is marked.
 
+#include <vector>
+
 #include "const/const.h"
 #include "const/ltconst.h"
 #include "il/flow_graph.h"
@@ -51,8 +53,9 @@ void mark_exposed_variables(const OPER* assembly) {
 
 }  // namespace
 
-void IL1_Lower_Level1_Operations() {
+std::vector<STAT*> IL1_Lower_Level1_Operations() {
   IL1_Propagate_Copies();
+  std::vector<STAT*> calls;
   for (const BBLOCK* block : BBLOCK_table) {
     // The statement in hand always stays, but the definition that goes may be the next one.
     for (STAT* stat = block->first_stat; stat; stat = stat->next) {
@@ -62,6 +65,8 @@ void IL1_Lower_Level1_Operations() {
         make_call_direct(stat);
       else if (stat->oper->is(OP_EASM))
         mark_exposed_variables(stat->oper);
+      if (stat->oper->is(OP_CALL, OP_CALL_V)) calls.push_back(stat);
     }
   }
+  return calls;
 }

@@ -2,6 +2,7 @@
 // scalar in it, or into a call when the record is large or irregular.
 
 #include <algorithm>
+#include <vector>
 
 #include "const/const.h"
 #include "il/fe_hooks.h"
@@ -161,13 +162,17 @@ void clear_record(STAT* store) {
 }  // namespace
 
 void IL1_Structure_Assign() {
+  // The loads of whole records that the walk leaves go once it is done, in the order that it met them: a second walk
+  // would look at every statement again to find these few.
+  std::vector<STAT*> record_loads;
   for (STAT* stat : routine_stats()) {
     const OPER* op = stat->oper;
-    if (op->is(OP_STLOAD) && !OPER_Is_Volatile(op))
-      IL1_Remove_Stat_If_Unused(stat);
-    else if (op->is(OP_STSTORE) && DTYPE_Is_Record(op->src1()->dtype))
+    if (op->is(OP_STLOAD)) {
+      const bool whole_record = op->type() == TC_REC;
+      if ((OPER_Is_Volatile(op) || !IL1_Remove_Stat_If_Unused(stat)) && whole_record) record_loads.push_back(stat);
+    } else if (op->is(OP_STSTORE) && DTYPE_Is_Record(op->src1()->dtype)) {
       VALUE_Is_Temp(op->src1()) ? assign_record(stat) : clear_record(stat);
+    }
   }
-  for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_STLOAD) && stat->oper->type() == TC_REC) IL1_Remove_Stat(stat);
+  for (STAT* load : record_loads) IL1_Remove_Stat(load);
 }

@@ -25,11 +25,13 @@ LTCONST* address_needed_by(const OPER* op) {
   return address && (address->lttype == LTCONST_RDECL || address->lttype == LTCONST_var) ? address : nullptr;
 }
 
-// For each routine or variable, the statements that need its address, in the order of the blocks.
-std::vector<std::vector<STAT*>> users_by_target() {
+// For each routine or variable, the statements that need its address, in the order of the blocks; and all calls, in
+// that order.
+std::vector<std::vector<STAT*>> users_by_target(std::vector<STAT*>& calls) {
   std::vector<std::vector<STAT*>> users;
   std::unordered_map<const void*, size_t> index;
   for (STAT* stat : routine_stats()) {
+    if (OPER_Is_Call(stat->oper)) calls.push_back(stat);
     const LTCONST* address = address_needed_by(stat->oper);
     if (!address) continue;
     const void* target = address->lttype == LTCONST_var ? static_cast<const void*>(address->var) : address->rdecl;
@@ -65,11 +67,12 @@ void share_address(std::vector<STAT*>& users) {
   }
 }
 
-// Nothing is known of a callee in a temp, so such a call ends its block.
-bool split_after_indirect_calls() {
+// Nothing is known of a callee in a temp, so such a call ends its block. Sharing an address makes no call and removes
+// none, though it may put a callee in a temp.
+bool split_after_indirect_calls(const std::vector<STAT*>& calls) {
   bool split = false;
-  for (STAT* stat : routine_stats()) {
-    if (!stat->next || !OPER_Is_Call(stat->oper) || STAT_Callee(stat)) continue;
+  for (STAT* stat : calls) {
+    if (!stat->next || STAT_Callee(stat)) continue;
     STAT_Split_Bblock_After(stat);
     split = true;
   }
@@ -83,7 +86,8 @@ void CLE_Eliminate_Common_Ltconst() {
   if (PHASE2_routine_no_optimize) return;
   require_phase_info(INFO_DFO_Compute);
   require_phase_info(INFO_DOM_Compute);
-  for (std::vector<STAT*>& users : users_by_target()) share_address(users);
-  if (split_after_indirect_calls()) invalidate_flow_infos();
+  std::vector<STAT*> calls;
+  for (std::vector<STAT*>& users : users_by_target(calls)) share_address(users);
+  if (split_after_indirect_calls(calls)) invalidate_flow_infos();
   invalidate_data_infos();
 }

@@ -2,7 +2,9 @@
 //
 // An integer is always held extended to 64 bits by its own type, so widening within one signedness changes no bit.
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "const/const.h"
 #include "oper/construct.h"
@@ -113,9 +115,21 @@ bool bypass(STAT* conversion) {
 void ACE_Eliminate_Arithmetic_Conversion() {
   require_def_use_chains();
   bool folded = false;
-  for (const BBLOCK* block : BBLOCK_table)
-    for (STAT* stat : block->reversed_stats())
-      if (is_integer_conversion(stat->oper)) folded |= fold_into_producer(stat);
+  // A fold changes only statements before the conversion in hand, which the walk back meets later, and a bypass
+  // changes no conversion: the widening conversions that stay are known when this walk is done, and are taken in the
+  // order of the statements rather than from another walk over every statement.
+  std::vector<STAT*> widening;
+  for (const BBLOCK* block : BBLOCK_table) {
+    const size_t block_start = widening.size();
+    for (STAT* stat : block->reversed_stats()) {
+      if (!is_integer_conversion(stat->oper)) continue;
+      if (fold_into_producer(stat))
+        folded = true;
+      else if (is_widening(stat->oper))
+        widening.push_back(stat);
+    }
+    std::reverse(widening.begin() + block_start, widening.end());
+  }
   // A conversion's definition moves up to its producer, across no other definition or use of its temp, and the
   // producer's own reached only the conversion: what reaches what stays as it was.
   if (folded) {
@@ -125,8 +139,7 @@ void ACE_Eliminate_Arithmetic_Conversion() {
 
   require_def_use_chains();
   bool bypassed = false;
-  for (STAT* stat : routine_stats())
-    if (is_integer_conversion(stat->oper) && is_widening(stat->oper)) bypassed |= bypass(stat);
+  for (STAT* stat : widening) bypassed |= bypass(stat);
   // A bypassing use has the producer as its one definition, as a build would find.
   if (bypassed) TDU_Keep_Edited_Records();
 }

@@ -31,10 +31,13 @@ void runFunctionILPasses() {
   IL1_Split_Complex_Values();
   show_graph(P1OPT_show_graph_post_lower_complex, "post-lower-complex");
   if (P1OPT_lower_level1) {
-    IL1_Lower_Level1_Operations();
+    // The lowering looks at every statement, and so finds the calls that the expansion wants.
+    const std::vector<STAT*> calls = IL1_Lower_Level1_Operations();
     show_graph(P1OPT_show_graph_post_lower_level1, "post-lower-level1-operations");
+    IL1_Inline_Intrinsics(calls);
+  } else {
+    IL1_Inline_Intrinsics();
   }
-  IL1_Inline_Intrinsics();
   show_graph(P1OPT_show_graph_post_intrinsic_inline, "post-intrinsic-inline");
   if (P1OPT_lower_level2) {
     IL1_Lower_Level2_Operations();

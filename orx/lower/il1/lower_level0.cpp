@@ -105,12 +105,13 @@ void lower(STAT* stat) {
 
 bool must_end_block(const OPER* op) { return op->is(OP_PCALL, OP_RET) || (op->is(OP_CALL) && !op->routine()->nma); }
 
-// The statements by number, as the walk met them, and those of an unreachable block are gone. In each block from the
-// last, so that no statement moves twice.
+// The statements by number, as the walk met them: those of an unreachable block are gone, and a number given to a
+// new statement since names one that need not end its block. In each block from the last, so that no statement
+// moves twice.
 void split_after_each(const std::vector<int>& ends) {
   std::vector<STAT*> stats;
   for (int number : ends)
-    if (STAT* stat = STAT_table[number]) stats.push_back(stat);
+    if (STAT* stat = STAT_table[number]; stat && must_end_block(stat->oper)) stats.push_back(stat);
   for (size_t first = 0, last; first < stats.size(); first = last) {
     for (last = first + 1; last < stats.size() && stats[last]->bblock == stats[first]->bblock; ++last) continue;
     for (size_t at = last; at-- > first;) STAT_Split_Bblock_After(stats[at]);

@@ -266,8 +266,9 @@ bool BBLOCK_Remove_Empty() {
 
 bool BBLOCK_Merge_Succ(BBLOCK* block) {
   // Control also comes to an entry block from outside, so its one predecessor does not make it part of that block.
+  // The edges rule out nearly every block, so its last statement, a record further away, is read for the few left.
   BBLOCK* succ = BBLOCK_Only_Succ(block);
-  if (BBLOCK_Is_Closed(block) || !succ || succ == block || !BBLOCK_Only_Pred(succ) || LIST_Member(entry_bblocks, succ))
+  if (!succ || succ == block || !BBLOCK_Only_Pred(succ) || BBLOCK_Is_Closed(block) || LIST_Member(entry_bblocks, succ))
     return false;
   BBLOCK_Remove_Succs(block);
   BBLOCK_Move_Succs(succ, block);

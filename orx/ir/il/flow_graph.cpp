@@ -310,9 +310,10 @@ bool BBLOCK_Remove_Unreachable() {
   bool changed = false;
   bit_set* reached = BBLOCK_Set_New_Empty(BBLOCK_work_set_pool);
   for (BBLOCK* entry : entry_bblocks) changed |= BBLOCK_Mark_Reachable(entry, reached);
-  for (BBLOCK* block : BBLOCK_table) {
-    if (BBLOCK_Set_Contains(reached, block)) continue;
-    delete_bblock(block);
+  // By number, so that only the records of the blocks out of reach are read.
+  for (int number = 0; number < BBLOCK_Count(); number++) {
+    if (BITSET_Member(reached, number) || !BBLOCK_table[number]) continue;
+    delete_bblock(BBLOCK_table[number]);
     changed = true;
   }
   pool_release(BBLOCK_work_set_pool);

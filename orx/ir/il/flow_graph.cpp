@@ -266,8 +266,9 @@ bool BBLOCK_Remove_Empty() {
 
 bool BBLOCK_Merge_Succ(BBLOCK* block) {
   // Control also comes to an entry block from outside, so its one predecessor does not make it part of that block.
+  // The edges rule out nearly every block, so its last statement, a record further away, is read for the few left.
   BBLOCK* succ = BBLOCK_Only_Succ(block);
-  if (BBLOCK_Is_Closed(block) || !succ || succ == block || !BBLOCK_Only_Pred(succ) || LIST_Member(entry_bblocks, succ))
+  if (!succ || succ == block || !BBLOCK_Only_Pred(succ) || BBLOCK_Is_Closed(block) || LIST_Member(entry_bblocks, succ))
     return false;
   BBLOCK_Remove_Succs(block);
   BBLOCK_Move_Succs(succ, block);
@@ -309,9 +310,10 @@ bool BBLOCK_Remove_Unreachable() {
   bool changed = false;
   bit_set* reached = BBLOCK_Set_New_Empty(BBLOCK_work_set_pool);
   for (BBLOCK* entry : entry_bblocks) changed |= BBLOCK_Mark_Reachable(entry, reached);
-  for (BBLOCK* block : BBLOCK_table) {
-    if (BBLOCK_Set_Contains(reached, block)) continue;
-    delete_bblock(block);
+  // By number, so that only the records of the blocks out of reach are read.
+  for (int number = 0; number < BBLOCK_Count(); number++) {
+    if (BITSET_Member(reached, number) || !BBLOCK_table[number]) continue;
+    delete_bblock(BBLOCK_table[number]);
     changed = true;
   }
   pool_release(BBLOCK_work_set_pool);

@@ -145,8 +145,8 @@ class FencedReach {
     uses_of_.group();
   }
 
-  // `fences` are those of the temp.
-  void settle(const TEMP* temp, Span<STAT* const> fences) {
+  // `fences` are those of the temp. Each use that is given other definitions is noted in `relinked` first.
+  void settle(const TEMP* temp, Span<STAT* const> fences, TDU_Relinked_Uses& relinked) {
     ++temp_stamp_;
     for (const STAT* fence : fences) facts_of(fence->bblock).fence = fence->tdefs[0];
     note_last_writers(temp);
@@ -154,6 +154,7 @@ class FencedReach {
       Facts& facts = facts_of(use->stat->bblock);
       const bool fence_read = use->stat->oper->is(OP_DERIV_FENCE);
       if (!fence_read && !was_exposed(use)) continue;
+      relinked.note(use);
       if (!fence_read && facts.fence) {
         set_reaching_defs(use, {&facts.fence, 1});
       } else {
@@ -277,7 +278,8 @@ STAT* insert_fence(BBLOCK* header, TEMP* temp, const STAT* definer) {
 TEMP* fenced_temp(const STAT* fence) { return VALUE_As_Temp(fence->oper->dest()); }
 
 // Gives the fences records, links the uses whose definitions they change, and numbers the records as a build would.
-// A header with two fences of one temp is left to a build.
+// The uses that each definition reaches are mended too, where they are at hand. A header with two fences of one temp
+// is left to a build.
 bool add_fences_to_records(std::vector<STAT*> fences) {
   auto place = [](const STAT* fence) { return std::make_pair(fenced_temp(fence)->number, fence->bblock->number); };
   std::sort(fences.begin(), fences.end(), [&](const STAT* a, const STAT* b) { return place(a) < place(b); });
@@ -290,12 +292,14 @@ bool add_fences_to_records(std::vector<STAT*> fences) {
     LIST_Push(fenced_temp(fence)->defining_tdefs, fence->tdefs[0], TDEF_defining_list_pool);
   }
   FencedReach reach(fences);
+  TDU_Relinked_Uses relinked;
   for (auto first = fences.begin(); first != fences.end();) {
     const auto end = std::upper_bound(first, fences.end(), *first, by_temp);
-    reach.settle(fenced_temp(*first), {&*first, size_t(end - first)});
+    reach.settle(fenced_temp(*first), {&*first, size_t(end - first)}, relinked);
     first = end;
   }
   TDU_Restore_Build_Order();
+  if (phase_info_valid(INFO_TUSE_Compute_Reaching_Tuses)) relinked.mend_reached_uses();
 
   // A temp's list has its definitions from the last built to the first.
   std::vector<TDEF*> defs;
@@ -406,7 +410,6 @@ void DERIVOP_Insert_Fences() {
   if (!add_fences_to_records(fences)) return invalidate_all_but_live_temps();
   invalidate_phase_info(INFO_RTC_Compute);
   invalidate_phase_info(INFO_TDU_Collect_Using_Tdefs);
-  invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
 }
 
 void DERIVOP_Remove_Fences() {

@@ -233,13 +233,14 @@ class Propagator {
   // Whether a use now reads another value.
   bool propagated() const { return propagated_; }
 
-  // Those that read a constant now have no record. Those left are as building them again would make them, but for the
-  // uses that each definition reaches.
+  // Those that read a constant now have no record. Those left, and the uses that each definition reaches, are as
+  // building them again would make them.
   void finish_records() {
     for (TUSE* use : constant_uses_) {
       TDU_Remove(use->stat->tuses, use);
       TUSE_Free(use);
     }
+    relinked_.mend_reached_uses();
     TDU_Close_Number_Gaps();
   }
 
@@ -268,6 +269,7 @@ class Propagator {
   // at the use, it came last on every path there and its source was not written since: the definitions of the source
   // that reach the copy are those that reach the use.
   void relink(TUSE* use, const Copy* copy) {
+    relinked_.note(use);
     if (!VALUE_Is_Temp(copy->source)) return constant_uses_.push_back(use);
     use->reaching_defs = TDU_New_Array<TDEF>(copy->source_defs.size());
     std::copy(copy->source_defs.begin(), copy->source_defs.end(), use->reaching_defs.begin());
@@ -322,6 +324,7 @@ class Propagator {
   int block_start_ = 0;
   bool propagated_ = false;
   std::vector<TUSE*> constant_uses_;
+  TDU_Relinked_Uses relinked_;
 };
 
 // A pointer sum that has lost its last pointer becomes an integer sum.
@@ -369,7 +372,6 @@ void CPROP_Propagate_Copies() {
   propagator.finish_records();
   // Propagation changes what statements read, and no definition: the records of definitions keep their numbers, and
   // each temp's list of them stays as it was. What follows from the reads goes.
-  invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
   invalidate_phase_info(INFO_TDU_Collect_Using_Tdefs);
   invalidate_phase_info(INFO_RTC_Compute);
   invalidate_phase_info(INFO_LT_Compute);

@@ -6,6 +6,7 @@
 #include "optimize_phases.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
+#include "util/grouped_lists.h"
 #include "util/prefetch.h"
 
 namespace {
@@ -129,6 +130,70 @@ void TDU_Restore_Build_Order() {
   for (TUSE* use : to_sort)
     std::sort(use->reaching_defs.begin(), use->reaching_defs.end(),
               [](const TDEF* a, const TDEF* b) { return a->number > b->number; });
+}
+
+void TDU_Relinked_Uses::note(TUSE* use) {
+  const int first = before_.size();
+  before_.insert(before_.end(), use->reaching_defs.begin(), use->reaching_defs.end());
+  noted_.push_back({use, first, int(before_.size())});
+}
+
+// A definition reaches what it reached before but the uses that lost it, and those that gained it. Most noted uses
+// keep some of the definitions that they had, which give no edit. A build lists a definition's uses by number, so a
+// list that gains some is put in that order; the others keep theirs, as the numbers keep the order of the statements.
+void TDU_Relinked_Uses::mend_reached_uses() {
+  struct Edit {
+    TUSE* use;
+    bool gained;
+  };
+  // The edited definitions, in the order in which the edits first name them, which shows nowhere: each is mended on
+  // its own.
+  std::vector<TDEF*> defs;
+  std::vector<int> place_of(TDEF_Set_Size(), -1);
+  std::vector<std::pair<int, Edit>> edits;  // by the place of the definition
+  auto add_edit = [&](TDEF* def, TUSE* use, bool gained) {
+    int& place = place_of[def->number];
+    if (place < 0) {
+      place = defs.size();
+      defs.push_back(def);
+    }
+    edits.push_back({place, {use, gained}});
+  };
+  for (const auto [use, first, end] : noted_) {
+    const Span<TDEF* const> before{before_.data() + first, size_t(end - first)};
+    const Span<TDEF* const> now =
+        TUSE_Get(use->number) == use ? Span<TDEF* const>(use->reaching_defs) : Span<TDEF* const>();
+    for (TDEF* def : before)
+      if (TDEF_Get(def->number) == def && std::find(now.begin(), now.end(), def) == now.end())
+        add_edit(def, use, false);
+    for (TDEF* def : now)
+      if (std::find(before.begin(), before.end(), def) == before.end()) add_edit(def, use, true);
+  }
+  GroupedLists<Edit> edits_of(defs.size());
+  for (const auto& [place, edit] : edits) edits_of.add(place, edit);
+  edits_of.group();
+
+  auto by_number = [](const TUSE* a, const TUSE* b) { return a->number < b->number; };
+  std::vector<TUSE*> lost, uses;
+  for (size_t place = 0; place < defs.size(); place++) {
+    TDEF* def = defs[place];
+    lost.clear();
+    uses.clear();
+    for (const Edit& edit : edits_of[place])
+      if (!edit.gained) lost.push_back(edit.use);
+    std::sort(lost.begin(), lost.end());
+    for (TUSE* use : def->reached_uses)
+      if (!std::binary_search(lost.begin(), lost.end(), use)) uses.push_back(use);
+    const auto kept = uses.size();
+    for (const Edit& edit : edits_of[place])
+      if (edit.gained) uses.push_back(edit.use);
+    std::sort(uses.begin() + kept, uses.end(), by_number);
+    std::inplace_merge(uses.begin(), uses.begin() + kept, uses.end(), by_number);
+    TDU_Resize_Array(def->reached_uses, uses.size());
+    std::copy(uses.begin(), uses.end(), def->reached_uses.begin());
+  }
+  noted_.clear();
+  before_.clear();
 }
 
 TUSE* STAT_Tuse_At(const STAT* stat, VALUE* const* slot) { return record_at(stat->tuses, slot); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "const/value.h"
 #include "il/flow_graph.h"
@@ -48,6 +49,23 @@ void TDU_Keep_Edited_Records();
 // build gives, which follow the statements, and each use's definitions in the order that a build lists them. The
 // uses that each definition reaches are left for TUSE_Compute_Reaching_Tuses to list again.
 void TDU_Restore_Build_Order();
+
+// The uses that each definition reaches, mended after some uses were given other definitions or freed, where
+// listing them again would walk every use and definition of the routine. Each use whose definitions change is noted
+// once, before it changes; the mending comes once the records are numbered in the order of a build, gaps allowed.
+class TDU_Relinked_Uses {
+ public:
+  void note(TUSE* use);
+  void mend_reached_uses();
+
+ private:
+  struct Noted {
+    TUSE* use;
+    int first, end;  // its definitions before, in before_
+  };
+  std::vector<Noted> noted_;
+  std::vector<TDEF*> before_;
+};
 
 // Builds the valid records and live temps again and stops with an internal error where they differ from those that
 // the phase named kept.

@@ -1,6 +1,6 @@
 // Copy propagation, fence insertion and removal and invariant motion edit the definitions and uses to match what they
 // change, and the phases after them take those records as they are; building them again after every phase finds them
-// the same.
+// the same. Copy propagation and fence insertion mend the uses that each definition reaches too.
 // RUN: qx-clang -fsimdgen -O0 -S -emit-llvm %s -o %t.ll
 // RUN: simdgen -O2 -qP2OPT_show_dependent_invocations=true -o %t.s -x ir %t.ll 2>&1 | FileCheck %s
 // RUN: simdgen -O2 -qP2OPT_verify_kept_analyses=true -o %t.s -x ir %t.ll
@@ -10,6 +10,8 @@
 // CHECK: Invoking DCR_Remove_Dead_Code (opt/expand).
 // CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
 // CHECK: Invoking TREN_Rename_Temps (opt/expand).
+// CHECK-NOT: Invoking TUSE_Compute_Reaching_Tuses
+// CHECK: Invoking IL2_Expand_Intrinsic_Functions (opt/expand).
 
 // CHECK: Invoking AAG_Generate_Assertions (opt/expand).
 // CHECK: Invoking DERIVOP_Remove_Fences (opt/expand).
@@ -26,6 +28,12 @@
 // CHECK: Invoking DERIV_Compute (opt/expand).
 // CHECK-NOT: Invoking TDU_Create_Tdefs_And_Tuses
 // CHECK: Invoking CSE_Eliminate_Common_Subexpressions (opt/expand).
+
+// The vectoriser reads the uses that each definition reaches while its fences stand, and listed them before.
+// CHECK: Invoking VEC_Vectorize_Loops (opt/expand).
+// CHECK: Invoking DERIVOP_Insert_Fences (opt/expand).
+// CHECK-NOT: Invoking TUSE_Compute_Reaching_Tuses
+// CHECK: Invoking DERIVOP_Remove_Fences (opt/expand).
 long scaled_sum(long* a, const long* b, int n, long k) {
   long s = 0, m = k;
   for (int i = 0; i < n; i++) {

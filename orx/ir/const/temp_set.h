@@ -31,9 +31,11 @@ inline auto TEMP_Set_Members(const bit_set* set) { return temp_table.members(set
 class TempsExcept {
  public:
   TempsExcept() = default;
-  // Those of `base`, or without one every temp that exists now.
-  explicit TempsExcept(pool_record& pool, const bit_set* base = nullptr)
-      : base_(base), room_(TEMP_Count()), removed_(TEMP_Set_New_Sparse(pool)) {}
+  // The temps that exist now and that `in_base` takes, or without a test all of them. The test is asked as the temps
+  // come up, rather than of every temp at the start, and must not change its answer.
+  using BaseTest = bool (*)(const TEMP*);
+  explicit TempsExcept(pool_record& pool, BaseTest in_base = nullptr)
+      : base_(in_base), room_(TEMP_Count()), removed_(TEMP_Set_New_Sparse(pool)) {}
 
   bool contains(const TEMP* temp) const { return in_base(temp) && !TEMP_Set_Member(removed_, temp); }
   void remove(const TEMP* temp) {
@@ -49,15 +51,18 @@ class TempsExcept {
   // The temps that are not members, among those of the base.
   const bit_set* removed() const { return removed_; }
   bit_set* as_set(pool_record& pool) const {
-    bit_set* set = base_ ? BITSET_Copy(base_, pool) : BITSET_New_Full(room_, pool);
+    bit_set* set = BITSET_New_Full(room_, pool);
+    if (base_)
+      for (int number = 0; number < room_; number++)
+        if (const TEMP* temp = TEMP_Get(number); !temp || !base_(temp)) BITSET_Remove(set, number);
     BITSET_Subtract(set, removed_);
     return set;
   }
 
  private:
-  bool in_base(const TEMP* temp) const { return base_ ? TEMP_Set_Member(base_, temp) : temp->number < room_; }
+  bool in_base(const TEMP* temp) const { return temp->number < room_ && (!base_ || base_(temp)); }
 
-  const bit_set* base_ = nullptr;
+  BaseTest base_ = nullptr;
   int room_ = 0;
   bit_set* removed_ = nullptr;
 };

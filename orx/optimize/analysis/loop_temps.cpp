@@ -7,8 +7,9 @@
 #include "tdu/tdu.h"
 #include "util/numeric.h"
 
-LoopDefinitions::LoopDefinitions(const QLOOP* loop) {
-  const std::vector<STAT*> stats = QLOOP_Stats(loop);
+LoopDefinitions::LoopDefinitions(const QLOOP* loop) : LoopDefinitions(QLOOP_Stats(loop)) {}
+
+LoopDefinitions::LoopDefinitions(const std::vector<STAT*>& stats) {
   definers_.reserve(stats.size());
   // Gathering the statements brought them into the caches, but not their operations, which in a long routine lie
   // far apart: they are asked for a few statements ahead.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "const/value.h"
 #include "il/qloop.h"
@@ -12,6 +13,8 @@
 class LoopDefinitions {
  public:
   explicit LoopDefinitions(const QLOOP* loop);
+  // Of the statements that QLOOP_Stats gave, for a caller that walks them too.
+  explicit LoopDefinitions(const std::vector<STAT*>& stats);
   LoopDefinitions(const LoopDefinitions&) = delete;
 
   Span<STAT* const> of(const VALUE* value) const;

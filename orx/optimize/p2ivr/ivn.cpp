@@ -20,6 +20,9 @@ bool can_carry_induction(const OPER* op) {
 
 bool is_word_integer(const TEMP* temp) { return !DTYPE_Is_Float(temp->dtype) && DTYPE_Width(temp->dtype) >= 32; }
 
+// The temps that may be invariants: the phases change neither the type of a temp nor what it may be changed by.
+bool may_be_invariant(const TEMP* temp) { return is_word_integer(temp) && !VALUE_Changes_Unseen(temp); }
+
 // The statement that writes one of the one_writes.
 STAT* writer_of(const CLOOP& cloop, const VALUE* temp) {
   for (STAT* stat : cloop.definitions.of(temp))
@@ -52,26 +55,6 @@ bit_set* CLOOP_Reaching_Bblocks(const QLOOP* loop, const BBLOCK* latch) {
   return dominating;
 }
 
-// The record of the loop, at the end of the list; or null when the loop is not one.
-CLOOP* CLOOP_Build(std::list<CLOOP>& cloops, const QLOOP* loop) {
-  if (loop->first_child || BITSET_Count(loop->entrances) != 1 || BITSET_Count(loop->back_edges) != 1) return nullptr;
-  const BBLOCK* latch = BBLOCK_Set_First(loop->back_edges);
-  STAT *begin = QLOOP_Find_Loop_Begin(loop), *test = latch->last_stat;
-  if (!begin || !test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return nullptr;
-
-  int transfers = 0;
-  for (const STAT* stat : QLOOP_Stats(loop)) transfers += stat != test && stat->oper->has(OPER_PROP_TRANSFER);
-  bit_set* reaching = transfers <= P2OPT_ivr_max_number_of_branch ? CLOOP_Reaching_Bblocks(loop, latch) : nullptr;
-  if (!reaching) return nullptr;
-
-  CLOOP& cloop = cloops.emplace_back(loop);
-  cloop.has_if_stat = transfers > 0;
-  cloop.loop_begin = begin;
-  cloop.back_edge = test;
-  cloop.reaching_bblocks = reaching;
-  return &cloop;
-}
-
 bool promote_computed_invariants(CLOOP& cloop) {
   bool promoted = false;
   for (const TEMP* temp : TEMP_Set_Members(cloop.one_writes)) {
@@ -86,10 +69,10 @@ bool promote_computed_invariants(CLOOP& cloop) {
   return promoted;
 }
 
-void CLOOP_Compute_Invariants(CLOOP& cloop, const bit_set* word_integers) {
-  cloop.invariants = TempsExcept(IVR_pool, word_integers);
+void CLOOP_Compute_Invariants(CLOOP& cloop, const std::vector<STAT*>& stats) {
+  cloop.invariants = TempsExcept(IVR_pool, may_be_invariant);
   cloop.one_writes = TEMP_Set_New_Sparse(IVR_pool);  // counted often, and few of the routine's temps
-  for (const STAT* stat : QLOOP_Stats(cloop.loop)) {
+  for (const STAT* stat : stats) {
     if (OPER_Is_Pseudo(stat->oper)) continue;
     for (const VALUE* value : stat->oper->defs()) {
       const TEMP* temp = VALUE_As_Temp(value);
@@ -102,6 +85,29 @@ void CLOOP_Compute_Invariants(CLOOP& cloop, const bit_set* word_integers) {
   }
   for (int passes = 1; !cloop.do_not_opt && promote_computed_invariants(cloop); ++passes)
     cloop.do_not_opt = passes >= P2OPT_ivr_limit_invariant_detection;
+}
+
+// The record of the loop, at the end of the list, with its invariants; or null when the loop is not one. Its statements
+// are gathered once for all that is found from them, while they are in the caches.
+CLOOP* CLOOP_Build(std::list<CLOOP>& cloops, const QLOOP* loop) {
+  if (loop->first_child || BITSET_Count(loop->entrances) != 1 || BITSET_Count(loop->back_edges) != 1) return nullptr;
+  const BBLOCK* latch = BBLOCK_Set_First(loop->back_edges);
+  STAT *begin = QLOOP_Find_Loop_Begin(loop), *test = latch->last_stat;
+  if (!begin || !test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return nullptr;
+
+  const std::vector<STAT*> stats = QLOOP_Stats(loop);
+  int transfers = 0;
+  for (const STAT* stat : stats) transfers += stat != test && stat->oper->has(OPER_PROP_TRANSFER);
+  bit_set* reaching = transfers <= P2OPT_ivr_max_number_of_branch ? CLOOP_Reaching_Bblocks(loop, latch) : nullptr;
+  if (!reaching) return nullptr;
+
+  CLOOP& cloop = cloops.emplace_back(loop, stats);
+  cloop.has_if_stat = transfers > 0;
+  cloop.loop_begin = begin;
+  cloop.back_edge = test;
+  cloop.reaching_bblocks = reaching;
+  CLOOP_Compute_Invariants(cloop, stats);
+  return &cloop;
 }
 
 // Whether what `stat` computes comes back to it in the next iteration, changed only by invariants.
@@ -232,29 +238,11 @@ InductionVariables::InductionVariables() {
   require_phase_info(INFO_LT_Compute);
   require_def_use_chains();
 
-  // The temps lie in memory much as they are numbered, but a long routine's outgrow the caches. The test reads the
-  // type in the first line of each record, and the number and flags in the second.
-  bit_set* word_integers = TEMP_Set_New_Empty(IVR_pool);
-  walk_ahead(
-      TDU_Walks_Outgrow_Caches(), TEMP_Count(),
-      [&](int at) {
-        const TEMP* temp = temp_table[at];
-        if (temp && is_word_integer(temp) && !VALUE_Changes_Unseen(temp)) TEMP_Set_Add(word_integers, temp);
-      },
-      [](int ahead) {
-        if (const TEMP* temp = temp_table[ahead]) {
-          prefetch(temp);
-          prefetch(&temp->stack_ptr);
-        }
-      });
-
   // Each loop is done before the next is looked at, while its statements are still in the caches: the records of one
   // loop depend on nothing that those of another find.
   for (const QLOOP* loop : routine_qloops()) {
     CLOOP* cloop = CLOOP_Build(cloops, loop);
-    if (!cloop) continue;
-    CLOOP_Compute_Invariants(*cloop, word_integers);
-    if (!cloop->do_not_opt) IVN_Find_Induction_Variables(*cloop);
+    if (cloop && !cloop->do_not_opt) IVN_Find_Induction_Variables(*cloop);
   }
   show();
 }

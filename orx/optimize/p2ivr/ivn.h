@@ -34,7 +34,8 @@ struct IVN {
 
 // A loop without inner loops, whose only exit is the test that closes it.
 struct CLOOP {
-  explicit CLOOP(const QLOOP* loop) : loop(loop), definitions(loop) {}
+  // The statements are those of QLOOP_Stats.
+  CLOOP(const QLOOP* loop, const std::vector<STAT*>& stats) : loop(loop), definitions(stats) {}
 
   bool is_invariant(const VALUE* value) const;
   bool is_one_write(const VALUE* value) const;

@@ -1,5 +1,7 @@
 // Clears up after the induction-variable phases: additions of zero, and copies that one statement reads.
 
+#include <vector>
+
 #include "const/const.h"
 #include "il/dominators.h"
 #include "oper/construct.h"
@@ -50,7 +52,10 @@ bool is_plain_copy(const OPER* op) {
 // s = ...; t = s; ... t ...: the last reads s instead, since s changes only together with t. Whether it does.
 bool bypass_copy(TUSE* use) {
   TDEF* copied = TUSE_Only_Def(use);
-  if (!copied || !TDEF_Only_Use(copied) || !is_plain_copy(copied->stat->oper)) return false;
+  if (!copied || !TDEF_Only_Use(copied)) return false;
+  // The walk may not have come to the copy yet, and a sum with zero is one.
+  fold_zero(copied->stat);
+  if (!is_plain_copy(copied->stat->oper)) return false;
   const STAT* copy = copied->stat;
   TUSE* read = copy->tuses.front();
   TDEF* source = TUSE_Only_Def(read);
@@ -69,20 +74,25 @@ bool bypass_copy(TUSE* use) {
 }  // namespace
 
 void IVR_Optimization3() {
-  // Folding changes no temp that a statement reads or writes, so every analysis stays.
-  for (STAT* stat : routine_stats()) fold_zero(stat);
-
   // Kept records leave the block order as old as they are, and it may be another routine's.
   require_phase_info(INFO_DFO_Compute);
   require_def_use_chains();
+  // Folding changes no temp that a statement reads or writes, so every analysis stays, and the records can be there
+  // first. One walk folds and bypasses, as a long routine's statements outgrow the caches.
+  std::vector<char> walked(BBLOCK_Count());
   bool bypassed = false;
   for (const BBLOCK* block : dfo_bblocks()) {
-    for (const STAT* stat : block->stats()) {
+    walked[block->number] = true;
+    for (STAT* stat : block->stats()) {
+      fold_zero(stat);
       if (stat->oper->is(OP_EASM)) continue;
       for (TUSE* use : stat->tuses)
         if (!STAT_Tdef_At(stat, use->slot)) bypassed |= bypass_copy(use);
     }
   }
+  for (const BBLOCK* block : BBLOCK_table)
+    if (!walked[block->number])
+      for (STAT* stat : block->stats()) fold_zero(stat);
   // A bypassing use has the copy's source as its one definition, as a build would find.
   if (bypassed) TDU_Keep_Edited_Records();
 }

@@ -78,6 +78,7 @@ mi* MI_Make_Copy(const mi* source, MI_COPY_KIND kind) {
   copy->schedule_number = TSCG_Trace().TSCG_trace_number;
   copy->stat = source->stat;
   copy->is_back_edge = source->is_back_edge;
+  copy->loop_mark = source->loop_mark;
   copy->copy_source_number = source->number;
   MI_Copy_Edge_Probs(copy, source);
   MI_Routine_Graph().ops_left++;

@@ -160,6 +160,9 @@ void make_statement_mis(const BlockOrder& order, const std::vector<STAT*>& entri
         routine_graph.ops_left++;
         if (m->is_call) CG_Routine().routine_is_leaf = false;
         m->is_back_edge = stat->oper->is(OP_QLOOP_BACK_EDGE);
+        m->loop_mark = stat->oper->is(OP_QLOOP_ENTRANCE) ? MI_LOOP_ENTRANCE_MARK
+                       : stat->oper->is(OP_QLOOP_EXIT)   ? MI_LOOP_EXIT_MARK
+                                                         : MI_NO_LOOP_MARK;
         if (m->is_back_edge) mis.back_edges.push_back(m);
         if (at + 1 < block_end) {
           mis.made.push_back({m, StatementMis::NEXT_MADE, 1, 1});

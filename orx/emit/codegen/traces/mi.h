@@ -20,6 +20,7 @@ struct trace_stat;
 
 enum MI_FORM : uint8_t { MI_UNCOMPACT, MI_PARTIAL_COMPACT, MI_COMPACT };
 enum MI_COPY_KIND : uint8_t { MI_NO_COPY, MI_SPLIT_COPY, MI_REJOIN_COPY, MI_REJOIN_CJ_COPY };
+enum MI_LOOP_MARK : uint8_t { MI_NO_LOOP_MARK, MI_LOOP_ENTRANCE_MARK, MI_LOOP_EXIT_MARK };
 
 using mi_list = std::vector<mi*>;
 
@@ -43,6 +44,9 @@ struct mi {
   // Uncompact: its statement is a loop's back edge. The picker asks this of each mi that a trace might take, and the
   // statement and its operation would be two more misses.
   bool is_back_edge = false;
+  // Uncompact: whether its statement marks an edge into or out of a loop. The estimate of how often each mi runs asks
+  // this of all of them.
+  MI_LOOP_MARK loop_mark = MI_NO_LOOP_MARK;
   int aregion_number = -1;  // compact
   float expect = 0;         // how often it runs
   mi* next = nullptr;       // in the routine's list, newest first
@@ -128,8 +132,8 @@ bool MI_Is_Split_Reach(const mi* m);
 inline bool MI_Is_Group(const mi* m, operation_group group) { return MI_Is_Uncompact(m) && m->stat->oper->is(group); }
 inline bool MI_Has_Property(const mi* m, OPER_property p) { return MI_Is_Uncompact(m) && m->stat->oper->has(p); }
 inline bool MI_Is_Back_Edge(const mi* m) { return MI_Is_Uncompact(m) && m->is_back_edge; }
-inline bool MI_Is_Loop_Exit(const mi* m) { return MI_Is_Group(m, OP_QLOOP_EXIT); }
-inline bool MI_Is_Loop_Entrance(const mi* m) { return MI_Is_Group(m, OP_QLOOP_ENTRANCE); }
+inline bool MI_Is_Loop_Exit(const mi* m) { return MI_Is_Uncompact(m) && m->loop_mark == MI_LOOP_EXIT_MARK; }
+inline bool MI_Is_Loop_Entrance(const mi* m) { return MI_Is_Uncompact(m) && m->loop_mark == MI_LOOP_ENTRANCE_MARK; }
 bool MI_Is_Loop_Head(const mi* m);
 
 inline bool MI_Is_Join(const mi* m) { return !m->preds.empty() && !m->preds.rest().empty(); }

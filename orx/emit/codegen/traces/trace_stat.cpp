@@ -54,6 +54,7 @@ trace_stat* TSTAT_Copy_Mi(const trace_stat* original) {
   copy->moved = source->moved;
   copy->stat = source->stat;
   copy->is_back_edge = source->is_back_edge;
+  copy->loop_mark = source->loop_mark;
   copy->copy_source_number = source->copy_source_number;
   copy->reissued = copy->on_trace = true;
   copy->reissue_id = source->reissued ? source->reissue_id : source->number;

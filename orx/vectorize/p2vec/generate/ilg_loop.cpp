@@ -186,7 +186,7 @@ void VEC_Relink_Loop(QLOOP* loop, BBLOCK* first, BBLOCK* last) {
   BBLOCK* after = successor_outside(loop, info->latch_block);
   redirect_flow_edge(loop->pre_header, loop->header, first);
   add_flow_edge(last, after);
-  BBLOCK_Remove_Succs(info->latch_block);
+  if (!info->keeps_scalar_loop) BBLOCK_Remove_Succs(info->latch_block);
 
   if (!info->loop_exit || successor_outside(loop, loop->header) == after) return;
   ScalarCode{last, VEC_Stat_Position(info->closing_test())}.test(info->exit_found, CMP_NE,
@@ -253,6 +253,7 @@ bool keep_scalar_if_scattered(QLOOP* loop) {
 void VEC_Generate_Level(QLOOP* loop) {
   inherit_nofma(loop);
   BBLOCK *first, *last;
+  loop->info->generated_in_place = true;
   if (!keep_scalar_if_scattered(loop) && VEC_Generate_Loop(loop, &first, &last)) {
     VEC_Detach_Temp_Infos(loop);
     return loop->info->packed ? VEC_Relink_Packed(loop, first, last) : VEC_Relink_Loop(loop, first, last);

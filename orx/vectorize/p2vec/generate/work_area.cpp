@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* STATIC_PACK_NAME = "_PVWORK_STATIC";
 constexpr PALIGN WORK_AREA_ALIGN{8};
+// The most stack that a loop's dynamic area takes: the vectors hold every iteration, so a longer loop runs as written.
+constexpr int64_t MAX_DYNAMIC_AREA_BYTES = int64_t(1) << 30;
 
 int work_variable_count;
 
@@ -113,6 +115,27 @@ void place_dynamically(ScalarCode& code, QLOOP_INFO* info) {
     if (work_vector->used) base = VWORK_Dynamic_Slot(code, work_vector, base, length);
 }
 
+// The pieces copy the loop's blocks and leave them as they were, so that they can still run it, unless they are
+// themselves the copies that a piece of an outer loop makes. A loop that leaves early, is packed, has inner loops or
+// has accesses moved out of it has more to link than its header and latch.
+bool can_run_as_written(const QLOOP* loop) {
+  const QLOOP_INFO* info = loop->info;
+  return info->generated_in_place && !info->packed && !info->packed_stencil && !info->loop_exit &&
+         !info->vmem_moved_out && !loop->first_child;
+}
+
+// Returns the code for a loop whose area fits; the other kind goes to the loop as written.
+ScalarCode run_as_written_if_too_long(const ScalarCode& code, QLOOP* loop) {
+  QLOOP_INFO* info = loop->info;
+  const int64_t most = MAX_DYNAMIC_AREA_BYTES / VWORK_Bytes_Per_Iteration(info);
+  VALUE* length = code.converted(DTYPE_SI64, info->loop_length);
+  code.test_unlikely(length, CMP_GT, CONST_Int(DTYPE_SI64, most));
+  const ScalarCode fits = code.successor();
+  add_flow_edge(code.successor().block, loop->header);
+  info->keeps_scalar_loop = true;
+  return fits;
+}
+
 // A routine that the loop calls might use the static area itself.
 bool may_be_static(const QLOOP_INFO* info) {
   if (GLOB_parallel || (P2OPT_vec_vwork_stack && !P2OPT_vec_vwork_static)) return false;
@@ -139,6 +162,7 @@ BBLOCK* VWORK_Setup(BBLOCK* block, QLOOP* loop, POSITION* position) {
   ScalarCode code{block, position};
   if (VWORK_Bytes_Per_Iteration(info) == 0) return block;
   if (!may_be_static(info)) {
+    if (can_run_as_written(loop)) code = run_as_written_if_too_long(code, loop);
     place_dynamically(code, info);
     return code.block;
   }

@@ -76,6 +76,8 @@ struct QLOOP_INFO {
   int32_t vwork_offset = 0;
   TEMP* vwork_alloc_flag = nullptr;  // with a static area as well: 1 when the dynamic one is in use
   VALUE* vwork_bytes = nullptr;      // of the dynamic one
+  bool keeps_scalar_loop = false;    // a loop too long for the dynamic area runs as written
+  bool generated_in_place = false;   // by the walk over the nest, not inside a piece of an outer loop
 
   // The operations generated.
   int64_t n_vload = 0;

@@ -54,9 +54,27 @@ std::string installedDirectory(StringRef argv0) {
   return llvm::sys::path::parent_path(path).str();
 }
 
+bool dependsOn(const Action& action, const Action& earlier) {
+  return &action == &earlier ||
+         llvm::any_of(action.inputs(), [&](const Action* input) { return dependsOn(*input, earlier); });
+}
+
+// clang's compiler writes the object or assembly itself, and removes it when it fails. Here a later job writes it,
+// which does not run when an earlier step of its file fails: its output is removed as well, so that an object of an
+// earlier run cannot pass for this one's. A link's output is left as clang leaves it.
+void removeOutputsAfter(const Compilation& compilation, const Command& failed) {
+  if (compilation.getDriver().isSaveTempsEnabled()) return;
+  for (const Command& job : compilation.getJobs()) {
+    const Action& action = job.getSource();
+    if (&job != &failed && !isa<LinkJobAction, StaticLibJobAction>(action) && dependsOn(action, failed.getSource()))
+      compilation.CleanupFileMap(compilation.getResultFiles(), cast<JobAction>(&action), /*IssueErrors=*/true);
+  }
+}
+
 int execute(Driver& driver, Compilation& compilation) {
   SmallVector<std::pair<int, const Command*>, 4> failures;
   int status = driver.ExecuteCompilation(compilation, failures);
+  for (auto [result, command] : failures) removeOutputsAfter(compilation, *command);
   for (auto [result, command] : failures) {
     if (status == 0) status = result < 0 ? 1 : result;
     // A reproducer is preprocessed source, which helps only when clang itself has crashed.

@@ -10,6 +10,7 @@
 #include "driver/qx_toolchain.h"
 #include "internals.h"
 #include "llvm/Support/Path.h"
+#include "llvm/Support/raw_ostream.h"
 #include "qx/target.h"
 
 namespace clang::driver {
@@ -120,6 +121,22 @@ bool refuseLinkTimeOptimization(const Driver& driver, const ArgList& args, const
   return true;
 }
 
+// clang would find the host's assembler and linker by these names, in the search path; a build that asks for them
+// wants the programs that its jobs run. Returns whether the name was one of them.
+bool printQXProgramName(const Compilation& compilation) {
+  const llvm::opt::Arg* name = compilation.getArgs().getLastArg(OPT_print_prog_name_EQ);
+  if (!name) return false;
+  const ToolChain& toolChain = compilation.getDefaultToolChain();
+  const StringRef program = name->getValue();
+  if (program == "ld")
+    llvm::outs() << toolChain.GetLinkerPath() << "\n";
+  else if (program == "as")
+    llvm::outs() << toolChain.GetProgramPath("qxas") << "\n";
+  else
+    return false;
+  return true;
+}
+
 std::unique_ptr<Compilation> buildQXCompilation(Driver& driver, ArrayRef<const char*> argv, const Triple& triple) {
   driver.SysRoot = (llvm::sys::path::parent_path(driver.Dir) + "/sysroot").str();
   auto compilation = internals::startCompilation(driver, argv, [&](const ArgList& args) -> const ToolChain& {
@@ -131,7 +148,7 @@ std::unique_ptr<Compilation> buildQXCompilation(Driver& driver, ArrayRef<const c
   if (refuseLinkTimeOptimization(driver, compilation->getArgs(), triple)) return compilation;
   // Asked for here, the sanitizers report what QX cannot do before any job is built.
   compilation->getDefaultToolChain().getSanitizerArgs(compilation->getArgs());
-  if (driver.HandleImmediateArgs(*compilation)) buildQXJobs(driver, *compilation);
+  if (!printQXProgramName(*compilation) && driver.HandleImmediateArgs(*compilation)) buildQXJobs(driver, *compilation);
   return compilation;
 }
 

@@ -151,9 +151,12 @@ std::string under_sysroot(const Options& options, const std::string& path) {
   return moves ? options.sysroot + path : path;
 }
 
+// -lNAME is the archive libNAME.a; -l:FILE names the file itself.
 std::string find_library(const Options& options, const std::string& name) {
+  llvm::StringRef file = name;
+  const std::string archive = file.consume_front(":") ? file.str() : "lib" + name + ".a";
   for (const std::string& folder : options.library_folders) {
-    std::string path = under_sysroot(options, folder + "/lib" + name + ".a");
+    std::string path = under_sysroot(options, folder + "/" + archive);
     if (llvm::sys::fs::exists(path)) return path;
   }
   throw LinkError("cannot find -l" + name);

@@ -17,7 +17,7 @@ constexpr char kUsage[] =
     "Links QX objects and archives (FILE, -lNAME) into a static executable.\n"
     "  -o FILE                 write the executable to FILE (default a.out)\n"
     "  -L DIR                  search DIR for the libraries of -l\n"
-    "  -lNAME                  link the archive libNAME.a\n"
+    "  -lNAME, -l:FILE         link the archive libNAME.a, or FILE, from the folders of -L\n"
     "  -e SYMBOL, --entry=SYMBOL\n"
     "                          start the program at SYMBOL (default _start)\n"
     "  -u SYMBOL               link the definition of SYMBOL even if nothing refers to it\n"

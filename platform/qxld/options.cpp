@@ -9,13 +9,15 @@
 namespace qxld {
 namespace {
 
-// Options that concern dynamic linking, paging or the order of archives, and so change nothing here.
+// Options that concern dynamic linking, paging, the order of archives or of common symbols, build ids, or the hash
+// tables of shared objects (-O), and so change nothing here.
 constexpr const char* kIgnoredFlags[] = {
-    "static",       "pie",       "no-pie",       "no-dynamic-linker", "export-dynamic", "E",
-    "eh-frame-hdr", "Bstatic",   "Bdynamic",     "start-group",       "end-group",      "enable-new-dtags",
-    "build-id",     "as-needed", "no-as-needed", "no-demangle",       "no-undefined",   "gc-sections",
+    "static",       "pie",         "no-pie",       "no-dynamic-linker", "export-dynamic",   "E",        "eh-frame-hdr",
+    "Bstatic",      "Bdynamic",    "start-group",  "end-group",         "enable-new-dtags", "build-id", "as-needed",
+    "no-as-needed", "no-demangle", "no-undefined", "gc-sections",       "sort-common",
 };
-constexpr const char* kIgnoredWithValue[] = {"dynamic-linker", "rpath", "hash-style", "z"};
+constexpr const char* kIgnoredWithValue[] = {"dynamic-linker", "rpath", "rpath-link", "hash-style",
+                                             "build-id",       "z",     "O"};
 
 class Arguments {
  public:

@@ -161,9 +161,9 @@ bool follows_all(const std::vector<const STAT*>& stats) {
 
 void RTC_Compute() {
   require_phase_info(INFO_DFO_Compute);
+  // The sets come from the records alone. The temps' lists of definitions serve only the walk within a block, which
+  // asks for them itself: collecting them reached every definition's operands and temps again.
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
-  require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
-  require_phase_info(INFO_TDU_Collect_Using_Tdefs);
   pool_rewind(TDEF_rtc_set_pool);
   followed.number();
 
@@ -215,6 +215,8 @@ bool RTC_In_Contains(const BBLOCK* block, const TDEF* tdef) {
 }
 
 void RTC_Step_Over(bit_set* available, const STAT* stat) {
+  require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
+  require_phase_info(INFO_TDU_Collect_Using_Tdefs);
   for (const TDEF* tdef : stat->tdefs)
     if (const TEMP* temp = VALUE_As_Temp(tdef->value())) remove_followed(available, temp->defining_tdefs);
   for (const TDEF* tdef : stat->tdefs)

@@ -18,6 +18,7 @@
 #include "optimize_phases.h"
 #include "symtab/routine_state.h"
 #include "tdu/tdu.h"
+#include "util/grouped_lists.h"
 
 namespace {
 
@@ -277,13 +278,33 @@ void sink_statements() {
 
 // ---- What coalescing leaves
 
+// The statements in loops that define each temp, one for each operand that they define it in, as they were before the
+// steps below edit any. Only what loops define is asked for, and the records of every definition and use of the
+// routine, which would tell the same, cost far more to build.
+class LoopDefs {
+ public:
+  LoopDefs() : defs_(TEMP_Count()) {
+    for (BBLOCK* block : BBLOCK_table)
+      if (block->qloop)
+        for (STAT* stat : block->stats())
+          for (const VALUE* value : stat->oper->defs())
+            if (const TEMP* temp = VALUE_As_Temp(value)) defs_.add(temp->number, stat);
+    defs_.group();
+  }
+
+  Span<STAT* const> of(const VALUE* value) const { return defs_[VALUE_As_Temp(value)->number]; }
+
+ private:
+  GroupedLists<STAT*> defs_;
+};
+
 // The only statement of the loop that defines the temp; or null.
-STAT* only_definition_in(const QLOOP* loop, const VALUE* value) {
+STAT* only_definition_in(const QLOOP* loop, const VALUE* value, const LoopDefs& loop_defs) {
   STAT* only = nullptr;
-  for (const TDEF* def : VALUE_As_Temp(value)->defining_tdefs) {
-    if (!loop->contains(def->stat->bblock)) continue;
+  for (STAT* def : loop_defs.of(value)) {
+    if (!loop->contains(def->bblock)) continue;
     if (only) return nullptr;
-    only = def->stat;
+    only = def;
   }
   return only;
 }
@@ -299,20 +320,20 @@ bool computes_the_same(const OPER* a, const OPER* b) {
 
 // Where both i and i + 1 are needed, `next = i + 1 ... i = next` becomes `next = i + 1 ... i = i + 1`. Tells whether it
 // did.
-bool step_in_place(STAT* copy) {
+bool step_in_place(STAT* copy, const LoopDefs& loop_defs) {
   const QLOOP* loop = copy->bblock->qloop;
   if (!copy->oper->is(OP_ASSIGN) || !is_pure(copy->oper) || !VALUE_Is_Temp(copy->oper->src1())) return false;
   VALUE *counter = copy->oper->dest(), *next = copy->oper->src1();
-  const STAT* sum = only_definition_in(loop, next);
-  if (!sum || counter->dtype != next->dtype || only_definition_in(loop, counter) != copy) return false;
+  const STAT* sum = only_definition_in(loop, next, loop_defs);
+  if (!sum || counter->dtype != next->dtype || only_definition_in(loop, counter, loop_defs) != copy) return false;
   const OPER* op = sum->oper;
   if (!op->is(OP_GADD) || !TC_Is_Word_Integer(op->type()) || op->operands().size() != 2 ||
       !op->uses().contains(counter))
     return false;
   if (sum->bblock->qloop != loop || !DOM_Stat_Strictly_Dominates(sum, copy)) return false;
   if (const TEMP* step = VALUE_As_Temp(op->operands()[op->operands()[0] == counter]))
-    for (const TDEF* def : step->defining_tdefs)
-      if (loop->contains(def->stat->bblock)) return false;
+    for (const STAT* def : loop_defs.of(step))
+      if (loop->contains(def->bblock)) return false;
 
   STAT_Replace_Oper(copy, OPER_Copy(op));
   copy->oper->dest() = counter;
@@ -323,18 +344,18 @@ bool step_in_place(STAT* copy) {
 }
 
 // A closing test of such a `next` may as well test i, once that has been stepped. Tells whether it did.
-bool test_stepped_counter(const QLOOP* loop) {
+bool test_stepped_counter(const QLOOP* loop, const LoopDefs& loop_defs) {
   const STAT* test = BBLOCK_Set_First(loop->back_edges)->last_stat;
   if (!test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return false;
   bool retested = false;
   for (VALUE*& next : test->oper->uses()) {
-    const STAT* sum = VALUE_Is_Temp(next) ? only_definition_in(loop, next) : nullptr;
+    const STAT* sum = VALUE_Is_Temp(next) ? only_definition_in(loop, next, loop_defs) : nullptr;
     if (!sum || !sum->oper->is(OP_GADD) || sum->oper->operands().size() != 2 || sum->bblock->qloop != loop) continue;
     const int step = VALUE_Is_Const(sum->oper->operands()[1]);
     VALUE* counter = sum->oper->operands()[1 - step];
     if (!VALUE_Is_Temp(counter) || !CONST_Is_Int(sum->oper->operands()[step]) || counter->dtype != next->dtype)
       continue;
-    const STAT* update = only_definition_in(loop, counter);
+    const STAT* update = only_definition_in(loop, counter, loop_defs);
     if (update && update->bblock == test->bblock && DOM_Stat_Strictly_Dominates(sum, update) &&
         computes_the_same(sum->oper, update->oper)) {
       next = counter;
@@ -420,11 +441,11 @@ bool retype_running_values(const QLOOP* loop) {
 void restore_running_values() {
   const std::vector<BBLOCK*> blocks = loop_blocks();
   require_phase_info(INFO_DOM_Compute);
-  require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
+  const LoopDefs loop_defs;
   bool stepped = false;
   for (BBLOCK* block : blocks)
-    for (STAT* stat : block->stats()) stepped |= step_in_place(stat);
-  for (QLOOP* loop : routine_qloops()) stepped |= test_stepped_counter(loop);
+    for (STAT* stat : block->stats()) stepped |= step_in_place(stat, loop_defs);
+  for (QLOOP* loop : routine_qloops()) stepped |= test_stepped_counter(loop, loop_defs);
   if (stepped) {
     invalidate_data_infos();
   } else {

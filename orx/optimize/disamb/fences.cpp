@@ -77,8 +77,10 @@ void bypass_fences(const std::vector<STAT*>& fences) {
       TDEF* def = work.back();
       work.pop_back();
       if (std::exchange(seen[def->number], round) == round) continue;
-      if (!is_fence(def)) defs.push_back(def);
-      else for (TDEF* before : read_by_fence[def->number]->reaching_defs) work.push_back(before);
+      if (!is_fence(def))
+        defs.push_back(def);
+      else
+        for (TDEF* before : read_by_fence[def->number]->reaching_defs) work.push_back(before);
     }
     // As the temp's list of definitions has them, from the last built to the first.
     std::sort(defs.begin(), defs.end(), [](const TDEF* a, const TDEF* b) { return a->number > b->number; });
@@ -111,25 +113,129 @@ void drop_from_defining_lists(const std::vector<STAT*>& fences) {
   }
 }
 
+TEMP* fenced_temp(const STAT* fence) { return VALUE_As_Temp(fence->oper->dest()); }
+
 // A fence is a definition at the start of its header, before everything there, so inserting fences changes what
 // reaches what only for the fenced temps. A use in a fence's header that no definition in the header came before is
 // now reached by the fence alone. A use elsewhere that no definition in its block comes before, and each fence's own
 // read, is reached by what arrives at the start of its block: that is found again over the blocks in which the temp
 // is live, as a build does for every temp, with the fences among the definitions. Every other use keeps what it had.
+//
+// The uses and definitions of the fenced temps lie scattered over a long routine's memory. What the settling asks of
+// each, its block and whether it was exposed, is read once, on walks that ask for the records ahead, and kept here in
+// arrays that the settling goes through in order.
 class FencedReach {
  public:
   // `fences` in the order of their temps.
   explicit FencedReach(Span<STAT* const> fences) : blocks_(BBLOCK_Count()), uses_of_(TEMP_Count()) {
     std::vector<char> fenced(TEMP_Count());
-    for (const STAT* fence : fences) fenced[VALUE_As_Temp(fence->oper->dest())->number] = true;
-    // A use names its temp through an operand of its operation: the walk asks ahead for the use, the operand and the
-    // temp.
+    for (const STAT* fence : fences) fenced[fenced_temp(fence)->number] = true;
+    note_exposed_uses(fenced, fences);
+    for (int at = 0; at < fences.size(); at++)
+      if (at == 0 || fenced_temp(fences[at]) != fenced_temp(fences[at - 1])) note_writers(fenced_temp(fences[at]));
+    note_writer_blocks();
+  }
+
+  // Gives each fenced temp's list its definitions from the last built to the first, once the records are numbered as a
+  // build numbers them. The definitions are asked for ahead: their numbers are all that the order needs.
+  void order_defining_lists() {
+    walk_ahead(
+        TDU_Walks_Outgrow_Caches(), writers_.size(), [&](int at) { writers_[at].number = writers_[at].def->number; },
+        [&](int ahead) { prefetch(writers_[ahead].def); });
+    for (const auto& [temp, first, end] : writer_lists_) {
+      std::sort(&writers_[first], &writers_[end], [](const Writer& a, const Writer& b) { return a.number < b.number; });
+      temp->defining_tdefs = {};
+      for (int at = first; at < end; at++) LIST_Push(temp->defining_tdefs, writers_[at].def, TDEF_defining_list_pool);
+    }
+  }
+
+  // `fences` are those of the temp, which come in the order of the temps given to the constructor. Each use that is
+  // given other definitions is noted in `relinked` first.
+  void settle(TEMP* temp, Span<STAT* const> fences, TDU_Relinked_Uses& relinked) {
+    ++temp_stamp_;
+    for (const STAT* fence : fences) facts_at(fence->bblock->number).fence = fence->tdefs[0];
+    const WriterList& writers = writer_lists_[settled_++];
+    note_last_writers({&writers_[writers.first], size_t(writers.end - writers.first)});
+    for (const FencedUse& use : uses_of_[temp->number]) {
+      Facts& facts = facts_at(use.block_number);
+      relinked.note(use.use);
+      if (!use.fence_read && facts.fence) {
+        set_reaching_defs(use.use, {&facts.fence, 1});
+      } else {
+        if (!facts.first_use) facts.first_use = use.use;
+        exposed_.push_back(use);
+      }
+    }
+    mark_live_blocks();
+    for (const BBLOCK* block : writing_blocks_)
+      for (TDEF* def : facts_at(block->number).last_writer->tdefs)
+        if (def->value() == temp) spread(def, block);
+
+    // The first exposed use of a block gathers what arrives there, and the others copy from it.
+    for (const FencedUse& use : exposed_)
+      if (const Facts& facts = facts_at(use.block_number); facts.first_use == use.use)
+        use.use->reaching_defs = TDU_New_Array<TDEF>(facts.arrival_count);
+    for (const auto& [facts, def] : arrivals_) facts->first_use->reaching_defs[--facts->arrival_count] = def;
+    for (const FencedUse& use : exposed_)
+      if (const TUSE* first = facts_at(use.block_number).first_use; first != use.use)
+        set_reaching_defs(use.use, first->reaching_defs);
+    exposed_.clear();
+    arrivals_.clear();
+    writing_blocks_.clear();
+  }
+
+ private:
+  // A use that the fences may give other definitions: the read of a fence, or one that no definition in its block
+  // came before.
+  struct FencedUse {
+    TUSE* use;
+    const BBLOCK* block;
+    int block_number;
+    bool fence_read;
+  };
+
+  // A definition of a fenced temp.
+  struct Writer {
+    TDEF* def;
+    const STAT* stat = nullptr;
+    const BBLOCK* block = nullptr;
+    int number = 0;  // once the records are numbered again
+  };
+
+  struct WriterList {
+    TEMP* temp;
+    int first, end;  // in writers_
+  };
+
+  struct Facts {
+    int stamp = 0;  // the other fields hold for the temp of this stamp only
+    bool live_in = false;
+    TDEF* fence = nullptr;
+    const STAT* last_writer = nullptr;  // of the temp: its definitions there leave the block
+    const TDEF* arrived = nullptr;      // the last definition that the spreading brought
+    TUSE* first_use = nullptr;          // exposed
+    int arrival_count = 0;
+  };
+
+  Facts& facts_at(int block_number) {
+    Facts& facts = blocks_[block_number];
+    if (facts.stamp != temp_stamp_) facts = {temp_stamp_};
+    return facts;
+  }
+
+  // A use names its temp through an operand of its operation: the walk over all uses asks ahead for the use, the
+  // operand and the temp. The walk over the fenced temps' uses then asks for each one's statement and block, and for
+  // the statement of its first definition. A filter tells the reads of fences by their statements' addresses.
+  void note_exposed_uses(const std::vector<char>& fenced, Span<STAT* const> fences) {
+    AddressFilter fence_stats;
+    for (const STAT* fence : fences) fence_stats.add(fence);
+    std::vector<std::pair<int, TUSE*>> found;  // by temp number
     walk_ahead<PREFETCH_SHORT_STEPS>(
         TDU_Walks_Outgrow_Caches(), TUSE_Set_Size(),
         [&](int at) {
           TUSE* use = TUSE_table[at];
           if (!use) return;
-          if (const int temp = VALUE_As_Temp(use->value())->number; fenced[temp]) uses_of_.add(temp, use);
+          if (const int temp = VALUE_As_Temp(use->value())->number; fenced[temp]) found.emplace_back(temp, use);
         },
         [](int ahead) { prefetch(TUSE_table[ahead]); },
         [](int ahead) {
@@ -142,68 +248,56 @@ class FencedReach {
             prefetch(&static_cast<const TEMP*>(use->value())->number);
           }
         });
+    walk_ahead(
+        TDU_Walks_Outgrow_Caches(), found.size(),
+        [&](int at) {
+          const auto [temp, use] = found[at];
+          const STAT* stat = use->stat;
+          const bool fence_read = fence_stats.may_hold(stat) && stat->oper->is(OP_DERIV_FENCE);
+          if (fence_read || was_exposed(use)) uses_of_.add(temp, {use, stat->bblock, stat->bblock->number, fence_read});
+        },
+        [&](int ahead) {
+          const TUSE* use = found[ahead].second;
+          prefetch(use->stat);
+          prefetch(use->reaching_defs.data());
+        },
+        [&](int ahead) {
+          const TUSE* use = found[ahead].second;
+          prefetch(use->stat->bblock);
+          if (!use->reaching_defs.empty()) prefetch(use->reaching_defs[0]);
+        },
+        [&](int ahead) {
+          const TUSE* use = found[ahead].second;
+          if (!use->reaching_defs.empty()) prefetch(use->reaching_defs[0]->stat);
+        });
     uses_of_.group();
   }
 
-  // `fences` are those of the temp. Each use that is given other definitions is noted in `relinked` first.
-  void settle(const TEMP* temp, Span<STAT* const> fences, TDU_Relinked_Uses& relinked) {
-    ++temp_stamp_;
-    for (const STAT* fence : fences) facts_of(fence->bblock).fence = fence->tdefs[0];
-    note_last_writers(temp);
-    for (TUSE* use : uses_of_[temp->number]) {
-      Facts& facts = facts_of(use->stat->bblock);
-      const bool fence_read = use->stat->oper->is(OP_DERIV_FENCE);
-      if (!fence_read && !was_exposed(use)) continue;
-      relinked.note(use);
-      if (!fence_read && facts.fence) {
-        set_reaching_defs(use, {&facts.fence, 1});
-      } else {
-        if (!facts.first_use) facts.first_use = use;
-        exposed_.push_back(use);
-      }
-    }
-    mark_live_blocks();
-    for (const BBLOCK* block : writing_blocks_)
-      for (TDEF* def : facts_of(block).last_writer->tdefs)
-        if (def->value() == temp) spread(def, block);
-
-    // The first exposed use of a block gathers what arrives there, and the others copy from it.
-    for (TUSE* use : exposed_)
-      if (const Facts& facts = facts_of(use->stat->bblock); facts.first_use == use)
-        use->reaching_defs = TDU_New_Array<TDEF>(facts.arrival_count);
-    for (const auto& [facts, def] : arrivals_) facts->first_use->reaching_defs[--facts->arrival_count] = def;
-    for (TUSE* use : exposed_)
-      if (const TUSE* first = facts_of(use->stat->bblock).first_use; first != use)
-        set_reaching_defs(use, first->reaching_defs);
-    exposed_.clear();
-    arrivals_.clear();
-    writing_blocks_.clear();
+  void note_writers(TEMP* temp) {
+    const int first = writers_.size();
+    for (TDEF* def : temp->defining_tdefs) writers_.push_back({def});
+    writer_lists_.push_back({temp, first, int(writers_.size())});
   }
 
- private:
-  struct Facts {
-    int stamp = 0;  // the other fields hold for the temp of this stamp only
-    bool live_in = false;
-    TDEF* fence = nullptr;
-    const STAT* last_writer = nullptr;  // of the temp: its definitions there leave the block
-    const TDEF* arrived = nullptr;      // the last definition that the spreading brought
-    TUSE* first_use = nullptr;          // exposed
-    int arrival_count = 0;
-  };
-
-  Facts& facts_of(const BBLOCK* block) {
-    Facts& facts = blocks_[block->number];
-    if (facts.stamp != temp_stamp_) facts = {temp_stamp_};
-    return facts;
+  // The statement and block of each definition, asked for a few definitions ahead.
+  void note_writer_blocks() {
+    walk_ahead(
+        TDU_Walks_Outgrow_Caches(), writers_.size(),
+        [&](int at) {
+          Writer& writer = writers_[at];
+          writer.stat = writer.def->stat;
+          writer.block = writer.stat->bblock;
+        },
+        [&](int ahead) { prefetch(writers_[ahead].def); }, [&](int ahead) { prefetch(writers_[ahead].def->stat); },
+        [&](int ahead) { prefetch(writers_[ahead].def->stat->bblock); });
   }
 
   // Most blocks write a temp once; the others are walked only between their writes.
-  void note_last_writers(const TEMP* temp) {
-    for (const TDEF* def : temp->defining_tdefs) {
-      const BBLOCK* block = def->stat->bblock;
-      Facts& facts = facts_of(block);
-      if (!facts.last_writer) writing_blocks_.push_back(block);
-      if (!facts.last_writer || comes_last(facts, def->stat)) facts.last_writer = def->stat;
+  void note_last_writers(Span<const Writer> writers) {
+    for (const Writer& writer : writers) {
+      Facts& facts = facts_at(writer.block->number);
+      if (!facts.last_writer) writing_blocks_.push_back(writer.block);
+      if (!facts.last_writer || comes_last(facts, writer.stat)) facts.last_writer = writer.stat;
     }
   }
 
@@ -225,14 +319,13 @@ class FencedReach {
 
   // The blocks from whose start one with exposed uses is reached without a write of the temp on the way.
   void mark_live_blocks() {
-    for (const TUSE* use : exposed_)
-      if (Facts& facts = facts_of(use->stat->bblock); !std::exchange(facts.live_in, true))
-        work_.push_back(use->stat->bblock);
+    for (const FencedUse& use : exposed_)
+      if (Facts& facts = facts_at(use.block_number); !std::exchange(facts.live_in, true)) work_.push_back(use.block);
     while (!work_.empty()) {
       const BBLOCK* block = work_.back();
       work_.pop_back();
       for (const BBLOCK* pred : block->preds) {
-        Facts& facts = facts_of(pred);
+        Facts& facts = facts_at(pred->number);
         if (facts.last_writer || std::exchange(facts.live_in, true)) continue;
         work_.push_back(pred);
       }
@@ -245,7 +338,7 @@ class FencedReach {
       const BBLOCK* block = work_.back();
       work_.pop_back();
       for (const BBLOCK* succ : block->succs) {
-        Facts& facts = facts_of(succ);
+        Facts& facts = facts_at(succ->number);
         if (!facts.live_in || std::exchange(facts.arrived, def) == def) continue;
         if (facts.first_use) {
           arrivals_.emplace_back(&facts, def);
@@ -261,10 +354,13 @@ class FencedReach {
     std::copy(defs.begin(), defs.end(), use->reaching_defs.begin());
   }
 
-  std::vector<Facts> blocks_;      // by block number
-  GroupedLists<TUSE*> uses_of_;    // by temp number, for the fenced temps
+  std::vector<Facts> blocks_;        // by block number
+  GroupedLists<FencedUse> uses_of_;  // by temp number, for the fenced temps
+  std::vector<Writer> writers_;      // of the fenced temps, temp by temp
+  std::vector<WriterList> writer_lists_;
+  int settled_ = 0;  // of the writer lists
   int temp_stamp_ = 0;
-  std::vector<TUSE*> exposed_;     // of the temp in hand
+  std::vector<FencedUse> exposed_;  // of the temp in hand
   std::vector<std::pair<Facts*, TDEF*>> arrivals_;
   std::vector<const BBLOCK*> writing_blocks_, work_;
 };
@@ -274,8 +370,6 @@ STAT* insert_fence(BBLOCK* header, TEMP* temp, const STAT* definer) {
   fence->dest() = temp;
   return BBLOCK_Prepend_Stat(header, new_stat(fence));
 }
-
-TEMP* fenced_temp(const STAT* fence) { return VALUE_As_Temp(fence->oper->dest()); }
 
 // Gives the fences records, links the uses whose definitions they change, and numbers the records as a build would.
 // The uses that each definition reaches are mended too, where they are at hand. A header with two fences of one temp
@@ -301,16 +395,7 @@ bool add_fences_to_records(std::vector<STAT*> fences) {
   TDU_Restore_Build_Order();
   if (phase_info_valid(INFO_TUSE_Compute_Reaching_Tuses)) relinked.mend_reached_uses();
 
-  // A temp's list has its definitions from the last built to the first.
-  std::vector<TDEF*> defs;
-  for (auto first = fences.begin(); first != fences.end();) {
-    LIST<TDEF*>& list = fenced_temp(*first)->defining_tdefs;
-    defs.assign(list.begin(), list.end());
-    std::sort(defs.begin(), defs.end(), [](const TDEF* a, const TDEF* b) { return a->number < b->number; });
-    list = {};
-    for (TDEF* def : defs) LIST_Push(list, def, TDEF_defining_list_pool);
-    first = std::upper_bound(first, fences.end(), *first, by_temp);
-  }
+  reach.order_defining_lists();
   return true;
 }
 

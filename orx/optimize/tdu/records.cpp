@@ -159,16 +159,28 @@ void TDU_Relinked_Uses::mend_reached_uses() {
     }
     edits.push_back({place, {use, gained}});
   };
-  for (const auto [use, first, end] : noted_) {
-    const Span<TDEF* const> before{before_.data() + first, size_t(end - first)};
-    const Span<TDEF* const> now =
-        TUSE_Get(use->number) == use ? Span<TDEF* const>(use->reaching_defs) : Span<TDEF* const>();
-    for (TDEF* def : before)
-      if (TDEF_Get(def->number) == def && std::find(now.begin(), now.end(), def) == now.end())
-        add_edit(def, use, false);
-    for (TDEF* def : now)
-      if (std::find(before.begin(), before.end(), def) == before.end()) add_edit(def, use, true);
-  }
+  // The noted uses and the definitions that they had lie scattered over a long routine: each walk asks for them
+  // a few steps ahead.
+  const bool ask = TDU_Walks_Outgrow_Caches();
+  walk_ahead(
+      ask, noted_.size(),
+      [&](int at) {
+        const auto [use, first, end] = noted_[at];
+        const Span<TDEF* const> before{before_.data() + first, size_t(end - first)};
+        const Span<TDEF* const> now =
+            TUSE_Get(use->number) == use ? Span<TDEF* const>(use->reaching_defs) : Span<TDEF* const>();
+        for (TDEF* def : before)
+          if (TDEF_Get(def->number) == def && std::find(now.begin(), now.end(), def) == now.end())
+            add_edit(def, use, false);
+        for (TDEF* def : now)
+          if (std::find(before.begin(), before.end(), def) == before.end()) add_edit(def, use, true);
+      },
+      [&](int ahead) {
+        const Noted& noted = noted_[ahead];
+        prefetch(noted.use);
+        for (int at = noted.first; at < noted.end; at++) prefetch(before_[at]);
+      },
+      [&](int ahead) { prefetch(noted_[ahead].use->reaching_defs.data()); });
   GroupedLists<Edit> edits_of(defs.size());
   for (const auto& [place, edit] : edits) edits_of.add(place, edit);
   edits_of.group();
@@ -176,6 +188,10 @@ void TDU_Relinked_Uses::mend_reached_uses() {
   auto by_number = [](const TUSE* a, const TUSE* b) { return a->number < b->number; };
   std::vector<TUSE*> lost, uses;
   for (size_t place = 0; place < defs.size(); place++) {
+    if (ask)
+      prefetch_ahead(
+          int(place), int(defs.size()), [&](int ahead) { prefetch(defs[ahead]); },
+          [&](int ahead) { prefetch(defs[ahead]->reached_uses.data()); });
     TDEF* def = defs[place];
     lost.clear();
     uses.clear();

@@ -98,12 +98,13 @@ class LiveRangeWalk {
  public:
   LiveRangeWalk()
       : blocks_(BBLOCK_Count()), preds_(BBLOCK_Count()), use_blocks_(TEMP_Count()), def_blocks_(TEMP_Count()) {
-    std::vector<char> in_order(BBLOCK_Count());
-    for (const BBLOCK* block : dfo_bblocks_reversed()) in_order[block->number] = true;
     // Predecessors as the successor lists say, since each block's live-out set is the union over its successors. Those
-    // out of order are left out here, once, rather than passed over on every temp's walk.
+    // out of order are left out here, once, rather than passed over on every temp's walk. A block is in the order
+    // when it has a depth-first number: both orderings number exactly the blocks that they link, and a block added
+    // since has none. That spares following the order's links from block to block, which on a long routine costs a
+    // miss at nearly every step; the table is read in the order of the records.
     for (const BBLOCK* block : BBLOCK_table)
-      if (in_order[block->number])
+      if (block->dfo_number >= 0)
         for (const BBLOCK* succ : block->succs) preds_.add(succ->number, block->number);
     preds_.group();
   }

@@ -58,7 +58,7 @@ CASES = """
 
 
 def compile_with(arguments):
-    run = subprocess.run(["simdgen"] + arguments + [kernels, "-o", "/dev/stdout"], capture_output=True, text=True)
+    run = subprocess.run(["simdgen"] + arguments + [kernels, "-o", "-"], capture_output=True, text=True)
     return run.returncode, run.stdout, run.stderr
 
 

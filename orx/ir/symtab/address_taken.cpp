@@ -51,7 +51,7 @@ void PACK_Propagate_Address_Taken(PACK* pack) {
 }
 
 void SYMTAB_Mark_Address_Taken() {
-  STAT_Table_Walk_Ahead([](const STAT* stat) {
+  STAT_Table_Walk_Ahead(stat_reads::operation, [](const STAT* stat) {
     if (!stat->oper->is(OP_SADDR, OP_STADDR, OP_AADDR, OP_ATADDR)) return;
     VAR* var = stat->oper->var();
     if (var->address_directly_taken) return;

@@ -1,6 +1,7 @@
 // Works out which variables a pointer may reach.
 
 #include "il/flow_graph.h"
+#include "il/stat_walk.h"
 #include "option/settings.h"
 #include "symtab/level.h"
 #include "symtab/var.h"
@@ -50,12 +51,12 @@ void PACK_Propagate_Address_Taken(PACK* pack) {
 }
 
 void SYMTAB_Mark_Address_Taken() {
-  for (const STAT* stat : STAT_table) {
-    if (!stat->oper->is(OP_SADDR, OP_STADDR, OP_AADDR, OP_ATADDR)) continue;
+  STAT_Table_Walk_Ahead(stat_reads::operation, [](const STAT* stat) {
+    if (!stat->oper->is(OP_SADDR, OP_STADDR, OP_AADDR, OP_ATADDR)) return;
     VAR* var = stat->oper->var();
-    if (var->address_directly_taken) continue;
+    if (var->address_directly_taken) return;
     var->address_directly_taken = true;
     if (var->pack && var->pack->alloc == ALLOC_ESTATIC) PACK_Propagate_Address_Taken(var->pack);
-  }
+  });
   for (PACK* pack : current_symbol_level().packs) PACK_Propagate_Address_Taken(pack);
 }

@@ -5,6 +5,7 @@
 #include "const/const.h"
 #include "const/ltconst.h"
 #include "il/flow_graph.h"
+#include "il/stat_walk.h"
 #include "option/settings.h"
 #include "symtab/frame.h"
 #include "symtab/level.h"
@@ -129,7 +130,7 @@ void PACK_Delay(PACK* pack) {
 void SYMTAB_Resolve_Delayed_Packs() {
   release_delayed_packets();
   if (current_pool_level == ROUTINE_LEVEL)
-    for (const STAT* stat : STAT_table) mark_operands(stat->oper);
+    STAT_Table_Walk_Ahead(stat_reads::operands, [](const STAT* stat) { mark_operands(stat->oper); });
   for (PACK* pack : current_symbol_level().packs) mark_by_linkage(pack);
   for (RDECL* rdecl : current_symbol_level().rdecls)
     if (is_kept_unreferenced(rdecl->ex)) RDECL_Mark_Seen(rdecl, false);

@@ -1,6 +1,7 @@
 #include "il1/passes.h"
 
 #include <string>
+#include <vector>
 
 #include "const/const.h"
 #include "dump_graph/dump_graph.h"
@@ -270,11 +271,20 @@ void access_register(STAT* stat) {
 }  // namespace
 
 void IL_Lower_Vector_Ops() {
-  // A variable whose address is taken anywhere stays in memory.
-  for (STAT* stat : routine_stats())
-    if (stat->oper->is(OP_SADDR) && stat->oper->var()->pack) stat->oper->var()->pack->is_register = false;
-
+  // A variable whose address is taken anywhere stays in memory, so only the whole walk tells whether an access to one
+  // may go to a register. The statements before the first such access are lowered on the way, the rest after it:
+  // a long routine's statements are reached once, and most routines have no such access. Lowering only inserts in
+  // front of the statement in hand, so the statements gathered are those that a second walk would meet.
+  std::vector<STAT*> from_first_access;
   for (STAT* stat : routine_stats()) {
+    if (stat->oper->is(OP_SADDR) && stat->oper->var()->pack) stat->oper->var()->pack->is_register = false;
+    if (from_first_access.empty() && !stat->oper->is(OP_VSLOAD, OP_VSSTORE))
+      Lowering(stat).run();
+    else
+      from_first_access.push_back(stat);
+  }
+
+  for (STAT* stat : from_first_access) {
     if (stat->oper->is(OP_VSLOAD, OP_VSSTORE) && stat->oper->var()->pack->is_register) access_register(stat);
     Lowering(stat).run();
   }

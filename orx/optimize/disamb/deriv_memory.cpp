@@ -1,5 +1,6 @@
 // Hangs on every memory operation a record of what is known about its address.
 
+#include <utility>
 #include <vector>
 
 #include "const/value.h"
@@ -20,6 +21,11 @@ namespace {
 pool_record& scratch = DERIV_scratch_pool;
 
 derivation removed_derivation{derivation::removed, 0, {}, nullptr, nullptr, nullptr, nullptr, {}};
+
+// Whether an operation or a block may point into the pools: set before the first derivation, cleared by the walk
+// that takes them all away. Copies made since that walk copy nothing but what it left. A phase that keeps the pools
+// open only for its sums, as strength reduction does, so spares a long routine a walk over all of its statements.
+bool pools_referenced = false;
 
 SUM* plus(const SUM* a, const SUM* b) { return DE_Add_Sums(scratch, DE_UNLIMITED, a, b); }
 
@@ -158,13 +164,9 @@ void derive_accesses(const std::vector<STAT*>& accesses) {
       });
 }
 
-}  // namespace
-
-DerivationPools::DerivationPools() { p2mem_begin_derivation_pools(); }
-
 // Disambiguation by variable goes on asking whether an operation has been derived, so the word is not made null.
 // Copies of derived operations may have been made meanwhile, so every statement is looked at.
-DerivationPools::~DerivationPools() {
+void forget_derivations() {
   walk_ahead<PREFETCH_SHORT_STEPS>(
       TDU_Walks_Outgrow_Caches(), STAT_Count(),
       [](int at) {
@@ -182,6 +184,14 @@ DerivationPools::~DerivationPools() {
           prefetch_for_write(&stat->oper->derivation());
       });
   for (BBLOCK* block : BBLOCK_table) block->assrt_info = nullptr;
+}
+
+}  // namespace
+
+DerivationPools::DerivationPools() { p2mem_begin_derivation_pools(); }
+
+DerivationPools::~DerivationPools() {
+  if (std::exchange(pools_referenced, false)) forget_derivations();
   p2mem_end_derivation_pools();
 }
 
@@ -210,6 +220,7 @@ void DERIV_Compute() {
 
   DE_Init();
   DERIV_Begin_Tdefs();
+  pools_referenced = true;
   ASSRT_INFO* no_facts = pool_new<ASSRT_INFO>(DERIV_pool);
   for (BBLOCK* block : BBLOCK_table) block->assrt_info = no_facts;
   // The contexts are built before any access is derived, and the accesses are derived in the order of the walk.

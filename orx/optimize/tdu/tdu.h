@@ -9,6 +9,7 @@
 
 #include "const/value.h"
 #include "il/flow_graph.h"
+#include "il/stat_walk.h"
 #include "p2mem/p2mem.h"
 #include "util/numeric.h"
 #include "util/prefetch.h"
@@ -77,15 +78,6 @@ constexpr size_t TDU_BYTES_PER_STAT = 512;
 
 // Whether the walks over the routine's statements, records or temps should ask for memory ahead.
 inline bool TDU_Walks_Outgrow_Caches() { return outgrows_caches(STAT_Count(), TDU_BYTES_PER_STAT); }
-
-// For a walk that reaches the operation soon: its operands' records are on their way by then. A temp's number and
-// flags often lie in the second line of its record.
-inline void OPER_Prefetch_Operands(const OPER* op) {
-  for (const VALUE* value : op->values()) {
-    prefetch(value);
-    prefetch(&static_cast<const TEMP*>(value)->short_lived);
-  }
-}
 
 // The first line of a temp's record, and the one with its lists of definitions, which a walk is about to write.
 inline void TEMP_Prefetch_Lists(const VALUE* value) {

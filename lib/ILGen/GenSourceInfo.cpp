@@ -203,7 +203,7 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     InstPositions.clear();
     BlockSpans.clear();
     Asked = {};
-    Located.clear();
+    LastLocation = nullptr;
   }
 
  private:
@@ -267,13 +267,15 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     return {GetOrCreate(where.Position), where.Position.ListedLine};
   }
 
-  // The instructions of a routine stand at far fewer locations than they are many, and each location gives them all
-  // the same place in the routine's file.
+  // Neighbours mostly stand at one location, which gives them all the same place in the routine's file. A table of
+  // every location of a long routine would be looked up at random, and cost more than placing a location once again.
   Placed placeAt(const llvm::DILocation* location, llvm::StringRef listedFile) {
     if (!location) return place(Place(), listedFile);
-    auto [known, isNew] = Located.try_emplace(location);
-    if (isNew) known->second = place(locate(*location, Names), listedFile);
-    return known->second;
+    if (location != LastLocation) {
+      LastLocation = location;
+      LastPlaced = place(locate(*location, Names), listedFile);
+    }
+    return LastPlaced;
   }
 
   POSITION* GetOrCreate(PositionInfo place) {
@@ -319,7 +321,8 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     size_t Index = 0;
   };
   mutable Cursor Asked;  // the last instruction asked for, but for terminators
-  llvm::DenseMap<const llvm::DILocation*, Placed> Located;
+  const llvm::DILocation* LastLocation = nullptr;  // and the place that it gave
+  Placed LastPlaced{};
   LineRange FunctionLines;
 };
 

@@ -1,5 +1,7 @@
 #include "ILGen/GenSourceInfo.h"
 
+#include <vector>
+
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/StringSet.h"
 #include "llvm/IR/DebugInfo.h"
@@ -151,10 +153,19 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
 
   ~SourceInfoMgrImpl() override { cleanUpSourceInfos(); }
 
+  // The conversion asks for the instructions of a block in their order, so the place of the last one asked for leads to
+  // the next: only a new block is looked up.
   POSITION* getPosition(const llvm::Instruction& I) const override {
-    const auto found = InstPositions.find(&I);
-    SIMDGEN_ASSERT(found != InstPositions.end());
-    return found->second;
+    const llvm::BasicBlock* BB = I.getParent();
+    // A terminator is asked for from the blocks that it leads to, which leaves the cursor where it is.
+    if (I.isTerminator()) return InstPositions[spanOf(*BB).End - 1];
+    if (BB != Asked.Block) Asked = {BB, &BB->front(), spanOf(*BB).Start};
+    if (!moveOnTo(I)) {
+      Asked = {BB, &BB->front(), spanOf(*BB).Start};
+      moveOnTo(I);
+    }
+    SIMDGEN_ASSERT(Asked.Inst == &I);
+    return InstPositions[Asked.Index];
   }
 
   POSITION* getPositionOfDefinition(const llvm::Function& F) override {
@@ -170,14 +181,19 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     size_t instructions = 0;
     for (const llvm::BasicBlock& BB : F) instructions += BB.size();
     InstPositions.reserve(instructions);
-    for (const llvm::BasicBlock& BB : F)
-      forEachSource(BB, [&](const llvm::Instruction& I, const Source& source) {
+    BlockSpans.reserve(F.size());
+    for (const llvm::BasicBlock& BB : F) {
+      Span& span = BlockSpans[&BB];
+      span.Start = InstPositions.size();
+      forEachSource(BB, [&](const llvm::Instruction&, const Source& source) {
         const Placed placed = source.Description ? place(describedPlace(*source.Description, Names), listedFile)
                                                  : placeAt(source.Location, listedFile);
-        InstPositions[&I] = placed.Position;
+        InstPositions.push_back(placed.Position);
         // A routine spans its own lines only, not those of what was inlined into it.
         if (placed.ListedLine != 0) FunctionLines.add(placed.ListedLine);
       });
+      span.End = InstPositions.size();
+    }
     return FunctionLines;
   }
 
@@ -185,10 +201,33 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     CurrentFunction = nullptr;
     FunctionLines = {};
     InstPositions.clear();
-    Located.clear();
+    BlockSpans.clear();
+    Asked = {};
+    LastLocation = nullptr;
   }
 
  private:
+  struct Span {
+    size_t Start = 0, End = 0;
+  };
+
+  const Span& spanOf(const llvm::BasicBlock& BB) const {
+    const auto found = BlockSpans.find(&BB);
+    SIMDGEN_ASSERT(found != BlockSpans.end());
+    return found->second;
+  }
+
+  // Moves the cursor on to I, if I follows it in its block.
+  bool moveOnTo(const llvm::Instruction& I) const {
+    size_t index = Asked.Index;
+    const llvm::Instruction* at = Asked.Inst;
+    for (; at && at != &I; at = at->getNextNode()) ++index;
+    if (!at) return false;
+    Asked.Inst = at;
+    Asked.Index = index;
+    return true;
+  }
+
   // The file that the routine's listing shows; a routine defined in a header is listed from the header.
   llvm::StringRef routineFile(const llvm::Function& F) {
     const llvm::DISubprogram* subprogram = F.getSubprogram();
@@ -228,13 +267,15 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     return {GetOrCreate(where.Position), where.Position.ListedLine};
   }
 
-  // The instructions of a routine stand at far fewer locations than they are many, and each location gives them all
-  // the same place in the routine's file.
+  // Neighbours mostly stand at one location, which gives them all the same place in the routine's file. A table of
+  // every location of a long routine would be looked up at random, and cost more than placing a location once again.
   Placed placeAt(const llvm::DILocation* location, llvm::StringRef listedFile) {
     if (!location) return place(Place(), listedFile);
-    auto [known, isNew] = Located.try_emplace(location);
-    if (isNew) known->second = place(locate(*location, Names), listedFile);
-    return known->second;
+    if (location != LastLocation) {
+      LastLocation = location;
+      LastPlaced = place(locate(*location, Names), listedFile);
+    }
+    return LastPlaced;
   }
 
   POSITION* GetOrCreate(PositionInfo place) {
@@ -270,8 +311,18 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
   LineRange ModuleLines;
   // The routine in hand.
   const llvm::Function* CurrentFunction = nullptr;
-  llvm::DenseMap<const llvm::Instruction*, POSITION*> InstPositions;
-  llvm::DenseMap<const llvm::DILocation*, Placed> Located;
+  // The positions of the routine's instructions in their order, and where each block's lie: a table by instruction
+  // would be looked up at random, and on a long routine leave the caches at nearly every instruction.
+  std::vector<POSITION*> InstPositions;
+  llvm::DenseMap<const llvm::BasicBlock*, Span> BlockSpans;
+  struct Cursor {
+    const llvm::BasicBlock* Block = nullptr;
+    const llvm::Instruction* Inst = nullptr;
+    size_t Index = 0;
+  };
+  mutable Cursor Asked;  // the last instruction asked for, but for terminators
+  const llvm::DILocation* LastLocation = nullptr;  // and the place that it gave
+  Placed LastPlaced{};
   LineRange FunctionLines;
 };
 

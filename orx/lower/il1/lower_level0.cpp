@@ -120,14 +120,21 @@ void split_after_each(const std::vector<int>& ends) {
 
 }  // namespace
 
-void IL1_Lower_Level0() {
+IL1_Routine_Size IL1_Lower_Level0() {
+  IL1_Routine_Size size;
+  size.blocks = BBLOCK_Table_Live_Count();
   // Lowering leaves calls and returns as they are, so the walk that lowers also finds those that must end their
-  // blocks: a second walk would look at every statement again for these few.
+  // blocks: a second walk would look at every statement again for these few. The walk passes over what the lowering
+  // puts in, so that each statement is counted as it was.
   std::vector<int> block_ends;
   for (STAT* stat : routine_stats()) {
+    size.statements++;
+    size.calls += OPER_Is_Call(stat->oper);
+    size.branches += OPER_Is_Branch(stat->oper);
     if (must_end_block(stat->oper)) block_ends.push_back(stat->number);
     lower(stat);
   }
   IL1_Remove_Unreachable_Blocks();
   split_after_each(block_ends);
+  return size;
 }

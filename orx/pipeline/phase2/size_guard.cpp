@@ -1,6 +1,6 @@
 // Keeps the optimiser and the scheduler away from a routine that is too large for them.
 
-#include "il/flow_graph.h"
+#include "il1/passes.h"
 #include "option/settings.h"
 #include "phase2/steps.h"
 #include "report/report.h"
@@ -8,15 +8,9 @@
 
 namespace {
 
-bool routine_is_too_large() {
-  int64_t statements = 0, calls = 0, branches = 0;
-  for (const STAT* stat : routine_stats()) {
-    statements++;
-    calls += OPER_Is_Call(stat->oper);
-    branches += OPER_Is_Branch(stat->oper);
-  }
-  return statements > P2OPT_limit_num_of_stats || BBLOCK_Table_Live_Count() > P2OPT_limit_num_of_bblocks ||
-         calls > P2OPT_limit_num_of_calls || branches > P2OPT_limit_num_of_if_branches;
+bool is_too_large(const IL1_Routine_Size& size) {
+  return size.statements > P2OPT_limit_num_of_stats || size.blocks > P2OPT_limit_num_of_bblocks ||
+         size.calls > P2OPT_limit_num_of_calls || size.branches > P2OPT_limit_num_of_if_branches;
 }
 
 void schedule_in_sequence() {
@@ -31,9 +25,9 @@ void schedule_in_sequence() {
 
 }  // namespace
 
-void check_routine_size_limits() {
+void check_routine_size_limits(const IL1_Routine_Size& size) {
   bool reorders = P3OPT_compact && !P3OPT_constrain_in_sequence;
-  if ((GLOB_opt_level == 0 && !reorders) || !routine_is_too_large()) return;
+  if ((GLOB_opt_level == 0 && !reorders) || !is_too_large(size)) return;
 
   GLOB_opt_level = 0;
   P2OPT_opt_level = 0;

@@ -12,6 +12,8 @@
 // STATES: Ending module 1.
 
 // RUN: simdgen %t.ll -o %t.s -O2 -fdiag-vector=2 -mopt-limit-number-of-if-branches=1 2>&1 | FileCheck %s --check-prefix=GUARD
+// RUN: simdgen %t.ll -o %t.s -O2 -fdiag-vector=2 -mopt-limit-number-of-insns=15 2>&1 | FileCheck %s --check-prefix=GUARD
+// RUN: simdgen %t.ll -o %t.s -O2 -fdiag-vector=2 -mopt-limit-number-of-blocks=3 2>&1 | FileCheck %s --check-prefix=GUARD
 // GUARD: 1011): {{.*}}life-cycle.c, line [[#@LINE+2]]: Too large to optimize
 // GUARD-NOT: 1011
 int large(int a, int b) {

@@ -33,6 +33,8 @@ constexpr OPER_properties make_layout(OPER_layout_class layout, std::initializer
     if (slot == SLOT_dest) row.flags |= used ? OPER_PROP_UPDATES_DEST : OPER_PROP_WRITES_DEST;
     if (slot == SLOT_derivation && role == Role::data) row.flags |= OPER_PROP_DERIVED;
   }
+  for (slot_id used : row.used)
+    for (slot_id defined : row.defined) row.updates |= slot_places[used].word == slot_places[defined].word;
   return row;
 }
 

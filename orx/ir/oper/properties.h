@@ -78,6 +78,7 @@ struct OPER_properties {
   uint64_t slot_set = 0;  // one bit for each slot_id
   uint32_t flags = 0;     // OPER_property
   uint8_t size = 0;       // in words
+  bool updates = false;   // some operand slot is both read and written
   OPER_layout_class layout = {};
   operand_slot_list values, used, defined;
   operand_slot_list arrays;  // those that the operation owns

@@ -5,7 +5,9 @@
 #include "disamb/disamb.h"
 #include "p2cse/graph.h"
 #include "symtab/var.h"
+#include "tdu/tdu.h"
 #include "util/fatal.h"
+#include "util/prefetch.h"
 
 namespace {
 
@@ -328,9 +330,16 @@ void CSE_Reuse(OPER* op, CSE_NODE* node) {
 }
 
 void CSE_Build_Block(BBLOCK* block, cse_scratch& scratch) {
+  // On a long routine the block's statements, their operations and their operands lie anywhere, and each would be a
+  // wait on memory in turn: the operations are asked for while the statements' links are followed, and the operands
+  // while the operations are first looked at, so that the misses overlap.
+  const bool ask = TDU_Walks_Outgrow_Caches();
+  if (ask)
+    for (const STAT* stat : block->stats()) prefetch(stat->oper);
   std::vector<bool>& is_protected = scratch.is_protected;
   is_protected.clear();
   for (const STAT* stat : block->stats()) {
+    if (ask) OPER_Prefetch_Operands(stat->oper);
     pin_updated_temps(stat->oper);
     is_protected.push_back(CSE_run.increment_protection && is_increment(stat));
   }

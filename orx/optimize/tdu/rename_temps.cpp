@@ -31,7 +31,7 @@ class Renamer {
       *def->slot = name_;
       for (const TUSE* use : def->reached_uses) add(use);
       // An operand that is both read and written can have only one name.
-      add(STAT_Tuse_At(def->stat, def->slot));
+      if (updates_a_slot(def->stat)) add(STAT_Tuse_At(def->stat, def->slot));
     }
   }
 
@@ -50,8 +50,12 @@ class Renamer {
     if (!use || std::exchange(use_seen_[use->number], true)) return;
     *use->slot = name_;
     for (const TDEF* def : use->reaching_defs) add(def);
-    add(STAT_Tdef_At(use->stat, use->slot));
+    if (updates_a_slot(use->stat)) add(STAT_Tdef_At(use->stat, use->slot));
   }
+
+  // Most operations read no slot that they write. Their operation lies next to the slot just written, which the
+  // search among the statement's records would not: each of those waits on memory on a long routine.
+  static bool updates_a_slot(const STAT* stat) { return stat->oper->properties().updates; }
 
   TEMP* name_ = nullptr;
   bool renamed_ = false;

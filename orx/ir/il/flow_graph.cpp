@@ -293,7 +293,13 @@ bool BBLOCK_Remove_If_Empty(BBLOCK* block) {
 
 bool BBLOCK_Remove_Empty() {
   bool removed = false;
-  for (BBLOCK* block : BBLOCK_table) removed |= BBLOCK_Remove_If_Empty(block);
+  const bool ask = walks_outgrow_caches();
+  for (int number = 0; number < BBLOCK_Count(); number++) {
+    // Nearly every block is passed over on its first field.
+    if (ask)
+      prefetch_ahead<PREFETCH_SHORT_STEPS>(number, BBLOCK_Count(), [](int ahead) { prefetch(BBLOCK_table[ahead]); });
+    if (BBLOCK* block = BBLOCK_table[number]) removed |= BBLOCK_Remove_If_Empty(block);
+  }
   return removed;
 }
 

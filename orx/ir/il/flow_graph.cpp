@@ -7,6 +7,7 @@
 #include "p2mem/levels.h"
 #include "p2mem/p2mem.h"
 #include "util/fatal.h"
+#include "util/prefetch.h"
 
 namespace {
 
@@ -63,6 +64,38 @@ STAT* link_between(BBLOCK* block, STAT* prev, STAT* stat, STAT* next) {
   (prev ? prev->next : block->first_stat) = stat;
   (next ? next->prev : block->last_stat) = stat;
   return stat;
+}
+
+// What a walk over all blocks reaches of each, about: its record, the cells of its edges, its last statement and the
+// statement's operation.
+constexpr size_t bytes_per_block = 512;
+
+// Whether the walks over all blocks should ask for memory ahead: a long routine's blocks lie scattered over more than
+// the caches hold, and a walk by number knows which come next.
+bool walks_outgrow_caches() { return outgrows_caches(BBLOCK_Count(), bytes_per_block); }
+
+// For a walk by number that reads the block's record, its last statement's operation and its successors: before it
+// reads block `number`.
+void ask_ahead(int number) {
+  prefetch_ahead(
+      number, BBLOCK_Count(),
+      [](int ahead) {
+        if (const BBLOCK* block = BBLOCK_table[ahead]) prefetch(block);
+      },
+      [](int ahead) {
+        if (const BBLOCK* block = BBLOCK_table[ahead]) {
+          prefetch(block->last_stat);
+          prefetch(block->succs.head);
+        }
+      },
+      [](int ahead) {
+        const BBLOCK* block = BBLOCK_table[ahead];
+        if (!block) return;
+        if (block->last_stat) prefetch(block->last_stat->oper);
+        if (!block->succs.head) return;
+        prefetch(block->succs.head->value);
+        prefetch(block->succs.head->next);
+      });
 }
 
 // Moves `first` and the statements after it to the end of another block.
@@ -260,7 +293,13 @@ bool BBLOCK_Remove_If_Empty(BBLOCK* block) {
 
 bool BBLOCK_Remove_Empty() {
   bool removed = false;
-  for (BBLOCK* block : BBLOCK_table) removed |= BBLOCK_Remove_If_Empty(block);
+  const bool ask = walks_outgrow_caches();
+  for (int number = 0; number < BBLOCK_Count(); number++) {
+    // Nearly every block is passed over on its first field.
+    if (ask)
+      prefetch_ahead<PREFETCH_SHORT_STEPS>(number, BBLOCK_Count(), [](int ahead) { prefetch(BBLOCK_table[ahead]); });
+    if (BBLOCK* block = BBLOCK_table[number]) removed |= BBLOCK_Remove_If_Empty(block);
+  }
   return removed;
 }
 
@@ -284,6 +323,49 @@ bool BBLOCK_Merge_All() {
   return merged;
 }
 
+namespace {
+
+// Takes the edges out of a block that ends in a call that never returns. Tells whether it did.
+bool cut_after_last_call(BBLOCK* block) {
+  if (!block->last_stat || !STAT_Never_Returns(block->last_stat) || block->succs.empty()) return false;
+  BBLOCK_Remove_Succs(block);
+  return true;
+}
+
+// What BBLOCK_Mark_Reachable does from every entry, in one sweep by number: a search from block to block waits for
+// each block's record and edges before it knows the next, where the sweep asks for them ahead. Blocks mostly lead to
+// higher numbers, so the sweep meets nearly every block after it is reached; one reached only after the sweep has
+// passed it is searched from afterwards. Each block reached is cut after a call that never returns once, as in the
+// search: which blocks are reached and which edges go does not depend on the order.
+bool mark_reachable_from_entries(bit_set* reached) {
+  bool cut = false;
+  std::vector<BBLOCK*> passed;  // reached once the sweep had passed them
+  auto reach = [&](BBLOCK* block, int swept) {
+    if (BBLOCK_Set_Contains(reached, block)) return;
+    BBLOCK_Set_Add(reached, block);
+    if (block->number <= swept) passed.push_back(block);
+  };
+  for (BBLOCK* entry : entry_bblocks) BBLOCK_Set_Add(reached, entry);
+  const bool ask = walks_outgrow_caches();
+  for (int number = 0; number < BBLOCK_Count(); number++) {
+    if (ask) ask_ahead(number);
+    BBLOCK* block = BBLOCK_table[number];
+    if (!block || !BITSET_Member(reached, number)) continue;
+    cut |= cut_after_last_call(block);
+    for (BBLOCK* succ : block->succs) reach(succ, number);
+  }
+  const int swept = BBLOCK_Count();
+  while (!passed.empty()) {
+    BBLOCK* block = passed.back();
+    passed.pop_back();
+    cut |= cut_after_last_call(block);
+    for (BBLOCK* succ : block->succs) reach(succ, swept);
+  }
+  return cut;
+}
+
+}  // namespace
+
 bool BBLOCK_Mark_Reachable(BBLOCK* start, bit_set* reached) {
   bool cut = false;
   std::vector<BBLOCK*> work;
@@ -293,10 +375,7 @@ bool BBLOCK_Mark_Reachable(BBLOCK* start, bit_set* reached) {
   while (!work.empty()) {
     BBLOCK* block = work.back();
     work.pop_back();
-    if (block->last_stat && STAT_Never_Returns(block->last_stat) && !block->succs.empty()) {
-      BBLOCK_Remove_Succs(block);
-      cut = true;
-    }
+    cut |= cut_after_last_call(block);
     for (BBLOCK* succ : block->succs) {
       if (BBLOCK_Set_Contains(reached, succ)) continue;
       BBLOCK_Set_Add(reached, succ);
@@ -307,9 +386,8 @@ bool BBLOCK_Mark_Reachable(BBLOCK* start, bit_set* reached) {
 }
 
 bool BBLOCK_Remove_Unreachable() {
-  bool changed = false;
   bit_set* reached = BBLOCK_Set_New_Empty(BBLOCK_work_set_pool);
-  for (BBLOCK* entry : entry_bblocks) changed |= BBLOCK_Mark_Reachable(entry, reached);
+  bool changed = mark_reachable_from_entries(reached);
   // By number, so that only the records of the blocks out of reach are read.
   for (int number = 0; number < BBLOCK_Count(); number++) {
     if (BITSET_Member(reached, number) || !BBLOCK_table[number]) continue;

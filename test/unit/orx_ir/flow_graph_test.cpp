@@ -112,6 +112,18 @@ TEST_F(FlowGraph, CleaningUp) {
   for (STAT* stat : routine_stats()) EXPECT_EQ(STAT_Get(stat->number), stat);
 }
 
+// 1 and 2 are reached only from 3, after their numbers: 2 ends in a call that never returns, so 4 goes, and 5 is never
+// reached.
+TEST_F(FlowGraph, BlocksReachedFromHigherNumbersStay) {
+  build({{3}, {2}, {4}, {1}, {}, {1}});
+  RDECL* abort = RDECL_Create("abort");
+  abort->nr = true;
+  append(b[2], OPER_New_Call(OP_CALL, abort, {}, {}));
+  EXPECT_TRUE(BBLOCK_Remove_Unreachable());
+  EXPECT_EQ(shape(), "0>3 1>2 2 3>1");
+  EXPECT_FALSE(BBLOCK_Remove_Unreachable());
+}
+
 TEST_F(FlowGraph, LoopsGetOneEnteringBlockThatFallsThrough) {
   build({{1}, {1, 2}, {2, 3}, {}, {3}});
   require_phase_info(INFO_DOM_Compute_Immediates);

@@ -45,6 +45,21 @@ void TDU_Close_Number_Gaps();
 // the uses that each definition reaches: drops those, and what the loop infos say of which temps are read where.
 void TDU_Keep_Edited_Records();
 
+// The temps' lists of definitions made again where a phase added definitions or gave some another temp, where
+// collecting them would walk every definition of the routine. A temp whose list may have changed, and each new
+// definition, is noted; the temps that the definitions in those lists name now are mended with them. The mending comes
+// once the records are numbered in the order of a build, gaps allowed.
+class TDU_Mended_Defining_Lists {
+ public:
+  void note(TEMP* temp) { temps_.push_back(temp); }
+  void note_new(TDEF* def) { added_.push_back(def); }
+  void mend();
+
+ private:
+  std::vector<TEMP*> temps_;
+  std::vector<TDEF*> added_;
+};
+
 // After records moved between statements, or definitions were added to the uses that they reach: the numbers that a
 // build gives, which follow the statements, and each use's definitions in the order that a build lists them. The
 // uses that each definition reaches are left for TUSE_Compute_Reaching_Tuses to list again.

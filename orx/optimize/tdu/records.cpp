@@ -93,7 +93,7 @@ void TDU_Close_Number_Gaps() {
 
 void TDU_Keep_Edited_Records() {
   invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
-  invalidate_loop_infos();
+  invalidate_loop_infos_but_defining_lists();
 }
 
 // A list holds its temp's definitions in descending number, so adding every definition met, in ascending number, to

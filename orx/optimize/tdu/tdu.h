@@ -42,7 +42,8 @@ void TUSE_Free(TUSE* use);
 void TDU_Close_Number_Gaps();
 
 // For a phase that changed what statements read and edited the records to match, as a build would make them but for
-// the uses that each definition reaches: drops those, and what the loop infos say of which temps are read where.
+// the uses that each definition reaches: drops those, and what the loop infos say of which temps are read where. The
+// temps' lists of definitions stay; a phase that renumbered definitions or gave them other temps mends them first.
 void TDU_Keep_Edited_Records();
 
 // The temps' lists of definitions made again where a phase added definitions or gave some another temp, where

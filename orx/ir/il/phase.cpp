@@ -156,6 +156,10 @@ void invalidate_loop_infos() {
         info_id::TDU_Collect_Using_Tdefs});
 }
 
+void invalidate_loop_infos_but_defining_lists() {
+  drop({info_id::LT_Compute, info_id::RTC_Compute, info_id::TDU_Collect_Using_Tdefs});
+}
+
 void invalidate_tdu_infos() {
   drop({info_id::TDU_Create_Tdefs_And_Tuses, info_id::TDEF_Compute_Reaching_Tdefs,
         info_id::TUSE_Compute_Reaching_Tuses});

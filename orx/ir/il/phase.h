@@ -71,6 +71,7 @@ void invalidate_phase_info(const phase_info& info);
 void invalidate_flow_infos();  // depth-first order, dominators, reachability and the loop nest
 void invalidate_order_infos();  // what is built on the depth-first order: all but the order itself
 void invalidate_loop_infos();  // live temps, available definitions and the lists kept on temps
+void invalidate_loop_infos_but_defining_lists();  // for a phase that kept the temps' lists of definitions current
 void invalidate_tdu_infos();   // definitions, uses and what reaches what
 void invalidate_data_infos();  // the last two: after a change to statements
 void invalidate_all_infos();   // after a change to blocks or edges

@@ -136,12 +136,14 @@ class DroppedUses {
 };
 
 // The records of definitions and uses are kept current, since the loops inside this one are still to come; the
-// definitions' lists of uses are read through `dropped_`.
+// definitions' lists of uses are read through `dropped_`. The temps' lists of definitions are mended once the motion
+// ends.
 class LoopMotion {
  public:
-  LoopMotion(const QLOOP* loop, const STAT* begin, DroppedUses& dropped)
+  LoopMotion(const QLOOP* loop, const STAT* begin, DroppedUses& dropped, TDU_Mended_Defining_Lists& defining_lists)
       : loop_(loop),
         dropped_(dropped),
+        defining_lists_(defining_lists),
         loads_allowed_(loads_may_leave(loop, begin)),
         definitions_(loop),
         memory_(LIM_Summarize_Loop_Memory(loop)) {
@@ -216,6 +218,7 @@ class LoopMotion {
     STAT_Unlink(stat);
     BBLOCK_Append_Stat(loop_->pre_header, stat);
     changed_ = true;
+    for (const TDEF* def : stat->tdefs) defining_lists_.note(VALUE_As_Temp(def->value()));
     if (OPER_Is_Load(stat->oper) && can_be_dismissed(stat->oper)) stat->oper->set_dismissable(true);
     for (TDEF* def : stat->tdefs)
       for (const TUSE* use : dropped_.reached_uses(def))
@@ -231,6 +234,8 @@ class LoopMotion {
     *def->slot = temp;
     STAT* copy = STAT_Insert_After(stat, IL_New_Assign_Stat(old_temp, temp, stat));
     STAT_Create_Tdefs_And_Tuses(copy);
+    defining_lists_.note(old_temp);
+    defining_lists_.note_new(copy->tdefs.front());
     dropped_.reached_uses(def);
     while (!def->reached_uses.empty()) {
       TUSE* use = def->reached_uses.back();
@@ -299,6 +304,8 @@ class LoopMotion {
     STAT_Create_Tdefs_And_Tuses(stat);
     TDEF_Free(std::exchange(stat->tdefs.front(), result));
     result->slot = &inside->dest();
+    for (TDEF* def : moved->tdefs) defining_lists_.note_new(def);
+    for (TDEF* def : stat->tdefs) defining_lists_.note_new(def);
 
     for (const STAT* reader : {moved, stat}) {
       for (TUSE* use : reader->tuses) {
@@ -312,6 +319,7 @@ class LoopMotion {
 
   const QLOOP* loop_;
   DroppedUses& dropped_;
+  TDU_Mended_Defining_Lists& defining_lists_;
   const bool loads_allowed_;
   LoopDefinitions definitions_;
   const LoopMemory memory_;
@@ -336,12 +344,13 @@ void LIM_Move_Loop_Invariants() {
 
   bool changed = false;
   DroppedUses dropped;
+  TDU_Mended_Defining_Lists defining_lists;
   for (const QLOOP* loop : routine_qloops()) {
     if (!QLOOP_Has_Single_Entry(loop)) continue;
     const STAT* begin = QLOOP_Find_Loop_Begin(loop);
     mode = mode_of(begin ? begin->oper->directives() : nullptr);
     if (!mode.move) continue;
-    LoopMotion motion(loop, begin, dropped);
+    LoopMotion motion(loop, begin, dropped, defining_lists);
     motion.move_invariants();
     changed |= motion.changed();
     // Only a loop with a LOOP_BEGIN gives up loads.
@@ -349,8 +358,10 @@ void LIM_Move_Loop_Invariants() {
   }
   dropped.settle_all();
   // Records that nothing touched are those that building them again would give. Those that the motion edited say
-  // what reaches what as a build would, once they are numbered in its order.
+  // what reaches what as a build would, once they are numbered in its order, and so do the temps' lists of definitions
+  // once those of the temps whose definitions came, went or moved are made again.
   if (!changed) return;
   TDU_Restore_Build_Order();
+  defining_lists.mend();
   TDU_Keep_Edited_Records();
 }

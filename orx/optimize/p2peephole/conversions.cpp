@@ -44,7 +44,9 @@ bool is_masking_pair(const OPER* first, const OPER* second) {
 }
 
 // The producer takes over the conversion's destination and its records.
-void absorb_conversion(STAT* producer, STAT* conversion) {
+void absorb_conversion(STAT* producer, STAT* conversion, TDU_Mended_Defining_Lists& defining_lists) {
+  defining_lists.note(VALUE_As_Temp(producer->tdefs[0]->value()));
+  defining_lists.note(VALUE_As_Temp(conversion->tdefs[0]->value()));
   producer->oper->dest() = conversion->oper->dest();
   TDEF_Free(producer->tdefs[0]);
   TUSE_Free(conversion->tuses[0]);
@@ -55,7 +57,7 @@ void absorb_conversion(STAT* producer, STAT* conversion) {
 }
 
 // Whether the conversion went into its producer.
-bool fold_into_producer(STAT* conversion) {
+bool fold_into_producer(STAT* conversion, TDU_Mended_Defining_Lists& defining_lists) {
   STAT* producer = local_producer(conversion);
   if (!producer || OPER_Is_Volatile(producer->oper) || !STAT_Defs_Single_Use(producer)) return false;
   OPER *first = producer->oper, *second = conversion->oper;
@@ -74,7 +76,7 @@ bool fold_into_producer(STAT* conversion) {
     STAT_Replace_Oper(producer, OPER_Inherit(OPER_New_Binary(OP_BANDOR, first->dest(), first->src1(), mask), first));
     for (TUSE* use : producer->tuses) use->slot = &producer->oper->src1();
   }
-  absorb_conversion(producer, conversion);
+  absorb_conversion(producer, conversion, defining_lists);
   return true;
 }
 
@@ -119,11 +121,12 @@ void ACE_Eliminate_Arithmetic_Conversion() {
   // changes no conversion: the widening conversions that stay are known when this walk is done, and are taken in the
   // order of the statements rather than from another walk over every statement.
   std::vector<STAT*> widening;
+  TDU_Mended_Defining_Lists defining_lists;
   for (const BBLOCK* block : BBLOCK_table) {
     const size_t block_start = widening.size();
     for (STAT* stat : block->reversed_stats()) {
       if (!is_integer_conversion(stat->oper)) continue;
-      if (fold_into_producer(stat))
+      if (fold_into_producer(stat, defining_lists))
         folded = true;
       else if (is_widening(stat->oper))
         widening.push_back(stat);
@@ -131,9 +134,11 @@ void ACE_Eliminate_Arithmetic_Conversion() {
     std::reverse(widening.begin() + block_start, widening.end());
   }
   // A conversion's definition moves up to its producer, across no other definition or use of its temp, and the
-  // producer's own reached only the conversion: what reaches what stays as it was.
+  // producer's own reached only the conversion: what reaches what stays as it was. The producer's temp loses a
+  // definition and the conversion's has its definition in another statement.
   if (folded) {
     TDU_Restore_Build_Order();
+    defining_lists.mend();
     TDU_Keep_Edited_Records();
   }
 

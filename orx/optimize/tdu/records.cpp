@@ -1,6 +1,7 @@
 // Makes a record for every definition and use of a temp, and lists them by temp.
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "optimize_phases.h"
@@ -92,7 +93,32 @@ void TDU_Close_Number_Gaps() {
 
 void TDU_Keep_Edited_Records() {
   invalidate_phase_info(INFO_TUSE_Compute_Reaching_Tuses);
-  invalidate_loop_infos();
+  invalidate_loop_infos_but_defining_lists();
+}
+
+// A list holds its temp's definitions in descending number, so adding every definition met, in ascending number, to
+// the list of the temp that it names now gives each mended list as a collection would.
+void TDU_Mended_Defining_Lists::mend() {
+  std::vector<char> seen(TEMP_Count());
+  std::vector<TDEF*> defs = added_;
+  std::vector<TEMP*> work = temps_;
+  for (const TDEF* def : added_) work.push_back(VALUE_As_Temp(def->value()));
+  while (!work.empty()) {
+    TEMP* temp = work.back();
+    work.pop_back();
+    if (std::exchange(seen[temp->number], true)) continue;
+    for (TDEF* def : temp->defining_tdefs) {
+      if (TDEF_Get(def->number) != def) continue;
+      defs.push_back(def);
+      work.push_back(VALUE_As_Temp(def->value()));
+    }
+    temp->defining_tdefs = {};
+  }
+  std::sort(defs.begin(), defs.end(), [](const TDEF* a, const TDEF* b) { return a->number < b->number; });
+  defs.erase(std::unique(defs.begin(), defs.end()), defs.end());
+  for (TDEF* def : defs) add_defining_tdef(def);
+  temps_.clear();
+  added_.clear();
 }
 
 void TDU_Restore_Build_Order() {

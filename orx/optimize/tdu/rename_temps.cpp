@@ -15,6 +15,8 @@ class Renamer {
  public:
   // Whether some web got a new temp; if none did, every slot holds the temp that it held.
   bool renamed() const { return renamed_; }
+  // Gives each new temp the definitions of its web from its old temp's list.
+  void mend_defining_lists() { defining_lists_.mend(); }
 
   void rename_web_of(TDEF* first) {
     if (def_seen_[first->number]) return;
@@ -39,6 +41,7 @@ class Renamer {
   TEMP* name_for_web(TEMP* temp) {
     if (TEMP_Has_Flags(temp) || !std::exchange(temp_taken_[temp->number], true)) return temp;
     renamed_ = true;
+    defining_lists_.note(temp);
     return TEMP_Create(temp->dtype, SYMTAB_Make_Qualified_Name(temp->name, "tren", ++new_temp_count));
   }
 
@@ -59,6 +62,7 @@ class Renamer {
 
   TEMP* name_ = nullptr;
   bool renamed_ = false;
+  TDU_Mended_Defining_Lists defining_lists_;
   std::vector<const TDEF*> work_;
   std::vector<char> temp_taken_ = std::vector<char>(TEMP_Count());
   std::vector<char> def_seen_ = std::vector<char>(TDEF_Set_Size());
@@ -93,7 +97,10 @@ void TREN_Rename_Temps() {
 
   // A web holds, with each use, the last definition before it on every path, so giving the other webs other names
   // takes no definition off a path and puts none on: what reaches what stays as it was, in the order in which a fresh
-  // build lists it, since that order follows the statements and not the names. The lists kept on temps and the live
-  // temps name the old temps, unless there were none.
-  if (renamer.renamed()) invalidate_loop_infos();
+  // build lists it, since that order follows the statements and not the names. The numbers stay too, so the lists of
+  // definitions of the renamed temps are split among the new ones; the other lists kept on temps and the live temps
+  // name the old temps, unless there were none.
+  if (!renamer.renamed()) return;
+  renamer.mend_defining_lists();
+  invalidate_loop_infos_but_defining_lists();
 }

@@ -43,8 +43,24 @@ void TUSE_Free(TUSE* use);
 void TDU_Close_Number_Gaps();
 
 // For a phase that changed what statements read and edited the records to match, as a build would make them but for
-// the uses that each definition reaches: drops those, and what the loop infos say of which temps are read where.
+// the uses that each definition reaches: drops those, and what the loop infos say of which temps are read where. The
+// temps' lists of definitions stay; a phase that renumbered definitions or gave them other temps mends them first.
 void TDU_Keep_Edited_Records();
+
+// The temps' lists of definitions made again where a phase added definitions or gave some another temp, where
+// collecting them would walk every definition of the routine. A temp whose list may have changed, and each new
+// definition, is noted; the temps that the definitions in those lists name now are mended with them. The mending comes
+// once the records are numbered in the order of a build, gaps allowed.
+class TDU_Mended_Defining_Lists {
+ public:
+  void note(TEMP* temp) { temps_.push_back(temp); }
+  void note_new(TDEF* def) { added_.push_back(def); }
+  void mend();
+
+ private:
+  std::vector<TEMP*> temps_;
+  std::vector<TDEF*> added_;
+};
 
 // After records moved between statements, or definitions were added to the uses that they reach: the numbers that a
 // build gives, which follow the statements, and each use's definitions in the order that a build lists them. The

@@ -16,7 +16,7 @@
 // CHECK: Invoking ILG_Optimize_LVS (opt/expand).
 // CHECK: Invoking TREN_Rename_Temps (opt/expand).
 // CHECK-NOT: [Lost TDU_Collect_Defining_Tdefs.]
-// CHECK: [Lost TDU_Collect_Using_Tdefs.]
+// CHECK: [Lost RTC_Compute.]
 // CHECK-NOT: [Lost TDU_Collect_Defining_Tdefs.]
 // CHECK: Invoking SEL_Transform_Ifs_Into_Selects (opt/expand).
 

@@ -320,7 +320,7 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     const llvm::Instruction* Inst = nullptr;
     size_t Index = 0;
   };
-  mutable Cursor Asked;  // the last instruction asked for, but for terminators
+  mutable Cursor Asked;                            // the last instruction asked for, but for terminators
   const llvm::DILocation* LastLocation = nullptr;  // and the place that it gave
   Placed LastPlaced{};
   LineRange FunctionLines;

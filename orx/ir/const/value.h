@@ -8,6 +8,7 @@
 #include "util/list.h"
 #include "util/slot_table.h"
 
+struct STAT;
 struct TDEF;
 struct VTEMP_INFO;
 struct cse_name;
@@ -43,6 +44,9 @@ class ScratchLink {
 
 // A virtual register.
 struct TEMP : VALUE {
+  // IL-1: the one statement of def_ref's definitions, or null while it has none or several. The passes ask it of nearly
+  // every operand, so it sits beside the kind, which is read first, and costs no further wait on memory.
+  STAT* il1_single_def = nullptr;
   const char* name = nullptr;
   int32_t number = 0;  // its slot in the routine's temp table; only TEMP_Renumber changes it
 

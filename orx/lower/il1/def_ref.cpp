@@ -17,10 +17,18 @@ temp_def_ref* lists_of(const VALUE* value) {
   return temp ? temp->def_ref : nullptr;
 }
 
-void remove_first(LIST<STAT*>& list, const STAT* stat) {
+// Tells whether the statement was listed.
+bool remove_first(LIST<STAT*>& list, const STAT* stat) {
   list_cell<STAT*>** link = &list.head;
   while (*link && (*link)->value != stat) link = &(*link)->next;
-  if (*link) *link = (*link)->next;
+  if (!*link) return false;
+  *link = (*link)->next;
+  return true;
+}
+
+void note_defs_listed(VALUE* value, temp_def_ref* lists, int change) {
+  lists->defs_listed += change;
+  VALUE_As_Temp(value)->il1_single_def = lists->defs_listed == 1 ? lists->defs.front() : nullptr;
 }
 
 std::string type_text(DTYPE dtype) {
@@ -150,7 +158,10 @@ temp_def_ref* TEMP_New_Def_Ref(TEMP* real, TEMP* imaginary) {
 }
 
 void TEMP_Add_Def(VALUE* value, STAT* stat) {
-  if (temp_def_ref* lists = lists_of(value)) LIST_Push(lists->defs, stat, current_level_pool());
+  temp_def_ref* lists = lists_of(value);
+  if (!lists) return;
+  LIST_Push(lists->defs, stat, current_level_pool());
+  note_defs_listed(value, lists, +1);
 }
 
 void TEMP_Add_Ref(VALUE* value, STAT* stat) {
@@ -158,7 +169,8 @@ void TEMP_Add_Ref(VALUE* value, STAT* stat) {
 }
 
 void TEMP_Remove_Def(VALUE* value, STAT* stat) {
-  if (temp_def_ref* lists = lists_of(value)) remove_first(lists->defs, stat);
+  temp_def_ref* lists = lists_of(value);
+  if (lists && remove_first(lists->defs, stat)) note_defs_listed(value, lists, -1);
 }
 
 void TEMP_Remove_Ref(VALUE* value, STAT* stat) {
@@ -186,8 +198,8 @@ LIST<STAT*> TEMP_Take_Refs(TEMP* temp) {
 }
 
 STAT* TEMP_Single_Def(const VALUE* value) {
-  const temp_def_ref* lists = lists_of(value);
-  return lists && !lists->defs.empty() && lists->defs.rest().empty() ? lists->defs.front() : nullptr;
+  const TEMP* temp = VALUE_As_Temp(value);
+  return temp ? temp->il1_single_def : nullptr;
 }
 
 bool TEMP_May_Be_Referenced(const VALUE* value) {

@@ -14,6 +14,7 @@ struct temp_def_ref {
   TEMP* imaginary;
   LIST<STAT*> defs;
   LIST<STAT*> refs;  // read it, do not change it
+  int defs_listed = 0;  // the temp's il1_single_def follows it
   int refs_listed = 0;
   // Once the list is long, open addressing from a reader to its cell nearest the head. Free slots are null, and those
   // of readers no longer listed hold a tombstone until the index is next rebuilt.

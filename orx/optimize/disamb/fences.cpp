@@ -392,7 +392,7 @@ bool add_fences_to_records(std::vector<STAT*> fences) {
     reach.settle(fenced_temp(*first), {&*first, size_t(end - first)}, relinked);
     first = end;
   }
-  TDU_Restore_Build_Order();
+  TDU_Restore_Build_Order_After_Added(fences, relinked.uses());
   if (phase_info_valid(INFO_TUSE_Compute_Reaching_Tuses)) relinked.mend_reached_uses();
 
   reach.order_defining_lists();

@@ -1,6 +1,7 @@
 // Makes a record for every definition and use of a temp, and lists them by temp.
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -156,6 +157,90 @@ void TDU_Restore_Build_Order() {
   for (TUSE* use : to_sort)
     std::sort(use->reaching_defs.begin(), use->reaching_defs.end(),
               [](const TDEF* a, const TDEF* b) { return a->number > b->number; });
+}
+
+namespace {
+
+// How far past a statement that was added the walk looks for the next one with records, before it numbers the whole
+// routine again instead.
+constexpr int PLACE_REACH = 64;
+
+// Where a build would put the records of the statement numbered `number`: before those of the next statement that
+// has some, which still hold the numbers that a build gives, or where those of the next added statement, numbered
+// `next_added`, go. Null where that statement lies too far.
+template <class Record>
+std::optional<int> place_before_next(int number, Span<Record*> STAT::*records, int next_added, int next_place) {
+  const int last = std::min(next_added, number + 1 + PLACE_REACH);
+  for (int after = number + 1; after < last; after++)
+    if (const STAT* next = STAT_table[after]; next && !(next->*records).empty())
+      return (next->*records).front()->number;
+  if (last == next_added) return next_place;
+  return std::nullopt;
+}
+
+// Moves the records of the other statements up past those of `added`, which go where a build would put them. The
+// other records keep their order, so only those after the first place move. False, changing nothing, where the
+// table has gaps, an added record took a number among the others, or a place lies too far to find.
+template <class Record>
+bool place_added(slot_table<Record>& table, Span<Record*> STAT::*records, Span<STAT* const> added) {
+  int count = 0;
+  for (const STAT* stat : added) count += (stat->*records).size();
+  const int old_count = table.count - count;
+  if (table.count != table.size()) return false;
+  for (const STAT* stat : added)
+    for (const Record* record : stat->*records)
+      if (record->number < old_count) return false;
+  // From the last added statement back, each one's place found from the next one's.
+  std::vector<std::pair<int, Record*>> placed(count);  // in the order of a build
+  int next_added = STAT_Count(), next_place = old_count;
+  for (int index = int(added.size()) - 1, end = count; index >= 0; index--) {
+    const STAT* stat = added[index];
+    const std::optional<int> place = place_before_next(stat->number, records, next_added, next_place);
+    if (!place) return false;
+    next_added = stat->number;
+    next_place = *place;
+    const Span<Record*> own = stat->*records;
+    end -= own.size();
+    for (size_t at = 0; at < own.size(); at++) placed[end + at] = {*place, own[at]};
+  }
+  // From the back, as in a merge: every slot above the first place is written once.
+  int old = old_count - 1;
+  for (int slot = table.size() - 1, next = count - 1; next >= 0; slot--) {
+    Record* record;
+    if (old >= placed[next].first) {
+      record = table[old--];
+    } else {
+      record = placed[next--].second;
+    }
+    table.entries[slot].object = record;
+    record->number = slot;
+  }
+  return true;
+}
+
+void sort_reaching_defs(TUSE* use) {
+  std::sort(use->reaching_defs.begin(), use->reaching_defs.end(),
+            [](const TDEF* a, const TDEF* b) { return a->number > b->number; });
+}
+
+}  // namespace
+
+void TDU_Restore_Build_Order_After_Added(std::vector<STAT*> added, Span<TUSE* const> relinked) {
+  std::sort(added.begin(), added.end(), [](const STAT* a, const STAT* b) { return a->number < b->number; });
+  if (!place_added(TUSE_table, &STAT::tuses, added)) return TDU_Restore_Build_Order();
+  if (!place_added(TDEF_table, &STAT::tdefs, added)) return TDU_Restore_Build_Order();
+  for (TUSE* use : relinked)
+    if (use->reaching_defs.size() > 1) sort_reaching_defs(use);
+  for (const STAT* stat : added)
+    for (TUSE* use : stat->tuses)
+      if (use->reaching_defs.size() > 1) sort_reaching_defs(use);
+}
+
+std::vector<TUSE*> TDU_Relinked_Uses::uses() const {
+  std::vector<TUSE*> uses;
+  uses.reserve(noted_.size());
+  for (const Noted& noted : noted_) uses.push_back(noted.use);
+  return uses;
 }
 
 void TDU_Relinked_Uses::note(TUSE* use) {

@@ -67,6 +67,11 @@ class TDU_Mended_Defining_Lists {
 // uses that each definition reaches are left for TUSE_Compute_Reaching_Tuses to list again.
 void TDU_Restore_Build_Order();
 
+// The same after statements with fresh records were added to a routine numbered so, without gaps, and some uses were
+// given other definitions: `relinked`, those of the added statements aside. Only the records after the first added
+// move, and only those uses have their definitions put in order. Numbers the whole routine where that cannot be done.
+void TDU_Restore_Build_Order_After_Added(std::vector<STAT*> added, Span<TUSE* const> relinked);
+
 // The uses that each definition reaches, mended after some uses were given other definitions or freed, where
 // listing them again would walk every use and definition of the routine. Each use whose definitions change is noted
 // once, before it changes; the mending comes once the records are numbered in the order of a build, gaps allowed.
@@ -74,6 +79,8 @@ class TDU_Relinked_Uses {
  public:
   void note(TUSE* use);
   void mend_reached_uses();
+  // Each noted use, once.
+  std::vector<TUSE*> uses() const;
 
  private:
   struct Noted {

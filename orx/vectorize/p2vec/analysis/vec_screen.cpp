@@ -83,6 +83,14 @@ std::optional<SmallVector<TDEF*, 4>> defs_reaching_end(const BBLOCK* block, cons
   return defs;
 }
 
+// The copies that were given records.
+std::vector<STAT*> copy_statements() {
+  std::vector<STAT*> stats;
+  stats.reserve(copy_uses.size());
+  for (const TUSE* use : copy_uses) stats.push_back(use->stat);
+  return stats;
+}
+
 // A build lists the uses that a definition reaches by number, and renumbering keeps the order of the others.
 void list_copies_as_reached() {
   auto by_number = [](const TUSE* a, const TUSE* b) { return a->number < b->number; };
@@ -245,7 +253,7 @@ bool VEC_Check_Loop_Structures() {
     if (copy_records == CopyRecords::SPOILED) {
       invalidate_data_infos();
     } else {
-      if (copy_records == CopyRecords::OUT_OF_ORDER) TDU_Restore_Build_Order();
+      if (copy_records == CopyRecords::OUT_OF_ORDER) TDU_Restore_Build_Order_After_Added(copy_statements(), {});
       if (phase_info_valid(INFO_TUSE_Compute_Reaching_Tuses)) list_copies_as_reached();
     }
   }

@@ -1,4 +1,5 @@
-// The heap under the pools: blocks in multiples of 8 KiB, carved from large system allocations and never given back.
+// The heap under the pools: blocks in multiples of 8 KiB, carved from large system allocations (in units of a huge
+// page) and never given back.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // A real operand of a complex sum, difference, product or quotient stays real: (a + bi)x is ax + bxi, with no NaN from
-// an infinite part times zero, and a + bi + x keeps a negative zero b. A real dividend is divided as x + 0i.
+// an infinite part times zero, and a + bi + x keeps a negative zero b, as does a + bi + 1 in an increment. A real
+// dividend is divided as x + 0i.
 #include <stdio.h>
 
 #define APART __attribute__((noinline))
@@ -33,6 +34,11 @@ static void show(_Complex double z) {
     z -= x;                                                                          \
     return z;                                                                        \
   }                                                                                  \
+  APART static _Complex type name##_stepped(_Complex type z) {                       \
+    z++;                                                                             \
+    --z;                                                                             \
+    return ++z;                                                                      \
+  }                                                                                  \
   APART static real name##_into_real(_Complex type z, real x) {                      \
     x *= z;                                                                          \
     return x;                                                                        \
@@ -42,6 +48,7 @@ static void show(_Complex double z) {
     show(name##_sum(z, x)), show(name##_rsum(z, x)), show(name##_diff(z, x));        \
     show(name##_rdiff(z, x)), show(name##_prod(z, x)), show(name##_rprod(z, x));     \
     show(name##_quot(z, x)), show(name##_rquot(z, x)), show(name##_compound(z, x));  \
+    show(name##_stepped(z));                                                         \
     /* An integer could not hold an infinite or NaN real part. */                    \
     if ((real)0.5 != 0) show(name##_into_real(z, x));                                \
     printf("\n");                                                                    \

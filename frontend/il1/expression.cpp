@@ -276,8 +276,8 @@ VALUE* increment_step(VALUE* value, kit::a_type* type) {
   const DTYPE dtype = value->dtype;
   if (DTYPE_Is_Pointer(dtype)) return IL1_Type_Size_Value(kit::type_pointed_to(plain(type)));
   require(DTYPE_Is_Integer(dtype) || DTYPE_Is_Float(dtype) || DTYPE_Is_Complex(dtype));
-  if (DTYPE_Is_Complex(dtype)) return IL1_Gen_Complex_Value(CONST_Make(DTYPE_Part(dtype), 1), CONST_Make(DTYPE_Part(dtype), 0));
-  return CONST_Make(dtype, 1);
+  // A complex value steps by a real 1, which leaves its imaginary part as it is, a negative zero included.
+  return CONST_Make(DTYPE_Is_Complex(dtype) ? DTYPE_Part(dtype) : dtype, 1);
 }
 
 VALUE* gen_increment(kit::an_expr_node* e) {

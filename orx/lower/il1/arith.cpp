@@ -1,5 +1,6 @@
 #include "il1/arith.h"
 
+#include <optional>
 #include <vector>
 
 #include "const/const.h"
@@ -72,6 +73,36 @@ VALUE* combine(DTYPE type, VALUE* real, VALUE* imaginary) {
 }
 
 DTYPE as_integer(DTYPE type) { return DTYPE_Is_Pointer(type) ? DTYPE_SI64 : type; }
+
+// A real operand of a complex operation stays real, as in C: (a + bi)x is ax + bxi, where the product with x + 0i would
+// make a NaN of an infinite part, and a + bi + x keeps a negative zero b, which adding 0 would make positive.
+struct MixedOperands {
+  VALUE* complex;  // in the common type
+  VALUE* real;     // in the type of its parts
+  bool real_first;
+};
+
+std::optional<MixedOperands> mixed_operands(VALUE* a, VALUE* b) {
+  const bool complex_first = DTYPE_Is_Complex(a->dtype);
+  if (complex_first == DTYPE_Is_Complex(b->dtype)) return std::nullopt;
+  VALUE* real = complex_first ? b : a;
+  if (DTYPE_Is_Imaginary(real->dtype) || DTYPE_Is_Pointer(real->dtype)) return std::nullopt;
+  const DTYPE common = dtype_common(a->dtype, b->dtype);
+  return MixedOperands{IL1_Convert(common, complex_first ? a : b), IL1_Convert(DTYPE_Part(common), real),
+                       !complex_first};
+}
+
+// The part of the complex operand with the real one, in the order of the operation's operands.
+VALUE* with_real(VALUE* (*operation)(DTYPE, VALUE*, VALUE*), VALUE* part, const MixedOperands& mixed) {
+  return mixed.real_first ? operation(part->dtype, mixed.real, part) : operation(part->dtype, part, mixed.real);
+}
+
+VALUE* real_part(const MixedOperands& mixed) { return IL1_Complex_Part(mixed.complex, true); }
+VALUE* imaginary_part(const MixedOperands& mixed) { return IL1_Complex_Part(mixed.complex, false); }
+
+VALUE* mixed_result(DTYPE type, const MixedOperands& mixed, VALUE* real, VALUE* imaginary) {
+  return IL1_Convert(type, combine(mixed.complex->dtype, real, imaginary));
+}
 
 // (a op b) op (c op d) becomes one operation over a, b, c and d.
 VALUE* merge(operation_group group, DTYPE type, merged_operand a, merged_operand b, bool invert_b) {
@@ -189,17 +220,27 @@ VALUE* IL1_Gen_Copy(DTYPE type, VALUE* value) {
 }
 
 VALUE* IL1_Gen_Add(DTYPE type, VALUE* a, VALUE* b) {
+  if (const auto mixed = mixed_operands(a, b))
+    return mixed_result(type, *mixed, with_real(IL1_Gen_Add, real_part(*mixed), *mixed), imaginary_part(*mixed));
   IL1_Balance_Operands(a, b);
   return IL1_Convert(type, place(IL1_New_Gadd(IL1_New_Temp(a->dtype), a, b)));
 }
 
 VALUE* IL1_Gen_Sub(DTYPE type, VALUE* a, VALUE* b) {
+  if (const auto mixed = mixed_operands(a, b)) {
+    VALUE* imaginary = imaginary_part(*mixed);
+    return mixed_result(type, *mixed, with_real(IL1_Gen_Sub, real_part(*mixed), *mixed),
+                        mixed->real_first ? IL1_Gen_Negate(imaginary) : imaginary);
+  }
   IL1_Balance_Operands(a, b);
   const DTYPE own = DTYPE_Is_Pointer(b->dtype) ? as_integer(a->dtype) : a->dtype;
   return IL1_Convert(type, place(new_inverse(typed(OP_GADD, own), IL1_New_Temp(own), a, b)));
 }
 
 VALUE* IL1_Gen_Mul(DTYPE type, VALUE* a, VALUE* b) {
+  if (const auto mixed = mixed_operands(a, b))
+    return mixed_result(type, *mixed, with_real(IL1_Gen_Mul, real_part(*mixed), *mixed),
+                        with_real(IL1_Gen_Mul, imaginary_part(*mixed), *mixed));
   IL1_Balance_Operands(a, b);
   const DTYPE own = a->dtype;
   require(is_word_integer(own) || is_floating_kind(own), "Unknown multiply result type");
@@ -208,6 +249,10 @@ VALUE* IL1_Gen_Mul(DTYPE type, VALUE* a, VALUE* b) {
 }
 
 VALUE* IL1_Gen_Div(DTYPE type, VALUE* a, VALUE* b) {
+  // A real dividend is divided as the complex value x + 0i, as the runtime's quotient has it.
+  if (const auto mixed = mixed_operands(a, b); mixed && !mixed->real_first)
+    return mixed_result(type, *mixed, with_real(IL1_Gen_Div, real_part(*mixed), *mixed),
+                        with_real(IL1_Gen_Div, imaginary_part(*mixed), *mixed));
   IL1_Balance_Operands(a, b);
   const DTYPE own = as_integer(a->dtype);
   require(is_word_integer(own) || is_floating_kind(own), "Unknown divide result type");

@@ -378,8 +378,10 @@ void ComplexSplitter::split(STAT* stat) {
     split_product(stat);
     IL1_Remove_Stat(stat);
   } else if (op->is(OP_CONV, OP_FIX, OP_ILFLOAT)) {
+    // To a real type the conversion is replaced by one of the real part, and `op` with it.
+    const bool to_complex = is_complex(op->dest());
     split_conversion(stat);
-    if (is_complex(op->dest())) IL1_Remove_Stat(stat);
+    if (to_complex) IL1_Remove_Stat(stat);
   } else if (op->is(OP_EQT)) {
     rewriter.finish_with(op->dest(), equality(op->comparison(), op->src1(), op->src2()));
   } else if (op->is(OP_IF_EQT)) {

@@ -74,6 +74,7 @@ class Kills {
   }
 
   bool end_nothing(const TEMP* temp) const { return ended_[temp->number].empty(); }
+  bool end_nothing(int temp) const { return ended_[temp].empty(); }
 
   void remove_from(bit_set* out, const TEMP* temp) const {
     if (const bit_set* set = sets_[temp->number]) {
@@ -112,20 +113,43 @@ struct BlockEffect {
   static constexpr int USUAL_SIZE = 4;
   SmallVector<const TEMP*, USUAL_SIZE> written;  // those whose write ends a followed definition
   SmallVector<int, USUAL_SIZE> generated;        // the bits of its own followed definitions that still hold at its end
+
+  // Most blocks write none of the temps: what holds at the end of such a block is what holds at its start.
+  bool is_empty() const { return written.empty() && generated.empty(); }
 };
 
-// Of the order's index-th block. `writer` holds for each temp the last block in which this walk has met a definition
-// of it.
-BlockEffect effect_of(const BlockOrder& order, int index, std::vector<const BBLOCK*>& writer, Kills& kills) {
+// The statements that write a temp whose write ends a followed definition, by block number. Every followed
+// definition's temp and operands are such temps, so a block's effect comes from these statements alone; found from the
+// temps' lists of definitions, they spare a walk over every statement and record of a long routine, nearly all of which
+// write none of them.
+GroupedLists<const STAT*> writers_by_block(const Kills& kills) {
+  GroupedLists<const STAT*> writers(BBLOCK_Count());
+  for (int number = 0; number < TEMP_Count(); number++)
+    if (!kills.end_nothing(number))
+      for (const TDEF* tdef : temp_table[number]->defining_tdefs) writers.add(tdef->stat->bblock->number, tdef->stat);
+  writers.group();
+  return writers;
+}
+
+// Of the order's index-th block, from `writers`, the block's statements that write a temp which ends a followed
+// definition; those between change nothing of it. `writer` holds for each temp the last block in which this walk has
+// met a definition of it.
+BlockEffect effect_of(const BlockOrder& order, int index, Span<const STAT* const> writers,
+                      std::vector<const BBLOCK*>& writer, Kills& kills) {
+  BlockEffect effect;
+  if (writers.empty()) return effect;
   const BBLOCK* block = order.block(index);
   auto is_written = [&](const VALUE* value) {
     return VALUE_Is_Temp(value) && writer[VALUE_As_Temp(value)->number] == block;
   };
-  BlockEffect effect;
-  for (int at = order.end(index) - 1; at >= order.begin(index); at--) {
-    // Backwards within the block, but what it asks for lies ahead of the block all the same.
-    order.ask_ahead(at, true);
+  // Told apart by address, so that the walk reads the block's list of statements and none of the others' records.
+  std::vector<const STAT*> left(writers.begin(), writers.end());
+  std::sort(left.begin(), left.end());
+  left.erase(std::unique(left.begin(), left.end()), left.end());
+  for (int at = order.end(index) - 1, count = left.size(); count > 0 && at >= order.begin(index); at--) {
     const STAT* stat = order.stat(at);
+    if (!std::binary_search(left.begin(), left.end(), stat)) continue;
+    --count;
     const size_t generated_later = effect.generated.size();
     for (const TDEF* tdef : stat->tdefs) {
       const TEMP* temp = VALUE_As_Temp(tdef->value());
@@ -161,9 +185,9 @@ bool follows_all(const std::vector<const STAT*>& stats) {
 
 void RTC_Compute() {
   require_phase_info(INFO_DFO_Compute);
-  // The sets come from the records alone. The temps' lists of definitions serve only the walk within a block, which
-  // asks for them itself: collecting them reached every definition's operands and temps again.
   require_phase_info(INFO_TDU_Create_Tdefs_And_Tuses);
+  // Building the records makes them on the way, so they are nearly always at hand.
+  require_phase_info(INFO_TDU_Collect_Defining_Tdefs);
   pool_rewind(TDEF_rtc_set_pool);
   followed.number();
 
@@ -175,10 +199,17 @@ void RTC_Compute() {
   std::vector<BlockEffect> effects(BBLOCK_Count());
   std::vector<bit_set*> outs(BBLOCK_Count());
   Kills kills(size);
+  const GroupedLists<const STAT*> writers = writers_by_block(kills);
   const BlockOrder order;
   for (int index = 0; index < order.blocks(); index++) {
     const BBLOCK* block = order.block(index);
-    effects[block->number] = effect_of(order, index, writer, kills);
+    effects[block->number] = effect_of(order, index, writers[block->number], writer, kills);
+    // A block that changes nothing has its start for its end: on a long routine, the sets of every block twice were
+    // a good share of the memory that the passes go through.
+    if (effects[block->number].is_empty()) {
+      outs[block->number] = block->rtc_in;
+      continue;
+    }
     outs[block->number] = BITSET_Copy(block->rtc_in, TDEF_temp_set_pool);
     apply(outs[block->number], effects[block->number], kills);
   }
@@ -193,7 +224,7 @@ void RTC_Compute() {
       bool shrank = false;
       for (const BBLOCK* pred : block->preds) shrank |= BITSET_Intersect(block->rtc_in, outs[pred->number]);
       if (!shrank) continue;
-      carry_to_end(outs[block->number], block, effects[block->number], kills);
+      if (!effects[block->number].is_empty()) carry_to_end(outs[block->number], block, effects[block->number], kills);
       for (const BBLOCK* succ : block->succs) again[succ->number] = true;
       changed = true;
     }

@@ -96,9 +96,15 @@ class GlobalReach {
   GlobalReach() {
     // A walk puts each block on the work list once at most.
     work_.reserve(BBLOCK_Count());
+    // Both from the edges out of each block, so that only the record of one end of an edge is read for its number:
+    // on a long routine, each block's predecessors and successors lie apart from it. The walks over them only mark
+    // blocks, which does not depend on the order of a block's predecessors.
     for (const BBLOCK* block : BBLOCK_table) {
-      for (const BBLOCK* pred : block->preds) preds_.add(block->number, pred->number);
-      for (const BBLOCK* succ : block->succs) succs_.add(block->number, succ->number);
+      for (const BBLOCK* succ : block->succs) {
+        const int number = succ->number;
+        preds_.add(number, block->number);
+        succs_.add(block->number, number);
+      }
     }
     preds_.group();
     succs_.group();

@@ -45,21 +45,24 @@ void TEMP_Free_Number(TEMP* temp) {
 
 TEMP* TEMP_Get(int number) { return number >= 0 && number < TEMP_Count() ? temp_table[number] : nullptr; }
 
+void TEMP_Note_Mentioned(std::vector<bool>& mentioned, const TEMP* temp) {
+  require(TEMP_Get(temp->number) == temp, "A statement uses a temp that has been dropped.");
+  mentioned[temp->number] = true;
+}
+
 void TEMP_Remove_Unused() {
   std::vector<bool> used(TEMP_Count());
-  for (const STAT* stat : routine_stats()) {
-    for (const VALUE* value : stat->oper->values()) {
-      const TEMP* temp = VALUE_As_Temp(value);
-      if (!temp) continue;
-      require(TEMP_Get(temp->number) == temp, "A statement uses a temp that has been dropped.");
-      used[temp->number] = true;
-    }
-  }
+  for (const STAT* stat : routine_stats())
+    for (const VALUE* value : stat->oper->values())
+      if (const TEMP* temp = VALUE_As_Temp(value)) TEMP_Note_Mentioned(used, temp);
+  TEMP_Remove_Unmentioned(used);
+}
 
+void TEMP_Remove_Unmentioned(const std::vector<bool>& mentioned) {
   // By number, so that the records of the temps in use, nearly all of them, are not read again.
   for (int number = 0; number < TEMP_Count(); number++) {
     TEMP* temp = temp_table[number];
-    if (!used[number] && temp && !is_always_needed(temp)) TEMP_Free_Number(temp);
+    if (!mentioned[number] && temp && !is_always_needed(temp)) TEMP_Free_Number(temp);
   }
   TEMP_Renumber();
 }

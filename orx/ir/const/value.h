@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "const/dtype.h"
 #include "util/list.h"
@@ -113,3 +114,7 @@ inline int TEMP_Live_Count() { return temp_table.count; }
 void TEMP_Renumber();
 // The same, after dropping the temps that no statement mentions.
 void TEMP_Remove_Unused();
+// The same, for a caller whose own walk over every statement has noted each temp that they mention, with the second:
+// a long routine's statements lie farther apart than the caches reach, and one more walk would wait on them again.
+void TEMP_Remove_Unmentioned(const std::vector<bool>& mentioned);
+void TEMP_Note_Mentioned(std::vector<bool>& mentioned, const TEMP* temp);

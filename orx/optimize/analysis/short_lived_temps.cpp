@@ -68,7 +68,8 @@ void short_lived_defs(const BlockOrder& order, int index, std::vector<TEMP*>& te
 }
 
 // Each block trades its own temps for the lowest-numbered ones of other blocks, so the high numbers fall out of use.
-void share_between_blocks(const bit_set* short_lived, const BlockOrder& order) {
+// The temps that the statements mention after the trades are noted in `mentioned`, by number.
+void share_between_blocks(const bit_set* short_lived, const BlockOrder& order, std::vector<bool>& mentioned) {
   struct Supply {
     std::vector<TEMP*> temps;
     size_t next = 0;
@@ -97,7 +98,10 @@ void share_between_blocks(const bit_set* short_lived, const BlockOrder& order) {
     // Its operations are in the caches again after the walk above.
     for (int at = order.begin(index); at < order.end(index); at++)
       for (VALUE*& value : order.stat(at)->oper->values())
-        if (const TEMP* temp = VALUE_As_Temp(value); temp && stand_in[temp->number]) value = stand_in[temp->number];
+        if (TEMP* temp = VALUE_As_Temp(value)) {
+          if (TEMP* trade = stand_in[temp->number]) value = temp = trade;
+          TEMP_Note_Mentioned(mentioned, temp);
+        }
     for (const TEMP* temp : own) {
       stand_in[temp->number] = nullptr;
       supplies[supply_of[temp->number]].next = 0;
@@ -115,9 +119,10 @@ void LT_Reuse_Short_Lived_Temps(const BlockOrder& order) {
     fputc('\n', info_output_file);
   }
   for (TEMP* temp : TEMP_Set_Members(short_lived)) temp->short_lived = true;
-  share_between_blocks(short_lived, order);
+  std::vector<bool> mentioned(TEMP_Count());
+  share_between_blocks(short_lived, order, mentioned);
   pool_release(TEMP_temp_set_pool);
 
-  if (P2OPT_lt_short_lived_temps_compaction) TEMP_Remove_Unused();
+  if (P2OPT_lt_short_lived_temps_compaction) TEMP_Remove_Unmentioned(mentioned);
   invalidate_data_infos();
 }

@@ -203,8 +203,7 @@ bool is_copyable_return(const BBLOCK* block) {
 // Without the intermediate forms the program's own array accesses are plain from the start, but the vectoriser
 // still writes the accesses of its work vectors and of its element-by-element fallbacks in them.
 bool has_intermediate_access() {
-  const BlockOrder order;
-  for (const STAT* stat : order.walk(stat_reads::operation))
+  for (const STAT* stat : routine_stats())
     if (stat->oper->is(OP_ALD, OP_AST, OP_VLOAD, OP_VSTORE)) return true;
   return false;
 }

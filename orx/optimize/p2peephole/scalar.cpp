@@ -131,8 +131,7 @@ void PEEPHOLE_Optimization9() {
 }
 
 void PEEPHOLE_Optimization17() {
-  const BlockOrder order;
-  for (STAT* stat : order.walk(stat_reads::operation)) {
+  for (STAT* stat : routine_stats()) {
     const OPER* op = stat->oper;
     if (!op->is(OP_GADD) || !TC_Is_Word_Integer(op->type()) || op->type() == TC_P64) continue;
     if (op->operands().size() == 2 && op->operands()[0] == op->operands()[1] && op->inverted()[0] != op->inverted()[1])

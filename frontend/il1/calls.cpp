@@ -171,8 +171,7 @@ void IL1_Gen_Entry(a_routine* routine) {
       const call_argument passed{IL1_New_Temp_For_Type(type), var, code_of(type)};
       const bool wide = passed.type >= TC_F128 && passed.type <= TC_C256;
       if (P1OPT_detect_scalar_argument && !var->param_value_has_been_changed && !wide) {
-        var->reg_temp = VALUE_As_Temp(passed.value);
-        var->reg_temp_is_valid = true;
+        VAR_Keep_In_Temp(var, VALUE_As_Temp(passed.value));
       }
       parameters.push_back(passed);
     }

@@ -298,8 +298,7 @@ constexpr register_range register_ranges[] = {{kit::first_scalar_register_code, 
 // still read and write its memory.
 void bind_register(VAR* var, a_variable* variable) {
   if (skip(variable->type)->kind == tk_vector && variable->storage_class == sc_register) {
-    var->reg_temp = VALUE_As_Temp(IL1_New_Temp_For_Type(variable->type));
-    var->reg_temp_is_valid = true;
+    VAR_Keep_In_Temp(var, VALUE_As_Temp(IL1_New_Temp_For_Type(variable->type)));
   }
 }
 

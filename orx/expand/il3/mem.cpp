@@ -26,10 +26,10 @@ TEMP* register_of(VAR* var) {
   const VAR* whole = VAR_Outermost(var);
   if (!whole->reg_temp_is_valid && whole->reg_bank == REG_BANK_NONE) return nullptr;
   if (!var->reg_temp_is_valid) {
-    var->reg_temp = IL_New_Temp(VAR_Is_Scalar(var) ? var->dtype : DTYPE_I64);
-    var->reg_temp->reg_bank = var->reg_bank;
-    var->reg_temp->reg_number = var->reg_number;
-    var->reg_temp_is_valid = true;
+    TEMP* temp = IL_New_Temp(VAR_Is_Scalar(var) ? var->dtype : DTYPE_I64);
+    temp->reg_bank = var->reg_bank;
+    temp->reg_number = var->reg_number;
+    VAR_Keep_In_Temp(var, temp);
   }
   return var->reg_temp;
 }

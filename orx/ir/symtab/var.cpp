@@ -10,6 +10,8 @@
 
 namespace {
 
+bool some_var_kept_in_temp = false;
+
 VAR* new_var(VAR_TYPE type, const char* name, uint64_t size, int64_t offset, uint64_t esize, int dinfo_count) {
   VAR* var = SYMTAB_New<VAR>();
   var->VAR_type = type;
@@ -74,6 +76,14 @@ VAR* VAR_Create_Record(const char* name, uint64_t size, int64_t offset, uint64_t
   var->palign = palign;
   return var;
 }
+
+void VAR_Keep_In_Temp(VAR* var, TEMP* temp) {
+  var->reg_temp = temp;
+  var->reg_temp_is_valid = true;
+  some_var_kept_in_temp = true;
+}
+
+bool VAR_Some_Kept_In_Temp() { return some_var_kept_in_temp; }
 
 void VAR_Set_Pack(PACK* pack, VAR* var) {
   var->pack = pack;

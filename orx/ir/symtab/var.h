@@ -59,6 +59,12 @@ VAR* VAR_Create_Scalar(const char* name, uint64_t size, int64_t offset, uint64_t
 VAR* VAR_Create_Record(const char* name, uint64_t size, int64_t offset, uint64_t esize, int dinfo_count, PALIGN palign);
 dimension* VAR_Alloc_Dinfo(int count);
 
+// From now on the variable lives in the temp, and its loads and stores become copies.
+void VAR_Keep_In_Temp(VAR* var, TEMP* temp);
+// Whether some variable lives in a temp. None ever leaves its temp, so while none does, no access to a variable need
+// be looked at for one: most programs have no such variable, and a long routine's accesses lie far apart.
+bool VAR_Some_Kept_In_Temp();
+
 // Both put the variable at the front of its new siblings. `pack` may be null.
 void VAR_Set_Pack(PACK* pack, VAR* var);
 void VAR_Add_Member(VAR* record, VAR* var);

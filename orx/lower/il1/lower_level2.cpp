@@ -15,6 +15,7 @@ namespace {
 // This goes over the whole routine before anything else, since a variable's temp would seem to have a single
 // definition while some of its stores were still to be met.
 void access_register_variables() {
+  if (!VAR_Some_Kept_In_Temp()) return;
   for (STAT* stat : routine_stats()) {
     const OPER* op = stat->oper;
     if (!op->is(OP_SLOAD, OP_SSTORE) || !op->var()->reg_temp_is_valid) continue;

@@ -253,8 +253,7 @@ void Lowering::run() {
 // A mask variable is an array of bytes.
 TEMP* register_of(VAR* var) {
   if (!var->reg_temp_is_valid)
-    var->reg_temp = var->dtype == DTYPE_I8 ? IL_New_Mask_Temp() : IL_New_Vector_Temp(var->dtype);
-  var->reg_temp_is_valid = true;
+    VAR_Keep_In_Temp(var, var->dtype == DTYPE_I8 ? IL_New_Mask_Temp() : IL_New_Vector_Temp(var->dtype));
   return var->reg_temp;
 }
 

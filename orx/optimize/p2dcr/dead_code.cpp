@@ -236,8 +236,12 @@ bool give_back_one_temp(const std::vector<int>& referenced) {
 
 template <class... Groups>
 void remove_groups(Groups... groups) {
+  // By the gathered order, asking for each operation some statements ahead: the statements of a long routine lie
+  // farther apart than the caches reach. Removing one leaves the others in place, and the removals go in the routine's
+  // order, which decides the order in which the numbers come back.
+  const BlockOrder order;
   bool removed = false;
-  for (STAT* stat : routine_stats()) {
+  for (STAT* stat : order.walk(stat_reads::operation)) {
     if (!stat->oper->is(groups...)) continue;
     STAT_Remove(stat);
     removed = true;

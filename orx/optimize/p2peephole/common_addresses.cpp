@@ -12,6 +12,7 @@
 #include "p2peephole/peephole.h"
 #include "symtab/internal_variables.h"
 #include "symtab/routine_state.h"
+#include "tdu/block_order.h"
 
 namespace {
 
@@ -26,11 +27,12 @@ LTCONST* address_needed_by(const OPER* op) {
 }
 
 // For each routine or variable, the statements that need its address, in the order of the blocks; and all calls, in
-// that order.
+// that order. The walk asks for each operation some statements ahead, as a long routine's lie far apart.
 std::vector<std::vector<STAT*>> users_by_target(std::vector<STAT*>& calls) {
   std::vector<std::vector<STAT*>> users;
   std::unordered_map<const void*, size_t> index;
-  for (STAT* stat : routine_stats()) {
+  const BlockOrder order;
+  for (STAT* stat : order.walk(stat_reads::operation)) {
     if (OPER_Is_Call(stat->oper)) calls.push_back(stat);
     const LTCONST* address = address_needed_by(stat->oper);
     if (!address) continue;

@@ -8,6 +8,7 @@
 #include "optimize_phases.h"
 #include "option/settings.h"
 #include "p2peephole/peephole.h"
+#include "tdu/block_order.h"
 #include "tdu/write_clock.h"
 
 namespace {
@@ -73,13 +74,15 @@ class ResultReuse {
   std::map<std::tuple<uint32_t, DTYPE, const VALUE*, const VALUE*>, Result> results_;
 };
 
-// Tells whether it made any copy.
+// Tells whether it made any copy. The walks go by the gathered order and ask for each operation some statements ahead,
+// since the statements of a long routine lie farther apart than the caches reach; none of them links a statement.
 bool reuse_results(operation_group group) {
   ResultReuse reuse(group);
   bool reused = false;
-  for (const BBLOCK* block : BBLOCK_table) {
+  const BlockOrder order;
+  for (int index = 0; index < order.blocks(); index++) {
     reuse.start_block();
-    for (STAT* stat : block->stats()) reused |= reuse.step(stat);
+    for (STAT* stat : order.walk_block(index, stat_reads::operands)) reused |= reuse.step(stat);
   }
   return reused;
 }
@@ -107,9 +110,10 @@ void PEEPHOLE_Optimization4() {
   // that of three walks.
   bool changed = false;
   ResultReuse reuse(OP_ADD);
-  for (const BBLOCK* block : BBLOCK_table) {
+  const BlockOrder order;
+  for (int index = 0; index < order.blocks(); index++) {
     reuse.start_block();
-    for (STAT* stat : block->stats()) {
+    for (STAT* stat : order.walk_block(index, stat_reads::operands)) {
       if (stat->oper->is(OP_ADD)) changed |= drop_zero_operand(stat);
       changed |= reuse.step(stat);
       if (is_self_copy(stat->oper)) {

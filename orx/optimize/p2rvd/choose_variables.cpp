@@ -9,6 +9,7 @@
 #include "p2mem/levels.h"
 #include "p2rvd/rvd.h"
 #include "symtab/rdecl.h"
+#include "tdu/block_order.h"
 #include "util/fatal.h"
 
 namespace {
@@ -104,11 +105,16 @@ bool can_live_in(const VAR* widest, const VAR* member) {
 
 class Region {
  public:
+  // The whole routine's statements by the gathered order, asking for each operation some statements ahead, as a long
+  // routine's lie far apart.
   explicit Region(const QLOOP* loop) : is_whole_routine_(!loop) {
-    if (loop)
-      for (const BBLOCK* block : loop->blocks()) scan(block);
-    else
-      for (const BBLOCK* block : BBLOCK_table) scan(block);
+    if (loop) {
+      for (const BBLOCK* block : loop->blocks())
+        for (STAT* stat : block->stats()) scan(stat);
+      return;
+    }
+    const BlockOrder order;
+    for (STAT* stat : order.walk(stat_reads::operation)) scan(stat);
   }
 
   std::vector<RegisterGroup> choose_groups() {
@@ -119,17 +125,15 @@ class Region {
   }
 
  private:
-  void scan(const BBLOCK* block) {
-    for (STAT* stat : block->stats()) {
-      const OPER* op = stat->oper;
-      if (OPER_Is_Call(op) || op->is(OP_ASM, OP_EASM) || op->volatility() == SUPER_VOL) note_call(OPER_Get_Callee(op));
-      VAR* var = OPER_Get_Memory_Variable(op);
-      if (!var) continue;
-      if (names_one_object(var)) note_reference(stat, usage_of(var));
-      if (!op->has(SLOT_base)) continue;
-      effects_.indirect_load |= OPER_Is_Load(op);
-      effects_.indirect_store |= OPER_Is_Store(op);
-    }
+  void scan(STAT* stat) {
+    const OPER* op = stat->oper;
+    if (OPER_Is_Call(op) || op->is(OP_ASM, OP_EASM) || op->volatility() == SUPER_VOL) note_call(OPER_Get_Callee(op));
+    VAR* var = OPER_Get_Memory_Variable(op);
+    if (!var) return;
+    if (names_one_object(var)) note_reference(stat, usage_of(var));
+    if (!op->has(SLOT_base)) return;
+    effects_.indirect_load |= OPER_Is_Load(op);
+    effects_.indirect_store |= OPER_Is_Store(op);
   }
 
   void note_call(const RDECL* callee) {

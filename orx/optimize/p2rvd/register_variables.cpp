@@ -7,6 +7,7 @@
 #include "optimize_phases.h"
 #include "p2rvd/rvd.h"
 #include "symtab/names.h"
+#include "tdu/block_order.h"
 
 namespace {
 
@@ -95,7 +96,8 @@ class Promotion {
 
 void promote_in_routine(Edits& edits) {
   std::vector<STAT*> entries, returns;
-  for (STAT* stat : routine_stats()) {
+  const BlockOrder order;
+  for (STAT* stat : order.walk(stat_reads::operation)) {
     if (OPER_Is_Entry(stat->oper)) entries.push_back(stat);
     if (OPER_Is_Return(stat->oper)) returns.push_back(stat);
   }

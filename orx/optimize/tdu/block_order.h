@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "il/flow_graph.h"
+#include "il/stat_walk.h"
 #include "tdu/tdu.h"
 #include "util/prefetch.h"
 #include "util/span.h"
@@ -29,6 +30,48 @@ class BlockOrder {
   int end(int index) const { return ends_[index]; }
   int stats() const { return stats_.size(); }
   STAT* stat(int at) const { return stats_[at]; }
+
+  // For a walk that reads little more of each statement than its operation: that is all it asks for, and it asks
+  // further ahead.
+  void ask_ahead_for_operation(int at) const {
+    if (!ask_) return;
+    prefetch_ahead<PREFETCH_SHORT_STEPS>(
+        at, stats_.size(), [&](int ahead) { prefetch(stats_[ahead]); },
+        [&](int ahead) { prefetch(stats_[ahead]->oper); });
+  }
+
+  // `for (STAT* stat : order.walk(reads))` visits the statements in the gathered order, asking for what it reads of
+  // each some statements ahead; `walk_block(index, reads)` those of one block. The body may rewrite or remove the
+  // statement in hand, and may not touch the records of those ahead.
+  class Walk {
+   public:
+    struct iterator {
+      const Walk* walk;
+      int at;
+      STAT* operator*() const {
+        if (walk->reads_ == stat_reads::operands)
+          walk->order_->ask_ahead(at, false);
+        else
+          walk->order_->ask_ahead_for_operation(at);
+        return walk->order_->stat(at);
+      }
+      void operator++() { at++; }
+      bool operator!=(const iterator& other) const { return at != other.at; }
+    };
+    iterator begin() const { return {this, first_}; }
+    iterator end() const { return {this, last_}; }
+
+   private:
+    friend class BlockOrder;
+    Walk(const BlockOrder* order, int first, int last, stat_reads reads)
+        : order_(order), first_(first), last_(last), reads_(reads) {}
+    const BlockOrder* order_;
+    int first_;
+    int last_;
+    stat_reads reads_;
+  };
+  Walk walk(stat_reads reads) const { return {this, 0, stats(), reads}; }
+  Walk walk_block(int index, stat_reads reads) const { return {this, begin(index), end(index), reads}; }
 
   // Before the walk reads the at-th statement: its operation and operands, and with `records` its records too.
   void ask_ahead(int at, bool records) const {

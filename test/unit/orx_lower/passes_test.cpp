@@ -212,8 +212,7 @@ TEST_F(PassesTest, FloatingIdentitiesNeedFastMath) {
 
 TEST_F(PassesTest, AVariableInATempMayHaveSeveralStores) {
   VAR* var = variable(DTYPE_SI32);
-  var->reg_temp = t();
-  var->reg_temp_is_valid = true;
+  VAR_Keep_In_Temp(var, t());
   IL1_Emit(IL1_New_Sstore(n(1), var));
   add_flow_edge(entry, IL1_New_Current_Bblock());
   const STAT* reader = keep(IL1_Emit(IL1_New_Sload(t(), var))->oper->dest());

@@ -394,8 +394,14 @@ kit::a_constant* Converter::staticInitializer(QualType clang_type, const Expr* i
 // An initialiser that clang does not evaluate as a whole, element by element.
 kit::a_constant* Converter::constantOfExpr(QualType clang_type, const Expr* init) {
   init = written(init);
+  // A compound literal of the object's own type initialises it as its list would (an extension of C).
+  if (const auto* literal = dyn_cast<CompoundLiteralExpr>(init->IgnoreImpCasts());
+      literal && context_.hasSameUnqualifiedType(literal->getType(), clang_type))
+    return constantOfExpr(clang_type, literal->getInitializer());
   if (const auto* list = dyn_cast<InitListExpr>(init)) {
-    if (list->getNumInits() == 1 && !clang_type->isAggregateType()) return constantOfExpr(clang_type, list->getInit(0));
+    // A string may stand in braces of its own: `char s[] = {"abc"}`.
+    if (list->getNumInits() == 1 && (!clang_type->isAggregateType() || list->isStringLiteralInit()))
+      return constantOfExpr(clang_type, list->getInit(0));
     kit::a_constant* aggregate = newConstant(kit::ck_aggregate, type(clang_type));
     kit::a_constant** tail = &aggregate->first_constant;
     auto append = [&](kit::a_constant* item) {

@@ -220,6 +220,10 @@ TEST_F(Declarations, WhatTheIlCannotHoldIsReported) {
        "processor's vector types"},
       {"extern int b __attribute__((alias(\"nothing\")));", "must name a variable of this unit"},
       {"_Bool b; void f(void) { b++; }", "incrementing or decrementing a _Bool is not supported"},
+      {"_Bool b; void f(int x) { b |= x; }", "a compound assignment to a _Bool is not supported"},
+      {"struct P { int x, y; }; struct Q { struct P in; };\n"
+       "int f(struct P p) { struct Q q = {.in = p, .in.x = 1}; return q.in.y; }",
+       "DesignatedInitUpdateExpr is not supported"},
       {"int f(__int128 a) { switch (a) { case 1: return 2; } return 0; }", "a switch on a 128-bit integer"},
       {"struct s { int b : 5; } g; __int128 x; void f(void) { g.b += x; }", "of a 128-bit value to a bit field"},
       {"double f(unsigned __int128 a) { return a; }", "converting a 128-bit integer from or to anything but"},

@@ -55,10 +55,12 @@ bool reads_or_writes_complex(const OPER* op) {
   return false;
 }
 
-// The runtime's product and quotient of two complex values of a floating type, where it has them.
+// The runtime's product and quotient of two complex values of a floating type, where it has them. Those of long double
+// are the compiler's own, which are the library's rules by other names.
 builtin_kind library_routine(operation_group group, DTYPE part) {
   if (part == DTYPE_F32) return group == OP_GFMUL ? BFK_mulsc3 : BFK_divsc3;
   if (part == DTYPE_F64) return group == OP_GFMUL ? BFK_muldc3 : BFK_divdc3;
+  if (part == DTYPE_F128) return group == OP_GFMUL ? BFK_cmull : BFK_cdivl;
   return bfk_none;
 }
 

@@ -9,6 +9,7 @@
 
 float f[N];
 double d[N];
+int chosen[N];
 
 // Each search over the elements of `x`, of type T.
 #define SEARCHES(T, x)           \
@@ -59,6 +60,23 @@ APART double strided_max(int n) {
   return m;
 }
 
+APART float chosen_max(int n) {
+  float m = -INFINITY;
+  for (int i = 0; i < n; i++)
+    if (chosen[i] && f[i] > m) m = f[i];
+  return m;
+}
+
+// The search ends at the first element above 5.
+APART double min_before_stop(int n) {
+  double m = INFINITY;
+  for (int i = 0; i < n; i++) {
+    if (d[i] > 5) break;
+    if (d[i] <= m) m = d[i];
+  }
+  return m;
+}
+
 APART double max_and_place(int n, int* at) {
   double m = -1;
   for (int i = 0; i < n; i++)
@@ -80,17 +98,20 @@ int main(void) {
         for (int i = 0; i < first && i < n; i++) d[i] = -3.0;
         if (first < n) d[first] = early;
         if (n > 2) d[n - 2] = early;
-        for (int i = 0; i < N; i++) f[i] = (float)d[i];
+        for (int i = 0; i < N; i++) f[i] = (float)d[i], chosen[i] = i % 5 != 1;
         int at = -1;
         const double m = max_and_place(n, &at);
-        printf("%d %d %3d: max %c%c%c%c %c %c %c %d ", negative_first, first, n, sign(f_max_first(n)),
+        printf("%d %d %3d: max %c%c%c%c %c %c %c %c %d ", negative_first, first, n, sign(f_max_first(n)),
                sign(f_max_last(n)), sign(d_max_first(n)), sign(d_max_last(n)), sign(selected_max_first(n)),
-               sign(strided_max(n / 2)), sign(m), at);
+               sign(strided_max(n / 2)), sign(chosen_max(n)), sign(m), at);
         // And now the least is a zero.
         for (int i = 0; i < N; i++) d[i] = d[i] == 0 ? d[i] : -d[i];
         for (int i = 0; i < N; i++) f[i] = (float)d[i];
-        printf("min %c%c%c%c %c\n", sign(f_min_first(n)), sign(f_min_last(n)), sign(d_min_first(n)),
-               sign(d_min_last(n)), sign(selected_min_last(n)));
+        printf("min %c%c%c%c %c ", sign(f_min_first(n)), sign(f_min_last(n)), sign(d_min_first(n)), sign(d_min_last(n)),
+               sign(selected_min_last(n)));
+        // The search that stops early sees neither the last zero nor the values behind it.
+        d[n - 1 - n / 4] = 9;
+        printf("%c\n", sign(min_before_stop(n)));
       }
   return 0;
 }

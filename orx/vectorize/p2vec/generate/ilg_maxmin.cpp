@@ -4,6 +4,7 @@
 // run once, with the values of that iteration.
 #include <algorithm>
 
+#include "option/settings.h"
 #include "p2vec/generate/ilg_access.h"
 #include "p2vec/generate/ilg_mask.h"
 #include "util/fatal.h"
@@ -93,6 +94,9 @@ class ExtremeSearch {
         const bool only_copies = member->oper()->is(OP_ASSIGN) && member->oper()->dest() == test_->running_value;
         needs_winner_ |= !only_copies && (at_.mask || !piece_.runs_always(piece_.block) || piece_.info().loop_exit);
       }
+    // Zeros of both signs compare equal, and the loop keeps the first of them, or the last. Only the winning
+    // iteration's own element tells which.
+    needs_winner_ |= TC_Is_Float(test_->oper()->type()) && !GLOB_fast_math;
   }
 
   bool is_assigned(const VALUE* value) const {

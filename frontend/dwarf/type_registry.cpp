@@ -375,7 +375,9 @@ void dwarf_find_base_types(const a_type* type, uint16_t tag, die_record** out, i
     dwarf_add_attribute(&die, slot_byte_size);
     dwarf_set_attribute_value(&die, slot_byte_size, four_bytes ? 4 : int64_t(type->size));
     dwarf_add_attribute(&die, slot_encoding);
-    dwarf_set_attribute_value(&die, slot_encoding, row.encoding);
+    // Plain char is encoded as the signedness that the options gave it.
+    const bool unsigned_char = index == base_char && !kit::plain_char_is_signed();
+    dwarf_set_attribute_value(&die, slot_encoding, unsigned_char ? DW_ATE_unsigned_char : row.encoding);
     slot = die;
     *made = 1;
   }

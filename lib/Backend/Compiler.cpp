@@ -4,6 +4,7 @@
 #include "dump_graph/dump_graph.h"
 #include "intrin/intrin.h"
 #include "kit/startup.h"
+#include "option/options.h"
 #include "option/settings.h"
 #include "p2mem/levels.h"
 #include "phase2/life_cycle.h"
@@ -53,7 +54,7 @@ void setDriverName(const char* Name) { GLOB_drv_name = Name; }
 void ORXVectorizer::startLazy() {
   SIMDGEN_ASSERT(Current == ShutDown);
   Current = Started;
-  kit::start_front_end();
+  kit::start_front_end(OPT_VAR_fsigned_char);
   begin_module();
   CONST_Init_Shared();
   builtin_table_init();

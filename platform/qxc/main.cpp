@@ -2,8 +2,8 @@
 //
 //     qxc [back-end options] t.c -o t.s
 //
-// The options are the back end's own table; the macros, include paths and language standard among them also go to
-// the parser.
+// The options are the back end's own table; the macros, include paths, language standard and plain char's signedness
+// among them also go to the parser.
 
 #include <climits>
 #include <csetjmp>
@@ -68,6 +68,8 @@ std::vector<std::string> parser_arguments(int argc, const char* const* argv) {
     }
     index += value_follows;
   }
+  // Plain char's signedness comes from the last of its four options, which the parser takes in a spelling of its own.
+  if (!OPT_VAR_fsigned_char) arguments.push_back("-fno-signed-char");
   return arguments;
 }
 

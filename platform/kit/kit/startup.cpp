@@ -63,9 +63,10 @@ void init_floating_types(const TargetConfiguration& target) {
 
 }  // namespace
 
-void start_front_end() {
+void start_front_end(bool plain_char_is_signed) {
   host_envir_early_init();
-  const TargetConfiguration target;
+  TargetConfiguration target;
+  target.plain_char_is_signed = plain_char_is_signed;
   check_configuration(target);
   target_init(target);
   set_integer_limits();

@@ -34,8 +34,9 @@ struct TargetTypes {
   int float_size, double_size, long_double_size;
 };
 
-// Prepares the host environment and describes the target. To be called before a module is begun.
-void start_front_end();
+// Prepares the host environment and describes the target, whose plain char is signed unless the options say otherwise.
+// To be called before a module is begun.
+void start_front_end(bool plain_char_is_signed = true);
 
 const TargetTypes& target_types();
 

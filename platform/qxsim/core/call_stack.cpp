@@ -53,13 +53,22 @@ void CallStack::leave() {
   const Call& call = calls_.back();
   check(call);
   if (machine_.strict) {
-    auto row = machine_.destroyed_by.find(call.target);
-    RegisterSet destroyed = row == machine_.destroyed_by.end() ? kDestroyedByCall : row->second;
+    RegisterSet destroyed = destroyed_by(call);
     destroyed.scalar &= ~kResults.scalar;
     destroyed.vector &= ~kResults.vector;
     machine_.poison(destroyed);
   }
   calls_.pop_back();
+}
+
+// A stub of the library is known by its symbol, or in a program without symbols by its shape: the return right after
+// the `hostcall` at its entry.
+RegisterSet CallStack::destroyed_by(const Call& call) const {
+  auto row = machine_.destroyed_by.find(call.target);
+  if (row != machine_.destroyed_by.end()) return row->second;
+  const Machine::Service& served = machine_.last_service;
+  if (served.at == call.target && machine_.pc == call.target + kInstructionSize) return served.destroyed;
+  return kDestroyedByCall;
 }
 
 void CallStack::check(const Call& call) const {

@@ -30,6 +30,7 @@ class CallStack {
     uint64_t saved(unsigned number) const { return registers[number - kSl]; }
   };
 
+  RegisterSet destroyed_by(const Call& call) const;
   void check(const Call& call) const;
   void leave();
 

@@ -97,6 +97,14 @@ class Machine {
   // What the routines at these addresses may destroy, where it is less than kDestroyedByCall.
   std::map<uint64_t, RegisterSet> destroyed_by;
 
+  // The library routine served last: the address of its `hostcall` and what the routine may destroy. Without symbols
+  // it is all that tells a stub of the library, a `hostcall` and the return after it, from a routine of the program.
+  struct Service {
+    uint64_t at = 0;
+    RegisterSet destroyed;
+  };
+  Service last_service;
+
   // The routine that holds the address: its entry, or 0 if none is known.
   uint64_t routine_of(uint64_t address) const;
 

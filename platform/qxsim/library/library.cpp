@@ -58,6 +58,7 @@ void Library::serve(Process& process, uint32_t number) const {
   routine.serve(call);
   if (errno) process.thread->error_number = errno;
 
+  machine.last_service = {machine.pc, routine.destroyed};
   RegisterSet destroyed = routine.destroyed;
   destroyed.scalar &= ~(uint64_t{1} << kLr);  // the stub returns through it
   machine.poison(destroyed);

@@ -247,12 +247,17 @@ mi* MI_New(MI_FORM form) {
 }
 
 void MI_Delete(mi* m) {
+  routine_graph.empty_deleted |= m->empty;
   (m->previous ? m->previous->next : routine_graph.newest) = m->next;
   if (m->next) m->next->previous = m->previous;
   drop_edges(m);
   MI_Set_Edge_Probs(m, {});
   if (m->reach) REACH_Free(m->reach);
   pool_delete(P3MEM_Work_Pool, m);
+}
+
+void MI_Mark_Empty(mi* m) {
+  if (!std::exchange(m->empty, true)) routine_graph.empties.push_back(m);
 }
 
 mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle) {

@@ -104,6 +104,10 @@ struct mi_graph {
   int ops_left = 0;  // mis that wait for a trace
   int copy_count = 0;
   int copy_limit = 0;
+  // The mis marked empty, in no order; complete unless one of them has been deleted. Once the traces are done, the
+  // removal of empty mis takes them from here instead of reading every mi of the routine.
+  mi_list empties;
+  bool empty_deleted = false;
 };
 
 // That of the routine in hand.
@@ -118,6 +122,7 @@ void TSCG_Build_Routine_Mis();
 mi* MI_New(MI_FORM form);
 // Its neighbours must have let go of it.
 void MI_Delete(mi* m);
+void MI_Mark_Empty(mi* m);
 // With one certain edge to come. It counts among those that wait for a trace.
 mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle);
 

@@ -36,7 +36,8 @@ void TS_Split_Igoto_Source(mi* source) {
   mi* jump = MI_New(MI_COMPACT);
   jump->schedule_number = TSCG_Trace().TSCG_trace_number;
   jump->expect = source->expect;
-  jump->empty = jump->is_igoto = true;
+  jump->is_igoto = true;
+  MI_Mark_Empty(jump);
   source->is_igoto = false;
   MI_Copy_Edge_Probs(jump, source);
   MI_Set_Edge_Probs(source, {1});

@@ -164,8 +164,9 @@ mi_list empty_mis() {
       if (m->empty) empties.push_back(m);
     return empties;
   }
-  empties = graph.empties;
-  std::sort(empties.begin(), empties.end(), [](const mi* a, const mi* b) { return a->number > b->number; });
+  std::vector<std::pair<int, mi*>> numbered = graph.empties;
+  std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [number, m] : numbered) empties.push_back(m);
   return empties;
 }
 

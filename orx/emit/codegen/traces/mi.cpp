@@ -218,8 +218,8 @@ mi_list redundant_branches(const StatementMis& mis) {
 
 // Removing one branch can make both edges of the branch above it meet. Walks over the routine's list, newest first,
 // until one removes nothing, would read every mi at least twice, and only a branch whose edges have changed since it
-// was last looked at can have become redundant: those are looked at, in the order in which such walks would come to
-// them, each predecessor of a removed branch in the walk under way if the walk is still to reach it, or else in the next.
+// was last looked at can have become redundant. So only those are looked at, in the order in which such walks would
+// come to them: a predecessor of a removed branch in the walk under way if it is still to come, else in the next.
 struct newer_first {
   bool operator()(const mi* a, const mi* b) const { return a->number > b->number; }
 };
@@ -271,6 +271,7 @@ mi* MI_New(MI_FORM form) {
 
 void MI_Delete(mi* m) {
   routine_graph.empty_deleted |= m->empty;
+  routine_graph.tagged -= !m->tags.empty();
   (m->previous ? m->previous->next : routine_graph.newest) = m->next;
   if (m->next) m->next->previous = m->previous;
   drop_edges(m);
@@ -280,7 +281,7 @@ void MI_Delete(mi* m) {
 }
 
 void MI_Mark_Empty(mi* m) {
-  if (!std::exchange(m->empty, true)) routine_graph.empties.push_back(m);
+  if (!std::exchange(m->empty, true)) routine_graph.empties.emplace_back(m->number, m);
 }
 
 mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle) {
@@ -341,6 +342,7 @@ void MI_Bypass_Up(mi* m) {
 }
 
 void MI_Move_Tags(mi* to, mi* from) {
+  if (to != from) routine_graph.tagged -= !from->tags.empty() && !to->tags.empty();
   for (const char* tag : std::exchange(from->tags, {})) to->tags.push_back(tag, P3MEM_Work_Pool);
 }
 

@@ -56,6 +56,7 @@ struct mi {
   STAT* stat = nullptr;
   Span<MOP*> mops;              // compact
   const char* label = nullptr;  // compact
+  // Moved only by MI_Move_Tags; whatever gives an mi its first tag counts it among the graph's tagged mis.
   pool_array<const char*> tags;
   location_reach* reach = nullptr;  // partial compact
   Span<float> edge_probs;           // parallel to succs
@@ -104,10 +105,12 @@ struct mi_graph {
   int ops_left = 0;  // mis that wait for a trace
   int copy_count = 0;
   int copy_limit = 0;
-  // The mis marked empty, in no order; complete unless one of them has been deleted. Once the traces are done, the
-  // removal of empty mis takes them from here instead of reading every mi of the routine.
-  mi_list empties;
+  // The mis marked empty, with their numbers, in no order; complete unless one of them has been deleted. Once the
+  // traces are done, the removal of empty mis takes them from here instead of reading every mi of the routine.
+  std::vector<std::pair<int, mi*>> empties;
   bool empty_deleted = false;
+  // Those whose tags are not empty: while there are none, nothing need look for them.
+  int tagged = 0;
 };
 
 // That of the routine in hand.

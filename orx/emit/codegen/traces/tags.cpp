@@ -55,6 +55,7 @@ void TS_Insert_Split_Reach(mi* target) {
 
 mi_list tagged_mis() {
   mi_list tagged;
+  if (MI_Routine_Graph().tagged == 0) return tagged;
   for (mi* m : routine_mis())
     if (!m->tags.empty()) tagged.push_back(m);
   return tagged;

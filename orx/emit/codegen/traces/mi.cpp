@@ -341,9 +341,15 @@ void MI_Bypass_Up(mi* m) {
   drop_edges(m);
 }
 
+void MI_Add_Tag(mi* m, const char* tag) {
+  routine_graph.tagged += m->tags.empty();
+  m->tags.push_back(tag, P3MEM_Work_Pool);
+}
+
 void MI_Move_Tags(mi* to, mi* from) {
-  if (to != from) routine_graph.tagged -= !from->tags.empty() && !to->tags.empty();
-  for (const char* tag : std::exchange(from->tags, {})) to->tags.push_back(tag, P3MEM_Work_Pool);
+  const auto tags = std::exchange(from->tags, {});
+  routine_graph.tagged -= !tags.empty();
+  for (const char* tag : tags) MI_Add_Tag(to, tag);
 }
 
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {

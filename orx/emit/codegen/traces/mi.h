@@ -56,7 +56,7 @@ struct mi {
   STAT* stat = nullptr;
   Span<MOP*> mops;              // compact
   const char* label = nullptr;  // compact
-  // Moved only by MI_Move_Tags; whatever gives an mi its first tag counts it among the graph's tagged mis.
+  // Given by MI_Add_Tag and moved by MI_Move_Tags, which keep the graph's count of tagged mis.
   pool_array<const char*> tags;
   location_reach* reach = nullptr;  // partial compact
   Span<float> edge_probs;           // parallel to succs
@@ -169,6 +169,7 @@ void MI_Insert_Below(mi* from, mi* m);
 // The first hands its predecessors to its one successor, the second its successors to its one predecessor.
 void MI_Bypass(mi* m);
 void MI_Bypass_Up(mi* m);
+void MI_Add_Tag(mi* m, const char* tag);
 void MI_Move_Tags(mi* to, mi* from);
 
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities);

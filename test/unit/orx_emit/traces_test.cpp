@@ -140,7 +140,7 @@ TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
   add_flow_edge(left, join);
   add_flow_edge(right, join);
   build();
-  first_mi(join)->tags.push_back("there", P3MEM_Work_Pool);
+  MI_Add_Tag(first_mi(join), "there");
   const int ops = MI_Routine_Graph().ops_left;
   TS_Hoist_Tags();
   TS_Prepare_Tagged_Joins();

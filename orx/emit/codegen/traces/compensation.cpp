@@ -190,7 +190,7 @@ void COMP_Build_Compact_Mis(int length) {
       if (constituent) m->expect = std::max(m->expect, constituent->expect);
   }
   state.chain.push_back(MI_New_Compact());
-  state.chain.back()->empty = true;
+  MI_Mark_Empty(state.chain.back());
 }
 
 // ---- Leaving
@@ -359,7 +359,7 @@ void mark_aregion() {
   mi *first = state.chain.front(), *last = state.chain[std::max(schedule_length() - 1, 0)];
   for (mi* m : state.chain) {
     m->constituents = {};
-    m->empty |= !has_code;
+    if (!has_code) MI_Mark_Empty(m);
     m->aregion_begin = m == first || m->empty;
     m->aregion_end = m == last || m->empty;
     m->loop_trace = TSCG_Trace().TSCG_loop_trace && (m == first || may_be_cut);

@@ -155,8 +155,23 @@ bool must_stay(const mi* m) {
   return m->succs.front() == m;
 }
 
+// In the order of the routine's list, newest first, which is that of their numbers from the highest down.
+mi_list empty_mis() {
+  const mi_graph& graph = MI_Routine_Graph();
+  mi_list empties;
+  if (graph.empty_deleted) {
+    for (mi* m : routine_mis())
+      if (m->empty) empties.push_back(m);
+    return empties;
+  }
+  std::vector<std::pair<int, mi*>> numbered = graph.empties;
+  std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [number, m] : numbered) empties.push_back(m);
+  return empties;
+}
+
 void TSCG_Remove_Empty_Mis() {
-  for (mi* m : routine_mis()) {
+  for (mi* m : empty_mis()) {
     if (!m->empty || must_stay(m)) continue;
     if (m->is_igoto) {
       m->preds.front()->is_igoto = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <set>
 
 #include "codegen/stat_queries.h"
 #include "codegen/state.h"
@@ -205,16 +206,38 @@ void make_entry_dummy(mi* entry) {
   routine_graph.entry_dummies.push_back(dummy);
 }
 
-// Removing one branch can make both edges of the branch above it meet.
-void TSCG_Remove_Redundant_Branches() {
-  for (bool changed = true; std::exchange(changed, false);) {
-    for (mi* m : routine_mis()) {
+// The statement mis whose branch has all its edges lead to one mi, found from the blocks alone.
+mi_list redundant_branches(const StatementMis& mis) {
+  mi_list found;
+  for (const auto& [m, first, count, each] : mis.made)
+    if (first != StatementMis::NEXT_MADE && count > 1 &&
+        mis.by_block[mis.successor_blocks[first]] == mis.by_block[mis.successor_blocks[first + count - 1]])
+      found.push_back(m);
+  return found;
+}
+
+// Removing one branch can make both edges of the branch above it meet. Walks over the routine's list, newest first,
+// until one removes nothing, would read every mi at least twice, and only a branch whose edges have changed since it
+// was last looked at can have become redundant. So only those are looked at, in the order in which such walks would
+// come to them: a predecessor of a removed branch in the walk under way if it is still to come, else in the next.
+struct newer_first {
+  bool operator()(const mi* a, const mi* b) const { return a->number > b->number; }
+};
+
+void TSCG_Remove_Redundant_Branches(const mi_list& redundant) {
+  std::set<mi*, newer_first> walk(redundant.begin(), redundant.end()), next_walk;
+  for (; !walk.empty(); std::swap(walk, next_walk)) {
+    while (!walk.empty()) {
+      mi* m = *walk.begin();
+      walk.erase(walk.begin());
       if (!MI_Is_Split(m) || m->succs.front() != MI_Last_Successor(m)) continue;
       require(m->succs.front() != m, "A loop has no marker.");
+      for (mi* pred : m->preds)
+        if (pred != m) (pred->number < m->number ? walk : next_walk).insert(pred);
+      next_walk.erase(m);
       MI_Bypass(m);
       MI_Delete(m);
       routine_graph.ops_left--;
-      changed = true;
     }
   }
 }
@@ -233,7 +256,7 @@ void TSCG_Build_Routine_Mis() {
   link_statement_mis(mis);
   for (mi* m : mis.back_edges) MI_Mark_Back_Edge_Path(m);
   for (const int block : mis.entry_blocks) make_entry_dummy(mis.by_block[block]);
-  TSCG_Remove_Redundant_Branches();
+  TSCG_Remove_Redundant_Branches(redundant_branches(mis));
   routine_graph.copy_limit = int64_t(P3OPT_max_copy_ratio) * routine_graph.ops_left / 100;
 }
 
@@ -247,12 +270,18 @@ mi* MI_New(MI_FORM form) {
 }
 
 void MI_Delete(mi* m) {
+  routine_graph.empty_deleted |= m->empty;
+  routine_graph.tagged -= !m->tags.empty();
   (m->previous ? m->previous->next : routine_graph.newest) = m->next;
   if (m->next) m->next->previous = m->previous;
   drop_edges(m);
   MI_Set_Edge_Probs(m, {});
   if (m->reach) REACH_Free(m->reach);
   pool_delete(P3MEM_Work_Pool, m);
+}
+
+void MI_Mark_Empty(mi* m) {
+  if (!std::exchange(m->empty, true)) routine_graph.empties.emplace_back(m->number, m);
 }
 
 mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle) {
@@ -312,8 +341,15 @@ void MI_Bypass_Up(mi* m) {
   drop_edges(m);
 }
 
+void MI_Add_Tag(mi* m, const char* tag) {
+  routine_graph.tagged += m->tags.empty();
+  m->tags.push_back(tag, P3MEM_Work_Pool);
+}
+
 void MI_Move_Tags(mi* to, mi* from) {
-  for (const char* tag : std::exchange(from->tags, {})) to->tags.push_back(tag, P3MEM_Work_Pool);
+  const auto tags = std::exchange(from->tags, {});
+  routine_graph.tagged -= !tags.empty();
+  for (const char* tag : tags) MI_Add_Tag(to, tag);
 }
 
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {

@@ -56,6 +56,7 @@ struct mi {
   STAT* stat = nullptr;
   Span<MOP*> mops;              // compact
   const char* label = nullptr;  // compact
+  // Given by MI_Add_Tag and moved by MI_Move_Tags, which keep the graph's count of tagged mis.
   pool_array<const char*> tags;
   location_reach* reach = nullptr;  // partial compact
   Span<float> edge_probs;           // parallel to succs
@@ -104,6 +105,12 @@ struct mi_graph {
   int ops_left = 0;  // mis that wait for a trace
   int copy_count = 0;
   int copy_limit = 0;
+  // The mis marked empty, with their numbers, in no order; complete unless one of them has been deleted. Once the
+  // traces are done, the removal of empty mis takes them from here instead of reading every mi of the routine.
+  std::vector<std::pair<int, mi*>> empties;
+  bool empty_deleted = false;
+  // Those whose tags are not empty: while there are none, nothing need look for them.
+  int tagged = 0;
 };
 
 // That of the routine in hand.
@@ -118,6 +125,7 @@ void TSCG_Build_Routine_Mis();
 mi* MI_New(MI_FORM form);
 // Its neighbours must have let go of it.
 void MI_Delete(mi* m);
+void MI_Mark_Empty(mi* m);
 // With one certain edge to come. It counts among those that wait for a trace.
 mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle);
 
@@ -161,6 +169,7 @@ void MI_Insert_Below(mi* from, mi* m);
 // The first hands its predecessors to its one successor, the second its successors to its one predecessor.
 void MI_Bypass(mi* m);
 void MI_Bypass_Up(mi* m);
+void MI_Add_Tag(mi* m, const char* tag);
 void MI_Move_Tags(mi* to, mi* from);
 
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities);

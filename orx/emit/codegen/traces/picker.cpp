@@ -30,13 +30,17 @@ struct waiting_entry {
   bool operator>(const waiting_entry& other) const { return key > other.key; }
 };
 
-// A heap with the least key on top, which is the mi to take first. An mi that is removed stays inside until it comes
-// to the top, only marked as gone: a search tree would allocate a node for each insertion.
+// The mis that wait, least key first. Those that arrive before the first trace, nearly all of them, are sorted once
+// and taken from the back of an array, which reads it in the order it lies in memory; those that arrive later go on a
+// heap, whose pops on a long routine would each wait on memory at every level. An mi that is removed stays inside
+// until it comes to the front, only marked as gone: a search tree would allocate a node for each insertion.
 struct {
-  std::vector<waiting_entry> heap;
-  std::vector<bool> waits;     // by arrival
-  std::vector<float> expects;  // by arrival, as they were inserted
-  int count = 0;               // of the arrivals that still wait
+  std::vector<waiting_entry> first;  // before the first pick in arrival order, then sorted with the least key last
+  bool sorted = false;
+  std::vector<waiting_entry> heap;  // the later arrivals
+  std::vector<bool> waits;          // by arrival
+  std::vector<float> expects;       // by arrival, as they were inserted
+  int count = 0;                    // of the arrivals that still wait
   int arrivals = 0;
 } waiting;
 
@@ -44,12 +48,19 @@ waiting_key_type waiting_key(const mi* m) { return {-m->expect, m->seed_order}; 
 
 int arrival_of(int64_t seed_order) { return int(seed_order & ARRIVAL_MASK); }
 
+bool is_gone(const waiting_entry& entry) { return !waiting.waits[arrival_of(entry.key.second)]; }
+
+// The keys are unique, so taking the lesser front of the two gives the order that one heap of all would.
 mi* first_waiting() {
-  while (!waiting.waits[arrival_of(waiting.heap.front().key.second)]) {
+  if (!std::exchange(waiting.sorted, true)) std::sort(waiting.first.begin(), waiting.first.end(), std::greater<>());
+  while (!waiting.first.empty() && is_gone(waiting.first.back())) waiting.first.pop_back();
+  while (!waiting.heap.empty() && is_gone(waiting.heap.front())) {
     std::pop_heap(waiting.heap.begin(), waiting.heap.end(), std::greater<>());
     waiting.heap.pop_back();
   }
-  return waiting.heap.front().m;
+  if (waiting.heap.empty()) return waiting.first.back().m;
+  if (waiting.first.empty() || waiting.first.back() > waiting.heap.front()) return waiting.heap.front().m;
+  return waiting.first.back().m;
 }
 
 int trace_length() { return current_trace.mis.size(); }
@@ -268,8 +279,12 @@ void EXPECT_BUCKET_Insert(mi* m, bool loop_head) {
                          : MI_Is_Join(m)  ? SEED_JOIN
                                           : SEED_PLAIN;
   m->seed_order = int64_t(rank) << ARRIVAL_BITS | waiting.arrivals++;
-  waiting.heap.push_back({waiting_key(m), m});
-  std::push_heap(waiting.heap.begin(), waiting.heap.end(), std::greater<>());
+  if (waiting.sorted) {
+    waiting.heap.push_back({waiting_key(m), m});
+    std::push_heap(waiting.heap.begin(), waiting.heap.end(), std::greater<>());
+  } else {
+    waiting.first.push_back({waiting_key(m), m});
+  }
   waiting.waits.push_back(true);
   waiting.expects.push_back(m->expect);
   waiting.count++;

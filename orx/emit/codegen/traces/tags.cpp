@@ -36,7 +36,8 @@ void TS_Split_Igoto_Source(mi* source) {
   mi* jump = MI_New(MI_COMPACT);
   jump->schedule_number = TSCG_Trace().TSCG_trace_number;
   jump->expect = source->expect;
-  jump->empty = jump->is_igoto = true;
+  jump->is_igoto = true;
+  MI_Mark_Empty(jump);
   source->is_igoto = false;
   MI_Copy_Edge_Probs(jump, source);
   MI_Set_Edge_Probs(source, {1});
@@ -54,6 +55,7 @@ void TS_Insert_Split_Reach(mi* target) {
 
 mi_list tagged_mis() {
   mi_list tagged;
+  if (MI_Routine_Graph().tagged == 0) return tagged;
   for (mi* m : routine_mis())
     if (!m->tags.empty()) tagged.push_back(m);
   return tagged;

@@ -229,7 +229,7 @@ void compact_routine_if_wanted() {
 void IL2_Note_Vector_Use(const STAT* stat) { routine_uses_vector_regs |= OPER_Is_Vector(stat->oper); }
 
 void IL2_Reset() {
-  IL_Verify_IL1();
+  IL_Verify_IL1(BlockOrder().all_stats());
   il2_frame_pointer_temp = new_pointer_temp("fp", &TEMP::frame_ptr);
   il2_global_frame_pointer_temp = routine_realigns_frame() ? new_pointer_temp("gfp", &TEMP::global_frame_ptr) : nullptr;
   il2_stack_pointer_temp = new_pointer_temp("sp", &TEMP::stack_ptr);
@@ -283,7 +283,7 @@ void IL2_Expand_Arithmetic_Ops() {
   invalidate_all_infos();
   for (STAT* stat : routine_stats())
     if (stat->oper->is(OP_LCALL_XA, OP_LCALL_XA_V)) IL2_Inline_Intrinsic_Call(stat);
-  IL_Verify_IL2();
+  IL_Verify_IL2(BlockOrder().all_stats());
   compact_routine_if_wanted();
 }
 

@@ -10,6 +10,7 @@
 #include "source_info/position.h"
 #include "symtab/frame.h"
 #include "symtab/routine_state.h"
+#include "tdu/block_order.h"
 
 namespace {
 
@@ -96,5 +97,5 @@ void IL3_Expand_IL2() {
 
   invalidate_all_infos();
   compact_routine_if_wanted();
-  IL_Verify_IL3();
+  IL_Verify_IL3(BlockOrder().all_stats());
 }

@@ -10,12 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "il/def_use.h"
 #include "oper/oper.h"
 #include "util/bit_set.h"
 #include "util/list.h"
+#include "util/prefetch.h"
 #include "util/slot_table.h"
 
 struct ASSRT_INFO;
@@ -40,12 +42,23 @@ struct STAT {
   bool marked = false;     // for any phase, which clears it first
 };
 
+// For a walk along the links that comes to `following` next, before it works on the statement in hand. A statement
+// names the next only once it has arrived, so a walk along a long routine's links would wait for memory at every step.
+// The statement after the following one is asked for, and the following one's operation: the following one was asked
+// for a step before and stays linked while the walk works on the statement in hand, so its links are there to read.
+template <STAT* STAT::*link>
+void STAT_Ask_Ahead(const STAT* following) {
+  if (!following) return;
+  prefetch(following->*link);
+  prefetch(following->oper);
+}
+
 // Follows a chain of records. It reads each link before handing out the record that holds it, so the loop's body may
 // remove that record, and does not meet what it inserts next to it. It must not remove the record that follows.
 template <class T, T* T::*link>
 class LinkWalk {
  public:
-  explicit LinkWalk(T* first) : at_(first), following_(first ? first->*link : nullptr) {}
+  explicit LinkWalk(T* first) : at_(first), following_(first ? first->*link : nullptr) { ask_ahead(); }
 
   LinkWalk begin() const { return *this; }
   std::nullptr_t end() const { return nullptr; }
@@ -54,6 +67,10 @@ class LinkWalk {
   void operator++() { *this = LinkWalk(following_); }
 
  private:
+  void ask_ahead() const {
+    if constexpr (std::is_same_v<T, STAT>) STAT_Ask_Ahead<link>(following_);
+  }
+
   T* at_;
   T* following_;
 };
@@ -158,8 +175,14 @@ class routine_stats {
     }
 
    private:
+    // On entering a block, the walk asks for the first statement of the next one, and for the record of the block
+    // after that.
     void settle() {
-      for (; !*stats_ && !blocks_.empty(); blocks_ = blocks_.drop_front()) stats_ = blocks_.front()->stats();
+      for (; !*stats_ && !blocks_.empty(); blocks_ = blocks_.drop_front()) {
+        stats_ = blocks_.front()->stats();
+        if (blocks_.size() > 2) prefetch(blocks_[2]);
+        if (blocks_.size() > 1) prefetch(blocks_[1]->first_stat);
+      }
     }
     Span<BBLOCK* const> blocks_;
     LinkWalk<STAT, &STAT::next> stats_{nullptr};

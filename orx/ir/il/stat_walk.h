@@ -20,23 +20,30 @@ constexpr size_t STAT_WALK_BYTES = 256;
 // What a walk over the statements reads of each beyond its record.
 enum class stat_reads { operation, operands };
 
-// Visits the statements in the order of their numbers, as `for (STAT* stat : STAT_table)` does, each with its
-// operation, and its operands if it reads them, asked for a few statements ahead: a long routine's records lie
-// scattered over more memory than the caches hold, and a walk that follows the links waits for memory at nearly every
-// statement. The visit must not add or remove statements.
-template <class Visit>
-void STAT_Table_Walk_Ahead(stat_reads reads, const Visit& visit) {
+// Visits the statements that `stat_at` gives for 0 to count - 1, in that order, each with its operation, and its
+// operands if it reads them, asked for a few statements ahead: a long routine's records lie scattered over more memory
+// than the caches hold, and a walk that follows the links waits for memory at nearly every statement. A null statement
+// is passed over. The visit must not add or remove statements.
+template <class StatAt, class Visit>
+void STAT_Walk_Ahead(int count, const StatAt& stat_at, stat_reads reads, const Visit& visit) {
   walk_ahead(
-      outgrows_caches(STAT_Count(), STAT_WALK_BYTES), STAT_Count(),
+      outgrows_caches(count, STAT_WALK_BYTES), count,
       [&](int at) {
-        if (STAT* stat = STAT_table[at]) visit(stat);
+        if (STAT* stat = stat_at(at)) visit(stat);
       },
-      [](int ahead) { prefetch(STAT_table[ahead]); },
-      [](int ahead) {
-        if (const STAT* stat = STAT_table[ahead]) prefetch(stat->oper);
+      [&](int ahead) { prefetch(stat_at(ahead)); },
+      [&](int ahead) {
+        if (const STAT* stat = stat_at(ahead)) prefetch(stat->oper);
       },
       [&](int ahead) {
-        if (const STAT* stat = STAT_table[ahead]; stat && reads == stat_reads::operands)
+        if (const STAT* stat = stat_at(ahead); stat && reads == stat_reads::operands)
           OPER_Prefetch_Operands(stat->oper);
       });
+}
+
+// The statements in the order of their numbers, as `for (STAT* stat : STAT_table)` visits them.
+template <class Visit>
+void STAT_Table_Walk_Ahead(stat_reads reads, const Visit& visit) {
+  STAT_Walk_Ahead(
+      STAT_Count(), [](int at) { return STAT_table[at]; }, reads, visit);
 }

@@ -2,6 +2,7 @@
 
 #include "dump_graph/dump_graph.h"
 #include "il/flow_graph.h"
+#include "il/stat_walk.h"
 #include "oper/construct.h"
 #include "symtab/var.h"
 #include "util/fatal.h"
@@ -440,22 +441,30 @@ void Verifier::level3() const {
   check(op->has(OPER_PROP_IL3));
 }
 
+// A check reads the operation and its operands' types.
+template <class Check>
+void check_each(Span<STAT* const> stats, const Check& check) {
+  STAT_Walk_Ahead(
+      stats.size(), [&](int at) { return stats[at]; }, stat_reads::operands,
+      [&](const STAT* stat) { check(Verifier(stat)); });
+}
+
 }  // namespace
 
-void IL_Verify_IL1() {
-  for (const STAT* stat : routine_stats()) Verifier(stat).level1();
+void IL_Verify_IL1(Span<STAT* const> stats) {
+  check_each(stats, [](const Verifier& verifier) { verifier.level1(); });
 }
 
-void IL_Verify_IL2() {
-  for (const STAT* stat : routine_stats()) Verifier(stat).level2();
+void IL_Verify_IL2(Span<STAT* const> stats) {
+  check_each(stats, [](const Verifier& verifier) { verifier.level2(); });
 }
 
-void IL_Verify_Vectorizer_Input() {
-  for (const STAT* stat : routine_stats()) Verifier(stat).vectorizer_input();
+void IL_Verify_Vectorizer_Input(Span<STAT* const> stats) {
+  check_each(stats, [](const Verifier& verifier) { verifier.vectorizer_input(); });
 }
 
-void IL_Verify_IL3() {
-  for (const STAT* stat : routine_stats()) Verifier(stat).level3();
+void IL_Verify_IL3(Span<STAT* const> stats) {
+  check_each(stats, [](const Verifier& verifier) { verifier.level3(); });
 }
 
 void IL_Verify_Stat(const STAT* stat, int level) { Verifier(stat).access_fits_variable(level); }

@@ -59,6 +59,7 @@ std::vector<STAT*> IL1_Lower_Level1_Operations() {
   for (const BBLOCK* block : BBLOCK_table) {
     // The statement in hand always stays, but the definition that goes may be the next one.
     for (STAT* stat = block->first_stat; stat; stat = stat->next) {
+      STAT_Ask_Ahead<&STAT::next>(stat->next);
       if (stat->oper->is(OP_STLOAD, OP_STSTORE))
         add_subscript(stat);
       else if (stat->oper->is(OP_PCALL))

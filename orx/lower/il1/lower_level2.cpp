@@ -72,6 +72,7 @@ bool simplify(STAT* stat) {
 void simplify_block(BBLOCK* block) {
   // The statement in hand always stays, but a definition that goes may be the next one.
   for (STAT* stat = block->first_stat; stat; stat = stat->next) {
+    STAT_Ask_Ahead<&STAT::next>(stat->next);
     propagate_constants(stat);
     il1_lower_changed |= simplify(stat);
   }

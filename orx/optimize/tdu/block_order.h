@@ -29,6 +29,7 @@ class BlockOrder {
   int begin(int index) const { return index ? ends_[index - 1] : 0; }
   int end(int index) const { return ends_[index]; }
   int stats() const { return stats_.size(); }
+  Span<STAT* const> all_stats() const { return stats_; }
   STAT* stat(int at) const { return stats_[at]; }
 
   // For a walk that reads little more of each statement than its operation: that is all it asks for, and it asks

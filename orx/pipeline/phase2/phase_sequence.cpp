@@ -241,7 +241,7 @@ void optimize_loops() {
 
 void vectorize_loops() {
   show_graph(P2OPT_show_graph_pre_vector, "pre-vector");
-  IL_Verify_Vectorizer_Input();
+  IL_Verify_Vectorizer_Input(BlockOrder().all_stats());
   {
     scoped_value in_vectorizer(PHASE2_in_vectorizer, true);
     run_phase(PHASE_VEC_Vectorize_Loops);

@@ -176,7 +176,7 @@ TEST_F(Oper, VerifierKnowsEachLevel) {
   VAR* an_int = variable(DTYPE_SI32);
   const operation_word entry(OP_ENTRY), equivalence(OP_BEQVOP);
   const struct {
-    void (*verify)();
+    void (*verify)(Span<STAT* const>);
     OPER *good, *bad;
   } cases[] = {
       {IL_Verify_IL1, OPER_New_Load({OP_SLOAD, TC_SI32}, i, memory_address(an_int)),
@@ -199,11 +199,12 @@ TEST_F(Oper, VerifierKnowsEachLevel) {
        OPER_New_Binary(equivalence.with_equivalence(LOGIC_EQV), l, l, l)},
   };
   STAT* stat = append(new_bblock(), OPER_Create(OP_NOP));
+  const std::vector<STAT*> stats{stat};
   for (const auto& c : cases) {
     stat->oper = c.good;
-    c.verify();
+    c.verify(stats);
     stat->oper = c.bad;
-    EXPECT_EXIT(c.verify(), testing::ExitedWithCode(1),
+    EXPECT_EXIT(c.verify(stats), testing::ExitedWithCode(1),
                 std::string("Illegal IL detected: .*verify.cpp, line [0-9]+\n    0 ") + c.bad->group_name());
   }
 }

@@ -6,9 +6,12 @@
 #include "il/dominators.h"
 #include "oper/construct.h"
 #include "optimize_phases.h"
+#include "option/settings.h"
 #include "p2mem/levels.h"
 #include "p2mem/p2mem.h"
 #include "source_info/position.h"
+#include "util/prefetch.h"
+#include "util/small_vector.h"
 
 namespace {
 
@@ -156,13 +159,91 @@ bool QLOOP_Dominates_Back_Edges(const QLOOP* loop, const BBLOCK* block) {
 bool QLOOP_Dominates_Exits(const QLOOP* loop, const BBLOCK* block) { return dominates_all(block, loop->exits); }
 
 std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) {
-  // Counted first, for one allocation: the second walk finds the statements in the cache.
-  size_t count = 0;
+  // A statement names the next only once it has arrived, and a long routine's statements lie scattered: followed one
+  // block after the other, they come one miss after another. So they are counted with every block followed at once,
+  // each from both ends, a link of each in turn, and their misses overlap; the second walk finds them in the cache and
+  // asks for their operations, which the caller reads next.
+  struct Ends {
+    const STAT* front;
+    const STAT* back;
+  };
+  SmallVector<Ends, 8> open;
   for (const BBLOCK* block : loop->blocks())
-    for ([[maybe_unused]] const STAT* stat : block->stats()) ++count;
+    if (block->first_stat) open.push_back({block->first_stat, block->last_stat});
+  size_t count = 0;
+  while (!open.empty()) {
+    for (size_t at = 0; at < open.size();) {
+      Ends& ends = open[at];
+      const bool met = ends.front == ends.back || ends.front->next == ends.back;
+      count += ends.front == ends.back ? 1 : 2;
+      if (met) {
+        ends = open.back();
+        open.pop_back();
+        continue;
+      }
+      ends = {ends.front->next, ends.back->prev};
+      at++;
+    }
+  }
   std::vector<STAT*> stats;
   stats.reserve(count);
   for (const BBLOCK* block : loop->blocks())
-    for (STAT* stat : block->stats()) stats.push_back(stat);
+    for (STAT* stat : block->stats()) {
+      prefetch(stat->oper);
+      stats.push_back(stat);
+    }
+  return stats;
+}
+
+namespace {
+
+std::vector<BBLOCK*> blocks_in_loops() {
+  std::vector<BBLOCK*> blocks;
+  for (BBLOCK* block : BBLOCK_table)
+    if (block->qloop) blocks.push_back(block);
+  return blocks;
+}
+
+}  // namespace
+
+LoopStatements::LoopStatements() : order_(blocks_in_loops()), index_(BBLOCK_Count(), -1) {
+  for (int index = 0; index < order_.blocks(); index++) index_[order_.block(index)->number] = index;
+}
+
+std::vector<STAT*> LoopStatements::gathered(const QLOOP* loop, bool own_only) const {
+  size_t count = 0;
+  for (const BBLOCK* block : loop->blocks())
+    if (!own_only || block->qloop == loop)
+      count += order_.end(index_[block->number]) - order_.begin(index_[block->number]);
+  std::vector<STAT*> stats;
+  stats.reserve(count);
+  for (const BBLOCK* block : loop->blocks()) {
+    if (own_only && block->qloop != loop) continue;
+    const int index = index_[block->number];
+    for (int at = order_.begin(index); at < order_.end(index); at++) stats.push_back(order_.stat(at));
+  }
+  // The gathering of many loops has left the caches by the time that the loop's turn comes. Its statements are asked
+  // for at once, and then the operations that the caller reads first.
+  for (const STAT* stat : stats) prefetch(stat);
+  for (const STAT* stat : stats) prefetch(stat->oper);
+  return stats;
+}
+
+std::vector<STAT*> LoopStatements::of(const QLOOP* loop) const {
+  std::vector<STAT*> stats = gathered(loop, false);
+  if (P2OPT_verify_kept_analyses && stats != QLOOP_Stats(loop))
+    internal_error("The statements gathered for the loops differ from the loop's own.");
+  return stats;
+}
+
+std::vector<STAT*> LoopStatements::own(const QLOOP* loop) const {
+  std::vector<STAT*> stats = gathered(loop, true);
+  if (P2OPT_verify_kept_analyses) {
+    std::vector<STAT*> linked;
+    for (const BBLOCK* block : loop->blocks())
+      if (block->qloop == loop)
+        for (STAT* stat : block->stats()) linked.push_back(stat);
+    if (stats != linked) internal_error("The statements gathered for the loops differ from the loop's own.");
+  }
   return stats;
 }

@@ -1,7 +1,10 @@
 // What the loop phases share beyond the nest itself, which is in il/qloop.h and comes from INFO_QLOOP_Compute.
 #pragma once
 
+#include <vector>
+
 #include "il/qloop.h"
+#include "tdu/block_order.h"
 
 // The LOOP_BEGIN in the loop's header, or null.
 STAT* QLOOP_Find_Loop_Begin(const QLOOP* loop);
@@ -23,3 +26,22 @@ bool QLOOP_Dominates_Exits(const QLOOP* loop, const BBLOCK* block);
 
 // The statements that the loop has now, block by block.
 std::vector<STAT*> QLOOP_Stats(const QLOOP* loop);
+
+// The statements of every block inside a loop, gathered at once for a phase that reads the loops one after the other
+// and edits none of them. A loop has few blocks, so following its links alone waits for one miss after another; the
+// gathering follows the links of many blocks of many loops side by side.
+class LoopStatements {
+ public:
+  LoopStatements();
+
+  // What QLOOP_Stats gives now.
+  std::vector<STAT*> of(const QLOOP* loop) const;
+  // Only those of the blocks whose innermost loop it is, in the same order.
+  std::vector<STAT*> own(const QLOOP* loop) const;
+
+ private:
+  std::vector<STAT*> gathered(const QLOOP* loop, bool own_only) const;
+
+  BlockOrder order_;
+  std::vector<int> index_;  // by block number, the block's index in the order
+};

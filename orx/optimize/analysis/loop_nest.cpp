@@ -2,6 +2,8 @@
 
 #include "analysis/loop_nest.h"
 
+#include <algorithm>
+
 #include "il/directive_text.h"
 #include "il/dominators.h"
 #include "oper/construct.h"
@@ -10,6 +12,7 @@
 #include "p2mem/levels.h"
 #include "p2mem/p2mem.h"
 #include "source_info/position.h"
+#include "tdu/tdu.h"
 #include "util/prefetch.h"
 #include "util/small_vector.h"
 
@@ -99,15 +102,40 @@ void QLOOP_Compute() {
   require_phase_info(INFO_DFO_Compute);
   pool_rewind(BBLOCK_qloop_set_pool);
   QLOOP_first = QLOOP_last = nullptr;
-  for (BBLOCK* block : BBLOCK_table) block->qloop = nullptr;
+
+  // The headers are found by block number, in the walk that clears the blocks' loops, with each block and the first
+  // of its predecessors asked for ahead: along the depth-first links, a long routine's walk would wait for every block
+  // and then for its predecessors, one after the other. A block that cannot be reached has no number in that order,
+  // and heads no loop.
+  std::vector<BBLOCK*> headers;
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), BBLOCK_Count(),
+      [&](int number) {
+        BBLOCK* block = BBLOCK_table[number];
+        if (!block) return;
+        block->qloop = nullptr;
+        if (block->dfo_number < 0) return;
+        for (const BBLOCK* pred : block->preds)
+          if (is_back_edge(pred, block)) return headers.push_back(block);
+      },
+      [](int ahead) {
+        if (const BBLOCK* block = BBLOCK_table[ahead]) prefetch_for_write(&block->qloop);
+        prefetch(BBLOCK_table[ahead]);
+      },
+      [](int ahead) {
+        if (const BBLOCK* block = BBLOCK_table[ahead]; block && !block->preds.empty()) prefetch(block->preds.head);
+      },
+      [](int ahead) {
+        if (const BBLOCK* block = BBLOCK_table[ahead]; block && !block->preds.empty()) prefetch(block->preds.front());
+      });
+  std::sort(headers.begin(), headers.end(),
+            [](const BBLOCK* a, const BBLOCK* b) { return a->dfo_number < b->dfo_number; });
 
   // An enclosing loop is met first, so each block ends up with the innermost.
-  for (BBLOCK* header : dfo_bblocks()) {
+  for (BBLOCK* header : headers) {
     std::vector<BBLOCK*> latches;
     for (BBLOCK* pred : header->preds)
       if (is_back_edge(pred, header)) latches.push_back(pred);
-    if (latches.empty()) continue;
-
     QLOOP* loop = append_loop(header);
     loop->parent = header->qloop;
     collect_body(loop, std::move(latches));

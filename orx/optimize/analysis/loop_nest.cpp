@@ -223,18 +223,7 @@ std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) {
   return stats;
 }
 
-namespace {
-
-std::vector<BBLOCK*> blocks_in_loops() {
-  std::vector<BBLOCK*> blocks;
-  for (BBLOCK* block : BBLOCK_table)
-    if (block->qloop) blocks.push_back(block);
-  return blocks;
-}
-
-}  // namespace
-
-LoopStatements::LoopStatements() : order_(blocks_in_loops()), index_(BBLOCK_Count(), -1) {
+LoopStatements::LoopStatements() : index_(BBLOCK_Count(), -1) {
   for (int index = 0; index < order_.blocks(); index++) index_[order_.block(index)->number] = index;
 }
 
@@ -254,6 +243,14 @@ std::vector<STAT*> LoopStatements::gathered(const QLOOP* loop, bool own_only) co
   // for at once, and then the operations that the caller reads first.
   for (const STAT* stat : stats) prefetch(stat);
   for (const STAT* stat : stats) prefetch(stat->oper);
+  return stats;
+}
+
+std::vector<STAT*> LoopStatements::in_loops() const {
+  std::vector<STAT*> stats;
+  for (int index = 0; index < order_.blocks(); index++)
+    if (order_.block(index)->qloop)
+      for (int at = order_.begin(index); at < order_.end(index); at++) stats.push_back(order_.stat(at));
   return stats;
 }
 

@@ -186,7 +186,9 @@ bool QLOOP_Dominates_Back_Edges(const QLOOP* loop, const BBLOCK* block) {
 }
 bool QLOOP_Dominates_Exits(const QLOOP* loop, const BBLOCK* block) { return dominates_all(block, loop->exits); }
 
-std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) {
+namespace {
+
+std::vector<STAT*> linked_stats(const QLOOP* loop, bool own_only) {
   // A statement names the next only once it has arrived, and a long routine's statements lie scattered: followed one
   // block after the other, they come one miss after another. So they are counted with every block followed at once,
   // each from both ends, a link of each in turn, and their misses overlap; the second walk finds them in the cache and
@@ -197,7 +199,7 @@ std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) {
   };
   SmallVector<Ends, 8> open;
   for (const BBLOCK* block : loop->blocks())
-    if (block->first_stat) open.push_back({block->first_stat, block->last_stat});
+    if (block->first_stat && (!own_only || block->qloop == loop)) open.push_back({block->first_stat, block->last_stat});
   size_t count = 0;
   while (!open.empty()) {
     for (size_t at = 0; at < open.size();) {
@@ -215,13 +217,21 @@ std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) {
   }
   std::vector<STAT*> stats;
   stats.reserve(count);
-  for (const BBLOCK* block : loop->blocks())
+  for (const BBLOCK* block : loop->blocks()) {
+    if (own_only && block->qloop != loop) continue;
     for (STAT* stat : block->stats()) {
       prefetch(stat->oper);
       stats.push_back(stat);
     }
+  }
   return stats;
 }
+
+}  // namespace
+
+std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) { return linked_stats(loop, false); }
+
+std::vector<STAT*> QLOOP_Own_Stats(const QLOOP* loop) { return linked_stats(loop, true); }
 
 LoopStatements::LoopStatements() : index_(BBLOCK_Count(), -1) {
   for (int index = 0; index < order_.blocks(); index++) index_[order_.block(index)->number] = index;
@@ -263,12 +273,7 @@ std::vector<STAT*> LoopStatements::of(const QLOOP* loop) const {
 
 std::vector<STAT*> LoopStatements::own(const QLOOP* loop) const {
   std::vector<STAT*> stats = gathered(loop, true);
-  if (P2OPT_verify_kept_analyses) {
-    std::vector<STAT*> linked;
-    for (const BBLOCK* block : loop->blocks())
-      if (block->qloop == loop)
-        for (STAT* stat : block->stats()) linked.push_back(stat);
-    if (stats != linked) internal_error("The statements gathered for the loops differ from the loop's own.");
-  }
+  if (P2OPT_verify_kept_analyses && stats != QLOOP_Own_Stats(loop))
+    internal_error("The statements gathered for the loops differ from the loop's own.");
   return stats;
 }

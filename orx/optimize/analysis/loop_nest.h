@@ -29,6 +29,8 @@ bool QLOOP_Dominates_Exits(const QLOOP* loop, const BBLOCK* block);
 
 // The statements that the loop has now, block by block.
 std::vector<STAT*> QLOOP_Stats(const QLOOP* loop);
+// Only those of the blocks whose innermost loop it is.
+std::vector<STAT*> QLOOP_Own_Stats(const QLOOP* loop);
 
 // The statements of the loops, for a phase that reads the loops one after the other and edits none of them. A loop has
 // few blocks, so following its links alone waits for one miss after another; they come from the routine's gathering,

@@ -115,8 +115,8 @@ void QLOOP_Compute() {
         if (!block) return;
         block->qloop = nullptr;
         if (block->dfo_number < 0) return;
-        for (const BBLOCK* pred : block->preds)
-          if (is_back_edge(pred, block)) return headers.push_back(block);
+        auto closes_loop = [&](const BBLOCK* pred) { return is_back_edge(pred, block); };
+        if (std::any_of(block->preds.begin(), block->preds.end(), closes_loop)) headers.push_back(block);
       },
       [](int ahead) {
         if (const BBLOCK* block = BBLOCK_table[ahead]) prefetch_for_write(&block->qloop);
@@ -233,7 +233,9 @@ std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) { return linked_stats(loop, fa
 
 std::vector<STAT*> QLOOP_Own_Stats(const QLOOP* loop) { return linked_stats(loop, true); }
 
-LoopStatements::LoopStatements() : index_(BBLOCK_Count(), -1) {
+// A routine without loops is not gathered.
+LoopStatements::LoopStatements()
+    : order_(QLOOP_first ? BlockOrder() : BlockOrder(std::vector<BBLOCK*>())), index_(BBLOCK_Count(), -1) {
   for (int index = 0; index < order_.blocks(); index++) index_[order_.block(index)->number] = index;
 }
 

@@ -74,6 +74,8 @@ void CLOOP_Compute_Invariants(CLOOP& cloop, const std::vector<STAT*>& stats) {
   cloop.invariants = TempsExcept(IVR_pool, may_be_invariant);
   cloop.one_writes = TEMP_Set_New_Sparse(IVR_pool);  // counted often, and few of the routine's temps
   for (const STAT* stat : stats) {
+    // Promotion reads the records of the operands of the statements that write once.
+    for (const TUSE* use : stat->tuses) prefetch(use);
     if (OPER_Is_Pseudo(stat->oper)) continue;
     for (const VALUE* value : stat->oper->defs()) {
       const TEMP* temp = VALUE_As_Temp(value);

@@ -192,15 +192,21 @@ std::vector<STAT*> linked_stats(const QLOOP* loop, bool own_only) {
   // A statement names the next only once it has arrived, and a long routine's statements lie scattered: followed one
   // block after the other, they come one miss after another. So they are counted with every block followed at once,
   // each from both ends, a link of each in turn, and their misses overlap; the second walk finds them in the cache and
-  // asks for their operations, which the caller reads next.
+  // asks for their operations, which the caller reads next. A routine that the caches hold is counted block by block.
   struct Ends {
     const STAT* front;
     const STAT* back;
   };
+  const bool side_by_side = TDU_Walks_Outgrow_Caches();
   SmallVector<Ends, 8> open;
-  for (const BBLOCK* block : loop->blocks())
-    if (block->first_stat && (!own_only || block->qloop == loop)) open.push_back({block->first_stat, block->last_stat});
   size_t count = 0;
+  for (const BBLOCK* block : loop->blocks()) {
+    if (!block->first_stat || (own_only && block->qloop != loop)) continue;
+    if (side_by_side)
+      open.push_back({block->first_stat, block->last_stat});
+    else
+      for ([[maybe_unused]] const STAT* stat : block->stats()) ++count;
+  }
   while (!open.empty()) {
     for (size_t at = 0; at < open.size();) {
       Ends& ends = open[at];
@@ -220,7 +226,7 @@ std::vector<STAT*> linked_stats(const QLOOP* loop, bool own_only) {
   for (const BBLOCK* block : loop->blocks()) {
     if (own_only && block->qloop != loop) continue;
     for (STAT* stat : block->stats()) {
-      prefetch(stat->oper);
+      if (side_by_side) prefetch(stat->oper);
       stats.push_back(stat);
     }
   }
@@ -251,8 +257,9 @@ std::vector<STAT*> LoopStatements::gathered(const QLOOP* loop, bool own_only) co
     const int index = index_[block->number];
     for (int at = order_.begin(index); at < order_.end(index); at++) stats.push_back(order_.stat(at));
   }
-  // The gathering of many loops has left the caches by the time that the loop's turn comes. Its statements are asked
-  // for at once, and then the operations that the caller reads first.
+  // In a long routine, the gathering of many loops has left the caches by the time that the loop's turn comes. Its
+  // statements are asked for at once, and then the operations that the caller reads first.
+  if (!TDU_Walks_Outgrow_Caches()) return stats;
   for (const STAT* stat : stats) prefetch(stat);
   for (const STAT* stat : stats) prefetch(stat->oper);
   return stats;

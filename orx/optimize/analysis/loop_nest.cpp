@@ -2,13 +2,19 @@
 
 #include "analysis/loop_nest.h"
 
+#include <algorithm>
+
 #include "il/directive_text.h"
 #include "il/dominators.h"
 #include "oper/construct.h"
 #include "optimize_phases.h"
+#include "option/settings.h"
 #include "p2mem/levels.h"
 #include "p2mem/p2mem.h"
 #include "source_info/position.h"
+#include "tdu/tdu.h"
+#include "util/prefetch.h"
+#include "util/small_vector.h"
 
 namespace {
 
@@ -96,15 +102,40 @@ void QLOOP_Compute() {
   require_phase_info(INFO_DFO_Compute);
   pool_rewind(BBLOCK_qloop_set_pool);
   QLOOP_first = QLOOP_last = nullptr;
-  for (BBLOCK* block : BBLOCK_table) block->qloop = nullptr;
+
+  // The headers are found by block number, in the walk that clears the blocks' loops, with each block and the first
+  // of its predecessors asked for ahead: along the depth-first links, a long routine's walk would wait for every block
+  // and then for its predecessors, one after the other. A block that cannot be reached has no number in that order,
+  // and heads no loop.
+  std::vector<BBLOCK*> headers;
+  walk_ahead(
+      TDU_Walks_Outgrow_Caches(), BBLOCK_Count(),
+      [&](int number) {
+        BBLOCK* block = BBLOCK_table[number];
+        if (!block) return;
+        block->qloop = nullptr;
+        if (block->dfo_number < 0) return;
+        auto closes_loop = [&](const BBLOCK* pred) { return is_back_edge(pred, block); };
+        if (std::any_of(block->preds.begin(), block->preds.end(), closes_loop)) headers.push_back(block);
+      },
+      [](int ahead) {
+        if (const BBLOCK* block = BBLOCK_table[ahead]) prefetch_for_write(&block->qloop);
+        prefetch(BBLOCK_table[ahead]);
+      },
+      [](int ahead) {
+        if (const BBLOCK* block = BBLOCK_table[ahead]; block && !block->preds.empty()) prefetch(block->preds.head);
+      },
+      [](int ahead) {
+        if (const BBLOCK* block = BBLOCK_table[ahead]; block && !block->preds.empty()) prefetch(block->preds.front());
+      });
+  std::sort(headers.begin(), headers.end(),
+            [](const BBLOCK* a, const BBLOCK* b) { return a->dfo_number < b->dfo_number; });
 
   // An enclosing loop is met first, so each block ends up with the innermost.
-  for (BBLOCK* header : dfo_bblocks()) {
+  for (BBLOCK* header : headers) {
     std::vector<BBLOCK*> latches;
     for (BBLOCK* pred : header->preds)
       if (is_back_edge(pred, header)) latches.push_back(pred);
-    if (latches.empty()) continue;
-
     QLOOP* loop = append_loop(header);
     loop->parent = header->qloop;
     collect_body(loop, std::move(latches));
@@ -155,14 +186,103 @@ bool QLOOP_Dominates_Back_Edges(const QLOOP* loop, const BBLOCK* block) {
 }
 bool QLOOP_Dominates_Exits(const QLOOP* loop, const BBLOCK* block) { return dominates_all(block, loop->exits); }
 
-std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) {
-  // Counted first, for one allocation: the second walk finds the statements in the cache.
+namespace {
+
+std::vector<STAT*> linked_stats(const QLOOP* loop, bool own_only) {
+  // A statement names the next only once it has arrived, and a long routine's statements lie scattered: followed one
+  // block after the other, they come one miss after another. So they are counted with every block followed at once,
+  // each from both ends, a link of each in turn, and their misses overlap; the second walk finds them in the cache and
+  // asks for their operations, which the caller reads next. A routine that the caches hold is counted block by block.
+  struct Ends {
+    const STAT* front;
+    const STAT* back;
+  };
+  const bool side_by_side = TDU_Walks_Outgrow_Caches();
+  SmallVector<Ends, 8> open;
   size_t count = 0;
-  for (const BBLOCK* block : loop->blocks())
-    for ([[maybe_unused]] const STAT* stat : block->stats()) ++count;
+  for (const BBLOCK* block : loop->blocks()) {
+    if (!block->first_stat || (own_only && block->qloop != loop)) continue;
+    if (side_by_side)
+      open.push_back({block->first_stat, block->last_stat});
+    else
+      for ([[maybe_unused]] const STAT* stat : block->stats()) ++count;
+  }
+  while (!open.empty()) {
+    for (size_t at = 0; at < open.size();) {
+      Ends& ends = open[at];
+      const bool met = ends.front == ends.back || ends.front->next == ends.back;
+      count += ends.front == ends.back ? 1 : 2;
+      if (met) {
+        ends = open.back();
+        open.pop_back();
+        continue;
+      }
+      ends = {ends.front->next, ends.back->prev};
+      at++;
+    }
+  }
   std::vector<STAT*> stats;
   stats.reserve(count);
+  for (const BBLOCK* block : loop->blocks()) {
+    if (own_only && block->qloop != loop) continue;
+    for (STAT* stat : block->stats()) {
+      if (side_by_side) prefetch(stat->oper);
+      stats.push_back(stat);
+    }
+  }
+  return stats;
+}
+
+}  // namespace
+
+std::vector<STAT*> QLOOP_Stats(const QLOOP* loop) { return linked_stats(loop, false); }
+
+std::vector<STAT*> QLOOP_Own_Stats(const QLOOP* loop) { return linked_stats(loop, true); }
+
+// A routine without loops is not gathered.
+LoopStatements::LoopStatements()
+    : order_(QLOOP_first ? BlockOrder() : BlockOrder(std::vector<BBLOCK*>())), index_(BBLOCK_Count(), -1) {
+  for (int index = 0; index < order_.blocks(); index++) index_[order_.block(index)->number] = index;
+}
+
+std::vector<STAT*> LoopStatements::gathered(const QLOOP* loop, bool own_only) const {
+  size_t count = 0;
   for (const BBLOCK* block : loop->blocks())
-    for (STAT* stat : block->stats()) stats.push_back(stat);
+    if (!own_only || block->qloop == loop)
+      count += order_.end(index_[block->number]) - order_.begin(index_[block->number]);
+  std::vector<STAT*> stats;
+  stats.reserve(count);
+  for (const BBLOCK* block : loop->blocks()) {
+    if (own_only && block->qloop != loop) continue;
+    const int index = index_[block->number];
+    for (int at = order_.begin(index); at < order_.end(index); at++) stats.push_back(order_.stat(at));
+  }
+  // In a long routine, the gathering of many loops has left the caches by the time that the loop's turn comes. Its
+  // statements are asked for at once, and then the operations that the caller reads first.
+  if (!TDU_Walks_Outgrow_Caches()) return stats;
+  for (const STAT* stat : stats) prefetch(stat);
+  for (const STAT* stat : stats) prefetch(stat->oper);
+  return stats;
+}
+
+std::vector<STAT*> LoopStatements::in_loops() const {
+  std::vector<STAT*> stats;
+  for (int index = 0; index < order_.blocks(); index++)
+    if (order_.block(index)->qloop)
+      for (int at = order_.begin(index); at < order_.end(index); at++) stats.push_back(order_.stat(at));
+  return stats;
+}
+
+std::vector<STAT*> LoopStatements::of(const QLOOP* loop) const {
+  std::vector<STAT*> stats = gathered(loop, false);
+  if (P2OPT_verify_kept_analyses && stats != QLOOP_Stats(loop))
+    internal_error("The statements gathered for the loops differ from the loop's own.");
+  return stats;
+}
+
+std::vector<STAT*> LoopStatements::own(const QLOOP* loop) const {
+  std::vector<STAT*> stats = gathered(loop, true);
+  if (P2OPT_verify_kept_analyses && stats != QLOOP_Own_Stats(loop))
+    internal_error("The statements gathered for the loops differ from the loop's own.");
   return stats;
 }

@@ -10,6 +10,7 @@
 #include "optimize_phases.h"
 #include "option/settings.h"
 #include "tdu/tdu.h"
+#include "util/prefetch.h"
 #include "util/streams.h"
 
 namespace {
@@ -73,6 +74,8 @@ void CLOOP_Compute_Invariants(CLOOP& cloop, const std::vector<STAT*>& stats) {
   cloop.invariants = TempsExcept(IVR_pool, may_be_invariant);
   cloop.one_writes = TEMP_Set_New_Sparse(IVR_pool);  // counted often, and few of the routine's temps
   for (const STAT* stat : stats) {
+    // Promotion reads the records of the operands of the statements that write once.
+    for (const TUSE* use : stat->tuses) prefetch(use);
     if (OPER_Is_Pseudo(stat->oper)) continue;
     for (const VALUE* value : stat->oper->defs()) {
       const TEMP* temp = VALUE_As_Temp(value);
@@ -89,15 +92,21 @@ void CLOOP_Compute_Invariants(CLOOP& cloop, const std::vector<STAT*>& stats) {
 
 // The record of the loop, at the end of the list, with its invariants; or null when the loop is not one. Its statements
 // are gathered once for all that is found from them, while they are in the caches.
-CLOOP* CLOOP_Build(std::list<CLOOP>& cloops, const QLOOP* loop) {
+CLOOP* CLOOP_Build(std::list<CLOOP>& cloops, const QLOOP* loop, const LoopStatements& statements) {
   if (loop->first_child || BITSET_Count(loop->entrances) != 1 || BITSET_Count(loop->back_edges) != 1) return nullptr;
   const BBLOCK* latch = BBLOCK_Set_First(loop->back_edges);
   STAT *begin = QLOOP_Find_Loop_Begin(loop), *test = latch->last_stat;
   if (!begin || !test || !test->oper->is(OP_IF_EQT, OP_IF_REL)) return nullptr;
 
-  const std::vector<STAT*> stats = QLOOP_Stats(loop);
+  const std::vector<STAT*> stats = statements.of(loop);
   int transfers = 0;
-  for (const STAT* stat : stats) transfers += stat != test && stat->oper->has(OPER_PROP_TRANSFER);
+  for (const STAT* stat : stats) {
+    transfers += stat != test && stat->oper->has(OPER_PROP_TRANSFER);
+    // What the invariants are found from next: the temps that it defines, which lie scattered over a long routine's
+    // memory, and its records of uses, past the first line of its record.
+    for (const VALUE* defined : stat->oper->defs()) prefetch(defined);
+    prefetch(&stat->tuses);
+  }
   bit_set* reaching = transfers <= P2OPT_ivr_max_number_of_branch ? CLOOP_Reaching_Bblocks(loop, latch) : nullptr;
   if (!reaching) return nullptr;
 
@@ -240,8 +249,9 @@ InductionVariables::InductionVariables() {
 
   // Each loop is done before the next is looked at, while its statements are still in the caches: the records of one
   // loop depend on nothing that those of another find.
+  const LoopStatements statements;
   for (const QLOOP* loop : routine_qloops()) {
-    CLOOP* cloop = CLOOP_Build(cloops, loop);
+    CLOOP* cloop = CLOOP_Build(cloops, loop, statements);
     if (cloop && !cloop->do_not_opt) IVN_Find_Induction_Variables(*cloop);
   }
   show();

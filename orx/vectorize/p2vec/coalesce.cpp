@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "analysis/live_temps.h"
+#include "analysis/loop_nest.h"
 #include "il/qloop.h"
 #include "optimize_phases.h"
 #include "p2vec/normalize.h"
@@ -39,11 +40,10 @@ class Coalescer {
   void run() {
     // Inner loops have the first choice, and in each the copies to the values that it carries, then those from them.
     require_phase_info(INFO_LT_Compute);
+    const LoopStatements statements;
     for (QLOOP* loop : routine_qloops_reversed()) {
       const size_t start = copies_.size();
-      for (BBLOCK* block : loop->blocks())
-        if (block->qloop == loop)
-          for (STAT* stat : block->stats()) add_copy(stat->oper);
+      for (const STAT* stat : statements.own(loop)) add_copy(stat->oper);
       auto rank = [&](const Copy& copy) {
         const bit_set* carried = loop->header->live_temps_in;
         return TEMP_Set_Member(carried, copy.dest) ? 0 : TEMP_Set_Member(carried, copy.source) ? 1 : 2;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "analysis/live_temps.h"
+#include "analysis/loop_nest.h"
 #include "const/const.h"
 #include "il/dominators.h"
 #include "il/qloop.h"
@@ -284,11 +285,10 @@ void sink_statements() {
 class LoopDefs {
  public:
   LoopDefs() : defs_(TEMP_Count()) {
-    for (BBLOCK* block : BBLOCK_table)
-      if (block->qloop)
-        for (STAT* stat : block->stats())
-          for (const VALUE* value : stat->oper->defs())
-            if (const TEMP* temp = VALUE_As_Temp(value)) defs_.add(temp->number, stat);
+    QLOOP_Walk_Ahead(LoopStatements().in_loops(), [&](STAT* stat) {
+      for (const VALUE* value : stat->oper->defs())
+        if (const TEMP* temp = VALUE_As_Temp(value)) defs_.add(temp->number, stat);
+    });
     defs_.group();
   }
 

@@ -2,6 +2,7 @@
 //
 // The analyses of the routine are computed once. Generated code is linked in place of a loop whose blocks stay as they
 // are, unreachable, until the end, so what is known about the loops that are still to come remains true.
+#include "analysis/loop_nest.h"
 #include "const/const.h"
 #include "disamb/deriv.h"
 #include "oper/construct.h"
@@ -94,7 +95,8 @@ void report_vector_register_variables() {
 }
 
 void screen_loops() {
-  for (QLOOP* loop : routine_qloops()) loop->info = QLOOP_INFO_New(loop);
+  const LoopStatements statements;
+  for (QLOOP* loop : routine_qloops()) loop->info = QLOOP_INFO_New(loop, statements);
   if (QLOOP_first) ILG_Build_List_Tree(QLOOP_first);
   VEC_Check_Loop_Structures();
   if (phase_check_kept_infos) phase_check_kept_infos("VEC_Check_Loop_Structures");

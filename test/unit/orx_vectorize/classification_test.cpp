@@ -1,5 +1,6 @@
 // No C program brings an operation without a vector template to the vectoriser, so the loop is built by hand.
 #include "../orx_optimize/graph_fixture.h"
+#include "analysis/loop_nest.h"
 #include "optimize_phases.h"
 #include "p2vec/analysis/analysis.h"
 #include "p2vec/records/pools.h"
@@ -23,7 +24,7 @@ TEST_F(ClassificationTest, AGroupWithoutATemplateIsUnsupported) {
   require_def_use_chains();
 
   VEC_Begin_Pools();
-  QLOOP_first->info = QLOOP_INFO_New(QLOOP_first);
+  QLOOP_first->info = QLOOP_INFO_New(QLOOP_first, LoopStatements());
   VEC_Create_Loop_Vstats(QLOOP_first);
   EXPECT_FALSE(negation->vstat->unsupported);
   EXPECT_TRUE(reversal->vstat->unsupported);

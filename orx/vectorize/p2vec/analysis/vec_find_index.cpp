@@ -1,6 +1,8 @@
 // Finds each loop's invariants and indexes, the test that counts its iterations, and their number if it is known.
 #include <limits>
+#include <vector>
 
+#include "analysis/loop_nest.h"
 #include "const/const.h"
 #include "il/dominators.h"
 #include "oper/construct.h"
@@ -15,19 +17,17 @@
 
 namespace {
 
-// Those of its inner loops must be known.
-void VEC_Collect_Loop_Temp_Sets(QLOOP* loop) {
+// Those of its inner loops must be known. The statements are the loop's own.
+void VEC_Collect_Loop_Temp_Sets(QLOOP* loop, const std::vector<STAT*>& stats) {
   TempsExcept& invariant = loop->info->invariant_temps = TempsExcept(TEMP_vec_set_pool);
   bit_set* single_def = loop->info->single_def_temps = TEMP_Set_New_Sparse(TEMP_vec_set_pool);
   auto note_definition = [&](const TEMP* temp) {
     invariant.contains(temp) ? TEMP_Set_Add(single_def, temp) : TEMP_Set_Remove(single_def, temp);
     invariant.remove(temp);
   };
-  for (BBLOCK* block : loop->blocks())
-    if (block->qloop == loop)
-      for (STAT* stat : block->stats())
-        if (!OPER_Is_Pseudo(stat->oper))
-          for (VALUE* defined : stat->oper->defs()) note_definition(VALUE_As_Temp(defined));
+  for (const STAT* stat : stats)
+    if (!OPER_Is_Pseudo(stat->oper))
+      for (VALUE* defined : stat->oper->defs()) note_definition(VALUE_As_Temp(defined));
   for (QLOOP* inner : loop->children()) {
     invariant.intersect(inner->info->invariant_temps);
     BITSET_Subtract(single_def, inner->info->invariant_temps.removed());
@@ -43,11 +43,9 @@ bool is_index_increment(const QLOOP* loop, const OPER* op) {
          VEC_Invariant_Temp(loop, op->operands()[1 - self]);
 }
 
-void VEC_Find_Index_Increments(QLOOP* loop) {
-  for (BBLOCK* block : loop->blocks())
-    if (block->qloop == loop)
-      for (STAT* stat : block->stats())
-        if (is_index_increment(loop, stat->oper)) INDEX_INFO_Push(loop, INDEX_INFO_New(loop, stat));
+void VEC_Find_Index_Increments(QLOOP* loop, const std::vector<STAT*>& stats) {
+  for (STAT* stat : stats)
+    if (is_index_increment(loop, stat->oper)) INDEX_INFO_Push(loop, INDEX_INFO_New(loop, stat));
 }
 
 // ---- The iteration count
@@ -247,9 +245,11 @@ std::optional<counting_test> VEC_Counting_Test(const QLOOP* loop) {
 void VEC_Find_Loop_Indexes() {
   // A loop's increments are found as soon as its sets are, while its statements are still in the caches. They depend
   // on the sets of that loop alone, and the exits of other loops, looked at below, change nothing that they read.
+  const LoopStatements statements;
   for (QLOOP* loop : routine_qloops_reversed()) {
-    VEC_Collect_Loop_Temp_Sets(loop);
-    if (VEC_Is_Attempted(loop)) VEC_Find_Index_Increments(loop);
+    const std::vector<STAT*> stats = statements.own(loop);
+    VEC_Collect_Loop_Temp_Sets(loop, stats);
+    if (VEC_Is_Attempted(loop)) VEC_Find_Index_Increments(loop, stats);
   }
   for (QLOOP* loop : routine_qloops())
     if (VEC_Is_Attempted(loop)) VEC_Analyse_Loop_Exits(loop);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/loop_nest.h"
 #include "oper/construct.h"
 #include "optimize_phases.h"
 #include "p2vec/analysis/analysis.h"
@@ -178,9 +179,8 @@ bool scan_statement(QLOOP* loop, const STAT* stat, LoopSize& size) {
 
 bool VEC_Scan_Loop_Statements(QLOOP* loop, LoopSize& size) {
   bool ok = true;
-  for (BBLOCK* block : loop->blocks())
-    if (block->qloop == loop)
-      for (STAT* stat : block->stats()) ok &= scan_statement(loop, stat, size);
+  // The copies that the scan adds go to the pre-header, outside the loop.
+  for (const STAT* stat : QLOOP_Own_Stats(loop)) ok &= scan_statement(loop, stat, size);
 
   auto limit = [&](int count, int most, int message) {
     if (count <= most) return;

@@ -2,7 +2,9 @@
 #include "p2vec/records/qloop_info.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "analysis/loop_nest.h"
 #include "dump_graph/dump_graph.h"
 #include "il/directive_text.h"
 #include "option/settings.h"
@@ -13,11 +15,9 @@
 
 namespace {
 
-int last_line_of(const QLOOP* loop, int first_line) {
+int last_line_of(const std::vector<STAT*>& own_stats, int first_line) {
   int last = first_line;
-  for (BBLOCK* block : loop->blocks())
-    if (block->qloop == loop)
-      for (STAT* stat : block->stats()) last = std::max(last, VEC_Position_Line(VEC_Stat_Position(stat)));
+  for (const STAT* stat : own_stats) last = std::max(last, VEC_Position_Line(VEC_Stat_Position(stat)));
   return last;
 }
 
@@ -47,7 +47,7 @@ void dump_flags(const QLOOP_INFO* info) {
 
 }  // namespace
 
-QLOOP_INFO* QLOOP_INFO_New(QLOOP* loop) {
+QLOOP_INFO* QLOOP_INFO_New(QLOOP* loop, const LoopStatements& statements) {
   QLOOP_INFO* info = pool_new<QLOOP_INFO>(VEC_Pools().loop_record);
   info->latch_block = BBLOCK_Set_First(loop->back_edges);
   info->loop_begin_stat = VEC_Find_Loop_Begin_Stat(loop);
@@ -57,7 +57,7 @@ QLOOP_INFO* QLOOP_INFO_New(QLOOP* loop) {
     info->first_line = VEC_Position_Line(VEC_Stat_Position(begin));
   }
   if (!info->directives) info->directives = get_default_loop_directives();
-  if (info->first_line) info->last_line = last_line_of(loop, info->first_line);
+  if (info->first_line) info->last_line = last_line_of(statements.own(loop), info->first_line);
   return info;
 }
 

@@ -92,7 +92,9 @@ struct QLOOP_INFO {
   STAT* closing_test() const { return latch_block->last_stat; }
 };
 
-QLOOP_INFO* QLOOP_INFO_New(QLOOP* loop);
+class LoopStatements;
+
+QLOOP_INFO* QLOOP_INFO_New(QLOOP* loop, const LoopStatements& statements);
 void QLOOP_INFO_Free(QLOOP_INFO* info);
 void QLOOP_INFO_Dump();
 

@@ -48,6 +48,17 @@ TEST(PageHeap, MergesFreedNeighbours) {
   EXPECT_EQ(PAGE_Alloc(3 * 8192 - 48, &usable), first);
 }
 
+TEST(PageHeap, GivesTheBlockFreedLastFirst) {
+  size_t usable;
+  void* blocks[4];
+  for (void*& block : blocks) block = PAGE_Alloc(8000, &usable);
+  PAGE_Free(blocks[0]);
+  PAGE_Free(blocks[2]);  // between two blocks in use, so it stays a block of its own
+  void* again = PAGE_Alloc(8000, &usable);
+  EXPECT_EQ(again, blocks[2]);
+  for (void* block : {again, blocks[1], blocks[3]}) PAGE_Free(block);
+}
+
 TEST(Pool, ReusesFreedAndRewoundMemory) {
   scoped_pool pool(FREE_LIST_POOL);
   void* first = pool.allocate(129);

@@ -212,7 +212,7 @@ bool place_added(slot_table<Record>& table, Span<Record*> STAT::*records, Span<S
     } else {
       record = placed[next--].second;
     }
-    table.entries[slot].object = record;
+    table.entries[slot] = record;
     record->number = slot;
   }
   return true;

@@ -121,13 +121,16 @@ void* PAGE_Alloc(size_t bytes, size_t* usable) {
   return block->area();
 }
 
+// A freed block that merges with no later one goes to the front of the free list, so that the next block that it fits
+// is the one freed last, whose lines the caches may still hold: the pools that a phase makes and releases again and
+// again then keep to the same memory rather than sweep through the heap.
 void PAGE_Free(void* area) {
   page_block* block = block_of(area);
   ASAN_POISON_MEMORY_REGION(area, block->usable());
   block->is_free = true;
   auto [previous, next] = block->in_creation_order;
   bool merges_with_next = can_merge(block, next);
-  page_heap.free.insert_after(merges_with_next ? next : page_heap.free.last, block);
+  page_heap.free.insert_after(merges_with_next ? next : nullptr, block);
   if (merges_with_next) merge(block, next);
   if (can_merge(previous, block)) merge(previous, block);
 }

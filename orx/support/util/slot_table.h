@@ -11,11 +11,6 @@ template <class T>
 struct slot_table {
   static constexpr int GROWTH_PERCENT = 150;
 
-  struct entry {
-    T* object;  // null while the slot is free
-    int next_free;
-  };
-
   struct sentinel {};
   struct iterator {
     const slot_table* table;
@@ -45,53 +40,48 @@ struct slot_table {
   };
   member_range members(const bit_set* set) const { return {this, set->begin()}; }
 
-  T* operator[](int slot) const { return entries[slot].object; }
+  T* operator[](int slot) const { return entries[slot]; }
   // One more than the highest number given out: the size of a set over all objects.
   int size() const { return last_used + 1; }
 
-  // Puts the slots from `first` on in ascending order on the free list.
-  void chain_free_slots(int first) {
-    for (int slot = first; slot < capacity; slot++) entries[slot] = {nullptr, slot + 1};
-    free_head = first;
-  }
-
+  // One word a slot, null while the slot is free: a long routine's tables are written afresh at every build of its
+  // records. The free slots are those freed and not yet reused, last freed on top, and then all above the highest
+  // number given out, in ascending order.
   pool_record* pool = nullptr;
-  entry* entries = nullptr;
+  T** entries = nullptr;
   int capacity = 0;
   int last_used = -1;
-  int free_head = 0;
   int count = 0;
+  int* freed = nullptr;
+  int freed_count = 0;
+  int freed_room = 0;
 };
 
-// Slots above the highest number given out are never touched after they are chained, so they still lie on the free
-// list in ascending order: only those up to it need chaining again, and a table that is emptied often (one per trace)
-// costs what it held rather than what it can hold.
+// Slots above the highest number given out are never written while they are free, so only those up to it need
+// emptying: a table that is emptied often (one per trace) costs what it held rather than what it can hold.
 template <class T>
 void slot_table_reset(slot_table<T>& table) {
-  for (int slot = 0; slot <= table.last_used; slot++) table.entries[slot] = {nullptr, slot + 1};
-  table.free_head = 0;
+  std::fill(table.entries, table.entries + table.size(), nullptr);
   table.last_used = -1;
   table.count = 0;
+  table.freed_count = 0;
 }
 
 template <class T>
 void slot_table_init(slot_table<T>& table, int capacity, pool_record& pool) {
-  table = {&pool, pool_new_array<typename slot_table<T>::entry>(pool, capacity), capacity};
-  table.chain_free_slots(0);
+  table = {&pool, pool_new_array<T*>(pool, capacity), capacity};
 }
 
 // Returns the object's number. The number freed last is reused first.
 template <class T>
 int slot_table_add(slot_table<T>& table, T* object) {
-  if (table.free_head == table.capacity) {
+  int slot = table.freed_count ? table.freed[--table.freed_count] : table.last_used + 1;
+  if (slot == table.capacity) {
     int old_capacity = table.capacity;
     table.capacity = std::max<int>(int64_t(old_capacity) * table.GROWTH_PERCENT / 100, old_capacity + 1);
     table.entries = pool_grow_array(*table.pool, table.entries, old_capacity, table.capacity);
-    table.chain_free_slots(old_capacity);
   }
-  int slot = table.free_head;
-  table.free_head = table.entries[slot].next_free;
-  table.entries[slot].object = object;
+  table.entries[slot] = object;
   table.count++;
   table.last_used = std::max(table.last_used, slot);
   return slot;
@@ -99,15 +89,19 @@ int slot_table_add(slot_table<T>& table, T* object) {
 
 template <class T>
 void slot_table_remove(slot_table<T>& table, int slot) {
-  table.entries[slot] = {nullptr, table.free_head};
-  table.free_head = slot;
+  if (table.freed_count == table.freed_room) {
+    const int room = std::max(2 * table.freed_room, 16);
+    table.freed = pool_grow_array(*table.pool, table.freed, table.freed_room, room);
+    table.freed_room = room;
+  }
+  table.entries[slot] = nullptr;
+  table.freed[table.freed_count++] = slot;
   table.count--;
 }
 
 // Closes the gaps, keeping the order, and returns the first slot whose object moved (the size, if none did). As in
-// slot_table_reset, the slots above the highest number are still chained in ascending order, so only those up to it
-// are chained again: a routine whose temps are renumbered many times does not write the whole of a table that growth
-// made large, each time.
+// slot_table_reset, only the slots up to the highest number are emptied: a routine whose temps are renumbered many
+// times does not write the whole of a table that growth made large, each time.
 template <class T>
 int slot_table_compact(slot_table<T>& table) {
   if (table.count == 0) return table.size();
@@ -115,10 +109,10 @@ int slot_table_compact(slot_table<T>& table) {
   while (first_gap < table.size() && table[first_gap]) first_gap++;
   int used = first_gap;
   for (int slot = first_gap; slot < table.size(); slot++)
-    if (T* object = table[slot]) table.entries[used++].object = object;
-  for (int slot = used; slot <= table.last_used; slot++) table.entries[slot] = {nullptr, slot + 1};
-  table.free_head = used;
+    if (T* object = table[slot]) table.entries[used++] = object;
+  std::fill(table.entries + used, table.entries + table.size(), nullptr);
   table.last_used = used - 1;
+  table.freed_count = 0;
   return first_gap;
 }
 

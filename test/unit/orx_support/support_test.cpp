@@ -48,6 +48,17 @@ TEST(PageHeap, MergesFreedNeighbours) {
   EXPECT_EQ(PAGE_Alloc(3 * 8192 - 48, &usable), first);
 }
 
+TEST(PageHeap, GivesTheBlockFreedLastFirst) {
+  size_t usable;
+  void* blocks[4];
+  for (void*& block : blocks) block = PAGE_Alloc(8000, &usable);
+  PAGE_Free(blocks[0]);
+  PAGE_Free(blocks[2]);  // between two blocks in use, so it stays a block of its own
+  void* again = PAGE_Alloc(8000, &usable);
+  EXPECT_EQ(again, blocks[2]);
+  for (void* block : {again, blocks[1], blocks[3]}) PAGE_Free(block);
+}
+
 TEST(Pool, ReusesFreedAndRewoundMemory) {
   scoped_pool pool(FREE_LIST_POOL);
   void* first = pool.allocate(129);
@@ -443,8 +454,26 @@ TEST(SlotTable, ReusesAndCompactsNumbers) {
   EXPECT_EQ(slot_table_add(table, &objects[0]), 2);
 }
 
-// A reset chains again only the slots that were used; the numbers must still come from 0 up, past the old highest and
-// past the capacity, whatever order the slots were freed in.
+// More numbers freed than the first room for them: they come back last freed first, and then the numbers go on past
+// the highest, also where the table must grow for them.
+TEST(SlotTable, GivesFreedNumbersBackLastFirst) {
+  scoped_pool pool;
+  slot_table<int> table;
+  slot_table_init(table, 4, pool);
+  int objects[64] = {};
+  for (int i = 0; i < 40; i++) slot_table_add(table, &objects[i]);
+  for (int slot = 0; slot < 40; slot += 2) slot_table_remove(table, slot);
+  slot_table_remove(table, 39);
+  EXPECT_EQ(table.count, 19);
+  EXPECT_EQ(table[0], nullptr);
+  EXPECT_EQ(slot_table_add(table, &objects[0]), 39);
+  for (int slot = 38; slot >= 0; slot -= 2) EXPECT_EQ(slot_table_add(table, &objects[slot]), slot);
+  for (int i = 40; i < 64; i++) EXPECT_EQ(slot_table_add(table, &objects[i]), i);
+  for (int i = 0; i < 64; i++) EXPECT_EQ(table[i], &objects[i == 39 ? 0 : i]);
+}
+
+// A reset empties only the slots that were used; the numbers must still come from 0 up, past the old highest and past
+// the capacity, whatever order the slots were freed in.
 TEST(SlotTable, ResetGivesNumbersFromZeroAgain) {
   scoped_pool pool;
   slot_table<int> table;
@@ -463,8 +492,8 @@ TEST(SlotTable, ResetGivesNumbersFromZeroAgain) {
   for (int i = 0; i < 12; i++) EXPECT_EQ(slot_table_add(table, &objects[0]), i);
 }
 
-// A compaction too chains again only the slots up to the old highest: after it the numbers go on from the count, up
-// past the old highest and past the capacity, and the gaps freed before it are not handed out again.
+// A compaction too empties only the slots up to the old highest: after it the numbers go on from the count, up past
+// the old highest and past the capacity, and the gaps freed before it are not handed out again.
 TEST(SlotTable, CompactionGivesTheNumbersAfterTheCountNext) {
   scoped_pool pool;
   slot_table<int> table;

@@ -50,7 +50,14 @@ DTYPE DTYPE_Common(DTYPE a, DTYPE b) {
 }
 
 DTYPE dtype_common(DTYPE a, DTYPE b) {
-  if (rank(a) != rank(b)) return rank(a) > rank(b) ? a : b;
+  if (rank(a) != rank(b)) {
+    const DTYPE higher = rank(a) > rank(b) ? a : b, lower = rank(a) > rank(b) ? b : a;
+    // A complex value meets a real one in the wider of their real types: complex float and long double make complex
+    // long double, so that the real operand is not rounded to float.
+    if (DTYPE_Is_Complex(higher) && DTYPE_Is_Float(lower) && DTYPE_Width(lower) > DTYPE_Width(DTYPE_Part(higher)))
+      return DTYPE_Make(BTYPE_C, 2 * DTYPE_Width(lower));
+    return higher;
+  }
 
   DTYPE wider = DTYPE_Width(b) > DTYPE_Width(a) ? b : a;
   if (!DTYPE_Is_Integer_Or_Pointer(a)) return wider;

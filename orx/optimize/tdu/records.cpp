@@ -201,7 +201,7 @@ bool place_added(slot_table<Record>& table, Span<Record*> STAT::*records, Span<S
     next_place = *place;
     const Span<Record*> own = stat->*records;
     end -= own.size();
-    for (size_t at = 0; at < own.size(); at++) placed[end + at] = {*place, own[at]};
+    for (int at = 0; at < own.size(); at++) placed[end + at] = {*place, own[at]};
   }
   // From the back, as in a merge: every slot above the first place is written once.
   int old = old_count - 1;

@@ -32,6 +32,8 @@
 #include "dwarf/unit_driver.h"
 #include "il1/generate.h"
 #include "kit/operations.h"
+#include "llvm/Support/CommandLine.h"
+#include "llvm/Support/StringSaver.h"
 #include "option/option_messages.h"
 #include "option/option_table.h"
 #include "option/options.h"
@@ -300,6 +302,14 @@ bool asks_for_version(int argc, const char** argv) {
 }  // namespace
 
 int main(int argc, const char** argv) {
+  // Build tools pass long command lines in response files. The settings keep pointing into the arguments.
+  llvm::BumpPtrAllocator argument_texts;
+  llvm::StringSaver saver(argument_texts);
+  llvm::SmallVector<const char*, 64> expanded(argv, argv + argc);
+  llvm::cl::ExpandResponseFiles(saver, llvm::cl::TokenizeGNUCommandLine, expanded);
+  argc = int(expanded.size());
+  argv = expanded.data();
+
   if (asks_for_version(argc, argv)) {
     setProgramName("qxc");
     return std::printf("%s\n", getVersionString().c_str()) < 0;

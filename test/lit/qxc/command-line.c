@@ -3,6 +3,8 @@
 // RUN: rm -rf %t && mkdir -p %t/sub && cd %t && cp %s sub/unit.c && echo '#define LOCAL 3' > sub/local.h
 // RUN: qxc -O0 sub/unit.c 2>&1 | count 0
 // RUN: grep -q main unit.s
+// The options may come in a response file.
+// RUN: echo '-O0 -o from-file.s' > options && qxc @options sub/unit.c && grep -q main from-file.s
 
 // -E writes the preprocessed source, with the front end's macros, to standard output or to -o; -P, -dM and -undef
 // mean what they mean to clang, and -trigraphs reaches the parser.

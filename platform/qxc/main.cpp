@@ -155,6 +155,20 @@ std::vector<const char*> take_dependency_options(int argc, const char** argv) {
   return rest;
 }
 
+// The back end takes the first input file as the source and would pass over the others.
+int input_file_count(const std::vector<const char*>& options) {
+  int count = 0;
+  for (int index = 1; index < int(options.size()); ++index) {
+    const std::string_view argument = options[index];
+    if (argument == "--") return count + int(options.size()) - index - 1;
+    if (argument == "-" || (argument[0] != '-' && argument.find_first_not_of(" \t") != argument.npos))
+      ++count;
+    else if (value_follows(int(options.size()), options.data(), index))
+      ++index;
+  }
+  return count;
+}
+
 // The name of the source in the current folder with another suffix, as clang's driver makes t.o of dir/t.c.
 std::string beside_source(const char* suffix) {
   return std::filesystem::path(GLOB_source_file_name).filename().replace_extension(suffix).string();
@@ -332,6 +346,10 @@ int main(int argc, const char** argv) {
   process_compiler_options(int(options.size()), options.data());
   if (!GLOB_source_file_name) {
     print_message("No C source file is specified.");
+    jump_to_recovery_point(RECOVERY_OPTION_ERROR);
+  }
+  if (input_file_count(options) > 1) {
+    print_message("More than one C source file is specified.");
     jump_to_recovery_point(RECOVERY_OPTION_ERROR);
   }
   if (OPT_VAR_c) {

@@ -3,6 +3,9 @@
 // RUN: rm -rf %t && mkdir -p %t/sub && cd %t && cp %s sub/unit.c && echo '#define LOCAL 3' > sub/local.h
 // RUN: qxc -O0 sub/unit.c 2>&1 | count 0
 // RUN: grep -q main unit.s
+// One source at a time: a second one is refused, not passed over.
+// RUN: %exits 1 qxc -O0 sub/unit.c sub/unit.c 2>&1 | FileCheck --check-prefix=TWO %s
+// TWO: qxc: More than one C source file is specified.
 // The options may come in a response file.
 // RUN: echo '-O0 -o from-file.s' > options && qxc @options sub/unit.c && grep -q main from-file.s
 

@@ -49,11 +49,18 @@ using namespace simdgen;
 
 namespace {
 
-// The options that decide what the parser reads, and those that shape the preprocessed source of -E.
+// The options that decide what the parser reads, and what it warns of: -Wall, -Werror and the warnings that clang
+// knows by the same name. Those that shape the preprocessed source of -E go to the parser under -E only.
 constexpr OPTION_ID parser_options[] = {OPT_ID_D,        OPT_ID_U,         OPT_ID_I,    OPT_ID_include,
                                         OPT_ID_iquote,   OPT_ID_isystem,   OPT_ID_std,  OPT_ID_w,
                                         OPT_ID_nostdinc, OPT_ID_trigraphs, OPT_ID_undef};
 constexpr OPTION_ID preprocessed_source_options[] = {OPT_ID_P, OPT_ID_C, OPT_ID_dD, OPT_ID_dM};
+// The table's warnings that clang knows by another name or not at all.
+constexpr OPTION_ID unknown_to_clang[] = {
+    OPT_ID_Wdiv_by_zero,       OPT_ID_Wno_div_by_zero,        OPT_ID_Wextension,
+    OPT_ID_Wno_extension,      OPT_ID_Wgnu_extensions,        OPT_ID_Wno_gnu_extensions,
+    OPT_ID_Wobsolescent,       OPT_ID_Wno_obsolescent,        OPT_ID_Wunknown_pragma,
+    OPT_ID_Wno_unknown_pragma, OPT_ID_Wunreachable_statement, OPT_ID_Wno_unreachable_statement};
 
 template <size_t count>
 bool is_one_of(OPTION_ID id, const OPTION_ID (&options)[count]) {
@@ -62,8 +69,15 @@ bool is_one_of(OPTION_ID id, const OPTION_ID (&options)[count]) {
   return false;
 }
 
+// -Wa, -Wl, -We, -Wn and -Wo, which take a list, hand options to other tools.
+bool is_warning_option(OPTION_ID id) {
+  const option_row& row = option_tbl[id];
+  return std::string_view(row.name).substr(0, 2) == "-W" && row.match != COMMA_JOIN && !is_one_of(id, unknown_to_clang);
+}
+
 bool is_parser_option(OPTION_ID id) {
-  return is_one_of(id, parser_options) || (OPT_VAR_E && is_one_of(id, preprocessed_source_options));
+  return is_one_of(id, parser_options) || is_warning_option(id) ||
+         (OPT_VAR_E && is_one_of(id, preprocessed_source_options));
 }
 
 // Whether the argument at `index` is an option whose value is the next argument.

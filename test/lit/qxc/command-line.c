@@ -46,6 +46,15 @@
 // MD:     /include/stdio.h
 // MD:     {{^}}sub/local.h:
 
+// The parser's warnings follow -Wall, -Werror and the warnings of the table that clang knows.
+// RUN: qxc -O0 -DWARN sub/unit.c -o warn.s 2>&1 | count 0
+// RUN: qxc -O0 -Wall -DWARN sub/unit.c -o warn.s 2>&1 | FileCheck --check-prefix=WALL %s
+// RUN: %exits 1 qxc -O0 -Wall -Werror -DWARN sub/unit.c -o werror.s 2>&1 | FileCheck --check-prefix=WERROR %s
+// RUN: test ! -e werror.s
+// RUN: qxc -O0 -Wall -Wno-unused-variable -Werror -DWARN sub/unit.c -o warn.s
+// WALL:   warning: unused variable 'unused' [-Wunused-variable]
+// WERROR: error: unused variable 'unused' [-Werror,-Wunused-variable]
+
 // qxc makes no object: -c is refused rather than answered with assembly.
 // RUN: %exits 1 qxc -c sub/unit.c -o unit.o 2>&1 | FileCheck --check-prefix=OBJECT %s
 // RUN: test ! -e unit.o
@@ -63,4 +72,9 @@
 #endif
 int answer = LOCAL + ONE;
 
-int main(void) { return answer == 4 ? 0 : 1; }
+int main(void) {
+#ifdef WARN
+  int unused;
+#endif
+  return answer == 4 ? 0 : 1;
+}

@@ -175,7 +175,8 @@ int input_file_count(const std::vector<const char*>& options) {
   for (int index = 1; index < int(options.size()); ++index) {
     const std::string_view argument = options[index];
     if (argument == "--") return count + int(options.size()) - index - 1;
-    if (argument == "-" || (argument[0] != '-' && argument.find_first_not_of(" \t") != argument.npos))
+    if (argument == "-" ||
+        (!argument.empty() && argument[0] != '-' && argument.find_first_not_of(" \t") != argument.npos))
       ++count;
     else if (value_follows(int(options.size()), options.data(), index))
       ++index;

@@ -3,7 +3,9 @@
 //     qxc [back-end options] t.c -o t.s
 //
 // The options are the back end's own table; the macros, include paths, language standard and plain char's signedness
-// among them also go to the parser.
+// among them also go to the parser. Without -o the assembly goes to t.s in the current folder. -E writes the
+// preprocessed source instead, and the dependency options (-M, -MM, -MD, -MMD, -MF, -MT, -MQ, -MP) mean what they
+// mean to clang's driver.
 
 #include <climits>
 #include <csetjmp>
@@ -30,6 +32,8 @@
 #include "dwarf/unit_driver.h"
 #include "il1/generate.h"
 #include "kit/operations.h"
+#include "llvm/Support/CommandLine.h"
+#include "llvm/Support/StringSaver.h"
 #include "option/option_messages.h"
 #include "option/option_table.h"
 #include "option/options.h"
@@ -45,25 +49,171 @@ using namespace simdgen;
 
 namespace {
 
-// The options that decide what the parser reads.
-constexpr OPTION_ID parser_options[] = {OPT_ID_D,      OPT_ID_U,       OPT_ID_I,   OPT_ID_include,
-                                        OPT_ID_iquote, OPT_ID_isystem, OPT_ID_std, OPT_ID_w};
+// The options that decide what the parser reads, and what it warns of: -Wall, -Werror and the warnings that clang
+// knows by the same name. Those that shape the preprocessed source of -E go to the parser under -E only.
+constexpr OPTION_ID parser_options[] = {OPT_ID_D,        OPT_ID_U,         OPT_ID_I,    OPT_ID_include,
+                                        OPT_ID_iquote,   OPT_ID_isystem,   OPT_ID_std,  OPT_ID_w,
+                                        OPT_ID_nostdinc, OPT_ID_trigraphs, OPT_ID_undef};
+constexpr OPTION_ID preprocessed_source_options[] = {OPT_ID_P, OPT_ID_C, OPT_ID_dD, OPT_ID_dM};
+// The table's warnings that clang knows by another name or not at all.
+constexpr OPTION_ID unknown_to_clang[] = {
+    OPT_ID_Wdiv_by_zero,       OPT_ID_Wno_div_by_zero,        OPT_ID_Wextension,
+    OPT_ID_Wno_extension,      OPT_ID_Wgnu_extensions,        OPT_ID_Wno_gnu_extensions,
+    OPT_ID_Wobsolescent,       OPT_ID_Wno_obsolescent,        OPT_ID_Wunknown_pragma,
+    OPT_ID_Wno_unknown_pragma, OPT_ID_Wunreachable_statement, OPT_ID_Wno_unreachable_statement};
 
-bool is_parser_option(OPTION_ID id) {
-  for (OPTION_ID wanted : parser_options)
+template <size_t count>
+bool is_one_of(OPTION_ID id, const OPTION_ID (&options)[count]) {
+  for (OPTION_ID wanted : options)
     if (id == wanted) return true;
   return false;
 }
 
+// -Wa, -Wl, -We, -Wn and -Wo, which take a list, hand options to other tools.
+bool is_warning_option(OPTION_ID id) {
+  const option_row& row = option_tbl[id];
+  return std::string_view(row.name).substr(0, 2) == "-W" && row.match != COMMA_JOIN && !is_one_of(id, unknown_to_clang);
+}
+
+bool is_parser_option(OPTION_ID id) {
+  return is_one_of(id, parser_options) || is_warning_option(id) ||
+         (OPT_VAR_E && is_one_of(id, preprocessed_source_options));
+}
+
+// Whether the argument at `index` is an option whose value is the next argument.
+bool value_follows(int argc, const char* const* argv, int index) {
+  const option_row& row = option_tbl[lookup_option(argv[index])];
+  return (row.match == SEPARATE || row.match == SEPARATE_OR_JOIN) && std::string_view(row.name) == argv[index] &&
+         index + 1 < argc;
+}
+
+// The dependency options of clang's driver. The back end's table knows only some of them and makes -MF and -MT
+// depend on -M; they concern the preprocessor alone, so qxc takes them off the command line that the back end reads
+// and gives the parser their cc1 form.
+struct DependencyRequest {
+  bool wanted = false;               // any of -M, -MM, -MD, -MMD
+  bool only = false;                 // -M, -MM: the dependencies instead of the assembly
+  bool system_headers = false;       // -M, -MD
+  bool phony_targets = false;        // -MP
+  std::string file;                  // -MF
+  std::vector<std::string> targets;  // of -MT, and of -MQ quoted for make
+};
+
+// make's quoting of a target, as clang's driver does it for -MQ: "$" doubles, and a blank or "#" gets a backslash,
+// as do the backslashes before a blank.
+std::string quoted_for_make(std::string_view target) {
+  std::string quoted;
+  for (size_t index = 0; index < target.size(); ++index) {
+    const char character = target[index];
+    if (character == ' ' || character == '\t') {
+      for (size_t before = index; before > 0 && target[before - 1] == '\\'; --before) quoted += '\\';
+      quoted += '\\';
+    } else if (character == '$') {
+      quoted += '$';
+    } else if (character == '#') {
+      quoted += '\\';
+    }
+    quoted += character;
+  }
+  return quoted;
+}
+
+DependencyRequest dependencies;
+
+bool take_dependency_value(std::string_view name, int argc, const char* const* argv, int& index, std::string& value) {
+  const std::string_view argument = argv[index];
+  if (argument.substr(0, name.size()) != name) return false;
+  if (argument.size() > name.size()) {
+    value = argument.substr(name.size());
+  } else if (index + 1 < argc) {
+    value = argv[++index];
+  } else {
+    print_message(("missing argument to '" + std::string(name) + "'").c_str());
+    jump_to_recovery_point(RECOVERY_OPTION_ERROR);
+  }
+  return true;
+}
+
+bool take_dependency_option(int argc, const char* const* argv, int& index) {
+  const std::string_view argument = argv[index];
+  const bool with_system_headers = argument == "-M" || argument == "-MD";
+  if (with_system_headers || argument == "-MM" || argument == "-MMD") {
+    dependencies.wanted = true;
+    dependencies.only |= argument == "-M" || argument == "-MM";
+    dependencies.system_headers |= with_system_headers;
+    return true;
+  }
+  if (argument == "-MP") return dependencies.phony_targets = true;
+  if (take_dependency_value("-MF", argc, argv, index, dependencies.file)) return true;
+  std::string target;
+  if (take_dependency_value("-MT", argc, argv, index, target)) {
+    dependencies.targets.push_back(target);
+    return true;
+  }
+  if (!take_dependency_value("-MQ", argc, argv, index, target)) return false;
+  dependencies.targets.push_back(quoted_for_make(target));
+  return true;
+}
+
+std::vector<const char*> take_dependency_options(int argc, const char** argv) {
+  std::vector<const char*> rest = {argv[0]};
+  for (int index = 1; index < argc; ++index) {
+    if (std::string_view(argv[index]) == "--") {
+      rest.insert(rest.end(), argv + index, argv + argc);
+      break;
+    }
+    if (take_dependency_option(argc, argv, index)) continue;
+    rest.push_back(argv[index]);
+    if (value_follows(argc, argv, index)) rest.push_back(argv[++index]);
+  }
+  return rest;
+}
+
+// The back end takes the first input file as the source and would pass over the others.
+int input_file_count(const std::vector<const char*>& options) {
+  int count = 0;
+  for (int index = 1; index < int(options.size()); ++index) {
+    const std::string_view argument = options[index];
+    if (argument == "--") return count + int(options.size()) - index - 1;
+    if (argument == "-" ||
+        (!argument.empty() && argument[0] != '-' && argument.find_first_not_of(" \t") != argument.npos))
+      ++count;
+    else if (value_follows(int(options.size()), options.data(), index))
+      ++index;
+  }
+  return count;
+}
+
+// The name of the source in the current folder with another suffix, as clang's driver makes t.o of dir/t.c.
+std::string beside_source(const char* suffix) {
+  return std::filesystem::path(GLOB_source_file_name).filename().replace_extension(suffix).string();
+}
+
+// clang's driver names the output of the compilation as the target and puts t.d beside it; -M alone names the
+// object that the source would make and writes to -o, or to standard output.
+std::vector<std::string> dependency_arguments() {
+  if (!dependencies.wanted) return {};
+  std::string file = dependencies.file;
+  if (file.empty() && dependencies.only) file = OPT_VAR_o ? OPT_VAR_o : "-";
+  if (file.empty())
+    file = OPT_VAR_o ? std::filesystem::path(OPT_VAR_o).replace_extension(".d").string() : beside_source(".d");
+  std::vector<std::string> arguments = {"-dependency-file", file};
+  for (const std::string& target : dependencies.targets) arguments.insert(arguments.end(), {"-MT", target});
+  if (dependencies.targets.empty())
+    arguments.insert(arguments.end(), {"-MT", OPT_VAR_o && !dependencies.only ? OPT_VAR_o : beside_source(".o")});
+  if (dependencies.system_headers) arguments.push_back("-sys-header-deps");
+  if (dependencies.phony_targets) arguments.push_back("-MP");
+  return arguments;
+}
+
 std::vector<std::string> parser_arguments(int argc, const char* const* argv) {
-  std::vector<std::string> arguments;
+  std::vector<std::string> arguments = dependency_arguments();
   for (int index = 1; index < argc; ++index) {
     const OPTION_ID id = lookup_option(argv[index]);
-    const option_row& row = option_tbl[id];
-    const bool value_follows = (row.match == SEPARATE || row.match == SEPARATE_OR_JOIN) &&
-                               std::string_view(row.name) == argv[index] && index + 1 < argc;
+    const bool value_follows = ::value_follows(argc, argv, index);
     if (is_parser_option(id)) {
-      arguments.push_back(argv[index]);
+      // The parser spells this one of clang's driver aliases in full.
+      arguments.push_back(id == OPT_ID_trigraphs ? "-ftrigraphs" : argv[index]);
       if (value_follows) arguments.push_back(argv[index + 1]);
     }
     index += value_follows;
@@ -167,7 +317,8 @@ void discard_output() {
   // Only a file that the compilation wrote is removed: -o /dev/null names a device, and a link such as /dev/stdout is
   // kept.
   std::error_code error;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(GLOB_as_output_file_name, error))) std::remove(GLOB_as_output_file_name);
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(GLOB_as_output_file_name, error)))
+    std::remove(GLOB_as_output_file_name);
 }
 
 // Answers at once, whatever else the command line holds, as simdgen's does.
@@ -180,6 +331,14 @@ bool asks_for_version(int argc, const char** argv) {
 }  // namespace
 
 int main(int argc, const char** argv) {
+  // Build tools pass long command lines in response files. The settings keep pointing into the arguments.
+  llvm::BumpPtrAllocator argument_texts;
+  llvm::StringSaver saver(argument_texts);
+  llvm::SmallVector<const char*, 64> expanded(argv, argv + argc);
+  llvm::cl::ExpandResponseFiles(saver, llvm::cl::TokenizeGNUCommandLine, expanded);
+  argc = int(expanded.size());
+  argv = expanded.data();
+
   if (asks_for_version(argc, argv)) {
     setProgramName("qxc");
     return std::printf("%s\n", getVersionString().c_str()) < 0;
@@ -197,14 +356,33 @@ int main(int argc, const char** argv) {
   option_program_name = "qxc";
 
   // The back end's options are those of a C compilation.
-  std::vector<const char*> options(argv, argv + argc);
+  std::vector<const char*> options = take_dependency_options(argc, argv);
   options.insert(options.begin() + 1, "-cc");
   process_compiler_options(int(options.size()), options.data());
   if (!GLOB_source_file_name) {
     print_message("No C source file is specified.");
     jump_to_recovery_point(RECOVERY_OPTION_ERROR);
   }
-  const std::vector<std::string> arguments = parser_arguments(argc, argv);
+  if (input_file_count(options) > 1) {
+    print_message("More than one C source file is specified.");
+    jump_to_recovery_point(RECOVERY_OPTION_ERROR);
+  }
+  if (OPT_VAR_c) {
+    print_message("-c is not supported: qxc writes assembly, which qxas assembles.");
+    jump_to_recovery_point(RECOVERY_OPTION_ERROR);
+  }
+  const std::vector<std::string> arguments = parser_arguments(int(options.size()), options.data());
+  if (dependencies.only || OPT_VAR_E) {
+    install_front_end();
+    const PreprocessorOutput output =
+        dependencies.only ? PreprocessorOutput::dependencies_only : PreprocessorOutput::source;
+    if (!preprocess_translation_unit(GLOB_source_file_name, arguments, output, OPT_VAR_o ? OPT_VAR_o : ""))
+      jump_to_recovery_point(RECOVERY_TERMINATED);
+    shutdownController(controller);
+    return 0;
+  }
+  const std::string default_output = beside_source(".s");
+  if (!GLOB_as_output_file_name) GLOB_as_output_file_name = default_output.c_str();
   open_asm_output_file();
   compile(arguments);
   close_asm_output_file();

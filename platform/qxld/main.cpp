@@ -24,7 +24,7 @@ constexpr char kUsage[] =
     "  --wrap=SYMBOL           send references to SYMBOL to __wrap_SYMBOL, and those to __real_SYMBOL to SYMBOL\n"
     "  --whole-archive, --no-whole-archive\n"
     "                          link every member of the archives that follow, or only those needed\n"
-    "  -s                      leave the symbol table out\n"
+    "  -s, --strip-all         leave the symbol table out\n"
     "  --sysroot=DIR           find the files of /opt/orx/ under DIR\n"
     "  -m elf64qx              the only emulation\n"
     "  --help, --version       print this text, or the version, and do nothing else\n"

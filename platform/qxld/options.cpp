@@ -81,7 +81,7 @@ void take_option(Arguments& arguments, Options& options, bool& whole_archive) {
     return;
 
   std::string value;
-  if (arguments.take_flag("s")) {
+  if (arguments.take_flag("s") || arguments.take_flag("strip-all")) {
     options.strip = true;
   } else if (arguments.take_flag("whole-archive")) {
     whole_archive = true;

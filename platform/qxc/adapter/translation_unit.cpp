@@ -1,6 +1,6 @@
 // parse_translation_unit: clang's parser for the QX target, with the sysroot's headers and the front end's predefined
 // macros and types; its preprocessor's events feed the kit's sources, pragmas and macro table, and the syntax tree of
-// a source without errors becomes the kit's IL.
+// a source without errors becomes the kit's IL. preprocess_translation_unit runs the same preprocessor alone.
 
 #include "adapter.h"
 
@@ -12,12 +12,14 @@
 #include "clang/Lex/MacroInfo.h"
 #include "clang/Lex/PPCallbacks.h"
 #include "clang/Lex/Preprocessor.h"
+#include "clang/Lex/PreprocessorOptions.h"
 #include "converter.h"
 #include "directive/statement_directives.h"
 #include "frontend/target_info.h"
 #include "kit/builtin_types.h"
 #include "kit/macros.h"
 #include "kit/operations.h"
+#include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Path.h"
 #include "llvm/Support/raw_ostream.h"
@@ -39,7 +41,8 @@ struct HeaderFolders {
 HeaderFolders headerFolders() {
   const std::string program = llvm::sys::fs::getMainExecutable(nullptr, reinterpret_cast<void*>(&headerFolders));
   const llvm::StringRef build = llvm::sys::path::parent_path(llvm::sys::path::parent_path(program));
-  return {(build + "/lib/clang/" + CLANG_VERSION_STRING + "/include").str(), (build + "/sysroot/opt/orx/qx/include").str()};
+  return {(build + "/lib/clang/" + CLANG_VERSION_STRING + "/include").str(),
+          (build + "/sysroot/opt/orx/qx/include").str()};
 }
 
 bool isCplusplusSource(llvm::StringRef path) {
@@ -73,10 +76,13 @@ unsigned clangElementSize(const kit::a_builtin_vector_element& element) {
 // The front end's predefined macros (replacing clang's of the same name) and the builtin vector types, to follow what
 // clang predefines. Where clang names the type of its own literals and operators (wchar_t of L"", size_t of sizeof),
 // its macro stays: a header that declares the type from the macro must agree with clang.
-std::string frontEndPredefines(llvm::StringRef clang_predefines) {
+// Under -undef clang predefines no macro, and the front end's are left out too.
+std::string frontEndPredefines(const Preprocessor& preprocessor) {
+  const llvm::StringRef clang_predefines = preprocessor.getPredefines();
   std::string text;
   llvm::raw_string_ostream out(text);
-  for (const kit::a_macro* macro = kit::macro_list(); macro; macro = macro->next) {
+  for (const kit::a_macro* macro = kit::macro_list(); macro && preprocessor.getPreprocessorOpts().UsePredefines;
+       macro = macro->next) {
     if (!macro->is_predefined || macro->is_undefined) continue;
     const llvm::StringRef name(macro->name);
     if (name.endswith("_TYPE__") && clang_predefines.contains(("#define " + name + " ").str())) continue;
@@ -117,8 +123,7 @@ class PreprocessorEvents : public PPCallbacks {
   PreprocessorEvents(Preprocessor& preprocessor, qxc::Sources& sources, qxc::PragmaQueue& pragmas)
       : preprocessor_(preprocessor), sources_(sources), pragmas_(pragmas) {}
 
-  void FileChanged(SourceLocation location, FileChangeReason reason, SrcMgr::CharacteristicKind kind,
-                   FileID) override {
+  void FileChanged(SourceLocation location, FileChangeReason reason, SrcMgr::CharacteristicKind kind, FileID) override {
     if (reason == EnterFile) sources_.enter(location, kind);
   }
 
@@ -129,14 +134,13 @@ class PreprocessorEvents : public PPCallbacks {
     const MacroInfo& macro = *directive->getMacroInfo();
     const std::string parameters = macroParameters(macro);
     kit::proc_define(name.getIdentifierInfo()->getName().str().c_str(),
-                                 parameters.empty() ? nullptr : parameters.c_str(),
-                                 macroBody(preprocessor_, macro).c_str(), sources_.position(name.getLocation()));
+                     parameters.empty() ? nullptr : parameters.c_str(), macroBody(preprocessor_, macro).c_str(),
+                     sources_.position(name.getLocation()));
   }
 
   void MacroUndefined(const Token& name, const MacroDefinition&, const MacroDirective*) override {
     if (!fromSourceOrCommandLine(name.getLocation())) return;
-    kit::proc_undef(name.getIdentifierInfo()->getName().str().c_str(),
-                                   sources_.position(name.getLocation()));
+    kit::proc_undef(name.getIdentifierInfo()->getName().str().c_str(), sources_.position(name.getLocation()));
   }
 
  private:
@@ -157,7 +161,7 @@ class Conversion : public ASTConsumer {
  public:
   Conversion(CompilerInstance& compiler, bool& converted) : compiler_(compiler), converted_(converted) {
     Preprocessor& preprocessor = compiler.getPreprocessor();
-    preprocessor.setPredefines(preprocessor.getPredefines() + frontEndPredefines(preprocessor.getPredefines()));
+    preprocessor.setPredefines(preprocessor.getPredefines() + frontEndPredefines(preprocessor));
     sources_ = std::make_unique<qxc::Sources>(compiler.getSourceManager());
     pragmas_ = std::make_unique<qxc::PragmaQueue>(preprocessor, *sources_);
     preprocessor.addPPCallbacks(std::make_unique<PreprocessorEvents>(preprocessor, *sources_, *pragmas_));
@@ -189,12 +193,28 @@ class ConversionAction : public ASTFrontendAction {
   bool& converted_;
 };
 
-bool readArguments(CompilerInstance& compiler, const std::string& source_path,
+// Runs the preprocessor alone, with the front end's predefined macros: it writes the preprocessed source, or only
+// reads the source for the dependencies that the arguments ask for.
+template <class PreprocessorAction>
+class WithFrontEndPredefines : public PreprocessorAction {
+ protected:
+  bool BeginSourceFileAction(CompilerInstance& compiler) override {
+    Preprocessor& preprocessor = compiler.getPreprocessor();
+    preprocessor.setPredefines(preprocessor.getPredefines() + frontEndPredefines(preprocessor));
+    return PreprocessorAction::BeginSourceFileAction(compiler);
+  }
+};
+
+// `action` is the cc1 option of the work, which also settles the preprocessor's output options. -nostdinc leaves out
+// the installation's folders, as clang's driver does.
+bool readArguments(CompilerInstance& compiler, const char* action, const std::string& source_path,
                    const std::vector<std::string>& clang_arguments) {
   const HeaderFolders folders = headerFolders();
-  std::vector<std::string> owned = {"-triple", qx_triple, gnu_version, "-fsyntax-only", "-nostdsysteminc",
-                                    "-internal-isystem", folders.builtin, "-internal-externc-isystem", folders.system};
-  owned.insert(owned.end(), clang_arguments.begin(), clang_arguments.end());
+  std::vector<std::string> owned = {"-triple", qx_triple, gnu_version, action, "-nostdsysteminc"};
+  if (llvm::find(clang_arguments, "-nostdinc") == clang_arguments.end())
+    owned.insert(owned.end(), {"-internal-isystem", folders.builtin, "-internal-externc-isystem", folders.system});
+  for (const std::string& argument : clang_arguments)
+    if (argument != "-nostdinc") owned.push_back(argument);
   owned.insert(owned.end(), {"-x", "c", source_path});
   std::vector<const char*> arguments;
   arguments.reserve(owned.size());
@@ -216,15 +236,13 @@ bool createTarget(CompilerInstance& compiler) {
   return true;
 }
 
-}  // namespace
-
-bool parse_translation_unit(const std::string& source_path, const std::vector<std::string>& clang_arguments) {
+bool setUp(CompilerInstance& compiler, const char* action, const std::string& source_path,
+           const std::vector<std::string>& clang_arguments) {
   if (isCplusplusSource(source_path)) {
     llvm::errs() << "qxc: " << source_path << ": this front end compiles C only\n";
     return false;
   }
-  CompilerInstance compiler;
-  if (!readArguments(compiler, source_path, clang_arguments) || !createTarget(compiler)) return false;
+  if (!readArguments(compiler, action, source_path, clang_arguments) || !createTarget(compiler)) return false;
   if (compiler.getLangOpts().CPlusPlus || compiler.getLangOpts().ObjC) {
     llvm::errs() << "qxc: " << source_path << ": this front end compiles C only\n";
     return false;
@@ -237,6 +255,33 @@ bool parse_translation_unit(const std::string& source_path, const std::vector<st
   mode.cplusplus = false;
   mode.gnu_mode = compiler.getLangOpts().GNUMode;
   kit::enter_predefinitions();
+  return true;
+}
+
+template <class PreprocessorAction>
+bool runPreprocessor(CompilerInstance& compiler) {
+  WithFrontEndPredefines<PreprocessorAction> action;
+  const FrontendInputFile& input = compiler.getFrontendOpts().Inputs.front();
+  if (!action.BeginSourceFile(compiler, input)) return false;
+  llvm::consumeError(action.Execute());
+  action.EndSourceFile();
+  return !compiler.getDiagnostics().hasErrorOccurred();
+}
+
+}  // namespace
+
+bool preprocess_translation_unit(const std::string& source_path, const std::vector<std::string>& clang_arguments,
+                                 PreprocessorOutput output, const std::string& output_path) {
+  const bool source = output == PreprocessorOutput::source;
+  CompilerInstance compiler;
+  if (!setUp(compiler, source ? "-E" : "-Eonly", source_path, clang_arguments)) return false;
+  compiler.getFrontendOpts().OutputFile = output_path;
+  return source ? runPreprocessor<PrintPreprocessedAction>(compiler) : runPreprocessor<PreprocessOnlyAction>(compiler);
+}
+
+bool parse_translation_unit(const std::string& source_path, const std::vector<std::string>& clang_arguments) {
+  CompilerInstance compiler;
+  if (!setUp(compiler, "-fsyntax-only", source_path, clang_arguments)) return false;
 
   bool converted = false;
   ConversionAction action(converted);

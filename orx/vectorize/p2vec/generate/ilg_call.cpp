@@ -192,6 +192,37 @@ bool ILG_Sqrt_Feeds_Only_Reciprocals(const vector_piece& piece, const STAT* call
   return true;
 }
 
+// creal, cimag and conj are their own vector forms: a call of one takes the two parts of a complex value, and its
+// results are those parts, the imaginary one negated by conj. No routine stands behind such a form.
+enum class complex_part { none, real, imaginary, conjugate };
+
+complex_part complex_part_of(builtin_kind builtin) {
+  switch (builtin) {
+    case BFK_creal:
+    case BFK_crealf:
+    case BFK_creall: return complex_part::real;
+    case BFK_cimag:
+    case BFK_cimagf:
+    case BFK_cimagl: return complex_part::imaginary;
+    case BFK_conj:
+    case BFK_conjf:
+    case BFK_conjl: return complex_part::conjugate;
+    default: return complex_part::none;
+  }
+}
+
+void vectorize_complex_part(vector_piece& piece, const OPER* call, complex_part part, Span<VALUE* const> parts) {
+  const bool conjugates = part == complex_part::conjugate;
+  require(parts.size() == 2 && call->results().size() == (conjugates ? 2 : 1), "Unexpected vector function call.");
+  if (!conjugates) return ILG_Finish_Result(piece, call->results()[0], parts[part == complex_part::imaginary]);
+  ILG_Finish_Result(piece, call->results()[0], parts[0]);
+  VALUE* imaginary = call->results()[1];
+  TEMP* negated = ILG_Result_Vector(piece, imaginary, false);
+  ILG_Emit_Vector_Op(piece.body, ILG_Vector_Form({OP_NEG, VALUE_Type_Code(imaginary)}), negated,
+                     {ILG_Broadcast_Operand(piece.body, parts[1])});
+  ILG_Finish_Result(piece, imaginary, negated);
+}
+
 }  // namespace
 
 void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat) {
@@ -202,6 +233,8 @@ void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat) {
   builtin_kind builtin = INTRIN_Kind(OPER_Get_Callee(call));
   std::vector<VALUE*> arguments;
   for (VALUE* argument : call->arguments()) arguments.push_back(ILG_Vector_Operand(piece, vstat, argument));
+  if (const complex_part part = complex_part_of(builtin); part != complex_part::none)
+    return vectorize_complex_part(piece, call, part, arguments);
 
   if (!piece.body.packed() && (builtin == BFK_pow || builtin == BFK_powf))
     if (TEMP* power = rewrite_power(piece, call, arguments[0], arguments[1]))

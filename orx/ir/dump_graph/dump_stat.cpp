@@ -72,14 +72,14 @@ void print_uses(const STAT* stat) {
   std::vector<VALUE**> slots;
   for (VALUE*& value : stat->oper->uses())
     if (VALUE_Is_Temp(value)) slots.push_back(&value);
-  print_links(stat, slots, stat->tuses,
+  print_links(stat, slots, Span<TUSE*>(stat->tuses),
               {"tuse", "tdef", ":=", "stat has bad tuse_cnt.", info_id::TDEF_Compute_Reaching_Tdefs});
 }
 
 void print_definitions(const STAT* stat) {
   std::vector<VALUE**> slots;
   for (VALUE*& value : stat->oper->defs()) slots.push_back(&value);
-  print_links(stat, slots, stat->tdefs, {"tdef", "tuse", "=:", "Bad tdef_cnt", info_id::TUSE_Compute_Reaching_Tuses});
+  print_links(stat, slots, Span<TDEF*>(stat->tdefs), {"tdef", "tuse", "=:", "Bad tdef_cnt", info_id::TUSE_Compute_Reaching_Tuses});
 }
 
 void print_factor(int indent, const DE_FACTOR* factor) {

@@ -10,24 +10,27 @@ struct TUSE;
 struct VALUE;
 
 // One defined operand of a statement.
+// The array comes first, so that the number fills the word that it leaves: 32 bytes a record.
 struct TDEF {
+  CompactSpan<TUSE*> reached_uses;
   int number;
   STAT* stat;
   VALUE** slot;  // in the operation, so that storing here renames the definition
-  Span<TUSE*> reached_uses;
 
   VALUE* value() const { return *slot; }
 };
 
 // One operand of a statement that reads a temp.
 struct TUSE {
+  CompactSpan<TDEF*> reaching_defs;
   int number;
   STAT* stat;
   VALUE** slot;
-  Span<TDEF*> reaching_defs;
 
   VALUE* value() const { return *slot; }
 };
+
+static_assert(sizeof(TDEF) == 32 && sizeof(TUSE) == 32);
 
 // By number, while TDU_Create_Tdefs_And_Tuses is valid.
 inline slot_table<TDEF> TDEF_table;

@@ -26,21 +26,23 @@ struct QLOOP;
 struct VBLOCK_INFO;
 struct VSTAT;
 
+// The arrays lie where their words of count leave room, for the number and the mark: 80 bytes a statement.
 struct STAT {
+  // From TDU_Create_Tdefs_And_Tuses: one for each of oper->defs(), and one for each temp among oper->uses().
+  CompactSpan<TDEF*> tdefs;
   int number = 0;
   OPER* oper = nullptr;
   BBLOCK* bblock = nullptr;
   STAT* prev = nullptr;
   STAT* next = nullptr;
   POSITION* position = nullptr;  // that of its first operation, unless the producer says otherwise
-
-  // From TDU_Create_Tdefs_And_Tuses: one for each of oper->defs(), and one for each temp among oper->uses().
-  Span<TDEF*> tdefs;
-  Span<TUSE*> tuses;
+  CompactSpan<TUSE*> tuses;
+  bool marked = false;     // for any phase, which clears it first
 
   VSTAT* vstat = nullptr;  // the vectoriser's
-  bool marked = false;     // for any phase, which clears it first
 };
+
+static_assert(sizeof(STAT) == 80);
 
 // For a walk along the links that comes to `following` next, before it works on the statement in hand. A statement
 // names the next only once it has arrived, so a walk along a long routine's links would wait for memory at every step.

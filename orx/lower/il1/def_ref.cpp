@@ -12,6 +12,13 @@
 
 namespace {
 
+// The lists of the routine's temps live here rather than among its statements: they die once IL-1 is lowered, and a
+// pool of their own gives their memory back then, where among the statements it would stay to the routine's end.
+pool_record routine_lists_pool;
+
+// A temp made while the module level is current keeps its lists with that level's records.
+pool_record& lists_pool() { return current_pool_level == ROUTINE_LEVEL ? routine_lists_pool : current_level_pool(); }
+
 temp_def_ref* lists_of(const VALUE* value) {
   const TEMP* temp = VALUE_As_Temp(value);
   return temp ? temp->def_ref : nullptr;
@@ -81,8 +88,8 @@ ref_cell* newest_cell_of(const temp_def_ref* lists, const STAT* stat) {
 void build_index(temp_def_ref* lists) {
   int capacity = 2 * INDEXED_FROM;
   while (capacity < 4 * lists->refs_listed) capacity *= 2;
-  lists->index_keys = pool_new_array<const STAT*>(current_level_pool(), capacity);
-  lists->index_cells = pool_new_array<ref_cell*>(current_level_pool(), capacity);
+  lists->index_keys = pool_new_array<const STAT*>(lists_pool(), capacity);
+  lists->index_cells = pool_new_array<ref_cell*>(lists_pool(), capacity);
   lists->index_capacity = capacity;
   lists->index_used = 0;
   ref_cell* oldest = nullptr;
@@ -100,7 +107,7 @@ void build_index(temp_def_ref* lists) {
 
 void push_ref(temp_def_ref* lists, STAT* stat) {
   ref_cell* cell =
-      pool_new<ref_cell>(current_level_pool(), list_cell<STAT*>{stat, lists->refs.head}, nullptr, nullptr);
+      pool_new<ref_cell>(lists_pool(), list_cell<STAT*>{stat, lists->refs.head}, nullptr, nullptr);
   if (lists->refs.head) as_ref_cell(lists->refs.head)->prev = cell;
   lists->refs.head = &cell->cell;
   ++lists->refs_listed;
@@ -154,13 +161,13 @@ ref_cell* first_ref_cell(const temp_def_ref* lists, const STAT* stat) {
 }  // namespace
 
 temp_def_ref* TEMP_New_Def_Ref(TEMP* real, TEMP* imaginary) {
-  return pool_new<temp_def_ref>(current_level_pool(), real, imaginary, LIST<STAT*>{}, LIST<STAT*>{});
+  return pool_new<temp_def_ref>(lists_pool(), real, imaginary, LIST<STAT*>{}, LIST<STAT*>{});
 }
 
 void TEMP_Add_Def(VALUE* value, STAT* stat) {
   temp_def_ref* lists = lists_of(value);
   if (!lists) return;
-  LIST_Push(lists->defs, stat, current_level_pool());
+  LIST_Push(lists->defs, stat, lists_pool());
   note_defs_listed(value, lists, +1);
 }
 
@@ -206,6 +213,11 @@ bool TEMP_May_Be_Referenced(const VALUE* value) {
   if (!VALUE_Is_Temp(value)) return false;
   const temp_def_ref* lists = lists_of(value);
   return !lists || !lists->refs.empty();
+}
+
+void TEMP_Release_Routine_Lists() {
+  for (TEMP* temp : temp_table) temp->def_ref = nullptr;
+  pool_release(routine_lists_pool);
 }
 
 void dump_temp_def_refs() {

@@ -46,4 +46,7 @@ STAT* TEMP_Single_Def(const VALUE* value);
 // True of a temp that keeps no lists, false of a constant.
 bool TEMP_May_Be_Referenced(const VALUE* value);
 
+// Once the routine's IL-1 is lowered: its temps keep no lists from then on, and the lists' memory goes back.
+void TEMP_Release_Routine_Lists();
+
 void dump_temp_def_refs();

@@ -69,7 +69,7 @@ class FreedRecords {
   void mend_reached_uses() {
     for (TDEF* def : once_each(reaching_)) {
       if (defs_[def->number]) continue;
-      Span<TUSE*>& uses = def->reached_uses;
+      CompactSpan<TUSE*>& uses = def->reached_uses;
       const auto kept_end = std::remove_if(uses.begin(), uses.end(), [&](const TUSE* use) { return uses_[use->number]; });
       TDU_Resize_Array(uses, kept_end - uses.begin());
     }

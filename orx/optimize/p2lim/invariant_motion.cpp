@@ -112,7 +112,7 @@ class DroppedUses {
     TUSE_Free(use);
   }
 
-  const Span<TUSE*>& reached_uses(TDEF* def) {
+  const CompactSpan<TUSE*>& reached_uses(TDEF* def) {
     if (stale_.erase(def)) settle(def);
     return def->reached_uses;
   }
@@ -126,7 +126,7 @@ class DroppedUses {
 
  private:
   void settle(TDEF* def) {
-    Span<TUSE*>& uses = def->reached_uses;
+    CompactSpan<TUSE*>& uses = def->reached_uses;
     auto dropped = [&](const TUSE* use) { return dropped_.count(use) != 0; };
     TDU_Resize_Array(uses, std::remove_if(uses.begin(), uses.end(), dropped) - uses.begin());
   }
@@ -251,7 +251,7 @@ class LoopMotion {
     TDEF* def = copy->tdefs.front();
     VALUE* source = copy->oper->src1();
     if (source->dtype != def->value()->dtype || VALUE_Is_Ltconst(source)) return;
-    const Span<TUSE*>& uses = dropped_.reached_uses(def);
+    const CompactSpan<TUSE*>& uses = dropped_.reached_uses(def);
     for (TUSE* use : std::vector<TUSE*>(uses.begin(), uses.end())) {
       const OPER* reader = use->stat->oper;
       const bool computes =

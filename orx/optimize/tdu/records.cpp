@@ -34,7 +34,7 @@ void close_gaps(slot_table<Record>& table) {
 }
 
 template <class Record>
-Record* record_at(Span<Record*> records, VALUE* const* slot) {
+Record* record_at(CompactSpan<Record*> records, VALUE* const* slot) {
   for (Record* record : records)
     if (record->slot == slot) return record;
   return nullptr;
@@ -169,7 +169,7 @@ constexpr int PLACE_REACH = 64;
 // has some, which still hold the numbers that a build gives, or where those of the next added statement, numbered
 // `next_added`, go. Null where that statement lies too far.
 template <class Record>
-std::optional<int> place_before_next(int number, Span<Record*> STAT::*records, int next_added, int next_place) {
+std::optional<int> place_before_next(int number, CompactSpan<Record*> STAT::*records, int next_added, int next_place) {
   const int last = std::min(next_added, number + 1 + PLACE_REACH);
   for (int after = number + 1; after < last; after++)
     if (const STAT* next = STAT_table[after]; next && !(next->*records).empty())
@@ -182,7 +182,7 @@ std::optional<int> place_before_next(int number, Span<Record*> STAT::*records, i
 // other records keep their order, so only those after the first place move. False, changing nothing, where the
 // table has gaps, an added record took a number among the others, or a place lies too far to find.
 template <class Record>
-bool place_added(slot_table<Record>& table, Span<Record*> STAT::*records, Span<STAT* const> added) {
+bool place_added(slot_table<Record>& table, CompactSpan<Record*> STAT::*records, Span<STAT* const> added) {
   int count = 0;
   for (const STAT* stat : added) count += (stat->*records).size();
   const int old_count = table.count - count;

@@ -130,7 +130,7 @@ Span<Record*> TDU_New_Array(int count) {
 }
 
 template <class Record>
-void TDU_Resize_Array(Span<Record*>& array, int count) {
+void TDU_Resize_Array(CompactSpan<Record*>& array, int count) {
   Record** data = array.data();
   if (count > TDU_Array_Room(array.size()))
     data = pool_grow_array(TDU_work_pool, data, array.size(), TDU_Array_Room(count));
@@ -138,13 +138,13 @@ void TDU_Resize_Array(Span<Record*>& array, int count) {
 }
 
 template <class Record>
-void TDU_Append(Span<Record*>& array, Record* record) {
+void TDU_Append(CompactSpan<Record*>& array, Record* record) {
   TDU_Resize_Array(array, array.size() + 1);
   array.back() = record;
 }
 
 template <class Record>
-void TDU_Remove(Span<Record*>& array, const Record* record) {
+void TDU_Remove(CompactSpan<Record*>& array, const Record* record) {
   TDU_Resize_Array(array, std::remove(array.begin(), array.end(), record) - array.begin());
 }
 

@@ -398,13 +398,17 @@ bool all_lost(const Infos&... infos) {
 
 // The code generator reads the loops and the live temps, and none of the optimiser's other records. Those that are
 // lost by now give their memory back, so that the code generator's pools take it over instead of touching new pages:
-// on a long routine the records of definitions and uses and the reachability sets come to tens of megabytes.
+// on a long routine the records of definitions and uses and the reachability sets come to tens of megabytes. So does
+// what the numbering tables grew through.
 void release_lost_records() {
   if (all_lost(INFO_TDU_Create_Tdefs_And_Tuses, INFO_TDEF_Compute_Reaching_Tdefs, INFO_TUSE_Compute_Reaching_Tuses,
                INFO_TDU_Collect_Defining_Tdefs, INFO_TDU_Collect_Using_Tdefs, INFO_RTC_Compute))
     p2mem_release_def_use_pools();
   if (all_lost(INFO_DOM_Reverse_Dominate_Compute, INFO_DOM_Reachable_Compute, INFO_DOM_All_Reachable_Compute))
     p2mem_release_dominator_pool();
+  // The short-lived temps have just been dropped, and the table of temps grew through many more than remain.
+  slot_table_shrink_alone(temp_table);
+  slot_table_shrink_alone(STAT_table);
 }
 
 // The scheduler reorders accesses without any of the optimiser's assumptions about aliasing.

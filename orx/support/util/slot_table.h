@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "util/bit_set.h"
 #include "util/pool.h"
@@ -121,4 +122,23 @@ int slot_table_compact(slot_table<T>& table) {
 template <class T>
 void slot_table_compact_and_renumber(slot_table<T>& table) {
   for (int slot = slot_table_compact(table); slot < table.size(); slot++) table[slot]->number = slot;
+}
+
+// For a table that is alone in its pool: moves it to fresh memory of the size that it needs now, and gives back what
+// it grew through, which stays in the pool otherwise. The numbers, and the order in which freed ones come again, stay.
+template <class T>
+void slot_table_shrink_alone(slot_table<T>& table) {
+  const std::vector<T*> entries(table.entries, table.entries + table.size());
+  const std::vector<int> freed(table.freed, table.freed + table.freed_count);
+  const int count = table.count;
+  pool_record& pool = *table.pool;
+  pool_release(pool);
+  slot_table_init(table, std::max<int>(entries.size(), 1), pool);
+  std::copy(entries.begin(), entries.end(), table.entries);
+  table.last_used = int(entries.size()) - 1;
+  table.count = count;
+  if (freed.empty()) return;
+  table.freed = pool_new_array<int>(pool, freed.size());
+  std::copy(freed.begin(), freed.end(), table.freed);
+  table.freed_count = table.freed_room = freed.size();
 }

@@ -182,7 +182,7 @@ TEST_F(AnalysisTest, ARecordArrayGrowsAndShrinksLikeAVector) {
   std::vector<TUSE*> uses;
   for (const STAT* stat : b[0]->stats()) uses.push_back(stat->tuses[0]);
 
-  Span<TUSE*> array;
+  CompactSpan<TUSE*> array;
   std::vector<TUSE*> expected;
   for (int step = 0; step < 400; ++step) {
     TUSE* use = uses[(step * 37) % uses.size()];

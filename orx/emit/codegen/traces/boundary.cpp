@@ -89,6 +89,11 @@ void CYCLE_Reserve(cycle* each, int operations) {
   each->mis.reserve(operations, pool);
 }
 
+void CYCLE_Release_Origins(cycle* each) {
+  free_array(each->mis);
+  each->mis = {};
+}
+
 std::string CYCLE_Format(const cycle* each) {
   if (!each || each->mops.empty()) return "\tcycle(nil)";
   std::string text;

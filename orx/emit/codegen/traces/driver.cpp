@@ -63,7 +63,7 @@ void cg_routine_fini() {
   MI_Routine_Graph() = {};
   AREGION_Routine_Fini();
   for (pool_record* pool : {&P3MEM_Scheduler_Pool, &P3MEM_Trace_Temp_Set_Pool, &P3MEM_Work_Pool, &P3MEM_List_Cell_Pool,
-                            &P3MEM_Routine_Temp_Set_Pool})
+                            &P3MEM_Routine_Temp_Set_Pool, &P3MEM_Mi_Pool})
     pool_release(*pool);
 }
 

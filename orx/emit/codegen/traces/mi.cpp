@@ -17,6 +17,17 @@ namespace {
 
 mi_graph routine_graph;  // of the routine in hand
 
+// The mis have a pool of their own, in which they lie side by side at their own size rather than at a size class of
+// the work pool, and those deleted are reused first, newest first.
+constexpr size_t MI_CHUNK_BYTES = 64 * 1024;
+mi* deleted_mis = nullptr;  // linked through next
+
+void* take_record() {
+  if (!deleted_mis) return P3MEM_Mi_Pool.allocate(sizeof(mi));
+  ASAN_UNPOISON_MEMORY_REGION(deleted_mis, sizeof(mi));
+  return std::exchange(deleted_mis, deleted_mis->next);
+}
+
 constexpr float EVEN_ODDS = 0.5f;
 
 void push_edge(LIST<mi*>& edges, mi* m) { LIST_Push(edges, m, P3MEM_List_Cell_Pool); }
@@ -248,6 +259,8 @@ mi_graph& MI_Routine_Graph() { return routine_graph; }
 
 void TSCG_Build_Routine_Mis() {
   routine_graph = {};
+  pool_init(P3MEM_Mi_Pool, MI_CHUNK_BYTES);
+  deleted_mis = nullptr;
   CG_Routine().routine_is_leaf = true;
   const BlockOrder order;
   StatementMis mis(order);
@@ -261,7 +274,7 @@ void TSCG_Build_Routine_Mis() {
 }
 
 mi* MI_New(MI_FORM form) {
-  mi* m = pool_new<mi>(P3MEM_Work_Pool);
+  mi* m = new (take_record()) mi{};
   m->form = form;
   m->number = routine_graph.made++;
   m->next = std::exchange(routine_graph.newest, m);
@@ -277,11 +290,14 @@ void MI_Delete(mi* m) {
   drop_edges(m);
   MI_Set_Edge_Probs(m, {});
   if (m->reach) REACH_Free(m->reach);
-  pool_delete(P3MEM_Work_Pool, m);
+  m->next = std::exchange(deleted_mis, m);
+  ASAN_POISON_MEMORY_REGION(m, sizeof(mi));
 }
 
 void MI_Mark_Empty(mi* m) {
-  if (!std::exchange(m->empty, true)) routine_graph.empties.emplace_back(m->number, m);
+  if (m->empty) return;
+  m->empty = true;
+  routine_graph.empties.emplace_back(m->number, m);
 }
 
 mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle) {

@@ -89,9 +89,10 @@ void CYCLE_Reserve(cycle* each, int operations) {
   each->mis.reserve(operations, pool);
 }
 
-void CYCLE_Release_Origins(cycle* each) {
+void CYCLE_Release(cycle* each) {
+  free_array(each->mops);
   free_array(each->mis);
-  each->mis = {};
+  *each = {};
 }
 
 std::string CYCLE_Format(const cycle* each) {

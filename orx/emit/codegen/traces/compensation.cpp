@@ -184,7 +184,7 @@ void COMP_Build_Compact_Mis(int length) {
   for (int i = 0; i < length; i++) {
     const cycle& each = state.schedule->cycles[i];
     mi* m = state.chain.emplace_back(MI_New_Compact());
-    m->mops = {each.mops.begin(), size_t(each.mops.size())};
+    MI_Set_Mops(m, {each.mops.begin(), size_t(each.mops.size())});
     m->constituents = {each.mis.begin(), size_t(each.mis.size())};
     for (const mi* constituent : m->constituents)
       if (constituent) m->expect = std::max(m->expect, constituent->expect);

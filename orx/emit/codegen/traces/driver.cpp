@@ -133,7 +133,7 @@ bool schedule_next_trace() {
   if (P3OPT_ts_debug) TSCG_Schedule_Records_Dump(schedule);
   if (P3OPT_trace_dump) TSCG_Trace_Json_Dump(schedule);
   SCH_Print_Stats(schedule->clock);
-  SCHED_Release_Origins(schedule);
+  SCHED_Release_Cycles(schedule);
   TS_Release_Trace_Mis();
   return true;
 }

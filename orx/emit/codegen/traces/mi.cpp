@@ -289,6 +289,7 @@ void MI_Delete(mi* m) {
   if (m->next) m->next->previous = m->previous;
   drop_edges(m);
   MI_Set_Edge_Probs(m, {});
+  MI_Set_Mops(m, {});
   if (m->reach) REACH_Free(m->reach);
   m->next = std::exchange(deleted_mis, m);
   ASAN_POISON_MEMORY_REGION(m, sizeof(mi));
@@ -366,6 +367,14 @@ void MI_Move_Tags(mi* to, mi* from) {
   const auto tags = std::exchange(from->tags, {});
   routine_graph.tagged -= !tags.empty();
   for (const char* tag : tags) MI_Add_Tag(to, tag);
+}
+
+void MI_Set_Mops(mi* m, Span<MOP* const> mops) {
+  if (!m->mops.empty()) pool_delete(P3MEM_Work_Pool, m->mops.data(), m->mops.size());
+  m->mops = {};
+  if (mops.empty()) return;
+  m->mops = {pool_new_array<MOP*>(P3MEM_Work_Pool, mops.size()), size_t(mops.size())};
+  std::copy(mops.begin(), mops.end(), m->mops.begin());
 }
 
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {

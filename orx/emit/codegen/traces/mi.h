@@ -62,7 +62,7 @@ struct mi {
   LIST<mi*> succs;
   // Uncompact: its statement. Compact: the entry, call or return statement, if it is one.
   STAT* stat = nullptr;
-  Span<MOP*> mops;  // compact
+  Span<MOP*> mops;  // compact; its own, given by MI_Set_Mops
 
   const char* label = nullptr;  // compact
   // Given by MI_Add_Tag and moved by MI_Move_Tags, which keep the graph's count of tagged mis.
@@ -180,6 +180,9 @@ void MI_Bypass_Up(mi* m);
 void MI_Add_Tag(mi* m, const char* tag);
 void MI_Move_Tags(mi* to, mi* from);
 
+// A compact mi's own copy of the operations of its cycle, of just their number: it lives until the text is written,
+// while the cycle's array, made with room to grow, goes back with the trace.
+void MI_Set_Mops(mi* m, Span<MOP* const> mops);
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities);
 inline void MI_Copy_Edge_Probs(mi* m, const mi* from) { MI_Set_Edge_Probs(m, from->edge_probs); }
 float MI_Edge_Prob_To(const mi* m, const mi* target);

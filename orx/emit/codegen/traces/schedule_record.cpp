@@ -148,8 +148,8 @@ SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_seque
   return record;
 }
 
-void SCHED_Release_Origins(SCHEDULE_RECORD* record) {
-  for (cycle& each : record->cycles) CYCLE_Release_Origins(&each);
+void SCHED_Release_Cycles(SCHEDULE_RECORD* record) {
+  for (cycle& each : record->cycles) CYCLE_Release(&each);
 }
 
 void SCHED_Add_Item(VN* vn, int cycle, MOP* mop) {

@@ -171,18 +171,23 @@ mi_list empty_mis() {
   return empties;
 }
 
+// Bypassing an mi edits the lists of its neighbours alone, so a successor's list of predecessors may be held until
+// the walk comes to that successor, or to an indirect jump, which edits its successors' lists in place.
 void TSCG_Remove_Empty_Mis() {
   for (mi* m : empty_mis()) {
+    MI_Settle_Bypasses_Into(m);
     if (!m->empty || must_stay(m)) continue;
     if (m->is_igoto) {
+      MI_Settle_Bypasses();
       m->preds.front()->is_igoto = true;
       MI_Bypass_Up(m);
     } else {
       MI_Move_Tags(m->succs.front(), m);
-      MI_Bypass(m);
+      MI_Bypass_Held(m);
     }
     MI_Delete(m);
   }
+  MI_Settle_Bypasses();
 }
 
 }  // namespace

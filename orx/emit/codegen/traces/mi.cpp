@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 #include <set>
+#include <unordered_map>
 
 #include "codegen/stat_queries.h"
 #include "codegen/state.h"
@@ -46,6 +47,35 @@ void replace_edges(LIST<mi*>& edges, mi* m, LIST<mi*> tail) {
     pool_delete(P3MEM_List_Cell_Pool, cell);
   }
   *link = tail.head;
+}
+
+// The predecessors of the successor that MI_Bypass_Held works on. Each bypass takes the cells of the bypassed mi out of
+// the list and appends the cells of its own predecessors, which MI_Bypass does with a walk over the whole list: the
+// join below many empty mis, such as the one before a long routine's return, would be walked once for each of them.
+struct held_predecessors {
+  mi* join = nullptr;
+  std::vector<list_cell<mi*>*> cells;                  // in the list's order; null where one has been taken out
+  std::unordered_map<const mi*, std::vector<int>> at;  // where each mi stands among the cells
+};
+held_predecessors held;
+
+// A shorter list is walked as MI_Bypass walks it.
+constexpr int HELD_PREDECESSORS = 32;
+
+bool has_many_predecessors(const mi* m) {
+  int count = 0;
+  for (auto cell = m->preds.head; cell && count < HELD_PREDECESSORS; cell = cell->next) count++;
+  return count == HELD_PREDECESSORS;
+}
+
+void hold_cell(list_cell<mi*>* cell) {
+  held.at[cell->value].push_back(int(held.cells.size()));
+  held.cells.push_back(cell);
+}
+
+void hold_predecessors(mi* join) {
+  held.join = join;
+  for (list_cell<mi*>* cell = join->preds.head; cell; cell = cell->next) hold_cell(cell);
 }
 
 void drop_edges(mi* m) {
@@ -349,6 +379,43 @@ void MI_Bypass(mi* m) {
   for (mi* pred : m->preds) LIST_Substitute(pred->succs, m, succ);
   replace_edges(succ->preds, m, std::exchange(m->preds, {}));
   drop_edges(m);
+}
+
+void MI_Bypass_Held(mi* m) {
+  mi* succ = m->succs.front();
+  if (succ != held.join) {
+    if (!has_many_predecessors(succ)) return MI_Bypass(m);
+    MI_Settle_Bypasses();
+    hold_predecessors(succ);
+  }
+  for (mi* pred : m->preds) LIST_Substitute(pred->succs, m, succ);
+  if (auto found = held.at.find(m); found != held.at.end()) {
+    for (const int at : found->second) {
+      pool_delete(P3MEM_List_Cell_Pool, held.cells[at]);
+      held.cells[at] = nullptr;
+    }
+    held.at.erase(found);
+  }
+  for (list_cell<mi*>* cell = std::exchange(m->preds, {}).head; cell; cell = cell->next) hold_cell(cell);
+  drop_edges(m);
+}
+
+void MI_Settle_Bypasses() {
+  if (!held.join) return;
+  list_cell<mi*>** link = &held.join->preds.head;
+  for (list_cell<mi*>* cell : held.cells) {
+    if (!cell) continue;
+    *link = cell;
+    link = &cell->next;
+  }
+  *link = nullptr;
+  held.join = nullptr;
+  held.cells.clear();
+  held.at.clear();
+}
+
+void MI_Settle_Bypasses_Into(const mi* m) {
+  if (m == held.join) MI_Settle_Bypasses();
 }
 
 void MI_Bypass_Up(mi* m) {

@@ -177,6 +177,12 @@ void MI_Insert_Below(mi* from, mi* m);
 // The first hands its predecessors to its one successor, the second its successors to its one predecessor.
 void MI_Bypass(mi* m);
 void MI_Bypass_Up(mi* m);
+// For a walk that bypasses many mis in a row: as MI_Bypass, but the predecessors of a successor that has many are
+// held in an array, and its list is left as MI_Bypass would have left it only by MI_Settle_Bypasses. Until then
+// nothing may read or edit that list; MI_Settle_Bypasses_Into settles only if `m` is that successor.
+void MI_Bypass_Held(mi* m);
+void MI_Settle_Bypasses();
+void MI_Settle_Bypasses_Into(const mi* m);
 void MI_Add_Tag(mi* m, const char* tag);
 void MI_Move_Tags(mi* to, mi* from);
 

@@ -440,8 +440,9 @@ void MI_Set_Mops(mi* m, Span<MOP* const> mops) {
   if (!m->mops.empty()) pool_delete(P3MEM_Work_Pool, m->mops.data(), m->mops.size());
   m->mops = {};
   if (mops.empty()) return;
-  m->mops = {pool_new_array<MOP*>(P3MEM_Work_Pool, mops.size()), size_t(mops.size())};
-  std::copy(mops.begin(), mops.end(), m->mops.begin());
+  auto* copy = static_cast<MOP**>(P3MEM_Work_Pool.allocate(mops.size() * sizeof(MOP*)));
+  m->mops = {copy, size_t(mops.size())};
+  std::copy(mops.begin(), mops.end(), copy);
 }
 
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {

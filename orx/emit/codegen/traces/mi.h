@@ -93,7 +93,6 @@ struct mi {
 
   // Compact.
   int nop_count = 0;
-  Span<mi*> constituents;  // parallel to mops, or empty; an entry may be null
   int line_number = 0;
 };
 

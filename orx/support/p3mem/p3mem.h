@@ -17,6 +17,7 @@ inline pool_record P3MEM_Pool_B(P3MEM_FIXED_BLOCKS);          // routine set-up 
 inline pool_record P3MEM_Pool_C(P3MEM_FIXED_BLOCKS);          // trace compensation
 inline pool_record P3MEM_List_Cell_Pool(P3MEM_REUSED_CELLS);  // statement lists
 inline pool_record P3MEM_Routine_Pool(P3MEM_GROWING_BLOCKS);  // mi lists of the routine
+inline pool_record P3MEM_Mi_Pool(P3MEM_FIXED_BLOCKS);         // the mis of the routine
 inline pool_record P3MEM_Trace_Pool(P3MEM_GROWING_BLOCKS);    // mi lists of the trace
 inline pool_record P3MEM_Routine_Temp_Set_Pool(P3MEM_FIXED_BLOCKS);
 inline pool_record P3MEM_Trace_Temp_Set_Pool(P3MEM_FIXED_BLOCKS);

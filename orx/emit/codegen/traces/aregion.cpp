@@ -47,7 +47,7 @@ mi_list AREGION_Split_Loop_Trace(mi* head) {
 
   mi_list onward;
   for (mi* exit : exits) {
-    if (std::exchange(exit->dfo_visit, true)) continue;
+    if (MI_Visit(exit)) continue;
     regions.visits.push_back(exit);
     if (exit->aregion_begin) regions.heads.push_back(exit);
     if (exit->aregion_begin && may_cut) cut_long_tail(exit);
@@ -91,7 +91,7 @@ void AREGION_Line_Walk(const mi* code, mi_list& heads) {
   for (push_successors(code); !stack.empty();) {
     mi* m = stack.back();
     stack.pop_back();
-    if (std::exchange(m->dfo_visit, true)) continue;
+    if (MI_Visit(m)) continue;
     if (m->aregion_begin) heads.push_back(m);
     push_successors(m);
   }

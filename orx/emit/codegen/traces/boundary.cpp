@@ -89,6 +89,12 @@ void CYCLE_Reserve(cycle* each, int operations) {
   each->mis.reserve(operations, pool);
 }
 
+void CYCLE_Release(cycle* each) {
+  free_array(each->mops);
+  free_array(each->mis);
+  *each = {};
+}
+
 std::string CYCLE_Format(const cycle* each) {
   if (!each || each->mops.empty()) return "\tcycle(nil)";
   std::string text;

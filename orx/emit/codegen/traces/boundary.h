@@ -55,6 +55,8 @@ inline int CYCLESEQ_Count(const cycle_sequence* sequence) { return sequence ? se
 void CYCLE_Append(cycle* to, MOP* mop, mi* origin);
 // Room for that many operations before the cycle's arrays have to grow.
 void CYCLE_Reserve(cycle* each, int operations);
+// Empties the cycle and gives back its arrays.
+void CYCLE_Release(cycle* each);
 
 std::string CYCLE_Format(const cycle* each);
 std::string CYCLE_Format_Compact(const cycle* each);

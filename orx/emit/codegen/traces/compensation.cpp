@@ -184,9 +184,8 @@ void COMP_Build_Compact_Mis(int length) {
   for (int i = 0; i < length; i++) {
     const cycle& each = state.schedule->cycles[i];
     mi* m = state.chain.emplace_back(MI_New_Compact());
-    m->mops = {each.mops.begin(), size_t(each.mops.size())};
-    m->constituents = {each.mis.begin(), size_t(each.mis.size())};
-    for (const mi* constituent : m->constituents)
+    MI_Set_Mops(m, {each.mops.begin(), size_t(each.mops.size())});
+    for (const mi* constituent : each.mis)
       if (constituent) m->expect = std::max(m->expect, constituent->expect);
   }
   state.chain.push_back(MI_New_Compact());
@@ -213,7 +212,7 @@ void COMP_Split_Copies(int cycle) {
   static std::vector<float> probabilities;  // kept for its capacity: this runs for every cycle
   probabilities.clear();
   float staying = 1;
-  for (mi* split : compact->constituents) {
+  for (mi* split : state.schedule->cycles[cycle].mis) {
     if (!split || !MI_Is_Split(split) || split->last_cycle != cycle) continue;
     const mi_list& sunk =
         operations_between(state.sunk, 0, split->trace_position, [&](const mi* m) { return m->first_cycle > cycle; });
@@ -358,7 +357,6 @@ void mark_aregion() {
   const bool may_be_cut = P3OPT_cross_jump || P3OPT_use_short_branches_for_loop_exits;
   mi *first = state.chain.front(), *last = state.chain[std::max(schedule_length() - 1, 0)];
   for (mi* m : state.chain) {
-    m->constituents = {};
     if (!has_code) MI_Mark_Empty(m);
     m->aregion_begin = m == first || m->empty;
     m->aregion_end = m == last || m->empty;

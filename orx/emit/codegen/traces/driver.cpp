@@ -63,7 +63,7 @@ void cg_routine_fini() {
   MI_Routine_Graph() = {};
   AREGION_Routine_Fini();
   for (pool_record* pool : {&P3MEM_Scheduler_Pool, &P3MEM_Trace_Temp_Set_Pool, &P3MEM_Work_Pool, &P3MEM_List_Cell_Pool,
-                            &P3MEM_Routine_Temp_Set_Pool})
+                            &P3MEM_Routine_Temp_Set_Pool, &P3MEM_Mi_Pool})
     pool_release(*pool);
 }
 
@@ -133,6 +133,7 @@ bool schedule_next_trace() {
   if (P3OPT_ts_debug) TSCG_Schedule_Records_Dump(schedule);
   if (P3OPT_trace_dump) TSCG_Trace_Json_Dump(schedule);
   SCH_Print_Stats(schedule->clock);
+  SCHED_Release_Cycles(schedule);
   TS_Release_Trace_Mis();
   return true;
 }
@@ -170,18 +171,23 @@ mi_list empty_mis() {
   return empties;
 }
 
+// Bypassing an mi edits the lists of its neighbours alone, so a successor's list of predecessors may be held until
+// the walk comes to that successor, or to an indirect jump, which edits its successors' lists in place.
 void TSCG_Remove_Empty_Mis() {
   for (mi* m : empty_mis()) {
+    MI_Settle_Bypasses_Into(m);
     if (!m->empty || must_stay(m)) continue;
     if (m->is_igoto) {
+      MI_Settle_Bypasses();
       m->preds.front()->is_igoto = true;
       MI_Bypass_Up(m);
     } else {
       MI_Move_Tags(m->succs.front(), m);
-      MI_Bypass(m);
+      MI_Bypass_Held(m);
     }
     MI_Delete(m);
   }
+  MI_Settle_Bypasses();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 #include <set>
+#include <unordered_map>
 
 #include "codegen/stat_queries.h"
 #include "codegen/state.h"
@@ -16,6 +17,17 @@
 namespace {
 
 mi_graph routine_graph;  // of the routine in hand
+
+// The mis have a pool of their own, in which they lie side by side at their own size rather than at a size class of
+// the work pool, and those deleted are reused first, newest first.
+constexpr size_t MI_CHUNK_BYTES = 64 * 1024;
+mi* deleted_mis = nullptr;  // linked through next
+
+void* take_record() {
+  if (!deleted_mis) return P3MEM_Mi_Pool.allocate(sizeof(mi));
+  ASAN_UNPOISON_MEMORY_REGION(deleted_mis, sizeof(mi));
+  return std::exchange(deleted_mis, deleted_mis->next);
+}
 
 constexpr float EVEN_ODDS = 0.5f;
 
@@ -35,6 +47,35 @@ void replace_edges(LIST<mi*>& edges, mi* m, LIST<mi*> tail) {
     pool_delete(P3MEM_List_Cell_Pool, cell);
   }
   *link = tail.head;
+}
+
+// The predecessors of the successor that MI_Bypass_Held works on. Each bypass takes the cells of the bypassed mi out of
+// the list and appends the cells of its own predecessors, which MI_Bypass does with a walk over the whole list: the
+// join below many empty mis, such as the one before a long routine's return, would be walked once for each of them.
+struct held_predecessors {
+  mi* join = nullptr;
+  std::vector<list_cell<mi*>*> cells;                  // in the list's order; null where one has been taken out
+  std::unordered_map<const mi*, std::vector<int>> at;  // where each mi stands among the cells
+};
+held_predecessors held;
+
+// A shorter list is walked as MI_Bypass walks it.
+constexpr int HELD_PREDECESSORS = 32;
+
+bool has_many_predecessors(const mi* m) {
+  int count = 0;
+  for (auto cell = m->preds.head; cell && count < HELD_PREDECESSORS; cell = cell->next) count++;
+  return count == HELD_PREDECESSORS;
+}
+
+void hold_cell(list_cell<mi*>* cell) {
+  held.at[cell->value].push_back(int(held.cells.size()));
+  held.cells.push_back(cell);
+}
+
+void hold_predecessors(mi* join) {
+  held.join = join;
+  for (list_cell<mi*>* cell = join->preds.head; cell; cell = cell->next) hold_cell(cell);
 }
 
 void drop_edges(mi* m) {
@@ -248,6 +289,8 @@ mi_graph& MI_Routine_Graph() { return routine_graph; }
 
 void TSCG_Build_Routine_Mis() {
   routine_graph = {};
+  pool_init(P3MEM_Mi_Pool, MI_CHUNK_BYTES);
+  deleted_mis = nullptr;
   CG_Routine().routine_is_leaf = true;
   const BlockOrder order;
   StatementMis mis(order);
@@ -261,7 +304,7 @@ void TSCG_Build_Routine_Mis() {
 }
 
 mi* MI_New(MI_FORM form) {
-  mi* m = pool_new<mi>(P3MEM_Work_Pool);
+  mi* m = new (take_record()) mi{};
   m->form = form;
   m->number = routine_graph.made++;
   m->next = std::exchange(routine_graph.newest, m);
@@ -276,12 +319,16 @@ void MI_Delete(mi* m) {
   if (m->next) m->next->previous = m->previous;
   drop_edges(m);
   MI_Set_Edge_Probs(m, {});
+  MI_Set_Mops(m, {});
   if (m->reach) REACH_Free(m->reach);
-  pool_delete(P3MEM_Work_Pool, m);
+  m->next = std::exchange(deleted_mis, m);
+  ASAN_POISON_MEMORY_REGION(m, sizeof(mi));
 }
 
 void MI_Mark_Empty(mi* m) {
-  if (!std::exchange(m->empty, true)) routine_graph.empties.emplace_back(m->number, m);
+  if (m->empty) return;
+  m->empty = true;
+  routine_graph.empties.emplace_back(m->number, m);
 }
 
 mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle) {
@@ -334,6 +381,43 @@ void MI_Bypass(mi* m) {
   drop_edges(m);
 }
 
+void MI_Bypass_Held(mi* m) {
+  mi* succ = m->succs.front();
+  if (succ != held.join) {
+    if (!has_many_predecessors(succ)) return MI_Bypass(m);
+    MI_Settle_Bypasses();
+    hold_predecessors(succ);
+  }
+  for (mi* pred : m->preds) LIST_Substitute(pred->succs, m, succ);
+  if (auto found = held.at.find(m); found != held.at.end()) {
+    for (const int at : found->second) {
+      pool_delete(P3MEM_List_Cell_Pool, held.cells[at]);
+      held.cells[at] = nullptr;
+    }
+    held.at.erase(found);
+  }
+  for (list_cell<mi*>* cell = std::exchange(m->preds, {}).head; cell; cell = cell->next) hold_cell(cell);
+  drop_edges(m);
+}
+
+void MI_Settle_Bypasses() {
+  if (!held.join) return;
+  list_cell<mi*>** link = &held.join->preds.head;
+  for (list_cell<mi*>* cell : held.cells) {
+    if (!cell) continue;
+    *link = cell;
+    link = &cell->next;
+  }
+  *link = nullptr;
+  held.join = nullptr;
+  held.cells.clear();
+  held.at.clear();
+}
+
+void MI_Settle_Bypasses_Into(const mi* m) {
+  if (m == held.join) MI_Settle_Bypasses();
+}
+
 void MI_Bypass_Up(mi* m) {
   mi* pred = m->preds.front();
   for (mi* succ : m->succs) LIST_Substitute(succ->preds, m, pred);
@@ -350,6 +434,15 @@ void MI_Move_Tags(mi* to, mi* from) {
   const auto tags = std::exchange(from->tags, {});
   routine_graph.tagged -= !tags.empty();
   for (const char* tag : tags) MI_Add_Tag(to, tag);
+}
+
+void MI_Set_Mops(mi* m, Span<MOP* const> mops) {
+  if (!m->mops.empty()) pool_delete(P3MEM_Work_Pool, m->mops.data(), m->mops.size());
+  m->mops = {};
+  if (mops.empty()) return;
+  auto* copy = static_cast<MOP**>(P3MEM_Work_Pool.allocate(mops.size() * sizeof(MOP*)));
+  m->mops = {copy, size_t(mops.size())};
+  std::copy(mops.begin(), mops.end(), copy);
 }
 
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities) {

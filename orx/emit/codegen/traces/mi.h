@@ -26,53 +26,56 @@ using mi_list = std::vector<mi*>;
 
 struct mi {
   // What the walks over the whole graph read (the picker, the regions, the removal of empty mis and the writing of
-  // the text) comes first, so that a walk that finds the mis long out of the caches fetches few lines of each.
+  // the text) comes first, so that a walk that finds the mis long out of the caches fetches few lines of each: the
+  // flags, the edges, the statement and the operations share the first line. The flags are bits, so that a compact
+  // mi, of which a long routine keeps one for each cycle until its text is written, takes less memory.
   MI_FORM form = MI_UNCOMPACT;
   MI_COPY_KIND copy_kind = MI_NO_COPY;
-  bool is_entry = false;
-  bool is_call = false;
-  bool is_return = false;
-  bool is_igoto = false;
-  bool aregion_begin = false;
-  bool aregion_end = false;
-  bool loop_trace = false;
-  bool dfo_visit = false;
-  bool empty = false;
-  bool on_trace = false;  // uncompact and partial compact
-  bool back_edge_path = false;
-  bool emitted = false;
-  // Uncompact: its statement is a loop's back edge. The picker asks this of each mi that a trace might take, and the
-  // statement and its operation would be two more misses.
-  bool is_back_edge = false;
   // Uncompact: whether its statement marks an edge into or out of a loop. The estimate of how often each mi runs asks
   // this of all of them.
   MI_LOOP_MARK loop_mark = MI_NO_LOOP_MARK;
-  int aregion_number = -1;  // compact
-  float expect = 0;         // how often it runs
-  mi* next = nullptr;       // in the routine's list, newest first
+  bool is_entry : 1;
+  bool is_call : 1;
+  bool is_return : 1;
+  bool is_igoto : 1;
+  bool aregion_begin : 1;
+  bool aregion_end : 1;
+  bool loop_trace : 1;
+  bool dfo_visit : 1;
+  bool empty : 1;
+  bool on_trace : 1;  // uncompact and partial compact
+  bool back_edge_path : 1;
+  bool emitted : 1;
+  // Uncompact: its statement is a loop's back edge. The picker asks this of each mi that a trace might take, and the
+  // statement and its operation would be two more misses.
+  bool is_back_edge : 1;
+  bool moved : 1;  // across a branch
+  bool dummy : 1;
+  bool goto_compatible : 1;
+  bool stale_live_info : 1;        // uncompact: neither live_info nor its statement tells what is live
+  bool is_unstructured_igoto : 1;  // uncompact
+  bool reissued : 1;               // uncompact and partial compact
+  float expect = 0;                // how often it runs
+  int aregion_number = -1;         // compact
+  mi* next = nullptr;              // in the routine's list, newest first
   LIST<mi*> preds;
   LIST<mi*> succs;
   // Uncompact: its statement. Compact: the entry, call or return statement, if it is one.
   STAT* stat = nullptr;
-  Span<MOP*> mops;              // compact
+  Span<MOP*> mops;  // compact; its own, given by MI_Set_Mops
+
   const char* label = nullptr;  // compact
   // Given by MI_Add_Tag and moved by MI_Move_Tags, which keep the graph's count of tagged mis.
   pool_array<const char*> tags;
   location_reach* reach = nullptr;  // partial compact
   Span<float> edge_probs;           // parallel to succs
-
   int number = 0;
   int schedule_number = -1;
   mi* previous = nullptr;
-  int64_t seed_order = -1;  // among the mis of its expect, while it waits for a trace
+  int64_t seed_order = -1;       // among the mis of its expect, while it waits for a trace
   bit_set* live_info = nullptr;  // the temps live before it, once they differ from its statement's
-  bool moved = false;  // across a branch
-  bool dummy = false;
-  bool goto_compatible = false;
 
   // Uncompact.
-  bool stale_live_info = false;  // neither live_info nor its statement tells what is live
-  bool is_unstructured_igoto = false;
   int copy_source_number = -1;
   int reissue_id = -1;
   struct trace_stat* trace_stat = nullptr;
@@ -81,16 +84,14 @@ struct mi {
   int reach_cycle = -1;
 
   // Uncompact and partial compact.
-  bool reissued = false;
+  int trace_position = -1;
   mi* trace_pred = nullptr;
   mi* trace_succ = nullptr;
-  int trace_position = -1;
   int trace_number = -1;
   int first_cycle = -1;
   int last_cycle = -1;
 
   // Compact.
-  Span<mi*> constituents;  // parallel to mops, or empty; an entry may be null
   int nop_count = 0;
   int line_number = 0;
 };
@@ -143,6 +144,12 @@ inline bool MI_Is_Back_Edge(const mi* m) { return MI_Is_Uncompact(m) && m->is_ba
 inline bool MI_Is_Loop_Exit(const mi* m) { return MI_Is_Uncompact(m) && m->loop_mark == MI_LOOP_EXIT_MARK; }
 inline bool MI_Is_Loop_Entrance(const mi* m) { return MI_Is_Uncompact(m) && m->loop_mark == MI_LOOP_ENTRANCE_MARK; }
 bool MI_Is_Loop_Head(const mi* m);
+// Marks it as visited by a depth-first walk, and tells whether it was already.
+inline bool MI_Visit(mi* m) {
+  const bool visited = m->dfo_visit;
+  m->dfo_visit = true;
+  return visited;
+}
 
 inline bool MI_Is_Join(const mi* m) { return !m->preds.empty() && !m->preds.rest().empty(); }
 inline bool MI_Is_Split(const mi* m) { return !m->succs.empty() && !m->succs.rest().empty(); }
@@ -169,9 +176,18 @@ void MI_Insert_Below(mi* from, mi* m);
 // The first hands its predecessors to its one successor, the second its successors to its one predecessor.
 void MI_Bypass(mi* m);
 void MI_Bypass_Up(mi* m);
+// For a walk that bypasses many mis in a row: as MI_Bypass, but the predecessors of a successor that has many are
+// held in an array, and its list is left as MI_Bypass would have left it only by MI_Settle_Bypasses. Until then
+// nothing may read or edit that list; MI_Settle_Bypasses_Into settles only if `m` is that successor.
+void MI_Bypass_Held(mi* m);
+void MI_Settle_Bypasses();
+void MI_Settle_Bypasses_Into(const mi* m);
 void MI_Add_Tag(mi* m, const char* tag);
 void MI_Move_Tags(mi* to, mi* from);
 
+// A compact mi's own copy of the operations of its cycle, of just their number: it lives until the text is written,
+// while the cycle's array, made with room to grow, goes back with the trace.
+void MI_Set_Mops(mi* m, Span<MOP* const> mops);
 void MI_Set_Edge_Probs(mi* m, Span<const float> probabilities);
 inline void MI_Copy_Edge_Probs(mi* m, const mi* from) { MI_Set_Edge_Probs(m, from->edge_probs); }
 float MI_Edge_Prob_To(const mi* m, const mi* target);

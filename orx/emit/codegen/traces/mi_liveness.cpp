@@ -50,7 +50,8 @@ void MI_Partial_Live_Before(const mi* m, bit_set* result) {
 void MI_Recompute_Live_Before(mi* start) {
   mi_list region;
   auto take = [&](mi* m) {
-    if (!std::exchange(m->stale_live_info, false)) return;
+    if (!m->stale_live_info) return;
+    m->stale_live_info = false;
     if (!m->live_info) m->live_info = TEMP_Set_New_Empty(P3MEM_Routine_Temp_Set_Pool);
     BITSET_Clear(m->live_info);
     region.push_back(m);

@@ -32,8 +32,7 @@ void append_compact(std::string& text, const mi* m) {
   if (m->nop_count) append_format(text, "(Nop_count(%d))", m->nop_count);
   if (m->line_number) append_format(text, "(Line_number(%d))", m->line_number);
   text += '\n';
-  for (int i = 0; i < m->mops.size(); i++)
-    text += "    " + (m->constituents.empty() ? "" : name_of(m->constituents[i])) + MOP_Format(m->mops[i]) + '\n';
+  for (int i = 0; i < m->mops.size(); i++) text += "    " + MOP_Format(m->mops[i]) + '\n';
   if (m->stat) text += STAT_Format_Numbered(m->stat);
 }
 

@@ -148,6 +148,10 @@ SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_seque
   return record;
 }
 
+void SCHED_Release_Cycles(SCHEDULE_RECORD* record) {
+  for (cycle& each : record->cycles) CYCLE_Release(&each);
+}
+
 void SCHED_Add_Item(VN* vn, int cycle, MOP* mop) {
   require(vn == printing.vn, "A printer records the operation of another node.");
   if (!MOP_Is_Nop(mop)) printing.operations.push_back({cycle, mop});

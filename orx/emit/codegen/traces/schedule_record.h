@@ -52,6 +52,10 @@ SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_seque
                                        wind_list_state* entry_wind, cycle_sequence* join_cycles,
                                        wind_list_state* join_wind);
 
+// Once the trace's compact mis have their copies of the operations and its records are written, nothing reads the
+// arrays of its cycles: they go back to the pool for the cycles of the traces to come.
+void SCHED_Release_Cycles(SCHEDULE_RECORD* record);
+
 // For the printer that is running. The cycles only put the operations of its node in order.
 void SCHED_Add_Item(VN* vn, int cycle, MOP* mop);
 inline void SCHED_Add_Item_Range(VN* vn, int first_cycle, MOP* mop, int /*last_cycle*/) {

@@ -81,8 +81,11 @@ void TS_Prepare_Tagged_Joins() {
   for (mi* join : joins) TS_Remove_Loop_Markers_Above(join);
   for (mi* join : joins) {
     LIST_Unique(join->preds);
-    for (mi* pred : join->preds)
-      if (!std::exchange(pred->is_unstructured_igoto, true)) sources.push_back(pred);
+    for (mi* pred : join->preds) {
+      if (pred->is_unstructured_igoto) continue;
+      pred->is_unstructured_igoto = true;
+      sources.push_back(pred);
+    }
   }
   for (mi* source : sources) {
     LIST_Unique(source->succs);

@@ -67,12 +67,28 @@ std::string print_on_host(const PrintDirective& directive, const std::string& le
   return std::string(text, size);
 }
 
-// The host's conversion of this type knows a precision, but neither flags nor a width.
-std::string print_quad(const PrintDirective& directive, Quad value) {
-  std::string format = directive.precision < 0 ? "%" : "%." + std::to_string(directive.precision);
-  format += directive.conversion;
+std::string quad_text(int precision, char conversion, Quad value) {
+  std::string format = precision < 0 ? "%" : "%." + std::to_string(precision);
+  format += conversion;
   std::string text(strfromf128(nullptr, 0, format.c_str(), value), '\0');
   strfromf128(text.data(), text.size() + 1, format.c_str(), value);
+  return text;
+}
+
+// The host's conversion of this type knows a precision, but neither flags nor a width. A %g under '#' keeps its
+// trailing zeros, so it becomes the %e or %f that %g chooses, with the precision that it gives that one.
+std::string print_quad(const PrintDirective& directive, Quad value) {
+  int precision = directive.precision;
+  char conversion = directive.conversion;
+  if (directive.has('#') && is_one_of(conversion, "gG") && value - value == 0) {
+    const int significant = precision < 0 ? 6 : std::max(precision, 1);
+    const std::string scientific = quad_text(significant - 1, 'e', value);
+    const int exponent = std::atoi(scientific.c_str() + scientific.find('e') + 1);
+    const bool fixed = exponent >= -4 && exponent < significant;
+    precision = fixed ? significant - 1 - exponent : significant - 1;
+    conversion = (fixed ? 'f' : 'e') + (conversion - 'g');
+  }
+  std::string text = quad_text(precision, conversion, value);
 
   bool is_finite = text.find_first_of("nN") == text.npos;
   bool is_hexadecimal = is_one_of(directive.conversion, "aA");

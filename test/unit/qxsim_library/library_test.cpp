@@ -52,6 +52,8 @@ TEST_F(LibraryTest, PrintsVariableArguments) {
             "-1|1|ffffffffffffffff|ab  |   2.2|z%");
   EXPECT_EQ(print("%d %+08.2Lf %-5Lg|%d", {1, kPoison, 0, kQuadThree, 0, kQuadOne | kQuadSign, 2}),
             "1 +0003.00 -1   |2");
+  // Under '#' a %g keeps its trailing zeros and its point.
+  EXPECT_EQ(print("%#Lg %#.3LG %#.1Lg", {0, kQuadOne, 0, kQuadThree, 0, kQuadThree}), "1.00000 3.00 3.");
   EXPECT_THROW(print("%s", {kPoison}), Fault);
 
   Address buffer = text("......");

@@ -186,12 +186,59 @@ class Scanner {
     return text;
   }
 
+  // The host reads the number's text, and no character after it, as it does for a double.
   bool scan_quad(const std::string& width) {
-    std::optional<std::string> text = match_text(" %" + width + "m[0-9a-fA-F.+xXpPiInNtTyY-]");
+    if (!match(" ")) return false;
+    FloatingText text(input_, width.empty() ? SIZE_MAX : std::stoul(width));
+    consumed_ += text.size();
     char* end = nullptr;
-    Quad value = text ? strtof128(text->c_str(), &end) : 0;
-    return text && end != text->c_str() && assign_value(value);
+    Quad value = strtof128(text.c_str(), &end);
+    ran_out_ = text.empty() && std::feof(input_);
+    return end != text.c_str() && assign_value(value);
   }
+
+  // The longest text that begins a floating number, within `width` characters; the character after it is put back.
+  class FloatingText : public std::string {
+   public:
+    FloatingText(FILE* input, size_t width) : input_(input), left_(width) {
+      next_ = std::getc(input_);
+      take("+-");
+      if (take_word("inf")) {
+        take_word("inity");
+      } else if (!take_word("nan")) {
+        const bool hexadecimal = next_ == '0' && take_one() && take("xX");
+        take_digits(hexadecimal);
+        if (take(".")) take_digits(hexadecimal);
+        if (take(hexadecimal ? "pP" : "eE")) {
+          take("+-");
+          take_digits(false);
+        }
+      }
+      if (next_ != EOF) std::ungetc(next_, input_);
+    }
+
+   private:
+    bool take_one() {
+      if (next_ == EOF) return false;
+      push_back(static_cast<char>(next_));
+      next_ = --left_ ? std::getc(input_) : EOF;
+      return true;
+    }
+    bool take(const char* set) { return next_ != EOF && std::strchr(set, next_) && take_one(); }
+    void take_digits(bool hexadecimal) {
+      while (hexadecimal ? std::isxdigit(next_) : std::isdigit(next_)) take_one();
+    }
+    // Whether all of the word was there; what there was of it stays taken, as on the host.
+    bool take_word(const char* word) {
+      for (; *word; ++word)
+        if (std::tolower(next_) != *word || !take_one()) return false;
+      return true;
+    }
+
+    FILE* input_;
+    size_t left_;
+    int next_;  // read but not taken
+  };
 
   bool scan_directive(const char*& format) {
     if (!skip(format, '%')) return match(std::string(1, *format++));

@@ -68,6 +68,9 @@ uint64_t reverse_bits(uint64_t bits, unsigned width) {
   return reversed;
 }
 
+// Where `bswp` in mode 1 zero-extends, --strict reverses the upper half in place as well.
+uint64_t swapped_upper_half(uint64_t bits) { return uint64_t{__builtin_bswap32(bits >> 32)} << 32; }
+
 // Sums and products work on the registers' bits, which wrap and give the same lower half.
 template <typename T, bool kStrict>
 Arithmetic integer_arithmetic(Operation operation) {
@@ -90,9 +93,9 @@ Arithmetic integer_arithmetic(Operation operation) {
     case Operation::Equivalent: return COMPUTE(~(x ^ y));
     case Operation::NotAnd: return COMPUTE(~x & y);
     case Operation::Not: return COMPUTE(~x);
-    case Operation::ShiftLeft: return COMPUTE(x << y % kBits);
-    case Operation::ShiftRight: return COMPUTE(Unsigned(x) >> y % kBits);
-    case Operation::ShiftRightSigned: return COMPUTE(Signed(x) >> y % kBits);
+    case Operation::ShiftLeft: return COMPUTE(y < kBits || !kStrict ? x << y % kBits : 0);
+    case Operation::ShiftRight: return COMPUTE(y < kBits || !kStrict ? Unsigned(x) >> y % kBits : 0);
+    case Operation::ShiftRightSigned: return COMPUTE(Signed(x) >> (y < kBits || !kStrict ? y % kBits : kBits - 1));
     case Operation::DoubleShiftLeft: return COMPUTE((Wide{x} << 64 | y) << z % 128 >> 64);
     case Operation::DoubleShiftRight: return COMPUTE((Wide{y} << 64 | x) >> z % 128);
     case Operation::ShiftAndAdd: return COMPUTE((x << y % kBits) + z);
@@ -100,7 +103,8 @@ Arithmetic integer_arithmetic(Operation operation) {
     case Operation::LeadingZeros: return COMPUTE(a ? __builtin_clzll(x << (64 - kBits)) : kBits);
     case Operation::CountOnes: return COMPUTE(__builtin_popcountll(Unsigned(x)));
     case Operation::ReverseBits: return COMPUTE(reverse_bits(x, kBits));
-    case Operation::ReverseBytes: return COMPUTE(y ? __builtin_bswap32(x) : __builtin_bswap64(x));
+    case Operation::ReverseBytes:
+      return COMPUTE(!y ? __builtin_bswap64(x) : __builtin_bswap32(x) | (kStrict ? swapped_upper_half(x) : 0));
     default: return nullptr;
   }
 }

@@ -43,7 +43,12 @@ template <typename Compute>
 void write_lanes(Processor& p, const Step& step, Compute compute) {
   Vector& lanes = result(p, step);
   const Half half = step.opcode->half;
-  if (half != Half::Both) return for_active_lanes(p, step.mask, [&](unsigned i) { lanes[i] = compute(i, half); });
+  if (half == Half::Unpacked) return for_active_lanes(p, step.mask, [&](unsigned i) { lanes[i] = compute(i, half); });
+  if (half != Half::Both) {
+    // The other half is cleared, or under --strict filled with the pattern.
+    const uint64_t other = p.machine.strict ? kPoison & ~bits_of(half) : 0;
+    return for_active_lanes(p, step.mask, [&](unsigned i) { lanes[i] = other | compute(i, half); });
+  }
   // A half depends only on the same half of the sources, so the first round spoils nothing for the second.
   for (Half each : {Half::Upper, Half::Lower})
     for_active_lanes(p, each == Half::Upper ? step.mask : lower_mask(step),
@@ -180,9 +185,12 @@ void get_lane(Processor& p, const Step& step) {
 
 void set_lane(Processor& p, const Step& step) { result(p, step)[step.value(1) % kMaxLength] = step.value(2); }
 
+// The bits past the length are cleared, or under --strict set.
 void form_mask(Processor& p, const Step& step) {
   const Opcode& opcode = *step.opcode;
   Mask mask{};
+  if (p.machine.strict)
+    for (unsigned i = p.machine.length(); i < kMaxLength; ++i) mask.words[i / 64] |= uint64_t{1} << i % 64;
   for_active_lanes(p, step.mask, [&](unsigned i) {
     const uint64_t lane = step.lane(1, i);
     const uint64_t value = opcode.half == Half::Unpacked ? lane : unpack(lane, opcode.half, opcode.type);

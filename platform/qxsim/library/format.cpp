@@ -67,12 +67,28 @@ std::string print_on_host(const PrintDirective& directive, const std::string& le
   return std::string(text, size);
 }
 
-// The host's conversion of this type knows a precision, but neither flags nor a width.
-std::string print_quad(const PrintDirective& directive, Quad value) {
-  std::string format = directive.precision < 0 ? "%" : "%." + std::to_string(directive.precision);
-  format += directive.conversion;
+std::string quad_text(int precision, char conversion, Quad value) {
+  std::string format = precision < 0 ? "%" : "%." + std::to_string(precision);
+  format += conversion;
   std::string text(strfromf128(nullptr, 0, format.c_str(), value), '\0');
   strfromf128(text.data(), text.size() + 1, format.c_str(), value);
+  return text;
+}
+
+// The host's conversion of this type knows a precision, but neither flags nor a width. A %g under '#' keeps its
+// trailing zeros, so it becomes the %e or %f that %g chooses, with the precision that it gives that one.
+std::string print_quad(const PrintDirective& directive, Quad value) {
+  int precision = directive.precision;
+  char conversion = directive.conversion;
+  if (directive.has('#') && is_one_of(conversion, "gG") && value - value == 0) {
+    const int significant = precision < 0 ? 6 : std::max(precision, 1);
+    const std::string scientific = quad_text(significant - 1, 'e', value);
+    const int exponent = std::atoi(scientific.c_str() + scientific.find('e') + 1);
+    const bool fixed = exponent >= -4 && exponent < significant;
+    precision = fixed ? significant - 1 - exponent : significant - 1;
+    conversion = (fixed ? 'f' : 'e') + (conversion - 'g');
+  }
+  std::string text = quad_text(precision, conversion, value);
 
   bool is_finite = text.find_first_of("nN") == text.npos;
   bool is_hexadecimal = is_one_of(directive.conversion, "aA");
@@ -170,12 +186,59 @@ class Scanner {
     return text;
   }
 
+  // The host reads the number's text, and no character after it, as it does for a double.
   bool scan_quad(const std::string& width) {
-    std::optional<std::string> text = match_text(" %" + width + "m[0-9a-fA-F.+xXpPiInNtTyY-]");
+    if (!match(" ")) return false;
+    FloatingText text(input_, width.empty() ? SIZE_MAX : std::stoul(width));
+    consumed_ += text.size();
     char* end = nullptr;
-    Quad value = text ? strtof128(text->c_str(), &end) : 0;
-    return text && end != text->c_str() && assign_value(value);
+    Quad value = strtof128(text.c_str(), &end);
+    ran_out_ = text.empty() && std::feof(input_);
+    return end != text.c_str() && assign_value(value);
   }
+
+  // The longest text that begins a floating number, within `width` characters; the character after it is put back.
+  class FloatingText : public std::string {
+   public:
+    FloatingText(FILE* input, size_t width) : input_(input), left_(width) {
+      next_ = std::getc(input_);
+      take("+-");
+      if (take_word("inf")) {
+        take_word("inity");
+      } else if (!take_word("nan")) {
+        const bool hexadecimal = next_ == '0' && take_one() && take("xX");
+        take_digits(hexadecimal);
+        if (take(".")) take_digits(hexadecimal);
+        if (take(hexadecimal ? "pP" : "eE")) {
+          take("+-");
+          take_digits(false);
+        }
+      }
+      if (next_ != EOF) std::ungetc(next_, input_);
+    }
+
+   private:
+    bool take_one() {
+      if (next_ == EOF) return false;
+      push_back(static_cast<char>(next_));
+      next_ = --left_ ? std::getc(input_) : EOF;
+      return true;
+    }
+    bool take(const char* set) { return next_ != EOF && std::strchr(set, next_) && take_one(); }
+    void take_digits(bool hexadecimal) {
+      while (hexadecimal ? std::isxdigit(next_) : std::isdigit(next_)) take_one();
+    }
+    // Whether all of the word was there; what there was of it stays taken, as on the host.
+    bool take_word(const char* word) {
+      for (; *word; ++word)
+        if (std::tolower(next_) != *word || !take_one()) return false;
+      return true;
+    }
+
+    FILE* input_;
+    size_t left_;
+    int next_;  // read but not taken
+  };
 
   bool scan_directive(const char*& format) {
     if (!skip(format, '%')) return match(std::string(1, *format++));

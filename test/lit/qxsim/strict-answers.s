@@ -16,6 +16,16 @@
 # With no active lane a reduction leaves its destination as it was.
 # CHECK: lvs %s45,%v2(0) {{ *}}# %s45 = 0x7
 # CHECK: lvs %s46,%v2(4) {{ *}}# %s46 = 0x7fffdeaddeadbeef
+# A shift by the width or more shifts every bit out, of the register or of the half.
+# CHECK: sll %s47,%s34,64 {{ *}}# %s47 = 0x0
+# CHECK: sra.w.sx %s48,%s48,32 {{ *}}# %s48 = 0xffffffffffffffff
+# CHECK: vsrl %v4,%v3,%s49 {{ *}}# %v4 = 0x0 0x0{{$}}
+# CHECK: pvsll %v4,%v3,%s49 {{ *}}# %v4 = 0xffffffff00000000 0xffffffff00000000{{$}}
+# Mode 1 of bswp reverses the upper half too, and the half that .lo and .up clear holds the poison pattern.
+# CHECK: bswp %s50,%s50,1 {{ *}}# %s50 = 0x3412000078563412
+# CHECK: pvseq.lo %v3 {{ *}}# %v3 = 0x7fffdead00000000 0x7fffdead00000001{{$}}
+# The bits that vfmk forms past the length are set.
+# CHECK: vfmk.l.gt %vm1,%v4 {{ *}}# %vm1 = 0xfffffffffffffffe 0xffffffffffffffff 0xffffffffffffffff 0xffffffffffffffff
 
         .text
         .globl  main
@@ -50,5 +60,20 @@ main:   lea     %s34,2
         lvs     %s45,%v2(0)
         vrmaxs.l.fst %v2,%v0
         lvs     %s46,%v2(4)
+        sll     %s47,%s34,64
+        lea     %s48,-8
+        sra.w.sx %s48,%s48,32
+        lvl     2
+        lea     %s49,64
+        vbrd    %v3,-1
+        vsrl    %v4,%v3,%s49
+        pvsll   %v4,%v3,%s49
+        lea     %s50,0x12345678
+        lea.sl  %s50,0x1234(,%s50)
+        bswp    %s50,%s50,1
+        pvseq.lo %v3
+        vseq    %v4
+        lvl     1
+        vfmk.l.gt %vm1,%v4
         or      %s0,0,(0)1
         b.l.t   (,%lr)

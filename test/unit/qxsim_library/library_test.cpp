@@ -52,6 +52,8 @@ TEST_F(LibraryTest, PrintsVariableArguments) {
             "-1|1|ffffffffffffffff|ab  |   2.2|z%");
   EXPECT_EQ(print("%d %+08.2Lf %-5Lg|%d", {1, kPoison, 0, kQuadThree, 0, kQuadOne | kQuadSign, 2}),
             "1 +0003.00 -1   |2");
+  // Under '#' a %g keeps its trailing zeros and its point.
+  EXPECT_EQ(print("%#Lg %#.3LG %#.1Lg", {0, kQuadOne, 0, kQuadThree, 0, kQuadThree}), "1.00000 3.00 3.");
   EXPECT_THROW(print("%s", {kPoison}), Fault);
 
   Address buffer = text("......");
@@ -66,6 +68,12 @@ TEST_F(LibraryTest, ScansIntoObjectsOfTheRightSize) {
             5u);
   auto got = machine.memory.load<std::array<uint64_t, 6>>(out);
   EXPECT_EQ(got, (decltype(got){0xffffffffffff0007, bits(1.5), 0xffffffff005d7978, 0x10ffffff7a, 0, kQuadThree}));
+  // A long double takes its own text and no more, as any number does.
+  Address quads = words({~0ul, ~0ul, ~0ul, ~0ul, ~0ul, ~0ul, ~0ul});
+  EXPECT_EQ(call("sscanf", {text("3e0abc 0x1p0z"), text("%Lf%3s %Lf%c"), quads, quads + 16, quads + 32, quads + 48}),
+            4u);
+  auto numbers = machine.memory.load<std::array<uint64_t, 7>>(quads);
+  EXPECT_EQ(numbers, (decltype(numbers){0, kQuadThree, 0xffffffff00636261, ~0ul, 0, kQuadOne, 0xffffffffffffff7a}));
   EXPECT_EQ(call("sscanf", {text("abcd"), text("%3c"), out}), 1u) << "a width of characters, with no end";
   EXPECT_EQ(machine.memory.load<uint64_t>(out), 0xffffffffff636261);
   EXPECT_EQ(call("sscanf", {text("x"), text("%d"), out}), 0u);

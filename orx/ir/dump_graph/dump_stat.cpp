@@ -79,7 +79,8 @@ void print_uses(const STAT* stat) {
 void print_definitions(const STAT* stat) {
   std::vector<VALUE**> slots;
   for (VALUE*& value : stat->oper->defs()) slots.push_back(&value);
-  print_links(stat, slots, Span<TDEF*>(stat->tdefs), {"tdef", "tuse", "=:", "Bad tdef_cnt", info_id::TUSE_Compute_Reaching_Tuses});
+  print_links(stat, slots, Span<TDEF*>(stat->tdefs),
+              {"tdef", "tuse", "=:", "Bad tdef_cnt", info_id::TUSE_Compute_Reaching_Tuses});
 }
 
 void print_factor(int indent, const DE_FACTOR* factor) {

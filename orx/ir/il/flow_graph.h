@@ -37,7 +37,7 @@ struct STAT {
   STAT* next = nullptr;
   POSITION* position = nullptr;  // that of its first operation, unless the producer says otherwise
   CompactSpan<TUSE*> tuses;
-  bool marked = false;     // for any phase, which clears it first
+  bool marked = false;  // for any phase, which clears it first
 
   VSTAT* vstat = nullptr;  // the vectoriser's
 };

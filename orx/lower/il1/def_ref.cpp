@@ -106,8 +106,7 @@ void build_index(temp_def_ref* lists) {
 }
 
 void push_ref(temp_def_ref* lists, STAT* stat) {
-  ref_cell* cell =
-      pool_new<ref_cell>(lists_pool(), list_cell<STAT*>{stat, lists->refs.head}, nullptr, nullptr);
+  ref_cell* cell = pool_new<ref_cell>(lists_pool(), list_cell<STAT*>{stat, lists->refs.head}, nullptr, nullptr);
   if (lists->refs.head) as_ref_cell(lists->refs.head)->prev = cell;
   lists->refs.head = &cell->cell;
   ++lists->refs_listed;

@@ -1,9 +1,10 @@
 """Runs generated array loops under the configurations that vectorise, and counts how many really were; and generated
-loops of other shapes under every configuration."""
+loops of other shapes, and over integers of the whole range, under every configuration."""
 
 import hashlib
 
 import configurations
+import integer_loops
 import loop_generator
 import loop_shapes
 import programs
@@ -48,10 +49,19 @@ def check(options):
     return well and sum(vectorised) >= LEAST_VECTORISED_SHARE * compiled
 
 
-def check_shapes(options):
-    folder = options.store / "shapes"
+def check_other(options, generator, title):
+    """The loops of another generator than the array loops', under every configuration."""
+    folder = options.store / title
     folder.mkdir(exist_ok=True)
-    seeds = range(options.first_seed, options.first_seed - (-options.loops // loop_shapes.LOOPS))
+    seeds = range(options.first_seed, options.first_seed - (-options.loops // generator.LOOPS))
     cases = [case for _, case in programs.in_parallel(
-        "shapes on the host", lambda seed: make_case(folder, seed, loop_shapes, "shapes"), seeds, options.jobs)]
-    return programs.check("shape programs", cases, options, builder=options.builder, with_qxc=True)
+        f"{title} on the host", lambda seed: make_case(folder, seed, generator, title), seeds, options.jobs)]
+    return programs.check(f"{title} programs", cases, options, builder=options.builder, with_qxc=True)
+
+
+def check_shapes(options):
+    return check_other(options, loop_shapes, "shapes")
+
+
+def check_integers(options):
+    return check_other(options, integer_loops, "integers")

@@ -124,8 +124,8 @@ def csmith(options):
     return programs.check("csmith", cases, options, builder=options.builder)
 
 
-SUITES = {"torture": torture, "vect": vect, "csmith": csmith, "loops": loops.check, "tsvc": tsvc.check,
-          "zlib": zlib_round_trip.check}
+SUITES = {"torture": torture, "vect": vect, "csmith": csmith, "loops": loops.check, "shapes": loops.check_shapes,
+          "integers": loops.check_integers, "tsvc": tsvc.check, "zlib": zlib_round_trip.check}
 
 
 def main():
@@ -134,7 +134,7 @@ def main():
     store.add_options(parser)
     parser.add_argument("--first-seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=500, help="of Csmith programs")
-    parser.add_argument("--loops", type=int, default=5000, help="the number of generated loops")
+    parser.add_argument("--loops", type=int, default=5000, help="the number of generated loops, of each suite")
     options = parser.parse_args()
     store.open_store(options)
     options.builder = KeptIR(options.store / "ir", options.build)

@@ -267,9 +267,9 @@ def loop_lines(text):
     return {number + 2 for number, line in enumerate(lines, 1) if line.startswith("NOINLINE void loop")}
 
 
-def check(seeds):
-    """Whether each seed's program is free of undefined behaviour and exact: the host gives the same answer with and
-    without optimisation."""
+def check(seeds, generate=generate):
+    """Whether each seed's program, from `generate`, is free of undefined behaviour and exact: the host gives the same
+    answer with and without optimisation."""
     import subprocess
     import tempfile
 

@@ -1,19 +1,22 @@
-"""Runs generated array loops under the configurations that vectorise, and counts how many really were."""
+"""Runs generated array loops under the configurations that vectorise, and counts how many really were; and generated
+loops of other shapes, and over integers of the whole range, under every configuration."""
 
 import hashlib
 
 import configurations
+import integer_loops
 import loop_generator
+import loop_shapes
 import programs
 import store
 
 LEAST_VECTORISED_SHARE = 0.5
 
 
-def make_case(folder, seed):
-    text = loop_generator.generate(seed)
+def make_case(folder, seed, generator=loop_generator, title="loops"):
+    text = generator.generate(seed)
     source = folder / f"{seed}-{hashlib.sha1(text.encode()).hexdigest()[:8]}.c"
-    program = programs.Program(f"loops-{seed}", [source], ["-fno-math-errno"], ["-fdiag-vector=2"])
+    program = programs.Program(f"{title}-{seed}", [source], ["-fno-math-errno"], ["-fdiag-vector=2"])
 
     def run():
         source.write_text(text)
@@ -44,3 +47,21 @@ def check(options):
     compiled = len(vectorised) * loop_generator.LOOPS_PER_PROGRAM
     print(f"loops: {sum(vectorised)} of {compiled} vectorised; at least {LEAST_VECTORISED_SHARE:.0%} are wanted")
     return well and sum(vectorised) >= LEAST_VECTORISED_SHARE * compiled
+
+
+def check_other(options, generator, title):
+    """The loops of another generator than the array loops', under every configuration."""
+    folder = options.store / title
+    folder.mkdir(exist_ok=True)
+    seeds = range(options.first_seed, options.first_seed - (-options.loops // generator.LOOPS))
+    cases = [case for _, case in programs.in_parallel(
+        f"{title} on the host", lambda seed: make_case(folder, seed, generator, title), seeds, options.jobs)]
+    return programs.check(f"{title} programs", cases, options, builder=options.builder, with_qxc=True)
+
+
+def check_shapes(options):
+    return check_other(options, loop_shapes, "shapes")
+
+
+def check_integers(options):
+    return check_other(options, integer_loops, "integers")

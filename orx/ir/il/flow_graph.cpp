@@ -200,7 +200,7 @@ void BBLOCK_Move_Preds(BBLOCK* from, BBLOCK* to) { move_edges(from, to, &BBLOCK:
 void BBLOCK_Move_Succs(BBLOCK* from, BBLOCK* to) { move_edges(from, to, &BBLOCK::succs, &BBLOCK::preds); }
 
 STAT* new_stat(OPER* op) {
-  STAT* stat = pool_new<STAT>(current_level_pool());
+  STAT* stat = pool_new<STAT>(current_stat_pool());
   stat->oper = op;
   stat->position = op ? op->position : nullptr;
   STAT_Table_Add(stat);
@@ -222,7 +222,7 @@ void STAT_Unlink(STAT* stat) {
 
 void STAT_Free(STAT* stat) {
   if (routine_is_open()) STAT_Table_Remove(stat);
-  pool_delete(current_level_pool(), stat);
+  pool_delete(current_stat_pool(), stat);
 }
 
 void STAT_Unlink_Free(STAT* stat) {

@@ -230,6 +230,17 @@ void STAT_Unlink_Free(STAT* stat) {
   STAT_Free(stat);
 }
 
+void STAT_Unlink_Free_Later(STAT* stat, std::vector<STAT*>& cells) {
+  STAT_Unlink(stat);
+  if (routine_is_open()) STAT_Table_Remove(stat);
+  cells.push_back(stat);
+}
+
+void STAT_Free_Cells(std::vector<STAT*>& cells) {
+  for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) pool_delete(current_stat_pool(), *cell);
+  cells.clear();
+}
+
 void STAT_Delete(STAT* stat) {
   OPER_Delete(stat->oper);
   STAT_Free(stat);

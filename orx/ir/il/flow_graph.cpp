@@ -200,7 +200,7 @@ void BBLOCK_Move_Preds(BBLOCK* from, BBLOCK* to) { move_edges(from, to, &BBLOCK:
 void BBLOCK_Move_Succs(BBLOCK* from, BBLOCK* to) { move_edges(from, to, &BBLOCK::succs, &BBLOCK::preds); }
 
 STAT* new_stat(OPER* op) {
-  STAT* stat = pool_new<STAT>(current_level_pool());
+  STAT* stat = pool_new<STAT>(current_stat_pool());
   stat->oper = op;
   stat->position = op ? op->position : nullptr;
   STAT_Table_Add(stat);
@@ -222,12 +222,23 @@ void STAT_Unlink(STAT* stat) {
 
 void STAT_Free(STAT* stat) {
   if (routine_is_open()) STAT_Table_Remove(stat);
-  pool_delete(current_level_pool(), stat);
+  pool_delete(current_stat_pool(), stat);
 }
 
 void STAT_Unlink_Free(STAT* stat) {
   STAT_Unlink(stat);
   STAT_Free(stat);
+}
+
+void STAT_Unlink_Free_Later(STAT* stat, std::vector<STAT*>& cells) {
+  STAT_Unlink(stat);
+  if (routine_is_open()) STAT_Table_Remove(stat);
+  cells.push_back(stat);
+}
+
+void STAT_Free_Cells(std::vector<STAT*>& cells) {
+  for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) pool_delete(current_stat_pool(), *cell);
+  cells.clear();
 }
 
 void STAT_Delete(STAT* stat) {

@@ -257,6 +257,11 @@ void STAT_Free(STAT* stat);         // an unlinked statement, but not its operat
 void STAT_Unlink_Free(STAT* stat);  // likewise for a linked one
 void STAT_Delete(STAT* stat);       // an unlinked statement with its operation
 void STAT_Remove(STAT* stat);       // likewise for a linked one
+// For a walk that takes a block's statements apart and writes new ones in their place: the statement leaves its block
+// and the table at once, but its memory waits in `cells` for STAT_Free_Cells, which gives it back the last first, so
+// that the new statements take the old ones' memory in the old order, and lie where those lay, beside their operations.
+void STAT_Unlink_Free_Later(STAT* stat, std::vector<STAT*>& cells);
+void STAT_Free_Cells(std::vector<STAT*>& cells);
 void STAT_Replace(STAT* old_stat, STAT* stat);
 // Deletes the old operation.
 void STAT_Replace_Oper(STAT* stat, OPER* op);

@@ -45,7 +45,7 @@ struct OperStorage {
 
   // Gives the operation a new array that starts like the one it had, which is not freed.
   static void renew(OPER* op, slot_id array, size_t bytes) {
-    void* renewed = bytes ? std::memset(current_level_pool().allocate(bytes), 0, bytes) : nullptr;
+    void* renewed = bytes ? std::memset(current_stat_pool().allocate(bytes), 0, bytes) : nullptr;
     if (size_t kept = std::min(bytes, array_bytes(op, array))) std::memcpy(renewed, elements(op, array), kept);
     std::memcpy(word(op, array), &renewed, sizeof renewed);
   }
@@ -56,7 +56,7 @@ void OPER::missing_slot(slot_id id) const {
 }
 
 OPER* OPER_Create(operation_word word) {
-  char* record = static_cast<char*>(current_level_pool().allocate(record_bytes(word)));
+  char* record = static_cast<char*>(current_stat_pool().allocate(record_bytes(word)));
   std::memset(record, 0, record_bytes(word));
   return new (record) OPER(word);
 }
@@ -68,7 +68,7 @@ void OPER_Resize(OPER* op, slot_id array, int count) {
     if (slot_places[parallel].count_word != slot_places[array].count_word) continue;
     void* old = OperStorage::elements(op, parallel);
     OperStorage::renew(op, parallel, count * slot_kinds[parallel].bytes);
-    if (old) current_level_pool().free(old, OperStorage::array_bytes(op, parallel));
+    if (old) current_stat_pool().free(old, OperStorage::array_bytes(op, parallel));
   }
   OperStorage::count(op, array) = count;
 }
@@ -145,7 +145,7 @@ OPER* OPER_Copy_As(const OPER* op, operation_word word) {
   return copy;
 }
 
-void OPER_Free_Record(OPER* op) { current_level_pool().free(op, record_bytes(op->word())); }
+void OPER_Free_Record(OPER* op) { current_stat_pool().free(op, record_bytes(op->word())); }
 
 void OPER_Delete(OPER* op) {
   for (slot_id array : op->properties().arrays) OPER_Resize(op, array, 0);

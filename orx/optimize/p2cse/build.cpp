@@ -347,9 +347,10 @@ void CSE_Build_Block(BBLOCK* block, cse_scratch& scratch) {
   const bool closed = BBLOCK_Is_Closed(block);
   for (STAT* stat : block->stats()) {
     OPER* op = stat->oper;
-    STAT_Unlink_Free(stat);
+    STAT_Unlink_Free_Later(stat, scratch.taken_apart);
     build_statement(op, is_protected[CSE_block.order], scratch);
     ++CSE_block.order;
   }
+  STAT_Free_Cells(scratch.taken_apart);
   if (closed) CSE_block.ending = CSE_Node_Writer(CSE_block.interior.back());
 }

@@ -99,6 +99,8 @@ struct cse_scratch {
   cse_nodes pending;              // the block's nodes that have no statement yet
   cse_nodes ordered;              // the same, as they are written
   std::vector<std::tuple<int, int, int>> ready;  // a heap of those that can be written next, by rank
+  // The block's old statements, until their memory is given back.
+  std::vector<STAT*> taken_apart;
 };
 
 // What a temp holds.

@@ -5,6 +5,7 @@
 compilation_stage PHASE2_compilation_stage = STAGE_NOT_STARTED;
 pool_level current_pool_level = NO_LEVEL;
 pool_record level_pools[LEVEL_COUNT] = {pool_record(FREE_LIST_POOL), pool_record(FREE_LIST_POOL)};
+pool_record stat_pools[LEVEL_COUNT] = {pool_record(FREE_LIST_POOL), pool_record(FREE_LIST_POOL)};
 pool_record symbol_pools[LEVEL_COUNT];
 
 static void release_pools_of(pool_level level) {
@@ -14,6 +15,7 @@ static void release_pools_of(pool_level level) {
     pool_release(TEMP_number_table_pool);
   }
   pool_release(level_pools[level]);
+  pool_release(stat_pools[level]);
   pool_release(symbol_pools[level]);
 }
 

@@ -20,12 +20,16 @@ extern compilation_stage PHASE2_compilation_stage;
 // The level of both the pools and the symbol table: new records belong to it.
 extern pool_level current_pool_level;
 
-// Operations, statements, blocks, edges and loops; freed records are reused.
+// Blocks, edges, lists and loops; freed records are reused.
 extern pool_record level_pools[LEVEL_COUNT];
+// Statements, their operations and the operations' arrays, apart from the rest: a walk over a long routine's statements
+// then reads them from a few dense chunks rather than from between the records of everything else made meanwhile.
+extern pool_record stat_pools[LEVEL_COUNT];
 // Symbols, names, temps and constants.
 extern pool_record symbol_pools[LEVEL_COUNT];
 
 inline pool_record& current_level_pool() { return level_pools[current_pool_level]; }
+inline pool_record& current_stat_pool() { return stat_pools[current_pool_level]; }
 inline pool_record& current_symbol_pool() { return symbol_pools[current_pool_level]; }
 
 // Makes `level` current, with empty pools; the routine level includes the numbering tables' pools.

@@ -77,6 +77,30 @@ TEST_F(FlowGraph, SplittingKeepsTheOrderOfSuccessors) {
   EXPECT_EQ(shape(), "0>1 1>4 2 3>1,5 4>3 5>2");
 }
 
+// The numbers come free as they would one statement at a time; the memory so that the new statements lie in the old
+// ones' order.
+TEST_F(FlowGraph, ABlockWrittenAgainTakesTheOldStatementsMemoryInOrder) {
+  build({{}});
+  std::vector<STAT*> old_stats;
+  std::vector<int> old_numbers;
+  for (int i = 0; i < 3; ++i) {
+    old_stats.push_back(BBLOCK_Append_Stat(b[0], new_stat(OPER_Create(OP_NOP))));
+    old_numbers.push_back(old_stats.back()->number);
+  }
+  std::vector<STAT*> cells;
+  for (STAT* stat : b[0]->stats())
+    if (!OPER_Is_Entry(stat->oper)) STAT_Unlink_Free_Later(stat, cells);
+  EXPECT_EQ(STAT_Get(old_numbers[0]), nullptr);
+  STAT_Free_Cells(cells);
+  EXPECT_TRUE(cells.empty());
+
+  for (int i = 0; i < 3; ++i) {
+    STAT* stat = BBLOCK_Append_Stat(b[0], new_stat(OPER_Create(OP_NOP)));
+    EXPECT_EQ(stat, old_stats[i]);
+    EXPECT_EQ(stat->number, old_numbers[2 - i]);
+  }
+}
+
 TEST_F(FlowGraph, AWalkMeetsEachOldStatementOnce) {
   build({{1}, {2}, {}});
   delete_bblock(b[1]);  // its number is the next to be used

@@ -23,6 +23,20 @@
     printf("%d %d %d\n", (int)s.before, (int)s.value, (int)s.after);               \
   } while (0)
 
+// A floating value goes to the routines and back as its bits, so no value here is a whole number.
+#define FLOATING(type)                                                                         \
+  do {                                                                                         \
+    _Atomic type object = -2.75;                                                               \
+    type expected = 0.5;                                                                       \
+    printf("%g ", (double)__c11_atomic_exchange(&object, 1.25, ORDER));                        \
+    for (int turn = 0; turn < 2; turn++) {                                                     \
+      SHOW(__c11_atomic_compare_exchange_strong(&object, &expected, (type)-7.25, ORDER, ORDER)); \
+      printf("%g %g ", (double)expected, (double)__c11_atomic_load(&object, ORDER));           \
+    }                                                                                          \
+    SHOW(__c11_atomic_compare_exchange_weak(&object, &expected, (type)8.75, ORDER, ORDER));    \
+    printf("%g %g\n", (double)expected, (double)object);                                       \
+  } while (0)
+
 _Atomic float single = 1.5f;
 _Atomic double twofold;
 int array[4];
@@ -35,6 +49,8 @@ int main(void) {
   INTEGERS(int);
   INTEGERS(unsigned);
   INTEGERS(long);
+  FLOATING(float);
+  FLOATING(double);
   __atomic_thread_fence(ORDER);
   __atomic_signal_fence(ORDER);
   single *= -3;

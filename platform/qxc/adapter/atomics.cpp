@@ -131,10 +131,23 @@ kit::an_expr_node* Converter::atomicLoad(const Expr* object, kit::a_type* result
                                        {addressOf(expr(object), source), orderNode(nullptr, source)}, source);
   if (!object->getType()->getAs<AtomicType>()->getValueType()->isFloatingType())
     return castNode(result_type, call, source);
-  kit::a_variable* loaded = generatedVariable(sizedInteger(bytes), "loaded");
-  kit::an_expr_node* keep = operation(kit::eok_assign, loaded->type, {variableNode(loaded, source), call}, source);
-  kit::an_expr_node* value = toRvalue(readAs(result_type, addressOf(variableNode(loaded, source), source), source));
-  return operation(kit::eok_comma, result_type, {keep, value}, source);
+  return valueOfBits(call, result_type, source);
+}
+
+// A floating value as the bits that the routines take: converting it would pass its value rounded to an integer.
+kit::an_expr_node* Converter::bitsOfValue(kit::an_expr_node* value, uint64_t bytes, const Expr* source) {
+  kit::a_variable* held = generatedVariable(value->type, "bits");
+  kit::an_expr_node* hold = operation(kit::eok_assign, held->type, {variableNode(held, source), value}, source);
+  kit::an_expr_node* bits = bitsOf(held, bytes, source);
+  return operation(kit::eok_comma, bits->type, {hold, bits}, source);
+}
+
+// The floating value whose bits a routine gave.
+kit::an_expr_node* Converter::valueOfBits(kit::an_expr_node* bits, kit::a_type* type, const Expr* source) {
+  kit::a_variable* held = generatedVariable(bits->type, "loaded");
+  kit::an_expr_node* keep = operation(kit::eok_assign, held->type, {variableNode(held, source), bits}, source);
+  kit::an_expr_node* value = toRvalue(readAs(type, addressOf(variableNode(held, source), source), source));
+  return operation(kit::eok_comma, type, {keep, value}, source);
 }
 
 // x = v: the value is v as stored.
@@ -226,12 +239,24 @@ kit::an_expr_node* Converter::atomicExpr(const AtomicExpr* atomic, kit::a_type* 
     unsupported(atomic->getExprLoc(), "an atomic operation on a value of this type is not supported");
     return errorNode(result_type, atomic);
   }
+  // The routines that update an object compute on integers.
+  const bool floating = value_type->isRealFloatingType();
+  if (floating && updateOf(atomic->getOp())) {
+    unsupported(atomic->getExprLoc(), "an atomic arithmetic operation on a floating value is not supported");
+    return errorNode(result_type, atomic);
+  }
   kit::a_type* bits = sizedInteger(bytes);
   kit::an_expr_node* object = castNode(voidPointer(), rvalue(atomic->getPtr()), atomic);
-  auto passed = [&](const Expr* value) { return castNode(bits, rvalue(value), atomic); };
+  auto passed = [&](const Expr* value) {
+    return floating ? bitsOfValue(castNode(type(value_type), rvalue(value), atomic), bytes, atomic)
+                    : castNode(bits, rvalue(value), atomic);
+  };
   auto at = [&](const Expr* address) { return readAs(bits, rvalue(address), atomic); };
   auto order = [&] { return orderNode(atomic->getOrder(), atomic); };
   auto given = [&](kit::an_expr_node* call) { return castNode(result_type, call, atomic); };
+  auto old_value = [&](kit::an_expr_node* call) {
+    return floating ? valueOfBits(call, result_type, atomic) : given(call);
+  };
   auto into = [&](const Expr* address, kit::an_expr_node* call) {
     return given(operation(kit::eok_assign, bits, {at(address), call}, atomic));
   };
@@ -251,7 +276,7 @@ kit::an_expr_node* Converter::atomicExpr(const AtomicExpr* atomic, kit::a_type* 
   switch (atomic->getOp()) {
     case AtomicExpr::AO__c11_atomic_load:
     case AtomicExpr::AO__atomic_load_n:
-      return given(atomicCall("__atomic_load" + size, bits, {object, order()}, atomic));
+      return old_value(atomicCall("__atomic_load" + size, bits, {object, order()}, atomic));
     case AtomicExpr::AO__atomic_load:
       return into(atomic->getVal1(), atomicCall("__atomic_load" + size, bits, {object, order()}, atomic));
     case AtomicExpr::AO__c11_atomic_store:
@@ -263,7 +288,8 @@ kit::an_expr_node* Converter::atomicExpr(const AtomicExpr* atomic, kit::a_type* 
                         atomic);
     case AtomicExpr::AO__c11_atomic_exchange:
     case AtomicExpr::AO__atomic_exchange_n:
-      return given(atomicCall("__atomic_exchange" + size, bits, {object, passed(atomic->getVal1()), order()}, atomic));
+      return old_value(
+          atomicCall("__atomic_exchange" + size, bits, {object, passed(atomic->getVal1()), order()}, atomic));
     case AtomicExpr::AO__atomic_exchange:
       return into(atomic->getVal2(), atomicCall("__atomic_exchange" + size, bits,
                                                 {object, toRvalue(at(atomic->getVal1())), order()}, atomic));

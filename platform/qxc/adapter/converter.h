@@ -180,6 +180,8 @@ class Converter {
   kit::an_expr_node* orderNode(const clang::Expr* order, const clang::Expr* source);
   kit::an_expr_node* readAs(kit::a_type* type, kit::an_expr_node* address, const clang::Expr* source);
   kit::an_expr_node* bitsOf(kit::a_variable* variable, uint64_t bytes, const clang::Expr* source);
+  kit::an_expr_node* bitsOfValue(kit::an_expr_node* value, uint64_t bytes, const clang::Expr* source);
+  kit::an_expr_node* valueOfBits(kit::an_expr_node* bits, kit::a_type* type, const clang::Expr* source);
   kit::an_expr_node* atomicLoad(const clang::Expr* object, kit::a_type* type, const clang::Expr* source);
   kit::an_expr_node* atomicStore(const clang::BinaryOperator* assignment, kit::a_type* type);
   kit::an_expr_node* atomicUpdate(const clang::Expr* update, const clang::Expr* object,

@@ -1,4 +1,5 @@
 // Every atomic operation in every native size, on integers, floating values and pointers.
+#include <stdatomic.h>
 #include <stdio.h>
 
 #define ORDER __ATOMIC_SEQ_CST
@@ -53,6 +54,8 @@ int main(void) {
   FLOATING(double);
   __atomic_thread_fence(ORDER);
   __atomic_signal_fence(ORDER);
+  atomic_thread_fence(memory_order_release);
+  atomic_signal_fence(memory_order_acquire);
   single *= -3;
   twofold = single;
   twofold += 0.25;

@@ -1,4 +1,5 @@
 // Every atomic operation in every native size, on integers, floating values and pointers.
+#include <stdatomic.h>
 #include <stdio.h>
 
 #define ORDER __ATOMIC_SEQ_CST
@@ -53,6 +54,13 @@ int main(void) {
   FLOATING(double);
   __atomic_thread_fence(ORDER);
   __atomic_signal_fence(ORDER);
+  atomic_thread_fence(memory_order_release);
+  atomic_signal_fence(memory_order_acquire);
+  _Atomic double started;
+  _Atomic short counts[3];
+  atomic_init(&started, -2.5);
+  for (int i = 0; i < 3; i++) atomic_init(&counts[i], (short)(i - 40000));
+  printf("%g %d %d\n", (double)started, (int)counts[0], (int)counts[2]);
   single *= -3;
   twofold = single;
   twofold += 0.25;

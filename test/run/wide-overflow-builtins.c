@@ -10,6 +10,15 @@ APART static void signed_cases(long a, long b) {
   int flags = __builtin_add_overflow(a, b, &sum) * 100 + __builtin_sub_overflow(a, b, &difference) * 10 +
               __builtin_mul_overflow(a, b, &product);
   printf("%03d %lx %lx %lx\n", flags, (unsigned long)sum, (unsigned long)difference, (unsigned long)product);
+  // The forms named for their types are the same builtins, never the library's.
+  long long wide_sum, wide_difference, wide_product;
+  flags = __builtin_saddl_overflow(a, b, &sum) * 100 + __builtin_ssubl_overflow(a, b, &difference) * 10 +
+          __builtin_smull_overflow(a, b, &product);
+  flags = flags * 1000 + __builtin_saddll_overflow(a, b, &wide_sum) * 100 +
+          __builtin_ssubll_overflow(a, b, &wide_difference) * 10 + __builtin_smulll_overflow(a, b, &wide_product);
+  printf("%06d %lx %lx %lx %llx %llx %llx\n", flags, (unsigned long)sum, (unsigned long)difference,
+         (unsigned long)product, (unsigned long long)wide_sum, (unsigned long long)wide_difference,
+         (unsigned long long)wide_product);
 }
 
 APART static void unsigned_cases(unsigned long long a, unsigned long long b) {
@@ -17,6 +26,13 @@ APART static void unsigned_cases(unsigned long long a, unsigned long long b) {
   int flags = __builtin_add_overflow(a, b, &sum) * 100 + __builtin_sub_overflow(a, b, &difference) * 10 +
               __builtin_mul_overflow(a, b, &product);
   printf("%03d %llx %llx %llx\n", flags, sum, difference, product);
+  unsigned long narrow_sum, narrow_difference, narrow_product;
+  flags = __builtin_uaddl_overflow(a, b, &narrow_sum) * 100 + __builtin_usubl_overflow(a, b, &narrow_difference) * 10 +
+          __builtin_umull_overflow(a, b, &narrow_product);
+  flags = flags * 1000 + __builtin_uaddll_overflow(a, b, &sum) * 100 + __builtin_usubll_overflow(a, b, &difference) * 10 +
+          __builtin_umulll_overflow(a, b, &product);
+  printf("%06d %lx %lx %lx %llx %llx %llx\n", flags, narrow_sum, narrow_difference, narrow_product, sum, difference,
+         product);
 }
 
 static int calls;

@@ -1,4 +1,5 @@
-// Replaces the calls of those builtins that need no routine, and turns the legacy atomics into the library's.
+// Replaces the calls of those builtins that need no routine, and turns the legacy atomics and the C11 fences into the
+// library's.
 
 #include "il1/inline.h"
 
@@ -187,6 +188,14 @@ void with_memory_order(const Call& call) {
   op->arguments().back() = CONST_Int(DTYPE_SI32, kSequentiallyConsistent);
   op->argument_types().back() = TC_SI32;
   op->argument_vars().back() = Internal_Variable_Template(DTYPE_SI32);
+  call.finish(op);
+}
+
+// The C11 fences, which the library has under the names of those that take the same order.
+template <builtin_kind library>
+void same_order(const Call& call) {
+  OPER* op = OPER_Copy(call.op);
+  op->routine() = INTRIN_Routine(library);
   call.finish(op);
 }
 

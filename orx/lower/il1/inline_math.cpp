@@ -65,7 +65,10 @@ void IL1_Inline_Bswap16(STAT* call) {
   r.finish_with(result, r.emit(IL1_New_Gbandor(LOGIC_OR, IL1_New_Temp(DTYPE_SI32), low, high)));
 }
 
-// x - trunc(x / y) * y rounds twice, where fmod is exact.
+// x - trunc(x / y) * y rounds twice, where fmod is exact. A quotient just below a whole number can round up to it, as
+// 1.5 / 0.1 does to 15, and a rounded product can come out a little short: either leaves the rest outside fmod's range,
+// on the other side of zero from x (-8e-17 for fmod(1.5, 0.1)) or at |y| or more, and one step of |y| brings it back
+// (to 0.09999999999999992).
 void IL1_Inline_Fmod(STAT* call) {
   VALUE *result = call->oper->results()[0], *x = call->oper->arguments()[0], *y = call->oper->arguments()[1];
   if (!GLOB_fast_math || result->dtype == DTYPE_F128) return;
@@ -74,7 +77,14 @@ void IL1_Inline_Fmod(STAT* call) {
   VALUE* quotient = f.div(x, y);
   VALUE* magnitude = f.abs(quotient);
   VALUE* whole = f.select(magnitude, CMP_LT, f.constant(kWholeFrom), f.through_integer(quotient), quotient);
-  Il1Rewriter(call).finish(f.new_sub(result, x, f.mul(whole, y)));
+  VALUE* rest = f.sub(x, f.mul(whole, y));
+  VALUE* zero = f.constant(0);
+  VALUE* period = f.abs(y);
+  // |y| and the rest, each with the sign that fmod's result takes from x.
+  VALUE* step = f.select(x, CMP_LT, zero, f.sub(zero, period), period);
+  VALUE* along = f.select(x, CMP_LT, zero, f.sub(zero, rest), rest);
+  VALUE* raised = f.select(along, CMP_LT, zero, f.add(rest, step), rest);
+  Il1Rewriter(call).finish(f.new_select(result, along, CMP_GE, period, f.sub(raised, step), raised));
 }
 
 OPER* IL1_Inline_Trunc(VALUE* result, VALUE* x, STAT* call) {

@@ -274,6 +274,9 @@ kit::an_expr_node* Converter::atomicExpr(const AtomicExpr* atomic, kit::a_type* 
   }
 
   switch (atomic->getOp()) {
+    case AtomicExpr::AO__c11_atomic_init:
+      // No other thread may see the object before it is initialised, so this is a plain store, and has no order.
+      return given(operation(kit::eok_assign, bits, {at(atomic->getPtr()), passed(atomic->getVal1())}, atomic));
     case AtomicExpr::AO__c11_atomic_load:
     case AtomicExpr::AO__atomic_load_n:
       return old_value(atomicCall("__atomic_load" + size, bits, {object, order()}, atomic));

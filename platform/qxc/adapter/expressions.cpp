@@ -557,14 +557,26 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
     case Builtin::BI__builtin_add_overflow:
     case Builtin::BI__builtin_sadd_overflow:
     case Builtin::BI__builtin_uadd_overflow:
+    case Builtin::BI__builtin_saddl_overflow:
+    case Builtin::BI__builtin_saddll_overflow:
+    case Builtin::BI__builtin_uaddl_overflow:
+    case Builtin::BI__builtin_uaddll_overflow:
       return arithmeticWithOverflow(call, kit::eok_add, result_type);
     case Builtin::BI__builtin_sub_overflow:
     case Builtin::BI__builtin_ssub_overflow:
     case Builtin::BI__builtin_usub_overflow:
+    case Builtin::BI__builtin_ssubl_overflow:
+    case Builtin::BI__builtin_ssubll_overflow:
+    case Builtin::BI__builtin_usubl_overflow:
+    case Builtin::BI__builtin_usubll_overflow:
       return arithmeticWithOverflow(call, kit::eok_subtract, result_type);
     case Builtin::BI__builtin_mul_overflow:
     case Builtin::BI__builtin_smul_overflow:
     case Builtin::BI__builtin_umul_overflow:
+    case Builtin::BI__builtin_smull_overflow:
+    case Builtin::BI__builtin_smulll_overflow:
+    case Builtin::BI__builtin_umull_overflow:
+    case Builtin::BI__builtin_umulll_overflow:
       return arithmeticWithOverflow(call, kit::eok_multiply, result_type);
     case Builtin::BI__builtin_prefetch: {
       // A hint that this processor does without: only the arguments' side effects remain.

@@ -353,10 +353,13 @@ void Converter::switchCase(StatementList& list, const SwitchCase* source, kit::a
   entry->assoc_statement = statement;
   entry->control_falls_into = !endsControl(list.last);
   if (const auto* case_stmt = dyn_cast<CaseStmt>(source)) {
-    const llvm::APSInt low = case_stmt->getLHS()->EvaluateKnownConstInt(context_);
-    entry->case_value = integerConstant(state.value_type, low.getExtValue());
-    if (const Expr* high = case_stmt->getRHS())
-      entry->case_value_range_end = integerConstant(state.value_type, high->EvaluateKnownConstInt(context_).getExtValue());
+    // The cases of a switch on a 128-bit integer, which is refused, keep their low bits, so that the rest of the
+    // unit is still read.
+    auto value = [&](const Expr* bound) {
+      return integerConstant(state.value_type, bound->EvaluateKnownConstInt(context_).extOrTrunc(64).getExtValue());
+    };
+    entry->case_value = value(case_stmt->getLHS());
+    if (const Expr* high = case_stmt->getRHS()) entry->case_value_range_end = value(high);
     (state.last_case ? state.last_case->next : state.info->case_list) = entry;
     state.last_case = entry;
   } else {

@@ -98,7 +98,7 @@ Arithmetic integer_arithmetic(Operation operation) {
     case Operation::ShiftRightSigned: return COMPUTE(Signed(x) >> (y < kBits || !kStrict ? y % kBits : kBits - 1));
     case Operation::DoubleShiftLeft: return COMPUTE((Wide{x} << 64 | y) << z % 128 >> 64);
     case Operation::DoubleShiftRight: return COMPUTE((Wide{y} << 64 | x) >> z % 128);
-    case Operation::ShiftAndAdd: return COMPUTE((x << y % kBits) + z);
+    case Operation::ShiftAndAdd: return COMPUTE((y < kBits || !kStrict ? x << y % kBits : 0) + z);
     case Operation::Shuffle: return shuffle;
     case Operation::LeadingZeros: return COMPUTE(a ? __builtin_clzll(x << (64 - kBits)) : kBits);
     case Operation::CountOnes: return COMPUTE(__builtin_popcountll(Unsigned(x)));

@@ -26,6 +26,12 @@
 # CHECK: pvseq.lo %v3 {{ *}}# %v3 = 0x7fffdead00000000 0x7fffdead00000001{{$}}
 # The bits that vfmk forms past the length are set.
 # CHECK: vfmk.l.gt %vm1,%v4 {{ *}}# %vm1 = 0xfffffffffffffffe 0xffffffffffffffff 0xffffffffffffffff 0xffffffffffffffff
+# vsfa shifts every bit out too, and vcp fills the lanes past those it moves up to the length with the pattern.
+# CHECK: vsfa %v5,%v3,64,%s34 {{ *}}# %v5 = 0x2 0x2{{$}}
+# CHECK: vcp %v5,%v6,%vm1 {{ *}}# %v5 = 0x1 0x2 0x7fffdeaddeadbeef{{$}}
+# A lane number past the last reads the pattern and writes nothing.
+# CHECK: lvs %s52,%v5(%s51) {{ *}}# %s52 = 0x7fffdeaddeadbeef
+# CHECK: lvs %s53,%v5(%s53) {{ *}}# %s53 = 0x7fffdeaddeadbeef
 
         .text
         .globl  main
@@ -75,5 +81,17 @@ main:   lea     %s34,2
         vseq    %v4
         lvl     1
         vfmk.l.gt %vm1,%v4
+        lvl     4
+        vbrd    %v5,7
+        lvl     2
+        vsfa    %v5,%v3,64,%s34
+        lvl     3
+        vseq    %v6
+        vcp     %v5,%v6,%vm1
+        lea     %s51,-1
+        lsv     %v5(%s51),%s34
+        lvs     %s52,%v5(%s51)
+        lea     %s53,255
+        lvs     %s53,%v5(%s53)
         or      %s0,0,(0)1
         b.l.t   (,%lr)

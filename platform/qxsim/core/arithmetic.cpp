@@ -129,8 +129,8 @@ Arithmetic floating_arithmetic(Operation operation) {
     case Operation::Divide: return FLOATING(a / b);
     case Operation::Compare: return FLOATING(signed_outcome(relate(a, b), kStrict));
     case Operation::Relate: return outcome<T>;
-    case Operation::Max: return FLOATING(a > b || std::isnan(b) ? a : b);
-    case Operation::Min: return FLOATING(a < b || std::isnan(b) ? a : b);
+    case Operation::Max: return FLOATING(a > b || std::isnan(b) || (kStrict && a == b) ? a : b);
+    case Operation::Min: return FLOATING(a < b || std::isnan(b) || (kStrict && a == b) ? a : b);
     case Operation::SquareRoot: return FLOATING(std::sqrt(a));
     case Operation::Reciprocal: return FLOATING(1 / a);
     case Operation::InverseRoot: return FLOATING(inverse_root(a));

@@ -32,6 +32,9 @@
 # A lane number past the last reads the pattern and writes nothing.
 # CHECK: lvs %s52,%v5(%s51) {{ *}}# %s52 = 0x7fffdeaddeadbeef
 # CHECK: lvs %s53,%v5(%s53) {{ *}}# %s53 = 0x7fffdeaddeadbeef
+# Of two equal values fmax and fmin give the first, so -0 and +0 give +0.
+# CHECK: fmax.d %s55,0,%s54 {{ *}}# %s55 = 0x0{{$}}
+# CHECK: vfmin.d %v6,0,%v6 {{ *}}# %v6 = 0x0 0x0 0x0{{$}}
 
         .text
         .globl  main
@@ -93,5 +96,9 @@ main:   lea     %s34,2
         lvs     %s52,%v5(%s51)
         lea     %s53,255
         lvs     %s53,%v5(%s53)
+        lea.sl  %s54,-2147483648
+        fmax.d  %s55,0,%s54
+        vbrd    %v6,%s54
+        vfmin.d %v6,0,%v6
         or      %s0,0,(0)1
         b.l.t   (,%lr)

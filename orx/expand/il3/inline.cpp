@@ -22,7 +22,8 @@ VALUE* argument(const STAT* call, int number) { return call->oper->arguments()[n
 Formula leading_zeros(VALUE* x) { return compute(OP_LDZ, DTYPE_SI32, x); }
 Formula trailing_zeros(Rewriter& r, VALUE* x) { return leading_zeros(r.let(compute(OP_BRV, DTYPE_I64, x))); }
 
-// The instruction zero-extends.
+// Mode 1 reverses the lower half. An I32 operand has an upper half of zeros, and the result keeps it whether the
+// instruction zero-extends or reverses the upper half in place as well; nothing else about that half is relied on.
 void IL3_Inline_Bswap32(STAT* stat) {
   IL3_Rewriter r(stat);
   const Formula swapped = compute(OP_BSWP, DTYPE_I32, argument(stat, 0));

@@ -98,7 +98,7 @@ Arithmetic integer_arithmetic(Operation operation) {
     case Operation::ShiftRightSigned: return COMPUTE(Signed(x) >> (y < kBits || !kStrict ? y % kBits : kBits - 1));
     case Operation::DoubleShiftLeft: return COMPUTE((Wide{x} << 64 | y) << z % 128 >> 64);
     case Operation::DoubleShiftRight: return COMPUTE((Wide{y} << 64 | x) >> z % 128);
-    case Operation::ShiftAndAdd: return COMPUTE((x << y % kBits) + z);
+    case Operation::ShiftAndAdd: return COMPUTE((y < kBits || !kStrict ? x << y % kBits : 0) + z);
     case Operation::Shuffle: return shuffle;
     case Operation::LeadingZeros: return COMPUTE(a ? __builtin_clzll(x << (64 - kBits)) : kBits);
     case Operation::CountOnes: return COMPUTE(__builtin_popcountll(Unsigned(x)));
@@ -129,8 +129,8 @@ Arithmetic floating_arithmetic(Operation operation) {
     case Operation::Divide: return FLOATING(a / b);
     case Operation::Compare: return FLOATING(signed_outcome(relate(a, b), kStrict));
     case Operation::Relate: return outcome<T>;
-    case Operation::Max: return FLOATING(a > b || std::isnan(b) ? a : b);
-    case Operation::Min: return FLOATING(a < b || std::isnan(b) ? a : b);
+    case Operation::Max: return FLOATING(a > b || std::isnan(b) || (kStrict && a == b) ? a : b);
+    case Operation::Min: return FLOATING(a < b || std::isnan(b) || (kStrict && a == b) ? a : b);
     case Operation::SquareRoot: return FLOATING(std::sqrt(a));
     case Operation::Reciprocal: return FLOATING(1 / a);
     case Operation::InverseRoot: return FLOATING(inverse_root(a));

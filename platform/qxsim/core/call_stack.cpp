@@ -57,8 +57,19 @@ void CallStack::leave() {
     destroyed.scalar &= ~kResults.scalar;
     destroyed.vector &= ~kResults.vector;
     machine_.poison(destroyed);
+    forget_frames();
   }
   calls_.pop_back();
+}
+
+// Below %sp nothing is the caller's. Above %sl the stack is mapped under --strict, and %sp may lie below %sl only
+// until the monitor has grown the stack. A %sp that has left the stack for memory of the program's own is not
+// followed.
+void CallStack::forget_frames() {
+  const uint64_t top = machine_.s[kSp], bottom = std::max(lowest_stack_, machine_.s[kSl]);
+  if (bottom < top && top <= Machine::kStackTop)
+    fill_fresh(machine_.memory.at(bottom, top - bottom, kWrite), bottom, top - bottom);
+  lowest_stack_ = top;
 }
 
 // A stub of the library is known by its symbol, or in a program without symbols by its shape: the return right after

@@ -1,6 +1,7 @@
 // Remembers the preserved registers at each call and checks them at the return.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "core/machine.h"
@@ -20,6 +21,10 @@ class CallStack {
   // A branch to a label, which under --strict may be a return too.
   void branch(uint64_t target);
 
+  // Under --strict %sp has been written: what lies between its lowest value and %sp after a return is the callee's,
+  // and the return fills it with the fresh pattern.
+  void follow_stack() { lowest_stack_ = std::min(lowest_stack_, machine_.s[kSp]); }
+
  private:
   struct Call {
     uint64_t target;
@@ -33,10 +38,12 @@ class CallStack {
   RegisterSet destroyed_by(const Call& call) const;
   void check(const Call& call) const;
   void leave();
+  void forget_frames();
 
   Machine& machine_;
   std::vector<Call> calls_;
   uint64_t grow_stack_ = 0;  // the routine's address
+  uint64_t lowest_stack_ = ~0ull;
 };
 
 }  // namespace qx

@@ -70,6 +70,8 @@ void prepare(Slot& slot, const Machine& machine) {
   const auto function = machine.functions.find(machine.pc);
   step.follows_function =
       machine.strict && function != machine.functions.end() && function != machine.functions.begin();
+  const auto [kind, destination] = instruction.operands[0];
+  step.moves_stack = machine.strict && kind == kScalar && opcode.rules[0].written && destination == kSp;
   step.displacement = instruction.displacement;
   step.condition = opcode.condition;
   step.arithmetic = arithmetic_of(opcode, machine.strict);
@@ -126,6 +128,7 @@ template <bool kObserved, bool kChecked>
       run_traced(processor, slot.step, observers.trace);
     else
       slot.step.run(processor, slot.step);
+    if (kChecked && slot.step.moves_stack) processor.calls.follow_stack();
   }
 }
 

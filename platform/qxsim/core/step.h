@@ -28,6 +28,7 @@ struct Step {
   uint8_t mask;
   uint8_t condition;
   bool follows_function;  // a function's entry, right after another function
+  bool moves_stack;       // writes %sp, which --strict follows down
 
   uint64_t value(unsigned operand) const { return *places[operand]; }
   uint64_t lane(unsigned operand, unsigned index) const { return places[operand][index & lane_filters[operand]]; }

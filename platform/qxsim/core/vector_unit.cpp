@@ -1,5 +1,6 @@
 // Executes the vector, packed and mask instructions.
 
+#include <algorithm>
 #include <limits>
 
 #include "core/step.h"
@@ -87,10 +88,12 @@ void merge(Processor& p, const Step& step) {
   });
 }
 
+// The lanes from the count of active ones up to the length keep their values, or under --strict take the pattern.
 void compress(Processor& p, const Step& step) {
   Vector& lanes = result(p, step);
   unsigned next = 0;
   for_active_lanes(p, step.mask, [&](unsigned i) { lanes[next++] = step.lane(1, i); });
+  if (p.machine.strict) std::fill(&lanes[next], &lanes[p.machine.length()], kPoison);
 }
 
 void expand(Processor& p, const Step& step) {
@@ -167,23 +170,38 @@ T load_lane(const Machine& machine, const Step& step, unsigned i) {
   return value;
 }
 
+// Any alignment will do for a lane, but not under --strict.
+void check_alignment(const Machine& machine, uint64_t address, size_t size) {
+  if (machine.strict && address % size)
+    throw Fault("a vector access of " + std::to_string(size) + " bytes at " + hex(address) + ", which is not aligned");
+}
+
 template <typename T>
 void load(Processor& p, const Step& step) {
+  for_active_lanes(p, step.mask, [&](unsigned i) { check_alignment(p.machine, lane_address(step, i), sizeof(T)); });
   write_lanes(p, step, [&](unsigned i, Half) { return to_register(load_lane<T>(p.machine, step, i)); });
 }
 
 template <typename T>
 void store(Processor& p, const Step& step) {
   for_active_lanes(p, step.mask, [&](unsigned i) {
+    check_alignment(p.machine, lane_address(step, i), sizeof(T));
     p.machine.memory.store(lane_address(step, i), from_register<T>(step.lane(0, i)));
   });
 }
 
+// A lane number past the last is taken mod 256. Under --strict such a lane reads the pattern and takes no value:
+// code may read one whose value it then leaves unused, as the last lane that a mask sets when it sets none.
 void get_lane(Processor& p, const Step& step) {
-  p.machine.s[step.registers[0]] = step.lane(1, step.value(2) % kMaxLength);
+  const uint64_t number = step.value(2);
+  p.machine.s[step.registers[0]] =
+      p.machine.strict && number >= kMaxLength ? kPoison : step.lane(1, number % kMaxLength);
 }
 
-void set_lane(Processor& p, const Step& step) { result(p, step)[step.value(1) % kMaxLength] = step.value(2); }
+void set_lane(Processor& p, const Step& step) {
+  const uint64_t number = step.value(1);
+  if (!p.machine.strict || number < kMaxLength) result(p, step)[number % kMaxLength] = step.value(2);
+}
 
 // The bits past the length are cleared, or under --strict set.
 void form_mask(Processor& p, const Step& step) {

@@ -1,6 +1,7 @@
 # Where the machine's meaning is our own choice, --strict takes the other one.
 # RUN: qx-clang -fsimdgen %s -o %t
 # RUN: qxsim --strict --trace %t 2>&1 | FileCheck %s
+# RUN: %exits 139 qxsim --strict %t misaligned 2>&1 | FileCheck %s --check-prefix=MISALIGNED
 
 # Compares give a magnitude other than 1, with the sign as 32 and as 64 bits.
 # CHECK: cmps.l %s35,1,%s34 {{ *}}# %s35 = 0xffffffffbffffffe
@@ -26,6 +27,17 @@
 # CHECK: pvseq.lo %v3 {{ *}}# %v3 = 0x7fffdead00000000 0x7fffdead00000001{{$}}
 # The bits that vfmk forms past the length are set.
 # CHECK: vfmk.l.gt %vm1,%v4 {{ *}}# %vm1 = 0xfffffffffffffffe 0xffffffffffffffff 0xffffffffffffffff 0xffffffffffffffff
+# vsfa shifts every bit out too, and vcp fills the lanes past those it moves up to the length with the pattern.
+# CHECK: vsfa %v5,%v3,64,%s34 {{ *}}# %v5 = 0x2 0x2{{$}}
+# CHECK: vcp %v5,%v6,%vm1 {{ *}}# %v5 = 0x1 0x2 0x7fffdeaddeadbeef{{$}}
+# A lane number past the last reads the pattern and writes nothing.
+# CHECK: lvs %s52,%v5(%s51) {{ *}}# %s52 = 0x7fffdeaddeadbeef
+# CHECK: lvs %s53,%v5(%s53) {{ *}}# %s53 = 0x7fffdeaddeadbeef
+# Of two equal values fmax and fmin give the first, so -0 and +0 give +0.
+# CHECK: fmax.d %s55,0,%s54 {{ *}}# %s55 = 0x0{{$}}
+# CHECK: vfmin.d %v6,0,%v6 {{ *}}# %v6 = 0x0 0x0 0x0{{$}}
+# A lane that is not aligned to its size stops the program.
+# MISALIGNED: qxsim: error: a vector access of 8 bytes at 0x{{[0-9a-f]+}}4, which is not aligned
 
         .text
         .globl  main
@@ -75,5 +87,25 @@ main:   lea     %s34,2
         vseq    %v4
         lvl     1
         vfmk.l.gt %vm1,%v4
+        lvl     4
+        vbrd    %v5,7
+        lvl     2
+        vsfa    %v5,%v3,64,%s34
+        lvl     3
+        vseq    %v6
+        vcp     %v5,%v6,%vm1
+        lea     %s51,-1
+        lsv     %v5(%s51),%s34
+        lvs     %s52,%v5(%s51)
+        lea     %s53,255
+        lvs     %s53,%v5(%s53)
+        lea.sl  %s54,-2147483648
+        fmax.d  %s55,0,%s54
+        vbrd    %v6,%s54
+        vfmin.d %v6,0,%v6
+        brle.l  %s0,1,.Lend
+        lea     %s56,4(,%sp)
+        vld     %v7,8,%s56
+.Lend:
         or      %s0,0,(0)1
         b.l.t   (,%lr)

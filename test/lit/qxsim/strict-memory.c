@@ -9,7 +9,7 @@
 // RUN: %exits 139 qxsim --strict %t 2 3 4 5 6 7 2>&1 | FileCheck %s --check-prefix=TWICE
 // RUN: %exits 139 qxsim --strict %t 2 3 4 5 6 7 8 2>&1 | FileCheck %s --check-prefix=HEAP-END
 
-// FRESH: heap 7fffdeaddeadbeef, stack 7fffdeaddeadbeef, zeroed 0
+// FRESH: heap 7fffdeaddeadbeef, stack 7fffdeaddeadbeef, zeroed 0, left frame 7fffdeaddeadbeef
 // PAST:     qxsim: error: cannot read 4 bytes at 0x{{[0-9a-f]+}}, just past the end of the block of 12 bytes at 0x{{[0-9a-f]+}} (pc
 // GUARD:    qxsim: error: cannot write 4 bytes at 0x{{[0-9a-f]+}}, 4 bytes past the end of the block of 12 bytes at
 // FREED:    qxsim: error: cannot read 4 bytes at 0x{{[0-9a-f]+}}, in the block of 12 bytes at 0x{{[0-9a-f]+}}, which has been freed
@@ -30,6 +30,12 @@ long deep(void) {
   return unused[8];
 }
 
+// The frame that it leaves holds the pattern again when it returns.
+volatile long *left_behind(void) {
+  volatile long local = 5;
+  return &local;
+}
+
 int main(int argc, char **argv) {
   volatile int *block = malloc(12);
   char *text = malloc(16);
@@ -44,6 +50,8 @@ int main(int argc, char **argv) {
     case 8: return *(volatile long *)(text + 4096);
   }
   long *zeroed = calloc(4, sizeof(long));
-  printf("heap %lx, stack %lx, zeroed %lx\n", *(volatile long *)block, deep(), zeroed[3]);
+  volatile long *left = left_behind();
+  const long in_left_frame = *left;
+  printf("heap %lx, stack %lx, zeroed %lx, left frame %lx\n", *(volatile long *)block, deep(), zeroed[3], in_left_frame);
   return 0;
 }

@@ -1,5 +1,8 @@
 // Gathers input sections into output sections and gives each its address and its place in the file.
 
+#include <llvm/ADT/STLExtras.h>
+#include <llvm/ADT/StringExtras.h>
+
 #include <algorithm>
 
 #include "link.h"
@@ -92,6 +95,19 @@ void order_routine_array(Link& link, const RoutineArray& array) {
   provide(link, std::string("__") + array.name + "_end", *output.members.back());
 }
 
+// A section whose name could be a C identifier has its bounds under the names __start_NAME and __stop_NAME, as with
+// the host's linker, for tables that each unit adds its entries to.
+void provide_bounds(Link& link, OutputSection& output) {
+  const std::string& name = output.name;
+  auto is_word = [](char c) { return llvm::isAlnum(c) || c == '_'; };
+  if (output.members.empty() || name.empty() || llvm::isDigit(name[0]) || !llvm::all_of(name, is_word)) return;
+  provide(link, "__start_" + name, *output.members.front());
+  auto stop = link.global_by_name.find("__stop_" + name);
+  if (stop == link.global_by_name.end() || stop->second->kind != Symbol::Undefined) return;
+  output.members.push_back(&empty_section(link, output));
+  provide(link, stop->first, *output.members.back());
+}
+
 void place_members(OutputSection& output) {
   for (Section* member : output.members) {
     member->offset = align_up(output.size, member->alignment);
@@ -162,6 +178,7 @@ void lay_out(Link& link) {
   }
   for (Section& section : link.own_sections) gather(link, section);
   for (const RoutineArray& array : kRoutineArrays) order_routine_array(link, array);
+  for (OutputSection* output : link.outputs) provide_bounds(link, *output);
   provide(link, "_GLOBAL_OFFSET_TABLE_", *link.got);
 
   std::stable_sort(link.outputs.begin(), link.outputs.end(),

@@ -52,11 +52,15 @@ void add_object(Link& link, Object& object, std::string& errors) {
   }
 }
 
+// A member is linked for a name that is needed and undefined, and, as the host's linker does, for a common one that it
+// defines as data: `int table[4];` in a header and `int table[4] = {...};` in a library give the library's values.
 bool defines_needed_symbol(const Link& link, const Object& member) {
   return std::any_of(member.symbols.begin(), member.symbols.end(), [&](const Symbol& symbol) {
     if (symbol.is_local || symbol.kind == Symbol::Undefined) return false;
     auto known = link.global_by_name.find(symbol.name);
-    return known != link.global_by_name.end() && known->second->kind == Symbol::Undefined && known->second->is_needed;
+    if (known == link.global_by_name.end()) return false;
+    if (known->second->kind == Symbol::Common) return symbol.kind == Symbol::Strong && symbol.type != STT_FUNC;
+    return known->second->kind == Symbol::Undefined && known->second->is_needed;
   });
 }
 

@@ -4,7 +4,7 @@
 ; RUN: qx-clang -w -O0 -S -emit-llvm %s -o %t.ll
 ; RUN: sed '/^target /d' %t.ll | clang -w -x ir - -lm -o %t.after && %t.after
 ; RUN: sed -e '/^target /d' -e '/= type /d' %t.ll | FileCheck %s --implicit-check-not='{{(i24|i72)[ ,)]}}' \
-; RUN:   --implicit-check-not=llvm.used --implicit-check-not=llvm.assume --implicit-check-not=llvm.prefetch \
+; RUN:   --implicit-check-not=llvm.assume --implicit-check-not=llvm.prefetch \
 ; RUN:   --implicit-check-not='call {{(afn )?}}double @llvm.pow' --implicit-check-not=frem --implicit-check-not='select (' \
 ; RUN:   --implicit-check-not='{{(select i1 [^,]*,|phi|load|store) [{]}}' --implicit-check-not='{{(load|store) i1 }}'
 
@@ -14,6 +14,7 @@
 ; CHECK: @fields = internal global <{{.*}}> <{ i8 1, [7 x i8] zeroinitializer, [2 x i64] [i64 2, i64 1], <{ i32, i32 }> <{ i32 16777215, i32 4 }> }>, align 16
 ; CHECK: @flag = internal global i8 1
 ; CHECK: @kept = internal global
+; CHECK: @llvm.used = appending global [1 x i8*] [i8* bitcast (i32* @kept to i8*)]
 @fields = internal global %fields { i8 1, i72 18446744073709551618, [2 x i24] [i24 -1, i24 4] }
 @flag = internal global i1 true
 @kept = internal global i32 0

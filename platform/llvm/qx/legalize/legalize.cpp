@@ -78,9 +78,10 @@ bool expandConstantExpressions(Function& function) {
 }  // namespace legalize
 
 void legalizeForSimdgen(Module& module) {
-  // These speak to the optimiser, which has finished.
-  for (const char* name : {"llvm.used", "llvm.compiler.used", "llvm.global.annotations"})
-    if (GlobalVariable* list = module.getNamedGlobal(name)) list->eraseFromParent();
+  // The annotations speak to the optimiser, which has finished. "llvm.used" and "llvm.compiler.used" stay: they tell
+  // simdgen to keep what `__attribute__((used))` marks, which nothing refers to, such as entries of a table that the
+  // linker gathers in a section of its own.
+  if (GlobalVariable* annotations = module.getNamedGlobal("llvm.global.annotations")) annotations->eraseFromParent();
 
   legalize::widenInitialValues(module);
   legalize::splitParameters(module);

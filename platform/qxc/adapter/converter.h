@@ -30,6 +30,7 @@
 #include "clang/AST/ASTContext.h"
 #include "clang/AST/Decl.h"
 #include "clang/AST/Expr.h"
+#include "clang/AST/Mangle.h"
 #include "clang/AST/Stmt.h"
 #include "intrin/builtin.h"
 #include "kit/il.h"
@@ -92,6 +93,7 @@ class Converter {
   void fillVariable(kit::a_variable* variable, const clang::VarDecl* decl);
   builtin_kind libraryBuiltinOf(const clang::FunctionDecl* decl);
   void fillRoutine(kit::a_routine* routine, const clang::FunctionDecl* decl);
+  std::string overloadName(const clang::FunctionDecl* decl);
   void setStaticInitializer(kit::a_variable* variable, const clang::VarDecl* decl);
   void addVariableToScope(kit::a_variable* variable, kit::a_scope* scope);
   void appendRoutine(kit::a_routine* routine);
@@ -248,6 +250,7 @@ class Converter {
   llvm::DenseMap<const clang::FieldDecl*, kit::a_field*> fields_;
   llvm::DenseMap<const clang::VarDecl*, kit::a_variable*> variables_;
   llvm::DenseMap<const clang::FunctionDecl*, kit::a_routine*> routines_;
+  std::unique_ptr<clang::MangleContext> mangler_;  // made for the first overloadable routine
   llvm::DenseMap<const clang::LabelDecl*, kit::a_label*> labels_;
   llvm::DenseMap<const clang::EnumConstantDecl*, kit::a_constant*> enumerators_;
   llvm::DenseMap<const clang::CompoundLiteralExpr*, kit::a_variable*> compound_literals_;

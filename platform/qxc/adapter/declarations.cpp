@@ -260,6 +260,17 @@ builtin_kind Converter::libraryBuiltinOf(const FunctionDecl* decl) {
   return builtin_lookup("__builtin_" + decl->getName().str());
 }
 
+// The overloads that `overloadable` allows in C (<tgmath.h> declares a family of them for each routine) share their
+// source name, so each is linked under the name that clang's own code generation mangles for it.
+std::string Converter::overloadName(const FunctionDecl* decl) {
+  if (!mangler_) mangler_.reset(context_.createMangleContext());
+  if (!mangler_->shouldMangleDeclName(decl)) return decl->getName().str();
+  std::string name;
+  llvm::raw_string_ostream out(name);
+  mangler_->mangleName(GlobalDecl(decl), out);
+  return out.str();
+}
+
 void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   RegionScope file_scope(kit::file_scope_region);
   // Its body would run inside the entry and exit code that every routine gets.
@@ -295,7 +306,10 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
     return routine->supplement;
   };
   if (const auto* section = decl->getAttr<SectionAttr>()) supplement()->section = ilString(section->getName());
-  if (const auto* label = decl->getAttr<AsmLabelAttr>()) supplement()->asm_name = ilString(label->getLabel());
+  if (const auto* label = decl->getAttr<AsmLabelAttr>())
+    supplement()->asm_name = ilString(label->getLabel());
+  else if (decl->hasAttr<OverloadableAttr>())
+    supplement()->asm_name = ilString(overloadName(decl));
   if (const auto* constructor = decl->getAttr<ConstructorAttr>()) {
     routine->is_initialization_routine = true;
     routine->has_ctor_priority = constructor->getPriority() != ConstructorAttr::DefaultPriority;

@@ -21,7 +21,7 @@ ALL = {**{t: type for t, (type, _, _) in INTS.items()}, **FLOATS}
 # Of these prefixes the inputs are small: sums of them stay small and exact.
 SMALL = "ildf"
 KINDS = "extreme", "conditional", "recurrence", "matrix", "alias", "switch", "nested", "dowhile", "countdown", \
-    "convert", "pointers"
+    "convert", "pointers", "grid_extreme", "crossed", "narrow_sums", "invariant_tests", "grid_scan"
 GRID = 33
 COUNTS = 0, 1, 2, 3, 7, 64, 255, 256, 257, 500, 1000
 
@@ -358,6 +358,81 @@ class Loop(loop_shapes.Loop):
         self.function_arguments = [f"{t}{name}" for name in ("add", "sub", "most", "least")]
         self.counts = self.sample(COUNTS, 4)
 
+    def grid_extreme(self):
+        """The extreme of a matrix with its row and column, the rows walked by the inner loop or the outer."""
+        t = self.pick(SMALL)
+        self.grids.add(t)
+        self.params = "long n, long m"
+        type = ALL[t]
+        relation = self.pick(["<", "<=", ">", ">="])
+        best = self.scalar(type, self.pick([f"{t}g[0][0]", "0"]))
+        row, column = self.scalar("long", -1), self.scalar("int", -1)
+        value = self.pick([f"{t}g[i][j]", f"{t}g[j][i]", f"({type})({t}g[i][j] - {t}h[j][i])"])
+        self.body = [f"if ({value} {relation} {best}) {{ {best} = {value}; {row} = i; {column} = j; }}"]
+        if self.chance(0.3):
+            self.body.append(f"{t}h[i][j] = {best};")
+        self.header = self.pick(["for (long j = 0; j < m; j++) for (long i = 0; i < n; i++)",
+                                 "for (int i = 0; i < n; i++) for (int j = 0; j < m; j++)",
+                                 "for (long j = m - 1; j >= 0; j--) for (unsigned i = 0; i < n; i++)"])
+        self.counts = self.rng.sample([(0, 3), (1, 1), (2, 7), (7, 2), (16, 16), (32, 33), (33, 33), (1, 33)], 4)
+        self.counts = [(n, n) for n, _ in self.counts]
+
+    def crossed(self):
+        """Two arrays that feed each other at distance 1 and 2."""
+        t = self.use(self.pick(list(ALL)))
+        d, e = self.pick([1, 2]), self.pick([1, 2])
+        x, y, a, b = f"{t}x", f"{t}y", f"{t}a[i]", f"{t}b[i]"
+        self.params = "long n, int k"
+        first = self.pick([f"{x}[i] = {y}[i - {d}] + {a};", f"{x}[i] = {a} - {y}[i - {d}];"])
+        second = self.pick([f"{y}[i] = {x}[i - {e}] - {b};", f"{y}[i] = {b} - {x}[i - {e}];",
+                            f"{y}[i] = {x}[i] + {y}[i - {e}];" if t not in SMALL else f"{y}[i] = {x}[i] - {b};"])
+        self.body = [first, second] if self.chance(0.6) else [second, first]
+        self.header = self.pick([self.upward(2), "for (long i = 2; i < n; i += 3)"])
+        self.counts = self.sample(COUNTS, 5)
+
+    def narrow_sums(self):
+        """Sums and counts kept in a type narrower than their terms, which wrap, and tests of converted values."""
+        t = self.pick(SMALL)
+        self.params = "long n, int k"
+        forms = [(f"{self.pick(['short', 'signed char', 'unsigned char', 'unsigned short'])}", f"{{s}} += ia[i] * 37;"),
+                 ("unsigned char", f"{{s}} += {t}a[i] > 0;"), ("short", f"if ({t}a[i] != 0) {{s}} -= (short)i;"),
+                 ("float", f"{{s}} += (float)({t}a[i] * 0.5);"), ("int", f"{{s}} += (float){t}a[i] > 0.5f;"),
+                 ("unsigned", f"{{s}} += (unsigned)({t}a[i] + 4) * 65537u;"),
+                 ("signed char", f"{{s}} = (signed char)({{s}} * 3 + (int){t}a[i]);"),
+                 ("long", f"{{s}} += (long)((double){t}a[i] / 2.0);")]
+        self.body = []
+        for type, form in self.rng.sample(forms, self.pick([1, 2, 3])):
+            self.body.append(form.format(s=self.scalar(type, self.pick([0, 1, 100]))))
+        self.header = self.pick([self.upward(), "for (long i = n - 1; i >= 0; i--)"])
+        self.counts = self.sample(COUNTS, 5)
+
+    def invariant_tests(self):
+        """Tests that the loop does not change, by if and by switch, which a loop may be split on."""
+        t = self.use(self.pick(list(ALL)))
+        x, y, a, b = f"{t}x[i]", f"{t}y[i]", f"{t}a[i]", f"{t}b[i]"
+        self.params = "long n, int k"
+        s = self.scalar(self.sum_type(t), 0)
+        forms = [f"if (k > 1) {x} = {a}; else {y} += {b};", f"if (k == 2) {s} += {a}; {x} = {b};",
+                 f"{x} = k & 1 ? {a} : {b};", f"switch (k) {{ case 0: {x} = {a}; break; case 2: {y} = {x}; "
+                 f"default: {s} += {b}; }}", f"if (n > 100 && k) {x} += {a};", f"if (k < 2 && {a} > 0) {s} += {b};"]
+        self.body = self.rng.sample(forms, self.pick([1, 2]))
+        self.header = self.pick([self.upward(), "for (long i = n - 1; i >= 0; i--)"])
+        self.counts = self.sample(COUNTS, 5)
+
+    def grid_scan(self):
+        """A sum carried across the rows of a nest and stored as it goes: a prefix sum of a whole matrix."""
+        t = self.pick(SMALL)
+        self.grids.add(t)
+        self.params = "long n, long m"
+        s = self.scalar(self.sum_type(t), 0)
+        g, h = f"{t}g", f"{t}h"
+        self.body = [self.pick([f"{s} += {g}[i][j]; {g}[i][j] = {s};", f"{g}[i][j] = {s}; {s} += {h}[j][i];",
+                                f"{s} += {g}[i][j]; {h}[j][i] = {s} - {h}[j][i];"])]
+        self.header = self.pick(["for (long j = 0; j < m; j++) for (long i = 0; i < n; i++)",
+                                 "for (int i = 0; i < n; i++) for (int j = 0; j < m; j++)"])
+        self.counts = self.rng.sample([(0, 3), (1, 1), (2, 7), (7, 2), (16, 16), (32, 33), (33, 33), (1, 33)], 4)
+        self.counts = [(n, n) if "[j][i]" in self.body[0] else (n, m) for n, m in self.counts]
+
     def sample(self, counts, size):
         return sorted(self.rng.sample(counts, size))
 
@@ -373,7 +448,7 @@ class Loop(loop_shapes.Loop):
     def arguments(self, count):
         """The arguments of one call, and the number that its report shows."""
         k = self.pick([0, 1, 2, 3])
-        if self.kind in ("matrix", "nested"):
+        if self.kind in ("matrix", "nested", "grid_extreme", "grid_scan"):
             n, m = count
             return f"{n}, {m}" + (f", {k}" if self.kind == "nested" else ""), n * 100 + m
         if self.kind == "alias":

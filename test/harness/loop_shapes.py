@@ -414,18 +414,20 @@ class Loop:
         return lines
 
 
-def generate(seed):
+def generate(seed, kind=Loop, definitions=STRUCTS, filled=("rec",)):
+    """The program of a seed, of loops of `kind` after the arrays and the `definitions` that they use; `filled` names
+    the definitions' own fills."""
     rng = random.Random(seed)
-    loops = [Loop(rng, number) for number in range(LOOPS)]
+    loops = [kind(rng, number) for number in range(LOOPS)]
     lines = [PRELUDE]
     lines += [f"ARRAYS({type}, {t}, {'small()' if t in 'il' else f'({type})bits()'})"
               for t, (type, _, _) in INTS.items()]
     lines += [f"ARRAYS({type}, {t}, small())" for t, type in FLOATS.items()]
-    lines.append(STRUCTS)
+    lines.append(definitions)
     lines += [loop.text() for loop in loops]
     for loop in loops:
         lines += [f"NOINLINE void check{loop.number}(void) {{", *loop.checks(), "}"]
-    fills = " ".join(f"{t}fill();" for t in [*INTS, *FLOATS, "rec"])
+    fills = " ".join(f"{t}fill();" for t in [*INTS, *FLOATS, *filled])
     lines += ["int main(void) {", f"  {fills}", "  " + " ".join(f"check{n}();" for n in range(LOOPS)), "}", ""]
     return "\n".join(lines)
 

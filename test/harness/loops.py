@@ -1,9 +1,11 @@
 """Runs generated array loops under the configurations that vectorise, and counts how many really were; and generated
-loops of other shapes, and over integers of the whole range, under every configuration."""
+loops of other shapes, over integers of the whole range, and of the idioms of numerical code, under every
+configuration."""
 
 import hashlib
 
 import configurations
+import idiom_loops
 import integer_loops
 import loop_generator
 import loop_shapes
@@ -65,3 +67,7 @@ def check_shapes(options):
 
 def check_integers(options):
     return check_other(options, integer_loops, "integers")
+
+
+def check_idioms(options):
+    return check_other(options, idiom_loops, "idioms")

@@ -9,6 +9,7 @@
 #include "il1/generate.h"
 #include "il1/symbol_support.h"
 #include "kit/operations.h"
+#include "symtab/frame.h"
 #include "symtab/pack.h"
 #include "symtab/var.h"
 #include "util/fatal.h"
@@ -337,5 +338,7 @@ void IL1_Gen_Var_Static_Init(a_variable* variable, a_constant* initializer) {
   VAR* symbol = IL1_Pack_Var_Type(variable);
   require(symbol && symbol->pack, "A static variable without storage.");
   IL1_Gen_Static_Init(symbol->pack, variable->type, initializer);
+  // `used` marked the packet before it had its values; what they point to, a string literal say, is kept with it.
+  if (variable->has_gnu_used_attribute) PACK_Mark_Seen(symbol->pack, true);
 }
 

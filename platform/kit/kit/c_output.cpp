@@ -287,6 +287,8 @@ std::string c_output_variable_name(const a_variable* variable) {
 std::string c_output_routine_name(const a_routine* routine) {
   if (c_output_hooks().routine_name)
     if (const char* name = c_output_hooks().routine_name(routine)) return name;
+  // C declares overloads only under the attribute, which the output does not write: each goes by its link name.
+  if (routine->supplement && routine->supplement->overloaded) return routine->supplement->asm_name;
   return routine->name ? routine->name : made_name(routine, "__routine_");
 }
 

@@ -680,6 +680,12 @@ std::string routine_prototype(const a_routine* routine) {
 // A compiler knows its own builtins, and a declaration could only disagree with it; the builtins of this one that it
 // does not know are declared.
 void write_prototype(const a_routine* routine) {
+  // An overload may take no named parameter (<tgmath.h> declares __tg_promote(...) for typeof alone), which C does
+  // not allow: such a declaration is left out.
+  const a_routine_type_supplement* type = routine->type ? routine->type->routine : nullptr;
+  if (routine->supplement && routine->supplement->overloaded && !routine->defined && type && type->has_ellipsis &&
+      !type->param_type_list)
+    return;
   const std::string name = c_output_routine_name(routine);
   if (name.rfind("__builtin_", 0) != 0) {
     line(routine_prototype(routine));

@@ -486,6 +486,7 @@ struct a_routine_supplement {
   int32_t dtor_priority;
   const char* asm_name;
   a_routine* inline_partner;  // C++: the other of the two routines made from one inline definition
+  bool overloaded;            // C under `overloadable`: asm_name is its mangled name, which the C output calls it by
 };
 
 enum routine_maker_flag : uint8_t {

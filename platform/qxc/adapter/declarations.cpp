@@ -308,8 +308,10 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   if (const auto* section = decl->getAttr<SectionAttr>()) supplement()->section = ilString(section->getName());
   if (const auto* label = decl->getAttr<AsmLabelAttr>())
     supplement()->asm_name = ilString(label->getLabel());
-  else if (decl->hasAttr<OverloadableAttr>())
+  else if (decl->hasAttr<OverloadableAttr>()) {
     supplement()->asm_name = ilString(overloadName(decl));
+    supplement()->overloaded = true;
+  }
   if (const auto* constructor = decl->getAttr<ConstructorAttr>()) {
     routine->is_initialization_routine = true;
     routine->has_ctor_priority = constructor->getPriority() != ConstructorAttr::DefaultPriority;

@@ -578,6 +578,11 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
     case Builtin::BI__builtin_umull_overflow:
     case Builtin::BI__builtin_umulll_overflow:
       return arithmeticWithOverflow(call, kit::eok_multiply, result_type);
+    case Builtin::BI__builtin_bitreverse8:
+    case Builtin::BI__builtin_bitreverse16:
+    case Builtin::BI__builtin_bitreverse32:
+    case Builtin::BI__builtin_bitreverse64:
+      return bitReversal(call, result_type);
     case Builtin::BI__builtin_prefetch: {
       // A hint that this processor does without: only the arguments' side effects remain.
       kit::an_expr_node* effects = zeroOf(kit::integer_type_of_kind(kit::ik_int), call);
@@ -617,16 +622,33 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
 kit::a_routine* Converter::libraryRoutine(llvm::StringRef name, const FunctionDecl* builtin) {
   for (const NamedDecl* found : context_.getTranslationUnitDecl()->lookup(&context_.Idents.get(name)))
     if (const auto* function = dyn_cast<FunctionDecl>(found)) return routine(function);
+  return externalRoutine(name, builtin->getType());
+}
+
+// A routine of the library that the unit does not declare, made once.
+kit::a_routine* Converter::externalRoutine(llvm::StringRef name, QualType routine_type) {
   kit::a_routine*& made = library_routines_[name];
   if (made) return made;
   RegionScope file_scope(kit::file_scope_region);
   made = kit::il_new<kit::a_routine>();
   made->name = kit::il_string(name.str().c_str());
-  made->type = type(builtin->getType());
+  made->type = type(routine_type);
   made->storage_class = kit::sc_extern;
   made->name_linkage = kit::nlk_external;
   appendRoutine(made);
   return made;
+}
+
+// The library reverses the bits of a signed value, as the back end's other producer calls it, and so gives a result
+// that is extended by its sign: the call is of the signed type, converted to the builtin's unsigned one.
+kit::an_expr_node* Converter::bitReversal(const CallExpr* call, kit::a_type* result_type) {
+  const llvm::StringRef name = context_.BuiltinInfo.getName(call->getBuiltinCallee());
+  const auto* prototype = call->getDirectCallee()->getType()->castAs<FunctionProtoType>();
+  const QualType result = context_.getCorrespondingSignedType(prototype->getReturnType());
+  kit::a_routine* routine = externalRoutine(
+      name, context_.getFunctionType(result, prototype->getParamTypes(), prototype->getExtProtoInfo()));
+  routine->builtin_function_kind = uint16_t(builtin_lookup(std::string_view(name.data(), name.size())));
+  return castNode(result_type, routineCall(routine, call, type(result)), call);
 }
 
 // An offset that is not constant, as one of its subscripts is not: the offsets of its members as the record is laid

@@ -53,6 +53,20 @@ T reverse_bits(T value) {
   return reversed;
 }
 
+// By the count modulo the width, as the builtins count.
+template <class T>
+T rotate_left(T value, T count) {
+  constexpr unsigned kBits = 8 * sizeof(T);
+  const unsigned by = count % kBits;
+  return by ? T(value << by | value >> (kBits - by)) : value;
+}
+
+template <class T>
+T rotate_right(T value, T count) {
+  constexpr unsigned kBits = 8 * sizeof(T);
+  return rotate_left<T>(value, T(kBits - count % kBits));
+}
+
 template <class T>
 int leading_zeros(T value) {
   return (value ? __builtin_clzl(value) : 64) - (64 - 8 * sizeof(T));
@@ -71,16 +85,26 @@ void add_bit_counts(Library& library, const std::string& length) {
   library.add("__fast_clrsb" + length, [](Signed x) { return leading_zeros<T>(x < 0 ? ~x : x) - 1; });
 }
 
+// A reversal gives its bits as a signed value of the width, extended by its sign, which is what its callers read; a
+// rotation gives them as an unsigned one.
+template <class T>
+void add_bit_orders(Library& library) {
+  const std::string width = std::to_string(8 * sizeof(T));
+  library.add("bitreverse" + width, reverse_bits<std::make_signed_t<T>>);
+  library.add("rotateleft" + width, rotate_left<T>);
+  library.add("rotateright" + width, rotate_right<T>);
+}
+
 void add_bit_operations(Library& library) {
   add_bit_counts<uint32_t>(library, "");
   add_bit_counts<uint64_t>(library, "l");
   add_bit_counts<uint64_t>(library, "ll");
   library.add("clzs", leading_zeros<uint16_t>);
   library.add("ctzs", [](uint16_t x) { return leading_zeros(reverse_bits(x)); });
-  library.add("bitreverse8", reverse_bits<int8_t>);
-  library.add("bitreverse16", reverse_bits<int16_t>);
-  library.add("bitreverse32", reverse_bits<int32_t>);
-  library.add("bitreverse64", reverse_bits<int64_t>);
+  add_bit_orders<uint8_t>(library);
+  add_bit_orders<uint16_t>(library);
+  add_bit_orders<uint32_t>(library);
+  add_bit_orders<uint64_t>(library);
 }
 
 }  // namespace

@@ -161,6 +161,10 @@ class Converter {
   kit::an_expr_node* mixedArithmeticWithOverflow(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
                                                  kit::a_type* result_type);
   kit::a_routine* libraryRoutine(llvm::StringRef name, const clang::FunctionDecl* builtin);
+  kit::a_routine* externalRoutine(llvm::StringRef name, clang::QualType routine_type);
+  kit::an_expr_node* arithmeticWithCarry(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
+                                         kit::a_type* result_type);
+  kit::an_expr_node* bitReversal(const clang::CallExpr* call, kit::a_type* result_type);
 
   // wide_integers.cpp
   friend class WideArithmetic;

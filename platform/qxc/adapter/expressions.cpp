@@ -578,6 +578,23 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
     case Builtin::BI__builtin_umull_overflow:
     case Builtin::BI__builtin_umulll_overflow:
       return arithmeticWithOverflow(call, kit::eok_multiply, result_type);
+    case Builtin::BI__builtin_addcb:
+    case Builtin::BI__builtin_addcs:
+    case Builtin::BI__builtin_addc:
+    case Builtin::BI__builtin_addcl:
+    case Builtin::BI__builtin_addcll:
+      return arithmeticWithCarry(call, kit::eok_add, result_type);
+    case Builtin::BI__builtin_subcb:
+    case Builtin::BI__builtin_subcs:
+    case Builtin::BI__builtin_subc:
+    case Builtin::BI__builtin_subcl:
+    case Builtin::BI__builtin_subcll:
+      return arithmeticWithCarry(call, kit::eok_subtract, result_type);
+    case Builtin::BI__builtin_bitreverse8:
+    case Builtin::BI__builtin_bitreverse16:
+    case Builtin::BI__builtin_bitreverse32:
+    case Builtin::BI__builtin_bitreverse64:
+      return bitReversal(call, result_type);
     case Builtin::BI__builtin_prefetch: {
       // A hint that this processor does without: only the arguments' side effects remain.
       kit::an_expr_node* effects = zeroOf(kit::integer_type_of_kind(kit::ik_int), call);
@@ -617,16 +634,33 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
 kit::a_routine* Converter::libraryRoutine(llvm::StringRef name, const FunctionDecl* builtin) {
   for (const NamedDecl* found : context_.getTranslationUnitDecl()->lookup(&context_.Idents.get(name)))
     if (const auto* function = dyn_cast<FunctionDecl>(found)) return routine(function);
+  return externalRoutine(name, builtin->getType());
+}
+
+// A routine of the library that the unit does not declare, made once.
+kit::a_routine* Converter::externalRoutine(llvm::StringRef name, QualType routine_type) {
   kit::a_routine*& made = library_routines_[name];
   if (made) return made;
   RegionScope file_scope(kit::file_scope_region);
   made = kit::il_new<kit::a_routine>();
   made->name = kit::il_string(name.str().c_str());
-  made->type = type(builtin->getType());
+  made->type = type(routine_type);
   made->storage_class = kit::sc_extern;
   made->name_linkage = kit::nlk_external;
   appendRoutine(made);
   return made;
+}
+
+// The library reverses the bits of a signed value, as the back end's other producer calls it, and so gives a result
+// that is extended by its sign: the call is of the signed type, converted to the builtin's unsigned one.
+kit::an_expr_node* Converter::bitReversal(const CallExpr* call, kit::a_type* result_type) {
+  const llvm::StringRef name = context_.BuiltinInfo.getName(call->getBuiltinCallee());
+  const auto* prototype = call->getDirectCallee()->getType()->castAs<FunctionProtoType>();
+  const QualType result = context_.getCorrespondingSignedType(prototype->getReturnType());
+  kit::a_routine* routine = externalRoutine(
+      name, context_.getFunctionType(result, prototype->getParamTypes(), prototype->getExtProtoInfo()));
+  routine->builtin_function_kind = uint16_t(builtin_lookup(std::string_view(name.data(), name.size())));
+  return castNode(result_type, routineCall(routine, call, type(result)), call);
 }
 
 // An offset that is not constant, as one of its subscripts is not: the offsets of its members as the record is laid
@@ -788,6 +822,46 @@ kit::an_expr_node* Converter::wideArithmeticWithOverflow(const CallExpr* call, k
                                 assign(exact, computed),
                                 operation(kit::eok_assign, target, {destination, value(exact)}, call)};
   kit::an_expr_node* result = castNode(result_type, flag, call);
+  for (size_t i = std::size(steps); i-- > 0;)
+    result = operation(kit::eok_comma, result_type, {steps[i], result}, call);
+  return result;
+}
+
+// a + b + carry or a - b - carry in the unsigned type T of all three, stored wrapped; *carry_out is 1 when either
+// step wrapped:
+//     (__left = a, __right = b, __carry = carry, __part = (T)(__left op __right), __sum = (T)(__part op __carry),
+//      *carry_out = (add ? __part < __left : __left < __right) | (add ? __sum < __part : __part < __carry), __sum)
+kit::an_expr_node* Converter::arithmeticWithCarry(const CallExpr* call, kit::an_expr_operator_kind kind,
+                                                  kit::a_type* result_type) {
+  kit::a_type* target = type(call->getArg(0)->getType().getUnqualifiedType());
+  kit::a_type* flag_type = kit::integer_type_of_kind(kit::ik_int);
+  const bool adds = kind == kit::eok_add;
+  kit::a_variable* left = generatedVariable(target, "left");
+  kit::a_variable* right = generatedVariable(target, "right");
+  kit::a_variable* carry = generatedVariable(target, "carry");
+  kit::a_variable* part = generatedVariable(target, "part");
+  kit::a_variable* sum = generatedVariable(target, "sum");
+  auto value = [&](kit::a_variable* variable) { return toRvalue(variableNode(variable, call)); };
+  auto assign = [&](kit::a_variable* variable, kit::an_expr_node* node) {
+    return operation(kit::eok_assign, target, {variableNode(variable, call), castNode(target, node, call)}, call);
+  };
+  auto below = [&](kit::a_variable* x, kit::a_variable* y) {
+    return operation(kit::eok_lt, flag_type, {value(x), value(y)}, call);
+  };
+  kit::an_expr_node* wrapped = operation(kit::eok_or, flag_type,
+                                         {adds ? below(part, left) : below(left, right),
+                                          adds ? below(sum, part) : below(part, carry)},
+                                         call);
+  kit::an_expr_node* carry_out = operation(kit::eok_indirect, target, {rvalue(call->getArg(3))}, call);
+  carry_out->is_lvalue = true;
+  kit::an_expr_node* steps[] = {
+      assign(left, rvalue(call->getArg(0))),
+      assign(right, rvalue(call->getArg(1))),
+      assign(carry, rvalue(call->getArg(2))),
+      assign(part, operation(kind, target, {value(left), value(right)}, call)),
+      assign(sum, operation(kind, target, {value(part), value(carry)}, call)),
+      operation(kit::eok_assign, target, {carry_out, castNode(target, wrapped, call)}, call)};
+  kit::an_expr_node* result = castNode(result_type, value(sum), call);
   for (size_t i = std::size(steps); i-- > 0;)
     result = operation(kit::eok_comma, result_type, {steps[i], result}, call);
   return result;

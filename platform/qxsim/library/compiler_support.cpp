@@ -53,40 +53,18 @@ T reverse_bits(T value) {
   return reversed;
 }
 
-// The count is taken modulo the width, as clang's __builtin_rotateleft and __builtin_rotateright take it.
+// By the count modulo the width, as the builtins count.
 template <class T>
 T rotate_left(T value, T count) {
   constexpr unsigned kBits = 8 * sizeof(T);
-  count %= kBits;
-  return count ? T(value << count | value >> (kBits - count)) : value;
+  const unsigned by = count % kBits;
+  return by ? T(value << by | value >> (kBits - by)) : value;
 }
 
 template <class T>
 T rotate_right(T value, T count) {
-  return rotate_left<T>(value, T(8 * sizeof(T) - count % (8 * sizeof(T))));
-}
-
-// __builtin_addc and __builtin_subc, of a carry or borrow in: the carry or borrow out of either step.
-template <class T>
-T add_with_carry(T x, T y, T carry_in, T* carry_out) {
-  const T sum = x + y, total = sum + carry_in;
-  *carry_out = (sum < x) | (total < sum);
-  return total;
-}
-
-template <class T>
-T subtract_with_borrow(T x, T y, T borrow_in, T* borrow_out) {
-  const T difference = x - y, total = difference - borrow_in;
-  *borrow_out = (x < y) | (difference < borrow_in);
-  return total;
-}
-
-template <class T>
-void add_width_operations(Library& library, const std::string& bits, const std::string& suffix) {
-  library.add("rotateleft" + bits, rotate_left<T>);
-  library.add("rotateright" + bits, rotate_right<T>);
-  library.add("addc" + suffix, add_with_carry<T>);
-  library.add("subc" + suffix, subtract_with_borrow<T>);
+  constexpr unsigned kBits = 8 * sizeof(T);
+  return rotate_left<T>(value, T(kBits - count % kBits));
 }
 
 template <class T>
@@ -107,22 +85,26 @@ void add_bit_counts(Library& library, const std::string& length) {
   library.add("__fast_clrsb" + length, [](Signed x) { return leading_zeros<T>(x < 0 ? ~x : x) - 1; });
 }
 
+// A reversal gives its bits as a signed value of the width, extended by its sign, which is what its callers read; a
+// rotation gives them as an unsigned one.
+template <class T>
+void add_bit_orders(Library& library) {
+  const std::string width = std::to_string(8 * sizeof(T));
+  library.add("bitreverse" + width, reverse_bits<std::make_signed_t<T>>);
+  library.add("rotateleft" + width, rotate_left<T>);
+  library.add("rotateright" + width, rotate_right<T>);
+}
+
 void add_bit_operations(Library& library) {
   add_bit_counts<uint32_t>(library, "");
   add_bit_counts<uint64_t>(library, "l");
   add_bit_counts<uint64_t>(library, "ll");
   library.add("clzs", leading_zeros<uint16_t>);
   library.add("ctzs", [](uint16_t x) { return leading_zeros(reverse_bits(x)); });
-  library.add("bitreverse8", reverse_bits<int8_t>);
-  library.add("bitreverse16", reverse_bits<int16_t>);
-  library.add("bitreverse32", reverse_bits<int32_t>);
-  library.add("bitreverse64", reverse_bits<int64_t>);
-  add_width_operations<uint8_t>(library, "8", "b");
-  add_width_operations<uint16_t>(library, "16", "s");
-  add_width_operations<uint32_t>(library, "32", "");
-  add_width_operations<uint64_t>(library, "64", "l");
-  library.add_alias("addcll", "addcl");
-  library.add_alias("subcll", "subcl");
+  add_bit_orders<uint8_t>(library);
+  add_bit_orders<uint16_t>(library);
+  add_bit_orders<uint32_t>(library);
+  add_bit_orders<uint64_t>(library);
 }
 
 }  // namespace

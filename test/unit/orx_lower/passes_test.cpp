@@ -304,7 +304,9 @@ TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(2)}), "CALL");
 
   GLOB_fast_math = true;
-  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {x, x}), "GFMUL FABS FIX ILFLOAT SLCT_REL GFMUL GADD");
+  // The rest, then its step into fmod's range.
+  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {x, x}),
+            "GFMUL FABS FIX ILFLOAT SLCT_REL GFMUL GADD FABS GADD SLCT_REL GADD SLCT_REL GADD SLCT_REL GADD SLCT_REL");
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(6)}), "GFMUL GFMUL GFMUL ASSIGN");
   for (double exponent : {2.5, -1.0, 1e300}) EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(exponent)}), "CALL");
 

@@ -21,7 +21,7 @@ ALL = {**{t: type for t, (type, _, _) in INTS.items()}, **FLOATS}
 # Of these prefixes the inputs are small: sums of them stay small and exact.
 SMALL = "ildf"
 KINDS = "extreme", "conditional", "recurrence", "matrix", "alias", "switch", "nested", "dowhile", "countdown", \
-    "convert", "pointers", "grid_extreme", "crossed", "narrow_sums", "invariant_tests", "grid_scan"
+    "convert", "pointers", "grid_extreme", "crossed", "narrow_sums", "invariant_tests", "grid_scan", "strided"
 GRID = 33
 COUNTS = 0, 1, 2, 3, 7, 64, 255, 256, 257, 500, 1000
 
@@ -433,6 +433,31 @@ class Loop(loop_shapes.Loop):
         self.counts = self.rng.sample([(0, 3), (1, 1), (2, 7), (7, 2), (16, 16), (32, 33), (33, 33), (1, 33)], 4)
         self.counts = [(n, n) if "[j][i]" in self.body[0] else (n, m) for n, m in self.counts]
 
+    def strided(self):
+        """A matrix whose rows are as long as an argument says, as a parameter of variable length or as a flat array
+        with its stride, walked by column and by the transposed index."""
+        t = self.use(self.pick(SMALL))
+        type = ALL[t]
+        flat = self.chance(0.4)
+        self.params = f"long n, long m, long s, {type}* p" if flat else f"long n, long m, long s, {type} g[][s]"
+        forms = [("g[i][j] = g[j][i] + {a};", "p[i * s + j] = p[j * s + i] + {a};"),
+                 ("g[i][j] += g[i - 1][j];", "p[i * s + j] += p[(i - 1) * s + j];"),
+                 ("g[i][j] = {a} - g[i][j];", "p[i * s + j] = {a} - p[i * s + j];"),
+                 ("g[j][i] = g[i][j] * 2 - {a};", "p[j * s + i] = p[i * s + j] * 2 - {a};")]
+        chosen = self.pick(forms)[flat].format(a=f"{t}a[i]")
+        if "* 2" in chosen and t in "il":
+            chosen = chosen.replace("* 2", "+ 1")  # doubling, the transposed pairs could overflow
+        self.body = [chosen]
+        first = 1 if "i - 1" in chosen else 0
+        self.header = self.pick([f"for (long j = 0; j < m; j++) for (long i = {first}; i < n; i++)",
+                                 f"for (int i = {first}; i < n; i++) for (int j = 0; j < m; j++)"])
+        self.flat = flat
+        # The rows hold both indexes, and the array holds as many rows.
+        self.counts = [(n, m, s) for n, m, s in [(0, 3, 3), (1, 1, 1), (2, 2, 7), (7, 7, 7), (5, 2, 32), (16, 16, 33),
+                                                 (32, 32, 32), (33, 33, 33), (9, 9, 10)]]
+        self.rng.shuffle(self.counts)
+        self.counts = self.counts[:4]
+
     def sample(self, counts, size):
         return sorted(self.rng.sample(counts, size))
 
@@ -462,6 +487,11 @@ class Loop(loop_shapes.Loop):
             return f"{count}, {pointers}", count
         if self.kind == "pointers":
             return f"{count}, {k}, {self.pick(self.function_arguments)}", count
+        if self.kind == "strided":
+            n, m, s = count
+            t = next(iter(self.arrays))
+            rows = f"{t}x" if self.flat else f"({ALL[t]} (*)[{s}]){t}x"
+            return f"{n}, {m}, {s}, {rows}", (n * 100 + m) * 100 + s
         return f"{count}, {k}", count
 
     def checks(self):

@@ -1,9 +1,10 @@
 """Writes seeded programs of the loop idioms that numerical code is made of and the other generators leave out: the
-extreme with its index, conditional reductions and counts, prefix sums and recurrences at distance 1 and 2, matrices
-walked by column and by the transposed index, pointers that may overlap by a few elements (and restricted ones that
-do not), a switch or a nested break and continue in the body, do-while loops, unsigned counters that count down to
-zero, conversions between integers and floating point, and calls through pointers to functions. Usage:
-idiom_loops.py SEED, or --check SEED...
+extreme with its index, also of a matrix, conditional reductions and counts, sums narrower than their terms, prefix
+sums and recurrences at distance 1 and 2, of one array or two, matrices walked by column and by the transposed index,
+of fixed rows or rows as long as an argument, pointers that may overlap by a few elements (and restricted ones that
+do not), a switch, a test that the loop does not change, or a nested break and continue in the body, do-while loops,
+unsigned counters that count down to zero, conversions between integers and floating point, and calls through
+pointers to functions. Usage: idiom_loops.py SEED, or --check SEED...
 
 Every result is defined and exact as in the shapes' programs, whose arrays and fills these share: signed and floating
 inputs that take part in sums are small, unsigned ones wrap, and a subscript stays in its array for every trip count

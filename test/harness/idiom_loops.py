@@ -26,7 +26,8 @@ KINDS = "extreme", "conditional", "recurrence", "matrix", "alias", "switch", "ne
 GRID = 33
 COUNTS = 0, 1, 2, 3, 7, 64, 255, 256, 257, 500, 1000
 
-# Matrices of each small type, square so that either index may lead, and pointers to functions of each.
+# Matrices of each small type, square so that either index may lead, and pointers to functions of each, named apart
+# from the library's functions of two arguments (fadd is one).
 PRELUDE = r"""
 #define GRID %d
 #define GRIDS(T, t)                                                                                 \
@@ -37,13 +38,13 @@ PRELUDE = r"""
       for (int j = 0; j < GRID; j++) notef(t##g[i][j]), notef(t##h[i][j]);                          \
   }                                                                                                 \
   int t##calls;                                                                                     \
-  NOINLINE T t##add(T a, T b) { t##calls++; return a + b; }                                         \
-  NOINLINE T t##sub(T a, T b) { t##calls += 2; return a - b; }                                      \
+  NOINLINE T t##plus(T a, T b) { t##calls++; return a + b; }                                        \
+  NOINLINE T t##minus(T a, T b) { t##calls += 2; return a - b; }                                    \
   NOINLINE T t##most(T a, T b) { return a > b ? a : b; }                                            \
   static T t##least(T a, T b) { return a < b ? a : b; }                                             \
   NOINLINE void t##bump(T* at) { *at += 1; }                                                        \
   NOINLINE void t##halve(T* at) { *at = *at / 2; }                                                  \
-  T (*t##ops[4])(T, T) = {t##add, t##sub, t##most, t##least};
+  T (*t##ops[4])(T, T) = {t##plus, t##minus, t##most, t##least};
 GRIDS(int, i) GRIDS(long, l) GRIDS(double, d) GRIDS(float, f)
 """ % GRID
 
@@ -352,11 +353,11 @@ class Loop(loop_shapes.Loop):
         forms = [f"{x} = f({a}, {b});", f"{x} = {t}ops[k & 3]({a}, {b});",
                  f"{x} = {t}ops[(unsigned)ia[i] & 3]({x}, {a});", f"{s} = f({s}, {a});",
                  f"{t}x[i + 1] = f({x}, {a});", f"if ({a} > 0) {t}bump(&{x}); else {t}halve(&{t}y[i]);",
-                 f"{x} = ({a} > {b} ? {t}add : {t}least)({a}, k);"]
+                 f"{x} = ({a} > {b} ? {t}plus : {t}least)({a}, k);"]
         self.body = [self.pick(forms) for _ in range(self.pick([1, 2]))]
         self.header = self.pick([self.upward(), "for (long i = n - 1; i >= 0; i--)"])
         self.after.append(f"results[3] += {t}calls; {t}calls = 0;")
-        self.function_arguments = [f"{t}{name}" for name in ("add", "sub", "most", "least")]
+        self.function_arguments = [f"{t}{name}" for name in ("plus", "minus", "most", "least")]
         self.counts = self.sample(COUNTS, 4)
 
     def grid_extreme(self):

@@ -147,7 +147,7 @@ class Loop(loop_shapes.Loop):
                  f"{x}[i] = {a} - {x}[i - {d}];", f"{x}[i] += {x}[i - {d}];" if t not in SMALL else f"{x}[i] += {a};",
                  f"{x}[i] = {x}[i - {d}] > {a} ? {x}[i - {d}] : {a};",
                  f"{t}y[i] = {x}[i - {d}]; {x}[i] = {t}y[i] + {a};",
-                 f"{x}[i] = {x}[i - 1] - {x}[i - 2];" if t in "df" or t in SMALL else f"{x}[i] = {x}[i - 1] + {x}[i - 2];"]
+                 f"{x}[i] = {x}[i - 1] - {x}[i - 2];" if t in SMALL else f"{x}[i] = {x}[i - 1] + {x}[i - 2];"]
         if t in FLOATS or INTS[t][2] is False and INTS[t][1] >= 32:
             forms.append(f"{x}[i] = {x}[i - {d}] * {self.pick([1, 3])} + {a};" if t not in FLOATS else
                          f"{x}[i] = {x}[i - {d}] * {self.pick(['-1', '1'])} + {a};")
@@ -222,9 +222,9 @@ class Loop(loop_shapes.Loop):
                      f"q[i] = p[i] + 1; p[i] = {t}b[i];"]
         else:
             # Where p runs ahead of q, a sum of two of their elements would grow as a power: not with small inputs.
-            forms = [f"p[i] = q[i] + {t}a[i];", f"p[i] += q[i + 1];" if t not in SMALL else f"p[i] -= {t}a[i];", f"p[i + 1] = q[i] + {t}b[i];",
-                     f"p[i] = q[i + 2] - {t}a[i];", f"q[i] = p[i] + {t}a[i]; p[i + 1] = q[i];",
-                     f"p[i] = q[i]; q[i + 1] = {t}b[i];"]
+            forms = [f"p[i] = q[i] + {t}a[i];", f"p[i] += q[i + 1];" if t not in SMALL else f"p[i] -= {t}a[i];",
+                     f"p[i + 1] = q[i] + {t}b[i];", f"p[i] = q[i + 2] - {t}a[i];",
+                     f"q[i] = p[i] + {t}a[i]; p[i + 1] = q[i];", f"p[i] = q[i]; q[i + 1] = {t}b[i];"]
             if t not in SMALL:
                 forms.append("p[i] = p[i] + q[i];")
         self.body = [self.pick(forms)]

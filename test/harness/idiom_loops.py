@@ -1,9 +1,10 @@
 """Writes seeded programs of the loop idioms that numerical code is made of and the other generators leave out: the
-extreme with its index, conditional reductions and counts, prefix sums and recurrences at distance 1 and 2, matrices
-walked by column and by the transposed index, pointers that may overlap by a few elements (and restricted ones that
-do not), a switch or a nested break and continue in the body, do-while loops, unsigned counters that count down to
-zero, conversions between integers and floating point, and calls through pointers to functions. Usage:
-idiom_loops.py SEED, or --check SEED...
+extreme with its index, also of a matrix, conditional reductions and counts, sums narrower than their terms, prefix
+sums and recurrences at distance 1 and 2, of one array or two, matrices walked by column and by the transposed index,
+of fixed rows or rows as long as an argument, pointers that may overlap by a few elements (and restricted ones that
+do not), a switch, a test that the loop does not change, or a nested break and continue in the body, do-while loops,
+unsigned counters that count down to zero, conversions between integers and floating point, and calls through
+pointers to functions. Usage: idiom_loops.py SEED, or --check SEED...
 
 Every result is defined and exact as in the shapes' programs, whose arrays and fills these share: signed and floating
 inputs that take part in sums are small, unsigned ones wrap, and a subscript stays in its array for every trip count
@@ -21,11 +22,12 @@ ALL = {**{t: type for t, (type, _, _) in INTS.items()}, **FLOATS}
 # Of these prefixes the inputs are small: sums of them stay small and exact.
 SMALL = "ildf"
 KINDS = "extreme", "conditional", "recurrence", "matrix", "alias", "switch", "nested", "dowhile", "countdown", \
-    "convert", "pointers", "grid_extreme", "crossed", "narrow_sums", "invariant_tests", "grid_scan"
+    "convert", "pointers", "grid_extreme", "crossed", "narrow_sums", "invariant_tests", "grid_scan", "strided"
 GRID = 33
 COUNTS = 0, 1, 2, 3, 7, 64, 255, 256, 257, 500, 1000
 
-# Matrices of each small type, square so that either index may lead, and pointers to functions of each.
+# Matrices of each small type, square so that either index may lead, and pointers to functions of each, named apart
+# from the library's functions of two arguments (fadd is one).
 PRELUDE = r"""
 #define GRID %d
 #define GRIDS(T, t)                                                                                 \
@@ -36,13 +38,13 @@ PRELUDE = r"""
       for (int j = 0; j < GRID; j++) notef(t##g[i][j]), notef(t##h[i][j]);                          \
   }                                                                                                 \
   int t##calls;                                                                                     \
-  NOINLINE T t##add(T a, T b) { t##calls++; return a + b; }                                         \
-  NOINLINE T t##sub(T a, T b) { t##calls += 2; return a - b; }                                      \
+  NOINLINE T t##plus(T a, T b) { t##calls++; return a + b; }                                        \
+  NOINLINE T t##minus(T a, T b) { t##calls += 2; return a - b; }                                    \
   NOINLINE T t##most(T a, T b) { return a > b ? a : b; }                                            \
   static T t##least(T a, T b) { return a < b ? a : b; }                                             \
   NOINLINE void t##bump(T* at) { *at += 1; }                                                        \
   NOINLINE void t##halve(T* at) { *at = *at / 2; }                                                  \
-  T (*t##ops[4])(T, T) = {t##add, t##sub, t##most, t##least};
+  T (*t##ops[4])(T, T) = {t##plus, t##minus, t##most, t##least};
 GRIDS(int, i) GRIDS(long, l) GRIDS(double, d) GRIDS(float, f)
 """ % GRID
 
@@ -145,7 +147,7 @@ class Loop(loop_shapes.Loop):
                  f"{x}[i] = {a} - {x}[i - {d}];", f"{x}[i] += {x}[i - {d}];" if t not in SMALL else f"{x}[i] += {a};",
                  f"{x}[i] = {x}[i - {d}] > {a} ? {x}[i - {d}] : {a};",
                  f"{t}y[i] = {x}[i - {d}]; {x}[i] = {t}y[i] + {a};",
-                 f"{x}[i] = {x}[i - 1] - {x}[i - 2];" if t in "df" or t in SMALL else f"{x}[i] = {x}[i - 1] + {x}[i - 2];"]
+                 f"{x}[i] = {x}[i - 1] - {x}[i - 2];" if t in SMALL else f"{x}[i] = {x}[i - 1] + {x}[i - 2];"]
         if t in FLOATS or INTS[t][2] is False and INTS[t][1] >= 32:
             forms.append(f"{x}[i] = {x}[i - {d}] * {self.pick([1, 3])} + {a};" if t not in FLOATS else
                          f"{x}[i] = {x}[i - {d}] * {self.pick(['-1', '1'])} + {a};")
@@ -220,9 +222,9 @@ class Loop(loop_shapes.Loop):
                      f"q[i] = p[i] + 1; p[i] = {t}b[i];"]
         else:
             # Where p runs ahead of q, a sum of two of their elements would grow as a power: not with small inputs.
-            forms = [f"p[i] = q[i] + {t}a[i];", f"p[i] += q[i + 1];" if t not in SMALL else f"p[i] -= {t}a[i];", f"p[i + 1] = q[i] + {t}b[i];",
-                     f"p[i] = q[i + 2] - {t}a[i];", f"q[i] = p[i] + {t}a[i]; p[i + 1] = q[i];",
-                     f"p[i] = q[i]; q[i + 1] = {t}b[i];"]
+            forms = [f"p[i] = q[i] + {t}a[i];", f"p[i] += q[i + 1];" if t not in SMALL else f"p[i] -= {t}a[i];",
+                     f"p[i + 1] = q[i] + {t}b[i];", f"p[i] = q[i + 2] - {t}a[i];",
+                     f"q[i] = p[i] + {t}a[i]; p[i + 1] = q[i];", f"p[i] = q[i]; q[i + 1] = {t}b[i];"]
             if t not in SMALL:
                 forms.append("p[i] = p[i] + q[i];")
         self.body = [self.pick(forms)]
@@ -351,11 +353,11 @@ class Loop(loop_shapes.Loop):
         forms = [f"{x} = f({a}, {b});", f"{x} = {t}ops[k & 3]({a}, {b});",
                  f"{x} = {t}ops[(unsigned)ia[i] & 3]({x}, {a});", f"{s} = f({s}, {a});",
                  f"{t}x[i + 1] = f({x}, {a});", f"if ({a} > 0) {t}bump(&{x}); else {t}halve(&{t}y[i]);",
-                 f"{x} = ({a} > {b} ? {t}add : {t}least)({a}, k);"]
+                 f"{x} = ({a} > {b} ? {t}plus : {t}least)({a}, k);"]
         self.body = [self.pick(forms) for _ in range(self.pick([1, 2]))]
         self.header = self.pick([self.upward(), "for (long i = n - 1; i >= 0; i--)"])
         self.after.append(f"results[3] += {t}calls; {t}calls = 0;")
-        self.function_arguments = [f"{t}{name}" for name in ("add", "sub", "most", "least")]
+        self.function_arguments = [f"{t}{name}" for name in ("plus", "minus", "most", "least")]
         self.counts = self.sample(COUNTS, 4)
 
     def grid_extreme(self):
@@ -433,6 +435,31 @@ class Loop(loop_shapes.Loop):
         self.counts = self.rng.sample([(0, 3), (1, 1), (2, 7), (7, 2), (16, 16), (32, 33), (33, 33), (1, 33)], 4)
         self.counts = [(n, n) if "[j][i]" in self.body[0] else (n, m) for n, m in self.counts]
 
+    def strided(self):
+        """A matrix whose rows are as long as an argument says, as a parameter of variable length or as a flat array
+        with its stride, walked by column and by the transposed index."""
+        t = self.use(self.pick(SMALL))
+        type = ALL[t]
+        flat = self.chance(0.4)
+        self.params = f"long n, long m, long s, {type}* p" if flat else f"long n, long m, long s, {type} g[][s]"
+        forms = [("g[i][j] = g[j][i] + {a};", "p[i * s + j] = p[j * s + i] + {a};"),
+                 ("g[i][j] += g[i - 1][j];", "p[i * s + j] += p[(i - 1) * s + j];"),
+                 ("g[i][j] = {a} - g[i][j];", "p[i * s + j] = {a} - p[i * s + j];"),
+                 ("g[j][i] = g[i][j] * 2 - {a};", "p[j * s + i] = p[i * s + j] * 2 - {a};")]
+        chosen = self.pick(forms)[flat].format(a=f"{t}a[i]")
+        if "* 2" in chosen and t in "il":
+            chosen = chosen.replace("* 2", "+ 1")  # doubling, the transposed pairs could overflow
+        self.body = [chosen]
+        first = 1 if "i - 1" in chosen else 0
+        self.header = self.pick([f"for (long j = 0; j < m; j++) for (long i = {first}; i < n; i++)",
+                                 f"for (int i = {first}; i < n; i++) for (int j = 0; j < m; j++)"])
+        self.flat = flat
+        # The rows hold both indexes, and the array holds as many rows.
+        self.counts = [(n, m, s) for n, m, s in [(0, 3, 3), (1, 1, 1), (2, 2, 7), (7, 7, 7), (5, 2, 32), (16, 16, 33),
+                                                 (32, 32, 32), (33, 33, 33), (9, 9, 10)]]
+        self.rng.shuffle(self.counts)
+        self.counts = self.counts[:4]
+
     def sample(self, counts, size):
         return sorted(self.rng.sample(counts, size))
 
@@ -462,6 +489,11 @@ class Loop(loop_shapes.Loop):
             return f"{count}, {pointers}", count
         if self.kind == "pointers":
             return f"{count}, {k}, {self.pick(self.function_arguments)}", count
+        if self.kind == "strided":
+            n, m, s = count
+            t = next(iter(self.arrays))
+            rows = f"{t}x" if self.flat else f"({ALL[t]} (*)[{s}]){t}x"
+            return f"{n}, {m}, {s}, {rows}", (n * 100 + m) * 100 + s
         return f"{count}, {k}", count
 
     def checks(self):

@@ -104,6 +104,10 @@ TEMP* TEMP_Create(DTYPE dtype, const char* name);
 void TEMP_Add_Number(TEMP* temp);
 void TEMP_Free_Number(TEMP* temp);
 
+// Frees the number but closes no gap, so that the other temps keep theirs, and temp sets made before stay good for
+// them. A temp made later is numbered after every temp, as it would be after TEMP_Renumber.
+void TEMP_Give_Back_Number(TEMP* temp);
+
 // Null for a number that is free or out of range.
 TEMP* TEMP_Get(int number);
 // The highest number plus one: the size of a temp set.

@@ -221,17 +221,17 @@ std::vector<int> temps_named_by_operands() {
   return named;
 }
 
-// Tells whether the temps were renumbered. Nonzero for a temp that a statement names.
-bool give_back_one_temp(const std::vector<int>& referenced) {
+// Nonzero for a temp that a statement names. The gap is left open: closing it would write the number of every temp
+// past it, which on a long routine are spread over more memory than the caches hold, at nearly every run; and the
+// live temps, which the temp is not among, stay good.
+void give_back_one_temp(const std::vector<int>& referenced) {
   // By number, so that the referenced temps are passed over without their records.
   for (int number = 0; number < TEMP_Count(); number++) {
     TEMP* temp = temp_table[number];
     if (referenced[number] || !temp || TEMP_Has_Flags(temp)) continue;
-    TEMP_Free_Number(temp);
-    TEMP_Renumber();
-    return true;
+    TEMP_Give_Back_Number(temp);
+    return;
   }
-  return false;
 }
 
 template <class... Groups>
@@ -309,15 +309,11 @@ void DCR_Remove_Dead_Code() {
   // While the records and temps have the numbers by which the freed records were noted.
   if (keeping_records && phase_info_valid(INFO_TUSE_Compute_Reaching_Tuses)) freed.mend_reached_uses();
   if (keeping_records && phase_info_valid(INFO_TDU_Collect_Defining_Tdefs)) freed.mend_defining_lists();
-  // Most runs find nothing to remove. Then every analysis stays as it was, but for the temp sets, which the numbers
-  // given back make void.
+  // Most runs find nothing to remove. Then every analysis stays as it was.
   const bool unchanged =
       !removed_stats && !changed_graph && !(keeping_records && (has_gaps(TDEF_table) || has_gaps(TUSE_table)));
-  const bool renumbered = give_back_one_temp(references_hold ? references.counts() : temps_named_by_operands());
-  if (unchanged) {
-    if (renumbered) invalidate_phase_info(INFO_LT_Compute);
-    return;
-  }
+  give_back_one_temp(references_hold ? references.counts() : temps_named_by_operands());
+  if (unchanged) return;
   // The order of the blocks and their dominators follow the edges alone. The loops are dropped all the same: the
   // vectoriser's facts hang on them.
   if (changed_graph)

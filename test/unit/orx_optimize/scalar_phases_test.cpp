@@ -149,7 +149,8 @@ TEST_F(ScalarPhaseTest, RecordsKeptPastRemovalAndRenamingAreThoseBuiltAfresh) {
 // Marking over the records, or from the operands.
 class TempGivingBackTest : public ScalarPhaseTest, public testing::WithParamInterface<bool> {};
 
-// A temp that only removed statements named is given back, also when a folded branch was the one.
+// A temp that only removed statements named is given back, also when a folded branch was the one. The others keep
+// their numbers until the gaps are closed, which numbers them as closing each gap at once would have.
 TEST_P(TempGivingBackTest, TempsNamedOnlyByRemovedStatementsGoFirstByNumber) {
   start({{1, 1}, {}});
   test(0, TC_SI64, CMP_LT, t, p);
@@ -157,15 +158,21 @@ TEST_P(TempGivingBackTest, TempsNamedOnlyByRemovedStatementsGoFirstByNumber) {
   copy(1, z, y);
   if (GetParam()) require_def_use_chains();
   ASSERT_EQ(t->number, 1);
-  const int temps = TEMP_Count();
+  const int temps = TEMP_Live_Count();
+  const int u_number = u->number, y_number = y->number;
 
   run_phase(PHASE_DCR_Remove_Dead_Code);
   EXPECT_EQ(listing(b[0]), "LENTRY_XA() AST(x,p,0,u) AST(y,p,0,0)");
-  EXPECT_EQ(TEMP_Count(), temps - 1);
-  EXPECT_EQ(TEMP_Get(1), u);
+  EXPECT_EQ(TEMP_Live_Count(), temps - 1);
+  EXPECT_EQ(TEMP_Get(1), nullptr);
+  EXPECT_EQ(u->number, u_number);
   run_phase(PHASE_DCR_Remove_Dead_Code);
-  EXPECT_EQ(TEMP_Count(), temps - 2);
+  EXPECT_EQ(TEMP_Live_Count(), temps - 2);
   EXPECT_NE(TEMP_Get(z->number), z);
+  EXPECT_EQ(y->number, y_number);
+
+  TEMP_Renumber();
+  EXPECT_EQ(TEMP_Get(1), u);
   EXPECT_EQ(y->number, 3);
 }
 

@@ -560,41 +560,35 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
     case Builtin::BI__builtin_saddl_overflow:
     case Builtin::BI__builtin_saddll_overflow:
     case Builtin::BI__builtin_uaddl_overflow:
-    case Builtin::BI__builtin_uaddll_overflow:
-      return arithmeticWithOverflow(call, kit::eok_add, result_type);
+    case Builtin::BI__builtin_uaddll_overflow: return arithmeticWithOverflow(call, kit::eok_add, result_type);
     case Builtin::BI__builtin_sub_overflow:
     case Builtin::BI__builtin_ssub_overflow:
     case Builtin::BI__builtin_usub_overflow:
     case Builtin::BI__builtin_ssubl_overflow:
     case Builtin::BI__builtin_ssubll_overflow:
     case Builtin::BI__builtin_usubl_overflow:
-    case Builtin::BI__builtin_usubll_overflow:
-      return arithmeticWithOverflow(call, kit::eok_subtract, result_type);
+    case Builtin::BI__builtin_usubll_overflow: return arithmeticWithOverflow(call, kit::eok_subtract, result_type);
     case Builtin::BI__builtin_mul_overflow:
     case Builtin::BI__builtin_smul_overflow:
     case Builtin::BI__builtin_umul_overflow:
     case Builtin::BI__builtin_smull_overflow:
     case Builtin::BI__builtin_smulll_overflow:
     case Builtin::BI__builtin_umull_overflow:
-    case Builtin::BI__builtin_umulll_overflow:
-      return arithmeticWithOverflow(call, kit::eok_multiply, result_type);
+    case Builtin::BI__builtin_umulll_overflow: return arithmeticWithOverflow(call, kit::eok_multiply, result_type);
     case Builtin::BI__builtin_addcb:
     case Builtin::BI__builtin_addcs:
     case Builtin::BI__builtin_addc:
     case Builtin::BI__builtin_addcl:
-    case Builtin::BI__builtin_addcll:
-      return arithmeticWithCarry(call, kit::eok_add, result_type);
+    case Builtin::BI__builtin_addcll: return arithmeticWithCarry(call, kit::eok_add, result_type);
     case Builtin::BI__builtin_subcb:
     case Builtin::BI__builtin_subcs:
     case Builtin::BI__builtin_subc:
     case Builtin::BI__builtin_subcl:
-    case Builtin::BI__builtin_subcll:
-      return arithmeticWithCarry(call, kit::eok_subtract, result_type);
+    case Builtin::BI__builtin_subcll: return arithmeticWithCarry(call, kit::eok_subtract, result_type);
     case Builtin::BI__builtin_bitreverse8:
     case Builtin::BI__builtin_bitreverse16:
     case Builtin::BI__builtin_bitreverse32:
-    case Builtin::BI__builtin_bitreverse64:
-      return bitReversal(call, result_type);
+    case Builtin::BI__builtin_bitreverse64: return bitReversal(call, result_type);
     case Builtin::BI__builtin_prefetch: {
       // A hint that this processor does without: only the arguments' side effects remain.
       kit::an_expr_node* effects = zeroOf(kit::integer_type_of_kind(kit::ik_int), call);
@@ -657,8 +651,8 @@ kit::an_expr_node* Converter::bitReversal(const CallExpr* call, kit::a_type* res
   const llvm::StringRef name = context_.BuiltinInfo.getName(call->getBuiltinCallee());
   const auto* prototype = call->getDirectCallee()->getType()->castAs<FunctionProtoType>();
   const QualType result = context_.getCorrespondingSignedType(prototype->getReturnType());
-  kit::a_routine* routine = externalRoutine(
-      name, context_.getFunctionType(result, prototype->getParamTypes(), prototype->getExtProtoInfo()));
+  kit::a_routine* routine =
+      externalRoutine(name, context_.getFunctionType(result, prototype->getParamTypes(), prototype->getExtProtoInfo()));
   routine->builtin_function_kind = uint16_t(builtin_lookup(std::string_view(name.data(), name.size())));
   return castNode(result_type, routineCall(routine, call, type(result)), call);
 }
@@ -848,22 +842,19 @@ kit::an_expr_node* Converter::arithmeticWithCarry(const CallExpr* call, kit::an_
   auto below = [&](kit::a_variable* x, kit::a_variable* y) {
     return operation(kit::eok_lt, flag_type, {value(x), value(y)}, call);
   };
-  kit::an_expr_node* wrapped = operation(kit::eok_or, flag_type,
-                                         {adds ? below(part, left) : below(left, right),
-                                          adds ? below(sum, part) : below(part, carry)},
-                                         call);
+  kit::an_expr_node* wrapped =
+      operation(kit::eok_or, flag_type,
+                {adds ? below(part, left) : below(left, right), adds ? below(sum, part) : below(part, carry)}, call);
   kit::an_expr_node* carry_out = operation(kit::eok_indirect, target, {rvalue(call->getArg(3))}, call);
   carry_out->is_lvalue = true;
-  kit::an_expr_node* steps[] = {
-      assign(left, rvalue(call->getArg(0))),
-      assign(right, rvalue(call->getArg(1))),
-      assign(carry, rvalue(call->getArg(2))),
-      assign(part, operation(kind, target, {value(left), value(right)}, call)),
-      assign(sum, operation(kind, target, {value(part), value(carry)}, call)),
-      operation(kit::eok_assign, target, {carry_out, castNode(target, wrapped, call)}, call)};
+  kit::an_expr_node* steps[] = {assign(left, rvalue(call->getArg(0))),
+                                assign(right, rvalue(call->getArg(1))),
+                                assign(carry, rvalue(call->getArg(2))),
+                                assign(part, operation(kind, target, {value(left), value(right)}, call)),
+                                assign(sum, operation(kind, target, {value(part), value(carry)}, call)),
+                                operation(kit::eok_assign, target, {carry_out, castNode(target, wrapped, call)}, call)};
   kit::an_expr_node* result = castNode(result_type, value(sum), call);
-  for (size_t i = std::size(steps); i-- > 0;)
-    result = operation(kit::eok_comma, result_type, {steps[i], result}, call);
+  for (size_t i = std::size(steps); i-- > 0;) result = operation(kit::eok_comma, result_type, {steps[i], result}, call);
   return result;
 }
 

@@ -18,9 +18,9 @@
 #define isset(a, i) ((a)[(i) / NBBY] & (1 << ((i) % NBBY)))
 #define isclr(a, i) (((a)[(i) / NBBY] & (1 << ((i) % NBBY))) == 0)
 
-#define howmany(x, y) (((x) + ((y) - 1)) / (y))
-#define roundup(x, y) ((((x) + ((y) - 1)) / (y)) * (y))
-#define powerof2(x) ((((x) - 1) & (x)) == 0)
+#define howmany(x, y) (((x) + ((y)-1)) / (y))
+#define roundup(x, y) ((((x) + ((y)-1)) / (y)) * (y))
+#define powerof2(x) ((((x)-1) & (x)) == 0)
 
 #define MIN(a, b) (((a) < (b)) ? (a) : (b))
 #define MAX(a, b) (((a) > (b)) ? (a) : (b))

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <string>
 
 #include "core/step.h"
 
@@ -171,24 +170,14 @@ T load_lane(const Machine& machine, const Step& step, unsigned i) {
   return value;
 }
 
-// Any alignment will do for a lane, but not under --strict.
-void check_alignment(const Machine& machine, uint64_t address, size_t size) {
-  if (machine.strict && address % size)
-    throw Fault("a vector access of " + std::to_string(size) + " bytes at " + hex(address) + ", which is not aligned");
-}
-
-// A misaligned lane stops the program before any lane is written.
 template <typename T>
 void load(Processor& p, const Step& step) {
-  if (p.machine.strict)
-    for_active_lanes(p, step.mask, [&](unsigned i) { check_alignment(p.machine, lane_address(step, i), sizeof(T)); });
   write_lanes(p, step, [&](unsigned i, Half) { return to_register(load_lane<T>(p.machine, step, i)); });
 }
 
 template <typename T>
 void store(Processor& p, const Step& step) {
   for_active_lanes(p, step.mask, [&](unsigned i) {
-    check_alignment(p.machine, lane_address(step, i), sizeof(T));
     p.machine.memory.store(lane_address(step, i), from_register<T>(step.lane(0, i)));
   });
 }

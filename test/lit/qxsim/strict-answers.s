@@ -1,7 +1,6 @@
 # Where the machine's meaning is our own choice, --strict takes the other one.
 # RUN: qx-clang -fsimdgen %s -o %t
 # RUN: qxsim --strict --trace %t 2>&1 | FileCheck %s
-# RUN: %exits 139 qxsim --strict %t misaligned 2>&1 | FileCheck %s --check-prefix=MISALIGNED
 
 # Compares give a magnitude other than 1, with the sign as 32 and as 64 bits.
 # CHECK: cmps.l %s35,1,%s34 {{ *}}# %s35 = 0xffffffffbffffffe
@@ -36,8 +35,6 @@
 # Of two equal values fmax and fmin give the first, so -0 and +0 give +0.
 # CHECK: fmax.d %s55,0,%s54 {{ *}}# %s55 = 0x0{{$}}
 # CHECK: vfmin.d %v6,0,%v6 {{ *}}# %v6 = 0x0 0x0 0x0{{$}}
-# A lane that is not aligned to its size stops the program.
-# MISALIGNED: qxsim: error: a vector access of 8 bytes at 0x{{[0-9a-f]+}}4, which is not aligned
 
         .text
         .globl  main
@@ -103,9 +100,5 @@ main:   lea     %s34,2
         fmax.d  %s55,0,%s54
         vbrd    %v6,%s54
         vfmin.d %v6,0,%v6
-        brle.l  %s0,1,.Lend
-        lea     %s56,4(,%sp)
-        vld     %v7,8,%s56
-.Lend:
         or      %s0,0,(0)1
         b.l.t   (,%lr)

@@ -7,7 +7,6 @@
 #include "llvm/Analysis/TargetTransformInfo.h"
 #include "llvm/CodeGen/Passes.h"
 #include "llvm/Demangle/Demangle.h"
-#include "llvm/IR/DebugInfo.h"
 #include "llvm/IR/Dominators.h"
 #include "llvm/IR/LegacyPassManager.h"
 #include "llvm/IR/Module.h"
@@ -50,16 +49,15 @@ static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Functi
   if (P2OPT_opt_level > 0)
     for (Function& F : M) rejoinCounterSteps(F);
 
-  DebugInfoFinder DebugInfo;
-  DebugInfo.processModule(M);
-
+  // Each routine's debug information is read as it is converted: a table of the whole module's, gathered
+  // beforehand, would cost a walk over every instruction of a large module that leaves the caches at nearly each one.
   ILGenModule* Generator = nullptr;
   EmitDriver Driver([&](ORXVectorizer&) {
     deleteILGenModule(Generator);
     return true;
   });
   Driver.emitModule([&](ORXVectorizer& Controller) {
-    Generator = createILGenModule(M, Controller, DebugInfo);
+    Generator = createILGenModule(M, Controller);
     return true;
   });
   for (Function& F : M)

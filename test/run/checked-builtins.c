@@ -45,7 +45,6 @@ static void prints(void) {
   length = format_into(buffer, sizeof buffer, "%x %c", 255, 'q');
   printf("%d %s\n", length, buffer);
   __builtin___printf_chk(0, "%s %d\n", "printed", count);
-  __builtin___fprintf_chk(stdout, 0, "%s %.2f\n", "written", count / 8.0);
 }
 
 static int is_aligned(const void* address, unsigned long alignment) { return (unsigned long)address % alignment == 0; }

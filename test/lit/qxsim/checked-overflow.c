@@ -12,7 +12,7 @@
 // RUN: qxsim %t.qxc fits | FileCheck %s --check-prefix=FITS
 // CHECK-COUNT-18: *** buffer overflow detected ***: terminated
 // CHECK-NOT: {{.}}
-// FITS: fits
+// FITS: fits guard
 
 #include <stdio.h>
 #include <string.h>
@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
   if (!strcmp(way, "sprintf")) __builtin___sprintf_chk(s.small, 0, room, "%d", 12345678);
   if (!strcmp(way, "snprintf")) __builtin___snprintf_chk(s.small, long_one, 0, room, "%d", 1);
   if (!strcmp(way, "fits")) __builtin___sprintf_chk(s.small, 0, room, "%s", "fits");
-  printf("%s %s\n", s.small, s.guard);
+  __builtin___fprintf_chk(stdout, 0, "%s %s\n", s.small, s.guard);
   return 0;
 }

@@ -165,6 +165,7 @@ class Converter {
   kit::an_expr_node* arithmeticWithCarry(const clang::CallExpr* call, kit::an_expr_operator_kind kind,
                                          kit::a_type* result_type);
   kit::an_expr_node* bitReversal(const clang::CallExpr* call, kit::a_type* result_type);
+  kit::an_expr_node* allocaWithAlign(const clang::CallExpr* call, kit::a_type* result_type);
 
   // wide_integers.cpp
   friend class WideArithmetic;

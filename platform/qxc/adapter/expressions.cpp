@@ -14,6 +14,9 @@ using namespace clang;
 
 namespace {
 
+// What alloca's memory is aligned to: the stack pointer's alignment, which QX's calling convention keeps.
+constexpr uint64_t kStackAlignment = 16;
+
 kit::a_type_kind kindOf(const kit::a_type* type) {
   const kit::a_type* skipped = kit::skip_typedefs(type);
   return skipped ? skipped->kind : kit::tk_error;
@@ -602,6 +605,7 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
     case Builtin::BI__builtin_isnormal:
       if (routine_state_.routine) return isNormal(call, result_type);
       break;
+    case Builtin::BI__builtin_alloca_with_align: return allocaWithAlign(call, result_type);
     default: break;
   }
 
@@ -655,6 +659,21 @@ kit::an_expr_node* Converter::bitReversal(const CallExpr* call, kit::a_type* res
       externalRoutine(name, context_.getFunctionType(result, prototype->getParamTypes(), prototype->getExtProtoInfo()));
   routine->builtin_function_kind = uint16_t(builtin_lookup(std::string_view(name.data(), name.size())));
   return castNode(result_type, routineCall(routine, call, type(result)), call);
+}
+
+// The back end knows alloca alone, which gives what the stack pointer's alignment gives. A stricter alignment, which
+// clang has made sure is a constant power of two, is had by asking for that much more and rounding the address up:
+//     (void*)(((unsigned long)__builtin_alloca(size + (A - 1)) + (A - 1)) & -A)
+kit::an_expr_node* Converter::allocaWithAlign(const CallExpr* call, kit::a_type* result_type) {
+  kit::a_type* bytes = kit::integer_type_of_kind(kit::ik_unsigned_long);
+  const uint64_t alignment = call->getArg(1)->EvaluateKnownConstInt(context_).getZExtValue() / context_.getCharWidth();
+  auto constant = [&](uint64_t value) { return constantNode(integerConstant(bytes, value), call); };
+  kit::an_expr_node* size = castNode(bytes, rvalue(call->getArg(0)), call);
+  if (alignment <= kStackAlignment) return atomicCall("__builtin_alloca", result_type, {size}, call);
+  kit::an_expr_node* padded = operation(kit::eok_add, bytes, {size, constant(alignment - 1)}, call);
+  kit::an_expr_node* memory = castNode(bytes, atomicCall("__builtin_alloca", result_type, {padded}, call), call);
+  kit::an_expr_node* raised = operation(kit::eok_add, bytes, {memory, constant(alignment - 1)}, call);
+  return castNode(result_type, operation(kit::eok_and, bytes, {raised, constant(-alignment)}, call), call);
 }
 
 // An offset that is not constant, as one of its subscripts is not: the offsets of its members as the record is laid

@@ -63,6 +63,10 @@ class Library {
   RegisterSet destroyed_;
 };
 
+// What the checked forms of the string and print routines do when the object that they write is smaller than what
+// they would write into it: they stop the program, as abort does.
+[[noreturn]] void stop_at_overflow(Process& process);
+
 void add_stdio(Library& library);
 void add_stdlib(Library& library);
 void add_strings(Library& library);

@@ -205,6 +205,14 @@ void add_sets(Library& library) {
 
 }  // namespace
 
+// As the host's library does, the message goes out and the program ends as abort's default action ends it, whatever
+// handler the program has set.
+void stop_at_overflow(Process& process) {
+  static constexpr char kMessage[] = "*** buffer overflow detected ***: terminated\n";
+  fwrite(kMessage, 1, sizeof kMessage - 1, stderr);
+  process.end_at_once(kKilledStatus + SIGABRT);
+}
+
 void add_signals(Library& library) {
   library.begin_group("c");
   add_sets(library);

@@ -69,6 +69,24 @@ void add_formatted(Library& library, const std::string& prefix) {
   library.add(prefix + "snprintf", [](Process& p, Address buffer, size_t size, const char* format, Rest rest) {
     return print_to_buffer(p, buffer, size, format, rest);
   });
+  // The checked forms, with a flag that asks for more checks than these.
+  library.add("__" + prefix + "printf_chk",
+              [](Process& p, int, const char* format, Rest rest) { return print_to_stream(p, stdout, format, rest); });
+  library.add("__" + prefix + "fprintf_chk", [](Process& p, FILE* stream, int, const char* format, Rest rest) {
+    return print_to_stream(p, stream, format, rest);
+  });
+  library.add("__" + prefix + "sprintf_chk",
+              [](Process& p, Address buffer, int, size_t room, const char* format, Rest rest) {
+                if (room == 0) stop_at_overflow(p);
+                const int length = print_to_buffer(p, buffer, room, format, rest);
+                if (size_t(length) >= room) stop_at_overflow(p);
+                return length;
+              });
+  library.add("__" + prefix + "snprintf_chk",
+              [](Process& p, Address buffer, size_t size, int, size_t room, const char* format, Rest rest) {
+                if (size > room) stop_at_overflow(p);
+                return print_to_buffer(p, buffer, size, format, rest);
+              });
   library.add(prefix + "scanf",
               [](Process& p, const char* format, Rest rest) { return scan_text(p, stdin, format, rest); });
   library.add(prefix + "fscanf", [](Process& p, FILE* stream, const char* format, Rest rest) {

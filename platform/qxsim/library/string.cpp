@@ -103,6 +103,57 @@ void add_string_copies(Library& library) {
   library.add("strerror", [](Process& p, int number) { return p.constant(std::strerror(number)); });
 }
 
+void check_room(Process& process, size_t needed, size_t room) {
+  if (needed > room) stop_at_overflow(process);
+}
+
+// The forms that a fortified call names, with the size of the object that they write last (all ones when it is not
+// known): each is its plain routine once what it writes is known to fit.
+void add_checked_copies(Library& library) {
+  library.add("__memcpy_chk", [](Process& p, Address to, Address from, size_t size, size_t room) {
+    check_room(p, size, room);
+    return copy_apart(p, to, from, size);
+  });
+  library.add("__memmove_chk", [](Process& p, Address to, Address from, size_t size, size_t room) {
+    check_room(p, size, room);
+    return copy(p, to, from, size);
+  });
+  library.add("__mempcpy_chk", [](Process& p, Address to, Address from, size_t size, size_t room) {
+    check_room(p, size, room);
+    return copy_apart(p, to, from, size) + size;
+  });
+  library.add("__memset_chk", [](Process& p, Address to, int byte, size_t size, size_t room) {
+    check_room(p, size, room);
+    return fill(p, to, byte, size);
+  });
+  library.add("__strcpy_chk", [](Process& p, Address to, const char* from, size_t room) {
+    check_room(p, std::strlen(from) + 1, room);
+    copy_string(p, to, from);
+    return to;
+  });
+  library.add("__stpcpy_chk", [](Process& p, Address to, const char* from, size_t room) {
+    check_room(p, std::strlen(from) + 1, room);
+    return copy_string(p, to, from);
+  });
+  library.add("__strncpy_chk", [](Process& p, Address to, Address from, size_t size, size_t room) {
+    check_room(p, size, room);
+    copy_padded(p, to, from, size);
+    return to;
+  });
+  library.add("__stpncpy_chk", [](Process& p, Address to, Address from, size_t size, size_t room) {
+    check_room(p, size, room);
+    return copy_padded(p, to, from, size);
+  });
+  library.add("__strcat_chk", [](Process& p, Address to, Address from, size_t room) {
+    check_room(p, std::strlen(p.memory.string(to)) + p.string(from, SIZE_MAX).size() + 1, room);
+    return append(p, to, from, SIZE_MAX);
+  });
+  library.add("__strncat_chk", [](Process& p, Address to, Address from, size_t limit, size_t room) {
+    check_room(p, std::strlen(p.memory.string(to)) + p.string(from, limit).size() + 1, room);
+    return append(p, to, from, limit);
+  });
+}
+
 template <int (*Compare)(const char*, const char*, size_t)>
 int compare_limited(Process& process, Address a, Address b, size_t limit) {
   return limit ? Compare(process.string(a, limit).data(), process.string(b, limit).data(), limit) : 0;
@@ -231,6 +282,7 @@ void add_strings(Library& library) {
   library.begin_group("c");
   add_blocks(library);
   add_string_copies(library);
+  add_checked_copies(library);
   add_string_searches(library);
   add_wide_strings(library);
   add_characters(library);

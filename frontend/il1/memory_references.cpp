@@ -264,6 +264,27 @@ bool is_member_of_aliasing_object(const kit::an_expr_node* lvalue) {
   return false;
 }
 
+// Characters may be the bytes of anything already.
+bool is_character(const VAR* member) { return VAR_Is_Scalar(member) && DTYPE_Bytes(member->dtype) == 1; }
+
+// Whether the word through which a bit field is read shares bytes with another member of its record that is not a
+// word of the same place and width: the word of a field of a wider type (unsigned long : 37 beside unsigned : 3), or
+// a member that lies in the word's bytes (short s beside int b : 3). Each access is then to the record's bytes, and
+// meets the other whatever the two types say, as a store of either one writes back the bytes of the other.
+bool word_shares_bytes(kit::a_field* field) {
+  const VAR* word = SYM_Hook_Field_Of(FE_Entity(field));
+  if (!word || !word->parent) return false;
+  for (const VAR* other : VAR_Members(word->parent)) {
+    if (other == word || is_character(other)) continue;
+    const bool apart = other->offset >= word->offset + int64_t(word->size) ||
+                       word->offset >= other->offset + int64_t(other->size);
+    const bool same_word = other->offset == word->offset && other->size == word->size && VAR_Is_Scalar(other) &&
+                           DTYPE_Is_Integer(other->dtype);
+    if (!apart && !same_word) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 VAR* IL1_Access_Template(const kit::an_expr_node* lvalue, kit::a_type* type) {
@@ -271,6 +292,7 @@ VAR* IL1_Access_Template(const kit::an_expr_node* lvalue, kit::a_type* type) {
 }
 
 VAR* IL1_Bit_Field_Template(const kit::an_expr_node* lvalue, kit::a_field* field) {
+  if (word_shares_bytes(field)) return IL1_Pack_May_Alias_Type(word_type(field));
   return IL1_Access_Template(lvalue, word_type(field));
 }
 

@@ -1,10 +1,11 @@
 """Runs generated array loops under the configurations that vectorise, and counts how many really were; and generated
-loops of other shapes, over integers of the whole range, and of the idioms of numerical code, under every
-configuration."""
+loops of other shapes, over integers of the whole range, of the idioms of numerical code, and of the everyday loops
+over records, pointers and narrow integers, under every configuration."""
 
 import hashlib
 
 import configurations
+import everyday_loops
 import idiom_loops
 import integer_loops
 import loop_generator
@@ -71,3 +72,7 @@ def check_integers(options):
 
 def check_idioms(options):
     return check_other(options, idiom_loops, "idioms")
+
+
+def check_everyday(options):
+    return check_other(options, everyday_loops, "everyday")

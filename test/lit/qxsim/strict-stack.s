@@ -1,13 +1,18 @@
-# What --strict finds in the registers that a routine saves. Plainly each of these wrong programs ends as the right
-# one does: a poison pattern that is the same everywhere restores a register from another's slot unchanged, and a
-# caller's word at %sp keeps its value.
+# What --strict finds in the registers that a routine saves and in the requests that grow the stack. Plainly each of
+# these wrong programs ends as the right one does: a poison pattern that is the same everywhere restores a register
+# from another's slot unchanged, a caller's word at %sp keeps its value, and a request stays where the last one was.
 # RUN: qx-clang -fsimdgen %s -o %t
 # RUN: %exits 7 qxsim %t
 # RUN: %exits 139 qxsim %t 2 2>&1 | FileCheck %s --check-prefix=SLOT
 # RUN: %exits 239 qxsim %t 2 3
+# RUN: %exits 139 qxsim %t 2 3 4 2>&1 | FileCheck %s --check-prefix=STALE
+# RUN: %exits 139 qxsim %t 2 3 4 5 2>&1 | FileCheck %s --check-prefix=LIMIT
 
 # %s25 and %s26 come to main poisoned, each with its own pattern.
 # SLOT:  qxsim: error: main did not preserve %s25: it was 0x7fffde19deadde19 and is 0x7fffde1adeadde1a
+# A request that leaves out its number finds the pattern where the last one was.
+# STALE: qxsim: error: unknown monitor request 0x7fffdeaddeadbeef
+# LIMIT: qxsim: error: the monitor request names %sl 0x{{[0-9a-f]+}}, but it is 0x{{[0-9a-f]+}}
 
         .text
         .globl  main

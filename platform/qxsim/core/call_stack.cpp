@@ -9,6 +9,9 @@ namespace {
 
 constexpr size_t kMaxDepth = 500000;
 
+// The lowest bytes of a caller's frame, where the routines that it calls save their registers.
+constexpr uint64_t kRegisterSaveArea = 176;
+
 // Results come back from %s0 and %v0 upward, in as many registers as the library's routines use.
 constexpr unsigned kResultScalars = 4;
 constexpr unsigned kResultVectors = 2;
@@ -62,13 +65,15 @@ void CallStack::leave() {
   calls_.pop_back();
 }
 
-// Below %sp nothing is the caller's. Above %sl the stack is mapped under --strict, and %sp may lie below %sl only
-// until the monitor has grown the stack. A %sp that has left the stack for memory of the program's own is not
-// followed.
+// Below %sp nothing is the caller's, nor is the area at %sp where the callee saves registers. Above %sl the stack is
+// mapped under --strict, and %sp may lie below %sl only until the monitor has grown the stack. A %sp that has left
+// the stack for memory of the program's own is not followed.
 void CallStack::forget_frames() {
   const uint64_t top = machine_.s[kSp], bottom = std::max(lowest_stack_, machine_.s[kSl]);
   if (bottom < top && top <= Machine::kStackTop)
     fill_fresh(machine_.memory.at(bottom, top - bottom, kWrite), bottom, top - bottom);
+  if (machine_.s[kSl] <= top && top + kRegisterSaveArea <= Machine::kStackTop)
+    fill_fresh(machine_.memory.at(top, kRegisterSaveArea, kWrite), top, kRegisterSaveArea);
   lowest_stack_ = top;
 }
 

@@ -38,10 +38,15 @@ void Machine::set_length(uint64_t length) {
 }
 
 void Machine::poison(const RegisterSet& registers) {
-  for_each_bit(registers.scalar, [&](unsigned number) { s[number] = kPoison; });
-  for_each_bit(registers.vector & written_vectors_, [&](unsigned number) { vectors_[number].fill(kPoison); });
+  for_each_bit(registers.scalar, [&](unsigned number) { s[number] = strict ? poison_pattern(kScalarPoisonTag | number) : kPoison; });
+  for_each_bit(registers.vector & written_vectors_, [&](unsigned number) {
+    Vector& lanes = vectors_[number];
+    for (uint64_t lane = 0; lane < kMaxLength; ++lane)
+      lanes[lane] = strict ? poison_pattern(kVectorPoisonTag | lane << kPoisonLaneShift | number) : kPoison;
+  });
   written_vectors_ &= ~registers.vector;
-  for_each_bit(registers.mask & ~1u, [&](unsigned number) { vm[number].words.fill(kPoison); });
+  for_each_bit(registers.mask & ~1u,
+               [&](unsigned number) { vm[number].words.fill(strict ? poison_pattern(kMaskPoisonTag | number) : kPoison); });
   if (registers.length) length_ = kPoison;
 }
 
@@ -50,7 +55,10 @@ void Machine::grow_stack(uint64_t lowest) {
     throw Fault("stack overflow: %sp would be " + hex(lowest));
   // What is already fresh or in use: the first time, the loader's strings lie above %sp; later, all above %sl.
   const uint64_t fresh = stack_growths_ == 0 ? std::min(kStackTop - kStackStep, s[kSp]) : s[kSl];
-  const uint64_t limit = lowest / kStackStep * kStackStep;
+  // The monitor lowers %sl by a step of its own choosing; under --strict by as little as it can, to the page that holds
+  // `lowest`, so that a routine that goes deeper than the stack has yet gone has to ask more often.
+  const uint64_t step = strict ? Memory::kPage : kStackStep;
+  const uint64_t limit = lowest / step * step;
   s[kSl] = std::min(s[kSl], limit);
   if (strict && stack_growths_ == 0) memory.unmap(kStackBottom, s[kSl] - kStackBottom);
   ++stack_growths_;

@@ -42,6 +42,15 @@ constexpr RegisterSet kDestroyedByCall = {~kPreservedScalars, ~0ull, 0xfffe, tru
 // A NaN as F32, F64 and F128, far from zero in both halves, and no address.
 constexpr uint64_t kPoison = 0x7fffdeaddeadbeef;
 
+// Under --strict each register, and each lane of a vector register, is poisoned with a pattern of its own, so that
+// code which takes one poisoned register, slot or lane for another, or half of one, gets another value. The tag
+// names the bank, the register and the lane, and stands in the low 16 bits of both halves; no pattern is kFreshPattern.
+constexpr uint64_t poison_pattern(uint64_t tag) { return 0x7fff0000dead0000 | tag << 32 | tag; }
+constexpr uint64_t kScalarPoisonTag = 0xde00;
+constexpr uint64_t kVectorPoisonTag = 0x40;  // and the lane above it
+constexpr uint64_t kMaskPoisonTag = 0xde80;
+constexpr unsigned kPoisonLaneShift = 8;
+
 // What fresh memory holds under --strict, a word at a time.
 constexpr uint64_t kFreshPattern = kPoison;
 

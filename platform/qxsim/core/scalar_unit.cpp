@@ -107,9 +107,15 @@ void call_monitor(Processor& p, const Step&) {
     uint64_t number, stack_limit, stack_pointer;
   };
   Machine& machine = p.machine;
-  const auto request = machine.memory.load<Request>(machine.memory.load<uint64_t>(machine.s[kTp] + kMonitorAreaOffset));
+  const uint64_t area = machine.memory.load<uint64_t>(machine.s[kTp] + kMonitorAreaOffset);
+  const auto request = machine.memory.load<Request>(area);
   if (request.number != kGrowStackRequest) throw Fault("unknown monitor request " + hex(request.number));
+  // Under --strict the request must name the %sl that it lowers, and the monitor leaves no request behind for the
+  // next one to find.
+  if (machine.strict && request.stack_limit != machine.s[kSl])
+    throw Fault("the monitor request names %sl " + hex(request.stack_limit) + ", but it is " + hex(machine.s[kSl]));
   machine.grow_stack(request.stack_pointer);
+  if (machine.strict) fill_fresh(machine.memory.at(area, sizeof request, kWrite), area, sizeof request);
   machine.poison(kDestroyedByMonitor);
 }
 

@@ -15,7 +15,7 @@
 # CHECK: lvs %s44,%v1(0) {{ *}}# %s44 = 0x3ff0000000000000
 # With no active lane a reduction leaves its destination as it was.
 # CHECK: lvs %s45,%v2(0) {{ *}}# %s45 = 0x7
-# CHECK: lvs %s46,%v2(4) {{ *}}# %s46 = 0x7fffdeaddeadbeef
+# CHECK: lvs %s46,%v2(4) {{ *}}# %s46 = 0x7fff0442dead0442
 # A shift by the width or more shifts every bit out, of the register or of the half.
 # CHECK: sll %s47,%s34,64 {{ *}}# %s47 = 0x0
 # CHECK: sra.w.sx %s48,%s48,32 {{ *}}# %s48 = 0xffffffffffffffff
@@ -31,7 +31,7 @@
 # CHECK: vcp %v5,%v6,%vm1 {{ *}}# %v5 = 0x1 0x2 0x7fffdeaddeadbeef{{$}}
 # A lane number past the last reads the pattern and writes nothing.
 # CHECK: lvs %s52,%v5(%s51) {{ *}}# %s52 = 0x7fffdeaddeadbeef
-# CHECK: lvs %s53,%v5(%s53) {{ *}}# %s53 = 0x7fffdeaddeadbeef
+# CHECK: lvs %s53,%v5(%s53) {{ *}}# %s53 = 0x7fffff45deadff45
 # Of two equal values fmax and fmin give the first, so -0 and +0 give +0.
 # CHECK: fmax.d %s55,0,%s54 {{ *}}# %s55 = 0x0{{$}}
 # CHECK: vfmin.d %v6,0,%v6 {{ *}}# %v6 = 0x0 0x0 0x0{{$}}

@@ -11,7 +11,7 @@
 # RUN: %exits 8 qxsim --strict %t 2 3 4 5 6 7 8
 
 # A routine of the program destroys the scratch registers as a library routine does, and the length too.
-# SCRATCH: qxsim: error: cannot read 8 bytes at 0x7fffdeaddeadbeef (pc 0x{{[0-9a-f]+}}, in main+0x{{[0-9a-f]+}})
+# SCRATCH: qxsim: error: cannot read 8 bytes at 0x7fffde22deadde22 (pc 0x{{[0-9a-f]+}}, in main+0x{{[0-9a-f]+}})
 # LENGTH:  qxsim: error: the vector length is used before it is set or after a call has destroyed it (pc 0x{{[0-9a-f]+}}, in main+0x{{[0-9a-f]+}})
 # BRANCH:  qxsim: error: clobber did not preserve %s18: it was 0x{{[0-9a-f]+}} and is 0x1 (pc 0x{{[0-9a-f]+}}, in clobber+0x8)
 # SWITCH:  qxsim: error: switch did not preserve %s19: it was 0x{{[0-9a-f]+}} and is 0x1 (pc 0x{{[0-9a-f]+}}, in switch+0x28)
@@ -28,6 +28,7 @@ main:   breq.w  5,%s0,.Lfall
         breq.w  8,%s0,ends_in_call
         st      %lr,8(,%sp)
         st      %s18,48(,%sp)
+        lea     %sp,-176(,%sp)                  # where the routines that it calls save theirs
         or      %s18,0,%s0
         or      %s34,0,%s1                      # argv, which no call may rely on keeping
         lvl     4
@@ -41,6 +42,7 @@ main:   breq.w  5,%s0,.Lfall
         ld      %s0,(,%s34)
 .Llength:
         vseq    %v0
+        lea     %sp,176(,%sp)
         ld      %s18,48(,%sp)
         ld      %lr,8(,%sp)
         or      %s0,0,(0)1

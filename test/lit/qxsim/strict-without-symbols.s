@@ -3,12 +3,13 @@
 # RUN: qx-clang -fsimdgen -s %s -o %t
 # RUN: %exits 7 qxsim --strict %t
 # RUN: %exits 139 qxsim --strict %t 2 2>&1 | FileCheck %s
-# CHECK: qxsim: error: cannot read 8 bytes at 0x7fffdeaddeadbeef (pc 0x{{[0-9a-f]+}}, in ?)
+# CHECK: qxsim: error: cannot read 8 bytes at 0x7fffde22deadde22 (pc 0x{{[0-9a-f]+}}, in ?)
 
         .text
         .globl  main
         .type   main,@function
 main:   st      %lr,8(,%sp)
+        lea     %sp,-176(,%sp)
         or      %s34,0,%s1                      # argv, which __grow_stack keeps and a call of leaf does not
         breq.w  2,%s0,.Lleaf
         or      %s0,0,(0)1
@@ -22,6 +23,7 @@ main:   st      %lr,8(,%sp)
         lea.sl  %s12,leaf@HI(,%s12)
         bsic    %lr,(,%s12)
 .Lread: ld      %s0,(,%s34)
+        lea     %sp,176(,%sp)
         ld      %lr,8(,%sp)
         or      %s0,7,(0)1
         b.l.t   (,%lr)

@@ -57,6 +57,7 @@ void gather(Link& link, Section& section) {
   std::string name = output_name(section.name);
   Region region = region_of(section, name);
   if (region == Region::NotLoaded && (link.options.strip || section.type != SHT_PROGBITS)) return;
+  if (link.options.strip_debug && llvm::StringRef(name).startswith(".debug")) return;
   for (const RoutineArray& array : kRoutineArrays) {
     if (name == std::string(".") + array.name) region = Region::Data;
   }

@@ -35,7 +35,9 @@ struct Options {
   std::vector<std::string> library_folders;
   std::vector<std::string> forced_symbols;
   std::set<std::string> wrapped_symbols;
-  bool strip = false;
+  bool strip = false;           // no symbols and no section that is not loaded
+  bool strip_debug = false;     // no debugging sections
+  bool discard_locals = false;  // no local symbols
 };
 
 struct Object;

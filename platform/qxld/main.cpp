@@ -20,17 +20,21 @@ constexpr char kUsage[] =
     "  -lNAME, -l:FILE         link the archive libNAME.a, or FILE, from the folders of -L\n"
     "  -e SYMBOL, --entry=SYMBOL\n"
     "                          start the program at SYMBOL (default _start)\n"
-    "  -u SYMBOL               link the definition of SYMBOL even if nothing refers to it\n"
+    "  -u SYMBOL, --undefined=SYMBOL\n"
+    "                          link the definition of SYMBOL even if nothing refers to it\n"
     "  --wrap=SYMBOL           send references to SYMBOL to __wrap_SYMBOL, and those to __real_SYMBOL to SYMBOL\n"
     "  --whole-archive, --no-whole-archive\n"
     "                          link every member of the archives that follow, or only those needed\n"
     "  -s, --strip-all         leave the symbol table out\n"
+    "  -S, --strip-debug       leave the debugging sections out\n"
+    "  -x, --discard-all       leave the local symbols out of the symbol table\n"
     "  --sysroot=DIR           find the files of /opt/orx/ under DIR\n"
     "  -m elf64qx              the only emulation\n"
     "  --help, --version       print this text, or the version, and do nothing else\n"
     "An archive is searched where it stands and once more after the last input, so that the order of\n"
-    "objects and libraries never leaves a symbol undefined. Options of dynamic linking and of archive\n"
-    "groups are accepted and change nothing; -shared, -r and linker scripts are refused.\n";
+    "objects and libraries never leaves a symbol undefined. Options of dynamic linking, of archive\n"
+    "groups and of removing or folding sections are accepted and change nothing; -shared, -r and\n"
+    "linker scripts are refused.\n";
 
 // Either answers at once, whatever else the command line holds.
 bool answers_query(int argc, char** argv, int& status) {

@@ -9,15 +9,19 @@
 namespace qxld {
 namespace {
 
-// Options that concern dynamic linking, paging, the order of archives or of common symbols, build ids, or the hash
-// tables of shared objects (-O), and so change nothing here.
+// Options that concern dynamic linking and the binding of shared objects' names, paging, the order of archives or of
+// common symbols, build ids, the hash tables of shared objects (-O), sections kept or folded, warnings that this
+// linker never gives, the form of its messages or its threads, and so change nothing here.
 constexpr const char* kIgnoredFlags[] = {
-    "static",       "pie",         "no-pie",       "no-dynamic-linker", "export-dynamic",   "E",        "eh-frame-hdr",
-    "Bstatic",      "Bdynamic",    "start-group",  "end-group",         "enable-new-dtags", "build-id", "as-needed",
-    "no-as-needed", "no-demangle", "no-undefined", "gc-sections",       "sort-common",
+    "static",       "pie",         "no-pie",         "no-dynamic-linker",   "export-dynamic",    "E",
+    "eh-frame-hdr", "Bstatic",     "Bdynamic",       "start-group",         "end-group",         "enable-new-dtags",
+    "build-id",     "as-needed",   "no-as-needed",   "no-demangle",         "no-undefined",      "gc-sections",
+    "sort-common",  "demangle",    "fatal-warnings", "disable-new-dtags",   "color-diagnostics", "print-gc-sections",
+    "Bsymbolic",    "warn-common", "no-gc-sections", "Bsymbolic-functions",
 };
-constexpr const char* kIgnoredWithValue[] = {"dynamic-linker", "rpath", "rpath-link", "hash-style",
-                                             "build-id",       "z",     "O"};
+constexpr const char* kIgnoredWithValue[] = {
+    "dynamic-linker",         "rpath", "rpath-link", "hash-style", "build-id", "z", "O", "icf", "threads",
+    "compress-debug-sections"};
 
 class Arguments {
  public:
@@ -83,6 +87,10 @@ void take_option(Arguments& arguments, Options& options, bool& whole_archive) {
   std::string value;
   if (arguments.take_flag("s") || arguments.take_flag("strip-all")) {
     options.strip = true;
+  } else if (arguments.take_flag("S") || arguments.take_flag("strip-debug")) {
+    options.strip_debug = true;
+  } else if (arguments.take_flag("x") || arguments.take_flag("discard-all")) {
+    options.discard_locals = true;
   } else if (arguments.take_flag("whole-archive")) {
     whole_archive = true;
   } else if (arguments.take_flag("no-whole-archive")) {
@@ -93,7 +101,7 @@ void take_option(Arguments& arguments, Options& options, bool& whole_archive) {
     options.library_folders.push_back(value);
   } else if (arguments.take_value("l", value)) {
     options.inputs.push_back({value, true, whole_archive});
-  } else if (arguments.take_value("u", value)) {
+  } else if (arguments.take_value("u", value) || arguments.take_value("undefined", value)) {
     options.forced_symbols.push_back(value);
   } else if (arguments.take_value("m", value)) {
     if (value != "elf64qx") throw LinkError("unknown emulation: " + value);

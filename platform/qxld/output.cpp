@@ -77,7 +77,8 @@ void append_symbols(Link& link, SectionTable& table) {
   StringTable names;
   for (const Object* object : link.objects) {
     for (const Symbol& symbol : object->symbols) {
-      if (symbol.is_local && is_listed(symbol)) entries.push_back(symbol_entry(link, symbol, names));
+      if (symbol.is_local && !link.options.discard_locals && is_listed(symbol))
+        entries.push_back(symbol_entry(link, symbol, names));
     }
   }
   uint32_t first_global = entries.size();

@@ -23,6 +23,7 @@ optopt:	.int	63				# '?'
 	.text
 	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
 	.weak	siglongjmp, bsearch, qsort, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
+	.weak	__assert_fail
 	.globl	__qx_exit
 
 __qx_exit:
@@ -91,6 +92,11 @@ getopt_long_only:
 	lea.sl	%s5,__qx_option_state@HI(,%s5)
 	hostcall parse_options
 	b.l.t	(,%lr)
+
+# __assert_fail(condition, file, line, routine) reports and aborts, as the host's library does.
+__assert_fail:
+	hostcall assert_report
+	br.l	abort
 
 # deliver_signal(signal, forced, code) gives a handler's first two arguments in %s0-1 and the handler in %s3, or 0 and
 # in %s2 what raise returns. While a handler runs, its signals are blocked: %s2 is then the mask to restore after it.

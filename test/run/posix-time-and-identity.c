@@ -72,6 +72,17 @@ static void calendar(void) {
   localtime_r(&made, &back);
   fprintf(file, "mktime: %ld %s, as localtime says: %d %d\n", moment.tm_gmtoff, moment.tm_zone,
           moment.tm_gmtoff == back.tm_gmtoff, strcmp(moment.tm_zone, back.tm_zone) == 0);
+  // strptime sets what its format names, and the weekday and the day of the year from a date; the zone stays.
+  struct tm read = {.tm_hour = 5, .tm_isdst = -1, .tm_zone = "kept"};
+  const char* text = "2024-02-29 rest";
+  const char* end = strptime(text, "%Y-%m-%d", &read);
+  fprintf(file, "strptime: %d characters, %d-%d-%d %d:%d, weekday %d, day %d, %d %s\n", (int)(end - text), read.tm_year,
+          read.tm_mon, read.tm_mday, read.tm_hour, read.tm_min, read.tm_wday, read.tm_yday, read.tm_isdst,
+          read.tm_zone);
+  end = strptime("Tue, 14 Nov 2023 22:13:20", "%a, %d %b %Y %T", &read);
+  fprintf(file, "  names: at the end %d, weekday %d, %d-%d-%d %d:%d:%d\n", *end == 0, read.tm_wday, read.tm_year,
+          read.tm_mon, read.tm_mday, read.tm_hour, read.tm_min, read.tm_sec);
+  fprintf(file, "  a thirteenth month: %d\n", strptime("2024-13-01", "%Y-%m-%d", &read) == NULL);
   rewind(file);
   for (char line[128]; fgets(line, sizeof line, file);) fputs(line, stdout);
   fclose(file);

@@ -669,7 +669,11 @@ body_writer* current_body = nullptr;
 
 std::string routine_prototype(const a_routine* routine) {
   std::string storage = routine->storage_class == sc_static ? "static " : "";
+  // A routine declared under another link name, as <string.h> gives the XSI strerror_r, is called by that name; an
+  // overload goes by its link name already.
   std::string attributes;
+  if (routine->supplement && routine->supplement->asm_name && !routine->supplement->overloaded)
+    attributes += std::string(" __asm__(\"") + routine->supplement->asm_name + "\")";
   if (routine->alignment) attributes += " __attribute__((aligned(" + std::to_string(routine->alignment) + ")))";
   if (routine->supplement && routine->supplement->section)
     attributes += std::string(" __attribute__((section(\"") + routine->supplement->section + "\")))";

@@ -223,6 +223,9 @@ void add_signals(Library& library) {
   });
   library.add("sigaction", change_action);
   library.add("sigpending", [](Process& p, SignalSet* set) { return *set = {{p.pending_signals}}, 0; });
+  library.add("psignal", [](Process& p, int number, Address prefix) {
+    psignal(number, prefix ? p.memory.string(prefix) : nullptr);
+  });
 
   library.begin_group(nullptr);
   library.add("deliver_signal", deliver_signal);

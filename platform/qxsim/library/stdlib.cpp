@@ -122,11 +122,6 @@ void add_program_control(Library& library) {
   });
   for (const char* name : {"_exit", "_Exit"})
     library.add(name, [](Process& p, uint8_t status) { p.end_at_once(status); });
-  library.add("__assert_fail",
-              [](Process& p, const char* condition, const char* file, unsigned line, const char* routine) {
-                fprintf(stderr, "%s:%u: %s: Assertion `%s' failed.\n", file, line, routine, condition);
-                p.end_at_once(kAbortStatus);
-              });
 }
 
 // The usual prologue and epilogue, saving all of %s18-33, which would fill most of each hand-written routine.
@@ -171,6 +166,12 @@ void add_stdlib(Library& library) {
     throw Exit{status};
   });
   library.add("poison", [](uint64_t result) { return result; });
+  // The host library's words, after the program's name; libc.s's __assert_fail then aborts, so that a handler of
+  // SIGABRT runs.
+  library.add("assert_report", [](Process& p, const char* condition, const char* file, unsigned line,
+                                  const char* routine) {
+    fprintf(stderr, "%s: %s:%u: %s: Assertion `%s' failed.\n", p.program_name.c_str(), file, line, routine, condition);
+  });
   library.add("set_environment", [](Process& p, const char* name, const char* value, int overwrite) {
     return changed_environment(p, setenv(name, value, overwrite));
   });

@@ -9,6 +9,9 @@
 
 #include "library/library.h"
 
+// The host's XSI strerror_r, which <string.h> hides under _GNU_SOURCE.
+extern "C" int __xpg_strerror_r(int, char*, size_t);
+
 namespace qx {
 namespace {
 
@@ -101,6 +104,12 @@ void add_string_copies(Library& library) {
     return std::strlen(from);
   });
   library.add("strerror", [](Process& p, int number) { return p.constant(std::strerror(number)); });
+  // The GNU form gives the text; the XSI one, which <string.h> gives C without _GNU_SOURCE, copies it.
+  library.add("strerror_r", [](Process& p, int number, Address, size_t) { return p.constant(std::strerror(number)); });
+  library.add("__xpg_strerror_r", [](Process& p, int number, Address buffer, size_t size) {
+    return __xpg_strerror_r(number, p.writable(buffer, size), size);
+  });
+  library.add("strsignal", [](Process& p, int number) { return p.constant(strsignal(number)); });
 }
 
 void check_room(Process& process, size_t needed, size_t room) {
@@ -180,6 +189,22 @@ void add_string_searches(Library& library) {
     static char* rest = none;
     if (text) rest = p.writable(text, std::strlen(p.memory.string(text)) + 1);
     return strtok_r(nullptr, separators, &rest);
+  });
+  // The place to go on from is the program's, in *rest.
+  library.add("strtok_r", [](Process& p, Address text, const char* separators, Address* rest) {
+    Address start = text ? text : *rest;
+    if (!start) return Address{0};
+    const char* host = p.memory.string(start);
+    start += std::strspn(host, separators);
+    host = p.memory.string(start);
+    Address end = start + std::strcspn(host, separators);
+    *rest = end;
+    if (end == start) return Address{0};
+    if (*p.memory.string(end)) {
+      *p.writable(end, 1) = 0;
+      *rest = end + 1;
+    }
+    return start;
   });
 }
 

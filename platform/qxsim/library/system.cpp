@@ -129,6 +129,18 @@ void add_time(Library& library) {
     *calendar = from_host(p, host);
     return time;
   });
+  // Only the fields that the format names change, the zone's name not at all; the result is the place after the text
+  // that was read.
+  library.add("strptime", [](Process& p, Address text, const char* format, CalendarTime* calendar) {
+    const char* host_text = p.memory.string(text);
+    tm host = to_host(p, *calendar);
+    const char* end = strptime(host_text, format, &host);
+    if (!end) return Address{0};
+    Address zone = calendar->zone;
+    *calendar = from_host(p, host);
+    calendar->zone = zone;
+    return text + (end - host_text);
+  });
   library.add("ctime", [](Process& p, const time_t* time) { return p.constant(ctime(time)); });
   library.add("asctime", [](Process& p, const CalendarTime* calendar) {
     tm host = to_host(p, *calendar);

@@ -9,7 +9,8 @@ __END_DECLS
 #ifdef NDEBUG
 #define assert(x) ((void)0)
 #else
-#define assert(x) ((x) ? (void)0 : __assert_fail(#x, __FILE__, __LINE__, __func__))
+/* The routine as the host's library names it: with its type, and a C++ one with its class. */
+#define assert(x) ((x) ? (void)0 : __assert_fail(#x, __FILE__, __LINE__, __extension__ __PRETTY_FUNCTION__))
 #endif
 
 #if !defined __cplusplus && __STDC_VERSION__ >= 201112L

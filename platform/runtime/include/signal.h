@@ -97,6 +97,7 @@ struct sigaction {
 
 void (*signal(int, void (*)(int)))(int);
 int raise(int);
+void psignal(int, const char*);
 int kill(pid_t, int);
 int sigaction(int, const struct sigaction*, struct sigaction*);
 int sigprocmask(int, const sigset_t*, sigset_t*);

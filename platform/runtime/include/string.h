@@ -19,6 +19,12 @@ size_t strxfrm(char*, const char*, size_t);
 char *strchr(const char*, int), *strrchr(const char*, int), *strstr(const char*, const char*);
 char *strpbrk(const char*, const char*), *strtok(char*, const char*);
 size_t strspn(const char*, const char*), strcspn(const char*, const char*);
-char* strerror(int);
+char *strerror(int), *strsignal(int);
+char* strtok_r(char*, const char*, char**);
+#ifdef _GNU_SOURCE
+char* strerror_r(int, char*, size_t);
+#else
+int strerror_r(int, char*, size_t) __asm__("__xpg_strerror_r");
+#endif
 
 __END_DECLS

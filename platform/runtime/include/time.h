@@ -30,6 +30,7 @@ struct tm *gmtime(const time_t*), *localtime(const time_t*);
 struct tm *gmtime_r(const time_t*, struct tm*), *localtime_r(const time_t*, struct tm*);
 char *asctime(const struct tm*), *ctime(const time_t*);
 size_t strftime(char*, size_t, const char*, const struct tm*);
+char* strptime(const char*, const char*, struct tm*);
 void tzset(void);
 
 __END_DECLS

@@ -8,6 +8,8 @@
 
 // CHECK:      /* Translated by ORX C/C++ compiler (
 // CHECK-NEXT: /* Translated by OPP dummy version. */
+// A routine declared under another link name keeps it, or the host would call another routine.
+// CHECK:      {{^}}int halved(int) __asm__("doubled");{{$}}
 // CHECK:      {{^}}#pragma _ORX vreg(kept){{$}}
 // A local array from a string is copied from a compound literal, whose initialiser is a list.
 // CHECK:      __builtin_memcpy(&name, &(char [8]){"abcXXXX"}, sizeof
@@ -20,11 +22,14 @@
 // CHECK:      {{^}}#pragma omp for schedule(dynamic, 4) private(j,k){{$}}
 // CHECK:      for (
 // CHECK:      {{^}}#pragma omp ordered{{$}}
-// ANSWER: 5050 3 abcXXXX
+// ANSWER: 5050 3 abcXXXX 42
 
 #include <stdio.h>
 
 int values[101];
+
+int halved(int) __asm__("doubled");
+int doubled(int x) { return 2 * x; }
 
 int main(void) {
   int total = 0, j = 0, k = 0;
@@ -42,6 +47,6 @@ int main(void) {
 #pragma omp ordered
     kept[3] += 1;
   }
-  printf("%d %d %s\n", total, kept[3], name);
+  printf("%d %d %s %d\n", total, kept[3], name, halved(21));
   return 0;
 }

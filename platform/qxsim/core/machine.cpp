@@ -38,15 +38,17 @@ void Machine::set_length(uint64_t length) {
 }
 
 void Machine::poison(const RegisterSet& registers) {
-  for_each_bit(registers.scalar, [&](unsigned number) { s[number] = strict ? poison_pattern(kScalarPoisonTag | number) : kPoison; });
+  for_each_bit(registers.scalar,
+               [&](unsigned number) { s[number] = strict ? poison_pattern(kScalarPoisonTag | number) : kPoison; });
   for_each_bit(registers.vector & written_vectors_, [&](unsigned number) {
     Vector& lanes = vectors_[number];
     for (uint64_t lane = 0; lane < kMaxLength; ++lane)
       lanes[lane] = strict ? poison_pattern(kVectorPoisonTag | lane << kPoisonLaneShift | number) : kPoison;
   });
   written_vectors_ &= ~registers.vector;
-  for_each_bit(registers.mask & ~1u,
-               [&](unsigned number) { vm[number].words.fill(strict ? poison_pattern(kMaskPoisonTag | number) : kPoison); });
+  for_each_bit(registers.mask & ~1u, [&](unsigned number) {
+    vm[number].words.fill(strict ? poison_pattern(kMaskPoisonTag | number) : kPoison);
+  });
   if (registers.length) length_ = kPoison;
 }
 

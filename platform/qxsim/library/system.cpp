@@ -75,11 +75,17 @@ tm to_host(const Process& process, const CalendarTime& t, bool reads_zone = fals
 }
 
 CalendarTime from_host(Process& process, const tm& t) {
-  CalendarTime calendar{t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
-                        t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
-  calendar.offset = t.tm_gmtoff;
-  calendar.zone = process.constant(t.tm_zone);
-  return calendar;
+  return {t.tm_sec,
+          t.tm_min,
+          t.tm_hour,
+          t.tm_mday,
+          t.tm_mon,
+          t.tm_year,
+          t.tm_wday,
+          t.tm_yday,
+          t.tm_isdst,
+          t.tm_gmtoff,
+          process.constant(t.tm_zone)};
 }
 
 // Into the program's record, or into the one that gmtime and localtime share when it gives none.

@@ -1,4 +1,5 @@
-# The routines of the C library that call back into the program or leave by another way than they came.
+# The routines of the C library that call back into the program, leave by another way than they came, or keep data of
+# the program's up to date.
 
 	.data
 	.balign	8
@@ -20,10 +21,24 @@ optind:	.int	1
 opterr:	.int	1
 optopt:	.int	63				# '?'
 
+# The zones' names, the seconds west of UTC and whether the zone has summer time, as the host's tzset leaves them.
+	.weak	tzname, timezone, daylight
+	.balign	8
+__qx_zone:
+tzname:	.long	.Lno_zone, .Lno_zone
+timezone:
+	.long	0
+daylight:
+	.int	0, 0
+	.section .rodata
+.Lno_zone:
+	.string	"GMT"
+
 	.text
 	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
 	.weak	siglongjmp, bsearch, qsort, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
 	.weak	__assert_fail
+	.weak	tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime
 	.globl	__qx_exit
 
 __qx_exit:
@@ -60,6 +75,37 @@ unsetenv:
 	lea.sl	%s2,environ@HI(,%s2)
 	st	%s1,(,%s2)
 .Lkept_environment:
+	b.l.t	(,%lr)
+
+# The calls that may read the zone anew, each followed by a copy of what the host's tzset left.
+tzset:
+	hostcall zone_tzset
+	br.l	.Lcopy_zone
+gmtime:
+	hostcall zone_gmtime
+	br.l	.Lcopy_zone
+gmtime_r:
+	hostcall zone_gmtime_r
+	br.l	.Lcopy_zone
+localtime:
+	hostcall zone_localtime
+	br.l	.Lcopy_zone
+localtime_r:
+	hostcall zone_localtime_r
+	br.l	.Lcopy_zone
+mktime:
+	hostcall zone_mktime
+	br.l	.Lcopy_zone
+ctime:
+	hostcall zone_ctime
+	br.l	.Lcopy_zone
+strftime:
+	hostcall zone_strftime
+.Lcopy_zone:
+	lea	%s1,__qx_zone@LO
+	and	%s1,%s1,(32)0
+	lea.sl	%s1,__qx_zone@HI(,%s1)
+	hostcall copy_zone			# gives back %s0
 	b.l.t	(,%lr)
 
 # err(status, format, ...) and its kin report as warn does, then leave with the status that their service gives back.

@@ -89,6 +89,35 @@ static void calendar(void) {
   remove("calendar");
 }
 
+static void show_zone(const char* when) {
+  printf("zone %s: %s/%s, %ld seconds west, summer time %d\n", when, tzname[0], tzname[1], timezone, daylight);
+}
+
+// tzname, timezone and daylight change where the host's library reads the zone: in tzset and in the calls that read
+// it anew, localtime among them, which follows TZ without tzset.
+static void zones(void) {
+  show_zone("at the start");
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  show_zone("before tzset");
+  tzset();
+  show_zone("after tzset");
+  setenv("TZ", "EST5EDT", 1);
+  const time_t moment = 1700000000;
+  const struct tm* local = localtime(&moment);
+  printf("localtime after TZ changed: %d:%02d, %s\n", local->tm_hour, local->tm_min, tzname[local->tm_isdst]);
+  show_zone("after localtime");
+  setenv("TZ", "JST-9", 1);
+  struct tm broken = *local;
+  mktime(&broken);
+  show_zone("after mktime");
+  setenv("TZ", "NZST-12NZDT,M9.5.0,M4.1.0/3", 1);
+  char text[64];
+  strftime(text, sizeof text, "%H %Z", &broken);
+  show_zone("after strftime");
+  printf("ctime: %s", ctime(&moment));
+  show_zone("after ctime");
+}
+
 static void identity(void) {
   show("uid is the effective uid", getuid() == geteuid());
   show("gid is the effective gid", getgid() == getegid());
@@ -163,6 +192,7 @@ static void scheduling(void) {
 
 int main(void) {
   clocks();
+  zones();
   calendar();
   identity();
   resources();

@@ -120,21 +120,6 @@ void add_time(Library& library) {
     return now;
   });
   library.add("difftime", difftime);
-  library.add("gmtime", [](Process& p, const time_t* time) { return break_down<gmtime_r>(p, time, 0); });
-  library.add("localtime", [](Process& p, const time_t* time) { return break_down<localtime_r>(p, time, 0); });
-  library.add("gmtime_r", [](Process& p, const time_t* time, CalendarTime* calendar) {
-    return break_down<gmtime_r>(p, time, p.memory.address_of(calendar));
-  });
-  library.add("localtime_r", [](Process& p, const time_t* time, CalendarTime* calendar) {
-    return break_down<localtime_r>(p, time, p.memory.address_of(calendar));
-  });
-  library.add("tzset", tzset);
-  library.add("mktime", [](Process& p, CalendarTime* calendar) {
-    tm host = to_host(p, *calendar);
-    time_t time = mktime(&host);
-    *calendar = from_host(p, host);
-    return time;
-  });
   // Only the fields that the format names change, the zone's name not at all; the result is the place after the text
   // that was read.
   library.add("strptime", [](Process& p, Address text, const char* format, CalendarTime* calendar) {
@@ -147,7 +132,6 @@ void add_time(Library& library) {
     calendar->zone = zone;
     return text + (end - host_text);
   });
-  library.add("ctime", [](Process& p, const time_t* time) { return p.constant(ctime(time)); });
   library.add("asctime", [](Process& p, const CalendarTime* calendar) {
     tm host = to_host(p, *calendar);
     return p.constant(asctime(&host));
@@ -158,11 +142,47 @@ void add_time(Library& library) {
     auto* wide_buffer = reinterpret_cast<wchar_t*>(p.writable(buffer, size * sizeof(wchar_t)));
     return wcsftime(wide_buffer, size, wide_format.c_str(), &host);
   });
-  library.add("strftime",
+}
+
+// What tzset leaves in the host's library, as libc.s keeps it for tzname, timezone and daylight.
+struct Zone {
+  Address names[2];
+  int64_t seconds_west;
+  int32_t has_summer_time;
+};
+
+// The calls that may read the zone anew, which libc.s makes under these names and follows with copy_zone.
+void add_zone_readers(Library& library) {
+  library.add("zone_gmtime", [](Process& p, const time_t* time) { return break_down<gmtime_r>(p, time, 0); });
+  // The host's localtime reads TZ anew each time, as its localtime_r does not.
+  library.add("zone_localtime", [](Process& p, const time_t* time) {
+    tzset();
+    return break_down<localtime_r>(p, time, 0);
+  });
+  library.add("zone_gmtime_r", [](Process& p, const time_t* time, CalendarTime* calendar) {
+    return break_down<gmtime_r>(p, time, p.memory.address_of(calendar));
+  });
+  library.add("zone_localtime_r", [](Process& p, const time_t* time, CalendarTime* calendar) {
+    return break_down<localtime_r>(p, time, p.memory.address_of(calendar));
+  });
+  library.add("zone_tzset", tzset);
+  library.add("zone_mktime", [](Process& p, CalendarTime* calendar) {
+    tm host = to_host(p, *calendar);
+    time_t time = mktime(&host);
+    *calendar = from_host(p, host);
+    return time;
+  });
+  library.add("zone_ctime", [](Process& p, const time_t* time) { return p.constant(ctime(time)); });
+  library.add("zone_strftime",
               [](Process& p, Address buffer, size_t size, const char* format, const CalendarTime* calendar) {
                 tm host = to_host(p, *calendar, std::strchr(format, 'Z'));
                 return strftime(p.writable(buffer, size), size, format, &host);
               });
+  // The result of the call before passes through.
+  library.add("copy_zone", [](Process& p, uint64_t result, Address zone) {
+    p.memory.store(zone, Zone{{p.constant(tzname[0]), p.constant(tzname[1])}, timezone, daylight});
+    return result;
+  });
 }
 
 // QX's struct lconv, which is laid out as the host's.
@@ -189,6 +209,8 @@ Address locale_numbers(Process& process) {
 }  // namespace
 
 void add_system(Library& library) {
+  library.begin_group(nullptr);
+  add_zone_readers(library);
   library.begin_group("c");
   add_time(library);
   library.add("__errno_location", [](Process& p) { return &p.thread->error_number; });

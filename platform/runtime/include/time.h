@@ -32,5 +32,14 @@ char *asctime(const struct tm*), *ctime(const time_t*);
 size_t strftime(char*, size_t, const char*, const struct tm*);
 char* strptime(const char*, const char*, struct tm*);
 void tzset(void);
+/* What tzset reads, declared where the host's library declares it, so that strict C may use the names itself. */
+#if !defined __STRICT_ANSI__ || defined _POSIX_C_SOURCE || defined _XOPEN_SOURCE || defined _GNU_SOURCE || \
+    defined _DEFAULT_SOURCE
+extern char* tzname[2];
+#endif
+#if !defined __STRICT_ANSI__ || defined _XOPEN_SOURCE || defined _GNU_SOURCE || defined _DEFAULT_SOURCE
+extern long timezone;
+extern int daylight;
+#endif
 
 __END_DECLS

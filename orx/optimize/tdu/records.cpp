@@ -124,8 +124,7 @@ void TDU_Mended_Defining_Lists::mend() {
 
 void TDU_Restore_Build_Order() {
   const int defs = TDEF_table.count, uses = TUSE_table.count;
-  slot_table_reset(TDEF_table);
-  slot_table_reset(TUSE_table);
+  const int old_defs = slot_table_begin_refill(TDEF_table), old_uses = slot_table_begin_refill(TUSE_table);
   // The uses with more than one definition to put in order are noted on the walk, which has their records at hand:
   // most uses have one, and reading all their records again for it missed the caches on a long routine.
   std::vector<TUSE*> to_sort;
@@ -153,6 +152,8 @@ void TDU_Restore_Build_Order() {
           for (const TDEF* def : stat->tdefs) prefetch_for_write(def);
         }
       });
+  slot_table_end_refill(TDEF_table, old_defs);
+  slot_table_end_refill(TUSE_table, old_uses);
   require(TDEF_table.count == defs && TUSE_table.count == uses, "A record of a definition or use has no statement.");
   for (TUSE* use : to_sort)
     std::sort(use->reaching_defs.begin(), use->reaching_defs.end(),
@@ -351,8 +352,7 @@ void TDU_Create_Tdefs_And_Tuses() {
   invalidate_phase_info(INFO_TDU_Collect_Using_Tdefs);
 
   pool_rewind(TDU_work_pool);
-  slot_table_reset(TDEF_table);
-  slot_table_reset(TUSE_table);
+  const int old_defs = slot_table_begin_refill(TDEF_table), old_uses = slot_table_begin_refill(TUSE_table);
   // The temps' lists of definitions are made on the way, while each definition and its temp are at hand: nearly every
   // build is followed by a walk that asks for them, and on a long routine that walk reached each definition, its
   // operand and its temp again through memory. The definitions come in the order of their numbers, as that walk takes
@@ -375,6 +375,8 @@ void TDU_Create_Tdefs_And_Tuses() {
       [](int ahead) {
         if (const STAT* stat = STAT_table[ahead]) OPER_Prefetch_Operands(stat->oper);
       });
+  slot_table_end_refill(TDEF_table, old_defs);
+  slot_table_end_refill(TUSE_table, old_uses);
   provide_phase_info(INFO_TDU_Collect_Defining_Tdefs);
 }
 

@@ -80,6 +80,29 @@ void add_defining_tdef(TDEF* def) {
   LIST_Push(VALUE_As_Temp(def->value())->defining_tdefs, def, TDEF_defining_list_pool);
 }
 
+// The lists made afresh on the walk over the statements: each temp's is emptied where its first definition comes, by
+// which the walk has its record at hand anyway, and those of the temps that nothing defines are emptied after, from
+// the table. Emptying every list first was a walk of its own over all temps, which on a long routine lie farther apart
+// than the caches reach, and the walk over the statements then waited on the same temps again.
+class FreshDefiningLists {
+ public:
+  FreshDefiningLists() : listed_(TEMP_Count()) { pool_rewind(TDEF_defining_list_pool); }
+
+  void add(TDEF* def) {
+    TEMP* temp = VALUE_As_Temp(def->value());
+    if (TEMP_Get(temp->number) == temp && !std::exchange(listed_[temp->number], true)) temp->defining_tdefs = {};
+    add_defining_tdef(def);
+  }
+
+  void empty_the_others() {
+    for (int number = 0; number < int(listed_.size()); number++)
+      if (TEMP* temp = temp_table[number]; temp && !listed_[number]) temp->defining_tdefs = {};
+  }
+
+ private:
+  std::vector<char> listed_;  // by temp number
+};
+
 }  // namespace
 
 TDEF* TDEF_Create(STAT* stat, VALUE** slot) { return create(TDEF_table, stat, slot); }
@@ -357,16 +380,15 @@ void TDU_Create_Tdefs_And_Tuses() {
   // build is followed by a walk that asks for them, and on a long routine that walk reached each definition, its
   // operand and its temp again through memory. The definitions come in the order of their numbers, as that walk takes
   // them.
-  pool_rewind(TDEF_defining_list_pool);
-  clear_temp_lists(&TEMP::defining_tdefs);
+  FreshDefiningLists lists;
   // By number, with each statement's operation and operands asked for a few statements ahead.
   walk_ahead(
       TDU_Walks_Outgrow_Caches(), STAT_Count(),
-      [](int at) {
+      [&lists](int at) {
         STAT* stat = STAT_table[at];
         if (!stat) return;
         STAT_Create_Tdefs_And_Tuses(stat);
-        for (TDEF* def : stat->tdefs) add_defining_tdef(def);
+        for (TDEF* def : stat->tdefs) lists.add(def);
       },
       [](int ahead) { prefetch(STAT_table[ahead]); },
       [](int ahead) {
@@ -377,6 +399,7 @@ void TDU_Create_Tdefs_And_Tuses() {
       });
   slot_table_end_refill(TDEF_table, old_defs);
   slot_table_end_refill(TUSE_table, old_uses);
+  lists.empty_the_others();
   provide_phase_info(INFO_TDU_Collect_Defining_Tdefs);
 }
 

@@ -80,6 +80,29 @@ void add_defining_tdef(TDEF* def) {
   LIST_Push(VALUE_As_Temp(def->value())->defining_tdefs, def, TDEF_defining_list_pool);
 }
 
+// The lists made afresh on the walk over the statements: each temp's is emptied where its first definition comes, by
+// which the walk has its record at hand anyway, and those of the temps that nothing defines are emptied after, from
+// the table. Emptying every list first was a walk of its own over all temps, which on a long routine lie farther apart
+// than the caches reach, and the walk over the statements then waited on the same temps again.
+class FreshDefiningLists {
+ public:
+  FreshDefiningLists() : listed_(TEMP_Count()) { pool_rewind(TDEF_defining_list_pool); }
+
+  void add(TDEF* def) {
+    TEMP* temp = VALUE_As_Temp(def->value());
+    if (TEMP_Get(temp->number) == temp && !std::exchange(listed_[temp->number], true)) temp->defining_tdefs = {};
+    add_defining_tdef(def);
+  }
+
+  void empty_the_others() {
+    for (int number = 0; number < int(listed_.size()); number++)
+      if (TEMP* temp = temp_table[number]; temp && !listed_[number]) temp->defining_tdefs = {};
+  }
+
+ private:
+  std::vector<char> listed_;  // by temp number
+};
+
 }  // namespace
 
 TDEF* TDEF_Create(STAT* stat, VALUE** slot) { return create(TDEF_table, stat, slot); }
@@ -124,8 +147,7 @@ void TDU_Mended_Defining_Lists::mend() {
 
 void TDU_Restore_Build_Order() {
   const int defs = TDEF_table.count, uses = TUSE_table.count;
-  slot_table_reset(TDEF_table);
-  slot_table_reset(TUSE_table);
+  const int old_defs = slot_table_begin_refill(TDEF_table), old_uses = slot_table_begin_refill(TUSE_table);
   // The uses with more than one definition to put in order are noted on the walk, which has their records at hand:
   // most uses have one, and reading all their records again for it missed the caches on a long routine.
   std::vector<TUSE*> to_sort;
@@ -153,6 +175,8 @@ void TDU_Restore_Build_Order() {
           for (const TDEF* def : stat->tdefs) prefetch_for_write(def);
         }
       });
+  slot_table_end_refill(TDEF_table, old_defs);
+  slot_table_end_refill(TUSE_table, old_uses);
   require(TDEF_table.count == defs && TUSE_table.count == uses, "A record of a definition or use has no statement.");
   for (TUSE* use : to_sort)
     std::sort(use->reaching_defs.begin(), use->reaching_defs.end(),
@@ -351,22 +375,20 @@ void TDU_Create_Tdefs_And_Tuses() {
   invalidate_phase_info(INFO_TDU_Collect_Using_Tdefs);
 
   pool_rewind(TDU_work_pool);
-  slot_table_reset(TDEF_table);
-  slot_table_reset(TUSE_table);
+  const int old_defs = slot_table_begin_refill(TDEF_table), old_uses = slot_table_begin_refill(TUSE_table);
   // The temps' lists of definitions are made on the way, while each definition and its temp are at hand: nearly every
   // build is followed by a walk that asks for them, and on a long routine that walk reached each definition, its
   // operand and its temp again through memory. The definitions come in the order of their numbers, as that walk takes
   // them.
-  pool_rewind(TDEF_defining_list_pool);
-  clear_temp_lists(&TEMP::defining_tdefs);
+  FreshDefiningLists lists;
   // By number, with each statement's operation and operands asked for a few statements ahead.
   walk_ahead(
       TDU_Walks_Outgrow_Caches(), STAT_Count(),
-      [](int at) {
+      [&lists](int at) {
         STAT* stat = STAT_table[at];
         if (!stat) return;
         STAT_Create_Tdefs_And_Tuses(stat);
-        for (TDEF* def : stat->tdefs) add_defining_tdef(def);
+        for (TDEF* def : stat->tdefs) lists.add(def);
       },
       [](int ahead) { prefetch(STAT_table[ahead]); },
       [](int ahead) {
@@ -375,6 +397,9 @@ void TDU_Create_Tdefs_And_Tuses() {
       [](int ahead) {
         if (const STAT* stat = STAT_table[ahead]) OPER_Prefetch_Operands(stat->oper);
       });
+  slot_table_end_refill(TDEF_table, old_defs);
+  slot_table_end_refill(TUSE_table, old_uses);
+  lists.empty_the_others();
   provide_phase_info(INFO_TDU_Collect_Defining_Tdefs);
 }
 

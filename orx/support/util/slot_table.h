@@ -68,6 +68,24 @@ void slot_table_reset(slot_table<T>& table) {
   table.freed_count = 0;
 }
 
+// For a table that a walk fills again from slot 0 with every object that it is to hold, and nothing else touches
+// meanwhile: the slots are left as they are, as the walk writes nearly all of them again, and slot_table_end_refill
+// empties those above the new highest number. Emptying them first wrote each slot of a long routine's tables twice,
+// the second time after they had left the caches. Returns what slot_table_end_refill needs.
+template <class T>
+int slot_table_begin_refill(slot_table<T>& table) {
+  const int old_size = table.size();
+  table.last_used = -1;
+  table.count = 0;
+  table.freed_count = 0;
+  return old_size;
+}
+
+template <class T>
+void slot_table_end_refill(slot_table<T>& table, int old_size) {
+  if (old_size > table.size()) std::fill(table.entries + table.size(), table.entries + old_size, nullptr);
+}
+
 template <class T>
 void slot_table_init(slot_table<T>& table, int capacity, pool_record& pool) {
   table = {&pool, pool_new_array<T*>(pool, capacity), capacity};

@@ -514,6 +514,32 @@ TEST(SlotTable, ResetGivesNumbersFromZeroAgain) {
   for (int i = 0; i < 12; i++) EXPECT_EQ(slot_table_add(table, &objects[0]), i);
 }
 
+// A refill numbers from 0 again, over slots that still hold the old objects, and the slots past the new highest are
+// empty at its end: a table with gaps, refilled with fewer objects, and then with more than its capacity.
+TEST(SlotTable, RefillLeavesNoOldObjectBehind) {
+  scoped_pool pool;
+  slot_table<int> table;
+  slot_table_init(table, 6, pool);
+  int objects[8] = {10, 11, 12, 13, 14, 15, 16, 17};
+  for (int i = 0; i < 6; i++) slot_table_add(table, &objects[i]);
+  slot_table_remove(table, 2);
+  int old_size = slot_table_begin_refill(table);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(slot_table_add(table, &objects[7 - i]), i);
+  slot_table_end_refill(table, old_size);
+  EXPECT_EQ(table.count, 3);
+  for (int slot = 3; slot < 6; slot++) EXPECT_EQ(table.entries[slot], nullptr);
+  ints seen;
+  for (int* object : table) seen.push_back(*object);
+  EXPECT_EQ(seen, (ints{17, 16, 15}));
+  EXPECT_EQ(slot_table_add(table, &objects[0]), 3);
+
+  old_size = slot_table_begin_refill(table);
+  for (int i = 0; i < 8; i++) EXPECT_EQ(slot_table_add(table, &objects[i]), i);
+  slot_table_end_refill(table, old_size);
+  EXPECT_EQ(table.count, 8);
+  for (int i = 0; i < 8; i++) EXPECT_EQ(table[i], &objects[i]);
+}
+
 // A compaction too empties only the slots up to the old highest: after it the numbers go on from the count, up past
 // the old highest and past the capacity, and the gaps freed before it are not handed out again.
 TEST(SlotTable, CompactionGivesTheNumbersAfterTheCountNext) {

@@ -1,4 +1,4 @@
-// C++ through the same road; the run-time library has C's headers only.
+// C++ through the same road; the C++ library has no streams, so it prints with printf.
 #include <stdio.h>
 struct Greeter {
   const char* who;

@@ -114,7 +114,10 @@ class LiveRangeWalk {
     // The block's sets are kept here too: their members are written a word at a time, in the order of the temps, so
     // for most words the walk would otherwise read a block's record that has left the caches.
     BlockState& state = blocks_[block->number];
-    state = {block, block->live_temps_in, block->live_temps_out};
+    state = BlockState{};
+    state.block = block;
+    state.in_set = block->live_temps_in;
+    state.out_set = block->live_temps_out;
     for (const TEMP* temp : effect.uses) use_blocks_.add(temp->number, block->number);
     for (const TEMP* temp : effect.defs) def_blocks_.add(temp->number, block->number);
   }

@@ -117,7 +117,7 @@ class GlobalReach {
     leaving_.assign(exposures.leaving_defs[temp].begin(), exposures.leaving_defs[temp].end());
     std::sort(leaving_.begin(), leaving_.end(),
               [](const LeavingDef& a, const LeavingDef& b) { return a.def > b.def; });
-    for (const LeavingDef& leaving : leaving_) facts(leaving.block) = {temp, true};
+    for (const LeavingDef& leaving : leaving_) facts(leaving.block) = BlockFacts::fresh(temp, true);
     mark_live_blocks(temp, uses);
     for (const auto [def, block] : leaving_) spread(temp, TDEF_table[def], block);
 
@@ -143,12 +143,20 @@ class GlobalReach {
     TUSE* first_use = nullptr;
     Span<TDEF*> arrived;  // the reaching definitions of the first use
     const TDEF* visited_by = nullptr;
+
+    // The facts of a block that the walk of `temp` has not yet been to, or that defines it.
+    static BlockFacts fresh(int temp, bool writes = false) {
+      BlockFacts facts;
+      facts.temp = temp;
+      facts.writes = writes;
+      return facts;
+    }
   };
 
   BlockFacts& facts(int block) { return facts_[block]; }
 
   void mark_live_in(int temp, int block) {
-    if (facts(block).temp != temp) facts(block) = {temp};
+    if (facts(block).temp != temp) facts(block) = BlockFacts::fresh(temp);
     if (!std::exchange(facts(block).live_in, true)) work_.push_back(block);
   }
 
@@ -162,7 +170,7 @@ class GlobalReach {
       for (const int pred : preds_[take_work()]) {
         BlockFacts& reached = facts(pred);
         if (reached.temp != temp)
-          reached = {temp};
+          reached = BlockFacts::fresh(temp);
         else if (reached.writes || reached.live_in)
           continue;
         reached.live_in = true;

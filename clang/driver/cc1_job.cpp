@@ -15,14 +15,17 @@ using llvm::opt::Arg;
 using llvm::opt::ArgList;
 using llvm::opt::ArgStringList;
 
+bool isOptimizing(const ArgList& args) {
+  const Arg* level = args.getLastArg(OPT_O_Group);
+  return !level || !level->getOption().matches(OPT_O0);
+}
+
 // These come first on the line, so that the user's own choices, which clang writes later, override them.
 ArgStringList simdgenDefaults(const ArgList& args) {
   ArgStringList defaults;
-  const Arg* level = args.getLastArg(OPT_O_Group);
-  if (!level) defaults.push_back("-O1");
+  if (!args.hasArg(OPT_O_Group)) defaults.push_back("-O1");
   // Nothing later on the line could take -ffast-math back: the compiler has no negative form of it.
-  const bool optimizing = !level || !level->getOption().matches(OPT_O0);
-  if (optimizing && args.hasFlag(OPT_ffast_math, OPT_fno_fast_math, !keepsArithmeticAsWritten(args)))
+  if (isOptimizing(args) && args.hasFlag(OPT_ffast_math, OPT_fno_fast_math, !keepsArithmeticAsWritten(args)))
     defaults.push_back("-ffast-math");
   if (!args.hasArg(OPT_g0, OPT_gline_directives_only)) defaults.push_back("-debug-info-kind=line-tables-only");
   return defaults;
@@ -80,9 +83,16 @@ void amendCompileJobs(Compilation& compilation) {
     if (args.hasArg(OPT_fsimdgen)) {
       const ArgStringList defaults = simdgenDefaults(args);
       line.insert(line.begin() + 1, defaults.begin(), defaults.end());
+      const bool fastMath = llvm::is_contained(defaults, StringRef("-ffast-math"));
       // Fast math does without errno. A call of sqrt that has to set it could not be vectorised.
-      if (llvm::is_contained(defaults, StringRef("-ffast-math")) && !args.hasArg(OPT_fmath_errno))
+      if (fastMath && !args.hasArg(OPT_fmath_errno))
         llvm::erase_if(line, [](StringRef argument) { return argument == "-fmath-errno"; });
+      // simdgen computes a contracted product and sum as two roundings, fusing only vector ones and only where asked
+      // to, but LLVM folds one of constants fused. Without fast math the front end keeps them apart, so that what is
+      // folded rounds as the run would.
+      if (!fastMath && isOptimizing(args) && !args.hasArgNoClaim(OPT_ffp_contract, OPT_ffp_model_EQ))
+        for (const char*& argument : line)
+          if (StringRef(argument) == "-ffp-contract=on") argument = "-ffp-contract=off";
       // The diagnostics name parameters and local arrays as the user wrote them.
       if (args.hasArgNoClaim(OPT_fdiag_vector_EQ) && !args.hasArg(OPT_fdiscard_value_names))
         llvm::erase_if(line, [](StringRef argument) { return argument == "-discard-value-names"; });

@@ -17,6 +17,13 @@
 // DEFAULTS: "-cc1" "-ffast-math"
 // DEFAULTS-NOT: -fno-associative-math
 
+// Without fast math the front end keeps products and sums apart, as simdgen computes them: LLVM would fold a contracted
+// one of constants fused. A choice of the user's own still stands.
+// RUN: qx-clang -### -fsimdgen -O2 -fno-fast-math -S %s 2>&1 | FileCheck %s --check-prefix=APART
+// RUN: qx-clang -### -fsimdgen -O2 -fno-fast-math -ffp-contract=fast -S %s 2>&1 | FileCheck %s --check-prefix=FUSED
+// APART: "-cc1" {{.*}} "-ffp-contract=off"
+// FUSED: "-cc1" {{.*}} "-ffp-contract=fast"
+
 // The host's results; the defaults give others for each line.
 // RUN: qx-clang -fsimdgen -O2 -w -frounding-math %s -o %t && qxsim %t | FileCheck %s --check-prefix=HOST --match-full-lines
 // HOST: 0 0

@@ -191,6 +191,10 @@ _ZSt14get_unexpectedv:
 __cxa_call_unexpected:
 	hostcall open_frame
 	lea	%sp,UNEXPECTED_CONTEXT(,%sp)
+	brge.l.t %sp,%sl,.Lunexpected_room			# open_frame has grown the stack only for its own frame
+	ld	%s61,0x18(,%tp); or %s62,0,%s0; lea %s63,0x13b
+	shm.l	%s63,(%s61); shm.l %sl,8(%s61); shm.l %sp,16(%s61); monc; or %s0,0,%s62
+.Lunexpected_room:
 	or	%s18,0,%s0
 	hostcall __cxa_begin_catch
 	lea	%s0,UNEXPECTED_CONTEXT(,%fp)
@@ -345,6 +349,10 @@ _ZnamSt11align_val_tRKSt9nothrow_t:
 .Lnew_or_null:
 	hostcall open_frame
 	lea	%sp,NOTHROW_CONTEXT(,%sp)
+	brge.l.t %sp,%sl,.Lnothrow_room			# open_frame has grown the stack only for its own frame
+	ld	%s61,0x18(,%tp); or %s62,0,%s0; lea %s63,0x13b
+	shm.l	%s63,(%s61); shm.l %sl,8(%s61); shm.l %sp,16(%s61); monc; or %s0,0,%s62
+.Lnothrow_room:
 	or	%s18,0,%s0
 	or	%s19,0,%s2
 	or	%s20,0,%s1

@@ -57,17 +57,24 @@ void Machine::grow_stack(uint64_t lowest) {
     throw Fault("stack overflow: %sp would be " + hex(lowest));
   // What is already fresh or in use: the first time, the loader's strings lie above %sp; later, all above %sl.
   const uint64_t fresh = stack_growths_ == 0 ? std::min(kStackTop - kStackStep, s[kSp]) : s[kSl];
-  // The monitor lowers %sl by a step of its own choosing; under --strict by as little as it can, to the page that holds
-  // `lowest`, so that a routine that goes deeper than the stack has yet gone has to ask more often.
-  const uint64_t step = strict ? Memory::kPage : kStackStep;
-  const uint64_t limit = lowest / step * step;
-  s[kSl] = std::min(s[kSl], limit);
-  if (strict && stack_growths_ == 0) memory.unmap(kStackBottom, s[kSl] - kStackBottom);
-  ++stack_growths_;
-  if (strict && limit < fresh) {
-    memory.map(limit, fresh - limit, kRead | kWrite);
-    fill_fresh(memory.at(limit, fresh - limit, kWrite), limit, fresh - limit);
+  const bool first = stack_growths_++ == 0;
+  if (!strict) {
+    s[kSl] = std::min(s[kSl], lowest / kStackStep * kStackStep);
+    return;
   }
+  // The monitor lowers %sl by a step of its own choosing; under --strict to `lowest` itself, so that every routine
+  // that goes deeper than the stack has yet gone has to ask, and the bytes below %sl in its page allow no access.
+  if (lowest >= s[kSl]) return;
+  const uint64_t page = lowest / Memory::kPage * Memory::kPage;
+  if (first) memory.unmap(kStackBottom, page - kStackBottom);
+  if (lowest < fresh) {
+    memory.map(page, fresh - page, kRead | kWrite);
+    const uint64_t forbidden = first ? fresh : std::max(lowest, fresh / Memory::kPage * Memory::kPage);
+    memory.allow(forbidden, fresh - forbidden);
+    fill_fresh(memory.at(lowest, fresh - lowest, kWrite), lowest, fresh - lowest);
+  }
+  memory.forbid(page, lowest - page);
+  s[kSl] = lowest;
 }
 
 uint64_t Machine::routine_of(uint64_t address) const {

@@ -10,6 +10,9 @@ main:   st      %fp,0(,%sp)
         st      %lr,8(,%sp)
         or      %fp,0,%sp
         lea     %sp,-192(,%sp)
+        brge.l.t %sp,%sl,.Lroom1; ld %s61,0x18(,%tp); or %s62,0,%s0; lea %s63,0x13b
+        shm.l %s63,(%s61); shm.l %sl,8(%s61); shm.l %sp,16(%s61); monc; or %s0,0,%s62
+.Lroom1:
         or      %s0,3,(0)1
         lea     %s12,count_down@LO
         and     %s12,%s12,(32)0
@@ -28,6 +31,9 @@ count_down:
         st      %lr,8(,%sp)
         or      %fp,0,%sp
         lea     %sp,-192(,%sp)
+        brge.l.t %sp,%sl,.Lroom2; ld %s61,0x18(,%tp); or %s62,0,%s0; lea %s63,0x13b
+        shm.l %s63,(%s61); shm.l %sl,8(%s61); shm.l %sp,16(%s61); monc; or %s0,0,%s62
+.Lroom2:
         breq.l  0,%s0,.Lend
         lea     %s0,-1(,%s0)
         lea     %s12,count_down@LO

@@ -7,12 +7,15 @@
 # RUN: %exits 239 qxsim %t 2 3
 # RUN: %exits 139 qxsim %t 2 3 4 2>&1 | FileCheck %s --check-prefix=STALE
 # RUN: %exits 139 qxsim %t 2 3 4 5 2>&1 | FileCheck %s --check-prefix=LIMIT
+# RUN: %exits 139 qxsim %t 2 3 4 5 6 2>&1 | FileCheck %s --check-prefix=UNASKED
 
 # %s25 and %s26 come to main poisoned, each with its own pattern.
 # SLOT:  qxsim: error: main did not preserve %s25: it was 0x7fffde19deadde19 and is 0x7fffde1adeadde1a
 # A request that leaves out its number finds the pattern where the last one was.
 # STALE: qxsim: error: unknown monitor request 0x7fffdeaddeadbeef
 # LIMIT: qxsim: error: the monitor request names %sl 0x{{[0-9a-f]+}}, but it is 0x{{[0-9a-f]+}}
+# The monitor gives no more than it is asked for, so a frame of a few words that it was not asked for is below %sl.
+# UNASKED: qxsim: error: cannot write 8 bytes at 0x{{[0-9a-f]+}}, below %sl 0x{{[0-9a-f]+}} (pc 0x{{[0-9a-f]+}}, in deep+0x{{[0-9a-f]+}})
 
         .text
         .globl  main
@@ -38,6 +41,7 @@ main:   st      %fp,0(,%sp)
         lea.sl  %s26,deep@HI(,%s26)
         lea     %s0,8192
         or      %s1,0,(0)1
+        breq.w  6,%s18,.Lunasked
         breq.w  5,%s18,.Lwrong_limit
         bsic    %lr,(,%s26)
         lea     %s0,16384
@@ -77,14 +81,20 @@ main:   st      %fp,0(,%sp)
         lea     %s1,2
         bsic    %lr,(,%s26)
         br.l    .Lend
+.Lunasked:
+        lea     %s0,32
+        lea     %s1,3
+        bsic    %lr,(,%s26)
+        br.l    .Lend
 
 # deep(bytes, how) has a frame of that size and grows the stack for it: with the whole request, without its number
-# (how = 1), or naming %sp as %sl (2).
+# (how = 1), naming %sp as %sl (2), or not at all (3).
         .type   deep,@function
 deep:   st      %fp,0(,%sp)
         st      %lr,8(,%sp)
         or      %fp,0,%sp
         subs.l  %sp,%sp,%s0
+        breq.w  3,%s1,.Lroom
         brge.l.t %sp,%sl,.Lroom
         ld      %s61,0x18(,%tp)
         lea     %s63,0x13b

@@ -14,6 +14,9 @@
 	.set CALL_SITE, CONTEXT + 8
 	.globl main
 main:	lea %sp,-352(,%sp); lea %fp,352(,%sp)
+	brge.l.t %sp,%sl,.Lroom1; ld %s61,0x18(,%tp); or %s62,0,%s0; lea %s63,0x13b
+	shm.l %s63,(%s61); shm.l %sl,8(%s61); shm.l %sp,16(%s61); monc; or %s0,0,%s62
+.Lroom1:
 	st %s0,CALL_SITE(,%fp)
 	lea %s1,main_table@LO; and %s1,%s1,(32)0; lea.sl %s1,main_table@HI(,%s1)
 	lea %s2,main_landing@LO; and %s2,%s2,(32)0; lea.sl %s2,main_landing@HI(,%s2)
@@ -31,6 +34,9 @@ main_landing:
 	br.l exit
 
 inner:	lea %sp,-352(,%sp); lea %fp,352(,%sp)
+	brge.l.t %sp,%sl,.Lroom2; ld %s61,0x18(,%tp); or %s62,0,%s0; lea %s63,0x13b
+	shm.l %s63,(%s61); shm.l %sl,8(%s61); shm.l %sp,16(%s61); monc; or %s0,0,%s62
+.Lroom2:
 	or %s0,1,(0)1; st %s0,CALL_SITE(,%fp)
 	lea %s1,inner_table@LO; and %s1,%s1,(32)0; lea.sl %s1,inner_table@HI(,%s1)
 	lea %s2,inner_landing@LO; and %s2,%s2,(32)0; lea.sl %s2,inner_landing@HI(,%s2)

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -219,6 +220,7 @@ void add_paths(Library& library) {
   library.add("mkdtemp", [](Process& p, Address name) {
     return make_unique_name(p, name, [](char* copy) { return mkdtemp(copy) != nullptr; }) ? name : 0;
   });
+  library.add("fnmatch", fnmatch);
 }
 
 Folder& folder(Process& process, Address handle) {

@@ -108,6 +108,7 @@ struct Process {
   Address calendar_time = 0;          // the result of gmtime and localtime
   Address user_record = 0;            // of getpwuid and getpwnam
   Address locale_numbers = 0;         // of localeconv
+  Address random_seed = 0;            // of seed48
 
   std::map<Address, Thrown> exceptions;  // by the address of the unwinder's header
   std::vector<Address> caught;           // by the running handlers, innermost last

@@ -36,7 +36,7 @@ daylight:
 
 	.text
 	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
-	.weak	siglongjmp, bsearch, qsort, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
+	.weak	siglongjmp, bsearch, qsort, qsort_r, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
 	.weak	__assert_fail
 	.weak	tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime
 	.globl	__qx_exit
@@ -306,11 +306,16 @@ bsearch:
 	b.l.t	(,%lr)
 
 # qsort(base, count, size, compare): a stable merge of ever longer runs into a buffer, which is copied back each pass.
+# qsort_r(base, count, size, compare, argument) is the same, with the argument third to each comparison; qsort passes 0.
 #   %s18 base    %s19 bytes in all    %s20 size    %s21 compare    %s22 buffer    %s23 bytes in a run
 #   %s24, %s25 the left run and its end    %s26, %s27 the right run and its end    %s28 where the next element goes
+#   %s29 the comparison's argument
 qsort:
+	or	%s4,0,(0)1
+qsort_r:
 	hostcall open_frame
 	or	%s18,0,%s0;	mulu.l	%s19,%s1,%s2;	or	%s20,0,%s2;	or	%s21,0,%s3;	or	%s23,0,%s2
+	or	%s29,0,%s4
 	or	%s0,0,%s19
 	hostcall malloc
 	or	%s22,0,%s0
@@ -328,7 +333,7 @@ qsort:
 .Lmerge:
 	breq.l	%s24,%s25,.Lleft_is_done
 	breq.l	%s26,%s27,.Ltake_left
-	or	%s0,0,%s24;	or	%s1,0,%s26;	or	%s12,0,%s21
+	or	%s0,0,%s24;	or	%s1,0,%s26;	or	%s2,0,%s29;	or	%s12,0,%s21
 	bsic	%lr,(,%s12)
 	brgt.w	%s0,0,.Ltake_right
 .Ltake_left:

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -216,9 +217,16 @@ void add_paths(Library& library) {
     return futimens(file, times ? checked_times(p, times) : nullptr);
   });
   library.add("mkstemp", [](Process& p, Address name) { return make_unique_name(p, name, mkstemp); });
+  library.add("mkstemps", [](Process& p, Address name, int suffix) {
+    return make_unique_name(p, name, [suffix](char* copy) { return mkstemps(copy, suffix); });
+  });
+  library.add("mkostemp", [](Process& p, Address name, int flags) {
+    return make_unique_name(p, name, [flags](char* copy) { return mkostemp(copy, flags); });
+  });
   library.add("mkdtemp", [](Process& p, Address name) {
     return make_unique_name(p, name, [](char* copy) { return mkdtemp(copy) != nullptr; }) ? name : 0;
   });
+  library.add("fnmatch", fnmatch);
 }
 
 Folder& folder(Process& process, Address handle) {

@@ -52,6 +52,8 @@ int set_limit(Process& process, int resource, const rlimit* limit) {
   return 0;
 }
 
+constexpr size_t kMostEntropy = 256;
+
 void add_resources(Library& library) {
   library.add("getrusage", [](int who, rusage* usage) { return getrusage(__rusage_who_t(who), usage); });
   library.add("getrlimit", get_limit);
@@ -61,6 +63,10 @@ void add_resources(Library& library) {
               [](int which, id_t who, int value) { return setpriority(__priority_which_t(which), who, value); });
   library.add("sysconf", [](int name) { return name == _SC_PAGESIZE ? long{kPageSize} : sysconf(name); });
   library.add("getpagesize", [] { return int{kPageSize}; });
+  // More than the host gives at once fails with EIO there, before the buffer is looked at.
+  library.add("getentropy", [](Process& p, Address buffer, size_t size) {
+    return getentropy(size <= kMostEntropy ? p.writable(buffer, size) : nullptr, size);
+  });
 }
 
 // A set of processors, checked for the size that the program gives.

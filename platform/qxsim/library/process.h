@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <list>
 #include <string_view>
 
 #include "core/machine.h"
@@ -40,6 +41,16 @@ struct SignalAction {
   Address handler = 0;
   uint64_t mask = 0;
   int flags = 0;
+};
+
+// A stream of open_memstream: the host writes its text and size here, and each flush copies them to the program's
+// block and to the places that it named.
+struct MemoryStream {
+  FILE* stream = nullptr;
+  char* text = nullptr;
+  size_t size = 0;
+  Address text_at = 0, size_at = 0;
+  Address block = 0;
 };
 
 struct ExitHandler {
@@ -78,6 +89,7 @@ struct Process {
   std::vector<ExitHandler> quick_exit_handlers;
   bool is_quick_exit = false;  // once quick_exit is called
   std::vector<Folder> folders;
+  std::list<MemoryStream> memory_streams;  // where the host's stream keeps pointers into each
 
   std::string program_name;  // the last part of argv[0], as warn and err name the program
 
@@ -96,6 +108,7 @@ struct Process {
   Address calendar_time = 0;          // the result of gmtime and localtime
   Address user_record = 0;            // of getpwuid and getpwnam
   Address locale_numbers = 0;         // of localeconv
+  Address random_seed = 0;            // of seed48
 
   std::map<Address, Thrown> exceptions;  // by the address of the unwinder's header
   std::vector<Address> caught;           // by the running handlers, innermost last

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,20 @@ int print_to_buffer(Process& process, Address buffer, size_t size, const char* f
   std::string text = format_text(process, format, arguments);
   if (size) process.write_string(buffer, std::string_view(text).substr(0, size - 1));
   return text.size();
+}
+
+// The block is the program's to free; on failure the pointer is left as it was.
+int print_to_new_block(Process& process, Address result, const char* format, VaList arguments) {
+  std::string text = format_text(process, format, arguments);
+  Address block = process.duplicate(text);
+  if (!block) return -1;
+  process.memory.store(result, block);
+  return text.size();
+}
+
+int print_to_file(Process& process, int file, const char* format, VaList arguments) {
+  std::string text = format_text(process, format, arguments);
+  return write(file, text.data(), text.size()) == ssize_t(text.size()) ? text.size() : -1;
 }
 
 int scan_string(Process& process, const char* text, const char* format, VaList arguments) {
@@ -69,6 +84,11 @@ void add_formatted(Library& library, const std::string& prefix) {
   library.add(prefix + "snprintf", [](Process& p, Address buffer, size_t size, const char* format, Rest rest) {
     return print_to_buffer(p, buffer, size, format, rest);
   });
+  library.add(prefix + "asprintf", [](Process& p, Address result, const char* format, Rest rest) {
+    return print_to_new_block(p, result, format, rest);
+  });
+  library.add(prefix + "dprintf",
+              [](Process& p, int file, const char* format, Rest rest) { return print_to_file(p, file, format, rest); });
   // The checked forms, with a flag that asks for more checks than these.
   library.add("__" + prefix + "printf_chk",
               [](Process& p, int, const char* format, Rest rest) { return print_to_stream(p, stdout, format, rest); });
@@ -97,10 +117,58 @@ void add_formatted(Library& library, const std::string& prefix) {
   });
 }
 
+// The text so far, with the terminator that the host keeps after it (before the first flush there is none), goes to a
+// block that the program is to free.
+void publish(Process& process, MemoryStream& memory) {
+  Address block = process.heap.reallocate(memory.block, memory.size + 1);
+  if (!block) return;
+  memory.block = block;
+  process.write(block, memory.text ? std::string_view{memory.text, memory.size + 1} : std::string_view{"", 1});
+  process.memory.store(memory.text_at, block);
+  process.memory.store(memory.size_at, uint64_t{memory.size});
+}
+
+Address open_memory_stream(Process& process, Address text_at, Address size_at) {
+  process.memory.at(text_at, sizeof(Address), kWrite);
+  process.memory.at(size_at, sizeof(uint64_t), kWrite);
+  MemoryStream& memory = process.memory_streams.emplace_back();
+  memory.stream = open_memstream(&memory.text, &memory.size);
+  if (!memory.stream) {
+    process.memory_streams.pop_back();
+    return 0;
+  }
+  memory.text_at = text_at;
+  memory.size_at = size_at;
+  return process.handle_of(memory.stream);
+}
+
+int flush_stream(Process& process, FILE* stream) {
+  int result = fflush(stream);
+  for (MemoryStream& memory : process.memory_streams)
+    if (!stream || memory.stream == stream) publish(process, memory);
+  return result;
+}
+
 // The simulator still needs its standard error for messages and counters.
 int close_stream(Process& process, FILE* stream) {
   process.streams[process.handle_of(stream) - 1] = nullptr;
-  return stream == stderr ? fflush(stream) : fclose(stream);
+  if (stream == stderr) return fflush(stream);
+  auto memory = std::find_if(process.memory_streams.begin(), process.memory_streams.end(),
+                             [stream](const MemoryStream& open) { return open.stream == stream; });
+  int result = fclose(stream);
+  if (memory != process.memory_streams.end()) {
+    publish(process, *memory);
+    free(memory->text);
+    process.memory_streams.erase(memory);
+  }
+  return result;
+}
+
+// The host reads and writes the program's buffer itself, within the size that was checked here.
+FILE* open_buffer_stream(Process& process, Address buffer, size_t size, const char* mode) {
+  bool writes = std::strpbrk(mode, "wa+");
+  char* host = buffer ? reinterpret_cast<char*>(process.memory.at(buffer, size, writes ? kWrite : kRead)) : nullptr;
+  return fmemopen(host, size, mode);
 }
 
 // The stream does not get the program's buffer, only the kind of buffering.
@@ -127,7 +195,10 @@ void add_files(Library& library) {
   library.add("fdopen", fdopen);
   library.add("fclose", close_stream);
   library.add("fileno", fileno);
-  library.add("fflush", [](Process& p, Address stream) { return fflush(stream ? p.stream(stream) : nullptr); });
+  library.add("fflush",
+              [](Process& p, Address stream) { return flush_stream(p, stream ? p.stream(stream) : nullptr); });
+  library.add("fmemopen", open_buffer_stream);
+  library.add("open_memstream", open_memory_stream);
   library.add("setvbuf", set_buffering);
   library.add("setbuf", [](FILE* stream, Address buffer) { set_buffering(stream, 0, buffer ? _IOFBF : _IONBF, 0); });
   library.add("fseek", fseek);

@@ -50,6 +50,14 @@ T magnitude(T value) {
   return value < 0 ? T(0 - uint64_t(value)) : value;
 }
 
+// The 48-bit state of the rand48 family is three unsigned shorts; lcong48 also takes the multiplier and the addend.
+constexpr size_t kRandomState = 3;
+constexpr size_t kRandomParameters = 7;
+
+unsigned short* random_state(Process& process, Address state) {
+  return reinterpret_cast<unsigned short*>(process.writable(state, kRandomState * sizeof(unsigned short)));
+}
+
 void add_arithmetic(Library& library) {
   library.add("abs", magnitude<int>);
   for (const char* name : {"labs", "llabs", "imaxabs"}) library.add(name, magnitude<long>);
@@ -62,6 +70,21 @@ void add_arithmetic(Library& library) {
   library.add("drand48", drand48);
   library.add("lrand48", lrand48);
   library.add("srand48", srand48);
+  library.add("mrand48", mrand48);
+  library.add("erand48", [](Process& p, Address state) { return erand48(random_state(p, state)); });
+  library.add("nrand48", [](Process& p, Address state) { return nrand48(random_state(p, state)); });
+  library.add("jrand48", [](Process& p, Address state) { return jrand48(random_state(p, state)); });
+  library.add("lcong48", [](Process& p, Address parameters) {
+    lcong48(reinterpret_cast<unsigned short*>(p.writable(parameters, kRandomParameters * sizeof(unsigned short))));
+  });
+  // The old state goes into a block of the program's that each call reuses, as the host's does with its own.
+  library.add("seed48", [](Process& p, Address state) {
+    const unsigned short* old = seed48(random_state(p, state));
+    if (!p.random_seed) p.random_seed = p.heap.allocate(kRandomState * sizeof(unsigned short));
+    if (p.random_seed)
+      p.write(p.random_seed, {reinterpret_cast<const char*>(old), kRandomState * sizeof(unsigned short)});
+    return p.random_seed;
+  });
 }
 
 void add_heap(Library& library) {
@@ -70,6 +93,13 @@ void add_heap(Library& library) {
     return p.heap.allocate_zeros(__builtin_mul_overflow(count, size, &size) ? SIZE_MAX : size);
   });
   library.add("realloc", [](Process& p, Address block, size_t size) { return p.heap.reallocate(block, size); });
+  library.add("reallocarray", [](Process& p, Address block, size_t count, size_t size) {
+    if (__builtin_mul_overflow(count, size, &size)) {
+      errno = ENOMEM;
+      return Address{0};
+    }
+    return p.heap.reallocate(block, size);
+  });
   library.add("free", [](Process& p, Address block) { p.heap.release(block); });
   for (const char* name : {"memalign", "aligned_alloc"})
     library.add(name, [](Process& p, size_t alignment, size_t size) { return p.heap.allocate(size, alignment); });

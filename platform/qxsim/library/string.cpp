@@ -1,5 +1,6 @@
 // <string.h>, <ctype.h> and their wide kin. Every range is checked before the host touches it.
 
+#include <libgen.h>
 #include <strings.h>
 #include <wchar.h>
 
@@ -184,6 +185,15 @@ void add_string_searches(Library& library) {
     library.add(name, [](const char* s, int c) { return std::strrchr(s, c); });
   library.add("strstr", [](const char* text, const char* part) { return std::strstr(text, part); });
   library.add("strpbrk", [](const char* text, const char* set) { return std::strpbrk(text, set); });
+  library.add("strcasestr", [](const char* text, const char* part) { return strcasestr(text, part); });
+  library.add("strchrnul", [](const char* text, int c) { return strchrnul(text, c); });
+  // An empty part is found at the start, even of an empty block.
+  library.add("memmem", [](Process& p, Address block, size_t size, Address part, size_t part_size) {
+    if (!part_size) return block;
+    if (part_size > size) return Address{0};
+    const void* found = memmem(p.readable(block, size), size, p.readable(part, part_size), part_size);
+    return found ? p.memory.address_of(found) : 0;
+  });
   library.add("strtok", [](Process& p, Address text, const char* separators) {
     static char none[] = "";
     static char* rest = none;
@@ -205,6 +215,41 @@ void add_string_searches(Library& library) {
       *rest = end + 1;
     }
     return start;
+  });
+  // Unlike strtok_r it takes no run of separators as one, and leaves *rest null after the last field.
+  library.add("strsep", [](Process& p, Address* rest, const char* separators) {
+    Address start = *rest;
+    if (!start) return Address{0};
+    Address end = start + std::strcspn(p.memory.string(start), separators);
+    *rest = 0;
+    if (*p.memory.string(end)) {
+      *p.writable(end, 1) = 0;
+      *rest = end + 1;
+    }
+    return start;
+  });
+}
+
+// The POSIX basename and dirname may write over the path's trailing slashes and give a text of their own. The host's
+// works on a copy, which goes back only where it changed, so that a path that needs no change may be a constant.
+template <char* (*Split)(char*)>
+Address split_path(Process& process, Address path) {
+  if (!path) return process.constant(Split(nullptr));
+  std::string copy(process.memory.string(path));
+  const std::string original = copy;
+  const char* part = Split(copy.data());
+  if (copy != original) process.write(path, copy);
+  if (part >= copy.data() && part <= copy.data() + copy.size()) return path + (part - copy.data());
+  return process.constant(part);
+}
+
+void add_path_names(Library& library) {
+  library.add("__xpg_basename", split_path<__xpg_basename>);
+  library.add("dirname", split_path<dirname>);
+  // The GNU form, which <string.h> gives under _GNU_SOURCE, changes nothing: after a trailing slash it gives "".
+  library.add("basename", [](Process& p, Address path) {
+    const char* slash = std::strrchr(p.memory.string(path), '/');
+    return slash ? p.memory.address_of(slash) + 1 : path;
   });
 }
 
@@ -309,6 +354,7 @@ void add_strings(Library& library) {
   add_string_copies(library);
   add_checked_copies(library);
   add_string_searches(library);
+  add_path_names(library);
   add_wide_strings(library);
   add_characters(library);
   add_vector_blocks(library);

@@ -120,6 +120,13 @@ void add_time(Library& library) {
     return now;
   });
   library.add("difftime", difftime);
+  // Reads no zone: the record comes back normalised, named as the host's names UTC.
+  library.add("timegm", [](Process& p, CalendarTime* calendar) {
+    tm host = to_host(p, *calendar);
+    time_t time = timegm(&host);
+    *calendar = from_host(p, host);
+    return time;
+  });
   // Only the fields that the format names change, the zone's name not at all; the result is the place after the text
   // that was read.
   library.add("strptime", [](Process& p, Address text, const char* format, CalendarTime* calendar) {

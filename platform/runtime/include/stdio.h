@@ -32,6 +32,9 @@ int remove(const char*), rename(const char*, const char*);
 char* tmpnam(char*);
 FILE *tmpfile(void), *fopen(const char*, const char*), *freopen(const char*, const char*, FILE*);
 FILE* fdopen(int, const char*);
+#ifdef __QX_POSIX_NAMES
+FILE *fmemopen(void*, size_t, const char*), *open_memstream(char**, size_t*);
+#endif
 int fclose(FILE*), fflush(FILE*), fileno(FILE*);
 void setbuf(FILE*, char*);
 int setvbuf(FILE*, char*, int, size_t);
@@ -40,6 +43,12 @@ int printf(const char*, ...), vprintf(const char*, __builtin_va_list);
 int fprintf(FILE*, const char*, ...), vfprintf(FILE*, const char*, __builtin_va_list);
 int sprintf(char*, const char*, ...), vsprintf(char*, const char*, __builtin_va_list);
 int snprintf(char*, size_t, const char*, ...), vsnprintf(char*, size_t, const char*, __builtin_va_list);
+#ifdef __QX_POSIX_NAMES
+int dprintf(int, const char*, ...), vdprintf(int, const char*, __builtin_va_list);
+#endif
+#ifdef _GNU_SOURCE
+int asprintf(char**, const char*, ...), vasprintf(char**, const char*, __builtin_va_list);
+#endif
 int scanf(const char*, ...), vscanf(const char*, __builtin_va_list);
 int fscanf(FILE*, const char*, ...), vfscanf(FILE*, const char*, __builtin_va_list);
 int sscanf(const char*, const char*, ...), vsscanf(const char*, const char*, __builtin_va_list);

@@ -26,13 +26,18 @@ double atof(const char*), strtod(const char*, char**);
 long double strtold(const char*, char**);
 
 int rand(void);
-long random(void), lrand48(void);
-double drand48(void);
-void srand(unsigned), srandom(unsigned), srand48(long);
+long random(void), lrand48(void), mrand48(void);
+long nrand48(unsigned short[3]), jrand48(unsigned short[3]);
+double drand48(void), erand48(unsigned short[3]);
+void srand(unsigned), srandom(unsigned), srand48(long), lcong48(unsigned short[7]);
+unsigned short* seed48(unsigned short[3]);
 
 void *malloc(size_t), *calloc(size_t, size_t), *realloc(void*, size_t), *aligned_alloc(size_t, size_t);
 int posix_memalign(void**, size_t, size_t);
 void free(void*);
+#ifdef __QX_DEFAULT_NAMES
+void* reallocarray(void*, size_t, size_t);
+#endif
 
 __NORETURN void abort(void), exit(int), _Exit(int), quick_exit(int);
 int atexit(void (*)(void)), at_quick_exit(void (*)(void));
@@ -43,9 +48,18 @@ int system(const char*);
 
 int mkstemp(char*);
 char *mkdtemp(char*), *realpath(const char*, char*);
+#ifdef __QX_DEFAULT_NAMES
+int mkstemps(char*, int);
+#endif
+#ifdef _GNU_SOURCE
+int mkostemp(char*, int);
+#endif
 
 void* bsearch(const void*, const void*, size_t, size_t, int (*)(const void*, const void*));
 void qsort(void*, size_t, size_t, int (*)(const void*, const void*));
+#ifdef _GNU_SOURCE
+void qsort_r(void*, size_t, size_t, int (*)(const void*, const void*, void*), void*);
+#endif
 
 int abs(int);
 long labs(long);

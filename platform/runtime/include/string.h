@@ -21,6 +21,17 @@ char *strpbrk(const char*, const char*), *strtok(char*, const char*);
 size_t strspn(const char*, const char*), strcspn(const char*, const char*);
 char *strerror(int), *strsignal(int);
 char* strtok_r(char*, const char*, char**);
+#ifdef __QX_DEFAULT_NAMES
+char* strsep(char**, const char*);
+#endif
+#ifdef _GNU_SOURCE
+void* memmem(const void*, size_t, const void*, size_t);
+char *strcasestr(const char*, const char*), *strchrnul(const char*, int);
+/* <libgen.h> gives the POSIX form instead, whichever comes first. */
+#ifndef basename
+char* basename(const char*);
+#endif
+#endif
 #ifdef _GNU_SOURCE
 char* strerror_r(int, char*, size_t);
 #else

@@ -32,6 +32,9 @@ char *asctime(const struct tm*), *ctime(const time_t*);
 size_t strftime(char*, size_t, const char*, const struct tm*);
 char* strptime(const char*, const char*, struct tm*);
 void tzset(void);
+#ifdef __QX_DEFAULT_NAMES
+time_t timegm(struct tm*);
+#endif
 /* What tzset reads, declared where the host's library declares it, so that strict C may use the names itself. */
 #if !defined __STRICT_ANSI__ || defined _POSIX_C_SOURCE || defined _XOPEN_SOURCE || defined _GNU_SOURCE || \
     defined _DEFAULT_SOURCE

@@ -66,6 +66,9 @@ int chown(const char*, uid_t, gid_t), fchown(int, uid_t, gid_t), lchown(const ch
 int chdir(const char*);
 char* getcwd(char*, size_t);
 int getpagesize(void), gethostname(char*, size_t);
+#ifdef __QX_DEFAULT_NAMES
+int getentropy(void*, size_t);
+#endif
 long sysconf(int);
 
 pid_t getpid(void), getppid(void), getpgrp(void), getsid(pid_t);

@@ -276,8 +276,8 @@ bool word_shares_bytes(kit::a_field* field) {
   if (!word || !word->parent) return false;
   for (const VAR* other : VAR_Members(word->parent)) {
     if (other == word || is_character(other)) continue;
-    const bool apart = other->offset >= word->offset + int64_t(word->size) ||
-                       word->offset >= other->offset + int64_t(other->size);
+    const bool apart =
+        other->offset >= word->offset + int64_t(word->size) || word->offset >= other->offset + int64_t(other->size);
     const bool same_word = other->offset == word->offset && other->size == word->size && VAR_Is_Scalar(other) &&
                            DTYPE_Is_Integer(other->dtype);
     if (!apart && !same_word) return true;

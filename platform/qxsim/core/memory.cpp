@@ -152,7 +152,11 @@ uint8_t* Memory::find_slowly(uint64_t address, uint64_t size, Access access) con
 
 uint8_t* Memory::find_in_runs(uint64_t address, uint64_t size, Access access) const {
   if (size == 0) return base_ + address % kSize;
-  if (size > bytes_left(address, access)) return nullptr;
+  // Only the range itself is looked at for forbidden bytes: the run may be the whole stack, whose pages the monitor
+  // under --strict guards one by one as the stack grows.
+  const Range run = run_around(address, access);
+  if (!run.end || size > run.end - address) return nullptr;
+  if (forbidden_ && first_forbidden(address, address + size) != address + size) return nullptr;
   pages_[address / kPage] |= access;
   return base_ + address;
 }

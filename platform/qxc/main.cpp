@@ -3,7 +3,8 @@
 //     qxc [back-end options] t.c -o t.s
 //
 // The options are the back end's own table; the macros, include paths, language standard and plain char's signedness
-// among them also go to the parser, and -idirafter and -fno-builtin, which the table lacks, to the parser alone.
+// among them also go to the parser, and -idirafter, -fno-builtin and -fvisibility=, which the table lacks, to the
+// parser alone.
 // Without -o the assembly goes to t.s in the current folder. -E writes the preprocessed source instead, and the
 // dependency options (-M, -MM, -MD, -MMD, -MF, -MT, -MQ, -MP) mean what they mean to clang's driver.
 
@@ -156,8 +157,8 @@ bool take_dependency_option(int argc, const char* const* argv, int& index) {
 }
 
 // Options of clang's driver that concern the parser alone and that the back end's table does not know: the include
-// folders searched after the system's, and whether the C library's routines are builtins. Build systems pass them to
-// every compiler that they find.
+// folders searched after the system's, whether the C library's routines are builtins, and the visibility that
+// definitions have by default. Build systems pass them to every compiler that they find.
 std::vector<std::string> parser_only_arguments;
 bool no_builtins = false;  // the last of -fbuiltin and -fno-builtin counts
 
@@ -171,6 +172,12 @@ bool take_parser_only_option(int argc, const char* const* argv, int& index) {
   constexpr std::string_view one_routine = "-fno-builtin-";
   if (argument.size() > one_routine.size() && argument.substr(0, one_routine.size()) == one_routine) {
     parser_only_arguments.emplace_back(argument);
+    return true;
+  }
+  constexpr std::string_view visibility = "-fvisibility=";
+  if (argument.substr(0, visibility.size()) == visibility) {
+    parser_only_arguments.insert(parser_only_arguments.end(),
+                                 {"-fvisibility", std::string(argument.substr(visibility.size()))});
     return true;
   }
   std::string folder;

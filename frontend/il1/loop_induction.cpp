@@ -2,6 +2,7 @@
 // loops that read their bound once.
 
 #include <array>
+#include <vector>
 
 #include "directive/statement_directives.h"
 #include "il1/emit.h"
@@ -24,11 +25,23 @@ struct candidate {
 struct induction_search {
   std::array<candidate, kCandidateSlots> slots;
   int used;
-  bool rejected;                  // the walked part holds something that rules the loop out
+  bool rejected;                    // the walked part holds something that rules the loop out
   const kit::a_variable* variable;  // the one whose updates are counted
   int updates;
   kit::an_expr_node* update;
 } search;
+
+// Under type-based aliasing a store of one class reaches only reads of the same class; a character store reaches any.
+enum access_class { ACCESS_FLOATING, ACCESS_CHARACTER, ACCESS_OTHER, ACCESS_CLASSES };
+
+// What the loop's statements write, and what its bound reads: a bound that is read once must not change while the
+// loop runs, neither by a store to a variable that it names nor by a store through a pointer that may reach it.
+struct bound_search {
+  std::vector<const kit::a_variable*> written;  // named objects that the body, the increment or the condition modify
+  bool stores_through_pointer[ACCESS_CLASSES];  // by the class of the stored type
+  bool reads_addressable[ACCESS_CLASSES];       // the bound reads memory that a pointer may reach, by class
+  bool rejected;                                // the bound changes, or is itself a modification
+} bounds;
 
 kit::a_type* plain(kit::a_type* type) { return type ? kit::skip_typedefs(type) : nullptr; }
 
@@ -36,7 +49,8 @@ bool is_word_integer_kind(int kind) { return kind >= kit::ik_int && kind <= kit:
 
 bool is_counter_type(kit::a_type* type) {
   type = plain(type);
-  return type && (type->kind == kit::tk_pointer || (type->kind == kit::tk_integer && is_word_integer_kind(type->integer.int_kind)));
+  return type && (type->kind == kit::tk_pointer ||
+                  (type->kind == kit::tk_integer && is_word_integer_kind(type->integer.int_kind)));
 }
 
 // Narrow integers and long double would need conversions that keep the loop from being counted.
@@ -151,6 +165,104 @@ void walk_updates(kit::a_statement* statement, kit::an_expr_node* e, const kit::
   if (e) kit::traverse_expr(e, &control);
 }
 
+access_class class_of(kit::a_type* type) {
+  type = plain(type);
+  if (!type) return ACCESS_CHARACTER;
+  if (type->kind == kit::tk_float || type->kind == kit::tk_imaginary || type->kind == kit::tk_complex)
+    return ACCESS_FLOATING;
+  if (type->kind == kit::tk_integer && type->integer.int_kind <= kit::ik_unsigned_char) return ACCESS_CHARACTER;
+  if (type->kind == kit::tk_integer || type->kind == kit::tk_pointer) return ACCESS_OTHER;
+  return ACCESS_CHARACTER;
+}
+
+kit::an_expr_node* pointer_operand(kit::an_expr_node* e) {
+  kit::an_expr_node* first = e->operation.operands;
+  return e->operation.pointer_operand_is_second ? first->next : first;
+}
+
+// The array whose decay gives the pointer `e`, or null when `e` may point anywhere.
+kit::an_expr_node* decayed_array(kit::an_expr_node* e) {
+  if (e->kind == kit::enk_operation && (e->operation.kind == kit::eok_padd || e->operation.kind == kit::eok_psubtract))
+    e = pointer_operand(e);
+  if (e->kind != kit::enk_operation || e->operation.kind != kit::eok_array_to_pointer) return nullptr;
+  return e->operation.operands;
+}
+
+// The variable whose storage the lvalue `e` lies in when it is reached without a pointer (v, v.f, v[i] of an array
+// v), or null.
+const kit::a_variable* named_object(kit::an_expr_node* e) {
+  while (e) {
+    if (e->kind == kit::enk_variable) return e->variable;
+    if (e->kind != kit::enk_operation) return nullptr;
+    switch (e->operation.kind) {
+      case kit::eok_dot_field:
+      case kit::eok_lvalue_cast:
+      case kit::eok_lvalue_adjust:
+      case kit::eok_real_part:
+      case kit::eok_imag_part: e = e->operation.operands; break;
+      case kit::eok_subscript: e = decayed_array(pointer_operand(e)); break;
+      case kit::eok_indirect: e = decayed_array(e->operation.operands); break;
+      default: return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+void note_write(kit::an_expr_node* e) {
+  if (e->kind != kit::enk_operation || !is_modification(e->operation.kind)) return;
+  kit::an_expr_node* target = e->operation.operands;
+  if (const kit::a_variable* variable = named_object(target))
+    bounds.written.push_back(variable);
+  else
+    bounds.stores_through_pointer[class_of(target->type)] = true;
+}
+
+bool is_automatic(const kit::a_variable* variable) {
+  return !variable->address_taken &&
+         (variable->storage_class == kit::sc_auto || variable->storage_class == kit::sc_register);
+}
+
+void check_bound_read(kit::an_expr_node* e) {
+  if (kit::type_is_volatile(e->type)) bounds.rejected = true;
+  if (e->kind == kit::enk_variable) {
+    for (const kit::a_variable* written : bounds.written)
+      if (written == e->variable) bounds.rejected = true;
+    if (!is_automatic(e->variable)) bounds.reads_addressable[class_of(e->type)] = true;
+    return;
+  }
+  if (e->kind != kit::enk_operation) return;
+  const kit::an_expr_operator_kind kind = e->operation.kind;
+  if (is_modification(kind)) bounds.rejected = true;
+  if (kind == kit::eok_indirect || kind == kit::eok_subscript || kind == kit::eok_points_to_field)
+    bounds.reads_addressable[class_of(e->type)] = true;
+}
+
+bool may_reach(access_class store, access_class read) {
+  return !P2OPT_dis_strict_aliasing || store == ACCESS_CHARACTER || store == read;
+}
+
+// Whether `bound` has one value for the whole loop.
+bool bound_is_invariant(kit::a_statement* statement, kit::an_expr_node* bound) {
+  bounds = bound_search{};
+  kit::an_il_walk_control control{};
+  kit::il_walk_control_clear(&control);
+  control.expr_callback = note_write;
+  control.walk_nested_statements = true;
+  kit::traverse_statement(statement->loop.statement, &control);
+  kit::traverse_expr(statement->loop.increment, &control);
+  kit::traverse_expr(statement->expr, &control);
+  kit::il_walk_control_clear(&control);
+  control.expr_callback = check_bound_read;
+  kit::traverse_expr(bound, &control);
+  if (bounds.rejected) return false;
+  for (int store = 0; store < ACCESS_CLASSES; ++store)
+    for (int read = 0; read < ACCESS_CLASSES; ++read)
+      if (bounds.stores_through_pointer[store] && bounds.reads_addressable[read] &&
+          may_reach(access_class(store), access_class(read)))
+        return false;
+  return true;
+}
+
 bool loop_asks_for_counting(kit::a_statement* statement) {
   return P1OPT_loop_normalize || get_statement_ivdep_directive(statement) != 0;
 }
@@ -221,7 +333,7 @@ int IL1_Gen_Loop(kit::a_statement* statement, kit::an_expr_node** variable, kit:
     found_update = slot_update;
     found_bound = other;
   }
-  if (!found) return 0;
+  if (!found || !bound_is_invariant(statement, found_bound)) return 0;
   *variable = found->reference;
   *update = found_update;
   *bound = found_bound;

@@ -3,9 +3,10 @@
 //     qxc [back-end options] t.c -o t.s
 //
 // The options are the back end's own table; the macros, include paths, language standard and plain char's signedness
-// among them also go to the parser. Without -o the assembly goes to t.s in the current folder. -E writes the
-// preprocessed source instead, and the dependency options (-M, -MM, -MD, -MMD, -MF, -MT, -MQ, -MP) mean what they
-// mean to clang's driver.
+// among them also go to the parser, and -idirafter, -fno-builtin and -fvisibility=, which the table lacks, to the
+// parser alone.
+// Without -o the assembly goes to t.s in the current folder. -E writes the preprocessed source instead, and the
+// dependency options (-M, -MM, -MD, -MMD, -MF, -MT, -MQ, -MP) mean what they mean to clang's driver.
 
 #include <climits>
 #include <csetjmp>
@@ -155,6 +156,37 @@ bool take_dependency_option(int argc, const char* const* argv, int& index) {
   return true;
 }
 
+// Options of clang's driver that concern the parser alone and that the back end's table does not know: the include
+// folders searched after the system's, whether the C library's routines are builtins, and the visibility that
+// definitions have by default. Build systems pass them to every compiler that they find.
+std::vector<std::string> parser_only_arguments;
+bool no_builtins = false;  // the last of -fbuiltin and -fno-builtin counts
+
+bool take_parser_only_option(int argc, const char* const* argv, int& index) {
+  const std::string_view argument = argv[index];
+  if (argument == "-fno-builtin" || argument == "-fbuiltin") {
+    no_builtins = argument == "-fno-builtin";
+    return true;
+  }
+  // -fno-builtin-name for one routine.
+  constexpr std::string_view one_routine = "-fno-builtin-";
+  if (argument.size() > one_routine.size() && argument.substr(0, one_routine.size()) == one_routine) {
+    parser_only_arguments.emplace_back(argument);
+    return true;
+  }
+  constexpr std::string_view visibility = "-fvisibility=";
+  if (argument.substr(0, visibility.size()) == visibility) {
+    parser_only_arguments.insert(parser_only_arguments.end(),
+                                 {"-fvisibility", std::string(argument.substr(visibility.size()))});
+    return true;
+  }
+  std::string folder;
+  if (!take_dependency_value("-idirafter", argc, argv, index, folder)) return false;
+  parser_only_arguments.insert(parser_only_arguments.end(), {"-idirafter", folder});
+  return true;
+}
+
+// Takes the dependency options and the parser's own off the command line that the back end reads.
 std::vector<const char*> take_dependency_options(int argc, const char** argv) {
   std::vector<const char*> rest = {argv[0]};
   for (int index = 1; index < argc; ++index) {
@@ -162,7 +194,7 @@ std::vector<const char*> take_dependency_options(int argc, const char** argv) {
       rest.insert(rest.end(), argv + index, argv + argc);
       break;
     }
-    if (take_dependency_option(argc, argv, index)) continue;
+    if (take_dependency_option(argc, argv, index) || take_parser_only_option(argc, argv, index)) continue;
     rest.push_back(argv[index]);
     if (value_follows(argc, argv, index)) rest.push_back(argv[++index]);
   }
@@ -208,6 +240,8 @@ std::vector<std::string> dependency_arguments() {
 
 std::vector<std::string> parser_arguments(int argc, const char* const* argv) {
   std::vector<std::string> arguments = dependency_arguments();
+  arguments.insert(arguments.end(), parser_only_arguments.begin(), parser_only_arguments.end());
+  if (no_builtins) arguments.push_back("-fno-builtin");
   for (int index = 1; index < argc; ++index) {
     const OPTION_ID id = lookup_option(argv[index]);
     const bool value_follows = ::value_follows(argc, argv, index);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "kit/c_output_internal.h"
@@ -284,12 +285,38 @@ std::string c_output_variable_name(const a_variable* variable) {
   return made_name(variable, "__unnamed_");
 }
 
+namespace {
+
+constexpr std::string_view builtin_prefix = "__builtin_";
+
+// Whether a parameter of the routine points to a record: among the builtins, the stream of the C library.
+bool takes_record_pointer(const a_routine* routine) {
+  const a_routine_type_supplement* type = routine->type ? skip_typedefs(routine->type)->routine : nullptr;
+  for (const a_param_type* parameter = type ? type->param_type_list : nullptr; parameter; parameter = parameter->next) {
+    const a_type* declared = skip_typedefs(parameter->declared_type);
+    if (declared && declared->kind == tk_pointer && declared->type && is_class_struct_union_type(declared->type))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string c_output_routine_name(const a_routine* routine) {
-  if (c_output_hooks().routine_name)
-    if (const char* name = c_output_hooks().routine_name(routine)) return name;
+  std::string name;
+  if (const char* hooked = c_output_hooks().routine_name ? c_output_hooks().routine_name(routine) : nullptr)
+    name = hooked;
   // C declares overloads only under the attribute, which the output does not write: each goes by its link name.
-  if (routine->supplement && routine->supplement->overloaded) return routine->supplement->asm_name;
-  return routine->name ? routine->name : made_name(routine, "__routine_");
+  else if (routine->supplement && routine->supplement->overloaded)
+    name = routine->supplement->asm_name;
+  else
+    name = routine->name ? routine->name : made_name(routine, "__routine_");
+  // A compiler knows a builtin that takes a stream (__builtin___fprintf_chk, __builtin_fputs) only where the unit
+  // names the stream's type FILE, which the output, writing no typedefs, never does: such a builtin is called as the
+  // library routine that it stands for.
+  if (name.compare(0, builtin_prefix.size(), builtin_prefix) == 0 && takes_record_pointer(routine))
+    name.erase(0, builtin_prefix.size());
+  return name;
 }
 
 std::string c_field_name(const a_field* field) {

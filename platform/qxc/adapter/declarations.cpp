@@ -21,13 +21,22 @@ namespace {
 
 const char* ilString(llvm::StringRef text) { return kit::il_string(text.str().c_str()); }
 
-kit::an_elf_visibility_kind visibilityOf(const NamedDecl* decl) {
-  const auto* attribute = decl->getAttr<VisibilityAttr>();
-  if (!attribute) return kit::evk_unspecified;
-  switch (attribute->getVisibility()) {
-    case VisibilityAttr::Hidden: return kit::evk_hidden;
-    case VisibilityAttr::Protected: return kit::evk_protected;
-    case VisibilityAttr::Default: return kit::evk_default;
+// The visibility that an attribute or a visibility pragma gives the entity; else, as clang gives it, that of
+// -fvisibility= for a definition of external linkage, while declarations keep the default.
+kit::an_elf_visibility_kind visibilityOf(const NamedDecl* decl, bool defined) {
+  if (const auto* attribute = decl->getAttr<VisibilityAttr>()) {
+    switch (attribute->getVisibility()) {
+      case VisibilityAttr::Hidden: return kit::evk_hidden;
+      case VisibilityAttr::Protected: return kit::evk_protected;
+      case VisibilityAttr::Default: return kit::evk_default;
+    }
+    return kit::evk_unspecified;
+  }
+  if (!defined || !decl->hasExternalFormalLinkage()) return kit::evk_unspecified;
+  switch (decl->getASTContext().getLangOpts().getValueVisibilityMode()) {
+    case HiddenVisibility: return kit::evk_hidden;
+    case ProtectedVisibility: return kit::evk_protected;
+    case DefaultVisibility: return kit::evk_unspecified;
   }
   return kit::evk_unspecified;
 }
@@ -159,7 +168,7 @@ void Converter::fillVariable(kit::a_variable* variable, const VarDecl* decl) {
   variable->decl_position = position(described->getLocation());
   variable->type = type(described->getType());
   variable->name_linkage = linkageOf(described);
-  variable->elf_visibility = visibilityOf(described);
+  variable->elf_visibility = visibilityOf(described, definition != nullptr);
   variable->is_parameter = isa<ParmVarDecl>(described);
   variable->is_vla = described->getType()->isVariableArrayType();
   variable->is_weak = described->hasAttr<WeakAttr>();
@@ -278,7 +287,7 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   routine->name = ilString(decl->getName());
   routine->decl_position = position(decl->getLocation());
   routine->type = type(decl->getType());
-  routine->elf_visibility = visibilityOf(decl);
+  routine->elf_visibility = visibilityOf(decl, decl->doesThisDeclarationHaveABody());
   routine->defined = decl->doesThisDeclarationHaveABody();
 
   // An inline definition that C leaves to another translation unit is kept here as a local one: the program means

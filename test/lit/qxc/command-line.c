@@ -22,6 +22,11 @@
 // UNDEF: #define __STDC__ 1
 // UNDEF-NOT: __ORX__
 
+// -idirafter adds a folder that is searched after the system's, joined to its option or not.
+// RUN: mkdir -p after && echo '#define AFTER 1' > after/after.h
+// RUN: qxc -O0 -DLATE -idirafter after sub/unit.c -o late.s && grep -q main late.s
+// RUN: qxc -O0 -DLATE -idirafterafter sub/unit.c -o late.s && grep -q main late.s
+
 // -nostdinc leaves the installation's headers out.
 // RUN: %exits 1 qxc -O0 -nostdinc -DSYSTEM sub/unit.c -o none.s 2>&1 | FileCheck --check-prefix=NOSTDINC %s
 // RUN: test ! -e none.s
@@ -64,6 +69,9 @@
 #include <stdio.h>
 #endif
 #include "local.h"
+#ifdef LATE
+#include <after.h>
+#endif
 
 #ifdef TRIGRAPHS
 ??=define ONE 1

@@ -5,6 +5,10 @@
 // RUN: FileCheck --check-prefix=ADDRESS %s < %t.s
 // RUN: qxc -O2 -fno-fast-math -fdiag-vector=2 %s -o %t-exact.s 2>&1 | FileCheck --check-prefix=EXACT %s
 // RUN: FileCheck --check-prefix=EXACT-ASM %s < %t-exact.s
+// -fno-builtin keeps every routine the library's, as clang's driver means it; the last of it and -fbuiltin counts.
+// RUN: qxc -O2 -fno-builtin -fdiag-vector=2 %s -o %t-none.s 2>&1 | FileCheck --check-prefix=NONE %s
+// RUN: qxc -O2 -fno-builtin -fbuiltin -fdiag-vector=2 %s -o %t-again.s 2>&1 | FileCheck --check-prefix=FAST %s
+// RUN: qxc -O2 -fno-builtin-fabs -fdiag-vector=2 %s -o %t-one.s 2>&1 | FileCheck --check-prefix=ONE %s
 #include <math.h>
 
 double a[600], b[600];
@@ -21,6 +25,10 @@ void magnitude(void) {
   for (int i = 0; i < 600; i++) a[i] = fabs(b[i]) + floor(b[i]);
   // FAST: vec({{.*}}, line [[@LINE-1]]: Vectorized loop.
   // EXACT: vec({{.*}}, line [[@LINE-2]]: Vectorized loop.
+  // NONE: vec({{.*}}, line [[@LINE-3]]: Unvectorized loop.
+  // NONE: vec({{.*}}, line [[@LINE-4]]: Vectorization obstructive function reference.: fabs
+  // ONE: vec({{.*}}, line [[@LINE-5]]: Unvectorized loop.
+  // ONE: vec({{.*}}, line [[@LINE-6]]: Vectorization obstructive function reference.: fabs
 }
 
 void remainder_of(void) {

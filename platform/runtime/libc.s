@@ -30,6 +30,13 @@ timezone:
 	.long	0
 daylight:
 	.int	0, 0
+
+# What error and error_at_line count and check, in this order, which the library reads and writes through the first.
+	.weak	error_message_count, error_one_per_line
+error_message_count:
+	.int	0
+error_one_per_line:
+	.int	0
 	.section .rodata
 .Lno_zone:
 	.string	"GMT"
@@ -37,7 +44,7 @@ daylight:
 	.text
 	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
 	.weak	siglongjmp, bsearch, qsort, qsort_r, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
-	.weak	__assert_fail
+	.weak	__assert_fail, error, error_at_line
 	.weak	tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime
 	.globl	__qx_exit
 
@@ -121,6 +128,23 @@ verr:
 verrx:
 	hostcall verrx_report
 	br.l	__qx_exit
+
+# error(status, number, format, ...) and error_at_line(status, number, file, line, format, ...) report with the
+# address of the count, which the switch follows, after their named arguments, and leave with a status that is not 0.
+error:
+	lea	%s3,error_message_count@LO
+	and	%s3,%s3,(32)0
+	lea.sl	%s3,error_message_count@HI(,%s3)
+	hostcall error_report
+	br.l	.Lleave_on_status
+error_at_line:
+	lea	%s5,error_message_count@LO
+	and	%s5,%s5,(32)0
+	lea.sl	%s5,error_message_count@HI(,%s5)
+	hostcall error_at_line_report
+.Lleave_on_status:
+	brne.w	%s0,0,__qx_exit
+	b.l.t	(,%lr)
 
 # getopt(count, arguments, options) and getopt_long(count, arguments, options, table, index), with the state that they
 # keep after those arguments and then which of them is asked for.

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <list>
+#include <map>
+#include <optional>
 #include <string_view>
 
 #include "core/machine.h"
@@ -91,7 +93,11 @@ struct Process {
   std::vector<Folder> folders;
   std::list<MemoryStream> memory_streams;  // where the host's stream keeps pointers into each
 
-  std::string program_name;  // the last part of argv[0], as warn and err name the program
+  std::string program_name;     // the last part of argv[0], as warn and err name the program
+  std::string invocation_name;  // argv[0] whole, as error names the program
+  // The place of the last message of error_at_line, which error_one_per_line does not repeat.
+  std::optional<std::string> error_file;
+  unsigned error_line = 0;
 
   std::map<int, SignalAction> signal_actions;
   uint64_t blocked_signals = 0;      // signal N is bit N - 1
@@ -109,6 +115,10 @@ struct Process {
   Address user_record = 0;            // of getpwuid and getpwnam
   Address locale_numbers = 0;         // of localeconv
   Address random_seed = 0;            // of seed48
+  // The states of random that initstate made, by the program's block that names each. The host's random works on its
+  // own copy: the program's block is not written. The host's first state is named by a block made when it is asked for.
+  std::map<Address, std::vector<char>> random_states;
+  std::map<const char*, Address> random_state_names;
 
   std::map<Address, Thrown> exceptions;  // by the address of the unwinder's header
   std::vector<Address> caught;           // by the running handlers, innermost last

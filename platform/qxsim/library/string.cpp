@@ -283,6 +283,11 @@ int compare_wide_ignoring_case(Process& process, Address a, Address b, size_t li
 
 void add_wide_strings(Library& library) {
   library.add("wcslen", [](Process& p, Address text) { return p.wide_string(text).size(); });
+  // The columns that a terminal gives each character, as the host counts them in the C locale.
+  library.add("wcwidth", [](int c) { return wcwidth(wchar_t(c)); });
+  library.add("wcswidth", [](Process& p, Address text, size_t limit) {
+    return wcswidth(p.wide_string(text, limit).c_str(), limit);
+  });
   library.add("wcscmp", [](Process& p, Address a, Address b) { return compare_wide_strings(p, a, b, SIZE_MAX); });
   library.add("wcsncmp", compare_wide_strings);
   library.add("wcscasecmp",

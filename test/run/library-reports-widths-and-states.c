@@ -4,6 +4,7 @@
 #define _GNU_SOURCE
 #include <errno.h>
 #include <error.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -109,8 +110,10 @@ int main(int argc, char** argv) {
   widths();
   locale_texts();
   states();
-  // What the standard output holds comes before the report, which then ends the program with its status.
+  // What the standard output holds comes before the report, which then ends the program with its status. The report
+  // itself names the program, which is another on the host.
   printf("last");
+  dup2(open("/dev/null", O_WRONLY), 2);
   error_at_line(4, ENOSPC, "end.c", 1, "last report");
   printf("not reached\n");
   return 0;

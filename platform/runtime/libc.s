@@ -44,7 +44,7 @@ error_one_per_line:
 	.text
 	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
 	.weak	siglongjmp, bsearch, qsort, qsort_r, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
-	.weak	__assert_fail, error, error_at_line
+	.weak	__assert_fail, error, error_at_line, scandir
 	.weak	tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime
 	.globl	__qx_exit
 
@@ -326,6 +326,48 @@ bsearch:
 	br.l	.Lhalve
 .Lsearched:
 	or	%s0,0,%s24
+	hostcall close_frame
+	b.l.t	(,%lr)
+
+# scandir(path, list, select, compare): the library reads the folder; each entry that select, if there is one, keeps
+# goes into the list, which qsort then sorts with compare, if there is one.
+#   %s18 list    %s19 select    %s20 compare    %s21 entries in the folder    %s22 the next one    %s23 its block
+scandir:
+	hostcall open_frame
+	or	%s18,0,%s1;	or	%s19,0,%s2;	or	%s20,0,%s3
+	hostcall scan_folder
+	brlt.w	%s0,0,.Lscanned
+	or	%s21,0,%s0
+	or	%s22,0,(0)1
+.Lnext_entry:
+	breq.l	%s22,%s21,.Llist_entries
+	or	%s0,0,%s22
+	hostcall scanned_entry
+	lea	%s22,1(,%s22)
+	breq.l	%s0,0,.Llist_entries		# no room: the list fails too
+	or	%s23,0,%s0
+	or	%s1,1,(0)1			# kept, without select
+	breq.l	%s19,0,.Lselected
+	or	%s12,0,%s19
+	bsic	%lr,(,%s12)
+	or	%s1,0,%s0
+.Lselected:
+	or	%s0,0,%s23
+	hostcall keep_scanned_entry		# or frees it
+	br.l	.Lnext_entry
+.Llist_entries:
+	or	%s0,0,%s18
+	hostcall list_scanned_entries
+	breq.l	%s20,0,.Lscanned
+	brle.w	%s0,0,.Lscanned
+	or	%s21,0,%s0
+	ld	%s0,(,%s18);	or	%s1,0,%s21;	or	%s2,8,(0)1;	or	%s3,0,%s20
+	lea	%s12,qsort@LO
+	and	%s12,%s12,(32)0
+	lea.sl	%s12,qsort@HI(,%s12)
+	bsic	%lr,(,%s12)
+	or	%s0,0,%s21
+.Lscanned:
 	hostcall close_frame
 	b.l.t	(,%lr)
 

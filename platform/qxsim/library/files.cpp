@@ -247,17 +247,82 @@ Address open_folder(Process& process, DIR* host) {
   return process.folders.size();
 }
 
+FolderEntry program_entry(const dirent& host) {
+  FolderEntry entry{host.d_ino, host.d_off, sizeof(FolderEntry), host.d_type, {}};
+  std::strncpy(entry.name, host.d_name, sizeof entry.name - 1);
+  return entry;
+}
+
 Address read_folder(Process& process, Address handle) {
   Folder& open = folder(process, handle);
   const dirent* host = readdir(open.host);
   if (!host) return 0;
-  FolderEntry entry{host->d_ino, host->d_off, sizeof(FolderEntry), host->d_type, {}};
-  std::strncpy(entry.name, host->d_name, sizeof entry.name - 1);
-  process.memory.store(open.entry, entry);
+  process.memory.store(open.entry, program_entry(*host));
   return open.entry;
 }
 
+// scandir of libc.s reads the folder whole here, then has each entry of it in a block of its own, which its filter
+// sees, and makes the list of those that it keeps.
+int scan_folder(Process& process, const char* path) {
+  DIR* host = opendir(path);
+  if (!host) return -1;
+  process.scanned_entries.clear();
+  process.kept_entries.clear();
+  while (const dirent* entry = readdir(host)) {
+    const FolderEntry copy = program_entry(*entry);
+    process.scanned_entries.emplace_back(reinterpret_cast<const char*>(&copy), sizeof copy);
+  }
+  closedir(host);
+  return process.scanned_entries.size();
+}
+
+Address scanned_entry(Process& process, size_t number) {
+  const Address block = process.heap.allocate(sizeof(FolderEntry));
+  if (block) process.write(block, process.scanned_entries.at(number));
+  return block;
+}
+
+// An empty list is a null pointer, as on the host.
+int list_scanned_entries(Process& process, Address list_at) {
+  std::vector<Address>& kept = process.kept_entries;
+  Address list = 0;
+  if (!kept.empty()) {
+    list = process.heap.allocate(kept.size() * sizeof(Address));
+    if (!list) {
+      for (Address block : kept) process.heap.release(block);
+      kept.clear();
+      errno = ENOMEM;
+      return -1;
+    }
+    process.write(list, {reinterpret_cast<const char*>(kept.data()), kept.size() * sizeof(Address)});
+  }
+  process.memory.store(list_at, list);
+  const int count = kept.size();
+  kept.clear();
+  process.scanned_entries.clear();
+  return count;
+}
+
+void add_folder_scans(Library& library) {
+  library.add("scan_folder", scan_folder);
+  library.add("scanned_entry", scanned_entry);
+  library.add("keep_scanned_entry", [](Process& p, Address block, int selected) {
+    if (selected)
+      p.kept_entries.push_back(block);
+    else
+      p.heap.release(block);
+  });
+  library.add("list_scanned_entries", list_scanned_entries);
+  library.add("alphasort", [](Process& p, Address a, Address b) {
+    auto name = [&](Address entry) {
+      return p.memory.string(p.memory.load<Address>(entry) + offsetof(FolderEntry, name));
+    };
+    return strcoll(name(a), name(b));
+  });
+}
+
 void add_folders(Library& library) {
+  add_folder_scans(library);
   library.add("opendir", [](Process& p, const char* path) { return open_folder(p, opendir(path)); });
   library.add("fdopendir", [](Process& p, int file) { return open_folder(p, fdopendir(file)); });
   library.add("readdir", read_folder);

@@ -91,6 +91,9 @@ struct Process {
   std::vector<ExitHandler> quick_exit_handlers;
   bool is_quick_exit = false;  // once quick_exit is called
   std::vector<Folder> folders;
+  // What scandir has read of its folder, each entry as the program's struct dirent, and the blocks that it keeps.
+  std::vector<std::string> scanned_entries;
+  std::vector<Address> kept_entries;
   std::list<MemoryStream> memory_streams;  // where the host's stream keeps pointers into each
 
   std::string program_name;     // the last part of argv[0], as warn and err name the program

@@ -44,7 +44,7 @@ error_one_per_line:
 	.text
 	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
 	.weak	siglongjmp, bsearch, qsort, qsort_r, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
-	.weak	__assert_fail, error, error_at_line, scandir
+	.weak	__assert_fail, error, error_at_line, scandir, ftw, nftw
 	.weak	tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime
 	.globl	__qx_exit
 
@@ -368,6 +368,34 @@ scandir:
 	bsic	%lr,(,%s12)
 	or	%s0,0,%s21
 .Lscanned:
+	hostcall close_frame
+	b.l.t	(,%lr)
+
+# ftw(path, routine, open files) and nftw(path, routine, open files, flags): the library walks the tree first, and the
+# routine is then called for each file in the host's order, with the path, the struct stat and the struct FTW that the
+# library puts into its block at 152, 8 and 0. An answer that stops the walk is what it gives back; ftw has flags -1.
+#   %s18 routine    %s19 the block
+ftw:
+	or	%s3,-1,(0)1
+nftw:
+	hostcall open_frame
+	or	%s18,0,%s1
+	hostcall begin_walk
+	or	%s19,0,%s0
+	or	%s0,-1,(0)1
+	breq.l	%s19,0,.Lwalked
+.Lnext_step:
+	hostcall next_walk_step			# gives what the file is, and 0 after the last, the walk's result
+	breq.l	%s1,0,.Lend_walk
+	or	%s2,0,%s0
+	lea	%s0,152(,%s19);	lea	%s1,8(,%s19);	or	%s3,0,%s19;	or	%s12,0,%s18
+	bsic	%lr,(,%s12)
+	hostcall answer_walk_step		# gives whether the walk stops, and the answer
+	breq.l	%s0,0,.Lnext_step
+.Lend_walk:
+	or	%s0,0,%s1
+	hostcall end_walk
+.Lwalked:
 	hostcall close_frame
 	b.l.t	(,%lr)
 

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <ftw.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -321,8 +322,105 @@ void add_folder_scans(Library& library) {
   });
 }
 
+// The host's walk runs whole before the program's routine is called, so that each of its calls comes back to libc.s.
+constexpr int kOldWalk = -1;  // ftw, which has no flags
+constexpr int kChangeFolder = FTW_CHDIR;
+constexpr int kAnswersSteer = FTW_ACTIONRETVAL;
+constexpr uint64_t kWalkStatusAt = sizeof(FTW);
+constexpr uint64_t kWalkPathAt = kWalkStatusAt + sizeof(FileStatus);
+
+// The host's ftw and nftw take a plain routine, which finds the walk that it adds to here.
+Walk* walk_in_progress;
+
+void note_step(const char* path, const struct stat* host, int kind, int base, int level) {
+  FileStatus status{};
+  if (host) report_status(0, *host, &status);
+  std::string folder;
+  if (walk_in_progress->flags != kOldWalk && (walk_in_progress->flags & kChangeFolder)) {
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here)) folder = here;
+  }
+  walk_in_progress->steps.push_back(
+      {path, std::string(reinterpret_cast<const char*>(&status), sizeof status), kind, base, level, folder});
+}
+
+// Gives the block for the steps, or 0 when the walk failed at once. The routine is libc.s's to call.
+Address begin_walk(Process& process, const char* path, Address /*routine*/, int open_files, int flags) {
+  Walk walk;
+  walk.flags = flags;
+  char here[PATH_MAX];
+  if (getcwd(here, sizeof here)) walk.start_folder = here;
+  walk_in_progress = &walk;
+  const int result =
+      flags == kOldWalk
+          ? ftw(
+                path, [](const char* p, const struct stat* s, int kind) { return note_step(p, s, kind, 0, 0), 0; },
+                open_files)
+          : nftw(
+                path,
+                [](const char* p, const struct stat* s, int kind, FTW* place) {
+                  return note_step(p, kind == FTW_NS ? nullptr : s, kind, place->base, place->level), 0;
+                },
+                open_files, flags & ~kAnswersSteer);
+  walk_in_progress = nullptr;
+  if (!walk.start_folder.empty()) chdir(walk.start_folder.c_str());
+  if (result != 0) return 0;
+  size_t longest = 0;
+  for (const WalkStep& step : walk.steps) longest = std::max(longest, step.path.size());
+  walk.block = process.heap.allocate(kWalkPathAt + longest + 1);
+  if (!walk.block) {
+    errno = ENOMEM;
+    return 0;
+  }
+  process.walks.push_back(std::move(walk));
+  return process.walks.back().block;
+}
+
+// Fills the block for the next step; gives what the file is and whether there was one.
+Pair<int64_t> next_walk_step(Process& process) {
+  Walk& walk = process.walks.back();
+  if (walk.next == walk.steps.size()) return {0, 0};
+  const WalkStep& step = walk.steps[walk.next];
+  if (!step.folder.empty()) chdir(step.folder.c_str());
+  const FTW place{step.base, step.level};
+  process.write(walk.block, {reinterpret_cast<const char*>(&place), sizeof place});
+  process.write(walk.block + kWalkStatusAt, step.status);
+  process.write_string(walk.block + kWalkPathAt, step.path);
+  return {step.kind, 1};
+}
+
+// The following steps below `folder`.
+void skip_below(Walk& walk, const std::string& folder) {
+  const std::string prefix = folder + "/";
+  while (walk.next < walk.steps.size() && walk.steps[walk.next].path.rfind(prefix, 0) == 0) ++walk.next;
+}
+
+// Takes the routine's answer for the step; gives whether the walk stops, and with what.
+Pair<int64_t> answer_walk_step(Process& process, int answer) {
+  Walk& walk = process.walks.back();
+  const WalkStep& step = walk.steps[walk.next++];
+  if (walk.flags == kOldWalk || !(walk.flags & kAnswersSteer)) return {answer != 0, answer};
+  if (answer == FTW_STOP) return {1, answer};
+  if (answer == FTW_SKIP_SUBTREE && step.kind == FTW_D) skip_below(walk, step.path);
+  if (answer == FTW_SKIP_SIBLINGS) skip_below(walk, step.path.substr(0, std::max(step.base - 1, 0)));
+  return {0, 0};
+}
+
+int end_walk(Process& process, int result) {
+  Walk& walk = process.walks.back();
+  if (!walk.start_folder.empty() && walk.flags != kOldWalk && (walk.flags & kChangeFolder))
+    chdir(walk.start_folder.c_str());
+  process.heap.release(walk.block);
+  process.walks.pop_back();
+  return result;
+}
+
 void add_folders(Library& library) {
   add_folder_scans(library);
+  library.add("begin_walk", begin_walk);
+  library.add("next_walk_step", next_walk_step);
+  library.add("answer_walk_step", answer_walk_step);
+  library.add("end_walk", end_walk);
   library.add("opendir", [](Process& p, const char* path) { return open_folder(p, opendir(path)); });
   library.add("fdopendir", [](Process& p, int file) { return open_folder(p, fdopendir(file)); });
   library.add("readdir", read_folder);

@@ -38,6 +38,25 @@ struct Folder {
   Address entry;
 };
 
+// One file of a walk of ftw or nftw, as the host's walk met it: the path, the program's struct stat of it, what it is,
+// where its name begins and its depth, and under FTW_CHDIR the folder that the host's walk was in.
+struct WalkStep {
+  std::string path;
+  std::string status;
+  int kind, base, level;
+  std::string folder;
+};
+
+// A walk that ftw or nftw of libc.s goes through one step at a time. The block holds the program's struct FTW, then
+// its struct stat, then the path, for each call of the program's routine.
+struct Walk {
+  std::vector<WalkStep> steps;
+  size_t next = 0;
+  int flags = 0;
+  std::string start_folder;
+  Address block = 0;
+};
+
 // What sigaction says to do with a signal.
 struct SignalAction {
   Address handler = 0;
@@ -94,6 +113,7 @@ struct Process {
   // What scandir has read of its folder, each entry as the program's struct dirent, and the blocks that it keeps.
   std::vector<std::string> scanned_entries;
   std::vector<Address> kept_entries;
+  std::vector<Walk> walks;                 // the innermost last, as the program's routine may walk too
   std::list<MemoryStream> memory_streams;  // where the host's stream keeps pointers into each
 
   std::string program_name;     // the last part of argv[0], as warn and err name the program

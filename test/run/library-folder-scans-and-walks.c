@@ -1,11 +1,13 @@
 // scandir with and without its filter and comparison, alphasort, and their failures; ftw and nftw with each of their
-// flags and the answers of FTW_ACTIONRETVAL, over a folder made for the purpose. The order of a folder is the file
-// system's: an unsorted list is shown by its count, and the steps of a walk sorted, with how they are ordered.
+// flags and the answers of FTW_ACTIONRETVAL; glob with its flags, appended and freed; over a folder made for the
+// purpose. The order of a folder is the file system's: an unsorted list is shown by its count, and the steps of a walk
+// sorted, with how they are ordered.
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <glob.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -120,6 +122,61 @@ static void walks(const char* folder) {
   show_steps("old missing", ftw("/tmp/no/such/folder", note_old, 2));
 }
 
+static void show_paths(const char* label, int result, const glob_t* paths, size_t prefix) {
+  printf("%s: %d, count %zu, list %s, magic %d:", label, result, paths->gl_pathc, paths->gl_pathv ? "set" : "null",
+         !!(paths->gl_flags & GLOB_MAGCHAR));
+  for (size_t i = 0; paths->gl_pathv && i < paths->gl_offs + paths->gl_pathc + 1; i++) {
+    const char* path = paths->gl_pathv[i];
+    printf(" %s", !path ? "(null)" : strlen(path) >= prefix ? path + prefix : path);
+  }
+  printf("\n");
+}
+
+static void patterns(const char* folder) {
+  const struct {
+    const char* pattern;
+    int flags;
+  } searches[] = {{"*", 0},
+                  {"[ab]*", 0},
+                  {"*", GLOB_MARK},
+                  {"sub/*", 0},
+                  {".*", 0},
+                  {"*", GLOB_PERIOD},
+                  {"nothing*", 0},
+                  {"nothing*", GLOB_NOCHECK},
+                  {"s*", GLOB_ONLYDIR | GLOB_MARK},
+                  {"{a,c9,none}", GLOB_BRACE},
+                  {"\\a", 0},
+                  {"\\a", GLOB_NOESCAPE | GLOB_NOCHECK},
+                  {"sub", 0},
+                  {"sub", GLOB_NOMAGIC}};
+  char pattern[128];
+  const size_t prefix = strlen(folder) + 1;
+  for (size_t i = 0; i < sizeof searches / sizeof *searches; i++) {
+    glob_t paths;
+    memset(&paths, 0x55, sizeof paths);
+    snprintf(pattern, sizeof pattern, "%s/%s", folder, searches[i].pattern);
+    int result = glob(pattern, searches[i].flags, NULL, &paths);
+    show_paths(searches[i].pattern, result, &paths, prefix);
+    globfree(&paths);
+    printf("  freed list %s\n", paths.gl_pathv ? "set" : "null");
+  }
+  // Reserved slots stay null, and a second search adds its own paths, sorted among themselves, after the first's.
+  glob_t paths;
+  paths.gl_offs = 2;
+  snprintf(pattern, sizeof pattern, "%s/c*", folder);
+  show_paths("reserved", glob(pattern, GLOB_DOOFFS, NULL, &paths), &paths, prefix);
+  snprintf(pattern, sizeof pattern, "%s/[Bab]", folder);
+  show_paths("appended", glob(pattern, GLOB_DOOFFS | GLOB_APPEND, NULL, &paths), &paths, prefix);
+  snprintf(pattern, sizeof pattern, "%s/nothing", folder);
+  show_paths("appended nothing", glob(pattern, GLOB_DOOFFS | GLOB_APPEND, NULL, &paths), &paths, prefix);
+  globfree(&paths);
+  snprintf(pattern, sizeof pattern, "%s/*", folder);
+  int result = glob(pattern, GLOB_NOSORT, NULL, &paths);
+  printf("unsorted: %d, count %zu\n", result, paths.gl_pathc);
+  globfree(&paths);
+}
+
 int main(void) {
   char folder[] = "/tmp/scansXXXXXX";
   if (!mkdtemp(folder)) return 1;
@@ -170,6 +227,7 @@ int main(void) {
   printf("a file: %d, errno %d\n", count, errno);
 
   walks(folder);
+  patterns(folder);
 
   for (int i = 0; i < 7; i++) {
     snprintf(path, sizeof path, "%s/%s", folder, names[i]);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <ftw.h>
+#include <glob.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "library/library.h"
@@ -170,6 +172,63 @@ const timespec* checked_times(Process& process, Address times) {
   return reinterpret_cast<const timespec*>(process.readable(times, 2 * sizeof(timespec)));
 }
 
+// The start of QX's glob_t, which is the host's.
+struct PathList {
+  uint64_t count;
+  Address list;
+  uint64_t offset;
+  int32_t flags;
+};
+
+// The host finds the new paths alone; the program's list is made anew from the reserved slots, the paths that it held
+// under GLOB_APPEND, and those. An error routine of the program's is not called: the host's glob has none.
+int find_paths(Process& process, const char* pattern, int flags, Address /*on_error*/, Address result) {
+  PathList paths = process.memory.load<PathList>(result);
+  glob_t found{};
+  const int status = glob(pattern, flags & ~(GLOB_APPEND | GLOB_DOOFFS), nullptr, &found);
+  const std::unique_ptr<glob_t, void (*)(glob_t*)> owner(&found, globfree);  // also after a failure
+  const bool append = flags & GLOB_APPEND;
+  const uint64_t reserved = flags & GLOB_DOOFFS ? paths.offset : 0;
+  std::vector<Address> list(reserved, 0);
+  if (append && paths.list)
+    for (uint64_t i = 0; i < paths.count; ++i)
+      list.push_back(process.memory.load<Address>(paths.list + (reserved + i) * sizeof(Address)));
+  const size_t kept = list.size();
+  for (size_t i = 0; i < found.gl_pathc; ++i) list.push_back(process.duplicate(found.gl_pathv[i]));
+  list.push_back(0);
+  const Address block = process.heap.allocate(list.size() * sizeof(Address));
+  if (!block || std::find(list.begin() + kept, list.end() - 1, 0) != list.end() - 1) {
+    for (size_t i = kept; i + 1 < list.size(); ++i) process.heap.release(list[i]);
+    if (block) process.heap.release(block);
+    return GLOB_NOSPACE;
+  }
+  // As on the host, a search that found nothing leaves no list, unless slots are reserved.
+  Address kept_list = block;
+  if (list.size() == 1 && !(flags & GLOB_DOOFFS)) {
+    process.heap.release(block);
+    kept_list = 0;
+  }
+  if (kept_list) process.write(block, {reinterpret_cast<const char*>(list.data()), list.size() * sizeof(Address)});
+  if (append && paths.list) process.heap.release(paths.list);
+  paths.count = list.size() - 1 - reserved;
+  paths.list = kept_list;
+  paths.offset = reserved;
+  if (status == 0) paths.flags = found.gl_flags | (flags & (GLOB_APPEND | GLOB_DOOFFS));  // a failure leaves them
+  process.memory.store(result, paths);
+  return status;
+}
+
+void free_paths(Process& process, Address result) {
+  PathList paths = process.memory.load<PathList>(result);
+  if (paths.list) {
+    for (uint64_t i = 0; i < paths.count; ++i)
+      process.heap.release(process.memory.load<Address>(paths.list + (paths.offset + i) * sizeof(Address)));
+    process.heap.release(paths.list);
+  }
+  paths.list = 0;
+  process.memory.store(result, paths);
+}
+
 void add_paths(Library& library) {
   library.add("access", access);
   library.add("pathconf", pathconf);
@@ -228,6 +287,8 @@ void add_paths(Library& library) {
     return make_unique_name(p, name, [](char* copy) { return mkdtemp(copy) != nullptr; }) ? name : 0;
   });
   library.add("fnmatch", fnmatch);
+  library.add("glob", find_paths);
+  library.add("globfree", free_paths);
 }
 
 Folder& folder(Process& process, Address handle) {

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <dirent.h>
+#include <regex.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -113,7 +115,9 @@ struct Process {
   // What scandir has read of its folder, each entry as the program's struct dirent, and the blocks that it keeps.
   std::vector<std::string> scanned_entries;
   std::vector<Address> kept_entries;
-  std::vector<Walk> walks;                 // the innermost last, as the program's routine may walk too
+  std::vector<Walk> walks;  // the innermost last, as the program's routine may walk too
+  // The host's compiled regular expressions; the program's regex_t names its own by its index plus one.
+  std::vector<std::unique_ptr<regex_t>> patterns;
   std::list<MemoryStream> memory_streams;  // where the host's stream keeps pointers into each
 
   std::string program_name;     // the last part of argv[0], as warn and err name the program

@@ -25,7 +25,7 @@ ArgStringList simdgenDefaults(const ArgList& args) {
   ArgStringList defaults;
   if (!args.hasArg(OPT_O_Group)) defaults.push_back("-O1");
   // Nothing later on the line could take -ffast-math back: the compiler has no negative form of it.
-  if (isOptimizing(args) && args.hasFlag(OPT_ffast_math, OPT_fno_fast_math, !keepsArithmeticAsWritten(args)))
+  if (isOptimizing(args) && fastMathChoice(args).value_or(!keepsArithmeticAsWritten(args)))
     defaults.push_back("-ffast-math");
   if (!args.hasArg(OPT_g0, OPT_gline_directives_only)) defaults.push_back("-debug-info-kind=line-tables-only");
   return defaults;

@@ -121,6 +121,15 @@ bool refuseLinkTimeOptimization(const Driver& driver, const ArgList& args, const
   return true;
 }
 
+// Carrying out OpenMP's directives takes threads and OpenMP's run-time library, which QX does not have: the objects
+// could not be linked. Returns whether it was refused.
+bool refuseOpenMP(const Driver& driver, const ArgList& args, const Triple& triple) {
+  const llvm::opt::Arg* option = args.getLastArg(OPT_fopenmp, OPT_fopenmp_EQ, OPT_fno_openmp);
+  if (!option || option->getOption().matches(OPT_fno_openmp)) return false;
+  driver.Diag(diag::err_drv_unsupported_opt_for_target) << option->getAsString(args) << triple.str();
+  return true;
+}
+
 // clang would find the host's assembler and linker by these names, in the search path; a build that asks for them
 // wants the programs that its jobs run. Returns whether the name was one of them.
 bool printQXProgramName(const Compilation& compilation) {
@@ -146,6 +155,7 @@ std::unique_ptr<Compilation> buildQXCompilation(Driver& driver, ArrayRef<const c
     return getToolChain(driver, args, triple);
   });
   if (refuseLinkTimeOptimization(driver, compilation->getArgs(), triple)) return compilation;
+  if (refuseOpenMP(driver, compilation->getArgs(), triple)) return compilation;
   // Asked for here, the sanitizers report what QX cannot do before any job is built.
   compilation->getDefaultToolChain().getSanitizerArgs(compilation->getArgs());
   if (!printQXProgramName(*compilation) && driver.HandleImmediateArgs(*compilation)) buildQXJobs(driver, *compilation);

@@ -18,12 +18,21 @@ void addQXOptions() {
   internals::appendDriverOptions(rows);
 }
 
+std::optional<bool> fastMathChoice(const llvm::opt::ArgList& args) {
+  const llvm::opt::Arg* last = args.getLastArgNoClaim(OPT_ffast_math, OPT_fno_fast_math, OPT_ffp_model_EQ);
+  if (!last) return std::nullopt;
+  if (last->getOption().matches(OPT_ffp_model_EQ)) return llvm::StringRef(last->getValue()) == "fast";
+  return last->getOption().matches(OPT_ffast_math);
+}
+
 bool keepsArithmeticAsWritten(const llvm::opt::ArgList& args) {
+  if (fastMathChoice(args).value_or(false)) return false;
   if (args.hasFlag(OPT_frounding_math, OPT_fno_rounding_math, false)) return true;
   if (const llvm::opt::Arg* behaviour = args.getLastArgNoClaim(OPT_ffp_exception_behavior_EQ))
     if (llvm::StringRef(behaviour->getValue()) != "ignore") return true;
+  // -fno-fast-math after -ffp-model=strict leaves the model strict, as in clang.
   const llvm::opt::Arg* model = args.getLastArgNoClaim(OPT_ffp_model_EQ);
-  return model && llvm::StringRef(model->getValue()) == "strict";
+  return model && llvm::StringRef(model->getValue()) != "fast";
 }
 
 }  // namespace clang::driver::options

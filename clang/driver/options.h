@@ -4,6 +4,8 @@
 #include "clang/Driver/Options.h"
 #include "llvm/Option/ArgList.h"
 
+#include <optional>
+
 namespace clang::driver::options {
 
 enum QXID {
@@ -16,9 +18,13 @@ enum QXID {
 /// called once, before anything is parsed.
 void addQXOptions();
 
-/// Whether the command line asks that floating-point arithmetic keep to a rounding mode or to its exceptions
-/// (-frounding-math, -ffp-exception-behavior=strict or maytrap, -ffp-model=strict). It is then compiled as written,
-/// whatever the level would otherwise allow.
+/// Whether the user asked for fast math or against it: the last of -ffast-math, -fno-fast-math and -ffp-model=
+/// decides, as in clang, and none leaves it to the defaults.
+std::optional<bool> fastMathChoice(const llvm::opt::ArgList& args);
+
+/// Whether the command line asks that floating-point arithmetic be value-safe or keep to a rounding mode or to its
+/// exceptions (-ffp-model=precise or strict, -frounding-math, -ffp-exception-behavior=strict or maytrap) and does not
+/// ask for fast math after that. It is then compiled as written, whatever the level would otherwise allow.
 bool keepsArithmeticAsWritten(const llvm::opt::ArgList& args);
 
 }  // namespace clang::driver::options

@@ -34,13 +34,13 @@ static void addOptimizationLevel(const ArgList& args, ArgStringList& line) {
 }
 
 // What keeps each floating-point operation rounded as written, in place of the level's defaults, unless the user chose
-// either form of the option.
+// either form of the option. A -ffast-math is no such choice, as the request for arithmetic as written came after it.
 static void addArithmeticAsWritten(const ArgList& args, ArgStringList& line) {
   static constexpr struct {
     unsigned given, contrary;
     const char* asWritten;
   } options[] = {
-      {OPT_fno_fast_math, OPT_ffast_math, "-fno-fast-math"},
+      {OPT_fno_fast_math, OPT_fno_fast_math, "-fno-fast-math"},
       {OPT_fno_associative_math, OPT_fassociative_math, "-fno-associative-math"},
       {OPT_fno_reciprocal_math, OPT_freciprocal_math, "-fno-reciprocal-math"},
       {OPT_mno_vector_fma, OPT_mvector_fma, "-mno-vector-fma"},
@@ -68,8 +68,7 @@ void QXVecBackend::construct(const JobRequest& job) const {
 #include "driver/options.def"
   };
   for (unsigned id : handedOn) args.AddLastArg(line, id);
-  if (keepsArithmeticAsWritten(args) && !args.hasFlag(OPT_ffast_math, OPT_fno_fast_math, false))
-    addArithmeticAsWritten(args, line);
+  if (keepsArithmeticAsWritten(args)) addArithmeticAsWritten(args, line);
 
   line.append({"-o", job.output.getFilename(), "-x", "ir", job.inputs.front().getFilename()});
   addCommand(job, toolChain.GetProgramPath("simdgen"), line, ResponseFileSupport::AtFileUTF8());

@@ -38,6 +38,7 @@ struct Options {
   bool strip = false;           // no symbols and no section that is not loaded
   bool strip_debug = false;     // no debugging sections
   bool discard_locals = false;  // no local symbols
+  bool show_version = false;    // -v: the version first, then the link, if there is one
 };
 
 struct Object;

@@ -28,6 +28,7 @@ constexpr char kUsage[] =
     "  -s, --strip-all         leave the symbol table out\n"
     "  -S, --strip-debug       leave the debugging sections out\n"
     "  -x, --discard-all       leave the local symbols out of the symbol table\n"
+    "  -v                      print the version, then link if there are inputs\n"
     "  --sysroot=DIR           find the files of /opt/orx/ under DIR\n"
     "  -m elf64qx              the only emulation\n"
     "  --help, --version       print this text, or the version, and do nothing else\n"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
   bool output_is_known = false;
   try {
     qxld::parse_options(argc, argv, link.options);
+    if (link.options.show_version && qx::print_tool_version("qxld") != 0) return 1;
+    if (link.options.inputs.empty()) return 0;
     output_is_known = true;
     resolve_symbols(link);
     plan_got(link);

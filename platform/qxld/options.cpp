@@ -91,6 +91,8 @@ void take_option(Arguments& arguments, Options& options, bool& whole_archive) {
     options.strip_debug = true;
   } else if (arguments.take_flag("x") || arguments.take_flag("discard-all")) {
     options.discard_locals = true;
+  } else if (arguments.take_flag("v")) {
+    options.show_version = true;
   } else if (arguments.take_flag("whole-archive")) {
     whole_archive = true;
   } else if (arguments.take_flag("no-whole-archive")) {
@@ -125,7 +127,7 @@ void parse_options(int argc, char** argv, Options& options) {
     else
       options.inputs.push_back({arguments.take(), false, whole_archive});
   }
-  if (options.inputs.empty()) throw LinkError("no input files");
+  if (options.inputs.empty() && !options.show_version) throw LinkError("no input files");
   for (const InputFile& input : options.inputs) {
     if (!input.is_library && llvm::sys::fs::equivalent(input.name, options.output))
       throw LinkError(input.name + " is both an input and the output");

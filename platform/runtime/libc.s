@@ -30,6 +30,13 @@ timezone:
 	.long	0
 daylight:
 	.int	0, 0
+
+# What error and error_at_line count and check, in this order, which the library reads and writes through the first.
+	.weak	error_message_count, error_one_per_line
+error_message_count:
+	.int	0
+error_one_per_line:
+	.int	0
 	.section .rodata
 .Lno_zone:
 	.string	"GMT"
@@ -37,7 +44,7 @@ daylight:
 	.text
 	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
 	.weak	siglongjmp, bsearch, qsort, qsort_r, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
-	.weak	__assert_fail
+	.weak	__assert_fail, error, error_at_line, scandir, ftw, nftw
 	.weak	tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime
 	.globl	__qx_exit
 
@@ -121,6 +128,23 @@ verr:
 verrx:
 	hostcall verrx_report
 	br.l	__qx_exit
+
+# error(status, number, format, ...) and error_at_line(status, number, file, line, format, ...) report with the
+# address of the count, which the switch follows, after their named arguments, and leave with a status that is not 0.
+error:
+	lea	%s3,error_message_count@LO
+	and	%s3,%s3,(32)0
+	lea.sl	%s3,error_message_count@HI(,%s3)
+	hostcall error_report
+	br.l	.Lleave_on_status
+error_at_line:
+	lea	%s5,error_message_count@LO
+	and	%s5,%s5,(32)0
+	lea.sl	%s5,error_message_count@HI(,%s5)
+	hostcall error_at_line_report
+.Lleave_on_status:
+	brne.w	%s0,0,__qx_exit
+	b.l.t	(,%lr)
 
 # getopt(count, arguments, options) and getopt_long(count, arguments, options, table, index), with the state that they
 # keep after those arguments and then which of them is asked for.
@@ -302,6 +326,76 @@ bsearch:
 	br.l	.Lhalve
 .Lsearched:
 	or	%s0,0,%s24
+	hostcall close_frame
+	b.l.t	(,%lr)
+
+# scandir(path, list, select, compare): the library reads the folder; each entry that select, if there is one, keeps
+# goes into the list, which qsort then sorts with compare, if there is one.
+#   %s18 list    %s19 select    %s20 compare    %s21 entries in the folder    %s22 the next one    %s23 its block
+scandir:
+	hostcall open_frame
+	or	%s18,0,%s1;	or	%s19,0,%s2;	or	%s20,0,%s3
+	hostcall scan_folder
+	brlt.w	%s0,0,.Lscanned
+	or	%s21,0,%s0
+	or	%s22,0,(0)1
+.Lnext_entry:
+	breq.l	%s22,%s21,.Llist_entries
+	or	%s0,0,%s22
+	hostcall scanned_entry
+	lea	%s22,1(,%s22)
+	breq.l	%s0,0,.Llist_entries		# no room: the list fails too
+	or	%s23,0,%s0
+	or	%s1,1,(0)1			# kept, without select
+	breq.l	%s19,0,.Lselected
+	or	%s12,0,%s19
+	bsic	%lr,(,%s12)
+	or	%s1,0,%s0
+.Lselected:
+	or	%s0,0,%s23
+	hostcall keep_scanned_entry		# or frees it
+	br.l	.Lnext_entry
+.Llist_entries:
+	or	%s0,0,%s18
+	hostcall list_scanned_entries
+	breq.l	%s20,0,.Lscanned
+	brle.w	%s0,0,.Lscanned
+	or	%s21,0,%s0
+	ld	%s0,(,%s18);	or	%s1,0,%s21;	or	%s2,8,(0)1;	or	%s3,0,%s20
+	lea	%s12,qsort@LO
+	and	%s12,%s12,(32)0
+	lea.sl	%s12,qsort@HI(,%s12)
+	bsic	%lr,(,%s12)
+	or	%s0,0,%s21
+.Lscanned:
+	hostcall close_frame
+	b.l.t	(,%lr)
+
+# ftw(path, routine, open files) and nftw(path, routine, open files, flags): the library walks the tree first, and the
+# routine is then called for each file in the host's order, with the path, the struct stat and the struct FTW that the
+# library puts into its block at 152, 8 and 0. An answer that stops the walk is what it gives back; ftw has flags -1.
+#   %s18 routine    %s19 the block
+ftw:
+	or	%s3,-1,(0)1
+nftw:
+	hostcall open_frame
+	or	%s18,0,%s1
+	hostcall begin_walk
+	or	%s19,0,%s0
+	or	%s0,-1,(0)1
+	breq.l	%s19,0,.Lwalked
+.Lnext_step:
+	hostcall next_walk_step			# gives what the file is, and 0 after the last, the walk's result
+	breq.l	%s1,0,.Lend_walk
+	or	%s2,0,%s0
+	lea	%s0,152(,%s19);	lea	%s1,8(,%s19);	or	%s3,0,%s19;	or	%s12,0,%s18
+	bsic	%lr,(,%s12)
+	hostcall answer_walk_step		# gives whether the walk stops, and the answer
+	breq.l	%s0,0,.Lnext_step
+.Lend_walk:
+	or	%s0,0,%s1
+	hostcall end_walk
+.Lwalked:
 	hostcall close_frame
 	b.l.t	(,%lr)
 

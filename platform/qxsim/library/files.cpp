@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <ftw.h>
+#include <glob.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "library/library.h"
@@ -169,6 +172,63 @@ const timespec* checked_times(Process& process, Address times) {
   return reinterpret_cast<const timespec*>(process.readable(times, 2 * sizeof(timespec)));
 }
 
+// The start of QX's glob_t, which is the host's.
+struct PathList {
+  uint64_t count;
+  Address list;
+  uint64_t offset;
+  int32_t flags;
+};
+
+// The host finds the new paths alone; the program's list is made anew from the reserved slots, the paths that it held
+// under GLOB_APPEND, and those. An error routine of the program's is not called: the host's glob has none.
+int find_paths(Process& process, const char* pattern, int flags, Address /*on_error*/, Address result) {
+  PathList paths = process.memory.load<PathList>(result);
+  glob_t found{};
+  const int status = glob(pattern, flags & ~(GLOB_APPEND | GLOB_DOOFFS), nullptr, &found);
+  const std::unique_ptr<glob_t, void (*)(glob_t*)> owner(&found, globfree);  // also after a failure
+  const bool append = flags & GLOB_APPEND;
+  const uint64_t reserved = flags & GLOB_DOOFFS ? paths.offset : 0;
+  std::vector<Address> list(reserved, 0);
+  if (append && paths.list)
+    for (uint64_t i = 0; i < paths.count; ++i)
+      list.push_back(process.memory.load<Address>(paths.list + (reserved + i) * sizeof(Address)));
+  const size_t kept = list.size();
+  for (size_t i = 0; i < found.gl_pathc; ++i) list.push_back(process.duplicate(found.gl_pathv[i]));
+  list.push_back(0);
+  const Address block = process.heap.allocate(list.size() * sizeof(Address));
+  if (!block || std::find(list.begin() + kept, list.end() - 1, 0) != list.end() - 1) {
+    for (size_t i = kept; i + 1 < list.size(); ++i) process.heap.release(list[i]);
+    if (block) process.heap.release(block);
+    return GLOB_NOSPACE;
+  }
+  // As on the host, a search that found nothing leaves no list, unless slots are reserved.
+  Address kept_list = block;
+  if (list.size() == 1 && !(flags & GLOB_DOOFFS)) {
+    process.heap.release(block);
+    kept_list = 0;
+  }
+  if (kept_list) process.write(block, {reinterpret_cast<const char*>(list.data()), list.size() * sizeof(Address)});
+  if (append && paths.list) process.heap.release(paths.list);
+  paths.count = list.size() - 1 - reserved;
+  paths.list = kept_list;
+  paths.offset = reserved;
+  if (status == 0) paths.flags = found.gl_flags | (flags & (GLOB_APPEND | GLOB_DOOFFS));  // a failure leaves them
+  process.memory.store(result, paths);
+  return status;
+}
+
+void free_paths(Process& process, Address result) {
+  PathList paths = process.memory.load<PathList>(result);
+  if (paths.list) {
+    for (uint64_t i = 0; i < paths.count; ++i)
+      process.heap.release(process.memory.load<Address>(paths.list + (paths.offset + i) * sizeof(Address)));
+    process.heap.release(paths.list);
+  }
+  paths.list = 0;
+  process.memory.store(result, paths);
+}
+
 void add_paths(Library& library) {
   library.add("access", access);
   library.add("pathconf", pathconf);
@@ -227,6 +287,8 @@ void add_paths(Library& library) {
     return make_unique_name(p, name, [](char* copy) { return mkdtemp(copy) != nullptr; }) ? name : 0;
   });
   library.add("fnmatch", fnmatch);
+  library.add("glob", find_paths);
+  library.add("globfree", free_paths);
 }
 
 Folder& folder(Process& process, Address handle) {
@@ -247,17 +309,179 @@ Address open_folder(Process& process, DIR* host) {
   return process.folders.size();
 }
 
+FolderEntry program_entry(const dirent& host) {
+  FolderEntry entry{host.d_ino, host.d_off, sizeof(FolderEntry), host.d_type, {}};
+  std::strncpy(entry.name, host.d_name, sizeof entry.name - 1);
+  return entry;
+}
+
 Address read_folder(Process& process, Address handle) {
   Folder& open = folder(process, handle);
   const dirent* host = readdir(open.host);
   if (!host) return 0;
-  FolderEntry entry{host->d_ino, host->d_off, sizeof(FolderEntry), host->d_type, {}};
-  std::strncpy(entry.name, host->d_name, sizeof entry.name - 1);
-  process.memory.store(open.entry, entry);
+  process.memory.store(open.entry, program_entry(*host));
   return open.entry;
 }
 
+// scandir of libc.s reads the folder whole here, then has each entry of it in a block of its own, which its filter
+// sees, and makes the list of those that it keeps.
+int scan_folder(Process& process, const char* path) {
+  DIR* host = opendir(path);
+  if (!host) return -1;
+  process.scanned_entries.clear();
+  process.kept_entries.clear();
+  while (const dirent* entry = readdir(host)) {
+    const FolderEntry copy = program_entry(*entry);
+    process.scanned_entries.emplace_back(reinterpret_cast<const char*>(&copy), sizeof copy);
+  }
+  closedir(host);
+  return process.scanned_entries.size();
+}
+
+Address scanned_entry(Process& process, size_t number) {
+  const Address block = process.heap.allocate(sizeof(FolderEntry));
+  if (block) process.write(block, process.scanned_entries.at(number));
+  return block;
+}
+
+// An empty list is a null pointer, as on the host.
+int list_scanned_entries(Process& process, Address list_at) {
+  std::vector<Address>& kept = process.kept_entries;
+  Address list = 0;
+  if (!kept.empty()) {
+    list = process.heap.allocate(kept.size() * sizeof(Address));
+    if (!list) {
+      for (Address block : kept) process.heap.release(block);
+      kept.clear();
+      errno = ENOMEM;
+      return -1;
+    }
+    process.write(list, {reinterpret_cast<const char*>(kept.data()), kept.size() * sizeof(Address)});
+  }
+  process.memory.store(list_at, list);
+  const int count = kept.size();
+  kept.clear();
+  process.scanned_entries.clear();
+  return count;
+}
+
+void add_folder_scans(Library& library) {
+  library.add("scan_folder", scan_folder);
+  library.add("scanned_entry", scanned_entry);
+  library.add("keep_scanned_entry", [](Process& p, Address block, int selected) {
+    if (selected)
+      p.kept_entries.push_back(block);
+    else
+      p.heap.release(block);
+  });
+  library.add("list_scanned_entries", list_scanned_entries);
+  library.add("alphasort", [](Process& p, Address a, Address b) {
+    auto name = [&](Address entry) {
+      return p.memory.string(p.memory.load<Address>(entry) + offsetof(FolderEntry, name));
+    };
+    return strcoll(name(a), name(b));
+  });
+}
+
+// The host's walk runs whole before the program's routine is called, so that each of its calls comes back to libc.s.
+constexpr int kOldWalk = -1;  // ftw, which has no flags
+constexpr int kChangeFolder = FTW_CHDIR;
+constexpr int kAnswersSteer = FTW_ACTIONRETVAL;
+constexpr uint64_t kWalkStatusAt = sizeof(FTW);
+constexpr uint64_t kWalkPathAt = kWalkStatusAt + sizeof(FileStatus);
+
+// The host's ftw and nftw take a plain routine, which finds the walk that it adds to here.
+Walk* walk_in_progress;
+
+void note_step(const char* path, const struct stat* host, int kind, int base, int level) {
+  FileStatus status{};
+  if (host) report_status(0, *host, &status);
+  std::string folder;
+  if (walk_in_progress->flags != kOldWalk && (walk_in_progress->flags & kChangeFolder)) {
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here)) folder = here;
+  }
+  walk_in_progress->steps.push_back(
+      {path, std::string(reinterpret_cast<const char*>(&status), sizeof status), kind, base, level, folder});
+}
+
+// Gives the block for the steps, or 0 when the walk failed at once. The routine is libc.s's to call.
+Address begin_walk(Process& process, const char* path, Address /*routine*/, int open_files, int flags) {
+  Walk walk;
+  walk.flags = flags;
+  char here[PATH_MAX];
+  if (getcwd(here, sizeof here)) walk.start_folder = here;
+  walk_in_progress = &walk;
+  const int result =
+      flags == kOldWalk
+          ? ftw(
+                path, [](const char* p, const struct stat* s, int kind) { return note_step(p, s, kind, 0, 0), 0; },
+                open_files)
+          : nftw(
+                path,
+                [](const char* p, const struct stat* s, int kind, FTW* place) {
+                  return note_step(p, kind == FTW_NS ? nullptr : s, kind, place->base, place->level), 0;
+                },
+                open_files, flags & ~kAnswersSteer);
+  walk_in_progress = nullptr;
+  if (!walk.start_folder.empty()) chdir(walk.start_folder.c_str());
+  if (result != 0) return 0;
+  size_t longest = 0;
+  for (const WalkStep& step : walk.steps) longest = std::max(longest, step.path.size());
+  walk.block = process.heap.allocate(kWalkPathAt + longest + 1);
+  if (!walk.block) {
+    errno = ENOMEM;
+    return 0;
+  }
+  process.walks.push_back(std::move(walk));
+  return process.walks.back().block;
+}
+
+// Fills the block for the next step; gives what the file is and whether there was one.
+Pair<int64_t> next_walk_step(Process& process) {
+  Walk& walk = process.walks.back();
+  if (walk.next == walk.steps.size()) return {0, 0};
+  const WalkStep& step = walk.steps[walk.next];
+  if (!step.folder.empty()) chdir(step.folder.c_str());
+  const FTW place{step.base, step.level};
+  process.write(walk.block, {reinterpret_cast<const char*>(&place), sizeof place});
+  process.write(walk.block + kWalkStatusAt, step.status);
+  process.write_string(walk.block + kWalkPathAt, step.path);
+  return {step.kind, 1};
+}
+
+// The following steps below `folder`.
+void skip_below(Walk& walk, const std::string& folder) {
+  const std::string prefix = folder + "/";
+  while (walk.next < walk.steps.size() && walk.steps[walk.next].path.rfind(prefix, 0) == 0) ++walk.next;
+}
+
+// Takes the routine's answer for the step; gives whether the walk stops, and with what.
+Pair<int64_t> answer_walk_step(Process& process, int answer) {
+  Walk& walk = process.walks.back();
+  const WalkStep& step = walk.steps[walk.next++];
+  if (walk.flags == kOldWalk || !(walk.flags & kAnswersSteer)) return {answer != 0, answer};
+  if (answer == FTW_STOP) return {1, answer};
+  if (answer == FTW_SKIP_SUBTREE && step.kind == FTW_D) skip_below(walk, step.path);
+  if (answer == FTW_SKIP_SIBLINGS) skip_below(walk, step.path.substr(0, std::max(step.base - 1, 0)));
+  return {0, 0};
+}
+
+int end_walk(Process& process, int result) {
+  Walk& walk = process.walks.back();
+  if (!walk.start_folder.empty() && walk.flags != kOldWalk && (walk.flags & kChangeFolder))
+    chdir(walk.start_folder.c_str());
+  process.heap.release(walk.block);
+  process.walks.pop_back();
+  return result;
+}
+
 void add_folders(Library& library) {
+  add_folder_scans(library);
+  library.add("begin_walk", begin_walk);
+  library.add("next_walk_step", next_walk_step);
+  library.add("answer_walk_step", answer_walk_step);
+  library.add("end_walk", end_walk);
   library.add("opendir", [](Process& p, const char* path) { return open_folder(p, opendir(path)); });
   library.add("fdopendir", [](Process& p, int file) { return open_folder(p, fdopendir(file)); });
   library.add("readdir", read_folder);

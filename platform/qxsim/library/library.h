@@ -66,6 +66,8 @@ class Library {
 // What the checked forms of the string and print routines do when the object that they write is smaller than what
 // they would write into it: they stop the program, as abort does.
 [[noreturn]] void stop_at_overflow(Process& process);
+// Ends the program as abort's default action does, as the host's library does where it cannot go on.
+[[noreturn]] void end_as_aborted(Process& process);
 
 void add_stdio(Library& library);
 void add_stdlib(Library& library);

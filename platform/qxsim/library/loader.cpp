@@ -161,6 +161,7 @@ Address push_strings(Process& process, const std::vector<std::string>& strings) 
 
 void pass_arguments(Process& process, const std::vector<std::string>& arguments) {
   process.program_name = arguments.front().substr(arguments.front().rfind('/') + 1);
+  process.invocation_name = arguments.front();
   std::vector<std::string> environment;
   for (char** variable = environ; *variable; ++variable) environment.push_back(*variable);
 

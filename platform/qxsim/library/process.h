@@ -2,10 +2,14 @@
 #pragma once
 
 #include <dirent.h>
+#include <regex.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <list>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "core/machine.h"
@@ -34,6 +38,25 @@ struct ThreadBlock {
 struct Folder {
   DIR* host;
   Address entry;
+};
+
+// One file of a walk of ftw or nftw, as the host's walk met it: the path, the program's struct stat of it, what it is,
+// where its name begins and its depth, and under FTW_CHDIR the folder that the host's walk was in.
+struct WalkStep {
+  std::string path;
+  std::string status;
+  int kind, base, level;
+  std::string folder;
+};
+
+// A walk that ftw or nftw of libc.s goes through one step at a time. The block holds the program's struct FTW, then
+// its struct stat, then the path, for each call of the program's routine.
+struct Walk {
+  std::vector<WalkStep> steps;
+  size_t next = 0;
+  int flags = 0;
+  std::string start_folder;
+  Address block = 0;
 };
 
 // What sigaction says to do with a signal.
@@ -89,9 +112,19 @@ struct Process {
   std::vector<ExitHandler> quick_exit_handlers;
   bool is_quick_exit = false;  // once quick_exit is called
   std::vector<Folder> folders;
+  // What scandir has read of its folder, each entry as the program's struct dirent, and the blocks that it keeps.
+  std::vector<std::string> scanned_entries;
+  std::vector<Address> kept_entries;
+  std::vector<Walk> walks;  // the innermost last, as the program's routine may walk too
+  // The host's compiled regular expressions; the program's regex_t names its own by its index plus one.
+  std::vector<std::unique_ptr<regex_t>> patterns;
   std::list<MemoryStream> memory_streams;  // where the host's stream keeps pointers into each
 
-  std::string program_name;  // the last part of argv[0], as warn and err name the program
+  std::string program_name;     // the last part of argv[0], as warn and err name the program
+  std::string invocation_name;  // argv[0] whole, as error names the program
+  // The place of the last message of error_at_line, which error_one_per_line does not repeat.
+  std::optional<std::string> error_file;
+  unsigned error_line = 0;
 
   std::map<int, SignalAction> signal_actions;
   uint64_t blocked_signals = 0;      // signal N is bit N - 1
@@ -109,6 +142,10 @@ struct Process {
   Address user_record = 0;            // of getpwuid and getpwnam
   Address locale_numbers = 0;         // of localeconv
   Address random_seed = 0;            // of seed48
+  // The states of random that initstate made, by the program's block that names each. The host's random works on its
+  // own copy: the program's block is not written. The host's first state is named by a block made when it is asked for.
+  std::map<Address, std::vector<char>> random_states;
+  std::map<const char*, Address> random_state_names;
 
   std::map<Address, Thrown> exceptions;  // by the address of the unwinder's header
   std::vector<Address> caught;           // by the running handlers, innermost last

@@ -210,8 +210,10 @@ void add_sets(Library& library) {
 void stop_at_overflow(Process& process) {
   static constexpr char kMessage[] = "*** buffer overflow detected ***: terminated\n";
   fwrite(kMessage, 1, sizeof kMessage - 1, stderr);
-  process.end_at_once(kKilledStatus + SIGABRT);
+  end_as_aborted(process);
 }
+
+void end_as_aborted(Process& process) { process.end_at_once(kKilledStatus + SIGABRT); }
 
 void add_signals(Library& library) {
   library.begin_group("c");

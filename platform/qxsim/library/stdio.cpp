@@ -70,6 +70,44 @@ void add_reports(Library& library, const std::string& prefix) {
   });
 }
 
+// error and error_at_line, as the host's library writes them: the standard output first, then argv[0], the place, the
+// message and the error's text. libc.s passes the address of error_message_count, which error_one_per_line follows,
+// after the named arguments, and leaves through exit when the status that comes back is not 0.
+constexpr int kErrorCountArgument = 3;
+constexpr int kPlaceCountArgument = 5;
+
+int report_error(Process& process, int status, int number, std::string text, Address count) {
+  fflush(stdout);
+  if (number) text += std::string(": ") + strerror(number);
+  text += '\n';
+  fwrite(text.data(), 1, text.size(), stderr);
+  process.memory.store<uint32_t>(count, process.memory.load<uint32_t>(count) + 1);
+  return status;
+}
+
+void add_error_reports(Library& library) {
+  library.add("error_report", [](Process& p, int status, int number, Address format, Ellipsis rest) {
+    std::string text = p.invocation_name + ": " + format_text(p, p.memory.string(format), rest);
+    return report_error(p, status, number, text, p.machine.s[kErrorCountArgument]);
+  });
+  library.add("error_at_line_report",
+              [](Process& p, int status, int number, Address file, unsigned line, Address format, Ellipsis rest) {
+                const Address count = p.machine.s[kPlaceCountArgument];
+                const Address one_per_line = count + sizeof(uint32_t);
+                std::optional<std::string> place;
+                if (file) place = std::string(p.memory.string(file));
+                if (p.memory.load<int32_t>(one_per_line)) {
+                  if (line == p.error_line && p.error_file == place) return 0;
+                  p.error_file = place;
+                  p.error_line = line;
+                }
+                std::string text = p.invocation_name + ":";
+                text += place ? *place + ":" + std::to_string(line) + ": " : " ";
+                text += format_text(p, p.memory.string(format), rest);
+                return report_error(p, status, number, text, count);
+              });
+}
+
 // `Rest` is Ellipsis for printf and its like, and VaList for vprintf and its like.
 template <class Rest>
 void add_formatted(Library& library, const std::string& prefix) {
@@ -283,6 +321,7 @@ void add_stdio(Library& library) {
   add_transfers(library);
   add_reports<Ellipsis>(library, "");
   add_reports<VaList>(library, "v");
+  add_error_reports(library);
 }
 
 }  // namespace qx

@@ -53,9 +53,19 @@ T magnitude(T value) {
 // The 48-bit state of the rand48 family is three unsigned shorts; lcong48 also takes the multiplier and the addend.
 constexpr size_t kRandomState = 3;
 constexpr size_t kRandomParameters = 7;
+// What the host's random starts with: a block of this size that initstate would take.
+constexpr size_t kFirstRandomStateSize = 128;
 
 unsigned short* random_state(Process& process, Address state) {
   return reinterpret_cast<unsigned short*>(process.writable(state, kRandomState * sizeof(unsigned short)));
+}
+
+// The program's name of a state of the host's random, made for the host's first state when the program first sees it.
+Address random_state_name(Process& process, const char* state) {
+  if (!state) return 0;
+  Address& name = process.random_state_names[state];
+  if (!name) name = process.heap.allocate(kFirstRandomStateSize);
+  return name;
 }
 
 void add_arithmetic(Library& library) {
@@ -67,6 +77,23 @@ void add_arithmetic(Library& library) {
   library.add("srand", srand);
   library.add("random", random);
   library.add("srandom", srandom);
+  library.add("initstate", [](Process& p, unsigned seed, Address block, size_t size) {
+    std::vector<char>& state = p.random_states[block];
+    state.assign(size, 0);
+    const char* old = initstate(seed, state.data(), size);
+    if (old) p.random_state_names.insert_or_assign(state.data(), block);
+    return random_state_name(p, old);
+  });
+  library.add("setstate", [](Process& p, Address block) {
+    const char* state = nullptr;
+    for (const auto& [host, name] : p.random_state_names)
+      if (name == block) state = host;
+    if (!state) {
+      errno = EINVAL;
+      return Address{0};
+    }
+    return random_state_name(p, setstate(const_cast<char*>(state)));
+  });
   library.add("drand48", drand48);
   library.add("lrand48", lrand48);
   library.add("srand48", srand48);

@@ -1,6 +1,7 @@
 // <string.h>, <ctype.h> and their wide kin. Every range is checked before the host touches it.
 
 #include <libgen.h>
+#include <regex.h>
 #include <strings.h>
 #include <wchar.h>
 
@@ -283,6 +284,11 @@ int compare_wide_ignoring_case(Process& process, Address a, Address b, size_t li
 
 void add_wide_strings(Library& library) {
   library.add("wcslen", [](Process& p, Address text) { return p.wide_string(text).size(); });
+  // The columns that a terminal gives each character, as the host counts them in the C locale.
+  library.add("wcwidth", [](int c) { return wcwidth(wchar_t(c)); });
+  library.add("wcswidth", [](Process& p, Address text, size_t limit) {
+    return wcswidth(p.wide_string(text, limit).c_str(), limit);
+  });
   library.add("wcscmp", [](Process& p, Address a, Address b) { return compare_wide_strings(p, a, b, SIZE_MAX); });
   library.add("wcsncmp", compare_wide_strings);
   library.add("wcscasecmp",
@@ -348,6 +354,76 @@ void add_vector_blocks(Library& library) {
 
 }  // namespace
 
+// QX's regex_t begins with these; regmatch_t is the host's.
+struct PatternHeader {
+  uint64_t subexpressions;
+  uint64_t pattern;  // the index of the host's plus one, 0 for none
+};
+static_assert(sizeof(regmatch_t) == 2 * sizeof(int32_t), "as <regex.h> lays it out");
+
+regex_t* host_pattern(Process& process, Address program) {
+  const uint64_t number = process.memory.load<PatternHeader>(program).pattern;
+  return number && number <= process.patterns.size() ? process.patterns[number - 1].get() : nullptr;
+}
+
+int compile_pattern(Process& process, Address program, const char* text, int flags) {
+  auto compiled = std::make_unique<regex_t>();
+  const int status = regcomp(compiled.get(), text, flags);
+  PatternHeader header = process.memory.load<PatternHeader>(program);
+  header.pattern = 0;
+  if (status == 0) {
+    header.subexpressions = compiled->re_nsub;
+    auto free_slot = std::find(process.patterns.begin(), process.patterns.end(), nullptr);
+    if (free_slot == process.patterns.end()) free_slot = process.patterns.insert(free_slot, nullptr);
+    *free_slot = std::move(compiled);
+    header.pattern = free_slot - process.patterns.begin() + 1;
+  }
+  process.memory.store(program, header);
+  return status;
+}
+
+// Under REG_STARTEND the text is the range that the first match names, which may hold zeros, and the offsets that
+// come back count from the text's start, as on the host.
+int match_pattern(Process& process, Address program, Address text, size_t count, Address matches, int flags) {
+  regex_t* pattern = host_pattern(process, program);
+  if (!pattern) return REG_BADPAT;
+  const bool wants_matches = !pattern->no_sub && count;
+  std::vector<regmatch_t> found(std::max<size_t>(count, 1));
+  std::string subject;
+  if (flags & REG_STARTEND) {
+    std::memcpy(found.data(), process.readable(matches, sizeof(regmatch_t)), sizeof(regmatch_t));
+    subject.assign(process.readable(text, found[0].rm_eo), found[0].rm_eo);
+  } else {
+    subject = process.memory.string(text);
+  }
+  const int status = regexec(pattern, subject.c_str(), count, found.data(), flags);
+  if (status == 0 && wants_matches)
+    process.write(matches, {reinterpret_cast<const char*>(found.data()), count * sizeof(regmatch_t)});
+  return status;
+}
+
+void add_regular_expressions(Library& library) {
+  library.add("regcomp", compile_pattern);
+  library.add("regexec", match_pattern);
+  // The host's aborts for a code that it does not know, which would end the simulator.
+  library.add("regerror", [](Process& p, int code, Address program, Address buffer, size_t size) {
+    if (code < REG_NOERROR || code > REG_ERPAREN) end_as_aborted(p);
+    char text[256];
+    const size_t length = regerror(code, program ? host_pattern(p, program) : nullptr, text, sizeof text);
+    if (size) p.write_string(buffer, std::string_view(text).substr(0, size - 1));
+    return length;
+  });
+  library.add("regfree", [](Process& p, Address program) {
+    if (regex_t* pattern = host_pattern(p, program)) {
+      regfree(pattern);
+      p.patterns[p.memory.load<PatternHeader>(program).pattern - 1].reset();
+    }
+    PatternHeader header = p.memory.load<PatternHeader>(program);
+    header.pattern = 0;
+    p.memory.store(program, header);
+  });
+}
+
 void add_strings(Library& library) {
   library.begin_group("c");
   add_blocks(library);
@@ -358,6 +434,7 @@ void add_strings(Library& library) {
   add_wide_strings(library);
   add_characters(library);
   add_vector_blocks(library);
+  add_regular_expressions(library);
 }
 
 }  // namespace qx

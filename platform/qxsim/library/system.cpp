@@ -1,6 +1,7 @@
 // Anonymous memory, clocks, the calendar and the locale. QX's flags and error numbers are the host's.
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -232,6 +233,8 @@ void add_system(Library& library) {
     return p.constant(wanted.empty() || wanted == "C" || wanted == "POSIX" ? "C" : nullptr);
   });
   library.add("localeconv", locale_numbers);
+  // The items have the host's numbers; an unknown one gives "", as there.
+  library.add("nl_langinfo", [](Process& p, int item) { return p.constant(nl_langinfo(item)); });
 }
 
 }  // namespace qx

@@ -30,4 +30,10 @@ struct dirent* readdir(DIR*);
 int closedir(DIR*), dirfd(DIR*);
 void rewinddir(DIR*);
 
+#ifdef __QX_POSIX_NAMES
+int scandir(const char*, struct dirent***, int (*)(const struct dirent*),
+            int (*)(const struct dirent**, const struct dirent**));
+int alphasort(const struct dirent**, const struct dirent**);
+#endif
+
 __END_DECLS

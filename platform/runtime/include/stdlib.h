@@ -31,6 +31,7 @@ long nrand48(unsigned short[3]), jrand48(unsigned short[3]);
 double drand48(void), erand48(unsigned short[3]);
 void srand(unsigned), srandom(unsigned), srand48(long), lcong48(unsigned short[7]);
 unsigned short* seed48(unsigned short[3]);
+char *initstate(unsigned, char*, size_t), *setstate(char*);
 
 void *malloc(size_t), *calloc(size_t, size_t), *realloc(void*, size_t), *aligned_alloc(size_t, size_t);
 int posix_memalign(void**, size_t, size_t);

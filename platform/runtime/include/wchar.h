@@ -62,4 +62,8 @@ int fwscanf(FILE*, const wchar_t*, ...), vfwscanf(FILE*, const wchar_t*, va_list
 
 size_t wcsftime(wchar_t*, size_t, const wchar_t*, const struct tm*);
 
+#if defined _XOPEN_SOURCE || defined _GNU_SOURCE
+int wcwidth(wchar_t), wcswidth(const wchar_t*, size_t);
+#endif
+
 __END_DECLS

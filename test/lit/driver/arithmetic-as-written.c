@@ -1,18 +1,27 @@
-// Asking for a rounding mode or for exceptions to be kept asks for each operation to be rounded as written: no fused
-// multiply-add, no regrouped sum, no reciprocal, whatever the level. A choice of the user's own still stands.
+// Asking for value-safe arithmetic, a rounding mode or for exceptions to be kept asks for each operation to be rounded
+// as written: no fused multiply-add, no regrouped sum, no reciprocal, whatever the level. A choice of the user's own
+// still stands. As in clang, the last of -ffast-math, -fno-fast-math and -ffp-model= decides whether fast math is on,
+// and -fno-fast-math leaves a strict model strict.
 
-// RUN: for options in -frounding-math -ffp-exception-behavior=strict -ffp-exception-behavior=maytrap -ffp-model=strict; do \
+// RUN: for options in -frounding-math -ffp-exception-behavior=strict -ffp-exception-behavior=maytrap -ffp-model=strict \
+// RUN:   -ffp-model=precise '-ffp-model=fast -ffp-model=precise' '-ffp-model=strict -fno-fast-math'; do \
 // RUN:   qx-clang -### -fsimdgen -O2 -S %s $options 2>&1 | FileCheck %s --check-prefix=WRITTEN || exit 1; done
 // WRITTEN-NOT: "-ffast-math"
 // WRITTEN: simdgen" "-O2" "-fno-fast-math" "-fno-associative-math" "-fno-reciprocal-math" "-mno-vector-fma"
 // WRITTEN-SAME: {{^}} "-mvector-floating-divide-instruction" "-mvector-sqrt-instruction" "-mno-vector-reduction" "-o"
+
+// RUN: for options in -ffp-model=precise -ffp-model=strict; do \
+// RUN:   qx-clang -### -fsimdgen -O2 -S %s -ffast-math $options 2>&1 | FileCheck %s --check-prefix=LATER || exit 1; done
+// LATER-NOT: "-cc1" "-ffast-math"
+// LATER: simdgen" "-O2" "-ffast-math" "-fno-fast-math" "-fno-associative-math" "-fno-reciprocal-math" "-mno-vector-fma"
 
 // RUN: qx-clang -### -fsimdgen -O2 -S %s -frounding-math -mvector-fma -mno-vector-sqrt-instruction 2>&1 \
 // RUN:   | FileCheck %s --check-prefix=CHOSEN
 // CHOSEN: simdgen" "-O2" "-mvector-fma" "-mno-vector-sqrt-instruction" "-fno-fast-math" "-fno-associative-math"
 // CHOSEN-SAME: {{^}} "-fno-reciprocal-math" "-mvector-floating-divide-instruction" "-mno-vector-reduction" "-o"
 
-// RUN: for options in '-frounding-math -ffast-math' '-frounding-math -fno-rounding-math' -ffp-exception-behavior=ignore; do \
+// RUN: for options in '-frounding-math -ffast-math' '-frounding-math -fno-rounding-math' -ffp-exception-behavior=ignore \
+// RUN:   '-ffp-model=precise -ffast-math' '-ffp-model=strict -ffp-model=fast'; do \
 // RUN:   qx-clang -### -fsimdgen -O2 -S %s $options 2>&1 | FileCheck %s --check-prefix=DEFAULTS || exit 1; done
 // DEFAULTS: "-cc1" "-ffast-math"
 // DEFAULTS-NOT: -fno-associative-math
@@ -25,7 +34,9 @@
 // FUSED: "-cc1" {{.*}} "-ffp-contract=fast"
 
 // The host's results; the defaults give others for each line.
-// RUN: qx-clang -fsimdgen -O2 -w -frounding-math %s -o %t && qxsim %t | FileCheck %s --check-prefix=HOST --match-full-lines
+// RUN: for options in -frounding-math -ffp-model=precise '-ffast-math -ffp-model=precise'; do \
+// RUN:   qx-clang -fsimdgen -O2 -w $options %s -o %t && qxsim %t | FileCheck %s --check-prefix=HOST --match-full-lines \
+// RUN:   || exit 1; done
 // HOST: 0 0
 // HOST-NEXT: 2.6666666666666665 -676.87499999999852
 #include <stdio.h>

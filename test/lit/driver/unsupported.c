@@ -1,8 +1,8 @@
 // What QX has no support for is refused at once, in one line that names the option, and nothing is written: link-time
-// optimisation (qxld reads no bitcode) and the sanitizers (there is no run-time library for them).
+// optimisation (qxld reads no bitcode), the sanitizers and OpenMP (there is no run-time library for them, nor threads).
 // RUN: rm -rf %t && mkdir %t && cd %t
 // RUN: for option in -flto -flto=thin -fsanitize=address -fsanitize=undefined \
-// RUN:     '-fsanitize=undefined -fsanitize-trap=undefined'; do \
+// RUN:     '-fsanitize=undefined -fsanitize-trap=undefined' -fopenmp -fopenmp=libomp; do \
 // RUN:   for step in -c -S ''; do \
 // RUN:     %exits 1 qx-clang -fsimdgen $option $step %s -o out 2>> errors && test ! -e out || exit 1; done; \
 // RUN:   %exits 1 qx-clang $option -c %s -o out 2>> errors && test ! -e out || exit 1; done
@@ -11,10 +11,12 @@
 // CHECK-COUNT-4: qx-clang: error: unsupported option '-flto=thin' for target 'qx-unknown-linux-gnu'{{$}}
 // CHECK-COUNT-4: qx-clang: error: unsupported option '-fsanitize=address' for target 'qx-unknown-linux-gnu'{{$}}
 // CHECK-COUNT-8: qx-clang: error: unsupported option '-fsanitize=undefined' for target 'qx-unknown-linux-gnu'{{$}}
+// CHECK-COUNT-4: qx-clang: error: unsupported option '-fopenmp' for target 'qx-unknown-linux-gnu'{{$}}
+// CHECK-COUNT-4: qx-clang: error: unsupported option '-fopenmp=libomp' for target 'qx-unknown-linux-gnu'{{$}}
 // CHECK-NOT: {{.}}
 
 // Taken back, they cost nothing.
-// RUN: qx-clang -fsimdgen -flto -fno-lto -fsanitize=address -fno-sanitize=address %s -o program
+// RUN: qx-clang -fsimdgen -flto -fno-lto -fsanitize=address -fno-sanitize=address -fopenmp -fno-openmp %s -o program
 // RUN: qxsim program
 
 int main(void) { return 0; }

@@ -51,8 +51,11 @@ constexpr uint64_t kVectorPoisonTag = 0x40;  // and the lane above it
 constexpr uint64_t kMaskPoisonTag = 0xde80;
 constexpr unsigned kPoisonLaneShift = 8;
 
-// What fresh memory holds under --strict, a word at a time.
-constexpr uint64_t kFreshPattern = kPoison;
+// What fresh memory holds under --strict, a word at a time. Not a NaN, which every comparison and fmax and fmin pass
+// over, but a value far from zero in each width and half: huge and positive as F64, F128, 64 bits and the upper half,
+// as F32 or 32 bits; below -5e8 in the lower half, as F32 or 32 bits. So a loop that reads what nothing wrote finds
+// it largest or smallest, as well as out in a sum. Nor is it an address.
+constexpr uint64_t kFreshPattern = 0x7f7fdeaddeadbeef;
 
 // Fills the range with kFreshPattern, whose bytes follow the addresses' place in their word.
 void fill_fresh(uint8_t* host, uint64_t address, uint64_t size);

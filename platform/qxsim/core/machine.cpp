@@ -16,10 +16,11 @@ void for_each_bit(uint64_t bits, Visit visit) {
 }  // namespace
 
 void fill_fresh(uint8_t* host, uint64_t address, uint64_t size) {
+  auto byte = [](uint64_t at) { return static_cast<uint8_t>(kFreshPattern[at / 8 % 2] >> at % 8 * 8); };
   uint64_t i = 0;
-  for (; i < size && (address + i) % 8; ++i) host[i] = kFreshPattern >> (address + i) % 8 * 8;
-  for (; i + 8 <= size; i += 8) std::memcpy(host + i, &kFreshPattern, 8);
-  for (; i < size; ++i) host[i] = kFreshPattern >> (address + i) % 8 * 8;
+  for (; i < size && (address + i) % 8; ++i) host[i] = byte(address + i);
+  for (; i + 8 <= size; i += 8) std::memcpy(host + i, &kFreshPattern[(address + i) / 8 % 2], 8);
+  for (; i < size; ++i) host[i] = byte(address + i);
 }
 
 Machine::Machine(bool strict) : strict(strict) {

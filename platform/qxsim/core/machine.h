@@ -44,15 +44,20 @@ constexpr uint64_t kPoison = 0x7fffdeaddeadbeef;
 
 // Under --strict each register, and each lane of a vector register, is poisoned with a pattern of its own, so that
 // code which takes one poisoned register, slot or lane for another, or half of one, gets another value. The tag
-// names the bank, the register and the lane, and stands in the low 16 bits of both halves; no pattern is kFreshPattern.
+// names the bank, the register and the lane, and stands in the low 16 bits of both halves; no pattern is a word of
+// kFreshPattern.
 constexpr uint64_t poison_pattern(uint64_t tag) { return 0x7fff0000dead0000 | tag << 32 | tag; }
 constexpr uint64_t kScalarPoisonTag = 0xde00;
 constexpr uint64_t kVectorPoisonTag = 0x40;  // and the lane above it
 constexpr uint64_t kMaskPoisonTag = 0xde80;
 constexpr unsigned kPoisonLaneShift = 8;
 
-// What fresh memory holds under --strict, a word at a time.
-constexpr uint64_t kFreshPattern = kPoison;
+// What fresh memory holds under --strict, a word at a time. Not a NaN, which every comparison and fmax and fmin pass
+// over, but values far from zero in every width and half, of both signs: the word at a multiple of 16 is positive as
+// F64, F128 and 64 bits, and the next negative, with another magnitude; and each word has a positive half and a
+// negative one, as F32 or 32 bits. So a loop that reads what nothing wrote finds it largest or smallest, and a sum does
+// not cancel it. Nor is either word an address.
+constexpr std::array<uint64_t, 2> kFreshPattern = {0x7f7fdeaddeadbeef, 0xff6fdead5eadbeef};
 
 // Fills the range with kFreshPattern, whose bytes follow the addresses' place in their word.
 void fill_fresh(uint8_t* host, uint64_t address, uint64_t size);

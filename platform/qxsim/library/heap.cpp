@@ -11,9 +11,16 @@ namespace {
 
 constexpr uint64_t kGrowth = 1 << 20;
 
-// Under --strict: the least guard after a block, and how much freed memory waits before it is used again.
-constexpr uint64_t kGuard = 32;
+// Under --strict: how much freed memory waits before it is used again.
 constexpr uint64_t kQuarantine = uint64_t{64} << 20;
+
+// Under --strict, the guard after a block. A vector loop that runs one strip too far goes up to a strip past the end,
+// and a strip is no longer than the block nor than the longest vector of 8-byte lanes: a guard of that length catches
+// it where a shorter one would let its lanes fall on the next block, which allows them.
+constexpr uint64_t kLeastGuard = 32;
+constexpr uint64_t kLongestStrip = uint64_t{kMaxLength} * 8;
+
+uint64_t guard(uint64_t size) { return std::clamp(size, kLeastGuard, kLongestStrip); }
 
 // Four sizes to each power of two: a freed block is reused whole, and at most a fifth of it is wasted.
 uint64_t size_class(uint64_t size) {
@@ -49,7 +56,7 @@ uint64_t Heap::allocate(uint64_t size, uint64_t alignment) {
   }
   Block block{};
   if (size < end_ && alignment < end_) {
-    block.size = size_class((alignment > kAlignment ? size + alignment : size) + (strict_ ? kGuard : 0));
+    block.size = size_class((alignment > kAlignment ? size + alignment : size) + (strict_ ? guard(size) : 0));
     block.begin = take(block.size);
   }
   if (!block.begin) {

@@ -8,8 +8,9 @@
 // RUN: %exits 139 qxsim --strict %t 2 3 4 5 6 2>&1 | FileCheck %s --check-prefix=SLACK
 // RUN: %exits 139 qxsim --strict %t 2 3 4 5 6 7 2>&1 | FileCheck %s --check-prefix=TWICE
 // RUN: %exits 139 qxsim --strict %t 2 3 4 5 6 7 8 2>&1 | FileCheck %s --check-prefix=HEAP-END
+// RUN: %exits 139 qxsim --strict %t 2 3 4 5 6 7 8 9 2>&1 | FileCheck %s --check-prefix=STRIP
 
-// FRESH: heap 7fffdeaddeadbeef, stack 7fffdeaddeadbeef, zeroed 0, left frame 7fffdeaddeadbeef
+// FRESH: heap 7f7fdeaddeadbeef, stack 7f7fdeaddeadbeef, zeroed 0, left frame 7f7fdeaddeadbeef, largest 6.3e+18, smallest -3.2e+38
 // PAST:     qxsim: error: cannot read 4 bytes at 0x{{[0-9a-f]+}}, just past the end of the block of 12 bytes at 0x{{[0-9a-f]+}} (pc
 // GUARD:    qxsim: error: cannot write 4 bytes at 0x{{[0-9a-f]+}}, 4 bytes past the end of the block of 12 bytes at
 // FREED:    qxsim: error: cannot read 4 bytes at 0x{{[0-9a-f]+}}, in the block of 12 bytes at 0x{{[0-9a-f]+}}, which has been freed
@@ -17,6 +18,7 @@
 // SLACK:    qxsim: error: cannot read 4 bytes at 0x{{[0-9a-f]+}}, past the end of the program's data at
 // TWICE:    qxsim: error: 0x{{[0-9a-f]+}} is a block of the heap that has been freed (pc 0x{{[0-9a-f]+}}, in free)
 // HEAP-END: qxsim: error: cannot read 8 bytes at 0x{{[0-9a-f]+}}, in the heap outside every block
+// STRIP:    qxsim: error: cannot read 8 bytes at 0x{{[0-9a-f]+}}, 320 bytes past the end of the block of 800 bytes at
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,10 +50,26 @@ int main(int argc, char **argv) {
     case 6: return table[(1 << 22) / sizeof(int)];
     case 7: free((void *)block); free((void *)block); return 0;
     case 8: return *(volatile long *)(text + 4096);
+    // A strip of 40 lanes one strip too far, which a short guard would let fall on the next block.
+    case 9: {
+      volatile long *strip = malloc(100 * sizeof(long));
+      volatile long *next = malloc(100 * sizeof(long));
+      return strip[140] + next[0];
+    }
+  }
+  // A loop that reads elements which nothing wrote finds them the largest and the smallest, where it would pass over
+  // a NaN.
+  volatile float *partly = malloc(4 * sizeof(float));
+  for (int i = 0; i < 2; i++) partly[i] = i;
+  float largest = partly[0], smallest = partly[0];
+  for (int i = 1; i < 4; i++) {
+    largest = partly[i] > largest ? partly[i] : largest;
+    smallest = partly[i] < smallest ? partly[i] : smallest;
   }
   long *zeroed = calloc(4, sizeof(long));
   volatile long *left = left_behind();
   const long in_left_frame = *left;
-  printf("heap %lx, stack %lx, zeroed %lx, left frame %lx\n", *(volatile long *)block, deep(), zeroed[3], in_left_frame);
+  printf("heap %lx, stack %lx, zeroed %lx, left frame %lx, largest %.2g, smallest %.2g\n", *(volatile long *)block,
+         deep(), zeroed[3], in_left_frame, largest, smallest);
   return 0;
 }

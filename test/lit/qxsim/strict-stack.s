@@ -12,7 +12,7 @@
 # %s25 and %s26 come to main poisoned, each with its own pattern.
 # SLOT:  qxsim: error: main did not preserve %s25: it was 0x7fffde19deadde19 and is 0x7fffde1adeadde1a
 # A request that leaves out its number finds the pattern where the last one was.
-# STALE: qxsim: error: unknown monitor request 0x7fffdeaddeadbeef
+# STALE: qxsim: error: unknown monitor request 0xff6fdead5eadbeef
 # LIMIT: qxsim: error: the monitor request names %sl 0x{{[0-9a-f]+}}, but it is 0x{{[0-9a-f]+}}
 # The monitor gives no more than it is asked for, so a frame of a few words that it was not asked for is below %sl.
 # UNASKED: qxsim: error: cannot write 8 bytes at 0x{{[0-9a-f]+}}, below %sl 0x{{[0-9a-f]+}} (pc 0x{{[0-9a-f]+}}, in deep+0x{{[0-9a-f]+}})

@@ -7,8 +7,8 @@
 # RUN: %exits 139 qxsim --strict %t 2 3 2>&1 | FileCheck %s --check-prefix=FIRST
 
 # PAGE: lvs %s37,%v0(0) {{ *}}# %s37 = 0x0
-# PAGE: lvs %s38,%v0(1) {{ *}}# %s38 = 0x7fffdeaddeadbeef
-# PAGE: lvs %s39,%v0(11) {{ *}}# %s39 = 0x7fffdeaddeadbeef
+# PAGE: lvs %s38,%v0(1) {{ *}}# %s38 = 0xff6fdead5eadbeef
+# PAGE: lvs %s39,%v0(11) {{ *}}# %s39 = 0xff6fdead5eadbeef
 # NEXT:  qxsim: error: cannot read 8 bytes at 0x{{[0-9a-f]+}}000, past the end of the program's data at 0x{{[0-9a-f]+}}fa8
 # FIRST: qxsim: error: cannot read 8 bytes at 0x{{[0-9a-f]+}}fa8, past the end of the program's data at 0x{{[0-9a-f]+}}fa8
 

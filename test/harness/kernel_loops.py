@@ -16,11 +16,9 @@ import loop_generator
 import loop_shapes
 
 LOOPS = loop_shapes.LOOPS
-INTS = loop_shapes.INTS
 ALL = idiom_loops.ALL
 SMALL = idiom_loops.SMALL
 LENGTH = loop_shapes.LENGTH
-GRID = idiom_loops.GRID
 KINDS = "rows", "rows", "variable_rows", "variable_rows", "bounds", "bounds", "restricted", "callees", "callees", \
     "returns", "returns", "mixed_sums", "widening", "widening"
 COUNTS = 0, 1, 2, 3, 7, 9, 64, 255, 256, 257, 1000

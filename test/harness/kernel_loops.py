@@ -64,7 +64,8 @@ class Loop(everyday_loops.Loop):
         type = ALL[t]
         self.grids.add(t)
         self.use(t)
-        self.params = f"long n, long m, {type} (*g)[GRID], const {type} (*h)[GRID], {type}* v"
+        r = " __restrict" if self.chance(0.5) else ""
+        self.params = f"long n, long m, {type} (*{r} g)[GRID], const {type} (*{r} h)[GRID], {type}*{r} v"
         first = 0
         forms = [f"g[j][i] += h[j][i] * 2;", f"g[j][i] = h[i][j] - g[j][i];", f"v[j] += g[j][i];",
                  f"v[i] += h[j][i] * g[j][i];", f"g[j][i] = h[j][i] + v[i];", f"g[i][j] = g[j][i] + h[j][i];"]
@@ -87,7 +88,8 @@ class Loop(everyday_loops.Loop):
         t = self.use(self.pick(list(ALL)))
         type = ALL[t]
         shape = self.pick(["array", "pointer", "both"])
-        matrix = {"array": f"{type} g[][s]", "pointer": f"{type} (*g)[s]", "both": f"{type} g[n][s]"}[shape]
+        r = "restrict" if self.chance(0.4) else ""
+        matrix = {"array": f"{type} g[{r}][s]", "pointer": f"{type} (*{r} g)[s]", "both": f"{type} g[{r} n][s]"}[shape]
         self.params = f"long n, long s, {matrix}"
         small = t in SMALL
         forms = [f"g[j][i] += {t}a[i];", f"g[j][i] = {t}b[j] - g[j][i];", f"{t}y[j] += g[j][i];",
@@ -126,6 +128,11 @@ class Loop(everyday_loops.Loop):
             self.body.append(self.pick(["glength -= 1;", "gstride = 1;", "glast -= 2;"]))
         self.counts = self.sample(range(8), 4)
 
+    def forward(self):
+        """A counter upward or downward of the width of its bound, which the vectoriser takes."""
+        return self.pick(["for (long i = 0; i < n; i++)", "for (int i = 0; i < n; i++)",
+                          "for (long i = 0; i < n; i += 2)", "for (long i = n - 1; i >= 0; i--)"])
+
     def restricted(self):
         """Restricted pointers: one written, others read, also two restricted readers of one array, and a
         restricted pointer that the routine forms itself."""
@@ -141,7 +148,7 @@ class Loop(everyday_loops.Loop):
         if self.chance(0.3):
             self.before.append(f"{type}* __restrict d = {t}y + 1;")
             self.body.append("d[i] = p[i] + q[i];")
-        self.header = self.pick([self.upward(), "for (long i = n - 1; i >= 0; i--)"])
+        self.header = self.forward()
         self.counts = self.sample([n for n in COUNTS if n < LENGTH - 3], 4)
 
     def callees(self):
@@ -162,7 +169,7 @@ class Loop(everyday_loops.Loop):
             s = self.scalar("long", 0)
             self.body.append(self.pick([f"{s} += classify(ia[i]);", f"{s} += f(ib[i]);", f"accumulate(&{s}, ia[i]);",
                                         f"{s} += scaled(ia[i], k);"]))
-        self.header = self.upward()
+        self.header = self.forward()
         self.after.append("results[3] += routed; routed = 0;")
         self.counts = self.sample([n for n in COUNTS if n < LENGTH - 3], 4)
 
@@ -188,7 +195,8 @@ class Loop(everyday_loops.Loop):
             nest = (f"for (long j = 0; j < m; j++) {{ for (long i = 0; i < n; i++) {{ {work} if ({test}) "
                     f"goto found; }} s -= 1; }} return s; found: return s + 1")
         else:
-            nest = f"for (long j = 0; j < m; j++) for (long i = 0; i < n; i++) {{ {work} if ({test}) return j * 1000 + i; }}"
+            nest = (f"for (long j = 0; j < m; j++) for (long i = 0; i < n; i++) {{ {work} if ({test}) "
+                    f"return j * 1000 + i; }}")
         self.helpers.append(f"{storage} {wide} {name}(long n, long m, {type} v) {{ {wide} s = 0; {nest}; "
                             f"return s - 1; }}")
         found = self.scalar(wide, 0)
@@ -216,7 +224,7 @@ class Loop(everyday_loops.Loop):
         if self.chance(0.3):
             self.use("f")
             self.body.append("fx[i] = ia[i] + fa[i];")
-        self.header = self.pick([self.upward(), "for (long i = n - 1; i >= 0; i--)"])
+        self.header = self.forward()
         self.counts = self.sample(COUNTS, 5)
 
     def widening(self):
@@ -235,8 +243,7 @@ class Loop(everyday_loops.Loop):
             self.use("i")
             self.body.append(self.pick(["ix[i] = ga[i] * 3 + ha[i];", "ix[i] = ea[i] + eb[i] + ix[i];",
                                         "ix[ea[i] & 15]++;", "ix[i] = (ga[i] ^ k) - ea[i];"]))
-        self.header = self.pick([self.upward(), "for (long i = n - 1; i >= 0; i--)",
-                                 "for (unsigned short i = 0; i < n; i++)"])
+        self.header = self.pick([self.forward(), self.forward(), "for (unsigned short i = 0; i < n; i++)"])
         self.counts = self.sample(COUNTS, 5)
 
     def arguments(self, count):
@@ -256,7 +263,8 @@ class Loop(everyday_loops.Loop):
             readers = self.pick([f"{t}a, {t}b", f"{t}a, {t}a", f"{t}c, {t}b"])
             return f"{count}, {t}x, {readers}", count
         if self.kind == "callees":
-            return f"{count}, {self.pick([0, 1, 3])}, {self.pick(['inc', 'neg'])}, {self.pick(['twice', 'less'])}", count
+            k, f, g = self.pick([0, 1, 3]), self.pick(["inc", "neg"]), self.pick(["twice", "less"])
+            return f"{count}, {k}, {f}, {g}", count
         if self.kind == "returns":
             n, m = count
             return f"{n}, {m}, {self.pick([0, 1, 3, 4, -2])}", n * 1000 + m

@@ -157,18 +157,20 @@ class Loop(everyday_loops.Loop):
         self.params = "long n, int k, int (*f)(int), double (*g)(double)"
         forms = [("i", "ix[i] = scaled(ia[i], k);"), ("d", "dx[i] = blend(da[i], db[i]);"),
                  ("l", "lx[i] = dot3(&la[i], &lb[i]);"), ("l", "accumulate(&lx[i], ia[i] - k);"),
-                 ("i", "ix[i] = classify(ia[i] + ib[i]);"), ("f", "fx[i] = half(fa[i]) + fb[i];"),
-                 ("i", "ix[i] = f(ia[i]);"), ("d", "dx[i] = g(da[i]) + db[i];"),
-                 ("i", "ix[i] = routes[(unsigned)ib[i] & 3](ia[i]);"), ("i", "ix[i] = f(scaled(ia[i], 2)) - k;"),
-                 ("d", "dx[i] = (ia[i] > 0 ? twice : less)(da[i]);")]
+                 ("i", "ix[i] = classify(ia[i] + ib[i]);"), ("f", "fx[i] = half(fa[i]) + fb[i];")]
+        sums = ["{s} += classify(ia[i]);", "accumulate(&{s}, ia[i]);", "{s} += scaled(ia[i], k);"]
+        # A call through a pointer keeps the loop from the vectoriser: in some loops only.
+        if self.chance(0.4):
+            forms += [("i", "ix[i] = f(ia[i]);"), ("d", "dx[i] = g(da[i]) + db[i];"),
+                      ("i", "ix[i] = routes[(unsigned)ib[i] & 3](ia[i]);"), ("i", "ix[i] = f(scaled(ia[i], 2)) - k;"),
+                      ("d", "dx[i] = (ia[i] > 0 ? twice : less)(da[i]);")]
+            sums.append("{s} += f(ib[i]);")
         self.body = []
         for t, form in self.rng.sample(forms, self.pick([1, 2, 3])):
             self.use(t)
             self.body.append(form)
         if self.chance(0.4):
-            s = self.scalar("long", 0)
-            self.body.append(self.pick([f"{s} += classify(ia[i]);", f"{s} += f(ib[i]);", f"accumulate(&{s}, ia[i]);",
-                                        f"{s} += scaled(ia[i], k);"]))
+            self.body.append(self.pick(sums).format(s=self.scalar("long", 0)))
         self.header = self.forward()
         self.after.append("results[3] += routed; routed = 0;")
         self.counts = self.sample([n for n in COUNTS if n < LENGTH - 3], 4)

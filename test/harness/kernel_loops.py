@@ -73,7 +73,8 @@ class Loop(everyday_loops.Loop):
             first = 1
             forms = [f"g[j][i] = h[j - 1][i] + h[j][i - 1] - g[j][i];", f"g[j][i] += g[j - 1][i];",
                      f"g[j][i] = g[j][i - 1] + h[j][i];"]
-        self.body = [self.pick(forms) for _ in range(self.pick([1, 1, 2]))]
+        # Two of the recurrences would grow as a power of the rows.
+        self.body = [self.pick(forms) for _ in range(self.pick([1, 1, 1 + (first == 0)]))]
         if self.chance(0.3):
             s = self.scalar(self.sum_type(t), 0)
             self.body.append(self.pick([f"{s} += g[j][i];", f"{s} += h[j][i] * v[i];"]))
@@ -185,9 +186,14 @@ class Loop(everyday_loops.Loop):
         test = self.pick([f"{t}a[i] == v", f"{t}a[i] + {t}b[j] == v", f"{t}x[i] > v * 3", f"s > v * 20"])
         work = self.pick([f"{t}x[i] += {t}b[j];", f"s += {t}a[i];", f"s += {t}a[i] * {t}b[j]; {t}x[j] = s;",
                           f"{t}y[i] = {t}a[i] - j;"])
-        shape = self.pick(["plain", "plain", "triple", "while", "afterwards"])
+        shape = self.pick(["plain", "plain", "triple", "while", "afterwards", "inner", "inner"])
         wide = self.sum_type(t)
-        if shape == "triple":
+        if shape == "inner":
+            # The inner loop runs to its end, which the vectoriser may take; the test is of the outer loop.
+            work = self.pick([f"{t}x[i] += {t}b[j];", f"s += {t}a[i];", f"{t}y[i] = {t}a[i] - j;"])
+            test = self.pick([f"{t}x[j] > v * 3", f"s > v * 20", f"{t}y[j] == v"])
+            nest = f"for (long j = 0; j < m; j++) {{ for (long i = 0; i < n; i++) {{ {work} }} if ({test}) return j; }}"
+        elif shape == "triple":
             nest = (f"for (long j = 0; j < m; j++) for (long l = 0; l < 3; l++) for (long i = l; i < n; i++) "
                     f"{{ {work} if ({test}) return j * 10000 + l * 1000 + i; }}")
         elif shape == "while":
@@ -244,7 +250,14 @@ class Loop(everyday_loops.Loop):
         if self.chance(0.35):
             self.use("i")
             self.body.append(self.pick(["ix[i] = ga[i] * 3 + ha[i];", "ix[i] = ea[i] + eb[i] + ix[i];",
-                                        "ix[ea[i] & 15]++;", "ix[i] = (ga[i] ^ k) - ea[i];"]))
+                                        "ix[ea[i] & 15]++;", "ix[i] = (ga[i] ^ k) - ea[i];",
+                                        "ix[i + 1] = ix[i] + ea[i];", "ix[i] = ix[i + 1] - ga[i];"]))
+        if self.chance(0.25):
+            # Stores of the narrow type that the wide statements feed, or read again.
+            self.use("e")
+            self.use("i")
+            self.body.append(self.pick(["ex[i] = (unsigned char)(ix[i] + k);", "ix[i] = ex[i + 1] + ia[i];",
+                                        "ex[i] = ea[i] + 1; ix[i] += ex[i];"]))
         self.header = self.pick([self.forward(), self.forward(), "for (unsigned short i = 0; i < n; i++)"])
         self.counts = self.sample(COUNTS, 5)
 

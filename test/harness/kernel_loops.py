@@ -73,8 +73,14 @@ class Loop(everyday_loops.Loop):
             first = 1
             forms = [f"g[j][i] = h[j - 1][i] + h[j][i - 1] - g[j][i];", f"g[j][i] += g[j - 1][i];",
                      f"g[j][i] = g[j][i - 1] + h[j][i];"]
-        # Two of the recurrences would grow as a power of the rows.
-        self.body = [self.pick(forms) for _ in range(self.pick([1, 1, 1 + (first == 0)]))]
+        # Two of the recurrences would grow as a power of the rows, and so would a vector that adds the matrix while
+        # the matrix adds the vector: a sum past what the type holds exactly, which a vectorised reduction rounds in
+        # another order.
+        self.body = []
+        for _ in range(self.pick([1, 1, 1 + (first == 0)])):
+            writes, reads = [any(test(part) for part in self.body) for test in (self.writes_vector, self.reads_vector)]
+            self.body.append(self.pick([form for form in forms if not (writes and self.reads_vector(form) or
+                                                                       reads and self.writes_vector(form))]))
         if self.chance(0.3):
             s = self.scalar(self.sum_type(t), 0)
             self.body.append(self.pick([f"{s} += g[j][i];", f"{s} += h[j][i] * v[i];"]))
@@ -82,6 +88,14 @@ class Loop(everyday_loops.Loop):
                                  f"for (int j = {first}; j < m; j++) for (int i = {first}; i < n; i++)",
                                  f"for (long i = {first}; i < n; i++) for (long j = {first}; j < m; j++)"])
         self.counts = self.rng.sample(SIZES, 4)
+
+    @staticmethod
+    def writes_vector(statement):
+        return statement.startswith("v[")
+
+    @staticmethod
+    def reads_vector(statement):
+        return "+ v[i]" in statement
 
     def variable_rows(self):
         """A matrix whose rows are as long as an argument, declared as an array of variable length in the

@@ -83,11 +83,13 @@ static inline unsigned char addsat8(unsigned char a, unsigned char b) { unsigned
 class Loop(idiom_loops.Loop):
     """One function of one everyday kind, the helpers that it calls, and the calls that check it."""
 
+    KINDS = KINDS
+
     def __init__(self, rng, number):
         self.rng, self.number = rng, number
         self.before, self.after, self.tail, self.helpers = [], [], [], []
         self.arrays, self.grids = set(), set()
-        self.kind = rng.choice(KINDS)
+        self.kind = rng.choice(self.KINDS)
         getattr(self, self.kind)()
 
     def header_upward(self):

@@ -8,6 +8,7 @@ import configurations
 import everyday_loops
 import idiom_loops
 import integer_loops
+import kernel_loops
 import loop_generator
 import loop_shapes
 import programs
@@ -76,3 +77,7 @@ def check_idioms(options):
 
 def check_everyday(options):
     return check_other(options, everyday_loops, "everyday")
+
+
+def check_kernels(options):
+    return check_other(options, kernel_loops, "kernels")

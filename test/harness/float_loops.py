@@ -4,7 +4,7 @@ variables, comparisons that feed integer arithmetic and subscripts, reductions w
 fields of records, and complex numbers, over ordinary values and over zeros of both signs, infinities, NaNs, halves and
 the largest values of each type. Usage: float_loops.py SEED, or --check SEED...
 
-Every result is defined and comes out as the host's, whose math library QX's rounds as: inputs that are summed or
+Every result is defined and comes out as the host's, since QX's math library rounds as the host's: inputs summed or
 multiplied are small halves, so that sums in any order are exact; long double only adds and multiplies them, so that
 its width does not show; a value converts only to an integer type that holds it; and a NaN is noted without its sign."""
 

@@ -350,13 +350,15 @@ class Loop:
             self.pick([[], self.mixed()[:1], self.compare()[:1]])
 
     def recurrence(self):
+        """A long double is only negated before its next term is added: halving it would grow its digits past the
+        host's width."""
         w = self.pick("fdl")
         stmts = [f"{w}x[i + 1] = {w}x[i] * -1 + {self.small_leaf()};"
                  if w == "l" else
                  f"{w}x[i + {self.pick(['1', '2'])}] = {w}x[i] {self.pick('+-')} {self.exact(1)};"]
         if self.rng.random() < 0.5:
             s = self.scalar(FT[w], 0)
-            stmts.append(f"{s} = {s} * 0.5 + {w}a[i]; {self.out(w)} = {s};")
+            stmts.append(f"{s} = {s} * {'-1' if w == 'l' else '0.5'} + {w}a[i]; {self.out(w)} = {s};")
         return stmts
 
     @several(3)

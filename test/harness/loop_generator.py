@@ -267,9 +267,9 @@ def loop_lines(text):
     return {number + 2 for number, line in enumerate(lines, 1) if line.startswith("NOINLINE void loop")}
 
 
-def check(seeds, generate=generate):
-    """Whether each seed's program, from `generate`, is free of undefined behaviour and exact: the host gives the same
-    answer with and without optimisation."""
+def check(seeds, generate=generate, sanitizers="undefined"):
+    """Whether each seed's program, from `generate`, is free of the undefined behaviour that `sanitizers` find and
+    exact: the host gives the same answer with and without optimisation."""
     import subprocess
     import tempfile
 
@@ -279,7 +279,7 @@ def check(seeds, generate=generate):
             with open(source, "w") as file:
                 file.write(generate(seed))
             outputs = []
-            for flags in (["-O0", "-fsanitize=undefined", "-fno-sanitize-recover=all"], ["-O2"]):
+            for flags in (["-O0", f"-fsanitize={sanitizers}", "-fno-sanitize-recover=all"], ["-O2"]):
                 subprocess.run(["clang-14", "-w", "-ffp-contract=off", *flags, source, "-o", f"{folder}/host", "-lm"],
                                check=True)
                 outputs.append(subprocess.run([f"{folder}/host"], capture_output=True, text=True, check=True).stdout)

@@ -1,11 +1,12 @@
 """Runs generated array loops under the configurations that vectorise, and counts how many really were; and generated
-loops of other shapes, over integers of the whole range, of the idioms of numerical code, and of the everyday loops
-over records, pointers and narrow integers, under every configuration."""
+loops of other shapes, over integers of the whole range, of the idioms of numerical code, of the everyday loops
+over records, pointers and narrow integers, and over floating-point values of every kind, under every configuration."""
 
 import hashlib
 
 import configurations
 import everyday_loops
+import float_loops
 import idiom_loops
 import integer_loops
 import kernel_loops
@@ -81,3 +82,7 @@ def check_everyday(options):
 
 def check_kernels(options):
     return check_other(options, kernel_loops, "kernels")
+
+
+def check_floats(options):
+    return check_other(options, float_loops, "floats")

@@ -126,7 +126,8 @@ def csmith(options):
 
 SUITES = {"torture": torture, "vect": vect, "csmith": csmith, "loops": loops.check, "shapes": loops.check_shapes,
           "integers": loops.check_integers, "idioms": loops.check_idioms, "everyday": loops.check_everyday,
-          "kernels": loops.check_kernels, "floats": loops.check_floats, "tsvc": tsvc.check, "zlib": zlib_round_trip.check}
+          "kernels": loops.check_kernels, "floats": loops.check_floats, "tsvc": tsvc.check,
+          "zlib": zlib_round_trip.check}
 
 
 def main():

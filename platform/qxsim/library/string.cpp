@@ -354,11 +354,16 @@ void add_vector_blocks(Library& library) {
 
 }  // namespace
 
-// QX's regex_t begins with these; regmatch_t is the host's.
+// QX's regex_t, laid out as the host's, and regmatch_t, which is the host's.
 struct PatternHeader {
-  uint64_t subexpressions;
   uint64_t pattern;  // the index of the host's plus one, 0 for none
+  uint64_t unused[5];
+  uint64_t subexpressions;
+  uint32_t flags;
 };
+static_assert(sizeof(PatternHeader) == sizeof(regex_t) &&
+                  offsetof(PatternHeader, subexpressions) == offsetof(regex_t, re_nsub),
+              "as <regex.h> lays it out");
 static_assert(sizeof(regmatch_t) == 2 * sizeof(int32_t), "as <regex.h> lays it out");
 
 regex_t* host_pattern(Process& process, Address program) {

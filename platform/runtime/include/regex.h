@@ -5,11 +5,16 @@
 
 __BEGIN_DECLS
 
-/* Only re_nsub is the program's to read; the rest names the host's compiled expression. */
+/* Only re_nsub is the program's to read. The layout is the host's; the first word names the host's compiled
+   expression. */
 typedef struct {
-  size_t re_nsub;
   size_t __pattern;
-  void* __reserved[6];
+  size_t __allocated, __used;
+  unsigned long __syntax;
+  char* __fastmap;
+  unsigned char* __translate;
+  size_t re_nsub;
+  unsigned __flags;
 } regex_t;
 
 typedef int regoff_t;

@@ -313,6 +313,7 @@ void DCR_Remove_Dead_Code() {
   const bool unchanged =
       !removed_stats && !changed_graph && !(keeping_records && (has_gaps(TDEF_table) || has_gaps(TUSE_table)));
   give_back_one_temp(references_hold ? references.counts() : temps_named_by_operands());
+  DCR_changed = !unchanged;
   if (unchanged) return;
   // The order of the blocks and their dominators follow the edges alone. The loops are dropped all the same: the
   // vectoriser's facts hang on them.

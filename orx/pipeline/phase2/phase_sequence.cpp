@@ -9,6 +9,7 @@
 #include "il/dominators.h"
 #include "il/verify.h"
 #include "il1/passes.h"
+#include "il2/expand.h"
 #include "option/settings.h"
 #include "p2copy_prop/copy_prop.h"
 #include "p2cse/cse.h"
@@ -140,11 +141,14 @@ void expand_memory() {
 void optimize_scalars() {
   eliminate_common_subexpressions(CSE_FIRST);
   eliminate_common_subexpressions(CSE_DERIVED);
-  if (optimizing_data_flow()) propagate_copies();
+  const bool renamed = optimizing_data_flow();
+  if (renamed) propagate_copies();
   run_phase(PHASE_IL2_Expand_Intrinsic_Functions);
   if (optimizing()) {
     remove_dead_code_keeping_records();
-    rename_temps();
+    // Copy propagation ends by renaming temps, and renaming again finds nothing to rename unless a statement changed
+    // since; on a long routine its walk would wait on memory for most definitions.
+    if (!renamed || IL2_intrinsics_expanded || DCR_changed) rename_temps();
   }
   show_graph(P2OPT_show_graph_post_temp_rename, "post-temp-rename");
 }

@@ -7,8 +7,7 @@
 __BEGIN_DECLS
 
 void error(int, int, const char*, ...) __attribute__((__format__(__printf__, 3, 4)));
-void error_at_line(int, int, const char*, unsigned int, const char*, ...)
-    __attribute__((__format__(__printf__, 5, 6)));
+void error_at_line(int, int, const char*, unsigned int, const char*, ...) __attribute__((__format__(__printf__, 5, 6)));
 
 extern unsigned int error_message_count;
 extern int error_one_per_line;

@@ -130,6 +130,23 @@ bool refuseOpenMP(const Driver& driver, const ArgList& args, const Triple& tripl
   return true;
 }
 
+// Counting what a program runs takes the profile run-time library, which QX does not have: the program could not be
+// linked, and the counters that the instrumentation adds are data that simdgen does not take. clang links that library
+// when any of its options is given, even one taken back later. Coverage for a fuzzer takes the sanitizers' library.
+// Returns whether it was refused.
+bool refuseInstrumentation(const Driver& driver, const ArgList& args, const Triple& triple) {
+  const llvm::opt::Arg* option = nullptr;
+  if (ToolChain::needsProfileRT(args) || ToolChain::needsGCovInstrumentation(args))
+    option = args.getLastArg(OPT_coverage, OPT_fprofile_arcs, OPT_fprofile_generate, OPT_fprofile_generate_EQ,
+                             OPT_fcs_profile_generate, OPT_fcs_profile_generate_EQ, OPT_fprofile_instr_generate,
+                             OPT_fprofile_instr_generate_EQ, OPT_fcreate_profile, OPT_forder_file_instrumentation);
+  else if (const llvm::opt::Arg* coverage = args.getLastArg(OPT_fsanitize_coverage, OPT_fno_sanitize_coverage))
+    option = coverage->getOption().matches(OPT_fsanitize_coverage) ? coverage : nullptr;
+  if (!option) return false;
+  driver.Diag(diag::err_drv_unsupported_opt_for_target) << option->getAsString(args) << triple.str();
+  return true;
+}
+
 // clang would find the host's assembler and linker by these names, in the search path; a build that asks for them
 // wants the programs that its jobs run. Returns whether the name was one of them.
 bool printQXProgramName(const Compilation& compilation) {
@@ -156,6 +173,7 @@ std::unique_ptr<Compilation> buildQXCompilation(Driver& driver, ArrayRef<const c
   });
   if (refuseLinkTimeOptimization(driver, compilation->getArgs(), triple)) return compilation;
   if (refuseOpenMP(driver, compilation->getArgs(), triple)) return compilation;
+  if (refuseInstrumentation(driver, compilation->getArgs(), triple)) return compilation;
   // Asked for here, the sanitizers report what QX cannot do before any job is built.
   compilation->getDefaultToolChain().getSanitizerArgs(compilation->getArgs());
   if (!printQXProgramName(*compilation) && driver.HandleImmediateArgs(*compilation)) buildQXJobs(driver, *compilation);

@@ -1,14 +1,16 @@
-// The QX target machine: a data layout, the exception context's word size and the passes that end clang's pipeline.
+// The QX target machine: a data layout, the exception context's word size and its changes to clang's pipeline.
 // It has no code generator; that is simdgen.
 
 #include "qx/target.h"
 
 #include "llvm/ADT/Triple.h"
+#include "llvm/Analysis/LoopInfo.h"
 #include "llvm/MC/MCAsmInfoELF.h"
 #include "llvm/MC/TargetRegistry.h"
 #include "llvm/Passes/PassBuilder.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Target/TargetMachine.h"
+#include "llvm/Transforms/Utils/LoopUtils.h"
 #include "qx/builtins.h"
 #include "qx/legalize/legalize.h"
 
@@ -49,6 +51,18 @@ void keepLoadsInTheirIterations(PassBuilder& builder) {
       [](StringRef pass, const Any&) { return pass != "LoopLoadEliminationPass"; });
 }
 
+// A pragma that asks for vectorising (`omp simd`, `clang loop vectorize`) forces LLVM's loop vectoriser, which then
+// makes vector types that simdgen does not take, whether or not the user named that vectoriser. The loop is simdgen's
+// to vectorise, so to LLVM it is marked as done; that also spares the warning that LLVM could not do what was asked.
+struct LeaveForcedLoopsToSimdgen : PassInfoMixin<LeaveForcedLoopsToSimdgen> {
+  PreservedAnalyses run(Function& function, FunctionAnalysisManager& analyses) {
+    for (Loop* loop : analyses.getResult<LoopAnalysis>(function).getLoopsInPreorder())
+      if (hasVectorizeTransformation(loop) == TM_ForcedByUser)
+        addStringMetadataToLoop(loop, "llvm.loop.isvectorized", 1);
+    return PreservedAnalyses::all();
+  }
+};
+
 class QXTargetMachine : public TargetMachine {
  public:
   QXTargetMachine(const Target& target, const Triple& triple, StringRef cpu, StringRef features,
@@ -71,6 +85,8 @@ class QXTargetMachine : public TargetMachine {
     keepLoadsInTheirIterations(builder);
     // One access for both arms of a condition goes through a pointer that may lead anywhere.
     turnOffByDefault("sink-common-insts");
+    builder.registerVectorizerStartEPCallback(
+        [](FunctionPassManager& passes, OptimizationLevel) { passes.addPass(LeaveForcedLoopsToSimdgen()); });
     builder.registerOptimizerLastEPCallback([&builder](ModulePassManager&, OptimizationLevel) {
       builder.getPassInstrumentationCallbacks()->registerBeforeNonSkippedPassCallback(finishModuleBeforeWriter);
     });

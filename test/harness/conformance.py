@@ -8,6 +8,7 @@ import sys
 import tempfile
 
 import configurations
+import gxx_folders
 import loops
 import programs
 import store
@@ -128,6 +129,7 @@ SUITES = {"torture": torture, "vect": vect, "csmith": csmith, "loops": loops.che
           "integers": loops.check_integers, "idioms": loops.check_idioms, "everyday": loops.check_everyday,
           "kernels": loops.check_kernels, "floats": loops.check_floats, "tsvc": tsvc.check,
           "zlib": zlib_round_trip.check}
+SUITES.update(gxx_folders.SUITES)
 
 
 def main():

@@ -1,4 +1,5 @@
-"""Builds a one-file program by running the driver's jobs one by one, keeping the front end's IR between runs.
+"""Builds a one-file program by running the driver's jobs one by one, keeping the front end's IR between runs; a
+program of several files goes to the driver whole.
 
 The front end takes most of the time, and many configurations differ only in what comes after it."""
 
@@ -44,6 +45,8 @@ class KeptIR:
         return self.store / f"{source.stem}-{key.hexdigest()}.ll"
 
     def __call__(self, command, program, folder):
+        if len(program.sources) != 1:
+            return programs.build_with_driver(command, program, folder)
         source, = program.sources
         jobs = jobs_of(tuple(PLACEHOLDER if word == source else word for word in command))
         jobs = [[str(source) if word == PLACEHOLDER else word for word in job] for job in jobs]

@@ -30,8 +30,8 @@ OUT_OF_INSTRUCTIONS = 124  # qxsim's status when the budget is spent
 # A diagnostic for something that the system does not do; any other failure of the build is a crash. The C++
 # library's headers have no suffix, and their #error is how it says what it does not have (streams, files).
 REFUSAL = re.compile(
-    r"Unsupported llvm-ir is found!|: Restriction: |(\.(c|cpp|h)|/c\+\+/v1/[\w/.]+):\d+:\d+: (fatal )?error( #\d+)?: |"
-    r"undefined symbol")
+    r"Unsupported llvm-ir is found!|: Restriction: |undefined symbol|"
+    r"(\.(c|cpp|cc|C|h)|/c\+\+/v1/[\w/.]+):\d+:\d+: (fatal )?error( #\d+)?: ")
 
 
 @dataclasses.dataclass
@@ -43,7 +43,7 @@ class Program:
 
     @property
     def driver_suffix(self):
-        return "++" if str(self.sources[0]).endswith(".cpp") else ""
+        return "++" if str(self.sources[0]).endswith((".cpp", ".cc", ".C")) else ""
 
     @property
     def is_c(self):

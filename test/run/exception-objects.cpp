@@ -41,6 +41,25 @@ static int derived_pointer() {
   catch (Base* const& b) { return b->code; }
 }
 
+// A thrown nullptr is null as whichever pointer a handler takes, also a pointer to member, whose null is not zero
+// for a data member. Each handler gets it in turn: none may let it pass to the next.
+static void null_pointers() {
+  struct Shape { int sides; int area() const { return sides; } };
+  int null_kinds = 0;
+  try {
+    try {
+      try {
+        try { throw nullptr; }
+        catch (int Shape::*field) { null_kinds += field == nullptr; throw; }
+      } catch (int (Shape::*method)() const) { null_kinds += 10 * (method == nullptr); throw; }
+    } catch (int Shape::* const& field) { null_kinds += 100 * (field == nullptr); throw; }
+  } catch (int (Shape::* const& method)() const) {
+    int Shape::*same = method ? nullptr : &Shape::sides;
+    null_kinds += 1000 * (same != nullptr);
+  }
+  printf("null pointers to members %d\n", null_kinds);
+}
+
 static void rethrown() {
   try {
     try { throw Derived(3); }
@@ -95,6 +114,7 @@ static void named() {
 
 int main() {
   printf("%d %ld %d\n", by_reference_to_pointer(), by_reference_to_long(), derived_pointer());
+  null_pointers();
   rethrown();
   nested();
   copied();

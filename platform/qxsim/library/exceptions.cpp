@@ -86,11 +86,21 @@ struct Decision {
   Address type_base = 0;
 };
 
+// Made when a nullptr is first thrown, and kept to the end.
+Address null_member_pointers(Process& process) {
+  if (!process.null_member_pointers) {
+    process.null_member_pointers = process.heap.allocate(kNullMemberPointersSize);
+    write_null_member_pointers(process.memory, process.null_member_pointers);
+  }
+  return process.null_member_pointers;
+}
+
 class Personality {
  public:
   Personality(Process& process, Address exception) : memory_(process.memory), object_(object_of(exception)) {
     const Thrown& thrown = process.exceptions.at(exception);
     if (!thrown.stop) type_ = thrown.type;
+    if (type_ && is_nullptr_type(memory_, type_)) null_member_pointers_ = null_member_pointers(process);
   }
   // For an object of that type, or without one.
   Personality(const Memory& memory, Address type, Address object) : memory_(memory), object_(object), type_(type) {}
@@ -142,7 +152,7 @@ class Personality {
   std::optional<Address> match(uint64_t type_number) const {
     Address wanted = memory_.load<Address>(type_base_ - type_number * sizeof(Address));
     if (!type_) return wanted ? std::nullopt : std::optional<Address>(0);
-    return wanted ? match_handler(memory_, wanted, type_, object_) : object_;
+    return wanted ? match_handler(memory_, wanted, type_, object_, null_member_pointers_) : object_;
   }
 
   // Such an exception has no type to check, so it passes every throw() list but an empty one.
@@ -159,6 +169,7 @@ class Personality {
   Address object_;
   Address type_ = 0;
   Address type_base_ = 0;
+  Address null_member_pointers_ = 0;
 };
 
 Thrown& thrown(Process& process, Address exception) {

@@ -133,7 +133,8 @@ struct Process {
   uint64_t handled_signals = 0;      // handlers called so far
   uint64_t suspended_mask = 0;       // the mask before sigsuspend, and the handlers called until it began
   uint64_t handled_when_suspended = 0;
-  Address signal_information = 0;  // what a handler that asks for it gets
+  Address signal_information = 0;    // what a handler that asks for it gets
+  Address null_member_pointers = 0;  // what a handler for a pointer to member gets for a thrown nullptr
 
   // The limits of the memory that the program sees, which are not the simulator's.
   std::map<int, rlimit> memory_limits;

@@ -22,6 +22,10 @@ constexpr uint64_t kOffsetToTop = 16, kDynamicType = 8;
 
 constexpr uint32_t kConst = 1, kConstVolatileRestrict = 7, kNoexcept = 0x40;
 
+// A pointer to a member function is null when its address is; one to a data member when its offset is -1.
+constexpr uint64_t kNullMemberFunction = 0, kNullDataMember = 16;
+constexpr int64_t kNullOffset = -1;
+
 struct BaseEntry {
   Type type;
   int64_t offset_and_flags;
@@ -85,6 +89,10 @@ class Types {
     });
   }
 
+  bool is_member_function_pointer(Type type) const {
+    return kind(type) == TypeKind::MemberPointer && kind(word(type + kPointee)) == TypeKind::Function;
+  }
+
   bool is_pointer(Type type) const { return kind(type) == TypeKind::Pointer || kind(type) == TypeKind::MemberPointer; }
 
   // A conversion may add qualifiers to what is pointed to, and drop `noexcept`.
@@ -123,10 +131,22 @@ class Types {
 
 }  // namespace
 
-std::optional<uint64_t> match_handler(const Memory& memory, Type wanted, Type thrown, uint64_t object) {
+void write_null_member_pointers(Memory& memory, uint64_t block) {
+  memory.store(block + kNullMemberFunction, uint64_t{0});
+  memory.store(block + kNullMemberFunction + sizeof(uint64_t), uint64_t{0});  // the adjustment of `this`
+  memory.store(block + kNullDataMember, kNullOffset);
+}
+
+bool is_nullptr_type(const Memory& memory, Type type) { return Types(memory).name(type) == "Dn"; }
+
+std::optional<uint64_t> match_handler(const Memory& memory, Type wanted, Type thrown, uint64_t object,
+                                      uint64_t null_member_pointers) {
   Types types(memory);
+  if (types.kind(wanted) == TypeKind::MemberPointer && is_nullptr_type(memory, thrown)) {
+    return null_member_pointers + (types.is_member_function_pointer(wanted) ? kNullMemberFunction : kNullDataMember);
+  }
   if (types.kind(wanted) == TypeKind::Pointer) {
-    if (types.name(thrown) == "Dn") return 0;  // nullptr
+    if (is_nullptr_type(memory, thrown)) return 0;
     if (types.kind(thrown) != TypeKind::Pointer) return std::nullopt;
     return types.convert_pointer(thrown, wanted, types.word(object));
   }

@@ -54,11 +54,19 @@ def additional_sources(source):
             " ".join(arguments for name, arguments in directives(text) if name == "additional-sources").split()]
 
 
+def language_options(source):
+    """The options of the test's directives that say what its source means, less those for some targets only."""
+    from conformance import LANGUAGE_OPTION  # which registers these suites
+
+    words = " ".join(re.fullmatch(r'"([^"]*)"', arguments).group(1)
+                     for name, arguments in directives(source.read_text(errors="replace"))
+                     if name in ("options", "additional-options") and re.fullmatch(r'"[^"]*"', arguments)).split()
+    return [word for word in words if LANGUAGE_OPTION.fullmatch(word)]
+
+
 def qualify_on_host(source):
     """The options of the test's language under which the host passes at -O0 and -O2, with its output; None if there
     are none. Without a standard of its own, a test is written for GCC's default and tried under the old one after."""
-    from conformance import language_options  # which registers these suites
-
     flags = [f"-I{source.parent}", *language_options(source)]
     sources = [source, *additional_sources(source)]
     tried = [[]] if any(flag.startswith("-std=") for flag in flags) else [[], ["-std=gnu89"]]

@@ -26,7 +26,8 @@ DIRECTIVE = re.compile(r"\{\s*dg-([\w-]+)\s*(.*?)\s*\}\s*(?:\*/|$)", re.MULTILIN
 
 
 def directives(text):
-    return [(name, arguments) for name, arguments in DIRECTIVE.findall(text)]
+    """The (name, arguments) of each directive, the name without "dg-"."""
+    return DIRECTIVE.findall(text)
 
 
 def runs_on_qx(source, runs_by_default):
@@ -97,7 +98,7 @@ def run_tests(title, member, runs_by_default):
     return check
 
 
-# The torture folder runs only the tests that say they run; the others run without saying so.
+# In gcc.dg and its torture folder a test runs only where it says so; in the others every test runs.
 SUITES = {
     "dg-torture": run_tests("dg-torture", "gcc.dg/torture", runs_by_default=False),
     "ieee": run_tests("ieee", "gcc.c-torture/execute/ieee", runs_by_default=True),

@@ -8,6 +8,7 @@ import sys
 import tempfile
 
 import configurations
+import gcc_run_tests
 import gxx_folders
 import loops
 import programs
@@ -126,6 +127,7 @@ def csmith(options):
 
 
 SUITES = {"torture": torture, "vect": vect, "csmith": csmith, "loops": loops.check, "shapes": loops.check_shapes,
+          **gcc_run_tests.SUITES,
           "integers": loops.check_integers, "idioms": loops.check_idioms, "everyday": loops.check_everyday,
           "kernels": loops.check_kernels, "floats": loops.check_floats, "tsvc": tsvc.check,
           "zlib": zlib_round_trip.check}

@@ -28,10 +28,11 @@ QXSIM = ["bin/qxsim", "--strict", "--max-instructions", str(MAX_INSTRUCTIONS)]
 OUT_OF_INSTRUCTIONS = 124  # qxsim's status when the budget is spent
 
 # A diagnostic for something that the system does not do; any other failure of the build is a crash. The C++
-# library's headers have no suffix, and their #error is how it says what it does not have (streams, files).
+# library's headers have no suffix, and their #error is how it says what it does not have (streams, files). qxc
+# takes fewer names of language standards than clang.
 REFUSAL = re.compile(
-    r"Unsupported llvm-ir is found!|: Restriction: |undefined symbol|"
-    r"(\.(c|cpp|cc|C|h)|/c\+\+/v1/[\w/.]+):\d+:\d+: (fatal )?error( #\d+)?: ")
+    r"Unsupported llvm-ir is found!|: Restriction: |undefined symbol|^qxc: +Fatal: invalid argument to '-std'$|"
+    r"(\.(c|cpp|cc|C|h)|/c\+\+/v1/[\w/.]+):\d+:\d+: (fatal )?error( #\d+)?: ", re.MULTILINE)
 
 
 @dataclasses.dataclass

@@ -48,6 +48,7 @@ struct intrinsic_row {
   Family family = Family::ORDINARY;
   variants alternatives;
   std::string name;
+  bool leaves_plain_name = false;  // C leaves the name without "__builtin_" to the program
   RDECL* routine = nullptr;
   fe_entity* front_end_routine = nullptr;
 };
@@ -116,6 +117,10 @@ void INTRIN_Init_Table() {
     std::string& name = row_of(builtin).name;
     if (calls_exact_form(builtin, family) && name.rfind(kFastPrefix, 0) == 0) name.erase(0, kFastPrefix.size());
   }
+#define EXACT_NAME(builtin, text)           \
+  row_of(builtin).leaves_plain_name = true; \
+  if (calls_exact_form(builtin, row_of(builtin).family)) row_of(builtin).name = text;
+#include "intrin/exceptions.def"
   if (P2OPT_intrin_show_destroyed_register) INTRIN_Dump_Register_Usage();
 }
 
@@ -158,6 +163,8 @@ RDECL* INTRIN_Vector_Variant(builtin_kind builtin) { return variant_routine(row_
 RDECL* INTRIN_Packed_Variant(builtin_kind builtin) { return variant_routine(row_of(builtin).alternatives.packed); }
 bool INTRIN_Has_Vector_Variant(builtin_kind builtin) { return row_of(builtin).alternatives.vector != bfk_none; }
 bool INTRIN_Has_Packed_Variant(builtin_kind builtin) { return row_of(builtin).alternatives.packed != bfk_none; }
+
+bool INTRIN_Leaves_Plain_Name(builtin_kind builtin) { return row_of(builtin).leaves_plain_name; }
 
 bool INTRIN_Is_Allocator(builtin_kind builtin) {
   return builtin == BFK_alloca || builtin == BFK_alloca_with_align || builtin == BFK_malloc || builtin == BFK_realloc ||

@@ -32,6 +32,8 @@ RDECL* INTRIN_Packed_Variant(builtin_kind builtin);
 
 bool INTRIN_Has_Vector_Variant(builtin_kind builtin);
 bool INTRIN_Has_Packed_Variant(builtin_kind builtin);
+// Whether a program may define a routine of the builtin's name without "__builtin_" that is not the builtin.
+bool INTRIN_Leaves_Plain_Name(builtin_kind builtin);
 bool INTRIN_Is_Allocator(builtin_kind builtin);
 bool INTRIN_Is_Float_Class_Test(builtin_kind builtin);
 

@@ -127,11 +127,9 @@ def csmith(options):
 
 
 SUITES = {"torture": torture, "vect": vect, "csmith": csmith, "loops": loops.check, "shapes": loops.check_shapes,
-          **gcc_run_tests.SUITES,
           "integers": loops.check_integers, "idioms": loops.check_idioms, "everyday": loops.check_everyday,
           "kernels": loops.check_kernels, "floats": loops.check_floats, "tsvc": tsvc.check,
-          "zlib": zlib_round_trip.check}
-SUITES.update(gxx_folders.SUITES)
+          "zlib": zlib_round_trip.check, **gcc_run_tests.SUITES, **gxx_folders.SUITES}
 
 
 def main():

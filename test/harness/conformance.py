@@ -42,15 +42,12 @@ def qualify_on_host(source, flags=()):
 def gcc_cases(options, title, folder, sources, qualify):
     """The chosen programs of one of GCC's test folders that pass on the host, less those that do not apply, with the
     host's endings. The host's results are kept in the store."""
-    qualified = store.remembered(options.store / f"{title}-host.json", lambda: {
-        source.stem: result for source, result in
-        programs.in_parallel(f"{title} on the host", qualify, sources, options.jobs) if result
-    })
+    qualified = programs.passed_on_host(options, title, sources, qualify)
     not_applicable = read_list(f"{title}-not-applicable.txt")
     print(f"{title}: {len(qualified)} pass on the host, {len(not_applicable & set(qualified))} of them not applicable")
     names = [name for name in qualified if name not in not_applicable and re.search(options.only, name)]
     return [(Program(name, [folder / f"{name}.c"], qualified[name][0]), Ending(0, qualified[name][1], ""))
-            for name in names[::options.every]]
+            for name in names]
 
 
 def torture(options):

@@ -106,15 +106,10 @@ def cases(options, title):
         flags = language_flags(source.read_text(errors="replace"), title == "g++-vect")
         if flags is not None:
             chosen[source] = flags
-    # A sample is taken before the host builds anything: each program costs the host two builds of a C++ unit.
-    sample = list(chosen)[::options.every]
-    remembered = f"{title}-host.json" if options.every == 1 else f"{title}-host-every-{options.every}.json"
-    qualified = store.remembered(options.store / remembered, lambda: {
-        str(source.relative_to(folder)): result for source, result in
-        programs.in_parallel(f"{title} on the host", lambda source: qualify_on_host(source, chosen[source]),
-                             sample, options.jobs) if result
-    })
-    print(f"{title}: {len(sample)} of {len(chosen)} whole programs, {len(qualified)} pass on the host")
+    qualified = programs.passed_on_host(options, title, list(chosen),
+                                        lambda source: qualify_on_host(source, chosen[source]),
+                                        lambda source: str(source.relative_to(folder)))
+    print(f"{title}: {len(chosen)} whole programs, {len(qualified)} pass on the host")
     names = [name for name in qualified if re.search(options.only, name)]
     return [(Program(name, units(folder / name), qualified[name][0]), Ending(0, qualified[name][1], ""))
             for name in names]

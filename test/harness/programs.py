@@ -14,6 +14,7 @@ import sys
 import tempfile
 
 import configurations
+import store
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PASSED, REFUSED, WRONG, CRASHED = OUTCOMES = "passed", "refused", "wrong", "crashed"
@@ -154,6 +155,17 @@ def in_parallel(title, work, items, jobs):
             if done % every == 0:
                 print(f"{title}: {done} of {len(items)}", end="\r" if every == 1 else "\n", flush=True)
             yield result
+
+
+def passed_on_host(options, title, sources, qualify, name=lambda source: source.stem):
+    """By name, what `qualify` gives for the sources that it passes on the host, kept in the store. Under `--every` a
+    sample is taken first, so that the host builds no more programs than are run."""
+    sample = sources[::options.every]
+    remembered = f"{title}-host.json" if options.every == 1 else f"{title}-host-every-{options.every}.json"
+    return store.remembered(options.store / remembered, lambda: {
+        name(source): result for source, result in in_parallel(f"{title} on the host", qualify, sample, options.jobs)
+        if result
+    })
 
 
 def check(title, cases, options, refusal_is_listed=lambda program, configuration: False, builder=build_with_driver,

@@ -25,6 +25,9 @@ using namespace simdgen::ilgen;
 static option::internal<bool> DumpLLVMIR("dump-llvm-ir", cl::desc("Dump llvm-ir pre orx-il generation"));
 
 static void emitFunction(EmitDriver& Driver, ILGenModule& Module, Function& F, const TargetLibraryInfo& TLI) {
+  // Here, where the routine is read anyway: a walk of its own over every routine first would, on a large module, find
+  // none of them in the caches.
+  if (P2OPT_opt_level > 0) rejoinCounterSteps(F);
   DominatorTree Dominators(F);
   LoopInfo Loops(Dominators);
   std::string Name = F.getName().str();
@@ -46,8 +49,6 @@ static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Functi
   if (DumpLLVMIR) M.print(indentedDbgs(), nullptr);
   if (isInstrumented(M)) P2OPT_profile_instrument_functions = false;
   answerConstantTests(M);
-  if (P2OPT_opt_level > 0)
-    for (Function& F : M) rejoinCounterSteps(F);
 
   // Each routine's debug information is read as it is converted: a table of the whole module's, gathered
   // beforehand, would cost a walk over every instruction of a large module that leaves the caches at nearly each one.

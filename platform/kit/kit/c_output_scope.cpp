@@ -682,7 +682,7 @@ std::string routine_prototype(const a_routine* routine) {
 }
 
 // A compiler knows its own builtins, and a declaration could only disagree with it; the builtins of this one that it
-// does not know are declared.
+// does not know are declared. The sized __sync routines are builtins there too, which may not be declared again.
 void write_prototype(const a_routine* routine) {
   // An overload may take no named parameter (<tgmath.h> declares __tg_promote(...) for typeof alone), which C does
   // not allow: such a declaration is left out.
@@ -691,7 +691,7 @@ void write_prototype(const a_routine* routine) {
       !type->param_type_list)
     return;
   const std::string name = c_output_routine_name(routine);
-  if (name.rfind("__builtin_", 0) != 0) {
+  if (name.rfind("__builtin_", 0) != 0 && name.rfind("__sync_", 0) != 0) {
     line(routine_prototype(routine));
     return;
   }

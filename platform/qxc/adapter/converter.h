@@ -151,6 +151,7 @@ class Converter {
   kit::an_expr_node* memberExpr(const clang::MemberExpr* member, kit::a_type* type);
   kit::an_expr_node* callExpr(const clang::CallExpr* call, kit::a_type* type);
   kit::an_expr_node* routineCall(kit::a_routine* routine, const clang::CallExpr* call, kit::a_type* type);
+  kit::an_expr_node* sizedBuiltinCall(kit::a_routine* routine, const clang::CallExpr* call, kit::a_type* result_type);
   kit::an_expr_node* callWith(kit::an_expr_node* callee, const clang::CallExpr* call, kit::a_type* type);
   kit::an_expr_node* builtinCall(const clang::CallExpr* call, unsigned builtin, kit::a_type* type);
   kit::an_expr_node* isNormal(const clang::CallExpr* call, kit::a_type* result_type);

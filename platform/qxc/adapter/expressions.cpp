@@ -618,7 +618,7 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
   if (builtin_lookup(std::string_view(name.data(), name.size())) != bfk_none) {
     kit::a_routine* routine = this->routine(declared);
     routine->builtin_function_kind = uint16_t(builtin_lookup(std::string_view(name.data(), name.size())));
-    return routineCall(routine, call, result_type);
+    return sizedBuiltinCall(routine, call, result_type);
   }
   llvm::StringRef library_name;
   if (!isLibraryBuiltin(context_, builtin, library_name)) {
@@ -626,6 +626,17 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
     return errorNode(result_type, call);
   }
   return routineCall(libraryRoutine(library_name, declared), call, result_type);
+}
+
+// clang types a call of an overloaded __sync builtin as the object that it updates, while the sized routine that it
+// calls gives the signed integer of that size, extended by its sign. Typed as an unsigned or a pointer object, the
+// result would be taken as already extended by zeros: the call is typed as the routine gives and then converted.
+kit::an_expr_node* Converter::sizedBuiltinCall(kit::a_routine* routine, const CallExpr* call,
+                                               kit::a_type* result_type) {
+  const QualType given = call->getDirectCallee()->getReturnType();
+  if (given->isVoidType() || context_.hasSameUnqualifiedType(given, call->getType()))
+    return routineCall(routine, call, result_type);
+  return castNode(result_type, routineCall(routine, call, type(given)), call);
 }
 
 // The library's routine of that name: the unit's own declaration, or one made from the builtin's type.

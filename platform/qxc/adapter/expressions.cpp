@@ -629,8 +629,9 @@ kit::an_expr_node* Converter::builtinCall(const CallExpr* call, unsigned builtin
 }
 
 // clang types a call of an overloaded __sync builtin as the object that it updates, while the sized routine that it
-// calls gives the signed integer of that size, extended by its sign. Typed as an unsigned or a pointer object, the
-// result would be taken as already extended by zeros: the call is typed as the routine gives and then converted.
+// calls gives the signed integer of that size, extended by its sign. Typed as an unsigned object narrower than a
+// register, the result would be taken as already extended by zeros: the call is typed as the routine gives and then
+// converted.
 kit::an_expr_node* Converter::sizedBuiltinCall(kit::a_routine* routine, const CallExpr* call,
                                                kit::a_type* result_type) {
   const QualType given = call->getDirectCallee()->getReturnType();

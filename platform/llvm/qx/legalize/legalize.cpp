@@ -1,7 +1,9 @@
 #include "qx/legalize/legalize.h"
 
+#include "llvm/Analysis/CFG.h"
 #include "llvm/IR/InstIterator.h"
 #include "llvm/IR/Verifier.h"
+#include "llvm/Transforms/Utils/BasicBlockUtils.h"
 #include "llvm/Transforms/Utils/Local.h"
 #include "qx/legalize/steps.h"
 
@@ -23,11 +25,30 @@ bool isAddress(const ConstantExpr& expression) {
   return (isOffset || expression.isCast()) && (!isa<ConstantExpr>(base) || isAddress(*cast<ConstantExpr>(base)));
 }
 
-// Returns the instruction that now computes the operand.
-Instruction* materialize(ConstantExpr& expression, Use& use) {
+// The block at whose end a PHI node's operand on the edge from `from` is computed. An expression that can trap, a
+// division by what may be zero, runs on that edge alone: at the end of a block that branches it would run on every way
+// out, and the optimiser may have moved it onto the edge precisely because the others rule out the trap.
+BasicBlock* blockForIncoming(const ConstantExpr& expression, PHINode& phi, BasicBlock* from) {
+  Instruction* branch = from->getTerminator();
+  if (!expression.canTrap() || branch->getNumSuccessors() == 1) return from;
+  CriticalEdgeSplittingOptions options;
+  BasicBlock* edge =
+      SplitKnownCriticalEdge(branch, GetSuccessorNumber(from, phi.getParent()), options.setMergeIdenticalEdges());
+  return edge ? edge : from;
+}
+
+// Returns the instruction that now computes the operand. Splitting an edge may remove the PHI node's other operands
+// from the same block, so then `split` is set and the node's operands are to be looked at afresh.
+Instruction* materialize(ConstantExpr& expression, Use& use, bool& split) {
   auto* user = cast<Instruction>(use.getUser());
   auto* phi = dyn_cast<PHINode>(user);
-  Instruction* place = phi ? phi->getIncomingBlock(use)->getTerminator() : user;
+  Instruction* place = user;
+  if (phi) {
+    BasicBlock* from = phi->getIncomingBlock(use);
+    BasicBlock* block = blockForIncoming(expression, *phi, from);
+    split = block != from;
+    place = block->getTerminator();
+  }
   Instruction* instruction = expression.getAsInstruction(place);
   instruction->setDebugLoc(place->getDebugLoc());
   if (phi)
@@ -68,8 +89,13 @@ bool expandConstantExpressions(Function& function) {
     for (Use& use : user->operands()) {
       auto* expression = dyn_cast<ConstantExpr>(use.get());
       if (!expression || isAddress(*expression)) continue;
-      work.push_back(materialize(*expression, use));
+      bool split = false;
+      work.push_back(materialize(*expression, use, split));
       changed = true;
+      if (split) {
+        work.push_back(user);
+        break;
+      }
     }
   }
   return changed;

@@ -27,10 +27,12 @@ bool isAddress(const ConstantExpr& expression) {
 
 // The block at whose end a PHI node's operand on the edge from `from` is computed. An expression that can trap, a
 // division by what may be zero, runs on that edge alone: at the end of a block that branches it would run on every way
-// out, and the optimiser may have moved it onto the edge precisely because the others rule out the trap.
+// out, and the optimiser may have moved it onto the edge precisely because the others rule out the trap. The edges of
+// a computed goto or of a call that may jump keep their targets, whose addresses the code holds.
 BasicBlock* blockForIncoming(const ConstantExpr& expression, PHINode& phi, BasicBlock* from) {
   Instruction* branch = from->getTerminator();
   if (!expression.canTrap() || branch->getNumSuccessors() == 1) return from;
+  if (isa<IndirectBrInst>(branch) || isa<CallBrInst>(branch)) return from;
   CriticalEdgeSplittingOptions options;
   BasicBlock* edge =
       SplitKnownCriticalEdge(branch, GetSuccessorNumber(from, phi.getParent()), options.setMergeIdenticalEdges());

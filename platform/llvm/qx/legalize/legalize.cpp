@@ -54,7 +54,7 @@ void computeWithoutTrap(Instruction& instruction, SmallVectorImpl<Instruction*>&
       work.push_back(inner);
       computeWithoutTrap(*inner, work);
     }
-  const Instruction::BinaryOps opcode = Instruction::BinaryOps(instruction.getOpcode());
+  const unsigned opcode = instruction.getOpcode();
   if (opcode != Instruction::SDiv && opcode != Instruction::UDiv && opcode != Instruction::SRem &&
       opcode != Instruction::URem)
     return;

@@ -25,6 +25,13 @@ __attribute__((noinline)) void shift_up_noted(int* to, const int* from, int n) {
   for (int i = 0; i < n; i++) to[i] = from[i] + 1;
 }
 
+// A counter as wide as a pointer gives a loop of the form that qxc vectorises.
+__attribute__((noinline)) void shift_up_noted_widely(int* to, const int* from, long n) {
+  note(&to);
+  note(&from);
+  for (long i = 0; i < n; i++) to[i] = from[i] + 1;
+}
+
 // Only the destination's address is taken; the source is a plain parameter.
 __attribute__((noinline)) void scale_noted(double* to, const double* from, double k, int n) {
   note(&to);
@@ -66,6 +73,9 @@ int main(void) {
   fill();
   shift_up_noted(numbers + 1, numbers, SIZE - 1);
   printf("shift_up_noted %d %d %ld\n", numbers[1], numbers[SIZE - 1], checksum());
+  fill();
+  shift_up_noted_widely(numbers + 1, numbers, SIZE - 1);
+  printf("shift_up_noted_widely %d %d %ld\n", numbers[1], numbers[SIZE - 1], checksum());
   fill();
   shift_up_noted(numbers, numbers + 3, SIZE - 3);
   printf("shift_down_noted %d %d %ld\n", numbers[0], numbers[SIZE - 4], checksum());

@@ -353,6 +353,10 @@ VAR* pack_variable(a_variable* variable) {
 
   add_members(var, type, is_template);
   if (type->kind == tk_pointer) add_pointees(var, type, 0);
+  // Two parameters may point to one object, so what a parameter points to is exempt from the rule for distinct names.
+  // A restricted one keeps its own promise, and -fargument-noalias makes one for all of them.
+  if (variable->is_parameter && type->kind == tk_pointer && !var->has_restrict && P2OPT_dis_argument_alias)
+    if (VAR* pointee = SYM_Pointee_Symbol(var)) pointee->info->unnamed = true;
   if (type->kind == tk_array && innermost_element(type)->kind == tk_pointer) add_pointees(var, innermost_element(type), 0);
   return var;
 }

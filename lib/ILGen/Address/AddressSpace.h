@@ -8,6 +8,7 @@
 #include "ILGen/Address/Address.h"
 #include "ILGen/Type/SymbolInfo.h"
 #include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/Optional.h"
 #include "llvm/ADT/StringRef.h"
 
@@ -132,6 +133,9 @@ class LocalAddressSpace final : public AddressSpace {
 
   ILGenFunction& F;
   std::vector<const VAR*> Parameters;
+  // The variables of allocas that keep a pointer parameter, as unoptimised code keeps each parameter in memory and
+  // optimised code one whose address is taken.
+  llvm::DenseSet<const VAR*> ParameterSlots;
   uint64_t NumAllocas = 0;
   uint64_t NumUnnamed = 0;
 };

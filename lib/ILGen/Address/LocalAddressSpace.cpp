@@ -39,6 +39,16 @@ llvm::Type* getStaticAllocaType(const llvm::AllocaInst& alloca) {
                               llvm::cast<llvm::ConstantInt>(alloca.getArraySize())->getLimitedValue());
 }
 
+// Whether the alloca receives a pointer parameter that may point where another parameter does.
+bool keepsParameter(const llvm::AllocaInst& alloca) {
+  return llvm::any_of(alloca.users(), [&](const llvm::User* user) {
+    const auto* store = dyn_cast<llvm::StoreInst>(user);
+    const auto* argument = store ? dyn_cast<llvm::Argument>(store->getValueOperand()) : nullptr;
+    return argument && store->getPointerOperand() == &alloca && argument->getType()->isPointerTy() &&
+           !argument->hasNoAliasAttr();
+  });
+}
+
 }  // namespace
 
 LocalAddressSpace::LocalAddressSpace(ILGenFunction& F, TypeConverter& types, ConstantStorage& constants)
@@ -77,8 +87,11 @@ const Address& LocalAddressSpace::allocateAlloca(const llvm::AllocaInst& alloca)
   const std::string name = "__alloca." + std::to_string(NumAllocas++);
   checkSupportedIR(alloca.getAlignment() <= uint64_t(PACK_MAX_AUTO_ALIGN), alloca, "The alignment is too large.");
   if (!alloca.isStaticAlloca()) return registerAddress(alloca, emitDynamicAlloca(alloca, name));
-  return registerAddress(
+  const Address& address = registerAddress(
       alloca, allocateLocalAddress(Types.getLayout(getStaticAllocaType(alloca)), name, alloca.getAlignment()));
+  // Under -fargument-noalias the parameter's own pointee is restricted, and the slot's stays a named one.
+  if (P2OPT_dis_argument_alias && keepsParameter(alloca)) ParameterSlots.insert(address.getVariableSymbol());
+  return address;
 }
 
 Address LocalAddressSpace::emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name) {
@@ -210,7 +223,11 @@ VAR* LocalAddressSpace::findLoadedPointee(const llvm::LoadInst& load) {
     return Parent->findPointeeSymbol(variable, layout, 0);
   }
   if (isa<llvm::Argument>(source)) variable = findPointeeSymbol(variable, Types.getLayout(source->getType()), 0);
-  return variable ? findPointeeSymbol(variable, layout, variable->pointed_to_by ? 1 : 0) : nullptr;
+  VAR* pointee = variable ? findPointeeSymbol(variable, layout, variable->pointed_to_by ? 1 : 0) : nullptr;
+  // What a parameter's slot points to is what the parameter points to: exempt, as that is, from the rule for
+  // distinct names.
+  if (pointee && ParameterSlots.contains(address->getVariableSymbol())) pointee->info->unnamed = true;
+  return pointee;
 }
 
 }  // namespace simdgen::ilgen

@@ -42,7 +42,7 @@
 // CHECK: Invoking CPROP_Propagate_Copies (opt/expand).
 // CHECK-NOT: Invoking {{RTC_Compute|TUSE_Compute_Reaching_Tuses}}
 // CHECK: Invoking DCR_Remove_Dead_Code (opt/expand).
-long scaled(long* a, const long* b, int n, long k) {
+long scaled(long* restrict a, const long* restrict b, int n, long k) {
   long s = 0;
   for (int i = 0; i < n; i++) {
     a[i] = b[i] * k;

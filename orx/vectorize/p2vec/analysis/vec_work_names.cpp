@@ -105,7 +105,13 @@ VAR* frame_variable_of(const OPER* sum) {
 
 WorkBase VDIS_Trace_Work_Base(const STAT* access) {
   WorkBase base{access->oper, access->oper->var(), false, nullptr, {}};
-  auto found = [&](const OPER* op, VAR* var) { return var ? WorkBase{op, var, true, nullptr, {}} : base; };
+  // A parameter may point where another parameter does, so neither it nor a variable that keeps it names what the
+  // pointer reaches.
+  auto found = [&](const OPER* op, VAR* var) {
+    const VAR* pointee = var && var->pointer ? SYM_Pointee_Symbol(var) : nullptr;
+    const bool keeps_parameter = var && (var->argument_number >= 0 || (pointee && SYM_Info_Flag1_Of(pointee)));
+    return var && !keeps_parameter ? WorkBase{op, var, true, nullptr, {}} : base;
+  };
 
   const STAT* reader = access;
   VALUE* pointer = access->oper->base();

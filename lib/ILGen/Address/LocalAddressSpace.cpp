@@ -225,8 +225,12 @@ VAR* LocalAddressSpace::findLoadedPointee(const llvm::LoadInst& load) {
   if (isa<llvm::Argument>(source)) variable = findPointeeSymbol(variable, Types.getLayout(source->getType()), 0);
   VAR* pointee = variable ? findPointeeSymbol(variable, layout, variable->pointed_to_by ? 1 : 0) : nullptr;
   // What a parameter's slot points to is what the parameter points to: exempt, as that is, from the rule for
-  // distinct names.
-  if (pointee && ParameterSlots.contains(address->getVariableSymbol())) pointee->info->unnamed = true;
+  // distinct names. So is what a pointer read through a parameter points to (`(*dp)[i] = (*sp)[i]`): two such
+  // pointers may reach one array as the parameters may.
+  const bool throughParameter = variable && variable->info && variable->info->unnamed;
+  if (pointee && P2OPT_dis_argument_alias &&
+      (throughParameter || ParameterSlots.contains(address->getVariableSymbol())))
+    pointee->info->unnamed = true;
   return pointee;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -111,6 +112,31 @@ int control_device(Process& process, int file, unsigned long request, Ellipsis r
   }
 }
 
+// QX's struct iovec.
+struct Buffer {
+  Address base;
+  uint64_t size;
+};
+
+// The program's list of buffers as the host's, each checked for what the call does with it. A count that the host
+// refuses is refused before the list is read.
+template <Access kAccess>
+std::vector<iovec> buffers_of(Process& process, Address list, int count) {
+  if (count < 0 || count > IOV_MAX) return {};
+  std::vector<iovec> buffers(count);
+  for (int i = 0; i < count; ++i) {
+    auto buffer = process.memory.load<Buffer>(list + i * sizeof(Buffer));
+    buffers[i] = {buffer.size ? process.memory.at(buffer.base, buffer.size, kAccess) : nullptr, buffer.size};
+  }
+  return buffers;
+}
+
+template <Access kAccess, ssize_t (*Transfer)(int, const iovec*, int)>
+ssize_t transfer_buffers(Process& process, int file, Address list, int count) {
+  std::vector<iovec> buffers = buffers_of<kAccess>(process, list, count);
+  return Transfer(file, buffers.data(), count);
+}
+
 void add_descriptors(Library& library) {
   library.add("open", [](const char* path, int flags, Ellipsis rest) {
     return open(path, flags, flags & O_CREAT ? rest.take<mode_t>() : 0);
@@ -129,6 +155,8 @@ void add_descriptors(Library& library) {
   library.add("pwrite", [](Process& p, int file, Address buffer, size_t size, off_t offset) {
     return pwrite(file, p.readable(buffer, size), size, offset);
   });
+  library.add("readv", transfer_buffers<kWrite, readv>);
+  library.add("writev", transfer_buffers<kRead, writev>);
   library.add("lseek", lseek);
   library.add("fcntl", control);
   library.add("ioctl", control_device);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <linux/random.h>
 #include <ftw.h>
 #include <glob.h>
 #include <sys/ioctl.h>
@@ -26,7 +27,7 @@ namespace {
 
 static_assert(O_CREAT == 0100 && O_APPEND == 02000 && AT_SYMLINK_NOFOLLOW == 0x100 && UTIME_NOW == (1 << 30) - 1 &&
                   O_CLOEXEC == 02000000 && F_SETLKW == 7 && FD_CLOEXEC == 1 && F_DUPFD_CLOEXEC == 1030 &&
-                  EILSEQ == 84 && _PC_PATH_MAX == 4 && _PC_VDISABLE == 8,
+                  EILSEQ == 84 && _PC_PATH_MAX == 4 && _PC_VDISABLE == 8 && RNDGETENTCNT == 0x80045200,
               "the headers of the QX installation have these numbers");
 // The host's AT_FDCWD is a negative literal, which the lint takes for the same expression on both sides.
 // NOLINTNEXTLINE(misc-redundant-expression)
@@ -108,6 +109,7 @@ int control_device(Process& process, int file, unsigned long request, Ellipsis r
   switch (request) {
     case FIONREAD: return ioctl(file, request, process.writable(rest.take<Address>(), sizeof(int)));
     case TIOCGWINSZ: return ioctl(file, request, process.writable(rest.take<Address>(), sizeof(winsize)));
+    case RNDGETENTCNT: return ioctl(file, request, process.writable(rest.take<Address>(), sizeof(int)));
     default: errno = ENOTTY; return -1;
   }
 }

@@ -1,4 +1,4 @@
-// C++ through the same road; the C++ library has no streams, so it prints with printf.
+// C++ through the same road, printing with printf.
 #include <stdio.h>
 struct Greeter {
   const char* who;

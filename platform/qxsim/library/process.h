@@ -142,6 +142,7 @@ struct Process {
   Address calendar_time = 0;          // the result of gmtime and localtime
   Address user_record = 0;            // of getpwuid and getpwnam
   Address locale_numbers = 0;         // of localeconv
+  Address thread_locale = 0;          // of uselocale: null while the thread uses the global one
   Address random_seed = 0;            // of seed48
   // The states of random that initstate made, by the program's block that names each. The host's random works on its
   // own copy: the program's block is not written. The host's first state is named by a block made when it is asked for.

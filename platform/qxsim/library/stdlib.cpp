@@ -35,6 +35,9 @@ void add_conversions(Library& library) {
   for (const char* name : {"strtoul", "strtoull", "strtoumax"})
     library.add(name,
                 [](Process& p, const char* text, Address end, int base) { return parse(p, strtoul, text, end, base); });
+  // Numbers are written alike in every locale of this library.
+  for (const char* name : {"strtof", "strtod", "strtold", "strtoll", "strtoull"})
+    library.add_alias(name + std::string("_l"), name);
 }
 
 // A record is returned through a hidden first argument.

@@ -326,14 +326,18 @@ void add_characters(Library& library) {
       {"lower", classify<islower>}, {"print", classify<isprint>}, {"punct", classify<ispunct>},
       {"space", classify<isspace>}, {"upper", classify<isupper>}, {"xdigit", classify<isxdigit>},
   };
+  // The forms with a locale ignore it: every locale classifies bytes as "C" does.
   for (const auto& [name, test] : classes) {
     library.add("is" + name, test);
     library.add("isw" + name, test);
+    library.add_alias("is" + name + "_l", "is" + name);
   }
   library.add("isascii", isascii);
   library.add("toascii", toascii);
   library.add("tolower", tolower);
   library.add("toupper", toupper);
+  library.add_alias("tolower_l", "tolower");
+  library.add_alias("toupper_l", "toupper");
   library.add("towlower", towlower);
   library.add("towupper", towupper);
 }

@@ -214,6 +214,39 @@ Address locale_numbers(Process& process) {
   return process.locale_numbers;
 }
 
+// A locale object is the constant text of its name, so that it needs no freeing and two of one name are one.
+constexpr Address kGlobalLocale = ~Address{0};
+constexpr int kAllCategories = 0x3f;
+
+bool names_c_locale(std::string_view name) { return name.empty() || name == "C" || name == "POSIX"; }
+
+Address new_locale(Process& process, int categories, Address name, Address) {
+  if (categories & ~kAllCategories || !name) return process.thread->error_number = EINVAL, 0;
+  if (!names_c_locale(process.memory.string(name))) return process.thread->error_number = ENOENT, 0;
+  return process.constant("C");
+}
+
+Address use_locale(Process& process, Address locale) {
+  Address previous = process.thread_locale ? process.thread_locale : kGlobalLocale;
+  if (locale) process.thread_locale = locale == kGlobalLocale ? 0 : locale;
+  return previous;
+}
+
+void add_locales(Library& library) {
+  library.add("setlocale", [](Process& p, int, Address name) {
+    return p.constant(!name || names_c_locale(p.memory.string(name)) ? "C" : nullptr);
+  });
+  library.add("localeconv", locale_numbers);
+  library.add("newlocale", new_locale);
+  library.add("duplocale", [](Process&, Address locale) { return locale; });
+  library.add("freelocale", [](Process&, Address) {});
+  library.add("uselocale", use_locale);
+  // There are no message catalogues.
+  library.add("catopen", [](Process& p, Address, int) { return p.thread->error_number = ENOENT, ~Address{0}; });
+  library.add("catgets", [](Process&, Address, int, int, Address message) { return message; });
+  library.add("catclose", [](Process& p, Address) { return p.thread->error_number = EBADF, -1; });
+}
+
 }  // namespace
 
 void add_system(Library& library) {
@@ -228,11 +261,7 @@ void add_system(Library& library) {
     if (p.heap.owns(address)) p.heap.release(address);
     return 0;
   });
-  library.add("setlocale", [](Process& p, int, Address name) {
-    std::string_view wanted = name ? p.memory.string(name) : "";
-    return p.constant(wanted.empty() || wanted == "C" || wanted == "POSIX" ? "C" : nullptr);
-  });
-  library.add("localeconv", locale_numbers);
+  add_locales(library);
   // The items have the host's numbers; an unknown one gives "", as there.
   library.add("nl_langinfo", [](Process& p, int item) { return p.constant(nl_langinfo(item)); });
 }

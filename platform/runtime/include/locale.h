@@ -1,7 +1,8 @@
-/* Locales: there is only "C". */
+/* Locales: "C", also named "" and "POSIX", and "C.UTF-8", whose multibyte text is UTF-8. */
 #pragma once
 
 #include <bits/common.h>
+#include <bits/types/locale_t.h>
 
 __BEGIN_DECLS
 
@@ -24,5 +25,17 @@ struct lconv {
 
 char* setlocale(int, const char*);
 struct lconv* localeconv(void);
+
+#define LC_CTYPE_MASK (1 << LC_CTYPE)
+#define LC_NUMERIC_MASK (1 << LC_NUMERIC)
+#define LC_TIME_MASK (1 << LC_TIME)
+#define LC_COLLATE_MASK (1 << LC_COLLATE)
+#define LC_MONETARY_MASK (1 << LC_MONETARY)
+#define LC_MESSAGES_MASK (1 << LC_MESSAGES)
+#define LC_ALL_MASK 0x3f
+#define LC_GLOBAL_LOCALE ((locale_t)-1)
+
+locale_t newlocale(int, const char*, locale_t), duplocale(locale_t), uselocale(locale_t);
+void freelocale(locale_t);
 
 __END_DECLS

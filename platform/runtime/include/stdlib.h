@@ -4,6 +4,7 @@
 #include <alloca.h>
 #include <bits/common.h>
 #include <bits/timeval.h>
+#include <bits/types/locale_t.h>
 
 __BEGIN_DECLS
 
@@ -24,6 +25,11 @@ unsigned long long strtoull(const char*, char**, int);
 float strtof(const char*, char**);
 double atof(const char*), strtod(const char*, char**);
 long double strtold(const char*, char**);
+long long strtoll_l(const char*, char**, int, locale_t);
+unsigned long long strtoull_l(const char*, char**, int, locale_t);
+float strtof_l(const char*, char**, locale_t);
+double strtod_l(const char*, char**, locale_t);
+long double strtold_l(const char*, char**, locale_t);
 
 int rand(void);
 long random(void), lrand48(void), mrand48(void);

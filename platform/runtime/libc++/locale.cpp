@@ -1,0 +1,225 @@
+// std::locale: a shared table of facets indexed by their ids, the classic "C" locale that holds one of each standard
+// facet, and the global locale that a default-constructed locale copies.
+//
+// The named locales are "C" (also "" and "POSIX"), whose facets are the classic ones. A locale made by combining
+// others has no name, which the standard writes "*".
+
+#include <locale.h>
+#include <string.h>
+
+#include <locale>
+#include <stdexcept>
+#include <vector>
+
+namespace std {
+inline namespace __1 {
+
+// The facets of a locale, each held once. The table is itself counted as a facet is, so that copies of a locale share
+// it; the classic table is made once and never freed, so that the standard streams can use it during the program's
+// static destruction.
+class locale::__imp : public locale::facet {
+ public:
+  explicit __imp(const string& name, size_t refs = 0) : facet(refs), name_(name) {}
+  __imp(const __imp& other, const string& name) : facet(0), facets_(other.facets_), name_(name) {
+    for (facet* each : facets_)
+      if (each) each->__add_shared();
+  }
+  __imp(const __imp&) = delete;
+  ~__imp() override {
+    for (facet* each : facets_)
+      if (each) each->__release_shared();
+  }
+
+  void install(facet* added, long index) {
+    added->__add_shared();
+    if (static_cast<size_t>(index) >= facets_.size()) facets_.resize(index + 1);
+    if (facets_[index]) facets_[index]->__release_shared();
+    facets_[index] = added;
+  }
+  // Takes the facets of `other` that belong to the categories.
+  void install_categories(const __imp& other, locale::category categories);
+
+  bool has(long index) const { return static_cast<size_t>(index) < facets_.size() && facets_[index]; }
+  facet* get(long index) const {
+    if (!has(index)) __throw_bad_cast();
+    return facets_[index];
+  }
+  const string& name() const { return name_; }
+
+  static __imp& classic();
+  static __imp* named(const char* name);
+
+ private:
+  std::vector<facet*> facets_;
+  string name_;
+};
+
+namespace {
+
+const char kNoName[] = "*";
+
+template <class T>
+struct Tag {
+  using type = T;
+};
+
+// Calls visit(Tag<F>(), category) for each standard facet F, with the category that it belongs to.
+template <class Visit>
+void for_each_standard_facet(Visit visit) {
+  visit(Tag<collate<char>>(), locale::collate);
+  visit(Tag<ctype<char>>(), locale::ctype);
+  visit(Tag<codecvt<char, char, mbstate_t>>(), locale::ctype);
+  visit(Tag<codecvt<char16_t, char, mbstate_t>>(), locale::ctype);
+  visit(Tag<codecvt<char32_t, char, mbstate_t>>(), locale::ctype);
+  visit(Tag<moneypunct<char, false>>(), locale::monetary);
+  visit(Tag<moneypunct<char, true>>(), locale::monetary);
+  visit(Tag<money_get<char>>(), locale::monetary);
+  visit(Tag<money_put<char>>(), locale::monetary);
+  visit(Tag<numpunct<char>>(), locale::numeric);
+  visit(Tag<num_get<char>>(), locale::numeric);
+  visit(Tag<num_put<char>>(), locale::numeric);
+  visit(Tag<time_get<char>>(), locale::time);
+  visit(Tag<time_put<char>>(), locale::time);
+  visit(Tag<messages<char>>(), locale::messages);
+}
+
+// A classic facet is never freed: its count starts at one.
+template <class Facet>
+Facet* make_classic() {
+  return new Facet(1);
+}
+template <>
+ctype<char>* make_classic() {
+  return new ctype<char>(nullptr, false, 1);
+}
+
+// The names of the "C" locale. Every locale of QX's library is "C" or made of its facets.
+bool names_classic(const char* name) {
+  return !strcmp(name, "C") || !strcmp(name, "") || !strcmp(name, "POSIX");
+}
+
+}  // namespace
+
+locale::__imp& locale::__imp::classic() {
+  static locale::__imp* const table = [] {
+    auto* made = new __imp("C", 1);
+    for_each_standard_facet([made](auto tag, locale::category) {
+      using Facet = typename decltype(tag)::type;
+      made->install(make_classic<Facet>(), Facet::id.__get());
+    });
+    return made;
+  }();
+  return *table;
+}
+
+// A named locale: "C" itself, or the classic facets under another of its names. A name that no locale has is an
+// error, reported as the host's library reports it.
+locale::__imp* locale::__imp::named(const char* name) {
+  if (!name) __throw_runtime_error("locale constructed with null");
+  if (!names_classic(name))
+    __throw_runtime_error(("collate_byname<char>::collate_byname failed to construct for " + string(name)).c_str());
+  if (!strcmp(name, "C")) return &classic();
+  return new __imp(classic(), name);
+}
+
+void locale::__imp::install_categories(const __imp& other, locale::category categories) {
+  for_each_standard_facet([&](auto tag, locale::category category) {
+    long index = decltype(tag)::type::id.__get();
+    if (categories & category && other.has(index)) install(other.get(index), index);
+  });
+}
+
+int32_t locale::id::__next_id = 0;
+
+void locale::id::__init() { __id_ = ++__next_id; }
+
+long locale::id::__get() {
+  if (__id_ == 0) __init();
+  return __id_ - 1;
+}
+
+locale::facet::~facet() {}
+
+void locale::facet::__on_zero_shared() noexcept { delete this; }
+
+const locale& locale::classic() {
+  static locale* const classic = new locale("C");
+  return *classic;
+}
+
+locale& locale::__global() {
+  static locale* const global = new locale(classic());
+  return *global;
+}
+
+locale::locale() noexcept : __locale_(__global().__locale_) { __locale_->__add_shared(); }
+
+locale::locale(const locale& other) noexcept : __locale_(other.__locale_) { __locale_->__add_shared(); }
+
+locale::locale(const char* name) : __locale_(__imp::named(name)) { __locale_->__add_shared(); }
+
+locale::locale(const string& name) : locale(name.c_str()) {}
+
+locale::locale(const locale& other, const char* name, category categories) : locale(other, locale(name), categories) {}
+
+locale::locale(const locale& other, const string& name, category categories)
+    : locale(other, name.c_str(), categories) {}
+
+locale::locale(const locale& other, const locale& taken, category categories) : __locale_(nullptr) {
+  bool keeps_name = other.name() != kNoName && other.name() == taken.name();
+  auto* made = new __imp(*other.__locale_, keeps_name || (categories & all) == 0 ? other.name() : kNoName);
+  made->install_categories(*taken.__locale_, categories);
+  __locale_ = made;
+  __locale_->__add_shared();
+}
+
+void locale::__install_ctor(const locale& other, facet* added, long index) {
+  if (!added) {
+    __locale_ = other.__locale_;
+  } else {
+    auto* made = new __imp(*other.__locale_, kNoName);
+    made->install(added, index);
+    __locale_ = made;
+  }
+  __locale_->__add_shared();
+}
+
+locale::~locale() { __locale_->__release_shared(); }
+
+const locale& locale::operator=(const locale& other) noexcept {
+  other.__locale_->__add_shared();
+  __locale_->__release_shared();
+  __locale_ = other.__locale_;
+  return *this;
+}
+
+string locale::name() const { return __locale_->name(); }
+
+bool locale::operator==(const locale& other) const {
+  return __locale_ == other.__locale_ || (name() != kNoName && name() == other.name());
+}
+
+locale locale::global(const locale& replacement) {
+  locale& global = __global();
+  locale previous = global;
+  global = replacement;
+  if (replacement.name() != kNoName) setlocale(LC_ALL, replacement.name().c_str());
+  return previous;
+}
+
+bool locale::has_facet(id& which) const { return __locale_->has(which.__get()); }
+
+const locale::facet* locale::use_facet(id& which) const { return __locale_->get(which.__get()); }
+
+// The C library's locale object for "C", which the headers' formatting and parsing name.
+locale_t __cloc() {
+  static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
+  return classic;
+}
+
+void __do_nothing(void*) {}
+
+void __throw_runtime_error(const char* message) { throw runtime_error(message); }
+
+}  // namespace __1
+}  // namespace std

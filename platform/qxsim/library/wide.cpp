@@ -111,6 +111,34 @@ void add_conversions(Library& library) {
     p.memory.store(source, address_of(p, text));
     return result;
   });
+  // The same with the input ended after `bytes`, or `count` wide characters, as well as at its null character.
+  library.add("mbsnrtowcs", [](Process& p, Address to, Address source, size_t bytes, size_t limit, Address state) {
+    Address start = p.memory.load<Address>(source);
+    size_t available = std::min(bytes, p.string(start, bytes).size() + 1);
+    const char* text = p.readable(start, available);
+    mbstate_t* host_state = state_of(p, state);
+    mbstate_t trial = host_state ? *host_state : mbstate_t{};
+    const char* probe = text;
+    size_t needed = mbsnrtowcs(nullptr, &probe, available, 0, &trial);
+    if (!to || needed == SIZE_MAX) return needed;
+    size_t room = std::min(needed + 1, limit);
+    size_t result = mbsnrtowcs(checked<wchar_t>(p, to, room, kWrite), &text, available, limit, host_state);
+    p.memory.store(source, address_of(p, text));
+    return result;
+  });
+  library.add("wcsnrtombs", [](Process& p, Address to, Address source, size_t count, size_t limit, Address state) {
+    Address start = p.memory.load<Address>(source);
+    size_t available = std::min(count, p.wide_string(start, count).size() + 1);
+    const wchar_t* text = checked<const wchar_t>(p, start, available, kRead);
+    mbstate_t* host_state = state_of(p, state);
+    mbstate_t trial = host_state ? *host_state : mbstate_t{};
+    const wchar_t* probe = text;
+    size_t needed = wcsnrtombs(nullptr, &probe, available, 0, &trial);
+    if (!to || needed == SIZE_MAX) return needed;
+    size_t result = wcsnrtombs(p.writable(to, std::min(needed + 1, limit)), &text, available, limit, host_state);
+    p.memory.store(source, address_of(p, text));
+    return result;
+  });
 }
 
 // Reads a number as the host does and gives the program the end that it found.

@@ -47,6 +47,8 @@ int wctob(wint_t), mbsinit(const mbstate_t*);
 size_t mbrlen(const char*, size_t, mbstate_t*), mbrtowc(wchar_t*, const char*, size_t, mbstate_t*);
 size_t wcrtomb(char*, wchar_t, mbstate_t*);
 size_t mbsrtowcs(wchar_t*, const char**, size_t, mbstate_t*), wcsrtombs(char*, const wchar_t**, size_t, mbstate_t*);
+size_t mbsnrtowcs(wchar_t*, const char**, size_t, size_t, mbstate_t*);
+size_t wcsnrtombs(char*, const wchar_t**, size_t, size_t, mbstate_t*);
 
 int fwide(FILE*, int);
 wint_t fgetwc(FILE*), getwc(FILE*), getwchar(void), ungetwc(wint_t, FILE*);

@@ -164,5 +164,11 @@ QX_UTF_CODECVT(char16_t, qx_utf8::Form::utf16)
 QX_UTF_CODECVT(char32_t, qx_utf8::Form::utf32)
 #undef QX_UTF_CODECVT
 
+// The converters through UTF-8 that the wide message facets use.
+__narrow_to_utf8<16>::~__narrow_to_utf8() {}
+__narrow_to_utf8<32>::~__narrow_to_utf8() {}
+__widen_from_utf8<16>::~__widen_from_utf8() {}
+__widen_from_utf8<32>::~__widen_from_utf8() {}
+
 }  // namespace __1
 }  // namespace std

@@ -81,6 +81,19 @@ void for_each_standard_facet(Visit visit) {
   visit(Tag<time_get<char>>(), locale::time);
   visit(Tag<time_put<char>>(), locale::time);
   visit(Tag<messages<char>>(), locale::messages);
+  visit(Tag<collate<wchar_t>>(), locale::collate);
+  visit(Tag<ctype<wchar_t>>(), locale::ctype);
+  visit(Tag<codecvt<wchar_t, char, mbstate_t>>(), locale::ctype);
+  visit(Tag<moneypunct<wchar_t, false>>(), locale::monetary);
+  visit(Tag<moneypunct<wchar_t, true>>(), locale::monetary);
+  visit(Tag<money_get<wchar_t>>(), locale::monetary);
+  visit(Tag<money_put<wchar_t>>(), locale::monetary);
+  visit(Tag<numpunct<wchar_t>>(), locale::numeric);
+  visit(Tag<num_get<wchar_t>>(), locale::numeric);
+  visit(Tag<num_put<wchar_t>>(), locale::numeric);
+  visit(Tag<time_get<wchar_t>>(), locale::time);
+  visit(Tag<time_put<wchar_t>>(), locale::time);
+  visit(Tag<messages<wchar_t>>(), locale::messages);
 }
 
 // A classic facet is never freed: its count starts at one.

@@ -232,7 +232,5 @@ locale_t __cloc() {
 
 void __do_nothing(void*) {}
 
-void __throw_runtime_error(const char* message) { throw runtime_error(message); }
-
 }  // namespace __1
 }  // namespace std

@@ -129,7 +129,35 @@ constexpr NamedClass kClasses[] = {
     {"xdigit", ctype_base::xdigit},
 };
 
+// ECMAScript's '.', which matches any character but those that end a line.
+template <class Char>
+bool ends_line(Char c) {
+  return c == '\n' || c == '\r' || (sizeof(Char) > 1 && (c == 0x2028 || c == 0x2029));
+}
+
+template <class Char>
+void match_any_but_newline(__state<Char>& state, __node<Char>* next) {
+  if (state.__current_ != state.__last_ && !ends_line(*state.__current_)) {
+    state.__do_ = __state<Char>::__accept_and_consume;
+    ++state.__current_;
+    state.__node_ = next;
+  } else {
+    state.__do_ = __state<Char>::__reject;
+    state.__node_ = nullptr;
+  }
+}
+
 }  // namespace
+
+template <>
+void __match_any_but_newline<char>::__exec(__state& state) const {
+  match_any_but_newline(state, this->first());
+}
+
+template <>
+void __match_any_but_newline<wchar_t>::__exec(__state& state) const {
+  match_any_but_newline(state, this->first());
+}
 
 regex_error::regex_error(regex_constants::error_type code) : runtime_error(message_of(code)), __code_(code) {}
 

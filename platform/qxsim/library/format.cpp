@@ -62,6 +62,7 @@ std::string print_on_host(const PrintDirective& directive, const std::string& le
   std::string format = "%" + directive.flags + "*.*" + length + directive.conversion;
   char* text = nullptr;
   int size = asprintf(&text, format.c_str(), directive.width, directive.precision, value);
+  if (size < 0 && errno == EILSEQ) throw UnprintableText("");
   if (size < 0) throw Fault(std::string("cannot print a %") + directive.conversion + " directive");
   std::unique_ptr<char, void (*)(void*)> owner(text, free);
   return std::string(text, size);
@@ -120,7 +121,9 @@ std::string print(Process& process, const PrintDirective& directive, VaList& arg
     return print_on_host(directive, "", arguments.take<double>());
   }
   switch (conversion) {
-    case 'c': return print_on_host(directive, "", arguments.take<int>());
+    case 'c':
+      if (directive.length == "l") return print_on_host(directive, "l", arguments.take<wint_t>());
+      return print_on_host(directive, "", arguments.take<int>());
     case 's': return print_string(process, directive, arguments.take<Address>());
     case 'p': return print_on_host(directive, "", arguments.take<void*>());
     case '%': return "%";
@@ -313,7 +316,11 @@ std::string format_text(Process& process, const char* format, VaList arguments) 
     if (directive.conversion == 'n')
       store_integer(process, arguments.take<Address>(), directive.length, text.size());
     else
-      text += print(process, directive, arguments);
+      try {
+        text += print(process, directive, arguments);
+      } catch (const UnprintableText&) {
+        throw UnprintableText(text);
+      }
   }
   return text;
 }

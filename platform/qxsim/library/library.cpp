@@ -54,6 +54,7 @@ void Library::serve(Process& process, uint32_t number) const {
   Vector vector_results[Call::kMaxVectorResults];
   Call call(process, machine.s.data());
   call.vector_results = vector_results;
+  use_program_text(process);
   errno = 0;
   routine.serve(call);
   if (errno) process.thread->error_number = errno;

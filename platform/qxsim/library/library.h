@@ -85,6 +85,9 @@ void add_vector_math(Library& library);
 void add_cxx_support(Library& library);
 void add_cxx_library(Library& library);
 
+// Sets the host's conversions of multibyte text to those of the program's locale.
+void use_program_text(const Process& process);
+
 // The name of the C++ library's routine NAME that reads a number from a std::string, with a base or not.
 std::string cxx_conversion_name(const std::string& name, bool has_base);
 

@@ -1,6 +1,8 @@
 // What the library keeps for a running program, and checked ways into the program's memory.
 #pragma once
 
+#include <array>
+
 #include <dirent.h>
 #include <regex.h>
 #include <sys/resource.h>
@@ -143,6 +145,9 @@ struct Process {
   Address user_record = 0;            // of getpwuid and getpwnam
   Address locale_numbers = 0;         // of localeconv
   Address thread_locale = 0;          // of uselocale: null while the thread uses the global one
+  // The names of the global locale's categories, by setlocale's numbers, and last the name that LC_ALL gave the
+  // categories that only glibc has; only LC_CTYPE's changes what a routine does.
+  std::array<std::string, 7> locale_names{"C", "C", "C", "C", "C", "C", "C"};
   Address random_seed = 0;            // of seed48
   // The states of random that initstate made, by the program's block that names each. The host's random works on its
   // own copy: the program's block is not written. The host's first state is named by a block made when it is asked for.

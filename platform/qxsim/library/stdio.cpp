@@ -14,29 +14,53 @@
 namespace qx {
 namespace {
 
+// What has been formatted when a wide character cannot be written is written, and the print fails with EILSEQ.
 int print_to_stream(Process& process, FILE* stream, const char* format, VaList arguments) {
-  std::string text = format_text(process, format, arguments);
-  return fwrite(text.data(), 1, text.size(), stream) == text.size() ? text.size() : -1;
+  try {
+    std::string text = format_text(process, format, arguments);
+    return fwrite(text.data(), 1, text.size(), stream) == text.size() ? text.size() : -1;
+  } catch (const UnprintableText& failed) {
+    fwrite(failed.before.data(), 1, failed.before.size(), stream);
+    errno = EILSEQ;
+    return -1;
+  }
 }
 
 int print_to_buffer(Process& process, Address buffer, size_t size, const char* format, VaList arguments) {
-  std::string text = format_text(process, format, arguments);
-  if (size) process.write_string(buffer, std::string_view(text).substr(0, size - 1));
-  return text.size();
+  try {
+    std::string text = format_text(process, format, arguments);
+    if (size) process.write_string(buffer, std::string_view(text).substr(0, size - 1));
+    return text.size();
+  } catch (const UnprintableText& failed) {
+    if (size) process.write_string(buffer, std::string_view(failed.before).substr(0, size - 1));
+    errno = EILSEQ;
+    return -1;
+  }
 }
 
 // The block is the program's to free; on failure the pointer is left as it was.
 int print_to_new_block(Process& process, Address result, const char* format, VaList arguments) {
-  std::string text = format_text(process, format, arguments);
-  Address block = process.duplicate(text);
-  if (!block) return -1;
-  process.memory.store(result, block);
-  return text.size();
+  try {
+    std::string text = format_text(process, format, arguments);
+    Address block = process.duplicate(text);
+    if (!block) return -1;
+    process.memory.store(result, block);
+    return text.size();
+  } catch (const UnprintableText&) {
+    errno = EILSEQ;
+    return -1;
+  }
 }
 
 int print_to_file(Process& process, int file, const char* format, VaList arguments) {
-  std::string text = format_text(process, format, arguments);
-  return write(file, text.data(), text.size()) == ssize_t(text.size()) ? text.size() : -1;
+  try {
+    std::string text = format_text(process, format, arguments);
+    return write(file, text.data(), text.size()) == ssize_t(text.size()) ? text.size() : -1;
+  } catch (const UnprintableText& failed) {
+    if (write(file, failed.before.data(), failed.before.size()) < 0) return -1;
+    errno = EILSEQ;
+    return -1;
+  }
 }
 
 int scan_string(Process& process, const char* text, const char* format, VaList arguments) {

@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <ctime>
@@ -214,16 +215,25 @@ Address locale_numbers(Process& process) {
   return process.locale_numbers;
 }
 
-// A locale object is the constant text of its name, so that it needs no freeing and two of one name are one.
+// A locale object is the constant text of the name of its LC_CTYPE, "C" or "C.UTF-8", which is all that tells
+// locales apart here: two of one name are one, and none needs freeing.
 constexpr Address kGlobalLocale = ~Address{0};
-constexpr int kAllCategories = 0x3f;
+constexpr int kCategories = 6, kAllCategories = (1 << kCategories) - 1, kCtype = 0, kAll = 6;
+const char kClassic[] = "C", kUtf8[] = "C.UTF-8";
 
-bool names_c_locale(std::string_view name) { return name.empty() || name == "C" || name == "POSIX"; }
+// The canonical name of a locale that there is, or null.
+const char* locale_named(std::string_view name) {
+  if (name.empty() || name == "C" || name == "POSIX") return kClassic;
+  if (name == "C.UTF-8" || name == "C.utf8") return kUtf8;
+  return nullptr;
+}
 
-Address new_locale(Process& process, int categories, Address name, Address) {
+Address new_locale(Process& process, int categories, Address name, Address base) {
   if (categories & ~kAllCategories || !name) return process.thread->error_number = EINVAL, 0;
-  if (!names_c_locale(process.memory.string(name))) return process.thread->error_number = ENOENT, 0;
-  return process.constant("C");
+  const char* named = locale_named(process.memory.string(name));
+  if (!named) return process.thread->error_number = ENOENT, 0;
+  if (categories & (1 << kCtype)) return process.constant(named);
+  return base ? base : process.constant(kClassic);
 }
 
 Address use_locale(Process& process, Address locale) {
@@ -232,10 +242,34 @@ Address use_locale(Process& process, Address locale) {
   return previous;
 }
 
+// The name of the whole global locale is its categories' name when they agree, and glibc's list of them otherwise.
+std::string global_locale_name(const Process& process) {
+  const auto& names = process.locale_names;
+  if (std::all_of(names.begin(), names.end(), [&](const std::string& name) { return name == names[0]; }))
+    return names[0];
+  static const char* const kCategoryNames[] = {"LC_CTYPE",   "LC_NUMERIC",  "LC_TIME",  "LC_COLLATE",
+                                               "LC_MONETARY", "LC_MESSAGES", "LC_PAPER", "LC_NAME",
+                                               "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
+  std::string list;
+  for (size_t i = 0; i < std::size(kCategoryNames); ++i)
+    list += (i ? ";" : "") + std::string(kCategoryNames[i]) + "=" + names[std::min<size_t>(i, kCategories)];
+  return list;
+}
+
+Address set_locale(Process& process, int category, Address name) {
+  if (category < 0 || category > kAll) return process.thread->error_number = EINVAL, 0;
+  if (name) {
+    const char* named = locale_named(process.memory.string(name));
+    if (!named) return 0;
+    for (int i = 0; i <= kCategories; ++i)
+      if (category == kAll || category == i) process.locale_names[i] = named;
+  }
+  return process.constant((category == kAll ? global_locale_name(process) : process.locale_names[category]).c_str());
+}
+
 void add_locales(Library& library) {
-  library.add("setlocale", [](Process& p, int, Address name) {
-    return p.constant(!name || names_c_locale(p.memory.string(name)) ? "C" : nullptr);
-  });
+  library.add("setlocale", set_locale);
+  library.add("__ctype_get_mb_cur_max", [](Process&) { return MB_CUR_MAX; });
   library.add("localeconv", locale_numbers);
   library.add("newlocale", new_locale);
   library.add("duplocale", [](Process&, Address locale) { return locale; });
@@ -248,6 +282,16 @@ void add_locales(Library& library) {
 }
 
 }  // namespace
+
+// The host converts multibyte text as the program's locale says: in UTF-8 under "C.UTF-8", in ASCII under "C".
+void use_program_text(const Process& process) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, kUtf8, nullptr);
+  static locale_t in_use = LC_GLOBAL_LOCALE;
+  bool wants_utf8 = process.thread_locale ? std::string_view(process.memory.string(process.thread_locale)) == kUtf8
+                                          : process.locale_names[kCtype] == kUtf8;
+  locale_t wanted = wants_utf8 && utf8 ? utf8 : LC_GLOBAL_LOCALE;
+  if (wanted != in_use) uselocale(in_use = wanted);
+}
 
 void add_system(Library& library) {
   library.begin_group(nullptr);

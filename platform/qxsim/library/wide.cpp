@@ -251,7 +251,14 @@ bool narrow_format(Process& process, Address format, std::string& narrow) {
 }
 
 std::wstring format_wide(Process& process, const std::string& format, VaList arguments, bool& failed) {
-  std::string text = format_text(process, format.c_str(), arguments);
+  std::string text;
+  try {
+    text = format_text(process, format.c_str(), arguments);
+  } catch (const UnprintableText&) {
+    failed = true;
+    errno = EILSEQ;
+    return std::wstring();
+  }
   std::wstring wide(text.size(), 0);
   size_t length = mbstowcs(wide.data(), text.c_str(), wide.size());
   failed = length == SIZE_MAX;

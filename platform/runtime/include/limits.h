@@ -2,6 +2,8 @@
 #pragma once
 
 #define PATH_MAX 4096
+/* The bytes of the longest multibyte character of any locale, which the compiler's header would make 1. */
+#define MB_LEN_MAX 16
 #define NAME_MAX 255
 #define PIPE_BUF 4096
 #define IOV_MAX 1024

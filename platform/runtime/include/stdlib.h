@@ -15,7 +15,8 @@ typedef struct { long long quot, rem; } lldiv_t;
 #define EXIT_SUCCESS 0
 #define EXIT_FAILURE 1
 #define RAND_MAX 2147483647
-#define MB_CUR_MAX ((size_t)1)
+#define MB_CUR_MAX (__ctype_get_mb_cur_max()) /* 1 in "C", 6 in "C.UTF-8" */
+size_t __ctype_get_mb_cur_max(void);
 
 int atoi(const char*);
 long atol(const char*), strtol(const char*, char**, int);

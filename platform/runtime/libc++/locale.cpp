@@ -106,10 +106,12 @@ ctype<char>* make_classic() {
   return new ctype<char>(nullptr, false, 1);
 }
 
-// The names of the "C" locale. Every locale of QX's library is "C" or made of its facets.
+// The names of the "C" locale, and of "C.UTF-8", which differs from it only in the multibyte text of its wide
+// characters. Every locale of QX's library is one of them or made of their facets.
 bool names_classic(const char* name) {
   return !strcmp(name, "C") || !strcmp(name, "") || !strcmp(name, "POSIX");
 }
+bool names_utf8(const char* name) { return !strcmp(name, "C.UTF-8") || !strcmp(name, "C.utf8"); }
 
 }  // namespace
 
@@ -129,10 +131,15 @@ locale::__imp& locale::__imp::classic() {
 // error, reported as the host's library reports it.
 locale::__imp* locale::__imp::named(const char* name) {
   if (!name) __throw_runtime_error("locale constructed with null");
-  if (!names_classic(name))
+  if (!names_classic(name) && !names_utf8(name))
     __throw_runtime_error(("collate_byname<char>::collate_byname failed to construct for " + string(name)).c_str());
   if (!strcmp(name, "C")) return &classic();
-  return new __imp(classic(), name);
+  auto* made = new __imp(classic(), name);
+  if (names_utf8(name)) {
+    using WideText = codecvt<wchar_t, char, mbstate_t>;
+    made->install(new codecvt_byname<wchar_t, char, mbstate_t>(name), WideText::id.__get());
+  }
+  return made;
 }
 
 void locale::__imp::install_categories(const __imp& other, locale::category categories) {

@@ -10,6 +10,7 @@ import tempfile
 import configurations
 import gcc_run_tests
 import gxx_folders
+import libstdcxx_folders
 import loops
 import programs
 import store
@@ -126,7 +127,8 @@ def csmith(options):
 SUITES = {"torture": torture, "vect": vect, "csmith": csmith, "loops": loops.check, "shapes": loops.check_shapes,
           "integers": loops.check_integers, "idioms": loops.check_idioms, "everyday": loops.check_everyday,
           "kernels": loops.check_kernels, "floats": loops.check_floats, "tsvc": tsvc.check,
-          "zlib": zlib_round_trip.check, **gcc_run_tests.SUITES, **gxx_folders.SUITES}
+          "zlib": zlib_round_trip.check, **gcc_run_tests.SUITES, **gxx_folders.SUITES,
+          **libstdcxx_folders.SUITES}
 
 
 def main():

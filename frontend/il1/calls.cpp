@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "cfei/vector_builtins.h"
 #include "const/const.h"
 #include "il/flow_graph.h"
 #include "il1/arith.h"
@@ -98,7 +99,7 @@ VALUE* result_slot(a_type* type, std::vector<call_argument>& arguments) {
   return IL1_New_Temp_For_Type(type);
 }
 
-// A routine marked as a vector intrinsic is called under the current vector mask and length.
+// A routine marked as a vector intrinsic, and every vector builtin, is called under the current vector mask and length.
 STAT* IL1_Gen_Vector_Intrinsic_Call(a_routine* routine, RDECL* rdecl, an_expr_node* call) {
   a_type* type = call->type;
   require(!is_record(type), "A vector intrinsic returns a record.");
@@ -223,7 +224,8 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
       case BFK_alloca_with_align_and_max: IL1_Note_Alloca_Call(); break;
       default: break;
     }
-    if (rdecl->va) return IL1_Gen_Vector_Intrinsic_Call(routine, rdecl, call);
+    if (rdecl->va || CFEI_Is_Vector_Builtin(builtin_kind(routine->builtin_function_kind)))
+      return IL1_Gen_Vector_Intrinsic_Call(routine, rdecl, call);
   }
 
   const int saved_position = calls.argument_position;

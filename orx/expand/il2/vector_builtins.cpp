@@ -71,11 +71,15 @@ void in_order(BuiltinCall& c) {
   c.become(c.argument(0), c.argument(1), c.argument(2));
 }
 
-// The count comes first.
+// The count comes first. The machine shifts all 64 bits of a lane, and a signed 32-bit element lies there extended
+// by its sign, which a logical shift to the right would bring into the element: it is shifted from its 32 bits alone.
 template <shift_kind kind>
 void shift_by(BuiltinCall& c) {
   c.word.set_shift(kind);
-  c.become(c.argument(1), c.argument(0));
+  VALUE* value = c.argument(1);
+  if (kind == SHIFT_LSR && c.r.dest->dtype == DTYPE_SI32 && !c.word.has(MOD_half))
+    value = c.r.let(compute(OP_VBAND, DTYPE_I32, u64(LOW_HALF), value));
+  c.become(value, c.argument(0));
 }
 
 // So does the selector.

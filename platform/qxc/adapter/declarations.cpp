@@ -1,5 +1,6 @@
 // Variables, routines, labels and scopes. One kit entity stands for all of clang's declarations of one entity.
 
+#include "cfei/vector_builtins.h"
 #include "clang/AST/Attr.h"
 #include "clang/AST/DeclCXX.h"
 #include "clang/Basic/Builtins.h"
@@ -263,6 +264,8 @@ kit::a_routine* Converter::routine(const FunctionDecl* decl) {
 builtin_kind Converter::libraryBuiltinOf(const FunctionDecl* decl) {
   const unsigned id = decl->getBuiltinID();
   if (id == Builtin::BIalloca) return BFK_alloca;
+  // The processor's vector builtins, which the predefines declare, are the back end's own and clang's none.
+  if (const builtin_kind vector = builtin_lookup(decl->getName().str()); CFEI_Is_Vector_Builtin(vector)) return vector;
   const Builtin::Context& builtins = context_.BuiltinInfo;
   if (!id || !builtins.isPredefinedLibFunction(id) || decl->doesThisDeclarationHaveABody()) return bfk_none;
   if (!builtins.isConst(id) && !(builtins.isConstWithoutErrno(id) && GLOB_fast_math)) return bfk_none;

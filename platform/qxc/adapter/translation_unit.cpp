@@ -12,6 +12,7 @@
 #include "clang/Lex/MacroInfo.h"
 #include "clang/Lex/PPCallbacks.h"
 #include "clang/Lex/Preprocessor.h"
+#include "cfei/vector_builtins.h"
 #include "clang/Lex/PreprocessorOptions.h"
 #include "converter.h"
 #include "directive/statement_directives.h"
@@ -94,6 +95,7 @@ std::string frontEndPredefines(const Preprocessor& preprocessor) {
     out << "typedef " << clangElement(vector.element) << ' ' << vector.name << " __attribute__((vector_size("
         << element_size * vector.number_of_elements << "), aligned(" << element_size << ")));\n";
   }
+  out << CFEI_Vector_Builtin_Declarations(preprocessor.getLangOpts().CPlusPlus);
   return out.str();
 }
 

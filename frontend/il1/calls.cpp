@@ -33,8 +33,8 @@ constexpr int64_t SLOT_BYTES = 8;
 
 struct CallState {
   a_routine* routine = nullptr;
-  STAT* entry = nullptr;           // the routine's ENTRY
-  a_type* return_type = nullptr;   // of the routine
+  STAT* entry = nullptr;          // the routine's ENTRY
+  a_type* return_type = nullptr;  // of the routine
   int argument_position = 0;
   // The slot that holds the address of each record parameter's copy, which is where the parameter lies among the
   // arguments.
@@ -105,10 +105,22 @@ STAT* IL1_Gen_Vector_Intrinsic_Call(a_routine* routine, RDECL* rdecl, an_expr_no
   require(!is_record(type), "A vector intrinsic returns a record.");
   std::vector<VALUE*> results;
   if (!is_void(type)) results.push_back(IL1_New_Temp_For_Type(type));
-  std::vector<call_argument> arguments;
-  for (an_expr_node* argument = first_operand(call)->next; argument; argument = argument->next)
-    arguments.push_back(gen_argument(argument));
   const a_type* routine_type = skip(routine->type);
+  // Each number as its parameter's type: the expansion reads the constants among them (a comparison's code) with
+  // that type, whatever type the expression had. Pointers keep theirs, which say what they point to.
+  const a_param_type* parameter = routine_type->routine ? routine_type->routine->param_type_list : nullptr;
+  std::vector<call_argument> arguments;
+  for (an_expr_node* argument = first_operand(call)->next; argument; argument = argument->next) {
+    call_argument passed = gen_argument(argument);
+    const a_type_kind kind = parameter ? skip(parameter->declared_type)->kind : tk_error;
+    if (kind == tk_integer || kind == tk_float) {
+      passed.value = IL1_Convert_To_Type(parameter->declared_type, passed.value);
+      passed.type = code_of(parameter->declared_type);
+      passed.var = IL1_Pack_Type(parameter->declared_type);
+    }
+    if (parameter) parameter = parameter->next;
+    arguments.push_back(passed);
+  }
   OPER* op = OPER_New_Call(call_word(OP_CALL_V, passing_of(routine_type)), rdecl, results, arguments,
                            {current_vector_mask(), current_vector_length()});
   return IL1_Emit(op);
@@ -238,7 +250,8 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   } else {
     const a_type* type = skip(callee->type);
     routine_type = type && type->kind == tk_pointer ? skip(type->type) : type;
-    internal_check(!routine_type || routine_type->kind != tk_routine ? "A call through a pointer to no routine." : nullptr);
+    internal_check(!routine_type || routine_type->kind != tk_routine ? "A call through a pointer to no routine."
+                                                                     : nullptr);
     pointer = IL1_New_Temp(DTYPE_P64);
     IL1_Emit_Assign(pointer, IL1_Convert(DTYPE_P64, IL1_Gen_Expression(callee)));
   }

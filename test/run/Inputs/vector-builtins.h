@@ -21,6 +21,9 @@ static void differs(const char* what, int lane, double got, double want) {
   if (differences++ < 8) printf("%s: lane %d is %.17g, not %.17g\n", what, lane, got, want);
 }
 
+// Two NaNs are the same answer.
+static int same(double got, double want) { return got == want || (got != got && want != want); }
+
 // Each reference's figure, printed by both, shows that the reference did what the builtin is compared with.
 static void figure(const char* what, double sum) { printf("%-12s %.17g\n", what, sum); }
 
@@ -28,8 +31,8 @@ static void figure(const char* what, double sum) { printf("%-12s %.17g\n", what,
   do {                                                                                \
     double sum_ = 0;                                                                  \
     for (int i_ = 0; i_ < (count); ++i_) {                                            \
-      sum_ += (double)(want)[i_] * (i_ % 7 + 1);                                      \
-      if (ON_QX && (got)[i_] != (want)[i_]) differs(what, i_, (got)[i_], (want)[i_]); \
+      if ((want)[i_] == (want)[i_]) sum_ += (double)(want)[i_] * (i_ % 7 + 1);                                      \
+      if (ON_QX && !same((got)[i_], (want)[i_])) differs(what, i_, (got)[i_], (want)[i_]); \
     }                                                                                 \
     figure(what, sum_);                                                               \
   } while (0)

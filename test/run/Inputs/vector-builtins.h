@@ -17,8 +17,10 @@
 
 static int differences;
 
-static void differs(const char* what, int lane, double got, double want) {
-  if (differences++ < 8) printf("%s: lane %d is %.17g, not %.17g\n", what, lane, got, want);
+// The first two wrong lanes of each comparison.
+static void differs(const char* what, int lane, double got, double want, int* shown) {
+  ++differences;
+  if ((*shown)++ < 2) printf("%s: lane %d is %.17g, not %.17g\n", what, lane, got, want);
 }
 
 // Two NaNs are the same answer.
@@ -30,9 +32,10 @@ static void figure(const char* what, double sum) { printf("%-12s %.17g\n", what,
 #define COMPARE(what, got, want, count)                                               \
   do {                                                                                \
     double sum_ = 0;                                                                  \
+    int shown_ = 0;                                                                   \
     for (int i_ = 0; i_ < (count); ++i_) {                                            \
       if ((want)[i_] == (want)[i_]) sum_ += (double)(want)[i_] * (i_ % 7 + 1);                                      \
-      if (ON_QX && !same((got)[i_], (want)[i_])) differs(what, i_, (got)[i_], (want)[i_]); \
+      if (ON_QX && !same((got)[i_], (want)[i_])) differs(what, i_, (got)[i_], (want)[i_], &shown_); \
     }                                                                                 \
     figure(what, sum_);                                                               \
   } while (0)

@@ -106,6 +106,26 @@ COMPARISON(sl, long)
 SHIFTS(si, int, 32)
 SHIFTS(sl, long, 64)
 
+// Leading zeros and ones of each element, over its own bits.
+#define COUNTS(s, T, bits)                                                                            \
+  static void counts_##s(void) {                                                                      \
+    QX(__builtin_qx_vst##s(__builtin_qx_vldz##s(__builtin_qx_vld##s(x_##s)), r_##s);)                 \
+    for (int i = 0; i < LANES; ++i)                                                                   \
+      want_##s[i] = x_##s[i] ? (T)(bits == 32 ? __builtin_clz((unsigned)x_##s[i])                     \
+                                              : __builtin_clzl((unsigned long)x_##s[i]))              \
+                             : (T)bits;                                                               \
+    COMPARE("vldz" #s, r_##s, want_##s, LANES);                                                       \
+    QX(__builtin_qx_vst##s(__builtin_qx_vpcnt##s(__builtin_qx_vld##s(x_##s)), r_##s);)                \
+    for (int i = 0; i < LANES; ++i)                                                                   \
+      want_##s[i] = (T)(bits == 32 ? __builtin_popcount((unsigned)x_##s[i])                           \
+                                   : __builtin_popcountl((unsigned long)x_##s[i]));                   \
+    COMPARE("vpcnt" #s, r_##s, want_##s, LANES);                                                      \
+  }
+COUNTS(si, int, 32)
+COUNTS(sl, long, 64)
+COUNTS(ui, unsigned, 32)
+COUNTS(ul, unsigned long, 64)
+
 // (v << n) + z
 static void shift_and_add(void) {
   QX(__builtin_qx_vstsl(__builtin_qx_vsfasl(__builtin_qx_vldsl(x_sl), 3, -77), r_sl);)
@@ -191,6 +211,10 @@ int main(void) {
   shifts_si();
   shifts_sl();
   shift_and_add();
+  counts_si();
+  counts_sl();
+  counts_ui();
+  counts_ul();
 #define FLOAT_FILL(s, T) ffill_##s();
   FLOAT_TYPES(FLOAT_FILL)
 #define FLOAT_CALL_ALL(s, T) FLOAT_OPERATIONS(CALL, s, T)

@@ -92,6 +92,17 @@ void merge(BuiltinCall& c) {
   c.become(if_set, c.argument(2));
 }
 
+// The machine counts over all 64 bits of a lane, where a 32-bit element lies extended: the element is counted from
+// its own bits, and its leading zeros are 32 fewer.
+void count_bits(BuiltinCall& c) {
+  VALUE* value = c.argument(0);
+  const bool is_narrow = DTYPE_Width(c.r.dest->dtype) == 32;
+  if (is_narrow) value = c.r.let(compute(OP_VBAND, DTYPE_I32, u64(LOW_HALF), value));
+  if (!is_narrow || c.word.is(OP_VPOPCNT)) return c.become(value);
+  VALUE* zeros = c.r.let(compute(c.word, DTYPE_I64, value));
+  c.r.become(compute(OP_VADD, c.r.dest->dtype, si32(-int(DTYPE_Width(DTYPE_I32))), zeros));
+}
+
 void set_element(BuiltinCall& c) {
   c.r.set(c.r.dest, copy(c.argument(0)));
   c.become(c.argument(2), c.argument(1));

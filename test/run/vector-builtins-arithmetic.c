@@ -71,19 +71,22 @@ static void fill(void) {
 #define DEFINE_ALL(s, T) INTEGER_OPERATIONS(DEFINE, s, T)
 BINARY_TYPES(DEFINE_ALL)
 
-// The sign of a comparison is all that it promises.
+// The sign of a comparison is all that it promises, as a value of the element's type.
 #define SIGN(v) ((v) < 0 ? -1 : (v) > 0)
-#define COMPARISON(s, T)                                                                                       \
-  static void vcmp_##s(void) {                                                                                 \
-    QX({                                                                                               \
+#define COMPARISON(s, T, Signed)                                                                              \
+  static void vcmp_##s(void) {                                                                                \
+    Signed signs[LANES], want[LANES];                                                                         \
+    QX({                                                                                                      \
       __builtin_qx_vst##s(__builtin_qx_vcmp##s(__builtin_qx_vld##s(x_##s), __builtin_qx_vld##s(y_##s)), r_##s); \
-      for (int i = 0; i < LANES; ++i) r_##s[i] = SIGN((long)(__typeof__(x_##s[0] - 0L))r_##s[i]);             \
-    })                                                                                                          \
-    for (int i = 0; i < LANES; ++i) want_##s[i] = x_##s[i] < y_##s[i] ? (T)-1 : x_##s[i] > y_##s[i];            \
-    COMPARE("vcmp" #s, r_##s, want_##s, LANES);                                                                \
+      for (int i = 0; i < LANES; ++i) signs[i] = SIGN((Signed)r_##s[i]);                                      \
+    })                                                                                                        \
+    for (int i = 0; i < LANES; ++i) want[i] = x_##s[i] < y_##s[i] ? -1 : x_##s[i] > y_##s[i];                 \
+    COMPARE("vcmp" #s, signs, want, LANES);                                                                   \
   }
-COMPARISON(si, int)
-COMPARISON(sl, long)
+COMPARISON(si, int, int)
+COMPARISON(sl, long, long)
+COMPARISON(ui, unsigned, int)
+COMPARISON(ul, unsigned long, long)
 
 // Shifts take the count first: a vector of counts, or one count for every lane.
 #define SHIFTS(s, T, bits)                                                                                         \
@@ -175,6 +178,9 @@ FLOAT_TYPES(FLOAT_DATA)
 #define FLOAT_OPERATIONS(X, s, T) ARITHMETIC(X, s, T)
 #define FLOAT_DEFINE_ALL(s, T) FLOAT_OPERATIONS(DEFINE, s, T)
 FLOAT_TYPES(FLOAT_DEFINE_ALL)
+COMPARISON(sf, float, float)
+COMPARISON(df, double, double)
+
 #define ALL_FUSED(s, T)                                      \
   FUSED(vmadd, vsmadd, vmadds, s, T, a * b + c)              \
   FUSED(vmsub, vsmsub, vmsubs, s, T, a * b - c)              \
@@ -208,6 +214,8 @@ int main(void) {
   BINARY_TYPES(CALL_ALL)
   vcmp_si();
   vcmp_sl();
+  vcmp_ui();
+  vcmp_ul();
   shifts_si();
   shifts_sl();
   shift_and_add();
@@ -221,6 +229,8 @@ int main(void) {
   FLOAT_TYPES(FLOAT_CALL_ALL)
 #define CALL_FUSED(s, T) vmadd_##s(); vmsub_##s(); vnmadd_##s(); vnmsub_##s();
   FLOAT_TYPES(CALL_FUSED)
+  vcmp_sf();
+  vcmp_df();
   roots_sf();
   roots_df();
   report();

@@ -74,6 +74,20 @@ static void fill(void) {
 INT_OPERATIONS(DEFINE, si, int)
 INT_OPERATIONS(DEFINE, ui, unsigned)
 
+// The sign of a comparison, as an int, is all that it promises.
+#define COMPARISON(s, T)                                                                                       \
+  static void pvcmp_##s(void) {                                                                                \
+    int signs[LANES], want[LANES];                                                                             \
+    QX({                                                                                                       \
+      __builtin_qx_pvstlo##s(__builtin_qx_pvcmplo##s(__builtin_qx_pvldlo##s(x_##s), __builtin_qx_pvldlo##s(y_##s)), r_##s); \
+      for (int i = 0; i < LANES; ++i) signs[i] = (int)r_##s[i] < 0 ? -1 : (int)r_##s[i] > 0;                  \
+    })                                                                                                         \
+    for (int i = 0; i < LANES; ++i) want[i] = x_##s[i] < y_##s[i] ? -1 : x_##s[i] > y_##s[i];                  \
+    COMPARE("pvcmplo" #s, signs, want, LANES);                                                                 \
+  }
+COMPARISON(si, int)
+COMPARISON(ui, unsigned)
+
 // Counts, sequences and broadcasts of the lower halves.
 static void int_unary(void) {
   int want[LANES];
@@ -149,6 +163,15 @@ static void float_scalar(void) {
   QX(__builtin_qx_pvstupsf(__builtin_qx_pvcvtupsfsi(__builtin_qx_pvldupsi(x_si)), r_sf);)
   for (int i = 0; i < LANES; ++i) want[i] = (float)x_si[i];
   COMPARE("pvcvtupsfsi", r_sf, want, LANES);
+  // Powers of four, whose roots are exact.
+  for (int i = 0; i < LANES; ++i) want[i] = (float)(1 << (2 * (i % 8)));
+  QX(__builtin_qx_pvstupsf(__builtin_qx_pvrsqrtupsf(__builtin_qx_pvldupsf(want), -5), r_sf);)
+  for (int i = 0; i < LANES; ++i) want[i] = 1.0f / (float)(1 << (i % 8));
+  COMPARE("pvrsqrtupsf", r_sf, want, LANES);
+  // A scalar of a packed operation gives each half its own: pse puts the element in both.
+  QX(__builtin_qx_pvstupsf(__builtin_qx_pvsaddsf(__builtin_qx_psesf(1.5f), __builtin_qx_pvldupsf(y_sf)), r_sf);)
+  for (int i = 0; i < LANES; ++i) want[i] = 1.5f + y_sf[i];
+  COMPARE("psesf", r_sf, want, LANES);
 }
 
 int main(void) {
@@ -156,6 +179,8 @@ int main(void) {
   INT_OPERATIONS(CALL, si, int)
   INT_OPERATIONS(CALL, ui, unsigned)
   int_unary();
+  pvcmp_si();
+  pvcmp_ui();
   pvadd_sf();
   pvsub_sf();
   pvmul_sf();

@@ -122,9 +122,9 @@ std::string CFEI_Vector_Builtin_Declaration(builtin_kind builtin) {
   return text + ");";
 }
 
-std::string CFEI_Vector_Builtin_Declarations(bool cplusplus) {
-  std::string text = cplusplus ? "extern \"C\" {\n" : "";
+std::string CFEI_Vector_Builtin_Declarations() {
+  std::string text;
   for (int builtin = BFK_qx_get_vlength; builtin <= BFK_qx_vst2ddf; ++builtin)
     text += CFEI_Vector_Builtin_Declaration(builtin_kind(builtin)) + '\n';
-  return cplusplus ? text + "}\n" : text;
+  return text;
 }

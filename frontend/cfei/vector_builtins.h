@@ -12,5 +12,5 @@ bool CFEI_Is_Vector_Builtin(builtin_kind builtin);
 // no vector builtin.
 std::string CFEI_Vector_Builtin_Declaration(builtin_kind builtin);
 
-// Those of every vector builtin, one a line; for C++ with C linkage.
-std::string CFEI_Vector_Builtin_Declarations(bool cplusplus);
+// Those of every vector builtin, one a line.
+std::string CFEI_Vector_Builtin_Declarations();

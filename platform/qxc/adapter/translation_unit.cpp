@@ -75,8 +75,9 @@ unsigned clangElementSize(const kit::a_builtin_vector_element& element) {
 }
 
 // The front end's predefined macros (replacing clang's of the same name), the builtin vector types and the
-// prototypes of the vector builtins, to follow what clang predefines. Where clang names the type of its own literals and operators (wchar_t of L"", size_t of sizeof),
-// its macro stays: a header that declares the type from the macro must agree with clang.
+// prototypes of the vector builtins, to follow what clang predefines. Where clang names the type of its own literals
+// and operators (wchar_t of L"", size_t of sizeof), its macro stays: a header that declares the type from the macro
+// must agree with clang.
 // Under -undef clang predefines no macro, and the front end's are left out too.
 std::string frontEndPredefines(const Preprocessor& preprocessor) {
   const llvm::StringRef clang_predefines = preprocessor.getPredefines();

@@ -174,6 +174,19 @@ static void float_scalar(void) {
   COMPARE("psesf", r_sf, want, LANES);
 }
 
+// The packed load and store of both halves, one element apart, move the elements and nothing past the last.
+static void whole(void) {
+  int ints[LANES + 1], want[LANES + 1];
+  float floats[LANES + 1], float_want[LANES + 1];
+  ints[LANES] = want[LANES] = -7;
+  floats[LANES] = float_want[LANES] = -7;
+  QX(__builtin_qx_pvstsi(__builtin_qx_pvaddsi(__builtin_qx_pvldsi(x_si), __builtin_qx_pvldsi(y_si)), ints);)
+  QX(__builtin_qx_pvstsf(__builtin_qx_pvmulsf(__builtin_qx_pvldsf(x_sf), __builtin_qx_pvldsf(y_sf)), floats);)
+  for (int i = 0; i < LANES; ++i) want[i] = x_si[i] + y_si[i], float_want[i] = x_sf[i] * y_sf[i];
+  COMPARE("pvstsi", ints, want, LANES + 1);
+  COMPARE("pvstsf", floats, float_want, LANES + 1);
+}
+
 int main(void) {
   fill();
   INT_OPERATIONS(CALL, si, int)
@@ -192,6 +205,7 @@ int main(void) {
   pvnmadd_sf();
   pvnmsub_sf();
   float_scalar();
+  whole();
   report();
   return 0;
 }

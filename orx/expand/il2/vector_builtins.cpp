@@ -184,6 +184,10 @@ memory_address read_access_options(BuiltinCall& c, int address_argument, DTYPE e
     require(DTYPE_Width(element) == 32 || (DTYPE_Width(element) == 64 && !c.word.has(MOD_half)));
     stride = si64(DTYPE_Bytes(element));
   }
+  // Lanes one element apart overlap, and an access of both halves of each would move the next element too, past the
+  // end of the last one; the halves that one element fills are those in which its type lies.
+  if (c.word.has(MOD_half) && c.word.half() == HALF_PN && CONST_Is_Int(stride, DTYPE_Bytes(element)))
+    c.word.set_half(element == DTYPE_F32 ? HALF_UP : HALF_LO);
   return c.address(address_argument).strided(stride);
 }
 

@@ -33,8 +33,8 @@ constexpr int64_t SLOT_BYTES = 8;
 
 struct CallState {
   a_routine* routine = nullptr;
-  STAT* entry = nullptr;          // the routine's ENTRY
-  a_type* return_type = nullptr;  // of the routine
+  STAT* entry = nullptr;           // the routine's ENTRY
+  a_type* return_type = nullptr;   // of the routine
   int argument_position = 0;
   // The slot that holds the address of each record parameter's copy, which is where the parameter lies among the
   // arguments.
@@ -250,8 +250,7 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   } else {
     const a_type* type = skip(callee->type);
     routine_type = type && type->kind == tk_pointer ? skip(type->type) : type;
-    internal_check(!routine_type || routine_type->kind != tk_routine ? "A call through a pointer to no routine."
-                                                                     : nullptr);
+    internal_check(!routine_type || routine_type->kind != tk_routine ? "A call through a pointer to no routine." : nullptr);
     pointer = IL1_New_Temp(DTYPE_P64);
     IL1_Emit_Assign(pointer, IL1_Convert(DTYPE_P64, IL1_Gen_Expression(callee)));
   }

@@ -263,8 +263,8 @@ bool is_empty_member(const a_field* field) {
   const a_type* type = skip_typedef_levels(field->type);
   // A flexible array member has no size either, but its elements may be initialised.
   if (type && type->kind == tk_array && type->array.bound_unknown) return false;
-  return !field->is_bit_field && type && type->size == 0 &&
-         (type->kind == tk_struct || type->kind == tk_union || type->kind == tk_array);
+  return !field->is_bit_field && type && type->size == 0 && (type->kind == tk_struct || type->kind == tk_union ||
+                                                              type->kind == tk_array);
 }
 
 void write_record_aggregate(const a_constant* constant, const a_field* field) {

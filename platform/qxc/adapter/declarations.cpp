@@ -125,8 +125,7 @@ void Converter::convertFileScopeDecl(const Decl* decl) {
   } else if (const auto* var = dyn_cast<VarDecl>(decl)) {
     variable(var);
   } else if (const auto* type_decl = dyn_cast<TypeDecl>(decl)) {
-    if (const Type* declared = type_decl->getTypeForDecl())
-      type(QualType(declared, 0));
+    if (const Type* declared = type_decl->getTypeForDecl()) type(QualType(declared, 0));
     else if (const auto* typedef_decl = dyn_cast<TypedefNameDecl>(decl))
       type(context_.getTypedefType(typedef_decl));
   } else if (const auto* assembly = dyn_cast<FileScopeAsmDecl>(decl)) {
@@ -138,8 +137,8 @@ void Converter::convertFileScopeDecl(const Decl* decl) {
     while (*tail) tail = &(*tail)->next;
     *tail = entry;
   } else if (!isa<StaticAssertDecl>(decl) && !isa<EmptyDecl>(decl)) {
-    unsupported(decl->getLocation(),
-                llvm::Twine("a declaration of kind ") + decl->getDeclKindName() + " is not supported");
+    unsupported(decl->getLocation(), llvm::Twine("a declaration of kind ") + decl->getDeclKindName() +
+                                         " is not supported");
   }
 }
 
@@ -307,7 +306,7 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
   const GVALinkage linkage = routine->defined ? context_.GetGVALinkageForFunction(decl) : GVA_StrongExternal;
   const bool internal = linkageOf(decl) == kit::nlk_internal || linkage == GVA_AvailableExternally;
   routine->name_linkage = internal ? kit::nlk_internal : linkageOf(decl);
-  routine->storage_class = internal                                                    ? kit::sc_static
+  routine->storage_class = internal ? kit::sc_static
                            : decl->getStorageClass() == SC_Extern && !routine->defined ? kit::sc_extern
                                                                                        : kit::sc_unspecified;
   routine->definition_needed = routine->defined;
@@ -393,8 +392,8 @@ void Converter::convertFunctionBody(const FunctionDecl* decl) {
     kit::a_variable* variable = this->variable(parameter);
     const QualType declared = parameter->getType();
     const QualType promoted = declared->isSpecificBuiltinType(BuiltinType::Float) ? context_.DoubleTy
-                              : declared->isPromotableIntegerType() ? context_.getPromotedIntegerType(declared)
-                                                                    : declared;
+                              : declared->isPromotableIntegerType()                ? context_.getPromotedIntegerType(declared)
+                                                                                   : declared;
     if (!decl->hasPrototype() && promoted != declared) {
       kit::a_variable* received = kit::il_new<kit::a_variable>();
       *received = *variable;
@@ -413,8 +412,7 @@ void Converter::convertFunctionBody(const FunctionDecl* decl) {
     (last ? last->next : routine->parameters) = variable;
     last = variable;
     // The bounds of a parameter's variable-length type are computed on entry.
-    if (declared->isVariablyModifiedType())
-      vlaBounds(narrowing, parameter->getOriginalType(), parameter->getLocation(), nullptr);
+    if (declared->isVariablyModifiedType()) vlaBounds(narrowing, parameter->getOriginalType(), parameter->getLocation(), nullptr);
   }
 
   kit::a_statement* body = block(cast<CompoundStmt>(decl->getBody()), nullptr, scope);

@@ -88,6 +88,17 @@ INT_OPERATIONS(DEFINE, ui, unsigned)
 COMPARISON(si, int)
 COMPARISON(ui, unsigned)
 
+// A mask of the comparison of one half with 0, -13 being >.
+static void masks(void) {
+  unsigned long words[4], want[4] = {0};
+  for (int i = 0; i < LANES; ++i)
+    if (x_si[i] > 0) want[i / 64] |= 1ul << i % 64;
+  QX(__builtin_qx_mask_store(words, __builtin_qx_pvmcmplosi(__builtin_qx_pvldlosi(x_si), -13));)
+  COMPARE("pvmcmplosi", words, want, 4);
+  QX(__builtin_qx_mask_store(words, __builtin_qx_pvmcmpupsi(__builtin_qx_pvldupsi(x_si), -13));)
+  COMPARE("pvmcmpupsi", words, want, 4);
+}
+
 // Counts, sequences and broadcasts of the lower halves.
 static void int_unary(void) {
   int want[LANES];
@@ -194,6 +205,7 @@ int main(void) {
   int_unary();
   pvcmp_si();
   pvcmp_ui();
+  masks();
   pvadd_sf();
   pvsub_sf();
   pvmul_sf();

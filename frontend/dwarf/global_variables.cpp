@@ -78,6 +78,15 @@ void place_definition(die_record* space, die_record* definition) {
   dwarf_mark_die(definition);
 }
 
+// The assembler's name; a thread-local variable without one is named by its offset in the thread's block, which is
+// what a location of static storage then holds.
+void put_linkage_name(die_record* die, const kit::a_variable* variable) {
+  if (variable->asm_name)
+    dwarf_put_string(&die, slot_linkage_name, variable->asm_name);
+  else if (variable->is_thread_local)
+    dwarf_put_string(&die, slot_linkage_name, dwarf_copy_text((std::string(variable->name) + "@dtpoff").c_str()));
+}
+
 bool has_constant_initializer(const kit::a_variable* variable) {
   return variable->init_kind == kit::initk_static && variable->initializer;
 }
@@ -143,9 +152,8 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
     place_definition(space, definition);
   }
 
-  // A thread-local variable has no fixed address: its storage is described by nothing the writer can express.
-  const bool thread_local_storage = variable->is_thread_local;
-  if ((storage == kit::sc_static || storage == kit::sc_unspecified) && !thread_local_storage) {
+  // A thread-local variable's address is its offset in the thread's block, through its linkage name below.
+  if (storage == kit::sc_static || storage == kit::sc_unspecified) {
     if (variable->aliased_variable) {
       dwarf_put_value(&die, slot_declaration, 1);
     } else if (definition) {
@@ -180,10 +188,7 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
       (variable->init_kind == kit::initk_static || variable->init_kind == kit::initk_zero))
     dwarf_put_value(&definition, slot_decl_line, line);
   dwarf_set_decl_coordinates(&die, variable->decl_position);
-  if (variable->asm_name)
-    dwarf_put_string(&die, slot_linkage_name, variable->asm_name);
-  else if (thread_local_storage)  // named by its offset within the thread's storage block
-    dwarf_put_string(&die, slot_linkage_name, dwarf_copy_text((std::string(variable->name) + "@dtpoff").c_str()));
+  put_linkage_name(die, variable);
 
   const bool named_space = !space || space->name;
   const bool initialised = variable->init_kind != kit::initk_none;
@@ -224,11 +229,10 @@ void describe_nonstatic(kit::a_variable* variable) {
   dwarf_append_child(&dwarf_scope_die, &die);
   dwarf_put_name(&die, variable->name);
   dwarf_set_decl_coordinates(&die, variable->decl_position);
-  if (variable->asm_name) dwarf_put_string(&die, slot_linkage_name, variable->asm_name);
+  put_linkage_name(die, variable);
   const bool declaration = storage == kit::sc_extern && variable->init_kind == kit::initk_none;
   // Nothing at namespace scope lives in a frame: automatic storage has no place to name.
-  if ((storage == kit::sc_static || storage == kit::sc_unspecified) && !variable->is_thread_local)
-    dwarf_put_value(&die, slot_location, DW_OP_addr);
+  if (storage == kit::sc_static || storage == kit::sc_unspecified) dwarf_put_value(&die, slot_location, DW_OP_addr);
   if (storage == kit::sc_extern || storage == kit::sc_unspecified) dwarf_put_value(&die, slot_external, 1);
   if (declaration) dwarf_put_value(&die, slot_declaration, 1);
   if (variable->is_compiler_generated) dwarf_put_value(&die, slot_artificial, 1);

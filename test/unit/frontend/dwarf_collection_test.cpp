@@ -158,9 +158,9 @@ TEST_F(DwarfCollectionTest, UnitEndDescribesTheGlobalsOfAC_Unit) {
   die_record* e = child_named(dwarf_unit_die, "used_extern");
   EXPECT_TRUE(dwarf_has_attribute(e, slot_declaration));
   EXPECT_FALSE(dwarf_has_attribute(e, slot_location));
-  // A thread's variable has no fixed address; its name says that it is an offset in the thread's block.
+  // A thread's variable is located by its offset in the thread's block, which its linkage name stands for.
   die_record* t = child_named(dwarf_unit_die, "per_thread");
-  EXPECT_FALSE(dwarf_has_attribute(t, slot_location));
+  EXPECT_EQ(dwarf_attribute_value(t, slot_location), DW_OP_addr);
   EXPECT_STREQ(dwarf_attribute_string(t, slot_linkage_name), "per_thread@dtpoff");
   // Everything described is reached from a root; the routine and the variables are written.
   for (const char* name : {"g", "h", "used_extern", "f"})

@@ -623,6 +623,23 @@ TEST_F(DwarfCollectionTest, NamespaceConstantKeepsSixtyFourBitsAndFileScopeMembe
   restart_unit();
   g->is_local_to_function = true;
   EXPECT_DEATH(dwarf_unit_end(), "check_membership_info: bad membership info");
+
+  // The file scope's asm entries are checked as well, before the variables that follow them and after the last one.
+  g->is_local_to_function = false;
+  auto* entry = kit::il_new<kit::an_asm_entry>();
+  entry->asm_string = "nop";
+  entry->position = line(7);
+  kit::il_header().primary_scope->asm_entries = entry;
+  restart_unit();
+  dwarf_unit_end();
+  restart_unit();
+  entry->is_class_member = true;
+  EXPECT_DEATH(dwarf_unit_end(), "Entity is nop\n(.|\n)*check_membership_info: bad membership info");
+  restart_unit();
+  entry->is_class_member = false;
+  entry->parent_scope = kit::il_new<kit::a_scope>();
+  entry->parent_scope->kind = kit::sck_namespace;
+  EXPECT_DEATH(dwarf_unit_end(), "check_membership_info: bad membership info");
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // FLAGS: -std=c++17 -stdlib=libc++ -Wno-deprecated-declarations
 #include <cstring>
 #include <iostream>
-#include <strstream>
 #include <string>
+#include <strstream>
 
 int main() {
   std::ostrstream grown;

@@ -43,8 +43,8 @@ void locale_names() {
   std::locale with_own(classic, new Grouped);
   std::locale numbers_only(classic, with_own, std::locale::numeric);
   std::locale all_but_numbers(with_own, classic, std::locale::numeric);
-  std::cout << with_own.name() << ' ' << (with_own == classic) << ' '
-            << std::has_facet<Grouped>(with_own) << std::has_facet<Grouped>(classic) << ' '
+  std::cout << with_own.name() << ' ' << (with_own == classic) << ' ' << std::has_facet<Grouped>(with_own)
+            << std::has_facet<Grouped>(classic) << ' '
             << std::use_facet<std::numpunct<char>>(numbers_only).thousands_sep()
             << std::use_facet<std::numpunct<char>>(all_but_numbers).thousands_sep() << '\n';
   std::locale previous = std::locale::global(with_own);
@@ -89,9 +89,8 @@ void character_facets() {
   std::string upper = text;
   ctype.toupper(&upper[0], &upper[0] + upper.size());
   std::cout << ' ' << upper.substr(0, 14) << ' ' << ctype.tolower('Q') << ctype.narrow('z', '?')
-            << ctype.narrow('\xe9', '?') << ' ' << (ctype.scan_is(std::ctype_base::digit, text.data(),
-                                                                 text.data() + text.size()) - text.data())
-            << '\n';
+            << ctype.narrow('\xe9', '?') << ' '
+            << (ctype.scan_is(std::ctype_base::digit, text.data(), text.data() + text.size()) - text.data()) << '\n';
 
   const auto& collate = std::use_facet<std::collate<char>>(std::locale());
   std::string apple = "apple", apples = "apples", banana = "Banana";
@@ -121,8 +120,8 @@ void character_facets() {
   const char32_t* points_from;
   result = to32.out(state, points, points_next, points_from, back, back + 16, back_next);
   std::cout << " back " << result << ' ' << (std::string(back, back_next) == utf8) << ' '
-            << to32.length(state, utf8, utf8 + sizeof utf8 - 1, 3) << ' ' << to32.max_length() << ' '
-            << to32.encoding() << to32.always_noconv() << ' ';
+            << to32.length(state, utf8, utf8 + sizeof utf8 - 1, 3) << ' ' << to32.max_length() << ' ' << to32.encoding()
+            << to32.always_noconv() << ' ';
   const char broken[] = "ok\xff";
   result = to32.in(state, broken, broken + 3, from_next, points, points + 8, points_next);
   std::cout << result << ' ' << (from_next - broken) << ' ';

@@ -25,8 +25,7 @@ void matching_and_searching() {
             << std::regex_match("ABC", std::regex("abc", std::regex::icase))
             << std::regex_match("x\ny", std::regex("x.y")) << std::regex_match("aaa", std::regex("a{2,3}"))
             << std::regex_match("abab", std::regex(R"((ab)\1)")) << std::regex_match("ab_9", std::regex(R"(\w+)"))
-            << std::regex_match("a b", std::regex(R"(a\sb)")) << std::regex_match("a-b", std::regex(R"(a\Wb)"))
-            << '\n';
+            << std::regex_match("a b", std::regex(R"(a\sb)")) << std::regex_match("a-b", std::regex(R"(a\Wb)")) << '\n';
   std::smatch lazy;
   std::string tags = "<b>bold</b><i>it</i>";
   std::regex_search(tags, lazy, std::regex("<(.+?)>"));
@@ -41,8 +40,7 @@ void replacing() {
   std::string text = "one 1, two 22, three 333";
   std::cout << std::regex_replace(text, std::regex(R"(\d+)"), "#") << '\n'
             << std::regex_replace(text, std::regex(R"((\w+) (\d+))"), "$2=$1") << '\n'
-            << std::regex_replace(text, std::regex(R"(\d)"), "<$&>", std::regex_constants::format_first_only)
-            << '\n'
+            << std::regex_replace(text, std::regex(R"(\d)"), "<$&>", std::regex_constants::format_first_only) << '\n'
             << std::regex_replace(text, std::regex("o"), "0", std::regex_constants::format_no_copy) << '\n';
   std::regex comma(R"(,\s*)");
   for (std::sregex_token_iterator it(text.begin(), text.end(), comma, -1), end; it != end; ++it)

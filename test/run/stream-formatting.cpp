@@ -27,8 +27,17 @@ void integers(const char* name) {
 
 template <class T>
 void floating(const char* name, bool with_hexfloat) {
-  const T values[] = {T(0), T(-0.0), T(1), T(0.1), T(-2.5), T(123456.789), T(1e-5), T(3e10), T(1) / T(3),
-                      std::numeric_limits<T>::infinity(), -std::numeric_limits<T>::infinity()};
+  const T values[] = {T(0),
+                      T(-0.0),
+                      T(1),
+                      T(0.1),
+                      T(-2.5),
+                      T(123456.789),
+                      T(1e-5),
+                      T(3e10),
+                      T(1) / T(3),
+                      std::numeric_limits<T>::infinity(),
+                      -std::numeric_limits<T>::infinity()};
   std::cout << name << ":\n";
   for (T value : values) {
     std::cout << ' ' << value << '|' << std::setprecision(3) << value << '|' << std::setprecision(0) << value << '|'
@@ -36,18 +45,19 @@ void floating(const char* name, bool with_hexfloat) {
               << std::setprecision(2) << value << '|' << std::scientific << value << '|' << std::uppercase << value
               << std::nouppercase << std::setprecision(6) << std::defaultfloat << '|' << std::showpoint << value
               << std::noshowpoint << '|' << std::showpos << value << std::noshowpos << '|' << std::setw(14)
-              << std::internal << std::setfill('0') << value << std::setfill(' ') << '|' << std::setw(14)
-              << std::left << value << std::right;
-    if (with_hexfloat) std::cout << '|' << std::hexfloat << value << '|' << std::uppercase << value << std::nouppercase
-                                 << std::defaultfloat;
+              << std::internal << std::setfill('0') << value << std::setfill(' ') << '|' << std::setw(14) << std::left
+              << value << std::right;
+    if (with_hexfloat)
+      std::cout << '|' << std::hexfloat << value << '|' << std::uppercase << value << std::nouppercase
+                << std::defaultfloat;
     std::cout << '\n';
   }
 }
 
 void characters_and_text() {
   std::cout << 'a' << '|' << std::setw(4) << 'b' << '|' << std::left << std::setw(4) << 'c' << std::right << '|'
-            << static_cast<signed char>('d') << static_cast<unsigned char>('e') << '|' << std::setw(6) << "text"
-            << '|' << std::setw(2) << "longer" << '|' << std::setfill('.') << std::setw(7) << std::string("str")
+            << static_cast<signed char>('d') << static_cast<unsigned char>('e') << '|' << std::setw(6) << "text" << '|'
+            << std::setw(2) << "longer" << '|' << std::setfill('.') << std::setw(7) << std::string("str")
             << std::setfill(' ') << '|' << std::quoted("say \"hi\"") << '\n';
   std::cout << true << ' ' << false << ' ' << std::boolalpha << true << ' ' << false << ' ' << std::setw(7) << true
             << std::noboolalpha << '\n';

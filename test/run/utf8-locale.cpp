@@ -41,9 +41,11 @@ int main() {
   std::printf("%zu ", MB_CUR_MAX);
   const char* name = std::setlocale(LC_ALL, "C.UTF-8");
   std::printf("%s %zu ", name ? name : "null", MB_CUR_MAX);
-  std::mbstate_t st{}; wchar_t w = 0;
+  std::mbstate_t st{};
+  wchar_t w = 0;
   std::size_t n = std::mbrtowc(&w, "\xc3\xa9", 2, &st);
-  char out[8] = {}; std::size_t m = std::wcrtomb(out, 0x20ac, &st);
+  char out[8] = {};
+  std::size_t m = std::wcrtomb(out, 0x20ac, &st);
   std::printf("%zu %x %zu %02x%02x%02x\n", n, (unsigned)w, m, out[0] & 0xff, out[1] & 0xff, out[2] & 0xff);
   std::printf("%ls|%lc\n", L"caf\xe9", (wint_t)0x20ac);
   std::setlocale(LC_CTYPE, "C");
@@ -54,10 +56,19 @@ int main() {
   std::cout.flush();
   std::wcout.imbue(utf8);
   std::wcout << L"wide caf\xe9 \x20ac " << 42 << std::endl;
-  std::wostringstream wo; wo << L"\x1f600";
+  std::wostringstream wo;
+  wo << L"\x1f600";
   auto& cv = std::use_facet<std::codecvt<wchar_t, char, std::mbstate_t>>(utf8);
-  std::mbstate_t s2{}; const wchar_t* wn; char b[16]; char* bn; std::wstring ws = wo.str();
+  std::mbstate_t s2{};
+  const wchar_t* wn;
+  char b[16];
+  char* bn;
+  std::wstring ws = wo.str();
   auto r = cv.out(s2, ws.data(), ws.data() + ws.size(), wn, b, b + 16, bn);
   std::cout << r << " " << (bn - b) << " " << cv.max_length() << cv.encoding() << "\n";
-  try { std::locale bad("C.UTF-9"); } catch (const std::exception& e) { std::cout << e.what() << "\n"; }
+  try {
+    std::locale bad("C.UTF-9");
+  } catch (const std::exception& e) {
+    std::cout << e.what() << "\n";
+  }
 }

@@ -25,8 +25,8 @@ void strings() {
   text.insert(0, 2, L'*');
   std::wstring_view view(text);
   view.remove_prefix(2);
-  std::cout << narrow(text) << ' ' << text.size() << ' ' << text.find(L"more") << ' ' << view.substr(5, 4).size()
-            << ' ' << (view.compare(L"wide") > 0) << ' ' << narrow(std::wstring(view.substr(0, 4))) << ' '
+  std::cout << narrow(text) << ' ' << text.size() << ' ' << text.find(L"more") << ' ' << view.substr(5, 4).size() << ' '
+            << (view.compare(L"wide") > 0) << ' ' << narrow(std::wstring(view.substr(0, 4))) << ' '
             << std::to_wstring(-42).size() << narrow(std::to_wstring(3.5)) << ' ' << std::stoi(L"  123x") << ' '
             << std::stod(L"2.5e2") << '\n';
   std::wstring sorted = L"dcba";
@@ -56,8 +56,8 @@ void c_functions() {
 void wide_streams() {
   std::wostringstream out;
   out << L"n=" << 42 << L' ' << std::hex << std::showbase << 255 << std::dec << L' ' << std::setw(8)
-      << std::setfill(L'.') << 3.25 << L' ' << std::boolalpha << true << L' ' << std::scientific << 1e-3 << L' '
-      << 'c' << L' ' << L"text" << std::setfill(L' ');
+      << std::setfill(L'.') << 3.25 << L' ' << std::boolalpha << true << L' ' << std::scientific << 1e-3 << L' ' << 'c'
+      << L' ' << L"text" << std::setfill(L' ');
   std::cout << narrow(out.str()) << '\n';
 
   std::wistringstream in(L"12 -3.5 word true\nthe line\n");
@@ -109,8 +109,8 @@ void facets() {
             << convert.length(state, "hello", "hello" + 5, 3) << '\n';
   const auto& collate = std::use_facet<std::collate<wchar_t>>(classic);
   std::wstring a = L"apple", b = L"banana";
-  std::cout << collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size()) << ' '
-            << classic(a, b) << '\n';
+  std::cout << collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size()) << ' ' << classic(a, b)
+            << '\n';
   std::tm moment{};
   moment.tm_year = 100;
   moment.tm_mday = 2;

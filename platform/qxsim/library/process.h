@@ -148,7 +148,7 @@ struct Process {
   // The names of the global locale's categories, by setlocale's numbers, and last the name that LC_ALL gave the
   // categories that only glibc has; only LC_CTYPE's changes what a routine does.
   std::array<std::string, 7> locale_names{"C", "C", "C", "C", "C", "C", "C"};
-  Address random_seed = 0;            // of seed48
+  Address random_seed = 0;  // of seed48
   // The states of random that initstate made, by the program's block that names each. The host's random works on its
   // own copy: the program's block is not written. The host's first state is named by a block made when it is asked for.
   std::map<Address, std::vector<char>> random_states;

@@ -247,9 +247,9 @@ std::string global_locale_name(const Process& process) {
   const auto& names = process.locale_names;
   if (std::all_of(names.begin(), names.end(), [&](const std::string& name) { return name == names[0]; }))
     return names[0];
-  static const char* const kCategoryNames[] = {"LC_CTYPE",   "LC_NUMERIC",  "LC_TIME",  "LC_COLLATE",
-                                               "LC_MONETARY", "LC_MESSAGES", "LC_PAPER", "LC_NAME",
-                                               "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
+  static const char* const kCategoryNames[] = {"LC_CTYPE",    "LC_NUMERIC",   "LC_TIME",        "LC_COLLATE",
+                                               "LC_MONETARY", "LC_MESSAGES",  "LC_PAPER",       "LC_NAME",
+                                               "LC_ADDRESS",  "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
   std::string list;
   for (size_t i = 0; i < std::size(kCategoryNames); ++i)
     list += (i ? ";" : "") + std::string(kCategoryNames[i]) + "=" + names[std::min<size_t>(i, kCategories)];

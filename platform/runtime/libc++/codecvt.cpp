@@ -14,8 +14,7 @@ using qx_unicode::Inside;
 using qx_unicode::Outside;
 
 qx_unicode::Conversion conversion_of(Outside outside, Inside inside, unsigned long largest, codecvt_mode mode) {
-  return {outside, inside, static_cast<char32_t>(largest), (mode & consume_header) != 0,
-          (mode & generate_header) != 0};
+  return {outside, inside, static_cast<char32_t>(largest), (mode & consume_header) != 0, (mode & generate_header) != 0};
 }
 
 // A unit of char16_t holds one plane, of UCS-2, unless it is a UTF-16 unit.
@@ -35,28 +34,26 @@ using Utf16LittleChar32 = __codecvt_utf16<char32_t, true>;
 }  // namespace
 
 // The members of one facet class, whose conversion `make` gives.
-#define QX_CODECVT_MEMBERS(Class, make)                                                                         \
-  codecvt_base::result Class::do_out(state_type& state, const intern_type* from, const intern_type* from_end, \
-                                     const intern_type*& from_next, extern_type* to, extern_type* to_end,     \
-                                     extern_type*& to_next) const {                                           \
-    return qx_unicode::out(make, state, from, from_end, from_next, to, to_end, to_next);                     \
-  }                                                                                                           \
-  codecvt_base::result Class::do_in(state_type& state, const extern_type* from, const extern_type* from_end,  \
-                                    const extern_type*& from_next, intern_type* to, intern_type* to_end,      \
-                                    intern_type*& to_next) const {                                            \
-    return qx_unicode::in(make, state, from, from_end, from_next, to, to_end, to_next);                      \
-  }                                                                                                           \
-  codecvt_base::result Class::do_unshift(state_type&, extern_type* to, extern_type*, extern_type*& to_next)   \
-      const {                                                                                                 \
-    to_next = to;                                                                                             \
-    return noconv;                                                                                            \
-  }                                                                                                           \
-  int Class::do_encoding() const noexcept { return 0; }                                                       \
-  bool Class::do_always_noconv() const noexcept { return false; }                                             \
-  int Class::do_length(state_type& state, const extern_type* from, const extern_type* end, size_t most)       \
-      const {                                                                                                 \
-    return qx_unicode::length(make, state, from, end, most);                                                  \
-  }                                                                                                           \
+#define QX_CODECVT_MEMBERS(Class, make)                                                                             \
+  codecvt_base::result Class::do_out(state_type& state, const intern_type* from, const intern_type* from_end,       \
+                                     const intern_type*& from_next, extern_type* to, extern_type* to_end,           \
+                                     extern_type*& to_next) const {                                                 \
+    return qx_unicode::out(make, state, from, from_end, from_next, to, to_end, to_next);                            \
+  }                                                                                                                 \
+  codecvt_base::result Class::do_in(state_type& state, const extern_type* from, const extern_type* from_end,        \
+                                    const extern_type*& from_next, intern_type* to, intern_type* to_end,            \
+                                    intern_type*& to_next) const {                                                  \
+    return qx_unicode::in(make, state, from, from_end, from_next, to, to_end, to_next);                             \
+  }                                                                                                                 \
+  codecvt_base::result Class::do_unshift(state_type&, extern_type* to, extern_type*, extern_type*& to_next) const { \
+    to_next = to;                                                                                                   \
+    return noconv;                                                                                                  \
+  }                                                                                                                 \
+  int Class::do_encoding() const noexcept { return 0; }                                                             \
+  bool Class::do_always_noconv() const noexcept { return false; }                                                   \
+  int Class::do_length(state_type& state, const extern_type* from, const extern_type* end, size_t most) const {     \
+    return qx_unicode::length(make, state, from, end, most);                                                        \
+  }                                                                                                                 \
   int Class::do_max_length() const noexcept { return qx_unicode::max_length(make); }
 
 #define QX_UTF8(Char) conversion_of(Outside::utf8, one_unit_each<Char>(), _Maxcode_, _Mode_)

@@ -109,8 +109,8 @@ codecvt_base::result codecvt<char, char, mbstate_t>::do_out(state_type&, const i
 }
 
 codecvt_base::result codecvt<char, char, mbstate_t>::do_in(state_type&, const extern_type* from, const extern_type*,
-                                                           const extern_type*& from_next, intern_type* to,
-                                                           intern_type*, intern_type*& to_next) const {
+                                                           const extern_type*& from_next, intern_type* to, intern_type*,
+                                                           intern_type*& to_next) const {
   from_next = from;
   to_next = to;
   return noconv;
@@ -132,34 +132,34 @@ int codecvt<char, char, mbstate_t>::do_max_length() const noexcept { return 1; }
 
 // codecvt<char16_t, char, mbstate_t> and codecvt<char32_t, char, mbstate_t>: UTF-8 outside, UTF-16 or UTF-32 inside.
 
-#define QX_UTF_CODECVT(Char, Form)                                                                           \
-  namespace {                                                                                                \
-  constexpr qx_unicode::Conversion k##Char{qx_unicode::Outside::utf8, qx_unicode::Inside::Form,             \
-                                           qx_unicode::kLargest, false, false};                             \
-  }                                                                                                          \
-  locale::id codecvt<Char, char, mbstate_t>::id;                                                             \
-  codecvt<Char, char, mbstate_t>::~codecvt() {}                                                              \
-  codecvt_base::result codecvt<Char, char, mbstate_t>::do_out(                                              \
-      state_type& state, const intern_type* from, const intern_type* from_end, const intern_type*& from_next, \
-      extern_type* to, extern_type* to_end, extern_type*& to_next) const {                                  \
-    return qx_unicode::out(k##Char, state, from, from_end, from_next, to, to_end, to_next);                  \
-  }                                                                                                          \
-  codecvt_base::result codecvt<Char, char, mbstate_t>::do_in(                                               \
-      state_type& state, const extern_type* from, const extern_type* from_end, const extern_type*& from_next, \
-      intern_type* to, intern_type* to_end, intern_type*& to_next) const {                                  \
-    return qx_unicode::in(k##Char, state, from, from_end, from_next, to, to_end, to_next);                   \
-  }                                                                                                          \
-  codecvt_base::result codecvt<Char, char, mbstate_t>::do_unshift(state_type&, extern_type* to,             \
-                                                                  extern_type*, extern_type*& to_next) const { \
-    to_next = to;                                                                                            \
-    return noconv;                                                                                           \
-  }                                                                                                          \
-  int codecvt<Char, char, mbstate_t>::do_encoding() const noexcept { return 0; }                             \
-  bool codecvt<Char, char, mbstate_t>::do_always_noconv() const noexcept { return false; }                   \
-  int codecvt<Char, char, mbstate_t>::do_length(state_type& state, const extern_type* from,                 \
-                                                const extern_type* end, size_t most) const {                 \
-    return qx_unicode::length(k##Char, state, from, end, most);                                              \
-  }                                                                                                          \
+#define QX_UTF_CODECVT(Char, Form)                                                                                    \
+  namespace {                                                                                                         \
+  constexpr qx_unicode::Conversion k##Char{qx_unicode::Outside::utf8, qx_unicode::Inside::Form, qx_unicode::kLargest, \
+                                           false, false};                                                             \
+  }                                                                                                                   \
+  locale::id codecvt<Char, char, mbstate_t>::id;                                                                      \
+  codecvt<Char, char, mbstate_t>::~codecvt() {}                                                                       \
+  codecvt_base::result codecvt<Char, char, mbstate_t>::do_out(                                                        \
+      state_type& state, const intern_type* from, const intern_type* from_end, const intern_type*& from_next,         \
+      extern_type* to, extern_type* to_end, extern_type*& to_next) const {                                            \
+    return qx_unicode::out(k##Char, state, from, from_end, from_next, to, to_end, to_next);                           \
+  }                                                                                                                   \
+  codecvt_base::result codecvt<Char, char, mbstate_t>::do_in(                                                         \
+      state_type& state, const extern_type* from, const extern_type* from_end, const extern_type*& from_next,         \
+      intern_type* to, intern_type* to_end, intern_type*& to_next) const {                                            \
+    return qx_unicode::in(k##Char, state, from, from_end, from_next, to, to_end, to_next);                            \
+  }                                                                                                                   \
+  codecvt_base::result codecvt<Char, char, mbstate_t>::do_unshift(state_type&, extern_type* to, extern_type*,         \
+                                                                  extern_type*& to_next) const {                      \
+    to_next = to;                                                                                                     \
+    return noconv;                                                                                                    \
+  }                                                                                                                   \
+  int codecvt<Char, char, mbstate_t>::do_encoding() const noexcept { return 0; }                                      \
+  bool codecvt<Char, char, mbstate_t>::do_always_noconv() const noexcept { return false; }                            \
+  int codecvt<Char, char, mbstate_t>::do_length(state_type& state, const extern_type* from, const extern_type* end,   \
+                                                size_t most) const {                                                  \
+    return qx_unicode::length(k##Char, state, from, end, most);                                                       \
+  }                                                                                                                   \
   int codecvt<Char, char, mbstate_t>::do_max_length() const noexcept { return 4; }
 
 QX_UTF_CODECVT(char16_t, utf16)

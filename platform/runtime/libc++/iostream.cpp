@@ -1,5 +1,5 @@
-// The standard streams cin, cout, cerr and clog and their wide forms over the C library's stdin, stdout and stderr, through which each
-// character goes at once, so that they and stdio keep one order.
+// The standard streams cin, cout, cerr and clog and their wide forms over the C library's stdin, stdout and stderr,
+// through which each character goes at once, so that they and stdio keep one order.
 //
 // The streams are made by ios_base::Init before any object of the program (the start-up object below has the
 // earliest priority that a library may use) and are never destroyed, so that the program's constructors and
@@ -7,8 +7,8 @@
 
 #include <__std_stream>
 #include <istream>
-#include <ostream>
 #include <new>
+#include <ostream>
 
 namespace {
 

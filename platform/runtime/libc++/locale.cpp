@@ -108,9 +108,7 @@ ctype<char>* make_classic() {
 
 // The names of the "C" locale, and of "C.UTF-8", which differs from it only in the multibyte text of its wide
 // characters. Every locale of QX's library is one of them or made of their facets.
-bool names_classic(const char* name) {
-  return !strcmp(name, "C") || !strcmp(name, "") || !strcmp(name, "POSIX");
-}
+bool names_classic(const char* name) { return !strcmp(name, "C") || !strcmp(name, "") || !strcmp(name, "POSIX"); }
 bool names_utf8(const char* name) { return !strcmp(name, "C.UTF-8") || !strcmp(name, "C.utf8"); }
 
 }  // namespace

@@ -22,9 +22,7 @@ string numpunct<char>::do_truename() const { return "true"; }
 string numpunct<char>::do_falsename() const { return "false"; }
 
 numpunct_byname<char>::numpunct_byname(const char* name, size_t refs) : numpunct<char>(refs) { __init(name); }
-numpunct_byname<char>::numpunct_byname(const string& name, size_t refs) : numpunct<char>(refs) {
-  __init(name.c_str());
-}
+numpunct_byname<char>::numpunct_byname(const string& name, size_t refs) : numpunct<char>(refs) { __init(name.c_str()); }
 numpunct_byname<char>::~numpunct_byname() {}
 
 // Every locale that opens is "C", whose punctuation is numpunct<char>'s already.
@@ -55,14 +53,10 @@ const char __num_get_base::__src[33] = "0123456789abcdefABCDEFxX+-pPiInN";
 
 int __num_get_base::__get_base(ios_base& stream) {
   switch (stream.flags() & ios_base::basefield) {
-    case ios_base::oct:
-      return 8;
-    case ios_base::hex:
-      return 16;
-    case 0:
-      return 0;  // as %i: the prefix decides
-    default:
-      return 10;
+    case ios_base::oct: return 8;
+    case ios_base::hex: return 16;
+    case 0: return 0;  // as %i: the prefix decides
+    default: return 10;
   }
 }
 
@@ -90,15 +84,9 @@ void __num_put_base::__format_int(char* format, const char* length, bool is_sign
   if (flags & ios_base::showbase) *format++ = '#';
   while (*length) *format++ = *length++;
   switch (flags & ios_base::basefield) {
-    case ios_base::oct:
-      *format++ = 'o';
-      break;
-    case ios_base::hex:
-      *format++ = flags & ios_base::uppercase ? 'X' : 'x';
-      break;
-    default:
-      *format++ = is_signed ? 'd' : 'u';
-      break;
+    case ios_base::oct: *format++ = 'o'; break;
+    case ios_base::hex: *format++ = flags & ios_base::uppercase ? 'X' : 'x'; break;
+    default: *format++ = is_signed ? 'd' : 'u'; break;
   }
   *format = '\0';
 }
@@ -132,14 +120,12 @@ bool __num_put_base::__format_float(char* format, const char* length, ios_base::
 // prefix when internal, and before it otherwise.
 char* __num_put_base::__identify_padding(char* begin, char* end, const ios_base& stream) {
   switch (stream.flags() & ios_base::adjustfield) {
-    case ios_base::left:
-      return end;
+    case ios_base::left: return end;
     case ios_base::internal:
       if (begin != end && (*begin == '-' || *begin == '+')) return begin + 1;
       if (end - begin >= 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) return begin + 2;
       return begin;
-    default:
-      return begin;
+    default: return begin;
   }
 }
 

@@ -10,39 +10,28 @@ namespace {
 
 const char* message_of(regex_constants::error_type code) {
   switch (code) {
-    case regex_constants::error_collate:
-      return "The expression contained an invalid collating element name.";
-    case regex_constants::error_ctype:
-      return "The expression contained an invalid character class name.";
+    case regex_constants::error_collate: return "The expression contained an invalid collating element name.";
+    case regex_constants::error_ctype: return "The expression contained an invalid character class name.";
     case regex_constants::error_escape:
       return "The expression contained an invalid escaped character, or a trailing escape.";
-    case regex_constants::error_backref:
-      return "The expression contained an invalid back reference.";
-    case regex_constants::error_brack:
-      return "The expression contained mismatched [ and ].";
-    case regex_constants::error_paren:
-      return "The expression contained mismatched ( and ).";
-    case regex_constants::error_brace:
-      return "The expression contained mismatched { and }.";
-    case regex_constants::error_badbrace:
-      return "The expression contained an invalid range in a {} expression.";
+    case regex_constants::error_backref: return "The expression contained an invalid back reference.";
+    case regex_constants::error_brack: return "The expression contained mismatched [ and ].";
+    case regex_constants::error_paren: return "The expression contained mismatched ( and ).";
+    case regex_constants::error_brace: return "The expression contained mismatched { and }.";
+    case regex_constants::error_badbrace: return "The expression contained an invalid range in a {} expression.";
     case regex_constants::error_range:
       return "The expression contained an invalid character range, such as [b-a] in most encodings.";
     case regex_constants::error_space:
       return "There was insufficient memory to convert the expression into a finite state machine.";
-    case regex_constants::error_badrepeat:
-      return "One of *?+{ was not preceded by a valid regular expression.";
+    case regex_constants::error_badrepeat: return "One of *?+{ was not preceded by a valid regular expression.";
     case regex_constants::error_complexity:
       return "The complexity of an attempted match against a regular expression exceeded a pre-set level.";
     case regex_constants::error_stack:
       return "There was insufficient memory to determine whether the regular expression could match the specified "
              "character sequence.";
-    case regex_constants::__re_err_grammar:
-      return "An invalid regex grammar has been requested.";
-    case regex_constants::__re_err_empty:
-      return "An empty regex is not allowed in the POSIX grammar.";
-    default:
-      return "Unknown error type";
+    case regex_constants::__re_err_grammar: return "An invalid regex grammar has been requested.";
+    case regex_constants::__re_err_empty: return "An empty regex is not allowed in the POSIX grammar.";
+    default: return "Unknown error type";
   }
 }
 
@@ -121,11 +110,13 @@ struct NamedClass {
 
 // The classes of [[:name:]], whose name the caller has made lower case; \w's class takes the underscore too.
 constexpr NamedClass kClasses[] = {
-    {"alnum", ctype_base::alnum},  {"alpha", ctype_base::alpha}, {"blank", ctype_base::blank},
-    {"cntrl", ctype_base::cntrl},  {"d", ctype_base::digit},     {"digit", ctype_base::digit},
-    {"graph", ctype_base::graph},  {"lower", ctype_base::lower}, {"print", ctype_base::print},
-    {"punct", ctype_base::punct},  {"s", ctype_base::space},     {"space", ctype_base::space},
-    {"upper", ctype_base::upper},  {"w", ctype_base::alnum | regex_traits<char>::__regex_word},
+    {"alnum", ctype_base::alnum},   {"alpha", ctype_base::alpha},
+    {"blank", ctype_base::blank},   {"cntrl", ctype_base::cntrl},
+    {"d", ctype_base::digit},       {"digit", ctype_base::digit},
+    {"graph", ctype_base::graph},   {"lower", ctype_base::lower},
+    {"print", ctype_base::print},   {"punct", ctype_base::punct},
+    {"s", ctype_base::space},       {"space", ctype_base::space},
+    {"upper", ctype_base::upper},   {"w", ctype_base::alnum | regex_traits<char>::__regex_word},
     {"xdigit", ctype_base::xdigit},
 };
 

@@ -15,10 +15,9 @@ namespace {
 
 const char* const kWeekdays[14] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",
                                    "Sun",    "Mon",    "Tue",     "Wed",       "Thu",      "Fri",    "Sat"};
-const char* const kMonths[24] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December",
-                                 "Jan",     "Feb",      "Mar",       "Apr",     "May",      "Jun",
-                                 "Jul",     "Aug",      "Sep",       "Oct",     "Nov",      "Dec"};
+const char* const kMonths[24] = {"January",   "February", "March",    "April",    "May", "June", "July", "August",
+                                 "September", "October",  "November", "December", "Jan", "Feb",  "Mar",  "Apr",
+                                 "May",       "Jun",      "Jul",      "Aug",      "Sep", "Oct",  "Nov",  "Dec"};
 const char* const kHalves[2] = {"AM", "PM"};
 
 // The formats of %c, %r, %x and %X.
@@ -48,34 +47,34 @@ const basic_string<Char>& format_string(Format format) {
 
 }  // namespace
 
-#define QX_TIME_GET_C_STORAGE(Char)                                                     \
-  template <>                                                                           \
-  const basic_string<Char>* __time_get_c_storage<Char>::__weeks() const {               \
-    return strings_of<Char, kWeekdays>();                                                 \
-  }                                                                                     \
-  template <>                                                                           \
-  const basic_string<Char>* __time_get_c_storage<Char>::__months() const {              \
-    return strings_of<Char, kMonths>();                                                   \
-  }                                                                                     \
-  template <>                                                                           \
-  const basic_string<Char>* __time_get_c_storage<Char>::__am_pm() const {               \
-    return strings_of<Char, kHalves>();                                                   \
-  }                                                                                     \
-  template <>                                                                           \
-  const basic_string<Char>& __time_get_c_storage<Char>::__c() const {                   \
-    return format_string<Char>(kDateTimeFormat);                                        \
-  }                                                                                     \
-  template <>                                                                           \
-  const basic_string<Char>& __time_get_c_storage<Char>::__r() const {                   \
-    return format_string<Char>(kTwelveHourTimeFormat);                                  \
-  }                                                                                     \
-  template <>                                                                           \
-  const basic_string<Char>& __time_get_c_storage<Char>::__x() const {                   \
-    return format_string<Char>(kDateFormat);                                            \
-  }                                                                                     \
-  template <>                                                                           \
-  const basic_string<Char>& __time_get_c_storage<Char>::__X() const {                   \
-    return format_string<Char>(kTimeFormat);                                            \
+#define QX_TIME_GET_C_STORAGE(Char)                                        \
+  template <>                                                              \
+  const basic_string<Char>* __time_get_c_storage<Char>::__weeks() const {  \
+    return strings_of<Char, kWeekdays>();                                  \
+  }                                                                        \
+  template <>                                                              \
+  const basic_string<Char>* __time_get_c_storage<Char>::__months() const { \
+    return strings_of<Char, kMonths>();                                    \
+  }                                                                        \
+  template <>                                                              \
+  const basic_string<Char>* __time_get_c_storage<Char>::__am_pm() const {  \
+    return strings_of<Char, kHalves>();                                    \
+  }                                                                        \
+  template <>                                                              \
+  const basic_string<Char>& __time_get_c_storage<Char>::__c() const {      \
+    return format_string<Char>(kDateTimeFormat);                           \
+  }                                                                        \
+  template <>                                                              \
+  const basic_string<Char>& __time_get_c_storage<Char>::__r() const {      \
+    return format_string<Char>(kTwelveHourTimeFormat);                     \
+  }                                                                        \
+  template <>                                                              \
+  const basic_string<Char>& __time_get_c_storage<Char>::__x() const {      \
+    return format_string<Char>(kDateFormat);                               \
+  }                                                                        \
+  template <>                                                              \
+  const basic_string<Char>& __time_get_c_storage<Char>::__X() const {      \
+    return format_string<Char>(kTimeFormat);                               \
   }
 QX_TIME_GET_C_STORAGE(char)
 QX_TIME_GET_C_STORAGE(wchar_t)
@@ -88,41 +87,37 @@ __time_get::__time_get(const string& name) : __time_get(name.c_str()) {}
 __time_get::~__time_get() { freelocale(__loc_); }
 
 // A storage made by name holds the texts of "C", as every locale that opens is "C".
-#define QX_TIME_GET_STORAGE(Char)                                                                      \
-  template <>                                                                                          \
-  void __time_get_storage<Char>::init(const ctype<Char>&) {                                           \
-    for (size_t i = 0; i < 14; ++i) __weeks_[i] = text_of<Char>(kWeekdays[i]);                         \
-    for (size_t i = 0; i < 24; ++i) __months_[i] = text_of<Char>(kMonths[i]);                          \
-    for (size_t i = 0; i < 2; ++i) __am_pm_[i] = text_of<Char>(kHalves[i]);                            \
-    __c_ = format_string<Char>(kDateTimeFormat);                                                       \
-    __r_ = format_string<Char>(kTwelveHourTimeFormat);                                                 \
-    __x_ = format_string<Char>(kDateFormat);                                                           \
-    __X_ = format_string<Char>(kTimeFormat);                                                           \
-  }                                                                                                    \
-  template <>                                                                                          \
-  basic_string<Char> __time_get_storage<Char>::__analyze(char conversion, const ctype<Char>&) {       \
-    switch (conversion) {                                                                              \
-      case 'c':                                                                                        \
-        return format_string<Char>(kDateTimeFormat);                                                   \
-      case 'r':                                                                                        \
-        return format_string<Char>(kTwelveHourTimeFormat);                                             \
-      case 'x':                                                                                        \
-        return format_string<Char>(kDateFormat);                                                       \
-      default:                                                                                         \
-        return format_string<Char>(kTimeFormat);                                                       \
-    }                                                                                                  \
-  }                                                                                                    \
-  template <>                                                                                          \
-  __time_get_storage<Char>::__time_get_storage(const char* name) : __time_get(name) {                 \
-    init(use_facet<ctype<Char>>(locale::classic()));                                                   \
-  }                                                                                                    \
-  template <>                                                                                          \
-  __time_get_storage<Char>::__time_get_storage(const string& name) : __time_get(name) {               \
-    init(use_facet<ctype<Char>>(locale::classic()));                                                   \
-  }                                                                                                    \
-  template <>                                                                                          \
-  time_base::dateorder __time_get_storage<Char>::__do_date_order() const {                            \
-    return time_base::mdy;                                                                             \
+#define QX_TIME_GET_STORAGE(Char)                                                               \
+  template <>                                                                                   \
+  void __time_get_storage<Char>::init(const ctype<Char>&) {                                     \
+    for (size_t i = 0; i < 14; ++i) __weeks_[i] = text_of<Char>(kWeekdays[i]);                  \
+    for (size_t i = 0; i < 24; ++i) __months_[i] = text_of<Char>(kMonths[i]);                   \
+    for (size_t i = 0; i < 2; ++i) __am_pm_[i] = text_of<Char>(kHalves[i]);                     \
+    __c_ = format_string<Char>(kDateTimeFormat);                                                \
+    __r_ = format_string<Char>(kTwelveHourTimeFormat);                                          \
+    __x_ = format_string<Char>(kDateFormat);                                                    \
+    __X_ = format_string<Char>(kTimeFormat);                                                    \
+  }                                                                                             \
+  template <>                                                                                   \
+  basic_string<Char> __time_get_storage<Char>::__analyze(char conversion, const ctype<Char>&) { \
+    switch (conversion) {                                                                       \
+      case 'c': return format_string<Char>(kDateTimeFormat);                                    \
+      case 'r': return format_string<Char>(kTwelveHourTimeFormat);                              \
+      case 'x': return format_string<Char>(kDateFormat);                                        \
+      default: return format_string<Char>(kTimeFormat);                                         \
+    }                                                                                           \
+  }                                                                                             \
+  template <>                                                                                   \
+  __time_get_storage<Char>::__time_get_storage(const char* name) : __time_get(name) {           \
+    init(use_facet<ctype<Char>>(locale::classic()));                                            \
+  }                                                                                             \
+  template <>                                                                                   \
+  __time_get_storage<Char>::__time_get_storage(const string& name) : __time_get(name) {         \
+    init(use_facet<ctype<Char>>(locale::classic()));                                            \
+  }                                                                                             \
+  template <>                                                                                   \
+  time_base::dateorder __time_get_storage<Char>::__do_date_order() const {                      \
+    return time_base::mdy;                                                                      \
   }
 QX_TIME_GET_STORAGE(char)
 QX_TIME_GET_STORAGE(wchar_t)
@@ -155,14 +150,13 @@ void __time_put::__do_put(wchar_t* begin, wchar_t*& end, const tm* time, char co
 }
 
 // The "C" locale has no monetary punctuation: no decimal point or separator, no symbols, signs or fractional digits.
-#define QX_MONEYPUNCT_INIT(Char, International)                                                      \
-  template <>                                                                                        \
-  void moneypunct_byname<Char, International>::init(const char* name) {                             \
-    freelocale(qx_byname::open(name, "moneypunct_byname"));                                          \
-    __decimal_point_ = __thousands_sep_ = CHAR_MAX;                                                  \
-    __frac_digits_ = 0;                                                                              \
-    __pos_format_ = __neg_format_ = {{money_base::symbol, money_base::sign, money_base::none,       \
-                                      money_base::value}};                                           \
+#define QX_MONEYPUNCT_INIT(Char, International)                                                                    \
+  template <>                                                                                                      \
+  void moneypunct_byname<Char, International>::init(const char* name) {                                            \
+    freelocale(qx_byname::open(name, "moneypunct_byname"));                                                        \
+    __decimal_point_ = __thousands_sep_ = CHAR_MAX;                                                                \
+    __frac_digits_ = 0;                                                                                            \
+    __pos_format_ = __neg_format_ = {{money_base::symbol, money_base::sign, money_base::none, money_base::value}}; \
   }
 QX_MONEYPUNCT_INIT(char, false)
 QX_MONEYPUNCT_INIT(char, true)

@@ -48,8 +48,7 @@ inline char32_t unit16(const char* bytes, Outside order) {
 }
 
 // The character that starts at `from`, or why there is none; `size` is how many bytes it takes.
-inline result read_outside(Outside form, const char* from, const char* end, char32_t largest, char32_t& c,
-                           int& size) {
+inline result read_outside(Outside form, const char* from, const char* end, char32_t largest, char32_t& c, int& size) {
   if (form != Outside::utf8) {
     if (end - from < 2) return result::partial;
     c = unit16(from, form);
@@ -205,8 +204,7 @@ result in(const Conversion& conversion, std::mbstate_t& state, const char* from,
 }
 
 // How many bytes from `from` make at most `most` units.
-inline int length(const Conversion& conversion, std::mbstate_t& state, const char* from, const char* end,
-                  size_t most) {
+inline int length(const Conversion& conversion, std::mbstate_t& state, const char* from, const char* end, size_t most) {
   const char* start = from;
   consume_header(conversion, state, from, end);
   Outside form = input_order(conversion, state);

@@ -74,8 +74,7 @@ const char* ctype<wchar_t>::do_widen(const char* low, const char* high, char_typ
   return high;
 }
 char ctype<wchar_t>::do_narrow(char_type c, char otherwise) const { return is_ascii(c) ? char(c) : otherwise; }
-const wchar_t* ctype<wchar_t>::do_narrow(const char_type* low, const char_type* high, char otherwise,
-                                         char* to) const {
+const wchar_t* ctype<wchar_t>::do_narrow(const char_type* low, const char_type* high, char otherwise, char* to) const {
   for (; low != high; ++low, ++to) *to = is_ascii(*low) ? char(*low) : otherwise;
   return high;
 }
@@ -190,8 +189,7 @@ codecvt_base::result codecvt<wchar_t, char, mbstate_t>::do_in(state_type& state,
 }
 
 codecvt_base::result codecvt<wchar_t, char, mbstate_t>::do_unshift(state_type& state, extern_type* to,
-                                                                   extern_type* to_end,
-                                                                   extern_type*& to_next) const {
+                                                                   extern_type* to_end, extern_type*& to_next) const {
   to_next = to;
   if (mbsinit(&state)) return noconv;
   InLocale in(__l ? __l : __cloc());
@@ -210,8 +208,8 @@ int codecvt<wchar_t, char, mbstate_t>::do_encoding() const noexcept {
 
 bool codecvt<wchar_t, char, mbstate_t>::do_always_noconv() const noexcept { return false; }
 
-int codecvt<wchar_t, char, mbstate_t>::do_length(state_type& state, const extern_type* from,
-                                                 const extern_type* end, size_t most) const {
+int codecvt<wchar_t, char, mbstate_t>::do_length(state_type& state, const extern_type* from, const extern_type* end,
+                                                 size_t most) const {
   InLocale in(__l ? __l : __cloc());
   const extern_type* start = from;
   for (size_t made = 0; made < most && from != end; ++made) {

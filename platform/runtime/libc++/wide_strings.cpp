@@ -52,7 +52,8 @@ int stoi(const wstring& text, size_t* index, int base) {
       [](long v) { return v >= numeric_limits<int>::min() && v <= numeric_limits<int>::max(); });
 }
 long stol(const wstring& text, size_t* index, int base) {
-  return read<long>("stol", text, index, [base](const wchar_t* s, wchar_t** e) { return wcstol(s, e, base); }, any);
+  return read<long>(
+      "stol", text, index, [base](const wchar_t* s, wchar_t** e) { return wcstol(s, e, base); }, any);
 }
 unsigned long stoul(const wstring& text, size_t* index, int base) {
   return read<unsigned long>(
@@ -67,13 +68,16 @@ unsigned long long stoull(const wstring& text, size_t* index, int base) {
       "stoull", text, index, [base](const wchar_t* s, wchar_t** e) { return wcstoull(s, e, base); }, any);
 }
 float stof(const wstring& text, size_t* index) {
-  return read<float>("stof", text, index, [](const wchar_t* s, wchar_t** e) { return wcstof(s, e); }, any);
+  return read<float>(
+      "stof", text, index, [](const wchar_t* s, wchar_t** e) { return wcstof(s, e); }, any);
 }
 double stod(const wstring& text, size_t* index) {
-  return read<double>("stod", text, index, [](const wchar_t* s, wchar_t** e) { return wcstod(s, e); }, any);
+  return read<double>(
+      "stod", text, index, [](const wchar_t* s, wchar_t** e) { return wcstod(s, e); }, any);
 }
 long double stold(const wstring& text, size_t* index) {
-  return read<long double>("stold", text, index, [](const wchar_t* s, wchar_t** e) { return wcstold(s, e); }, any);
+  return read<long double>(
+      "stold", text, index, [](const wchar_t* s, wchar_t** e) { return wcstold(s, e); }, any);
 }
 
 wstring to_wstring(int value) { return written(L"%d", value); }

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "assembler.h"
+#include "output_file.h"
 #include "tool_version.h"
 
 namespace {
@@ -35,7 +37,11 @@ std::string read_file(const std::string& path) {
   if (!file) throw file_error("read", path);
   std::string text;
   char buffer[1 << 16];
-  while (const size_t count = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, count);
+  try {
+    while (const size_t count = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, count);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("cannot read '" + path + "': out of memory");
+  }
   if (std::ferror(file)) throw file_error("read", path);
   if (file != stdin) std::fclose(file);
   return text;
@@ -43,11 +49,13 @@ std::string read_file(const std::string& path) {
 
 // "-" is the standard output, as for the input.
 void write_file(const std::string& path, const std::string& bytes) {
-  const bool is_standard = path == kStandardStream;
-  std::FILE* file = is_standard ? stdout : std::fopen(path.c_str(), "wb");
-  if (!file) throw file_error("write", path);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if ((is_standard ? std::fflush(file) : std::fclose(file)) != 0 || !written) throw file_error("write", path);
+  if (path != kStandardStream) {
+    const std::string failure = qx::write_whole_file(path, bytes, 0666);
+    if (!failure.empty()) throw std::runtime_error("cannot write '" + path + "': " + failure);
+    return;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  if (std::fflush(stdout) != 0 || !written) throw file_error("write", path);
 }
 
 // Arguments are parted by white space, which quotes and backslashes protect.
@@ -124,27 +132,33 @@ bool assemble_files(const Options& options) {
   Object object;
   const std::vector<std::string> errors = assemble(sources, object, options.prefixes);
   for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
-  if (errors.empty()) write_file(options.output, write_elf(object));
-  return errors.empty();
+  if (!errors.empty()) return false;
+  std::string bytes;
+  try {
+    bytes = write_elf(object);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: error: out of memory\n", sources.front().name.c_str());
+    return false;
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "%s: error: %s\n", sources.front().name.c_str(), error.what());
+    return false;
+  }
+  write_file(options.output, bytes);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output;
   try {
     const Options options = parse_options(argc, argv);
     if (options.help) return std::fputs(kUsage, stdout) < 0;
     if (options.version) return qx::print_tool_version("qxas");
     refuse_to_overwrite_input(options);
-    output = options.output;
+    // A failed run leaves the object of an earlier one as it was: it is written whole or not at all.
     if (assemble_files(options)) return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "qxas: error: %s\n", error.what());
   }
-  // An object from an earlier run must not pass for this one's. A link, such as /dev/stdout, is kept.
-  struct stat status;
-  if (output != kStandardStream && lstat(output.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-    std::remove(output.c_str());
   return 1;
 }

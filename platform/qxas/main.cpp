@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -150,6 +151,8 @@ bool assemble_files(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe as the output is an error that is reported like any other, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     const Options options = parse_options(argc, argv);
     if (options.help) return std::fputs(kUsage, stdout) < 0;

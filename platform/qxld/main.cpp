@@ -1,5 +1,6 @@
 // qxld: links QX objects and archives into a static executable.
 
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -53,6 +54,8 @@ bool answers_query(int argc, char** argv, int& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe as the output is an error that is reported like any other, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   if (int status; answers_query(argc, argv, status)) return status;
   qxld::Link link;
   try {

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     }
   }
   if (first == argc) {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "qxsim: error: no program to run\n%s", kUsage);
     return kBadUsage;
   }
 

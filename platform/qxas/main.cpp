@@ -24,6 +24,7 @@ constexpr char kStandardStream[] = "-";
 struct Options {
   std::string output = "a.out";
   std::vector<std::string> inputs;
+  std::vector<std::string> response_files;
   PrefixMap prefixes;
   bool help = false;
   bool version = false;
@@ -81,13 +82,15 @@ void split_response_file(const std::string& text, std::vector<std::string>& argu
 
 Options parse_options(int argc, char** argv) {
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '@')
-      split_response_file(read_file(argv[i] + 1), arguments);
-    else
-      arguments.push_back(argv[i]);
-  }
   Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '@') {
+      options.response_files.push_back(argv[i] + 1);
+      split_response_file(read_file(argv[i] + 1), arguments);
+    } else {
+      arguments.push_back(argv[i]);
+    }
+  }
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     auto starts_with = [&](const char* prefix) { return argument.rfind(prefix, 0) == 0; };
@@ -121,9 +124,10 @@ Options parse_options(int argc, char** argv) {
 void refuse_to_overwrite_input(const Options& options) {
   struct stat output, input;
   if (stat(options.output.c_str(), &output) != 0 || !S_ISREG(output.st_mode)) return;
-  for (const std::string& path : options.inputs)
-    if (stat(path.c_str(), &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino)
-      throw std::runtime_error("'" + path + "' is both input and output");
+  for (const auto* paths : {&options.inputs, &options.response_files})
+    for (const std::string& path : *paths)
+      if (stat(path.c_str(), &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino)
+        throw std::runtime_error("'" + path + "' is both input and output");
 }
 
 bool assemble_files(const Options& options) {

@@ -187,6 +187,9 @@ std::string find_library(const Options& options, const std::string& name) {
 ReadFile read_input(Link& link, const InputFile& input) {
   std::string path =
       input.is_library ? find_library(link.options, input.name) : under_sysroot(link.options, input.name);
+  // A library is found only now; the other inputs were compared with the output with the options.
+  if (input.is_library && llvm::sys::fs::equivalent(path, link.options.output))
+    throw LinkError(path + " is both an input and the output");
   auto buffer = llvm::MemoryBuffer::getFile(path);
   if (!buffer) throw LinkError("cannot open " + path + ": " + buffer.getError().message());
   llvm::StringRef bytes = (*buffer)->getBuffer();

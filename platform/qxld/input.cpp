@@ -125,10 +125,8 @@ class ObjectReader {
       case SHT_REL:
       case SHT_DYNSYM:
       case SHT_GROUP:
-      case SHT_SYMTAB_SHNDX:
-        damaged(what + " section " + std::to_string(number) + ", which holds no code or data");
-      default:
-        return found;
+      case SHT_SYMTAB_SHNDX: damaged(what + " section " + std::to_string(number) + ", which holds no code or data");
+      default: return found;
     }
   }
 

@@ -125,14 +125,16 @@ bool refuseHostChoices(const Driver& driver, const ArgList& args) {
   };
   if (const llvm::opt::Arg* shared = args.getLastArg(OPT_shared); shared && links(args))
     refuse("'%0' is not supported: QX links static executables only", shared);
-  if (const llvm::opt::Arg* threads = args.getLastArg(OPT_pthread, OPT_pthreads))
-    refuse("'%0' is not supported: QX has no threads, nor <pthread.h>", threads);
   if (const llvm::opt::Arg* width = args.getLastArg(OPT_m16, OPT_m32, OPT_mx32, OPT_m64);
       width && !width->getOption().matches(OPT_m64))
     refuse("'%0' is not supported: QX has 64-bit pointers and long only", width);
   if (const llvm::opt::Arg* order = args.getLastArg(OPT_mlittle_endian, OPT_mbig_endian);
       order && order->getOption().matches(OPT_mbig_endian))
     refuse("'%0' is not supported: QX is little-endian only", order);
+  // Many a build adds -pthread whether it starts threads or not; one that does stops at <pthread.h>.
+  if (const llvm::opt::Arg* threads = args.getLastArg(OPT_pthread, OPT_pthreads))
+    report(driver, DiagnosticsEngine::Warning, "'%0' has no effect: QX has no threads, nor <pthread.h>",
+           threads->getAsString(args));
   if (const llvm::opt::Arg* library = args.getLastArg(OPT_stdlib_EQ);
       library && StringRef(library->getValue()) != "libc++")
     report(driver, DiagnosticsEngine::Warning, "'%0' is ignored: QX's C++ standard library is libc++",

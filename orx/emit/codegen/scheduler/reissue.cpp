@@ -40,19 +40,20 @@ bool is_reissue_worth_it(const VN* load, const VN* requester) {
     return !reader->scheduled && (reader->trace_stat || VN_Is_Argument(reader));
   };
   if (std::none_of(load->reading.begin(), load->reading.end(), will_read)) return false;
-  // The requester would only have to wait for the second issue.
-  return !requester || (!VN_Depends_On(load, requester, NOT_BEFORE) && requester != load->following_branch);
+  // The requester would only have to wait for the second issue, or would read it and wait for it at once.
+  return !requester || (!VN_Depends_On(load, requester, NOT_BEFORE) && requester != load->following_branch &&
+                        !VN_Reads(requester, load));
 }
 
-// Whether the first issue can be undone without a trace of it: nothing has read its result, and no branch has issued
-// that leaves the trace while the result was on its way and takes it from the register.
+// Whether the first issue can be undone without a trace of it: nothing has read its result, and no branch that leaves
+// the trace, and takes the value from its register, has issued since.
 bool VN_Reissue_Candidate(const VN* vn, int now) {
   if (!is_reissue_worth_it(vn, nullptr) || !REG_Vn_Still_Holds(vn)) return false;
   if (std::any_of(vn->reading.begin(), vn->reading.end(),
                   [](const VN* reader) { return reader->scheduled && !reader->dead; }))
     return false;
   return std::none_of(vn->off_live_reading.begin(), vn->off_live_reading.end(), [&](const VN* branch) {
-    return VN_Result_Pending(vn, branch->scheduled_cycle) && branch->scheduled && !VN_Result_Pending(vn, now);
+    return VN_Result_Pending(branch, vn->scheduled_cycle) && !VN_Result_Pending(branch, now);
   });
 }
 

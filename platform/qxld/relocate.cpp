@@ -37,6 +37,7 @@ class Place {
   void fill() const {
     uint32_t type = ELF64_R_TYPE(relocation_.r_info);
     if (type == R_QX_NONE) return;
+    check_target_is_linked();
     check_thread_locality(type);
     uint64_t target = symbol_.address() + relocation_.r_addend;
     uint64_t distance = target - address();
@@ -79,6 +80,12 @@ class Place {
     std::ostringstream text;
     text << section_.object->name << ": " << section_.name << "+0x" << std::hex << relocation_.r_offset << ": " << why;
     throw LinkError(text.str());
+  }
+
+  // Code and data that are loaded cannot refer to what is left out of the program, which has no address.
+  void check_target_is_linked() const {
+    if (section_.output->region == Region::NotLoaded || !symbol_.section || symbol_.section->output) return;
+    fail(target_name() + " is in " + symbol_.section->name + ", which is not part of the program");
   }
 
   // The plain address of a thread-local variable is that of its initial value, which no program means to use.

@@ -34,6 +34,7 @@
 #include "il1/generate.h"
 #include "kit/operations.h"
 #include "llvm/Support/CommandLine.h"
+#include "llvm/Support/Signals.h"
 #include "llvm/Support/StringSaver.h"
 #include "option/option_messages.h"
 #include "option/option_table.h"
@@ -343,18 +344,6 @@ void compile(const std::vector<std::string>& parser_arguments) {
   }
 }
 
-// A compilation that fails leaves no assembly file behind.
-void discard_output() {
-  if (!asm_output_file || asm_output_file == stdout) return;
-  fclose(asm_output_file);
-  asm_output_file = nullptr;
-  // Only a file that the compilation wrote is removed: -o /dev/null names a device, and a link such as /dev/stdout is
-  // kept.
-  std::error_code error;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(GLOB_as_output_file_name, error)))
-    std::remove(GLOB_as_output_file_name);
-}
-
 // Answers at once, whatever else the command line holds, as simdgen's does.
 bool asks_for_version(int argc, const char** argv) {
   for (int index = 1; index < argc; ++index)
@@ -382,7 +371,6 @@ int main(int argc, const char** argv) {
 
   // Every fatal path ends here, and no destructor runs.
   if (int recovery = setjmp(run_jump_buffer)) {
-    discard_output();
     std::exit(exit_status_of(recovery));
   }
   run_jump_buffer_is_set = true;
@@ -406,7 +394,9 @@ int main(int argc, const char** argv) {
     jump_to_recovery_point(RECOVERY_OPTION_ERROR);
   }
   const std::vector<std::string> arguments = parser_arguments(int(options.size()), options.data());
+  if (!dependencies.file.empty()) refuse_input_as_output(dependencies.file.c_str());
   if (dependencies.only || OPT_VAR_E) {
+    if (OPT_VAR_o) refuse_input_as_output(OPT_VAR_o);
     install_front_end();
     const PreprocessorOutput output =
         dependencies.only ? PreprocessorOutput::dependencies_only : PreprocessorOutput::source;
@@ -418,6 +408,7 @@ int main(int argc, const char** argv) {
   const std::string default_output = beside_source(".s");
   if (!GLOB_as_output_file_name) GLOB_as_output_file_name = default_output.c_str();
   open_asm_output_file();
+  if (const char* temporary = asm_output_temporary_name()) llvm::sys::RemoveFileOnSignal(temporary);
   compile(arguments);
   close_asm_output_file();
   shutdownController(controller);

@@ -118,6 +118,8 @@ void compile() {
 
   OwnCrashMessage Message;
   open_asm_output_file();
+  // A crash leaves no half-written file either.
+  if (const char* Temporary = asm_output_temporary_name()) sys::RemoveFileOnSignal(Temporary);
   runCodeEmitPipeline(*Manager.getModule(), *Manager.getTargetMachine());
   close_asm_output_file();
 }

@@ -33,7 +33,6 @@
 #include "dwarf/unit_driver.h"
 #include "il1/generate.h"
 #include "kit/operations.h"
-#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Signals.h"
 #include "llvm/Support/StringSaver.h"
 #include "option/option_messages.h"
@@ -42,6 +41,7 @@
 #include "option/settings.h"
 #include "report/listing.h"
 #include "report/report.h"
+#include "simdgen/Backend/Arguments.h"
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Version.h"
 #include "util/fatal.h"
@@ -158,10 +158,13 @@ bool take_dependency_option(int argc, const char* const* argv, int& index) {
 }
 
 // Options of clang's driver that concern the parser alone and that the back end's table does not know: the include
-// folders searched after the system's, whether the C library's routines are builtins, and the visibility that
-// definitions have by default. Build systems pass them to every compiler that they find.
+// folders searched after the system's, whether the C library's routines are builtins, the visibility that
+// definitions have by default, and how many errors the parser reports before it stops. Build systems pass them to
+// every compiler that they find.
 std::vector<std::string> parser_only_arguments;
 bool no_builtins = false;  // the last of -fbuiltin and -fno-builtin counts
+// As clang's driver gives it to its parser: 19 errors, and the one that says there were too many. 0 sets no limit.
+std::string error_limit = "19";
 
 bool take_parser_only_option(int argc, const char* const* argv, int& index) {
   const std::string_view argument = argv[index];
@@ -173,6 +176,11 @@ bool take_parser_only_option(int argc, const char* const* argv, int& index) {
   constexpr std::string_view one_routine = "-fno-builtin-";
   if (argument.size() > one_routine.size() && argument.substr(0, one_routine.size()) == one_routine) {
     parser_only_arguments.emplace_back(argument);
+    return true;
+  }
+  constexpr std::string_view limit = "-ferror-limit=";
+  if (argument.substr(0, limit.size()) == limit) {
+    error_limit = argument.substr(limit.size());
     return true;
   }
   constexpr std::string_view visibility = "-fvisibility=";
@@ -243,6 +251,7 @@ std::vector<std::string> parser_arguments(int argc, const char* const* argv) {
   std::vector<std::string> arguments = dependency_arguments();
   arguments.insert(arguments.end(), parser_only_arguments.begin(), parser_only_arguments.end());
   if (no_builtins) arguments.push_back("-fno-builtin");
+  arguments.insert(arguments.end(), {"-ferror-limit", error_limit});
   for (int index = 1; index < argc; ++index) {
     const OPTION_ID id = lookup_option(argv[index]);
     const bool value_follows = ::value_follows(argc, argv, index);
@@ -358,7 +367,7 @@ int main(int argc, const char** argv) {
   llvm::BumpPtrAllocator argument_texts;
   llvm::StringSaver saver(argument_texts);
   llvm::SmallVector<const char*, 64> expanded(argv, argv + argc);
-  llvm::cl::ExpandResponseFiles(saver, llvm::cl::TokenizeGNUCommandLine, expanded);
+  expandResponseFiles("qxc", saver, expanded);
   argc = int(expanded.size());
   argv = expanded.data();
 

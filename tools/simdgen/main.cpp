@@ -1,5 +1,6 @@
 // simdgen reads one LLVM IR module and writes one assembly file for the QX processor.
 
+#include <csignal>
 #include <cstdlib>
 
 #include "llvm/Support/ManagedStatic.h"
@@ -8,6 +9,7 @@
 #include "llvm/Support/StringSaver.h"
 #include "option/options.h"
 #include "option/settings.h"
+#include "simdgen/Backend/Arguments.h"
 #include "simdgen/Backend/CodeEmit.h"
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Error.h"
@@ -40,11 +42,18 @@ constexpr const char* Overview = sizeof SIMDGEN_DOCUMENTATION_ADDRESS > 1 ? OVER
                                      "See <" SIMDGEN_DOCUMENTATION_ADDRESS "> for details.\n"
                                                                           : OVERVIEW;
 
+// LLVM's handler for a closed pipe exits with status 74. The exit flushes what the output streams still hold into the
+// same pipe, and the second signal would kill the process after all: it is ignored from the first on.
+void endOnBrokenPipe() {
+  signal(SIGPIPE, SIG_IGN);
+  sys::DefaultOneShotPipeSignalHandler();
+}
+
 class LLVMStartup {
  public:
   LLVMStartup(int Argc, const char* const* Argv) {
     // The handler has to be in place before the stack-trace entry installs LLVM's signal handlers.
-    sys::SetOneShotPipeSignalFunction(sys::DefaultOneShotPipeSignalHandler);
+    sys::SetOneShotPipeSignalFunction(endOnBrokenPipe);
     StackTrace.emplace(Argc, Argv);
     EnablePrettyStackTrace();
   }
@@ -141,7 +150,7 @@ int main(int Argc, const char** Argv) {
   BumpPtrAllocator ArgumentTexts;
   StringSaver Saver(ArgumentTexts);
   Arguments All(Argv, Argv + Argc);
-  cl::ExpandResponseFiles(Saver, cl::TokenizeGNUCommandLine, All);
+  expandResponseFiles(getProgramName(), Saver, All);
 
   parseCommandLine(All);
   compile();

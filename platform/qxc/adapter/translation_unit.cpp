@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "clang/AST/ASTConsumer.h"
@@ -25,6 +26,7 @@
 #include "kit/macros.h"
 #include "kit/operations.h"
 #include "llvm/ADT/STLExtras.h"
+#include "llvm/Support/ErrorHandling.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Path.h"
 #include "llvm/Support/raw_ostream.h"
@@ -301,11 +303,30 @@ bool writeOutput(const std::string& text, const std::string& path) {
   return written;
 }
 
+// The parser writes the dependency file through a stream that ends the process with LLVM's abort when a write failed.
+// That is an error of the run, with the file's name.
+void reportFailedOutput(void* dependencyFile, const char* reason, bool) {
+  const std::string& file = *static_cast<const std::string*>(dependencyFile);
+  constexpr llvm::StringRef failedWrite = "IO failure on output stream: ";
+  if (llvm::StringRef text = reason; !file.empty() && text.consume_front(failedWrite))
+    llvm::errs() << "qxc: error: cannot write '" << file << "': " << text << '\n';
+  else
+    llvm::errs() << "qxc: error: " << reason << '\n';
+  std::exit(EXIT_FAILURE);
+}
+
+std::string dependencyFile(const std::vector<std::string>& clang_arguments) {
+  const auto option = llvm::find(clang_arguments, "-dependency-file");
+  return option != clang_arguments.end() && option + 1 != clang_arguments.end() ? option[1] : "";
+}
+
 }  // namespace
 
 bool preprocess_translation_unit(const std::string& source_path, const std::vector<std::string>& clang_arguments,
                                  PreprocessorOutput output, const std::string& output_path) {
   const bool source = output == PreprocessorOutput::source;
+  const std::string dependencies = dependencyFile(clang_arguments);
+  const llvm::ScopedFatalErrorHandler failedOutput(reportFailedOutput, const_cast<std::string*>(&dependencies));
   CompilerInstance compiler;
   if (!setUp(compiler, source ? "-E" : "-Eonly", source_path, clang_arguments)) return false;
   if (!source) {
@@ -317,6 +338,8 @@ bool preprocess_translation_unit(const std::string& source_path, const std::vect
 }
 
 bool parse_translation_unit(const std::string& source_path, const std::vector<std::string>& clang_arguments) {
+  const std::string dependencies = dependencyFile(clang_arguments);
+  const llvm::ScopedFatalErrorHandler failedOutput(reportFailedOutput, const_cast<std::string*>(&dependencies));
   CompilerInstance compiler;
   if (!setUp(compiler, "-fsyntax-only", source_path, clang_arguments)) return false;
 

@@ -33,6 +33,7 @@
 #include "dwarf/unit_driver.h"
 #include "il1/generate.h"
 #include "kit/operations.h"
+#include "llvm/Support/PrettyStackTrace.h"
 #include "llvm/Support/Signals.h"
 #include "llvm/Support/StringSaver.h"
 #include "option/option_messages.h"
@@ -43,6 +44,7 @@
 #include "report/report.h"
 #include "simdgen/Backend/Arguments.h"
 #include "simdgen/Backend/Compiler.h"
+#include "simdgen/Backend/Error.h"
 #include "simdgen/Backend/Version.h"
 #include "util/fatal.h"
 #include "util/streams.h"
@@ -363,6 +365,9 @@ bool asks_for_version(int argc, const char** argv) {
 }  // namespace
 
 int main(int argc, const char** argv) {
+  // As simdgen: status 74 on a closed output pipe, and LLVM's report should the process crash.
+  exitOnBrokenPipe();
+  llvm::EnablePrettyStackTrace();
   // Build tools pass long command lines in response files. The settings keep pointing into the arguments.
   llvm::BumpPtrAllocator argument_texts;
   llvm::StringSaver saver(argument_texts);

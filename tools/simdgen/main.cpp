@@ -1,6 +1,5 @@
 // simdgen reads one LLVM IR module and writes one assembly file for the QX processor.
 
-#include <csignal>
 #include <cstdlib>
 
 #include "llvm/Support/ManagedStatic.h"
@@ -42,18 +41,11 @@ constexpr const char* Overview = sizeof SIMDGEN_DOCUMENTATION_ADDRESS > 1 ? OVER
                                      "See <" SIMDGEN_DOCUMENTATION_ADDRESS "> for details.\n"
                                                                           : OVERVIEW;
 
-// LLVM's handler for a closed pipe exits with status 74. The exit flushes what the output streams still hold into the
-// same pipe, and the second signal would kill the process after all: it is ignored from the first on.
-void endOnBrokenPipe() {
-  signal(SIGPIPE, SIG_IGN);
-  sys::DefaultOneShotPipeSignalHandler();
-}
-
 class LLVMStartup {
  public:
   LLVMStartup(int Argc, const char* const* Argv) {
     // The handler has to be in place before the stack-trace entry installs LLVM's signal handlers.
-    sys::SetOneShotPipeSignalFunction(endOnBrokenPipe);
+    exitOnBrokenPipe();
     StackTrace.emplace(Argc, Argv);
     EnablePrettyStackTrace();
   }

@@ -182,10 +182,10 @@ std::unique_ptr<Module> parseText(std::unique_ptr<MemoryBuffer> Text, SMDiagnost
   return parseIR(Moved->getMemBufferRef(), Diagnostic, Context);
 }
 
-// The verifier checks that a scope's file is a file, but not that the file's name and folder are strings, and every
-// reader of a source position takes them for strings. Damaged bitcode can put any node there; the text reader takes
-// nothing but a string for either.
-bool fileNamesAreStrings(const Module& M) {
+// The verifier checks that some scopes' file is a file, but not a lexical block's or a variable's, nor that the file's
+// name and folder are strings, and every reader of a source position takes them for what they should be. Damaged
+// bitcode can put any node there; the text reader takes nothing else.
+bool filesAreFiles(const Module& M) {
   SmallVector<const MDNode*, 64> work;
   SmallPtrSet<const MDNode*, 32> seen;
   auto visit = [&](const Metadata* MD) {
@@ -206,6 +206,10 @@ bool fileNamesAreStrings(const Module& M) {
   }
   while (!work.empty()) {
     const MDNode* N = work.pop_back_val();
+    const Metadata* file = nullptr;
+    if (const auto* scope = dyn_cast<DIScope>(N); scope && !isa<DIFile>(N)) file = scope->getRawFile();
+    if (const auto* variable = dyn_cast<DIVariable>(N)) file = variable->getRawFile();
+    if (file && !isa<DIFile>(file)) return false;
     if (isa<DIFile>(N) && N->getNumOperands() >= 2)
       for (unsigned name : {0u, 1u})
         if (N->getOperand(name) && !isa<MDString>(N->getOperand(name))) return false;
@@ -236,7 +240,7 @@ void readAndVerify(Reading& R, LLVMContext& Context) {
     return;
   R.Findings.clear();
   // Broken debug information is dropped, as the reader drops it, so that nothing later trips over it.
-  R.HasBadFileNames = !R.HasBrokenDebugInfo && R.IsBitcode && !fileNamesAreStrings(*R.M);
+  R.HasBadFileNames = !R.HasBrokenDebugInfo && R.IsBitcode && !filesAreFiles(*R.M);
   if (R.HasBrokenDebugInfo || R.HasBadFileNames) StripDebugInfo(*R.M);
 }
 

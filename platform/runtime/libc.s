@@ -196,6 +196,12 @@ kill:
 	or	%s0,0,%s2
 	b.l.t	(,%lr)
 
+# A handler that the host's clock interrupted the program for returns here, and the program goes on where it was.
+	.globl	__qx_interrupt_return
+	.type	__qx_interrupt_return,@function
+__qx_interrupt_return:
+	hostcall resume_interrupted
+
 raise:
 	lea	%s1,-6				# SI_TKILL
 # (signal, code), the way in for every signal that is sent or that stops waiting.

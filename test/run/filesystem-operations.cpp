@@ -104,7 +104,8 @@ void statuses() {
 void times() {
   auto now = fs::file_time_type::clock::now();
   auto written = fs::last_write_time("tree/one.txt");
-  printf("written within a minute of now: %d\n", now - written < std::chrono::minutes(1) && written - now < std::chrono::minutes(1));
+  printf("written within a minute of now: %d\n",
+         now - written < std::chrono::minutes(1) && written - now < std::chrono::minutes(1));
   auto earlier = written - std::chrono::hours(30) - std::chrono::nanoseconds(250);
   fs::last_write_time("tree/one.txt", earlier);
   printf("set exactly: %d\n", fs::last_write_time("tree/one.txt") == earlier);

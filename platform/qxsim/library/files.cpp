@@ -4,9 +4,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <linux/random.h>
 #include <ftw.h>
 #include <glob.h>
+#include <linux/random.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>

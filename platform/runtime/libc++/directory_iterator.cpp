@@ -111,8 +111,7 @@ struct recursive_directory_iterator::__shared_imp {
   directory_options __options_;
 };
 
-recursive_directory_iterator::recursive_directory_iterator(const path& p, directory_options options,
-                                                           error_code* code)
+recursive_directory_iterator::recursive_directory_iterator(const path& p, directory_options options, error_code* code)
     : __imp_(), __rec_(true) {
   Failure failure("in recursive_directory_iterator", code, &p);
   error_code error;

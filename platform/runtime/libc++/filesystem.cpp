@@ -309,7 +309,8 @@ bool __copy_file(const path& from, const path& to, copy_options options, error_c
   if (!is_regular_file(from_status) || (exists(to_status) && !is_regular_file(to_status)))
     return failure.report(error_of(EOPNOTSUPP), false);
   if (exists(to_status)) {
-    if (source.st_dev == target.st_dev && source.st_ino == target.st_ino) return failure.report(error_of(EEXIST), false);
+    if (source.st_dev == target.st_dev && source.st_ino == target.st_ino)
+      return failure.report(error_of(EEXIST), false);
     if (has(options, copy_options::skip_existing)) return false;
     bool is_newer = time_of(source.st_mtim) > time_of(target.st_mtim);
     if (has(options, copy_options::update_existing) && !is_newer) return false;

@@ -64,9 +64,7 @@ size_t extension_begin(View name) {
 
 path::__string_view path::__root_name() const { return __string_view(__pn_).substr(0, 0); }
 
-path::__string_view path::__root_directory() const {
-  return __string_view(__pn_).substr(0, is_rooted(__pn_) ? 1 : 0);
-}
+path::__string_view path::__root_directory() const { return __string_view(__pn_).substr(0, is_rooted(__pn_) ? 1 : 0); }
 
 path::__string_view path::__root_path_raw() const { return __root_directory(); }
 

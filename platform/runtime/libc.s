@@ -45,7 +45,7 @@ error_one_per_line:
 	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
 	.weak	siglongjmp, bsearch, qsort, qsort_r, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
 	.weak	__assert_fail, error, error_at_line, scandir, ftw, nftw
-	.weak	tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime
+	.weak	tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime, alarm
 	.globl	__qx_exit
 
 __qx_exit:
@@ -196,9 +196,14 @@ kill:
 	or	%s0,0,%s2
 	b.l.t	(,%lr)
 
-# A handler that the host's clock interrupted the program for returns here, and the program goes on where it was.
-	.globl	__qx_interrupt_return
-	.type	__qx_interrupt_return,@function
+# alarm(seconds) tells set_alarm where a handler that its signal interrupts the program for returns: to
+# __qx_interrupt_return, whence the program goes on where it was.
+alarm:
+	lea	%s1,__qx_interrupt_return@LO
+	and	%s1,%s1,(32)0
+	lea.sl	%s1,__qx_interrupt_return@HI(,%s1)
+	hostcall set_alarm
+	b.l.t	(,%lr)
 __qx_interrupt_return:
 	hostcall resume_interrupted
 

@@ -141,6 +141,7 @@ struct Process {
     uint64_t resume_at, restored_mask;
   };
   std::vector<Interrupted> interrupted;
+  Address interrupt_return = 0;  // where the handlers of those return
 
   // The limits of the memory that the program sees, which are not the simulator's.
   std::map<int, rlimit> memory_limits;

@@ -196,13 +196,6 @@ Machine* alarmed_machine;
 
 void on_host_alarm(int) { alarmed_machine->interrupt_requested = 1; }
 
-Address routine_named(const Machine& machine, const std::string& name) {
-  for (const auto& [address, routine] : machine.routines) {
-    if (routine == name) return address;
-  }
-  throw Fault("the program has no " + name + ", which a signal's handler returns to");
-}
-
 std::optional<Machine::Diversion> interrupt_program(Process& process, uint64_t next_pc) {
   const int number = SIGALRM;
   if (process.blocked_signals & bit_of(number)) {
@@ -215,7 +208,7 @@ std::optional<Machine::Diversion> interrupt_program(Process& process, uint64_t n
   if (handler == kDefaultAction) process.end_at_once(kKilledStatus + number);
   if (handler == kIgnoreSignal) return std::nullopt;
   Machine& machine = process.machine;
-  const Address back = routine_named(machine, kInterruptReturn);
+  const Address back = process.interrupt_return;
   process.interrupted.push_back({machine.context(), next_pc, process.blocked_signals});
   process.blocked_signals |= (action.mask | (action.flags & SA_NODEFER ? 0 : bit_of(number))) & ~kUnblockable;
   if (action.flags & SA_RESETHAND) action.handler = kDefaultAction;
@@ -234,7 +227,7 @@ std::optional<Machine::Diversion> interrupt_program(Process& process, uint64_t n
 
 void resume_interrupted(Process& process) {
   if (process.interrupted.empty()) throw Fault(std::string(kInterruptReturn) + " with no interrupted program");
-  const Process::Interrupted interrupted = std::move(process.interrupted.back());
+  const Process::Interrupted interrupted = process.interrupted.back();
   process.interrupted.pop_back();
   process.machine.restore(interrupted.registers);
   process.machine.resume_at = interrupted.resume_at;
@@ -243,8 +236,9 @@ void resume_interrupted(Process& process) {
 
 // Arms the host's clock, whose signal the simulator takes as the program's. With SA_RESTART the host's calls go on,
 // as the program's would under a handler of signal(); sleep, nanosleep and pause end early all the same.
-unsigned set_alarm(Process& process, unsigned seconds) {
+unsigned set_alarm(Process& process, unsigned seconds, Address interrupt_return) {
   alarmed_machine = &process.machine;
+  process.interrupt_return = interrupt_return;
   process.machine.interrupt = [&process](Machine&, uint64_t next_pc) { return interrupt_program(process, next_pc); };
   struct sigaction host {};
   host.sa_handler = on_host_alarm;
@@ -323,13 +317,13 @@ void add_signals(Library& library) {
   });
   library.add("sigaction", change_action);
   library.add("sigpending", [](Process& p, SignalSet* set) { return *set = {{p.pending_signals}}, 0; });
-  library.add("alarm", set_alarm);
   library.add("pause", pause_program);
   library.add("psignal", [](Process& p, int number, Address prefix) {
     psignal(number, prefix ? p.memory.string(prefix) : nullptr);
   });
 
   library.begin_group(nullptr);
+  library.add("set_alarm", set_alarm);
   library.add("deliver_signal", deliver_signal);
   library.add("change_signal_mask", change_mask);
   library.add("end_signal_handler", [](Process& p, uint64_t restored) { p.blocked_signals = restored; });

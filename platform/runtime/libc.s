@@ -241,15 +241,19 @@ sigprocmask:
 	hostcall close_frame
 	b.l.t	(,%lr)
 
-# sigsuspend lets the signals that wait under its mask arrive, then gives the old mask back, with those that it
-# unblocks in their turn. end_suspension ends the program if no handler ran, as no other signal can come.
+# sigsuspend lets the signals that wait under its mask arrive, and the alarm's when one is set, then gives the old mask
+# back, with those that it unblocks in their turn. end_suspension ends the program if no handler ran, as no other
+# signal can come.
 sigsuspend:
 	hostcall open_frame
 	hostcall begin_suspension
+.Lsuspended:
 	lea	%s12,__qx_deliver_pending@LO
 	and	%s12,%s12,(32)0
 	lea.sl	%s12,__qx_deliver_pending@HI(,%s12)
 	bsic	%lr,(,%s12)
+	hostcall wait_in_suspension
+	brne.w	%s0,0,.Lsuspended
 	hostcall end_suspension
 	or	%s18,0,%s0
 	br.l	.Lpending_then_return

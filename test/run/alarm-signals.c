@@ -1,5 +1,5 @@
 // alarm sends SIGALRM after that many seconds of the host's time: the handler runs between two instructions of a loop
-// that waits for it, ends pause and sleep early, and waits while the signal is blocked.
+// that waits for it, ends pause, sleep and sigsuspend early, and waits while the signal is blocked.
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
@@ -54,5 +54,15 @@ int main(void) {
   printf("blocked: rang %d, pending\n", (int)rang);
   sigprocmask(SIG_UNBLOCK, &block, NULL);
   printf("unblocked: rang %d\n", (int)rang);
+
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &block, &before);
+  alarm(1);
+  errno = 0;
+  int suspended = sigsuspend(&before);
+  sigset_t now;
+  sigprocmask(SIG_SETMASK, NULL, &now);
+  printf("sigsuspend %d, %s, rang %d, blocked again %d\n", suspended, strerror(errno), (int)rang,
+         sigismember(&now, SIGALRM));
   return 0;
 }

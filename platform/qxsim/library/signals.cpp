@@ -253,13 +253,16 @@ bool alarm_is_set() {
   return timer.it_value.tv_sec || timer.it_value.tv_usec;
 }
 
-// Waits for the host's clock, the only sender besides the program, unless nothing can come of it.
-int pause_program(Process& process) {
-  const SignalAction& action = process.signal_actions[SIGALRM];
+// Whether the host's clock has sent its signal or will, and the program takes it.
+bool alarm_can_come(const Process& process) {
   const bool has_come = alarmed_machine && alarmed_machine->interrupt_requested;
-  if ((!has_come && !alarm_is_set()) || process.blocked_signals & bit_of(SIGALRM) || action.handler == kIgnoreSignal)
-    throw Fault("pause waits for a signal, and none can come: no alarm is set to send one");
-  // The host's signal is held back until the wait begins, so that it cannot come between the look and the wait.
+  const auto action = process.signal_actions.find(SIGALRM);
+  const bool is_ignored = action != process.signal_actions.end() && action->second.handler == kIgnoreSignal;
+  return (has_come || alarm_is_set()) && !(process.blocked_signals & bit_of(SIGALRM)) && !is_ignored;
+}
+
+// The host's signal is held back until the wait begins, so that it cannot come between the look and the wait.
+void wait_for_host_alarm() {
   sigset_t alarm_only, before;
   sigemptyset(&alarm_only);
   sigaddset(&alarm_only, SIGALRM);
@@ -270,8 +273,27 @@ int pause_program(Process& process) {
     sigsuspend(&waiting);
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Waits for the host's clock, the only sender besides the program, unless nothing can come of it. The signal is
+// taken before the next instruction, that is before pause returns.
+int pause_program(Process& process) {
+  if (!alarm_can_come(process))
+    throw Fault("pause waits for a signal, and none can come: no alarm is set to send one");
+  wait_for_host_alarm();
   errno = EINTR;
   return -1;
+}
+
+// While sigsuspend waits and no handler has run: the host's clock's signal, when it can come, is waited for and made
+// to wait for delivery under the suspension's mask. Gives whether it did.
+int wait_in_suspension(Process& process) {
+  if (process.handled_signals != process.handled_when_suspended || !alarm_can_come(process)) return 0;
+  wait_for_host_alarm();
+  alarmed_machine->interrupt_requested = 0;
+  process.pending_signals |= bit_of(SIGALRM);
+  process.pending_codes[SIGALRM] = kFromTheKernel;
+  return 1;
 }
 
 template <class Change>
@@ -333,6 +355,7 @@ void add_signals(Library& library) {
   library.add("signal_to_send", signal_to_send);
   library.add("begin_suspension", begin_suspension);
   library.add("end_suspension", end_suspension);
+  library.add("wait_in_suspension", wait_in_suspension);
 
   // It gives back every register as the interrupted program had it.
   library.begin_group(nullptr, RegisterSet{});

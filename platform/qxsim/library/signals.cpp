@@ -278,8 +278,7 @@ void wait_for_host_alarm() {
 // Waits for the host's clock, the only sender besides the program, unless nothing can come of it. The signal is
 // taken before the next instruction, that is before pause returns.
 int pause_program(Process& process) {
-  if (!alarm_can_come(process))
-    throw Fault("pause waits for a signal, and none can come: no alarm is set to send one");
+  if (!alarm_can_come(process)) throw Fault("pause waits for a signal, and none can come: no alarm is set to send one");
   wait_for_host_alarm();
   errno = EINTR;
   return -1;

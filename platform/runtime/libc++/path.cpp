@@ -23,19 +23,17 @@ size_t names_begin(View text) {
 
 bool is_rooted(View text) { return !text.empty() && text.front() == kSeparator; }
 
-// The element that starts at `begin`, which is the first of a name or a trailing separator.
-View element_at(View text, size_t begin) {
-  if (begin == text.size()) return text.substr(begin, 0);
-  if (text[begin] == kSeparator) return text.substr(begin, 0);  // the empty name after a trailing separator
+// The name that starts at `begin`, up to the next separator.
+View name_at(View text, size_t begin) {
   size_t end = text.find(kSeparator, begin);
-  return text.substr(begin, (end == View::npos ? text.size() : end) - begin);
+  return text.substr(begin, end == View::npos ? View::npos : end - begin);
 }
 
 // The names of the path, the empty one after a trailing separator among them.
 std::vector<View> names_of(View text) {
   std::vector<View> names;
   for (size_t at = names_begin(text); at < text.size();) {
-    View name = element_at(text, at);
+    View name = name_at(text, at);
     names.push_back(name);
     size_t after = at + name.size(), next = text.find_first_not_of(kSeparator, after);
     if (next == View::npos) {
@@ -179,7 +177,7 @@ path::iterator path::begin() const {
     it.__entry_ = text.substr(0, 1);
   } else {
     it.__state_ = iterator::_InFilenames;
-    it.__entry_ = element_at(text, 0);
+    it.__entry_ = name_at(text, 0);
   }
   it.__stashed_elem_.__assign_view(it.__entry_);
   return it;
@@ -205,7 +203,7 @@ path::iterator& path::iterator::__increment() {
     __entry_ = text.substr(after, 0);
   } else {
     __state_ = _InFilenames;
-    __entry_ = element_at(text, next);
+    __entry_ = name_at(text, next);
   }
   __stashed_elem_.__assign_view(__entry_);
   return *this;

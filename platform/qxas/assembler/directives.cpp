@@ -185,6 +185,12 @@ void Pass::integers(Scanner& in, int width) {
       section_->patch(offset, value.constant, width);
       continue;
     }
+    if (in.accept("@")) {
+      if (in.word() != "dtpoff" || width != 8 || !value.plus || value.minus)
+        throw Error("only the 8-byte offset of a symbol in the thread-local block, sym@dtpoff, has a suffix");
+      add_fixup(offset, R_QX_DTPOFF64, value);
+      continue;
+    }
     const bool relative = value.plus && value.minus && value.minus->section == section_;
     if (relative) value = {static_cast<int64_t>(value.constant + offset - value.minus->value), value.plus};
     add_fixup(offset, data_relocation(width, relative), value);

@@ -38,10 +38,10 @@ void categories() {
 
 void codes_and_conditions() {
   std::error_code missing(ENOENT, std::system_category());
-  printf("code %s %d %d [%s]\n", missing.category().name(), missing.value(), bool(missing),
-         missing.message().c_str());
+  printf("code %s %d %d [%s]\n", missing.category().name(), missing.value(), bool(missing), missing.message().c_str());
   printf("== errc %d, == generic condition %d, equivalent %d, generic equivalent %d, != errc::io_error %d\n",
-         missing == std::errc::no_such_file_or_directory, missing == std::error_condition(ENOENT, std::generic_category()),
+         missing == std::errc::no_such_file_or_directory,
+         missing == std::error_condition(ENOENT, std::generic_category()),
          std::system_category().equivalent(ENOENT, std::errc::no_such_file_or_directory),
          std::generic_category().equivalent(missing, ENOENT), missing != std::errc::io_error);
   std::error_code made = std::make_error_code(std::errc::invalid_argument);

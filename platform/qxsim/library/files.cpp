@@ -4,11 +4,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <linux/random.h>
 #include <ftw.h>
 #include <glob.h>
+#include <linux/random.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -37,6 +38,9 @@ static_assert(sizeof(flock) == 32 && offsetof(flock, l_start) == 8 && offsetof(f
               "QX's struct flock is the host's");
 static_assert(sizeof(winsize) == 8 && sizeof(timeval) == 16 && sizeof(timespec) == 16,
               "QX's struct winsize, timeval and timespec are the host's");
+
+static_assert(sizeof(struct statvfs) == 112 && offsetof(struct statvfs, f_namemax) == 80 && ST_RDONLY == 1,
+              "QX's struct statvfs is the host's");
 
 struct Time {
   int64_t seconds, nanoseconds;
@@ -278,6 +282,8 @@ void add_paths(Library& library) {
   library.add("link", link);
   library.add("symlink", symlink);
   library.add("umask", umask);
+  library.add("statvfs", [](const char* path, struct statvfs* status) { return statvfs(path, status); });
+  library.add("fstatvfs", [](int file, struct statvfs* status) { return fstatvfs(file, status); });
   library.add("stat", status_of_path<stat>);
   library.add("lstat", status_of_path<lstat>);
   library.add("getcwd", [](Process& p, Address buffer, size_t size) {

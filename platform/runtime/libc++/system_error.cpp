@@ -78,10 +78,8 @@ string system_error::__init(const error_code& code, string what) {
   return what;
 }
 
-system_error::system_error(error_code code, const string& what)
-    : runtime_error(__init(code, what)), __ec_(code) {}
-system_error::system_error(error_code code, const char* what)
-    : runtime_error(__init(code, what)), __ec_(code) {}
+system_error::system_error(error_code code, const string& what) : runtime_error(__init(code, what)), __ec_(code) {}
+system_error::system_error(error_code code, const char* what) : runtime_error(__init(code, what)), __ec_(code) {}
 system_error::system_error(error_code code) : runtime_error(__init(code, "")), __ec_(code) {}
 system_error::system_error(int value, const error_category& category, const string& what)
     : runtime_error(__init(error_code(value, category), what)), __ec_(value, category) {}
@@ -92,6 +90,8 @@ system_error::system_error(int value, const error_category& category)
 
 system_error::~system_error() noexcept {}
 
-void __throw_system_error(int value, const char* what) { throw system_error(error_code(value, system_category()), what); }
+void __throw_system_error(int value, const char* what) {
+  throw system_error(error_code(value, system_category()), what);
+}
 
 _LIBCPP_END_NAMESPACE_STD

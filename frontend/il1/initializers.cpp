@@ -9,6 +9,7 @@
 #include "il1/call.h"
 #include "il1/emit.h"
 #include "il1/generate.h"
+#include "il1/generation_parts.h"
 #include "il1/symbol_support.h"
 #include "il1/temps.h"
 #include "kit/operations.h"
@@ -89,10 +90,11 @@ void gen_scalar_init(a_type* type, a_constant* item, VAR* type_template, VALUE* 
   IL1_Gen_Template_Store(type, type_template, address, IL1_Convert_To_Type(type, value));
 }
 
-void gen_bitfield_init(a_field* field, a_constant* item, VAR* type_template, VALUE* address) {
+void gen_bitfield_init(a_field* field, a_constant* item, VALUE* address) {
   VALUE* value = item ? IL1_Const_Of_Initializer(item) : CONST_Make(IL1_Type_Dtype(field->type), 0);
-  const bit_field_words words = IL1_Gen_Bit_Field_Load(field, type_template, address);
-  IL1_Gen_Bit_Field_Store(field, type_template, address, IL1_Gen_Field_Merge(field, words, value));
+  VAR* word_template = IL1_Bit_Field_Template(nullptr, field);
+  const bit_field_words words = IL1_Gen_Bit_Field_Load(field, word_template, address);
+  IL1_Gen_Bit_Field_Store(field, word_template, address, IL1_Gen_Field_Merge(field, words, value));
 }
 
 void gen_string_init(a_type* type, a_constant* string, VALUE* address) {
@@ -149,11 +151,13 @@ void gen_record_init(a_type* type, a_constant* initializer, VALUE* address) {
     if (field->is_bit_field && (!field->name || field->bit_size == 0)) continue;
     VALUE* field_address = IL1_Gen_Field_Address(field, address);
     a_type* field_type = skip(field->type);
+    // The field's address is that of its member already, so the member is written through its type's template, as
+    // every other access to it is; the member's own template would add its offset a second time.
     if (field->is_bit_field)
-      gen_bitfield_init(field, item, SYM_Hook_Field_Of(FE_Entity(field)), field_address);
+      gen_bitfield_init(field, item, field_address);
     else if (field_type->kind == tk_integer || field_type->kind == tk_float || field_type->kind == tk_imaginary ||
              field_type->kind == tk_complex || field_type->kind == tk_pointer)
-      gen_scalar_init(field->type, item, SYM_Hook_Field_Of(FE_Entity(field)), field_address);
+      gen_scalar_init(field->type, item, IL1_Access_Template(nullptr, field->type), field_address);
     else
       gen_element_init(field->type, item, field_address);
     if (plain->kind == tk_union) break;

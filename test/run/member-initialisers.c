@@ -15,6 +15,8 @@ struct str { char name[10]; int k; char tag[3]; };
 struct big { double v[12]; };
 struct small { long a, b; };
 struct cplx { _Complex double z; float f; };
+struct wide_bits { unsigned a : 3; int b : 11; unsigned char c; long long d : 40; unsigned e : 1; };
+struct packed { char c; long long l; } __attribute__((packed));
 struct out go; union u gu; struct bits gb; struct str gs;
 static unsigned long sum(const void* p, size_t n) { const unsigned char* c = p; unsigned long s = 0; for (size_t i = 0; i < n; i++) s = s * 31 + c[i]; return s; }
 APART void copy_out(struct out* d, const struct out* s) { *d = *s; }
@@ -46,5 +48,12 @@ int main(void) {
   struct pr rs[2] = { { 2, &seven, 4, 3, 5, 1.5 }, [1].b = 9 };
   printf("%d %d %ld %u %u %g\n", r.a, *r.p, r.b, r.f, r.g, r.d);
   printf("%d %d %ld %u %u %g %ld %d\n", rs[0].a, *rs[0].p, rs[0].b, rs[0].f, rs[0].g, rs[0].d, rs[1].b, rs[1].p == 0);
+  struct wide_bits wb[3] = { { 5, -700, 200, -123456789012LL, 1 }, [2] = { .d = 7, .a = 2 } };
+  for (int i = 0; i < 3; i++) printf("%u %d %u %lld %u\n", wb[i].a, wb[i].b, wb[i].c, (long long)wb[i].d, wb[i].e);
+  struct packed pk = { 'p', 0x1122334455667788LL };
+  union u us[2] = { { .i = 0x41424344 }, { .b = "xyz" } };
+  char rows[3][6] = { "ab", "cdefg", { 'h', 'i' } };
+  long double ld[2] = { 1.25L, -3.0L };
+  printf("%c %llx %x %s %s %s %s %Lg %Lg\n", pk.c, pk.l, us[0].i, us[1].b, rows[0], rows[1], rows[2], ld[0], ld[1]);
   return 0;
 }

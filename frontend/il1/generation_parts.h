@@ -13,7 +13,8 @@ void IL1_Set_VLA_Base(kit::a_variable* variable, VALUE* base);
 VALUE* IL1_VLA_Base(const kit::a_variable* variable);
 
 // The template through which an lvalue's object is read and written as `type`: the type's own, or for a member of an
-// object that may alias anything one that may alias anything too.
+// object that may alias anything one that may alias anything too. Without an lvalue (a member that an initialiser
+// writes), the type's own.
 VAR* IL1_Access_Template(const kit::an_expr_node* lvalue, kit::a_type* type);
 kit::a_type* IL1_Lvalue_Type(const kit::an_expr_node* lvalue);  // its original lvalue type, or else its type
 // The template through which the word of a bit field lvalue is read and written.

@@ -9,6 +9,7 @@
 #include "il1/call.h"
 #include "il1/emit.h"
 #include "il1/generate.h"
+#include "il1/generation_parts.h"
 #include "il1/symbol_support.h"
 #include "il1/temps.h"
 #include "kit/operations.h"
@@ -73,10 +74,10 @@ VALUE* IL1_Const_Of_Initializer(a_constant* constant) {
 
 namespace {
 
-void gen_array_init(a_type* type, a_constant* initializer, VALUE* address);
-void gen_record_init(a_type* type, a_constant* initializer, VALUE* address);
+void IL1_Gen_Array_Init(a_type* type, a_constant* initializer, VALUE* address);
+void IL1_Gen_Record_Init(a_type* type, a_constant* initializer, VALUE* address);
 
-void gen_scalar_init(a_type* type, a_constant* item, VAR* type_template, VALUE* address) {
+void IL1_Gen_Scalar_Init(a_type* type, a_constant* item, VAR* type_template, VALUE* address) {
   VALUE* value;
   if (item) {
     value = IL1_Const_Of_Initializer(item);
@@ -89,43 +90,44 @@ void gen_scalar_init(a_type* type, a_constant* item, VAR* type_template, VALUE* 
   IL1_Gen_Template_Store(type, type_template, address, IL1_Convert_To_Type(type, value));
 }
 
-void gen_bitfield_init(a_field* field, a_constant* item, VAR* type_template, VALUE* address) {
+void IL1_Gen_Bitfield_Init(a_field* field, a_constant* item, VALUE* address) {
   VALUE* value = item ? IL1_Const_Of_Initializer(item) : CONST_Make(IL1_Type_Dtype(field->type), 0);
-  const bit_field_words words = IL1_Gen_Bit_Field_Load(field, type_template, address);
-  IL1_Gen_Bit_Field_Store(field, type_template, address, IL1_Gen_Field_Merge(field, words, value));
+  VAR* word_template = IL1_Bit_Field_Template(nullptr, field);
+  const bit_field_words words = IL1_Gen_Bit_Field_Load(field, word_template, address);
+  IL1_Gen_Bit_Field_Store(field, word_template, address, IL1_Gen_Field_Merge(field, words, value));
 }
 
-void gen_string_init(a_type* type, a_constant* string, VALUE* address) {
+void IL1_Gen_String_Init(a_type* type, a_constant* string, VALUE* address) {
   const uint64_t size = IL1_Type_Size(type);
   const uint64_t length = std::min(string->string.length, size);
   if (length != 0)
     IL1_Emit(IL1_Gen_Memcpy_Call(address, IL1_Gen_Symbol_Address(nullptr, IL1_Pack_Variable(string)),
                                  CONST_Int(DTYPE_SI64, int64_t(length))));
   if (size == length) return;
-  VALUE* tail = IL1_Gen_Array_Template_Address(integer_type_of_kind(ik_char), address,
-                                               CONST_Int(DTYPE_SI64, int64_t(length)));
+  VALUE* tail =
+      IL1_Gen_Array_Template_Address(integer_type_of_kind(ik_char), address, CONST_Int(DTYPE_SI64, int64_t(length)));
   IL1_Emit(IL1_Gen_Memset_Call(tail, CONST_Int(DTYPE_SI32, 0), CONST_Int(DTYPE_SI64, int64_t(size - length))));
 }
 
 // One element or member of the kind of its type.
 void gen_element_init(a_type* type, a_constant* value, VALUE* address) {
   a_type* plain = skip(type);
-  if (value && value->kind == ck_string && plain->kind == tk_array) return gen_string_init(type, value, address);
+  if (value && value->kind == ck_string && plain->kind == tk_array) return IL1_Gen_String_Init(type, value, address);
   switch (plain->kind) {
     case tk_integer:
     case tk_float:
     case tk_imaginary:
     case tk_complex:
-    case tk_pointer: return gen_scalar_init(type, value, IL1_Pack_Type(type), address);
-    case tk_array: return gen_array_init(type, value, address);
+    case tk_pointer: return IL1_Gen_Scalar_Init(type, value, IL1_Pack_Type(type), address);
+    case tk_array: return IL1_Gen_Array_Init(type, value, address);
     case tk_class:
     case tk_struct:
-    case tk_union: return gen_record_init(type, value, address);
+    case tk_union: return IL1_Gen_Record_Init(type, value, address);
     default: internal_error(nullptr);
   }
 }
 
-void gen_array_init(a_type* type, a_constant* initializer, VALUE* address) {
+void IL1_Gen_Array_Init(a_type* type, a_constant* initializer, VALUE* address) {
   a_type* plain = skip(type);
   a_type* element = plain->type;
   a_constant* item = initializer ? initializer->first_constant : nullptr;
@@ -134,12 +136,13 @@ void gen_array_init(a_type* type, a_constant* initializer, VALUE* address) {
     const uint64_t count = repeated ? item->count : 1;
     a_constant* value = repeated ? item->first_constant : item;
     for (uint64_t r = 0; r < count && i < plain->array.number_of_elements; ++r, ++i)
-      gen_element_init(element, value, IL1_Gen_Array_Template_Address(element, address, CONST_Int(DTYPE_SI64, int64_t(i))));
+      gen_element_init(element, value,
+                       IL1_Gen_Array_Template_Address(element, address, CONST_Int(DTYPE_SI64, int64_t(i))));
     if (item) item = item->next;
   }
 }
 
-void gen_record_init(a_type* type, a_constant* initializer, VALUE* address) {
+void IL1_Gen_Record_Init(a_type* type, a_constant* initializer, VALUE* address) {
   a_type* plain = skip(type);
   a_field* field = plain->class_info ? plain->class_info->field_list : nullptr;
   a_constant* cursor = initializer ? initializer->first_constant : nullptr;
@@ -149,11 +152,13 @@ void gen_record_init(a_type* type, a_constant* initializer, VALUE* address) {
     if (field->is_bit_field && (!field->name || field->bit_size == 0)) continue;
     VALUE* field_address = IL1_Gen_Field_Address(field, address);
     a_type* field_type = skip(field->type);
+    // The field's address is that of its member already, so the member is written through its type's template, as
+    // every other access to it is; the member's own template would add its offset a second time.
     if (field->is_bit_field)
-      gen_bitfield_init(field, item, SYM_Hook_Field_Of(FE_Entity(field)), field_address);
+      IL1_Gen_Bitfield_Init(field, item, field_address);
     else if (field_type->kind == tk_integer || field_type->kind == tk_float || field_type->kind == tk_imaginary ||
              field_type->kind == tk_complex || field_type->kind == tk_pointer)
-      gen_scalar_init(field->type, item, SYM_Hook_Field_Of(FE_Entity(field)), field_address);
+      IL1_Gen_Scalar_Init(field->type, item, IL1_Access_Template(nullptr, field->type), field_address);
     else
       gen_element_init(field->type, item, field_address);
     if (plain->kind == tk_union) break;
@@ -178,18 +183,19 @@ void IL1_Gen_Initializer(a_variable* variable, a_constant* initializer) {
                   (!initializer->type || variable->type == initializer->type ||
                    f_identical_types(variable->type, initializer->type, ftk_ignore_qualifiers)) &&
                   SYM_Var_Is_Plain(source));
-  if (!member_by_member) return IL1_Gen_Init_Store(variable->type, address, IL1_Gen_Symbol_Address(variable->type, source));
+  if (!member_by_member)
+    return IL1_Gen_Init_Store(variable->type, address, IL1_Gen_Symbol_Address(variable->type, source));
 
   switch (skip(variable->type)->kind) {
     case tk_pointer: restriction_exit("Cannot assign initial value to VLA");
-    case tk_array: return gen_array_init(variable->type, initializer, address);
+    case tk_array: return IL1_Gen_Array_Init(variable->type, initializer, address);
     case tk_class:
     case tk_struct:
-    case tk_union: return gen_record_init(variable->type, initializer, address);
+    case tk_union: return IL1_Gen_Record_Init(variable->type, initializer, address);
     default: internal_error(nullptr);
   }
 }
 
 void IL1_Gen_Var_String_Init(a_variable* variable, a_constant* string_constant) {
-  gen_string_init(variable->type, string_constant, IL1_Gen_Var_Address(variable));
+  IL1_Gen_String_Init(variable->type, string_constant, IL1_Gen_Var_Address(variable));
 }

@@ -288,7 +288,7 @@ bool word_shares_bytes(kit::a_field* field) {
 }  // namespace
 
 VAR* IL1_Access_Template(const kit::an_expr_node* lvalue, kit::a_type* type) {
-  return is_member_of_aliasing_object(lvalue) ? IL1_Pack_May_Alias_Type(type) : template_of(type);
+  return lvalue && is_member_of_aliasing_object(lvalue) ? IL1_Pack_May_Alias_Type(type) : template_of(type);
 }
 
 VAR* IL1_Bit_Field_Template(const kit::an_expr_node* lvalue, kit::a_field* field) {

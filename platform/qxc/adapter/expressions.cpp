@@ -273,6 +273,13 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
     case Stmt::UnaryExprOrTypeTraitExprClass: return sizeofExpr(cast<UnaryExprOrTypeTraitExpr>(e), result_type);
     case Stmt::OffsetOfExprClass: return offsetOf(cast<OffsetOfExpr>(e), result_type);
     case Stmt::AddrLabelExprClass: return constantNode(labelAddress(cast<AddrLabelExpr>(e)->getLabel(), result_type), e);
+    case Stmt::SourceLocExprClass: {
+      // __builtin_FILE, __builtin_FUNCTION, __builtin_LINE and __builtin_COLUMN: clang knows the place they stand in,
+      // and what they give there is a constant.
+      const APValue value = cast<SourceLocExpr>(e)->EvaluateInContext(context_, nullptr);
+      if (kit::a_constant* constant = constantFromValue(e->getType(), value, e)) return constantNode(constant, e);
+      break;
+    }
     case Stmt::ImaginaryLiteralClass:
     default: break;
   }

@@ -1,5 +1,7 @@
 #include "driver/qx_toolchain.h"
 
+#include "clang/Config/config.h"
+#include "clang/Driver/Distro.h"
 #include "clang/Driver/Driver.h"
 #include "driver/options.h"
 #include "driver/tools.h"
@@ -12,8 +14,30 @@ using namespace options;
 
 static const std::string Installation = "/opt/orx/qx";
 
+// What clang's tool chain for Linux asks of every link, by the distribution it runs on and the target's environment;
+// the rules that concern other architectures are left out.
+static std::vector<std::string> linuxExtraLinkerOptions(const Driver& driver, const llvm::Triple& triple) {
+  const Distro distro(driver.getVFS(), triple);
+  const bool android = triple.isAndroid();
+  std::vector<std::string> options;
+  if (distro.IsAlpineLinux() || android) options.insert(options.end(), {"-z", "now"});
+  if (distro.IsOpenSUSE() || distro.IsUbuntu() || distro.IsAlpineLinux() || android)
+    options.insert(options.end(), {"-z", "relro"});
+  if (distro.IsRedhat() || distro.IsOpenSUSE() || distro.IsAlpineLinux() ||
+      (distro.IsUbuntu() && distro >= Distro::UbuntuMaverick) || (android && !triple.isAndroidVersionLT(23)))
+    options.push_back("--hash-style=gnu");
+  if (distro.IsDebian() || distro.IsOpenSUSE() || distro == Distro::UbuntuLucid || distro == Distro::UbuntuJaunty ||
+      distro == Distro::UbuntuKarmic || (android && triple.isAndroidVersionLT(23)))
+    options.push_back("--hash-style=both");
+#ifdef ENABLE_LINKER_BUILD_ID
+  options.push_back("--build-id");
+#endif
+  if (android || distro.IsOpenSUSE()) options.push_back("--enable-new-dtags");
+  return options;
+}
+
 QXToolChain::QXToolChain(const Driver& driver, const llvm::Triple& triple, const ArgList& args)
-    : ToolChain(driver, triple, args) {
+    : ToolChain(driver, triple, args), ExtraOpts(linuxExtraLinkerOptions(driver, triple)) {
   getProgramPaths().push_back(driver.getInstalledDir());
   if (driver.getInstalledDir() != driver.Dir) getProgramPaths().push_back(driver.Dir);
   getProgramPaths().push_back(Installation + "/bin");

@@ -40,6 +40,9 @@ class QXToolChain : public ToolChain {
 
   std::string getDynamicLinker() const;
 
+  /// The options that clang's tool chain for Linux gives every link on this host (hash style, build id and the like).
+  const std::vector<std::string>& getExtraLinkerOptions() const { return ExtraOpts; }
+
   /// These two hide clang's, which would name the architecture "unknown".
   std::string getArchSpecificLibPath() const;
   void addArchSpecificRPath(const ArgList& args, ArgStringList& line) const;
@@ -52,6 +55,8 @@ class QXToolChain : public ToolChain {
                                       bool addArch) const override;
 
  private:
+  std::vector<std::string> ExtraOpts;
+
   std::string cLibraryRoot() const;
   static bool addIncludesFromEnvironment(const char* variable, const ArgList& args, ArgStringList& line);
 };

@@ -116,6 +116,16 @@ struct builder {
   }
 };
 
+bool lacks_body(const kit::a_statement* statement) {
+  switch (statement->kind) {
+    case kit::stmk_if: return !statement->if_stmt.then_statement;
+    case kit::stmk_while:
+    case kit::stmk_end_test_while:
+    case kit::stmk_for: return !statement->loop.statement;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 report_source CFEI_Listing_Source() {
@@ -167,8 +177,15 @@ report_statement CFEI_Listing_Statements(kit::a_statement* body) {
     inner.clear();
     if (statement->kind == kit::stmk_for && statement->loop.init) inner.push_back(statement->loop.init);
     for_each_inner_statement(statement, [&](kit::a_statement* each) { inner.push_back(each); });
+    // A loop or an if always has a body; where the front end left it out, its place is listed empty.
+    if (lacks_body(statement)) inner.push_back(nullptr);
     record->inner.resize(inner.size(), report_statement{kit::stmk_empty});
-    for (size_t index = 0; index < inner.size(); ++index) work.push_back({inner[index], &record->inner[index]});
+    for (size_t index = 0; index < inner.size(); ++index) {
+      if (inner[index])
+        work.push_back({inner[index], &record->inner[index]});
+      else
+        record->inner[index].empty = true;
+    }
   }
   return root;
 }

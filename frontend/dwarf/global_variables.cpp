@@ -2,6 +2,7 @@
 // with the address of its storage when the back end wrote it, and extern declarations that the unit uses.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "dwarf/collector.h"
@@ -78,18 +79,53 @@ void place_definition(die_record* space, die_record* definition) {
   dwarf_mark_die(definition);
 }
 
+// The assembler's name; a thread-local variable without one is named by its offset in the thread's block, which is
+// what a location of static storage then holds.
+void put_linkage_name(die_record* die, const kit::a_variable* variable) {
+  if (variable->asm_name)
+    dwarf_put_string(&die, slot_linkage_name, variable->asm_name);
+  else if (variable->is_thread_local)
+    dwarf_put_string(&die, slot_linkage_name, dwarf_copy_text((std::string(variable->name) + "@dtpoff").c_str()));
+}
+
 bool has_constant_initializer(const kit::a_variable* variable) {
   return variable->init_kind == kit::initk_static && variable->initializer;
 }
 
-// A variable of the file scope's own list belongs to no class, namespace or routine.
-void check_membership_info(const kit::a_variable* variable) {
-  const bool misplaced = variable->is_class_member || variable->is_local_to_function ||
-                         (variable->parent_scope && variable->parent_scope->kind == kit::sck_namespace);
+// An entity of the file scope's own lists, a variable or an asm entry, belongs to no class, namespace or routine.
+template <typename Entity>
+void check_membership_info(const Entity* entity, const char* shown) {
+  const bool misplaced = entity->is_class_member || entity->is_local_to_function ||
+                         (entity->parent_scope && entity->parent_scope->kind == kit::sck_namespace);
   if (!misplaced) return;
-  fprintf(stderr, "\nEntity is %s\n", variable->name ? variable->name : "<unnamed>");
+  fprintf(stderr, "\nEntity is %s\n", shown ? shown : "<unnamed>");
   dwarf_collector_failed(__LINE__, "check_membership_info: bad membership info");
 }
+
+bool at_or_before(kit::a_source_position position, kit::a_source_position limit) {
+  return position.seq < limit.seq || (position.seq == limit.seq && position.column <= limit.column);
+}
+
+// The file scope's asm entries, checked in source order among its variables.
+class AsmEntryCheck {
+ public:
+  explicit AsmEntryCheck(const kit::a_scope* scope) : next(scope->asm_entries) {}
+
+  // Checks the entries up to the variable's position, then the variable.
+  void check_through(const kit::a_variable* variable) {
+    for (; next && at_or_before(next->position, variable->decl_position); next = next->next) check(next);
+    check_membership_info(variable, variable->name);
+  }
+
+  void check_rest() {
+    for (; next; next = next->next) check(next);
+  }
+
+ private:
+  static void check(const kit::an_asm_entry* entry) { check_membership_info(entry, entry->asm_string); }
+
+  const kit::an_asm_entry* next;
+};
 
 // A template value parameter that stands for the variable's address gets it, unless the variable has no storage
 // here, in which case the parameter is not written.
@@ -109,7 +145,7 @@ void locate_address_parameters(const kit::a_variable* variable, die_record* die,
   }
 }
 
-void describe_global(kit::a_variable* variable, bool file_scope_list) {
+void describe_global(kit::a_variable* variable, AsmEntryCheck* membership) {
   int64_t file, line;
   dwarf_decl_place(variable->decl_position, &file, &line);
   if (variable->copied_from_secondary_trans_unit || file == 0 || line == 0 || !variable->name) return;
@@ -143,9 +179,8 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
     place_definition(space, definition);
   }
 
-  // A thread-local variable has no fixed address: its storage is described by nothing the writer can express.
-  const bool thread_local_storage = variable->is_thread_local;
-  if ((storage == kit::sc_static || storage == kit::sc_unspecified) && !thread_local_storage) {
+  // A thread-local variable's address is its offset in the thread's block, through its linkage name below.
+  if (storage == kit::sc_static || storage == kit::sc_unspecified) {
     if (variable->aliased_variable) {
       dwarf_put_value(&die, slot_declaration, 1);
     } else if (definition) {
@@ -180,10 +215,7 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
       (variable->init_kind == kit::initk_static || variable->init_kind == kit::initk_zero))
     dwarf_put_value(&definition, slot_decl_line, line);
   dwarf_set_decl_coordinates(&die, variable->decl_position);
-  if (variable->asm_name)
-    dwarf_put_string(&die, slot_linkage_name, variable->asm_name);
-  else if (thread_local_storage)  // named by its offset within the thread's storage block
-    dwarf_put_string(&die, slot_linkage_name, dwarf_copy_text((std::string(variable->name) + "@dtpoff").c_str()));
+  put_linkage_name(die, variable);
 
   const bool named_space = !space || space->name;
   const bool initialised = variable->init_kind != kit::initk_none;
@@ -210,7 +242,7 @@ void describe_global(kit::a_variable* variable, bool file_scope_list) {
   dwarf_record_variable_die(variable, die);
   dwarf_add_needed_root(die);
   if (definition) dwarf_add_needed_root(definition);
-  if (file_scope_list) check_membership_info(variable);
+  if (membership) membership->check_through(variable);
   if (variable->is_vla) dwarf_collector_failed(__LINE__, "VLA types should be lowered");
 }
 
@@ -224,11 +256,10 @@ void describe_nonstatic(kit::a_variable* variable) {
   dwarf_append_child(&dwarf_scope_die, &die);
   dwarf_put_name(&die, variable->name);
   dwarf_set_decl_coordinates(&die, variable->decl_position);
-  if (variable->asm_name) dwarf_put_string(&die, slot_linkage_name, variable->asm_name);
+  put_linkage_name(die, variable);
   const bool declaration = storage == kit::sc_extern && variable->init_kind == kit::initk_none;
   // Nothing at namespace scope lives in a frame: automatic storage has no place to name.
-  if ((storage == kit::sc_static || storage == kit::sc_unspecified) && !variable->is_thread_local)
-    dwarf_put_value(&die, slot_location, DW_OP_addr);
+  if (storage == kit::sc_static || storage == kit::sc_unspecified) dwarf_put_value(&die, slot_location, DW_OP_addr);
   if (storage == kit::sc_extern || storage == kit::sc_unspecified) dwarf_put_value(&die, slot_external, 1);
   if (declaration) dwarf_put_value(&die, slot_declaration, 1);
   if (variable->is_compiler_generated) dwarf_put_value(&die, slot_artificial, 1);
@@ -242,9 +273,11 @@ void describe_nonstatic(kit::a_variable* variable) {
 
 // The variables of a scope and of the namespaces it holds.
 void describe_scope(kit::a_scope* scope, bool check) {
-  const bool file_scope_list = check && scope->kind == kit::sck_file;
+  std::optional<AsmEntryCheck> membership;
+  if (check && scope->kind == kit::sck_file) membership.emplace(scope);
   for (kit::a_variable* variable = scope->variables; variable; variable = variable->next)
-    describe_global(variable, file_scope_list);
+    describe_global(variable, membership ? &*membership : nullptr);
+  if (membership) membership->check_rest();
   for (kit::a_variable* variable = scope->nonstatic_variables; variable; variable = variable->next)
     describe_nonstatic(variable);
   for (kit::a_namespace* space = scope->namespaces; space; space = space->next)

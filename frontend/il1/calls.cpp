@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "cfei/vector_builtins.h"
 #include "const/const.h"
 #include "il/flow_graph.h"
 #include "il1/arith.h"
@@ -98,16 +99,28 @@ VALUE* result_slot(a_type* type, std::vector<call_argument>& arguments) {
   return IL1_New_Temp_For_Type(type);
 }
 
-// A routine marked as a vector intrinsic is called under the current vector mask and length.
+// A routine marked as a vector intrinsic, and every vector builtin, is called under the current vector mask and length.
 STAT* IL1_Gen_Vector_Intrinsic_Call(a_routine* routine, RDECL* rdecl, an_expr_node* call) {
   a_type* type = call->type;
   require(!is_record(type), "A vector intrinsic returns a record.");
   std::vector<VALUE*> results;
   if (!is_void(type)) results.push_back(IL1_New_Temp_For_Type(type));
-  std::vector<call_argument> arguments;
-  for (an_expr_node* argument = first_operand(call)->next; argument; argument = argument->next)
-    arguments.push_back(gen_argument(argument));
   const a_type* routine_type = skip(routine->type);
+  // Each number as its parameter's type: the expansion reads the constants among them (a comparison's code) with
+  // that type, whatever type the expression had. Pointers keep theirs, which say what they point to.
+  const a_param_type* parameter = routine_type->routine ? routine_type->routine->param_type_list : nullptr;
+  std::vector<call_argument> arguments;
+  for (an_expr_node* argument = first_operand(call)->next; argument; argument = argument->next) {
+    call_argument passed = gen_argument(argument);
+    const a_type_kind kind = parameter ? skip(parameter->declared_type)->kind : tk_error;
+    if (kind == tk_integer || kind == tk_float) {
+      passed.value = IL1_Convert_To_Type(parameter->declared_type, passed.value);
+      passed.type = code_of(parameter->declared_type);
+      passed.var = IL1_Pack_Type(parameter->declared_type);
+    }
+    if (parameter) parameter = parameter->next;
+    arguments.push_back(passed);
+  }
   OPER* op = OPER_New_Call(call_word(OP_CALL_V, passing_of(routine_type)), rdecl, results, arguments,
                            {current_vector_mask(), current_vector_length()});
   return IL1_Emit(op);
@@ -223,7 +236,8 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
       case BFK_alloca_with_align_and_max: IL1_Note_Alloca_Call(); break;
       default: break;
     }
-    if (rdecl->va) return IL1_Gen_Vector_Intrinsic_Call(routine, rdecl, call);
+    if (rdecl->va || CFEI_Is_Vector_Builtin(builtin_kind(routine->builtin_function_kind)))
+      return IL1_Gen_Vector_Intrinsic_Call(routine, rdecl, call);
   }
 
   const int saved_position = calls.argument_position;

@@ -51,11 +51,15 @@ void shutdownController(std::unique_ptr<ORXVectorizer>& Holder) {
 
 void setDriverName(const char* Name) { GLOB_drv_name = Name; }
 
+// The C and C++ compilers name themselves with their release at the top of the assembly; simdgen, at its end.
+static bool identifiesAtModuleBegin() { return program_is_c_compiler() || program_is_cxx_compiler(); }
+
 void ORXVectorizer::startLazy() {
   SIMDGEN_ASSERT(Current == ShutDown);
   Current = Started;
   kit::start_front_end(OPT_VAR_fsigned_char);
   begin_module();
+  if (identifiesAtModuleBegin()) REPORT_Emit_Version_Ident(emitIdentDirective);
   CONST_Init_Shared();
   builtin_table_init();
 }
@@ -110,7 +114,7 @@ void ORXVectorizer::completeCodeEmittion() {
   end_module();
   PHASE2_End_Process();
   REPORT_Close_Listing();
-  emitIdentDirective(getVersionString());
+  if (!identifiesAtModuleBegin()) emitIdentDirective(getVersionString());
   Current = CompleteAll;
 }
 

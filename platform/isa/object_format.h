@@ -20,6 +20,7 @@ enum Relocation : uint32_t {
   R_QX_DATA8,
   R_QX_DATA64_PC,  // S + A - P
   R_QX_DATA32_PC,
+  R_QX_DTPOFF64,  // the offset of S + A in the thread-local block: x@dtpoff, for debugging information
 
   // The rest fill the displacement of the instruction at P, which is its low four bytes.
   R_QX_DISP32 = 0x50,  // S + A, which must fit as a signed number

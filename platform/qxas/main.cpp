@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "assembler.h"
+#include "output_file.h"
 #include "tool_version.h"
 
 namespace {
@@ -21,6 +24,7 @@ constexpr char kStandardStream[] = "-";
 struct Options {
   std::string output = "a.out";
   std::vector<std::string> inputs;
+  std::vector<std::string> response_files;
   PrefixMap prefixes;
   bool help = false;
   bool version = false;
@@ -35,7 +39,11 @@ std::string read_file(const std::string& path) {
   if (!file) throw file_error("read", path);
   std::string text;
   char buffer[1 << 16];
-  while (const size_t count = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, count);
+  try {
+    while (const size_t count = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, count);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("cannot read '" + path + "': out of memory");
+  }
   if (std::ferror(file)) throw file_error("read", path);
   if (file != stdin) std::fclose(file);
   return text;
@@ -43,11 +51,13 @@ std::string read_file(const std::string& path) {
 
 // "-" is the standard output, as for the input.
 void write_file(const std::string& path, const std::string& bytes) {
-  const bool is_standard = path == kStandardStream;
-  std::FILE* file = is_standard ? stdout : std::fopen(path.c_str(), "wb");
-  if (!file) throw file_error("write", path);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if ((is_standard ? std::fflush(file) : std::fclose(file)) != 0 || !written) throw file_error("write", path);
+  if (path != kStandardStream) {
+    const std::string failure = qx::write_whole_file(path, bytes, 0666);
+    if (!failure.empty()) throw std::runtime_error("cannot write '" + path + "': " + failure);
+    return;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  if (std::fflush(stdout) != 0 || !written) throw file_error("write", path);
 }
 
 // Arguments are parted by white space, which quotes and backslashes protect.
@@ -72,13 +82,15 @@ void split_response_file(const std::string& text, std::vector<std::string>& argu
 
 Options parse_options(int argc, char** argv) {
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '@')
-      split_response_file(read_file(argv[i] + 1), arguments);
-    else
-      arguments.push_back(argv[i]);
-  }
   Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '@') {
+      options.response_files.push_back(argv[i] + 1);
+      split_response_file(read_file(argv[i] + 1), arguments);
+    } else {
+      arguments.push_back(argv[i]);
+    }
+  }
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     auto starts_with = [&](const char* prefix) { return argument.rfind(prefix, 0) == 0; };
@@ -112,9 +124,10 @@ Options parse_options(int argc, char** argv) {
 void refuse_to_overwrite_input(const Options& options) {
   struct stat output, input;
   if (stat(options.output.c_str(), &output) != 0 || !S_ISREG(output.st_mode)) return;
-  for (const std::string& path : options.inputs)
-    if (stat(path.c_str(), &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino)
-      throw std::runtime_error("'" + path + "' is both input and output");
+  for (const auto* paths : {&options.inputs, &options.response_files})
+    for (const std::string& path : *paths)
+      if (stat(path.c_str(), &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino)
+        throw std::runtime_error("'" + path + "' is both input and output");
 }
 
 bool assemble_files(const Options& options) {
@@ -124,27 +137,35 @@ bool assemble_files(const Options& options) {
   Object object;
   const std::vector<std::string> errors = assemble(sources, object, options.prefixes);
   for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
-  if (errors.empty()) write_file(options.output, write_elf(object));
-  return errors.empty();
+  if (!errors.empty()) return false;
+  std::string bytes;
+  try {
+    bytes = write_elf(object);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: error: out of memory\n", sources.front().name.c_str());
+    return false;
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "%s: error: %s\n", sources.front().name.c_str(), error.what());
+    return false;
+  }
+  write_file(options.output, bytes);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output;
+  // A closed pipe as the output is an error that is reported like any other, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     const Options options = parse_options(argc, argv);
     if (options.help) return std::fputs(kUsage, stdout) < 0;
     if (options.version) return qx::print_tool_version("qxas");
     refuse_to_overwrite_input(options);
-    output = options.output;
+    // A failed run leaves the object of an earlier one as it was: it is written whole or not at all.
     if (assemble_files(options)) return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "qxas: error: %s\n", error.what());
   }
-  // An object from an earlier run must not pass for this one's. A link, such as /dev/stdout, is kept.
-  struct stat status;
-  if (output != kStandardStream && lstat(output.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-    std::remove(output.c_str());
   return 1;
 }

@@ -94,13 +94,14 @@ class ObjectReader {
         if (symbol.is_local) damaged("local common symbol " + symbol.name);
       } else {
         symbol.kind = is_weak ? Symbol::Weak : Symbol::Strong;
-        if (!entry.isAbsolute()) symbol.section = &section(entry.st_shndx);
+        const std::string which = symbol.name.empty() ? "a section's symbol" : "'" + symbol.name + "'";
+        if (!entry.isAbsolute()) symbol.section = &linked_section(entry.st_shndx, which + " is defined in");
       }
     }
   }
 
   void read_relocations(const Elf::Elf_Shdr& header) {
-    Section& target = section(header.sh_info);
+    Section& target = linked_section(header.sh_info, "relocations are for");
     for (const Elf::Elf_Rela& entry : checked(elf_.relas(header))) {
       if (entry.getSymbol(false) >= object_.symbols.size()) damaged("bad symbol number in a relocation");
       target.relocations.push_back({entry.r_offset, entry.r_info, entry.r_addend});
@@ -110,6 +111,23 @@ class ObjectReader {
   Section& section(uint64_t number) {
     if (number >= object_.sections.size()) damaged("bad section number");
     return object_.sections[number];
+  }
+
+  // One that can hold code or data. The tables of the file itself, and a header of no type, have no place in the link:
+  // what is defined in them would have no address, and what relocates them could not be applied.
+  Section& linked_section(uint64_t number, const std::string& what) {
+    Section& found = section(number);
+    switch (found.type) {
+      case SHT_NULL:
+      case SHT_SYMTAB:
+      case SHT_STRTAB:
+      case SHT_RELA:
+      case SHT_REL:
+      case SHT_DYNSYM:
+      case SHT_GROUP:
+      case SHT_SYMTAB_SHNDX: damaged(what + " section " + std::to_string(number) + ", which holds no code or data");
+      default: return found;
+    }
   }
 
   Object& object_;
@@ -141,6 +159,7 @@ std::vector<Object*> read_members(Link& link, const std::string& path, llvm::Mem
     auto member = child.getMemoryBufferRef();
     check(member.takeError());
     members.push_back(read_object(link, path + "(" + member->getBufferIdentifier().str() + ")", member->getBuffer()));
+    members.back()->is_member = true;
   }
   return members;
 }
@@ -167,6 +186,9 @@ std::string find_library(const Options& options, const std::string& name) {
 ReadFile read_input(Link& link, const InputFile& input) {
   std::string path =
       input.is_library ? find_library(link.options, input.name) : under_sysroot(link.options, input.name);
+  // A library is found only now; the other inputs were compared with the output with the options.
+  if (input.is_library && llvm::sys::fs::equivalent(path, link.options.output))
+    throw LinkError(path + " is both an input and the output");
   auto buffer = llvm::MemoryBuffer::getFile(path);
   if (!buffer) throw LinkError("cannot open " + path + ": " + buffer.getError().message());
   llvm::StringRef bytes = (*buffer)->getBuffer();

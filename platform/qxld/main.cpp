@@ -1,10 +1,9 @@
 // qxld: links QX objects and archives into a static executable.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <csignal>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "link.h"
@@ -37,6 +36,11 @@ constexpr char kUsage[] =
     "groups and of removing or folding sections are accepted and change nothing; -shared, -r and\n"
     "linker scripts are refused.\n";
 
+// Build scripts tell a linker that takes GNU ld's options by these words in its version, as they do for the other
+// linkers that take them: libtool then looks for the shared targets in --help, finds none and builds static libraries
+// only, where it would otherwise take the linker for one that makes shared libraries by commands it does not know.
+constexpr char kVersionNote[] = "compatible with GNU linkers";
+
 // Either answers at once, whatever else the command line holds.
 bool answers_query(int argc, char** argv, int& status) {
   for (int i = 1; i < argc; ++i) {
@@ -45,42 +49,36 @@ bool answers_query(int argc, char** argv, int& status) {
       return true;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      status = qx::print_tool_version("qxld");
+      status = qx::print_tool_version("qxld", kVersionNote);
       return true;
     }
   }
   return false;
 }
 
-// An old executable must not pass for the result of a failed link. A link, such as /dev/stdout, is written through
-// and kept.
-void remove_output(const std::string& path) {
-  struct stat status;
-  if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe as the output is an error that is reported like any other, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   if (int status; answers_query(argc, argv, status)) return status;
   qxld::Link link;
-  bool output_is_known = false;
   try {
     qxld::parse_options(argc, argv, link.options);
-    if (link.options.show_version && qx::print_tool_version("qxld") != 0) return 1;
+    if (link.options.show_version && qx::print_tool_version("qxld", kVersionNote) != 0) return 1;
     if (link.options.inputs.empty()) return 0;
-    output_is_known = true;
     resolve_symbols(link);
     plan_got(link);
     lay_out(link);
     check_undefined_symbols(link);
     relocate(link);
-    remove_output(link.options.output);
     write_executable(link);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "qxld: error: out of memory for " << link.options.output << '\n';
+    return 1;
   } catch (const std::exception& error) {
     std::istringstream lines(error.what());
     for (std::string line; std::getline(lines, line);) std::cerr << "qxld: error: " << line << '\n';
-    if (output_is_known) remove_output(link.options.output);
     return 1;
   }
   return 0;

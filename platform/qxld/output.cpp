@@ -1,14 +1,10 @@
 // Completes the image with the symbol table and the ELF headers, and writes it.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "link.h"
 #include "object_format.h"
+#include "output_file.h"
 
 namespace qxld {
 namespace {
@@ -115,11 +111,10 @@ void add_headers(Link& link, const SectionTable& table) {
   segments.copy(link.image.data() + header.e_phoff, segments.size());
 }
 
+// A failed link leaves the executable of an earlier one as it was.
 void write_file(const std::string& path, const std::string& bytes) {
-  int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0777);
-  FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
-  bool written = file && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (!file || fclose(file) != 0 || !written) throw LinkError("cannot write " + path + ": " + std::strerror(errno));
+  const std::string failure = qx::write_whole_file(path, bytes, 0777);
+  if (!failure.empty()) throw LinkError("cannot write " + path + ": " + failure);
 }
 
 }  // namespace

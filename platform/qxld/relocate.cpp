@@ -37,6 +37,7 @@ class Place {
   void fill() const {
     uint32_t type = ELF64_R_TYPE(relocation_.r_info);
     if (type == R_QX_NONE) return;
+    check_target_is_linked();
     check_thread_locality(type);
     uint64_t target = symbol_.address() + relocation_.r_addend;
     uint64_t distance = target - address();
@@ -46,6 +47,7 @@ class Place {
       case R_QX_DATA16: return store_data(target, 2);
       case R_QX_DATA8: return store_data(target, 1);
       case R_QX_DATA64_PC: return store(distance, 8);
+      case R_QX_DTPOFF64: return store(target - link_.thread_data_address, 8);
       case R_QX_DATA32_PC:
       case R_QX_BRANCH32: return store_displacement(distance);
       case R_QX_DISP32: return store_displacement(target);
@@ -80,12 +82,22 @@ class Place {
     throw LinkError(text.str());
   }
 
+  // Code and data that are loaded cannot refer to what is left out of the program, which has no address.
+  void check_target_is_linked() const {
+    if (section_.output->region == Region::NotLoaded || !symbol_.section || symbol_.section->output) return;
+    fail(target_name() + " is in " + symbol_.section->name + ", which is not part of the program");
+  }
+
   // The plain address of a thread-local variable is that of its initial value, which no program means to use.
+  // An offset in the thread-local block is checked in debugging information too, where it is the only thread-local
+  // reference.
   void check_thread_locality(uint32_t type) const {
-    if (section_.output->region == Region::NotLoaded || symbol_.kind == Symbol::Undefined) return;
+    if (symbol_.kind == Symbol::Undefined) return;
     bool is_thread_local = symbol_.section && symbol_.section->output && symbol_.section->output->is_thread_local();
-    if (is_thread_local && !is_thread_reference(type)) fail("ordinary reference to thread-local " + target_name());
-    if (!is_thread_local && is_thread_reference(type)) fail("thread-local reference to ordinary " + target_name());
+    const bool thread_reference = is_thread_reference(type) || type == R_QX_DTPOFF64;
+    if (!is_thread_local && thread_reference) fail("thread-local reference to ordinary " + target_name());
+    if (section_.output->region == Region::NotLoaded) return;
+    if (is_thread_local && !thread_reference) fail("ordinary reference to thread-local " + target_name());
   }
 
   void store(uint64_t value, size_t bytes) const {

@@ -4,8 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
 
 #include "core/arithmetic.h"
+#include "core/messages.h"
 #include "core/run.h"
 #include "library/loader.h"
 #include "tool_version.h"
@@ -30,19 +34,29 @@ int run_and_report(Machine& machine, const Observers& observers, uint64_t max_in
   } catch (const Fault& fault) {
     std::fflush(stdout);
     const std::string line = machine.source_line ? machine.source_line(machine.pc) : "";
-    std::fprintf(stderr, "qxsim: error: %s (pc %s, in %s%s)\n", fault.what(), hex(machine.pc).c_str(),
+    std::fprintf(messages(), "qxsim: error: %s (pc %s, in %s%s)\n", fault.what(), hex(machine.pc).c_str(),
                  machine.describe(machine.pc).c_str(), line.c_str());
     if (dynamic_cast<const DivisionByZero*>(&fault)) return kDividedByZero;
     return dynamic_cast<const OutOfInstructions*>(&fault) ? kOutOfInstructions : kStopped;
   }
 }
 
-// A count of 1 or more, or 0 if the text is none.
-uint64_t count_of(const char* text) {
+// A count of 1 or more; the message tells what is wrong with the text otherwise.
+std::optional<uint64_t> count_of(const char* text, std::string& message) {
   char* end = nullptr;
   errno = 0;
-  const unsigned long long count = std::strtoull(text, &end, 10);
-  return *text >= '0' && *text <= '9' && *end == '\0' && errno == 0 ? count : 0;
+  const unsigned long long count = text ? std::strtoull(text, &end, 10) : 0;
+  const bool is_number = text && *text >= '0' && *text <= '9' && *end == '\0';
+  if (is_number && errno == ERANGE) {
+    message = std::string("--max-instructions ") + text + " is too large: the largest count is " +
+              std::to_string(std::numeric_limits<uint64_t>::max());
+    return std::nullopt;
+  }
+  if (!is_number || count == 0) {
+    message = "--max-instructions needs a count of 1 or more";
+    return std::nullopt;
+  }
+  return count;
 }
 
 }  // namespace
@@ -52,6 +66,7 @@ uint64_t count_of(const char* text) {
 qx::Machine* machine;
 
 int main(int argc, char** argv) {
+  open_messages();
   Statistics statistics;
   Observers observers;
   bool strict = false;
@@ -65,22 +80,24 @@ int main(int argc, char** argv) {
     if (option == "--stats") {
       observers.statistics = &statistics;
     } else if (option == "--trace") {
-      observers.trace = stderr;
+      observers.trace = messages();
     } else if (option == "--strict") {
       strict = true;
     } else if (option == "--max-instructions") {
-      max_instructions = first < argc ? count_of(argv[first++]) : 0;
-      if (max_instructions == 0) {
-        std::fprintf(stderr, "qxsim: error: --max-instructions needs a count of 1 or more\n%s", kUsage);
+      std::string message;
+      const std::optional<uint64_t> count = count_of(first < argc ? argv[first++] : nullptr, message);
+      if (!count) {
+        std::fprintf(stderr, "qxsim: error: %s\n%s", message.c_str(), kUsage);
         return kBadUsage;
       }
+      max_instructions = *count;
     } else {
       std::fprintf(stderr, "qxsim: error: unknown option '%s'\n%s", option.c_str(), kUsage);
       return kBadUsage;
     }
   }
   if (first == argc) {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "qxsim: error: no program to run\n%s", kUsage);
     return kBadUsage;
   }
 
@@ -89,13 +106,13 @@ int main(int argc, char** argv) {
     load_program(*machine, {argv + first, argv + argc});
     machine->grow_stack(machine->s[kSp]);
   } catch (const Fault& fault) {
-    std::fprintf(stderr, "qxsim: error: %s\n", fault.what());
+    std::fprintf(messages(), "qxsim: error: %s\n", fault.what());
     return kCannotExecute;
   }
   const int status = run_and_report(*machine, observers, max_instructions);
   if (observers.statistics) {
     std::fflush(nullptr);
-    statistics.print(stderr);
+    statistics.print(messages());
   }
   return status;
 }

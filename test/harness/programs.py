@@ -42,6 +42,7 @@ class Program:
     sources: list
     flags: list = dataclasses.field(default_factory=list)  # for both builds
     qx_flags: list = dataclasses.field(default_factory=list)
+    qxc_only: bool = False  # built through qxc alone
 
     @property
     def driver_suffix(self):
@@ -172,7 +173,8 @@ def check(title, cases, options, refusal_is_listed=lambda program, configuration
           applies=lambda flags: True, with_qxc=False, with_debug_info=False):
     """Runs each (program, host's ending) under the chosen configurations; tells whether all is well.
 
-    The configurations through qxc, when asked for, build the C programs alone."""
+    The configurations through qxc, when asked for, build the C programs alone; the others leave out what only qxc
+    builds."""
     from through_qxc import build_through_qxc  # which builds on this module
 
     well = True
@@ -183,7 +185,7 @@ def check(title, cases, options, refusal_is_listed=lambda program, configuration
         through_qxc = name in configurations.THROUGH_QXC
         build = build_through_qxc(options.build) if through_qxc else builder
         spread = configurations.spread_over(cases, [name for name, _ in chosen], name, options.spread)
-        chosen_cases = [case for case in spread if not through_qxc or case[0].is_c]
+        chosen_cases = [case for case in spread if (case[0].is_c if through_qxc else not case[0].qxc_only)]
 
         def run(case):
             return run_on_qx(options.build, case[0], flags, case[1], build)

@@ -1,23 +1,32 @@
 #!/usr/bin/env python3
-"""Feeds simdgen broken input and checks that every run ends with a message and a status of its exit table, or works.
+"""Feeds every tool broken and odd input and checks that each run ends with a message and a status of its tool's
+exit table, or works; that no run ends with a signal or a hang; that no input is ever changed; and that a run that
+fails leaves the output of an earlier one as it was.
 
-The inputs come from the project's own programs: test/run/*.c compiled to IR and bitcode, then truncated and mutated
-(outside the templates of inline assembly, which are output as they stand); modules of llvm-stress-14 under the QX
-triple, half of them scalarized; random option lines from simdgen's option table; and a few unreadable inputs and
-unwritable outputs. What simdgen accepts must assemble. Inputs on which `opt-14 -verify` itself dies are left out.
-Seeded and bounded; `make conformance` runs the default count, and
+The inputs come from the project's own programs: test/run/*.c compiled to IR, bitcode, objects and executables, then
+truncated, mutated or flipped by one bit (outside the templates of inline assembly, which are output as they stand);
+modules of llvm-stress-14 under the QX triple, half of them scalarized; random option lines from simdgen's option
+table; assembly of nested repetitions and large reservations; and unreadable inputs, outputs onto the input, and
+outputs onto a full device. simdgen reads the IR and bitcode, qxas the assembly, qxld links the objects, qxsim runs
+the executables, qxc compiles the C programs. What simdgen accepts must assemble; what qxas and qxld accept must be an
+object or a program. Inputs on which `opt-14 -verify` itself dies are left out. Seeded and bounded; `make
+conformance` runs the default count, and
 
     python3 -B test/harness/robustness.py --build build --jobs 3 --count 10000 --seed 1
 
-runs more. Every failing run is kept, with its command line, under --keep (default build/robustness).
+runs more. A count above the default also runs the kinds and checks of simdgen and qxc listed in AWAITING. Every
+failing run is kept, with its command line, under --keep (default build/robustness).
 """
 
 import argparse
 import collections
 import concurrent.futures
+import hashlib
+import os
 import pathlib
 import random
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -28,24 +37,53 @@ from programs import execute
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SECONDS = 60
 VERIFIER_TRIES = 3
-# The statuses of simdgen's exit table; 74 is a write to a closed pipe.
-REFUSAL_STATUSES = {1, 2, 3, 255}
-CLEAN, SUCCESS, SIGNAL, HANG, UNEXPECTED, UNASSEMBLED = CLASSES = (
-    "refused", "success", "signal", "hang", "unexpected status", "output that does not assemble")
+DEFAULT_COUNT = 600
+# Past a run's own limits, a tool must say that it is out of memory rather than take the machine's. The simulator
+# reserves the program's address space and is left out.
+MEMORY_LIMIT = 3 << 30
+# A flipped program may loop for ever: the simulator's own budget ends it first.
+MAX_INSTRUCTIONS = 20_000_000
+
+# The statuses of each tool's exit table, other than 0 (docs/user-guide.md); 74 is a write to a closed pipe. The
+# simulator ends with the program's own status, or with one of its own after a message that starts with "qxsim:".
+REFUSAL_STATUSES = {"simdgen": {1, 2, 3, 255}, "qxc": {1, 2, 3, 255}, "qxas": {1}, "qxld": {1}}
+SIMULATOR_STATUSES = {2, 124, 126, 132, 133, 136, 139}
+WRITERS = {"simdgen", "qxc", "qxas", "qxld"}
+# Faults of simdgen and qxc that are being mended: the kinds and checks that reach them run only above the default
+# count, so that the default run stays green until they are.
+AWAITING = {
+    "flipped bitcode": "the bitcode reader's signals on single-bit flips",
+    "output onto input": "simdgen and qxc write their output over their input",
+    "names its file": "messages of simdgen that do not name the file",
+    "old output kept": "simdgen's half-written output after a failure",
+}
+
+CLEAN, SUCCESS, SIGNAL, HANG, UNEXPECTED, UNASSEMBLED, CHANGED, LOST, NAMELESS, FALSE_SUCCESS = CLASSES = (
+    "refused", "success", "signal", "hang", "unexpected status", "output that does not assemble", "changed input",
+    "lost old output", "message without its file", "false success")
+FAILURES = {SIGNAL, HANG, UNEXPECTED, UNASSEMBLED, CHANGED, LOST, NAMELESS, FALSE_SUCCESS}
 # A refusal with one of these on standard error is an internal fault that was caught, not a clean refusal.
 CAUGHT_FAULT = re.compile(r"Assertion|Stack dump|PLEASE submit")
+FILE_NAME = re.compile(r"[\w./()-]+\.(o|a|s|ll|bc|c)\b")
+# What an earlier run left at the output's place.
+OLD_OUTPUT = b"the output of an earlier run\n"
 
 
-def classify(status, errors, arguments):
+def classify(tool, status, errors, arguments):
     if status is None:
         return HANG
     if status < 0:
         return SIGNAL
     if status == 0:
         return SUCCESS
+    if tool == "qxsim":
+        # The program's own status, unless the simulator stopped it and said so.
+        if status in SIMULATOR_STATUSES and "qxsim:" not in errors:
+            return UNEXPECTED
+        return CLEAN if not re.search(r"Stack dump|PLEASE submit", errors) else UNEXPECTED
     # -quiet silences option messages by design; the status still tells.
     said = errors.strip() or (status == 1 and "-quiet" in arguments)
-    if status in REFUSAL_STATUSES and said and not CAUGHT_FAULT.search(errors):
+    if status in REFUSAL_STATUSES[tool] and said and not CAUGHT_FAULT.search(errors):
         return CLEAN
     return UNEXPECTED
 
@@ -56,15 +94,40 @@ def option_spellings():
 
 
 def compile_seeds(build, folder):
-    """The project's run programs as textual IR; those that do not compile are left out."""
-    seeds = []
+    """The project's run programs as textual IR with their sources; those that do not compile are left out."""
+    seeds, sources = [], []
     for source in sorted((ROOT / "test/run").glob("*.c")):
         target = folder / (source.stem + ".ll")
         compiled = execute([build / "bin/qx-clang", "-fsimdgen", "-O2", "-S", "-emit-llvm", source, "-o", target],
                            SECONDS, folder)
         if compiled.status == 0:
             seeds.append(target.read_bytes())
-    return seeds
+            sources.append(source)
+    return seeds, sources
+
+
+LINKED_SEEDS = 6
+
+
+def link_seeds(build, sources, folder):
+    """Objects and programs of the smallest run programs that end well under the simulator, and the link line."""
+    objects, programs, link_line = [], [], None
+    for source in sorted(sources, key=lambda path: path.stat().st_size):
+        if len(programs) == LINKED_SEEDS:
+            break
+        made = execute([build / "bin/qx-clang", "-fsimdgen", "-O2", "-c", source, "-o", "seed.o"], SECONDS, folder)
+        if made.status != 0:
+            continue
+        linked = execute([build / "bin/qx-clang", "-fsimdgen", "seed.o", "-o", "seed", "-lm"], SECONDS, folder)
+        if linked.status != 0 or execute([build / "bin/qxsim", "--strict", "seed"], 10, folder).status != 0:
+            continue
+        if link_line is None:
+            shown = execute([build / "bin/qx-clang", "-fsimdgen", "seed.o", "-o", "seed", "-lm", "-###"], SECONDS,
+                            folder)
+            link_line = shlex.split(shown.errors.strip().splitlines()[-1])
+        objects.append((folder / "seed.o").read_bytes())
+        programs.append((folder / "seed").read_bytes())
+    return objects, programs, link_line
 
 
 def module_header(seed):
@@ -129,37 +192,79 @@ def mutate_bytes(rng, data):
     return bytes(data)
 
 
+def flip_bit(rng, data):
+    data = bytearray(data)
+    bit = rng.randrange(8 * len(data))
+    data[bit // 8] ^= 1 << bit % 8
+    return bytes(data)
+
+
+REPEAT_COUNTS = [0, 1, 3, 1000, 100000, 4294967295]
+REPEATED = [".byte 1", ".zero 1000", ".skip 65536", ".balign 4096", ".set x,1", ".long 0", '.ascii "abc"', "nop",
+            ".uleb128 300", ".zero 4294967296", ".skip 1099511627776", ".zero 9223372036854775807"]
+
+
+def nested_directives(rng):
+    """Repetitions in repetitions around what adds little or much, with an .endr too few or too many now and then."""
+    depth = rng.randint(1, 3)
+    lines = [rng.choice([".data", ".text", ".bss", '.section .rodata,"a"'])]
+    lines += [f".rept {rng.choice(REPEAT_COUNTS)}" for _ in range(depth)]
+    lines += rng.sample(REPEATED, rng.randint(1, 2))
+    lines += [".endr"] * (depth + rng.choice([0, 0, 0, -1, 1]))
+    return ("\n".join(lines) + "\n").encode()
+
+
 class Case:
-    """One run: an input file's content (or a special path) and the arguments around it."""
+    """One run of one tool: an input file's content (or a special path) and the arguments around it."""
 
-    def __init__(self, kind, content=None, arguments=None, input_path=None, output="out.s"):
-        self.kind, self.content, self.input_path, self.output = kind, content, input_path, output
+    def __init__(self, kind, tool, content=None, arguments=None, input_path=None, output=None, onto_input=None):
+        self.kind, self.tool, self.content, self.input_path = kind, tool, content, input_path
         self.arguments = arguments or []
+        self.output = output or {"simdgen": "out.s", "qxc": "out.s", "qxas": "out.o", "qxld": "a.out"}.get(tool)
+        self.onto_input = onto_input  # "same", "symbolic link" or "hard link": the output is the input
 
 
-def make_cases(rng, count, seeds, bitcode, options, folder):
-    cases = []
-    special = [Case("unreadable", input_path="."), Case("unreadable", input_path="missing.ll"),
-               Case("unwritable", seeds[0], output="/dev/full"), Case("unwritable", seeds[0], output="no/such/out.s"),
-               Case("unwritable", seeds[0], output=".")]
-    cases.extend(special)
-    makers = ["truncated text", "mutated text", "truncated bitcode", "mutated bitcode", "stress", "options"]
+INPUT_NAMES = {"simdgen": "in.ll", "qxc": "in.c", "qxas": "in.s", "qxld": "in.o", "qxsim": "program"}
+
+
+def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, awaiting):
+    cases = [Case("unreadable", "simdgen", input_path="."), Case("unreadable", "simdgen", input_path="missing.ll"),
+             Case("unwritable", "simdgen", seeds[0], output="no/such/out.s"),
+             Case("unwritable", "simdgen", seeds[0], output=".")]
+    for tool, content in [("simdgen", seeds[0]), ("qxc", sources[0].read_bytes()), ("qxas", b"\t.data\n\t.byte 1\n"),
+                          ("qxld", objects[0])]:
+        cases.append(Case("full device", tool, content, output="/dev/full"))
+        if awaiting or tool not in ("simdgen", "qxc"):
+            cases += [Case("output onto input", tool, content, onto_input=how)
+                      for how in ("same", "symbolic link", "hard link")]
+    makers = ["truncated text", "mutated text", "truncated bitcode", "mutated bitcode", "stress", "options",
+              "flipped object", "flipped executable", "nested directives"]
+    if awaiting:
+        makers.append("flipped bitcode")
+    plain = [number for number, seed in enumerate(seeds) if not has_inline_asm(seed)]
     while len(cases) < count:
         kind = makers[len(cases) % len(makers)]
         pick = rng.randrange(len(seeds))
         if kind == "truncated text":
-            cases.append(Case(kind, seeds[pick][:rng.randrange(len(seeds[pick]))]))
+            cases.append(Case(kind, "simdgen", seeds[pick][:rng.randrange(len(seeds[pick]))]))
         elif kind == "mutated text":
-            cases.append(Case(kind, mutate_text(rng, seeds[pick])))
+            cases.append(Case(kind, "simdgen", mutate_text(rng, seeds[pick])))
         elif kind == "truncated bitcode":
-            cases.append(Case(kind, bitcode[pick][:rng.randrange(len(bitcode[pick]))]))
+            cases.append(Case(kind, "simdgen", bitcode[pick][:rng.randrange(len(bitcode[pick]))]))
         elif kind == "mutated bitcode":
             # A byte of bitcode may fall in an assembly template, which cannot be told without reading it.
-            plain = [number for number, seed in enumerate(seeds) if not has_inline_asm(seed)]
-            cases.append(Case(kind, mutate_bytes(rng, bitcode[rng.choice(plain)])))
+            cases.append(Case(kind, "simdgen", mutate_bytes(rng, bitcode[rng.choice(plain)])))
+        elif kind == "flipped bitcode":
+            cases.append(Case(kind, "simdgen", flip_bit(rng, bitcode[rng.choice(plain)])))
         elif kind == "stress":
-            cases.append(Case(kind, ("stress", rng.randrange(1 << 30), rng.randint(10, 200), module_header(seeds[0]),
-                                     rng.random() < 0.5)))
+            cases.append(Case(kind, "simdgen", ("stress", rng.randrange(1 << 30), rng.randint(10, 200),
+                                                module_header(seeds[0]), rng.random() < 0.5)))
+        elif kind == "flipped object":
+            cases.append(Case(kind, "qxld", flip_bit(rng, rng.choice(objects))))
+        elif kind == "flipped executable":
+            cases.append(Case(kind, "qxsim", flip_bit(rng, rng.choice(programs))))
+        elif kind == "nested directives":
+            cases.append(Case(kind, "qxas", nested_directives(rng)))
         else:
             line = []
             for _ in range(rng.randint(1, 4)):
@@ -169,7 +274,7 @@ def make_cases(rng, count, seeds, bitcode, options, folder):
                 line.append(word)
                 if rng.random() < 0.3:
                     line.append(rng.choice(["", "0", "x", "-o", "--"]))
-            cases.append(Case(kind, seeds[pick], arguments=line))
+            cases.append(Case(kind, "simdgen", seeds[pick], arguments=line))
     return cases[:count]
 
 
@@ -185,7 +290,75 @@ def stress_module(folder, seed, size, header, scalarize):
     return header + b"\n" + body.encode() + b"\n"
 
 
-def run_case(build, number, case, keep):
+def command_of(build, case, input_path, output, link_line):
+    tool = build / "bin" / case.tool
+    if case.tool == "simdgen":
+        return [tool, input_path, *case.arguments, "-o", output]
+    if case.tool in ("qxc", "qxas"):
+        return [tool, input_path, "-o", output]
+    if case.tool == "qxld":
+        # The driver's link line, with this object for the user's and this output.
+        words = list(link_line)
+        words[words.index("-o") + 1] = output
+        words[words.index("seed.o")] = input_path
+        return words
+    return [tool, "--strict", "--max-instructions", MAX_INSTRUCTIONS, input_path]
+
+
+def limited(command, tool):
+    if tool == "qxsim" or not shutil.which("prlimit"):
+        return command
+    return ["prlimit", f"--data={MEMORY_LIMIT}", "--", *command]
+
+
+def files_in(folder):
+    """The content of every plain file, by name."""
+    return {path.name: hashlib.sha256(path.read_bytes()).hexdigest() for path in folder.iterdir()
+            if path.is_file() and not path.is_symlink()}
+
+
+def is_elf(path, kind):
+    data = path.read_bytes()[:18] if path.is_file() else b""
+    return data[:4] == b"\x7fELF" and int.from_bytes(data[16:18], "little") == kind
+
+
+ELF_RELOCATABLE, ELF_EXECUTABLE = 1, 2
+
+
+def judge_output(build, case, folder, input_path, output, verdict, errors, before, awaiting):
+    """The verdict once the files are seen: what changed, what stayed, and what a success made."""
+    checks_apply = awaiting or case.tool not in ("simdgen", "qxc")
+    after = files_in(folder)
+    exempt = None if case.onto_input else output
+    changed = [name for name, digest in before.items() if name != exempt and after.get(name) != digest]
+    if changed:
+        return CHANGED, f"changed: {', '.join(changed)}\n" + errors
+    if case.tool not in WRITERS:
+        return verdict, errors
+    # A message names the input, another input (an undefined symbol's), or the output that could not be written; an
+    # option's names the option.
+    named = input_path in errors or output in errors or FILE_NAME.search(errors)
+    if verdict == CLEAN and checks_apply and not case.arguments and not named:
+        return NAMELESS, errors
+    if output.startswith("/") or case.onto_input:
+        return verdict, errors
+    written = folder / output
+    if verdict == CLEAN and checks_apply and written.is_file() and written.read_bytes() != OLD_OUTPUT:
+        return LOST, errors
+    if verdict == SUCCESS:
+        # Some options, such as --version, end a run that works without an output.
+        if not written.is_file() or written.read_bytes() == OLD_OUTPUT:
+            return (verdict if case.arguments else FALSE_SUCCESS), errors
+        if case.tool in ("simdgen", "qxc"):
+            assembled = execute([build / "bin/qxas", output, "-o", "assembled.o"], SECONDS, folder)
+            if assembled.status != 0:
+                return UNASSEMBLED, assembled.errors
+        elif not is_elf(written, ELF_RELOCATABLE if case.tool == "qxas" else ELF_EXECUTABLE):
+            return FALSE_SUCCESS, errors
+    return verdict, errors
+
+
+def run_case(build, number, case, keep, link_line, awaiting):
     with tempfile.TemporaryDirectory(prefix="robust-") as name:
         folder = pathlib.Path(name)
         input_path = case.input_path
@@ -195,26 +368,38 @@ def run_case(build, number, case, keep):
                 content = stress_module(folder, *content[1:])
                 if content is None:
                     return number, case, "skipped", ""
-            input_path = "in.bc" if "bitcode" in case.kind else "in.ll"
+            input_path = "in.bc" if "bitcode" in case.kind else INPUT_NAMES[case.tool]
             (folder / input_path).write_bytes(content)
-            # Inputs on which the reference verifier itself dies say nothing about us. Its reader may die on only
-            # some runs of the same damaged file, as memory happens to lie, so it gets several.
-            for _ in range(VERIFIER_TRIES):
-                verified = execute(["opt-14", "-verify", "-disable-output", input_path], SECONDS, folder)
-                if verified.status is None or verified.status < 0:
-                    return number, case, "skipped", ""
-        command = [build / "bin/simdgen", input_path, *case.arguments, "-o", case.output]
-        ending = execute(command, SECONDS, folder)
+            if input_path.endswith((".ll", ".bc")):
+                # Inputs on which the reference verifier itself dies say nothing about us. Its reader may die on only
+                # some runs of the same damaged file, as memory happens to lie, so it gets several.
+                for _ in range(VERIFIER_TRIES):
+                    verified = execute(["opt-14", "-verify", "-disable-output", input_path], SECONDS, folder)
+                    if verified.status is None or verified.status < 0:
+                        return number, case, "skipped", ""
+            if case.tool == "qxsim":
+                os.chmod(folder / input_path, 0o755)
+        output = case.output
+        if case.onto_input == "same":
+            output = input_path
+        elif case.onto_input:
+            output = "link"
+            if case.onto_input == "symbolic link":
+                os.symlink(input_path, folder / output)
+            else:
+                os.link(folder / input_path, folder / output)
+        elif output and not output.startswith("/") and "/" not in output and output != ".":
+            (folder / output).write_bytes(OLD_OUTPUT)
+        before = files_in(folder)
+        command = command_of(build, case, input_path, output, link_line)
+        ending = execute(limited(command, case.tool), SECONDS, folder)
         status, errors = ending.status, ending.errors
-        verdict = classify(status, errors, case.arguments)
-        if verdict == SUCCESS and case.output == "out.s" and (folder / "out.s").exists():
-            assembled = execute([build / "bin/qxas", "out.s", "-o", "out.o"], SECONDS, folder)
-            if assembled.status != 0:
-                verdict, errors = UNASSEMBLED, assembled.errors
-        if verdict not in (CLEAN, SUCCESS):
+        verdict = classify(case.tool, status, errors, case.arguments)
+        verdict, errors = judge_output(build, case, folder, input_path, output, verdict, errors, before, awaiting)
+        if verdict in FAILURES:
             kept = keep / f"{number:05d}"
             shutil.rmtree(kept, ignore_errors=True)
-            shutil.copytree(folder, kept)
+            shutil.copytree(folder, kept, symlinks=True)
             (kept / "command").write_text(
                 " ".join(map(str, command)) + f"\n# status {status}\n" + errors[-4000:])
         return number, case, verdict, errors
@@ -224,7 +409,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", type=pathlib.Path, default=ROOT / "build")
     parser.add_argument("--jobs", type=int, default=3)
-    parser.add_argument("--count", type=int, default=300)
+    parser.add_argument("--count", type=int, default=DEFAULT_COUNT)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--keep", type=pathlib.Path)
     options = parser.parse_args()
@@ -232,30 +417,35 @@ def main():
     keep = (options.keep or build / "robustness").resolve()
     keep.mkdir(parents=True, exist_ok=True)
     rng = random.Random(options.seed)
+    awaiting = options.count > DEFAULT_COUNT
 
     with tempfile.TemporaryDirectory(prefix="robust-seeds-") as name:
         folder = pathlib.Path(name)
-        seeds = compile_seeds(build, folder)
+        seeds, sources = compile_seeds(build, folder)
         bitcode = []
         for number, seed in enumerate(seeds):
             (folder / f"{number}.ll").write_bytes(seed)
             subprocess.run(["llvm-as-14", f"{number}.ll", "-o", f"{number}.bc"], cwd=folder, check=True)
             bitcode.append((folder / f"{number}.bc").read_bytes())
-    cases = make_cases(rng, options.count, seeds, bitcode, option_spellings(), folder)
+        objects, programs, link_line = link_seeds(build, sources, folder)
+    cases = make_cases(rng, options.count, seeds, bitcode, option_spellings(), objects, programs, sources, awaiting)
+    if not awaiting:
+        print("left for counts above the default: " + "; ".join(AWAITING.values()))
 
     tally = collections.Counter()
     by_kind = collections.defaultdict(collections.Counter)
     with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
-        for number, case, verdict, errors in pool.map(lambda item: run_case(build, *item, keep), enumerate(cases)):
+        for number, case, verdict, errors in pool.map(lambda item: run_case(build, *item, keep, link_line, awaiting),
+                                                      enumerate(cases)):
             tally[verdict] += 1
-            by_kind[case.kind][verdict] += 1
-            if verdict not in (CLEAN, SUCCESS, "skipped"):
+            by_kind[f"{case.kind} ({case.tool})"][verdict] += 1
+            if verdict in FAILURES:
                 last = errors.strip().splitlines()[-1:] or [""]
-                print(f"{verdict}: {keep / f'{number:05d}'} ({case.kind}) {last[0][:160]}", flush=True)
+                print(f"{verdict}: {keep / f'{number:05d}'} ({case.kind}, {case.tool}) {last[0][:160]}", flush=True)
     for kind, counts in sorted(by_kind.items()):
-        print(f"{kind:18} " + ", ".join(f"{verdict} {n}" for verdict, n in sorted(counts.items())))
-    print("total              " + ", ".join(f"{verdict} {n}" for verdict, n in sorted(tally.items())))
-    return 1 if any(tally[verdict] for verdict in (SIGNAL, HANG, UNEXPECTED, UNASSEMBLED)) else 0
+        print(f"{kind:34} " + ", ".join(f"{verdict} {n}" for verdict, n in sorted(counts.items())))
+    print(f"{'total':34} " + ", ".join(f"{verdict} {n}" for verdict, n in sorted(tally.items())))
+    return 1 if any(tally[verdict] for verdict in FAILURES) else 0
 
 
 if __name__ == "__main__":

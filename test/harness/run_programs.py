@@ -5,6 +5,7 @@ A program may say, each on a line of its own:
     // FLAGS: options for both builds
     // QX-FLAGS: options for the QX build alone
     // WITH: more translation units, relative to its folder
+    // THROUGH: qxc          only through qxc, whose front end has what it calls (the processor's vector builtins)
 """
 
 import pathlib
@@ -22,7 +23,7 @@ def read_program(path):
         return " ".join(re.findall(rf"^// {key}:(.*)", text, re.M)).split()
 
     return programs.Program(path.name, [path] + [path.parent / unit for unit in words("WITH")], words("FLAGS"),
-                            words("QX-FLAGS"))
+                            words("QX-FLAGS"), "qxc" in words("THROUGH"))
 
 
 def main():

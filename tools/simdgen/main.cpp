@@ -6,6 +6,7 @@
 #include "llvm/Support/PrettyStackTrace.h"
 #include "llvm/Support/Signals.h"
 #include "llvm/Support/StringSaver.h"
+#include "option/option_help.h"
 #include "option/options.h"
 #include "option/settings.h"
 #include "simdgen/Backend/CodeEmit.h"
@@ -90,6 +91,13 @@ Arguments takeLLVMOptions(Arguments& All) {
 // --help and --version end the process here. Errors do not: the option keeps its default.
 void parseLLVMOptions(const Arguments& Options) {
   cl::SetVersionPrinter(printVersion);
+  // --help lists the back end's own options after LLVM's. The text is made only then, so that it changes nothing of
+  // an ordinary run, down to the layout of its memory.
+  if (llvm::any_of(Options,
+                   [](StringRef Option) { return Option.startswith("--help") || Option.startswith("-help"); })) {
+    static const std::string BackEndHelp = option_help_text();
+    static cl::extrahelp BackEndOptions(BackEndHelp);
+  }
   cl::HideUnrelatedOptions(getProgramOptionCategory());
   cl::ParseCommandLineOptions(Options.size(), Options.data(), Overview, &nulls(), nullptr,
                               /*LongOptionsUseDoubleDash=*/true);

@@ -5,6 +5,7 @@
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "llvm/ADT/STLExtras.h"
+#include "llvm/Support/FormatVariadic.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
@@ -29,6 +30,29 @@ VAR* Address::getVariableSymbol() const {
 RDECL* Address::getDeclaration() const {
   SIMDGEN_ASSERT(isFunction());
   return Declaration;
+}
+
+static std::string pointerText(const void* object) {
+  return object ? llvm::formatv("{0:x}", reinterpret_cast<uintptr_t>(object)).str() : "null";
+}
+
+std::string Address::getString() const {
+  switch (Kind) {
+    case AK_Static:
+    case AK_Dynamic: {
+      std::string text = (isStatic() ? "static var(" : "dynamic var(") + pointerText(Symbol) + ")";
+      return hasAddressValue() ? text + ", val(" + pointerText(AddressValue) + ")" : text;
+    }
+    case AK_Function: {
+      std::string text = "func(" + pointerText(Declaration) + ")";
+      return hasAddressValue() ? text + ", val(" + pointerText(AddressValue) + ")" : text;
+    }
+  }
+  SIMDGEN_INTERNAL_ERROR("Unknown kind is set.");
+}
+
+void Address::dump(unsigned indent) const {
+  llvm::errs().indent(indent) << "address(" << pointerText(this) << "): " << getString() << '\n';
 }
 
 AddressOffset::AddressOffset(const DataLayout& layout) : Layout(&layout) { SIMDGEN_ASSERT(Layout->isPointer()); }
@@ -92,6 +116,28 @@ static void appendSubscript(ILGenFunction& F, Subscripts& subscripts, VALUE* ind
 }
 
 static std::string indexToString(const VALUE* index) { return "idx(" + valueString(index) + ")"; }
+
+std::string AddressOffset::getString() const {
+  std::string text = Layout->getString();
+  if (!hasIndex()) return text;
+  text += ", ";
+  for (size_t i = 0; i != Indexes.size(); ++i) text += indexToString(Indexes[i]) + (i + 1 != Indexes.size() ? ", " : " ");
+  return text;
+}
+
+void AddressOffset::dump(unsigned indent) const {
+  llvm::raw_ostream& out = llvm::errs();
+  out.indent(indent) << "offset(" << pointerText(this) << "): ";
+  out.indent(indent) << "layout: " << (Layout ? Layout->getString() : "none") << '\n' << getString() << '\n';
+}
+
+void AddressIndicator::dump(unsigned indent) const {
+  llvm::raw_ostream& out = llvm::errs();
+  out.indent(indent) << "indicator(" << pointerText(this) << "): " << Indicators.size() << " offsets\n";
+  out.indent(indent + 2) << "base: " << Base.getString() << '\n';
+  for (size_t i = 0; i != Indicators.size(); ++i)
+    out.indent(indent + 2) << "offset" << i << ": " << Indicators[i].getString() << '\n';
+}
 
 static void traceSubscripts(const AddressOffset& offset, const VALUE* pointerIndex, const Subscripts& subscripts) {
   llvm::raw_ostream& out = indentedDbgs() << "Collect array indexes: " << offset.getLayout().getString() << ", { ";

@@ -48,6 +48,10 @@ class Address {
   VAR* getVariableSymbol() const;
   RDECL* getDeclaration() const;
 
+  // For debugging: the kind and the addresses of the symbol, declaration and value.
+  std::string getString() const;
+  void dump(unsigned indent = 0) const;
+
  private:
   Address(AddressKind kind, VAR* symbol, RDECL* declaration, VALUE* value)
       : Kind(kind), Symbol(symbol), Declaration(declaration), AddressValue(value) {}
@@ -85,6 +89,9 @@ class AddressOffset {
   bool hasArrayIndication() const;
   void emitSequenceIndication(ILGenFunction& F, Subscripts& subscripts) const;
   VALUE* emitOffsetBytes(DataType dt) const;
+
+  std::string getString() const;
+  void dump(unsigned indent = 0) const;
 
  private:
   // Reports each step, and returns the last child. The child of a void pointer is null.
@@ -131,6 +138,8 @@ class AddressIndicator {
   bool hasStaticAddress() const;
   // Statements in a function's space, a load-time constant in the module's.
   VALUE* getIndicatedAddress(AddressSpace& space) const;
+
+  void dump(unsigned indent = 0) const;
 
  private:
   VAR* resolveSymbol(VAR* start, const char* heading) const;

@@ -71,11 +71,15 @@ void in_order(BuiltinCall& c) {
   c.become(c.argument(0), c.argument(1), c.argument(2));
 }
 
-// The count comes first.
+// The count comes first. The machine shifts all 64 bits of a lane, and a signed 32-bit element lies there extended
+// by its sign, which a logical shift to the right would bring into the element: it is shifted from its 32 bits alone.
 template <shift_kind kind>
 void shift_by(BuiltinCall& c) {
   c.word.set_shift(kind);
-  c.become(c.argument(1), c.argument(0));
+  VALUE* value = c.argument(1);
+  if (kind == SHIFT_LSR && c.r.dest->dtype == DTYPE_SI32 && !c.word.has(MOD_half))
+    value = c.r.let(compute(OP_VBAND, DTYPE_I32, u64(LOW_HALF), value));
+  c.become(value, c.argument(0));
 }
 
 // So does the selector.
@@ -86,6 +90,17 @@ void merge(BuiltinCall& c) {
   VALUE* if_set = c.argument(1);
   if (!VALUE_Is_Vector_Temp(if_set)) if_set = c.r.let(compute(OP_VBRD, c.r.dest->dtype, if_set));
   c.become(if_set, c.argument(2));
+}
+
+// The machine counts over all 64 bits of a lane, where a 32-bit element lies extended: the element is counted from
+// its own bits, and its leading zeros are 32 fewer.
+void count_bits(BuiltinCall& c) {
+  VALUE* value = c.argument(0);
+  const bool is_narrow = DTYPE_Width(c.r.dest->dtype) == 32;
+  if (is_narrow) value = c.r.let(compute(OP_VBAND, DTYPE_I32, u64(LOW_HALF), value));
+  if (!is_narrow || c.word.is(OP_VPOPCNT)) return c.become(value);
+  VALUE* zeros = c.r.let(compute(c.word, DTYPE_I64, value));
+  c.r.become(compute(OP_VADD, c.r.dest->dtype, si32(-int(DTYPE_Width(DTYPE_I32))), zeros));
 }
 
 void set_element(BuiltinCall& c) {
@@ -169,6 +184,10 @@ memory_address read_access_options(BuiltinCall& c, int address_argument, DTYPE e
     require(DTYPE_Width(element) == 32 || (DTYPE_Width(element) == 64 && !c.word.has(MOD_half)));
     stride = si64(DTYPE_Bytes(element));
   }
+  // Lanes one element apart overlap, and an access of both halves of each would move the next element too, past the
+  // end of the last one; the halves that one element fills are those in which its type lies.
+  if (c.word.has(MOD_half) && c.word.half() == HALF_PN && CONST_Is_Int(stride, DTYPE_Bytes(element)))
+    c.word.set_half(element == DTYPE_F32 ? HALF_UP : HALF_LO);
   return c.address(address_argument).strided(stride);
 }
 

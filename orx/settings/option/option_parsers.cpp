@@ -86,9 +86,17 @@ option_result choose_spelling(const OPTION_NODE* node, std::initializer_list<spe
   return unrecognized(node);
 }
 
-// A number that is out of range is stored all the same; the error ends the run.
+// Whether the argument is the row's name alone, "-floop-count" rather than "-floop-count=".
+bool spelled_without_value(const OPTION_NODE* node) {
+  return !node->value && node->option == node->row().name;
+}
+
+// A number that is out of range is stored all the same; the error ends the run. A number option given alone means 1;
+// given with an empty value it is left as it was.
 option_result parse_int_within(const OPTION_NODE* node, bool (*in_range)(int)) {
   const char* text = get_value(node);
+  if (!text && spelled_without_value(node) && !(node->row().kind & OPT_VALUE_REQUIRED))
+    return store(node->row().variable<int>(), 1);
   if (!text) return without_value(node);
   int value;
   if (!parse_int_value(text, &value)) return invalid(node);

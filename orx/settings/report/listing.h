@@ -88,6 +88,7 @@ struct report_statement {
   uint32_t line = 0;
   int line_index = 0;
   std::vector<report_statement> inner = {};
+  bool empty = false;  // the place of a statement that the front end left out, such as a loop's missing body
 };
 
 // Under P1OPT_show_stmt_info, prints the statements of a routine's body to the information stream.

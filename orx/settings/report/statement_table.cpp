@@ -31,6 +31,11 @@ const char* kind_column(kit::a_statement_kind kind) {
 }
 
 void print_statements(const report_statement& statement, const report_statement& first, int depth, int& number) {
+  if (statement.empty) {
+    number++;
+    fputs(" ---\n", info_output_file);
+    return;
+  }
   const report_statement& placed = statement.sequence != 0 ? statement : first;
   fprintf(info_output_file, " %4d  %4d %3u %5u %5u  %3d  %-9s\n", number++, statement.line_index, placed.file_number,
           placed.line, statement.sequence, depth, kind_column(statement.kind));

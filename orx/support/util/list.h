@@ -158,6 +158,20 @@ struct LIST_Queue {
   list_cell<T>* last = nullptr;
 };
 
+// A queue of its own in the pool, for an owner that keeps only its address.
+template <class T>
+LIST_Queue<T>* LIST_Queue_New(pool_record& pool) {
+  return pool_new<LIST_Queue<T>>(pool);
+}
+
+// Gives the queue back to the pool; its cells stay, as the list that is returned.
+template <class T>
+LIST<T> LIST_Queue_Free(LIST_Queue<T>* queue, pool_record& pool) {
+  const LIST<T> list = queue->list;
+  pool_delete(pool, queue);
+  return list;
+}
+
 template <class T>
 void LIST_Queue_Append_Cells(LIST_Queue<T>& queue, LIST<T> cells) {
   (queue.empty() ? queue.list.head : queue.last->next) = cells.head;

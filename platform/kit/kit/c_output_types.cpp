@@ -115,7 +115,10 @@ std::string declarator(const a_type* type, std::string inner, int qualifiers, co
     case tk_union: return base("union " + c_record_tag(type));
     case tk_vector: {
       const uint64_t size = type->size ? type->size : 32;
-      return declarator(type->type, "__attribute__((vector_size(" + std::to_string(size) + "))) " + inner, qualifiers,
+      // C has no vectors of pointers: those of addresses are of the unsigned integer of their size.
+      a_type* element = skip_typedefs(type->type);
+      if (element && element->kind == tk_pointer) element = integer_type_of_kind(ik_unsigned_long);
+      return declarator(element, "__attribute__((vector_size(" + std::to_string(size) + "))) " + inner, qualifiers,
                         nullptr, true, unspecified_bounds);
     }
     case tk_pointer: {

@@ -815,6 +815,10 @@ struct an_asm_entry {
   an_asm_clobber* clobbers;
   an_asm_entry* next;
   a_source_position position;
+  // Where it stands: a file-scope entry belongs to no class, namespace or routine.
+  a_scope* parent_scope = nullptr;
+  bool is_class_member = false;
+  bool is_local_to_function = false;
 };
 
 struct a_statement : statement_base {

@@ -2,11 +2,15 @@
 
 #include "pass.h"
 
+#include <new>
+
 namespace qx::as {
 namespace {
 
 constexpr unsigned kMaxPasses = 100;
 constexpr size_t kMaxErrors = 50;
+// Of one pass, counting each round of a repetition: past this, nested repetitions that add nothing would run for hours.
+constexpr uint64_t kMaxStatementsRun = uint64_t{1} << 24;
 
 }  // namespace
 
@@ -22,12 +26,21 @@ Pass::Pass(Assembly& assembly, unsigned number)
 void Pass::run() {
   for (current_ = 0; current_ < assembly_.statements.size(); ++current_) {
     const Statement& where = assembly_.statements[current_];
+    if (++statements_run_ > kMaxStatementsRun) {
+      report(where, "the repetitions come to more than " + std::to_string(kMaxStatementsRun) + " statements");
+      repetitions_.clear();  // cut short, not left open
+      break;
+    }
     try {
       Scanner in(where.text);
       statement(in);
       if (!in.at_end()) in.fail("the end of the statement");
     } catch (const Error& error) {
       report(where, error.what());
+    } catch (const std::bad_alloc&) {
+      report(where, "out of memory");
+      repetitions_.clear();
+      break;
     }
   }
   finish();

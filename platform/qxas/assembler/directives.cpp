@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "isa.h"
 #include "pass.h"
@@ -185,6 +186,12 @@ void Pass::integers(Scanner& in, int width) {
       section_->patch(offset, value.constant, width);
       continue;
     }
+    if (in.accept("@")) {
+      if (in.word() != "dtpoff" || width != 8 || !value.plus || value.minus)
+        throw Error("only the 8-byte offset of a symbol in the thread-local block, sym@dtpoff, has a suffix");
+      add_fixup(offset, R_QX_DTPOFF64, value);
+      continue;
+    }
     const bool relative = value.plus && value.minus && value.minus->section == section_;
     if (relative) value = {static_cast<int64_t>(value.constant + offset - value.minus->value), value.plus};
     add_fixup(offset, data_relocation(width, relative), value);
@@ -213,8 +220,9 @@ void Pass::zeros(Scanner& in, int) { section_->append_zeros(constant(in, "a size
 void Pass::align(Scanner& in, int) { section_->align(checked_alignment(constant(in))); }
 
 void Pass::repeat(Scanner& in, int) {
-  Repetition& repetition = repetitions_.emplace_back(Repetition{current_, 1});
+  Repetition& repetition = repetitions_.emplace_back(Repetition{current_, 1, {}});
   repetition.remaining = constant(in, "a count", 0, std::numeric_limits<uint32_t>::max());
+  for (const Section& section : object_.sections) repetition.sizes.push_back(section.size);
   if (repetition.remaining > 0) return;
   for (unsigned depth = 1; depth > 0;) {
     if (current_ + 1 == assembly_.statements.size()) return;
@@ -224,10 +232,35 @@ void Pass::repeat(Scanner& in, int) {
   repetitions_.pop_back();
 }
 
+// Each round of a repetition adds what its first one added, so the first tells what the whole would come to, before
+// a nested repetition runs for hours towards a section that could never be written.
+std::optional<std::string> Pass::refuse_growth(const Repetition& repetition) const {
+  for (size_t i = 0; i < object_.sections.size(); ++i) {
+    const Section& section = object_.sections[i];
+    const uint64_t growth = section.size - (i < repetition.sizes.size() ? repetition.sizes[i] : 0);
+    if (growth == 0) continue;
+    const uint64_t rounds = repetition.remaining - 1, most = std::numeric_limits<uint64_t>::max();
+    try {
+      section.check_room(rounds > most / growth ? most : rounds * growth);
+    } catch (const Error& error) {
+      return error.what();
+    }
+  }
+  return std::nullopt;
+}
+
 void Pass::end_repeat(Scanner&, int) {
   if (repetitions_.empty()) throw Error(".endr without .rept");
-  if (--repetitions_.back().remaining > 0)
-    current_ = repetitions_.back().start;
+  Repetition& repetition = repetitions_.back();
+  if (repetition.remaining > 1 && std::exchange(repetition.first_round, false)) {
+    if (const std::optional<std::string> refusal = refuse_growth(repetition)) {
+      const size_t start = repetition.start;
+      repetitions_.pop_back();
+      return report(assembly_.statements[start], *refusal);
+    }
+  }
+  if (--repetition.remaining > 0)
+    current_ = repetition.start;
   else
     repetitions_.pop_back();
 }

@@ -35,6 +35,7 @@ constexpr UsualSection kUsualSections[] = {
 }  // namespace
 
 void Section::append(std::string_view data) {
+  check_room(data.size());
   if (type != SHT_NOBITS)
     bytes += data;
   else if (data.find_first_not_of('\0') != data.npos)
@@ -47,9 +48,13 @@ void Section::append_integer(uint64_t value, unsigned width) {
   patch(size - width, value, width);
 }
 
-void Section::append_zeros(uint64_t count) {
+void Section::check_room(uint64_t count) const {
   const uint64_t limit = type == SHT_NOBITS ? kMaxReservedSize : kMaxStoredSize;
   if (count > limit || size + count > limit) throw Error("section '" + name + "' is too large");
+}
+
+void Section::append_zeros(uint64_t count) {
+  check_room(count);
   size += count;
   if (type != SHT_NOBITS) bytes.resize(size);
 }

@@ -56,6 +56,8 @@ struct Section {
   void append(std::string_view data);
   void append_integer(uint64_t value, unsigned width);
   void append_zeros(uint64_t count);
+  // Throws if `count` more bytes would make the section too large.
+  void check_room(uint64_t count) const;
   // Overwrites what has been appended.
   void patch(uint64_t offset, uint64_t value, unsigned width);
   void align(uint64_t boundary);

@@ -32,6 +32,8 @@ class Pass {
   struct Repetition {
     size_t start;  // the statement `.rept`
     uint64_t remaining;
+    std::vector<uint64_t> sizes;  // of the sections at its start, in the order of the object
+    bool first_round = true;
   };
   struct BaseRegister {
     Value address;
@@ -42,6 +44,7 @@ class Pass {
   void statement(Scanner& in);
   void report(const Statement& where, const std::string& message);
   void finish();
+  std::optional<std::string> refuse_growth(const Repetition& repetition) const;
   Value here() { return {static_cast<int64_t>(section_->size), &section_->start}; }
   Value expression(Scanner& in) { return evaluate(in, object_, dot_); }
   int64_t constant(Scanner& in) { return require_constant(expression(in)); }
@@ -84,6 +87,7 @@ class Pass {
   const unsigned number_;
   bool moved_ = false;
   size_t current_ = 0;  // statement
+  uint64_t statements_run_ = 0;
   size_t lebs_seen_ = 0;
   Section* section_;
   Value dot_;

@@ -87,6 +87,7 @@ class Converter {
   void addToFileScope(kit::a_type* type);
 
   // declarations.cpp
+  bool isPredeclaredVectorBuiltin(const clang::Decl* decl) const;
   void convertFileScopeDecl(const clang::Decl* decl);
   void convertFunctionBody(const clang::FunctionDecl* function);
   void returnZeroAtEnd(kit::a_statement* body);

@@ -1,5 +1,6 @@
 // Variables, routines, labels and scopes. One kit entity stands for all of clang's declarations of one entity.
 
+#include "cfei/vector_builtins.h"
 #include "clang/AST/Attr.h"
 #include "clang/AST/DeclCXX.h"
 #include "clang/Basic/Builtins.h"
@@ -97,10 +98,18 @@ void Converter::unsupported(SourceLocation where, const llvm::Twine& what) {
 
 kit::a_source_position Converter::position(SourceLocation location) const { return sources_.position(location); }
 
+// The predefines declare every vector builtin; like the front end's other builtins, one becomes a routine of the unit
+// only where the program calls it.
+bool Converter::isPredeclaredVectorBuiltin(const Decl* decl) const {
+  const auto* function = dyn_cast<FunctionDecl>(decl);
+  return function && context_.getSourceManager().isWrittenInBuiltinFile(function->getLocation()) &&
+         CFEI_Is_Vector_Builtin(builtin_lookup(function->getName().str()));
+}
+
 bool Converter::convertTranslationUnit(const TranslationUnitDecl* unit) {
   kit::il_header().source_language = kit::sl_c;
   for (const Decl* decl : unit->decls()) {
-    if (decl->isImplicit()) continue;
+    if (decl->isImplicit() || isPredeclaredVectorBuiltin(decl)) continue;
     pragmas_.beginConstruct(decl->getBeginLoc(), PragmaQueue::Construct::declaration, nullptr);
     convertFileScopeDecl(decl);
   }
@@ -263,6 +272,8 @@ kit::a_routine* Converter::routine(const FunctionDecl* decl) {
 builtin_kind Converter::libraryBuiltinOf(const FunctionDecl* decl) {
   const unsigned id = decl->getBuiltinID();
   if (id == Builtin::BIalloca) return BFK_alloca;
+  // The processor's vector builtins, which the predefines declare, are the back end's own and clang's none.
+  if (const builtin_kind vector = builtin_lookup(decl->getName().str()); CFEI_Is_Vector_Builtin(vector)) return vector;
   const Builtin::Context& builtins = context_.BuiltinInfo;
   if (!id || !builtins.isPredefinedLibFunction(id) || decl->doesThisDeclarationHaveABody()) return bfk_none;
   if (!builtins.isConst(id) && !(builtins.isConstWithoutErrno(id) && GLOB_fast_math)) return bfk_none;

@@ -1,5 +1,6 @@
 // Clang's expressions as the kit's lowered expression trees (see converter.h for the shapes).
 
+#include "cfei/vector_builtins.h"
 #include "clang/AST/Attr.h"
 #include "clang/AST/RecordLayout.h"
 #include "clang/Basic/Builtins.h"
@@ -1024,8 +1025,10 @@ kit::an_expr_node* Converter::binaryConditional(const BinaryConditionalOperator*
   return operation(kit::eok_comma, result_type, {store, choice}, conditional);
 }
 
+// A vector builtin has no routine of a library: it stays the back end's, to be expanded where it is called.
 void Converter::keepLibraryRoutine(kit::a_routine* routine) {
-  if (routine->builtin_function_kind != uint16_t(BFK_alloca)) routine->builtin_function_kind = uint16_t(bfk_none);
+  const builtin_kind builtin = builtin_kind(routine->builtin_function_kind);
+  if (builtin != BFK_alloca && !CFEI_Is_Vector_Builtin(builtin)) routine->builtin_function_kind = uint16_t(bfk_none);
 }
 
 void Converter::markAddressTaken(kit::an_expr_node* object) {

@@ -12,6 +12,7 @@
 #include "clang/Lex/MacroInfo.h"
 #include "clang/Lex/PPCallbacks.h"
 #include "clang/Lex/Preprocessor.h"
+#include "cfei/vector_builtins.h"
 #include "clang/Lex/PreprocessorOptions.h"
 #include "converter.h"
 #include "directive/statement_directives.h"
@@ -73,9 +74,10 @@ unsigned clangElementSize(const kit::a_builtin_vector_element& element) {
   return element.subkind == kit::ik_int || element.subkind == kit::ik_unsigned_int ? 4 : 8;
 }
 
-// The front end's predefined macros (replacing clang's of the same name) and the builtin vector types, to follow what
-// clang predefines. Where clang names the type of its own literals and operators (wchar_t of L"", size_t of sizeof),
-// its macro stays: a header that declares the type from the macro must agree with clang.
+// The front end's predefined macros (replacing clang's of the same name), the builtin vector types and the
+// prototypes of the vector builtins, to follow what clang predefines. Where clang names the type of its own literals
+// and operators (wchar_t of L"", size_t of sizeof), its macro stays: a header that declares the type from the macro
+// must agree with clang.
 // Under -undef clang predefines no macro, and the front end's are left out too.
 std::string frontEndPredefines(const Preprocessor& preprocessor) {
   const llvm::StringRef clang_predefines = preprocessor.getPredefines();
@@ -94,6 +96,7 @@ std::string frontEndPredefines(const Preprocessor& preprocessor) {
     out << "typedef " << clangElement(vector.element) << ' ' << vector.name << " __attribute__((vector_size("
         << element_size * vector.number_of_elements << "), aligned(" << element_size << ")));\n";
   }
+  out << CFEI_Vector_Builtin_Declarations();
   return out.str();
 }
 

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "core/messages.h"
 #include "library/library.h"
 
 namespace qx {
@@ -30,7 +31,7 @@ constexpr int kSignalledStatus = 128;
 [[noreturn]] void trap(Process& process, const char* kind, int signal) {
   fflush(stdout);
   const Address call = process.machine.s[kLr] - kInstructionSize;
-  fprintf(stderr, "qxsim: %s (pc %s, in %s)\n", kind, hex(call).c_str(), process.machine.describe(call).c_str());
+  fprintf(messages(), "qxsim: %s (pc %s, in %s)\n", kind, hex(call).c_str(), process.machine.describe(call).c_str());
   throw Exit{kSignalledStatus + signal};
 }
 

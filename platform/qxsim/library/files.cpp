@@ -18,6 +18,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/messages.h"
 #include "library/library.h"
 
 namespace qx {
@@ -116,7 +117,8 @@ void add_descriptors(Library& library) {
     return open(path, flags, flags & O_CREAT ? rest.take<mode_t>() : 0);
   });
   library.add("creat", creat);
-  library.add("close", close);
+  // As though the simulator's own descriptor were not there.
+  library.add("close", [](int file) { return is_messages_descriptor(file) ? (errno = EBADF, -1) : close(file); });
   library.add("read", [](Process& p, int file, Address buffer, size_t size) {
     return read(file, p.writable(buffer, size), size);
   });
@@ -133,7 +135,9 @@ void add_descriptors(Library& library) {
   library.add("fcntl", control);
   library.add("ioctl", control_device);
   library.add("dup", dup);
-  library.add("dup2", dup2);
+  library.add("dup2", [](int from, int to) {
+    return is_messages_descriptor(from) || is_messages_descriptor(to) ? (errno = EBADF, -1) : dup2(from, to);
+  });
   library.add("pipe", [](Process& p, Address ends) { return pipe(reinterpret_cast<int*>(p.writable(ends, 8))); });
   library.add("ftruncate", ftruncate);
   library.add("fsync", fsync);

@@ -1,7 +1,7 @@
-# Each bad line is named, and an object from an earlier run does not survive.
-# RUN: touch %t.o
+# Each bad line is named, and the object of an earlier run stays as it was.
+# RUN: echo old > %t.o
 # RUN: %exits 1 qxas %s -o %t.o 2>&1 | FileCheck %s --implicit-check-not=error:
-# RUN: not test -e %t.o
+# RUN: grep -qx old %t.o
 
         frob %s0        # CHECK: errors.s:[[@LINE]]: error: unknown instruction 'frob'
         .frob           # CHECK: :[[@LINE]]: error: unknown directive '.frob'

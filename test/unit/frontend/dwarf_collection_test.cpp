@@ -158,9 +158,9 @@ TEST_F(DwarfCollectionTest, UnitEndDescribesTheGlobalsOfAC_Unit) {
   die_record* e = child_named(dwarf_unit_die, "used_extern");
   EXPECT_TRUE(dwarf_has_attribute(e, slot_declaration));
   EXPECT_FALSE(dwarf_has_attribute(e, slot_location));
-  // A thread's variable has no fixed address; its name says that it is an offset in the thread's block.
+  // A thread's variable is located by its offset in the thread's block, which its linkage name stands for.
   die_record* t = child_named(dwarf_unit_die, "per_thread");
-  EXPECT_FALSE(dwarf_has_attribute(t, slot_location));
+  EXPECT_EQ(dwarf_attribute_value(t, slot_location), DW_OP_addr);
   EXPECT_STREQ(dwarf_attribute_string(t, slot_linkage_name), "per_thread@dtpoff");
   // Everything described is reached from a root; the routine and the variables are written.
   for (const char* name : {"g", "h", "used_extern", "f"})
@@ -622,6 +622,23 @@ TEST_F(DwarfCollectionTest, NamespaceConstantKeepsSixtyFourBitsAndFileScopeMembe
   dwarf_unit_end();
   restart_unit();
   g->is_local_to_function = true;
+  EXPECT_DEATH(dwarf_unit_end(), "check_membership_info: bad membership info");
+
+  // The file scope's asm entries are checked as well, before the variables that follow them and after the last one.
+  g->is_local_to_function = false;
+  auto* entry = kit::il_new<kit::an_asm_entry>();
+  entry->asm_string = "nop";
+  entry->position = line(7);
+  kit::il_header().primary_scope->asm_entries = entry;
+  restart_unit();
+  dwarf_unit_end();
+  restart_unit();
+  entry->is_class_member = true;
+  EXPECT_DEATH(dwarf_unit_end(), "Entity is nop\n(.|\n)*check_membership_info: bad membership info");
+  restart_unit();
+  entry->is_class_member = false;
+  entry->parent_scope = kit::il_new<kit::a_scope>();
+  entry->parent_scope->kind = kit::sck_namespace;
   EXPECT_DEATH(dwarf_unit_end(), "check_membership_info: bad membership info");
 }
 

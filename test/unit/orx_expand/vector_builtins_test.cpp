@@ -95,7 +95,9 @@ TEST_F(VectorBuiltinTest, NamesAndOptionsChooseTheInstruction) {
       {"pvcvtlosfsi", f, {i}, "pvcvt.s.w.lo"},
   };
   for (const auto& row : cases) EXPECT_EQ(instruction(row.name, row.result, row.arguments), row.expected) << row.name;
-  EXPECT_TRUE(OPER_Is_Call(expand("vldzsi", i, {i})));
+  // The counts, which have no instruction of their own for 32-bit elements, are no calls either.
+  EXPECT_EQ(instruction("vldzul", wide, {wide}), "vldz");
+  EXPECT_EQ(instruction("vpcntsi", i, {i}), "vpcnt");
 }
 
 TEST_F(VectorBuiltinTest, ArgumentsGoToTheirPlaces) {

@@ -41,6 +41,18 @@ TEST(Options, ValuesAndInputFiles) {
   EXPECT_EQ(input_kind_of_file("a.c.C"), INPUT_CXX);
 }
 
+TEST(Options, ANumberGivenAloneIsOneAndAnEmptyOneChangesNothing) {
+  run_with("-floop-count -floop-unroll-complete -mopt-limit-number-of-calls x.ll");
+  EXPECT_EQ(OPT_VAR_floop_count, 1);
+  EXPECT_EQ(OPT_VAR_floop_unroll_complete, 1);
+  EXPECT_EQ(OPT_VAR_floop_unroll_completely, 1);
+  EXPECT_EQ(OPT_VAR_mopt_limit_number_of_calls, 1);
+
+  run_with("-floop-count= -floop-unroll-completely= x.ll");
+  EXPECT_EQ(OPT_VAR_floop_count, 0);
+  EXPECT_EQ(OPT_VAR_floop_unroll_complete, 4);
+}
+
 TEST(Options, ExplicitOptionsOverrideTheLevelWhereverTheyStand) {
   run_with("-fno-loop-unroll -O1 -fnamed-alias -Zhopt -no-report-cg -report-all -no-report-format");
   EXPECT_EQ(GLOB_opt_level, 3);

@@ -238,10 +238,16 @@ TEST_F(Listing, AnEmptyOneIsRemovedUnlessItIsNoPlainFile) {
 
 TEST_F(Listing, StatementTable) {
   run_with("-Zshow_stmt_info");
-  const report_statement body{kit::stmk_block, 7, 1, 10, 0, {{kit::stmk_for, 8, 1, 11, 1, {{kit::stmk_expr}}}}};
+  report_statement missing_body{kit::stmk_empty};
+  missing_body.empty = true;
+  const report_statement body{
+      kit::stmk_block, 7, 1, 10, 0, {{kit::stmk_for, 8, 1, 11, 1, {{kit::stmk_expr}}}, {kit::stmk_while, 9, 1, 12, 2, {missing_body}}}};
   EXPECT_TRUE(contains(stderr_of([&] { REPORT_Statement_Table(routine, body); }),
                        "    1     1   1    11     8    0  for      \n"
-                       "    2     0   1    10     0    1  expr     \n"));
+                       "    2     0   1    10     0    1  expr     \n"
+                       "    3     2   1    12     9    0  while    \n"
+                       " ---\n"
+                       "\n"));
 }
 
 }  // namespace

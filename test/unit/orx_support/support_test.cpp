@@ -376,6 +376,16 @@ TEST(List, KeepsTheOrderOfItsValues) {
   EXPECT_EQ(values(list), (ints{12, 10, 11, 20, 31, 35, 33}));
 }
 
+TEST(List, AQueueOfItsOwnGivesBackItsRoomAndLeavesItsCells) {
+  scoped_pool pool(FREE_LIST_POOL);
+  LIST_Queue<int>* queue = LIST_Queue_New<int>(pool);
+  EXPECT_TRUE(queue->empty());
+  for (int value : {1, 2, 3}) LIST_Queue_Append(*queue, value, pool);
+  const LIST<int> list = LIST_Queue_Free(queue, pool);
+  EXPECT_EQ(ints(list.begin(), list.end()), (ints{1, 2, 3}));
+  EXPECT_EQ(LIST_Queue_New<int>(pool), queue);
+}
+
 TEST(GroupedLists, KeepTheOrderOfEachKeysElements) {
   GroupedLists<int> lists(4);
   for (auto [key, element] : {std::pair{2, 20}, {0, 1}, {2, 21}, {3, 30}, {0, 2}, {2, 22}}) lists.add(key, element);

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "../open_routine.h"
+#include "ILGen/Address/Address.h"
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "llvm/IR/DataLayout.h"
+#include "llvm/IR/DerivedTypes.h"
+#include "llvm/IR/LLVMContext.h"
+#include "simdgen/Backend/Compiler.h"
+#include "simdgen/ILBuild/GraphBuild.h"
+
+using namespace simdgen::ilgen;
+using simdgen::GraphBuilder;
+
+namespace {
+
+// Layouts make their type symbols at module level, through the controller.
+class AddressDump : public OpenRoutineTest {
+ protected:
+  void SetUp() override {
+    OpenRoutineTest::SetUp();
+    simdgen::installController(Controller);
+  }
+  void TearDown() override {
+    simdgen::shutdownController(Controller);
+    OpenRoutineTest::TearDown();
+  }
+
+  std::unique_ptr<simdgen::ORXVectorizer> Controller;
+};
+
+// The dumps show object addresses, which differ from run to run.
+std::string withoutAddresses(const std::string& text) { return std::regex_replace(text, std::regex("0x[0-9a-f]+"), "@"); }
+
+template <typename Dump>
+std::string dumped(Dump dump) {
+  testing::internal::CaptureStderr();
+  dump();
+  return withoutAddresses(testing::internal::GetCapturedStderr());
+}
+
+TEST_F(AddressDump, ShowsKindSymbolValueAndEachOffset) {
+  llvm::LLVMContext context;
+  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
+  TypeConverter types(context, target, /*signedDefault=*/true);
+  llvm::Type* pair = llvm::StructType::get(context, {llvm::Type::getInt32Ty(context), llvm::Type::getInt64Ty(context)});
+  const DataLayout& pointer = types.getPointerLayoutTo(pair);
+  VALUE* value = GraphBuilder::createTemp(DTYPE_I64);
+
+  EXPECT_EQ(withoutAddresses(Address::createDynamic(nullptr).getString()), "dynamic var(null)");
+  EXPECT_EQ(withoutAddresses(Address::create(nullptr, value, /*dynamic=*/false).getString()), "static var(null), val(@)");
+  EXPECT_EQ(withoutAddresses(Address::createFunction(nullptr, value).getString()), "func(null), val(@)");
+
+  AddressIndicator indicator(Address::createDynamic(nullptr), pointer);
+  AddressOffset offset(pointer);
+  const std::string bare = withoutAddresses(offset.getString());
+  EXPECT_EQ(bare, withoutAddresses(pointer.getString()));
+  offset.addIndex(constant::emitSigned64(0));
+  offset.addIndex(constant::emitSigned64(0));
+  const std::string indexed = withoutAddresses(offset.getString());
+  EXPECT_EQ(indexed, bare + ", idx(0=@(SI64)), idx(0=@(SI64)) ");
+  indicator.addOffset(offset);
+
+  EXPECT_EQ(dumped([&] { Address::createDynamic(nullptr).dump(2); }), "  address(@): dynamic var(null)\n");
+  EXPECT_EQ(dumped([&] { offset.dump(1); }), " offset(@):  layout: " + bare + "\n" + indexed + "\n");
+  EXPECT_EQ(dumped([&] { indicator.dump(); }),
+            "indicator(@): 2 offsets\n  base: dynamic var(null)\n  offset0: " + bare + "\n  offset1: " + indexed + "\n");
+}
+
+}  // namespace

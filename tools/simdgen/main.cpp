@@ -9,6 +9,7 @@
 #include "option/option_help.h"
 #include "option/options.h"
 #include "option/settings.h"
+#include "simdgen/Backend/Arguments.h"
 #include "simdgen/Backend/CodeEmit.h"
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Error.h"
@@ -45,7 +46,7 @@ class LLVMStartup {
  public:
   LLVMStartup(int Argc, const char* const* Argv) {
     // The handler has to be in place before the stack-trace entry installs LLVM's signal handlers.
-    sys::SetOneShotPipeSignalFunction(sys::DefaultOneShotPipeSignalHandler);
+    exitOnBrokenPipe();
     StackTrace.emplace(Argc, Argv);
     EnablePrettyStackTrace();
   }
@@ -126,6 +127,8 @@ void compile() {
 
   OwnCrashMessage Message;
   open_asm_output_file();
+  // A crash leaves no half-written file either.
+  if (const char* Temporary = asm_output_temporary_name()) sys::RemoveFileOnSignal(Temporary);
   runCodeEmitPipeline(*Manager.getModule(), *Manager.getTargetMachine());
   close_asm_output_file();
 }
@@ -147,7 +150,7 @@ int main(int Argc, const char** Argv) {
   BumpPtrAllocator ArgumentTexts;
   StringSaver Saver(ArgumentTexts);
   Arguments All(Argv, Argv + Argc);
-  cl::ExpandResponseFiles(Saver, cl::TokenizeGNUCommandLine, All);
+  expandResponseFiles(getProgramName(), Saver, All);
 
   parseCommandLine(All);
   compile();

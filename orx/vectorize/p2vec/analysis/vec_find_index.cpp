@@ -187,19 +187,35 @@ void refuse(QLOOP* loop, int message) {
   loop->info->cannot_be_forced = message == MSG_UNVECTORIZABLE_LOOP_STRUCTURE;
 }
 
+// The first exit, in block order, that the loop cannot keep in the middle: null when its only other exit is the test
+// of a search loop's header.
+const BBLOCK* VEC_First_Bad_Middle_Exit(QLOOP* loop) {
+  for (BBLOCK* exit : BBLOCK_table.members(loop->exits)) {
+    if (exit == loop->info->latch_block) continue;
+    if (exit != loop->header || !is_search_header(loop)) return exit;
+    loop->info->loop_exit = true;
+  }
+  return nullptr;
+}
+
+// The exits are judged in block order and the first that fails names the reason. The count is worked out once the
+// search exit is known, since a counter that may wrap round leaves it to that exit. A loop that is refused for its
+// count alone may be forced, unless an exit behind the closing test cannot be kept.
 void VEC_Analyse_Loop_Exits(QLOOP* loop) {
   QLOOP_INFO* info = loop->info;
-  for (BBLOCK* exit : BBLOCK_table.members(loop->exits)) {
-    if (exit == info->latch_block) continue;
-    if (exit != loop->header || !is_search_header(loop)) return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
-    info->loop_exit = true;
-  }
+  const BBLOCK* bad_exit = VEC_First_Bad_Middle_Exit(loop);
+  if (bad_exit && bad_exit->number < info->latch_block->number)
+    return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
   if (!VEC_Exit_Iteration_Count(loop)) return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
 
   const int64_t threshold =
       info->directives->vector_threshold ? info->directives->vector_threshold : P2OPT_vec_threshold;
-  if (VALUE_Is_Const(info->loop_length) && CONST_Int_Value(info->loop_length) < threshold)
+  if (VALUE_Is_Const(info->loop_length) && CONST_Int_Value(info->loop_length) < threshold) {
     refuse(loop, MSG_ITERATION_COUNT_TOO_SMALL);
+    info->cannot_be_forced = bad_exit != nullptr;
+  } else if (bad_exit) {
+    refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
+  }
 }
 
 DTYPE compared_dtype(operand_type_code type) {

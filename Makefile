@@ -6,8 +6,9 @@ CMAKE_FLAGS ?=
 
 PACKAGES := cmake ninja-build g++ binutils python3 ccache mold lld-14 libgtest-dev \
             clang-14 llvm-14-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev libc++-14-dev libc++abi-14-dev
-# What the tests use beyond the build: autoconf, for the user guide's recipe for configure scripts.
-TEST_PACKAGES := autoconf
+# What the tests use beyond the build: autoconf, automake and libtool, for the user guide's recipe for configure scripts,
+# and GCC's sources, for the outside projects that they hold (zlib).
+TEST_PACKAGES := autoconf automake libtool gcc-12-source xz-utils
 SOURCES = $(shell git ls-files '*.cpp' '*.h' ':!test/lit' ':!test/run' ':!platform/runtime')
 
 .PHONY: all demo test conformance bench sanitize coverage format lint clean

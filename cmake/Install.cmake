@@ -1,7 +1,7 @@
 # `cmake --install` lays out the tree that the programs expect around themselves, as the build folder does: programs in
-# bin/, the driver library and clang's builtin headers in lib/, the stand-in QX installation in sysroot/, the CMake
-# tool-chain file in share/qx/. Every path the
-# programs use is found from the folder they run from, so the installed tree may be moved as a whole.
+# bin/ (qx-binfmt among them, from platform/qxsim), the driver library and clang's builtin headers in lib/, the stand-in
+# QX installation in sysroot/, the CMake tool-chain file in share/qx/. Every path the programs use is found from the
+# folder they run from, so the installed tree may be moved as a whole.
 
 install(TARGETS qx-clang simdgen qxc qxas qxld qxsim RUNTIME DESTINATION bin)
 install(TARGETS clang-cpp-qx LIBRARY DESTINATION lib)

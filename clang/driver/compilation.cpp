@@ -13,6 +13,8 @@
 #include "llvm/Support/raw_ostream.h"
 #include "qx/target.h"
 
+#include <functional>
+
 namespace clang::driver {
 namespace {
 
@@ -97,6 +99,67 @@ class QXVecActionBuilder {
   Action* CurrentIRAction = nullptr;
 };
 
+// Reports a driver message of QX's own, with the option as %0.
+template <size_t N>
+void report(const Driver& driver, DiagnosticsEngine::Level level, const char (&text)[N], StringRef option) {
+  driver.Diag(driver.getDiags().getCustomDiagID(level, text)) << option;
+}
+
+// The steps that link, which -c, -S, -E and their like leave out.
+bool links(const ArgList& args) {
+  return !args.hasArg(OPT_c, OPT_S, OPT_E, OPT_fsyntax_only, OPT_M, OPT_MM, OPT__precompile, OPT_emit_ast);
+}
+
+// The jobs can still be shown as they would be built, with the options that the refusals below stop at once.
+bool showsJobsOnly(const ArgList& args) { return args.hasArg(OPT__HASH_HASH_HASH, OPT_ccc_print_bindings); }
+
+// Options that a build system or a configure script tries and that cannot work on QX are refused at once, with the
+// reason, where clang would take them and a later step would fail with a message that names something else. Those
+// that choose what QX has anyway are taken with a warning. Returns whether one was refused.
+bool refuseHostChoices(const Driver& driver, const ArgList& args) {
+  if (showsJobsOnly(args)) return false;
+  bool refused = false;
+  auto refuse = [&](const auto& text, const llvm::opt::Arg* option) {
+    report(driver, DiagnosticsEngine::Error, text, option->getAsString(args));
+    refused = true;
+  };
+  if (const llvm::opt::Arg* shared = args.getLastArg(OPT_shared); shared && links(args))
+    refuse("'%0' is not supported: QX links static executables only", shared);
+  if (const llvm::opt::Arg* width = args.getLastArg(OPT_m16, OPT_m32, OPT_mx32, OPT_m64);
+      width && !width->getOption().matches(OPT_m64))
+    refuse("'%0' is not supported: QX has 64-bit pointers and long only", width);
+  if (const llvm::opt::Arg* order = args.getLastArg(OPT_mlittle_endian, OPT_mbig_endian);
+      order && order->getOption().matches(OPT_mbig_endian))
+    refuse("'%0' is not supported: QX is little-endian only", order);
+  // Many a build adds -pthread whether it starts threads or not; one that does stops at <pthread.h>.
+  if (const llvm::opt::Arg* threads = args.getLastArg(OPT_pthread, OPT_pthreads))
+    report(driver, DiagnosticsEngine::Warning, "'%0' has no effect: QX has no threads, nor <pthread.h>",
+           threads->getAsString(args));
+  if (const llvm::opt::Arg* library = args.getLastArg(OPT_stdlib_EQ);
+      library && StringRef(library->getValue()) != "libc++")
+    report(driver, DiagnosticsEngine::Warning, "'%0' is ignored: QX's C++ standard library is libc++",
+           library->getAsString(args));
+  return refused;
+}
+
+// Without -fsimdgen the tool chain compiles with clang alone, which has no code generator for QX: each compile step
+// would fail on its own, deep in a configure script's log. Said once, before any job runs, with what to add. Returns
+// whether it was said.
+bool refuseCodeWithoutSimdgen(const Compilation& compilation) {
+  const ArgList& args = compilation.getArgs();
+  if (args.hasArg(OPT_fsimdgen) || showsJobsOnly(args)) return false;
+  std::function<bool(const Action&)> makesCode = [&](const Action& action) {
+    if (isa<BackendJobAction>(action) && action.getType() != types::TY_LLVM_IR && action.getType() != types::TY_LLVM_BC)
+      return true;
+    return llvm::any_of(action.inputs(), [&](const Action* input) { return makesCode(*input); });
+  };
+  if (llvm::none_of(compilation.getActions(), [&](const Action* action) { return makesCode(*action); })) return false;
+  report(compilation.getDriver(), DiagnosticsEngine::Error,
+         "the QX target makes code only through simdgen: add '%0' (for a configure script, CC='qx-clang -fsimdgen')",
+         "-fsimdgen");
+  return true;
+}
+
 void buildQXJobs(Driver& driver, Compilation& compilation) {
   llvm::opt::DerivedArgList& args = compilation.getArgs();
   Driver::InputList inputs;
@@ -105,6 +168,7 @@ void buildQXJobs(Driver& driver, Compilation& compilation) {
   driver.BuildActions(compilation, args, inputs, compilation.getActions());
   QXVecActionBuilder(compilation).run();
   if (args.hasArg(OPT_ccc_print_phases)) return driver.PrintActions(compilation);
+  if (refuseCodeWithoutSimdgen(compilation)) return;
 
   if (llvm::any_of(inputs, [](Driver::InputTy input) { return types::isAcceptedByClang(input.first); }))
     tools::claimQXTargetArgs(args);
@@ -174,6 +238,7 @@ std::unique_ptr<Compilation> buildQXCompilation(Driver& driver, ArrayRef<const c
   if (refuseLinkTimeOptimization(driver, compilation->getArgs(), triple)) return compilation;
   if (refuseOpenMP(driver, compilation->getArgs(), triple)) return compilation;
   if (refuseInstrumentation(driver, compilation->getArgs(), triple)) return compilation;
+  if (refuseHostChoices(driver, compilation->getArgs())) return compilation;
   // Asked for here, the sanitizers report what QX cannot do before any job is built.
   compilation->getDefaultToolChain().getSanitizerArgs(compilation->getArgs());
   if (!printQXProgramName(*compilation) && driver.HandleImmediateArgs(*compilation)) buildQXJobs(driver, *compilation);

@@ -6,7 +6,11 @@
 #include "clang/Driver/Compilation.h"
 #include "driver/options.h"
 #include "internals.h"
+#include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/FileSystem.h"
+#include "llvm/Support/FileUtilities.h"
+#include "llvm/Support/MemoryBuffer.h"
+#include "llvm/Support/raw_ostream.h"
 
 namespace clang::driver::tools {
 
@@ -94,6 +98,71 @@ static void addDebugPrefixMaps(const Driver& driver, const ArgList& args, ArgStr
   }
 }
 
+namespace {
+
+// qxas reports an error in an asm statement at a line of the temporary assembly file, which is gone when the user
+// reads the message. That file marks the source line that each piece comes from ("# line N", in the source that
+// ".file" names), and the asm statement's own text stands between "#APP" and "#NO_APP": a message about such a line
+// names the source and the line of the statement instead. (Statements with operands and those without are marked as
+// "#APP" and "# APP".)
+class SourceLineAssembly final : public Command {
+ public:
+  using Command::Command;
+
+  int Execute(ArrayRef<llvm::Optional<StringRef>> redirects, std::string* message, bool* failed) const override {
+    llvm::SmallString<128> errors;
+    if ((redirects.size() > 2 && redirects[2]) || llvm::sys::fs::createTemporaryFile("qxas", "err", errors))
+      return Command::Execute(redirects, message, failed);
+    const llvm::FileRemover remover(errors);
+    llvm::Optional<StringRef> own[3] = {llvm::None, llvm::None, StringRef(errors)};
+    for (size_t stream = 0; stream < 2 && stream < redirects.size(); ++stream) own[stream] = redirects[stream];
+    const int status = Command::Execute(own, message, failed);
+    if (auto text = llvm::MemoryBuffer::getFile(errors)) llvm::errs() << atSourceLines((*text)->getBuffer());
+    return status;
+  }
+
+ private:
+  std::string atSourceLines(StringRef messages) const {
+    const StringRef assembly = getInputInfos().front().getFilename();
+    auto text = llvm::MemoryBuffer::getFile(assembly);
+    if (!text) return messages.str();
+    std::string source;
+    std::vector<unsigned> sourceLine = {0};  // by line of the assembly, 0 outside an asm statement
+    unsigned current = 0;
+    bool inStatement = false;
+    llvm::SmallVector<StringRef, 0> lines;
+    (*text)->getBuffer().split(lines, '\n');
+    for (StringRef line : lines) {
+      const StringRef trimmed = line.trim();
+      if (StringRef rest = trimmed; source.empty() && rest.consume_front(".file \"") && rest.endswith("\""))
+        source = rest.drop_back().str();
+      if (StringRef number = trimmed; number.consume_front("# line ")) number.trim().getAsInteger(10, current);
+      if (trimmed == "#APP" || trimmed == "# APP") inStatement = true;
+      if (trimmed == "#NO_APP" || trimmed == "# NO_APP") inStatement = false;
+      sourceLine.push_back(inStatement ? current : 0);
+    }
+    std::string result;
+    llvm::SmallVector<StringRef, 0> reports;
+    messages.split(reports, '\n', -1, /*KeepEmpty=*/false);
+    for (StringRef report : reports) {
+      StringRef rest = report;
+      unsigned line = 0;
+      if (!source.empty() && rest.consume_front(assembly) && rest.consume_front(":") &&
+          !rest.consumeInteger(10, line) && rest.startswith(":") && line < sourceLine.size() && sourceLine[line] != 0)
+        result += source + ":" + std::to_string(sourceLine[line]) + rest.str() + "\n";
+      else
+        result += report.str() + "\n";
+    }
+    return result;
+  }
+};
+
+bool isTemporary(const Compilation& compilation, StringRef file) {
+  return llvm::is_contained(compilation.getTempFiles(), file);
+}
+
+}  // namespace
+
 void QXAssembler::construct(const JobRequest& job) const {
   const ArgList& args = job.args;
   // A build gives the same options to C and assembly sources. These two mark those that do not matter here as used.
@@ -108,7 +177,12 @@ void QXAssembler::construct(const JobRequest& job) const {
   args.AddAllArgValues(line, OPT_Wa_COMMA, OPT_Xassembler);
   line.append({"-o", job.output.getFilename()});
   for (const InputInfo& input : job.inputs) line.push_back(input.getFilename());
-  addCommand(job, toolChain.GetProgramPath("qxas"), line, ResponseFileSupport::AtFileCurCP());
+  const char* program = job.args.MakeArgString(toolChain.GetProgramPath("qxas"));
+  if (job.inputs.size() == 1 && isTemporary(job.compilation, job.inputs.front().getFilename()))
+    job.compilation.addCommand(std::make_unique<SourceLineAssembly>(
+        job.action, *this, ResponseFileSupport::AtFileCurCP(), program, line, job.inputs, job.output));
+  else
+    addCommand(job, program, line, ResponseFileSupport::AtFileCurCP());
 
   if (args.hasArg(OPT_gsplit_dwarf) && toolChain.getTriple().isOSLinux())
     SplitDebugInfo(toolChain, job.compilation, *this, job.action, args, job.output,

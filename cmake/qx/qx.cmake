@@ -12,7 +12,10 @@ set(CMAKE_SYSTEM_PROCESSOR qx)
 get_filename_component(qx_programs "${CMAKE_CURRENT_LIST_DIR}/../../bin" ABSOLUTE)
 set(CMAKE_C_COMPILER "${qx_programs}/qx-clang" -fsimdgen)
 set(CMAKE_CXX_COMPILER "${qx_programs}/qx-clang++" -fsimdgen)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${qx_programs}/qxsim")
+# One of the user's own, such as "qxsim;--strict", stays.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${qx_programs}/qxsim")
+endif()
 
 # Read after CMake's files for Linux, which would say that shared libraries can be built.
 set(CMAKE_USER_MAKE_RULES_OVERRIDE "${CMAKE_CURRENT_LIST_DIR}/qx-platform.cmake")

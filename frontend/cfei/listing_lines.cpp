@@ -5,8 +5,8 @@
 
 #include "cfei/listing_lines.h"
 
-#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,20 +28,21 @@ void listed_line_codes(int record) {
     REPORT_Line_Message_Codes(made.of_record[record]);
 }
 
-// The text of a file's lines, read once; lines past its end (or of a file that cannot be read) are empty.
+// The lines of a file's text as the front end read it, split once; lines past its end (or of a file whose text the
+// front end does not keep) are empty.
 class file_texts {
  public:
   const std::string& line(const kit::a_source_file* file, int32_t number) {
     auto found = files_.find(file);
-    if (found == files_.end()) found = files_.emplace(file, read(file->full_name)).first;
+    if (found == files_.end()) found = files_.emplace(file, split(file)).first;
     static const std::string none;
     return number >= 1 && size_t(number) <= found->second.size() ? found->second[number - 1] : none;
   }
 
  private:
-  static std::vector<std::string> read(const char* name) {
+  static std::vector<std::string> split(const kit::a_source_file* file) {
     std::vector<std::string> lines;
-    std::ifstream in(name);
+    std::istringstream in(std::string(file->text ? file->text : "", file->text ? file->text_size : 0));
     for (std::string text; std::getline(in, text);) lines.push_back(text);
     return lines;
   }

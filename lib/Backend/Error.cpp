@@ -1,5 +1,7 @@
 #include "simdgen/Backend/Error.h"
 
+#include <csignal>
+
 #include "llvm/Support/Signals.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Option.h"
@@ -44,6 +46,15 @@ void Terminate(ErrorCategory Category) {
   }
   SIMDGEN_INTERNAL_ERROR("Unknown error category");
 }
+
+// LLVM's handler for a closed pipe exits with status 74. The exit flushes what the output streams still hold into the
+// same pipe, and the second signal would kill the process after all: it is ignored from the first on.
+static void endOnBrokenPipe() {
+  signal(SIGPIPE, SIG_IGN);
+  llvm::sys::DefaultOneShotPipeSignalHandler();
+}
+
+void exitOnBrokenPipe() { llvm::sys::SetOneShotPipeSignalFunction(endOnBrokenPipe); }
 
 void traceBackEndErrorsOnRequest() {
   if (!DumpErrStackTrace) return;

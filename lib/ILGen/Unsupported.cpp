@@ -12,7 +12,9 @@
 #include "llvm/IR/Type.h"
 #include "llvm/Support/Path.h"
 #include "llvm/Support/raw_ostream.h"
+#include "option/settings.h"
 #include "simdgen/Backend/Error.h"
+#include "simdgen/Backend/Version.h"
 
 namespace simdgen::ilgen {
 
@@ -147,7 +149,8 @@ void printPlace(llvm::raw_ostream& out, const llvm::Value* V) {
                                     llvm::function_ref<void(llvm::raw_ostream&)> print) {
   std::string message;
   llvm::raw_string_ostream out(message);
-  out << "Unsupported llvm-ir is found!\n";
+  out << getProgramName() << ": " << (GLOB_source_file_name ? GLOB_source_file_name : "<stdin>")
+      << ": error: Unsupported llvm-ir is found!\n";
   if (!reason.empty()) out << reason << '\n';
   print(out);
   out << '\n';

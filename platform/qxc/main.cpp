@@ -33,7 +33,8 @@
 #include "dwarf/unit_driver.h"
 #include "il1/generate.h"
 #include "kit/operations.h"
-#include "llvm/Support/CommandLine.h"
+#include "llvm/Support/PrettyStackTrace.h"
+#include "llvm/Support/Signals.h"
 #include "llvm/Support/StringSaver.h"
 #include "option/option_messages.h"
 #include "option/option_table.h"
@@ -41,7 +42,9 @@
 #include "option/settings.h"
 #include "report/listing.h"
 #include "report/report.h"
+#include "simdgen/Backend/Arguments.h"
 #include "simdgen/Backend/Compiler.h"
+#include "simdgen/Backend/Error.h"
 #include "simdgen/Backend/Version.h"
 #include "util/fatal.h"
 #include "util/streams.h"
@@ -157,10 +160,13 @@ bool take_dependency_option(int argc, const char* const* argv, int& index) {
 }
 
 // Options of clang's driver that concern the parser alone and that the back end's table does not know: the include
-// folders searched after the system's, whether the C library's routines are builtins, and the visibility that
-// definitions have by default. Build systems pass them to every compiler that they find.
+// folders searched after the system's, whether the C library's routines are builtins, the visibility that
+// definitions have by default, and how many errors the parser reports before it stops. Build systems pass them to
+// every compiler that they find.
 std::vector<std::string> parser_only_arguments;
 bool no_builtins = false;  // the last of -fbuiltin and -fno-builtin counts
+// As clang's driver gives it to its parser: 19 errors, and the one that says there were too many. 0 sets no limit.
+std::string error_limit = "19";
 
 bool take_parser_only_option(int argc, const char* const* argv, int& index) {
   const std::string_view argument = argv[index];
@@ -172,6 +178,11 @@ bool take_parser_only_option(int argc, const char* const* argv, int& index) {
   constexpr std::string_view one_routine = "-fno-builtin-";
   if (argument.size() > one_routine.size() && argument.substr(0, one_routine.size()) == one_routine) {
     parser_only_arguments.emplace_back(argument);
+    return true;
+  }
+  constexpr std::string_view limit = "-ferror-limit=";
+  if (argument.substr(0, limit.size()) == limit) {
+    error_limit = argument.substr(limit.size());
     return true;
   }
   constexpr std::string_view visibility = "-fvisibility=";
@@ -242,6 +253,7 @@ std::vector<std::string> parser_arguments(int argc, const char* const* argv) {
   std::vector<std::string> arguments = dependency_arguments();
   arguments.insert(arguments.end(), parser_only_arguments.begin(), parser_only_arguments.end());
   if (no_builtins) arguments.push_back("-fno-builtin");
+  arguments.insert(arguments.end(), {"-ferror-limit", error_limit});
   for (int index = 1; index < argc; ++index) {
     const OPTION_ID id = lookup_option(argv[index]);
     const bool value_follows = ::value_follows(argc, argv, index);
@@ -343,18 +355,6 @@ void compile(const std::vector<std::string>& parser_arguments) {
   }
 }
 
-// A compilation that fails leaves no assembly file behind.
-void discard_output() {
-  if (!asm_output_file || asm_output_file == stdout) return;
-  fclose(asm_output_file);
-  asm_output_file = nullptr;
-  // Only a file that the compilation wrote is removed: -o /dev/null names a device, and a link such as /dev/stdout is
-  // kept.
-  std::error_code error;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(GLOB_as_output_file_name, error)))
-    std::remove(GLOB_as_output_file_name);
-}
-
 // Answers at once, whatever else the command line holds, as simdgen's does.
 bool asks_for_version(int argc, const char** argv) {
   for (int index = 1; index < argc; ++index)
@@ -365,11 +365,14 @@ bool asks_for_version(int argc, const char** argv) {
 }  // namespace
 
 int main(int argc, const char** argv) {
+  // As simdgen: status 74 on a closed output pipe, and LLVM's report should the process crash.
+  exitOnBrokenPipe();
+  llvm::EnablePrettyStackTrace();
   // Build tools pass long command lines in response files. The settings keep pointing into the arguments.
   llvm::BumpPtrAllocator argument_texts;
   llvm::StringSaver saver(argument_texts);
   llvm::SmallVector<const char*, 64> expanded(argv, argv + argc);
-  llvm::cl::ExpandResponseFiles(saver, llvm::cl::TokenizeGNUCommandLine, expanded);
+  expandResponseFiles("qxc", saver, expanded);
   argc = int(expanded.size());
   argv = expanded.data();
 
@@ -382,7 +385,6 @@ int main(int argc, const char** argv) {
 
   // Every fatal path ends here, and no destructor runs.
   if (int recovery = setjmp(run_jump_buffer)) {
-    discard_output();
     std::exit(exit_status_of(recovery));
   }
   run_jump_buffer_is_set = true;
@@ -406,7 +408,9 @@ int main(int argc, const char** argv) {
     jump_to_recovery_point(RECOVERY_OPTION_ERROR);
   }
   const std::vector<std::string> arguments = parser_arguments(int(options.size()), options.data());
+  if (!dependencies.file.empty()) refuse_input_as_output(dependencies.file.c_str());
   if (dependencies.only || OPT_VAR_E) {
+    if (OPT_VAR_o) refuse_input_as_output(OPT_VAR_o);
     install_front_end();
     const PreprocessorOutput output =
         dependencies.only ? PreprocessorOutput::dependencies_only : PreprocessorOutput::source;
@@ -418,6 +422,7 @@ int main(int argc, const char** argv) {
   const std::string default_output = beside_source(".s");
   if (!GLOB_as_output_file_name) GLOB_as_output_file_name = default_output.c_str();
   open_asm_output_file();
+  if (const char* temporary = asm_output_temporary_name()) llvm::sys::RemoveFileOnSignal(temporary);
   compile(arguments);
   close_asm_output_file();
   shutdownController(controller);

@@ -159,6 +159,7 @@ std::vector<Object*> read_members(Link& link, const std::string& path, llvm::Mem
     auto member = child.getMemoryBufferRef();
     check(member.takeError());
     members.push_back(read_object(link, path + "(" + member->getBufferIdentifier().str() + ")", member->getBuffer()));
+    members.back()->is_member = true;
   }
   return members;
 }

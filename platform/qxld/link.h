@@ -79,7 +79,8 @@ struct Symbol {
 };
 
 struct Object {
-  std::string name;
+  std::string name;               // an archive's member is named "archive(member)"
+  bool is_member = false;         // of an archive
   std::vector<Section> sections;  // by their numbers in the file
   std::vector<Symbol> symbols;    // likewise, as the file has them
   std::vector<Symbol*> resolved;  // what each of `symbols` means in this link; empty while the object is not part of it

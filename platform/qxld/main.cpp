@@ -36,6 +36,11 @@ constexpr char kUsage[] =
     "groups and of removing or folding sections are accepted and change nothing; -shared, -r and\n"
     "linker scripts are refused.\n";
 
+// Build scripts tell a linker that takes GNU ld's options by these words in its version, as they do for the other
+// linkers that take them: libtool then looks for the shared targets in --help, finds none and builds static libraries
+// only, where it would otherwise take the linker for one that makes shared libraries by commands it does not know.
+constexpr char kVersionNote[] = "compatible with GNU linkers";
+
 // Either answers at once, whatever else the command line holds.
 bool answers_query(int argc, char** argv, int& status) {
   for (int i = 1; i < argc; ++i) {
@@ -44,7 +49,7 @@ bool answers_query(int argc, char** argv, int& status) {
       return true;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      status = qx::print_tool_version("qxld");
+      status = qx::print_tool_version("qxld", kVersionNote);
       return true;
     }
   }
@@ -60,7 +65,7 @@ int main(int argc, char** argv) {
   qxld::Link link;
   try {
     qxld::parse_options(argc, argv, link.options);
-    if (link.options.show_version && qx::print_tool_version("qxld") != 0) return 1;
+    if (link.options.show_version && qx::print_tool_version("qxld", kVersionNote) != 0) return 1;
     if (link.options.inputs.empty()) return 0;
     resolve_symbols(link);
     plan_got(link);

@@ -26,6 +26,50 @@ std::string referenced_name(const Options& options, const std::string& name) {
   return name;
 }
 
+// The routine whose code holds the place, or null.
+const Symbol* routine_at(const Object& object, const Section& section, uint64_t offset) {
+  const Symbol* routine = nullptr;
+  for (const Symbol& symbol : object.symbols) {
+    if (symbol.type != STT_FUNC || symbol.section != &section || symbol.value > offset) continue;
+    if (symbol.size ? offset < symbol.value + symbol.size : !routine || symbol.value > routine->value)
+      routine = &symbol;
+  }
+  return routine;
+}
+
+// The name of the `.file` directive, which the compiler gives every unit, or nothing.
+std::string source_file(const Object& object) {
+  for (const Symbol& symbol : object.symbols)
+    if (symbol.type == STT_FILE && !symbol.name.empty()) return symbol.name;
+  return "";
+}
+
+// The source file and line of a place when the object's line table tells them; without a table, the source file.
+std::string source_of(const Object& object, const Section* section, uint64_t offset) {
+  std::string source = section ? source_position(object, *section, offset) : "";
+  return source.empty() ? source_file(object) : source;
+}
+
+// A routine, or a definition, and where it stands: its source, or the object, whose name may be a temporary one of
+// the driver's, without one; an archive's member follows as the archive and the member.
+std::string placed(const std::string& name, const Object& object, const std::string& source) {
+  std::string place = name + " (" + (source.empty() ? object.name : source) + ")";
+  return object.is_member ? place + " of " + object.name : place;
+}
+
+// As the host's linker says it: the routine that refers, and where it stands. Data has no routine: the object, and its
+// source file.
+std::string referrer(const Object& object, const Section& section, uint64_t offset) {
+  std::string source = source_of(object, &section, offset);
+  if (const Symbol* routine = routine_at(object, section, offset)) return placed(routine->name, object, source);
+  return source.empty() ? object.name : object.name + " (" + source + ")";
+}
+
+std::string definer(const Symbol& definition) {
+  const Object& object = *definition.object;
+  return placed(definition.name, object, source_of(object, definition.section, definition.value));
+}
+
 void merge(Symbol& known, const Symbol& offered, std::string& errors) {
   if (offered.kind > known.kind) {
     known = offered;
@@ -35,7 +79,8 @@ void merge(Symbol& known, const Symbol& offered, std::string& errors) {
     known.size = std::max(known.size, offered.size);
     known.value = std::max(known.value, offered.value);
   } else if (offered.kind == Symbol::Strong) {
-    errors += "duplicate symbol '" + known.name + "' in " + known.object->name + " and " + offered.object->name + "\n";
+    errors +=
+        "duplicate symbol '" + known.name + "', defined in " + definer(known) + " and in " + definer(offered) + "\n";
   }
 }
 
@@ -111,38 +156,6 @@ void resolve_symbols(Link& link) {
     if (symbol.kind == Symbol::Common) allocate_common(link, symbol);
   }
 }
-
-namespace {
-
-// The routine whose code holds the place, or null.
-const Symbol* routine_at(const Object& object, const Section& section, uint64_t offset) {
-  const Symbol* routine = nullptr;
-  for (const Symbol& symbol : object.symbols) {
-    if (symbol.type != STT_FUNC || symbol.section != &section || symbol.value > offset) continue;
-    if (symbol.size ? offset < symbol.value + symbol.size : !routine || symbol.value > routine->value)
-      routine = &symbol;
-  }
-  return routine;
-}
-
-// The name of the `.file` directive, which the compiler gives every unit, or nothing.
-std::string source_file(const Object& object) {
-  for (const Symbol& symbol : object.symbols)
-    if (symbol.type == STT_FILE && !symbol.name.empty()) return symbol.name;
-  return "";
-}
-
-// As the host's linker says it: the routine, and the source file and line when the object's line table tells them.
-// Without a table, the source file; without that, the object, whose name may be a temporary one of the driver's.
-std::string referrer(const Object& object, const Section& section, uint64_t offset) {
-  std::string source = source_position(object, section, offset);
-  if (source.empty()) source = source_file(object);
-  const Symbol* routine = routine_at(object, section, offset);
-  if (!routine) return source.empty() ? object.name : object.name + " (" + source + ")";
-  return routine->name + " (" + (source.empty() ? object.name : source) + ")";
-}
-
-}  // namespace
 
 // A name that is only declared, and never used in code or data, need not exist.
 void check_undefined_symbols(Link& link) {

@@ -45,7 +45,7 @@ error_one_per_line:
 	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
 	.weak	siglongjmp, bsearch, qsort, qsort_r, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
 	.weak	__assert_fail, error, error_at_line, scandir, ftw, nftw
-	.weak	tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime
+	.weak	tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime, alarm
 	.globl	__qx_exit
 
 __qx_exit:
@@ -196,6 +196,17 @@ kill:
 	or	%s0,0,%s2
 	b.l.t	(,%lr)
 
+# alarm(seconds) tells set_alarm where a handler that its signal interrupts the program for returns: to
+# __qx_interrupt_return, whence the program goes on where it was.
+alarm:
+	lea	%s1,__qx_interrupt_return@LO
+	and	%s1,%s1,(32)0
+	lea.sl	%s1,__qx_interrupt_return@HI(,%s1)
+	hostcall set_alarm
+	b.l.t	(,%lr)
+__qx_interrupt_return:
+	hostcall resume_interrupted
+
 raise:
 	lea	%s1,-6				# SI_TKILL
 # (signal, code), the way in for every signal that is sent or that stops waiting.
@@ -230,15 +241,19 @@ sigprocmask:
 	hostcall close_frame
 	b.l.t	(,%lr)
 
-# sigsuspend lets the signals that wait under its mask arrive, then gives the old mask back, with those that it
-# unblocks in their turn. end_suspension ends the program if no handler ran, as no other signal can come.
+# sigsuspend lets the signals that wait under its mask arrive, and the alarm's when one is set, then gives the old mask
+# back, with those that it unblocks in their turn. end_suspension ends the program if no handler ran, as no other
+# signal can come.
 sigsuspend:
 	hostcall open_frame
 	hostcall begin_suspension
+.Lsuspended:
 	lea	%s12,__qx_deliver_pending@LO
 	and	%s12,%s12,(32)0
 	lea.sl	%s12,__qx_deliver_pending@HI(,%s12)
 	bsic	%lr,(,%s12)
+	hostcall wait_in_suspension
+	brne.w	%s0,0,.Lsuspended
 	hostcall end_suspension
 	or	%s18,0,%s0
 	br.l	.Lpending_then_return

@@ -104,9 +104,10 @@ void write_exception(const string& type, const string& base, const string& what)
   write_routine(what_of(type), address_of(text, "%s0") + "; " + kReturn);
 }
 
-void write_standard_exception(const string& name, const string& base) {
+// The text is the class's qualified name, unless the library has another.
+void write_standard_exception(const string& name, const string& base, const string& what = "") {
   const string type = "St" + mangled(name);
-  write_exception(type, base.empty() ? "" : "St" + mangled(base), "std::" + name);
+  write_exception(type, base.empty() ? "" : "St" + mangled(base), what.empty() ? "std::" + name : what);
   for (const char* variant : {"C1Ev", "C2Ev"})
     write_routine(member(type, variant), virtual_table_of(type, "%s1") + "; st %s1,(,%s0); " + kReturn);
 }
@@ -145,7 +146,7 @@ void write_cxx_data() {
   write_standard_exception("exception", "");
   for (const char* name : {"bad_alloc", "bad_cast", "bad_typeid", "bad_exception"})
     write_standard_exception(name, "exception");
-  write_standard_exception("bad_array_new_length", "bad_alloc");
+  write_standard_exception("bad_array_new_length", "bad_alloc", "bad_array_new_length");
   write_class("St16nested_exception", "", {});  // its routines are in libc++abi.s
 }
 
@@ -179,11 +180,11 @@ void write_cxx_library_data() {
   for (const char* name : {"range_error", "overflow_error", "underflow_error"})
     write_message_exception(name, "runtime_error");
 
-  // With the host's texts.
+  // With the texts of the library that the headers come from.
   write_exception("NSt3__112bad_weak_ptrE", "St9exception", "bad_weak_ptr");
-  write_exception("St19bad_optional_access", "St9exception", "bad optional access");
-  write_exception("St18bad_variant_access", "St9exception", "bad variant access");
-  write_exception("St12bad_any_cast", "St8bad_cast", "bad any_cast");
+  write_exception("St19bad_optional_access", "St9exception", "bad_optional_access");
+  write_exception("St18bad_variant_access", "St9exception", "bad_variant_access");
+  write_exception("St12bad_any_cast", "St8bad_cast", "bad any cast");
 
   // The counts of shared_ptr. Only the derived classes, which the program instantiates, fill the pure slots.
   const string count = "NSt3__114__shared_countE", weak_count = "NSt3__119__shared_weak_countE";

@@ -14,7 +14,7 @@ conformance` runs the default count, and
 
     python3 -B test/harness/robustness.py --build build --jobs 3 --count 10000 --seed 1
 
-runs more. A count above the default also runs the kinds and checks of simdgen and qxc listed in AWAITING. Every
+runs more. Every
 failing run is kept, with its command line, under --keep (default build/robustness).
 """
 
@@ -49,14 +49,6 @@ MAX_INSTRUCTIONS = 20_000_000
 REFUSAL_STATUSES = {"simdgen": {1, 2, 3, 255}, "qxc": {1, 2, 3, 255}, "qxas": {1}, "qxld": {1}}
 SIMULATOR_STATUSES = {2, 124, 126, 132, 133, 136, 139}
 WRITERS = {"simdgen", "qxc", "qxas", "qxld"}
-# Faults of simdgen and qxc that are being mended: the kinds and checks that reach them run only above the default
-# count, so that the default run stays green until they are.
-AWAITING = {
-    "flipped bitcode": "the bitcode reader's signals on single-bit flips",
-    "output onto input": "simdgen and qxc write their output over their input",
-    "names its file": "messages of simdgen that do not name the file",
-    "old output kept": "simdgen's half-written output after a failure",
-}
 
 CLEAN, SUCCESS, SIGNAL, HANG, UNEXPECTED, UNASSEMBLED, CHANGED, LOST, NAMELESS, FALSE_SUCCESS = CLASSES = (
     "refused", "success", "signal", "hang", "unexpected status", "output that does not assemble", "changed input",
@@ -227,20 +219,17 @@ class Case:
 INPUT_NAMES = {"simdgen": "in.ll", "qxc": "in.c", "qxas": "in.s", "qxld": "in.o", "qxsim": "program"}
 
 
-def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, awaiting):
+def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources):
     cases = [Case("unreadable", "simdgen", input_path="."), Case("unreadable", "simdgen", input_path="missing.ll"),
              Case("unwritable", "simdgen", seeds[0], output="no/such/out.s"),
              Case("unwritable", "simdgen", seeds[0], output=".")]
     for tool, content in [("simdgen", seeds[0]), ("qxc", sources[0].read_bytes()), ("qxas", b"\t.data\n\t.byte 1\n"),
                           ("qxld", objects[0])]:
         cases.append(Case("full device", tool, content, output="/dev/full"))
-        if awaiting or tool not in ("simdgen", "qxc"):
-            cases += [Case("output onto input", tool, content, onto_input=how)
-                      for how in ("same", "symbolic link", "hard link")]
+        cases += [Case("output onto input", tool, content, onto_input=how)
+                  for how in ("same", "symbolic link", "hard link")]
     makers = ["truncated text", "mutated text", "truncated bitcode", "mutated bitcode", "stress", "options",
-              "flipped object", "flipped executable", "nested directives"]
-    if awaiting:
-        makers.append("flipped bitcode")
+              "flipped object", "flipped executable", "nested directives", "flipped bitcode"]
     plain = [number for number, seed in enumerate(seeds) if not has_inline_asm(seed)]
     while len(cases) < count:
         kind = makers[len(cases) % len(makers)]
@@ -325,9 +314,8 @@ def is_elf(path, kind):
 ELF_RELOCATABLE, ELF_EXECUTABLE = 1, 2
 
 
-def judge_output(build, case, folder, input_path, output, verdict, errors, before, awaiting):
+def judge_output(build, case, folder, input_path, output, verdict, errors, before):
     """The verdict once the files are seen: what changed, what stayed, and what a success made."""
-    checks_apply = awaiting or case.tool not in ("simdgen", "qxc")
     after = files_in(folder)
     exempt = None if case.onto_input else output
     changed = [name for name, digest in before.items() if name != exempt and after.get(name) != digest]
@@ -338,12 +326,12 @@ def judge_output(build, case, folder, input_path, output, verdict, errors, befor
     # A message names the input, another input (an undefined symbol's), or the output that could not be written; an
     # option's names the option.
     named = input_path in errors or output in errors or FILE_NAME.search(errors)
-    if verdict == CLEAN and checks_apply and not case.arguments and not named:
+    if verdict == CLEAN and not case.arguments and not named:
         return NAMELESS, errors
     if output.startswith("/") or case.onto_input:
         return verdict, errors
     written = folder / output
-    if verdict == CLEAN and checks_apply and written.is_file() and written.read_bytes() != OLD_OUTPUT:
+    if verdict == CLEAN and written.is_file() and written.read_bytes() != OLD_OUTPUT:
         return LOST, errors
     if verdict == SUCCESS:
         # Some options, such as --version, end a run that works without an output.
@@ -358,7 +346,7 @@ def judge_output(build, case, folder, input_path, output, verdict, errors, befor
     return verdict, errors
 
 
-def run_case(build, number, case, keep, link_line, awaiting):
+def run_case(build, number, case, keep, link_line):
     with tempfile.TemporaryDirectory(prefix="robust-") as name:
         folder = pathlib.Path(name)
         input_path = case.input_path
@@ -395,7 +383,7 @@ def run_case(build, number, case, keep, link_line, awaiting):
         ending = execute(limited(command, case.tool), SECONDS, folder)
         status, errors = ending.status, ending.errors
         verdict = classify(case.tool, status, errors, case.arguments)
-        verdict, errors = judge_output(build, case, folder, input_path, output, verdict, errors, before, awaiting)
+        verdict, errors = judge_output(build, case, folder, input_path, output, verdict, errors, before)
         if verdict in FAILURES:
             kept = keep / f"{number:05d}"
             shutil.rmtree(kept, ignore_errors=True)
@@ -417,7 +405,6 @@ def main():
     keep = (options.keep or build / "robustness").resolve()
     keep.mkdir(parents=True, exist_ok=True)
     rng = random.Random(options.seed)
-    awaiting = options.count > DEFAULT_COUNT
 
     with tempfile.TemporaryDirectory(prefix="robust-seeds-") as name:
         folder = pathlib.Path(name)
@@ -428,14 +415,12 @@ def main():
             subprocess.run(["llvm-as-14", f"{number}.ll", "-o", f"{number}.bc"], cwd=folder, check=True)
             bitcode.append((folder / f"{number}.bc").read_bytes())
         objects, programs, link_line = link_seeds(build, sources, folder)
-    cases = make_cases(rng, options.count, seeds, bitcode, option_spellings(), objects, programs, sources, awaiting)
-    if not awaiting:
-        print("left for counts above the default: " + "; ".join(AWAITING.values()))
+    cases = make_cases(rng, options.count, seeds, bitcode, option_spellings(), objects, programs, sources)
 
     tally = collections.Counter()
     by_kind = collections.defaultdict(collections.Counter)
     with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
-        for number, case, verdict, errors in pool.map(lambda item: run_case(build, *item, keep, link_line, awaiting),
+        for number, case, verdict, errors in pool.map(lambda item: run_case(build, *item, keep, link_line),
                                                       enumerate(cases)):
             tally[verdict] += 1
             by_kind[f"{case.kind} ({case.tool})"][verdict] += 1

@@ -1,3 +1,4 @@
+import glob
 import os
 
 import lit.formats
@@ -27,3 +28,9 @@ config.substitutions.append(("%build", build))
 config.substitutions.append((r"(?<![\w/.-])qxsim(?= )", "qxsim --strict"))
 # `%exits 3 command` succeeds when the command ends with exactly that status.
 config.substitutions.append(("%exits", "sh -c 'want=$1; shift; \"$@\"; test $? -eq $want' exits"))
+
+# GCC's sources, from Debian's package, hold outside projects with their own build files: zlib among them.
+gcc_sources = glob.glob("/usr/src/gcc-12/gcc-12*.tar.xz")
+if gcc_sources:
+    config.available_features.add("gcc-12-source")
+    config.substitutions.append(("%gcc_sources", gcc_sources[0]))

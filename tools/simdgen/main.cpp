@@ -6,8 +6,10 @@
 #include "llvm/Support/PrettyStackTrace.h"
 #include "llvm/Support/Signals.h"
 #include "llvm/Support/StringSaver.h"
+#include "option/option_help.h"
 #include "option/options.h"
 #include "option/settings.h"
+#include "simdgen/Backend/Arguments.h"
 #include "simdgen/Backend/CodeEmit.h"
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Error.h"
@@ -44,7 +46,7 @@ class LLVMStartup {
  public:
   LLVMStartup(int Argc, const char* const* Argv) {
     // The handler has to be in place before the stack-trace entry installs LLVM's signal handlers.
-    sys::SetOneShotPipeSignalFunction(sys::DefaultOneShotPipeSignalHandler);
+    exitOnBrokenPipe();
     StackTrace.emplace(Argc, Argv);
     EnablePrettyStackTrace();
   }
@@ -90,6 +92,13 @@ Arguments takeLLVMOptions(Arguments& All) {
 // --help and --version end the process here. Errors do not: the option keeps its default.
 void parseLLVMOptions(const Arguments& Options) {
   cl::SetVersionPrinter(printVersion);
+  // --help lists the back end's own options after LLVM's. The text is made only then, so that it changes nothing of
+  // an ordinary run, down to the layout of its memory.
+  if (llvm::any_of(Options,
+                   [](StringRef Option) { return Option.startswith("--help") || Option.startswith("-help"); })) {
+    static const std::string BackEndHelp = option_help_text();
+    static cl::extrahelp BackEndOptions(BackEndHelp);
+  }
   cl::HideUnrelatedOptions(getProgramOptionCategory());
   cl::ParseCommandLineOptions(Options.size(), Options.data(), Overview, &nulls(), nullptr,
                               /*LongOptionsUseDoubleDash=*/true);
@@ -118,6 +127,8 @@ void compile() {
 
   OwnCrashMessage Message;
   open_asm_output_file();
+  // A crash leaves no half-written file either.
+  if (const char* Temporary = asm_output_temporary_name()) sys::RemoveFileOnSignal(Temporary);
   runCodeEmitPipeline(*Manager.getModule(), *Manager.getTargetMachine());
   close_asm_output_file();
 }
@@ -139,7 +150,7 @@ int main(int Argc, const char** Argv) {
   BumpPtrAllocator ArgumentTexts;
   StringSaver Saver(ArgumentTexts);
   Arguments All(Argv, Argv + Argc);
-  cl::ExpandResponseFiles(Saver, cl::TokenizeGNUCommandLine, All);
+  expandResponseFiles(getProgramName(), Saver, All);
 
   parseCommandLine(All);
   compile();

@@ -23,6 +23,9 @@ void traceBackEndErrorsOnRequest();
 
 void flushAllStreams();
 
+// A write to a closed pipe ends the program with status 74, once LLVM's signal handlers are in place.
+void exitOnBrokenPipe();
+
 }  // namespace simdgen
 
 #define SIMDGEN_INTERNAL_ERROR(Message) ::simdgen::reportInternalError(Message, __FILE__, __func__, __LINE__)

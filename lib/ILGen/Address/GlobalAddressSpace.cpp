@@ -46,6 +46,12 @@ LINFO_TYPE getLoaderInfo(const llvm::GlobalVariable& variable) {
   return variable.isDeclarationForLinker() ? LINFO_EXTERN : LINFO_DEFINED;
 }
 
+// Writable data that begins as zeros, with every bit zero (-0.0 is not), goes to .bss and takes no room in the file.
+bool startsAsZeros(const llvm::GlobalVariable& variable) {
+  return variable.hasInitializer() && !variable.isDeclarationForLinker() && !variable.isConstant() &&
+         variable.getInitializer()->isNullValue();
+}
+
 bool isReadOnly(const llvm::GlobalVariable& variable) {
   return variable.isConstant() && !variable.isDeclarationForLinker() && !isWeak(variable) &&
          !variable.isThreadLocal() && !variable.getInitializer()->needsRelocation();
@@ -112,6 +118,7 @@ const Address& GlobalAddressSpace::allocate(const llvm::GlobalVariable& variable
   packet->weak = isWeak(variable);
   packet->thread = variable.isThreadLocal();
   packet->rodata = isReadOnly(variable);
+  packet->bss = startsAsZeros(variable);
   if (variable.hasSection()) setSectionName(packet, variable.getSection());
   return registerVariable(variable, layout, symbol);
 }

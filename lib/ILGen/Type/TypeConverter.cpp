@@ -99,7 +99,7 @@ std::unique_ptr<DataLayout> TypeConverter::buildLayout(llvm::Type* type, bool is
       extent.Type = type;
       return std::make_unique<PointerLayout>(extent, /*function=*/true);
     }
-    default: reportUnsupportedType(*type);
+    default: reportUnsupportedType(*type, "The type is not supported.");
   }
 }
 

@@ -221,8 +221,10 @@ void PACK_Output_Bss() {
   for (const PACK* pack : packs) {
     require(pack->linfo == LINFO_DEFINED || pack->linfo == LINFO_INTERN, "Unexpected loader info.");
     VOM_Bss_Section();
-    // A common block has no place yet, so it can be neither weak nor given a second name.
-    if (pack->weak || pack->aliases)
+    // A common block has no place yet, so it can be neither weak nor given a second name. Nor is a defined name one:
+    // as a common block it would merge with another definition of the name, or take the values of a library's member
+    // that defines it, where the program has its own zeros.
+    if (pack->weak || pack->aliases || pack->linfo == LINFO_DEFINED)
       write_zeroed_object(pack);
     else
       write_common_block(pack);

@@ -11,6 +11,8 @@
 #include "option/option_nodes.h"
 #include "option/settings.h"
 #include "util/fatal.h"
+#include "util/replaced_file.h"
+#include "util/streams.h"
 
 const char* first_input_file_name;
 
@@ -82,20 +84,60 @@ void process_compiler_options(int argc, const char* const* argv) {
   parse_compiler_options(argc, argv);
 }
 
-void open_asm_output_file() {
-  if (!GLOB_as_output_file_name) internal_error_exit("Assembler source file is not specified.");
-  asm_output_file = strcmp(GLOB_as_output_file_name, "-") == 0 ? stdout : fopen(GLOB_as_output_file_name, "w");
-  if (!asm_output_file) fatal_exit("Could not open file", "fopen", GLOB_as_output_file_name, errno);
+namespace {
+
+replaced_file asm_output;
+
+// A run that ends before the file is complete leaves the old one: every fatal path ends in exit.
+void discard_at_exit() { discard_asm_output_file(); }
+
+}  // namespace
+
+void refuse_input_as_output(const char* output) {
+  if (!same_file(output, GLOB_source_file_name)) return;
+  fprintf(stderr, "%s: error: '%s' is both input and output\n", GLOB_drv_name, output);
+  jump_to_recovery_point(RECOVERY_OPTION_ERROR);
 }
+
+void open_asm_output_file() {
+  if (!GLOB_as_output_file_name) {
+    fprintf(stderr, "%s: error: no output file for '%s': name one with -o\n", GLOB_drv_name,
+            GLOB_source_file_name ? GLOB_source_file_name : "-");
+    jump_to_recovery_point(RECOVERY_OPTION_ERROR);
+  }
+  if (strcmp(GLOB_as_output_file_name, "-") == 0) {
+    asm_output_file = stdout;
+    return;
+  }
+  refuse_input_as_output(GLOB_as_output_file_name);
+  if (!replaced_file_open(asm_output, GLOB_as_output_file_name))
+    fatal_exit("Could not open file", "fopen", GLOB_as_output_file_name, errno);
+  asm_output_file = asm_output.stream;
+  static const bool registered = std::atexit(discard_at_exit) == 0;
+  (void)registered;
+}
+
+const char* asm_output_temporary_name() { return asm_output.temporary.empty() ? nullptr : asm_output.temporary.c_str(); }
 
 void close_asm_output_file() {
   // The writers do not check their writes, and fclose only reports its own.
   asm_flush();
-  const bool lost_output = ferror(asm_output_file);
-  const bool closed = fclose(asm_output_file) == 0;
+  if (asm_output_file == stdout) {
+    const bool written = fflush(stdout) == 0 && !ferror(stdout);
+    asm_output_file = nullptr;
+    if (!written) fatal_exit("Could not close file", "fclose", GLOB_as_output_file_name, errno ? errno : EIO);
+    return;
+  }
   asm_output_file = nullptr;
-  if (!closed || lost_output)
-    fatal_exit("Could not close file", "fclose", GLOB_as_output_file_name, closed ? EIO : errno);
+  if (!replaced_file_commit(asm_output))
+    fatal_exit("Could not close file", "fclose", GLOB_as_output_file_name, errno);
+}
+
+void discard_asm_output_file() {
+  if (asm_output_file != asm_output.stream || !asm_output.stream) return;
+  asm_pending.text.clear();
+  asm_output_file = nullptr;
+  replaced_file_discard(asm_output);
 }
 
 const char* opt_level_name(int level) {

@@ -7,9 +7,15 @@
 void process_compiler_options(int argc, const char* const* argv);
 
 // asm_output_file, under the name given with -o. Both stop the compilation when they fail; closing also fails when
-// an earlier write did.
+// an earlier write did. The file takes the place of an old one of its name only when it closes: until then it is
+// written under a temporary name, which a run that ends otherwise removes. The output may not be the input.
 void open_asm_output_file();
 void close_asm_output_file();
+void discard_asm_output_file();
+// An option error when `output` is the input file, under any of its names.
+void refuse_input_as_output(const char* output);
+// Null while the output is written in place.
+const char* asm_output_temporary_name();
 
 // The value of an integer option that has no default.
 constexpr int OPTION_NOT_GIVEN = -1;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "option/option_nodes.h"
+#include "option/options.h"
 #include "option/settings.h"
 #include "report/diagnostic.h"
 #include "report/report.h"
@@ -44,6 +45,7 @@ FILE* open_listing_file() {
     const char* base_name = base_name_of_file(GLOB_source_file_name);
     GLOB_listing_file_name = keep_option_text(std::string(base_name ? base_name : "") + ".L");
   }
+  refuse_input_as_output(GLOB_listing_file_name);
   FILE* file = strcmp(GLOB_listing_file_name, "stdout") == 0 ? stdout : fopen(GLOB_listing_file_name, "w");
   if (!file) fatal_exit("Could not open file", "fopen", GLOB_listing_file_name, errno);
   return file;

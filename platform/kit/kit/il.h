@@ -52,6 +52,9 @@ struct a_source_file {
   a_source_file* next;
   uint32_t first_seq;     // the sequence number of its line 1 at its first inclusion
   bool from_system_include_dir;
+  // The text as the parser read it, so that nothing reads the file a second time: a pipe gives its text only once.
+  const char* text;
+  size_t text_size;
 };
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -183,6 +183,8 @@ void set_current_scope(a_scope* scope);
 // and each stretch of consecutive lines of one file that it reads without a break, which take the next sequence
 // numbers. Answers the sequence number of the stretch's first line.
 a_source_file* add_source_file(const char* file_name, const char* full_name, bool from_system_include_dir);
+// Keeps a copy of the file's text with it.
+void set_source_text(a_source_file* file, const char* text, size_t size);
 uint32_t add_source_lines(a_source_file* file, uint32_t first_line, uint32_t line_count);
 
 // Null and line 0 for a sequence number that no stretch holds.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +60,17 @@ a_source_file* add_source_file(const char* file_name, const char* full_name, boo
   }
   sources.last_file = file;
   return file;
+}
+
+void set_source_text(a_source_file* file, const char* text, size_t size) {
+  const int saved = current_il_region();
+  switch_il_region(file_scope_region);
+  char* copy = static_cast<char*>(il_allocate(size + 1));
+  std::memcpy(copy, text, size);
+  copy[size] = '\0';
+  switch_il_region(saved);
+  file->text = copy;
+  file->text_size = size;
 }
 
 uint32_t add_source_lines(a_source_file* file, uint32_t first_line, uint32_t line_count) {

@@ -15,9 +15,10 @@ void Sources::enter(clang::SourceLocation location, clang::SrcMgr::Characteristi
   llvm::sys::fs::make_absolute(full_name);
   llvm::sys::path::remove_dots(full_name, /*remove_dot_dot=*/true);
 
-  kit::a_source_file* file = kit::add_source_file(entry->getName().str().c_str(), full_name.c_str(),
-                                                 clang::SrcMgr::isSystem(characteristic));
+  kit::a_source_file* file =
+      kit::add_source_file(entry->getName().str().c_str(), full_name.c_str(), clang::SrcMgr::isSystem(characteristic));
   const llvm::StringRef text = manager_.getBufferData(id);
+  kit::set_source_text(file, text.data(), text.size());
   kit::add_source_lines(file, 1, manager_.getLineNumber(id, text.size()));
   files_[entry] = file;
 }

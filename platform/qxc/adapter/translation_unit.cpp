@@ -4,11 +4,17 @@
 
 #include "adapter.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "clang/AST/ASTConsumer.h"
 #include "clang/Basic/Version.h"
 #include "clang/Frontend/CompilerInstance.h"
 #include "clang/Frontend/FrontendActions.h"
 #include "clang/Frontend/TextDiagnosticBuffer.h"
+#include "clang/Frontend/Utils.h"
 #include "clang/Lex/MacroInfo.h"
 #include "clang/Lex/PPCallbacks.h"
 #include "clang/Lex/Preprocessor.h"
@@ -21,11 +27,13 @@
 #include "kit/macros.h"
 #include "kit/operations.h"
 #include "llvm/ADT/STLExtras.h"
+#include "llvm/Support/ErrorHandling.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Path.h"
 #include "llvm/Support/raw_ostream.h"
 #include "pragma_queue.h"
 #include "sources.h"
+#include "util/replaced_file.h"
 
 namespace {
 
@@ -261,9 +269,21 @@ bool setUp(CompilerInstance& compiler, const char* action, const std::string& so
   return true;
 }
 
-template <class PreprocessorAction>
-bool runPreprocessor(CompilerInstance& compiler) {
-  WithFrontEndPredefines<PreprocessorAction> action;
+// The preprocessed source gathers in a text, written out once it is complete: a write that fails is then reported
+// with the file's name, and an old file stays as it was.
+class PrintPreprocessedToText : public PreprocessorFrontendAction {
+ public:
+  std::string text;
+
+ protected:
+  void ExecuteAction() override {
+    CompilerInstance& compiler = getCompilerInstance();
+    llvm::raw_string_ostream out(text);
+    DoPrintPreprocessedInput(compiler.getPreprocessor(), &out, compiler.getPreprocessorOutputOpts());
+  }
+};
+
+bool runPreprocessor(CompilerInstance& compiler, FrontendAction& action) {
   const FrontendInputFile& input = compiler.getFrontendOpts().Inputs.front();
   if (!action.BeginSourceFile(compiler, input)) return false;
   llvm::consumeError(action.Execute());
@@ -271,18 +291,58 @@ bool runPreprocessor(CompilerInstance& compiler) {
   return !compiler.getDiagnostics().hasErrorOccurred();
 }
 
+bool writeOutput(const std::string& text, const std::string& path) {
+  const bool toStandardOutput = path.empty() || path == "-";
+  bool written = false;
+  if (toStandardOutput) {
+    written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  } else if (replaced_file file; replaced_file_open(file, path.c_str())) {
+    std::fwrite(text.data(), 1, text.size(), file.stream);
+    written = replaced_file_commit(file);
+  }
+  if (!written)
+    llvm::errs() << "qxc: error: cannot write " << (toStandardOutput ? "standard output" : "'" + path + "'") << ": "
+                 << std::strerror(errno) << '\n';
+  return written;
+}
+
+// The parser writes the dependency file through a stream that ends the process with LLVM's abort when a write failed.
+// That is an error of the run, with the file's name.
+void reportFailedOutput(void* dependencyFile, const char* reason, bool) {
+  const std::string& file = *static_cast<const std::string*>(dependencyFile);
+  constexpr llvm::StringRef failedWrite = "IO failure on output stream: ";
+  if (llvm::StringRef text = reason; !file.empty() && text.consume_front(failedWrite))
+    llvm::errs() << "qxc: error: cannot write '" << file << "': " << text << '\n';
+  else
+    llvm::errs() << "qxc: error: " << reason << '\n';
+  std::exit(EXIT_FAILURE);
+}
+
+std::string dependencyFile(const std::vector<std::string>& clang_arguments) {
+  const auto option = llvm::find(clang_arguments, "-dependency-file");
+  return option != clang_arguments.end() && option + 1 != clang_arguments.end() ? option[1] : "";
+}
+
 }  // namespace
 
 bool preprocess_translation_unit(const std::string& source_path, const std::vector<std::string>& clang_arguments,
                                  PreprocessorOutput output, const std::string& output_path) {
   const bool source = output == PreprocessorOutput::source;
+  const std::string dependencies = dependencyFile(clang_arguments);
+  const llvm::ScopedFatalErrorHandler failedOutput(reportFailedOutput, const_cast<std::string*>(&dependencies));
   CompilerInstance compiler;
   if (!setUp(compiler, source ? "-E" : "-Eonly", source_path, clang_arguments)) return false;
-  compiler.getFrontendOpts().OutputFile = output_path;
-  return source ? runPreprocessor<PrintPreprocessedAction>(compiler) : runPreprocessor<PreprocessOnlyAction>(compiler);
+  if (!source) {
+    WithFrontEndPredefines<PreprocessOnlyAction> action;
+    return runPreprocessor(compiler, action);
+  }
+  WithFrontEndPredefines<PrintPreprocessedToText> action;
+  return runPreprocessor(compiler, action) && writeOutput(action.text, output_path);
 }
 
 bool parse_translation_unit(const std::string& source_path, const std::vector<std::string>& clang_arguments) {
+  const std::string dependencies = dependencyFile(clang_arguments);
+  const llvm::ScopedFatalErrorHandler failedOutput(reportFailedOutput, const_cast<std::string*>(&dependencies));
   CompilerInstance compiler;
   if (!setUp(compiler, "-fsyntax-only", source_path, clang_arguments)) return false;
 

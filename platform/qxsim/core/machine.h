@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -103,6 +105,32 @@ class Machine {
 
   // Serves `hostcall N`. Execution goes on with the next instruction, unless it throws Exit or Fault.
   std::function<void(Machine&, uint32_t number)> host_call;
+
+  // Set from outside the run, as by a signal of the host's: before its next instruction the run asks `interrupt`
+  // where to go, and calls that routine as though the instruction were a call of it.
+  volatile std::sig_atomic_t interrupt_requested = 0;
+  struct Diversion {
+    uint64_t target, return_address;
+  };
+  std::function<std::optional<Diversion>(Machine&, uint64_t next_pc)> interrupt;
+  // Set by a service that resumes an interrupted program: where execution goes on after its `hostcall`.
+  std::optional<uint64_t> resume_at;
+
+  // Every register, for an interruption to give back.
+  struct Context {
+    std::array<uint64_t, kScalarRegisters> s;
+    std::array<Mask, kMaskRegisters> vm;
+    std::array<Vector, kVectorRegisters> vectors;
+    uint64_t length, written_vectors;
+  };
+  Context context() const { return {s, vm, vectors_, length_, written_vectors_}; }
+  void restore(const Context& saved) {
+    s = saved.s;
+    vm = saved.vm;
+    vectors_ = saved.vectors;
+    length_ = saved.length;
+    written_vectors_ = saved.written_vectors;
+  }
 
   // Address -> name, for messages and traces. The check of %sp needs it too, to know `__grow_stack`.
   std::map<uint64_t, std::string> routines;

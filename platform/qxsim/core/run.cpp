@@ -99,6 +99,17 @@ bool falls_through(const Step& before, uint64_t pc) {
   return !(shape == Shape::Branch && pc - kInstructionSize + before.displacement == pc);
 }
 
+// An interruption becomes a call of the routine that it asks for, from the instruction that was next.
+void take_interrupt(Processor& processor) {
+  Machine& machine = processor.machine;
+  machine.interrupt_requested = 0;
+  if (!machine.interrupt) return;
+  if (auto diversion = machine.interrupt(machine, processor.next_pc)) {
+    processor.calls.call(diversion->target, diversion->return_address);
+    processor.next_pc = diversion->target;
+  }
+}
+
 // kChecked counts the instructions and makes the checks of --strict that need the one before.
 template <bool kObserved, bool kChecked>
 [[noreturn]] void execute(Machine& machine, const Observers& observers, uint64_t max_instructions) {
@@ -107,6 +118,7 @@ template <bool kObserved, bool kChecked>
   Code code;
   uint64_t left = max_instructions, previous = 0;
   for (;;) {
+    if (machine.interrupt_requested) take_interrupt(processor);
     const uint64_t pc = processor.next_pc;
     // Until the target is known to be code, the machine's pc stays at the jump.
     if (pc - code.begin >= code.size || pc % kInstructionSize) code = cache.find(machine.memory, pc);

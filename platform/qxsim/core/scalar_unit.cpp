@@ -1,5 +1,7 @@
 // Executes the instructions that have no vector or mask operand.
 
+#include <utility>
+
 #include "core/step.h"
 
 namespace qx {
@@ -119,7 +121,10 @@ void call_monitor(Processor& p, const Step&) {
   machine.poison(kDestroyedByMonitor);
 }
 
-void call_host(Processor& p, const Step& step) { p.machine.host_call(p.machine, step.displacement); }
+void call_host(Processor& p, const Step& step) {
+  p.machine.host_call(p.machine, step.displacement);
+  if (p.machine.resume_at) p.next_pc = *std::exchange(p.machine.resume_at, std::nullopt);
+}
 
 void do_nothing(Processor&, const Step&) {}
 

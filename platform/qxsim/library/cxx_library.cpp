@@ -125,7 +125,8 @@ auto read_number(const char* text, char** end, int base) {
     return strtoull(text, end, base);
 }
 
-// The exceptions carry the routine's name, as the host's library has it. The program's errno stays as it was.
+// The exceptions carry the routine's name and what went wrong, as the library that the headers come from has them.
+// The program's errno stays as it was.
 template <class T>
 Conversion<T> convert(Process& process, const char* name, Address string, Address index, int base) {
   std::string text = read_string(process, string);
@@ -136,9 +137,11 @@ Conversion<T> convert(Process& process, const char* name, Address string, Addres
   bool is_out_of_range = errno == ERANGE;
   if constexpr (std::is_same_v<T, int>) is_out_of_range |= value < INT_MIN || value > INT_MAX;
   errno = saved;
-  Address message = process.constant(name);
-  if (end == text.c_str()) return {{kNoConversion, message}, 0};
-  if (is_out_of_range) return {{kOutOfRange, message}, 0};
+  auto failed = [&](ConversionError error, const char* how) -> Conversion<T> {
+    return {{error, process.constant((std::string(name) + ": " + how).c_str())}, 0};
+  };
+  if (end == text.c_str()) return failed(kNoConversion, "no conversion");
+  if (is_out_of_range) return failed(kOutOfRange, "out of range");
   if (index) process.memory.store(index, uint64_t(end - text.c_str()));
   return {{kConverted, 0}, T(value)};
 }

@@ -6,9 +6,12 @@
 #include <fnmatch.h>
 #include <ftw.h>
 #include <glob.h>
+#include <linux/random.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -26,7 +29,7 @@ namespace {
 
 static_assert(O_CREAT == 0100 && O_APPEND == 02000 && AT_SYMLINK_NOFOLLOW == 0x100 && UTIME_NOW == (1 << 30) - 1 &&
                   O_CLOEXEC == 02000000 && F_SETLKW == 7 && FD_CLOEXEC == 1 && F_DUPFD_CLOEXEC == 1030 &&
-                  EILSEQ == 84 && _PC_PATH_MAX == 4 && _PC_VDISABLE == 8,
+                  EILSEQ == 84 && _PC_PATH_MAX == 4 && _PC_VDISABLE == 8 && RNDGETENTCNT == 0x80045200,
               "the headers of the QX installation have these numbers");
 // The host's AT_FDCWD is a negative literal, which the lint takes for the same expression on both sides.
 // NOLINTNEXTLINE(misc-redundant-expression)
@@ -35,6 +38,9 @@ static_assert(sizeof(flock) == 32 && offsetof(flock, l_start) == 8 && offsetof(f
               "QX's struct flock is the host's");
 static_assert(sizeof(winsize) == 8 && sizeof(timeval) == 16 && sizeof(timespec) == 16,
               "QX's struct winsize, timeval and timespec are the host's");
+
+static_assert(sizeof(struct statvfs) == 112 && offsetof(struct statvfs, f_namemax) == 80 && ST_RDONLY == 1,
+              "QX's struct statvfs is the host's");
 
 struct Time {
   int64_t seconds, nanoseconds;
@@ -108,8 +114,34 @@ int control_device(Process& process, int file, unsigned long request, Ellipsis r
   switch (request) {
     case FIONREAD: return ioctl(file, request, process.writable(rest.take<Address>(), sizeof(int)));
     case TIOCGWINSZ: return ioctl(file, request, process.writable(rest.take<Address>(), sizeof(winsize)));
+    case RNDGETENTCNT: return ioctl(file, request, process.writable(rest.take<Address>(), sizeof(int)));
     default: errno = ENOTTY; return -1;
   }
+}
+
+// QX's struct iovec.
+struct Buffer {
+  Address base;
+  uint64_t size;
+};
+
+// The program's list of buffers as the host's, each checked for what the call does with it. A count that the host
+// refuses is refused before the list is read.
+template <Access kAccess>
+std::vector<iovec> buffers_of(Process& process, Address list, int count) {
+  if (count < 0 || count > IOV_MAX) return {};
+  std::vector<iovec> buffers(count);
+  for (int i = 0; i < count; ++i) {
+    auto buffer = process.memory.load<Buffer>(list + i * sizeof(Buffer));
+    buffers[i] = {buffer.size ? process.memory.at(buffer.base, buffer.size, kAccess) : nullptr, buffer.size};
+  }
+  return buffers;
+}
+
+template <Access kAccess, ssize_t (*Transfer)(int, const iovec*, int)>
+ssize_t transfer_buffers(Process& process, int file, Address list, int count) {
+  std::vector<iovec> buffers = buffers_of<kAccess>(process, list, count);
+  return Transfer(file, buffers.data(), count);
 }
 
 void add_descriptors(Library& library) {
@@ -131,6 +163,8 @@ void add_descriptors(Library& library) {
   library.add("pwrite", [](Process& p, int file, Address buffer, size_t size, off_t offset) {
     return pwrite(file, p.readable(buffer, size), size, offset);
   });
+  library.add("readv", transfer_buffers<kWrite, readv>);
+  library.add("writev", transfer_buffers<kRead, writev>);
   library.add("lseek", lseek);
   library.add("fcntl", control);
   library.add("ioctl", control_device);
@@ -248,6 +282,8 @@ void add_paths(Library& library) {
   library.add("link", link);
   library.add("symlink", symlink);
   library.add("umask", umask);
+  library.add("statvfs", [](const char* path, struct statvfs* status) { return statvfs(path, status); });
+  library.add("fstatvfs", [](int file, struct statvfs* status) { return fstatvfs(file, status); });
   library.add("stat", status_of_path<stat>);
   library.add("lstat", status_of_path<lstat>);
   library.add("getcwd", [](Process& p, Address buffer, size_t size) {

@@ -135,6 +135,13 @@ struct Process {
   uint64_t handled_when_suspended = 0;
   Address signal_information = 0;    // what a handler that asks for it gets
   Address null_member_pointers = 0;  // what a handler for a pointer to member gets for a thrown nullptr
+  // The programs that a signal from the host's clock interrupted, innermost last, and the masks to restore.
+  struct Interrupted {
+    Machine::Context registers;
+    uint64_t resume_at, restored_mask;
+  };
+  std::vector<Interrupted> interrupted;
+  Address interrupt_return = 0;  // where the handlers of those return
 
   // The limits of the memory that the program sees, which are not the simulator's.
   std::map<int, rlimit> memory_limits;

@@ -1,6 +1,8 @@
-// <signal.h>. A signal comes only from the program itself, through raise, kill and abort; libc.s calls the handler that
-// deliver_signal chooses.
+// <signal.h>. A signal comes from the program itself, through raise, kill and abort, for which libc.s calls the handler
+// that deliver_signal chooses; or from the host's clock, after alarm, which interrupts the program between two
+// instructions.
 
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -182,6 +184,117 @@ Pair<Pair<Address>> kept_mask(Process& process, Address buffer) {
   return {{Address(is_kept ? SIG_SETMASK : SIG_BLOCK), is_kept ? mask : 0}, {0, 0}};
 }
 
+// SIGALRM, when the host's clock sends it, interrupts the program at its next instruction: the program that ran is
+// kept whole, and the handler is called as though that instruction called it, to return to __qx_interrupt_return,
+// which gives the program back. The handler runs below the program's stack by this much, whatever it held there.
+constexpr uint64_t kInterruptGap = 1024;
+constexpr uint64_t kStackAlignment = 16;
+constexpr int kFromTheKernel = 0x80;  // SI_KERNEL, the si_code of a timer's signal
+constexpr const char* kInterruptReturn = "__qx_interrupt_return";
+
+Machine* alarmed_machine;
+
+void on_host_alarm(int) { alarmed_machine->interrupt_requested = 1; }
+
+std::optional<Machine::Diversion> interrupt_program(Process& process, uint64_t next_pc) {
+  const int number = SIGALRM;
+  if (process.blocked_signals & bit_of(number)) {
+    process.pending_signals |= bit_of(number);
+    process.pending_codes[number] = kFromTheKernel;
+    return std::nullopt;
+  }
+  SignalAction& action = process.signal_actions[number];
+  const Address handler = action.handler;
+  if (handler == kDefaultAction) process.end_at_once(kKilledStatus + number);
+  if (handler == kIgnoreSignal) return std::nullopt;
+  Machine& machine = process.machine;
+  const Address back = process.interrupt_return;
+  process.interrupted.push_back({machine.context(), next_pc, process.blocked_signals});
+  process.blocked_signals |= (action.mask | (action.flags & SA_NODEFER ? 0 : bit_of(number))) & ~kUnblockable;
+  if (action.flags & SA_RESETHAND) action.handler = kDefaultAction;
+  ++process.handled_signals;
+  machine.poison(kDestroyedByCall);
+  auto& s = machine.s;
+  s[0] = number;
+  s[1] = information_for(process, number, kFromTheKernel);
+  s[2] = 0;  // a null context
+  s[kSp] = (s[kSp] - kInterruptGap) & -kStackAlignment;
+  if (s[kSp] < s[kSl]) machine.grow_stack(s[kSp]);
+  s[kLr] = back;
+  s[kCallTarget] = handler;
+  return Machine::Diversion{handler, back};
+}
+
+void resume_interrupted(Process& process) {
+  if (process.interrupted.empty()) throw Fault(std::string(kInterruptReturn) + " with no interrupted program");
+  const Process::Interrupted interrupted = process.interrupted.back();
+  process.interrupted.pop_back();
+  process.machine.restore(interrupted.registers);
+  process.machine.resume_at = interrupted.resume_at;
+  process.blocked_signals = interrupted.restored_mask;
+}
+
+// Arms the host's clock, whose signal the simulator takes as the program's. With SA_RESTART the host's calls go on,
+// as the program's would under a handler of signal(); sleep, nanosleep and pause end early all the same.
+unsigned set_alarm(Process& process, unsigned seconds, Address interrupt_return) {
+  alarmed_machine = &process.machine;
+  process.interrupt_return = interrupt_return;
+  process.machine.interrupt = [&process](Machine&, uint64_t next_pc) { return interrupt_program(process, next_pc); };
+  struct sigaction host {};
+  host.sa_handler = on_host_alarm;
+  host.sa_flags = SA_RESTART;
+  sigaction(SIGALRM, &host, nullptr);
+  return alarm(seconds);
+}
+
+bool alarm_is_set() {
+  itimerval timer{};
+  getitimer(ITIMER_REAL, &timer);
+  return timer.it_value.tv_sec || timer.it_value.tv_usec;
+}
+
+// Whether the host's clock has sent its signal or will, and the program takes it.
+bool alarm_can_come(const Process& process) {
+  const bool has_come = alarmed_machine && alarmed_machine->interrupt_requested;
+  const auto action = process.signal_actions.find(SIGALRM);
+  const bool is_ignored = action != process.signal_actions.end() && action->second.handler == kIgnoreSignal;
+  return (has_come || alarm_is_set()) && !(process.blocked_signals & bit_of(SIGALRM)) && !is_ignored;
+}
+
+// The host's signal is held back until the wait begins, so that it cannot come between the look and the wait.
+void wait_for_host_alarm() {
+  sigset_t alarm_only, before;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  sigprocmask(SIG_BLOCK, &alarm_only, &before);
+  if (!alarmed_machine->interrupt_requested) {
+    sigset_t waiting = before;
+    sigdelset(&waiting, SIGALRM);
+    sigsuspend(&waiting);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Waits for the host's clock, the only sender besides the program, unless nothing can come of it. The signal is
+// taken before the next instruction, that is before pause returns.
+int pause_program(Process& process) {
+  if (!alarm_can_come(process)) throw Fault("pause waits for a signal, and none can come: no alarm is set to send one");
+  wait_for_host_alarm();
+  errno = EINTR;
+  return -1;
+}
+
+// While sigsuspend waits and no handler has run: the host's clock's signal, when it can come, is waited for and made
+// to wait for delivery under the suspension's mask. Gives whether it did.
+int wait_in_suspension(Process& process) {
+  if (process.handled_signals != process.handled_when_suspended || !alarm_can_come(process)) return 0;
+  wait_for_host_alarm();
+  alarmed_machine->interrupt_requested = 0;
+  process.pending_signals |= bit_of(SIGALRM);
+  process.pending_codes[SIGALRM] = kFromTheKernel;
+  return 1;
+}
+
 template <class Change>
 int change_set(SignalSet* set, int number, Change change) {
   if (!may_be_named(number)) return refuse(-1);
@@ -225,11 +338,13 @@ void add_signals(Library& library) {
   });
   library.add("sigaction", change_action);
   library.add("sigpending", [](Process& p, SignalSet* set) { return *set = {{p.pending_signals}}, 0; });
+  library.add("pause", pause_program);
   library.add("psignal", [](Process& p, int number, Address prefix) {
     psignal(number, prefix ? p.memory.string(prefix) : nullptr);
   });
 
   library.begin_group(nullptr);
+  library.add("set_alarm", set_alarm);
   library.add("deliver_signal", deliver_signal);
   library.add("change_signal_mask", change_mask);
   library.add("end_signal_handler", [](Process& p, uint64_t restored) { p.blocked_signals = restored; });
@@ -239,6 +354,11 @@ void add_signals(Library& library) {
   library.add("signal_to_send", signal_to_send);
   library.add("begin_suspension", begin_suspension);
   library.add("end_suspension", end_suspension);
+  library.add("wait_in_suspension", wait_in_suspension);
+
+  // It gives back every register as the interrupted program had it.
+  library.begin_group(nullptr, RegisterSet{});
+  library.add("resume_interrupted", resume_interrupted);
 }
 
 }  // namespace qx

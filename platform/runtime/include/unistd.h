@@ -76,6 +76,8 @@ uid_t getuid(void), geteuid(void);
 gid_t getgid(void), getegid(void);
 
 unsigned sleep(unsigned);
+unsigned alarm(unsigned);
+int pause(void);
 int usleep(useconds_t);
 
 /* A program is one process: these fail with ENOSYS. */

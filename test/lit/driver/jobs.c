@@ -29,8 +29,11 @@
 // BYPASSED: "qx-unknown-freebsd-gnu" - "clang"
 // BYPASSED: "qx-unknown-linux-gnu" - "clang"
 
-// RUN: not qx-clang -c %s -o %t.o 2>&1 | FileCheck %s --check-prefix=PLAIN
-// PLAIN: error: LLVM has no code generator for the QX target; compile with '-fsimdgen'
+// Without -fsimdgen nothing makes code: said once, before any step, with what to add.
+// RUN: not qx-clang -c %s %s -o %t.o 2>&1 | FileCheck %s --check-prefix=PLAIN
+// RUN: not qx-clang %s -o %t 2>&1 | FileCheck %s --check-prefix=PLAIN
+// PLAIN: qx-clang: error: the QX target makes code only through simdgen: add '-fsimdgen' (for a configure script, CC='qx-clang -fsimdgen'){{$}}
+// PLAIN-NOT: {{.}}
 
 // Another target is compiled as clang would.
 // RUN: qx-clang --target=$(clang -dumpmachine) -Werror -fsimdgen %s -o %t && %exits 3 %t

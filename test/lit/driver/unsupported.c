@@ -22,6 +22,26 @@
 // CHECK-COUNT-4: qx-clang: error: unsupported option '-fsanitize-coverage=edge' for target 'qx-unknown-linux-gnu'{{$}}
 // CHECK-NOT: {{.}}
 
+// What a build system tries for the host and QX cannot do is refused at once, with the reason, before a later step
+// fails on something else; -pthread, and a choice of C++ library other than libc++, are taken with a warning.
+// RUN: %exits 1 qx-clang -fsimdgen -shared %s -o out 2> host-errors && test ! -e out
+// RUN: for option in -m32 -m16 -mx32 -mbig-endian; do \
+// RUN:   for step in -c ''; do %exits 1 qx-clang -fsimdgen $option $step %s -o out 2>> host-errors && test ! -e out || exit 1; \
+// RUN: done; done
+// RUN: FileCheck %s --check-prefix=HOST < host-errors
+// HOST: qx-clang: error: '-shared' is not supported: QX links static executables only{{$}}
+// HOST-COUNT-2: qx-clang: error: '-m32' is not supported: QX has 64-bit pointers and long only{{$}}
+// HOST-COUNT-2: qx-clang: error: '-m16' is not supported: QX has 64-bit pointers and long only{{$}}
+// HOST-COUNT-2: qx-clang: error: '-mx32' is not supported: QX has 64-bit pointers and long only{{$}}
+// HOST-COUNT-2: qx-clang: error: '-mbig-endian' is not supported: QX is little-endian only{{$}}
+// HOST-NOT: {{.}}
+// RUN: qx-clang -fsimdgen -m64 -mlittle-endian -stdlib=libc++ %s -o program 2>&1 | not grep .
+// RUN: qx-clang++ -fsimdgen -pthread -stdlib=libstdc++ -x c++ %s -o program 2>&1 | FileCheck %s --check-prefix=LIBRARY
+// LIBRARY: qx-clang: warning: '-pthread' has no effect: QX has no threads, nor <pthread.h>{{$}}
+// LIBRARY-NEXT: qx-clang: warning: '-stdlib=libstdc++' is ignored: QX's C++ standard library is libc++{{$}}
+// LIBRARY-NOT: {{.}}
+// RUN: qxsim program
+
 // Taken back, they cost nothing; the profile's options but for -fprofile-arcs cannot be, as clang links the profile
 // library for any of them.
 // RUN: qx-clang -fsimdgen -flto -fno-lto -fsanitize=address -fno-sanitize=address -fopenmp -fno-openmp \

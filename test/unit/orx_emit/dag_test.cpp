@@ -6,6 +6,8 @@
 
 #include "../routine_fixture.h"
 #include "codegen/machine/resources.h"
+#include "codegen/scheduler/bindings.h"
+#include "codegen/scheduler/queues.h"
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/dag_record.h"
@@ -205,6 +207,56 @@ TEST_F(Dag, BindingARegisterTakesItFromEveryTraceOfTheSet) {
   EXPECT_EQ(LOC_Resolve(above->entries[0].loc), LOC_Scalar(40));
   EXPECT_FALSE(LOC_Fits_All_Users(LOC_Register_Pair(LOC_Scalar(41)), above->entries[1].loc));
   EXPECT_TRUE(LOC_Fits_All_Users(LOC_Scalar(41), above->entries[1].loc));
+}
+
+// A node of the trace whose place is a binding that only this trace has used so far.
+VN* bound_later(VN_TYPE type, TEMP* value) {
+  VN* vn = VN_Allocate(type, 0);
+  vn->value = value;
+  vn->location = DELAYED_New();
+  DELAYED_Note_Trace(vn->location);
+  return vn;
+}
+
+TEST_F(Dag, APointerMayBeBoundToItsOwnRegisterAndNoOtherValueMay) {
+  TEMP *stack = temp(DTYPE_P64), *frame = temp(DTYPE_P64), *plain = temp(DTYPE_P64);
+  stack->stack_ptr = true;
+  frame->frame_ptr = true;
+  build();
+  for (LOC special : {LOC_sp, LOC_fp}) EXPECT_FALSE(DAG_Bind_If_Allowed(bound_later(VN_DEF1, plain), special));
+  EXPECT_TRUE(DAG_Bind_If_Allowed(bound_later(VN_DEF1, stack), LOC_sp));
+  EXPECT_TRUE(DAG_Bind_If_Allowed(bound_later(VN_DEF1, frame), LOC_fp));
+  EXPECT_FALSE(DAG_Bind_If_Allowed(bound_later(VN_DEF1, frame), LOC_sp));
+}
+
+// Each bank has a block of rd numbers as large as the bank, after the trace's own; an exit that is bound to a register
+// takes the next of its bank, and one that cannot have the register it arrives in takes the value's register of before.
+TEST_F(Dag, ExitsBoundToRegistersAreNumberedInTheirBanksBlocks) {
+  TEMP *x = temp(), *y = temp(), *v = vector();
+  sum(x, base);
+  const trace_dag dag = build({x});
+  SCH_Number_Rd_Order(dag);
+  const ME *scalars = ME_Bank(REG_BANK_SCALAR), *vectors = ME_Bank(REG_BANK_VECTOR);
+  const int first = SCH_Bank_Rd_Number(scalars, false);
+  EXPECT_EQ(SCH_Bank_Rd_Number(vectors, false), first + 64);
+  EXPECT_EQ(SCH_Bank_Rd_Number(ME_Bank(REG_BANK_MASK), false), first + 128);
+
+  VN* exit = bound_later(VN_USE1, x);
+  DAG_Fix_Register_Location(exit, LOC_Scalar(40));
+  EXPECT_EQ(LOC_Resolve(exit->location), LOC_Scalar(40));
+  EXPECT_EQ(exit->me, scalars);
+  EXPECT_EQ(exit->rd_number, first);
+
+  DAG_Record_Of_Value(y)->location = LOC_Scalar(41);
+  VN* other = bound_later(VN_USE1, y);
+  DAG_Fix_Register_Location(other, LOC_Scalar(40));
+  EXPECT_EQ(LOC_Resolve(other->location), LOC_Scalar(41));
+  EXPECT_EQ(other->rd_number, first + 1);
+
+  VN* vector_exit = bound_later(VN_USE1, v);
+  DAG_Fix_Register_Location(vector_exit, LOC_Make_Register(REG_BANK_VECTOR, 5));
+  EXPECT_EQ(vector_exit->rd_number, first + 64);
+  EXPECT_EQ(SCH_Bank_Rd_Number(scalars, false), first + 2);
 }
 
 // The clock is made as the trace starts, from what the code above has left running, and a trace with nothing to issue

@@ -89,6 +89,7 @@ TEST_F(DataOutput, InitialData) {
                 long_name + "; .string \"hi\"; .zero 4; ");
 }
 
+// A defined packet of zeros is a definition in .bss, not a common block, which would merge with another definition.
 TEST_F(DataOutput, ZeroedPackets) {
   data("plain", 8, 8, {zeros(8)})->visibility = VISIBILITY_HIDDEN;
   PACK_Mark_Seen(data("local", 4, 4, {ints(0)}, LINFO_INTERN), false);
@@ -98,7 +99,8 @@ TEST_F(DataOutput, ZeroedPackets) {
   shared->thread = shared->weak = true;
   data("placed", 4, 4, {ints(0)})->section = "mine";
   EXPECT_EQ(finish_module(),
-            ".section .bss; .hidden plain; .comm plain,8,8; .local local; .comm local,4,4; "
+            ".section .bss; .hidden plain; .globl plain; .balign 8; .type plain,@object; .size plain,8; plain:; .zero 8; "
+            ".local local; .comm local,4,4; "
             ".globl twice; .balign 4; .type twice,@object; .size twice,4; twice:; .zero 4; "
             ".globl other; .set other,twice; "
             ".section .tbss; .balign 16; .weak tls; .balign 4; .type tls,@object; .size tls,4; tls:; .zero 4; "

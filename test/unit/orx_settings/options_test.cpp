@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 
 #include "option/opp.h"
 #include "settings_fixture.h"
@@ -151,15 +152,17 @@ TEST(Options, OutputFileFailures) {
     fflush(asm_output_file);
     close_asm_output_file();
   };
-  EXPECT_EXIT(write_to("a.ll"), ExitedWithCode(1), "Assembler source file is not specified");
+  EXPECT_EXIT(write_to("a.ll"), ExitedWithCode(1), "no output file for 'a.ll': name one with -o");
   EXPECT_EXIT(write_to("-o /no/such/folder"), ExitedWithCode(3), "Could not open file");
   EXPECT_EXIT(write_to("-o /dev/full"), ExitedWithCode(3), "Could not close file");
 }
 
-// The assembly's own buffer reaches the file when it is closed, where a failed write is still reported, and when the
-// process ends without closing it.
-TEST(Options, BufferedAssemblyReachesTheFile) {
-  const std::string name = testing::TempDir() + "buffered.s";
+// The assembly's own buffer reaches the file when it is closed, where a failed write is still reported. The file
+// takes the place of the old one only then: a process that ends without closing it, as every fatal path does, leaves
+// the old file and no temporary beside it.
+TEST(Options, BufferedAssemblyReachesTheFileWhenClosed) {
+  const std::string folder = testing::TempDir() + "buffered/";
+  const std::string name = folder + "out.s";
   const auto write_through_buffer = [](const std::string& options, bool close) {
     run_with(options);
     open_asm_output_file();
@@ -167,18 +170,26 @@ TEST(Options, BufferedAssemblyReachesTheFile) {
     if (close) close_asm_output_file();
     exit(0);
   };
+  const auto contents = [&] {
+    std::string text;
+    if (FILE* file = fopen(name.c_str(), "r")) {
+      for (int c; (c = fgetc(file)) != EOF;) text += char(c);
+      fclose(file);
+    }
+    return text;
+  };
   EXPECT_EXIT(write_through_buffer("-o /dev/full", true), ExitedWithCode(3), "Could not close file");
-  for (const bool close : {true, false}) {
-    std::remove(name.c_str());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  for (const bool close : {false, true}) {
+    FILE* old = fopen(name.c_str(), "w");
+    fputs("old\n", old);
+    fclose(old);
     EXPECT_EXIT(write_through_buffer("-o " + name, close), ExitedWithCode(0), "");
-    FILE* file = fopen(name.c_str(), "r");
-    ASSERT_TRUE(file);
-    char text[16] = {};
-    EXPECT_EQ(fread(text, 1, sizeof text, file), 5u);
-    EXPECT_STREQ(text, "\tnop\n");
-    fclose(file);
+    EXPECT_EQ(contents(), close ? "\tnop\n" : "old\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "a temporary is left";
   }
-  std::remove(name.c_str());
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Options, ValueDump) {

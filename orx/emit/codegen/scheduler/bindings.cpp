@@ -1,7 +1,12 @@
+// Binds delayed bindings: to a register that every trace of the binding allows, preferably the one that the value had
+// before, else one of the bank that the value reaches fastest, else to the value's home in memory. A node that gets a
+// register of a bank takes the next rd number of that bank's block.
+
 #include "codegen/scheduler/bindings.h"
 
 #include <algorithm>
 
+#include "codegen/scheduler/queues.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/valuenodes/dag_record.h"
@@ -11,11 +16,62 @@
 
 namespace {
 
+constexpr int NO_DELAY = INT32_MAX;
+
+// The registers that the node's binding may take: an ordinary value's, and for a pointer its own register besides, less
+// what any trace of the binding has given away.
 LOC_SET DAG_Candidate_Registers(const VN* vn) {
-  LOC_SET dag_candidate_regs = DAG_Routine_Registers().dag_general_regs;
-  for (const dag_trace_record* trace : DELAYED_Find(LOC_Binding(vn->location))->traces)
-    dag_candidate_regs &= trace->allowed_regs;
+  const dag_routine_registers& routine = DAG_Routine_Registers();
+  const LOC special = VN_Special_Register(vn);
+  LOC_SET dag_candidate_regs = special == LOC_sp ? routine.dag_stack_pointer_regs : routine.dag_general_regs;
+  if (special) LOC_SET_Add_Location(dag_candidate_regs, special);
+  if (LOC_Is_Delayed_Binding(vn->location))
+    for (const dag_trace_record* trace : DELAYED_Find(LOC_Binding(vn->location))->traces)
+      dag_candidate_regs &= trace->allowed_regs;
   return dag_candidate_regs;
+}
+
+// A register of the bank for the node, or null. In the value's own bank the one that nothing in this trace holds and
+// that the prologue need not save is best.
+LOC DAG_Bank_Register(const ME* bank, const VN* vn, const LOC_SET& candidates) {
+  const LOC special = VN_Special_Register(vn);
+  if (special == LOC_sp || special == LOC_lr)
+    return LOC_Bank(special) == bank && REG_Location_Free_In_Set(candidates, special) ? special : LOC_NULL;
+  if (bank != VN_Value_Bank(vn)) return LOC_SET_Find_Group(candidates, bank, VN_Register_Count(vn));
+
+  // A value with a register of its own keeps to it, as far as the binding's traces allow.
+  const LOC own = VN_Is_Vreg_Value(vn) ? REG_Preassigned_Entry_Of_Value(vn->value) : LOC_NULL;
+  if (own && REG_Location_Free_In_Set(candidates, own)) return own;
+  auto drawbacks = [](LOC loc) { return std::pair(REG_Is_Held(loc), REG_Location_Has_Preserved(loc)); };
+  LOC best;
+  for (LOC loc : REG_Candidates(vn))
+    if (REG_Location_Free_In_Set(candidates, loc) && (!best || drawbacks(loc) < drawbacks(best))) best = loc;
+  return best;
+}
+
+bool all_candidates(const LOC_SET& candidates, LOC loc) {
+  return LOC_Is_Register(loc) && REG_Location_Free_In_Set(candidates, loc);
+}
+
+int delay_into(const ME* from, const ME* bank, const VN* vn) {
+  const int delay = ME_Port_Delay(from, bank->ports[0], VN_Value_Bits(vn));
+  return delay < 0 ? NO_DELAY : delay;
+}
+
+// Of the banks that can hold the node, the one with a register for it that is quickest to reach (`towards` false:
+// from `from`; true: from the bank into `from`). Ties keep the earlier bank; `first` is tried before all of them.
+const ME* quickest_bank(const VN* vn, const LOC_SET& candidates, const ME* from, bool towards, const ME* first,
+                        const ME* excluded) {
+  auto delay_of = [&](const ME* bank) { return towards ? delay_into(bank, from, vn) : delay_into(from, bank, vn); };
+  const ME* best = first && DAG_Bank_Register(first, vn, candidates) ? first : nullptr;
+  int least = best ? delay_of(best) : NO_DELAY;
+  for (const ME& bank : ME_Register_Banks()) {
+    if (&bank == excluded || bank.register_count == 0 || !ME_Can_Reach_Register_Bank(&bank) || !ME_Accepts(&bank, vn))
+      continue;
+    const int delay = delay_of(&bank);
+    if (delay < least && DAG_Bank_Register(&bank, vn, candidates)) best = &bank, least = delay;
+  }
+  return best;
 }
 
 void bind(VN* vn, LOC location) {
@@ -23,17 +79,37 @@ void bind(VN* vn, LOC location) {
   vn->me = LOC_Bank(location);
 }
 
-// Best one that nothing in this trace holds or wants, and that the prologue need not save.
-LOC DAG_Bank_Register(const VN* vn) {
-  const LOC_SET allowed = DAG_Candidate_Registers(vn);
-  const LOC own = VN_Is_Vreg_Value(vn) ? REG_Preassigned_Entry_Of_Value(vn->value) : LOC_NULL;
-  if (own && REG_Location_Free_In_Set(allowed, own)) return own;
+// Binds the node, and gives it the next rd number of its bank.
+void bind_numbered(VN* vn, LOC location, bool advance = true) {
+  bind(vn, location);
+  if (ME_Is_Bank(vn->me)) vn->rd_number = SCH_Bank_Rd_Number(vn->me, advance);
+}
 
-  auto drawbacks = [](LOC loc) { return std::pair(REG_Is_Held(loc), REG_Location_Has_Preserved(loc)); };
-  LOC best;
-  for (LOC loc : REG_Candidates(vn))
-    if (REG_Location_Free_In_Set(allowed, loc) && (!best || drawbacks(loc) < drawbacks(best))) best = loc;
-  return best;
+// The exits of the value that leave from where the node has just been bound are read in its bank's turn.
+void DAG_Number_Exit_Operands(const VN* vn, LOC location) {
+  const VN* use = VN_Record(vn)->exit_use;
+  if (!use || !LOC_Is_Register(location)) return;
+  for (VN* exit : use->operands) {
+    if (exit->open || LOC_Resolve(exit->location) != location) continue;
+    exit->me = LOC_Bank(location);
+    exit->rd_number = SCH_Bank_Rd_Number(exit->me, true);
+  }
+}
+
+void bind_with_exits(VN* vn, LOC location) {
+  bind(vn, location);
+  DAG_Number_Exit_Operands(vn, location);
+}
+
+void bind_to_memory(VN* vn) {
+  Loc_Bind(vn->location, VN_Value_Memory_Location(vn), vn);
+  vn->me = nullptr;
+}
+
+bool is_read_in_a_register(const VN* vn) {
+  const VN* first = vn->reading.empty() ? nullptr : VN_Get_First_Reader(vn);
+  return VN_Is_Vreg_Value(vn) ||
+         (P3OPT_mem_to_var && VN_Value_Is_Vector_Temp(vn) && first && !first->is(VN_COPY) && !first->is(VN_USE1));
 }
 
 }  // namespace
@@ -45,27 +121,66 @@ bool DAG_Needs_Location(const VN* def1) {
 }
 
 LOC DAG_Choose_Register_Location(VN* def1, int now) {
-  if (!DAG_Needs_Location(def1)) return def1->location;
-  const bool takes_register = def1->me || VN_Is_Vreg_Value(def1) || (P3OPT_mem_to_var && VN_Value_Is_Vector_Temp(def1));
-  const LOC reg = takes_register ? REG_Reserve_For_Vn(def1, now, DAG_Candidate_Registers(def1)) : LOC_NULL;
-  bind(def1, reg ? reg : VN_Acquire_Memory_Location(def1));
+  // A value that only passes through keeps its binding for a trace that reads it, even where a unit has decided its
+  // bank: bound here, it would take a register from every trace on its way, and the code of those that have many
+  // values of their own would spill.
+  if (!VN_Value_Is_Special_Register_Temp(def1) && !DAG_Needs_Location(def1)) return def1->location;
+  if (!def1->me) {
+    // No unit has decided the bank; the value's own is taken if it must be in a register. The register must have
+    // been unused since the trace began, since the value lies there from the start.
+    const LOC reg =
+        is_read_in_a_register(def1) ? REG_Reserve_For_Vn(def1, now, DAG_Candidate_Registers(def1)) : LOC_NULL;
+    reg ? bind(def1, reg) : bind(def1, VN_Acquire_Memory_Location(def1));
+    return def1->location;
+  }
+
+  const LOC_SET candidates = DAG_Candidate_Registers(def1);
+  const ME* own = def1->me;
+  if (own == VN_Value_Bank(def1) && DAG_Bank_Register(own, def1, candidates))
+    if (const LOC reg = REG_Reserve_For_Vn(def1, now, candidates)) return bind_with_exits(def1, reg), reg;
+
+  const LOC before = VN_Record(def1)->location;
+  if (all_candidates(candidates, before) && LOC_Bank(before) == VN_Value_Bank(def1))
+    if (const LOC reg = REG_Reserve_For_Vn(def1, now, candidates & LOC_SET_Of_Location(before)))
+      return bind_with_exits(def1, reg), reg;
+
+  const ME* best = quickest_bank(def1, candidates, own, false, before ? LOC_Bank(before) : nullptr, own);
+  if (best && best == VN_Value_Bank(def1))
+    if (const LOC reg = REG_Reserve_For_Vn(def1, now, candidates)) return bind_with_exits(def1, reg), reg;
+
+  bind(def1, VN_Acquire_Memory_Location(def1));
   return def1->location;
 }
 
 bool DAG_Bind_If_Allowed(VN* vn, LOC location) {
-  if (!LOC_Is_Register(location) || !REG_Location_Free_In_Set(DAG_Candidate_Registers(vn), location)) return false;
-  bind(vn, location);
+  if (!all_candidates(DAG_Candidate_Registers(vn), location)) return false;
+  bind_with_exits(vn, location);
+  return true;
+}
+
+bool DAG_Bind_If_Allowed_Numbered(VN* vn, LOC location) {
+  if (!all_candidates(DAG_Candidate_Registers(vn), location)) return false;
+  bind_numbered(vn, location);
   return true;
 }
 
 void DAG_Fix_Register_Location(VN* use1, LOC location) {
-  if (LOC_Is_Memory(location)) return bind(use1, location);
-  if (DAG_Bind_If_Allowed(use1, location) || DAG_Bind_If_Allowed(use1, VN_Record(use1)->location)) return;
-  const LOC reg = DAG_Bank_Register(use1);
-  bind(use1, reg ? reg : VN_Value_Memory_Location(use1));
+  if (!LOC_Is_Register(location)) return bind(use1, location);
+  const LOC_SET candidates = DAG_Candidate_Registers(use1);
+  if (all_candidates(candidates, location)) return bind_numbered(use1, location);
+  const LOC before = VN_Record(use1)->location;
+  if (all_candidates(candidates, before)) return bind_numbered(use1, before);
+
+  const ME* best =
+      quickest_bank(use1, candidates, LOC_Bank(location), true, before ? LOC_Bank(before) : nullptr, nullptr);
+  if (!best) return bind_to_memory(use1);
+  bind_numbered(use1, DAG_Bank_Register(best, use1, candidates));
 }
 
 void DAG_Location_From_Record(VN* use1) {
   const LOC before = VN_Record(use1)->location;
-  if (before && !REG_Is_Held(before)) DAG_Bind_If_Allowed(use1, before);
+  if (!before || REG_Is_Held(before)) return;
+  const LOC_SET candidates = DAG_Candidate_Registers(use1);
+  // The remembered register, in its bank's turn; the rd number stays for the next exit of that bank.
+  if (all_candidates(candidates, before)) bind_numbered(use1, before, false);
 }

@@ -14,7 +14,10 @@ LOC DAG_Choose_Register_Location(VN* def1, int now);
 void DAG_Fix_Register_Location(VN* use1, LOC location);
 // Binds it only to the register that the value has had before.
 void DAG_Location_From_Record(VN* use1);
+// Whether all the registers of the location are allowed; then the node is bound to it, and the exits of the value
+// that leave from there are numbered in the bank's turn. The second numbers the node itself instead.
 bool DAG_Bind_If_Allowed(VN* vn, LOC location);
+bool DAG_Bind_If_Allowed_Numbered(VN* vn, LOC location);
 
 // ---- def1_use1.cpp
 

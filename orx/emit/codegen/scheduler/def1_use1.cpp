@@ -252,7 +252,7 @@ void ProcessDelayedBindings(VN* def1) {
       VN_Set_Location(def1, DELAYED_Union(def1->location, use1->location), PLACED_bug_ProcessDelayedBindings_def1);
       VN_Set_Location(use1, def1->location, PLACED_bug_ProcessDelayedBindings_use1);
     } else {
-      DAG_Bind_If_Allowed(use1, def1->location);
+      DAG_Bind_If_Allowed_Numbered(use1, def1->location);
     }
   }
 }

@@ -51,7 +51,7 @@ SPILL_TYPE REG_Spill_Kind(const VN* victim, const VN* requester, int now) {
     if (!reader->scheduled) kind = std::max(kind, reader_kind(reader));
   if (VN_Off_Live_Reading_Pending(victim, now)) kind = std::max(kind, spill_OFF_LIVE_READ_ONLY);
   if (!VN_Has_Temp_Value(victim)) return std::min(kind, spill_CONSTANT);
-  return kind > spill_SPLITABLE && VN_Reissue_Allowed(victim, requester) ? spill_SPLITABLE : kind;
+  return kind > spill_SPLITABLE && VN_Reissue_Allowed_A(victim, requester) ? spill_SPLITABLE : kind;
 }
 
 // Looks through copies and arguments.
@@ -141,7 +141,7 @@ void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
       hurry_stores(clock, victim);
       vn->cycle = clock.SCH_current_cycle + 1;
     } else if (kind == spill_SPLITABLE) {
-      SCH_Reissue_Vn(clock, victim);
+      SCH_Reissue_Vn(clock, victim, vn);
     } else {
       spill_free_register(sch, victim, vn, /*vacates=*/false);
     }
@@ -222,6 +222,8 @@ void VN_Wake_Location_Occupant(const sch_context& sch, VN* vn, LOC location) {
     ++VN_Store().VN_search_generation;
     if (is_moving_away(holder, now))
       vn->cycle = now + 1;
+    else if (VN_Reissue_Allowed_B(holder, vn))
+      SCH_Reissue_Vn(sch.clock, holder, vn);
     else
       spill_free_register(sch, holder, vn, /*vacates=*/true);
   }

@@ -100,8 +100,16 @@ bool SCH_Save_Across_Call(const sch_context& sch, VN* call);
 // ---- reissue.cpp: a load is repeated, instead of its value being spilled
 
 inline bool VN_Is_Reissued(const VN* vn) { return vn->where_to_born == BORN_DT_SpliceReIssuedVn; }
-bool VN_Reissue_Allowed(const VN* load, const VN* requester);
-void SCH_Reissue_Vn(const sch_cycle_state& clock, VN* load);
+// Whether the load may be issued again for the requester (which may be null): when registers run short (A), or when
+// one is wanted that the load holds (B). C: whether its first issue can also be undone, with its write port.
+bool VN_Reissue_Allowed_A(const VN* load, const VN* requester);
+bool VN_Reissue_Allowed_B(const VN* load, const VN* requester);
+bool VN_Reissue_Allowed_C(const VN* load, int now);
+// The second issue follows `reader`, if there is one. It takes over all that has not yet read the load.
+VN* SCH_Reissue_Vn(const sch_cycle_state& clock, VN* load, VN* reader = nullptr);
+// The write port into the bank does not fit now: whether a load that would write in that cycle, and whose value is
+// needed later than the node's, has been made to issue again instead.
+bool SCH_Split_For_Write_Port(const sch_cycle_state& clock, VN* vn, const ME* bank, const resource_request* write);
 
 // ---- memory_order.cpp: keeps stores and barriers behind the repeated loads
 

@@ -22,7 +22,10 @@ struct rd_order {
   size_t cursor = 0;
   int next_number = FIRST_RD_NUMBER;
   std::vector<VN*> exits;
+  int bank_rd_base[ME_BANK_COUNT] = {};
 } order;
+
+int bank_index(const ME* bank) { return bank - ME_Register_Banks().begin(); }
 
 void give_number(VN* vn) {
   if (vn->is(VN_USE) || VN_Is_Argument(vn)) return;
@@ -66,17 +69,17 @@ bool stores_late(const VN* vn) {
          vn->height == 0;
 }
 
-// The exits come last, bank by bank, and within a bank the last that the visit met first. There are only a few banks,
-// so a walk over the exits for each of them is cheaper than a stable sort, which takes a buffer.
-void number_exits_by_bank() {
-  auto bank_rank = [](const VN* vn) { return vn->me ? vn->me->bank_number : -1; };
-  if (order.exits.empty()) return;
-  const auto [lowest, highest] = std::minmax_element(order.exits.begin(), order.exits.end(),
-                                                     [&](const VN* a, const VN* b) { return bank_rank(a) < bank_rank(b); });
-  const int first_rank = bank_rank(*lowest), last_rank = bank_rank(*highest);
-  for (int rank = first_rank; rank <= last_rank; rank++)
-    for (auto exit = order.exits.rbegin(); exit != order.exits.rend(); ++exit)
-      if (bank_rank(*exit) == rank) (*exit)->rd_number = order.next_number++;
+// The exits come last: those that have no bank first, then each bank's in its block, and within these the last that
+// the visit met first.
+void number_exits() {
+  for (auto exit = order.exits.rbegin(); exit != order.exits.rend(); ++exit)
+    if (!ME_Is_Bank((*exit)->me)) (*exit)->rd_number = order.next_number++;
+  for (const ME& bank : ME_Register_Banks()) {
+    order.bank_rd_base[bank_index(&bank)] = order.next_number;
+    order.next_number += bank.register_count;
+  }
+  for (auto exit = order.exits.rbegin(); exit != order.exits.rend(); ++exit)
+    if (ME_Is_Bank((*exit)->me)) (*exit)->rd_number = SCH_Bank_Rd_Number((*exit)->me, true);
 }
 
 }  // namespace
@@ -90,7 +93,12 @@ void SCH_Number_Rd_Order(const trace_dag& dag) {
   ++VN_Store().VN_search_generation;
   for (VN* anchor : dag.dag_anchor_nodes) SCH_Rd_Visit(anchor);
 
-  number_exits_by_bank();
+  number_exits();
+}
+
+int SCH_Bank_Rd_Number(const ME* bank, bool advance) {
+  int& base = order.bank_rd_base[bank_index(bank)];
+  return advance ? base++ : base;
 }
 
 VN* SCH_Rd_Cursor() {

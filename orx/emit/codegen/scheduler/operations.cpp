@@ -35,7 +35,11 @@ bool book_write_port(const sch_cycle_state& clock, VN* vn, timing& time) {
   const me_port* port = VN_Value_Bank(vn)->ports[0];
   const resource_request* request = ME_Find_Port_Resource(vn->me, port, VN_Value_Bits(vn));
   if (!request) return true;
-  if (!SCH_Book_Or_Defer(clock, vn, request, &SCH_Stats().op_fail_rw)) return false;
+  // Another result would be written in the same cycle: perhaps that one can be loaded again later.
+  const bool fits =
+      RES_Book(request, clock.SCH_current_cycle) ||
+      (SCH_Split_For_Write_Port(clock, vn, VN_Value_Bank(vn), request) && RES_Book(request, clock.SCH_current_cycle));
+  if (!fits && !SCH_Book_Or_Defer(clock, vn, request, &SCH_Stats().op_fail_rw)) return false;
   vn->aux_cycle = clock.SCH_current_cycle;
   time.result += ME_Port_Delay(vn->me, port, VN_Value_Bits(vn));
   time.completion = std::max(time.completion, RES_Get_Length(request));

@@ -37,6 +37,9 @@ void HEAP_Dump();
 inline bool VN_Must_End(const VN* vn) { return vn->trace_stat && vn->trace_stat->must_end; }
 
 void SCH_Number_Rd_Order(const trace_dag& dag);
+// Each register bank has a block of rd numbers, after those of the trace's nodes and of the exits in memory, for the
+// exits that leave in its registers. The next of the bank's block, which `advance` uses up.
+int SCH_Bank_Rd_Number(const ME* bank, bool advance);
 // The first unscheduled node; null once only the exit is left.
 VN* SCH_Rd_Cursor();
 // The node will be scheduled out of turn, after all others.

@@ -1,10 +1,13 @@
-// Frees the register of a loaded value by loading it again when it is needed, which saves the store of a spill.
+// Frees the register of a loaded value by loading it again when it is needed, which saves the store of a spill. The
+// same frees a write port: a load whose result would be written in the cycle that another operation needs is issued
+// again later, and its first issue becomes a nop.
 
 #include <algorithm>
 
 #include "codegen/scheduler/handlers.h"
 #include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/registers.h"
+#include "codegen/scheduler/release.h"
 #include "codegen/valuenodes/classify.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/edit.h"
@@ -30,25 +33,102 @@ bool VN_Reissuable(const VN* vn) {
          !SCH_Store_Since(vn);
 }
 
-}  // namespace
-
-bool VN_Reissue_Allowed(const VN* load, const VN* requester) {
-  if (!P3OPT_x_mode || !P3OPT_node_split_for_register_allocation || !VN_Reissuable(load)) return false;
+bool is_reissue_worth_it(const VN* load, const VN* requester) {
+  if (!VN_Reissuable(load)) return false;
   // A value that only leaves the trace would need a register again just for that.
   auto will_read = [](const VN* reader) {
     return !reader->scheduled && (reader->trace_stat || VN_Is_Argument(reader));
   };
   if (std::none_of(load->reading.begin(), load->reading.end(), will_read)) return false;
-  // The requester would only have to wait for the second issue.
-  return !requester || (!VN_Depends_On(load, requester, NOT_BEFORE) && requester != load->following_branch);
+  // The requester would only have to wait for the second issue, or would read it and wait for it at once.
+  return !requester || (!VN_Depends_On(load, requester, NOT_BEFORE) && requester != load->following_branch &&
+                        !VN_Reads(requester, load));
 }
 
-void SCH_Reissue_Vn(const sch_cycle_state& clock, VN* load) {
+// Whether the first issue can be undone without a trace of it: nothing has read its result, and no branch that leaves
+// the trace, and takes the value from its register, has issued since.
+bool VN_Reissue_Candidate(const VN* vn, int now) {
+  if (!is_reissue_worth_it(vn, nullptr) || !REG_Vn_Still_Holds(vn)) return false;
+  if (std::any_of(vn->reading.begin(), vn->reading.end(),
+                  [](const VN* reader) { return reader->scheduled && !reader->dead; }))
+    return false;
+  return std::none_of(vn->off_live_reading.begin(), vn->off_live_reading.end(), [&](const VN* branch) {
+    return VN_Result_Pending(branch, vn->scheduled_cycle) && !VN_Result_Pending(branch, now);
+  });
+}
+
+// The write into its register bank that the load has booked, and the cycle of the booking.
+const resource_request* write_port_booking(const VN* load, int* cycle) {
+  *cycle = VN_Is_Real_Operation(load) ? load->aux_cycle : load->scheduled_cycle;
+  return ME_Find_Port_Resource(load->me, VN_Value_Bank(load)->ports[0], VN_Value_Bits(load));
+}
+
+// The booking still lies, at least in part, ahead of the cycle being filled.
+bool books_ahead(int cycle, const resource_request* request, int now) {
+  return request && cycle + request->busy_steps > now;
+}
+
+}  // namespace
+
+bool VN_Reissue_Allowed_A(const VN* load, const VN* requester) {
+  return P3OPT_x_mode && P3OPT_node_split_for_register_allocation && is_reissue_worth_it(load, requester);
+}
+
+bool VN_Reissue_Allowed_B(const VN* load, const VN* requester) {
+  return P3OPT_x_mode && P3OPT_node_split_for_register_transfers && is_reissue_worth_it(load, requester);
+}
+
+bool VN_Reissue_Allowed_C(const VN* load, int now) {
+  return P3OPT_x_mode && P3OPT_node_split_for_register_allocation && VN_Reissue_Candidate(load, now);
+}
+
+VN* SCH_Reissue_Vn(const sch_cycle_state& clock, VN* load, VN* reader) {
+  int booked_at = 0;
+  const resource_request* write = write_port_booking(load, &booked_at);
   VN* again = DT_SpliceReIssuedVn(load);
   for (auto [follower, kind] : load->constrained) SCH_Wait_For(follower, again, kind);
+  SCH_Wait_For(again, reader);
   SCH_Wait_For(load->following_branch, again);
   SCH_Wait_For(REG_Next_Call(), again);
   SCH_Pending_Load_Add(again);
   SCH_Hand_Over(clock, load, again);
-  if (load->me == ME_NOP) MEMBANK_Unnote_Access(clock, load, load->scheduled_cycle);
+  if (load->me != ME_NOP) return again;
+  // The first issue writes nothing now.
+  if (books_ahead(booked_at, write, clock.SCH_current_cycle)) RES_Release(booked_at, write);
+  MEMBANK_Unnote_Access(clock, load, load->scheduled_cycle);
+  return again;
+}
+
+bool SCH_Split_For_Write_Port(const sch_cycle_state& clock, VN* vn, const ME* bank, const resource_request* write) {
+  if (!P3OPT_x_mode || !P3OPT_node_split_for_register_allocation || !P3OPT_node_split_for_write_resources) return false;
+  const int now = clock.SCH_current_cycle;
+  const int size = VN_Register_Count(vn), urgency = VN_Min_Rd_Number(vn);
+  auto splittable = [&](const VN* occupant) {
+    return VN_Reissue_Allowed_C(occupant, now) && urgency < VN_Min_Rd_Number(occupant) &&
+           occupant->scheduled_cycle != now;
+  };
+  for (int number = 0; number + size <= bank->register_count; number += size) {
+    const LOC group = LOC_Make_Register(bank, number, size);
+    if (REG_Busy_Until(group) != LAST_CYCLE) continue;
+    const int count = REG_Distinct_Occupant_Count(group);
+    VN* split[2] = {};
+    int cycles[2] = {};
+    const resource_request* writes[2] = {};
+    int splits = 0;
+    for (int n = 0; n < count; n++) {
+      VN* occupant = REG_Nth_Distinct_Occupant(group, n);
+      if (!splittable(occupant)) continue;
+      int cycle = 0;
+      const resource_request* booking = write_port_booking(occupant, &cycle);
+      if (!books_ahead(cycle, booking, now)) continue;
+      if (RES_Fits_Without(now, write, cycle, booking)) return SCH_Reissue_Vn(clock, occupant, vn), true;
+      if (splits < 2) split[splits] = occupant, cycles[splits] = cycle, writes[splits] = booking;
+      splits++;
+    }
+    if (count == 2 && splits == 2 && RES_Fits_Without_Two(now, write, cycles[0], writes[0], cycles[1], writes[1])) {
+      for (VN* occupant : split) SCH_Reissue_Vn(clock, occupant, vn);
+      return true;
+    }
+  }
+  return false;
 }

@@ -1,5 +1,6 @@
 // Inline assembly: LLVM's template and constraints in the back end's terms.
 
+#include "ILGen/Address/AddressSpace.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/Instruction/Instructions.h"
 #include "ILGen/Instruction/Integers.h"
@@ -110,8 +111,27 @@ class AsmGenerator {
                      "A register variable cannot be an asm operand in memory.");
     require(constraint, "moX");
     flags.memory = true;
-    WritesMemory |= constraint.Type == InlineAsm::isOutput;
-    Inputs.push_back({inTemporary(takeArgument()), flags});
+    const llvm::Value* pointer = Call.getArgOperand(NextArgument);
+    VALUE* address = inTemporary(takeArgument());
+    if (constraint.Type == InlineAsm::isOutput) {
+      WritesMemory = true;
+      MemoryOutputs.push_back({unsigned(flags.number), pointer, address});
+    }
+    Inputs.push_back({address, flags});
+  }
+
+  // An input tied to an output in memory is stored there first; the statement then reads and writes it in place, and
+  // a reference to either operand names that memory.
+  bool addInputInMemory(unsigned tied, asm_operand_flags flags) {
+    const auto output = llvm::find_if(MemoryOutputs, [&](const MemoryOutput& out) { return out.Number == tied; });
+    if (output == MemoryOutputs.end()) return false;
+    const llvm::Value& argument = *Call.getArgOperand(NextArgument++);
+    checkSupportedIR(argument.getType() == output->Pointer->getType()->getPointerElementType(), Call,
+                     "The operands cannot be tied.");
+    emitStore(F, F.prepareUsedValue(argument), F.getAddressSpace().createAddressIndicator(*output->Pointer));
+    flags.memory = true;
+    Inputs.push_back({output->Address, flags});
+    return true;
   }
 
   // The operand of a register variable comes as "{name}", and must be in that register when the text runs.
@@ -165,8 +185,10 @@ class AsmGenerator {
       Inputs.push_back({takeNamedArgument(flags), flags});
       return;
     }
+    const bool isTied = !constraint.Codes.empty() && llvm::to_integer(constraint.Codes.front(), tied);
+    if (isTied && addInputInMemory(tied, flags)) return;
     VALUE* value = takeArgument();
-    if (!constraint.Codes.empty() && llvm::to_integer(constraint.Codes.front(), tied)) {
+    if (isTied) {
       const bool isInRegister = llvm::any_of(Outputs, [&](const asm_operand& out) { return out.flags.number == tied; });
       checkSupportedIR(isInRegister && tied < MaxMatching, Call, "The operands cannot be tied.");
       flags.matching = tied + 1;
@@ -248,6 +270,12 @@ class AsmGenerator {
     VALUE* Value;
   };
   llvm::SmallVector<NamedInput, 2> NamedInputs;
+  struct MemoryOutput {
+    unsigned Number;  // of the constraint
+    const llvm::Value* Pointer;
+    VALUE* Address;
+  };
+  llvm::SmallVector<MemoryOutput, 2> MemoryOutputs;
   unsigned NextArgument = 0;
   bool WritesMemory = false;
 };

@@ -50,9 +50,19 @@ NOINLINE long eleven_operands(long x) {
   return y;
 }
 
+// "g" lets the operand be in memory: a tied input is put there first, and "+g" keeps the value it had.
+NOINLINE long tied_in_memory(long x) {
+  long y = -1, z = x * 2;
+  ASM_OR(y = x + 3, "" : "=g"(y) : "0"(x + 3));
+  ASM_OR(, "" : "+g"(z));
+  ASM_OR(, "" : "+g"(z) : : "memory");
+  return y * 100 + z;
+}
+
 int main(void) {
   volatile long one = 1;
   ASM_OR(, "nop");
   printf("%ld %ld %ld\n", tied_input_survives(one), second_output_tied(one, 20), clobbered(one + 10, 4));
   printf("%lx %ld %ld\n", immediates(), in_memory(one + 20), eleven_operands(one));
+  printf("%ld\n", tied_in_memory(one + 6));
 }

@@ -91,7 +91,7 @@ void __num_put_base::__format_int(char* format, const char* length, bool is_sign
   *format = '\0';
 }
 
-// The same for a floating value; the result says whether the specification takes the precision as an argument, which
+// The same for a floating value; the result says whether the format takes the precision as an argument, which
 // it does but for hexfloat.
 bool __num_put_base::__format_float(char* format, const char* length, ios_base::fmtflags flags) {
   if (flags & ios_base::showpos) *format++ = '+';

@@ -15,6 +15,7 @@ import argparse
 import itertools
 import os
 import pathlib
+import re
 import sys
 import tempfile
 
@@ -38,6 +39,8 @@ FIRST_FOLDER, SECOND_FOLDER = "a", "second-working-folder"
 MORE_ENVIRONMENT = {"SIMDGEN_UNUSED_SETTING": "x" * 300, "LC_ALL": "C", "MALLOC_PERTURB_": "165"}
 
 
+DRIVER_TEMPORARY = re.compile(r"(<folder>/tmp/[\w.+-]+)-[0-9a-f]{6}\.(ll|s|bc|o)\b")
+
 def compile_once(build, mode, source, folder, second, program_flags):
     """What one run wrote: its assembly, or None, with its status and messages."""
     tool, *flags = MODES[mode]
@@ -57,7 +60,9 @@ def compile_once(build, mode, source, folder, second, program_flags):
     output = folder / "t.s"
     written = output.read_bytes() if output.exists() else None
     output.unlink(missing_ok=True)
-    return written, ending.status, ending.errors.replace(str(folder), "<folder>")
+    # The driver names its temporary files at random, and simdgen's messages name the file that it read.
+    errors = DRIVER_TEMPORARY.sub(r"\1-<random>.\2", ending.errors.replace(str(folder), "<folder>"))
+    return written, ending.status, errors
 
 
 def compare(build, source):

@@ -603,6 +603,12 @@ struct a_namespace : a_source_correspondence {
   bool copied_from_secondary_trans_unit;
 };
 
+// A routine that a block-scope declaration declares; the routine itself is the file scope's.
+struct a_routine_declaration {
+  a_routine* routine;
+  a_routine_declaration* next;
+};
+
 struct a_scope {
   a_scope_kind kind;
   int number;                  // the IL region: 1 the file scope, then one a routine
@@ -613,6 +619,7 @@ struct a_scope {
   a_statement* assoc_block;    // the body block of a function scope, or the block of a block scope
   a_variable* variables;
   a_routine* routines;         // declared in this scope
+  a_routine_declaration* routine_declarations;  // of a block: the routines that its declarations name, in order
   a_type* types;
   a_label* labels;
   a_constant* constants;

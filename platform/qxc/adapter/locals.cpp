@@ -27,7 +27,7 @@ void Converter::declarations(StatementList& list, const DeclStmt* source, kit::a
       if (!automatic) continue;
       if (const Expr* init = var->getInit()) localInit(list, var, variable, init, parent, as_assignments);
     } else if (const auto* function = dyn_cast<FunctionDecl>(decl)) {
-      routine(function);
+      declareRoutine(routine(function));
     } else if (const auto* typedef_decl = dyn_cast<TypedefNameDecl>(decl)) {
       // The bounds of a variably modified type are those at its declaration, whatever changes after it.
       if (typedef_decl->getUnderlyingType()->isVariablyModifiedType() &&
@@ -44,6 +44,16 @@ void Converter::declarations(StatementList& list, const DeclStmt* source, kit::a
                                            " is not supported");
     }
   }
+}
+
+// Only the debugging information tells of a block-scope declaration of a routine: it makes no statement, so the
+// pragmas before it and the loops after it see the code as it would be without it.
+void Converter::declareRoutine(kit::a_routine* routine) {
+  auto* declaration = kit::il_new<kit::a_routine_declaration>();
+  declaration->routine = routine;
+  kit::a_routine_declaration** last = &routine_state_.scope->routine_declarations;
+  while (*last) last = &(*last)->next;
+  *last = declaration;
 }
 
 kit::a_statement* Converter::initStatement(kit::a_variable* variable, kit::a_dynamic_init_kind kind,

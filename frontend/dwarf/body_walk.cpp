@@ -72,8 +72,10 @@ void dwarf_block(kit::a_statement* statement) {
   kit::a_scope* scope = statement->block.assoc_scope;
   if (!outermost && scope && scope->kind == kit::sck_block && scope->parent) walk.block_scope = scope;
   if (scope)
-    for (kit::a_routine_declaration* declared = scope->routine_declarations; declared; declared = declared->next)
-      describe_declared_routine(declared->routine);
+    for (kit::a_block_declaration* declared = scope->block_declarations; declared; declared = declared->next) {
+      if (declared->routine) describe_declared_routine(declared->routine);
+      if (declared->variable) dwarf_scope_variables_local(scope, declared->variable);
+    }
   dwarf_walk_block(statement);
   describe_scope_variables(outermost ? walk.routine_scope : scope);
   walk.block_scope = nullptr;

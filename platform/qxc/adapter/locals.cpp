@@ -59,8 +59,9 @@ void Converter::declare(kit::a_routine* routine, kit::a_variable* variable) {
 }
 
 // The block's own entry for an extern declaration, which the code never names: uses name the file scope's variable.
+// It is no entry of the region, so that the walks that give each variable of a routine its symbol do not see it.
 void Converter::declareExtern(const VarDecl* decl) {
-  auto* local = kit::il_new<kit::a_variable>();
+  auto* local = new (kit::il_allocate(sizeof(kit::a_variable))) kit::a_variable();
   if (decl->getIdentifier()) local->name = kit::il_string(decl->getName().str().c_str());
   local->decl_position = position(decl->getLocation());
   local->type = type(decl->getType());

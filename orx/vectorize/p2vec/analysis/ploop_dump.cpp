@@ -100,13 +100,12 @@ bool VSTAT_Is_Index_Like(const VSTAT* vstat, const PLOOP* ploop) {
   return feeds_any;
 }
 
+// The line of the loop's LOOP_BEGIN, or else the first line that its statements know of.
 void SPL_Print_Line(const QLOOP* loop) {
   int line = loop->info->first_line;
-  for (const VSTAT* vstat : loop->info->vstats()) {
-    if (loop->info->first_line) break;
-    const int at = VEC_Position_Line(VEC_Vstat_Position(vstat));
-    if (at && (!line || at < line)) line = at;
-  }
+  if (!line)
+    for (const VSTAT* vstat : loop->info->vstats())
+      if (const int at = VEC_Position_Line(VEC_Vstat_Position(vstat)); at && (!line || at < line)) line = at;
   fprintf(stderr, "# SPL: Line[%d]\n", line);
 }
 

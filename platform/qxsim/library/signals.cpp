@@ -17,7 +17,6 @@ namespace {
 constexpr Address kDefaultAction = 0;
 constexpr Address kIgnoreSignal = 1;
 constexpr Address kSignalError = ~Address{0};
-constexpr int kKilledStatus = 128;  // plus the signal, as a shell reports it
 constexpr int kLastSignal = 64;
 constexpr uint64_t kSignalInformationSize = 128;
 
@@ -80,7 +79,7 @@ Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced, int
   }
   SignalAction& action = process.signal_actions[number];
   Address handler = action.handler;
-  if (handler == kDefaultAction && !is_ignored_by_default(number)) process.end_at_once(kKilledStatus + number);
+  if (handler == kDefaultAction && !is_ignored_by_default(number)) process.end_by_signal(number);
   if (handler == kDefaultAction || handler == kIgnoreSignal) return {{Address(number), 0}, kNothingToCall};
   uint64_t restored = process.blocked_signals;
   process.blocked_signals |= (action.mask | (action.flags & SA_NODEFER ? 0 : bit_of(number))) & ~kUnblockable;
@@ -205,7 +204,7 @@ std::optional<Machine::Diversion> interrupt_program(Process& process, uint64_t n
   }
   SignalAction& action = process.signal_actions[number];
   const Address handler = action.handler;
-  if (handler == kDefaultAction) process.end_at_once(kKilledStatus + number);
+  if (handler == kDefaultAction) process.end_by_signal(number);
   if (handler == kIgnoreSignal) return std::nullopt;
   Machine& machine = process.machine;
   const Address back = process.interrupt_return;
@@ -326,7 +325,7 @@ void stop_at_overflow(Process& process) {
   end_as_aborted(process);
 }
 
-void end_as_aborted(Process& process) { process.end_at_once(kKilledStatus + SIGABRT); }
+void end_as_aborted(Process& process) { process.end_by_signal(SIGABRT); }
 
 void add_signals(Library& library) {
   library.begin_group("c");
@@ -345,6 +344,7 @@ void add_signals(Library& library) {
 
   library.begin_group(nullptr);
   library.add("set_alarm", set_alarm);
+  library.add("end_as_aborted", end_as_aborted);
   library.add("deliver_signal", deliver_signal);
   library.add("change_signal_mask", change_mask);
   library.add("end_signal_handler", [](Process& p, uint64_t restored) { p.blocked_signals = restored; });

@@ -1,7 +1,7 @@
 """googletest's own tests, from Debian's package, as a new user would try them: built unmodified by googletest's CMake
 for QX (qx-clang++ through the installation's tool-chain file, each test program run by ctest under qxsim --strict) and
 for the host (clang++ with libc++). Every test program that passes on the host must pass on QX, unless it is listed as
-refused with its reason. The Python-driven tests start the test programs themselves, so on QX they run only where
+refused or not applicable with its reason. The Python-driven tests start the test programs themselves, so on QX they run only where
 qx-binfmt has the kernel run QX programs; otherwise they are counted and left out. Under --every, every Nth test
 program is built and run.
 """
@@ -41,17 +41,13 @@ def listed_tests(folder):
             for test in json.loads(listing.stdout)["tests"]}
 
 
-def program_of(name, python_driven):
-    """The ninja target of a test: its own program, or the one that its script runs."""
-    return f"{name}_" if python_driven else name
-
-
-def build(folder, targets, jobs):
-    """The targets that built; the others failed to."""
-    subprocess.run(["ninja", "-C", folder, "-k", "0", f"-j{jobs}", *targets], stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    return {target for target in targets if (folder / "googletest" / target).exists() or
-            (folder / "googlemock" / target).exists()}
+def build(folder, tests, python_driven, jobs):
+    """Those of the tests whose programs built. A C++ test is its own program, of its own name; the scripts run programs
+    of other names, so with them everything is built, and they count as built."""
+    subprocess.run(["ninja", "-C", folder, "-k", "0", f"-j{jobs}", *([] if python_driven else tests)],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return {test for test in tests if test in python_driven or (folder / "googletest" / test).exists() or
+            (folder / "googlemock" / test).exists()}
 
 
 def passing(folder, names, jobs):
@@ -66,8 +62,8 @@ def passing(folder, names, jobs):
     return {case.get("name") for case in cases if case.get("status") == "run"}
 
 
-def refused_list():
-    return set(re.sub(r"#.*", "", (programs.ROOT / "test/conformance/googletest-refused.txt").read_text()).split())
+def read_list(name):
+    return set(re.sub(r"#.*", "", (programs.ROOT / "test/conformance" / name).read_text()).split())
 
 
 def check(options):
@@ -81,35 +77,35 @@ def check(options):
     tests = listed_tests(qx)
     runs_python = BINFMT_ENTRY.exists() and BINFMT_ENTRY.read_text().startswith("enabled")
     chosen = sorted(name for name in tests if re.search(options.only, name))[::options.every]
-    python_driven = [name for name in chosen if tests[name]]
+    python_driven = {name for name in chosen if tests[name]}
     compared = [name for name in chosen if runs_python or not tests[name]]
-    targets = {name: program_of(name, tests[name]) for name in compared}
+    not_applicable = read_list("googletest-not-applicable.txt")
+    run = python_driven if runs_python else set()
 
-    build(host, sorted(set(targets.values())), options.jobs)
-    host_passes = passing(host, compared, options.jobs)
-    built = build(qx, sorted(set(targets.values())), options.jobs)
-    qx_passes = passing(qx, [name for name in compared if targets[name] in built], options.jobs)
+    build(host, compared, run, options.jobs)
+    host_passes = passing(host, compared, options.jobs) - not_applicable
+    built = build(qx, compared, run, options.jobs)
+    qx_passes = passing(qx, [name for name in compared if name in built], options.jobs)
 
-    refused = refused_list()
+    refused = read_list("googletest-refused.txt")
     outcomes = {}
     for name in sorted(host_passes):
         if name in qx_passes:
             outcomes[name] = programs.PASSED
         elif name in refused:
             outcomes[name] = programs.REFUSED
-        elif targets[name] not in built:
+        elif name not in built:
             outcomes[name] = programs.CRASHED  # it does not build, with no refusal listed for it
         else:
             outcomes[name] = programs.WRONG
     for name, outcome in outcomes.items():
         if outcome in (programs.WRONG, programs.CRASHED):
-            print(f"googletest: {name}: {outcome}" + (" (does not build)" if targets[name] not in built else ""))
+            print(f"googletest: {name}: {outcome}" + ("" if name in built else " (does not build)"))
     count = {outcome: sum(1 for each in outcomes.values() if each == outcome) for outcome in programs.OUTCOMES}
-    programs_built = sum(1 for name in compared if targets[name] in built)
-    print(f"googletest: {len(chosen)} tests, {len(python_driven)} driven by Python"
-          f"{'' if runs_python else ' (not run: the kernel does not run QX programs, see qx-binfmt)'}; "
-          f"of {len(compared)} run, {programs_built} build for QX, {len(host_passes)} pass on the host, "
-          f"{len(qx_passes)} on QX; " + ", ".join(f"{count[outcome]} {outcome}" for outcome in programs.OUTCOMES),
+    print(f"googletest: {len(chosen)} tests, {len(python_driven)} of them driven by Python"
+          f"{'' if runs_python else ' and not run, as the kernel does not run QX programs (see qx-binfmt)'}; "
+          f"of {len(compared)} run, {len(built)} build for QX, {len(host_passes)} pass on the host and are compared, "
+          f"{len(qx_passes)} pass on QX: " + ", ".join(f"{count[outcome]} {outcome}" for outcome in programs.OUTCOMES),
           flush=True)
     return count[programs.WRONG] == 0 and count[programs.CRASHED] == 0
 

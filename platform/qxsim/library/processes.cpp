@@ -65,10 +65,7 @@ bool is_qx_program(const std::string& path) {
 int execute(Process& process, const std::string& path, std::vector<std::string> arguments,
             std::vector<std::string> environment) {
   std::vector<char*> host_environment = host_list(environment);
-  if (!is_qx_program(path)) {
-    if (arguments.empty()) arguments.push_back(path);
-    return execve(path.c_str(), host_list(arguments).data(), host_environment.data());
-  }
+  if (!is_qx_program(path)) return execve(path.c_str(), host_list(arguments).data(), host_environment.data());
   std::vector<std::string> command = process.simulator_command;
   if (process.machine.is_child) command.emplace_back("--child");
   command.emplace_back("--");

@@ -129,5 +129,5 @@ void ASM_Print_Load_Vector_Index(VN* vn) {
 }
 
 void ASM_Print_Vob(VN* vn) {
-  VN_Print(vn, [] { VOM_Instruction("svob"); });
+  VN_Print_Without_Cycle(vn, [] { VOM_Instruction("svob"); });
 }

@@ -32,6 +32,30 @@ void describe_scope_variables(kit::a_scope* scope) {
     if (!variable->is_parameter) dwarf_scope_variables_local(scope, variable);
 }
 
+// A routine declared inside the body is described there, once for a routine of this unit. A static one counts as
+// external unless the unit both refers to it and emits it.
+void describe_declared_routine(kit::a_routine* routine) {
+  if (dwarf_is_handled_entity(routine) && routine->defined && routine->assoc_scope) return;
+  const bool external = routine->storage_class == kit::sc_extern ||
+                        routine->storage_class == kit::sc_unspecified ||
+                        (routine->storage_class == kit::sc_static && routine->name_linkage != kit::nlk_none &&
+                         !(routine->referenced && routine->needed));
+  die_record* die = dwarf_routine_declaration(routine, external);
+  kit::a_type* type = kit::skip_typedefs(routine->type);
+  const kit::a_routine_type_supplement* prototype = type ? type->routine : nullptr;
+  if (!prototype || (!prototype->param_type_list && !prototype->prototyped && !prototype->has_ellipsis)) {
+    die_record* rest = dwarf_new_die(DW_TAG_unspecified_parameters);
+    dwarf_append_child(&die, &rest);
+  } else {
+    for (const kit::a_param_type* parameter = prototype->param_type_list; parameter; parameter = parameter->next) {
+      die_record* described = dwarf_new_die(DW_TAG_formal_parameter);
+      dwarf_type_decl(&described, parameter->declared_type);
+      dwarf_append_child(&die, &described);
+    }
+  }
+  dwarf_mark_handled_entity(routine);
+}
+
 void dwarf_declaration(kit::a_statement* statement) {
   kit::a_scope* saved = walk.fe_scope;
   for (uint32_t i = 0; i < statement->decl.count; ++i) {
@@ -47,6 +71,11 @@ void dwarf_block(kit::a_statement* statement) {
   const bool outermost = walk.routine_scope && statement == walk.routine_scope->assoc_block;
   kit::a_scope* scope = statement->block.assoc_scope;
   if (!outermost && scope && scope->kind == kit::sck_block && scope->parent) walk.block_scope = scope;
+  if (scope)
+    for (kit::a_block_declaration* declared = scope->block_declarations; declared; declared = declared->next) {
+      if (declared->routine) describe_declared_routine(declared->routine);
+      if (declared->variable) dwarf_scope_variables_local(scope, declared->variable);
+    }
   dwarf_walk_block(statement);
   describe_scope_variables(outermost ? walk.routine_scope : scope);
   walk.block_scope = nullptr;

@@ -208,25 +208,16 @@ void describe_variable(kit::an_expr_node* expr) {
   check_type_of_variable_node(expr);
 }
 
-// The declaration DIE of a routine that is named before it is declared: a call of a routine declared implicitly.
-void describe_routine(kit::an_expr_node* expr, kit::an_expr_node* arguments) {
-  kit::a_routine* routine = expr->routine;
-  if (dwarf_is_handled_entity(routine) || !is_defined_here(routine) || routine->compiler_generated) return;
-  int64_t file, line, reference_file, reference_line;
-  dwarf_decl_place(routine->decl_position, &file, &line);
-  dwarf_decl_place(expr->position, &reference_file, &reference_line);
-  if (line != reference_line || (routine->name && strncmp(routine->name, "__", 2) == 0)) return;
+}  // namespace
 
+die_record* dwarf_routine_declaration(kit::a_routine* routine, bool external) {
   die_record* die = dwarf_new_die(DW_TAG_subprogram);
-  dwarf_mark_die(die);
   dwarf_append_child(&dwarf_scope_die, &die);
   dwarf_put_name(&die, routine->name);
-  if (routine->storage_class == kit::sc_extern || routine->storage_class == kit::sc_unspecified)
-    dwarf_put_value(&die, slot_external, 1);
+  if (external) dwarf_put_value(&die, slot_external, 1);
   dwarf_set_decl_coordinates(&die, routine->decl_position);
-  const bool builtin = dwarf_is_builtin_routine(routine);
   kit::a_type* type = kit::skip_typedefs(routine->type);
-  if (builtin) {
+  if (dwarf_is_builtin_routine(routine)) {
     dwarf_put_value(&die, slot_prototyped, 1);
     die->built_in = 1;
   } else {
@@ -236,9 +227,26 @@ void describe_routine(kit::an_expr_node* expr, kit::an_expr_node* arguments) {
   }
   dwarf_put_value(&die, slot_declaration, 1);
   dwarf_set_return_type(&die, routine->type);
+  return die;
+}
+
+namespace {
+
+// The declaration DIE of a routine that is named before it is declared: a call of a routine declared implicitly.
+void describe_routine(kit::an_expr_node* expr, kit::an_expr_node* arguments) {
+  kit::a_routine* routine = expr->routine;
+  if (dwarf_is_handled_entity(routine) || !is_defined_here(routine) || routine->compiler_generated) return;
+  int64_t file, line, reference_file, reference_line;
+  dwarf_decl_place(routine->decl_position, &file, &line);
+  dwarf_decl_place(expr->position, &reference_file, &reference_line);
+  if (line != reference_line || (routine->name && strncmp(routine->name, "__", 2) == 0)) return;
+
+  const bool external = routine->storage_class == kit::sc_extern || routine->storage_class == kit::sc_unspecified;
+  die_record* die = dwarf_routine_declaration(routine, external);
+  dwarf_mark_die(die);
   dwarf_add_needed_root(die);
 
-  if (builtin) {
+  if (die->built_in) {
     bool string_argument = false;
     for (kit::an_expr_node* argument = arguments; argument; argument = argument->next) {
       const bool plain = argument->kind == kit::enk_constant || argument->kind == kit::enk_variable;

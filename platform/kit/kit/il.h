@@ -603,6 +603,14 @@ struct a_namespace : a_source_correspondence {
   bool copied_from_secondary_trans_unit;
 };
 
+// What a block-scope declaration names of the file scope: a routine, or a variable declared extern. The routine is
+// the file scope's own; the variable is the block's entry for the declaration, apart from the file scope's.
+struct a_block_declaration {
+  a_routine* routine;
+  a_variable* variable;
+  a_block_declaration* next;
+};
+
 struct a_scope {
   a_scope_kind kind;
   int number;                  // the IL region: 1 the file scope, then one a routine
@@ -613,6 +621,7 @@ struct a_scope {
   a_statement* assoc_block;    // the body block of a function scope, or the block of a block scope
   a_variable* variables;
   a_routine* routines;         // declared in this scope
+  a_block_declaration* block_declarations;  // of a block: what its declarations name of the file scope, in order
   a_type* types;
   a_label* labels;
   a_constant* constants;

@@ -221,6 +221,8 @@ class Converter {
                     bool as_assignments = false);
   kit::a_statement* initStatement(kit::a_variable* variable, kit::a_dynamic_init_kind kind, const clang::Stmt* source,
                                   kit::a_statement* parent);
+  void declare(kit::a_routine* routine, kit::a_variable* variable);
+  void declareExtern(const clang::VarDecl* decl);
   kit::a_statement* zeroDeclStatement(kit::a_variable* variable, const clang::Stmt* source, kit::a_statement* parent);
   void localInit(StatementList& list, const clang::VarDecl* decl, kit::a_variable* variable, const clang::Expr* init,
                  kit::a_statement* parent, bool as_assignment);

@@ -24,10 +24,11 @@ void Converter::declarations(StatementList& list, const DeclStmt* source, kit::a
         continue;
       }
       kit::a_variable* variable = this->variable(var);
+      if (const_cast<VarDecl*>(var)->isLocalExternDecl()) declareExtern(var);
       if (!automatic) continue;
       if (const Expr* init = var->getInit()) localInit(list, var, variable, init, parent, as_assignments);
     } else if (const auto* function = dyn_cast<FunctionDecl>(decl)) {
-      routine(function);
+      declare(routine(function), nullptr);
     } else if (const auto* typedef_decl = dyn_cast<TypedefNameDecl>(decl)) {
       // The bounds of a variably modified type are those at its declaration, whatever changes after it.
       if (typedef_decl->getUnderlyingType()->isVariablyModifiedType() &&
@@ -44,6 +45,29 @@ void Converter::declarations(StatementList& list, const DeclStmt* source, kit::a
                                            " is not supported");
     }
   }
+}
+
+// Only the debugging information tells of a block-scope declaration of a routine or of an extern variable: it makes
+// no statement, so the pragmas before it and the loops after it see the code as they would without it.
+void Converter::declare(kit::a_routine* routine, kit::a_variable* variable) {
+  auto* declaration = kit::il_new<kit::a_block_declaration>();
+  declaration->routine = routine;
+  declaration->variable = variable;
+  kit::a_block_declaration** last = &routine_state_.scope->block_declarations;
+  while (*last) last = &(*last)->next;
+  *last = declaration;
+}
+
+// The block's own entry for an extern declaration, which the code never names: uses name the file scope's variable.
+// It is no entry of the region, so that the walks that give each variable of a routine its symbol do not see it.
+void Converter::declareExtern(const VarDecl* decl) {
+  auto* local = new (kit::il_allocate(sizeof(kit::a_variable))) kit::a_variable();
+  if (decl->getIdentifier()) local->name = kit::il_string(decl->getName().str().c_str());
+  local->decl_position = position(decl->getLocation());
+  local->type = type(decl->getType());
+  local->storage_class = kit::sc_extern;
+  local->parent_scope = routine_state_.scope;
+  declare(nullptr, local);
 }
 
 kit::a_statement* Converter::initStatement(kit::a_variable* variable, kit::a_dynamic_init_kind kind,

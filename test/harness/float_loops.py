@@ -179,7 +179,8 @@ class Loop:
         e = self.exact(self.pick([1, 2, 3]))
         if w != "l" and self.rng.random() < 0.3:
             e = self.rounded(w) + f" + {self.exact(1, 'fd')}"
-        stmts.append(f"{self.out(w)} {self.pick(['=', '=', '+=', '-='])} {e};")
+        target, assignment = self.out(w), self.pick(['=', '=', '+=', '-='])
+        stmts.append(f"{target} {assignment} {e if assignment == '=' else self.same_width(w, e)};")
         return stmts
 
     @several(3)
@@ -227,17 +228,28 @@ class Loop:
             stmts.append(f"ix[i] = {self.pick(['isnan', 'isinf', 'isfinite', 'signbit', 'isnormal'])}({x}) != 0;")
         return stmts
 
+    def same_width(self, w, e):
+        """`e` in the float or double width `w` of an output it joins: the output may hold a rounded value, and long
+        double arithmetic on it would show the width of long double."""
+        return e if w == "l" else f"({FT[w]})({e})"
+
     @several(3)
     def compound(self):
-        """Long double is only doubled or halved, so that its values keep as few digits as in the other widths."""
+        """Long double is only doubled or halved, so that its values keep as few digits as in the other widths. An
+        output that is both incremented and assigned in one expression is written as two statements, since the two
+        writes would not be ordered."""
         stmts = []
         w = self.pick("fdl")
         o = self.out(w)
-        stmts.append(self.pick([f"{o} += {self.small_leaf()};", f"{o} -= {self.small_leaf()};",
-                                f"{o} *= {self.factor(w)};",
-                                f"{o}++;", f"--{o};", f"{o} /= {self.pick(['2', '4.0', '0.5L', '-8'])};",
-                                f"{self.out(w)} = {o}++ + {self.small_leaf()};",
-                                f"{self.out(self.pick('fd'))} = ++{o} * 2;",
+        added, taken = self.same_width(w, self.small_leaf()), self.same_width(w, self.small_leaf())
+        factor, divisor = self.factor(w), self.pick(['2', '4.0', '0.5L', '-8'])
+        target = self.out(w)
+        leaf = self.same_width(w, self.small_leaf())
+        doubled = self.out(self.pick("fd"))
+        stmts.append(self.pick([f"{o} += {added};", f"{o} -= {taken};", f"{o} *= {factor};",
+                                f"{o}++;", f"--{o};", f"{o} /= {divisor};",
+                                f"{target} = {o}++ + {leaf};" if target != o else f"{o}++; {o} += {leaf};",
+                                f"{doubled} = ++{o} * 2;" if doubled != o else f"++{o}; {o} *= 2;",
                                 f"ix[i] += {o}-- > 1;",
                                 f"{o} += {o} * 0.25;" if w != "l" else f"{o} += {o};"]))
         return stmts

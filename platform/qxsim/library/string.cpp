@@ -329,9 +329,16 @@ void add_characters(Library& library) {
   // The forms with a locale ignore it: every locale classifies bytes as "C" does.
   for (const auto& [name, test] : classes) {
     library.add("is" + name, test);
-    library.add("isw" + name, test);
     library.add_alias("is" + name + "_l", "is" + name);
   }
+  // Wide characters are the host's to classify, in the program's locale: ASCII alone in "C", all that the host
+  // knows of Unicode in "C.UTF-8".
+  const std::pair<std::string, int (*)(wint_t)> wide_classes[] = {
+      {"alnum", iswalnum}, {"alpha", iswalpha}, {"blank", iswblank}, {"cntrl", iswcntrl},
+      {"digit", iswdigit}, {"graph", iswgraph}, {"lower", iswlower}, {"print", iswprint},
+      {"punct", iswpunct}, {"space", iswspace}, {"upper", iswupper}, {"xdigit", iswxdigit},
+  };
+  for (const auto& [name, test] : wide_classes) library.add("isw" + name, test);
   library.add("isascii", isascii);
   library.add("toascii", toascii);
   library.add("tolower", tolower);

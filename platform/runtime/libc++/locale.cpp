@@ -106,8 +106,8 @@ ctype<char>* make_classic() {
   return new ctype<char>(nullptr, false, 1);
 }
 
-// The names of the "C" locale, and of "C.UTF-8", which differs from it only in the multibyte text of its wide
-// characters. Every locale of QX's library is one of them or made of their facets.
+// The names of the "C" locale, and of "C.UTF-8", which differs from it only in its wide characters: their multibyte
+// text and their classes and cases beyond ASCII. Every locale of QX's library is one of them or made of their facets.
 bool names_classic(const char* name) { return !strcmp(name, "C") || !strcmp(name, "") || !strcmp(name, "POSIX"); }
 bool names_utf8(const char* name) { return !strcmp(name, "C.UTF-8") || !strcmp(name, "C.utf8"); }
 
@@ -136,6 +136,7 @@ locale::__imp* locale::__imp::named(const char* name) {
   if (names_utf8(name)) {
     using WideText = codecvt<wchar_t, char, mbstate_t>;
     made->install(new codecvt_byname<wchar_t, char, mbstate_t>(name), WideText::id.__get());
+    made->install(new ctype_byname<wchar_t>(name), std::ctype<wchar_t>::id.__get());
   }
   return made;
 }

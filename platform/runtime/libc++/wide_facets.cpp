@@ -1,7 +1,9 @@
-// The character facets of the "C" locale for wchar_t: ctype<wchar_t>, whose classes are those of ASCII, the
-// conversion between wchar_t and the locale's multibyte text, numpunct<wchar_t> and the facets made by name.
+// The character facets of the "C" locale for wchar_t: ctype<wchar_t>, whose classes are those of ASCII (those of a
+// facet made by name are the C library's in its locale), the conversion between wchar_t and the locale's multibyte
+// text, numpunct<wchar_t> and the facets made by name.
 
 #include <wchar.h>
+#include <wctype.h>
 
 #include <locale>
 
@@ -84,23 +86,72 @@ ctype_byname<wchar_t>::ctype_byname(const char* name, size_t refs)
 ctype_byname<wchar_t>::ctype_byname(const string& name, size_t refs) : ctype_byname(name.c_str(), refs) {}
 ctype_byname<wchar_t>::~ctype_byname() { freelocale(__l); }
 
-bool ctype_byname<wchar_t>::do_is(mask wanted, char_type c) const { return ctype<wchar_t>::do_is(wanted, c); }
+// A facet made by name classifies and maps through the C library, in its locale, which knows the characters beyond
+// ASCII under "C.UTF-8".
+namespace {
+
+constexpr struct {
+  ctype_base::mask mask;
+  int (*test)(wint_t);
+} kWideClasses[] = {
+    {ctype_base::space, iswspace}, {ctype_base::print, iswprint}, {ctype_base::cntrl, iswcntrl},
+    {ctype_base::upper, iswupper}, {ctype_base::lower, iswlower}, {ctype_base::alpha, iswalpha},
+    {ctype_base::digit, iswdigit}, {ctype_base::punct, iswpunct}, {ctype_base::xdigit, iswxdigit},
+    {ctype_base::blank, iswblank},
+};
+
+// The classes among `wanted` that `c` belongs to; the caller has chosen the locale.
+ctype_base::mask classes_in_locale(wchar_t c, ctype_base::mask wanted) {
+  if (is_ascii(c)) return classes_of(c) & wanted;
+  ctype_base::mask found = 0;
+  for (const auto& wide_class : kWideClasses)
+    if (wanted & wide_class.mask && wide_class.test(static_cast<wint_t>(c))) found |= wide_class.mask;
+  return found;
+}
+
+constexpr ctype_base::mask kEveryClass = ctype_base::space | ctype_base::print | ctype_base::cntrl |
+                                         ctype_base::upper | ctype_base::lower | ctype_base::alpha |
+                                         ctype_base::digit | ctype_base::punct | ctype_base::xdigit |
+                                         ctype_base::blank;
+
+}  // namespace
+
+bool ctype_byname<wchar_t>::do_is(mask wanted, char_type c) const {
+  InLocale in(__l);
+  return classes_in_locale(c, wanted);
+}
 const wchar_t* ctype_byname<wchar_t>::do_is(const char_type* low, const char_type* high, mask* classes) const {
-  return ctype<wchar_t>::do_is(low, high, classes);
+  InLocale in(__l);
+  for (; low != high; ++low, ++classes) *classes = classes_in_locale(*low, kEveryClass);
+  return high;
 }
 const wchar_t* ctype_byname<wchar_t>::do_scan_is(mask wanted, const char_type* low, const char_type* high) const {
-  return ctype<wchar_t>::do_scan_is(wanted, low, high);
+  InLocale in(__l);
+  while (low != high && !classes_in_locale(*low, wanted)) ++low;
+  return low;
 }
 const wchar_t* ctype_byname<wchar_t>::do_scan_not(mask wanted, const char_type* low, const char_type* high) const {
-  return ctype<wchar_t>::do_scan_not(wanted, low, high);
+  InLocale in(__l);
+  while (low != high && classes_in_locale(*low, wanted)) ++low;
+  return low;
 }
-wchar_t ctype_byname<wchar_t>::do_toupper(char_type c) const { return to_upper(c); }
+wchar_t ctype_byname<wchar_t>::do_toupper(char_type c) const {
+  InLocale in(__l);
+  return static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
+}
 const wchar_t* ctype_byname<wchar_t>::do_toupper(char_type* low, const char_type* high) const {
-  return ctype<wchar_t>::do_toupper(low, high);
+  InLocale in(__l);
+  for (; low != high; ++low) *low = static_cast<wchar_t>(towupper(static_cast<wint_t>(*low)));
+  return high;
 }
-wchar_t ctype_byname<wchar_t>::do_tolower(char_type c) const { return to_lower(c); }
+wchar_t ctype_byname<wchar_t>::do_tolower(char_type c) const {
+  InLocale in(__l);
+  return static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));
+}
 const wchar_t* ctype_byname<wchar_t>::do_tolower(char_type* low, const char_type* high) const {
-  return ctype<wchar_t>::do_tolower(low, high);
+  InLocale in(__l);
+  for (; low != high; ++low) *low = static_cast<wchar_t>(towlower(static_cast<wint_t>(*low)));
+  return high;
 }
 
 // A facet made by name widens and narrows through the C library, in its locale.

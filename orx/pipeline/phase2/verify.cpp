@@ -44,8 +44,10 @@ void verify_ltconst(const LTCONST* ltconst) {
     case LTCONST_var: return verify_var(ltconst->var);
     case LTCONST_plus:
     case LTCONST_minus: verify_ltconst(ltconst->left); return verify_const(ltconst->right);
-    default: LTCONST_Reject_Type(ltconst->lttype);
+    case LTCONST_neg:
+    case LTCONST_times: LTCONST_Reject_Type(ltconst->lttype);
   }
+  internal_error("Unknown ltconst type.");
 }
 
 void verify_value(const VALUE* value, const char* unknown_type = "Unknown value type.") {

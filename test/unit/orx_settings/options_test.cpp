@@ -128,6 +128,12 @@ TEST(Options, ErrorsEndTheRun) {
       {"-qGLOB_opt_level=3x", "Expecting integer: 3x"},
       {"-qP2OPT_vec_vwork_ratio=0.5x", "Expecting real number: 0.5x"},
       {"-qP3OPT_trace_picker_heuristic=X", "Expected trace picker heuristic: X"},
+      {"-qP3OPT_bank_stall_heuristic=X", "^Expected bank stall heuristic: X\n$"},
+      {"-qP3OPT_expect_heuristic=X", "^Expected expect heuristic: X\n$"},
+      {"-qGLOB_ftn_dummy_arg_restrict=X", "^Unexpected argument restriction: X\n$"},
+      {"-qGLOB_round_mode=X", "^Unexpected round mode: X\n$"},
+      {"-qGLOB_source_language=X", "^Unexpected source language: X\n$"},
+      {"-qGLOB_machine_type=X", "^Unexpected machine type: X\n$"},
       {"-qGLOB_info_output_file", "Can't open file  for write"},
   };
   for (const auto& [options, message] : cases) EXPECT_EXIT(run_with(options), ExitedWithCode(1), message) << options;

@@ -1,4 +1,5 @@
-// The QX calling convention, as far as it differs from clang's default: every integer fills a 64-bit register, complex
+// The QX calling convention, as far as it differs from clang's default: every integer fills a 64-bit register, a wider
+// one travels as a record does (an argument as the address of a copy, a result through a hidden pointer), complex
 // values travel as their two parts, and a call without a prototype is variadic.
 
 #include "frontend/abi.h"
@@ -19,7 +20,7 @@ class QXABIInfo {
   explicit QXABIInfo(const ASTContext& context) : context(context) {}
 
   void computeInfo(CodeGen::CGFunctionInfo& function) const {
-    classify(function.getReturnType(), function.getReturnInfo());
+    classify(function.getReturnType(), function.getReturnInfo(), /*isResult=*/true);
     unsigned position = 0;
     for (auto& argument : function.arguments()) {
       // va_arg follows the default rules, and expects the address of a complex value.
@@ -29,9 +30,11 @@ class QXABIInfo {
   }
 
  private:
-  void classify(QualType type, ABIArgInfo& passing) const {
+  void classify(QualType type, ABIArgInfo& passing, bool isResult = false) const {
     if (type->isIntegerType() && context.getTypeSize(type) < RegisterBits)
       passing = ABIArgInfo::getExtend(type);
+    else if (type->isIntegerType() && context.getTypeSize(type) > RegisterBits)
+      passing = ABIArgInfo::getIndirect(context.getTypeAlignInChars(type), /*ByVal=*/!isResult);
     else if (type->isAnyComplexType())
       passing = ABIArgInfo::getDirect();
   }

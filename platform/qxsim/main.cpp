@@ -1,5 +1,7 @@
 // qxsim: runs a QX program.
 
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -7,6 +9,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/arithmetic.h"
 #include "core/messages.h"
@@ -19,7 +23,7 @@ namespace {
 using namespace qx;
 
 constexpr char kUsage[] =
-    "usage: qxsim [--stats] [--trace] [--strict] [--max-instructions N] [--version] PROGRAM [ARGUMENTS]\n";
+    "usage: qxsim [--stats] [--trace] [--strict] [--max-instructions N] [--child] [--version] PROGRAM [ARGUMENTS]\n";
 
 // As a shell reports them.
 constexpr int kBadUsage = 2;
@@ -59,6 +63,20 @@ std::optional<uint64_t> count_of(const char* text, std::string& message) {
   return count;
 }
 
+// A child's parent waits for it, and must see the signal that ended the program as the signal that ended this
+// process, without a core file of the simulator's.
+void end_by_signal(int number) {
+  std::fflush(nullptr);
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  std::signal(number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(number);
+}
+
 }  // namespace
 
 // Never freed, because the host's streams may still use buffers in its memory when they are flushed at exit. It has
@@ -70,6 +88,7 @@ int main(int argc, char** argv) {
   Statistics statistics;
   Observers observers;
   bool strict = false;
+  bool is_child = false;
   uint64_t max_instructions = kNoLimit;
   int first = 1;
   while (first < argc && argv[first][0] == '-') {
@@ -83,6 +102,8 @@ int main(int argc, char** argv) {
       observers.trace = messages();
     } else if (option == "--strict") {
       strict = true;
+    } else if (option == "--child") {
+      is_child = true;
     } else if (option == "--max-instructions") {
       std::string message;
       const std::optional<uint64_t> count = count_of(first < argc ? argv[first++] : nullptr, message);
@@ -103,7 +124,13 @@ int main(int argc, char** argv) {
 
   try {
     machine = new Machine(strict);
-    load_program(*machine, {argv + first, argv + argc});
+    machine->is_child = is_child;
+    // The options but --child, which a program's exec passes on only from a child.
+    std::vector<std::string> simulator;
+    for (int i = 0; i < first; ++i) {
+      if (std::string_view(argv[i]) != "--child" && std::string_view(argv[i]) != "--") simulator.push_back(argv[i]);
+    }
+    load_program(*machine, {argv + first, argv + argc}, simulator);
     machine->grow_stack(machine->s[kSp]);
   } catch (const Fault& fault) {
     std::fprintf(messages(), "qxsim: error: %s\n", fault.what());
@@ -114,5 +141,6 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     statistics.print(messages());
   }
+  if (machine->is_child && machine->ending_signal) end_by_signal(machine->ending_signal);
   return status;
 }

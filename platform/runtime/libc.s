@@ -45,7 +45,7 @@ error_one_per_line:
 	.weak	exit, quick_exit, abort, raise, kill, sigprocmask, sigsuspend, setjmp, _setjmp, sigsetjmp, longjmp, _longjmp
 	.weak	siglongjmp, bsearch, qsort, qsort_r, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
 	.weak	__assert_fail, error, error_at_line, scandir, ftw, nftw
-	.weak	tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime, alarm
+	.weak	clone, setitimer, tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime, alarm
 	.globl	__qx_exit
 
 __qx_exit:
@@ -181,8 +181,20 @@ abort:
 	or	%s12,0,%s3
 	bsic	%lr,(,%s12)
 .Laborted:
-	lea	%s0,134
+	hostcall end_as_aborted
+
+# clone(routine, stack, flags, argument): the child runs routine(argument) on that stack and leaves with what it
+# returns. clone_process gives the child's id, or in the child 0 with the routine, %sp and argument in %s1-3.
+clone:
+	hostcall clone_process
+	brne.l	%s0,0,.Lcloned
+	or	%sp,0,%s2
+	or	%s12,0,%s1
+	or	%s0,0,%s3
+	bsic	%lr,(,%s12)
 	hostcall _exit
+.Lcloned:
+	b.l.t	(,%lr)
 
 # kill reaches the program itself only, as raise does but with the code of kill; signal_to_send gives the signal, or
 # 0 and in %s1 what kill returns.
@@ -203,6 +215,13 @@ alarm:
 	and	%s1,%s1,(32)0
 	lea.sl	%s1,__qx_interrupt_return@HI(,%s1)
 	hostcall set_alarm
+	b.l.t	(,%lr)
+# setitimer(which, timer, old) is set_timer's with the same place to return to.
+setitimer:
+	lea	%s3,__qx_interrupt_return@LO
+	and	%s3,%s3,(32)0
+	lea.sl	%s3,__qx_interrupt_return@HI(,%s3)
+	hostcall set_timer
 	b.l.t	(,%lr)
 __qx_interrupt_return:
 	hostcall resume_interrupted

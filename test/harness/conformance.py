@@ -11,6 +11,7 @@ import cereal_tests
 import configurations
 import gcc_run_tests
 import gxx_folders
+import googletest
 import libstdcxx_folders
 import loops
 import programs
@@ -129,7 +130,7 @@ SUITES = {"torture": torture, "vect": vect, "csmith": csmith, "loops": loops.che
           "integers": loops.check_integers, "idioms": loops.check_idioms, "everyday": loops.check_everyday,
           "kernels": loops.check_kernels, "floats": loops.check_floats, "tsvc": tsvc.check,
           "zlib": zlib_round_trip.check, **gcc_run_tests.SUITES, **gxx_folders.SUITES,
-          **libstdcxx_folders.SUITES, **cereal_tests.SUITES}
+          **libstdcxx_folders.SUITES, **googletest.SUITES, **cereal_tests.SUITES}
 
 
 def main():

@@ -30,6 +30,11 @@ LOOP(where_in_one_strip) { int m = -n; long k = -1; for (long i = 10; i < 200; i
 LOOP(where_under_mask) { int m = -5000; long k = -1; L if (y[i] == 3 && x[i] > m) m = x[i], k = i; return m + 10000 * k; }
 LOOP(largest_magnitude) { double m = 0; L if (fabs(b[i] * y[i]) > fabs(m)) m = b[i] * y[i]; return m; }
 LOOP(position_alone) { long k = 0; L if (x[i] > x[k]) k = i; return k; }
+// What else the winning iteration sets: a value read at its position, a counter that was stepped before the test, and
+// its number in other types.
+LOOP(value_at_extreme) { int m = -5000; long k = -1; double v = 0; L if (x[i] > m) m = x[i], k = i, v = b[i]; return m * 1e5 + k + v / 64; }
+LOOP(counter_at_extreme) { int m = -5000; long j = 0, k = -1; L { j += 2; if (x[i] > m) m = x[i], k = j; } return m * 1e5 + k; }
+LOOP(converted_positions) { int m = -5000, k = -1; double d = -1; L if (y[i] >= m) m = y[i], k = (int)i, d = (double)i; return m * 1e7 + k * 1e3 + d; }
 LOOP(extreme_in_memory) { total = -99; L if (b[i] * y[i] > total) total = b[i] * y[i]; return total; }
 
 LOOP(running_difference) { float s = 1; L s -= f[i], g[i] = s; return s; }
@@ -49,6 +54,7 @@ int main(void) {
   RUN(one_strip); RUN(long_product); RUN(quotient); RUN(bits); RUN(unsigned_maximum); RUN(unsigned_long_minimum);
   RUN(masked_minimum); RUN(both_extremes); RUN(first_of_equals); RUN(last_of_equals); RUN(never_beaten);
   RUN(where_in_one_strip); RUN(where_under_mask); RUN(largest_magnitude); RUN(position_alone); RUN(extreme_in_memory);
+  RUN(value_at_extreme); RUN(counter_at_extreme); RUN(converted_positions);
   RUN(running_difference); RUN(alternating); RUN(running_integers); RUN(running_product); RUN(multiply_then_add);
   RUN(add_then_multiply); RUN(read_on_the_way); RUN(histogram); RUN(single_list); RUN(two_lists);
   RUN(invariant_bits);

@@ -28,10 +28,14 @@ struct {
   std::vector<TEMP*> with_values;     // at least all that are not unbound
 } tables;
 
+// The victim position goes on where the last routine left it.
 void init_bank(REG_BANK bank, int first) {
-  register_bank& table = tables.banks[bank] = {};
+  register_bank& table = tables.banks[bank];
+  const int victim_position = table.victim_position;
+  table = {};
   table.first = first;
-  table.end = table.victim_position = VOM_Bank_Size(bank);
+  table.end = VOM_Bank_Size(bank);
+  table.victim_position = victim_position ? victim_position : table.end;
 }
 
 std::optional<int> dedicated_register(const TEMP* temp) {

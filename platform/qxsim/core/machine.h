@@ -18,6 +18,7 @@ namespace qx {
 // Thrown to end the program with a status.
 struct Exit {
   int status;
+  int signal = 0;  // whose default action ended the program, or 0
 };
 
 using Vector = std::array<uint64_t, kMaxLength>;
@@ -76,6 +77,10 @@ class Machine {
 
   // The checks and choices of --strict, in docs/qx-machine.md.
   const bool strict;
+  // Set in a simulator that a program's fork started, or that such a copy executed: the parent's wait expects a
+  // program that a signal ends to end by that signal, rather than with a shell's status.
+  bool is_child = false;
+  int ending_signal = 0;  // of the Exit that ended the run
 
   Memory memory;
   uint64_t pc = 0;  // of the instruction being executed

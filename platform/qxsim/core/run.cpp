@@ -157,6 +157,7 @@ int run(Machine& machine, const Observers& observers, uint64_t max_instructions)
     if (observers.statistics || observers.trace) execute<true>(machine, observers, max_instructions);
     execute<false>(machine, observers, max_instructions);
   } catch (const Exit& exit) {
+    machine.ending_signal = exit.signal;
     return exit.status;
   }
 }

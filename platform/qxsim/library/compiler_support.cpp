@@ -22,9 +22,6 @@ int forward_arguments(Process& process, uint64_t from_slot, uint64_t to_slot, ui
   return 0;
 }
 
-// As a shell reports a program that a signal ended.
-constexpr int kSignalledStatus = 128;
-
 // Ends the program as the host's trap instructions do: at once, with the status of the signal they raise. The
 // message names the place of the trap, where the host's shell can only name the signal. That is the call, since the
 // return address of a call that never returns may lie past the end of its routine.
@@ -32,7 +29,7 @@ constexpr int kSignalledStatus = 128;
   fflush(stdout);
   const Address call = process.machine.s[kLr] - kInstructionSize;
   fprintf(messages(), "qxsim: %s (pc %s, in %s)\n", kind, hex(call).c_str(), process.machine.describe(call).c_str());
-  throw Exit{kSignalledStatus + signal};
+  throw Exit{kSignalledStatus + signal, signal};
 }
 
 struct ThreadVariable {
@@ -127,7 +124,7 @@ void add_compiler_support(Library& library) {
   // The vectoriser's check that a loop runs no longer than its code and work area were made for.
   library.add("ex_smsg", [](int64_t length) {
     fprintf(stderr, "a vectorised loop runs %lld times, more than it was compiled for\n", (long long)length);
-    throw Exit{kAbortStatus};
+    throw Exit{kAbortStatus, SIGABRT};
   });
   add_bit_operations(library);
 

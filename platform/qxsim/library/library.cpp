@@ -18,6 +18,8 @@ Library::Library() {
   add_system(*this);
   add_file_system(*this);
   add_posix(*this);
+  add_processes(*this);
+  add_network(*this);
   add_options(*this);
   add_signals(*this);
   add_math(*this);

@@ -76,6 +76,8 @@ void add_wide(Library& library);
 void add_system(Library& library);
 void add_file_system(Library& library);
 void add_posix(Library& library);
+void add_processes(Library& library);
+void add_network(Library& library);
 void add_options(Library& library);
 void add_signals(Library& library);
 void add_math(Library& library);

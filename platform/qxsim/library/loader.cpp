@@ -176,7 +176,8 @@ void pass_arguments(Process& process, const std::vector<std::string>& arguments)
 
 }  // namespace
 
-void load_program(Machine& machine, const std::vector<std::string>& arguments) {
+void load_program(Machine& machine, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& simulator) {
   Executable program(arguments.front());
   Address end = map_segments(machine.memory, program, machine.strict);
   auto process = std::make_shared<Process>(machine, align_up(end + kReadableSlack, kPageSize));
@@ -184,6 +185,7 @@ void load_program(Machine& machine, const std::vector<std::string>& arguments) {
   name_routines(machine, program);
   machine.source_line = read_line_table(program.section(".debug_line"));
   pass_arguments(*process, arguments);
+  process->simulator_command = simulator;
   machine.pc = program.header.e_entry;
   machine.memory.explain = [&machine, end, heap = &process->heap](uint64_t address) -> std::string {
     if (address >= Machine::kStackBottom && address < machine.s[kSl]) return ", below %sl " + hex(machine.s[kSl]);

@@ -9,7 +9,9 @@
 namespace qx {
 
 // `arguments[0]` is the program's file. Maps its segments and sets pc, %sp, %tp, `routines` and `host_call`; %sl is
-// left to the caller. Throws Fault if the file is no QX program.
-void load_program(Machine& machine, const std::vector<std::string>& arguments);
+// left to the caller. `simulator` is the command that started the simulator, up to the program's file, with which
+// the program's exec runs a QX program. Throws Fault if the file is no QX program.
+void load_program(Machine& machine, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& simulator = {});
 
 }  // namespace qx

@@ -1,5 +1,5 @@
 // The rest of the single-process part of POSIX: identities, resources, scheduling and sleeping, forwarded to the
-// host; and what one simulated process cannot do, which fails as POSIX lets it.
+// host; and the shell and dynamic loader that a static program has not, which fail as POSIX lets them.
 
 #include <pwd.h>
 #include <sched.h>
@@ -139,31 +139,12 @@ void add_identities(Library& library) {
   library.add("getpwnam", [](Process& p, const char* name) { return user_record(p, getpwnam(name)); });
 }
 
-template <class R>
-R unsupported(R result) {
-  errno = ENOSYS;
-  return result;
-}
-
 constexpr const char* kNoDynamicLoading = "dynamic loading is not supported: the program is a static executable";
 
-// There is one process, with no shell and no dynamic loader.
-void add_processes(Library& library) {
-  for (const char* name : {"fork", "vfork"}) library.add(name, [] { return unsupported(-1); });
-  for (const char* name : {"execv", "execvp", "execl", "execlp"})
-    library.add(name, [](Address, Address) { return unsupported(-1); });
-  for (const char* name : {"execve", "execle"})
-    library.add(name, [](Address, Address, Address) { return unsupported(-1); });
-  library.add("system", [](Address command) { return command ? unsupported(-1) : 0; });
-  library.add("popen", [](Address, Address) { return unsupported(Address{0}); });
-  library.add("wait", [](Address) {
-    errno = ECHILD;
-    return -1;
-  });
-  library.add("waitpid", [](pid_t, Address, int) {
-    errno = ECHILD;
-    return -1;
-  });
+// There is no shell and no dynamic loader.
+void add_loading(Library& library) {
+  library.add("system", [](Address command) { return command ? (errno = ENOSYS, -1) : 0; });
+  library.add("popen", [](Address, Address) { return errno = ENOSYS, Address{0}; });
   library.add("pclose", [](Address) {
     errno = ECHILD;
     return -1;
@@ -195,7 +176,7 @@ void add_posix(Library& library) {
   add_resources(library);
   add_scheduling(library);
   add_identities(library);
-  add_processes(library);
+  add_loading(library);
 }
 
 }  // namespace qx

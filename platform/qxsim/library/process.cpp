@@ -55,11 +55,15 @@ Address Process::constant(const char* text) {
   return copy;
 }
 
-void Process::end_at_once(int status) {
+void Process::end_at_once(int status) { end_with(status, 0); }
+
+void Process::end_by_signal(int number) { end_with(kSignalledStatus + number, number); }
+
+void Process::end_with(int status, int signal) {
   for (FILE* open : streams) {
     if (open) __fpurge(open);
   }
-  throw Exit{status};
+  throw Exit{status, signal};
 }
 
 FILE* Process::stream(Address handle) const {

@@ -25,6 +25,7 @@ constexpr uint64_t kSlot = 8;
 constexpr uint64_t kArgumentArea = 176;  // above %sp; below it a callee saves registers
 constexpr uint64_t kStackAlignment = 16;
 constexpr int kAbortStatus = 134;
+constexpr int kSignalledStatus = 128;  // plus the signal, as a shell reports a program that a signal ended
 
 // What %tp points to.
 struct ThreadBlock {
@@ -145,6 +146,9 @@ struct Process {
   std::vector<Interrupted> interrupted;
   Address interrupt_return = 0;  // where the handlers of those return
 
+  // How this simulator was started, up to the program's file: a QX program that the program executes runs so.
+  std::vector<std::string> simulator_command;
+
   // The limits of the memory that the program sees, which are not the simulator's.
   std::map<int, rlimit> memory_limits;
   std::string dynamic_loading_error;  // for dlerror
@@ -187,11 +191,15 @@ struct Process {
 
   // Ends the program as _exit does: what its streams hold unwritten is lost.
   [[noreturn]] void end_at_once(int status);
+  // Ends it so as the default action of the signal does, with the status that a shell reports.
+  [[noreturn]] void end_by_signal(int number);
 
   FILE* stream(Address handle) const;
   Address handle_of(FILE* stream);
 
  private:
+  [[noreturn]] void end_with(int status, int signal);
+
   std::map<std::string, Address> constants_;
 };
 

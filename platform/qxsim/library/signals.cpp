@@ -1,6 +1,6 @@
 // <signal.h>. A signal comes from the program itself, through raise, kill and abort, for which libc.s calls the handler
-// that deliver_signal chooses; or from the host's clock, after alarm, which interrupts the program between two
-// instructions.
+// that deliver_signal chooses; or from a clock of the host's, after alarm or setitimer, which interrupts the program
+// between two instructions.
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -17,7 +17,6 @@ namespace {
 constexpr Address kDefaultAction = 0;
 constexpr Address kIgnoreSignal = 1;
 constexpr Address kSignalError = ~Address{0};
-constexpr int kKilledStatus = 128;  // plus the signal, as a shell reports it
 constexpr int kLastSignal = 64;
 constexpr uint64_t kSignalInformationSize = 128;
 
@@ -80,7 +79,7 @@ Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced, int
   }
   SignalAction& action = process.signal_actions[number];
   Address handler = action.handler;
-  if (handler == kDefaultAction && !is_ignored_by_default(number)) process.end_at_once(kKilledStatus + number);
+  if (handler == kDefaultAction && !is_ignored_by_default(number)) process.end_by_signal(number);
   if (handler == kDefaultAction || handler == kIgnoreSignal) return {{Address(number), 0}, kNothingToCall};
   uint64_t restored = process.blocked_signals;
   process.blocked_signals |= (action.mask | (action.flags & SA_NODEFER ? 0 : bit_of(number))) & ~kUnblockable;
@@ -184,7 +183,7 @@ Pair<Pair<Address>> kept_mask(Process& process, Address buffer) {
   return {{Address(is_kept ? SIG_SETMASK : SIG_BLOCK), is_kept ? mask : 0}, {0, 0}};
 }
 
-// SIGALRM, when the host's clock sends it, interrupts the program at its next instruction: the program that ran is
+// The signal of a clock of the host's, alarm's or setitimer's, interrupts the program at its next instruction: the program that ran is
 // kept whole, and the handler is called as though that instruction called it, to return to __qx_interrupt_return,
 // which gives the program back. The handler runs below the program's stack by this much, whatever it held there.
 constexpr uint64_t kInterruptGap = 1024;
@@ -192,12 +191,38 @@ constexpr uint64_t kStackAlignment = 16;
 constexpr int kFromTheKernel = 0x80;  // SI_KERNEL, the si_code of a timer's signal
 constexpr const char* kInterruptReturn = "__qx_interrupt_return";
 
-Machine* alarmed_machine;
+// The signals of the host's clocks, by setitimer's numbers of them: ITIMER_REAL's (and alarm's), ITIMER_VIRTUAL's and
+// ITIMER_PROF's.
+constexpr int kClockSignals[] = {SIGALRM, SIGVTALRM, SIGPROF};
+static_assert(ITIMER_REAL == 0 && ITIMER_VIRTUAL == 1 && ITIMER_PROF == 2 && sizeof(itimerval) == 32,
+              "QX's <sys/time.h> has the host's numbers and records");
 
-void on_host_alarm(int) { alarmed_machine->interrupt_requested = 1; }
+Machine* alarmed_machine;
+volatile std::sig_atomic_t clock_signal_came[kLastSignal + 1];
+
+void on_host_clock(int number) {
+  clock_signal_came[number] = 1;
+  alarmed_machine->interrupt_requested = 1;
+}
+
+// The clock's signal that came first in the table, taken from those that came.
+int clock_signal() {
+  for (int number : kClockSignals) {
+    if (clock_signal_came[number]) {
+      clock_signal_came[number] = 0;
+      return number;
+    }
+  }
+  return 0;
+}
 
 std::optional<Machine::Diversion> interrupt_program(Process& process, uint64_t next_pc) {
-  const int number = SIGALRM;
+  const int number = clock_signal();
+  if (!number) return std::nullopt;
+  // Another that came is taken before the instruction after this one.
+  for (int other : kClockSignals) {
+    if (clock_signal_came[other]) process.machine.interrupt_requested = 1;
+  }
   if (process.blocked_signals & bit_of(number)) {
     process.pending_signals |= bit_of(number);
     process.pending_codes[number] = kFromTheKernel;
@@ -205,7 +230,7 @@ std::optional<Machine::Diversion> interrupt_program(Process& process, uint64_t n
   }
   SignalAction& action = process.signal_actions[number];
   const Address handler = action.handler;
-  if (handler == kDefaultAction) process.end_at_once(kKilledStatus + number);
+  if (handler == kDefaultAction) process.end_by_signal(number);
   if (handler == kIgnoreSignal) return std::nullopt;
   Machine& machine = process.machine;
   const Address back = process.interrupt_return;
@@ -234,17 +259,30 @@ void resume_interrupted(Process& process) {
   process.blocked_signals = interrupted.restored_mask;
 }
 
-// Arms the host's clock, whose signal the simulator takes as the program's. With SA_RESTART the host's calls go on,
+// Has the simulator take the signal of a clock of the host's as the program's. With SA_RESTART the host's calls go on,
 // as the program's would under a handler of signal(); sleep, nanosleep and pause end early all the same.
-unsigned set_alarm(Process& process, unsigned seconds, Address interrupt_return) {
+void take_clock_signal(Process& process, int number, Address interrupt_return) {
   alarmed_machine = &process.machine;
   process.interrupt_return = interrupt_return;
   process.machine.interrupt = [&process](Machine&, uint64_t next_pc) { return interrupt_program(process, next_pc); };
   struct sigaction host {};
-  host.sa_handler = on_host_alarm;
+  host.sa_handler = on_host_clock;
   host.sa_flags = SA_RESTART;
-  sigaction(SIGALRM, &host, nullptr);
+  sigaction(number, &host, nullptr);
+}
+
+unsigned set_alarm(Process& process, unsigned seconds, Address interrupt_return) {
+  take_clock_signal(process, SIGALRM, interrupt_return);
   return alarm(seconds);
+}
+
+int set_timer(Process& process, int which, const itimerval* timer, Address old, Address interrupt_return) {
+  if (which < 0 || which >= int(std::size(kClockSignals))) return refuse(-1);
+  take_clock_signal(process, kClockSignals[which], interrupt_return);
+  itimerval was{};
+  const int result = setitimer(__itimer_which_t(which), timer, &was);
+  if (result == 0 && old) process.memory.store(old, was);
+  return result;
 }
 
 bool alarm_is_set() {
@@ -255,7 +293,7 @@ bool alarm_is_set() {
 
 // Whether the host's clock has sent its signal or will, and the program takes it.
 bool alarm_can_come(const Process& process) {
-  const bool has_come = alarmed_machine && alarmed_machine->interrupt_requested;
+  const bool has_come = clock_signal_came[SIGALRM];
   const auto action = process.signal_actions.find(SIGALRM);
   const bool is_ignored = action != process.signal_actions.end() && action->second.handler == kIgnoreSignal;
   return (has_come || alarm_is_set()) && !(process.blocked_signals & bit_of(SIGALRM)) && !is_ignored;
@@ -267,7 +305,7 @@ void wait_for_host_alarm() {
   sigemptyset(&alarm_only);
   sigaddset(&alarm_only, SIGALRM);
   sigprocmask(SIG_BLOCK, &alarm_only, &before);
-  if (!alarmed_machine->interrupt_requested) {
+  if (!clock_signal_came[SIGALRM]) {
     sigset_t waiting = before;
     sigdelset(&waiting, SIGALRM);
     sigsuspend(&waiting);
@@ -289,7 +327,7 @@ int pause_program(Process& process) {
 int wait_in_suspension(Process& process) {
   if (process.handled_signals != process.handled_when_suspended || !alarm_can_come(process)) return 0;
   wait_for_host_alarm();
-  alarmed_machine->interrupt_requested = 0;
+  clock_signal_came[SIGALRM] = 0;
   process.pending_signals |= bit_of(SIGALRM);
   process.pending_codes[SIGALRM] = kFromTheKernel;
   return 1;
@@ -326,7 +364,7 @@ void stop_at_overflow(Process& process) {
   end_as_aborted(process);
 }
 
-void end_as_aborted(Process& process) { process.end_at_once(kKilledStatus + SIGABRT); }
+void end_as_aborted(Process& process) { process.end_by_signal(SIGABRT); }
 
 void add_signals(Library& library) {
   library.begin_group("c");
@@ -339,12 +377,15 @@ void add_signals(Library& library) {
   library.add("sigaction", change_action);
   library.add("sigpending", [](Process& p, SignalSet* set) { return *set = {{p.pending_signals}}, 0; });
   library.add("pause", pause_program);
+  library.add("getitimer", [](int which, itimerval* timer) { return getitimer(__itimer_which_t(which), timer); });
   library.add("psignal", [](Process& p, int number, Address prefix) {
     psignal(number, prefix ? p.memory.string(prefix) : nullptr);
   });
 
   library.begin_group(nullptr);
   library.add("set_alarm", set_alarm);
+  library.add("set_timer", set_timer);
+  library.add("end_as_aborted", end_as_aborted);
   library.add("deliver_signal", deliver_signal);
   library.add("change_signal_mask", change_mask);
   library.add("end_signal_handler", [](Process& p, uint64_t restored) { p.blocked_signals = restored; });

@@ -1,4 +1,4 @@
-/* Scheduling of the one process a program is. */
+/* Scheduling, and new processes. */
 #pragma once
 
 #include <bits/common.h>
@@ -40,5 +40,12 @@ int sched_getscheduler(pid_t), sched_setscheduler(pid_t, int, const struct sched
 int sched_getparam(pid_t, struct sched_param*), sched_setparam(pid_t, const struct sched_param*);
 int sched_rr_get_interval(pid_t, struct timespec*);
 int sched_getcpu(void);
+
+#ifdef __QX_DEFAULT_NAMES
+/* A new process that runs a routine on a stack of its own. It shares nothing with its parent: the flags may name
+   only the signal that the parent gets when it ends. */
+#define CSIGNAL 0xff
+int clone(int (*routine)(void*), void* stack, int flags, void* argument, ...);
+#endif
 
 __END_DECLS

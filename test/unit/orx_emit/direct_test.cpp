@@ -208,6 +208,27 @@ TEST_F(DirectGenerator, DumpsTheRegisterTables) {
   EXPECT_NE(scalars.find("# %s34 - t-1  # %s35 - t-1  \n"), scalars.npos);
 }
 
+// With every scalar register holding a live value, each eviction takes the next pair down, and the next routine goes
+// on from there.
+TEST_F(DirectGenerator, EvictsScalarPairsInTurnAcrossRoutines) {
+  const int SCALARS = VOM_Bank_Size(REG_BANK_SCALAR);
+  auto evicted = [&] {
+    std::vector<TEMP*> held(SCALARS - REG_FIRST_PRESERVED);
+    for (TEMP*& value : held) value = temp();
+    TEMP* another = temp();
+    FCG_Init_Registers();
+    for (TEMP* value : held) {
+      FCG_Get_Register(value);
+      FCG_Binding(value).live = true;
+    }
+    int number = -1;
+    VOM_Captured_Text([&] { number = FCG_Get_Register(another).number; });
+    return number;
+  };
+  const int first = evicted();
+  EXPECT_EQ(evicted(), first == REG_FIRST_PRESERVED ? SCALARS - 2 : first - 2);
+}
+
 TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {
   BBLOCK *circle = new_bblock(), *empty = new_bblock(), *target = new_bblock();
   STAT* reached = append(target, OPER_New_Return(OP_LRET_AU, {}));

@@ -5,3 +5,13 @@
 
 void PLOOP_Print_Cost(const PLOOP* ploop, int crossing_values, int fixed_accesses, int operations);
 void PLOOP_Print_Lines(const PLOOP* ploop);
+
+// For use from a debugger.
+void SPL_Print_Line(const QLOOP* loop);
+void PLOOP_Dump_All(const QLOOP* loop);
+void TEMP_Set_Print(const bit_set* temps);
+void Unvec_If_Print(const VSTAT* vstat);
+
+// Whether the statement only keeps the books of the loop: an index update, a no-op, or a fence that feeds nothing else
+// in the piece.
+bool VSTAT_Is_Index_Like(const VSTAT* vstat, const PLOOP* ploop);

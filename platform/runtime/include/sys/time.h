@@ -8,6 +8,18 @@
 __BEGIN_DECLS
 
 int gettimeofday(struct timeval*, void*);
+
+/* Clocks that send a signal when they run out, and again at each interval after, when it is not zero: of the host's
+   time (SIGALRM, as alarm's), of the simulator's time in the program (SIGVTALRM) and of all its time (SIGPROF). */
+struct itimerval {
+  struct timeval it_interval;
+  struct timeval it_value;
+};
+#define ITIMER_REAL 0
+#define ITIMER_VIRTUAL 1
+#define ITIMER_PROF 2
+int getitimer(int which, struct itimerval* timer);
+int setitimer(int which, const struct itimerval* timer, struct itimerval* old);
 int utimes(const char*, const struct timeval[2]);
 
 #define timerisset(t) ((t)->tv_sec || (t)->tv_usec)

@@ -1,4 +1,4 @@
-/* Waiting for child processes, of which a program has none. */
+/* Waiting for child processes. */
 #pragma once
 
 #include <bits/common.h>

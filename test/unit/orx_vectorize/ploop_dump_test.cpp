@@ -1,0 +1,96 @@
+// The dumps of a divided loop, which only a debugger calls.
+#include <functional>
+
+#include "../orx_optimize/graph_fixture.h"
+#include "analysis/loop_nest.h"
+#include "optimize_phases.h"
+#include "p2vec/analysis/analysis.h"
+#include "p2vec/analysis/ploop_dump.h"
+#include "p2vec/records/pools.h"
+#include "p2vec/records/queries.h"
+#include "tdu/tdu.h"
+#include "util/text.h"
+
+namespace {
+
+class PloopDumpTest : public GraphTest {
+ protected:
+  // The loop t1 = -x; t2 = -t1, cut between the two negations.
+  void SetUp() override {
+    GraphTest::SetUp();
+    p2mem_begin_analysis_pools(0, 0, 0);
+    make_graph({{1}, {1, 2}, {}});
+    VALUE* x = temp(DTYPE_SI64);
+    first = put(1, OPER_New_Unary({OP_NEG, TC_SI64}, t1 = temp(DTYPE_SI64), x));
+    second = put(1, OPER_New_Unary({OP_NEG, TC_SI64}, temp(DTYPE_SI64), t1));
+    for (const phase_info* info :
+         {&INFO_DFO_Compute, &INFO_DOM_Compute, &INFO_DOM_Compute_Immediates, &INFO_QLOOP_Compute})
+      require_phase_info(*info);
+    require_def_use_chains();
+
+    VEC_Begin_Pools();
+    loop = QLOOP_first;
+    loop->info = QLOOP_INFO_New(loop, LoopStatements());
+    VEC_Create_Loop_Vstats(loop);
+    PLOOP* vector = piece(first->vstat, first->vstat, true);
+    vector->next = piece(second->vstat, loop->info->last_vstat, false);
+    loop->info->ploops.first = vector;
+  }
+
+  void TearDown() override {
+    VEC_End_Pools();
+    invalidate_all_infos();
+    GraphTest::TearDown();
+  }
+
+  PLOOP* piece(VSTAT* from, VSTAT* to, bool vector) {
+    PLOOP* ploop = PLOOP_New();
+    ploop->loop = loop;
+    ploop->first = from;
+    ploop->last = to;
+    ploop->vector = vector;
+    return ploop;
+  }
+
+  static std::string printed(const std::function<void()>& dump) {
+    testing::internal::CaptureStderr();
+    dump();
+    return testing::internal::GetCapturedStderr();
+  }
+
+  QLOOP* loop = nullptr;
+  VALUE* t1 = nullptr;
+  STAT* first = nullptr;
+  STAT* second = nullptr;
+};
+
+TEST_F(PloopDumpTest, AValueThatCrossesTheCutIsMarkedOnBothSides) {
+  const int t = VALUE_As_Temp(t1)->number;
+  const std::string text = printed([&] { PLOOP_Dump_All(loop); });
+  auto link = [&](const char* arrow, const char* mark, const STAT* other) {
+    return format_text("%10s %s (s#:%04d,vs#:%04d) * VS_NORMAL ", format_text("%s t%d", mark, t).c_str(), arrow,
+                       other->number, other->vstat->isn);
+  };
+  EXPECT_EQ(text.find(">>>>> PLOOP(0001)\nVS_NORMAL(s#:"), 0u) << text;
+  EXPECT_NE(text.find(link("->", "<OUT>", second)), std::string::npos) << text;
+  EXPECT_NE(text.find(link("<-", " <IN>", first)), std::string::npos) << text;
+  EXPECT_NE(text.find("\n>>>>> PLOOP(0002)\n"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 8), "\n\n>>>>>\n");
+}
+
+TEST_F(PloopDumpTest, SetsAreTenNumbersALine) {
+  bit_set* temps = BITSET_New_Sparse(64, VEC_Pools().per_loop);
+  EXPECT_EQ(printed([&] { TEMP_Set_Print(temps); }), "    -\n");
+  for (int number = 1; number <= 11; ++number) BITSET_Add(temps, number);
+  EXPECT_EQ(printed([&] { TEMP_Set_Print(temps); }), "    1    2    3    4    5    6    7    8    9   10\n   11\n");
+}
+
+TEST_F(PloopDumpTest, AStatementIsNamedByItsNumbers) {
+  EXPECT_EQ(printed([&] { Unvec_If_Print(second->vstat); }),
+            format_text("***Unvec_If:Unvec VS isn# %04d(stat# %04d, bblock# %03d)\n", second->vstat->isn,
+                        second->number, second->bblock->number));
+  // Without a LOOP_BEGIN or a known position there is no line to show.
+  EXPECT_EQ(printed([&] { SPL_Print_Line(loop); }), "# SPL: Line[0]\n");
+}
+
+}  // namespace

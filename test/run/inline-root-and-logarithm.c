@@ -24,6 +24,14 @@ static double number(uint64_t word) {
 
 static int within(uint64_t units, double a, double b) { return bits(a) - bits(b) + units <= 2 * units; }
 
+// Called where the stack is deeper than it has been, so that the two have just had it extended to their own frames:
+// they write nothing below them.
+__attribute__((noinline)) int at_new_depth(double x) {
+  volatile double deeper[64];
+  deeper[0] = x;
+  return within(8, logarithm(deeper[0]), library_log(x)) + ((bits(root(-deeper[0])) >> 51 & 0xfff) == 0xfff);
+}
+
 int main(void) {
   int bad_roots = 0, bad_logarithms = 0;
   uint64_t random = 1;
@@ -35,6 +43,15 @@ int main(void) {
     bad_logarithms += !within(8, logarithm(x), library_log(x)) + !within(8, log(x), library_log(x));
   }
   printf("%d %d\n", bad_roots, bad_logarithms);
+
+  // The tables serve normal numbers only, and a subnormal is scaled into their range.
+  int bad_subnormals = 0;
+  for (int i = 0; i < 4000; i++) {
+    random = random * 6364136223846793005u + 1442695040888963407u;
+    const double x = number(random >> (12 + i % 52));
+    bad_subnormals += !within(1, root(x), library_sqrt(x)) + !within(8, logarithm(x), library_log(x));
+  }
+  printf("%d %d\n", bad_subnormals, at_new_depth(3.0));
 
   static const volatile uint64_t specials[] = {0, 1ull << 63, 0x3ffull << 52, 0x400ull << 52, 0x7ffull << 52};
   for (int i = 0; i < 5; i++)

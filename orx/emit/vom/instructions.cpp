@@ -64,8 +64,8 @@ void VOM_Emit_Load_Immediate(operation_word word, machine_register dest, int64_t
   VOM_Emit_Instruction(mnemonic_of(word), {dest}, "," + address);
 }
 
-void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_t displacement, machine_operand index,
-                                   machine_register base, bool dismissable) {
+void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_t displacement,
+                                   std::optional<machine_operand> index, machine_register base, bool dismissable) {
   const operation_word word = dismissable ? op->with_dismissable(true) : op->word();
   if (data.count == 2 && !VOM_Fits_Displacement(displacement + REGISTER_BYTES)) {
     VOM_Emit_Instruction("lea", {scalar_reg(REG_SCRATCH)}, "," + VOM_Address_Text(displacement, {}, base));

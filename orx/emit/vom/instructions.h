@@ -17,8 +17,8 @@ void VOM_Emit_Operation(const OPER* op, Span<const machine_operand> operands);
 void VOM_Emit_Unary(operation_word word, machine_register dest, machine_register source);
 void VOM_Emit_Load_Immediate(operation_word word, machine_register dest, int64_t displacement, machine_operand base);
 // A pair is moved by two instructions; its upper half lies at the higher address.
-void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_t displacement, machine_operand index,
-                                   machine_register base, bool dismissable = false);
+void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_t displacement,
+                                   std::optional<machine_operand> index, machine_register base, bool dismissable = false);
 void VOM_Emit_Fsqrt(int width, int count, int reg);
 
 // LSV and LVS: "v(element),scalar" and "scalar,v(element)".

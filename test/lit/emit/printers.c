@@ -6,14 +6,15 @@
 
 int counter;
 
-// A leaf without a frame saves little and checks nothing. Its section comes before its alignment.
+// A leaf without a frame saves little and checks nothing. Its section comes before its alignment. An index of 0
+// is left out of an address.
 // CHECK:      .section .text.apart
 // CHECK-NEXT: .balign 16
 // CHECK:      leaf:
 // CHECK-NOT:  {{%got|%sl}}
 // CHECK:      # End of prologue codes
-// CHECK:      ldl.sx {{.*}} # counter{{$}}
-// INLINE:     ldl.sx {{.*}} # counter cycle:{{[0-9]+$}}
+// CHECK:      ldl.sx %s0,0(,%s{{[0-9]+}}) # counter{{$}}
+// INLINE:     ldl.sx %s0,0(,%s{{[0-9]+}}) # counter cycle:{{[0-9]+$}}
 __attribute__((section(".text.apart"))) int leaf(void) { return counter; }
 
 // CHECK:      .text{{$}}
@@ -27,3 +28,8 @@ __attribute__((section(".text.apart"))) int leaf(void) { return counter; }
 // INLINE:     b.l.t (,%lr)
 // INLINE-NEXT: # inline sqrt
 double both(double x) { return __builtin_log(__builtin_sqrt(x) + 1); }
+
+// A constant that is loaded whole tells no cycle.
+// INLINE-LABEL: big:
+// INLINE:       lea %s{{[0-9]+}},100000{{$}}
+long big(long x) { return x * 100000; }

@@ -2,6 +2,7 @@
 // options and the stride become the instruction's, and no call is left. Options of a kind that the builtin does not
 // take stop the compilation.
 // RUN: qxc -O0 %s -o - | FileCheck %s
+// RUN: qxc -O0 -qP3OPT_cycle %s -o - | FileCheck %s --check-prefix=CYCLE
 // RUN: %exits 1 qxc -O0 -DSTRIDES %s -o %t.s 2>&1 | FileCheck --check-prefix=STRIDES %s
 // RUN: %exits 1 qxc -O0 -DUNKNOWN %s -o %t.s 2>&1 | FileCheck --check-prefix=UNKNOWN %s
 // RUN: %exits 1 qxc -O0 -DMISMATCH %s -o %t.s 2>&1 | FileCheck --check-prefix=MISMATCH %s
@@ -32,3 +33,13 @@ void f(void) {
 // STRIDES: qxc: Internal Error: Two or more stride values are specified.
 // UNKNOWN: qxc: Internal Error: Unknown argument is specified.
 // MISMATCH: error: passing 'vr256sl' (vector of 256 'long' values) to parameter of incompatible type 'vr256si'
+
+// A length set by itself has the line of its cycle to itself, which is empty without cycle comments.
+void g(int n) { __builtin_qx_set_vlength(n); }
+
+// CHECK-LABEL: g:
+// CHECK:       lvl %s{{[0-9]+$}}
+// CHECK-EMPTY:
+// CYCLE-LABEL: g:
+// CYCLE:       lvl %s{{[0-9]+}}{{$}}
+// CYCLE-NEXT:  # cycle:{{[0-9]+$}}

@@ -142,6 +142,24 @@ TEST_F(Dag, AnAccumulatorKeepsItsLanesBeyondTheLength) {
   EXPECT_EQ(VN_Operand_In(plain->vn, SLOT_dest), nullptr);
 }
 
+// A vector with a register of its own lies in it from the trace's start: the first call, which may destroy it, waits
+// for the node that brings it in, whatever the nodes of the trace are ordered by.
+TEST_F(Dag, AVectorWithARegisterOfItsOwnIsBroughtInBeforeTheFirstCall) {
+  TEMP *kept = vector(), *other = vector(), *result = vector();
+  kept->vreg = true;
+  vreg_temps = {kept};
+  add(OPER_New_Binary({OP_VFADD, TC_F64}, result, kept, other, {nullptr, number(8)}));
+  const trace_stat* callee = call();
+  trace_dag dag = build({result});
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  for (TEMP* value : {kept, other}) {
+    const VN* def = DAG_Record_Of_Value(value)->entry_def;
+    ASSERT_EQ(def->reading.count, 1);
+    EXPECT_EQ(VN_Constraint_Kind(def->reading[0], callee->vn) == NOT_BEFORE, value == kept);
+  }
+}
+
 // With the settings that let computations cross calls, in a routine that a long jump may enter again at the return of
 // a call: there nothing may cross, since what did would be read from a spill slot that later code has taken.
 TEST_F(Dag, NothingCrossesACallWhereALongJumpMayReturnToIt) {

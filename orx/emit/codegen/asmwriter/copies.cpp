@@ -35,6 +35,12 @@ void load_half(machine_register dest, const VN* half, const char* mask_note) {
   VN_Load_Into(dest, half);
 }
 
+// The moves of the halves of a pair of masks tell no cycle: their notes stand in its place.
+template <class Emit>
+void print_halves(VN* vn, Emit&& emit) {
+  VN_Register(vn).bank == REG_BANK_MASK ? VN_Print_Without_Cycle(vn, emit) : VN_Print(vn, emit);
+}
+
 // The two ends of a spill or restore.
 struct slot_copy {
   explicit slot_copy(const VN* vn)
@@ -136,7 +142,7 @@ void ASM_Print_Mask_Copy(VN* vn) {
 void ASM_Print_Combine(VN* vn) {
   const machine_register upper = VN_Register(vn).part(0), lower = VN_Register(vn).part(1);
   const VN *high = vn->operands[0], *low = vn->operands[1];
-  VN_Print(vn, [&] {
+  print_halves(vn, [&] {
     VN_Emit_Length(vn);
     if (!is_in(low, upper)) {
       load_half(upper, high, UPPER_MASK_NOTE);
@@ -155,7 +161,7 @@ void ASM_Print_Get_Half(VN* vn) {
   const int part = VN_Is_Group(vn, OP_GETLO, OP_MGETLO);
   const machine_register dest = VN_Register(vn);
   const VN* pair = vn->operands[0];
-  VN_Print(vn, [&] {
+  print_halves(vn, [&] {
     VN_Emit_Length(vn);
     if (VN_Has_Temp_Value(pair))
       move_half(dest, VN_Register(pair).part(part), GET_HALF_MASK_NOTES[part]);

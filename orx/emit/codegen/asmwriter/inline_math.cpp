@@ -70,8 +70,16 @@ $N:
 or %s23,0,%s36
 )";
 
-// A first reciprocal root from the tables, one step of Newton's on it, and one of Heron's on the root.
+// A first reciprocal root from the tables, one step of Newton's on it, and one of Heron's on the root. The tables know
+// only normal numbers: a positive subnormal is taken times 2^54 first, and its root times 2^-27 at the end (%s7).
 constexpr char SQUARE_ROOT[] = R"(or %s37,0,%s21
+lea.sl %s7,0x3ff00000
+srl %s4,%s0,52
+brne.l 0,%s4,$P_L005
+lea.sl %s4,0x43500000
+fmul.d %s0,%s0,%s4
+lea.sl %s7,0x3e400000
+$P_L005:
 srl %s4,%s0,45
 load %s5,fxmask_p3
 and %s21,%s4,%s5
@@ -103,6 +111,7 @@ fmul.d %s3,%s4,%s6
 fsub.d %s2,%s3,%s5
 fadd.d %s6,%s2,%s5
 fadd.d %s0,%s6,%s1
+fmul.d %s0,%s0,%s7
 $P_L030:
 or %s21,0,%s37
 or %sp,0,%fp
@@ -110,8 +119,6 @@ or %s17,0,%s35
 or %fp,0,%s38
 br.L $P_end
 $P_L050:
-lea %s34,-16
-st %s0,(%s34,%fp)
 beq.d %s0,$P_L030
 load %s0,fxqnind_p3
 beq.w 0,$P_L030
@@ -134,12 +141,18 @@ or %s42,0,%s21
 beq.w 0,$P_L020
 )";
 
-// The logarithm to base 2 is the exponent, plus a rational function of the mantissa reduced to near 1.
+// The logarithm to base 2 is the exponent, plus a rational function of the mantissa reduced to near 1. A positive
+// subnormal is taken times 2^54 first, and the 54 taken off the exponent again (%s39).
 constexpr char LOGARITHM[] = R"($P_L020:
-lea %s39,0-16
-st %s0,(%s39,%fp)
 ble.d %s0,$P_L080
+lea %s39,0
 srl %s4,%s0,52
+brne.l 0,%s4,$P_L025
+lea.sl %s4,0x43500000
+fmul.d %s0,%s0,%s4
+lea.sl %s39,0x404b0000
+srl %s4,%s0,52
+$P_L025:
 lea %s6,1022
 sll %s0,%s0,12
 load %s2,fx1sq2_p3
@@ -180,6 +193,7 @@ ld %s5,$P_fxqxc(%s24)
 load %s7,fxscal_p3
 or %s7,%s7,%s4
 fsub.d %s1,%s7,%s5
+fsub.d %s1,%s1,%s39
 load %s22,fxle2_p3
 fadd.d %s0,%s1,%s2
 blt.w %s23,$P_L050

@@ -159,9 +159,9 @@ printed_lines VN_Lines_Begin() {
   return {text.size(), std::exchange(asm_capture_text, &text)};
 }
 
-MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines) {
+MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines, bool with_cycle) {
   asm_capture_text = lines.outer_capture;
-  note_cycle(vn, MOP_Routine_Text(), lines.start);
+  if (with_cycle) note_cycle(vn, MOP_Routine_Text(), lines.start);
   STAT* stat = vn->is(VN_COPY) ? nullptr : VN_Get_Stat(vn);
   MOP* mop = MOP_New_Of_Routine_Text(kind, opcode, stat, lines.start);
   return SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);

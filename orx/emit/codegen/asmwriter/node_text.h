@@ -45,7 +45,7 @@ struct printed_lines {
   std::string* outer_capture;
 };
 printed_lines VN_Lines_Begin();
-MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines);
+MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines, bool with_cycle = true);
 MOP_KIND VN_Mop_Kind(const VN* vn);
 
 // Makes what `emit` writes the node's operation. The kind follows from its statement, unless one is given.
@@ -58,6 +58,13 @@ MOP* VN_Print(VN* vn, MOP_KIND kind, OPCODE opcode, Emit&& emit) {
 template <class Emit>
 MOP* VN_Print(VN* vn, Emit&& emit) {
   return VN_Print(vn, VN_Mop_Kind(vn), OC_NULL, emit);
+}
+// For the lines that never tell their cycle.
+template <class Emit>
+MOP* VN_Print_Without_Cycle(VN* vn, Emit&& emit) {
+  const printed_lines lines = VN_Lines_Begin();
+  emit();
+  return VN_Lines_End(vn, VN_Mop_Kind(vn), OC_NULL, lines, false);
 }
 
 std::string VN_Asm_Cycle_Comment(const VN* vn);

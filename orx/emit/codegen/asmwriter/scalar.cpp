@@ -78,8 +78,11 @@ void ASM_Print_Scalar_Load_Store(VN* vn) {
     // A pair is loaded from its second register to its first, and the address has to outlast the former.
     const machine_register early = OPER_Is_Load(op) && data.count == 2 ? data.part(1) : machine_register{};
     const machine_register base = read.clear_of(early, SLOT_base, FORM_S).reg;
+    // An index of 0 is left out of the address.
     const machine_operand index = read.clear_of(early, SLOT_index, FORM_Y);
-    VOM_Emit_Scalar_Memory_Access(op, data, VOM_Displacement(op->displacement()), index, base, dismissable);
+    const bool indexed = index.is_register() || index.immediate != 0;
+    VOM_Emit_Scalar_Memory_Access(op, data, VOM_Displacement(op->displacement()),
+                                  indexed ? std::optional(index) : std::nullopt, base, dismissable);
   });
   mop->dismissable = dismissable;
 }
@@ -90,7 +93,7 @@ void ASM_Print_Lea(VN* vn) {
 
 void ASM_Print_Li(VN* vn) {
   const OPER* op = VN_Oper(vn);
-  VN_Print(vn, [&] {
+  VN_Print_Without_Cycle(vn, [&] {
     const machine_operand base =
         CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : operand_reader(vn)(SLOT_src1, FORM_S);
     VOM_Emit_Load_Immediate(*op, VN_Register(vn), VOM_Displacement(op->src2()), base);

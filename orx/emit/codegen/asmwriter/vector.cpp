@@ -116,8 +116,12 @@ void ASM_Print_Store_Mask(VN* vn) {
   });
 }
 
+// The cycle of a length set on its own stands on a line of its own, an empty one without the setting.
 void ASM_Print_Load_Vector_Length(VN* vn) {
-  VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), {operand_reader(vn)(SLOT_src1, FORM_LENGTH)}); });
+  VN_Print(vn, [&] {
+    VOM_Emit_Operation(VN_Oper(vn), {operand_reader(vn)(SLOT_src1, FORM_LENGTH)});
+    VOM_Text("\n");
+  });
 }
 
 void ASM_Print_Load_Vector_Index(VN* vn) {
@@ -125,5 +129,5 @@ void ASM_Print_Load_Vector_Index(VN* vn) {
 }
 
 void ASM_Print_Vob(VN* vn) {
-  VN_Print(vn, [] { VOM_Instruction("svob"); });
+  VN_Print_Without_Cycle(vn, [] { VOM_Instruction("svob"); });
 }

@@ -13,6 +13,7 @@
 #include "codegen/valuenodes/delayed_binding.h"
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/queries.h"
+#include "codegen/valuenodes/search.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
@@ -120,6 +121,13 @@ void move_reader(const trace_dag& dag, VN* def, VN* def1, VN* reader, int slot) 
   def1->need_preserved_loc |= !def->constant && last_call_crossed(dag, def, reader);
 }
 
+// A value with a vector register of its own is in it from the trace's start, and the first call of the trace may
+// destroy it: the call waits for the node that brings it in.
+void hold_first_call(VN* def1) {
+  if (VN_Is_Vreg_Value(def1) && def1->following_call && VN_Constraint_Kind(def1, def1->following_call) < NOT_BEFORE)
+    VN_Add_Constraint(def1->following_call, def1, NOT_BEFORE);
+}
+
 void SplitDefByReaderBank(const trace_dag& dag, VN* def) {
   ME_MARK_Begin();
   auto def1_in = [&](ME* bank) {
@@ -140,6 +148,7 @@ void SplitDefByReaderBank(const trace_dag& dag, VN* def) {
     const int slot = VN_Find_Operand(reader, def);
     VN* def1 = def1_in(ReaderBank(dag, def, reader, slot));
     move_reader(dag, def, def1, reader, slot);
+    hold_first_call(def1);
     if (!common || def1->me) common = def1;
   }
   if (passing.empty() && def->off_live_reading.empty()) return;
@@ -154,18 +163,25 @@ void SplitDefByReaderBank(const trace_dag& dag, VN* def) {
   VN_Move_Off_Live_Readings(def, common, FIRST_CYCLE);
 }
 
-// The first reader decides between a register and memory.
+// The reader expected to issue first decides between a register and memory; the latest of those that pass the value
+// on stands in when nothing else reads it.
 void make_del_bind_def1(const trace_dag& dag, VN* def) {
   const Span<VN*> readers = def->reading.snapshot();
-  auto urgency = [](const VN* vn) { return vn->is(VN_USE, VN_USE1) ? LAST_CYCLE : vn->bug_cycle; };
-  const auto first = std::min_element(readers.begin(), readers.end(),
-                                      [&](const VN* a, const VN* b) { return urgency(a) < urgency(b); });
+  const VN* first = nullptr;
+  for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
+    const VN* reader = *at;
+    const bool passes = reader->is(VN_USE, VN_USE1);
+    if (!first ||
+        (passes ? first->is(VN_USE, VN_USE1) : first->is(VN_USE, VN_USE1) || reader->bug_cycle < first->bug_cycle))
+      first = reader;
+  }
 
-  VN* def1 = new_def1(dag, def, ReaderBank(dag, def, first == readers.end() ? nullptr : *first, 0));
+  VN* def1 = new_def1(dag, def, ReaderBank(dag, def, first, first ? VN_Find_Operand(first, def) : 0));
   VN_Set_Location(def1, def->locations.front(), PLACED_make_del_bind_def1);
   DELAYED_Note_Trace(def1->location);
   for (VN* reader : readers) move_reader(dag, def, def1, reader, VN_Find_Operand(reader, def));
   VN_Move_Off_Live_Readings(def, def1, FIRST_CYCLE);
+  hold_first_call(def1);
 }
 
 // ---- Exits

@@ -31,7 +31,7 @@ test: all
 # Each program under one configuration in turn, not all: make conformance CONFORMANCE="--spread 1"
 # More broken input: make conformance ROBUSTNESS="--count 10000 --seed 2"
 conformance: all
-	@scripts/install-packages gcc-12-source xz-utils csmith libcsmith-dev llvm-14
+	@scripts/install-packages gcc-12-source xz-utils csmith libcsmith-dev llvm-14 libcereal-dev
 	@python3 -B test/harness/robustness.py --build $(BUILD) --jobs $(JOBS) $(ROBUSTNESS)
 	@python3 -B test/harness/conformance.py --build $(BUILD) --jobs $(JOBS) $(CONFORMANCE)
 	@python3 -B test/harness/same_output.py --build $(BUILD) --jobs $(JOBS) --torture 10

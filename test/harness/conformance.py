@@ -7,6 +7,7 @@ import subprocess
 import sys
 import tempfile
 
+import cereal_tests
 import configurations
 import gcc_run_tests
 import gxx_folders
@@ -129,7 +130,7 @@ SUITES = {"torture": torture, "vect": vect, "csmith": csmith, "loops": loops.che
           "integers": loops.check_integers, "idioms": loops.check_idioms, "everyday": loops.check_everyday,
           "kernels": loops.check_kernels, "floats": loops.check_floats, "tsvc": tsvc.check,
           "zlib": zlib_round_trip.check, **gcc_run_tests.SUITES, **gxx_folders.SUITES,
-          **libstdcxx_folders.SUITES, **googletest.SUITES}
+          **libstdcxx_folders.SUITES, **googletest.SUITES, **cereal_tests.SUITES}
 
 
 def main():

@@ -2,6 +2,7 @@
 // wstring_convert and wbuffer_convert, and the errors and partial input that stop a conversion.
 // FLAGS: -std=c++17 -stdlib=libc++ -Wno-deprecated-declarations
 #include <codecvt>
+#include <cstring>
 #include <iostream>
 #include <locale>
 #include <sstream>
@@ -85,6 +86,16 @@ void facet_calls() {
             << std::codecvt_utf8<char16_t>().max_length() << ' '
             << std::codecvt_utf16<char32_t, 0x10ffff, std::consume_header>().max_length() << ' ' << facet.encoding()
             << '\n';
+
+  // A facet without a header keeps nothing in the state, so whatever the state holds does not change the reading.
+  std::mbstate_t used;
+  std::memset(&used, 0xff, sizeof used);
+  char16_t units[4] = {};
+  const char* used_next;
+  char16_t* units_next;
+  result = std::codecvt_utf8<char16_t>().in(used, kUtf8, kUtf8 + 3, used_next, units, units + 4, units_next);
+  std::cout << "any state: " << result << ' ' << (units_next - units) << ' ' << std::hex << units[0] << ' ' << units[1]
+            << std::dec << '\n';
 
   // A wide stream over a buffer of UTF-8 bytes.
   std::stringbuf bytes;

@@ -62,7 +62,7 @@ const ios_base::fmtflags ios_base::boolalpha, ios_base::dec, ios_base::fixed, io
 const ios_base::iostate ios_base::badbit, ios_base::eofbit, ios_base::failbit, ios_base::goodbit;
 const ios_base::openmode ios_base::app, ios_base::ate, ios_base::binary, ios_base::in, ios_base::out, ios_base::trunc;
 
-int ios_base::__xindex_ = 0;
+decltype(ios_base::__xindex_) ios_base::__xindex_{0};
 
 // The locale lives in __loc_, which has a locale's size.
 static_assert(sizeof(locale) == sizeof(void*), "a stream's locale fits in its word");

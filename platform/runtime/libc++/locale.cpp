@@ -1,10 +1,11 @@
 // std::locale: a shared table of facets indexed by their ids, the classic "C" locale that holds one of each standard
 // facet, and the global locale that a default-constructed locale copies.
 //
-// The named locales are "C" (also "" and "POSIX"), whose facets are the classic ones. A locale made by combining
-// others has no name, which the standard writes "*".
+// The named locales are "C" (also "POSIX"), whose facets are the classic ones, "C.UTF-8", and "", which the environment
+// makes one of them. A locale made by combining others has no name, which the standard writes "*".
 
 #include <locale.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <locale>
@@ -111,6 +112,28 @@ ctype<char>* make_classic() {
 bool names_classic(const char* name) { return !strcmp(name, "C") || !strcmp(name, "") || !strcmp(name, "POSIX"); }
 bool names_utf8(const char* name) { return !strcmp(name, "C.UTF-8") || !strcmp(name, "C.utf8"); }
 
+// The name that the environment gives a category of "", as setlocale reads it: LC_ALL, then the category's own
+// variable, then LANG, the first that is set and not empty; "C" if none is.
+const char* environment_name(const char* category) {
+  for (const char* variable : {"LC_ALL", category, "LANG"}) {
+    const char* value = getenv(variable);
+    if (value && *value) return value;
+  }
+  return "C";
+}
+
+// QX's locales differ only in LC_CTYPE's part, the multibyte text of wide characters, so "" is "C" or, where the
+// environment's LC_CTYPE is "C.UTF-8", the classic facets with its. A category that names a locale that QX lacks makes
+// "" fail, as on the host.
+const char* environment_locale() {
+  for (const char* category : {"LC_COLLATE", "LC_CTYPE", "LC_MONETARY", "LC_NUMERIC", "LC_TIME", "LC_MESSAGES"}) {
+    const char* name = environment_name(category);
+    if (!names_classic(name) && !names_utf8(name))
+      __throw_runtime_error("collate_byname<char>::collate_byname failed to construct for ");
+  }
+  return names_utf8(environment_name("LC_CTYPE")) ? "C.UTF-8" : "C";
+}
+
 }  // namespace
 
 locale::__imp& locale::__imp::classic() {
@@ -132,11 +155,12 @@ locale::__imp* locale::__imp::named(const char* name) {
   if (!names_classic(name) && !names_utf8(name))
     __throw_runtime_error(("collate_byname<char>::collate_byname failed to construct for " + string(name)).c_str());
   if (!strcmp(name, "C")) return &classic();
+  const char* text = *name ? name : environment_locale();
   auto* made = new __imp(classic(), name);
-  if (names_utf8(name)) {
+  if (names_utf8(text)) {
     using WideText = codecvt<wchar_t, char, mbstate_t>;
-    made->install(new codecvt_byname<wchar_t, char, mbstate_t>(name), WideText::id.__get());
-    made->install(new ctype_byname<wchar_t>(name), std::ctype<wchar_t>::id.__get());
+    made->install(new codecvt_byname<wchar_t, char, mbstate_t>(text), WideText::id.__get());
+    made->install(new ctype_byname<wchar_t>(text), std::ctype<wchar_t>::id.__get());
   }
   return made;
 }

@@ -35,7 +35,10 @@ constexpr bool is_low_surrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF;
 enum : unsigned char { kHeaderDone = 1, kFoundLittle = 2, kFoundBig = 4 };
 inline unsigned char& flags_of(std::mbstate_t& state) { return *reinterpret_cast<unsigned char*>(&state); }
 
+// Only a conversion that consumes a header has written the state: any other reads none of it, as a state that a caller
+// left uninitialised or passed on from another conversion must not turn UTF-8 input into UTF-16.
 inline Outside input_order(const Conversion& conversion, std::mbstate_t& state) {
+  if (!conversion.consumes_header) return conversion.outside;
   unsigned char flags = flags_of(state);
   if (flags & kFoundLittle) return Outside::utf16_little;
   if (flags & kFoundBig) return Outside::utf16_big;

@@ -4,6 +4,7 @@
 
 #include <locale>
 
+#include "ascii.h"
 #include "byname.h"
 #include "unicode.h"
 
@@ -12,7 +13,7 @@ inline namespace __1 {
 
 namespace {
 
-constexpr bool is_ascii(int c) { return c >= 0 && c < 0x80; }
+using namespace qx_ascii;
 
 // The classes of the "C" locale, one entry for each value of an unsigned char.
 struct ClassicTable {
@@ -39,9 +40,6 @@ struct ClassicTable {
 
 constexpr ClassicTable kClassic;
 
-char to_upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-char to_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 // ctype<char>
@@ -59,25 +57,21 @@ const ctype_base::mask* ctype<char>::classic_table() noexcept { return kClassic.
 
 char ctype<char>::do_toupper(char_type c) const { return to_upper(c); }
 const char* ctype<char>::do_toupper(char_type* low, const char_type* high) const {
-  for (; low != high; ++low) *low = to_upper(*low);
-  return high;
+  return map_in_place(low, high, to_upper<char>);
 }
 char ctype<char>::do_tolower(char_type c) const { return to_lower(c); }
 const char* ctype<char>::do_tolower(char_type* low, const char_type* high) const {
-  for (; low != high; ++low) *low = to_lower(*low);
-  return high;
+  return map_in_place(low, high, to_lower<char>);
 }
 
 char ctype<char>::do_widen(char c) const { return c; }
 const char* ctype<char>::do_widen(const char* low, const char* high, char_type* to) const {
-  for (; low != high; ++low, ++to) *to = *low;
-  return high;
+  return map_into(low, high, to, [](char c) { return c; });
 }
 
 char ctype<char>::do_narrow(char_type c, char otherwise) const { return is_ascii(c) ? c : otherwise; }
 const char* ctype<char>::do_narrow(const char_type* low, const char_type* high, char otherwise, char* to) const {
-  for (; low != high; ++low, ++to) *to = is_ascii(*low) ? *low : otherwise;
-  return high;
+  return map_into(low, high, to, [otherwise](char c) { return is_ascii(c) ? c : otherwise; });
 }
 
 ctype_byname<char>::ctype_byname(const char* name, size_t refs) : ctype<char>(nullptr, false, refs), __l(nullptr) {

@@ -64,37 +64,34 @@ struct Tag {
   using type = T;
 };
 
-// Calls visit(Tag<F>(), category) for each standard facet F, with the category that it belongs to.
+// Calls visit(Tag<F>(), category) for each standard facet F of one character type, with the category that it belongs
+// to; those of char include the conversions to UTF-16 and UTF-32.
+template <class Char, class Visit>
+void for_each_facet_of(Visit& visit) {
+  visit(Tag<collate<Char>>(), locale::collate);
+  visit(Tag<ctype<Char>>(), locale::ctype);
+  visit(Tag<codecvt<Char, char, mbstate_t>>(), locale::ctype);
+  if constexpr (is_same<Char, char>::value) {
+    visit(Tag<codecvt<char16_t, char, mbstate_t>>(), locale::ctype);
+    visit(Tag<codecvt<char32_t, char, mbstate_t>>(), locale::ctype);
+  }
+  visit(Tag<moneypunct<Char, false>>(), locale::monetary);
+  visit(Tag<moneypunct<Char, true>>(), locale::monetary);
+  visit(Tag<money_get<Char>>(), locale::monetary);
+  visit(Tag<money_put<Char>>(), locale::monetary);
+  visit(Tag<numpunct<Char>>(), locale::numeric);
+  visit(Tag<num_get<Char>>(), locale::numeric);
+  visit(Tag<num_put<Char>>(), locale::numeric);
+  visit(Tag<time_get<Char>>(), locale::time);
+  visit(Tag<time_put<Char>>(), locale::time);
+  visit(Tag<messages<Char>>(), locale::messages);
+}
+
+// Calls visit(Tag<F>(), category) for each standard facet F, those of char first.
 template <class Visit>
 void for_each_standard_facet(Visit visit) {
-  visit(Tag<collate<char>>(), locale::collate);
-  visit(Tag<ctype<char>>(), locale::ctype);
-  visit(Tag<codecvt<char, char, mbstate_t>>(), locale::ctype);
-  visit(Tag<codecvt<char16_t, char, mbstate_t>>(), locale::ctype);
-  visit(Tag<codecvt<char32_t, char, mbstate_t>>(), locale::ctype);
-  visit(Tag<moneypunct<char, false>>(), locale::monetary);
-  visit(Tag<moneypunct<char, true>>(), locale::monetary);
-  visit(Tag<money_get<char>>(), locale::monetary);
-  visit(Tag<money_put<char>>(), locale::monetary);
-  visit(Tag<numpunct<char>>(), locale::numeric);
-  visit(Tag<num_get<char>>(), locale::numeric);
-  visit(Tag<num_put<char>>(), locale::numeric);
-  visit(Tag<time_get<char>>(), locale::time);
-  visit(Tag<time_put<char>>(), locale::time);
-  visit(Tag<messages<char>>(), locale::messages);
-  visit(Tag<collate<wchar_t>>(), locale::collate);
-  visit(Tag<ctype<wchar_t>>(), locale::ctype);
-  visit(Tag<codecvt<wchar_t, char, mbstate_t>>(), locale::ctype);
-  visit(Tag<moneypunct<wchar_t, false>>(), locale::monetary);
-  visit(Tag<moneypunct<wchar_t, true>>(), locale::monetary);
-  visit(Tag<money_get<wchar_t>>(), locale::monetary);
-  visit(Tag<money_put<wchar_t>>(), locale::monetary);
-  visit(Tag<numpunct<wchar_t>>(), locale::numeric);
-  visit(Tag<num_get<wchar_t>>(), locale::numeric);
-  visit(Tag<num_put<wchar_t>>(), locale::numeric);
-  visit(Tag<time_get<wchar_t>>(), locale::time);
-  visit(Tag<time_put<wchar_t>>(), locale::time);
-  visit(Tag<messages<wchar_t>>(), locale::messages);
+  for_each_facet_of<char>(visit);
+  for_each_facet_of<wchar_t>(visit);
 }
 
 // A classic facet is never freed: its count starts at one.

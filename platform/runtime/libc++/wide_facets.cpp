@@ -7,6 +7,7 @@
 
 #include <locale>
 
+#include "ascii.h"
 #include "byname.h"
 
 namespace std {
@@ -14,12 +15,9 @@ inline namespace __1 {
 
 namespace {
 
-constexpr bool is_ascii(wchar_t c) { return c >= 0 && c < 0x80; }
+using namespace qx_ascii;
 
 ctype_base::mask classes_of(wchar_t c) { return is_ascii(c) ? ctype<char>::classic_table()[c] : 0; }
-
-wchar_t to_upper(wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; }
-wchar_t to_lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
 
 // Runs the C library's conversions in the facet's locale.
 class InLocale {
@@ -44,8 +42,7 @@ ctype<wchar_t>::~ctype() {}
 bool ctype<wchar_t>::do_is(mask wanted, char_type c) const { return classes_of(c) & wanted; }
 
 const wchar_t* ctype<wchar_t>::do_is(const char_type* low, const char_type* high, mask* classes) const {
-  for (; low != high; ++low, ++classes) *classes = classes_of(*low);
-  return high;
+  return map_into(low, high, classes, classes_of);
 }
 
 const wchar_t* ctype<wchar_t>::do_scan_is(mask wanted, const char_type* low, const char_type* high) const {
@@ -60,25 +57,21 @@ const wchar_t* ctype<wchar_t>::do_scan_not(mask wanted, const char_type* low, co
 
 wchar_t ctype<wchar_t>::do_toupper(char_type c) const { return to_upper(c); }
 const wchar_t* ctype<wchar_t>::do_toupper(char_type* low, const char_type* high) const {
-  for (; low != high; ++low) *low = to_upper(*low);
-  return high;
+  return map_in_place(low, high, to_upper<wchar_t>);
 }
 wchar_t ctype<wchar_t>::do_tolower(char_type c) const { return to_lower(c); }
 const wchar_t* ctype<wchar_t>::do_tolower(char_type* low, const char_type* high) const {
-  for (; low != high; ++low) *low = to_lower(*low);
-  return high;
+  return map_in_place(low, high, to_lower<wchar_t>);
 }
 
 // A char widens as its value, negative ones too, and a wide character narrows only from ASCII.
 wchar_t ctype<wchar_t>::do_widen(char c) const { return c; }
 const char* ctype<wchar_t>::do_widen(const char* low, const char* high, char_type* to) const {
-  for (; low != high; ++low, ++to) *to = *low;
-  return high;
+  return map_into(low, high, to, [](char c) { return wchar_t(c); });
 }
 char ctype<wchar_t>::do_narrow(char_type c, char otherwise) const { return is_ascii(c) ? char(c) : otherwise; }
 const wchar_t* ctype<wchar_t>::do_narrow(const char_type* low, const char_type* high, char otherwise, char* to) const {
-  for (; low != high; ++low, ++to) *to = is_ascii(*low) ? char(*low) : otherwise;
-  return high;
+  return map_into(low, high, to, [otherwise](wchar_t c) { return is_ascii(c) ? char(c) : otherwise; });
 }
 
 ctype_byname<wchar_t>::ctype_byname(const char* name, size_t refs)
@@ -122,8 +115,7 @@ bool ctype_byname<wchar_t>::do_is(mask wanted, char_type c) const {
 }
 const wchar_t* ctype_byname<wchar_t>::do_is(const char_type* low, const char_type* high, mask* classes) const {
   InLocale in(__l);
-  for (; low != high; ++low, ++classes) *classes = classes_in_locale(*low, kEveryClass);
-  return high;
+  return map_into(low, high, classes, [](wchar_t c) { return classes_in_locale(c, kEveryClass); });
 }
 const wchar_t* ctype_byname<wchar_t>::do_scan_is(mask wanted, const char_type* low, const char_type* high) const {
   InLocale in(__l);
@@ -141,8 +133,7 @@ wchar_t ctype_byname<wchar_t>::do_toupper(char_type c) const {
 }
 const wchar_t* ctype_byname<wchar_t>::do_toupper(char_type* low, const char_type* high) const {
   InLocale in(__l);
-  for (; low != high; ++low) *low = static_cast<wchar_t>(towupper(static_cast<wint_t>(*low)));
-  return high;
+  return map_in_place(low, high, [](wchar_t c) { return static_cast<wchar_t>(towupper(static_cast<wint_t>(c))); });
 }
 wchar_t ctype_byname<wchar_t>::do_tolower(char_type c) const {
   InLocale in(__l);
@@ -150,8 +141,7 @@ wchar_t ctype_byname<wchar_t>::do_tolower(char_type c) const {
 }
 const wchar_t* ctype_byname<wchar_t>::do_tolower(char_type* low, const char_type* high) const {
   InLocale in(__l);
-  for (; low != high; ++low) *low = static_cast<wchar_t>(towlower(static_cast<wint_t>(*low)));
-  return high;
+  return map_in_place(low, high, [](wchar_t c) { return static_cast<wchar_t>(towlower(static_cast<wint_t>(c))); });
 }
 
 // A facet made by name widens and narrows through the C library, in its locale.
@@ -161,8 +151,7 @@ wchar_t ctype_byname<wchar_t>::do_widen(char c) const {
   return wide == WEOF ? static_cast<wchar_t>(WEOF) : static_cast<wchar_t>(wide);
 }
 const char* ctype_byname<wchar_t>::do_widen(const char* low, const char* high, char_type* to) const {
-  for (; low != high; ++low, ++to) *to = do_widen(*low);
-  return high;
+  return map_into(low, high, to, [this](char c) { return do_widen(c); });
 }
 char ctype_byname<wchar_t>::do_narrow(char_type c, char otherwise) const {
   InLocale in(__l);
@@ -171,8 +160,7 @@ char ctype_byname<wchar_t>::do_narrow(char_type c, char otherwise) const {
 }
 const wchar_t* ctype_byname<wchar_t>::do_narrow(const char_type* low, const char_type* high, char otherwise,
                                                 char* to) const {
-  for (; low != high; ++low, ++to) *to = do_narrow(*low, otherwise);
-  return high;
+  return map_into(low, high, to, [this, otherwise](wchar_t c) { return do_narrow(c, otherwise); });
 }
 
 // codecvt<wchar_t, char, mbstate_t>: the multibyte text of the facet's locale, one character at a time through the

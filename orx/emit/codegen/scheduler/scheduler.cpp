@@ -305,7 +305,8 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
 
   if (loop.must_end) {
     loop.is_ending = true;
-    SCH_Enqueue_Vn(sch.clock, loop.must_end, sch.clock.SCH_trace_end_cycle + 1);
+    // By then everything issued so far has completed.
+    SCH_Enqueue_Vn(sch.clock, loop.must_end, std::max(sch.clock.SCH_trace_end_cycle, loop.must_end->cycle));
     empty_the_queues(sch);
   }
 

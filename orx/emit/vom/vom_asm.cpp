@@ -126,7 +126,8 @@ std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed
   std::string result;
   for (size_t percent; (percent = text.find('%')) != text.npos;) {
     result += text.substr(0, percent);
-    text.remove_prefix(percent + 1);
+    // A run of percent signs stands for one, and it may still open a reference.
+    text.remove_prefix(std::min(text.find_first_not_of('%', percent), text.size()));
 
     unsigned number = 0;
     const auto [digits_end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -137,7 +138,6 @@ std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed
       text.remove_prefix(digits_end - text.data());
     } else {
       result += '%';
-      if (text.substr(0, 1) == "%") text.remove_prefix(1);
     }
   }
   return result += text;

@@ -34,7 +34,8 @@ void ASM_Check_Named_Registers(const OPER* op);
 // An operand that does not meet its constraint ends the compilation.
 std::string ASM_Operand_Text(const asm_placed_operand& operand);
 
-// From left to right, "%%" gives "%" and "%N" the operand with that number. Everything else stays as it is.
+// From left to right, a run of "%" gives one, and "%N" the operand with that number (a reference to no operand stays
+// as it is). Everything else stays as it is.
 std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed_operand> operands);
 
 void ASM_Emit_Plain(std::string_view text);

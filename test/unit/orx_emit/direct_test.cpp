@@ -180,7 +180,7 @@ TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {
   asm_operand_flags first = {};
   first.number = first.in_register = 1;
   const asm_placed_operand operands[] = {{first, base, scalar_reg(5)}};
-  EXPECT_EQ(ASM_Substitute_Template("%1 %%1 %%%1 %10 %s1 %%%% %", {operands, 1}), "%s5 %1 %%s5 %10 %s1 %% %");
+  EXPECT_EQ(ASM_Substitute_Template("%1 %%1 %%%1 %10 %s1 %%s1 %%%%x %", {operands, 1}), "%s5 %s5 %s5 %10 %s1 %s1 %x %");
 }
 
 // For the debugger: a fresh routine has every pool free, and its preserved registers untouched.

@@ -136,7 +136,7 @@ TEST_F(DirectGenerator, ReachesSpillSlotsBeyondTwoGigabytes) {
   const std::string offset = std::to_string(slot->offset);
   EXPECT_EQ(one_line(VOM_Captured_Text([&] { VOM_Emit_Register_Saves(pair, slot); })),
             "lea %s13," + offset + "&0xffffffff; and %s13,%s13,(32)0; lea.sl %s13," + offset +
-                ">>32(%s13,%fp); st %s34,(8,%s13); st %s35,(,%s13); ");
+                ">>32(%s13,%fp); st %s34,(8,%s13); st %s35,(0,%s13); ");
 }
 
 // A capture takes what would have gone to the file, even while none is open, and a nested one keeps its own lines.

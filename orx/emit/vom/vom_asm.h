@@ -37,5 +37,16 @@ std::string ASM_Operand_Text(const asm_placed_operand& operand);
 // From left to right, "%%" gives "%" and "%N" the operand with that number. Everything else stays as it is.
 std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed_operand> operands);
 
-void ASM_Emit_Plain(std::string_view text);
-void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands);
+// A copy of `text` with each `pattern` that no digit follows replaced. The search goes on at the replacement, so a run
+// of "%%" for the pattern "%%" ends as one "%".
+std::string Replace_Placeholder(std::string_view text, std::string_view pattern, std::string_view replacement);
+// Puts the operand in for "%N", N being `number`.
+void Asm_Operand_Substitute(const asm_placed_operand& operand, std::string& text, int number);
+
+// The direct generator writes the text between "#APP" and "#NO_APP" comment lines and puts the operands in from left
+// to right. The trace scheduler's printer makes it one operation's entry, "\t", the text and "\n\t", and puts in one
+// operand number after the other and then "%%" as "%"; the text of a statement without operands stays as written.
+enum asm_text_form { ASM_BETWEEN_MARKERS, ASM_SCHEDULED_ENTRY };
+void ASM_Emit_Plain(std::string_view text, asm_text_form form = ASM_BETWEEN_MARKERS);
+void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands,
+                       asm_text_form form = ASM_BETWEEN_MARKERS);

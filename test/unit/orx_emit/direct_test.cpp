@@ -240,3 +240,24 @@ TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A placeholder followed by a digit belongs to a longer number; the search goes on at the replacement.
+TEST(AsmText, PlaceholdersAreReplacedUnlessADigitFollows) {
+  struct row {
+    const char *text, *pattern, *replacement, *expected;
+  };
+  const row rows[] = {
+      {"add %1,%10", "%1", "%s4", "add %s4,%10"},
+      {"add %10,%1", "%10", "%s7", "add %s7,%1"},
+      {"or %0,0,%1", "%1", "%s2", "or %0,0,%s2"},
+      {"%%%%x", "%%", "%", "%x"},
+      {"%%9 %%", "%%", "%", "%%9 %"},
+      {"", "%0", "%s1", ""},
+  };
+  for (const row& each : rows)
+    EXPECT_EQ(Replace_Placeholder(each.text, each.pattern, each.replacement), each.expected) << each.text;
+}
+
+}  // namespace

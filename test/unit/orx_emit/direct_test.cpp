@@ -243,6 +243,19 @@ TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {
 
 namespace {
 
+// A half of a 128-bit constant always takes the three lines, with all sixteen digits; elsewhere the shortest load.
+TEST(ConstantLoads, AHalfOfAQuadTakesThreeLines) {
+  auto lines = [](int64_t bits, bits_load_form form) {
+    return VOM_Captured_Text([&] { VOM_Emit_Load_Bits(6, bits, form); });
+  };
+  EXPECT_EQ(lines(0xffffffff, LOAD_THREE_LINES),
+            "\tlea\t%s6,0x00000000ffffffff&0xffffffff\n\tand\t%s6,%s6,(32)0\n"
+            "\tlea.sl\t%s6,0x00000000ffffffff>>32(,%s6)\n");
+  EXPECT_EQ(lines(-1, LOAD_THREE_LINES), "\tlea\t%s6,0xffffffffffffffff&0xffffffff\n\tand\t%s6,%s6,(32)0\n"
+                                         "\tlea.sl\t%s6,0xffffffffffffffff>>32(,%s6)\n");
+  EXPECT_EQ(lines(5, LOAD_SHORTEST), "\tor\t%s6,5,(0)1\n");
+}
+
 // A placeholder followed by a digit belongs to a longer number; the search goes on at the replacement.
 TEST(AsmText, PlaceholdersAreReplacedUnlessADigitFollows) {
   struct row {

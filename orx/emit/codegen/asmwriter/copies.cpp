@@ -176,7 +176,7 @@ void ASM_Print_Get_Half(VN* vn) {
     else if (dest.bank == REG_BANK_MASK)
       VN_Load_Into(dest, pair);
     else
-      VOM_Emit_Load_Bits(dest.number, VOM_Register_Image(pair->value, part));
+      VOM_Emit_Load_Bits(dest.number, VOM_Register_Image(pair->value, part), LOAD_THREE_LINES);
   });
 }
 

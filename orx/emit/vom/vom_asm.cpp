@@ -178,26 +178,19 @@ std::string substitute_by_number(std::string_view text, Span<const asm_placed_op
   return Replace_Placeholder(result, "%%", "%");
 }
 
-void emit_asm_text(const std::string& text, asm_text_form form) {
-  if (form == ASM_SCHEDULED_ENTRY)
-    VOM_Text("\t" + text + "\n\t");
-  else
-    VOM_Text("#APP\n\t" + text + "\n#NO_APP\n");
-  forget_machine_state();
-}
-
 }  // namespace
 
-void ASM_Emit_Plain(std::string_view text, asm_text_form form) {
-  if (form == ASM_SCHEDULED_ENTRY) return emit_asm_text(std::string(text), form);
+void ASM_Emit_Plain(std::string_view text) {
   VOM_Comment("APP");
   VOM_Instruction(text);
   VOM_Comment("NO_APP");
   forget_machine_state();
 }
 
-void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands, asm_text_form form) {
-  if (form == ASM_SCHEDULED_ENTRY) return emit_asm_text(substitute_by_number(text, operands), form);
+void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands, asm_substitution substitution) {
   if (text.empty()) return;
-  emit_asm_text(ASM_Substitute_Template(text, operands), form);
+  const std::string substituted = substitution == ASM_BY_NUMBER ? substitute_by_number(text, operands)
+                                                                : ASM_Substitute_Template(text, operands);
+  VOM_Text("#APP\n\t" + substituted + "\n#NO_APP\n");
+  forget_machine_state();
 }

@@ -43,10 +43,10 @@ std::string Replace_Placeholder(std::string_view text, std::string_view pattern,
 // Puts the operand in for "%N", N being `number`.
 void Asm_Operand_Substitute(const asm_placed_operand& operand, std::string& text, int number);
 
-// The direct generator writes the text between "#APP" and "#NO_APP" comment lines and puts the operands in from left
-// to right. The trace scheduler's printer makes it one operation's entry, "\t", the text and "\n\t", and puts in one
-// operand number after the other and then "%%" as "%"; the text of a statement without operands stays as written.
-enum asm_text_form { ASM_BETWEEN_MARKERS, ASM_SCHEDULED_ENTRY };
-void ASM_Emit_Plain(std::string_view text, asm_text_form form = ASM_BETWEEN_MARKERS);
+// The text goes between "#APP" and "#NO_APP" comment lines, by which the driver names the source line of an error in
+// it. The direct generator puts the operands in from left to right; the trace scheduler's printer puts in one operand
+// number after the other and then "%%" as "%", so that a run of "%" not followed by a digit ends as one.
+enum asm_substitution { ASM_LEFT_TO_RIGHT, ASM_BY_NUMBER };
+void ASM_Emit_Plain(std::string_view text);
 void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands,
-                       asm_text_form form = ASM_BETWEEN_MARKERS);
+                       asm_substitution substitution = ASM_LEFT_TO_RIGHT);

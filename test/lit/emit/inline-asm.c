@@ -1,8 +1,8 @@
-// The scheduled generator makes an asm statement one operation's entry: a tab, the text, a newline and a tab, with no
-// markers. Its operands go in one number after the other, a tied one as the one it is tied to, and then "%%" becomes
-// "%" unless a digit follows. The direct generator writes the text between marker lines.
-// RUN: qx-clang -fsimdgen -O2 -S %s -o %t.s
-// RUN: FileCheck %s --check-prefix=SCHEDULED --implicit-check-not=APP < %t.s
+// In the scheduled code the operands of an asm statement go in one number after the other, a tied one as the one it
+// is tied to, and then "%%" becomes "%" unless a digit follows; no cycle is noted, even under the setting. Both
+// generators write the text between the marker lines by which the driver finds the statement's source line.
+// RUN: qx-clang -fsimdgen -O2 -msimdgen-options -qP3OPT_cycle=true -S %s -o %t.s
+// RUN: FileCheck %s --check-prefix=SCHEDULED < %t.s
 // RUN: qx-clang -fsimdgen %t.s -o %t && qxsim --strict %t | FileCheck %s --check-prefix=ANSWER
 // RUN: qx-clang -fsimdgen -O2 -msimdgen-options -mbasic-cg -S %s -o %t-direct.s
 // RUN: FileCheck %s --check-prefix=DIRECT < %t-direct.s
@@ -10,8 +10,9 @@
 #include <stdio.h>
 
 // SCHEDULED-LABEL: tied:
-// SCHEDULED:       {{^}}	adds.l [[R:%s[0-9]+]],[[R]],%s{{[0-9]+}} # %x %%9{{$}}
-// SCHEDULED-NEXT:  {{^}}		or
+// SCHEDULED:       #APP
+// SCHEDULED-NEXT:  {{^}}	adds.l [[R:%s[0-9]+]],[[R]],%s{{[0-9]+}} # %x %%9{{$}}
+// SCHEDULED-NEXT:  {{^}}#NO_APP{{$}}
 // DIRECT-LABEL:    tied:
 // DIRECT:          #APP
 // DIRECT-NEXT:     adds.l
@@ -29,7 +30,9 @@ __attribute__((noinline)) long immediate(long a) {
 }
 
 // SCHEDULED-LABEL: main:
-// SCHEDULED:       {{^}}	nop{{$}}
+// SCHEDULED:       # APP
+// SCHEDULED-NEXT:  {{^}}	nop{{$}}
+// SCHEDULED-NEXT:  # NO_APP{{$}}
 // DIRECT-LABEL:    main:
 // DIRECT:          # APP
 // DIRECT-NEXT:     nop

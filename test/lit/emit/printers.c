@@ -27,9 +27,9 @@ __attribute__((section(".text.apart"))) int leaf(void) { return counter; }
 // INLINE:     .int 0x3fe61c0a
 // INLINE:     br.l .L.1.1__fast_log
 // INLINE:     b.l.t (,%lr)
-// The logarithm leaves its argument below the frame, and one of its products is written with blanks.
+// The logarithm stores nothing below its frame, and one of its products is written with blanks.
 // LOG:        {{^}}	lea	%s39,0-16{{$}}
-// LOG-NEXT:   {{^}}	st	%s0,(%s39,%fp){{$}}
+// LOG-NEXT:   {{^}}	ble.d	%s0,
 // LOG:        {{^}}	fmul.d   %s0,%s0,%s22{{$}}
 // INLINE-NEXT: # inline sqrt
 double both(double x) { return __builtin_log(__builtin_sqrt(x) + 1); }

@@ -143,11 +143,11 @@ beq.w 0,$P_L020
 )";
 
 // The logarithm to base 2 is the exponent, plus a rational function of the mantissa reduced to near 1. A positive
-// subnormal is taken times 2^54 first, and the 54 taken off the exponent again (%s39). The argument is also left in
-// the word 16 bytes below the frame; nothing reads it back.
+// subnormal is taken times 2^54 first, and the 54 taken off the exponent again (%s39). The offset of the word below
+// the frame is set up, but the argument is not stored there: that word lies below the stack pointer, and in a routine
+// whose frame ends at the stack limit beyond it.
 constexpr char LOGARITHM[] = R"($P_L020:
 lea %s39,0-16
-st %s0,(%s39,%fp)
 ble.d %s0,$P_L080
 lea %s39,0
 srl %s4,%s0,52

@@ -150,13 +150,13 @@ void ASM_Print_Branch(VN* vn) {
   mop->branch_hint = VN_Is_Inverted(vn);
 }
 
-// The entry ends in a tab, so it tells no cycle.
+// No cycle is noted: it would end up on the "#NO_APP" line, which the driver then no longer knows.
 void ASM_Print_Asm_Statement(VN* vn) {
   const OPER* op = VN_Oper(vn);
   VN_Print_Without_Cycle(vn, [&] {
     if (op->is(OP_ASM))
-      ASM_Emit_Plain(op->asm_text(), ASM_SCHEDULED_ENTRY);
+      ASM_Emit_Plain(op->asm_text());
     else
-      ASM_Emit_Extended(op->asm_text(), placed_asm_operands(vn), ASM_SCHEDULED_ENTRY);
+      ASM_Emit_Extended(op->asm_text(), placed_asm_operands(vn), ASM_BY_NUMBER);
   });
 }

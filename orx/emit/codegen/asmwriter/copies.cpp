@@ -165,10 +165,14 @@ void ASM_Print_Combine(VN* vn) {
   });
 }
 
+// A half that is already in its register takes no operation of its own: the schedule holds the shared nop for it.
+// A node that needs a vector length still sets it.
 void ASM_Print_Get_Half(VN* vn) {
   const int part = VN_Is_Group(vn, OP_GETLO, OP_MGETLO);
   const machine_register dest = VN_Register(vn);
   const VN* pair = vn->operands[0];
+  if (VN_Has_Temp_Value(pair) && VN_Register(pair).part(part) == dest && !vn->need_lvl)
+    return;
   print_halves(vn, [&] {
     VN_Emit_Length(vn);
     if (VN_Has_Temp_Value(pair))

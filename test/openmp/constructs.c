@@ -156,6 +156,16 @@ int main(void) {
   check("ancestors", ancestors, 3 * 10 + 2 * 3 + 6 * 2000);
   check("ancestor out of range", omp_get_ancestor_thread_num(1) + omp_get_team_size(3), -2);
 
+  // A task's settings are its own: what it sets is gone when it ends.
+  int task_setting = 0;
+  omp_set_num_threads(4);
+#pragma omp task if (0) shared(task_setting)
+  {
+    omp_set_num_threads(6);
+    task_setting = omp_get_max_threads();
+  }
+  check("task's own settings", task_setting * 10 + omp_get_max_threads(), 64);
+
   omp_set_num_threads(3);
 #pragma omp parallel
 #pragma omp single

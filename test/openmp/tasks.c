@@ -145,6 +145,20 @@ int main(void) {
     yielded = 1;
   }
   check("taskyield", yielded * 100000 + f, 400000 + 6765 + 20);
+  // An untied task may give itself back at its scheduling points and resume from there.
+  long untied = 0;
+#pragma omp parallel num_threads(3)
+#pragma omp single
+#pragma omp task untied shared(untied)
+  {
+#pragma omp task shared(untied)
+    untied += 1;
+#pragma omp taskwait
+    untied += 10;
+#pragma omp taskyield
+    untied += 100;
+  }
+  check("untied", untied, 111);
   // Tasks outside every region run on the initial thread.
   int outside = 0;
 #pragma omp task shared(outside)

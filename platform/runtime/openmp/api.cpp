@@ -32,18 +32,18 @@ struct NestLock {
 extern "C" {
 
 void omp_set_num_threads(int nthreads) {
-  if (nthreads > 0) self()->at.controls.nthreads = nthreads;
+  if (nthreads > 0) self()->at.task->controls.nthreads = nthreads;
 }
 int omp_get_num_threads(void) { return self()->at.team->size; }
-int omp_get_max_threads(void) { return self()->at.controls.nthreads; }
+int omp_get_max_threads(void) { return self()->at.task->controls.nthreads; }
 int omp_get_thread_num(void) { return self()->at.tid; }
 int omp_get_num_procs(void) {
   initialize();
   return globals.nprocs;
 }
 int omp_in_parallel(void) { return self()->at.team->active_level > 0; }
-void omp_set_dynamic(int dynamic) { self()->at.controls.dynamic = dynamic != 0; }
-int omp_get_dynamic(void) { return self()->at.controls.dynamic; }
+void omp_set_dynamic(int dynamic) { self()->at.task->controls.dynamic = dynamic != 0; }
+int omp_get_dynamic(void) { return self()->at.task->controls.dynamic; }
 int omp_get_cancellation(void) { return 0; }
 void omp_set_nested(int nested) {
   initialize();
@@ -57,12 +57,12 @@ int omp_get_nested(void) {
 void omp_set_schedule(omp_sched_t kind, int chunk) {
   int base = (int)kind & ~kApiMonotonic;
   if (base < kApiStatic || base > kApiAuto) return;
-  Controls& controls = self()->at.controls;
+  Controls& controls = self()->at.task->controls;
   controls.run_sched = (int)kind;
   controls.run_chunk = chunk > 0 ? chunk : 0;
 }
 void omp_get_schedule(omp_sched_t* kind, int* chunk) {
-  const Controls& controls = self()->at.controls;
+  const Controls& controls = self()->at.task->controls;
   *kind = (omp_sched_t)controls.run_sched;
   *chunk = controls.run_chunk;
 }

@@ -92,7 +92,7 @@ void __kmpc_fork_call(ident_t*, kmp_int32 argc, kmpc_micro microtask, ...) {
   va_start(ap, microtask);
   for (int i = 0; i < argc; i++) argv[i] = va_arg(ap, void*);
   va_end(ap);
-  int nthreads = th->pushed_nthreads > 0 ? th->pushed_nthreads : th->at.controls.nthreads;
+  int nthreads = th->pushed_nthreads > 0 ? th->pushed_nthreads : th->at.task->controls.nthreads;
   th->pushed_nthreads = 0;
   fork_team(th, nthreads, microtask, argc, argv);
 }

@@ -73,8 +73,8 @@ void static_init(kmp_int32, kmp_int32 schedule, kmp_int32* plastiter, T* plower,
 // The schedule that runtime and auto stand for, from the thread's settings.
 void resolve_schedule(const Thread* th, int32_t* kind, int64_t* chunk) {
   if (*kind == kRuntime) {
-    *chunk = th->at.controls.run_chunk;
-    switch (th->at.controls.run_sched & ~kApiMonotonic) {
+    *chunk = th->at.task->controls.run_chunk;
+    switch (th->at.task->controls.run_sched & ~kApiMonotonic) {
       case kApiDynamic: *kind = kDynamicChunked; break;
       case kApiGuided: *kind = kGuidedChunked; break;
       case kApiAuto: *kind = kStatic; break;

@@ -129,7 +129,6 @@ struct Place {
   uint64_t ordered_last;   // the last iteration of its chunk
   bool ordered_done;       // its ordered region has run for ordered_cur
   int reduce_method;
-  Controls controls;
 };
 
 struct Thread {
@@ -154,9 +153,12 @@ struct Task {
   int predecessors;          // unfinished tasks it depends on
   int refs;
   int32_t flags;
+  Controls controls;  // the settings of its data environment
   bool implicit;
   bool final_task;
   bool done;
+  bool running;      // its routine runs now
+  bool resubmitted;  // an untied task that asked to be resumed later
   size_t task_size, shareds_size;
   PtrList successors;
   // The dependences among its children: addresses with their last writer and the readers since.
@@ -185,6 +187,7 @@ struct Team {
   Team* parent;
   int parent_tid;  // the master's number in the parent team
   Place saved;     // what the master was before
+  Controls controls;  // what the members start with
   kmpc_micro microtask;
   int argc;
   void** argv;

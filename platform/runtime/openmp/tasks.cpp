@@ -29,6 +29,7 @@ Task* allocate_task(Thread* th, kmp_int32 flags, size_t task_size, size_t shared
   task->team = th->at.team;
   task->parent = th->at.task;
   task->flags = flags;
+  task->controls = task->parent->controls;
   task->final_task = (flags & kTaskFinal) || task->parent->final_task;
   task->task_size = task_size;
   task->shareds_size = shareds_size;
@@ -138,10 +139,22 @@ void execute(Thread* th, Task* task) {
   Task* before = th->at.task;
   th->at.task = task;
   kmp_task_t* kmp = task->kmp();
+  task->running = true;
   kmp->routine(th->gtid, kmp);
-  if (task->flags & kTaskDestructors) kmp->data1.destructors(th->gtid, kmp);
   th->at.task = before;
   Team* team = task->team;  // the task is gone once complete
+  pthread_mutex_lock(&team->lock);
+  task->running = false;
+  if (task->resubmitted) {
+    // An untied task gave itself back at a scheduling point: it resumes from its part number later.
+    task->resubmitted = false;
+    team->queue.push(task);
+    pthread_cond_broadcast(&team->changed);
+    pthread_mutex_unlock(&team->lock);
+    return;
+  }
+  pthread_mutex_unlock(&team->lock);
+  if (task->flags & kTaskDestructors) kmp->data1.destructors(th->gtid, kmp);
   pthread_mutex_lock(&team->lock);
   complete_locked(task);
   pthread_mutex_unlock(&team->lock);
@@ -193,6 +206,11 @@ kmp_int32 start_task(kmp_task_t* kmp, kmp_int32 ndeps, kmp_depend_info* deps) {
   // The descendants of a final task are included: they run at once, in the thread that makes them.
   bool included = task->parent->final_task;
   pthread_mutex_lock(&team->lock);
+  if (task->running) {
+    task->resubmitted = true;
+    pthread_mutex_unlock(&team->lock);
+    return 0;
+  }
   submit_locked(task, ndeps, deps, included);
   bool ready = included && task->predecessors == 0;
   if (included && !ready) {

@@ -182,14 +182,13 @@ void join(Thread* th, Team* team, int tid, const Controls& controls) {
   th->at.team = team;
   th->at.tid = tid;
   th->at.task = &team->implicit[tid];
-  th->at.controls = controls;
   init_implicit_task(th->at.task, team, tid == 0 ? parent : nullptr);
+  th->at.task->controls = controls;
 }
 
 // The team that a thread is in outside every region.
 void join_initial_team(Thread* th) {
   Team* team = new_team(1);
-  team->saved.controls = globals.initial;
   th->at.task = nullptr;
   join(th, team, 0, globals.initial);
 }
@@ -241,7 +240,7 @@ void* worker_main(void* argument) {
     int tid = th->job_tid;
     th->job = nullptr;
     pthread_mutex_unlock(&th->lock);
-    join(th, team, tid, team->saved.controls);
+    join(th, team, tid, team->controls);
     run_member(th, team, tid);
     th->at = Place();
     // Back in the pool first, so that the master's next region finds this worker; then gone from the team, which
@@ -343,14 +342,14 @@ Thread* thread_by_gtid(int gtid) {
 // The team size that the regions inside a new region start from: the list's value for their level, else the same.
 int next_level_nthreads(const Thread* th) {
   int level = th->at.team->level + 1;
-  return level < globals.nthreads_count ? globals.nthreads_levels[level] : th->at.controls.nthreads;
+  return level < globals.nthreads_count ? globals.nthreads_levels[level] : th->at.task->controls.nthreads;
 }
 
 void fork_team(Thread* master, int nthreads, kmpc_micro microtask, int argc, void** argv) {
   if (argc > 32) abort();
   Team* parent = master->at.team;
   if (parent->active_level >= globals.max_active_levels) nthreads = 1;
-  if (master->at.controls.dynamic && nthreads > globals.nprocs) nthreads = globals.nprocs;
+  if (master->at.task->controls.dynamic && nthreads > globals.nprocs) nthreads = globals.nprocs;
   if (nthreads < 1) nthreads = 1;
   Team* team = new_team(nthreads);
   team->parent = parent;
@@ -360,10 +359,11 @@ void fork_team(Thread* master, int nthreads, kmpc_micro microtask, int argc, voi
   team->microtask = microtask;
   team->argc = argc;
   team->argv = argv;
-  // Workers take the master's settings from here, with the team size of the level below.
   team->saved = master->at;
-  team->saved.controls.nthreads = next_level_nthreads(master);
-  Controls inner = team->saved.controls;
+  // The members start from the master's settings, with the team size of the level below.
+  team->controls = master->at.task->controls;
+  team->controls.nthreads = next_level_nthreads(master);
+  Controls inner = team->controls;
   for (int tid = 1; tid < nthreads; tid++) start_worker(team, tid);
   Place before = master->at;
   join(master, team, 0, inner);
@@ -383,7 +383,7 @@ void enter_serialized(Thread* th) {
   team->level = parent->level + 1;
   team->active_level = parent->active_level;
   team->saved = th->at;
-  Controls inner = th->at.controls;
+  Controls inner = th->at.task->controls;
   inner.nthreads = next_level_nthreads(th);
   join(th, team, 0, inner);
 }

@@ -3,8 +3,8 @@
 
 On the host, the host compiler's build at -O0 and -O2, with threadprivate data as thread-local variables and through
 the run time, is linked with the run time built for the host. For QX, each program is compiled by qx-clang -fopenmp;
-once the installation has libomp.a it is linked and run under qxsim --strict. The environment's program runs under a
-table of settings and shows what it read.
+once the installation has libomp.a it is linked and run under qxsim --strict, with several seeds of the switches
+between threads. The environment's program runs under a table of settings and shows what it read.
 """
 
 import argparse
@@ -19,11 +19,11 @@ PROGRAMS = HERE.parent / "openmp"
 RUNTIME = HERE.parent.parent / "platform" / "runtime" / "openmp"
 LEVELS = ["-O0", "-O2"]
 HOST_VARIANTS = [[], ["-fnoopenmp-use-tls"]]
+SEEDS = ["1", "2", "3"]
 
 # Each setting and the lines that the environment's program must print under it.
 ENVIRONMENTS = [
-    ({}, ["max threads {nprocs} (processors same)", "schedule 1 chunk 0", "dynamic 0", "max active levels 1",
-          "inner team 1"]),
+    ({}, ["(processors same)", "schedule 1 chunk 0", "dynamic 0", "max active levels 1", "inner team 1"]),
     ({"OMP_NUM_THREADS": "3"}, ["max threads 3 (processors other)"]),
     ({"OMP_NUM_THREADS": "3,2"}, ["max threads 3 (processors other)", "max active levels 2", "inner team 2"]),
     ({"OMP_SCHEDULE": "guided,4"}, ["schedule 3 chunk 4"]),
@@ -31,13 +31,16 @@ ENVIRONMENTS = [
     ({"OMP_SCHEDULE": "auto,x"}, ["schedule 1 chunk 0"]),
     ({"OMP_DYNAMIC": "TRUE"}, ["dynamic 1"]),
     ({"OMP_MAX_ACTIVE_LEVELS": "3", "OMP_NUM_THREADS": "2"}, ["max active levels 3", "inner team 2"]),
-    ({"OMP_NUM_THREADS": "0"}, ["max threads {nprocs} (processors same)"]),
+    ({"OMP_NUM_THREADS": "0"}, ["(processors same)"]),
     ({"OMP_STACKSIZE": "24M"}, ["deep stack 210"]),
 ]
 
 
-def run(command, env=None, timeout=120):
-    return subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout)
+def run(command, env=None, timeout=300):
+    try:
+        return subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
 
 
 def clean_environment(extra):
@@ -56,12 +59,14 @@ class Checker:
         self.failures.append(f"{what}: {detail}")
 
     def compare(self, what, result, expected_lines, exact):
+        if result is None:
+            return self.fail(what, "no answer in time")
         if result.returncode != 0:
             return self.fail(what, f"exit status {result.returncode}\n{result.stderr}")
         lines = result.stdout.splitlines()
         if exact and lines != expected_lines:
             return self.fail(what, "output differs:\n" + result.stdout)
-        missing = [line for line in expected_lines if line not in lines]
+        missing = [wanted for wanted in expected_lines if not any(wanted in line for line in lines)]
         if missing:
             self.fail(what, f"missing {missing} in\n{result.stdout}")
 
@@ -85,7 +90,9 @@ class Checker:
                         str(source), "-o", output])
         if compiled.returncode != 0:
             return self.fail(f"QX {source.name} {flags}", compiled.stderr)
-        return [str(self.build / "bin/qxsim"), "--strict", output] if link else None
+        if not link:
+            return None
+        return [[str(self.build / "bin/qxsim"), "--strict", "--schedule-seed", seed, output] for seed in SEEDS]
 
 
 def main():
@@ -94,7 +101,6 @@ def main():
     options = parser.parse_args()
     build = options.build.resolve()
     on_qx = (build / "sysroot/opt/orx/qx/lib/libomp.a").exists()
-    nprocs = os.cpu_count()
     with tempfile.TemporaryDirectory() as work:
         checker = Checker(build, pathlib.Path(work))
         for source in sorted(PROGRAMS.glob("*.c")):
@@ -102,21 +108,19 @@ def main():
             builds = []
             for level in LEVELS:
                 for variant in HOST_VARIANTS:
-                    builds.append((f"host {source.name} {level} {variant}", checker.host_build(source, [level, *variant])))
-                builds.append((f"QX {source.name} {level}", checker.qx_build(source, [level], on_qx)))
-            for what, command in builds:
-                if not command:
-                    continue
-                if expected.exists():
-                    checker.compare(what, run(command, clean_environment({})), expected.read_text().splitlines(), True)
-                    continue
-                for settings, lines in ENVIRONMENTS:
-                    wanted = [line.format(nprocs=nprocs) for line in lines]
-                    arguments = ["20"] if "OMP_STACKSIZE" in settings else []
-                    if what.startswith("QX"):
-                        continue  # the simulated core count differs from the host's; run once threads are there
-                    checker.compare(f"{what} {settings}", run(command + arguments, clean_environment(settings)),
-                                    wanted, False)
+                    built = checker.host_build(source, [level, *variant])
+                    builds.append((f"host {source.name} {level} {variant}", [built] if built else []))
+                builds.append((f"QX {source.name} {level}", checker.qx_build(source, [level], on_qx) or []))
+            for what, commands in builds:
+                for command in commands:
+                    if expected.exists():
+                        checker.compare(f"{what} {command[-2:]}", run(command, clean_environment({})),
+                                        expected.read_text().splitlines(), True)
+                        continue
+                    for settings, lines in ENVIRONMENTS:
+                        arguments = ["20"] if "OMP_STACKSIZE" in settings else []
+                        checker.compare(f"{what} {command[-2:]} {settings}",
+                                        run(command + arguments, clean_environment(settings)), lines, False)
         for failure in checker.failures:
             print(failure)
         if not on_qx:

@@ -3,7 +3,9 @@
 
 Each test is compiled once by clang-14 -fopenmp and linked twice: with clang's own run time, and with this tree's,
 built for the host. A test counts when it passes with clang's; it then passes or fails with ours, and each failure
-is listed with its cause. Tests of offloading to devices, and those that take more sources, are left out.
+is listed with its cause. Under --qx each test that passes with clang's run time is also compiled by qx-clang -fopenmp
+and run under qxsim --strict, once the installation has the run time. Tests of offloading to devices, and those that
+take more sources, are left out.
 """
 
 import argparse
@@ -26,6 +28,24 @@ def run(command, timeout=60, env=None):
         return subprocess.run(command, capture_output=True, text=True, timeout=timeout, env=env)
     except subprocess.TimeoutExpired:
         return None
+
+
+def try_on_qx(source, work, build):
+    stem = work / source.parent.name / f"{source.stem}.qx"
+    compiled = run([str(build / "bin/qx-clang"), "-fsimdgen", "-fopenmp", "-O2", "-w", "-fdiag-vector=0", str(source),
+                    "-lm", "-o", str(stem)], timeout=300)
+    if not compiled or compiled.returncode != 0:
+        errors = compiled.stderr if compiled else "timeout"
+        missing = sorted(set(re.findall(r"undefined symbol '([^']+)'", errors)))
+        if missing:
+            return f"not linked: {' '.join(missing)}"
+        first = next((line for line in errors.splitlines() if "error:" in line), errors.strip()[:160])
+        return f"not compiled: {first[first.find('error:'):][:160]}"
+    env = {key: value for key, value in os.environ.items() if not key.startswith("OMP_")}
+    ran = run([str(build / "bin/qxsim"), "--strict", str(stem)], timeout=300, env=env)
+    if ran is None:
+        return "timeout"
+    return "passed" if ran.returncode == 0 else f"status {ran.returncode}: {ran.stderr.strip()[-160:]}"
 
 
 def try_test(source, work, runtime):
@@ -51,6 +71,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", type=pathlib.Path, required=True)
     parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--qx", action="store_true", help="also on QX, those that pass with clang's run time")
     store.add_options(parser)
     options = parser.parse_args()
     options.build = options.build.resolve()
@@ -72,7 +93,17 @@ def main():
         print(f"FAILED {source.parent.name}/{source.name}: {ours}")
     print(f"openmp suite: {len(sources)} tried, {len(counted)} pass with clang's run time; with ours "
           f"{len(counted) - len(failed)} passed, {len(failed)} failed")
-    return 1 if failed else 0
+    if not options.qx:
+        return 1 if failed else 0
+    if not (options.build / "sysroot/opt/orx/qx/lib/libomp.a").exists():
+        sys.exit("QX: the installation has no OpenMP run time")
+    with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+        on_qx = list(pool.map(lambda item: (item[0], try_on_qx(item[0], work, options.build)), counted))
+    qx_failed = [(source, ending) for source, ending in on_qx if ending != "passed"]
+    for source, ending in qx_failed:
+        print(f"QX FAILED {source.parent.name}/{source.name}: {ending}")
+    print(f"openmp suite on QX: {len(on_qx) - len(qx_failed)} passed, {len(qx_failed)} failed of {len(on_qx)}")
+    return 1 if failed or qx_failed else 0
 
 
 if __name__ == "__main__":

@@ -31,9 +31,10 @@ test: all
 # Each program under one configuration in turn, not all: make conformance CONFORMANCE="--spread 1"
 # More broken input: make conformance ROBUSTNESS="--count 10000 --seed 2"
 conformance: all
-	@scripts/install-packages gcc-12-source xz-utils csmith libcsmith-dev llvm-14 libcereal-dev
+	@scripts/install-packages gcc-12-source xz-utils csmith libcsmith-dev llvm-14 libcereal-dev libomp-14-dev
 	@python3 -B test/harness/robustness.py --build $(BUILD) --jobs $(JOBS) $(ROBUSTNESS)
 	@python3 -B test/harness/conformance.py --build $(BUILD) --jobs $(JOBS) $(CONFORMANCE)
+	@python3 -B test/harness/openmp_suite.py --build $(BUILD) --jobs $(JOBS) --qx
 	@python3 -B test/harness/same_output.py --build $(BUILD) --jobs $(JOBS) --torture 10
 
 bench: all

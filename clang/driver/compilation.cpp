@@ -185,15 +185,6 @@ bool refuseLinkTimeOptimization(const Driver& driver, const ArgList& args, const
   return true;
 }
 
-// Carrying out OpenMP's directives takes threads and OpenMP's run-time library, which QX does not have: the objects
-// could not be linked. Returns whether it was refused.
-bool refuseOpenMP(const Driver& driver, const ArgList& args, const Triple& triple) {
-  const llvm::opt::Arg* option = args.getLastArg(OPT_fopenmp, OPT_fopenmp_EQ, OPT_fno_openmp);
-  if (!option || option->getOption().matches(OPT_fno_openmp)) return false;
-  driver.Diag(diag::err_drv_unsupported_opt_for_target) << option->getAsString(args) << triple.str();
-  return true;
-}
-
 // Counting what a program runs takes the profile run-time library, which QX does not have: the program could not be
 // linked, and the counters that the instrumentation adds are data that simdgen does not take. clang links that library
 // when any of its options is given, even one taken back later. Coverage for a fuzzer takes the sanitizers' library.
@@ -236,7 +227,6 @@ std::unique_ptr<Compilation> buildQXCompilation(Driver& driver, ArrayRef<const c
     return getToolChain(driver, args, triple);
   });
   if (refuseLinkTimeOptimization(driver, compilation->getArgs(), triple)) return compilation;
-  if (refuseOpenMP(driver, compilation->getArgs(), triple)) return compilation;
   if (refuseInstrumentation(driver, compilation->getArgs(), triple)) return compilation;
   if (refuseHostChoices(driver, compilation->getArgs())) return compilation;
   // Asked for here, the sanitizers report what QX cannot do before any job is built.

@@ -1,5 +1,6 @@
 #include "simdgen/Backend/CodeEmit.h"
 
+#include "Backend/AtomicUpdateLoops.h"
 #include "Backend/ConstantTests.h"
 #include "Backend/CounterSteps.h"
 #include "llvm/Analysis/LoopInfo.h"
@@ -46,6 +47,7 @@ static bool isInstrumented(const Module& M) {
 }
 
 static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Function&)> GetTLI) {
+  expandAtomicUpdateLoops(M);
   if (DumpLLVMIR) M.print(indentedDbgs(), nullptr);
   if (isInstrumented(M)) P2OPT_profile_instrument_functions = false;
   answerConstantTests(M);

@@ -442,3 +442,73 @@ LIST<T> LIST_Sort_Copy(LIST<T> list, Before before, pool_record& pool) {
   LIST_Sort(copy, before);
   return copy;
 }
+
+// ---- The int and the pointer form of each operation under its own name. Each is the template above for cells of
+// that kind, and the freeing form is the in-place one given the pool to free to.
+
+#define LIST_NAMED_FORM(name, operation)                                                                 \
+  template <class... Arguments>                                                                          \
+  auto name(Arguments&&... arguments)->decltype(LIST_##operation(std::forward<Arguments>(arguments)...)) { \
+    return LIST_##operation(std::forward<Arguments>(arguments)...);                                      \
+  }
+#define LIST_TWIN_FORMS(form, operation)              \
+  LIST_NAMED_FORM(LIST_##form##_Int, operation)       \
+  LIST_NAMED_FORM(LIST_##form##_Pointer, operation)
+
+#define LIST_FREEING_FORM(name, operation)                                  \
+  template <class T>                                                        \
+  auto name(LIST<T>& list, pool_record& pool) {                             \
+    return LIST_##operation(list, &pool);                                   \
+  }                                                                         \
+  template <class T, class Argument>                                        \
+  auto name(LIST<T>& list, Argument&& argument, pool_record& pool) {        \
+    return LIST_##operation(list, std::forward<Argument>(argument), &pool); \
+  }
+#define LIST_FREEING_FORMS(form, operation)                   \
+  LIST_FREEING_FORM(LIST_##form##_Free_Int, operation)        \
+  LIST_FREEING_FORM(LIST_##form##_Free_Pointer, operation)
+
+LIST_TWIN_FORMS(New, New)
+LIST_TWIN_FORMS(Cons, Cons)
+LIST_TWIN_FORMS(Prepend, Cons)
+LIST_TWIN_FORMS(Copy_Append, Copy_Append)
+LIST_TWIN_FORMS(Append, Append)
+LIST_TWIN_FORMS(Copy_Reversed_Append, Copy_Reversed_Append)
+LIST_TWIN_FORMS(Reverse_Append, Reverse_Append)
+LIST_TWIN_FORMS(Push, Push)
+LIST_TWIN_FORMS(Pop, Pop)
+LIST_TWIN_FORMS(Queue_Append, Queue_Append)
+LIST_TWIN_FORMS(Sort, Sort)
+LIST_TWIN_FORMS(Sort_Copy, Sort_Copy)
+LIST_TWIN_FORMS(Member, Member)
+LIST_TWIN_FORMS(Subset, Subset)
+LIST_TWIN_FORMS(Union, Union)
+LIST_TWIN_FORMS(Union_Move, Union_Move)
+LIST_TWIN_FORMS(Add_Unique, Add_Unique)
+LIST_TWIN_FORMS(Intersection, Intersection)
+LIST_TWIN_FORMS(Intersect, Intersect)
+LIST_TWIN_FORMS(Difference, Difference)
+LIST_TWIN_FORMS(Subtract, Subtract)
+LIST_TWIN_FORMS(Remove_Copy, Remove_Copy)
+LIST_TWIN_FORMS(Remove, Remove)
+LIST_TWIN_FORMS(Filter_Copy, Filter_Copy)
+LIST_TWIN_FORMS(Filter, Filter)
+LIST_TWIN_FORMS(Unique_Copy, Unique_Copy)
+LIST_TWIN_FORMS(Unique, Unique)
+LIST_TWIN_FORMS(Substitute_Copy, Substitute_Copy)
+LIST_TWIN_FORMS(Substitute, Substitute)
+LIST_TWIN_FORMS(Merge, Merge)
+LIST_TWIN_FORMS(Sort_Take, Sort_Take)
+
+LIST_FREEING_FORMS(Pop, Pop)
+LIST_FREEING_FORMS(Union, Union_Move)
+LIST_FREEING_FORMS(Intersect, Intersect)
+LIST_FREEING_FORMS(Subtract, Subtract)
+LIST_FREEING_FORMS(Remove, Remove)
+LIST_FREEING_FORMS(Filter, Filter)
+LIST_FREEING_FORMS(Unique, Unique)
+
+#undef LIST_NAMED_FORM
+#undef LIST_TWIN_FORMS
+#undef LIST_FREEING_FORM
+#undef LIST_FREEING_FORMS

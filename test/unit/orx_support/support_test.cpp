@@ -415,6 +415,18 @@ TEST(List, CopiesAndTheirInPlaceTwins) {
   list_cell<int>* cell = LIST_Alloc_Cell<int>(pool);
   LIST_Free_Cell(cell, pool);
   EXPECT_EQ(LIST_Alloc_Cell<int>(pool), cell);
+
+  // The named forms: a freed cell is the next one made.
+  LIST<int> twice = LIST_Prepend_Int(4, LIST_New_Int(4, pool), pool);
+  list_cell<int>* dropped = twice.head->next;
+  LIST_Unique_Free_Int(twice, pool);
+  EXPECT_EQ(values(twice), (ints{4}));
+  EXPECT_EQ(LIST_New_Int(0, pool).head, dropped);
+  const char* names[] = {"b", "a"};
+  LIST<const char*> texts = LIST_Cons_Pointer(names[0], LIST_New_Pointer(names[1], pool), pool);
+  LIST_Sort_Pointer(texts, LIST_Compare_String_Less);
+  EXPECT_STREQ(texts.front(), "a");
+  EXPECT_TRUE(LIST_Member_Pointer(texts, names[0]));
 }
 
 TEST(List, AQueueOfItsOwnGivesBackItsRoomAndLeavesItsCells) {

@@ -43,6 +43,9 @@ void CONST_Init_Shared();
 
 // `value` wraps to the width. With a floating type it is a bit pattern, and a common one gives the unsigned constant.
 VALUE* CONST_Int(DTYPE dtype, int64_t value);
+// The same operation under the names of 64-bit and index values.
+VALUE* CONST_Long(DTYPE dtype, int64_t value);
+VALUE* CONST_Index(DTYPE dtype, int64_t value);
 VALUE* CONST_New_Int(DTYPE dtype, int64_t value);
 VALUE* CONST_Float(DTYPE dtype, double value);
 VALUE* CONST_Float_From_Single(DTYPE dtype, float value);
@@ -97,6 +100,7 @@ VALUE* CONST_Subtract_Address_Offset(VALUE* a, VALUE* b);
 // Bit operations, in the type of `a`. They work on register images, where an F32 lies in the upper half.
 
 VALUE* CONST_Bit_Not(VALUE* a);
+inline VALUE* CONST_Complement(VALUE* a) { return CONST_Bit_Not(a); }
 VALUE* CONST_And(VALUE* a, VALUE* b);
 VALUE* CONST_Or(VALUE* a, VALUE* b);
 VALUE* CONST_Xor(VALUE* a, VALUE* b);

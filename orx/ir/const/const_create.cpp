@@ -1,6 +1,7 @@
 // Makes constants, shares the common ones, and converts between types.
 
 #include <cstring>
+#include <initializer_list>
 #include <unordered_map>
 
 #include "const/const.h"
@@ -111,6 +112,30 @@ VALUE* convert_to_float(DTYPE dtype, const const_value* from) {
   return result.failed ? nullptr : CONST_Float_Pattern(dtype, result.value);
 }
 
+// The shared records that CONST_Int hands out. The others of the shared table are reached through CONST_Float or by
+// the optimiser directly, and any other value gets a record of its own.
+bool int_is_shared(DTYPE shared_type, uint64_t value) {
+  struct row {
+    DTYPE dtype;
+    std::initializer_list<int64_t> values;
+  };
+  static const row rows[] = {
+      {DTYPE_P64, {0}},
+      {DTYPE_SI8, {0, 1}},
+      {DTYPE_SI16, {0, 1}},
+      {DTYPE_SI32, {0, 1, 2, 3, 4, 6, 8, 16, 24, 31, 32, 63, -1}},
+      {DTYPE_SI64, {0, 1, 2, 3, 4, 8, 16, 32, 63, 255, 256, -1}},
+      {DTYPE_I32, {0, 1, 2, 4, 8, 16, 32, -1}},
+      {DTYPE_I64, {0, 1, 2, 4, 8, 16, 32, -1}},
+      {DTYPE_I128, {0}},
+  };
+  for (const row& shared : rows)
+    if (shared.dtype == shared_type)
+      for (int64_t listed : shared.values)
+        if (wrap_to(shared_type, listed) == value) return true;
+  return false;
+}
+
 const const_value* constant_of(const VALUE* value) {
   require(VALUE_Is_Const(value), "Unexpected constant kind.");
   return VALUE_As_Const(value);
@@ -156,9 +181,13 @@ VALUE* CONST_Int(DTYPE dtype, int64_t value) {
       break;
     default: internal_error("Unexpected dtype kind.");
   }
-  VALUE* shared = well_known_constants().find(shared_type, {wrap_to(dtype, value)});
+  const uint64_t wrapped = wrap_to(dtype, value);
+  VALUE* shared = int_is_shared(shared_type, wrapped) ? well_known_constants().find(shared_type, {wrapped}) : nullptr;
   return shared ? shared : CONST_New_Int(dtype, value);
 }
+
+VALUE* CONST_Long(DTYPE dtype, int64_t value) { return CONST_Int(dtype, value); }
+VALUE* CONST_Index(DTYPE dtype, int64_t value) { return CONST_Int(dtype, value); }
 
 VALUE* CONST_New_Wide(DTYPE dtype, FloatValue bits) {
   if (DTYPE_Width(dtype) <= 64) bits = {wrap_to(dtype, bits.low)};

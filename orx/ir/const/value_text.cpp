@@ -30,8 +30,8 @@ std::string short_name(const TEMP* temp) {
 }
 
 std::string decimal(const VALUE* constant) {
-  return DTYPE_Is_Unsigned(constant->dtype) ? std::to_string(CONST_Unsigned_Value(constant))
-                                            : std::to_string(CONST_Int_Value(constant));
+  return DTYPE_Is_Unsigned(constant->dtype) ? CONST_Format_Unsigned(CONST_Unsigned_Value(constant))
+                                            : CONST_Format_Signed(CONST_Int_Value(constant));
 }
 
 bool is_machine_integer(DTYPE dtype) {
@@ -88,6 +88,12 @@ std::string CONST_Format_Float(kit::FloatValue value, kit::FloatKind kind) {
   if (kit::float_is_infinite(kind, value)) return kit::float_sign_bit(kind, value) ? "-Inf" : "+Inf";
   return kit::float_to_decimal(kind, value);
 }
+
+std::string CONST_Format_Signed(int64_t value) { return format_text("%" PRId64, value); }
+std::string CONST_Format_Unsigned(uint64_t value) { return format_text("%" PRIu64, value); }
+std::string CONST_Format_Float32(kit::FloatValue value) { return CONST_Format_Float(value, kit::FloatKind::Single); }
+std::string CONST_Format_Float64(kit::FloatValue value) { return CONST_Format_Float(value, kit::FloatKind::Double); }
+std::string CONST_Format_Float128(kit::FloatValue value) { return CONST_Format_Float(value, kit::FloatKind::Quad); }
 
 std::string CONST_Format_Float_Hex(kit::FloatValue value, int bytes) {
   switch (bytes) {

@@ -31,9 +31,14 @@ std::string DTYPE_Text(DTYPE dtype);
 std::string VALUE_Text(const VALUE* value);
 std::string VALUE_Asm_Text(const VALUE* value);
 
+std::string CONST_Format_Signed(int64_t value);
+std::string CONST_Format_Unsigned(uint64_t value);
 // The low `width` bits of `value`; the low 64 of 128.
 std::string CONST_Format_Hex(uint64_t value, int width);
 // Decimal, "+Inf", "-Inf" or "NaN".
 std::string CONST_Format_Float(kit::FloatValue value, kit::FloatKind kind);
+std::string CONST_Format_Float32(kit::FloatValue value);
+std::string CONST_Format_Float64(kit::FloatValue value);
+std::string CONST_Format_Float128(kit::FloatValue value);
 // The bit pattern; a comma parts the halves of 16 bytes.
 std::string CONST_Format_Float_Hex(kit::FloatValue value, int bytes);

@@ -6,6 +6,9 @@
 #include "option/settings.h"
 #include "util/fatal.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace {
 
 // From here on every float and double is a whole number, and below it each fits a 64-bit integer.
@@ -65,6 +68,37 @@ void IL1_Inline_Bswap16(STAT* call) {
   r.finish_with(result, r.emit(IL1_New_Gbandor(LOGIC_OR, IL1_New_Temp(DTYPE_SI32), low, high)));
 }
 
+namespace {
+
+// The sequence below, x - trunc(x / y) * y with its step back into range, in T on the host.
+template <typename T>
+T sequence_rest(T x, T y) {
+  const T quotient = x / y;
+  const T whole = std::fabs(quotient) < T(kWholeFrom) ? T(static_cast<int64_t>(quotient)) : quotient;
+  const T rest = x - whole * y, period = std::fabs(y);
+  const T step = x < 0 ? -period : period, along = x < 0 ? -rest : rest;
+  const T raised = along < 0 ? rest + step : rest;
+  return along >= period ? raised - step : raised;
+}
+
+template <typename T>
+bool sequence_is_exact(T x, T y) {
+  return std::isfinite(x) && std::isfinite(y) && y != 0 && sequence_rest(x, y) == std::fmod(x, y);
+}
+
+// fmod is exact for every quotient, and the sequence only while the quotient's whole part and its product with y are:
+// fmod(1e18, 7) is 1, where 1e18 - (1e18 / 7) * 7 is -64 and no step of 7 mends it, and a quotient past what an integer
+// or the fraction's bits hold says nothing of the rest at all. A straight sequence cannot fall back on the call for such
+// operands, so the call stays unless both are constants for which the sequence is seen to give fmod's own answer.
+bool fmod_sequence_is_exact(const VALUE* x, const VALUE* y) {
+  if (!CONST_Is_Float(x) || !CONST_Is_Float(y)) return false;
+  const double a = CONST_Double_Value(x), b = CONST_Double_Value(y);
+  return x->dtype == DTYPE_F32 ? sequence_is_exact(static_cast<float>(a), static_cast<float>(b))
+                               : sequence_is_exact(a, b);
+}
+
+}  // namespace
+
 // x - trunc(x / y) * y rounds twice, where fmod is exact. A quotient just below a whole number can round up to it, as
 // 1.5 / 0.1 does to 15, and a rounded product can come out a little short: either leaves the rest outside fmod's range,
 // on the other side of zero from x (-8e-17 for fmod(1.5, 0.1)) or at |y| or more, and one step of |y| brings it back
@@ -73,6 +107,7 @@ void IL1_Inline_Fmod(STAT* call) {
   VALUE *result = call->oper->results()[0], *x = call->oper->arguments()[0], *y = call->oper->arguments()[1];
   if (!GLOB_fast_math || result->dtype == DTYPE_F128) return;
   require(is_float_or_double(result));
+  if (x->dtype != result->dtype || y->dtype != result->dtype || !fmod_sequence_is_exact(x, y)) return;
   const FloatSequence f(call, result->dtype);
   VALUE* quotient = f.div(x, y);
   VALUE* magnitude = f.abs(quotient);

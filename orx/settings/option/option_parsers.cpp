@@ -108,21 +108,29 @@ option_result parse_positive_int_value(OPTION_NODE* node) {
   return parse_int_within(node, [](int n) { return n > 0; });
 }
 
-option_result parse_nonnegative_int_value(OPTION_NODE* node) {
-  return parse_int_within(node, [](int n) { return n >= 0; });
-}
-
 option_result parse_power_of_two_value(OPTION_NODE* node) {
   return parse_int_within(node, [](int n) { return n > 0 && (n & (n - 1)) == 0; });
 }
 
-// Switches and texts. Every number has a parse function that knows its range.
+// Any number the type holds; a value that is none leaves the variable as it was.
+template <typename T>
+option_result parse_number(const OPTION_NODE* node, const char* text, T& variable) {
+  T value;
+  if (!parse_decimal(text, &value)) return invalid(node);
+  return store(variable, value);
+}
+
+// Switches, texts, and numbers that may take any value of their type.
 option_result parse_common(OPTION_NODE* node) {
   const option_row& row = node->row();
   const char* value = get_value(node);
   if (!value && row.match != FLAG) return without_value(node);
   if (row.value_type == VT_BOOL) row.variable<bool>() = !is_negative(node);
   if (row.value_type == VT_STRING) row.variable<const char*>() = value;
+  if (row.value_type == VT_INT)
+    return value ? parse_number(node, value, row.variable<int>()) : store(row.variable<int>(), 1);
+  if (row.value_type == VT_LONG)
+    return value ? parse_number(node, value, row.variable<int64_t>()) : store(row.variable<int64_t>(), 1);
   return OPTION_ACCEPTED;
 }
 
@@ -224,9 +232,10 @@ option_result parse_Z(OPTION_NODE* node) {
     option_warning(OPTMSG_INVALID_ARGUMENT, argument);
     return OPTION_ACCEPTED;
   }
-  // An unknown -Zd or -Zf argument ends the run like any other, and says so: a failure without a message leaves the
-  // user nothing to mend.
+  // The -Zd and -Zf families are the developers' own: an unknown one ends the run without a word.
   node->kind = OPT_SWITCHED_OFF;
+  const char family = node->option.size() > 2 ? node->option[2] : '\0';
+  if (family == 'd' || family == 'f') return OPTION_ERROR;
   return unrecognized(node);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "option/opp.h"
 #include "option/option_nodes.h"
@@ -101,9 +102,9 @@ void refuse_input_as_output(const char* output) {
 
 void open_asm_output_file() {
   if (!GLOB_as_output_file_name) {
-    fprintf(stderr, "%s: error: no output file for '%s': name one with -o\n", GLOB_drv_name,
-            GLOB_source_file_name ? GLOB_source_file_name : "-");
-    jump_to_recovery_point(RECOVERY_OPTION_ERROR);
+    const std::string text = std::string("Assembler source file is not specified. (input '") +
+                             (GLOB_source_file_name ? GLOB_source_file_name : "-") + "')";
+    internal_error_exit(text.c_str());
   }
   if (strcmp(GLOB_as_output_file_name, "-") == 0) {
     asm_output_file = stdout;

@@ -70,8 +70,14 @@ void parse(double& variable, const char* text) {
 
 void parse(const char*& variable, const char* text) { variable = *text ? text : nullptr; }
 
-// A missing name fails like any other that cannot be opened: dumps do not expect a null stream.
+// An empty name gives no stream. What the traces and dumps write then goes nowhere, so that none of them need test
+// for a missing stream.
 void parse(FILE*& variable, const char* text) {
+  if (!*text) {
+    static FILE* const nowhere = fopen("/dev/null", "w");
+    variable = nowhere;
+    return;
+  }
   variable = fopen(text, "w");
   if (!variable) reject("Can't open file %s for write\n", text);
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -47,6 +49,28 @@ struct LIST {
 template <class T>
 using list_element = typename LIST<T>::value_type;
 
+// A record of two values made from the same pools as the cells: two integers, or an address and an integer.
+template <class First>
+struct list_pair {
+  First first;
+  int32_t second;
+};
+
+inline list_pair<int32_t>* LIST_Pair_Int_Int(int32_t first, int32_t second, pool_record& pool) {
+  return pool_new<list_pair<int32_t>>(pool, list_pair<int32_t>{first, second});
+}
+
+template <class T>
+list_pair<T*>* LIST_Pair_Pointer_Int(T* first, int32_t second, pool_record& pool) {
+  return pool_new<list_pair<T*>>(pool, list_pair<T*>{first, second});
+}
+
+// Orders for the sorts: each tells whether a must come before b.
+inline bool LIST_Compare_Int_Less(int a, int b) { return a < b; }
+inline bool LIST_Compare_Int_Greater(int a, int b) { return a > b; }
+inline bool LIST_Compare_String_Less(const char* a, const char* b) { return strcmp(a, b) < 0; }
+inline bool LIST_Compare_String_Greater(const char* a, const char* b) { return strcmp(a, b) > 0; }
+
 // ---- Reading
 
 template <class T>
@@ -81,6 +105,17 @@ bool LIST_Subset(LIST<T> whole, LIST<T> part) {
 }
 
 // ---- Building
+
+// One cell whose value and link are for the caller to set.
+template <class T>
+list_cell<T>* LIST_Alloc_Cell(pool_record& pool) {
+  return static_cast<list_cell<T>*>(pool_alloc(pool, sizeof(list_cell<T>)));
+}
+
+template <class T>
+void LIST_Free_Cell(list_cell<T>* cell, pool_record& pool) {
+  pool_delete(pool, cell);
+}
 
 template <class T>
 LIST<T> LIST_Cons(list_element<T> value, LIST<T> rest, pool_record& pool) {
@@ -158,6 +193,16 @@ struct LIST_Queue {
   list_cell<T>* last = nullptr;
 };
 
+template <class T>
+void LIST_Queue_Init(LIST_Queue<T>& queue) {
+  queue = {};
+}
+
+template <class T>
+LIST<T> LIST_Queue_First(const LIST_Queue<T>& queue) {
+  return queue.list;
+}
+
 // A queue of its own in the pool, for an owner that keeps only its address.
 template <class T>
 LIST_Queue<T>* LIST_Queue_New(pool_record& pool) {
@@ -212,11 +257,26 @@ LIST<T> LIST_Copy_Onto(LIST<T> list, LIST<T> tail, pool_record& pool) {
   return copy;
 }
 
+// Copies of the values of `list`, pushed first to last in front of `onto`, whose cells are shared.
+template <class T>
+LIST<T> LIST_Revappend_Copy(LIST<T> list, LIST<T> onto, pool_record& pool) {
+  for (const T& value : list) LIST_Push(onto, value, pool);
+  return onto;
+}
+
 template <class T>
 LIST<T> LIST_Copy_Reversed(LIST<T> list, pool_record& pool) {
-  LIST<T> reversed;
-  for (const T& value : list) LIST_Push(reversed, value, pool);
-  return reversed;
+  return LIST_Revappend_Copy(list, LIST<T>{}, pool);
+}
+
+template <class T>
+LIST<T> LIST_Copy_Append(LIST<T> list, list_element<T> value, pool_record& pool) {
+  return LIST_Copy_Onto(list, LIST_New<T>(value, pool), pool);
+}
+
+template <class T>
+LIST<T> LIST_Copy_Reversed_Append(LIST<T> list, list_element<T> value, pool_record& pool) {
+  return LIST_Revappend_Copy(list, LIST_New<T>(value, pool), pool);
 }
 
 // The values of `b` that `a` lacks, last first, in front of the cells of `a`.
@@ -251,9 +311,19 @@ void LIST_Revappend(LIST<T> list, LIST<T>& onto) {
   }
 }
 
+// Returns the cell that was last, and is now first.
 template <class T>
-void LIST_Reverse(LIST<T>& list) {
+list_cell<T>* LIST_Reverse(LIST<T>& list) {
   LIST_Revappend(std::exchange(list, {}), list);
+  return list.head;
+}
+
+// Reverses the list and links a new cell after its new last cell.
+template <class T>
+void LIST_Reverse_Append(LIST<T>& list, list_element<T> value, pool_record& pool) {
+  LIST<T> reversed = LIST_New<T>(value, pool);
+  LIST_Revappend(list, reversed);
+  list = reversed;
 }
 
 template <class T, class Predicate>
@@ -294,20 +364,45 @@ void LIST_Union_Move(LIST<T>& list, LIST<T> other, pool_record* free_to = nullpt
   LIST_Revappend(other, list);
 }
 
-// Keeps the first occurrence of each value.
+// Keeps the first occurrence of each value. The kept cells gather in reverse, each value tested against those kept
+// so far, and are turned round at the end; the first cell is always kept, so the list keeps its head.
 template <class T>
 void LIST_Unique(LIST<T> list, pool_record* free_to = nullptr) {
-  for (list_cell<T>* cell = list.head; cell; cell = cell->next) {
-    LIST<T> later{cell->next};
-    LIST_Remove(later, cell->value, free_to);
-    cell->next = later.head;
+  LIST<T> kept;
+  while (list_cell<T>* cell = list.head) {
+    list = list.rest();
+    if (!LIST_Member(kept, cell->value))
+      cell->next = std::exchange(kept.head, cell);
+    else if (free_to)
+      pool_delete(*free_to, cell);
   }
+  LIST_Reverse(kept);
 }
 
 template <class T>
 void LIST_Substitute(LIST<T> list, list_element<T> old_value, list_element<T> new_value) {
   for (T& value : list)
     if (value == old_value) value = new_value;
+}
+
+template <class T>
+LIST<T> LIST_Remove_Copy(LIST<T> list, list_element<T> value, pool_record& pool) {
+  auto differs = [&](const T& member) { return !(member == value); };
+  return LIST_Filter_Copy(list, differs, pool);
+}
+
+template <class T>
+LIST<T> LIST_Unique_Copy(LIST<T> list, pool_record& pool) {
+  LIST<T> copy = LIST_Duplicate(list, pool);
+  LIST_Unique(copy, &pool);
+  return copy;
+}
+
+template <class T>
+LIST<T> LIST_Substitute_Copy(LIST<T> list, list_element<T> old_value, list_element<T> new_value, pool_record& pool) {
+  LIST<T> copy = LIST_Duplicate(list, pool);
+  LIST_Substitute(copy, old_value, new_value);
+  return copy;
 }
 
 // Merges two sorted lists; among equals those of `first` come first.
@@ -340,3 +435,80 @@ void LIST_Sort(LIST<T>& list, Before before) {
   list = LIST_Sort_Take(work, 0, before);
   for (int order = 0; !work.empty(); order++) list = LIST_Merge(list, LIST_Sort_Take(work, order, before), before);
 }
+
+template <class T, class Before>
+LIST<T> LIST_Sort_Copy(LIST<T> list, Before before, pool_record& pool) {
+  LIST<T> copy = LIST_Duplicate(list, pool);
+  LIST_Sort(copy, before);
+  return copy;
+}
+
+// ---- The int and the pointer form of each operation under its own name. Each is the template above for cells of
+// that kind, and the freeing form is the in-place one given the pool to free to.
+
+#define LIST_NAMED_FORM(name, operation)                                                                 \
+  template <class... Arguments>                                                                          \
+  auto name(Arguments&&... arguments)->decltype(LIST_##operation(std::forward<Arguments>(arguments)...)) { \
+    return LIST_##operation(std::forward<Arguments>(arguments)...);                                      \
+  }
+#define LIST_TWIN_FORMS(form, operation)              \
+  LIST_NAMED_FORM(LIST_##form##_Int, operation)       \
+  LIST_NAMED_FORM(LIST_##form##_Pointer, operation)
+
+#define LIST_FREEING_FORM(name, operation)                                  \
+  template <class T>                                                        \
+  auto name(LIST<T>& list, pool_record& pool) {                             \
+    return LIST_##operation(list, &pool);                                   \
+  }                                                                         \
+  template <class T, class Argument>                                        \
+  auto name(LIST<T>& list, Argument&& argument, pool_record& pool) {        \
+    return LIST_##operation(list, std::forward<Argument>(argument), &pool); \
+  }
+#define LIST_FREEING_FORMS(form, operation)                   \
+  LIST_FREEING_FORM(LIST_##form##_Free_Int, operation)        \
+  LIST_FREEING_FORM(LIST_##form##_Free_Pointer, operation)
+
+LIST_TWIN_FORMS(New, New)
+LIST_TWIN_FORMS(Cons, Cons)
+LIST_TWIN_FORMS(Prepend, Cons)
+LIST_TWIN_FORMS(Copy_Append, Copy_Append)
+LIST_TWIN_FORMS(Append, Append)
+LIST_TWIN_FORMS(Copy_Reversed_Append, Copy_Reversed_Append)
+LIST_TWIN_FORMS(Reverse_Append, Reverse_Append)
+LIST_TWIN_FORMS(Push, Push)
+LIST_TWIN_FORMS(Pop, Pop)
+LIST_TWIN_FORMS(Queue_Append, Queue_Append)
+LIST_TWIN_FORMS(Sort, Sort)
+LIST_TWIN_FORMS(Sort_Copy, Sort_Copy)
+LIST_TWIN_FORMS(Member, Member)
+LIST_TWIN_FORMS(Subset, Subset)
+LIST_TWIN_FORMS(Union, Union)
+LIST_TWIN_FORMS(Union_Move, Union_Move)
+LIST_TWIN_FORMS(Add_Unique, Add_Unique)
+LIST_TWIN_FORMS(Intersection, Intersection)
+LIST_TWIN_FORMS(Intersect, Intersect)
+LIST_TWIN_FORMS(Difference, Difference)
+LIST_TWIN_FORMS(Subtract, Subtract)
+LIST_TWIN_FORMS(Remove_Copy, Remove_Copy)
+LIST_TWIN_FORMS(Remove, Remove)
+LIST_TWIN_FORMS(Filter_Copy, Filter_Copy)
+LIST_TWIN_FORMS(Filter, Filter)
+LIST_TWIN_FORMS(Unique_Copy, Unique_Copy)
+LIST_TWIN_FORMS(Unique, Unique)
+LIST_TWIN_FORMS(Substitute_Copy, Substitute_Copy)
+LIST_TWIN_FORMS(Substitute, Substitute)
+LIST_TWIN_FORMS(Merge, Merge)
+LIST_TWIN_FORMS(Sort_Take, Sort_Take)
+
+LIST_FREEING_FORMS(Pop, Pop)
+LIST_FREEING_FORMS(Union, Union_Move)
+LIST_FREEING_FORMS(Intersect, Intersect)
+LIST_FREEING_FORMS(Subtract, Subtract)
+LIST_FREEING_FORMS(Remove, Remove)
+LIST_FREEING_FORMS(Filter, Filter)
+LIST_FREEING_FORMS(Unique, Unique)
+
+#undef LIST_NAMED_FORM
+#undef LIST_TWIN_FORMS
+#undef LIST_FREEING_FORM
+#undef LIST_FREEING_FORMS

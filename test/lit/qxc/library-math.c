@@ -31,11 +31,13 @@ void magnitude(void) {
   // ONE: vec({{.*}}, line [[@LINE-6]]: Vectorization obstructive function reference.: fabs
 }
 
+// fmod stays the library's also under fast math: no straight sequence is exact for every quotient.
 void remainder_of(void) {
   for (int i = 0; i < 600; i++) a[i] = fmod(b[i], 3.0);
-  // FAST: vec({{.*}}, line [[@LINE-1]]: Vectorized loop.
-  // EXACT: vec({{.*}}, line [[@LINE-2]]: Unvectorized loop.
-  // EXACT: vec({{.*}}, line [[@LINE-3]]: Vectorization obstructive function reference.: fmod
+  // FAST: vec({{.*}}, line [[@LINE-1]]: Unvectorized loop.
+  // FAST: vec({{.*}}, line [[@LINE-2]]: Vectorization obstructive function reference.: fmod
+  // EXACT: vec({{.*}}, line [[@LINE-3]]: Unvectorized loop.
+  // EXACT: vec({{.*}}, line [[@LINE-4]]: Vectorization obstructive function reference.: fmod
 }
 
 double cbrt(double x) { return x / 3; }
@@ -47,7 +49,6 @@ void own(void) {
 }
 
 // FAST-ASM: __vec_exp
-// FAST-ASM-NOT: {{[^_]}}fmod
 // EXACT-ASM-NOT: __vec_exp
 // EXACT-ASM: {{[^_]}}exp
 // EXACT-ASM: fmod

@@ -41,6 +41,19 @@ TEST(Dtype, CommonTypes) {
   EXPECT_FALSE(DTYPE_Can_Hold(DTYPE_SI8, DTYPE_I32));
 }
 
+// CONST_Int shares only its own few values, also where the table holds a record of the same value.
+TEST_F(Constants, OnlyAFewIntegersAreShared) {
+  EXPECT_NE(si32(5), si32(5));
+  EXPECT_EQ(si32(6), si32(6));
+  EXPECT_EQ(CONST_Long(DTYPE_SI64, -1), CONST_Index(DTYPE_SI64, -1));
+  EXPECT_NE(i64(7), i64(7));
+  EXPECT_EQ(i64(-1), i64(-1));
+  EXPECT_NE(CONST_Int(DTYPE_I8, 0), CONST_Int(DTYPE_I8, 0));
+  EXPECT_EQ(CONST_Int(DTYPE_F64, 8), i64(8));
+  EXPECT_TRUE(CONST_Is_Int(si32(5), 5));
+  EXPECT_TRUE(CONST_Is_Int(CONST_Complement(si32(5)), -6));
+}
+
 TEST_F(Constants, IntegersWrapLikeTheTarget) {
   EXPECT_EQ(CONST_Int_Value(CONST_Int(DTYPE_SI8, 200)), -56);
   EXPECT_EQ(CONST_Int_Value(CONST_Int(DTYPE_I8, 300)), 44);
@@ -198,6 +211,8 @@ TEST_F(Constants, DebugTexts) {
   EXPECT_EQ(VALUE_Text(f32(-INFINITY)), "-Inf=0xff800000(F32)");
   EXPECT_EQ(VALUE_Text(CONST_Make(DTYPE_C64, 2)), "(2,0)=(0x40000000,0x00000000)(C64)");
   EXPECT_EQ(VALUE_Text(nullptr), "(ERROR: NULL VALUE)");
+  EXPECT_EQ(CONST_Format_Signed(-3) + CONST_Format_Unsigned(UINT64_MAX), "-318446744073709551615");
+  EXPECT_EQ(CONST_Format_Float64({0x3fd0000000000000}) + CONST_Format_Float32({0xff800000}), "0.25-Inf");
 }
 
 TEST_F(Constants, StaticAddressesStaySymbolic) {

@@ -304,9 +304,12 @@ TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(2)}), "CALL");
 
   GLOB_fast_math = true;
-  // The rest, then its step into fmod's range.
-  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {x, x}),
+  // The rest, then its step into fmod's range, where the sequence is seen to be exact; a quotient whose product with y
+  // rounds (1e18 / 7) or operands unknown until the run keep the call.
+  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(7.5), real(2)}),
             "GFMUL FABS FIX ILFLOAT SLCT_REL GFMUL GADD FABS GADD SLCT_REL GADD SLCT_REL GADD SLCT_REL GADD SLCT_REL");
+  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(1e18), real(7)}), "CALL");
+  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {x, x}), "CALL");
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(6)}), "GFMUL GFMUL GFMUL ASSIGN");
   for (double exponent : {2.5, -1.0, 1e300}) EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(exponent)}), "CALL");
 

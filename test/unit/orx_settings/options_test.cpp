@@ -47,7 +47,8 @@ TEST(Options, ANumberGivenAloneIsOneAndAnEmptyOneChangesNothing) {
   EXPECT_EQ(OPT_VAR_floop_count, 1);
   EXPECT_EQ(OPT_VAR_floop_unroll_complete, 1);
   EXPECT_EQ(OPT_VAR_floop_unroll_completely, 1);
-  EXPECT_EQ(OPT_VAR_mopt_limit_number_of_calls, 1);
+  // A limit takes any number, and without one it stays unset.
+  EXPECT_EQ(OPT_VAR_mopt_limit_number_of_calls, -1);
 
   run_with("-floop-count= -floop-unroll-completely= x.ll");
   EXPECT_EQ(OPT_VAR_floop_count, 0);
@@ -119,7 +120,9 @@ TEST(Options, ErrorsEndTheRun) {
       {"-floop-count=0", "invalid argument to '-floop-count'"},
       {"-floop-count=2147483648", "invalid argument"},
       {"-fouterloop-unroll-max-times=6", "invalid argument"},
-      {"-mopt-limit-number-of-calls=-1", "invalid argument"},
+      {"-mopt-limit-number-of-calls=x", "invalid argument"},
+      {"-Zfoo", "^$"},
+      {"-Zdfoo", "^$"},
       {"-fdiag-parallel=3", "invalid argument"},
       {"-minit-stack=0x12345678123456781", "invalid argument"},
       {"-std=c89", "invalid argument to '-std'"},
@@ -134,7 +137,7 @@ TEST(Options, ErrorsEndTheRun) {
       {"-qGLOB_round_mode=X", "^Unexpected round mode: X\n$"},
       {"-qGLOB_source_language=X", "^Unexpected source language: X\n$"},
       {"-qGLOB_machine_type=X", "^Unexpected machine type: X\n$"},
-      {"-qGLOB_info_output_file", "Can't open file  for write"},
+      {"-qGLOB_info_output_file=no/such/folder/x", "Can't open file no/such/folder/x for write"},
   };
   for (const auto& [options, message] : cases) EXPECT_EXIT(run_with(options), ExitedWithCode(1), message) << options;
 }
@@ -150,6 +153,18 @@ TEST(Options, WarningsLetItGoOn) {
   EXPECT_EQ(P2OPT_limit_num_of_calls, 0);
 }
 
+// A limit below 0 is taken and leaves the routine's limit as it was; an empty stream name gives no stream.
+TEST(Options, WhatIsTakenButChangesNothing) {
+  EXPECT_EQ(stderr_of([] { run_with("-mopt-limit-number-of-blocks=-5 -Zfullmsg -qGLOB_info_output_file= x.ll"); }), "");
+  EXPECT_EQ(OPT_VAR_mopt_limit_number_of_blocks, -5);
+  EXPECT_EQ(P2OPT_limit_num_of_bblocks, 100000);
+  ASSERT_NE(info_output_file, nullptr);
+  EXPECT_NE(info_output_file, stderr);
+  EXPECT_GE(fputs("dropped", info_output_file), 0);
+  run_with("-mopt-limit-number-of-blocks=0 x.ll");
+  EXPECT_EQ(P2OPT_limit_num_of_bblocks, 0);
+}
+
 TEST(Options, OutputFileFailures) {
   const auto write_to = [](const std::string& options) {
     run_with(options);
@@ -158,7 +173,8 @@ TEST(Options, OutputFileFailures) {
     fflush(asm_output_file);
     close_asm_output_file();
   };
-  EXPECT_EXIT(write_to("a.ll"), ExitedWithCode(1), "no output file for 'a.ll': name one with -o");
+  EXPECT_EXIT(write_to("a.ll"), ExitedWithCode(1),
+              "^simdgen: Internal Error: Assembler source file is not specified. \\(input 'a.ll'\\)\n$");
   EXPECT_EXIT(write_to("-o /no/such/folder"), ExitedWithCode(3), "Could not open file");
   EXPECT_EXIT(write_to("-o /dev/full"), ExitedWithCode(3), "Could not close file");
 }

@@ -376,6 +376,59 @@ TEST(List, KeepsTheOrderOfItsValues) {
   EXPECT_EQ(values(list), (ints{12, 10, 11, 20, 31, 35, 33}));
 }
 
+// The copying forms leave their input alone, and share only the tail they are given.
+TEST(List, CopiesAndTheirInPlaceTwins) {
+  scoped_pool pool(FREE_LIST_POOL);
+  LIST_Queue<int> queue;
+  LIST_Queue_Init(queue);
+  for (int value : {3, 1, 2, 1}) LIST_Queue_Append(queue, value, pool);
+  const LIST<int> input = LIST_Queue_First(queue);
+  auto values = [](LIST<int> list) { return ints(list.begin(), list.end()); };
+
+  EXPECT_EQ(values(LIST_Copy_Append(input, 7, pool)), (ints{3, 1, 2, 1, 7}));
+  EXPECT_EQ(values(LIST_Copy_Reversed_Append(input, 7, pool)), (ints{1, 2, 1, 3, 7}));
+  const LIST<int> onto = LIST_New(9, pool);
+  const LIST<int> pushed = LIST_Revappend_Copy(input, onto, pool);
+  EXPECT_EQ(values(pushed), (ints{1, 2, 1, 3, 9}));
+  EXPECT_EQ(LIST_Nth(pushed, 4), 9);
+  EXPECT_EQ(&LIST_Last(pushed), &onto.front());
+  EXPECT_EQ(values(LIST_Sort_Copy(input, LIST_Compare_Int_Less, pool)), (ints{1, 1, 2, 3}));
+  EXPECT_EQ(values(LIST_Sort_Copy(input, LIST_Compare_Int_Greater, pool)), (ints{3, 2, 1, 1}));
+  EXPECT_EQ(values(LIST_Remove_Copy(input, 1, pool)), (ints{3, 2}));
+  EXPECT_EQ(values(LIST_Unique_Copy(input, pool)), (ints{3, 1, 2}));
+  EXPECT_EQ(values(LIST_Substitute_Copy(input, 1, 5, pool)), (ints{3, 5, 2, 5}));
+  EXPECT_EQ(values(input), (ints{3, 1, 2, 1}));
+
+  LIST<int> list = LIST_Duplicate(input, pool);
+  list_cell<int>* last = &*std::next(list.begin(), 3).cell;
+  EXPECT_EQ(LIST_Reverse(list), last);
+  LIST<int> none;
+  EXPECT_EQ(LIST_Reverse(none), nullptr);
+  LIST_Reverse_Append(list, 8, pool);
+  EXPECT_EQ(values(list), (ints{3, 1, 2, 1, 8}));
+
+  const list_pair<int32_t>* numbers = LIST_Pair_Int_Int(4, 5, pool);
+  const list_pair<const char*>* named = LIST_Pair_Pointer_Int("b", 6, pool);
+  EXPECT_EQ(numbers->first + numbers->second, 9);
+  EXPECT_TRUE(LIST_Compare_String_Less("a", named->first) && LIST_Compare_String_Greater("c", named->first));
+
+  list_cell<int>* cell = LIST_Alloc_Cell<int>(pool);
+  LIST_Free_Cell(cell, pool);
+  EXPECT_EQ(LIST_Alloc_Cell<int>(pool), cell);
+
+  // The named forms: a freed cell is the next one made.
+  LIST<int> twice = LIST_Prepend_Int(4, LIST_New_Int(4, pool), pool);
+  list_cell<int>* dropped = twice.head->next;
+  LIST_Unique_Free_Int(twice, pool);
+  EXPECT_EQ(values(twice), (ints{4}));
+  EXPECT_EQ(LIST_New_Int(0, pool).head, dropped);
+  const char* names[] = {"b", "a"};
+  LIST<const char*> texts = LIST_Cons_Pointer(names[0], LIST_New_Pointer(names[1], pool), pool);
+  LIST_Sort_Pointer(texts, LIST_Compare_String_Less);
+  EXPECT_STREQ(texts.front(), "a");
+  EXPECT_TRUE(LIST_Member_Pointer(texts, names[0]));
+}
+
 TEST(List, AQueueOfItsOwnGivesBackItsRoomAndLeavesItsCells) {
   scoped_pool pool(FREE_LIST_POOL);
   LIST_Queue<int>* queue = LIST_Queue_New<int>(pool);

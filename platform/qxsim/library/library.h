@@ -83,9 +83,15 @@ void add_signals(Library& library);
 void add_math(Library& library);
 void add_compiler_support(Library& library);
 void add_atomics(Library& library);
+void add_threads(Library& library);
 void add_vector_math(Library& library);
 void add_cxx_support(Library& library);
 void add_cxx_library(Library& library);
+
+// While other threads run, a sleep blocks the running thread rather than the simulator. Gives whether it did.
+bool sleep_among_threads(Process& process, uint64_t nanoseconds);
+// As in a child that a fork made: the running thread is the only one.
+void leave_one_thread(Process& process);
 
 // Sets the host's conversions of multibyte text to those of the program's locale.
 void use_program_text(const Process& process);

@@ -1,10 +1,14 @@
 // The two command lines of qxld. They are made of the same pieces, and differ in the start-up objects and libraries.
 
+#include <optional>
+#include <string>
+
 #include "clang/Basic/DiagnosticDriver.h"
 #include "clang/Driver/SanitizerArgs.h"
 #include "driver/options.h"
 #include "driver/tools.h"
 #include "internals.h"
+#include "llvm/Support/Path.h"
 #include "llvm/Support/VirtualFileSystem.h"
 #include "qx/target.h"
 
@@ -223,11 +227,25 @@ class LinkLine {
   ArgStringList line;
 };
 
+// Only qxld links QX objects. clang would run whatever other linker -fuse-ld= names, found in the search path, and it
+// would fail on the first object; so a value other than "ld" or a path to a qxld is refused as clang refuses a linker
+// that it does not know, before any job runs. Returns the linker's path, or nothing when it was refused.
+std::optional<std::string> qxLinkerPath(const toolchains::QXToolChain& toolChain, const ArgList& args) {
+  if (const llvm::opt::Arg* choice = args.getLastArg(OPT_fuse_ld_EQ)) {
+    const StringRef value = choice->getValue();
+    if (!value.empty() && value != "ld" && llvm::sys::path::filename(value) != "qxld") {
+      toolChain.getDriver().Diag(diag::err_drv_invalid_linker_name) << choice->getAsString(args);
+      return std::nullopt;
+    }
+  }
+  return toolChain.GetLinkerPath();
+}
+
 }  // namespace
 
 void QXGnuLinker::construct(const JobRequest& job) const {
-  addCommand(job, toolChain.GetLinkerPath(), LinkLine(toolChain, job).inGnuManner(),
-             ResponseFileSupport::AtFileCurCP());
+  if (std::optional<std::string> linker = qxLinkerPath(toolChain, job.args))
+    addCommand(job, *linker, LinkLine(toolChain, job).inGnuManner(), ResponseFileSupport::AtFileCurCP());
 }
 
 void QXLinker::construct(const JobRequest& job) const {
@@ -236,7 +254,8 @@ void QXLinker::construct(const JobRequest& job) const {
     toolChain.getDriver().Diag(diag::err_target_unknown_triple) << toolChain.getEffectiveTriple().str();
     return;
   }
-  addCommand(job, toolChain.GetLinkerPath(), line.forSimdgen(), ResponseFileSupport::AtFileUTF8());
+  if (std::optional<std::string> linker = qxLinkerPath(toolChain, job.args))
+    addCommand(job, *linker, line.forSimdgen(), ResponseFileSupport::AtFileUTF8());
 }
 
 }  // namespace clang::driver::tools

@@ -76,12 +76,14 @@ cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL qx_separate_archives)
 
 # ctest runs QX programs under CMAKE_CROSSCOMPILING_EMULATOR, which CMake puts in front of a test's command only when
 # that is the bare name of the program's target in add_test(NAME ...). The old form, add_test(name program ...), and a
-# program named by $<TARGET_FILE:...> are given the simulator here too; a command that is no program of the project
-# (a script, cmake -E) runs as it is.
+# program named by $<TARGET_FILE:...> are given the simulator here too. A command that names its program by a path
+# (tests/runtests, ${CMAKE_CURRENT_BINARY_DIR}/prog) goes through qx-test-command, which looks at the file when the
+# test runs: a QX executable runs under the simulator, anything else (a script, cmake -E) as it is.
+set(qx_test_command "${CMAKE_CURRENT_LIST_DIR}/qx-test-command")
 function(add_test)
   if(NOT ARGV0 STREQUAL "NAME")
     list(POP_FRONT ARGV name)
-    _add_test(NAME ${name} COMMAND ${ARGV})
+    add_test(NAME ${name} COMMAND ${ARGV})
     return()
   endif()
   list(FIND ARGV COMMAND command)
@@ -90,6 +92,8 @@ function(add_test)
     list(GET ARGV ${program} executable)
     if(executable MATCHES "^\\$<TARGET_FILE:[^>]+>$")
       list(INSERT ARGV ${program} ${CMAKE_CROSSCOMPILING_EMULATOR})
+    elseif(executable MATCHES "/" AND NOT executable MATCHES "\\$<")
+      list(INSERT ARGV ${program} "${qx_test_command}" ${CMAKE_CROSSCOMPILING_EMULATOR} --)
     endif()
   endif()
   _add_test(${ARGV})

@@ -63,12 +63,19 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
   int64_t file, line;
   dwarf_decl_place(variable->decl_position, &file, &line);
   kit::a_routine* enclosing = dwarf_enclosing_routine(variable->parent_scope ? variable->parent_scope : scope);
-  if (file == 0 || line == 0 || !variable->name || dwarf_variable_die_of(variable) || !enclosing) return;
+  kit::a_type* plain = kit::skip_typedefs(variable->type);
+  const bool anonymous_object = variable->is_anonymous_parent_object;
+  const bool anonymous_union = anonymous_object && plain && plain->kind == kit::tk_union;
+  if (file == 0 || line == 0 || !(variable->name || anonymous_union) || dwarf_variable_die_of(variable) || !enclosing)
+    return;
   const bool cplusplus = kit::il_header().source_language == kit::sl_Cplusplus;
   const bool no_linkage = variable->name_linkage == kit::nlk_none;
   // What the front end knows of a use: a referenced variable is also the one whose storage is needed.
   const bool used = variable->referenced;
   const kit::a_storage_class storage = variable->storage_class;
+  if (plain && kit::is_class_struct_union_type(plain) && plain->class_info && plain->class_info->is_template_class &&
+      !used)
+    return;
 
   const char* static_name = nullptr;
   if (storage == kit::sc_static && no_linkage) {
@@ -87,14 +94,19 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
   }
 
   die_record* die = dwarf_new_die(DW_TAG_variable);
-  if (storage != kit::sc_extern && storage != kit::sc_unspecified) dwarf_record_variable_die(variable, die);
+  if (anonymous_union && storage == kit::sc_static) dwarf_record_member_die(variable, die);
+  if ((storage != kit::sc_extern && storage != kit::sc_unspecified) || variable->is_class_member)
+    dwarf_record_variable_die(variable, die);
   const bool typed_by_member_pointer = dwarf_type_member_pointer(&die, variable);
 
   if (used || storage == kit::sc_static || is_aggregate(variable->type)) {
     switch (storage) {
       case kit::sc_unspecified:
       case kit::sc_extern:
-        if (cplusplus) {
+        if (cplusplus && (variable->is_class_member || (variable->name && anonymous_object))) {
+          dwarf_put_value(&die, slot_location, DW_OP_addr);
+          if (!variable->is_class_member) dwarf_put_value(&die, slot_external, 1);
+        } else if (cplusplus) {
           dwarf_put_value(&die, slot_external, 1);
           dwarf_put_value(&die, slot_declaration, 1);
         }
@@ -125,22 +137,23 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
     }
   }
 
-  kit::a_type* plain = kit::skip_typedefs(variable->type);
   if (plain && plain->kind == kit::tk_array) type_qualified_array(&die, variable->type);
 
   die_record* parent = dwarf_routine_die_of(enclosing);
   dwarf_append_child(parent ? &parent : &dwarf_scope_die, &die);
 
-  const char* name = dwarf_source_name(variable);
-  dwarf_set_die_name(&die, name);
-  dwarf_add_attribute(&die, slot_name);
-  if (static_name)
-    dwarf_set_attribute_strings(&die, slot_name, name, static_name);
-  else
-    dwarf_set_attribute_string(&die, slot_name, name);
-  if (name != variable->name) dwarf_put_string(&die, slot_linkage_name, variable->name);
-
-  dwarf_set_decl_coordinates(&die, variable->decl_position);
+  // The object of an anonymous union has neither a name nor a place of its own: its members have them.
+  if (variable->name && !anonymous_object) {
+    const char* name = dwarf_source_name(variable);
+    dwarf_set_die_name(&die, name);
+    dwarf_add_attribute(&die, slot_name);
+    if (static_name)
+      dwarf_set_attribute_strings(&die, slot_name, name, static_name);
+    else
+      dwarf_set_attribute_string(&die, slot_name, name);
+    if (name != variable->name) dwarf_put_string(&die, slot_linkage_name, variable->name);
+  }
+  if (!variable->is_class_member && !anonymous_object) dwarf_set_decl_coordinates(&die, variable->decl_position);
 
   const bool no_initializer = variable->init_kind == kit::initk_none;
   if (!cplusplus) {
@@ -160,7 +173,7 @@ void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable)
       dwarf_put_value(&die, slot_const_value, int64_t(constant->integer.value));
   }
 
-  if (variable->is_compiler_generated) dwarf_put_value(&die, slot_artificial, 1);
+  if (variable->is_compiler_generated || variable->is_class_member) dwarf_put_value(&die, slot_artificial, 1);
   if ((!plain || plain->kind != kit::tk_array) && !typed_by_member_pointer) dwarf_type_decl(&die, variable->type);
 
   dwarf_add_needed_root(die);

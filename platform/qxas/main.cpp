@@ -17,7 +17,8 @@ namespace {
 
 using namespace qx::as;
 
-constexpr char kUsage[] = "usage: qxas [-o OBJECT|-] [--debug-prefix-map OLD=NEW] [--version] [@FILE] [FILE...]\n";
+constexpr char kUsage[] =
+    "usage: qxas [-o OBJECT|-] [--debug-prefix-map OLD=NEW] [-v] [--version] [@FILE] [FILE...]\n";
 
 constexpr char kStandardStream[] = "-";
 
@@ -28,6 +29,7 @@ struct Options {
   PrefixMap prefixes;
   bool help = false;
   bool version = false;
+  bool verbose = false;  // -v: the version on the standard error, and the assembly goes on
 };
 
 std::runtime_error file_error(const char* verb, const std::string& path) {
@@ -109,6 +111,8 @@ Options parse_options(int argc, char** argv) {
       options.help = true;
     } else if (argument == "--version") {
       options.version = true;
+    } else if (argument == "-v") {
+      options.verbose = true;
     } else if (starts_with("-I") || argument == "--noexecstack" || starts_with("--compress-debug-sections")) {
       if (argument == "-I") value();  // The driver passes these; none has anything to act on.
     } else if (argument.size() > 1 && argument[0] == '-') {
@@ -117,6 +121,8 @@ Options parse_options(int argc, char** argv) {
       options.inputs.push_back(argument);
     }
   }
+  // -v alone asks for the version only, as --version does, rather than for a source on the standard input.
+  if (options.verbose && options.inputs.empty() && options.response_files.empty()) options.version = true;
   if (options.inputs.empty()) options.inputs.push_back(kStandardStream);
   return options;
 }
@@ -161,6 +167,7 @@ int main(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
     if (options.help) return std::fputs(kUsage, stdout) < 0;
     if (options.version) return qx::print_tool_version("qxas");
+    if (options.verbose) std::fprintf(stderr, "qxas version %s\n", qx::kToolsVersion);
     refuse_to_overwrite_input(options);
     // A failed run leaves the object of an earlier one as it was: it is written whole or not at all.
     if (assemble_files(options)) return 0;

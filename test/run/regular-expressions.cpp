@@ -78,7 +78,7 @@ void grammars() {
 }
 
 void errors() {
-  const char* broken[] = {"(abc", "[abc", "a{2,1}", "*a", "a\\", "[[:nope:]]", "[[.nope.]]", "x{1", "[b-a]", "(?<x)"};
+  const char* broken[] = {"(abc", "[abc", "a{2,1}", "*a", "a\\", "[[:nope:]]", "[[.nope.]]", "x{1", "[b-a]", "(?<x)", ")", "a)b"};
   for (const char* pattern : broken) {
     try {
       std::regex made(pattern);

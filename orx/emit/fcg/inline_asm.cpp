@@ -8,17 +8,48 @@
 #include "fcg/generators.h"
 #include "fcg/temp_movement.h"
 #include "util/fatal.h"
+#include "vom/moves.h"
 #include "vom/vom_asm.h"
 
 namespace {
 
 using placed_operands = std::vector<asm_placed_operand>;
 
-void vacate(asm_operand_flags clobber) {
+// A value that lives through the statement in a register that the text destroys.
+struct vacated_value {
+  TEMP* temp;
+  machine_register reg;  // the whole of what it held
+};
+
+void vacate(asm_operand_flags clobber, std::vector<vacated_value>& vacated) {
   const machine_register reg = ASM_Clobbered_Register(clobber);
   if (reg.bank == REG_BANK_NONE) return;
+  for (int i = 0; i < reg.count; ++i) {
+    TEMP* holder = FCG_Holder(reg.part(i));
+    if (holder && FCG_Binding(holder).live && !FCG_Binding(holder).dedicated)
+      vacated.push_back({holder, FCG_Binding(holder).reg});
+  }
   FCG_Evict_Register(reg);
   FCG_Reserve_Register(reg);
+}
+
+bool is_written_by(const TEMP* temp, const OPER* op) {
+  auto names = [&](Span<VALUE* const> values) {
+    return std::any_of(values.begin(), values.end(), [&](const VALUE* value) { return VALUE_As_Temp(value) == temp; });
+  };
+  return names(op->asm_outputs()) || names(op->asm_inouts());
+}
+
+// The value goes back where it was, from the copy that was stored before the text. One that the statement has given a
+// new value keeps that.
+void restore_vacated(const vacated_value& vacated, const OPER* op) {
+  const auto& [temp, reg] = vacated;
+  if (!FCG_Binding(temp).live || is_written_by(temp, op)) return;
+  for (int i = 0; i < reg.count; ++i)
+    if (FCG_Holder(reg.part(i)) && FCG_Holder(reg.part(i)) != temp) return;
+  FCG_Release_Register(temp);
+  VOM_Emit_Register_Restores(reg, FCG_Spill_Slot(temp));
+  FCG_Set_Binding(temp, reg.number);
 }
 
 // A register variable's register is emptied before any operand is placed, so that no other operand comes to lie there.
@@ -69,7 +100,8 @@ asm_placed_operand place_inout(VALUE* value, asm_operand_flags flags) {
 
 void FCG_Gen_EASM(const OPER* op) {
   ASM_Check_Named_Registers(op);
-  for (asm_operand_flags clobber : op->asm_clobbers()) vacate(clobber);
+  std::vector<vacated_value> vacated;
+  for (asm_operand_flags clobber : op->asm_clobbers()) vacate(clobber, vacated);
   for (auto flags : {op->asm_output_flags(), op->asm_inout_flags(), op->asm_input_flags()})
     for (asm_operand_flags operand : flags) claim(operand);
 
@@ -95,4 +127,5 @@ void FCG_Gen_EASM(const OPER* op) {
   ASM_Emit_Extended(op->asm_text(), placed);
   for (int i = 0; i < outputs; ++i)
     if (ASM_Is_Written(placed[i].flags)) FCG_Take_Result(op->asm_outputs()[i], placed[i].reg);
+  for (const vacated_value& each : vacated) restore_vacated(each, op);
 }

@@ -24,6 +24,21 @@ void copy_to_result(const OPER* op, VALUE* source) {
   }
 }
 
+// A mask half is read where the pair lies, with no instruction. The register table has one holder a register, so the
+// half takes the register over only where the pair dies here: sharing it with a pair that lives on would let either
+// one's eviction or new value take the register from the other.
+bool share_mask_half(const OPER* op, machine_register half) {
+  TEMP* pair = VALUE_As_Temp(op->src1());
+  TEMP* dest = VALUE_As_Temp(op->dest());
+  const fcg_binding& binding = FCG_Binding(dest);
+  if (FCG_Binding(pair).live || binding.dedicated || binding.reg.bank != half.bank || binding.reg.count != 1)
+    return false;
+  FCG_Release_Register(pair);
+  FCG_Release_Register(dest);
+  FCG_Set_Binding(dest, half.number);
+  return true;
+}
+
 }  // namespace
 
 void FCG_Gen_Scalar_Access(const OPER* op) {
@@ -65,6 +80,7 @@ void FCG_Gen_Half(const OPER* op) {
   if (VALUE_Is_Temp(op->src1())) {
     const machine_register pair = FCG_Use_Register(op->src1());
     require(pair.count == 2, "Bad Width for get reg bit size");
+    if (op->is(OP_MGETHI, OP_MGETLO) && share_mask_half(op, pair.part(part))) return;
     VOM_Emit_Register_Move(FCG_Result_Register(op), pair.part(part));
   } else if (op->is(OP_MGETHI, OP_MGETLO)) {
     FCG_Load_Operand(FCG_Result_Register(op), op->src1());

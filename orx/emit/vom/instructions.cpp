@@ -53,8 +53,11 @@ void VOM_Emit_Operation(const OPER* op, Span<const machine_operand> operands) {
 }
 
 void VOM_Emit_Unary(operation_word word, machine_register dest, machine_register source) {
-  if (P3OPT_insert_fadd_before_convert && word.type() == TC_F128)
-    VOM_Emit_Instruction("fadd.q", {source, machine_operand(0), source});
+  VOM_Emit_Unary(word, dest, source, P3OPT_insert_fadd_before_convert && word.type() == TC_F128);
+}
+
+void VOM_Emit_Unary(operation_word word, machine_register dest, machine_register source, bool add_zero_first) {
+  if (add_zero_first) VOM_Emit_Instruction("fadd.q", {source, machine_operand(0), source});
   VOM_Emit_Line("%s %%s%d,%%s%d", mnemonic_of(word), dest.number, source.number);
 }
 

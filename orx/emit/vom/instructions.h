@@ -14,7 +14,10 @@ void VOM_Emit_Conditional_Branch(operation_word word, machine_operand a, machine
 void VOM_Emit_Operation(const OPER* op, Span<const machine_operand> operands);
 
 // Conversions.
+// With P3OPT_insert_fadd_before_convert, a quad source is first added to zero in place: by the direct generator before
+// every operation of a quad source, by the scheduled one only where `add_zero_first` says so.
 void VOM_Emit_Unary(operation_word word, machine_register dest, machine_register source);
+void VOM_Emit_Unary(operation_word word, machine_register dest, machine_register source, bool add_zero_first);
 void VOM_Emit_Load_Immediate(operation_word word, machine_register dest, int64_t displacement, machine_operand base);
 // A pair is moved by two instructions; its upper half lies at the higher address.
 void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_t displacement,

@@ -104,8 +104,14 @@ void load_through_table(int reg, const LTCONST* address) {
 
 }  // namespace
 
-void VOM_Emit_Load_Bits(int reg, int64_t bits) {
-  if (VOM_Fits_Small_Immediate(bits))
+void VOM_Emit_Load_Bits(int reg, int64_t bits, bits_load_form form) {
+  if (form == LOAD_THREE_LINES) {
+    const std::string digits = format_text("0x%016" PRIx64, uint64_t(bits));
+    const scalar_number dest{reg};
+    VOM_Emit_Pieces("lea\t", dest, ",", digits, "&0xffffffff");
+    VOM_Emit_Pieces("and\t", dest, ",", dest, ",(32)0");
+    VOM_Emit_Pieces("lea.sl\t", dest, ",", digits, ">>32(,", dest, ")");
+  } else if (VOM_Fits_Small_Immediate(bits))
     VOM_Emit_Pieces("or\t", scalar_number{reg}, ",", bits, ",(0)1");
   else if (VOM_Fits_Displacement(bits))
     VOM_Emit_Pieces("lea\t", scalar_number{reg}, ",", bits);

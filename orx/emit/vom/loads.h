@@ -9,7 +9,10 @@
 struct LTCONST;
 struct OPER;
 
-void VOM_Emit_Load_Bits(int reg, int64_t bits);
+// In the fewest instructions, or always in the three of a 64-bit constant, its sixteen hexadecimal digits masked and
+// shifted by the assembler: the scheduled generator loads a half of a 128-bit constant so.
+enum bits_load_form { LOAD_SHORTEST, LOAD_THREE_LINES };
+void VOM_Emit_Load_Bits(int reg, int64_t bits, bits_load_form form = LOAD_SHORTEST);
 // A 128-bit constant goes to the pair from `reg` on.
 void VOM_Emit_Load_Constant(int reg, const VALUE* constant);
 

@@ -30,17 +30,21 @@ void load_far_address(int reg, int64_t offset) {
 // Reaches the words of a slot: from the frame pointer, or when it is far through a register that this loads.
 class slot_access {
  public:
-  slot_access(direction way, int64_t offset, int far_base) : way_(way) {
+  // The index of word 0 is left out of an address, except in the words of a mask and in those of a pair reached
+  // through a register.
+  enum words { ONE_REGISTER, PAIR, MASK };
+  slot_access(direction way, int64_t offset, int far_base, words kind) : way_(way), zero_shown_(kind == MASK) {
     if (is_near(offset)) {
       displacement_ = std::to_string(offset);
     } else {
       load_far_address(far_base, offset);
       base_ = VOM_Operand_Text(scalar_reg(far_base));
+      zero_shown_ |= kind == PAIR;
     }
   }
 
   void move_word(int reg, int word) const {
-    const std::string index = word == 0 ? "" : std::to_string(word * REGISTER_BYTES);
+    const std::string index = word == 0 && !zero_shown_ ? "" : std::to_string(word * REGISTER_BYTES);
     VOM_Emit_Pieces(way_.scalar_mnemonic, "\t", scalar_number{reg}, ",", displacement_, "(", index, ",", base_,
                     ")\t# ", way_.comment);
   }
@@ -49,10 +53,11 @@ class slot_access {
   direction way_;
   std::string displacement_;
   std::string base_ = "%fp";
+  bool zero_shown_;
 };
 
 void move_scalar(direction way, machine_register reg, int64_t offset) {
-  const slot_access slot(way, offset, REG_SCRATCH);
+  const slot_access slot(way, offset, REG_SCRATCH, reg.count == 2 ? slot_access::PAIR : slot_access::ONE_REGISTER);
   for (int part = 0; part < reg.count; ++part) slot.move_word(reg.number + part, reg.count - 1 - part);
 }
 
@@ -74,7 +79,7 @@ void move_vector(direction way, machine_register reg, int64_t offset) {
 }
 
 void move_mask(direction way, machine_register reg, int64_t offset) {
-  const slot_access slot(way, offset, REG_SECOND_SCRATCH);
+  const slot_access slot(way, offset, REG_SECOND_SCRATCH, slot_access::MASK);
   for (int word = 0; word < reg.count * MASK_WORDS; ++word) {
     const machine_register mask = reg.part(word / MASK_WORDS);
     const machine_operand index(word % MASK_WORDS);

@@ -126,7 +126,8 @@ std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed
   std::string result;
   for (size_t percent; (percent = text.find('%')) != text.npos;) {
     result += text.substr(0, percent);
-    text.remove_prefix(percent + 1);
+    // A run of percent signs stands for one, and it may still open a reference.
+    text.remove_prefix(std::min(text.find_first_not_of('%', percent), text.size()));
 
     unsigned number = 0;
     const auto [digits_end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -137,11 +138,47 @@ std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed
       text.remove_prefix(digits_end - text.data());
     } else {
       result += '%';
-      if (text.substr(0, 1) == "%") text.remove_prefix(1);
     }
   }
   return result += text;
 }
+
+std::string Replace_Placeholder(std::string_view text, std::string_view pattern, std::string_view replacement) {
+  std::string result(text);
+  for (size_t at = 0; (at = result.find(pattern, at)) != result.npos;) {
+    const size_t after = at + pattern.size();
+    if (after < result.size() && result[after] >= '0' && result[after] <= '9')
+      at++;
+    else
+      result.replace(at, pattern.size(), replacement);
+  }
+  return result;
+}
+
+void Asm_Operand_Substitute(const asm_placed_operand& operand, std::string& text, int number) {
+  text = Replace_Placeholder(text, "%" + std::to_string(number), ASM_Operand_Text(operand));
+}
+
+namespace {
+
+// An operand tied to another is written as that one.
+std::string substitute_by_number(std::string_view text, Span<const asm_placed_operand> operands) {
+  auto numbered = [&](unsigned number) {
+    const auto found = std::find_if(operands.begin(), operands.end(),
+                                    [&](const asm_placed_operand& each) { return each.flags.number == number; });
+    require(found != operands.end(), "An operand of an asm statement has no number.");
+    return found;
+  };
+  std::string result(text);
+  for (unsigned number = 0; number < operands.size(); number++) {
+    const asm_placed_operand& operand = *numbered(number);
+    const asm_placed_operand& written = operand.flags.matching ? *numbered(operand.flags.matching - 1) : operand;
+    Asm_Operand_Substitute(written, result, number);
+  }
+  return Replace_Placeholder(result, "%%", "%");
+}
+
+}  // namespace
 
 void ASM_Emit_Plain(std::string_view text) {
   VOM_Comment("APP");
@@ -150,8 +187,10 @@ void ASM_Emit_Plain(std::string_view text) {
   forget_machine_state();
 }
 
-void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands) {
+void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands, asm_substitution substitution) {
   if (text.empty()) return;
-  VOM_Text("#APP\n\t" + ASM_Substitute_Template(text, operands) + "\n#NO_APP\n");
+  const std::string substituted = substitution == ASM_BY_NUMBER ? substitute_by_number(text, operands)
+                                                                : ASM_Substitute_Template(text, operands);
+  VOM_Text("#APP\n\t" + substituted + "\n#NO_APP\n");
   forget_machine_state();
 }

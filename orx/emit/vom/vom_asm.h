@@ -34,8 +34,20 @@ void ASM_Check_Named_Registers(const OPER* op);
 // An operand that does not meet its constraint ends the compilation.
 std::string ASM_Operand_Text(const asm_placed_operand& operand);
 
-// From left to right, "%%" gives "%" and "%N" the operand with that number. Everything else stays as it is.
+// From left to right, a run of "%" gives one, and "%N" the operand with that number (a reference to no operand stays
+// as it is). Everything else stays as it is.
 std::string ASM_Substitute_Template(std::string_view text, Span<const asm_placed_operand> operands);
 
+// A copy of `text` with each `pattern` that no digit follows replaced. The search goes on at the replacement, so a run
+// of "%%" for the pattern "%%" ends as one "%".
+std::string Replace_Placeholder(std::string_view text, std::string_view pattern, std::string_view replacement);
+// Puts the operand in for "%N", N being `number`.
+void Asm_Operand_Substitute(const asm_placed_operand& operand, std::string& text, int number);
+
+// The text goes between "#APP" and "#NO_APP" comment lines, by which the driver names the source line of an error in
+// it. The direct generator puts the operands in from left to right; the trace scheduler's printer puts in one operand
+// number after the other and then "%%" as "%", so that a run of "%" not followed by a digit ends as one.
+enum asm_substitution { ASM_LEFT_TO_RIGHT, ASM_BY_NUMBER };
 void ASM_Emit_Plain(std::string_view text);
-void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands);
+void ASM_Emit_Extended(std::string_view text, Span<const asm_placed_operand> operands,
+                       asm_substitution substitution = ASM_LEFT_TO_RIGHT);

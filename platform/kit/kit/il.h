@@ -447,6 +447,7 @@ struct a_variable : a_source_correspondence, variable_base {
   bool is_common;              // a tentative definition that may be merged with others
   bool is_not_common;          // -fno-common, or __attribute__((nocommon))
   a_variable* aliased_variable;  // __attribute__((alias)): the variable whose storage this one names too
+  bool is_anonymous_parent_object;  // C++: the unnamed object of an anonymous union, whose members name its parts
   // C++: a static data member.
   bool constant_valued;        // its value is a constant known at compile time
   bool initializer_in_class;

@@ -422,17 +422,20 @@ Address demangle(Process& process, Address mangled, Address buffer, Address size
   return result;
 }
 
-// Returns the object as a `std::exception`, whose `what()` the report ends with, or null.
+// The report of the C++ run-time library that the link line names. Returns the object as a `std::exception`, whose
+// `what()` then ends the line (through report_what), or null when the line is already whole.
 Address report_termination(Process& process, Address exception_type) {
   Address exception = process.caught.empty() ? 0 : process.caught.back();
   const Thrown* thrown_one = exception ? &thrown(process, exception) : nullptr;
   if (!thrown_one || !thrown_one->type) {
-    fputs("terminate called without an active exception\n", stderr);
+    fputs("libc++abi: terminating\n", stderr);
     return 0;
   }
   std::string name = type_name(process.memory, thrown_one->type);
-  fprintf(stderr, "terminate called after throwing an instance of '%s'\n", name.c_str());
-  return match_handler(process.memory, exception_type, thrown_one->type, object_of(exception)).value_or(0);
+  fprintf(stderr, "libc++abi: terminating with uncaught exception of type %s", name.c_str());
+  Address object = match_handler(process.memory, exception_type, thrown_one->type, object_of(exception)).value_or(0);
+  if (!object) fputc('\n', stderr);
+  return object;
 }
 
 // A null handler stands for the library's own.
@@ -487,7 +490,7 @@ void add_unwinder(Library& library) {
   library.add("terminate_handler", [](Process& p, Address own) { return or_own(p.terminate_handler, own); });
   library.add("unexpected_handler", [](Process& p, Address own) { return or_own(p.unexpected_handler, own); });
   library.add("report_termination", report_termination);
-  library.add("report_what", [](const char* what) { fprintf(stderr, "  what():  %s\n", what); });
+  library.add("report_what", [](const char* what) { fprintf(stderr, ": %s\n", what); });
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <ftw.h>
 #include <glob.h>
 #include <linux/random.h>
+#include <poll.h>
+#include <sys/select.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,11 +17,13 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/messages.h"
 #include "library/library.h"
@@ -144,6 +148,72 @@ ssize_t transfer_buffers(Process& process, int file, Address list, int count) {
   return Transfer(file, buffers.data(), count);
 }
 
+static_assert(sizeof(pollfd) == 8 && sizeof(fd_set) == 128 && POLLIN == 1 && POLLOUT == 4 && POLLNVAL == 0x20,
+              "QX's pollfd and fd_set are the host's");
+
+// The simulator's own descriptor is not the program's: poll finds it closed, as it would any other.
+int wait_for_descriptors(Process& process, Address list, nfds_t count, int timeout) {
+  pollfd* descriptors = reinterpret_cast<pollfd*>(process.writable(list, count * sizeof(pollfd)));
+  std::vector<std::pair<nfds_t, int>> hidden;
+  for (nfds_t i = 0; i < count; ++i)
+    if (is_messages_descriptor(descriptors[i].fd)) {
+      hidden.emplace_back(i, descriptors[i].fd);
+      descriptors[i].fd = -1;
+    }
+  // A closed descriptor ends the wait at once, so the host need not wait for the others.
+  int ready = poll(descriptors, count, hidden.empty() ? timeout : 0);
+  for (auto [i, descriptor] : hidden) {
+    descriptors[i].fd = descriptor;
+    descriptors[i].revents = POLLNVAL;
+  }
+  return ready < 0 ? ready : ready + static_cast<int>(hidden.size());
+}
+
+fd_set* descriptor_set(Process& process, Address set) {
+  return set ? reinterpret_cast<fd_set*>(process.writable(set, sizeof(fd_set))) : nullptr;
+}
+
+// A set that names the simulator's own descriptor is refused as one that names a closed descriptor would be.
+bool names_messages_descriptor(int count, std::initializer_list<const fd_set*> sets) {
+  for (int descriptor = 0; descriptor < std::min(count, FD_SETSIZE); ++descriptor)
+    if (is_messages_descriptor(descriptor))
+      for (const fd_set* set : sets)
+        if (set && FD_ISSET(descriptor, set)) return true;
+  return false;
+}
+
+int select_descriptors(Process& process, int count, Address reading, Address writing, Address failing,
+                       Address timeout) {
+  fd_set *r = descriptor_set(process, reading), *w = descriptor_set(process, writing),
+         *f = descriptor_set(process, failing);
+  if (names_messages_descriptor(count, {r, w, f})) return errno = EBADF, -1;
+  timeval* limit = timeout ? reinterpret_cast<timeval*>(process.writable(timeout, sizeof(timeval))) : nullptr;
+  return select(count, r, w, f, limit);
+}
+
+// The forms with a mask to wait under and a timeout in nanoseconds, which the host's calls are given unchanged.
+int wait_for_descriptors_under_mask(Process& process, Address list, nfds_t count, const timespec* timeout,
+                                    Address mask) {
+  const int milliseconds = timeout ? static_cast<int>(std::min<int64_t>(
+                                         timeout->tv_sec * 1000 + (timeout->tv_nsec + 999999) / 1000000, INT_MAX))
+                                   : -1;
+  const uint64_t kept = block_signals_for_wait(process, mask);
+  const int ready = wait_for_descriptors(process, list, count, milliseconds);
+  restore_signal_mask(process, kept);
+  return ready;
+}
+
+int select_descriptors_under_mask(Process& process, int count, Address reading, Address writing, Address failing,
+                                  const timespec* timeout, Address mask) {
+  fd_set *r = descriptor_set(process, reading), *w = descriptor_set(process, writing),
+         *f = descriptor_set(process, failing);
+  if (names_messages_descriptor(count, {r, w, f})) return errno = EBADF, -1;
+  const uint64_t kept = block_signals_for_wait(process, mask);
+  const int ready = pselect(count, r, w, f, timeout, nullptr);
+  restore_signal_mask(process, kept);
+  return ready;
+}
+
 void add_descriptors(Library& library) {
   library.add("open", [](const char* path, int flags, Ellipsis rest) {
     return open(path, flags, flags & O_CREAT ? rest.take<mode_t>() : 0);
@@ -163,6 +233,10 @@ void add_descriptors(Library& library) {
   library.add("pwrite", [](Process& p, int file, Address buffer, size_t size, off_t offset) {
     return pwrite(file, p.readable(buffer, size), size, offset);
   });
+  library.add("poll", wait_for_descriptors);
+  library.add("select", select_descriptors);
+  library.add("ppoll", wait_for_descriptors_under_mask);
+  library.add("pselect", select_descriptors_under_mask);
   library.add("readv", transfer_buffers<kWrite, readv>);
   library.add("writev", transfer_buffers<kRead, writev>);
   library.add("lseek", lseek);

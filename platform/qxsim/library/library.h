@@ -92,6 +92,10 @@ void add_cxx_library(Library& library);
 bool sleep_among_threads(Process& process, uint64_t nanoseconds);
 // As in a child that a fork made: the running thread is the only one.
 void leave_one_thread(Process& process);
+// ppoll and pselect wait under the program's signal set at `mask`, if it is not null, as sigsuspend does. Returns the
+// mask to give back to restore_signal_mask after the wait.
+uint64_t block_signals_for_wait(Process& process, Address mask);
+void restore_signal_mask(Process& process, uint64_t mask);
 
 // Sets the host's conversions of multibyte text to those of the program's locale.
 void use_program_text(const Process& process);

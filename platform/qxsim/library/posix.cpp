@@ -151,14 +151,8 @@ void add_identities(Library& library) {
 
 constexpr const char* kNoDynamicLoading = "dynamic loading is not supported: the program is a static executable";
 
-// There is no shell and no dynamic loader.
+// There is no dynamic loader.
 void add_loading(Library& library) {
-  library.add("system", [](Address command) { return command ? (errno = ENOSYS, -1) : 0; });
-  library.add("popen", [](Address, Address) { return errno = ENOSYS, Address{0}; });
-  library.add("pclose", [](Address) {
-    errno = ECHILD;
-    return -1;
-  });
   library.add("dlopen", [](Process& p, Address file, int) {
     std::string name = file ? std::string(p.memory.string(file)) : "the program";
     p.dynamic_loading_error = name + ": " + kNoDynamicLoading;

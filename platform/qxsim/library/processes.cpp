@@ -135,11 +135,19 @@ pid_t wait_for(Process& process, pid_t child, Address status, int options) {
   return ended;
 }
 
+// The command runs in the host's shell, which runs a QX program that it names under the simulator only where the
+// kernel has been told to (qx-binfmt). The status is waitpid's, or what the host's system says of a shell that could
+// not run.
+int run_in_shell(Process& process, Address command) {
+  return system(command ? process.memory.string(command) : nullptr);
+}
+
 }  // namespace
 
 void add_processes(Library& library) {
   library.begin_group("c");
   library.add("fork", fork_process);
+  library.add("system", run_in_shell);
   library.add_alias("vfork", "fork");
   library.add("waitpid", wait_for);
   library.add("wait", [](Process& p, Address status) { return wait_for(p, -1, status, 0); });

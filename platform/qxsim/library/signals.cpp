@@ -128,6 +128,18 @@ int end_suspension(Process& process) {
   return -1;
 }
 
+}  // namespace
+
+uint64_t block_signals_for_wait(Process& process, Address mask) {
+  const uint64_t kept = process.blocked_signals;
+  if (mask) process.blocked_signals = process.memory.load<SignalSet>(mask).signals() & ~kHostsOwn & ~kUnblockable;
+  return kept;
+}
+
+void restore_signal_mask(Process& process, uint64_t mask) { process.blocked_signals = mask; }
+
+namespace {
+
 // QX's struct sigaction.
 struct Action {
   Address handler;

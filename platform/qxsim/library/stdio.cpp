@@ -247,6 +247,12 @@ Address temporary_name(Process& process, Address buffer) {
   return buffer;
 }
 
+// The command runs in the host's shell, as system's does; a pipe's stream is the program's like any other.
+int close_pipe(Process& process, FILE* stream) {
+  process.streams[process.handle_of(stream) - 1] = nullptr;
+  return pclose(stream);
+}
+
 void add_files(Library& library) {
   library.add("remove", remove);
   library.add("rename", rename);
@@ -256,6 +262,8 @@ void add_files(Library& library) {
   library.add("freopen", freopen);
   library.add("fdopen", fdopen);
   library.add("fclose", close_stream);
+  library.add("popen", popen);
+  library.add("pclose", close_pipe);
   library.add("fileno", fileno);
   library.add("fflush",
               [](Process& p, Address stream) { return flush_stream(p, stream ? p.stream(stream) : nullptr); });

@@ -221,10 +221,13 @@ constexpr Address kGlobalLocale = ~Address{0};
 constexpr int kCategories = 6, kAllCategories = (1 << kCategories) - 1, kCtype = 0, kAll = 6;
 const char kClassic[] = "C", kUtf8[] = "C.UTF-8";
 
-// The canonical name of a locale that there is, or null.
+// The canonical name of a locale that there is, or null. "C.UTF-8" may be spelt as the host's C library takes it,
+// with a modifier after '@' or not.
 const char* locale_named(std::string_view name) {
   if (name.empty() || name == "C" || name == "POSIX") return kClassic;
-  if (name == "C.UTF-8" || name == "C.utf8") return kUtf8;
+  std::string_view codeset = name.substr(0, name.find('@'));
+  for (std::string_view spelling : {"C.UTF-8", "C.UTF8", "C.utf8", "C.utf-8"})
+    if (codeset == spelling) return kUtf8;
   return nullptr;
 }
 
@@ -259,10 +262,12 @@ std::string global_locale_name(const Process& process) {
 Address set_locale(Process& process, int category, Address name) {
   if (category < 0 || category > kAll) return process.thread->error_number = EINVAL, 0;
   if (name) {
-    const char* named = locale_named(process.memory.string(name));
+    const char* given = process.memory.string(name);
+    const char* named = locale_named(given);
     if (!named) return 0;
+    // A category keeps the name that it was given, but the names of "C" are "C".
     for (int i = 0; i <= kCategories; ++i)
-      if (category == kAll || category == i) process.locale_names[i] = named;
+      if (category == kAll || category == i) process.locale_names[i] = named == kUtf8 ? given : named;
   }
   return process.constant((category == kAll ? global_locale_name(process) : process.locale_names[category]).c_str());
 }
@@ -288,7 +293,7 @@ void use_program_text(const Process& process) {
   static const locale_t utf8 = newlocale(LC_CTYPE_MASK, kUtf8, nullptr);
   static locale_t in_use = LC_GLOBAL_LOCALE;
   bool wants_utf8 = process.thread_locale ? std::string_view(process.memory.string(process.thread_locale)) == kUtf8
-                                          : process.locale_names[kCtype] == kUtf8;
+                                          : locale_named(process.locale_names[kCtype]) == kUtf8;
   locale_t wanted = wants_utf8 && utf8 ? utf8 : LC_GLOBAL_LOCALE;
   if (wanted != in_use) uselocale(in_use = wanted);
 }

@@ -70,7 +70,7 @@ off_t ftello(FILE*);
 void rewind(FILE*), clearerr(FILE*), perror(const char*);
 int feof(FILE*), ferror(FILE*);
 
-/* There is no shell: popen fails with ENOSYS. */
+/* The command runs in the host's shell. */
 FILE* popen(const char*, const char*);
 int pclose(FILE*);
 

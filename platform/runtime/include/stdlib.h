@@ -51,7 +51,8 @@ __NORETURN void abort(void), exit(int), _Exit(int), quick_exit(int);
 int atexit(void (*)(void)), at_quick_exit(void (*)(void));
 char* getenv(const char*);
 int setenv(const char*, const char*, int), unsetenv(const char*);
-/* There is no shell: system(NULL) is 0, and a command fails with ENOSYS. */
+/* The command runs in the host's shell, which runs a QX program that it names only where qx-binfmt has registered
+   the simulator. */
 int system(const char*);
 
 int mkstemp(char*);

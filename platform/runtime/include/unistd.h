@@ -80,7 +80,8 @@ unsigned alarm(unsigned);
 int pause(void);
 int usleep(useconds_t);
 
-/* A program is one process: these fail with ENOSYS. */
+/* A child is a copy of the simulated machine; exec runs a QX program under a new simulator and any other file on the
+   host. */
 pid_t fork(void), vfork(void);
 int execv(const char*, char* const[]), execve(const char*, char* const[], char* const[]);
 int execvp(const char*, char* const[]);

@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <stack>
+#include <memory>
+#include <vector>
 
 #include "filesystem_failure.h"
 
@@ -36,112 +37,120 @@ bool skips_denied(directory_options options) {
 
 }  // namespace
 
-// One open folder and the entry that it is at.
+// One open folder and the entry that it is at. The headers name the class and hold it by a shared pointer; what it
+// holds is ours.
 class __dir_stream {
  public:
   // Opens the folder and goes to its first entry. A folder that may not be read is left closed, without an error,
   // when the options say so.
-  __dir_stream(const path& root, directory_options options, error_code& error) : __root_(root) {
+  __dir_stream(const path& folder, directory_options options, error_code& error) : folder_(folder) {
     error.clear();
-    if (!(__folder_ = opendir(root.c_str()))) {
+    handle_ = opendir(folder.c_str());
+    if (!handle_) {
       if (!(errno == EACCES && skips_denied(options))) error = last_error();
       return;
     }
-    advance(error);
+    next(error);
   }
   __dir_stream(const __dir_stream&) = delete;
   __dir_stream& operator=(const __dir_stream&) = delete;
   ~__dir_stream() { close(); }
 
-  bool good() const { return __folder_ != nullptr; }
+  bool is_open() const { return handle_ != nullptr; }
+  const path& folder() const { return folder_; }
+  const directory_entry& entry() const { return entry_; }
 
-  // Whether there is a next entry; at the end, or on an error, the folder is closed.
-  bool advance(error_code& error) {
+  // To the next entry, and whether there is one; at the end, or on an error, the folder is closed.
+  bool next(error_code& error) {
     error.clear();
     for (;;) {
       errno = 0;
-      const dirent* found = readdir(__folder_);
+      const dirent* found = readdir(handle_);
       if (!found) {
         if (errno) error = last_error();
         close();
         return false;
       }
       if (is_dot_or_dot_dot(found->d_name)) continue;
-      __entry_.__assign_iter_entry(__root_ / found->d_name,
-                                   directory_entry::__create_iter_result(type_of_entry(found->d_type)));
+      entry_.__assign_iter_entry(folder_ / found->d_name,
+                                 directory_entry::__create_iter_result(type_of_entry(found->d_type)));
       return true;
     }
   }
 
-  directory_entry __entry_;
-
  private:
   void close() {
-    if (__folder_) closedir(__folder_);
-    __folder_ = nullptr;
+    if (handle_) closedir(handle_);
+    handle_ = nullptr;
   }
 
-  DIR* __folder_ = nullptr;
-  path __root_;
+  path folder_;
+  DIR* handle_ = nullptr;
+  directory_entry entry_;
 };
 
 directory_iterator::directory_iterator(const path& p, error_code* code, directory_options options) {
   Failure failure("in directory_iterator::directory_iterator(...)", code, &p);
   error_code error;
-  __imp_ = make_shared<__dir_stream>(p, options, error);
-  if (error || !__imp_->good()) __imp_.reset();
-  if (error) failure.report(error);
+  auto opened = make_shared<__dir_stream>(p, options, error);
+  if (error)
+    failure.report(error);
+  else if (opened->is_open())
+    __imp_ = std::move(opened);
 }
 
 directory_iterator& directory_iterator::__increment(error_code* code) {
   if (code) code->clear();
   error_code error;
-  if (!__imp_->advance(error)) {
-    path last = __imp_->__entry_.path();
+  if (!__imp_->next(error)) {
+    path last = __imp_->entry().path();
     __imp_.reset();
     if (error) Failure("in directory_iterator::operator++()", code, &last).report(error);
   }
   return *this;
 }
 
-const directory_entry& directory_iterator::__dereference() const { return __imp_->__entry_; }
+const directory_entry& directory_iterator::__dereference() const { return __imp_->entry(); }
 
+// The folders that a recursive iterator is inside, the outermost first; the innermost is at the current entry.
 struct recursive_directory_iterator::__shared_imp {
-  std::stack<__dir_stream> __stack_;
-  directory_options __options_;
+  directory_options options;
+  std::vector<std::unique_ptr<__dir_stream>> open;
+
+  __dir_stream& innermost() { return *open.back(); }
 };
 
 recursive_directory_iterator::recursive_directory_iterator(const path& p, directory_options options, error_code* code)
     : __imp_(), __rec_(true) {
   Failure failure("in recursive_directory_iterator", code, &p);
   error_code error;
-  auto imp = make_shared<__shared_imp>();
-  imp->__options_ = options;
-  imp->__stack_.emplace(p, options, error);
+  auto walk = make_shared<__shared_imp>();
+  walk->options = options;
+  walk->open.push_back(std::make_unique<__dir_stream>(p, options, error));
   if (error)
     failure.report(error);
-  else if (imp->__stack_.top().good())
-    __imp_ = std::move(imp);
+  else if (walk->innermost().is_open())
+    __imp_ = std::move(walk);
 }
 
-directory_options recursive_directory_iterator::options() const { return __imp_->__options_; }
+directory_options recursive_directory_iterator::options() const { return __imp_->options; }
 
-int recursive_directory_iterator::depth() const { return __imp_->__stack_.size() - 1; }
+int recursive_directory_iterator::depth() const { return static_cast<int>(__imp_->open.size()) - 1; }
 
-const directory_entry& recursive_directory_iterator::__dereference() const { return __imp_->__stack_.top().__entry_; }
+const directory_entry& recursive_directory_iterator::__dereference() const { return __imp_->innermost().entry(); }
 
 // To the next entry of the innermost folder that has one; the iterator ends when none has.
 void recursive_directory_iterator::__advance(error_code* code) {
-  auto& stack = __imp_->__stack_;
+  auto& open = __imp_->open;
   error_code error;
-  while (!stack.empty()) {
-    if (stack.top().advance(error)) return;
+  while (!open.empty()) {
+    if (open.back()->next(error)) return;
     if (error) {
-      path folder = stack.top().__entry_.path().parent_path();
+      path folder = open.back()->folder();
       __imp_.reset();
       return Failure("in recursive_directory_iterator::operator++()", code, &folder).report(error);
     }
-    stack.pop();
+    open.pop_back();
   }
   __imp_.reset();
 }
@@ -149,19 +158,19 @@ void recursive_directory_iterator::__advance(error_code* code) {
 // Into the folder of the current entry, if it is one to go into and has entries; whether it went.
 bool recursive_directory_iterator::__try_recursion(error_code* code) {
   const directory_entry& entry = __dereference();
-  const bool follow = (__imp_->__options_ & directory_options::follow_directory_symlink) != directory_options::none;
+  const bool follow = (__imp_->options & directory_options::follow_directory_symlink) != directory_options::none;
   error_code error;
   bool is_folder = follow ? entry.is_directory(error) : entry.symlink_status(error).type() == file_type::directory;
   if (error || !is_folder) return false;
   path folder = entry.path();
-  __dir_stream inside(folder, __imp_->__options_, error);
+  auto inside = std::make_unique<__dir_stream>(folder, __imp_->options, error);
   if (error) {
     __imp_.reset();
     Failure("in recursive_directory_iterator::operator++()", code, &folder).report(error);
     return true;
   }
-  if (!inside.good()) return false;
-  __imp_->__stack_.emplace(folder, __imp_->__options_, error);
+  if (!inside->is_open()) return false;
+  __imp_->open.push_back(std::move(inside));
   return true;
 }
 
@@ -174,8 +183,8 @@ recursive_directory_iterator& recursive_directory_iterator::__increment(error_co
 
 void recursive_directory_iterator::__pop(error_code* code) {
   if (code) code->clear();
-  __imp_->__stack_.pop();
-  if (__imp_->__stack_.empty())
+  __imp_->open.pop_back();
+  if (__imp_->open.empty())
     __imp_.reset();
   else
     __advance(code);

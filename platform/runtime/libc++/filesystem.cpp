@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,19 @@ file_status status_for(const char* what, const path& p, error_code* code, bool f
   if (status.type() == file_type::not_found && code) *code = error;
   if (status.type() == file_type::none) failure.report(error);
   return status;
+}
+
+// Whether the file clock reaches the time: its nanoseconds are a long long, which ends in 1678 and 2262.
+bool reaches(const timespec& time) {
+  using limits = numeric_limits<file_time_type::rep>;
+  constexpr long long kPerSecond = 1000000000;
+  // The first and last whole seconds that hold every one of their nanoseconds.
+  constexpr long long kFirst = limits::min() / kPerSecond, kLast = limits::max() / kPerSecond - 1;
+  return time.tv_sec >= kFirst && time.tv_sec <= kLast;
+}
+
+bool is_later(const timespec& one, const timespec& other) {
+  return one.tv_sec != other.tv_sec ? one.tv_sec > other.tv_sec : one.tv_nsec > other.tv_nsec;
 }
 
 file_time_type time_of(const timespec& time) {
@@ -134,6 +148,7 @@ file_time_type __last_write_time(const path& p, error_code* code) {
   error_code error;
   examine(p, &info, &error, true);
   if (error) return failure.report(error, file_time_type::min());
+  if (!reaches(info.st_mtim)) return failure.report(error_of(EOVERFLOW), file_time_type::min());
   return time_of(info.st_mtim);
 }
 
@@ -176,12 +191,14 @@ bool __create_directory(const path& p, error_code* code) {
   return make_directory(p, kNewDirectoryMode, Failure("in create_directory", code, &p));
 }
 
-// With the permissions of `attributes`.
+// With the permissions of `attributes`, which must name a folder: a missing one is not a folder either.
 bool __create_directory(const path& p, const path& attributes, error_code* code) {
   Failure failure("in create_directory", code, &p, &attributes);
   struct stat info;
-  if (stat(attributes.c_str(), &info) != 0) return failure.report(last_error(), false);
-  if (!S_ISDIR(info.st_mode)) return failure.report(error_of(ENOTDIR), false);
+  if (stat(attributes.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    Failure invalid("in create_directory: the specified attribute path is invalid", code, &p, &attributes);
+    return invalid.report(error_of(ENOTDIR), false);
+  }
   return make_directory(p, info.st_mode & 07777, failure);
 }
 
@@ -312,7 +329,7 @@ bool __copy_file(const path& from, const path& to, copy_options options, error_c
     if (source.st_dev == target.st_dev && source.st_ino == target.st_ino)
       return failure.report(error_of(EEXIST), false);
     if (has(options, copy_options::skip_existing)) return false;
-    bool is_newer = time_of(source.st_mtim) > time_of(target.st_mtim);
+    bool is_newer = is_later(source.st_mtim, target.st_mtim);
     if (has(options, copy_options::update_existing) && !is_newer) return false;
     if (!has(options, copy_options::overwrite_existing | copy_options::update_existing))
       return failure.report(error_of(EEXIST), false);
@@ -336,6 +353,8 @@ bool __copy_file(const path& from, const path& to, copy_options options, error_c
   return true;
 }
 
+// The operations that copy() calls report their own failures, under their own names, into the caller's error_code or
+// as their own exceptions; copy() itself names only what it finds wrong with the two paths.
 void __copy(const path& from, const path& to, copy_options options, error_code* code) {
   Failure failure("in copy", code, &from, &to);
   const bool keep_links = has(options, copy_options::create_symlinks | copy_options::skip_symlinks);
@@ -349,29 +368,35 @@ void __copy(const path& from, const path& to, copy_options options, error_code* 
   const bool same = exists(t) && source.st_dev == target.st_dev && source.st_ino == target.st_ino;
   if (same || is_other(f) || is_other(t) || (is_directory(f) && is_regular_file(t)))
     return failure.report(error_of(ENOSYS));
-  error.clear();
   if (is_symlink(f)) {
     if (has(options, copy_options::skip_symlinks)) return;
-    if (exists(t) || !has(options, copy_options::copy_symlinks)) return failure.report(error_of(EOPNOTSUPP));
-    __copy_symlink(from, to, &error);
+    if (exists(t)) return failure.report(error_of(EEXIST));
+    __copy_symlink(from, to, code);
   } else if (is_regular_file(f)) {
     if (has(options, copy_options::directories_only)) return;
     if (has(options, copy_options::create_symlinks))
-      __create_symlink(from, to, &error);
+      __create_symlink(from, to, code);
     else if (has(options, copy_options::create_hard_links))
-      __create_hard_link(from, to, &error);
+      __create_hard_link(from, to, code);
     else if (is_directory(t))
-      __copy_file(from, to / from.filename(), options, &error);
+      __copy_file(from, to / from.filename(), options, code);
     else
-      __copy_file(from, to, options, &error);
+      __copy_file(from, to, options, code);
   } else if (is_directory(f) && has(options, copy_options::create_symlinks)) {
     return failure.report(error_of(EISDIR));
   } else if (is_directory(f) && (has(options, copy_options::recursive) || options == copy_options::none)) {
-    if (!exists(t)) __create_directory(to, from, &error);
-    for (directory_iterator entry(from, error), end; !error && entry != end; entry.increment(error))
-      __copy(entry->path(), to / entry->path().filename(), options | copy_options::__in_recursive_copy, &error);
+    if (!exists(t)) {
+      __create_directory(to, from, &error);
+      if (error) return failure.report(error);
+    }
+    // The first failure inside ends the copy; the iterator's next step would clear what it set.
+    directory_iterator entry(from, error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+      __copy(entry->path(), to / entry->path().filename(), options | copy_options::__in_recursive_copy, code);
+      if (code && *code) return;
+    }
+    if (error) failure.report(error);
   }
-  if (error) failure.report(error);
 }
 
 bool __equivalent(const path& first, const path& second, error_code* code) {

@@ -48,6 +48,7 @@ class locale::__imp : public locale::facet {
   const string& name() const { return name_; }
 
   static __imp& classic();
+  static bool knows(const char* name, locale::category wanted);
   static __imp* named(const char* name);
 
  private:
@@ -104,10 +105,25 @@ ctype<char>* make_classic() {
   return new ctype<char>(nullptr, false, 1);
 }
 
+// The first facet that a locale made by name makes of each category, in the order in which they are made: what a
+// name that no locale has is reported as.
+constexpr std::pair<locale::category, const char*> kFacetsMadeByName[] = {
+    {locale::collate, "collate_byname<char>::collate_byname"},
+    {locale::ctype, "ctype_byname<char>::ctype_byname"},
+    {locale::monetary, "moneypunct_byname"},
+    {locale::numeric, "numpunct_byname<char>::numpunct_byname"},
+    {locale::time, "time_get_byname"},
+};
+
 // The names of the "C" locale, and of "C.UTF-8", which differs from it only in its wide characters: their multibyte
 // text and their classes and cases beyond ASCII. Every locale of QX's library is one of them or made of their facets.
 bool names_classic(const char* name) { return !strcmp(name, "C") || !strcmp(name, "") || !strcmp(name, "POSIX"); }
-bool names_utf8(const char* name) { return !strcmp(name, "C.UTF-8") || !strcmp(name, "C.utf8"); }
+bool names_utf8(const char* name) {
+  size_t codeset = strcspn(name, "@");
+  for (const char* spelling : {"C.UTF-8", "C.UTF8", "C.utf8", "C.utf-8"})
+    if (strlen(spelling) == codeset && !strncmp(name, spelling, codeset)) return true;
+  return false;
+}
 
 // The name that the environment gives a category of "", as setlocale reads it: LC_ALL, then the category's own
 // variable, then LANG, the first that is set and not empty; "C" if none is.
@@ -145,12 +161,20 @@ locale::__imp& locale::__imp::classic() {
   return *table;
 }
 
-// A named locale: "C" itself, or the classic facets under another of its names. A name that no locale has is an
-// error, reported as the host's library reports it.
-locale::__imp* locale::__imp::named(const char* name) {
+// Whether a locale has the name. A name that no locale has is an error for the first of the wanted categories whose
+// facets would be made by name, reported as the host's library reports that facet's failure; the facets of messages
+// are made of any name.
+bool locale::__imp::knows(const char* name, locale::category wanted) {
   if (!name) __throw_runtime_error("locale constructed with null");
-  if (!names_classic(name) && !names_utf8(name))
-    __throw_runtime_error(("collate_byname<char>::collate_byname failed to construct for " + string(name)).c_str());
+  if (names_classic(name) || names_utf8(name)) return true;
+  for (const auto& [category, facet] : kFacetsMadeByName)
+    if (wanted & category) __throw_runtime_error((string(facet) + " failed to construct for " + name).c_str());
+  return false;
+}
+
+// A named locale: "C" itself, or the classic facets under another of its names.
+locale::__imp* locale::__imp::named(const char* name) {
+  knows(name, locale::all);
   if (!strcmp(name, "C")) return &classic();
   const char* text = *name ? name : environment_locale();
   auto* made = new __imp(classic(), name);
@@ -200,14 +224,15 @@ locale::locale(const char* name) : __locale_(__imp::named(name)) { __locale_->__
 
 locale::locale(const string& name) : locale(name.c_str()) {}
 
-locale::locale(const locale& other, const char* name, category categories) : locale(other, locale(name), categories) {}
+locale::locale(const locale& other, const char* name, category categories)
+    : locale(other, __imp::knows(name, categories) ? locale(name) : classic(), categories) {}
 
 locale::locale(const locale& other, const string& name, category categories)
     : locale(other, name.c_str(), categories) {}
 
+// A locale combined of two has no name, whatever the two are called, as with the host's library.
 locale::locale(const locale& other, const locale& taken, category categories) : __locale_(nullptr) {
-  bool keeps_name = other.name() != kNoName && other.name() == taken.name();
-  auto* made = new __imp(*other.__locale_, keeps_name || (categories & all) == 0 ? other.name() : kNoName);
+  auto* made = new __imp(*other.__locale_, kNoName);
   made->install_categories(*taken.__locale_, categories);
   __locale_ = made;
   __locale_->__add_shared();

@@ -31,6 +31,7 @@ const char* message_of(regex_constants::error_type code) {
              "character sequence.";
     case regex_constants::__re_err_grammar: return "An invalid regex grammar has been requested.";
     case regex_constants::__re_err_empty: return "An empty regex is not allowed in the POSIX grammar.";
+    case regex_constants::__re_err_parse: return "The parser did not consume the entire regular expression.";
     default: return "Unknown error type";
   }
 }

@@ -2,6 +2,7 @@
 // RUN: FileCheck %s --implicit-check-not=cycle: --implicit-check-not=fxhf_p3 < %t.s
 // RUN: qx-clang -fsimdgen -O2 -msimdgen-options -qP3OPT_inline=true -msimdgen-options -qP3OPT_cycle=true -S %s -o %t.s
 // RUN: FileCheck %s --check-prefix=INLINE --implicit-check-not=bsic < %t.s
+// RUN: FileCheck %s --check-prefix=LOG --strict-whitespace < %t.s
 // RUN: qx-clang -c %t.s -o %t.o
 
 int counter;
@@ -26,6 +27,10 @@ __attribute__((section(".text.apart"))) int leaf(void) { return counter; }
 // INLINE:     .int 0x3fe61c0a
 // INLINE:     br.l .L.1.1__fast_log
 // INLINE:     b.l.t (,%lr)
+// The logarithm stores nothing below its frame, and one of its products is written with blanks.
+// LOG:        {{^}}	lea	%s39,0-16{{$}}
+// LOG-NEXT:   {{^}}	ble.d	%s0,
+// LOG:        {{^}}	fmul.d   %s0,%s0,%s22{{$}}
 // INLINE-NEXT: # inline sqrt
 double both(double x) { return __builtin_log(__builtin_sqrt(x) + 1); }
 

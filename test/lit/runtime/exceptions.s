@@ -7,8 +7,7 @@
 # With an argument nothing catches it, and nothing is unwound.
 # RUN: %exits 134 qxsim %t uncaught > %t.out 2>&1 && FileCheck %s --check-prefix=UNCAUGHT < %t.out
 # UNCAUGHT-NOT: cleanup
-# UNCAUGHT: terminate called after throwing an instance of 'std::bad_cast'
-# UNCAUGHT-NEXT: what():  std::bad_cast
+# UNCAUGHT: libc++abi: terminating with uncaught exception of type std::bad_cast: std::bad_cast
 
 	.set CONTEXT, -112
 	.set CALL_SITE, CONTEXT + 8

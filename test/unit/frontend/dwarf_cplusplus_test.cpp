@@ -381,3 +381,63 @@ TEST_F(DwarfCplusplusTest, FirstRoutineDeclaresTheFileScopeTemplateClasses) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kit::builder;
+
+class DwarfCplusplusLocals : public dwarf_collection_fixture::DwarfCollectionTest {
+ protected:
+  void SetUp() override {
+    DwarfCollectionTest::SetUp();
+    kit::il_header().source_language = kit::sl_Cplusplus;
+  }
+  static std::vector<die_record*> variables_of(const die_record* parent) {
+    std::vector<die_record*> found;
+    for (die_record* child = parent->first_child; child; child = child->next_sibling)
+      if (child->tag == DW_TAG_variable) found.push_back(child);
+    return found;
+  }
+};
+
+// An unused object of a class template's instance is left out. The object of an anonymous union is described
+// without a name or a place, which its members have; a static one is also the DIE of its members.
+TEST_F(DwarfCplusplusLocals, TemplateInstancesOnlyWhenUsedAndAnonymousUnionsWithoutNames) {
+  kit::a_type* box = record_with_scope("Box<int>", 2);
+  box->class_info->is_template_class = true;
+  kit::a_type* either = record_with_scope("", 3);
+  either->kind = kit::tk_union;
+
+  kit::a_routine* f = routine_at("_Z1fv", routine_type(kit::void_type(), {}), 5);
+  kit::a_variable* unused = local(f, "unused", box, kit::sc_auto, 6);
+  unused->referenced = false;
+  kit::a_variable* used = local(f, "used", box, kit::sc_auto, 7);
+  kit::a_variable* parts = local(f, nullptr, either, kit::sc_auto, 8);
+  parts->is_anonymous_parent_object = true;
+  kit::a_variable* shared = local(f, nullptr, either, kit::sc_static, 9);
+  shared->is_anonymous_parent_object = true;
+  kit::a_variable* nameless = local(f, nullptr, int_type(), kit::sc_auto, 10);
+  in_frame(unused, -8);
+  in_frame(used, -16);
+  in_frame(parts, -24);
+  written(shared, "_ZZ1fvE1shared");
+  in_frame(nameless, -32);
+  restart_unit();
+
+  die_record* die = collect(f);
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(child_names(die, DW_TAG_variable), (std::vector<std::string>{"used", "", ""}));
+  const std::vector<die_record*> variables = variables_of(die);
+  ASSERT_EQ(variables.size(), 3u);
+  die_record* automatic = variables[1];
+  EXPECT_FALSE(dwarf_has_attribute(automatic, slot_name));
+  EXPECT_FALSE(dwarf_has_attribute(automatic, slot_decl_line));
+  EXPECT_EQ(dwarf_attribute_value(automatic, slot_location), DW_OP_fbreg);
+  EXPECT_EQ(automatic->location_operand, -24);
+  EXPECT_NE(dwarf_attribute_reference(automatic, slot_type), nullptr);
+  EXPECT_EQ(dwarf_member_die_of(shared), variables[2]);
+  EXPECT_EQ(dwarf_attribute_value(variables[2], slot_location), DW_OP_addr);
+  EXPECT_EQ(dwarf_variable_die_of(parts), automatic);
+}
+
+}  // namespace

@@ -7,9 +7,11 @@
 #include "../routine_fixture.h"
 #include "codegen/machine/resources.h"
 #include "codegen/scheduler/bindings.h"
+#include "codegen/scheduler/handlers.h"
 #include "codegen/scheduler/queues.h"
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/valuenodes/calls.h"
+#include "codegen/valuenodes/classify.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/delayed_binding.h"
 #include "codegen/valuenodes/dump.h"
@@ -390,3 +392,127 @@ TEST_F(Dag, DumpsANode) {
 }
 
 }  // namespace
+
+// The queues take the smallest first: dead nodes and call results, then what frees a register, then the rest in their
+// turn; arguments and exit uses never compete.
+TEST_F(Dag, ReadyNodesArePrioritisedByKindAndTurn) {
+  build();
+  constexpr int STEP = 65536;
+  auto node = [](VN_TYPE type, int rd_number, bool spill = false, bool vacate = false) {
+    VN* vn = VN_Allocate(type, 1);
+    vn->rd_number = rd_number;
+    vn->spill = spill;
+    vn->vacate = vacate;
+    return vn;
+  };
+  VN* dead = node(VN_OPERATION, 9);
+  dead->dead = true;
+  VN* vacating = node(VN_COPY, -1, true, true);
+  VN_Add_Reader(vacating, node(VN_OPERATION, 20));
+  const struct {
+    VN* vn;
+    int priority;
+  } cases[] = {
+      {dead, INT32_MIN},
+      {node(VN_CALL_RV, 3), INT32_MIN},
+      {node(VN_ASM_RV, 3), INT32_MIN},
+      {node(VN_USE1, 3), INT32_MAX},
+      {node(VN_CALL_ARG, 3), INT32_MAX},
+      {node(VN_ASM_ARG, 3), INT32_MAX},
+      {node(VN_OPERATION, 10, true), 10 - STEP},
+      {node(VN_COPY, -1, true), -STEP},
+      {vacating, 20},
+      {node(VN_OPERATION, 7), 7},
+  };
+  for (const auto& [vn, priority] : cases) EXPECT_EQ(SCH_Vn_Priority(vn), priority) << VN_Type_Name(vn->type);
+}
+
+// A repeated load may not move below a store that has issued since it first did, nor past a barrier; a node that has
+// not issued is measured by the call or branch that it must stay before.
+TEST_F(Dag, StoresAndBarriersSinceALoadAreFound) {
+  TEMP* value = temp(DTYPE_SI64);
+  VAR* cell = variable(DTYPE_SI64);
+  trace_stat* first = load(value, cell);
+  trace_stat* written = store(value, cell);
+  trace_stat* barrier = call();
+  build({value});
+  SCH_Memory_Order_Trace_Begin();
+  auto issue = [](trace_stat* each, int cycle) {
+    each->vn->scheduled = true;
+    each->vn->scheduled_cycle = cycle;
+    SCH_Memory_Order_Note_Scheduled(each->vn);
+  };
+  first->vn->scheduled = true;
+  first->vn->scheduled_cycle = 2;
+  EXPECT_FALSE(SCH_Store_Since(first->vn));
+  EXPECT_FALSE(SCH_Barrier_Since(first->vn));
+  issue(written, 5);
+  for (auto [cycle, since] : {std::pair{2, true}, {5, true}, {6, false}}) {
+    first->vn->scheduled_cycle = cycle;
+    EXPECT_EQ(SCH_Store_Since(first->vn), since) << cycle;
+  }
+
+  issue(barrier, 7);
+  first->vn->scheduled_cycle = 7;
+  EXPECT_TRUE(SCH_Barrier_Since(first->vn));
+  first->vn->scheduled_cycle = 8;
+  EXPECT_FALSE(SCH_Barrier_Since(first->vn));
+  VN* waiting = VN_Allocate(VN_OPERATION, 1);
+  EXPECT_FALSE(SCH_Barrier_Since(waiting));
+  waiting->following_call = barrier->vn;
+  EXPECT_TRUE(SCH_Barrier_Since(waiting));
+  waiting->following_call = VN_Allocate(VN_CALL, 0);
+  EXPECT_FALSE(SCH_Barrier_Since(waiting));
+}
+
+// Each family is exactly its ranges of opcode numbers, and the forms group the vector families by the operand that
+// follows their sources.
+TEST_F(Dag, OpcodeFamiliesAreTheirRanges) {
+  build();
+  const struct {
+    bool (*in_family)(const VN*);
+    std::vector<std::pair<int, int>> ranges;
+  } families[] = {
+      {VN_Is_Cmov_Op, {{44, 55}, {106, 133}}},
+      {VN_Is_Lsv_Op, {{869, 869}}},
+      {VN_Is_Vsequence_Op, {{928, 928}, {2227, 2229}}},
+      {VN_Is_Vbrd_Op, {{1829, 1835}, {2167, 2175}}},
+      {VN_Is_Vector_Count_Op, {{925, 926}, {2218, 2223}}},
+      {VN_Is_Vbitreverse_Op, {{927, 927}, {2224, 2226}}},
+      {VN_Is_Vector_Arith1_Op, {{1006, 1007}, {1009, 1010}, {1012, 1015}, {1038, 1038}, {1042, 1042}, {1050, 1051}, {1054, 1054}, {1074, 1074}, {1078, 1078}, {1086, 1087}, {1090, 1090}, {1110, 1110}, {1114, 1114}, {1122, 1123}, {1126, 1126}, {1146, 1146}, {1150, 1150}, {1158, 1159}, {1162, 1162}, {1182, 1182}, {1186, 1186}, {1194, 1195}, {1198, 1198}, {1218, 1218}, {1222, 1222}, {1230, 1231}, {1234, 1234}, {1285, 1286}, {1298, 1298}, {1346, 1346}, {1358, 1358}, {2284, 2292}, {2296, 2298}, {2305, 2307}, {2314, 2316}, {2323, 2325}, {2332, 2334}, {2341, 2343}, {2353, 2355}}},
+      {VN_Is_Vfcnv_Op, {{1382, 1382}, {1393, 1393}}},
+      {VN_Is_Vector_Reduction_Op, {{1841, 1844}, {1846, 1847}, {1849, 1854}, {1859, 1864}, {1869, 1872}, {1875, 1878}, {1881, 1884}, {1886, 1889}, {1891, 1894}}},
+      {VN_Is_Vexpand_Op, {{1838, 1838}}},
+      {VN_Is_Vector_Arith2_Op, {{873, 874}, {877, 879}, {893, 894}, {897, 899}, {903, 904}, {907, 909}, {913, 914}, {917, 919}, {973, 974}, {979, 979}, {983, 984}, {989, 989}, {991, 992}, {994, 995}, {997, 998}, {1003, 1004}, {1030, 1031}, {1033, 1034}, {2176, 2196}, {2200, 2202}, {2254, 2271}}},
+      {VN_Is_Vector_Logical_Op, {{921, 924}, {2206, 2217}}},
+      {VN_Is_Vdiv_Op, {{883, 884}, {887, 889}, {1000, 1001}}},
+      {VN_Is_Vector_Shift_Op, {{937, 944}, {953, 960}, {2230, 2253}}},
+      {VN_Is_Vmv_Op, {{1836, 1836}}},
+      {VN_Is_Vmrg_Op, {{1839, 1839}, {2367, 2367}}},
+      {VN_Is_Vfma_Op, {{1018, 1019}, {1021, 1022}, {1024, 1025}, {1027, 1028}, {2272, 2283}}},
+      {VN_Is_Vsfa_Op, {{1917, 1921}}},
+      {VN_Is_Vslide_Op, {{969, 970}}},
+      {VN_Is_Vector_Memory_Op, {{1521, 1524}, {1529, 1534}, {1537, 1540}, {1577, 1584}, {1593, 1604}, {1609, 1616}, {1681, 1688}, {1697, 1708}, {1713, 1720}, {1741, 1756}, {1773, 1796}, {1805, 1820}}},
+      {VN_Is_Rd_Vector_Memory_Op, {{1681, 1682}, {1685, 1686}, {1697, 1698}, {1701, 1702}, {1705, 1706}, {1713, 1714}, {1717, 1718}, {1741, 1744}, {1749, 1752}, {1773, 1776}, {1781, 1784}, {1789, 1792}, {1805, 1808}, {1813, 1816}}},
+  };
+  VN* vn = VN_Allocate(VN_OPERATION, 0);
+  for (const auto& [in_family, ranges] : families)
+    for (int opcode = OC_NULL; opcode < OPCODE_COUNT; ++opcode) {
+      vn->opcode = OPCODE(opcode);
+      const bool listed = std::any_of(ranges.begin(), ranges.end(),
+                                      [&](auto range) { return opcode >= range.first && opcode <= range.second; });
+      ASSERT_EQ(in_family(vn), listed) << OC_Name(vn->opcode);
+    }
+
+  const struct {
+    OPCODE opcode;
+    int form;  // by the operand after the sources; -1 for none
+  } forms[] = {{OC(VSEQUENCE), 0}, {OC(VFSUM_F32), 1}, {OC(VEXPAND), 1}, {OC(VADD_SI32), 2}, {OC(PVMRG_PN), 2},
+               {OC(VFMADD_F64), 3}, {OC(VSRD), 3},     {OC(CMOV_EQ_SI32), -1}, {OC(LSV), -1}};
+  for (const auto& [opcode, form] : forms) {
+    vn->opcode = opcode;
+    const bool in_form[] = {VN_Is_Sequence_Form(vn), VN_Is_One_Source_Form(vn), VN_Is_Two_Source_Form(vn),
+                            VN_Is_Three_Source_Form(vn)};
+    for (int each = 0; each < 4; ++each) EXPECT_EQ(in_form[each], each == form) << OC_Name(opcode) << " " << each;
+  }
+}

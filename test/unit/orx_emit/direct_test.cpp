@@ -136,7 +136,7 @@ TEST_F(DirectGenerator, ReachesSpillSlotsBeyondTwoGigabytes) {
   const std::string offset = std::to_string(slot->offset);
   EXPECT_EQ(one_line(VOM_Captured_Text([&] { VOM_Emit_Register_Saves(pair, slot); })),
             "lea %s13," + offset + "&0xffffffff; and %s13,%s13,(32)0; lea.sl %s13," + offset +
-                ">>32(%s13,%fp); st %s34,(8,%s13); st %s35,(,%s13); ");
+                ">>32(%s13,%fp); st %s34,(8,%s13); st %s35,(0,%s13); ");
 }
 
 // A capture takes what would have gone to the file, even while none is open, and a nested one keeps its own lines.
@@ -180,7 +180,7 @@ TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {
   asm_operand_flags first = {};
   first.number = first.in_register = 1;
   const asm_placed_operand operands[] = {{first, base, scalar_reg(5)}};
-  EXPECT_EQ(ASM_Substitute_Template("%1 %%1 %%%1 %10 %s1 %%%% %", {operands, 1}), "%s5 %1 %%s5 %10 %s1 %% %");
+  EXPECT_EQ(ASM_Substitute_Template("%1 %%1 %%%1 %10 %s1 %%s1 %%%%x %", {operands, 1}), "%s5 %s5 %s5 %10 %s1 %s1 %x %");
 }
 
 // For the debugger: a fresh routine has every pool free, and its preserved registers untouched.
@@ -237,6 +237,40 @@ TEST_F(DirectGenerator, LooksThroughEmptyBlocksButNotRoundACircle) {
   add_flow_edge(block, circle);
   add_flow_edge(block, empty);
   EXPECT_EQ(STAT_Collect_Successors(block->last_stat), (std::vector<STAT*>{reached, nullptr}));
+}
+
+}  // namespace
+
+namespace {
+
+// A half of a 128-bit constant always takes the three lines, with all sixteen digits; elsewhere the shortest load.
+TEST(ConstantLoads, AHalfOfAQuadTakesThreeLines) {
+  auto lines = [](int64_t bits, bits_load_form form) {
+    return VOM_Captured_Text([&] { VOM_Emit_Load_Bits(6, bits, form); });
+  };
+  EXPECT_EQ(lines(0xffffffff, LOAD_THREE_LINES),
+            "\tlea\t%s6,0x00000000ffffffff&0xffffffff\n\tand\t%s6,%s6,(32)0\n"
+            "\tlea.sl\t%s6,0x00000000ffffffff>>32(,%s6)\n");
+  EXPECT_EQ(lines(-1, LOAD_THREE_LINES), "\tlea\t%s6,0xffffffffffffffff&0xffffffff\n\tand\t%s6,%s6,(32)0\n"
+                                         "\tlea.sl\t%s6,0xffffffffffffffff>>32(,%s6)\n");
+  EXPECT_EQ(lines(5, LOAD_SHORTEST), "\tor\t%s6,5,(0)1\n");
+}
+
+// A placeholder followed by a digit belongs to a longer number; the search goes on at the replacement.
+TEST(AsmText, PlaceholdersAreReplacedUnlessADigitFollows) {
+  struct row {
+    const char *text, *pattern, *replacement, *expected;
+  };
+  const row rows[] = {
+      {"add %1,%10", "%1", "%s4", "add %s4,%10"},
+      {"add %10,%1", "%10", "%s7", "add %s7,%1"},
+      {"or %0,0,%1", "%1", "%s2", "or %0,0,%s2"},
+      {"%%%%x", "%%", "%", "%x"},
+      {"%%9 %%", "%%", "%", "%%9 %"},
+      {"", "%0", "%s1", ""},
+  };
+  for (const row& each : rows)
+    EXPECT_EQ(Replace_Placeholder(each.text, each.pattern, each.replacement), each.expected) << each.text;
 }
 
 }  // namespace

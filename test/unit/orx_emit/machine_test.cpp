@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codegen/machine/loc.h"
+#include "codegen/machine/mop.h"
 #include "codegen/machine/resources.h"
 
 namespace {
@@ -97,6 +98,31 @@ TEST_F(MachineTest, ElementsAsText) {
   EXPECT_EQ(outputs.rfind("ME_outputs------------------------start\n\nme_port ===", 0), 0u);
   const std::string end = "\nME_outputs--------------------------end\n";
   EXPECT_EQ(outputs.substr(outputs.size() - end.size()), end);
+}
+
+}  // namespace
+
+namespace {
+
+// The routine writer reads an operation's text by its index long after the printer made it, so the table outlives
+// routines: a routine's entries follow those of the one before.
+TEST(MachineText, TheTextTableGrowsAcrossRoutines) {
+  MOP_Module_Begin();
+  MOP_Routine_Begin();
+  MOP* first = MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tadds.l\t%s0,%s1,(63)0\n");
+  MOP* empty = MOP_New(MOP_NORMAL, OC_NULL, nullptr, "");
+  const std::string_view first_text = MOP_Text(first), empty_text = MOP_Text(empty);
+  const int first_index = first->text_index, empty_index = empty->text_index;
+  MOP_Routine_Begin();  // which frees the operations, though not their texts
+  for (int i = 0; i < 100; i++) MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tnop\n");
+  MOP* second = MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tld\t%s2,8(,%s3)\n");
+  EXPECT_EQ(empty_index, first_index + 1);
+  EXPECT_EQ(second->text_index, first_index + 102);
+  EXPECT_EQ(size_t(second->text_index) + 1, MOP_Text_Table_Size());
+  EXPECT_EQ(empty_text, "");
+  EXPECT_EQ(first_text, "\tadds.l\t%s0,%s1,(63)0\n");
+  EXPECT_EQ(MOP_Text(second), "\tld\t%s2,8(,%s3)\n");
+  MOP_Module_End();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/dump.h"
 #include "codegen/valuenodes/spill_slots.h"
+#include "symtab/var.h"
 #include "util/fatal.h"
 #include "vom/loads.h"
 #include "vom/moves.h"
@@ -65,6 +66,13 @@ struct slot_copy {
   const VN* in_register;
   const VN* in_memory;
 };
+
+// "\tst\t%s4,-48(8,%fp)\t# spill\n": the word of `reg` in a pair's slot, the first register's at +8.
+std::string pair_word_line(const VN* vn, const slot_copy& copy, machine_register reg, int part) {
+  return format_text("\t%s\t%%s%d,%lld(%d,%%fp)", copy.restores ? "ld" : "st", reg.number,
+                     static_cast<long long>(copy.slot()->offset), part == 0 ? REGISTER_BYTES : 0) +
+         VN_Spill_Comment(vn, copy.restores) + "\n";
+}
 
 bool any_has_reason(const vn_list<VN*>& nodes, REASON_SPILL_RESTORE_TYPE reason) {
   return std::any_of(nodes.begin(), nodes.end(), [&](const VN* vn) { return vn->reason_spill_restore == reason; });
@@ -157,10 +165,14 @@ void ASM_Print_Combine(VN* vn) {
   });
 }
 
+// A half that is already in its register takes no operation of its own: the schedule holds the shared nop for it.
+// A node that needs a vector length still sets it.
 void ASM_Print_Get_Half(VN* vn) {
   const int part = VN_Is_Group(vn, OP_GETLO, OP_MGETLO);
   const machine_register dest = VN_Register(vn);
   const VN* pair = vn->operands[0];
+  if (VN_Has_Temp_Value(pair) && VN_Register(pair).part(part) == dest && !vn->need_lvl)
+    return;
   print_halves(vn, [&] {
     VN_Emit_Length(vn);
     if (VN_Has_Temp_Value(pair))
@@ -168,7 +180,7 @@ void ASM_Print_Get_Half(VN* vn) {
     else if (dest.bank == REG_BANK_MASK)
       VN_Load_Into(dest, pair);
     else
-      VOM_Emit_Load_Bits(dest.number, VOM_Register_Image(pair->value, part));
+      VOM_Emit_Load_Bits(dest.number, VOM_Register_Image(pair->value, part), LOAD_THREE_LINES);
   });
 }
 
@@ -178,6 +190,34 @@ void ASM_Print_Frame_Slot_Copy(VN* vn) {
                       [&] { copy.emit(); });
   mop->traffic_class = copy.traffic_class();
   MOP_Spill_Restore_Class(mop, vn);
+}
+
+// A pair lies in its slot with the first register at +8 and the second at +0, each word its own operation: the
+// second store or load follows the first by a cycle. The offset always stands in the address, unless it does not fit
+// there, which the frame-slot copy settles through a scratch register.
+void ASM_Print_F128_Store_Spill(VN* vn) {
+  if (!VN_Is_Memory_Copy(vn)) return ASM_Print_Scalar_Load_Store(vn);
+  const slot_copy copy(vn);
+  if (!VOM_Fits_Displacement(copy.slot()->offset)) return ASM_Print_Frame_Slot_Copy(vn);
+  const machine_register pair = VN_Register(copy.in_register);
+  std::string text;
+  for (int part = 0; part < 2; part++) text += pair_word_line(vn, copy, pair.part(part), part);
+  const int first = vn->scheduled_cycle, second = std::min(first + 2, vn->final_cycle);
+  SCH_Record_Cycles(vn, first, std::min(first + 1, vn->final_cycle), MOP_New(MOP_STORE, OC(ST2_F128), nullptr, text));
+  SCH_Record_Cycles(vn, second, vn->final_cycle, MOP_New(MOP_STORE, OC(ST2_F128), nullptr, ""));
+}
+
+void ASM_Print_F128_Load_Restore(VN* vn) {
+  if (!VN_Is_Copy_From_Memory(vn)) return ASM_Print_Scalar_Load_Store(vn);
+  const slot_copy copy(vn);
+  if (!VOM_Fits_Displacement(copy.slot()->offset)) return ASM_Print_Frame_Slot_Copy(vn);
+  const machine_register pair = VN_Register(copy.in_register);
+  for (int part = 0; part < 2; part++) {
+    const int first = std::min(vn->scheduled_cycle + part, vn->final_cycle);
+    const int last = part == 0 ? first : vn->final_cycle;
+    MOP* mop = MOP_New(MOP_LOAD, OC(LD2_ND_F128), nullptr, pair_word_line(vn, copy, pair.part(part), part));
+    SCH_Record_Cycles(vn, first, last, mop)->traffic_class = TRAFFIC_SCALAR_RESTORE;
+  }
 }
 
 void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {

@@ -1,5 +1,6 @@
 // The routines are templates of assembly text. In them "$P" is the prefix of the copy's labels, "$E" the label of an
-// entry, and a line "load REGISTER,NAME" stands for the three instructions that load a named constant.
+// entry, and a line "load REGISTER,NAME" stands for the three instructions that load a named constant. A line that
+// begins with "=" is an instruction written as it stands, blanks and all.
 
 #include "codegen/asmwriter/inline_math.h"
 
@@ -142,8 +143,11 @@ beq.w 0,$P_L020
 )";
 
 // The logarithm to base 2 is the exponent, plus a rational function of the mantissa reduced to near 1. A positive
-// subnormal is taken times 2^54 first, and the 54 taken off the exponent again (%s39).
+// subnormal is taken times 2^54 first, and the 54 taken off the exponent again (%s39). The offset of the word below
+// the frame is set up, but the argument is not stored there: that word lies below the stack pointer, and in a routine
+// whose frame ends at the stack limit beyond it.
 constexpr char LOGARITHM[] = R"($P_L020:
+lea %s39,0-16
 ble.d %s0,$P_L080
 lea %s39,0
 srl %s4,%s0,52
@@ -200,7 +204,7 @@ blt.w %s23,$P_L050
 bgt.w %s23,$P_L060
 load %s22,fxld2_p3
 $P_L050:
-fmul.d %s0,%s0,%s22
+=fmul.d   %s0,%s0,%s22
 $P_L060:
 or %s24,0,%s40
 or %s23,0,%s36
@@ -239,7 +243,9 @@ void emit_template(std::string_view text, const template_names& names) {
     std::string line;
     for (size_t i = 0; i < end; i++) line += text[i] == '$' ? names[text[++i]] : std::string(1, text[i]);
     const size_t blank = line.find(' '), comma = line.find(',');
-    if (line.compare(0, blank, "load") == 0)
+    if (line[0] == '=')
+      line = "\t" + line.substr(1);
+    else if (line.compare(0, blank, "load") == 0)
       line = ASM_Load_Constant_Text(line.substr(blank + 1, comma - blank - 1), line.substr(comma + 1));
     else if (blank != line.npos)
       line = "\t" + line.replace(blank, 1, "\t");

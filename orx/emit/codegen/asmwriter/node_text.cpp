@@ -137,6 +137,10 @@ std::string ASM_Lvl_Line(const VALUE* length, LOC location) {
   return VOM_Captured_Text([&] { emit_length(length, LOC_Resolve(location)); });
 }
 
+std::string VN_Spill_Comment(const VN* vn, bool restore) {
+  return (restore ? "\t# restore" : "\t# spill") + VN_Cycle_Note(vn);
+}
+
 std::string VN_Asm_Cycle_Comment(const VN* vn) { return P3OPT_cycle ? "\t# " + VN_Cycle_Note(vn) : ""; }
 
 std::string VN_Lines(const VN* vn, const std::function<void()>& emit) {

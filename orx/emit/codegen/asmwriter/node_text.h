@@ -68,6 +68,8 @@ MOP* VN_Print_Without_Cycle(VN* vn, Emit&& emit) {
 }
 
 std::string VN_Asm_Cycle_Comment(const VN* vn);
+// "\t# spill" or "\t# restore", with the cycle under the setting. It goes on every line of a spill or restore.
+std::string VN_Spill_Comment(const VN* vn, bool restore);
 // The lines that `emit` writes, with the node's cycle noted on the last.
 std::string VN_Lines(const VN* vn, const std::function<void()>& emit);
 MOP* SCH_Record_Cycles(VN* vn, int first_cycle, int last_cycle, MOP* mop);

@@ -29,6 +29,9 @@ void ASM_Print_Load_Mask_Immediate(VN* vn);
 void ASM_Print_Combine(VN* vn);
 void ASM_Print_Get_Half(VN* vn);
 void ASM_Print_Frame_Slot_Copy(VN* vn);
+// Of pairs: spills and restores, and the plain loads and stores that they pass on.
+void ASM_Print_F128_Store_Spill(VN* vn);
+void ASM_Print_F128_Load_Restore(VN* vn);
 void ASM_Print_Vector_Mask_Spill_Restore(VN* vn);
 
 void ASM_Print_Vector_Operation(VN* vn);

@@ -100,8 +100,17 @@ void ASM_Print_Li(VN* vn) {
   });
 }
 
+// Only the narrowing of a quad to a float or a double, and only from a register, adds the quad to zero first.
 void ASM_Print_Conversion(VN* vn) {
-  VN_Print(vn, [&] { VOM_Emit_Unary(*VN_Oper(vn), VN_Register(vn), operand_reader(vn)(SLOT_src1, FORM_S).reg); });
+  const OPER* op = VN_Oper(vn);
+  const VN* source = VN_Operand_In(vn, SLOT_src1);
+  const bool narrows_quad = op->is(OP_FCNV) && op->type() == TC_F128 &&
+                            (op->result_type() == TC_F32 || op->result_type() == TC_F64);
+  const bool add_zero_first =
+      P3OPT_insert_fadd_before_convert && narrows_quad && source && LOC_Is_Register(source->location);
+  VN_Print(vn, [&] {
+    VOM_Emit_Unary(*op, VN_Register(vn), operand_reader(vn)(source, FORM_S).reg, add_zero_first);
+  });
 }
 
 void ASM_Print_Byte_Swap(VN* vn) {
@@ -141,12 +150,13 @@ void ASM_Print_Branch(VN* vn) {
   mop->branch_hint = VN_Is_Inverted(vn);
 }
 
+// No cycle is noted: it would end up on the "#NO_APP" line, which the driver then no longer knows.
 void ASM_Print_Asm_Statement(VN* vn) {
   const OPER* op = VN_Oper(vn);
-  VN_Print(vn, [&] {
+  VN_Print_Without_Cycle(vn, [&] {
     if (op->is(OP_ASM))
       ASM_Emit_Plain(op->asm_text());
     else
-      ASM_Emit_Extended(op->asm_text(), placed_asm_operands(vn));
+      ASM_Emit_Extended(op->asm_text(), placed_asm_operands(vn), ASM_BY_NUMBER);
   });
 }

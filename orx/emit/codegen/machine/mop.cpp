@@ -1,6 +1,7 @@
 #include "codegen/machine/mop.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "codegen/asmwriter/inline_math.h"
 #include "codegen/valuenodes/dag_record.h"
@@ -10,13 +11,11 @@
 
 namespace {
 
-// Of the routine in hand. The lines of all operations lie end to end in one text, and each entry of the table is the
-// stretch of one operation.
-struct text_extent {
-  size_t start = 0, length = 0;
-};
+// The printers write an operation's lines onto the routine's text, and each finished operation moves its stretch into
+// the table. The table only grows for the whole run, so that the index an operation keeps never goes stale, not even
+// across routines and modules; entry 0 is the empty text that an operation without an entry refers to.
 std::string routine_text;
-std::vector<text_extent> asm_text_table;
+std::deque<std::string> asm_text_table(1);  // a deque, since a text handed out must outlast later entries
 std::vector<std::string> asm_note_table;
 MOP markers[2];
 
@@ -42,11 +41,10 @@ void MOP_Module_Begin() {
 }
 void MOP_Module_End() { pool_release(mop_pool); }
 
-// Entry 0 of either table is the empty text.
+// Entry 0 of the notes is the empty text.
 void MOP_Routine_Begin() {
   pool_rewind(mop_pool);
   routine_text.clear();
-  asm_text_table.assign(1, {});
   asm_note_table.assign(1, {});
   ASM_Inline_Routine_Begin();
 }
@@ -57,7 +55,8 @@ MOP* MOP_New_Of_Routine_Text(MOP_KIND kind, OPCODE opcode, STAT* stat, size_t st
   require(start <= routine_text.size() && asm_capture_text != &routine_text, "The text of an operation is unfinished.");
   MOP* mop = pool_new<MOP>(mop_pool, kind, opcode == OC_NULL && stat ? OC_Number(*stat->oper) : opcode, stat);
   mop->text_index = asm_text_table.size();
-  asm_text_table.push_back({start, routine_text.size() - start});
+  asm_text_table.push_back(routine_text.substr(start));
+  routine_text.resize(start);
   return mop;
 }
 
@@ -69,10 +68,9 @@ MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string_view text) {
 
 MOP* MOP_Marker(int which) { return &markers[which]; }
 
-std::string_view MOP_Text(const MOP* mop) {
-  const text_extent extent = asm_text_table[mop->text_index];
-  return std::string_view(routine_text).substr(extent.start, extent.length);
-}
+std::string_view MOP_Text(const MOP* mop) { return asm_text_table[mop->text_index]; }
+
+size_t MOP_Text_Table_Size() { return asm_text_table.size(); }
 
 void MOP_Set_Note(MOP* mop, std::string note) {
   mop->note_index = asm_note_table.size();

@@ -57,7 +57,7 @@ struct MOP {
   MOP_KIND kind = MOP_NORMAL;
   OPCODE opcode = OC_NULL;
   STAT* stat = nullptr;  // null for code that no statement owns
-  int text_index = 0;    // in the routine's table of texts
+  int text_index = 0;    // in the table of texts, which outlives the routine
   int last_cycle = 0;
   bool dismissable = false;
   bool branch_hint = false;
@@ -91,8 +91,10 @@ MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string_view text);
 std::string& MOP_Routine_Text();
 MOP* MOP_New_Of_Routine_Text(MOP_KIND kind, OPCODE opcode, STAT* stat, size_t start);
 
-// Valid until the next operation is made.
+// Valid for the whole run.
 std::string_view MOP_Text(const MOP* mop);
+// The number of entries of the text table, which grows for the whole run.
+size_t MOP_Text_Table_Size();
 // A note for the listing, which the operation then names.
 void MOP_Set_Note(MOP* mop, std::string note);
 const std::string& MOP_Note(const MOP* mop);

@@ -144,9 +144,11 @@ void SCH_Postpone(const sch_cycle_state& clock, VN* vn) {
 }
 
 int SCH_Vn_Priority(const VN* vn) {
-  if (vn->dead) return INT32_MIN;
-  if (vn->is(VN_USE1)) return INT32_MAX;
-  // Whatever frees a register goes first.
-  if (vn->spill) return (vn->is(VN_COPY) ? 0 : vn->rd_number) - PRIORITY_STEP;
-  return VN_Min_Rd_Number(vn) + (stores_late(vn) ? PRIORITY_STEP : 0);
+  if (vn->dead || vn->is(VN_CALL_RV, VN_ASM_RV)) return INT32_MIN;
+  if (vn->is(VN_USE1, VN_CALL_ARG, VN_ASM_ARG)) return INT32_MAX;
+  // Whatever frees a register goes first; a spill that only vacates a register for another value goes in its turn.
+  if (vn->is(VN_OPERATION) && vn->spill) return VN_Min_Rd_Number(vn) - PRIORITY_STEP;
+  if (vn->is(VN_OPERATION) && stores_late(vn)) return VN_Min_Rd_Number(vn) + PRIORITY_STEP;
+  if (vn->is(VN_COPY) && vn->spill && !vn->vacate) return -PRIORITY_STEP;
+  return VN_Min_Rd_Number(vn);
 }

@@ -28,7 +28,8 @@ SCH_STATS stats;
 
 struct loop_state {
   int first_open_cycle = 0;   // nothing is tried before it
-  VN* open_branch = nullptr;  // it has issued, and still keeps its off-live values alive
+  // Issued nodes that still keep their off-live values alive, until their register cycle: a min-heap by that cycle.
+  std::vector<VN*> SCH_reg_cycle_heap;
   VN* must_end = nullptr;     // held back until all else has issued
   bool is_ending = false;
   const VN* watched_cursor = nullptr;
@@ -37,6 +38,9 @@ struct loop_state {
 
 // Set from a debugger.
 volatile int watched_vn = -1, watched_cycle = NO_CYCLE;
+
+// The heap puts the earliest register cycle first.
+bool later_register_cycle(const VN* a, const VN* b) { return a->register_cycle > b->register_cycle; }
 
 // ---- Readiness
 
@@ -137,6 +141,11 @@ bool waits_for_its_turn(VN* vn) {
   return earlier;
 }
 
+void VN_Mark_Scheduled(VN* vn) {
+  SCH_Remove_From_Queue(vn);
+  vn->scheduled = true;
+}
+
 void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
   report_attempt(sch.clock, vn);
   if (waits_for_its_turn(vn)) return;
@@ -155,7 +164,10 @@ void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
     case VN_ENTRY: return SCH_Schedule_Entry(sch, vn);
     case VN_IGOTO: return SCH_Schedule_Igoto(sch, vn);
     case VN_PSEUDO_OP: return SCH_Mark_Scheduled(sch.clock, vn, 0, 0);
-    default: internal_error("A value node of this kind cannot issue by itself.");
+    // A use takes no cycle of its own: the value is where the code after the trace looks for it.
+    case VN_USE: return VN_Mark_Scheduled(vn);
+    // Definitions are placed at the start of the trace, and arguments with their call.
+    default: return;
   }
 }
 
@@ -181,8 +193,13 @@ void advance_to(sch_cycle_state& clock, int cycle) {
   clock.SCH_current_cycle = cycle;
   SCH_Advance_Cycle(clock);
   SCH_Memory_Order_Cycle(clock.SCH_current_cycle);
-  if (loop.open_branch && loop.open_branch->register_cycle <= cycle)
-    SCH_Release_Off_Live(clock, std::exchange(loop.open_branch, nullptr));
+  auto& heap = loop.SCH_reg_cycle_heap;
+  while (!heap.empty() && heap.front()->register_cycle <= clock.SCH_current_cycle) {
+    std::pop_heap(heap.begin(), heap.end(), later_register_cycle);
+    const VN* vn = heap.back();
+    heap.pop_back();
+    SCH_Release_Off_Live(clock, vn);
+  }
 }
 
 void empty_the_queues(sch_context& sch) {
@@ -236,7 +253,10 @@ void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int
   // What lies in the value's home is out of date now.
   if (vn->value && !vn->dead && !VN_Is_Reissued(vn) && (vn->trace_stat || VN_Is_Call_Result(vn)))
     VN_Release_Memory_Location_Occupant(vn, now);
-  if (!vn->off_live.empty()) loop.open_branch = vn;
+  if (!vn->off_live.empty()) {
+    loop.SCH_reg_cycle_heap.push_back(vn);
+    std::push_heap(loop.SCH_reg_cycle_heap.begin(), loop.SCH_reg_cycle_heap.end(), later_register_cycle);
+  }
 }
 
 void SCH_Commit_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
@@ -305,7 +325,8 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
 
   if (loop.must_end) {
     loop.is_ending = true;
-    SCH_Enqueue_Vn(sch.clock, loop.must_end, sch.clock.SCH_trace_end_cycle + 1);
+    // By then everything issued so far has completed.
+    SCH_Enqueue_Vn(sch.clock, loop.must_end, std::max(sch.clock.SCH_trace_end_cycle, loop.must_end->cycle));
     empty_the_queues(sch);
   }
 

@@ -1,6 +1,7 @@
 #include "codegen/valuenodes/classify.h"
 
 #include <algorithm>
+#include <iterator>
 
 bool VN_Has_Conditional_Branch_Reader(const VN* vn) {
   return std::any_of(vn->reading.begin(), vn->reading.end(), VN_Is_Conditional_Branch);
@@ -15,9 +16,39 @@ bool VN_Is_Memory_Reference(const VN* vn) {
                               : VN_Is_Memory_Copy(vn) || VN_Is_Copy_From_Memory(vn);
 }
 
-bool VN_Is_Vector_Memory_Op(const VN* vn) { return VN_Is_Group(vn, OP_VLD, OP_VST, OP_VGT, OP_VSC); }
+namespace {
 
-bool VN_Is_Rd_Vector_Memory_Op(const VN* vn) { return VN_Is_Group(vn, OP_VGT, OP_VSC) && !VN_Oper(vn)->no_reorder(); }
+struct opcode_range {
+  opcode_family family;
+  OPCODE first, last;
+};
+
+constexpr opcode_range FAMILY_RANGES[] = {
+#define OPCODE_FAMILY(family, first, last) {OC_FAMILY_##family, OC(first), OC(last)},
+#include "codegen/valuenodes/opcode_families.def"
+};
+
+}  // namespace
+
+bool OC_In_Family(OPCODE opcode, opcode_family family) {
+  return std::any_of(std::begin(FAMILY_RANGES), std::end(FAMILY_RANGES), [&](const opcode_range& range) {
+    return range.family == family && opcode >= range.first && opcode <= range.last;
+  });
+}
+
+bool VN_Is_Sequence_Form(const VN* vn) { return VN_Is_Vsequence_Op(vn); }
+
+bool VN_Is_One_Source_Form(const VN* vn) {
+  return VN_Is_Vbrd_Op(vn) || VN_Is_Vector_Count_Op(vn) || VN_Is_Vbitreverse_Op(vn) || VN_Is_Vector_Arith1_Op(vn) ||
+         VN_Is_Vfcnv_Op(vn) || VN_Is_Vector_Reduction_Op(vn) || VN_Is_Vexpand_Op(vn);
+}
+
+bool VN_Is_Two_Source_Form(const VN* vn) {
+  return VN_Is_Vector_Arith2_Op(vn) || VN_Is_Vector_Logical_Op(vn) || VN_Is_Vdiv_Op(vn) || VN_Is_Vector_Shift_Op(vn) ||
+         VN_Is_Vmv_Op(vn) || VN_Is_Vmrg_Op(vn);
+}
+
+bool VN_Is_Three_Source_Form(const VN* vn) { return VN_Is_Vfma_Op(vn) || VN_Is_Vsfa_Op(vn) || VN_Is_Vslide_Op(vn); }
 
 bool VN_Is_Merging_Op(const VN* vn) { return vn->is(VN_OPERATION) && VN_Has_Property(vn, OPER_PROP_UPDATES_DEST); }
 

@@ -3,6 +3,7 @@
 
 #include <bits/common.h>
 #include <bits/timeval.h>
+#include <sys/select.h>
 #include <time.h>
 
 __BEGIN_DECLS

@@ -1,0 +1,4 @@
+/* The same as <poll.h>. */
+#pragma once
+
+#include <poll.h>

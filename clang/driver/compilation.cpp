@@ -131,10 +131,6 @@ bool refuseHostChoices(const Driver& driver, const ArgList& args) {
   if (const llvm::opt::Arg* order = args.getLastArg(OPT_mlittle_endian, OPT_mbig_endian);
       order && order->getOption().matches(OPT_mbig_endian))
     refuse("'%0' is not supported: QX is little-endian only", order);
-  // Many a build adds -pthread whether it starts threads or not; one that does stops at <pthread.h>.
-  if (const llvm::opt::Arg* threads = args.getLastArg(OPT_pthread, OPT_pthreads))
-    report(driver, DiagnosticsEngine::Warning, "'%0' has no effect: QX has no threads, nor <pthread.h>",
-           threads->getAsString(args));
   if (const llvm::opt::Arg* library = args.getLastArg(OPT_stdlib_EQ);
       library && StringRef(library->getValue()) != "libc++")
     report(driver, DiagnosticsEngine::Warning, "'%0' is ignored: QX's C++ standard library is libc++",

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "core/arithmetic.h"
 #include "core/messages.h"
 #include "core/run.h"
+#include "core/threads.h"
 #include "library/loader.h"
 #include "tool_version.h"
 
@@ -23,11 +25,13 @@ namespace {
 using namespace qx;
 
 constexpr char kUsage[] =
-    "usage: qxsim [--stats] [--trace] [--strict] [--max-instructions N] [--child] [--version] PROGRAM [ARGUMENTS]\n";
+    "usage: qxsim [--stats] [--trace] [--strict] [--max-instructions N] [--schedule-seed N] [--child] [--version] "
+    "PROGRAM [ARGUMENTS]\n";
 
 // As a shell reports them.
 constexpr int kBadUsage = 2;
 constexpr int kOutOfInstructions = 124;  // as for a time-out
+constexpr int kDeadlocked = 125;
 constexpr int kCannotExecute = 126;
 constexpr int kStopped = 139;
 constexpr int kDividedByZero = 128 + SIGFPE;
@@ -35,7 +39,13 @@ constexpr int kDividedByZero = 128 + SIGFPE;
 int run_and_report(Machine& machine, const Observers& observers, uint64_t max_instructions) {
   try {
     return run(machine, observers, max_instructions);
+  } catch (const Deadlock& deadlock) {
+    charge_thread(machine, observers);
+    std::fflush(stdout);
+    std::fprintf(messages(), "qxsim: error: %s\n", deadlock.what());
+    return kDeadlocked;
   } catch (const Fault& fault) {
+    charge_thread(machine, observers);
     std::fflush(stdout);
     const std::string line = machine.source_line ? machine.source_line(machine.pc) : "";
     std::fprintf(messages(), "qxsim: error: %s (pc %s, in %s%s)\n", fault.what(), hex(machine.pc).c_str(),
@@ -45,19 +55,19 @@ int run_and_report(Machine& machine, const Observers& observers, uint64_t max_in
   }
 }
 
-// A count of 1 or more; the message tells what is wrong with the text otherwise.
-std::optional<uint64_t> count_of(const char* text, std::string& message) {
+// A count of 1 or more (or 0 where `zero` allows it); the message tells what is wrong with the text otherwise.
+std::optional<uint64_t> count_of(const char* option, const char* text, std::string& message, bool zero = false) {
   char* end = nullptr;
   errno = 0;
   const unsigned long long count = text ? std::strtoull(text, &end, 10) : 0;
   const bool is_number = text && *text >= '0' && *text <= '9' && *end == '\0';
   if (is_number && errno == ERANGE) {
-    message = std::string("--max-instructions ") + text + " is too large: the largest count is " +
+    message = std::string(option) + " " + text + " is too large: the largest count is " +
               std::to_string(std::numeric_limits<uint64_t>::max());
     return std::nullopt;
   }
-  if (!is_number || count == 0) {
-    message = "--max-instructions needs a count of 1 or more";
+  if (!is_number || (count == 0 && !zero)) {
+    message = std::string(option) + (zero ? " needs a number" : " needs a count of 1 or more");
     return std::nullopt;
   }
   return count;
@@ -77,6 +87,15 @@ void end_by_signal(int number) {
   std::raise(number);
 }
 
+// Each thread's share, when the program had more than the first.
+void print_thread_statistics(Machine& machine, std::FILE* file) {
+  const auto& threads = machine.threads->all();
+  if (threads.size() == 1) return;
+  for (const auto& thread : threads)
+    std::fprintf(file, "thread %u: instructions %" PRIu64 ", cycles %" PRIu64 "\n", thread->id, thread->instructions,
+                 thread->cycles);
+}
+
 }  // namespace
 
 // Never freed, because the host's streams may still use buffers in its memory when they are flushed at exit. It has
@@ -90,6 +109,7 @@ int main(int argc, char** argv) {
   bool strict = false;
   bool is_child = false;
   uint64_t max_instructions = kNoLimit;
+  std::optional<uint64_t> seed;
   int first = 1;
   while (first < argc && argv[first][0] == '-') {
     const std::string option = argv[first++];
@@ -106,12 +126,20 @@ int main(int argc, char** argv) {
       is_child = true;
     } else if (option == "--max-instructions") {
       std::string message;
-      const std::optional<uint64_t> count = count_of(first < argc ? argv[first++] : nullptr, message);
+      const std::optional<uint64_t> count =
+          count_of("--max-instructions", first < argc ? argv[first++] : nullptr, message);
       if (!count) {
         std::fprintf(stderr, "qxsim: error: %s\n%s", message.c_str(), kUsage);
         return kBadUsage;
       }
       max_instructions = *count;
+    } else if (option == "--schedule-seed") {
+      std::string message;
+      seed = count_of("--schedule-seed", first < argc ? argv[first++] : nullptr, message, true);
+      if (!seed) {
+        std::fprintf(stderr, "qxsim: error: %s\n%s", message.c_str(), kUsage);
+        return kBadUsage;
+      }
     } else {
       std::fprintf(stderr, "qxsim: error: unknown option '%s'\n%s", option.c_str(), kUsage);
       return kBadUsage;
@@ -125,6 +153,7 @@ int main(int argc, char** argv) {
   try {
     machine = new Machine(strict);
     machine->is_child = is_child;
+    if (seed) machine->threads->seed(*seed);
     // The options but --child, which a program's exec passes on only from a child.
     std::vector<std::string> simulator;
     for (int i = 0; i < first; ++i) {
@@ -140,6 +169,7 @@ int main(int argc, char** argv) {
   if (observers.statistics) {
     std::fflush(nullptr);
     statistics.print(messages());
+    print_thread_statistics(*machine, messages());
   }
   if (machine->is_child && machine->ending_signal) end_by_signal(machine->ending_signal);
   return status;

@@ -23,7 +23,14 @@ class CallStack {
 
   // Under --strict %sp has been written: what lies between its lowest value and %sp after a return is the callee's,
   // and the return fills it with the fresh pattern.
-  void follow_stack() { lowest_stack_ = std::min(lowest_stack_, machine_.s[kSp]); }
+  // Where the calls that have not returned return to, innermost first.
+  std::vector<uint64_t> return_addresses() const {
+    std::vector<uint64_t> addresses;
+    for (auto call = calls_.rbegin(); call != calls_.rend(); ++call) addresses.push_back(call->return_address);
+    return addresses;
+  }
+
+  void follow_stack() { lowest_stack_ = std::min(lowest_stack_, machine_->s[kSp]); }
 
  private:
   struct Call {
@@ -40,7 +47,7 @@ class CallStack {
   void leave();
   void forget_frames();
 
-  Machine& machine_;
+  Machine* machine_;
   std::vector<Call> calls_;
   uint64_t grow_stack_ = 0;  // the routine's address
   uint64_t lowest_stack_ = ~0ull;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/threads.h"
+
 namespace qx {
 namespace {
 
@@ -24,6 +26,7 @@ void fill_fresh(uint8_t* host, uint64_t address, uint64_t size) {
 }
 
 Machine::Machine(bool strict) : strict(strict) {
+  threads = std::make_shared<Threads>(*this);  // once `routines` is made
   poison({~0ull, ~0ull, 0xffff, strict});
   vm[0].words.fill(~0ull);
   memory.map(kStackBottom, kStackTop - kStackBottom, kRead | kWrite);
@@ -54,6 +57,10 @@ void Machine::poison(const RegisterSet& registers) {
 }
 
 void Machine::grow_stack(uint64_t lowest) {
+  if (stack_floor) {
+    if (lowest < stack_floor) throw Fault("stack overflow: %sp would be " + hex(lowest) + ", below the thread's stack");
+    return;
+  }
   if (lowest < kStackBottom + kStackStep || lowest > kStackTop)
     throw Fault("stack overflow: %sp would be " + hex(lowest));
   // What is already fresh or in use: the first time, the loader's strings lie above %sp; later, all above %sl.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +15,8 @@
 #include "registers.h"
 
 namespace qx {
+
+class Threads;
 
 // Thrown to end the program with a status.
 struct Exit {
@@ -106,6 +109,11 @@ class Machine {
 
   // Lowers %sl to `lowest` or below, as the monitor does for `monc`. Faults when the stack is used up.
   void grow_stack(uint64_t lowest);
+  // The bottom of the running thread's stack, which does not grow; 0 for the first thread's, which does.
+  uint64_t stack_floor = 0;
+
+  // The program's threads, of which the one running has the registers above.
+  std::shared_ptr<Threads> threads;
   uint64_t stack_growths() const { return stack_growths_; }
 
   // Serves `hostcall N`. Execution goes on with the next instruction, unless it throws Exit or Fault.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/step.h"
+#include "core/threads.h"
 #include "core/trace.h"
 
 namespace qx {
@@ -99,26 +100,44 @@ bool falls_through(const Step& before, uint64_t pc) {
   return !(shape == Shape::Branch && pc - kInstructionSize + before.displacement == pc);
 }
 
-// An interruption becomes a call of the routine that it asks for, from the instruction that was next.
-void take_interrupt(Processor& processor) {
-  Machine& machine = processor.machine;
-  machine.interrupt_requested = 0;
-  if (!machine.interrupt) return;
-  if (auto diversion = machine.interrupt(machine, processor.next_pc)) {
-    processor.calls.call(diversion->target, diversion->return_address);
-    processor.next_pc = diversion->target;
-  }
+// Thrown to leave the loop when threads begin or end, for the loop that counts the slices or the one that need not.
+struct ChangeOfLoop {};
+
+// Another thread takes over, and the counters count for it from here.
+void switch_thread(Processor& processor, const Observers& observers) {
+  Threads& threads = *processor.machine.threads;
+  if (observers.statistics) threads.charge(observers.statistics->instructions, observers.statistics->cycles);
+  threads.switch_from(processor.next_pc, processor.calls);
+  processor.slice = threads.next_slice();
 }
 
-// kChecked counts the instructions and makes the checks of --strict that need the one before.
-template <bool kObserved, bool kChecked>
-[[noreturn]] void execute(Machine& machine, const Observers& observers, uint64_t max_instructions) {
-  Processor processor{machine, CallStack(machine), machine.pc};
-  CodeCache cache;
+// An interruption becomes a call of the routine that it asks for, from the instruction that was next.
+// A thread that begins or ends may change the loop, to one that counts time slices or one that need not.
+template <bool kThreaded>
+void take_interrupt(Processor& processor, const Observers& observers) {
+  Machine& machine = processor.machine;
+  machine.interrupt_requested = 0;
+  if (machine.threads->switch_requested()) switch_thread(processor, observers);
+  if (machine.interrupt) {
+    if (auto diversion = machine.interrupt(machine, processor.next_pc)) {
+      processor.calls.call(diversion->target, diversion->return_address);
+      processor.next_pc = diversion->target;
+    }
+  }
+  if (kThreaded != (machine.threads->live() > 1)) throw ChangeOfLoop{};
+}
+
+// kChecked counts the instructions and makes the checks of --strict that need the one before; kThreaded counts the
+// time slice of the running thread.
+template <bool kObserved, bool kChecked, bool kThreaded>
+[[noreturn]] void execute(Processor& processor, CodeCache& cache, const Observers& observers, uint64_t& left,
+                          uint64_t max_instructions) {
+  Machine& machine = processor.machine;
   Code code;
-  uint64_t left = max_instructions, previous = 0;
+  uint64_t previous = 0;
   for (;;) {
-    if (machine.interrupt_requested) take_interrupt(processor);
+    if (kThreaded && processor.slice-- == 0) machine.threads->request_switch();
+    if (machine.interrupt_requested) take_interrupt<kThreaded>(processor, observers);
     const uint64_t pc = processor.next_pc;
     // Until the target is known to be code, the machine's pc stays at the jump.
     if (pc - code.begin >= code.size || pc % kInstructionSize) code = cache.find(machine.memory, pc);
@@ -144,22 +163,44 @@ template <bool kObserved, bool kChecked>
   }
 }
 
-template <bool kObserved>
-[[noreturn]] void execute(Machine& machine, const Observers& observers, uint64_t max_instructions) {
-  if (machine.strict || max_instructions != kNoLimit) execute<kObserved, true>(machine, observers, max_instructions);
-  execute<kObserved, false>(machine, observers, max_instructions);
+template <bool kObserved, bool kThreaded>
+[[noreturn]] void execute(Processor& processor, CodeCache& cache, const Observers& observers, uint64_t& left,
+                          uint64_t max_instructions) {
+  if (processor.machine.strict || max_instructions != kNoLimit)
+    execute<kObserved, true, kThreaded>(processor, cache, observers, left, max_instructions);
+  execute<kObserved, false, kThreaded>(processor, cache, observers, left, max_instructions);
+}
+
+template <bool kThreaded>
+[[noreturn]] void execute(Processor& processor, CodeCache& cache, const Observers& observers, uint64_t& left,
+                          uint64_t max_instructions) {
+  if (observers.statistics || observers.trace)
+    execute<true, kThreaded>(processor, cache, observers, left, max_instructions);
+  execute<false, kThreaded>(processor, cache, observers, left, max_instructions);
 }
 
 }  // namespace
 
 int run(Machine& machine, const Observers& observers, uint64_t max_instructions) {
+  Processor processor{machine, CallStack(machine), machine.pc};
+  CodeCache cache;
+  uint64_t left = max_instructions;
   try {
-    if (observers.statistics || observers.trace) execute<true>(machine, observers, max_instructions);
-    execute<false>(machine, observers, max_instructions);
+    for (;;) {
+      try {
+        if (machine.threads->live() > 1) execute<true>(processor, cache, observers, left, max_instructions);
+        execute<false>(processor, cache, observers, left, max_instructions);
+      } catch (const ChangeOfLoop&) {
+      }
+    }
   } catch (const Exit& exit) {
     machine.ending_signal = exit.signal;
+    charge_thread(machine, observers);
     return exit.status;
   }
 }
 
+void charge_thread(Machine& machine, const Observers& observers) {
+  if (observers.statistics) machine.threads->charge(observers.statistics->instructions, observers.statistics->cycles);
+}
 }  // namespace qx

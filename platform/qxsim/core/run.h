@@ -25,4 +25,7 @@ constexpr uint64_t kNoLimit = UINT64_MAX;
 // that caused it.
 int run(Machine& machine, const Observers& observers = {}, uint64_t max_instructions = kNoLimit);
 
+// Counts what the running thread has executed since it last began to run, as a run that ends by a fault has not.
+void charge_thread(Machine& machine, const Observers& observers);
+
 }  // namespace qx

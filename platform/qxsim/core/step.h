@@ -11,6 +11,7 @@ struct Processor {
   Machine& machine;
   CallStack calls;
   uint64_t next_pc = 0;
+  uint64_t slice = 0;  // instructions left to the running thread, while there are others
 };
 
 struct Step;

@@ -1,4 +1,5 @@
-// The atomic routines. There is one thread, so each is its plain meaning and the orderings are not read.
+// The atomic routines. Threads take turns between instructions, never within a routine of the library, so each is
+// indivisible as it stands, and the orderings are not read.
 
 #include "library/library.h"
 

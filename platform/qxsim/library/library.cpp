@@ -25,6 +25,7 @@ Library::Library() {
   add_math(*this);
   add_compiler_support(*this);
   add_atomics(*this);
+  add_threads(*this);
   add_vector_math(*this);
   add_cxx_support(*this);
   add_cxx_library(*this);

@@ -83,10 +83,15 @@ void add_signals(Library& library);
 void add_math(Library& library);
 void add_compiler_support(Library& library);
 void add_atomics(Library& library);
+void add_threads(Library& library);
 void add_vector_math(Library& library);
 void add_cxx_support(Library& library);
 void add_cxx_library(Library& library);
 
+// While other threads run, a sleep blocks the running thread rather than the simulator. Gives whether it did.
+bool sleep_among_threads(Process& process, uint64_t nanoseconds);
+// As in a child that a fork made: the running thread is the only one.
+void leave_one_thread(Process& process);
 // ppoll and pselect wait under the program's signal set at `mask`, if it is not null, as sigsuspend does. Returns the
 // mask to give back to restore_signal_mask after the wait.
 uint64_t block_signals_for_wait(Process& process, Address mask);

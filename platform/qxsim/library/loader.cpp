@@ -3,6 +3,7 @@
 #include <elf.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -98,20 +99,21 @@ Address copy_thread_data(Process& process, const Executable& program) {
   for (unsigned i = 0; i < program.header.e_phnum; ++i) {
     auto segment = program.read<Elf64_Phdr>(program.header.e_phoff, i);
     if (segment.p_type != PT_TLS) continue;
-    Address copy = process.heap.allocate_zeros(segment.p_memsz, segment.p_align);
-    program.expect(copy && segment.p_filesz <= segment.p_memsz);
-    if (segment.p_filesz) process.write(copy, program.bytes(segment.p_offset, segment.p_filesz));
+    program.expect(segment.p_filesz <= segment.p_memsz);
+    process.has_thread_data = true;
+    process.thread_data_image = program.bytes(segment.p_offset, segment.p_filesz);
+    process.thread_data_size = segment.p_memsz;
+    process.thread_data_alignment = std::max<uint64_t>(segment.p_align, 1);
+    Address copy = copy_thread_data(process);
+    program.expect(copy);
     return copy;
   }
   return 0;
 }
 
 void start_thread(Process& process, const Executable& program) {
-  Address block = process.heap.allocate_zeros(sizeof(ThreadBlock));
+  Address block = new_thread_block(process, copy_thread_data(process, program));
   process.thread = reinterpret_cast<ThreadBlock*>(process.writable(block, sizeof(ThreadBlock)));
-  process.thread->self = block;
-  process.thread->thread_data = copy_thread_data(process, program);
-  process.thread->monitor_area = block + offsetof(ThreadBlock, monitor_words);
   process.machine.s[kTp] = block;
 }
 
@@ -175,6 +177,23 @@ void pass_arguments(Process& process, const std::vector<std::string>& arguments)
 }
 
 }  // namespace
+
+Address copy_thread_data(Process& process) {
+  if (!process.has_thread_data) return 0;
+  Address copy = process.heap.allocate_zeros(process.thread_data_size, process.thread_data_alignment);
+  if (copy) process.write(copy, process.thread_data_image);
+  return copy;
+}
+
+Address new_thread_block(Process& process, Address thread_data) {
+  Address block = process.heap.allocate_zeros(sizeof(ThreadBlock));
+  if (!block) return 0;
+  auto* thread = reinterpret_cast<ThreadBlock*>(process.writable(block, sizeof(ThreadBlock)));
+  thread->self = block;
+  thread->thread_data = thread_data;
+  thread->monitor_area = block + offsetof(ThreadBlock, monitor_words);
+  return block;
+}
 
 void load_program(Machine& machine, const std::vector<std::string>& arguments,
                   const std::vector<std::string>& simulator) {

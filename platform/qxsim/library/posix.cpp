@@ -11,6 +11,7 @@
 #include <ctime>
 #include <utility>
 
+#include "core/threads.h"
 #include "library/library.h"
 #include "object_format.h"
 
@@ -61,7 +62,10 @@ void add_resources(Library& library) {
   library.add("getpriority", [](int which, id_t who) { return getpriority(__priority_which_t(which), who); });
   library.add("setpriority",
               [](int which, id_t who, int value) { return setpriority(__priority_which_t(which), who, value); });
-  library.add("sysconf", [](int name) { return name == _SC_PAGESIZE ? long{kPageSize} : sysconf(name); });
+  library.add("sysconf", [](int name) {
+    if (name == _SC_NPROCESSORS_ONLN || name == _SC_NPROCESSORS_CONF) return long{kSimulatedCores};
+    return name == _SC_PAGESIZE ? long{kPageSize} : sysconf(name);
+  });
   library.add("getpagesize", [] { return int{kPageSize}; });
   // More than the host gives at once fails with EIO there, before the buffer is looked at.
   library.add("getentropy", [](Process& p, Address buffer, size_t size) {
@@ -76,7 +80,6 @@ cpu_set_t* processor_set(Process& process, Address set, size_t size, Access acce
 }
 
 void add_scheduling(Library& library) {
-  library.add("sched_yield", sched_yield);
   library.add("sched_getcpu", sched_getcpu);
   library.add("sched_get_priority_max", sched_get_priority_max);
   library.add("sched_get_priority_min", sched_get_priority_min);
@@ -97,9 +100,16 @@ void add_scheduling(Library& library) {
     for (size_t i = 0; i < size; ++i) count += __builtin_popcount(static_cast<unsigned char>(bytes[i]));
     return count;
   });
-  library.add("sleep", sleep);
-  library.add("usleep", usleep);
+  library.add("sleep", [](Process& p, unsigned seconds) {
+    return sleep_among_threads(p, uint64_t{seconds} * 1000000000) ? 0 : sleep(seconds);
+  });
+  library.add("usleep", [](Process& p, useconds_t microseconds) {
+    return sleep_among_threads(p, uint64_t{microseconds} * 1000) ? 0 : usleep(microseconds);
+  });
   library.add("nanosleep", [](Process& p, const timespec* wanted, Address left) {
+    if (wanted->tv_sec >= 0 && wanted->tv_nsec >= 0 && wanted->tv_nsec < 1000000000 &&
+        sleep_among_threads(p, uint64_t(wanted->tv_sec) * 1000000000 + wanted->tv_nsec))
+      return 0;
     timespec rest{};
     int result = nanosleep(wanted, &rest);
     if (result && left) p.memory.store(left, rest);

@@ -101,6 +101,15 @@ struct Thrown {
   bool has_landed = false;  // forced unwinding has run code of the program's, so its caller is gone
 };
 
+// What the library keeps for each thread but the running one, whose state is in Process itself.
+struct ThreadState {
+  Address block = 0;  // its ThreadBlock
+  std::vector<Address> caught;
+  std::vector<ExitHandler> thread_exit_handlers;
+  Address thread_locale = 0;
+  uint64_t blocked_signals = 0;
+};
+
 struct Process {
   Process(Machine& machine, Address heap_begin);
 
@@ -108,6 +117,14 @@ struct Process {
   Memory& memory;
   Heap heap;
   ThreadBlock* thread = nullptr;
+  // The program's .tdata, and the size and alignment of .tdata and .tbss together, that each thread copies.
+  std::string thread_data_image;
+  bool has_thread_data = false;
+  uint64_t thread_data_size = 0, thread_data_alignment = 1;
+  std::map<unsigned, ThreadState> other_threads;  // by the thread's number
+  // The memory of each thread that the program started, by its number: its stack, its ThreadBlock and its copy of the
+  // thread-local data, freed once it has ended and been joined or detached.
+  std::map<unsigned, std::array<Address, 3>> thread_memory;
 
   std::vector<FILE*> streams{stdin, stdout, stderr};  // the program's FILE* is an index plus one
   std::vector<ExitHandler> exit_handlers;
@@ -202,5 +219,10 @@ struct Process {
 
   std::map<std::string, Address> constants_;
 };
+
+// A new copy of the program's thread-local data: 0 when it has none, or when memory is used up.
+Address copy_thread_data(Process& process);
+// A new ThreadBlock for a thread with this thread-local data, or 0.
+Address new_thread_block(Process& process, Address thread_data);
 
 }  // namespace qx

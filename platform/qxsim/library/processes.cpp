@@ -25,6 +25,7 @@ void begin_child(Process& process) {
   process.machine.is_child = true;
   process.pending_signals = 0;
   process.pending_codes.clear();
+  leave_one_thread(process);
 }
 
 pid_t fork_process(Process& process) {

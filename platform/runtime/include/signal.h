@@ -101,6 +101,8 @@ void psignal(int, const char*);
 int kill(pid_t, int);
 int sigaction(int, const struct sigaction*, struct sigaction*);
 int sigprocmask(int, const sigset_t*, sigset_t*);
+int pthread_sigmask(int, const sigset_t*, sigset_t*);
+int pthread_kill(unsigned long, int);
 int sigpending(sigset_t*);
 int sigsuspend(const sigset_t*);
 int sigemptyset(sigset_t*), sigfillset(sigset_t*), sigaddset(sigset_t*, int), sigdelset(sigset_t*, int);

@@ -35,8 +35,7 @@
 // HOST-NOT: {{.}}
 // RUN: qx-clang -fsimdgen -m64 -mlittle-endian -stdlib=libc++ %s -o program 2>&1 | not grep .
 // RUN: qx-clang++ -fsimdgen -pthread -stdlib=libstdc++ -x c++ %s -o program 2>&1 | FileCheck %s --check-prefix=LIBRARY
-// LIBRARY: qx-clang: warning: '-pthread' has no effect: QX has no threads, nor <pthread.h>{{$}}
-// LIBRARY-NEXT: qx-clang: warning: '-stdlib=libstdc++' is ignored: QX's C++ standard library is libc++{{$}}
+// LIBRARY: qx-clang: warning: '-stdlib=libstdc++' is ignored: QX's C++ standard library is libc++{{$}}
 // LIBRARY-NOT: {{.}}
 // RUN: qxsim program
 

@@ -1,0 +1,165 @@
+// What the C library's threads are built on: starting and ending a thread, waiting for one to end, and waiting on a
+// word of memory until another thread wakes it. The locks, conditions and the rest are the C library's own code over
+// these. A service that blocks returns as it would when woken, and the thread runs on from there once it is.
+
+#include <time.h>
+
+#include "core/threads.h"
+#include "library/library.h"
+
+namespace qx {
+namespace {
+
+constexpr uint64_t kDefaultStackSize = 2 << 20;
+constexpr uint64_t kMinimumStackSize = 16 << 10;
+constexpr uint64_t kNanosecondsPerSecond = 1000000000;
+
+// What a futex wait gives back besides kWoken and kTimedOut: the word did not hold the value expected.
+constexpr uint64_t kValueChanged = 2;
+
+enum ThreadMemory { kStack, kBlock, kData };
+
+Threads& threads_of(Process& process) { return *process.machine.threads; }
+
+// Keeps the library's state of the thread that stops running, and takes up that of the one that starts.
+void switch_state(Process& process, unsigned from, unsigned to) {
+  ThreadState& saved = process.other_threads[from];
+  saved.block = process.machine.threads->find(from)->registers.s[kTp];
+  saved.caught = std::move(process.caught);
+  saved.thread_exit_handlers = std::move(process.thread_exit_handlers);
+  saved.thread_locale = process.thread_locale;
+  saved.blocked_signals = process.blocked_signals;
+  ThreadState& taken = process.other_threads[to];
+  process.caught = std::move(taken.caught);
+  process.thread_exit_handlers = std::move(taken.thread_exit_handlers);
+  process.thread_locale = taken.thread_locale;
+  process.blocked_signals = taken.blocked_signals;
+  process.thread = reinterpret_cast<ThreadBlock*>(process.writable(process.machine.s[kTp], sizeof(ThreadBlock)));
+  process.other_threads.erase(to);
+}
+
+// Starts a thread at `entry` with `argument` in %s0, on a stack of its own; gives its number, or 0 with errno set.
+unsigned create_thread(Process& process, Address entry, Address argument, uint64_t stack_size) {
+  Machine& machine = process.machine;
+  Threads& threads = threads_of(process);
+  if (!threads.on_switch) threads.on_switch = [&process](unsigned from, unsigned to) { switch_state(process, from, to); };
+  stack_size = align_up(std::max(stack_size ? stack_size : kDefaultStackSize, kMinimumStackSize), kStackAlignment);
+  const Address stack = process.heap.allocate(stack_size);
+  const Address data = copy_thread_data(process);
+  const Address block = stack && (data || !process.has_thread_data) ? new_thread_block(process, data) : 0;
+  if (!block) {
+    for (Address address : {stack, data})
+      if (address) process.heap.release(address);
+    errno = EAGAIN;
+    return 0;
+  }
+  Machine::Context registers = machine.context();
+  for (unsigned number = 0; number < kScalarRegisters; ++number)
+    registers.s[number] = machine.strict ? poison_pattern(kScalarPoisonTag | number) : kPoison;
+  registers.s[0] = argument;
+  registers.s[kSp] = (stack + stack_size - kArgumentArea - 8 * kSlot) & ~(kStackAlignment - 1);
+  registers.s[kSl] = stack;
+  registers.s[kFp] = 0;  // ends the chain of frames
+  registers.s[kLr] = 0;  // the entry never returns
+  registers.s[kTp] = block;
+  const Thread& thread = threads.create(registers, entry, stack);
+  process.thread_memory[thread.id] = {stack, block, data};
+  return thread.id;
+}
+
+void release_memory(Process& process, unsigned id) {
+  auto memory = process.thread_memory.find(id);
+  if (memory == process.thread_memory.end()) return;
+  for (Address address : memory->second)
+    if (address) process.heap.release(address);
+  process.thread_memory.erase(memory);
+}
+
+// Ends the running thread, unless it is the last, which gives 1 and leaves the end of the program to its caller.
+// Those that wait for it to end go on; its memory goes at once when nothing will join it.
+int exit_thread(Process& process, int detached) {
+  Threads& threads = threads_of(process);
+  if (threads.live() == 1) return 1;
+  Thread& thread = threads.current();
+  threads.wake(process.machine.s[kTp], ~0u);
+  threads.finish();
+  if (detached) {
+    // The thread's stack is no longer used, but its registers point into it: they are never loaded again.
+    release_memory(process, thread.id);
+  }
+  return 0;
+}
+
+// Waits until the thread has ended.
+int join_thread(Process& process, unsigned id) {
+  Threads& threads = threads_of(process);
+  Thread* thread = threads.find(id);
+  if (!thread || thread == &threads.current()) return thread ? EDEADLK : ESRCH;
+  if (thread->state == Thread::State::kFinished) return 0;
+  threads.block(thread->registers.s[kTp], "thread " + std::to_string(id) + " to end");
+  return 0;
+}
+
+// The host's CLOCK_MONOTONIC time at the absolute `deadline` of `clock`.
+uint64_t monotonic_deadline(clockid_t clock, const timespec& deadline) {
+  const int64_t at = int64_t(deadline.tv_sec) * kNanosecondsPerSecond + deadline.tv_nsec;
+  const uint64_t now = monotonic_nanoseconds();
+  if (clock == CLOCK_MONOTONIC) return std::max<int64_t>(at, 0);
+  timespec real;
+  clock_gettime(clock, &real);
+  const int64_t left = at - (int64_t(real.tv_sec) * kNanosecondsPerSecond + real.tv_nsec);
+  return left > 0 ? now + left : now;
+}
+
+// Waits while the int at `word` holds `expected`, until a wake of that word or the deadline of `clock`, if one is
+// given. `what` names the wait in a report of a deadlock.
+uint64_t futex_wait(Process& process, Address word, int expected, int clock, Address deadline, const char* what) {
+  if (process.memory.load<int>(word) != expected) return kValueChanged;
+  std::optional<uint64_t> until;
+  if (deadline) until = monotonic_deadline(clock, process.memory.load<timespec>(deadline));
+  threads_of(process).block(word, std::string(what) + " " + hex(word), until);
+  return kWoken;
+}
+
+// Under --strict a misuse of a lock or a thread ends the program with the message; otherwise the caller fails as
+// POSIX says.
+void report_misuse(Process& process, const char* message) {
+  if (process.machine.strict) throw Fault(message);
+}
+
+}  // namespace
+
+bool sleep_among_threads(Process& process, uint64_t nanoseconds) {
+  Threads& threads = threads_of(process);
+  if (threads.live() == 1) return false;
+  threads.block(0, "the end of a sleep", monotonic_nanoseconds() + nanoseconds, 0);
+  return true;
+}
+
+void add_threads(Library& library) {
+  library.begin_group("c");
+  library.add("__qx_thread_create", create_thread);
+  library.add("__qx_thread_exit", exit_thread);
+  library.add("__qx_thread_join", join_thread);
+  library.add("__qx_thread_release", release_memory);
+  library.add("__qx_thread_number", [](Process& p) { return threads_of(p).current().id; });
+  library.add("__qx_thread_misuse", report_misuse);
+  library.add("__qx_futex_wait", futex_wait);
+  library.add("__qx_futex_wake", [](Process& p, Address word, unsigned count) { return threads_of(p).wake(word, count); });
+  // The destructors of the running thread's thread_local objects, last registered first: the argument and the routine.
+  library.add("__qx_next_thread_destructor", [](Process& p, Address* argument) -> Address {
+    if (p.thread_exit_handlers.empty()) return 0;
+    ExitHandler handler = p.thread_exit_handlers.back();
+    p.thread_exit_handlers.pop_back();
+    *argument = handler.argument;
+    return handler.routine;
+  });
+  library.add("sched_yield", [](Process& p) {
+    threads_of(p).yield();
+    return 0;
+  });
+}
+
+void leave_one_thread(Process& process) { threads_of(process).keep_only_current(); }
+
+}  // namespace qx

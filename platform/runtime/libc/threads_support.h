@@ -1,0 +1,28 @@
+// The simulator's services that the threads of the C library are built on.
+#pragma once
+
+#include <time.h>
+
+extern "C" {
+
+// Starts a thread at `entry`, which never returns, with `argument`; gives its number, or 0 with errno set.
+unsigned __qx_thread_create(void (*entry)(void*), void* argument, unsigned long stack_size);
+// Ends the running thread, or gives 1 if it is the last, whose end is the program's. `detached` frees its stack.
+int __qx_thread_exit(int detached);
+// Waits until the thread has ended: 0, or ESRCH or EDEADLK.
+int __qx_thread_join(unsigned number);
+// Frees the stack and thread-local data of a thread that has ended.
+void __qx_thread_release(unsigned number);
+unsigned __qx_thread_number(void);
+// Ends the program with the message under --strict; returns otherwise.
+void __qx_thread_misuse(const char* message);
+// Waits while *word == expected, until a wake of the word or the absolute deadline of the clock (none if null).
+// Gives 0 when woken, 1 at the deadline, 2 if the word did not hold `expected`. `what` names the wait in a report.
+unsigned long __qx_futex_wait(int* word, int expected, int clock, const struct timespec* deadline, const char* what);
+unsigned __qx_futex_wake(int* word, unsigned count);
+// The running thread's next thread_local destructor, last registered first, and its argument; null when none is left.
+typedef void (*__qx_destructor)(void*);
+__qx_destructor __qx_next_thread_destructor(void** argument);
+}
+
+enum { kFutexWoken = 0, kFutexTimedOut = 1, kFutexValueChanged = 2 };

@@ -233,10 +233,12 @@ void add_descriptors(Library& library) {
   library.add("pwrite", [](Process& p, int file, Address buffer, size_t size, off_t offset) {
     return pwrite(file, p.readable(buffer, size), size, offset);
   });
-  library.add("poll", wait_for_descriptors);
-  library.add("select", select_descriptors);
-  library.add("ppoll", wait_for_descriptors_under_mask);
-  library.add("pselect", select_descriptors_under_mask);
+  // The C library's poll, select and their kin call these; with other threads running they only look, and wait
+  // among the threads.
+  library.add("__qx_poll", wait_for_descriptors);
+  library.add("__qx_select", select_descriptors);
+  library.add("__qx_ppoll", wait_for_descriptors_under_mask);
+  library.add("__qx_pselect", select_descriptors_under_mask);
   library.add("readv", transfer_buffers<kWrite, readv>);
   library.add("writev", transfer_buffers<kRead, writev>);
   library.add("lseek", lseek);

@@ -143,6 +143,7 @@ void add_threads(Library& library) {
   library.add("__qx_thread_join", join_thread);
   library.add("__qx_thread_release", release_memory);
   library.add("__qx_thread_number", [](Process& p) { return threads_of(p).current().id; });
+  library.add("__qx_live_threads", [](Process& p) { return threads_of(p).live(); });
   library.add("__qx_thread_misuse", report_misuse);
   library.add("__qx_futex_wait", futex_wait);
   library.add("__qx_futex_wake", [](Process& p, Address word, unsigned count) { return threads_of(p).wake(word, count); });

@@ -14,6 +14,8 @@ int __qx_thread_join(unsigned number);
 // Frees the stack and thread-local data of a thread that has ended.
 void __qx_thread_release(unsigned number);
 unsigned __qx_thread_number(void);
+// How many of the program's threads have not ended.
+unsigned __qx_live_threads(void);
 // Ends the program with the message under --strict; returns otherwise.
 void __qx_thread_misuse(const char* message);
 // Waits while *word == expected, until a wake of the word or the absolute deadline of the clock (none if null).

@@ -9,6 +9,7 @@
 #include "driver/options.h"
 #include "driver/qx_toolchain.h"
 #include "internals.h"
+#include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Path.h"
 #include "llvm/Support/raw_ostream.h"
 #include "qx/target.h"
@@ -156,10 +157,27 @@ bool refuseCodeWithoutSimdgen(const Compilation& compilation) {
   return true;
 }
 
+// The last job would write over an input that an earlier one read, and a failure could not give it back: an output
+// that is an input, under any of its names, is refused before any job runs. Returns whether it was.
+bool refuseInputAsOutput(const Driver& driver, const ArgList& args, const Driver::InputList& inputs) {
+  const llvm::opt::Arg* output = args.getLastArg(OPT_o);
+  if (!output || showsJobsOnly(args)) return false;
+  for (const auto& [type, input] : inputs) {
+    bool same = false;
+    if (input->getOption().getKind() == llvm::opt::Option::InputClass &&
+        !llvm::sys::fs::equivalent(input->getValue(), output->getValue(), same) && same) {
+      report(driver, DiagnosticsEngine::Error, "'%0' is both input and output", output->getValue());
+      return true;
+    }
+  }
+  return false;
+}
+
 void buildQXJobs(Driver& driver, Compilation& compilation) {
   llvm::opt::DerivedArgList& args = compilation.getArgs();
   Driver::InputList inputs;
   driver.BuildInputs(compilation.getDefaultToolChain(), args, inputs);
+  if (refuseInputAsOutput(driver, args, inputs)) return;
   driver.CreateOffloadingDeviceToolChains(compilation, inputs);
   driver.BuildActions(compilation, args, inputs, compilation.getActions());
   QXVecActionBuilder(compilation).run();

@@ -58,26 +58,6 @@ static void addArithmeticAsWritten(const ArgList& args, ArgStringList& line) {
     if (!args.hasArgNoClaim(option.given, option.contrary)) line.push_back(option.asWritten);
 }
 
-void QXVecBackend::construct(const JobRequest& job) const {
-  const ArgList& args = job.args;
-  ArgStringList line;
-  for (ID id : {OPT_v, OPT_fPIC, OPT_fPIE}) args.AddLastArg(line, id);
-  args.AddAllArgValues(line, OPT_msimdgen_options);
-  addOptimizationLevel(args, line);
-
-  static constexpr unsigned handedOn[] = {
-#define SIMDGEN_FLAG(id, name, help) OPT_##id,
-#define SIMDGEN_VALUE(id, name, help) OPT_##id,
-#define SIMDGEN_CLANG_FLAG(id) OPT_##id,
-#include "driver/options.def"
-  };
-  for (unsigned id : handedOn) args.AddLastArg(line, id);
-  if (keepsArithmeticAsWritten(args)) addArithmeticAsWritten(args, line);
-
-  line.append({"-o", job.output.getFilename(), "-x", "ir", job.inputs.front().getFilename()});
-  addCommand(job, toolChain.GetProgramPath("simdgen"), line, ResponseFileSupport::AtFileUTF8());
-}
-
 static void addDebugCompression(const Driver& driver, const ArgList& args, ArgStringList& line) {
   if (const Arg* compression = args.getLastArg(OPT_gz_EQ)) {
     const StringRef format = compression->getValue();
@@ -100,36 +80,45 @@ static void addDebugPrefixMaps(const Driver& driver, const ArgList& args, ArgStr
 
 namespace {
 
-// qxas reports an error in an asm statement at a line of the temporary assembly file, which is gone when the user
-// reads the message. That file marks the source line that each piece comes from ("# line N", in the source that
-// ".file" names), and the asm statement's own text stands between "#APP" and "#NO_APP": a message about such a line
-// names the source and the line of the statement instead. (Statements with operands and those without are marked as
-// "#APP" and "# APP".)
-class SourceLineAssembly final : public Command {
+// A job that reads a temporary file names it in its messages, and the file is gone when the user reads them: such a
+// job's standard error is caught and told again in the user's terms.
+class RewrittenMessages : public Command {
  public:
   using Command::Command;
 
   int Execute(ArrayRef<llvm::Optional<StringRef>> redirects, std::string* message, bool* failed) const override {
     llvm::SmallString<128> errors;
-    if ((redirects.size() > 2 && redirects[2]) || llvm::sys::fs::createTemporaryFile("qxas", "err", errors))
+    if ((redirects.size() > 2 && redirects[2]) || llvm::sys::fs::createTemporaryFile("qxjob", "err", errors))
       return Command::Execute(redirects, message, failed);
     const llvm::FileRemover remover(errors);
     llvm::Optional<StringRef> own[3] = {llvm::None, llvm::None, StringRef(errors)};
     for (size_t stream = 0; stream < 2 && stream < redirects.size(); ++stream) own[stream] = redirects[stream];
     const int status = Command::Execute(own, message, failed);
-    if (auto text = llvm::MemoryBuffer::getFile(errors)) llvm::errs() << atSourceLines((*text)->getBuffer());
+    if (auto text = llvm::MemoryBuffer::getFile(errors)) llvm::errs() << rewrite((*text)->getBuffer());
     return status;
   }
 
  private:
-  std::string atSourceLines(StringRef messages) const {
+  virtual std::string rewrite(StringRef messages) const = 0;
+};
+
+// qxas reports an error at a line of the temporary assembly file. That file marks the source line that each piece
+// comes from ("# line N", in the source that ".file" names), and the asm statement's own text stands between "#APP"
+// and "#NO_APP": a message about a line of such a statement names the source and the line of the statement, and one
+// about any other line the source and the line of the piece it is in, or the source alone before the first mark.
+// (Statements with operands and those without are marked as "#APP" and "# APP".)
+class SourceLineAssembly final : public RewrittenMessages {
+ public:
+  using RewrittenMessages::RewrittenMessages;
+
+ private:
+  std::string rewrite(StringRef messages) const override {
     const StringRef assembly = getInputInfos().front().getFilename();
     auto text = llvm::MemoryBuffer::getFile(assembly);
     if (!text) return messages.str();
     std::string source;
-    std::vector<unsigned> sourceLine = {0};  // by line of the assembly, 0 outside an asm statement
+    std::vector<unsigned> sourceLine = {0};  // by line of the assembly, 0 before any mark
     unsigned current = 0;
-    bool inStatement = false;
     llvm::SmallVector<StringRef, 0> lines;
     (*text)->getBuffer().split(lines, '\n');
     for (StringRef line : lines) {
@@ -137,9 +126,7 @@ class SourceLineAssembly final : public Command {
       if (StringRef rest = trimmed; source.empty() && rest.consume_front(".file \"") && rest.endswith("\""))
         source = rest.drop_back().str();
       if (StringRef number = trimmed; number.consume_front("# line ")) number.trim().getAsInteger(10, current);
-      if (trimmed == "#APP" || trimmed == "# APP") inStatement = true;
-      if (trimmed == "#NO_APP" || trimmed == "# NO_APP") inStatement = false;
-      sourceLine.push_back(inStatement ? current : 0);
+      sourceLine.push_back(current);
     }
     std::string result;
     llvm::SmallVector<StringRef, 0> reports;
@@ -148,8 +135,8 @@ class SourceLineAssembly final : public Command {
       StringRef rest = report;
       unsigned line = 0;
       if (!source.empty() && rest.consume_front(assembly) && rest.consume_front(":") &&
-          !rest.consumeInteger(10, line) && rest.startswith(":") && line < sourceLine.size() && sourceLine[line] != 0)
-        result += source + ":" + std::to_string(sourceLine[line]) + rest.str() + "\n";
+          !rest.consumeInteger(10, line) && rest.startswith(":") && line < sourceLine.size())
+        result += source + (sourceLine[line] ? ":" + std::to_string(sourceLine[line]) : "") + rest.str() + "\n";
       else
         result += report.str() + "\n";
     }
@@ -157,11 +144,69 @@ class SourceLineAssembly final : public Command {
   }
 };
 
+// simdgen reads the front end's temporary module: its messages name the user's file instead.
+class UserInputBackend final : public RewrittenMessages {
+ public:
+  UserInputBackend(std::string userInput, const Action& action, const Tool& tool, ResponseFileSupport responseFiles,
+                   const char* program, const ArgStringList& line, ArrayRef<InputInfo> inputs,
+                   ArrayRef<InputInfo> outputs)
+      : RewrittenMessages(action, tool, responseFiles, program, line, inputs, outputs),
+        userInput(std::move(userInput)) {}
+
+ private:
+  std::string rewrite(StringRef messages) const override {
+    const StringRef temporary = getInputInfos().front().getFilename();
+    std::string result;
+    for (size_t at = 0;;) {
+      const size_t found = messages.find(temporary, at);
+      result += messages.slice(at, found).str();
+      if (found == StringRef::npos) return result;
+      result += userInput;
+      at = found + temporary.size();
+    }
+  }
+
+  std::string userInput;
+};
+
 bool isTemporary(const Compilation& compilation, StringRef file) {
   return llvm::is_contained(compilation.getTempFiles(), file);
 }
 
+// The file on the command line that an action comes from, when there is one.
+const char* userInputOf(const Action& action) {
+  if (const auto* input = llvm::dyn_cast<InputAction>(&action)) return input->getInputArg().getValue();
+  return action.getInputs().size() == 1 ? userInputOf(*action.getInputs().front()) : nullptr;
+}
+
 }  // namespace
+
+void QXVecBackend::construct(const JobRequest& job) const {
+  const ArgList& args = job.args;
+  ArgStringList line;
+  for (ID id : {OPT_v, OPT_fPIC, OPT_fPIE}) args.AddLastArg(line, id);
+  args.AddAllArgValues(line, OPT_msimdgen_options);
+  addOptimizationLevel(args, line);
+
+  static constexpr unsigned handedOn[] = {
+#define SIMDGEN_FLAG(id, name, help) OPT_##id,
+#define SIMDGEN_VALUE(id, name, help) OPT_##id,
+#define SIMDGEN_CLANG_FLAG(id) OPT_##id,
+#include "driver/options.def"
+  };
+  for (unsigned id : handedOn) args.AddLastArg(line, id);
+  if (keepsArithmeticAsWritten(args)) addArithmeticAsWritten(args, line);
+
+  const char* input = job.inputs.front().getFilename();
+  line.append({"-o", job.output.getFilename(), "-x", "ir", input});
+  const char* program = args.MakeArgString(toolChain.GetProgramPath("simdgen"));
+  const char* userInput = userInputOf(job.action);
+  if (userInput && isTemporary(job.compilation, input))
+    job.compilation.addCommand(std::make_unique<UserInputBackend>(
+        userInput, job.action, *this, ResponseFileSupport::AtFileUTF8(), program, line, job.inputs, job.output));
+  else
+    addCommand(job, program, line, ResponseFileSupport::AtFileUTF8());
+}
 
 void QXAssembler::construct(const JobRequest& job) const {
   const ArgList& args = job.args;

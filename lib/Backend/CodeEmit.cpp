@@ -3,12 +3,14 @@
 #include "Backend/AtomicUpdateLoops.h"
 #include "Backend/ConstantTests.h"
 #include "Backend/CounterSteps.h"
+#include "ILGen/Unsupported.h"
 #include "llvm/Analysis/LoopInfo.h"
 #include "llvm/Analysis/TargetLibraryInfo.h"
 #include "llvm/Analysis/TargetTransformInfo.h"
 #include "llvm/CodeGen/Passes.h"
 #include "llvm/Demangle/Demangle.h"
 #include "llvm/IR/Dominators.h"
+#include "llvm/IR/Instructions.h"
 #include "llvm/IR/LegacyPassManager.h"
 #include "llvm/IR/Module.h"
 #include "llvm/Target/TargetMachine.h"
@@ -128,7 +130,17 @@ class SimdGenPassConfig : public ImmutablePass {
 INITIALIZE_PASS(SimdGen, "qx-simdgen", "QX SimdGen", false, false)
 INITIALIZE_PASS(SimdGenPassConfig, "qx-simdgen-config", "QX SimdGen Pass Config", false, false)
 
+// The preparation of exception handling knows only landing pads: a funclet pad (catchswitch, catchpad, cleanuppad)
+// would send it through a null unwind context, so such a routine is refused before it runs.
+static void refuseFuncletPads(const Module& M) {
+  for (const Function& F : M)
+    for (const BasicBlock& Block : F)
+      if (const Instruction* Pad = Block.getFirstNonPHI(); Pad && Pad->isEHPad() && !isa<LandingPadInst>(Pad))
+        reportUnsupportedValue(*Pad, "Funclet-based exception handling is not supported.");
+}
+
 void simdgen::runCodeEmitPipeline(Module& M, TargetMachine& TM) {
+  refuseFuncletPads(M);
   legacy::PassManager PM;
   PM.add(createTargetTransformInfoWrapperPass(TM.getTargetIRAnalysis()));
   PM.add(new SimdGenPassConfig(PM, TM));

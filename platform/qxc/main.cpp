@@ -8,6 +8,8 @@
 // Without -o the assembly goes to t.s in the current folder. -E writes the preprocessed source instead, and the
 // dependency options (-M, -MM, -MD, -MMD, -MF, -MT, -MQ, -MP) mean what they mean to clang's driver.
 
+#include <pthread.h>
+
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
@@ -364,7 +366,9 @@ bool asks_for_version(int argc, const char** argv) {
 
 }  // namespace
 
-int main(int argc, const char** argv) {
+namespace {
+
+int compile_command(int argc, const char** argv) {
   // As simdgen: status 74 on a closed output pipe, and LLVM's report should the process crash.
   exitOnBrokenPipe();
   llvm::EnablePrettyStackTrace();
@@ -427,4 +431,33 @@ int main(int argc, const char** argv) {
   close_asm_output_file();
   shutdownController(controller);
   return 0;
+}
+
+// A program may nest expressions and statements thousands deep, and the parser and the conversion recurse once for each
+// level: the compilation runs on a thread whose stack has room for them. Its pages are taken only as they are used.
+constexpr size_t kCompilationStack = size_t{1} << 30;
+
+struct Command {
+  int argc;
+  const char** argv;
+  int status;
+};
+
+void* run_command(void* command) {
+  auto* given = static_cast<Command*>(command);
+  given->status = compile_command(given->argc, given->argv);
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, const char** argv) {
+  Command command{argc, argv, EXIT_FAILURE};
+  pthread_attr_t attributes;
+  pthread_t thread;
+  if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstacksize(&attributes, kCompilationStack) != 0 ||
+      pthread_create(&thread, &attributes, run_command, &command) != 0)
+    return compile_command(argc, argv);
+  pthread_join(thread, nullptr);
+  return command.status;
 }

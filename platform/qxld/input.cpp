@@ -183,13 +183,48 @@ std::string find_library(const Options& options, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// Whether the bytes read so far may begin an object or an archive.
+bool may_be_input(llvm::StringRef start) {
+  for (llvm::StringRef magic :
+       {llvm::StringRef(ELFMAG, SELFMAG), llvm::StringRef("!<arch>\n"), llvm::StringRef("!<thin>\n")})
+    if (start.take_front(magic.size()) == magic.take_front(start.size())) return true;
+  return false;
+}
+
+// A plain file is mapped. A device or a pipe may never end: it is read in blocks, refused as soon as its first bytes
+// are no object's or archive's, and refused when it outgrows the memory, rather than ending the link in an abort.
+llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> read_whole(const std::string& path, std::string& streamed) {
+  llvm::sys::fs::file_status status;
+  if (llvm::sys::fs::status(path, status) || llvm::sys::fs::is_regular_file(status))
+    return llvm::MemoryBuffer::getFile(path);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) return std::error_code(errno, std::generic_category());
+  char block[1 << 16];
+  try {
+    while (size_t size = std::fread(block, 1, sizeof block, file.get())) {
+      streamed.append(block, size);
+      if (!may_be_input(streamed)) throw LinkError(path + ": not a QX object or archive");
+    }
+  } catch (const std::bad_alloc&) {
+    streamed = std::string();
+    throw LinkError(path + ": out of memory while reading it");
+  }
+  if (std::ferror(file.get())) return std::error_code(errno, std::generic_category());
+  return llvm::MemoryBuffer::getMemBuffer(streamed, path, /*RequiresNullTerminator=*/false);
+}
+
+}  // namespace
+
 ReadFile read_input(Link& link, const InputFile& input) {
   std::string path =
       input.is_library ? find_library(link.options, input.name) : under_sysroot(link.options, input.name);
   // A library is found only now; the other inputs were compared with the output with the options.
   if (input.is_library && llvm::sys::fs::equivalent(path, link.options.output))
     throw LinkError(path + " is both an input and the output");
-  auto buffer = llvm::MemoryBuffer::getFile(path);
+  std::string streamed;
+  auto buffer = read_whole(path, streamed);
   if (!buffer) throw LinkError("cannot open " + path + ": " + buffer.getError().message());
   llvm::StringRef bytes = (*buffer)->getBuffer();
   if (bytes.startswith("!<arch>\n") || bytes.startswith("!<thin>\n")) return {true, read_members(link, path, **buffer)};

@@ -25,8 +25,8 @@ namespace {
 using namespace qx;
 
 constexpr char kUsage[] =
-    "usage: qxsim [--stats] [--trace] [--strict] [--max-instructions N] [--schedule-seed N] [--child] [--version] "
-    "PROGRAM [ARGUMENTS]\n";
+    "usage: qxsim [--stats] [--trace] [--strict] [--max-instructions N] [--max-heap BYTES] [--schedule-seed N] "
+    "[--child] [--version] PROGRAM [ARGUMENTS]\n";
 
 // As a shell reports them.
 constexpr int kBadUsage = 2;
@@ -55,19 +55,20 @@ int run_and_report(Machine& machine, const Observers& observers, uint64_t max_in
   }
 }
 
-// A count of 1 or more (or 0 where `zero` allows it); the message tells what is wrong with the text otherwise.
-std::optional<uint64_t> count_of(const char* option, const char* text, std::string& message, bool zero = false) {
+// A count of 1 or more (or 0 where `zero` allows it) for `option`; the message tells what is wrong with the text
+// otherwise.
+std::optional<uint64_t> count_of(const std::string& option, const char* text, std::string& message, bool zero = false) {
   char* end = nullptr;
   errno = 0;
   const unsigned long long count = text ? std::strtoull(text, &end, 10) : 0;
   const bool is_number = text && *text >= '0' && *text <= '9' && *end == '\0';
   if (is_number && errno == ERANGE) {
-    message = std::string(option) + " " + text + " is too large: the largest count is " +
+    message = option + " " + text + " is too large: the largest count is " +
               std::to_string(std::numeric_limits<uint64_t>::max());
     return std::nullopt;
   }
   if (!is_number || (count == 0 && !zero)) {
-    message = std::string(option) + (zero ? " needs a number" : " needs a count of 1 or more");
+    message = option + (zero ? " needs a number" : " needs a count of 1 or more");
     return std::nullopt;
   }
   return count;
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   bool is_child = false;
   uint64_t max_instructions = kNoLimit;
   std::optional<uint64_t> seed;
+  uint64_t heap_limit = Machine::kDefaultHeapLimit;
   int first = 1;
   while (first < argc && argv[first][0] == '-') {
     const std::string option = argv[first++];
@@ -124,15 +126,14 @@ int main(int argc, char** argv) {
       strict = true;
     } else if (option == "--child") {
       is_child = true;
-    } else if (option == "--max-instructions") {
+    } else if (option == "--max-instructions" || option == "--max-heap") {
       std::string message;
-      const std::optional<uint64_t> count =
-          count_of("--max-instructions", first < argc ? argv[first++] : nullptr, message);
+      const std::optional<uint64_t> count = count_of(option, first < argc ? argv[first++] : nullptr, message);
       if (!count) {
         std::fprintf(stderr, "qxsim: error: %s\n%s", message.c_str(), kUsage);
         return kBadUsage;
       }
-      max_instructions = *count;
+      (option == "--max-heap" ? heap_limit : max_instructions) = *count;
     } else if (option == "--schedule-seed") {
       std::string message;
       seed = count_of("--schedule-seed", first < argc ? argv[first++] : nullptr, message, true);
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
 
   try {
     machine = new Machine(strict);
+    machine->heap_limit = heap_limit;
     machine->is_child = is_child;
     if (seed) machine->threads->seed(*seed);
     // The options but --child, which a program's exec passes on only from a child.

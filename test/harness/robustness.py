@@ -7,7 +7,9 @@ The inputs come from the project's own programs: test/run/*.c compiled to IR, bi
 truncated, mutated or flipped by one bit (outside the templates of inline assembly, which are output as they stand);
 modules of llvm-stress-14 under the QX triple, half of them scalarized; random option lines from simdgen's option
 table; assembly of nested repetitions and large reservations; and unreadable inputs, outputs onto the input, and
-outputs onto a full device. simdgen reads the IR and bitcode, qxas the assembly, qxld links the objects, qxsim runs
+outputs onto a full device; funclet exception pads, record types nested hundreds deep, expressions and statements
+nested thousands deep for qxc, programs that write into a closed pipe or allocate until malloc fails, devices as
+inputs, and outputs onto an input through qx-clang. simdgen reads the IR and bitcode, qxas the assembly, qxld links the objects, qxsim runs
 the executables, qxc compiles the C programs. What simdgen accepts must assemble; what qxas and qxld accept must be an
 object or a program. Inputs on which `opt-14 -verify` itself dies are left out. Seeded and bounded; `make
 conformance` runs the default count, and
@@ -28,6 +30,7 @@ import random
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -46,9 +49,9 @@ MAX_INSTRUCTIONS = 20_000_000
 
 # The statuses of each tool's exit table, other than 0 (docs/user-guide.md); 74 is a write to a closed pipe. The
 # simulator ends with the program's own status, or with one of its own after a message that starts with "qxsim:".
-REFUSAL_STATUSES = {"simdgen": {1, 2, 3, 255}, "qxc": {1, 2, 3, 255}, "qxas": {1}, "qxld": {1}}
+REFUSAL_STATUSES = {"simdgen": {1, 2, 3, 255}, "qxc": {1, 2, 3, 255}, "qxas": {1}, "qxld": {1}, "qx-clang": {1}}
 SIMULATOR_STATUSES = {2, 124, 126, 132, 133, 136, 139}
-WRITERS = {"simdgen", "qxc", "qxas", "qxld"}
+WRITERS = {"simdgen", "qxc", "qxas", "qxld", "qx-clang"}
 
 CLEAN, SUCCESS, SIGNAL, HANG, UNEXPECTED, UNASSEMBLED, CHANGED, LOST, NAMELESS, FALSE_SUCCESS = CLASSES = (
     "refused", "success", "signal", "hang", "unexpected status", "output that does not assemble", "changed input",
@@ -207,19 +210,93 @@ def nested_directives(rng):
 
 
 class Case:
-    """One run of one tool: an input file's content (or a special path) and the arguments around it."""
+    """One run of one tool: an input file's content (or a special path) and the arguments around it. `statuses`, when
+    given, are the only endings that the run may have."""
 
-    def __init__(self, kind, tool, content=None, arguments=None, input_path=None, output=None, onto_input=None):
+    def __init__(self, kind, tool, content=None, arguments=None, input_path=None, output=None, onto_input=None,
+                 statuses=None, wrapper=()):
         self.kind, self.tool, self.content, self.input_path = kind, tool, content, input_path
         self.arguments = arguments or []
-        self.output = output or {"simdgen": "out.s", "qxc": "out.s", "qxas": "out.o", "qxld": "a.out"}.get(tool)
+        self.statuses, self.wrapper = statuses, list(wrapper)
+        self.output = output or {"simdgen": "out.s", "qxc": "out.s", "qxas": "out.o", "qxld": "a.out",
+                                 "qx-clang": "out.o"}.get(tool)
         self.onto_input = onto_input  # "same", "symbolic link" or "hard link": the output is the input
 
 
-INPUT_NAMES = {"simdgen": "in.ll", "qxc": "in.c", "qxas": "in.s", "qxld": "in.o", "qxsim": "program"}
+INPUT_NAMES = {"simdgen": "in.ll", "qxc": "in.c", "qxas": "in.s", "qxld": "in.o", "qxsim": "program",
+               "qx-clang": "in.c"}
+
+# Programs for the simulator's own kinds: one writes into its standard output until a write fails, ignoring SIGPIPE
+# when given an argument; the other allocates blocks of the size it is given until malloc fails, and prints how many.
+PIPE_WRITER = rb"""#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+  if (argc > 1) signal(SIGPIPE, SIG_IGN);
+  for (;;)
+    if (write(1, "y\n", 2) < 0) return perror("write"), 9;
+}
+"""
+HEAP_FILLER = rb"""#include <stdio.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+  size_t size = strtoull(argv[1], 0, 10), blocks = 0;
+  while (malloc(size)) blocks++;
+  printf("%zu\n", blocks);
+  return 0;
+}
+"""
+CLOSED_PIPE = ROOT / "test/lit/driver/Inputs/closed_pipe.py"
+FUNCLET_PADS = [
+    "%t = cleanuppad within none []\n  cleanupret from %t unwind to caller",
+    "%s = catchswitch within none [label %c] unwind to caller\nc:\n  %p = catchpad within %s [i8* null]\n"
+    "  catchret from %p to label %ok",
+    "%s = catchswitch within none [label %c] unwind to caller\nc:\n  %p = catchpad within %s []\n"
+    "  %t = cleanuppad within %p []\n  cleanupret from %t unwind to caller",
+]
+PERSONALITIES = ["__CxxFrameHandler3", "__gxx_personality_v0", "__gxx_personality_sj0", "__C_specific_handler"]
 
 
-def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources):
+def funclet_module(rng, header):
+    personality = rng.choice(PERSONALITIES)
+    return header + (f"\ndeclare i32 @{personality}(...)\ndeclare void @g()\n"
+                     f"define void @f() personality i32 (...)* @{personality} {{\nentry:\n"
+                     f"  invoke void @g() to label %ok unwind label %pad\npad:\n  {rng.choice(FUNCLET_PADS)}\n"
+                     "ok:\n  ret void\n}\n").encode()
+
+
+def nested_types(rng, header):
+    depth = rng.randint(50, 400)
+    lines = ["%s0 = type { i32 }"] + [f"%s{i} = type {{ %s{i - 1}, i8 }}" for i in range(1, depth)]
+    lines += [f"@g = global %s{depth - 1} zeroinitializer", "define i32 @main() {\n  ret i32 0\n}"]
+    return header + b"\n" + "\n".join(lines).encode() + b"\n"
+
+
+def nested_records(rng):
+    depth = rng.randint(50, 300)
+    text = "struct s0 { int x; };\n" + "".join(f"struct s{i} {{ struct s{i - 1} a; char c; }};\n"
+                                              for i in range(1, depth))
+    return (text + f"struct s{depth - 1} g;\nint main(void) {{ return g.c; }}\n").encode()
+
+
+def deep_source(rng):
+    how = rng.randrange(4)
+    if how == 0:
+        return f"int main(void) {{ return {'!' * rng.randint(100, 4000)}0; }}\n".encode()
+    if how == 1:
+        return f"int main(void) {{ int x = 0; {'if (x < 5) ' * rng.randint(100, 10000)}x++; return x; }}\n".encode()
+    if how == 2:
+        terms = " + ".join(["x"] * rng.randint(100, 5000))
+        return f"int main(void) {{ int x = 1; return ({terms}) & 1; }}\n".encode()
+    depth = rng.randint(100, 3000)
+    return f"int main(void) {{ int x = 0; {'{ ' * depth}x++;{' }' * depth} return x; }}\n".encode()
+
+
+DEVICES = ["/dev/zero", "/dev/null", "/dev/full"]
+DRIVER_STEPS = [["-c"], ["-S"], ["-S", "-emit-llvm"], ["-c", "-O2"], []]
+
+
+def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, extras):
     cases = [Case("unreadable", "simdgen", input_path="."), Case("unreadable", "simdgen", input_path="missing.ll"),
              Case("unwritable", "simdgen", seeds[0], output="no/such/out.s"),
              Case("unwritable", "simdgen", seeds[0], output=".")]
@@ -228,8 +305,13 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources):
         cases.append(Case("full device", tool, content, output="/dev/full"))
         cases += [Case("output onto input", tool, content, onto_input=how)
                   for how in ("same", "symbolic link", "hard link")]
+    for tool in ("simdgen", "qxc", "qxas", "qxld", "qxsim"):
+        cases += [Case("device input", tool, input_path=device) for device in DEVICES]
+    cases.append(Case("program memory", "qxsim", extras["heap"], arguments=[str(1 << 30)], statuses={0}))
     makers = ["truncated text", "mutated text", "truncated bitcode", "mutated bitcode", "stress", "options",
-              "flipped object", "flipped executable", "nested directives", "flipped bitcode"]
+              "flipped object", "flipped executable", "nested directives", "flipped bitcode", "exception pads",
+              "nesting depth", "parser depth", "closed pipe", "program memory", "device input",
+              "driver output onto input"]
     plain = [number for number, seed in enumerate(seeds) if not has_inline_asm(seed)]
     while len(cases) < count:
         kind = makers[len(cases) % len(makers)]
@@ -254,6 +336,36 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources):
             cases.append(Case(kind, "qxsim", flip_bit(rng, rng.choice(programs))))
         elif kind == "nested directives":
             cases.append(Case(kind, "qxas", nested_directives(rng)))
+        elif kind == "exception pads":
+            cases.append(Case(kind, "simdgen", funclet_module(rng, module_header(seeds[0])),
+                              arguments=[rng.choice(["-O0", "-O2", "-O3", "-mbasic-cg"])]))
+        elif kind == "nesting depth":
+            if rng.random() < 0.5:
+                cases.append(Case(kind, "simdgen", nested_types(rng, module_header(seeds[0]))))
+            else:
+                cases.append(Case(kind, "qxc", nested_records(rng)))
+        elif kind == "parser depth":
+            cases.append(Case(kind, "qxc", deep_source(rng)))
+        elif kind == "closed pipe":
+            ignores = rng.random() < 0.5
+            cases.append(Case(kind, "qxsim", extras["pipe"], arguments=["ignore"] if ignores else [],
+                              statuses={9} if ignores else {128 + signal.SIGPIPE},
+                              wrapper=[sys.executable, CLOSED_PIPE]))
+        elif kind == "program memory":
+            # No more blocks than the instruction budget lets the program count.
+            size = rng.choice([1 << 16, 1 << 20, 1 << 26, 1 << 30, 1 << 40])
+            limit = rng.choice([1 << 20, 1 << 24, 1 << 28])
+            cases.append(Case(kind, "qxsim", extras["heap"], arguments=[str(size), "--max-heap", str(limit)],
+                              statuses={0}))
+        elif kind == "device input":
+            cases.append(Case(kind, rng.choice(["simdgen", "qxc", "qxas", "qxld", "qxsim"]),
+                              input_path=rng.choice(DEVICES)))
+        elif kind == "driver output onto input":
+            source = rng.random() < 0.5
+            content = sources[pick].read_bytes() if source else seeds[pick]
+            cases.append(Case(kind, "qx-clang", content, arguments=rng.choice(DRIVER_STEPS),
+                              input_path="in.c" if source else "in.ll",
+                              onto_input=rng.choice(["same", "symbolic link", "hard link"])))
         else:
             line = []
             for _ in range(rng.randint(1, 4)):
@@ -291,7 +403,16 @@ def command_of(build, case, input_path, output, link_line):
         words[words.index("-o") + 1] = output
         words[words.index("seed.o")] = input_path
         return words
-    return [tool, "--strict", "--max-instructions", MAX_INSTRUCTIONS, input_path]
+    if case.tool == "qx-clang":
+        return [tool, "-fsimdgen", *case.arguments, input_path, "-o", output]
+    # The program's own arguments, and the simulator's options that follow --max-heap among them.
+    own = [word for word in case.arguments if word != "--max-heap"]
+    heap = []
+    if "--max-heap" in case.arguments:
+        at = case.arguments.index("--max-heap")
+        heap = case.arguments[at:at + 2]
+        own = case.arguments[:at] + case.arguments[at + 2:]
+    return [*case.wrapper, tool, "--strict", "--max-instructions", MAX_INSTRUCTIONS, *heap, input_path, *own]
 
 
 def limited(command, tool):
@@ -356,7 +477,7 @@ def run_case(build, number, case, keep, link_line):
                 content = stress_module(folder, *content[1:])
                 if content is None:
                     return number, case, "skipped", ""
-            input_path = "in.bc" if "bitcode" in case.kind else INPUT_NAMES[case.tool]
+            input_path = "in.bc" if "bitcode" in case.kind else case.input_path or INPUT_NAMES[case.tool]
             (folder / input_path).write_bytes(content)
             if input_path.endswith((".ll", ".bc")):
                 # Inputs on which the reference verifier itself dies say nothing about us. Its reader may die on only
@@ -383,6 +504,8 @@ def run_case(build, number, case, keep, link_line):
         ending = execute(limited(command, case.tool), SECONDS, folder)
         status, errors = ending.status, ending.errors
         verdict = classify(case.tool, status, errors, case.arguments)
+        if case.statuses is not None and verdict not in (SIGNAL, HANG) and status not in case.statuses:
+            verdict = UNEXPECTED
         verdict, errors = judge_output(build, case, folder, input_path, output, verdict, errors, before)
         if verdict in FAILURES:
             kept = keep / f"{number:05d}"
@@ -415,7 +538,14 @@ def main():
             subprocess.run(["llvm-as-14", f"{number}.ll", "-o", f"{number}.bc"], cwd=folder, check=True)
             bitcode.append((folder / f"{number}.bc").read_bytes())
         objects, programs, link_line = link_seeds(build, sources, folder)
-    cases = make_cases(rng, options.count, seeds, bitcode, option_spellings(), objects, programs, sources)
+        extras = {}
+        for name, text in (("pipe", PIPE_WRITER), ("heap", HEAP_FILLER)):
+            (folder / f"{name}.c").write_bytes(text)
+            # At -O0, where a block that is never used is still allocated.
+            subprocess.run([build / "bin/qx-clang", "-fsimdgen", "-O0", f"{name}.c", "-o", name], cwd=folder,
+                           check=True)
+            extras[name] = (folder / name).read_bytes()
+    cases = make_cases(rng, options.count, seeds, bitcode, option_spellings(), objects, programs, sources, extras)
 
     tally = collections.Counter()
     by_kind = collections.defaultdict(collections.Counter)

@@ -119,7 +119,10 @@ void parseCommandLine(const Arguments& All) {
 }
 
 void compile() {
-  if (!GLOB_source_file_name) reportFatalError("Cannot read the specified llvm-ir file ''.\n");
+  // Options without an input file, such as two -o: the line that follows names no file, so this one says why.
+  if (!GLOB_source_file_name)
+    reportFatalError(std::string(GLOB_drv_name ? GLOB_drv_name : "simdgen") +
+                     ": error: no input file\nCannot read the specified llvm-ir file ''.\n");
   // The module and its context live until the process ends, which gives their memory back at once: freeing them piece
   // by piece costs a few per cent of a compilation at -O0. The static keeps them reachable for the leak checker.
   static LLVMManager& Manager = *new LLVMManager;

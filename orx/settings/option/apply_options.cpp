@@ -18,6 +18,7 @@ void apply_files() {
   info_output_file = stderr;
   GLOB_listing_file_name = OPT_VAR_listing_file_name;
   GLOB_source_file_name = first_input_file_name;
+  fatal_input_name = first_input_file_name;
 }
 
 void apply_warnings() {

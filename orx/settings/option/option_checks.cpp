@@ -1,5 +1,7 @@
 // Checks the parsed options against each other and against the source language.
 
+#include <string>
+
 #include "option/option_messages.h"
 #include "option/option_nodes.h"
 #include "option/options.h"
@@ -68,7 +70,13 @@ language_standard chosen_standard(const OPTION_NODE* list, bool is_c) {
 
 void check_option_combinations(OPTION_NODE* list, const FILE_NODE* files) {
   // Only the first file is compiled, whatever its kind, so any other would be lost.
-  if (files && files->next && OPT_VAR_o) reject(OPTMSG_OUTPUT_WITH_MULTIPLE_FILES);
+  if (files && files->next && OPT_VAR_o) {
+    std::string names;
+    for (const FILE_NODE* file = files; file; file = file->next)
+      names += std::string(names.empty() ? "'" : ", '") + file->orig_file + "'";
+    option_error(OPTMSG_OUTPUT_WITH_MULTIPLE_FILES, "", "", names.c_str());
+    raise_option_status(OPTION_ERROR);
+  }
   if (OPT_VAR_S && OPT_VAR_c) warn(OPTMSG_IGNORED_WITH, "-c", "-S");
   check_preprocessor_options(list);
 

@@ -10,6 +10,7 @@ enum option_message_number : int {
 extern const char* option_program_name;
 
 // -quiet and -Werror are read as a message is printed, so they act on the options after them.
-void option_message(bool fatal, int number, const char* first, const char* second);
+// `files`, when given, names the files that the message is about, after it.
+void option_message(bool fatal, int number, const char* first, const char* second, const char* files = nullptr);
 void option_warning(int number, const char* first = "", const char* second = "");
-void option_error(int number, const char* first = "", const char* second = "");
+void option_error(int number, const char* first = "", const char* second = "", const char* files = nullptr);

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "option/option_messages.h"
+
 #define SETTING(type, name, initial) type name = initial;
 #include "option/settings.def"
 
@@ -15,7 +17,11 @@
 
 namespace {
 
+// The setting that is being assigned, which a rejection names with the program.
+const char* assigned_setting = nullptr;
+
 [[noreturn]] void reject(const char* format, const char* value) {
+  if (assigned_setting) fprintf(stderr, "%s: -q%s: ", option_program_name, assigned_setting);
   fprintf(stderr, format, value);
   exit(EXIT_FAILURE);
 }
@@ -152,7 +158,9 @@ bool assign_setting(const char* assignment) {
   for (const setting& row : settings_table) {
     if (!abbreviates(assignment, row.name)) continue;
     const char* value = setting_value_text(assignment);
+    assigned_setting = row.name;
     row.parser(row.variable, value ? value : "");
+    assigned_setting = nullptr;
     return true;
   }
   return false;

@@ -8,6 +8,7 @@ std::jmp_buf run_jump_buffer;
 bool run_jump_buffer_is_set = false;
 void (*internal_error_observer)(const char*, int) = nullptr;
 const char* GLOB_drv_name = "simdgen";
+const char* fatal_input_name = nullptr;
 
 int exit_status_of(int recovery) {
   switch (recovery) {
@@ -47,7 +48,7 @@ void fatal_exit(const char* message, const char* operation, const char* detail, 
 }
 
 void fatal_out_of_memory(const char* operation) {
-  fatal_exit("Insufficient memory was available.", operation, nullptr, NO_ERRNO);
+  fatal_exit("Insufficient memory was available.", operation, fatal_input_name, NO_ERRNO);
 }
 
 void limit_exit(const char* text) {

@@ -24,6 +24,8 @@ extern void (*internal_error_observer)(const char* file, int line);
 
 // The program name that begins every message.
 extern const char* GLOB_drv_name;
+// The input being compiled, which running out of memory names; null before it is known.
+extern const char* fatal_input_name;
 
 int exit_status_of(int recovery);
 [[noreturn]] void jump_to_recovery_point(recovery_value value);

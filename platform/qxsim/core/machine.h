@@ -84,6 +84,9 @@ class Machine {
   // program that a signal ends to end by that signal, rather than with a shell's status.
   bool is_child = false;
   int ending_signal = 0;  // of the Exit that ended the run
+  // What the program's heap may span, --max-heap's: past it malloc gives null, not the host's memory running out.
+  static constexpr uint64_t kDefaultHeapLimit = uint64_t{4} << 30;
+  uint64_t heap_limit = kDefaultHeapLimit;
 
   Memory memory;
   uint64_t pc = 0;  // of the instruction being executed

@@ -61,6 +61,7 @@ void Library::serve(Process& process, uint32_t number) const {
   errno = 0;
   routine.serve(call);
   if (errno) process.thread->error_number = errno;
+  if (errno == EPIPE) take_broken_pipe(process);
 
   machine.last_service = {machine.pc, routine.destroyed};
   RegisterSet destroyed = routine.destroyed;

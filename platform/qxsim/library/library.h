@@ -68,6 +68,9 @@ class Library {
 [[noreturn]] void stop_at_overflow(Process& process);
 // Ends the program as abort's default action does, as the host's library does where it cannot go on.
 [[noreturn]] void end_as_aborted(Process& process);
+// After a routine of the host's wrote into a pipe that no one reads (and so failed with EPIPE), the program takes
+// SIGPIPE as its action for it says.
+void take_broken_pipe(Process& process);
 
 void add_stdio(Library& library);
 void add_stdlib(Library& library);

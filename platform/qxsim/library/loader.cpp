@@ -21,7 +21,11 @@ class Executable {
   explicit Executable(const std::string& path) : path_(path) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
     char block[1 << 16];
-    while (size_t size = file ? fread(block, 1, sizeof block, file.get()) : 0) bytes_.append(block, size);
+    // A device or a pipe may never end: what does not open as a program is refused from its first block.
+    while (size_t size = file ? fread(block, 1, sizeof block, file.get()) : 0) {
+      bytes_.append(block, size);
+      if (bytes_.size() >= SELFMAG && bytes_.compare(0, SELFMAG, ELFMAG) != 0) refuse("not a QX program");
+    }
     if (!file || ferror(file.get())) refuse(std::strerror(errno));
 
     if (bytes_.compare(0, SELFMAG, ELFMAG) != 0) refuse("not a QX program");

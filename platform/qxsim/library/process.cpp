@@ -9,10 +9,19 @@ namespace qx {
 
 static_assert(offsetof(ThreadBlock, monitor_area) == 0x18, "compiled code loads it from there");
 
+namespace {
+
+Address heap_end(Address begin, uint64_t limit) {
+  const Address highest = Machine::kStackBottom - 2 * kReadableSlack;
+  return begin < highest && limit < highest - begin ? begin + limit : highest;
+}
+
+}  // namespace
+
 Process::Process(Machine& machine, Address heap_begin)
     : machine(machine),
       memory(machine.memory),
-      heap(memory, heap_begin, Machine::kStackBottom - 2 * kReadableSlack, machine.strict) {}
+      heap(memory, heap_begin, heap_end(heap_begin, machine.heap_limit), machine.strict) {}
 
 void Process::write(Address address, std::string_view bytes) const {
   if (!bytes.empty()) std::memmove(writable(address, bytes.size()), bytes.data(), bytes.size());

@@ -352,6 +352,19 @@ int change_set(SignalSet* set, int number, Change change) {
   return 0;
 }
 
+// The host's SIGPIPE would end the simulator: it only marks that it came, so that the write fails with EPIPE as the
+// program's own would. A handler rather than SIG_IGN, so that a program that the program runs starts with the default.
+volatile std::sig_atomic_t pipe_broke;
+
+void on_broken_pipe(int) { pipe_broke = 1; }
+
+void watch_broken_pipes() {
+  struct sigaction host {};
+  host.sa_handler = on_broken_pipe;
+  host.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &host, nullptr);
+}
+
 void add_sets(Library& library) {
   library.add("sigemptyset", [](SignalSet* set) { return *set = {}, 0; });
   library.add("sigfillset", [](SignalSet* set) { return *set = {{~kHostsOwn}}, 0; });
@@ -378,7 +391,22 @@ void stop_at_overflow(Process& process) {
 
 void end_as_aborted(Process& process) { process.end_by_signal(SIGABRT); }
 
+// The kernel sends the signal to the writer, which blocking holds back; a handler runs when the program next lets
+// waiting signals in, as for one raised while blocked.
+void take_broken_pipe(Process& process) {
+  if (!pipe_broke) return;
+  pipe_broke = 0;
+  constexpr int kFromTheUser = 0;  // SI_USER, the si_code of a broken pipe's signal
+  const auto action = process.signal_actions.find(SIGPIPE);
+  const Address handler = action == process.signal_actions.end() ? kDefaultAction : action->second.handler;
+  if (handler == kIgnoreSignal) return;
+  if (handler == kDefaultAction && !(process.blocked_signals & bit_of(SIGPIPE))) process.end_by_signal(SIGPIPE);
+  process.pending_signals |= bit_of(SIGPIPE);
+  process.pending_codes[SIGPIPE] = kFromTheUser;
+}
+
 void add_signals(Library& library) {
+  watch_broken_pipes();
   library.begin_group("c");
   add_sets(library);
   library.add("signal", [](Process& p, int number, Address handler) {

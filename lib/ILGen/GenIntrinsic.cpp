@@ -52,7 +52,13 @@ constexpr struct {
 constexpr llvm::StringLiteral TargetPrefix = "llvm.qx.";
 constexpr llvm::StringLiteral UnknownIntrinsic = "Unknown intrinsic.";
 
-bool isIgnoredIntrinsic(const llvm::Function& F) { return llvm::is_contained(IgnoredIntrinsics, F.getIntrinsicID()); }
+// An intrinsic that takes metadata describes the program rather than computing in it. One with a result is left to
+// its conversion, since whoever uses that result needs a value.
+bool describesProgram(const llvm::Function& F) {
+  return F.getReturnType()->isVoidTy() &&
+         llvm::any_of(F.getFunctionType()->params(), [](const llvm::Type* type) { return type->isMetadataTy(); });
+}
+
 bool isInlineIntrinsic(const llvm::Function& F) { return llvm::is_contained(InlineIntrinsics, F.getIntrinsicID()); }
 
 RDECL* getNoReturnBuiltin(builtin_kind builtin) {
@@ -219,6 +225,10 @@ class IntrinsicGenerator {
 };
 
 }  // namespace
+
+bool isIgnoredIntrinsic(const llvm::Function& F) {
+  return describesProgram(F) || llvm::is_contained(IgnoredIntrinsics, F.getIntrinsicID());
+}
 
 bool needsNoDeclaration(const llvm::Function& F) {
   return F.isIntrinsic() && (isInlineIntrinsic(F) || isIgnoredIntrinsic(F));

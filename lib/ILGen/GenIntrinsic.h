@@ -16,6 +16,8 @@ namespace simdgen::ilgen {
 
 class ILGenFunction;
 
+// A call of it produces no IL.
+bool isIgnoredIntrinsic(const llvm::Function& F);
 // An intrinsic that is expanded in line or dropped, and so needs no declaration and gets no IL.
 bool needsNoDeclaration(const llvm::Function& F);
 // The builtin that implements the intrinsic. Null for one that needs none, and for a name that LLVM does not know.

@@ -214,6 +214,8 @@ VALUE* emitAddrConv(DataType dt, VALUE* address) {
     case LTCONST_plus: {
       VALUE* sum = runInModuleContext([&] { return CONST_Add_Address_Offset(ltconst->left, ltconst->right); });
       SIMDGEN_ASSERT(sum != nullptr);
+      // A sum whose value is known already is a constant, which may be shared.
+      if (!isLoadTimeConstantValue(sum)) return emitConv(dt, sum);
       sum->dtype = dt;
       return sum;
     }

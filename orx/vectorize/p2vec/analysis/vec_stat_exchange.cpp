@@ -303,11 +303,11 @@ class BlockExchange {
       return partner;
     }
     if (ready.empty()) return nullptr;
-    if (!previous) return pick_first(ready, advancing || goal != &VSTAT::Gather_Distance ? goal : nullptr);
-
     VSTAT* fallback = *ready.begin();
     // The fences and the loop's marker describe the top of the block.
     if (OPER_Is_Pseudo(fallback->oper())) return fallback;
+    if (!previous) return pick_first(ready, advancing || goal != &VSTAT::Gather_Distance ? goal : nullptr);
+
     const bool gathering = goal == &VSTAT::Gather_Distance;
     const bool in_order = !goal || !vector_class ||
                           (gathering && (!advancing || previous->Gather_Distance == no_distance));

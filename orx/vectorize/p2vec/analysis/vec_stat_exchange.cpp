@@ -127,11 +127,7 @@ std::vector<IdiomChain> chains_of(const QLOOP* loop) {
 class BlockExchange {
  public:
   BlockExchange(QLOOP* loop, std::vector<VSTAT*> vstats) : loop_(loop), vstats_(std::move(vstats)) {
-    for (VSTAT* vstat : vstats_) {
-      vstat->ddp_scheduled = vstat->vdirection_reachable = false;
-      vstat->Dep_Counter = 0;
-      vstat->Gather_Distance = vstat->Scatter_Distance = no_distance;
-    }
+    EXCH_Init_Vstats();
   }
 
   ~BlockExchange() {
@@ -243,19 +239,46 @@ class BlockExchange {
       }
   }
 
-  Phases measure_distances(Advancing advancing) {
-    std::vector<VSTAT*> gathers, scatters;
+  void EXCH_Init_Vstats() const {
     for (VSTAT* vstat : vstats_) {
-      if (is_gather(loop_, vstat)) gathers.push_back(vstat);
-      if (is_scatter(loop_, vstat)) scatters.push_back(vstat);
+      vstat->ddp_scheduled = vstat->vdirection_reachable = false;
+      vstat->Dep_Counter = 0;
+      vstat->Gather_Distance = vstat->Scatter_Distance = no_distance;
     }
-    const int count = gathers.size();
-    if (count > advancing.hard_limit) return Phases(false, count, scatters.size());
+  }
 
-    set_distances({gathers.begin(), gathers.begin() + std::clamp(P2OPT_vec_advance_vgt_soft_limit, 0, count)},
-                  &VSTAT::Gather_Distance);
+  std::vector<VSTAT*> EXCH_Count_Gathers() const {
+    std::vector<VSTAT*> gathers;
+    for (VSTAT* vstat : vstats_)
+      if (is_gather(loop_, vstat)) gathers.push_back(vstat);
+    return gathers;
+  }
+
+  std::vector<VSTAT*> EXCH_Count_Scatters() const {
+    std::vector<VSTAT*> scatters;
+    for (VSTAT* vstat : vstats_)
+      if (is_scatter(loop_, vstat)) scatters.push_back(vstat);
+    return scatters;
+  }
+
+  // Only so many gathers are worth heading for.
+  static void EXCH_Set_Gather_Distances(const std::vector<VSTAT*>& gathers) {
+    const int count = std::clamp<int64_t>(P2OPT_vec_advance_vgt_soft_limit, 0, gathers.size());
+    set_distances({gathers.begin(), gathers.begin() + count}, &VSTAT::Gather_Distance);
+  }
+
+  // A gather is no step on the way to a scatter.
+  static void EXCH_Set_Scatter_Distances(const std::vector<VSTAT*>& scatters, const std::vector<VSTAT*>& gathers) {
     set_distances(scatters, &VSTAT::Scatter_Distance);
     for (VSTAT* gather : gathers) gather->Scatter_Distance = no_distance;
+  }
+
+  Phases measure_distances(Advancing advancing) {
+    const std::vector<VSTAT*> gathers = EXCH_Count_Gathers(), scatters = EXCH_Count_Scatters();
+    const int count = gathers.size();
+    if (count > advancing.hard_limit) return Phases(false, count, scatters.size());
+    EXCH_Set_Gather_Distances(gathers);
+    EXCH_Set_Scatter_Distances(scatters, gathers);
     return Phases(advancing.on, count, scatters.size());
   }
 

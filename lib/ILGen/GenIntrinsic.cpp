@@ -253,10 +253,20 @@ Result emitIntrinsicCall(ILGenFunction& F, const llvm::CallBase& call) {
   return llvm::None;
 }
 
-RDECL* getBuiltin(llvm::StringRef name) {
-  const builtin_kind builtin = builtin_lookup(name);
+RDECL* getBuiltinRdeclFor(builtin_kind builtin) {
   SIMDGEN_ASSERT(builtin != bfk_none);
   return INTRIN_Routine(builtin);
+}
+
+RDECL* findBuiltinRdecl(llvm::StringRef name) {
+  const builtin_kind builtin = builtin_lookup(name);
+  return builtin == bfk_none ? nullptr : getBuiltinRdeclFor(builtin);
+}
+
+RDECL* getBuiltin(llvm::StringRef name) {
+  RDECL* routine = findBuiltinRdecl(name);
+  SIMDGEN_ASSERT(routine);
+  return routine;
 }
 
 RDECL* getTrapBuiltin() { return getNoReturnBuiltin(BFK_trap); }
@@ -266,12 +276,30 @@ void emitMemcpyCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size) {
   emitMemOpCall(F, BFK_memcpy, dest, source, size, /*isVolatile=*/false);
 }
 
+void emitMemmoveCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size) {
+  emitMemOpCall(F, BFK_memmove, dest, source, size, /*isVolatile=*/false);
+}
+
 void emitMemsetCall(ILGenFunction& F, VALUE* dest, VALUE* fill, VALUE* size) {
   emitMemOpCall(F, BFK_memset, dest, fill, size, /*isVolatile=*/false);
 }
 
 VALUE* emitAllocaCall(ILGenFunction& F, VALUE* size) {
   return emitRoutineCall(F, INTRIN_Routine(BFK_alloca), {size}, makePointer());
+}
+
+// Down from the outermost loop that holds the block, through the first sub-loop that holds it each time.
+bool isInInnermostLoop(ILGenFunction& F, const BBLOCK* block) {
+  const llvm::BasicBlock* original = F.findBasicBlockOf(block);
+  if (!original) return false;
+  auto holding = [&](const auto& loops) -> const llvm::Loop* {
+    const auto found = llvm::find_if(loops, [&](const llvm::Loop* loop) { return loop->contains(original); });
+    return found == loops.end() ? nullptr : *found;
+  };
+  const llvm::Loop* loop = holding(F.getLoopInfo());
+  if (!loop) return false;
+  while (const llvm::Loop* inner = holding(loop->getSubLoops())) loop = inner;
+  return loop->getSubLoops().empty();
 }
 
 void emitLoopBegins(ILGenFunction& F) {

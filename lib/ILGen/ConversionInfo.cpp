@@ -1,6 +1,7 @@
 #include "ILGen/ConversionInfo.h"
 
 #include "ILGen/Address/AddressSpace.h"
+#include "ILGen/GenIntrinsic.h"
 #include "ILGen/ILGenFunction.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "llvm/Analysis/LoopInfo.h"
@@ -80,9 +81,7 @@ class FunctionConvertInfo final : public FunctionGenInfo {
   }
 
   bool isStatInInnermostLoop(STAT* stat) override {
-    const llvm::BasicBlock* block = F.findBasicBlockOf(GraphBuilder::getStatBlock(stat));
-    const llvm::Loop* loop = block ? F.getLoopInfo().getLoopFor(block) : nullptr;
-    return loop && loop->isInnermost();
+    return isInInnermostLoop(F, GraphBuilder::getStatBlock(stat));
   }
 
   VAR* generateInternalVariable(EntityHandle) override { SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!"); }

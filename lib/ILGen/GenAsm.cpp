@@ -7,8 +7,10 @@
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
 #include "llvm/ADT/StringExtras.h"
+#include "llvm/IR/DataLayout.h"
 #include "llvm/IR/InlineAsm.h"
 #include "llvm/IR/Instructions.h"
+#include "llvm/IR/Module.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
 using llvm::InlineAsm;
@@ -126,12 +128,29 @@ class AsmGenerator {
     const auto output = llvm::find_if(MemoryOutputs, [&](const MemoryOutput& out) { return out.Number == tied; });
     if (output == MemoryOutputs.end()) return false;
     const llvm::Value& argument = *Call.getArgOperand(NextArgument++);
-    checkSupportedIR(argument.getType() == output->Pointer->getType()->getPointerElementType(), Call,
-                     "The operands cannot be tied.");
-    emitStore(F, F.prepareUsedValue(argument), F.getAddressSpace().createAddressIndicator(*output->Pointer));
+    llvm::Type* stored = output->Pointer->getType()->getPointerElementType();
+    emitStore(F, convertToTied(argument, stored), F.getAddressSpace().createAddressIndicator(*output->Pointer));
     flags.memory = true;
     Inputs.push_back({output->Address, flags});
     return true;
+  }
+
+  // An input of another type than its memory is stored as that memory's type: bits of the same size as they are, an
+  // integer of another size cut or extended by zeros, a floating value of another size converted.
+  ValueRef convertToTied(const llvm::Value& argument, llvm::Type* stored) {
+    llvm::Type* given = argument.getType();
+    if (given == stored) return F.prepareUsedValue(argument);
+    const llvm::DataLayout& target = F.getLLVMFunction().getParent()->getDataLayout();
+    const bool sameSize = given->isSized() && stored->isSized() &&
+                          target.getTypeStoreSize(given) == target.getTypeStoreSize(stored);
+    auto isScalar = [](const llvm::Type* type) { return type->isIntOrPtrTy() || type->isFloatingPointTy(); };
+    const bool integers = given->isIntOrPtrTy() && stored->isIntOrPtrTy();
+    const bool floats = given->isFloatingPointTy() && stored->isFloatingPointTy();
+    if (sameSize && !integers && isScalar(given) && isScalar(stored)) return emitReinterpretation(F, F.prepareUsedValue(argument), given, stored);
+    const DataLayout& layout = F.getTypeConverter().getLayout(stored);
+    checkSupportedIR((integers || floats) && layout.isScalar(), Call, "The operands cannot be tied.");
+    VALUE* value = F.prepareScalar(argument, Call);
+    return ScalarValue(B.convertToDType(layout.getScalarDataType(), integers ? readUnsigned(B, value) : value));
   }
 
   // The operand of a register variable comes as "{name}", and must be in that register when the text runs.

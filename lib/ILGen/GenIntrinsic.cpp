@@ -52,7 +52,13 @@ constexpr struct {
 constexpr llvm::StringLiteral TargetPrefix = "llvm.qx.";
 constexpr llvm::StringLiteral UnknownIntrinsic = "Unknown intrinsic.";
 
-bool isIgnoredIntrinsic(const llvm::Function& F) { return llvm::is_contained(IgnoredIntrinsics, F.getIntrinsicID()); }
+// An intrinsic that takes metadata describes the program rather than computing in it. One with a result is left to
+// its conversion, since whoever uses that result needs a value.
+bool describesProgram(const llvm::Function& F) {
+  return F.getReturnType()->isVoidTy() &&
+         llvm::any_of(F.getFunctionType()->params(), [](const llvm::Type* type) { return type->isMetadataTy(); });
+}
+
 bool isInlineIntrinsic(const llvm::Function& F) { return llvm::is_contained(InlineIntrinsics, F.getIntrinsicID()); }
 
 RDECL* getNoReturnBuiltin(builtin_kind builtin) {
@@ -220,6 +226,10 @@ class IntrinsicGenerator {
 
 }  // namespace
 
+bool isIgnoredIntrinsic(const llvm::Function& F) {
+  return describesProgram(F) || llvm::is_contained(IgnoredIntrinsics, F.getIntrinsicID());
+}
+
 bool needsNoDeclaration(const llvm::Function& F) {
   return F.isIntrinsic() && (isInlineIntrinsic(F) || isIgnoredIntrinsic(F));
 }
@@ -243,10 +253,20 @@ Result emitIntrinsicCall(ILGenFunction& F, const llvm::CallBase& call) {
   return llvm::None;
 }
 
-RDECL* getBuiltin(llvm::StringRef name) {
-  const builtin_kind builtin = builtin_lookup(name);
+RDECL* getBuiltinRdeclFor(builtin_kind builtin) {
   SIMDGEN_ASSERT(builtin != bfk_none);
   return INTRIN_Routine(builtin);
+}
+
+RDECL* findBuiltinRdecl(llvm::StringRef name) {
+  const builtin_kind builtin = builtin_lookup(name);
+  return builtin == bfk_none ? nullptr : getBuiltinRdeclFor(builtin);
+}
+
+RDECL* getBuiltin(llvm::StringRef name) {
+  RDECL* routine = findBuiltinRdecl(name);
+  SIMDGEN_ASSERT(routine);
+  return routine;
 }
 
 RDECL* getTrapBuiltin() { return getNoReturnBuiltin(BFK_trap); }
@@ -256,12 +276,30 @@ void emitMemcpyCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size) {
   emitMemOpCall(F, BFK_memcpy, dest, source, size, /*isVolatile=*/false);
 }
 
+void emitMemmoveCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size) {
+  emitMemOpCall(F, BFK_memmove, dest, source, size, /*isVolatile=*/false);
+}
+
 void emitMemsetCall(ILGenFunction& F, VALUE* dest, VALUE* fill, VALUE* size) {
   emitMemOpCall(F, BFK_memset, dest, fill, size, /*isVolatile=*/false);
 }
 
 VALUE* emitAllocaCall(ILGenFunction& F, VALUE* size) {
   return emitRoutineCall(F, INTRIN_Routine(BFK_alloca), {size}, makePointer());
+}
+
+// Down from the outermost loop that holds the block, through the first sub-loop that holds it each time.
+bool isInInnermostLoop(ILGenFunction& F, const BBLOCK* block) {
+  const llvm::BasicBlock* original = F.findBasicBlockOf(block);
+  if (!original) return false;
+  auto holding = [&](const auto& loops) -> const llvm::Loop* {
+    const auto found = llvm::find_if(loops, [&](const llvm::Loop* loop) { return loop->contains(original); });
+    return found == loops.end() ? nullptr : *found;
+  };
+  const llvm::Loop* loop = holding(F.getLoopInfo());
+  if (!loop) return false;
+  while (const llvm::Loop* inner = holding(loop->getSubLoops())) loop = inner;
+  return loop->getSubLoops().empty();
 }
 
 void emitLoopBegins(ILGenFunction& F) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "ILGen/ValueRef.h"
+#include "intrin/builtin.h"
 #include "llvm/ADT/StringRef.h"
 
+struct BBLOCK;
 struct RDECL;
 
 namespace llvm {
@@ -16,6 +18,8 @@ namespace simdgen::ilgen {
 
 class ILGenFunction;
 
+// A call of it produces no IL.
+bool isIgnoredIntrinsic(const llvm::Function& F);
 // An intrinsic that is expanded in line or dropped, and so needs no declaration and gets no IL.
 bool needsNoDeclaration(const llvm::Function& F);
 // The builtin that implements the intrinsic. Null for one that needs none, and for a name that LLVM does not know.
@@ -25,6 +29,10 @@ llvm::StringRef getIntrinsicBuiltinName(const llvm::Function& F);
 
 Result emitIntrinsicCall(ILGenFunction& F, const llvm::CallBase& call);
 
+// The declaration of a builtin of the catalogue, made on first use.
+RDECL* getBuiltinRdeclFor(builtin_kind builtin);
+// Null for a name that the catalogue does not know.
+RDECL* findBuiltinRdecl(llvm::StringRef name);
 // The builtin has to exist.
 RDECL* getBuiltin(llvm::StringRef name);
 // Neither returns.
@@ -32,9 +40,13 @@ RDECL* getTrapBuiltin();
 RDECL* getUnreachableBuiltin();
 
 void emitMemcpyCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size);
+void emitMemmoveCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size);
 void emitMemsetCall(ILGenFunction& F, VALUE* dest, VALUE* fill, VALUE* size);
 // Allocates bytes on the stack, with the stack's alignment.
 VALUE* emitAllocaCall(ILGenFunction& F, VALUE* size);
+
+// Whether the IL block lies in a loop of the function that holds no other loop.
+bool isInInnermostLoop(ILGenFunction& F, const BBLOCK* block);
 
 // Under --enable-loop-begin, marks the header of each outermost loop.
 void emitLoopBegins(ILGenFunction& F);

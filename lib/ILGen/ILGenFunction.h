@@ -93,6 +93,8 @@ class ILGenFunction {
 
   // The function's side of ConstantStorage. Statements go to the insertion point.
   VALUE* emitUndefValue(const llvm::Value& V);
+  // A temporary that nothing defines.
+  VALUE* emitUndefScalar(DataType dt);
   VALUE* emitSymbolAddress(VAR* symbol);
   VALUE* emitFunctionAddress(RDECL* routine);
   VALUE* emitConstant(const llvm::Constant& C);

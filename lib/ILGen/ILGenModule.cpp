@@ -1,6 +1,7 @@
 #include "ILGen/ILGenModule.h"
 
 #include "ILGen/Address/AddressSpace.h"
+#include "ILGen/Constant/GenConstant.h"
 #include "ILGen/Constant/GenInit.h"
 #include "ILGen/ConstrainedOperations.h"
 #include "ILGen/ConversionInfo.h"
@@ -95,6 +96,7 @@ void dumpSymbolInfos(const ILGenModule& generator) {
 }  // namespace
 
 ILGenModule::ILGenModule(llvm::Module& M) : M(M), ConstStorage(*this) {
+  NullValue = constant::emitSigned64(0);
   makeNamesAssemblable(M);
   replaceConstrainedOperations(M);
   TypeConv = std::make_unique<TypeConverter>(M.getContext(), M.getDataLayout(), MakeSignedInteger);

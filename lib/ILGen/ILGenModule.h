@@ -49,7 +49,9 @@ class ILGenModule {
   const Address& getAddressFor(const llvm::GlobalValue& V) const;
 
   // The module's side of ConstantStorage. No statement is emitted.
-  VALUE* emitUndefValue(const llvm::Value& V);
+  VALUE* emitUndefValue(const llvm::Value& V) { return emitNullValue(V); }
+  // The zero of V's scalar type.
+  VALUE* emitNullValue(const llvm::Value& V);
   VALUE* emitSymbolAddress(VAR* symbol);
   VALUE* emitFunctionAddress(RDECL* routine);
   VALUE* emitConstant(const llvm::Constant& C);
@@ -69,6 +71,7 @@ class ILGenModule {
   std::unique_ptr<ModuleGenInfo> ConvertInfo;
   std::unique_ptr<SourceInfoMgr> SourceInfo;
   llvm::DenseMap<const llvm::Function*, std::unique_ptr<FunctionInfo>> Functions;
+  VALUE* NullValue = nullptr;  // a signed 64-bit zero, converted to the type that is asked for
 };
 
 }  // namespace ilgen

@@ -75,8 +75,10 @@ VALUE* ILGenFunction::emitConstant(const llvm::Constant& C) { return prepareUsed
 VALUE* ILGenFunction::emitUndefValue(const llvm::Value& V) {
   const DataType type = getTypeConverter().getLayout(V.getType()).getScalarDataType();
   const bool hasSpareBits = V.getType()->isIntegerTy() && !V.getType()->isIntegerTy(type.width());
-  return hasSpareBits ? constant::emitZero(type) : GraphBuilder::createTemp(type);
+  return hasSpareBits ? constant::emitZero(type) : emitUndefScalar(type);
 }
+
+VALUE* ILGenFunction::emitUndefScalar(DataType dt) { return GraphBuilder::createTemp(dt); }
 
 VALUE* ILGenFunction::emitSymbolAddress(VAR* symbol) {
   ILBuilder& B = getBuilder();

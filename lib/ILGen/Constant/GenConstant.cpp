@@ -1,7 +1,7 @@
 #include "ILGen/Constant/GenConstant.h"
 
 #include <algorithm>
-
+#include <cstring>
 
 #include "ILGen/Constant/ConstantStorage.h"
 #include "ILGen/ILGenFunction.h"
@@ -18,12 +18,29 @@ namespace simdgen::ilgen {
 
 namespace constant {
 
-VALUE* emitInteger(DataType dt, uint64_t value) {
-  SIMDGEN_ASSERT(dt.isIntegerLike());
-  return runInModuleContext([&] { return CONST_Int(dt, value); });
+// Every maker ends here: the back end gives its records to the level that is open, and constants must outlive the
+// routine.
+static VALUE* madeAtModuleLevel(VALUE* made) {
+  SIMDGEN_ASSERT(made != nullptr);
+  return made;
 }
 
-VALUE* emitBool(bool value) { return emitSigned32(value); }
+VALUE* emitInteger(DataType dt, uint64_t value) {
+  SIMDGEN_ASSERT(dt.isIntegerLike());
+  return madeAtModuleLevel(runInModuleContext([&] { return CONST_Int(dt, value); }));
+}
+
+VALUE* emitFloat(DataType dt, const INTERNAL_FLOAT_VALUE& value) {
+  SIMDGEN_ASSERT(dt.isFloat());
+  kit::FloatValue bits;
+  static_assert(sizeof(bits) == sizeof(value.bytes), "a floating constant holds 16 bytes");
+  std::memcpy(&bits, value.bytes, sizeof(bits));
+  return madeAtModuleLevel(runInModuleContext([&] { return CONST_New_Wide(dt, bits); }));
+}
+
+VALUE* emitBool(bool value) {
+  return madeAtModuleLevel(runInModuleContext([&] { return CONST_Make_Truth(DataType::signed32(), value); }));
+}
 
 VALUE* emitLowMask(DataType dt, unsigned bits) {
   SIMDGEN_ASSERT(bits >= 1 && bits <= 64);
@@ -31,13 +48,14 @@ VALUE* emitLowMask(DataType dt, unsigned bits) {
 }
 
 VALUE* emitSIMax(DataType dt) {
-  SIMDGEN_ASSERT(dt.isSigned());
+  SIMDGEN_ASSERT(dt.isSigned() && ORXIL::isIntegerWidth(dt.width()));
   return emitInteger(dt, llvm::maxIntN(dt.width()));
 }
 
+// The power of two that the signed type sign-extends to its least value.
 VALUE* emitSIMin(DataType dt) {
-  SIMDGEN_ASSERT(dt.isSigned());
-  return emitInteger(dt, llvm::minIntN(dt.width()));
+  SIMDGEN_ASSERT(dt.isSigned() && ORXIL::isIntegerWidth(dt.width()));
+  return emitInteger(dt, uint64_t{1} << (dt.width() - 1));
 }
 
 VALUE* emitUIMax(DataType dt) {
@@ -45,29 +63,44 @@ VALUE* emitUIMax(DataType dt) {
   return emitAllOnes(dt);
 }
 
+// An i1 lives in a 32-bit integer; any other width needs a type at least as wide.
+bool IsLegalDTypeForAPInt(DataType dt, unsigned bitWidth) {
+  if (!dt.isInteger() || bitWidth > 64) return false;
+  return bitWidth == 1 ? dt.hasWidth(32) : dt.width() >= bitWidth;
+}
+
 VALUE* emitAPInt(DataType dt, const llvm::APInt& value) {
-  SIMDGEN_ASSERT(dt.isInteger() && value.getBitWidth() <= dt.width());
-  return emitInteger(dt, dt.isSigned() && value.getBitWidth() > 1 ? value.getSExtValue() : value.getZExtValue());
+  const unsigned bitWidth = value.getBitWidth();
+  SIMDGEN_ASSERT(IsLegalDTypeForAPInt(dt, bitWidth));
+  const bool extendSign = bitWidth != 1 && dt.isSigned();
+  return emitInteger(dt, extendSign ? value.getSExtValue() : value.getZExtValue());
 }
 
 VALUE* emitAPFloat(DataType dt, const llvm::APFloat& value) {
   const llvm::APInt bits = value.bitcastToAPInt();
-  SIMDGEN_ASSERT(dt.isFloat(bits.getBitWidth()));
-  // APInt keeps its words lower first, as the constant takes them.
-  constexpr unsigned kWordBits = 64;
   const unsigned width = bits.getBitWidth();
-  const uint64_t lower = bits.extractBitsAsZExtValue(std::min(width, kWordBits), 0);
-  const uint64_t upper = width > kWordBits ? bits.extractBitsAsZExtValue(width - kWordBits, kWordBits) : 0;
-  return runInModuleContext([&] { return CONST_New_Wide(dt, {lower, upper}); });
+  SIMDGEN_ASSERT(ORXIL::isFloatWidth(width));
+  SIMDGEN_ASSERT(dt.isFloat(width));
+  // APInt keeps its words lower first, as the constant takes them.
+  INTERNAL_FLOAT_VALUE internal{};
+  std::memcpy(internal.bytes, bits.getRawData(), width / 8);
+  return emitFloat(dt, internal);
 }
 
-VALUE* emitNull(DataType dt) {
-  return dt.isFloat() ? runInModuleContext([&] { return CONST_New_Wide(dt, {}); }) : emitZero(dt);
-}
+VALUE* emitNull(DataType dt) { return dt.isFloat() ? emitFloat(dt, {}) : emitZero(dt); }
 
 VALUE* emitConstantInt(TypeConverter& types, const llvm::ConstantInt& C) {
-  const bool isSigned = types.isSignedDefault() || (C.isNegative() && ORXIL::isIntegerWidth(C.getBitWidth()));
-  return emitInteger(types.getLayout(C.getType(), isSigned).getScalarDataType(), C.getZExtValue());
+  // A negative integer of an odd width keeps the default type, as LLVM lays out an i7 -1 as 127.
+  const bool negative = C.isNegative() && ORXIL::isIntegerWidth(C.getBitWidth());
+  const DataLayout& layout = C.getBitWidth() == 1 ? types.getBoolLayout()
+                             : negative           ? types.getLayout(C.getType(), /*isSigned=*/true)
+                                                  : types.getLayout(C.getType());
+  SIMDGEN_ASSERT(layout.isScalar());
+  // An odd width is held zero-extended even in a signed type: an udiv of an i7 by -3 divides by 125.
+  const DataType dt = layout.getScalarDataType();
+  const unsigned width = C.getBitWidth();
+  const bool odd = width != 1 && !ORXIL::isIntegerWidth(width);
+  return emitAPInt(dt, odd ? C.getValue().zext(dt.width()) : C.getValue());
 }
 
 VALUE* emitConstantFP(TypeConverter& types, const llvm::ConstantFP& C) {
@@ -77,11 +110,11 @@ VALUE* emitConstantFP(TypeConverter& types, const llvm::ConstantFP& C) {
 VALUE* emitIndex(const llvm::ConstantInt& C) { return emitSigned64(C.getValue().sextOrTrunc(64).getSExtValue()); }
 
 VALUE* emitSymbolAddressConstant(VAR* symbol) {
-  return runInModuleContext([&] { return LTCONST_Var_Address_Taken(DTYPE_P64, symbol); });
+  return madeAtModuleLevel(runInModuleContext([&] { return LTCONST_Var_Address_Taken(DTYPE_P64, symbol); }));
 }
 
 VALUE* emitFunctionAddressConstant(RDECL* routine) {
-  return runInModuleContext([&] { return LTCONST_Rdecl_Address(DTYPE_P64, routine); });
+  return madeAtModuleLevel(runInModuleContext([&] { return LTCONST_Rdecl_Address(DTYPE_P64, routine); }));
 }
 
 VALUE* emitAddressOffset(VALUE* address, int64_t bytes) {
@@ -100,71 +133,128 @@ VALUE* emitAddressOffset(VALUE* address, int64_t bytes) {
 }
 
 int64_t getAsInteger(const VALUE* value) {
-  SIMDGEN_ASSERT(CONST_Is_Int(value));
+  SIMDGEN_ASSERT(isConstantValue(value) && CONST_Is_Int(value));
   return CONST_Int_Value(value);
 }
 
 bool isZeroConstant(const VALUE* value) { return isConstantValue(value) && CONST_Sign(value) == 0; }
 
-// A floating predicate is the set of the outcomes for which it holds.
-static bool isLLVMExpectedResultValue(llvm::CmpInst::Predicate predicate, int order) {
+// An unordered pair (a NaN) satisfies exactly the unordered floating predicates and fcmp true.
+bool isLLVMExpectedResultValue(unsigned predicate, int order) {
   using llvm::CmpInst;
-  return predicate & (order == CONST_UNORDERED ? CmpInst::FCMP_UNO
-                      : order < 0              ? CmpInst::FCMP_OLT
-                      : order > 0              ? CmpInst::FCMP_OGT
-                                               : CmpInst::FCMP_OEQ);
+  if (order == CONST_UNORDERED) {
+    SIMDGEN_ASSERT(CmpInst::isFPPredicate(CmpInst::Predicate(predicate)));
+    return predicate & CmpInst::FCMP_UNO;
+  }
+  switch (predicate) {
+    case CmpInst::FCMP_FALSE:
+    case CmpInst::FCMP_UNO: return false;
+    case CmpInst::FCMP_TRUE:
+    case CmpInst::FCMP_ORD: return true;
+    case CmpInst::FCMP_OEQ:
+    case CmpInst::FCMP_UEQ:
+    case CmpInst::ICMP_EQ: return order == 0;
+    case CmpInst::FCMP_ONE:
+    case CmpInst::FCMP_UNE:
+    case CmpInst::ICMP_NE: return order != 0;
+    case CmpInst::FCMP_OGT:
+    case CmpInst::FCMP_UGT:
+    case CmpInst::ICMP_UGT:
+    case CmpInst::ICMP_SGT: return order == 1;
+    case CmpInst::FCMP_OGE:
+    case CmpInst::FCMP_UGE:
+    case CmpInst::ICMP_UGE:
+    case CmpInst::ICMP_SGE: return order != -1;
+    case CmpInst::FCMP_OLT:
+    case CmpInst::FCMP_ULT:
+    case CmpInst::ICMP_ULT:
+    case CmpInst::ICMP_SLT: return order == -1;
+    case CmpInst::FCMP_OLE:
+    case CmpInst::FCMP_ULE:
+    case CmpInst::ICMP_ULE:
+    case CmpInst::ICMP_SLE: return order != 1;
+    default: SIMDGEN_INTERNAL_ERROR("Assertion \"valid comparison predicate\"");
+  }
+}
+
+// The back end orders integers by their own types. An unsigned predicate over operands that the conversion typed as
+// signed (a negative literal) must still compare the bits as unsigned, or `icmp ult -1, 1` would hold.
+static int orderOperands(unsigned predicate, const VALUE* a, const VALUE* b) {
+  using llvm::CmpInst;
+  const auto test = CmpInst::Predicate(predicate);
+  if (!CmpInst::isIntPredicate(test) || !CmpInst::isUnsigned(test) || !CONST_Is_Int(a) || !CONST_Is_Int(b))
+    return CONST_Compare(a, b);
+  const unsigned width = std::max(getValueWidth(a), getValueWidth(b));
+  const llvm::APInt left(width, getAsInteger(a)), right(width, getAsInteger(b));
+  return left.ult(right) ? -1 : left.ugt(right) ? 1 : 0;
 }
 
 VALUE* emitCompare(unsigned predicate, VALUE* a, VALUE* b) {
   SIMDGEN_ASSERT(isConstantValue(a) && isConstantValue(b));
-  using llvm::CmpInst;
-  const auto test = CmpInst::Predicate(predicate);
-  if (CmpInst::isFPPredicate(test)) return emitBool(isLLVMExpectedResultValue(test, CONST_Compare(a, b)));
-
-  SIMDGEN_ASSERT(CmpInst::isIntPredicate(test));
-  const llvm::APInt left(getValueWidth(a), getAsInteger(a)), right(getValueWidth(a), getAsInteger(b));
-  if (left == right) return emitBool(CmpInst::isTrueWhenEqual(test));
-  if (CmpInst::isEquality(test)) return emitBool(test == CmpInst::ICMP_NE);
-  const CmpInst::Predicate strict = CmpInst::getStrictPredicate(test);
-  const bool less = CmpInst::isSigned(test) ? left.slt(right) : left.ult(right);
-  return emitBool(less == (strict == CmpInst::ICMP_SLT || strict == CmpInst::ICMP_ULT));
+  return emitBool(isLLVMExpectedResultValue(predicate, orderOperands(predicate, a, b)));
 }
 
 VALUE* emitConv(DataType dt, VALUE* value) {
   if (isLoadTimeConstantValue(value)) return emitAddrConv(dt, value);
   SIMDGEN_ASSERT(isConstantValue(value));
-  if (dt.isIntegerLike() && CONST_Is_Int(value)) return emitInteger(dt, getAsInteger(value));
   return runInModuleContext([&] { return CONST_Convert(dt, value); });
 }
 
-// The address of a symbol is one shared record, which keeps its type.
 VALUE* emitAddrConv(DataType dt, VALUE* address) {
-  LTCONST* sum = VALUE_As_Ltconst(address);
-  SIMDGEN_ASSERT(sum && dt.isPtrCompatible());
-  if (getValueDTYPE(sum) == dt || sum->lttype != LTCONST_plus) return address;
-  return runInModuleContext([&] { return LTCONST_Create_Binary(dt, LTCONST_plus, sum->left, sum->right); });
+  LTCONST* ltconst = VALUE_As_Ltconst(address);
+  SIMDGEN_ASSERT(ltconst != nullptr);
+  if (getValueDTYPE(ltconst) == dt) return address;
+  switch (ltconst->lttype) {
+    case LTCONST_RDECL:
+      SIMDGEN_ASSERT(dt.isInteger() && dt.hasWidth(64));
+      return address;
+    // The back end keeps one record per variable, in the type first asked for.
+    case LTCONST_var:
+      return madeAtModuleLevel(runInModuleContext([&] { return LTCONST_Var_Address_Taken(dt, ltconst->var); }));
+    case LTCONST_plus: {
+      VALUE* sum = runInModuleContext([&] { return CONST_Add_Address_Offset(ltconst->left, ltconst->right); });
+      SIMDGEN_ASSERT(sum != nullptr);
+      // A sum whose value is known already is a constant, which may be shared.
+      if (!isLoadTimeConstantValue(sum)) return emitConv(dt, sum);
+      sum->dtype = dt;
+      return sum;
+    }
+    default: SIMDGEN_INTERNAL_ERROR("Assertion \"convertible load-time constant\"");
+  }
 }
 
-static DataType getFoldedType(const VALUE* a, const VALUE* b) { return dtype_common(a->dtype, b->dtype); }
-
 VALUE* emitAdd(ILGenFunction& F, VALUE* a, VALUE* b) {
-  if (CONST_Is_Int(a) && CONST_Is_Int(b))
-    return emitInteger(getFoldedType(a, b), uint64_t(getAsInteger(a)) + getAsInteger(b));
-  if (CONST_Is_Int(a, 0) && getValueWidth(a) <= getValueWidth(b)) return b;
-  if (CONST_Is_Int(b, 0) && getValueWidth(b) <= getValueWidth(a)) return a;
-  return F.getBuilder().emit(F.getBuilder().createAdd(a, b));
+  VALUE* sum;
+  if (!isTemporaryValue(a) && !isTemporaryValue(b)) {
+    const bool address = isLoadTimeConstantValue(a) || isLoadTimeConstantValue(b);
+    sum = runInModuleContext([&] { return address ? CONST_Add_Address_Offset(a, b) : CONST_Add(a, b); });
+  } else {
+    ILBuilder& B = F.getBuilder();
+    sum = GraphBuilder::getStatResult(B.insertOperation(B.createAdd(a, b)));
+  }
+  SIMDGEN_ASSERT(sum != nullptr);
+  return sum;
 }
 
 VALUE* emitMultiply(ILGenFunction& F, VALUE* a, VALUE* b) {
-  if (CONST_Is_Int(a) && CONST_Is_Int(b))
-    return emitInteger(getFoldedType(a, b), uint64_t(getAsInteger(a)) * getAsInteger(b));
-  return F.getBuilder().emit(F.getBuilder().createMultiply(a, b));
+  VALUE* product;
+  if (!isTemporaryValue(a) && !isTemporaryValue(b)) {
+    SIMDGEN_ASSERT(isConstantValue(a) && isConstantValue(b));
+    product = runInModuleContext([&] { return CONST_Multiply_Checked(a, b); });
+  } else {
+    ILBuilder& B = F.getBuilder();
+    product = GraphBuilder::getStatResult(B.insertOperation(B.createMultiply(a, b)));
+  }
+  SIMDGEN_ASSERT(product != nullptr);
+  return product;
 }
 
 bool tryGetConstantOffset(const llvm::Value& V, VALUE*& slot) {
   const auto* number = llvm::dyn_cast<llvm::ConstantInt>(&V);
-  if (!number || !number->isNegative() || number->isMinValue(/*IsSigned=*/true) || !isConstantValue(slot)) return false;
-  slot = emitInteger(slot->dtype, -number->getSExtValue());
+  if (!number || !number->getValue().isSignBitSet() || !isConstantValue(slot)) return false;
+  VALUE* negated = runInModuleContext([&] { return CONST_Negate(slot); });
+  if (!negated) return false;
+  slot = negated;
   return true;
 }
 

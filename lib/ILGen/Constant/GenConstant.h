@@ -25,8 +25,15 @@ class ValueRef;
 
 namespace constant {
 
+// The value of a floating constant: the IEEE bits of its width in the host's byte order, lower word first, then zeros.
+struct INTERNAL_FLOAT_VALUE {
+  uint8_t bytes[16];
+};
+
 // The value is cut to the type's width.
 VALUE* emitInteger(DataType dt, uint64_t value);
+// A new record each time.
+VALUE* emitFloat(DataType dt, const INTERNAL_FLOAT_VALUE& value);
 VALUE* emitBool(bool value);
 inline VALUE* emitZero(DataType dt) { return emitInteger(dt, 0); }  // an integer or a pointer
 inline VALUE* emitAllOnes(DataType dt) { return emitInteger(dt, ~uint64_t{0}); }
@@ -37,6 +44,7 @@ VALUE* emitLowMask(DataType dt, unsigned bits);
 VALUE* emitSIMax(DataType dt);
 VALUE* emitSIMin(DataType dt);
 VALUE* emitUIMax(DataType dt);
+bool IsLegalDTypeForAPInt(DataType dt, unsigned bitWidth);
 // Sign-extended for a signed type, except from one bit.
 VALUE* emitAPInt(DataType dt, const llvm::APInt& value);
 VALUE* emitAPFloat(DataType dt, const llvm::APFloat& value);
@@ -58,6 +66,8 @@ VALUE* emitAddressOffset(VALUE* address, int64_t bytes);
 int64_t getAsInteger(const VALUE* value);
 bool isZeroConstant(const VALUE* value);
 
+// Whether an llvm::CmpInst predicate holds for an order of -1, 0, 1 or CONST_UNORDERED.
+bool isLLVMExpectedResultValue(unsigned predicate, int order);
 // The truth of an llvm::CmpInst predicate for two constants of one width.
 VALUE* emitCompare(unsigned predicate, VALUE* a, VALUE* b);
 // Converts a constant by value, or gives null when the type cannot hold it. An address only changes between the 64-bit
@@ -65,11 +75,13 @@ VALUE* emitCompare(unsigned predicate, VALUE* a, VALUE* b);
 VALUE* emitConv(DataType dt, VALUE* value);
 VALUE* emitAddrConv(DataType dt, VALUE* address);
 
-// Folded when both operands are integer constants; otherwise one statement is inserted.
+// Folded when neither operand is a temporary (an address and an integer add up to an address); otherwise one
+// statement is inserted.
 VALUE* emitAdd(ILGenFunction& F, VALUE* a, VALUE* b);
 VALUE* emitMultiply(ILGenFunction& F, VALUE* a, VALUE* b);
 
-// When V is a negative integer constant that has a positive counterpart, puts that into the slot which stands for V.
+// When V is a negative integer constant and the constant in the slot that stands for V can be negated, puts the
+// negation into the slot.
 bool tryGetConstantOffset(const llvm::Value& V, VALUE*& slot);
 
 }  // namespace constant

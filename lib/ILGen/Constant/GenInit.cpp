@@ -177,8 +177,8 @@ VALUE* ILGenModule::emitConstant(const llvm::Constant& C) {
   return ModuleConstantGenerator(*this).emit(*llvm::ConstantFoldConstant(&C, M.getDataLayout()));
 }
 
-VALUE* ILGenModule::emitUndefValue(const llvm::Value& V) {
-  return constant::emitNull(getTypeConverter().getLayout(V.getType()).getScalarDataType());
+VALUE* ILGenModule::emitNullValue(const llvm::Value& V) {
+  return ConstStorage.convert(getTypeConverter().getLayout(V.getType()).getScalarDataType(), NullValue);
 }
 
 VALUE* ILGenModule::emitSymbolAddress(VAR* symbol) { return constant::emitSymbolAddressConstant(symbol); }

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "../open_routine.h"
+#include "with_controller.h"
 #include "ILGen/Address/Address.h"
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/Type/TypeConverter.h"
@@ -18,19 +18,7 @@ using simdgen::GraphBuilder;
 namespace {
 
 // Layouts make their type symbols at module level, through the controller.
-class AddressDump : public OpenRoutineTest {
- protected:
-  void SetUp() override {
-    OpenRoutineTest::SetUp();
-    simdgen::installController(Controller);
-  }
-  void TearDown() override {
-    simdgen::shutdownController(Controller);
-    OpenRoutineTest::TearDown();
-  }
-
-  std::unique_ptr<simdgen::ORXVectorizer> Controller;
-};
+using AddressDump = WithControllerTest;
 
 // The dumps show object addresses, which differ from run to run.
 std::string withoutAddresses(const std::string& text) { return std::regex_replace(text, std::regex("0x[0-9a-f]+"), "@"); }

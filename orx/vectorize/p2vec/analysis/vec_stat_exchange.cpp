@@ -127,11 +127,7 @@ std::vector<IdiomChain> chains_of(const QLOOP* loop) {
 class BlockExchange {
  public:
   BlockExchange(QLOOP* loop, std::vector<VSTAT*> vstats) : loop_(loop), vstats_(std::move(vstats)) {
-    for (VSTAT* vstat : vstats_) {
-      vstat->ddp_scheduled = vstat->vdirection_reachable = false;
-      vstat->Dep_Counter = 0;
-      vstat->Gather_Distance = vstat->Scatter_Distance = no_distance;
-    }
+    EXCH_Init_Vstats();
   }
 
   ~BlockExchange() {
@@ -149,7 +145,7 @@ class BlockExchange {
     dump.block(ExchangeDump::DISTANCES, vstats_);
     EXCH_Reset_Dep_Blocked();
     dump.block(ExchangeDump::BLOCKED_MARKS, vstats_);
-    relink(EXCH_Schedule_Block(phases));
+    relink(EXCH_Schedule_Block(phases, advancing.on));
     dump.block(ExchangeDump::BLOCK_AFTER, vstats_);
   }
 
@@ -211,6 +207,8 @@ class BlockExchange {
   }
 
   void EXCH_Order_Unmovable(const std::vector<IdiomChain>& chains) {
+    for (size_t i = 0; i + 1 < vstats_.size(); ++i)
+      if (vstats_[i]->stat == vstats_[i + 1]->stat) order(vstats_[i], vstats_[i + 1]);
     for (VSTAT* vstat : vstats_)
       for (const DEP_INFO* dep : vstat->deps)
         if (dep->has(DI_ORDER)) keep_order(vstat, dep->target);
@@ -241,19 +239,46 @@ class BlockExchange {
       }
   }
 
-  Phases measure_distances(Advancing advancing) {
-    std::vector<VSTAT*> gathers, scatters;
+  void EXCH_Init_Vstats() const {
     for (VSTAT* vstat : vstats_) {
-      if (is_gather(loop_, vstat)) gathers.push_back(vstat);
-      if (is_scatter(loop_, vstat)) scatters.push_back(vstat);
+      vstat->ddp_scheduled = vstat->vdirection_reachable = false;
+      vstat->Dep_Counter = 0;
+      vstat->Gather_Distance = vstat->Scatter_Distance = no_distance;
     }
-    const int count = gathers.size();
-    if (count > advancing.hard_limit) return Phases(false, count, scatters.size());
+  }
 
-    set_distances({gathers.begin(), gathers.begin() + std::clamp(P2OPT_vec_advance_vgt_soft_limit, 0, count)},
-                  &VSTAT::Gather_Distance);
+  std::vector<VSTAT*> EXCH_Count_Gathers() const {
+    std::vector<VSTAT*> gathers;
+    for (VSTAT* vstat : vstats_)
+      if (is_gather(loop_, vstat)) gathers.push_back(vstat);
+    return gathers;
+  }
+
+  std::vector<VSTAT*> EXCH_Count_Scatters() const {
+    std::vector<VSTAT*> scatters;
+    for (VSTAT* vstat : vstats_)
+      if (is_scatter(loop_, vstat)) scatters.push_back(vstat);
+    return scatters;
+  }
+
+  // Only so many gathers are worth heading for.
+  static void EXCH_Set_Gather_Distances(const std::vector<VSTAT*>& gathers) {
+    const int count = std::clamp<int64_t>(P2OPT_vec_advance_vgt_soft_limit, 0, gathers.size());
+    set_distances({gathers.begin(), gathers.begin() + count}, &VSTAT::Gather_Distance);
+  }
+
+  // A gather is no step on the way to a scatter.
+  static void EXCH_Set_Scatter_Distances(const std::vector<VSTAT*>& scatters, const std::vector<VSTAT*>& gathers) {
     set_distances(scatters, &VSTAT::Scatter_Distance);
     for (VSTAT* gather : gathers) gather->Scatter_Distance = no_distance;
+  }
+
+  Phases measure_distances(Advancing advancing) {
+    const std::vector<VSTAT*> gathers = EXCH_Count_Gathers(), scatters = EXCH_Count_Scatters();
+    const int count = gathers.size();
+    if (count > advancing.hard_limit) return Phases(false, count, scatters.size());
+    EXCH_Set_Gather_Distances(gathers);
+    EXCH_Set_Scatter_Distances(scatters, gathers);
     return Phases(advancing.on, count, scatters.size());
   }
 
@@ -267,28 +292,69 @@ class BlockExchange {
       }
   }
 
-  // The first statement of the class in hand, or the one of them that is nearest to the goal; else the first of all.
-  static VSTAT* EXCH_Pick_Next(const ReadySet& ready, bool vector_class, Distance goal) {
-    // The fences and the loop's marker describe the top of the block.
-    if (OPER_Is_Pseudo((*ready.begin())->oper())) return *ready.begin();
-    VSTAT* best = nullptr;
-    for (VSTAT* vstat : ready) {
-      if (is_vector_class(vstat) != vector_class) continue;
-      if (!goal || !vector_class || vstat->*goal == 0) return vstat;
-      if (!best || vstat->*goal < best->*goal) best = vstat;
-    }
-    return best ? best : *ready.begin();
+  // The second half of a statement that the list holds twice follows its first at once.
+  VSTAT* partner_of(const VSTAT* previous) const {
+    if (!previous) return nullptr;
+    auto at = std::find(vstats_.begin(), vstats_.end(), previous);
+    if (at == vstats_.end() || at + 1 == vstats_.end() || at[1]->stat != previous->stat) return nullptr;
+    return at[1];
   }
 
-  std::vector<VSTAT*> EXCH_Schedule_Block(Phases phases) const {
+  bool ends_search(const VSTAT* vstat) const {
+    return vstat->oper()->is(OP_IF_EQT, OP_IF_REL, OP_IF_CMPZ) ||
+           (vstat == loop_->info->last_vstat && vstat->is(VS_NOP));
+  }
+
+  // Without a previous statement, the first ready one, or the one nearest to the goal among it and the vector ones.
+  static VSTAT* pick_first(const ReadySet& ready, Distance goal) {
+    VSTAT* first = *ready.begin();
+    if (!goal) return first;
+    VSTAT* best = first;
+    for (VSTAT* vstat : ready) {
+      if (vstat != first && !is_vector_class(vstat)) continue;
+      if (vstat->*goal == 0) return vstat;
+      if (vstat->*goal < best->*goal) best = vstat;
+    }
+    return best;
+  }
+
+  // The first statement of the class in hand, or the one of them that is nearest to the goal; else the first of all.
+  VSTAT* EXCH_Pick_Next(const ReadySet& ready, const VSTAT* previous, bool vector_class, Distance goal,
+                        bool advancing) const {
+    if (VSTAT* partner = partner_of(previous)) {
+      require(partner->Dep_Counter == 0 && !partner->ddp_scheduled, "ARG_LD,ARG_ST vstat sequence?");
+      return partner;
+    }
+    if (ready.empty()) return nullptr;
+    VSTAT* fallback = *ready.begin();
+    // The fences and the loop's marker describe the top of the block.
+    if (OPER_Is_Pseudo(fallback->oper())) return fallback;
+    if (!previous) return pick_first(ready, advancing || goal != &VSTAT::Gather_Distance ? goal : nullptr);
+
+    const bool gathering = goal == &VSTAT::Gather_Distance;
+    const bool in_order = !goal || !vector_class ||
+                          (gathering && (!advancing || previous->Gather_Distance == no_distance));
+    VSTAT* choice = fallback;
+    for (VSTAT* vstat : ready) {
+      if (is_vector_class(vstat) != vector_class) continue;
+      if (ends_search(vstat)) return fallback;
+      if (in_order || vstat->*goal == 0) return vstat;
+      const bool other_class = choice == fallback && is_vector_class(fallback) != vector_class;
+      if (vstat->*goal < choice->*goal || other_class) choice = vstat;
+    }
+    return choice;
+  }
+
+  std::vector<VSTAT*> EXCH_Schedule_Block(Phases phases, bool advancing) const {
     ReadySet ready;
     for (VSTAT* vstat : vstats_)
       if (vstat->Dep_Counter == 0) ready.insert(vstat);
 
     std::vector<VSTAT*> schedule;
-    const VSTAT* previous = vstats_.front() == loop_->info->first_vstat ? vstats_.front() : vstats_.front()->prev;
-    while (!ready.empty()) {
-      VSTAT* chosen = EXCH_Pick_Next(ready, is_vector_class(previous), phases.goal());
+    const bool starts_loop = vstats_.front() == loop_->info->first_vstat;
+    const VSTAT* previous = starts_loop ? nullptr : vstats_.front()->prev;
+    bool vector_class = is_vector_class(starts_loop ? vstats_.front() : previous);
+    while (VSTAT* chosen = EXCH_Pick_Next(ready, previous, vector_class, phases.goal(), advancing)) {
       ready.erase(chosen);
       chosen->ddp_scheduled = true;
       for (VSTAT* after : chosen->vdirection)
@@ -296,8 +362,9 @@ class BlockExchange {
       phases.note_choice(is_gather(loop_, chosen), is_scatter(loop_, chosen));
       schedule.push_back(chosen);
       previous = chosen;
+      vector_class = is_vector_class(chosen);
     }
-    require(schedule.size() == vstats_.size(), "not all vstat scheduled!");
+    for (const VSTAT* vstat : vstats_) require(vstat->ddp_scheduled, "not all vstat scheduled!");
     return schedule;
   }
 
@@ -325,6 +392,10 @@ class BlockExchange {
       previous = vstat;
     }
     previous->next = following;
+    if (following)
+      require(following->isn == isn, "invalid vstat isn sequence!");
+    else
+      require(previous->loop_last, "invalid vstat sequence!");
     if (following) following->prev = previous;
     EXCH_Update_Loop_Bounds(schedule.front(), schedule.back());
     vstats_ = std::move(schedule);
@@ -343,16 +414,19 @@ struct Findings {
   bool gather = false;
 };
 
-// No gather is worth advancing in a loop with a call, which would have to save it.
+// The scan ends at the first call: no gather is worth advancing in a loop with a call, which would have to save it,
+// and the statements of a loop whose call stays scalar are left in their order.
 Findings EXCH_Scan_Loop(QLOOP* loop, bool advancing) {
   for (VSTAT* vstat : loop->info->vstats()) vstat->linear_cached = vstat->gather_cached = false;
   Findings found;
-  bool has_call = false;
   for (VSTAT* vstat : loop->info->vstats()) {
-    if (vstat->oper()->is(OP_TCALL) && !VEC_Call_Is_Vectorisable(vstat->stat)) return {};
-    has_call |= vstat->oper()->is(OP_TCALL);
+    if (vstat->oper()->is(OP_TCALL)) {
+      found.gather = false;
+      if (!VEC_Call_Is_Vectorisable(vstat->stat)) found.scalar_statement = false;
+      break;
+    }
     found.scalar_statement |= !is_vector_class(vstat);
-    found.gather = !has_call && (found.gather || (advancing && is_gather(loop, vstat)));
+    found.gather |= advancing && is_gather(loop, vstat);
   }
   return found;
 }

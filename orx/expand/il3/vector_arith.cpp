@@ -171,6 +171,7 @@ void IL3_Expand_Vector_Arith(STAT* stat) {
     case OP_VBAND: case OP_VBOR: case OP_VBXOR: case OP_VEQV:
     case OP_PVBAND: case OP_PVBOR: case OP_PVBXOR: case OP_PVEQV: case OP_PVFMUL:
       return IL3_Legalize_Vector_Operands(stat, /*commutative=*/true);
+    case OP_VFDIV: return IL3_Legalize_Vector_Operands(stat, /*commutative=*/false);
     case OP_VFIA: case OP_VFIS: case OP_VFIM: case OP_VFIAM: case OP_VFISM: case OP_VFIMA: case OP_VFIMS:
       return IL3_Legalize_Vector_Operands(stat, /*commutative=*/false);
     case OP_VFMADD: case OP_VFMSUB: case OP_VFNMADD: case OP_VFNMSUB:

@@ -56,7 +56,8 @@ class MachineImmediates : public RoutineTest {
 };
 
 // The small unsigned immediates take only constants of at most 32 bits; I63# takes a 64-bit constant whose top bit is
-// clear; the empty mask is all zero bits, of a packed operation too, and a floating negative zero is none.
+// clear; the empty mask is all zero bits, of a packed operation too, and a floating negative zero is none. A constant
+// is for the scalar bank, not the vector one.
 TEST_F(MachineImmediates, AcceptWhatFitsTheirField) {
   struct {
     const char* generator;
@@ -91,6 +92,11 @@ TEST_F(MachineImmediates, AcceptWhatFitsTheirField) {
     ASSERT_NE(generator, nullptr) << c.generator;
     EXPECT_EQ(ME_Accepts(generator, &vn), c.accepted) << c.generator << " " << c.value << " " << DTYPE_Width(c.dtype);
   }
+  VN constant;
+  constant.value = CONST_Int(DTYPE_SI64, 5);
+  EXPECT_EQ(VN_Get_Value_Kind(&constant), VALUE_CONST);
+  EXPECT_TRUE(ME_Accepts(ME_Bank(REG_BANK_SCALAR), &constant));
+  EXPECT_FALSE(ME_Accepts(ME_Bank(REG_BANK_VECTOR), &constant));
   VN negative_zero;
   negative_zero.value = CONST_Float(DTYPE_F64, -0.0);
   EXPECT_FALSE(ME_Accepts(generator_named("$0"), &negative_zero));

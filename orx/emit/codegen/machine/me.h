@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "const/value.h"
 #include "p3p4oc/opcode.h"
 #include "util/span.h"
 #include "vom/convention.h"
@@ -99,6 +100,10 @@ void Machine_Model_Select(int machine_type, int clusters);
 // The largest values of the unsigned immediates of 5, 6 and 7 bits. Set by ME_Immediate_Bounds_Init.
 extern int32_t ME_ui5_bound, ME_ui6_bound, ME_ui7_bound;
 void ME_Immediate_Bounds_Init();
+// Whether the node's value is a temp, a constant or a load-time constant.
+VALUE_TYPE VN_Get_Value_Kind(const VN* vn);
+// Not a constant, and kept in a vector register.
+bool VN_Value_Is_Flagged(const VN* vn);
 // The value of a node that is at most 32 bits wide and a known integer.
 bool VN_Small_Constant(const VN* vn, int64_t* v);
 

@@ -44,8 +44,8 @@ bool keeps_nothing(const VN* vn) { return is_operation(vn) && VN_Should_Use_Maxv
 bool is_first_type_copy(const VN* vn) { return GLOB_machine_type == GLOB_MACHINE_TYPE_CORVALE_1 && is_copy(vn); }
 bool is_first_type_operation(const VN* vn) { return GLOB_machine_type == GLOB_MACHINE_TYPE_CORVALE_1 && !is_copy(vn); }
 
-bool holds_SCALAR(const VN* vn) { return !VN_Value_Is_Vector_Temp(vn) && !VN_Value_Is_Mask(vn); }
-bool holds_VECTOR(const VN* vn) { return VN_Value_Is_Vector_Temp(vn); }
+bool holds_SCALAR(const VN* vn) { return !VN_Value_Is_Flagged(vn) && !VN_Value_Is_Mask(vn); }
+bool holds_VECTOR(const VN* vn) { return VN_Value_Is_Flagged(vn); }
 bool holds_MASK(const VN* vn) { return VN_Value_Is_Mask(vn); }
 
 template <int bits>
@@ -267,6 +267,10 @@ void ME_Immediate_Bounds_Init() {
   ME_ui6_bound = 63;
   ME_ui7_bound = 127;
 }
+
+VALUE_TYPE VN_Get_Value_Kind(const VN* vn) { return vn->value->VALUE_type; }
+
+bool VN_Value_Is_Flagged(const VN* vn) { return VN_Get_Value_Kind(vn) != VALUE_CONST && VN_Value_Is_Vector_Temp(vn); }
 
 bool VN_Small_Constant(const VN* vn, int64_t* v) { return is_no_wider<32>(vn) && known_integer(vn, v); }
 

@@ -41,9 +41,10 @@ Formula in_scalar_code(const binary_rule& rule, const OPER* op, VALUE* a, VALUE*
 }
 
 // The machine multiplies only floating values in packed form, and divides nothing; the refinement that stands in for
-// a floating division is not exact.
+// a floating division is not exact. Without fast math a plain one mends the lanes that the refinement cannot reach,
+// the infinities, zeros and overflows, which the packed one could only do by halves as well.
 bool needs_halves(const binary_rule& rule, const OPER* op) {
-  if (&rule == &DIVIDE) return !TC_Is_Float(op->type()) || P2OPT_use_vfdiv_instruction;
+  if (&rule == &DIVIDE) return !TC_Is_Float(op->type()) || P2OPT_use_vfdiv_instruction || !GLOB_fast_math;
   return &rule == &MULTIPLY && !TC_Is_Float(op->type());
 }
 

@@ -99,6 +99,8 @@ void IL3_Expand_VLSHIFT(STAT* stat) {
   op->src2() = IL3_Legalize_Shift_Count(op->src2(), stat);
 }
 
+// An SI32 lane holds its value sign-extended. An I32 above 2^31 - 1 arrives zero-extended, which an OR with zero would
+// keep, so an I32 becomes an SI32 by the 32-bit addition that the wider types take as well.
 void IL3_Expand_VCNV(STAT* stat) {
   IL3_Rewriter r(stat);
   const operand_type_code to = stat->oper->result_type();
@@ -164,13 +166,14 @@ void IL3_Expand_Vector_Arith(STAT* stat) {
     case OP_PVMAX: case OP_PVFMAX: return expand_extreme(stat, OP_PVMAX, OP_PVFMAX);
     case OP_PVMIN: case OP_PVFMIN: return expand_extreme(stat, OP_PVMIN, OP_PVFMIN);
 
-    case OP_VSUM: case OP_VRAND: case OP_VROR: case OP_VRXOR: return expand_reduction(stat, OP_VFSUM);
+    case OP_VSUM: return expand_reduction(stat, OP_VFSUM);
     case OP_VMAXIMUM: return expand_reduction(stat, OP_VFMAXIMUM);
     case OP_VMINIMUM: return expand_reduction(stat, OP_VFMINIMUM);
 
     case OP_VBAND: case OP_VBOR: case OP_VBXOR: case OP_VEQV:
     case OP_PVBAND: case OP_PVBOR: case OP_PVBXOR: case OP_PVEQV: case OP_PVFMUL:
       return IL3_Legalize_Vector_Operands(stat, /*commutative=*/true);
+    case OP_VFDIV: case OP_VRAND: case OP_VROR: case OP_VRXOR:
     case OP_VFIA: case OP_VFIS: case OP_VFIM: case OP_VFIAM: case OP_VFISM: case OP_VFIMA: case OP_VFIMS:
       return IL3_Legalize_Vector_Operands(stat, /*commutative=*/false);
     case OP_VFMADD: case OP_VFMSUB: case OP_VFNMADD: case OP_VFNMSUB:

@@ -1,5 +1,10 @@
 // Replaces the calls of vector division and square root by the machine's estimate of 1 / x or 1 / sqrt(x), refined in
 // Newton-Raphson steps. The steps and their order decide the results bit for bit.
+//
+// The steps hold only where every intermediate is finite: an infinite or zero divisor, an infinite dividend, a quotient
+// that overflows or a divisor whose reciprocal does, the root of an infinity, all end in a NaN. Fast math assumes such
+// values away; without it, a lane whose result is not finite is computed again by the divide or square-root
+// instruction, which gives what IEEE arithmetic does.
 
 #include "il3/expand.h"
 #include "il3/inline.h"
@@ -22,39 +27,42 @@ class Refinement {
     VALUE *estimate = reciprocal(), *one = constant(1);
     VALUE* y = closer_reciprocal(closer_reciprocal(estimate, one), one);
     y = closer_reciprocal(r.let(compute(OP_VADD, DTYPE_I64, u64(1), y).giving(dtype)), one);
-    r.become(closer_quotient(times(a, y), y));
+    become_quotient(closer_quotient(times(a, y), y));
   }
 
   void IL3_Inline_Vec_Fdivf() {
     VALUE* estimate = reciprocal();
     VALUE* y = closer_reciprocal(estimate, constant(1));
-    r.become(closer_quotient(r.let(closer_quotient(times(a, y), estimate)), y));
+    become_quotient(closer_quotient(r.let(closer_quotient(times(a, y), estimate)), y));
   }
 
   void IL3_Inline_Vec_Fdiv_Lp() {
     VALUE* estimate = reciprocal();
     VALUE* y = closer_reciprocal(estimate, constant(1));
-    r.become(closer_quotient(times(a, y), y));
+    become_quotient(closer_quotient(times(a, y), y));
   }
 
   void IL3_Inline_Vec_Fdivf_Lp() {
     VALUE* y = reciprocal();
-    r.become(closer_quotient(times(a, y), y));
+    become_quotient(closer_quotient(times(a, y), y));
   }
 
   // The divisor is a scalar, and so is its reciprocal.
   void IL3_Inline_Vec_Fdivs() {
     VALUE* y = scalar_reciprocal();
-    r.become(closer_quotient(times(y, a), y));
+    become_quotient(closer_quotient(times(y, a), y));
   }
 
-  void IL3_Inline_Vec_Fdivs_Lp() { r.become(compute(OP_VMUL, dtype, scalar_reciprocal(), a)); }
+  void IL3_Inline_Vec_Fdivs_Lp() { become_quotient(compute(OP_VMUL, dtype, scalar_reciprocal(), a)); }
 
   void IL3_Inline_Vec_Rsqrt() {
     VALUE* y = reciprocal_root(a, /*inexact=*/false);
     VALUE *one = constant(1), *half = constant(0.5);
     if (dtype == DTYPE_F64) y = r.let(multiply_add(root_error(y, times(a, y), one, half), y, y));
-    r.become(multiply_add(root_error(y, times(a, y), one, half), y, y));
+    const Formula root = multiply_add(root_error(y, times(a, y), one, half), y, y);
+    if (GLOB_fast_math) return r.become(root);
+    // The steps turn the estimate's infinity for a zero, and its zero for an infinity, into a NaN.
+    become_checked(root, compute(OP_VFDIV, dtype, one, r.let(compute(OP_VFSQRT, dtype, a))));
   }
 
   // An F32 goes by way of F64. The inexact estimate is 0 for 0, whose root would otherwise be a NaN.
@@ -66,10 +74,25 @@ class Refinement {
     y = r.let(multiply_add(root_error(y, times(x, y), one, half), y, y));
     VALUE* root = times(x, y);
     const Formula closer = multiply_add(root_error(y, root, one, half), root, root);
-    r.become(is_single ? conversion(OP_VFCNV, DTYPE_F32, r.let(closer)) : closer);
+    // The estimate's zero for an infinity ends as a NaN.
+    become_checked(is_single ? conversion(OP_VFCNV, DTYPE_F32, r.let(closer)) : closer,
+                   compute(OP_VFSQRT, r.dest->dtype, a));
   }
 
  private:
+  void become_quotient(const Formula& quotient) { become_checked(quotient, compute(OP_VFDIV, dtype, a, b)); }
+
+  // Where the result is not finite, `exact` computes it again; x - x is a NaN exactly where x is infinite or a NaN.
+  // A packed division is divided by halves without fast math.
+  void become_checked(const Formula& result, const Formula& exact) {
+    if (GLOB_fast_math || packed) return r.become(result);
+    const DTYPE result_dtype = r.dest->dtype;
+    r.set(r.dest, result);
+    VALUE* difference = r.let(compute(OP_VFSUB, result_dtype, r.dest, r.dest));
+    VALUE* not_finite = r.let(compute(operation_word(OP_VFM).with_comparison(CMP_CNAN), result_dtype, difference));
+    r.become(exact.under(not_finite));
+  }
+
   VALUE* spread(VALUE* scalar) { return packed ? r.let(compute(OP_PSE, dtype, scalar)) : r.in_temp(scalar); }
   VALUE* constant(double value) { return spread(CONST_Float(dtype, value)); }
   VALUE* scalar_reciprocal() { return spread(r.let(divide(CONST_Float(dtype, 1), b))); }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "codegen/machine/loc.h"
 #include "codegen/machine/mop.h"
 #include "codegen/machine/resources.h"
+#include "codegen/valuenodes/vn.h"
+#include "const/const.h"
+#include "../routine_fixture.h"
 
 namespace {
 
@@ -36,6 +40,82 @@ TEST_F(MachineTest, AConstantThatAPortCannotTakeGoesThroughARegister) {
   EXPECT_EQ(ME_Port_Delay(adder, ME_Bank(REG_BANK_VECTOR)->ports[0], 64), NO_PATH);
   EXPECT_EQ(ME_Find_Port_Resource(scalars, scalars->ports[0], 256), nullptr);
   EXPECT_EQ(RES_Request_Dump(adder->resources), "[ [ instr rc, decoder rc, type3_1 rc ],\n  [],\n  [ swr12 rc ] ]\n\n");
+}
+
+const ME* generator_named(const char* name) {
+  for (const ME* generator : ME_Constant_Generators())
+    if (std::string_view(generator->name) == name) return generator;
+  return nullptr;
+}
+
+class MachineImmediates : public RoutineTest {
+  void SetUp() override {
+    RoutineTest::SetUp();
+    Machine_Model_Select(1, 1);
+    ME_Immediate_Bounds_Init();
+  }
+};
+
+// The small unsigned immediates take only constants of at most 32 bits; I63# takes a 64-bit constant whose top bit is
+// clear; the empty mask is all zero bits, of a packed operation too, and a floating negative zero is none. A constant
+// is for the scalar bank, not the vector one.
+TEST_F(MachineImmediates, AcceptWhatFitsTheirField) {
+  struct {
+    const char* generator;
+    DTYPE dtype;
+    int64_t value;
+    bool accepted;
+  } cases[] = {
+      {"UI5#", DTYPE_SI32, 31, true},
+      {"UI5#", DTYPE_SI32, 32, false},
+      {"UI5#", DTYPE_I64, 5, false},
+      {"UI6#", DTYPE_I32, 63, true},
+      {"UI6#", DTYPE_I32, 64, false},
+      {"UI7#", DTYPE_SI32, 0, true},
+      {"UI7#", DTYPE_SI32, -1, false},
+      {"UI7#", DTYPE_SI32, 127, true},
+      {"UI7#", DTYPE_SI64, 7, false},
+      {"I63#", DTYPE_SI32, -1, true},
+      {"I63#", DTYPE_I64, INT64_MAX, true},
+      {"I63#", DTYPE_I64, INT64_MIN, false},
+      {"I63#", DTYPE_I128, 0, false},
+      {"SI7#", DTYPE_SI64, -64, true},
+      {"SI7#", DTYPE_SI64, 63, true},
+      {"SI7#", DTYPE_SI64, 64, false},
+      {"$0", DTYPE_I64, 0, true},
+      {"$0", DTYPE_I128, 0, true},
+      {"$0", DTYPE_I64, 1, false},
+  };
+  for (const auto& c : cases) {
+    VN vn;
+    vn.value = CONST_Int(c.dtype, c.value);
+    const ME* generator = generator_named(c.generator);
+    ASSERT_NE(generator, nullptr) << c.generator;
+    EXPECT_EQ(ME_Accepts(generator, &vn), c.accepted) << c.generator << " " << c.value << " " << DTYPE_Width(c.dtype);
+  }
+  VN constant;
+  constant.value = CONST_Int(DTYPE_SI64, 5);
+  EXPECT_EQ(VN_Get_Value_Kind(&constant), VALUE_CONST);
+  EXPECT_TRUE(ME_Accepts(ME_Bank(REG_BANK_SCALAR), &constant));
+  EXPECT_FALSE(ME_Accepts(ME_Bank(REG_BANK_VECTOR), &constant));
+  VN negative_zero;
+  negative_zero.value = CONST_Float(DTYPE_F64, -0.0);
+  EXPECT_FALSE(ME_Accepts(generator_named("$0"), &negative_zero));
+}
+
+TEST_F(MachineTest, TheDefaultPortIsTheThirdOrOfFourTheFourth) {
+  const auto named = [](std::string_view name) {
+    for (int number = 0; number < ME_COUNT; number++)
+      if (ME_Table()[number].name == name) return &ME_Table()[number];
+    return static_cast<ME*>(nullptr);
+  };
+  const ME *call = named("function call"), *vector_call = named("v_call"), *adder = named("s_ialu_si64");
+  ASSERT_TRUE(call && vector_call && adder);
+  ASSERT_EQ(call->ports.size(), 3u);
+  ASSERT_EQ(vector_call->ports.size(), 4u);
+  EXPECT_EQ(ME_Default_Port(call), call->ports[2]);
+  EXPECT_EQ(ME_Default_Port(vector_call), vector_call->ports[3]);
+  EXPECT_EQ(ME_Default_Port(adder), nullptr);
 }
 
 // A unit's own request books the write port of its result, in its last cycle; the path into the bank books it no

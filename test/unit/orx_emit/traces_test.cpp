@@ -211,6 +211,17 @@ TEST_F(Traces, TraceStatsAndLiveSetsReadAsTheDumpsShowThem) {
 }
 
 // Six mis to a line, after the first.
+// A compact entry, call or return that lost its statement says so; a plain cycle names none.
+TEST_F(Traces, ACompactMiNamesTheStatementOfItsKind) {
+  build();
+  mi *entry = MI_New(MI_COMPACT), *call = MI_New(MI_COMPACT), *ret = MI_New(MI_COMPACT), *cycle = MI_New(MI_COMPACT);
+  entry->is_entry = call->is_call = ret->is_return = true;
+  EXPECT_NE(MI_Format(entry).find("(no entry_stat)"), std::string::npos);
+  EXPECT_NE(MI_Format(call).find("(no call_stat)"), std::string::npos);
+  EXPECT_NE(MI_Format(ret).find("(no return_stat)"), std::string::npos);
+  EXPECT_EQ(MI_Format(cycle).find("_stat)"), std::string::npos);
+}
+
 TEST_F(Traces, AregionsReadAsTheDumpShowsThem) {
   build();
   std::vector<mi*> chain;

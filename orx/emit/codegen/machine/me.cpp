@@ -47,7 +47,11 @@ const resource_request* ME_Find_Port_Resource(const ME* me, const me_port* port,
   return ME_Is_Bank(port->owner) && me->type != ME_FUNCTIONAL_UNIT ? &copy : &RES_nothing;
 }
 
-const me_port* ME_Default_Port(const ME* me) { return me->ports.back(); }
+// The third input port, or the fourth of an element that has four; none for an element of fewer than three.
+const me_port* ME_Default_Port(const ME* me) {
+  const size_t entry = me->ports.size() == 4 ? 3 : 2;
+  return entry < me->ports.size() ? me->ports[entry] : nullptr;
+}
 
 bool ME_Port_Holds_Only_Bank(const ME* me, const me_port* port) {
   auto is_rival = [&](const ME* other) { return other != me && ME_Is_Bank(me) && other->register_count == 1; };

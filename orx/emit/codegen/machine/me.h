@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "const/value.h"
 #include "p3p4oc/opcode.h"
 #include "util/span.h"
 #include "vom/convention.h"
@@ -96,6 +97,16 @@ inline bool ME_Accepts(const ME* me, const VN* vn) { return !me->accepts || me->
 
 void Machine_Model_Select(int machine_type, int clusters);
 
+// The largest values of the unsigned immediates of 5, 6 and 7 bits. Set by ME_Immediate_Bounds_Init.
+extern int32_t ME_ui5_bound, ME_ui6_bound, ME_ui7_bound;
+void ME_Immediate_Bounds_Init();
+// Whether the node's value is a temp, a constant or a load-time constant.
+VALUE_TYPE VN_Get_Value_Kind(const VN* vn);
+// Not a constant, and kept in a vector register.
+bool VN_Value_Is_Flagged(const VN* vn);
+// The value of a node that is at most 32 bits wide and a known integer.
+bool VN_Small_Constant(const VN* vn, int64_t* v);
+
 // The units that carry out an opcode, best first.
 Span<ME* const> OC_Units(OPCODE opcode);
 // One less than the cycles that the opcode takes; -1 for OC_NULL.
@@ -113,7 +124,7 @@ const resource_request* ME_Find_Port_Resource(const ME* me, const me_port* port,
 const resource_request* ME_Short_Branch_Request();
 // The printer of a copy from `source` into the bank `me`.
 me_printer ME_Match_Port(const ME* me, const ME* source, int bits);
-// The port against which the arguments of a call are measured.
+// The port against which the arguments of a call are measured; null for an element of fewer than three ports.
 const me_port* ME_Default_Port(const ME* me);
 bool ME_Port_Holds_Only_Bank(const ME* me, const me_port* port);
 bool ME_Can_Reach_Register_Bank(const ME* me);

@@ -44,8 +44,8 @@ bool keeps_nothing(const VN* vn) { return is_operation(vn) && VN_Should_Use_Maxv
 bool is_first_type_copy(const VN* vn) { return GLOB_machine_type == GLOB_MACHINE_TYPE_CORVALE_1 && is_copy(vn); }
 bool is_first_type_operation(const VN* vn) { return GLOB_machine_type == GLOB_MACHINE_TYPE_CORVALE_1 && !is_copy(vn); }
 
-bool holds_SCALAR(const VN* vn) { return !VN_Value_Is_Vector_Temp(vn) && !VN_Value_Is_Mask(vn); }
-bool holds_VECTOR(const VN* vn) { return VN_Value_Is_Vector_Temp(vn); }
+bool holds_SCALAR(const VN* vn) { return !VN_Value_Is_Flagged(vn) && !VN_Value_Is_Mask(vn); }
+bool holds_VECTOR(const VN* vn) { return VN_Value_Is_Flagged(vn); }
 bool holds_MASK(const VN* vn) { return VN_Value_Is_Mask(vn); }
 
 template <int bits>
@@ -53,7 +53,8 @@ bool is_no_wider(const VN* vn) {
   return VN_Value_Bits(vn) <= bits;
 }
 
-// Of any width, since the mask of all lanes has 128 bits in a packed operation.
+// Of any width, since the packed operation without a mask names the 128-bit zero. A constant is zero only in all its
+// bits: a floating negative zero has the sign 0 but is no empty mask.
 bool is_zero(const VN* vn) {
   return VN_Has_Constant_Value(vn) ? CONST_Is_All_Zero_Bits(vn->value) : CONST_Address_Offset_Sign(vn->value) == 0;
 }
@@ -62,13 +63,29 @@ bool is_small_signed(const VN* vn) {
   return VOM_Immediate(vn->value, CONST_Is_Int(vn->value) ? FORM_Y : FORM_FLOAT_Y).has_value();
 }
 
-template <int bits>
+template <const int32_t& bound>
 bool is_small_unsigned(const VN* vn) {
-  return CONST_Is_Int(vn->value) && is_no_wider<64>(vn) && CONST_Unsigned_Value(vn->value) >> bits == 0;
+  int64_t v = 0;
+  return VN_Small_Constant(vn, &v) && v >= 0 && v <= bound;
 }
 
 bool is_mask_immediate(const VN* vn) { return is_no_wider<64>(vn) && VOM_Immediate(vn->value, FORM_Z); }
-bool fits_63_bits(const VN* vn) { return is_no_wider<32>(vn) || is_small_unsigned<63>(vn); }
+
+// The integer of a constant, or of a load-time constant whose value is known, as 64 bits.
+bool known_integer(const VN* vn, int64_t* v) {
+  if (CONST_Is_Int(vn->value)) return *v = CONST_Int_Value(vn->value), true;
+  const LTCONST* ltconst = VALUE_As_Ltconst(vn->value);
+  if (!ltconst || !ltconst->value_resolved) return false;
+  return *v = ltconst->value, true;
+}
+
+// Bit 63 clear: the upper word, taken as a signed 32-bit number, has no bit outside 0x7fffffff.
+bool fits_63_bits(const VN* vn) {
+  if (is_no_wider<32>(vn)) return true;
+  int64_t v = 0;
+  if (!is_no_wider<64>(vn) || !known_integer(vn, &v)) return false;
+  return (int32_t(uint64_t(v) >> 32) & ~int32_t(0x7fffffff)) == 0;
+}
 
 // ---- The model. Elements point into these, so nothing in them may move.
 
@@ -241,6 +258,21 @@ void build_model() {
 }
 
 }  // namespace
+
+// Valid before the initialisation too, for the tools that build the model alone.
+int32_t ME_ui5_bound = 31, ME_ui6_bound = 63, ME_ui7_bound = 127;
+
+void ME_Immediate_Bounds_Init() {
+  ME_ui5_bound = 31;
+  ME_ui6_bound = 63;
+  ME_ui7_bound = 127;
+}
+
+VALUE_TYPE VN_Get_Value_Kind(const VN* vn) { return vn->value->VALUE_type; }
+
+bool VN_Value_Is_Flagged(const VN* vn) { return VN_Get_Value_Kind(vn) != VALUE_CONST && VN_Value_Is_Vector_Temp(vn); }
+
+bool VN_Small_Constant(const VN* vn, int64_t* v) { return is_no_wider<32>(vn) && known_integer(vn, v); }
 
 ME* ME_Table() { return mop_desc_table; }
 

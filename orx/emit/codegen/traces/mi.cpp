@@ -226,10 +226,11 @@ void link_statement_mis(const StatementMis& mis) {
       MI_Link(m, mis.made[at + 1].m);
     else
       for (int k = first; k < first + count; ++k) MI_Link(m, mis.by_block[mis.successor_blocks[k]]);
-    if (count == 0)
-      MI_Link_To_Exit(m);
-    else
+    // Only a return or a call leaves the routine; any other end without a successor stays without one.
+    if (count > 0)
       set_statement_probabilities(m, count, each);
+    else if (m->is_return || m->is_call)
+      MI_Link_To_Exit(m);
   }
 }
 

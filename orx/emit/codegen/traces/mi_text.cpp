@@ -33,7 +33,12 @@ void append_compact(std::string& text, const mi* m) {
   if (m->line_number) append_format(text, "(Line_number(%d))", m->line_number);
   text += '\n';
   for (int i = 0; i < m->mops.size(); i++) text += "    " + MOP_Format(m->mops[i]) + '\n';
-  if (m->stat) text += STAT_Format_Numbered(m->stat);
+  const auto statement = [&](bool is_kind, const char* absent) {
+    if (is_kind) text += m->stat ? STAT_Format_Numbered(m->stat) : absent;
+  };
+  statement(m->is_entry, "(no entry_stat)");
+  statement(m->is_call, "(no call_stat)");
+  statement(m->is_return, "(no return_stat)");
 }
 
 void append_uncompact(std::string& text, const mi* m) {

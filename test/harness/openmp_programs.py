@@ -124,7 +124,7 @@ def main():
         for failure in checker.failures:
             print(failure)
         if not on_qx:
-            print("QX: compiled only; the installation has no libomp.a until the C library has <pthread.h>")
+            print("QX: compiled only, as the installation has no libomp.a")
         return 1 if checker.failures else 0
 
 

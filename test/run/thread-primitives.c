@@ -165,6 +165,14 @@ int main(void) {
   }
   printf("keys: returned %d, destroyed %d, once %d, main's %p\n", returned, destroyed, once_runs,
          pthread_getspecific(key));
+  // A key made again after its deletion, in the same slot or not, starts with no value.
+  static int kept = 7;
+  pthread_setspecific(key, &kept);
+  pthread_key_delete(key);
+  pthread_key_t again;
+  pthread_key_create(&again, NULL);
+  printf("a key made again: %p\n", pthread_getspecific(again));
+  pthread_key_delete(again);
 
   pthread_mutexattr_t attributes;
   pthread_mutexattr_init(&attributes);

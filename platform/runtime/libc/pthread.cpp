@@ -21,7 +21,12 @@ struct Control {
   bool detached, joined, ended;
   unsigned locks_held;
   int cancel_state, cancel_type;
-  const void* values[PTHREAD_KEYS_MAX];
+  // A value is the key's only while the key is the one it was set for: a key made again after its deletion has
+  // another generation, so that it starts with no value in every thread, as POSIX has it.
+  struct Specific {
+    const void* value;
+    unsigned generation;
+  } specifics[PTHREAD_KEYS_MAX];
 };
 
 Control first_thread = {1, nullptr, nullptr, nullptr, false, false, false, 0, 0, 0, {}};
@@ -30,6 +35,7 @@ thread_local Control* self_control = &first_thread;
 struct Key {
   bool in_use;
   void (*destructor)(void*);
+  unsigned generation;  // how many times the key has been made
 };
 Key keys[PTHREAD_KEYS_MAX];
 
@@ -43,9 +49,11 @@ void run_key_destructors(Control* self) {
   for (int round = 0; round < PTHREAD_DESTRUCTOR_ITERATIONS; ++round) {
     bool any = false;
     for (unsigned key = 0; key < PTHREAD_KEYS_MAX; ++key) {
-      void* value = const_cast<void*>(self->values[key]);
-      if (!value || !keys[key].in_use || !keys[key].destructor) continue;
-      self->values[key] = nullptr;
+      Control::Specific& specific = self->specifics[key];
+      void* value = const_cast<void*>(specific.value);
+      if (!value || !keys[key].in_use || !keys[key].destructor || specific.generation != keys[key].generation)
+        continue;
+      specific.value = nullptr;
       keys[key].destructor(value);
       any = true;
     }
@@ -255,7 +263,7 @@ int pthread_attr_getstacksize(const pthread_attr_t* attributes, size_t* size) {
 int pthread_key_create(pthread_key_t* key, void (*destructor)(void*)) {
   for (unsigned k = 0; k < PTHREAD_KEYS_MAX; ++k) {
     if (keys[k].in_use) continue;
-    keys[k] = {true, destructor};
+    keys[k] = {true, destructor, keys[k].generation + 1};
     *key = k;
     return 0;
   }
@@ -263,16 +271,18 @@ int pthread_key_create(pthread_key_t* key, void (*destructor)(void*)) {
 }
 int pthread_key_delete(pthread_key_t key) {
   if (key >= PTHREAD_KEYS_MAX || !keys[key].in_use) return EINVAL;
-  keys[key] = {false, nullptr};
+  keys[key] = {false, nullptr, keys[key].generation};
   return 0;
 }
 int pthread_setspecific(pthread_key_t key, const void* value) {
   if (key >= PTHREAD_KEYS_MAX || !keys[key].in_use) return EINVAL;
-  self_control->values[key] = value;
+  self_control->specifics[key] = {value, keys[key].generation};
   return 0;
 }
 void* pthread_getspecific(pthread_key_t key) {
-  return key < PTHREAD_KEYS_MAX ? const_cast<void*>(self_control->values[key]) : nullptr;
+  if (key >= PTHREAD_KEYS_MAX || !keys[key].in_use) return nullptr;
+  const Control::Specific& specific = self_control->specifics[key];
+  return specific.generation == keys[key].generation ? const_cast<void*>(specific.value) : nullptr;
 }
 
 int pthread_mutexattr_init(pthread_mutexattr_t* attributes) {

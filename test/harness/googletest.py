@@ -33,11 +33,19 @@ def configure(folder, flags):
                    stdout=subprocess.DEVNULL)
 
 
+def own_command(command):
+    """The test's own command: the tool-chain file puts qx-test-command and the simulator before one that names its
+    program by a path, as the Python-driven tests name the interpreter."""
+    if pathlib.Path(command[0]).name == "qx-test-command" and "--" in command:
+        return command[command.index("--") + 1:]
+    return command
+
+
 def listed_tests(folder):
     """Each test's name, and whether Python drives it, from ctest's own list."""
     listing = subprocess.run(["ctest", "--test-dir", folder, "--show-only=json-v1"], capture_output=True, text=True,
                              check=True)
-    return {test["name"]: "python" in pathlib.Path(test["command"][0]).name
+    return {test["name"]: "python" in pathlib.Path(own_command(test["command"])[0]).name
             for test in json.loads(listing.stdout)["tests"]}
 
 

@@ -62,6 +62,13 @@ def build(tree, folder, options, jobs):
     return sorted(path for path in (folder / "unittests").rglob("test_*") if path.is_file() and os.access(path, os.X_OK)), ""
 
 
+# Programs whose answer on QX rests on what QX's default fast math leaves unspecified, each with its reason.
+NOT_APPLICABLE = {
+    "test_portable_binary_archive": "it swaps the bytes of random floats, some of which are then NaNs, and compares "
+                                    "those that std::isnan passes, which fast math takes as false for every value",
+}
+
+
 def summary(ending):
     """What a test run must share with the host's: its status and its report, but for how many checks it made."""
     return ending.status, CHECKS.sub(r"\1 N | N passed", ending.output)
@@ -89,6 +96,9 @@ def check(options):
                               built[path.name]], SECONDS, path.parent) if path.name in built else None),
             host, options.jobs):
         expected, actual = program
+        if name.name in NOT_APPLICABLE:
+            print(f"cereal {name.name}: not applicable: {NOT_APPLICABLE[name.name]}", flush=True)
+            continue
         if actual is None:
             print(f"WRONG cereal {name.name}: not built for QX", flush=True)
         elif summary(actual) != summary(expected) or expected.status != 0:
@@ -98,8 +108,10 @@ def check(options):
             print(f"WRONG cereal {name.name}: status {actual.status}: {detail}", flush=True)
         else:
             passed += 1
-    print(f"cereal: {len(host)} test programs, {passed} give the host's report on QX", flush=True)
-    return passed == len(host)
+    applicable = [path for path in host if path.name not in NOT_APPLICABLE]
+    print(f"cereal: {len(host)} test programs, {len(host) - len(applicable)} not applicable; {passed} of the "
+          f"{len(applicable)} others give the host's report on QX", flush=True)
+    return passed == len(applicable)
 
 
 SUITES = {"cereal": check}

@@ -27,6 +27,9 @@ bool equal_ignoring_case(const char* a, const char* b) {
   return *a == 0 && *b == 0;
 }
 
+// The longest keyword of a setting's value ("nonmonotonic") fits with room to spare; a longer keyword matches none.
+constexpr size_t kKeywordRoom = 16;
+
 const char* skip_blanks(const char* text) {
   while (isspace((unsigned char)*text)) text++;
   return text;
@@ -45,13 +48,13 @@ long positive_number(const char* text, const char** end) {
 bool read_bool(const char* name, bool* value) {
   const char* text = getenv(name);
   if (!text) return false;
-  char word[16];
+  char keyword[kKeywordRoom];
   size_t length = 0;
   text = skip_blanks(text);
-  while (*text && !isspace((unsigned char)*text) && length + 1 < sizeof word) word[length++] = *text++;
-  word[length] = 0;
-  if (equal_ignoring_case(word, "true")) *value = true;
-  else if (equal_ignoring_case(word, "false")) *value = false;
+  while (*text && !isspace((unsigned char)*text) && length + 1 < sizeof keyword) keyword[length++] = *text++;
+  keyword[length] = 0;
+  if (equal_ignoring_case(keyword, "true")) *value = true;
+  else if (equal_ignoring_case(keyword, "false")) *value = false;
   else return false;
   return true;
 }
@@ -82,22 +85,22 @@ void read_schedule() {
   int modifier = 0;
   text = skip_blanks(text);
   if (const char* colon = strchr(text, ':')) {
-    char word[16] = {0};
+    char keyword[kKeywordRoom] = {0};
     size_t length = (size_t)(colon - text);
-    if (length >= sizeof word) return;
-    memcpy(word, text, length);
-    if (equal_ignoring_case(word, "monotonic")) modifier = kApiMonotonic;
-    else if (!equal_ignoring_case(word, "nonmonotonic")) return;
+    if (length >= sizeof keyword) return;
+    memcpy(keyword, text, length);
+    if (equal_ignoring_case(keyword, "monotonic")) modifier = kApiMonotonic;
+    else if (!equal_ignoring_case(keyword, "nonmonotonic")) return;
     text = skip_blanks(colon + 1);
   }
-  char word[16] = {0};
+  char keyword[kKeywordRoom] = {0};
   size_t length = 0;
-  while (isalpha((unsigned char)*text) && length + 1 < sizeof word) word[length++] = *text++;
+  while (isalpha((unsigned char)*text) && length + 1 < sizeof keyword) keyword[length++] = *text++;
   static const struct { const char* name; int kind; } kinds[] = {
       {"static", kApiStatic}, {"dynamic", kApiDynamic}, {"guided", kApiGuided}, {"auto", kApiAuto}};
   int kind = 0;
   for (const auto& entry : kinds)
-    if (equal_ignoring_case(word, entry.name)) kind = entry.kind;
+    if (equal_ignoring_case(keyword, entry.name)) kind = entry.kind;
   if (!kind) return;
   int chunk = 0;
   text = skip_blanks(text);

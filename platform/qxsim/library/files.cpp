@@ -215,7 +215,8 @@ int select_descriptors_under_mask(Process& process, int count, Address reading, 
 }
 
 void add_descriptors(Library& library) {
-  library.add("open", [](const char* path, int flags, Ellipsis rest) {
+  library.add("open", [](Process& p, const char* path, int flags, Ellipsis rest) {
+    if (std::optional<int> record = open_own_record(p, path, flags)) return *record;
     return open(path, flags, flags & O_CREAT ? rest.take<mode_t>() : 0);
   });
   library.add("creat", creat);

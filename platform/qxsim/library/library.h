@@ -95,6 +95,9 @@ void add_cxx_library(Library& library);
 bool sleep_among_threads(Process& process, uint64_t nanoseconds);
 // As in a child that a fork made: the running thread is the only one.
 void leave_one_thread(Process& process);
+// A descriptor of a record that the program reads of its own process in /proc, with the program's count of threads in
+// place of the simulator's: -1 with errno set when it cannot be made, and nothing for a path that is the host's.
+std::optional<int> open_own_record(const Process& process, const char* path, int flags);
 // ppoll and pselect wait under the program's signal set at `mask`, if it is not null, as sigsuspend does. Returns the
 // mask to give back to restore_signal_mask after the wait.
 uint64_t block_signals_for_wait(Process& process, Address mask);

@@ -1,6 +1,7 @@
-// New processes. fork forks the simulator, so the child is a copy of the simulated machine; exec of a QX program runs
-// it under a new simulator with this one's options; wait and waitpid are the host's. A child's strict checks are its
-// own simulator's, whose messages and status reach the parent as any child's do.
+// New processes. __qx_fork forks the simulator, so the child is a copy of the simulated machine (the C library's fork
+// runs the program's fork handlers around it); exec of a QX program runs it under a new simulator with this one's
+// options; wait and waitpid are the host's. A child's strict checks are its own simulator's, whose messages and status
+// reach the parent as any child's do.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -146,9 +147,8 @@ int run_in_shell(Process& process, Address command) {
 
 void add_processes(Library& library) {
   library.begin_group("c");
-  library.add("fork", fork_process);
+  library.add("__qx_fork", fork_process);
   library.add("system", run_in_shell);
-  library.add_alias("vfork", "fork");
   library.add("waitpid", wait_for);
   library.add("wait", [](Process& p, Address status) { return wait_for(p, -1, status, 0); });
   library.add("execve", [](Process& p, const char* path, Address arguments, Address environment) {

@@ -1,5 +1,6 @@
 // <stdio.h>, on the host's streams.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -253,12 +254,24 @@ int close_pipe(Process& process, FILE* stream) {
   return pclose(stream);
 }
 
+// A record of the program's own in /proc is read through a descriptor of its own; any other file is the host's.
+FILE* open_file(Process& process, const char* path, const char* mode) {
+  const bool reads_only = mode[0] == 'r' && !std::strchr(mode, '+');
+  const int flags = reads_only ? O_RDONLY | (std::strchr(mode, 'e') ? O_CLOEXEC : 0) : O_RDWR;
+  std::optional<int> record = open_own_record(process, path, flags);
+  if (!record) return fopen(path, mode);
+  if (*record < 0) return nullptr;
+  FILE* stream = fdopen(*record, mode);
+  if (!stream) close(*record);
+  return stream;
+}
+
 void add_files(Library& library) {
   library.add("remove", remove);
   library.add("rename", rename);
   library.add("tmpnam", temporary_name);
   library.add("tmpfile", tmpfile);
-  library.add("fopen", fopen);
+  library.add("fopen", open_file);
   library.add("freopen", freopen);
   library.add("fdopen", fdopen);
   library.add("fclose", close_stream);

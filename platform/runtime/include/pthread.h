@@ -85,6 +85,7 @@ void pthread_exit(void*) __NORETURN;
 pthread_t pthread_self(void);
 int pthread_equal(pthread_t, pthread_t);
 int pthread_once(pthread_once_t*, void (*)(void));
+int pthread_atfork(void (*)(void), void (*)(void), void (*)(void));
 
 int pthread_attr_init(pthread_attr_t*), pthread_attr_destroy(pthread_attr_t*);
 int pthread_attr_setdetachstate(pthread_attr_t*, int), pthread_attr_getdetachstate(const pthread_attr_t*, int*);

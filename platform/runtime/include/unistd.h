@@ -81,8 +81,8 @@ int pause(void);
 int usleep(useconds_t);
 
 /* A child is a copy of the simulated machine; exec runs a QX program under a new simulator and any other file on the
-   host. */
-pid_t fork(void), vfork(void);
+   host. fork runs the handlers of pthread_atfork, _Fork and vfork do not. */
+pid_t fork(void), _Fork(void), vfork(void);
 int execv(const char*, char* const[]), execve(const char*, char* const[], char* const[]);
 int execvp(const char*, char* const[]);
 int execl(const char*, const char*, ...), execlp(const char*, const char*, ...), execle(const char*, const char*, ...);

@@ -46,7 +46,7 @@ error_one_per_line:
 	.weak	siglongjmp, bsearch, qsort, qsort_r, setenv, unsetenv, getopt, getopt_long, getopt_long_only, err, errx, verr, verrx
 	.weak	__assert_fail, error, error_at_line, scandir, ftw, nftw
 	.weak	clone, setitimer, tzset, gmtime, gmtime_r, localtime, localtime_r, mktime, ctime, strftime, alarm
-	.globl	__qx_exit
+	.globl	__qx_exit, __qx_interrupt_return
 
 __qx_exit:
 exit:
@@ -197,8 +197,12 @@ clone:
 	b.l.t	(,%lr)
 
 # kill reaches the program itself only, as raise does but with the code of kill; signal_to_send gives the signal, or
-# 0 and in %s1 what kill returns.
+# 0 and in %s1 what kill returns. Another thread that takes the signal returns from its handler to
+# __qx_interrupt_return.
 kill:
+	lea	%s2,__qx_interrupt_return@LO
+	and	%s2,%s2,(32)0
+	lea.sl	%s2,__qx_interrupt_return@HI(,%s2)
 	hostcall signal_to_send
 	or	%s2,0,%s1
 	breq.w	%s0,0,.Lnot_sent

@@ -62,7 +62,7 @@ void Threads::keep_only_current() {
 }
 
 void Threads::block(uint64_t key, std::string waits_on, std::optional<uint64_t> deadline,
-                    uint64_t timed_out_result) {
+                    uint64_t timed_out_result, bool interruptible) {
   Thread& thread = current();
   thread.state = Thread::State::kBlocked;
   thread.wait_key = key;
@@ -70,6 +70,7 @@ void Threads::block(uint64_t key, std::string waits_on, std::optional<uint64_t> 
   thread.waits_at = machine_.pc;
   thread.deadline = deadline;
   thread.timed_out_result = timed_out_result;
+  thread.interruptible = interruptible;
   thread.blocked_since = blocks_++;
   request_switch();
 }
@@ -89,6 +90,13 @@ unsigned Threads::wake(uint64_t key, unsigned count) {
   if (waiting.size() > count) waiting.resize(count);
   for (Thread* thread : waiting) thread->state = Thread::State::kReady;
   return waiting.size();
+}
+
+bool Threads::interrupt(Thread& thread, uint64_t result) {
+  if (&thread == &current() || thread.state != Thread::State::kBlocked || !thread.interruptible) return false;
+  thread.state = Thread::State::kReady;
+  thread.registers.s[0] = result;
+  return true;
 }
 
 // Round from the thread after the current one, which comes last.

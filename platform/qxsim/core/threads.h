@@ -44,6 +44,7 @@ struct Thread {
   uint64_t waits_at = 0;
   std::optional<uint64_t> deadline;
   uint64_t timed_out_result = kTimedOut;  // what it finds in %s0 when the deadline ends its wait
+  bool interruptible = false;             // whether a signal for it ends its wait
   uint64_t blocked_since = 0;  // a count of blocks, so that the first to block is the first woken
   uint64_t instructions = 0, cycles = 0;  // under --stats, while it ran
 };
@@ -67,13 +68,15 @@ class Threads {
 
   // Marks the running thread; the switch itself comes before the next instruction.
   void block(uint64_t key, std::string waits_on, std::optional<uint64_t> deadline = std::nullopt,
-             uint64_t timed_out_result = kTimedOut);
+             uint64_t timed_out_result = kTimedOut, bool interruptible = false);
   void finish();
   void yield() { request_switch(); }
   // As in a child that a fork made: every thread but the running one is gone.
   void keep_only_current();
   // Readies up to `count` threads blocked on the key, first blocked first; gives how many.
   unsigned wake(uint64_t key, unsigned count);
+  // Readies a thread that is not running, if it waits where a signal ends the wait, with `result` in its %s0.
+  bool interrupt(Thread& thread, uint64_t result);
 
   bool switch_requested() const { return switch_requested_; }
   void request_switch();

@@ -8,6 +8,8 @@
 
 namespace qx {
 
+struct Thread;
+
 // Registers `first` to `last` of a bank.
 constexpr uint64_t registers(unsigned first, unsigned last) { return (~0ull >> (63 - last)) & (~0ull << first); }
 
@@ -92,7 +94,9 @@ void add_cxx_support(Library& library);
 void add_cxx_library(Library& library);
 
 // While other threads run, a sleep blocks the running thread rather than the simulator. Gives whether it did.
-bool sleep_among_threads(Process& process, uint64_t nanoseconds);
+bool sleep_among_threads(Process& process, uint64_t nanoseconds, Sleep::Unit unit, Address rest = 0);
+// Ends the wait of a thread that does not run, for a signal sent to it, if the wait is one that a signal ends.
+void end_wait_for_signal(Process& process, Thread& thread);
 // As in a child that a fork made: the running thread is the only one.
 void leave_one_thread(Process& process);
 // A descriptor of a record that the program reads of its own process in /proc, with the program's count of threads in

@@ -101,14 +101,14 @@ void add_scheduling(Library& library) {
     return count;
   });
   library.add("sleep", [](Process& p, unsigned seconds) {
-    return sleep_among_threads(p, uint64_t{seconds} * 1000000000) ? 0 : sleep(seconds);
+    return sleep_among_threads(p, uint64_t{seconds} * 1000000000, Sleep::kSeconds) ? 0 : sleep(seconds);
   });
   library.add("usleep", [](Process& p, useconds_t microseconds) {
-    return sleep_among_threads(p, uint64_t{microseconds} * 1000) ? 0 : usleep(microseconds);
+    return sleep_among_threads(p, uint64_t{microseconds} * 1000, Sleep::kMicroseconds) ? 0 : usleep(microseconds);
   });
   library.add("nanosleep", [](Process& p, const timespec* wanted, Address left) {
     if (wanted->tv_sec >= 0 && wanted->tv_nsec >= 0 && wanted->tv_nsec < 1000000000 &&
-        sleep_among_threads(p, uint64_t(wanted->tv_sec) * 1000000000 + wanted->tv_nsec))
+        sleep_among_threads(p, uint64_t(wanted->tv_sec) * 1000000000 + wanted->tv_nsec, Sleep::kNanoseconds, left))
       return 0;
     timespec rest{};
     int result = nanosleep(wanted, &rest);

@@ -101,6 +101,31 @@ struct Thrown {
   bool has_landed = false;  // forced unwinding has run code of the program's, so its caller is gone
 };
 
+// Signals that wait to be delivered, each with the si_code that it was sent with.
+struct PendingSignals {
+  uint64_t set = 0;  // signal N is bit N - 1
+  std::map<int, int> codes;
+
+  void add(int number, int code) {
+    set |= uint64_t{1} << (number - 1);
+    codes[number] = code;
+  }
+};
+
+// A run of a thread that a signal's handler interrupted between two instructions, and the mask to restore after it.
+struct Interrupted {
+  Machine::Context registers;
+  uint64_t resume_at, restored_mask;
+};
+
+// A sleep among threads, which a signal's handler ends early: what the routine then returns goes by its unit, and it
+// leaves the time that was left at `rest`, unless that is null.
+struct Sleep {
+  enum Unit { kSeconds, kMicroseconds, kNanoseconds } unit;
+  Address rest;
+  uint64_t deadline;  // host nanoseconds of CLOCK_MONOTONIC
+};
+
 // What the library keeps for each thread but the running one, whose state is in Process itself.
 struct ThreadState {
   Address block = 0;  // its ThreadBlock
@@ -108,6 +133,8 @@ struct ThreadState {
   std::vector<ExitHandler> thread_exit_handlers;
   Address thread_locale = 0;
   uint64_t blocked_signals = 0;
+  PendingSignals signals;  // sent to the thread itself
+  std::vector<Interrupted> interrupted;
 };
 
 struct Process {
@@ -125,6 +152,7 @@ struct Process {
   // The memory of each thread that the program started, by its number: its stack, its ThreadBlock and its copy of the
   // thread-local data, freed once it has ended and been joined or detached.
   std::map<unsigned, std::array<Address, 3>> thread_memory;
+  std::map<unsigned, Sleep> sleeps;  // the last of each thread that slept among others
 
   std::vector<FILE*> streams{stdin, stdout, stderr};  // the program's FILE* is an index plus one
   std::vector<ExitHandler> exit_handlers;
@@ -148,18 +176,15 @@ struct Process {
 
   std::map<int, SignalAction> signal_actions;
   uint64_t blocked_signals = 0;      // signal N is bit N - 1
-  uint64_t pending_signals = 0;      // raised while blocked
+  uint64_t pending_signals = 0;      // sent to the process while every thread blocked them
   std::map<int, int> pending_codes;  // the si_code of each, by signal
+  PendingSignals thread_signals;     // sent to the running thread, while it blocks them or before it ran
   uint64_t handled_signals = 0;      // handlers called so far
   uint64_t suspended_mask = 0;       // the mask before sigsuspend, and the handlers called until it began
   uint64_t handled_when_suspended = 0;
   Address signal_information = 0;    // what a handler that asks for it gets
   Address null_member_pointers = 0;  // what a handler for a pointer to member gets for a thrown nullptr
-  // The programs that a signal from the host's clock interrupted, innermost last, and the masks to restore.
-  struct Interrupted {
-    Machine::Context registers;
-    uint64_t resume_at, restored_mask;
-  };
+  // The runs of the running thread that a signal interrupted, innermost last.
   std::vector<Interrupted> interrupted;
   Address interrupt_return = 0;  // where the handlers of those return
 

@@ -26,6 +26,7 @@ void begin_child(Process& process) {
   process.machine.is_child = true;
   process.pending_signals = 0;
   process.pending_codes.clear();
+  process.thread_signals = {};
   leave_one_thread(process);
 }
 

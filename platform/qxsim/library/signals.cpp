@@ -1,6 +1,7 @@
 // <signal.h>. A signal comes from the program itself, through raise, kill and abort, for which libc.s calls the handler
 // that deliver_signal chooses; or from a clock of the host's, after alarm or setitimer, which interrupts the program
-// between two instructions.
+// between two instructions. One for another thread than the running one, of pthread_kill or for the process while the
+// running thread blocks it, waits with that thread, which takes it as an interruption when it next runs.
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <utility>
 
+#include "core/threads.h"
 #include "library/library.h"
 
 namespace qx {
@@ -59,11 +61,37 @@ T refuse(T result) {
   return result;
 }
 
+constexpr int kThreadKill = -6;  // SI_TKILL, the si_code of raise and pthread_kill
+
+void take_interruptions(Process& process, Address interrupt_return);
+
 Address information_for(Process& process, int number, int code) {
   if (!process.signal_information) process.signal_information = process.heap.allocate_zeros(kSignalInformationSize);
   process.memory.store(process.signal_information,
                        SignalInformation{number, 0, code, int32_t(getpid()), uint32_t(getuid())});
   return process.signal_information;
+}
+
+// The signal waits with a thread that does not run, and ends its wait if it does not block the signal.
+void send_to_thread(Process& process, Thread& thread, int number, int code) {
+  ThreadState& state = process.other_threads[thread.id];
+  state.signals.add(number, code);
+  if (!(state.blocked_signals & bit_of(number))) end_wait_for_signal(process, thread);
+}
+
+// A signal for the process, which the running thread blocks, goes to the first other thread that does not; it waits
+// for the process if all of them do.
+void send_to_process(Process& process, int number, int code) {
+  Threads& threads = *process.machine.threads;
+  for (const auto& thread : threads.all()) {
+    if (thread.get() == &threads.current() || thread->state == Thread::State::kFinished) continue;
+    const auto state = process.other_threads.find(thread->id);
+    if (state != process.other_threads.end() && state->second.blocked_signals & bit_of(number)) continue;
+    send_to_thread(process, *thread, number, code);
+    return;
+  }
+  process.pending_signals |= bit_of(number);
+  process.pending_codes[number] = code;
 }
 
 // The handler's first two arguments (the signal and its information) and the handler to call, with the mask to restore
@@ -73,8 +101,10 @@ Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced, int
   constexpr Pair<Address> kNothingToCall{0, 0};
   if (!is_signal(number)) return {{Address(number), 0}, {refuse(kSignalError), 0}};
   if (process.blocked_signals & bit_of(number) && !forced) {
-    process.pending_signals |= bit_of(number);
-    process.pending_codes[number] = code;
+    if (code == kThreadKill)
+      process.thread_signals.add(number, code);
+    else
+      send_to_process(process, number, code);
     return {{Address(number), 0}, kNothingToCall};
   }
   SignalAction& action = process.signal_actions[number];
@@ -88,8 +118,14 @@ Pair<Pair<Address>> deliver_signal(Process& process, int number, int forced, int
   return {{Address(number), information_for(process, number, code)}, {restored, handler}};
 }
 
-// An unblocked signal that waits, with the code it was sent with, which libc.s then delivers; zero when none does.
+// An unblocked signal that waits, with the code it was sent with, which libc.s then delivers; zero when none does. The
+// running thread's own come first.
 Pair<int> next_pending_signal(Process& process) {
+  if (const uint64_t own = process.thread_signals.set & ~process.blocked_signals) {
+    const int number = __builtin_ctzll(own) + 1;
+    process.thread_signals.set &= ~bit_of(number);
+    return {number, process.thread_signals.codes[number]};
+  }
   uint64_t deliverable = process.pending_signals & ~process.blocked_signals;
   if (!deliverable) return {0, 0};
   int number = __builtin_ctzll(deliverable) + 1;
@@ -99,8 +135,9 @@ Pair<int> next_pending_signal(Process& process) {
 
 // kill(pid, number) as libc.s asks: the signal to deliver to the program itself, or none and what kill returns. The
 // program's process and its group are the only ones it reaches. Of the others, it may ask only whether they exist,
-// which the host answers: signalling them would reach past the simulated process, into the host's.
-Pair<int> signal_to_send(int pid, int number) {
+// which the host answers: signalling them would reach past the simulated process, into the host's. A handler that
+// another thread runs for it returns to `interrupt_return`.
+Pair<int> signal_to_send(Process& process, int pid, int number, Address interrupt_return) {
   bool is_self = pid == 0 || pid == getpid() || pid == -getpgrp();
   if (number < 0 || number > kLastSignal) return {0, refuse(-1)};
   if (number == 0) return {0, is_self ? 0 : kill(pid, 0)};
@@ -108,7 +145,20 @@ Pair<int> signal_to_send(int pid, int number) {
     errno = EPERM;
     return {0, -1};
   }
+  take_interruptions(process, interrupt_return);
   return {number, 0};
+}
+
+// pthread_kill of a thread that is not the running one: 0, or the failure to return.
+int signal_thread(Process& process, unsigned id, int number, Address interrupt_return) {
+  if (!may_be_named(number)) return EINVAL;
+  Threads& threads = *process.machine.threads;
+  Thread* thread = threads.find(id);
+  if (!thread || thread->state == Thread::State::kFinished) return ESRCH;
+  if (thread == &threads.current()) return EINVAL;  // the C library raises the running thread's own
+  take_interruptions(process, interrupt_return);
+  send_to_thread(process, *thread, number, kThreadKill);
+  return 0;
 }
 
 // sigsuspend: the mask to wait under, and then whether a handler ran. Nothing can send a signal while the program
@@ -228,22 +278,18 @@ int clock_signal() {
   return 0;
 }
 
-std::optional<Machine::Diversion> interrupt_program(Process& process, uint64_t next_pc) {
-  const int number = clock_signal();
-  if (!number) return std::nullopt;
-  // Another that came is taken before the instruction after this one.
-  for (int other : kClockSignals) {
-    if (clock_signal_came[other]) process.machine.interrupt_requested = 1;
-  }
-  if (process.blocked_signals & bit_of(number)) {
-    process.pending_signals |= bit_of(number);
-    process.pending_codes[number] = kFromTheKernel;
-    return std::nullopt;
-  }
+// Whether a signal that waits with the running thread may now be delivered.
+bool has_deliverable_own_signal(const Process& process) {
+  return process.thread_signals.set & ~process.blocked_signals;
+}
+
+// Calls the handler of the signal as though the instruction at `next_pc` called it; nothing when the action is to
+// ignore it.
+std::optional<Machine::Diversion> divert_to_handler(Process& process, int number, int code, uint64_t next_pc) {
   SignalAction& action = process.signal_actions[number];
   const Address handler = action.handler;
-  if (handler == kDefaultAction) process.end_by_signal(number);
-  if (handler == kIgnoreSignal) return std::nullopt;
+  if (handler == kDefaultAction && !is_ignored_by_default(number)) process.end_by_signal(number);
+  if (handler == kDefaultAction || handler == kIgnoreSignal) return std::nullopt;
   Machine& machine = process.machine;
   const Address back = process.interrupt_return;
   process.interrupted.push_back({machine.context(), next_pc, process.blocked_signals});
@@ -253,30 +299,55 @@ std::optional<Machine::Diversion> interrupt_program(Process& process, uint64_t n
   machine.poison(kDestroyedByCall);
   auto& s = machine.s;
   s[0] = number;
-  s[1] = information_for(process, number, kFromTheKernel);
+  s[1] = information_for(process, number, code);
   s[2] = 0;  // a null context
   s[kSp] = (s[kSp] - kInterruptGap) & -kStackAlignment;
   if (s[kSp] < s[kSl]) machine.grow_stack(s[kSp]);
   s[kLr] = back;
   s[kCallTarget] = handler;
+  // Another that the handler's mask lets in is taken before its first instruction.
+  if (has_deliverable_own_signal(process)) machine.interrupt_requested = 1;
   return Machine::Diversion{handler, back};
+}
+
+// A clock's signal that came, or else one that waits with the thread that now runs.
+std::optional<Machine::Diversion> interrupt_program(Process& process, uint64_t next_pc) {
+  if (const int number = clock_signal()) {
+    // Another that came is taken before the instruction after this one.
+    for (int other : kClockSignals) {
+      if (clock_signal_came[other]) process.machine.interrupt_requested = 1;
+    }
+    if (!(process.blocked_signals & bit_of(number))) return divert_to_handler(process, number, kFromTheKernel, next_pc);
+    send_to_process(process, number, kFromTheKernel);
+  }
+  if (!has_deliverable_own_signal(process)) return std::nullopt;
+  const int number = __builtin_ctzll(process.thread_signals.set & ~process.blocked_signals) + 1;
+  process.thread_signals.set &= ~bit_of(number);
+  return divert_to_handler(process, number, process.thread_signals.codes[number], next_pc);
+}
+
+// The clock's signals, and those sent to a thread that does not run, interrupt the program between two instructions,
+// and their handlers return to __qx_interrupt_return, at `interrupt_return`.
+void take_interruptions(Process& process, Address interrupt_return) {
+  process.interrupt_return = interrupt_return;
+  process.machine.interrupt = [&process](Machine&, uint64_t next_pc) { return interrupt_program(process, next_pc); };
 }
 
 void resume_interrupted(Process& process) {
   if (process.interrupted.empty()) throw Fault(std::string(kInterruptReturn) + " with no interrupted program");
-  const Process::Interrupted interrupted = process.interrupted.back();
+  const Interrupted interrupted = process.interrupted.back();
   process.interrupted.pop_back();
   process.machine.restore(interrupted.registers);
   process.machine.resume_at = interrupted.resume_at;
   process.blocked_signals = interrupted.restored_mask;
+  if (has_deliverable_own_signal(process)) process.machine.interrupt_requested = 1;
 }
 
 // Has the simulator take the signal of a clock of the host's as the program's. With SA_RESTART the host's calls go on,
 // as the program's would under a handler of signal(); sleep, nanosleep and pause end early all the same.
 void take_clock_signal(Process& process, int number, Address interrupt_return) {
   alarmed_machine = &process.machine;
-  process.interrupt_return = interrupt_return;
-  process.machine.interrupt = [&process](Machine&, uint64_t next_pc) { return interrupt_program(process, next_pc); };
+  take_interruptions(process, interrupt_return);
   struct sigaction host {};
   host.sa_handler = on_host_clock;
   host.sa_flags = SA_RESTART;
@@ -415,12 +486,16 @@ void add_signals(Library& library) {
     return std::exchange(action, {handler, 0, SA_RESTART}).handler;
   });
   library.add("sigaction", change_action);
-  library.add("sigpending", [](Process& p, SignalSet* set) { return *set = {{p.pending_signals}}, 0; });
+  library.add("sigpending", [](Process& p, SignalSet* set) {
+    return *set = {{p.pending_signals | p.thread_signals.set}}, 0;
+  });
   library.add("pause", pause_program);
   library.add("getitimer", [](int which, itimerval* timer) { return getitimer(__itimer_which_t(which), timer); });
   library.add("psignal", [](Process& p, int number, Address prefix) {
     psignal(number, prefix ? p.memory.string(prefix) : nullptr);
   });
+
+  library.add("__qx_signal_thread", signal_thread);
 
   library.begin_group(nullptr);
   library.add("set_alarm", set_alarm);

@@ -14,8 +14,12 @@ constexpr uint64_t kDefaultStackSize = 2 << 20;
 constexpr uint64_t kMinimumStackSize = 16 << 10;
 constexpr uint64_t kNanosecondsPerSecond = 1000000000;
 
-// What a futex wait gives back besides kWoken and kTimedOut: the word did not hold the value expected.
+// What a futex wait gives back besides kWoken and kTimedOut: the word did not hold the value expected, or a signal's
+// handler ran.
 constexpr uint64_t kValueChanged = 2;
+constexpr uint64_t kInterrupted = 3;
+// What a sleep waits on, which no futex's word has as its address.
+constexpr uint64_t kSleepKey = 0;
 
 enum ThreadMemory { kStack, kBlock, kData };
 
@@ -29,11 +33,15 @@ void switch_state(Process& process, unsigned from, unsigned to) {
   saved.thread_exit_handlers = std::move(process.thread_exit_handlers);
   saved.thread_locale = process.thread_locale;
   saved.blocked_signals = process.blocked_signals;
+  saved.signals = std::move(process.thread_signals);
+  saved.interrupted = std::move(process.interrupted);
   ThreadState& taken = process.other_threads[to];
   process.caught = std::move(taken.caught);
   process.thread_exit_handlers = std::move(taken.thread_exit_handlers);
   process.thread_locale = taken.thread_locale;
   process.blocked_signals = taken.blocked_signals;
+  process.thread_signals = std::move(taken.signals);
+  process.interrupted = std::move(taken.interrupted);
   process.thread = reinterpret_cast<ThreadBlock*>(process.writable(process.machine.s[kTp], sizeof(ThreadBlock)));
   process.other_threads.erase(to);
 }
@@ -64,6 +72,8 @@ unsigned create_thread(Process& process, Address entry, Address argument, uint64
   registers.s[kTp] = block;
   const Thread& thread = threads.create(registers, entry, stack);
   process.thread_memory[thread.id] = {stack, block, data};
+  // It starts with its creator's signal mask; the switch to it comes after this call at the soonest.
+  process.other_threads[thread.id].blocked_signals = process.blocked_signals;
   return thread.id;
 }
 
@@ -117,7 +127,7 @@ uint64_t futex_wait(Process& process, Address word, int expected, int clock, Add
   if (process.memory.load<int>(word) != expected) return kValueChanged;
   std::optional<uint64_t> until;
   if (deadline) until = monotonic_deadline(clock, process.memory.load<timespec>(deadline));
-  threads_of(process).block(word, std::string(what) + " " + hex(word), until);
+  threads_of(process).block(word, std::string(what) + " " + hex(word), until, kTimedOut, true);
   return kWoken;
 }
 
@@ -129,11 +139,34 @@ void report_misuse(Process& process, const char* message) {
 
 }  // namespace
 
-bool sleep_among_threads(Process& process, uint64_t nanoseconds) {
+bool sleep_among_threads(Process& process, uint64_t nanoseconds, Sleep::Unit unit, Address rest) {
   Threads& threads = threads_of(process);
   if (threads.live() == 1) return false;
-  threads.block(0, "the end of a sleep", monotonic_nanoseconds() + nanoseconds, 0);
+  const uint64_t deadline = monotonic_nanoseconds() + nanoseconds;
+  process.sleeps[threads.current().id] = {unit, rest, deadline};
+  threads.block(kSleepKey, "the end of a sleep", deadline, 0, true);
   return true;
+}
+
+// A futex wait ends as woken by the signal; a sleep ends early with what is left of it, in the sleep's own unit for
+// sleep, and for usleep and nanosleep as a failure with EINTR.
+void end_wait_for_signal(Process& process, Thread& thread) {
+  const auto sleep = process.sleeps.find(thread.id);
+  if (thread.wait_key != kSleepKey || sleep == process.sleeps.end()) {
+    threads_of(process).interrupt(thread, kInterrupted);
+    return;
+  }
+  const uint64_t now = monotonic_nanoseconds();
+  const uint64_t left = sleep->second.deadline > now ? sleep->second.deadline - now : 0;
+  if (sleep->second.unit == Sleep::kSeconds) {
+    threads_of(process).interrupt(thread, (left + kNanosecondsPerSecond - 1) / kNanosecondsPerSecond);
+    return;
+  }
+  if (!threads_of(process).interrupt(thread, uint64_t(-1))) return;
+  process.memory.store<int>(thread.registers.s[kTp] + offsetof(ThreadBlock, error_number), EINTR);
+  if (sleep->second.rest)
+    process.memory.store(sleep->second.rest, timespec{time_t(left / kNanosecondsPerSecond),
+                                                      long(left % kNanosecondsPerSecond)});
 }
 
 void add_threads(Library& library) {

@@ -474,11 +474,13 @@ int pthread_sigmask(int how, const sigset_t* set, sigset_t* old) {
 
 }  // extern "C"
 
-// A signal for another thread is not delivered: only the running thread's own signals are.
+// A signal for another thread waits with it until it runs, which is when its handler runs; the running thread's own
+// is raised at once.
 extern "C" int pthread_kill(unsigned long thread, int number) {
   Control* control = reinterpret_cast<Control*>(thread);
-  if (number == 0) return control->ended ? ESRCH : 0;
-  if (control != self_control) return ENOTSUP;
+  if (control->ended) return ESRCH;
+  if (number == 0) return 0;
+  if (control != self_control) return __qx_signal_thread(control->number, number, __qx_interrupt_return);
   const int saved = errno;
   if (raise(number) == 0) return 0;
   const int failure = errno;

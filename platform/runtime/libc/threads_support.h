@@ -19,12 +19,17 @@ unsigned __qx_live_threads(void);
 // Ends the program with the message under --strict; returns otherwise.
 void __qx_thread_misuse(const char* message);
 // Waits while *word == expected, until a wake of the word or the absolute deadline of the clock (none if null).
-// Gives 0 when woken, 1 at the deadline, 2 if the word did not hold `expected`. `what` names the wait in a report.
+// Gives 0 when woken, 1 at the deadline, 2 if the word did not hold `expected`, 3 after a signal's handler ran. `what`
+// names the wait in a report.
 unsigned long __qx_futex_wait(int* word, int expected, int clock, const struct timespec* deadline, const char* what);
 unsigned __qx_futex_wake(int* word, unsigned count);
 // The running thread's next thread_local destructor, last registered first, and its argument; null when none is left.
 typedef void (*__qx_destructor)(void*);
 __qx_destructor __qx_next_thread_destructor(void** argument);
+// pthread_kill of another thread than the running one: 0, or ESRCH or EINVAL. Its handler returns to `resume`.
+int __qx_signal_thread(unsigned number, int signal, void (*resume)(void));
+// Where the handler of a signal that interrupted a thread returns, to give the thread back its run.
+void __qx_interrupt_return(void);
 }
 
-enum { kFutexWoken = 0, kFutexTimedOut = 1, kFutexValueChanged = 2 };
+enum { kFutexWoken = 0, kFutexTimedOut = 1, kFutexValueChanged = 2, kFutexInterrupted = 3 };

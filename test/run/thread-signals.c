@@ -1,5 +1,5 @@
-// Signals for one thread: pthread_kill of a thread that waits in sem_wait or nanosleep, which end with EINTR after its
-// handler ran on it, of one that spins, and of one that blocks the signal until it unblocks it; and a signal for the
+// Signals for one thread: pthread_kill of a thread that waits in sem_wait, nanosleep or sigsuspend, which end with EINTR
+// after its handler ran on it, of one that spins, and of one that blocks the signal until it unblocks it; and a signal for the
 // process, which goes to the thread that does not block it. A new thread starts with its creator's mask.
 // FLAGS: -pthread
 #define _GNU_SOURCE
@@ -46,6 +46,19 @@ static void* sleeps(void* argument) {
   int result = nanosleep(&wanted, &rest);
   printf("nanosleep: %d, EINTR %s, time left %s, handled here %d\n", result, yes(errno == EINTR),
          yes(rest.tv_sec < 5 && (rest.tv_sec > 0 || rest.tv_nsec > 0)), handled_here);
+  return NULL;
+}
+
+// Blocks the signal before it says that it is ready, so that it comes during the suspension however late this runs.
+static void* suspends(void* argument) {
+  (void)argument;
+  sigset_t first, others;
+  sigemptyset(&first);
+  sigaddset(&first, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &first, &others);
+  sem_post(&ready);
+  int result = sigsuspend(&others);
+  printf("sigsuspend: %d, EINTR %s, handled here %d\n", result, yes(errno == EINTR), handled_here);
   return NULL;
 }
 
@@ -119,6 +132,7 @@ int main(void) {
 
   signal_thread(waits_on_semaphore, SIGUSR1);
   signal_thread(sleeps, SIGUSR1);
+  signal_thread(suspends, SIGUSR1);
   signal_thread(spins, SIGUSR2);
   signal_thread(blocks_the_signal, SIGUSR2);
 

@@ -95,6 +95,9 @@ void add_cxx_library(Library& library);
 
 // While other threads run, a sleep blocks the running thread rather than the simulator. Gives whether it did.
 bool sleep_among_threads(Process& process, uint64_t nanoseconds, Sleep::Unit unit, Address rest = 0);
+// While other threads run, pause and sigsuspend block the running thread until one sends it a signal that it takes,
+// rather than waiting for the host's clock. Gives whether it did.
+bool wait_among_threads_for_signal(Process& process);
 // Ends the wait of a thread that does not run, for a signal sent to it, if the wait is one that a signal ends.
 void end_wait_for_signal(Process& process, Thread& thread);
 // As in a child that a fork made: the running thread is the only one.

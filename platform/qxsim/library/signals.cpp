@@ -396,19 +396,25 @@ void wait_for_host_alarm() {
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// Waits for the host's clock, the only sender besides the program, unless nothing can come of it. The signal is
-// taken before the next instruction, that is before pause returns.
+// Waits for a signal from another thread, if there is one; else for the host's clock, the only sender besides the
+// program, unless nothing can come of it. The signal is taken before the next instruction, that is before pause
+// returns.
 int pause_program(Process& process) {
+  errno = EINTR;
+  if (wait_among_threads_for_signal(process)) return -1;
   if (!alarm_can_come(process)) throw Fault("pause waits for a signal, and none can come: no alarm is set to send one");
   wait_for_host_alarm();
   errno = EINTR;
   return -1;
 }
 
-// While sigsuspend waits and no handler has run: the host's clock's signal, when it can come, is waited for and made
-// to wait for delivery under the suspension's mask. Gives whether it did.
+// While sigsuspend waits and no handler has run: the thread waits for another's signal, if there is another; else the
+// host's clock's signal, when it can come, is waited for and made to wait for delivery under the suspension's mask.
+// Gives whether it waited.
 int wait_in_suspension(Process& process) {
-  if (process.handled_signals != process.handled_when_suspended || !alarm_can_come(process)) return 0;
+  if (process.handled_signals != process.handled_when_suspended) return 0;
+  if (wait_among_threads_for_signal(process)) return 1;
+  if (!alarm_can_come(process)) return 0;
   wait_for_host_alarm();
   clock_signal_came[SIGALRM] = 0;
   process.pending_signals |= bit_of(SIGALRM);

@@ -18,8 +18,9 @@ constexpr uint64_t kNanosecondsPerSecond = 1000000000;
 // handler ran.
 constexpr uint64_t kValueChanged = 2;
 constexpr uint64_t kInterrupted = 3;
-// What a sleep waits on, which no futex's word has as its address.
+// What a sleep and a wait for a signal wait on, which no futex's word has as its address.
 constexpr uint64_t kSleepKey = 0;
+constexpr uint64_t kSignalKey = 1;
 
 enum ThreadMemory { kStack, kBlock, kData };
 
@@ -148,9 +149,21 @@ bool sleep_among_threads(Process& process, uint64_t nanoseconds, Sleep::Unit uni
   return true;
 }
 
-// A futex wait ends as woken by the signal; a sleep ends early with what is left of it, in the sleep's own unit for
+bool wait_among_threads_for_signal(Process& process) {
+  Threads& threads = threads_of(process);
+  if (threads.live() == 1) return false;
+  threads.block(kSignalKey, "a signal", std::nullopt, 0, true);
+  return true;
+}
+
+// A wait for a signal ends with what its routine returned on blocking; a futex wait ends as woken by the signal; a
+// sleep ends early with what is left of it, in the sleep's own unit for
 // sleep, and for usleep and nanosleep as a failure with EINTR.
 void end_wait_for_signal(Process& process, Thread& thread) {
+  if (thread.wait_key == kSignalKey) {
+    threads_of(process).interrupt(thread, thread.registers.s[0]);
+    return;
+  }
   const auto sleep = process.sleeps.find(thread.id);
   if (thread.wait_key != kSleepKey || sleep == process.sleeps.end()) {
     threads_of(process).interrupt(thread, kInterrupted);

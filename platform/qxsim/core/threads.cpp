@@ -71,6 +71,7 @@ void Threads::block(uint64_t key, std::string waits_on, std::optional<uint64_t> 
   thread.deadline = deadline;
   thread.timed_out_result = timed_out_result;
   thread.interruptible = interruptible;
+  thread.holder_at = 0;
   thread.blocked_since = blocks_++;
   request_switch();
 }
@@ -108,6 +109,13 @@ std::optional<size_t> Threads::next_ready() {
   return std::nullopt;
 }
 
+// The holder of a lock, by the number that the lock keeps.
+std::string Threads::held_by(unsigned id) const {
+  const Thread* holder = id >= 1 && id <= threads_.size() ? threads_[id - 1].get() : nullptr;
+  if (!holder) return ", held by no thread";
+  return ", held by thread " + std::to_string(id) + (holder->state == Thread::State::kFinished ? ", which has ended" : "");
+}
+
 // Each waiting thread, the library's routine that waits and the calls that led to it.
 std::string Threads::describe_waits(const CallStack& running_calls) const {
   constexpr size_t kCallers = 4;
@@ -117,8 +125,9 @@ std::string Threads::describe_waits(const CallStack& running_calls) const {
   std::string text = "deadlock: every thread waits, and nothing can wake any of them";
   for (const auto& thread : threads_) {
     if (thread->state != Thread::State::kBlocked) continue;
-    text += "\n  thread " + std::to_string(thread->id) + " waits for " + thread->waits_on + " in " +
-            place(thread->waits_at);
+    text += "\n  thread " + std::to_string(thread->id) + " waits for " + thread->waits_on;
+    if (thread->holder_at) text += held_by(machine_.memory.load<uint32_t>(thread->holder_at));
+    text += " in " + place(thread->waits_at);
     const CallStack& calls = thread.get() == threads_[current_].get() ? running_calls : thread->calls;
     std::vector<uint64_t> callers = calls.return_addresses();
     for (size_t i = 0; i < callers.size() && i < kCallers; ++i)

@@ -45,6 +45,7 @@ struct Thread {
   std::optional<uint64_t> deadline;
   uint64_t timed_out_result = kTimedOut;  // what it finds in %s0 when the deadline ends its wait
   bool interruptible = false;             // whether a signal for it ends its wait
+  uint64_t holder_at = 0;                 // of a lock that it waits for: where the lock keeps its holder's number
   uint64_t blocked_since = 0;  // a count of blocks, so that the first to block is the first woken
   uint64_t instructions = 0, cycles = 0;  // under --stats, while it ran
 };
@@ -94,6 +95,7 @@ class Threads {
  private:
   std::optional<size_t> next_ready();
   std::string describe_waits(const CallStack& running_calls) const;
+  std::string held_by(unsigned id) const;
 
   Machine& machine_;
   std::vector<std::unique_ptr<Thread>> threads_;

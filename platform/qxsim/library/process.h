@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "core/machine.h"
@@ -149,9 +150,13 @@ struct Process {
   bool has_thread_data = false;
   uint64_t thread_data_size = 0, thread_data_alignment = 1;
   std::map<unsigned, ThreadState> other_threads;  // by the thread's number
-  // The memory of each thread that the program started, by its number: its stack, its ThreadBlock and its copy of the
-  // thread-local data, freed once it has ended and been joined or detached.
-  std::map<unsigned, std::array<Address, 3>> thread_memory;
+  // The memory of each thread that the program started, by its number: its stack, its ThreadBlock, its copy of the
+  // thread-local data and the C library's record of it, freed once it has ended and been joined or detached.
+  std::map<unsigned, std::array<Address, 4>> thread_memory;
+  std::set<unsigned> detached_threads;  // that have not ended
+  // The C library's records of threads that are gone, by address, with how they went, until the address is a
+  // thread's record again: a join or a detach of such a thread is a misuse that can be named.
+  std::map<Address, int> released_records;
   std::map<unsigned, Sleep> sleeps;  // the last of each thread that slept among others
 
   std::vector<FILE*> streams{stdin, stdout, stderr};  // the program's FILE* is an index plus one

@@ -22,7 +22,8 @@ constexpr uint64_t kInterrupted = 3;
 constexpr uint64_t kSleepKey = 0;
 constexpr uint64_t kSignalKey = 1;
 
-enum ThreadMemory { kStack, kBlock, kData };
+// How a thread's record went, as __qx_thread_record tells the C library.
+enum RecordState { kLive = 0, kJoined = 1, kDetached = 2 };
 
 Threads& threads_of(Process& process) { return *process.machine.threads; }
 
@@ -48,7 +49,8 @@ void switch_state(Process& process, unsigned from, unsigned to) {
 }
 
 // Starts a thread at `entry` with `argument` in %s0, on a stack of its own; gives its number, or 0 with errno set.
-unsigned create_thread(Process& process, Address entry, Address argument, uint64_t stack_size) {
+// `record` is the C library's record of the thread, freed with the thread's memory.
+unsigned create_thread(Process& process, Address entry, Address argument, uint64_t stack_size, Address record) {
   Machine& machine = process.machine;
   Threads& threads = threads_of(process);
   if (!threads.on_switch) threads.on_switch = [&process](unsigned from, unsigned to) { switch_state(process, from, to); };
@@ -72,33 +74,44 @@ unsigned create_thread(Process& process, Address entry, Address argument, uint64
   registers.s[kLr] = 0;  // the entry never returns
   registers.s[kTp] = block;
   const Thread& thread = threads.create(registers, entry, stack);
-  process.thread_memory[thread.id] = {stack, block, data};
+  process.thread_memory[thread.id] = {stack, block, data, record};
+  process.released_records.erase(record);
   // It starts with its creator's signal mask; the switch to it comes after this call at the soonest.
   process.other_threads[thread.id].blocked_signals = process.blocked_signals;
   return thread.id;
 }
 
-void release_memory(Process& process, unsigned id) {
+void release_memory(Process& process, unsigned id, RecordState how) {
   auto memory = process.thread_memory.find(id);
   if (memory == process.thread_memory.end()) return;
   for (Address address : memory->second)
     if (address) process.heap.release(address);
+  if (const Address record = memory->second.back()) process.released_records[record] = how;
   process.thread_memory.erase(memory);
 }
 
 // Ends the running thread, unless it is the last, which gives 1 and leaves the end of the program to its caller.
 // Those that wait for it to end go on; its memory goes at once when nothing will join it.
-int exit_thread(Process& process, int detached) {
+int exit_thread(Process& process) {
   Threads& threads = threads_of(process);
   if (threads.live() == 1) return 1;
   Thread& thread = threads.current();
   threads.wake(process.machine.s[kTp], ~0u);
   threads.finish();
-  if (detached) {
+  if (process.detached_threads.erase(thread.id)) {
     // The thread's stack is no longer used, but its registers point into it: they are never loaded again.
-    release_memory(process, thread.id);
+    release_memory(process, thread.id, kDetached);
   }
   return 0;
+}
+
+// Nothing will join the thread: its memory goes when it ends, or now if it has.
+void detach_thread(Process& process, unsigned id) {
+  const Thread* thread = threads_of(process).find(id);
+  if (thread && thread->state == Thread::State::kFinished)
+    release_memory(process, id, kDetached);
+  else
+    process.detached_threads.insert(id);
 }
 
 // Waits until the thread has ended.
@@ -123,12 +136,18 @@ uint64_t monotonic_deadline(clockid_t clock, const timespec& deadline) {
 }
 
 // Waits while the int at `word` holds `expected`, until a wake of that word or the deadline of `clock`, if one is
-// given. `what` names the wait in a report of a deadlock.
-uint64_t futex_wait(Process& process, Address word, int expected, int clock, Address deadline, const char* what) {
+// given. `what` names the wait in a report of a deadlock, with the holder whose number is at `holder`, for a lock.
+uint64_t futex_wait(Process& process, Address word, int expected, int clock, Address deadline, const char* what,
+                    Address holder) {
   if (process.memory.load<int>(word) != expected) return kValueChanged;
   std::optional<uint64_t> until;
   if (deadline) until = monotonic_deadline(clock, process.memory.load<timespec>(deadline));
-  threads_of(process).block(word, std::string(what) + " " + hex(word), until, kTimedOut, true);
+  Threads& threads = threads_of(process);
+  threads.block(word, std::string(what) + " " + hex(word), until, kTimedOut, true);
+  if (holder) {
+    process.memory.load<uint32_t>(holder);  // a bad address faults here rather than in the report
+    threads.current().holder_at = holder;
+  }
   return kWoken;
 }
 
@@ -187,7 +206,12 @@ void add_threads(Library& library) {
   library.add("__qx_thread_create", create_thread);
   library.add("__qx_thread_exit", exit_thread);
   library.add("__qx_thread_join", join_thread);
-  library.add("__qx_thread_release", release_memory);
+  library.add("__qx_thread_release", [](Process& p, unsigned id) { release_memory(p, id, kJoined); });
+  library.add("__qx_thread_detach", detach_thread);
+  library.add("__qx_thread_record", [](Process& p, Address record) {
+    const auto released = p.released_records.find(record);
+    return released == p.released_records.end() ? kLive : released->second;
+  });
   library.add("__qx_thread_number", [](Process& p) { return threads_of(p).current().id; });
   library.add("__qx_live_threads", [](Process& p) { return threads_of(p).live(); });
   library.add("__qx_thread_misuse", report_misuse);

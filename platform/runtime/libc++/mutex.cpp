@@ -187,7 +187,7 @@ __cxx_contention_t __libcpp_atomic_monitor(void const volatile* address) {
   return __atomic_load_n(slot_of(address), __ATOMIC_SEQ_CST);
 }
 void __libcpp_atomic_wait(void const volatile* address, __cxx_contention_t monitor) {
-  __qx_futex_wait(slot_of(address), static_cast<int>(monitor), CLOCK_MONOTONIC, nullptr, "atomic");
+  __qx_futex_wait(slot_of(address), static_cast<int>(monitor), CLOCK_MONOTONIC, nullptr, "atomic", nullptr);
 }
 void __cxx_atomic_notify_one(__cxx_atomic_contention_t const volatile* address) { notify(address); }
 void __cxx_atomic_notify_all(__cxx_atomic_contention_t const volatile* address) { notify(address); }

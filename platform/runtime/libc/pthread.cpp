@@ -69,7 +69,8 @@ void run_key_destructors(Control* self) {
   if (self->locks_held) __qx_thread_misuse("a thread ends while it holds a mutex");
   self->result = result;
   self->ended = true;
-  if (__qx_thread_exit(self->detached)) exit(0);
+  // A detached thread's record goes with it, in the same step.
+  if (__qx_thread_exit()) exit(0);
   for (;;) sched_yield();  // never reached: the thread does not run again
 }
 
@@ -82,11 +83,12 @@ void start(void* argument) {
 // The deadline of a timed wait, checked as POSIX has it.
 bool is_valid(const timespec* deadline) { return deadline->tv_nsec >= 0 && deadline->tv_nsec < 1000000000; }
 
-int lock_word(int* word, clockid_t clock, const timespec* deadline, const char* what) {
+// `holder` keeps the number of the thread that holds the lock, for a report of a deadlock.
+int lock_word(int* word, clockid_t clock, const timespec* deadline, const char* what, const int* holder) {
   if (compare_and_swap(word, 0, 1)) return 0;
   if (deadline && !is_valid(deadline)) return EINVAL;
   while (exchange(word, 2) != 0) {
-    if (__qx_futex_wait(word, 2, clock, deadline, what) == kFutexTimedOut) return ETIMEDOUT;
+    if (__qx_futex_wait(word, 2, clock, deadline, what, holder) == kFutexTimedOut) return ETIMEDOUT;
   }
   return 0;
 }
@@ -101,7 +103,7 @@ int lock_mutex(pthread_mutex_t* mutex, clockid_t clock, const timespec* deadline
     if (mutex->__kind == PTHREAD_MUTEX_RECURSIVE) return ++mutex->__count, 0;
     if (mutex->__kind == PTHREAD_MUTEX_ERRORCHECK) return EDEADLK;
   }
-  if (int failure = lock_word(&mutex->__lock, clock, deadline, "mutex")) return failure;
+  if (int failure = lock_word(&mutex->__lock, clock, deadline, "mutex", &mutex->__owner)) return failure;
   mutex->__owner = self;
   mutex->__count = 1;
   ++self_control->locks_held;
@@ -120,9 +122,11 @@ int wait_for(pthread_cond_t* condition, pthread_mutex_t* mutex, clockid_t clock,
   --self_control->locks_held;
   unlock_word(&mutex->__lock);
   const bool timed_out =
-      __qx_futex_wait(&condition->__sequence, sequence, clock, deadline, "condition variable") == kFutexTimedOut;
+      __qx_futex_wait(&condition->__sequence, sequence, clock, deadline, "condition variable", nullptr) ==
+      kFutexTimedOut;
   // Taken back as though others wait for it too, since a woken waiter does not know.
-  while (exchange(&mutex->__lock, 2) != 0) __qx_futex_wait(&mutex->__lock, 2, CLOCK_MONOTONIC, nullptr, "mutex");
+  while (exchange(&mutex->__lock, 2) != 0)
+    __qx_futex_wait(&mutex->__lock, 2, CLOCK_MONOTONIC, nullptr, "mutex", &mutex->__owner);
   mutex->__owner = __qx_thread_number();
   mutex->__count = count;
   ++self_control->locks_held;
@@ -163,6 +167,15 @@ int lock_for_writing(pthread_rwlock_t* lock, const timespec* deadline, bool once
   return result;
 }
 
+// A thread that is gone has no record to read: the simulator says how it went.
+bool is_gone(pthread_t thread, const char* joined, const char* detached) {
+  switch (__qx_thread_record(reinterpret_cast<const void*>(thread))) {
+    case kRecordJoined: __qx_thread_misuse(joined); return true;
+    case kRecordDetached: __qx_thread_misuse(detached); return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -176,7 +189,7 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
   // The number is set before the thread can run: a seeded run may start it at once.
   control->number = ~0u;
   const int saved = errno;
-  const unsigned number = __qx_thread_create(start, control, attributes ? attributes->__stack_size : 0);
+  const unsigned number = __qx_thread_create(start, control, attributes ? attributes->__stack_size : 0, control);
   if (!number) {
     const int failure = errno;
     errno = saved;
@@ -185,10 +198,14 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
   }
   control->number = number;
   *thread = reinterpret_cast<pthread_t>(control);
+  // Once detached, the thread may end and its record go at any time.
+  if (control->detached) __qx_thread_detach(number);
   return 0;
 }
 
 int pthread_join(pthread_t thread, void** result) {
+  if (is_gone(thread, "pthread_join of a thread that has already been joined", "pthread_join of a detached thread"))
+    return EINVAL;
   Control* control = reinterpret_cast<Control*>(thread);
   if (control->detached) {
     __qx_thread_misuse("pthread_join of a detached thread");
@@ -199,14 +216,21 @@ int pthread_join(pthread_t thread, void** result) {
     return EINVAL;
   }
   if (control == self_control) return EDEADLK;
-  if (int failure = __qx_thread_join(control->number)) return failure;
+  // Marked first, so that another join while this one waits is seen as one.
   control->joined = true;
+  if (int failure = __qx_thread_join(control->number)) {
+    control->joined = false;
+    return failure;
+  }
   if (result) *result = control->result;
   __qx_thread_release(control->number);
   return 0;
 }
 
 int pthread_detach(pthread_t thread) {
+  if (is_gone(thread, "pthread_detach of a thread that has been joined",
+              "pthread_detach of a thread that is already detached"))
+    return EINVAL;
   Control* control = reinterpret_cast<Control*>(thread);
   if (control->detached || control->joined) {
     __qx_thread_misuse(control->joined ? "pthread_detach of a thread that has been joined"
@@ -214,7 +238,7 @@ int pthread_detach(pthread_t thread) {
     return EINVAL;
   }
   control->detached = true;
-  if (control->ended) __qx_thread_release(control->number);
+  __qx_thread_detach(control->number);
   return 0;
 }
 
@@ -232,7 +256,7 @@ int pthread_once(pthread_once_t* once, void (*routine)(void)) {
     __qx_futex_wake(once, ~0u);
     return 0;
   }
-  while (__atomic_load_n(once, __ATOMIC_ACQUIRE) == 1) __qx_futex_wait(once, 1, CLOCK_MONOTONIC, nullptr, "pthread_once");
+  while (__atomic_load_n(once, __ATOMIC_ACQUIRE) == 1) __qx_futex_wait(once, 1, CLOCK_MONOTONIC, nullptr, "pthread_once", nullptr);
   return 0;
 }
 
@@ -477,6 +501,7 @@ int pthread_sigmask(int how, const sigset_t* set, sigset_t* old) {
 // A signal for another thread waits with it until it runs, which is when its handler runs; the running thread's own
 // is raised at once.
 extern "C" int pthread_kill(unsigned long thread, int number) {
+  if (__qx_thread_record(reinterpret_cast<const void*>(thread)) != kRecordLive) return ESRCH;
   Control* control = reinterpret_cast<Control*>(thread);
   if (control->ended) return ESRCH;
   if (number == 0) return 0;

@@ -20,7 +20,7 @@ int take(sem_t* semaphore, int clock, const timespec* deadline, bool once) {
       continue;
     }
     if (once) return errno = EAGAIN, -1;
-    switch (__qx_futex_wait(&semaphore->__value, 0, clock, deadline, "semaphore")) {
+    switch (__qx_futex_wait(&semaphore->__value, 0, clock, deadline, "semaphore", nullptr)) {
       case kFutexTimedOut: return errno = ETIMEDOUT, -1;
       case kFutexInterrupted: return errno = EINTR, -1;
     }

@@ -5,14 +5,19 @@
 
 extern "C" {
 
-// Starts a thread at `entry`, which never returns, with `argument`; gives its number, or 0 with errno set.
-unsigned __qx_thread_create(void (*entry)(void*), void* argument, unsigned long stack_size);
-// Ends the running thread, or gives 1 if it is the last, whose end is the program's. `detached` frees its stack.
-int __qx_thread_exit(int detached);
+// Starts a thread at `entry`, which never returns, with `argument`; gives its number, or 0 with errno set. `record`,
+// of malloc, is freed with the thread's stack.
+unsigned __qx_thread_create(void (*entry)(void*), void* argument, unsigned long stack_size, void* record);
+// Ends the running thread, or gives 1 if it is the last, whose end is the program's. A detached thread's memory goes.
+int __qx_thread_exit(void);
 // Waits until the thread has ended: 0, or ESRCH or EDEADLK.
 int __qx_thread_join(unsigned number);
-// Frees the stack and thread-local data of a thread that has ended.
+// Frees the stack, thread-local data and record of a thread that has ended and been joined.
 void __qx_thread_release(unsigned number);
+// Nothing will join the thread: its memory goes when it ends, or at once if it has.
+void __qx_thread_detach(unsigned number);
+// Whether a record is one of a thread that is gone: 0 if not, 1 if it was joined, 2 if it was detached and ended.
+int __qx_thread_record(const void* record);
 unsigned __qx_thread_number(void);
 // How many of the program's threads have not ended.
 unsigned __qx_live_threads(void);
@@ -20,8 +25,9 @@ unsigned __qx_live_threads(void);
 void __qx_thread_misuse(const char* message);
 // Waits while *word == expected, until a wake of the word or the absolute deadline of the clock (none if null).
 // Gives 0 when woken, 1 at the deadline, 2 if the word did not hold `expected`, 3 after a signal's handler ran. `what`
-// names the wait in a report.
-unsigned long __qx_futex_wait(int* word, int expected, int clock, const struct timespec* deadline, const char* what);
+// names the wait in a report, with the thread whose number is at `holder`, for a lock; null for any other wait.
+unsigned long __qx_futex_wait(int* word, int expected, int clock, const struct timespec* deadline, const char* what,
+                              const int* holder);
 unsigned __qx_futex_wake(int* word, unsigned count);
 // The running thread's next thread_local destructor, last registered first, and its argument; null when none is left.
 typedef void (*__qx_destructor)(void*);
@@ -33,3 +39,4 @@ void __qx_interrupt_return(void);
 }
 
 enum { kFutexWoken = 0, kFutexTimedOut = 1, kFutexValueChanged = 2, kFutexInterrupted = 3 };
+enum { kRecordLive = 0, kRecordJoined = 1, kRecordDetached = 2 };

@@ -1,4 +1,5 @@
-// Two threads that each wait for the other's mutex end the run with a report of each wait, not a hang.
+// Two threads that each wait for the other's mutex end the run with a report of each wait and of the mutex's holder,
+// not a hang.
 // RUN: qx-clang -fsimdgen -O0 -traceback -pthread %s -o %t
 // RUN: %exits 125 qxsim %t 2>&1 | FileCheck %s
 // RUN: %exits 125 qxsim --schedule-seed 7 %t 2>&1 | FileCheck %s
@@ -6,8 +7,8 @@
 // RUN: %exits 125 qxsim %t forever 2>&1 | FileCheck %s --check-prefix=FOREVER
 
 // CHECK:      qxsim: error: deadlock: every thread waits, and nothing can wake any of them
-// CHECK-NEXT:   thread 1 waits for mutex 0x{{[0-9a-f]+}} in __qx_futex_wait, from pthread_mutex_lock+0x{{[0-9a-f]+}}, from main+0x{{[0-9a-f]+}}, {{.*}}thread-deadlock.c:44, from _start
-// CHECK-NEXT:   thread 2 waits for mutex 0x{{[0-9a-f]+}} in __qx_futex_wait, from pthread_mutex_lock+0x{{[0-9a-f]+}}, from other+0x{{[0-9a-f]+}}, {{.*}}thread-deadlock.c:32, from
+// CHECK-NEXT:   thread 1 waits for mutex 0x{{[0-9a-f]+}}, held by thread 2 in __qx_futex_wait, from pthread_mutex_lock+0x{{[0-9a-f]+}}, from main+0x{{[0-9a-f]+}}, {{.*}}thread-deadlock.c:45, from _start
+// CHECK-NEXT:   thread 2 waits for mutex 0x{{[0-9a-f]+}}, held by thread 1 in __qx_futex_wait, from pthread_mutex_lock+0x{{[0-9a-f]+}}, from other+0x{{[0-9a-f]+}}, {{.*}}thread-deadlock.c:33, from
 // CHECK-NOT:  not reached
 
 // FOREVER:      qxsim: error: deadlock: every thread waits, and nothing can wake any of them

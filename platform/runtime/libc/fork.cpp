@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "threads_support.h"
+
 extern "C" pid_t __qx_fork(void);
 
 namespace {
@@ -24,7 +26,14 @@ struct Handlers {
 Handlers* oldest;
 Handlers* newest;
 // Held across the copy itself, so that the child never has a list that another thread was halfway through changing.
+// A thread that runs alone needs no lock against the others.
 pthread_mutex_t registration = PTHREAD_MUTEX_INITIALIZER;
+
+bool lock_registration() {
+  if (__qx_live_threads() == 1) return false;
+  pthread_mutex_lock(&registration);
+  return true;
+}
 
 // The parent's and the child's handlers run in the order of their registration, from `first` to `last`.
 void run_in_order(Handlers* first, Handlers* last, bool in_child) {
@@ -55,16 +64,16 @@ int pthread_atfork(void (*prepare)(void), void (*parent)(void), void (*child)(vo
 // The prepare handlers run last registered first; those that they register themselves run at the next fork. The
 // parent's handlers run when the copy fails too, as the parent goes on either way.
 pid_t fork(void) {
-  pthread_mutex_lock(&registration);
+  bool locked = lock_registration();
   Handlers* const first = oldest;
   Handlers* const last = newest;
-  pthread_mutex_unlock(&registration);
+  if (locked) pthread_mutex_unlock(&registration);
   for (Handlers* handlers = last; handlers; handlers = handlers == first ? nullptr : handlers->earlier)
     if (handlers->prepare) handlers->prepare();
-  pthread_mutex_lock(&registration);
+  locked = lock_registration();
   const pid_t child = __qx_fork();
   const int failure = errno;
-  pthread_mutex_unlock(&registration);
+  if (locked) pthread_mutex_unlock(&registration);
   run_in_order(first, last, child == 0);
   if (child < 0) errno = failure;
   return child;

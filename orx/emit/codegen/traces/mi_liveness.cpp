@@ -55,32 +55,58 @@ void statement_live_before_walked(const STAT* stat, bit_set* result) {
 // A long block is asked about once for each trace that ends inside it, and a walk over it for each question would cost
 // the square of its length. So its walk back is made once, keeping the live set before every SPACING-th statement, and
 // a question walks on from the nearest below it; where each temp is first defined in the block stands for the walk
-// forward over what comes before.
+// forward over what comes before it.
 struct mi_block_walks {
   static constexpr int SPACING = 64;
 
   struct walks {
     std::vector<const STAT*> stats;
-    std::vector<const bit_set*> live;  // [k]: before stats[(k + 1) * SPACING]
-    std::unordered_map<int, int> first_definition;  // temp number to position
+    std::vector<const bit_set*> live;                    // [k]: before stats[(k + 1) * SPACING]
+    std::vector<std::pair<int, int>> first_definitions;  // temp number and position, by temp number
+
+    bool defined_before(int temp, int at) const {
+      auto first = std::lower_bound(first_definitions.begin(), first_definitions.end(), std::pair(temp, 0));
+      return first != first_definitions.end() && first->first == temp && first->second < at;
+    }
   };
   std::unordered_map<const BBLOCK*, walks> blocks;
-  std::unordered_map<const STAT*, int> positions;
+  std::vector<int> positions;            // by statement number, in the blocks walked
+  std::vector<signed char> long_blocks;  // by block number: 1 when long, 0 when not, -1 until asked
 
+  bool is_long(const BBLOCK* block);
   const walks& of(const BBLOCK* block);
 };
+
+bool mi_block_walks::is_long(const BBLOCK* block) {
+  if (long_blocks.empty()) long_blocks.assign(BBLOCK_Count(), -1);
+  if (block->number >= int(long_blocks.size())) long_blocks.resize(block->number + 1, -1);
+  signed char& known = long_blocks[block->number];
+  if (known < 0) {
+    int count = 0;
+    for (const STAT* stat = block->first_stat; stat && count <= 2 * SPACING; stat = stat->next) count++;
+    known = count > 2 * SPACING;
+  }
+  return known;
+}
 
 const mi_block_walks::walks& mi_block_walks::of(const BBLOCK* block) {
   auto [found, made] = blocks.try_emplace(block);
   walks& walk = found->second;
   if (!made) return walk;
+  if (positions.empty()) positions.assign(STAT_Count(), -1);
   for (const STAT* stat : block->stats()) {
     const int at = int(walk.stats.size());
-    positions[stat] = at;
+    positions[stat->number] = at;
     walk.stats.push_back(stat);
     for (const VALUE* value : stat->oper->defs())
-      if (const TEMP* temp = VALUE_As_Temp(value)) walk.first_definition.try_emplace(temp->number, at);
+      if (const TEMP* temp = VALUE_As_Temp(value)) walk.first_definitions.emplace_back(temp->number, at);
   }
+  // Sorted by temp and then position, the first of each temp is where it is first defined.
+  std::sort(walk.first_definitions.begin(), walk.first_definitions.end());
+  auto same_temp = [](const auto& a, const auto& b) { return a.first == b.first; };
+  walk.first_definitions.erase(std::unique(walk.first_definitions.begin(), walk.first_definitions.end(), same_temp),
+                               walk.first_definitions.end());
+
   walk.live.resize((walk.stats.size() - 1) / SPACING);
   bit_set* live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
   BITSET_Assign(live, block->live_temps_out);
@@ -97,21 +123,16 @@ const mi_block_walks::walks& mi_block_walks::of(const BBLOCK* block) {
 
 namespace {
 
-bool is_long(const BBLOCK* block) {
-  int count = 0;
-  for (const STAT* stat = block->first_stat; stat && count <= 2 * mi_block_walks::SPACING; stat = stat->next) count++;
-  return count > 2 * mi_block_walks::SPACING;
-}
-
 void statement_live_before(const STAT* stat, bit_set* result) {
   const BBLOCK* block = stat->bblock;
-  if (!stat->prev || !is_long(block)) return statement_live_before_walked(stat, result);
   std::shared_ptr<mi_block_walks>& kept = MI_Routine_Graph().block_walks;
   if (!kept) kept = std::make_shared<mi_block_walks>();
+  if (!stat->prev || !kept->is_long(block)) return statement_live_before_walked(stat, result);
   const mi_block_walks::walks& walk = kept->of(block);
-  const auto position = kept->positions.find(stat);
-  if (position == kept->positions.end()) return statement_live_before_walked(stat, result);
-  const int at = position->second, mark = (at + mi_block_walks::SPACING - 1) / mi_block_walks::SPACING - 1;
+  const int at = stat->number < int(kept->positions.size()) ? kept->positions[stat->number] : -1;
+  if (at < 0 || at >= int(walk.stats.size()) || walk.stats[at] != stat)
+    return statement_live_before_walked(stat, result);
+  const int mark = (at + mi_block_walks::SPACING - 1) / mi_block_walks::SPACING - 1;
   if (mark < int(walk.live.size())) {
     BITSET_Assign(result, walk.live[mark]);
     step_back_to(result, walk.stats[(mark + 1) * mi_block_walks::SPACING]->prev, stat);
@@ -119,11 +140,8 @@ void statement_live_before(const STAT* stat, bit_set* result) {
     BITSET_Assign(result, block->live_temps_out);
     step_back_to(result, block->last_stat, stat);
   }
-  for (const int number : *result) {
-    if (BITSET_Member(block->live_temps_in, number)) continue;
-    auto first = walk.first_definition.find(number);
-    if (first == walk.first_definition.end() || first->second >= at) BITSET_Remove(result, number);
-  }
+  for (const int number : *result)
+    if (!BITSET_Member(block->live_temps_in, number) && !walk.defined_before(number, at)) BITSET_Remove(result, number);
   if (P2OPT_verify_kept_analyses) {
     bit_set* walked = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
     statement_live_before_walked(stat, walked);

@@ -136,6 +136,7 @@ class Converter {
   kit::an_expr_node* rvalue(const clang::Expr* expression);  // its value, whatever clang's category
   kit::an_expr_node* toRvalue(kit::an_expr_node* node);
   kit::an_expr_node* convertExpr(const clang::Expr* expression);
+  bool cannotFold(const clang::Expr* expression);
   kit::an_expr_node* node(kit::an_expr_node_kind kind, kit::a_type* type, const clang::Expr* source);
   kit::an_expr_node* operation(kit::an_expr_operator_kind kind, kit::a_type* type,
                                std::initializer_list<kit::an_expr_node*> operands, const clang::Expr* source);
@@ -264,6 +265,7 @@ class Converter {
   llvm::DenseMap<const clang::EnumConstantDecl*, kit::a_constant*> enumerators_;
   llvm::DenseMap<const clang::CompoundLiteralExpr*, kit::a_variable*> compound_literals_;
   llvm::DenseMap<const clang::OpaqueValueExpr*, kit::a_variable*> opaque_values_;
+  llvm::DenseMap<const clang::Expr*, bool> cannot_fold_;
   llvm::StringMap<kit::a_routine*> library_routines_;
   llvm::DenseMap<kit::a_scope*, kit::a_variable*> last_variables_;
   kit::a_type* bool_type_ = nullptr;

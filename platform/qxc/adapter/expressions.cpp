@@ -15,6 +15,41 @@ using namespace clang;
 
 namespace {
 
+bool isRealNumber(QualType type) { return type->isIntegerType() || type->isRealFloatingType(); }
+
+// The operands that clang's folding of `e` needs the values of, all of them: where one of them does not fold, `e` does
+// not either. None where that does not hold or is not known.
+SmallVector<const Expr*, 2> neededOperands(const Expr* e) {
+  if (const auto* paren = dyn_cast<ParenExpr>(e)) return {paren->getSubExpr()};
+  if (const auto* cast = dyn_cast<ImplicitCastExpr>(e)) {
+    switch (cast->getCastKind()) {
+      case CK_NoOp:
+      case CK_IntegralCast:
+      case CK_IntegralToFloating:
+      case CK_FloatingToIntegral:
+      case CK_FloatingCast: return {cast->getSubExpr()};
+      default: return {};
+    }
+  }
+  const auto* binary = dyn_cast<BinaryOperator>(e);
+  if (!binary || !isRealNumber(binary->getType()) || !isRealNumber(binary->getLHS()->getType()) ||
+      !isRealNumber(binary->getRHS()->getType()))
+    return {};
+  if (binary->isMultiplicativeOp() || binary->isAdditiveOp() || binary->isShiftOp() || binary->isBitwiseOp() ||
+      binary->isComparisonOp())
+    return {binary->getLHS(), binary->getRHS()};
+  return {};
+}
+
+// A read of a variable that is not const has no value to fold.
+bool readsVariable(const Expr* e) {
+  const auto* read = dyn_cast<ImplicitCastExpr>(e);
+  if (!read || read->getCastKind() != CK_LValueToRValue) return false;
+  const auto* ref = dyn_cast<DeclRefExpr>(read->getSubExpr()->IgnoreParens());
+  const auto* variable = ref ? dyn_cast<VarDecl>(ref->getDecl()) : nullptr;
+  return variable && !variable->getType().isConstQualified() && !variable->isConstexpr();
+}
+
 // What alloca's memory is aligned to: the stack pointer's alignment, which QX's calling convention keeps.
 constexpr uint64_t kStackAlignment = 16;
 
@@ -191,6 +226,35 @@ kit::an_expr_node* Converter::expr(const Expr* expression) {
   return result;
 }
 
+// Whether clang's folding certainly fails on `e`, known without asking it. Asked of every link of a long chain of
+// arithmetic, clang would evaluate the chain again from each link, down to the variable that stops it; the answers
+// here are kept, and each link asks only its own operands.
+bool Converter::cannotFold(const Expr* e) {
+  SmallVector<const Expr*, 16> work{e};
+  while (!work.empty()) {
+    const Expr* at = work.back();
+    if (cannot_fold_.count(at)) {
+      work.pop_back();
+      continue;
+    }
+    const SmallVector<const Expr*, 2> operands = neededOperands(at);
+    bool asked = true, fails = readsVariable(at);
+    for (const Expr* operand : operands) {
+      auto known = cannot_fold_.find(operand);
+      if (known == cannot_fold_.end()) {
+        work.push_back(operand);
+        asked = false;
+      } else {
+        fails |= known->second;
+      }
+    }
+    if (!asked) continue;
+    cannot_fold_[at] = fails;
+    work.pop_back();
+  }
+  return cannot_fold_.lookup(e);
+}
+
 kit::an_expr_node* Converter::convertExpr(const Expr* e) {
   here_ = e->getExprLoc();
   kit::a_type* result_type = type(e->getType());
@@ -199,7 +263,7 @@ kit::an_expr_node* Converter::convertExpr(const Expr* e) {
 
   // Arithmetic that clang can fold is a constant, as the front end's own folding would leave it.
   if (!e->isGLValue() && (e->getType()->isArithmeticType()) && !isa<IntegerLiteral>(e) && !isa<FloatingLiteral>(e) &&
-      !e->isValueDependent()) {
+      !e->isValueDependent() && !cannotFold(e)) {
     Expr::EvalResult folded;
     if (e->EvaluateAsRValue(folded, context_) && !folded.HasSideEffects) {
       if (kit::a_constant* constant = constantFromValue(e->getType(), folded.Val, e)) return constantNode(constant, e);

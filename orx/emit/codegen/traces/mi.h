@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 struct MOP;
 struct location_reach;
 struct mi;
+struct mi_block_walks;
 struct trace_stat;
 
 enum MI_FORM : uint8_t { MI_UNCOMPACT, MI_PARTIAL_COMPACT, MI_COMPACT };
@@ -112,6 +114,8 @@ struct mi_graph {
   bool empty_deleted = false;
   // Those whose tags are not empty: while there are none, nothing need look for them.
   int tagged = 0;
+  // The liveness walks of the routine's long blocks, made when first asked for (mi_liveness.cpp).
+  std::shared_ptr<mi_block_walks> block_walks;
 };
 
 // That of the routine in hand.

@@ -2,11 +2,16 @@
 // copies and moved statements work theirs out from what follows them, which ends at the next scheduled code.
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "codegen/state.h"
 #include "codegen/traces/boundary.h"
 #include "codegen/traces/mi.h"
 #include "const/temp_set.h"
+#include "option/settings.h"
+#include "util/fatal.h"
 
 namespace {
 
@@ -26,12 +31,16 @@ void step_back(bit_set* live, const OPER* op) {
     if (const TEMP* temp = VALUE_As_Temp(value); temp && value != unread) TEMP_Set_Add(live, temp);
 }
 
+void step_back_to(bit_set* live, const STAT* from, const STAT* stat) {
+  for (const STAT* later = from; later != stat->prev; later = later->prev) step_back(live, later->oper);
+}
+
 // What neither enters the block nor has been defined in it holds no value, even if an operation merges into it.
-void statement_live_before(const STAT* stat, bit_set* result) {
+void statement_live_before_walked(const STAT* stat, bit_set* result) {
   const BBLOCK* block = stat->bblock;
   if (!stat->prev) return BITSET_Assign(result, block->live_temps_in);
   BITSET_Assign(result, block->live_temps_out);
-  for (const STAT* later = block->last_stat; later != stat->prev; later = later->prev) step_back(result, later->oper);
+  step_back_to(result, block->last_stat, stat);
 
   bit_set* defined = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
   BITSET_Assign(defined, block->live_temps_in);
@@ -39,6 +48,105 @@ void statement_live_before(const STAT* stat, bit_set* result) {
     for (const VALUE* value : earlier->oper->defs())
       if (const TEMP* temp = VALUE_As_Temp(value)) TEMP_Set_Add(defined, temp);
   BITSET_Intersect(result, defined);
+}
+
+}  // namespace
+
+// A long block is asked about once for each trace that ends inside it, and a walk over it for each question would cost
+// the square of its length. So its walk back is made once, keeping the live set before every SPACING-th statement, and
+// a question walks on from the nearest below it; where each temp is first defined in the block stands for the walk
+// forward over what comes before it.
+struct mi_block_walks {
+  static constexpr int SPACING = 64;
+
+  struct walks {
+    std::vector<const STAT*> stats;
+    std::vector<const bit_set*> live;                    // [k]: before stats[(k + 1) * SPACING]
+    std::vector<std::pair<int, int>> first_definitions;  // temp number and position, by temp number
+
+    bool defined_before(int temp, int at) const {
+      auto first = std::lower_bound(first_definitions.begin(), first_definitions.end(), std::pair(temp, 0));
+      return first != first_definitions.end() && first->first == temp && first->second < at;
+    }
+  };
+  std::unordered_map<const BBLOCK*, walks> blocks;
+  std::vector<int> positions;            // by statement number, in the blocks walked
+  std::vector<signed char> long_blocks;  // by block number: 1 when long, 0 when not, -1 until asked
+
+  bool is_long(const BBLOCK* block);
+  const walks& of(const BBLOCK* block);
+};
+
+bool mi_block_walks::is_long(const BBLOCK* block) {
+  if (long_blocks.empty()) long_blocks.assign(BBLOCK_Count(), -1);
+  if (block->number >= int(long_blocks.size())) long_blocks.resize(block->number + 1, -1);
+  signed char& known = long_blocks[block->number];
+  if (known < 0) {
+    int count = 0;
+    for (const STAT* stat = block->first_stat; stat && count <= 2 * SPACING; stat = stat->next) count++;
+    known = count > 2 * SPACING;
+  }
+  return known;
+}
+
+const mi_block_walks::walks& mi_block_walks::of(const BBLOCK* block) {
+  auto [found, made] = blocks.try_emplace(block);
+  walks& walk = found->second;
+  if (!made) return walk;
+  if (positions.empty()) positions.assign(STAT_Count(), -1);
+  for (const STAT* stat : block->stats()) {
+    const int at = int(walk.stats.size());
+    positions[stat->number] = at;
+    walk.stats.push_back(stat);
+    for (const VALUE* value : stat->oper->defs())
+      if (const TEMP* temp = VALUE_As_Temp(value)) walk.first_definitions.emplace_back(temp->number, at);
+  }
+  // Sorted by temp and then position, the first of each temp is where it is first defined.
+  std::sort(walk.first_definitions.begin(), walk.first_definitions.end());
+  auto same_temp = [](const auto& a, const auto& b) { return a.first == b.first; };
+  walk.first_definitions.erase(std::unique(walk.first_definitions.begin(), walk.first_definitions.end(), same_temp),
+                               walk.first_definitions.end());
+
+  walk.live.resize((walk.stats.size() - 1) / SPACING);
+  bit_set* live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+  BITSET_Assign(live, block->live_temps_out);
+  for (int at = int(walk.stats.size()) - 1; at >= SPACING; at--) {
+    step_back(live, walk.stats[at]->oper);
+    if (at % SPACING) continue;
+    // Few of a long routine's temps are live at once: a dense copy at each mark would cost the square of its length.
+    bit_set* kept = TEMP_Set_New_Sparse(P3MEM_Routine_Temp_Set_Pool);
+    for (const int number : *live) BITSET_Add(kept, number);
+    walk.live[at / SPACING - 1] = kept;
+  }
+  return walk;
+}
+
+namespace {
+
+void statement_live_before(const STAT* stat, bit_set* result) {
+  const BBLOCK* block = stat->bblock;
+  std::shared_ptr<mi_block_walks>& kept = MI_Routine_Graph().block_walks;
+  if (!kept) kept = std::make_shared<mi_block_walks>();
+  if (!stat->prev || !kept->is_long(block)) return statement_live_before_walked(stat, result);
+  const mi_block_walks::walks& walk = kept->of(block);
+  const int at = stat->number < int(kept->positions.size()) ? kept->positions[stat->number] : -1;
+  if (at < 0 || at >= int(walk.stats.size()) || walk.stats[at] != stat)
+    return statement_live_before_walked(stat, result);
+  const int mark = (at + mi_block_walks::SPACING - 1) / mi_block_walks::SPACING - 1;
+  if (mark < int(walk.live.size())) {
+    BITSET_Assign(result, walk.live[mark]);
+    step_back_to(result, walk.stats[(mark + 1) * mi_block_walks::SPACING]->prev, stat);
+  } else {
+    BITSET_Assign(result, block->live_temps_out);
+    step_back_to(result, block->last_stat, stat);
+  }
+  for (const int number : *result)
+    if (!BITSET_Member(block->live_temps_in, number) && !walk.defined_before(number, at)) BITSET_Remove(result, number);
+  if (P2OPT_verify_kept_analyses) {
+    bit_set* walked = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+    statement_live_before_walked(stat, walked);
+    if (!BITSET_Equal(walked, result)) internal_error("The live set kept for a long block differs from its walk.");
+  }
 }
 
 void MI_Partial_Live_Before(const mi* m, bit_set* result) {

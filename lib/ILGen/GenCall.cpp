@@ -118,7 +118,12 @@ llvm::ArrayRef<VALUE*> emitCallDescriptor(ILGenFunction& F, const CallDescriptor
 
 VALUE* emitRoutineCall(ILGenFunction& F, RDECL* routine, llvm::ArrayRef<VALUE*> arguments, DataType resultType,
                        bool isVolatile) {
-  CallDescriptor call(Address::createFunction(routine, nullptr));
+  return emitRoutineCall(F, Address::createFunction(routine, nullptr), arguments, resultType, isVolatile);
+}
+
+VALUE* emitRoutineCall(ILGenFunction& F, const Address& callee, llvm::ArrayRef<VALUE*> arguments,
+                       DataType resultType, bool isVolatile) {
+  CallDescriptor call(callee);
   call.ArgVals.assign(arguments.begin(), arguments.end());
   if (resultType != DTYPE_NONE) call.RetTypes = {resultType};
   const llvm::ArrayRef<VALUE*> results = emitCallDescriptor(F, call, isVolatile);

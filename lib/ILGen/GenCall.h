@@ -26,6 +26,8 @@ struct CallDescriptor {
 llvm::ArrayRef<VALUE*> emitCallDescriptor(ILGenFunction& F, const CallDescriptor& call, bool isVolatile = false);
 
 // With the arguments in registers. Returns the result, or null without a type for it.
+VALUE* emitRoutineCall(ILGenFunction& F, const Address& callee, llvm::ArrayRef<VALUE*> arguments,
+                       DataType resultType = {}, bool isVolatile = false);
 VALUE* emitRoutineCall(ILGenFunction& F, RDECL* routine, llvm::ArrayRef<VALUE*> arguments, DataType resultType = {},
                        bool isVolatile = false);
 

@@ -44,7 +44,15 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
 
   Result visitUnaryOperator(llvm::UnaryOperator& I) { return emitUnaryOperator(*this, I); }
   Result visitBinaryOperator(llvm::BinaryOperator& I) { return emitBinaryOperator(*this, I); }
-  Result visitCastInst(llvm::CastInst& I) { return emitCast(*this, I); }
+  Result visitTruncInst(llvm::TruncInst& I) { return emitTruncInst(*this, I); }
+  Result visitZExtInst(llvm::ZExtInst& I) { return emitExtensionInst(*this, I); }
+  Result visitSExtInst(llvm::SExtInst& I) { return emitExtensionInst(*this, I); }
+  Result visitFPToUIInst(llvm::FPToUIInst& I) { return emitFPToIntInst(*this, I); }
+  Result visitFPToSIInst(llvm::FPToSIInst& I) { return emitFPToIntInst(*this, I); }
+  Result visitUIToFPInst(llvm::UIToFPInst& I) { return emitIntToFPInst(*this, I); }
+  Result visitSIToFPInst(llvm::SIToFPInst& I) { return emitIntToFPInst(*this, I); }
+  Result visitBitCastInst(llvm::BitCastInst& I) { return emitBitCastInst(*this, I); }
+  Result visitCastInst(llvm::CastInst& I) { return emitCastInst(*this, I); }
   Result visitICmpInst(llvm::ICmpInst& I) { return emitICmp(*this, I); }
   Result visitFCmpInst(llvm::FCmpInst& I) { return emitFCmp(*this, I); }
   Result visitSelectInst(llvm::SelectInst& I) { return emitSelect(*this, I); }

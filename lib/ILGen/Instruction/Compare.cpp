@@ -14,67 +14,83 @@ namespace simdgen::ilgen {
 
 namespace {
 
-// For an integer predicate or an ordered floating one.
-comparison_code getComparison(CmpInst::Predicate predicate) {
-  switch (predicate) {
-    case CmpInst::ICMP_EQ:
-    case CmpInst::FCMP_OEQ: return CMP_EQ;
-    case CmpInst::ICMP_NE:
-    case CmpInst::FCMP_ONE: return CMP_NE;
-    case CmpInst::ICMP_UGT:
-    case CmpInst::ICMP_SGT:
-    case CmpInst::FCMP_OGT: return CMP_GT;
-    case CmpInst::ICMP_UGE:
-    case CmpInst::ICMP_SGE:
-    case CmpInst::FCMP_OGE: return CMP_GE;
-    case CmpInst::ICMP_ULT:
-    case CmpInst::ICMP_SLT:
-    case CmpInst::FCMP_OLT: return CMP_LT;
-    case CmpInst::ICMP_ULE:
-    case CmpInst::ICMP_SLE:
-    case CmpInst::FCMP_OLE: return CMP_LE;
-    default: SIMDGEN_INTERNAL_ERROR("Cannot convert to ORX-IL");
-  }
-}
-
 VALUE* compare(ILBuilder& B, comparison_code code, VALUE* a, VALUE* b) {
   return B.emit(B.createCompareValue(code, a, b));
 }
 
-VALUE* prepareComparand(ILGenFunction& F, const llvm::ICmpInst& I, unsigned number) {
+VALUE* prepareComparand(ILGenFunction& F, const llvm::ICmpInst& I, unsigned number, bool isSigned) {
   ILBuilder& B = F.getBuilder();
   const llvm::Value& operand = *I.getOperand(number);
   VALUE* value = F.prepareScalar(operand, I);
   // The back end orders pointers as signed numbers.
   if (operand.getType()->isPointerTy() && I.isRelational())
-    return B.convertToDType(DataType::makeInteger(getValueWidth(value), I.isSigned()), value);
-  return readInteger(B, value, *operand.getType(), I.isSigned());
+    return B.convertToDType(DataType::makeInteger(getValueWidth(value), isSigned), value);
+  return readInteger(B, value, *operand.getType(), isSigned);
 }
+
+VALUE* negate(ILBuilder& B, VALUE* truth) { return compare(B, CMP_EQ, truth, constant::emitBool(false)); }
 
 bool isNumber(const llvm::Value& operand) {
   const auto* number = llvm::dyn_cast<llvm::ConstantFP>(&operand);
   return number && !number->isNaN();
 }
 
-VALUE* emitOrderedTest(ILBuilder& B, const llvm::FCmpInst& I, CmpInst::Predicate predicate, VALUE* a, VALUE* b) {
+// An IL compare is true for a NaN only when it asks "not equal". So "ord", "uno", "one" and "ueq", which the table
+// would give as a compare of the operands with each other, are built from the ordered tests of each operand.
+VALUE* emitOrderingTest(ILBuilder& B, const llvm::FCmpInst& I, CmpInst::Predicate predicate, VALUE* a, VALUE* b) {
   const DataType truth = DataType::signed32();
   if (predicate == CmpInst::FCMP_ORD) {
     VALUE* first = compare(B, CMP_EQ, a, a);
     return a == b || isNumber(*I.getOperand(1)) ? first : B.emitAnd(truth, first, compare(B, CMP_EQ, b, b));
   }
-  if (predicate == CmpInst::FCMP_ONE && !I.hasNoNaNs()) {
-    VALUE* less = compare(B, CMP_LT, a, b);
-    return B.emitOr(truth, less, compare(B, CMP_GT, a, b));
-  }
-  return compare(B, getComparison(predicate), a, b);
+  VALUE* less = compare(B, CMP_LT, a, b);
+  return B.emitOr(truth, less, compare(B, CMP_GT, a, b));  // "one"
 }
 
 }  // namespace
 
+bool getICmpPredicate(comparison_code& code, const llvm::ICmpInst& I) {
+  switch (I.getPredicate()) {
+    case CmpInst::ICMP_EQ: code = CMP_EQ; return false;
+    case CmpInst::ICMP_NE: code = CMP_NE; return false;
+    case CmpInst::ICMP_UGT: code = CMP_GT; return false;
+    case CmpInst::ICMP_SGT: code = CMP_GT; return true;
+    case CmpInst::ICMP_UGE: code = CMP_GE; return false;
+    case CmpInst::ICMP_SGE: code = CMP_GE; return true;
+    case CmpInst::ICMP_ULT: code = CMP_LT; return false;
+    case CmpInst::ICMP_SLT: code = CMP_LT; return true;
+    case CmpInst::ICMP_ULE: code = CMP_LE; return false;
+    case CmpInst::ICMP_SLE: code = CMP_LE; return true;
+    default: SIMDGEN_INTERNAL_ERROR("Cannot convert to ORX-IL");
+  }
+}
+
+bool getFCmpPredicate(comparison_code& code, const llvm::FCmpInst& I) {
+  switch (I.getPredicate()) {
+    case CmpInst::FCMP_OEQ: code = CMP_EQ; return false;
+    case CmpInst::FCMP_OGT: code = CMP_GT; return false;
+    case CmpInst::FCMP_OGE: code = CMP_GE; return false;
+    case CmpInst::FCMP_OLT: code = CMP_LT; return false;
+    case CmpInst::FCMP_OLE: code = CMP_LE; return false;
+    case CmpInst::FCMP_ONE: code = CMP_NE; return false;
+    case CmpInst::FCMP_ORD: code = CMP_EQ; return false;
+    case CmpInst::FCMP_UNO: code = CMP_NE; return false;
+    case CmpInst::FCMP_UEQ: code = CMP_NE; return true;
+    case CmpInst::FCMP_UGT: code = CMP_LE; return true;
+    case CmpInst::FCMP_UGE: code = CMP_LT; return true;
+    case CmpInst::FCMP_ULT: code = CMP_GE; return true;
+    case CmpInst::FCMP_ULE: code = CMP_GT; return true;
+    case CmpInst::FCMP_UNE: code = CMP_EQ; return true;
+    default: SIMDGEN_INTERNAL_ERROR("Do not use unordered predication in here");
+  }
+}
+
 ValueRef emitICmp(ILGenFunction& F, const llvm::ICmpInst& I) {
-  VALUE* a = prepareComparand(F, I, 0);
-  VALUE* b = prepareComparand(F, I, 1);
-  return ScalarValue(compare(F.getBuilder(), getComparison(I.getPredicate()), a, b));
+  comparison_code code;
+  const bool isSigned = getICmpPredicate(code, I);
+  VALUE* a = prepareComparand(F, I, 0, isSigned);
+  VALUE* b = prepareComparand(F, I, 1, isSigned);
+  return ScalarValue(compare(F.getBuilder(), code, a, b));
 }
 
 ValueRef emitFCmp(ILGenFunction& F, const llvm::FCmpInst& I) {
@@ -86,9 +102,22 @@ ValueRef emitFCmp(ILGenFunction& F, const llvm::FCmpInst& I) {
 
   VALUE* a = F.prepareScalar(*I.getOperand(0), I);
   VALUE* b = F.prepareScalar(*I.getOperand(1), I);
-  if (CmpInst::isOrdered(predicate)) return ScalarValue(emitOrderedTest(B, I, predicate, a, b));
-  VALUE* inverse = emitOrderedTest(B, I, I.getInversePredicate(), a, b);
-  return ScalarValue(compare(B, CMP_EQ, inverse, constant::emitBool(false)));
+  switch (predicate) {
+    case CmpInst::FCMP_ORD: return ScalarValue(emitOrderingTest(B, I, CmpInst::FCMP_ORD, a, b));
+    case CmpInst::FCMP_UNO: return ScalarValue(negate(B, emitOrderingTest(B, I, CmpInst::FCMP_ORD, a, b)));
+    // Without NaNs the table's compares hold.
+    case CmpInst::FCMP_ONE:
+      if (!I.hasNoNaNs()) return ScalarValue(emitOrderingTest(B, I, CmpInst::FCMP_ONE, a, b));
+      break;
+    case CmpInst::FCMP_UEQ:
+      if (!I.hasNoNaNs()) return ScalarValue(negate(B, emitOrderingTest(B, I, CmpInst::FCMP_ONE, a, b)));
+      break;
+    default: break;
+  }
+  comparison_code code;
+  const bool isNegated = getFCmpPredicate(code, I);
+  VALUE* test = compare(B, code, a, b);
+  return ScalarValue(isNegated ? negate(B, test) : test);
 }
 
 ValueRef emitSelect(ILGenFunction& F, const llvm::SelectInst& I) {

@@ -17,6 +17,10 @@ ValueRef emitFPToIntInst(ILGenFunction& F, const llvm::CastInst& I);
 ValueRef emitIntToFPInst(ILGenFunction& F, const llvm::CastInst& I);
 ValueRef emitBitCastInst(ILGenFunction& F, const llvm::BitCastInst& I);
 ValueRef emitCastInst(ILGenFunction& F, const llvm::CastInst& I);
+// The IL's predicate of a comparison; true when the integers are compared as signed, or when the floating test is
+// the negation of the IL's.
+bool getICmpPredicate(comparison_code& code, const llvm::ICmpInst& I);
+bool getFCmpPredicate(comparison_code& code, const llvm::FCmpInst& I);
 ValueRef emitICmp(ILGenFunction& F, const llvm::ICmpInst& I);
 ValueRef emitFCmp(ILGenFunction& F, const llvm::FCmpInst& I);
 ValueRef emitSelect(ILGenFunction& F, const llvm::SelectInst& I);

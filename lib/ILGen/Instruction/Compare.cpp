@@ -49,40 +49,48 @@ VALUE* emitOrderingTest(ILBuilder& B, const llvm::FCmpInst& I, CmpInst::Predicat
 
 }  // namespace
 
+namespace {
+
+struct PredicateRow {
+  CmpInst::Predicate Predicate;
+  comparison_code Code;
+  bool Flag;  // signed, or negated
+};
+
+constexpr PredicateRow ICmpPredicates[] = {
+    {CmpInst::ICMP_EQ, CMP_EQ, false},  {CmpInst::ICMP_NE, CMP_NE, false},  {CmpInst::ICMP_UGT, CMP_GT, false},
+    {CmpInst::ICMP_SGT, CMP_GT, true},  {CmpInst::ICMP_UGE, CMP_GE, false}, {CmpInst::ICMP_SGE, CMP_GE, true},
+    {CmpInst::ICMP_ULT, CMP_LT, false}, {CmpInst::ICMP_SLT, CMP_LT, true},  {CmpInst::ICMP_ULE, CMP_LE, false},
+    {CmpInst::ICMP_SLE, CMP_LE, true},
+};
+
+constexpr PredicateRow FCmpPredicates[] = {
+    {CmpInst::FCMP_OEQ, CMP_EQ, false}, {CmpInst::FCMP_OGT, CMP_GT, false}, {CmpInst::FCMP_OGE, CMP_GE, false},
+    {CmpInst::FCMP_OLT, CMP_LT, false}, {CmpInst::FCMP_OLE, CMP_LE, false}, {CmpInst::FCMP_ONE, CMP_NE, false},
+    {CmpInst::FCMP_ORD, CMP_EQ, false}, {CmpInst::FCMP_UNO, CMP_NE, false}, {CmpInst::FCMP_UEQ, CMP_NE, true},
+    {CmpInst::FCMP_UGT, CMP_LE, true},  {CmpInst::FCMP_UGE, CMP_LT, true},  {CmpInst::FCMP_ULT, CMP_GE, true},
+    {CmpInst::FCMP_ULE, CMP_GT, true},  {CmpInst::FCMP_UNE, CMP_EQ, true},
+};
+
+const PredicateRow* findPredicate(llvm::ArrayRef<PredicateRow> table, CmpInst::Predicate predicate) {
+  const auto row = llvm::find_if(table, [&](const PredicateRow& row) { return row.Predicate == predicate; });
+  return row == table.end() ? nullptr : row;
+}
+
+}  // namespace
+
 bool getICmpPredicate(comparison_code& code, const llvm::ICmpInst& I) {
-  switch (I.getPredicate()) {
-    case CmpInst::ICMP_EQ: code = CMP_EQ; return false;
-    case CmpInst::ICMP_NE: code = CMP_NE; return false;
-    case CmpInst::ICMP_UGT: code = CMP_GT; return false;
-    case CmpInst::ICMP_SGT: code = CMP_GT; return true;
-    case CmpInst::ICMP_UGE: code = CMP_GE; return false;
-    case CmpInst::ICMP_SGE: code = CMP_GE; return true;
-    case CmpInst::ICMP_ULT: code = CMP_LT; return false;
-    case CmpInst::ICMP_SLT: code = CMP_LT; return true;
-    case CmpInst::ICMP_ULE: code = CMP_LE; return false;
-    case CmpInst::ICMP_SLE: code = CMP_LE; return true;
-    default: SIMDGEN_INTERNAL_ERROR("Cannot convert to ORX-IL");
-  }
+  const PredicateRow* row = findPredicate(ICmpPredicates, I.getPredicate());
+  if (!row) SIMDGEN_INTERNAL_ERROR("Cannot convert to ORX-IL");
+  code = row->Code;
+  return row->Flag;
 }
 
 bool getFCmpPredicate(comparison_code& code, const llvm::FCmpInst& I) {
-  switch (I.getPredicate()) {
-    case CmpInst::FCMP_OEQ: code = CMP_EQ; return false;
-    case CmpInst::FCMP_OGT: code = CMP_GT; return false;
-    case CmpInst::FCMP_OGE: code = CMP_GE; return false;
-    case CmpInst::FCMP_OLT: code = CMP_LT; return false;
-    case CmpInst::FCMP_OLE: code = CMP_LE; return false;
-    case CmpInst::FCMP_ONE: code = CMP_NE; return false;
-    case CmpInst::FCMP_ORD: code = CMP_EQ; return false;
-    case CmpInst::FCMP_UNO: code = CMP_NE; return false;
-    case CmpInst::FCMP_UEQ: code = CMP_NE; return true;
-    case CmpInst::FCMP_UGT: code = CMP_LE; return true;
-    case CmpInst::FCMP_UGE: code = CMP_LT; return true;
-    case CmpInst::FCMP_ULT: code = CMP_GE; return true;
-    case CmpInst::FCMP_ULE: code = CMP_GT; return true;
-    case CmpInst::FCMP_UNE: code = CMP_EQ; return true;
-    default: SIMDGEN_INTERNAL_ERROR("Do not use unordered predication in here");
-  }
+  const PredicateRow* row = findPredicate(FCmpPredicates, I.getPredicate());
+  if (!row) SIMDGEN_INTERNAL_ERROR("Do not use unordered predication in here");
+  code = row->Code;
+  return row->Flag;
 }
 
 ValueRef emitICmp(ILGenFunction& F, const llvm::ICmpInst& I) {

@@ -39,7 +39,7 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
     return std::move(*result);
   }
 
-  // Vector elements, indirect branches, funclets and the like.
+  // The placeholder operations, and any instruction without a hook of its own.
   Result visitInstruction(llvm::Instruction& I) { reportUnsupportedValue(I); }
 
   Result visitUnaryOperator(llvm::UnaryOperator& I) { return emitUnaryOperator(*this, I); }
@@ -100,6 +100,18 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
   Result visitDbgValueInst(llvm::DbgValueInst&) { return ignore(); }
   Result visitDbgLabelInst(llvm::DbgLabelInst&) { return ignore(); }
   Result visitCallInst(llvm::CallInst& I) { return emitCallOrInlineAsm(I); }
+  // The memory intrinsics and every other that is not traced or a variable-argument operation.
+  Result visitIntrinsicInst(llvm::IntrinsicInst& I) { return emitCallOrInlineAsm(I); }
+
+  // Vector elements, indirect branches and funclets.
+  Result visitIndirectBrInst(llvm::IndirectBrInst& I) { reportUnsupportedValue(I); }
+  Result visitCleanupReturnInst(llvm::CleanupReturnInst& I) { reportUnsupportedValue(I); }
+  Result visitCatchReturnInst(llvm::CatchReturnInst& I) { reportUnsupportedValue(I); }
+  Result visitCatchSwitchInst(llvm::CatchSwitchInst& I) { reportUnsupportedValue(I); }
+  Result visitCallBrInst(llvm::CallBrInst& I) { reportUnsupportedValue(I); }
+  Result visitExtractElementInst(llvm::ExtractElementInst& I) { reportUnsupportedValue(I); }
+  Result visitInsertElementInst(llvm::InsertElementInst& I) { reportUnsupportedValue(I); }
+  Result visitShuffleVectorInst(llvm::ShuffleVectorInst& I) { reportUnsupportedValue(I); }
 
   Result visitReturnInst(llvm::ReturnInst& I) { return run(emitReturn, I); }
   Result visitBranchInst(llvm::BranchInst& I) { return run(emitBranch, I); }
@@ -131,11 +143,12 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
     getBuilder().setPosition(getSourceInfo().getPosition(I));
     if (Result result = visit(I)) getInstResults().addResult(&I, std::move(*result));
     getBuilder().clearPosition();
-    SIMDGEN_ASSERT(checkBlockUpdate(I));
+    SIMDGEN_ASSERT(checkBlockUpdate(*this, I));
   }
 
-  bool checkBlockUpdate(const llvm::Instruction& I) {
-    return !I.isTerminator() || getCurrentExtendBlock().hasExiting();
+  // A terminator has named the block of its group that it leaves from.
+  static bool checkBlockUpdate(ILGenLLVMFunction& F, const llvm::Instruction& I) {
+    return !I.isTerminator() || F.getCurrentExtendBlock().hasExiting();
   }
 
   Result emitCallOrInlineAsm(const llvm::CallBase& I) {

@@ -43,7 +43,13 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
   Result visitInstruction(llvm::Instruction& I) { reportUnsupportedValue(I); }
 
   Result visitUnaryOperator(llvm::UnaryOperator& I) { return emitUnaryOperator(*this, I); }
-  Result visitBinaryOperator(llvm::BinaryOperator& I) { return emitBinaryOperator(*this, I); }
+  Result visitBinaryOperator(llvm::BinaryOperator& I) {
+    if (I.isShift()) return visitShiftOp(I);
+    if (I.isBitwiseLogicOp()) return visitBitwiseLogicOp(I);
+    return emitArithmeticOp(*this, I);
+  }
+  Result visitShiftOp(llvm::BinaryOperator& I) { return emitShiftOp(*this, I); }
+  Result visitBitwiseLogicOp(llvm::BinaryOperator& I) { return emitBitwiseLogicOp(*this, I); }
   Result visitTruncInst(llvm::TruncInst& I) { return emitTruncInst(*this, I); }
   Result visitZExtInst(llvm::ZExtInst& I) { return emitExtensionInst(*this, I); }
   Result visitSExtInst(llvm::SExtInst& I) { return emitExtensionInst(*this, I); }

@@ -9,7 +9,10 @@
 namespace simdgen::ilgen {
 
 ValueRef emitUnaryOperator(ILGenFunction& F, const llvm::UnaryOperator& I);
-ValueRef emitBinaryOperator(ILGenFunction& F, const llvm::BinaryOperator& I);
+// The binary operators: arithmetic, shifts and bitwise logic.
+ValueRef emitArithmeticOp(ILGenFunction& F, const llvm::BinaryOperator& I);
+ValueRef emitShiftOp(ILGenFunction& F, const llvm::BinaryOperator& I);
+ValueRef emitBitwiseLogicOp(ILGenFunction& F, const llvm::BinaryOperator& I);
 // The casts, one converter to each kind that the conversion tells apart.
 ValueRef emitTruncInst(ILGenFunction& F, const llvm::TruncInst& I);
 ValueRef emitExtensionInst(ILGenFunction& F, const llvm::CastInst& I);  // zext and sext

@@ -59,18 +59,29 @@ AddressOffset::AddressOffset(const DataLayout& layout) : Layout(&layout) { SIMDG
 
 bool AddressOffset::allConstantIndexes() const { return llvm::all_of(Indexes, isConstantValue); }
 
-const DataLayout* AddressOffset::walk(StepFn step) const {
-  if (Indexes.empty()) return Layout;
-  const DataLayout* current = Layout->getPointeeLayout();
-  step(*Layout, current, Indexes.front());
+namespace {
 
-  for (VALUE* index : llvm::drop_begin(Indexes)) {
-    if (!current || current->getMemoryLayout().isScalar()) SIMDGEN_INTERNAL_ERROR("Cannot walk in scalar layout.");
-    const DataLayout& parent = current->getMemoryLayout();
-    current = parent.isSequence() ? &parent.getSequenceElement() : &parent.getCompositeElement(getAsInteger(index));
-    step(parent, current, index);
+// Hands each step of an offset's indexes to a function, and remembers where the last one arrived.
+struct OffsetSteps {
+  llvm::function_ref<void(const DataLayout& parent, const DataLayout* child, VALUE* index)> Step;
+  const DataLayout* Reached;
+
+  bool preVisitLayout(const DataLayout&, VALUE*, unsigned) { return true; }
+  void postVisitLayout(const DataLayout& parent, const DataLayout* child, VALUE* index, unsigned) {
+    Step(parent, child, index);
+    Reached = child;
   }
-  return current;
+};
+
+}  // namespace
+
+const DataLayout* AddressOffset::walk(StepFn step) const {
+  OffsetSteps steps{step, Layout};
+  LayoutWalker<OffsetSteps> walker(steps, Indexes);
+  walker.walk(*Layout);
+  // A void pointer leads nowhere, so an index after it has nothing to step into.
+  if (walker.getPosition() != Indexes.size()) SIMDGEN_INTERNAL_ERROR("Cannot walk in scalar layout.");
+  return steps.Reached;
 }
 
 const DataLayout* AddressOffset::getIndicatedLayout() const {

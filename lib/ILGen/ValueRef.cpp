@@ -138,15 +138,47 @@ void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const D
 }
 
 const ValueRef& InstructionResults::getResult(const llvm::Value* val) const {
-  const auto found = Results.find(val);
-  SIMDGEN_ASSERT(found != Results.end());
-  return found->second;
+  SIMDGEN_ASSERT(hasResult(val));
+  return *ValueMap.find(val)->second;
 }
+
+const ValueRef& InstructionResults::at(const llvm::Value* val) const {
+  SIMDGEN_ASSERT(hasResult(val));
+  return getResult(val);
+}
+
+void InstructionResults::registerMap(const llvm::Value* val, ValueRef* info) {
+  SIMDGEN_ASSERT(info);
+  SIMDGEN_ASSERT(!hasResult(val));
+  ValueMap[val] = info;
+}
+
+namespace {
+
+template <typename Kind>
+void record(InstructionResults& results, std::vector<std::unique_ptr<Kind>>& list, const llvm::Value* val,
+            ValueRef&& value) {
+  auto owned = std::make_unique<Kind>(std::move(value));
+  results.registerMap(val, owned.get());
+  list.push_back(std::move(owned));
+}
+
+}  // namespace
 
 void InstructionResults::addResult(const llvm::Value* val, ValueRef value) {
   if (DumpInstResult) SIMDGEN_DEBUG(indentedDbgs(2) << "Result " << value.getString() << '\n');
-  const bool isNew = Results.try_emplace(val, std::move(value)).second;
-  SIMDGEN_ASSERT(isNew);
+  switch (value.getKind()) {
+    case ValueRef::VRK_Scalar: return record(*this, ScalarResults, val, std::move(value));
+    case ValueRef::VRK_Composite: return record(*this, CompositeResults, val, std::move(value));
+    case ValueRef::VRK_BigInt: return record(*this, BigIntResults, val, std::move(value));
+  }
+}
+
+void InstructionResults::release() {
+  ValueMap.clear();
+  decltype(ScalarResults)().swap(ScalarResults);
+  decltype(CompositeResults)().swap(CompositeResults);
+  decltype(BigIntResults)().swap(BigIntResults);
 }
 
 }  // namespace simdgen::ilgen

@@ -1,7 +1,10 @@
 // The IL values that stand for one converted LLVM value.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ILGen/Type/DataLayout.h"
 #include "llvm/ADT/ArrayRef.h"
@@ -116,21 +119,24 @@ void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const D
 // The value of an instruction, if it has one.
 using Result = llvm::Optional<ValueRef>;
 
-// The converted values of one function.
+// The converted values of one function. It owns them, and the map only points at them, so a recorded value stays where
+// it is while the table grows.
 class InstructionResults {
  public:
-  bool hasResult(const llvm::Value* val) const { return Results.count(val); }
-  // Valid until the next result is added.
+  bool hasResult(const llvm::Value* val) const { return ValueMap.count(val) != 0; }
   const ValueRef& getResult(const llvm::Value* val) const;
+  const ValueRef& at(const llvm::Value* val) const;
+  void registerMap(const llvm::Value* val, ValueRef* info);
   void addResult(const llvm::Value* val, ValueRef value);
-  // Room for a function of that many instructions, so that the table never grows on the way.
-  void reserve(unsigned instructions) { Results.reserve(instructions); }
   // The results are read while their function is converted only. Dropped right after, they go while they are still in
   // the caches, rather than after the back end has pushed them out.
-  void release() { decltype(Results)().swap(Results); }
+  void release();
 
  private:
-  llvm::DenseMap<const llvm::Value*, ValueRef> Results;
+  std::vector<std::unique_ptr<ScalarValue>> ScalarResults;
+  std::vector<std::unique_ptr<CompositeValue>> CompositeResults;
+  std::vector<std::unique_ptr<BigIntValue>> BigIntResults;
+  std::map<const llvm::Value*, ValueRef*> ValueMap;
 };
 
 }  // namespace ilgen

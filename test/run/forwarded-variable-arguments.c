@@ -1,6 +1,7 @@
 // Variadic wrappers that pass their unnamed arguments on with __builtin_va_arg_pack, or count them with
 // __builtin_va_arg_pack_len: the callee sees the arguments that the wrapper was given, however many and of whichever
-// one-slot type, also past those that registers hold, after a named argument of its own, and from a loop. The host
+// one-slot type, also past those that registers hold, after a named argument of its own, from a loop, besides a
+// va_list of the same arguments and behind a hidden return area. The host
 // has neither builtin: its wrappers do the same with a va_list.
 // THROUGH: qxc
 #include <stdarg.h>
@@ -50,9 +51,35 @@ static int count(int first, ...) {
   COUNT(n + 1);
 }
 
+// Counted behind a hidden return area.
 static struct pair make_pair(long first, ...) {
-  struct pair made = {first, count(1, 2, 3, -1)};
+#ifdef __qx__
+  struct pair made = {first, __builtin_va_arg_pack_len()};
+#else
+  va_list list;
+  va_start(list, first);
+  long n = 0;
+  while (va_arg(list, int) >= 0) ++n;
+  va_end(list);
+  struct pair made = {first, n + 1};
+#endif
   return made;
+}
+
+// A list of the same arguments besides the pack.
+static int first_and_all(const char* format, ...) {
+  va_list list;
+  va_start(list, format);
+  int first = va_arg(list, int);
+  va_end(list);
+#ifdef __qx__
+  return 1000 * first + printf(format, __builtin_va_arg_pack());
+#else
+  va_start(list, format);
+  int written = vprintf(format, list);
+  va_end(list);
+  return 1000 * first + written;
+#endif
 }
 
 int main(void) {
@@ -65,7 +92,8 @@ int main(void) {
   total += into(buffer, "%05d|%-4s|%x", 99, "ab", 255);
   printf("%s\n", buffer);
   for (int i = 0; i < 3; ++i) total += say("loop %d of %d\n", i, 3);
-  struct pair p = make_pair(5, 6, 7);
+  total += first_and_all("%d and %d\n", 5, 6);
+  struct pair p = make_pair(5, 6, 7, -1);
   printf("pair %ld %ld, counts %d %d\n", p.first, p.second, count(1, 2, -1), count(1, -1));
   printf("%d\n", total);
   return 0;

@@ -22,6 +22,32 @@ ValueRef ValueRef::createTemps(const DataLayout& layout) {
   return value;
 }
 
+const char* ValueRef::getKindString(uint32_t kind) {
+  static const char* const names[] = {"unknown", "scalar", "composite", "bigint", "end"};
+  if (kind > VRK_End) SIMDGEN_INTERNAL_ERROR("Uknown kind");
+  return names[kind];
+}
+
+unsigned ValueRef::getLayoutIndex(unsigned i) const {
+  const unsigned idx = getNumValues() - i - 1;
+  SIMDGEN_ASSERT(idx < Layout->getNumElements());
+  return idx;
+}
+
+unsigned ValueRef::getWholeWidth() const {
+  switch (Kind) {
+    case VRK_Scalar: return getScalarDType().width();
+    case VRK_Composite: return Layout->getBitWidth();
+    case VRK_BigInt: return BigIntValue::WordBits * getNumValues();
+  }
+  SIMDGEN_INTERNAL_ERROR("Unknown value kind");
+}
+
+unsigned ValueRef::getSingleWidth() const {
+  SIMDGEN_ASSERT(hasSingleKind());
+  return getWholeWidth();
+}
+
 const llvm::ConstantInt& ValueRef::getConstant() const {
   SIMDGEN_ASSERT(isExtendConstant());
   return *Constant;

@@ -25,9 +25,14 @@ void ASM_Print_Vector_Copy(VN* vn);
 void ASM_Print_Mask_Copy(VN* vn);
 void ASM_Print_Load_Immediate(VN* vn);
 void ASM_Print_Load_Mask_Immediate(VN* vn);
-// Of scalars and of masks.
-void ASM_Print_Combine(VN* vn);
-void ASM_Print_Get_Half(VN* vn);
+void ASM_Print_Scalar_Combine(VN* vn);
+void ASM_Print_Scalar_Get_High(VN* vn);
+void ASM_Print_Scalar_Get_Low(VN* vn);
+void ASM_Print_Mask_Combine(VN* vn);
+void ASM_Print_Mask_Get_High(VN* vn);
+void ASM_Print_Mask_Get_Low(VN* vn);
+void ASM_Print_Scalar_Shift(VN* vn);
+void ASM_Print_Scalar_Count(VN* vn);
 void ASM_Print_Frame_Slot_Copy(VN* vn);
 // Of pairs: spills and restores, and the plain loads and stores that they pass on.
 void ASM_Print_F128_Store_Spill(VN* vn);

@@ -13,15 +13,6 @@
 
 namespace {
 
-// Whether it is issued above a branch that guarded it.
-bool ASM_Load_Is_Speculative(const VN* vn) {
-  if (!VN_Is_Load(vn)) return false;
-  if (vn->trace_stat->moved || VN_Oper(vn)->dismissable()) return true;
-  for (const VN* branch = vn->preceding_branch; branch; branch = branch->preceding_branch)
-    if (vn->scheduled_cycle < branch->register_cycle) return true;
-  return false;
-}
-
 // The opposite of a floating condition holds for a NaN, which the comparisons with zero cannot say.
 OPCODE ASM_Complement_Branch_Opcode(operation_word word) {
   const comparison_code opposite =
@@ -63,9 +54,29 @@ std::vector<asm_placed_operand> placed_asm_operands(const VN* vn) {
 
 }  // namespace
 
+bool ASM_Load_Is_Speculative(const VN* vn) {
+  if (!vn->trace_stat || !VN_Is_Load(vn)) return false;
+  if (vn->trace_stat->moved || VN_Oper(vn)->dismissable()) return true;
+  for (const VN* branch = vn->preceding_branch; branch; branch = branch->preceding_branch)
+    if (vn->scheduled_cycle < branch->register_cycle) return true;
+  return false;
+}
+
 void ASM_Print_Scalar_Operation(VN* vn) {
   const machine_register dest = vn->value ? VN_Register(vn) : machine_register{};
   VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest)); });
+}
+
+// The shifted value stands in the mask form and the count in the immediate form, both of instruction_forms.def.
+void ASM_Print_Scalar_Shift(VN* vn) {
+  VN_Print(vn, MOP_SHIFT, OC_NULL,
+           [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(VN_Register(vn))); });
+}
+
+// "ldz" or "pcnt", its operand in the mask form.
+void ASM_Print_Scalar_Count(VN* vn) {
+  VN_Print(vn, MOP_NORMAL, OC_NULL,
+           [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(VN_Register(vn))); });
 }
 
 void ASM_Print_Scalar_Load_Store(VN* vn) {
@@ -104,13 +115,11 @@ void ASM_Print_Li(VN* vn) {
 void ASM_Print_Conversion(VN* vn) {
   const OPER* op = VN_Oper(vn);
   const VN* source = VN_Operand_In(vn, SLOT_src1);
-  const bool narrows_quad = op->is(OP_FCNV) && op->type() == TC_F128 &&
-                            (op->result_type() == TC_F32 || op->result_type() == TC_F64);
+  const bool narrows_quad =
+      op->is(OP_FCNV) && op->type() == TC_F128 && (op->result_type() == TC_F32 || op->result_type() == TC_F64);
   const bool add_zero_first =
       P3OPT_insert_fadd_before_convert && narrows_quad && source && LOC_Is_Register(source->location);
-  VN_Print(vn, [&] {
-    VOM_Emit_Unary(*op, VN_Register(vn), operand_reader(vn)(source, FORM_S).reg, add_zero_first);
-  });
+  VN_Print(vn, [&] { VOM_Emit_Unary(*op, VN_Register(vn), operand_reader(vn)(source, FORM_S).reg, add_zero_first); });
 }
 
 void ASM_Print_Byte_Swap(VN* vn) {

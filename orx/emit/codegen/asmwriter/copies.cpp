@@ -55,6 +55,8 @@ struct slot_copy {
   bool moves_vector() const { return VN_Register(in_register).bank == REG_BANK_VECTOR; }
 
   void emit() const {
+    const machine_register reg = VN_Register(in_register);
+    if (reg.bank == REG_BANK_MASK) return VOM_Emit_Mask_Slot_Words(reg, slot(), !restores);
     (restores ? VOM_Emit_Register_Restores : VOM_Emit_Register_Saves)(VN_Register(in_register), slot(),
                                                                       LANES_BELOW_LENGTH);
   }

@@ -36,6 +36,9 @@ class operand_reader {
   int scratch_taken_ = 0;
 };
 
+// The conditional branch of the opposite condition; any other opcode stands for itself.
+OPCODE ASM_Complement_Branch_Opcode(OPCODE opcode);
+
 // Whether a load is issued above a branch that guarded it, and so has to be dismissable.
 bool ASM_Load_Is_Speculative(const VN* vn);
 

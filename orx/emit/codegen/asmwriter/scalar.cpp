@@ -13,15 +13,6 @@
 
 namespace {
 
-// The opposite of a floating condition holds for a NaN, which the comparisons with zero cannot say.
-OPCODE ASM_Complement_Branch_Opcode(operation_word word) {
-  const comparison_code opposite =
-      TC_Is_Float(word.type()) ? OPER_Comp_Negate_Float(word.comparison()) : OPER_Comp_Negate_Int(word.comparison());
-  if (word.is(OP_IF_CMPZ))
-    word = word.with_group(word.comparison() == CMP_EQ || word.comparison() == CMP_NE ? OP_IF_EQT : OP_IF_REL);
-  return OC_Number(word.with_comparison(opposite));
-}
-
 // The operands of the node are the inputs, the input-outputs, and the addresses of the outputs in memory.
 std::vector<asm_placed_operand> placed_asm_operands(const VN* vn) {
   const OPER* op = VN_Oper(vn);
@@ -53,6 +44,23 @@ std::vector<asm_placed_operand> placed_asm_operands(const VN* vn) {
 }
 
 }  // namespace
+
+// An integer condition is complemented within its opcode's block. The opposite of a floating condition holds for a
+// NaN, which the comparisons of a float with zero cannot say: theirs is a comparison of the equality or the relation
+// blocks, where brgt.s becomes brlenan.s and not brle.s.
+OPCODE ASM_Complement_Branch_Opcode(OPCODE opcode) {
+  if (opcode == OC_NULL || opcode >= OPCODE_COUNT) return opcode;
+  operation_word word = OC_Word(opcode);
+  if (!word.is(OP_IF_CMPZ, OP_IF_EQT, OP_IF_REL)) return opcode;
+  if (!TC_Is_Float(word.type())) return OC_Number(word.with_comparison(OPER_Comp_Negate_Int(word.comparison())));
+  // Whether the operands are unordered has the opposite that they are ordered.
+  if (word.comparison() == CMP_CNAN || word.comparison() == CMP_CNUM)
+    return OC_Number(word.with_comparison(word.comparison() == CMP_CNAN ? CMP_CNUM : CMP_CNAN));
+  const comparison_code opposite = OPER_Comp_Negate_Float(word.comparison());
+  if (word.is(OP_IF_CMPZ))
+    word = word.with_group(word.comparison() == CMP_EQ || word.comparison() == CMP_NE ? OP_IF_EQT : OP_IF_REL);
+  return OC_Number(word.with_comparison(opposite));
+}
 
 bool ASM_Load_Is_Speculative(const VN* vn) {
   if (!vn->trace_stat || !VN_Is_Load(vn)) return false;
@@ -149,7 +157,7 @@ void ASM_Print_Branch(VN* vn) {
     a = read(SLOT_src1, VOM_Y_Form(op));
     if (op->has(SLOT_src2)) b = read(SLOT_src2, VOM_Y_Form(op));
   });
-  const OPCODE printed = VN_Is_Inverted(vn) ? ASM_Complement_Branch_Opcode(*op) : OC_Number(*op);
+  const OPCODE printed = VN_Is_Inverted(vn) ? ASM_Complement_Branch_Opcode(OC_Number(*op)) : OC_Number(*op);
   (text += VN_Asm_Cycle_Comment(vn)).append("\n\t").append(opcode_mnemonic(printed)) += '\t';
   Emit_Operand(text, a);
   Emit_Operand(text += ',', b);

@@ -9,9 +9,10 @@ void ASM_Print_Scalar_Load_Store(VN* vn);
 void ASM_Print_Lea(VN* vn);
 void ASM_Print_Li(VN* vn);
 void ASM_Print_Conversion(VN* vn);
-void ASM_Print_Byte_Swap(VN* vn);
+void ASM_Print_Bit_Byte_Reverse(VN* vn);
 void ASM_Print_Conditional_Move(VN* vn);
 void ASM_Print_Branch(VN* vn);
+void ASM_Print_Branch_Zero(VN* vn);
 void ASM_Print_Asm_Statement(VN* vn);
 
 void ASM_Print_Function_Entry(VN* vn);

@@ -130,8 +130,17 @@ void ASM_Print_Conversion(VN* vn) {
   VN_Print(vn, [&] { VOM_Emit_Unary(*op, VN_Register(vn), operand_reader(vn)(source, FORM_S).reg, add_zero_first); });
 }
 
-void ASM_Print_Byte_Swap(VN* vn) {
-  VN_Print(vn, [&] { VOM_Emit_Byte_Swap(VN_Oper(vn), VN_Register(vn), operand_reader(vn)(SLOT_src1, FORM_Z)); });
+// "brv" has no mode. "bswp" reverses the lower half alone (mode 1) of a 32-bit integer and all 8 bytes (mode 0) of a
+// 64-bit one; for an address or a float it has no mode, which reverses all 8 bytes as well.
+void ASM_Print_Bit_Byte_Reverse(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  const bool has_mode = op->is(OP_BSWP) && !TC_Is_Float(op->type()) && op->type() != TC_P64;
+  VN_Print(vn, [&] {
+    const machine_register dest = VN_Register(vn);
+    const machine_operand source = operand_reader(vn)(SLOT_src1, FORM_Z);
+    if (has_mode) return VOM_Emit_Byte_Swap(op, dest, source);
+    VOM_Emit_Operation(op, {dest, source});
+  });
 }
 
 void ASM_Print_Conditional_Move(VN* vn) {
@@ -149,7 +158,10 @@ void ASM_Print_Conditional_Move(VN* vn) {
   });
 }
 
-void ASM_Print_Branch(VN* vn) {
+namespace {
+
+// The text ends where the writer of the routine puts the target's label.
+void print_branch(VN* vn) {
   const OPER* op = VN_Oper(vn);
   machine_operand a, b(0);
   std::string text = VOM_Captured_Text([&] {
@@ -166,6 +178,13 @@ void ASM_Print_Branch(VN* vn) {
       SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, MOP_New(MOP_IF, OC_NULL, VN_Get_Stat(vn), text));
   mop->branch_hint = VN_Is_Inverted(vn);
 }
+
+}  // namespace
+
+void ASM_Print_Branch(VN* vn) { print_branch(vn); }
+
+// A comparison with zero has the 0 in the place of its second operand.
+void ASM_Print_Branch_Zero(VN* vn) { print_branch(vn); }
 
 // No cycle is noted: it would end up on the "#NO_APP" line, which the driver then no longer knows.
 void ASM_Print_Asm_Statement(VN* vn) {

@@ -41,6 +41,10 @@ void ASM_Print_F128_Load_Restore(VN* vn);
 void ASM_Print_Vector_Mask_Spill_Restore(VN* vn);
 
 void ASM_Print_Vector_Operation(VN* vn);
+void ASM_Print_Vector_Form_Mask(VN* vn);
+void ASM_Print_Mask_Logical(VN* vn);
+void ASM_Print_Mask_Unary(VN* vn);
+void ASM_Print_Mask_Count(VN* vn);
 void ASM_Print_Vector_Assign(VN* vn);
 void ASM_Print_Vector_Store(VN* vn);
 void ASM_Print_Vector_Gather_Scatter(VN* vn);
@@ -49,5 +53,6 @@ void ASM_Print_Scalar_To_Element(VN* vn);
 void ASM_Print_Load_Mask(VN* vn);
 void ASM_Print_Store_Mask(VN* vn);
 void ASM_Print_Load_Vector_Length(VN* vn);
+void ASM_Print_Save_Vector_Length(VN* vn);
 void ASM_Print_Load_Vector_Index(VN* vn);
 void ASM_Print_Vob(VN* vn);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "codegen/asmwriter/node_text.h"
+#include "codegen/asmwriter/printers.h"
 #include "codegen/machine/loc.h"
 #include "codegen/machine/mop.h"
 #include "codegen/machine/resources.h"
@@ -118,6 +119,40 @@ TEST_F(MachineTest, TheDefaultPortIsTheThirdOrOfFourTheFourth) {
   EXPECT_EQ(ME_Default_Port(call), call->ports[2]);
   EXPECT_EQ(ME_Default_Port(vector_call), vector_call->ports[3]);
   EXPECT_EQ(ME_Default_Port(adder), nullptr);
+}
+
+// A copy into a register bank takes the printer of the first row of its source element whose width limit it meets: a
+// pair of scalars passes over the 64-bit row, and a 128-bit constant that no row takes goes through the loader.
+TEST_F(MachineTest, CopiesTakeThePrintersOfTheirTable) {
+  const auto named = [](std::string_view name) {
+    for (int number = 0; number < ME_COUNT; number++)
+      if (ME_Table()[number].name == name) return &ME_Table()[number];
+    return static_cast<ME*>(nullptr);
+  };
+  const ME *scalars = ME_Bank(REG_BANK_SCALAR), *vectors = ME_Bank(REG_BANK_VECTOR), *masks = ME_Bank(REG_BANK_MASK);
+  const struct {
+    const ME* bank;
+    const char* source;
+    int bits;
+    me_printer printer;
+  } rows[] = {
+      {scalars, "$s", 32, ASM_Print_Scalar_Copy},
+      {scalars, "$s", 64, ASM_Print_Scalar_Copy},
+      {scalars, "$s", 128, ASM_Print_Scalar_Pair_Copy},
+      {vectors, "$v", 64, ASM_Print_Vector_Copy},
+      {masks, "$vm", 128, ASM_Print_Mask_Copy},
+      {scalars, "SI7#", 64, ASM_Print_Load_Small_Immediate},
+      {scalars, "SI7#", 128, ASM_Print_Load_Immediate},
+      {scalars, "N32#1", 32, ASM_Print_Load_Address},
+      {scalars, "GC64#", 64, ASM_Print_Load_Mask_Immediate},
+      {scalars, "N64#", 64, ASM_Print_Load_Immediate},
+      {scalars, "N128#", 128, ASM_Print_Load_Immediate},
+  };
+  for (const auto& row : rows) {
+    const ME* source = named(row.source);
+    ASSERT_TRUE(source) << row.source;
+    EXPECT_EQ(ME_Match_Port(row.bank, source, row.bits), row.printer) << row.source << " " << row.bits;
+  }
 }
 
 // A unit's own request books the write port of its result, in its last cycle; the path into the bank books it no

@@ -131,6 +131,23 @@ void ASM_Print_Scalar_Copy(VN* vn) {
   if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
 }
 
+// Two operations, the first registers' at the node's cycle and the second registers' from the next cycle on. Pairs
+// are aligned, so two of them are one or apart, and neither move overwrites what the other reads.
+void ASM_Print_Scalar_Pair_Copy(VN* vn) {
+  const machine_register dest = VN_Register(vn), source = VN_Register(vn->operands[0]);
+  const int first = vn->scheduled_cycle;
+  for (int part = 0; part < 2; part++) {
+    MOP* mop = VN_Print_Part(vn, part == 0 ? first : std::min(first + 1, vn->final_cycle),
+                             part == 0 ? first : vn->final_cycle, true,
+                             [&] { VOM_Emit_Register_Move(dest.part(part), source.part(part)); });
+    if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
+  }
+}
+
+// "or" with the constant and "(0)1", "lea" with a constant of 32 bits, and whatever a wider constant takes: the
+// shortest form of the loader is the one of each.
+void ASM_Print_Load_Small_Immediate(VN* vn) { print_scalar_copy(vn); }
+void ASM_Print_Load_Address(VN* vn) { print_scalar_copy(vn); }
 void ASM_Print_Load_Immediate(VN* vn) { print_scalar_copy(vn); }
 
 void ASM_Print_Load_Mask_Immediate(VN* vn) {

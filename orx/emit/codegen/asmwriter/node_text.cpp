@@ -180,7 +180,8 @@ MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines, boo
 }
 
 MOP* VN_Lines_End_At(VN* vn, printed_lines lines, bool with_cycle, int first_cycle, int last_cycle) {
-  return end_lines(vn, VN_Mop_Kind(vn), OC_NULL, lines, with_cycle, first_cycle, last_cycle);
+  const MOP_KIND kind = vn->is(VN_COPY) ? MOP_COPY : VN_Mop_Kind(vn);
+  return end_lines(vn, kind, OC_NULL, lines, with_cycle, first_cycle, last_cycle);
 }
 
 MOP_KIND VN_Mop_Kind(const VN* vn) { return kind_of(VN_Oper(vn)); }

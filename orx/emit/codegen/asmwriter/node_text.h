@@ -76,7 +76,7 @@ MOP* VN_Print_Without_Cycle(VN* vn, Emit&& emit) {
 }
 
 // Makes what `emit` writes one of the node's operations, from `first_cycle` to `last_cycle`; the cycles order the
-// operations of the node.
+// operations of the node. That of a copy is a copy.
 template <class Emit>
 MOP* VN_Print_Part(VN* vn, int first_cycle, int last_cycle, bool with_cycle, Emit&& emit) {
   const printed_lines lines = VN_Lines_Begin();

@@ -19,11 +19,14 @@ void ASM_Print_Function_Entry(VN* vn);
 void ASM_Print_Function_Return(VN* vn);
 void ASM_Print_Call(VN* vn);
 
-// The first chooses among the next five.
+// The first chooses among the next ones, by the table of copy printers.
 void ASM_Print_Register_Bank_Copy(VN* vn);
 void ASM_Print_Scalar_Copy(VN* vn);
+void ASM_Print_Scalar_Pair_Copy(VN* vn);
 void ASM_Print_Vector_Copy(VN* vn);
 void ASM_Print_Mask_Copy(VN* vn);
+void ASM_Print_Load_Small_Immediate(VN* vn);
+void ASM_Print_Load_Address(VN* vn);
 void ASM_Print_Load_Immediate(VN* vn);
 void ASM_Print_Load_Mask_Immediate(VN* vn);
 void ASM_Print_Scalar_Combine(VN* vn);

@@ -11,6 +11,7 @@
 #include "codegen/valuenodes/spill_slots.h"
 #include "symtab/var.h"
 #include "util/fatal.h"
+#include "vom/directives.h"
 #include "vom/instructions.h"
 #include "vom/loads.h"
 #include "vom/moves.h"
@@ -158,7 +159,7 @@ void ASM_Print_Load_Mask_Immediate(VN* vn) {
 
 void ASM_Print_Vector_Copy(VN* vn) {
   VN_Print(vn, MOP_VCOPY, OC(VBOR), [&] {
-    VN_Emit_Length(vn);
+    VOM_Text(ASM_Vector_Length_Prefix(vn));
     const machine_register dest = VN_Register(vn), source = VN_Register(vn->operands[0]);
     if (dest != source) VOM_Emit_Vector_Move(dest.number, source.number);
   });
@@ -340,7 +341,7 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   VN_Record(copy.in_memory)->memory_op_count++;
 
   int cycle = vn->scheduled_cycle;
-  std::string text = VOM_Captured_Text([&] { VN_Emit_Length(vn); });
+  std::string text = ASM_Vector_Length_Prefix(vn);
   const bool sets_length = !text.empty() && !length_goes_with_spill(vn);
   // Without the merging of the address with the data, the address goes with the length, or on its own.
   const bool address_apart = !P3OPT_nomer_smvl_lvl && copy.moves_vector() && (sets_length || !P3OPT_remove_smvl);

@@ -133,6 +133,8 @@ void VN_Emit_Length(const VN* vn) {
     emit_length(length->value, LOC_Resolve(length->location));
 }
 
+std::string ASM_Vector_Length_Prefix(const VN* vn) { return VOM_Captured_Text([&] { VN_Emit_Length(vn); }); }
+
 std::string ASM_Lvl_Line(const VALUE* length, LOC location) {
   return VOM_Captured_Text([&] { emit_length(length, LOC_Resolve(location)); });
 }

@@ -42,8 +42,11 @@ OPCODE ASM_Complement_Branch_Opcode(OPCODE opcode);
 // Whether a load is issued above a branch that guarded it, and so has to be dismissable.
 bool ASM_Load_Is_Speculative(const VN* vn);
 
-// Sets the vector length, if the node has to.
+// Sets the vector length, if the node has to: to the maximum through %s13, or to the length that its operand or, for a
+// copy, the node that holds the length in force gives.
 void VN_Emit_Length(const VN* vn);
+// The same lines as a text, which a vector copy, spill or restore puts in front of its instruction.
+std::string ASM_Vector_Length_Prefix(const VN* vn);
 
 // What VN_Print does before and after the lines of its node: they go straight onto the routine's text.
 struct printed_lines {

@@ -124,7 +124,8 @@ void ASM_Print_Register_Bank_Copy(VN* vn) {
   const VN* source = vn->operands[0];
   const ME* holder = VN_Get_Holding_Me(source);
   require(holder && LOC_Is_Register(vn->location), "A copy has no source or no register.");
-  ME_Match_Port(LOC_Bank(vn->location), holder, VN_Value_Bits(source))(vn);
+  // The copy of a pseudo multiply-add's operand counts as no wider than any register.
+  ME_Match_Port(LOC_Bank(vn->location), holder, vn->pseudo_vmad ? 0 : VN_Value_Bits(source))(vn);
 }
 
 void ASM_Print_Scalar_Copy(VN* vn) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "dwarf/die_store.h"
 #include "dwarf/namespaces.h"
@@ -53,6 +54,17 @@ extern int dwarf_tail_call_state;
 
 // Describes one variable of a routine within its parent scope.
 void dwarf_scope_variables_local(kit::a_scope* scope, kit::a_variable* variable);
+
+// An entity of the file scope, a variable or an asm entry, belongs to no class, namespace or routine; one that does
+// ends the compilation, its name on the standard error stream.
+template <typename Entity>
+void check_membership_info(const Entity* entity, const char* shown) {
+  const bool misplaced = entity->is_class_member || entity->is_local_to_function ||
+                         (entity->parent_scope && entity->parent_scope->kind == kit::sck_namespace);
+  if (!misplaced) return;
+  fprintf(stderr, "\nEntity is %s\n", shown ? shown : "<unnamed>");
+  dwarf_collector_failed(__LINE__, "check_membership_info: bad membership info");
+}
 // Describes the variables of the file scope; with `check`, also checks its asm entries.
 void dwarf_scope_variables_global(kit::a_scope* scope, bool check);
 

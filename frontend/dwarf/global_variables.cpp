@@ -92,16 +92,6 @@ bool has_constant_initializer(const kit::a_variable* variable) {
   return variable->init_kind == kit::initk_static && variable->initializer;
 }
 
-// An entity of the file scope's own lists, a variable or an asm entry, belongs to no class, namespace or routine.
-template <typename Entity>
-void check_membership_info(const Entity* entity, const char* shown) {
-  const bool misplaced = entity->is_class_member || entity->is_local_to_function ||
-                         (entity->parent_scope && entity->parent_scope->kind == kit::sck_namespace);
-  if (!misplaced) return;
-  fprintf(stderr, "\nEntity is %s\n", shown ? shown : "<unnamed>");
-  dwarf_collector_failed(__LINE__, "check_membership_info: bad membership info");
-}
-
 bool at_or_before(kit::a_source_position position, kit::a_source_position limit) {
   return position.seq < limit.seq || (position.seq == limit.seq && position.column <= limit.column);
 }

@@ -33,8 +33,10 @@ class slot_access {
   // The index of word 0 is left out of an address, except in the words of a mask and in those of a pair reached
   // through a register.
   enum words { ONE_REGISTER, PAIR, MASK };
-  slot_access(direction way, int64_t offset, int far_base, words kind) : way_(way), zero_shown_(kind == MASK) {
-    if (is_near(offset)) {
+  // Near is a negative offset, or with `any_fitting` any that fits the displacement.
+  slot_access(direction way, int64_t offset, int far_base, words kind, bool any_fitting = false)
+      : way_(way), zero_shown_(kind == MASK) {
+    if (is_near(offset) || (any_fitting && VOM_Fits_Displacement(offset))) {
       displacement_ = std::to_string(offset);
     } else {
       load_far_address(far_base, offset);
@@ -78,10 +80,16 @@ void move_vector(direction way, machine_register reg, int64_t offset) {
   move_vector_lanes(way, reg);
 }
 
+void move_mask_words(direction way, const slot_access& slot, machine_register mask, int first_word, int count);
+
+// The words of a pair follow on from the same address: those of the second register at 32 to 56.
 void move_mask(direction way, machine_register reg, int64_t offset) {
   const slot_access slot(way, offset, REG_SECOND_SCRATCH, slot_access::MASK);
-  for (int word = 0; word < reg.count * MASK_WORDS; ++word) {
-    const machine_register mask = reg.part(word / MASK_WORDS);
+  for (int part = 0; part < reg.count; ++part) move_mask_words(way, slot, reg.part(part), part * MASK_WORDS, MASK_WORDS);
+}
+
+void move_mask_words(direction way, const slot_access& slot, machine_register mask, int first_word, int count) {
+  for (int word = first_word; word < first_word + count; ++word) {
     const machine_operand index(word % MASK_WORDS);
     if (way.to_memory) VOM_Emit_Instruction("svm", {scalar_reg(REG_SCRATCH), mask, index});
     slot.move_word(REG_SCRATCH, word);
@@ -142,6 +150,16 @@ void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot, vector_exten
 }
 void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot, vector_extent extent) {
   move(RESTORE, reg, slot, extent);
+}
+
+void VOM_Emit_Mask_Slot_Words(machine_register reg, const VAR* slot, bool to_memory) {
+  require(reg.bank == REG_BANK_MASK, "Bad bank");
+  const direction way = to_memory ? SPILL : RESTORE;
+  for (int part = 0; part < reg.count; ++part) {
+    const slot_access words(way, slot->offset + part * MASK_WORDS * REGISTER_BYTES, REG_SECOND_SCRATCH,
+                            slot_access::MASK, true);
+    move_mask_words(way, words, reg.part(part), 0, MASK_WORDS);
+  }
 }
 
 void VOM_Emit_Vector_Slot_Address(const VAR* slot) { point_at_vector_slot(slot->offset); }

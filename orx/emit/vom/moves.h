@@ -20,6 +20,9 @@ VAR* VOM_New_Spill_Slot(machine_register reg);
 enum vector_extent { ALL_LANES, LANES_BELOW_LENGTH };
 void VOM_Emit_Register_Saves(machine_register reg, const VAR* slot, vector_extent extent = ALL_LANES);
 void VOM_Emit_Register_Restores(machine_register reg, const VAR* slot, vector_extent extent = ALL_LANES);
+// The scheduled code's spill or restore of a mask or a pair of masks: each register's words from an offset of its own,
+// the second register's 32 bytes on, as the displacement of a %fp address whenever it fits there.
+void VOM_Emit_Mask_Slot_Words(machine_register reg, const VAR* slot, bool to_memory);
 // The two halves of a vector's save or restore of the lanes below the length, for a writer that places them apart: the
 // first points the scratch register at the slot, and the second moves the lanes through it.
 void VOM_Emit_Vector_Slot_Address(const VAR* slot);

@@ -100,93 +100,93 @@ bool starts_with(std::string_view text, std::string_view prefix) { return text.s
 
 }  // namespace
 
-void VOM_Text_Section() {
+void VOM_Section_Text() {
   if (enter_section(".text")) emit("\t.text\n");
 }
 
-void VOM_Data_Section() {
+void VOM_Section_Data() {
   if (enter_section(".data")) emit("\t.data\n");
 }
 
-void VOM_Bss_Section() {
+void VOM_Section_Bss() {
   if (enter_section(".bss")) emit("\t.section\t.bss\n");
 }
 
-void VOM_Section(const char* name, const char* flags) {
+void VOM_Section_Named(const char* name, const char* flags) {
   if (!enter_section(name)) return;
   emit_section_line(".section", name, flags);
   if (starts_with(name, ".tdata") || starts_with(name, ".tbss")) VOM_Balign(THREAD_SECTION_ALIGN);
 }
 
-void VOM_Push_Section(const char* name, const char* flags) { emit_section_line(".pushsection", name, flags); }
-void VOM_Pop_Section() { emit("\t.popsection\n"); }
+void VOM_Emit_Pushsection(const char* name, const char* flags) { emit_section_line(".pushsection", name, flags); }
+void VOM_Emit_Popsection() { emit("\t.popsection\n"); }
 void VOM_Forget_Section() { current_section.clear(); }
 
-void VOM_Label(const char* name, LABEL_CLASS label_class) {
+void VOM_Emit_Label(const char* name, LABEL_CLASS label_class) {
   require(!asm_output_is_open() || (label_class >= LABEL_GLOBAL && label_class <= LABEL_LOCAL), "Bad label class");
   if (label_class == LABEL_GLOBAL) emit_pieces("\t.globl ", name, '\n');
   emit_pieces(name, ":\n");
 }
 
-void VOM_Local_Label(const char* name) { VOM_Label(name, LABEL_LOCAL); }
-void VOM_Globl(const char* name) { emit_pieces("\t.globl\t", name, '\n'); }
-void VOM_Local(const char* name) { emit("\t.local\t%s\n", name); }
-void VOM_Weak(const char* name) { emit("\t.weak %s\n", name); }
-void VOM_Hidden(const char* name) { emit("\t.hidden %s\n", name); }
-void VOM_Protected(const char* name) { emit("\t.protected %s\n", name); }
-void VOM_Internal(const char* name) { emit("\t.internal %s\n", name); }
-void VOM_Type_Object(const char* name) { emit_pieces("\t.type\t", name, ",@object\n"); }
-void VOM_Type_Function(const char* name) { emit_pieces("\t.type\t", name, ",@function\n"); }
-void VOM_Size(const char* name, uint64_t size) { emit_pieces("\t.size\t", name, ',', size, '\n'); }
-void VOM_Size_To_Here(const char* name) { emit("\t.size\t%s,\t.-%s\n", name, name); }
-void VOM_Set_Symbol(const char* name, const char* value) { emit_pieces("\t.set\t", name, ',', value, '\n'); }
+void VOM_Emit_Local_Label(const char* name) { VOM_Label(name, LABEL_LOCAL); }
+void VOM_Emit_Globl(const char* name) { emit_pieces("\t.globl\t", name, '\n'); }
+void VOM_Emit_Local(const char* name) { emit("\t.local\t%s\n", name); }
+void VOM_Emit_Weak(const char* name) { emit("\t.weak %s\n", name); }
+void VOM_Emit_Hidden(const char* name) { emit("\t.hidden %s\n", name); }
+void VOM_Emit_Protected(const char* name) { emit("\t.protected %s\n", name); }
+void VOM_Emit_Internal(const char* name) { emit("\t.internal %s\n", name); }
+void VOM_Emit_Type_Object(const char* name) { emit_pieces("\t.type\t", name, ",@object\n"); }
+void VOM_Emit_Type_Function(const char* name) { emit_pieces("\t.type\t", name, ",@function\n"); }
+void VOM_Emit_Size(const char* name, uint64_t size) { emit_pieces("\t.size\t", name, ',', size, '\n'); }
+void VOM_Emit_Size_To_Here(const char* name) { emit("\t.size\t%s,\t.-%s\n", name, name); }
+void VOM_Emit_Set_Symbol(const char* name, const char* value) { emit_pieces("\t.set\t", name, ',', value, '\n'); }
 
-void VOM_Comm(const char* name, uint64_t size, int alignment) {
+void VOM_Emit_Comm(const char* name, uint64_t size, int alignment) {
   emit(".comm %s,%" PRIu64 ",%d\n", name, size, alignment);
 }
 
-void VOM_Tls_Common(const char* name, uint64_t size, int alignment) {
+void VOM_Emit_Tls_Common(const char* name, uint64_t size, int alignment) {
   emit("\t.tls_common %s,%" PRIu64 ",%d\n", name, size, alignment);
 }
 
-void VOM_Set_Value(const char* name, uint64_t value, const char* comment) {
+void VOM_Emit_Set_Value(const char* name, uint64_t value, const char* comment) {
   emit("\t.set\t%s,\t0x%" PRIx64 "%s%s\n", name, value, comment ? "\t# " : "", comment ? comment : "");
 }
 
-void VOM_Balign(int alignment) { emit_pieces("\t.balign ", int64_t{alignment}, '\n'); }
-void VOM_Balign_Unindented(int alignment) { emit(".balign %d\n", alignment); }
-void VOM_Byte(uint8_t value) { emit_pieces("\t.byte\t", uint64_t{value}, '\n'); }
-void VOM_Short(uint16_t value) { emit_pieces("\t.short\t", uint64_t{value}, '\n'); }
-void VOM_Int(uint32_t value) { emit_pieces("\t.int\t", uint64_t{value}, '\n'); }
-void VOM_Long(uint64_t value) { emit_pieces("\t.long\t", value, '\n'); }
-void VOM_Long_Symbol(const char* expression) { emit_pieces("\t.long\t", expression, '\n'); }
-void VOM_Data1(uint64_t value) { emit_hex_line("\t.byte\t", value); }
-void VOM_Data2(uint64_t value) { emit_hex_line("\t.2byte\t", value); }
-void VOM_Data4(uint64_t value) { emit_hex_line("\t.4byte\t", value); }
-void VOM_Data8(uint64_t value) { emit_hex_line("\t.8byte\t", value); }
-void VOM_Data4_Symbol(const char* expression) { emit("\t.4byte\t%s\n", expression); }
-void VOM_Data8_Symbol(const char* expression) { emit("\t.8byte\t%s\n", expression); }
-void VOM_Uleb128(uint64_t value) { emit_hex_line("\t.uleb128 ", value); }
-void VOM_Sleb128(int64_t value) { emit("\t.sleb128 %" PRId64 "\n", value); }
-void VOM_Zero(uint64_t bytes) { emit_pieces("\t.zero\t", bytes, '\n'); }
-void VOM_Rept(uint64_t count) { emit("\t.rept\t%" PRIu64 "\n", count); }
-void VOM_Endr() { emit("\t.endr\n"); }
+void VOM_Emit_Balign(int alignment) { emit_pieces("\t.balign ", int64_t{alignment}, '\n'); }
+void VOM_Emit_Balign_Plain(int alignment) { emit(".balign %d\n", alignment); }
+void VOM_Emit_Byte(uint8_t value) { emit_pieces("\t.byte\t", uint64_t{value}, '\n'); }
+void VOM_Emit_Short(uint16_t value) { emit_pieces("\t.short\t", uint64_t{value}, '\n'); }
+void VOM_Emit_Int(uint32_t value) { emit_pieces("\t.int\t", uint64_t{value}, '\n'); }
+void VOM_Emit_Long(uint64_t value) { emit_pieces("\t.long\t", value, '\n'); }
+void VOM_Emit_Long_Symbol(const char* expression) { emit_pieces("\t.long\t", expression, '\n'); }
+void VOM_Emit_Data1(uint64_t value) { emit_hex_line("\t.byte\t", value); }
+void VOM_Emit_Data2(uint64_t value) { emit_hex_line("\t.2byte\t", value); }
+void VOM_Emit_Data4(uint64_t value) { emit_hex_line("\t.4byte\t", value); }
+void VOM_Emit_Data8(uint64_t value) { emit_hex_line("\t.8byte\t", value); }
+void VOM_Emit_Data4_Symbol(const char* expression) { emit("\t.4byte\t%s\n", expression); }
+void VOM_Emit_Data8_Symbol(const char* expression) { emit("\t.8byte\t%s\n", expression); }
+void VOM_Emit_Uleb128(uint64_t value) { emit_hex_line("\t.uleb128 ", value); }
+void VOM_Emit_Sleb128(int64_t value) { emit("\t.sleb128 %" PRId64 "\n", value); }
+void VOM_Emit_Zero(uint64_t bytes) { emit_pieces("\t.zero\t", bytes, '\n'); }
+void VOM_Emit_Rept(uint64_t count) { emit("\t.rept\t%" PRIu64 "\n", count); }
+void VOM_Emit_Endr() { emit("\t.endr\n"); }
 
 // .string adds a zero byte, so it can stand only for bytes that end in one.
-void VOM_String(const char* bytes, uint64_t length) {
+void VOM_Emit_String(const char* bytes, uint64_t length) {
   if (length > 0 && bytes[length - 1] == '\0')
     emit_quoted_line("\t.string\t", {bytes, length - 1});
   else
     emit_quoted_line("\t.ascii\t", {bytes, length});
 }
 
-void VOM_Asciz(std::string_view text) { emit_quoted_line("\t.asciz\t", text); }
+void VOM_Emit_Asciz(std::string_view text) { emit_quoted_line("\t.asciz\t", text); }
 
-void VOM_File(int number, const char* path) {
+void VOM_Emit_File(int number, const char* path) {
   emit_quoted_line(number == 0 ? "\t.file " : format_text("\t.file %d ", number).c_str(), path);
 }
 
-void VOM_Loc(int file, int line, int column, std::initializer_list<loc_item> items) {
+void VOM_Emit_Loc(int file, int line, int column, std::initializer_list<loc_item> items) {
   emit_pieces("\t.loc\t", int64_t{file}, ' ', int64_t{line}, ' ', int64_t{column});
   for (const loc_item& item : items) emit_pieces(' ', item.keyword, ' ', int64_t{item.value});
   emit_pieces('\n');
@@ -195,7 +195,7 @@ void VOM_Loc(int file, int line, int column, std::initializer_list<loc_item> ite
   VOM_trace_label_hook(file, line);
 }
 
-void VOM_Ident(const char* text) { emit_quoted_line("\t.ident ", text); }
+void VOM_Emit_Ident(const char* text) { emit_quoted_line("\t.ident ", text); }
 
 void VOM_Emit_Cfi(CFI_DIRECTIVE directive, int first, int second) {
   const auto& row = cfi_directive_table[directive];
@@ -207,8 +207,8 @@ void VOM_Emit_Cfi(CFI_DIRECTIVE directive, int first, int second) {
 
 void VOM_Emit_Cfi_Sections(const char* kind) { emit("\t%s\t%s\n", cfi_directive_table[CFI_SECTIONS].name, kind); }
 
-void VOM_Comment(std::string_view text) { emit_pieces("# ", text, '\n'); }
-void VOM_Instruction(std::string_view text) { emit_pieces('\t', text, '\n'); }
+void VOM_Emit_Comment(std::string_view text) { emit_pieces("# ", text, '\n'); }
+void VOM_Emit_Instruction_Text(std::string_view text) { emit_pieces('\t', text, '\n'); }
 void VOM_Emit_Text_Number(const char* text, int number) { emit("%s%d\n", text, number); }
 void VOM_Text(std::string_view text) { asm_write(text); }
 
@@ -216,12 +216,12 @@ void VOM_Emit_Comm_Short(const char* name, int alignment, int size) {
   emit(".comm %s, %d, %d\n", name, size, alignment);
 }
 
-void VOM_Lcomm(const char* name, bool global) {
+void VOM_Emit_Lcomm(const char* name, bool global) {
   emit(".lcomm\t%s\n", name);
   if (global) emit(".globl\t%s\n", name);
 }
 
-void VOM_Define_Symbol(const char* name, DEFINE_CLASS define_class, int value) {
+void VOM_Emit_Define(const char* name, DEFINE_CLASS define_class, int value) {
   switch (define_class) {
     case DEFINE_GLOBAL: return emit("%s := 0x%x;\n", name, value);
     case DEFINE_LOCAL: return emit("%s = 0x%x;\n", name, value);
@@ -230,19 +230,19 @@ void VOM_Define_Symbol(const char* name, DEFINE_CLASS define_class, int value) {
   }
 }
 
-void VOM_Define_Offset_Symbol(const char* name, const char* base, int offset) {
+void VOM_Emit_Define_Offset(const char* name, const char* base, int offset) {
   emit("%s = (%s + 0x%x);\n", name, base, offset);
 }
 
-void VOM_Pad(int bytes) { emit("    pad 0x%x;\n", bytes); }
-void VOM_Skip(int bytes) { emit("\t.skip\t0x%x;\n", bytes); }
+void VOM_Emit_Pad(int bytes) { emit("    pad 0x%x;\n", bytes); }
+void VOM_Emit_Skip(int bytes) { emit("\t.skip\t0x%x;\n", bytes); }
 
-void VOM_Target(int clusters, int memory_cards, int memory_banks, int reference_alignment) {
+void VOM_Emit_Target_Line(int clusters, int memory_cards, int memory_banks, int reference_alignment) {
   emit("target clusters(%d),memcards(%d),membanks(%d),refalign(%d);", clusters, memory_cards, memory_banks,
        reference_alignment);
 }
 
-void VOM_Basic_Type(const VALUE* constant, int count) {
+void VOM_Emit_Data_Value(const VALUE* constant, int count) {
   if (!asm_output_is_open() || DTYPE_Width(constant->dtype) == 128) return;
   require(DTYPE_Has_Machine_Width(constant->dtype), "Unknown basic type.");
   const std::string text = VALUE_Asm_Text(constant);
@@ -250,3 +250,73 @@ void VOM_Basic_Type(const VALUE* constant, int count) {
   for (int copy = 1; copy < count; ++copy) emit(",%s", text.c_str());
   emit("\n");
 }
+
+// Two entry points with one effect each.
+void VOM_Section_Data_Alt() { VOM_Section_Data(); }
+void VOM_Emit_Long_Symbol_Alt(const char* expression) { VOM_Emit_Long_Symbol(expression); }
+
+// The interface that the other subsystems call: each function forwards to its writer.
+void VOM_Text_Section() { VOM_Section_Text(); }
+void VOM_Data_Section() { VOM_Section_Data(); }
+void VOM_Bss_Section() { VOM_Section_Bss(); }
+void VOM_Section(const char* name, const char* flags) { VOM_Section_Named(name, flags); }
+void VOM_Push_Section(const char* name, const char* flags) { VOM_Emit_Pushsection(name, flags); }
+void VOM_Pop_Section() { VOM_Emit_Popsection(); }
+void VOM_Label(const char* name, LABEL_CLASS label_class) { VOM_Emit_Label(name, label_class); }
+void VOM_Local_Label(const char* name) { VOM_Emit_Local_Label(name); }
+void VOM_Globl(const char* name) { VOM_Emit_Globl(name); }
+void VOM_Local(const char* name) { VOM_Emit_Local(name); }
+void VOM_Weak(const char* name) { VOM_Emit_Weak(name); }
+void VOM_Hidden(const char* name) { VOM_Emit_Hidden(name); }
+void VOM_Protected(const char* name) { VOM_Emit_Protected(name); }
+void VOM_Internal(const char* name) { VOM_Emit_Internal(name); }
+void VOM_Type_Object(const char* name) { VOM_Emit_Type_Object(name); }
+void VOM_Type_Function(const char* name) { VOM_Emit_Type_Function(name); }
+void VOM_Size(const char* name, uint64_t size) { VOM_Emit_Size(name, size); }
+void VOM_Size_To_Here(const char* name) { VOM_Emit_Size_To_Here(name); }
+void VOM_Comm(const char* name, uint64_t size, int alignment) { VOM_Emit_Comm(name, size, alignment); }
+void VOM_Tls_Common(const char* name, uint64_t size, int alignment) { VOM_Emit_Tls_Common(name, size, alignment); }
+void VOM_Set_Symbol(const char* name, const char* value) { VOM_Emit_Set_Symbol(name, value); }
+void VOM_Set_Value(const char* name, uint64_t value, const char* comment) { VOM_Emit_Set_Value(name, value, comment); }
+void VOM_Balign(int alignment) { VOM_Emit_Balign(alignment); }
+void VOM_Balign_Unindented(int alignment) { VOM_Emit_Balign_Plain(alignment); }
+void VOM_Byte(uint8_t value) { VOM_Emit_Byte(value); }
+void VOM_Short(uint16_t value) { VOM_Emit_Short(value); }
+void VOM_Int(uint32_t value) { VOM_Emit_Int(value); }
+void VOM_Long(uint64_t value) { VOM_Emit_Long(value); }
+void VOM_Long_Symbol(const char* expression) { VOM_Emit_Long_Symbol(expression); }
+void VOM_Data1(uint64_t value) { VOM_Emit_Data1(value); }
+void VOM_Data2(uint64_t value) { VOM_Emit_Data2(value); }
+void VOM_Data4(uint64_t value) { VOM_Emit_Data4(value); }
+void VOM_Data8(uint64_t value) { VOM_Emit_Data8(value); }
+void VOM_Data4_Symbol(const char* expression) { VOM_Emit_Data4_Symbol(expression); }
+void VOM_Data8_Symbol(const char* expression) { VOM_Emit_Data8_Symbol(expression); }
+void VOM_Uleb128(uint64_t value) { VOM_Emit_Uleb128(value); }
+void VOM_Sleb128(int64_t value) { VOM_Emit_Sleb128(value); }
+void VOM_Zero(uint64_t bytes) { VOM_Emit_Zero(bytes); }
+void VOM_Rept(uint64_t count) { VOM_Emit_Rept(count); }
+void VOM_Endr() { VOM_Emit_Endr(); }
+void VOM_String(const char* bytes, uint64_t length) { VOM_Emit_String(bytes, length); }
+void VOM_Asciz(std::string_view text) { VOM_Emit_Asciz(text); }
+void VOM_File(int number, const char* path) { VOM_Emit_File(number, path); }
+void VOM_Loc(int file, int line, int column, std::initializer_list<loc_item> items) {
+  VOM_Emit_Loc(file, line, column, items);
+}
+void VOM_Ident(const char* text) { VOM_Emit_Ident(text); }
+void VOM_Comment(std::string_view text) { VOM_Emit_Comment(text); }
+void VOM_Instruction(std::string_view text) { VOM_Emit_Instruction_Text(text); }
+void VOM_Lcomm(const char* name, bool global) { VOM_Emit_Lcomm(name, global); }
+void VOM_Define_Symbol(const char* name, DEFINE_CLASS define_class, int value) {
+  VOM_Emit_Define(name, define_class, value);
+}
+void VOM_Define_Offset_Symbol(const char* name, const char* base, int offset) {
+  VOM_Emit_Define_Offset(name, base, offset);
+}
+void VOM_Pad(int bytes) { VOM_Emit_Pad(bytes); }
+void VOM_Skip(int bytes) { VOM_Emit_Skip(bytes); }
+void VOM_Target(int clusters, int memory_cards, int memory_banks, int reference_alignment) {
+  VOM_Emit_Target_Line(clusters, memory_cards, memory_banks, reference_alignment);
+}
+void VOM_Basic_Type(const VALUE* constant, int count) { VOM_Emit_Data_Value(constant, count); }
+void VOM_Data_Section_B() { VOM_Section_Data_Alt(); }
+void VOM_Long_Symbol_B(const char* expression) { VOM_Emit_Long_Symbol_Alt(expression); }

@@ -1,4 +1,5 @@
-// More live long doubles than registers. The scheduled generator spills a pair as two words, the first register at
+// A long double in memory lies as in its slot, its first register's word at +8: a load or a store writes that word
+// first. More live long doubles than registers. The scheduled generator spills a pair as two words, the first register at
 // +8 with the index 0 of the second written out; the direct generator leaves that index out. With the setting, only
 // the narrowing of a quad to a float or a double adds the quad to zero first.
 // RUN: qx-clang -fsimdgen -O2 -w -S %s -o %t.s
@@ -46,9 +47,18 @@ __attribute__((noinline)) double narrow(long double x) { return (double)x; }
 __attribute__((noinline)) float narrowf(long double x) { return (float)x; }
 __attribute__((noinline)) long double widen(double x) { return x; }
 
-// ANSWER: 31014 2.5 1.25 0.75
+// SCHEDULED-LABEL: copy:
+// SCHEDULED:       ld [[HIGH:%s[0-9]+]],8(,%s1)
+// SCHEDULED-NEXT:  ld [[LOW:%s[0-9]+]],0(,%s1)
+// SCHEDULED-NEXT:  st [[HIGH]],8(,%s0)
+// SCHEDULED-NEXT:  st [[LOW]],0(,%s0)
+__attribute__((noinline)) void copy(long double *to, const long double *from) { *to = *from; }
+
+// ANSWER: 31014 2.5 1.25 0.75 -2.25
 int main(void) {
   for (int k = 0; k < 40; k++) in[k] = k + 1;
-  printf("%.6Lg %g %g %Lg\n", many(3), narrow(2.5L), narrowf(1.25L), widen(0.75));
+  long double moved, kept = -2.25L;
+  copy(&moved, &kept);
+  printf("%.6Lg %g %g %Lg %Lg\n", many(3), narrow(2.5L), narrowf(1.25L), widen(0.75), moved);
   return 0;
 }

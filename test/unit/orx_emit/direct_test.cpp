@@ -139,6 +139,33 @@ TEST_F(DirectGenerator, ReachesSpillSlotsBeyondTwoGigabytes) {
                 ">>32(%s13,%fp); st %s34,(8,%s13); st %s35,(0,%s13); ");
 }
 
+// The direct generator reaches a pair of masks' words from the slot's offset, 32 to 56 for the second register; the
+// scheduled code from an offset of each register's own, which stays a %fp displacement wherever it fits.
+TEST_F(DirectGenerator, LaysOutThePairsOfMasksOfBothGenerators) {
+  const machine_register pair = {REG_BANK_MASK, 2, 2};
+  const VAR* slot = VOM_New_Spill_Slot(pair);
+  const std::string offset = std::to_string(slot->offset), second = std::to_string(slot->offset + 32);
+  const std::string direct = one_line(VOM_Captured_Text([&] { VOM_Emit_Register_Restores(pair, slot); }));
+  const std::string scheduled = one_line(VOM_Captured_Text([&] { VOM_Emit_Mask_Slot_Words(pair, slot, false); }));
+  EXPECT_EQ(direct.rfind("ld %s13," + offset + "(0,%fp); lvm %vm2,0,%s13; ", 0), 0u);
+  EXPECT_NE(direct.find("ld %s13," + offset + "(32,%fp); lvm %vm3,0,%s13; "), std::string::npos);
+  EXPECT_NE(scheduled.find("ld %s13," + second + "(0,%fp); lvm %vm3,0,%s13; "), std::string::npos);
+  EXPECT_NE(scheduled.find("ld %s13," + second + "(24,%fp); lvm %vm3,3,%s13; "), std::string::npos);
+  EXPECT_EQ(one_line(VOM_Captured_Text([&] {
+              VOM_Emit_Mask_Slot_Words({REG_BANK_MASK, 5, 1}, slot, true);
+            })),
+            "svm %s13,%vm5,0; st %s13," + offset + "(0,%fp); svm %s13,%vm5,1; st %s13," + offset +
+                "(8,%fp); svm %s13,%vm5,2; st %s13," + offset + "(16,%fp); svm %s13,%vm5,3; st %s13," + offset +
+                "(24,%fp); ");
+
+  // An offset of 0 or more that fits stays on %fp; one beyond the displacement goes through %s17.
+  routine_frame.offset = 0x80000000;
+  const VAR* far = VOM_New_Spill_Slot(pair);
+  const std::string far_text = one_line(VOM_Captured_Text([&] { VOM_Emit_Mask_Slot_Words(pair, far, true); }));
+  EXPECT_NE(far_text.find("lea.sl %s17," + std::to_string(far->offset) + ">>32(%s17,%fp)"), std::string::npos);
+  EXPECT_NE(far_text.find("st %s13,(24,%s17)"), std::string::npos);
+}
+
 // A capture takes what would have gone to the file, even while none is open, and a nested one keeps its own lines.
 TEST_F(DirectGenerator, CapturedTextStaysApartFromTheFile) {
   scoped_value closed(asm_output_file, nullptr);

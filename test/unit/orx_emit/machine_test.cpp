@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 
+#include "codegen/asmwriter/node_text.h"
+#include "codegen/asmwriter/printers.h"
 #include "codegen/machine/loc.h"
 #include "codegen/machine/mop.h"
 #include "codegen/machine/resources.h"
@@ -118,6 +121,40 @@ TEST_F(MachineTest, TheDefaultPortIsTheThirdOrOfFourTheFourth) {
   EXPECT_EQ(ME_Default_Port(adder), nullptr);
 }
 
+// A copy into a register bank takes the printer of the first row of its source element whose width limit it meets: a
+// pair of scalars passes over the 64-bit row, and a 128-bit constant that no row takes goes through the loader.
+TEST_F(MachineTest, CopiesTakeThePrintersOfTheirTable) {
+  const auto named = [](std::string_view name) {
+    for (int number = 0; number < ME_COUNT; number++)
+      if (ME_Table()[number].name == name) return &ME_Table()[number];
+    return static_cast<ME*>(nullptr);
+  };
+  const ME *scalars = ME_Bank(REG_BANK_SCALAR), *vectors = ME_Bank(REG_BANK_VECTOR), *masks = ME_Bank(REG_BANK_MASK);
+  const struct {
+    const ME* bank;
+    const char* source;
+    int bits;
+    me_printer printer;
+  } rows[] = {
+      {scalars, "$s", 32, ASM_Print_Scalar_Copy},
+      {scalars, "$s", 64, ASM_Print_Scalar_Copy},
+      {scalars, "$s", 128, ASM_Print_Scalar_Pair_Copy},
+      {vectors, "$v", 64, ASM_Print_Vector_Copy},
+      {masks, "$vm", 128, ASM_Print_Mask_Copy},
+      {scalars, "SI7#", 64, ASM_Print_Load_Small_Immediate},
+      {scalars, "SI7#", 128, ASM_Print_Load_Immediate},
+      {scalars, "N32#1", 32, ASM_Print_Load_Address},
+      {scalars, "GC64#", 64, ASM_Print_Load_Mask_Immediate},
+      {scalars, "N64#", 64, ASM_Print_Load_Immediate},
+      {scalars, "N128#", 128, ASM_Print_Load_Immediate},
+  };
+  for (const auto& row : rows) {
+    const ME* source = named(row.source);
+    ASSERT_TRUE(source) << row.source;
+    EXPECT_EQ(ME_Match_Port(row.bank, source, row.bits), row.printer) << row.source << " " << row.bits;
+  }
+}
+
 // A unit's own request books the write port of its result, in its last cycle; the path into the bank books it no
 // second time.
 TEST_F(MachineTest, AResultTakesItsWritePortInTheLastCycleOfItsUnit) {
@@ -203,6 +240,35 @@ TEST(MachineText, TheTextTableGrowsAcrossRoutines) {
   EXPECT_EQ(first_text, "\tadds.l\t%s0,%s1,(63)0\n");
   EXPECT_EQ(MOP_Text(second), "\tld\t%s2,8(,%s3)\n");
   MOP_Module_End();
+}
+
+
+// The complement of every conditional branch, against the pairs of its table: an involution over the integer blocks
+// and the floating equality and relation blocks. A float's comparison with zero complements into the block that
+// holds for a NaN, so that the inverted branch of x > 0 is taken for a NaN as the original is not.
+TEST(MachineText, EveryBranchHasTheComplementOfItsCondition) {
+  std::map<int, int> pairs;
+  auto pair = [&](int a, int b) { pairs[a] = b, pairs[b] = a; };
+  for (int block : {307, 313}) pair(block, block + 1), pair(block + 2, block + 5), pair(block + 3, block + 4);
+  for (int block : {355, 361, 367, 373}) pair(block, block + 1);
+  for (int block : {403, 409}) pair(block, block + 5), pair(block + 1, block + 4), pair(block + 2, block + 3);
+  for (int block : {415, 423, 431, 439}) pair(block, block + 3), pair(block + 1, block + 2);
+  for (int block : {479, 487})
+    for (int i = 0; i < 4; i++) pair(block + i, block + 7 - i);
+  const std::map<int, const char*> with_nan = {
+      {343, "brnenan.s"}, {344, "breqnan.s"}, {345, "brlenan.s"}, {346, "brltnan.s"}, {347, "brgenan.s"},
+      {348, "brgtnan.s"}, {349, "brnenan.d"}, {350, "breqnan.d"}, {351, "brlenan.d"}, {352, "brltnan.d"},
+      {353, "brgenan.d"}, {354, "brgtnan.d"}};
+  for (int opcode = OC_NULL + 1; opcode < OPCODE_COUNT; opcode++) {
+    if (!OC_Has_Mnemonic(OPCODE(opcode))) continue;
+    const OPCODE complement = ASM_Complement_Branch_Opcode(OPCODE(opcode));
+    if (const auto nan = with_nan.find(opcode); nan != with_nan.end()) {
+      EXPECT_STREQ(opcode_mnemonic(complement), nan->second) << opcode;
+      continue;
+    }
+    const auto expected = pairs.find(opcode);
+    EXPECT_EQ(int(complement), expected == pairs.end() ? opcode : expected->second) << OC_Name(OPCODE(opcode));
+  }
 }
 
 }  // namespace

@@ -168,6 +168,63 @@ TEST_F(DataOutput, Directives) {
             "\t.cfi_def_cfa\t11,8\n-2,-2,-2\n\t.loc\t1 20 3 is_stmt 0\n# line 20\n");
 }
 
+// The rows of the symbol and data directives, one writer each, and the function in front of each writer.
+TEST_F(DataOutput, EachDirectiveRowThroughItsWriter) {
+  VOM_Forget_Section();
+  const std::pair<void (*)(), const char*> rows[] = {
+      {[] { VOM_Section_Data(); }, "\t.data\n"},
+      {[] { VOM_Section_Bss(); }, "\t.section\t.bss\n"},
+      {[] { VOM_Section_Data_Alt(); }, "\t.data\n"},
+      {[] { VOM_Data_Section_B(); }, ""},
+      {[] { VOM_Section_Named(".rodata", nullptr); }, "\t.section .rodata\n"},
+      {[] { VOM_Emit_Pushsection(".note", "\"\""); }, "\t.pushsection .note,\"\"\n"},
+      {[] { VOM_Emit_Popsection(); }, "\t.popsection\n"},
+      {[] { VOM_Emit_Label("g", LABEL_GLOBAL); }, "\t.globl g\ng:\n"},
+      {[] { VOM_Emit_Label("s", LABEL_STATIC); }, "s:\n"},
+      {[] { VOM_Emit_Local_Label(".L1"); }, ".L1:\n"},
+      {[] { VOM_Emit_Globl("g"); }, "\t.globl\tg\n"},
+      {[] { VOM_Emit_Local("l"); }, "\t.local\tl\n"},
+      {[] { VOM_Emit_Weak("w"); }, "\t.weak w\n"},
+      {[] { VOM_Emit_Hidden("h"); }, "\t.hidden h\n"},
+      {[] { VOM_Emit_Protected("p"); }, "\t.protected p\n"},
+      {[] { VOM_Emit_Internal("i"); }, "\t.internal i\n"},
+      {[] { VOM_Emit_Type_Object("o"); }, "\t.type\to,@object\n"},
+      {[] { VOM_Emit_Type_Function("f"); }, "\t.type\tf,@function\n"},
+      {[] { VOM_Emit_Size("o", 24); }, "\t.size\to,24\n"},
+      {[] { VOM_Emit_Size_To_Here("f"); }, "\t.size\tf,\t.-f\n"},
+      {[] { VOM_Emit_Comm("c", 24, 8); }, ".comm c,24,8\n"},
+      {[] { VOM_Emit_Tls_Common("t", 8, 8); }, "\t.tls_common t,8,8\n"},
+      {[] { VOM_Emit_Set_Symbol("a", "b"); }, "\t.set\ta,b\n"},
+      {[] { VOM_Emit_Set_Value("v", 255, nullptr); }, "\t.set\tv,\t0xff\n"},
+      {[] { VOM_Emit_Balign(8); }, "\t.balign 8\n"},
+      {[] { VOM_Emit_Balign_Plain(8); }, ".balign 8\n"},
+      {[] { VOM_Emit_Byte(200); }, "\t.byte\t200\n"},
+      {[] { VOM_Emit_Short(65535); }, "\t.short\t65535\n"},
+      {[] { VOM_Emit_Int(4000000000u); }, "\t.int\t4000000000\n"},
+      {[] { VOM_Emit_Long(UINT64_MAX); }, "\t.long\t18446744073709551615\n"},
+      {[] { VOM_Emit_Long_Symbol("x+8"); }, "\t.long\tx+8\n"},
+      {[] { VOM_Long_Symbol_B("x+8"); }, "\t.long\tx+8\n"},
+      {[] { VOM_Emit_Data1(0); }, "\t.byte\t0\n"},
+      {[] { VOM_Emit_Data2(0xab); }, "\t.2byte\t0xab\n"},
+      {[] { VOM_Emit_Data4(0x1234567890); }, "\t.4byte\t0x1234567890\n"},
+      {[] { VOM_Emit_Data4_Symbol("x"); }, "\t.4byte\tx\n"},
+      {[] { VOM_Emit_Data8_Symbol("x@dtpoff"); }, "\t.8byte\tx@dtpoff\n"},
+      {[] { VOM_Emit_Zero(16); }, "\t.zero\t16\n"},
+      {[] { VOM_Emit_Rept(3); }, "\t.rept\t3\n"},
+      {[] { VOM_Emit_Endr(); }, "\t.endr\n"},
+      {[] { VOM_Emit_Ident("qx"); }, "\t.ident \"qx\"\n"},
+      {[] { VOM_Emit_File(0, "a.c"); }, "\t.file \"a.c\"\n"},
+      {[] { VOM_Emit_Comment("note"); }, "# note\n"},
+      {[] { VOM_Emit_Instruction_Text("nop"); }, "\tnop\n"},
+      {[] { VOM_Emit_Cfi(CFI_OFFSET, 9, 0); }, "\t.cfi_offset\t9,0\n"},
+      {[] { VOM_Emit_Cfi(CFI_STARTPROC); }, "\t.cfi_startproc\n"},
+  };
+  for (const auto& [write, text] : rows) {
+    write();
+    EXPECT_EQ(output(), text);
+  }
+}
+
 // No part of the compiler writes the second dialect yet, so only here are its forms checked.
 TEST_F(DataOutput, SecondDialectAndClassChecks) {
   VOM_Emit_Comm_Short("c", 8, 24);

@@ -1,6 +1,7 @@
 // Prints what only moves values: copies, the making and splitting of pairs, spills and restores.
 
 #include <algorithm>
+#include <optional>
 
 #include "codegen/asmwriter/node_text.h"
 #include "codegen/asmwriter/printers.h"
@@ -10,6 +11,8 @@
 #include "codegen/valuenodes/spill_slots.h"
 #include "symtab/var.h"
 #include "util/fatal.h"
+#include "vom/directives.h"
+#include "vom/instructions.h"
 #include "vom/loads.h"
 #include "vom/moves.h"
 
@@ -53,6 +56,8 @@ struct slot_copy {
   bool moves_vector() const { return VN_Register(in_register).bank == REG_BANK_VECTOR; }
 
   void emit() const {
+    const machine_register reg = VN_Register(in_register);
+    if (reg.bank == REG_BANK_MASK) return VOM_Emit_Mask_Slot_Words(reg, slot(), !restores);
     (restores ? VOM_Emit_Register_Restores : VOM_Emit_Register_Saves)(VN_Register(in_register), slot(),
                                                                       LANES_BELOW_LENGTH);
   }
@@ -119,7 +124,8 @@ void ASM_Print_Register_Bank_Copy(VN* vn) {
   const VN* source = vn->operands[0];
   const ME* holder = VN_Get_Holding_Me(source);
   require(holder && LOC_Is_Register(vn->location), "A copy has no source or no register.");
-  ME_Match_Port(LOC_Bank(vn->location), holder, VN_Value_Bits(source))(vn);
+  // The copy of a pseudo multiply-add's operand counts as no wider than any register.
+  ME_Match_Port(LOC_Bank(vn->location), holder, vn->pseudo_vmad ? 0 : VN_Value_Bits(source))(vn);
 }
 
 void ASM_Print_Scalar_Copy(VN* vn) {
@@ -127,6 +133,23 @@ void ASM_Print_Scalar_Copy(VN* vn) {
   if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
 }
 
+// Two operations, the first registers' at the node's cycle and the second registers' from the next cycle on. Pairs
+// are aligned, so two of them are one or apart, and neither move overwrites what the other reads.
+void ASM_Print_Scalar_Pair_Copy(VN* vn) {
+  const machine_register dest = VN_Register(vn), source = VN_Register(vn->operands[0]);
+  const int first = vn->scheduled_cycle;
+  for (int part = 0; part < 2; part++) {
+    MOP* mop = VN_Print_Part(vn, part == 0 ? first : std::min(first + 1, vn->final_cycle),
+                             part == 0 ? first : vn->final_cycle, true,
+                             [&] { VOM_Emit_Register_Move(dest.part(part), source.part(part)); });
+    if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
+  }
+}
+
+// "or" with the constant and "(0)1", "lea" with a constant of 32 bits, and whatever a wider constant takes: the
+// shortest form of the loader is the one of each.
+void ASM_Print_Load_Small_Immediate(VN* vn) { print_scalar_copy(vn); }
+void ASM_Print_Load_Address(VN* vn) { print_scalar_copy(vn); }
 void ASM_Print_Load_Immediate(VN* vn) { print_scalar_copy(vn); }
 
 void ASM_Print_Load_Mask_Immediate(VN* vn) {
@@ -137,7 +160,7 @@ void ASM_Print_Load_Mask_Immediate(VN* vn) {
 
 void ASM_Print_Vector_Copy(VN* vn) {
   VN_Print(vn, MOP_VCOPY, OC(VBOR), [&] {
-    VN_Emit_Length(vn);
+    VOM_Text(ASM_Vector_Length_Prefix(vn));
     const machine_register dest = VN_Register(vn), source = VN_Register(vn->operands[0]);
     if (dest != source) VOM_Emit_Vector_Move(dest.number, source.number);
   });
@@ -147,32 +170,47 @@ void ASM_Print_Mask_Copy(VN* vn) {
   VN_Print(vn, MOP_VCOPY, OC(MOR), [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
 }
 
-void ASM_Print_Combine(VN* vn) {
+namespace {
+
+// A pair is made of its halves in two operations: the first at the node's cycle, the second from the next cycle on.
+// The high half goes first, unless the low half sits in the pair's first register, which that move would overwrite;
+// halves that sit in each other's registers are swapped by three exclusive ors. Only the first operation sets a
+// vector length. The moves of the halves of a pair of masks tell no cycle: their notes stand in its place.
+void print_combine(VN* vn) {
   const machine_register upper = VN_Register(vn).part(0), lower = VN_Register(vn).part(1);
   const VN *high = vn->operands[0], *low = vn->operands[1];
-  print_halves(vn, [&] {
-    VN_Emit_Length(vn);
-    if (!is_in(low, upper)) {
-      load_half(upper, high, UPPER_MASK_NOTE);
-      load_half(lower, low, LOWER_MASK_NOTE);
-    } else if (!is_in(high, lower)) {
-      load_half(lower, low, LOWER_MASK_NOTE);
-      load_half(upper, high, UPPER_MASK_NOTE);
-    } else {
-      for (machine_register dest : {upper, lower, upper})
-        VOM_Emit_Instruction(upper.bank == REG_BANK_MASK ? "xorm" : "xor", {dest, upper, lower});
-    }
-  });
+  const bool of_masks = upper.bank == REG_BANK_MASK, with_cycle = !of_masks;
+  const int first = vn->scheduled_cycle, next = std::min(first + 1, vn->final_cycle);
+  auto exclusive_or = [&](machine_register dest) {
+    VOM_Emit_Instruction(of_masks ? "xorm" : "xor", {dest, upper, lower});
+  };
+  auto in_two = [&](auto&& at_first, auto&& after) {
+    VN_Print_Part(vn, first, first, with_cycle, [&] {
+      VN_Emit_Length(vn);
+      at_first();
+    });
+    VN_Print_Part(vn, next, vn->final_cycle, with_cycle, after);
+  };
+  if (!is_in(low, upper)) {
+    in_two([&] { load_half(upper, high, UPPER_MASK_NOTE); }, [&] { load_half(lower, low, LOWER_MASK_NOTE); });
+  } else if (!is_in(high, lower)) {
+    in_two([&] { load_half(lower, low, LOWER_MASK_NOTE); }, [&] { load_half(upper, high, UPPER_MASK_NOTE); });
+  } else {
+    in_two(
+        [&] {
+          exclusive_or(upper);
+          exclusive_or(lower);
+        },
+        [&] { exclusive_or(upper); });
+  }
 }
 
 // A half that is already in its register takes no operation of its own: the schedule holds the shared nop for it.
-// A node that needs a vector length still sets it.
-void ASM_Print_Get_Half(VN* vn) {
-  const int part = VN_Is_Group(vn, OP_GETLO, OP_MGETLO);
+// A node that needs a vector length still sets it, and its operation then holds that line alone.
+void print_get_half(VN* vn, int part) {
   const machine_register dest = VN_Register(vn);
   const VN* pair = vn->operands[0];
-  if (VN_Has_Temp_Value(pair) && VN_Register(pair).part(part) == dest && !vn->need_lvl)
-    return;
+  if (VN_Has_Temp_Value(pair) && VN_Register(pair).part(part) == dest && !vn->need_lvl) return;
   print_halves(vn, [&] {
     VN_Emit_Length(vn);
     if (VN_Has_Temp_Value(pair))
@@ -183,6 +221,77 @@ void ASM_Print_Get_Half(VN* vn) {
       VOM_Emit_Load_Bits(dest.number, VOM_Register_Image(pair->value, part), LOAD_THREE_LINES);
   });
 }
+
+constexpr int HIGH_HALF = 0, LOW_HALF = 1;
+
+std::optional<machine_register> register_in(const VN* vn, slot_id slot) {
+  const VN* operand = VN_Operand_In(vn, slot);
+  if (!operand || !(VN_Has_Temp_Value(operand) || LOC_Is_Register(operand->location))) return std::nullopt;
+  return VN_Register(operand);
+}
+
+// An index of 0 is left out of the address.
+std::optional<machine_operand> written_index(machine_operand index) {
+  return index.is_register() || index.immediate != 0 ? std::optional(index) : std::nullopt;
+}
+
+// A pair lies in memory as in its slot: the first register's word at +8, the second's at +0. The store writes both
+// lines as the text of its first operation; its second operation holds an empty text.
+void print_pair_store(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  const int64_t displacement = VOM_Displacement(op->displacement());
+  const int first = vn->scheduled_cycle;
+  VN_Print_Part(vn, first, std::min(first + 1, vn->final_cycle), true, [&] {
+    operand_reader read(vn);
+    const machine_register data = read(SLOT_src1, FORM_S).reg;
+    const machine_register base = read(SLOT_base, FORM_S).reg;
+    const std::optional<machine_operand> index = written_index(read(SLOT_index, FORM_Y));
+    for (int part = 0; part < 2; part++)
+      VOM_Emit_Scalar_Memory_Access(op, data.part(part), displacement + (part == 0 ? REGISTER_BYTES : 0), index, base,
+                                    false);
+  });
+  VN_Print_Part(vn, std::min(first + 2, vn->final_cycle), vn->final_cycle, false, [] {});
+}
+
+// The load of a pair is two operations, each with its line, the first register's word first. When the address is
+// read from that register, which the first line would overwrite, the second register is loaded first; an address that
+// reads both is first copied clear of the one loaded first.
+void print_pair_load(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  const int64_t displacement = VOM_Displacement(op->displacement());
+  const bool dismissable = ASM_Load_Is_Speculative(vn) && OC_Has_Mnemonic(OC_Number(op->with_dismissable(true)));
+  const machine_register data = VN_Register(vn);
+  auto is_read = [&](machine_register reg) {
+    return register_in(vn, SLOT_base) == reg || register_in(vn, SLOT_index) == reg;
+  };
+  const int first_part = is_read(data.part(0)) && !is_read(data.part(1)) ? 1 : 0;
+  operand_reader read(vn);
+  machine_register base;
+  std::optional<machine_operand> index;
+  const int first = vn->scheduled_cycle;
+  for (int part : {first_part, 1 - first_part}) {
+    const bool is_first = part == first_part;
+    MOP* mop = VN_Print_Part(
+        vn, is_first ? first : std::min(first + 1, vn->final_cycle), is_first ? first : vn->final_cycle, true, [&] {
+          if (is_first) {
+            base = read.clear_of(data.part(part), SLOT_base, FORM_S).reg;
+            index = written_index(read.clear_of(data.part(part), SLOT_index, FORM_Y));
+          }
+          VOM_Emit_Scalar_Memory_Access(op, data.part(part), displacement + (part == 0 ? REGISTER_BYTES : 0), index,
+                                        base, dismissable);
+        });
+    mop->dismissable = dismissable;
+  }
+}
+
+}  // namespace
+
+void ASM_Print_Scalar_Combine(VN* vn) { print_combine(vn); }
+void ASM_Print_Mask_Combine(VN* vn) { print_combine(vn); }
+void ASM_Print_Scalar_Get_High(VN* vn) { print_get_half(vn, HIGH_HALF); }
+void ASM_Print_Scalar_Get_Low(VN* vn) { print_get_half(vn, LOW_HALF); }
+void ASM_Print_Mask_Get_High(VN* vn) { print_get_half(vn, HIGH_HALF); }
+void ASM_Print_Mask_Get_Low(VN* vn) { print_get_half(vn, LOW_HALF); }
 
 void ASM_Print_Frame_Slot_Copy(VN* vn) {
   const slot_copy copy(vn);
@@ -196,7 +305,11 @@ void ASM_Print_Frame_Slot_Copy(VN* vn) {
 // second store or load follows the first by a cycle. The offset always stands in the address, unless it does not fit
 // there, which the frame-slot copy settles through a scratch register.
 void ASM_Print_F128_Store_Spill(VN* vn) {
-  if (!VN_Is_Memory_Copy(vn)) return ASM_Print_Scalar_Load_Store(vn);
+  if (!VN_Is_Memory_Copy(vn)) {
+    if (vn->is(VN_COPY) || !VOM_Fits_Displacement(VOM_Displacement(VN_Oper(vn)->displacement()) + REGISTER_BYTES))
+      return ASM_Print_Scalar_Load_Store(vn);
+    return print_pair_store(vn);
+  }
   const slot_copy copy(vn);
   if (!VOM_Fits_Displacement(copy.slot()->offset)) return ASM_Print_Frame_Slot_Copy(vn);
   const machine_register pair = VN_Register(copy.in_register);
@@ -208,7 +321,11 @@ void ASM_Print_F128_Store_Spill(VN* vn) {
 }
 
 void ASM_Print_F128_Load_Restore(VN* vn) {
-  if (!VN_Is_Copy_From_Memory(vn)) return ASM_Print_Scalar_Load_Store(vn);
+  if (!VN_Is_Copy_From_Memory(vn)) {
+    if (vn->is(VN_COPY) || !VOM_Fits_Displacement(VOM_Displacement(VN_Oper(vn)->displacement()) + REGISTER_BYTES))
+      return ASM_Print_Scalar_Load_Store(vn);
+    return print_pair_load(vn);
+  }
   const slot_copy copy(vn);
   if (!VOM_Fits_Displacement(copy.slot()->offset)) return ASM_Print_Frame_Slot_Copy(vn);
   const machine_register pair = VN_Register(copy.in_register);
@@ -225,7 +342,7 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   VN_Record(copy.in_memory)->memory_op_count++;
 
   int cycle = vn->scheduled_cycle;
-  std::string text = VOM_Captured_Text([&] { VN_Emit_Length(vn); });
+  std::string text = ASM_Vector_Length_Prefix(vn);
   const bool sets_length = !text.empty() && !length_goes_with_spill(vn);
   // Without the merging of the address with the data, the address goes with the length, or on its own.
   const bool address_apart = !P3OPT_nomer_smvl_lvl && copy.moves_vector() && (sets_length || !P3OPT_remove_smvl);

@@ -133,6 +133,8 @@ void VN_Emit_Length(const VN* vn) {
     emit_length(length->value, LOC_Resolve(length->location));
 }
 
+std::string ASM_Vector_Length_Prefix(const VN* vn) { return VOM_Captured_Text([&] { VN_Emit_Length(vn); }); }
+
 std::string ASM_Lvl_Line(const VALUE* length, LOC location) {
   return VOM_Captured_Text([&] { emit_length(length, LOC_Resolve(location)); });
 }
@@ -163,12 +165,25 @@ printed_lines VN_Lines_Begin() {
   return {text.size(), std::exchange(asm_capture_text, &text)};
 }
 
-MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines, bool with_cycle) {
+namespace {
+
+MOP* end_lines(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines, bool with_cycle, int first, int last) {
   asm_capture_text = lines.outer_capture;
   if (with_cycle) note_cycle(vn, MOP_Routine_Text(), lines.start);
   STAT* stat = vn->is(VN_COPY) ? nullptr : VN_Get_Stat(vn);
   MOP* mop = MOP_New_Of_Routine_Text(kind, opcode, stat, lines.start);
-  return SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
+  return SCH_Record_Cycles(vn, first, last, mop);
+}
+
+}  // namespace
+
+MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines, bool with_cycle) {
+  return end_lines(vn, kind, opcode, lines, with_cycle, vn->scheduled_cycle, vn->final_cycle);
+}
+
+MOP* VN_Lines_End_At(VN* vn, printed_lines lines, bool with_cycle, int first_cycle, int last_cycle) {
+  const MOP_KIND kind = vn->is(VN_COPY) ? MOP_COPY : VN_Mop_Kind(vn);
+  return end_lines(vn, kind, OC_NULL, lines, with_cycle, first_cycle, last_cycle);
 }
 
 MOP_KIND VN_Mop_Kind(const VN* vn) { return kind_of(VN_Oper(vn)); }

@@ -36,8 +36,17 @@ class operand_reader {
   int scratch_taken_ = 0;
 };
 
-// Sets the vector length, if the node has to.
+// The conditional branch of the opposite condition; any other opcode stands for itself.
+OPCODE ASM_Complement_Branch_Opcode(OPCODE opcode);
+
+// Whether a load is issued above a branch that guarded it, and so has to be dismissable.
+bool ASM_Load_Is_Speculative(const VN* vn);
+
+// Sets the vector length, if the node has to: to the maximum through %s13, or to the length that its operand or, for a
+// copy, the node that holds the length in force gives.
 void VN_Emit_Length(const VN* vn);
+// The same lines as a text, which a vector copy, spill or restore puts in front of its instruction.
+std::string ASM_Vector_Length_Prefix(const VN* vn);
 
 // What VN_Print does before and after the lines of its node: they go straight onto the routine's text.
 struct printed_lines {
@@ -46,6 +55,8 @@ struct printed_lines {
 };
 printed_lines VN_Lines_Begin();
 MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines, bool with_cycle = true);
+// The same for one of several operations of a node, entered from `first_cycle` to `last_cycle`.
+MOP* VN_Lines_End_At(VN* vn, printed_lines lines, bool with_cycle, int first_cycle, int last_cycle);
 MOP_KIND VN_Mop_Kind(const VN* vn);
 
 // Makes what `emit` writes the node's operation. The kind follows from its statement, unless one is given.
@@ -65,6 +76,15 @@ MOP* VN_Print_Without_Cycle(VN* vn, Emit&& emit) {
   const printed_lines lines = VN_Lines_Begin();
   emit();
   return VN_Lines_End(vn, VN_Mop_Kind(vn), OC_NULL, lines, false);
+}
+
+// Makes what `emit` writes one of the node's operations, from `first_cycle` to `last_cycle`; the cycles order the
+// operations of the node. That of a copy is a copy.
+template <class Emit>
+MOP* VN_Print_Part(VN* vn, int first_cycle, int last_cycle, bool with_cycle, Emit&& emit) {
+  const printed_lines lines = VN_Lines_Begin();
+  emit();
+  return VN_Lines_End_At(vn, lines, with_cycle, first_cycle, last_cycle);
 }
 
 std::string VN_Asm_Cycle_Comment(const VN* vn);

@@ -9,25 +9,34 @@ void ASM_Print_Scalar_Load_Store(VN* vn);
 void ASM_Print_Lea(VN* vn);
 void ASM_Print_Li(VN* vn);
 void ASM_Print_Conversion(VN* vn);
-void ASM_Print_Byte_Swap(VN* vn);
+void ASM_Print_Bit_Byte_Reverse(VN* vn);
 void ASM_Print_Conditional_Move(VN* vn);
 void ASM_Print_Branch(VN* vn);
+void ASM_Print_Branch_Zero(VN* vn);
 void ASM_Print_Asm_Statement(VN* vn);
 
 void ASM_Print_Function_Entry(VN* vn);
 void ASM_Print_Function_Return(VN* vn);
 void ASM_Print_Call(VN* vn);
 
-// The first chooses among the next five.
+// The first chooses among the next ones, by the table of copy printers.
 void ASM_Print_Register_Bank_Copy(VN* vn);
 void ASM_Print_Scalar_Copy(VN* vn);
+void ASM_Print_Scalar_Pair_Copy(VN* vn);
 void ASM_Print_Vector_Copy(VN* vn);
 void ASM_Print_Mask_Copy(VN* vn);
+void ASM_Print_Load_Small_Immediate(VN* vn);
+void ASM_Print_Load_Address(VN* vn);
 void ASM_Print_Load_Immediate(VN* vn);
 void ASM_Print_Load_Mask_Immediate(VN* vn);
-// Of scalars and of masks.
-void ASM_Print_Combine(VN* vn);
-void ASM_Print_Get_Half(VN* vn);
+void ASM_Print_Scalar_Combine(VN* vn);
+void ASM_Print_Scalar_Get_High(VN* vn);
+void ASM_Print_Scalar_Get_Low(VN* vn);
+void ASM_Print_Mask_Combine(VN* vn);
+void ASM_Print_Mask_Get_High(VN* vn);
+void ASM_Print_Mask_Get_Low(VN* vn);
+void ASM_Print_Scalar_Shift(VN* vn);
+void ASM_Print_Scalar_Count(VN* vn);
 void ASM_Print_Frame_Slot_Copy(VN* vn);
 // Of pairs: spills and restores, and the plain loads and stores that they pass on.
 void ASM_Print_F128_Store_Spill(VN* vn);
@@ -35,6 +44,10 @@ void ASM_Print_F128_Load_Restore(VN* vn);
 void ASM_Print_Vector_Mask_Spill_Restore(VN* vn);
 
 void ASM_Print_Vector_Operation(VN* vn);
+void ASM_Print_Vector_Form_Mask(VN* vn);
+void ASM_Print_Mask_Logical(VN* vn);
+void ASM_Print_Mask_Unary(VN* vn);
+void ASM_Print_Mask_Count(VN* vn);
 void ASM_Print_Vector_Assign(VN* vn);
 void ASM_Print_Vector_Store(VN* vn);
 void ASM_Print_Vector_Gather_Scatter(VN* vn);
@@ -43,5 +56,6 @@ void ASM_Print_Scalar_To_Element(VN* vn);
 void ASM_Print_Load_Mask(VN* vn);
 void ASM_Print_Store_Mask(VN* vn);
 void ASM_Print_Load_Vector_Length(VN* vn);
+void ASM_Print_Save_Vector_Length(VN* vn);
 void ASM_Print_Load_Vector_Index(VN* vn);
 void ASM_Print_Vob(VN* vn);

@@ -13,24 +13,6 @@
 
 namespace {
 
-// Whether it is issued above a branch that guarded it.
-bool ASM_Load_Is_Speculative(const VN* vn) {
-  if (!VN_Is_Load(vn)) return false;
-  if (vn->trace_stat->moved || VN_Oper(vn)->dismissable()) return true;
-  for (const VN* branch = vn->preceding_branch; branch; branch = branch->preceding_branch)
-    if (vn->scheduled_cycle < branch->register_cycle) return true;
-  return false;
-}
-
-// The opposite of a floating condition holds for a NaN, which the comparisons with zero cannot say.
-OPCODE ASM_Complement_Branch_Opcode(operation_word word) {
-  const comparison_code opposite =
-      TC_Is_Float(word.type()) ? OPER_Comp_Negate_Float(word.comparison()) : OPER_Comp_Negate_Int(word.comparison());
-  if (word.is(OP_IF_CMPZ))
-    word = word.with_group(word.comparison() == CMP_EQ || word.comparison() == CMP_NE ? OP_IF_EQT : OP_IF_REL);
-  return OC_Number(word.with_comparison(opposite));
-}
-
 // The operands of the node are the inputs, the input-outputs, and the addresses of the outputs in memory.
 std::vector<asm_placed_operand> placed_asm_operands(const VN* vn) {
   const OPER* op = VN_Oper(vn);
@@ -63,9 +45,46 @@ std::vector<asm_placed_operand> placed_asm_operands(const VN* vn) {
 
 }  // namespace
 
+// An integer condition is complemented within its opcode's block. The opposite of a floating condition holds for a
+// NaN, which the comparisons of a float with zero cannot say: theirs is a comparison of the equality or the relation
+// blocks, where brgt.s becomes brlenan.s and not brle.s.
+OPCODE ASM_Complement_Branch_Opcode(OPCODE opcode) {
+  if (opcode == OC_NULL || opcode >= OPCODE_COUNT) return opcode;
+  operation_word word = OC_Word(opcode);
+  if (!word.is(OP_IF_CMPZ, OP_IF_EQT, OP_IF_REL)) return opcode;
+  if (!TC_Is_Float(word.type())) return OC_Number(word.with_comparison(OPER_Comp_Negate_Int(word.comparison())));
+  // Whether the operands are unordered has the opposite that they are ordered.
+  if (word.comparison() == CMP_CNAN || word.comparison() == CMP_CNUM)
+    return OC_Number(word.with_comparison(word.comparison() == CMP_CNAN ? CMP_CNUM : CMP_CNAN));
+  const comparison_code opposite = OPER_Comp_Negate_Float(word.comparison());
+  if (word.is(OP_IF_CMPZ))
+    word = word.with_group(word.comparison() == CMP_EQ || word.comparison() == CMP_NE ? OP_IF_EQT : OP_IF_REL);
+  return OC_Number(word.with_comparison(opposite));
+}
+
+bool ASM_Load_Is_Speculative(const VN* vn) {
+  if (!vn->trace_stat || !VN_Is_Load(vn)) return false;
+  if (vn->trace_stat->moved || VN_Oper(vn)->dismissable()) return true;
+  for (const VN* branch = vn->preceding_branch; branch; branch = branch->preceding_branch)
+    if (vn->scheduled_cycle < branch->register_cycle) return true;
+  return false;
+}
+
 void ASM_Print_Scalar_Operation(VN* vn) {
   const machine_register dest = vn->value ? VN_Register(vn) : machine_register{};
   VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest)); });
+}
+
+// The shifted value stands in the mask form and the count in the immediate form, both of instruction_forms.def.
+void ASM_Print_Scalar_Shift(VN* vn) {
+  VN_Print(vn, MOP_SHIFT, OC_NULL,
+           [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(VN_Register(vn))); });
+}
+
+// "ldz" or "pcnt", its operand in the mask form.
+void ASM_Print_Scalar_Count(VN* vn) {
+  VN_Print(vn, MOP_NORMAL, OC_NULL,
+           [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(VN_Register(vn))); });
 }
 
 void ASM_Print_Scalar_Load_Store(VN* vn) {
@@ -104,17 +123,24 @@ void ASM_Print_Li(VN* vn) {
 void ASM_Print_Conversion(VN* vn) {
   const OPER* op = VN_Oper(vn);
   const VN* source = VN_Operand_In(vn, SLOT_src1);
-  const bool narrows_quad = op->is(OP_FCNV) && op->type() == TC_F128 &&
-                            (op->result_type() == TC_F32 || op->result_type() == TC_F64);
+  const bool narrows_quad =
+      op->is(OP_FCNV) && op->type() == TC_F128 && (op->result_type() == TC_F32 || op->result_type() == TC_F64);
   const bool add_zero_first =
       P3OPT_insert_fadd_before_convert && narrows_quad && source && LOC_Is_Register(source->location);
-  VN_Print(vn, [&] {
-    VOM_Emit_Unary(*op, VN_Register(vn), operand_reader(vn)(source, FORM_S).reg, add_zero_first);
-  });
+  VN_Print(vn, [&] { VOM_Emit_Unary(*op, VN_Register(vn), operand_reader(vn)(source, FORM_S).reg, add_zero_first); });
 }
 
-void ASM_Print_Byte_Swap(VN* vn) {
-  VN_Print(vn, [&] { VOM_Emit_Byte_Swap(VN_Oper(vn), VN_Register(vn), operand_reader(vn)(SLOT_src1, FORM_Z)); });
+// "brv" has no mode. "bswp" reverses the lower half alone (mode 1) of a 32-bit integer and all 8 bytes (mode 0) of a
+// 64-bit one; for an address or a float it has no mode, which reverses all 8 bytes as well.
+void ASM_Print_Bit_Byte_Reverse(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  const bool has_mode = op->is(OP_BSWP) && !TC_Is_Float(op->type()) && op->type() != TC_P64;
+  VN_Print(vn, [&] {
+    const machine_register dest = VN_Register(vn);
+    const machine_operand source = operand_reader(vn)(SLOT_src1, FORM_Z);
+    if (has_mode) return VOM_Emit_Byte_Swap(op, dest, source);
+    VOM_Emit_Operation(op, {dest, source});
+  });
 }
 
 void ASM_Print_Conditional_Move(VN* vn) {
@@ -132,7 +158,10 @@ void ASM_Print_Conditional_Move(VN* vn) {
   });
 }
 
-void ASM_Print_Branch(VN* vn) {
+namespace {
+
+// The text ends where the writer of the routine puts the target's label.
+void print_branch(VN* vn) {
   const OPER* op = VN_Oper(vn);
   machine_operand a, b(0);
   std::string text = VOM_Captured_Text([&] {
@@ -140,7 +169,7 @@ void ASM_Print_Branch(VN* vn) {
     a = read(SLOT_src1, VOM_Y_Form(op));
     if (op->has(SLOT_src2)) b = read(SLOT_src2, VOM_Y_Form(op));
   });
-  const OPCODE printed = VN_Is_Inverted(vn) ? ASM_Complement_Branch_Opcode(*op) : OC_Number(*op);
+  const OPCODE printed = VN_Is_Inverted(vn) ? ASM_Complement_Branch_Opcode(OC_Number(*op)) : OC_Number(*op);
   (text += VN_Asm_Cycle_Comment(vn)).append("\n\t").append(opcode_mnemonic(printed)) += '\t';
   Emit_Operand(text, a);
   Emit_Operand(text += ',', b);
@@ -149,6 +178,13 @@ void ASM_Print_Branch(VN* vn) {
       SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, MOP_New(MOP_IF, OC_NULL, VN_Get_Stat(vn), text));
   mop->branch_hint = VN_Is_Inverted(vn);
 }
+
+}  // namespace
+
+void ASM_Print_Branch(VN* vn) { print_branch(vn); }
+
+// A comparison with zero has the 0 in the place of its second operand.
+void ASM_Print_Branch_Zero(VN* vn) { print_branch(vn); }
 
 // No cycle is noted: it would end up on the "#NO_APP" line, which the driver then no longer knows.
 void ASM_Print_Asm_Statement(VN* vn) {

@@ -41,12 +41,27 @@ void print_merging(VN* vn, const std::function<void(machine_register)>& emit) {
   });
 }
 
-}  // namespace
-
-void ASM_Print_Vector_Operation(VN* vn) {
+// One instruction of instruction_forms.def, after the length that it needs.
+void print_plain(VN* vn) {
   print_merging(vn, [&](machine_register dest) {
     VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest));
   });
+}
+
+}  // namespace
+
+void ASM_Print_Vector_Operation(VN* vn) { print_plain(vn); }
+
+// The forming, combining and counting of masks: "vfmk.l.gt" and "pvfmk.w.lo.eq", "andm" to "nndm", "negm", and
+// "pcvm", "lzvm" and "tovm".
+void ASM_Print_Vector_Form_Mask(VN* vn) { print_plain(vn); }
+void ASM_Print_Mask_Logical(VN* vn) { print_plain(vn); }
+void ASM_Print_Mask_Unary(VN* vn) { print_plain(vn); }
+void ASM_Print_Mask_Count(VN* vn) { print_plain(vn); }
+
+// "svl" or "smvl" into the node's own register.
+void ASM_Print_Save_Vector_Length(VN* vn) {
+  VN_Print(vn, MOP_NORMAL, OC_NULL, [&] { VOM_Emit_Operation(VN_Oper(vn), {VN_Register(vn)}); });
 }
 
 void ASM_Print_Vector_Assign(VN* vn) {
@@ -98,12 +113,15 @@ void ASM_Print_Scalar_To_Element(VN* vn) {
   });
 }
 
+// A word to an operation, each with its own line; all of them share the node's cycles. The words of a pair of masks
+// follow those of its first register.
 void ASM_Print_Load_Mask(VN* vn) {
-  VN_Print(vn, [&] {
-    for (int i = 0; i < vn->operands.size(); i++)
+  operand_reader read(vn);
+  for (int i = 0; i < vn->operands.size(); i++)
+    VN_Print_Part(vn, vn->scheduled_cycle, vn->final_cycle, true, [&] {
       VOM_Emit_Operation(VN_Oper(vn), {VN_Register(vn).part(i / MASK_WORDS), machine_operand(i % MASK_WORDS),
-                                       operand_reader(vn)(vn->operands[i], FORM_Z)});
-  });
+                                       read(vn->operands[i], FORM_Z)});
+    });
 }
 
 // A node has one result, so each word of a mask is read by an operation of its own.

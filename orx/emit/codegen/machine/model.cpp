@@ -291,10 +291,33 @@ int OC_Latency(OPCODE opcode) { return model.latency_of[opcode]; }
 
 const resource_request* ME_Short_Branch_Request() { return mop_desc_table[ME_ibranch_64].resources; }
 
+namespace {
+
+// The copy printers of the elements that feed a register bank, in the order of each element's positions: the first
+// row of the source element into the bank whose width limit the value meets is the one taken.
+struct copy_printer_row {
+  int source, bank, width_limit;
+  me_printer printer;
+};
+const copy_printer_row copy_printer_table[] = {
+    {ME_s, ME_s, 64, ASM_Print_Scalar_Copy},
+    {ME_s, ME_s, 128, ASM_Print_Scalar_Pair_Copy},
+    {ME_v, ME_v, 64, ASM_Print_Vector_Copy},
+    {ME_vm, ME_vm, 256, ASM_Print_Mask_Copy},
+    {ME_si7, ME_s, 64, ASM_Print_Load_Small_Immediate},
+    {ME_n32_loader, ME_s, 32, ASM_Print_Load_Address},
+    {ME_gc64, ME_s, 64, ASM_Print_Load_Mask_Immediate},
+    {ME_gc64, ME_s, 64, ASM_Print_Load_Mask_Immediate},
+    {ME_n64, ME_s, 64, ASM_Print_Load_Immediate},
+};
+
+}  // namespace
+
+// A constant that no row takes, as one of 128 bits, goes through the loader of every constant into its registers.
 me_printer ME_Match_Port(const ME* me, const ME* source, int bits) {
   require(ME_Port_Path_Open(source, me->ports[0], bits), "A copy has no way into its register.");
-  if (me->number == ME_vm) return ASM_Print_Mask_Copy;
-  if (me->number == ME_v) return ASM_Print_Vector_Copy;
-  if (source->number == ME_gc64) return ASM_Print_Load_Mask_Immediate;
-  return source == me ? ASM_Print_Scalar_Copy : ASM_Print_Load_Immediate;
+  for (const copy_printer_row& row : copy_printer_table)
+    if (row.source == source->number && row.bank == me->number && bits <= row.width_limit) return row.printer;
+  require(ME_Is_Constant_Generator(source), "No copy printer takes the value into its register.");
+  return ASM_Print_Load_Immediate;
 }

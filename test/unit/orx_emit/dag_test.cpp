@@ -213,6 +213,16 @@ TEST_F(Dag, ALoopTraceValueNeedsAPreservedRegisterWhereItsCallsMayDestroyIt) {
   }
 }
 
+// The counters are the statistics' alone: a trace start clears them only while they are collected.
+TEST_F(Dag, ATraceStartClearsTheStatisticsOnlyWhileTheyAreCollected) {
+  for (const bool collected : {false, true}) {
+    scoped_value collecting(P3OPT_cg_collect_statistics, collected);
+    SCH_Stats().op_successes = 5;
+    SCH_Trace_Init();
+    EXPECT_EQ(SCH_Stats().op_successes, collected ? 0 : 5);
+  }
+}
+
 // With the settings that let computations cross calls, in a routine that a long jump may enter again at the return of
 // a call: there nothing may cross, since what did would be read from a spill slot that later code has taken.
 TEST_F(Dag, NothingCrossesACallWhereALongJumpMayReturnToIt) {

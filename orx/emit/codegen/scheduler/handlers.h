@@ -15,6 +15,7 @@ struct sch_context {
 };
 
 // The node issues now. Its result can be read, and it has completed, so many cycles later.
+void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset);
 void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset);
 // The same, and its tentative bookings are made.
 void SCH_Commit_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset);

@@ -162,6 +162,67 @@ TEST_F(Dag, AVectorWithARegisterOfItsOwnIsBroughtInBeforeTheFirstCall) {
   }
 }
 
+// A vector read after a call cannot wait in a register that the call destroys: it is read from memory, or, with a
+// register of its own, from the register that is bound to it when the reader is placed. A scalar keeps its bank and
+// takes a register that calls preserve. Both schedule.
+TEST_F(Dag, ValuesReadAfterACallTakeBanksThatSurviveIt) {
+  for (const bool own_register : {false, true}) {
+    SCOPED_TRACE(own_register ? "own register" : "plain");
+    tstats.clear();
+    TEMP *kept = vector(), *result = vector(), *scalar = temp(), *total = temp();
+    kept->vreg = own_register;
+    vreg_temps.clear();
+    if (own_register) vreg_temps.push_back(kept);
+    call()->stat->oper->set_saves(HYBRID_SAVES);
+    add(OPER_New_Binary({OP_VFADD, TC_F64}, result, kept, kept, {nullptr, number(8)}));
+    sum(total, scalar);
+    trace_dag dag = build({result, total});
+    DAG_Trace_Begin(dag);
+    build_value_nodes(dag, nullptr);
+    const VN* vector_in = DAG_Record_Of_Value(kept)->entry_def->reading[0];
+    const VN* scalar_in = DAG_Record_Of_Value(scalar)->entry_def->reading[0];
+    EXPECT_EQ(vector_in->me, nullptr);
+    EXPECT_EQ(LOC_Is_Delayed_Binding(vector_in->location), own_register);
+    EXPECT_EQ(LOC_Is_Memory(vector_in->location), !own_register);
+    EXPECT_EQ(scalar_in->me, ME_Bank(REG_BANK_SCALAR));
+    EXPECT_TRUE(scalar_in->need_preserved_loc);
+    schedule_trace(dag, nullptr);
+    for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
+    VN_Routine_Fini();
+  }
+}
+
+// In a loop trace a value meets every call on its way round. One that the trace only reads always needs a register
+// that calls preserve; one that it computes again before a call needs one only where that call destroys registers.
+TEST_F(Dag, ALoopTraceValueNeedsAPreservedRegisterWhereItsCallsMayDestroyIt) {
+  for (const bool caller_saves : {false, true}) {
+    SCOPED_TRACE(caller_saves ? "calls save nothing" : "calls keep registers");
+    scoped_value saves(P3OPT_force_caller_saves, caller_saves);
+    tstats.clear();
+    TEMP *read_only = temp(), *total = temp();
+    add(OPER_New_Binary({OP_ADD, TC_SI64}, total, total, read_only));
+    call()->stat->oper->set_saves(HYBRID_SAVES);
+    trace_dag dag = build({total, read_only});
+    TSCG_Trace().TSCG_loop_trace = true;
+    DAG_Trace_Begin(dag);
+    build_value_nodes(dag, nullptr);
+    EXPECT_TRUE(DAG_Record_Of_Value(read_only)->entry_def->reading[0]->need_preserved_loc);
+    EXPECT_EQ(DAG_Record_Of_Value(total)->entry_def->reading[0]->need_preserved_loc, caller_saves);
+    TSCG_Trace().TSCG_loop_trace = false;
+    VN_Routine_Fini();
+  }
+}
+
+// The counters are the statistics' alone: a trace start clears them only while they are collected.
+TEST_F(Dag, ATraceStartClearsTheStatisticsOnlyWhileTheyAreCollected) {
+  for (const bool collected : {false, true}) {
+    scoped_value collecting(P3OPT_cg_collect_statistics, collected);
+    SCH_Stats().op_successes = 5;
+    SCH_Trace_Init();
+    EXPECT_EQ(SCH_Stats().op_successes, collected ? 0 : 5);
+  }
+}
+
 // With the settings that let computations cross calls, in a routine that a long jump may enter again at the return of
 // a call: there nothing may cross, since what did would be read from a spill slot that later code has taken.
 TEST_F(Dag, NothingCrossesACallWhereALongJumpMayReturnToIt) {

@@ -9,6 +9,7 @@
 #include "codegen/scheduler/queues.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
+#include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/delayed_binding.h"
 #include "codegen/valuenodes/queries.h"
@@ -112,6 +113,15 @@ bool is_read_in_a_register(const VN* vn) {
          (P3OPT_mem_to_var && VN_Value_Is_Vector_Temp(vn) && first && !first->is(VN_COPY) && !first->is(VN_USE1));
 }
 
+// Nothing can save a vector register around a call: a value that a call would destroy before a reader is read from
+// memory instead.
+LOC_SET surviving_calls(const VN* vn, LOC_SET candidates) {
+  if (!vn->following_call) return candidates;
+  for (int index = 0; index < LOC_REGISTER_COUNT; index++)
+    if (candidates[index] && VN_Location_Conflicts_Later_Call(vn, LOC_Of_Index(index))) candidates.reset(index);
+  return candidates;
+}
+
 }  // namespace
 
 bool DAG_Needs_Location(const VN* def1) {
@@ -128,8 +138,9 @@ LOC DAG_Choose_Register_Location(VN* def1, int now) {
   if (!def1->me) {
     // No unit has decided the bank; the value's own is taken if it must be in a register. The register must have
     // been unused since the trace began, since the value lies there from the start.
-    const LOC reg =
-        is_read_in_a_register(def1) ? REG_Reserve_For_Vn(def1, now, DAG_Candidate_Registers(def1)) : LOC_NULL;
+    const LOC reg = is_read_in_a_register(def1)
+                        ? REG_Reserve_For_Vn(def1, now, surviving_calls(def1, DAG_Candidate_Registers(def1)))
+                        : LOC_NULL;
     reg ? bind(def1, reg) : bind(def1, VN_Acquire_Memory_Location(def1));
     return def1->location;
   }

@@ -34,73 +34,233 @@ bool has_real_location(const VN* def) {
   return find_location(def, LOC_Is_Register) || VN_Has_Memory_Location_Choice(def);
 }
 
+// What the pass keeps while it runs: the trace, and the last value asked for its default bank.
+struct def1_use1_pass {
+  const trace_dag* dag = nullptr;
+  const VN* memo_def = nullptr;
+  ME* memo_bank = nullptr;
+} pass;
+
 bool passes_on(const VN* reader) {
   return reader->is(VN_USE) || (reader->is(VN_USE1) && LOC_Is_Delayed_Binding(reader->location));
 }
 
 // ---- Calls
 
+// A call keeps the registers of the bank that it is told to save; one that saves nothing, or a routine that a long jump
+// may enter again at the return of a call, keeps none.
 bool keeps_registers(const VN* call) {
   if (!call->is(VN_CALL)) return true;
   return !P3OPT_force_caller_saves && !PHASE2_routine_no_optimize && VN_Oper(call)->saves() != CALLER_SAVES;
 }
 
-// Whether the value can lie in a register of its bank during `last` and all calls before it.
-bool BankSafeAcrossCalls(const VN* def, const VN* last) {
-  for (const VN* call = last; call; call = call->preceding_call) {
-    if (!keeps_registers(call)) return false;
-    const bool keeps_bank = ME_Count_Fixed_Registers(VN_Value_Bank(def)) || call->is(VN_ASM) ||
-                            (call->is(VN_CALL) && VN_Oper(call)->saves() == CALLEE_SAVES) ||
-                            (P3OPT_bug_set_vector_me && VN_Is_Intrinsic_Call_With_Usage(call));
-    if (!keeps_bank) return false;
-  }
+bool keeps_all_registers(const VN* call) {
+  return keeps_registers(call) && (!call->is(VN_CALL) || VN_Oper(call)->saves() == CALLEE_SAVES);
+}
+
+template <class Test>
+bool every_call_before(const VN* reader, Test test) {
+  for (const VN* call = reader ? reader->preceding_call : nullptr; call; call = call->preceding_call)
+    if (!test(call)) return false;
   return true;
 }
 
-// In a loop, a value that is never changed meets all the calls on its way round.
-const VN* last_call_crossed(const trace_dag& dag, const VN* def, const VN* reader) {
-  if (TSCG_Trace().TSCG_loop_trace && VN_Record(def)->def_count == 0) return dag.dag_last_call;
-  return reader ? reader->preceding_call : nullptr;
+bool every_call_after(const VN* vn, bool (*test)(const VN*)) {
+  for (const VN* call = vn->following_call; call; call = call->following_call)
+    if (!test(call)) return false;
+  return true;
 }
 
-// ---- Entries
+bool every_trace_call(bool (*test)(const VN*)) {
+  for (const VN* call = pass.dag->dag_first_call; call; call = call->following_call)
+    if (!test(call)) return false;
+  return true;
+}
+
+bool is_temp(const VN* def) { return !def->constant; }
+
+bool is_special_temp(const VN* def) { return VN_Value_Is_Special_Register_Temp(def); }
+
+ME* stack_pointer_bank() { return LOC_Bank(LOC_sp); }
+
+// Whether the value may stay in the bank up to the reader.
+bool BankSafeAcrossCalls(const VN* def, const VN* reader, const ME* bank) {
+  if (VN_Special_Register_Bank(def, bank)) return true;
+  if (!is_temp(def)) return false;
+  if (bank != ME_MEMORY && ME_Count_Fixed_Registers(bank)) return true;
+  return every_call_before(reader, keeps_all_registers);
+}
+
+// Whether the calls after the value's last definition in the trace leave it where it is.
+bool CallsPreserveAfterDef(const VN* def) {
+  if (is_special_temp(def)) return true;
+  const dag_record* record = VN_Record(def);
+  if (record->current_def && every_call_after(record->current_def, keeps_registers)) return true;
+  return std::any_of(record->current_readers.begin(), record->current_readers.end(), [](const VN* reader) {
+    return reader->is(VN_USE, VN_USE1) && every_call_after(reader, keeps_registers);
+  });
+}
+
+bool loop_crosses_calls(const VN* def) { return TSCG_Trace().TSCG_loop_trace && !CallsPreserveAfterDef(def); }
 
 // The reader is null for the paths that only keep the value alive.
-ME* ReaderBank(const trace_dag& dag, const VN* def, const VN* reader, int slot) {
-  if (def->constant) return DAG_Constant_Generator(def, reader, slot);
-  ME* bank = VN_Value_Bank(def);
-  if (VN_Special_Register(def)) return bank;
-
-  const bool wants_memory = reader && LOC_Is_Memory(reader->location);
-  const bool is_safe = BankSafeAcrossCalls(def, last_call_crossed(dag, def, reader));
-  if (!has_real_location(def)) return wants_memory || !is_safe ? ME_MEMORY : bank;
-  if (!VN_Has_Memory_Location_Choice(def)) return bank;
-  return find_location(def, LOC_Is_Register) && is_safe && !wants_memory ? bank : ME_MEMORY;
+bool NeedsPreservedLoc(const VN* def, const VN* reader) {
+  if (!is_temp(def) || is_special_temp(def)) return false;
+  return (reader && reader->preceding_call) || loop_crosses_calls(def);
 }
 
-VN* new_def1(const trace_dag& dag, VN* def, ME* bank) {
+// ---- Banks
+
+
+// The bank that the value already occupies.
+ME* DefaultDef1Bank(const VN* def) {
+  if (pass.memo_def == def) return pass.memo_bank;
+  ME* bank = nullptr;
+  if (is_special_temp(def))
+    bank = stack_pointer_bank();
+  else if (def->locations.empty() || LOC_Is_Delayed_Binding(def->locations.front()) ||
+           std::any_of(def->locations.begin(), def->locations.end(), LOC_Is_Memory))
+    bank = ME_MEMORY;
+  else
+    bank = LOC_Bank(find_location(def, LOC_Is_Register));
+  pass.memo_def = def;
+  pass.memo_bank = bank;
+  return bank;
+}
+
+bool can_hold_register(const ME* bank) { return bank != ME_MEMORY && ME_Can_Reach_Register_Bank(bank); }
+
+bool has_register_in(const VN* def, const ME* bank) {
+  return std::any_of(def->locations.begin(), def->locations.end(),
+                     [&](LOC location) { return LOC_Bank(location) == bank; });
+}
+
+bool has_location(const VN* def, LOC location) {
+  return std::find(def->locations.begin(), def->locations.end(), location) != def->locations.end();
+}
+
+Span<ME* const> port_elements(const VN* reader, int slot) {
+  if (!reader->me || slot >= reader->me->ports.size()) return {};
+  return reader->me->ports[slot]->suppliers;
+}
+
+bool is_register_bank(const ME* me) { return ME_Is_Bank(me) && me->register_count > 0; }
+
+// With P3OPT_bug_set_vector_me, a vector may cross calls that say which registers they use.
+bool calls_say_their_registers(const VN* def, const VN* reader) {
+  return every_call_before(reader, VN_Is_Intrinsic_Call_With_Usage) && !loop_crosses_calls(def);
+}
+
+// A temp whose place in the trace is still open.
+ME* open_temp_bank(const VN* def, const VN* reader, int slot) {
+  if ((reader && !every_call_before(reader, keeps_registers)) ||
+      (TSCG_Trace().TSCG_loop_trace && !every_trace_call(keeps_registers) && !CallsPreserveAfterDef(def)))
+    return DefaultDef1Bank(def);
+  const bool free = !NeedsPreservedLoc(def, reader);
+  auto suits = [&](ME* bank) {
+    return is_register_bank(bank) && ME_Accepts(bank, def) && can_hold_register(bank) &&
+           (free || ME_Count_Fixed_Registers(bank));
+  };
+
+  if (reader && reader->me) {
+    ME* me = reader->me;
+    if (reader->is(VN_USE1)) {
+      if (can_hold_register(me) && (free || ME_Count_Fixed_Registers(me))) return me;
+    } else {
+      if (VN_Has_Property(reader, OPER_PROP_VECTOR) && slot >= 2)
+        for (int earlier = 0; earlier < slot; earlier++) {
+          const VN* operand = reader->operands[earlier];
+          if ((operand == def || (operand->is(VN_DEF1) && operand->operands[0] == def)) && operand->me)
+            return operand->me;
+        }
+      for (ME* bank : port_elements(reader, slot)) {
+        if (suits(bank)) return bank;
+        if (P3OPT_bug_set_vector_me && is_register_bank(bank) && ME_Accepts(bank, def) &&
+            bank->bank_kind == REG_BANK_VECTOR && calls_say_their_registers(def, reader))
+          return bank;
+      }
+    }
+  } else if (reader && reader->is(VN_USE1) && LOC_Is_Memory(reader->location)) {
+    return ME_MEMORY;
+  }
+
+  if (is_special_temp(def)) return stack_pointer_bank();
+  if (const LOC home = VN_Record(def)->location) return LOC_Bank(home);
+  if (ME* bank = VN_Value_Bank(def); suits(bank)) return bank;
+  for (ME& bank : ME_Register_Banks())
+    if (suits(&bank)) return &bank;
+  return DefaultDef1Bank(def);
+}
+
+// A temp that enters the trace in registers or in memory.
+ME* located_temp_bank(const VN* def, const VN* reader, int slot) {
+  if (reader && reader->me) {
+    ME* me = reader->me;
+    if (reader->is(VN_USE1)) {
+      if (can_hold_register(me) && (has_location(def, reader->location) || has_register_in(def, me))) return me;
+    } else {
+      for (ME* bank : port_elements(reader, slot))
+        if (is_register_bank(bank) && has_register_in(def, bank)) return bank;
+    }
+  } else if (reader && reader->is(VN_USE1) && LOC_Is_Memory(reader->location) &&
+             has_location(def, reader->location)) {
+    return ME_MEMORY;
+  }
+  if (is_special_temp(def) && has_register_in(def, stack_pointer_bank())) return stack_pointer_bank();
+  const LOC first_register = find_location(def, LOC_Is_Register);
+  if (first_register && can_hold_register(LOC_Bank(first_register))) return LOC_Bank(first_register);
+  if (std::any_of(def->locations.begin(), def->locations.end(), [](LOC location) { return !LOC_Is_Register(location); }))
+    return ME_MEMORY;
+  return LOC_Bank(first_register);
+}
+
+// The bank in which the reader wants the value.
+ME* ReaderBank(const VN* def, const VN* reader, int slot) {
+  if (def->constant) return DAG_Constant_Generator(def, reader, slot);
+  if (def->locations.empty() || LOC_Is_Delayed_Binding(def->locations.front())) return open_temp_bank(def, reader, slot);
+  return located_temp_bank(def, reader, slot);
+}
+
+// The bank's first fitting location among those in which the value enters: memory, a pointer's own register, or a
+// register of the bank.
+LOC LocationInBank(const VN* def, const ME* bank) {
+  if (bank == ME_MEMORY) return find_location(def, LOC_Is_Memory);
+  auto in_bank = [&](LOC location) { return LOC_Bank(location) == bank; };
+  if (bank != stack_pointer_bank()) return find_location(def, in_bank);
+  if (const LOC special = find_location(def, LOC_Is_Special_Register)) return special;
+  LOC last;
+  for (LOC location : def->locations)
+    if (in_bank(location)) last = location;
+  return last;
+}
+
+VN* new_def1(VN* def, ME* bank) {
   VN* def1 = splice_new_reading_vn(def, VN_DEF1);
-  def1->following_call = dag.dag_first_call;
+  def1->following_call = pass.dag->dag_first_call;
   def1->me = bank == ME_MEMORY ? nullptr : bank;
   return def1;
 }
 
-VN* SpliceNewReadingDef1(const trace_dag& dag, VN* def, ME* bank) {
-  VN* def1 = new_def1(dag, def, bank);
+VN* SpliceNewReadingDef1(VN* def, ME* bank) {
+  VN* def1 = new_def1(def, bank);
   def1->where_to_location = PLACED_bug_SpliceNewReadingDef1_first;
   if (def->constant) return def1;
 
   if (const LOC fixed = VN_Special_Register(def)) {
     VN_Set_Location(def1, fixed, PLACED_bug_ProcessDelayedBindings_def1_1);
-  } else if (has_real_location(def)) {
-    const LOC location = find_location(def, bank == ME_MEMORY ? LOC_Is_Memory : LOC_Is_Register);
-    VN_Set_Location(def1, location, PLACED_bug_SpliceNewReadingDef1_3);
+  } else if (bank == ME_MEMORY && def->locations.empty()) {
+    if (VN_Is_Vreg_Value(def1)) {
+      // Its own register is bound once the scheduler knows where the readers take it.
+      VN_Set_Location(def1, DELAYED_New(), PLACED_bug_SpliceNewReadingDef1_vreg);
+    } else {
+      VN_Set_Location(
+          def1, VN_Value_Memory_Location(def1),
+          P3OPT_mem_to_var ? PLACED_bug_SpliceNewReadingDef1_2 : PLACED_bug_SpliceNewReadingDef1_no_mem_to_var);
+      def1->reason_spill_restore = REASON_bug_SpliceNewReadingDef1;
+    }
+  } else if (!def->locations.empty()) {
+    VN_Set_Location(def1, LocationInBank(def, bank), PLACED_bug_SpliceNewReadingDef1_3);
     def1->reason_spill_restore = REASON_bug_SpliceNewReadingDef1_3;
-  } else if (bank == ME_MEMORY) {
-    VN_Set_Location(
-        def1, VN_Value_Memory_Location(def1),
-        P3OPT_mem_to_var ? PLACED_bug_SpliceNewReadingDef1_2 : PLACED_bug_SpliceNewReadingDef1_no_mem_to_var);
-    def1->reason_spill_restore = REASON_bug_SpliceNewReadingDef1;
   } else {
     VN_Set_Open(def1, true);
   }
@@ -116,9 +276,9 @@ void move_operand(VN* from, VN* to, VN* reader, int slot) {
   VN_Rename_Predecessor(reader, from, to, was_built);
 }
 
-void move_reader(const trace_dag& dag, VN* def, VN* def1, VN* reader, int slot) {
+void move_reader(VN* def, VN* def1, VN* reader, int slot) {
   move_operand(def, def1, reader, slot);
-  def1->need_preserved_loc |= !def->constant && last_call_crossed(dag, def, reader);
+  def1->need_preserved_loc |= NeedsPreservedLoc(def, reader);
 }
 
 // A value with a vector register of its own is in it from the trace's start, and the first call of the trace may
@@ -128,44 +288,77 @@ void hold_first_call(VN* def1) {
     VN_Add_Constraint(def1->following_call, def1, NOT_BEFORE);
 }
 
-void SplitDefByReaderBank(const trace_dag& dag, VN* def) {
+// The bank shared by the paths that only keep the value alive: the first reader's, until one that can hold a register.
+struct common_bank {
+  ME* bank = nullptr;
+  bool reachable = false;
+
+  void consider(ME* candidate) {
+    if (reachable) return;
+    if (!bank) {
+      bank = candidate;
+      reachable = can_hold_register(candidate);
+    } else if (can_hold_register(candidate)) {
+      bank = candidate;
+      reachable = true;
+    } else if (candidate == ME_MEMORY) {
+      bank = ME_MEMORY;
+    }
+  }
+};
+
+void SplitDefByReaderBank(VN* def) {
+  ME* const fallback = DefaultDef1Bank(def);
   ME_MARK_Begin();
   auto def1_in = [&](ME* bank) {
-    if (!ME_MARK_Is_Set(bank)) ME_MARK_Set(bank, SpliceNewReadingDef1(dag, def, bank));
+    if (!ME_MARK_Is_Set(bank)) ME_MARK_Set(bank, SpliceNewReadingDef1(def, bank));
     return ME_MARK_Get(bank);
   };
 
-  VN* common = nullptr;
-  static std::vector<VN*> passing;  // kept for its capacity: this runs for every value that enters a trace
-  passing.clear();
+  common_bank common;
+  const VN* use_reader = nullptr;
+  bool need_common = !def->off_live_reading.empty();
   const Span<VN*> readers = def->reading.snapshot();
   for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
     VN* reader = *at;
     if (passes_on(reader)) {
-      passing.push_back(reader);
+      use_reader = reader;
+      need_common = true;
       continue;
     }
     const int slot = VN_Find_Operand(reader, def);
-    VN* def1 = def1_in(ReaderBank(dag, def, reader, slot));
-    move_reader(dag, def, def1, reader, slot);
+    ME* bank = ReaderBank(def, reader, slot);
+    if (is_temp(def) && !BankSafeAcrossCalls(def, reader, bank)) bank = fallback;
+    VN* def1 = def1_in(bank);
+    move_reader(def, def1, reader, slot);
     hold_first_call(def1);
-    if (!common || def1->me) common = def1;
+    common.consider(bank);
   }
-  if (passing.empty() && def->off_live_reading.empty()) return;
+  if (!need_common) return;
 
-  const VN* furthest = passing.empty() ? def->off_live_reading.back() : passing.front();
-  // A value that nothing here reads will get a delayed binding, whatever lies on its way.
-  if (!common && !has_real_location(def))
-    common = def1_in(VN_Value_Bank(def));
-  else if (!common || !BankSafeAcrossCalls(def, furthest->preceding_call))
-    common = def1_in(ReaderBank(dag, def, furthest, 0));
-  for (VN* reader : passing) move_reader(dag, def, common, reader, VN_Find_Operand(reader, def));
-  VN_Move_Off_Live_Readings(def, common, FIRST_CYCLE);
+  ME* bank = common.bank;
+  if (is_special_temp(def))
+    bank = fallback;
+  else if (!bank)
+    bank = ReaderBank(def, nullptr, 0);
+  if (bank != fallback && pass.dag->dag_first_call) {
+    const bool is_unsafe =
+        (use_reader && !BankSafeAcrossCalls(def, use_reader, bank)) ||
+        std::any_of(def->off_live_reading.begin(), def->off_live_reading.end(),
+                    [&](const VN* branch) { return !BankSafeAcrossCalls(def, branch, bank); });
+    if (is_unsafe) bank = fallback;
+  }
+  VN* def1 = def1_in(bank);
+  def1->need_preserved_loc |= NeedsPreservedLoc(def, nullptr);
+  const Span<VN*> left = def->reading.snapshot();
+  for (auto at = std::make_reverse_iterator(left.end()); at != std::make_reverse_iterator(left.begin()); ++at)
+    if (passes_on(*at)) move_operand(def, def1, *at, 0);
+  VN_Move_Off_Live_Readings(def, def1, FIRST_CYCLE);
 }
 
 // The reader expected to issue first decides between a register and memory; the latest of those that pass the value
 // on stands in when nothing else reads it.
-void make_del_bind_def1(const trace_dag& dag, VN* def) {
+void make_del_bind_def1(VN* def) {
   const Span<VN*> readers = def->reading.snapshot();
   const VN* first = nullptr;
   for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
@@ -176,10 +369,10 @@ void make_del_bind_def1(const trace_dag& dag, VN* def) {
       first = reader;
   }
 
-  VN* def1 = new_def1(dag, def, ReaderBank(dag, def, first, first ? VN_Find_Operand(first, def) : 0));
+  VN* def1 = new_def1(def, ReaderBank(def, first, first ? VN_Find_Operand(first, def) : 0));
   VN_Set_Location(def1, def->locations.front(), PLACED_make_del_bind_def1);
   DELAYED_Note_Trace(def1->location);
-  for (VN* reader : readers) move_reader(dag, def, def1, reader, VN_Find_Operand(reader, def));
+  for (VN* reader : readers) move_reader(def, def1, reader, VN_Find_Operand(reader, def));
   VN_Move_Off_Live_Readings(def, def1, FIRST_CYCLE);
   hold_first_call(def1);
 }
@@ -300,14 +493,14 @@ ME* DAG_Constant_Generator(const VN* constant, const VN* reader, int slot) {
 }
 
 void MakeDef1AndUse1Nodes(const trace_dag& dag) {
+  pass = {&dag};
   for (VN* use : dag.dag_leaves)
     if (use->is(VN_USE) && !use->locations.empty()) make_close_use1(dag, use);
 
   for (VN* def : dag.dag_roots) {
     if (!def->is(VN_DEF)) continue;
     const bool is_delayed = !def->locations.empty() && !has_real_location(def);
-    is_delayed && !def->constant && !VN_Special_Register(def) ? make_del_bind_def1(dag, def)
-                                                              : SplitDefByReaderBank(dag, def);
+    is_delayed && !def->constant && !VN_Special_Register(def) ? make_del_bind_def1(def) : SplitDefByReaderBank(def);
   }
 
   for (VN* use : dag.dag_leaves)

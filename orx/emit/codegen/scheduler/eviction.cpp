@@ -141,7 +141,7 @@ void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
       hurry_stores(clock, victim);
       vn->cycle = clock.SCH_current_cycle + 1;
     } else if (kind == spill_SPLITABLE) {
-      SCH_Reissue_Vn(clock, victim, vn);
+      SCH_Reissue_For(clock, vn, victim);
     } else {
       spill_free_register(sch, victim, vn, /*vacates=*/false);
     }
@@ -223,7 +223,7 @@ void VN_Wake_Location_Occupant(const sch_context& sch, VN* vn, LOC location) {
     if (is_moving_away(holder, now))
       vn->cycle = now + 1;
     else if (VN_Reissue_Allowed_B(holder, vn))
-      SCH_Reissue_Vn(sch.clock, holder, vn);
+      SCH_Reissue_For(sch.clock, vn, holder);
     else
       spill_free_register(sch, holder, vn, /*vacates=*/true);
   }

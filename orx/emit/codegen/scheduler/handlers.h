@@ -15,6 +15,7 @@ struct sch_context {
 };
 
 // The node issues now. Its result can be read, and it has completed, so many cycles later.
+void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset);
 void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset);
 // The same, and its tentative bookings are made.
 void SCH_Commit_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset);
@@ -106,7 +107,15 @@ bool VN_Reissue_Allowed_A(const VN* load, const VN* requester);
 bool VN_Reissue_Allowed_B(const VN* load, const VN* requester);
 bool VN_Reissue_Allowed_C(const VN* load, int now);
 // The second issue follows `reader`, if there is one. It takes over all that has not yet read the load.
-VN* SCH_Reissue_Vn(const sch_cycle_state& clock, VN* load, VN* reader = nullptr);
+// A second issue of the load that reads what the first read; it has no readers yet.
+VN* SCH_Reissue_Duplicate(VN* load);
+VN* SCH_Reissue_Vn(VN* load);
+// The unscheduled readers of the load read `again`, which follows `reader`; the first issue becomes a nop if nothing
+// reads it any more.
+void SCH_Reissue_Rewire(const sch_cycle_state& clock, VN* again, VN* load, VN* reader);
+void SCH_Reissue_For(const sch_cycle_state& clock, VN* reader, VN* load);
+// Re-issues the load for the reader where that is allowed.
+bool SCH_Reissue_For_Reader(const sch_cycle_state& clock, VN* load, VN* reader);
 // The write port into the bank does not fit now: whether a load that would write in that cycle, and whose value is
 // needed later than the node's, has been made to issue again instead.
 bool SCH_Split_For_Write_Port(const sch_cycle_state& clock, VN* vn, const ME* bank, const resource_request* write);

@@ -106,6 +106,11 @@ void REG_Release(LOC loc, int cycle) {
   set_held(loc, false);
 }
 
+void REG_Mark_Held(const VN* vn) {
+  for (register_state& reg : registers_of(vn->location)) reg.busy_until = LAST_CYCLE;
+  set_held(vn->location, true);
+}
+
 bool REG_Vn_Still_Holds(const VN* vn) {
   return LOC_Is_Register(vn->location) && holder_of(state.registers[vn->location.index()]) == vn;
 }

@@ -27,6 +27,8 @@ uint64_t REG_Held_Registers(const ME* bank);
 void REG_Hold_For_Vn(VN* vn, LOC loc, int now);
 // The location is no longer held, and can be taken from that cycle on.
 void REG_Release(LOC loc, int cycle);
+// The node's register stays busy with no known end.
+void REG_Mark_Held(const VN* vn);
 bool REG_Vn_Still_Holds(const VN* vn);
 
 // ---- Time

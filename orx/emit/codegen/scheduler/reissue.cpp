@@ -82,22 +82,50 @@ bool VN_Reissue_Allowed_C(const VN* load, int now) {
   return P3OPT_x_mode && P3OPT_node_split_for_register_allocation && VN_Reissue_Candidate(load, now);
 }
 
-VN* SCH_Reissue_Vn(const sch_cycle_state& clock, VN* load, VN* reader) {
-  int booked_at = 0;
-  const resource_request* write = write_port_booking(load, &booked_at);
-  VN* again = DT_SpliceReIssuedVn(load);
-  for (auto [follower, kind] : load->constrained) SCH_Wait_For(follower, again, kind);
-  SCH_Wait_For(again, reader);
-  SCH_Wait_For(load->following_branch, again);
-  SCH_Wait_For(REG_Next_Call(), again);
-  SCH_Pending_Load_Add(again);
-  SCH_Hand_Over(clock, load, again);
-  if (load->me != ME_NOP) return again;
-  // The first issue writes nothing now.
-  if (books_ahead(booked_at, write, clock.SCH_current_cycle)) RES_Release(booked_at, write);
-  MEMBANK_Unnote_Access(clock, load, load->scheduled_cycle);
+VN* SCH_Reissue_Duplicate(VN* load) {
+  VN* source = VN_Copy_Source(load);
+  VN* again = DT_SpliceReIssuedVn(source);
+  // The second issue finds its address where the first found it.
+  for (VN* operand : again->operands)
+    if (LOC_Is_Register(operand->location)) REG_Mark_Held(operand);
+  for (const VN_EDGE edge : source->constrained.snapshot())
+    SCH_Wait_For(edge.vn, again, VN_Constraint_Kind(source, edge.vn));
+  if (VN_Is_Load(source)) SCH_Pending_Load_Add(again);
   return again;
 }
+
+void SCH_Reissue_Rewire(const sch_cycle_state& clock, VN* again, VN* load, VN* reader) {
+  int booked_at = 0;
+  const resource_request* write = write_port_booking(load, &booked_at);
+  SCH_Wait_For(again, reader);
+  SCH_Wait_For(load->following_branch, again);
+  SCH_Hand_Over(clock, load, again);
+  if (load->me == ME_NOP) {
+    // The first issue writes nothing now.
+    if (books_ahead(booked_at, write, clock.SCH_current_cycle)) RES_Release(booked_at, write);
+    MEMBANK_Unnote_Access(clock, load, load->scheduled_cycle);
+  }
+  // The second issue stays before the call that follows it, unless a reader of it is that call or comes before it. A
+  // call that may write what the load reads follows the first issue, and so the second, already.
+  if (CG_Routine().TS_heuristic == TS_BASIC_BLOCK) return;
+  VN* call = again->following_call;
+  if (!call || call->scheduled || VN_Constraint_Kind(again, call) >= NOT_BEFORE) return;
+  for (const VN* later : again->reading)
+    if (later == call || later->following_call == call) return;
+  SCH_Wait_For(call, again);
+}
+
+void SCH_Reissue_For(const sch_cycle_state& clock, VN* reader, VN* load) {
+  SCH_Reissue_Rewire(clock, SCH_Reissue_Duplicate(load), load, reader);
+}
+
+bool SCH_Reissue_For_Reader(const sch_cycle_state& clock, VN* load, VN* reader) {
+  if (!load->constant && !VN_Reissue_Allowed_A(load, reader)) return false;
+  SCH_Reissue_For(clock, reader, load);
+  return true;
+}
+
+VN* SCH_Reissue_Vn(VN* load) { return SCH_Reissue_Duplicate(load); }
 
 bool SCH_Split_For_Write_Port(const sch_cycle_state& clock, VN* vn, const ME* bank, const resource_request* write) {
   if (!P3OPT_x_mode || !P3OPT_node_split_for_register_allocation || !P3OPT_node_split_for_write_resources) return false;
@@ -121,12 +149,12 @@ bool SCH_Split_For_Write_Port(const sch_cycle_state& clock, VN* vn, const ME* ba
       int cycle = 0;
       const resource_request* booking = write_port_booking(occupant, &cycle);
       if (!books_ahead(cycle, booking, now)) continue;
-      if (RES_Fits_Without(now, write, cycle, booking)) return SCH_Reissue_Vn(clock, occupant, vn), true;
+      if (RES_Fits_Without(now, write, cycle, booking)) return SCH_Reissue_For(clock, vn, occupant), true;
       if (splits < 2) split[splits] = occupant, cycles[splits] = cycle, writes[splits] = booking;
       splits++;
     }
     if (count == 2 && splits == 2 && RES_Fits_Without_Two(now, write, cycles[0], writes[0], cycles[1], writes[1])) {
-      for (VN* occupant : split) SCH_Reissue_Vn(clock, occupant, vn);
+      for (VN* occupant : split) SCH_Reissue_For(clock, vn, occupant);
       return true;
     }
   }

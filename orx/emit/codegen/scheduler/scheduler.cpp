@@ -17,6 +17,7 @@
 #include "codegen/valuenodes/spill_slots.h"
 #include "util/fatal.h"
 #include "util/streams.h"
+#include "util/text.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int operand_ready_cycle(const VN* vn, const VN* reader) {
 
 int SCH_Constraint_Ready_Cycle(const sch_cycle_state& clock, const VN* vn, const VN* follower, int kind) {
   const bool transfers = VN_Has_Property(vn, OPER_PROP_TRANSFER) || VN_Is_Call_Like(vn);
+  if (!follower->trace_stat && vn->pseudo_vmad && vn->spill) return std::max(vn->final_cycle, clock.SCH_current_cycle);
   const int start =
       (transfers && kind == STRICTLY_AFTER) || vn->is(VN_ASM) ? vn->register_cycle : clock.SCH_current_cycle;
   return std::max(start + kind, completion_order_cycle(vn, follower));
@@ -79,6 +81,12 @@ void SCH_Make_Ready(const sch_cycle_state& clock, VN* vn, int cycle) {
 void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
   if (vn->following_branch) vn->following_branch->branch_predecessors_left--;
   for (VN* reader : vn->reading.reversed()) {
+    // A copy that the search for a register has put on a value yet to be made becomes the spill that vacates its
+    // register once the value exists.
+    if (reader->pseudo_vmad) {
+      reader->pseudo_vmad = false;
+      reader->spill = reader->vacate = true;
+    }
     reader->predecessors_left--;
     SCH_Make_Ready(clock, reader, operand_ready_cycle(vn, reader));
   }
@@ -88,18 +96,25 @@ void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
   }
 }
 
-// A statement that has moved below the only branch that needed it runs off the trace alone. Copies that feed it stay,
-// for they say where its operands are at the branch.
-void VN_Kill(const sch_cycle_state& clock, VN* statement) {
-  for (std::vector<VN*> work = {statement}; !work.empty();) {
+// A value that only a branch off the trace needed, once that branch has issued without it: it runs off the trace
+// alone, and so do the operands that it alone read. A copy that dies hands the branches that take the value from it
+// to its source, or to the source's own source where that copy too is a copy that has not issued and feeds only it.
+void VN_Kill(const sch_cycle_state& clock, VN* root) {
+  // A volatile load stays, whoever reads it.
+  if (!VN_Is_Dead_Definition(root, clock.SCH_current_cycle)) return;
+  for (std::vector<VN*> work = {root}; !work.empty();) {
     VN* vn = work.back();
     work.pop_back();
-    if (vn->scheduled || vn->dead || !vn->trace_stat || VN_Is_Call_Like(vn) ||
-        !VN_Is_Dead_Definition(vn, clock.SCH_current_cycle))
-      continue;
+    if (vn->dead) continue;
     vn->dead = true;
     VN_Requeue(clock, vn);
-    work.insert(work.end(), vn->operands.begin(), vn->operands.end());
+    if (VN_Is_Added_Copy(vn) && !vn->off_live_reading.empty()) {
+      VN* source = vn->operands[0];
+      if (VN_Is_Added_Copy(source) && !source->scheduled && source->readers_left == 1) source = source->operands[0];
+      VN_Move_Off_Live_Readings(vn, source, clock.SCH_current_cycle);
+    }
+    for (VN* operand : vn->operands)
+      if (!operand->scheduled && VN_Is_Dead_Definition(operand, clock.SCH_current_cycle)) work.push_back(operand);
   }
 }
 
@@ -230,15 +245,17 @@ sch_cycle_state take_over_from_above(const wind_list_state* wind) {
 
 SCH_STATS& SCH_Stats() { return stats; }
 
-void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
+void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
   const int now = clock.SCH_current_cycle;
   if (P3OPT_cg_scheduler_chase_level > 0)
     fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, now);
   SCH_Remove_From_Queue(vn);
   vn->scheduled = true;
-  vn->scheduled_cycle = now;
-  vn->register_cycle = now + register_offset;
-  vn->final_cycle = now + final_offset;
+  // A pseudo copy stands for its operand's own issue.
+  const VN* made = vn->pseudo_vmad && !vn->dead ? vn->operands[0] : nullptr;
+  vn->scheduled_cycle = made && vn->spill ? made->scheduled_cycle : now;
+  vn->register_cycle = made ? made->register_cycle : now + register_offset;
+  vn->final_cycle = made ? made->final_cycle : now + final_offset;
 
   SCH_Note_Vl_User(vn);
   SCH_Release_Successors(clock, vn);
@@ -259,9 +276,13 @@ void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int
   }
 }
 
+void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
+  SCH_Vn_Scheduled(clock, vn, register_offset, final_offset);
+}
+
 void SCH_Commit_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
   RES_Commit();
-  SCH_Mark_Scheduled(clock, vn, register_offset, final_offset);
+  SCH_Vn_Scheduled(clock, vn, register_offset, final_offset);
 }
 
 void SCH_Issue_Alone(const sch_cycle_state& clock, const VN* vn) {
@@ -305,7 +326,7 @@ void SCH_Routine_Init() { REG_Routine_Init(); }
 
 void SCH_Trace_Init() {
   loop = {};
-  stats = {};
+  SCH_Stats_Reset();
   SCH_Queues_Reset();
   SCH_Vl_Trace_Init();
   REG_Trace_Reset();
@@ -338,18 +359,24 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
   return sch.clock;
 }
 
+void SCH_Stats_Reset() {
+  if (P3OPT_cg_collect_statistics) stats = {};
+}
+
+// In one write, so that the report of a trace stays whole.
 void SCH_Print_Stats(const sch_cycle_state& clock) {
   if (!P3OPT_cg_collect_statistics) return;
   const SCH_STATS& s = stats;
-  fprintf(info_output_file, "Trace(%d): length=%d cycle=%d\n", TSCG_Trace().TSCG_trace_number,
-          TSCG_Trace().TSCG_trace_length, clock.SCH_trace_end_cycle);
-  fprintf(info_output_file, "Sch op successes %dfailures: bd %d fu %d cg %d call %d rw %d reg %d ns %d if %d pair %d\n",
-          s.op_successes, s.op_fail_bd, s.op_fail_fu, s.op_fail_cg, s.op_fail_call, s.op_fail_rw, s.op_fail_reg,
-          s.op_fail_ns, s.op_fail_if, s.op_fail_pair);
-  fprintf(info_output_file, "Sch sp copy successes %d failures:  fu %d cg %d call %d reg %d\n", s.sp_copy_successes,
-          s.sp_fail_fu, s.sp_fail_cg, s.sp_fail_call, s.sp_fail_reg);
-  fprintf(info_output_file, "Sch res copy successes %d failures: fu %d cg %d call %d rw %d reg %d\n",
-          s.res_copy_successes, s.res_fail_fu, s.res_fail_cg, s.res_fail_call, s.res_fail_rw, s.res_fail_reg);
-  fprintf(info_output_file, "Sch reg copy successes %d failures: copy %d cg %d call %d reg %d\n", s.reg_copy_successes,
-          s.reg_fail_copy, s.reg_fail_cg, s.reg_fail_call, s.reg_fail_reg);
+  std::string report = format_text("Trace(%d): length=%d cycle=%d\n", TSCG_Trace().TSCG_trace_number,
+                                   TSCG_Trace().TSCG_trace_length, clock.SCH_trace_end_cycle);
+  append_format(report, "Sch op successes %dfailures: bd %d fu %d cg %d call %d rw %d reg %d ns %d if %d pair %d\n",
+                s.op_successes, s.op_fail_bd, s.op_fail_fu, s.op_fail_cg, s.op_fail_call, s.op_fail_rw, s.op_fail_reg,
+                s.op_fail_ns, s.op_fail_if, s.op_fail_pair);
+  append_format(report, "Sch sp copy successes %d failures:  fu %d cg %d call %d reg %d\n", s.sp_copy_successes,
+                s.sp_fail_fu, s.sp_fail_cg, s.sp_fail_call, s.sp_fail_reg);
+  append_format(report, "Sch res copy successes %d failures: fu %d cg %d call %d rw %d reg %d\n",
+                s.res_copy_successes, s.res_fail_fu, s.res_fail_cg, s.res_fail_call, s.res_fail_rw, s.res_fail_reg);
+  append_format(report, "Sch reg copy successes %d failures: copy %d cg %d call %d reg %d\n", s.reg_copy_successes,
+                s.reg_fail_copy, s.reg_fail_cg, s.reg_fail_call, s.reg_fail_reg);
+  fputs(report.c_str(), info_output_file);
 }

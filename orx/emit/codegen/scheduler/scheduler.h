@@ -19,4 +19,6 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
 
 // At the end of a trace, with the clock that its schedule record keeps; prints only under
 // P3OPT_cg_collect_statistics.
+// Only while the statistics are collected.
+void SCH_Stats_Reset();
 void SCH_Print_Stats(const sch_cycle_state& clock);

@@ -238,6 +238,12 @@ TEST_F(MachineTest, TheTableHasItsRowsInOrder) {
   EXPECT_EQ(std::vector<int>(s->result_widths.begin(), s->result_widths.end()), std::vector<int>({64, 128}));
   EXPECT_EQ(std::vector<int>(v->result_widths.begin(), v->result_widths.end()), std::vector<int>({64}));
   EXPECT_EQ(std::vector<int>(vm->result_widths.begin(), vm->result_widths.end()), std::vector<int>({256}));
+  std::vector<std::string> scalar_generators;
+  for (const ME* supplier : s->ports[0]->suppliers)
+    if (ME_Is_Constant_Generator(supplier)) scalar_generators.push_back(supplier->name);
+  EXPECT_EQ(scalar_generators, std::vector<std::string>({"SI7#", "N32#1", "GC64#", "N64#"}));
+  EXPECT_EQ(s->ports[0]->suppliers[0], s);
+  EXPECT_EQ(s->ports[0]->suppliers[1], s);
   std::vector<std::string> mask_suppliers;
   for (const ME* supplier : vm->ports[0]->suppliers) mask_suppliers.push_back(supplier->name);
   EXPECT_EQ(mask_suppliers, std::vector<std::string>({"$vm", "v_vfmk", "v_pvfmk", "v_mcomb", "v_mgethi", "v_mgetlo",

@@ -290,7 +290,8 @@ void set_result_widths(ME& me) {
   me.result_widths = widths;
 }
 
-// What can write a bank: itself, the units whose results it receives and, into scalar registers, the loaders.
+// What can write a bank: itself, the units whose results it receives and, into scalar registers, the generators of
+// up to 64 bits that load a register. A 128-bit constant is taken only by the ports that name N128#.
 void list_bank_suppliers(ME& bank) {
   element_list suppliers;
   for (ME& me : mop_desc_table)
@@ -298,7 +299,7 @@ void list_bank_suppliers(ME& bank) {
       for (const ME* receiver : me.result_banks)
         if (receiver == &bank) suppliers.push_back(&me);
   if (bank.bank_kind == REG_BANK_SCALAR)
-    for (ME* loader : loaders()) suppliers.push_back(loader);
+    for (ME* loader : elements({ME_si7, ME_n32_loader, ME_gc64, ME_n64})) suppliers.push_back(loader);
   bank.ports[0]->suppliers = keep(suppliers);
 }
 
@@ -341,7 +342,7 @@ void build_model() {
 #include "codegen/machine/elements.def"
   model.generators = elements(
       {ME_i63, ME_auto_size, ME_zero, ME_si7, ME_ui7, ME_ui6, ME_ui5, ME_n32, ME_n32_loader, ME_gc64, ME_n64, ME_n128});
-  add_port(mop_desc_table[ME_s], elements({ME_s, ME_si7, ME_n32_loader, ME_gc64, ME_n64, ME_n128}));
+  add_port(mop_desc_table[ME_s], elements({ME_s, ME_si7, ME_n32_loader, ME_gc64, ME_n64}));
   add_port(mop_desc_table[ME_v], elements({ME_v}));
   add_port(mop_desc_table[ME_vm], elements({ME_vm}));
 

@@ -151,6 +151,16 @@ void legalize(STAT* stat, slot_id slot, VALUE* (*rule)(VALUE*, STAT*)) {
   operand = rule(operand, stat);
 }
 
+void IL3_Expand_VSUM(STAT* stat) { expand_reduction(stat, OP_VFSUM); }
+
+// And VMINIMUM; the choice of the first or the last of equal elements is kept.
+void IL3_Expand_VMAXIMUM(STAT* stat) {
+  expand_reduction(stat, stat->oper->is(OP_VMAXIMUM) ? OP_VFMAXIMUM : OP_VFMINIMUM);
+}
+
+// Only the second source may be an immediate.
+void IL3_Expand_VMRG(STAT* stat) { legalize(stat, SLOT_src2, IL3_Legalize_Immediate_Operand); }
+
 }  // namespace
 
 // clang-format off
@@ -168,9 +178,8 @@ void IL3_Expand_Vector_Arith(STAT* stat) {
     case OP_PVMAX: case OP_PVFMAX: return expand_extreme(stat, OP_PVMAX, OP_PVFMAX);
     case OP_PVMIN: case OP_PVFMIN: return expand_extreme(stat, OP_PVMIN, OP_PVFMIN);
 
-    case OP_VSUM: return expand_reduction(stat, OP_VFSUM);
-    case OP_VMAXIMUM: return expand_reduction(stat, OP_VFMAXIMUM);
-    case OP_VMINIMUM: return expand_reduction(stat, OP_VFMINIMUM);
+    case OP_VSUM: return IL3_Expand_VSUM(stat);
+    case OP_VMAXIMUM: case OP_VMINIMUM: return IL3_Expand_VMAXIMUM(stat);
 
     case OP_VBAND: case OP_VBOR: case OP_VBXOR: case OP_VEQV:
     case OP_PVBAND: case OP_PVBOR: case OP_PVBXOR: case OP_PVEQV: case OP_PVFMUL:
@@ -184,7 +193,7 @@ void IL3_Expand_Vector_Arith(STAT* stat) {
       return IL3_Order_Triadic_Operands(stat);
 
     case OP_VBRD: case OP_PVBRD: return legalize(stat, SLOT_src1, IL3_Legalize_Immediate_Operand);
-    case OP_VMRG: case OP_PVMRG: return legalize(stat, SLOT_src2, IL3_Legalize_Immediate_Operand);
+    case OP_VMRG: case OP_PVMRG: return IL3_Expand_VMRG(stat);
     case OP_VSLD: case OP_VSRD: case OP_VSHUFFLE: return legalize(stat, SLOT_src3, IL3_Legalize_Immediate_Operand);
     case OP_LVS: case OP_VMV: return legalize(stat, SLOT_element, IL3_Legalize_Shift_Count);
     case OP_LSV:

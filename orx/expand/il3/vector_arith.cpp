@@ -86,17 +86,19 @@ void IL3_Expand_PVDIV(STAT* stat) {
   if (stat->oper->type() == TC_F32) become_division_call(stat);
 }
 
-// Logical shifts exist in 64 bits only.
+// Logical shifts exist in 64 bits only; a left shift of a 32-bit lane is the arithmetic one, which keeps the lane's
+// extension.
 void IL3_Expand_VLSHIFT(STAT* stat) {
   OPER* op = stat->oper;
-  if (op->second_type() == TC_P64) op->set_second_type(TC_SI64);
-  const operand_type_code type = op->second_type();
-  require(TC_Is_Word_Integer(type), "Unexpected shift operand type.");
-  if (op->shift() == SHIFT_LSL && type < TC_I64)
-    op->set_shift(SHIFT_ASHL);
-  else if (op->shift() == SHIFT_LSL || op->shift() == SHIFT_LSR)
-    op->set_second_type(TC_I64);
-  op->src2() = IL3_Legalize_Shift_Count(op->src2(), stat);
+  if (op->shift() == SHIFT_LSL || op->shift() == SHIFT_LSR) {
+    const operand_type_code type = op->second_type();
+    require(TC_Is_Word_Integer(type) && type != TC_P64, "Unexpected shift operand type.");
+    if (op->shift() == SHIFT_LSL && type < TC_I64)
+      op->set_shift(SHIFT_ASHL);
+    else
+      op->set_second_type(TC_I64);
+  }
+  IL3_Legalize_Vector_Operands(stat, /*commutative=*/false);
 }
 
 // An SI32 lane holds its value sign-extended. An I32 above 2^31 - 1 arrives zero-extended, which an OR with zero would
@@ -149,6 +151,16 @@ void legalize(STAT* stat, slot_id slot, VALUE* (*rule)(VALUE*, STAT*)) {
   operand = rule(operand, stat);
 }
 
+void IL3_Expand_VSUM(STAT* stat) { expand_reduction(stat, OP_VFSUM); }
+
+// And VMINIMUM; the choice of the first or the last of equal elements is kept.
+void IL3_Expand_VMAXIMUM(STAT* stat) {
+  expand_reduction(stat, stat->oper->is(OP_VMAXIMUM) ? OP_VFMAXIMUM : OP_VFMINIMUM);
+}
+
+// Only the second source may be an immediate.
+void IL3_Expand_VMRG(STAT* stat) { legalize(stat, SLOT_src2, IL3_Legalize_Immediate_Operand); }
+
 }  // namespace
 
 // clang-format off
@@ -166,32 +178,30 @@ void IL3_Expand_Vector_Arith(STAT* stat) {
     case OP_PVMAX: case OP_PVFMAX: return expand_extreme(stat, OP_PVMAX, OP_PVFMAX);
     case OP_PVMIN: case OP_PVFMIN: return expand_extreme(stat, OP_PVMIN, OP_PVFMIN);
 
-    case OP_VSUM: return expand_reduction(stat, OP_VFSUM);
-    case OP_VMAXIMUM: return expand_reduction(stat, OP_VFMAXIMUM);
-    case OP_VMINIMUM: return expand_reduction(stat, OP_VFMINIMUM);
+    case OP_VSUM: return IL3_Expand_VSUM(stat);
+    case OP_VMAXIMUM: case OP_VMINIMUM: return IL3_Expand_VMAXIMUM(stat);
 
     case OP_VBAND: case OP_VBOR: case OP_VBXOR: case OP_VEQV:
     case OP_PVBAND: case OP_PVBOR: case OP_PVBXOR: case OP_PVEQV: case OP_PVFMUL:
       return IL3_Legalize_Vector_Operands(stat, /*commutative=*/true);
     case OP_VFDIV: case OP_VRAND: case OP_VROR: case OP_VRXOR:
     case OP_VFIA: case OP_VFIS: case OP_VFIM: case OP_VFIAM: case OP_VFISM: case OP_VFIMA: case OP_VFIMS:
+    case OP_PVLSHIFT:
       return IL3_Legalize_Vector_Operands(stat, /*commutative=*/false);
     case OP_VFMADD: case OP_VFMSUB: case OP_VFNMADD: case OP_VFNMSUB:
     case OP_PVFMADD: case OP_PVFMSUB: case OP_PVFNMADD: case OP_PVFNMSUB:
       return IL3_Order_Triadic_Operands(stat);
 
     case OP_VBRD: case OP_PVBRD: return legalize(stat, SLOT_src1, IL3_Legalize_Immediate_Operand);
-    case OP_VMRG: case OP_PVMRG: return legalize(stat, SLOT_src2, IL3_Legalize_Immediate_Operand);
-    case OP_PVLSHIFT: return legalize(stat, SLOT_src2, IL3_Legalize_Shift_Count);
-    case OP_VSLD: case OP_VSRD: case OP_VSHUFFLE: return legalize(stat, SLOT_src3, IL3_Legalize_Shift_Count);
+    case OP_VMRG: case OP_PVMRG: return IL3_Expand_VMRG(stat);
+    case OP_VSLD: case OP_VSRD: case OP_VSHUFFLE: return legalize(stat, SLOT_src3, IL3_Legalize_Immediate_Operand);
     case OP_LVS: case OP_VMV: return legalize(stat, SLOT_element, IL3_Legalize_Shift_Count);
     case OP_LSV:
       legalize(stat, SLOT_element, IL3_Legalize_Shift_Count);
       return legalize(stat, SLOT_src1, IL3_Legalize_Mask_Immediate_Operand);
     case OP_VSFA:
-      if (stat->oper->type() == TC_P64) stat->oper->set_type(TC_SI64);
-      legalize(stat, SLOT_src3, IL3_Legalize_Mask_Immediate_Operand);
-      return legalize(stat, SLOT_src2, IL3_Legalize_Shift_Count);
+      if (!VALUE_Is_Temp(stat->oper->src3())) legalize(stat, SLOT_src3, IL3_Legalize_Mask_Immediate_Operand);
+      return IL3_Legalize_Vector_Operands(stat, /*commutative=*/false);
 
     case OP_VDIV: return IL3_Expand_VDIV(stat);
     case OP_PVDIV: return IL3_Expand_PVDIV(stat);

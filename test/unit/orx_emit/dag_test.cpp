@@ -9,6 +9,7 @@
 #include "codegen/scheduler/bindings.h"
 #include "codegen/scheduler/handlers.h"
 #include "codegen/scheduler/queues.h"
+#include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/classify.h"
@@ -450,6 +451,59 @@ TEST_F(Dag, DumpsANode) {
             "  \"where_to_born\"        : \"unknown\"\n"
             "},\n");
   EXPECT_EQ(printed_by([&] { VN_Graph_Edges_Dot(first->vn); }), "0 -> 2;\n1 -> 0;\n");
+}
+
+// What a register costs its value, by what the readers still need: nothing, a dead reader, an enqueued store, a spill
+// copy, any reader, a branch that keeps it live, and a copy that waits for the requester itself.
+TEST_F(Dag, ARegisterCostsWhatItsReadersStillNeed) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64);
+  VAR* a = variable(DTYPE_SI64);
+  trace_stat* made = sum(x, base);
+  trace_stat* added = sum(y, x);
+  trace_stat* stored = store(x, a);
+  trace_stat* branch = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, base, base, 0.5f));
+  branch->off_live = set_of({x});
+  build({y});
+  VN *value = made->vn, *reader = added->vn, *store_node = stored->vn, *keeper = branch->vn;
+  const int now = 5;
+  const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
+  value->register_cycle = 0;
+  REG_Hold_For_Vn(value, location, 0);
+  ASSERT_EQ(REG_Holder(location), value);
+  VN* victim = nullptr;
+  auto kind = [&](const VN* requester = nullptr) { return REG_Spill_Kind(requester, location, &victim, false, now); };
+
+  keeper->scheduled = true;  // and its result in its register before now
+  EXPECT_EQ(kind(), spill_ANYTHING);
+  EXPECT_EQ(victim, value);
+  reader->dead = true;
+  store_node->enqueued = true;
+  EXPECT_EQ(kind(), spill_DATA_READY_STORE_READ_ONLY);
+  store_node->scheduled = true;
+  EXPECT_EQ(kind(), spill_DEAD_READ_ONLY);
+  reader->scheduled = true;
+  EXPECT_EQ(kind(), spill_MINIMUM);
+  EXPECT_EQ(victim, nullptr);
+  keeper->register_cycle = now + 1;
+  EXPECT_EQ(kind(), spill_SCHEDULED_OFF_LIVE_READ_ONLY);
+  keeper->scheduled = false;
+  EXPECT_EQ(kind(), spill_OFF_LIVE_READ_ONLY);
+  keeper->scheduled = true;
+  keeper->register_cycle = 0;
+
+  VN* copy = splice_new_reading_vn(value, VN_COPY);
+  EXPECT_EQ(kind(), spill_ANYTHING);
+  copy->spill = true;
+  EXPECT_EQ(kind(), spill_SPILL_READ_ONLY);
+  VN* requester = splice_new_reading_vn(reader, VN_COPY);
+  VN_Add_Constraint(copy, requester, NOT_BEFORE);
+  EXPECT_EQ(kind(requester), spill_REQUESTOR);
+  EXPECT_EQ(kind(), spill_SPILL_READ_ONLY);
+
+  // The value's result is not in its register yet: it cannot be taken.
+  value->register_cycle = now + 1;
+  EXPECT_EQ(kind(), spill_MINIMUM);
+  EXPECT_EQ(victim, nullptr);
 }
 
 }  // namespace

@@ -217,6 +217,112 @@ TEST_F(MachineTest, ElementsAsText) {
   EXPECT_EQ(outputs.substr(outputs.size() - end.size()), end);
 }
 
+// The rows of the machine, compared one by one: names, kinds, latencies, the immediates' widths and the banks.
+TEST_F(MachineTest, TheTableHasItsRowsInOrder) {
+  const std::vector<std::string> names = {
+      "$s", "$v", "$vm", "s_ialu_si64", "s_ialu_i64", "s_ialu_cmp_64", "s_ialu_shift_n32", "s_ialu_shift_n64",
+      "s_ialu_logical_n64", "s_count", "s_ialu_cmov", "s_falu_fcmov", "s_ialu_max", "s_ialu_min", "s_falu_fmax",
+      "s_falu_fmin", "s_ialu_comb", "s_ialu_gethi", "s_ialu_getlo", "s_store_spill_f128", "s_load_restore_f128",
+      "s_falu_f64", "s_falu_mul_f64", "s_falu_div_f64", "s_falu_cmp_f64", "s_falu_flt_f64_si64", "s_falu_fix_si64_f64",
+      "s_falu_f128", "s_falu_cmp_f128", "ibranch_64", "ibranchZero_64", "function call", "asm statement", "vob", "brv",
+      "bswp", "function entry", "function return", "s_load", "s_store", "lea", "li", "s_falu_cnvt", "s_ialu_mpy",
+      "s_ialu_div_64", "s_ialu_div_32", "v_vreduction", "v_vreduction_s", "v_badd", "v_badd_s", "v_blog", "v_blog_s",
+      "v_vmrg", "v_pvmrg", "v_vshf", "v_shift", "v_shift_s", "v_shift_f128", "v_shift_f128_s", "v_fused", "v_fused_s",
+      "v_uadd", "v_uadd_s", "v_vfsqrt", "v_vfsqrt_s", "v_vcount", "v_vcount_s", "v_vbrv", "v_vbrv_s", "v_vbrd",
+      "v_vbrd_s", "v_vseq", "v_vseq_s", "v_vassign", "v_vmv", "v_vmv_s", "v_vld", "v_var_restore", "v_vst",
+      "v_var_spill9", "v_vgt", "v_vsc", "v_vdivw", "v_vdivw_s", "v_vdivl", "v_vdivl_s", "v_vfdivs", "v_vfdivs_s",
+      "v_vfdivd", "v_vfdivd_s", "v_vfia", "v_vfiam", "v_vfmk", "v_pvfmk", "v_mcomb", "v_mgethi", "v_mgetlo", "v_bmask",
+      "v_umask", "v_vmcount", "v_vcp", "v_vex", "v_vex_s", "v_lvs", "v_lsv", "v_lvm", "v_svm", "v_vmr_restore",
+      "v_vmr_spill", "v_lvl", "v_smvl", "v_lvix", "v_call", "v_vcnv", "v_vcnv_s", "v_vsfa", "v_vsfa_s", "v_pfchv", "$0",
+      "SI7#", "UI7#", "UI6#", "N32#", "N32#1", "GC64#", "N64#", "UI5#", "I63#", "AUTO_SIZE#", "N128#"};
+  const std::vector<int> latencies = {
+      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1, 2, 3, 2, 2, 16, 2, 2, 2, 5, 4, 1, 1, 1, 1, 0, 1, 1, 55, 47, 2,
+      1, 0, 0, 3, 2, 17, 9, 4, 4, 4, 4, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 4, 5, 4, 5, 4, 5, 5, 5, 5, 2, 2, 2, 2, 2, 7, 7,
+      2, 4, 0, 0, 57, 0, 83, 83, 83, 83, 83, 83, 83, 83, 273, 273, 3, 3, 3, 3, 3, 3, 3, 9, 40, 10, 10, 9, 4, 8, 15, 8,
+      1, 0, 0, 0, 1, 5, 4, 4, 4, 2};
+  const std::vector<int> generator_widths = {1, 7, 7, 6, 32, 32, 64, 64, 5, 63, 64, 128};
+  ASSERT_EQ(names.size(), size_t(ME_COUNT));
+  ASSERT_EQ(latencies.size() + generator_widths.size() + ME_BANK_COUNT, size_t(ME_COUNT));
+  for (int row = 0; row < ME_COUNT; row++) {
+    const ME& me = ME_Table()[row];
+    EXPECT_EQ(me.name, names[row]);
+    EXPECT_EQ(me.number, row);
+    EXPECT_EQ(me.type, row < 3 ? ME_REGISTER_BANK : row < 118 ? ME_FUNCTIONAL_UNIT : ME_CONSTANT_GENERATOR) << me.name;
+    if (me.type == ME_FUNCTIONAL_UNIT) EXPECT_EQ(me.latency, latencies[row - 3]) << me.name;
+    if (me.type == ME_CONSTANT_GENERATOR) EXPECT_EQ(me.width, generator_widths[row - 118]) << me.name;
+    if (me.type != ME_FUNCTIONAL_UNIT) EXPECT_EQ(me.latency, 0) << me.name;
+  }
+
+  const struct {
+    int number, count, bits, base, order, fixed_limit;
+    REG_BANK kind;
+  } banks[] = {{0, 64, 64, 0, 2, 20, REG_BANK_SCALAR}, {1, 64, 64, 64, 1, 0, REG_BANK_VECTOR},
+               {2, 16, 256, 128, 2, 0, REG_BANK_MASK}};
+  for (const auto& row : banks) {
+    const ME& bank = ME_Table()[row.number];
+    EXPECT_EQ(std::tuple(bank.bank_number, bank.register_count, bank.width, bank.register_base, bank.bank_order,
+                         bank.fixed_register_limit, bank.bank_kind),
+              std::tuple(row.number, row.count, row.bits, row.base, row.order, row.fixed_limit, row.kind));
+    EXPECT_EQ(bank.ports[0]->number, row.number);
+    EXPECT_EQ(bank.ports[0]->delay_class, row.number);
+  }
+  EXPECT_TRUE(ME_Count_Fixed_Registers(ME_Bank(REG_BANK_SCALAR)));
+  EXPECT_FALSE(ME_Count_Fixed_Registers(ME_Bank(REG_BANK_VECTOR)));
+  EXPECT_FALSE(ME_Count_Fixed_Registers(&ME_Table()[3]));
+
+  // The scalar bank takes one or two registers' worth from itself, the vector bank only one.
+  const ME *s = ME_Bank(REG_BANK_SCALAR), *v = ME_Bank(REG_BANK_VECTOR), *vm = ME_Bank(REG_BANK_MASK);
+  EXPECT_EQ(std::vector<int>(s->result_widths.begin(), s->result_widths.end()), std::vector<int>({64, 128}));
+  EXPECT_EQ(std::vector<int>(v->result_widths.begin(), v->result_widths.end()), std::vector<int>({64}));
+  EXPECT_EQ(std::vector<int>(vm->result_widths.begin(), vm->result_widths.end()), std::vector<int>({256}));
+  std::vector<std::string> scalar_generators;
+  for (const ME* supplier : s->ports[0]->suppliers)
+    if (ME_Is_Constant_Generator(supplier)) scalar_generators.push_back(supplier->name);
+  EXPECT_EQ(scalar_generators, std::vector<std::string>({"SI7#", "N32#1", "GC64#", "N64#"}));
+  EXPECT_EQ(s->ports[0]->suppliers[0], s);
+  EXPECT_EQ(s->ports[0]->suppliers[1], s);
+  std::vector<std::string> mask_suppliers;
+  for (const ME* supplier : vm->ports[0]->suppliers) mask_suppliers.push_back(supplier->name);
+  EXPECT_EQ(mask_suppliers, std::vector<std::string>({"$vm", "v_vfmk", "v_pvfmk", "v_mcomb", "v_mgethi", "v_mgetlo",
+                                                      "v_bmask", "v_umask", "v_lvm", "v_vmr_restore"}));
+}
+
+// s_ialu_si64's two ports, its constants in the order they are tried, and its delay row into the scalar bank.
+TEST_F(MachineTest, TheSignedAdderHasItsPortsAndDelays) {
+  const ME* adder = &ME_Table()[3];
+  const ME* s = ME_Bank(REG_BANK_SCALAR);
+  auto names = [](Span<ME* const> list) {
+    std::vector<std::string> text;
+    for (const ME* me : list) text.push_back(me->name);
+    return text;
+  };
+  ASSERT_EQ(adder->ports.size(), 2);
+  const struct {
+    int number;
+    std::vector<std::string> suppliers, generators;
+  } ports[] = {{3, {"$s", "SI7#"}, {"SI7#", "N32#1", "GC64#", "N64#"}},
+               {4, {"$s", "GC64#"}, {"N32#1", "GC64#", "SI7#", "N64#"}}};
+  for (int i = 0; i < 2; i++) {
+    const me_port* port = adder->ports[i];
+    EXPECT_EQ(std::tuple(port->number, port->delay_class, port->path_class, port->operand_index, port->owner),
+              std::tuple(ports[i].number, ports[i].number, ports[i].number, i, adder));
+    EXPECT_EQ(names(port->suppliers), ports[i].suppliers);
+    EXPECT_EQ(names(port->generators), ports[i].generators);
+  }
+  std::vector<int> row, widths;
+  for (int bits : {32, 64, 128, 256, 512}) row.push_back(ME_Port_Delay(adder, s->ports[0], bits));
+  EXPECT_EQ(row, std::vector<int>({1, 1, NO_PATH, NO_PATH, NO_PATH}));
+  EXPECT_EQ(std::vector<int>(adder->delays.begin(), adder->delays.begin() + 5), row);
+  EXPECT_FALSE(ME_Port_Path_Open(adder, s->ports[0], 100));
+  EXPECT_TRUE(ME_Port_Path_Open(adder, s->ports[0], 33));
+  // The width columns: 0-32, 33-64, 65-128, 129-256, 257-512.
+  for (int bits : {0, 32, 33, 64, 65, 128, 129, 256, 257, 512}) widths.push_back(ME_Width_Column(bits));
+  EXPECT_EQ(widths, std::vector<int>({0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
+  // A pair is made by the units of 128-bit operations.
+  const ME* f128 = &ME_Table()[27];
+  EXPECT_EQ(ME_Port_Delay(f128, s->ports[0], 128), 1);
+}
+
 }  // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include "il2/call.h"
 #include "il2/inline.h"
 #include "il3/expand.h"
+#include "il3/inline.h"
 #include "intrin/intrin.h"
 #include "p3p4oc/opcode.h"
 #include "symtab/internal_variables.h"
@@ -140,6 +141,77 @@ TEST_F(VectorBuiltinTest, BadOptionsAreRefused) {
   EXPECT_DEATH(expand("vlddf", vector(), {p, temp(DTYPE_F64)}), "Unknown argument is specified.");
   EXPECT_DEATH(expand("vgtdf", vector(), {vector(DTYPE_P64), number(8)}), "Unknown argument is specified.");
   EXPECT_DEATH(expand("vmcmpdf", IL_New_Mask_Temp(), {vector(), option(-25)}), "");
+}
+
+// Each routine's sequence, operation by operation: the steps decide the quotients and roots bit for bit.
+TEST_F(VectorBuiltinTest, DivisionAndRootRoutinesExpandToTheirSequences) {
+  const bool fast_math = std::exchange(GLOB_fast_math, true);
+  const auto sequence = [&](builtin_kind routine, DTYPE dtype, bool scalar_dividend, bool scalar_divisor) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    VALUE* a = scalar_dividend ? temp(dtype) : vector(dtype);
+    VALUE* b = scalar_divisor ? temp(dtype) : vector(dtype);
+    IL3_Inline_Refinement(append(block, IL2_New_Call(routine, vector(dtype), {a, b}, {nullptr, temp(DTYPE_SI32)})),
+                          routine);
+    std::string text;
+    for (const STAT* stat : block->stats())  // without the loads of constants
+      if (!stat->oper->is(OP_ASSIGN, OP_LI)) text += std::string(text.empty() ? "" : " ") + stat->oper->group_name();
+    return text;
+  };
+  const std::string fdiv = "VFRECIP VFNMSUB VFMADD VFNMSUB VFMADD VADD VFNMSUB VFMADD VFMUL VFNMSUB VFMADD";
+  const std::string fdivf = "VFRECIP VFNMSUB VFMADD VFMUL VFNMSUB VFMADD VFNMSUB VFMADD";
+  const std::string fdiv_lp = "VFRECIP VFNMSUB VFMADD VFMUL VFNMSUB VFMADD";
+  const std::string fdivf_lp = "VFRECIP VFMUL VFNMSUB VFMADD";
+  const std::string fdivs = "FDIV VFMUL VFNMSUB VFMADD";
+  // A spread constant is loaded whole; a spread scalar is shifted and or-ed.
+  const std::string pfdivf = "PVFRECIP PVFNMSUB PVFMADD PVFMUL PVFNMSUB PVFMADD PVFNMSUB PVFMADD";
+  const std::string rsqrt = "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD VFMUL VFNMSUB VFMUL VFMADD";
+  const std::string sqrt = "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD VFMUL VFNMSUB VFMUL VFMADD";
+  const struct {
+    builtin_kind routine;
+    int number;
+    DTYPE dtype;
+    bool scalar_dividend, scalar_divisor;
+    std::string expected;
+  } rows[] = {
+      {BFK_vec_fdiv, 2032, DTYPE_F64, false, false, fdiv},
+      {BFK_vec_fdivf, 2033, DTYPE_F32, false, false, fdivf},
+      {BFK_vec_fsdiv, 2034, DTYPE_F64, true, false, fdiv},
+      {BFK_vec_fsdivf, 2035, DTYPE_F32, true, false, fdivf},
+      {BFK_vec_fdivs, 2036, DTYPE_F64, false, true, fdivs},
+      {BFK_vec_fdivsf, 2037, DTYPE_F32, false, true, fdivs},
+      {BFK_vec_fdiv_lp, 2038, DTYPE_F64, false, false, fdiv_lp},
+      {BFK_vec_fdivf_lp, 2039, DTYPE_F32, false, false, fdivf_lp},
+      {BFK_vec_fsdiv_lp, 2040, DTYPE_F64, true, false, fdiv_lp},
+      {BFK_vec_fsdivf_lp, 2041, DTYPE_F32, true, false, fdivf_lp},
+      {BFK_vec_fdivs_lp, 2042, DTYPE_F64, false, true, "FDIV VFMUL"},
+      {BFK_vec_fdivsf_lp, 2043, DTYPE_F32, false, true, "FDIV VFMUL"},
+      {BFK_vec_pfdivf, 2048, DTYPE_F32, false, false, pfdivf},
+      {BFK_vec_pfsdivf, 2049, DTYPE_F32, true, false, pfdivf},
+      {BFK_vec_pfdivsf, 2050, DTYPE_F32, false, true, "FDIV LSHIFT BANDOR PVFMUL PVFNMSUB PVFMADD"},
+      {BFK_vec_pfdivf_m, 2051, DTYPE_F32, false, false, pfdivf},
+      {BFK_vec_pfsdivf_m, 2052, DTYPE_F32, true, false, pfdivf},
+      {BFK_vec_pfdivsf_m, 2053, DTYPE_F32, false, true, "FDIV LSHIFT BANDOR PVFMUL PVFNMSUB PVFMADD"},
+      {BFK_vec_rsqrt, 1604, DTYPE_F64, false, false, rsqrt},
+      {BFK_vec_rsqrtf, 1605, DTYPE_F32, false, false, "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD"},
+      {BFK_vec_rsqrt_m, 1606, DTYPE_F64, false, false, rsqrt},
+      {BFK_vec_rsqrtf_m, 1607, DTYPE_F32, false, false, "VFRSQRT VFMUL VFNMSUB VFMUL VFMADD"},
+      {BFK_vec_sqrt, 1616, DTYPE_F64, false, false, sqrt},
+      {BFK_vec_sqrtf, 1617, DTYPE_F32, false, false, "VFCNV " + sqrt + " VFCNV"},
+      {BFK_vec_sqrt_m, 1618, DTYPE_F64, false, false, sqrt},
+      {BFK_vec_sqrtf_m, 1619, DTYPE_F32, false, false, "VFCNV " + sqrt + " VFCNV"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(int(row.routine), row.number);
+    EXPECT_EQ(sequence(row.routine, row.dtype, row.scalar_dividend, row.scalar_divisor), row.expected) << row.number;
+  }
+  // Between the two families, the sine routines stay calls; so does each family when its setting is off.
+  for (int number = 1608; number <= 1615; number++)
+    EXPECT_EQ(sequence(builtin_kind(number), DTYPE_F64, false, false), "LCALL_XA_V") << number;
+  const bool division = std::exchange(P2OPT_inline_intrin_vec_fdiv, false);
+  EXPECT_EQ(sequence(BFK_vec_fdiv, DTYPE_F64, false, false), "LCALL_XA_V");
+  EXPECT_EQ(sequence(BFK_vec_sqrt, DTYPE_F64, false, false), sqrt);
+  P2OPT_inline_intrin_vec_fdiv = division;
+  GLOB_fast_math = fast_math;
 }
 
 }  // namespace

@@ -1,46 +1,49 @@
-// The paths between the machine's elements, which follow from a few rules: a result takes a cycle to reach its bank,
-// a copy takes one more, and a unit reads its registers and immediates at once.
+// The queries over the machine's elements, and their text for a debugger.
 
 #include "codegen/machine/me.h"
 
 #include <algorithm>
+#include <array>
 
 #include "codegen/machine/loc.h"
 #include "codegen/machine/resources.h"
+#include "symtab/routine_state.h"
 #include "util/text.h"
 
 namespace {
 
-constexpr int WRITE_DELAY = 1;
+constexpr int WIDEST_VALUE = 512;
 
 bool lists(Span<ME* const> list, const ME* me) { return std::find(list.begin(), list.end(), me) != list.end(); }
 
-// A mask pair counts as 128 bits.
-bool bank_holds(const ME* bank, int bits) { return bits <= bank->width * bank->bank_order; }
+const std::array<int8_t, WIDEST_VALUE + 1> width_columns = [] {
+  std::array<int8_t, WIDEST_VALUE + 1> columns{};
+  for (int bits = 0; bits <= WIDEST_VALUE; bits++) columns[bits] = bits <= 32 ? 0 : bits <= 64 ? 1 : bits <= 128 ? 2 : bits <= 256 ? 3 : 4;
+  return columns;
+}();
+
+int delay_index(const me_port* port, int bits) { return port->delay_class * ME_WIDTH_COLUMNS + ME_Width_Column(bits); }
+int path_index(const me_port* port, int bits) { return port->path_class * ME_WIDTH_COLUMNS + ME_Width_Column(bits); }
 
 }  // namespace
 
-bool ME_Port_Path_Open(const ME* me, const me_port* port, int bits) {
-  if (ME_Is_Bank(port->owner)) return lists(me->result_banks, port->owner) && bank_holds(port->owner, bits);
-  // A temp never changes its bank, and the expansion has put it only where it may stand.
-  return ME_Is_Bank(me) || lists(port->suppliers, me);
-}
+// A value wider than any register reaches no bank at all, like one of the widest column.
+int ME_Width_Column(int bits) { return width_columns[std::clamp(bits, 0, WIDEST_VALUE)]; }
+
+bool ME_Port_Path_Open(const ME* me, const me_port* port, int bits) { return !me->paths[path_index(port, bits)]; }
 
 ME* ME_Port_Path_Step(const ME* me, const me_port* port, int bits) {
-  if (ME_Port_Path_Open(me, port, bits) || ME_Is_Bank(port->owner) || me->result_banks.empty()) return nullptr;
-  return me->result_banks.front();
+  ME* step = me->paths[path_index(port, bits)];
+  return step == ME_NONE ? nullptr : step;
 }
 
-int ME_Port_Delay(const ME* me, const me_port* port, int bits) {
-  if (ME_Port_Path_Open(me, port, bits)) return ME_Is_Bank(port->owner) ? WRITE_DELAY : 0;
-  return ME_Port_Path_Step(me, port, bits) ? WRITE_DELAY : NO_PATH;
-}
+int ME_Port_Delay(const ME* me, const me_port* port, int bits) { return me->delays[delay_index(port, bits)]; }
 
 // A copy into a bank is an instruction of its own. A unit's result books nothing on its way to the bank: the write
 // port that the scalar units share is in their own requests, in their last cycle, and is not booked twice.
 const resource_request* ME_Find_Port_Resource(const ME* me, const me_port* port, int bits) {
   static const RES_CLASS_REQ* const issue = RES_Class(RC_INSTR);
-  static const resource_step copy_steps[1 + WRITE_DELAY] = {{&issue, 1}};
+  static const resource_step copy_steps[1 + ME_WRITE_DELAY] = {{&issue, 1}};
   static const resource_request copy = {{copy_steps, std::size(copy_steps)}};
 
   if (!ME_Port_Path_Open(me, port, bits)) return nullptr;
@@ -49,21 +52,33 @@ const resource_request* ME_Find_Port_Resource(const ME* me, const me_port* port,
 
 // The third input port, or the fourth of an element that has four; none for an element of fewer than three.
 const me_port* ME_Default_Port(const ME* me) {
-  const size_t entry = me->ports.size() == 4 ? 3 : 2;
+  const int entry = me->ports.size() == 4 ? 3 : 2;
   return entry < me->ports.size() ? me->ports[entry] : nullptr;
 }
 
 bool ME_Port_Holds_Only_Bank(const ME* me, const me_port* port) {
-  auto is_rival = [&](const ME* other) { return other != me && ME_Is_Bank(me) && other->register_count == 1; };
-  return lists(port->suppliers, me) && std::none_of(port->suppliers.begin(), port->suppliers.end(), is_rival);
+  for (const ME* supplier : port->suppliers) {
+    if (ME_Is_Bank(supplier) && supplier->register_count == 0) continue;
+    if (ME_Is_Bank(me) && supplier != me && ME_Is_Bank(supplier) && supplier->register_count == 1) return false;
+    if (supplier == me) return true;
+  }
+  return false;
 }
 
 bool ME_Can_Reach_Register_Bank(const ME* me) {
-  return ME_Is_Bank(me) || (ME_Is_Constant_Generator(me) && lists(ME_Bank(REG_BANK_SCALAR)->ports[0]->suppliers, me));
+  if (ME_Is_Bank(me)) return true;
+  if (!ME_Is_Constant_Generator(me)) return false;
+  for (int i = 0; i < int(me->result_banks.size()); i++)
+    if (me->result_widths[i] >= me->width && me->result_banks[i]->register_count > 0) return true;
+  return false;
 }
 
-// Only the scalar bank has a limit on its fixed registers, and they never reach it.
-bool ME_Count_Fixed_Registers(const ME* me) { return me == ME_Bank(REG_BANK_SCALAR); }
+// The fixed scalar registers lie in the scalar bank only.
+bool ME_Count_Fixed_Registers(const ME* me) {
+  if (!ME_Is_Bank(me)) return false;
+  const int fixed = me->bank_kind != REG_BANK_SCALAR ? 0 : routine_realigns_frame() ? 8 : 7;
+  return fixed < me->fixed_register_limit;
+}
 
 const char* ME_Type_Name(const ME* me) {
   switch (me->type) {

@@ -18,6 +18,8 @@ enum ME_type : int32_t { ME_FUNCTIONAL_UNIT, ME_REGISTER_BANK, ME_CONSTANT_GENER
 
 // The delay of a path that does not exist.
 constexpr int NO_PATH = INT32_MAX;
+// The cycles that a value takes to reach a bank.
+constexpr int ME_WRITE_DELAY = 1;
 
 // Makes the machine operations of a scheduled node and enters them into the schedule record.
 using me_printer = void (*)(VN* vn);
@@ -44,7 +46,13 @@ struct ME {
   int number = 0;
   ME_type type = ME_FUNCTIONAL_UNIT;
   Span<me_port* const> ports = {};  // in the order of a node's operands; a bank has the one through which it is written
-  Span<ME* const> result_banks = {};        // that can receive what it makes or holds; see ME_Port_Delay for the widths
+  Span<ME* const> result_banks = {};  // that can receive what it makes or holds, a bank once for each of its ports
+  Span<const int> result_widths = {};  // the widest value in bits that each of them takes
+  // Indexed by a port's delay or path class and the width column of a value (ME_Width_Column): the cycles from here
+  // to the port, or NO_PATH; and null where the path is open, else the bank in which the value has to rest on its
+  // way, or ME_NONE where there is no way at all.
+  Span<const int> delays = {};
+  Span<ME* const> paths = {};
   bool (*accepts)(const VN* vn) = nullptr;  // null: every node
   me_printer printer = nullptr;
   const resource_request* resources = nullptr;
@@ -57,6 +65,7 @@ struct ME {
   int register_count = 0;
   int register_base = 0;  // the global index of its register 0
   int bank_order = 0;     // the size of an aligned group
+  int fixed_register_limit = 0;
   // The conventions, one bit for each register.
   uint64_t parameter_registers = 0;
   uint64_t argument_registers = 0;
@@ -97,6 +106,67 @@ inline bool ME_Accepts(const ME* me, const VN* vn) { return !me->accepts || me->
 
 void Machine_Model_Select(int machine_type, int clusters);
 
+// ---- Accessors, for the code that reads an element as a record of the table
+
+inline const char* ME_Get_Name(const ME* me) { return me->name; }
+inline int ME_Get_Number(const ME* me) { return me->number; }
+inline ME_type ME_Get_Type(const ME* me) { return me->type; }
+inline int ME_Get_Resource_Index(const ME*) { return ME::resource_index; }
+inline int ME_Get_Sub_Index(const ME*) { return ME::sub_index; }
+inline Span<me_port* const> ME_Get_Ports(const ME* me) { return me->ports; }
+inline me_port* ME_Get_Port(const ME* me, int index) { return me->ports[index]; }
+inline Span<ME* const> ME_Get_Port_Mes(const ME* me) { return me->result_banks; }
+inline Span<const int> ME_Get_Port_Widths(const ME* me) { return me->result_widths; }
+inline int ME_Get_Delay_Values(const ME* me, int index) { return me->delays[index]; }
+inline int ME_Get_Class_Index(const ME*) { return ME::class_index; }
+inline me_printer ME_Get_Printer(const ME* me) { return me->printer; }
+inline int ME_Get_Extra_Latency(const ME*) { return ME::extra_latency; }
+inline int ME_Get_Issue_Latency(const ME*) { return ME::issue_latency; }
+inline const resource_request* ME_Get_Resource_Record(const ME* me) { return me->resources; }
+inline int ME_Get_Latency(const ME* me) { return me->latency; }
+inline int ME_Get_Cycle_Base(const ME*) { return 0; }  // no unit counts its latency from a later cycle
+inline int ME_Get_Bank_Number(const ME* me) { return me->bank_number; }
+inline int ME_Get_First_Register(const ME*) { return 0; }
+inline int ME_Get_Register_Count(const ME* me) { return me->register_count; }
+inline int ME_Get_Register_Bits(const ME* me) { return ME_Is_Bank(me) ? me->width : 0; }
+inline int ME_Get_Width(const ME* me) { return me->width; }
+inline int ME_Get_Bank_Order(const ME* me) { return me->bank_order; }
+inline int ME_Get_Register_Base(const ME* me) { return me->register_base; }
+inline int ME_Get_Registers_Left(const ME* me) { return me->registers_left; }
+inline void ME_Set_Registers_Left(ME* me, int count) { me->registers_left = count; }
+inline void ME_Add_Registers_Left(ME* me, int count) { me->registers_left += count; }
+inline void ME_Sub_Registers_Left(ME* me, int count) { me->registers_left -= count; }
+inline int ME_Get_Max_Register_Used(const ME* me) { return me->max_register_used; }
+inline void ME_Set_Max_Register_Used(ME* me, int number) { me->max_register_used = number; }
+inline uint64_t ME_Get_Register_Table(const ME* me) { return me->parameter_registers; }
+inline uint64_t ME_Get_Argument_Registers(const ME* me) { return me->argument_registers; }
+inline bool ME_Is_Argument_Register(const ME* me, int number) { return me->argument_registers >> number & 1; }
+inline uint64_t ME_Get_Result_Registers(const ME* me) { return me->result_registers; }
+inline bool ME_Is_Result_Register(const ME* me, int number) { return me->result_registers >> number & 1; }
+inline uint64_t ME_Get_Volatile_Registers(const ME* me) { return me->volatile_registers; }
+inline bool ME_Is_Volatile_Register(const ME* me, int number) { return me->volatile_registers >> number & 1; }
+inline uint64_t ME_Get_Preserved_Registers(const ME* me) { return me->preserved_registers; }
+inline bool ME_Is_Preserved_Register(const ME* me, int number) { return me->preserved_registers >> number & 1; }
+inline int ME_Get_Use_Stamp(const ME* me) { return me->use_stamp; }
+inline void ME_Set_Use_Stamp(ME* me, int stamp) { me->use_stamp = stamp; }
+inline VN* ME_Get_Holder(const ME* me) { return me->holder; }
+inline void ME_Set_Holder(ME* me, VN* vn) { me->holder = vn; }
+inline int ME_Get_Visit_Stamp(const ME* me) { return me->visit_stamp; }
+inline void ME_Set_Visit_Stamp(ME* me, int stamp) { me->visit_stamp = stamp; }
+inline int ME_Get_Bank_Dtype(const ME*) { return 0; }  // a bank holds values of any type
+inline REG_BANK ME_Get_Bank_Kind(const ME* me) { return me->bank_kind; }
+// The one class's entry: how many of its nodes issue in one cycle.
+inline int ME_Class_Entry_Value(const ME*) { return ME_CLASS_CAPACITY; }
+
+inline int MEPORT_Get_Number(const me_port* port) { return port->number; }
+inline int MEPORT_Get_Delay_Class(const me_port* port) { return port->delay_class; }
+inline int MEPORT_Get_Path_Class(const me_port* port) { return port->path_class; }
+inline Span<ME* const> MEPORT_Get_Mes(const me_port* port) { return port->suppliers; }
+inline ME* MEPORT_Get_Me_At(const me_port* port, int index) { return port->suppliers[index]; }
+inline ME* MEPORT_Get_Me(const me_port* port) { return port->owner; }
+inline Span<ME* const> MEPORT_Get_Target_Me(const me_port* port) { return port->generators; }
+
+
 // The largest values of the unsigned immediates of 5, 6 and 7 bits. Set by ME_Immediate_Bounds_Init.
 extern int32_t ME_ui5_bound, ME_ui6_bound, ME_ui7_bound;
 void ME_Immediate_Bounds_Init();
@@ -111,6 +181,10 @@ bool VN_Small_Constant(const VN* vn, int64_t* v);
 Span<ME* const> OC_Units(OPCODE opcode);
 // One less than the cycles that the opcode takes; -1 for OC_NULL.
 int OC_Latency(OPCODE opcode);
+
+// The column of the delay and path tables for a value of `bits` bits: up to 32, 64, 128, 256 and 512 bits.
+constexpr int ME_WIDTH_COLUMNS = 5;
+int ME_Width_Column(int bits);
 
 // Cycles from `me` to a port for a value of `bits` bits, or NO_PATH.
 int ME_Port_Delay(const ME* me, const me_port* port, int bits);

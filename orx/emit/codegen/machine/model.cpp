@@ -30,6 +30,8 @@ static_assert(element_count == ME_COUNT);
 
 using element_list = std::vector<ME*>;
 
+bool contains(const element_list& list, const ME* me) { return std::find(list.begin(), list.end(), me) != list.end(); }
+
 element_list elements(std::initializer_list<element_id> ids) {
   element_list list;
   for (element_id id : ids) list.push_back(&mop_desc_table[id]);
@@ -99,6 +101,11 @@ struct machine_model {
   // The latency of each opcode's last unit, -1 for none: the path lengths of every trace ask for it node by node.
   int latency_of[OPCODE_COUNT];
   element_list generators;
+  // The widest type of the operations that each unit runs, or UNTYPED.
+  int widest_type_of[ME_COUNT];
+  std::deque<std::vector<int>> widths;
+  std::vector<int> delays_of[ME_COUNT], marker_delays[2];
+  std::vector<ME*> paths_of[ME_COUNT], marker_paths[2];
 } model;
 
 Span<ME* const> keep(element_list list) { return model.lists.emplace_back(std::move(list)); }
@@ -126,18 +133,27 @@ element_list suppliers_of(char letter) {
   }
 }
 
-void add_port(ME& owner, const element_list& suppliers) {
-  // The address of a slot comes only with a spill or a restore. Other constants go through a register, if need be.
+// The port's own generators come first, and of the loaders SI7# when the port takes it; the others load a constant
+// into a register on the way. The address of a slot comes only with a spill or a restore.
+element_list preferred_generators(const element_list& suppliers) {
+  auto takes = [&](element_id id) { return contains(suppliers, &mop_desc_table[id]); };
+  const element_list loading = loaders();
   element_list generators;
   for (ME* supplier : suppliers)
-    if (ME_Is_Constant_Generator(supplier) && supplier->number != ME_auto_size) generators.push_back(supplier);
-  for (ME* loader : loaders())
-    if (std::find(generators.begin(), generators.end(), loader) == generators.end()) generators.push_back(loader);
+    if (ME_Is_Constant_Generator(supplier) && !contains(loading, supplier) && supplier->number != ME_auto_size)
+      generators.push_back(supplier);
+  const element_list order = takes(ME_si7) ? elements({ME_si7, ME_n32_loader, ME_gc64, ME_n64})
+                                           : elements({ME_n32_loader, ME_gc64, ME_si7, ME_n64});
+  generators.insert(generators.end(), order.begin(), order.end());
+  if (takes(ME_n128)) generators.push_back(&mop_desc_table[ME_n128]);
+  return generators;
+}
 
+void add_port(ME& owner, const element_list& suppliers) {
   std::vector<me_port*>& ports = model.ports_of[owner.number];
   const int number = model.ports.size();
   ports.push_back(&model.ports.emplace_back(
-      me_port{number, number, number, &owner, int(ports.size()), keep(suppliers), keep(generators)}));
+      me_port{number, number, number, &owner, int(ports.size()), keep(suppliers), keep(preferred_generators(suppliers))}));
   owner.ports = ports;
 }
 
@@ -168,9 +184,14 @@ ME& define(element_id id, const char* name, ME_type type, bool (*accepts)(const 
   return me;
 }
 
+// Only the scalar bank keeps registers of its own for the frame and the thread.
+constexpr int SCALAR_FIXED_REGISTER_LIMIT = 20;
+
+// A scalar register pair takes a 128-bit value, as a second result port of the scalar bank.
 void define_bank(ME& bank, REG_BANK kind, int bits, int order) {
   bank.printer = ASM_Print_Register_Bank_Copy;
-  bank.result_banks = keep({&bank});
+  bank.result_banks = keep(kind == REG_BANK_SCALAR ? element_list{&bank, &bank} : element_list{&bank});
+  bank.fixed_register_limit = kind == REG_BANK_SCALAR ? SCALAR_FIXED_REGISTER_LIMIT : 0;
   bank.width = bits;
   bank.bank_kind = kind;
   bank.bank_number = bank.number;
@@ -216,11 +237,25 @@ element_id result_bank_of(operation_word word) {
   return flags & OPER_PROP_VECTOR ? ME_v : ME_s;
 }
 
+// A unit that runs an operation without a type may make a value of any width.
+constexpr int UNTYPED = -1;
+
+// The widest of the types that the word names, or 0 for a word without one.
+int widest_type(operation_word word) {
+  int widest = 0;
+  for (modifier_id field : {MOD_type, MOD_second_type, MOD_result_type})
+    if (word.has(field)) widest = std::max(widest, TC_Width(operand_type_code(word.field(field))));
+  return widest;
+}
+
 void add_unit(OPCODE opcode, element_id id) {
   const bool has_twin = mop_desc_table[id + 1].accepts == keeps_nothing;
   for (int number = id + has_twin; number >= id; number--) {
     ME& unit = mop_desc_table[number];
     model.units_of[opcode].push_back(&unit);
+    int& widest = model.widest_type_of[number];
+    const int type_bits = widest_type(OC_Word(opcode));
+    widest = widest == UNTYPED || !type_bits ? UNTYPED : std::max(widest, type_bits);
     if (unit.result_banks.empty()) unit.result_banks = keep(elements({result_bank_of(OC_Word(opcode))}));
   }
 }
@@ -235,6 +270,70 @@ void assign_units(OPCODE opcode) {
 #include "codegen/machine/unit_groups.def"
 }
 
+
+// A scalar unit whose operations are all of 64 bits or fewer makes no register pair. A bank takes what its registers
+// hold: a pair of scalar registers, or one vector or mask register.
+void set_result_widths(ME& me) {
+  std::vector<int>& widths = model.widths.emplace_back();
+  for (int i = 0; i < int(me.result_banks.size()); i++) {
+    const ME* bank = me.result_banks[i];
+    const int holds = bank->bank_kind == REG_BANK_SCALAR ? 2 * bank->width : bank->width;
+    const int widest = model.widest_type_of[me.number];
+    if (ME_Is_Bank(&me) && bank->bank_kind == REG_BANK_SCALAR)
+      widths.push_back(i == 0 ? bank->width : holds);
+    else if (me.type == ME_FUNCTIONAL_UNIT && bank->bank_kind == REG_BANK_SCALAR && widest != UNTYPED &&
+             widest <= bank->width)
+      widths.push_back(bank->width);
+    else
+      widths.push_back(holds);
+  }
+  me.result_widths = widths;
+}
+
+// What can write a bank: itself, the units whose results it receives and, into scalar registers, the generators of
+// up to 64 bits that load a register. A 128-bit constant is taken only by the ports that name N128#.
+void list_bank_suppliers(ME& bank) {
+  element_list suppliers;
+  for (ME& me : mop_desc_table)
+    if (!ME_Is_Constant_Generator(&me))
+      for (const ME* receiver : me.result_banks)
+        if (receiver == &bank) suppliers.push_back(&me);
+  if (bank.bank_kind == REG_BANK_SCALAR)
+    for (ME* loader : elements({ME_si7, ME_n32_loader, ME_gc64, ME_n64})) suppliers.push_back(loader);
+  bank.ports[0]->suppliers = keep(suppliers);
+}
+
+// A result takes a cycle to reach its bank, and a unit reads its registers and immediates at once. A unit's result
+// reaches another unit by way of its first bank.
+void build_paths(ME& me, std::vector<int>& delays, std::vector<ME*>& paths) {
+  constexpr int column_bits[ME_WIDTH_COLUMNS] = {32, 64, 128, 256, 512};
+  delays.assign(model.ports.size() * ME_WIDTH_COLUMNS, NO_PATH);
+  paths.assign(delays.size(), ME_NONE);
+  for (const me_port& port : model.ports) {
+    for (int column = 0; column < ME_WIDTH_COLUMNS; column++) {
+      const int index = port.delay_class * ME_WIDTH_COLUMNS + column;
+      const int path = port.path_class * ME_WIDTH_COLUMNS + column;
+      bool is_open = false;
+      if (ME_Is_Bank(port.owner)) {
+        for (int i = 0; i < int(me.result_banks.size()); i++)
+          is_open |= me.result_banks[i] == port.owner && me.result_widths[i] >= column_bits[column];
+      } else {
+        // A temp never changes its bank, and the expansion has put it only where it may stand.
+        is_open = ME_Is_Bank(&me) || contains(element_list(port.suppliers.begin(), port.suppliers.end()), &me);
+      }
+      if (is_open) {
+        delays[index] = ME_Is_Bank(port.owner) ? ME_WRITE_DELAY : 0;
+        paths[path] = nullptr;
+      } else if (!ME_Is_Bank(port.owner) && !me.result_banks.empty()) {
+        delays[index] = ME_WRITE_DELAY;
+        paths[path] = me.result_banks.front();
+      }
+    }
+  }
+  me.delays = delays;
+  me.paths = paths;
+}
+
 void build_model() {
 #define BANK(id, name, kind, bits, order) \
   define_bank(define(ME_##id, name, ME_REGISTER_BANK, holds_##kind), REG_BANK_##kind, bits, order);
@@ -243,7 +342,7 @@ void build_model() {
 #include "codegen/machine/elements.def"
   model.generators = elements(
       {ME_i63, ME_auto_size, ME_zero, ME_si7, ME_ui7, ME_ui6, ME_ui5, ME_n32, ME_n32_loader, ME_gc64, ME_n64, ME_n128});
-  add_port(mop_desc_table[ME_s], elements({ME_s, ME_si7, ME_n32_loader, ME_gc64, ME_n64, ME_n128}));
+  add_port(mop_desc_table[ME_s], elements({ME_s, ME_si7, ME_n32_loader, ME_gc64, ME_n64}));
   add_port(mop_desc_table[ME_v], elements({ME_v}));
   add_port(mop_desc_table[ME_vm], elements({ME_vm}));
 
@@ -251,6 +350,10 @@ void build_model() {
   define_unit(define(ME_##id, name, ME_FUNCTIONAL_UNIT, accepts), latency, use::kind, ASM_Print_##printer, ports);
 #include "codegen/machine/elements.def"
   for (int opcode = OC_NULL + 1; opcode < OPCODE_COUNT; opcode++) assign_units(OPCODE(opcode));
+  for (ME& me : mop_desc_table) set_result_widths(me);
+  for (ME& bank : ME_Register_Banks()) list_bank_suppliers(bank);
+  for (ME& me : mop_desc_table) build_paths(me, model.delays_of[me.number], model.paths_of[me.number]);
+  for (int i = 0; i < 2; i++) build_paths(markers[i], model.marker_delays[i], model.marker_paths[i]);
   for (int opcode = OC_NULL; opcode < OPCODE_COUNT; opcode++) {
     const element_list& units = model.units_of[opcode];
     model.latency_of[opcode] = units.empty() ? -1 : units.back()->latency;

@@ -38,20 +38,65 @@ int VN_Min_Reader_Rd(const VN* vn) {
   return least;
 }
 
-SPILL_TYPE reader_kind(const VN* reader) {
-  if (reader->dead) return spill_DEAD_READ_ONLY;
-  if (VN_Is_Store(reader) && reader->enqueued) return spill_DATA_READY_STORE_READ_ONLY;
-  if (is_spill_copy(reader)) return spill_SPILL_READ_ONLY;
-  return reader->is(VN_USE1) && reader->open ? spill_OPEN_USE_READ_ONLY : spill_ANYTHING;
+// A node whose value leaves the trace, or goes into a call or an asm, is needed last.
+int VN_Rd_Priority(const VN* vn) {
+  if (vn->is(VN_USE1, VN_CALL_ARG, VN_ASM_ARG)) return INT32_MAX;
+  return vn->rd_number >= 0 ? vn->rd_number : VN_Min_Reader_Rd(vn);  // -1 while unset
 }
 
-SPILL_TYPE REG_Spill_Kind(const VN* victim, const VN* requester, int now) {
+// When the first of the nodes that must follow it is needed.
+int VN_Min_Constrained_Rd(const VN* vn) {
+  int least = INT32_MAX;
+  for (VN_EDGE edge : vn->constrained)
+    if (!edge.vn->scheduled) least = std::min(least, VN_Rd_Priority(edge.vn));
+  return least;
+}
+
+// Whether the reader of the occupant that is needed first waits for the requester, which a re-issued occupant
+// would then have to wait for as well.
+bool VN_Next_Reader_Depends(const VN* requester, const VN* occupant) {
+  VN* next = nullptr;
+  for (VN* reader : occupant->reading.reversed()) {
+    if (reader->scheduled || (is_spill_copy(requester) && !is_spill_copy(reader))) continue;
+    if (!next || VN_Rd_Priority(reader) < VN_Rd_Priority(next)) next = reader;
+  }
+  return next && VN_Is_Reachable(requester, next);
+}
+
+// What it costs to take the register away from one reader's value.
+SPILL_TYPE reader_kind(const VN* requester, VN* reader, SPILL_TYPE so_far) {
+  if (reader->dead) return spill_DEAD_READ_ONLY;
+  if (reader->is(VN_USE1)) return reader->open ? spill_OPEN_USE_READ_ONLY : spill_ANYTHING;
+  if (reader->is(VN_COPY)) {
+    const bool follows_requester = requester && VN_Is_Reachable(requester, reader);
+    if (follows_requester && !requester->trace_stat && !VN_Value_Is_Flagged(requester) &&
+        !requester->is(VN_ASM_RV))
+      return spill_REQUESTOR;
+    if (!reader->trace_stat && reader->spill && so_far <= spill_SPILL_READ_ONLY && !follows_requester)
+      return spill_SPILL_READ_ONLY;
+    return spill_ANYTHING;
+  }
+  if (reader->is(VN_OPERATION)) return VN_Is_Store(reader) && reader->enqueued ? spill_DATA_READY_STORE_READ_ONLY
+                                                                               : spill_ANYTHING;
+  return spill_ANYTHING;
+}
+
+SPILL_TYPE occupant_kind(const VN* requester, const VN* occupant, int now) {
   SPILL_TYPE kind = spill_MINIMUM;
-  for (const VN* reader : victim->reading)
-    if (!reader->scheduled) kind = std::max(kind, reader_kind(reader));
-  if (VN_Off_Live_Reading_Pending(victim, now)) kind = std::max(kind, spill_OFF_LIVE_READ_ONLY);
-  if (!VN_Has_Temp_Value(victim)) return std::min(kind, spill_CONSTANT);
-  return kind > spill_SPLITABLE && VN_Reissue_Allowed_A(victim, requester) ? spill_SPLITABLE : kind;
+  for (VN* reader : occupant->reading.reversed())
+    if (!reader->scheduled) kind = std::max(kind, reader_kind(requester, reader, kind));
+  for (const VN* branch : occupant->off_live_reading.reversed()) {
+    if (!branch->scheduled) {
+      kind = std::max(kind, spill_OFF_LIVE_READ_ONLY);
+      break;
+    }
+    if (branch->register_cycle > now) kind = std::max(kind, spill_SCHEDULED_OFF_LIVE_READ_ONLY);
+  }
+  if (!VN_Has_Temp_Value(occupant)) kind = std::min(kind, spill_CONSTANT);
+  if (now != occupant->scheduled_cycle && VN_Reissue_Allowed_A(occupant, requester) &&
+      (!requester || !VN_Next_Reader_Depends(requester, occupant)))
+    kind = std::min(kind, spill_SPLITABLE);
+  return kind;
 }
 
 // Looks through copies and arguments.
@@ -76,18 +121,22 @@ struct victim_grade {
   }
 };
 
-// The requester's readers carry the current search mark. Empty if the location cannot be had.
+// The requester's readers carry the current search mark. Empty if the location cannot be had. A location none of
+// whose occupants counts stays a last resort, so that a node never waits for a register that nothing will free.
 std::optional<victim_grade> grade_location(LOC location, const VN* requester, int now) {
   victim_grade grade;
   for (const VN* victim : holders_of(location)) {
     if (VN_Reads(requester, victim)) return std::nullopt;
-    grade.kind = std::max(grade.kind, REG_Spill_Kind(victim, requester, now));
     grade.next_use = std::min(grade.next_use, VN_Min_Reader_Rd(victim));
-    grade.is_last_resort |= LOC_Is_Scalar_Bank(location) && P3OPT_spill_max_readers_count != NO_READER_LIMIT &&
-                            victim->reading.size() >= P3OPT_spill_max_readers_count;
     for_each_final_reader(victim, [&](const VN* reader) {
       grade.is_last_resort |= reader->search_mark == VN_Store().VN_search_generation;
     });
+  }
+  VN* victim = nullptr;
+  grade.kind = REG_Spill_Kind(requester, location, &victim, /*force=*/false, now);
+  if (!victim) {
+    grade.kind = REG_Spill_Kind(requester, location, &victim, /*force=*/true, now);
+    grade.is_last_resort = true;
   }
   return grade;
 }
@@ -133,14 +182,37 @@ void hurry_stores(const sch_cycle_state& clock, const VN* victim) {
   }
 }
 
+// The largest register cycle of the branches that keep it live.
+int latest_off_live_result(const VN* vn) {
+  int latest = 0;
+  for (const VN* branch : vn->off_live_reading) latest = std::max(latest, branch->register_cycle);
+  return latest;
+}
+
+// A copy that vacates goes to a refuge; one that comes from memory, or vacates already, has nowhere else to go.
+bool may_vacate(const VN* vn) { return vn->is(VN_COPY) && !vn->vacate && !VN_Is_Copy_From_Memory(vn); }
+
+// A value that may be issued again, whose followers all come after the requester, is issued again rather than copied
+// away, even where its next reader waits for the requester too.
+bool is_needed_first(const VN* vn, const VN* victim, int now) {
+  return VN_Rd_Priority(vn) < VN_Min_Constrained_Rd(victim) && now != victim->scheduled_cycle &&
+         VN_Reissue_Allowed_A(victim, vn);
+}
+
 void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
   const sch_cycle_state& clock = sch.clock;
   for (VN* victim : holders_of(location)) {
-    const SPILL_TYPE kind = REG_Spill_Kind(victim, vn, clock.SCH_current_cycle);
-    if (kind == spill_DATA_READY_STORE_READ_ONLY || kind == spill_SPILL_READ_ONLY) {
+    const SPILL_TYPE kind = occupant_kind(vn, victim, clock.SCH_current_cycle);
+    if (kind == spill_SCHEDULED_OFF_LIVE_READ_ONLY) {
+      vn->cycle = std::max(vn->cycle, latest_off_live_result(victim));
+    } else if (kind == spill_REQUESTOR && may_vacate(vn)) {
+      // The victim's copy waits for the requester, so the requester makes way instead.
+      vn->spill = vn->vacate = true;
+      vn->cycle = clock.SCH_current_cycle;
+    } else if (kind == spill_DATA_READY_STORE_READ_ONLY || kind == spill_SPILL_READ_ONLY) {
       hurry_stores(clock, victim);
       vn->cycle = clock.SCH_current_cycle + 1;
-    } else if (kind == spill_SPLITABLE) {
+    } else if (kind == spill_SPLITABLE || is_needed_first(vn, victim, clock.SCH_current_cycle)) {
       SCH_Reissue_For(clock, vn, victim);
     } else {
       spill_free_register(sch, victim, vn, /*vacates=*/false);
@@ -188,7 +260,8 @@ std::string register_line(const ME* bank, int number, int now) {
   append_format(line, "  VN #%d < RegCycle %d..%s", vn->number, vn->register_cycle,
                 cycle_or(vn->final_register_cycle, ".").c_str());
   if (REG_Is_Held(location)) {
-    const SPILL_TYPE kind = REG_Spill_Kind(vn, nullptr, now);
+    VN* victim = nullptr;
+    const SPILL_TYPE kind = REG_Spill_Kind(nullptr, location, &victim, /*force=*/false, now);
     append_format(line, ", MinRd# %s, SpPrio %d%s", cycle_or(VN_Min_Reader_Rd(vn), "(inf)").c_str(), kind,
                   SPILL_Type_Name(kind));
   }
@@ -196,6 +269,20 @@ std::string register_line(const ME* bank, int number, int now) {
 }
 
 }  // namespace
+
+// An occupant whose result is not yet in its register, and cannot be issued again, is not counted either.
+SPILL_TYPE REG_Spill_Kind(const VN* requester, LOC location, VN** victim, bool force, int now) {
+  SPILL_TYPE worst = spill_MINIMUM;
+  *victim = nullptr;
+  for (VN* occupant : holders_of(location)) {
+    const bool is_counted = force || P3OPT_spill_max_readers_count == NO_READER_LIMIT || !LOC_Is_Scalar_Bank(location) ||
+                            int(occupant->reading.size()) < P3OPT_spill_max_readers_count;
+    if (!is_counted || (now < occupant->register_cycle && !VN_Reissue_Allowed_C(occupant, now))) continue;
+    const SPILL_TYPE kind = occupant_kind(requester, occupant, now);
+    if (kind > worst) worst = kind, *victim = occupant;
+  }
+  return worst;
+}
 
 void VN_Choose_Register(const sch_context& sch, VN* vn) {
   const int now = sch.clock.SCH_current_cycle;

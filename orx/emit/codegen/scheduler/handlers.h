@@ -93,6 +93,9 @@ void SCH_Settle_Off_Live(const sch_cycle_state& clock, VN* branch);
 
 // No register that it could take is free.
 void VN_Choose_Register(const sch_context& sch, VN* vn);
+// What it costs `requester` (or nobody) to take the location at `now` from the occupant that loses most, who is
+// `*victim`; none when no occupant has a reading to lose. An occupant with very many readings counts only when forced.
+SPILL_TYPE REG_Spill_Kind(const VN* requester, LOC location, VN** victim, bool force, int now);
 // It must have a register that is held.
 void VN_Wake_Location_Occupant(const sch_context& sch, VN* vn, LOC location);
 // Whether all that the call would destroy is safe. If not, the call waits for spills.

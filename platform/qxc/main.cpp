@@ -271,11 +271,12 @@ std::vector<std::string> parser_arguments(int argc, const char* const* argv) {
   return arguments;
 }
 
-// The front end stops the compilation through the same recovery point as the back end.
+// The front end stops the compilation through the same recovery point as the back end. Its own message of exhausted
+// memory names no file, so the back end's, which does, follows it.
 void end_front_end(kit::CompilationEnd reason) {
   switch (reason) {
     case kit::CompilationEnd::errors: jump_to_recovery_point(RECOVERY_TERMINATED);
-    case kit::CompilationEnd::out_of_memory: jump_to_recovery_point(RECOVERY_FATAL);
+    case kit::CompilationEnd::out_of_memory: fatal_out_of_memory("front end");
     case kit::CompilationEnd::internal_error: jump_to_recovery_point(RECOVERY_INTERNAL_ERROR);
   }
 }
@@ -393,6 +394,7 @@ int compile_command(int argc, const char** argv) {
   }
   run_jump_buffer_is_set = true;
   setDriverName(setProgramName("qxc"));
+  install_out_of_memory_handler();
   option_program_name = "qxc";
 
   // The back end's options are those of a C compilation.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "llvm/Support/ErrorHandling.h"
 #include "llvm/Support/ManagedStatic.h"
 #include "llvm/Support/PrettyStackTrace.h"
 #include "llvm/Support/Signals.h"
@@ -148,6 +149,9 @@ int main(int Argc, const char** Argv) {
 
   setReportAddress(HasSupportAddress ? "<" SIMDGEN_SUPPORT_ADDRESS ">" : nullptr);
   setDriverName(setProgramName("simdgen"));
+  // LLVM's containers and ours alike end a run that memory fails with the one message that names the input.
+  install_out_of_memory_handler();
+  install_bad_alloc_error_handler([](void*, const char*, bool) { fatal_out_of_memory("malloc"); });
 
   // Settings keep pointing into the arguments.
   BumpPtrAllocator ArgumentTexts;

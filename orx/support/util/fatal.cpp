@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 std::jmp_buf run_jump_buffer;
 bool run_jump_buffer_is_set = false;
@@ -49,6 +50,10 @@ void fatal_exit(const char* message, const char* operation, const char* detail, 
 
 void fatal_out_of_memory(const char* operation) {
   fatal_exit("Insufficient memory was available.", operation, fatal_input_name, NO_ERRNO);
+}
+
+void install_out_of_memory_handler() {
+  std::set_new_handler([] { fatal_out_of_memory("new"); });
 }
 
 void limit_exit(const char* text) {

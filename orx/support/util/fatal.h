@@ -39,6 +39,9 @@ constexpr int NO_ERRNO = -1;
 
 [[noreturn]] void fatal_exit(const char* message, const char* operation, const char* detail, int error_number);
 [[noreturn]] void fatal_out_of_memory(const char* operation);
+// From here on, an operator new that finds no memory ends the run as a failed malloc does, with the input named,
+// rather than with an exception that nothing catches.
+void install_out_of_memory_handler();
 [[noreturn]] void limit_exit(const char* text);
 [[noreturn]] void restriction_exit(const char* text);
 [[noreturn]] void internal_error_exit(const char* text);

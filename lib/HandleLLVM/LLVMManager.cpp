@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 
 #include "HandleLLVM/MetadataFirst.h"
 #include "llvm/ADT/SmallPtrSet.h"
@@ -125,6 +126,19 @@ class ReaderMemoryLimit {
  private:
   rlimit Saved{};
   bool IsSet = false;
+};
+
+// Memory that runs out while the reader works is a damaged count's doing, as above: it ends the reader as a fault
+// does, whose refusal names the damaged file, and not the run with the message of a machine short of memory, which
+// the held standard error would swallow besides.
+class ReaderOutOfMemory {
+ public:
+  ReaderOutOfMemory() : Saved(std::set_new_handler(nullptr)) {}
+  ReaderOutOfMemory(const ReaderOutOfMemory&) = delete;
+  ~ReaderOutOfMemory() { std::set_new_handler(Saved); }
+
+ private:
+  std::new_handler Saved;
 };
 
 // What the reader's thread hands back.
@@ -253,6 +267,7 @@ void readAndVerify(Reading& R, LLVMContext& Context) {
 // far more often per routine than in a small one.
 void readCatchingCrashes(Reading& R, LLVMContext& Context) {
   const ReaderMemoryLimit Limit(R.Path);
+  const ReaderOutOfMemory OutOfMemory;
   HeldStandardError StandardError;
   R.StandardError = &StandardError;
   ScopedFatalErrorHandler Handler(handleReaderFailure, &R);

@@ -1,6 +1,7 @@
 // simdgen reads one LLVM IR module and writes one assembly file for the QX processor.
 
 #include <cstdlib>
+#include <new>
 
 #include "llvm/Support/ErrorHandling.h"
 #include "llvm/Support/ManagedStatic.h"
@@ -151,7 +152,11 @@ int main(int Argc, const char** Argv) {
   setDriverName(setProgramName("simdgen"));
   // LLVM's containers and ours alike end a run that memory fails with the one message that names the input.
   install_out_of_memory_handler();
-  install_bad_alloc_error_handler([](void*, const char*, bool) { fatal_out_of_memory("malloc"); });
+  // Where the new handler is taken away (while the reader works), LLVM's failure ends as it would with no handler.
+  install_bad_alloc_error_handler([](void*, const char*, bool) {
+    if (!std::get_new_handler()) std::abort();
+    fatal_out_of_memory("malloc");
+  });
 
   // Settings keep pointing into the arguments.
   BumpPtrAllocator ArgumentTexts;

@@ -5,7 +5,9 @@ or another's, is used as it stands and never replaced."""
 
 import contextlib
 import pathlib
+import signal
 import subprocess
+import sys
 
 FOLDER = pathlib.Path("/proc/sys/fs/binfmt_misc")
 # The first bytes of a QX executable, as qx-binfmt's magic has them: 64-bit little-endian ELF of type 2 whose machine
@@ -60,9 +62,12 @@ def registered(build):
     if subprocess.run([tool, "register"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
         yield False
         return
+    # A run that is told to stop takes the registration back too.
+    stopped = signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     try:
         yield kernel_runs_qx()
     finally:
         subprocess.run([tool, "unregister"], stdout=subprocess.DEVNULL, check=True)
         if not was_mounted:
             subprocess.run(["umount", FOLDER], check=True)
+        signal.signal(signal.SIGTERM, stopped)

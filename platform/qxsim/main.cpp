@@ -1,5 +1,6 @@
 // qxsim: runs a QX program.
 
+#include <sys/auxv.h>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -88,6 +89,14 @@ void end_by_signal(int number) {
   std::raise(number);
 }
 
+// Whether the kernel's binfmt_misc started this simulator for a QX program that was executed by name: the file that
+// was executed is then the program's, not the simulator's. Whoever executed it waits for the program as for one of
+// the host's, which a signal ends: a fault too, as the kernel's would.
+bool run_by_name() {
+  const char* executed = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  return executed && is_qx_program(executed);
+}
+
 // Each thread's share, when the program had more than the first.
 void print_thread_statistics(Machine& machine, std::FILE* file) {
   const auto& threads = machine.threads->all();
@@ -151,10 +160,11 @@ int main(int argc, char** argv) {
     return kBadUsage;
   }
 
+  const bool by_name = run_by_name();
   try {
     machine = new Machine(strict);
     machine->heap_limit = heap_limit;
-    machine->is_child = is_child;
+    machine->is_child = is_child || by_name;
     if (seed) machine->threads->seed(*seed);
     // The options but --child, which a program's exec passes on only from a child.
     std::vector<std::string> simulator;
@@ -173,6 +183,8 @@ int main(int argc, char** argv) {
     statistics.print(messages());
     print_thread_statistics(*machine, messages());
   }
+  if (by_name && !machine->ending_signal && (status == kStopped || status == kDividedByZero))
+    machine->ending_signal = status == kStopped ? SIGSEGV : SIGFPE;
   if (machine->is_child && machine->ending_signal) end_by_signal(machine->ending_signal);
   return status;
 }

@@ -2,8 +2,9 @@
 for QX (qx-clang++ through the installation's tool-chain file, each test program run by ctest under qxsim --strict) and
 for the host (clang++ with libc++). Every test program that passes on the host must pass on QX, unless it is listed as
 refused or not applicable with its reason. The Python-driven tests start the test programs themselves, so on QX they run only where
-qx-binfmt has the kernel run QX programs; otherwise they are counted and left out. Under --every, every Nth test
-program is built and run.
+the kernel runs QX programs: qx-binfmt registers the simulator for the run where this machine allows it, and takes it
+back afterwards; where it cannot, they are counted and left out. Under --every, every Nth test program is built and
+run.
 """
 
 import json
@@ -13,13 +14,13 @@ import shutil
 import subprocess
 import xml.etree.ElementTree as ElementTree
 
+import binfmt
 import programs
 
 SOURCE = pathlib.Path("/usr/src/googletest")
 WITH_TESTS = ["-Dgtest_build_tests=ON", "-Dgmock_build_tests=ON"]
 HOST = ["-DCMAKE_C_COMPILER=clang-14", "-DCMAKE_CXX_COMPILER=clang++-14", "-DCMAKE_CXX_FLAGS=-stdlib=libc++",
         "-DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++"]
-BINFMT_ENTRY = pathlib.Path("/proc/sys/fs/binfmt_misc/qx")
 # The longest that one test program may take under the simulator, whose death tests start many simulators.
 SECONDS = 1800
 
@@ -83,17 +84,19 @@ def check(options):
     shutil.rmtree(qx, ignore_errors=True)
     configure(qx, qx_flags(options.build))
     tests = listed_tests(qx)
-    runs_python = BINFMT_ENTRY.exists() and BINFMT_ENTRY.read_text().startswith("enabled")
     chosen = sorted(name for name in tests if re.search(options.only, name))[::options.every]
     python_driven = {name for name in chosen if tests[name]}
-    compared = [name for name in chosen if runs_python or not tests[name]]
     not_applicable = read_list("googletest-not-applicable.txt")
-    run = python_driven if runs_python else set()
 
-    build(host, compared, run, options.jobs)
-    host_passes = passing(host, compared, options.jobs) - not_applicable
-    built = build(qx, compared, run, options.jobs)
-    qx_passes = passing(qx, [name for name in compared if name in built], options.jobs)
+    build(host, chosen, python_driven, options.jobs)
+    host_passes = passing(host, chosen, options.jobs) - not_applicable
+    built = build(qx, chosen, python_driven, options.jobs)
+    with binfmt.registered(options.build) as runs_python:
+        compared = [name for name in chosen if runs_python or not tests[name]]
+        qx_passes = passing(qx, [name for name in compared if name in built], options.jobs)
+    if not runs_python:
+        host_passes -= python_driven
+        built -= python_driven
 
     refused = read_list("googletest-refused.txt")
     outcomes = {}

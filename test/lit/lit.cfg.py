@@ -34,3 +34,8 @@ gcc_sources = glob.glob("/usr/src/gcc-12/gcc-12*.tar.xz")
 if gcc_sources:
     config.available_features.add("gcc-12-source")
     config.substitutions.append(("%gcc_sources", gcc_sources[0]))
+
+# Mount and user namespaces of one's own, in which a test may unmount the kernel's binfmt_misc or register with a
+# binfmt_misc that no other program sees.
+if os.system("unshare -m true 2>/dev/null && unshare -Urm true 2>/dev/null") == 0:
+    config.available_features.add("mount-namespaces")

@@ -1,10 +1,12 @@
 #include "library/loader.h"
 
 #include <elf.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "library/library.h"
@@ -220,6 +222,19 @@ void load_program(Machine& machine, const std::vector<std::string>& arguments,
   static const Library library;
   note_what_routines_destroy(machine, library);
   machine.host_call = [process](Machine&, uint32_t number) { library.serve(*process, number); };
+}
+
+// Whether the file is a QX executable, by the bytes that qx-binfmt has the kernel match.
+bool is_qx_program(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  unsigned char header[20];
+  const bool whole = read(file, header, sizeof header) == sizeof header;
+  close(file);
+  if (!whole) return false;
+  uint16_t machine;
+  std::memcpy(&machine, header + 18, sizeof machine);
+  return std::memcmp(header, "\x7f" "ELF", 4) == 0 && machine == kElfMachine;
 }
 
 }  // namespace qx

@@ -14,4 +14,7 @@ namespace qx {
 void load_program(Machine& machine, const std::vector<std::string>& arguments,
                   const std::vector<std::string>& simulator = {});
 
+// Whether the file is a QX executable, by the bytes that qx-binfmt has the kernel match.
+bool is_qx_program(const std::string& path);
+
 }  // namespace qx

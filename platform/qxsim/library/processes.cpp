@@ -14,6 +14,7 @@
 
 #include "core/messages.h"
 #include "library/library.h"
+#include "library/loader.h"
 #include "object_format.h"
 
 namespace qx {
@@ -49,18 +50,6 @@ std::vector<char*> host_list(std::vector<std::string>& strings) {
   for (std::string& text : strings) list.push_back(text.data());
   list.push_back(nullptr);
   return list;
-}
-
-// Whether the file is a QX executable, by the bytes that qx-binfmt has the kernel match.
-bool is_qx_program(const std::string& path) {
-  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) return false;
-  unsigned char header[20];
-  const bool whole = read(file, header, sizeof header) == sizeof header;
-  close(file);
-  uint16_t machine;
-  std::memcpy(&machine, header + 18, sizeof machine);
-  return whole && std::memcmp(header, "\x7f" "ELF", 4) == 0 && machine == kElfMachine;
 }
 
 // A QX program runs under a simulator with this one's options, marked as a child if this one is; anything else is

@@ -6,11 +6,14 @@
 #include "ILGen/Instruction/Integers.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
+#include <map>
+
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/InlineAsm.h"
 #include "llvm/IR/Instructions.h"
 #include "llvm/IR/Module.h"
+#include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
 using llvm::InlineAsm;
@@ -23,6 +26,7 @@ namespace {
 // What the fields of asm_operand_flags can hold.
 constexpr unsigned MaxOperandNumber = 63, MaxMatching = 31;
 
+// Searched in this order, each as a part of the name: "s" would also find "sx", and "v" "vm".
 constexpr struct {
   llvm::StringLiteral Prefix;
   asm_operand_flags::register_kind Kind;
@@ -32,58 +36,137 @@ constexpr struct {
                      {"vm", asm_operand_flags::mask, 16},
                      {"v", asm_operand_flags::vector, 64}};
 
-// No value is kept in these across an assembly statement, so their clobbers name no register.
-constexpr llvm::StringLiteral ControlRegisters[] = {"cc", "vl", "vixr", "ucc", "psw", "sar", "pmmr", "pmcr", "pmc"};
+// Control registers that the front end takes in a clobber list ("cc" on every target). They hold no value of the program across a statement,
+// so their clobbers name no register.
+constexpr llvm::StringLiteral ControlRegisters[] = {"cc", "ucc", "pmmr", "pmcr", "pmc"};
 
 // Tells apart the labels of statements that have been copied.
 unsigned NumStatements = 0;
 
 class AsmGenerator {
  public:
+  const DataLayout* Layout = nullptr;
+  bool HasSideEffects = false;
+  std::string AsmString;
+  llvm::SmallVector<asm_operand, 4> Inputs, Outputs;
+  llvm::SmallVector<asm_operand, 1> ExtraOperands;  // the back end's third list; the LLVM side fills none
+  llvm::SmallVector<asm_operand_flags, 4> Clobbers;
+  llvm::SmallVector<VALUE*, 2> Results;
+  std::map<unsigned, llvm::SmallVector<unsigned, 2>> Matching;  // an input's index to the outputs tied to it
+
   AsmGenerator(ILGenFunction& F, const llvm::CallBase& call)
       : F(F), B(F.getBuilder()), Call(call), Asm(*llvm::cast<InlineAsm>(call.getCalledOperand())) {}
 
-  Result emit() {
-    collect();
-    const bool isExtended = !Outputs.empty() || !Inputs.empty() || !Clobbers.empty();
-    ++NumStatements;
-    B.insertOperation(
-        B.createAsm(toAsmString(isExtended), {}, Outputs, Inputs, Clobbers, Asm.hasSideEffects() || WritesMemory));
-    if (Outputs.empty()) return llvm::None;
-
-    const DataLayout& layout = F.getTypeConverter().getLayout(Call.getType());
-    ValueRef result = layout.isScalar() ? ValueRef(ScalarValue(nullptr)) : ValueRef(CompositeValue(layout));
-    for (unsigned i = 0; i != Outputs.size(); ++i) {
-      const DataLayout& output = getOutputLayout(i);
-      result.setValue(i, readFromRegister(B, Outputs[i].value, output.getScalarDataType(), *output.getType()));
+  // Fills the generator from the call.
+  void collect() {
+    Layout = Call.getType()->isVoidTy() ? nullptr : &F.getTypeConverter().getLayout(Call.getType());
+    HasSideEffects = Asm.hasSideEffects();
+    Inputs.clear(), Outputs.clear(), ExtraOperands.clear(), Clobbers.clear(), Results.clear(), Matching.clear();
+    InlineAsm::ConstraintInfoVector constraints = Asm.ParseConstraints();
+    for (unsigned c = 0; c != constraints.size(); ++c) {
+      InlineAsm::ConstraintInfo& info = constraints[c];
+      info.selectAlternative(0);
+      if (info.Type == InlineAsm::isClobber) {
+        addClobber(c, info);
+        continue;
+      }
+      if (info.Type != InlineAsm::isOutput && info.Type != InlineAsm::isInput)
+        SIMDGEN_INTERNAL_ERROR("Unexpected inline assembly constraint");
+      checkSupportedIR(c <= MaxOperandNumber, Call, "Too many operands.");
+      Place = {};
+      Place.floating = allows(info, "f");
+      VALUE* value;
+      if (info.isIndirect)
+        value = takeMemoryOperand(c, info);
+      else if (info.Type == InlineAsm::isOutput)
+        value = takeOutput(info);
+      else
+        value = takeInput(info);
+      addConstraintedValue(value, c, constraints);
     }
-    return result;
+    if (WritesMemory) Clobbers.push_back(memoryClobber(0));
+    HasSideEffects |= WritesMemory;
+    ++NumStatements;
+    AsmString = toAsmString(!Outputs.empty() || !Inputs.empty() || !Clobbers.empty());
+  }
+
+  // Adds one operand, with the place that was chosen for it.
+  void addConstraintedValue(VALUE* value, unsigned c, const InlineAsm::ConstraintInfoVector& constraints) {
+    const InlineAsm::ConstraintInfo& info = constraints[c];
+    SIMDGEN_ASSERT(info.Type != llvm::InlineAsm::isClobber);
+    asm_operand_flags word = Place;
+    word.number = c;
+    word.early_clobber = info.isEarlyClobber;
+    if (const auto tied = Matching.find(c); tied != Matching.end()) {
+      int m = 0;
+      for (unsigned d : tied->second) m = updateMatching(m, d);
+      checkSupportedIR(m <= int(MaxMatching), Call, "The operands cannot be tied.");
+      word.matching = m;
+    }
+    // The inputs come after the outputs that they are tied to. One tied to memory is read and written in place.
+    if (info.hasMatchingInput() && !info.isIndirect) {
+      if (info.isMultipleAlternative) {
+        for (const InlineAsm::SubConstraintInfo& alternative : info.multipleAlternatives)
+          if (alternative.MatchingInput >= 0) Matching[alternative.MatchingInput].push_back(c);
+      } else {
+        Matching[info.MatchingInput].push_back(c);
+      }
+    }
+    word.commutative = info.isCommutative;
+    // A memory output is given by its address, which the statement only reads.
+    if (info.Type == InlineAsm::isInput || info.isIndirect) {
+      Inputs.push_back({value, word});
+    } else if (info.Type == InlineAsm::isOutput) {
+      Outputs.push_back({value, word});
+      Results.push_back(value);
+    } else {
+      SIMDGEN_INTERNAL_ERROR("Unexpected inline assembly");
+    }
+  }
+
+  // Adds the clobber words of one clobber constraint.
+  void addClobber(unsigned c, const InlineAsm::ConstraintInfo& info) {
+    SIMDGEN_ASSERT(info.Type == llvm::InlineAsm::isClobber);
+    for (StringRef code : info.Codes) {
+      const StringRef name = code.drop_until([](char x) { return x == '{'; }).drop_front().take_until([](char x) {
+        return x == '}';
+      });
+      if (name.contains("memory")) {
+        Clobbers.push_back(memoryClobber(c));
+        continue;
+      }
+      asm_operand_flags word{};
+      word.number = c;
+      // A module that names no register of ours is refused, as other IR that the front end cannot give.
+      if (!nameRegister(word, name) &&
+          !llvm::any_of(ControlRegisters, [&](StringRef control) { return name.rtrim("0123456789") == control; }))
+        reportUnsupportedValue(Call, "Unknown clobber");
+      Clobbers.push_back(word);
+    }
+  }
+
+  // Folds one tied index into a matching value: the indexes plus one, as decimal digits.
+  static int updateMatching(int m, unsigned d) {
+    SIMDGEN_ASSERT(m >= 0);
+    if (m > 0) m = (m - 1) * 10;
+    return m + int(d) + 1;
+  }
+
+  unsigned getNumResults() const { return Results.size(); }
+  VALUE* getResult(unsigned i) const { return Results[i]; }
+
+  // A register output holds a whole register; the result is read from it as the call's type says.
+  VALUE* readResult(unsigned i) const {
+    const DataLayout& output = getOutputLayout(i);
+    return readFromRegister(B, Results[i], output.getScalarDataType(), *output.getType());
   }
 
  private:
-  void collect() {
-    InlineAsm::ConstraintInfoVector constraints = Asm.ParseConstraints();
-    for (unsigned number = 0; number != constraints.size(); ++number) {
-      InlineAsm::ConstraintInfo& constraint = constraints[number];
-      constraint.selectAlternative(0);
-      asm_operand_flags flags{};
-      flags.number = number;
-      if (constraint.Type == InlineAsm::isClobber) {
-        for (StringRef code : constraint.Codes) addClobber(flags, code.trim("{}"));
-        continue;
-      }
-      checkSupportedIR(number <= MaxOperandNumber, Call, "Too many operands.");
-      flags.early_clobber = constraint.isEarlyClobber;
-      flags.commutative = constraint.isCommutative;
-      flags.floating = allows(constraint, "f");
-      if (constraint.isIndirect)
-        addMemoryOperand(constraint, flags);
-      else if (constraint.Type == InlineAsm::isOutput)
-        addOutput(constraint, flags);
-      else
-        addInput(constraint, flags);
-    }
-    if (WritesMemory) addClobber({}, "memory");
+  static asm_operand_flags memoryClobber(unsigned c) {
+    asm_operand_flags word{};
+    word.number = c;
+    word.clobbers_memory = true;
+    return word;
   }
 
   static bool allows(const InlineAsm::ConstraintInfo& constraint, StringRef letters) {
@@ -108,31 +191,29 @@ class AsmGenerator {
   }
 
   // Even when the statement writes the memory, it only reads the address.
-  void addMemoryOperand(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags flags) {
-    checkSupportedIR(!takeNamedRegister(constraint, flags), Call,
-                     "A register variable cannot be an asm operand in memory.");
+  VALUE* takeMemoryOperand(unsigned c, const InlineAsm::ConstraintInfo& constraint) {
+    checkSupportedIR(!takeNamedRegister(constraint), Call, "A register variable cannot be an asm operand in memory.");
     require(constraint, "moX");
-    flags.memory = true;
+    Place.memory = true;
     const llvm::Value* pointer = Call.getArgOperand(NextArgument);
     VALUE* address = inTemporary(takeArgument());
     if (constraint.Type == InlineAsm::isOutput) {
       WritesMemory = true;
-      MemoryOutputs.push_back({unsigned(flags.number), pointer, address});
+      MemoryOutputs.push_back({c, pointer, address});
     }
-    Inputs.push_back({address, flags});
+    return address;
   }
 
   // An input tied to an output in memory is stored there first; the statement then reads and writes it in place, and
   // a reference to either operand names that memory.
-  bool addInputInMemory(unsigned tied, asm_operand_flags flags) {
+  VALUE* takeInputInMemory(unsigned tied) {
     const auto output = llvm::find_if(MemoryOutputs, [&](const MemoryOutput& out) { return out.Number == tied; });
-    if (output == MemoryOutputs.end()) return false;
+    if (output == MemoryOutputs.end()) return nullptr;
     const llvm::Value& argument = *Call.getArgOperand(NextArgument++);
     llvm::Type* stored = output->Pointer->getType()->getPointerElementType();
     emitStore(F, convertToTied(argument, stored), F.getAddressSpace().createAddressIndicator(*output->Pointer));
-    flags.memory = true;
-    Inputs.push_back({output->Address, flags});
-    return true;
+    Place.memory = true;
+    return output->Address;
   }
 
   // An input of another type than its memory is stored as that memory's type: bits of the same size as they are, an
@@ -154,20 +235,30 @@ class AsmGenerator {
   }
 
   // The operand of a register variable comes as "{name}", and must be in that register when the text runs.
-  bool takeNamedRegister(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags& flags) const {
+  bool takeNamedRegister(const InlineAsm::ConstraintInfo& constraint) {
     const auto named = llvm::find_if(constraint.Codes, [](StringRef code) { return code.startswith("{"); });
     if (named == constraint.Codes.end()) return false;
-    nameRegister(flags, StringRef(*named).trim("{}"), "The register of an operand is not supported.");
-    flags.in_register = true;
-    return true;
+    const StringRef name = StringRef(*named).trim("{}");
+    for (const auto& file : RegisterFiles) {
+      unsigned number;
+      if (!name.startswith(file.Prefix) || name.drop_front(file.Prefix.size()).getAsInteger(10, number)) continue;
+      if (number >= file.Count) break;
+      Place.kind = file.Kind;
+      Place.reg = number;
+      Place.in_register = true;
+      return true;
+    }
+    reportUnsupportedValue(Call, "The register of an operand is not supported.");
   }
 
   // An integer is taken as a whole register: the text need not extend a narrow one.
-  void addOutput(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags flags) {
-    if (!takeNamedRegister(constraint, flags)) require(constraint, "rfX");
-    flags.in_register = true;
-    const DataType type = getOutputLayout(Outputs.size()).getScalarDataType();
-    Outputs.push_back({B.createTemp(type.isInteger() ? DataType::makeInteger(64, type.isSigned()) : type), flags});
+  VALUE* takeOutput(const InlineAsm::ConstraintInfo& constraint) {
+    const llvm::CallBase& call = Call;
+    SIMDGEN_ASSERT(!call.getType()->isVoidTy());
+    if (!takeNamedRegister(constraint)) require(constraint, "rfX");
+    Place.in_register = true;
+    const DataType type = getOutputLayout(Results.size()).getScalarDataType();
+    return B.createTemp(type.isInteger() ? DataType::makeInteger(64, type.isSigned()) : type);
   }
 
   // Unoptimised IR loads a register variable afresh for each operand that reads it.
@@ -184,59 +275,54 @@ class AsmGenerator {
   }
 
   // Two inputs in one register must be one value, or the text would read the wrong one.
-  VALUE* takeNamedArgument(asm_operand_flags flags) {
+  VALUE* takeNamedArgument() {
     const llvm::Value* argument = Call.getArgOperand(NextArgument);
     for (const NamedInput& earlier : NamedInputs)
-      if (earlier.Flags.kind == flags.kind && earlier.Flags.reg == flags.reg &&
+      if (earlier.Flags.kind == Place.kind && earlier.Flags.reg == Place.reg &&
           isSameValue(earlier.Argument, argument)) {
         ++NextArgument;
         return earlier.Value;
       }
     VALUE* value = inTemporary(takeArgument());
-    NamedInputs.push_back({flags, argument, value});
+    NamedInputs.push_back({Place, argument, value});
     return value;
   }
 
-  void addInput(const InlineAsm::ConstraintInfo& constraint, asm_operand_flags flags) {
+  // The tie itself is recorded by the output; the input only has to be of the output's kind.
+  VALUE* takeInput(const InlineAsm::ConstraintInfo& constraint) {
     unsigned tied;
-    if (takeNamedRegister(constraint, flags)) {
-      // A register variable is read in its own register, even in place of a tie.
-      Inputs.push_back({takeNamedArgument(flags), flags});
-      return;
-    }
+    // A register variable is read in its own register, even in place of a tie.
+    if (takeNamedRegister(constraint)) return takeNamedArgument();
     const bool isTied = !constraint.Codes.empty() && llvm::to_integer(constraint.Codes.front(), tied);
-    if (isTied && addInputInMemory(tied, flags)) return;
+    if (isTied)
+      if (VALUE* address = takeInputInMemory(tied)) return address;
     VALUE* value = takeArgument();
     if (isTied) {
       const bool isInRegister = llvm::any_of(Outputs, [&](const asm_operand& out) { return out.flags.number == tied; });
       checkSupportedIR(isInRegister && tied < MaxMatching, Call, "The operands cannot be tied.");
-      flags.matching = tied + 1;
     } else if (isConstantValue(value) && getValueDTYPE(value).isIntegerLike() && allows(constraint, "inX")) {
-      flags.immediate = true;
+      Place.immediate = true;
     } else {
       require(constraint, "rfX");
-      flags.in_register = true;
+      Place.in_register = true;
     }
-    Inputs.push_back({flags.immediate ? value : inTemporary(value), flags});
+    return Place.immediate ? value : inTemporary(value);
   }
 
-  void addClobber(asm_operand_flags flags, StringRef name) {
-    flags.clobbers_memory = name == "memory";
-    if (!flags.clobbers_memory && !llvm::is_contained(ControlRegisters, name.rtrim("0123456789")))
-      nameRegister(flags, name, "Unknown clobber");
-    Clobbers.push_back(flags);
-  }
-
-  void nameRegister(asm_operand_flags& flags, StringRef name, const char* unknown) const {
+  // The register that a name holds as a part, and the number after that part; false for a name of no register or of
+  // a number past its file.
+  static bool nameRegister(asm_operand_flags& word, StringRef name) {
     for (const auto& file : RegisterFiles) {
-      unsigned number;
-      if (!name.startswith(file.Prefix) || name.drop_front(file.Prefix.size()).getAsInteger(10, number)) continue;
-      if (number >= file.Count) break;
-      flags.kind = file.Kind;
-      flags.reg = number;
-      return;
+      const size_t at = name.find(file.Prefix);
+      if (at == StringRef::npos) continue;
+      unsigned number = 0;
+      if (name.drop_front(at + file.Prefix.size()).getAsInteger(10, number)) number = 0;
+      if (number >= file.Count) return false;
+      word.kind = file.Kind;
+      word.reg = number;
+      return true;
     }
-    reportUnsupportedValue(Call, unknown);
+    return false;
   }
 
   // LLVM's escape is "$". The back end's is "%", and it copies the text of a statement without operands as it stands.
@@ -281,8 +367,8 @@ class AsmGenerator {
   ILBuilder& B;
   const llvm::CallBase& Call;
   const InlineAsm& Asm;
-  llvm::SmallVector<asm_operand, 4> Outputs, Inputs;
-  llvm::SmallVector<asm_operand_flags, 4> Clobbers;
+
+  asm_operand_flags Place{};  // of the operand being added
   struct NamedInput {
     asm_operand_flags Flags;
     const llvm::Value* Argument;
@@ -299,8 +385,26 @@ class AsmGenerator {
   bool WritesMemory = false;
 };
 
+// Converts the call into one assembly statement, and gives the call's value.
+Result emitInlineAsmImpl(ILGenFunction& F, const llvm::CallBase& call) {
+  AsmGenerator info(F, call);
+  info.collect();
+  ILBuilder& B = F.getBuilder();
+  B.insertOperation(B.createAsm(info.AsmString, info.ExtraOperands, info.Outputs, info.Inputs, info.Clobbers,
+                                info.HasSideEffects));
+  if (info.getNumResults() == 0) return llvm::None;
+  if (info.getNumResults() == 1) {
+    SIMDGEN_ASSERT(info.Layout->isScalar());
+    return ScalarValue(info.readResult(0));
+  }
+  SIMDGEN_ASSERT(info.Layout->isComposite());
+  ValueRef result = CompositeValue(*info.Layout);
+  for (unsigned i = 0; i != info.getNumResults(); ++i) result.setValue(i, info.readResult(i));
+  return result;
+}
+
 }  // namespace
 
-Result emitInlineAsm(ILGenFunction& F, const llvm::CallBase& call) { return AsmGenerator(F, call).emit(); }
+Result emitInlineAsm(ILGenFunction& F, const llvm::CallBase& call) { return emitInlineAsmImpl(F, call); }
 
 }  // namespace simdgen::ilgen

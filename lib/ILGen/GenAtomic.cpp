@@ -10,6 +10,7 @@
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
 #include "simdgen/Backend/Option.h"
+#include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
 using llvm::AtomicRMWInst;
@@ -21,8 +22,50 @@ namespace {
 option::internal<bool> ExpandIllegalAtomic(
     "expand-illegal-atomic", llvm::cl::desc("Expand atomic operation whose size is illegal to QX or ORX-IL"));
 
-// The one size beyond the native ones that has routines of its own.
-constexpr uint64_t PairBytes = 16;
+// The routines of one operation, for 1, 2, 4, 8 and 16 bytes and for any other size.
+using NameList = llvm::ArrayRef<const char*>;
+
+#define SIZED_NAMES(stem) {stem "_1", stem "_2", stem "_4", stem "_8", stem "_16", stem}
+constexpr const char* LoadNames[] = SIZED_NAMES("__atomic_load");
+constexpr const char* StoreNames[] = SIZED_NAMES("__atomic_store");
+constexpr const char* CmpXchgNames[] = SIZED_NAMES("__atomic_compare_exchange");
+constexpr const char* ExchangeNames[] = SIZED_NAMES("__atomic_exchange");
+constexpr const char* FetchAddNames[] = SIZED_NAMES("__atomic_fetch_add");
+constexpr const char* FetchSubNames[] = SIZED_NAMES("__atomic_fetch_sub");
+constexpr const char* FetchAndNames[] = SIZED_NAMES("__atomic_fetch_and");
+constexpr const char* FetchNandNames[] = SIZED_NAMES("__atomic_fetch_nand");
+constexpr const char* FetchOrNames[] = SIZED_NAMES("__atomic_fetch_or");
+constexpr const char* FetchXorNames[] = SIZED_NAMES("__atomic_fetch_xor");
+#undef SIZED_NAMES
+
+// The declaration of the routine for the size; null for an empty list, and for a name that is no builtin.
+RDECL* SelectSizedRDECL(uint64_t size, NameList names) {
+  if (names.empty()) return nullptr;
+  SIMDGEN_ASSERT(names.size() == 6);
+  const size_t entry = size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : size == 8 ? 3 : size == 16 ? 4 : 5;
+  return findBuiltinRdecl(names[entry]);
+}
+
+// Maximum, minimum and the floating updates have none.
+NameList GetAtomicRMWBFKs(AtomicRMWInst::BinOp operation) {
+  switch (operation) {
+    case AtomicRMWInst::Xchg: return ExchangeNames;
+    case AtomicRMWInst::Add: return FetchAddNames;
+    case AtomicRMWInst::Sub: return FetchSubNames;
+    case AtomicRMWInst::And: return FetchAndNames;
+    case AtomicRMWInst::Nand: return FetchNandNames;
+    case AtomicRMWInst::Or: return FetchOrNames;
+    case AtomicRMWInst::Xor: return FetchXorNames;
+    case AtomicRMWInst::Max:
+    case AtomicRMWInst::Min:
+    case AtomicRMWInst::UMax:
+    case AtomicRMWInst::UMin:
+    case AtomicRMWInst::FAdd:
+    case AtomicRMWInst::FSub: return {};
+    case AtomicRMWInst::BAD_BINOP: SIMDGEN_INTERNAL_ERROR("Bad binary operation for atomicrmw");
+  }
+  SIMDGEN_INTERNAL_ERROR("Uknown atomicrmw operation");
+}
 
 VALUE* emitOrdering(llvm::AtomicOrdering ordering) { return constant::emitSigned32(int(llvm::toCABI(ordering))); }
 
@@ -36,17 +79,14 @@ class AtomicEmitter {
   }
 
   ValueRef convertLoad(const llvm::LoadInst& load) {
-    VALUE* ordering = emitOrdering(load.getOrdering());
-    if (isNative()) return callForValue("load", {Pointer, ordering});
-    const AddressIndicator loaded = allocate();
-    call("load", {emitSize(), Pointer, addressOf(loaded), ordering});
-    return emitLoad(F, loaded);
+    return emitAtomicLoadLibCall(*this, Size, load.getPointerOperand(), load.getOrdering(), load.isVolatile());
   }
 
+  // The routine for any size takes the size first.
   void convertStore(const llvm::StoreInst& store) {
     llvm::SmallVector<VALUE*, 4> arguments{Pointer, pass(*store.getValueOperand()), emitOrdering(store.getOrdering())};
-    if (Size > PairBytes) arguments.insert(arguments.begin(), emitSize());
-    call("store", arguments);
+    if (!isNative() && Size != 16) arguments.insert(arguments.begin(), emitSize());
+    call(StoreNames, arguments);
   }
 
   // The routine leaves the old value in the variable that held the expected one.
@@ -59,7 +99,7 @@ class AtomicEmitter {
                                            emitOrdering(exchange.getSuccessOrdering()),
                                            emitOrdering(exchange.getFailureOrdering())};
     if (!isNative()) arguments.insert(arguments.begin(), emitSize());
-    VALUE* succeeded = call("compare_exchange", arguments, DataType::signed32());
+    VALUE* succeeded = call(CmpXchgNames, arguments, DataType::signed32());
     const ValueRef old = emitLoad(F, expected);
     if (!Layout.isScalar()) return recordMembers(old, ScalarValue(succeeded));
 
@@ -70,23 +110,26 @@ class AtomicEmitter {
 
   ValueRef convertRMW(const AtomicRMWInst& update) {
     checkSupportedIR(isNative(), I);
-    return callForValue(getRoutineStem(update),
-                        {Pointer, pass(*update.getValOperand()), emitOrdering(update.getOrdering())});
+    const NameList names = GetAtomicRMWBFKs(update.getOperation());
+    checkSupportedIR(SelectSizedRDECL(Size, names), I);
+    return callForValue(names, {Pointer, pass(*update.getValOperand()), emitOrdering(update.getOrdering())});
+  }
+
+  // The value at the pointer, through a temporary for a size that has no routine of its own that gives it.
+  // The size and the volatility are those that the emitter was made for.
+  friend ValueRef emitAtomicLoadLibCall(AtomicEmitter& E, uint64_t size, const llvm::Value* src,
+                                        llvm::AtomicOrdering ordering, bool isVolatile) {
+    SIMDGEN_ASSERT(src->getType()->isPointerTy());
+    SIMDGEN_ASSERT(size == E.Size && isVolatile == E.I.isVolatile());
+    VALUE* order = emitOrdering(ordering);
+    if (E.isNative()) return E.callForValue(LoadNames, {E.Pointer, order});
+    SIMDGEN_ASSERT(ExpandIllegalAtomic);
+    const AddressIndicator loaded = E.allocate();
+    E.call(LoadNames, {E.emitSize(), E.Pointer, E.addressOf(loaded), order});
+    return emitLoad(E.F, loaded);
   }
 
  private:
-  static const char* getRoutineStem(const AtomicRMWInst& update) {
-    switch (update.getOperation()) {
-      case AtomicRMWInst::Xchg: return "exchange";
-      case AtomicRMWInst::Add: return "fetch_add";
-      case AtomicRMWInst::Sub: return "fetch_sub";
-      case AtomicRMWInst::And: return "fetch_and";
-      case AtomicRMWInst::Nand: return "fetch_nand";
-      case AtomicRMWInst::Or: return "fetch_or";
-      case AtomicRMWInst::Xor: return "fetch_xor";
-      default: reportUnsupportedValue(update);
-    }
-  }
 
   bool isNative() const { return ORXIL::isIntegerWidth(8 * Size); }
   VALUE* emitSize() const { return constant::emitSigned64(Size); }
@@ -110,14 +153,15 @@ class AtomicEmitter {
     return value.getValue();
   }
 
-  VALUE* call(const char* stem, llvm::ArrayRef<VALUE*> arguments, DataType resultType = {}) {
-    const std::string name = std::string("__atomic_") + stem + (Size > PairBytes ? "" : "_" + std::to_string(Size));
-    return emitRoutineCall(F, getBuiltin(name), arguments, resultType, I.isVolatile());
+  VALUE* call(NameList names, llvm::ArrayRef<VALUE*> arguments, DataType resultType = {}) {
+    RDECL* routine = SelectSizedRDECL(Size, names);
+    SIMDGEN_ASSERT(routine);
+    return emitRoutineCall(F, Address::createFunction(routine, nullptr), arguments, resultType, I.isVolatile());
   }
 
   // The routines extend the sign of what they return.
-  ValueRef callForValue(const char* stem, llvm::ArrayRef<VALUE*> arguments) {
-    ScalarValue bits(call(stem, arguments, Layout.isPointer() ? makePointer() : makeSigned(8 * Size)));
+  ValueRef callForValue(NameList names, llvm::ArrayRef<VALUE*> arguments) {
+    ScalarValue bits(call(names, arguments, Layout.isPointer() ? makePointer() : makeSigned(8 * Size)));
     if (Type->isFloatingPointTy()) return emitReinterpretation(F, std::move(bits), getBitsType(), Type);
     return ValueRef(std::move(bits));
   }

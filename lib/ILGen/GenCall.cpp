@@ -10,6 +10,7 @@
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
 #include "llvm/IR/InstrTypes.h"
+#include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 #include "symtab/pack.h"
 
@@ -80,8 +81,8 @@ Result emitCall(ILGenFunction& F, const llvm::CallBase& call, const FunctionInfo
   checkSupportedIR(!signature.isReturnAreaArgument(0), call, "Return value type is not supported.");
   checkSupportedIR(!call.isMustTailCall() || !signature.isVarArg(), call, "Variable arguments cannot be forwarded.");
 
-  CallDescriptor descriptor(prepareCallee(F, call));
-  for (unsigned i = 0; i != call.arg_size(); ++i) descriptor.ArgVals.push_back(prepareArgument(F, call, signature, i));
+  CallDescriptor descriptor(F, prepareCallee(F, call), call.arg_size());
+  for (unsigned i = 0; i != call.arg_size(); ++i) descriptor.setArg(i, prepareArgument(F, call, signature, i));
   if (needsArgumentsInMemory(call, signature)) descriptor.ArgsMode = ARGS_BOTH;
   const llvm::ArrayRef<DataType> types = signature.getReturnValueDTypes();
   descriptor.RetTypes.assign(types.begin(), types.end());
@@ -100,17 +101,41 @@ Result emitCall(ILGenFunction& F, const llvm::CallBase& call, const FunctionInfo
 
 }  // namespace
 
+RDECL* CallDescriptor::getDeclaration() const {
+  SIMDGEN_ASSERT(!isIndirectCall());
+  return Callee.getDeclaration();
+}
+
+VALUE* CallDescriptor::getFunctionAddress() const {
+  SIMDGEN_ASSERT(isIndirectCall());
+  return Callee.getAddressValue();
+}
+
+void CallDescriptor::setArg(unsigned ArgNo, VALUE* value, VAR* symbol, int32_t kind) {
+  SIMDGEN_ASSERT(!ArgVals.empty() && ArgNo < ArgVals.size() && ArgVals[ArgNo] == NULL);
+  SIMDGEN_ASSERT(!ArgSymbols.empty() && ArgNo < ArgSymbols.size() && ArgSymbols[ArgNo] == NULL);
+  SIMDGEN_ASSERT(!ArgKinds.empty() && ArgNo < ArgKinds.size() && ArgKinds[ArgNo] == -1);
+  ArgVals[ArgNo] = value;
+  ArgSymbols[ArgNo] = symbol;
+  ArgKinds[ArgNo] = kind;
+}
+
+void CallDescriptor::setArg(unsigned ArgNo, VALUE* value) {
+  setArg(ArgNo, value, F.getTypeConverter().getDataTypeSymbol(GraphBuilder::getValueDType(value)),
+         F.getBuilder().getOperandKind(value));
+}
+
+void CallDescriptor::setArg(unsigned ArgNo, const llvm::Value& value) {
+  setArg(ArgNo, F.prepareUsedValue(value).getValue());
+}
+
 llvm::ArrayRef<VALUE*> emitCallDescriptor(ILGenFunction& F, const CallDescriptor& call, bool isVolatile) {
   ILBuilder& B = F.getBuilder();
   llvm::SmallVector<operand_type_code, 8> kinds;
-  llvm::SmallVector<VAR*, 8> symbols;
-  for (const VALUE* argument : call.ArgVals) {
-    kinds.push_back(B.getOperandKind(argument));
-    symbols.push_back(F.getTypeConverter().getDataTypeSymbol(argument->dtype));
-  }
-  OPER* op = call.isIndirectCall() ? B.createPCall(call.Callee.getAddressValue(), kinds, call.ArgVals, symbols,
+  for (const int32_t kind : call.ArgKinds) kinds.push_back(operand_type_code(kind));
+  OPER* op = call.isIndirectCall() ? B.createPCall(call.getFunctionAddress(), kinds, call.ArgVals, call.ArgSymbols,
                                                    call.RetTypes, call.ArgsMode, isVolatile)
-                                   : B.createCall(call.Callee.getDeclaration(), kinds, call.ArgVals, symbols,
+                                   : B.createCall(call.getDeclaration(), kinds, call.ArgVals, call.ArgSymbols,
                                                   call.RetTypes, call.ArgsMode, isVolatile);
   B.insertOperation(op);
   return B.getCallResults(op);
@@ -118,8 +143,13 @@ llvm::ArrayRef<VALUE*> emitCallDescriptor(ILGenFunction& F, const CallDescriptor
 
 VALUE* emitRoutineCall(ILGenFunction& F, RDECL* routine, llvm::ArrayRef<VALUE*> arguments, DataType resultType,
                        bool isVolatile) {
-  CallDescriptor call(Address::createFunction(routine, nullptr));
-  call.ArgVals.assign(arguments.begin(), arguments.end());
+  return emitRoutineCall(F, Address::createFunction(routine, nullptr), arguments, resultType, isVolatile);
+}
+
+VALUE* emitRoutineCall(ILGenFunction& F, const Address& callee, llvm::ArrayRef<VALUE*> arguments,
+                       DataType resultType, bool isVolatile) {
+  CallDescriptor call(F, callee, arguments.size());
+  for (unsigned i = 0; i != arguments.size(); ++i) call.setArg(i, arguments[i]);
   if (resultType != DTYPE_NONE) call.RetTypes = {resultType};
   const llvm::ArrayRef<VALUE*> results = emitCallDescriptor(F, call, isVolatile);
   return results.empty() ? nullptr : results.front();

@@ -138,7 +138,7 @@ void EHGenerator::completeILGen() {
   if (!hasDispatcher()) return;
 
   Func.getBuilder().setInsertAtBlockEnd(LastBB);
-  emitRoutineCall(Func, getTrapBuiltin(), {});
+  emitRoutineCall(Func, getTrapBuiltinAddress(), {});
   Support.collectLandingPads();
   keepTypeInfos();
 }

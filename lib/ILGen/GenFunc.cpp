@@ -1,5 +1,6 @@
 #include "ILGen/GenFunc.h"
 
+#include "ILGen/GenIntrinsic.h"
 #include "ILGen/ILGenModule.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "llvm/IR/Attributes.h"
@@ -54,5 +55,7 @@ FunctionInfo::PassKind FunctionInfo::getParameterPassKind(const DataLayout& layo
 DataType FunctionInfo::getParameterDataType(const DataLayout& layout) {
   return layout.isScalar() ? layout.getScalarDataType() : makePointer();
 }
+
+bool isIgnoredFunction(const llvm::Function& F) { return needsNoDeclaration(F); }
 
 }  // namespace simdgen::ilgen

@@ -49,4 +49,7 @@ class FunctionInfo {
   bool IsVarArg;
 };
 
+// A function that gets no IL: an intrinsic that is converted in line or ignored.
+bool isIgnoredFunction(const llvm::Function& F);
+
 }  // namespace simdgen::ilgen

@@ -59,18 +59,17 @@ bool describesProgram(const llvm::Function& F) {
          llvm::any_of(F.getFunctionType()->params(), [](const llvm::Type* type) { return type->isMetadataTy(); });
 }
 
-bool isInlineIntrinsic(const llvm::Function& F) { return llvm::is_contained(InlineIntrinsics, F.getIntrinsicID()); }
+// The declarations of the two builtins that end a program. The catalogue makes a declaration once per module; one
+// kept from an earlier module is made anew.
+RDECL* TrapRdecl = nullptr;
+RDECL* UnreachableRdecl = nullptr;
 
-RDECL* getNoReturnBuiltin(builtin_kind builtin) {
-  RDECL* routine = INTRIN_Routine(builtin);
-  routine->nr = routine->ex = true;
-  return routine;
-}
-
-void emitMemOpCall(ILGenFunction& F, builtin_kind builtin, VALUE* dest, VALUE* second, VALUE* size, bool isVolatile) {
-  SIMDGEN_ASSERT(getValueDTYPE(dest).isPointer() && getValueDTYPE(size).isInteger(64));
-  emitRoutineCall(F, INTRIN_Routine(builtin), {dest, F.getBuilder().promoteToInt32(second), size}, makePointer(),
-                  isVolatile);
+Address getNoReturnBuiltinAddress(RDECL*& cache, builtin_kind builtin) {
+  if (!cache || INTRIN_Cached_Routine(builtin) != cache) {
+    cache = getBuiltinRdeclFor(builtin);
+    cache->nr = cache->ex = true;
+  }
+  return Address::createFunction(cache, nullptr);
 }
 
 class IntrinsicGenerator {
@@ -81,13 +80,13 @@ class IntrinsicGenerator {
     if (const auto* checked = llvm::dyn_cast<llvm::BinaryOpIntrinsic>(&Call)) return emitCheckedArithmetic(F, *checked);
     switch (Call.getIntrinsicID()) {
       case Intrinsic::memcpy:
-      case Intrinsic::memcpy_inline: return emitMemoryIntrinsic(BFK_memcpy);
-      case Intrinsic::memmove: return emitMemoryIntrinsic(BFK_memmove);
+      case Intrinsic::memcpy_inline: return emitMemoryIntrinsic("__builtin_memcpy");
+      case Intrinsic::memmove: return emitMemoryIntrinsic("__builtin_memmove");
       case Intrinsic::memset:
-      case Intrinsic::memset_element_unordered_atomic: return emitMemoryIntrinsic(BFK_memset);
+      case Intrinsic::memset_element_unordered_atomic: return emitMemoryIntrinsic("__builtin_memset");
       case Intrinsic::eh_sjlj_functioncontext: return emitFunctionContext();
       // Its operand tells a debugger which check failed; the program ends as at any other trap.
-      case Intrinsic::ubsantrap: emitRoutineCall(F, getTrapBuiltin(), {}); return llvm::None;
+      case Intrinsic::ubsantrap: emitRoutineCall(F, getTrapBuiltinAddress(), {}); return llvm::None;
       // The module gets the routines that these builtins call.
       case Intrinsic::eh_sjlj_setjmp: P1OPT_setjmp_seen = true; break;
       case Intrinsic::eh_sjlj_longjmp: P1OPT_longjmp_seen = true; break;
@@ -138,12 +137,12 @@ class IntrinsicGenerator {
     }
   }
 
-  Result emitMemoryIntrinsic(builtin_kind builtin) {
+  Result emitMemoryIntrinsic(llvm::StringRef name) {
     VALUE* dest = F.prepareScalar(*Call.getArgOperand(0)->stripPointerCasts(), Call);
     VALUE* second = F.prepareScalar(*Call.getArgOperand(1)->stripPointerCasts(), Call);
     VALUE* size = B.convertToDType(makeUnsigned(64), readUnsigned(B, getArgument(2)));
     const auto* plain = llvm::dyn_cast<llvm::MemIntrinsic>(&Call);
-    emitMemOpCall(F, builtin, dest, second, size, plain && plain->isVolatile());
+    emitMemOpCall(F, name, dest, second, size, plain && plain->isVolatile());
     return llvm::None;
   }
 
@@ -230,6 +229,13 @@ bool isIgnoredIntrinsic(const llvm::Function& F) {
   return describesProgram(F) || llvm::is_contained(IgnoredIntrinsics, F.getIntrinsicID());
 }
 
+bool isIgnoredIntrinsicCall(const llvm::CallBase& call) {
+  const llvm::Function* callee = call.getCalledFunction();
+  return callee && callee->isIntrinsic() && isIgnoredIntrinsic(*callee);
+}
+
+bool isInlineIntrinsic(const llvm::Function& F) { return llvm::is_contained(InlineIntrinsics, F.getIntrinsicID()); }
+
 bool needsNoDeclaration(const llvm::Function& F) {
   return F.isIntrinsic() && (isInlineIntrinsic(F) || isIgnoredIntrinsic(F));
 }
@@ -241,7 +247,8 @@ RDECL* getBuiltinForIntrinsic(const llvm::Function& F) {
 
   const llvm::StringRef suffix = F.getName().substr(Intrinsic::getBaseName(id).size() + 1);
   for (const auto& row : BuiltinTable)
-    if (row.ID == id && (row.Suffix.empty() || row.Suffix == suffix)) return INTRIN_Routine(row.Builtin);
+    if (row.ID == id && (row.Suffix.empty() || row.Suffix == suffix))
+      return row.Builtin == bfk_none ? nullptr : getBuiltinRdeclFor(row.Builtin);
   reportUnsupportedValue(F, UnknownIntrinsic);
 }
 
@@ -254,7 +261,8 @@ Result emitIntrinsicCall(ILGenFunction& F, const llvm::CallBase& call) {
 }
 
 RDECL* getBuiltinRdeclFor(builtin_kind builtin) {
-  SIMDGEN_ASSERT(builtin != bfk_none);
+  const builtin_kind BFK = builtin_kind(builtin & 0xffff);
+  SIMDGEN_ASSERT(BFK != bfk_none);
   return INTRIN_Routine(builtin);
 }
 
@@ -263,29 +271,39 @@ RDECL* findBuiltinRdecl(llvm::StringRef name) {
   return builtin == bfk_none ? nullptr : getBuiltinRdeclFor(builtin);
 }
 
-RDECL* getBuiltin(llvm::StringRef name) {
-  RDECL* routine = findBuiltinRdecl(name);
-  SIMDGEN_ASSERT(routine);
-  return routine;
+Address getBuiltin(llvm::StringRef name) {
+  RDECL* RDecl = findBuiltinRdecl(name);
+  SIMDGEN_ASSERT(RDecl);
+  return Address::createFunction(RDecl, nullptr);
 }
 
-RDECL* getTrapBuiltin() { return getNoReturnBuiltin(BFK_trap); }
-RDECL* getUnreachableBuiltin() { return getNoReturnBuiltin(BFK_unreachable); }
+Address getTrapBuiltinAddress() { return getNoReturnBuiltinAddress(TrapRdecl, BFK_trap); }
+Address getUnreachableBuiltinAddress() { return getNoReturnBuiltinAddress(UnreachableRdecl, BFK_unreachable); }
 
-void emitMemcpyCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size) {
-  emitMemOpCall(F, BFK_memcpy, dest, source, size, /*isVolatile=*/false);
+VALUE* emitMemOpCall(ILGenFunction& F, llvm::StringRef name, VALUE* dest, VALUE* second, VALUE* size,
+                     bool isVolatile) {
+  VALUE* const Dest = dest;
+  VALUE* const Size = size;
+  SIMDGEN_ASSERT(DataType(getValueDTYPE(Dest)).isPointer());
+  SIMDGEN_ASSERT(DataType(getValueDTYPE(Size)).isInteger(64));
+  return emitRoutineCall(F, getBuiltin(name), {dest, F.getBuilder().promoteToInt32(second), size}, makePointer(),
+                         isVolatile);
 }
 
-void emitMemmoveCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size) {
-  emitMemOpCall(F, BFK_memmove, dest, source, size, /*isVolatile=*/false);
+VALUE* emitMemcpyCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size, bool isVolatile) {
+  return emitMemOpCall(F, "__builtin_memcpy", dest, source, size, isVolatile);
 }
 
-void emitMemsetCall(ILGenFunction& F, VALUE* dest, VALUE* fill, VALUE* size) {
-  emitMemOpCall(F, BFK_memset, dest, fill, size, /*isVolatile=*/false);
+VALUE* emitMemmoveCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size, bool isVolatile) {
+  return emitMemOpCall(F, "__builtin_memmove", dest, source, size, isVolatile);
+}
+
+VALUE* emitMemsetCall(ILGenFunction& F, VALUE* dest, VALUE* fill, VALUE* size, bool isVolatile) {
+  return emitMemOpCall(F, "__builtin_memset", dest, fill, size, isVolatile);
 }
 
 VALUE* emitAllocaCall(ILGenFunction& F, VALUE* size) {
-  return emitRoutineCall(F, INTRIN_Routine(BFK_alloca), {size}, makePointer());
+  return emitRoutineCall(F, getBuiltin("__builtin_alloca"), {size}, makePointer());
 }
 
 // Down from the outermost loop that holds the block, through the first sub-loop that holds it each time.

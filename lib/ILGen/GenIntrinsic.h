@@ -2,6 +2,7 @@
 // builtin, or refused.
 #pragma once
 
+#include "ILGen/Address/Address.h"
 #include "ILGen/ValueRef.h"
 #include "intrin/builtin.h"
 #include "llvm/ADT/StringRef.h"
@@ -20,6 +21,10 @@ class ILGenFunction;
 
 // A call of it produces no IL.
 bool isIgnoredIntrinsic(const llvm::Function& F);
+// A call of an intrinsic that produces no IL; a store of its value stores nothing.
+bool isIgnoredIntrinsicCall(const llvm::CallBase& call);
+// An intrinsic that IntrinsicGenerator converts.
+bool isInlineIntrinsic(const llvm::Function& F);
 // An intrinsic that is expanded in line or dropped, and so needs no declaration and gets no IL.
 bool needsNoDeclaration(const llvm::Function& F);
 // The builtin that implements the intrinsic. Null for one that needs none, and for a name that LLVM does not know.
@@ -33,15 +38,18 @@ Result emitIntrinsicCall(ILGenFunction& F, const llvm::CallBase& call);
 RDECL* getBuiltinRdeclFor(builtin_kind builtin);
 // Null for a name that the catalogue does not know.
 RDECL* findBuiltinRdecl(llvm::StringRef name);
-// The builtin has to exist.
-RDECL* getBuiltin(llvm::StringRef name);
-// Neither returns.
-RDECL* getTrapBuiltin();
-RDECL* getUnreachableBuiltin();
+// The builtin as a callee; it has to exist.
+Address getBuiltin(llvm::StringRef name);
+// Neither returns. The declarations are made once and shared.
+Address getTrapBuiltinAddress();
+Address getUnreachableBuiltinAddress();
 
-void emitMemcpyCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size);
-void emitMemmoveCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size);
-void emitMemsetCall(ILGenFunction& F, VALUE* dest, VALUE* fill, VALUE* size);
+// A call of the builtin of that name with the three arguments; returns its pointer result.
+VALUE* emitMemOpCall(ILGenFunction& F, llvm::StringRef name, VALUE* dest, VALUE* second, VALUE* size,
+                     bool isVolatile);
+VALUE* emitMemcpyCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size, bool isVolatile = false);
+VALUE* emitMemmoveCall(ILGenFunction& F, VALUE* dest, VALUE* source, VALUE* size, bool isVolatile = false);
+VALUE* emitMemsetCall(ILGenFunction& F, VALUE* dest, VALUE* fill, VALUE* size, bool isVolatile = false);
 // Allocates bytes on the stack, with the stack's alignment.
 VALUE* emitAllocaCall(ILGenFunction& F, VALUE* size);
 

@@ -39,12 +39,26 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
     return std::move(*result);
   }
 
-  // Vector elements, indirect branches, funclets and the like.
+  // The placeholder operations, and any instruction without a hook of its own.
   Result visitInstruction(llvm::Instruction& I) { reportUnsupportedValue(I); }
 
   Result visitUnaryOperator(llvm::UnaryOperator& I) { return emitUnaryOperator(*this, I); }
-  Result visitBinaryOperator(llvm::BinaryOperator& I) { return emitBinaryOperator(*this, I); }
-  Result visitCastInst(llvm::CastInst& I) { return emitCast(*this, I); }
+  Result visitBinaryOperator(llvm::BinaryOperator& I) {
+    if (I.isShift()) return visitShiftOp(I);
+    if (I.isBitwiseLogicOp()) return visitBitwiseLogicOp(I);
+    return emitArithmeticOp(*this, I);
+  }
+  Result visitShiftOp(llvm::BinaryOperator& I) { return emitShiftOp(*this, I); }
+  Result visitBitwiseLogicOp(llvm::BinaryOperator& I) { return emitBitwiseLogicOp(*this, I); }
+  Result visitTruncInst(llvm::TruncInst& I) { return emitTruncInst(*this, I); }
+  Result visitZExtInst(llvm::ZExtInst& I) { return emitExtensionInst(*this, I); }
+  Result visitSExtInst(llvm::SExtInst& I) { return emitExtensionInst(*this, I); }
+  Result visitFPToUIInst(llvm::FPToUIInst& I) { return emitFPToIntInst(*this, I); }
+  Result visitFPToSIInst(llvm::FPToSIInst& I) { return emitFPToIntInst(*this, I); }
+  Result visitUIToFPInst(llvm::UIToFPInst& I) { return emitIntToFPInst(*this, I); }
+  Result visitSIToFPInst(llvm::SIToFPInst& I) { return emitIntToFPInst(*this, I); }
+  Result visitBitCastInst(llvm::BitCastInst& I) { return emitBitCastInst(*this, I); }
+  Result visitCastInst(llvm::CastInst& I) { return emitCastInst(*this, I); }
   Result visitICmpInst(llvm::ICmpInst& I) { return emitICmp(*this, I); }
   Result visitFCmpInst(llvm::FCmpInst& I) { return emitFCmp(*this, I); }
   Result visitSelectInst(llvm::SelectInst& I) { return emitSelect(*this, I); }
@@ -92,6 +106,18 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
   Result visitDbgValueInst(llvm::DbgValueInst&) { return ignore(); }
   Result visitDbgLabelInst(llvm::DbgLabelInst&) { return ignore(); }
   Result visitCallInst(llvm::CallInst& I) { return emitCallOrInlineAsm(I); }
+  // The memory intrinsics and every other that is not traced or a variable-argument operation.
+  Result visitIntrinsicInst(llvm::IntrinsicInst& I) { return emitCallOrInlineAsm(I); }
+
+  // Vector elements, indirect branches and funclets.
+  Result visitIndirectBrInst(llvm::IndirectBrInst& I) { reportUnsupportedValue(I); }
+  Result visitCleanupReturnInst(llvm::CleanupReturnInst& I) { reportUnsupportedValue(I); }
+  Result visitCatchReturnInst(llvm::CatchReturnInst& I) { reportUnsupportedValue(I); }
+  Result visitCatchSwitchInst(llvm::CatchSwitchInst& I) { reportUnsupportedValue(I); }
+  Result visitCallBrInst(llvm::CallBrInst& I) { reportUnsupportedValue(I); }
+  Result visitExtractElementInst(llvm::ExtractElementInst& I) { reportUnsupportedValue(I); }
+  Result visitInsertElementInst(llvm::InsertElementInst& I) { reportUnsupportedValue(I); }
+  Result visitShuffleVectorInst(llvm::ShuffleVectorInst& I) { reportUnsupportedValue(I); }
 
   Result visitReturnInst(llvm::ReturnInst& I) { return run(emitReturn, I); }
   Result visitBranchInst(llvm::BranchInst& I) { return run(emitBranch, I); }
@@ -123,11 +149,12 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
     getBuilder().setPosition(getSourceInfo().getPosition(I));
     if (Result result = visit(I)) getInstResults().addResult(&I, std::move(*result));
     getBuilder().clearPosition();
-    SIMDGEN_ASSERT(checkBlockUpdate(I));
+    SIMDGEN_ASSERT(checkBlockUpdate(*this, I));
   }
 
-  bool checkBlockUpdate(const llvm::Instruction& I) {
-    return !I.isTerminator() || getCurrentExtendBlock().hasExiting();
+  // A terminator has named the block of its group that it leaves from.
+  static bool checkBlockUpdate(ILGenLLVMFunction& F, const llvm::Instruction& I) {
+    return !I.isTerminator() || F.getCurrentExtendBlock().hasExiting();
   }
 
   Result emitCallOrInlineAsm(const llvm::CallBase& I) {

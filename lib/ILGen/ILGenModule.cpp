@@ -122,7 +122,7 @@ ILGenModule::~ILGenModule() = default;
 void ILGenModule::allocateFunctions() {
   for (const llvm::Function& function : M) {
     const ConversionPlace at(function);
-    const bool ignored = needsNoDeclaration(function);
+    const bool ignored = isIgnoredFunction(function);
     trace(ignored ? "Ignore Function" : "Allocate Function", function);
     if (!ignored) GlobalSpace->allocate(function);
   }

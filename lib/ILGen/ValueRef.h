@@ -47,6 +47,7 @@ class ValueRef {
 
   // The one value of a scalar, the members of a structure, or the words of an integer from the most significant on.
   unsigned getNumValues() const { return Values.size(); }
+  unsigned getNumElements() const { return getNumValues(); }
   llvm::ArrayRef<VALUE*> getValues() const { return Values; }
   VALUE* getValue(unsigned i) const;
   void setValue(unsigned i, VALUE* value);

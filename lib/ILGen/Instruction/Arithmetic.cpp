@@ -7,6 +7,7 @@
 #include "ILGen/Instruction/Integers.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
+#include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
 using llvm::Instruction;
@@ -15,19 +16,6 @@ namespace simdgen::ilgen {
 
 namespace {
 
-const DataLayout& getResultLayout(TypeConverter& types, const llvm::BinaryOperator& I) {
-  switch (I.getOpcode()) {
-    case Instruction::SDiv:
-    case Instruction::SRem:
-    case Instruction::AShr: return types.getLayout(I.getType(), /*isSigned=*/true);
-    case Instruction::UDiv:
-    case Instruction::URem:
-    case Instruction::Shl:
-    case Instruction::LShr: return types.getLayout(I.getType(), /*isSigned=*/false);
-    default: return types.getLayout(I.getType());
-  }
-}
-
 // A negative constant becomes a positive one that is subtracted.
 OPER* createSum(ILBuilder& B, const llvm::BinaryOperator& I, VALUE* a, VALUE* b, bool subtract) {
   const bool negateA = constant::tryGetConstantOffset(*I.getOperand(0), a);
@@ -35,6 +23,7 @@ OPER* createSum(ILBuilder& B, const llvm::BinaryOperator& I, VALUE* a, VALUE* b,
   return subtract ? B.createSubWithFlags(a, b, negateA, negateB) : B.createAddWithFlags(a, b, negateA, negateB);
 }
 
+// An integer narrower than its IL type is read with the sign that the division names.
 VALUE* emitDivision(ILBuilder& B, const llvm::BinaryOperator& I, DataType type, VALUE* a, VALUE* b) {
   const unsigned opcode = I.getOpcode();
   const bool isSigned = opcode == Instruction::SDiv || opcode == Instruction::SRem;
@@ -46,63 +35,101 @@ VALUE* emitDivision(ILBuilder& B, const llvm::BinaryOperator& I, DataType type, 
   return B.insertOperationAs(type, B.createSub(a, multiple));
 }
 
-// The result may have bits above its width.
-VALUE* emitScalarOperator(ILBuilder& B, const llvm::BinaryOperator& I, DataType type, VALUE* a, VALUE* b) {
-  switch (I.getOpcode()) {
-    case Instruction::Add:
-    case Instruction::FAdd: return B.insertOperationAs(type, createSum(B, I, a, b, /*subtract=*/false));
-    case Instruction::Sub:
-    case Instruction::FSub: return B.insertOperationAs(type, createSum(B, I, a, b, /*subtract=*/true));
-    case Instruction::Mul:
-    case Instruction::FMul: return B.insertOperationAs(type, B.createMultiply(a, b));
-    case Instruction::FDiv: return B.insertOperationAs(type, B.createDivide(a, b));
-    case Instruction::UDiv:
-    case Instruction::SDiv:
-    case Instruction::URem:
-    case Instruction::SRem: return emitDivision(B, I, type, a, b);
-    case Instruction::Shl: return B.emitShiftLeft(type, a, b);
-    case Instruction::LShr: return B.emitShiftRightLogical(type, readUnsigned(B, a), b);
-    case Instruction::AShr: return B.emitShiftRightArith(type, readSigned(B, a, *I.getType()), b);
-    case Instruction::And: return B.emitAnd(type, a, b);
-    case Instruction::Or: return B.emitOr(type, a, b);
-    case Instruction::Xor: return B.emitXor(type, a, b);
-    default: reportUnsupportedValue(I);
-  }
-}
-
-ValueRef emitWideOperator(ILGenFunction& F, const llvm::BinaryOperator& I, const DataLayout& layout) {
-  ILBuilder& B = F.getBuilder();
-  const ValueRef left = F.prepareUsedValue(*I.getOperand(0)), right = F.prepareUsedValue(*I.getOperand(1));
-  if (I.isShift()) checkSupportedIR(right.isExtendConstant(), I, "A wide integer can be shifted by a constant only.");
-
-  switch (I.getOpcode()) {
-    case Instruction::Shl: return emitBigShl(B, layout, left, right.getConstant().getLimitedValue());
-    case Instruction::LShr: return emitBigLShr(B, layout, left, right.getConstant().getLimitedValue());
-    case Instruction::AShr: return emitBigAShr(B, layout, left, right.getConstant().getLimitedValue());
-    case Instruction::And: return emitBigAnd(B, layout, left, right);
-    case Instruction::Or: return emitBigOr(B, layout, left, right);
-    case Instruction::Xor: return emitBigXor(B, layout, left, right);
-    default: reportUnsupportedValue(I, "Arithmetic on a wide integer is not supported.");
-  }
+// Two operands of a wide integer, the second of the same kind as the first.
+std::pair<ValueRef, ValueRef> prepareWideOperands(ILGenFunction& F, const llvm::BinaryOperator& I) {
+  return {F.prepareUsedValue(*I.getOperand(0)), F.prepareUsedValue(*I.getOperand(1))};
 }
 
 }  // namespace
+
+// A result narrower than its IL type has its spare bits cleared, so that every later reading of it holds.
+ValueRef emitArithmeticOp(ILGenFunction& F, const llvm::BinaryOperator& I) {
+  TypeConverter& types = F.getTypeConverter();
+  const unsigned opcode = I.getOpcode();
+  const DataLayout& layout = opcode == Instruction::SDiv || opcode == Instruction::SRem
+                                 ? types.getLayout(I.getType(), /*isSigned=*/true)
+                             : opcode == Instruction::UDiv || opcode == Instruction::URem
+                                 ? types.getLayout(I.getType(), /*isSigned=*/false)
+                                 : types.getLayout(I.getType());
+  checkSupportedIR(layout.isScalar(), I, "Arithmetic on a wide integer is not supported.");
+  ILBuilder& B = F.getBuilder();
+  VALUE* a = F.prepareScalar(*I.getOperand(0), I);
+  VALUE* b = F.prepareScalar(*I.getOperand(1), I);
+  const DataType type = layout.getScalarDataType();
+  VALUE* result;
+  switch (opcode) {
+    case Instruction::Add:
+    case Instruction::FAdd: result = B.insertOperationAs(type, createSum(B, I, a, b, /*subtract=*/false)); break;
+    case Instruction::Sub:
+    case Instruction::FSub: result = B.insertOperationAs(type, createSum(B, I, a, b, /*subtract=*/true)); break;
+    case Instruction::Mul:
+    case Instruction::FMul: result = B.insertOperationAs(type, B.createMultiply(a, b)); break;
+    case Instruction::FDiv: result = B.insertOperationAs(type, B.createDivide(a, b)); break;
+    case Instruction::UDiv:
+    case Instruction::SDiv:
+    case Instruction::URem:
+    case Instruction::SRem: result = emitDivision(B, I, type, a, b); break;
+    default: reportUnsupportedValue(I);
+  }
+  return ScalarValue(clearSpareBits(B, result, *I.getType()));
+}
+
+ValueRef emitShiftOp(ILGenFunction& F, const llvm::BinaryOperator& I) {
+  TypeConverter& types = F.getTypeConverter();
+  const unsigned opcode = I.getOpcode();
+  if (opcode != Instruction::Shl && opcode != Instruction::LShr && opcode != Instruction::AShr)
+    SIMDGEN_INTERNAL_ERROR("Unknown shift instruction");
+  const DataLayout& layout = types.getLayout(I.getType(), /*isSigned=*/opcode == Instruction::AShr);
+  ILBuilder& B = F.getBuilder();
+  if (!layout.isScalar()) {
+    const auto [left, right] = prepareWideOperands(F, I);
+    checkSupportedIR(right.isExtendConstant(), I, "A wide integer can be shifted by a constant only.");
+    const uint64_t amount = right.getConstant().getLimitedValue();
+    switch (opcode) {
+      case Instruction::Shl: return emitBigShl(B, layout, left, amount);
+      case Instruction::LShr: return emitBigLShr(B, layout, left, amount);
+      default: return emitBigAShr(B, layout, left, amount);
+    }
+  }
+  VALUE* a = F.prepareScalar(*I.getOperand(0), I);
+  VALUE* b = F.prepareScalar(*I.getOperand(1), I);
+  const DataType type = layout.getScalarDataType();
+  VALUE* result;
+  switch (opcode) {
+    case Instruction::Shl: result = B.emitShiftLeft(type, a, b); break;
+    case Instruction::LShr: result = B.emitShiftRightLogical(type, readUnsigned(B, a), b); break;
+    default: result = B.emitShiftRightArith(type, readSigned(B, a, *I.getType()), b); break;
+  }
+  return ScalarValue(clearSpareBits(B, result, *I.getType()));
+}
+
+ValueRef emitBitwiseLogicOp(ILGenFunction& F, const llvm::BinaryOperator& I) {
+  const DataLayout& layout = F.getTypeConverter().getLayout(I.getType());
+  ILBuilder& B = F.getBuilder();
+  if (!layout.isScalar()) {
+    const auto [left, right] = prepareWideOperands(F, I);
+    switch (I.getOpcode()) {
+      case Instruction::And: return emitBigAnd(B, layout, left, right);
+      case Instruction::Or: return emitBigOr(B, layout, left, right);
+      case Instruction::Xor: return emitBigXor(B, layout, left, right);
+      default: reportUnsupportedValue(I);
+    }
+  }
+  VALUE* a = F.prepareScalar(*I.getOperand(0), I);
+  VALUE* b = F.prepareScalar(*I.getOperand(1), I);
+  const DataType type = layout.getScalarDataType();
+  switch (I.getOpcode()) {
+    case Instruction::And: return ScalarValue(B.emitAnd(type, a, b));
+    case Instruction::Or: return ScalarValue(B.emitOr(type, a, b));
+    case Instruction::Xor: return ScalarValue(B.emitXor(type, a, b));
+    default: reportUnsupportedValue(I);
+  }
+}
 
 ValueRef emitUnaryOperator(ILGenFunction& F, const llvm::UnaryOperator& I) {
   checkSupportedIR(I.getOpcode() == Instruction::FNeg, I);
   ILBuilder& B = F.getBuilder();
   return ScalarValue(B.emit(B.createNegTemp(F.prepareScalar(*I.getOperand(0), I))));
-}
-
-ValueRef emitBinaryOperator(ILGenFunction& F, const llvm::BinaryOperator& I) {
-  const DataLayout& layout = getResultLayout(F.getTypeConverter(), I);
-  if (!layout.isScalar()) return emitWideOperator(F, I, layout);
-
-  ILBuilder& B = F.getBuilder();
-  VALUE* a = F.prepareScalar(*I.getOperand(0), I);
-  VALUE* b = F.prepareScalar(*I.getOperand(1), I);
-  VALUE* result = emitScalarOperator(B, I, layout.getScalarDataType(), a, b);
-  return ScalarValue(I.isBitwiseLogicOp() ? result : clearSpareBits(B, result, *I.getType()));
 }
 
 ValueRef emitCopyOf(ILGenFunction& F, const llvm::Value& operand) {

@@ -6,6 +6,7 @@
 #include "ILGen/Instruction/Integers.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
+#include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
 using llvm::Instruction;
@@ -14,68 +15,96 @@ namespace simdgen::ilgen {
 
 namespace {
 
-const DataLayout& getResultLayout(TypeConverter& types, const llvm::CastInst& I) {
-  switch (I.getOpcode()) {
-    case Instruction::SExt:
-    case Instruction::FPToSI: return types.getLayout(I.getType(), /*isSigned=*/true);
-    case Instruction::Trunc:
-    case Instruction::ZExt:
-    case Instruction::FPToUI: return types.getLayout(I.getType(), /*isSigned=*/false);
-    default: return types.getLayout(I.getType());
-  }
+// Of a wide integer, a cast that narrows takes the least significant word.
+VALUE* prepareNarrowedOperand(ILGenFunction& F, const llvm::CastInst& I) {
+  return F.prepareUsedValue(*I.getOperand(0)).getValues().back();
 }
 
-ValueRef emitBitCast(ILGenFunction& F, const llvm::CastInst& I) {
+ScalarValue emitScalar(ILGenFunction& F, const llvm::CastInst& I, VALUE* (*convert)(ILBuilder&, const llvm::CastInst&,
+                                                                                    DataType, VALUE*),
+                       bool isSigned) {
+  const DataLayout& layout = F.getTypeConverter().getLayout(I.getType(), isSigned);
+  checkSupportedIR(layout.isScalar(), I);
+  return ScalarValue(convert(F.getBuilder(), I, layout.getScalarDataType(), F.prepareScalar(*I.getOperand(0), I)));
+}
+
+}  // namespace
+
+ValueRef emitTruncInst(ILGenFunction& F, const llvm::TruncInst& I) {
+  const DataLayout& layout = F.getTypeConverter().getLayout(I.getType(), /*isSigned=*/false);
+  if (layout.isComposite()) return emitBigTruncate(F.getBuilder(), layout, F.prepareUsedValue(*I.getOperand(0)));
+  if (!layout.isScalar()) SIMDGEN_INTERNAL_ERROR("Unknown operand");
+  return ScalarValue(
+      F.getBuilder().truncate(layout.getScalarDataType(), prepareNarrowedOperand(F, I), I.getType()->getIntegerBitWidth()));
+}
+
+// A sign is taken from the operand's own width, so that an i1 becomes 0 or -1 and a narrow integer computed in a
+// wider type is read as its type says; the spare bits of a destination narrower than its IL type are cleared.
+ValueRef emitExtensionInst(ILGenFunction& F, const llvm::CastInst& I) {
+  const bool isSigned = llvm::isa<llvm::SExtInst>(I);
+  const DataLayout& layout = F.getTypeConverter().getLayout(I.getType(), isSigned);
+  ILBuilder& B = F.getBuilder();
+  const ValueRef VRef = F.prepareUsedValue(*I.getOperand(0));
+  if (!isSigned && I.getSrcTy()->isIntegerTy(1) && layout.isScalar() &&
+      layout.getScalarDataType().width() < getValueWidth(VRef.getValue()))
+    return ScalarValue(B.convertToDType(layout.getScalarDataType(), VRef.getValue()));
+  if (layout.isComposite())
+    return isSigned ? emitBigSignExtend(B, layout, VRef, *I.getSrcTy()) : emitBigZeroExtend(B, layout, VRef);
+  if (!layout.isScalar()) SIMDGEN_INTERNAL_ERROR("Unknown value");
+  const DataType type = layout.getScalarDataType();
+  if (!isSigned) {
+    VALUE* value = VRef.getValue();
+    return ScalarValue(B.convertToDType(type, type.width() < getValueWidth(value) ? value : B.zeroExt(type, value)));
+  }
+  SIMDGEN_ASSERT(VRef.getNumElements() == 1);
+  return ScalarValue(
+      clearSpareBits(B, B.convertToDType(type, readSigned(B, VRef.getValue(), *I.getSrcTy())), *I.getDestTy()));
+}
+
+ValueRef emitFPToIntInst(ILGenFunction& F, const llvm::CastInst& I) {
+  return emitScalar(
+      F, I,
+      [](ILBuilder& B, const llvm::CastInst& I, DataType type, VALUE* value) {
+        return clearSpareBits(B, B.convertToDType(type, value), *I.getDestTy());
+      },
+      llvm::isa<llvm::FPToSIInst>(I));
+}
+
+// The integer is read with the signedness that the instruction names, whatever type it was computed in.
+ValueRef emitIntToFPInst(ILGenFunction& F, const llvm::CastInst& I) {
+  const DataLayout& layout = F.getTypeConverter().getLayout(I.getType());
+  checkSupportedIR(layout.isScalar(), I);
+  ILBuilder& B = F.getBuilder();
+  VALUE* value = F.prepareScalar(*I.getOperand(0), I);
+  value = llvm::isa<llvm::SIToFPInst>(I) ? readSigned(B, value, *I.getSrcTy()) : readUnsigned(B, value);
+  return ScalarValue(B.convertToDType(layout.getScalarDataType(), value));
+}
+
+// A pointer becomes another by a copy; any other value is stored and loaded again as the other type.
+ValueRef emitBitCastInst(ILGenFunction& F, const llvm::BitCastInst& I) {
   const llvm::Value& operand = *I.getOperand(0);
   if (I.getType()->isPointerTy()) return emitCopyOf(F, operand);
   return emitReinterpretation(F, F.prepareUsedValue(operand), operand.getType(), I.getType());
 }
 
-ValueRef emitCastToWide(ILGenFunction& F, const llvm::CastInst& I, const DataLayout& layout) {
+// fptrunc, fpext, ptrtoint and inttoptr; any other cast that comes here is refused.
+ValueRef emitCastInst(ILGenFunction& F, const llvm::CastInst& I) {
+  const DataLayout& layout = F.getTypeConverter().getLayout(I.getType());
   ILBuilder& B = F.getBuilder();
-  const ValueRef value = F.prepareUsedValue(*I.getOperand(0));
+  if (llvm::isa<llvm::PtrToIntInst>(I) && !layout.isScalar())
+    return emitBigZeroExtend(B, layout, F.prepareUsedValue(*I.getOperand(0)));
+  VALUE* value =
+      llvm::isa<llvm::IntToPtrInst>(I) ? prepareNarrowedOperand(F, I) : F.prepareScalar(*I.getOperand(0), I);
+  checkSupportedIR(layout.isScalar(), I);
+  const DataType type = layout.getScalarDataType();
   switch (I.getOpcode()) {
-    case Instruction::Trunc: return emitBigTruncate(B, layout, value);
-    case Instruction::SExt: return emitBigSignExtend(B, layout, value, *I.getSrcTy());
-    case Instruction::ZExt:
-    case Instruction::PtrToInt: return emitBigZeroExtend(B, layout, value);
-    default: reportUnsupportedValue(I);
-  }
-}
-
-// Of a wide integer, a cast that narrows takes the least significant word.
-VALUE* prepareOperand(ILGenFunction& F, const llvm::CastInst& I) {
-  if (!llvm::isa<llvm::TruncInst, llvm::IntToPtrInst>(I)) return F.prepareScalar(*I.getOperand(0), I);
-  return F.prepareUsedValue(*I.getOperand(0)).getValues().back();
-}
-
-VALUE* emitScalarCast(ILBuilder& B, const llvm::CastInst& I, DataType type, VALUE* value) {
-  const llvm::Type &from = *I.getSrcTy(), &to = *I.getDestTy();
-  switch (I.getOpcode()) {
-    case Instruction::Trunc: return B.truncate(type, value, to.getIntegerBitWidth());
-    case Instruction::ZExt:
-      // An i1 is held wider than an i8.
-      return B.convertToDType(type, type.width() < getValueWidth(value) ? value : B.zeroExt(type, value));
-    case Instruction::SExt:
-    case Instruction::SIToFP: return clearSpareBits(B, B.convertToDType(type, readSigned(B, value, from)), to);
-    case Instruction::UIToFP:
-    case Instruction::IntToPtr: return B.convertToDType(type, readUnsigned(B, value));
-    case Instruction::FPToUI:
-    case Instruction::FPToSI:
+    // An address is never negative, whatever type its integer was computed in.
+    case Instruction::IntToPtr: return ScalarValue(B.convertToDType(type, readUnsigned(B, value)));
     case Instruction::FPTrunc:
     case Instruction::FPExt:
-    case Instruction::PtrToInt: return clearSpareBits(B, B.convertToDType(type, value), to);
+    case Instruction::PtrToInt: return ScalarValue(clearSpareBits(B, B.convertToDType(type, value), *I.getDestTy()));
     default: reportUnsupportedValue(I);
   }
-}
-
-}  // namespace
-
-ValueRef emitCast(ILGenFunction& F, const llvm::CastInst& I) {
-  const DataLayout& layout = getResultLayout(F.getTypeConverter(), I);
-  if (llvm::isa<llvm::BitCastInst>(I)) return emitBitCast(F, I);
-  if (!layout.isScalar()) return emitCastToWide(F, I, layout);
-  return ScalarValue(emitScalarCast(F.getBuilder(), I, layout.getScalarDataType(), prepareOperand(F, I)));
 }
 
 }  // namespace simdgen::ilgen

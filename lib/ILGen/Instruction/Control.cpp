@@ -87,7 +87,7 @@ void emitResume(ILGenFunction& F, const llvm::ResumeInst& I) {
 }
 
 void emitUnreachable(ILGenFunction& F, const llvm::UnreachableInst&) {
-  emitRoutineCall(F, getUnreachableBuiltin(), {});
+  emitRoutineCall(F, getUnreachableBuiltinAddress(), {});
   F.getBuilder().setExitingBlock();
 }
 

@@ -9,8 +9,21 @@
 namespace simdgen::ilgen {
 
 ValueRef emitUnaryOperator(ILGenFunction& F, const llvm::UnaryOperator& I);
-ValueRef emitBinaryOperator(ILGenFunction& F, const llvm::BinaryOperator& I);
-ValueRef emitCast(ILGenFunction& F, const llvm::CastInst& I);
+// The binary operators: arithmetic, shifts and bitwise logic.
+ValueRef emitArithmeticOp(ILGenFunction& F, const llvm::BinaryOperator& I);
+ValueRef emitShiftOp(ILGenFunction& F, const llvm::BinaryOperator& I);
+ValueRef emitBitwiseLogicOp(ILGenFunction& F, const llvm::BinaryOperator& I);
+// The casts, one converter to each kind that the conversion tells apart.
+ValueRef emitTruncInst(ILGenFunction& F, const llvm::TruncInst& I);
+ValueRef emitExtensionInst(ILGenFunction& F, const llvm::CastInst& I);  // zext and sext
+ValueRef emitFPToIntInst(ILGenFunction& F, const llvm::CastInst& I);
+ValueRef emitIntToFPInst(ILGenFunction& F, const llvm::CastInst& I);
+ValueRef emitBitCastInst(ILGenFunction& F, const llvm::BitCastInst& I);
+ValueRef emitCastInst(ILGenFunction& F, const llvm::CastInst& I);
+// The IL's predicate of a comparison; true when the integers are compared as signed, or when the floating test is
+// the negation of the IL's.
+bool getICmpPredicate(comparison_code& code, const llvm::ICmpInst& I);
+bool getFCmpPredicate(comparison_code& code, const llvm::FCmpInst& I);
 ValueRef emitICmp(ILGenFunction& F, const llvm::ICmpInst& I);
 ValueRef emitFCmp(ILGenFunction& F, const llvm::FCmpInst& I);
 ValueRef emitSelect(ILGenFunction& F, const llvm::SelectInst& I);

@@ -16,7 +16,7 @@ namespace simdgen::ilgen {
 static void copyObject(ILGenFunction& F, const AddressIndicator& to, const AddressIndicator& from, bool isVolatile) {
   VALUE* destination = emitIndicatedAddress(F.getAddressSpace(), to, isVolatile);
   VALUE* source = emitIndicatedAddress(F.getAddressSpace(), from, isVolatile);
-  emitMemcpyCall(F, destination, source, constant::emitSigned64(to.getIndicatedLayout().getStoreSize()));
+  emitMemcpyCall(F, destination, source, constant::emitSigned64(to.getIndicatedLayout().getStoreSize()), isVolatile);
 }
 
 static AddressIndicator allocateScratch(ILGenFunction& F, llvm::Type* type) {
@@ -65,11 +65,12 @@ ValueRef emitLoadFromPointer(ILGenFunction& F, const llvm::LoadInst& I) {
 
 void emitStoreToPointer(ILGenFunction& F, const llvm::StoreInst& I) {
   const llvm::Value& stored = *I.getValueOperand();
+  if (const auto* call = llvm::dyn_cast<llvm::CallBase>(&stored); call && isIgnoredIntrinsicCall(*call)) return;
   const AddressIndicator destination = indicateAccess(F, I);
 
   if (llvm::isa<llvm::ConstantAggregateZero>(stored)) {
     emitMemsetCall(F, emitIndicatedAddress(F.getAddressSpace(), destination, I.isVolatile()), constant::emitSigned32(0),
-                   constant::emitSigned64(destination.getIndicatedLayout().getStoreSize()));
+                   constant::emitSigned64(destination.getIndicatedLayout().getStoreSize()), I.isVolatile());
   } else if (!I.isVolatile() && isUnderAligned(F, stored.getType(), I.getAlign())) {
     const AddressIndicator scratch = allocateScratch(F, stored.getType());
     emitStore(F, F.prepareUsedValue(stored), scratch, I.isVolatile());

@@ -138,10 +138,13 @@ Absorber absorber_for(const TUSE* use) {
 void absorb(Absorber absorber, int64_t offset) {
   VALUE*& value = *absorber.slot;
   const uint64_t amount = absorber.subtracts ? -uint64_t(offset) : offset;
+  if (VALUE_Is_Temp(value)) internal_error("Unexpected value type.");
   if (VALUE_Is_Ltconst(value))
     value = CONST_Add_Address_Offset(value, CONST_Int(DTYPE_SI64, amount));
-  else
+  else if (CONST_Is_Int(value))
     value = CONST_Int(value->dtype, CONST_Unsigned_Value(value) + amount);
+  else
+    internal_error("Unknown value type.");
 }
 
 // Later phases fold and expand by the types of the operands. Only where an address is summed is a 64-bit integer of

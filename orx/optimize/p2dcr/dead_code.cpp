@@ -13,6 +13,7 @@
 #include "symtab/rdecl.h"
 #include "tdu/block_order.h"
 #include "tdu/tdu.h"
+#include "util/fatal.h"
 
 namespace {
 
@@ -254,10 +255,17 @@ void remove_groups(Groups... groups) {
 bool DCR_Is_Essential(const STAT* stat) {
   const OPER* op = stat->oper;
   if (OPER_Is_Volatile(op)) return true;
-  if (OPER_Is_Call(op)) return !is_side_effect_free(op);
+  if (OPER_Is_Call(op)) {
+    if (!op->is(OP_CALL, OP_PCALL, OP_CALL_V, OP_TCALL, OP_TCALL_V, OP_LCALL_XA, OP_LCALL_XA_V, OP_LCALL_AU,
+                OP_LCALL_AU_V))
+      internal_error("Unrecognized call group.");
+    return !is_side_effect_free(op);
+  }
   if (op->is(OP_NOP)) return false;
   if (op->is(OP_LVL, OP_SVL) || moves_the_frame(op)) return true;
-  return !op->has(SLOT_dest) && !op->is(OP_SVM);
+  // What computes a value, with or without its old one, is needed only for its value; the mask words that SVM
+  // gives are such a value too.
+  return !op->has(OPER_PROP_WRITES_DEST) && !op->has(OPER_PROP_UPDATES_DEST) && !op->is(OP_SVM);
 }
 
 void DCR_Remove_Dead_Code() {

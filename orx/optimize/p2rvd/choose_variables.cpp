@@ -48,11 +48,60 @@ bool names_one_object(const VAR* var) {
   return var->pack && (var->pack->alloc != ALLOC_TEMPLATE || var->pack->parg_block || RVD_Base_Pointer(var));
 }
 
+// The types that a temp of a group's slot can have.
+bool has_slot_type(DTYPE dtype) {
+  switch (dtype) {
+    case DTYPE_SI8:
+    case DTYPE_I8:
+    case DTYPE_SI16:
+    case DTYPE_I16:
+    case DTYPE_SI32:
+    case DTYPE_I32:
+    case DTYPE_F32:
+    case DTYPE_F64:
+    case DTYPE_SI64:
+    case DTYPE_I64:
+    case DTYPE_P64: return true;
+    default: return false;
+  }
+}
+
 bool fits_a_temp(const VAR* var) {
   const VAR* outermost = VAR_Outermost(var);
   if (outermost->reg_bank != REG_BANK_NONE || outermost->reg_temp_is_valid) return false;
-  return VAR_Is_Scalar(var) && !VAR_Is_In_Array(var) && !var->parg_block_var && var->size <= register_bytes &&
-         (DTYPE_Is_Integer_Or_Pointer(var->dtype) || DTYPE_Is_Float(var->dtype));
+  if (!VAR_Is_Scalar(var) || VAR_Is_In_Array(var) || var->parg_block_var || var->size > register_bytes ||
+      !has_slot_type(var->dtype))
+    return false;
+  switch (var->size) {
+    case 1:
+    case 2:
+    case 4:
+    case 8: return true;
+    default: internal_error("Bad undimensioned scalar size.");
+  }
+}
+
+enum access_kind { DIRECT_LOAD, DIRECT_STORE, TEMPLATE_LOAD, TEMPLATE_STORE, OTHER_ACCESS };
+
+// The scalar memory groups: loads and stores of a variable, or of an element, directly or through a template.
+access_kind access_kind_of(const OPER* op) {
+  if (op->group() > OP_ATSTORE) return OTHER_ACCESS;
+  if (op->has(SLOT_base)) {
+    switch (op->group()) {
+      case OP_STLOAD:
+      case OP_ATLOAD: return TEMPLATE_LOAD;
+      case OP_STSTORE:
+      case OP_ATSTORE: return TEMPLATE_STORE;
+      default: internal_error("Unexpected template mem_ref group.");
+    }
+  }
+  switch (op->group()) {
+    case OP_SLOAD:
+    case OP_ALOAD: return DIRECT_LOAD;
+    case OP_SSTORE:
+    case OP_ASTORE: return DIRECT_STORE;
+    default: internal_error("Unexpected non-template mem_ref group.");
+  }
 }
 
 bool is_plain_access(const OPER* op) {
@@ -85,15 +134,6 @@ Extent extent_of(const VAR* var) {
   return {reach->offset, open_ended ? INT64_MAX : reach->offset + int64_t(reach->size)};
 }
 
-int rank_of(const VAR* var) {
-  switch (DTYPE_Btype(var->dtype)) {
-    case BTYPE_F: return 0;
-    case BTYPE_SI: return 1;
-    case BTYPE_I: return 2;
-    case BTYPE_P: return 3;
-    default: internal_error("Unrecognized BTYPE.");
-  }
-}
 
 // A narrower member is a bit field of the widest, and there are such only in integers of 32 bits or more.
 bool can_live_in(const VAR* widest, const VAR* member) {
@@ -132,8 +172,9 @@ class Region {
     if (!var) return;
     if (names_one_object(var)) note_reference(stat, usage_of(var));
     if (!op->has(SLOT_base)) return;
-    effects_.indirect_load |= OPER_Is_Load(op);
-    effects_.indirect_store |= OPER_Is_Store(op);
+    const access_kind kind = access_kind_of(op);
+    effects_.indirect_load |= kind == TEMPLATE_LOAD || (kind == OTHER_ACCESS && OPER_Is_Load(op));
+    effects_.indirect_store |= kind == TEMPLATE_STORE || (kind == OTHER_ACCESS && OPER_Is_Store(op));
   }
 
   void note_call(const RDECL* callee) {
@@ -192,12 +233,13 @@ class Region {
   }
 
   void choose_overlapping(Span<const Usage* const> members, std::vector<RegisterGroup>& groups) const {
-    RegisterGroup group{members[0]->var, false, {}};
+    RegisterGroup group{members[0]->var, false, {}, {}};
     for (const Usage* usage : members) {
       if (!is_wanted(*usage)) return;
-      if (std::pair(usage->var->size, rank_of(usage->var)) > std::pair(group.widest->size, rank_of(group.widest)))
+      if (std::pair(usage->var->size, RVD_Rank(usage->var)) > std::pair(group.widest->size, RVD_Rank(group.widest)))
         group.widest = usage->var;
       group.written |= usage->written;
+      group.members.push_back(usage->var);
       group.accesses.insert(group.accesses.end(), usage->accesses.begin(), usage->accesses.end());
     }
     for (const Usage* usage : members)
@@ -228,7 +270,14 @@ class Region {
     if (var->in_namelist) return false;
     const bool taken = P2OPT_rvd_address_taken_across_func ? is_marked_taken(var) : is_taken(usage);
     const bool clobbered = effects_.call_may_write || (usage.written && effects_.call_may_read);
-    if (!PACK_Is_Static(var->pack)) return !(taken && clobbered);
+    switch (var->pack->alloc) {
+      case ALLOC_KSTATIC:
+      case ALLOC_STATIC:
+      case ALLOC_ESTATIC: break;
+      case ALLOC_AUTO:
+      case ALLOC_TEMPLATE: return !(taken && clobbered);
+      default: internal_error("Unknown allocation.");
+    }
     // A callee may come back to this routine, so its own statics are safe only if it never writes them.
     return (!taken && is_whole_routine_ && !usage.written) || (!clobbered && GLOB_non_recursive);
   }
@@ -249,6 +298,16 @@ class Region {
 };
 
 }  // namespace
+
+int RVD_Rank(const VAR* var) {
+  switch (DTYPE_Btype(var->dtype)) {
+    case BTYPE_F: return 0;
+    case BTYPE_SI: return 1;
+    case BTYPE_I: return 2;
+    case BTYPE_P: return 3;
+    default: internal_error("Unrecognized BTYPE.");
+  }
+}
 
 TEMP* RVD_Base_Pointer(const VAR* var) {
   if (!P2OPT_rvd_use_var_info_base_pointer || GLOB_parallel || !VAR_Outermost(var)->pointed_to_by) return nullptr;

@@ -11,7 +11,11 @@ struct RegisterGroup {
   VAR* widest;  // covers all the others
   bool written = false;
   std::vector<STAT*> accesses;
+  std::vector<VAR*> members;  // in the order met, the widest among them
 };
+
+// Of two members that share a temp, the one that ranks higher names it and gives it its type.
+int RVD_Rank(const VAR* var);
 
 // The groups that can stay out of memory in a loop, or with null in the whole routine.
 std::vector<RegisterGroup> RVD_Choose_Groups(const QLOOP* loop);

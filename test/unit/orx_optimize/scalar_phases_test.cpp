@@ -284,18 +284,28 @@ TEST_F(ScalarPhaseTest, OffsetsOfCopiesGoIntoConstantsUnlessTheyOverflow) {
             "t=GADD(x,u,9223372036854775807) y=ASSIGN(u) t=GADD(x,1)");
 }
 
-TEST_F(ScalarPhaseTest, OverlappingMembersShareOneTemp) {
+// The whole is loaded once and gives each half its temp; a store to a half changes the half and the whole, not the
+// other half.
+TEST_F(ScalarPhaseTest, OverlappingMembersHaveATempForEachSlot) {
   start({{}});
   VAR* whole = variable(DTYPE_I64, ALLOC_STATIC, "whole");
+  VAR* lower = VAR_Create_Scalar("lower", 4, 0, 4, 0, DTYPE_SI32);
   VAR* upper = VAR_Create_Scalar("upper", 4, 4, 4, 0, DTYPE_I32);
+  VAR_Set_Pack(whole->pack, lower);
   VAR_Set_Pack(whole->pack, upper);
   put(0, OPER_New_Store({OP_SSTORE, TC_I32}, number(7, DTYPE_I32), memory_address(upper)));
   put(0, OPER_New_Load({OP_SLOAD, TC_I64}, temp(DTYPE_I64, "w"), memory_address(whole)));
+  put(0, OPER_New_Load({OP_SLOAD, TC_SI32}, temp(DTYPE_SI32, "l"), memory_address(lower)));
   put(0, OPER_New_Return(OP_TRET, {}));
   EXPECT_EQ(after(PHASE_RVD_Find_Register_Variables),
-            "whole?2rvd.1=SLOAD() new=ASSIGN(whole?2rvd.1) new=ASSIGN(7) new=FIELD_MRG(new,new) "
-            "whole?2rvd.1=ASSIGN(new) w=ASSIGN(whole?2rvd.1) SSTORE(whole?2rvd.1) TRET()");
-  EXPECT_EQ(b[0]->last_stat->prev->prev->prev->prev->oper->field_offset(), 32);
+            "whole?2rvd.1=SLOAD() new=FIELD_EXT(whole?2rvd.1) lower?2rvd.2=CONV(new) new=FIELD_EXT(whole?2rvd.1) "
+            "upper?2rvd.3=CONV(new) new=ASSIGN(whole?2rvd.1) new=ASSIGN(7) new=FIELD_MRG(new,new) "
+            "whole?2rvd.1=ASSIGN(new) upper?2rvd.3=ASSIGN(7) w=ASSIGN(whole?2rvd.1) l=ASSIGN(lower?2rvd.2) "
+            "SSTORE(whole?2rvd.1) TRET()");
+  std::vector<std::pair<int, int>> fields;
+  for (const STAT* stat : b[0]->stats())
+    if (stat->oper->is(OP_FIELD_EXT, OP_FIELD_MRG)) fields.push_back({stat->oper->field_offset(), stat->oper->field_width()});
+  EXPECT_EQ(fields, (std::vector<std::pair<int, int>>{{0, 32}, {32, 32}, {32, 32}}));
 }
 
 TEST_F(ScalarPhaseTest, PointeesAreTouchedOnlyOnTheProducersPromise) {

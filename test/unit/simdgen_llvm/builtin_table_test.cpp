@@ -10,6 +10,7 @@
 #include "llvm/IR/Function.h"
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/Module.h"
+#include "llvm/Support/CommandLine.h"
 #include "intrin/intrin.h"
 #include "symtab/rdecl.h"
 
@@ -124,6 +125,23 @@ TEST_F(BuiltinTable, ACallThatOnlyTakesMetadataIsIgnored) {
   // Whoever reads the answer of a type test needs a value.
   EXPECT_FALSE(isIgnoredIntrinsic(*llvm::Function::Create(answer, llvm::Function::ExternalLinkage, "llvm.type.test", M)));
   EXPECT_FALSE(isIgnoredIntrinsic(*declare(M, "llvm.trap")));
+}
+
+TEST_F(BuiltinTable, TheEndingBuiltinsAreDeclaredOnceAndDoNotReturn) {
+  const Address trap = getTrapBuiltinAddress(), again = getTrapBuiltinAddress();
+  const Address unreachable = getUnreachableBuiltinAddress();
+  ASSERT_TRUE(trap.isFunction() && !trap.hasAddressValue());
+  EXPECT_EQ(trap.getDeclaration(), again.getDeclaration());
+  EXPECT_EQ(trap.getDeclaration(), findBuiltinRdecl("__builtin_trap"));
+  EXPECT_EQ(unreachable.getDeclaration(), findBuiltinRdecl("__builtin_unreachable"));
+  for (const RDECL* routine : {trap.getDeclaration(), unreachable.getDeclaration()})
+    EXPECT_TRUE(routine->nr && routine->ex);
+  EXPECT_EQ(getBuiltin("__builtin_memset").getDeclaration(), findBuiltinRdecl("__builtin_memset"));
+  EXPECT_EQ(findBuiltinRdecl("__builtin_no_such_thing"), nullptr);
+  // The check's own text is printed with the place of the check.
+  llvm::cl::getRegisteredOptions()["dump-err-stack-trace"]->addOccurrence(0, "dump-err-stack-trace", "true");
+  EXPECT_DEATH(getBuiltin("__builtin_no_such_thing"), "RDecl");
+  EXPECT_DEATH(getBuiltinRdeclFor(bfk_none), "BFK != bfk_none");
 }
 
 }  // namespace

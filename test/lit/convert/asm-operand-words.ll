@@ -1,0 +1,20 @@
+; The words that an asm statement's operands and clobbers carry to the back end: the constraint's index in bits 8-13,
+; its letters, a tie as the tied output's index plus one, and a clobbered register as its number times 4 plus its file.
+; RUN: simdgen -O0 -qP2OPT_show_graph_pre_phase2=true -qDGOPT_show_asm_operands=true %s -o %t.s 2>&1 | FileCheck %s
+; RUN: qxas %t.s -o %t.o
+
+target triple = "qx-unknown-linux-gnu"
+
+; CHECK: EASM.MEM_VOL  0 [] [] 1 [t{{[0-9]+}}(I64)] [32768] 2 [t{{[0-9]+}}(I64),t{{[0-9]+}}(I64)] [33024,2097664] 6 [817,1039,67110144,1538,1794,2048] addu.l %0,%1,%2
+; CHECK: EASM.MEM_VOL  0 [] [] 0 [] [] 1 [t{{[0-9]+}}(P64)] [16384] 1 [67108864] # %0
+; CHECK: EASM.NV  0 [] [] 2 [t{{[0-9]+}}(I64),t{{[0-9]+}}(I64)] [32768,33024] 0 [] [] 0 [] or %0,0,(0)1
+; CHECK: ASM.NV  nop
+define i64 @f(i64 %x, i64* %p) {
+  %a = call i64 asm sideeffect "addu.l $0,$1,$2", "=r,r,0,~{sx12},~{vm3},~{memory},~{vl},~{vixr},~{cc}"(i64 %x, i64 %x)
+  call void asm "# $0", "=*m"(i64* elementtype(i64) %p)
+  %pair = call { i64, i64 } asm "or $0,0,(0)1", "=r,=r"()
+  %b = extractvalue { i64, i64 } %pair, 1
+  call void asm "nop", ""()
+  %c = add i64 %a, %b
+  ret i64 %c
+}

@@ -118,7 +118,7 @@ void expand_entries() {
   IL_Lower_Vector_Ops();
   run_phase(PHASE_IL2_Expand_Entries_And_Returns);
   if (optimizing()) remove_dead_code();
-  if (PHASE2_routine_has_asm) P2OPT_suppress_cse = true;
+  if (PHASE2_has_inline_asm) P2OPT_suppress_cse = true;
   if (P2OPT_compute_address_taken) SYMTAB_Mark_Address_Taken();
 }
 

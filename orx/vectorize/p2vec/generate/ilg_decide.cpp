@@ -148,8 +148,11 @@ void ILG_Prepare_Loop_Vstats(QLOOP* loop) {
       if (TEMP* temp = VALUE_As_Temp(value)) VTEMP_Info_For(loop, temp);
     vstat->marks() = {};
     vstat->deps = {};
-    vstat->rejected = info->unvectorizable || vstat->unsupported || (op->is(OP_ALD) && op->dismissable());
+    // A statement that is rejected anyway keeps its kind.
+    vstat->rejected = info->unvectorizable || vstat->unsupported;
+    if (vstat->rejected) continue;
     if (!vstat->is(VS_NOP, VS_CALL, VS_TCALL, VS_ARG_LD, VS_ARG_ST, VS_READ, VS_WRITE)) vstat->vs_type = VS_NORMAL;
+    vstat->rejected = op->is(OP_ALD) && op->dismissable();
   }
   for (INDEX_INFO* index : info->index_infos) {
     index->Def_Stat->vstat->vs_type = VS_INDEX;

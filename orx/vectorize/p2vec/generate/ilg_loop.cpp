@@ -32,8 +32,9 @@ bool is_short_by_directive(const QLOOP* loop) {
 // Whether all iterations fit one vector.
 bool VEC_Strip_Test(const QLOOP* loop) {
   QLOOP_INFO* info = loop->info;
+  // A length that cannot be compared with the strip is not taken to fit it.
   if (VALUE_Is_Const(info->loop_length))
-    return is_short_by_directive(loop) || CONST_Int_Value(info->loop_length) <= MVL;
+    return is_short_by_directive(loop) || CONST_Greater(info->loop_length, CONST_Int(DTYPE_SI32, MVL)) == 0;
   if (info->estimated_count > MVL) return is_short_by_directive(loop);
   if (VEC_Is_Collapsed(loop)) return false;
   info->need_assumed_len_msg = true;
@@ -178,20 +179,31 @@ BBLOCK* VEC_Gen_Postlude(generation_context& context, BBLOCK* block, VALUE* stri
 // ---- Linking
 
 BBLOCK* successor_outside(const QLOOP* loop, const BBLOCK* block) {
-  return loop->contains(BBLOCK_First_Succ(block)) ? BBLOCK_Second_Succ(block) : BBLOCK_First_Succ(block);
+  return ILG_Loop_Contains_Block(loop, BBLOCK_First_Succ(block)) ? BBLOCK_Second_Succ(block) : BBLOCK_First_Succ(block);
 }
 
+BBLOCK* successor_past_header(const QLOOP* loop, const BBLOCK* latch) {
+  for (BBLOCK* succ : latch->succs)
+    if (succ != loop->header) return succ;
+  return nullptr;
+}
+
+// The scalar loop is left without entry, and without exit unless it still runs where the work area is too small.
 void VEC_Relink_Loop(QLOOP* loop, BBLOCK* first, BBLOCK* last) {
   const QLOOP_INFO* info = loop->info;
-  BBLOCK* after = successor_outside(loop, info->latch_block);
-  redirect_flow_edge(loop->pre_header, loop->header, first);
-  add_flow_edge(last, after);
-  if (!info->keeps_scalar_loop) BBLOCK_Remove_Succs(info->latch_block);
+  VEC_Redirect_Edge(loop->pre_header, loop->header, first);
+  BBLOCK* after = successor_past_header(loop, info->latch_block);
+  if (after) {
+    add_flow_edge(last, after);
+    if (!info->keeps_scalar_loop) BBLOCK_Remove_Succs(info->latch_block);
+  }
 
-  if (!info->loop_exit || successor_outside(loop, loop->header) == after) return;
+  if (!info->loop_exit) return;
+  BBLOCK* exit = successor_outside(loop, loop->header);
+  if (exit == after) return;
   ScalarCode{last, VEC_Stat_Position(info->closing_test())}.test(info->exit_found, CMP_NE,
                                                                  CONST_Int(info->length_dtype, 0));
-  add_flow_edge(last, successor_outside(loop, loop->header));
+  add_flow_edge(last, exit);
 }
 
 void VEC_Relink_Packed(QLOOP* loop, BBLOCK* first, BBLOCK* last) {
@@ -199,7 +211,7 @@ void VEC_Relink_Packed(QLOOP* loop, BBLOCK* first, BBLOCK* last) {
   if (!info->packed_count_check && info->packed_even) return VEC_Relink_Loop(loop, first, last);
 
   BBLOCK* after = successor_outside(loop, info->latch_block);
-  redirect_flow_edge(loop->pre_header, loop->header, first);
+  VEC_Redirect_Edge(loop->pre_header, loop->header, first);
   if (info->packed_count_check)
     VEC_Parity_Test(loop, last, loop->header, after);
   else

@@ -78,6 +78,18 @@ const char* VEC_Memory_Symbol_Name(const OPER* op) {
 
 // ---- Loops and blocks
 
+void VEC_Redirect_Edge(BBLOCK* from, BBLOCK* old_to, BBLOCK* new_to) {
+  if (!LIST_Member(from->succs, old_to)) return;
+  if (LIST_Member(old_to->preds, from)) return redirect_flow_edge(from, old_to, new_to);
+  for (BBLOCK*& succ : from->succs)
+    if (succ == old_to) {
+      succ = new_to;
+      return;
+    }
+}
+
+bool ILG_Loop_Contains_Block(const QLOOP* loop, const BBLOCK* block) { return loop->contains(block); }
+
 STAT* VEC_Find_Loop_Begin_Stat(const QLOOP* loop) { return QLOOP_Find_Loop_Begin(loop); }
 
 bool VEC_Block_Runs_Always(const QLOOP* loop, const BBLOCK* block) { return DOM_Post_Dominates(block, loop->header); }

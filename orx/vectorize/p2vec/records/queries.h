@@ -20,6 +20,10 @@ const char* VEC_Memory_Symbol_Name(const OPER* op);
 // ---- Loops and blocks
 
 STAT* VEC_Find_Loop_Begin_Stat(const QLOOP* loop);
+// Moves the first edge from `from` to `old_to` onto `new_to`, in its place among the successors. Without such an edge
+// nothing changes; an edge that `old_to` does not list as a predecessor gives `new_to` none either.
+void VEC_Redirect_Edge(BBLOCK* from, BBLOCK* old_to, BBLOCK* new_to);
+bool ILG_Loop_Contains_Block(const QLOOP* loop, const BBLOCK* block);
 // In a search loop, that is not so for the blocks behind the exit.
 bool VEC_Block_Runs_Always(const QLOOP* loop, const BBLOCK* block);
 bool VEC_Control_Equivalent(const BBLOCK* a, const BBLOCK* b);
@@ -31,6 +35,8 @@ bool VEC_Same_Condition_Blocks(const BBLOCK* a, const BBLOCK* b);
 // ---- Values, by their records in the loop in hand
 
 bool VEC_Values_Equal(const VALUE* a, const VALUE* b);
+inline bool VEC_Is_Invariant_Kind(const TEMP* temp) { return VTEMP_Class_Of(temp) == VTEMP_INVARIANT; }
+// Anything but a temp is invariant.
 inline bool VEC_Is_Invariant(const VALUE* value) { return VTEMP_Class_Of(value) == VTEMP_INVARIANT; }
 inline bool VEC_Is_Induction(const VALUE* value) { return VTEMP_Class_Of(value) == VTEMP_INDUCTION; }
 // The same for all elements, as far as the loop has been generated.
@@ -47,6 +53,9 @@ bool VEC_Single_Def_Temp(const QLOOP* loop, const VALUE* value);
 // Null when the value is no index of the loop.
 INDEX_INFO* VEC_Index_Info_Of(const QLOOP* loop, const VALUE* value);
 inline bool VEC_Is_Index_Temp(const QLOOP* loop, const VALUE* value) { return VEC_Index_Info_Of(loop, value); }
+inline bool VEC_Is_Index_Value(const QLOOP* loop, const VALUE* value) {
+  return VALUE_Is_Temp(value) && VEC_Is_Index_Temp(loop, value);
+}
 bool VEC_Index_Is_Plain(const QLOOP* loop, const VALUE* value);
 
 // The index that `reader` sees in `value`: itself, or through `*definition`, which copies or converts it or adds its

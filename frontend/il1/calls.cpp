@@ -9,6 +9,7 @@
 #include "const/const.h"
 #include "il/flow_graph.h"
 #include "il1/arith.h"
+#include "il1/call.h"
 #include "il1/emit.h"
 #include "il1/generate.h"
 #include "il1/mem.h"
@@ -54,6 +55,15 @@ operand_type_code code_of(a_type* type) { return IL1_Dtype_Index(IL1_Type_Dtype(
 an_expr_node* first_operand(an_expr_node* node) { return node->operation.operands; }
 
 VAR* pointer_template() { return IL1_Generate_Internal_Variable_Template(DTYPE_P64); }
+VAR* count_template() { return IL1_Generate_Internal_Variable_Template(DTYPE_I64); }
+// A size or a count passed to the run-time library.
+VAR* size_template() { return IL1_Pack_Type(integer_type_of_kind(ik_unsigned_long)); }
+
+// What takes more than one argument slot: the slot of an argument would differ from its position.
+bool takes_two_slots(a_type* type) {
+  const DTYPE dtype = IL1_Type_Dtype(type);
+  return !is_record(type) && (DTYPE_Width(dtype) == 128 || DTYPE_Is_Complex(dtype));
+}
 
 // The routine that a call names directly, or null for a call through a pointer.
 a_routine* direct_callee(an_expr_node* callee) {
@@ -61,6 +71,14 @@ a_routine* direct_callee(an_expr_node* callee) {
          (callee->operation.kind == eok_address_of || callee->operation.kind == eok_cast))
     callee = first_operand(callee);
   return callee->kind == enk_routine ? callee->routine : nullptr;
+}
+
+// A call of __builtin_va_arg_pack, which stands for the caller's own variable arguments.
+bool is_argument_pack(an_expr_node* argument) {
+  while (argument->kind == enk_operation && argument->operation.kind == eok_cast) argument = first_operand(argument);
+  if (argument->kind != enk_operation || argument->operation.kind != eok_call) return false;
+  const a_routine* routine = direct_callee(first_operand(argument));
+  return routine && routine->builtin_function_kind == BFK_va_arg_pack;
 }
 
 // Unprototyped and variadic calls also pass their arguments in memory, where the callee may look for them. A builtin
@@ -150,6 +168,19 @@ ListPlace list_place(an_expr_node* list) {
   return {IL1_Gen_Expression(list), list->type};
 }
 
+// Room below the outgoing arguments for the unnamed arguments that __builtin_va_arg_pack passes on: a slot for each
+// argument that the caller gave beyond the parameters.
+void grow_stack_for_unnamed_arguments(size_t parameters) {
+  VALUE* given = IL1_New_Temp(DTYPE_I64);
+  IL1_Emit(IL1_New_Sload(given, il1_argument_count_var));
+  VALUE* unnamed = IL1_New_Temp(DTYPE_I64);
+  IL1_Emit(OPER_New_Nary({OP_GADD, TC_I64}, unnamed, {given, CONST_Int(DTYPE_I64, int64_t(parameters))}, {0, 1}));
+  VALUE* bytes = IL1_New_Temp(DTYPE_I64);
+  IL1_Emit(IL1_New_Gimul(bytes, unnamed, CONST_Int(DTYPE_I64, SLOT_BYTES)));
+  IL1_Emit(OPER_New_Call(call_word(OP_CALL, ARGS_REGS), INTRIN_Routine(BFK_grow_stack), {},
+                         {{bytes, size_template(), TC_I64}}));
+}
+
 }  // namespace
 
 void IL1_Gen_Entry(a_routine* routine) {
@@ -165,11 +196,22 @@ void IL1_Gen_Entry(a_routine* routine) {
     parameters.push_back({IL1_New_Temp(DTYPE_P64), IL1_Pack_Parameter_Variable(nullptr), TC_P64});
   else if (!is_void(result))
     result_types.push_back(code_of(result));
+  il1_argument_count_var = nullptr;
+  if (routine->takes_argument_count) {
+    il1_argument_count_var = IL1_Pack_Parameter_Name(DTYPE_I64);
+    const call_argument count{IL1_New_Temp(DTYPE_I64), il1_argument_count_var, TC_I64};
+    if (P1OPT_detect_scalar_argument) VAR_Keep_In_Temp(il1_argument_count_var, VALUE_As_Temp(count.value));
+    parameters.push_back(count);
+  }
 
   for (a_variable* parameter = routine->parameters; parameter; parameter = parameter->next) {
     a_type* type = parameter->type;
     VAR* var = IL1_Pack_Var_Type(parameter);
     require(var, "A parameter without a symbol.");
+    // The unnamed arguments are found past as many slots as there are parameters.
+    if (routine->takes_argument_count && takes_two_slots(type))
+      restriction_exit("Not supported yet: a long double or complex parameter of a routine that forwards its "
+                       "variable arguments.");
     const a_type_kind kind = skip(type)->kind;
     // A whole vector or mask fits no argument slot, and no register of the calling convention carries one.
     if (kind == tk_vector) restriction_exit("Not supported yet: a parameter of a vector or mask type.");
@@ -194,6 +236,7 @@ void IL1_Gen_Entry(a_routine* routine) {
   OPER* entry = OPER_New_Entry(operation_word(OP_ENTRY).with_global_entry(global), IL1_Rdecl_Symbol(routine),
                                parameters, result_types);
   calls.entry = IL1_Emit(entry);
+  if (routine->takes_argument_count) grow_stack_for_unnamed_arguments(entry->arguments().size());
 }
 
 void IL1_Gen_Return(an_expr_node* expression) {
@@ -234,6 +277,7 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
       case BFK_alloca:
       case BFK_alloca_with_align:
       case BFK_alloca_with_align_and_max: IL1_Note_Alloca_Call(); break;
+      case BFK_va_arg_pack: return IL1_Gen_Va_Arg_Pack(call);
       default: break;
     }
     if (rdecl->va || CFEI_Is_Vector_Builtin(builtin_kind(routine->builtin_function_kind)))
@@ -262,10 +306,28 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   // The parser has made sure that the value of a long jump is 1, which is all that its routine returns.
   an_expr_node* last =
       routine && routine->builtin_function_kind == BFK_longjmp && callee->next ? callee->next->next : nullptr;
+  const bool hidden_return = !arguments.empty();
   for (an_expr_node* argument = callee->next; argument != last; argument = argument->next, ++calls.argument_position) {
     if (skip(argument->type)->kind == tk_vector)
       restriction_exit("Not supported yet: an argument of a vector or mask type.");
+    if (!argument->next && is_argument_pack(argument)) {
+      // The pack lands in the slots after the arguments, each of which must then take one slot.
+      if (hidden_return || (rdecl && rdecl->takes_argument_count))
+        restriction_exit("Not supported yet: variable arguments passed on to a routine that takes hidden arguments.");
+      for (an_expr_node* before = callee->next; before != argument; before = before->next)
+        if (takes_two_slots(before->type))
+          restriction_exit("Not supported yet: variable arguments passed on after a long double or complex one.");
+      IL1_Gen_Va_Arg_Pack(argument);
+      break;
+    }
+    if (rdecl && rdecl->takes_argument_count && takes_two_slots(argument->type))
+      restriction_exit("Not supported yet: a long double or complex argument of a routine that forwards its "
+                       "variable arguments.");
     arguments.push_back(gen_argument(argument));
+  }
+  if (rdecl && rdecl->takes_argument_count) {
+    const auto count = int64_t(arguments.size() + 1);
+    arguments.insert(arguments.begin() + (hidden_return ? 1 : 0), {CONST_Int(DTYPE_I64, count), count_template(), TC_I64});
   }
 
   OPER* op = routine ? OPER_New_Call(call_word(OP_CALL, passing), rdecl, results, arguments)
@@ -273,6 +335,17 @@ STAT* IL1_Gen_Call(an_expr_node* call) {
   STAT* placed = IL1_Emit(op);
   calls.argument_position = saved_position;
   return placed;
+}
+
+// The call that passes the routine's unnamed arguments on, after those of the call being generated. The inline
+// expansion gives it what it copies.
+STAT* IL1_Gen_Va_Arg_Pack(an_expr_node* call) {
+  a_routine* routine = direct_callee(first_operand(call));
+  internal_check(routine ? nullptr : "__builtin_va_arg_pack without a direct callee.");
+  const argument_passing passing = passing_of(routine ? skip(routine->type) : nullptr);
+  OPER* op = OPER_New_Call(call_word(OP_CALL, passing), INTRIN_Routine(BFK_va_arg_pack), {IL1_New_Temp(DTYPE_SI32)},
+                           {{CONST_Int(DTYPE_I64, calls.argument_position), size_template(), TC_I64}});
+  return IL1_Emit(op);
 }
 
 OPER* IL1_New_Forwarding_Call(an_expr_node* call) {

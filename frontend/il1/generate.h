@@ -147,6 +147,7 @@ sym_label_record* SYM_Label_Record(kit::a_label* label);
 void IL1_Gen_Entry(kit::a_routine* routine);
 void IL1_Gen_Return(kit::an_expr_node* expression);  // null: no value
 STAT* IL1_Gen_Call(kit::an_expr_node* call);
+STAT* IL1_Gen_Va_Arg_Pack(kit::an_expr_node* call);
 OPER* IL1_New_Forwarding_Call(kit::an_expr_node* call);
 void IL1_Gen_Va_Start(kit::an_expr_node* node);
 VALUE* IL1_Gen_Va_Arg(kit::an_expr_node* node);

@@ -141,6 +141,7 @@ void IL1_Rdecl_Set_Attributes(a_routine* routine, RDECL* rdecl) {
   const bool returns_record = is_record_type(return_type_of(routine));
   if (returns_record) rdecl->returns_aggregate = true;
   if (routine->maker_flags & MAKER_FRONT_END_MARK) rdecl->front_end_mark = true;
+  if (routine->takes_argument_count) rdecl->takes_argument_count = true;
   if (routine->is_initialization_routine) {
     rdecl->ini = true;
     rdecl->hc = routine->has_ctor_priority;

@@ -61,7 +61,7 @@ ValueRef cut(ILBuilder& B, const DataLayout& layout, const WordRow& row, int64_t
   return ValueRef(std::move(result));
 }
 
-int64_t limitShift(const DataLayout& layout, uint64_t amount) { return std::min(amount, layout.getBitWidth()); }
+int64_t limitShift(const DataLayout& layout, uint64_t amount) { return std::min<uint64_t>(amount, layout.getBitWidth()); }
 
 using WordOperation = VALUE* (ILBuilder::*)(DataType, VALUE*, VALUE*);
 

@@ -53,9 +53,6 @@ ILGenFunction::ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& 
   const llvm::ReversePostOrderTraversal<llvm::Function*> order(&F);
   ReachableBlocks.assign(order.begin(), order.end());
   Reachable.insert(order.begin(), order.end());
-  unsigned instructions = 0;
-  for (const llvm::BasicBlock* BB : ReachableBlocks) instructions += BB->size();
-  InstResults.reserve(instructions);
   Blocks.reserve(ReachableBlocks.size());
 }
 
@@ -141,8 +138,10 @@ ValueRef ILGenFunction::prepareUsedValue(const llvm::Value& V) {
   if (const auto* constant = llvm::dyn_cast<llvm::Constant>(&V)) return prepareUsedConstantValue(*this, *constant);
   // In reverse post-order a definition comes before its uses.
   if (!llvm::isa<llvm::Instruction>(V)) SIMDGEN_INTERNAL_ERROR("Unexpected llvm value.");
-  return InstResults.getResult(&V).clone();
+  return getInstructionResult(V);
 }
+
+ValueRef ILGenFunction::getInstructionResult(const llvm::Value& V) const { return InstResults.at(&V).clone(); }
 
 VALUE* ILGenFunction::prepareScalar(const llvm::Value& V, const llvm::Value& user) {
   const llvm::Type& type = *V.getType();

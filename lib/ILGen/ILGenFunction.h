@@ -70,6 +70,8 @@ class ILGenFunction {
   LocalAddressSpace& getAddressSpace() const { return *LocalSpace; }
   ConstantStorage& getConstantStorage() { return ConstStorage; }
   InstructionResults& getInstResults() { return InstResults; }
+  // A copy of the value recorded for an instruction, so that no user holds the table's own.
+  ValueRef getInstructionResult(const llvm::Value& V) const;
   const FunctionSourceInfo& getSourceInfo() const { return SourceInfo; }
   FunctionGenInfo& getFunctionGenInfo() const { return *ConvertInfo; }
   EHGenerator& getEHGenerator();

@@ -22,6 +22,32 @@ ValueRef ValueRef::createTemps(const DataLayout& layout) {
   return value;
 }
 
+const char* ValueRef::getKindString(uint32_t kind) {
+  static const char* const names[] = {"unknown", "scalar", "composite", "bigint", "end"};
+  if (kind > VRK_End) SIMDGEN_INTERNAL_ERROR("Uknown kind");
+  return names[kind];
+}
+
+unsigned ValueRef::getLayoutIndex(unsigned i) const {
+  const unsigned idx = getNumValues() - i - 1;
+  SIMDGEN_ASSERT(idx < Layout->getNumElements());
+  return idx;
+}
+
+unsigned ValueRef::getWholeWidth() const {
+  switch (Kind) {
+    case VRK_Scalar: return getScalarDType().width();
+    case VRK_Composite: return Layout->getBitWidth();
+    case VRK_BigInt: return BigIntValue::WordBits * getNumValues();
+  }
+  SIMDGEN_INTERNAL_ERROR("Unknown value kind");
+}
+
+unsigned ValueRef::getSingleWidth() const {
+  SIMDGEN_ASSERT(hasSingleKind());
+  return getWholeWidth();
+}
+
 const llvm::ConstantInt& ValueRef::getConstant() const {
   SIMDGEN_ASSERT(isExtendConstant());
   return *Constant;
@@ -138,15 +164,47 @@ void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const D
 }
 
 const ValueRef& InstructionResults::getResult(const llvm::Value* val) const {
-  const auto found = Results.find(val);
-  SIMDGEN_ASSERT(found != Results.end());
-  return found->second;
+  SIMDGEN_ASSERT(hasResult(val));
+  return *ValueMap.find(val)->second;
 }
+
+const ValueRef& InstructionResults::at(const llvm::Value* val) const {
+  SIMDGEN_ASSERT(hasResult(val));
+  return getResult(val);
+}
+
+void InstructionResults::registerMap(const llvm::Value* val, ValueRef* info) {
+  SIMDGEN_ASSERT(info);
+  SIMDGEN_ASSERT(!hasResult(val));
+  ValueMap[val] = info;
+}
+
+namespace {
+
+template <typename Kind>
+void record(InstructionResults& results, std::vector<std::unique_ptr<Kind>>& list, const llvm::Value* val,
+            ValueRef&& value) {
+  auto owned = std::make_unique<Kind>(std::move(value));
+  results.registerMap(val, owned.get());
+  list.push_back(std::move(owned));
+}
+
+}  // namespace
 
 void InstructionResults::addResult(const llvm::Value* val, ValueRef value) {
   if (DumpInstResult) SIMDGEN_DEBUG(indentedDbgs(2) << "Result " << value.getString() << '\n');
-  const bool isNew = Results.try_emplace(val, std::move(value)).second;
-  SIMDGEN_ASSERT(isNew);
+  switch (value.getKind()) {
+    case ValueRef::VRK_Scalar: return record(*this, ScalarResults, val, std::move(value));
+    case ValueRef::VRK_Composite: return record(*this, CompositeResults, val, std::move(value));
+    case ValueRef::VRK_BigInt: return record(*this, BigIntResults, val, std::move(value));
+  }
+}
+
+void InstructionResults::release() {
+  ValueMap.clear();
+  decltype(ScalarResults)().swap(ScalarResults);
+  decltype(CompositeResults)().swap(CompositeResults);
+  decltype(BigIntResults)().swap(BigIntResults);
 }
 
 }  // namespace simdgen::ilgen

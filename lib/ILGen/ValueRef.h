@@ -1,7 +1,11 @@
 // The IL values that stand for one converted LLVM value.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ILGen/Type/DataLayout.h"
 #include "llvm/ADT/ArrayRef.h"
@@ -26,7 +30,10 @@ namespace ilgen {
 // Constants and loads come that way, and stores rely on it.
 class ValueRef {
  public:
-  enum ValueKind { VRK_Scalar, VRK_Composite, VRK_BigInt };
+  enum ValueKind : uint32_t { VRK_Scalar = 1, VRK_Composite = 2, VRK_BigInt = 3 };
+  // The codes around the kinds: none yet, and the end of them.
+  static constexpr uint32_t VRK_Unknown = 0, VRK_End = 4;
+  static const char* getKindString(uint32_t kind);
 
   ValueRef(ValueRef&&) = default;
   ValueRef& operator=(ValueRef&&) = default;
@@ -53,6 +60,14 @@ class ValueRef {
   void setValues(llvm::ArrayRef<VALUE*> values, unsigned start = 0);
   // The type that the layout gives value i; a word always has 64 bits.
   DataType getElementDType(unsigned i) const;
+  // The layout member of value i: the words of a wide integer run from the most significant, its members from the
+  // least.
+  unsigned getLayoutIndex(unsigned i) const;
+  // The bits of the value: of the IL value of a scalar, of the layout of a composite, of the words of a wide integer.
+  unsigned getWholeWidth() const;
+  // The same for a value that is one number.
+  unsigned getSingleWidth() const;
+  bool hasSingleKind() const { return Kind == VRK_Scalar || Kind == VRK_BigInt; }
 
   ValueRef clone() const { return *this; }
   // The same shape with a new temporary like each value. No copy is emitted.
@@ -86,6 +101,9 @@ class CompositeValue : public ValueRef {
   explicit CompositeValue(const DataLayout& layout);
   CompositeValue(ValueRef&& composite) : ValueRef(VRK_Composite, std::move(composite)) {}
   static bool classof(const ValueRef* value) { return value->getKind() == VRK_Composite; }
+
+  const DataLayout& getMemberLayout(unsigned i) const { return Layout->getCompositeElement(i); }
+  DataType getMemberDType(unsigned i) const { return getMemberLayout(i).getScalarDataType(); }
 };
 
 // An integer of more than 64 bits.
@@ -101,6 +119,8 @@ class BigIntValue : public ValueRef {
   unsigned getNumWords() const { return getNumValues(); }
   // The bits of word 0 above the integer's width.
   unsigned getPaddingBits() const { return WordBits * getNumWords() - 8 * Layout->getStoreSize(); }
+  // Whether the bits above the integer's width must be cleared before the top word is stored.
+  bool needsZeroPadding() const { return !getElementDType(0).isSigned() && getPaddingBits() != 0; }
 
   // Between the words and the values of the layout's members, which lie from the least significant on.
   void setMemoryValues(ILBuilder& builder, llvm::ArrayRef<VALUE*> members);
@@ -116,21 +136,24 @@ void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const D
 // The value of an instruction, if it has one.
 using Result = llvm::Optional<ValueRef>;
 
-// The converted values of one function.
+// The converted values of one function. It owns them, and the map only points at them, so a recorded value stays where
+// it is while the table grows.
 class InstructionResults {
  public:
-  bool hasResult(const llvm::Value* val) const { return Results.count(val); }
-  // Valid until the next result is added.
+  bool hasResult(const llvm::Value* val) const { return ValueMap.count(val) != 0; }
   const ValueRef& getResult(const llvm::Value* val) const;
+  const ValueRef& at(const llvm::Value* val) const;
+  void registerMap(const llvm::Value* val, ValueRef* info);
   void addResult(const llvm::Value* val, ValueRef value);
-  // Room for a function of that many instructions, so that the table never grows on the way.
-  void reserve(unsigned instructions) { Results.reserve(instructions); }
   // The results are read while their function is converted only. Dropped right after, they go while they are still in
   // the caches, rather than after the back end has pushed them out.
-  void release() { decltype(Results)().swap(Results); }
+  void release();
 
  private:
-  llvm::DenseMap<const llvm::Value*, ValueRef> Results;
+  std::vector<std::unique_ptr<ScalarValue>> ScalarResults;
+  std::vector<std::unique_ptr<CompositeValue>> CompositeResults;
+  std::vector<std::unique_ptr<BigIntValue>> BigIntResults;
+  std::map<const llvm::Value*, ValueRef*> ValueMap;
 };
 
 }  // namespace ilgen

@@ -11,6 +11,7 @@ namespace simdgen {
 
 // These two end the line.
 void dumpLLVMValue(const llvm::Value& V);
+void dumpValue(const llvm::Value& V);
 void dumpLLVMType(const llvm::Type& T);
 
 void dumpAPInt(const llvm::APInt& Number, bool IsSigned);

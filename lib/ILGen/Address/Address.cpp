@@ -15,7 +15,7 @@ namespace simdgen::ilgen {
 
 using constant::getAsInteger;
 
-bool Address::isDirectVariable() const { return hasVariableSymbol() && isVarMemoryInstance(Symbol); }
+bool Address::isTemplateSymbol() const { return !hasVariableSymbol() || !isVarMemoryInstance(Symbol); }
 
 VALUE* Address::getAddressValue() const {
   SIMDGEN_ASSERT(hasAddressValue());
@@ -59,18 +59,29 @@ AddressOffset::AddressOffset(const DataLayout& layout) : Layout(&layout) { SIMDG
 
 bool AddressOffset::allConstantIndexes() const { return llvm::all_of(Indexes, isConstantValue); }
 
-const DataLayout* AddressOffset::walk(StepFn step) const {
-  if (Indexes.empty()) return Layout;
-  const DataLayout* current = Layout->getPointeeLayout();
-  step(*Layout, current, Indexes.front());
+namespace {
 
-  for (VALUE* index : llvm::drop_begin(Indexes)) {
-    if (!current || current->getMemoryLayout().isScalar()) SIMDGEN_INTERNAL_ERROR("Cannot walk in scalar layout.");
-    const DataLayout& parent = current->getMemoryLayout();
-    current = parent.isSequence() ? &parent.getSequenceElement() : &parent.getCompositeElement(getAsInteger(index));
-    step(parent, current, index);
+// Hands each step of an offset's indexes to a function, and remembers where the last one arrived.
+struct OffsetSteps {
+  llvm::function_ref<void(const DataLayout& parent, const DataLayout* child, VALUE* index)> Step;
+  const DataLayout* Reached;
+
+  bool preVisitLayout(const DataLayout&, VALUE*, unsigned) { return true; }
+  void postVisitLayout(const DataLayout& parent, const DataLayout* child, VALUE* index, unsigned) {
+    Step(parent, child, index);
+    Reached = child;
   }
-  return current;
+};
+
+}  // namespace
+
+const DataLayout* AddressOffset::walk(StepFn step) const {
+  OffsetSteps steps{step, Layout};
+  LayoutWalker<OffsetSteps> walker(steps, Indexes);
+  walker.walk(*Layout);
+  // A void pointer leads nowhere, so an index after it has nothing to step into.
+  if (walker.getPosition() != Indexes.size()) SIMDGEN_INTERNAL_ERROR("Cannot walk in scalar layout.");
+  return steps.Reached;
 }
 
 const DataLayout* AddressOffset::getIndicatedLayout() const {
@@ -81,13 +92,60 @@ bool AddressOffset::isChained(const AddressOffset& previous) const {
   return previous.getIndicatedLayout() == Layout->getPointeeLayout();
 }
 
-VAR* AddressOffset::getIndicatedSymbol(VAR* start) const {
-  VAR* found = start;
-  walk([&](const DataLayout& parent, const DataLayout*, VALUE* index) {
-    if (parent.isComposite()) found = getRecordChild(found, getAsInteger(index));
-  });
-  SIMDGEN_ASSERT(found != nullptr);
-  return found;
+void SymbolResolveAdaptor::anchor() {}
+
+VAR* SymbolResolveAdaptor::getElement(const DataLayout&, VAR*, VALUE*, unsigned) const {
+  SIMDGEN_INTERNAL_ERROR("Must be implemented");
+}
+
+static VAR* getElementSymbol(const DataLayout& parent, VAR* symbol, VALUE* index) {
+  if (parent.isSequence()) return symbol;
+  if (parent.isComposite()) return getRecordChild(symbol, getAsInteger(index));
+  SIMDGEN_INTERNAL_ERROR("Unexpected layout found");
+}
+
+VAR* TypeSymbolResolve::getElement(const DataLayout& parent, VAR* symbol, VALUE* index, unsigned) const {
+  return getElementSymbol(parent, symbol, index);
+}
+
+VAR* VariableSymbolResolve::getElement(const DataLayout& parent, VAR* symbol, VALUE* index, unsigned) const {
+  return getElementSymbol(parent, symbol, index);
+}
+
+namespace {
+
+struct SymbolHolder {
+  VAR* Found;
+};
+
+// Moves from symbol to symbol along the steps of an offset.
+struct SymbolWalker : SymbolHolder {
+  SymbolWalker(const SymbolResolveAdaptor& adaptor, const DataLayout* start, VAR* symbol)
+      : SymbolHolder{symbol}, Adaptor(adaptor), Start(start), Current(symbol) {}
+
+  bool preVisitLayout(const DataLayout&, VALUE*, unsigned) { return true; }
+  void postVisitLayout(const DataLayout& parent, const DataLayout*, VALUE* index, unsigned position) {
+    if (parent.isScalar()) SIMDGEN_INTERNAL_ERROR("Symbol cannot walk for scalar");
+    Found = Current = Adaptor.getElement(parent, Current, index, position);
+  }
+
+  const SymbolResolveAdaptor& Adaptor;
+  const DataLayout* Start;
+  VAR* Current;
+};
+
+}  // namespace
+
+// The first index steps over the pointer, which leaves the symbol where it is.
+VAR* AddressOffset::getIndicatedSymbol(VAR* start, const SymbolResolveAdaptor& adaptor) const {
+  SymbolWalker symbols(adaptor, Layout->getPointeeLayout(), start);
+  if (Indexes.size() > 1) {
+    if (!symbols.Start) SIMDGEN_INTERNAL_ERROR("Cannot walk in scalar layout.");
+    LayoutWalker<SymbolWalker> walker(symbols, Indexes, /*start=*/1);
+    walker.walk(*symbols.Start);
+  }
+  SIMDGEN_ASSERT(symbols.Found != NULL);
+  return symbols.Found;
 }
 
 // Whether a step becomes a subscript. A member is named by its symbol instead.
@@ -188,32 +246,40 @@ bool AddressIndicator::isResolvable() const {
   return true;
 }
 
+const AddressOffset& AddressIndicator::getAddressOffset(size_t i) const {
+  SIMDGEN_ASSERT(!Indicators.empty() && i < Indicators.size());
+  return Indicators[i];
+}
+
 const DataLayout& AddressIndicator::getIndicatedLayout() const {
+  if (!isResolvable()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
   const DataLayout* layout = Indicators.back().getIndicatedLayout();
-  SIMDGEN_ASSERT(layout && isResolvable());
+  SIMDGEN_ASSERT(layout);
   return *layout;
 }
 
-VAR* AddressIndicator::resolveSymbol(VAR* start, const char* heading) const {
-  SIMDGEN_ASSERT(isResolvable());
+VAR* AddressIndicator::resolveSymbol(VAR* start, const SymbolResolveAdaptor& adaptor, const char* heading) const {
   SIMDGEN_DEBUG_TYPE("genaddr", indentedDbgs() << heading);
   VAR* symbol = start;
   for (size_t i = 0; i != Indicators.size(); ++i) {
-    symbol = Indicators[i].getIndicatedSymbol(symbol);
+    symbol = Indicators[i].getIndicatedSymbol(symbol, adaptor);
     SIMDGEN_DEBUG_TYPE("genaddr", indentedDbgs(2) << "offset" << i << ": " << getORXSymbolString(symbol) << '\n');
   }
   return symbol;
 }
 
 VAR* AddressIndicator::getIndicatedSymbol() const {
-  return resolveSymbol(Base.getVariableSymbol(), "Resolve variable address indication\n");
+  if (!isResolvable()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+  SIMDGEN_ASSERT(hasSymbol());
+  return resolveSymbol(Base.getVariableSymbol(), VariableSymbolResolve(), "Resolve variable address indication\n");
 }
 
 VAR* AddressIndicator::getIndicatedTypeSymbol(TypeConverter& types) const {
+  if (!isResolvable()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
   const DataLayout* pointee = Indicators.front().getLayout().getPointeeLayout();
   SIMDGEN_ASSERT(pointee != nullptr);
   return resolveSymbol(Punned ? types.getPunnedSymbolFor(*pointee) : types.getSymbolFor(*pointee),
-                       "Resolve type indication\n");
+                       TypeSymbolResolve(types), "Resolve type indication\n");
 }
 
 VAR* AddressIndicator::getAccessSymbol(TypeConverter& types) const {

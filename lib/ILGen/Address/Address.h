@@ -41,8 +41,10 @@ class Address {
   bool hasVariableSymbol() const { return Symbol != nullptr; }
   bool hasDeclaration() const { return Declaration != nullptr; }
   bool hasStaticAddress() const { return !isDynamic() && hasAddressValue(); }
+  // No symbol, or one of a type template. A formal argument has no packet, and is no template.
+  bool isTemplateSymbol() const;
   // A variable with storage of its own. Any other is a template, which is applied to the address value.
-  bool isDirectVariable() const;
+  bool isDirectVariable() const { return hasVariableSymbol() && !isTemplateSymbol(); }
 
   VALUE* getAddressValue() const;
   VAR* getVariableSymbol() const;
@@ -62,6 +64,32 @@ class Address {
   VALUE* AddressValue;
 };
 
+// The symbol that one step of an offset reaches from the symbol before it: the member of a record, or the same symbol
+// for an element of an array, which all elements share. Variables and type templates follow the same rule.
+class SymbolResolveAdaptor {
+ public:
+  virtual void anchor();
+  virtual VAR* getElement(const DataLayout& parent, VAR* symbol, VALUE* index, unsigned position) const;
+
+ protected:
+  ~SymbolResolveAdaptor() = default;
+};
+
+class TypeSymbolResolve final : public SymbolResolveAdaptor {
+ public:
+  explicit TypeSymbolResolve(TypeConverter& types) : Types(types) {}
+  VAR* getElement(const DataLayout& parent, VAR* symbol, VALUE* index, unsigned position) const override;
+  TypeConverter& getTypeConverter() const { return Types; }
+
+ private:
+  TypeConverter& Types;
+};
+
+class VariableSymbolResolve final : public SymbolResolveAdaptor {
+ public:
+  VAR* getElement(const DataLayout& parent, VAR* symbol, VALUE* index, unsigned position) const override;
+};
+
 // The subscripts of an array load, store or address, outermost first. Strides are in bytes.
 struct Subscripts {
   llvm::SmallVector<VALUE*, 4> Indexes;
@@ -76,15 +104,17 @@ class AddressOffset {
 
   const DataLayout& getLayout() const { return *Layout; }
   llvm::ArrayRef<VALUE*> getIndexes() const { return Indexes; }
+  size_t getNumIndexes() const { return Indexes.size(); }
   bool hasIndex() const { return !Indexes.empty(); }
   void addIndex(VALUE* index) { Indexes.push_back(index); }
+  VALUE* popIndex() { return Indexes.pop_back_val(); }
   bool allConstantIndexes() const;
 
   // Without indexes, the pointer layout itself.
   const DataLayout* getIndicatedLayout() const;
   bool isChained(const AddressOffset& previous) const;
-  // Follows the member selections from the symbol of the pointee. All elements of an array share its symbol.
-  VAR* getIndicatedSymbol(VAR* start) const;
+  // Follows the steps below the pointer from the symbol of the pointee.
+  VAR* getIndicatedSymbol(VAR* start, const SymbolResolveAdaptor& adaptor) const;
 
   bool hasArrayIndication() const;
   void emitSequenceIndication(ILGenFunction& F, Subscripts& subscripts) const;
@@ -116,8 +146,13 @@ class AddressIndicator {
   // A base without a symbol whose pointer may have been cast from another type.
   void setPunned(bool punned = true) { Punned = punned; }
 
+  const AddressOffset& getAddressOffset(size_t i) const;
+  size_t getNumOffsets() const { return Indicators.size(); }
+  const AddressOffset& getLastOffset() const { return Indicators.back(); }
   void addOffset(AddressOffset offset) { Indicators.push_back(std::move(offset)); }
   void addIndex(VALUE* index) { Indicators.back().addIndex(index); }
+  llvm::ArrayRef<VALUE*> getLastIndexes() const { return Indicators.back().getIndexes(); }
+  VALUE* popLastIndex() { return Indicators.back().popIndex(); }
   bool hasIndex() const;
   // Makes a bare pointer indicate its pointee.
   void ensureIndex();
@@ -142,7 +177,7 @@ class AddressIndicator {
   void dump(unsigned indent = 0) const;
 
  private:
-  VAR* resolveSymbol(VAR* start, const char* heading) const;
+  VAR* resolveSymbol(VAR* start, const SymbolResolveAdaptor& adaptor, const char* heading) const;
 
   Address Base;
   llvm::SmallVector<AddressOffset, 2> Indicators;

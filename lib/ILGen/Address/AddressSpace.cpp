@@ -34,7 +34,9 @@ void AddressSpace::describeVariable(const DataLayout& layout, VAR* variable) {
 VAR* AddressSpace::findPointeeSymbol(VAR* pointer, const DataLayout& pointerLayout, int depth) {
   if (VAR* known = Pointees.lookup(pointer)) return known;
   const auto& layout = llvm::cast<PointerLayout>(pointerLayout);
-  if (layout.isFunctionPointer() || layout.isVoidPointer() || depth - 1 > int(getPointeeVisitLimit())) return nullptr;
+  if (layout.isFunctionPointer() || layout.isVoidPointer() || layout.getPointedLayout()->isFunctionPointer() ||
+      depth - 1 > int(getPointeeVisitLimit()))
+    return nullptr;
   return allocatePointee(pointer, *layout.getPointedLayout(), depth);
 }
 

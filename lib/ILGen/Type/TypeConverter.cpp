@@ -1,5 +1,6 @@
 #include "ILGen/Type/TypeConverter.h"
 
+#include "ILGen/Constant/GenConstant.h"
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Unsupported.h"
 #include "llvm/IR/DataLayout.h"
@@ -35,7 +36,11 @@ const DataLayout& TypeConverter::getLayout(llvm::Type* type, bool isSigned) {
   if (Layouts.size() == firstNew) return layout;
 
   // The new layouts are a work list: completing one adds those that it refers to, through pointers too.
-  for (size_t i = firstNew; i != Layouts.size(); ++i) completeLayout(*Layouts[i]);
+  {
+    ModuleContext atModuleLevel;  // the bounds of arrays are constants of the module
+    for (size_t i = firstNew; i != Layouts.size(); ++i) completeLayout(*Layouts[i]);
+  }
+  for (size_t i = firstNew; i != Layouts.size(); ++i) settleLayout(*Layouts[i]);
   emitTypeSymbols(firstNew);
   return layout;
 }
@@ -81,16 +86,19 @@ const DataLayout& TypeConverter::findOrBuildLayout(llvm::Type* type, bool isSign
   return *(table[type] = Layouts.back().get());
 }
 
-std::unique_ptr<DataLayout> TypeConverter::buildLayout(llvm::Type* type, bool isSigned) {
+OwnedLayout TypeConverter::buildLayout(llvm::Type* type, bool isSigned) {
   switch (type->getTypeID()) {
     case llvm::Type::IntegerTyID: return buildIntegerLayout(type, isSigned);
     case llvm::Type::FloatTyID:
     case llvm::Type::DoubleTyID:
     case llvm::Type::FP128TyID:
       return std::make_unique<ScalarLayout>(getExtent(type), makeFloat(type->getScalarSizeInBits()));
-    case llvm::Type::StructTyID:
-      return std::make_unique<CompositeLayout>(getExtent(type), cast<llvm::StructType>(type)->isPacked());
-    case llvm::Type::ArrayTyID: return std::make_unique<SequenceLayout>(getExtent(type), type->getArrayNumElements());
+    case llvm::Type::StructTyID: {
+      auto layout = std::make_unique<CompositeLayout>(getExtent(type));
+      if (cast<llvm::StructType>(type)->isPacked()) layout->setPacked();
+      return layout;
+    }
+    case llvm::Type::ArrayTyID: return std::make_unique<SequenceLayout>(getExtent(type));
     case llvm::Type::PointerTyID:
       if (type->isOpaquePointerTy()) reportUnsupportedType(*type, "Opaque pointers are not supported.");
       return std::make_unique<PointerLayout>(getExtent(type), /*function=*/false);
@@ -103,7 +111,7 @@ std::unique_ptr<DataLayout> TypeConverter::buildLayout(llvm::Type* type, bool is
   }
 }
 
-std::unique_ptr<DataLayout> TypeConverter::buildIntegerLayout(llvm::Type* type, bool isSigned) {
+OwnedLayout TypeConverter::buildIntegerLayout(llvm::Type* type, bool isSigned) {
   const unsigned width = type->getIntegerBitWidth();
   if (width > MaxIntegerWidth) {
     if (width % 8 != 0) reportUnsupportedType(*type);
@@ -122,13 +130,13 @@ std::unique_ptr<DataLayout> TypeConverter::buildIntegerLayout(llvm::Type* type, 
 }
 
 // The pieces cover exactly the store size: what lies behind it may be another member. Only the top one has a sign.
-std::unique_ptr<DataLayout> TypeConverter::buildPieces(llvm::Type* type, bool isSigned) {
-  auto layout = std::make_unique<CompositeLayout>(getExtent(type), /*packed=*/true);
+OwnedLayout TypeConverter::buildPieces(llvm::Type* type, bool isSigned) {
+  auto layout = std::make_unique<CompositeLayout>(getExtent(type));
+  layout->setPacked();
   const unsigned bits = 8 * layout->getStoreSize();
   for (unsigned done = 0; done != bits;) {
     const unsigned piece = getDivideWidth(bits - done);
-    layout->addElement(findOrBuildLayout(llvm::IntegerType::get(Context, piece), isSigned && done + piece == bits),
-                       done / 8);
+    layout->addElement(findOrBuildLayout(llvm::IntegerType::get(Context, piece), isSigned && done + piece == bits));
     done += piece;
   }
   return layout;
@@ -137,15 +145,41 @@ std::unique_ptr<DataLayout> TypeConverter::buildPieces(llvm::Type* type, bool is
 void TypeConverter::completeLayout(DataLayout& layout) {
   llvm::Type* type = layout.getType();
   if (type->isPointerTy()) {
-    cast<PointerLayout>(layout).setPointTo(findOrBuildLayout(type->getPointerElementType(), SignedDefault));
+    cast<PointerLayout>(layout).setPointTo(&findOrBuildLayout(type->getPointerElementType(), SignedDefault));
   } else if (type->isArrayTy()) {
-    cast<SequenceLayout>(layout).setElement(findOrBuildLayout(type->getArrayElementType(), SignedDefault));
+    auto& sequence = cast<SequenceLayout>(layout);
+    sequence.setElement(&findOrBuildLayout(type->getArrayElementType(), SignedDefault));
+    sequence.setBound(constant::emitSigned64(0), constant::emitSigned64(int64_t(type->getArrayNumElements()) - 1));
   } else if (auto* record = dyn_cast<llvm::StructType>(type); record && record->isSized()) {
-    const llvm::StructLayout& offsets = *Target.getStructLayout(record);
-    for (unsigned i = 0; i != record->getNumElements(); ++i)
-      cast<CompositeLayout>(layout).addElement(findOrBuildLayout(record->getElementType(i), SignedDefault),
-                                               offsets.getElementOffset(i));
+    for (llvm::Type* member : record->elements())
+      cast<CompositeLayout>(layout).addElement(findOrBuildLayout(member, SignedDefault));
   }
+}
+
+// Members first, since a structure is placed by its members' widths and alignments. LLVM placed the IR's addresses,
+// so where the rule of the layouts would put a member or the end elsewhere, LLVM's figures are kept.
+void TypeConverter::settleLayout(DataLayout& layout) {
+  if (!Settled.insert(&layout).second) return;
+  if (&layout.getMemoryLayout() != &layout) settleLayout(const_cast<DataLayout&>(layout.getMemoryLayout()));
+  if (auto* sequence = dyn_cast<SequenceLayout>(&layout))
+    settleLayout(const_cast<DataLayout&>(sequence->getElementLayout()));
+  auto* composite = dyn_cast<CompositeLayout>(&layout);
+  if (composite)
+    for (unsigned i = 0; i != composite->size(); ++i) settleLayout(const_cast<DataLayout&>(composite->getElement(i)));
+
+  const TypeExtent& ir = layout.getIRExtent();
+  auto* record = dyn_cast<llvm::StructType>(layout.getType());
+  if (composite && record && record->isSized()) {
+    const llvm::StructLayout& offsets = *Target.getStructLayout(record);
+    llvm::SmallVector<uint64_t, 8> irOffsets;
+    bool differs = false;
+    for (unsigned i = 0; i != composite->size(); ++i) {
+      irOffsets.push_back(offsets.getElementOffset(i));
+      differs |= irOffsets.back() != composite->getElementOffset(i);
+    }
+    if (differs) composite->keepIROffsets(irOffsets);
+  }
+  if (layout.getByteWidth() != ir.AllocSize || layout.getAlign() != ir.Align) layout.keepIRExtent();
 }
 
 std::string TypeConverter::constructTypeName(llvm::Type* type) {

@@ -7,6 +7,7 @@
 #include "ILGen/Type/DataLayout.h"
 #include "ILGen/Type/SymbolInfo.h"
 #include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/DenseSet.h"
 
 namespace llvm {
 class DataLayout;
@@ -50,10 +51,11 @@ class TypeConverter {
 
  private:
   const DataLayout& findOrBuildLayout(llvm::Type* type, bool isSigned);
-  std::unique_ptr<DataLayout> buildIntegerLayout(llvm::Type* type, bool isSigned);
-  std::unique_ptr<DataLayout> buildPieces(llvm::Type* type, bool isSigned);
-  std::unique_ptr<DataLayout> buildLayout(llvm::Type* type, bool isSigned);
+  OwnedLayout buildIntegerLayout(llvm::Type* type, bool isSigned);
+  OwnedLayout buildPieces(llvm::Type* type, bool isSigned);
+  OwnedLayout buildLayout(llvm::Type* type, bool isSigned);
   void completeLayout(DataLayout& layout);
+  void settleLayout(DataLayout& layout);
   TypeExtent getExtent(llvm::Type* type) const;
 
   void emitTypeSymbols(size_t firstLayout);
@@ -63,10 +65,11 @@ class TypeConverter {
   const llvm::DataLayout& Target;
   const bool SignedDefault;
 
-  std::vector<std::unique_ptr<DataLayout>> Layouts;  // in the order of creation
+  std::vector<OwnedLayout> Layouts;  // in the order of creation
   llvm::DenseMap<llvm::Type*, const DataLayout*> DefaultLayouts, OtherSignLayouts;
   const DataLayout* VoidPointer = nullptr;
-  std::vector<std::unique_ptr<DataLayout>> MemoryLayouts;  // the pieces of scalar integers
+  std::vector<OwnedLayout> MemoryLayouts;  // the pieces of scalar integers
+  llvm::DenseSet<const DataLayout*> Settled;
   llvm::DenseMap<const DataLayout*, VAR*> Symbols, PunnedSymbols;
   llvm::DenseMap<llvm::Type*, TypeInfo*> SymbollessTypes;
   SymbolInfoList Infos;

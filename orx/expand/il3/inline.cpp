@@ -157,6 +157,8 @@ void IL3_Expand_Inline_Calls(STAT* stat) {
     case BFK_copysign:
     case BFK_copysignf: return IL3_Inline_Copysign(stat);
     case BFK_alloca: return IL3_Inline_Alloca(stat);
+    // The entry of a routine that passes its variable arguments on makes room for them.
+    case BFK_grow_stack: become_stack_growth(stat); return;
     // No earlier than here, or the optimiser would take the copy for the stack pointer itself.
     case BFK_stack_save: return IL3_Rewriter(stat).become(copy(il2_stack_pointer_temp));
     case BFK_stack_restore: return IL3_Inline_Stack_Restore(stat);

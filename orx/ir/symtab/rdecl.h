@@ -45,6 +45,7 @@ struct RDECL {
   bool no_cprobe = false;
   bool no_instrument = false;
   bool front_end_mark = false;  // carried over from the front end's routine entry
+  bool takes_argument_count = false;  // its callers pass the count of their arguments first
 
   bool vm = false;  // takes a vector mask
   bool vector_family = false;

@@ -154,6 +154,9 @@ OPER* IL1_New_Gbandor(logic_kind selector, VALUE* dest, VALUE* a, VALUE* b) {
 }
 
 OPER* IL1_New_Shift(shift_kind kind, VALUE* dest, VALUE* value, VALUE* count) {
+  internal_check(DTYPE_Width(count->dtype) < DTYPE_Width(value->dtype)
+                     ? nullptr
+                     : "Size of shifted value must be larger than that of shift value.");
   return OPER_New_Binary(typed(OP_SHIFT, value->dtype).with_shift(kind), dest, value, count);
 }
 

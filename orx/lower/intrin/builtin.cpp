@@ -1,5 +1,6 @@
 #include "intrin/builtin.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -28,6 +29,7 @@ struct name_tables {
 
   name_tables() {
     for (const name_definition& definition : definitions) add(definition);
+    put_target_head_first();
     by_name.reserve(standard.size() + target.size());
     for (const auto* table : {&target, &standard})
       for (const builtin_name_row& row : *table) by_name.emplace(row.name, row.number);
@@ -42,8 +44,24 @@ struct name_tables {
     table.push_back({name, number});
     if (also_plain) table.push_back({name + kBuiltinPrefix.size(), number});
     if (builtin_has_checked_form(number)) table.push_back({std::string(name) + "_chk", builtin_checked_form(number)});
+  }
+
+  // The target's table opens with its first three builtins from the last, then the standard builtins that it declares
+  // again; the rest follow by number.
+  void put_target_head_first() {
+    std::vector<builtin_name_row> head;
+    for (builtin_kind first : {BFK_target_is_constant_evaluated, BFK_target_launder, BFK_choose_expr})
+      for (const builtin_name_row& row : target)
+        if (row.number == first) head.push_back(row);
     for (builtin_kind again : redeclared)
-      if (again == number) target.push_back({name, number});
+      for (const builtin_name_row& row : standard)
+        if (row.number == again && row.name.compare(0, kBuiltinPrefix.size(), kBuiltinPrefix) == 0) head.push_back(row);
+    const size_t rest = head.size();
+    for (const builtin_name_row& row : target)
+      if (row.number > BFK_target_is_constant_evaluated) head.push_back(row);
+    std::stable_sort(head.begin() + rest, head.end(),
+                     [](const builtin_name_row& a, const builtin_name_row& b) { return a.number < b.number; });
+    target = std::move(head);
   }
 };
 

@@ -18,6 +18,7 @@ enum message_category : uint8_t {
   CATEGORY_OPENMP_ERROR = 40,
   CATEGORY_PARALLELIZED = 41,
   CATEGORY_LOOP_TRANSFORM = 51,  // only in the vectorisation list
+  CATEGORY_END = 53,             // the entry after the last
 };
 
 enum message_number : int {
@@ -32,6 +33,7 @@ struct message_entry {
   const char* text;
 };
 
+// The entries, then one of CATEGORY_END, number -1 and no text.
 extern const message_entry message_table[];
 
 // The index in message_table. An unknown number is an internal error.

@@ -535,6 +535,7 @@ struct a_routine : a_source_correspondence {
   bool has_ctor_priority;
   bool has_dtor_priority;
   bool never_inline;           // `#pragma _ORX never_inline`
+  bool takes_argument_count;   // a variadic routine that forwards its variable arguments: its callers pass their count
   // What decides whether the routine takes part in the per-routine reports.
   bool needed;                 // its definition is emitted
   bool referenced;

@@ -87,7 +87,8 @@ class Converter {
   void addToFileScope(kit::a_type* type);
 
   // declarations.cpp
-  bool isPredeclaredVectorBuiltin(const clang::Decl* decl) const;
+  bool isPredeclaredBuiltin(const clang::Decl* decl) const;
+  bool takesArgumentCount(const clang::FunctionDecl* decl);
   void convertFileScopeDecl(const clang::Decl* decl);
   void convertFunctionBody(const clang::FunctionDecl* function);
   void returnZeroAtEnd(kit::a_statement* body);

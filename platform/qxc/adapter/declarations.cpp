@@ -3,6 +3,7 @@
 #include "cfei/vector_builtins.h"
 #include "clang/AST/Attr.h"
 #include "clang/AST/DeclCXX.h"
+#include "clang/AST/RecursiveASTVisitor.h"
 #include "clang/Basic/Builtins.h"
 #include "clang/Basic/TargetInfo.h"
 #include "converter.h"
@@ -98,18 +99,68 @@ void Converter::unsupported(SourceLocation where, const llvm::Twine& what) {
 
 kit::a_source_position Converter::position(SourceLocation location) const { return sources_.position(location); }
 
-// The predefines declare every vector builtin; like the front end's other builtins, one becomes a routine of the unit
-// only where the program calls it.
-bool Converter::isPredeclaredVectorBuiltin(const Decl* decl) const {
+namespace {
+
+bool isArgumentPackBuiltin(builtin_kind builtin) { return builtin == BFK_va_arg_pack || builtin == BFK_va_arg_pack_len; }
+
+const FunctionDecl* packBuiltinCalled(const Expr* expr) {
+  const auto* call = dyn_cast<CallExpr>(expr->IgnoreParenImpCasts());
+  const FunctionDecl* callee = call ? call->getDirectCallee() : nullptr;
+  return callee && isArgumentPackBuiltin(builtin_lookup(callee->getName().str())) ? callee : nullptr;
+}
+
+// The calls of __builtin_va_arg_pack and __builtin_va_arg_pack_len in a body. The pack stands for arguments, and so
+// only as the last argument of a call.
+class ArgumentPackUses : public RecursiveASTVisitor<ArgumentPackUses> {
+ public:
+  bool VisitCallExpr(CallExpr* call) {
+    if (const FunctionDecl* callee = packBuiltinCalled(call)) {
+      Uses.push_back(call);
+      if (callee->getName() == "__builtin_va_arg_pack" && !Passed.count(call)) Misplaced.push_back(call);
+    }
+    for (unsigned i = 0; i != call->getNumArgs(); ++i)
+      if (i + 1 == call->getNumArgs() && packBuiltinCalled(call->getArg(i)))
+        Passed.insert(cast<CallExpr>(call->getArg(i)->IgnoreParenImpCasts()));
+    return true;
+  }
+
+  std::vector<const CallExpr*> Uses, Misplaced;
+
+ private:
+  llvm::DenseSet<const CallExpr*> Passed;
+};
+
+}  // namespace
+
+// The predefines declare every vector builtin and those of argument packs; like the front end's other builtins, one
+// becomes a routine of the unit only where the program calls it.
+bool Converter::isPredeclaredBuiltin(const Decl* decl) const {
   const auto* function = dyn_cast<FunctionDecl>(decl);
-  return function && context_.getSourceManager().isWrittenInBuiltinFile(function->getLocation()) &&
-         CFEI_Is_Vector_Builtin(builtin_lookup(function->getName().str()));
+  if (!function || !context_.getSourceManager().isWrittenInBuiltinFile(function->getLocation())) return false;
+  const builtin_kind builtin = builtin_lookup(function->getName().str());
+  return CFEI_Is_Vector_Builtin(builtin) || isArgumentPackBuiltin(builtin);
+}
+
+// A variadic routine that passes its unnamed arguments on, or counts them, is told their count by its callers.
+bool Converter::takesArgumentCount(const FunctionDecl* decl) {
+  if (!decl->doesThisDeclarationHaveABody()) return false;
+  ArgumentPackUses uses;
+  uses.TraverseStmt(decl->getBody());
+  if (uses.Uses.empty()) return false;
+  if (!decl->isVariadic()) {
+    unsupported(uses.Uses.front()->getExprLoc(), "the variable arguments of a routine that has none are passed on");
+    return false;
+  }
+  // The pack passes on arguments, and slots after the call's own arguments hold them: nothing else makes sense of it.
+  for (const CallExpr* call : uses.Misplaced)
+    unsupported(call->getExprLoc(), "'__builtin_va_arg_pack' stands anywhere but as the last argument of a call");
+  return true;
 }
 
 bool Converter::convertTranslationUnit(const TranslationUnitDecl* unit) {
   kit::il_header().source_language = kit::sl_c;
   for (const Decl* decl : unit->decls()) {
-    if (decl->isImplicit() || isPredeclaredVectorBuiltin(decl)) continue;
+    if (decl->isImplicit() || isPredeclaredBuiltin(decl)) continue;
     pragmas_.beginConstruct(decl->getBeginLoc(), PragmaQueue::Construct::declaration, nullptr);
     convertFileScopeDecl(decl);
   }
@@ -274,6 +325,8 @@ builtin_kind Converter::libraryBuiltinOf(const FunctionDecl* decl) {
   if (id == Builtin::BIalloca) return BFK_alloca;
   // The processor's vector builtins, which the predefines declare, are the back end's own and clang's none.
   if (const builtin_kind vector = builtin_lookup(decl->getName().str()); CFEI_Is_Vector_Builtin(vector)) return vector;
+  // The argument packs are the back end's own too, however the unit declares them.
+  if (const builtin_kind pack = builtin_lookup(decl->getName().str()); isArgumentPackBuiltin(pack)) return pack;
   const Builtin::Context& builtins = context_.BuiltinInfo;
   if (!id || !builtins.isPredefinedLibFunction(id) || decl->doesThisDeclarationHaveABody()) return bfk_none;
   if (!builtins.isConst(id) && !(builtins.isConstWithoutErrno(id) && GLOB_fast_math)) return bfk_none;
@@ -311,6 +364,7 @@ void Converter::fillRoutine(kit::a_routine* routine, const FunctionDecl* decl) {
                                                                                        : kit::sc_unspecified;
   routine->definition_needed = routine->defined;
   routine->builtin_function_kind = uint16_t(libraryBuiltinOf(decl));
+  routine->takes_argument_count = takesArgumentCount(decl);
   routine->is_inline = decl->isInlineSpecified();
   routine->is_noreturn = decl->isNoReturn();
   routine->is_weak = decl->hasAttr<WeakAttr>() || decl->hasAttr<WeakImportAttr>();

@@ -1032,10 +1032,12 @@ kit::an_expr_node* Converter::binaryConditional(const BinaryConditionalOperator*
   return operation(kit::eok_comma, result_type, {store, choice}, conditional);
 }
 
-// A vector builtin has no routine of a library: it stays the back end's, to be expanded where it is called.
+// A vector builtin or an argument pack has no routine of a library: it stays the back end's, to be expanded where it
+// is called.
 void Converter::keepLibraryRoutine(kit::a_routine* routine) {
   const builtin_kind builtin = builtin_kind(routine->builtin_function_kind);
-  if (builtin != BFK_alloca && !CFEI_Is_Vector_Builtin(builtin)) routine->builtin_function_kind = uint16_t(bfk_none);
+  const bool back_ends = builtin == BFK_alloca || builtin == BFK_va_arg_pack || builtin == BFK_va_arg_pack_len;
+  if (!back_ends && !CFEI_Is_Vector_Builtin(builtin)) routine->builtin_function_kind = uint16_t(bfk_none);
 }
 
 void Converter::markAddressTaken(kit::an_expr_node* object) {

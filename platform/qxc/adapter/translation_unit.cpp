@@ -105,6 +105,8 @@ std::string frontEndPredefines(const Preprocessor& preprocessor) {
         << element_size * vector.number_of_elements << "), aligned(" << element_size << ")));\n";
   }
   out << CFEI_Vector_Builtin_Declarations();
+  // A variadic routine passes its unnamed arguments on, or counts them, with these.
+  out << "int __builtin_va_arg_pack(void);\nint __builtin_va_arg_pack_len(void);\n";
   return out.str();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -14,6 +15,22 @@ TEST(Opcodes, NumbersWordsAndNamesAgree) {
   }
   EXPECT_EQ(OC_Number(operation_word(OP_FCNV, TC_F32).with_result_type(TC_F64)), OC(FCNV_F64_F32));
   EXPECT_DEATH(OC_Number(OP_SLOAD), "Unknown group SLOAD");
+}
+
+// The numbers are shared with the code generator's literal opcodes: the order of the groups and of their fields fixes
+// every one of them.
+TEST(Opcodes, BlocksOfTheGroups) {
+  EXPECT_EQ(opcode_descriptor_table.size(), 164u);
+  EXPECT_EQ(OPCODE_COUNT, 2497);
+  const std::tuple<operation_group, int, int> blocks[] = {
+      {OP_ADD, 1, 10},    {OP_FCNV, 148, 63},    {OP_ILFLOAT, 495, 210}, {OP_LD2, 729, 26},
+      {OP_ST2, 839, 13},  {OP_PVFIX, 2293, 54},  {OP_PVFM, 2368, 126},   {OP_MGETLO, 2496, 1},
+  };
+  for (auto [group, base, count] : blocks) {
+    const opcode_group_descriptor& descriptor = OC_Group_Descriptor(operation_word(group));
+    EXPECT_EQ(descriptor.base, base) << descriptor.name();
+    EXPECT_EQ(descriptor.opcode_count(), count) << descriptor.name();
+  }
 }
 
 TEST(Opcodes, Mnemonics) {

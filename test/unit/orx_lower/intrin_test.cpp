@@ -30,6 +30,15 @@ TEST(Builtins, NamesLeadToTheirNumbers) {
   for (const auto& [name, number] : cases) EXPECT_EQ(builtin_lookup(name), number) << name;
 }
 
+// The front end declares the target's builtins in the order of its table.
+TEST(Builtins, TargetTableOrder) {
+  std::vector<int> head;
+  for (size_t i = 0; i != 9; ++i) head.push_back(target_builtin_table()[i].number);
+  EXPECT_EQ(head, (std::vector<int>{1178, 1177, 1176, 1143, 1146, 1147, 1148, 952, 1182}));
+  for (size_t i = 9; i < target_builtin_table().size(); ++i)
+    EXPECT_LT(target_builtin_table()[i - 1].number, target_builtin_table()[i].number) << i;
+}
+
 TEST_F(Intrinsics, FastMathChoosesTheRoutineAndItsAttributes) {
   const struct {
     builtin_kind builtin;

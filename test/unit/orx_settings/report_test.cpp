@@ -1,9 +1,13 @@
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 #include <sstream>
 
 #include "directive/loop_directives.h"
 #include "report/listing.h"
+#include "report/messages.h"
 #include "report/report.h"
 #include "settings_fixture.h"
 
@@ -47,6 +51,31 @@ std::string diagnostics(const char* options, Raise raise) {
     raise();
     REPORT_Diagnostic_Output();
   });
+}
+
+// The table's shape: how many entries each category has, ascending numbers but for the last entry, which reports an
+// unknown one, and the end marker.
+TEST(Diagnostics, MessageTableShape) {
+  std::map<int, int> per_category;
+  std::set<int> numbers;
+  size_t n = 0;
+  for (; message_table[n].category != CATEGORY_END; ++n) {
+    ++per_category[message_table[n].category];
+    EXPECT_TRUE(numbers.insert(message_table[n].number).second) << message_table[n].number;
+    if (n > 0 && message_table[n].number != 0) EXPECT_LT(message_table[n - 1].number, message_table[n].number);
+  }
+  EXPECT_EQ(n, 405u);
+  EXPECT_EQ(per_category, (std::map<int, int>{{0, 9}, {11, 3}, {12, 40}, {13, 8}, {14, 4}, {21, 28}, {22, 111}, {31, 2},
+                                                {32, 86}, {40, 88}, {41, 11}, {51, 15}}));
+  EXPECT_STREQ(message_table[n - 1].text, "Illegal optimization message -- please report.");
+  EXPECT_EQ(message_table[n - 1].number, 0);
+  EXPECT_EQ(message_table[n].number, -1);
+  EXPECT_EQ(message_table[n].text, nullptr);
+  for (int trailing_blank : {505, 1533}) {
+    const char* text = message_table[get_message_table_entry(trailing_blank)].text;
+    EXPECT_EQ(text[std::strlen(text) - 1], ' ') << trailing_blank;
+  }
+  EXPECT_EXIT(get_message_table_entry(-1), ExitedWithCode(1), "");
 }
 
 TEST(Diagnostics, AreWrittenByLineThenSubjectThenNumberUpToTheLevel) {

@@ -11,8 +11,10 @@
 #include "llvm/IR/LLVMContext.h"
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/ILBuild/GraphBuild.h"
+#include "simdgen/ILBuild/SymbolGen.h"
 
 using namespace simdgen::ilgen;
+using simdgen::getRecordChild;
 using simdgen::GraphBuilder;
 
 namespace {
@@ -56,6 +58,31 @@ TEST_F(AddressDump, ShowsKindSymbolValueAndEachOffset) {
   EXPECT_EQ(dumped([&] { offset.dump(1); }), " offset(@):  layout: " + bare + "\n" + indexed + "\n");
   EXPECT_EQ(dumped([&] { indicator.dump(); }),
             "indicator(@): 2 offsets\n  base: dynamic var(null)\n  offset0: " + bare + "\n  offset1: " + indexed + "\n");
+}
+
+// s of {i32, [4 x {i16, i16}]} with the indexes 0, 1, 2, 1: the pointer step and the array step leave the symbol where
+// it is, and each member step takes the member.
+TEST_F(AddressDump, SymbolWalkTakesMembersAndStaysOnArrays) {
+  llvm::LLVMContext context;
+  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
+  TypeConverter types(context, target, /*signedDefault=*/true);
+  llvm::Type* i16 = llvm::Type::getInt16Ty(context);
+  llvm::Type* pair = llvm::StructType::get(context, {i16, i16});
+  llvm::Type* outer = llvm::StructType::get(context, {llvm::Type::getInt32Ty(context), llvm::ArrayType::get(pair, 4)});
+  const DataLayout& pointer = types.getPointerLayoutTo(outer);
+  VAR* s = types.getSymbolForType(outer);
+
+  AddressOffset offset(pointer);
+  for (int64_t index : {0, 1, 2}) offset.addIndex(constant::emitSigned64(index));
+  offset.addIndex(constant::emitSigned32(1));
+  const TypeSymbolResolve resolve(types);
+  VAR* array = getRecordChild(s, 1);
+  EXPECT_EQ(offset.getIndicatedSymbol(s, resolve), getRecordChild(array, 1));
+  offset.popIndex();
+  EXPECT_EQ(offset.getNumIndexes(), 3u);
+  EXPECT_EQ(offset.getIndicatedSymbol(s, resolve), array);
+  struct Bare : SymbolResolveAdaptor {};
+  EXPECT_DEATH(Bare().getElement(pointer, s, nullptr, 0), "Internal error");
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "with_controller.h"
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "ILGen/ValueRef.h"
+#include "llvm/IR/Constants.h"
+#include "llvm/IR/DataLayout.h"
+#include "llvm/IR/LLVMContext.h"
+#include "simdgen/Backend/Debug.h"
+#include "simdgen/ILBuild/GraphBuild.h"
+
+using namespace simdgen::ilgen;
+
+namespace {
+
+class Values : public WithControllerTest {
+ protected:
+  const DataLayout& integer(unsigned width, bool isSigned) { return Types.getIntegerLayout(width, isSigned); }
+
+  llvm::LLVMContext Context;
+  const llvm::DataLayout Target{"e-m:e-i64:64-n32:64-S128"};
+  TypeConverter Types{Context, Target, /*signedDefault=*/false};
+};
+
+TEST_F(Values, KindsAndTheWordsOfWideIntegers) {
+  EXPECT_STREQ(ValueRef::getKindString(ValueRef::VRK_Unknown), "unknown");
+  EXPECT_STREQ(ValueRef::getKindString(ValueRef::VRK_BigInt), "bigint");
+  EXPECT_STREQ(ValueRef::getKindString(ValueRef::VRK_End), "end");
+  EXPECT_DEATH(ValueRef::getKindString(5), "Internal error");
+
+  const struct {
+    unsigned width;
+    bool isSigned;
+    unsigned words, padding;
+    bool zeroPadding;
+  } cases[] = {{128, false, 2, 0, false}, {96, false, 2, 32, true}, {96, true, 2, 32, false}, {192, false, 3, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    BigIntValue value(integer(c.width, c.isSigned));
+    EXPECT_EQ(value.getNumWords(), c.words);
+    EXPECT_EQ(value.getPaddingBits(), c.padding);
+    EXPECT_EQ(value.needsZeroPadding(), c.zeroPadding);
+    EXPECT_EQ(value.getSingleWidth(), 64 * c.words);
+    EXPECT_EQ(value.getLayoutIndex(0), c.words - 1);
+  }
+  ScalarValue scalar(simdgen::GraphBuilder::createTemp(simdgen::DataType::signed32()));
+  EXPECT_EQ(scalar.getWholeWidth(), 32u);
+}
+
+TEST_F(Values, ResultsAreFoundByTheirLLVMValue) {
+  llvm::Value* first = llvm::ConstantInt::get(llvm::Type::getInt32Ty(Context), 1);
+  llvm::Value* second = llvm::ConstantInt::get(llvm::Type::getInt32Ty(Context), 2);
+  InstructionResults results;
+  EXPECT_FALSE(results.hasResult(first));
+  EXPECT_DEATH(results.getResult(first), "Internal error");
+
+  VALUE* scalar = simdgen::GraphBuilder::createTemp(simdgen::DataType::signed32());
+  results.addResult(first, ScalarValue(scalar));
+  results.addResult(second, ValueRef::createTemps(integer(128, false)));
+  EXPECT_EQ(results.at(first).getValue(), scalar);
+  EXPECT_TRUE(llvm::isa<BigIntValue>(results.getResult(second)));
+  EXPECT_EQ(results.getResult(second).getNumValues(), 2u);
+  EXPECT_DEATH(results.addResult(first, ScalarValue(scalar)), "Internal error");
+
+  testing::internal::CaptureStderr();
+  simdgen::debugEnabled = true;
+  llvm::Value* third = llvm::ConstantInt::get(llvm::Type::getInt32Ty(Context), 3);
+  results.addResult(third, ScalarValue(scalar));
+  simdgen::debugEnabled = false;
+  // Without the dump switched on, the debug flag alone prints nothing.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace

@@ -22,7 +22,7 @@ bool DiagInitialized = false;
 const POSITION_FILE* InitializeModule(llvm::StringRef mainFile) {
   SIMDGEN_ASSERT(!ModuleInitialized);
   ModuleInitialized = true;
-  return POSITION_Find_Or_Add_File(mainFile);
+  return POSITION_Register_Module_File(mainFile);
 }
 
 void InitializeDiagnostics(unsigned lineCount) {
@@ -32,7 +32,7 @@ void InitializeDiagnostics(unsigned lineCount) {
   DiagInitialized = true;
 }
 
-const POSITION_FILE* registerSourceFile(llvm::StringRef file) { return POSITION_Find_Or_Add_File(file); }
+const POSITION_FILE* registerSourceFile(llvm::StringRef file) { return POSITION_Register_File(file); }
 
 void emitSourceFileDirectives() { POSITION_Emit_File_Directives(VOM_File); }
 

@@ -14,33 +14,180 @@ using llvm::dyn_cast;
 
 namespace simdgen::ilgen {
 
-namespace {
-
 constexpr unsigned MaxIntegerWidth = 64;
 
-unsigned promoteIntegerWidth(unsigned width) { return std::max<unsigned>(8, llvm::PowerOf2Ceil(width)); }
+unsigned promoteIntegerWidth(unsigned width) {
+  for (unsigned promoted : {8u, 16u, 32u, 64u})
+    if (width <= promoted) return promoted;
+  SIMDGEN_INTERNAL_ERROR("Bitwidth for integer is over 64 bit");
+}
 
-// The widest piece that can be cut from that many bits.
-unsigned getDivideWidth(unsigned width) { return std::min<unsigned>(MaxIntegerWidth, llvm::PowerOf2Floor(width)); }
+// For a multiple of 8 up to 64 bits, the widest power of two that is not above it.
+unsigned getDivideWidth(unsigned width) {
+  if (width > MaxIntegerWidth) return MaxIntegerWidth;
+  for (unsigned piece : {64u, 32u, 16u, 8u})
+    if (piece & width) return piece;
+  SIMDGEN_INTERNAL_ERROR("Width cannot be divided into the orx data types");
+}
+
+void TypeLayoutEntry::setBuilder(std::unique_ptr<LayoutBuildConcept> builder) {
+  SIMDGEN_ASSERT(!hasBuilder());
+  Builder = std::move(builder);
+}
+
+DataLayout& TypeLayoutEntry::registerLayout(llvm::Type* type, OwnedLayout layout) {
+  SIMDGEN_ASSERT(!hasLayout(type));
+  Layouts.push_back(std::move(layout));
+  Map[type] = Layouts.back().get();
+  Created.push_back(Layouts.back().get());
+  return *Layouts.back();
+}
+
+const DataLayout& TypeLayoutEntry::getLayout(llvm::Type* type) {
+  if (!hasLayout(type)) Builder->build(type);
+  return *Map.lookup(type);
+}
+
+namespace {
+
+// An integer of up to 64 bits is a scalar of the next IL width, and i1 a signed 32-bit one. Where the scalar is wider
+// than the integer's store size, it lies in memory as packed pieces that cover that size, so that a store leaves what
+// follows it (the next member of a packed structure) alone; a wider integer is such pieces itself.
+struct IntegerLayoutBuild {
+  TypeConverter& Converter;
+  TypeLayoutEntry& Table;
+  bool Signed;
+
+  DataType datatype(llvm::Type* type) const {
+    const unsigned width = type->getIntegerBitWidth();
+    const unsigned held = promoteIntegerWidth(width == 1 ? 32 : width);
+    return Signed ? makeSigned(held) : makeUnsigned(held);
+  }
+
+  const DataLayout& build(llvm::Type* type) {
+    SIMDGEN_ASSERT(type->isIntegerTy());
+    const unsigned width = type->getIntegerBitWidth();
+    if (width > MaxIntegerWidth) {
+      if (width % 8 != 0) reportUnsupportedType(*type);
+      return Table.registerLayout(type, Converter.buildPieces(type, Signed));
+    }
+    auto& layout = cast<ScalarLayout>(
+        Table.registerLayout(type, std::make_unique<ScalarLayout>(Converter.getExtent(type), datatype(type))));
+    if (width == 1) {
+      layout.setMemoryLayout(Converter.findOrBuildLayout(llvm::Type::getInt8Ty(Converter.getContext()), false));
+    } else if (layout.getStoreSize() != layout.getDataType().byteWidth()) {
+      layout.setMemoryLayout(Converter.keepMemoryLayout(Converter.buildPieces(type, /*isSigned=*/false)));
+    }
+    return layout;
+  }
+};
+
+struct FPLayoutBuild {
+  TypeConverter& Converter;
+  TypeLayoutEntry& Table;
+
+  DataType datatype(llvm::Type* type) const {
+    switch (type->getTypeID()) {
+      case llvm::Type::HalfTyID: reportUnsupportedType(*type, "The type is not supported.");  // the IL has no F16
+      case llvm::Type::FloatTyID: return makeFloat(32);
+      case llvm::Type::FP128TyID: return makeFloat(128);
+      case llvm::Type::DoubleTyID: return makeFloat(64);
+      default: reportUnsupportedType(*type, "Unknown floating point type found.");
+    }
+  }
+
+  const DataLayout& build(llvm::Type* type) {
+    return Table.registerLayout(type, std::make_unique<ScalarLayout>(Converter.getExtent(type), datatype(type)));
+  }
+};
+
+struct StructLayoutBuild {
+  TypeConverter& Converter;
+  TypeLayoutEntry& Table;
+
+  [[noreturn]] DataType datatype(llvm::Type*) const { SIMDGEN_INTERNAL_ERROR("Data type is only for scalar"); }
+
+  // Registered while still empty, so that a member that points back to the structure finds it.
+  const DataLayout& build(llvm::Type* type) {
+    auto& layout =
+        cast<CompositeLayout>(Table.registerLayout(type, std::make_unique<CompositeLayout>(Converter.getExtent(type))));
+    auto* record = cast<llvm::StructType>(type);
+    if (record->isPacked()) layout.setPacked();
+    if (record->isSized())
+      for (llvm::Type* member : record->elements())
+        layout.addElement(Converter.findOrBuildLayout(member, Converter.isSignedDefault()));
+    return layout;
+  }
+};
+
+struct ArrayLayoutBuild {
+  TypeConverter& Converter;
+  TypeLayoutEntry& Table;
+
+  [[noreturn]] DataType datatype(llvm::Type*) const { SIMDGEN_INTERNAL_ERROR("Data type is only for scalar"); }
+
+  const DataLayout& build(llvm::Type* type) {
+    auto& layout =
+        cast<SequenceLayout>(Table.registerLayout(type, std::make_unique<SequenceLayout>(Converter.getExtent(type))));
+    layout.setElement(&Converter.findOrBuildLayout(type->getArrayElementType(), Converter.isSignedDefault()));
+    layout.setBound(constant::emitSigned64(0), constant::emitSigned64(int64_t(type->getArrayNumElements()) - 1));
+    return layout;
+  }
+};
+
+struct PointerLayoutBuild {
+  TypeConverter& Converter;
+  TypeLayoutEntry& Table;
+
+  DataType datatype(llvm::Type*) const { return makePointer(); }
+
+  const DataLayout& build(llvm::Type* type) {
+    if (type->isOpaquePointerTy()) reportUnsupportedType(*type, "Opaque pointers are not supported.");
+    auto& layout = cast<PointerLayout>(
+        Table.registerLayout(type, std::make_unique<PointerLayout>(Converter.getExtent(type), /*function=*/false)));
+    llvm::Type* pointee = type->getPointerElementType();
+    if (!pointee->isVoidTy()) layout.setPointTo(&Converter.findOrBuildLayout(pointee, Converter.isSignedDefault()));
+    return layout;
+  }
+};
+
+// A function is a code address: its parameters play no part.
+struct FunctionLayoutBuild {
+  TypeConverter& Converter;
+  TypeLayoutEntry& Table;
+
+  DataType datatype(llvm::Type*) const { return makePointer(); }
+
+  const DataLayout& build(llvm::Type* type) {
+    TypeExtent extent = Converter.getExtent(type->getPointerTo());
+    extent.Type = type;
+    return Table.registerLayout(type, std::make_unique<PointerLayout>(extent, /*function=*/true));
+  }
+};
+
+template <typename Builder>
+std::unique_ptr<LayoutBuildConcept> makeBuilder(Builder builder) {
+  return std::make_unique<LayoutBuildModel<Builder>>(std::move(builder));
+}
 
 }  // namespace
 
 TypeConverter::TypeConverter(llvm::LLVMContext& context, const llvm::DataLayout& target, bool signedDefault)
-    : Context(context), Target(target), SignedDefault(signedDefault) {}
+    : Context(context), Target(target), SignedDefault(signedDefault) {
+  for (unsigned i = 0; i != NumTables; ++i) Tables.emplace_back(Created);
+}
 
-TypeConverter::~TypeConverter() = default;
+// The tables go from the last to the first.
+TypeConverter::~TypeConverter() {
+  while (!Tables.empty()) Tables.pop_back();
+}
 
 const DataLayout& TypeConverter::getLayout(llvm::Type* type, bool isSigned) {
-  const size_t firstNew = Layouts.size();
+  const size_t firstNew = Created.size();
   const DataLayout& layout = findOrBuildLayout(type, isSigned);
-  if (Layouts.size() == firstNew) return layout;
+  if (Created.size() == firstNew) return layout;
 
-  // The new layouts are a work list: completing one adds those that it refers to, through pointers too.
-  {
-    ModuleContext atModuleLevel;  // the bounds of arrays are constants of the module
-    for (size_t i = firstNew; i != Layouts.size(); ++i) completeLayout(*Layouts[i]);
-  }
-  for (size_t i = firstNew; i != Layouts.size(); ++i) settleLayout(*Layouts[i]);
+  for (size_t i = firstNew; i != Created.size(); ++i) settleLayout(const_cast<DataLayout&>(*Created[i]));
   emitTypeSymbols(firstNew);
   return layout;
 }
@@ -54,9 +201,9 @@ const DataLayout& TypeConverter::getPointerLayoutTo(llvm::Type* pointee) { retur
 // LLVM has no pointer to void. To the back end's queries this one is a pointer to bytes.
 const DataLayout& TypeConverter::getVoidPointerLayout() {
   if (!VoidPointer) {
-    Layouts.push_back(std::make_unique<PointerLayout>(getExtent(llvm::Type::getInt8PtrTy(Context)), false));
-    VoidPointer = Layouts.back().get();
-    emitTypeSymbols(Layouts.size() - 1);
+    VoidPointer = std::make_unique<PointerLayout>(getExtent(llvm::Type::getInt8PtrTy(Context)), false);
+    Created.push_back(VoidPointer.get());
+    emitTypeSymbols(Created.size() - 1);
   }
   return *VoidPointer;
 }
@@ -76,60 +223,37 @@ TypeExtent TypeConverter::getExtent(llvm::Type* type) const {
           unsigned(Target.getABITypeAlignment(type))};
 }
 
-// A new structure, array or pointer layout is still empty, so that a structure can reach itself.
+TypeLayoutEntry& TypeConverter::selectHolder(llvm::Type* type, bool isSigned) {
+  if (type->isIntegerTy()) {
+    if (type->isIntegerTy(1)) isSigned = true;
+    const TableIndex index = isSigned == SignedDefault ? DefaultIntegers : OtherIntegers;
+    TypeLayoutEntry& table = Tables[index];
+    if (!table.hasBuilder())
+      table.setBuilder(makeBuilder(IntegerLayoutBuild{*this, table, index == DefaultIntegers ? SignedDefault : !SignedDefault}));
+    return table;
+  }
+  auto holder = [&](TableIndex index, auto builder) -> TypeLayoutEntry& {
+    TypeLayoutEntry& table = Tables[index];
+    if (!table.hasBuilder()) table.setBuilder(makeBuilder(decltype(builder){*this, table}));
+    return table;
+  };
+  if (type->isFloatingPointTy()) return holder(Floats, FPLayoutBuild{*this, Tables[Floats]});
+  if (type->isPointerTy()) return holder(Pointers, PointerLayoutBuild{*this, Tables[Pointers]});
+  if (type->isStructTy()) return holder(Structs, StructLayoutBuild{*this, Tables[Structs]});
+  if (type->isArrayTy()) return holder(Arrays, ArrayLayoutBuild{*this, Tables[Arrays]});
+  if (type->isFunctionTy()) return holder(Functions, FunctionLayoutBuild{*this, Tables[Functions]});
+  // A valid module may hold such a type in memory: it is refused as input, not reported as our fault.
+  reportUnsupportedType(*type, "Unavailable situation found!!");
+}
+
+// Array bounds are constants of the module, so building happens at module level.
 const DataLayout& TypeConverter::findOrBuildLayout(llvm::Type* type, bool isSigned) {
-  const bool otherSign = isSigned != SignedDefault && type->isIntegerTy() && !type->isIntegerTy(1);
-  auto& table = otherSign ? OtherSignLayouts : DefaultLayouts;
-  if (const DataLayout* known = table.lookup(type)) return *known;
-
-  Layouts.push_back(buildLayout(type, isSigned));
-  return *(table[type] = Layouts.back().get());
+  TypeLayoutEntry& table = selectHolder(type, isSigned);
+  if (table.hasLayout(type)) return table.getLayout(type);
+  ModuleContext atModuleLevel;
+  return table.getLayout(type);
 }
 
-OwnedLayout TypeConverter::buildLayout(llvm::Type* type, bool isSigned) {
-  switch (type->getTypeID()) {
-    case llvm::Type::IntegerTyID: return buildIntegerLayout(type, isSigned);
-    case llvm::Type::FloatTyID:
-    case llvm::Type::DoubleTyID:
-    case llvm::Type::FP128TyID:
-      return std::make_unique<ScalarLayout>(getExtent(type), makeFloat(type->getScalarSizeInBits()));
-    case llvm::Type::StructTyID: {
-      auto layout = std::make_unique<CompositeLayout>(getExtent(type));
-      if (cast<llvm::StructType>(type)->isPacked()) layout->setPacked();
-      return layout;
-    }
-    case llvm::Type::ArrayTyID: return std::make_unique<SequenceLayout>(getExtent(type));
-    case llvm::Type::PointerTyID:
-      if (type->isOpaquePointerTy()) reportUnsupportedType(*type, "Opaque pointers are not supported.");
-      return std::make_unique<PointerLayout>(getExtent(type), /*function=*/false);
-    case llvm::Type::FunctionTyID: {
-      TypeExtent extent = getExtent(type->getPointerTo());
-      extent.Type = type;
-      return std::make_unique<PointerLayout>(extent, /*function=*/true);
-    }
-    default: reportUnsupportedType(*type, "The type is not supported.");
-  }
-}
-
-OwnedLayout TypeConverter::buildIntegerLayout(llvm::Type* type, bool isSigned) {
-  const unsigned width = type->getIntegerBitWidth();
-  if (width > MaxIntegerWidth) {
-    if (width % 8 != 0) reportUnsupportedType(*type);
-    return buildPieces(type, isSigned);
-  }
-
-  const DataType held = width == 1 ? DataType::signed32() : DataType::makeInteger(promoteIntegerWidth(width), isSigned);
-  auto layout = std::make_unique<ScalarLayout>(getExtent(type), held);
-  if (width == 1) {
-    layout->setMemoryLayout(findOrBuildLayout(llvm::Type::getInt8Ty(Context), /*isSigned=*/false));
-  } else if (layout->getStoreSize() != held.byteWidth()) {
-    MemoryLayouts.push_back(buildPieces(type, /*isSigned=*/false));
-    layout->setMemoryLayout(*MemoryLayouts.back());
-  }
-  return layout;
-}
-
-// The pieces cover exactly the store size: what lies behind it may be another member. Only the top one has a sign.
 OwnedLayout TypeConverter::buildPieces(llvm::Type* type, bool isSigned) {
   auto layout = std::make_unique<CompositeLayout>(getExtent(type));
   layout->setPacked();
@@ -142,18 +266,9 @@ OwnedLayout TypeConverter::buildPieces(llvm::Type* type, bool isSigned) {
   return layout;
 }
 
-void TypeConverter::completeLayout(DataLayout& layout) {
-  llvm::Type* type = layout.getType();
-  if (type->isPointerTy()) {
-    cast<PointerLayout>(layout).setPointTo(&findOrBuildLayout(type->getPointerElementType(), SignedDefault));
-  } else if (type->isArrayTy()) {
-    auto& sequence = cast<SequenceLayout>(layout);
-    sequence.setElement(&findOrBuildLayout(type->getArrayElementType(), SignedDefault));
-    sequence.setBound(constant::emitSigned64(0), constant::emitSigned64(int64_t(type->getArrayNumElements()) - 1));
-  } else if (auto* record = dyn_cast<llvm::StructType>(type); record && record->isSized()) {
-    for (llvm::Type* member : record->elements())
-      cast<CompositeLayout>(layout).addElement(findOrBuildLayout(member, SignedDefault));
-  }
+const DataLayout& TypeConverter::keepMemoryLayout(OwnedLayout layout) {
+  MemoryLayouts.push_back(std::move(layout));
+  return *MemoryLayouts.back();
 }
 
 // Members first, since a structure is placed by its members' widths and alignments. LLVM placed the IR's addresses,
@@ -208,11 +323,11 @@ static VAR* emitSymbol(const DataLayout& layout, const std::string& typeName) {
 
 void TypeConverter::emitTypeSymbols(size_t firstLayout) {
   ModuleContext atModuleLevel;
-  const auto layouts = llvm::makeArrayRef(Layouts).drop_front(firstLayout);
-  for (const auto& layout : layouts)
-    Symbols[layout.get()] =
-        emitSymbol(*layout, layout.get() == VoidPointer ? "pointer.void" : constructTypeName(layout->getType()));
-  for (const auto& layout : layouts) getTypeInfoFor(*layout);
+  const auto layouts = llvm::makeArrayRef(Created).drop_front(firstLayout);
+  for (const DataLayout* layout : layouts)
+    Symbols[layout] =
+        emitSymbol(*layout, layout == VoidPointer.get() ? "pointer.void" : constructTypeName(layout->getType()));
+  for (const DataLayout* layout : layouts) makeSymbolInfo(*layout);
 }
 
 VAR* TypeConverter::getSymbolFor(const DataLayout& layout) const {
@@ -234,10 +349,15 @@ VAR* TypeConverter::getPunnedSymbolFor(const DataLayout& layout) {
 
 VAR* TypeConverter::getVectorDataTypeSymbol(DataType) { SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!"); }
 
-TypeInfo& TypeConverter::getTypeInfoFor(const DataLayout& layout) {
+void TypeConverter::makeSymbolInfo(const DataLayout& layout) {
+  ModuleContext atModuleLevel;
   VAR* symbol = getSymbolFor(layout);
   if (!symbol->info) SymbolInfoBuilder(Infos, *this).makeTypeInfo(layout, symbol);
-  return SymbolInfo::getSymbolInfoOf(symbol).getTypeInfo();
+}
+
+TypeInfo& TypeConverter::getTypeInfoFor(const DataLayout& layout) {
+  makeSymbolInfo(layout);
+  return SymbolInfo::getSymbolInfoOf(getSymbolFor(layout)).getTypeInfo();
 }
 
 TypeInfo& TypeConverter::getTypeInfoFor(llvm::Type* type) {

@@ -16,6 +16,49 @@ class LLVMContext;
 
 namespace simdgen::ilgen {
 
+class TypeConverter;
+class TypeLayoutEntry;
+
+// Turns one kind of LLVM type into its layout, which it registers in its table before it fills it in.
+class LayoutBuildConcept {
+ public:
+  virtual ~LayoutBuildConcept() = default;
+  virtual const DataLayout& build(llvm::Type* type) = 0;
+  virtual DataType datatype(llvm::Type* type) = 0;
+};
+
+template <typename Builder>
+class LayoutBuildModel final : public LayoutBuildConcept {
+ public:
+  explicit LayoutBuildModel(Builder builder) : Record(std::move(builder)) {}
+  const DataLayout& build(llvm::Type* type) override { return Record.build(type); }
+  DataType datatype(llvm::Type* type) override { return Record.datatype(type); }
+
+ private:
+  Builder Record;
+};
+
+// The layouts of one kind of type. A type has at most one layout in a table.
+class TypeLayoutEntry {
+ public:
+  explicit TypeLayoutEntry(std::vector<const DataLayout*>& created) : Created(created) {}
+  bool hasBuilder() const { return Builder != nullptr; }
+  void setBuilder(std::unique_ptr<LayoutBuildConcept> builder);
+  bool hasLayout(llvm::Type* type) const { return Map.count(type) != 0; }
+  DataLayout& registerLayout(llvm::Type* type, OwnedLayout layout);
+  const DataLayout& getLayout(llvm::Type* type);
+
+ private:
+  std::vector<const DataLayout*>& Created;  // the converter's, in the order of creation over all tables
+  std::unique_ptr<LayoutBuildConcept> Builder;
+  std::vector<OwnedLayout> Layouts;
+  llvm::DenseMap<llvm::Type*, const DataLayout*> Map;
+};
+
+// Widths of IL integers: the next of 8, 16, 32 and 64 bits, and the piece cut from a wider or odd integer.
+unsigned promoteIntegerWidth(unsigned width);
+unsigned getDivideWidth(unsigned width);
+
 // An integer of up to 64 bits is a scalar of the next IL width, and i1 a signed 32-bit one. A wider integer is a
 // composite of 64-bit words and, for the rest, narrower pieces. Types that the IL cannot hold (vectors, half, wide
 // integers that are no whole number of bytes) are refused as unsupported. Everything is made at module level.
@@ -28,6 +71,8 @@ class TypeConverter {
 
   // The signedness matters only for an integer type: members, elements and pointees always have the default.
   const DataLayout& getLayout(llvm::Type* type, bool isSigned);
+  // Without symbols: for the builders' members, elements, pointees and pieces.
+  const DataLayout& findOrBuildLayout(llvm::Type* type, bool isSigned);
   const DataLayout& getLayout(llvm::Type* type) { return getLayout(type, SignedDefault); }
   const DataLayout& getIntegerLayout(unsigned width, bool isSigned);
   const DataLayout& getIntegerLayout(unsigned width) { return getIntegerLayout(width, SignedDefault); }
@@ -49,14 +94,19 @@ class TypeConverter {
   TypeInfo& getTypeInfoFor(const DataLayout& layout);
   const SymbolInfoList& getSymbolInfos() const { return Infos; }
 
- private:
-  const DataLayout& findOrBuildLayout(llvm::Type* type, bool isSigned);
-  OwnedLayout buildIntegerLayout(llvm::Type* type, bool isSigned);
-  OwnedLayout buildPieces(llvm::Type* type, bool isSigned);
-  OwnedLayout buildLayout(llvm::Type* type, bool isSigned);
-  void completeLayout(DataLayout& layout);
-  void settleLayout(DataLayout& layout);
+ llvm::LLVMContext& getContext() const { return Context; }
   TypeExtent getExtent(llvm::Type* type) const;
+  // The pieces of an integer as it lies in memory: they cover exactly its store size, and only the top one is signed.
+  OwnedLayout buildPieces(llvm::Type* type, bool isSigned);
+  const DataLayout& keepMemoryLayout(OwnedLayout layout);
+
+ private:
+  // The tables by index: integers in the default signedness, in the other one, floating types, structures, arrays,
+  // pointers, functions.
+  enum TableIndex { DefaultIntegers, OtherIntegers, Floats, Structs, Arrays, Pointers, Functions, NumTables };
+  TypeLayoutEntry& selectHolder(llvm::Type* type, bool isSigned);
+  void settleLayout(DataLayout& layout);
+  void makeSymbolInfo(const DataLayout& layout);
 
   void emitTypeSymbols(size_t firstLayout);
   std::string constructTypeName(llvm::Type* type);
@@ -65,9 +115,9 @@ class TypeConverter {
   const llvm::DataLayout& Target;
   const bool SignedDefault;
 
-  std::vector<OwnedLayout> Layouts;  // in the order of creation
-  llvm::DenseMap<llvm::Type*, const DataLayout*> DefaultLayouts, OtherSignLayouts;
-  const DataLayout* VoidPointer = nullptr;
+  std::vector<const DataLayout*> Created;  // every layout with a type symbol, in the order of creation
+  std::vector<TypeLayoutEntry> Tables;
+  OwnedLayout VoidPointer;
   std::vector<OwnedLayout> MemoryLayouts;  // the pieces of scalar integers
   llvm::DenseSet<const DataLayout*> Settled;
   llvm::DenseMap<const DataLayout*, VAR*> Symbols, PunnedSymbols;

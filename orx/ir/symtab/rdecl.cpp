@@ -24,4 +24,11 @@ void RDECL_Mark_Seen(RDECL* rdecl, bool raddr) {
   rdecl->raddr_seen |= raddr;
 }
 
-void RDECL_Append_Name(std::string& text, const RDECL* rdecl) { text += rdecl ? rdecl->name : "(ERROR: NULL RDECL)"; }
+void RDECL_Append_Name(std::string& text, const RDECL* rdecl) {
+  if (rdecl)
+    RDECL_Append_Name_Unchecked(text, rdecl);
+  else
+    text += "(ERROR: NULL RDECL)";
+}
+
+void RDECL_Append_Name_Unchecked(std::string& text, const RDECL* rdecl) { text += rdecl->name; }

@@ -67,3 +67,5 @@ RDECL* RDECL_Find(const char* name);
 void RDECL_Mark_Seen(RDECL* rdecl, bool raddr);
 
 void RDECL_Append_Name(std::string& text, const RDECL* rdecl);
+// For a routine known to be there.
+void RDECL_Append_Name_Unchecked(std::string& text, const RDECL* rdecl);

@@ -43,6 +43,11 @@ POSITION* POSITION_Create(uint32_t column, uint32_t line, std::string_view file_
 void POSITION_Clear_All();
 
 const POSITION_FILE* POSITION_Find_Or_Add_File(std::string_view name);
+// The same, as the IL building registers the module's main source file (first, so that it has number 1) and the others.
+inline const POSITION_FILE* POSITION_Register_Module_File(std::string_view name) {
+  return POSITION_Find_Or_Add_File(name);
+}
+inline const POSITION_FILE* POSITION_Register_File(std::string_view name) { return POSITION_Find_Or_Add_File(name); }
 uint32_t POSITION_File_Count();
 const POSITION_FILE* POSITION_Get_File(uint32_t id);
 

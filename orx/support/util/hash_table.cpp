@@ -1,8 +1,22 @@
 #include "util/hash_table.h"
 
+int HASH_Equal_Int(int a, int b) { return a == b; }
+
+int HASH_Equal_Pointer(const void* a, const void* b) { return a == b; }
+
+int HASH_String_Equal(const char* a, const char* b) { return strcmp(a, b) == 0; }
+
+int HASH_Identity(uintptr_t key) { return int(uint32_t(key)); }
+
+// Mixes the bytes of an address that vary most between pool records.
+int HASH_Pointer_Hash(const void* pointer) {
+  const uintptr_t key = reinterpret_cast<uintptr_t>(pointer);
+  return int((uint32_t((key >> 16) & 0xff00) | uint32_t(key & 0xff)) ^ uint32_t(key >> 8));
+}
+
 int HASH_String_Hash(const char* text) {
   unsigned hash = 0;
-  for (; *text; text++) hash = hash * 31 + static_cast<unsigned char>(*text);
+  for (; *text; text++) hash += static_cast<unsigned char>(*text);
   return int(hash);
 }
 

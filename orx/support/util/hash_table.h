@@ -12,24 +12,35 @@
 #include "util/streams.h"
 
 // How keys are hashed and compared. These serve integers, pointers and texts; other keys bring their own.
+int HASH_Equal_Int(int a, int b);
+int HASH_Equal_Pointer(const void* a, const void* b);
+int HASH_String_Equal(const char* a, const char* b);
+int HASH_Identity(uintptr_t key);
+int HASH_Pointer_Hash(const void* key);
+int HASH_String_Hash(const char* text);
+
 template <class Key>
 struct hash_traits {
-  static int hash(Key key) { return int(key); }
+  static int hash(Key key) { return HASH_Identity(uintptr_t(key)); }
   static bool equal(Key a, Key b) { return a == b; }
+};
+
+template <>
+struct hash_traits<int> {
+  static int hash(int key) { return HASH_Identity(uintptr_t(unsigned(key))); }
+  static bool equal(int a, int b) { return HASH_Equal_Int(a, b); }
 };
 
 template <class T>
 struct hash_traits<T*> {
-  static int hash(T* key) { return int(reinterpret_cast<uintptr_t>(key) / pool_record::GRANULE); }
-  static bool equal(T* a, T* b) { return a == b; }
+  static int hash(T* key) { return HASH_Pointer_Hash(key); }
+  static bool equal(T* a, T* b) { return HASH_Equal_Pointer(a, b); }
 };
-
-int HASH_String_Hash(const char* text);
 
 template <>
 struct hash_traits<const char*> {
   static int hash(const char* key) { return HASH_String_Hash(key); }
-  static bool equal(const char* a, const char* b) { return strcmp(a, b) == 0; }
+  static bool equal(const char* a, const char* b) { return HASH_String_Equal(a, b); }
 };
 
 constexpr int HASH_DEFAULT_SIZE = 103;

@@ -57,6 +57,11 @@ TEST_F(Symbols, GeneratedNamesCarryTheRoutineNumber) {
   EXPECT_STREQ(routine_frame.auto_size_name, ".L.2.2auto_size");
   RDECL_Create("f");
   EXPECT_EQ(RDECL_Find("f"), global);
+  std::string text = "call ";
+  RDECL_Append_Name(text, global);
+  RDECL_Append_Name(text += ' ', nullptr);
+  RDECL_Append_Name_Unchecked(text += ' ', global);
+  EXPECT_EQ(text, "call f (ERROR: NULL RDECL) f");
 }
 
 TEST_F(Symbols, TreesAreWalkedAndCloned) {

@@ -37,6 +37,9 @@ TEST(Position, FilesAreNumberedOnceAndUnknownReadsAsZero) {
   scratch = "dir/zzz";
   EXPECT_EQ(POSITION_Get_File_Id(at(7, "dir/c.c")), 3u);
   EXPECT_STREQ(POSITION_Get_File(3)->name, "dir/c.c");
+  EXPECT_EQ(POSITION_Register_Module_File("a.c"), POSITION_Get_File(1));
+  EXPECT_EQ(POSITION_Register_File("dir/c.c"), POSITION_Get_File(3));
+  EXPECT_EQ(POSITION_Register_File("d.h")->id, 4u);
 
   const POSITION forged = *first;
   EXPECT_EXIT(POSITION_Get_Line(&forged), ExitedWithCode(1), "Illegal POSITION detected");

@@ -662,6 +662,25 @@ TEST(HashTable, GrowsReplacesAndDeletes) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("(0, 16)\n(1, 25)\n"), std::string::npos);
 }
 
+TEST(HashTable, HashesAndComparisons) {
+  EXPECT_EQ(HASH_String_Hash(""), 0);
+  EXPECT_EQ(HASH_String_Hash("ab"), 'a' + 'b');
+  EXPECT_EQ(HASH_String_Hash("\xff"), 255);
+  EXPECT_EQ(HASH_Identity(0x123456789abcdef0u), int(0x9abcdef0u));
+  const struct { uintptr_t Key; uint32_t Hash; } pointers[] = {
+      {0x0, 0x0}, {0x12345678, 0x12262e}, {0xabcdef0123456789, 0x12366ee}};
+  for (const auto& row : pointers)
+    EXPECT_EQ(uint32_t(HASH_Pointer_Hash(reinterpret_cast<const void*>(row.Key))), row.Hash) << row.Key;
+  int a = 0, b = 0;
+  EXPECT_EQ(HASH_Equal_Pointer(&a, &a), 1);
+  EXPECT_EQ(HASH_Equal_Pointer(&a, &b), 0);
+  EXPECT_EQ(HASH_Equal_Int(-1, -1), 1);
+  EXPECT_EQ(HASH_Equal_Int(1, 2), 0);
+  char text[] = "key";
+  EXPECT_EQ(HASH_String_Equal(text, "key"), 1);
+  EXPECT_EQ(HASH_String_Equal(text, "kez"), 0);
+}
+
 TEST(Text, BoundedBuffersFillUpAndGrowingTextsDoNot) {
   char buffer[5] = "....";
   char* end = buffer + 4;

@@ -7,6 +7,7 @@
 #include "clang/AST/ASTContext.h"
 #include "clang/AST/Decl.h"
 #include "clang/AST/DeclCXX.h"
+#include "clang/AST/DeclTemplate.h"
 #include "clang/AST/GlobalDecl.h"
 #include "clang/CodeGen/CodeGenAction.h"
 #include "clang/CodeGen/ModuleBuilder.h"
@@ -61,7 +62,8 @@ class VariableLines final : public ASTConsumer {
 
   void note(const VarDecl& variable) {
     if (!variable.hasGlobalStorage() || variable.getDeclContext()->isDependentContext() ||
-        variable.getDescribedVarTemplate())
+        variable.getDescribedVarTemplate() || llvm::isa<VarTemplatePartialSpecializationDecl>(variable) ||
+        variable.getType()->isDependentType())
       return;
     const VarDecl::DefinitionKind kind = variable.isThisDeclarationADefinition();
     if (kind == VarDecl::DeclarationOnly) return;

@@ -92,8 +92,7 @@ class RecordingVariableLines final : public WrapperFrontendAction {
     std::unique_ptr<ASTConsumer> generator = WrapperFrontendAction::CreateASTConsumer(compiler, file);
     if (!generator || !generating.getCodeGenerator()) return generator;
     std::vector<std::unique_ptr<ASTConsumer>> consumers;
-    consumers.push_back(
-        std::make_unique<VariableLines>(*generating.getCodeGenerator(), compiler.getSourceManager()));
+    consumers.push_back(std::make_unique<VariableLines>(*generating.getCodeGenerator(), compiler.getSourceManager()));
     consumers.push_back(std::move(generator));
     return std::make_unique<MultiplexConsumer>(std::move(consumers));
   }
@@ -104,8 +103,7 @@ class RecordingVariableLines final : public WrapperFrontendAction {
 
 }  // namespace
 
-std::unique_ptr<FrontendAction> recordVariableLines(std::unique_ptr<FrontendAction> action,
-                                                    CodeGenAction& generating) {
+std::unique_ptr<FrontendAction> recordVariableLines(std::unique_ptr<FrontendAction> action, CodeGenAction& generating) {
   return std::make_unique<RecordingVariableLines>(std::move(action), generating);
 }
 

@@ -48,9 +48,9 @@ VAR* createFor(const DataLayout& layout, const Placement& place, const std::stri
   VAR* previous = nullptr;
   for (unsigned i = 0; record && i != record->size(); ++i) {
     const std::string memberSuffix = ".elem" + std::to_string(i);
-    VAR* member = createFor(record->getElement(i),
-                            {place.Packet, symbol, place.Offset + record->getElementOffset(i), align}, nullptr,
-                            nullptr, memberSuffix);
+    VAR* member =
+        createFor(record->getElement(i), {place.Packet, symbol, place.Offset + record->getElementOffset(i), align},
+                  nullptr, nullptr, memberSuffix);
     if (previous)
       setNextSibling(previous, member);
     else

@@ -15,7 +15,7 @@ struct name_suffix {
   uint32_t length;
   pool_level level;  // of the member, whose pool takes the spelt-out name
 
-  // The text follows the record.
+  // The text is kept right after these fields.
   const char* text() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
@@ -25,11 +25,15 @@ const name_suffix* SYMTAB_New_Name_Suffix(const name_suffix* up, std::string_vie
 class VarName {
  public:
   VarName() = default;
-  VarName(const char* text) : text_(text) {}  // NOLINT(google-explicit-constructor): a name is set as its text
+  // Implicit, as a name is set and read as its text.
+  VarName(const char* text) : text_(text) {}
   // A copy is spelt out and shares the text, as a copied pointer would. The copy being user-provided, a name cannot
   // be passed through `...` either.
   VarName(const VarName& other) : text_(other.c_str()) {}
-  VarName& operator=(const VarName& other) { return *this = other.c_str(); }
+  VarName& operator=(const VarName& other) {
+    if (this != &other) *this = other.c_str();
+    return *this;
+  }
   VarName& operator=(const char* text) {
     text_ = text;
     suffix_ = nullptr;
@@ -37,8 +41,8 @@ class VarName {
   }
 
   const char* c_str() const { return suffix_ ? spell() : text_; }
-  operator const char*() const { return c_str(); }             // NOLINT(google-explicit-constructor)
-  operator std::string_view() const { return c_str(); }  // NOLINT(google-explicit-constructor)
+  operator const char*() const { return c_str(); }
+  operator std::string_view() const { return c_str(); }
   // Whether there is a name, without spelling it out.
   explicit operator bool() const { return text_ != nullptr; }
 

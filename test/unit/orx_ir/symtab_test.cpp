@@ -72,7 +72,8 @@ TEST_F(Symbols, TreesAreWalkedAndCloned) {
             "pairs?2c.1.7 x?2c.1.7 ");
 }
 
-// A member's names are spelt out when read, as they stood when the member was made, into the pool of the member's level.
+// A member's names are spelt out when read, as they stood when the member was made, into the pool of the member's
+// level.
 TEST_F(Symbols, AMemberIsNamedAfterItsRecordWhenItsNameIsRead) {
   VAR* record = VAR_Create_Record("V.s", 8, 0, 8, 0, 4);
   record->user_defined_name = "s";

@@ -10,6 +10,7 @@
 #include "clang/FrontendTool/Utils.h"
 #include "frontend/abi.h"
 #include "frontend/target_info.h"
+#include "frontend/variable_lines.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Signals.h"
 
@@ -61,10 +62,11 @@ bool createTarget(CompilerInstance& compiler) {
   return true;
 }
 
-void compile(CompilerInstance& compiler, FrontendAction& action, const FrontendInputFile& input) {
+// `generating` is the action's code generation, if it has one.
+void compile(CompilerInstance& compiler, FrontendAction& action, CodeGenAction* generating,
+             const FrontendInputFile& input) {
   if (compiler.hasSourceManager()) compiler.getSourceManager().clearIDTables();
   if (!action.BeginSourceFile(compiler, input)) return;
-  auto* generating = dynamic_cast<CodeGenAction*>(&action);
   if (generating && input.getKind().getLanguage() != Language::LLVM_IR) useQXABI(*generating->getCodeGenerator());
   llvm::consumeError(action.Execute());  // what went wrong has been reported as a diagnostic
   action.EndSourceFile();
@@ -98,8 +100,10 @@ int runQXCompiler(ArrayRef<const char*> arguments, StringRef program) {
   if (compiler.getDiagnostics().hasErrorOccurred() || !createTarget(compiler)) return 1;
 
   std::unique_ptr<FrontendAction> action = CreateFrontendAction(compiler);
+  auto* generating = dynamic_cast<CodeGenAction*>(action.get());
+  if (generating) action = recordVariableLines(std::move(action), *generating);
   if (!action || !action->PrepareToExecute(compiler)) return 1;
-  for (const FrontendInputFile& input : options.Inputs) compile(compiler, *action, input);
+  for (const FrontendInputFile& input : options.Inputs) compile(compiler, *action, generating, input);
 
   DiagnosticConsumer& diagnostics = compiler.getDiagnosticClient();
   diagnostics.finish();

@@ -194,8 +194,8 @@ void add_complex_parts(VAR* var, a_type* complex_type) {
   VAR* last = nullptr;
   for (const auto& [suffix, user_suffix, offset] :
        {std::tuple{".real", " (real)", 0}, std::tuple{".imag", " (imaginary)", bytes}}) {
-    VAR* half = VAR_Create_Scalar(SYMTAB_Concat(var->name, suffix), bytes, var->offset + offset, bytes, 0, part);
-    if (var->user_defined_name) half->user_defined_name = SYMTAB_Concat(var->user_defined_name, user_suffix);
+    VAR* half = VAR_Create_Scalar(nullptr, bytes, var->offset + offset, bytes, 0, part);
+    VAR_Name_After_Record(half, var, suffix, user_suffix);
     half->info = var->info;
     link_member(var, last, half);
   }
@@ -245,9 +245,9 @@ void add_fields(VAR* record, a_type* record_type, bool in_template) {
     const int64_t offset = field->is_bit_field
                                ? bit_field_word_offset(field, int64_t(type_size(type)), int64_t(type_size(record_type)))
                                : int64_t(field->offset);
-    VAR* member = new_shaped_var(type, SYMTAB_Concat(record->name, ".", name), record->offset + offset);
+    VAR* member = new_shaped_var(type, nullptr, record->offset + offset);
     require(member, "Unknown field type kind.");
-    if (record->user_defined_name) member->user_defined_name = SYMTAB_Concat(record->user_defined_name, ".", name);
+    VAR_Name_After_Record(member, record, std::string(".") + name);
     member->is_bit_field = field->is_bit_field;
 
     const a_type_kind declared = field->type->kind;

@@ -53,6 +53,10 @@ const char* setVarName(VAR* var, llvm::Optional<llvm::StringRef> userName, llvm:
   return var->name = pooled(varname);
 }
 
+void setMemberName(VAR* member, const VAR* record, llvm::StringRef suffix) {
+  VAR_Name_After_Record(member, record, std::string_view(suffix));
+}
+
 void setVarParents(VAR* var, PACK* pack, VAR* record) {
   var->pack = pack;
   var->parent = record;
@@ -82,7 +86,7 @@ VAR* getRecordChild(const VAR* record, unsigned index) {
 }
 
 llvm::StringRef stripInternalPrefix(const VAR* var) {
-  return llvm::StringRef(var->name).substr(2).drop_until([](char c) { return llvm::isAlpha(c) || c == '_'; });
+  return llvm::StringRef(var->name.c_str()).substr(2).drop_until([](char c) { return llvm::isAlpha(c) || c == '_'; });
 }
 
 void addArgument(VAR* argarea, VAR* var, int64_t offset) {
@@ -113,7 +117,7 @@ RDECL* createRoutineDeclaration(llvm::StringRef name, llvm::StringRef userName) 
 
 std::string getORXSymbolString(const VAR* var) {
   const std::string shape = isScalarSymbol(var) ? "scalar," + dtypeString(var->dtype) : "record";
-  return "symbol(" + shape + "): " + (var->name ? var->name : "");
+  return "symbol(" + shape + "): " + (var->name ? var->name.c_str() : "");
 }
 
 void dumpInitItem(const init_item& item) {

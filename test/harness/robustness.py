@@ -7,9 +7,9 @@ The inputs come from the project's own programs: test/run/*.c compiled to IR, bi
 truncated, mutated or flipped by one bit (outside the templates of inline assembly, which are output as they stand);
 modules of llvm-stress-14 under the QX triple, half of them scalarized; random option lines from simdgen's option
 table; assembly of nested repetitions and large reservations; and unreadable inputs, outputs onto the input, and
-outputs onto a full device; funclet exception pads, record types nested hundreds deep, expressions and statements
-nested thousands deep for qxc, programs that write into a closed pipe or allocate until malloc fails, devices as
-inputs, and outputs onto an input through qx-clang. simdgen reads the IR and bitcode, qxas the assembly, qxld links the objects, qxsim runs
+outputs onto a full device; funclet exception pads, record types nested up to a thousand deep, expressions and
+statements nested thousands deep for qxc, programs that write into a closed pipe or allocate until malloc fails,
+devices as inputs, and outputs onto an input through qx-clang. simdgen reads the IR and bitcode, qxas the assembly, qxld links the objects, qxsim runs
 the executables, qxc compiles the C programs. What simdgen accepts must assemble; what qxas and qxld accept must be an
 object or a program. Inputs on which `opt-14 -verify` itself dies are left out. Seeded and bounded; `make
 conformance` runs the default count, and
@@ -266,14 +266,14 @@ def funclet_module(rng, header):
 
 
 def nested_types(rng, header):
-    depth = rng.randint(50, 400)
+    depth = rng.randint(100, 1000)
     lines = ["%s0 = type { i32 }"] + [f"%s{i} = type {{ %s{i - 1}, i8 }}" for i in range(1, depth)]
     lines += [f"@g = global %s{depth - 1} zeroinitializer", "define i32 @main() {\n  ret i32 0\n}"]
     return header + b"\n" + "\n".join(lines).encode() + b"\n"
 
 
 def nested_records(rng):
-    depth = rng.randint(50, 300)
+    depth = rng.randint(100, 1000)
     text = "struct s0 { int x; };\n" + "".join(f"struct s{i} {{ struct s{i - 1} a; char c; }};\n"
                                               for i in range(1, depth))
     return (text + f"struct s{depth - 1} g;\nint main(void) {{ return g.c; }}\n").encode()

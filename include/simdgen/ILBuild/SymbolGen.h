@@ -24,6 +24,8 @@ VAR* createScalarSymbol(DataType type, uint64_t size, int64_t offset, uint64_t e
 VAR* createRecordSymbol(uint64_t size, int64_t offset, uint64_t elementSize, unsigned dimensions, PALIGN memberAlign);
 // Returns the copy of varname. Without a user name the variable keeps the one it has.
 const char* setVarName(VAR* var, llvm::Optional<llvm::StringRef> userName, llvm::StringRef varname);
+// Both names are the record's followed by the suffix, spelt out only when they are read.
+void setMemberName(VAR* member, const VAR* record, llvm::StringRef suffix);
 void setVarParents(VAR* var, PACK* pack, VAR* record);
 inline void setFirstChild(VAR* record, VAR* member) { record->members = member; }
 inline void setNextSibling(VAR* var, VAR* next) { var->next = next; }

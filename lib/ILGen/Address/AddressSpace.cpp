@@ -43,7 +43,7 @@ VAR* AddressSpace::findPointeeSymbol(VAR* pointer, const DataLayout& pointerLayo
 VAR* AddressSpace::allocatePointee(VAR* pointer, const DataLayout& pointee, int depth) {
   SIMDGEN_ASSERT(Pointees.count(pointer) == 0);
   const std::string suffix = std::to_string(depth) + "." + stripInternalPrefix(pointer).str();
-  const SymbolBuilder builder(std::string("*(") + pointer->user_defined_name + ")", "U." + suffix);
+  const SymbolBuilder builder(std::string("*(") + pointer->user_defined_name.c_str() + ")", "U." + suffix);
   VAR* symbol = builder.createType(pointee, "R." + suffix);
   symbol->pointed_to_by = true;
   pointer->pointer = true;

@@ -10,6 +10,7 @@
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/Optional.h"
+#include "llvm/ADT/StringMap.h"
 #include "llvm/ADT/StringRef.h"
 
 namespace llvm {
@@ -91,6 +92,10 @@ class GlobalAddressSpace final : public AddressSpace {
  private:
   const Address& registerRoutine(const llvm::GlobalValue& global, const llvm::Function& body, RDECL* declaration);
   const Address& registerVariable(const llvm::GlobalValue& global, const DataLayout& layout, VAR* symbol);
+  unsigned getDefinitionLine(const llvm::GlobalVariable& variable);
+
+  // By variable name, read from the module when first asked.
+  llvm::Optional<llvm::StringMap<unsigned>> DefinitionLines;
 };
 
 class LocalAddressSpace final : public AddressSpace {

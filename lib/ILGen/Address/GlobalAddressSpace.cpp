@@ -12,7 +12,10 @@
 #include "llvm/IR/Function.h"
 #include "llvm/IR/GlobalAlias.h"
 #include "llvm/IR/GlobalVariable.h"
+#include "llvm/IR/Metadata.h"
+#include "llvm/IR/Module.h"
 #include "llvm/IR/Operator.h"
+#include "qx/target.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "symtab/names.h"
@@ -120,7 +123,24 @@ const Address& GlobalAddressSpace::allocate(const llvm::GlobalVariable& variable
   packet->rodata = isReadOnly(variable);
   packet->bss = startsAsZeros(variable);
   if (variable.hasSection()) setSectionName(packet, variable.getSection());
+  packet->source_line = int32_t(getDefinitionLine(variable));
   return registerVariable(variable, layout, symbol);
+}
+
+// The front end lists the variables that the main source file defines, each with its line. Any other entry is ignored.
+unsigned GlobalAddressSpace::getDefinitionLine(const llvm::GlobalVariable& variable) {
+  if (!DefinitionLines) {
+    DefinitionLines.emplace();
+    const llvm::NamedMDNode* lines = variable.getParent()->getNamedMetadata(llvm::QXVariableLinesMetadata);
+    for (unsigned i = 0; lines && i != lines->getNumOperands(); ++i) {
+      const llvm::MDNode* entry = lines->getOperand(i);
+      if (entry->getNumOperands() != 2) continue;
+      const auto* name = llvm::dyn_cast<llvm::MDString>(entry->getOperand(0));
+      const auto* line = llvm::mdconst::dyn_extract_or_null<llvm::ConstantInt>(entry->getOperand(1));
+      if (name && line) DefinitionLines->try_emplace(name->getString(), unsigned(line->getLimitedValue(INT32_MAX)));
+    }
+  }
+  return DefinitionLines->lookup(variable.getName());
 }
 
 const Address& GlobalAddressSpace::allocate(const llvm::GlobalAlias& alias) {

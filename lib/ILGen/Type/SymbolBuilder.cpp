@@ -21,9 +21,9 @@ void setDimensions(VAR* symbol, const SequenceLayout* array) {
     setDimentionInfo(symbol, index++, array->getLowerBound(), array->getUpperBound());
 }
 
-// A member's names are its record's with the member's suffix. Both grow and shrink back in the caller's buffers, so that
-// the names of a large record's members are made without a string of their own.
-VAR* createFor(const DataLayout& layout, const Placement& place, std::string& userName, std::string& name) {
+// The top symbol takes the builder's names; a member is named after its record, with ".elem" and its index.
+VAR* createFor(const DataLayout& layout, const Placement& place, const std::string* userName, const std::string* name,
+               llvm::StringRef suffix) {
   const auto* array = llvm::dyn_cast<SequenceLayout>(&layout);
   const DataLayout& element = (array ? array->getInnermostElementLayout() : layout).getMemoryLayout();
   const auto* record = llvm::dyn_cast<CompositeLayout>(&element);
@@ -35,7 +35,10 @@ VAR* createFor(const DataLayout& layout, const Placement& place, std::string& us
   VAR* symbol =
       record ? createRecordSymbol(size, place.Offset, element.getByteWidth(), dimensions, makeAlign(0, align))
              : createScalarSymbol(element.getScalarDataType(), size, place.Offset, element.getByteWidth(), dimensions);
-  setVarName(symbol, llvm::StringRef(userName), name);
+  if (place.Parent)
+    setMemberName(symbol, place.Parent, suffix);
+  else
+    setVarName(symbol, llvm::StringRef(*userName), *name);
   setDimensions(symbol, array);
   if (place.Parent)
     setVarParents(symbol, place.Packet, place.Parent);
@@ -43,16 +46,11 @@ VAR* createFor(const DataLayout& layout, const Placement& place, std::string& us
     addTopLevelChild(place.Packet, symbol);
 
   VAR* previous = nullptr;
-  const size_t userNameLength = userName.size(), nameLength = name.size();
   for (unsigned i = 0; record && i != record->size(); ++i) {
-    const std::string suffix = ".elem" + std::to_string(i);
-    userName.append(suffix);
-    name.append(suffix);
+    const std::string memberSuffix = ".elem" + std::to_string(i);
     VAR* member =
         createFor(record->getElement(i), {place.Packet, symbol, place.Offset + record->getElementOffset(i), align},
-                  userName, name);
-    userName.resize(userNameLength);
-    name.resize(nameLength);
+                  nullptr, nullptr, memberSuffix);
     if (previous)
       setNextSibling(previous, member);
     else
@@ -78,8 +76,7 @@ VAR* SymbolBuilder::createVariable(const DataLayout& layout, llvm::StringRef pac
 }
 
 VAR* SymbolBuilder::createVariable(const DataLayout& layout, PACK* packet) const {
-  std::string userName = UserName, name = Name;
-  return createFor(layout, {packet, nullptr, 0, layout.getAlign()}, userName, name);
+  return createFor(layout, {packet, nullptr, 0, layout.getAlign()}, &UserName, &Name, {});
 }
 
 VAR* SymbolBuilder::createScalar(DataType type) const {

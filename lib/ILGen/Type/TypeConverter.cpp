@@ -340,7 +340,7 @@ VAR* TypeConverter::getPunnedSymbolFor(const DataLayout& layout) {
   VAR*& symbol = PunnedSymbols[&layout];
   if (!symbol) {
     ModuleContext atModuleLevel;
-    symbol = emitSymbol(layout, std::string("cast.") + getSymbolFor(layout)->user_defined_name);
+    symbol = emitSymbol(layout, std::string("cast.") + getSymbolFor(layout)->user_defined_name.c_str());
     for (VAR* part : VAR_Tree(symbol)) part->may_alias = true;
     SymbolInfoBuilder(Infos, *this).makeTypeInfo(layout, symbol);
   }

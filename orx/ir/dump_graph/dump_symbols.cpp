@@ -158,7 +158,7 @@ void dump_variable_record(const VAR* var, int indent) {
   require(VAR_Is_Scalar(var) || VAR_Is_Record(var), "Unrecognized VAR_TYPE.");
   print_at(indent, "var: (0x%lx)\n", uintptr_t(var));
   indent += step;
-  print_at(indent, "name: %s\n", var->name);
+  print_at(indent, "name: %s\n", var->name.c_str());
   print_at(indent, "user_defined_name: %s\n", or_else(var->user_defined_name, "(NULL)"));
   print_at(indent, "type: %s\n", VAR_Is_Scalar(var) ? "VAR_SCALAR" : "VAR_RECORD");
   print_at(indent, "vatt:\n");

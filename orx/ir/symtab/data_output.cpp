@@ -98,6 +98,11 @@ void switch_to_named_section(const PACK* pack) {
     VOM_Section(pack->section, "\"aw\",@progbits");
 }
 
+// A message of the assembler about the data that follows names this line of the source.
+void write_line_mark(const PACK* pack) {
+  if (pack->source_line > 0) VOM_Emit_Text_Number("# line ", pack->source_line);
+}
+
 void write_object_head(const PACK* pack) {
   VOM_Balign(pack->align.modulus);
   VOM_Type_Object(pack->name);
@@ -106,6 +111,7 @@ void write_object_head(const PACK* pack) {
 }
 
 void write_zeroed_object(const PACK* pack) {
+  write_line_mark(pack);
   write_binding(pack);
   write_object_head(pack);
   VOM_Zero(pack->size);
@@ -113,6 +119,7 @@ void write_zeroed_object(const PACK* pack) {
 }
 
 void write_initialised_object(const PACK* pack) {
+  write_line_mark(pack);
   write_binding(pack);
   if (pack->section)
     switch_to_named_section(pack);
@@ -130,6 +137,7 @@ void write_initialised_object(const PACK* pack) {
 }
 
 void write_common_block(const PACK* pack) {
+  write_line_mark(pack);
   if (pack->linfo == LINFO_INTERN)
     VOM_Local(pack->name);
   else

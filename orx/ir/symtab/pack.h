@@ -43,6 +43,7 @@ struct PACK {
   int32_t number = 0;  // order of creation
   uint64_t size = 0;
   int64_t offset = 0;  // in the frame, once `allocated`
+  int32_t source_line = 0;  // of the definition in the main source file, 0 when not known
 
   uint64_t init_count = 0;
   init_item* init_items = nullptr;

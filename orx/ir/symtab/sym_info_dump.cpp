@@ -30,7 +30,7 @@ std::string info_text(const sym_info* info) { return info ? reference(info, "sym
 
 template <class Symbol>
 std::string symbol_text(const sym_info* info, const char* what, const Symbol* symbol) {
-  return symbol ? reference(info, what, symbol) + ": " + (symbol->name ? symbol->name : "<unnamed>") : "NULL";
+  return symbol ? reference(info, what, symbol) + ": " + (symbol->name ? static_cast<const char*>(symbol->name) : "<unnamed>") : "NULL";
 }
 
 std::string value_text(const VALUE* value) {

@@ -64,6 +64,19 @@ dimension* VAR_Alloc_Dinfo(int count) {
   return count <= 0 ? nullptr : pool_new_array<dimension>(current_symbol_pool(), count);
 }
 
+void VAR_Name_After_Record(VAR* member, const VAR* record, std::string_view suffix, std::string_view user_suffix) {
+  require(bool(record->name), "A member is named after a record without a name.");
+  const name_suffix* chain = record->name.chain_below();
+  const name_suffix* step = SYMTAB_New_Name_Suffix(chain, suffix);
+  member->name.follow(record->name, step);
+  if (!record->user_defined_name) return;
+  // Both names go on through the same steps for as long as neither has been spelt out.
+  const name_suffix* user_chain = record->user_defined_name.chain_below();
+  member->user_defined_name.follow(record->user_defined_name, user_chain == chain && user_suffix == suffix
+                                                                  ? step
+                                                                  : SYMTAB_New_Name_Suffix(user_chain, user_suffix));
+}
+
 VAR* VAR_Create_Scalar(const char* name, uint64_t size, int64_t offset, uint64_t esize, int dinfo_count, DTYPE dtype) {
   VAR* var = new_var(VAR_SCALAR, name, size, offset, esize, dinfo_count);
   var->dtype = dtype;

@@ -6,6 +6,7 @@
 
 #include "const/value.h"
 #include "symtab/pack.h"
+#include "symtab/var_name.h"
 #include "util/chain.h"
 
 struct sym_info;
@@ -21,8 +22,8 @@ constexpr int32_t VAR_NO_ARGUMENT = -1;
 
 struct VAR {
   VAR_TYPE VAR_type = VAR_SCALAR;
-  const char* name = nullptr;
-  const char* user_defined_name = nullptr;
+  VarName name;
+  VarName user_defined_name;
   PACK* pack = nullptr;
   VAR* parent = nullptr;  // the enclosing record
   VAR* next = nullptr;    // the next sibling
@@ -58,6 +59,12 @@ struct VAR {
 VAR* VAR_Create_Scalar(const char* name, uint64_t size, int64_t offset, uint64_t esize, int dinfo_count, DTYPE dtype);
 VAR* VAR_Create_Record(const char* name, uint64_t size, int64_t offset, uint64_t esize, int dinfo_count, PALIGN palign);
 dimension* VAR_Alloc_Dinfo(int count);
+// Names a member after its record: the record's name followed by `suffix`, and its user-defined name followed by
+// `user_suffix`. A record without a user-defined name gives its member none.
+void VAR_Name_After_Record(VAR* member, const VAR* record, std::string_view suffix, std::string_view user_suffix);
+inline void VAR_Name_After_Record(VAR* member, const VAR* record, std::string_view suffix) {
+  VAR_Name_After_Record(member, record, suffix, suffix);
+}
 
 // From now on the variable lives in the temp, and its loads and stores become copies.
 void VAR_Keep_In_Temp(VAR* var, TEMP* temp);

@@ -14,7 +14,7 @@ using Packing = SymbolTest;
 
 std::vector<std::string> member_names(const VAR* record) {
   std::vector<std::string> names;
-  for (const VAR* member : VAR_Members(record)) names.push_back(member->name);
+  for (const VAR* member : VAR_Members(record)) names.push_back(member->name.c_str());
   return names;
 }
 
@@ -67,7 +67,7 @@ TEST_F(Packing, RecordMembersWithBitFieldsNestingAndFieldSymbols) {
   const VAR* nested = bits->next;
   EXPECT_EQ(member_names(nested), (std::vector<std::string>{"W.out.i.d"}));
   EXPECT_EQ(nested->members->offset, nested->offset) << "members lie at their offsets in the packet";
-  EXPECT_EQ(nested->members->user_defined_name, std::string("struct out.i.d"));
+  EXPECT_EQ(nested->members->user_defined_name.c_str(), std::string("struct out.i.d"));
 
   // A field's symbol is its own record's, not the copy inside another record.
   EXPECT_EQ(SYM_Hook_Field_Of(FE_Entity(flags)), bits);

@@ -189,7 +189,7 @@ TEST_F(Statements, AccessesNameAVariableWhoseAddressServesForNothingElse) {
                     statement(kit::stmk_expr, op(kit::eok_assign, int_type(), element, ref(escaped)))}));
   // kept, p and a are named; the address of escaped goes into p, so its accesses stay as they were.
   EXPECT_EQ(graph(), "B0: ENTRY SSTORE SADDR STSTORE SADDR SSTORE SADDR STLOAD SLOAD ASTORE RET\n");
-  EXPECT_EQ(stats_of(OP_ASTORE).front()->oper->var()->name, std::string("V.f.a"));
+  EXPECT_EQ(stats_of(OP_ASTORE).front()->oper->var()->name.c_str(), std::string("V.f.a"));
 }
 
 TEST_F(Statements, ARoutineThatReadsAVariableAsAnotherTypeNamesNothing) {

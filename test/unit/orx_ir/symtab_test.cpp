@@ -37,7 +37,7 @@ class Symbols : public SymbolFixture {
   static std::string names(VarTree vars, Predicate wanted) {
     std::string text;
     for (const VAR* var : vars)
-      if (wanted(var)) text += var->name + std::string(" ");
+      if (wanted(var)) text += var->name.c_str() + std::string(" ");
     return text;
   }
 
@@ -75,6 +75,42 @@ TEST_F(Symbols, TreesAreWalkedAndCloned) {
   VAR_Clone_Tree_Into_Pack(other, r.pairs, 104, "c", 7, true);
   EXPECT_EQ(names(PACK_All_Vars(other), [&](const VAR* var) { return var->pack == other && var->offset == 104; }),
             "pairs?2c.1.7 x?2c.1.7 ");
+}
+
+// A member's names are spelt out when read, as they stood when the member was made, into the pool of the member's
+// level.
+TEST_F(Symbols, AMemberIsNamedAfterItsRecordWhenItsNameIsRead) {
+  VAR* record = VAR_Create_Record("V.s", 8, 0, 8, 0, 4);
+  record->user_defined_name = "s";
+  VAR* first = VAR_Create_Record(nullptr, 8, 0, 8, 0, 4);
+  VAR_Name_After_Record(first, record, ".elem0");
+  VAR* inner = VAR_Create_Scalar(nullptr, 4, 4, 4, 0, DTYPE_SI32);
+  VAR_Name_After_Record(inner, first, ".elem1");
+  record->name = "V.t";
+  EXPECT_TRUE(inner->user_defined_name);
+  EXPECT_STREQ(inner->name, "V.s.elem0.elem1");
+  EXPECT_STREQ(inner->user_defined_name, "s.elem0.elem1");
+
+  // Once one of the record's names is spelt out, its members' two names go on from different starts.
+  EXPECT_STREQ(first->user_defined_name, "s.elem0");
+  VAR* complex = VAR_Create_Scalar(nullptr, 4, 0, 4, 0, DTYPE_F32);
+  VAR_Name_After_Record(complex, first, ".real", " (real)");
+  EXPECT_STREQ(complex->user_defined_name, "s.elem0 (real)");
+  EXPECT_STREQ(complex->name, "V.s.elem0.real");
+
+  const VarName copy = inner->name;
+  EXPECT_EQ(copy.c_str(), inner->name.c_str());
+  VAR* unnamed = VAR_Create_Record("V.u", 4, 0, 4, 0, 4);
+  VAR* member = VAR_Create_Scalar(nullptr, 4, 0, 4, 0, DTYPE_SI32);
+  VAR_Name_After_Record(member, unnamed, ".x");
+  EXPECT_FALSE(member->user_defined_name);
+
+  // Made at module level and first read in a routine, a name outlives the routine.
+  open_routine();
+  EXPECT_STREQ(first->name, "V.s.elem0");
+  open_routine();
+  SYMTAB_Concat("a routine's own names take the released pool's memory");
+  EXPECT_STREQ(first->name, "V.s.elem0");
 }
 
 TEST_F(Symbols, Covers) {

@@ -44,9 +44,17 @@ uint32_t DataLayout::getRuleAlign() const {
   SIMDGEN_INTERNAL_ERROR("Unknown DataLayout kind.");
 }
 
-uint64_t DataLayout::getByteWidth() const { return KeepsIRExtent ? Extent.AllocSize : getRuleByteWidth(); }
+uint64_t DataLayout::getByteWidth() const {
+  if (KeepsIRExtent) return Extent.AllocSize;
+  if (!RuleWidth) RuleWidth = getRuleByteWidth();
+  return *RuleWidth;
+}
 
-uint32_t DataLayout::getIncoporatedAlign() const { return KeepsIRExtent ? Extent.Align : getRuleAlign(); }
+uint32_t DataLayout::getIncoporatedAlign() const {
+  if (KeepsIRExtent) return Extent.Align;
+  if (!RuleAlign) RuleAlign = getRuleAlign();
+  return *RuleAlign;
+}
 
 uint64_t DataLayout::getNumElements() const {
   switch (Kind) {
@@ -257,6 +265,7 @@ const DataLayout& CompositeLayout::getElement(unsigned i) const {
 void CompositeLayout::setElement(unsigned index, const DataLayout& member) {
   SIMDGEN_ASSERT(index < Elems.size());
   Elems[index] = &member;
+  forgetRuleFigures();
 }
 
 uint32_t CompositeLayout::getElementAlign(unsigned i) const {
@@ -305,6 +314,7 @@ void SequenceLayout::setElement(const DataLayout* elem) {
   SIMDGEN_ASSERT(Elem == nullptr);
   SIMDGEN_ASSERT(elem != nullptr);
   Elem = elem;
+  forgetRuleFigures();
 }
 
 void SequenceLayout::setBound(VALUE* lower, VALUE* upper) {
@@ -315,6 +325,7 @@ void SequenceLayout::setBound(VALUE* lower, VALUE* upper) {
   SIMDGEN_ASSERT(isConstantValue(upper));
   Lower = lower;
   Upper = upper;
+  forgetRuleFigures();
 }
 
 unsigned SequenceLayout::getNumDimensions() const {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,18 @@ class DataLayout {
   LayoutKind Kind;
   TypeExtent Extent;
   bool KeepsIRExtent = false;
+  // The rule's figures, worked out when first asked for: each asks its members', so that a type nested N deep would
+  // otherwise cost the square of N for each question.
+  mutable std::optional<uint64_t> RuleWidth;
+  mutable std::optional<uint32_t> RuleAlign;
 
  protected:
+  // A layout whose members change while it is built works its figures out again.
+  void forgetRuleFigures() {
+    RuleWidth.reset();
+    RuleAlign.reset();
+  }
+
   const DataLayout* Memory = this;
 };
 
@@ -153,10 +164,16 @@ class CompositeLayout : public DataLayout {
 
   unsigned size() const { return Elems.size(); }
   bool isPacked() const { return Packed; }
-  void setPacked() { Packed = true; }
+  void setPacked() {
+    Packed = true;
+    forgetRuleFigures();
+  }
   const DataLayout& getElement(unsigned i) const;
   void setElement(unsigned index, const DataLayout& member);
-  void addElement(const DataLayout& member) { Elems.push_back(&member); }
+  void addElement(const DataLayout& member) {
+    Elems.push_back(&member);
+    forgetRuleFigures();
+  }
 
   // The alignment that member i asks for; i = size() stands for the whole composite.
   uint32_t getElementAlign(unsigned i) const;

@@ -76,8 +76,10 @@ def classify(tool, status, errors, arguments):
         if status in SIMULATOR_STATUSES and "qxsim:" not in errors:
             return UNEXPECTED
         return CLEAN if not re.search(r"Stack dump|PLEASE submit", errors) else UNEXPECTED
-    # -quiet silences option messages by design; the status still tells.
-    said = errors.strip() or (status == 1 and "-quiet" in arguments)
+    # -quiet silences option messages by design, and an unknown -Zd or -Zf node ends the run without one; the status
+    # still tells.
+    silent = "-quiet" in arguments or any(str(argument).startswith(("-Zd", "-Zf")) for argument in arguments)
+    said = errors.strip() or (status == 1 and silent)
     if status in REFUSAL_STATUSES[tool] and said and not CAUGHT_FAULT.search(errors):
         return CLEAN
     return UNEXPECTED

@@ -85,6 +85,8 @@ class ObjectReader {
       symbol.value = entry.st_value;
       symbol.size = entry.st_size;
       bool is_weak = entry.getBinding() == STB_WEAK;
+      // Only what is local goes without a name: a global one of none would meet every other such one under ''.
+      if (!symbol.is_local && !entry.isUndefined() && symbol.name.empty()) damaged("a global symbol has no name");
       if (entry.isUndefined()) {
         symbol.is_needed = !is_weak && !symbol.name.empty();
       } else if (entry.st_shndx == SHN_COMMON) {

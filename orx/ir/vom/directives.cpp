@@ -256,67 +256,7 @@ void VOM_Section_Data_Alt() { VOM_Section_Data(); }
 void VOM_Emit_Long_Symbol_Alt(const char* expression) { VOM_Emit_Long_Symbol(expression); }
 
 // The interface that the other subsystems call: each function forwards to its writer.
-void VOM_Text_Section() { VOM_Section_Text(); }
-void VOM_Data_Section() { VOM_Section_Data(); }
-void VOM_Bss_Section() { VOM_Section_Bss(); }
-void VOM_Section(const char* name, const char* flags) { VOM_Section_Named(name, flags); }
-void VOM_Push_Section(const char* name, const char* flags) { VOM_Emit_Pushsection(name, flags); }
-void VOM_Pop_Section() { VOM_Emit_Popsection(); }
-void VOM_Label(const char* name, LABEL_CLASS label_class) { VOM_Emit_Label(name, label_class); }
-void VOM_Local_Label(const char* name) { VOM_Emit_Local_Label(name); }
-void VOM_Globl(const char* name) { VOM_Emit_Globl(name); }
-void VOM_Local(const char* name) { VOM_Emit_Local(name); }
-void VOM_Weak(const char* name) { VOM_Emit_Weak(name); }
-void VOM_Hidden(const char* name) { VOM_Emit_Hidden(name); }
-void VOM_Protected(const char* name) { VOM_Emit_Protected(name); }
-void VOM_Internal(const char* name) { VOM_Emit_Internal(name); }
-void VOM_Type_Object(const char* name) { VOM_Emit_Type_Object(name); }
-void VOM_Type_Function(const char* name) { VOM_Emit_Type_Function(name); }
-void VOM_Size(const char* name, uint64_t size) { VOM_Emit_Size(name, size); }
-void VOM_Size_To_Here(const char* name) { VOM_Emit_Size_To_Here(name); }
-void VOM_Comm(const char* name, uint64_t size, int alignment) { VOM_Emit_Comm(name, size, alignment); }
-void VOM_Tls_Common(const char* name, uint64_t size, int alignment) { VOM_Emit_Tls_Common(name, size, alignment); }
-void VOM_Set_Symbol(const char* name, const char* value) { VOM_Emit_Set_Symbol(name, value); }
-void VOM_Set_Value(const char* name, uint64_t value, const char* comment) { VOM_Emit_Set_Value(name, value, comment); }
-void VOM_Balign(int alignment) { VOM_Emit_Balign(alignment); }
-void VOM_Balign_Unindented(int alignment) { VOM_Emit_Balign_Plain(alignment); }
-void VOM_Byte(uint8_t value) { VOM_Emit_Byte(value); }
-void VOM_Short(uint16_t value) { VOM_Emit_Short(value); }
-void VOM_Int(uint32_t value) { VOM_Emit_Int(value); }
-void VOM_Long(uint64_t value) { VOM_Emit_Long(value); }
-void VOM_Long_Symbol(const char* expression) { VOM_Emit_Long_Symbol(expression); }
-void VOM_Data1(uint64_t value) { VOM_Emit_Data1(value); }
-void VOM_Data2(uint64_t value) { VOM_Emit_Data2(value); }
-void VOM_Data4(uint64_t value) { VOM_Emit_Data4(value); }
-void VOM_Data8(uint64_t value) { VOM_Emit_Data8(value); }
-void VOM_Data4_Symbol(const char* expression) { VOM_Emit_Data4_Symbol(expression); }
-void VOM_Data8_Symbol(const char* expression) { VOM_Emit_Data8_Symbol(expression); }
-void VOM_Uleb128(uint64_t value) { VOM_Emit_Uleb128(value); }
-void VOM_Sleb128(int64_t value) { VOM_Emit_Sleb128(value); }
-void VOM_Zero(uint64_t bytes) { VOM_Emit_Zero(bytes); }
-void VOM_Rept(uint64_t count) { VOM_Emit_Rept(count); }
-void VOM_Endr() { VOM_Emit_Endr(); }
-void VOM_String(const char* bytes, uint64_t length) { VOM_Emit_String(bytes, length); }
-void VOM_Asciz(std::string_view text) { VOM_Emit_Asciz(text); }
-void VOM_File(int number, const char* path) { VOM_Emit_File(number, path); }
-void VOM_Loc(int file, int line, int column, std::initializer_list<loc_item> items) {
-  VOM_Emit_Loc(file, line, column, items);
-}
-void VOM_Ident(const char* text) { VOM_Emit_Ident(text); }
-void VOM_Comment(std::string_view text) { VOM_Emit_Comment(text); }
-void VOM_Instruction(std::string_view text) { VOM_Emit_Instruction_Text(text); }
-void VOM_Lcomm(const char* name, bool global) { VOM_Emit_Lcomm(name, global); }
-void VOM_Define_Symbol(const char* name, DEFINE_CLASS define_class, int value) {
-  VOM_Emit_Define(name, define_class, value);
-}
-void VOM_Define_Offset_Symbol(const char* name, const char* base, int offset) {
-  VOM_Emit_Define_Offset(name, base, offset);
-}
-void VOM_Pad(int bytes) { VOM_Emit_Pad(bytes); }
-void VOM_Skip(int bytes) { VOM_Emit_Skip(bytes); }
-void VOM_Target(int clusters, int memory_cards, int memory_banks, int reference_alignment) {
-  VOM_Emit_Target_Line(clusters, memory_cards, memory_banks, reference_alignment);
-}
-void VOM_Basic_Type(const VALUE* constant, int count) { VOM_Emit_Data_Value(constant, count); }
-void VOM_Data_Section_B() { VOM_Section_Data_Alt(); }
-void VOM_Long_Symbol_B(const char* expression) { VOM_Emit_Long_Symbol_Alt(expression); }
+#define VOM_LAYER(interface, writer, parameters, arguments) \
+  void interface parameters { writer arguments; }
+#include "vom/directive_layers.def"
+#undef VOM_LAYER

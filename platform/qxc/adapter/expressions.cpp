@@ -41,13 +41,27 @@ SmallVector<const Expr*, 2> neededOperands(const Expr* e) {
   return {};
 }
 
-// A read of a variable that is not const has no value to fold.
+// An array is const when its elements are.
+bool isConstObject(QualType type) {
+  while (const auto* array = dyn_cast<ArrayType>(type.getCanonicalType().getTypePtr())) type = array->getElementType();
+  return type.isConstQualified();
+}
+
+// A read of a variable that is not const has no value to fold; nor has a read of an element of such an array, or of
+// an element through a pointer that is such a variable, whatever the index.
 bool readsVariable(const Expr* e) {
   const auto* read = dyn_cast<ImplicitCastExpr>(e);
   if (!read || read->getCastKind() != CK_LValueToRValue) return false;
-  const auto* ref = dyn_cast<DeclRefExpr>(read->getSubExpr()->IgnoreParens());
+  const Expr* object = read->getSubExpr()->IgnoreParens();
+  while (const auto* element = dyn_cast<ArraySubscriptExpr>(object)) {
+    const Expr* base = element->getBase()->IgnoreParens();
+    const auto* decay = dyn_cast<ImplicitCastExpr>(base);
+    if (!decay || decay->getCastKind() != CK_ArrayToPointerDecay) return readsVariable(base);
+    object = decay->getSubExpr()->IgnoreParens();
+  }
+  const auto* ref = dyn_cast<DeclRefExpr>(object);
   const auto* variable = ref ? dyn_cast<VarDecl>(ref->getDecl()) : nullptr;
-  return variable && !variable->getType().isConstQualified() && !variable->isConstexpr();
+  return variable && !isConstObject(variable->getType()) && !variable->isConstexpr();
 }
 
 // What alloca's memory is aligned to: the stack pointer's alignment, which QX's calling convention keeps.

@@ -2,6 +2,10 @@
 // enters them into the schedule record.
 #pragma once
 
+#include <string_view>
+
+struct MOP;
+
 struct VN;
 
 void ASM_Print_Scalar_Operation(VN* vn);
@@ -18,6 +22,17 @@ void ASM_Print_Asm_Statement(VN* vn);
 void ASM_Print_Function_Entry(VN* vn);
 void ASM_Print_Function_Return(VN* vn);
 void ASM_Print_Call(VN* vn);
+
+// The operations of a prologue and an epilogue, one to a cycle from the node's first: `placed` counts those already
+// entered, and each of these adds one. The last of an entry or a return takes the rest of the node's cycles. The
+// placeholders get their text when the routine is written, as the frame and the registers used are known then.
+MOP* VN_Emit_Save_Line(VN* vn, int& placed, std::string_view text);
+MOP* VN_Emit_Optimize_Save(VN* vn, int& placed);
+MOP* VN_Emit_Move_Line(VN* vn, int& placed, std::string_view text);
+MOP* VN_Emit_Prologue_End_Line(VN* vn, int& placed, std::string_view text);
+MOP* VN_Emit_Return_Line(VN* vn, int& placed, std::string_view text);
+MOP* VN_Emit_Restore_Line(VN* vn, int& placed, std::string_view text);
+MOP* VN_Emit_Optimize_Restore(VN* vn, int& placed);
 
 // The first chooses among the next ones, by the table of copy printers.
 void ASM_Print_Register_Bank_Copy(VN* vn);

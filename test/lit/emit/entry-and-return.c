@@ -6,6 +6,7 @@
 // RUN: FileCheck %s --check-prefix=PIC < %t.pic.s
 // RUN: qx-clang -fsimdgen -O2 -msimdgen-options -g -S %s -o %t.cfi.s
 // RUN: FileCheck %s --check-prefix=CFI < %t.cfi.s
+// RUN: FileCheck %s --check-prefix=CALL --strict-whitespace < %t.s
 // RUN: for s in %t.s %t.pic.s %t.cfi.s; do qx-clang -c $s -o %t.o || exit 1; done
 // RUN: qx-clang -fsimdgen -O2 %s -o %t && qxsim --strict %t
 
@@ -78,6 +79,8 @@ __attribute__((noinline)) int use(int* p) { return p[3] + ((long)p & 63); }
 // CHECK-NEXT:  or %sp,0,%fp
 // CHECK-NEXT:  ld %got,0x18(,%sp)
 // CHECK-NEXT:  ld %plt,0x20(,%sp)
+// The branch of a call names its callee after one tab.
+// CALL: {{^}}	bsic	%lr,(,%s12)	# use{{$}}
 __attribute__((noinline)) int aligned(int n) {
   _Alignas(64) int a[16];
   for (int i = 0; i < 16; i++) a[i] = i * n;

@@ -168,6 +168,6 @@ void ASM_Print_Call(VN* vn) {
     if (P3OPT_inline && callee && ASM_Emit_Inline_Routine(callee)) return;
     if (OPER_Is_Vector(op)) pass_lanes(vn);
     if (VALUE_Is_Temp(op->callee())) return emit_indirect_call(vn);
-    VOM_Emit_Call(op->callee(), /*call_relocation=*/callee && callee->ex && GLOB_glibc_mode);
+    VOM_Emit_Call(op->callee(), /*call_relocation=*/callee && callee->ex && GLOB_glibc_mode, CALL_COMMENT_SCHEDULED);
   });
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "const/const.h"
 #include "p3p4oc/opcode.h"
 #include "symtab/level.h"
 #include "symtab/var.h"
@@ -31,6 +32,13 @@ void store_halves(const OPER* op, machine_operand data, machine_operand stride, 
   VOM_Emit_Instruction(mnemonic(HALF_LO), {data, stride, base, masks.part(1)});
   VOM_Emit_Instruction("lea", {upper_base}, "," + VOM_Address_Text(HALF_BYTES, {}, base));
   VOM_Emit_Instruction(mnemonic(HALF_UP), {data, stride, upper_base, masks.part(0)});
+}
+
+// A constant that has the shape of a mask immediate is written as one.
+machine_operand in_mask_form(machine_operand operand) {
+  int count, bit;
+  if (!operand.is_register() && CONST_Word_Mask_Form(operand.immediate, &count, &bit)) operand.mask_form = true;
+  return operand;
 }
 
 }  // namespace
@@ -82,6 +90,55 @@ void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_
     append_memory_comment(ending, op);
     VOM_Emit_Instruction(mnemonic, {data.part(part)}, ending);
   }
+}
+
+void VOM_Emit_Scalar_Memory_Indexed(const OPER* op, machine_register data, int64_t displacement,
+                                    machine_register base, std::optional<machine_operand> index) {
+  VOM_Emit_Scalar_Memory_Access(op, data, displacement, index, base);
+}
+
+namespace {
+
+// The destination by its number, then the operands.
+void emit_to_numbered(operation_word word, machine_register reg, Span<const machine_operand> operands,
+                      std::string_view ending = {}) {
+  std::string text = VOM_Numbered_Register_Text(reg);
+  for (const machine_operand& operand : operands) Emit_Operand(text += ',', operand);
+  VOM_Emit_Instruction(mnemonic_of(word), {}, "\t" + text + std::string(ending));
+}
+
+}  // namespace
+
+void VOM_Emit_Reg_Operand(operation_word word, machine_register reg, machine_operand operand) {
+  emit_to_numbered(word, reg, {operand});
+}
+
+void VOM_Emit_Scalar_Reg_Two_Operands(operation_word word, int reg, std::optional<machine_operand> base,
+                                      machine_operand displacement) {
+  const bool has_base = base && (base->is_register() || base->immediate != 0);
+  emit_to_numbered(word, scalar_reg(reg), {displacement}, has_base ? "(," + VOM_Operand_Text(*base) + ")" : "");
+}
+
+void VOM_Emit_Reg_Two_Operands(operation_word word, machine_register reg, machine_operand a, machine_operand b) {
+  const bool first_in_mask_form = word.is(OP_BSWP, OP_LSHIFT, OP_CMOV, OP_FCMOV, OP_SVM);
+  emit_to_numbered(word, reg, {first_in_mask_form ? in_mask_form(a) : a, first_in_mask_form ? b : in_mask_form(b)});
+}
+
+void VOM_Emit_Reg_Three_Operands(operation_word word, machine_register reg, machine_operand a, machine_operand b,
+                                 machine_operand c) {
+  emit_to_numbered(word, reg, {a, in_mask_form(b), c});
+}
+
+void VOM_Emit_Op_Operand(operation_word word, machine_operand operand) {
+  VOM_Emit_Instruction(mnemonic_of(word), {operand});
+}
+
+void VOM_Emit_Op_Register(operation_word word, int reg) {
+  VOM_Emit_Instruction(mnemonic_of(word), {}, "\t" + VOM_Numbered_Register_Text(scalar_reg(reg)));
+}
+
+void VOM_Emit_Op_Two_Operands(operation_word word, machine_operand a, machine_operand b) {
+  VOM_Emit_Instruction(mnemonic_of(word), {a, b});
 }
 
 void VOM_Emit_Fsqrt(int width, int count, int reg) {

@@ -22,7 +22,26 @@ void VOM_Emit_Load_Immediate(operation_word word, machine_register dest, int64_t
 // A pair is moved by two instructions; its upper half lies at the higher address.
 void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_t displacement,
                                    std::optional<machine_operand> index, machine_register base, bool dismissable = false);
+// The same, with the index before the base.
+void VOM_Emit_Scalar_Memory_Indexed(const OPER* op, machine_register data, int64_t displacement,
+                                    machine_register base, std::optional<machine_operand> index);
 void VOM_Emit_Fsqrt(int width, int count, int reg);
+
+// One instruction by the number of its operands, the destination `reg` first. A constant in mask form is written as a
+// mask immediate when it has the shape of one, and in decimal otherwise.
+void VOM_Emit_Reg_Operand(operation_word word, machine_register reg, machine_operand operand);
+// "reg,disp" or "reg,disp(,base)": a base is written when it is a register or a constant other than 0.
+void VOM_Emit_Scalar_Reg_Two_Operands(operation_word word, int reg, std::optional<machine_operand> base,
+                                      machine_operand displacement);
+// The first operand is in mask form for the byte swaps, shifts and conditional moves and for "svm", the second for
+// every other operation.
+void VOM_Emit_Reg_Two_Operands(operation_word word, machine_register reg, machine_operand a, machine_operand b);
+// The second operand in mask form.
+void VOM_Emit_Reg_Three_Operands(operation_word word, machine_register reg, machine_operand a, machine_operand b,
+                                 machine_operand c);
+void VOM_Emit_Op_Operand(operation_word word, machine_operand operand);
+void VOM_Emit_Op_Register(operation_word word, int reg);
+void VOM_Emit_Op_Two_Operands(operation_word word, machine_operand a, machine_operand b);
 
 // LSV and LVS: "v(element),scalar" and "scalar,v(element)".
 void VOM_Emit_Reg_Address(operation_word word, machine_register vector, machine_operand element,

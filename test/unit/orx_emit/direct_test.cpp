@@ -12,6 +12,8 @@
 #include "symtab/frame.h"
 #include "symtab/routine_state.h"
 #include "vom/directives.h"
+#include "p3p4oc/opcode.h"
+#include "vom/instructions.h"
 #include "vom/loads.h"
 #include "vom/moves.h"
 #include "vom/operands.h"
@@ -199,6 +201,37 @@ TEST_F(DirectGenerator, BuildsLinesFromPieces) {
       {[] { VOM_Emit_Load_Bits(3, INT32_MIN); }, "\tlea\t%s3,-2147483648\n"},
       {[] { VOM_Emit_Load_Bits(4, 0x123456789a0LL); },
        "\tlea\t%s4,0x123456789a0@LO\n\tand\t%s4,%s4,(32)0\n\tlea.sl\t%s4,0x123456789a0@HI(,%s4)\n"},
+  };
+  for (const auto& [emit, text] : cases) EXPECT_EQ(VOM_Captured_Text(emit), text);
+}
+
+// The destination goes by its number; a constant in mask form is a mask immediate only where it has the shape of one.
+TEST_F(DirectGenerator, WritesInstructionsByTheNumberOfTheirOperands) {
+  const auto word_of = [](operation_group group) {
+    for (int opcode = 1; opcode < OPCODE_COUNT; opcode++)
+      if (OC_Has_Mnemonic(OPCODE(opcode)) && OC_Word(OPCODE(opcode)).is(group)) return OC_Word(OPCODE(opcode));
+    return operation_word(group);
+  };
+  const operation_word lea = OC_Word(OC(LEA)), orr = OC_Word(OC(BANDOR_OR_NN)), shift = word_of(OP_LSHIFT);
+  const std::string shifts = opcode_mnemonic(OC_Number(shift));
+  const machine_operand low32(0xffffffff), seven(7), fp = scalar_reg(REG_FP), v2 = machine_register{REG_BANK_VECTOR, 2};
+  const struct {
+    std::function<void()> emit;
+    std::string text;
+  } cases[] = {
+      {[&] { VOM_Emit_Reg_Operand(lea, scalar_reg(REG_FP), seven); }, "\tlea\t%s9,7\n"},
+      {[&] { VOM_Emit_Reg_Operand(lea, machine_register{REG_BANK_VECTOR, 3}, fp); }, "\tlea\t%v3,%fp\n"},
+      {[&] { VOM_Emit_Scalar_Reg_Two_Operands(lea, 1, fp, machine_operand(16)); }, "\tlea\t%s1,16(,%fp)\n"},
+      {[&] { VOM_Emit_Scalar_Reg_Two_Operands(lea, 1, machine_operand(0), machine_operand(16)); }, "\tlea\t%s1,16\n"},
+      {[&] { VOM_Emit_Scalar_Reg_Two_Operands(lea, 1, std::nullopt, machine_operand(-8)); }, "\tlea\t%s1,-8\n"},
+      {[&] { VOM_Emit_Reg_Two_Operands(orr, scalar_reg(2), seven, low32); }, "\tor\t%s2,7,(32)0\n"},
+      {[&] { VOM_Emit_Reg_Two_Operands(orr, scalar_reg(2), seven, seven); }, "\tor\t%s2,7,(61)0\n"},
+      {[&] { VOM_Emit_Reg_Two_Operands(orr, scalar_reg(2), seven, machine_operand(5)); }, "\tor\t%s2,7,5\n"},
+      {[&] { VOM_Emit_Reg_Two_Operands(shift, scalar_reg(2), low32, seven); }, "\t" + shifts + "\t%s2,(32)0,7\n"},
+      {[&] { VOM_Emit_Reg_Three_Operands(orr, scalar_reg(4), seven, low32, v2); }, "\tor\t%s4,7,(32)0,%v2\n"},
+      {[&] { VOM_Emit_Op_Operand(lea, low32); }, "\tlea\t4294967295\n"},
+      {[&] { VOM_Emit_Op_Register(lea, REG_SP); }, "\tlea\t%s11\n"},
+      {[&] { VOM_Emit_Op_Two_Operands(orr, fp, seven); }, "\tor\t%fp,7\n"},
   };
   for (const auto& [emit, text] : cases) EXPECT_EQ(VOM_Captured_Text(emit), text);
 }

@@ -176,6 +176,88 @@ void VOM_Emit_Byte_Swap(const OPER* op, machine_register dest, machine_operand s
   VOM_Emit_Operation(op, {dest, source, machine_operand(lower_half_only)});
 }
 
+namespace {
+
+void check_length(vector_length_operand length) {
+  if (length.length) VOM_Set_Vector_Length(length.length, length.place);
+}
+
+machine_register vector_reg(int number) { return {REG_BANK_VECTOR, number}; }
+
+bool is_logical(operation_word word) {
+  return word.is(OP_VBAND, OP_VBOR, OP_VBXOR, OP_VEQV) || word.is(OP_PVBAND, OP_PVBOR, OP_PVBXOR, OP_PVEQV);
+}
+
+}  // namespace
+
+void VOM_Emit_Vector_Memory(const OPER* op, int vector, machine_operand stride, machine_operand address,
+                            vector_length_operand length) {
+  VOM_Emit_Vector_Memory_Masked(op, vector, stride, address, std::nullopt, length);
+}
+
+void VOM_Emit_Vector_Memory_Masked(const OPER* op, int vector, machine_operand stride, machine_operand address,
+                                   std::optional<machine_operand> mask, vector_length_operand length) {
+  check_length(length);
+  std::string comment;
+  append_memory_comment(comment, op);
+  if (mask) return emit_to_numbered(*op, vector_reg(vector), {stride, address, *mask}, comment);
+  emit_to_numbered(*op, vector_reg(vector), {stride, address}, comment);
+}
+
+void VOM_Emit_Vector_Zero_Form(operation_word word, int vector, machine_operand source,
+                               std::optional<machine_operand> second, vector_length_operand length) {
+  check_length(length);
+  const machine_operand zero(0);
+  if (second) return emit_to_numbered(word, vector_reg(vector), {source, zero, zero, *second});
+  emit_to_numbered(word, vector_reg(vector), {source, zero, zero});
+}
+
+void VOM_Emit_Vector_Zero_Form_Masked(operation_word word, REG_BANK bank, int vector, machine_operand source,
+                                      std::optional<machine_operand> mask, vector_length_operand length) {
+  if (!mask) return VOM_Emit_Vector_Zero_Form(word, vector, source, std::nullopt, length);
+  VOM_Emit_Vector_Op_Operand(operation_word(OP_VBRD), {bank, vector}, machine_operand(0), length);
+  VOM_Emit_Vector_Zero_Form(word, vector, source, mask, length);
+}
+
+void VOM_Emit_Vector_Op_Register(operation_word word, machine_register reg, vector_length_operand length) {
+  check_length(length);
+  emit_to_numbered(word, reg, {});
+}
+
+void VOM_Emit_Vector_Op_Operand(operation_word word, machine_register reg, machine_operand operand,
+                                vector_length_operand length) {
+  check_length(length);
+  emit_to_numbered(word, reg, {operand});
+}
+
+void VOM_Emit_Vector_Op_Two_Operands(operation_word word, machine_register reg, machine_operand a, machine_operand b,
+                                     vector_length_operand length) {
+  check_length(length);
+  if (is_logical(word)) return emit_to_numbered(word, reg, {in_mask_form(a), b});
+  if (word.is(OP_VLSHIFT) || (word.is(OP_VDIV) && !b.is_register())) return emit_to_numbered(word, reg, {a, b});
+  if (word.is(OP_VFIA, OP_VFIS, OP_VFIM)) return emit_to_numbered(word, reg, {b, a});
+  emit_to_numbered(word, reg, {a, in_mask_form(b)});
+}
+
+// A division by a constant keeps its third operand, the mask: without it the lanes outside the mask would be
+// overwritten.
+void VOM_Emit_Vector_Op_Three_Operands(operation_word word, machine_register reg, machine_operand a,
+                                       machine_operand b, machine_operand c, vector_length_operand length) {
+  check_length(length);
+  if (is_logical(word)) return emit_to_numbered(word, reg, {in_mask_form(a), b, c});
+  if (word.is(OP_VLSHIFT) || (word.is(OP_VDIV) && !b.is_register())) return emit_to_numbered(word, reg, {a, b, c});
+  if (word.is(OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS)) return emit_to_numbered(word, reg, {b, c, a});
+  if (word.is(OP_VSFA)) return emit_to_numbered(word, reg, {a, b, in_mask_form(c)});
+  emit_to_numbered(word, reg, {a, in_mask_form(b), c});
+}
+
+void VOM_Emit_Vector_Op_Four_Operands(operation_word word, machine_register reg, machine_operand a,
+                                      machine_operand b, machine_operand c, machine_operand d,
+                                      vector_length_operand length) {
+  check_length(length);
+  emit_to_numbered(word, reg, {a, b, word.is(OP_VSFA) ? in_mask_form(c) : c, d});
+}
+
 void VOM_Set_Vector_Length(const VALUE* length, machine_operand operand) {
   if (VOM_Vector_Length_Is(length)) return;
   VOM_Emit_Instruction("lvl", {operand});

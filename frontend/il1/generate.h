@@ -146,12 +146,12 @@ sym_label_record* SYM_Label_Record(kit::a_label* label);
 
 void IL1_Gen_Entry(kit::a_routine* routine);
 void IL1_Gen_Return(kit::an_expr_node* expression);  // null: no value
-STAT* IL1_Gen_Call(kit::an_expr_node* call);
+STAT* IL1_Gen_Builtin_Call(kit::an_expr_node* call);
 STAT* IL1_Gen_Va_Arg_Pack(kit::an_expr_node* call);
 OPER* IL1_New_Forwarding_Call(kit::an_expr_node* call);
-void IL1_Gen_Va_Start(kit::an_expr_node* node);
-VALUE* IL1_Gen_Va_Arg(kit::an_expr_node* node);
-void IL1_Gen_Va_Copy(kit::an_expr_node* node);
+void IL1_Gen_Param_Address(kit::an_expr_node* node);
+VALUE* IL1_Gen_Call_Value(kit::an_expr_node* node);
+void IL1_Gen_Copy_Operand(kit::an_expr_node* node);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Initialisers (initializers.cpp)
@@ -179,7 +179,7 @@ void IL1_Gen_Pragma_Stat(kit::a_statement* loop);
 
 // An expression of a vector or mask type, or an operation on such operands: its value, or its address when it is
 // marked as a place. Null for null.
-VALUE* IL1_Vector_Value_Of(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Const_Of(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Expr_Value(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Operation_Value(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Variable_Value(kit::an_expr_node* expression);
@@ -193,6 +193,6 @@ VALUE* IL1_Vector_Element_Assign(kit::an_expr_node* expression, VALUE* value);
 // The compound assignment node (+= ... ^=) whose first operand is such an element; the new value is returned.
 VALUE* IL1_Vector_Element_Op_Assign(kit::an_expr_node* expression);
 // The same for <<= and >>=.
-VALUE* IL1_Vector_Element_Shift_Assign(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Element_Op_Assign_After(kit::an_expr_node* expression);
 // The increment or decrement node whose operand is such an element: the new value of a prefix form, else the old.
 VALUE* IL1_Vector_Element_Increment(kit::an_expr_node* expression);

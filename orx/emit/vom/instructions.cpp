@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "const/const.h"
 #include "p3p4oc/opcode.h"
 #include "symtab/level.h"
 #include "symtab/var.h"
@@ -31,6 +32,13 @@ void store_halves(const OPER* op, machine_operand data, machine_operand stride, 
   VOM_Emit_Instruction(mnemonic(HALF_LO), {data, stride, base, masks.part(1)});
   VOM_Emit_Instruction("lea", {upper_base}, "," + VOM_Address_Text(HALF_BYTES, {}, base));
   VOM_Emit_Instruction(mnemonic(HALF_UP), {data, stride, upper_base, masks.part(0)});
+}
+
+// A constant that has the shape of a mask immediate is written as one.
+machine_operand in_mask_form(machine_operand operand) {
+  int count, bit;
+  if (!operand.is_register() && CONST_Word_Mask_Form(operand.immediate, &count, &bit)) operand.mask_form = true;
+  return operand;
 }
 
 }  // namespace
@@ -84,6 +92,55 @@ void VOM_Emit_Scalar_Memory_Access(const OPER* op, machine_register data, int64_
   }
 }
 
+void VOM_Emit_Scalar_Memory_Indexed(const OPER* op, machine_register data, int64_t displacement,
+                                    machine_register base, std::optional<machine_operand> index) {
+  VOM_Emit_Scalar_Memory_Access(op, data, displacement, index, base);
+}
+
+namespace {
+
+// The destination by its number, then the operands.
+void emit_to_numbered(operation_word word, machine_register reg, Span<const machine_operand> operands,
+                      std::string_view ending = {}) {
+  std::string text = VOM_Numbered_Register_Text(reg);
+  for (const machine_operand& operand : operands) Emit_Operand(text += ',', operand);
+  VOM_Emit_Instruction(mnemonic_of(word), {}, "\t" + text + std::string(ending));
+}
+
+}  // namespace
+
+void VOM_Emit_Reg_Operand(operation_word word, machine_register reg, machine_operand operand) {
+  emit_to_numbered(word, reg, {operand});
+}
+
+void VOM_Emit_Scalar_Reg_Two_Operands(operation_word word, int reg, std::optional<machine_operand> base,
+                                      machine_operand displacement) {
+  const bool has_base = base && (base->is_register() || base->immediate != 0);
+  emit_to_numbered(word, scalar_reg(reg), {displacement}, has_base ? "(," + VOM_Operand_Text(*base) + ")" : "");
+}
+
+void VOM_Emit_Reg_Two_Operands(operation_word word, machine_register reg, machine_operand a, machine_operand b) {
+  const bool first_in_mask_form = word.is(OP_BSWP, OP_LSHIFT, OP_CMOV, OP_FCMOV, OP_SVM);
+  emit_to_numbered(word, reg, {first_in_mask_form ? in_mask_form(a) : a, first_in_mask_form ? b : in_mask_form(b)});
+}
+
+void VOM_Emit_Reg_Three_Operands(operation_word word, machine_register reg, machine_operand a, machine_operand b,
+                                 machine_operand c) {
+  emit_to_numbered(word, reg, {a, in_mask_form(b), c});
+}
+
+void VOM_Emit_Op_Operand(operation_word word, machine_operand operand) {
+  VOM_Emit_Instruction(mnemonic_of(word), {operand});
+}
+
+void VOM_Emit_Op_Register(operation_word word, int reg) {
+  VOM_Emit_Instruction(mnemonic_of(word), {}, "\t" + VOM_Numbered_Register_Text(scalar_reg(reg)));
+}
+
+void VOM_Emit_Op_Two_Operands(operation_word word, machine_operand a, machine_operand b) {
+  VOM_Emit_Instruction(mnemonic_of(word), {a, b});
+}
+
 void VOM_Emit_Fsqrt(int width, int count, int reg) {
   require(width == 32 || width == 64);
   VOM_Text(format_text("fsqrt.%c %%s%d,%d\n", width == 32 ? 's' : 'd', reg, count));
@@ -117,6 +174,88 @@ void VOM_Emit_Vector_Store(const OPER* op, machine_operand data, machine_operand
 void VOM_Emit_Byte_Swap(const OPER* op, machine_register dest, machine_operand source) {
   const bool lower_half_only = op->type() == TC_I32 || op->type() == TC_SI32;
   VOM_Emit_Operation(op, {dest, source, machine_operand(lower_half_only)});
+}
+
+namespace {
+
+void check_length(vector_length_operand length) {
+  if (length.length) VOM_Set_Vector_Length(length.length, length.place);
+}
+
+machine_register vector_reg(int number) { return {REG_BANK_VECTOR, number}; }
+
+bool is_logical(operation_word word) {
+  return word.is(OP_VBAND, OP_VBOR, OP_VBXOR, OP_VEQV) || word.is(OP_PVBAND, OP_PVBOR, OP_PVBXOR, OP_PVEQV);
+}
+
+}  // namespace
+
+void VOM_Emit_Vector_Memory(const OPER* op, int vector, machine_operand stride, machine_operand address,
+                            vector_length_operand length) {
+  VOM_Emit_Vector_Memory_Masked(op, vector, stride, address, std::nullopt, length);
+}
+
+void VOM_Emit_Vector_Memory_Masked(const OPER* op, int vector, machine_operand stride, machine_operand address,
+                                   std::optional<machine_operand> mask, vector_length_operand length) {
+  check_length(length);
+  std::string comment;
+  append_memory_comment(comment, op);
+  if (mask) return emit_to_numbered(*op, vector_reg(vector), {stride, address, *mask}, comment);
+  emit_to_numbered(*op, vector_reg(vector), {stride, address}, comment);
+}
+
+void VOM_Emit_Vector_Zero_Form(operation_word word, int vector, machine_operand source,
+                               std::optional<machine_operand> second, vector_length_operand length) {
+  check_length(length);
+  const machine_operand zero(0);
+  if (second) return emit_to_numbered(word, vector_reg(vector), {source, zero, zero, *second});
+  emit_to_numbered(word, vector_reg(vector), {source, zero, zero});
+}
+
+void VOM_Emit_Vector_Zero_Form_Masked(operation_word word, REG_BANK bank, int vector, machine_operand source,
+                                      std::optional<machine_operand> mask, vector_length_operand length) {
+  if (!mask) return VOM_Emit_Vector_Zero_Form(word, vector, source, std::nullopt, length);
+  VOM_Emit_Vector_Op_Operand(operation_word(OP_VBRD), {bank, vector}, machine_operand(0), length);
+  VOM_Emit_Vector_Zero_Form(word, vector, source, mask, length);
+}
+
+void VOM_Emit_Vector_Op_Register(operation_word word, machine_register reg, vector_length_operand length) {
+  check_length(length);
+  emit_to_numbered(word, reg, {});
+}
+
+void VOM_Emit_Vector_Op_Operand(operation_word word, machine_register reg, machine_operand operand,
+                                vector_length_operand length) {
+  check_length(length);
+  emit_to_numbered(word, reg, {operand});
+}
+
+void VOM_Emit_Vector_Op_Two_Operands(operation_word word, machine_register reg, machine_operand a, machine_operand b,
+                                     vector_length_operand length) {
+  check_length(length);
+  if (is_logical(word)) return emit_to_numbered(word, reg, {in_mask_form(a), b});
+  if (word.is(OP_VLSHIFT) || (word.is(OP_VDIV) && !b.is_register())) return emit_to_numbered(word, reg, {a, b});
+  if (word.is(OP_VFIA, OP_VFIS, OP_VFIM)) return emit_to_numbered(word, reg, {b, a});
+  emit_to_numbered(word, reg, {a, in_mask_form(b)});
+}
+
+// A division by a constant keeps its third operand, the mask: without it the lanes outside the mask would be
+// overwritten.
+void VOM_Emit_Vector_Op_Three_Operands(operation_word word, machine_register reg, machine_operand a,
+                                       machine_operand b, machine_operand c, vector_length_operand length) {
+  check_length(length);
+  if (is_logical(word)) return emit_to_numbered(word, reg, {in_mask_form(a), b, c});
+  if (word.is(OP_VLSHIFT) || (word.is(OP_VDIV) && !b.is_register())) return emit_to_numbered(word, reg, {a, b, c});
+  if (word.is(OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS)) return emit_to_numbered(word, reg, {b, c, a});
+  if (word.is(OP_VSFA)) return emit_to_numbered(word, reg, {a, b, in_mask_form(c)});
+  emit_to_numbered(word, reg, {a, in_mask_form(b), c});
+}
+
+void VOM_Emit_Vector_Op_Four_Operands(operation_word word, machine_register reg, machine_operand a,
+                                      machine_operand b, machine_operand c, machine_operand d,
+                                      vector_length_operand length) {
+  check_length(length);
+  emit_to_numbered(word, reg, {a, b, word.is(OP_VSFA) ? in_mask_form(c) : c, d});
 }
 
 void VOM_Set_Vector_Length(const VALUE* length, machine_operand operand) {

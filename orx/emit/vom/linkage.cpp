@@ -34,9 +34,8 @@ void move_saved_register(std::string_view mnemonic, int reg) {
 // Where a routine keeps its caller's table pointers, next to the frame pointer and the return address.
 constexpr int GOT_OFFSET = 0x18, PLT_OFFSET = 0x20;
 
-void move_table_pointers(const char* mnemonic) {
-  VOM_Emit_Pieces(mnemonic, "\t%got,0x", hex_digits{uint64_t(GOT_OFFSET + save_area_shift())}, "(,%sp)");
-  VOM_Emit_Pieces(mnemonic, "\t%plt,0x", hex_digits{uint64_t(PLT_OFFSET + save_area_shift())}, "(,%sp)");
+void move_table_pointer(const char* mnemonic, const char* reg, int offset) {
+  VOM_Emit_Pieces(mnemonic, "\t", reg, ",0x", hex_digits{uint64_t(offset + save_area_shift())}, "(,%sp)");
 }
 
 void describe_frame(CFI_DIRECTIVE directive, int first = 0, int second = 0) {
@@ -86,20 +85,44 @@ void VOM_End_Routine_Text() {
   describe_frame(CFI_ENDPROC);
 }
 
+void VOM_Emit_Frame_Line(frame_line line) {
+  switch (line) {
+    case FRAME_SAVE_FP:
+      VOM_Emit_Pieces("st\t%fp,0x", hex_digits{CALLERS_FRAME}, "(,%sp)");
+      describe_frame(CFI_DEF_CFA_OFFSET, 0);
+      return describe_frame(CFI_OFFSET, REG_FP, CALLERS_FRAME);
+    case FRAME_SAVE_LR: return VOM_Emit_Pieces("st\t%lr,0x", hex_digits{RETURN_ADDRESS}, "(,%sp)");
+    case FRAME_SAVE_GOT: return move_table_pointer("st", "%got", GOT_OFFSET);
+    case FRAME_SAVE_PLT: return move_table_pointer("st", "%plt", PLT_OFFSET);
+    case FRAME_SET_UP_GOT:
+      return VOM_Text(
+          "\tlea\t%got,_GLOBAL_OFFSET_TABLE_@PC_LO(-0x18)\n"
+          "\tand\t%got,%got,(32)0\n"
+          "\tsic\t%plt\n"
+          "\tlea.sl\t%got,_GLOBAL_OFFSET_TABLE_@PC_HI(%plt,%got)\n");
+    case FRAME_SET_FP:
+      VOM_Instruction("or\t%fp,0,%sp");
+      return describe_frame(CFI_DEF_CFA_REGISTER, REG_FP);
+    case FRAME_RESET_SP:
+      VOM_Instruction("or\t%sp,0,%fp");
+      return describe_frame(CFI_DEF_CFA, REG_SP, REGISTER_BYTES);
+    case FRAME_LOAD_GOT: return move_table_pointer("ld", "%got", GOT_OFFSET);
+    case FRAME_LOAD_PLT: return move_table_pointer("ld", "%plt", PLT_OFFSET);
+    case FRAME_LOAD_LR: return VOM_Emit_Pieces("ld\t%lr,0x", hex_digits{RETURN_ADDRESS}, "(,%sp)");
+    case FRAME_LOAD_FP: return VOM_Emit_Pieces("ld\t%fp,0x", hex_digits{CALLERS_FRAME}, "(,%sp)");
+    case FRAME_RETURN_JUMP: return VOM_Instruction("b.l.t\t(,%lr)");
+  }
+}
+
 void VOM_Emit_Frame_Setup(bool with_tables) {
-  VOM_Emit_Pieces("st\t%fp,0x", hex_digits{CALLERS_FRAME}, "(,%sp)");
-  describe_frame(CFI_DEF_CFA_OFFSET, 0);
-  describe_frame(CFI_OFFSET, REG_FP, CALLERS_FRAME);
-  VOM_Emit_Pieces("st\t%lr,0x", hex_digits{RETURN_ADDRESS}, "(,%sp)");
-  if (with_tables) move_table_pointers("st");
-  if (P3OPT_generate_pic_object)
-    VOM_Text(
-        "\tlea\t%got,_GLOBAL_OFFSET_TABLE_@PC_LO(-0x18)\n"
-        "\tand\t%got,%got,(32)0\n"
-        "\tsic\t%plt\n"
-        "\tlea.sl\t%got,_GLOBAL_OFFSET_TABLE_@PC_HI(%plt,%got)\n");
-  VOM_Instruction("or\t%fp,0,%sp");
-  describe_frame(CFI_DEF_CFA_REGISTER, REG_FP);
+  VOM_Emit_Frame_Line(FRAME_SAVE_FP);
+  VOM_Emit_Frame_Line(FRAME_SAVE_LR);
+  if (with_tables) {
+    VOM_Emit_Frame_Line(FRAME_SAVE_GOT);
+    VOM_Emit_Frame_Line(FRAME_SAVE_PLT);
+  }
+  if (P3OPT_generate_pic_object) VOM_Emit_Frame_Line(FRAME_SET_UP_GOT);
+  VOM_Emit_Frame_Line(FRAME_SET_FP);
 }
 
 void VOM_Emit_Save_Register(int reg) { move_saved_register("st", reg); }
@@ -155,10 +178,12 @@ void VOM_Emit_Epilogue_Start() {
 void VOM_Emit_Load_Saved_Register(int reg) { move_saved_register("ld", reg); }
 
 void VOM_Emit_Return(bool with_tables) {
-  VOM_Instruction("or\t%sp,0,%fp");
-  describe_frame(CFI_DEF_CFA, REG_SP, REGISTER_BYTES);
-  if (with_tables) move_table_pointers("ld");
-  VOM_Emit_Pieces("ld\t%lr,0x", hex_digits{RETURN_ADDRESS}, "(,%sp)");
-  VOM_Emit_Pieces("ld\t%fp,0x", hex_digits{CALLERS_FRAME}, "(,%sp)");
-  VOM_Instruction("b.l.t\t(,%lr)");
+  VOM_Emit_Frame_Line(FRAME_RESET_SP);
+  if (with_tables) {
+    VOM_Emit_Frame_Line(FRAME_LOAD_GOT);
+    VOM_Emit_Frame_Line(FRAME_LOAD_PLT);
+  }
+  VOM_Emit_Frame_Line(FRAME_LOAD_LR);
+  VOM_Emit_Frame_Line(FRAME_LOAD_FP);
+  VOM_Emit_Frame_Line(FRAME_RETURN_JUMP);
 }

@@ -17,6 +17,24 @@ void VOM_Emit_Routine_Header(const RDECL* routine, const std::string& begin_labe
 std::string VOM_Routine_End_Label();
 void VOM_End_Routine_Text();
 
+// The fixed lines of a prologue and an epilogue, each with the call-frame line that goes with it. The trace
+// scheduler gives each its own operation; the two sequences below write them in their order.
+enum frame_line : int {
+  FRAME_SAVE_FP,
+  FRAME_SAVE_LR,
+  FRAME_SAVE_GOT,
+  FRAME_SAVE_PLT,
+  FRAME_SET_UP_GOT,
+  FRAME_SET_FP,
+  FRAME_RESET_SP,
+  FRAME_LOAD_GOT,
+  FRAME_LOAD_PLT,
+  FRAME_LOAD_LR,
+  FRAME_LOAD_FP,
+  FRAME_RETURN_JUMP,
+};
+void VOM_Emit_Frame_Line(frame_line line);
+
 // Saves %fp and %lr, and `with_tables` also %got and %plt; sets up %got and %fp.
 void VOM_Emit_Frame_Setup(bool with_tables);
 void VOM_Emit_Save_Register(int reg);

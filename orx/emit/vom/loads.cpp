@@ -144,7 +144,7 @@ void VOM_Emit_Load_Address(int reg, const LTCONST* address) {
     load_got_relative(reg, VALUE_Asm_Text(address), "GOTOFF_");
 }
 
-void VOM_Emit_Call(const VALUE* callee, bool call_relocation) {
+void VOM_Emit_Call(const VALUE* callee, bool call_relocation, call_comment comment) {
   const std::string name = VALUE_Asm_Text(callee);
   const LTCONST* address = VALUE_As_Ltconst(callee);
   if (!address)
@@ -157,7 +157,7 @@ void VOM_Emit_Call(const VALUE* callee, bool call_relocation) {
     load_absolute(REG_CALLEE, name, call_relocation ? "CALL_" : "");
   std::string target = ",(,";
   Emit_Operand(target, scalar_reg(REG_CALLEE));
-  target.append(")\t\t# ").append(name);
+  target.append(comment == CALL_COMMENT_DIRECT ? ")\t\t# " : ")\t# ").append(name);
   VOM_Emit_Instruction("bsic", {scalar_reg(REG_LR)}, target);
   VOM_Reset_Vector_Length();
 }

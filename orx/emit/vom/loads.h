@@ -22,8 +22,10 @@ bool VOM_Is_Thread_Local(const VALUE* address);
 // A thread-local address takes a call: `reg` must be 0, and the routine gets the frame of one that calls.
 void VOM_Emit_Load_Address(int reg, const LTCONST* address);
 
-// Of a constant or load-time constant callee.
-void VOM_Emit_Call(const VALUE* callee, bool call_relocation = true);
+// Of a constant or load-time constant callee. The branch names the callee in a comment: after two tabs in the code of
+// the direct generator, after one in that of the trace scheduler.
+enum call_comment : int { CALL_COMMENT_DIRECT, CALL_COMMENT_SCHEDULED };
+void VOM_Emit_Call(const VALUE* callee, bool call_relocation = true, call_comment comment = CALL_COMMENT_DIRECT);
 void VOM_Emit_Indirect_Call(int reg);
 
 // Where a vector call passes its mask, if it does. Without a mask operand it passes all lanes.

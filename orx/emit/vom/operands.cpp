@@ -79,6 +79,12 @@ void Emit_Operand(std::string& text, machine_operand operand) {
   }
 }
 
+std::string VOM_Numbered_Register_Text(machine_register reg) {
+  std::string text = bank_prefix_table[reg.bank];
+  append_decimal(text, reg.number);
+  return text;
+}
+
 std::string VOM_Operand_Text(machine_operand operand) {
   std::string text;
   Emit_Operand(text, operand);

@@ -51,6 +51,8 @@ int64_t VOM_Displacement(const VALUE* value);
 // Appends "%s5", "%fp", "%vm2", "-1" or "(32)0".
 void Emit_Operand(std::string& text, machine_operand operand);
 std::string VOM_Operand_Text(machine_operand operand);
+// "%s9", "%v3" or "%vm1": by number, also where the register has a name of its own.
+std::string VOM_Numbered_Register_Text(machine_register reg);
 // "disp(index,base)" or "disp(,base)".
 std::string VOM_Address_Text(int64_t displacement, std::optional<machine_operand> index, machine_register base);
 // The same at the end of `text`, for a line that is built in one piece.

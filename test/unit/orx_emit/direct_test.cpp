@@ -12,6 +12,8 @@
 #include "symtab/frame.h"
 #include "symtab/routine_state.h"
 #include "vom/directives.h"
+#include "p3p4oc/opcode.h"
+#include "vom/instructions.h"
 #include "vom/loads.h"
 #include "vom/moves.h"
 #include "vom/operands.h"
@@ -201,6 +203,79 @@ TEST_F(DirectGenerator, BuildsLinesFromPieces) {
        "\tlea\t%s4,0x123456789a0@LO\n\tand\t%s4,%s4,(32)0\n\tlea.sl\t%s4,0x123456789a0@HI(,%s4)\n"},
   };
   for (const auto& [emit, text] : cases) EXPECT_EQ(VOM_Captured_Text(emit), text);
+}
+
+// The first operation word of a group that names an instruction.
+operation_word word_of(operation_group group) {
+  for (int opcode = 1; opcode < OPCODE_COUNT; opcode++)
+    if (OC_Has_Mnemonic(OPCODE(opcode)) && OC_Word(OPCODE(opcode)).is(group)) return OC_Word(OPCODE(opcode));
+  return operation_word(group);
+}
+
+// The destination goes by its number; a constant in mask form is a mask immediate only where it has the shape of one.
+TEST_F(DirectGenerator, WritesInstructionsByTheNumberOfTheirOperands) {
+  const operation_word lea = OC_Word(OC(LEA)), orr = OC_Word(OC(BANDOR_OR_NN)), shift = word_of(OP_LSHIFT);
+  const std::string shifts = opcode_mnemonic(OC_Number(shift));
+  const machine_operand low32(0xffffffff), seven(7), fp = scalar_reg(REG_FP), v2 = machine_register{REG_BANK_VECTOR, 2};
+  const struct {
+    std::function<void()> emit;
+    std::string text;
+  } cases[] = {
+      {[&] { VOM_Emit_Reg_Operand(lea, scalar_reg(REG_FP), seven); }, "\tlea\t%s9,7\n"},
+      {[&] { VOM_Emit_Reg_Operand(lea, machine_register{REG_BANK_VECTOR, 3}, fp); }, "\tlea\t%v3,%fp\n"},
+      {[&] { VOM_Emit_Scalar_Reg_Two_Operands(lea, 1, fp, machine_operand(16)); }, "\tlea\t%s1,16(,%fp)\n"},
+      {[&] { VOM_Emit_Scalar_Reg_Two_Operands(lea, 1, machine_operand(0), machine_operand(16)); }, "\tlea\t%s1,16\n"},
+      {[&] { VOM_Emit_Scalar_Reg_Two_Operands(lea, 1, std::nullopt, machine_operand(-8)); }, "\tlea\t%s1,-8\n"},
+      {[&] { VOM_Emit_Reg_Two_Operands(orr, scalar_reg(2), seven, low32); }, "\tor\t%s2,7,(32)0\n"},
+      {[&] { VOM_Emit_Reg_Two_Operands(orr, scalar_reg(2), seven, seven); }, "\tor\t%s2,7,(61)0\n"},
+      {[&] { VOM_Emit_Reg_Two_Operands(orr, scalar_reg(2), seven, machine_operand(5)); }, "\tor\t%s2,7,5\n"},
+      {[&] { VOM_Emit_Reg_Two_Operands(shift, scalar_reg(2), low32, seven); }, "\t" + shifts + "\t%s2,(32)0,7\n"},
+      {[&] { VOM_Emit_Reg_Three_Operands(orr, scalar_reg(4), seven, low32, v2); }, "\tor\t%s4,7,(32)0,%v2\n"},
+      {[&] { VOM_Emit_Op_Operand(lea, low32); }, "\tlea\t4294967295\n"},
+      {[&] { VOM_Emit_Op_Register(lea, REG_SP); }, "\tlea\t%s11\n"},
+      {[&] { VOM_Emit_Op_Two_Operands(orr, fp, seven); }, "\tor\t%fp,7\n"},
+  };
+  for (const auto& [emit, text] : cases) EXPECT_EQ(VOM_Captured_Text(emit), text);
+}
+
+// Each vector form sets the length it needs first; the operation group decides the order and the mask forms.
+TEST_F(DirectGenerator, WritesVectorInstructionsByTheirGroups) {
+  const auto mnemonic = [](operation_word word) { return std::string(opcode_mnemonic(OC_Number(word))); };
+  const operation_word band = word_of(OP_VBAND), vfia = word_of(OP_VFIA), vfiam = word_of(OP_VFIAM),
+                       vsfa = word_of(OP_VSFA), vdiv = word_of(OP_VDIV), vadd = word_of(OP_VADD), vgt = word_of(OP_VGT);
+  const machine_register v0{REG_BANK_VECTOR, 0}, v1{REG_BANK_VECTOR, 1}, v2{REG_BANK_VECTOR, 2};
+  const machine_operand low32(0xffffffff), five(5), m1 = machine_register{REG_BANK_MASK, 1};
+  const vector_length_operand none = {nullptr, {}}, in_s1 = {length, scalar_reg(1)};
+  const struct {
+    std::function<void()> emit;
+    std::string text;
+  } cases[] = {
+      {[&] { VOM_Emit_Vector_Op_Two_Operands(band, v0, low32, v1, in_s1); },
+       "\tlvl\t%s1\n\t" + mnemonic(band) + "\t%v0,(32)0,%v1\n"},
+      {[&] { VOM_Emit_Vector_Op_Two_Operands(vfia, v0, v1, scalar_reg(3), none); },
+       "\t" + mnemonic(vfia) + "\t%v0,%s3,%v1\n"},
+      {[&] { VOM_Emit_Vector_Op_Two_Operands(vdiv, v0, v1, low32, none); },
+       "\t" + mnemonic(vdiv) + "\t%v0,%v1,4294967295\n"},
+      {[&] { VOM_Emit_Vector_Op_Two_Operands(vadd, v0, v1, low32, none); },
+       "\t" + mnemonic(vadd) + "\t%v0,%v1,(32)0\n"},
+      {[&] { VOM_Emit_Vector_Op_Three_Operands(vdiv, v0, v1, five, m1, none); },
+       "\t" + mnemonic(vdiv) + "\t%v0,%v1,5,%vm1\n"},
+      {[&] { VOM_Emit_Vector_Op_Three_Operands(vfiam, v0, scalar_reg(3), v1, v2, none); },
+       "\t" + mnemonic(vfiam) + "\t%v0,%v1,%v2,%s3\n"},
+      {[&] { VOM_Emit_Vector_Op_Three_Operands(vsfa, v0, v1, five, low32, none); },
+       "\t" + mnemonic(vsfa) + "\t%v0,%v1,5,(32)0\n"},
+      {[&] { VOM_Emit_Vector_Op_Four_Operands(vsfa, v0, v1, five, low32, m1, none); },
+       "\t" + mnemonic(vsfa) + "\t%v0,%v1,5,(32)0,%vm1\n"},
+      {[&] { VOM_Emit_Vector_Zero_Form(vgt, 0, v1, std::nullopt, none); }, "\t" + mnemonic(vgt) + "\t%v0,%v1,0,0\n"},
+      {[&] { VOM_Emit_Vector_Zero_Form_Masked(vgt, REG_BANK_VECTOR, 0, v1, m1, in_s1); },
+       "\tlvl\t%s1\n\tvbrd\t%v0,0\n\t" + mnemonic(vgt) + "\t%v0,%v1,0,0,%vm1\n"},
+      {[&] { VOM_Emit_Vector_Op_Register(word_of(OP_VSEQUENCE), v2, none); },
+       "\t" + mnemonic(word_of(OP_VSEQUENCE)) + "\t%v2\n"},
+  };
+  for (const auto& [emit, text] : cases) {
+    VOM_Reset_Vector_Length();
+    EXPECT_EQ(VOM_Captured_Text(emit), text);
+  }
 }
 
 TEST_F(DirectGenerator, SubstitutesAsmOperandsFromLeftToRight) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string_view>
 
 #include "codegen/asmwriter/node_text.h"
@@ -152,6 +153,41 @@ TEST_F(MachineTest, CopiesTakeThePrintersOfTheirTable) {
     const ME* source = named(row.source);
     ASSERT_TRUE(source) << row.source;
     EXPECT_EQ(ME_Match_Port(row.bank, source, row.bits), row.printer) << row.source << " " << row.bits;
+  }
+}
+
+// The vector units and the printers that write them; a twin ending in "_s" shares its unit's.
+TEST_F(MachineTest, VectorUnitsTakeThePrintersOfTheirTable) {
+  const std::pair<me_printer, const char*> rows[] = {
+      {ASM_Print_Vector_Arith, "v_badd v_vdivw v_vdivl v_vfdivs v_vfdivd"},
+      {ASM_Print_Vector_Logical, "v_blog"},
+      {ASM_Print_Vector_Merge, "v_vmrg v_pvmrg"},
+      {ASM_Print_Vector_Shuffle, "v_vshf"},
+      {ASM_Print_Vector_Shift, "v_shift"},
+      {ASM_Print_Vector_Double_Shift, "v_shift_f128"},
+      {ASM_Print_Vector_Fused, "v_fused"},
+      {ASM_Print_Vector_Unary, "v_vreduction v_uadd v_vfsqrt v_vcount v_vbrv v_vcnv v_vcp v_vex"},
+      {ASM_Print_Vector_Broadcast, "v_vbrd"},
+      {ASM_Print_Vector_Sequence, "v_vseq"},
+      {ASM_Print_Vector_Assign, "v_vassign"},
+      {ASM_Print_Vector_Move, "v_vmv"},
+      {ASM_Print_Vector_Shift_Add, "v_vsfa"},
+      {ASM_Print_Vector_Iterate, "v_vfia"},
+      {ASM_Print_Vector_Iterate_Multiply, "v_vfiam"},
+      {ASM_Print_Vector_Load_Store, "v_vld v_vst"},
+      {ASM_Print_Vector_Gather, "v_vgt"},
+      {ASM_Print_Vector_Scatter, "v_vsc"},
+      {ASM_Print_Vector_Prefetch, "v_pfchv"},
+  };
+  std::map<std::string, me_printer> printers;
+  for (int number = 0; number < ME_COUNT; number++) printers[ME_Table()[number].name] = ME_Table()[number].printer;
+  for (const auto& [printer, units] : rows) {
+    std::istringstream names(units);
+    for (std::string name; names >> name;) {
+      ASSERT_TRUE(printers.count(name)) << name;
+      EXPECT_EQ(printers[name], printer) << name;
+      if (printers.count(name + "_s")) EXPECT_EQ(printers[name + "_s"], printer) << name << "_s";
+    }
   }
 }
 

@@ -26,13 +26,8 @@ void mark_used(std::initializer_list<int> registers) {
   for (int reg : registers) CG_Routine().CG_assigned_registers[ME_Bank(REG_BANK_SCALAR)->bank_number].set(reg);
 }
 
-// Enters operations one to a cycle; the last takes the rest of the node's cycles.
-void enter_sequence(VN* vn, std::initializer_list<std::pair<MOP_KIND, std::string>> parts) {
-  int cycle = vn->scheduled_cycle;
-  for (const auto& part : parts) {
-    const int last = &part == parts.end() - 1 ? vn->final_cycle : cycle;
-    SCH_Record_Cycles(vn, cycle++, last, MOP_New(part.first, OC_NULL, VN_Get_Stat(vn), part.second));
-  }
+std::string frame_text(frame_line line) {
+  return VOM_Captured_Text([&] { VOM_Emit_Frame_Line(line); });
 }
 
 void for_each_saved_register(void (*emit)(int reg)) {
@@ -90,24 +85,79 @@ void EMIT_Mop_Text(const MOP* mop, uint64_t frame_size) {
   }
 }
 
+namespace {
+
+// One operation of a prologue or an epilogue, one cycle after those that `placed` counts; the last of a sequence also
+// takes the rest of the node's cycles.
+MOP* place(VN* vn, MOP_KIND kind, OPCODE opcode, int& placed, std::string_view text, bool to_last_cycle = false) {
+  const int cycle = vn->scheduled_cycle + placed++;
+  MOP* mop = text.empty() ? MOP_New_Without_Text(kind, opcode, VN_Get_Stat(vn))
+                          : MOP_New(kind, opcode, VN_Get_Stat(vn), text);
+  return SCH_Record_Cycles(vn, cycle, to_last_cycle ? std::max(cycle, vn->final_cycle) : cycle, mop);
+}
+
+}  // namespace
+
+MOP* VN_Emit_Save_Line(VN* vn, int& placed, std::string_view text) {
+  return place(vn, MOP_SAVE, OC(ST2_I64), placed, text);
+}
+MOP* VN_Emit_Optimize_Save(VN* vn, int& placed) { return place(vn, MOP_OPTIMIZE_SAVE, OC(ST2_I64), placed, {}); }
+MOP* VN_Emit_Move_Line(VN* vn, int& placed, std::string_view text) {
+  return place(vn, VN_Mop_Kind(vn), OC(BANDOR_OR_NN), placed, text);
+}
+MOP* VN_Emit_Prologue_End_Line(VN* vn, int& placed, std::string_view text) {
+  return place(vn, MOP_END_OF_PROLOGUE, OC_NULL, placed, text, /*to_last_cycle=*/true);
+}
+MOP* VN_Emit_Return_Line(VN* vn, int& placed, std::string_view text) {
+  return place(vn, MOP_RETURN, OC_NULL, placed, text, /*to_last_cycle=*/true);
+}
+MOP* VN_Emit_Restore_Line(VN* vn, int& placed, std::string_view text) {
+  return place(vn, MOP_RESTORE, OC(LD2_ND_I64), placed, text);
+}
+MOP* VN_Emit_Optimize_Restore(VN* vn, int& placed) {
+  return place(vn, MOP_OPTIMIZE_RESTORE, OC(LD2_ND_I64), placed, {});
+}
+
+// The header of the routine goes with the first save, so that it comes out at the routine's first cycle. The saves of
+// the preserved registers, the frame and the stack-limit check wait for the routine's end, when they are known.
 void ASM_Print_Function_Entry(VN* vn) {
-  mark_used({REG_SL, REG_FP, REG_LR, REG_SP});
-  if (saves_tables()) mark_used({REG_GOT, REG_PLT});
-  const std::string setup = VOM_Captured_Text([&] {
-    VOM_Emit_Routine_Header(VN_Oper(vn)->routine(), VOM_Block_Label(0));
-    VOM_Emit_Frame_Setup(saves_tables());
-  });
-  enter_sequence(vn, {{MOP_SAVE, setup},
-                      {MOP_OPTIMIZE_SAVE, ""},
-                      {MOP_ENTRY, VOM_Captured_Text(VOM_Emit_Frame_Realignment)},
-                      {MOP_SET_STACK_SIZE, ""},
-                      {MOP_END_OF_PROLOGUE, ""}});
+  int placed = 0;
+  const std::string header =
+      VOM_Captured_Text([&] { VOM_Emit_Routine_Header(VN_Oper(vn)->routine(), VOM_Block_Label(0)); });
+  VN_Emit_Save_Line(vn, placed, header + frame_text(FRAME_SAVE_FP));
+  mark_used({REG_LR, REG_SP});
+  VN_Emit_Save_Line(vn, placed, frame_text(FRAME_SAVE_LR));
+  if (saves_tables()) {
+    mark_used({REG_GOT});
+    VN_Emit_Save_Line(vn, placed, frame_text(FRAME_SAVE_GOT));
+    mark_used({REG_PLT});
+    VN_Emit_Save_Line(vn, placed, frame_text(FRAME_SAVE_PLT));
+  }
+  if (P3OPT_generate_pic_object) {
+    mark_used({REG_GOT, REG_PLT});
+    place(vn, MOP_NORMAL, OC(LEA), placed, frame_text(FRAME_SET_UP_GOT));
+  }
+  mark_used({REG_FP, REG_SL});
+  VN_Emit_Move_Line(vn, placed, frame_text(FRAME_SET_FP));
+  VN_Emit_Optimize_Save(vn, placed);
+  if (routine_realigns_frame()) place(vn, MOP_ENTRY, OC_NULL, placed, VOM_Captured_Text(VOM_Emit_Frame_Realignment));
+  place(vn, MOP_SET_STACK_SIZE, OC(LEA), placed, {});
+  VN_Emit_Prologue_End_Line(vn, placed, {});
 }
 
 void ASM_Print_Function_Return(VN* vn) {
-  std::string text = VOM_Captured_Text([] { VOM_Emit_Return(saves_tables()); });
-  if (P3OPT_inline) text += inline_math_constants_text;
-  enter_sequence(vn, {{MOP_OPTIMIZE_RESTORE, ""}, {MOP_RETURN, text}});
+  int placed = 0;
+  VN_Emit_Optimize_Restore(vn, placed);
+  VN_Emit_Move_Line(vn, placed, frame_text(FRAME_RESET_SP));
+  if (saves_tables()) {
+    VN_Emit_Restore_Line(vn, placed, frame_text(FRAME_LOAD_GOT));
+    VN_Emit_Restore_Line(vn, placed, frame_text(FRAME_LOAD_PLT));
+  }
+  VN_Emit_Restore_Line(vn, placed, frame_text(FRAME_LOAD_LR));
+  VN_Emit_Restore_Line(vn, placed, frame_text(FRAME_LOAD_FP));
+  std::string jump = frame_text(FRAME_RETURN_JUMP);
+  if (P3OPT_inline) jump += inline_math_constants_text;
+  VN_Emit_Return_Line(vn, placed, jump);
 }
 
 void ASM_Print_Call(VN* vn) {
@@ -118,6 +168,6 @@ void ASM_Print_Call(VN* vn) {
     if (P3OPT_inline && callee && ASM_Emit_Inline_Routine(callee)) return;
     if (OPER_Is_Vector(op)) pass_lanes(vn);
     if (VALUE_Is_Temp(op->callee())) return emit_indirect_call(vn);
-    VOM_Emit_Call(op->callee(), /*call_relocation=*/callee && callee->ex && GLOB_glibc_mode);
+    VOM_Emit_Call(op->callee(), /*call_relocation=*/callee && callee->ex && GLOB_glibc_mode, CALL_COMMENT_SCHEDULED);
   });
 }

@@ -2,6 +2,10 @@
 // enters them into the schedule record.
 #pragma once
 
+#include <string_view>
+
+struct MOP;
+
 struct VN;
 
 void ASM_Print_Scalar_Operation(VN* vn);
@@ -18,6 +22,17 @@ void ASM_Print_Asm_Statement(VN* vn);
 void ASM_Print_Function_Entry(VN* vn);
 void ASM_Print_Function_Return(VN* vn);
 void ASM_Print_Call(VN* vn);
+
+// The operations of a prologue and an epilogue, one to a cycle from the node's first: `placed` counts those already
+// entered, and each of these adds one. The last of an entry or a return takes the rest of the node's cycles. The
+// placeholders get their text when the routine is written, as the frame and the registers used are known then.
+MOP* VN_Emit_Save_Line(VN* vn, int& placed, std::string_view text);
+MOP* VN_Emit_Optimize_Save(VN* vn, int& placed);
+MOP* VN_Emit_Move_Line(VN* vn, int& placed, std::string_view text);
+MOP* VN_Emit_Prologue_End_Line(VN* vn, int& placed, std::string_view text);
+MOP* VN_Emit_Return_Line(VN* vn, int& placed, std::string_view text);
+MOP* VN_Emit_Restore_Line(VN* vn, int& placed, std::string_view text);
+MOP* VN_Emit_Optimize_Restore(VN* vn, int& placed);
 
 // The first chooses among the next ones, by the table of copy printers.
 void ASM_Print_Register_Bank_Copy(VN* vn);
@@ -43,14 +58,29 @@ void ASM_Print_F128_Store_Spill(VN* vn);
 void ASM_Print_F128_Load_Restore(VN* vn);
 void ASM_Print_Vector_Mask_Spill_Restore(VN* vn);
 
-void ASM_Print_Vector_Operation(VN* vn);
+void ASM_Print_Vector_Arith(VN* vn);
+void ASM_Print_Vector_Logical(VN* vn);
+void ASM_Print_Vector_Merge(VN* vn);
+void ASM_Print_Vector_Shuffle(VN* vn);
+void ASM_Print_Vector_Shift(VN* vn);
+void ASM_Print_Vector_Double_Shift(VN* vn);
+void ASM_Print_Vector_Fused(VN* vn);
+void ASM_Print_Vector_Unary(VN* vn);
+void ASM_Print_Vector_Broadcast(VN* vn);
+void ASM_Print_Vector_Sequence(VN* vn);
+void ASM_Print_Vector_Move(VN* vn);
+void ASM_Print_Vector_Shift_Add(VN* vn);
+void ASM_Print_Vector_Iterate(VN* vn);
+void ASM_Print_Vector_Iterate_Multiply(VN* vn);
 void ASM_Print_Vector_Form_Mask(VN* vn);
 void ASM_Print_Mask_Logical(VN* vn);
 void ASM_Print_Mask_Unary(VN* vn);
 void ASM_Print_Mask_Count(VN* vn);
 void ASM_Print_Vector_Assign(VN* vn);
-void ASM_Print_Vector_Store(VN* vn);
-void ASM_Print_Vector_Gather_Scatter(VN* vn);
+void ASM_Print_Vector_Load_Store(VN* vn);
+void ASM_Print_Vector_Gather(VN* vn);
+void ASM_Print_Vector_Scatter(VN* vn);
+void ASM_Print_Vector_Prefetch(VN* vn);
 void ASM_Print_Element_To_Scalar(VN* vn);
 void ASM_Print_Scalar_To_Element(VN* vn);
 void ASM_Print_Load_Mask(VN* vn);

@@ -50,7 +50,24 @@ void print_plain(VN* vn) {
 
 }  // namespace
 
-void ASM_Print_Vector_Operation(VN* vn) { print_plain(vn); }
+// One instruction each, in the line form that instruction_forms.def gives its operation: the arithmetic of two sources
+// (a divisor may be a scalar), logic with a mask immediate, merges with their sources reversed, shuffles, shifts and
+// double shifts, fused multiply-adds, the unary operations (reductions, conversions, roots, counts, compress and
+// expand), broadcasts, sequences, moves, shift-and-add, and the iterations with their scalar last.
+void ASM_Print_Vector_Arith(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Logical(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Merge(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Shuffle(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Shift(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Double_Shift(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Fused(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Unary(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Broadcast(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Sequence(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Move(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Shift_Add(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Iterate(VN* vn) { print_plain(vn); }
+void ASM_Print_Vector_Iterate_Multiply(VN* vn) { print_plain(vn); }
 
 // The forming, combining and counting of masks: "vfmk.l.gt" and "pvfmk.w.lo.eq", "andm" to "nndm", "negm", and
 // "pcvm", "lzvm" and "tovm".
@@ -74,7 +91,9 @@ void ASM_Print_Vector_Assign(VN* vn) {
   });
 }
 
-void ASM_Print_Vector_Store(VN* vn) {
+// Both forms write the vector register first, then the distance between the elements, then the base address.
+void ASM_Print_Vector_Load_Store(VN* vn) {
+  if (!OPER_Is_Store(VN_Oper(vn))) return print_plain(vn);
   VN_Print(vn, [&] {
     VN_Emit_Length(vn);
     operand_reader read(vn);
@@ -83,19 +102,44 @@ void ASM_Print_Vector_Store(VN* vn) {
   });
 }
 
+namespace {
+
+// The addresses are in a vector register, or all at one scalar address.
+machine_register gather_scatter_addresses(operand_reader& read, const OPER* op) {
+  return read(SLOT_base, VALUE_Is_Vector_Temp(op->base()) ? FORM_V : FORM_S).reg;
+}
+
+}  // namespace
+
 // The lanes outside a gather's mask are cleared, unless they hold its addresses.
-void ASM_Print_Vector_Gather_Scatter(VN* vn) {
+void ASM_Print_Vector_Gather(VN* vn) {
   const OPER* op = VN_Oper(vn);
   VN_Print(vn, [&] {
     VN_Emit_Length(vn);
     operand_reader read(vn);
-    const machine_register addresses = read(SLOT_base, VALUE_Is_Vector_Temp(op->base()) ? FORM_V : FORM_S).reg;
-    const machine_register data = op->is(OP_VGT) ? VN_Register(vn) : read(SLOT_src1, FORM_V).reg;
+    const machine_register addresses = gather_scatter_addresses(read, op), data = VN_Register(vn);
     const machine_operand zero(0);
     if (!OPER_Is_Masked(op)) return VOM_Emit_Operation(op, {data, addresses, zero, zero});
-    if (op->is(OP_VGT) && data != addresses) VOM_Emit_Instruction("vbrd", {data, zero});
+    if (data != addresses) VOM_Emit_Instruction("vbrd", {data, zero});
     VOM_Emit_Operation(op, {data, addresses, zero, zero, read(SLOT_mask, FORM_M)});
   });
+}
+
+void ASM_Print_Vector_Scatter(VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  VN_Print(vn, [&] {
+    VN_Emit_Length(vn);
+    operand_reader read(vn);
+    const machine_register addresses = gather_scatter_addresses(read, op), data = read(SLOT_src1, FORM_V).reg;
+    const machine_operand zero(0);
+    if (!OPER_Is_Masked(op)) return VOM_Emit_Operation(op, {data, addresses, zero, zero});
+    VOM_Emit_Operation(op, {data, addresses, zero, zero, read(SLOT_mask, FORM_M)});
+  });
+}
+
+// The distance, then the address; a prefetch sets no vector length.
+void ASM_Print_Vector_Prefetch(VN* vn) {
+  VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction({})); });
 }
 
 void ASM_Print_Element_To_Scalar(VN* vn) {

@@ -53,11 +53,15 @@ std::string& MOP_Routine_Text() { return routine_text; }
 
 MOP* MOP_New_Of_Routine_Text(MOP_KIND kind, OPCODE opcode, STAT* stat, size_t start) {
   require(start <= routine_text.size() && asm_capture_text != &routine_text, "The text of an operation is unfinished.");
-  MOP* mop = pool_new<MOP>(mop_pool, kind, opcode == OC_NULL && stat ? OC_Number(*stat->oper) : opcode, stat);
+  MOP* mop = MOP_New_Without_Text(kind, opcode, stat);
   mop->text_index = asm_text_table.size();
   asm_text_table.push_back(routine_text.substr(start));
   routine_text.resize(start);
   return mop;
+}
+
+MOP* MOP_New_Without_Text(MOP_KIND kind, OPCODE opcode, STAT* stat) {
+  return pool_new<MOP>(mop_pool, kind, opcode == OC_NULL && stat ? OC_Number(*stat->oper) : opcode, stat);
 }
 
 MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string_view text) {

@@ -86,6 +86,8 @@ void MOP_Routine_Begin();
 
 // OC_NULL takes the opcode of the statement. The operation lives until the next routine begins.
 MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string_view text);
+// One whose text is made when the routine is written; it takes no entry of the text table.
+MOP* MOP_New_Without_Text(MOP_KIND kind, OPCODE opcode, STAT* stat);
 // A printer may write the lines of its operation straight onto the end of the routine's text, starting at `start`, and
 // then make the operation of them here. That spares a string for every instruction.
 std::string& MOP_Routine_Text();

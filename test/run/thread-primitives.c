@@ -94,7 +94,8 @@ static void run_once(void) { ++once_runs; }
 
 static pthread_key_t key;
 static int destroyed;
-static void destroy(void* value) { destroyed += *(int*)value; }
+// The threads' destructors run at once on a machine with cores: the sum must not lose one.
+static void destroy(void* value) { __atomic_fetch_add(&destroyed, *(int*)value, __ATOMIC_SEQ_CST); }
 
 static void* with_key(void* argument) {
   pthread_once(&once, run_once);

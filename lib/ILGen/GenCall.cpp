@@ -159,7 +159,7 @@ Result emitCallInstruction(ILGenFunction& F, const llvm::CallBase& call) {
   ILGenModule& M = F.getILGenModule();
   if (const llvm::Function* callee = call.getCalledFunction())
     return emitCall(F, call, M.getFunctionInfo(*callee), callee->getAttributes());
-  return emitCall(F, call, FunctionInfo(M, *call.getFunctionType(), call.getAttributes()), call.getAttributes());
+  return emitCall(F, call, *M.createFunctionInfo(*call.getFunctionType(), call.getAttributes()), call.getAttributes());
 }
 
 }  // namespace simdgen::ilgen

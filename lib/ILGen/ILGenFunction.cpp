@@ -198,4 +198,7 @@ void deleteILGenFunction(ILGenFunction* function) {
   delete function;
 }
 
+bool ILGenFunction::enterModuleScope() { return ILGenModule::enterModuleScope(); }
+void ILGenFunction::leaveModuleScope(bool entered) { ILGenModule::leaveModuleScope(entered); }
+
 }  // namespace simdgen::ilgen

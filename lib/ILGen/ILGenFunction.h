@@ -101,6 +101,8 @@ class ILGenFunction {
   VALUE* emitFunctionAddress(RDECL* routine);
   VALUE* emitConstant(const llvm::Constant& C);
   VALUE* emitAddressConversion(DataType dt, VALUE* address);
+  bool enterModuleScope();
+  void leaveModuleScope(bool entered);
 
  protected:
   ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI);

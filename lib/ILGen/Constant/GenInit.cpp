@@ -11,6 +11,7 @@
 #include "const/ltconst.h"
 #include "llvm/Analysis/ConstantFolding.h"
 #include "llvm/IR/Module.h"
+#include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/HandleLLVM/ConstantVisitor.h"
@@ -174,7 +175,22 @@ void traceInitItems(const PACK& packet) {
 
 // LLVM's folder knows the target's sizes, and leaves only what depends on an address.
 VALUE* ILGenModule::emitConstant(const llvm::Constant& C) {
-  return ModuleConstantGenerator(*this).emit(*llvm::ConstantFoldConstant(&C, M.getDataLayout()));
+  const bool entered = enterModuleScope();
+  VALUE* value = ModuleConstantGenerator(*this).emit(*llvm::ConstantFoldConstant(&C, M.getDataLayout()));
+  leaveModuleScope(entered);
+  return value;
+}
+
+bool ILGenModule::enterModuleScope() {
+  ORXVectorizer& controller = ORXVectorizer::Get();
+  if (!controller.isProcessingFunction()) return false;
+  controller.escapeToModule();
+  return true;
+}
+
+void ILGenModule::leaveModuleScope(bool entered) {
+  ORXVectorizer& controller = ORXVectorizer::Get();
+  if (entered && controller.isEscapingToModule()) controller.returnToFunction();
 }
 
 VALUE* ILGenModule::emitNullValue(const llvm::Value& V) {

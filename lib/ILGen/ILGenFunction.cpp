@@ -131,8 +131,15 @@ void ILGenFunction::loadArguments() {
   });
 }
 
+bool ILGenFunction::hasLocalAddressFor(const llvm::Value& V) const { return LocalSpace->hasAddressFor(&V); }
+
+VALUE* ILGenFunction::getArgValue(unsigned ArgNo) const {
+  SIMDGEN_ASSERT(ArgNo < ArgVals.size());
+  return ArgVals[ArgNo];
+}
+
 ValueRef ILGenFunction::prepareUsedValue(const llvm::Value& V) {
-  if (const auto* argument = llvm::dyn_cast<llvm::Argument>(&V)) return ScalarValue(ArgVals[argument->getArgNo()]);
+  if (const auto* argument = llvm::dyn_cast<llvm::Argument>(&V)) return ScalarValue(getArgValue(argument->getArgNo()));
   if (LocalSpace->findAddressFor(&V))
     return ScalarValue(emitIndicatedAddress(*LocalSpace, LocalSpace->createAddressIndicator(V)));
   if (const auto* constant = llvm::dyn_cast<llvm::Constant>(&V)) return prepareUsedConstantValue(*this, *constant);

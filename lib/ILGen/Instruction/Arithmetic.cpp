@@ -69,7 +69,7 @@ ValueRef emitArithmeticOp(ILGenFunction& F, const llvm::BinaryOperator& I) {
     case Instruction::SDiv:
     case Instruction::URem:
     case Instruction::SRem: result = emitDivision(B, I, type, a, b); break;
-    default: reportUnsupportedValue(I);
+    default: reportUnsupportedIR(I);
   }
   return ScalarValue(clearSpareBits(B, result, *I.getType()));
 }
@@ -113,7 +113,7 @@ ValueRef emitBitwiseLogicOp(ILGenFunction& F, const llvm::BinaryOperator& I) {
       case Instruction::And: return emitBigAnd(E, layout, left, right);
       case Instruction::Or: return emitBigOr(E, layout, left, right);
       case Instruction::Xor: return emitBigXor(E, layout, left, right);
-      default: reportUnsupportedValue(I);
+      default: reportUnsupportedIR(I);
     }
   }
   VALUE* a = F.prepareScalar(*I.getOperand(0), I);
@@ -123,7 +123,7 @@ ValueRef emitBitwiseLogicOp(ILGenFunction& F, const llvm::BinaryOperator& I) {
     case Instruction::And: return ScalarValue(B.emitAnd(type, a, b));
     case Instruction::Or: return ScalarValue(B.emitOr(type, a, b));
     case Instruction::Xor: return ScalarValue(B.emitXor(type, a, b));
-    default: reportUnsupportedValue(I);
+    default: reportUnsupportedIR(I);
   }
 }
 

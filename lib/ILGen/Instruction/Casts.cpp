@@ -105,7 +105,7 @@ ValueRef emitCastInst(ILGenFunction& F, const llvm::CastInst& I) {
     case Instruction::FPTrunc:
     case Instruction::FPExt:
     case Instruction::PtrToInt: return ScalarValue(clearSpareBits(B, B.convertToDType(type, value), *I.getDestTy()));
-    default: reportUnsupportedValue(I);
+    default: reportUnsupportedIR(I);
   }
 }
 

@@ -1,118 +1,296 @@
 #include "ILGen/BigIntOp.h"
 
+#include <algorithm>
+
 #include "ILGen/Constant/GenConstant.h"
+#include "ILGen/ILGenFunction.h"
 #include "ILGen/Instruction/Integers.h"
+#include "ILGen/Type/TypeConverter.h"
+#include "llvm/IR/Constants.h"
 #include "llvm/IR/DerivedTypes.h"
+#include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
 namespace simdgen::ilgen {
+
+BigIntEmitter::BigIntEmitter(ILGenFunction& F)
+    : F(F), Types(F.getTypeConverter()), Constants(F.getConstantStorage()) {}
+
+ILBuilder& BigIntEmitter::getBuilder() const { return F.getBuilder(); }
 
 namespace {
 
 constexpr unsigned WordBits = BigIntValue::WordBits;
 constexpr DataType Word = DTYPE_I64;
 
-VALUE* count(unsigned bits) { return constant::emitSigned32(bits); }
-
-// An integer as an endless row of unsigned words, numbered from the least significant: zeros below it, and zeros or its
-// sign above.
-class WordRow {
+// The three shifts of one kind: the kind's own, the one that moves the bits that stay in a word, and the one that
+// moves the bits that cross into the next word.
+class BigShift {
  public:
-  WordRow(ILBuilder& B, const ValueRef& value) : B(B) {
-    for (VALUE* word : llvm::reverse(value.getValues())) Words.push_back(B.convertToDType(Word, readUnsigned(B, word)));
-  }
+  enum Kind { Shl, AShr, LShr };
 
-  void extendSign(const llvm::Type& type) {
-    const unsigned spare = WordBits * Words.size() - type.getIntegerBitWidth();
-    VALUE*& top = Words.back();
-    if (spare) top = B.emitShiftRightArith(Word, B.emitShiftLeft(Word, top, count(spare)), count(spare));
-    Fill = B.emitShiftRightArith(Word, top, count(WordBits - 1));
-  }
+  BigShift(ILBuilder& B, Kind kind) : B(B), ShiftKind(kind) {}
 
-  VALUE* operator[](int64_t i) const { return i < 0 ? Zero : i < int64_t(Words.size()) ? Words[i] : Fill; }
-
-  // The word that starts at any bit.
-  VALUE* extract(int64_t position) const {
-    const unsigned skipped = position & (WordBits - 1);
-    const int64_t i = (position - skipped) / int64_t{WordBits};
-    VALUE *lower = (*this)[i], *upper = (*this)[i + 1];
-    if (skipped == 0 || (lower == Fill && upper == Fill)) return lower;
-    if (lower != Zero) lower = B.emitShiftRightLogical(Word, lower, count(skipped));
-    if (upper != Zero) upper = B.emitShiftLeft(Word, upper, count(WordBits - skipped));
-    return upper == Zero ? lower : lower == Zero ? upper : B.emitOr(Word, upper, lower);
-  }
+  Kind getKind() const { return ShiftKind; }
+  VALUE* shift(DataType dt, VALUE* value, VALUE* amount) { return apply(Columns::Shift, dt, value, amount); }
+  VALUE* innerShift(DataType dt, VALUE* value, VALUE* amount) { return apply(Columns::Inner, dt, value, amount); }
+  VALUE* outerShift(DataType dt, VALUE* value, VALUE* amount) { return apply(Columns::Outer, dt, value, amount); }
 
  private:
+  using Operation = VALUE* (ILBuilder::*)(DataType, VALUE*, VALUE*);
+  enum class Columns { Shift, Inner, Outer };
+  struct Row {
+    Kind RowKind;
+    Operation Shift, Inner, Outer;
+  };
+  static constexpr Row Table[] = {
+      {Shl, &ILBuilder::emitShiftLeft, &ILBuilder::emitShiftLeft, &ILBuilder::emitShiftRightLogical},
+      {AShr, &ILBuilder::emitShiftRightArith, &ILBuilder::emitShiftRightLogical, &ILBuilder::emitShiftLeft},
+      {LShr, &ILBuilder::emitShiftRightLogical, &ILBuilder::emitShiftRightLogical, &ILBuilder::emitShiftLeft},
+  };
+
+  VALUE* apply(Columns column, DataType dt, VALUE* value, VALUE* amount) {
+    for (const Row& row : Table)
+      if (row.RowKind == ShiftKind)
+        return (B.*(column == Columns::Shift ? row.Shift : column == Columns::Inner ? row.Inner : row.Outer))(dt, value,
+                                                                                                              amount);
+    SIMDGEN_INTERNAL_ERROR("Unknown shift kind.");
+  }
+
   ILBuilder& B;
-  llvm::SmallVector<VALUE*, 4> Words;
-  VALUE* Zero = constant::emitZero(Word);
-  VALUE* Fill = Zero;
+  Kind ShiftKind;
 };
 
-// The integer of a layout that starts at a bit of the row.
-ValueRef cut(ILBuilder& B, const DataLayout& layout, const WordRow& row, int64_t position) {
-  BigIntValue result(layout);
-  for (unsigned i = result.getNumWords(); i-- != 0; position += WordBits) {
-    VALUE* word = row.extract(position);
-    if (i == 0 && result.getPaddingBits())
-      word = B.emitAnd(Word, word, constant::emitLowMask(Word, WordBits - result.getPaddingBits()));
-    result.setValue(i, B.convertToDType(result.getElementDType(i), word));
+// A shift by a constant, word by word from the end that the bits move towards: each word whole past 64 bits, then
+// each word made of two neighbours. Word 0 comes out with its bits above the integer's width clear, as every wide
+// value keeps it.
+ValueRef calculate(ILBuilder& B, BigShift& op, const DataLayout& layout, const BigIntValue& value, uint64_t k) {
+  const DataType d64 = Word;
+  const unsigned W = value.getNumWords(), P = value.getPaddingBits();
+  llvm::SmallVector<VALUE*, 4> words;
+  for (VALUE* word : value.getValues()) words.push_back(B.convertToDType(d64, readUnsigned(B, word)));
+  auto constant64 = [&](uint64_t n) { return constant::emitInteger(d64, n); };
+
+  const bool isRight = op.getKind() != BigShift::Shl;
+  // An arithmetic shift reads word 0 first, with its sign brought down from the integer's top bit; the words that
+  // the sign fills take it from there too.
+  VALUE* top = words.front();
+  if (op.getKind() == BigShift::AShr) top = op.shift(d64, op.outerShift(d64, top, constant64(P)), constant64(P));
+  VALUE* fill = op.getKind() == BigShift::AShr ? op.shift(d64, top, constant64(WordBits - 1)) : constant::emitZero(d64);
+
+  llvm::SmallVector<VALUE*, 4> result;
+  unsigned read = isRight ? 0 : W - 1;
+  VALUE* previous = nullptr;
+  for (unsigned n = 0; n != W; ++n) {
+    if (k >= WordBits) {
+      result.push_back(fill);
+      k -= WordBits;
+      continue;
+    }
+    const unsigned s = k;
+    VALUE* x = words[read];
+    if (!previous && op.getKind() == BigShift::AShr) {
+      SIMDGEN_ASSERT(read == 0);
+      x = top;
+    }
+    read = isRight ? read + 1 : read - 1;
+    if (s == 0)
+      result.push_back(x);
+    else if (!previous)
+      result.push_back(op.shift(d64, x, constant64(s)));
+    else
+      result.push_back(B.emitOr(d64, op.outerShift(d64, previous, constant64(WordBits - s)),
+                                op.innerShift(d64, x, constant64(s))));
+    previous = x;
   }
-  return ValueRef(std::move(result));
+  if (!isRight) std::reverse(result.begin(), result.end());
+
+  BigIntValue out(layout);
+  for (unsigned i = 0; i != W; ++i) {
+    VALUE* word = result[i];
+    if (i == 0 && P) word = B.emitAnd(d64, word, constant::emitLowMask(d64, WordBits - P));
+    out.setValue(i, B.convertToDType(out.getElementDType(i), word));
+  }
+  return ValueRef(std::move(out));
 }
 
-int64_t limitShift(const DataLayout& layout, uint64_t amount) { return std::min<uint64_t>(amount, layout.getBitWidth()); }
+// The three bitwise operations, word by word.
+class BigBitwiseLogic {
+ public:
+  enum Kind { And, Or, Xor };
 
-using WordOperation = VALUE* (ILBuilder::*)(DataType, VALUE*, VALUE*);
+  BigBitwiseLogic(ILBuilder& B, Kind kind) : B(B), Operation(select(kind)) {}
 
-ValueRef combine(ILBuilder& B, WordOperation operation, const DataLayout& layout, const ValueRef& left,
-                 const ValueRef& right) {
-  ValueRef result = BigIntValue(layout);
-  for (unsigned i = 0; i != result.getNumValues(); ++i)
-    result.setValue(i, (B.*operation)(result.getElementDType(i), left.getValue(i), right.getValue(i)));
-  return result;
+  VALUE* operator()(DataType dt, VALUE* a, VALUE* b) const { return (B.*Operation)(dt, a, b); }
+
+ private:
+  using WordOperation = VALUE* (ILBuilder::*)(DataType, VALUE*, VALUE*);
+  static WordOperation select(Kind kind) {
+    switch (kind) {
+      case And: return &ILBuilder::emitAnd;
+      case Or: return &ILBuilder::emitOr;
+      case Xor: return &ILBuilder::emitXor;
+    }
+    SIMDGEN_INTERNAL_ERROR("Unknown bitwise operation");
+  }
+
+  ILBuilder& B;
+  WordOperation Operation;
+};
+
+// Clears the bits of word 0 above the integer's width, as every wide value keeps them.
+VALUE* clearPadding(ILBuilder& B, const BigIntValue& value, VALUE* top) {
+  const unsigned P = value.getPaddingBits();
+  return P ? B.emitAnd(Word, B.convertToDType(Word, readUnsigned(B, top)), constant::emitLowMask(Word, WordBits - P))
+           : top;
 }
 
 }  // namespace
 
-ValueRef emitBigShl(ILBuilder& B, const DataLayout& layout, const ValueRef& value, uint64_t amount) {
-  return cut(B, layout, WordRow(B, value), -limitShift(layout, amount));
+namespace BigIntOp {
+
+ValueRef shift(const BigIntEmitter& E, BigShift& op, const DataLayout& layout, const ValueRef& value, const llvm::APInt& k) {
+  return calculate(E.getBuilder(), op, layout, llvm::cast<BigIntValue>(value), k.getLimitedValue());
 }
 
-ValueRef emitBigLShr(ILBuilder& B, const DataLayout& layout, const ValueRef& value, uint64_t amount) {
-  return cut(B, layout, WordRow(B, value), limitShift(layout, amount));
+// A constant operand has its words already; the other must have as many as the result.
+ValueRef emit(const BigIntEmitter&, BigBitwiseLogic& op, const DataLayout& layout, const ValueRef& lhs,
+              const ValueRef& rhs) {
+  if (lhs.isExtendConstant() && rhs.isExtendConstant()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+  BigIntValue result(layout);
+  if (lhs.isExtendConstant()) SIMDGEN_ASSERT(result.getNumElements() == rhs.getNumElements());
+  if (rhs.isExtendConstant()) SIMDGEN_ASSERT(result.getNumElements() == lhs.getNumElements());
+  for (unsigned i = 0; i != result.getNumValues(); ++i)
+    result.setValue(i, op(result.getElementDType(i), lhs.getValue(i), rhs.getValue(i)));
+  return ValueRef(std::move(result));
 }
 
-ValueRef emitBigAShr(ILBuilder& B, const DataLayout& layout, const ValueRef& value, uint64_t amount) {
-  WordRow row(B, value);
-  row.extendSign(*layout.getType());
-  return cut(B, layout, row, limitShift(layout, amount));
+// Word 0 is read from the integer's own width whatever its IL type says, since every wide value keeps the bits above
+// that width clear.
+BigIntValue signExtendWords(const BigIntEmitter& E, const BigIntValue& value) {
+  ILBuilder& B = E.getBuilder();
+  const DataType s64 = E.getTypeConverter().getIntegerLayout(64, /*isSigned=*/true).getScalarDataType();
+  BigIntValue words(E.getTypeConverter().getIntegerLayout(value.getLayout()->getBitWidth(), /*isSigned=*/true));
+  for (unsigned i = 1; i != words.getNumWords(); ++i) words.setValue(i, value.getValue(i));
+  VALUE* top = value.getValue(0);
+  const unsigned P = value.getPaddingBits();
+  words.setValue(0, P ? B.emitShiftRightArith(s64, B.emitShiftLeft(s64, top, constant::emitSigned64(P)),
+                                              constant::emitSigned64(P))
+                      : B.signExt(s64, top));
+  return words;
 }
 
-ValueRef emitBigAnd(ILBuilder& B, const DataLayout& layout, const ValueRef& left, const ValueRef& right) {
-  return combine(B, &ILBuilder::emitAnd, layout, left, right);
+BigIntValue zeroExtendWords(const BigIntEmitter& E, const BigIntValue& value) {
+  ILBuilder& B = E.getBuilder();
+  const DataType u64 = E.getTypeConverter().getIntegerLayout(64, /*isSigned=*/false).getScalarDataType();
+  BigIntValue words(E.getTypeConverter().getIntegerLayout(value.getLayout()->getBitWidth(), /*isSigned=*/false));
+  for (unsigned i = 1; i != words.getNumWords(); ++i) words.setValue(i, value.getValue(i));
+  VALUE* top = value.getValue(0);
+  const unsigned P = value.getPaddingBits();
+  words.setValue(0, P ? B.emitAnd(u64, top, constant::emitLowMask(u64, WordBits - P)) : B.zeroExt(u64, top));
+  return words;
 }
 
-ValueRef emitBigOr(ILBuilder& B, const DataLayout& layout, const ValueRef& left, const ValueRef& right) {
-  return combine(B, &ILBuilder::emitOr, layout, left, right);
+// A scalar operand is read from its own width, as a narrow integer keeps its spare bits clear.
+ValueRef extend(const BigIntEmitter& E, const DataLayout& layout, const ValueRef& value, const llvm::Type& from,
+                bool isSigned) {
+  ILBuilder& B = E.getBuilder();
+  llvm::SmallVector<VALUE*, 4> operand;
+  if (const auto* wide = llvm::dyn_cast<BigIntValue>(&value)) {
+    const BigIntValue words = isSigned ? signExtendWords(E, *wide) : zeroExtendWords(E, *wide);
+    operand.assign(words.getValues().begin(), words.getValues().end());
+  } else {
+    VALUE* scalar = value.getValue();
+    operand.push_back(isSigned ? B.asSigned(readSigned(B, scalar, from)) : B.asUnsigned(scalar));
+  }
+  if (layout.isComposite()) {
+    BigIntValue result(layout);
+    const DataType s64 = E.getTypeConverter().getIntegerLayout(64, /*isSigned=*/true).getScalarDataType();
+    const DataType u64 = E.getTypeConverter().getIntegerLayout(64, /*isSigned=*/false).getScalarDataType();
+    VALUE* fill = isSigned ? B.emitShiftRightArith(s64, operand.front(), constant::emitInteger(s64, WordBits - 1))
+                           : constant::emitZero(u64);
+    SIMDGEN_ASSERT(result.getNumWords() >= operand.size());
+    const unsigned c = result.getNumWords() - operand.size();
+    for (unsigned i = 0; i != result.getNumWords(); ++i) {
+      VALUE* word = i < c ? fill : operand[i - c];
+      if (i == 0) word = clearPadding(B, result, word);
+      result.setValue(i, B.convertToDType(result.getElementDType(i), word));
+    }
+    return ValueRef(std::move(result));
+  }
+  if (layout.isScalar()) {
+    SIMDGEN_ASSERT(operand.size() == 1);
+    return ScalarValue(B.convertToDType(layout.getScalarDataType(), operand.front()));
+  }
+  SIMDGEN_INTERNAL_ERROR("Unexpected result layout");
 }
 
-ValueRef emitBigXor(ILBuilder& B, const DataLayout& layout, const ValueRef& left, const ValueRef& right) {
-  return combine(B, &ILBuilder::emitXor, layout, left, right);
+// Keeps the least significant words, the new top one cut to its significant bits; a scalar result has the spare
+// bits of its LLVM type cleared, as every narrow integer keeps them.
+ValueRef trunc(const BigIntEmitter& E, const DataLayout& layout, const ValueRef& val) {
+  ILBuilder& B = E.getBuilder();
+  if (layout.isComposite()) {
+    BigIntValue result(layout);
+    SIMDGEN_ASSERT(result.getNumElements() <= val.getNumElements());
+    const unsigned d = val.getNumValues() - result.getNumValues();
+    const DataType t = DataType::makeInteger(64, result.getElementDType(result.getNumValues() - 1).isSigned());
+    VALUE* top = B.convertToDType(Word, readUnsigned(B, val.getValue(d)));
+    result.setValue(0, B.convertToDType(result.getElementDType(0),
+                                        B.truncate(t, top, WordBits - result.getPaddingBits())));
+    for (unsigned i = 1; i != result.getNumValues(); ++i) result.setValue(i, val.getValue(d + i));
+    return ValueRef(std::move(result));
+  }
+  if (layout.isScalar()) {
+    const DataType type = layout.getScalarDataType();
+    VALUE* last = B.convertToDType(Word, readUnsigned(B, val.getValue(val.getNumValues() - 1)));
+    return ScalarValue(B.truncate(type, last, std::min(type.width(), layout.getType()->getIntegerBitWidth())));
+  }
+  SIMDGEN_INTERNAL_ERROR("Unexpected result layout");
 }
 
-ValueRef emitBigSignExtend(ILBuilder& B, const DataLayout& layout, const ValueRef& value, const llvm::Type& from) {
-  WordRow row(B, value);
-  row.extendSign(from);
-  return cut(B, layout, row, 0);
+}  // namespace BigIntOp
+
+namespace {
+
+ValueRef shift(const BigIntEmitter& E, BigShift::Kind kind, const DataLayout& layout, const ValueRef& value,
+               const ValueRef& amount) {
+  BigShift op(E.getBuilder(), kind);
+  return BigIntOp::shift(E, op, layout, value, amount.getConstant().getValue());
 }
 
-ValueRef emitBigZeroExtend(ILBuilder& B, const DataLayout& layout, const ValueRef& value) {
-  return cut(B, layout, WordRow(B, value), 0);
+ValueRef bitwise(const BigIntEmitter& E, BigBitwiseLogic::Kind kind, const DataLayout& layout, const ValueRef& left,
+                 const ValueRef& right) {
+  BigBitwiseLogic op(E.getBuilder(), kind);
+  return BigIntOp::emit(E, op, layout, left, right);
 }
 
-ValueRef emitBigTruncate(ILBuilder& B, const DataLayout& layout, const ValueRef& value) {
-  return emitBigLShr(B, layout, value, 0);
+}  // namespace
+
+ValueRef emitBigShl(const BigIntEmitter& E, const DataLayout& layout, const ValueRef& value, const ValueRef& amount) {
+  return shift(E, BigShift::Shl, layout, value, amount);
+}
+ValueRef emitBigAShr(const BigIntEmitter& E, const DataLayout& layout, const ValueRef& value, const ValueRef& amount) {
+  return shift(E, BigShift::AShr, layout, value, amount);
+}
+ValueRef emitBigLShr(const BigIntEmitter& E, const DataLayout& layout, const ValueRef& value, const ValueRef& amount) {
+  return shift(E, BigShift::LShr, layout, value, amount);
+}
+
+ValueRef emitBigAnd(const BigIntEmitter& E, const DataLayout& layout, const ValueRef& left, const ValueRef& right) {
+  return bitwise(E, BigBitwiseLogic::And, layout, left, right);
+}
+ValueRef emitBigOr(const BigIntEmitter& E, const DataLayout& layout, const ValueRef& left, const ValueRef& right) {
+  return bitwise(E, BigBitwiseLogic::Or, layout, left, right);
+}
+ValueRef emitBigXor(const BigIntEmitter& E, const DataLayout& layout, const ValueRef& left, const ValueRef& right) {
+  return bitwise(E, BigBitwiseLogic::Xor, layout, left, right);
+}
+
+ValueRef emitBigSignExtend(const BigIntEmitter& E, const DataLayout& layout, const ValueRef& value, const llvm::Type& from) {
+  return BigIntOp::extend(E, layout, value, from, /*isSigned=*/true);
+}
+ValueRef emitBigZeroExtend(const BigIntEmitter& E, const DataLayout& layout, const ValueRef& value, const llvm::Type& from) {
+  return BigIntOp::extend(E, layout, value, from, /*isSigned=*/false);
 }
 
 }  // namespace simdgen::ilgen

@@ -96,6 +96,14 @@ class AsmGenerator {
     SIMDGEN_ASSERT(info.Type != llvm::InlineAsm::isClobber);
     asm_operand_flags word = Place;
     word.number = c;
+    // The letters that the constraint allows, besides the place chosen for the value.
+    for (StringRef code : info.Codes) {
+      word.memory |= code.contains('m');
+      word.in_register |= code.contains('r');
+      word.immediate |= code.contains('i');
+      word.floating |= code.contains('f');
+      word.constraint_u |= code.contains('U');
+    }
     word.early_clobber = info.isEarlyClobber;
     if (const auto tied = Matching.find(c); tied != Matching.end()) {
       int m = 0;

@@ -84,7 +84,7 @@ Result emitCall(ILGenFunction& F, const llvm::CallBase& call, const FunctionInfo
   CallDescriptor descriptor(F, prepareCallee(F, call), call.arg_size());
   for (unsigned i = 0; i != call.arg_size(); ++i) descriptor.setArg(i, prepareArgument(F, call, signature, i));
   if (needsArgumentsInMemory(call, signature)) descriptor.ArgsMode = ARGS_BOTH;
-  const llvm::ArrayRef<DataType> types = signature.getReturnValueDTypes();
+  const auto types = signature.getReturnValueDTypes();
   descriptor.RetTypes.assign(types.begin(), types.end());
   if (returnsUnextendedInteger(call, attributes)) descriptor.RetTypes = {makeUnsigned(BigIntValue::WordBits)};
 
@@ -159,7 +159,7 @@ Result emitCallInstruction(ILGenFunction& F, const llvm::CallBase& call) {
   ILGenModule& M = F.getILGenModule();
   if (const llvm::Function* callee = call.getCalledFunction())
     return emitCall(F, call, M.getFunctionInfo(*callee), callee->getAttributes());
-  return emitCall(F, call, FunctionInfo(M, *call.getFunctionType(), call.getAttributes()), call.getAttributes());
+  return emitCall(F, call, *M.createFunctionInfo(*call.getFunctionType(), call.getAttributes()), call.getAttributes());
 }
 
 }  // namespace simdgen::ilgen

@@ -21,21 +21,37 @@ static bool isComplex(const DataLayout& layout) {
 }
 
 FunctionInfo::FunctionInfo(ILGenModule& M, llvm::FunctionType& type, const llvm::AttributeList& attributes)
+    : FunctionInfo(M.getTypeConverter(), type, attributes) {}
+
+FunctionInfo::FunctionInfo(TypeConverter& types, llvm::FunctionType& type, const llvm::AttributeList& attributes)
     : IsVarArg(type.isVarArg()) {
-  TypeConverter& types = M.getTypeConverter();
   if (!type.getReturnType()->isVoidTy()) {
-    const DataLayout& result = getPassedLayout(types, type.getReturnType(), attributes.getRetAttrs());
-    if (result.isScalar())
-      RetTypes = {result.getScalarDataType()};
-    else if (isComplex(result))
-      RetTypes = {result.getCompositeElement(0).getScalarDataType(), result.getCompositeElement(1).getScalarDataType()};
-    RetKind = hasReturnValue() ? RK_Value : RK_Reference;
+    RetLayout = &getPassedLayout(types, type.getReturnType(), attributes.getRetAttrs());
+    RetKind = RetLayout->isScalar() || isComplex(*RetLayout) ? RK_Value : RK_Reference;
   }
   for (unsigned i = 0; i != type.getNumParams(); ++i) {
-    const DataLayout& layout = getPassedLayout(types, type.getParamType(i), attributes.getParamAttrs(i));
-    ParamKinds.push_back(getParameterPassKind(layout));
-    ParamTypes.push_back(getParameterDataType(layout));
+    // Signedness chooses the type a parameter is passed as, never how it is passed.
+    ParamKinds.push_back(getParameterPassKind(types, type.getParamType(i)));
+    ParamTypes.push_back(getParameterDataType(getPassedLayout(types, type.getParamType(i), attributes.getParamAttrs(i))));
   }
+}
+
+unsigned FunctionInfo::getNumReturnValues() const {
+  if (RetKind == RK_Void) return 0;
+  if (RetKind == RK_Value) {
+    if (RetLayout->isScalar()) return 1;
+    SIMDGEN_ASSERT(isComplex(*RetLayout));
+    return 2;
+  }
+  SIMDGEN_ASSERT(RetKind == RK_Reference);
+  return 0;
+}
+
+llvm::SmallVector<DataType, 2> FunctionInfo::getReturnValueDTypes() const {
+  if (RetKind != RK_Value) return {};
+  if (RetLayout->isScalar()) return {RetLayout->getScalarDataType()};
+  if (!isComplex(*RetLayout)) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+  return {RetLayout->getCompositeElement(0).getScalarDataType(), RetLayout->getCompositeElement(1).getScalarDataType()};
 }
 
 FunctionInfo::PassKind FunctionInfo::getParameterKind(unsigned ArgNo) const {
@@ -49,7 +65,16 @@ DataType FunctionInfo::getParameterDType(unsigned ArgNo) const {
 }
 
 FunctionInfo::PassKind FunctionInfo::getParameterPassKind(const DataLayout& layout) {
-  return layout.isComposite() ? PK_Reference : PK_Value;
+  switch (layout.getKind()) {
+    case DataLayout::DLK_Scalar:
+    case DataLayout::DLK_Sequence: return PK_Value;
+    case DataLayout::DLK_Composite: return PK_Reference;
+  }
+  SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+}
+
+FunctionInfo::PassKind FunctionInfo::getParameterPassKind(TypeConverter& types, llvm::Type* type) {
+  return getParameterPassKind(types.getLayout(type));
 }
 
 DataType FunctionInfo::getParameterDataType(const DataLayout& layout) {

@@ -9,12 +9,14 @@ namespace llvm {
 class AttributeList;
 class Function;
 class FunctionType;
+class Type;
 }  // namespace llvm
 
 namespace simdgen::ilgen {
 
 class DataLayout;
 class ILGenModule;
+class TypeConverter;
 
 // The attributes signext and zeroext choose the signedness of an integer, and widen nothing.
 class FunctionInfo {
@@ -23,11 +25,14 @@ class FunctionInfo {
   enum PassKind { PK_Value, PK_Reference };
 
   FunctionInfo(ILGenModule& M, llvm::FunctionType& type, const llvm::AttributeList& attributes);
+  FunctionInfo(TypeConverter& types, llvm::FunctionType& type, const llvm::AttributeList& attributes);
 
   // One for a scalar and two for a complex pair. Any other result is returned through memory.
-  llvm::ArrayRef<DataType> getReturnValueDTypes() const { return RetTypes; }
-  unsigned getNumReturnValues() const { return RetTypes.size(); }
-  bool hasReturnValue() const { return !RetTypes.empty(); }
+  llvm::SmallVector<DataType, 2> getReturnValueDTypes() const;
+  unsigned getNumReturnValues() const;
+  bool hasReturnValue() const { return getNumReturnValues() != 0; }
+  // Null for a function that returns nothing.
+  const DataLayout* getReturnLayout() const { return RetLayout; }
   // Whether the argument is the hidden address of a result that is returned through memory.
   bool isReturnAreaArgument(unsigned ArgNo) const { return ArgNo == 0 && RetKind == RK_Reference; }
 
@@ -39,11 +44,12 @@ class FunctionInfo {
   bool isVarArg() const { return IsVarArg; }
 
   static PassKind getParameterPassKind(const DataLayout& layout);
+  static PassKind getParameterPassKind(TypeConverter& types, llvm::Type* type);
   static DataType getParameterDataType(const DataLayout& layout);
 
  private:
   ReturnKind RetKind = RK_Void;
-  llvm::SmallVector<DataType, 2> RetTypes;
+  const DataLayout* RetLayout = nullptr;
   llvm::SmallVector<PassKind, 8> ParamKinds;
   llvm::SmallVector<DataType, 8> ParamTypes;
   bool IsVarArg;

@@ -131,8 +131,15 @@ void ILGenFunction::loadArguments() {
   });
 }
 
+bool ILGenFunction::hasLocalAddressFor(const llvm::Value& V) const { return LocalSpace->hasAddressFor(&V); }
+
+VALUE* ILGenFunction::getArgValue(unsigned ArgNo) const {
+  SIMDGEN_ASSERT(ArgNo < ArgVals.size());
+  return ArgVals[ArgNo];
+}
+
 ValueRef ILGenFunction::prepareUsedValue(const llvm::Value& V) {
-  if (const auto* argument = llvm::dyn_cast<llvm::Argument>(&V)) return ScalarValue(ArgVals[argument->getArgNo()]);
+  if (const auto* argument = llvm::dyn_cast<llvm::Argument>(&V)) return ScalarValue(getArgValue(argument->getArgNo()));
   if (LocalSpace->findAddressFor(&V))
     return ScalarValue(emitIndicatedAddress(*LocalSpace, LocalSpace->createAddressIndicator(V)));
   if (const auto* constant = llvm::dyn_cast<llvm::Constant>(&V)) return prepareUsedConstantValue(*this, *constant);
@@ -155,7 +162,7 @@ static void protectAgainstReentry(ILGenFunction& F) {
   PHASE2_routine_no_optimize = true;
   for (const llvm::Instruction& instruction : llvm::instructions(F.getLLVMFunction())) {
     const Address* address = F.getAddressSpace().findAddressFor(&instruction);
-    if (!address || !address->isDirectVariable()) continue;
+    if (!address || !address->isMemoryInstanceVariable()) continue;
     for (VAR* part : VAR_Tree(address->getVariableSymbol())) part->has_volatile = part->address_taken = true;
   }
 }
@@ -197,5 +204,8 @@ void deleteILGenFunction(ILGenFunction* function) {
   function->getILGenModule().getEHModuleSupport().finishFunction();
   delete function;
 }
+
+bool ILGenFunction::enterModuleScope() { return ILGenModule::enterModuleScope(); }
+void ILGenFunction::leaveModuleScope(bool entered) { ILGenModule::leaveModuleScope(entered); }
 
 }  // namespace simdgen::ilgen

@@ -70,6 +70,7 @@ class ILGenFunction {
   LocalAddressSpace& getAddressSpace() const { return *LocalSpace; }
   ConstantStorage& getConstantStorage() { return ConstStorage; }
   InstructionResults& getInstResults() { return InstResults; }
+  bool isInstructionConverted(const llvm::Value& I) const { return InstResults.hasResult(&I); }
   // A copy of the value recorded for an instruction, so that no user holds the table's own.
   ValueRef getInstructionResult(const llvm::Value& V) const;
   const FunctionSourceInfo& getSourceInfo() const { return SourceInfo; }
@@ -81,6 +82,12 @@ class ILGenFunction {
   bool isReachable(const llvm::BasicBlock& BB) const { return Reachable.count(&BB); }
 
   STAT* getEntryStat() const;
+  BBLOCK* getEntryBlock() const { return EntryBB; }
+  const llvm::BasicBlock* getCurrentBasicBlock() const { return CurrentBB; }
+  // Whether V is a variable of this function's own space.
+  bool hasLocalAddressFor(const llvm::Value& V) const;
+  // Valid once the first block has been emitted.
+  VALUE* getArgValue(unsigned ArgNo) const;
   ExtendBlock& getExtendBlock(const llvm::BasicBlock& BB);
   ExtendBlock& getCurrentExtendBlock() { return getExtendBlock(*CurrentBB); }
   // For the finished routine. Null for an IL block that belongs to no LLVM block.
@@ -101,6 +108,8 @@ class ILGenFunction {
   VALUE* emitFunctionAddress(RDECL* routine);
   VALUE* emitConstant(const llvm::Constant& C);
   VALUE* emitAddressConversion(DataType dt, VALUE* address);
+  bool enterModuleScope();
+  void leaveModuleScope(bool entered);
 
  protected:
   ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI);

@@ -40,7 +40,7 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
   }
 
   // The placeholder operations, and any instruction without a hook of its own.
-  Result visitInstruction(llvm::Instruction& I) { reportUnsupportedValue(I); }
+  Result visitInstruction(llvm::Instruction& I) { reportUnsupportedIR(I); }
 
   Result visitUnaryOperator(llvm::UnaryOperator& I) { return emitUnaryOperator(*this, I); }
   Result visitBinaryOperator(llvm::BinaryOperator& I) {
@@ -110,14 +110,14 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
   Result visitIntrinsicInst(llvm::IntrinsicInst& I) { return emitCallOrInlineAsm(I); }
 
   // Vector elements, indirect branches and funclets.
-  Result visitIndirectBrInst(llvm::IndirectBrInst& I) { reportUnsupportedValue(I); }
-  Result visitCleanupReturnInst(llvm::CleanupReturnInst& I) { reportUnsupportedValue(I); }
-  Result visitCatchReturnInst(llvm::CatchReturnInst& I) { reportUnsupportedValue(I); }
-  Result visitCatchSwitchInst(llvm::CatchSwitchInst& I) { reportUnsupportedValue(I); }
-  Result visitCallBrInst(llvm::CallBrInst& I) { reportUnsupportedValue(I); }
-  Result visitExtractElementInst(llvm::ExtractElementInst& I) { reportUnsupportedValue(I); }
-  Result visitInsertElementInst(llvm::InsertElementInst& I) { reportUnsupportedValue(I); }
-  Result visitShuffleVectorInst(llvm::ShuffleVectorInst& I) { reportUnsupportedValue(I); }
+  Result visitIndirectBrInst(llvm::IndirectBrInst& I) { reportUnsupportedIR(I); }
+  Result visitCleanupReturnInst(llvm::CleanupReturnInst& I) { reportUnsupportedIR(I); }
+  Result visitCatchReturnInst(llvm::CatchReturnInst& I) { reportUnsupportedIR(I); }
+  Result visitCatchSwitchInst(llvm::CatchSwitchInst& I) { reportUnsupportedIR(I); }
+  Result visitCallBrInst(llvm::CallBrInst& I) { reportUnsupportedIR(I); }
+  Result visitExtractElementInst(llvm::ExtractElementInst& I) { reportUnsupportedIR(I); }
+  Result visitInsertElementInst(llvm::InsertElementInst& I) { reportUnsupportedIR(I); }
+  Result visitShuffleVectorInst(llvm::ShuffleVectorInst& I) { reportUnsupportedIR(I); }
 
   Result visitReturnInst(llvm::ReturnInst& I) { return run(emitReturn, I); }
   Result visitBranchInst(llvm::BranchInst& I) { return run(emitBranch, I); }

@@ -166,8 +166,13 @@ llvm::LLVMContext& ILGenModule::getContext() const { return M.getContext(); }
 const FunctionInfo& ILGenModule::getFunctionInfo(const llvm::Function& F) {
   SIMDGEN_ASSERT(hasAddressFor(F));
   std::unique_ptr<FunctionInfo>& info = Functions[&F];
-  if (!info) info = std::make_unique<FunctionInfo>(*this, *F.getFunctionType(), F.getAttributes());
+  if (!info) info = createFunctionInfo(*F.getFunctionType(), F.getAttributes());
   return *info;
+}
+
+std::unique_ptr<FunctionInfo> ILGenModule::createFunctionInfo(llvm::FunctionType& type,
+                                                              const llvm::AttributeList& attributes) {
+  return std::make_unique<FunctionInfo>(*this, type, attributes);
 }
 
 bool ILGenModule::hasAddressFor(const llvm::Value& V) const { return GlobalSpace->hasAddressFor(&V); }

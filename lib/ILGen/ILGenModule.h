@@ -7,7 +7,9 @@
 #include "llvm/ADT/DenseMap.h"
 
 namespace llvm {
+class AttributeList;
 class Function;
+class FunctionType;
 class GlobalValue;
 class GlobalVariable;
 class LLVMContext;
@@ -45,6 +47,8 @@ class ILGenModule {
 
   // The signature of a function that has a declaration.
   const FunctionInfo& getFunctionInfo(const llvm::Function& F);
+  // For a call through a pointer, of the call's type.
+  std::unique_ptr<FunctionInfo> createFunctionInfo(llvm::FunctionType& type, const llvm::AttributeList& attributes);
   bool hasAddressFor(const llvm::Value& V) const;
   const Address& getAddressFor(const llvm::GlobalValue& V) const;
 
@@ -56,6 +60,11 @@ class ILGenModule {
   VALUE* emitFunctionAddress(RDECL* routine);
   VALUE* emitConstant(const llvm::Constant& C);
   VALUE* emitAddressConversion(DataType dt, VALUE* address);
+
+  // Module-level work while a function is open. The pair nests: only the outermost enter switches the back end to
+  // module level and answers true, and only the leave that is given that answer switches it back.
+  static bool enterModuleScope();
+  static void leaveModuleScope(bool entered);
 
  private:
   void allocateFunctions();

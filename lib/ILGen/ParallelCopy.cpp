@@ -1,69 +1,79 @@
 #include "ILGen/ParallelCopy.h"
 
-#include "llvm/ADT/SmallPtrSet.h"
+#include <set>
+
+#include "const/value.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
 namespace simdgen::ilgen {
 
-static std::string copyString(const ParallelCopy::Copy& copy) {
-  return valueString(copy.Dest) + " = " + valueString(copy.Source);
+POSITION* ParallelCopy::Copy::getPosition() const {
+  SIMDGEN_ASSERT(Position);
+  return Position;
 }
 
-static const ParallelCopy::Copy& traced(const char* kind, const ParallelCopy::Copy& copy) {
-  SIMDGEN_DEBUG_TYPE("phielim", indentedDbgs(4) << kind << ": " << copyString(copy) << '\n');
-  return copy;
+bool ParallelCopy::ByTempNumber::operator()(const VALUE* a, const VALUE* b) const {
+  return VALUE_As_Temp(a)->number < VALUE_As_Temp(b)->number;
 }
 
-void ParallelCopy::addCopy(VALUE* dest, VALUE* source, POSITION* position) {
+void ParallelCopy::addCopy(VALUE* dest, VALUE* source) {
   SIMDGEN_ASSERT(isTemporaryValue(dest));
-  if (dest == source) {
-    SIMDGEN_ASSERT(!Copies.count(dest));
-    return;
-  }
-  const bool isNew = Copies.insert({dest, traced("Add parallel copy", {dest, source, position})}).second;
-  SIMDGEN_ASSERT(isNew);
+  SIMDGEN_ASSERT(!DestSrcList.count(dest));
+  DestSrcList.emplace(dest, source);
 }
 
-llvm::SmallVector<ParallelCopy::Copy, 4> ParallelCopy::sequentialize() const {
-  // A single copy cannot overwrite what another one reads, and is the most common set.
-  if (Copies.size() == 1) return {traced("normal", Copies.front().second)};
-  llvm::SmallDenseMap<VALUE*, VALUE*> holder;  // where the old contents of a source are now
-  for (const auto& [dest, copy] : Copies) holder[copy.Source] = copy.Source;
-  llvm::SmallVector<VALUE*> ready;  // destinations whose old contents are not needed, or are safe elsewhere
-  for (const auto& [dest, copy] : Copies)
-    if (!holder.count(dest)) ready.push_back(dest);
+void ParallelCopy::sequentialize() {
+  Seq.clear();
+  std::map<VALUE*, VALUE*> loc;  // where the contents that a value had before the copies are now
+  std::vector<VALUE*> toDo, ready;
+  std::set<VALUE*> written;
+  for (const auto& [dest, source] : DestSrcList) {
+    loc[source] = source;
+    toDo.push_back(dest);
+  }
+  for (const auto& [dest, source] : DestSrcList)
+    if (!loc.count(dest)) ready.push_back(dest);
 
-  llvm::SmallVector<Copy, 4> sequence;
-  llvm::SmallPtrSet<VALUE*, 8> written;
-  auto writeReady = [&] {
-    while (!ready.empty()) {
-      const Copy copy = Copies.lookup(ready.pop_back_val());
-      VALUE* current = holder[copy.Source];
-      sequence.push_back(traced("normal", {copy.Dest, current, copy.Position}));
-      written.insert(copy.Dest);
-      if (isTemporaryValue(copy.Source)) holder[copy.Source] = copy.Dest;
-      if (current == copy.Source && Copies.count(current)) ready.push_back(current);
-    }
+  auto append = [&](VALUE* dest, VALUE* source, bool isSpill) {
+    Copy& copy = *Seq.emplace_back(std::make_unique<Copy>(dest, source));
+    if (Observer) isSpill ? Observer->updateSpill(copy) : Observer->updateSeq(copy);
   };
-
-  writeReady();
-  // What is left lies on cycles.
-  for (const auto& [dest, copy] : llvm::reverse(Copies)) {
-    if (written.count(dest)) continue;
-    VALUE* spill = holder[dest] = GraphBuilder::createTempLike(dest);
-    sequence.push_back(traced("spill out", {spill, dest, copy.Position}));
-    ready.push_back(dest);
-    writeReady();
+  while (!toDo.empty()) {
+    while (!ready.empty()) {
+      VALUE* b = ready.back();
+      ready.pop_back();
+      VALUE* a = DestSrcList.at(b);
+      VALUE* c = loc[a];
+      append(b, c, /*isSpill=*/false);
+      written.insert(b);
+      // A destination that a copy of another type wrote does not hold the source's value: the source's contents
+      // stay where they were, and a destination among them is saved by a spill when its turn comes.
+      if (!haveSameDType(b, a)) continue;
+      loc[a] = b;
+      if (a == c && isTemporaryValue(a) && DestSrcList.count(a)) ready.push_back(a);
+    }
+    VALUE* b = toDo.back();
+    toDo.pop_back();
+    // Written already: a later copy from the same source may have moved that source's contents on from b.
+    if (loc[DestSrcList.at(b)] == b || written.count(b)) continue;
+    // On a cycle.
+    VALUE* spill = GraphBuilder::createTempLike(b);
+    append(spill, b, /*isSpill=*/true);
+    loc[b] = spill;
+    ready.push_back(b);
   }
-  return sequence;
 }
 
-void ParallelCopy::emit(ILBuilder& builder) const {
-  for (auto [dest, source, position] : sequentialize()) {
-    builder.setPosition(position);
-    if (isConstantValue(source)) source = builder.convertToDType(dest->dtype, source);
+void ParallelCopy::emit(ILBuilder& builder) {
+  if (Seq.empty() && !DestSrcList.empty()) sequentialize();
+  for (const auto& copy : Seq) {
+    VALUE* dest = copy->getDest();
+    VALUE* source = copy->getSource();
+    if (dest == source) continue;
+    builder.setPosition(copy->getPosition());
+    if (isConstantValue(source)) source = builder.convertToDType(GraphBuilder::getValueDType(dest), source);
     builder.insertOperation(haveSameDType(dest, source) ? builder.createAssign(dest, source)
                                                         : builder.createConv(dest, source));
   }
@@ -72,8 +82,11 @@ void ParallelCopy::emit(ILBuilder& builder) const {
 
 std::string ParallelCopy::getString() const {
   std::string text;
-  for (const auto& [dest, copy] : Copies) text += (text.empty() ? "" : ", ") + copyString(copy);
+  for (const auto& [dest, source] : DestSrcList)
+    text += (text.empty() ? "" : ", ") + valueString(dest) + " = " + valueString(source);
   return "{ " + text + " }";
 }
+
+void ParallelCopy::print(unsigned indent) const { indentedDbgs(indent) << getString(); }
 
 }  // namespace simdgen::ilgen

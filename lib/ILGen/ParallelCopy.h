@@ -1,9 +1,10 @@
 // Copies that are meant to happen at one instant, and the sequence of ordinary copies that has the same effect.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
-
-#include "llvm/ADT/MapVector.h"
+#include <vector>
 
 struct POSITION;
 struct VALUE;
@@ -16,25 +17,54 @@ namespace ilgen {
 
 class ParallelCopy {
  public:
-  struct Copy {
+  // One copy of the sequence, stamped with the source position of the statement that it becomes.
+  class Copy {
+   public:
+    Copy(VALUE* dest, VALUE* source) : Dest(dest), Source(source) {}
+    VALUE* getDest() const { return Dest; }
+    VALUE* getSource() const { return Source; }
+    POSITION* getPosition() const;
+    void setPosition(POSITION* position) { Position = position; }
+
+   private:
+    POSITION* Position = nullptr;
     VALUE* Dest;
     VALUE* Source;
-    POSITION* Position;
   };
 
-  // The destination is a temporary that no other copy of the set writes.
-  void addCopy(VALUE* dest, VALUE* source, POSITION* position);
+  // Told of each copy as soon as it joins the sequence.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    virtual void updateSeq(Copy& copy) = 0;
+    virtual void updateSpill(Copy& copy) = 0;  // a copy into a new temporary that breaks a cycle
+  };
 
-  // Each destination is written once. A cycle costs one more copy, into a new temporary.
-  llvm::SmallVector<Copy, 4> sequentialize() const;
-  // At the builder's insertion point.
-  void emit(ILBuilder& builder) const;
+  explicit ParallelCopy(Listener* listener = nullptr) : Observer(listener) {}
+
+  // Each destination once.
+  void addCopy(VALUE* dest, VALUE* source);
+  bool empty() const { return DestSrcList.empty(); }
+
+  // Each destination is written once. A cycle costs one more copy, into a new temporary. Among copies that do not
+  // depend on each other, the last destination comes first.
+  void sequentialize();
+  const std::vector<std::unique_ptr<Copy>>& getSequence() const { return Seq; }
+  // At the builder's insertion point; a copy of a value to itself makes no statement.
+  void emit(ILBuilder& builder);
 
   std::string getString() const;
+  void print(unsigned indent) const;  // on the debug stream, without a line end
 
  private:
-  // By destination. Most sets copy the values of a PHI node or two, and keep them without a heap allocation.
-  llvm::SmallMapVector<VALUE*, Copy, 4> Copies;
+  // Destinations are temporaries; their numbers keep the order the same from run to run.
+  struct ByTempNumber {
+    bool operator()(const VALUE* a, const VALUE* b) const;
+  };
+
+  std::map<VALUE*, VALUE*, ByTempNumber> DestSrcList;
+  Listener* Observer;
+  std::vector<std::unique_ptr<Copy>> Seq;
 };
 
 }  // namespace ilgen

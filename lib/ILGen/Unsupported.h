@@ -17,6 +17,7 @@ namespace simdgen::ilgen {
 inline void checkSupportedIR(bool supported, const llvm::Value& V, llvm::StringRef reason = "") {
   if (!supported) reportUnsupportedValue(V, reason);
 }
+[[noreturn]] inline void reportUnsupportedIR(const llvm::Value& V) { reportUnsupportedValue(V); }
 
 // While it lives, a refusal of something that has no place of its own (a type, a constant, an instruction made from a
 // constant expression) names the place of `current`: the instruction, function or variable being converted.

@@ -43,6 +43,8 @@ class ValueRef {
 
   ValueKind getKind() const { return Kind; }
   const DataLayout* getLayout() const { return Layout; }  // null for a scalar
+  // A structure or a wide integer: one slot per element.
+  bool isMultiValue() const { return (Kind == VRK_Composite || Kind == VRK_BigInt) && Layout; }
 
   // A wide constant has its words like any other wide integer, and also remembers where it came from.
   bool isExtendConstant() const { return Constant != nullptr; }

@@ -6,6 +6,7 @@
 #include "llvm/IR/GlobalAlias.h"
 #include "llvm/IR/GlobalIFunc.h"
 #include "llvm/IR/GlobalVariable.h"
+#include "simdgen/Backend/Error.h"
 
 namespace simdgen {
 
@@ -66,7 +67,9 @@ class ConstantVisitor {
   void traverseOperands(const llvm::Constant& C) {
     for (const llvm::Use& operand : C.operands()) visit(*llvm::cast<llvm::Constant>(operand));
   }
+  // The elements of a data sequence are never aggregates.
   void traverseConstantDataSequential(const llvm::ConstantDataSequential& C) {
+    SIMDGEN_ASSERT(!C.getElementType()->isAggregateType());
     for (unsigned i = 0, n = C.getNumElements(); i != n; ++i) visit(*C.getElementAsConstant(i));
   }
 

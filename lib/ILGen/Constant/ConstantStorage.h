@@ -25,6 +25,9 @@ class ConstantStorageConcept {
   virtual VALUE* emitFunctionAddress(RDECL* routine) = 0;
   virtual VALUE* emitConstant(const llvm::Constant& C) = 0;
   virtual VALUE* emitAddressConversion(DataType dt, VALUE* address) = 0;
+  // Whether the back end was switched to module level; the matching leave takes that answer.
+  virtual bool enterModuleScope() = 0;
+  virtual void leaveModuleScope(bool entered) = 0;
 };
 
 // Forwards to the module generator or to a function generator.
@@ -40,6 +43,8 @@ class ConstantStorageModel final : public ConstantStorageConcept {
   VALUE* emitAddressConversion(DataType dt, VALUE* address) override {
     return Owner.emitAddressConversion(dt, address);
   }
+  bool enterModuleScope() override { return Owner.enterModuleScope(); }
+  void leaveModuleScope(bool entered) override { Owner.leaveModuleScope(entered); }
 
  private:
   Generator& Owner;
@@ -54,6 +59,8 @@ class ConstantStorage {
   VALUE* emitSymbolAddress(VAR* symbol) { return Concept->emitSymbolAddress(symbol); }
   VALUE* emitFunctionAddress(RDECL* routine) { return Concept->emitFunctionAddress(routine); }
   VALUE* emitConstant(const llvm::Constant& C) { return Concept->emitConstant(C); }
+  bool enterModuleScope() { return Concept->enterModuleScope(); }
+  void leaveModuleScope(bool entered) { Concept->leaveModuleScope(entered); }
   // Converts a constant or a load-time constant. The result is never null.
   VALUE* convert(DataType dt, VALUE* value);
 

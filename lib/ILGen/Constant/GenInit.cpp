@@ -11,6 +11,7 @@
 #include "const/ltconst.h"
 #include "llvm/Analysis/ConstantFolding.h"
 #include "llvm/IR/Module.h"
+#include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/HandleLLVM/ConstantVisitor.h"
@@ -174,7 +175,22 @@ void traceInitItems(const PACK& packet) {
 
 // LLVM's folder knows the target's sizes, and leaves only what depends on an address.
 VALUE* ILGenModule::emitConstant(const llvm::Constant& C) {
-  return ModuleConstantGenerator(*this).emit(*llvm::ConstantFoldConstant(&C, M.getDataLayout()));
+  const bool entered = enterModuleScope();
+  VALUE* value = ModuleConstantGenerator(*this).emit(*llvm::ConstantFoldConstant(&C, M.getDataLayout()));
+  leaveModuleScope(entered);
+  return value;
+}
+
+bool ILGenModule::enterModuleScope() {
+  ORXVectorizer& controller = ORXVectorizer::Get();
+  if (!controller.isProcessingFunction()) return false;
+  controller.escapeToModule();
+  return true;
+}
+
+void ILGenModule::leaveModuleScope(bool entered) {
+  ORXVectorizer& controller = ORXVectorizer::Get();
+  if (entered && controller.isEscapingToModule()) controller.returnToFunction();
 }
 
 VALUE* ILGenModule::emitNullValue(const llvm::Value& V) {
@@ -193,29 +209,65 @@ void emitGlobalInitializer(ILGenModule& M, const llvm::Constant& initializer, PA
   SIMDGEN_DEBUG_TYPE("geninit", traceInitItems(*packet));
 }
 
-void emitCtorDtorList(ILGenModule& M, const llvm::GlobalVariable& list) {
-  const bool constructors = list.getName() == "llvm.global_ctors";
-  checkSupportedIR(constructors || list.getName() == "llvm.global_dtors", list, "Unexpected init array values.");
+namespace {
 
-  // The verifier has seen that each entry is a priority, a function and the data that it belongs to.
-  const llvm::Constant* entries = list.getInitializer();
-  for (unsigned i = 0, n = entries->getType()->getArrayNumElements(); i != n; ++i) {
-    const llvm::Constant* entry = entries->getAggregateElement(i);
-    const auto* priority = dyn_cast<llvm::ConstantInt>(entry->getAggregateElement(0u));
-    const llvm::Constant* function = entry->getAggregateElement(1)->stripPointerCasts();
-    if (function->isNullValue()) continue;
-    const Address* address = M.getGlobalAddressSpace().findAddressFor(function);
-    checkSupportedIR(priority && address && address->isFunction(), *entry);
+// Marks the routines of one constructor or destructor list, entry by entry in the list's order: a routine listed twice
+// keeps its last priority.
+class CtorDtorRegister : public ConstantVisitor<CtorDtorRegister> {
+ public:
+  enum ListKind : uint32_t { None, Constructors, Destructors };
 
-    RDECL* routine = address->getDeclaration();
-    if (constructors) {
-      routine->ini = routine->hc = true;
-      routine->ctor_priority = priority->getSExtValue();
+  CtorDtorRegister(llvm::StringRef name, GlobalAddressSpace& space) : Space(space) {
+    if (name == "llvm.global_ctors") Kind = Constructors;
+    if (name == "llvm.global_dtors") Kind = Destructors;
+  }
+  bool isList() const { return Kind != None; }
+
+  void visitConstantAggregate(const llvm::ConstantAggregate& C) { traverseOperands(C); }
+  // Integers only set the priority: such a list registers nothing.
+  void visitConstantDataArray(const llvm::ConstantDataArray& C) { traverseConstantDataSequential(C); }
+  void visitConstantAggregateZero(const llvm::ConstantAggregateZero&) {}
+
+  // The verifier has seen that an entry is a priority, a function and the data that it belongs to.
+  void visitConstantStruct(const llvm::ConstantStruct& E) {
+    SIMDGEN_ASSERT(E.getType()->getNumElements() == 3);
+    SIMDGEN_ASSERT(llvm::isa<llvm::ConstantInt>(E.getOperand(0)));
+    visit(*E.getOperand(0));
+    // A function of another type comes through a cast; a null entry names no routine.
+    const llvm::Constant* function = E.getOperand(1)->stripPointerCasts();
+    if (function->isNullValue()) return;
+    checkSupportedIR(llvm::isa<llvm::GlobalValue>(function), E);
+    const Address* address = Space.findAddressFor(function);
+    checkSupportedIR(address && address->isFunction(), E);
+    RDECL* D = address->getDeclaration();
+    if (Kind == Constructors) {
+      D->ini = D->hc = true;
+      D->ctor_priority = Priority;
     } else {
-      routine->fin = routine->hd = true;
-      routine->dtor_priority = priority->getSExtValue();
+      D->fin = D->hd = true;
+      D->dtor_priority = Priority;
     }
   }
+
+  void visitConstantInt(const llvm::ConstantInt& C) {
+    SIMDGEN_ASSERT(C.getBitWidth() <= 32);
+    Priority = int32_t(C.getSExtValue());
+  }
+
+  void visitConstant(const llvm::Constant&) { SIMDGEN_INTERNAL_ERROR("Reach unreachable code!!"); }
+
+ private:
+  GlobalAddressSpace& Space;
+  int32_t Priority = 0;
+  ListKind Kind = None;
+};
+
+}  // namespace
+
+void emitCtorDtorList(ILGenModule& M, const llvm::GlobalVariable& list) {
+  CtorDtorRegister registrar(list.getName(), M.getGlobalAddressSpace());
+  checkSupportedIR(registrar.isList(), list, "Unexpected init array values.");
+  registrar.visit(*list.getInitializer());
 }
 
 }  // namespace simdgen::ilgen

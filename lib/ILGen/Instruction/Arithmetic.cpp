@@ -69,7 +69,7 @@ ValueRef emitArithmeticOp(ILGenFunction& F, const llvm::BinaryOperator& I) {
     case Instruction::SDiv:
     case Instruction::URem:
     case Instruction::SRem: result = emitDivision(B, I, type, a, b); break;
-    default: reportUnsupportedValue(I);
+    default: reportUnsupportedIR(I);
   }
   return ScalarValue(clearSpareBits(B, result, *I.getType()));
 }
@@ -84,11 +84,11 @@ ValueRef emitShiftOp(ILGenFunction& F, const llvm::BinaryOperator& I) {
   if (!layout.isScalar()) {
     const auto [left, right] = prepareWideOperands(F, I);
     checkSupportedIR(right.isExtendConstant(), I, "A wide integer can be shifted by a constant only.");
-    const uint64_t amount = right.getConstant().getLimitedValue();
+    BigIntEmitter E(F);
     switch (opcode) {
-      case Instruction::Shl: return emitBigShl(B, layout, left, amount);
-      case Instruction::LShr: return emitBigLShr(B, layout, left, amount);
-      default: return emitBigAShr(B, layout, left, amount);
+      case Instruction::Shl: return emitBigShl(E, layout, left, right);
+      case Instruction::LShr: return emitBigLShr(E, layout, left, right);
+      default: return emitBigAShr(E, layout, left, right);
     }
   }
   VALUE* a = F.prepareScalar(*I.getOperand(0), I);
@@ -108,11 +108,12 @@ ValueRef emitBitwiseLogicOp(ILGenFunction& F, const llvm::BinaryOperator& I) {
   ILBuilder& B = F.getBuilder();
   if (!layout.isScalar()) {
     const auto [left, right] = prepareWideOperands(F, I);
+    BigIntEmitter E(F);
     switch (I.getOpcode()) {
-      case Instruction::And: return emitBigAnd(B, layout, left, right);
-      case Instruction::Or: return emitBigOr(B, layout, left, right);
-      case Instruction::Xor: return emitBigXor(B, layout, left, right);
-      default: reportUnsupportedValue(I);
+      case Instruction::And: return emitBigAnd(E, layout, left, right);
+      case Instruction::Or: return emitBigOr(E, layout, left, right);
+      case Instruction::Xor: return emitBigXor(E, layout, left, right);
+      default: reportUnsupportedIR(I);
     }
   }
   VALUE* a = F.prepareScalar(*I.getOperand(0), I);
@@ -122,7 +123,7 @@ ValueRef emitBitwiseLogicOp(ILGenFunction& F, const llvm::BinaryOperator& I) {
     case Instruction::And: return ScalarValue(B.emitAnd(type, a, b));
     case Instruction::Or: return ScalarValue(B.emitOr(type, a, b));
     case Instruction::Xor: return ScalarValue(B.emitXor(type, a, b));
-    default: reportUnsupportedValue(I);
+    default: reportUnsupportedIR(I);
   }
 }
 

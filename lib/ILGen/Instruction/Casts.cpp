@@ -32,7 +32,8 @@ ScalarValue emitScalar(ILGenFunction& F, const llvm::CastInst& I, VALUE* (*conve
 
 ValueRef emitTruncInst(ILGenFunction& F, const llvm::TruncInst& I) {
   const DataLayout& layout = F.getTypeConverter().getLayout(I.getType(), /*isSigned=*/false);
-  if (layout.isComposite()) return emitBigTruncate(F.getBuilder(), layout, F.prepareUsedValue(*I.getOperand(0)));
+  BigIntEmitter E(F);
+  if (layout.isComposite()) return BigIntOp::trunc(E, layout, F.prepareUsedValue(*I.getOperand(0)));
   if (!layout.isScalar()) SIMDGEN_INTERNAL_ERROR("Unknown operand");
   return ScalarValue(
       F.getBuilder().truncate(layout.getScalarDataType(), prepareNarrowedOperand(F, I), I.getType()->getIntegerBitWidth()));
@@ -49,7 +50,8 @@ ValueRef emitExtensionInst(ILGenFunction& F, const llvm::CastInst& I) {
       layout.getScalarDataType().width() < getValueWidth(VRef.getValue()))
     return ScalarValue(B.convertToDType(layout.getScalarDataType(), VRef.getValue()));
   if (layout.isComposite())
-    return isSigned ? emitBigSignExtend(B, layout, VRef, *I.getSrcTy()) : emitBigZeroExtend(B, layout, VRef);
+    return isSigned ? emitBigSignExtend(BigIntEmitter(F), layout, VRef, *I.getSrcTy())
+                    : emitBigZeroExtend(BigIntEmitter(F), layout, VRef, *I.getSrcTy());
   if (!layout.isScalar()) SIMDGEN_INTERNAL_ERROR("Unknown value");
   const DataType type = layout.getScalarDataType();
   if (!isSigned) {
@@ -92,7 +94,7 @@ ValueRef emitCastInst(ILGenFunction& F, const llvm::CastInst& I) {
   const DataLayout& layout = F.getTypeConverter().getLayout(I.getType());
   ILBuilder& B = F.getBuilder();
   if (llvm::isa<llvm::PtrToIntInst>(I) && !layout.isScalar())
-    return emitBigZeroExtend(B, layout, F.prepareUsedValue(*I.getOperand(0)));
+    return emitBigZeroExtend(BigIntEmitter(F), layout, F.prepareUsedValue(*I.getOperand(0)), *I.getSrcTy());
   VALUE* value =
       llvm::isa<llvm::IntToPtrInst>(I) ? prepareNarrowedOperand(F, I) : F.prepareScalar(*I.getOperand(0), I);
   checkSupportedIR(layout.isScalar(), I);
@@ -103,7 +105,7 @@ ValueRef emitCastInst(ILGenFunction& F, const llvm::CastInst& I) {
     case Instruction::FPTrunc:
     case Instruction::FPExt:
     case Instruction::PtrToInt: return ScalarValue(clearSpareBits(B, B.convertToDType(type, value), *I.getDestTy()));
-    default: reportUnsupportedValue(I);
+    default: reportUnsupportedIR(I);
   }
 }
 

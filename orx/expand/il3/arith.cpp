@@ -178,6 +178,9 @@ void IL3_Expand_FABS(STAT* stat) {
 void IL3_Expand_EASM(STAT* stat) {
   IL3_Rewriter r(stat);
   const Span<VALUE*> inputs = stat->oper->asm_inputs();
-  for (int i = 0; i < inputs.size(); ++i)
-    if (stat->oper->asm_input_flags()[i].in_register) inputs[i] = r.in_temp(inputs[i]);
+  for (int i = 0; i < inputs.size(); ++i) {
+    // An integer constant that may also be an immediate stays one.
+    const asm_operand_flags flags = stat->oper->asm_input_flags()[i];
+    if (flags.in_register && !(flags.immediate && CONST_Is_Int(inputs[i]))) inputs[i] = r.in_temp(inputs[i]);
+  }
 }

@@ -9,12 +9,15 @@ target triple = "qx-unknown-linux-gnu"
 ; CHECK: EASM.MEM_VOL  0 [] [] 0 [] [] 1 [t{{[0-9]+}}(P64)] [16384] 1 [67108864] # %0
 ; CHECK: EASM.NV  0 [] [] 2 [t{{[0-9]+}}(I64),t{{[0-9]+}}(I64)] [32768,33024] 0 [] [] 0 [] or %0,0,(0)1
 ; CHECK: ASM.NV  nop
+; A constraint of several letters gives each of them; an integer constant that may be an immediate stays one.
+; CHECK: EASM.NV  0 [] [] 1 [t{{[0-9]+}}(I64)] [49152] 2 [t{{[0-9]+}}(I64),7=0x7(I64)] [98560,98816] 0 [] or %0,%2,%1
 define i64 @f(i64 %x, i64* %p) {
   %a = call i64 asm sideeffect "addu.l $0,$1,$2", "=r,r,0,~{sx12},~{vm3},~{memory},~{vl},~{vixr},~{cc}"(i64 %x, i64 %x)
   call void asm "# $0", "=*m"(i64* elementtype(i64) %p)
   %pair = call { i64, i64 } asm "or $0,0,(0)1", "=r,=r"()
   %b = extractvalue { i64, i64 } %pair, 1
   call void asm "nop", ""()
-  %c = add i64 %a, %b
+  %c0 = add i64 %a, %b
+  %c = call i64 asm "or $0,$2,$1", "=rm,ri,ri"(i64 %c0, i64 7)
   ret i64 %c
 }

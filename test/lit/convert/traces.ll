@@ -36,6 +36,13 @@
 ; CHECK-NEXT: Eliminate PHI nodes
 
 ; CHECK: BBLOCK2: [[I]](I32) = PHI [ 0=0x0(I32), BBLOCK0 ], [ [[NEXT]](I32), BBLOCK2 ]
+; CHECK: After Create Parallel coplies of PHI nodes
+; CHECK: Parallel copies renaming PHI nodes results
+; CHECK-NEXT: BBLOCK2:     { [[I]](I32) = [[L:t[0-9]+]](I32) }
+; CHECK-NEXT: Parallel copies renaming PHI nodes operands
+; CHECK-NEXT: BBLOCK2:     { [[T:t[0-9]+]](I32) = [[NEXT]](I32) }
+; CHECK-NEXT: BBLOCK0:     { [[L]](I32) = 0=0x0(I32) }
+; CHECK-NEXT: BBLOCK2:     { [[L]](I32) = [[T]](I32) }
 ; CHECK: Begin Remove PHI nodes (Serialize parallel copies)
 ; CHECK: normal: [[I]](I32) = [[L:t[0-9]+]](I32)
 ; CHECK: normal: [[T:t[0-9]+]](I32) = [[NEXT]](I32)

@@ -26,6 +26,9 @@ TEST(Builtins, NamesLeadToTheirNumbers) {
       {"__builtin_vec_acos_chk", 1775},
       {"__builtin_packed_vec_highreso_spowf_chk", 2031},
       {"__builtin_qx_vst2ddf", 2778},
+      {"__builtin_packed_vec_powisf", 1757},
+      {"__builtin_packed_vec_powisf_chk", 0},  // 2014 has no name
+      {"__builtin_packed_vec_powsf_chk", 2013},
   };
   for (const auto& [name, number] : cases) EXPECT_EQ(builtin_lookup(name), number) << name;
 }

@@ -126,13 +126,17 @@ class BigIntValue : public ValueRef {
   // Between the words and the values of the layout's members, which lie from the least significant on.
   void setMemoryValues(ILBuilder& builder, llvm::ArrayRef<VALUE*> members);
   llvm::SmallVector<VALUE*, 4> unpackToWords(ILBuilder& builder) const;
+
+ private:
+  VALUE* packTopValue(ILBuilder& builder, llvm::ArrayRef<VALUE*> highestFirst, unsigned& used) const;
 };
 
 // Joins the pieces of one word, the least significant first, into a value of the type.
 VALUE* packValue(ILBuilder& builder, DataType type, llvm::ArrayRef<VALUE*> pieces);
-// Appends the pieces of a word that belong in the members of the composite from `first` on.
-void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, unsigned first,
-                 VALUE* word);
+// Appends the pieces of a value that belong in the members of the composite narrower than a word.
+void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, VALUE* value);
+// Appends a wide integer constant's pieces, one constant per member of its layout.
+void unpackConstant(llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, const llvm::ConstantInt& cons);
 
 // The value of an instruction, if it has one.
 using Result = llvm::Optional<ValueRef>;

@@ -2,6 +2,7 @@
 // and hands them back with its queries.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,7 +83,7 @@ class FieldInfo : public SymbolInfo {
 
 class RoutineInfo : public SymbolInfo {
  public:
-  RoutineInfo(TypeInfo& type, RDECL* routine);
+  RoutineInfo(TypeInfo& type, unsigned intrinsic, RDECL* routine);
   static bool classof(const SymbolInfo* info) { return info->isRoutine(); }
 };
 
@@ -91,22 +92,40 @@ using SymbolInfoList = std::vector<std::unique_ptr<SymbolInfo>>;
 
 void dumpSymbolList(const SymbolInfoList& infos);
 
+class SymbolInfoBuilder;
+
+// Told of every object a builder makes, and of each once its members are complete.
+class SymbolInfoBuildObserver {
+ public:
+  virtual ~SymbolInfoBuildObserver();
+  virtual void notifyCreated(SymbolInfoBuilder&, const DataLayout&, SymbolInfo&) {}
+  virtual void notifyPointer(SymbolInfoBuilder&, const DataLayout&, SymbolInfo&) {}
+};
+
+// The type information of an LLVM type, which the type converter keeps; the builder never makes one of its own for a
+// member or a variable.
+using TypeInfoMaker = std::function<TypeInfo*(llvm::Type*)>;
+
 // Describes a symbol and all its members.
 class SymbolInfoBuilder {
  public:
-  SymbolInfoBuilder(SymbolInfoList& infos, TypeConverter& types) : Infos(infos), Types(types) {}
+  SymbolInfoBuilder(SymbolInfoList& infos, TypeInfoMaker typeInfoMaker, SymbolInfoBuildObserver* observer = nullptr)
+      : Infos(infos), MakeTypeInfo(std::move(typeInfoMaker)), Observer(observer) {}
 
-  SymbolInfo& makeTypeInfo(const DataLayout& layout, VAR* symbol);
-  void registerVariable(const DataLayout& layout, VAR* variable);
-  void registerRoutine(const DataLayout& pointerLayout, RDECL* routine);
+  SymbolInfo& makeTypeInfo(llvm::Type* type, const DataLayout& layout, VAR* symbol);
+  void registerVariable(llvm::Type* type, const DataLayout& layout, VAR* variable);
+  void registerRoutine(llvm::Type* type, const DataLayout& layout, unsigned intrinsic, RDECL* routine);
 
  private:
   template <typename Info, typename... Args>
-  Info& create(Args&&... args);
-  void makeStruct(const DataLayout& layout, SymbolInfo& info);
+  Info& create(const DataLayout& layout, Args&&... args);
+  TypeInfo& typeInfoOf(llvm::Type* type);
+  void makeStruct(llvm::Type* type, const DataLayout& layout, SymbolInfo& info);
+  void notifyPointer(const DataLayout& layout, SymbolInfo& info);
 
   SymbolInfoList& Infos;
-  TypeConverter& Types;
+  TypeInfoMaker MakeTypeInfo;
+  SymbolInfoBuildObserver* Observer;
 };
 
 }  // namespace simdgen::ilgen

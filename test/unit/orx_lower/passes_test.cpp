@@ -210,6 +210,32 @@ TEST_F(PassesTest, FloatingIdentitiesNeedFastMath) {
   }
 }
 
+// A statement's own rule comes first, then the constants that reach it: "t = 2 + 3; u = t * 1" is "u = 5" after one
+// iteration, while "v = w + 3" after "w = 6" has 6 put in and is folded only in the next.
+TEST_F(PassesTest, ConstantsReachAStatementAfterItsRule) {
+  for (int times : {1, 2}) {
+    P1OPT_lower_times = times;
+    IL1_New_Current_Bblock();
+    VALUE *t1 = t(), *u = t(), *v = t(), *w = t();
+    IL1_Emit(IL1_New_Gadd(t1, n(2), n(3)));
+    IL1_Emit(IL1_New_Gimul(u, t1, n(1)));
+    const STAT* first = keep(u);
+    IL1_Emit(IL1_New_Assign(w, n(6)));
+    const STAT* sum = IL1_Emit(IL1_New_Gadd(v, w, n(3)));
+    const STAT* second = keep(v);
+    IL1_Lower_Level2_Operations();
+    SCOPED_TRACE(times);
+    EXPECT_EQ(CONST_Int_Value(first->oper->src1()), 5);
+    ASSERT_EQ(sum->oper->is(OP_GADD), times == 1);
+    if (times == 1) {
+      EXPECT_EQ(CONST_Int_Value(sum->oper->operands()[0]), 6);
+      EXPECT_EQ(second->oper->src1(), v);
+    } else {
+      EXPECT_EQ(CONST_Int_Value(second->oper->src1()), 9);
+    }
+  }
+}
+
 TEST_F(PassesTest, AVariableInATempMayHaveSeveralStores) {
   VAR* var = variable(DTYPE_SI32);
   VAR_Keep_In_Temp(var, t());

@@ -124,6 +124,8 @@ class ILBuilder : public GraphBuilder {
   VALUE* emitXor(DataType dt, VALUE* a, VALUE* b) { return insertOperationAs(dt, createBitXor(a, b)); }
 
  private:
+  void CheckBrEmitCondition() const;
+
   ilgen::ILGenFunction& F;
   STAT* InsertBefore = nullptr;  // null: at the end of the current block
 };

@@ -15,6 +15,11 @@ static option::internal<bool> DumpInstResult("dump-inst-result", llvm::cl::desc(
 
 ValueRef::ValueRef(ValueKind kind, ValueRef&& other) : ValueRef(std::move(other)) { SIMDGEN_ASSERT(Kind == kind); }
 
+void ValueRef::initMultiValue(unsigned count) {
+  SIMDGEN_ASSERT(isMultiValue());
+  Values.assign(count, nullptr);
+}
+
 ValueRef ValueRef::createTemps(const DataLayout& layout) {
   if (layout.isScalar()) return ScalarValue(GraphBuilder::createTemp(layout.getScalarDataType()));
   ValueRef value = layout.getType()->isIntegerTy() ? ValueRef(BigIntValue(layout)) : ValueRef(CompositeValue(layout));
@@ -106,12 +111,12 @@ CompositeValue::CompositeValue(const DataLayout& layout) : ValueRef(VRK_Composit
   bool flat = layout.getType()->isStructTy();
   for (unsigned i = 0; flat && i != layout.getNumElements(); ++i) flat = layout.getCompositeElement(i).isScalar();
   if (!flat) reportUnsupportedType(*layout.getType(), "An aggregate value must be a structure of scalars.");
-  Values.resize(layout.getNumElements());
+  initMultiValue(layout.getNumElements());
 }
 
-BigIntValue::BigIntValue(const DataLayout& layout)
-    : ValueRef(VRK_BigInt, &layout, llvm::divideCeil(8 * layout.getStoreSize(), WordBits)) {
+BigIntValue::BigIntValue(const DataLayout& layout) : ValueRef(VRK_BigInt, &layout, 0) {
   SIMDGEN_ASSERT(Layout->isComposite());
+  initMultiValue(llvm::divideCeil(8 * layout.getStoreSize(), WordBits));
 }
 
 BigIntValue::BigIntValue(const DataLayout& layout, const llvm::ConstantInt& value) : BigIntValue(layout) {
@@ -119,7 +124,7 @@ BigIntValue::BigIntValue(const DataLayout& layout, const llvm::ConstantInt& valu
   const uint64_t* words = value.getValue().getRawData();
   for (unsigned i = 0; i != getNumWords(); ++i)
     Values[i] = constant::emitInteger(getElementDType(i), words[getNumWords() - 1 - i]);
-  Constant = &value;
+  initExtendConst(value);
 }
 
 // Every word but the top one is a member of its own; the top word gathers the members narrower than a word.
@@ -186,7 +191,7 @@ void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const D
     const DataLayout& member = layout.getCompositeElement(i);
     if (member.getBitWidth() >= BigIntValue::WordBits) continue;
     const DataType type = member.getScalarDataType();
-    out.push_back(shift == 0 ? builder.convertToDType(type, value)
+    out.push_back(shift == 0 ? builder.convertIfNeeded(type, value)
                              : builder.emitShiftRightLogical(type, value, constant::emitInteger(shiftType, shift)));
     shift += member.getBitWidth();
   }

@@ -46,6 +46,7 @@ class ValueRef {
 
   // A wide constant has its words like any other wide integer, and also remembers where it came from.
   bool isExtendConstant() const { return Constant != nullptr; }
+  bool isMultiValue() const { return Kind == VRK_Composite || Kind == VRK_BigInt; }
   const llvm::ConstantInt& getConstant() const;
 
   // The value of a scalar.
@@ -82,6 +83,11 @@ class ValueRef {
   ValueRef(ValueKind kind, const DataLayout* layout, unsigned count) : Kind(kind), Layout(layout), Values(count) {}
   ValueRef(ValueKind kind, ValueRef&& other);
   ValueRef(const ValueRef&) = default;
+
+  // The slots of a composite or wide value, all null until they are filled.
+  void initMultiValue(unsigned count);
+  // A wide constant remembers where its words came from.
+  void initExtendConst(const llvm::ConstantInt& constant) { Constant = &constant; }
 
   ValueKind Kind;
   const DataLayout* Layout;

@@ -40,8 +40,18 @@ VAR* SymbolInfo::getCorrepondSymbol() const {
   return Info->var;
 }
 
+// A scalar has no members: a type of kind scalar, a scalar variable, or a field of scalar type.
 void SymbolInfo::setField(const SymbolInfo& first) {
-  if (isRoutine() || getTypeInfo().isScalar()) SIMDGEN_INTERNAL_ERROR("Symbol info has no field.");
+  if (isField()) return setChild(first);
+  if (!isType() && !isUserVariable() && !isInternalVariable()) SIMDGEN_INTERNAL_ERROR("Symbol info has no field.");
+  const bool isScalar =
+      Info->kind == SYM_TYPE_SCALAR || Info->kind == SYM_SCALAR || Info->kind == SYM_INTERNAL_SCALAR;
+  SIMDGEN_ASSERT(!isScalar);
+  Info->first_member = first.Info;
+}
+
+void SymbolInfo::setChild(const SymbolInfo& first) {
+  SIMDGEN_ASSERT(!getTypeInfo().isScalar());
   Info->first_member = first.Info;
 }
 
@@ -68,6 +78,17 @@ UserVariableInfo::UserVariableInfo(TypeInfo& type, VAR* variable)
                  : type.isStruct() ? SYM_STRUCT
                                    : SYM_SCALAR,
                  &type, variable) {}
+
+static sym_info_kind internalKind(const TypeInfo& type) {
+  if (type.isArray()) SIMDGEN_INTERNAL_ERROR("Unexpected layout found");
+  return type.isStruct() ? SYM_INTERNAL_STRUCT : SYM_INTERNAL_SCALAR;
+}
+
+// The record's own slot names the variable, not this object, so the back end never hands one back.
+InternalVariableInfo::InternalVariableInfo(TypeInfo& type, VAR* variable)
+    : SymbolInfo(internalKind(type), &type, variable) {
+  getInfo()->origin = nullptr;
+}
 
 FieldInfo::FieldInfo(TypeInfo& type, VAR* member) : SymbolInfo(SYM_FIELD, &type, member) {}
 

@@ -30,6 +30,7 @@ class SymbolInfo {
 
   bool isType() const { return Info->is_type(); }
   bool isUserVariable() const { return Info->is_user_variable(); }
+  bool isInternalVariable() const { return Info->is_internal_variable(); }
   bool isField() const { return Info->kind == SYM_FIELD; }
   bool isRoutine() const { return Info->kind == SYM_ROUTINE; }
 
@@ -41,6 +42,7 @@ class SymbolInfo {
 
   // The member tree, and the link between a pointer and what it points to.
   void setField(const SymbolInfo& first);
+  void setChild(const SymbolInfo& first);  // of a field
   void setParent(const SymbolInfo& parent);
   void setNext(const SymbolInfo& next);
   void setPointee(const SymbolInfo& pointee);
@@ -73,6 +75,13 @@ class UserVariableInfo : public SymbolInfo {
  public:
   UserVariableInfo(TypeInfo& type, VAR* variable);
   static bool classof(const SymbolInfo* info) { return info->isUserVariable(); }
+};
+
+// A variable that the back end makes for itself. The conversion makes none.
+class InternalVariableInfo : public SymbolInfo {
+ public:
+  InternalVariableInfo(TypeInfo& type, VAR* variable);
+  static bool classof(const SymbolInfo* info) { return info->isInternalVariable(); }
 };
 
 class FieldInfo : public SymbolInfo {

@@ -159,6 +159,16 @@ TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   EXPECT_EQ(SymbolInfo::getWrapper(wide->first_member).getTypeInfo().getType(), i(64));
   EXPECT_EQ(SymbolInfo::getWrapper(wide->first_member->next_member).getTypeInfo().getType(), i(32));
   EXPECT_EQ(Types.getSymbolFor(Types.getLayout(i(32)))->info->first_member, nullptr);
+
+  // A variable of the back end's own is described but never handed back; it cannot stand for an array.
+  VAR* own = SymbolBuilder("own", "V.own").createScalar(simdgen::makeSigned(32));
+  const InternalVariableInfo internal(Types.getTypeInfoFor(i(32)), own);
+  EXPECT_EQ(own->info->kind, SYM_INTERNAL_SCALAR);
+  EXPECT_EQ(internal.getCorrepondSymbol(), own);
+  showInternalTexts();
+  EXPECT_DEATH(SymbolInfo::getWrapper(own->info), "Unavailable situation found!!");
+  EXPECT_DEATH(InternalVariableInfo(Types.getTypeInfoFor(array), own), "Unexpected layout found");
+  EXPECT_DEATH(SymbolInfo::getWrapper(first).setField(SymbolInfo::getWrapper(second)), "getTypeInfo\\(\\).isScalar");
 }
 
 }  // namespace

@@ -294,6 +294,27 @@ TEST_F(PassesTest, DeadLoopsGoButABranchKeepsBothTargets) {
   EXPECT_EQ(LIST_Length(entry->succs), 2);
 }
 
+// An extension from an unsigned value still copies its top bit: a conversion would give 255 for the byte 0xff.
+TEST_F(PassesTest, ExtensionsBecomeShiftsAndMasks) {
+  VALUE *byte = unknown(DTYPE_I8), *half = unknown(DTYPE_SI16), *word = unknown(DTYPE_SI32);
+  const std::pair<operation_group, VALUE*> extensions[] = {
+      {OP_SEXT, byte}, {OP_SEXT, number(0xff, DTYPE_I8)}, {OP_SEXT, half},
+      {OP_ZEXT, word}, {OP_ZEXT, number(INT32_MIN, DTYPE_SI32)},
+  };
+  std::vector<const STAT*> lowered;
+  for (const auto& [group, value] : extensions) {
+    VALUE* result = t(group == OP_SEXT ? DTYPE_SI64 : DTYPE_I64);
+    lowered.push_back(IL1_Emit(OPER_New_Conversion(group, result, value)));
+    keep(result);
+  }
+  IL1_Lower_Level0();
+  EXPECT_EQ(groups(entry),
+            "SLOAD SLOAD SLOAD CONV SHIFT SHIFT SSTORE ASSIGN SHIFT SSTORE CONV SHIFT SHIFT SSTORE GBANDOR SSTORE "
+            "ASSIGN SSTORE");
+  EXPECT_EQ(CONST_Int_Value(lowered[1]->prev->oper->src1()), int64_t(uint64_t{0xff} << 56));
+  EXPECT_EQ(CONST_Int_Value(lowered[4]->oper->src1()), 2147483648);
+}
+
 TEST_F(PassesTest, ParametersTakeSlots) {
   GLOB_argument_regs = 4;
   RDECL* routine = RDECL_Create("f");  // without a prototype

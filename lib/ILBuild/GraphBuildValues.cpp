@@ -16,6 +16,15 @@ bool isCorrectDataTypeOperands(const VALUE* first, const VALUE* second) {
   return getValueDTYPE(first).isPointer() ? getValueDTYPE(second).isPtrCompatible() : haveSameDType(first, second);
 }
 
+OPER* createUnaryOperator(operation_word word, VALUE* result, VALUE* operand) {
+  return OPER_New_Unary(word, result, operand);
+}
+
+// No type check: a shift amount has a type of its own.
+OPER* createBinaryOperator(operation_word word, VALUE* result, VALUE* first, VALUE* second) {
+  return OPER_New_Binary(word, result, first, second);
+}
+
 OPER* createBinaryReadOperator(operation_word word, VALUE* result, VALUE* operand1, VALUE* operand2) {
   SIMDGEN_ASSERT(isCorrectDataTypeOperands(operand1, operand2));
   return OPER_New_Nary(word, result, {operand1, operand2});
@@ -56,11 +65,11 @@ OPER* newExtension(operation_group group, VALUE* to, VALUE* from) {
 }  // namespace
 
 OPER* GraphBuilder::createEqt(VALUE* result, comparison_code predicate, VALUE* val1, VALUE* val2) {
-  return OPER_New_Binary(typedLike(OP_EQT, val1).with_comparison(predicate), result, val1, val2);
+  return createBinaryOperator(typedLike(OP_EQT, val1).with_comparison(predicate), result, val1, val2);
 }
 
 OPER* GraphBuilder::createRel(VALUE* result, comparison_code predicate, VALUE* val1, VALUE* val2) {
-  return OPER_New_Binary(typedLike(OP_REL, val1).with_comparison(predicate), result, val1, val2);
+  return createBinaryOperator(typedLike(OP_REL, val1).with_comparison(predicate), result, val1, val2);
 }
 
 OPER* GraphBuilder::createIfEqt(comparison_code predicate, VALUE* val1, VALUE* val2, BBLOCK* onTrue, BBLOCK* onFalse,
@@ -113,23 +122,23 @@ OPER* GraphBuilder::createILFloat(VALUE* to, VALUE* from) {
 OPER* GraphBuilder::createNeg(VALUE* result, VALUE* from) {
   SIMDGEN_ASSERT(haveSameDType(result, from));
   SIMDGEN_ASSERT(getValueDTYPE(result).isFloat());
-  return OPER_New_Unary(typedLike(OP_NEG, result), result, from);
+  return createUnaryOperator(typedLike(OP_NEG, result), result, from);
 }
 
 OPER* GraphBuilder::createComb(VALUE* result, VALUE* upper, VALUE* lower) {
   SIMDGEN_ASSERT(getValueDTYPE(upper).hasSameWidth(getValueDTYPE(lower)));
   SIMDGEN_ASSERT(getValueWidth(result) == getValueWidth(upper) + getValueWidth(lower));
-  return OPER_New_Binary(OP_COMB, result, upper, lower);
+  return createBinaryOperator(OP_COMB, result, upper, lower);
 }
 
 OPER* GraphBuilder::createShift(VALUE* result, shift_kind predicate, VALUE* shifted, VALUE* amount) {
   SIMDGEN_ASSERT(predicate == SHIFT_LSL || predicate == SHIFT_LSR || predicate == SHIFT_ASHR);
   SIMDGEN_ASSERT(predicate == SHIFT_LSL || getValueWidth(shifted) == 32 || getValueWidth(shifted) == 64);
-  return OPER_New_Binary(typedLike(OP_SHIFT, result).with_shift(predicate), result, shifted, amount);
+  return createBinaryOperator(typedLike(OP_SHIFT, result).with_shift(predicate), result, shifted, amount);
 }
 
 OPER* GraphBuilder::createDiv(VALUE* result, VALUE* first, VALUE* second) {
-  return OPER_New_Binary(typedLike(OP_DIV, result), result, first, second);
+  return createBinaryOperator(typedLike(OP_DIV, result), result, first, second);
 }
 
 OPER* GraphBuilder::createGIMul(VALUE* result, VALUE* first, VALUE* second) {

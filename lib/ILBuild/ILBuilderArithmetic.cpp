@@ -17,7 +17,6 @@ bool isEquality(comparison_code pred) {
 }
 
 bool isFloating(operand_type_code code) { return code >= TC_F32 && code <= TC_J128; }
-bool isTruthValue(const VALUE* value) { return getValueDTYPE(value).isSigned(32); }
 
 OPER* selectExtreme(ILBuilder& B, comparison_code keepsFirst, VALUE* a, VALUE* b) {
   B.unifyOperands(a, b);
@@ -35,7 +34,9 @@ OPER* bitwise(ILBuilder& B, logic_kind choice, VALUE* a, VALUE* b) {
 }
 
 OPER* logical(ILBuilder& B, logic_kind choice, VALUE* val1, VALUE* val2) {
-  SIMDGEN_ASSERT(isTruthValue(val1) && isTruthValue(val2));
+  const auto getValueDType = [](const VALUE* value) { return value->dtype; };
+  SIMDGEN_ASSERT(getValueDType(val1) == getValueDType(val2));
+  SIMDGEN_ASSERT(DataType(getValueDType(val1)).isSigned(32));
   return B.createGAndOr(B.createTempLike(val1), choice, val1, val2, false, false);
 }
 
@@ -60,13 +61,20 @@ OPER* ILBuilder::createCompareValue(comparison_code pred, VALUE* a, VALUE* b) {
 OPER* ILBuilder::createIfBranch(comparison_code pred, VALUE* a, VALUE* b, BBLOCK* trueBlock, BBLOCK* falseBlock,
                                 float probability) {
   unifyOperands(a, b);
+  CheckBrEmitCondition();
   return isEquality(pred) ? createIfEqt(pred, a, b, trueBlock, falseBlock, probability)
                           : createIfRel(pred, a, b, trueBlock, falseBlock, probability);
 }
 
-OPER* ILBuilder::createIfTrue(VALUE* cond, BBLOCK* trueBlock, BBLOCK* falseBlock, float probability) {
-  SIMDGEN_ASSERT(isTruthValue(cond));
-  return createIfBranch(CMP_EQ, cond, constant::emitBool(true), trueBlock, falseBlock, probability);
+// A branch ends its block, so the block must not have its end already.
+void ILBuilder::CheckBrEmitCondition() const {
+  const ILBuilder& ILB = *this;
+  SIMDGEN_ASSERT(!ILB.hasTerminator());
+}
+
+OPER* ILBuilder::createIfTrue(VALUE* val, BBLOCK* trueBlock, BBLOCK* falseBlock, float probability) {
+  SIMDGEN_ASSERT(DataType(getValueDType(val)).isSigned(32));
+  return createIfBranch(CMP_EQ, val, constant::emitBool(true), trueBlock, falseBlock, probability);
 }
 
 OPER* ILBuilder::createMax(VALUE* a, VALUE* b) { return selectExtreme(*this, CMP_GE, a, b); }

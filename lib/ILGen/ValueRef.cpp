@@ -1,6 +1,7 @@
 #include "ILGen/ValueRef.h"
 
 #include "ILGen/Constant/GenConstant.h"
+#include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
 #include "llvm/IR/Constants.h"
 #include "simdgen/Backend/Debug.h"
@@ -13,6 +14,11 @@ namespace simdgen::ilgen {
 static option::internal<bool> DumpInstResult("dump-inst-result", llvm::cl::desc("Dump instruction results"));
 
 ValueRef::ValueRef(ValueKind kind, ValueRef&& other) : ValueRef(std::move(other)) { SIMDGEN_ASSERT(Kind == kind); }
+
+void ValueRef::initMultiValue(unsigned count) {
+  SIMDGEN_ASSERT(isMultiValue());
+  Values.assign(count, nullptr);
+}
 
 ValueRef ValueRef::createTemps(const DataLayout& layout) {
   if (layout.isScalar()) return ScalarValue(GraphBuilder::createTemp(layout.getScalarDataType()));
@@ -105,12 +111,12 @@ CompositeValue::CompositeValue(const DataLayout& layout) : ValueRef(VRK_Composit
   bool flat = layout.getType()->isStructTy();
   for (unsigned i = 0; flat && i != layout.getNumElements(); ++i) flat = layout.getCompositeElement(i).isScalar();
   if (!flat) reportUnsupportedType(*layout.getType(), "An aggregate value must be a structure of scalars.");
-  Values.resize(layout.getNumElements());
+  initMultiValue(layout.getNumElements());
 }
 
-BigIntValue::BigIntValue(const DataLayout& layout)
-    : ValueRef(VRK_BigInt, &layout, llvm::divideCeil(8 * layout.getStoreSize(), WordBits)) {
+BigIntValue::BigIntValue(const DataLayout& layout) : ValueRef(VRK_BigInt, &layout, 0) {
   SIMDGEN_ASSERT(Layout->isComposite());
+  initMultiValue(llvm::divideCeil(8 * layout.getStoreSize(), WordBits));
 }
 
 BigIntValue::BigIntValue(const DataLayout& layout, const llvm::ConstantInt& value) : BigIntValue(layout) {
@@ -118,20 +124,49 @@ BigIntValue::BigIntValue(const DataLayout& layout, const llvm::ConstantInt& valu
   const uint64_t* words = value.getValue().getRawData();
   for (unsigned i = 0; i != getNumWords(); ++i)
     Values[i] = constant::emitInteger(getElementDType(i), words[getNumWords() - 1 - i]);
-  Constant = &value;
+  initExtendConst(value);
 }
 
-// Every word but the top one is a member of its own.
+// Every word but the top one is a member of its own; the top word gathers the members narrower than a word.
 void BigIntValue::setMemoryValues(ILBuilder& builder, llvm::ArrayRef<VALUE*> members) {
-  SIMDGEN_ASSERT(members.size() == Layout->getNumElements());
-  const unsigned lowWords = getNumWords() - 1;
-  setValue(0, packValue(builder, getElementDType(0), members.drop_front(lowWords)));
-  for (unsigned i = 0; i != lowWords; ++i) setValue(lowWords - i, members[i]);
+  const llvm::SmallVector<VALUE*, 4> highestFirst(members.rbegin(), members.rend());
+  unsigned used = 0;
+  llvm::SmallVector<VALUE*, 4> words{packTopValue(builder, highestFirst, used)};
+  words.append(highestFirst.begin() + used, highestFirst.end());
+  SIMDGEN_ASSERT(words.size() == getNumValues());
+  setValues(words);
+}
+
+// The highest members come first. A top word that is one member stays that member.
+VALUE* BigIntValue::packTopValue(ILBuilder& builder, llvm::ArrayRef<VALUE*> highestFirst, unsigned& used) const {
+  used = 1;
+  if (highestFirst.size() == 1) return highestFirst.front();
+  unsigned narrow = 0;
+  while (narrow != highestFirst.size() && getValueWidth(highestFirst[narrow]) < WordBits) ++narrow;
+  if (narrow == 0) return highestFirst.front();
+
+  const DataType word = getElementDType(0);
+  VALUE* top = builder.extend(word, highestFirst.front());
+  for (VALUE* member : highestFirst.slice(1, narrow - 1))
+    top = builder.emitOr(word, builder.emitShiftLeft(word, top, constant::emitSigned32(getValueWidth(member))),
+                         builder.zeroExt(word, member));
+  used = narrow;
+  return top;
 }
 
 llvm::SmallVector<VALUE*, 4> BigIntValue::unpackToWords(ILBuilder& builder) const {
-  llvm::SmallVector<VALUE*, 4> members(Values.rbegin(), std::prev(Values.rend()));
-  unpackValue(builder, members, *Layout, members.size(), Values[0]);
+  llvm::SmallVector<VALUE*, 4> members;
+  if (isExtendConstant()) {
+    unpackConstant(members, *Layout, getConstant());
+    return members;
+  }
+  members.append(Values.rbegin(), std::prev(Values.rend()));
+  // A signed top word over narrower members is split as well: whole, it would not fit the first of them.
+  const DataLayout& topMember = Layout->getCompositeElement(Layout->getNumElements() - 1);
+  if (needsZeroPadding() || topMember.getBitWidth() < WordBits)
+    unpackValue(builder, members, *Layout, Values[0]);
+  else
+    members.push_back(Values[0]);
   return members;
 }
 
@@ -148,19 +183,37 @@ VALUE* packValue(ILBuilder& builder, DataType type, llvm::ArrayRef<VALUE*> piece
   return builder.convertToDType(type, word);
 }
 
-void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, unsigned first,
-                 VALUE* word) {
+void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, VALUE* value) {
+  SIMDGEN_ASSERT(layout.isComposite());
+  const DataType shiftType = builder.getTypeConverter().getIntegerLayout(BigIntValue::WordBits).getScalarDataType();
   unsigned shift = 0;
-  for (unsigned i = first; i != layout.getNumElements(); ++i) {
-    const DataType type = layout.getCompositeElement(i).getScalarDataType();
-    if (isConstantValue(word))
-      out.push_back(constant::emitInteger(type, uint64_t(constant::getAsInteger(word)) >> shift));
-    else if (shift == 0)
-      out.push_back(builder.convertToDType(type, word));
-    else
-      out.push_back(builder.emitShiftRightLogical(type, word, constant::emitSigned32(shift)));
-    shift += type.width();
+  for (unsigned i = 0; i != layout.getNumElements(); ++i) {
+    const DataLayout& member = layout.getCompositeElement(i);
+    if (member.getBitWidth() >= BigIntValue::WordBits) continue;
+    const DataType type = member.getScalarDataType();
+    out.push_back(shift == 0 ? builder.convertIfNeeded(type, value)
+                             : builder.emitShiftRightLogical(type, value, constant::emitInteger(shiftType, shift)));
+    shift += member.getBitWidth();
   }
+}
+
+// The first member takes the lowest bits. The pieces may cover more than the constant's width (a 24-bit integer in
+// 16-bit pieces) and the layout more than the pieces (padding after them): the constant is extended to the pieces'
+// width, by the signedness of the top word, as a stored value would be.
+void unpackConstant(llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout,
+                    const llvm::ConstantInt& cons) {
+  SIMDGEN_ASSERT(llvm::isa<llvm::ConstantInt>(&cons));
+  unsigned width = 0;
+  for (unsigned i = 0; i != layout.getNumElements(); ++i) width += layout.getCompositeElement(i).getBitWidth();
+  const bool signedTop = layout.getCompositeElement(layout.getNumElements() - 1).getScalarDataType().isSigned();
+  const llvm::APInt bits = signedTop ? cons.getValue().sextOrTrunc(width) : cons.getValue().zextOrTrunc(width);
+  unsigned remain = width;
+  for (unsigned i = 0; i != layout.getNumElements(); ++i) {
+    const DataType type = layout.getCompositeElement(i).getScalarDataType();
+    out.push_back(constant::emitAPInt(type, bits.getHiBits(remain).trunc(type.width())));
+    remain -= type.width();
+  }
+  SIMDGEN_ASSERT(remain == 0);
 }
 
 const ValueRef& InstructionResults::getResult(const llvm::Value* val) const {

@@ -48,6 +48,7 @@ class ValueRef {
 
   // A wide constant has its words like any other wide integer, and also remembers where it came from.
   bool isExtendConstant() const { return Constant != nullptr; }
+  bool isMultiValue() const { return Kind == VRK_Composite || Kind == VRK_BigInt; }
   const llvm::ConstantInt& getConstant() const;
 
   // The value of a scalar.
@@ -84,6 +85,11 @@ class ValueRef {
   ValueRef(ValueKind kind, const DataLayout* layout, unsigned count) : Kind(kind), Layout(layout), Values(count) {}
   ValueRef(ValueKind kind, ValueRef&& other);
   ValueRef(const ValueRef&) = default;
+
+  // The slots of a composite or wide value, all null until they are filled.
+  void initMultiValue(unsigned count);
+  // A wide constant remembers where its words came from.
+  void initExtendConst(const llvm::ConstantInt& constant) { Constant = &constant; }
 
   ValueKind Kind;
   const DataLayout* Layout;
@@ -128,13 +134,17 @@ class BigIntValue : public ValueRef {
   // Between the words and the values of the layout's members, which lie from the least significant on.
   void setMemoryValues(ILBuilder& builder, llvm::ArrayRef<VALUE*> members);
   llvm::SmallVector<VALUE*, 4> unpackToWords(ILBuilder& builder) const;
+
+ private:
+  VALUE* packTopValue(ILBuilder& builder, llvm::ArrayRef<VALUE*> highestFirst, unsigned& used) const;
 };
 
 // Joins the pieces of one word, the least significant first, into a value of the type.
 VALUE* packValue(ILBuilder& builder, DataType type, llvm::ArrayRef<VALUE*> pieces);
-// Appends the pieces of a word that belong in the members of the composite from `first` on.
-void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, unsigned first,
-                 VALUE* word);
+// Appends the pieces of a value that belong in the members of the composite narrower than a word.
+void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, VALUE* value);
+// Appends a wide integer constant's pieces, one constant per member of its layout.
+void unpackConstant(llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, const llvm::ConstantInt& cons);
 
 // The value of an instruction, if it has one.
 using Result = llvm::Optional<ValueRef>;

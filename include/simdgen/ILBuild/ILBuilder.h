@@ -44,6 +44,7 @@ class ILBuilder : public GraphBuilder {
   BBLOCK* createBlock();
   void continueInNewBlock();
   void pushEdgeFromCurrent(BBLOCK* block) { pushEdge(block); }
+  void pushEdgeTo(BBLOCK* block) { pushEdgeFromCurrent(block); }
   // Edges between the groups of LLVM blocks. Afterwards statements go to the end of the current block.
   void addEdgeToBlock(const llvm::BasicBlock& BB);
   void addEdgeFromBlock(const llvm::BasicBlock& BB);
@@ -64,6 +65,7 @@ class ILBuilder : public GraphBuilder {
   // Conversions by value, as in C. Constants are folded.
   VALUE* convertValueTo(DataType dt, VALUE* v);
   VALUE* convertToDType(DataType dt, VALUE* v);    // passes null, and a value that has the type already
+  VALUE* convertIfNeeded(DataType dt, VALUE* v) { return convertToDType(dt, v); }
   VALUE* convertOperandTo(DataType dt, VALUE* v);  // also never turns a pointer into an integer
   void unifyOperands(VALUE*& a, VALUE*& b);        // to their common arithmetic type, of at least 32 bits
   VALUE* promoteToInt32(VALUE* v);
@@ -124,6 +126,8 @@ class ILBuilder : public GraphBuilder {
   VALUE* emitXor(DataType dt, VALUE* a, VALUE* b) { return insertOperationAs(dt, createBitXor(a, b)); }
 
  private:
+  void CheckBrEmitCondition() const;
+
   ilgen::ILGenFunction& F;
   STAT* InsertBefore = nullptr;  // null: at the end of the current block
 };

@@ -1,6 +1,7 @@
 #include "ILGen/Address/AddressSpace.h"
 
 #include "ILGen/Type/SymbolBuilder.h"
+#include "ILGen/Type/TypeConverter.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "symtab/var.h"
@@ -28,7 +29,7 @@ const Address& AddressSpace::registerAddress(const llvm::Value& val, const Addre
 }
 
 void AddressSpace::describeVariable(const DataLayout& layout, VAR* variable) {
-  SymbolInfoBuilder(Infos, Types).registerVariable(layout, variable);
+  SymbolInfoBuilder(Infos, Types.getTypeInfoMaker()).registerVariable(layout.getType(), layout, variable);
 }
 
 VAR* AddressSpace::findPointeeSymbol(VAR* pointer, const DataLayout& pointerLayout, int depth) {
@@ -47,7 +48,7 @@ VAR* AddressSpace::allocatePointee(VAR* pointer, const DataLayout& pointee, int 
   VAR* symbol = builder.createType(pointee, "R." + suffix);
   symbol->pointed_to_by = true;
   pointer->pointer = true;
-  SymbolInfo::getSymbolInfoOf(pointer).setPointee(SymbolInfoBuilder(Infos, Types).makeTypeInfo(pointee, symbol));
+  SymbolInfo::getSymbolInfoOf(pointer).setPointee(SymbolInfoBuilder(Infos, Types.getTypeInfoMaker()).makeTypeInfo(pointee.getType(), pointee, symbol));
   return Pointees[pointer] = symbol;
 }
 

@@ -86,7 +86,9 @@ const Address& GlobalAddressSpace::registerRoutine(const llvm::GlobalValue& glob
   declaration->al = true;
   if (body.doesNotReturn()) declaration->nr = true;
   // Several intrinsics may share one builtin.
-  if (!declaration->info) SymbolInfoBuilder(Infos, Types).registerRoutine(Types.getLayout(body.getType()), declaration);
+  if (!declaration->info)
+    SymbolInfoBuilder(Infos, Types.getTypeInfoMaker())
+        .registerRoutine(body.getType(), Types.getLayout(body.getType()), 0, declaration);
   return registerAddress(global, Address::createFunction(declaration, Constants.emitFunctionAddress(declaration)));
 }
 

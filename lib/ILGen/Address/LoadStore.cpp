@@ -75,7 +75,7 @@ void emitScalarStore(ILGenFunction& F, const ValueRef& value, const AddressIndic
   VAR* symbol = indicator.getAccessSymbol(F.getTypeConverter());
   if (isRecordSymbol(symbol)) {
     Values pieces;
-    unpackValue(B, pieces, layout.getMemoryLayout(), 0, value.getValue());
+    unpackValue(B, pieces, layout.getMemoryLayout(), value.getValue());
     return storeMembers(F, pieces, indicator, isVolatile);
   }
   VALUE* stored = B.convertToDType(getDataTypeOf(symbol), value.getValue());

@@ -3,6 +3,8 @@
 #include "ILGen/Type/TypeConverter.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/FEQuery.h"
+#include "simdgen/ILBuild/SymbolGen.h"
+#include "llvm/IR/DerivedTypes.h"
 #include "symtab/rdecl.h"
 #include "symtab/var.h"
 
@@ -38,8 +40,18 @@ VAR* SymbolInfo::getCorrepondSymbol() const {
   return Info->var;
 }
 
+// A scalar has no members: a type of kind scalar, a scalar variable, or a field of scalar type.
 void SymbolInfo::setField(const SymbolInfo& first) {
-  if (isRoutine() || getTypeInfo().isScalar()) SIMDGEN_INTERNAL_ERROR("Symbol info has no field.");
+  if (isField()) return setChild(first);
+  if (!isType() && !isUserVariable() && !isInternalVariable()) SIMDGEN_INTERNAL_ERROR("Symbol info has no field.");
+  const bool isScalar =
+      Info->kind == SYM_TYPE_SCALAR || Info->kind == SYM_SCALAR || Info->kind == SYM_INTERNAL_SCALAR;
+  SIMDGEN_ASSERT(!isScalar);
+  Info->first_member = first.Info;
+}
+
+void SymbolInfo::setChild(const SymbolInfo& first) {
+  SIMDGEN_ASSERT(!getTypeInfo().isScalar());
   Info->first_member = first.Info;
 }
 
@@ -67,10 +79,22 @@ UserVariableInfo::UserVariableInfo(TypeInfo& type, VAR* variable)
                                    : SYM_SCALAR,
                  &type, variable) {}
 
+static sym_info_kind internalKind(const TypeInfo& type) {
+  if (type.isArray()) SIMDGEN_INTERNAL_ERROR("Unexpected layout found");
+  return type.isStruct() ? SYM_INTERNAL_STRUCT : SYM_INTERNAL_SCALAR;
+}
+
+// The record's own slot names the variable, not this object, so the back end never hands one back.
+InternalVariableInfo::InternalVariableInfo(TypeInfo& type, VAR* variable)
+    : SymbolInfo(internalKind(type), &type, variable) {
+  getInfo()->origin = nullptr;
+}
+
 FieldInfo::FieldInfo(TypeInfo& type, VAR* member) : SymbolInfo(SYM_FIELD, &type, member) {}
 
-RoutineInfo::RoutineInfo(TypeInfo& type, RDECL* routine) : SymbolInfo(SYM_ROUTINE, &type, nullptr) {
+RoutineInfo::RoutineInfo(TypeInfo& type, unsigned intrinsic, RDECL* routine) : SymbolInfo(SYM_ROUTINE, &type, nullptr) {
   getInfo()->rdecl = routine;
+  getInfo()->intrinsic = uint16_t(intrinsic);
   routine->info = getInfo();
 }
 
@@ -78,42 +102,80 @@ void dumpSymbolList(const SymbolInfoList& infos) {
   for (const auto& info : infos) SYM_Dump_Info(info->getInfo());
 }
 
-template <typename Info, typename... Args>
-Info& SymbolInfoBuilder::create(Args&&... args) {
-  Infos.push_back(std::make_unique<Info>(std::forward<Args>(args)...));
-  return static_cast<Info&>(*Infos.back());
-}
+SymbolInfoBuildObserver::~SymbolInfoBuildObserver() = default;
 
-SymbolInfo& SymbolInfoBuilder::makeTypeInfo(const DataLayout& layout, VAR* symbol) {
-  TypeInfo& info = create<TypeInfo>(layout, symbol);
-  makeStruct(layout, info);
+template <typename Info, typename... Args>
+Info& SymbolInfoBuilder::create(const DataLayout& layout, Args&&... args) {
+  Infos.push_back(std::make_unique<Info>(std::forward<Args>(args)...));
+  auto& info = static_cast<Info&>(*Infos.back());
+  if (Observer) Observer->notifyCreated(*this, layout, info);
   return info;
 }
 
-void SymbolInfoBuilder::registerVariable(const DataLayout& layout, VAR* variable) {
-  makeStruct(layout, create<UserVariableInfo>(Types.getTypeInfoFor(layout), variable));
+TypeInfo& SymbolInfoBuilder::typeInfoOf(llvm::Type* type) {
+  TypeInfo* found = MakeTypeInfo(type);
+  SIMDGEN_ASSERT(found);
+  return *found;
 }
 
-void SymbolInfoBuilder::registerRoutine(const DataLayout& pointerLayout, RDECL* routine) {
-  create<RoutineInfo>(Types.getTypeInfoFor(pointerLayout), routine);
+void SymbolInfoBuilder::notifyPointer(const DataLayout& layout, SymbolInfo& info) {
+  if (Observer) Observer->notifyPointer(*this, layout, info);
 }
 
-void SymbolInfoBuilder::makeStruct(const DataLayout& layout, SymbolInfo& info) {
-  const auto* array = llvm::dyn_cast<SequenceLayout>(&layout);
-  const DataLayout& record = (array ? array->getInnermostElementLayout() : layout).getMemoryLayout();
+SymbolInfo& SymbolInfoBuilder::makeTypeInfo(llvm::Type* type, const DataLayout& layout, VAR* symbol) {
+  TypeInfo& info = create<TypeInfo>(layout, layout, symbol);
+  makeStruct(type, layout, info);
+  notifyPointer(layout, info);
+  return info;
+}
 
+void SymbolInfoBuilder::registerVariable(llvm::Type* type, const DataLayout& layout, VAR* variable) {
+  UserVariableInfo& info = create<UserVariableInfo>(layout, typeInfoOf(type), variable);
+  makeStruct(type, layout, info);
+  notifyPointer(layout, info);
+}
+
+// A routine's members are not described.
+void SymbolInfoBuilder::registerRoutine(llvm::Type* type, const DataLayout& layout, unsigned intrinsic,
+                                        RDECL* routine) {
+  notifyPointer(layout, create<RoutineInfo>(layout, typeInfoOf(type), intrinsic, routine));
+}
+
+// An array has the members of its innermost element. The members of a wide integer are its pieces, each an integer of
+// its own width.
+void SymbolInfoBuilder::makeStruct(llvm::Type* type, const DataLayout& layout, SymbolInfo& info) {
+  const DataLayout* record = &layout;
+  if (type->isArrayTy()) {
+    while (type->isArrayTy()) type = type->getArrayElementType();
+    record = &llvm::cast<SequenceLayout>(layout).getInnermostElementLayout();
+  }
+  // An odd-sized integer is a scalar that lies in memory as pieces.
+  record = &record->getMemoryLayout();
+  if (!record->isComposite()) return;
+
+  VAR* symbol = info.getCorrepondSymbol();
   SymbolInfo* previous = nullptr;
-  unsigned index = 0;
-  for (VAR* member = info.getCorrepondSymbol()->members; member; member = member->next) {
-    const DataLayout& memberLayout = record.getCompositeElement(index++);
-    FieldInfo& field = create<FieldInfo>(Types.getTypeInfoFor(memberLayout), member);
+  for (unsigned i = 0; i != record->getNumElements(); ++i) {
+    const DataLayout& memberLayout = record->getCompositeElement(i);
+    llvm::Type* memberType = nullptr;
+    if (type->isStructTy())
+      memberType = type->getStructElementType(i);
+    else if (type->isIntegerTy())
+      memberType = llvm::IntegerType::get(type->getContext(), memberLayout.getBitWidth());
+    else
+      SIMDGEN_INTERNAL_ERROR("Unexpect composite type.");
+    VAR* child = getRecordChild(symbol, i);
+    SIMDGEN_ASSERT(child);
+
+    FieldInfo& field = create<FieldInfo>(memberLayout, typeInfoOf(memberType), child);
     field.setParent(info);
     if (previous)
       previous->setNext(field);
     else
       info.setField(field);
-    makeStruct(memberLayout, field);
-    previous = &field;
+    makeStruct(memberType, memberLayout, field);
+    notifyPointer(memberLayout, field);
+    previous = &SymbolInfo::getSymbolInfoOf(child);
   }
 }
 

@@ -2,6 +2,7 @@
 // and hands them back with its queries.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,7 @@ class SymbolInfo {
 
   bool isType() const { return Info->is_type(); }
   bool isUserVariable() const { return Info->is_user_variable(); }
+  bool isInternalVariable() const { return Info->is_internal_variable(); }
   bool isField() const { return Info->kind == SYM_FIELD; }
   bool isRoutine() const { return Info->kind == SYM_ROUTINE; }
 
@@ -40,6 +42,7 @@ class SymbolInfo {
 
   // The member tree, and the link between a pointer and what it points to.
   void setField(const SymbolInfo& first);
+  void setChild(const SymbolInfo& first);  // of a field
   void setParent(const SymbolInfo& parent);
   void setNext(const SymbolInfo& next);
   void setPointee(const SymbolInfo& pointee);
@@ -74,6 +77,13 @@ class UserVariableInfo : public SymbolInfo {
   static bool classof(const SymbolInfo* info) { return info->isUserVariable(); }
 };
 
+// A variable that the back end makes for itself. The conversion makes none.
+class InternalVariableInfo : public SymbolInfo {
+ public:
+  InternalVariableInfo(TypeInfo& type, VAR* variable);
+  static bool classof(const SymbolInfo* info) { return info->isInternalVariable(); }
+};
+
 class FieldInfo : public SymbolInfo {
  public:
   FieldInfo(TypeInfo& type, VAR* member);
@@ -82,7 +92,7 @@ class FieldInfo : public SymbolInfo {
 
 class RoutineInfo : public SymbolInfo {
  public:
-  RoutineInfo(TypeInfo& type, RDECL* routine);
+  RoutineInfo(TypeInfo& type, unsigned intrinsic, RDECL* routine);
   static bool classof(const SymbolInfo* info) { return info->isRoutine(); }
 };
 
@@ -91,22 +101,40 @@ using SymbolInfoList = std::vector<std::unique_ptr<SymbolInfo>>;
 
 void dumpSymbolList(const SymbolInfoList& infos);
 
+class SymbolInfoBuilder;
+
+// Told of every object a builder makes, and of each once its members are complete.
+class SymbolInfoBuildObserver {
+ public:
+  virtual ~SymbolInfoBuildObserver();
+  virtual void notifyCreated(SymbolInfoBuilder&, const DataLayout&, SymbolInfo&) {}
+  virtual void notifyPointer(SymbolInfoBuilder&, const DataLayout&, SymbolInfo&) {}
+};
+
+// The type information of an LLVM type, which the type converter keeps; the builder never makes one of its own for a
+// member or a variable.
+using TypeInfoMaker = std::function<TypeInfo*(llvm::Type*)>;
+
 // Describes a symbol and all its members.
 class SymbolInfoBuilder {
  public:
-  SymbolInfoBuilder(SymbolInfoList& infos, TypeConverter& types) : Infos(infos), Types(types) {}
+  SymbolInfoBuilder(SymbolInfoList& infos, TypeInfoMaker typeInfoMaker, SymbolInfoBuildObserver* observer = nullptr)
+      : Infos(infos), MakeTypeInfo(std::move(typeInfoMaker)), Observer(observer) {}
 
-  SymbolInfo& makeTypeInfo(const DataLayout& layout, VAR* symbol);
-  void registerVariable(const DataLayout& layout, VAR* variable);
-  void registerRoutine(const DataLayout& pointerLayout, RDECL* routine);
+  SymbolInfo& makeTypeInfo(llvm::Type* type, const DataLayout& layout, VAR* symbol);
+  void registerVariable(llvm::Type* type, const DataLayout& layout, VAR* variable);
+  void registerRoutine(llvm::Type* type, const DataLayout& layout, unsigned intrinsic, RDECL* routine);
 
  private:
   template <typename Info, typename... Args>
-  Info& create(Args&&... args);
-  void makeStruct(const DataLayout& layout, SymbolInfo& info);
+  Info& create(const DataLayout& layout, Args&&... args);
+  TypeInfo& typeInfoOf(llvm::Type* type);
+  void makeStruct(llvm::Type* type, const DataLayout& layout, SymbolInfo& info);
+  void notifyPointer(const DataLayout& layout, SymbolInfo& info);
 
   SymbolInfoList& Infos;
-  TypeConverter& Types;
+  TypeInfoMaker MakeTypeInfo;
+  SymbolInfoBuildObserver* Observer;
 };
 
 }  // namespace simdgen::ilgen

@@ -342,7 +342,7 @@ VAR* TypeConverter::getPunnedSymbolFor(const DataLayout& layout) {
     ModuleContext atModuleLevel;
     symbol = emitSymbol(layout, std::string("cast.") + getSymbolFor(layout)->user_defined_name.c_str());
     for (VAR* part : VAR_Tree(symbol)) part->may_alias = true;
-    SymbolInfoBuilder(Infos, *this).makeTypeInfo(layout, symbol);
+    SymbolInfoBuilder(Infos, getTypeInfoMaker()).makeTypeInfo(layout.getType(), layout, symbol);
   }
   return symbol;
 }
@@ -352,7 +352,7 @@ VAR* TypeConverter::getVectorDataTypeSymbol(DataType) { SIMDGEN_INTERNAL_ERROR("
 void TypeConverter::makeSymbolInfo(const DataLayout& layout) {
   ModuleContext atModuleLevel;
   VAR* symbol = getSymbolFor(layout);
-  if (!symbol->info) SymbolInfoBuilder(Infos, *this).makeTypeInfo(layout, symbol);
+  if (!symbol->info) SymbolInfoBuilder(Infos, getTypeInfoMaker()).makeTypeInfo(layout.getType(), layout, symbol);
 }
 
 TypeInfo& TypeConverter::getTypeInfoFor(const DataLayout& layout) {

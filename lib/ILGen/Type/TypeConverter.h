@@ -92,6 +92,10 @@ class TypeConverter {
 
   TypeInfo& getTypeInfoFor(llvm::Type* type);
   TypeInfo& getTypeInfoFor(const DataLayout& layout);
+  // What a symbol-information builder asks for the type of each object it describes.
+  TypeInfoMaker getTypeInfoMaker() {
+    return [this](llvm::Type* type) { return &getTypeInfoFor(type); };
+  }
   const SymbolInfoList& getSymbolInfos() const { return Infos; }
 
  llvm::LLVMContext& getContext() const { return Context; }

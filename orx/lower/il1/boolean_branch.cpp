@@ -13,6 +13,9 @@ constexpr int kMostBranchesThreaded = 16;
 
 VALUE* truth(bool value) { return CONST_Int(DTYPE_SI32, value); }
 
+// A floating or complex comparison keeps its branch.
+bool selects_on(operand_type_code type) { return !TC_Is_Float(type) && !(type >= TC_C64 && type <= TC_C256); }
+
 STAT* closing_branch(const BBLOCK* block) {
   return block->last_stat && block->last_stat->oper->is(OP_IF_EQT, OP_IF_REL) ? block->last_stat : nullptr;
 }
@@ -84,7 +87,7 @@ bool IL1_Branch_On_Comparison(STAT* branch) {
 
 bool IL1_Select_From_Diamond(BBLOCK* block) {
   STAT* branch = closing_branch(block);
-  if (!branch || !TC_Is_Integer(branch->oper->type())) return false;
+  if (!branch || !selects_on(branch->oper->type())) return false;
   const BBLOCK *taken = BBLOCK_First_Succ(block), *not_taken = BBLOCK_Second_Succ(block);
   VALUE* result = temp_set_to(taken, true);
   BBLOCK* join = BBLOCK_Only_Succ(taken);

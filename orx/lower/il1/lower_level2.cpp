@@ -73,8 +73,8 @@ void simplify_block(BBLOCK* block) {
   // The statement in hand always stays, but a definition that goes may be the next one.
   for (STAT* stat = block->first_stat; stat; stat = stat->next) {
     STAT_Ask_Ahead<&STAT::next>(stat->next);
-    propagate_constants(stat);
     il1_lower_changed |= simplify(stat);
+    propagate_constants(stat);
   }
   if (!P1OPT_remove_boolean_branch) il1_lower_changed |= IL1_Select_From_Diamond(block);
   IL1_Decide_Constant_Branch(block);

@@ -125,6 +125,10 @@ void copy_object(VAR* type, Side from, Side to) {
     IL1_Copy_Record(type, from, to);
 }
 
+// A clearing is a copy without a source: every scalar of the destination gets its zero.
+void IL1_Zero_Record(const VAR* record, Side to) { IL1_Copy_Record(record, Side{}, to); }
+void IL1_Zero_Array(const VAR* array, Side to) { IL1_Copy_Array(array, Side{}, to); }
+
 bool is_small(const VAR* type) { return type->size < uint64_t(P1OPT_memcpy_structure); }
 bool is_regular(const VAR* type) { return !type->is_union && SYM_Front_End_Entity(type) && SYM_Var_Is_Plain(type); }
 
@@ -151,9 +155,14 @@ void assign_record(STAT* store) {
 void clear_record(STAT* store) {
   const Side to{store, store->oper->base()};
   VAR* type = store->oper->var();
-  if (is_small(type) && is_regular(type))
-    copy_object(type, Side{}, to);
-  else
+  if (is_small(type) && is_regular(type)) {
+    if (VAR_Is_Array(type))
+      IL1_Zero_Array(type, to);
+    else if (!is_leaf(type))
+      IL1_Zero_Record(type, to);
+    else
+      copy_object(type, Side{}, to);
+  } else
     call_instead(store, IL1_Gen_Memset_Call(to.address, CONST_Int(DTYPE_SI32, 0), CONST_Int(DTYPE_SI64, type->size)),
                  store->oper->volatility());
   IL1_Remove_Stat(store);

@@ -26,6 +26,8 @@ struct name_tables {
   std::vector<builtin_name_row> target;
   std::unordered_map<std::string_view, builtin_kind> by_name;
   std::array<const char*, bfk_count> by_number;
+  // The routine of a checked form that the tables leave unnamed still takes its name by the rule.
+  std::string unnamed_checked_form;
 
   name_tables() {
     for (const name_definition& definition : definitions) add(definition);
@@ -36,6 +38,8 @@ struct name_tables {
     by_number.fill("");
     for (const auto* table : {&standard, &target})
       for (const builtin_name_row& row : *table) by_number[row.number] = row.name.c_str();
+    unnamed_checked_form = std::string(by_number[BFK_packed_vec_powisf]) + "_chk";
+    by_number[builtin_checked_form(BFK_packed_vec_powisf)] = unnamed_checked_form.c_str();
   }
 
   void add(const name_definition& definition) {
@@ -43,7 +47,7 @@ struct name_tables {
     auto& table = builtin_is_target(number) ? target : standard;
     table.push_back({name, number});
     if (also_plain) table.push_back({name + kBuiltinPrefix.size(), number});
-    if (builtin_has_checked_form(number)) table.push_back({std::string(name) + "_chk", builtin_checked_form(number)});
+    if (builtin_has_checked_form(number) && builtin_checked_form_is_named(number)) table.push_back({std::string(name) + "_chk", builtin_checked_form(number)});
   }
 
   // The target's table opens with its first three builtins from the last, then the standard builtins that it declares

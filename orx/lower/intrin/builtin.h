@@ -22,6 +22,9 @@ constexpr bool builtin_has_checked_form(builtin_kind builtin) {
   return builtin >= BFK_vec_acos && builtin < BFK_vec_acos_chk;
 }
 
+// The checked form of the packed integer power of floats is numbered but known by no name.
+constexpr bool builtin_checked_form_is_named(builtin_kind builtin) { return builtin != BFK_packed_vec_powisf; }
+
 // The builtin itself when it has no checked form.
 constexpr builtin_kind builtin_checked_form(builtin_kind builtin) {
   return builtin_has_checked_form(builtin) ? builtin_kind(builtin + kCheckedFormDistance) : builtin;

@@ -1,5 +1,8 @@
 #include "intrin/intrin.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "../open_routine.h"
 #include "intrin/register_usage.h"
 #include "oper/construct.h"
@@ -26,6 +29,9 @@ TEST(Builtins, NamesLeadToTheirNumbers) {
       {"__builtin_vec_acos_chk", 1775},
       {"__builtin_packed_vec_highreso_spowf_chk", 2031},
       {"__builtin_qx_vst2ddf", 2778},
+      {"__builtin_packed_vec_powisf", 1757},
+      {"__builtin_packed_vec_powisf_chk", 0},  // 2014 has no name
+      {"__builtin_packed_vec_powsf_chk", 2013},
   };
   for (const auto& [name, number] : cases) EXPECT_EQ(builtin_lookup(name), number) << name;
 }
@@ -110,6 +116,66 @@ TEST_F(Intrinsics, RegisterUsage) {
   INTRIN_Dump_Register_Usage();
   const std::string dump = testing::internal::GetCapturedStderr();
   EXPECT_NE(dump.find("\n__vec_fdiv\n    : %s0 %s62 %s63\n    : %v0 %v2 %v3 %v4\n__vec_fdivf\n"), dump.npos);
+}
+
+// The builtins with a row, by their numbers: 539 of them.
+TEST_F(Intrinsics, RegisterUsageRows) {
+  const char* const listed =
+      "232, 234-236, 239, 241-246, 248-250, 252-253, 255-257, 261, 263-265, 267, 269-271, 275, 277-279, 281, 283-285, "
+      "287, 289-291, 293, 295-297, 299-300, 302-304, 307, 309-311, 313, 315-320, 322-324, 327, 329-333, 335, 337-339, "
+      "349, 774-775, 777, 1009, 1011-1013, 1055, 1057-1059, 1061, 1063-1065, 1092, 1094-1096, 1144, 1191, 1427, "
+      "1518-1569, 1571, 1573-1574, 1578-1646, 1648, 1650-1653, 1671-1688, 1709-1826, 1828, 1830-1831, 1835-1903, 1905, "
+      "1907-1910, 1928-1945, 1966-2043, 2048-2053";
+  std::vector<int> expected;
+  for (const char* at = listed; *at;) {
+    char* end;
+    const int first = int(std::strtol(at, &end, 10));
+    const int last = *end == '-' ? int(std::strtol(end + 1, &end, 10)) : first;
+    for (int n = first; n <= last; ++n) expected.push_back(n);
+    at = end + std::strspn(end, ", ");
+  }
+  builtin_table_init();
+  std::vector<int> rows;
+  RDECL* routine = RDECL_Create("probe");
+  for (int n = 1; n < bfk_count; ++n) {
+    routine->intrinsic = n;
+    if (const intrinsic_registers* row = INTRIN_Register_Usage(routine)) {
+      rows.push_back(n);
+      EXPECT_EQ(row->scalar >> 62, 3u) << n;
+    }
+  }
+  EXPECT_EQ(expected.size(), 539u);
+  EXPECT_EQ(rows, expected);
+
+  auto bits = [](int first, int last) { return (~uint64_t{0} >> (63 - last)) & (~uint64_t{0} << first); };
+  const uint64_t common = bits(0, 7) | bits(10, 10) | bits(12, 12) | bits(61, 63);
+  const struct {
+    int number;
+    uint64_t scalar, vector, mask;
+  } telling[] = {
+      {232, bits(0, 2) | bits(7, 7) | bits(62, 63), 0, 0},
+      {318, bits(0, 0) | bits(62, 63), 0, 0},
+      {774, common | bits(53, 63), bits(0, 7) | bits(63, 63), 0},
+      {777, common | bits(57, 63), bits(0, 7) | bits(63, 63), 0},
+      {349, common | bits(58, 63), bits(0, 7) | bits(63, 63), 0},
+      {1009, bits(0, 4) | bits(7, 7) | bits(62, 63), 0, 0},
+      {1055, bits(0, 1) | bits(62, 63), 0, 0},
+      {1144, bits(0, 2) | bits(62, 63), 0, 0},
+      {1191, bits(0, 0) | bits(62, 63), 0, 0},
+      {1427, common | bits(60, 60), bits(0, 7), 0},
+      {1683, common, bits(0, 7), 0},
+      {1586, common, bits(0, 8), bits(2, 7)},
+      {2032, bits(0, 0) | bits(62, 63), bits(0, 0) | bits(2, 4), 0},
+      {2048, bits(0, 0) | bits(62, 63), bits(0, 0) | bits(2, 5), 0},
+  };
+  for (const auto& row : telling) {
+    routine->intrinsic = row.number;
+    const intrinsic_registers* usage = INTRIN_Register_Usage(routine);
+    ASSERT_NE(usage, nullptr) << row.number;
+    EXPECT_EQ(usage->scalar, row.scalar) << row.number;
+    EXPECT_EQ(usage->vector, row.vector) << row.number;
+    EXPECT_EQ(usage->mask, row.mask) << row.number;
+  }
 }
 
 TEST_F(Intrinsics, SincosTakesOneArgumentAndGivesTwoResults) {

@@ -210,6 +210,32 @@ TEST_F(PassesTest, FloatingIdentitiesNeedFastMath) {
   }
 }
 
+// A statement's own rule comes first, then the constants that reach it: "t = 2 + 3; u = t * 1" is "u = 5" after one
+// iteration, while "v = w + 3" after "w = 6" has 6 put in and is folded only in the next.
+TEST_F(PassesTest, ConstantsReachAStatementAfterItsRule) {
+  for (int times : {1, 2}) {
+    P1OPT_lower_times = times;
+    IL1_New_Current_Bblock();
+    VALUE *t1 = t(), *u = t(), *v = t(), *w = t();
+    IL1_Emit(IL1_New_Gadd(t1, n(2), n(3)));
+    IL1_Emit(IL1_New_Gimul(u, t1, n(1)));
+    const STAT* first = keep(u);
+    IL1_Emit(IL1_New_Assign(w, n(6)));
+    const STAT* sum = IL1_Emit(IL1_New_Gadd(v, w, n(3)));
+    const STAT* second = keep(v);
+    IL1_Lower_Level2_Operations();
+    SCOPED_TRACE(times);
+    EXPECT_EQ(CONST_Int_Value(first->oper->src1()), 5);
+    ASSERT_EQ(sum->oper->is(OP_GADD), times == 1);
+    if (times == 1) {
+      EXPECT_EQ(CONST_Int_Value(sum->oper->operands()[0]), 6);
+      EXPECT_EQ(second->oper->src1(), v);
+    } else {
+      EXPECT_EQ(CONST_Int_Value(second->oper->src1()), 9);
+    }
+  }
+}
+
 TEST_F(PassesTest, AVariableInATempMayHaveSeveralStores) {
   VAR* var = variable(DTYPE_SI32);
   VAR_Keep_In_Temp(var, t());
@@ -266,6 +292,27 @@ TEST_F(PassesTest, DeadLoopsGoButABranchKeepsBothTargets) {
   IL1_Remove_Unreachable_Blocks();
   EXPECT_EQ(BBLOCK_Table_Live_Count(), 3);
   EXPECT_EQ(LIST_Length(entry->succs), 2);
+}
+
+// An extension from an unsigned value still copies its top bit: a conversion would give 255 for the byte 0xff.
+TEST_F(PassesTest, ExtensionsBecomeShiftsAndMasks) {
+  VALUE *byte = unknown(DTYPE_I8), *half = unknown(DTYPE_SI16), *word = unknown(DTYPE_SI32);
+  const std::pair<operation_group, VALUE*> extensions[] = {
+      {OP_SEXT, byte}, {OP_SEXT, number(0xff, DTYPE_I8)}, {OP_SEXT, half},
+      {OP_ZEXT, word}, {OP_ZEXT, number(INT32_MIN, DTYPE_SI32)},
+  };
+  std::vector<const STAT*> lowered;
+  for (const auto& [group, value] : extensions) {
+    VALUE* result = t(group == OP_SEXT ? DTYPE_SI64 : DTYPE_I64);
+    lowered.push_back(IL1_Emit(OPER_New_Conversion(group, result, value)));
+    keep(result);
+  }
+  IL1_Lower_Level0();
+  EXPECT_EQ(groups(entry),
+            "SLOAD SLOAD SLOAD CONV SHIFT SHIFT SSTORE ASSIGN SHIFT SSTORE CONV SHIFT SHIFT SSTORE GBANDOR SSTORE "
+            "ASSIGN SSTORE");
+  EXPECT_EQ(CONST_Int_Value(lowered[1]->prev->oper->src1()), int64_t(uint64_t{0xff} << 56));
+  EXPECT_EQ(CONST_Int_Value(lowered[4]->oper->src1()), 2147483648);
 }
 
 TEST_F(PassesTest, ParametersTakeSlots) {

@@ -2,6 +2,7 @@
 
 #include "with_controller.h"
 #include "ILGen/Constant/GenConstant.h"
+#include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/DerivedTypes.h"
@@ -106,6 +107,68 @@ TEST_F(Converter, RecursionAndRefusals) {
   EXPECT_DEATH(Types.getLayout(llvm::StructType::get(Context, llvm::ArrayRef<llvm::Type*>{vector})), "Unavailable situation found!!");
   EXPECT_DEATH(Types.getLayout(llvm::Type::getX86_FP80Ty(Context)), "Unknown floating point type found.");
   EXPECT_DEATH(Types.getDataTypeSymbol(simdgen::DataType()), "ty.isScalar()");
+}
+
+// Records the order in which the objects become complete, by the depth of their records.
+struct CompletionOrder : SymbolInfoBuildObserver {
+  void notifyCreated(SymbolInfoBuilder&, const DataLayout&, SymbolInfo&) override { ++created; }
+  void notifyPointer(SymbolInfoBuilder&, const DataLayout&, SymbolInfo& info) override {
+    unsigned depth = 0;
+    for (const sym_info* up = info.getInfo()->parent; up; up = up->parent) ++depth;
+    depths.push_back(depth);
+  }
+  unsigned created = 0;
+  std::vector<unsigned> depths;
+};
+
+TEST_F(Converter, SymbolInformationFollowsTheMembers) {
+  auto* inner = llvm::StructType::get(Context, {i(8), llvm::Type::getDoubleTy(Context)});
+  auto* outer = llvm::StructType::get(Context, {i(32), inner});
+  const DataLayout& layout = Types.getLayout(outer);
+  const sym_info* record = Types.getSymbolFor(layout)->info;
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->kind, SYM_TYPE_STRUCT);
+  const sym_info* first = record->first_member;
+  ASSERT_NE(first, nullptr);
+  const sym_info* second = first->next_member;
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->parent, record);
+  EXPECT_EQ(second->parent, record);
+  EXPECT_EQ(second->next_member, nullptr);
+  ASSERT_NE(second->first_member, nullptr);
+  EXPECT_EQ(second->first_member->parent, second);
+  EXPECT_NE(second->first_member->next_member, nullptr);
+  // A member's type is the type converter's own information of the member's type.
+  EXPECT_EQ(&SymbolInfo::getWrapper(first).getTypeInfo(), &Types.getTypeInfoFor(i(32)));
+
+  // An array of records has the record's members; the observer sees the innermost members complete first.
+  auto* array = llvm::ArrayType::get(outer, 10);
+  const DataLayout& arrayLayout = Types.getLayout(array);
+  VAR* variable = SymbolBuilder("table", "V.table").createType(arrayLayout, "table");
+  SymbolInfoList infos;
+  CompletionOrder order;
+  SymbolInfoBuilder(infos, Types.getTypeInfoMaker(), &order).registerVariable(array, arrayLayout, variable);
+  EXPECT_EQ(variable->info->kind, SYM_ARRAY);
+  EXPECT_EQ(order.created, 5u);
+  EXPECT_EQ(order.depths, (std::vector<unsigned>{1, 2, 2, 1, 0}));
+
+  // A wide integer's members are its pieces, each an integer of its own width; an i32 has none.
+  const sym_info* wide = Types.getSymbolFor(Types.getLayout(i(96)))->info;
+  EXPECT_EQ(wide->kind, SYM_TYPE_STRUCT);
+  ASSERT_NE(wide->first_member, nullptr);
+  EXPECT_EQ(SymbolInfo::getWrapper(wide->first_member).getTypeInfo().getType(), i(64));
+  EXPECT_EQ(SymbolInfo::getWrapper(wide->first_member->next_member).getTypeInfo().getType(), i(32));
+  EXPECT_EQ(Types.getSymbolFor(Types.getLayout(i(32)))->info->first_member, nullptr);
+
+  // A variable of the back end's own is described but never handed back; it cannot stand for an array.
+  VAR* own = SymbolBuilder("own", "V.own").createScalar(simdgen::makeSigned(32));
+  const InternalVariableInfo internal(Types.getTypeInfoFor(i(32)), own);
+  EXPECT_EQ(own->info->kind, SYM_INTERNAL_SCALAR);
+  EXPECT_EQ(internal.getCorrepondSymbol(), own);
+  showInternalTexts();
+  EXPECT_DEATH(SymbolInfo::getWrapper(own->info), "Unavailable situation found!!");
+  EXPECT_DEATH(InternalVariableInfo(Types.getTypeInfoFor(array), own), "Unexpected layout found");
+  EXPECT_DEATH(SymbolInfo::getWrapper(first).setField(SymbolInfo::getWrapper(second)), "getTypeInfo\\(\\).isScalar");
 }
 
 }  // namespace

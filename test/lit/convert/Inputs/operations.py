@@ -43,6 +43,9 @@ def narrow_cases(w):
     yield case(f"%v = call signext {t} @same.{t}({t} signext %a)")
     yield case(f"switch {t} %a, label %other [{t} -1, label %hit {t} 0, label %other]\nother:\nbr label %hit\nhit:\n"
                f"%v = phi {t} [%b, %entry], [%a, %other]")
+    if w == 24:
+        yield case(f"%m = alloca {t}\nstore volatile {t} -5, {t}* %m\n%k = load volatile {t}, {t}* %m\n%v = xor {t} %k, %a",
+                   "sext")
     if w % 8 == 0:
         # An unaligned store in the middle of a word changes its own bytes only.
         yield start + (f"%m = alloca [2 x i64]\n%w = bitcast [2 x i64]* %m to i64*\nstore i64 %y, i64* %w\n"
@@ -80,6 +83,10 @@ def wide_cases(w):
     yield case(f"%n = trunc {t} %a to i7\n%v = sext i7 %n to {t}")
     yield case(f"%c = trunc {t} %a to i1\n%f = freeze {t} %h\n%v = select i1 %c, {t} %f, {t} -2")
     yield case(f"%m = alloca {t}\nstore {t} %a, {t}* %m\n%v = load {t}, {t}* %m, align 1")
+    # A constant goes to memory piece by piece, the lowest bits first.
+    for constant in -(1 << w - 2) - 12345, (1 << w - 1) + 0x5a5a:
+        yield case(f"%m = alloca {t}\nstore volatile {t} {constant}, {t}* %m\n%k = load volatile {t}, {t}* %m\n"
+                   f"%v = xor {t} %k, %a")
     if w == 128:
         yield case("%f = bitcast i128 %a to fp128\n%v = bitcast fp128 %f to i128")
 
@@ -111,7 +118,7 @@ def other_cases():
 def main():
     widths = [1, 7, 8, 16, 24, 32, 33, 40, 64]
     cases = [(body, INTEGERS) for w in widths for body in narrow_cases(w)]
-    cases += [(body, INTEGERS) for w in (80, 128, 200) for body in wide_cases(w)]
+    cases += [(body, INTEGERS) for w in (80, 96, 120, 128, 200) for body in wide_cases(w)]
     cases += [(body, INTEGERS) for body in other_cases()] + [(body, DOUBLES) for body in floating_cases()]
 
     declarations = set()

@@ -48,7 +48,6 @@ class ValueRef {
 
   // A wide constant has its words like any other wide integer, and also remembers where it came from.
   bool isExtendConstant() const { return Constant != nullptr; }
-  bool isMultiValue() const { return Kind == VRK_Composite || Kind == VRK_BigInt; }
   const llvm::ConstantInt& getConstant() const;
 
   // The value of a scalar.

@@ -355,8 +355,13 @@ TEST_F(ScalarPhaseTest, ChainsMergeWithTheirSignsWhileTheOperandsLast) {
 
   nary(0, OP_GIMUL, t, {x, y}), nary(0, OP_GIMUL, t, {t, z}), nary(0, OP_GIMUL, u, {x, z}),
       nary(0, OP_GIMUL, u, {y, u});
-  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization2),
-            "t=GADD(x,-y) u=GADD(z,-x,y)" + rest + " t=GIMUL(x,y,z) u=GIMUL(x,z,y)");
+  const std::string merged = "t=GADD(x,-y) u=GADD(z,-x,y)" + rest + " t=GIMUL(x,y,z) u=GIMUL(x,z,y)";
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization2), merged);
+
+  // A producer of one operand would leave the count as it is: no merge.
+  TEMP* v = temp(DTYPE_SI64, "v");
+  nary(0, OP_GIMUL, v, {x}), nary(0, OP_GIMUL, u, {v, y});
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization2), merged + " v=GIMUL(x) u=GIMUL(v,y)");
 }
 
 TEST_F(ScalarPhaseTest, SumsShareTheirCommonPart) {

@@ -1,5 +1,6 @@
 #include "disamb/alias.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "const/const.h"
@@ -20,6 +21,7 @@ struct Verdict {
 
 DIS_ANSWER DIS_Alias_Trace(Verdict verdict, const VAR* a, const VAR* b) {
   static constexpr const char* answers[] = {"no conflict      ", "possible conflict", "definite conflict"};
+  require(size_t(verdict.answer) < std::size(answers));
   if (P2OPT_dis_show_alias_result)
     fprintf(info_output_file, "%s : %-11s : %s - %s\n", answers[verdict.answer], verdict.reason, a->name.c_str(), b->name.c_str());
   return verdict.answer;

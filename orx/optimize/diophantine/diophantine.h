@@ -35,7 +35,15 @@ DE_FACTOR* DE_New_Seed_Factor(DE_FACTOR_KIND seed);
 DE_FACTOR* DE_New_Index_Factor();
 DE_FACTOR* DE_New_Unmatch_Factor();
 
+// The factor table's hash and equality. A seed is never looked up; an index or an unmatched factor equals no other.
+int DE_Factor_Hash(const DE_FACTOR* factor);
+bool DE_Factors_Equal(const DE_FACTOR* a, const DE_FACTOR* b);
+
 // ---- Terms
+
+// The term table's hash and equality, over the factors in their order.
+int TERM_Hash(Span<DE_FACTOR*> factors);
+bool TERM_Equal(Span<DE_FACTOR*> a, Span<DE_FACTOR*> b);
 
 // The factors are in the order of their numbers.
 TERM* TERM_Intern(Span<DE_FACTOR*> factors);
@@ -43,6 +51,10 @@ TERM* TERM_Of_Factor(DE_FACTOR* factor);
 TERM* TERM_Multiply(DE_LIMIT limit, const TERM* a, const TERM* b);
 
 // ---- Sums
+
+// The order of the pairs of a sum: -1, 0 or 1. Terms are ordered as they were made, so that no order depends on an
+// address.
+int DE_Pair_Compare(const SUM_PAIR& a, const SUM_PAIR& b);
 
 SUM* DE_Make_Constant_Sum(pool_record& pool, int64_t constant);
 SUM* DE_Make_Term_Sum(pool_record& pool, TERM* term);

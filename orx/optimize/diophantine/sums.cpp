@@ -22,7 +22,7 @@ using Pairs = SmallVector<SUM_PAIR, 16>;
 
 int64_t power_of_two(int64_t count) { return int64_t(uint64_t{1} << (count & 63)); }
 
-bool comes_before(const SUM_PAIR& a, const SUM_PAIR& b) { return a.term->number < b.term->number; }
+bool comes_before(const SUM_PAIR& a, const SUM_PAIR& b) { return DE_Pair_Compare(a, b) < 0; }
 
 SUM* keep(pool_record& pool, Span<const SUM_PAIR> pairs) {
   SUM_PAIR* kept = pool_new_array<SUM_PAIR>(pool, pairs.size());
@@ -109,6 +109,10 @@ std::string factor_text(const DE_FACTOR* factor) {
 }
 
 }  // namespace
+
+int DE_Pair_Compare(const SUM_PAIR& a, const SUM_PAIR& b) {
+  return a.term->number < b.term->number ? -1 : a.term->number > b.term->number;
+}
 
 SUM* DE_Make_Constant_Sum(pool_record& pool, int64_t constant) { return keep(pool, {{constant, unit_TERM}}); }
 SUM* DE_Make_Term_Sum(pool_record& pool, TERM* term) { return DE_Make_Linear_Sum(pool, 0, 1, term); }

@@ -14,22 +14,23 @@ constexpr int smallest_table = 100;
 constexpr int64_t pointer_alignment = 8;
 
 template <class T>
-int hash_elements(Span<T*> elements) {
-  unsigned hash = 0;
-  for (T* element : elements) hash = hash * 31 + hash_traits<T*>::hash(element);
-  return int(hash);
-}
-
-template <class T>
-bool same_elements(Span<T*> a, Span<T*> b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
-
-template <class T>
 Span<T*> keep_elements(Span<T*> elements) {
   T** kept = pool_new_array<T*>(DERIV_pool, elements.size());
   std::copy(elements.begin(), elements.end(), kept);
   return {kept, size_t(elements.size())};
+}
+
+template <class T>
+int sum_of_hashes(Span<T*> elements) {
+  unsigned hash = 0;
+  for (T* element : elements) hash += hash_traits<const void*>::hash(element);
+  return int(hash);
+}
+
+// The seeds are made anew for every window and never looked up.
+void require_interned_kind(const DE_FACTOR* factor) {
+  require(factor->kind <= DE_UNMATCH, "Unrecognized factor type.");
+  require(factor->kind < DE_BSS_STATIC_SEED || factor->kind > DE_RET_PTR_SEED, "Unexpected factor in hash table.");
 }
 
 const void* subject_of(const DE_FACTOR* factor) {
@@ -39,23 +40,18 @@ const void* subject_of(const DE_FACTOR* factor) {
     case DE_PACK:
     case DE_PACK_SEED: return factor->pack;
     case DE_TDEF: return factor->tdef;
-    case DE_TDEF_VEC: return nullptr;
-    default: internal_error("Unexpected factor in hash table.");
+    default: return nullptr;
   }
 }
 
 struct FactorTraits {
-  static int hash(const DE_FACTOR* factor) {
-    return hash_traits<const void*>::hash(subject_of(factor)) ^ hash_elements(factor->tdefs);
-  }
-  static bool equal(const DE_FACTOR* a, const DE_FACTOR* b) {
-    return a->kind == b->kind && subject_of(a) == subject_of(b) && same_elements(a->tdefs, b->tdefs);
-  }
+  static int hash(const DE_FACTOR* factor) { return DE_Factor_Hash(factor); }
+  static bool equal(const DE_FACTOR* a, const DE_FACTOR* b) { return DE_Factors_Equal(a, b); }
 };
 
 struct TermTraits {
-  static int hash(Span<DE_FACTOR*> factors) { return hash_elements(factors); }
-  static bool equal(Span<DE_FACTOR*> a, Span<DE_FACTOR*> b) { return same_elements(a, b); }
+  static int hash(Span<DE_FACTOR*> factors) { return TERM_Hash(factors); }
+  static bool equal(Span<DE_FACTOR*> a, Span<DE_FACTOR*> b) { return TERM_Equal(a, b); }
 };
 
 struct Tables {
@@ -88,6 +84,26 @@ void make_seed_sum(DE_FACTOR_KIND seed, int64_t alignment) {
 }
 
 }  // namespace
+
+int DE_Factor_Hash(const DE_FACTOR* factor) {
+  require_interned_kind(factor);
+  if (factor->kind == DE_TDEF_VEC) return sum_of_hashes(factor->tdefs);
+  const void* subject = subject_of(factor);
+  return subject ? hash_traits<const void*>::hash(subject) : 0;
+}
+
+// An index or an unmatched quantity equals no other factor.
+bool DE_Factors_Equal(const DE_FACTOR* a, const DE_FACTOR* b) {
+  require_interned_kind(a);
+  require_interned_kind(b);
+  if (a->kind != b->kind || a->kind == DE_INDEX || a->kind == DE_UNMATCH) return false;
+  if (a->kind == DE_TDEF_VEC) return std::equal(a->tdefs.begin(), a->tdefs.end(), b->tdefs.begin(), b->tdefs.end());
+  return subject_of(a) == subject_of(b);
+}
+
+int TERM_Hash(Span<DE_FACTOR*> factors) { return sum_of_hashes(factors); }
+
+bool TERM_Equal(Span<DE_FACTOR*> a, Span<DE_FACTOR*> b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
 void DE_Init() {
   for (pool_record* pool : {&DE_table_pool_a, &DE_table_pool_b, &DE_entry_pool}) pool_rewind(*pool);

@@ -44,6 +44,8 @@ SUM* DERIV_Of_Tuse(const TUSE* use);
 SUM* DERIV_Of_Operand(const STAT* stat, VALUE* value);
 // Of an integer constant or a load-time constant.
 SUM* DERIV_Value(const VALUE* value);
+// The same, kept in the derivation pool, where it outlives the scratch sums.
+SUM* DERIV_Copy_To_Permanent(const VALUE* value);
 
 // Whether the operation is a copy, a conversion that keeps the value, or integer negation, addition, multiplication or
 // left shift by a constant.

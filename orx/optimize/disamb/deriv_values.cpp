@@ -200,6 +200,8 @@ SUM* DERIV_Of_Operand(const STAT* stat, VALUE* value) {
   return DERIV_Value(value);
 }
 
+SUM* DERIV_Copy_To_Permanent(const VALUE* value) { return DE_Copy_Sum(DERIV_pool, DERIV_Value(value)); }
+
 SUM* DERIV_Value(const VALUE* value) {
   const LTCONST* address = VALUE_As_Ltconst(value);
   if (!address) return DE_Make_Constant_Sum(scratch, CONST_Int_Value(value));
@@ -212,6 +214,8 @@ SUM* DERIV_Value(const VALUE* value) {
       return DE_Add_Sums(scratch, DE_UNLIMITED, DERIV_Value(address->left), DERIV_Value(address->right));
     case LTCONST_minus:
       return DE_Subtract_Sums(scratch, DE_UNLIMITED, DERIV_Value(address->left), DERIV_Value(address->right));
-    default: LTCONST_Reject_Type(address->lttype);
+    case LTCONST_neg:
+    case LTCONST_times: LTCONST_Reject_Type(address->lttype);
+    default: internal_error("Unknown load-time constant type.");
   }
 }

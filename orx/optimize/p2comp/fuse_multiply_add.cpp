@@ -84,9 +84,12 @@ std::vector<Fusion> find_fusions() {
     const OPER* op = stat->oper;
     if (op->is(OP_VADD, OP_VSUB, OP_PVADD, OP_PVSUB) && is_floating(op) && !OPER_Is_Volatile(op) &&
         !STAT_Has_Keep_Flag(stat)) {
+      // A product under another mask may leave the other operand to be fused; one of another length ends the search.
       for (bool first : {true, false}) {
         STAT* multiply = defs.repeatable_def_of(stat, first ? op->src1() : op->src2());
-        if (!is_multiply(multiply) || !feeds(multiply->oper, op) || OPER_Is_Volatile(multiply->oper)) continue;
+        if (!is_multiply(multiply) || OPER_Mask_In_Effect(multiply->oper) != OPER_Mask_In_Effect(op)) continue;
+        if (!OPER_Same_Length(multiply->oper, op)) break;
+        if (!feeds(multiply->oper, op) || OPER_Is_Volatile(multiply->oper)) continue;
         fusions.push_back({multiply, stat, first});
         break;
       }

@@ -70,7 +70,7 @@ CSE_NODE* CSE_Build_Generic(OPER* op, cse_scratch& scratch) {
     return nullptr;
   }
   CSE_NODE* node = CSE_Build_Node(op, *operands);
-  CSE_EXPR_Insert(key, node);
+  CSE_Lookup_Expr_Node(key, node);
   return node;
 }
 
@@ -158,7 +158,7 @@ void CSE_Build_Load(OPER* op, cse_scratch& scratch) {
   if (CSE_NODE* value = value_at(location, op, *operands))
     CSE_Reuse(op, value);
   else
-    CSE_EXPR_Insert(location, CSE_Build_Node(op, *operands));
+    CSE_Lookup_Expr_Node(location, CSE_Build_Node(op, *operands));
 }
 
 void CSE_Build_Store(OPER* op, cse_scratch& scratch) {
@@ -174,7 +174,7 @@ void CSE_Build_Store(OPER* op, cse_scratch& scratch) {
   CSE_NODE* earlier = CSE_EXPR_Lookup(location);
   if (earlier && CSE_Node_Is_Pending(earlier) && OPER_Is_Store(earlier->oper) && earlier->successors.empty())
     earlier->dead = true;
-  CSE_EXPR_Insert(location, CSE_Build_Node(op, *operands));
+  CSE_Lookup_Expr_Node(location, CSE_Build_Node(op, *operands));
 }
 
 // ---- Calls
@@ -197,7 +197,7 @@ void build_pure_call(OPER* op, cse_scratch& scratch) {
   const cse_key key = {op->word(), *entries};
   if (reuse_results(op, CSE_EXPR_Lookup(key))) return;
   CSE_NODE* call = CSE_Build_Node(op, *operands);
-  CSE_EXPR_Insert(key, call);
+  CSE_Lookup_Expr_Node(key, call);
   CSE_INTRIN_Add(call);
 }
 

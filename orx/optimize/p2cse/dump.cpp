@@ -125,3 +125,30 @@ void CSE_NAME_Dump() {
     });
   }
 }
+
+// The raw forms: one line per value, with the level at which it was mapped. A temp's map counts for the current level
+// only, so every one printed has that level.
+namespace {
+
+void raw_map_header(const char* title) {
+  fprintf(info_output_file, "%s\t(guard level =  %d)\n", title, CSE_guard_level);
+  fputs("Value\t  ->\tcse_node\tguard level\n", info_output_file);
+}
+
+void raw_map_entry(const VALUE* value, const CSE_NODE* node) {
+  fprintf(info_output_file, "%s\t  ->\t%d\t%d\n", VALUE_Text(value).c_str(), node->number, CSE_guard_level);
+}
+
+}  // namespace
+
+void CSE_NAME_Initial_Hash_Map_Dump() {
+  raw_map_header("CSE_NAME Initial Hash Map Dump\n");
+  for (const CSE_NODE* node : CSE_all_nodes)
+    if (node->name && !VALUE_Is_Temp(node->name)) raw_map_entry(node->name, node);
+}
+
+void CSE_NAME_Interior_Ptr_Map_Dump() {
+  raw_map_header("CSE_NAME Interior Ptr Map Dump\n");
+  for (const TEMP* temp : temp_table)
+    if (temp->cse && temp->cse->interior) raw_map_entry(temp, temp->cse->interior);
+}

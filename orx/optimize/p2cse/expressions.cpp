@@ -18,6 +18,13 @@ struct key_traits {
 
 hash_table<cse_key, CSE_NODE*, key_traits> expressions;
 
+// The table keeps its keys, which the caller's lists would not outlive.
+cse_key kept(cse_key key) {
+  int* entries = pool_new_array<int>(CSE_node_pool, key.entries.size());
+  std::copy(key.entries.begin(), key.entries.end(), entries);
+  return {key.word, {entries, size_t(key.entries.size())}};
+}
+
 }  // namespace
 
 void CSE_EXPR_Init() { HASH_Create(expressions, 0, CSE_EXPR_table_pool, CSE_entry_pool); }
@@ -27,16 +34,20 @@ CSE_NODE* CSE_EXPR_Lookup(cse_key key) {
   return found ? *found : nullptr;
 }
 
-void CSE_EXPR_Insert(cse_key key, CSE_NODE* node) {
-  int* entries = pool_new_array<int>(CSE_node_pool, key.entries.size());
-  std::copy(key.entries.begin(), key.entries.end(), entries);
-  node->expr_key = {key.word, {entries, size_t(key.entries.size())}};
+void CSE_EXPR_Insert(cse_key key, CSE_NODE* node) { HASH_Insert(expressions, kept(key), node); }
+
+void CSE_EXPR_Remove(cse_key key) {
+  if (HASH_Lookup(expressions, key)) HASH_Delete(expressions, key);
+}
+
+void CSE_Lookup_Expr_Node(cse_key key, CSE_NODE* node) {
+  node->expr_key = kept(key);
   HASH_Insert(expressions, node->expr_key, node);
 }
 
 // A later node may have taken over the key.
-void CSE_EXPR_Remove(CSE_NODE* node) {
-  if (CSE_EXPR_Lookup(node->expr_key) == node) HASH_Delete(expressions, node->expr_key);
+void CSE_Forget_Expr(CSE_NODE* node) {
+  if (CSE_EXPR_Lookup(node->expr_key) == node) CSE_EXPR_Remove(node->expr_key);
   node->expr_key = {};
 }
 

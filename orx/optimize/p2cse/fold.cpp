@@ -126,7 +126,10 @@ OPER* fold_comparison(OPER* op) {
   const DTYPE dtype = dtype_of(op->type());
   const VALUE *a = constant_in(dtype, op->src1()), *b = constant_in(dtype, op->src2());
   if (!a || !b) return op;
-  const bool truth = OPER_Comp_Holds(op->comparison(), CONST_Compare(a, b));
+  const int order = CONST_Compare(a, b);
+  require(!DTYPE_Is_Integer_Or_Pointer(dtype) || order != CONST_UNORDERED,
+          "Trichotomy must hold for integer comparisons.");
+  const bool truth = OPER_Comp_Holds(op->comparison(), order);
   if (OPER_Is_Branch(op)) return fold_branch(op, truth);
   if (op->has(SLOT_if_true)) return CSE_Fold_To_Assign(op, truth ? op->if_true() : op->if_false());
   return CSE_Fold_To_Assign(op, CONST_Make_Truth(DTYPE_I32, truth));

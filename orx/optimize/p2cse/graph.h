@@ -168,6 +168,8 @@ int CSE_New_Stamp();
 
 // ---- Which node a value stands for (names.cpp)
 
+// Rises with every full reset, which forgets the names of all temps at once.
+extern int CSE_guard_level;
 void CSE_Names_New_Level();
 cse_name& CSE_Name(TEMP* temp);
 // Null for a temp that the chain has not met, and for anything but a temp.
@@ -197,8 +199,12 @@ inline int CSE_Key_Entry(const CSE_NODE* operand, bool inverted = false) { retur
 
 void CSE_EXPR_Init();
 CSE_NODE* CSE_EXPR_Lookup(cse_key key);
-void CSE_EXPR_Insert(cse_key key, CSE_NODE* node);
-void CSE_EXPR_Remove(CSE_NODE* node);
+void CSE_EXPR_Insert(cse_key key, CSE_NODE* node);  // in place of an entry of the same key
+void CSE_EXPR_Remove(cse_key key);
+// Keeps the key as the node's expr_key, and enters the node under it.
+void CSE_Lookup_Expr_Node(cse_key key, CSE_NODE* node);
+// Takes the node's entry out of the table, if it is still the node's.
+void CSE_Forget_Expr(CSE_NODE* node);
 // The node under that key, claimed for this block, if it can stand for `result`.
 CSE_NODE* CSE_Find_Available_Node(cse_key key, const VALUE* result);
 
@@ -261,5 +267,7 @@ void CSE_Dump_Nodes();
 void CSE_EXPR_Dump();
 void CSE_PACK_Dump();
 void CSE_NAME_Dump();
+void CSE_NAME_Initial_Hash_Map_Dump();
+void CSE_NAME_Interior_Ptr_Map_Dump();
 void CSE_INTRIN_Dump();
 std::string CSE_Node_List_Text(Span<CSE_NODE* const> nodes);

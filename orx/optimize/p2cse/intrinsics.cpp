@@ -60,7 +60,7 @@ void CSE_Merge_Pair(CSE_NODE* sine, CSE_NODE* cosine, Routine& both) {
   op->arguments()[0] = kept->oper->arguments()[0];
   const cse_nodes operands = {kept->operands[0], CSE_Node_Of_Value(op->callee()), kept->operands.back()};
 
-  CSE_EXPR_Remove(kept);
+  CSE_Forget_Expr(kept);
   OPER_Delete(std::exchange(kept->oper, op));
   CSE_Node_Set_Operands(kept, operands);
   kept->results.clear();

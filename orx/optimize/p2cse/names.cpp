@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int word_bits = 64;
+
 // Equal for constants of the same type and bits, so that 0.0 is not -0.0, and for the same offset from an address.
 struct constant_key {
   DTYPE dtype;
@@ -32,10 +34,20 @@ hash_table<constant_key, CSE_NODE*, constant_key> constant_leaves;
 std::vector<TEMP*> mapped_temps;
 int name_counter = 0;
 
+constexpr int max_constant_bits = 128;
+
+// Complex and imaginary constants are keyed by their record: they are rare, and one that is not found again costs
+// only a missed match.
 constant_key key_of(const VALUE* value) {
-  if (CONST_Is_Int(value) || CONST_Is_Float(value))
+  if (CONST_Is_Int(value) || CONST_Is_Float(value)) {
+    const int width = DTYPE_Width(value->dtype);
+    require(width <= word_bits || width == max_constant_bits, "Illegal constant size.");
     return {value->dtype, nullptr, VALUE_As_Const(value)->bits.low, VALUE_As_Const(value)->bits.high};
-  if (VALUE_Is_Const(value)) return {value->dtype, value, 0, 0};
+  }
+  if (VALUE_Is_Const(value)) {
+    require(DTYPE_Btype(value->dtype) <= BTYPE_J, "Bad btype for constant.");
+    return {value->dtype, value, 0, 0};
+  }
 
   const LTCONST* address = VALUE_As_Ltconst(value);
   require(address, "Illegal VALUE_type(x).");
@@ -47,7 +59,9 @@ constant_key key_of(const VALUE* value) {
     case LTCONST_RDECL: return {value->dtype, address->rdecl, offset, 0};
     case LTCONST_var: return {value->dtype, address->var, offset, 0};
     case LTCONST_auto_size: return {value->dtype, &constant_leaves, offset, 0};
-    default: return {value->dtype, address, offset, 0};
+    default:
+      require(address->lttype <= LTCONST_times, "Illegal LTCONST_lttype(x).");
+      return {value->dtype, address, offset, 0};
   }
 }
 
@@ -73,9 +87,16 @@ TEMP* new_temp_like(const VALUE* model, const char* name) {
 
 }  // namespace
 
-void CSE_Reset() { name_counter = 0; }
+// The first chain of a routine has level 1.
+int CSE_guard_level = 0;
+
+void CSE_Reset() {
+  name_counter = 0;
+  CSE_guard_level = 0;
+}
 
 void CSE_Names_New_Level() {
+  ++CSE_guard_level;
   for (TEMP* temp : mapped_temps) temp->cse = nullptr;
   mapped_temps.clear();
   HASH_Create(constant_leaves, 0, CSE_hash_table_pool_1, CSE_entry_pool);

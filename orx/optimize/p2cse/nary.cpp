@@ -107,7 +107,7 @@ void CSE_Sort_Operands(Expression& e) {
 void enter(const Expression& e, CSE_NODE* node, cse_scratch& scratch) {
   cse_lists<int>::held entries(scratch.entries);
   e.add_key_entries(*entries);
-  CSE_EXPR_Insert({e.op->word(), *entries}, node);
+  CSE_Lookup_Expr_Node({e.op->word(), *entries}, node);
 }
 
 Span<CSE_NODE* const> latest_successors(const CSE_NODE* node) {
@@ -199,7 +199,7 @@ CSE_NODE* split_off(const Overlap& overlap, cse_scratch& scratch) {
   CSE_NODE* node = CSE_Build_Expression_Node(part, whole, scratch);
 
   rest.terms.insert(rest.terms.begin(), term_of(node));
-  CSE_EXPR_Remove(whole);
+  CSE_Forget_Expr(whole);
   cse_lists<CSE_NODE*>::held operands(scratch.nodes);
   rest.write_back(*operands);
   CSE_Node_Set_Operands(whole, *operands);
@@ -228,7 +228,7 @@ CSE_NODE* reciprocal_of(const Term& divisor, const OPER* product) {
     if (divisions_by(divisor.node, other, product->type()).empty()) continue;
     OPER* op = OPER_New_Unary(key.word, CSE_New_Unique_Temp("cse_rl", product->dest()), divisor.value);
     CSE_NODE* node = CSE_Build_Node(OPER_Inherit(op, product), {divisor.node});
-    CSE_EXPR_Insert(key, node);
+    CSE_Lookup_Expr_Node(key, node);
     return node;
   }
   return nullptr;

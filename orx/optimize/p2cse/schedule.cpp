@@ -54,7 +54,7 @@ OPER* CSE_Finalize_Oper(const CSE_NODE* node) {
 }
 
 void CSE_Node_Discard(CSE_NODE* node) {
-  CSE_EXPR_Remove(node);
+  CSE_Forget_Expr(node);
   if (!node->written_def) OPER_Delete(node->oper);
   node->oper = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "p2ivr/ivn.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "analysis/loop_nest.h"
 #include "const/temp_set.h"
@@ -210,6 +211,7 @@ void IVN_Find_Induction_Variables(CLOOP& cloop) {
 
 void IVN_Dump(const IVN& ivn, int depth) {
   static constexpr const char* labels[] = {"Primary     ", "Secondary ", "Orphaned    ", "  Clone     "};
+  require(size_t(ivn.kind) < std::size(labels));
   fprintf(info_output_file, "%*s%s: t%d -", 2 * depth, "", labels[ivn.kind], ivn.temp->number);
   for (auto [label, stat] : {std::pair{"init", ivn.init}, {"incr", ivn.incr}, {"limit", ivn.limit}})
     if (stat) fprintf(info_output_file, " %s(#%d)", label, stat->number);

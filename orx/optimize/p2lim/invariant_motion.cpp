@@ -278,6 +278,8 @@ class LoopMotion {
       VALUE* operand = op->operands()[i];
       (definitions_.is_fixed(operand) ? fixed : varying).add(operand, op->has(SLOT_inverted) && op->inverted()[i]);
     }
+    // An operation with nothing but fixed operands has gone to the pre-header already, unless it may not go there.
+    if (varying.values.empty()) require(!can_run_in_pre_header(stat), "Undetected partial-full invariant.");
     if (fixed.values.empty() || varying.values.empty()) return;
 
     const bool only_divisors = op->is(OP_GFMUL) && std::count(fixed.inverted.begin(), fixed.inverted.end(), 0) == 0;

@@ -52,6 +52,7 @@ void load_once(Span<STAT* const> users) {
   STAT_Insert_Before(users[0], new_stat(OPER_Inherit(lea, users[0]->oper)));
 
   for (STAT* user : users) {
+    require(user->oper->is(OP_LEA, OP_LCALL_AU, OP_LCALL_AU_V));
     if (OPER_Is_Call(user->oper))
       user->oper->callee() = temp;
     else

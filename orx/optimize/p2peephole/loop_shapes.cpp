@@ -113,8 +113,7 @@ bool supply_definition(const QLOOP* loop) {
 void PEEPHOLE_Optimization1() {
   require_phase_info(INFO_QLOOP_Compute);
   bool reversed = false;
-  // Inner loops first: an update is reversed once, and it is their tests that read it.
-  for (const QLOOP* loop : routine_qloops_reversed()) {
+  for (const QLOOP* loop : routine_qloops()) {
     STAT* test = final_relation(PEEPHOLE_Only_Block(loop->back_edges));
     if (!test || !PEEPHOLE_Is_Simple(loop)) continue;
     for (const BBLOCK* block : loop->blocks())

@@ -83,7 +83,8 @@ void merge_producers(STAT* stat) {
       kept.add(op, i);
     }
   }
-  if (merged.empty()) return;
+  // Producers of one operand each would leave the count as it is, and such a merge is not made.
+  if (terms.values.size() == merged.size()) return;
 
   for (size_t i = 0; i < kept.values.size(); ++i) terms.add(kept.values[i], kept.inverted[i]);
   terms.replace(stat);

@@ -54,6 +54,7 @@ void use_reciprocal_root(STAT* stat) {
   OPER* call = stat->oper;
   if (stat->tdefs.size() != 1) return;
   VALUE *root = call->results().front(), *radicand = call->arguments().front();
+  if (root->dtype != DTYPE_F32 && root->dtype != DTYPE_F64) return;
   std::vector<std::pair<VALUE**, int32_t*>> divisors;
   bool root_is_needed = false;
   for (const TUSE* use : stat->tdefs.front()->reached_uses) {

@@ -172,10 +172,18 @@ TEST_F(CseTest, TablesCanBePrinted) {
   CSE_block.start(b[0]);
   cse_scratch scratch;
   CSE_Build_Block(b[0], scratch);
-  const std::string text = printed_by([] { CSE_EXPR_Dump(), CSE_PACK_Dump(), CSE_NAME_Dump(), CSE_INTRIN_Dump(); });
+  const std::string text = printed_by([] {
+    CSE_EXPR_Dump(), CSE_PACK_Dump(), CSE_NAME_Dump(), CSE_INTRIN_Dump();
+    CSE_NAME_Initial_Hash_Map_Dump(), CSE_NAME_Interior_Ptr_Map_Dump();
+  });
+  const std::string level = std::to_string(CSE_guard_level);
   CSE_Names_New_Level();
-  for (const char* part : {"CSE_EXPR = {\n\t[ [ LD.NV.ND.SI64 [ 0, 1 ] ], 2 ]", "[ <template>, { 2 } ]",
-                           "CSE_NAME interior ptr map = {\n", "\t__fast_llpow\n"})
+  for (const std::string& part : std::vector<std::string>{
+           "CSE_EXPR = {\n\t[ [ LD.NV.ND.SI64 [ 0, 1 ] ], 2 ]", "[ <template>, { 2 } ]",
+           "CSE_NAME interior ptr map = {\n", "\t__fast_llpow\n",
+           "CSE_NAME Initial Hash Map Dump\n\t(guard level =  " + level + ")\n",
+           "CSE_NAME Interior Ptr Map Dump\n\t(guard level =  " + level + ")\nValue\t  ->\tcse_node\tguard level\n",
+           "\t  ->\t2\t" + level + "\n"})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
 }
 

@@ -1,5 +1,8 @@
 // The scalar phases on shapes that C does not readily give them.
 
+#include <algorithm>
+#include <sstream>
+
 #include "graph_fixture.h"
 #include "intrin/intrin.h"
 #include "optimize_phases.h"
@@ -355,8 +358,13 @@ TEST_F(ScalarPhaseTest, ChainsMergeWithTheirSignsWhileTheOperandsLast) {
 
   nary(0, OP_GIMUL, t, {x, y}), nary(0, OP_GIMUL, t, {t, z}), nary(0, OP_GIMUL, u, {x, z}),
       nary(0, OP_GIMUL, u, {y, u});
-  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization2),
-            "t=GADD(x,-y) u=GADD(z,-x,y)" + rest + " t=GIMUL(x,y,z) u=GIMUL(x,z,y)");
+  const std::string merged = "t=GADD(x,-y) u=GADD(z,-x,y)" + rest + " t=GIMUL(x,y,z) u=GIMUL(x,z,y)";
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization2), merged);
+
+  // A producer of one operand would leave the count as it is: no merge.
+  TEMP* v = temp(DTYPE_SI64, "v");
+  nary(0, OP_GIMUL, v, {x}), nary(0, OP_GIMUL, u, {v, y});
+  EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization2), merged + " v=GIMUL(x) u=GIMUL(v,y)");
 }
 
 TEST_F(ScalarPhaseTest, SumsShareTheirCommonPart) {
@@ -391,6 +399,46 @@ TEST_F(ScalarPhaseTest, ConversionsMoveOnlyOverStatementsThatDoNotCare) {
             "t=LD(p,0) old=ASSIGN(b) b=CONV(t) w=LD(p,0) x=CONV(w) y=ADD(w,w) w=ADD(w,w) z=ADD(x,y) u=BANDOR(u,255)");
 }
 
+// A narrowing of a loaded value becomes a narrower load, by the table of load types below; a dash leaves the pair.
+TEST_F(ScalarPhaseTest, NarrowingsIntoLoadsFollowTheTable) {
+  const operand_type_code codes[] = {TC_P64, TC_I8, TC_SI8, TC_I16, TC_SI16, TC_I32, TC_SI32, TC_I64, TC_SI64};
+  const char* const names[] = {"P64", "I8", "SI8", "I16", "SI16", "I32", "SI32", "I64", "SI64"};
+  const char* const table[] = {
+      // result: load types P64 I8 SI8 I16 SI16 I32 SI32 I64 SI64
+      "P64 I8 SI8 I16 SI16 I32 SI32 I64 SI64",      // P64
+      "I8 I8 I8 I8 I8 I8 I8 I8 I8",                 // I8
+      "SI8 SI8 SI8 SI8 SI8 SI8 SI8 SI8 SI8",        // SI8
+      "I16 I8 - I16 I16 I16 I16 I16 I16",           // I16
+      "SI16 I8 SI8 SI16 SI16 SI16 SI16 SI16 SI16",  // SI16
+      "I32 I8 - I16 - I32 I32 I32 I32",             // I32
+      "SI32 I8 SI8 I16 SI16 SI32 SI32 SI32 SI32",   // SI32
+      "P64 I8 - I16 - I32 - I64 SI64",              // I64
+      "P64 I8 SI8 I16 SI16 I32 SI32 I64 SI64",      // SI64
+  };
+  start();
+  std::vector<std::pair<TEMP*, std::string>> expected;
+  for (size_t row = 0; row < std::size(codes); ++row) {
+    std::istringstream loads(table[row]);
+    for (const operand_type_code loaded : codes) {
+      TEMP *value = temp(TC_Dtype(loaded), "v"), *result = temp(TC_Dtype(codes[row]), "r");
+      put(0, OPER_New_Load({OP_LD, loaded}, value, memory_address(array, p, number(0))));
+      convert(0, result, value);
+      std::string load;
+      loads >> load;
+      expected.emplace_back(result, load);
+    }
+  }
+  run_phase(PHASE_ACE_Eliminate_Arithmetic_Conversion);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const auto& [result, load] = expected[i];
+    std::string found = "-";
+    for (const STAT* stat : b[0]->stats())
+      if (stat->oper->is(OP_LD) && stat->oper->dest() == result)
+        found = names[std::find(std::begin(codes), std::end(codes), stat->oper->type()) - std::begin(codes)];
+    EXPECT_EQ(found, load) << "to " << names[i / std::size(codes)] << " from " << names[i % std::size(codes)];
+  }
+}
+
 class LoopPeepholeTest : public ScalarPhaseTest {
  protected:
   void start_loop() { start({{1}, {1, 2}, {}}); }
@@ -401,6 +449,16 @@ TEST_F(LoopPeepholeTest, ExitTestComesToReadTheVariable) {
   start_loop();
   nary(1, OP_GADD, t, {x, number(1)}), copy(1, x, t), test(1, TC_SI64, CMP_LT, t, y);
   EXPECT_EQ(body_after(PHASE_PEEPHOLE_Optimization1), "x=GADD(x,1) t=ASSIGN(x) IF_REL(x,y)");
+}
+
+// The loops go outer first, and the outer one's walk takes the inner update too: only the outer test is rewritten.
+TEST_F(LoopPeepholeTest, AnUpdateIsReversedOnceByTheFirstLoopThatHoldsIt) {
+  start({{1}, {2}, {2, 3}, {1, 4}, {}});
+  nary(2, OP_GADD, t, {x, number(1)}), copy(2, x, t), test(2, TC_SI64, CMP_LT, t, y);
+  nary(3, OP_GADD, u, {z, number(1)}), copy(3, z, u), test(3, TC_SI64, CMP_LT, u, y);
+  run_phase(PHASE_PEEPHOLE_Optimization1);
+  EXPECT_EQ(listing(b[2]), "x=GADD(x,1) t=ASSIGN(x) IF_REL(t,y)");
+  EXPECT_EQ(listing(b[3]), "z=GADD(z,1) u=ASSIGN(z) IF_REL(z,y)");
 }
 
 TEST_F(LoopPeepholeTest, WorkRisesAboveTheTestUnlessTheOtherPathNeedsItsDestination) {

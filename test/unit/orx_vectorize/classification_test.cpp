@@ -32,4 +32,17 @@ TEST_F(ClassificationTest, AGroupWithoutATemplateIsUnsupported) {
   invalidate_all_infos();
 }
 
+// The names are those of the listings and dumps, value by value; past the last they print as unknown.
+TEST(VectorStatementTypes, PrintTheirNamesByValue) {
+  const char* const names[] = {
+      "VS_NORMAL",         "VS_NOP",         "VS_CALL",       "VS_TCALL",       "VS_ARG_LD",     "VS_ARG_ST",
+      "VS_READ",           "VS_WRITE",       "VS_MACRO_LD",   "VS_MACRO",       "VS_SUM",        "VS_PROD",
+      "VS_BITOP_MAC",      "VS_IT_LD",       "VS_IT_PARA",    "VS_IT_A",        "VS_IT_M",       "VS_IT_AM",
+      "VS_IT_MA",          "VS_MAXMIN",      "VS_MAXMIN_LOC", "VS_MAXMIN_INIT", "VS_MAXMIN_VAL", "VS_MAXMIN_INDEX",
+      "VS_MAXMIN_ABS_VAL", "VS_MAXMIN_PARA", "VS_MAXMIN_F",   "VS_MAXMIN_COMB", "VS_EXIT",       "VS_INDEX",
+      "VS_CINDEX"};
+  for (int type = 0; type < int(std::size(names)); ++type) EXPECT_STREQ(VS_TYPE_Name(VS_TYPE(type)), names[type]);
+  EXPECT_STREQ(VS_TYPE_Name(VS_TYPE(std::size(names))), "UNKNOWN");
+}
+
 }  // namespace

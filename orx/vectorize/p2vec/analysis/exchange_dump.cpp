@@ -79,7 +79,10 @@ void print_dependences(const VSTAT* vstat) {
     print("           Dep_Mem_Flags_Item : %d\n", dep->Dep_Mem_Flags_Item.bits);
     for (auto [flag, name] : memory_flag_names)
       if (dep->has(flag)) print_at(name_indent, "%s\n", name);
-    print("          --(Dep)-->  Vstat_isn:%d  (Stat No = %d)\n", dep->target->isn, dep->target->stat->number);
+    if (dep->target)
+      print("          --(Dep)-->  Vstat_isn:%d  (Stat No = %d)\n", dep->target->isn, dep->target->stat->number);
+    else
+      print("          --(Dep)-->  VSTAT is not chained.\n");
   }
 }
 

@@ -45,7 +45,7 @@ bool is_made_of_constants(TDEF* root) {
 SUM* lasting(const SUM* sum) { return DE_Copy_Sum(DERIV_pool, sum); }
 
 void derive_length_from(QLOOP_INFO* info, SUM* sum, TDEF* definition) {
-  info->length_sum = lasting(sum);
+  info->length_sum = sum;
   if (sum->is_constant() && sum->constant() > 0 && definition && is_made_of_constants(definition))
     info->loop_length = CONST_Int(info->length_dtype, sum->constant());
 }
@@ -54,15 +54,16 @@ void derive_length_from(QLOOP_INFO* info, SUM* sum, TDEF* definition) {
 void derive_length(QLOOP_INFO* info) {
   const VALUE* length = info->loop_length;
   if (!length) return;
-  if (!VALUE_Is_Temp(length)) return derive_length_from(info, DERIV_Value(length), nullptr);
+  if (!VALUE_Is_Temp(length)) return derive_length_from(info, DERIV_Copy_To_Permanent(length), nullptr);
   if (const TUSE* use = VEC_Use_Of_Value(info->closing_test(), length))
-    return derive_length_from(info, DERIV_Of_Tuse(use), TUSE_Only_Def(use));
+    return derive_length_from(info, lasting(DERIV_Of_Tuse(use)), TUSE_Only_Def(use));
 
   for (const INDEX_INFO* index : info->index_infos) {
     const STAT* init = index->Init_Stat;
     if (const TUSE* use = VEC_Use_Of_Value(init, length))
-      return derive_length_from(info, DERIV_Of_Tuse(use), TUSE_Only_Def(use));
-    if (init->oper->dest() == length) return derive_length_from(info, DERIV_Of_Tdef(init->tdefs[0]), init->tdefs[0]);
+      return derive_length_from(info, lasting(DERIV_Of_Tuse(use)), TUSE_Only_Def(use));
+    if (init->oper->dest() == length)
+      return derive_length_from(info, lasting(DERIV_Of_Tdef(init->tdefs[0])), init->tdefs[0]);
   }
 }
 

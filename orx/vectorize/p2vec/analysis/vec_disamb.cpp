@@ -111,6 +111,7 @@ Motion motion_of(const QLOOP* loop, const SUM* sum, bool with_conditional_index)
   Motion motion{DE_Make_Constant_Sum(scratch, sum->constant()), zero, zero};
   for (const SUM_PAIR& pair : sum->variable_pairs()) {
     const VDIS_DE_Term_Kind kind = VDIS_Term_Kind(loop, pair.term);
+    require(kind <= VDIS_TERM_VARIANT, "Can't separate de_sum");
     if (kind != VDIS_TERM_INDEX && !(kind == VDIS_TERM_COND_INDEX && with_conditional_index)) {
       SUM*& part = kind == VDIS_TERM_INVARIANT ? motion.start : motion.variant;
       part = plus(part, DE_Make_Linear_Sum(scratch, 0, pair.coefficient, pair.term));
@@ -362,8 +363,11 @@ VDIS_DE_Term_Kind VDIS_Term_Kind(const QLOOP* loop, const TERM* term) {
 }
 
 bool VDIS_Sum_Invariant(const QLOOP* loop, const SUM* sum) {
-  return std::all_of(sum->pairs.begin(), sum->pairs.end(),
-                     [&](const SUM_PAIR& pair) { return VDIS_Term_Kind(loop, pair.term) == VDIS_TERM_INVARIANT; });
+  return std::all_of(sum->pairs.begin(), sum->pairs.end(), [&](const SUM_PAIR& pair) {
+    const VDIS_DE_Term_Kind kind = VDIS_Term_Kind(loop, pair.term);
+    require(kind <= VDIS_TERM_VARIANT, "VDIS_DE_Term_Kind is illegal");
+    return kind == VDIS_TERM_INVARIANT;
+  });
 }
 
 bool VDIS_Vstat_Invariant(const QLOOP* loop, const VSTAT* vstat) {

@@ -327,8 +327,6 @@ class BlockExchange {
     }
     if (ready.empty()) return nullptr;
     VSTAT* fallback = *ready.begin();
-    // The fences and the loop's marker describe the top of the block.
-    if (OPER_Is_Pseudo(fallback->oper())) return fallback;
     if (!previous) return pick_first(ready, advancing || goal != &VSTAT::Gather_Distance ? goal : nullptr);
 
     const bool gathering = goal == &VSTAT::Gather_Distance;

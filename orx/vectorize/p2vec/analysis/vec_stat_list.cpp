@@ -82,8 +82,8 @@ bool is_supported(const QLOOP* loop, const STAT* stat) {
     case OP_SLCT_REL:
     case OP_FABS:
     case OP_FMAX:
-    case OP_FMIN:
-    case OP_RECIP: return is_vector_type(op->type()) && operands_fit(op);
+    case OP_FMIN: return is_vector_type(op->type()) && operands_fit(op);
+    case OP_RECIP: return (op->type() == TC_F32 || op->type() == TC_F64) && operands_fit(op);
     case OP_ASSIGN:
     case OP_SHIFT:
     case OP_GANDOR:
@@ -148,6 +148,17 @@ bool feeds_only_derivations(const QLOOP* loop, const STAT* stat) {
   return true;
 }
 
+// The definitions that the statement reads become no-ops where nothing else needs them; those are examined in turn.
+void VEC_Propagate_Nop_Uses(const QLOOP* loop, const STAT* stat, std::vector<const STAT*>& pending) {
+  for (const TUSE* use : stat->tuses)
+    for (const TDEF* def : use->reaching_defs)
+      if (feeds_only_derivations(loop, def->stat)) {
+        def->stat->vstat->vs_type = VS_NOP;
+        def->stat->vstat->unsupported = false;
+        pending.push_back(def->stat);
+      }
+}
+
 // Strength reduction leaves the old subscript arithmetic in the loop, to describe the new indexes. It needs no code.
 void VEC_Propagate_Derivation_Nops(const QLOOP* loop) {
   std::vector<const STAT*> pending;
@@ -156,13 +167,7 @@ void VEC_Propagate_Derivation_Nops(const QLOOP* loop) {
   while (!pending.empty()) {
     const STAT* stat = pending.back();
     pending.pop_back();
-    for (const TUSE* use : stat->tuses)
-      for (const TDEF* def : use->reaching_defs)
-        if (feeds_only_derivations(loop, def->stat)) {
-          def->stat->vstat->vs_type = VS_NOP;
-          def->stat->vstat->unsupported = false;
-          pending.push_back(def->stat);
-        }
+    VEC_Propagate_Nop_Uses(loop, stat, pending);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "dump_graph/print.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
+#include "p2vec/records/temp_vec_set.h"
 #include "p2vec/records/vblock_info.h"
 
 namespace {
@@ -118,11 +119,14 @@ void VEC_Detach_Temp_Infos(QLOOP* loop) {
 
 // ---- Indexes
 
+bit_set* INDEX_Init_Work_Set() { return TEMP_Vec_Set_New_Empty(); }
+
 VALUE* INDEX_Find_Init(QLOOP* loop, STAT* addition, STAT** init_stat) {
   const VALUE* index = addition->oper->dest();
-  std::vector<const VALUE*> defined_later;
+  bit_set* defined_later = INDEX_Init_Work_Set();
   auto lasts = [&](const VALUE* value) {
-    return VEC_Invariant_Temp(loop, value) && !std::count(defined_later.begin(), defined_later.end(), value);
+    const TEMP* temp = VALUE_As_Temp(value);
+    return VEC_Invariant_Temp(loop, value) && !(temp && TEMP_Set_Member(defined_later, temp));
   };
 
   STAT* copy = nullptr;
@@ -134,7 +138,8 @@ VALUE* INDEX_Find_Init(QLOOP* loop, STAT* addition, STAT** init_stat) {
       return op->src1();
     }
     if (!copy && op->is(OP_ASSIGN) && op->src1() == index && lasts(op->dest())) copy = stat;
-    for (VALUE* defined : op->defs()) defined_later.push_back(defined);
+    for (VALUE* defined : op->defs())
+      if (const TEMP* temp = VALUE_As_Temp(defined)) TEMP_Vec_Set_Add(defined_later, temp);
   }
 
   *init_stat = copy;

@@ -33,6 +33,8 @@ struct INDEX_INFO {
 INDEX_INFO* INDEX_INFO_New(QLOOP* loop, STAT* addition);
 void INDEX_INFO_Push(QLOOP* loop, INDEX_INFO* index);
 void INDEX_INFO_Dump(const INDEX_INFO* index);
+// A new empty set of temps, for the search of an index's initial value.
+bit_set* INDEX_Init_Work_Set();
 // The value that the index has when the loop begins; null if the pre-header does not show it.
 VALUE* INDEX_Find_Init(QLOOP* loop, STAT* addition, STAT** init_stat);
 

@@ -72,6 +72,9 @@ int main(void) {
   pthread_cond_broadcast(&opened);
   pthread_mutex_unlock(&gate);
   for (int i = 0; i < 3; ++i) pthread_join(threads[i], NULL);
+  // A join returns when the thread's id is cleared, which a kernel may do just before it takes the thread from the
+  // count: give the host's reference run a moment to catch up.
+  for (int tries = 0; tries < 1000 && count_in_status() != 1; ++tries) usleep(1000);
   report("after the joins");
   return 0;
 }

@@ -285,6 +285,15 @@ TEST(Opp, OptionTextAndStep) {
   hooks.invoke_opp = [](const char*) { return opp_level_gate ? OPP_FAILED : OPP_SUCCEEDED; };
   EXPECT_EXIT(run_high_level_optimization(hooks), ExitedWithCode(1), "High-level optimization was failed");
 
+  // Argument overlap is named only when one of its two options is in force.
+  run_with("-O2");
+  OPT_VAR_fargument_alias = false;
+  for (bool noalias : {true, false}) {
+    OPT_VAR_fargument_noalias = noalias, OPT_VAR_Wo = nullptr;
+    build_opp_options();
+    EXPECT_TRUE(contains(OPT_VAR_Wo, noalias ? "-Vnoipa,-Vnoargumentoverlap,-Vnomatmul" : "-Vnoipa,-Vnomatmul"));
+  }
+
   run_with("-Zhigh_opt=0 -Wo,x");
   EXPECT_EQ(OPT_VAR_Wo, nullptr);
 }

@@ -35,6 +35,8 @@ TEST(Numeric, SignsAndExtremes) {
   EXPECT_EQ(gcd_long(0, 0), 0);
   EXPECT_EQ(alignment_of_offset(-12, 8), 4);
   EXPECT_EQ(alignment_of_offset(0, 8), 8);
+  EXPECT_EQ(alignment_of_offset(16, 8), 8);
+  EXPECT_EQ(alignment_of_offset(16, 12), 4);
 }
 
 TEST(PageHeap, MergesFreedNeighbours) {

@@ -38,7 +38,7 @@ void write_counted(const std::string& name) {
 void write_files() {
   VOM_Long(traceback.files.size());
   for (const source_file_entry& file : traceback.files) {
-    if (file.name.empty()) continue;
+    if (file.name_length == 0) continue;
     VOM_Int(file.id);
     write_counted(file.name);
   }

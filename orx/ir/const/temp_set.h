@@ -6,9 +6,20 @@
 #include <algorithm>
 
 #include "const/value.h"
+#include "p2mem/p2mem.h"
+#include "p3mem/p3mem.h"
 #include "util/bit_set.h"
 
 inline size_t TEMP_Set_Bytes() { return BITSET_Bytes_For(TEMP_Count()); }
+inline size_t TEMP_Set_Bytes_For(int size) { return BITSET_Bytes_For(size); }
+inline size_t TEMP_Set_Byte_Count_Plus_One(const bit_set* set) { return BITSET_Byte_Count_Plus_One(set); }
+
+// The four families of temp sets: the optimiser's live sets and scratch sets, and the code generator's sets of a
+// routine and of a trace.
+BITSET_FAMILY(TEMP_Live_Set, TEMP, TEMP_Count, TEMP_live_set_pool)
+BITSET_FAMILY(TEMP_Temp_Set, TEMP, TEMP_Count, TEMP_temp_set_pool)
+BITSET_FAMILY(TEMP_P3_Set, TEMP, TEMP_Count, P3MEM_Routine_Temp_Set_Pool)
+BITSET_FAMILY(TEMP_P3b_Set, TEMP, TEMP_Count, P3MEM_Trace_Temp_Set_Pool)
 
 // With room for every temp that exists now.
 inline bit_set* TEMP_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(TEMP_Count(), pool); }
@@ -20,6 +31,12 @@ inline void TEMP_Set_Fill(bit_set* set) { BITSET_Fill(set, TEMP_Count()); }
 inline void TEMP_Set_Add(bit_set* set, const TEMP* temp) { BITSET_Add(set, temp->number); }
 inline void TEMP_Set_Remove(bit_set* set, const TEMP* temp) { BITSET_Remove(set, temp->number); }
 inline bool TEMP_Set_Member(const bit_set* set, const TEMP* temp) { return BITSET_Member(set, temp->number); }
+inline int TEMP_Set_Count(const bit_set* set) { return BITSET_Count(set); }
+// Whether every member of `part` is in `whole`.
+inline bool TEMP_Set_Contains(const bit_set* whole, const bit_set* part) { return BITSET_Contains(whole, part); }
+inline bool TEMP_Set_Is_Empty(const bit_set* set) { return BITSET_Is_Empty(set); }
+inline bool TEMP_Set_Equal(const bit_set* a, const bit_set* b) { return BITSET_Equal(a, b); }
+inline bool TEMP_Set_Intersects(const bit_set* a, const bit_set* b) { return BITSET_Intersects(a, b); }
 
 // Null for an empty set.
 inline TEMP* TEMP_Set_First(const bit_set* set) { return TEMP_Get(BITSET_First(set)); }

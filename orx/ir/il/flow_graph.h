@@ -15,6 +15,7 @@
 
 #include "il/def_use.h"
 #include "oper/oper.h"
+#include "p2mem/p2mem.h"
 #include "util/bit_set.h"
 #include "util/list.h"
 #include "util/prefetch.h"
@@ -315,10 +316,25 @@ inline void BBLOCK_Set_Remove(bit_set* set, const BBLOCK* block) { BITSET_Remove
 inline bool BBLOCK_Set_Contains(const bit_set* set, const BBLOCK* block) { return BITSET_Member(set, block->number); }
 inline BBLOCK* BBLOCK_Set_First(const bit_set* set) { return BBLOCK_Get(BITSET_First(set)); }
 
+inline size_t BBLOCK_Set_Bytes() { return BITSET_Bytes_For(BBLOCK_Count()); }
+inline size_t BBLOCK_Set_Bytes_For(int size) { return BITSET_Bytes_For(size); }
+inline int BBLOCK_Set_Count(const bit_set* set) { return BITSET_Count(set); }
+// Whether every member of `part` is in `whole`.
+inline bool BBLOCK_Set_Includes(const bit_set* whole, const bit_set* part) { return BITSET_Contains(whole, part); }
+inline bool BBLOCK_Set_Is_Empty(const bit_set* set) { return BITSET_Is_Empty(set); }
+inline bool BBLOCK_Set_Equal(const bit_set* a, const bit_set* b) { return BITSET_Equal(a, b); }
+inline bool BBLOCK_Set_Intersects(const bit_set* a, const bit_set* b) { return BITSET_Intersects(a, b); }
+
+// The block families: dominators, loop membership, the work sets of the removal of unreachable blocks, and the
+// phases' scratch sets.
+BITSET_FAMILY(BBLOCK_Dom_Set, BBLOCK, BBLOCK_Count, BBLOCK_dom_set_pool)
+BITSET_FAMILY(BBLOCK_Qloop_Set, BBLOCK, BBLOCK_Count, BBLOCK_qloop_set_pool)
+BITSET_FAMILY(BBLOCK_Work_Set, BBLOCK, BBLOCK_Count, BBLOCK_work_set_pool)
+BITSET_FAMILY(BBLOCK_Temp_Set, BBLOCK, BBLOCK_Count, BBLOCK_temp_set_pool)
+
 inline bit_set* STAT_Set_New_Empty(pool_record& pool) { return BITSET_New_Empty(STAT_Count(), pool); }
 // The same room, for one of many sets that each hold a few statements.
 inline bit_set* STAT_Set_New_Sparse(pool_record& pool) { return BITSET_New_Sparse(STAT_Count(), pool); }
-inline void STAT_Set_Add(bit_set* set, const STAT* stat) { BITSET_Add(set, stat->number); }
-inline void STAT_Set_Remove(bit_set* set, const STAT* stat) { BITSET_Remove(set, stat->number); }
+BITSET_FAMILY(STAT_Set, STAT, STAT_Count, STAT_temp_set_pool)
 inline bool STAT_Set_Contains(const bit_set* set, const STAT* stat) { return BITSET_Member(set, stat->number); }
 inline STAT* STAT_Set_First(const bit_set* set) { return STAT_Get(BITSET_First(set)); }

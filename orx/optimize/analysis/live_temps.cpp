@@ -142,7 +142,7 @@ class LiveRangeWalk {
   // their sets.
   struct GatheredWord {
     int word = BITSET_NONE;
-    uint64_t bits = 0;
+    bit_set::word_type bits = 0;
 
     void add(int temp, bit_set* const& set) {
       const int word_of_temp = temp / bit_set::WORD_BITS;
@@ -150,7 +150,7 @@ class LiveRangeWalk {
         write_to(set);
         *this = {word_of_temp};
       }
-      bits |= uint64_t(1) << (temp % bit_set::WORD_BITS);
+      bits |= bit_set::word_type(1) << (temp % bit_set::WORD_BITS);
     }
     void write_to(bit_set* set) const { BITSET_Add_Word(set, word, bits); }
   };

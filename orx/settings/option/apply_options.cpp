@@ -157,14 +157,31 @@ void apply_vectorizer() {
   P2OPT_vec_retain_store = OPT_VAR_mretain_all || OPT_VAR_mretain_store;
 }
 
+// The hexadecimal digits text[from] to text[to - 1] as a 32-bit number; another character counts as 0.
+uint32_t hex_digits_value(size_t from, size_t to, std::string_view text) {
+  uint32_t value = 0;
+  for (size_t at = from; at < to; at++) {
+    const char c = text[at];
+    const uint32_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                         : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 0;
+    value = value << 4 | digit;
+  }
+  return value;
+}
+
+// A pattern of up to eight digits fills both halves of the word.
 uint64_t stack_pattern(std::string_view text) {
   if (text == "zero") return 0;
   if (text == "nan" || text == "nanf") return 0x7fffffff7fffffff;
   if (text == "snan") return 0x7ff4000000000000;
   if (text == "snanf") return 0x7fa000007fa00000;
-  const std::string digits(text.substr(2));
-  const uint64_t value = strtoull(digits.c_str(), nullptr, 16);
-  return digits.size() > 2 * sizeof(uint32_t) ? value : value << 32 | value;
+  constexpr size_t HALF_DIGITS = 8;
+  const std::string_view digits = text.substr(2);
+  const size_t count = digits.size();
+  if (count > HALF_DIGITS)
+    return uint64_t(hex_digits_value(0, count - HALF_DIGITS, digits)) << 32 |
+           hex_digits_value(count - HALF_DIGITS, count, digits);
+  return hex_digits_value(0, count, digits) * 0x100000001ull;
 }
 
 void apply_code_generator() {

@@ -77,7 +77,10 @@ void add_letter_flags(option_text& options) {
 
 void add_loop_options(option_text& options) {
   options.add(OPT_VAR_fipa ? "-Vipa" : "-Vnoipa");
-  options.add(OPT_VAR_fargument_alias ? "-Vargumentoverlap" : "-Vnoargumentoverlap");
+  if (OPT_VAR_fargument_alias)
+    options.add("-Vargumentoverlap");
+  else if (OPT_VAR_fargument_noalias)
+    options.add("-Vnoargumentoverlap");
   options.add(OPT_VAR_fmatrix_multiply ? "-Vmatmul" : "-Vnomatmul");
   options.add("-Vnoneighbors");
   options.add(OPT_VAR_fnamed_alias ? "-Vpointeroverlap" : "-Vnopointeroverlap");

@@ -69,6 +69,8 @@ void switch_off_option_nodes(OPTION_NODE* list, OPTION_ID id);
 
 // The value that is joined to the option or follows it; null when there is none.
 const char* get_value(const OPTION_NODE* node);
+// The same, for the callers outside the option processing.
+inline const char* OPTION_Get_Option_Value(const OPTION_NODE* node) { return get_value(node); }
 
 option_result parse_option_nodes(OPTION_NODE* list, FILE_NODE** files);
 option_result OPTION_Call_Parse_Function(OPTION_NODE* node);

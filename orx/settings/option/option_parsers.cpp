@@ -187,11 +187,15 @@ option_result parse_Woption(OPTION_NODE* node) {
   return store(node->value, make_option_nodes(split_at_blanks_and_commas(value)));
 }
 
-option_result parse_search_path(OPTION_NODE* node) { return append_value(node, ':'); }
+// Search paths and file lists gather every value that is given, joined by colons.
+option_result parse_colon_delimited_list(OPTION_NODE* node) { return append_value(node, ':'); }
+option_result parse_B(OPTION_NODE* node) { return append_value(node, ':'); }
+option_result parse_icompiler(OPTION_NODE* node) { return append_value(node, ':'); }
+option_result parse_isystem(OPTION_NODE* node) { return append_value(node, ':'); }
 
 option_result parse_c_only_option(OPTION_NODE* node) {
   if (driver_rejects_c_options()) return unrecognized(node);
-  return node->row().value_type == VT_STRING ? append_value(node, ':') : parse_common(node);
+  return node->row().value_type == VT_STRING ? parse_colon_delimited_list(node) : parse_common(node);
 }
 
 option_result parse_Z(OPTION_NODE* node) {
@@ -239,21 +243,32 @@ option_result parse_Z(OPTION_NODE* node) {
   return unrecognized(node);
 }
 
-option_result parse_fargument_alias(OPTION_NODE* node) {
+// Each option of these groups sets its own variable and clears those of the others.
+option_result argument_alias(const OPTION_NODE* node) {
   return choose_among(node, {OPT_ID_fargument_alias, OPT_ID_fargument_noalias});
 }
+option_result parse_fargument_alias(OPTION_NODE* node) { return argument_alias(node); }
+option_result parse_fargument_noalias(OPTION_NODE* node) { return argument_alias(node); }
 
-option_result parse_fnamed_alias(OPTION_NODE* node) {
+option_result named_alias(const OPTION_NODE* node) {
   return choose_among(node, {OPT_ID_fnamed_alias, OPT_ID_fnamed_noalias, OPT_ID_fnamed_noalias_aggressive});
 }
+option_result parse_fnamed_alias(OPTION_NODE* node) { return named_alias(node); }
+option_result parse_fnamed_noalias(OPTION_NODE* node) { return named_alias(node); }
+option_result parse_fnamed_noalias_aggressive(OPTION_NODE* node) { return named_alias(node); }
 
-option_result parse_fthis_pointer_alias(OPTION_NODE* node) {
+option_result this_pointer_alias(const OPTION_NODE* node) {
   return choose_among(node, {OPT_ID_fthis_pointer_alias, OPT_ID_fthis_pointer_noalias});
 }
+option_result parse_fthis_pointer_alias(OPTION_NODE* node) { return this_pointer_alias(node); }
+option_result parse_fthis_pointer_noalias(OPTION_NODE* node) { return this_pointer_alias(node); }
 
-option_result parse_mschedule(OPTION_NODE* node) {
+option_result schedule(const OPTION_NODE* node) {
   return choose_among(node, {OPT_ID_mschedule_dynamic, OPT_ID_mschedule_runtime, OPT_ID_mschedule_static});
 }
+option_result parse_mschedule_dynamic(OPTION_NODE* node) { return schedule(node); }
+option_result parse_mschedule_runtime(OPTION_NODE* node) { return schedule(node); }
+option_result parse_mschedule_static(OPTION_NODE* node) { return schedule(node); }
 
 // -mretain-none is not of the group, so it turns all off.
 option_result parse_mretain(OPTION_NODE* node) {
@@ -261,13 +276,16 @@ option_result parse_mretain(OPTION_NODE* node) {
                              OPT_ID_mretain_scatter, OPT_ID_mretain_store});
 }
 
-option_result parse_fdiag(OPTION_NODE* node) {
+// A diagnostic level: 1 without a value.
+option_result diagnostic_level(OPTION_NODE* node, char highest) {
   const char* value = get_value(node);
   if (!value) value = "1";
-  const char highest = node->id == OPT_ID_fdiag_vector ? '3' : '2';
   if (value[0] < '0' || value[0] > highest || value[1]) return invalid(node);
   return store(node->row().variable<int>(), value[0] - '0');
 }
+option_result parse_fdiag_inline(OPTION_NODE* node) { return diagnostic_level(node, '2'); }
+option_result parse_fdiag_parallel(OPTION_NODE* node) { return diagnostic_level(node, '2'); }
+option_result parse_fdiag_vector(OPTION_NODE* node) { return diagnostic_level(node, '3'); }
 
 option_result parse_fcfi_sections(OPTION_NODE* node) {
   const char* value = get_value(node);
@@ -293,6 +311,7 @@ option_result parse_floop_unroll_complete(OPTION_NODE* node) {
   OPT_VAR_fno_loop_unroll_complete = OPT_VAR_fno_loop_unroll_completely = false;
   return result;
 }
+option_result parse_floop_unroll_completely(OPTION_NODE* node) { return parse_floop_unroll_complete(node); }
 
 option_result parse_fno_loop_unroll_complete(OPTION_NODE*) {
   OPT_VAR_fno_loop_unroll_complete = OPT_VAR_fno_loop_unroll_completely = true;
@@ -304,6 +323,7 @@ option_result parse_floop_unroll_complete_nest(OPTION_NODE* node) {
   OPT_VAR_floop_unroll_complete_nest = OPT_VAR_floop_unroll_completely_nest = node->row().variable<int>();
   return result;
 }
+option_result parse_floop_unroll_completely_nest(OPTION_NODE* node) { return parse_floop_unroll_complete_nest(node); }
 
 bool is_stack_pattern(string_view text) {
   for (const char* name : {"zero", "nan", "nanf", "snan", "snanf"})
@@ -340,6 +360,10 @@ option_result parse_msched(OPTION_NODE* node) {
 option_result parse_mparallel_threshold(OPTION_NODE* node) {
   OPT_VAR_mno_parallel_threshold = true;
   return parse_positive_int_value(node);
+}
+// Its row takes the same effect from parse_common.
+[[maybe_unused]] option_result parse_mno_parallel_threshold(OPTION_NODE*) {
+  return store(OPT_VAR_mno_parallel_threshold, false);
 }
 
 option_result parse_mwork_vector_kind(OPTION_NODE* node) {

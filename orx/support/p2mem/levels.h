@@ -31,6 +31,9 @@ extern pool_record symbol_pools[LEVEL_COUNT];
 inline pool_record& current_level_pool() { return level_pools[current_pool_level]; }
 inline pool_record& current_stat_pool() { return stat_pools[current_pool_level]; }
 inline pool_record& current_symbol_pool() { return symbol_pools[current_pool_level]; }
+// The list cells of the flow graph come from the current level's pool and go back to it.
+inline void* P2MEM_Alloc_Cell(size_t bytes) { return current_level_pool().allocate(bytes); }
+inline void P2MEM_Free_Cell(void* cell, size_t bytes) { current_level_pool().free(cell, bytes); }
 
 // Makes `level` current, with empty pools; the routine level includes the numbering tables' pools.
 void p2mem_begin_level(pool_level level);

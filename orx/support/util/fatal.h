@@ -50,7 +50,8 @@ void install_out_of_memory_handler();
 [[noreturn]] void internal_error(const char* text, int line = __builtin_LINE(), const char* file = __builtin_FILE());
 
 // Marks a place where a consistency condition failed but compilation can safely go on.
-inline void internal_check(const char* /*text*/) {}
+inline void internal_check(const char* /*text*/, int /*line*/ = __builtin_LINE(),
+                           const char* /*file*/ = __builtin_FILE()) {}
 
 inline void require(bool condition, const char* text = nullptr, int line = __builtin_LINE(),
                     const char* file = __builtin_FILE()) {

@@ -469,6 +469,7 @@ LIST<T> LIST_Sort_Copy(LIST<T> list, Before before, pool_record& pool) {
   LIST_FREEING_FORM(LIST_##form##_Free_Pointer, operation)
 
 LIST_TWIN_FORMS(New, New)
+LIST_NAMED_FORM(LIST_New_In_Pool, New)
 LIST_TWIN_FORMS(Cons, Cons)
 LIST_TWIN_FORMS(Prepend, Cons)
 LIST_TWIN_FORMS(Copy_Append, Copy_Append)

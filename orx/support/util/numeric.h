@@ -39,6 +39,8 @@ constexpr int64_t lcm_long(int64_t a, int64_t b) {
 }
 
 // The largest power of two that divides `offset`, at most `maximum` (itself a power of two).
+// The lowest set bit of both, so that a maximum that is no power of two (an access of 12 bytes) still gives one: masking
+// offset ^ (offset - 1) with maximum - 1 would give 12 for an offset of 16.
 constexpr int64_t alignment_of_offset(int64_t offset, int64_t maximum) {
   uint64_t bits = uint64_t(offset) | uint64_t(maximum);
   return int64_t(bits & (0 - bits));

@@ -107,6 +107,8 @@ void pool_release(pool_record& pool) {
 
 void pool_rewind(pool_record& pool) { pool_restore_mark(pool, {}); }
 
+void pool_reset(pool_record& pool) { pool_rewind(pool); }
+
 void pool_save_mark(const pool_record& pool, pool_mark_record* mark) { *mark = {pool.current_chunk, pool.top}; }
 
 void pool_restore_mark(pool_record& pool, const pool_mark_record& mark) {

@@ -55,6 +55,8 @@ void pool_release(pool_record& pool);
 
 // These keep the chunks for reuse. Listed free blocks may lie above the new top, so all of them empty the free lists.
 void pool_rewind(pool_record& pool);
+// A rewind, for a pool whose free lists must be empty afterwards: as every rewind leaves them.
+void pool_reset(pool_record& pool);
 void pool_save_mark(const pool_record& pool, pool_mark_record* mark);
 void pool_restore_mark(pool_record& pool, const pool_mark_record& mark);
 

@@ -1,5 +1,6 @@
 #include <climits>
 
+#include "const/temp_set.h"
 #include "oper/construct.h"
 #include "symbol_fixture.h"
 
@@ -265,6 +266,30 @@ TEST_F(Symbols, UnusedTempsAreDroppedAndTheRestRenumbered) {
   EXPECT_EQ(TEMP_Get(2), temps[4]);
   EXPECT_EQ(TEMP_Get(3), nullptr);
   EXPECT_EQ(TEMP_Create(DTYPE_SI32, "t")->number, 3);
+}
+
+// A family's sets have room for the temps that exist when they are made, and stop when a later one is added.
+TEST_F(Symbols, TempSetFamiliesHaveRoomForTheTempsOfTheirTime) {
+  open_routine();
+  std::vector<TEMP*> temps;
+  while (TEMP_Count() < 40) temps.push_back(TEMP_Create(DTYPE_SI32, "t"));
+  bit_set* live = TEMP_Live_Set_New_Empty();
+  EXPECT_EQ(TEMP_Set_Byte_Count_Plus_One(live), 4u * 2 + 1);
+  EXPECT_EQ(TEMP_Set_Bytes(), 4u * 2 + 4);
+  TEMP_Live_Set_Add(live, temps.back());
+  bit_set* both = TEMP_Live_Set_New_With(live, temps[0]);
+  EXPECT_EQ(TEMP_Set_Count(both), 2);
+  EXPECT_TRUE(TEMP_Set_Contains(both, live) && !TEMP_Set_Contains(live, both));
+  EXPECT_EQ(TEMP_Set_First(both), temps[0]);
+  bit_set* rest = TEMP_Temp_Set_New_Full();
+  TEMP_Temp_Set_Subtract(rest, both);
+  EXPECT_EQ(TEMP_Set_Count(rest), 38);
+  EXPECT_FALSE(TEMP_Set_Intersects(rest, both));
+
+  while (TEMP_Count() <= 64) temps.push_back(TEMP_Create(DTYPE_SI32, "t"));
+  EXPECT_EXIT(TEMP_Live_Set_Add(live, temps.back()), testing::ExitedWithCode(1), "No realloc for TEMP_live_set_pool.");
+  pool_release(TEMP_live_set_pool);
+  pool_release(TEMP_temp_set_pool);
 }
 
 }  // namespace

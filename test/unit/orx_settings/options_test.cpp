@@ -42,6 +42,21 @@ TEST(Options, ValuesAndInputFiles) {
   EXPECT_EQ(input_kind_of_file("a.c.C"), INPUT_CXX);
 }
 
+// Each option of a group sets its own variable and clears the others'; twin spellings keep one value.
+TEST(Options, GroupsKeepOneChoice) {
+  run_with("-fnamed-noalias-aggressive -fargument-noalias -fthis-pointer-noalias -mschedule-static -mschedule-runtime "
+           "-icompiler a -icompiler b -isystem c -fdiag-inline=2 -fdiag-vector=3 -floop-unroll-completely-nest=5 x.ll");
+  EXPECT_TRUE(OPT_VAR_fnamed_noalias_aggressive && !OPT_VAR_fnamed_alias && !OPT_VAR_fnamed_noalias);
+  EXPECT_TRUE(OPT_VAR_fargument_noalias && !OPT_VAR_fargument_alias);
+  EXPECT_TRUE(OPT_VAR_fthis_pointer_noalias && !OPT_VAR_fthis_pointer_alias);
+  EXPECT_TRUE(OPT_VAR_mschedule_runtime && !OPT_VAR_mschedule_dynamic && !OPT_VAR_mschedule_static);
+  EXPECT_STREQ(OPT_VAR_icompiler, "a:b");
+  EXPECT_STREQ(OPT_VAR_isystem, "c");
+  EXPECT_EQ(OPT_VAR_fdiag_inline, 2);
+  EXPECT_EQ(OPT_VAR_fdiag_vector, 3);
+  EXPECT_EQ(OPT_VAR_floop_unroll_complete_nest, 5);
+}
+
 TEST(Options, ANumberGivenAloneIsOneAndAnEmptyOneChangesNothing) {
   run_with("-floop-count -floop-unroll-complete -mopt-limit-number-of-calls x.ll");
   EXPECT_EQ(OPT_VAR_floop_count, 1);
@@ -98,7 +113,8 @@ TEST(Options, Scheduling) {
 
 TEST(Options, StackPatterns) {
   const std::pair<std::string, uint64_t> cases[] = {
-      {"0x", 0}, {"0x1234abCD", 0x1234abcd1234abcd}, {"0x000000001", 1}, {"snanf", 0x7fa000007fa00000}};
+      {"0x", 0}, {"0x1234abCD", 0x1234abcd1234abcd}, {"0x000000001", 1}, {"snanf", 0x7fa000007fa00000},
+      {"0x123456789abcdef0", 0x123456789abcdef0}, {"0xF", 0xf0000000f}};
   for (const auto& [text, pattern] : cases) {
     run_with("-minit-stack=" + text);
     EXPECT_EQ(init_stack_pattern, pattern) << text;
@@ -284,6 +300,15 @@ TEST(Opp, OptionTextAndStep) {
   EXPECT_EQ(steps, "recover simplify ");
   hooks.invoke_opp = [](const char*) { return opp_level_gate ? OPP_FAILED : OPP_SUCCEEDED; };
   EXPECT_EXIT(run_high_level_optimization(hooks), ExitedWithCode(1), "High-level optimization was failed");
+
+  // Argument overlap is named only when one of its two options is in force.
+  run_with("-O2");
+  OPT_VAR_fargument_alias = false;
+  for (bool noalias : {true, false}) {
+    OPT_VAR_fargument_noalias = noalias, OPT_VAR_Wo = nullptr;
+    build_opp_options();
+    EXPECT_TRUE(contains(OPT_VAR_Wo, noalias ? "-Vnoipa,-Vnoargumentoverlap,-Vnomatmul" : "-Vnoipa,-Vnomatmul"));
+  }
 
   run_with("-Zhigh_opt=0 -Wo,x");
   EXPECT_EQ(OPT_VAR_Wo, nullptr);

@@ -35,6 +35,8 @@ TEST(Numeric, SignsAndExtremes) {
   EXPECT_EQ(gcd_long(0, 0), 0);
   EXPECT_EQ(alignment_of_offset(-12, 8), 4);
   EXPECT_EQ(alignment_of_offset(0, 8), 8);
+  EXPECT_EQ(alignment_of_offset(16, 8), 8);
+  EXPECT_EQ(alignment_of_offset(16, 12), 4);
 }
 
 TEST(PageHeap, MergesFreedNeighbours) {
@@ -223,6 +225,11 @@ TEST(Pool, RulesStopWhatTheyForbid) {
   EXPECT_EXIT(BITSET_Add(set, 100), ExitedWithCode(1), "No realloc for BBLOCK_dom_set_pool.");
   LIST<int> list = LIST_New(1, TDEF_using_list_pool);
   EXPECT_EXIT(LIST_Free_All(list, TDEF_using_list_pool), ExitedWithCode(1), "No free for TDEF_using_list_pool.");
+  // The same rules through the pools' operations by name.
+  EXPECT_EXIT(p2mem_no_free_IVS_pool(p2mem_alloc_IVS_pool(16), 16), ExitedWithCode(1), "No free for IVS_pool.");
+  EXPECT_EXIT(p2mem_no_realloc_TEMP_live_set_pool(nullptr, 8, 16), ExitedWithCode(1),
+              "No realloc for TEMP_live_set_pool.");
+  EXPECT_EXIT(p3mem_No_Alloc(16), ExitedWithCode(1), "p3mem_No_Alloc called.");
 }
 
 static std::string text_of(const bit_set* set) {
@@ -259,6 +266,73 @@ TEST(BitSet, CombinesSetsOfDifferentSizes) {
   EXPECT_FALSE(BITSET_Unite(small, large));
   BITSET_Add(small, 1000);
   EXPECT_EQ(BITSET_Count(small), 4);
+}
+
+// A set has 32-bit words: its room, its growth and the bytes that it reports follow from its word count.
+TEST(BitSet, WordCountsFollowTheWordsNeeded) {
+  scoped_pool pool;
+  const struct {
+    bit_set* set;
+    int words;
+  } made[] = {
+      {BITSET_New_Empty(0, pool), 0},        {BITSET_New_Full(0, pool), 0},          {BITSET_New_Raw(33, pool), 2},
+      {BITSET_New_Empty(32, pool), 1},       {BITSET_New_Range(5, 3, pool), 1},      {BITSET_New_Range(3, 5, pool), 1},
+      {BITSET_New_Singleton(64, pool), 3},   {BITSET_New_Full(65, pool), 3},         {BITSET_New_Range(0, 31, pool), 1},
+      {BITSET_New_With(BITSET_New_Empty(96, pool), 1, pool), 3},
+      {BITSET_New_With(BITSET_New_Empty(1, pool), 40, pool), 2},
+      {BITSET_New_Union(BITSET_New_Empty(1, pool), BITSET_New_Empty(70, pool), pool), 3},
+      {BITSET_New_Intersection(BITSET_New_Empty(1, pool), BITSET_New_Empty(70, pool), pool), 1},
+      {BITSET_New_Difference(BITSET_New_Empty(70, pool), BITSET_New_Empty(1, pool), pool), 3},
+  };
+  for (const auto& [set, words] : made) EXPECT_EQ(BITSET_Byte_Count_Plus_One(set), size_t(4 * words + 1)) << words;
+  EXPECT_EQ(BITSET_Bytes_For(0), 4u);
+  EXPECT_EQ(BITSET_Bytes_For(33), 12u);
+  EXPECT_EQ(text_of(BITSET_New_Range(3, 5, pool)), "{3:5}");
+  EXPECT_EQ(text_of(BITSET_New_Range(5, 3, pool)), "{}");
+
+  bit_set* one_word = BITSET_New_Empty(32, pool);
+  EXPECT_FALSE(BITSET_Member(one_word, 40));
+  BITSET_Remove(one_word, 40);
+  EXPECT_EQ(BITSET_Byte_Count_Plus_One(one_word), 5u);
+  BITSET_Add(one_word, 40);
+  EXPECT_EQ(BITSET_Byte_Count_Plus_One(one_word), 9u);
+
+  BITSET_Assign_Range(one_word, 30, 33);
+  EXPECT_EQ(one_word->words[0], 0xc0000000u);
+  EXPECT_EQ(one_word->words[1], 0x3u);
+  BITSET_Assign_Range(one_word, 9, 1);
+  EXPECT_TRUE(BITSET_Is_Empty(one_word));
+  EXPECT_EQ(BITSET_Byte_Count_Plus_One(one_word), 9u) << "a set never shrinks";
+  BITSET_Fill(one_word, 3);
+  BITSET_Fill(one_word, 0);
+  EXPECT_EQ(text_of(one_word), "{0:2}");
+
+  // Only the set's own words are looked at, whatever the end of the range asks.
+  bit_set* two_words = BITSET_New_Full(64, pool);
+  EXPECT_EQ(BITSET_Next_In_Range(two_words, 10, 1000), 10);
+  EXPECT_EQ(BITSET_Next_In_Range(two_words, 64, 1000), BITSET_NONE);
+  EXPECT_EQ(BITSET_First(BITSET_New_Empty(0, pool)), BITSET_NONE);
+
+  // Equal and Contains read a longer set's extra words against zero.
+  bit_set* short_set = BITSET_New_Singleton(4, pool);
+  bit_set* long_set = BITSET_New_With(BITSET_New_Empty(64, pool), 4, pool);
+  EXPECT_TRUE(BITSET_Equal(short_set, long_set) && BITSET_Equal(long_set, short_set));
+  EXPECT_TRUE(BITSET_Contains(short_set, long_set));
+  BITSET_Add(long_set, 63);
+  EXPECT_FALSE(BITSET_Contains(short_set, long_set));
+  EXPECT_EQ(text_of(BITSET_New_Union(BITSET_New_Singleton(31, pool), BITSET_New_Singleton(32, pool), pool)), "{31,32}");
+}
+
+TEST(BitSet, CountsAndLowestBitsByTheBitParallelSums) {
+  scoped_pool pool;
+  for (uint32_t word : {1u, 2u, 0x80000000u, 0x00010000u, 0xfffffff0u, 0x12345678u}) {
+    EXPECT_EQ(BITSET_Lowest_Bit(word), __builtin_ctz(word)) << word;
+    bit_set* set = BITSET_New_Empty(64, pool);
+    set->words[1] = word;
+    EXPECT_EQ(BITSET_Count(set), __builtin_popcount(word)) << word;
+    EXPECT_EQ(BITSET_First(set), 32 + __builtin_ctz(word));
+  }
+  EXPECT_EXIT(BITSET_Error(), ExitedWithCode(1), "Internal bitset error.");
 }
 
 // A sparse set must answer as a dense one of the same room does, before and after it turns dense, whichever of the

@@ -506,6 +506,33 @@ TEST_F(Dag, ARegisterCostsWhatItsReadersStillNeed) {
   EXPECT_EQ(victim, nullptr);
 }
 
+// Which registers the scan for a victim passes over: one that holds an operand of the node, or of a call's argument;
+// a value that a reader of the node reads too, also through a copy, is taken only when no other is.
+TEST_F(Dag, AVictimIsNeitherAnOperandNorAFellowOperandWhileOthersAreThere) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64), *z = temp(DTYPE_SI64), *w = temp(DTYPE_SI64);
+  trace_stat* made = sum(x, base);
+  trace_stat* other = sum(y, base);
+  trace_stat* added = add(OPER_New_Binary({OP_ADD, TC_SI64}, z, x, y));
+  trace_stat* apart = sum(w, base);
+  build({z, w});
+  VN *value = made->vn, *fellow = other->vn, *reader = added->vn, *alone = apart->vn;
+  const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
+  REG_Hold_For_Vn(value, location, 0);
+  EXPECT_TRUE(VN_Reads_Location(reader, location));
+  EXPECT_FALSE(VN_Reads_Location(fellow, location));
+  EXPECT_TRUE(VN_Shares_Reader(value, fellow));
+  EXPECT_FALSE(VN_Shares_Reader(value, alone));
+  VN* copy = splice_new_reading_vn(alone, VN_COPY);
+  EXPECT_FALSE(VN_Shares_Reader(alone, fellow));
+  VN_Add_Reader(copy, reader);
+  EXPECT_TRUE(VN_Shares_Reader(alone, fellow));
+
+  // Only held registers among the candidates: nothing frees itself.
+  const std::vector<LOC> held = {location}, mixed = {location, LOC_Make_Register(REG_BANK_SCALAR, 21)};
+  EXPECT_FALSE(REG_Bank_Has_Busy_Register(fellow, held));
+  EXPECT_TRUE(REG_Bank_Has_Busy_Register(fellow, mixed));
+}
+
 }  // namespace
 
 // The queues take the smallest first: dead nodes and call results, then what frees a register, then the rest in their

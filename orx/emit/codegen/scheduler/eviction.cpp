@@ -216,10 +216,42 @@ bool is_needed_first(const VN* vn, const VN* victim, int now) {
          VN_Reissue_Allowed_A(victim, vn);
 }
 
+// Of the occupant's readers that the node could let go first (a spill copy only for a spill copy), the one needed
+// first; of equal ones the earliest reading.
+VN* next_reader(const VN* vn, const VN* occupant) {
+  VN* next = nullptr;
+  for (VN* reader : occupant->reading.reversed()) {
+    if (reader->scheduled || (is_spill_copy(vn) && !is_spill_copy(reader))) continue;
+    if (!next || VN_Rd_Priority(reader) <= VN_Rd_Priority(next)) next = reader;
+  }
+  return next;
+}
+
+// A node that polls for its register tries again in the next cycle; otherwise it follows the reader, unless that
+// would close a cycle.
+void wait_for_reader(const sch_cycle_state& clock, VN* vn, VN* reader, LOC location) {
+  const bool keeps_readers = !vn->is(VN_COPY) || std::any_of(vn->reading.begin(), vn->reading.end(),
+                                                             [](const VN* r) { return !r->is(VN_USE1); });
+  const bool polls = P3OPT_worst_case_compile_times && (!LOC_Is_Vector_Bank(location) || P3OPT_requeue_for_register) &&
+                     VN_Rd_Priority(vn) != VN_Rd_Priority(reader) && keeps_readers;
+  if (!polls && !VN_Is_Reachable(reader, vn))
+    SCH_Wait_For(vn, reader);
+  else
+    vn->cycle = clock.SCH_current_cycle + 1;
+}
+
+}  // namespace
+
 void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
   const sch_cycle_state& clock = sch.clock;
   for (VN* victim : holders_of(location)) {
     const SPILL_TYPE kind = occupant_kind(vn, victim, clock.SCH_current_cycle);
+    // A spill copy of the victim is on its way already: a second one would only take another register.
+    if (std::any_of(victim->reading.begin(), victim->reading.end(),
+                    [](const VN* reader) { return is_spill_copy(reader) && !reader->vacate && reader->enqueued; })) {
+      vn->cycle = clock.SCH_current_cycle + 1;
+      break;
+    }
     if (kind == spill_SCHEDULED_OFF_LIVE_READ_ONLY) {
       vn->cycle = std::max(vn->cycle, latest_off_live_result(victim));
     } else if (kind == spill_REQUESTOR && may_vacate(vn)) {
@@ -231,6 +263,12 @@ void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
       vn->cycle = clock.SCH_current_cycle + 1;
     } else if (kind == spill_SPLITABLE || is_needed_first(vn, victim, clock.SCH_current_cycle)) {
       SCH_Reissue_For(clock, vn, victim);
+    } else if (VN* next = next_reader(vn, victim); next && VN_Rd_Priority(vn) >= VN_Rd_Priority(next) &&
+                                                   !next->is(VN_USE1, VN_IGOTO, VN_RETURN) &&
+                                                   !VN_Is_Reachable(vn, next)) {
+      // The victim is needed no later than the node, and its reader does not wait for the node: the node waits.
+      wait_for_reader(clock, vn, next, location);
+      break;
     } else {
       spill_free_register(sch, victim, vn, /*vacates=*/false);
     }
@@ -238,7 +276,9 @@ void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
   SCH_Reconsider(clock, vn);
 }
 
-// Every register holds something that is needed sooner.
+namespace {
+
+// No register can be taken: the node waits for the reader that is due, or polls.
 void wait_for_earlier_nodes(const sch_cycle_state& clock, VN* vn) {
   const bool polls = P3OPT_worst_case_compile_times && (P3OPT_requeue_for_register || !VN_Value_Is_Vector_Temp(vn));
   if (polls || vn->rd_number < 0 || SCH_Is_Due(vn) || VN_Must_End(SCH_Rd_Cursor()))
@@ -307,8 +347,6 @@ void VN_Choose_Register(const sch_context& sch, VN* vn) {
   if (P3OPT_delay_for_free_register && !SCH_Is_Due(vn) && REG_Register_Frees_Soon(candidates, now))
     return SCH_Enqueue_Vn(sch.clock, vn, now + 1);
 
-  // A victim whose next reader is needed before the node keeps its register: taking it would only move the wait.
-  const int urgency = VN_Min_Rd_Number(vn);
   SPILL_TYPE best_kind = spill_MAXIMUM;
   std::optional<victim> best, sharing, last_resort;
   for (LOC location : candidates) {
@@ -319,11 +357,11 @@ void VN_Choose_Register(const sch_context& sch, VN* vn) {
       // No occupant counts, for its many readers or a result still on its way: a node must not wait for a register
       // that nothing will free, so the location stays a last resort.
       REG_Spill_Kind(vn, location, &occupant, /*force=*/true, now);
-      if (occupant && VN_Min_Reader_Rd(occupant) > urgency && !last_resort) last_resort = victim{location, occupant};
+      if (occupant && !last_resort) last_resort = victim{location, occupant};
       continue;
     }
     const int next_use = VN_Min_Reader_Rd(occupant);
-    if (kind > best_kind || next_use <= urgency) continue;
+    if (kind > best_kind) continue;
     if (VN_Shares_Reader(occupant, vn)) {
       if (!sharing || next_use > VN_Min_Reader_Rd(sharing->occupant)) sharing = victim{location, occupant};
     } else if (kind < best_kind || next_use > VN_Min_Reader_Rd(best->occupant)) {

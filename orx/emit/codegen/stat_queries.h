@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "il/dominators.h"
 #include "il/flow_graph.h"
 
 inline int CG_Count_Entry_Blocks() { return LIST_Length(entry_bblocks); }
@@ -22,3 +23,6 @@ void STAT_For_Each_Successor(const STAT* stat, Visit&& visit) {
   if (stat->next) return visit(stat->next);
   for (const BBLOCK* succ : stat->bblock->succs) visit(BBLOCK_First_Stat_From(succ));
 }
+
+// In one block, `b` comes after `a`; else `a`'s block dominates `b`'s. Needs the dominators.
+inline bool STAT_Strictly_Dominates(const STAT* a, const STAT* b) { return DOM_Stat_Strictly_Dominates(a, b); }

@@ -506,6 +506,69 @@ TEST_F(Dag, ARegisterCostsWhatItsReadersStillNeed) {
   EXPECT_EQ(victim, nullptr);
 }
 
+// Which registers the scan for a victim passes over: one that holds an operand of the node, or of a call's argument;
+// a value that a reader of the node reads too, also through a copy, is taken only when no other is.
+TEST_F(Dag, AVictimIsNeitherAnOperandNorAFellowOperandWhileOthersAreThere) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64), *z = temp(DTYPE_SI64), *w = temp(DTYPE_SI64);
+  trace_stat* made = sum(x, base);
+  trace_stat* other = sum(y, base);
+  trace_stat* added = add(OPER_New_Binary({OP_ADD, TC_SI64}, z, x, y));
+  trace_stat* apart = sum(w, base);
+  build({z, w});
+  VN *value = made->vn, *fellow = other->vn, *reader = added->vn, *alone = apart->vn;
+  const LOC location = LOC_Make_Register(REG_BANK_SCALAR, 20);
+  REG_Hold_For_Vn(value, location, 0);
+  EXPECT_TRUE(VN_Reads_Location(reader, location));
+  EXPECT_FALSE(VN_Reads_Location(fellow, location));
+  EXPECT_TRUE(VN_Shares_Reader(value, fellow));
+  EXPECT_FALSE(VN_Shares_Reader(value, alone));
+  VN* copy = splice_new_reading_vn(alone, VN_COPY);
+  EXPECT_FALSE(VN_Shares_Reader(alone, fellow));
+  VN_Add_Reader(copy, reader);
+  EXPECT_TRUE(VN_Shares_Reader(alone, fellow));
+
+  // Only held registers among the candidates: nothing frees itself.
+  const std::vector<LOC> held = {location}, mixed = {location, LOC_Make_Register(REG_BANK_SCALAR, 21)};
+  EXPECT_FALSE(REG_Bank_Has_Busy_Register(fellow, held));
+  EXPECT_TRUE(REG_Bank_Has_Busy_Register(fellow, mixed));
+}
+
+// An occupant whose reader is needed before the node keeps its register, and the node follows that reader; for a
+// node needed first the occupant goes to a spill copy.
+TEST_F(Dag, ANodeNeededLaterWaitsForTheOccupantsReader) {
+  TEMP* t[8];
+  for (TEMP*& each : t) each = temp(DTYPE_SI64);
+  trace_stat *soon = sum(t[0], base), *late = sum(t[1], base);
+  trace_stat *soon_reader = sum(t[2], t[0]), *late_reader = sum(t[3], t[1]);
+  trace_stat *waiting = sum(t[4], base), *spilling = sum(t[5], base), *retrying = sum(t[6], base);
+  trace_dag dag = build({t[2], t[3], t[4], t[5], t[6]});
+  const LOC first = LOC_Make_Register(REG_BANK_SCALAR, 20), second = LOC_Make_Register(REG_BANK_SCALAR, 21);
+  for (const auto& [made, location] : {std::pair(soon, first), std::pair(late, second)}) {
+    made->vn->register_cycle = 0;
+    REG_Hold_For_Vn(made->vn, location, 0);
+  }
+  soon_reader->vn->rd_number = 1;
+  late_reader->vn->rd_number = 3;
+  waiting->vn->rd_number = spilling->vn->rd_number = retrying->vn->rd_number = 2;
+  sch_context sch = {dag, {}};
+  sch.clock.SCH_current_cycle = 5;
+  auto copies = [](const VN* vn) {
+    return std::count_if(vn->reading.begin(), vn->reading.end(), [](const VN* r) { return r->is(VN_COPY); });
+  };
+
+  REG_Evict_For_Vn(sch, waiting->vn, first);
+  EXPECT_EQ(copies(soon->vn), 0);
+  EXPECT_TRUE(VN_Depends_On(soon_reader->vn, waiting->vn, NOT_BEFORE));
+  REG_Evict_For_Vn(sch, spilling->vn, second);
+  EXPECT_EQ(copies(late->vn), 1);
+  EXPECT_FALSE(VN_Depends_On(late_reader->vn, spilling->vn, NOT_BEFORE));
+  // The copy is queued: another requester tries again in the next cycle and makes no second one.
+  for (VN* copy : late->vn->reading) copy->enqueued = true;
+  REG_Evict_For_Vn(sch, retrying->vn, second);
+  EXPECT_EQ(copies(late->vn), 1);
+  EXPECT_EQ(retrying->vn->cycle, 6);
+}
+
 }  // namespace
 
 // The queues take the smallest first: dead nodes and call results, then what frees a register, then the rest in their

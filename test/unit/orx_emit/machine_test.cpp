@@ -314,11 +314,35 @@ TEST_F(MachineTest, TheTableHasItsRowsInOrder) {
   std::vector<std::string> scalar_generators;
   for (const ME* supplier : s->ports[0]->suppliers)
     if (ME_Is_Constant_Generator(supplier)) scalar_generators.push_back(supplier->name);
-  EXPECT_EQ(scalar_generators, std::vector<std::string>({"SI7#", "N32#1", "GC64#", "N64#"}));
+  EXPECT_EQ(scalar_generators, std::vector<std::string>({"SI7#", "N32#1", "GC64#", "GC64#", "N64#"}));
   EXPECT_EQ(s->ports[0]->suppliers[0], s);
   EXPECT_EQ(s->ports[0]->suppliers[1], s);
-  std::vector<std::string> mask_suppliers;
-  for (const ME* supplier : vm->ports[0]->suppliers) mask_suppliers.push_back(supplier->name);
+  auto suppliers = [](const ME* bank) {
+    std::vector<std::string> names;
+    for (const ME* supplier : bank->ports[0]->suppliers) names.push_back(supplier->name);
+    return names;
+  };
+  // Every scalar unit and the vector units that leave a scalar; every vector unit that leaves a vector.
+  std::vector<std::string> scalar_units(names.begin() + 3, names.begin() + 46);
+  scalar_units.erase(std::find(scalar_units.begin(), scalar_units.end(), "vob"));
+  std::vector<std::string> into_scalars = {"$s", "$s"};
+  into_scalars.insert(into_scalars.end(), scalar_units.begin(), scalar_units.end());
+  into_scalars.insert(into_scalars.end(), {"v_vmcount", "v_lvs", "v_svm", "v_smvl"});
+  into_scalars.insert(into_scalars.end(), scalar_generators.begin(), scalar_generators.end());
+  EXPECT_EQ(suppliers(s), into_scalars);
+  EXPECT_EQ(suppliers(s).size(), 53u);
+  EXPECT_EQ(suppliers(v), std::vector<std::string>(
+                              {"$v",         "v_vreduction", "v_vreduction_s", "v_badd",     "v_badd_s",   "v_blog",
+                               "v_blog_s",   "v_vmrg",       "v_pvmrg",        "v_vshf",     "v_shift",    "v_shift_s",
+                               "v_shift_f128", "v_shift_f128_s", "v_fused",    "v_fused_s",  "v_uadd",     "v_uadd_s",
+                               "v_vfsqrt",   "v_vfsqrt_s",   "v_vcount",       "v_vcount_s", "v_vbrv",     "v_vbrv_s",
+                               "v_vbrd",     "v_vbrd_s",     "v_vseq",         "v_vseq_s",   "v_vassign",  "v_vmv",
+                               "v_vmv_s",    "v_vld",        "v_var_restore",  "v_vgt",      "v_vdivw",    "v_vdivw_s",
+                               "v_vdivl",    "v_vdivl_s",    "v_vfdivs",       "v_vfdivs_s", "v_vfdivd",   "v_vfdivd_s",
+                               "v_vfia",     "v_vfiam",      "v_vcp",          "v_vex",      "v_vex_s",    "v_lsv",
+                               "v_call",     "v_vcnv",       "v_vcnv_s",       "v_vsfa",     "v_vsfa_s"}));
+  EXPECT_EQ(suppliers(v).size(), 53u);
+  const std::vector<std::string> mask_suppliers = suppliers(vm);
   EXPECT_EQ(mask_suppliers, std::vector<std::string>({"$vm", "v_vfmk", "v_pvfmk", "v_mcomb", "v_mgethi", "v_mgetlo",
                                                       "v_bmask", "v_umask", "v_lvm", "v_vmr_restore"}));
 }

@@ -5,7 +5,9 @@
 #include "codegen/machine/mop.h"
 #include "codegen/state.h"
 #include "codegen/traces/aregion.h"
+#include "codegen/stat_queries.h"
 #include "codegen/traces/boundary.h"
+#include "codegen/traces/compensation.h"
 #include "codegen/traces/expect.h"
 #include "codegen/traces/picker.h"
 #include "codegen/traces/schedule_record.h"
@@ -269,6 +271,66 @@ TEST_F(Traces, ACycleOfTheScheduleStartsWithTheSetRoom) {
     EXPECT_EQ(cycles[1].mops.size(), 4);
     EXPECT_EQ(cycles[0].mops.capacity, 0);
   }
+}
+
+// The mi that the way into a join has surely run: of those that start in a cycle from the operation's on, before the
+// join, or in the straight run above, the likeliest, then the first. Copies and mis with split copies do not count.
+TEST_F(Traces, TheDominatingCandidateIsTheLikeliestMiOnTheWayToTheJoin) {
+  build();
+  MOP_Module_Begin();
+  constexpr int LENGTH = 5;
+  cycle cycles[LENGTH];
+  SCHEDULE_RECORD record;
+  record.length = LENGTH;
+  record.cycles = {cycles, LENGTH};
+  mi_list chain, order;
+  for (int i = 0; i <= LENGTH; i++) {
+    chain.push_back(MI_New(MI_COMPACT));
+    if (i > 0) MI_Link(chain[i - 1], chain[i]);
+  }
+  // One mi starts in each cycle, and one more in cycle 2; the position is the cycle's, but for the one more.
+  const float expects[LENGTH] = {4, 2, 3, 3, 9};
+  for (int i = 0; i < LENGTH; i++) {
+    mi* m = order.emplace_back(MI_New(MI_UNCOMPACT));
+    m->first_cycle = i, m->trace_position = i, m->expect = expects[i], m->stat = entry->first_stat;
+    CYCLE_Append(&cycles[i], nop_mop, m);
+  }
+  mi* later = order.emplace_back(MI_New(MI_UNCOMPACT));
+  later->first_cycle = 2, later->trace_position = LENGTH, later->expect = 3, later->stat = entry->first_stat;
+  CYCLE_Append(&cycles[2], nop_mop, later);
+  CYCLE_Append(&cycles[3], nop_mop, order[1]);  // it started earlier
+  const comp_schedule trace = {&record, chain, order};
+  auto found = [&](int first, int join) {
+    COMP_Candidates_Init(LENGTH);
+    const mi* m = COMP_Find_Dominating_Candidate(trace, first, join);
+    return m ? m->trace_position : -1;
+  };
+
+  EXPECT_EQ(found(2, 4), 0);  // up to cycle 0, which is likelier than 2 and 3
+  MI_Link(chain[4], chain[1]);  // cycle 1 is entered twice: the run above stops there
+  EXPECT_EQ(found(2, 4), 2);  // cycles 1, 2 and 3; the first of the three of expect 3
+  MI_Link(chain[2], chain[4]);  // cycle 2 ends in a branch: the way down stops after it
+  EXPECT_EQ(found(2, 4), 2);
+  EXPECT_EQ(found(3, 5), 4);
+  order[2]->compensated = true;
+  EXPECT_EQ(found(2, 4), LENGTH);
+  later->copy_kind = MI_REJOIN_COPY;
+  EXPECT_EQ(found(2, 3), 1);
+  EXPECT_EQ(found(0, 0), -1);
+  MOP_Module_End();
+}
+
+// A statement does not dominate itself; in one block each dominates those after it, and the entry every block.
+TEST_F(Traces, StatementsDominateThoseThatTheyPrecedeOnEveryPath) {
+  BBLOCK* after = leaving();
+  add_flow_edge(entry, after);
+  require_phase_info(INFO_DOM_Compute);
+  const STAT *first = entry->first_stat, *later = after->first_stat, *last = after->last_stat;
+  EXPECT_FALSE(STAT_Strictly_Dominates(first, first));
+  EXPECT_TRUE(STAT_Strictly_Dominates(later, last));
+  EXPECT_FALSE(STAT_Strictly_Dominates(last, later));
+  EXPECT_TRUE(STAT_Strictly_Dominates(first, last));
+  EXPECT_FALSE(STAT_Strictly_Dominates(last, first));
 }
 
 }  // namespace

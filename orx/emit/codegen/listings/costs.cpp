@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <map>
+#include <vector>
 
 #include "codegen/listings/listings.h"
 #include "codegen/machine/mop.h"
@@ -54,71 +55,126 @@ const BBLOCK* MOP_Listing_Block(const MOP* mop) { return mop->emit_stat ? mop->e
 const QLOOP* MOP_Listing_Loop(const MOP* mop) { return mop->emit_stat ? MOP_Listing_Block(mop)->qloop : nullptr; }
 int block_number(const MOP* mop) { return mop->emit_stat ? MOP_Listing_Block(mop)->number : -1; }
 
-struct LOOPLIST_Traffic {
-  int total = 0;
-  int by_reason[SPILL_OVER_BLOCKS + 1] = {};
-};
+// Two blanks a level.
+std::string units(int count) { return std::string(2 * count, ' '); }
 
-// Without those of its inner loops.
-struct loop_figures {
-  int cycles = 0;
-  LOOPLIST_Traffic traffic[TRAFFIC_NONE + 1];
-};
+}  // namespace
 
-// The colons of a loop's figures line up, as far as the labels leave room.
-std::string LOOPLIST_Value_Line(const std::string& label, int value, int digits = 0) {
-  return value ? format_text("%-55s : %*d\n", label.c_str(), digits, value) : "";
+// The " : " of a figure ends in this column where the label leaves room, and a label field ends before it.
+constexpr int LOOPLIST_COLON_END = 58;
+constexpr int LOOPLIST_LABEL_END = LOOPLIST_COLON_END - 3;
+
+int LOOPLIST_Label_Width(int n) { return n >= LOOPLIST_LABEL_END ? 0 : LOOPLIST_LABEL_END - n; }
+
+std::string LOOPLIST_Value_Line(const std::string& heading, const std::string& indent, int value) {
+  const std::string label = indent + "  " + heading;
+  const int field = std::max(0, LOOPLIST_COLON_END - int(label.size()));
+  return label + format_text("%*s", field, " : ") + std::to_string(value) + "\n";
 }
 
-std::string LOOPLIST_Traffic_Lines(const std::string& heading, const std::string& indent, LOOPLIST_Traffic traffic) {
-  constexpr std::pair<MOP_SPILL_REASON, const char*> reasons[] = {{SPILL_ACROSS_CALLS, "Across calls"},
-                                                                  {SPILL_FOR_REGISTERS, "Not enough registers"},
-                                                                  {SPILL_OVER_BLOCKS, "Over basic blocks"},
-                                                                  {SPILL_FOR_OTHER, "Others"}};
-  if (traffic.total == 0) return "";
-  std::string text = heading + "\n" + LOOPLIST_Value_Line(indent + "        Total", traffic.total);
+// The heading carries its newline. The counts of the reasons line up with the total's last digit.
+std::string LOOPLIST_Traffic_Lines(const std::string& heading, const std::string& indent,
+                                   const LOOPLIST_Traffic& traffic) {
+  const std::pair<const char*, int> reasons[] = {{"Across calls", traffic.across_calls},
+                                                 {"Not enough registers", traffic.for_registers},
+                                                 {"Over basic blocks", traffic.over_blocks},
+                                                 {"Others", traffic.others}};
   const int digits = std::to_string(traffic.total).size();
-  for (const auto& [reason, label] : reasons)
-    text += LOOPLIST_Value_Line(indent + "          " + label, traffic.by_reason[reason], digits);
+  const std::string total_indent = indent + units(4), reason_indent = indent + units(5);
+  std::string text = indent + "  " + heading + total_indent;
+  text += int(total_indent.size()) + 3 < LOOPLIST_COLON_END
+              ? format_text("%-*s", LOOPLIST_LABEL_END - int(total_indent.size()), "Total")
+              : "Total";
+  text += " : " + std::to_string(traffic.total) + "\n";
+  for (const auto& [label, count] : reasons)
+    if (count)
+      text += reason_indent + format_text("%-*s : %*d\n", LOOPLIST_Label_Width(reason_indent.size()), label, digits,
+                                          count);
   return text;
 }
 
-std::string LOOPLIST_Loop_Counts(const loop_figures& figures, const std::string& indent) {
-  std::string text = LOOPLIST_Value_Line(indent + "  *** Estimated execution cycle", figures.cycles);
-  auto add_bank = [&](const char* bank, MOP_TRAFFIC_CLASS spill, MOP_TRAFFIC_CLASS restore,
-                      MOP_TRAFFIC_CLASS transfer) {
-    const std::string heading = indent + "  *** The number of " + bank + " REGISTER ";
-    text += LOOPLIST_Traffic_Lines(heading + "SPILL", indent, figures.traffic[spill]);
-    text += LOOPLIST_Traffic_Lines(heading + "RESTORE", indent, figures.traffic[restore]);
-    text += LOOPLIST_Value_Line(heading + "TRANSFER", figures.traffic[transfer].total);
+void LOOPLIST_Count_Operation(const MOP* mop, LOOPLIST_Traffic& traffic) {
+  traffic.total++;
+  switch (mop->spill_reason) {
+    case SPILL_ACROSS_CALLS: traffic.across_calls++; break;
+    case SPILL_FOR_REGISTERS: traffic.for_registers++; break;
+    case SPILL_OVER_BLOCKS: traffic.over_blocks++; break;
+    default: traffic.others++; break;
+  }
+}
+
+// The operations are the spills, restores and transfers of one loop.
+std::string LOOPLIST_Count_Block(int depth, const std::vector<const MOP*>& operations, int cycles) {
+  LOOPLIST_Traffic scalar_spill, scalar_restore, vector_spill, vector_restore;
+  int scalar_transfers = 0, vector_transfers = 0;
+  for (const MOP* mop : operations) {
+    switch (mop->traffic_class) {
+      case TRAFFIC_SCALAR_SPILL: LOOPLIST_Count_Operation(mop, scalar_spill); break;
+      case TRAFFIC_SCALAR_RESTORE: LOOPLIST_Count_Operation(mop, scalar_restore); break;
+      case TRAFFIC_VECTOR_SPILL: LOOPLIST_Count_Operation(mop, vector_spill); break;
+      case TRAFFIC_VECTOR_RESTORE: LOOPLIST_Count_Operation(mop, vector_restore); break;
+      case TRAFFIC_SCALAR_TRANSFER: scalar_transfers++; break;
+      case TRAFFIC_VECTOR_TRANSFER: vector_transfers++; break;
+      default: break;
+    }
+  }
+  const std::string indent = units(depth + 1);
+  std::string text;
+  auto value = [&](const char* heading, int figure) {
+    if (figure) text += LOOPLIST_Value_Line(heading, indent, figure);
   };
-  add_bank("VECTOR", TRAFFIC_VECTOR_SPILL, TRAFFIC_VECTOR_RESTORE, TRAFFIC_VECTOR_TRANSFER);
-  add_bank("SCALAR", TRAFFIC_SCALAR_SPILL, TRAFFIC_SCALAR_RESTORE, TRAFFIC_SCALAR_TRANSFER);
+  auto traffic = [&](const char* heading, const LOOPLIST_Traffic& record) {
+    if (record.total) text += LOOPLIST_Traffic_Lines(heading, indent, record);
+  };
+  value("*** Estimated execution cycle", cycles);
+  traffic("*** The number of VECTOR REGISTER SPILL\n", vector_spill);
+  traffic("*** The number of VECTOR REGISTER RESTORE\n", vector_restore);
+  value("*** The number of VECTOR REGISTER TRANSFER", vector_transfers);
+  traffic("*** The number of SCALAR REGISTER SPILL\n", scalar_spill);
+  traffic("*** The number of SCALAR REGISTER RESTORE\n", scalar_restore);
+  value("*** The number of SCALAR REGISTER TRANSFER", scalar_transfers);
   return text;
 }
 
-// `figures` goes by the number of a loop's header.
-std::string loop_nest(const QLOOP* loop, std::map<int, loop_figures>& figures, const std::string& indent) {
+namespace {
+
+// The operations of a loop, without those of its inner loops, in the order of the output.
+using loop_operations = std::map<const QLOOP*, std::vector<const MOP*>>;
+
+std::string LOOPLIST_Loop_Counts(const QLOOP* loop, int depth, const loop_operations& attributed) {
+  std::vector<const MOP*> traffic;
+  int cycles = 0;
+  const auto found = attributed.find(loop);
+  if (found != attributed.end())
+    for (const MOP* mop : found->second) {
+      cycles = std::max(cycles, mop->last_cycle);
+      if (mop->traffic_class >= TRAFFIC_SCALAR_SPILL && mop->traffic_class <= TRAFFIC_VECTOR_TRANSFER)
+        traffic.push_back(mop);
+    }
+  return LOOPLIST_Count_Block(depth, traffic, cycles);
+}
+
+// A nest starts after an empty line.
+std::string LOOPLIST_Begin_Line(const QLOOP* loop, int depth) {
   const POSITION* position = QLOOP_Source_Position(loop);
-  std::string text = format_text("\n%sLOOP BEGIN: (%s:%u)\n", indent.c_str(), POSITION_File_Base_Name(position),
-                                 POSITION_Get_Line(position));
-  text += LOOPLIST_Loop_Counts(figures[loop->header->number], indent);
-  for (const QLOOP* child : loop->children()) text += loop_nest(child, figures, indent + "  ");
-  return text + indent + "LOOP END\n";
+  return format_text("\n  %sLOOP BEGIN: (%s:%u)\n", units(depth).c_str(), POSITION_File_Base_Name(position),
+                     POSITION_Line_Or_Zero(position));
+}
+
+std::string LOOPLIST_End_Line(int depth) { return units(depth + 1) + "LOOP END\n"; }
+
+std::string loop_nest(const QLOOP* loop, int depth, const loop_operations& attributed) {
+  std::string text = LOOPLIST_Begin_Line(loop, depth) + LOOPLIST_Loop_Counts(loop, depth, attributed);
+  for (const QLOOP* child : loop->children()) text += loop_nest(child, depth + 1, attributed);
+  return text + LOOPLIST_End_Line(depth);
 }
 
 std::string LOOPLIST_Build() {
-  std::map<int, loop_figures> figures;
-  for (const MOP* mop : CG_Routine().CG_emitted_mops) {
-    const QLOOP* loop = MOP_Listing_Loop(mop);
-    if (!loop) continue;
-    loop_figures& own = figures[loop->header->number];
-    own.cycles = std::max(own.cycles, mop->last_cycle);
-    own.traffic[mop->traffic_class].total++;
-    own.traffic[mop->traffic_class].by_reason[mop->spill_reason]++;
-  }
+  loop_operations attributed;
+  for (const MOP* mop : CG_Routine().CG_emitted_mops)
+    if (const QLOOP* loop = MOP_Listing_Loop(mop)) attributed[loop].push_back(mop);
   std::string text;
-  for (const QLOOP* loop : outermost_qloops()) text += loop_nest(loop, figures, "  ");
+  for (const QLOOP* loop : outermost_qloops()) text += loop_nest(loop, 0, attributed);
   return text;
 }
 

@@ -60,7 +60,7 @@ std::string loop_object(const QLOOP* loop) {
   object.add("ancestors", number_list(LinkWalk<QLOOP, &QLOOP::parent>(loop->parent)));
   object.add("children", number_list(loop->children()));
   const POSITION* position = QLOOP_Source_Position(loop);
-  object.add("line", POSITION_Get_Line(position));
+  object.add("line", POSITION_Line_Or_Zero(position));
   object.add("file", json_quoted(POSITION_File_Base_Name(position)));
   return object.text();
 }

@@ -1,6 +1,6 @@
 #include "codegen/listings/listings.h"
 
-#include <type_traits>
+#include <algorithm>
 
 #include "optimize_phases.h"
 #include "option/settings.h"
@@ -12,24 +12,51 @@ namespace {
 
 void print(const std::string& text) { fputs(text.c_str(), info_output_file); }
 
-template <class T>
-std::string setting_text(T value) {
-  if constexpr (std::is_same_v<T, bool>)
-    return value ? "true" : "false";
-  else
-    return std::to_string(int32_t(value));
-}
+// The name column is as wide as the longest name and more; a longer name pushes the value along.
+constexpr int SETTING_NAME_COLUMNS = 56;
 
 }  // namespace
 
+const std::vector<std::string> hexDumpSettingNames = {"GLOB_auto_align", "GLOB_bss_static_align",
+                                                      "GLOB_code_section_align", "GLOB_def_static_align",
+                                                      "GLOB_ftn_common_align"};
+
+std::string dumpSettingName(const std::string& name) { return format_text("%-*s = ", SETTING_NAME_COLUMNS, name.c_str()); }
+
+std::string dumpSettingIntLine(const std::string& name, int32_t value) {
+  return dumpSettingName(name) + std::to_string(value) + "\n";
+}
+
+std::string dumpSettingBoolLine(const std::string& name, bool value) {
+  return dumpSettingName(name) + (value ? "true" : "false") + "\n";
+}
+
+std::string dumpSettingHexLine(const std::string& name, int32_t value) {
+  return dumpSettingName(name) + format_text("0x%x", uint32_t(value)) + "\n";
+}
+
+std::string dumpSettingInt(const std::string& name, int32_t value) {
+  const bool in_hex = std::find(hexDumpSettingNames.begin(), hexDumpSettingNames.end(), name) != hexDumpSettingNames.end();
+  return in_hex ? dumpSettingHexLine(name, value) : dumpSettingIntLine(name, value);
+}
+
+std::string dumpSettingUnsigned(const std::string& name, uint64_t value) {
+  return dumpSettingIntLine(name, int32_t(uint32_t(value)));
+}
+
+std::string dumpSettingBool(const std::string& name, bool value) { return dumpSettingBoolLine(name, value); }
+
 void dumpPhase3Options() {
   std::string text = "--- Dump phase3 options start ---\n";
-  auto show = [&](const char* name, const std::string& value) {
-    append_format(text, "%-56s = %s\n", name, value.c_str());
-  };
-#define SHOWN(name) show(#name, setting_text(name));
-#define SHOWN_IN_HEX(name) show(#name, format_text("0x%x", name));
+#define SHOWN(name, kind) text += SHOWN_##kind(#name, name);
+#define SHOWN_BOOL(name, value) dumpSettingBool(name, value != 0)
+#define SHOWN_INT(name, value) dumpSettingInt(name, int32_t(value))
+#define SHOWN_UNSIGNED(name, value) dumpSettingUnsigned(name, uint64_t(value))
 #include "codegen/listings/shown_settings.def"
+#undef SHOWN
+#undef SHOWN_BOOL
+#undef SHOWN_INT
+#undef SHOWN_UNSIGNED
   print(text + "--- Dump phase3 options end   ---\n\n");
 }
 

@@ -35,3 +35,7 @@ const POSITION* QLOOP_Source_Position(const QLOOP* loop) {
   if (!position) position = position_near(loop->pre_header, &BBLOCK::succs);
   return position ? position : position_near(loop->pre_header, &BBLOCK::preds);
 }
+
+uint32_t POSITION_Line_Or_Zero(const POSITION* position) {
+  return POSITION_Is_Known(position) ? POSITION_Get_Line(position) : 0;
+}

@@ -290,16 +290,23 @@ void set_result_widths(ME& me) {
   me.result_widths = widths;
 }
 
+// The vector units that write memory, the vector length or nothing at all leave no value in a register, and the
+// spill of a mask only passes through a scalar one on its way to memory.
+bool leaves_no_register_value(const ME& me) {
+  return contains(elements({ME_vob, ME_v_vst, ME_v_var_spill9, ME_v_vsc, ME_v_lvl, ME_v_pfchv, ME_v_vmr_spill}), &me);
+}
+
 // What can write a bank: itself, the units whose results it receives and, into scalar registers, the generators of
-// up to 64 bits that load a register. A 128-bit constant is taken only by the ports that name N128#.
+// up to 64 bits that load a register, the mask immediate once for each of its two loading forms. A 128-bit constant
+// is taken only by the ports that name N128#.
 void list_bank_suppliers(ME& bank) {
   element_list suppliers;
   for (ME& me : mop_desc_table)
-    if (!ME_Is_Constant_Generator(&me))
+    if (!ME_Is_Constant_Generator(&me) && !leaves_no_register_value(me))
       for (const ME* receiver : me.result_banks)
         if (receiver == &bank) suppliers.push_back(&me);
   if (bank.bank_kind == REG_BANK_SCALAR)
-    for (ME* loader : elements({ME_si7, ME_n32_loader, ME_gc64, ME_n64})) suppliers.push_back(loader);
+    for (ME* loader : elements({ME_si7, ME_n32_loader, ME_gc64, ME_gc64, ME_n64})) suppliers.push_back(loader);
   bank.ports[0]->suppliers = keep(suppliers);
 }
 

@@ -99,46 +99,63 @@ SPILL_TYPE occupant_kind(const VN* requester, const VN* occupant, int now) {
   return kind;
 }
 
-// Looks through copies and arguments.
+// A location and the occupant that would lose it.
+struct victim {
+  LOC location;
+  VN* occupant;
+};
+
+// The readers of a value, seen through the copies and arguments that pass it on.
 template <class Visit>
-void for_each_final_reader(const VN* vn, Visit visit) {
-  for (VN* reader : vn->reading) {
-    if (reader->scheduled) continue;
-    if (VN_Is_Added_Copy(reader) || VN_Is_Argument(reader))
-      for_each_final_reader(reader, visit);
-    else
+void for_each_reader_through_copies(const VN* vn, Visit visit) {
+  std::vector<const VN*> work = {vn};
+  while (!work.empty()) {
+    const VN* from = work.back();
+    work.pop_back();
+    for (VN* reader : from->reading) {
+      if (reader->is(VN_COPY, VN_CALL_ARG, VN_ASM_ARG)) work.push_back(reader);
       visit(reader);
+    }
   }
 }
 
-struct victim_grade {
-  bool is_last_resort = false;  // it shares a reader with the requester, or has very many
-  SPILL_TYPE kind = spill_MINIMUM;
-  int next_use = INT32_MAX;
+}  // namespace
 
-  bool operator<(const victim_grade& other) const {
-    return std::tie(is_last_resort, kind, other.next_use) < std::tie(other.is_last_resort, other.kind, next_use);
-  }
-};
+// The value of an operand, or of the argument of a call or an asm, stands in the location: the node cannot have it.
+bool VN_Reads_Location(const VN* vn, LOC location) {
+  const bool reads_arguments = vn->is(VN_CALL, VN_ASM);
+  for (const VN* holder : holders_of(location))
+    for (const VN* operand : vn->operands) {
+      if (operand == holder) return true;
+      if (reads_arguments && VN_Is_Argument(operand) && VN_Reads(operand, holder)) return true;
+    }
+  return false;
+}
 
-// The requester's readers carry the current search mark. Empty if the location cannot be had. A location none of
-// whose occupants counts stays a last resort, so that a node never waits for a register that nothing will free.
-std::optional<victim_grade> grade_location(LOC location, const VN* requester, int now) {
-  victim_grade grade;
-  for (const VN* victim : holders_of(location)) {
-    if (VN_Reads(requester, victim)) return std::nullopt;
-    grade.next_use = std::min(grade.next_use, VN_Min_Reader_Rd(victim));
-    for_each_final_reader(victim, [&](const VN* reader) {
-      grade.is_last_resort |= reader->search_mark == VN_Store().VN_search_generation;
-    });
-  }
-  VN* victim = nullptr;
-  grade.kind = REG_Spill_Kind(requester, location, &victim, /*force=*/false, now);
-  if (!victim) {
-    grade.kind = REG_Spill_Kind(requester, location, &victim, /*force=*/true, now);
-    grade.is_last_resort = true;
-  }
-  return grade;
+// Whether the occupant and the node are read by one node: the occupant's register is then taken only if no other is.
+bool VN_Shares_Reader(const VN* occupant, const VN* vn) {
+  const int generation = ++VN_Store().VN_search_generation;
+  for_each_reader_through_copies(occupant, [generation](VN* reader) { reader->search_mark = generation; });
+  bool shares = false;
+  for_each_reader_through_copies(vn, [&](const VN* reader) { shares |= reader->search_mark == generation; });
+  return shares;
+}
+
+// Whether some register of the bank that the node may have is only busy, and so will be free without an eviction.
+// A node that its destination does not read has nothing to wait for, nor has a mask.
+bool REG_Bank_Has_Busy_Register(const VN* vn, const std::vector<LOC>& candidates) {
+  if (vn->dest_vn && vn->dest_vn->me && !VN_Reads(vn->dest_vn, vn)) return false;
+  if (VN_Value_Is_Mask(vn)) return false;
+  return !std::all_of(candidates.begin(), candidates.end(), REG_Is_Held);
+}
+
+namespace {
+
+// A reduction holds its registers for long, and waits for none.
+bool is_vector_reduction(const VN* vn) {
+  return vn->trace_stat && vn->trace_stat->stat->oper->is(OP_VSUM, OP_VFSUM, OP_VMAXIMUM, OP_VMINIMUM, OP_VFMAXIMUM,
+                                                           OP_VFMINIMUM, OP_VRAND, OP_VROR, OP_VRXOR, OP_VFIA, OP_VFIS,
+                                                           OP_VFIM, OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS, OP_PVSUM);
 }
 
 // Whether the readers of some held location are all ready, and lead only to stores.
@@ -199,10 +216,42 @@ bool is_needed_first(const VN* vn, const VN* victim, int now) {
          VN_Reissue_Allowed_A(victim, vn);
 }
 
+// Of the occupant's readers that the node could let go first (a spill copy only for a spill copy), the one needed
+// first; of equal ones the earliest reading.
+VN* next_reader(const VN* vn, const VN* occupant) {
+  VN* next = nullptr;
+  for (VN* reader : occupant->reading.reversed()) {
+    if (reader->scheduled || (is_spill_copy(vn) && !is_spill_copy(reader))) continue;
+    if (!next || VN_Rd_Priority(reader) <= VN_Rd_Priority(next)) next = reader;
+  }
+  return next;
+}
+
+// A node that polls for its register tries again in the next cycle; otherwise it follows the reader, unless that
+// would close a cycle.
+void wait_for_reader(const sch_cycle_state& clock, VN* vn, VN* reader, LOC location) {
+  const bool keeps_readers = !vn->is(VN_COPY) || std::any_of(vn->reading.begin(), vn->reading.end(),
+                                                             [](const VN* r) { return !r->is(VN_USE1); });
+  const bool polls = P3OPT_worst_case_compile_times && (!LOC_Is_Vector_Bank(location) || P3OPT_requeue_for_register) &&
+                     VN_Rd_Priority(vn) != VN_Rd_Priority(reader) && keeps_readers;
+  if (!polls && !VN_Is_Reachable(reader, vn))
+    SCH_Wait_For(vn, reader);
+  else
+    vn->cycle = clock.SCH_current_cycle + 1;
+}
+
+}  // namespace
+
 void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
   const sch_cycle_state& clock = sch.clock;
   for (VN* victim : holders_of(location)) {
     const SPILL_TYPE kind = occupant_kind(vn, victim, clock.SCH_current_cycle);
+    // A spill copy of the victim is on its way already: a second one would only take another register.
+    if (std::any_of(victim->reading.begin(), victim->reading.end(),
+                    [](const VN* reader) { return is_spill_copy(reader) && !reader->vacate && reader->enqueued; })) {
+      vn->cycle = clock.SCH_current_cycle + 1;
+      break;
+    }
     if (kind == spill_SCHEDULED_OFF_LIVE_READ_ONLY) {
       vn->cycle = std::max(vn->cycle, latest_off_live_result(victim));
     } else if (kind == spill_REQUESTOR && may_vacate(vn)) {
@@ -214,6 +263,12 @@ void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
       vn->cycle = clock.SCH_current_cycle + 1;
     } else if (kind == spill_SPLITABLE || is_needed_first(vn, victim, clock.SCH_current_cycle)) {
       SCH_Reissue_For(clock, vn, victim);
+    } else if (VN* next = next_reader(vn, victim); next && VN_Rd_Priority(vn) >= VN_Rd_Priority(next) &&
+                                                   !next->is(VN_USE1, VN_IGOTO, VN_RETURN) &&
+                                                   !VN_Is_Reachable(vn, next)) {
+      // The victim is needed no later than the node, and its reader does not wait for the node: the node waits.
+      wait_for_reader(clock, vn, next, location);
+      break;
     } else {
       spill_free_register(sch, victim, vn, /*vacates=*/false);
     }
@@ -221,7 +276,9 @@ void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location) {
   SCH_Reconsider(clock, vn);
 }
 
-// Every register holds something that is needed sooner.
+namespace {
+
+// No register can be taken: the node waits for the reader that is due, or polls.
 void wait_for_earlier_nodes(const sch_cycle_state& clock, VN* vn) {
   const bool polls = P3OPT_worst_case_compile_times && (P3OPT_requeue_for_register || !VN_Value_Is_Vector_Temp(vn));
   if (polls || vn->rd_number < 0 || SCH_Is_Due(vn) || VN_Must_End(SCH_Rd_Cursor()))
@@ -287,20 +344,38 @@ SPILL_TYPE REG_Spill_Kind(const VN* requester, LOC location, VN** victim, bool f
 void VN_Choose_Register(const sch_context& sch, VN* vn) {
   const int now = sch.clock.SCH_current_cycle;
   const std::vector<LOC>& candidates = REG_Candidates(vn);
-  const bool is_only_busy = !std::all_of(candidates.begin(), candidates.end(), REG_Is_Held);
-  if (is_only_busy || (P3OPT_delay_for_free_register && !SCH_Is_Due(vn) && REG_Register_Frees_Soon(candidates, now)))
+  if (P3OPT_delay_for_free_register && !SCH_Is_Due(vn) && REG_Register_Frees_Soon(candidates, now))
     return SCH_Enqueue_Vn(sch.clock, vn, now + 1);
 
-  ++VN_Store().VN_search_generation;
-  for_each_final_reader(vn, [](VN* reader) { reader->search_mark = VN_Store().VN_search_generation; });
-  const int urgency = VN_Min_Rd_Number(vn);
-  LOC choice;
-  victim_grade best;
+  SPILL_TYPE best_kind = spill_MAXIMUM;
+  std::optional<victim> best, sharing, last_resort;
   for (LOC location : candidates) {
-    const std::optional<victim_grade> grade = grade_location(location, vn, now);
-    if (grade && grade->next_use > urgency && (!choice || *grade < best)) choice = location, best = *grade;
+    if (!REG_Is_Held(location) || (!VN_Value_Is_Vector_Temp(vn) && VN_Reads_Location(vn, location))) continue;
+    VN* occupant = nullptr;
+    const SPILL_TYPE kind = REG_Spill_Kind(vn, location, &occupant, /*force=*/false, now);
+    if (!occupant) {
+      // No occupant counts, for its many readers or a result still on its way: a node must not wait for a register
+      // that nothing will free, so the location stays a last resort.
+      REG_Spill_Kind(vn, location, &occupant, /*force=*/true, now);
+      if (occupant && !last_resort) last_resort = victim{location, occupant};
+      continue;
+    }
+    const int next_use = VN_Min_Reader_Rd(occupant);
+    if (kind > best_kind) continue;
+    if (VN_Shares_Reader(occupant, vn)) {
+      if (!sharing || next_use > VN_Min_Reader_Rd(sharing->occupant)) sharing = victim{location, occupant};
+    } else if (kind < best_kind || next_use > VN_Min_Reader_Rd(best->occupant)) {
+      best = victim{location, occupant};
+      best_kind = kind;
+    }
   }
-  choice ? REG_Evict_For_Vn(sch, vn, choice) : wait_for_earlier_nodes(sch.clock, vn);
+  const std::optional<victim> choice = best ? best : sharing ? sharing : last_resort;
+  const bool is_cheap = best_kind == spill_DATA_READY_STORE_READ_ONLY || best_kind == spill_CONSTANT ||
+                        best_kind == spill_SPLITABLE;
+  if (choice && (is_cheap || !REG_Bank_Has_Busy_Register(vn, candidates) || is_vector_reduction(vn)))
+    return REG_Evict_For_Vn(sch, vn, choice->location);
+  if (choice || REG_Bank_Has_Busy_Register(vn, candidates)) return SCH_Enqueue_Vn(sch.clock, vn, now + 1);
+  wait_for_earlier_nodes(sch.clock, vn);
 }
 
 void VN_Wake_Location_Occupant(const sch_context& sch, VN* vn, LOC location) {

@@ -2,6 +2,8 @@
 // node scheduled, or on a queue, or waiting for a new predecessor.
 #pragma once
 
+#include <vector>
+
 #include "codegen/machine/resources.h"
 #include "codegen/scheduler/queues.h"
 #include "codegen/valuenodes/vn.h"
@@ -98,6 +100,15 @@ void VN_Choose_Register(const sch_context& sch, VN* vn);
 SPILL_TYPE REG_Spill_Kind(const VN* requester, LOC location, VN** victim, bool force, int now);
 // It must have a register that is held.
 void VN_Wake_Location_Occupant(const sch_context& sch, VN* vn, LOC location);
+// Takes the location for the node from its occupants: by a spill copy, by issuing one again, or by letting the node
+// wait where an occupant is needed no later than the node.
+void REG_Evict_For_Vn(const sch_context& sch, VN* vn, LOC location);
+// Whether an operand of the node, or of its arguments where it is a call or an asm, holds the location.
+bool VN_Reads_Location(const VN* vn, LOC location);
+// Whether one node reads both, also through copies and arguments.
+bool VN_Shares_Reader(const VN* occupant, const VN* vn);
+// Whether a register of the bank among those that the node may have is busy but not held.
+bool REG_Bank_Has_Busy_Register(const VN* vn, const std::vector<LOC>& candidates);
 // Whether all that the call would destroy is safe. If not, the call waits for spills.
 bool SCH_Save_Across_Call(const sch_context& sch, VN* call);
 

@@ -68,7 +68,7 @@ mi* MI_Make_Dummy() {
   return state.dummies.back();
 }
 
-mi* MI_Make_Copy(const mi* source, MI_COPY_KIND kind) {
+mi* MI_Make_Copy(mi* source, MI_COPY_KIND kind) {
   mi* copy = MI_New(MI_UNCOMPACT);
   copy->copy_kind = kind;
   copy->stale_live_info = true;
@@ -81,6 +81,7 @@ mi* MI_Make_Copy(const mi* source, MI_COPY_KIND kind) {
   copy->loop_mark = source->loop_mark;
   copy->copy_source_number = source->number;
   MI_Copy_Edge_Probs(copy, source);
+  if (kind == MI_SPLIT_COPY) source->compensated = true;
   MI_Routine_Graph().ops_left++;
   MI_Routine_Graph().copy_count++;
   state.new_mis.push_back(copy);
@@ -93,7 +94,7 @@ mi* new_reach(location_reach* reach, int cycle) {
 }
 
 void insert_copies(mi* from, const mi_list& sources, MI_COPY_KIND kind, mi* to) {
-  for (const mi* source : sources) {
+  for (mi* source : sources) {
     mi* copy = MI_Make_Copy(source, kind);
     MI_Insert_On_Edge(std::exchange(from, copy), copy, to);
   }
@@ -261,7 +262,7 @@ void COMP_Copy_Onto_Join_Path(const rejoin& join, const mi_list& missed, mi* rea
     return MI_Is_Split(m) && m->last_cycle >= join.cycle;
   });
   mi* end = join.dummy;
-  for (const mi* m : missed) {
+  for (mi* m : missed) {
     mi* copy = MI_Make_Copy(m, MI_REJOIN_COPY);
     copy->moved = first_later_split - state.order.begin() < m->trace_position;
     MI_Insert_On_Edge(std::exchange(end, copy), copy, reach);
@@ -288,8 +289,9 @@ void COMP_Join_Compensation(const rejoin& join) {
   mi_list& missed = state.missed;
   operations_between(missed, join.position, state.order.size(), [&](const mi* m) { return m->last_cycle < join.cycle; });
   if (suppression_is_active())
-    state.records.push_back(
-        COMP_Suppress_Copies(missed, dummy, reach, join.position, state.order, state.exits, state.records));
+    state.records.push_back(COMP_Suppress_Copies(missed, dummy, reach, state.order[join.position], join.cycle,
+                                                 {state.schedule, state.chain, state.order}, state.exits,
+                                                 state.records));
   COMP_Copy_Onto_Join_Path(join, missed, reach);
 }
 
@@ -389,6 +391,7 @@ void COMP_Place_Trace_Compensation(SCHEDULE_RECORD* schedule) {
   COMP_Insert_Dummies();
   note_cycles_of_mis();
   COMP_Build_Compact_Mis(final_length(COMP_Place_Joins()));
+  if (suppression_is_active()) COMP_Candidates_Init(schedule_length());
   COMP_Split_Compensation();
   for (const rejoin& join : state.rejoins) COMP_Join_Compensation(join);
   COMP_Move_Igoto_Tags();

@@ -21,7 +21,21 @@ struct comp_record {
   mi_list suppressed;
 };
 
-// Takes out of `copies`, the mis that the path through `dummy` has missed, those whose results it can bring along.
-// `earlier` are the records of the joins above.
-comp_record COMP_Suppress_Copies(mi_list& copies, const mi* dummy, mi* reach, int join_position, const mi_list& order,
-                                 const std::vector<trace_exit>& exits, const std::vector<comp_record>& earlier);
+// The trace's schedule as compact mis, a cycle each and the tail, and the trace in order.
+struct comp_schedule {
+  const SCHEDULE_RECORD* schedule;
+  const mi_list& chain;
+  const mi_list& order;
+};
+
+// Forgets the candidates of the last trace; the new one has `length` cycles.
+void COMP_Candidates_Init(int length);
+// Of the mis that start in a cycle from `first` on that the path to the join at cycle `join` has run, or in the straight
+// run of cycles above it, the one that runs most often, and of equal ones the first in the trace; null if none.
+const mi* COMP_Find_Dominating_Candidate(const comp_schedule& trace, int first, int join);
+
+// Takes out of `copies`, the mis that the path through `dummy` into `target` at cycle `join_cycle` has missed, those
+// whose results it can bring along. `earlier` are the records of the joins above.
+comp_record COMP_Suppress_Copies(mi_list& copies, const mi* dummy, mi* reach, const mi* target, int join_cycle,
+                                 const comp_schedule& trace, const std::vector<trace_exit>& exits,
+                                 const std::vector<comp_record>& earlier);

@@ -38,7 +38,9 @@ void fill_empty_dead_ends() {
 // Finding the loops may add blocks, so it comes first.
 void require_analyses() {
   require_phase_info(INFO_QLOOP_Compute);
-  if (P3OPT_ts_pick_then_clause_for_trace) {
+  // The picker's then-clause test and the suppression of rejoin copies ask which statements dominate others.
+  if (P3OPT_ts_pick_then_clause_for_trace || P3OPT_suppress_rejoin_compensation ||
+      P3OPT_suppress_rejoin_comp_loops_with_branches) {
     require_phase_info(INFO_DOM_Compute);
     require_phase_info(INFO_DOM_Reverse_Dominate_Compute);
   }

@@ -151,10 +151,9 @@ void EXPECT_Loop_Probabilities() {
 
 // ---- By position alone
 
-void EXPECT_Countdown() {
-  const mi_list& entries = MI_Routine_Graph().entry_dummies;
-  int count = MI_Routine_Graph().ops_left + entries.size() + (MI_Routine_Graph().exit_dummy != nullptr);
-  for (mi_list stack(entries.rbegin(), entries.rend()); !stack.empty();) {
+// Numbers the mis that `entry` reaches, and no other walk has, in depth-first preorder, counting `count` down.
+void EXPECT_Countdown_Walk(mi* entry, int& count) {
+  for (mi_list stack = {entry}; !stack.empty();) {
     mi* m = stack.back();
     stack.pop_back();
     if (m->expect != 0) continue;
@@ -164,6 +163,12 @@ void EXPECT_Countdown() {
     EDGELIST_Append(stack, m->succs);
     std::reverse(stack.begin() + first, stack.end());
   }
+}
+
+void EXPECT_Countdown() {
+  const mi_list& entries = MI_Routine_Graph().entry_dummies;
+  int count = MI_Routine_Graph().ops_left + entries.size() + (MI_Routine_Graph().exit_dummy != nullptr);
+  for (mi* entry : entries) EXPECT_Countdown_Walk(entry, count);
 }
 
 // A join reach comes just after the statement that follows its predecessors.
@@ -187,9 +192,12 @@ void EXPECT_Compute_Routine() {
     EXPECT_Countdown();
 }
 
+// What flows in from its predecessors, found first.
+void EXPECT_Flow_New(mi* start) {
+  evaluate(start, add_preds, [](const mi* m) { return inflow(m, m->preds); }, [](const mi*) {});
+}
+
 void EXPECT_Of_New_Mi(mi* start) {
-  auto formula = [&](const mi* m) {
-    return P3OPT_expect_heuristic == TS_TRUE_EXPECT ? inflow(m, m->preds) : EXPECT_Structural(m);
-  };
-  evaluate(start, add_preds, formula, [](const mi*) {});
+  if (P3OPT_expect_heuristic == TS_TRUE_EXPECT) return EXPECT_Flow_New(start);
+  evaluate(start, add_preds, EXPECT_Structural, [](const mi*) {});
 }

@@ -7,3 +7,5 @@
 void EXPECT_Compute_Routine();
 // For a copy or a reach, once it is linked.
 void EXPECT_Of_New_Mi(mi* m);
+// The flow into a new mi from its predecessors, by their edge probabilities; a cycle sees 1 where it closes.
+void EXPECT_Flow_New(mi* m);

@@ -57,6 +57,7 @@ struct mi {
   bool stale_live_info : 1;        // uncompact: neither live_info nor its statement tells what is live
   bool is_unstructured_igoto : 1;  // uncompact
   bool reissued : 1;               // uncompact and partial compact
+  bool compensated : 1;            // a split copy of it has been made
   float expect = 0;                // how often it runs
   int aregion_number = -1;         // compact
   mi* next = nullptr;              // in the routine's list, newest first

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "codegen/traces/compensation.h"
+#include "codegen/stat_queries.h"
 #include "disamb/disamb.h"
 #include "symtab/rdecl.h"
 
@@ -64,11 +66,48 @@ class path_effects {
 
 VALUE* result_of(const mi* m) { return m->stat->oper->value_in(SLOT_dest); }
 
-// A boundary names one value for each temp, so a temp that the trace defines twice cannot be carried.
-bool COMP_Can_Suppress(const mi* m, const comp_record& record, const std::map<const VALUE*, int>& definitions) {
+// ---- The mi that the path to a join has surely run
+
+// The best candidate of each cycle of the trace in hand, found once.
+std::vector<std::optional<const mi*>> candidates_of_cycles;
+
+// The one that runs more often, or as often and earlier in the trace. Nothing beats what runs never and stands past
+// the trace's end.
+bool is_better(const mi* m, const mi* best, int trace_length) {
+  const float best_expect = best ? best->expect : 0;
+  const int best_position = best ? best->trace_position : trace_length;
+  return m->expect > best_expect || (m->expect == best_expect && m->trace_position < best_position);
+}
+
+// An mi that starts in the cycle, and of which the trace has made no copy that might run in its place.
+const mi* candidate_of_cycle(const comp_schedule& trace, int cycle) {
+  std::optional<const mi*>& known = candidates_of_cycles[cycle];
+  if (known) return *known;
+  const mi* best = nullptr;
+  for (const mi* m : trace.schedule->cycles[cycle].mis)
+    if (m && MI_Is_Uncompact(m) && m->first_cycle == cycle && !MI_Is_Copy(m) && !m->compensated &&
+        is_better(m, best, trace.order.size()))
+      best = m;
+  return *(known = best);
+}
+
+bool has_single_predecessor(const mi* m) { return !m->preds.empty() && m->preds.rest().empty(); }
+
+// A boundary names one value for each temp, so a temp that the trace defines twice cannot be carried; and only an
+// operation issued before every exit that the path comes from has run on it.
+bool can_carry(const mi* m, const comp_record& record, const std::map<const VALUE*, int>& definitions) {
   if (m->is_call || !result_of(m) || OPER_Is_Volatile(m->stat->oper) || definitions.at(result_of(m)) > 1) return false;
   return std::all_of(record.exits.begin(), record.exits.end(),
                      [&](const mi* exit) { return m->first_cycle <= exit->reach_cycle; });
+}
+
+// A branch that was run on the way decides nothing for the path: it is copied. Otherwise something issued with or
+// after the operation, before the join, must stand above the join target in the routine.
+bool COMP_Can_Suppress(const mi* m, const mi* target, int join_cycle, const comp_schedule& trace,
+                       const path_effects& effects) {
+  if (m->stat->oper->has(OPER_PROP_CBRANCH)) return false;
+  const mi* dominating = COMP_Find_Dominating_Candidate(trace, m->first_cycle, join_cycle);
+  return dominating && STAT_Strictly_Dominates(dominating->stat, target->stat) && !effects.COMP_Has_Conflict(m);
 }
 
 bool carry_from_exits(const mi* definer, const comp_record& record) {
@@ -91,8 +130,30 @@ bool carry_result(const mi* definer, const comp_record& record, const std::vecto
 
 }  // namespace
 
-comp_record COMP_Suppress_Copies(mi_list& copies, const mi* dummy, mi* reach, int join_position, const mi_list& order,
-                                 const std::vector<trace_exit>& exits, const std::vector<comp_record>& earlier) {
+void COMP_Candidates_Init(int length) { candidates_of_cycles.assign(length, std::nullopt); }
+
+const mi* COMP_Find_Dominating_Candidate(const comp_schedule& trace, int first, int join) {
+  const mi* best = nullptr;
+  auto consider = [&](int cycle) {
+    const mi* candidate = candidate_of_cycle(trace, cycle);
+    if (candidate && is_better(candidate, best, trace.order.size())) best = candidate;
+  };
+  for (int cycle = first; cycle < join; cycle++) {
+    consider(cycle);
+    if (MI_Is_Split(trace.chain[cycle])) break;
+  }
+  for (int cycle = first; cycle > 0 && has_single_predecessor(trace.chain[cycle]);) {
+    if (MI_Is_Split(trace.chain[--cycle])) break;
+    consider(cycle);
+  }
+  return best;
+}
+
+comp_record COMP_Suppress_Copies(mi_list& copies, const mi* dummy, mi* reach, const mi* target, int join_cycle,
+                                 const comp_schedule& trace, const std::vector<trace_exit>& exits,
+                                 const std::vector<comp_record>& earlier) {
+  const int join_position = target->trace_position;
+  const mi_list& order = trace.order;
   comp_record record;
   record.reach = reach;
   // A copied branch leads to code that needs values of its own.
@@ -108,7 +169,7 @@ comp_record COMP_Suppress_Copies(mi_list& copies, const mi* dummy, mi* reach, in
   for (const mi* m : record.region) effects.COMP_Note_Copied_Mi(m);
   mi_list candidates;
   for (mi* m : copies) {
-    if (COMP_Can_Suppress(m, record, definitions) && !effects.COMP_Has_Conflict(m))
+    if (can_carry(m, record, definitions) && COMP_Can_Suppress(m, target, join_cycle, trace, effects))
       candidates.push_back(m);
     else
       effects.COMP_Note_Copied_Mi(m);

@@ -631,3 +631,38 @@ TEST_F(Dag, OpcodeFamiliesAreTheirRanges) {
     for (int each = 0; each < 4; ++each) EXPECT_EQ(in_form[each], each == form) << OC_Name(opcode) << " " << each;
   }
 }
+
+// Only an integer or pointer 0 after the sources of a vector form lets the operation write every element.
+TEST_F(Dag, FullLengthOnlyWithTheConstantZeroMask) {
+  TEMP *dest = vector(), *a = vector(), *length = temp(DTYPE_SI32);
+  const struct {
+    OPCODE opcode;
+    VALUE* mask;
+    bool full;
+  } cases[] = {
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_I64, 0), true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_P64, 0), true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_I64, int64_t(1) << 32), true},  // the low 32 bits are read
+      {OC(VADD_SI64), CONST_Float(DTYPE_F64, 0), false},
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 1), false},
+      {OC(VADD_SI64), vector(), false},
+      {OC(VFSUM_F32), CONST_Int(DTYPE_SI64, 0), true},
+      {OC(VFMADD_F64), CONST_Int(DTYPE_SI64, 0), true},
+      {OC(CMOV_EQ_SI32), CONST_Int(DTYPE_SI64, 0), false},
+      {OC(VLD_C_F64), CONST_Int(DTYPE_SI64, 0), false},
+  };
+  build();
+  VN* vn = VN_Allocate(VN_OPERATION, 0);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    vn->trace_stat = add(OPER_New_Binary({OP_VADD, TC_F64}, dest, a, a, {cases[k].mask, length}));
+    vn->opcode = cases[k].opcode;
+    EXPECT_EQ(VN_Should_Use_Maxvl(vn), cases[k].full) << k;
+    scoped_value kept(P3OPT_reduce_read_written, false);
+    EXPECT_FALSE(VN_Should_Use_Maxvl(vn)) << k;
+  }
+  // An accumulator is updated in place.
+  vn->trace_stat = add(OPER_New_Binary({OP_VADD, TC_F64}, dest, dest, a, {CONST_Int(DTYPE_SI64, 0), length}));
+  vn->opcode = OC(VADD_SI64);
+  EXPECT_FALSE(VN_Should_Use_Maxvl(vn));
+}

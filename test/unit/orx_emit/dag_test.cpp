@@ -524,6 +524,10 @@ TEST_F(Dag, ReadyNodesArePrioritisedByKindAndTurn) {
   dead->dead = true;
   VN* vacating = node(VN_COPY, -1, true, true);
   VN_Add_Reader(vacating, node(VN_OPERATION, 20));
+  VN* spilling = node(VN_COPY, -1, true);
+  VN* held = node(VN_OPERATION, 12);
+  held->location = LOC_Scalar(20);
+  VN_Add_Operand(spilling, held);
   const struct {
     VN* vn;
     int priority;
@@ -535,11 +539,44 @@ TEST_F(Dag, ReadyNodesArePrioritisedByKindAndTurn) {
       {node(VN_CALL_ARG, 3), INT32_MAX},
       {node(VN_ASM_ARG, 3), INT32_MAX},
       {node(VN_OPERATION, 10, true), 10 - STEP},
-      {node(VN_COPY, -1, true), -STEP},
+      {spilling, -STEP},  // the type code of its bank, which holds any type, less a step
       {vacating, 20},
       {node(VN_OPERATION, 7), 7},
   };
   for (const auto& [vn, priority] : cases) EXPECT_EQ(SCH_Vn_Priority(vn), priority) << VN_Type_Name(vn->type);
+}
+
+// A reload of a spilled value may start as soon as the spill has issued; it is on the restore queue when a node in the
+// order waits for it. A register copy waits until its source can be read.
+TEST_F(Dag, ARestoreIsReadyWhenItsSpillHasIssued) {
+  build();
+  memory_location slot;
+  sch_cycle_state clock;
+  clock.SCH_current_cycle = 2;
+  VN* spill = VN_Allocate(VN_COPY, 1);
+  spill->spill = spill->scheduled = true;
+  spill->location = MEMLOC_Tag(&slot);
+  spill->register_cycle = 7;
+  VN* in_register = VN_Allocate(VN_OPERATION, 0);
+  in_register->location = LOC_Scalar(20);
+  in_register->scheduled = true;
+  in_register->register_cycle = 7;
+  auto copy_of = [](VN* source, int reader_rd_number) {
+    VN* copy = VN_Allocate(VN_COPY, 1);
+    VN_Add_Reader(source, copy);
+    VN* reader = VN_Allocate(VN_OPERATION, 1);
+    reader->rd_number = reader_rd_number;
+    VN_Add_Reader(copy, reader);
+    return copy;
+  };
+  VN *awaited = copy_of(spill, 5), *not_yet = copy_of(spill, NO_RD_NUMBER), *moved = copy_of(in_register, 5);
+  for (VN* copy : {awaited, not_yet, moved}) SCH_Reconsider(clock, copy);
+  EXPECT_TRUE(awaited->restore && awaited->enqueued);
+  EXPECT_EQ(awaited->cycle, 2);
+  EXPECT_TRUE(!not_yet->restore && not_yet->enqueued);
+  EXPECT_EQ(not_yet->cycle, 2);
+  EXPECT_FALSE(moved->restore);
+  EXPECT_EQ(moved->cycle, 7);
 }
 
 // A repeated load may not move below a store that has issued since it first did, nor past a barrier; a node that has

@@ -57,8 +57,10 @@ int completion_order_cycle(const VN* vn, const VN* successor) {
   return vn->final_cycle - (successor->is(VN_OPERATION) ? RES_Get_Length(successor->me->resources) : 0);
 }
 
+// An argument is read by its call, which may issue the call's own latency before the value can be read.
 int operand_ready_cycle(const VN* vn, const VN* reader) {
-  return std::max(vn->register_cycle, completion_order_cycle(vn, reader));
+  const int readable = vn->register_cycle - (VN_Is_Argument(reader) ? ME_Get_Latency(VN_Get_First_Reader(reader)->me) : 0);
+  return std::max(readable, completion_order_cycle(vn, reader));
 }
 
 int SCH_Constraint_Ready_Cycle(const sch_cycle_state& clock, const VN* vn, const VN* follower, int kind) {
@@ -69,12 +71,30 @@ int SCH_Constraint_Ready_Cycle(const sch_cycle_state& clock, const VN* vn, const
   return std::max(start + kind, completion_order_cycle(vn, follower));
 }
 
+// A ready cycle only grows.
+void VN_Set_Cycle(VN* vn, int cycle) { vn->cycle = std::max(vn->cycle, cycle); }
+
+bool is_restore_of_spill(const VN* vn) {
+  const VN* spilled = VN_Is_Added_Copy(vn) && !vn->call_restore ? vn->operands[0] : nullptr;
+  return spilled && spilled->spill && LOC_Is_Memory(spilled->location);
+}
+
+// A reload can start as soon as its spill has issued. It goes on the restore queue when a call or a node already in
+// the order waits for it.
+void SCH_Ready_Restore(const sch_cycle_state& clock, VN* vn) {
+  const bool is_awaited = std::any_of(vn->reading.begin(), vn->reading.end(), [](const VN* reader) {
+    return VN_Is_Argument(reader) || reader->rd_number != NO_RD_NUMBER;
+  });
+  is_awaited ? SCH_Enqueue_Restore(clock, vn) : SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle);
+}
+
 // Enqueues the node, or the call of an argument, if it waits for nothing more.
 void SCH_Make_Ready(const sch_cycle_state& clock, VN* vn, int cycle) {
   if (VN_Is_Call_Result(vn)) return;
+  if (is_restore_of_spill(vn)) return SCH_Ready_Restore(clock, vn);
   if (VN_Is_Argument(vn)) vn = VN_Get_First_Reader(vn);
   SCH_Remove_From_Queue(vn);
-  vn->cycle = std::max(vn->cycle, cycle);
+  VN_Set_Cycle(vn, cycle);
   if (VN_Pending_Predecessors(vn) == 0) SCH_Enqueue_Vn(clock, vn, cycle);
 }
 
@@ -261,8 +281,8 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
   SCH_Release_Successors(clock, vn);
   SCH_Note_Issue(vn);
   SCH_Memory_Order_Note_Scheduled(vn);
-  if (!vn->is(VN_DEF1)) {
-    clock.SCH_last_issue_cycle = now;
+  if (!vn->is(VN_DEF, VN_DEF1, VN_USE, VN_USE1)) {
+    clock.SCH_last_issue_cycle = std::max(clock.SCH_last_issue_cycle, now);
     clock.SCH_trace_end_cycle = std::max(clock.SCH_trace_end_cycle, vn->final_cycle);
     VN_Retire_Operands(vn, now);
   }
@@ -323,6 +343,8 @@ void SCH_Reconsider(const sch_cycle_state& clock, VN* vn) {
 void SCH_Process_Init() { REG_Process_Init(); }
 
 void SCH_Routine_Init() { REG_Routine_Init(); }
+
+void SCH_Routine_Fini() {}
 
 void SCH_Trace_Init() {
   loop = {};

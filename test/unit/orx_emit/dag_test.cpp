@@ -214,6 +214,33 @@ TEST_F(Dag, ALoopTraceValueNeedsAPreservedRegisterWhereItsCallsMayDestroyIt) {
   }
 }
 
+// Round a loop, a value leaves where it entered: the exit of one that the trace computes again is matched to each of
+// its entries that is read, and so is the exit of one that it only reads. Outside a loop the exit stays open.
+TEST_F(Dag, ALoopTraceValueLeavesWhereItEntered) {
+  for (const bool loops : {false, true}) {
+    SCOPED_TRACE(loops ? "loop trace" : "plain");
+    tstats.clear();
+    TEMP *read_only = temp(), *total = temp();
+    add(OPER_New_Binary({OP_ADD, TC_SI64}, total, total, read_only));
+    trace_dag dag = build({total, read_only});
+    TSCG_Trace().TSCG_loop_trace = loops;
+    DAG_Trace_Begin(dag);
+    build_value_nodes(dag, nullptr);
+    for (TEMP* value : {total, read_only}) {
+      const dag_record* record = DAG_Record_Of_Value(value);
+      const VN* def1 = record->entry_def->reading[0];
+      const VN* use1 = record->exit_use->operands[0];
+      ASSERT_TRUE(use1->is(VN_USE1));
+      EXPECT_EQ(record->exit_use->operands.size(), 1u);
+      EXPECT_TRUE(use1->open);
+      EXPECT_EQ(use1->me, loops ? def1->me : nullptr) << (value == total ? "computed" : "read");
+      EXPECT_EQ(use1->operands[0] == def1, value == read_only);
+    }
+    TSCG_Trace().TSCG_loop_trace = false;
+    VN_Routine_Fini();
+  }
+}
+
 // The counters are the statistics' alone: a trace start clears them only while they are collected.
 TEST_F(Dag, ATraceStartClearsTheStatisticsOnlyWhileTheyAreCollected) {
   for (const bool collected : {false, true}) {

@@ -573,6 +573,43 @@ TEST_F(Dag, ReadyNodesArePrioritisedByKindAndTurn) {
   for (const auto& [vn, priority] : cases) EXPECT_EQ(SCH_Vn_Priority(vn), priority) << VN_Type_Name(vn->type);
 }
 
+// A branch or an asm statement orders by its register cycle; another node orders from now, and where other code
+// enters the trace, by what of its completion the follower's own resources do not cover.
+TEST_F(Dag, AConstrainedNodeIsReadyByItsPredecessorsKind) {
+  const trace_stat* branch = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, base, base, 0.5f));
+  const trace_stat *plain = sum(temp(), base), *follower = sum(temp(), base);
+  build();
+  sch_cycle_state clock;
+  clock.SCH_current_cycle = 3;
+  VN* statement = VN_Allocate(VN_OPERATION, 0);
+  statement->trace_stat = const_cast<trace_stat*>(follower);
+  statement->me = follower->vn->me;
+  VN* copy = VN_Allocate(VN_COPY, 0);
+  VN* asm_statement = VN_Allocate(VN_ASM, 0);
+  for (VN* vn : {branch->vn, plain->vn, asm_statement}) {
+    vn->scheduled_cycle = 3;
+    vn->register_cycle = 5;
+    vn->final_cycle = 9;
+  }
+  const int covered = statement->me ? RES_Get_Length(statement->me->resources) : 0;
+  const struct {
+    VN *vn, *follower;
+    int kind;
+    bool joined;
+    int cycle;
+  } cases[] = {
+      {branch->vn, statement, 1, false, 6},     {branch->vn, statement, 0, false, 3},
+      {asm_statement, copy, 0, false, 5},       {plain->vn, statement, 1, false, 4},
+      {plain->vn, copy, 1, false, 3},           {plain->vn, copy, 1, true, 9},
+      {plain->vn, statement, 1, true, 4 + std::max(0, 6 - covered)},
+  };
+  for (const auto& [vn, next, kind, joined, cycle] : cases) {
+    scoped_value entered(TSCG_Trace().dag_trace_joined, joined);
+    EXPECT_EQ(SCH_Constraint_Ready_Cycle(clock, vn, next, kind), cycle)
+        << VN_Type_Name(vn->type) << " " << VN_Type_Name(next->type) << " " << kind << " " << joined;
+  }
+}
+
 // A reload of a spilled value may start as soon as the spill has issued; it is on the restore queue when a node in the
 // order waits for it. A register copy waits until its source can be read.
 TEST_F(Dag, ARestoreIsReadyWhenItsSpillHasIssued) {

@@ -59,16 +59,8 @@ int completion_order_cycle(const VN* vn, const VN* successor) {
 
 // An argument is read by its call, which may issue the call's own latency before the value can be read.
 int operand_ready_cycle(const VN* vn, const VN* reader) {
-  const int readable = vn->register_cycle - (VN_Is_Argument(reader) ? ME_Get_Latency(VN_Get_First_Reader(reader)->me) : 0);
-  return std::max(readable, completion_order_cycle(vn, reader));
-}
-
-int SCH_Constraint_Ready_Cycle(const sch_cycle_state& clock, const VN* vn, const VN* follower, int kind) {
-  const bool transfers = VN_Has_Property(vn, OPER_PROP_TRANSFER) || VN_Is_Call_Like(vn);
-  if (!follower->trace_stat && vn->pseudo_vmad && vn->spill) return std::max(vn->final_cycle, clock.SCH_current_cycle);
-  const int start =
-      (transfers && kind == STRICTLY_AFTER) || vn->is(VN_ASM) ? vn->register_cycle : clock.SCH_current_cycle;
-  return std::max(start + kind, completion_order_cycle(vn, follower));
+  const int early = VN_Is_Argument(reader) ? ME_Get_Latency(VN_Get_First_Reader(reader)->me) : 0;
+  return std::max(vn->register_cycle - early, completion_order_cycle(vn, reader));
 }
 
 // A ready cycle only grows.
@@ -264,6 +256,23 @@ sch_cycle_state take_over_from_above(const wind_list_state* wind) {
 }  // namespace
 
 SCH_STATS& SCH_Stats() { return stats; }
+
+// A transfer or an asm statement orders by its own register cycle. Where other code enters the trace, a node that has
+// no statement waits until the node before it has completed, and one that has waits the part of that node's completion
+// that its own resources do not cover.
+int SCH_Constraint_Ready_Cycle(const sch_cycle_state& clock, const VN* vn, const VN* follower, int kind) {
+  const int now = clock.SCH_current_cycle;
+  const bool transfers = vn->trace_stat && (VN_Has_Property(vn, OPER_PROP_TRANSFER) || VN_Is_Tls_Address(vn));
+  if ((kind > 0 && transfers) || vn->is(VN_ASM)) return vn->register_cycle + kind;
+  const bool is_joined = TSCG_Trace().dag_trace_joined;
+  if (!follower->trace_stat) {
+    if (vn->pseudo_vmad && vn->spill) return std::max(vn->final_cycle, now);
+    return is_joined ? vn->final_cycle : now;
+  }
+  if (!is_joined) return now + kind;
+  const int covered = follower->me ? RES_Get_Length(follower->me->resources) : 0;
+  return now + kind + std::max(0, vn->final_cycle - vn->scheduled_cycle - covered);
+}
 
 void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
   const int now = clock.SCH_current_cycle;

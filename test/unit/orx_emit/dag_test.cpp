@@ -610,9 +610,9 @@ TEST_F(Dag, AConstrainedNodeIsReadyByItsPredecessorsKind) {
   }
 }
 
-// A reload of a spilled value may start as soon as the spill has issued; it is on the restore queue when a node in the
-// order waits for it. A register copy waits until its source can be read.
-TEST_F(Dag, ARestoreIsReadyWhenItsSpillHasIssued) {
+// A reload of a spilled value is on the restore queue when a node in the order waits for it; like any copy, it is
+// ready when its source can be read, and not while a node that it must follow has not issued.
+TEST_F(Dag, ARestoreThatANodeWaitsForIsOnTheRestoreQueue) {
   build();
   memory_location slot;
   sch_cycle_state clock;
@@ -634,13 +634,14 @@ TEST_F(Dag, ARestoreIsReadyWhenItsSpillHasIssued) {
     return copy;
   };
   VN *awaited = copy_of(spill, 5), *not_yet = copy_of(spill, NO_RD_NUMBER), *moved = copy_of(in_register, 5);
-  for (VN* copy : {awaited, not_yet, moved}) SCH_Reconsider(clock, copy);
+  VN* held_back = copy_of(spill, 5);
+  VN_Add_Constraint(held_back, VN_Allocate(VN_OPERATION, 0), STRICTLY_AFTER);
+  for (VN* copy : {awaited, not_yet, moved, held_back}) SCH_Reconsider(clock, copy);
   EXPECT_TRUE(awaited->restore && awaited->enqueued);
-  EXPECT_EQ(awaited->cycle, 2);
   EXPECT_TRUE(!not_yet->restore && not_yet->enqueued);
-  EXPECT_EQ(not_yet->cycle, 2);
-  EXPECT_FALSE(moved->restore);
-  EXPECT_EQ(moved->cycle, 7);
+  EXPECT_TRUE(!moved->restore && moved->enqueued);
+  EXPECT_FALSE(held_back->restore || held_back->enqueued);
+  for (VN* copy : {awaited, not_yet, moved}) EXPECT_EQ(copy->cycle, 7);
 }
 
 // A repeated load may not move below a store that has issued since it first did, nor past a barrier; a node that has

@@ -71,8 +71,7 @@ bool is_restore_of_spill(const VN* vn) {
   return spilled && spilled->spill && LOC_Is_Memory(spilled->location);
 }
 
-// A reload can start as soon as its spill has issued. It goes on the restore queue when a call or a node already in
-// the order waits for it.
+// A reload goes on the restore queue when a call or a node already in the order waits for it.
 void SCH_Ready_Restore(const sch_cycle_state& clock, VN* vn) {
   const bool is_awaited = std::any_of(vn->reading.begin(), vn->reading.end(), [](const VN* reader) {
     return VN_Is_Argument(reader) || reader->rd_number != NO_RD_NUMBER;
@@ -83,11 +82,11 @@ void SCH_Ready_Restore(const sch_cycle_state& clock, VN* vn) {
 // Enqueues the node, or the call of an argument, if it waits for nothing more.
 void SCH_Make_Ready(const sch_cycle_state& clock, VN* vn, int cycle) {
   if (VN_Is_Call_Result(vn)) return;
-  if (is_restore_of_spill(vn)) return SCH_Ready_Restore(clock, vn);
   if (VN_Is_Argument(vn)) vn = VN_Get_First_Reader(vn);
   SCH_Remove_From_Queue(vn);
   VN_Set_Cycle(vn, cycle);
-  if (VN_Pending_Predecessors(vn) == 0) SCH_Enqueue_Vn(clock, vn, cycle);
+  if (VN_Pending_Predecessors(vn) > 0) return;
+  is_restore_of_spill(vn) ? SCH_Ready_Restore(clock, vn) : SCH_Enqueue_Vn(clock, vn, cycle);
 }
 
 void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {

@@ -214,6 +214,33 @@ TEST_F(Dag, ALoopTraceValueNeedsAPreservedRegisterWhereItsCallsMayDestroyIt) {
   }
 }
 
+// Round a loop, a value leaves where it entered: the exit of one that the trace computes again is matched to each of
+// its entries that is read, and so is the exit of one that it only reads. Outside a loop the exit stays open.
+TEST_F(Dag, ALoopTraceValueLeavesWhereItEntered) {
+  for (const bool loops : {false, true}) {
+    SCOPED_TRACE(loops ? "loop trace" : "plain");
+    tstats.clear();
+    TEMP *read_only = temp(), *total = temp();
+    add(OPER_New_Binary({OP_ADD, TC_SI64}, total, total, read_only));
+    trace_dag dag = build({total, read_only});
+    TSCG_Trace().TSCG_loop_trace = loops;
+    DAG_Trace_Begin(dag);
+    build_value_nodes(dag, nullptr);
+    for (TEMP* value : {total, read_only}) {
+      const dag_record* record = DAG_Record_Of_Value(value);
+      const VN* def1 = record->entry_def->reading[0];
+      const VN* use1 = record->exit_use->operands[0];
+      ASSERT_TRUE(use1->is(VN_USE1));
+      EXPECT_EQ(record->exit_use->operands.size(), 1u);
+      EXPECT_TRUE(use1->open);
+      EXPECT_EQ(use1->me, loops ? def1->me : nullptr) << (value == total ? "computed" : "read");
+      EXPECT_EQ(use1->operands[0] == def1, value == read_only);
+    }
+    TSCG_Trace().TSCG_loop_trace = false;
+    VN_Routine_Fini();
+  }
+}
+
 // The counters are the statistics' alone: a trace start clears them only while they are collected.
 TEST_F(Dag, ATraceStartClearsTheStatisticsOnlyWhileTheyAreCollected) {
   for (const bool collected : {false, true}) {
@@ -587,6 +614,10 @@ TEST_F(Dag, ReadyNodesArePrioritisedByKindAndTurn) {
   dead->dead = true;
   VN* vacating = node(VN_COPY, -1, true, true);
   VN_Add_Reader(vacating, node(VN_OPERATION, 20));
+  VN* spilling = node(VN_COPY, -1, true);
+  VN* held = node(VN_OPERATION, 12);
+  held->location = LOC_Scalar(20);
+  VN_Add_Operand(spilling, held);
   const struct {
     VN* vn;
     int priority;
@@ -598,11 +629,82 @@ TEST_F(Dag, ReadyNodesArePrioritisedByKindAndTurn) {
       {node(VN_CALL_ARG, 3), INT32_MAX},
       {node(VN_ASM_ARG, 3), INT32_MAX},
       {node(VN_OPERATION, 10, true), 10 - STEP},
-      {node(VN_COPY, -1, true), -STEP},
+      {spilling, -STEP},  // the type code of its bank, which holds any type, less a step
       {vacating, 20},
       {node(VN_OPERATION, 7), 7},
   };
   for (const auto& [vn, priority] : cases) EXPECT_EQ(SCH_Vn_Priority(vn), priority) << VN_Type_Name(vn->type);
+}
+
+// A branch or an asm statement orders by its register cycle; another node orders from now, and where other code
+// enters the trace, by what of its completion the follower's own resources do not cover.
+TEST_F(Dag, AConstrainedNodeIsReadyByItsPredecessorsKind) {
+  const trace_stat* branch = add(OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, base, base, 0.5f));
+  const trace_stat *plain = sum(temp(), base), *follower = sum(temp(), base);
+  build();
+  sch_cycle_state clock;
+  clock.SCH_current_cycle = 3;
+  VN* statement = VN_Allocate(VN_OPERATION, 0);
+  statement->trace_stat = const_cast<trace_stat*>(follower);
+  statement->me = follower->vn->me;
+  VN* copy = VN_Allocate(VN_COPY, 0);
+  VN* asm_statement = VN_Allocate(VN_ASM, 0);
+  for (VN* vn : {branch->vn, plain->vn, asm_statement}) {
+    vn->scheduled_cycle = 3;
+    vn->register_cycle = 5;
+    vn->final_cycle = 9;
+  }
+  const int covered = statement->me ? RES_Get_Length(statement->me->resources) : 0;
+  const struct {
+    VN *vn, *follower;
+    int kind;
+    bool joined;
+    int cycle;
+  } cases[] = {
+      {branch->vn, statement, 1, false, 6},     {branch->vn, statement, 0, false, 3},
+      {asm_statement, copy, 0, false, 5},       {plain->vn, statement, 1, false, 4},
+      {plain->vn, copy, 1, false, 3},           {plain->vn, copy, 1, true, 9},
+      {plain->vn, statement, 1, true, 4 + std::max(0, 6 - covered)},
+  };
+  for (const auto& [vn, next, kind, joined, cycle] : cases) {
+    scoped_value entered(TSCG_Trace().dag_trace_joined, joined);
+    EXPECT_EQ(SCH_Constraint_Ready_Cycle(clock, vn, next, kind), cycle)
+        << VN_Type_Name(vn->type) << " " << VN_Type_Name(next->type) << " " << kind << " " << joined;
+  }
+}
+
+// A reload of a spilled value is on the restore queue when a node in the order waits for it; like any copy, it is
+// ready when its source can be read, and not while a node that it must follow has not issued.
+TEST_F(Dag, ARestoreThatANodeWaitsForIsOnTheRestoreQueue) {
+  build();
+  memory_location slot;
+  sch_cycle_state clock;
+  clock.SCH_current_cycle = 2;
+  VN* spill = VN_Allocate(VN_COPY, 1);
+  spill->spill = spill->scheduled = true;
+  spill->location = MEMLOC_Tag(&slot);
+  spill->register_cycle = 7;
+  VN* in_register = VN_Allocate(VN_OPERATION, 0);
+  in_register->location = LOC_Scalar(20);
+  in_register->scheduled = true;
+  in_register->register_cycle = 7;
+  auto copy_of = [](VN* source, int reader_rd_number) {
+    VN* copy = VN_Allocate(VN_COPY, 1);
+    VN_Add_Reader(source, copy);
+    VN* reader = VN_Allocate(VN_OPERATION, 1);
+    reader->rd_number = reader_rd_number;
+    VN_Add_Reader(copy, reader);
+    return copy;
+  };
+  VN *awaited = copy_of(spill, 5), *not_yet = copy_of(spill, NO_RD_NUMBER), *moved = copy_of(in_register, 5);
+  VN* held_back = copy_of(spill, 5);
+  VN_Add_Constraint(held_back, VN_Allocate(VN_OPERATION, 0), STRICTLY_AFTER);
+  for (VN* copy : {awaited, not_yet, moved, held_back}) SCH_Reconsider(clock, copy);
+  EXPECT_TRUE(awaited->restore && awaited->enqueued);
+  EXPECT_TRUE(!not_yet->restore && not_yet->enqueued);
+  EXPECT_TRUE(!moved->restore && moved->enqueued);
+  EXPECT_FALSE(held_back->restore || held_back->enqueued);
+  for (VN* copy : {awaited, not_yet, moved}) EXPECT_EQ(copy->cycle, 7);
 }
 
 // A repeated load may not move below a store that has issued since it first did, nor past a barrier; a node that has
@@ -693,4 +795,39 @@ TEST_F(Dag, OpcodeFamiliesAreTheirRanges) {
                             VN_Is_Three_Source_Form(vn)};
     for (int each = 0; each < 4; ++each) EXPECT_EQ(in_form[each], each == form) << OC_Name(opcode) << " " << each;
   }
+}
+
+// Only an integer or pointer 0 after the sources of a vector form lets the operation write every element.
+TEST_F(Dag, FullLengthOnlyWithTheConstantZeroMask) {
+  TEMP *dest = vector(), *a = vector(), *length = temp(DTYPE_SI32);
+  const struct {
+    OPCODE opcode;
+    VALUE* mask;
+    bool full;
+  } cases[] = {
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 0), true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_I64, 0), true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_P64, 0), true},
+      {OC(VADD_SI64), CONST_Int(DTYPE_I64, int64_t(1) << 32), true},  // the low 32 bits are read
+      {OC(VADD_SI64), CONST_Float(DTYPE_F64, 0), false},
+      {OC(VADD_SI64), CONST_Int(DTYPE_SI64, 1), false},
+      {OC(VADD_SI64), vector(), false},
+      {OC(VFSUM_F32), CONST_Int(DTYPE_SI64, 0), true},
+      {OC(VFMADD_F64), CONST_Int(DTYPE_SI64, 0), true},
+      {OC(CMOV_EQ_SI32), CONST_Int(DTYPE_SI64, 0), false},
+      {OC(VLD_C_F64), CONST_Int(DTYPE_SI64, 0), false},
+  };
+  build();
+  VN* vn = VN_Allocate(VN_OPERATION, 0);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    vn->trace_stat = add(OPER_New_Binary({OP_VADD, TC_F64}, dest, a, a, {cases[k].mask, length}));
+    vn->opcode = cases[k].opcode;
+    EXPECT_EQ(VN_Should_Use_Maxvl(vn), cases[k].full) << k;
+    scoped_value kept(P3OPT_reduce_read_written, false);
+    EXPECT_FALSE(VN_Should_Use_Maxvl(vn)) << k;
+  }
+  // An accumulator is updated in place.
+  vn->trace_stat = add(OPER_New_Binary({OP_VADD, TC_F64}, dest, dest, a, {CONST_Int(DTYPE_SI64, 0), length}));
+  vn->opcode = OC(VADD_SI64);
+  EXPECT_FALSE(VN_Should_Use_Maxvl(vn));
 }

@@ -16,11 +16,11 @@ ME* unit_by_value(const VN* vn, OPCODE vector, OPCODE mask, OPCODE pair, OPCODE 
 
 }  // namespace
 
-void ME_MARK_Begin() { ++mark_generation; }
+int ME_MARK_Begin() { return ++mark_generation; }
 
-bool ME_MARK_Is_Set(const ME* me) { return me->use_stamp == mark_generation; }
+bool ME_MARK_Is_Set(const ME* me, int) { return me->use_stamp == mark_generation; }
 
-void ME_MARK_Set(ME* me, VN* vn) {
+void ME_MARK_Set(int, ME* me, VN* vn) {
   me->use_stamp = mark_generation;
   me->holder = vn;
 }

@@ -16,9 +16,11 @@ ME* ME_Find_Address_Element(const me_port* port, VALUE* address);
 ME* VN_Spill_Address_Me(const ME* unit, const VN* spill);
 ME* VN_Restore_Address_Me(const VN* restore, const ME* unit);
 
-// ---- A node remembered with an element, for the length of one search. Searches must not overlap.
+// ---- A node remembered with an element, for the length of one search. Searches must not overlap: the latest
+// generation governs, whichever a caller passes.
 
-void ME_MARK_Begin();
-bool ME_MARK_Is_Set(const ME* me);
-inline VN* ME_MARK_Get(const ME* me) { return me->holder; }
-void ME_MARK_Set(ME* me, VN* vn);
+int ME_MARK_Begin();
+inline void ME_MARK_End(int) {}
+bool ME_MARK_Is_Set(const ME* me, int generation);
+inline VN* ME_MARK_Get(int, const ME* me) { return me->holder; }
+void ME_MARK_Set(int generation, ME* me, VN* vn);

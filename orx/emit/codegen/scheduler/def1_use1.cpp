@@ -309,10 +309,10 @@ struct common_bank {
 
 void SplitDefByReaderBank(VN* def) {
   ME* const fallback = DefaultDef1Bank(def);
-  ME_MARK_Begin();
+  const int generation = ME_MARK_Begin();
   auto def1_in = [&](ME* bank) {
-    if (!ME_MARK_Is_Set(bank)) ME_MARK_Set(bank, SpliceNewReadingDef1(def, bank));
-    return ME_MARK_Get(bank);
+    if (!ME_MARK_Is_Set(bank, generation)) ME_MARK_Set(generation, bank, SpliceNewReadingDef1(def, bank));
+    return ME_MARK_Get(generation, bank);
   };
 
   common_bank common;
@@ -334,7 +334,7 @@ void SplitDefByReaderBank(VN* def) {
     hold_first_call(def1);
     common.consider(bank);
   }
-  if (!need_common) return;
+  if (!need_common) return ME_MARK_End(generation);
 
   ME* bank = common.bank;
   if (is_special_temp(def))
@@ -349,6 +349,7 @@ void SplitDefByReaderBank(VN* def) {
     if (is_unsafe) bank = fallback;
   }
   VN* def1 = def1_in(bank);
+  ME_MARK_End(generation);
   def1->need_preserved_loc |= NeedsPreservedLoc(def, nullptr);
   const Span<VN*> left = def->reading.snapshot();
   for (auto at = std::make_reverse_iterator(left.end()); at != std::make_reverse_iterator(left.begin()); ++at)
@@ -408,19 +409,35 @@ void MatchOpenDef1Use1(const VN* def1, VN* use1) {
   if (!def1->me) VN_Set_Location(use1, def1->location, PLACED_bug_MatchOpenDef1Use1_has_location);
 }
 
+// A value that the loop defines leaves in the place where each of its entries was taken in; one that it only reads
+// leaves from each of its entries, matched to it when it entered unplaced.
 void MakeExitUse1(const trace_dag& dag, VN* use) {
   VN* source = use->operands[0];
-  const VN* def = VN_Record(use)->entry_def;
-  const bool goes_round =
-      TSCG_Trace().TSCG_loop_trace && def && !def->dead && def->locations.empty() && !VN_Special_Register(use);
-  if (!source->is(VN_DEF1) && !goes_round) {
-    VN_Set_Open(add_use1(dag, use, source), true);
+  const dag_record* record = VN_Record(use);
+  const VN* def = record->entry_def;
+  const bool is_loop = TSCG_Trace().TSCG_loop_trace;
+  const bool is_carried = is_loop && record->def_count > 0 && def && def->locations.empty() &&
+                          std::any_of(def->reading.begin(), def->reading.end(),
+                                      [](const VN* def1) { return !def1->reading.empty(); });
+  if (is_carried) {
+    for (VN* def1 : def->reading.reversed()) {
+      VN* use1 = add_use1(dag, use, source);
+      VN_Set_Open(use1, true);
+      MatchOpenDef1Use1(def1, use1);
+    }
     return;
   }
-  for (VN* def1 : def->reading.snapshot()) {
-    VN* use1 = add_use1(dag, use, source->is(VN_DEF1) ? def1 : source);
-    VN_Set_Open(use1, true);
-    if (goes_round) MatchOpenDef1Use1(def1, use1);
+  VN* use1 = add_use1(dag, use, source);
+  VN_Set_Open(use1, true);
+  if (!source->is(VN_DEF1)) return;
+  VN* entry = source->operands[0];
+  const bool is_matched = is_loop && entry->locations.empty();
+  if (is_matched) MatchOpenDef1Use1(source, use1);
+  for (VN* def1 : entry->reading) {
+    if (def1 == source) continue;
+    VN* other = add_use1(dag, use, def1);
+    VN_Set_Open(other, true);
+    if (is_matched) MatchOpenDef1Use1(def1, other);
   }
 }
 

@@ -36,6 +36,8 @@ bool SCH_Book_Or_Defer(const sch_cycle_state& clock, VN* vn, const resource_requ
 void SCH_Wait_For(VN* vn, VN* by, int kind = NOT_BEFORE);
 // After its operands or constraints have changed: puts the node on a queue, or takes it off.
 void SCH_Reconsider(const sch_cycle_state& clock, VN* vn);
+// The earliest cycle of a node that must follow the scheduled `vn` by `kind` cycles.
+int SCH_Constraint_Ready_Cycle(const sch_cycle_state& clock, const VN* vn, const VN* follower, int kind);
 
 struct SCH_STATS {
   int op_fail_bd, op_fail_ns, op_fail_if, op_fail_pair, op_fail_fu, op_fail_cg, op_fail_rw, op_fail_call, op_fail_reg;

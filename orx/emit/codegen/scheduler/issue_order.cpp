@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int NO_RD_NUMBER = -1, FIRST_RD_NUMBER = 4;
+constexpr int FIRST_RD_NUMBER = 4;
 // Larger than any rd number is likely to be.
 constexpr int PRIORITY_STEP = 65536;
 constexpr int LONGEST_POSTPONEMENT = 16;
@@ -62,6 +62,12 @@ void SCH_Rd_Visit(VN* anchor) {
       path.pop_back();
     }
   }
+}
+
+// The type code of the bank whose register the spill vacates.
+int spilled_bank_code(const VN* spill) {
+  const LOC held = spill->operands.empty() ? LOC_NULL : spill->operands[0]->location;
+  return LOC_Is_Register(held) ? ME_Get_Bank_Dtype(LOC_Bank(held)) : 0;
 }
 
 bool stores_late(const VN* vn) {
@@ -149,6 +155,6 @@ int SCH_Vn_Priority(const VN* vn) {
   // Whatever frees a register goes first; a spill that only vacates a register for another value goes in its turn.
   if (vn->is(VN_OPERATION) && vn->spill) return VN_Min_Rd_Number(vn) - PRIORITY_STEP;
   if (vn->is(VN_OPERATION) && stores_late(vn)) return VN_Min_Rd_Number(vn) + PRIORITY_STEP;
-  if (vn->is(VN_COPY) && vn->spill && !vn->vacate) return -PRIORITY_STEP;
+  if (vn->is(VN_COPY) && vn->spill && !vn->vacate) return spilled_bank_code(vn) - PRIORITY_STEP;
   return VN_Min_Rd_Number(vn);
 }

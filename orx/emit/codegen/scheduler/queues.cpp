@@ -94,6 +94,11 @@ void SCH_Enqueue_Vn(const sch_cycle_state& clock, VN* vn, int cycle) {
     fprintf(info_output_file, ">>> #VN%d(%d cycle) enqueued.\n", vn->number, vn->cycle);
 }
 
+void SCH_Enqueue_Restore(const sch_cycle_state& clock, VN* vn) {
+  vn->restore = true;
+  SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle);
+}
+
 void SCH_Remove_From_Queue(VN* vn) {
   if (!vn->enqueued) return;
   note_off_queue(vn);

@@ -13,6 +13,8 @@ int SCH_Enqueued_Load_Count();
 
 // A node's ready cycle never decreases. One that is on a queue already gets its place afresh.
 void SCH_Enqueue_Vn(const sch_cycle_state& clock, VN* vn, int cycle);
+// A reload of a spilled value that some node in the order waits for, in the current cycle.
+void SCH_Enqueue_Restore(const sch_cycle_state& clock, VN* vn);
 // These two do nothing to a node that is on no queue.
 void SCH_Remove_From_Queue(VN* vn);
 void VN_Requeue(const sch_cycle_state& clock, VN* vn);

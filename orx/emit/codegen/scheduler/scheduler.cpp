@@ -57,16 +57,26 @@ int completion_order_cycle(const VN* vn, const VN* successor) {
   return vn->final_cycle - (successor->is(VN_OPERATION) ? RES_Get_Length(successor->me->resources) : 0);
 }
 
+// An argument is read by its call, which may issue the call's own latency before the value can be read.
 int operand_ready_cycle(const VN* vn, const VN* reader) {
-  return std::max(vn->register_cycle, completion_order_cycle(vn, reader));
+  const int early = VN_Is_Argument(reader) ? ME_Get_Latency(VN_Get_First_Reader(reader)->me) : 0;
+  return std::max(vn->register_cycle - early, completion_order_cycle(vn, reader));
 }
 
-int SCH_Constraint_Ready_Cycle(const sch_cycle_state& clock, const VN* vn, const VN* follower, int kind) {
-  const bool transfers = VN_Has_Property(vn, OPER_PROP_TRANSFER) || VN_Is_Call_Like(vn);
-  if (!follower->trace_stat && vn->pseudo_vmad && vn->spill) return std::max(vn->final_cycle, clock.SCH_current_cycle);
-  const int start =
-      (transfers && kind == STRICTLY_AFTER) || vn->is(VN_ASM) ? vn->register_cycle : clock.SCH_current_cycle;
-  return std::max(start + kind, completion_order_cycle(vn, follower));
+// A ready cycle only grows.
+void VN_Set_Cycle(VN* vn, int cycle) { vn->cycle = std::max(vn->cycle, cycle); }
+
+bool is_restore_of_spill(const VN* vn) {
+  const VN* spilled = VN_Is_Added_Copy(vn) && !vn->call_restore ? vn->operands[0] : nullptr;
+  return spilled && spilled->spill && LOC_Is_Memory(spilled->location);
+}
+
+// A reload goes on the restore queue when a call or a node already in the order waits for it.
+void SCH_Ready_Restore(const sch_cycle_state& clock, VN* vn) {
+  const bool is_awaited = std::any_of(vn->reading.begin(), vn->reading.end(), [](const VN* reader) {
+    return VN_Is_Argument(reader) || reader->rd_number != NO_RD_NUMBER;
+  });
+  is_awaited ? SCH_Enqueue_Restore(clock, vn) : SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle);
 }
 
 // Enqueues the node, or the call of an argument, if it waits for nothing more.
@@ -74,8 +84,9 @@ void SCH_Make_Ready(const sch_cycle_state& clock, VN* vn, int cycle) {
   if (VN_Is_Call_Result(vn)) return;
   if (VN_Is_Argument(vn)) vn = VN_Get_First_Reader(vn);
   SCH_Remove_From_Queue(vn);
-  vn->cycle = std::max(vn->cycle, cycle);
-  if (VN_Pending_Predecessors(vn) == 0) SCH_Enqueue_Vn(clock, vn, cycle);
+  VN_Set_Cycle(vn, cycle);
+  if (VN_Pending_Predecessors(vn) > 0) return;
+  is_restore_of_spill(vn) ? SCH_Ready_Restore(clock, vn) : SCH_Enqueue_Vn(clock, vn, cycle);
 }
 
 void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
@@ -245,6 +256,23 @@ sch_cycle_state take_over_from_above(const wind_list_state* wind) {
 
 SCH_STATS& SCH_Stats() { return stats; }
 
+// A transfer or an asm statement orders by its own register cycle. Where other code enters the trace, a node that has
+// no statement waits until the node before it has completed, and one that has waits the part of that node's completion
+// that its own resources do not cover.
+int SCH_Constraint_Ready_Cycle(const sch_cycle_state& clock, const VN* vn, const VN* follower, int kind) {
+  const int now = clock.SCH_current_cycle;
+  const bool transfers = vn->trace_stat && (VN_Has_Property(vn, OPER_PROP_TRANSFER) || VN_Is_Tls_Address(vn));
+  if ((kind > 0 && transfers) || vn->is(VN_ASM)) return vn->register_cycle + kind;
+  const bool is_joined = TSCG_Trace().dag_trace_joined;
+  if (!follower->trace_stat) {
+    if (vn->pseudo_vmad && vn->spill) return std::max(vn->final_cycle, now);
+    return is_joined ? vn->final_cycle : now;
+  }
+  if (!is_joined) return now + kind;
+  const int covered = follower->me ? RES_Get_Length(follower->me->resources) : 0;
+  return now + kind + std::max(0, vn->final_cycle - vn->scheduled_cycle - covered);
+}
+
 void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
   const int now = clock.SCH_current_cycle;
   if (P3OPT_cg_scheduler_chase_level > 0)
@@ -261,8 +289,8 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
   SCH_Release_Successors(clock, vn);
   SCH_Note_Issue(vn);
   SCH_Memory_Order_Note_Scheduled(vn);
-  if (!vn->is(VN_DEF1)) {
-    clock.SCH_last_issue_cycle = now;
+  if (!vn->is(VN_DEF, VN_DEF1, VN_USE, VN_USE1)) {
+    clock.SCH_last_issue_cycle = std::max(clock.SCH_last_issue_cycle, now);
     clock.SCH_trace_end_cycle = std::max(clock.SCH_trace_end_cycle, vn->final_cycle);
     VN_Retire_Operands(vn, now);
   }
@@ -323,6 +351,8 @@ void SCH_Reconsider(const sch_cycle_state& clock, VN* vn) {
 void SCH_Process_Init() { REG_Process_Init(); }
 
 void SCH_Routine_Init() { REG_Routine_Init(); }
+
+void SCH_Routine_Fini() {}
 
 void SCH_Trace_Init() {
   loop = {};

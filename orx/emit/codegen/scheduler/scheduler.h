@@ -11,6 +11,8 @@
 void SCH_Process_Init();
 // Before the DAG of the routine's first trace is built.
 void SCH_Routine_Init();
+// Nothing of the scheduler outlives a trace, so there is nothing to do.
+void SCH_Routine_Fini();
 // Before the DAG of each trace is built, also of one that is only estimated.
 void SCH_Trace_Init();
 

@@ -61,6 +61,7 @@ void cg_routine_init() {
 }
 
 void cg_routine_fini() {
+  SCH_Routine_Fini();
   VN_Routine_Fini();
   MI_Routine_Graph() = {};
   AREGION_Routine_Fini();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "const/const.h"
+
 bool VN_Has_Conditional_Branch_Reader(const VN* vn) {
   return std::any_of(vn->reading.begin(), vn->reading.end(), VN_Is_Conditional_Branch);
 }
@@ -27,6 +29,21 @@ constexpr opcode_range FAMILY_RANGES[] = {
 #define OPCODE_FAMILY(family, first, last) {OC_FAMILY_##family, OC(first), OC(last)},
 #include "codegen/valuenodes/opcode_families.def"
 };
+
+// The operand after the sources is the mask; the constant 0 there means that every element is written.
+const VALUE* operand_after_sources(const VN* vn) {
+  const bool has_form = VN_Is_Sequence_Form(vn) || VN_Is_One_Source_Form(vn) || VN_Is_Two_Source_Form(vn) ||
+                        VN_Is_Three_Source_Form(vn);
+  const OPER* op = has_form ? VN_Oper(vn) : nullptr;
+  return op ? op->value_in(SLOT_mask) : nullptr;
+}
+
+// Only a pointer or an integer of a whole number of bytes up to 128 bits is read; anything else gives no value.
+bool is_read_as_word(DTYPE dtype) {
+  if (dtype == DTYPE_P64) return true;
+  const int bits = DTYPE_Width(dtype);
+  return DTYPE_Is_Integer(dtype) && (bits == 8 || bits == 16 || bits == 32 || bits == 64 || bits == 128);
+}
 
 }  // namespace
 
@@ -58,12 +75,16 @@ LOC VN_Merge_Operand_Location(const VN* vn) {
 }
 
 bool VN_Should_Use_Maxvl(const VN* vn) {
-  if (!P3OPT_reduce_read_written || !VN_Is_Merging_Op(vn)) return false;
+  if (!P3OPT_reduce_read_written) return false;
+  const VALUE* mask = operand_after_sources(vn);
+  if (!mask || !VALUE_Is_Const(mask) || !is_read_as_word(mask->dtype)) return false;
+  if (uint32_t(CONST_Unsigned_Value(mask)) != 0) return false;
+  // An accumulator updated in place keeps the elements beyond a short last strip, which the full-length sum after
+  // the loop reads: without its old value as an operand, its result may land in another register.
   const OPER* op = VN_Oper(vn);
-  if (!op->has(SLOT_mask) || OPER_Is_Masked(op)) return false;
   int reads = 0;
   for (const VALUE* value : op->uses()) reads += value == op->dest();
-  return reads == 1;
+  return reads <= 1;
 }
 
 bool OC_Is_Dismissable_Load(OPCODE opcode) {

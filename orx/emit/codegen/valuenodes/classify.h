@@ -69,8 +69,8 @@ bool VN_Is_Three_Source_Form(const VN* vn);
 bool VN_Is_Merging_Op(const VN* vn);
 // Null unless the node has that operand.
 LOC VN_Merge_Operand_Location(const VN* vn);
-// Whether a merging vector operation keeps nothing of its old destination: it has no mask, and is not one that
-// updates a vector in place, whose elements beyond a short length must survive.
+// Whether a vector operation writes every element, so that nothing of its old destination is kept: its mask is the
+// constant 0, and it does not update a vector in place, whose elements beyond a short length must survive.
 bool VN_Should_Use_Maxvl(const VN* vn);
 
 bool OC_Is_Dismissable_Load(OPCODE opcode);

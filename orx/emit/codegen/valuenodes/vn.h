@@ -49,6 +49,9 @@ inline pool_record& VN_Pool();
 constexpr int NOT_BEFORE = 0;
 constexpr int STRICTLY_AFTER = 1;
 
+// A node that has no place in the order in which the scheduler would like to issue.
+constexpr int NO_RD_NUMBER = -1;
+
 struct VN_EDGE {
   VN* vn = nullptr;
   int kind = NOT_BEFORE;
@@ -145,7 +148,7 @@ struct VN {
   int register_cycle = 0;        // from which its result can be read
   int final_register_cycle = 0;  // the last in which its location is needed
   int aux_cycle = 0;             // in which its write port is booked
-  int rd_number = -1;            // its place in the order in which the scheduler would like to issue
+  int rd_number = NO_RD_NUMBER;  // its place in the order in which the scheduler would like to issue
   int sch_priority = 0;
   int heap_position = 0;
   VN* rd_next_vn = nullptr;

@@ -333,7 +333,7 @@ VAR* pack_variable(a_variable* variable) {
                          : variable->is_this_parameter ? SYMTAB_Concat("V.", routine_name(), ".this")
                                                        : SYMTAB_Concat("V.", routine_name(), ".", source_name);
   VAR* var = new_shaped_var(type, var_name, 0);
-  if (!var || type->kind == tk_void) return nullptr;
+  if (!var) return nullptr;
   var->user_defined_name = SYMTAB_Concat(source_name);
 
   // A complex parameter arrives as its two parts, which the routine keeps together in a variable of its own.

@@ -1,7 +1,9 @@
 // The back end's packets and variables for the front end's types, variables, fields, string constants and
 // parameters. Every symbol made here is found again through the back-end word of its entity.
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -42,13 +44,15 @@ std::map<a_type*, VAR*> may_alias_templates;
 // The templates of the module that no type of the front end has, by dtype and whether they are of vectors.
 std::map<std::pair<DTYPE, bool>, VAR*> dtype_templates;
 
-// The front end spells types and constants into this buffer.
+// The front end spells types and constants into this buffer. The text only names a symbol in messages, dumps and
+// assembly comments, so a longer one, a string literal of 100,000 characters say, keeps its start rather than
+// stopping a valid program.
 constexpr size_t TEXT_LIMIT = 8192;
 std::string text_buffer;
 
 void append_text(const char* text) {
-  text_buffer += text;
-  if (text_buffer.size() >= TEXT_LIMIT) limit_exit("Too long string.");
+  const size_t room = TEXT_LIMIT - 1 - text_buffer.size();
+  text_buffer.append(text, std::min(std::strlen(text), room));
 }
 
 const char* type_text(const a_type* type) {
@@ -333,7 +337,7 @@ VAR* pack_variable(a_variable* variable) {
                          : variable->is_this_parameter ? SYMTAB_Concat("V.", routine_name(), ".this")
                                                        : SYMTAB_Concat("V.", routine_name(), ".", source_name);
   VAR* var = new_shaped_var(type, var_name, 0);
-  if (!var || type->kind == tk_void) return nullptr;
+  if (!var) return nullptr;
   var->user_defined_name = SYMTAB_Concat(source_name);
 
   // A complex parameter arrives as its two parts, which the routine keeps together in a variable of its own.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "dwarf/unit_driver.h"
 #include "il1/generate.h"
 #include "kit/operations.h"
+#include "llvm/Support/ErrorHandling.h"
 #include "llvm/Support/PrettyStackTrace.h"
 #include "llvm/Support/Signals.h"
 #include "llvm/Support/StringSaver.h"
@@ -395,6 +397,12 @@ int compile_command(int argc, const char** argv) {
   run_jump_buffer_is_set = true;
   setDriverName(setProgramName("qxc"));
   install_out_of_memory_handler();
+  // LLVM's and the parser's containers end a run that memory fails as `new` does: with the message that names the
+  // source, and the line while the parser runs.
+  llvm::install_bad_alloc_error_handler([](void*, const char*, bool) {
+    if (const std::new_handler handler = std::get_new_handler()) handler();
+    std::abort();
+  });
   option_program_name = "qxc";
 
   // The back end's options are those of a C compilation.

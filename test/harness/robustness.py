@@ -8,7 +8,8 @@ truncated, mutated or flipped by one bit (outside the templates of inline assemb
 modules of llvm-stress-14 under the QX triple, half of them scalarized; random option lines from simdgen's option
 table; assembly of nested repetitions and large reservations; and unreadable inputs, outputs onto the input, and
 outputs onto a full device; funclet exception pads, record types nested up to a thousand deep, expressions and
-statements nested thousands deep for qxc, programs that write into a closed pipe or allocate until malloc fails,
+statements nested thousands deep for qxc, objects of type void, long string literals and arrays of an element far
+out for qxc, programs that write into a closed pipe or allocate until malloc fails,
 devices as inputs, and outputs onto an input through qx-clang. simdgen reads the IR and bitcode, qxas the assembly, qxld links the objects, qxsim runs
 the executables, qxc compiles the C programs. What simdgen accepts must assemble; what qxas and qxld accept must be an
 object or a program. Inputs on which `opt-14 -verify` itself dies are left out. Seeded and bounded; `make
@@ -294,6 +295,22 @@ def deep_source(rng):
     return f"int main(void) {{ int x = 0; {'{ ' * depth}x++;{' }' * depth} return x; }}\n".encode()
 
 
+def odd_object(rng):
+    """A C program that GNU C allows and a careless compiler trips on: objects of type void whose address is taken,
+    a string literal far longer than a name, or an array of an element far out, whose syntax tree alone may pass the
+    run's memory."""
+    how = rng.randrange(3)
+    if how == 0:
+        qualifier = rng.choice(["", "const ", "volatile "])
+        return (f"extern {qualifier}void v;\n{qualifier}void* p = &v;\n"
+                f"{qualifier}void* f(void) {{ return &v; }}\nint g(void) {{ return *(int*)&v; }}\n").encode()
+    if how == 1:
+        text = "a" * rng.randint(1000, 200_000)
+        return f'static const char s[] = "{text}";\nchar f(int i) {{ (void)"{text}"; return s[i]; }}\n'.encode()
+    index = rng.choice([1 << 10, 1 << 20, 1 << 28, 1 << 31, 1 << 40])
+    return f'static char* name[] = {{[{index:#x}] = "bar"}};\nchar* f(int i) {{ return name[i]; }}\n'.encode()
+
+
 DEVICES = ["/dev/zero", "/dev/null", "/dev/full"]
 DRIVER_STEPS = [["-c"], ["-S"], ["-S", "-emit-llvm"], ["-c", "-O2"], []]
 
@@ -313,7 +330,7 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, 
     makers = ["truncated text", "mutated text", "truncated bitcode", "mutated bitcode", "stress", "options",
               "flipped object", "flipped executable", "nested directives", "flipped bitcode", "exception pads",
               "nesting depth", "parser depth", "closed pipe", "program memory", "device input",
-              "driver output onto input"]
+              "driver output onto input", "odd objects"]
     plain = [number for number, seed in enumerate(seeds) if not has_inline_asm(seed)]
     while len(cases) < count:
         kind = makers[len(cases) % len(makers)]
@@ -348,6 +365,8 @@ def make_cases(rng, count, seeds, bitcode, options, objects, programs, sources, 
                 cases.append(Case(kind, "qxc", nested_records(rng)))
         elif kind == "parser depth":
             cases.append(Case(kind, "qxc", deep_source(rng)))
+        elif kind == "odd objects":
+            cases.append(Case(kind, "qxc", odd_object(rng), arguments=[rng.choice(["-O0", "-O2", "-mbasic-cg"])]))
         elif kind == "closed pipe":
             ignores = rng.random() < 0.5
             cases.append(Case(kind, "qxsim", extras["pipe"], arguments=["ignore"] if ignores else [],

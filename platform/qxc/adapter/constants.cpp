@@ -1,6 +1,10 @@
 // Constants, and static initialisers as the kit's constant trees: clang evaluates each initialiser, and its value
 // becomes integers, floating values, addresses and aggregates.
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "clang/AST/APValue.h"
 #include "clang/AST/IgnoreExpr.h"
 #include "clang/AST/RecordLayout.h"
@@ -207,7 +211,22 @@ kit::a_constant* Converter::arrayConstant(QualType clang_type, const APValue& va
     filler = constantFromValue(element_type, value.getArrayFiller(), where);
     if (!filler) return nullptr;
   }
+  if (!listsElementsInPlace(count, elements, filler, where ? where->getExprLoc() : SourceLocation())) return nullptr;
   return arrayAggregate(type(clang_type), elements, filler, count > initialized ? count - initialized : 0);
+}
+
+// clang numbers the elements of an initialiser list in 32 bits, and puts an element designated past that at a place
+// it wraps to. An array that long with a value other than zero could not be stored in a section anyway: it is refused
+// at its line, before wrong data is written.
+bool Converter::listsElementsInPlace(uint64_t count, const std::vector<kit::a_constant*>& elements,
+                                     const kit::a_constant* filler, SourceLocation where) {
+  constexpr uint64_t listed_elements_limit = std::numeric_limits<uint32_t>::max();
+  if (count <= listed_elements_limit) return true;
+  const bool zero = (!filler || isZeroConstant(filler)) &&
+                    std::all_of(elements.begin(), elements.end(), [&](auto* element) { return isZeroConstant(element); });
+  if (zero) return true;
+  unsupported(where, "an array of more than 4294967295 elements with initial values other than zero is not supported");
+  return false;
 }
 
 // The elements after the last one that is not zero are left to the zero filling; a run of equal elements is a
@@ -420,6 +439,7 @@ kit::a_constant* Converter::constantOfExpr(QualType clang_type, const Expr* init
         filler = constantOfExpr(array->getElementType(), list->getArrayFiller());
         if (!filler) return nullptr;
       }
+      if (!listsElementsInPlace(count, elements, filler, list->getBeginLoc())) return nullptr;
       return arrayAggregate(aggregate->type, elements, filler, count - std::min<uint64_t>(count, elements.size()));
     }
     if (const auto* record = clang_type->getAs<RecordType>()) {

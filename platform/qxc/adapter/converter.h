@@ -118,6 +118,8 @@ class Converter {
   bool isZeroConstant(const kit::a_constant* constant) const;
   kit::a_constant* constantFromValue(clang::QualType type, const clang::APValue& value, const clang::Expr* where);
   kit::a_constant* arrayConstant(clang::QualType type, const clang::APValue& value, const clang::Expr* where);
+  bool listsElementsInPlace(uint64_t count, const std::vector<kit::a_constant*>& elements, const kit::a_constant* filler,
+                            clang::SourceLocation where);
   kit::a_constant* arrayAggregate(kit::a_type* array_type, std::vector<kit::a_constant*> elements,
                                   kit::a_constant* filler, uint64_t filled);
   kit::a_constant* structConstant(clang::QualType type, const clang::APValue& value, const clang::Expr* where);

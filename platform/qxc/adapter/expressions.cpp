@@ -494,6 +494,8 @@ kit::an_expr_node* Converter::unaryExpr(const UnaryOperator* unary, kit::a_type*
         object->is_lvalue = false;
         return object;
       }
+      // C makes `v` and `*p` of unqualified void values, not designators; `&` still takes the object's address.
+      if (object && operand->getType()->isVoidType()) object->is_lvalue = true;
       markAddressTaken(object);
       return operation(kit::eok_address_of, result_type, {object}, unary);
     }

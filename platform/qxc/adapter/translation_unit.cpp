@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "clang/AST/ASTConsumer.h"
 #include "clang/Basic/Version.h"
@@ -33,6 +34,7 @@
 #include "llvm/Support/raw_ostream.h"
 #include "pragma_queue.h"
 #include "sources.h"
+#include "util/fatal.h"
 #include "util/replaced_file.h"
 
 namespace {
@@ -170,6 +172,50 @@ class PreprocessorEvents : public PPCallbacks {
   qxc::PragmaQueue& pragmas_;
 };
 
+// Memory that runs out while the parser builds the syntax tree, as for an initialiser that names an element two
+// thousand million places on, is reported at the line of the source that the parser had reached. The handler must
+// not allocate: the source's table of lines is made before the parse, and the message is spelled in a fixed buffer.
+struct ParserPosition {
+  const SourceManager* sources = nullptr;
+  SourceLocation last_token;
+  char text[4096] = {};
+};
+ParserPosition parser_position;
+
+void parser_out_of_memory() {
+  const SourceManager* sources = parser_position.sources;
+  if (sources && parser_position.last_token.isValid() && fatal_input_name) {
+    const SourceLocation at = sources->getExpansionLoc(parser_position.last_token);
+    if (sources->isWrittenInMainFile(at)) {
+      std::snprintf(parser_position.text, sizeof parser_position.text, "%s:%u", fatal_input_name,
+                    sources->getExpansionLineNumber(at));
+      fatal_input_name = parser_position.text;
+    }
+  }
+  fatal_out_of_memory("new");
+}
+
+// Follows the parser's tokens for as long as it runs. The conversion that follows is at no line.
+class ParserPositionScope {
+ public:
+  explicit ParserPositionScope(CompilerInstance& compiler) : preprocessor_(compiler.getPreprocessor()) {
+    const SourceManager& sources = compiler.getSourceManager();
+    sources.getExpansionLineNumber(sources.getLocForStartOfFile(sources.getMainFileID()));
+    parser_position.sources = &sources;
+    preprocessor_.setTokenWatcher([](const Token& token) { parser_position.last_token = token.getLocation(); });
+    previous_ = std::set_new_handler(parser_out_of_memory);
+  }
+  ~ParserPositionScope() {
+    std::set_new_handler(previous_);
+    preprocessor_.setTokenWatcher(nullptr);
+    parser_position = ParserPosition{};
+  }
+
+ private:
+  Preprocessor& preprocessor_;
+  std::new_handler previous_;
+};
+
 class Conversion : public ASTConsumer {
  public:
   Conversion(CompilerInstance& compiler, bool& converted) : compiler_(compiler), converted_(converted) {
@@ -181,6 +227,7 @@ class Conversion : public ASTConsumer {
   }
 
   void HandleTranslationUnit(ASTContext& context) override {
+    parser_position.sources = nullptr;
     if (compiler_.getDiagnostics().hasErrorOccurred()) return;
     qxc::Converter converter(context, *sources_, *pragmas_);
     converted_ = converter.convertTranslationUnit(context.getTranslationUnitDecl()) && kit::error_count() == 0;
@@ -352,7 +399,10 @@ bool parse_translation_unit(const std::string& source_path, const std::vector<st
   ConversionAction action(converted);
   const FrontendInputFile& input = compiler.getFrontendOpts().Inputs.front();
   if (!action.BeginSourceFile(compiler, input)) return false;
-  llvm::consumeError(action.Execute());
+  {
+    const ParserPositionScope position(compiler);
+    llvm::consumeError(action.Execute());
+  }
   action.EndSourceFile();
   return converted && !compiler.getDiagnostics().hasErrorOccurred();
 }

@@ -10,6 +10,7 @@
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
+#include "llvm/Analysis/EHPersonalities.h"
 #include "llvm/IR/InstIterator.h"
 #include "option/settings.h"
 #include "simdgen/Backend/AsmText.h"
@@ -36,7 +37,7 @@ VAR* declareLSDAVariable(TypeConverter& types, const std::string& name) {
   const DataLayout& layout = types.getVoidPointerLayout();
   ModuleContext atModuleLevel;
   VAR* variable = SymbolBuilder(name, "V." + name).createVariable(layout, name, 1, ALLOC_STATIC, LINFO_EXTERN);
-  setSectionName(variable->pack, ExceptionSupport::SectionName);
+  setSectionName(variable->pack, ExceptionSupportImpl::SectionName);
   return variable;
 }
 
@@ -52,16 +53,29 @@ void emitReturnOf(llvm::StringRef result) {
 }  // namespace
 
 EHGenerator& EHModuleSupport::getEHGenerator(ILGenFunction& F) {
-  if (!Current) Current = std::make_unique<EHGenerator>(F, FunctionCount++);
+  if (Current) return *Current;
+  const int number = FunctionCount++;
+  const llvm::Function& function = F.getLLVMFunction();
+  // Only C++'s set-jump/long-jump personality has a table here.
+  if (function.hasPersonalityFn() &&
+      llvm::classifyEHPersonality(function.getPersonalityFn()) != llvm::EHPersonality::GNU_CXX_SjLj)
+    reportUnsupportedValue(*function.getPersonalityFn()->stripPointerCasts(), "The personality is not supported.");
+  Support = std::make_unique<ExceptionSupport>(function, number);
+  RDECL* unwindResume = function.hasPersonalityFn() ? getUnwindResume() : nullptr;
+  Current = std::make_unique<EHGenerator>(number, F, *Support, unwindResume);
   return *Current;
 }
 
 void EHModuleSupport::finishFunction() {
-  if (Current) Current->completeEmittion();
+  if (!Current) return;
+  Current->completeEmittion();
   Current.reset();
+  Support->emitTable();
+  Support.reset();
 }
 
 RDECL* EHModuleSupport::getUnwindResume() {
+  if (!Support || !Support->isSjLj()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
   if (!UnwindResume) {
     UnwindResume = declareRoutine("_Unwind_SjLj_Resume");
     UnwindResume->nr = UnwindResume->ex = true;
@@ -69,23 +83,28 @@ RDECL* EHModuleSupport::getUnwindResume() {
   return UnwindResume;
 }
 
-EHGenerator::EHGenerator(ILGenFunction& F, int number)
-    : Func(F),
-      Number(number),
-      Support(F.getLLVMFunction(), number),
-      LSDAVar(declareLSDAVariable(F.getTypeConverter(), Support.getTableName())) {
-  const llvm::Function& function = F.getLLVMFunction();
-  if (function.hasPersonalityFn() && !Support.isSjLj())
-    reportUnsupportedValue(*function.getPersonalityFn()->stripPointerCasts(), "The personality is not supported.");
+EHGenerator::EHGenerator(int number, ILGenFunction& F, ExceptionSupport& support, RDECL* unwindResume)
+    : Number(number),
+      Func(F),
+      Support(support),
+      UnwindResume(unwindResume),
+      LSDAVar(declareLSDAVariable(F.getTypeConverter(), support.getTableName())) {
+  if (!Support.isSjLj()) return;
+  const std::string name = "__orx_qx_jmp_emulate" + std::to_string(Number);
+  RDECL* jmpEmulate = declareRoutine(name);
+  jmpEmulate->visibility = VISIBILITY_HIDDEN;
+  jmpEmulate->ex = false;
+  Dispatch = std::make_unique<DispatchInfo>(F, jmpEmulate);
 }
 
-RDECL* EHGenerator::getUnwindResume() { return Func.getILGenModule().getEHModuleSupport().getUnwindResume(); }
+VALUE* EHGenerator::getLSDAAddress() {
+  AddressIndicator table =
+      makeAddressIndicator(Address::createDynamic(LSDAVar), Func.getTypeConverter().getVoidPointerLayout());
+  table.ensureIndex();
+  return emitIndicatedAddress(Func.getAddressSpace(), table);
+}
 
-VALUE* EHGenerator::getLSDAAddress() { return Func.emitSymbolAddress(LSDAVar); }
-
-std::string EHGenerator::getJmpEmulateName() const { return "__orx_qx_jmp_emulate" + std::to_string(Number); }
-
-void EHGenerator::setupFunctionContext(const llvm::AllocaInst& context) {
+void refuseFunctionContext(ILGenFunction& F, const llvm::AllocaInst& context) {
   // The set-jump routine and the table hold absolute addresses. The context is the compiler's; the first call that
   // may end in a handler shows the user where.
   if (P3OPT_generate_pic_object) {
@@ -99,54 +118,42 @@ void EHGenerator::setupFunctionContext(const llvm::AllocaInst& context) {
     reportUnsupportedValue(context, "Exception handlers in position-independent code are not supported.");
   }
   const auto* type = llvm::dyn_cast<llvm::StructType>(context.getAllocatedType());
-  checkSupportedIR(Support.isSjLj() && !hasDispatcher() && type && type->getNumElements() > JumpBufferMember, context);
+  EHGenerator& generator = F.getEHGenerator();
+  checkSupportedIR(generator.isSjLj() && !generator.hasDispatcher() && type &&
+                       type->getNumElements() > JumpBufferMember,
+                   context);
+}
 
-  ILBuilder& B = Func.getBuilder();
-  auto member = [&](unsigned index) {
-    AddressIndicator place = Func.getAddressSpace().createAddressIndicator(context);
-    place.addIndex(constant::emitSigned32(index));
-    return place;
-  };
-  RDECL* jmpEmulate = declareRoutine(getJmpEmulateName());
-  jmpEmulate->visibility = VISIBILITY_HIDDEN;
-  VALUE* buffer = emitIndicatedAddress(Func.getAddressSpace(), member(JumpBufferMember));
-  VALUE* landed = emitRoutineCall(Func, jmpEmulate, {buffer}, DataType::signed32());
-
-  BBLOCK* continuation = B.createBlock();
-  LastBB = B.createBBlock();
-  B.insertOperation(
-      B.createIfBranch(CMP_EQ, landed, constant::emitZero(landed->dtype), continuation, LastBB, BranchProbability));
-  B.setInsertAtBlockEnd(LastBB);
-  CallSiteID = emitLoad(Func, member(CallSiteMember), /*isVolatile=*/true).getValue();
-  B.setInsertAtBlockEnd(continuation);
+void EHGenerator::setupFunctionContext(BBLOCK* block, const Address& context, const DataLayout& layout) {
+  if (!Dispatch) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+  Dispatch->emitDispatchSetting(block, context, layout);
 }
 
 void EHGenerator::addLandingPadTarget(const llvm::InvokeInst& invoke) {
-  checkSupportedIR(hasDispatcher(), invoke);
-  ILBuilder& B = Func.getBuilder();
-  BBLOCK* current = B.getInsertBlock();
-  B.setInsertAtBlockEnd(std::exchange(LastBB, B.createBBlock()));
-  VALUE* number = constant::emitInteger(CallSiteID->dtype, Support.getCallSiteNumber(invoke));
-  BBLOCK* pad = Func.getExtendBlock(*invoke.getUnwindDest()).getEntry();
-  B.insertOperation(B.createIfBranch(CMP_EQ, CallSiteID, number, pad, LastBB, BranchProbability));
-  B.setInsertAtBlockEnd(current);
+  if (!Dispatch) return;
+  // The unwinder hands back the call site's number in the table, which counts invokes in layout order; the
+  // conversion meets them in another order where a later block runs first.
+  Dispatch->addDispatchTarget(Func.getExtendBlock(*invoke.getUnwindDest()).getEntry(),
+                              Support.getImpl().getCallSiteNumber(invoke));
 }
 
 void EHGenerator::completeILGen() {
   SIMDGEN_DEBUG(indentedDbgs() << "Complete exception handling\n");
-  if (!Support.isSjLj()) SIMDGEN_DEBUG(indentedDbgs(2) << "No exception handlers\n");
+  if (!Support.isSjLj()) {
+    SIMDGEN_DEBUG(indentedDbgs(2) << "No exception handlers\n");
+    return;
+  }
+  if (!Dispatch) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+  Dispatch->completeDispatcher();
   if (!hasDispatcher()) return;
-
-  Func.getBuilder().setInsertAtBlockEnd(LastBB);
-  emitRoutineCall(Func, getTrapBuiltinAddress(), {});
-  Support.collectLandingPads();
+  Support.getImpl().collectLandingPads();
   keepTypeInfos();
 }
 
 // The back end does not see the table's uses.
 void EHGenerator::keepTypeInfos() {
   ModuleContext atModuleLevel;
-  for (const llvm::GlobalValue* typeInfo : Support.getTypeInfos()) {
+  for (const llvm::GlobalValue* typeInfo : Support.getImpl().getTypeInfos()) {
     const Address* address = typeInfo ? Func.getAddressSpace().findAddressFor(typeInfo) : nullptr;
     if (address && address->isVariable()) PACK_Mark_Seen(address->getVariableSymbol()->pack, /*raddr=*/true);
   }
@@ -155,14 +162,62 @@ void EHGenerator::keepTypeInfos() {
 // A position-independent function gets this far only without a context, and then nothing refers to either.
 void EHGenerator::completeEmittion() {
   if (!Support.isSjLj() || P3OPT_generate_pic_object) return;
-  emitJmpEmulate();
-  Support.emitTable();
+  if (!Dispatch) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+  Dispatch->emitJmpEmulate();
 }
 
-// Takes the jump buffer and returns 0; when the unwinder jumps to the address that it left there, returns 1. It is
-// called from one place only, so one word can keep the return address for all activations.
-void EHGenerator::emitJmpEmulate() const {
-  const std::string name = getJmpEmulateName(), landing = ".L." + name + ".jmpdest", saved = name + ".ret_addr";
+void DispatchInfo::emitDispatchSetting(BBLOCK* block, const Address& context, const DataLayout& layout) {
+  if (!(CallSiteID == NULL && EntryBB == NULL && LastBB == NULL))
+    SIMDGEN_INTERNAL_ERROR("Assertion \"CallSiteID == NULL && EntryBB == NULL && LastBB == NULL\"");
+  ILBuilder& B = Func.getBuilder();
+  auto member = [&](unsigned index) {
+    AddressIndicator place = makeAddressIndicator(context, layout);
+    place.ensureIndex();
+    place.addIndex(constant::emitSigned32(index));
+    return place;
+  };
+  B.setInsertAtBlockEnd(block);
+  VALUE* buffer = emitIndicatedAddress(Func.getAddressSpace(), member(JumpBufferMember));
+  VALUE* landed = emitRoutineCall(Func, JmpEmulate, {buffer}, DataType::signed32());
+
+  BBLOCK* continuation = B.createBBlock();
+  EntryBB = B.createBBlock();
+  B.insertOperation(
+      B.createIfBranch(CMP_EQ, landed, constant::emitZero(landed->dtype), continuation, EntryBB, BranchProbability));
+  B.setInsertAtBlockEnd(EntryBB);
+  CallSiteID = emitLoad(Func, member(CallSiteMember), /*isVolatile=*/true).getValue();
+  LastBB = EntryBB;
+  B.setInsertAtBlockEnd(continuation);
+  Func.getCurrentExtendBlock().appendBlock(continuation);
+}
+
+void DispatchInfo::addDispatchTarget(BBLOCK* target, unsigned number) {
+  if (!needDispatchCompletion())
+    SIMDGEN_INTERNAL_ERROR("Assertion \"CallSiteID != NULL && EntryBB != NULL && LastBB != NULL\"");
+  ILBuilder& B = Func.getBuilder();
+  BBLOCK* current = B.getInsertBlock();
+  B.setInsertAtBlockEnd(LastBB);
+  ++Count;
+  BBLOCK* next = B.createBBlock();
+  VALUE* k = constant::emitInteger(CallSiteID->dtype, number);
+  B.insertOperation(B.createIfBranch(CMP_EQ, CallSiteID, k, target, next, BranchProbability));
+  LastBB = next;
+  B.setInsertAtBlockEnd(current);
+}
+
+void DispatchInfo::completeDispatcher() {
+  if (isEmpty()) return;
+  SIMDGEN_ASSERT(needDispatchCompletion());
+  ILBuilder& B = Func.getBuilder();
+  BBLOCK* current = B.getInsertBlock();
+  B.setInsertAtBlockEnd(LastBB);
+  emitRoutineCall(Func, getTrapBuiltinAddress(), {});
+  B.setInsertAtBlockEnd(current);
+}
+
+// It is called from one place only, so one word can keep the return address for all activations.
+void DispatchInfo::emitJmpEmulate() const {
+  const std::string name = JmpEmulate->name, landing = ".L." + name + ".jmpdest", saved = name + ".ret_addr";
   VOM_Data_Section();
   VOM_Balign(RoutineAlignment);
   VOM_Type_Object(saved.c_str());

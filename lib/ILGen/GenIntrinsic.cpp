@@ -110,7 +110,8 @@ class IntrinsicGenerator {
                    constant::emitSigned64(RETURN_ADDRESS));
       case Intrinsic::eh_sjlj_lsda: return F.getEHGenerator().getLSDAAddress();
       case Intrinsic::eh_typeid_for:
-        return constant::emitInteger(getResultType(), F.getEHGenerator().getTypeIDFor(*Call.getArgOperand(0)));
+        return constant::emitInteger(getResultType(), F.getEHGenerator().getTypeIDFor(
+                                           llvm::dyn_cast<llvm::GlobalValue>(Call.getArgOperand(0)->stripPointerCasts())));
       case Intrinsic::get_dynamic_area_offset:
       case Intrinsic::invariant_start:
       case Intrinsic::is_constant:
@@ -149,7 +150,11 @@ class IntrinsicGenerator {
   Result emitFunctionContext() {
     const auto* context = llvm::dyn_cast<llvm::AllocaInst>(Call.getArgOperand(0)->stripPointerCasts());
     checkSupportedIR(context, Call, "Argument is not an alloca insturciton.");
-    F.getEHGenerator().setupFunctionContext(*context);
+    refuseFunctionContext(F, *context);
+    const Address* address = F.getAddressSpace().findAddressFor(context);
+    SIMDGEN_ASSERT(address);
+    F.getEHGenerator().setupFunctionContext(F.getCurrentExtendBlock().getExiting(), *address,
+                                            F.getTypeConverter().getLayout(context->getType()));
     return llvm::None;
   }
 

@@ -156,7 +156,8 @@ void ILGenModule::emitInitializer(const llvm::GlobalVariable& variable) {
     emitCtorDtorList(*this, variable);
   } else {
     trace("Create initializer for", variable);
-    emitGlobalInitializer(*this, *variable.getInitializer(), getAddressFor(variable).getVariableSymbol()->pack);
+    PACK* packet = getAddressFor(variable).getVariableSymbol()->pack;
+    packet->init_items = emitGlobalInitializer(*this, *variable.getInitializer(), packet->init_count);
   }
 }
 

@@ -34,55 +34,72 @@ class ModuleConstantGenerator : public ConstantVisitor<ModuleConstantGenerator, 
 
   VALUE* emit(const llvm::Constant& C) {
     checkSupportedIR(Types.getLayout(C.getType()).isScalar(), C, NotStatic);
-    return visit(C);
+    VALUE* Result = visit(C);
+    SIMDGEN_ASSERT(Result);
+    return Result;
   }
 
   VALUE* visitGlobalValue(const llvm::GlobalValue& C) {
     checkSupportedIR(Space.hasAddressFor(&C), C);
     return Space.getAddressFor(&C).getAddressValue();
   }
+  VALUE* visitConstantExpr(const llvm::ConstantExpr& E) { return emitConstExpr(E); }
   VALUE* visitUndefValue(const llvm::UndefValue& C) { return Module.emitUndefValue(C); }
   VALUE* visitConstantInt(const llvm::ConstantInt& C) { return constant::emitConstantInt(Types, C); }
   VALUE* visitConstantFP(const llvm::ConstantFP& C) { return constant::emitConstantFP(Types, C); }
   VALUE* visitConstantPointerNull(const llvm::ConstantPointerNull&) { return constant::emitZero(makePointer()); }
   VALUE* visitConstant(const llvm::Constant& C) { reportUnsupportedValue(C, NotStatic); }
 
-  VALUE* visitConstantExpr(const llvm::ConstantExpr& E) {
-    switch (E.getOpcode()) {
-      case llvm::Instruction::GetElementPtr: return Space.createAddressIndicator(E).getIndicatedAddress(Space);
-      case llvm::Instruction::BitCast:
-      case llvm::Instruction::PtrToInt:
-      case llvm::Instruction::IntToPtr: return emitAddressCast(E);
-      case llvm::Instruction::Add:
-      case llvm::Instruction::Sub: return emitSum(E);
-      case llvm::Instruction::ICmp:
-      case llvm::Instruction::FCmp: return constant::emitCompare(E.getPredicate(), emitNumber(E, 0), emitNumber(E, 1));
-      default: return visitConstant(E);
+  // What is left after folding is an address, an address moved by a number, or a number.
+  VALUE* emitConstExpr(const llvm::ConstantExpr& E) {
+    if (E.getOpcode() == llvm::Instruction::GetElementPtr)
+      return Space.createAddressIndicator(E).getIndicatedAddress(Space);
+    llvm::SmallVector<VALUE*, 2> operands;
+    if (E.isCast()) return emitCast(E);
+    if (E.isCompare()) {
+      prepareOperands(operands, E);
+      SIMDGEN_ASSERT(operands.size() == 2 && E.getType()->isIntegerTy(1));
+      checkSupportedIR(isConstantValue(operands[0]) && isConstantValue(operands[1]), E, NotStatic);
+      return constant::emitCompare(E.getPredicate(), operands[0], operands[1]);
+    }
+    // A sum or difference of an address and a number, as a pointer difference in an initialiser leaves it.
+    if (E.getOpcode() == llvm::Instruction::Add || E.getOpcode() == llvm::Instruction::Sub) {
+      prepareOperands(operands, E);
+      return emitSum(E, operands);
+    }
+    return visitConstant(E);
+  }
+
+  void prepareOperands(llvm::SmallVectorImpl<VALUE*>& operands, const llvm::ConstantExpr& E) {
+    operands.clear();
+    for (const llvm::Use& operand : E.operands()) {
+      const auto* C = dyn_cast<llvm::Constant>(operand.get());
+      SIMDGEN_ASSERT(C);
+      operands.push_back(ModuleConstantGenerator(Module).emit(*C));
     }
   }
 
  private:
-  VALUE* emitNumber(const llvm::ConstantExpr& E, unsigned operand) {
-    VALUE* value = emit(*E.getOperand(operand));
-    checkSupportedIR(isConstantValue(value), E, NotStatic);
-    return value;
-  }
-
-  VALUE* emitAddressCast(const llvm::ConstantExpr& E) {
+  // Only the whole of an address converts; a number becomes an address as it stands.
+  VALUE* emitCast(const llvm::ConstantExpr& E) {
     const DataType to = Types.getLayout(E.getType()).getScalarDataType();
     if (const auto* number = dyn_cast<llvm::ConstantInt>(E.getOperand(0)); number && to.isPointer())
       return constant::emitInteger(to, number->getValue().zextOrTrunc(to.width()).getZExtValue());
-    VALUE* value = emit(*E.getOperand(0));
+    llvm::SmallVector<VALUE*, 1> operands;
+    prepareOperands(operands, E);
+    SIMDGEN_ASSERT(operands.size() == 1);
+    VALUE* value = operands.front();
     const bool wholeAddress = to.isPointer() || E.getType()->isIntegerTy(makePointer().width());
     checkSupportedIR(wholeAddress && getValueDTYPE(value).isPtrCompatible(), E, NotStatic);
-    return constant::emitConv(to, value);
+    return getValueDTYPE(value) == to ? value : constant::emitConv(to, value);
   }
 
-  VALUE* emitSum(const llvm::ConstantExpr& E) {
+  VALUE* emitSum(const llvm::ConstantExpr& E, llvm::ArrayRef<VALUE*> operands) {
     const bool subtract = E.getOpcode() == llvm::Instruction::Sub;
     const unsigned number = !subtract && llvm::isa<llvm::ConstantInt>(E.getOperand(0)) ? 0 : 1;
-    const uint64_t bytes = constant::getAsInteger(emitNumber(E, number));
-    return constant::emitAddressOffset(emit(*E.getOperand(1 - number)), subtract ? -bytes : bytes);
+    checkSupportedIR(isConstantValue(operands[number]), E, NotStatic);
+    const uint64_t bytes = constant::getAsInteger(operands[number]);
+    return constant::emitAddressOffset(operands[1 - number], subtract ? -bytes : bytes);
   }
 
   ILGenModule& Module;
@@ -161,9 +178,9 @@ class InitGenerator : public ConstantVisitor<InitGenerator> {
   uint64_t Offset = 0;
 };
 
-void traceInitItems(const PACK& packet) {
-  indentedDbgs(2) << "INIT(" << static_cast<const void*>(packet.init_items) << ")[" << packet.init_count << "] = {\n";
-  for (const init_item& item : llvm::makeArrayRef(packet.init_items, packet.init_count)) {
+void traceInitItems(llvm::ArrayRef<init_item> items) {
+  indentedDbgs(2) << "INIT(" << static_cast<const void*>(items.data()) << ")[" << items.size() << "] = {\n";
+  for (const init_item& item : items) {
     indentedDbgs(6) << "( ";
     dumpInitItem(item);
     indentedDbgs() << " ),\n";
@@ -201,12 +218,13 @@ VALUE* ILGenModule::emitSymbolAddress(VAR* symbol) { return constant::emitSymbol
 VALUE* ILGenModule::emitFunctionAddress(RDECL* routine) { return constant::emitFunctionAddressConstant(routine); }
 VALUE* ILGenModule::emitAddressConversion(DataType dt, VALUE* address) { return constant::emitAddrConv(dt, address); }
 
-void emitGlobalInitializer(ILGenModule& M, const llvm::Constant& initializer, PACK* packet) {
+init_item* emitGlobalInitializer(ILGenModule& M, const llvm::Constant& initializer, uint64_t& count) {
   const InitGenerator generator(M, *llvm::ConstantFoldConstant(&initializer, M.getLLVMModule().getDataLayout()));
-  packet->init_count = generator.getItems().size();
-  packet->init_items = SYMTAB_Alloc_Init_Items(packet->init_count);
-  llvm::copy(generator.getItems(), packet->init_items);
-  SIMDGEN_DEBUG_TYPE("geninit", traceInitItems(*packet));
+  count = generator.getItems().size();
+  init_item* items = SYMTAB_Alloc_Init_Items(count);
+  llvm::copy(generator.getItems(), items);
+  SIMDGEN_DEBUG_TYPE("geninit", traceInitItems(llvm::makeArrayRef(items, count)));
+  return items;
 }
 
 namespace {

@@ -1,7 +1,9 @@
 // What the initialisers of global variables become.
 #pragma once
 
-struct PACK;
+#include <cstdint>
+
+struct init_item;
 
 namespace llvm {
 class Constant;
@@ -12,8 +14,9 @@ namespace simdgen::ilgen {
 
 class ILGenModule;
 
-// Gives the packet initial data that cover it without a gap.
-void emitGlobalInitializer(ILGenModule& M, const llvm::Constant& initializer, PACK* packet);
+// The initial data of a variable, covering it without a gap, in the back end's pool of the current level; null for
+// none. `count` receives their number.
+init_item* emitGlobalInitializer(ILGenModule& M, const llvm::Constant& initializer, uint64_t& count);
 
 // Marks the routines of llvm.global_ctors or llvm.global_dtors for the init or fini array.
 void emitCtorDtorList(ILGenModule& M, const llvm::GlobalVariable& list);

@@ -76,7 +76,7 @@ class FunctionConvertInfo final : public FunctionGenInfo {
   explicit FunctionConvertInfo(ILGenFunction& F) : F(F), Types(F.getTypeConverter()) {}
 
   bool isParameter(EntityHandle syminfo) override {
-    SIMDGEN_ASSERT(syminfo->isUserVariable());
+    SIMDGEN_ASSERT(syminfo->isUserVariable() || syminfo->isInternalVariable());
     return F.getAddressSpace().isParameter(syminfo->getCorrepondSymbol());
   }
 

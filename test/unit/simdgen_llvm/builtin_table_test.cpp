@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "ILGen/GenIntrinsic.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "llvm/IR/Function.h"
+#include "llvm/IR/Intrinsics.h"
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/Module.h"
 #include "llvm/Support/CommandLine.h"
@@ -125,6 +127,51 @@ TEST_F(BuiltinTable, ACallThatOnlyTakesMetadataIsIgnored) {
   // Whoever reads the answer of a type test needs a value.
   EXPECT_FALSE(isIgnoredIntrinsic(*llvm::Function::Create(answer, llvm::Function::ExternalLinkage, "llvm.type.test", M)));
   EXPECT_FALSE(isIgnoredIntrinsic(*declare(M, "llvm.trap")));
+}
+
+// The tables of ignored and inline intrinsics, name for name. Where this program converts an intrinsic otherwise, the
+// reason stands by it: dropping a call whose result is read would lose that value.
+TEST_F(BuiltinTable, IgnoredAndInlineIntrinsicsFollowTheirTables) {
+  llvm::LLVMContext context;
+  llvm::Module M("tables", context);
+  const std::set<std::string> ignored = {
+      "llvm.annotation", "llvm.codeview.annotation", "llvm.dbg.addr", "llvm.dbg.declare", "llvm.dbg.label",
+      "llvm.dbg.value", "llvm.donothing", "llvm.eh.sjlj.callsite", "llvm.eh.sjlj.setup.dispatch",
+      "llvm.lifetime.start", "llvm.lifetime.end", "llvm.var.annotation", "llvm.invariant.end",
+      "llvm.invariant.start", "llvm.pcmarker", "llvm.strip.invariant.group", "llvm.va_copy", "llvm.va_end",
+      "llvm.va_start"};
+  const std::set<std::string> inlined = {
+      "llvm.addressofreturnaddress", "llvm.eh.typeid.for", "llvm.eh.sjlj.lsda", "llvm.eh.sjlj.functioncontext",
+      "llvm.expect", "llvm.expect.with.probability", "llvm.fma", "llvm.fmuladd", "llvm.get.dynamic.area.offset",
+      "llvm.is.constant", "llvm.load.relative", "llvm.maximum", "llvm.memcpy", "llvm.memcpy.inline", "llvm.memset",
+      "llvm.memset.element.unordered.atomic", "llvm.memmove", "llvm.minimum", "llvm.objectsize",
+      "llvm.readcyclecounter", "llvm.sideeffect", "llvm.ssa.copy", "llvm.stackrestore", "llvm.stacksave",
+      "llvm.type.checked.load", "llvm.type.test", "llvm.sadd.with.overflow", "llvm.uadd.with.overflow",
+      "llvm.ssub.with.overflow", "llvm.usub.with.overflow", "llvm.umul.with.overflow", "llvm.smul.with.overflow",
+      "llvm.sadd.sat", "llvm.uadd.sat", "llvm.ssub.sat", "llvm.usub.sat"};
+  ASSERT_EQ(ignored.size(), 19u);
+  ASSERT_EQ(inlined.size(), 36u);
+  // Each yields a value that its users read: its operand, or what llvm.invariant.end takes.
+  const std::set<std::string> inlinedForTheirValue = {"llvm.annotation", "llvm.invariant.start",
+                                                      "llvm.strip.invariant.group"};
+  // A single rounding, and the stack pointer's own save and restore, are the catalogue's routines.
+  const std::set<std::string> calledInstead = {"llvm.fma", "llvm.stackrestore", "llvm.stacksave"};
+
+  for (const std::string& name : ignored) {
+    const llvm::Function& F = *declare(M, name);
+    ASSERT_NE(F.getIntrinsicID(), llvm::Intrinsic::not_intrinsic) << name;
+    EXPECT_EQ(isIgnoredIntrinsic(F), !inlinedForTheirValue.count(name)) << name;
+    EXPECT_EQ(isInlineIntrinsic(F), bool(inlinedForTheirValue.count(name))) << name;
+    EXPECT_TRUE(needsNoDeclaration(F)) << name;
+  }
+  for (const std::string& name : inlined) {
+    const llvm::Function& F = *declare(M, name);
+    ASSERT_NE(F.getIntrinsicID(), llvm::Intrinsic::not_intrinsic) << name;
+    EXPECT_FALSE(isIgnoredIntrinsic(F)) << name;
+    EXPECT_EQ(isInlineIntrinsic(F), !calledInstead.count(name)) << name;
+    if (calledInstead.count(name))
+      EXPECT_NE(getBuiltinForIntrinsic(name == "llvm.fma" ? *declare(M, "llvm.fma.f64") : F), nullptr) << name;
+  }
 }
 
 TEST_F(BuiltinTable, TheEndingBuiltinsAreDeclaredOnceAndDoNotReturn) {

@@ -55,11 +55,14 @@ void emitReturn(ILGenFunction& F, const llvm::ReturnInst& I) {
 
 void emitBranch(ILGenFunction& F, const llvm::BranchInst& I) {
   ILBuilder& B = F.getBuilder();
-  if (I.isUnconditional())
+  if (I.isUnconditional()) {
+    checkSupportedIR(I.getNumSuccessors() == 1, I, "Several detinations for unconditional branch.");
     B.addEdgeToBlock(*I.getSuccessor(0));
-  else
+  } else {
+    checkSupportedIR(I.getNumSuccessors() == 2, I, "More than 2 detination for conditional branch.");
     emitTest(B, CMP_NE, F.prepareScalar(*I.getCondition(), I), constant::emitBool(false),
              getEntryOf(F, I.getSuccessor(0)), getEntryOf(F, I.getSuccessor(1)));
+  }
   B.setExitingBlock();
 }
 

@@ -66,11 +66,12 @@ EHGenerator& EHModuleSupport::getEHGenerator(ILGenFunction& F) {
   return *Current;
 }
 
+// Position-independent code gets this far only without a function context, and then nothing refers to the table.
 void EHModuleSupport::finishFunction() {
   if (!Current) return;
   Current->completeEmittion();
   Current.reset();
-  Support->emitTable();
+  if (!P3OPT_generate_pic_object) Support->emitTable();
   Support.reset();
 }
 
@@ -159,7 +160,6 @@ void EHGenerator::keepTypeInfos() {
   }
 }
 
-// A position-independent function gets this far only without a context, and then nothing refers to either.
 void EHGenerator::completeEmittion() {
   if (!Support.isSjLj() || P3OPT_generate_pic_object) return;
   if (!Dispatch) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");

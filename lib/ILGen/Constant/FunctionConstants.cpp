@@ -13,6 +13,21 @@ namespace simdgen::ilgen {
 
 namespace {
 
+class FunctionConstantGenerator;
+
+}  // namespace
+
+namespace constant {
+
+// One IL value for a constant that is a single scalar.
+static VALUE* emit(FunctionConstantGenerator& G, const llvm::Constant& C);
+// An address stays symbolic; any other expression becomes the statements of its instruction, unfolded.
+static ValueRef emitConstExpr(FunctionConstantGenerator& G, const llvm::ConstantExpr& E);
+
+}  // namespace constant
+
+namespace {
+
 class FunctionConstantGenerator : public ConstantVisitor<FunctionConstantGenerator, ValueRef> {
  public:
   FunctionConstantGenerator(ILGenFunction& F, bool isVolatile)
@@ -23,9 +38,7 @@ class FunctionConstantGenerator : public ConstantVisitor<FunctionConstantGenerat
     return emitAddress(C);
   }
 
-  ValueRef visitConstantExpr(const llvm::ConstantExpr& C) {
-    return C.getOpcode() == llvm::Instruction::GetElementPtr ? emitAddress(C) : F.emitConstantExpr(C);
-  }
+  ValueRef visitConstantExpr(const llvm::ConstantExpr& C) { return constant::emitConstExpr(*this, C); }
 
   ValueRef visitConstantInt(const llvm::ConstantInt& C) {
     const DataLayout& layout = Types.getLayout(C.getType());
@@ -48,14 +61,16 @@ class FunctionConstantGenerator : public ConstantVisitor<FunctionConstantGenerat
     checkSupportedIR(C.getType()->isStructTy(), C);
     CompositeValue members(Types.getLayout(C.getType()));
     for (unsigned i = 0; i != members.getNumValues(); ++i)
-      members.setValue(i, visit(*C.getAggregateElement(i)).getValue());
+      members.setValue(i, constant::emit(*this, *C.getAggregateElement(i)));
     return ValueRef(std::move(members));
   }
 
- private:
   ValueRef emitAddress(const llvm::Constant& C) {
     return ScalarValue(emitIndicatedAddress(Space, Space.createAddressIndicator(C), Volatile));
   }
+  ILGenFunction& getFunction() const { return F; }
+
+ private:
 
   ILGenFunction& F;
   LocalAddressSpace& Space;
@@ -64,6 +79,21 @@ class FunctionConstantGenerator : public ConstantVisitor<FunctionConstantGenerat
 };
 
 }  // namespace
+
+namespace constant {
+
+static VALUE* emit(FunctionConstantGenerator& G, const llvm::Constant& C) {
+  VALUE* Result = G.visit(C).getValue();
+  SIMDGEN_ASSERT(Result);
+  return Result;
+}
+
+static ValueRef emitConstExpr(FunctionConstantGenerator& G, const llvm::ConstantExpr& E) {
+  if (E.getOpcode() == llvm::Instruction::GetElementPtr) return G.emitAddress(E);
+  return G.getFunction().emitConstantExpr(E);
+}
+
+}  // namespace constant
 
 ValueRef prepareUsedConstantValue(ILGenFunction& F, const llvm::Constant& C, bool isVolatile) {
   return FunctionConstantGenerator(F, isVolatile).visit(C);

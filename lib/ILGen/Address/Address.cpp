@@ -325,6 +325,7 @@ AddressIndicator makeDynamicAddressIndicator(VAR* symbol, VALUE* value, const Da
 }
 
 VALUE* emitIndicatedAddress(AddressSpace& AS, const AddressIndicator& indicator, bool isVolatile) {
+  SIMDGEN_ASSERT(llvm::isa<LocalAddressSpace>(AS));
   ILGenFunction& F = AS.getFunction();
   if (indicator.isFunction()) return indicator.getBase().getAddressValue();
 

@@ -18,7 +18,20 @@ namespace {
 
 constexpr const char* DebugType = "gengraph";
 
-bool isUnlinked(const STAT* stat) { return stat && !stat->bblock && !stat->prev && !stat->next; }
+bool isUnlinked(const STAT* stat) {
+  return stat && !STAT_bblock(stat) && !STAT_pred(stat) && !STAT_succ(stat);
+}
+
+#define UNLINKED_TEXT "stat != NULL && STAT_bblock(stat) == NULL && STAT_pred(stat) == NULL && STAT_succ(stat) == NULL"
+
+// The groups whose result is their first operand slot.
+bool hasResultOperand(const OPER* op) {
+  return op->is(OP_SLOAD, OP_STLOAD, OP_ALOAD, OP_ATLOAD, OP_SADDR, OP_STADDR, OP_AADDR, OP_ATADDR, OP_ASSIGN,
+                OP_CONV, OP_SEXT, OP_ZEXT, OP_FIX, OP_ILFLOAT, OP_NEG, OP_GADD, OP_GIMUL, OP_GFMUL, OP_DIV, OP_EQT,
+                OP_REL, OP_SHIFT, OP_GANDOR, OP_GBANDOR, OP_GBXOROP, OP_SLCT_EQT, OP_SLCT_REL);
+}
+
+bool hasNoResult(const OPER* op) { return op->is(OP_SSTORE, OP_STSTORE, OP_ASTORE, OP_ATSTORE, OP_ENTRY); }
 
 using Arguments = llvm::SmallVector<call_argument, 8>;
 
@@ -46,6 +59,10 @@ operation_word callWord(operation_group group, argument_passing kind, bool isVol
 
 }  // namespace
 
+BBLOCK* STAT_bblock(const STAT* stat) { return stat->bblock; }
+STAT* STAT_pred(const STAT* stat) { return stat->prev; }
+STAT* STAT_succ(const STAT* stat) { return stat->next; }
+
 std::string bblockString(const BBLOCK* block) { return "BBLOCK" + std::to_string(block->number); }
 
 void GraphBuilder::anchor() {}
@@ -65,7 +82,8 @@ BBLOCK* GraphBuilder::createEntryBBlock() {
 }
 
 bool GraphBuilder::hasEdge(const BBLOCK* from, const BBLOCK* to) {
-  return std::find(from->succs.begin(), from->succs.end(), to) != from->succs.end();
+  return std::find(from->succs.begin(), from->succs.end(), to) != from->succs.end() ||
+         std::find(to->preds.begin(), to->preds.end(), from) != to->preds.end();
 }
 
 void GraphBuilder::pushEdge(BBLOCK* from, BBLOCK* to) {
@@ -82,8 +100,8 @@ STAT* GraphBuilder::newStat(OPER* op) {
 }
 
 STAT* GraphBuilder::appendStat(STAT* stat) {
-  SIMDGEN_ASSERT(Current);
-  SIMDGEN_ASSERT(isUnlinked(stat));
+  SIMDGEN_ASSERT_AS(Current, "Current != NULL");
+  SIMDGEN_ASSERT_AS(isUnlinked(stat), UNLINKED_TEXT);
   SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2)
                                     << "Append STAT" << stat->number << " to " << bblockString(Current) << "\n");
   SIMDGEN_DEBUG(dump_stat(stat));
@@ -91,8 +109,8 @@ STAT* GraphBuilder::appendStat(STAT* stat) {
 }
 
 STAT* GraphBuilder::insertStat(STAT* stat, STAT* next) {
-  SIMDGEN_ASSERT(next && next->bblock);
-  SIMDGEN_ASSERT(isUnlinked(stat));
+  SIMDGEN_ASSERT_AS(next && STAT_bblock(next), "after != NULL && STAT_bblock(after) != NULL");
+  SIMDGEN_ASSERT_AS(isUnlinked(stat), UNLINKED_TEXT);
   SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2)
                                     << "Insert STAT" << stat->number << " before STAT" << next->number << "\n");
   SIMDGEN_DEBUG(dump_stat(stat));
@@ -113,8 +131,8 @@ bool GraphBuilder::hasTerminator(const BBLOCK* block) { return block->last_stat 
 
 VALUE* GraphBuilder::getResult(OPER* op) {
   if (op->is(OP_CALL, OP_PCALL)) return op->results().empty() ? nullptr : op->results().front();
-  if (OPER_Is_Store(op) || op->is(OP_ENTRY)) return nullptr;
-  if (!op->has(SLOT_dest)) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+  if (hasNoResult(op)) return nullptr;
+  if (!hasResultOperand(op)) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
   return op->dest();
 }
 

@@ -16,6 +16,13 @@ namespace simdgen {
 bool isVarMemoryInstance(const VAR* var);
 bool isVarTypeTemplate(const VAR* var);
 
+// The IL core's links of a statement and a variable's scalar type and dimension count, as the checks name them.
+BBLOCK* STAT_bblock(const STAT* stat);
+STAT* STAT_pred(const STAT* stat);
+STAT* STAT_succ(const STAT* stat);
+DataType SCALAR_dtype(const VAR* var);
+unsigned VAR_ndinfo_cnt(const VAR* var);
+
 inline volatility_kind getVolatility(bool isVolatile) { return isVolatile ? MEM_VOL : NV; }
 
 std::string bblockString(const BBLOCK* block);

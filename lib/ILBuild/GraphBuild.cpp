@@ -35,24 +35,6 @@ bool hasNoResult(const OPER* op) { return op->is(OP_SSTORE, OP_STSTORE, OP_ASTOR
 
 using Arguments = llvm::SmallVector<call_argument, 8>;
 
-// The callee is the caller's to set.
-OPER* createCallOperator(operation_word word, GraphBuilder::TypeCodes argtypes, GraphBuilder::Values argvalues,
-                         GraphBuilder::Symbols typesymbols, GraphBuilder::Types rettypes) {
-  SIMDGEN_ASSERT(argtypes.size() == argvalues.size() && argvalues.size() == typesymbols.size());
-  OPER* call = OPER_Create_Call(word, rettypes.size(), argvalues.size());
-  for (size_t i = 0; i < rettypes.size(); ++i) {
-    call->result_types()[i] = getOperand(rettypes[i]);
-    call->results()[i] = GraphBuilder::createTemp(rettypes[i]);
-  }
-  for (size_t i = 0; i < argvalues.size(); ++i) {
-    SIMDGEN_ASSERT(isVarTypeTemplate(typesymbols[i]));
-    call->argument_types()[i] = argtypes[i];
-    call->arguments()[i] = argvalues[i];
-    call->argument_vars()[i] = typesymbols[i];
-  }
-  return call;
-}
-
 operation_word callWord(operation_group group, argument_passing kind, bool isVolatile) {
   return operation_word(group).with_args(kind).with_saves(HYBRID_SAVES).with_volatility(getVolatility(isVolatile));
 }
@@ -149,7 +131,8 @@ OPER* GraphBuilder::createEntry(RDECL* routine, bool global, TypeCodes paramtype
   SIMDGEN_ASSERT(paramtypes.size() == paramvals.size() && paramvals.size() == paramvars.size());
   Arguments parameters;
   for (size_t i = 0; i < paramvals.size(); ++i) {
-    SIMDGEN_ASSERT(paramvals[i] && paramvars[i]);
+    SIMDGEN_ASSERT_AS(paramvals[i], "paramvals[i] != NULL");
+    SIMDGEN_ASSERT_AS(paramvars[i], "paramvars[i] != NULL");
     parameters.emplace_back(paramvals[i], paramvars[i], paramtypes[i]);
   }
   return OPER_New_Entry(operation_word(OP_ENTRY).with_global_entry(global), routine, parameters, rettypes);
@@ -163,11 +146,29 @@ VAR* GraphBuilder::getEntryParam(const STAT* entry, unsigned index) {
 }
 
 VAR* GraphBuilder::getReturnArg(const STAT* entry) {
-  SIMDGEN_ASSERT(entry->oper->result_types().empty());
+  SIMDGEN_ASSERT_AS(entry->oper->result_types().empty(), "STAT_part(entry, nret_cnt) == 0");
   return getEntryParam(entry, 0);
 }
 
 OPER* GraphBuilder::createRet(Values values) { return OPER_New_Return(OP_RET, values); }
+
+// The callee is the caller's to set.
+OPER* GraphBuilder::createCallOperator(operation_word word, TypeCodes argtypes, Values argvalues, Symbols typesymbols,
+                                       Types rettypes) {
+  SIMDGEN_ASSERT(argtypes.size() == argvalues.size() && argvalues.size() == typesymbols.size());
+  OPER* call = OPER_Create_Call(word, rettypes.size(), argvalues.size());
+  for (size_t i = 0; i < rettypes.size(); ++i) {
+    call->result_types()[i] = getOperand(rettypes[i]);
+    call->results()[i] = createTemp(rettypes[i]);
+  }
+  for (size_t i = 0; i < argvalues.size(); ++i) {
+    SIMDGEN_ASSERT(isVarTypeTemplate(typesymbols[i]));
+    call->argument_types()[i] = argtypes[i];
+    call->arguments()[i] = argvalues[i];
+    call->argument_vars()[i] = typesymbols[i];
+  }
+  return call;
+}
 
 OPER* GraphBuilder::createCall(RDECL* routine, TypeCodes argtypes, Values argvalues, Symbols typesymbols,
                                Types rettypes, argument_passing kind, bool isVolatile) {
@@ -178,7 +179,7 @@ OPER* GraphBuilder::createCall(RDECL* routine, TypeCodes argtypes, Values argval
 
 OPER* GraphBuilder::createPCall(VALUE* callee, TypeCodes argtypes, Values argvalues, Symbols typesymbols,
                                 Types rettypes, argument_passing kind, bool isVolatile) {
-  SIMDGEN_ASSERT(getValueDType(callee).isPointer());
+  SIMDGEN_ASSERT_AS(getValueDType(callee).isPointer(), "DataType(VALUE_dtype(callee)).isPointer()");
   OPER* call = createCallOperator(callWord(OP_PCALL, kind, isVolatile), argtypes, argvalues, typesymbols, rettypes);
   call->callee() = callee;
   return call;

@@ -142,6 +142,10 @@ class GraphBuilder {
   OPER* createPCall(VALUE* callee, TypeCodes argtypes, Values argvalues, Symbols typesymbols, Types rettypes,
                     argument_passing kind, bool isVolatile);
 
+  // A call-shaped operation with its arguments and a new temporary per return type; the callee is the caller's to set.
+  static OPER* createCallOperator(operation_word word, TypeCodes argtypes, Values argvalues, Symbols typesymbols,
+                                  Types rettypes);
+
   OPER* createLoopBegin(bool guarded);
   OPER* createAsm(llvm::StringRef text, llvm::ArrayRef<asm_operand> inouts, llvm::ArrayRef<asm_operand> outputs,
                   llvm::ArrayRef<asm_operand> inputs, llvm::ArrayRef<asm_operand_flags> clobbers, bool isVolatile);

@@ -137,6 +137,25 @@ TEST_F(GraphBuilding, MemoryOperationsCheckTheirSymbolFirst) {
   EXPECT_CHECK(B.createAStore(word, layout, {}, {}, false), "Assertion \"isVarMemoryInstance(dest)\"");
 }
 
+TEST_F(GraphBuilding, EntriesAndCallsCheckTheirOperands) {
+  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  GraphBuilder B;
+  VALUE *x = temp(DTYPE_I64), *word = temp(DTYPE_SI64);
+  VAR *param = scalarIn(ALLOC_AUTO, DTYPE_I64), *layout = scalarIn(ALLOC_TEMPLATE, DTYPE_I64);
+  STAT* entry = B.newStat(B.createEntry(nullptr, true, {TC_I64}, {x}, {param}, {TC_I64}));
+  EXPECT_EQ(B.getEntryParam(entry, 0), param);
+  EXPECT_CHECK(B.getReturnArg(entry), "Assertion \"STAT_part(entry, nret_cnt) == 0\"");
+  EXPECT_CHECK(B.createEntry(nullptr, true, {TC_I64}, {x}, {nullptr}, {}), "Assertion \"paramvars[i] != NULL\"");
+  EXPECT_CHECK(B.createPCall(word, {}, {}, {}, {}, ARGS_MEM, false),
+               "Assertion \"DataType(VALUE_dtype(callee)).isPointer()\"");
+  EXPECT_CHECK(B.createCall(nullptr, {TC_I64}, {x}, {param}, {}, ARGS_MEM, false),
+               "Assertion \"isVarTypeTemplate(typesymbols[i])\"");
+  OPER* call = B.createCall(nullptr, {TC_I64}, {x}, {layout}, {DTYPE_SI32}, ARGS_MEM, true);
+  EXPECT_EQ(call->word(), operation_word(OP_CALL).with_args(ARGS_MEM).with_saves(HYBRID_SAVES).with_volatility(MEM_VOL));
+  EXPECT_EQ(call->result_types()[0], TC_SI32);
+  EXPECT_EQ(B.getResult(call)->dtype, DTYPE_SI32);
+}
+
 TEST_F(GraphBuilding, ArgumentsBeyondTheRegistersLieInMemory) {
   VAR* area = emitParameterArea(9, ".LP.ParameterArea.f", "V.ParameterArea.f");
   EXPECT_EQ(getParentPack(area)->size, 72u);

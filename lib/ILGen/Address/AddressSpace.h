@@ -48,6 +48,12 @@ class AddressSpace {
   // Also asks the module's space. Null when neither knows the value.
   const Address* findAddressFor(const llvm::Value* val) const;
 
+  // The address of the template that stands for what a pointer symbol points to: the first two in this space only,
+  // the last also in the module's.
+  bool hasPointee(const VAR* pointer) const { return Pointees.count(pointer); }
+  const Address& getPointeeAddress(const VAR* pointer) const;
+  const Address* findPointeeAddress(const VAR* pointer) const;
+
   // The object that a pointer value points to.
   virtual AddressIndicator createAddressIndicator(const llvm::Value& pointer) = 0;
 
@@ -73,7 +79,8 @@ class AddressSpace {
   AddressSpace* Parent;
   std::deque<Address> OwnedAddresses;
   llvm::DenseMap<const llvm::Value*, const Address*> Addresses;
-  llvm::DenseMap<const VAR*, VAR*> Pointees;
+  std::deque<Address> PointeeAddresses;
+  llvm::DenseMap<const VAR*, const Address*> Pointees;
 };
 
 class GlobalAddressSpace final : public AddressSpace {

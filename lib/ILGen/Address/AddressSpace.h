@@ -12,6 +12,9 @@
 #include "llvm/ADT/Optional.h"
 #include "llvm/ADT/StringMap.h"
 #include "llvm/ADT/StringRef.h"
+#include "symtab/linkage.h"
+
+struct PACK;
 
 namespace llvm {
 class AllocaInst;
@@ -81,6 +84,24 @@ class AddressSpace {
   llvm::DenseMap<const llvm::Value*, const Address*> Addresses;
   std::deque<Address> PointeeAddresses;
   llvm::DenseMap<const VAR*, const Address*> Pointees;
+};
+
+// How one global value is allocated: its linkage, visibility, thread-locality and constness in the back end's terms.
+class VariableInfo {
+ public:
+  // A local symbol has no visibility of its own.
+  enum VisibilityCode : int32_t { NoVisibility = 0, HiddenVisibility = 1, ProtectedVisibility = 2, DefaultVisibility = 4 };
+
+  VariableInfo(const llvm::GlobalValue& global, bool HasInit);
+  void applyTo(PACK* packet) const;
+
+  ALLOC_TYPE AllocClass = ALLOC_TYPE(-1);
+  LINFO_TYPE LoaderInfo = LINFO_TYPE(-1);
+  int32_t Visibility = -1;
+  bool Weak = false;
+  bool ThreadLocal = false;
+  bool ReadOnly = false;  // may go to read-only data
+  llvm::Optional<llvm::StringRef> Section;
 };
 
 class GlobalAddressSpace final : public AddressSpace {

@@ -265,7 +265,7 @@ void IL1_Gen_Return(an_expr_node* expression) {
   IL1_Emit(OPER_New_Return(OP_RET, {}));
 }
 
-STAT* IL1_Gen_Builtin_Call(an_expr_node* call) {
+STAT* IL1_Gen_Call(an_expr_node* call) {
   an_expr_node* callee = first_operand(call);
   a_routine* routine = direct_callee(callee);
   RDECL* rdecl = routine ? IL1_Rdecl_Symbol(routine) : nullptr;
@@ -371,7 +371,7 @@ OPER* IL1_New_Forwarding_Call(an_expr_node* call) {
   return OPER_New_Call(call_word(OP_CALL, passing), IL1_Rdecl_Symbol(callee), results, arguments);
 }
 
-void IL1_Gen_Param_Address(an_expr_node* node) {
+void IL1_Gen_Va_Start(an_expr_node* node) {
   an_expr_node* list = first_operand(node);
   an_expr_node* last = list->next;
   if (!calls.entry) {
@@ -417,7 +417,7 @@ static VALUE* va_arg_complex(const ListPlace& list_at, VALUE* slot, DTYPE dtype)
   return IL1_Gen_Complex_Value(real, imaginary);
 }
 
-VALUE* IL1_Gen_Call_Value(an_expr_node* node) {
+VALUE* IL1_Gen_Va_Arg(an_expr_node* node) {
   an_expr_node* list = first_operand(node);
   a_type* type = node->type;
   const ListPlace list_at = list_place(list);
@@ -450,7 +450,7 @@ VALUE* IL1_Gen_Call_Value(an_expr_node* node) {
   return value;
 }
 
-void IL1_Gen_Copy_Operand(an_expr_node* node) {
+void IL1_Gen_Va_Copy(an_expr_node* node) {
   an_expr_node* destination = first_operand(node);
   an_expr_node* source = destination->next;
   const ListPlace to = list_place(destination);

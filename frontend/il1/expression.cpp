@@ -258,7 +258,7 @@ VALUE* gen_compound_assign(kit::an_expr_node* e) {
   const kit::an_expr_operator_kind op = e->operation.kind;
   kit::an_expr_node* left = first_operand(e);
   if (is_operation(left, kit::eok_vector_subscript))
-    return is_shift(op) ? IL1_Vector_Element_Op_Assign_After(e) : IL1_Vector_Element_Op_Assign(e);
+    return is_shift(op) ? IL1_Vector_Element_Shift_Assign(e) : IL1_Vector_Element_Op_Assign(e);
   VALUE* right = IL1_Gen_Expression(second_operand(e));
   const lvalue_access access = load_lvalue(left);
   VALUE* old = access.value;
@@ -645,11 +645,11 @@ VALUE* gen_operation(kit::an_expr_node* e) {
     case kit::eok_dot_field:
     case kit::eok_points_to_field: return gen_field(e);
     case kit::eok_question: return gen_question(e);
-    case kit::eok_call: return call_result(e, IL1_Gen_Builtin_Call(e));
-    case kit::eok_va_start: IL1_Gen_Param_Address(e); return nullptr;
-    case kit::eok_va_arg: va_arg_generated = true; return IL1_Gen_Call_Value(e);
+    case kit::eok_call: return call_result(e, IL1_Gen_Call(e));
+    case kit::eok_va_start: IL1_Gen_Va_Start(e); return nullptr;
+    case kit::eok_va_arg: va_arg_generated = true; return IL1_Gen_Va_Arg(e);
     case kit::eok_va_end: return nullptr;
-    case kit::eok_va_copy: IL1_Gen_Copy_Operand(e); return nullptr;
+    case kit::eok_va_copy: IL1_Gen_Va_Copy(e); return nullptr;
     case kit::eok_va_start_single_operand: internal_error("Variable argument lists are not supported.");
     case kit::eok_error: internal_error("Error operation existing");
     default: internal_error("Unknown operation existing");
@@ -677,7 +677,7 @@ comparison_code IL1_Compare_Predicate(kit::an_expr_operator_kind op) {
 
 VALUE* IL1_Gen_Expression(kit::an_expr_node* e) {
   if (!e) return nullptr;
-  if (is_vector_expression(e)) return IL1_Vector_Const_Of(e);
+  if (is_vector_expression(e)) return IL1_Vector_Value_Of(e);
   switch (e->kind) {
     case kit::enk_error: internal_error("Error expression");
     case kit::enk_operation: return gen_operation(e);

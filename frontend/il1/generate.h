@@ -146,12 +146,12 @@ sym_label_record* SYM_Label_Record(kit::a_label* label);
 
 void IL1_Gen_Entry(kit::a_routine* routine);
 void IL1_Gen_Return(kit::an_expr_node* expression);  // null: no value
-STAT* IL1_Gen_Builtin_Call(kit::an_expr_node* call);
+STAT* IL1_Gen_Call(kit::an_expr_node* call);
 STAT* IL1_Gen_Va_Arg_Pack(kit::an_expr_node* call);
 OPER* IL1_New_Forwarding_Call(kit::an_expr_node* call);
-void IL1_Gen_Param_Address(kit::an_expr_node* node);
-VALUE* IL1_Gen_Call_Value(kit::an_expr_node* node);
-void IL1_Gen_Copy_Operand(kit::an_expr_node* node);
+void IL1_Gen_Va_Start(kit::an_expr_node* node);
+VALUE* IL1_Gen_Va_Arg(kit::an_expr_node* node);
+void IL1_Gen_Va_Copy(kit::an_expr_node* node);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Initialisers (initializers.cpp)
@@ -168,18 +168,18 @@ void IL1_Gen_Static_Init(PACK* packet, kit::a_type* type, kit::a_constant* initi
 // Loops and pragmas (loop_pragmas.cpp)
 
 loop_directive_set* IL1_New_Loop_Begin(kit::a_statement* loop, int flag);
-int IL1_Gen_Loop(kit::a_statement* for_statement, kit::an_expr_node** variable, kit::an_expr_node** update,
-                 kit::an_expr_node** bound);
-void IL1_Apply_Loop_Pragmas(kit::a_statement* block);
-void IL1_Apply_Loop_Pragmas_After(kit::a_statement* block);
-void IL1_Gen_Pragma_Stat(kit::a_statement* loop);
+int IL1_Find_Loop_Induction(kit::a_statement* for_statement, kit::an_expr_node** variable, kit::an_expr_node** update,
+                            kit::an_expr_node** bound);
+void IL1_Apply_Region_Pragmas(kit::a_statement* block);
+void IL1_Restore_Region_Pragmas(kit::a_statement* block);
+void IL1_Convert_Directive_Lists(kit::a_statement* loop);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Vector expressions (vector.cpp; the operations themselves are in vector.h)
 
 // An expression of a vector or mask type, or an operation on such operands: its value, or its address when it is
 // marked as a place. Null for null.
-VALUE* IL1_Vector_Const_Of(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Value_Of(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Expr_Value(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Operation_Value(kit::an_expr_node* expression);
 VALUE* IL1_Vector_Variable_Value(kit::an_expr_node* expression);
@@ -193,6 +193,6 @@ VALUE* IL1_Vector_Element_Assign(kit::an_expr_node* expression, VALUE* value);
 // The compound assignment node (+= ... ^=) whose first operand is such an element; the new value is returned.
 VALUE* IL1_Vector_Element_Op_Assign(kit::an_expr_node* expression);
 // The same for <<= and >>=.
-VALUE* IL1_Vector_Element_Op_Assign_After(kit::an_expr_node* expression);
+VALUE* IL1_Vector_Element_Shift_Assign(kit::an_expr_node* expression);
 // The increment or decrement node whose operand is such an element: the new value of a prefix form, else the old.
 VALUE* IL1_Vector_Element_Increment(kit::an_expr_node* expression);

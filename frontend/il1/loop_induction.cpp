@@ -276,8 +276,8 @@ loop_directive_set* IL1_New_Loop_Begin(kit::a_statement* loop, int flag) {
   return directives;
 }
 
-int IL1_Gen_Loop(kit::a_statement* statement, kit::an_expr_node** variable, kit::an_expr_node** update,
-                 kit::an_expr_node** bound) {
+int IL1_Find_Loop_Induction(kit::a_statement* statement, kit::an_expr_node** variable, kit::an_expr_node** update,
+                            kit::an_expr_node** bound) {
   *variable = *update = *bound = nullptr;
   if (statement->kind != kit::stmk_for) {
     internal_check("Not a for statement.");

@@ -97,7 +97,7 @@ directive_variables converted_list(directive_variables list) {
 
 }  // namespace
 
-void IL1_Apply_Loop_Pragmas(kit::a_statement* block) {
+void IL1_Apply_Region_Pragmas(kit::a_statement* block) {
   for (kit::a_pragma* pragma = kit::find_assoc_pragma(block, nullptr); pragma;
        pragma = kit::find_assoc_pragma(block, pragma)) {
     if (!is_region_directive(pragma)) continue;
@@ -113,7 +113,7 @@ void IL1_Apply_Loop_Pragmas(kit::a_statement* block) {
   }
 }
 
-void IL1_Apply_Loop_Pragmas_After(kit::a_statement* block) {
+void IL1_Restore_Region_Pragmas(kit::a_statement* block) {
   for (kit::a_pragma* pragma = kit::find_assoc_pragma(block, nullptr); pragma;
        pragma = kit::find_assoc_pragma(block, pragma)) {
     auto saved = saved_values.find(pragma);
@@ -126,7 +126,7 @@ void IL1_Apply_Loop_Pragmas_After(kit::a_statement* block) {
   }
 }
 
-void IL1_Gen_Pragma_Stat(kit::a_statement* loop) {
+void IL1_Convert_Directive_Lists(kit::a_statement* loop) {
   loop_directive_set* record = get_own_directive_of_statement(loop);
   if (!record || !converted_records.insert(record).second) return;
   if (record->gather_combine.cells) record->gather_combine = converted_list(record->gather_combine);

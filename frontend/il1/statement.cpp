@@ -169,7 +169,7 @@ void gen_rotated_body(kit::a_statement* statement, BBLOCK* body, BBLOCK* exit, i
 
 // Tested before it is entered, and again at the bottom of the body.
 void IL1_Gen_While(kit::a_statement* statement) {
-  IL1_Gen_Pragma_Stat(statement);
+  IL1_Convert_Directive_Lists(statement);
   BBLOCK* before = IL1_Current_Bblock();
   BBLOCK* body = new_bblock();
   BBLOCK* exit = new_bblock();
@@ -179,7 +179,7 @@ void IL1_Gen_While(kit::a_statement* statement) {
 }
 
 void IL1_Gen_End_Test_While(kit::a_statement* statement) {
-  IL1_Gen_Pragma_Stat(statement);
+  IL1_Convert_Directive_Lists(statement);
   BBLOCK* before = IL1_Current_Bblock();
   BBLOCK* body = new_bblock();
   BBLOCK* exit = new_bblock();
@@ -216,7 +216,7 @@ void gen_for_body(kit::a_statement* statement, const for_blocks& blocks) {
 // A loop with one simple induction variable reads its bound once, before it is entered.
 bool IL1_Gen_Counted_For(kit::a_statement* statement) {
   kit::an_expr_node *induction, *update, *bound;
-  if (!IL1_Gen_Loop(statement, &induction, &update, &bound)) return false;
+  if (!IL1_Find_Loop_Induction(statement, &induction, &update, &bound)) return false;
   const for_blocks blocks = enter_for(statement);
   VALUE* limit = IL1_Gen_Expression(bound);
   IL1_Gen_Counted_Loop_Test(statement->expr, induction, limit, blocks.body, blocks.exit);
@@ -227,7 +227,7 @@ bool IL1_Gen_Counted_For(kit::a_statement* statement) {
 }
 
 void IL1_Gen_For(kit::a_statement* statement) {
-  IL1_Gen_Pragma_Stat(statement);
+  IL1_Convert_Directive_Lists(statement);
   if (IL1_Gen_Counted_For(statement)) return;
   const for_blocks blocks = enter_for(statement);
   IL1_Gen_Loop_Test(statement->expr, blocks.body, blocks.exit);
@@ -258,7 +258,7 @@ VALUE* IL1_Gen_Block(kit::a_statement* statement) {
   if (!statement->block.statements) return nullptr;
   ensure_current_block();
   const bool has_pragmas = statement->pragmas != nullptr;
-  if (has_pragmas) IL1_Apply_Loop_Pragmas(statement);
+  if (has_pragmas) IL1_Apply_Region_Pragmas(statement);
   kit::a_scope* saved_scope = state.scope;
   if (statement->block.assoc_scope) state.scope = statement->block.assoc_scope;
   VALUE* last = nullptr;
@@ -277,7 +277,7 @@ VALUE* IL1_Gen_Block(kit::a_statement* statement) {
   }
   if (statement->next && !IL1_Current_Bblock()) IL1_New_Current_Bblock();
   state.scope = saved_scope;
-  if (has_pragmas) IL1_Apply_Loop_Pragmas_After(statement);
+  if (has_pragmas) IL1_Restore_Region_Pragmas(statement);
   return last;
 }
 

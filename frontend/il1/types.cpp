@@ -163,7 +163,7 @@ uint64_t IL1_Type_Size(a_type* type) {
   return type->kind == tk_void || type->kind == tk_routine ? 1 : type->size;
 }
 
-VALUE* IL1_Type_Size_Constant(DTYPE dtype, a_type* type) { return CONST_Int(dtype, int64_t(IL1_Type_Size(type))); }
+VALUE* IL1_Type_Size_Constant(DTYPE dtype, a_type* type) { return CONST_Index(dtype, int64_t(IL1_Type_Size(type))); }
 
 VALUE* IL1_Size_Constant(DTYPE dtype, a_type* type) {
   if (is_vla_type(type)) return nullptr;

@@ -36,7 +36,7 @@ void refuse(const char* text) { restriction_exit(text); }
 
 VALUE* operand_value(an_expr_node* node) {
   const bool on_vectors = node->kind == enk_operation && node->operation.type_kind == tk_vector;
-  if (on_vectors || is_vector_type(node->type)) return IL1_Vector_Const_Of(node);
+  if (on_vectors || is_vector_type(node->type)) return IL1_Vector_Value_Of(node);
   return IL1_Gen_Expression(node);
 }
 
@@ -338,7 +338,7 @@ comparison_code IL1_Vector_Compare_Predicate(an_expr_operator_kind kind, a_type*
 }
 
 VALUE* IL1_Gen_Vector_Call(an_expr_node* node) {
-  STAT* call = IL1_Gen_Builtin_Call(node);
+  STAT* call = IL1_Gen_Call(node);
   if (plain_type(node->type)->kind == tk_void) return nullptr;
   if (!is_vector_type(node->type)) internal_error_exit("Unexpected vector function call.");
   Span<VALUE*> results = call->oper->results();
@@ -419,4 +419,4 @@ VALUE* IL1_Vector_Expr_Value(an_expr_node* node) {
   }
 }
 
-VALUE* IL1_Vector_Const_Of(an_expr_node* node) { return node ? IL1_Vector_Expr_Value(node) : nullptr; }
+VALUE* IL1_Vector_Value_Of(an_expr_node* node) { return node ? IL1_Vector_Expr_Value(node) : nullptr; }

@@ -166,7 +166,7 @@ VALUE* IL1_Gen_Vector_Op_Assign(an_expr_node* node) {
   an_expr_node* target = first_operand(node);
   const an_expr_operator_kind kind = node->operation.kind;
   if (is_element(target))
-    return kind == eok_shiftl_assign || kind == eok_shiftr_assign ? IL1_Vector_Element_Op_Assign_After(node)
+    return kind == eok_shiftl_assign || kind == eok_shiftr_assign ? IL1_Vector_Element_Shift_Assign(node)
                                                                   : IL1_Vector_Element_Op_Assign(node);
   if (is_mask_type(target->type)) refuse(mask_target_refusal(kind));
   const bool shift = kind == eok_shiftl_assign || kind == eok_shiftr_assign;
@@ -221,7 +221,7 @@ VALUE* IL1_Vector_Element_Op_Assign(an_expr_node* node) {
   });
 }
 
-VALUE* IL1_Vector_Element_Op_Assign_After(an_expr_node* node) {
+VALUE* IL1_Vector_Element_Shift_Assign(an_expr_node* node) {
   return update_element(node, [&](VALUE* element, VALUE* count) {
     IL1_Promote_To_Int(element);
     return IL1_Gen_Shift(IL1_Type_Dtype(node->type), node->operation.kind == eok_shiftl_assign, element, count);

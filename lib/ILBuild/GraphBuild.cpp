@@ -18,33 +18,32 @@ namespace {
 
 constexpr const char* DebugType = "gengraph";
 
-bool isUnlinked(const STAT* stat) { return stat && !stat->bblock && !stat->prev && !stat->next; }
+bool isUnlinked(const STAT* stat) {
+  return stat && !STAT_bblock(stat) && !STAT_pred(stat) && !STAT_succ(stat);
+}
+
+#define UNLINKED_TEXT "stat != NULL && STAT_bblock(stat) == NULL && STAT_pred(stat) == NULL && STAT_succ(stat) == NULL"
+
+// The groups whose result is their first operand slot.
+bool hasResultOperand(const OPER* op) {
+  return op->is(OP_SLOAD, OP_STLOAD, OP_ALOAD, OP_ATLOAD, OP_SADDR, OP_STADDR, OP_AADDR, OP_ATADDR, OP_ASSIGN,
+                OP_CONV, OP_SEXT, OP_ZEXT, OP_FIX, OP_ILFLOAT, OP_NEG, OP_GADD, OP_GIMUL, OP_GFMUL, OP_DIV, OP_EQT,
+                OP_REL, OP_SHIFT, OP_GANDOR, OP_GBANDOR, OP_GBXOROP, OP_SLCT_EQT, OP_SLCT_REL);
+}
+
+bool hasNoResult(const OPER* op) { return op->is(OP_SSTORE, OP_STSTORE, OP_ASTORE, OP_ATSTORE, OP_ENTRY); }
 
 using Arguments = llvm::SmallVector<call_argument, 8>;
-
-// The callee is the caller's to set.
-OPER* createCallOperator(operation_word word, GraphBuilder::TypeCodes argtypes, GraphBuilder::Values argvalues,
-                         GraphBuilder::Symbols typesymbols, GraphBuilder::Types rettypes) {
-  SIMDGEN_ASSERT(argtypes.size() == argvalues.size() && argvalues.size() == typesymbols.size());
-  OPER* call = OPER_Create_Call(word, rettypes.size(), argvalues.size());
-  for (size_t i = 0; i < rettypes.size(); ++i) {
-    call->result_types()[i] = getOperand(rettypes[i]);
-    call->results()[i] = GraphBuilder::createTemp(rettypes[i]);
-  }
-  for (size_t i = 0; i < argvalues.size(); ++i) {
-    SIMDGEN_ASSERT(isVarTypeTemplate(typesymbols[i]));
-    call->argument_types()[i] = argtypes[i];
-    call->arguments()[i] = argvalues[i];
-    call->argument_vars()[i] = typesymbols[i];
-  }
-  return call;
-}
 
 operation_word callWord(operation_group group, argument_passing kind, bool isVolatile) {
   return operation_word(group).with_args(kind).with_saves(HYBRID_SAVES).with_volatility(getVolatility(isVolatile));
 }
 
 }  // namespace
+
+BBLOCK* STAT_bblock(const STAT* stat) { return stat->bblock; }
+STAT* STAT_pred(const STAT* stat) { return stat->prev; }
+STAT* STAT_succ(const STAT* stat) { return stat->next; }
 
 std::string bblockString(const BBLOCK* block) { return "BBLOCK" + std::to_string(block->number); }
 
@@ -65,7 +64,8 @@ BBLOCK* GraphBuilder::createEntryBBlock() {
 }
 
 bool GraphBuilder::hasEdge(const BBLOCK* from, const BBLOCK* to) {
-  return std::find(from->succs.begin(), from->succs.end(), to) != from->succs.end();
+  return std::find(from->succs.begin(), from->succs.end(), to) != from->succs.end() ||
+         std::find(to->preds.begin(), to->preds.end(), from) != to->preds.end();
 }
 
 void GraphBuilder::pushEdge(BBLOCK* from, BBLOCK* to) {
@@ -82,8 +82,8 @@ STAT* GraphBuilder::newStat(OPER* op) {
 }
 
 STAT* GraphBuilder::appendStat(STAT* stat) {
-  SIMDGEN_ASSERT(Current);
-  SIMDGEN_ASSERT(isUnlinked(stat));
+  SIMDGEN_ASSERT_AS(Current, "Current != NULL");
+  SIMDGEN_ASSERT_AS(isUnlinked(stat), UNLINKED_TEXT);
   SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2)
                                     << "Append STAT" << stat->number << " to " << bblockString(Current) << "\n");
   SIMDGEN_DEBUG(dump_stat(stat));
@@ -91,8 +91,8 @@ STAT* GraphBuilder::appendStat(STAT* stat) {
 }
 
 STAT* GraphBuilder::insertStat(STAT* stat, STAT* next) {
-  SIMDGEN_ASSERT(next && next->bblock);
-  SIMDGEN_ASSERT(isUnlinked(stat));
+  SIMDGEN_ASSERT_AS(next && STAT_bblock(next), "after != NULL && STAT_bblock(after) != NULL");
+  SIMDGEN_ASSERT_AS(isUnlinked(stat), UNLINKED_TEXT);
   SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(2)
                                     << "Insert STAT" << stat->number << " before STAT" << next->number << "\n");
   SIMDGEN_DEBUG(dump_stat(stat));
@@ -113,8 +113,8 @@ bool GraphBuilder::hasTerminator(const BBLOCK* block) { return block->last_stat 
 
 VALUE* GraphBuilder::getResult(OPER* op) {
   if (op->is(OP_CALL, OP_PCALL)) return op->results().empty() ? nullptr : op->results().front();
-  if (OPER_Is_Store(op) || op->is(OP_ENTRY)) return nullptr;
-  if (!op->has(SLOT_dest)) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+  if (hasNoResult(op)) return nullptr;
+  if (!hasResultOperand(op)) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
   return op->dest();
 }
 
@@ -131,7 +131,8 @@ OPER* GraphBuilder::createEntry(RDECL* routine, bool global, TypeCodes paramtype
   SIMDGEN_ASSERT(paramtypes.size() == paramvals.size() && paramvals.size() == paramvars.size());
   Arguments parameters;
   for (size_t i = 0; i < paramvals.size(); ++i) {
-    SIMDGEN_ASSERT(paramvals[i] && paramvars[i]);
+    SIMDGEN_ASSERT_AS(paramvals[i], "paramvals[i] != NULL");
+    SIMDGEN_ASSERT_AS(paramvars[i], "paramvars[i] != NULL");
     parameters.emplace_back(paramvals[i], paramvars[i], paramtypes[i]);
   }
   return OPER_New_Entry(operation_word(OP_ENTRY).with_global_entry(global), routine, parameters, rettypes);
@@ -145,11 +146,29 @@ VAR* GraphBuilder::getEntryParam(const STAT* entry, unsigned index) {
 }
 
 VAR* GraphBuilder::getReturnArg(const STAT* entry) {
-  SIMDGEN_ASSERT(entry->oper->result_types().empty());
+  SIMDGEN_ASSERT_AS(entry->oper->result_types().empty(), "STAT_part(entry, nret_cnt) == 0");
   return getEntryParam(entry, 0);
 }
 
 OPER* GraphBuilder::createRet(Values values) { return OPER_New_Return(OP_RET, values); }
+
+// The callee is the caller's to set.
+OPER* GraphBuilder::createCallOperator(operation_word word, TypeCodes argtypes, Values argvalues, Symbols typesymbols,
+                                       Types rettypes) {
+  SIMDGEN_ASSERT(argtypes.size() == argvalues.size() && argvalues.size() == typesymbols.size());
+  OPER* call = OPER_Create_Call(word, rettypes.size(), argvalues.size());
+  for (size_t i = 0; i < rettypes.size(); ++i) {
+    call->result_types()[i] = getOperand(rettypes[i]);
+    call->results()[i] = createTemp(rettypes[i]);
+  }
+  for (size_t i = 0; i < argvalues.size(); ++i) {
+    SIMDGEN_ASSERT(isVarTypeTemplate(typesymbols[i]));
+    call->argument_types()[i] = argtypes[i];
+    call->arguments()[i] = argvalues[i];
+    call->argument_vars()[i] = typesymbols[i];
+  }
+  return call;
+}
 
 OPER* GraphBuilder::createCall(RDECL* routine, TypeCodes argtypes, Values argvalues, Symbols typesymbols,
                                Types rettypes, argument_passing kind, bool isVolatile) {
@@ -160,7 +179,7 @@ OPER* GraphBuilder::createCall(RDECL* routine, TypeCodes argtypes, Values argval
 
 OPER* GraphBuilder::createPCall(VALUE* callee, TypeCodes argtypes, Values argvalues, Symbols typesymbols,
                                 Types rettypes, argument_passing kind, bool isVolatile) {
-  SIMDGEN_ASSERT(getValueDType(callee).isPointer());
+  SIMDGEN_ASSERT_AS(getValueDType(callee).isPointer(), "DataType(VALUE_dtype(callee)).isPointer()");
   OPER* call = createCallOperator(callWord(OP_PCALL, kind, isVolatile), argtypes, argvalues, typesymbols, rettypes);
   call->callee() = callee;
   return call;

@@ -30,3 +30,5 @@ void exitOnBrokenPipe();
 
 #define SIMDGEN_INTERNAL_ERROR(Message) ::simdgen::reportInternalError(Message, __FILE__, __func__, __LINE__)
 #define SIMDGEN_ASSERT(Condition) ((Condition) ? void() : SIMDGEN_INTERNAL_ERROR("Assertion \"" #Condition "\""))
+// For a check whose message names the condition in the IL core's own terms rather than as it is written here.
+#define SIMDGEN_ASSERT_AS(Condition, Text) ((Condition) ? void() : SIMDGEN_INTERNAL_ERROR("Assertion \"" Text "\""))

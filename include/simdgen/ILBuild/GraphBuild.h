@@ -16,6 +16,13 @@ namespace simdgen {
 bool isVarMemoryInstance(const VAR* var);
 bool isVarTypeTemplate(const VAR* var);
 
+// The IL core's links of a statement and a variable's scalar type and dimension count, as the checks name them.
+BBLOCK* STAT_bblock(const STAT* stat);
+STAT* STAT_pred(const STAT* stat);
+STAT* STAT_succ(const STAT* stat);
+DataType SCALAR_dtype(const VAR* var);
+unsigned VAR_ndinfo_cnt(const VAR* var);
+
 inline volatility_kind getVolatility(bool isVolatile) { return isVolatile ? MEM_VOL : NV; }
 
 std::string bblockString(const BBLOCK* block);
@@ -134,6 +141,10 @@ class GraphBuilder {
                    argument_passing kind, bool isVolatile);
   OPER* createPCall(VALUE* callee, TypeCodes argtypes, Values argvalues, Symbols typesymbols, Types rettypes,
                     argument_passing kind, bool isVolatile);
+
+  // A call-shaped operation with its arguments and a new temporary per return type; the callee is the caller's to set.
+  static OPER* createCallOperator(operation_word word, TypeCodes argtypes, Values argvalues, Symbols typesymbols,
+                                  Types rettypes);
 
   OPER* createLoopBegin(bool guarded);
   OPER* createAsm(llvm::StringRef text, llvm::ArrayRef<asm_operand> inouts, llvm::ArrayRef<asm_operand> outputs,

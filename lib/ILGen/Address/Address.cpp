@@ -148,15 +148,71 @@ VAR* AddressOffset::getIndicatedSymbol(VAR* start, const SymbolResolveAdaptor& a
   return symbols.Found;
 }
 
-// Whether a step becomes a subscript. A member is named by its symbol instead.
-static bool isArrayStep(const DataLayout& parent, const VALUE* index) {
-  return parent.isSequence() || (parent.isPointer() && !constant::isZeroConstant(index));
-}
+static std::string indexToString(const VALUE* index) { return "idx(" + valueString(index) + ")"; }
+
+namespace {
+
+// The walk over one offset that picks out its array steps: each step along a sequence, and a pointer step that is
+// not over zero. A member is named by its symbol instead. A pointer step over whole arrays is kept apart as
+// PointerIndex, since it counts in the arrays' elements. The walk runs as the collector is made.
+class SequenceIndexCollector {
+ public:
+  SequenceIndexCollector(const AddressOffset& offset, llvm::SmallVectorImpl<VALUE*>& indexes,
+                         llvm::SmallVectorImpl<int64_t>& strides)
+      : Indexes(indexes), Strides(strides), Layout(offset.getLayout()), Steps(offset.getIndexes()) {
+    SIMDGEN_DEBUG_TYPE("genaddr", traceSteps());
+    offset.walkSteps([&](const DataLayout& parent, const DataLayout* child, VALUE* index) {
+      postVisitLayout(parent, child, index);
+    });
+    SIMDGEN_DEBUG_TYPE("genaddr", traceResult());
+  }
+
+  VALUE* PointerIndex = nullptr;
+
+ private:
+  // The stride is the child's place in the data layout: its width with the padding up to the next one.
+  void postVisitLayout(const DataLayout& parent, const DataLayout* child, VALUE* index) {
+    const int64_t width = parent.getOffset(1);
+    if (parent.isSequence()) {
+      Indexes.push_back(index);
+      Strides.push_back(width);
+    } else if (parent.isPointer() && !constant::isZeroConstant(index)) {
+      if (child && child->isSequence()) {
+        PointerIndex = index;
+        return;
+      }
+      Indexes.push_back(index);
+      Strides.push_back(width);
+    }
+  }
+
+  void traceSteps() const {
+    llvm::raw_ostream& out = indentedDbgs() << "Collect array indexes: " << Layout.getString() << ", { ";
+    for (const VALUE* index : Steps) out << indexToString(index) << ' ';
+    out << "}\n";
+  }
+
+  void traceResult() const {
+    llvm::raw_ostream& out = indentedDbgs() << "  ptr: " << (PointerIndex ? valueString(PointerIndex) : "none")
+                                            << ", seq: ";
+    if (Indexes.empty()) out << "none";
+    llvm::interleaveComma(Indexes, out, [&](const VALUE* index) { out << valueString(index); });
+    out << '\n';
+  }
+
+  llvm::SmallVectorImpl<VALUE*>& Indexes;
+  llvm::SmallVectorImpl<int64_t>& Strides;
+  const DataLayout& Layout;
+  llvm::ArrayRef<VALUE*> Steps;
+};
+
+}  // namespace
 
 bool AddressOffset::hasArrayIndication() const {
-  bool found = false;
-  walk([&](const DataLayout& parent, const DataLayout*, VALUE* index) { found |= isArrayStep(parent, index); });
-  return found;
+  llvm::SmallVector<VALUE*, 4> indexes;
+  llvm::SmallVector<int64_t, 4> strides;
+  const SequenceIndexCollector collector(*this, indexes, strides);
+  return !indexes.empty() || collector.PointerIndex;
 }
 
 static bool endsWithStride(const Subscripts& subscripts, int64_t stride) {
@@ -172,8 +228,6 @@ static void appendSubscript(ILGenFunction& F, Subscripts& subscripts, VALUE* ind
   subscripts.Indexes.push_back(index);
   subscripts.Strides.push_back(constant::emitSigned64(stride));
 }
-
-static std::string indexToString(const VALUE* index) { return "idx(" + valueString(index) + ")"; }
 
 std::string AddressOffset::getString() const {
   std::string text = Layout->getString();
@@ -197,30 +251,26 @@ void AddressIndicator::dump(unsigned indent) const {
     out.indent(indent + 2) << "offset" << i << ": " << Indicators[i].getString() << '\n';
 }
 
-static void traceSubscripts(const AddressOffset& offset, const VALUE* pointerIndex, const Subscripts& subscripts) {
-  llvm::raw_ostream& out = indentedDbgs() << "Collect array indexes: " << offset.getLayout().getString() << ", { ";
-  for (const VALUE* index : offset.getIndexes()) out << indexToString(index) << ' ';
-  out << "}\n  ptr: " << (pointerIndex ? valueString(pointerIndex) : "none") << ", seq: ";
-  if (subscripts.Indexes.empty()) out << "none";
-  llvm::interleaveComma(subscripts.Indexes, out, [&](const VALUE* index) { out << valueString(index); });
-  out << '\n';
-}
-
+// Steps of one stride are added into one subscript: dependence tests take each subscript for a dimension of its own,
+// and two of one stride would be taken for independent ones. For the same reason a pointer step over whole arrays
+// joins the first array step of this offset, counted in elements, only where it does not go on along the dimension
+// of an earlier offset's last subscript; there it is a step of the arrays' width.
 void AddressOffset::emitSequenceIndication(ILGenFunction& F, Subscripts& subscripts) const {
-  const VALUE* pointerIndex = nullptr;
-  walk([&](const DataLayout& parent, const DataLayout* child, VALUE* index) {
-    if (!isArrayStep(parent, index)) return;
-    int64_t stride = parent.getOffset(1);
-    // A step over whole arrays is counted in their elements, so p[k][j] has the subscripts of (*p)[j]. It is not
-    // when it goes on along the dimension of an earlier step.
-    if (parent.isPointer() && child && child->isSequence() && !endsWithStride(subscripts, stride)) {
-      pointerIndex = index;
-      index = constant::emitMultiply(F, index, constant::emitInteger(getValueDTYPE(index), child->getNumElements()));
-      stride = child->getOffset(1);
+  llvm::SmallVector<VALUE*, 4> indexes;
+  llvm::SmallVector<int64_t, 4> strides;
+  const SequenceIndexCollector collector(*this, indexes, strides);
+  if (VALUE* k = collector.PointerIndex) {
+    const int64_t arrayWidth = Layout->getOffset(1);
+    const DataLayout* seqlayout = Layout->getPointeeLayout();
+    SIMDGEN_ASSERT(seqlayout->isSequence());
+    if (endsWithStride(subscripts, arrayWidth)) {
+      appendSubscript(F, subscripts, k, arrayWidth);
+    } else {
+      VALUE* count = constant::emitInteger(getValueDTYPE(k), seqlayout->getNumElements());
+      appendSubscript(F, subscripts, constant::emitMultiply(F, k, count), seqlayout->getOffset(1));
     }
-    appendSubscript(F, subscripts, index, stride);
-  });
-  SIMDGEN_DEBUG_TYPE("genaddr", traceSubscripts(*this, pointerIndex, subscripts));
+  }
+  for (size_t i = 0; i != indexes.size(); ++i) appendSubscript(F, subscripts, indexes[i], strides[i]);
 }
 
 VALUE* AddressOffset::emitOffsetBytes(DataType dt) const {

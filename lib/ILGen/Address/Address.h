@@ -123,9 +123,11 @@ class AddressOffset {
   std::string getString() const;
   void dump(unsigned indent = 0) const;
 
- private:
   // Reports each step, and returns the last child. The child of a void pointer is null.
   using StepFn = llvm::function_ref<void(const DataLayout& parent, const DataLayout* child, VALUE* index)>;
+  const DataLayout* walkSteps(StepFn step) const { return walk(step); }
+
+ private:
   const DataLayout* walk(StepFn step) const;
 
   const DataLayout* Layout;

@@ -14,9 +14,8 @@ ILGenFunction& AddressSpace::getFunction() {
 }
 
 const Address& AddressSpace::getAddressFor(const llvm::Value* val) const {
-  const Address* address = Addresses.lookup(val);
-  SIMDGEN_ASSERT(address);
-  return *address;
+  SIMDGEN_ASSERT(hasAddressFor(val));
+  return *Addresses.lookup(val);
 }
 
 const Address* AddressSpace::findAddressFor(const llvm::Value* val) const {
@@ -32,8 +31,18 @@ void AddressSpace::describeVariable(const DataLayout& layout, VAR* variable) {
   SymbolInfoBuilder(Infos, Types.getTypeInfoMaker()).registerVariable(layout.getType(), layout, variable);
 }
 
+const Address& AddressSpace::getPointeeAddress(const VAR* pointer) const {
+  SIMDGEN_ASSERT(hasPointee(pointer));
+  return *Pointees.lookup(pointer);
+}
+
+const Address* AddressSpace::findPointeeAddress(const VAR* pointer) const {
+  if (const Address* address = Pointees.lookup(pointer)) return address;
+  return Parent ? Parent->findPointeeAddress(pointer) : nullptr;
+}
+
 VAR* AddressSpace::findPointeeSymbol(VAR* pointer, const DataLayout& pointerLayout, int depth) {
-  if (VAR* known = Pointees.lookup(pointer)) return known;
+  if (hasPointee(pointer)) return getPointeeAddress(pointer).getVariableSymbol();
   const auto& layout = llvm::cast<PointerLayout>(pointerLayout);
   if (layout.isFunctionPointer() || layout.isVoidPointer() || layout.getPointedLayout()->isFunctionPointer() ||
       depth - 1 > int(getPointeeVisitLimit()))
@@ -42,14 +51,15 @@ VAR* AddressSpace::findPointeeSymbol(VAR* pointer, const DataLayout& pointerLayo
 }
 
 VAR* AddressSpace::allocatePointee(VAR* pointer, const DataLayout& pointee, int depth) {
-  SIMDGEN_ASSERT(Pointees.count(pointer) == 0);
+  SIMDGEN_ASSERT(!hasPointee(pointer));
   const std::string suffix = std::to_string(depth) + "." + stripInternalPrefix(pointer).str();
   const SymbolBuilder builder(std::string("*(") + pointer->user_defined_name.c_str() + ")", "U." + suffix);
   VAR* symbol = builder.createType(pointee, "R." + suffix);
   symbol->pointed_to_by = true;
   pointer->pointer = true;
   SymbolInfo::getSymbolInfoOf(pointer).setPointee(SymbolInfoBuilder(Infos, Types.getTypeInfoMaker()).makeTypeInfo(pointee.getType(), pointee, symbol));
-  return Pointees[pointer] = symbol;
+  Pointees[pointer] = &PointeeAddresses.emplace_back(Address::createDynamic(symbol));
+  return symbol;
 }
 
 }  // namespace simdgen::ilgen

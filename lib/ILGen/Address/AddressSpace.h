@@ -12,6 +12,9 @@
 #include "llvm/ADT/Optional.h"
 #include "llvm/ADT/StringMap.h"
 #include "llvm/ADT/StringRef.h"
+#include "symtab/linkage.h"
+
+struct PACK;
 
 namespace llvm {
 class AllocaInst;
@@ -48,6 +51,12 @@ class AddressSpace {
   // Also asks the module's space. Null when neither knows the value.
   const Address* findAddressFor(const llvm::Value* val) const;
 
+  // The address of the template that stands for what a pointer symbol points to: the first two in this space only,
+  // the last also in the module's.
+  bool hasPointee(const VAR* pointer) const { return Pointees.count(pointer); }
+  const Address& getPointeeAddress(const VAR* pointer) const;
+  const Address* findPointeeAddress(const VAR* pointer) const;
+
   // The object that a pointer value points to.
   virtual AddressIndicator createAddressIndicator(const llvm::Value& pointer) = 0;
 
@@ -73,7 +82,26 @@ class AddressSpace {
   AddressSpace* Parent;
   std::deque<Address> OwnedAddresses;
   llvm::DenseMap<const llvm::Value*, const Address*> Addresses;
-  llvm::DenseMap<const VAR*, VAR*> Pointees;
+  std::deque<Address> PointeeAddresses;
+  llvm::DenseMap<const VAR*, const Address*> Pointees;
+};
+
+// How one global value is allocated: its linkage, visibility, thread-locality and constness in the back end's terms.
+class VariableInfo {
+ public:
+  // A local symbol has no visibility of its own.
+  enum VisibilityCode : int32_t { NoVisibility = 0, HiddenVisibility = 1, ProtectedVisibility = 2, DefaultVisibility = 4 };
+
+  VariableInfo(const llvm::GlobalValue& global, bool HasInit);
+  void applyTo(PACK* packet) const;
+
+  ALLOC_TYPE AllocClass = ALLOC_TYPE(-1);
+  LINFO_TYPE LoaderInfo = LINFO_TYPE(-1);
+  int32_t Visibility = -1;
+  bool Weak = false;
+  bool ThreadLocal = false;
+  bool ReadOnly = false;  // may go to read-only data
+  llvm::Optional<llvm::StringRef> Section;
 };
 
 class GlobalAddressSpace final : public AddressSpace {

@@ -42,23 +42,72 @@ VISIBILITY getVisibility(const llvm::GlobalValue& global) {
 
 bool isWeak(const llvm::GlobalValue& global) { return global.isWeakForLinker() && !global.hasCommonLinkage(); }
 
-LINFO_TYPE getLoaderInfo(const llvm::GlobalVariable& variable) {
-  if (variable.hasAppendingLinkage()) SIMDGEN_INTERNAL_ERROR("'appending linkage' must not be processed here.");
-  if (variable.hasLocalLinkage()) return LINFO_INTERN;
-  if (variable.hasCommonLinkage()) return LINFO_COMMON;
-  return variable.isDeclarationForLinker() ? LINFO_EXTERN : LINFO_DEFINED;
-}
-
 // Writable data that begins as zeros, with every bit zero (-0.0 is not), goes to .bss and takes no room in the file.
 bool startsAsZeros(const llvm::GlobalVariable& variable) {
   return variable.hasInitializer() && !variable.isDeclarationForLinker() && !variable.isConstant() &&
          variable.getInitializer()->isNullValue();
 }
 
-bool isReadOnly(const llvm::GlobalVariable& variable) {
-  return variable.isConstant() && !variable.isDeclarationForLinker() && !isWeak(variable) &&
-         !variable.isThreadLocal() && !variable.getInitializer()->needsRelocation();
+}  // namespace
+
+VariableInfo::VariableInfo(const llvm::GlobalValue& global, bool HasInit) {
+  using L = llvm::GlobalValue::LinkageTypes;
+  switch (global.getLinkage()) {
+    case L::ExternalLinkage: LoaderInfo = HasInit ? LINFO_DEFINED : LINFO_EXTERN; break;
+    case L::AvailableExternallyLinkage: LoaderInfo = LINFO_EXTERN; break;
+    case L::LinkOnceAnyLinkage:
+    case L::LinkOnceODRLinkage:
+    case L::WeakODRLinkage:
+      LoaderInfo = HasInit ? LINFO_DEFINED : LINFO_EXTERN;
+      Weak = true;
+      break;
+    case L::WeakAnyLinkage:
+      SIMDGEN_ASSERT(HasInit);
+      LoaderInfo = LINFO_DEFINED;
+      Weak = true;
+      break;
+    case L::AppendingLinkage: SIMDGEN_INTERNAL_ERROR("'appending linkage' must not be processed here.");
+    case L::InternalLinkage:
+    case L::PrivateLinkage: LoaderInfo = LINFO_INTERN; break;
+    case L::ExternalWeakLinkage:
+      SIMDGEN_ASSERT(!HasInit);
+      LoaderInfo = LINFO_EXTERN;
+      Weak = true;
+      break;
+    case L::CommonLinkage: LoaderInfo = LINFO_COMMON; break;
+  }
+  AllocClass = ALLOC_STATIC;
+
+  Visibility = NoVisibility;
+  if (!global.hasLocalLinkage())
+    Visibility = global.hasHiddenVisibility()      ? HiddenVisibility
+                 : global.hasProtectedVisibility() ? ProtectedVisibility
+                                                   : DefaultVisibility;
+  if (global.hasSection()) Section = global.getSection();
+
+  const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&global);
+  if (!variable) return;
+  checkSupportedIR(variable->getDLLStorageClass() == llvm::GlobalValue::DefaultStorageClass, *variable,
+                   "DLL is not supported.");
+  ThreadLocal = variable->isThreadLocal();
+  if (variable->isDeclarationForLinker()) return;
+  ReadOnly = variable->isConstant() && !Weak && !variable->getInitializer()->needsRelocation();
 }
+
+void VariableInfo::applyTo(PACK* packet) const {
+  packet->visibility = Visibility == HiddenVisibility      ? VISIBILITY_HIDDEN
+                       : Visibility == ProtectedVisibility ? VISIBILITY_PROTECTED
+                                                           : VISIBILITY_DEFAULT;
+  packet->weak = Weak;
+  if (Section) setSectionName(packet, *Section);
+  // A thread-local constant still goes to the thread's own data.
+  if (ThreadLocal)
+    packet->thread = true;
+  else if (ReadOnly)
+    packet->rodata = true;
+}
+
+namespace {
 
 RDECL* declareRoutine(const llvm::GlobalValue& global) {
   const std::string name = getSymbolName(global);
@@ -112,19 +161,16 @@ const Address& GlobalAddressSpace::allocate(const llvm::Function& function) {
 
 const Address& GlobalAddressSpace::allocate(const llvm::GlobalVariable& variable) {
   checkSupportedIR(variable.getAlignment() <= MaxAlignment, variable, "The alignment is too large.");
+  const VariableInfo info(variable, variable.hasInitializer());
   const std::string name = getSymbolName(variable);
   const DataLayout& layout = Types.getLayout(variable.getValueType());
   VAR* symbol = SymbolBuilder(name, "V." + name)
-                    .createVariable(layout, name, variable.getAlignment(), ALLOC_STATIC, getLoaderInfo(variable));
+                    .createVariable(layout, name, variable.getAlignment(), info.AllocClass, info.LoaderInfo);
   symbol->has_const = variable.isConstant();
 
   PACK* packet = symbol->pack;
-  packet->visibility = getVisibility(variable);
-  packet->weak = isWeak(variable);
-  packet->thread = variable.isThreadLocal();
-  packet->rodata = isReadOnly(variable);
+  info.applyTo(packet);
   packet->bss = startsAsZeros(variable);
-  if (variable.hasSection()) setSectionName(packet, variable.getSection());
   packet->source_line = int32_t(getDefinitionLine(variable));
   return registerVariable(variable, layout, symbol);
 }

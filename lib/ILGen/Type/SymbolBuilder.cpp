@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "symtab/var.h"
 
@@ -9,56 +10,109 @@ namespace simdgen::ilgen {
 
 namespace {
 
-struct Placement {
-  PACK* Packet;
-  VAR* Parent;
-  uint64_t Offset;
-  unsigned MaxAlign;  // inside a packed record nothing is better aligned than that record
-};
+// Builds the tree of one layout in one packet, visiting the layout by its kind: an array is the symbol of its innermost
+// element with the array's size and dimensions pending, a record is a symbol with a member symbol for each of its
+// members, and a pointer is a plain scalar whose pointee is never walked.
+class SymbolTreeBuilder : public LayoutVisitor<SymbolTreeBuilder, VAR*> {
+ public:
+  SymbolTreeBuilder(PACK* packet, const std::string& userName, const std::string& name, unsigned maxAlign)
+      : Packet(packet), UserName(userName), Name(name), MaxAlign(maxAlign) {}
 
-void setDimensions(VAR* symbol, const SequenceLayout* array) {
-  for (unsigned index = 0; array; array = llvm::dyn_cast<SequenceLayout>(&array->getElementLayout()))
-    setDimentionInfo(symbol, index++, array->getLowerBound(), array->getUpperBound());
-}
-
-// The top symbol takes the builder's names; a member is named after its record, with ".elem" and its index.
-VAR* createFor(const DataLayout& layout, const Placement& place, const std::string* userName, const std::string* name,
-               llvm::StringRef suffix) {
-  const auto* array = llvm::dyn_cast<SequenceLayout>(&layout);
-  const DataLayout& element = (array ? array->getInnermostElementLayout() : layout).getMemoryLayout();
-  const auto* record = llvm::dyn_cast<CompositeLayout>(&element);
-  const unsigned dimensions = array ? array->getNumDimensions() : 0;
-  const unsigned align = std::min(element.getAlign(), place.MaxAlign);
-  // An array without elements is `extern int a[]` or a flexible member. With size 0 no two accesses would overlap.
-  const uint64_t size = array && layout.getByteWidth() == 0 ? SIZE_UNKNOWN : layout.getByteWidth();
-
-  VAR* symbol =
-      record ? createRecordSymbol(size, place.Offset, element.getByteWidth(), dimensions, makeAlign(0, align))
-             : createScalarSymbol(element.getScalarDataType(), size, place.Offset, element.getByteWidth(), dimensions);
-  if (place.Parent)
-    setMemberName(symbol, place.Parent, suffix);
-  else
-    setVarName(symbol, llvm::StringRef(*userName), *name);
-  setDimensions(symbol, array);
-  if (place.Parent)
-    setVarParents(symbol, place.Packet, place.Parent);
-  else
-    addTopLevelChild(place.Packet, symbol);
-
-  VAR* previous = nullptr;
-  for (unsigned i = 0; record && i != record->size(); ++i) {
-    const std::string memberSuffix = ".elem" + std::to_string(i);
-    VAR* member =
-        createFor(record->getElement(i), {place.Packet, symbol, place.Offset + record->getElementOffset(i), align},
-                  nullptr, nullptr, memberSuffix);
-    if (previous)
-      setNextSibling(previous, member);
-    else
-      setFirstChild(symbol, member);
-    previous = member;
+  VAR* createFor(const DataLayout& layout) {
+    return llvm::isa<SequenceLayout>(layout) ? visit(layout) : visit(layout.getMemoryLayout());
   }
-  return symbol;
-}
+
+  bool hasTop() const { return Top != nullptr; }
+  VAR* getTop() const { return Top; }
+  void setTop(VAR* top) {
+    SIMDGEN_ASSERT_AS(Packet, "Packet != NULL");
+    SIMDGEN_ASSERT(!hasTop());
+    SIMDGEN_ASSERT_AS(top, "top != NULL");
+    Top = top;
+    addTopLevelChild(Packet, top);
+  }
+
+  VAR* visitScalarLayout(const ScalarLayout& layout) { return createScalar(layout); }
+  VAR* visitPointerLayout(const PointerLayout& layout) { return createScalar(layout); }
+
+  VAR* visitCompositeLayout(const CompositeLayout& layout) {
+    const unsigned align = std::min(layout.getAlign(), MaxAlign);
+    VAR* record = createRecord(layout, elementSize(layout), makeAlign(0, align));
+    const uint64_t start = Offset;
+    const unsigned outerAlign = MaxAlign;
+    VAR* previous = nullptr;
+    for (unsigned i = 0; i != layout.size(); ++i) {
+      // Inside a packed record nothing is better aligned than that record.
+      MaxAlign = align;
+      Parent = record;
+      MemberIndex = i;
+      Offset = start + layout.getElementOffset(i);
+      VAR* member = createFor(layout.getElement(i));
+      if (previous)
+        setNextSibling(previous, member);
+      else
+        setFirstChild(record, member);
+      previous = member;
+    }
+    MaxAlign = outerAlign;
+    return record;
+  }
+
+  VAR* visitSequenceLayout(const SequenceLayout& layout) {
+    // An array without elements is `extern int a[]` or a flexible member. With size 0 no two accesses would overlap.
+    PendingArraySize = layout.getByteWidth() == 0 ? SIZE_UNKNOWN : layout.getByteWidth();
+    PendingDimensions = layout.getNumDimensions();
+    VAR* symbol = visit(layout.getInnermostElementLayout().getMemoryLayout());
+    unsigned position = 0;
+    for (const SequenceLayout* array = &layout; array;
+         array = llvm::dyn_cast<SequenceLayout>(&array->getElementLayout()))
+      setDimentionInfo(symbol, position++, array->getLowerBound(), array->getUpperBound());
+    return symbol;
+  }
+
+ private:
+  // The whole array's size while one is pending, else the element's own.
+  uint64_t elementSize(const DataLayout& layout) const {
+    return PendingDimensions ? PendingArraySize : layout.getByteWidth();
+  }
+
+  VAR* createScalar(const DataLayout& layout) {
+    SIMDGEN_ASSERT(layout.isScalar());
+    VAR* symbol = createScalarSymbol(layout.getScalarDataType(), elementSize(layout), Offset, layout.getByteWidth(),
+                                     PendingDimensions);
+    place(symbol);
+    return symbol;
+  }
+
+  VAR* createRecord(const DataLayout& layout, uint64_t size, PALIGN align) {
+    VAR* symbol = createRecordSymbol(size, Offset, layout.getByteWidth(), PendingDimensions, align);
+    place(symbol);
+    return symbol;
+  }
+
+  // The top symbol takes the builder's names; a member is named after its record, with ".elem" and its index.
+  void place(VAR* symbol) {
+    PendingDimensions = 0;
+    if (Parent) {
+      setMemberName(symbol, Parent, ".elem" + std::to_string(MemberIndex));
+      setVarParents(symbol, Packet, Parent);
+    } else {
+      setVarName(symbol, llvm::StringRef(UserName), Name);
+      setTop(symbol);
+    }
+  }
+
+  unsigned PendingDimensions = 0;
+  uint64_t PendingArraySize = 0;
+  uint64_t Offset = 0;
+  PACK* Packet;
+  VAR* Top = nullptr;
+  VAR* Parent = nullptr;
+  unsigned MemberIndex = 0;
+  const std::string& UserName;
+  const std::string& Name;
+  unsigned MaxAlign;
+};
 
 }  // namespace
 
@@ -76,7 +130,10 @@ VAR* SymbolBuilder::createVariable(const DataLayout& layout, llvm::StringRef pac
 }
 
 VAR* SymbolBuilder::createVariable(const DataLayout& layout, PACK* packet) const {
-  return createFor(layout, {packet, nullptr, 0, layout.getAlign()}, &UserName, &Name, {});
+  SymbolTreeBuilder Builder(packet, UserName, Name, layout.getAlign());
+  Builder.createFor(layout);
+  SIMDGEN_ASSERT(Builder.hasTop());
+  return Builder.getTop();
 }
 
 VAR* SymbolBuilder::createScalar(DataType type) const {

@@ -30,7 +30,7 @@ void detach(VAR* var) {
 }
 
 void apply_alias_options(const VAR* parameter) {
-  VAR* pointee = SYM_Pointee_Symbol(parameter);
+  VAR* pointee = Pointee_Symbol_Of(parameter);
   // A producer that marks the pointee as an argument's has looked at the uses, and decided already.
   if (!pointee || pointee->info->unnamed) return;
   if ((!P2OPT_dis_argument_alias && parameter->dtype == DTYPE_P64) ||
@@ -135,7 +135,7 @@ void IL1_Lay_Out_Parameters(STAT* entry) {
 
   int number = 0;
   for (VAR* var : op->argument_vars()) {
-    if (VAR* copy = SYM_Param_Copy_Var(var)) copy->argument_number = number;
+    if (VAR* copy = Param_Copy_Var_Of(var)) copy->argument_number = number;
     var->argument_number = number++;
   }
 }

@@ -44,8 +44,22 @@ struct variants {
   builtin_kind packed = bfk_none;
 };
 
+// The flags that a builtin's routine takes from its row, beside al, in and ex, which every one has.
+struct routine_flags {
+  bool in = false;
+  bool va = false;
+  bool nma = false;
+  bool dr = false;
+  bool nse = false;
+  bool ar = false;
+  bool vm = false;
+  bool vector_family = false;
+  bool packed_family = false;
+};
+
 struct intrinsic_row {
   Family family = Family::ORDINARY;
+  routine_flags flags;
   variants alternatives;
   std::string name;
   bool leaves_plain_name = false;  // C leaves the name without "__builtin_" to the program
@@ -83,17 +97,42 @@ variants regular_variants(builtin_kind builtin) {
   return {builtin_lookup("__builtin_vec_" + key), builtin_lookup("__builtin_packed_vec_" + key)};
 }
 
-void set_attributes(RDECL* routine, Family family) {
+void copy_flags(RDECL* routine, const routine_flags& flags) {
   routine->al = routine->in = routine->ex = true;
-  if (is_vector(family)) {
-    routine->va = routine->nma = routine->dr = routine->ar = routine->vector_family = true;
-    routine->vm = family == Family::VECTOR_VM || family == Family::PACKED_VM;
-    routine->packed_family = family == Family::PACKED || family == Family::PACKED_VM;
-  } else if (is_scalar_library(family) && GLOB_fast_math) {
-    routine->ar = true;
-    routine->nma = family != Family::ATOMIC;
-    routine->dr = routine->nse = family == Family::FAST_MATH;
-  }
+  routine->va = flags.va;
+  routine->nma = flags.nma;
+  routine->dr = flags.dr;
+  routine->nse = flags.nse;
+  routine->ar = flags.ar;
+  routine->vm = flags.vm;
+  routine->vector_family = flags.vector_family;
+  routine->packed_family = flags.packed_family;
+}
+
+std::string without_fast_prefix(std::string name) {
+  if (name.rfind(kFastPrefix, 0) == 0) name.erase(0, kFastPrefix.size());
+  return name;
+}
+
+// Fast math lets a scalar library routine be taken for one that touches nothing but its result.
+void set_library_row(builtin_kind builtin, std::string name, variants alternatives, bool pure) {
+  intrinsic_row& row = row_of(builtin);
+  row.name = std::move(name);
+  row.alternatives = alternatives;
+  row.flags.in = true;
+  if (!GLOB_fast_math) return;
+  row.flags.nma = row.flags.ar = true;
+  row.flags.dr = row.flags.nse = pure;
+}
+
+void set_vector_row(builtin_kind builtin, const char* name, bool masked, bool packed) {
+  intrinsic_row& row = row_of(builtin);
+  row.name = name;
+  row.alternatives = {};
+  row.flags = {};
+  row.flags.in = row.flags.va = row.flags.nma = row.flags.dr = row.flags.ar = row.flags.vector_family = true;
+  row.flags.vm = masked;
+  row.flags.packed_family = packed;
 }
 
 void apply_exceptions() {
@@ -105,6 +144,42 @@ void apply_exceptions() {
 #include "intrin/exceptions.def"
 }
 
+// Gives each member its family's setter, with the name and the vector forms that the family's rule and the
+// exceptions give it.
+void apply_family_settings() {
+  for (const auto [builtin, family] : family_members) {
+    const intrinsic_row& row = row_of(builtin);
+    const std::string copy = row.name;  // the setter replaces the row's own
+    const char* name = copy.c_str();
+    const builtin_kind vector = row.alternatives.vector, packed = row.alternatives.packed;
+    switch (family) {
+      case Family::ORDINARY: break;
+      case Family::RENAMED: INTRIN_Set_Name_Only(builtin, name); break;
+      case Family::FAST_MATH:
+        // Our calls of sincos take two results in registers, which the C routine of that name does not give.
+        if (is_sincos(builtin)) {
+          set_library_row(builtin, name, {vector, packed}, /*pure=*/true);
+          break;
+        }
+        INTRIN_Set_Fast_Name(builtin, name, vector, packed);
+        break;
+      case Family::RANDOM:
+      case Family::RUNTIME: INTRIN_Set_Runtime_Name(builtin, name, vector, packed); break;
+      case Family::ATOMIC:
+        INTRIN_Set_Runtime_Name(builtin, name, vector, packed);
+        // An atomic operation writes through its pointer argument, whatever fast math allows.
+        row_of(builtin).flags.nma = false;
+        break;
+      case Family::LIBRARY:
+      case Family::FAST_LIBRARY: INTRIN_Set_Library_Name(builtin, name, vector, packed); break;
+      case Family::VECTOR: INTRIN_Set_Vector(builtin, name); break;
+      case Family::VECTOR_VM: INTRIN_Set_Vector_Vm(builtin, name); break;
+      case Family::PACKED: INTRIN_Set_Packed(builtin, name); break;
+      case Family::PACKED_VM: INTRIN_Set_Packed_Vm(builtin, name); break;
+    }
+  }
+}
+
 void INTRIN_Init_Table() {
   for (const auto [builtin, family] : family_members) {
     intrinsic_row& row = row_of(builtin);
@@ -113,10 +188,7 @@ void INTRIN_Init_Table() {
     if (is_scalar_library(family)) row.alternatives = regular_variants(builtin);
   }
   apply_exceptions();
-  for (const auto [builtin, family] : family_members) {
-    std::string& name = row_of(builtin).name;
-    if (calls_exact_form(builtin, family) && name.rfind(kFastPrefix, 0) == 0) name.erase(0, kFastPrefix.size());
-  }
+  apply_family_settings();
 #define EXACT_NAME(builtin, text)           \
   row_of(builtin).leaves_plain_name = true; \
   if (calls_exact_form(builtin, row_of(builtin).family)) row_of(builtin).name = text;
@@ -130,6 +202,33 @@ RDECL* variant_routine(builtin_kind variant) {
 }
 
 }  // namespace
+
+void INTRIN_Set_Fast_Name(builtin_kind builtin, const char* name, builtin_kind vector, builtin_kind packed) {
+  const bool vector_routine = builtin >= BFK_vec_acos && builtin <= BFK_qx_mask_store;
+  std::string stored = !GLOB_fast_math && !vector_routine ? without_fast_prefix(name) : name;
+  set_library_row(builtin, std::move(stored), {vector, packed}, /*pure=*/true);
+}
+
+void INTRIN_Set_Runtime_Name(builtin_kind builtin, const char* name, builtin_kind vector, builtin_kind packed) {
+  set_library_row(builtin, GLOB_fast_math ? name : without_fast_prefix(name), {vector, packed}, /*pure=*/false);
+}
+
+void INTRIN_Set_Library_Name(builtin_kind builtin, const char* name, builtin_kind vector, builtin_kind packed) {
+  set_library_row(builtin, name, {vector, packed}, /*pure=*/false);
+}
+
+void INTRIN_Set_Vector_Base(builtin_kind builtin, const char* name) { set_vector_row(builtin, name, false, false); }
+void INTRIN_Set_Vector(builtin_kind builtin, const char* name) { set_vector_row(builtin, name, false, false); }
+void INTRIN_Set_Vector_Vm(builtin_kind builtin, const char* name) { set_vector_row(builtin, name, true, false); }
+void INTRIN_Set_Packed_Base(builtin_kind builtin, const char* name) { set_vector_row(builtin, name, false, true); }
+void INTRIN_Set_Packed(builtin_kind builtin, const char* name) { set_vector_row(builtin, name, false, true); }
+void INTRIN_Set_Packed_Vm(builtin_kind builtin, const char* name) { set_vector_row(builtin, name, true, true); }
+
+void INTRIN_Set_Name_Only(builtin_kind builtin, const char* name) {
+  intrinsic_row& row = row_of(builtin);
+  row.name = name;
+  row.flags.in = true;
+}
 
 void builtin_table_init() {
   intrinsic_info.assign(bfk_count, {});
@@ -150,12 +249,13 @@ RDECL* INTRIN_Routine(builtin_kind builtin) {
   const module_level_scope at_module_level;
   row.routine = RDECL_Create(SYMTAB_Concat(builtin_without_prefix(row.name)));
   row.routine->intrinsic = builtin;
-  set_attributes(row.routine, row.family);
+  copy_flags(row.routine, row.flags);
   return row.routine;
 }
 
 RDECL* INTRIN_Cached_Routine(builtin_kind builtin) { return row_of(builtin).routine; }
 RDECL* INTRIN_Checked_Routine(builtin_kind builtin) { return INTRIN_Routine(builtin_checked_form(builtin)); }
+RDECL* INTRIN_Checked_Routine2(builtin_kind builtin) { return INTRIN_Checked_Routine(builtin); }
 
 builtin_kind INTRIN_Kind(const RDECL* routine) { return routine ? builtin_kind(routine->intrinsic) : bfk_none; }
 

@@ -78,7 +78,7 @@ TEST_F(Calls, HowArgumentsPassDependsOnThePrototype) {
 
   a_routine* fixed = declared("fixed", builder::routine_type(integer(ik_short), {integer(), record_}));
   skip_typedefs(fixed->type)->routine->prototyped = true;
-  const OPER* call = IL1_Gen_Builtin_Call(builder::call(fixed, {builder::integer(integer(), 1), value_of(s)}))->oper;
+  const OPER* call = IL1_Gen_Call(builder::call(fixed, {builder::integer(integer(), 1), value_of(s)}))->oper;
   EXPECT_EQ(call->args(), ARGS_REGS);
   ASSERT_EQ(call->arguments().size(), 2);
   EXPECT_EQ(call->argument_types()[0], TC_SI32);
@@ -91,28 +91,31 @@ TEST_F(Calls, HowArgumentsPassDependsOnThePrototype) {
   skip_typedefs(printf_type)->routine->prototyped = true;
   a_routine* builtin_printf = declared("__builtin_printf", printf_type);
   builtin_printf->builtin_function_kind = 849;
-  EXPECT_EQ(IL1_Gen_Builtin_Call(builder::call(builtin_printf, {builder::integer(pointer_to(integer(ik_char)), 0)}))->oper->args(),
-            ARGS_BOTH);
+  EXPECT_EQ(
+      IL1_Gen_Call(builder::call(builtin_printf, {builder::integer(pointer_to(integer(ik_char)), 0)}))->oper->args(),
+      ARGS_BOTH);
   a_type* variadic_type = builder::routine_type(integer(), {integer()}, true);
   skip_typedefs(variadic_type)->routine->prototyped = true;
-  EXPECT_EQ(IL1_Gen_Builtin_Call(builder::call(declared("variadic", variadic_type), {builder::integer(integer(), 1)}))->oper->args(),
-            ARGS_BOTH);
+  EXPECT_EQ(
+      IL1_Gen_Call(builder::call(declared("variadic", variadic_type), {builder::integer(integer(), 1)}))->oper->args(),
+      ARGS_BOTH);
   a_type* old_style = builder::routine_type(integer(), {});
   skip_typedefs(old_style)->routine->prototyped = false;
-  EXPECT_EQ(IL1_Gen_Builtin_Call(builder::call(declared("old", old_style), {}))->oper->args(), ARGS_BOTH);
+  EXPECT_EQ(IL1_Gen_Call(builder::call(declared("old", old_style), {}))->oper->args(), ARGS_BOTH);
 
   // The long jump's value is always 1, and its routine gives 1 without being told.
   a_routine* builtin_longjmp =
       declared("__builtin_longjmp", builder::routine_type(void_type(), {pointer_to(void_type()), integer()}));
   builtin_longjmp->builtin_function_kind = 763;
-  const OPER* jump = IL1_Gen_Builtin_Call(builder::call(
-      builtin_longjmp, {builder::integer(pointer_to(void_type()), 0), builder::integer(integer(), 1)}))->oper;
+  const OPER* jump = IL1_Gen_Call(builder::call(builtin_longjmp, {builder::integer(pointer_to(void_type()), 0),
+                                                                  builder::integer(integer(), 1)}))
+                         ->oper;
   EXPECT_EQ(jump->arguments().size(), 1);
   EXPECT_TRUE(P1OPT_longjmp_seen);
 
   a_routine* maker = declared("maker", builder::routine_type(record_, {}));
   skip_typedefs(maker->type)->routine->prototyped = true;
-  const OPER* made = IL1_Gen_Builtin_Call(builder::call(maker, {}))->oper;
+  const OPER* made = IL1_Gen_Call(builder::call(maker, {}))->oper;
   EXPECT_TRUE(made->results().empty());
   ASSERT_EQ(made->arguments().size(), 1) << "the result's area comes first";
   EXPECT_EQ(made->argument_types()[0], TC_P64);
@@ -136,11 +139,11 @@ TEST_F(Calls, VariableArgumentsStepOverTheirSlots) {
         steps.push_back(CONST_Int_Value(stat->oper->operands()[1]));
     return steps;
   };
-  IL1_Gen_Param_Address(builder::operation(eok_va_start, void_type(), {builder::use(ap), builder::use(last)}));
+  IL1_Gen_Va_Start(builder::operation(eok_va_start, void_type(), {builder::use(ap), builder::use(last)}));
   EXPECT_EQ(added(OP_GADD), (std::vector<int64_t>{4})) << "a float lies in the upper half of its slot";
 
   an_expr_node* quad = builder::operation(eok_va_arg, floating(fk_long_double), {builder::use(ap)});
-  IL1_Gen_Call_Value(quad);
+  IL1_Gen_Va_Arg(quad);
   EXPECT_EQ(added(OP_GADD), (std::vector<int64_t>{4, 16}));
   bool aligned = false;
   for (const STAT* stat : IL1_Current_Bblock()->stats())

@@ -34,7 +34,9 @@ TEST_F(LoopInduction, ALoopWithOneSimpleCounterIsCounted) {
   kit::an_expr_node* bound = ref(n);
   kit::an_expr_node* update = step(i);
   kit::an_expr_node *found, *found_update, *found_bound;
-  EXPECT_EQ(IL1_Gen_Loop(loop(less(counter, bound), update, store(x, ref(i))), &found, &found_update, &found_bound), 1);
+  EXPECT_EQ(IL1_Find_Loop_Induction(loop(less(counter, bound), update, store(x, ref(i))), &found, &found_update,
+                                    &found_bound),
+            1);
   EXPECT_EQ(found, counter);
   EXPECT_EQ(found_update, update);
   EXPECT_EQ(found_bound, bound);
@@ -53,12 +55,12 @@ TEST_F(LoopInduction, LoopsThatAreNotSimplyCountedAreNot) {
   };
   for (kit::a_statement* s : cases) {
     kit::an_expr_node *found, *update, *bound;
-    EXPECT_EQ(IL1_Gen_Loop(s, &found, &update, &bound), 0);
+    EXPECT_EQ(IL1_Find_Loop_Induction(s, &found, &update, &bound), 0);
     EXPECT_EQ(found, nullptr);
   }
   P1OPT_loop_normalize = false;
   kit::an_expr_node *found, *update, *bound;
-  EXPECT_EQ(IL1_Gen_Loop(loop(less(ref(i), ref(n)), step(i), store(x, ref(i))), &found, &update, &bound), 0);
+  EXPECT_EQ(IL1_Find_Loop_Induction(loop(less(ref(i), ref(n)), step(i), store(x, ref(i))), &found, &update, &bound), 0);
 }
 
 }  // namespace

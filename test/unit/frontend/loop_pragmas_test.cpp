@@ -31,12 +31,12 @@ class RegionPragmas : public FrontEndTest {
 
 TEST_F(RegionPragmas, AVectorLengthHoldsForTheBlockInATemp) {
   kit::a_statement* body = region(orx_vector_length, number(128));
-  IL1_Apply_Loop_Pragmas(body);
+  IL1_Apply_Region_Pragmas(body);
   VALUE* length = current_vector_length();
   ASSERT_TRUE(VALUE_Is_Temp(length));
   const OPER* assign = IL1_Current_Bblock()->last_stat->oper;
   EXPECT_TRUE(assign->is(OP_ASSIGN) && CONST_Is_Int(assign->src1(), 128));
-  IL1_Apply_Loop_Pragmas_After(body);
+  IL1_Restore_Region_Pragmas(body);
   EXPECT_EQ(current_vector_length(), nullptr);
 }
 
@@ -47,12 +47,12 @@ TEST_F(RegionPragmas, AVectorMaskInsideAnotherIsBoth) {
   VALUE* outer = IL1_New_Mask_Temp();
   set_current_vector_mask(outer);
   kit::a_statement* body = region(orx_vector_mask, ref(variable(mask_type, "m")));
-  IL1_Apply_Loop_Pragmas(body);
+  IL1_Apply_Region_Pragmas(body);
   const OPER* both = IL1_Current_Bblock()->last_stat->oper;
   ASSERT_TRUE(both->is(OP_MAND));
   EXPECT_EQ(both->src1(), outer);
   EXPECT_EQ(current_vector_mask(), both->dest());
-  IL1_Apply_Loop_Pragmas_After(body);
+  IL1_Restore_Region_Pragmas(body);
   EXPECT_EQ(current_vector_mask(), outer);
   set_current_vector_mask(CONST_No_Mask());
 }
@@ -67,7 +67,7 @@ TEST_F(RegionPragmas, TheVariablesThatALoopRetainsBecomeTheirSymbols) {
   create_default_directive_set();
   loop->directives = new_statement_directive_set();
   loop->directives->retain.cells = &first;
-  IL1_Gen_Pragma_Stat(loop);
+  IL1_Convert_Directive_Lists(loop);
   sym_info** symbols = loop->directives->retain.symbols;
   ASSERT_NE(symbols, nullptr);
   // A pointer stands for what it points to and its type.
@@ -75,7 +75,7 @@ TEST_F(RegionPragmas, TheVariablesThatALoopRetainsBecomeTheirSymbols) {
   EXPECT_EQ(symbols[1], SYM_Pointee_Symbol(SYM_Hook_Symbol_Of(FE_Entity(pointer)))->info);
   EXPECT_EQ(symbols[2], SYM_Hook_Type_Of(FE_Entity(pointer->type))->info);
   EXPECT_EQ(symbols[3], nullptr);
-  IL1_Gen_Pragma_Stat(loop);  // once only: the list holds symbols now
+  IL1_Convert_Directive_Lists(loop);  // once only: the list holds symbols now
   EXPECT_EQ(loop->directives->retain.symbols, symbols);
 }
 

@@ -68,20 +68,20 @@ class Vectors : public FrontEndTest {
 
 TEST_F(Vectors, ARemainderIsTheDividendLessTheProductOfTheQuotient) {
   a_variable *a = variable(si, "a"), *b = variable(si, "b");
-  VALUE* result = IL1_Vector_Const_Of(op(eok_remainder, si, ref(a), ref(b)));
+  VALUE* result = IL1_Vector_Value_Of(op(eok_remainder, si, ref(a), ref(b)));
   EXPECT_EQ(words({OP_VDIV, OP_VGIMUL, OP_VGADD}), "VDIV.NV.SI32 VGIMUL.NV.SI32 VGADD.NV.SI32");
   const OPER* difference = opers(OP_VGADD).front();
   EXPECT_EQ(difference->dest(), result);
   EXPECT_EQ(difference->operands()[1], opers(OP_VGIMUL).front()->dest());
   EXPECT_FALSE(difference->inverted()[0]);
   EXPECT_TRUE(difference->inverted()[1]);
-  EXPECT_EQ(IL1_Vector_Const_Of(nullptr), nullptr);
+  EXPECT_EQ(IL1_Vector_Value_Of(nullptr), nullptr);
 }
 
 TEST_F(Vectors, AScalarOperandIsBroadcast) {
   // The broadcast's operand is scalar, so the broadcast is not marked as an operation on vectors.
   a_variable* a = variable(si, "a");
-  VALUE* product = IL1_Vector_Const_Of(op(eok_multiply, si, ref(a), broadcast(number(3), si)));
+  VALUE* product = IL1_Vector_Value_Of(op(eok_multiply, si, ref(a), broadcast(number(3), si)));
   EXPECT_EQ(words({OP_VBRD, OP_VGIMUL}), "VBRD.NV.SI32 VGIMUL.NV.SI32");
   EXPECT_TRUE(CONST_Is_Int(opers(OP_VBRD).front()->src1(), 3));
   EXPECT_EQ(opers(OP_VGIMUL).front()->operands()[1], opers(OP_VBRD).front()->dest());
@@ -104,7 +104,7 @@ TEST_F(Vectors, AShiftCountStaysScalarAndAn32BitLogicalShiftMasksIt) {
   for (const Case& c : cases) {
     IL1_New_Current_Bblock();
     an_expr_node* count = c.broadcast_count ? broadcast(number(3), c.type) : ref(n);
-    IL1_Vector_Const_Of(op(c.kind, c.type, ref(variable(c.type)), count));
+    IL1_Vector_Value_Of(op(c.kind, c.type, ref(variable(c.type)), count));
     EXPECT_EQ(words({OP_GBANDOR, OP_VLSHIFT}), c.expected);
     const OPER* shift = opers(OP_VLSHIFT).front();
     EXPECT_FALSE(VALUE_Is_Vector_Temp(shift->src2()));
@@ -129,7 +129,7 @@ TEST_F(Vectors, ComparisonsFormMasksWithThePredicateOfTheOperator) {
   };
   for (const Case& c : cases) {
     IL1_New_Current_Bblock();
-    VALUE* result = IL1_Vector_Const_Of(op(c.kind, mask, ref(variable(c.type)), ref(variable(c.type))));
+    VALUE* result = IL1_Vector_Value_Of(op(c.kind, mask, ref(variable(c.type)), ref(variable(c.type))));
     EXPECT_EQ(words({OP_VCMP, OP_VFCMP, OP_VFM}), c.expected);
     EXPECT_TRUE(VALUE_Is_Mask_Temp(result));
   }
@@ -149,7 +149,7 @@ TEST_F(Vectors, ConversionsGoThroughTheFormsThatTheMachineHas) {
   };
   for (const Case& c : cases) {
     IL1_New_Current_Bblock();
-    VALUE* result = IL1_Vector_Const_Of(op(eok_cast, c.to, ref(variable(c.from))));
+    VALUE* result = IL1_Vector_Value_Of(op(eok_cast, c.to, ref(variable(c.from))));
     std::string text;
     for (const STAT* stat : IL1_Current_Bblock()->stats()) {
       const OPER* op = stat->oper;
@@ -169,11 +169,11 @@ TEST_F(Vectors, ConversionsGoThroughTheFormsThatTheMachineHas) {
 
 TEST_F(Vectors, UnaryOperators) {
   a_variable *u = variable(ui, "u"), *d = variable(df, "d"), *s = variable(si, "s");
-  IL1_Vector_Const_Of(op(eok_complement, ui, ref(u)));
+  IL1_Vector_Value_Of(op(eok_complement, ui, ref(u)));
   EXPECT_EQ(CONST_Unsigned_Value(opers(OP_VBXOR).front()->src2()), 0xFFFFFFFFu);
 
   IL1_New_Current_Bblock();
-  VALUE* negated = IL1_Vector_Const_Of(op(eok_negate, df, ref(d)));
+  VALUE* negated = IL1_Vector_Value_Of(op(eok_negate, df, ref(d)));
   const OPER* difference = opers(OP_VGADD).front();
   EXPECT_EQ(difference->dest(), negated);
   EXPECT_TRUE(CONST_Is_Float(difference->operands()[0]));
@@ -181,7 +181,7 @@ TEST_F(Vectors, UnaryOperators) {
 
   // Lanes that are 0 become -1, all others 0.
   IL1_New_Current_Bblock();
-  IL1_Vector_Const_Of(op(eok_vector_not, si, ref(s)));
+  IL1_Vector_Value_Of(op(eok_vector_not, si, ref(s)));
   EXPECT_EQ(words({OP_VFM, OP_VBRD}), "VFM.NV.EQ.SI32 VBRD.NV.SI32 VBRD.NV.SI32");
   const std::vector<const OPER*> broadcasts = opers(OP_VBRD);
   EXPECT_EQ(broadcasts[0]->mask(), CONST_No_Mask());
@@ -190,7 +190,7 @@ TEST_F(Vectors, UnaryOperators) {
 
   // A scalar becomes a mask of every lane or of none.
   IL1_New_Current_Bblock();
-  VALUE* all = IL1_Vector_Const_Of(op(eok_cast, mask, number(5)));
+  VALUE* all = IL1_Vector_Value_Of(op(eok_cast, mask, number(5)));
   EXPECT_EQ(words(), "VBRD.NV.I64 VFM.NV.NE.SI64");
   EXPECT_TRUE(CONST_Is_Int(opers(OP_VBRD).front()->src1(), 1));
   EXPECT_EQ(opers(OP_VFM).front()->dest(), all);
@@ -198,7 +198,7 @@ TEST_F(Vectors, UnaryOperators) {
 
 TEST_F(Vectors, AMaskAssignedToAVectorBecomesOnesAndZeros) {
   a_variable *v = variable(si, "v"), *a = variable(si, "a"), *b = variable(si, "b");
-  IL1_Vector_Const_Of(op(eok_assign, si, ref(v, true), op(eok_vector_lt, mask, ref(a), ref(b))));
+  IL1_Vector_Value_Of(op(eok_assign, si, ref(v, true), op(eok_vector_lt, mask, ref(a), ref(b))));
   const std::vector<const OPER*> broadcasts = opers(OP_VBRD);
   ASSERT_EQ(broadcasts.size(), 2u);
   EXPECT_TRUE(CONST_Is_Int(broadcasts[0]->src1(), 0));
@@ -210,7 +210,7 @@ TEST_F(Vectors, AMaskAssignedToAVectorBecomesOnesAndZeros) {
 
 TEST_F(Vectors, TheRightOperandOfAnOrRunsWhereTheLeftOneDoesNotHold) {
   a_variable *a = variable(si, "a"), *b = variable(si, "b");
-  VALUE* result = IL1_Vector_Const_Of(op(eok_vector_lor, si, ref(a), ref(b)));
+  VALUE* result = IL1_Vector_Value_Of(op(eok_vector_lor, si, ref(a), ref(b)));
   const std::vector<const OPER*> masks = opers(OP_VFM);
   ASSERT_EQ(masks.size(), 2u);
   const OPER* rest = opers(OP_MNEG).front();
@@ -224,7 +224,7 @@ TEST_F(Vectors, TheRightOperandOfAnOrRunsWhereTheLeftOneDoesNotHold) {
   IL1_New_Current_Bblock();
   TEMP* outer = IL1_New_Mask_Temp();
   set_current_vector_mask(outer);
-  IL1_Vector_Const_Of(op(eok_vector_lor, si, ref(a), ref(b)));
+  IL1_Vector_Value_Of(op(eok_vector_lor, si, ref(a), ref(b)));
   const OPER* within = opers(OP_MXOR).front();
   EXPECT_EQ(within->src1(), outer);
   EXPECT_EQ(opers(OP_VFM)[1]->mask(), within->dest());
@@ -234,7 +234,7 @@ TEST_F(Vectors, TheRightOperandOfAnOrRunsWhereTheLeftOneDoesNotHold) {
 TEST_F(Vectors, ASelectionMergesTheFalseOperandUnderTheComplement) {
   a_variable *a = variable(df, "a"), *b = variable(df, "b"), *c = variable(df, "c");
   an_expr_node* condition = op(eok_vector_gt, mask, ref(a), ref(b));
-  VALUE* result = IL1_Vector_Const_Of(op(eok_vector_question, df, condition, ref(b), ref(c)));
+  VALUE* result = IL1_Vector_Value_Of(op(eok_vector_question, df, condition, ref(b), ref(c)));
   const VALUE* m = opers(OP_VFM).front()->dest();
   const std::vector<const OPER*> loads = opers(OP_VSTLOAD);
   EXPECT_EQ(loads[2]->mask(), m);
@@ -260,10 +260,10 @@ TEST_F(Vectors, AnElementIsUpdatedThroughTheWholeVector) {
 
   // The same through the vector operations, as when the assignment is marked as one on vectors.
   IL1_New_Current_Bblock();
-  IL1_Vector_Const_Of(op(eok_assign, integer(ik_long), element(), number(7, integer(ik_long))));
+  IL1_Vector_Value_Of(op(eok_assign, integer(ik_long), element(), number(7, integer(ik_long))));
   EXPECT_EQ(words({OP_VSTLOAD, OP_LVS, OP_LSV, OP_VSTSTORE}), "VSTLOAD.NV.ND.SI64 LSV.NV VSTSTORE.NV.SI64");
   IL1_New_Current_Bblock();
-  VALUE* old = IL1_Vector_Const_Of(op(eok_post_incr, integer(ik_long), element()));
+  VALUE* old = IL1_Vector_Value_Of(op(eok_post_incr, integer(ik_long), element()));
   EXPECT_EQ(words({OP_LVS, OP_GADD, OP_LSV}), "LVS.NV GADD.NV.SI64 LSV.NV");
   EXPECT_EQ(old, opers(OP_LVS).front()->dest());
 }
@@ -297,11 +297,11 @@ TEST_F(Vectors, AnInitialiserClearsTheVectorFirst) {
 
 TEST_F(Vectors, MisusedMasksAndUnknownOperatorsStopTheCompilation) {
   a_variable *m = variable(mask, "m"), *a = variable(si, "a");
-  EXPECT_DEATH(IL1_Vector_Const_Of(op(eok_negate, mask, ref(m))), "Negate operation is not permitted for vector mask.");
-  EXPECT_DEATH(IL1_Vector_Const_Of(op(eok_shiftl, mask, ref(m), number(1))), "Shift operation to vector mask");
-  EXPECT_DEATH(IL1_Vector_Const_Of(op(eok_add_assign, mask, ref(m, true), ref(m))), "Cannot add to vector mask type.");
-  EXPECT_DEATH(IL1_Vector_Const_Of(op(eok_vector_land, si, ref(m), ref(a))), "Vector mask cannot appear");
-  EXPECT_DEATH(IL1_Vector_Const_Of(op(eok_pdiff, si, ref(a), ref(a))), "Unknown vector operation.");
+  EXPECT_DEATH(IL1_Vector_Value_Of(op(eok_negate, mask, ref(m))), "Negate operation is not permitted for vector mask.");
+  EXPECT_DEATH(IL1_Vector_Value_Of(op(eok_shiftl, mask, ref(m), number(1))), "Shift operation to vector mask");
+  EXPECT_DEATH(IL1_Vector_Value_Of(op(eok_add_assign, mask, ref(m, true), ref(m))), "Cannot add to vector mask type.");
+  EXPECT_DEATH(IL1_Vector_Value_Of(op(eok_vector_land, si, ref(m), ref(a))), "Vector mask cannot appear");
+  EXPECT_DEATH(IL1_Vector_Value_Of(op(eok_pdiff, si, ref(a), ref(a))), "Unknown vector operation.");
 }
 
 }  // namespace

@@ -76,6 +76,30 @@ TEST_F(Intrinsics, FastMathChoosesTheRoutineAndItsAttributes) {
   }
 }
 
+// The flags each setter gives, as the routine carries them; every routine also has al, in and ex.
+TEST_F(Intrinsics, SettersGiveTheirFlags) {
+  for (bool fast : {false, true}) {
+    const scoped_value setting(GLOB_fast_math, fast);
+    builtin_table_init();
+    const RDECL* acos = INTRIN_Routine(BFK_acos);
+    EXPECT_TRUE(acos->al && acos->in && acos->ex);
+    EXPECT_EQ(acos->nma && acos->dr && acos->nse && acos->ar, fast);
+    const RDECL* vector = INTRIN_Routine(BFK_vec_acos);
+    EXPECT_TRUE(vector->va && vector->vector_family && vector->nma && vector->dr && vector->ar);
+    EXPECT_FALSE(vector->nse || vector->vm || vector->packed_family);
+    const RDECL* random = INTRIN_Routine(BFK_rand);
+    EXPECT_EQ(random->nma && random->ar, fast);
+    // An atomic operation writes through its argument under fast math too.
+    EXPECT_FALSE(INTRIN_Routine(BFK_atomic_load_4)->nma);
+    EXPECT_FALSE(INTRIN_Routine(BFK_omp_set_num_threads)->ar);
+  }
+  builtin_table_init();
+  INTRIN_Set_Name_Only(BFK_omp_set_num_threads, "__mine");
+  EXPECT_EQ(std::string(INTRIN_Name(BFK_omp_set_num_threads)), "__mine");
+  INTRIN_Set_Packed_Vm(BFK_vec_fdiv, "__vec_fdiv");
+  EXPECT_TRUE(INTRIN_Routine(BFK_vec_fdiv)->vm && INTRIN_Routine(BFK_vec_fdiv)->packed_family);
+}
+
 TEST_F(Intrinsics, VectorForms) {
   builtin_table_init();
   EXPECT_EQ(name_of(INTRIN_Vector_Variant(BFK_acos)), "__vec_acos");

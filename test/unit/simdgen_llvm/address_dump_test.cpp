@@ -85,4 +85,28 @@ TEST_F(AddressDump, SymbolWalkTakesMembersAndStaysOnArrays) {
   EXPECT_DEATH(Bare().getElement(pointer, s, nullptr, 0), "Internal error");
 }
 
+// Only steps along a sequence, and a pointer step that is not over zero, are array steps; a member is reached through
+// its symbol.
+TEST_F(AddressDump, ArrayStepsAreTheSequenceAndNonZeroPointerSteps) {
+  llvm::LLVMContext context;
+  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
+  TypeConverter types(context, target, /*signedDefault=*/true);
+  llvm::Type* i32 = llvm::Type::getInt32Ty(context);
+  llvm::Type* grid = llvm::ArrayType::get(llvm::ArrayType::get(i32, 20), 10);
+  llvm::Type* record = llvm::StructType::get(context, {i32, llvm::ArrayType::get(llvm::Type::getInt16Ty(context), 4)});
+  VALUE* i = GraphBuilder::createTemp(DTYPE_SI64);
+  auto offset = [&](llvm::Type* pointee, std::initializer_list<VALUE*> indexes) {
+    AddressOffset result(types.getPointerLayoutTo(pointee));
+    for (VALUE* index : indexes) result.addIndex(index);
+    return result;
+  };
+  VALUE *zero = constant::emitSigned64(0), *one = constant::emitSigned32(1), *two = constant::emitSigned64(2);
+  EXPECT_TRUE(offset(grid, {zero, i, i}).hasArrayIndication());
+  EXPECT_TRUE(offset(i32, {i}).hasArrayIndication());
+  EXPECT_FALSE(offset(i32, {zero}).hasArrayIndication());
+  EXPECT_TRUE(offset(grid, {i}).hasArrayIndication());  // a step over whole arrays
+  EXPECT_TRUE(offset(record, {zero, one, two}).hasArrayIndication());
+  EXPECT_FALSE(offset(record, {zero, one}).hasArrayIndication());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "disamb/alias.h"
 #include "il/fe_hooks.h"
 #include "il1/def_ref.h"
+#include "llvm/Support/CommandLine.h"
 #include "option/settings.h"
 #include "simdgen/ILBuild/Directive.h"
 #include "simdgen/ILBuild/FEQuery.h"
@@ -77,6 +78,82 @@ TEST_F(GraphBuilding, MismatchedOperandsAreRefused) {
   EXPECT_INTERNAL_ERROR(B.createConv(word, real));
   EXPECT_INTERNAL_ERROR(B.createSExt(word, pointer));
   EXPECT_INTERNAL_ERROR(B.createGAdd(pointer, pointer, word, false, false));
+}
+
+// The checks name their condition in the IL core's terms; the first that fails is the one reported.
+std::string literally(const std::string& text) {
+  std::string pattern;
+  for (char c : text) pattern += (std::string("^$.|?*+()[]{}\\").find(c) != std::string::npos ? "\\" : "") + std::string(1, c);
+  return pattern;
+}
+
+#define EXPECT_CHECK(Statement, Text) EXPECT_EXIT(Statement, testing::ExitedWithCode(1), literally(Text))
+
+TEST_F(GraphBuilding, EdgesStatementsAndResultsFollowTheirChecks) {
+  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  GraphBuilder B;
+  EXPECT_CHECK(B.appendStat(B.newStat(B.createRet({}))), "Assertion \"Current != NULL\"");
+  BBLOCK *a = B.createEntryBBlock(), *b = B.createBBlock(), *c = B.createBBlock();
+  B.pushEdge(a, b);
+  B.pushEdge(a, c);
+  B.pushEdge(b, a);
+  EXPECT_EQ(BBLOCK_First_Succ(a), c);
+  EXPECT_EQ(BBLOCK_Second_Succ(a), b);
+  EXPECT_CHECK(B.pushEdge(a, b), "Assertion \"!hasEdge(from, to)\"");
+  EXPECT_FALSE(B.hasTerminator());
+
+  STAT* ret = B.appendStat(B.newStat(B.createRet({})));
+  EXPECT_TRUE(B.hasTerminator(a));
+  EXPECT_EQ(ret->position, UNKNOWN_POSITION);
+  EXPECT_CHECK(B.appendStat(ret),
+               "Assertion \"stat != NULL && STAT_bblock(stat) == NULL && STAT_pred(stat) == NULL && "
+               "STAT_succ(stat) == NULL\"");
+  EXPECT_CHECK(B.insertStat(B.newStat(B.createRet({})), B.newStat(B.createRet({}))),
+               "Assertion \"after != NULL && STAT_bblock(after) != NULL\"");
+  EXPECT_CHECK(B.getResult(ret->oper), "Unavailable situation found!!");
+  VALUE* x = temp(DTYPE_I64);
+  EXPECT_CHECK(B.getResult(B.createComb(temp(DTYPE_I128), x, x)), "Unavailable situation found!!");
+  EXPECT_EQ(B.getResult(B.createCall(nullptr, {}, {}, {}, {}, ARGS_BOTH, false)), nullptr);
+  EXPECT_EQ(B.getResult(B.createSStore(x, scalarIn(ALLOC_AUTO, DTYPE_I64), false)), nullptr);
+
+  const temp_def_ref* parts = static_cast<TEMP*>(temp(DTYPE_C128))->def_ref;
+  EXPECT_EQ(parts->real->dtype, DTYPE_F64);
+  EXPECT_TRUE(parts->real->real);
+  EXPECT_TRUE(parts->imaginary->imaginary);
+}
+
+TEST_F(GraphBuilding, MemoryOperationsCheckTheirSymbolFirst) {
+  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  GraphBuilder B;
+  VAR *layout = scalarIn(ALLOC_TEMPLATE, DTYPE_I32), *variable = scalarIn(ALLOC_AUTO, DTYPE_I32);
+  VALUE *pointer = temp(DTYPE_P64), *word = temp(DTYPE_SI32);
+  EXPECT_EQ(B.createSLoad(layout, false, /*dismissable=*/true)->word(),
+            operation_word(OP_SLOAD, TC_I32).with_dismissable(true));
+  EXPECT_EQ(B.createALoad(variable, {}, {}, false)->word(), operation_word(OP_ALOAD, TC_I32).with_scale(3));
+  EXPECT_CHECK(B.createALoad(layout, {}, {}, false), "Assertion \"isVarMemoryInstance(src)\"");
+  EXPECT_CHECK(B.createSTLoad(variable, pointer, DTYPE_F64, false), "Assertion \"isVarTypeTemplate(typesym)\"");
+  EXPECT_CHECK(B.createSTLoad(layout, pointer, DTYPE_F64, false), "Assertion \"SCALAR_dtype(typesym) == restype\"");
+  EXPECT_CHECK(B.createSStore(word, variable, false), "Assertion \"SCALAR_dtype(dest) == getValueDType(stored)\"");
+  EXPECT_CHECK(B.createAStore(word, layout, {}, {}, false), "Assertion \"isVarMemoryInstance(dest)\"");
+}
+
+TEST_F(GraphBuilding, EntriesAndCallsCheckTheirOperands) {
+  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  GraphBuilder B;
+  VALUE *x = temp(DTYPE_I64), *word = temp(DTYPE_SI64);
+  VAR *param = scalarIn(ALLOC_AUTO, DTYPE_I64), *layout = scalarIn(ALLOC_TEMPLATE, DTYPE_I64);
+  STAT* entry = B.newStat(B.createEntry(nullptr, true, {TC_I64}, {x}, {param}, {TC_I64}));
+  EXPECT_EQ(B.getEntryParam(entry, 0), param);
+  EXPECT_CHECK(B.getReturnArg(entry), "Assertion \"STAT_part(entry, nret_cnt) == 0\"");
+  EXPECT_CHECK(B.createEntry(nullptr, true, {TC_I64}, {x}, {nullptr}, {}), "Assertion \"paramvars[i] != NULL\"");
+  EXPECT_CHECK(B.createPCall(word, {}, {}, {}, {}, ARGS_MEM, false),
+               "Assertion \"DataType(VALUE_dtype(callee)).isPointer()\"");
+  EXPECT_CHECK(B.createCall(nullptr, {TC_I64}, {x}, {param}, {}, ARGS_MEM, false),
+               "Assertion \"isVarTypeTemplate(typesymbols[i])\"");
+  OPER* call = B.createCall(nullptr, {TC_I64}, {x}, {layout}, {DTYPE_SI32}, ARGS_MEM, true);
+  EXPECT_EQ(call->word(), operation_word(OP_CALL).with_args(ARGS_MEM).with_saves(HYBRID_SAVES).with_volatility(MEM_VOL));
+  EXPECT_EQ(call->result_types()[0], TC_SI32);
+  EXPECT_EQ(B.getResult(call)->dtype, DTYPE_SI32);
 }
 
 TEST_F(GraphBuilding, ArgumentsBeyondTheRegistersLieInMemory) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "with_controller.h"
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Type/TypeConverter.h"
@@ -8,6 +7,10 @@
 #include "llvm/IR/DerivedTypes.h"
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/Support/CommandLine.h"
+#include "simdgen/ILBuild/SymbolGen.h"
+#include "symtab/pack.h"
+#include "symtab/var.h"
+#include "with_controller.h"
 
 using namespace simdgen::ilgen;
 
@@ -120,6 +123,36 @@ struct CompletionOrder : SymbolInfoBuildObserver {
   unsigned created = 0;
   std::vector<unsigned> depths;
 };
+
+// The tree of a layout: an array is one symbol with the array's size and a dimension per level, a record's members
+// sit at their own offsets chained from it, and an array of records lays the members out once.
+TEST_F(Converter, SymbolTreesTakeTheShapeOfTheLayout) {
+  llvm::Type* i16 = i(16);
+  VAR* grid =
+      SymbolBuilder("g", "V.g").createType(Types.getLayout(llvm::ArrayType::get(llvm::ArrayType::get(i16, 4), 3)), "g");
+  EXPECT_EQ(grid->size, 24u);
+  EXPECT_EQ(grid->esize, 2u);
+  ASSERT_EQ(grid->dinfo_count, 2);
+  EXPECT_EQ(CONST_Int_Value(grid->dinfo[0].ubound), 2);
+  EXPECT_EQ(CONST_Int_Value(grid->dinfo[1].ubound), 3);
+  EXPECT_EQ(grid->pack->vars, grid);
+
+  llvm::Type* pair = llvm::StructType::get(Context, {i(8), i(32)});
+  llvm::Type* outer = llvm::StructType::get(Context, {i(64), llvm::ArrayType::get(pair, 5), i(16)});
+  VAR* record = SymbolBuilder("r", "V.r").createType(Types.getLayout(outer), "r");
+  EXPECT_EQ(record->size, 56u);
+  VAR* array = simdgen::getRecordChild(record, 1);
+  EXPECT_EQ(array->offset, 8);
+  EXPECT_EQ(array->size, 40u);
+  EXPECT_EQ(array->dinfo_count, 1);
+  EXPECT_EQ(simdgen::getRecordChild(array, 1)->offset, 12);
+  EXPECT_EQ(simdgen::getRecordChild(array, 2), nullptr);
+  EXPECT_EQ(simdgen::getRecordChild(record, 2)->offset, 48);
+  EXPECT_EQ(simdgen::getRecordChild(record, 2)->parent, record);
+  EXPECT_EQ(simdgen::getRecordChild(record, 2)->pack, record->pack);
+  EXPECT_EQ(SymbolBuilder("e", "V.e").createType(Types.getLayout(llvm::StructType::get(Context)), "e")->members,
+            nullptr);
+}
 
 TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   auto* inner = llvm::StructType::get(Context, {i(8), llvm::Type::getDoubleTy(Context)});

@@ -831,3 +831,63 @@ TEST_F(Dag, FullLengthOnlyWithTheConstantZeroMask) {
   vn->opcode = OC(VADD_SI64);
   EXPECT_FALSE(VN_Should_Use_Maxvl(vn));
 }
+
+// One class that issues one node a cycle: a full class makes the scheduler wait a cycle; a node enqueued for a later
+// cycle joins its class only when that cycle is made current; what only waits for everything else waits at 2147483647.
+TEST_F(Dag, TheReadyQueuesIssueByClassCapacityAndCycle) {
+  build();
+  sch_cycle_state clock;
+  clock.SCH_current_cycle = 4;
+  auto operation = [&](int priority) {
+    VN* vn = VN_Allocate(VN_OPERATION, 0);
+    vn->me = &*ME_Register_Banks().begin();
+    vn->rd_number = priority;
+    return vn;
+  };
+  VN *first = operation(5), *second = operation(6), *later = operation(1);
+  VN* use1 = VN_Allocate(VN_USE1, 0);
+  SCH_Enqueue_Vn(clock, second, 4);
+  SCH_Enqueue_Vn(clock, first, 2);  // a cycle gone by is now
+  SCH_Enqueue_Vn(clock, later, 5);
+  SCH_Enqueue_Vn(clock, use1, 0);
+  EXPECT_EQ(first->cycle, 4);
+  EXPECT_EQ(use1->cycle, LAST_CYCLE);
+  EXPECT_EQ(SCH_Enqueued_Count(), 4);
+  EXPECT_EQ(SCH_Class_Queued_Count(first->me), 3);
+  EXPECT_EQ(SCH_Next_Cycle(clock), 4);
+
+  EXPECT_EQ(SCH_Dequeue_Best(clock), first);
+  SCH_Note_Issue(first);
+  EXPECT_EQ(SCH_Next_Cycle(clock), 5);  // the class is full while `second` is ready
+  clock.SCH_current_cycle = 5;
+  SCH_Advance_Cycle(clock);
+  EXPECT_EQ(SCH_Next_Cycle(clock), 5);
+  EXPECT_EQ(SCH_Dequeue_Best(clock), later);
+  SCH_Remove_From_Queue(second);  // the class heap empties while the class has room
+  EXPECT_EQ(SCH_Next_Cycle(clock), LAST_CYCLE);
+  EXPECT_EQ(SCH_Dequeue_Best(clock), use1);
+  EXPECT_EQ(SCH_Enqueued_Count(), 0);
+  EXPECT_EQ(SCH_Class_Queued_Count(first->me), 0);
+}
+
+// The heap grows by its factor when it is full, and by one entry when it has none; it gives its nodes back in order.
+TEST_F(Dag, TheSchedulerHeapGrowsByItsFactorAndKeepsItsOrder) {
+  build();
+  sch_fu_heap heap;
+  heap.before = [](const VN* a, const VN* b) { return a->number < b->number; };
+  HEAP_Init(heap, P3MEM_Alloc_Pool_D, P3MEM_Realloc_Pool_D, 0, 200);
+  std::vector<VN*> nodes;
+  for (int k = 0; k < 1001; ++k) nodes.push_back(VN_Allocate(VN_OPERATION, 0));
+  HEAP_Push(heap, nodes[0]);
+  EXPECT_EQ(heap.allocated, 1);
+  HEAP_Init(heap, P3MEM_Alloc_Pool_D, P3MEM_Realloc_Pool_D, 1000, 200);
+  for (int k = 1000; k >= 0; --k) HEAP_Push(heap, nodes[(k * 3) % 1001]);
+  EXPECT_EQ(heap.allocated, 2000);
+  EXPECT_TRUE(HEAP_Remove(heap, nodes[500]));
+  EXPECT_FALSE(HEAP_Remove(heap, nodes[500]));
+  for (int k = 0; k < 1001; ++k) {
+    if (k == 500) continue;
+    ASSERT_EQ(HEAP_Pop(heap), nodes[k]) << k;
+  }
+  EXPECT_EQ(HEAP_Size(heap), 0);
+}

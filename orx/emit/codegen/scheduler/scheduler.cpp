@@ -348,7 +348,10 @@ void SCH_Reconsider(const sch_cycle_state& clock, VN* vn) {
   SCH_Make_Ready(clock, vn, cycle);
 }
 
-void SCH_Process_Init() { REG_Process_Init(); }
+void SCH_Process_Init() {
+  SCH_Class_Queues_Init();
+  REG_Process_Init();
+}
 
 void SCH_Routine_Init() { REG_Routine_Init(); }
 

@@ -891,3 +891,51 @@ TEST_F(Dag, TheSchedulerHeapGrowsByItsFactorAndKeepsItsOrder) {
   }
   EXPECT_EQ(HEAP_Size(heap), 0);
 }
+
+// A live-in value that the trace reads gets its register in its turn, and the first call waits for it; one that only
+// passes through keeps its own location from the start.
+TEST_F(Dag, ALiveInValueReadBeforeACallMakesTheCallWaitForIt) {
+  TEMP *read = temp(), *passing = temp(), *total = temp();
+  sum(total, read);
+  const trace_stat* callee = call();
+  trace_dag dag = build({total, passing});
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  const VN* read_in = DAG_Record_Of_Value(read)->entry_def->reading[0];
+  const VN* passing_in = DAG_Record_Of_Value(passing)->entry_def->reading[0];
+  const LOC passing_location = passing_in->location;
+  schedule_trace(dag, nullptr);
+  EXPECT_EQ(VN_Constraint_Kind(read_in, callee->vn), NOT_BEFORE);
+  EXPECT_LE(read_in->scheduled_cycle, callee->vn->scheduled_cycle);
+  EXPECT_TRUE(LOC_Is_Register(read_in->location));
+  EXPECT_TRUE(passing_in->scheduled);
+  EXPECT_EQ(passing_in->location, passing_location);
+  EXPECT_EQ(passing_in->scheduled_cycle, 0);
+}
+
+// A must-end node that is ready first is held back, and issues once all that has issued before it has completed,
+// after a carried-in state as well.
+TEST_F(Dag, AMustEndNodeIssuesOnceAllElseHasCompleted) {
+  constexpr int RUNNING_STEPS = 6;
+  const resource_step steps[RUNNING_STEPS] = {};
+  resource_request running = {{steps, RUNNING_STEPS}};
+  wind_list_state above;
+  above.resources = &running;
+  TEMP* total = temp();
+  trace_stat* last = sum(total, base);
+  last->must_end = true;
+  TEMP* value = temp();
+  const trace_stat* loaded = load(value, variable(DTYPE_SI64));
+  trace_dag dag = build({total, value});
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  const wind_list_state* winds[] = {nullptr, &above};
+  for (const wind_list_state* wind : winds) {
+    const sch_cycle_state clock = schedule_trace(dag, wind);
+    EXPECT_GT(last->vn->scheduled_cycle, loaded->vn->scheduled_cycle);
+    EXPECT_GE(last->vn->scheduled_cycle, loaded->vn->final_cycle);
+    if (wind) EXPECT_GE(last->vn->scheduled_cycle, RUNNING_STEPS - 1);
+    EXPECT_EQ(clock.SCH_last_issue_cycle, last->vn->scheduled_cycle);
+    for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
+  }
+}

@@ -66,7 +66,7 @@ void SCH_Schedule_Copy(sch_context& sch, VN* vn);
 // ---- boundary_nodes.cpp
 
 // Gives the values that enter the trace their places, as far as anything in the trace reads them.
-void SCH_Schedule_Live_In_Defs(sch_context& sch);
+void SCH_Schedule_Live_In_Def(sch_context& sch, VN* def);
 void SCH_Schedule_Def1(sch_context& sch, VN* vn);
 void schedule_use1(VN* vn);
 

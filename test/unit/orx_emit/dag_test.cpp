@@ -939,3 +939,43 @@ TEST_F(Dag, AMustEndNodeIssuesOnceAllElseHasCompleted) {
     for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
   }
 }
+
+// A restore that the order awaits may wait while none of its readers is due; it waits only while no reader could
+// issue as soon as it is loaded, or while its bank has no register left.
+TEST_F(Dag, ARestoreWaitsUntilAReaderIsDueOrNeedsItSoon) {
+  TEMP *first = temp(), *second = temp();
+  sum(first, base);
+  sum(second, first);
+  trace_dag dag = build({second});
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  SCH_Number_Rd_Order(dag);
+  const VN* cursor = SCH_Rd_Cursor();
+  ASSERT_TRUE(cursor);
+  auto restore_read = [](int rd_number, VN_TYPE type = VN_OPERATION) {
+    VN* copy = VN_Allocate(VN_COPY, 1);
+    copy->restore = true;
+    VN* reader = VN_Allocate(type, 1);
+    reader->rd_number = rd_number;
+    VN_Add_Reader(copy, reader);
+    return copy;
+  };
+  const int now = cursor->rd_number, later = cursor->rd_number + 10;
+  VN *due = restore_read(now), *waiting = restore_read(later), *unflagged = restore_read(later);
+  unflagged->restore = false;
+  EXPECT_FALSE(SCH_Restore_Can_Wait(due));
+  EXPECT_TRUE(SCH_Restore_Can_Wait(waiting));
+  EXPECT_FALSE(SCH_Restore_Can_Wait(unflagged));
+
+  ME* bank = ME_Bank(REG_BANK_SCALAR);
+  VN* behind_call = restore_read(later);
+  behind_call->reading[0]->preceding_call = VN_Allocate(VN_CALL, 0);
+  VN* through_copy = restore_read(later, VN_COPY);
+  VN_Add_Reader(through_copy->reading[0], VN_Allocate(VN_RETURN, 1));
+  scoped_value left(bank->registers_left, 5);
+  EXPECT_TRUE(VN_Needs_Register_Soon(waiting, bank));
+  EXPECT_FALSE(VN_Needs_Register_Soon(behind_call, bank));
+  EXPECT_TRUE(VN_Needs_Register_Soon(through_copy, bank));
+  bank->registers_left = 0;
+  EXPECT_FALSE(VN_Needs_Register_Soon(waiting, bank));
+}

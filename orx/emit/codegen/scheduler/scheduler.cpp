@@ -156,7 +156,7 @@ void report_attempt(const sch_cycle_state& clock, const VN* vn) {
 
 // A restore, a constant or a repeated load can be had at any time. Before it is due, it takes only a register that
 // nothing else is likely to want.
-bool SCH_Restore_Can_Wait(const VN* vn) {
+bool waits_while_registers_are_short(const VN* vn) {
   const bool is_added = VN_Is_Added_Copy(vn) || VN_Is_Reissued(vn);
   return is_added && !vn->spill && !vn->dead && !REG_Has_Spare_Registers(VN_Value_Bank(vn)) && !SCH_Is_Due(vn);
 }
@@ -178,7 +178,7 @@ void VN_Mark_Scheduled(VN* vn) {
 void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
   report_attempt(sch.clock, vn);
   if (waits_for_its_turn(vn)) return;
-  if (SCH_Restore_Can_Wait(vn)) return SCH_Postpone(sch.clock, vn);
+  if (waits_while_registers_are_short(vn)) return SCH_Postpone(sch.clock, vn);
   // From here on its value lives among the calls that are still to come, wherever its statement stood.
   if (vn->is(VN_OPERATION, VN_COPY) && !VN_Is_Call_Like(vn)) vn->following_call = REG_Next_Call();
 

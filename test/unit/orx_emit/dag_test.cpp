@@ -845,13 +845,16 @@ TEST_F(Dag, TheReadyQueuesIssueByClassCapacityAndCycle) {
     return vn;
   };
   VN *first = operation(5), *second = operation(6), *later = operation(1);
-  VN* use1 = VN_Allocate(VN_USE1, 0);
+  VN *use1 = VN_Allocate(VN_USE1, 0), *use = VN_Allocate(VN_USE, 0);
   SCH_Enqueue_Vn(clock, second, 4);
   SCH_Enqueue_Vn(clock, first, 2);  // a cycle gone by is now
   SCH_Enqueue_Vn(clock, later, 5);
   SCH_Enqueue_Vn(clock, use1, 0);
+  SCH_Enqueue_Vn(clock, use, 4);
   EXPECT_EQ(first->cycle, 4);
   EXPECT_EQ(use1->cycle, LAST_CYCLE);
+  EXPECT_EQ(use->cycle, LAST_CYCLE);
+  SCH_Remove_From_Queue(use);
   EXPECT_EQ(SCH_Enqueued_Count(), 4);
   EXPECT_EQ(SCH_Class_Queued_Count(first->me), 3);
   EXPECT_EQ(SCH_Next_Cycle(clock), 4);

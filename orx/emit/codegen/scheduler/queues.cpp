@@ -214,7 +214,7 @@ void SCH_Enqueue_Vn(const sch_cycle_state& clock, VN* vn, int cycle) {
   SCH_enqueued_load_count += is_counted_load(vn);
   queue.queued++;
   vn->queue_index = &queue - SCH_class_queues;
-  vn->cycle = vn->is(VN_USE1) ? LAST_CYCLE : std::max({cycle, vn->cycle, clock.SCH_current_cycle});
+  vn->cycle = vn->is(VN_USE, VN_USE1) ? LAST_CYCLE : std::max({cycle, vn->cycle, clock.SCH_current_cycle});
   vn->enqueued = true;
   vn->sch_priority = SCH_Vn_Priority(vn);
   if (vn->cycle == clock.SCH_current_cycle)

@@ -44,6 +44,11 @@ inline void* P3MEM_Alloc_Trace_Pool(size_t bytes) { return pool_alloc_nofree(P3M
 inline void* P3MEM_Realloc_Trace_Pool(void* block, size_t old_bytes, size_t new_bytes) {
   return pool_realloc_nofree(P3MEM_Trace_Pool, block, old_bytes, new_bytes);
 }
+// Pool D: the scheduler's pool of the trace.
+inline void* P3MEM_Alloc_Pool_D(size_t bytes) { return pool_alloc(P3MEM_Scheduler_Pool, bytes); }
+inline void* P3MEM_Realloc_Pool_D(void* block, size_t old_bytes, size_t new_bytes) {
+  return pool_realloc(P3MEM_Scheduler_Pool, block, old_bytes, new_bytes);
+}
 inline void* P3MEM_Alloc_Vn_Table(size_t bytes) { return pool_alloc_nofree(P3MEM_Vn_Table_Pool, bytes); }
 
 // The stubs of the operations that a pool does not offer; one of each serves every pool.

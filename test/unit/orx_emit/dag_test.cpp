@@ -831,3 +831,154 @@ TEST_F(Dag, FullLengthOnlyWithTheConstantZeroMask) {
   vn->opcode = OC(VADD_SI64);
   EXPECT_FALSE(VN_Should_Use_Maxvl(vn));
 }
+
+// One class that issues one node a cycle: a full class makes the scheduler wait a cycle; a node enqueued for a later
+// cycle joins its class only when that cycle is made current; what only waits for everything else waits at 2147483647.
+TEST_F(Dag, TheReadyQueuesIssueByClassCapacityAndCycle) {
+  build();
+  sch_cycle_state clock;
+  clock.SCH_current_cycle = 4;
+  auto operation = [&](int priority) {
+    VN* vn = VN_Allocate(VN_OPERATION, 0);
+    vn->me = &*ME_Register_Banks().begin();
+    vn->rd_number = priority;
+    return vn;
+  };
+  VN *first = operation(5), *second = operation(6), *later = operation(1);
+  VN *use1 = VN_Allocate(VN_USE1, 0), *use = VN_Allocate(VN_USE, 0);
+  SCH_Enqueue_Vn(clock, second, 4);
+  SCH_Enqueue_Vn(clock, first, 2);  // a cycle gone by is now
+  SCH_Enqueue_Vn(clock, later, 5);
+  SCH_Enqueue_Vn(clock, use1, 0);
+  SCH_Enqueue_Vn(clock, use, 4);
+  EXPECT_EQ(first->cycle, 4);
+  EXPECT_EQ(use1->cycle, LAST_CYCLE);
+  EXPECT_EQ(use->cycle, LAST_CYCLE);
+  SCH_Remove_From_Queue(use);
+  EXPECT_EQ(SCH_Enqueued_Count(), 4);
+  EXPECT_EQ(SCH_Class_Queued_Count(first->me), 3);
+  EXPECT_EQ(SCH_Next_Cycle(clock), 4);
+
+  EXPECT_EQ(SCH_Dequeue_Best(clock), first);
+  SCH_Note_Issue(first);
+  EXPECT_EQ(SCH_Next_Cycle(clock), 5);  // the class is full while `second` is ready
+  clock.SCH_current_cycle = 5;
+  SCH_Advance_Cycle(clock);
+  EXPECT_EQ(SCH_Next_Cycle(clock), 5);
+  EXPECT_EQ(SCH_Dequeue_Best(clock), later);
+  SCH_Remove_From_Queue(second);  // the class heap empties while the class has room
+  EXPECT_EQ(SCH_Next_Cycle(clock), LAST_CYCLE);
+  EXPECT_EQ(SCH_Dequeue_Best(clock), use1);
+  EXPECT_EQ(SCH_Enqueued_Count(), 0);
+  EXPECT_EQ(SCH_Class_Queued_Count(first->me), 0);
+}
+
+// The heap grows by its factor when it is full, and by one entry when it has none; it gives its nodes back in order.
+TEST_F(Dag, TheSchedulerHeapGrowsByItsFactorAndKeepsItsOrder) {
+  build();
+  sch_fu_heap heap;
+  heap.before = [](const VN* a, const VN* b) { return a->number < b->number; };
+  HEAP_Init(heap, P3MEM_Alloc_Pool_D, P3MEM_Realloc_Pool_D, 0, 200);
+  std::vector<VN*> nodes;
+  for (int k = 0; k < 1001; ++k) nodes.push_back(VN_Allocate(VN_OPERATION, 0));
+  HEAP_Push(heap, nodes[0]);
+  EXPECT_EQ(heap.allocated, 1);
+  HEAP_Init(heap, P3MEM_Alloc_Pool_D, P3MEM_Realloc_Pool_D, 1000, 200);
+  for (int k = 1000; k >= 0; --k) HEAP_Push(heap, nodes[(k * 3) % 1001]);
+  EXPECT_EQ(heap.allocated, 2000);
+  EXPECT_TRUE(HEAP_Remove(heap, nodes[500]));
+  EXPECT_FALSE(HEAP_Remove(heap, nodes[500]));
+  for (int k = 0; k < 1001; ++k) {
+    if (k == 500) continue;
+    ASSERT_EQ(HEAP_Pop(heap), nodes[k]) << k;
+  }
+  EXPECT_EQ(HEAP_Size(heap), 0);
+}
+
+// A live-in value that the trace reads gets its register in its turn, and the first call waits for it; one that only
+// passes through keeps its own location from the start.
+TEST_F(Dag, ALiveInValueReadBeforeACallMakesTheCallWaitForIt) {
+  TEMP *read = temp(), *passing = temp(), *total = temp();
+  sum(total, read);
+  const trace_stat* callee = call();
+  trace_dag dag = build({total, passing});
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  const VN* read_in = DAG_Record_Of_Value(read)->entry_def->reading[0];
+  const VN* passing_in = DAG_Record_Of_Value(passing)->entry_def->reading[0];
+  const LOC passing_location = passing_in->location;
+  schedule_trace(dag, nullptr);
+  EXPECT_EQ(VN_Constraint_Kind(read_in, callee->vn), NOT_BEFORE);
+  EXPECT_LE(read_in->scheduled_cycle, callee->vn->scheduled_cycle);
+  EXPECT_TRUE(LOC_Is_Register(read_in->location));
+  EXPECT_TRUE(passing_in->scheduled);
+  EXPECT_EQ(passing_in->location, passing_location);
+  EXPECT_EQ(passing_in->scheduled_cycle, 0);
+}
+
+// A must-end node that is ready first is held back, and issues once all that has issued before it has completed,
+// after a carried-in state as well.
+TEST_F(Dag, AMustEndNodeIssuesOnceAllElseHasCompleted) {
+  constexpr int RUNNING_STEPS = 6;
+  const resource_step steps[RUNNING_STEPS] = {};
+  resource_request running = {{steps, RUNNING_STEPS}};
+  wind_list_state above;
+  above.resources = &running;
+  TEMP* total = temp();
+  trace_stat* last = sum(total, base);
+  last->must_end = true;
+  TEMP* value = temp();
+  const trace_stat* loaded = load(value, variable(DTYPE_SI64));
+  trace_dag dag = build({total, value});
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  const wind_list_state* winds[] = {nullptr, &above};
+  for (const wind_list_state* wind : winds) {
+    const sch_cycle_state clock = schedule_trace(dag, wind);
+    EXPECT_GT(last->vn->scheduled_cycle, loaded->vn->scheduled_cycle);
+    EXPECT_GE(last->vn->scheduled_cycle, loaded->vn->final_cycle);
+    if (wind) EXPECT_GE(last->vn->scheduled_cycle, RUNNING_STEPS - 1);
+    EXPECT_EQ(clock.SCH_last_issue_cycle, last->vn->scheduled_cycle);
+    for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
+  }
+}
+
+// A restore that the order awaits may wait while none of its readers is due; it waits only while no reader could
+// issue as soon as it is loaded, or while its bank has no register left.
+TEST_F(Dag, ARestoreWaitsUntilAReaderIsDueOrNeedsItSoon) {
+  TEMP *first = temp(), *second = temp();
+  sum(first, base);
+  sum(second, first);
+  trace_dag dag = build({second});
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  SCH_Number_Rd_Order(dag);
+  const VN* cursor = SCH_Rd_Cursor();
+  ASSERT_TRUE(cursor);
+  auto restore_read = [](int rd_number, VN_TYPE type = VN_OPERATION) {
+    VN* copy = VN_Allocate(VN_COPY, 1);
+    copy->restore = true;
+    VN* reader = VN_Allocate(type, 1);
+    reader->rd_number = rd_number;
+    VN_Add_Reader(copy, reader);
+    return copy;
+  };
+  const int now = cursor->rd_number, later = cursor->rd_number + 10;
+  VN *due = restore_read(now), *waiting = restore_read(later), *unflagged = restore_read(later);
+  unflagged->restore = false;
+  EXPECT_FALSE(SCH_Restore_Can_Wait(due));
+  EXPECT_TRUE(SCH_Restore_Can_Wait(waiting));
+  EXPECT_FALSE(SCH_Restore_Can_Wait(unflagged));
+
+  ME* bank = ME_Bank(REG_BANK_SCALAR);
+  VN* behind_call = restore_read(later);
+  behind_call->reading[0]->preceding_call = VN_Allocate(VN_CALL, 0);
+  VN* through_copy = restore_read(later, VN_COPY);
+  VN_Add_Reader(through_copy->reading[0], VN_Allocate(VN_RETURN, 1));
+  scoped_value left(bank->registers_left, 5);
+  EXPECT_TRUE(VN_Needs_Register_Soon(waiting, bank));
+  EXPECT_FALSE(VN_Needs_Register_Soon(behind_call, bank));
+  EXPECT_TRUE(VN_Needs_Register_Soon(through_copy, bank));
+  bank->registers_left = 0;
+  EXPECT_FALSE(VN_Needs_Register_Soon(waiting, bank));
+}

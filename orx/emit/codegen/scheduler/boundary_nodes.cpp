@@ -77,37 +77,44 @@ VN* SCH_NS_CreateMemDef1ForOpenLoopInvariant(const sch_context& sch, VN* source)
   return def1;
 }
 
-bool has_settled_location(const VN* def1) {
-  return ME_Is_Constant_Generator(def1->me) || (!def1->open && !LOC_Is_Delayed_Binding(def1->location));
+// A constant that its generator makes, a location fixed before the trace, or the fixed register of the value.
+bool has_settled_location(const VN* def, const VN* def1) {
+  if (def->constant && ME_Is_Constant_Generator(def1->me)) return true;
+  if (!def1->open && !LOC_Is_Delayed_Binding(def1->location)) return true;
+  return VN_Value_Is_Special_Register_Temp(def) && VN_Special_Register_Bank(def, def1->me);
 }
 
-bool only_leaves(const VN* def1) {
-  return std::all_of(def1->reading.begin(), def1->reading.end(), [](const VN* vn) { return vn->is(VN_USE1); });
+// The earliest cycle that the preassignment gave a reader in the trace; 2147483647 when only exits read it.
+int earliest_reader_cycle(const VN* def1) {
+  int earliest = LAST_CYCLE;
+  for (const VN* reader : def1->reading)
+    if (!reader->is(VN_USE1)) earliest = std::min(earliest, reader->bug_cycle);
+  return earliest;
 }
 
 }  // namespace
 
-void SCH_Schedule_Live_In_Defs(sch_context& sch) {
-  static std::vector<VN*> settled, to_choose;  // kept for their capacity
-  settled.clear();
-  to_choose.clear();
-  for (VN* def : sch.dag.dag_roots) {
-    if (!def->is(VN_DEF)) continue;
-    def->scheduled = true;
-    if (VN_Has_Temp_Value(def)) VN_Record(def)->owner_vn = def;
-    for (VN* def1 : def->reading.reversed()) {
-      def1->predecessors_left--;
-      if (has_settled_location(def1) || !DAG_Needs_Location(def1))
-        settled.push_back(def1);
-      else if (only_leaves(def1))
-        SCH_Enqueue_Vn(sch.clock, def1, LAST_CYCLE);  // it takes what the trace has left unused
-      else
-        to_choose.push_back(def1);
+// A binding that is settled is made at once. One that the trace reads waits for its turn, and the first call waits
+// for it, since the call may destroy the registers that it could take. One that only exits read takes what the trace
+// leaves unused, and one that nothing needs keeps its own location.
+void SCH_Schedule_Live_In_Def(sch_context& sch, VN* def) {
+  def->scheduled = true;
+  def->scheduled_cycle = def->register_cycle = def->final_cycle = 0;
+  if (VN_Has_Temp_Value(def)) VN_Record(def)->owner_vn = def;
+  for (VN* def1 : def->reading.reversed()) {
+    def1->predecessors_left--;
+    if (has_settled_location(def, def1)) {
+      SCH_Schedule_Def1(sch, def1);
+    } else if (!DAG_Needs_Location(def1)) {
+      assign_vn_location(def1, def1->location);
+      SCH_Mark_Scheduled(sch.clock, def1, 0, 0);
+    } else if (earliest_reader_cycle(def1) == LAST_CYCLE) {
+      SCH_Enqueue_Vn(sch.clock, def1, LAST_CYCLE);
+    } else {
+      if (sch.dag.dag_first_call) VN_Add_Constraint(sch.dag.dag_first_call, def1, 0);
+      SCH_Enqueue_Vn(sch.clock, def1, 0);
     }
   }
-  std::sort(to_choose.begin(), to_choose.end(), [](const VN* a, const VN* b) { return a->rd_number < b->rd_number; });
-  for (const auto* nodes : {&settled, &to_choose})
-    for (VN* def1 : *nodes) SCH_Schedule_Def1(sch, def1);
 }
 
 void SCH_Schedule_Def1(sch_context& sch, VN* vn) {

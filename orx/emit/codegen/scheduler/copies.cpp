@@ -5,6 +5,7 @@
 #include "codegen/machine/me_services.h"
 #include "codegen/scheduler/handlers.h"
 #include "codegen/scheduler/membank.h"
+#include "codegen/scheduler/queues.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/release.h"
@@ -58,6 +59,9 @@ void SCH_Schedule_Restore_Copy(sch_context& sch, VN* vn) {
   ME* unit = VN_Load_Unit(vn);
   const me_port* port = VN_Value_Bank(vn)->ports[0];
   const resource_request* write = ME_Find_Port_Resource(unit, port, VN_Value_Bits(vn));
+  // Loaded before its readers' turn, it would hold a register that others can use meanwhile.
+  if (SCH_Restore_Can_Wait(vn) && !VN_Needs_Register_Soon(vn, VN_Value_Bank(vn)))
+    return SCH_Retry_Next_Cycle(clock, vn);
   if (!MEMBANK_Check_Restore(clock, vn, VN_Operand_Location_Symbol(vn))) return;
   if (!SCH_Book_Or_Defer(clock, vn, unit->resources, &SCH_Stats().res_fail_fu)) return;
   if (!book_address(clock, vn, unit->ports[0], vn->operands[0]->location, SCH_Stats().res_fail_cg)) return;

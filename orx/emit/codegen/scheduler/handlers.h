@@ -66,7 +66,7 @@ void SCH_Schedule_Copy(sch_context& sch, VN* vn);
 // ---- boundary_nodes.cpp
 
 // Gives the values that enter the trace their places, as far as anything in the trace reads them.
-void SCH_Schedule_Live_In_Defs(sch_context& sch);
+void SCH_Schedule_Live_In_Def(sch_context& sch, VN* def);
 void SCH_Schedule_Def1(sch_context& sch, VN* vn);
 void schedule_use1(VN* vn);
 
@@ -82,6 +82,8 @@ bool SCH_Assign_Result_Location(const sch_context& sch, VN* vn);
 LOC VN_Required_Location(const VN* vn);
 // Stores the location, and sees to it that every reader can get the value from there.
 void assign_vn_location(VN* vn, LOC location);
+// Whether, while the bank has registers left, a reader could issue as soon as the value is there.
+bool VN_Needs_Register_Soon(const VN* vn, const ME* bank);
 
 // ---- routing.cpp
 

@@ -127,6 +127,14 @@ int VN_Min_Rd_Number(const VN* vn) {
   return least;
 }
 
+bool SCH_Restore_Can_Wait(const VN* vn) {
+  const VN* cursor = SCH_Rd_Cursor();
+  if (!cursor || cursor->is(VN_USE1) || (cursor->is(VN_DEF1) && cursor->cycle == LAST_CYCLE) || !vn->restore)
+    return false;
+  return std::none_of(vn->reading.begin(), vn->reading.end(),
+                      [&](const VN* reader) { return VN_Min_Rd_Number(reader) <= cursor->rd_number; });
+}
+
 bool SCH_Is_Due(const VN* vn) {
   const VN* cursor = SCH_Rd_Cursor();
   return !cursor || VN_Min_Rd_Number(vn) <= cursor->rd_number;

@@ -7,9 +7,42 @@ struct trace_dag;
 
 // ---- queues.cpp
 
+// A binary heap of nodes in an array from pool D, positions from 1; the ready queues and sch_heap differ only in their
+// order, in which no two nodes tie.
+struct sch_fu_heap {
+  using allocator = void* (*)(size_t bytes);
+  using reallocator = void* (*)(void* block, size_t old_bytes, size_t new_bytes);
+  using order = bool (*)(const VN* a, const VN* b);  // whether a comes out first
+
+  reallocator reallocate = nullptr;
+  int size = 0;
+  int allocated = 0;
+  int expansion_factor = 0;  // in percent
+  VN** entries = nullptr;
+  order before = nullptr;
+};
+
+void HEAP_Init(sch_fu_heap& heap, sch_fu_heap::allocator allocate, sch_fu_heap::reallocator reallocate, int entries,
+               int expansion_factor);
+void HEAP_Push(sch_fu_heap& heap, VN* vn);
+VN* HEAP_Pop(sch_fu_heap& heap);
+VN* HEAP_Top(const sch_fu_heap& heap);
+// Whether the heap held the node; one that it does not hold leaves it as it is.
+bool HEAP_Remove(sch_fu_heap& heap, const VN* vn);
+int HEAP_Size(const sch_fu_heap& heap);
+// Each answers the position where the node has come to rest.
+int HEAP_Sift_Up(sch_fu_heap& heap, int position);
+int HEAP_Sift_Down(sch_fu_heap& heap, int position);
+// For a debugger.
+void HEAP_Dump(const sch_fu_heap& heap);
+
+// Once, when the code generator starts: each class's issue capacity.
+void SCH_Class_Queues_Init();
 void SCH_Queues_Reset();
 int SCH_Enqueued_Count();
 int SCH_Enqueued_Load_Count();
+// Nodes of the element's class that wait, whether ready or not.
+int SCH_Class_Queued_Count(const ME* me);
 
 // A node's ready cycle never decreases. One that is on a queue already gets its place afresh.
 void SCH_Enqueue_Vn(const sch_cycle_state& clock, VN* vn, int cycle);
@@ -25,9 +58,6 @@ int SCH_Next_Cycle(const sch_cycle_state& clock);
 void SCH_Advance_Cycle(const sch_cycle_state& clock);
 VN* SCH_Dequeue_Best(const sch_cycle_state& clock);
 void SCH_Note_Issue(const VN* vn);
-
-// For a debugger.
-void HEAP_Dump();
 
 // ---- issue_order.cpp
 //
@@ -50,6 +80,8 @@ void SCH_Rd_Pass_Over(const VN* vn);
 // Its own number; for a node that has none, or is scheduled, the least among those that wait for it.
 int VN_Min_Rd_Number(const VN* vn);
 bool SCH_Is_Due(const VN* vn);
+// A restore that the order awaits, none of whose readers is due yet.
+bool SCH_Restore_Can_Wait(const VN* vn);
 // For a node that is far from due, an unscheduled one whose turn comes somewhat before its own; otherwise null.
 VN* SCH_Far_Predecessor(const VN* vn);
 // Enqueues the node for a later cycle, the later the further it is from being due.

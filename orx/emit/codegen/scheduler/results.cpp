@@ -100,3 +100,13 @@ void assign_vn_location(VN* vn, LOC location) {
   if (vn->trace_stat || VN_Is_Call_Result(vn)) VN_Record(vn)->owner_vn = vn;
   VN_Route_Readers(vn);
 }
+
+bool VN_Needs_Register_Soon(const VN* vn, const ME* bank) {
+  if (ME_Get_Registers_Left(bank) == 0) return false;
+  for (const VN* reader : vn->reading.reversed()) {
+    if (reader->is(VN_OPERATION, VN_CALL, VN_RETURN, VN_IGOTO, VN_ASM) && !VN_Preceding_Call_Pending(reader))
+      return true;
+    if (reader->is(VN_COPY) && VN_Needs_Register_Soon(reader, bank)) return true;
+  }
+  return false;
+}

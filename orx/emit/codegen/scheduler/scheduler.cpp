@@ -15,7 +15,9 @@
 #include "codegen/valuenodes/dump.h"
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/spill_slots.h"
+#include "p3mem/p3mem.h"
 #include "util/fatal.h"
+#include "util/priority_heap.h"
 #include "util/streams.h"
 #include "util/text.h"
 
@@ -29,8 +31,8 @@ SCH_STATS stats;
 
 struct loop_state {
   int first_open_cycle = 0;   // nothing is tried before it
-  // Issued nodes that still keep their off-live values alive, until their register cycle: a min-heap by that cycle.
-  std::vector<VN*> SCH_reg_cycle_heap;
+  // Issued nodes that still keep their off-live values alive, until their register cycle: the earliest first.
+  priority_heap<VN> SCH_reg_cycle_heap;
   VN* must_end = nullptr;     // held back until all else has issued
   bool is_ending = false;
   const VN* watched_cursor = nullptr;
@@ -40,8 +42,9 @@ struct loop_state {
 // Set from a debugger.
 volatile int watched_vn = -1, watched_cycle = NO_CYCLE;
 
-// The heap puts the earliest register cycle first.
-bool later_register_cycle(const VN* a, const VN* b) { return a->register_cycle > b->register_cycle; }
+constexpr int REG_CYCLE_HEAP_ENTRIES = 32;
+
+bool earlier_register_cycle(VN* a, VN* b) { return a->register_cycle < b->register_cycle; }
 
 // ---- Readiness
 
@@ -153,7 +156,7 @@ void report_attempt(const sch_cycle_state& clock, const VN* vn) {
 
 // A restore, a constant or a repeated load can be had at any time. Before it is due, it takes only a register that
 // nothing else is likely to want.
-bool SCH_Restore_Can_Wait(const VN* vn) {
+bool waits_while_registers_are_short(const VN* vn) {
   const bool is_added = VN_Is_Added_Copy(vn) || VN_Is_Reissued(vn);
   return is_added && !vn->spill && !vn->dead && !REG_Has_Spare_Registers(VN_Value_Bank(vn)) && !SCH_Is_Due(vn);
 }
@@ -175,7 +178,7 @@ void VN_Mark_Scheduled(VN* vn) {
 void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
   report_attempt(sch.clock, vn);
   if (waits_for_its_turn(vn)) return;
-  if (SCH_Restore_Can_Wait(vn)) return SCH_Postpone(sch.clock, vn);
+  if (waits_while_registers_are_short(vn)) return SCH_Postpone(sch.clock, vn);
   // From here on its value lives among the calls that are still to come, wherever its statement stood.
   if (vn->is(VN_OPERATION, VN_COPY) && !VN_Is_Call_Like(vn)) vn->following_call = REG_Next_Call();
 
@@ -213,29 +216,51 @@ void try_best_node(sch_context& sch) {
   SCH_Rd_Pass_Over(vn);
 }
 
-void advance_to(sch_cycle_state& clock, int cycle) {
-  cycle = MEMBANK_Next_Cycle(clock, cycle);
+// The queues, the memory ordering and the registers whose off-live readers are done move on to the cycle.
+void make_current(sch_cycle_state& clock, int cycle) {
   if (cycle <= clock.SCH_current_cycle) return;
   clock.SCH_current_cycle = cycle;
   SCH_Advance_Cycle(clock);
   SCH_Memory_Order_Cycle(clock.SCH_current_cycle);
   auto& heap = loop.SCH_reg_cycle_heap;
-  while (!heap.empty() && heap.front()->register_cycle <= clock.SCH_current_cycle) {
-    std::pop_heap(heap.begin(), heap.end(), later_register_cycle);
-    const VN* vn = heap.back();
-    heap.pop_back();
-    SCH_Release_Off_Live(clock, vn);
-  }
+  while (!heap.empty() && BHEAP_First(heap)->register_cycle <= clock.SCH_current_cycle)
+    SCH_Release_Off_Live(clock, BHEAP_Pop(heap));
+}
+
+// A memory access waits for the next cycle in which its bank is free.
+void advance_to(sch_cycle_state& clock, int cycle) { make_current(clock, MEMBANK_Next_Cycle(clock, cycle)); }
+
+bool queues_are_empty(const sch_cycle_state& clock) {
+  return SCH_Enqueued_Count() == 0 && MEMBANK_Release_Deferred(clock) == LAST_CYCLE;
 }
 
 void empty_the_queues(sch_context& sch) {
   const sch_cycle_state& clock = sch.clock;
-  while (SCH_Enqueued_Count() > 0 || MEMBANK_Release_Deferred(clock) != LAST_CYCLE) {
+  while (!queues_are_empty(clock)) {
     const int next = clock.SCH_current_cycle < loop.first_open_cycle ? loop.first_open_cycle : SCH_Next_Cycle(clock);
     if (next != clock.SCH_current_cycle && next != LAST_CYCLE)
       advance_to(sch.clock, next);
     else if (next == clock.SCH_current_cycle || MEMBANK_Release_Deferred(clock) == LAST_CYCLE)
       try_best_node(sch);
+  }
+}
+
+// The must-end node issues once all that has issued before it has completed, and so does each node after it: those
+// that it readies and those that it sends to a later cycle.
+void schedule_must_end(sch_context& sch) {
+  sch_cycle_state& clock = sch.clock;
+  VN* vn = loop.must_end;
+  SCH_Remove_From_Queue(vn);
+  loop.is_ending = true;
+  for (;;) {
+    const int start = std::max({clock.SCH_current_cycle, vn->cycle, clock.SCH_trace_end_cycle, loop.first_open_cycle});
+    make_current(clock, start);
+    check_progress();
+    if (VN_Pending_Predecessors(vn) == 0) SCH_Schedule_Vn(sch, vn);
+    if (queues_are_empty(clock)) return;
+    const int next = SCH_Next_Cycle(clock);
+    if (next != LAST_CYCLE) make_current(clock, next);
+    vn = SCH_Dequeue_Best(clock);
   }
 }
 
@@ -298,10 +323,7 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
   // What lies in the value's home is out of date now.
   if (vn->value && !vn->dead && !VN_Is_Reissued(vn) && (vn->trace_stat || VN_Is_Call_Result(vn)))
     VN_Release_Memory_Location_Occupant(vn, now);
-  if (!vn->off_live.empty()) {
-    loop.SCH_reg_cycle_heap.push_back(vn);
-    std::push_heap(loop.SCH_reg_cycle_heap.begin(), loop.SCH_reg_cycle_heap.end(), later_register_cycle);
-  }
+  if (!vn->off_live.empty()) BHEAP_Push(loop.SCH_reg_cycle_heap, vn);
 }
 
 void SCH_Mark_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int final_offset) {
@@ -348,7 +370,10 @@ void SCH_Reconsider(const sch_cycle_state& clock, VN* vn) {
   SCH_Make_Ready(clock, vn, cycle);
 }
 
-void SCH_Process_Init() { REG_Process_Init(); }
+void SCH_Process_Init() {
+  SCH_Class_Queues_Init();
+  REG_Process_Init();
+}
 
 void SCH_Routine_Init() { REG_Routine_Init(); }
 
@@ -356,9 +381,11 @@ void SCH_Routine_Fini() {}
 
 void SCH_Trace_Init() {
   loop = {};
-  SCH_Stats_Reset();
   SCH_Queues_Reset();
+  BHEAP_Init(loop.SCH_reg_cycle_heap, earlier_register_cycle, P3MEM_Scheduler_Pool);
+  loop.SCH_reg_cycle_heap.items.reserve(REG_CYCLE_HEAP_ENTRIES, P3MEM_Scheduler_Pool);
   SCH_Vl_Trace_Init();
+  SCH_Stats_Reset();
   REG_Trace_Reset();
 }
 
@@ -368,18 +395,18 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
   REG_Schedule_Begin(dag.dag_first_call);
   SCH_Memory_Order_Trace_Begin();
 
-  SCH_Schedule_Live_In_Defs(sch);
+  for (VN* root : dag.dag_roots)
+    if (root->is(VN_DEF)) SCH_Schedule_Live_In_Def(sch, root);
   // No register may be written, nor the frame touched, before the prologue has run.
   if (dag.dag_entry_vn) SCH_Schedule_Vn(sch, dag.dag_entry_vn);
-  for (VN* root : dag.dag_roots) SCH_Reconsider(sch.clock, root);
+  for (VN* root : dag.dag_roots)
+    if (!root->is(VN_DEF) && root != dag.dag_first_call) SCH_Reconsider(sch.clock, root);
+  // Last, since the live-in values that the trace reads have made it wait for them.
+  VN* call = dag.dag_first_call;
+  if (call && !call->scheduled && call->predecessors_left == 0 && !call->enqueued) SCH_Enqueue_Vn(sch.clock, call, 0);
   empty_the_queues(sch);
 
-  if (loop.must_end) {
-    loop.is_ending = true;
-    // By then everything issued so far has completed.
-    SCH_Enqueue_Vn(sch.clock, loop.must_end, std::max(sch.clock.SCH_trace_end_cycle, loop.must_end->cycle));
-    empty_the_queues(sch);
-  }
+  if (loop.must_end) schedule_must_end(sch);
 
   SCH_Vl_Pass();
   for (const VN* vn : VN_Store().VN_table) {

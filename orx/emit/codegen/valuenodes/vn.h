@@ -150,7 +150,7 @@ struct VN {
   int aux_cycle = 0;             // in which its write port is booked
   int rd_number = NO_RD_NUMBER;  // its place in the order in which the scheduler would like to issue
   int sch_priority = 0;
-  int heap_position = 0;
+  int queue_index = -1;           // of the ready queue that counts it while it waits
   VN* rd_next_vn = nullptr;
   VN* spilled_vn = nullptr;  // of a spill: the node whose register it frees
 

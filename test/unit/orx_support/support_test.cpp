@@ -591,6 +591,24 @@ TEST(SlotTable, ReusesAndCompactsNumbers) {
   EXPECT_EQ(slot_table_add(table, &objects[0]), 2);
 }
 
+// A full table grows by its own percentage, and always by one slot at least.
+TEST(SlotTable, GrowsByItsPercentage) {
+  int objects[8] = {};
+  for (auto [growth, capacities] : {std::pair{150, ints{2, 2, 3, 4, 6, 6}}, {200, ints{2, 2, 4, 4, 8, 8}},
+                                    {100, ints{2, 2, 3, 4, 5, 6}}}) {
+    scoped_pool pool;
+    slot_table<int> table;
+    slot_table_init(table, 2, pool, growth);
+    ints seen;
+    for (int i = 0; i < 6; i++) {
+      EXPECT_EQ(slot_table_add(table, &objects[i]), i);
+      seen.push_back(table.capacity);
+    }
+    EXPECT_EQ(seen, capacities) << growth;
+    EXPECT_EQ(table[5], &objects[5]);
+  }
+}
+
 // A retired slot, and the slots freed before it, stay gaps: the others keep their numbers, new objects come after all,
 // and closing the gaps then gives the order that closing them at the retirement would have given.
 TEST(SlotTable, RetiredSlotsStayGapsUntilCompaction) {

@@ -7,6 +7,7 @@
 #include "const/dtype.h"
 #include "disamb/derivation.h"
 #include "disamb/disamb.h"
+#include "symtab/palign.h"
 
 struct QLOOP;
 struct TUSE;
@@ -29,6 +30,8 @@ void dump_tuse(const TUSE* tuse);
 void dump_value(const VALUE* value);
 void dump_dtype(DTYPE dtype);
 void dump_size(uint64_t size);
+// A value-modulo-modulus pair, such as an alignment: "residue MOD modulus".
+void dump_mod_value(PALIGN value);
 void dump_qloop_header(const QLOOP* qloop);
 void dump_assertion_type(ASSRT_TYPE type);
 const char* dis_answer_name(DIS_ANSWER answer);

@@ -34,7 +34,9 @@ void print_size_line(int indent, const char* name, uint64_t size) {
 }
 
 void print_alignment_line(int indent, const char* name, PALIGN align) {
-  print_at(indent, "%s: %d MOD %d\n", name, align.residue, align.modulus);
+  print_at(indent, "%s: ", name);
+  dump_mod_value(align);
+  dump_newline();
 }
 
 void print_set_flags(std::initializer_list<NamedFlag> flags) {
@@ -145,6 +147,7 @@ void print_rdecls() {
 }  // namespace
 
 void dump_size(uint64_t size) { size == SIZE_UNKNOWN ? print("SIZE_UNKNOWN") : print("%lu", size); }
+void dump_mod_value(PALIGN value) { print("%d MOD %d", value.residue, value.modulus); }
 
 void dump_symbol_record() {
   DumpSections sections;

@@ -75,6 +75,18 @@ TEST(Pool, ReusesFreedAndRewoundMemory) {
   pool_restore_mark(pool, mark);
   EXPECT_EQ(pool.allocate(8), marked);
   EXPECT_NE(pool.allocate(8), marked);
+
+  // A pool at its start gives the empty mark, which rewinds it to the start.
+  scoped_pool fresh;
+  pool_save_mark(fresh, &mark);
+  EXPECT_EQ(mark.chunk, nullptr);
+  void* start = fresh.allocate(8);
+  pool_rewind(fresh);
+  pool_save_mark(fresh, &mark);
+  EXPECT_EQ(mark.chunk, nullptr);
+  fresh.allocate(100000);
+  pool_restore_mark(fresh, mark);
+  EXPECT_EQ(fresh.allocate(8), start);
 }
 
 // Each size up to 128 bytes has a free list of its own, shared by the sizes that round to it; above that a list holds

@@ -225,6 +225,6 @@ TEST_F(Oper, VerifierKnowsEachLevel) {
     c.verify(stats);
     stat->oper = c.bad;
     EXPECT_EXIT(c.verify(stats), testing::ExitedWithCode(1),
-                std::string("Illegal IL detected: .*verify.cpp, line [0-9]+\n    0 ") + c.bad->group_name());
+                std::string("Illegal IL detected: il/verify, line [0-9]+\n    0 ") + c.bad->group_name());
   }
 }

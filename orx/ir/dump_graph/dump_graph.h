@@ -20,7 +20,7 @@ void dump_stat(const STAT* stat);
 void dump_oper_line(const OPER* op);
 void dump_address_factor(int indent, const SUM* sum);
 void dump_symbol_record();  // of the current level
-void dump_variable_record(const VAR* var, int indent);
+void dump_variable_record(const VAR* var, const PACK* pack, int indent);  // `pack` holds it
 void dump_temps();
 void dump_newline();
 

@@ -83,6 +83,8 @@ class SimdGen : public ModulePass {
   SimdGen() : ModulePass(ID) { initializeSimdGenPass(*PassRegistry::getPassRegistry()); }
 
   StringRef getPassName() const override { return "QX SimdGen"; }
+  bool doInitialization(Module&) override { return false; }
+  bool doFinalization(Module&) override { return false; }
 
   void getAnalysisUsage(AnalysisUsage& Usage) const override {
     Usage.addRequired<TargetLibraryInfoWrapperPass>();
@@ -119,6 +121,7 @@ class SimdGenPassConfig : public ImmutablePass {
     PM->add(new SimdGen());
     return false;
   }
+  bool doFinalization(Module&) override { return false; }
 
  private:
   legacy::PassManagerBase* PM = nullptr;

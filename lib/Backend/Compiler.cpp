@@ -1,5 +1,7 @@
 #include "simdgen/Backend/Compiler.h"
 
+#include <tuple>
+
 #include "const/const.h"
 #include "dump_graph/dump_graph.h"
 #include "intrin/intrin.h"
@@ -14,6 +16,7 @@
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/Backend/Version.h"
+#include "symtab/routine_state.h"
 #include "symtab/sym_info.h"
 #include "util/fatal.h"
 
@@ -83,12 +86,19 @@ void ORXVectorizer::beginFunctionILGen() {
   if (GLOB_verbose_mode || debugEnabled) indentedErrs() << "Compiling: " << GLOB_demangled_routine_name << '\n';
   SIMDGEN_DEBUG(indentedDbgs() << "Mangled:   " << GLOB_routine_name << '\n');
   Current = ProcessingFunction;
+  // The routine starts with the settings in force for the module, whatever opening it does to them.
+  auto Nine = std::tie(P2OPT_opt_level, P2OPT_suppress_vector, P3OPT_compact, P3OPT_constrain_in_sequence,
+                       P3OPT_max_trace_length, P3OPT_trace_length_extension, P3OPT_trace_picker_heuristic,
+                       P3OPT_use_location_disambiguation, P3OPT_use_resource_disambiguation);
+  const auto Saved = std::apply([](auto... Values) { return std::make_tuple(Values...); }, Nine);
   begin_routine();
+  Nine = Saved;
 }
 
 void ORXVectorizer::emitFunction() {
   SIMDGEN_ASSERT(Current == ProcessingFunction);
   if (P1OPT_show_routine_scope_symtab) dumpSymbols("Function Symbols");
+  SIMDGEN_ASSERT(Current == ProcessingFunction);
   runFunctionILPasses();
   trace("RUN PHASE2/PHASE3");
   end_routine();
@@ -142,7 +152,8 @@ void EmitDriver::emitFunction(const std::string& MangledName, const std::string&
   SIMDGEN_ASSERT(AlreadyGenModule);
   GLOB_routine_name = MangledName.c_str();
   GLOB_demangled_routine_name = DemangledName.c_str();
-  if (MangledName == "main") GLOB_current_routine_is_main = true;
+  routine_uses_vector_regs = false;
+  if (MangledName == "main" && DemangledName == "main") GLOB_current_routine_is_main = true;
 
   ORXVectorizer& Controller = ORXVectorizer::Get();
   Controller.beginFunctionILGen();

@@ -284,7 +284,7 @@ void readCatchingCrashes(Reading& R, LLVMContext& Context) {
 
 LLVMManager::LLVMManager() : context(std::make_unique<LLVMContext>()) {
   initializeQXTarget();
-  PassRegistry* Registry = PassRegistry::getPassRegistry();
+  PassRegistry* Registry = registry = PassRegistry::getPassRegistry();
   SIMDGEN_ASSERT(Registry);
   initializeCore(*Registry);
   initializeCodeGen(*Registry);
@@ -295,7 +295,11 @@ LLVMManager::LLVMManager() : context(std::make_unique<LLVMContext>()) {
   initializeLoopInfoWrapperPassPass(*Registry);
 }
 
-LLVMManager::~LLVMManager() = default;
+// The target machine and the module refer to the context, so they go first.
+LLVMManager::~LLVMManager() {
+  targetMachine.reset();
+  module.reset();
+}
 
 bool LLVMManager::loadModule(const std::string& Path) {
   Reading R;
@@ -322,11 +326,7 @@ bool LLVMManager::createTargetMachine(const std::string& Path) {
   std::string Error;
   const Target* QX = lookupTargetExactly(Triple, Error);
   if (!QX) {
-    raw_ostream& Out = errorAbout(Path) << "the module was not made for QX: ";
-    if (Triple.empty())
-      Out << "it names no target\n";
-    else
-      Out << "it was made for '" << Triple << "'\n";
+    errorAbout(Path) << Error << "\n";
     return false;
   }
   targetMachine.reset(

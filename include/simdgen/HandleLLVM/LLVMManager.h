@@ -7,6 +7,7 @@
 namespace llvm {
 class LLVMContext;
 class Module;
+class PassRegistry;
 class TargetMachine;
 }  // namespace llvm
 
@@ -29,6 +30,7 @@ class LLVMManager {
   std::unique_ptr<llvm::LLVMContext> context;
   std::unique_ptr<llvm::Module> module;
   std::unique_ptr<llvm::TargetMachine> targetMachine;
+  llvm::PassRegistry* registry = nullptr;  // the process-wide one, not owned
 };
 
 }  // namespace simdgen

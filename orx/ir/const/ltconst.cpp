@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int INITIAL_TEMP_CAPACITY = 200;
+constexpr int TEMP_GROWTH_PERCENT = 150;
 
 struct LevelConstants {
   std::unordered_map<const RDECL*, LTCONST*> routine_addresses;
@@ -169,7 +170,10 @@ void LTCONST_Reject_Type(LTCONST_TYPE lttype) {
 }
 
 void SYMTAB_Begin_Values() {
-  if (PHASE2_compilation_stage == STAGE_IN_ROUTINE) TEMP_Table_Init(INITIAL_TEMP_CAPACITY);
+  if (PHASE2_compilation_stage == STAGE_IN_ROUTINE) {
+    TEMP_Table_Init(INITIAL_TEMP_CAPACITY, TEMP_GROWTH_PERCENT);
+    TEMP_Table_Reset();
+  }
   routine_frame.stack_base = STACK_BASE_UNKNOWN;
   current_symbol_level().ltconsts = {};
   current_constants() = {};

@@ -25,7 +25,9 @@ bool TEMP_Has_Flags(const TEMP* temp) {
          temp->short_lived;
 }
 
-void TEMP_Table_Init(int capacity) { slot_table_init(temp_table, capacity, TEMP_number_table_pool); }
+void TEMP_Table_Init(int capacity, int growth_percent) {
+  slot_table_init(temp_table, capacity, TEMP_number_table_pool, growth_percent);
+}
 void TEMP_Table_Reset() { slot_table_reset(temp_table); }
 
 TEMP* TEMP_Create(DTYPE dtype, const char* name) {

@@ -96,7 +96,7 @@ bool TEMP_Has_Flags(const TEMP* temp);
 // The temps of the routine by number: `for (TEMP* temp : temp_table)`.
 extern slot_table<TEMP> temp_table;
 
-void TEMP_Table_Init(int capacity);
+void TEMP_Table_Init(int capacity, int growth_percent);
 void TEMP_Table_Reset();
 
 // `name` is kept, not copied.

@@ -4,15 +4,20 @@ namespace {
 
 struct Store {
   pool_record pool;
+  bool pool_is_set_up = false;
   alias_group* first = nullptr;
-  int count = 0;
+  alias_group* last = nullptr;
+  int count = 0;  // the next id
 } store;
 
 }  // namespace
 
 void ALIAS_Reset_Groups() {
-  pool_release(store.pool);
-  store.first = nullptr;
+  if (store.pool_is_set_up) pool_release(store.pool);
+  pool_init(store.pool, 0);
+  pool_reset(store.pool);
+  store.pool_is_set_up = true;
+  store.first = store.last = nullptr;
   store.count = 0;
 }
 
@@ -20,10 +25,11 @@ alias_group* ALIAS_First_Group() { return store.first; }
 int ALIAS_Group_Count() { return store.count; }
 
 alias_group* ALIAS_New_Group() {
-  alias_group** link = &store.first;
-  while (*link && !(*link)->members.empty()) link = &(*link)->next;
-  if (!*link) *link = pool_new<alias_group>(store.pool, store.count++, nullptr, LIST<sym_info*>{});
-  return *link;
+  for (alias_group* group = store.first; group; group = group->next)
+    if (group->members.empty()) return group;
+  alias_group* group = pool_new<alias_group>(store.pool, store.count++, nullptr, LIST<sym_info*>{});
+  (store.last ? store.last->next : store.first) = group;
+  return store.last = group;
 }
 
 LIST<sym_info*> ALIAS_New_Member(sym_info* symbol) { return LIST_New(symbol, store.pool); }

@@ -17,6 +17,8 @@ constexpr int64_t DIS_WORD_BYTES = 4;
 
 // Whether two memory operations reach storage that cannot overlap.
 bool DIS_Refs_Disjoint(const OPER* a, const OPER* b);
+// The same answer as a number, 1 or 0, for callers that take it so.
+int DIS_Refs_Disjoint_Callback(const OPER* a, const OPER* b);
 // Whether accesses of the given sizes to two variables of the given packets cannot overlap.
 bool DIS_Fields_Disjoint(const PACK* pack_a, const PACK* pack_b, const VAR* a, const VAR* b, int64_t size_a,
                          int64_t size_b);

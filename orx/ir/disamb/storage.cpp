@@ -116,7 +116,8 @@ call_effect DIS_Oper_Call_Ref(const OPER* call, const OPER* ref) {
   };
   switch (pack->alloc) {
     case ALLOC_KSTATIC: return effect(false);
-    // The callee may call this routine again, so even its own statics are within reach.
+    // The callee may call this routine again. GLOB_non_recursive is on by default, yet a C routine may recurse, so even
+    // the routine's own statics whose address never escapes stay within reach of a call that may write.
     case ALLOC_STATIC: return effect(may_write || !GLOB_non_recursive);
     case ALLOC_TEMPLATE: return effect(may_write && (escapes || !pack->parg_block));
     case ALLOC_ESTATIC:
@@ -126,3 +127,5 @@ call_effect DIS_Oper_Call_Ref(const OPER* call, const OPER* ref) {
 }
 
 call_effect DIS_Stat_Call_Ref(const STAT* call, const STAT* ref) { return DIS_Oper_Call_Ref(call->oper, ref->oper); }
+
+int DIS_Refs_Disjoint_Callback(const OPER* a, const OPER* b) { return DIS_Refs_Disjoint(a, b) ? 1 : 0; }

@@ -7,6 +7,7 @@
 #include "const/dtype.h"
 #include "disamb/derivation.h"
 #include "disamb/disamb.h"
+#include "symtab/palign.h"
 
 struct QLOOP;
 struct TUSE;
@@ -19,7 +20,7 @@ void dump_stat(const STAT* stat);
 void dump_oper_line(const OPER* op);
 void dump_address_factor(int indent, const SUM* sum);
 void dump_symbol_record();  // of the current level
-void dump_variable_record(const VAR* var, int indent);
+void dump_variable_record(const VAR* var, const PACK* pack, int indent);  // `pack` holds it
 void dump_temps();
 void dump_newline();
 
@@ -29,6 +30,8 @@ void dump_tuse(const TUSE* tuse);
 void dump_value(const VALUE* value);
 void dump_dtype(DTYPE dtype);
 void dump_size(uint64_t size);
+// A value-modulo-modulus pair, such as an alignment: "residue MOD modulus".
+void dump_mod_value(PALIGN value);
 void dump_qloop_header(const QLOOP* qloop);
 void dump_assertion_type(ASSRT_TYPE type);
 const char* dis_answer_name(DIS_ANSWER answer);

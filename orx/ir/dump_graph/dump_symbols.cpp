@@ -34,7 +34,9 @@ void print_size_line(int indent, const char* name, uint64_t size) {
 }
 
 void print_alignment_line(int indent, const char* name, PALIGN align) {
-  print_at(indent, "%s: %d MOD %d\n", name, align.residue, align.modulus);
+  print_at(indent, "%s: ", name);
+  dump_mod_value(align);
+  dump_newline();
 }
 
 void print_set_flags(std::initializer_list<NamedFlag> flags) {
@@ -101,7 +103,7 @@ void print_pack(const PACK* pack) {
   print_at(step, "section: %s\n", or_else(pack->section, "NULL"));
 
   if (DGOPT_show_vars)
-    for (const VAR* var : chain_from(pack->vars)) dump_variable_record(var, step);
+    for (const VAR* var : chain_from(pack->vars)) dump_variable_record(var, pack, step);
   if (DGOPT_show_init && pack->init_count > 0) print_initial_items(pack);
 }
 
@@ -145,6 +147,7 @@ void print_rdecls() {
 }  // namespace
 
 void dump_size(uint64_t size) { size == SIZE_UNKNOWN ? print("SIZE_UNKNOWN") : print("%lu", size); }
+void dump_mod_value(PALIGN value) { print("%d MOD %d", value.residue, value.modulus); }
 
 void dump_symbol_record() {
   DumpSections sections;
@@ -154,7 +157,7 @@ void dump_symbol_record() {
   sections.add(DGOPT_show_rdecls, print_rdecls);
 }
 
-void dump_variable_record(const VAR* var, int indent) {
+void dump_variable_record(const VAR* var, const PACK* pack, int indent) {
   require(VAR_Is_Scalar(var) || VAR_Is_Record(var), "Unrecognized VAR_TYPE.");
   print_at(indent, "var: (0x%lx)\n", uintptr_t(var));
   indent += step;
@@ -179,7 +182,7 @@ void dump_variable_record(const VAR* var, int indent) {
 
   if (VAR_Is_Record(var)) {
     print_alignment_line(indent, "palign", var->palign);
-    for (const VAR* member : chain_from(var->members)) dump_variable_record(member, indent);
+    for (const VAR* member : chain_from(var->members)) dump_variable_record(member, pack, indent);
   } else {
     print_at(indent, "dtype: %s\n", DTYPE_Text(var->dtype).c_str());
     print_at(indent, "desc_typed_addr: (0x%lx)\n", uintptr_t(var->desc_typed_addr));

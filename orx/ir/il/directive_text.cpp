@@ -52,9 +52,17 @@ void format_loop_directives(std::string& text, const loop_directive_set* set) {
   number("vwork_max_size", set->vwork_max_size);
 }
 
-void dump_loop_directives(const loop_directive_set* set) {
-  scoped_value shown(DGOPT_show_directive, true);
+char* format_loop_directives(char* end, char* limit, const loop_directive_set* set) {
   std::string text;
   format_loop_directives(text, set);
-  fprintf(info_output_file, "%s\n", text.c_str());
+  return text.empty() ? end : buf_append_string(end, limit, text.c_str());
+}
+
+void dump_loop_directives(const loop_directive_set* set) {
+  constexpr size_t LINE_BYTES = 4096;
+  scoped_value shown(DGOPT_show_directive, true);
+  char line[LINE_BYTES] = "";
+  format_loop_directives(line, line + LINE_BYTES - 1, set);
+  line[LINE_BYTES - 1] = '\0';
+  fprintf(info_output_file, "%s\n", line);
 }

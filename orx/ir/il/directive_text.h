@@ -7,6 +7,8 @@
 
 // Appends only under DGOPT_show_directive.
 void format_loop_directives(std::string& text, const loop_directive_set* set);
+// The same into a bounded buffer: returns the new end, or `limit` when the buffer filled up.
+char* format_loop_directives(char* end, char* limit, const loop_directive_set* set);
 // One line to the information stream, whatever that setting.
 void dump_loop_directives(const loop_directive_set* set);
 

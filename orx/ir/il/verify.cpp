@@ -108,7 +108,8 @@ class Verifier {
 };
 
 void Verifier::reject(int line) const {
-  fprintf(stderr, "%s: Illegal IL detected: %s, line %d\n", GLOB_drv_name, __FILE__, line);
+  constexpr const char* VERIFIER_PATH = "il/verify";
+  fprintf(stderr, "%s: Illegal IL detected: %s, line %d\n", GLOB_drv_name, VERIFIER_PATH, line);
   {
     scoped_value to_stderr(info_output_file, stderr);
     dump_stat(stat);

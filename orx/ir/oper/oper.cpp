@@ -43,9 +43,31 @@ struct OperStorage {
     return elements;
   }
 
-  // Gives the operation a new array that starts like the one it had, which is not freed.
-  static void renew(OPER* op, slot_id array, size_t bytes) {
-    void* renewed = bytes ? std::memset(current_stat_pool().allocate(bytes), 0, bytes) : nullptr;
+  // An array of `count` zero entries of the slot's element, null for none.
+  static void* new_array(slot_id array, int count) {
+    switch (slot_kinds[array].bytes) {
+      case sizeof(uint64_t): return OPER_Alloc_Array8(count);
+      case sizeof(uint32_t): return OPER_Alloc_Array4(count);
+      default: return zeroed_array(count * slot_kinds[array].bytes);
+    }
+  }
+
+  static void free_array(slot_id array, void* elements, int count) {
+    switch (slot_kinds[array].bytes) {
+      case sizeof(uint64_t): return OPER_Free_Array8(elements, count);
+      case sizeof(uint32_t): return OPER_Free_Array4(elements, count);
+      default: current_stat_pool().free(elements, count * slot_kinds[array].bytes);
+    }
+  }
+
+  static void* zeroed_array(size_t bytes) {
+    return bytes ? std::memset(current_stat_pool().allocate(bytes), 0, bytes) : nullptr;
+  }
+
+  // Gives the operation a new array of `count` entries that starts like the one it had, which is not freed.
+  static void renew(OPER* op, slot_id array, int count) {
+    const size_t bytes = count * slot_kinds[array].bytes;
+    void* renewed = new_array(array, count);
     if (size_t kept = std::min(bytes, array_bytes(op, array))) std::memcpy(renewed, elements(op, array), kept);
     std::memcpy(word(op, array), &renewed, sizeof renewed);
   }
@@ -53,6 +75,19 @@ struct OperStorage {
 
 void OPER::missing_slot(slot_id id) const {
   internal_error(format_text("%s has no operand \"%s\".", group_name(), slot_kinds[id].name).c_str());
+}
+
+uint64_t* OPER_Alloc_Array8(int count) {
+  return static_cast<uint64_t*>(OperStorage::zeroed_array(count * sizeof(uint64_t)));
+}
+uint32_t* OPER_Alloc_Array4(int count) {
+  return static_cast<uint32_t*>(OperStorage::zeroed_array(count * sizeof(uint32_t)));
+}
+void OPER_Free_Array8(void* array, int count) {
+  if (count > 0) current_stat_pool().free(array, count * sizeof(uint64_t));
+}
+void OPER_Free_Array4(void* array, int count) {
+  if (count > 0) current_stat_pool().free(array, count * sizeof(uint32_t));
 }
 
 OPER* OPER_Create(operation_word word) {
@@ -67,8 +102,8 @@ void OPER_Resize(OPER* op, slot_id array, int count) {
   for (slot_id parallel : op->properties().arrays) {
     if (slot_places[parallel].count_word != slot_places[array].count_word) continue;
     void* old = OperStorage::elements(op, parallel);
-    OperStorage::renew(op, parallel, count * slot_kinds[parallel].bytes);
-    if (old) current_stat_pool().free(old, OperStorage::array_bytes(op, parallel));
+    OperStorage::renew(op, parallel, count);
+    if (old) OperStorage::free_array(parallel, old, OperStorage::count(op, parallel));
   }
   OperStorage::count(op, array) = count;
 }
@@ -126,7 +161,7 @@ OPER* OPER_Create_Call_At_Stat(operation_word word, int results, int arguments, 
 OPER* OPER_Copy(const OPER* op) {
   OPER* copy = OPER_Create(op->word());
   std::memcpy(static_cast<void*>(copy), op, record_bytes(op->word()));
-  for (slot_id array : op->properties().arrays) OperStorage::renew(copy, array, OperStorage::array_bytes(op, array));
+  for (slot_id array : op->properties().arrays) OperStorage::renew(copy, array, OperStorage::count(op, array));
   return copy;
 }
 

@@ -180,6 +180,12 @@ OPER* OPER_Create_Nary_At_Stat(operation_word word, int operands, const STAT* mo
 OPER* OPER_Create_Nary_Flagged_At_Stat(operation_word word, int operands, const STAT* model);
 OPER* OPER_Create_Call_At_Stat(operation_word word, int results, int arguments, const STAT* model);
 
+// The arrays that operations own: n zero entries of 8 or of 4 bytes from the pool of the current level, null for none.
+uint64_t* OPER_Alloc_Array8(int count);
+uint32_t* OPER_Alloc_Array4(int count);
+void OPER_Free_Array8(void* array, int count);
+void OPER_Free_Array4(void* array, int count);
+
 // Gives an owned array, and those parallel to it, a new length. Old entries stay and new ones are zero.
 void OPER_Resize(OPER* op, slot_id array, int count);
 

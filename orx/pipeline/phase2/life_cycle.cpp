@@ -16,6 +16,7 @@
 #include "symtab/routine_state.h"
 #include "util/numeric.h"
 #include "util/streams.h"
+#include "util/text.h"
 #include "vom/convention.h"
 
 void (*routine_debug_info_collector)() = nullptr;
@@ -73,6 +74,11 @@ void show_graph(bool wanted, const std::string& point) {
 
 void PHASE2_Append_Routine_Names(std::string& text) {
   for (const compiled_routine& routine : compile_list) append_format(text, " %s", routine.name);
+}
+
+char* PHASE2_Append_Routine_Names(char* position, char* end) {
+  for (const compiled_routine& routine : compile_list) position = buf_printf(position, end, " %s", routine.name);
+  return position;
 }
 
 void PHASE2_End_Process() {

@@ -28,3 +28,5 @@ extern void (*module_end_writer)();
 
 // Appends a blank and the name of each routine that is being compiled.
 void PHASE2_Append_Routine_Names(std::string& text);
+// The same into a bounded buffer: returns the new position, or `end` when the buffer filled up.
+char* PHASE2_Append_Routine_Names(char* position, char* end);

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <sys/mman.h>
-
 #include "util/fatal.h"
 #include "util/numeric.h"
 #include "util/poison.h"
@@ -13,10 +11,7 @@
 namespace {
 
 constexpr size_t PAGE_BYTES = 8192;
-// The system gives memory in aligned units of a huge page, and is asked to back them with huge pages where it can: a
-// long routine's records spread over more memory than the processor's address translations cover in small pages, and
-// every walk over them would otherwise wait for those translations as well as for the records.
-constexpr size_t SYSTEM_UNIT = size_t(2) << 20;
+constexpr size_t SMALLEST_SYSTEM_ALLOCATION = 65536;
 
 struct page_block;
 
@@ -72,25 +67,11 @@ page_block* make_free_block(void* address, size_t length, page_block* after, pag
   return block;
 }
 
-// `length` is a multiple of the unit. More is mapped than asked, and the ends beyond the aligned part are unmapped.
-void* system_allocation(size_t length) {
-  void* mapped = mmap(nullptr, length + SYSTEM_UNIT, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) fatal_out_of_memory("mmap");
-  const auto start = reinterpret_cast<uintptr_t>(mapped);
-  const auto aligned = uintptr_t(round_up(int64_t(start), SYSTEM_UNIT));
-  if (aligned > start) munmap(mapped, aligned - start);
-  if (const uintptr_t tail = start + SYSTEM_UNIT - aligned) munmap(reinterpret_cast<void*>(aligned + length), tail);
-#ifdef MADV_HUGEPAGE
-  madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // only a hint: without it small pages serve
-#endif
-  return reinterpret_cast<void*>(aligned);
-}
-
 page_block* first_fit(size_t length) {
   for (page_block* block = page_heap.free.first; block; block = block->on_free_list.next)
     if (block->length >= length) return block;
-  const size_t obtained = round_up(length, SYSTEM_UNIT);
-  return make_free_block(system_allocation(obtained), obtained, page_heap.all.last, page_heap.free.last);
+  const size_t obtained = std::max(length, SMALLEST_SYSTEM_ALLOCATION);
+  return make_free_block(must_malloc(obtained), obtained, page_heap.all.last, page_heap.free.last);
 }
 
 // Neighbours in creation order may come from different system allocations, so the addresses decide.
@@ -121,16 +102,15 @@ void* PAGE_Alloc(size_t bytes, size_t* usable) {
   return block->area();
 }
 
-// A freed block that merges with no later one goes to the front of the free list, so that the next block that it fits
-// is the one freed last, whose lines the caches may still hold: the pools that a phase makes and releases again and
-// again then keep to the same memory rather than sweep through the heap.
+// A freed block that merges with no neighbour goes to the end of the free list; one that merges with the next takes
+// its place there, and one that merges with the previous keeps that one's place.
 void PAGE_Free(void* area) {
   page_block* block = block_of(area);
   ASAN_POISON_MEMORY_REGION(area, block->usable());
   block->is_free = true;
   auto [previous, next] = block->in_creation_order;
   bool merges_with_next = can_merge(block, next);
-  page_heap.free.insert_after(merges_with_next ? next : nullptr, block);
+  page_heap.free.insert_after(merges_with_next ? next : page_heap.free.last, block);
   if (merges_with_next) merge(block, next);
   if (can_merge(previous, block)) merge(previous, block);
 }

@@ -1,5 +1,5 @@
-// The heap under the pools: blocks in multiples of 8 KiB, carved from large system allocations (in units of a huge
-// page) and never given back.
+// The heap under the pools: blocks in multiples of 8 KiB, carved from system allocations of at least 64 KiB and never
+// given back.
 #pragma once
 
 #include <cstddef>

@@ -109,7 +109,11 @@ void pool_rewind(pool_record& pool) { pool_restore_mark(pool, {}); }
 
 void pool_reset(pool_record& pool) { pool_rewind(pool); }
 
-void pool_save_mark(const pool_record& pool, pool_mark_record* mark) { *mark = {pool.current_chunk, pool.top}; }
+// A pool still at its start gives the empty mark, which stands for the start.
+void pool_save_mark(const pool_record& pool, pool_mark_record* mark) {
+  const bool at_start = !pool.first_chunk || pool.top == pool.first_chunk->start();
+  *mark = at_start ? pool_mark_record{} : pool_mark_record{pool.current_chunk, pool.top};
+}
 
 void pool_restore_mark(pool_record& pool, const pool_mark_record& mark) {
   if (mark.chunk)

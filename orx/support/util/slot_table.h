@@ -10,7 +10,7 @@
 // `for (T* object : table)` visits the objects in the order of their numbers, also those added meanwhile.
 template <class T>
 struct slot_table {
-  static constexpr int GROWTH_PERCENT = 150;
+  static constexpr int DEFAULT_GROWTH_PERCENT = 150;  // what the owners use
 
   struct sentinel {};
   struct iterator {
@@ -56,6 +56,7 @@ struct slot_table {
   int* freed = nullptr;
   int freed_count = 0;
   int freed_room = 0;
+  int growth_percent = DEFAULT_GROWTH_PERCENT;  // a full table grows to capacity x growth_percent / 100
 };
 
 // Slots above the highest number given out are never written while they are free, so only those up to it need
@@ -87,8 +88,10 @@ void slot_table_end_refill(slot_table<T>& table, int old_size) {
 }
 
 template <class T>
-void slot_table_init(slot_table<T>& table, int capacity, pool_record& pool) {
+void slot_table_init(slot_table<T>& table, int capacity, pool_record& pool,
+                     int growth_percent = slot_table<T>::DEFAULT_GROWTH_PERCENT) {
   table = {&pool, pool_new_array<T*>(pool, capacity), capacity};
+  table.growth_percent = growth_percent;
 }
 
 // Returns the object's number. The number freed last is reused first.
@@ -97,7 +100,7 @@ int slot_table_add(slot_table<T>& table, T* object) {
   int slot = table.freed_count ? table.freed[--table.freed_count] : table.last_used + 1;
   if (slot == table.capacity) {
     int old_capacity = table.capacity;
-    table.capacity = std::max<int>(int64_t(old_capacity) * table.GROWTH_PERCENT / 100, old_capacity + 1);
+    table.capacity = std::max<int>(int64_t(old_capacity) * table.growth_percent / 100, old_capacity + 1);
     table.entries = pool_grow_array(*table.pool, table.entries, old_capacity, table.capacity);
   }
   table.entries[slot] = object;

@@ -89,7 +89,9 @@ TEST_F(Disamb, PointersReachOnlyWhatEscapes) {
     EXPECT_EQ(DIS_Refs_Disjoint(local, indirect), !taken);
     EXPECT_EQ(DIS_Oper_Call_Ref(call, local).answer, taken ? DIS_POSSIBLE_CONFLICT : DIS_NO_CONFLICT);
   }
-  // The callee may recurse.
+  // The callee may recurse: the routine's own static, its address never taken, may change across the call, also with
+  // the default GLOB_non_recursive.
+  ASSERT_TRUE(GLOB_non_recursive);
   EXPECT_EQ(DIS_Oper_Call_Ref(call, store(variable(DTYPE_SI64, ALLOC_STATIC))).answer, DIS_POSSIBLE_CONFLICT);
 
   OPER* other = store(variable(DTYPE_SI64, ALLOC_TEMPLATE, "w"));

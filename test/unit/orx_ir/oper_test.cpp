@@ -147,6 +147,26 @@ TEST_F(Oper, CopiesOwnTheirArrays) {
   EXPECT_EQ(OPER_Text(call), text);
 }
 
+// No entries make no array; a new one is zero throughout, and a call without results has none.
+TEST_F(Oper, ArraysOfNoEntriesAreNull) {
+  EXPECT_EQ(OPER_Alloc_Array8(0), nullptr);
+  EXPECT_EQ(OPER_Alloc_Array4(0), nullptr);
+  OPER_Free_Array8(nullptr, 0);
+  OPER_Free_Array4(nullptr, 0);
+  uint64_t* wide = OPER_Alloc_Array8(3);
+  uint32_t* narrow = OPER_Alloc_Array4(5);
+  EXPECT_EQ(std::vector<uint64_t>(wide, wide + 3), std::vector<uint64_t>(3));
+  EXPECT_EQ(std::vector<uint32_t>(narrow, narrow + 5), std::vector<uint32_t>(5));
+  OPER_Free_Array8(wide, 3);
+  OPER_Free_Array4(narrow, 5);
+
+  OPER* call = OPER_Create_Call(OP_CALL, 0, 2);
+  EXPECT_TRUE(call->results().empty());
+  EXPECT_EQ(call->results().begin(), nullptr);
+  EXPECT_EQ(OPER_Copy(call)->results().begin(), nullptr);
+  EXPECT_EQ(call->arguments().size(), 2u);
+}
+
 TEST_F(Oper, OnlyCallsKnownToReturnFallThrough) {
   RDECL* routine = RDECL_Create("f");
   OPER* by_address = OPER_New_Call(OP_TCALL, LTCONST_Rdecl_Address(DTYPE_P64, routine), {}, {});
@@ -205,6 +225,6 @@ TEST_F(Oper, VerifierKnowsEachLevel) {
     c.verify(stats);
     stat->oper = c.bad;
     EXPECT_EXIT(c.verify(stats), testing::ExitedWithCode(1),
-                std::string("Illegal IL detected: .*verify.cpp, line [0-9]+\n    0 ") + c.bad->group_name());
+                std::string("Illegal IL detected: il/verify, line [0-9]+\n    0 ") + c.bad->group_name());
   }
 }

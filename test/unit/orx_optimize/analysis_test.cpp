@@ -3,8 +3,11 @@
 #include "analysis/available_defs.h"
 #include "analysis/live_temps.h"
 #include "analysis/loop_nest.h"
+#include "disamb/alias_group.h"
+#include "disamb/alias_groups.h"
 #include "graph_fixture.h"
 #include "optimize_phases.h"
+#include "symtab/sym_info.h"
 #include "tdu/tdu.h"
 
 namespace {
@@ -197,6 +200,33 @@ TEST_F(AnalysisTest, ARecordArrayGrowsAndShrinksLikeAVector) {
     ASSERT_EQ(std::vector<TUSE*>(array.begin(), array.end()), expected) << "at step " << step;
   }
   EXPECT_GT(int(expected.size()), TDU_least_roomy_array * 2);
+}
+
+// Computing the groups anew forgets every symbol's old group, at module and routine level alike, and leaves the
+// definitions and uses computed but no analysis valid, since the grouping may change what a phase takes as conflicts.
+TEST_F(AnalysisTest, ComputingAliasGroupsStartsThemOver) {
+  make_graph({{1}, {}});
+  ALIAS_Reset_Groups();
+  alias_group* old = ALIAS_New_Group();
+  ALIAS_New_Group();
+  VAR* global = nullptr;
+  {
+    const scoped_value<pool_level> module(current_pool_level, MODULE_LEVEL);
+    global = variable(DTYPE_SI64, ALLOC_STATIC, "g");
+  }
+  VAR* local = variable(DTYPE_SI64, ALLOC_AUTO, "l");
+  for (VAR* var : {global, local}) {
+    SYM_New_Internal_Scalar_Info(nullptr, var);
+    SYM_Set_Alias_Group(var->info, old);
+  }
+  ALIAS_Compute_Groups();
+  EXPECT_EQ(SYM_Alias_Group(global->info), nullptr);
+  EXPECT_EQ(SYM_Alias_Group(local->info), nullptr);
+  EXPECT_EQ(ALIAS_Group_Count(), 0);
+  EXPECT_EQ(ALIAS_First_Group(), nullptr);
+  EXPECT_FALSE(phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses));
+  EXPECT_FALSE(phase_info_valid(INFO_TDEF_Compute_Reaching_Tdefs));
+  EXPECT_EQ(ALIAS_New_Group()->id, 0);
 }
 
 }  // namespace

@@ -50,15 +50,16 @@ TEST(PageHeap, MergesFreedNeighbours) {
   EXPECT_EQ(PAGE_Alloc(3 * 8192 - 48, &usable), first);
 }
 
-TEST(PageHeap, GivesTheBlockFreedLastFirst) {
+// A block freed between two in use goes to the end of the free list, behind the rest of its system allocation, so
+// that the first fit is another block.
+TEST(PageHeap, PutsAFreedBlockLast) {
   size_t usable;
   void* blocks[4];
   for (void*& block : blocks) block = PAGE_Alloc(8000, &usable);
-  PAGE_Free(blocks[0]);
-  PAGE_Free(blocks[2]);  // between two blocks in use, so it stays a block of its own
+  PAGE_Free(blocks[2]);
   void* again = PAGE_Alloc(8000, &usable);
-  EXPECT_EQ(again, blocks[2]);
-  for (void* block : {again, blocks[1], blocks[3]}) PAGE_Free(block);
+  EXPECT_NE(again, blocks[2]);
+  for (void* block : {again, blocks[0], blocks[1], blocks[3]}) PAGE_Free(block);
 }
 
 TEST(Pool, ReusesFreedAndRewoundMemory) {
@@ -75,6 +76,18 @@ TEST(Pool, ReusesFreedAndRewoundMemory) {
   pool_restore_mark(pool, mark);
   EXPECT_EQ(pool.allocate(8), marked);
   EXPECT_NE(pool.allocate(8), marked);
+
+  // A pool at its start gives the empty mark, which rewinds it to the start.
+  scoped_pool fresh;
+  pool_save_mark(fresh, &mark);
+  EXPECT_EQ(mark.chunk, nullptr);
+  void* start = fresh.allocate(8);
+  pool_rewind(fresh);
+  pool_save_mark(fresh, &mark);
+  EXPECT_EQ(mark.chunk, nullptr);
+  fresh.allocate(100000);
+  pool_restore_mark(fresh, mark);
+  EXPECT_EQ(fresh.allocate(8), start);
 }
 
 // Each size up to 128 bytes has a free list of its own, shared by the sizes that round to it; above that a list holds
@@ -591,6 +604,24 @@ TEST(SlotTable, ReusesAndCompactsNumbers) {
   EXPECT_EQ(slot_table_add(table, &objects[0]), 2);
 }
 
+// A full table grows by its own percentage, and always by one slot at least.
+TEST(SlotTable, GrowsByItsPercentage) {
+  int objects[8] = {};
+  for (auto [growth, capacities] : {std::pair{150, ints{2, 2, 3, 4, 6, 6}}, {200, ints{2, 2, 4, 4, 8, 8}},
+                                    {100, ints{2, 2, 3, 4, 5, 6}}}) {
+    scoped_pool pool;
+    slot_table<int> table;
+    slot_table_init(table, 2, pool, growth);
+    ints seen;
+    for (int i = 0; i < 6; i++) {
+      EXPECT_EQ(slot_table_add(table, &objects[i]), i);
+      seen.push_back(table.capacity);
+    }
+    EXPECT_EQ(seen, capacities) << growth;
+    EXPECT_EQ(table[5], &objects[5]);
+  }
+}
+
 // A retired slot, and the slots freed before it, stay gaps: the others keep their numbers, new objects come after all,
 // and closing the gaps then gives the order that closing them at the retirement would have given.
 TEST(SlotTable, RetiredSlotsStayGapsUntilCompaction) {
@@ -755,6 +786,42 @@ TEST(HashTable, HashesAndComparisons) {
   EXPECT_EQ(HASH_String_Equal(text, "kez"), 0);
 }
 
+// The bounded formatter keeps to its own rules: where they are those of the C library, it writes what snprintf writes;
+// an unknown conversion is dropped, a lone "%" at the end writes nothing, and floating digits past the 18th are 0.
+TEST(Text, BoundedFormatterFollowsItsRules) {
+  auto formatted = [](auto... arguments) {
+    char buffer[256];
+    char* end = buf_printf(buffer, buffer + sizeof buffer, arguments...);
+    return std::string(buffer, end);
+  };
+  EXPECT_EQ(formatted("%5d|%-5d|%05d", 42, 42, -42), "   42|42   |-0042");
+  EXPECT_EQ(formatted("%x %#X %#x %#o %o", 255, 255, 0, 8, 0), "ff 0XFF 0 010 0");
+  EXPECT_EQ(formatted("%lx %ld %lu", int64_t(0x123456789a), INT64_MIN, UINT64_MAX),
+            "123456789a -9223372036854775808 18446744073709551615");
+  EXPECT_EQ(formatted("[%.0d][%d][%.3d][%+d][% d]", 0, 0, 7, 5, 5), "[][0][007][+5][ 5]");
+  EXPECT_EQ(formatted("%y|%.2s|%c%%|%*d|%-*d|%", "abcdef", 'q', 4, 1, 3, 2), "y|ab|q%|   1|2  |");
+  EXPECT_EQ(formatted("%.3f %.0f %#.0f %e %E %g %G", 3.14159, 2.5, 2.0, 12345.678, 0.00012, 0.0001, 1e-5),
+            "3.142 2 2. 1.234568e+04 1.200000E-04 0.0001 1E-05");
+  EXPECT_EQ(formatted("%g %g %g %#g %.0g %g", 100000.0, 1000000.0, 0.0, 1.5, 7.0, -2.5), "100000 1e+06 0 1.50000 7 -2.5");
+  // The double nearest this is 123456789012345683968; ecvt gives the C library's 17 digits at most.
+  EXPECT_EQ(formatted("%.0f", 123456789012345678901.0), "123456789012345683000");
+  EXPECT_EQ(formatted("%.20e", 1.0 / 3), "3.33333333333333300000e-01");
+  EXPECT_EQ(formatted("%f %e", 1.0 / 0.0, -1.0 / 0.0), "inf -inf");
+
+  const char* formats[] = {"%d", "%8.3f", "%-10.2e", "%+g", "%#x", "%012.4f", "%.10g", "%G", "%5.1f", "%e"};
+  for (const char* format : formats)
+    for (double value : {0.0, 1.0, -1.5, 123.456, 1e-7, 6.02e13, -9.875}) {
+      char expected[128];
+      if (format[1] == 'd' || format[2] == 'x')
+        snprintf(expected, sizeof expected, format, int(value));
+      else
+        snprintf(expected, sizeof expected, format, value);
+      const std::string ours = format[1] == 'd' || format[2] == 'x' ? formatted(format, int(value))
+                                                                       : formatted(format, value);
+      EXPECT_EQ(ours, expected) << format << " " << value;
+    }
+}
+
 TEST(Text, BoundedBuffersFillUpAndGrowingTextsDoNot) {
   char buffer[5] = "....";
   char* end = buffer + 4;
@@ -763,6 +830,14 @@ TEST(Text, BoundedBuffersFillUpAndGrowingTextsDoNot) {
   EXPECT_EQ(buf_printf(position, end, "%s", "xyz"), end);
   EXPECT_STREQ(buffer, "-42x");
   EXPECT_EQ(format_text("%5000d|", 1).size(), 5001u);
+
+  EXPECT_EQ(buf_append_char(position, end, 'A'), end);
+  char one[1];
+  EXPECT_EQ(buf_append_char(one, one + 1, 'A'), one + 1);
+  EXPECT_EQ(one[0], 'A');
+  EXPECT_EQ(buf_append_string(end, end, "d"), end);
+  EXPECT_EQ(buf_append_char(buffer, end, '\0'), buffer);
+  EXPECT_EQ(buffer[0], '\0');
 
   std::string numbers = "=";
   for (int64_t n : {int64_t(0), int64_t(9), int64_t(10), int64_t(99), int64_t(100), int64_t(-7), INT64_MIN, INT64_MAX})

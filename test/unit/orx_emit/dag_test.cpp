@@ -8,6 +8,7 @@
 #include "codegen/machine/resources.h"
 #include "codegen/scheduler/bindings.h"
 #include "codegen/scheduler/handlers.h"
+#include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/queues.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/scheduler.h"
@@ -830,4 +831,57 @@ TEST_F(Dag, FullLengthOnlyWithTheConstantZeroMask) {
   vn->trace_stat = add(OPER_New_Binary({OP_VADD, TC_F64}, dest, dest, a, {CONST_Int(DTYPE_SI64, 0), length}));
   vn->opcode = OC(VADD_SI64);
   EXPECT_FALSE(VN_Should_Use_Maxvl(vn));
+}
+
+// Spill slots fit the value they hold, a 128-bit value gets an even bank, and a copy leaves alone the banks of the
+// last cycles' spills: the card of one in its own cycle, and fails when that leaves nothing.
+TEST_F(Dag, SpillSlotsFitTheirValuesAndAvoidBusyBanks) {
+  scoped_value heuristic(P3OPT_bank_stall_heuristic, CG_NO_STALLS);
+  scoped_value cards(GLOB_mem_cards, 1);
+  TEMP *vector_value = vector(), *pair = temp(DTYPE_F128);
+  build();
+  SPILL_Process_Init();
+  SPILL_Routine_Init();
+  auto node = [](VN_TYPE type, TEMP* value) {
+    VN* vn = VN_Allocate(type, 1);
+    vn->value = value;
+    return vn;
+  };
+  auto offset = [](LOC home) { return LOCMEM_Get_Value(LOC_Memory_Slot(home))->offset; };
+  auto home_of = [&](VN_TYPE type, TEMP* value, int now) {
+    LOC home = LOC_NULL;
+    return SPILL_Allocate(node(type, value), &home, now) ? home : LOC_NULL;
+  };
+  sch_cycle_state clock;
+  const LOC first = home_of(VN_OPERATION, temp(), NO_CYCLE);
+  auto spill_at = [&](int cycle, int64_t slot_offset) {
+    VN* spill = node(VN_COPY, temp());
+    VAR* slot = VAR_Create_Scalar("s", 8, slot_offset, 8, 1, DTYPE_I64);
+    VAR_Set_Pack(LOCMEM_Get_Value(LOC_Memory_Slot(first))->pack, slot);
+    spill->location = MEMLOC_Tag(pool_new<memory_location>(P3MEM_Work_Pool, slot));
+    clock.SCH_current_cycle = cycle;
+    MEMBANK_Note_Access(clock, spill);
+  };
+
+  // A spill of the cycle before stores where the copy's first new slot would be: that slot is passed over, and is
+  // later handed to a word, never to the vector.
+  const int64_t next_offset = offset(first) - 8;
+  MEMBANK_Trace_Begin(nullptr);
+  spill_at(9, next_offset);
+  const LOC copied = home_of(VN_COPY, temp(), 10);
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(offset(copied), next_offset - 8);
+  EXPECT_TRUE(LOCMEM_Get_Occupant(copied));
+  const LOC vector_home = home_of(VN_OPERATION, vector_value, NO_CYCLE);
+  EXPECT_EQ(LOCMEM_Get_Value(LOC_Memory_Slot(vector_home))->size, 2048u);
+  EXPECT_EQ(offset(home_of(VN_OPERATION, temp(), NO_CYCLE)), next_offset);
+
+  const LOC pair_home = home_of(VN_OPERATION, pair, NO_CYCLE);
+  EXPECT_EQ(LOCMEM_Get_Value(LOC_Memory_Slot(pair_home))->size, 16u);
+  EXPECT_EQ((offset(pair_home) >> 2) % 2, 0);
+
+  // On one card, a spill in the copy's own cycle leaves no bank: the copy fails and no slot is made.
+  spill_at(11, next_offset);
+  EXPECT_FALSE(home_of(VN_COPY, temp(), 11));
+  EXPECT_EQ(offset(home_of(VN_OPERATION, temp(), NO_CYCLE)), offset(pair_home) - 8);
 }

@@ -207,13 +207,43 @@ TEST_F(ExpandTest, PositionsInAPairOfMasksInterleaveItsHalves) {
     pair->dtype = DTYPE_I128;
     append(block, OPER_New_Unary(row.group, position, pair, {nullptr, temp(DTYPE_SI32)}));
     IL2_Expand_Vector_Arithmetic_Ops();
+    std::vector<STAT*> halves;
     for (STAT* stat : block->stats()) {
+      if (stat->oper->is(OP_MGETHI, OP_MGETLO)) halves.push_back(stat);
       if (!stat->oper->is(OP_MLDZ, OP_MTONE, OP_MPOPCNT)) continue;
-      const int count = stat->prev->oper->is(OP_MGETHI) ? row.upper : row.lower;
-      STAT_Remove(stat->prev);
+      const auto made_by = [&](const STAT* half) { return half->oper->dest() == stat->oper->src1(); };
+      const STAT* half = *std::find_if(halves.begin(), halves.end(), made_by);
+      const int count = half->oper->is(OP_MGETHI) ? row.upper : row.lower;
       STAT_Replace_Oper(stat, OPER_New_Assign(stat->oper->dest(), input(DTYPE_SI32, count)));
     }
+    for (STAT* half : halves) STAT_Remove(half);
     EXPECT_EQ(finish_and_run(position), row.expected);
+  }
+}
+
+// Both masks are split before the plain group works on the halves.
+TEST_F(ExpandTest, PairsOfMasksAreSplitThenJoined) {
+  const struct {
+    operation_group group;
+    bool binary;
+    const char* outline;
+  } cases[] = {
+      {OP_PMAND, true, "MGETHI MGETLO MGETHI MGETLO MAND MAND MCOMB"},
+      {OP_PMNND, true, "MGETHI MGETLO MGETHI MGETLO MNND MNND MCOMB"},
+      {OP_PMNEG, false, "MGETHI MGETLO MNEG MNEG MCOMB"},
+      {OP_PMPOPCNT, false, "MGETHI MGETLO MPOPCNT MPOPCNT ADD"},
+      {OP_PMTONE, false, "MGETHI MGETLO MTONE MTONE MUL SUB MUL MAX"},
+  };
+  for (const auto& row : cases) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    TEMP *a = IL_New_Mask_Temp(), *b = IL_New_Mask_Temp();
+    a->dtype = b->dtype = DTYPE_I128;
+    TEMP* dest = row.binary ? IL_New_Mask_Temp() : temp(DTYPE_SI32);
+    if (row.binary) dest->dtype = DTYPE_I128;
+    const vector_lanes lanes{nullptr, temp(DTYPE_SI32)};
+    append(block, row.binary ? OPER_New_Binary(row.group, dest, a, b, lanes) : OPER_New_Unary(row.group, dest, a, lanes));
+    IL2_Expand_Vector_Arithmetic_Ops();
+    EXPECT_EQ(outline(), row.outline) << row.outline;
   }
 }
 

@@ -47,14 +47,16 @@ void IL2_Expand_Vector_Op(STAT* stat) {
 
 void IL2_Expand_Polynomial_Vector_Arithmetic_Ops() {
   if (P2OPT_expand_polynomial) {
-    expand_statements(IL2_Expand_Polynomial_Op);
+    expand_statements(IL2_Split_Polynomial);
     invalidate_data_infos();
   }
   compact_routine_if_wanted();
 }
 
+// The vector expanders read two operands, so a longer sum or product is split here whatever
+// P2OPT_expand_polynomial says: left as it is, all its operands past the second would be lost.
 void IL2_Expand_Vector_Arithmetic_Ops() {
-  expand_statements(IL2_Expand_Polynomial_Op);
+  expand_statements(IL2_Split_Polynomial);
   expand_statements(expand_vector_arithmetic_op);
   invalidate_data_infos();
   compact_routine_if_wanted();

@@ -7,7 +7,9 @@
 
 #include "rewrite/rewriter.h"
 
-#define EXPANDED_BOTH(group, name) void name(STAT* stat);
+#define EXPANDED_BOTH(group, name, packed_name) \
+  void name(STAT* stat);                         \
+  void packed_name(STAT* stat);
 #define EXPANDED(group, name) void name(STAT* stat);
 #include "il2/vector_groups.def"
 

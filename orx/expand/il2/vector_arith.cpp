@@ -202,3 +202,16 @@ void IL2_Expand_Pvfabs(STAT* stat) {
 void IL2_Expand_Pvfsqrt(STAT* stat) { IL2_Expand_By_Halves(stat, stat->oper->with_group(OP_VFSQRT)); }
 
 void IL2_Expand_Pvmrg(STAT* stat) { stat->oper->src2() = VectorRewriter(stat).operand(stat->oper->src2()); }
+
+// A packed statement takes the plain group's expander: the rewriter takes the packed forms for it, and the halves
+// where the machine has no packed operation.
+void IL2_Expand_Pvneg(STAT* stat) { IL2_Expand_Vneg(stat); }
+void IL2_Expand_Pvgadd(STAT* stat) { IL2_Expand_Vgadd(stat); }
+void IL2_Expand_Pvgimul(STAT* stat) { IL2_Expand_Vgimul(stat); }
+void IL2_Expand_Pvgfmul(STAT* stat) { IL2_Expand_Vgfmul(stat); }
+void IL2_Expand_Pvdiv(STAT* stat) { IL2_Expand_Vdiv(stat); }
+void IL2_Expand_Pvmax_Pvmin(STAT* stat) { IL2_Expand_Vmax_Vmin(stat); }
+void IL2_Expand_Pvgandor(STAT* stat) { IL2_Expand_Vgandor(stat); }
+void IL2_Expand_Pvgbxorop(STAT* stat) { IL2_Expand_Vgbxorop(stat); }
+void IL2_Expand_Pvshift(STAT* stat) { IL2_Expand_Vshift(stat); }
+void IL2_Expand_Pvfmask(STAT* stat) { IL2_Expand_Vfmask(stat); }

@@ -884,4 +884,19 @@ TEST_F(Dag, SpillSlotsFitTheirValuesAndAvoidBusyBanks) {
   spill_at(11, next_offset);
   EXPECT_FALSE(home_of(VN_COPY, temp(), 11));
   EXPECT_EQ(offset(home_of(VN_OPERATION, temp(), NO_CYCLE)), offset(pair_home) - 8);
+
+  // With four banks, word slots fall into banks 0 and 2 only, the offsets past the last bank wrapping round. When
+  // the last cycle's spills hold both, the search for a new slot stops as the banks come round again: the copy
+  // fails, and a node that is no copy still gets a slot.
+  {
+    scoped_value banks(GLOB_mem_banks, 4);
+    SPILL_Process_Init();
+    SPILL_Routine_Init();
+    const LOC one = home_of(VN_OPERATION, temp(), NO_CYCLE), other = home_of(VN_OPERATION, temp(), NO_CYCLE);
+    MEMBANK_Trace_Begin(nullptr);
+    spill_at(20, offset(one));
+    spill_at(20, offset(other));
+    EXPECT_FALSE(home_of(VN_COPY, temp(), 21));
+    EXPECT_TRUE(home_of(VN_OPERATION, temp(), NO_CYCLE));
+  }
 }

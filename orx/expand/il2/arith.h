@@ -36,5 +36,7 @@ void IL2_Expand_Eqt(STAT* stat);
 void IL2_Expand_Rel(STAT* stat);
 void IL2_Expand_Slct_Eqt(STAT* stat);
 void IL2_Expand_Slct_Rel(STAT* stat);
+void IL2_Expand_If_Eqt(STAT* stat);
+void IL2_Expand_If_Rel(STAT* stat);
 void IL2_Expand_Fmax(STAT* stat);
 void IL2_Expand_Fmin(STAT* stat);

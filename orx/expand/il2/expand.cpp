@@ -139,6 +139,8 @@ void expand_arithmetic_op(STAT* stat) {
     case OP_FMAX: return IL2_Expand_Fmax(stat);
     case OP_FMIN: return IL2_Expand_Fmin(stat);
     case OP_FSQRT: return IL2_Check_Fsqrt(stat);
+    case OP_IF_EQT: return IL2_Expand_If_Eqt(stat);
+    case OP_IF_REL: return IL2_Expand_If_Rel(stat);
     default: return check_is_il2(stat->oper);
   }
 }

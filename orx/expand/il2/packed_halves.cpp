@@ -2,7 +2,9 @@
 //
 // Where elements are counted, element 2i is the upper half of lane i and element 2i + 1 the lower one.
 
+#include "il2/arith.h"
 #include "il2/vector.h"
+#include "oper/construct.h"
 #include "util/fatal.h"
 
 using namespace formula;
@@ -23,18 +25,6 @@ VALUE* half_in_place(Rewriter& r, operation_word word, VALUE* value, packed_half
   if (half == HALF_UP) return shifted(SHIFT_LSR);
   // An unsigned conversion reads the whole lane.
   return word.is(OP_VILFLOAT) ? moved(compute(OP_VBAND, DTYPE_I64, u64(LOW_HALF), value)) : value;
-}
-
-operation_group plain_mask_group(operation_group packed) {
-  switch (packed) {
-    case OP_PMAND: return OP_MAND;
-    case OP_PMOR: return OP_MOR;
-    case OP_PMXOR: return OP_MXOR;
-    case OP_PMEQV: return OP_MEQV;
-    case OP_PMNND: return OP_MNND;
-    case OP_PMNEG: return OP_MNEG;
-    default: internal_error(nullptr);
-  }
 }
 
 // `scale` * (what the plain group counts in that half of the statement's mask) + `offset`.
@@ -91,22 +81,43 @@ void IL2_Expand_Plvs(STAT* stat) {
   r.become(is_float ? bit_and(lane, u64(~LOW_HALF)) : convert(r.dest->dtype, lane));
 }
 
-void IL2_Expand_Packed_Mask_Logic(STAT* stat) {
+namespace {
+
+// The upper and the lower mask of each source, in that order, then the plain group on the two uppers and on the two
+// lowers, joined again.
+void expand_by_mask_halves(STAT* stat, operation_group plain) {
   Rewriter r(stat);
   const OPER* op = stat->oper;
-  const auto result_of_half = [&](packed_half half) {
-    VALUE* a = IL2_Half_Mask(r, op->src1(), half);
-    VALUE* b = op->has(SLOT_src2) ? IL2_Half_Mask(r, op->src2(), half) : nullptr;
-    return r.let(compute(plain_mask_group(op->group()), DTYPE_I64, a, b));
-  };
-  VALUE *upper = result_of_half(HALF_UP), *lower = result_of_half(HALF_LO);
+  VALUE *a_upper = IL2_Half_Mask(r, op->src1(), HALF_UP), *a_lower = IL2_Half_Mask(r, op->src1(), HALF_LO);
+  VALUE *b_upper = nullptr, *b_lower = nullptr;
+  if (op->has(SLOT_src2)) {
+    b_upper = IL2_Half_Mask(r, op->src2(), HALF_UP);
+    b_lower = IL2_Half_Mask(r, op->src2(), HALF_LO);
+  }
+  VALUE* upper = r.let(compute(plain, DTYPE_I64, a_upper, b_upper));
+  VALUE* lower = r.let(compute(plain, DTYPE_I64, a_lower, b_lower));
   r.become(compute(OP_MCOMB, DTYPE_I128, upper, lower));
 }
 
+// The plain group's count in the upper and in the lower mask of the source.
+std::pair<VALUE*, VALUE*> counts_in_halves(Rewriter& r, const OPER* op, operation_group plain) {
+  VALUE *upper = IL2_Half_Mask(r, op->src1(), HALF_UP), *lower = IL2_Half_Mask(r, op->src1(), HALF_LO);
+  return {r.let(compute(plain, r.dest->dtype, upper)), r.let(compute(plain, r.dest->dtype, lower))};
+}
+
+}  // namespace
+
+void IL2_Expand_Pmand(STAT* stat) { expand_by_mask_halves(stat, OP_MAND); }
+void IL2_Expand_Pmor(STAT* stat) { expand_by_mask_halves(stat, OP_MOR); }
+void IL2_Expand_Pmxor(STAT* stat) { expand_by_mask_halves(stat, OP_MXOR); }
+void IL2_Expand_Pmeqv(STAT* stat) { expand_by_mask_halves(stat, OP_MEQV); }
+void IL2_Expand_Pmnnd(STAT* stat) { expand_by_mask_halves(stat, OP_MNND); }
+void IL2_Expand_Pmneg(STAT* stat) { expand_by_mask_halves(stat, OP_MNEG); }
+
 void IL2_Expand_Pmpopcnt(STAT* stat) {
   Rewriter r(stat);
-  VALUE* upper = count_in_half(r, stat->oper, OP_MPOPCNT, HALF_UP, 1, 0);
-  r.become(add(upper, count_in_half(r, stat->oper, OP_MPOPCNT, HALF_LO, 1, 0)));
+  const auto [upper, lower] = counts_in_halves(r, stat->oper, OP_MPOPCNT);
+  r.become(compute({OP_ADD, TC_SI32}, r.dest->dtype, upper, lower));
 }
 
 // The first element that is set.
@@ -116,9 +127,14 @@ void IL2_Expand_Pmldz(STAT* stat) {
   r.become(compute(OP_MIN, DTYPE_SI32, upper, count_in_half(r, stat->oper, OP_MLDZ, HALF_LO, 2, 1)));
 }
 
-// One past the last element that is set.
+// One past the last element that is set: the larger of 2 * upper - 1 and 2 * lower, as a select that becomes a MAX.
 void IL2_Expand_Pmtone(STAT* stat) {
   Rewriter r(stat);
-  VALUE* upper = count_in_half(r, stat->oper, OP_MTONE, HALF_UP, 2, -1);
-  r.become(compute(OP_MAX, DTYPE_SI32, upper, count_in_half(r, stat->oper, OP_MTONE, HALF_LO, 2, 0)));
+  const auto [upper, lower] = counts_in_halves(r, stat->oper, OP_MTONE);
+  const DTYPE dtype = r.dest->dtype;
+  VALUE* upper_twice = r.let(compute({OP_MUL, TC_SI32}, dtype, upper, CONST_Int(dtype, 2)));
+  VALUE* upper_end = r.let(compute({OP_SUB, TC_SI32}, dtype, upper_twice, CONST_Int(dtype, 1)));
+  VALUE* lower_end = r.let(compute({OP_MUL, TC_SI32}, dtype, lower, CONST_Int(dtype, 2)));
+  r.become(OPER_New_Select({OP_SLCT_REL, TC_SI32, CMP_GT}, r.dest, upper_end, lower_end, upper_end, lower_end));
+  IL2_Expand_Slct_Rel(stat);
 }

@@ -105,5 +105,9 @@ void IL2_Expand_Slct_Rel(STAT* stat) {
   if (!fold_select(stat) && !become_extreme(stat)) expand_to_conditional_move(stat);
 }
 
+// A branch keeps its comparison as it stands: the IL-3 expansion puts its operands in order.
+void IL2_Expand_If_Eqt(STAT*) {}
+void IL2_Expand_If_Rel(STAT*) {}
+
 void IL2_Expand_Fmax(STAT* stat) { expand_float_extreme(stat, CMP_GT); }
 void IL2_Expand_Fmin(STAT* stat) { expand_float_extreme(stat, CMP_LT); }

@@ -7,16 +7,24 @@
 
 #include "rewrite/rewriter.h"
 
-#define EXPANDED_BOTH(group, name) void name(STAT* stat);
+#define EXPANDED_BOTH(group, name, packed_name) \
+  void name(STAT* stat);                         \
+  void packed_name(STAT* stat);
 #define EXPANDED(group, name) void name(STAT* stat);
 #include "il2/vector_groups.def"
 
 // Applies the expander of the statement's group, if that has one.
 void IL2_Expand_Vector_Op(STAT* stat);
 
-// Splits a sum or product of more than two operands, plain or packed, into steps of the same group. Leaves any other
-// statement alone.
+// Split a sum or product of more than two operands, plain or packed, into steps of the same group, one group each;
+// IL2_Split_Polynomial picks by the group. Any other statement is left alone.
 void IL2_Expand_Polynomial_Op(STAT* stat);
+void IL2_Expand_Polynomial_Vgfmul(STAT* stat);
+void IL2_Expand_Polynomial_Vgimul(STAT* stat);
+void IL2_Expand_Polynomial_Pvgadd(STAT* stat);
+void IL2_Expand_Polynomial_Pvgfmul(STAT* stat);
+void IL2_Expand_Polynomial_Pvgimul(STAT* stat);
+void IL2_Split_Polynomial(STAT* stat);
 
 // Computes a packed operation with the plain operation `word`, once for each half.
 void IL2_Expand_By_Halves(STAT* stat, operation_word word);

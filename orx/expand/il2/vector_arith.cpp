@@ -66,12 +66,18 @@ void become_binary(STAT* stat, const binary_rule& rule, VALUE* a, VALUE* b) {
   r.become(same_type(r.pick(rule.plain, rule.packed), op, a, r.operand(b)));
 }
 
+void IL2_Expand_Vadd2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, ADD, a, b); }
+void IL2_Expand_Vmul2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, MULTIPLY, a, b); }
+void IL2_Expand_Vdiv2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, DIVIDE, a, b); }
+void IL2_Expand_Vband2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, AND, a, b); }
+void IL2_Expand_Vbor2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, OR, a, b); }
+
 // Only what is subtracted from may be a scalar.
 void IL2_Expand_Vsub2(STAT* stat, VALUE* a, VALUE* b) {
   if (is_scalar(a) || !is_scalar(b)) return become_binary(stat, SUBTRACT, a, b);
   Rewriter r(stat);
   VALUE* negated = CONST_Negate(constant_in(r.dest->dtype, b));
-  become_binary(stat, ADD, negated ? negated : r.let(same_type(OP_NEG, stat->oper, b)), a);
+  IL2_Expand_Vadd2(stat, negated ? negated : r.let(same_type(OP_NEG, stat->oper, b)), a);
 }
 
 // 0.0 - 0.0 is not the negative zero, and a product keeps the sign of a NaN: a floating negation flips the sign bit
@@ -79,20 +85,19 @@ void IL2_Expand_Vsub2(STAT* stat, VALUE* a, VALUE* b) {
 void become_negation(STAT* stat, VALUE* x) {
   const DTYPE dtype = stat->oper->dest()->dtype;
   if (!DTYPE_Is_Float(dtype) || P2OPT_negate_is_zero_minus)
-    return become_binary(stat, SUBTRACT, CONST_Make(dtype, 0), x);
+    return IL2_Expand_Vsub2(stat, CONST_Make(dtype, 0), x);
   VectorRewriter r(stat);
   x = constant_in(dtype, x);
   // A scalar operand that is no constant stays a product: the scalar expansion may have run already.
   if (is_scalar(x)) {
     VALUE* folded = CONST_Negate(x);
-    return folded ? r.become_copy(folded) : become_binary(stat, MULTIPLY, CONST_Make(dtype, -1), x);
+    return folded ? r.become_copy(folded) : IL2_Expand_Vmul2(stat, CONST_Make(dtype, -1), x);
   }
   VALUE* sign = r.packed ? si32(INT32_MIN) : u64(SIGN_BIT);
   r.become(compute(r.pick(OP_VBXOR, OP_PVBXOR), dtype, r.operand(sign), x));
 }
 
-void become_quotient(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, DIVIDE, a, b); }
-void become_reciprocal(STAT* stat, VALUE* x) { become_quotient(stat, CONST_Make(x->dtype, 1), x); }
+void become_reciprocal(STAT* stat, VALUE* x) { IL2_Expand_Vdiv2(stat, CONST_Make(x->dtype, 1), x); }
 
 // -a, in vector code unless a is a scalar constant, for a sum that goes on to subtract. The sum of the one inverted
 // term is built as an operation of its own: a formula of an n-ary group always has two operands.
@@ -149,9 +154,9 @@ void become_plain_shift(VectorRewriter& r, operation_word word, VALUE* value, VA
 
 void IL2_Expand_Vneg(STAT* stat) { become_negation(stat, stat->oper->src1()); }
 void IL2_Expand_Vgadd(STAT* stat) { expand_step(stat, ADD, IL2_Expand_Vsub2, become_negation); }
-void IL2_Expand_Vgfmul(STAT* stat) { expand_step(stat, MULTIPLY, become_quotient, become_reciprocal); }
+void IL2_Expand_Vgfmul(STAT* stat) { expand_step(stat, MULTIPLY, IL2_Expand_Vdiv2, become_reciprocal); }
 void IL2_Expand_Vgimul(STAT* stat) { expand_step(stat, MULTIPLY, nullptr, nullptr); }
-void IL2_Expand_Vdiv(STAT* stat) { become_quotient(stat, stat->oper->src1(), stat->oper->src2()); }
+void IL2_Expand_Vdiv(STAT* stat) { IL2_Expand_Vdiv2(stat, stat->oper->src1(), stat->oper->src2()); }
 
 // The operands of the logical groups are 0 or 1.
 void IL2_Expand_Vgandor(STAT* stat) {
@@ -162,7 +167,7 @@ void IL2_Expand_Vgandor(STAT* stat) {
   VALUE* ones = CONST_Int(r.dest->dtype, op->has(OPER_PROP_LOGICAL) ? 1 : -1);
   for (nary_term& term : terms)
     if (term.inverted) term = {r.let(exclusive_or(r, ones, term.value))};
-  become_binary(stat, op->logic() == LOGIC_AND ? AND : OR, terms[0].value, terms[1].value);
+  (op->logic() == LOGIC_AND ? IL2_Expand_Vband2 : IL2_Expand_Vbor2)(stat, terms[0].value, terms[1].value);
 }
 
 void IL2_Expand_Vgbxorop(STAT* stat) {
@@ -197,3 +202,16 @@ void IL2_Expand_Pvfabs(STAT* stat) {
 void IL2_Expand_Pvfsqrt(STAT* stat) { IL2_Expand_By_Halves(stat, stat->oper->with_group(OP_VFSQRT)); }
 
 void IL2_Expand_Pvmrg(STAT* stat) { stat->oper->src2() = VectorRewriter(stat).operand(stat->oper->src2()); }
+
+// A packed statement takes the plain group's expander: the rewriter takes the packed forms for it, and the halves
+// where the machine has no packed operation.
+void IL2_Expand_Pvneg(STAT* stat) { IL2_Expand_Vneg(stat); }
+void IL2_Expand_Pvgadd(STAT* stat) { IL2_Expand_Vgadd(stat); }
+void IL2_Expand_Pvgimul(STAT* stat) { IL2_Expand_Vgimul(stat); }
+void IL2_Expand_Pvgfmul(STAT* stat) { IL2_Expand_Vgfmul(stat); }
+void IL2_Expand_Pvdiv(STAT* stat) { IL2_Expand_Vdiv(stat); }
+void IL2_Expand_Pvmax_Pvmin(STAT* stat) { IL2_Expand_Vmax_Vmin(stat); }
+void IL2_Expand_Pvgandor(STAT* stat) { IL2_Expand_Vgandor(stat); }
+void IL2_Expand_Pvgbxorop(STAT* stat) { IL2_Expand_Vgbxorop(stat); }
+void IL2_Expand_Pvshift(STAT* stat) { IL2_Expand_Vshift(stat); }
+void IL2_Expand_Pvfmask(STAT* stat) { IL2_Expand_Vfmask(stat); }

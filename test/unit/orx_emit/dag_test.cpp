@@ -8,6 +8,7 @@
 #include "codegen/machine/resources.h"
 #include "codegen/scheduler/bindings.h"
 #include "codegen/scheduler/handlers.h"
+#include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/queues.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/scheduler.h"
@@ -981,4 +982,72 @@ TEST_F(Dag, ARestoreWaitsUntilAReaderIsDueOrNeedsItSoon) {
   EXPECT_TRUE(VN_Needs_Register_Soon(through_copy, bank));
   bank->registers_left = 0;
   EXPECT_FALSE(VN_Needs_Register_Soon(waiting, bank));
+}
+
+// Spill slots fit the value they hold, a 128-bit value gets an even bank, and a copy leaves alone the banks of the
+// last cycles' spills: the card of one in its own cycle, and fails when that leaves nothing.
+TEST_F(Dag, SpillSlotsFitTheirValuesAndAvoidBusyBanks) {
+  scoped_value heuristic(P3OPT_bank_stall_heuristic, CG_NO_STALLS);
+  scoped_value cards(GLOB_mem_cards, 1);
+  TEMP *vector_value = vector(), *pair = temp(DTYPE_F128);
+  build();
+  SPILL_Process_Init();
+  SPILL_Routine_Init();
+  auto node = [](VN_TYPE type, TEMP* value) {
+    VN* vn = VN_Allocate(type, 1);
+    vn->value = value;
+    return vn;
+  };
+  auto offset = [](LOC home) { return LOCMEM_Get_Value(LOC_Memory_Slot(home))->offset; };
+  auto home_of = [&](VN_TYPE type, TEMP* value, int now) {
+    LOC home = LOC_NULL;
+    return SPILL_Allocate(node(type, value), &home, now) ? home : LOC_NULL;
+  };
+  sch_cycle_state clock;
+  const LOC first = home_of(VN_OPERATION, temp(), NO_CYCLE);
+  auto spill_at = [&](int cycle, int64_t slot_offset) {
+    VN* spill = node(VN_COPY, temp());
+    VAR* slot = VAR_Create_Scalar("s", 8, slot_offset, 8, 1, DTYPE_I64);
+    VAR_Set_Pack(LOCMEM_Get_Value(LOC_Memory_Slot(first))->pack, slot);
+    spill->location = MEMLOC_Tag(pool_new<memory_location>(P3MEM_Work_Pool, slot));
+    clock.SCH_current_cycle = cycle;
+    MEMBANK_Note_Access(clock, spill);
+  };
+
+  // A spill of the cycle before stores where the copy's first new slot would be: that slot is passed over, and is
+  // later handed to a word, never to the vector.
+  const int64_t next_offset = offset(first) - 8;
+  MEMBANK_Trace_Begin(nullptr);
+  spill_at(9, next_offset);
+  const LOC copied = home_of(VN_COPY, temp(), 10);
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(offset(copied), next_offset - 8);
+  EXPECT_TRUE(LOCMEM_Get_Occupant(copied));
+  const LOC vector_home = home_of(VN_OPERATION, vector_value, NO_CYCLE);
+  EXPECT_EQ(LOCMEM_Get_Value(LOC_Memory_Slot(vector_home))->size, 2048u);
+  EXPECT_EQ(offset(home_of(VN_OPERATION, temp(), NO_CYCLE)), next_offset);
+
+  const LOC pair_home = home_of(VN_OPERATION, pair, NO_CYCLE);
+  EXPECT_EQ(LOCMEM_Get_Value(LOC_Memory_Slot(pair_home))->size, 16u);
+  EXPECT_EQ((offset(pair_home) >> 2) % 2, 0);
+
+  // On one card, a spill in the copy's own cycle leaves no bank: the copy fails and no slot is made.
+  spill_at(11, next_offset);
+  EXPECT_FALSE(home_of(VN_COPY, temp(), 11));
+  EXPECT_EQ(offset(home_of(VN_OPERATION, temp(), NO_CYCLE)), offset(pair_home) - 8);
+
+  // With four banks, word slots fall into banks 0 and 2 only, the offsets past the last bank wrapping round. When
+  // the last cycle's spills hold both, the search for a new slot stops as the banks come round again: the copy
+  // fails, and a node that is no copy still gets a slot.
+  {
+    scoped_value banks(GLOB_mem_banks, 4);
+    SPILL_Process_Init();
+    SPILL_Routine_Init();
+    const LOC one = home_of(VN_OPERATION, temp(), NO_CYCLE), other = home_of(VN_OPERATION, temp(), NO_CYCLE);
+    MEMBANK_Trace_Begin(nullptr);
+    spill_at(20, offset(one));
+    spill_at(20, offset(other));
+    EXPECT_FALSE(home_of(VN_COPY, temp(), 21));
+    EXPECT_TRUE(home_of(VN_OPERATION, temp(), NO_CYCLE));
+  }
 }

@@ -8,7 +8,10 @@
 
 #include "../routine_fixture.h"
 #include "codegen/listings/listings.h"
+#include "codegen/listings/loop_nest_queries.h"
 #include "codegen/machine/mop.h"
+#include "p3mem/p3mem.h"
+#include "source_info/position.h"
 
 namespace {
 
@@ -142,4 +145,44 @@ TEST_F(Listings, LoopFiguresLineUpTheirColons) {
   EXPECT_EQ(POSITION_Line_Or_Zero(nullptr), 0u);
 }
 
+// Two sibling loops in an outer one, by hand: depths, ancestors, children, and the deepest of those that hold a block.
+TEST_F(Listings, LoopNestQueriesFollowTheTree) {
+  BBLOCK *head = new_bblock(), *shared = new_bblock(), *other = new_bblock();
+  QLOOP outer, first, second;
+  const auto holding = [](std::initializer_list<BBLOCK*> blocks) {
+    bit_set* set = BBLOCK_Set_New_Empty(P3MEM_Work_Pool);
+    for (BBLOCK* block : blocks) BITSET_Add(set, block->number);
+    return set;
+  };
+  outer.header = head;
+  outer.bblocks = holding({head, shared, other});
+  first.bblocks = holding({shared});
+  second.bblocks = holding({shared, other});
+  outer.entrances = holding({head});
+  first.parent = second.parent = &outer;
+  outer.first_child = &first;
+  first.next_sibling = &second;
+  QLOOP_first = &outer;
+  outer.next = &first;
+  first.next = &second;
+
+  EXPECT_EQ(QLOOP_Depth(&outer), 0);
+  EXPECT_EQ(QLOOP_Depth(&second), 1);
+  EXPECT_EQ(QLOOP_Depth(nullptr), -1);
+  EXPECT_TRUE(QLOOP_Ancestors(&outer).empty());
+  EXPECT_EQ(QLOOP_Ancestors(&second), std::vector<QLOOP*>{&outer});
+  EXPECT_EQ(QLOOP_Children(&outer), (std::vector<QLOOP*>{&first, &second}));
+  EXPECT_TRUE(QLOOP_Is_Outermost(&outer) && !QLOOP_Is_Outermost(&first));
+  EXPECT_EQ(QLOOP_Loops_Containing(shared), (std::vector<QLOOP*>{&outer, &first, &second}));
+  EXPECT_EQ(QLOOP_Deepest(QLOOP_Loops_Containing(shared)), &first);
+  EXPECT_EQ(QLOOP_Deepest(QLOOP_Loops_Containing(other)), &second);
+  EXPECT_EQ(QLOOP_Deepest({}), nullptr);
+  EXPECT_EQ(QLOOP_Blocks_Of_Set(&outer, QLOOP_BBLOCKS), (std::vector<BBLOCK*>{head, shared, other}));
+  EXPECT_EQ(QLOOP_Blocks_Of_Set(&outer, QLOOP_ENTRANCES), std::vector<BBLOCK*>{head});
+  EXPECT_EQ(BBLOCK_Number(nullptr), -1);
+  EXPECT_EQ(POSITION_File_Id_Or_Minus_One(UNKNOWN_POSITION), -1);
+  QLOOP_first = nullptr;
+}
+
 }  // namespace
+

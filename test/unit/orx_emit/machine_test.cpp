@@ -231,6 +231,9 @@ TEST_F(MachineTest, LocationsAsText) {
   EXPECT_EQ(LOC_Format_Short(LOC_NULL), "");
   EXPECT_EQ(LOC_Format(LOC_Make_Register(REG_BANK_VECTOR, 5)), "$v0b.0 r5");
   EXPECT_EQ(LOC_Format_Short(LOC_Scalar(3)), "$s0.r3");
+  const LOC inverted{LOC_Scalar(3).word | uint64_t(1) << LOC::INVERTED_SHIFT};
+  EXPECT_TRUE(LOC_Equal(LOC_Scalar(3), LOC_Scalar(3)));
+  EXPECT_FALSE(LOC_Equal(LOC_Scalar(3), inverted));
 }
 
 // For the debugger. A bank's number follows its name without a label.

@@ -11,12 +11,16 @@
 #include "codegen/traces/expect.h"
 #include "codegen/traces/picker.h"
 #include "codegen/traces/schedule_record.h"
+#include "codegen/text_forms.h"
+#include "source_info/position.h"
 #include "codegen/traces/trace_stat.h"
 #include "codegen/valuenodes/vn.h"
 #include "const/temp_set.h"
+#include "const/ltconst.h"
 #include "const/value_text.h"
 #include "optimize_phases.h"
 #include "p2mem/p2mem.h"
+#include "util/streams.h"
 #include "util/text.h"
 
 namespace {
@@ -331,6 +335,31 @@ TEST_F(Traces, StatementsDominateThoseThatTheyPrecedeOnEveryPath) {
   EXPECT_FALSE(STAT_Strictly_Dominates(last, later));
   EXPECT_TRUE(STAT_Strictly_Dominates(first, last));
   EXPECT_FALSE(STAT_Strictly_Dominates(last, first));
+}
+
+}  // namespace
+
+namespace {
+
+// The dumps' texts: long ones are cut where the dump's column ends, and the branch to a compact mi's label.
+TEST_F(Traces, TextFormsAreCutAndBracketed) {
+  const std::string long_name(100, 'n');
+  VALUE* address = LTCONST_Var_Address(DTYPE_P64, variable(DTYPE_SI64, ALLOC_AUTO, long_name.c_str()));
+  EXPECT_GT(VALUE_Text(address).size(), 63u);
+  EXPECT_EQ(Format_IL_Value(address), VALUE_Text(address).substr(0, 63));
+  EXPECT_EQ(Format_IL_Value(x), VALUE_Text(x));
+
+  EXPECT_EQ(Position_File_Name(UNKNOWN_POSITION), "");
+  EXPECT_EQ(Position_File_Name(nullptr), "");
+  Machine_Model_Select(1, 1);
+  EXPECT_EQ(LOC_Format_Bracketed(LOC_Scalar(3)), "[ $s0.0 r3 ]");
+  EXPECT_EQ(LOC_Format_Bracketed(LOC_NULL), "[ LOC_NULL ]");
+
+  std::string written;
+  asm_capture_text = &written;
+  TS_Emit_Long_Branch("L_7");
+  asm_capture_text = nullptr;
+  EXPECT_EQ(written, "\tbr.l\t.L_7\n");
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include "il1/temps.h"
 #include "il2/arith.h"
 #include "il2/expand.h"
+#include "il2/terms.h"
 #include "il2/vector.h"
 #include "symtab/internal_variables.h"
 #include "tdu/block_order.h"
+#include "util/scoped_value.h"
 
 namespace {
 
@@ -207,14 +209,101 @@ TEST_F(ExpandTest, PositionsInAPairOfMasksInterleaveItsHalves) {
     pair->dtype = DTYPE_I128;
     append(block, OPER_New_Unary(row.group, position, pair, {nullptr, temp(DTYPE_SI32)}));
     IL2_Expand_Vector_Arithmetic_Ops();
+    std::vector<STAT*> halves;
     for (STAT* stat : block->stats()) {
+      if (stat->oper->is(OP_MGETHI, OP_MGETLO)) halves.push_back(stat);
       if (!stat->oper->is(OP_MLDZ, OP_MTONE, OP_MPOPCNT)) continue;
-      const int count = stat->prev->oper->is(OP_MGETHI) ? row.upper : row.lower;
-      STAT_Remove(stat->prev);
+      const auto made_by = [&](const STAT* half) { return half->oper->dest() == stat->oper->src1(); };
+      const STAT* half = *std::find_if(halves.begin(), halves.end(), made_by);
+      const int count = half->oper->is(OP_MGETHI) ? row.upper : row.lower;
       STAT_Replace_Oper(stat, OPER_New_Assign(stat->oper->dest(), input(DTYPE_SI32, count)));
     }
+    for (STAT* half : halves) STAT_Remove(half);
     EXPECT_EQ(finish_and_run(position), row.expected);
   }
+}
+
+// Both masks are split before the plain group works on the halves.
+TEST_F(ExpandTest, PairsOfMasksAreSplitThenJoined) {
+  const struct {
+    operation_group group;
+    bool binary;
+    const char* outline;
+  } cases[] = {
+      {OP_PMAND, true, "MGETHI MGETLO MGETHI MGETLO MAND MAND MCOMB"},
+      {OP_PMNND, true, "MGETHI MGETLO MGETHI MGETLO MNND MNND MCOMB"},
+      {OP_PMNEG, false, "MGETHI MGETLO MNEG MNEG MCOMB"},
+      {OP_PMPOPCNT, false, "MGETHI MGETLO MPOPCNT MPOPCNT ADD"},
+      {OP_PMTONE, false, "MGETHI MGETLO MTONE MTONE MUL SUB MUL MAX"},
+  };
+  for (const auto& row : cases) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    TEMP *a = IL_New_Mask_Temp(), *b = IL_New_Mask_Temp();
+    a->dtype = b->dtype = DTYPE_I128;
+    TEMP* dest = row.binary ? IL_New_Mask_Temp() : temp(DTYPE_SI32);
+    if (row.binary) dest->dtype = DTYPE_I128;
+    const vector_lanes lanes{nullptr, temp(DTYPE_SI32)};
+    append(block, row.binary ? OPER_New_Binary(row.group, dest, a, b, lanes) : OPER_New_Unary(row.group, dest, a, lanes));
+    IL2_Expand_Vector_Arithmetic_Ops();
+    EXPECT_EQ(outline(), row.outline) << row.outline;
+  }
+}
+
+// Vectors are chained in their order and the scalars, combined first, enter the last step.
+TEST_F(ExpandTest, LongVectorSumsAndProductsBecomeChains) {
+  TEMP *a = IL_New_Vector_Temp(DTYPE_F64), *b = IL_New_Vector_Temp(DTYPE_F64), *c = IL_New_Vector_Temp(DTYPE_F64);
+  TEMP *p = temp(DTYPE_F64), *q = temp(DTYPE_F64), *x = temp(DTYPE_F64);
+  const struct {
+    operation_word word;
+    std::vector<VALUE*> operands;
+    std::vector<int32_t> flags;
+    bool associative;
+    const char* outline;
+  } cases[] = {
+      {{OP_VGADD, TC_F64}, {a, p, b, q, c}, {0, 0, 1, 0, 0}, true, "GADD VGADD VGADD VGADD"},
+      {{OP_VGADD, TC_F64}, {a, p, b, q, c}, {0, 0, 1, 0, 0}, false, "VGADD VGADD VGADD VGADD"},
+      {{OP_VGADD, TC_F64}, {a, b}, {0, 1}, true, "VGADD"},
+      {{OP_VGFMUL, TC_F64}, {p, q, x}, {0, 0, 0}, true, "GFMUL VBRD"},
+      {operation_word(OP_PVGADD, TC_F32).with_half(HALF_UP), {a, p, b, c}, {0, 0, 0, 0}, true,
+       "PVGADD.UP PVGADD.UP PVGADD.UP"},
+  };
+  for (const auto& row : cases) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    scoped_value associative(P2OPT_associative_transformation, row.associative);
+    TEMP* dest = IL_New_Vector_Temp(DTYPE_F64);
+    STAT* split = append(block, OPER_New_Nary(row.word, dest, row.operands, row.flags, {nullptr, temp(DTYPE_SI32)}));
+    IL2_Split_Polynomial(split);
+    EXPECT_EQ(outline(), row.outline);
+    EXPECT_EQ(split->oper->dest(), dest);
+  }
+  // The sum above: t = p + q; U = A - B; W = U + C; dest = t + W.
+  for (STAT* stat : block->stats()) STAT_Remove(stat);
+  scoped_value associative(P2OPT_associative_transformation, true);
+  STAT* sum = append(block, OPER_New_Nary({OP_VGADD, TC_F64}, x, std::vector<VALUE*>{a, p, b, q, c},
+                                          std::vector<int32_t>{0, 0, 1, 0, 0}, {nullptr, temp(DTYPE_SI32)}));
+  IL2_Split_Polynomial(sum);
+  std::vector<STAT*> stats;
+  for (STAT* stat : block->stats()) stats.push_back(stat);
+  ASSERT_EQ(stats.size(), 4u);
+  EXPECT_EQ(IL2_Terms(stats[0]->oper)[0].value, p);
+  EXPECT_EQ(IL2_Terms(stats[1]->oper)[0].value, a);
+  EXPECT_EQ(IL2_Terms(stats[1]->oper)[1].value, b);
+  EXPECT_TRUE(IL2_Terms(stats[1]->oper)[1].inverted);
+  EXPECT_EQ(IL2_Terms(stats[2]->oper)[1].value, c);
+  EXPECT_EQ(IL2_Terms(stats[3]->oper)[0].value, stats[0]->oper->dest());
+  EXPECT_EQ(IL2_Terms(stats[3]->oper)[1].value, stats[2]->oper->dest());
+}
+
+// The vector expanders read two operands, so a long sum is split even where the setting asks for no splitting.
+TEST_F(ExpandTest, LongVectorSumsAreSplitWithoutPolynomialExpansion) {
+  scoped_value polynomial(P2OPT_expand_polynomial, false);
+  TEMP *a = IL_New_Vector_Temp(DTYPE_SI64), *b = IL_New_Vector_Temp(DTYPE_SI64), *c = IL_New_Vector_Temp(DTYPE_SI64);
+  append(block, OPER_New_Nary({OP_VGADD, TC_SI64}, IL_New_Vector_Temp(DTYPE_SI64), std::vector<VALUE*>{a, b, c},
+                              std::vector<int32_t>{0, 1, 0}, {nullptr, temp(DTYPE_SI32)}));
+  IL2_Expand_Polynomial_Vector_Arithmetic_Ops();
+  EXPECT_EQ(outline(), "VGADD");
+  IL2_Expand_Vector_Arithmetic_Ops();
+  EXPECT_EQ(outline(), "VSUB VADD");
 }
 
 // Each phase hands on only what the level it leaves may hold, and names the phase that has left the rest behind.

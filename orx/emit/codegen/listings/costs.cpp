@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codegen/listings/listings.h"
+#include "codegen/listings/loop_nest_queries.h"
 #include "codegen/machine/mop.h"
 #include "codegen/state.h"
 #include "il/qloop.h"
@@ -51,9 +52,7 @@ constexpr const char* REGLIST_Stack_Note =
 
 // ---- Loops
 
-const BBLOCK* MOP_Listing_Block(const MOP* mop) { return mop->emit_stat ? mop->emit_stat->bblock : nullptr; }
-const QLOOP* MOP_Listing_Loop(const MOP* mop) { return mop->emit_stat ? MOP_Listing_Block(mop)->qloop : nullptr; }
-int block_number(const MOP* mop) { return mop->emit_stat ? MOP_Listing_Block(mop)->number : -1; }
+int block_number(const MOP* mop) { return BBLOCK_Number(MOP_Listing_Block(mop)); }
 
 // Two blanks a level.
 std::string units(int count) { return std::string(2 * count, ' '); }

@@ -36,6 +36,8 @@ constexpr bool LOC_Is_Register(LOC loc) { return loc.tag() == LOC_TAG_REGISTER; 
 constexpr bool LOC_Is_Memory(LOC loc) { return loc.tag() == LOC_TAG_MEMORY; }
 constexpr bool LOC_Is_Delayed_Binding(LOC loc) { return loc.tag() == LOC_TAG_DELAYED; }
 constexpr bool LOC_Is_Inverted(LOC loc) { return loc.word >> LOC::INVERTED_SHIFT; }
+// The whole word: a register location with its inverted bit set is another location.
+constexpr bool LOC_Equal(LOC a, LOC b) { return a.word == b.word; }
 
 // ---- Records
 

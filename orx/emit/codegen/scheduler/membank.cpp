@@ -183,10 +183,9 @@ bool MEMBANK_Check_Slot(const VAR* slot, int now) {
   return answer == DIS_NO_CONFLICT || state.stall;
 }
 
-std::vector<const VAR*> MEMBANK_Recent_Spill_Slots() {
-  std::vector<const VAR*> slots;
-  for (const timed_access& access : state.recent)
-    if (access.slot) slots.push_back(access.slot);
+std::vector<MEMBANK_SLOT_ACCESS> MEMBANK_Recent_Spill_Accesses() {
+  std::vector<MEMBANK_SLOT_ACCESS> slots;
+  for (auto at = state.recent.rbegin(); at != state.recent.rend(); ++at) slots.push_back({at->slot, at->cycle, at->stalled});
   return slots;
 }
 

@@ -36,8 +36,14 @@ DIS_ANSWER MEMBANK_Entry_Conflict(const MEMBANK_ACCESS& x, const MEMBANK_ACCESS&
 
 // Whether a spill may store to the slot in the cycle `now`.
 bool MEMBANK_Check_Slot(const VAR* slot, int now);
-// The slots of the spills and restores with which an access in the current cycle could conflict.
-std::vector<const VAR*> MEMBANK_Recent_Spill_Slots();
+// A memory access of the last cycles, with the cycle it issued in and whether it issued in spite of a conflict.
+struct MEMBANK_SLOT_ACCESS {
+  const VAR* slot;  // of a spill or restore; null for any other access
+  int cycle;
+  bool stalled;
+};
+// The accesses still within the window, newest first.
+std::vector<MEMBANK_SLOT_ACCESS> MEMBANK_Recent_Spill_Accesses();
 
 // ---- For the scheduler
 

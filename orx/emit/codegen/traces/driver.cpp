@@ -199,6 +199,7 @@ void cg_process_init() {
   Machine_Model_Select(std::min<int>(GLOB_machine_type, 1), GLOB_machine_clusters);
   ME_Immediate_Bounds_Init();
   SCH_Process_Init();
+  SPILL_Process_Init();
 }
 
 void cg_trace_init() {

@@ -5,6 +5,7 @@
 
 #include "codegen/asmwriter/texts.h"
 #include "codegen/state.h"
+#include "codegen/text_forms.h"
 #include "codegen/traces/aregion.h"
 #include "source_info/position.h"
 #include "symtab/frame.h"
@@ -115,7 +116,7 @@ void EMIT_Compact_Mi(mi* m) {
     if (MI_Needs_Label(m)) VOM_Text(std::string(".").append(MI_Ensure_Label(m)).append(":\n"));
     for (const char* tag : m->tags) VOM_Local_Label(tag);
     EMIT_Mops(m);
-    if (MI_Needs_Branch(m)) VOM_Instruction(std::string("br.l\t.").append(MI_Ensure_Label(MI_Last_Successor(m))));
+    if (MI_Needs_Branch(m)) TS_Emit_Long_Branch(MI_Ensure_Label(MI_Last_Successor(m)));
   }
 
   if (shows_region && m->aregion_end)

@@ -4,6 +4,7 @@
 
 #include "codegen/machine/resources.h"
 #include "codegen/state.h"
+#include "codegen/text_forms.h"
 #include "codegen/traces/bank_tables.h"
 #include "codegen/traces/driver.h"
 #include "codegen/traces/picker.h"
@@ -19,7 +20,7 @@ std::string DEFUSE_Format_Locations(const def_use_list* list) {
   std::string text;
   for (const def_use_entry& entry : list->entries) {
     const LOC location = LOC_Resolve(entry.loc);
-    text += VALUE_Text(entry.value) + ":\t" + LOC_Format(location);
+    text += Format_IL_Value(entry.value) + ":\t" + LOC_Format(location);
     if (LOC_Is_Register(location))
       text += "\t= " + LOC_Format_Short(location) + (LOC_Is_Inverted(location) ? "\t(inverted)" : "");
     text += '\n';

@@ -1,4 +1,5 @@
 // Finds each loop's invariants and indexes, the test that counts its iterations, and their number if it is known.
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -387,8 +388,15 @@ namespace {
 // are still in the caches. Then the exits of each attempted loop, outer loops first: they change nothing that the
 // sets and increments read.
 void VEC_Find_Loop_Indexes_Of_Loop(QLOOP* outermost, const LoopStatements& statements) {
-  std::vector<QLOOP*> nest;  // a loop before those in it
-  for (QLOOP* loop = outermost; loop && loop != outermost->next_sibling; loop = loop->next) nest.push_back(loop);
+  std::vector<QLOOP*> nest;  // depth first, a loop before those in it and those before its next sibling
+  for (std::vector<QLOOP*> work{outermost}; !work.empty();) {
+    QLOOP* loop = work.back();
+    work.pop_back();
+    nest.push_back(loop);
+    const size_t siblings = work.size();
+    for (QLOOP* inner : loop->children()) work.push_back(inner);
+    std::reverse(work.begin() + siblings, work.end());
+  }
   for (auto loop = nest.rbegin(); loop != nest.rend(); ++loop) {
     const std::vector<STAT*> stats = statements.own(*loop);
     VEC_Collect_Loop_Temp_Sets(*loop, stats);

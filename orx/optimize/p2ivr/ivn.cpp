@@ -144,7 +144,9 @@ void find_stepping_variables(CLOOP& cloop) {
     STAT* incr = writer_of(cloop, temp);
     if (!incr->oper->is(OP_GADD) || !IVN_Is_Cycle(cloop, incr)) continue;
     const TUSE* use = only_varying_use(cloop, incr);
-    IVN ivn{is_tested(cloop, temp) ? IVN_PRIMARY : IVN_ORPHANED, temp, incr, other_operand(incr->oper, use->value())};
+    IVN ivn = IVN_New(is_tested(cloop, temp) ? IVN_PRIMARY : IVN_ORPHANED, temp);
+    ivn.incr = incr;
+    ivn.incr_value = other_operand(incr->oper, use->value());
     for (const TDEF* def : use->reaching_defs) {
       if (ivn.init || cloop.loop->contains(def->stat->bblock)) continue;
       ivn.init = def->stat;
@@ -174,15 +176,19 @@ void IVN_Find_Secondaries(IVN& root, const CLOOP& cloop) {
     for (STAT* stat : stats_computed_from(cloop, *ivn)) {
       TEMP* temp = VALUE_As_Temp(stat->oper->dest());
       if (temp == root.temp || TEMP_Set_Member(cloop.loop->header->live_temps_in, temp)) continue;
-      ivn->secondaries.push_front({IVN_SECONDARY, temp, stat, other_operand(stat->oper, ivn->temp)});
-      work.push_back(&ivn->secondaries.front());
+      IVN& secondary = ivn->secondaries.emplace_front(IVN_New(IVN_SECONDARY, temp));
+      secondary.incr = stat;
+      secondary.incr_value = other_operand(stat->oper, ivn->temp);
+      work.push_back(&secondary);
     }
   }
 }
 
 void find_clones(IVN& orphan, const CLOOP& cloop) {
   for (STAT* stat : stats_computed_from(cloop, orphan)) {
-    IVN clone{IVN_CLONE, VALUE_As_Temp(stat->oper->dest()), stat, other_operand(stat->oper, orphan.temp)};
+    IVN clone = IVN_New(IVN_CLONE, VALUE_As_Temp(stat->oper->dest()));
+    clone.incr = stat;
+    clone.incr_value = other_operand(stat->oper, orphan.temp);
     if (!is_tested(cloop, clone.temp) || (stat->oper->has(SLOT_operands) && !clone.incr_value)) continue;
     note_limit(cloop, clone);
     orphan.clones.push_front(std::move(clone));

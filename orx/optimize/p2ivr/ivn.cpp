@@ -7,6 +7,7 @@
 
 #include "analysis/loop_nest.h"
 #include "const/temp_set.h"
+#include "const/value_text.h"
 #include "il/dominators.h"
 #include "optimize_phases.h"
 #include "option/settings.h"
@@ -272,6 +273,12 @@ void InductionVariables::show() const {
 
 bool IVN_Stat_Precedes(const STAT* a, const STAT* b) {
   return a->bblock == b->bblock ? STAT_Is_After(a, b) : a->bblock->dfo_number < b->bblock->dfo_number;
+}
+
+void IVR_Print_Value(const VALUE* value) {
+  constexpr size_t shown = 31;
+  const std::string text = VALUE_Text(value);
+  fprintf(info_output_file, "%.*s%s", int(shown), text.c_str(), text.size() > shown ? "..." : "");
 }
 
 void CLOOP_Dump(const CLOOP& cloop) {

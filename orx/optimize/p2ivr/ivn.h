@@ -72,3 +72,5 @@ struct InductionVariables {
 bool IVN_Stat_Precedes(const STAT* a, const STAT* b);
 
 void CLOOP_Dump(const CLOOP& cloop);
+// For tracing: the value's text, cut after 31 characters.
+void IVR_Print_Value(const VALUE* value);

@@ -48,9 +48,12 @@ void replace_operand(OPER* op, const VALUE* old_value, VALUE* value) {
 // n > i becomes i < n.
 void orient_test(const CLOOP& cloop) {
   OPER* test = cloop.back_edge->oper;
-  if (!test->is(OP_IF_REL) || !cloop.is_invariant(test->src1()) || cloop.is_invariant(test->src2())) return;
+  if (!test->is(OP_IF_REL)) return;
+  const bool constant_first = VALUE_Is_Const(test->src1()) && VALUE_Is_Temp(test->src2());
+  const bool invariant_first = VALUE_Is_Temp(test->src1()) && cloop.is_invariant(test->src1());
+  if (!constant_first && !invariant_first) return;
   if (test->comparison() < CMP_GT || test->comparison() > CMP_LE)
-    return require(!VALUE_Is_Temp(test->src1()), "Unexpected relational operator kind.");
+    return require(constant_first, "Unexpected relational operator kind.");
   std::swap(test->src1(), test->src2());
   test->set_comparison(OPER_Comp_Swap(test->comparison()));
   IVR_changed = true;

@@ -232,10 +232,10 @@ bit_set* STAT_Live_Temps_Walk(bit_set* result, const STAT* stop, const BBLOCK* b
   return result;
 }
 
-bit_set* STAT_Live_Temps_Before(bit_set* result, const STAT* stat) {
+bit_set* STAT_Live_Temps_Before_Impl(bit_set* result, const STAT* stat) {
   return STAT_Live_Temps_Walk(result, stat->prev, stat->bblock, stat->bblock->live_temps_out);
 }
 
-bit_set* STAT_Live_Temps_After(bit_set* result, const STAT* stat) {
+bit_set* STAT_Live_Temps_After_Impl(bit_set* result, const STAT* stat) {
   return STAT_Live_Temps_Walk(result, stat, stat->bblock, stat->bblock->live_temps_out);
 }

@@ -13,8 +13,8 @@ inline bool LT_short_lived_mode = false;
 // Carries `live_out` back from the end of the block to just after `stop`, or with null to the block's start. These
 // overwrite `result` and return it.
 bit_set* STAT_Live_Temps_Walk(bit_set* result, const STAT* stop, const BBLOCK* block, const bit_set* live_out);
-bit_set* STAT_Live_Temps_Before(bit_set* result, const STAT* stat);
-bit_set* STAT_Live_Temps_After(bit_set* result, const STAT* stat);
+bit_set* STAT_Live_Temps_Before_Impl(bit_set* result, const STAT* stat);
+bit_set* STAT_Live_Temps_After_Impl(bit_set* result, const STAT* stat);
 
 // One step of that walk, for a caller that wants the set at every statement.
 void STAT_Live_Temps_Step_Back(bit_set* live, const STAT* stat);

@@ -18,9 +18,11 @@ void CSE_Full_Reset() {
   CSE_PACK_Init();
 }
 
+// An empty block still passes the chain's values on to its continuation.
 void CSE_Process_Block(BBLOCK* block, cse_scratch& scratch) {
+  if (!block->first_stat) return;
   CSE_block.start(block);
-  CSE_INTRIN_Clear();
+  if (CSE_run.dag_substitution || CSE_run.intrinsic_merging) CSE_INTRIN_Clear();
 
   CSE_Build_Block(block, scratch);
   CSE_Find_Dead_Nodes(scratch);

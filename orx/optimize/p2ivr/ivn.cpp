@@ -7,6 +7,7 @@
 
 #include "analysis/loop_nest.h"
 #include "const/temp_set.h"
+#include "const/value_text.h"
 #include "il/dominators.h"
 #include "optimize_phases.h"
 #include "option/settings.h"
@@ -144,7 +145,9 @@ void find_stepping_variables(CLOOP& cloop) {
     STAT* incr = writer_of(cloop, temp);
     if (!incr->oper->is(OP_GADD) || !IVN_Is_Cycle(cloop, incr)) continue;
     const TUSE* use = only_varying_use(cloop, incr);
-    IVN ivn{is_tested(cloop, temp) ? IVN_PRIMARY : IVN_ORPHANED, temp, incr, other_operand(incr->oper, use->value())};
+    IVN ivn = IVN_New(is_tested(cloop, temp) ? IVN_PRIMARY : IVN_ORPHANED, temp);
+    ivn.incr = incr;
+    ivn.incr_value = other_operand(incr->oper, use->value());
     for (const TDEF* def : use->reaching_defs) {
       if (ivn.init || cloop.loop->contains(def->stat->bblock)) continue;
       ivn.init = def->stat;
@@ -174,15 +177,19 @@ void IVN_Find_Secondaries(IVN& root, const CLOOP& cloop) {
     for (STAT* stat : stats_computed_from(cloop, *ivn)) {
       TEMP* temp = VALUE_As_Temp(stat->oper->dest());
       if (temp == root.temp || TEMP_Set_Member(cloop.loop->header->live_temps_in, temp)) continue;
-      ivn->secondaries.push_front({IVN_SECONDARY, temp, stat, other_operand(stat->oper, ivn->temp)});
-      work.push_back(&ivn->secondaries.front());
+      IVN& secondary = ivn->secondaries.emplace_front(IVN_New(IVN_SECONDARY, temp));
+      secondary.incr = stat;
+      secondary.incr_value = other_operand(stat->oper, ivn->temp);
+      work.push_back(&secondary);
     }
   }
 }
 
 void find_clones(IVN& orphan, const CLOOP& cloop) {
   for (STAT* stat : stats_computed_from(cloop, orphan)) {
-    IVN clone{IVN_CLONE, VALUE_As_Temp(stat->oper->dest()), stat, other_operand(stat->oper, orphan.temp)};
+    IVN clone = IVN_New(IVN_CLONE, VALUE_As_Temp(stat->oper->dest()));
+    clone.incr = stat;
+    clone.incr_value = other_operand(stat->oper, orphan.temp);
     if (!is_tested(cloop, clone.temp) || (stat->oper->has(SLOT_operands) && !clone.incr_value)) continue;
     note_limit(cloop, clone);
     orphan.clones.push_front(std::move(clone));
@@ -266,6 +273,12 @@ void InductionVariables::show() const {
 
 bool IVN_Stat_Precedes(const STAT* a, const STAT* b) {
   return a->bblock == b->bblock ? STAT_Is_After(a, b) : a->bblock->dfo_number < b->bblock->dfo_number;
+}
+
+void IVR_Print_Value(const VALUE* value) {
+  constexpr size_t shown = 31;
+  const std::string text = VALUE_Text(value);
+  fprintf(info_output_file, "%.*s%s", int(shown), text.c_str(), text.size() > shown ? "..." : "");
 }
 
 void CLOOP_Dump(const CLOOP& cloop) {

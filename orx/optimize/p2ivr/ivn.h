@@ -32,6 +32,9 @@ struct IVN {
   std::list<IVN> secondaries = {};
 };
 
+// A record of the kind for the temp, with nothing found yet of how it is computed.
+inline IVN IVN_New(IVN_KIND kind, TEMP* temp) { return IVN{kind, temp, nullptr}; }
+
 // A loop without inner loops, whose only exit is the test that closes it.
 struct CLOOP {
   // The statements are those of QLOOP_Stats.
@@ -69,3 +72,5 @@ struct InductionVariables {
 bool IVN_Stat_Precedes(const STAT* a, const STAT* b);
 
 void CLOOP_Dump(const CLOOP& cloop);
+// For tracing: the value's text, cut after 31 characters.
+void IVR_Print_Value(const VALUE* value);

@@ -18,17 +18,26 @@ int temp_count = 0;
 
 TEMP* IVR_New_Temp(DTYPE dtype) { return TEMP_Create(dtype, SYMTAB_Make_Qualified_Name("ivr", "ivr", ++temp_count)); }
 
+STAT* IVR_Make_Assign(VALUE* dest, VALUE* source, const STAT* model) { return IL_New_Assign_Stat(dest, source, model); }
+
 STAT* IVR_Make_Convert(VALUE* dest, VALUE* source, const STAT* model) {
   if (CONST_Is_Int(source)) source = CONST_Int(dest->dtype, CONST_Int_Value(source));
-  if (source->dtype == dest->dtype) return IL_New_Assign_Stat(dest, source, model);
+  if (source->dtype == dest->dtype) return IVR_Make_Assign(dest, source, model);
   return new_stat(OPER_Inherit(OPER_New_Conversion(OP_CONV, dest, source), model->oper));
 }
 
-// dest = a + b, or a - b.
-STAT* IVR_Make_Sum(VALUE* dest, VALUE* a, VALUE* b, bool negate_b, const STAT* model) {
+// dest = a + b, with either negated; two constants are added here, wrapping as the destination's type does.
+STAT* IVR_Make_Sum(VALUE* dest, VALUE* a, VALUE* b, bool negate_a, bool negate_b, const STAT* model) {
   const operand_type_code type = VALUE_Type_Code(dest);
   require(TC_Is_Word_Integer(type), "Unexpected value type");
-  return new_stat(OPER_Inherit(OPER_New_Nary({OP_GADD, type}, dest, {b, a}, {negate_b, false}), model->oper));
+  if (CONST_Is_Int(a) && CONST_Is_Int(b)) {
+    auto term = [](const VALUE* value, bool negate) {
+      const uint64_t bits = CONST_Int_Value(value);
+      return negate ? 0 - bits : bits;
+    };
+    return IVR_Make_Assign(dest, CONST_Int(dest->dtype, int64_t(term(a, negate_a) + term(b, negate_b))), model);
+  }
+  return new_stat(OPER_Inherit(OPER_New_Nary({OP_GADD, type}, dest, {b, a}, {negate_b, negate_a}), model->oper));
 }
 
 void replace_operand(OPER* op, const VALUE* old_value, VALUE* value) {
@@ -39,9 +48,12 @@ void replace_operand(OPER* op, const VALUE* old_value, VALUE* value) {
 // n > i becomes i < n.
 void orient_test(const CLOOP& cloop) {
   OPER* test = cloop.back_edge->oper;
-  if (!test->is(OP_IF_REL) || !cloop.is_invariant(test->src1()) || cloop.is_invariant(test->src2())) return;
+  if (!test->is(OP_IF_REL)) return;
+  const bool constant_first = VALUE_Is_Const(test->src1()) && VALUE_Is_Temp(test->src2());
+  const bool invariant_first = VALUE_Is_Temp(test->src1()) && cloop.is_invariant(test->src1());
+  if (!constant_first && !invariant_first) return;
   if (test->comparison() < CMP_GT || test->comparison() > CMP_LE)
-    return require(!VALUE_Is_Temp(test->src1()), "Unexpected relational operator kind.");
+    return require(constant_first, "Unexpected relational operator kind.");
   std::swap(test->src1(), test->src2());
   test->set_comparison(OPER_Comp_Swap(test->comparison()));
   IVR_changed = true;
@@ -101,10 +113,11 @@ class Reduction {
   STAT* start_variable(TEMP* variable, VALUE* start) {
     VALUE* step =
         converted_before_loop(increment_.step, DTYPE_Is_Pointer(variable->dtype) ? DTYPE_SI64 : variable->dtype);
-    secondary_.init = IVR_Append_Preloop(before_ ? IVR_Make_Sum(variable, start, step, !increment_.subtracted, stat_)
-                                                 : IL_New_Assign_Stat(variable, start, stat_));
+    secondary_.init =
+        IVR_Append_Preloop(before_ ? IVR_Make_Sum(variable, start, step, false, !increment_.subtracted, stat_)
+                                   : IVR_Make_Assign(variable, start, stat_));
     IVR_changed = true;
-    return IVR_Make_Sum(variable, variable, step, increment_.subtracted, stat_);
+    return IVR_Make_Sum(variable, variable, step, false, increment_.subtracted, stat_);
   }
 
   // The secondary steps itself.

@@ -103,6 +103,8 @@ DerivedTemp& IVS_Base_Derived(const BasicVariable& variable, Base& base);
 const SUM* IVS_Value_Sum(VALUE* value, DTYPE dtype);
 // The address among the terms of a sum, if there is just one.
 const SUM_PAIR* IVS_Pointer_Term(const SUM* sum);
+// The sum without the term that IVS_Pointer_Term found, given as a sum of its own.
+const SUM* IVS_Strip_Symbol(const SUM* sum, const SUM* symbol);
 
 TEMP* IVS_New_Temp(DTYPE dtype, const TEMP* namesake = nullptr);
 

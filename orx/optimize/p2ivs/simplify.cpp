@@ -110,7 +110,7 @@ std::vector<Base*> candidate_bases(BasicVariable& variable, const MemoryGroup& g
   add(rest);
   if (const SUM_PAIR* pointer = IVS_Pointer_Term(rest)) {
     const SUM* alone = DE_Make_Term_Sum(IVS_pool, pointer->term);
-    rest = DE_Subtract_Sums(IVS_pool, DE_UNLIMITED, rest, alone);
+    rest = IVS_Strip_Symbol(rest, alone);
     add(rest);
     if (!rest->is_constant()) add(alone);
   }
@@ -186,6 +186,12 @@ const SUM_PAIR* IVS_Pointer_Term(const SUM* sum) {
     if (is_pointer && std::exchange(found, &pair)) return nullptr;
   }
   return found;
+}
+
+const SUM* IVS_Strip_Symbol(const SUM* sum, const SUM* symbol) {
+  const SUM* rest = DE_Subtract_Sums(IVS_pool, DE_UNLIMITED, sum, symbol);
+  require(rest && rest->pairs.size() + 1 == sum->pairs.size(), "Diophantine expression failure.");
+  return rest;
 }
 
 Base& IVS_Find_Or_Add_Base(BasicVariable& variable, LinearFunction function, bool wide) {

@@ -18,6 +18,14 @@ struct counting_test {
   std::optional<int64_t> step() const;
 };
 
+// How often a loop runs whose index starts at `init`, adds `step` (a constant; subtracts it when `subtract` is set)
+// and is compared after each addition: the loop goes on while (index `comparison` `limit`). Both ends constant give a
+// constant count; otherwise the count is a value of the program, or null when it is known only at run time. `exact`
+// is cleared where the count cannot be trusted (the result is then of no use); `rewritten` is set where the count of
+// a loop that runs from -(x - 1) up to 0 is x. A protected loop is entered only where its test holds on entry.
+VALUE* VEC_Iteration_Count(const QLOOP* loop, INDEX_INFO* index, VALUE* init, VALUE* step, VALUE* limit, bool subtract,
+                           bool is_protected, comparison_code comparison, bool& exact, bool& rewritten);
+
 // None when the closing test does not compare an index with an invariant.
 std::optional<counting_test> VEC_Counting_Test(const QLOOP* loop);
 

@@ -1,4 +1,5 @@
 // Finds each loop's invariants and indexes, the test that counts its iterations, and their number if it is known.
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -82,6 +83,19 @@ std::optional<int64_t> constant_count(const counting_test& test, int64_t step) {
   return count;
 }
 
+// Whether the count follows from the index's start, step and limit alone: the test reads the index just after its
+// addition, in the index's own type, and the first addition does not wrap round in that type. Otherwise the count is
+// taken from the first value that the test sees, in the test's type.
+bool counts_from_start(const counting_test& test, int64_t step) {
+  if (test.definition || test.increments != 1 || test.index->Index_Temp->dtype != test.dtype) return false;
+  const wide_int start = value_in(test.dtype, CONST_Unsigned_Value(test.index->Init));
+  if (value_in(test.dtype, CONST_Unsigned_Value(test.index->Init) + uint64_t(step)) != start + step) return false;
+  // The ends are read as SI64 values. An order of unsigned values at or past 2^63 is not that of those.
+  const wide_int limit = value_in(test.dtype, CONST_Unsigned_Value(test.limit));
+  const wide_int most = std::numeric_limits<int64_t>::max();
+  return test.relation == CMP_EQ || test.relation == CMP_NE || (start <= most && limit <= most);
+}
+
 // The x of a loop that runs from -(x - 1) up to 0, or null.
 VALUE* negated_start_count(const QLOOP* loop, const INDEX_INFO* index) {
   const STAT* stat = index->Init_Stat;
@@ -99,17 +113,96 @@ VALUE* negated_start_count(const QLOOP* loop, const INDEX_INFO* index) {
   return VEC_Invariant_Temp(loop, count) ? count : nullptr;
 }
 
+// SI64 arithmetic of the count: a step that overflows clears `exact`, and so does a count that is refused, which
+// the caller then takes as no count at all.
+struct count_arithmetic {
+  bool& exact;
+
+  std::optional<int64_t> add(std::optional<int64_t> a, int64_t b) const {
+    int64_t sum;
+    if (a && !__builtin_add_overflow(*a, b, &sum)) return sum;
+    exact = false;
+    return std::nullopt;
+  }
+  std::optional<int64_t> divide(std::optional<int64_t> a, int64_t b) const {
+    if (a && !(*a == std::numeric_limits<int64_t>::min() && b == -1)) return *a / b;
+    exact = false;
+    return std::nullopt;
+  }
+  VALUE* refused() const {
+    exact = false;
+    return CONST_Int(DTYPE_SI64, std::numeric_limits<int64_t>::max());
+  }
+  VALUE* result(std::optional<int64_t> count) const { return count ? CONST_Int(DTYPE_SI64, *count) : nullptr; }
+};
+
+// Both ends constant, d = limit - start: the count, row by row of the comparison.
+VALUE* constant_iterations(comparison_code c, int64_t d, int64_t s, bool is_protected, const count_arithmetic& math) {
+  switch (c) {
+    case CMP_EQ:
+      if (s == 0) return d != 0 && !is_protected ? math.result(1) : math.refused();
+      return math.result(is_protected || d != s ? 1 : 2);
+    case CMP_NE: {
+      if (s == 0) return d == 0 && !is_protected ? math.result(1) : math.refused();
+      const std::optional<int64_t> q = math.divide(d, s);
+      if (!q) return nullptr;
+      return *q * s != d || *q < 0 ? math.refused() : math.result(q);
+    }
+    case CMP_GT:
+      if (!is_protected && s < d) return math.result(1);
+      return s >= 0 ? math.refused() : math.result(math.divide(math.add(math.add(d, s), 1), s));
+    case CMP_GE:
+      if (!is_protected && s < d) return math.result(1);
+      return s >= 0 ? math.refused() : math.result(math.add(math.divide(d, s), 1));
+    case CMP_LT:
+      if (!is_protected && s >= d) return math.result(1);
+      return s <= 0 ? math.refused() : math.result(math.divide(math.add(math.add(d, s), -1), s));
+    case CMP_LE:
+      if (!is_protected && s > d) return math.result(1);
+      return s <= 0 ? math.refused() : math.result(math.add(math.divide(d, s), 1));
+    default: internal_error("Illegal comp");
+  }
+}
+
+// One end known only at run time: a value of the program where the count is one, else null.
+VALUE* symbolic_iterations(const QLOOP* loop, INDEX_INFO* index, VALUE* init, VALUE* limit, comparison_code c,
+                           int64_t s, const count_arithmetic& math, bool& rewritten) {
+  const bool unit_step = s == 1 || s == -1;
+  switch (c) {
+    case CMP_EQ:
+      if (P2OPT_vec_enable_if_eqt && unit_step) return nullptr;
+      return s == 0 ? math.result(1) : math.refused();
+    case CMP_NE: return (P2OPT_vec_enable_if_eqt && unit_step) || s == 0 ? nullptr : math.refused();
+    case CMP_GT:
+      if (s >= 0) return math.refused();
+      return s == -1 && CONST_Is_Int(limit, 0) ? init : nullptr;
+    case CMP_GE:
+      if (s >= 0) return math.refused();
+      return s == -1 && CONST_Is_Int(limit, 1) ? init : nullptr;
+    case CMP_LT:
+      if (s <= 0) return math.refused();
+      return s == 1 && CONST_Is_Int(init, 0) ? limit : nullptr;
+    case CMP_LE: {
+      if (s <= 0) return math.refused();
+      if (s == 1 && CONST_Is_Int(init, 1)) return limit;
+      if (s != 1 || !CONST_Is_Int(limit, 0) || !P2OPT_vec_new_loop_length) return nullptr;
+      // The index keeps the statement that gives its start: the derivations read the start from there.
+      VALUE* count = negated_start_count(loop, index);
+      rewritten = count;
+      return count;
+    }
+    default: internal_error("Illegal comp");
+  }
+}
+
 // A value of the program that is the count, unless it is below 1; or null.
 VALUE* symbolic_count(QLOOP* loop, const counting_test& test, int64_t step) {
-  VALUE *init = test.index->Init, *limit = test.limit;
   if (test.increments != 1 || test.index->Index_Temp->dtype != test.dtype) return nullptr;
-  if (step == -1 && test.relation == CMP_GT && CONST_Is_Int(limit, 0)) return init;
-  if (step == -1 && test.relation == CMP_GE && CONST_Is_Int(limit, 1)) return init;
-  if (step == 1 && test.relation == CMP_LT && CONST_Is_Int(init, 0)) return limit;
-  if (step == 1 && test.relation == CMP_LE && CONST_Is_Int(init, 1)) return limit;
-  if (step != 1 || test.relation != CMP_LE || !CONST_Is_Int(limit, 0) || !P2OPT_vec_new_loop_length) return nullptr;
-  VALUE* count = negated_start_count(loop, test.index);
-  loop->info->new_loop_length_p = count;
+  bool exact = true, rewritten = false;
+  VALUE* count = VEC_Iteration_Count(loop, test.index, test.index->Init, CONST_Int(DTYPE_SI64, step), test.limit, false,
+                                     loop->info->protected_loop, test.relation, exact, rewritten);
+  if (!exact) return nullptr;
+  loop->info->new_loop_length_p = rewritten;
   return count;
 }
 
@@ -142,9 +235,16 @@ bool VEC_Exit_Iteration_Count(QLOOP* loop) {
   VALUE* count = nullptr;
   const std::optional<int64_t> step = test->step();
   if (step && CONST_Is_Int(test->index->Init) && CONST_Is_Int(test->limit)) {
-    const std::optional<int64_t> constant = constant_count(*test, *step);
-    if (!constant) return false;
-    count = CONST_Int(DTYPE_SI64, *constant);
+    if (counts_from_start(*test, *step)) {
+      bool exact = true, rewritten = false;
+      count = VEC_Iteration_Count(loop, test->index, test->index->Init, CONST_Int(DTYPE_SI64, *step), test->limit,
+                                  false, loop->info->protected_loop, test->relation, exact, rewritten);
+      if (!exact) return false;
+    } else {
+      const std::optional<int64_t> constant = constant_count(*test, *step);
+      if (!constant) return false;
+      count = CONST_Int(DTYPE_SI64, *constant);
+    }
   } else if (test->relation == CMP_NE && !P2OPT_vec_enable_if_eqt) {
     return false;
   } else if (step) {
@@ -204,13 +304,13 @@ const BBLOCK* VEC_First_Bad_Middle_Exit(QLOOP* loop) {
 void VEC_Analyse_Loop_Exits(QLOOP* loop) {
   QLOOP_INFO* info = loop->info;
   const BBLOCK* bad_exit = VEC_First_Bad_Middle_Exit(loop);
-  if (bad_exit && bad_exit->number < info->latch_block->number)
-    return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
+  if (bad_exit && bad_exit->number < info->latch_block->number) return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
   if (!VEC_Exit_Iteration_Count(loop)) return refuse(loop, MSG_UNVECTORIZABLE_LOOP_STRUCTURE);
 
   const int64_t threshold =
       info->directives->vector_threshold ? info->directives->vector_threshold : P2OPT_vec_threshold;
-  if (VALUE_Is_Const(info->loop_length) && CONST_Int_Value(info->loop_length) < threshold) {
+  if (VALUE_Is_Const(info->loop_length) &&
+      (CONST_Int_Value(info->loop_length) <= 0 || CONST_Int_Value(info->loop_length) < threshold)) {
     refuse(loop, MSG_ITERATION_COUNT_TOO_SMALL);
     info->cannot_be_forced = bad_exit != nullptr;
   } else if (bad_exit) {
@@ -224,6 +324,29 @@ DTYPE compared_dtype(operand_type_code type) {
 }
 
 }  // namespace
+
+VALUE* VEC_Iteration_Count(const QLOOP* loop, INDEX_INFO* index, VALUE* init, VALUE* step, VALUE* limit, bool subtract,
+                           bool is_protected, comparison_code comparison, bool& exact, bool& rewritten) {
+  exact = true;
+  const count_arithmetic math{exact};
+  auto value_of = [](VALUE* value) -> std::optional<int64_t> {
+    if (!CONST_Is_Int(value)) return std::nullopt;
+    VALUE* cast = CONST_Cast(DTYPE_SI64, value);
+    require(cast, "Can't calculate const convert");
+    return CONST_Int_Value(cast);
+  };
+  std::optional<int64_t> s = value_of(step);
+  require(s.has_value(), "Can't calculate const convert");
+  if (subtract) {
+    if (*s == std::numeric_limits<int64_t>::min()) return exact = false, nullptr;
+    s = -*s;
+  }
+  const std::optional<int64_t> i = value_of(init), l = value_of(limit);
+  if (!i || !l) return symbolic_iterations(loop, index, init, limit, comparison, *s, math, rewritten);
+  int64_t d;
+  if (__builtin_sub_overflow(*l, *i, &d)) return exact = false, nullptr;
+  return constant_iterations(comparison, d, *s, is_protected, math);
+}
 
 std::optional<int64_t> counting_test::step() const {
   if (!CONST_Is_Int(index->Incr)) return std::nullopt;
@@ -258,15 +381,34 @@ std::optional<counting_test> VEC_Counting_Test(const QLOOP* loop) {
   return test;
 }
 
-void VEC_Find_Loop_Indexes() {
-  // A loop's increments are found as soon as its sets are, while its statements are still in the caches. They depend
-  // on the sets of that loop alone, and the exits of other loops, looked at below, change nothing that they read.
-  const LoopStatements statements;
-  for (QLOOP* loop : routine_qloops_reversed()) {
-    const std::vector<STAT*> stats = statements.own(loop);
-    VEC_Collect_Loop_Temp_Sets(loop, stats);
-    if (VEC_Is_Attempted(loop)) VEC_Find_Index_Increments(loop, stats);
+namespace {
+
+// The loops of one outermost loop's nest. Every loop's temp sets are found, inner loops first, since a loop's sets
+// leave out what its inner loops define; a loop's increments are found as soon as its sets are, while its statements
+// are still in the caches. Then the exits of each attempted loop, outer loops first: they change nothing that the
+// sets and increments read.
+void VEC_Find_Loop_Indexes_Of_Loop(QLOOP* outermost, const LoopStatements& statements) {
+  std::vector<QLOOP*> nest;  // depth first, a loop before those in it and those before its next sibling
+  for (std::vector<QLOOP*> work{outermost}; !work.empty();) {
+    QLOOP* loop = work.back();
+    work.pop_back();
+    nest.push_back(loop);
+    const size_t siblings = work.size();
+    for (QLOOP* inner : loop->children()) work.push_back(inner);
+    std::reverse(work.begin() + siblings, work.end());
   }
-  for (QLOOP* loop : routine_qloops())
+  for (auto loop = nest.rbegin(); loop != nest.rend(); ++loop) {
+    const std::vector<STAT*> stats = statements.own(*loop);
+    VEC_Collect_Loop_Temp_Sets(*loop, stats);
+    if (VEC_Is_Attempted(*loop)) VEC_Find_Index_Increments(*loop, stats);
+  }
+  for (QLOOP* loop : nest)
     if (VEC_Is_Attempted(loop)) VEC_Analyse_Loop_Exits(loop);
+}
+
+}  // namespace
+
+void VEC_Find_Loop_Indexes() {
+  const LoopStatements statements;
+  for (QLOOP* outermost : outermost_qloops()) VEC_Find_Loop_Indexes_Of_Loop(outermost, statements);
 }

@@ -168,13 +168,16 @@ bool scan_statement(QLOOP* loop, const STAT* stat, LoopSize& size) {
   size.memory_references += OPER_Is_Memref(op);
   if (is_accumulation(op)) VEC_Add_Sll_Copy(loop, stat);
 
-  if (op->volatility() == SUPER_VOL || (OPER_Is_Memref(op) && OPER_Is_Volatile(op)) || op->is(OP_ASM, OP_EASM)) {
-    report(loop, MSG_OBSTRUCTIVE_STATEMENT);
-    return false;
-  }
+  // A volatile access obstructs as well: its elements may not be read or written together.
+  const bool volatile_like = op->volatility() == SUPER_VOL || (OPER_Is_Memref(op) && OPER_Is_Volatile(op));
+  const bool assembly = op->is(OP_ASM, OP_EASM);
+  for (bool obstructs : {volatile_like, assembly})
+    if (obstructs) report(loop, MSG_OBSTRUCTIVE_STATEMENT);
+  if (volatile_like || assembly) return false;
   if (!OPER_Is_Call(op)) return true;
+  if (!VEC_Call_Has_Vector_Form(loop, stat)) return false;
   ++size.calls;
-  return VEC_Call_Has_Vector_Form(loop, stat);
+  return true;
 }
 
 bool VEC_Scan_Loop_Statements(QLOOP* loop, LoopSize& size) {

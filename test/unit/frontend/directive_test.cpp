@@ -2,7 +2,6 @@
 
 #include "cfei/directive.h"
 
-#include <algorithm>
 #include <set>
 #include <string>
 
@@ -66,33 +65,27 @@ class Directives : public PragmaTest {
 
 const loop_directive_set& of(const a_statement* statement) { return *statement->directives; }
 
-// The keywords of a comma-separated list.
-std::set<std::string> keywords(const std::string& list) {
-  std::set<std::string> result;
-  for (size_t from = 0; from <= list.size();) {
-    const size_t comma = std::min(list.find(',', from), list.size());
-    result.insert(list.substr(from, comma - from));
-    from = comma + 1;
-  }
-  return result;
+std::set<std::string> keyword_set(const std::string& list) {
+  const std::vector<std::string> items = comma_separated(list);
+  return {items.begin(), items.end()};
 }
 
 // Every row of the directive table against the lists of what each directive binds to and which loops of a block it
 // reaches; a directive named in no list is a loop directive without a block form.
 TEST(DirectiveTable, EachKindBindsAndReachesAsListed) {
-  const auto statement = keywords("options,_lastprivate_if");
-  const auto block = keywords("parallel sections,section,vector_length,vector_mask,parallel");
+  const auto statement = keyword_set("options,_lastprivate_if");
+  const auto block = keyword_set("parallel sections,section,vector_length,vector_mask,parallel");
   const auto statement_or_loop =
-      keywords("atomic,vreg,pvreg,inline,noinline,always_inline,never_inline,inline_complete");
-  const auto every_loop = keywords(
+      keyword_set("atomic,vreg,pvreg,inline,noinline,always_inline,never_inline,inline_complete");
+  const auto every_loop = keyword_set(
       "assoc,noassoc,delinearize,nodelinearize,nodiagnostic,lstval,nolstval,move,move_unsafe,nomove,sparse,nosparse,"
       "split,nosplit,notransform,vob,novob,info_runtime_shortloop,info_strip_loop,move_invariants_outer,"
       "nomove_invariants_outer,replace_loop_equation");
-  const auto outermost = keywords(
+  const auto outermost = keyword_set(
       "cncall,collapse,nocollapse,concurrent,noconcurrent,concurrent_threshold,interchange,nointerchange,"
       "outerloop_unroll,noouterloop_unroll,select_vector,sync,nosync,unroll,nounroll,nofuse,unroll_completely,"
       "select_concurrent,forced_collapse,outerloop_unroll_stencil,noouterloop_unroll_stencil,unroll_complete");
-  const auto innermost = keywords(
+  const auto innermost = keyword_set(
       "assume,noassume,dependency_test,nodependency_test,gather_reorder,inner,noinner,ivdep,list_vector,nolist_vector,"
       "loop_count,loop_count_test,noloop_count_test,retain,shortloop,shortloop_reduction,noshortloop_reduction,vector,"
       "novector,vector_threshold,verror_check,noverror_check,vovertake,novovertake,vwork,novwork,vwork_max_size,"

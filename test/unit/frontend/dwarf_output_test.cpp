@@ -96,6 +96,19 @@ TEST_F(DwarfOutputTest, UnitHeaderOffsetsAndStrings) {
   EXPECT_TRUE(has(assembly, "\t.uleb128 0x4\t# (abbrev code)\n")) << assembly;
 }
 
+// A tag outside the comment names, the lexical block, is described by the default comment in both sections.
+TEST_F(DwarfOutputTest, OnlyTheNamedTagsShowTheirNames) {
+  die_record* block = child(unit, DW_TAG_lexical_block);
+  die_record* subrange = child(block, DW_TAG_subrange_type);
+  number(subrange, slot_upper_bound, 3);
+  const std::string assembly = written();
+  EXPECT_TRUE(has(assembly, "\t.uleb128 0xb\t# default\n")) << assembly;
+  EXPECT_TRUE(has(assembly, "\t.uleb128 0x2\t# default\n")) << assembly;
+  EXPECT_FALSE(has(assembly, "DW_TAG_lexical_block")) << assembly;
+  EXPECT_TRUE(has(assembly, "\t.uleb128 0x21\t# (TAG: DW_TAG_subrange_type)\n")) << assembly;
+  EXPECT_TRUE(has(assembly, "\t.byte\t0\t# end of children of DIE 0x19\n")) << assembly;
+}
+
 TEST_F(DwarfOutputTest, FormsFollowTheValues) {
   die_record* array = child(unit, DW_TAG_array_type);
   die_record* range = child(array, DW_TAG_subrange_type);

@@ -288,6 +288,9 @@ int CFEI_Gen_Source_Line_Information() {
   kit::switch_il_region(region);
   if (table.cursor > bound) kit::kit_assertion_failed(__FILE__, __LINE__, "CFEI_Gen_Source_Line_Information");
   table.count = table.cursor;
+  if (table.count > 0 && table.count < bound)
+    if (void* fitted = realloc(table.lines, size_t(table.count) * sizeof(source_line_record)))
+      table.lines = static_cast<source_line_record*>(fitted);
   for (int32_t index = 0; index < table.count; ++index) build_format(table.lines[index]);
   return P1OPT_show_stmt_info ? CFEI_Dump_Source_Line_Information() : 0;
 }

@@ -215,7 +215,7 @@ void dwarf_write_debug_info(die_record* root) {
         if (!is_needed(parent)) return;
         VOM_Byte(0);
         const unsigned long offset = static_cast<unsigned long>(parent->info_offset);
-        dwarf_join_comment(format_text("# end of children of DIE %#lx\n", offset).c_str());
+        dwarf_join_comment(format_text("# end of children of DIE 0x%lx\n", offset).c_str());
       });
 }
 
@@ -325,6 +325,7 @@ const char* tag_name(int tag) {
 #define DWARF_TAG(name, code) \
   case code:                  \
     return "DW_TAG_" #name;
+#define DWARF_TAG_UNNAMED(name, code)
 #include "dwarf/dwarf_codes.def"
   }
   return nullptr;
@@ -438,7 +439,7 @@ void dwarf_tag_comment(const die_record* die) {
 void dwarf_die_comment(const die_record* die) {
   const char* name = tag_name(die->tag);
   const unsigned long offset = static_cast<unsigned long>(die->info_offset);
-  dwarf_join_comment(name ? format_text("# (DIE (%#lx) %s)\n", offset, name).c_str() : "# default\n");
+  dwarf_join_comment(name ? format_text("# (DIE (0x%lx) %s)\n", offset, name).c_str() : "# default\n");
 }
 
 void dwarf_op_comment(int op) {

@@ -92,9 +92,12 @@ VALUE* IL1_New_Temp_For_Type(kit::a_type* type);
 VALUE* IL1_Convert_To_Type(kit::a_type* type, VALUE* value);
 
 // ---------------------------------------------------------------------------------------------------------------
-// Symbols (pack.cpp, rdecl.cpp)
+// Symbols (pack.cpp, pack_shapes.cpp, rdecl.cpp)
 
 VAR* IL1_Pack_Type(kit::a_type* type);
+// The variable or template of an array type at `offset`, shaped by its innermost element with a dimension a level;
+// null when a level has a variable length.
+VAR* IL1_Pack_Array_Var(kit::a_type* array, const char* name, int64_t offset);
 // A template of the type through which what is reached may be of any type: for the members of a record that may alias
 // anything, which are accessed as their own types.
 VAR* IL1_Pack_May_Alias_Type(kit::a_type* type);

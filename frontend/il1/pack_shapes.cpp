@@ -89,7 +89,8 @@ DTYPE scalar_dtype(a_type* type) {
 void fill_dimensions(VAR* var, a_type* type) {
   int level = 0;
   for (type = skip(type); type->kind == tk_array; type = skip(type->type))
-    var->dinfo[level++] = {CONST_Int(DTYPE_SI64, 0), CONST_Int(DTYPE_SI64, int64_t(type->array.number_of_elements) - 1)};
+    var->dinfo[level++] = {CONST_Int(DTYPE_SI64, 0),
+                           CONST_Int(DTYPE_SI64, int64_t(type->array.number_of_elements) - 1)};
 }
 
 void mark_record(VAR* var, a_type* record) {
@@ -117,25 +118,10 @@ Shape shape_of_element(a_type* element, const char* unknown) {
 
 }  // namespace
 
-// A variable of the type's shape at `offset`, outside any packet. Arrays take the shape of their innermost element
-// with one dimension a level. Null for a type that has no shape.
-VAR* new_shaped_var(a_type* type, const char* name, int64_t offset) {
-  a_type* plain = skip(type);
-  a_type* element = innermost_element(plain);
-  Shape shape;
-  if (plain->kind == tk_array) {
-    if (has_variable_level(plain)) return nullptr;
-    shape = shape_of_element(element, "Unknown array element type kind.");
-  } else if (is_scalar_kind(plain->kind)) {
-    shape = Shape::Scalar;
-  } else if (plain->kind == tk_complex || is_record_kind(plain->kind)) {
-    shape = Shape::Record;
-  } else if (plain->kind == tk_vector) {
-    shape = Shape::Vector;
-  } else {
-    return nullptr;
-  }
+namespace {
 
+VAR* create_shaped_var(a_type* plain, Shape shape, const char* name, int64_t offset) {
+  a_type* element = innermost_element(plain);
   const uint64_t size = var_size(plain);
   const int levels = array_levels(plain);
   const uint64_t esize = levels ? type_size(element) : size;
@@ -158,6 +144,25 @@ VAR* new_shaped_var(a_type* type, const char* name, int64_t offset) {
   }
   fill_dimensions(var, plain);
   return var;
+}
+
+}  // namespace
+
+VAR* create_array_var(a_type* array, const char* name, int64_t offset) {
+  return create_shaped_var(array, shape_of_element(innermost_element(array), "Unknown array element type kind."), name,
+                           offset);
+}
+
+// A variable of the type's shape at `offset`, outside any packet. Arrays take the shape of their innermost element
+// with one dimension a level. Null for a type that has no shape.
+VAR* new_shaped_var(a_type* type, const char* name, int64_t offset) {
+  a_type* plain = skip(type);
+  if (plain->kind == tk_array) return IL1_Pack_Array_Var(plain, name, offset);
+  if (is_scalar_kind(plain->kind)) return create_shaped_var(plain, Shape::Scalar, name, offset);
+  if (plain->kind == tk_complex || is_record_kind(plain->kind))
+    return create_shaped_var(plain, Shape::Record, name, offset);
+  if (plain->kind == tk_vector) return create_shaped_var(plain, Shape::Vector, name, offset);
+  return nullptr;
 }
 
 sym_info_kind info_kind_of(const VAR* var, bool is_type) {
@@ -252,7 +257,8 @@ void add_fields(VAR* record, a_type* record_type, bool in_template) {
 
     const a_type_kind declared = field->type->kind;
     if (declared == tk_typeref || declared == tk_array) {
-      const int qualifiers = type_qualifiers_through_typedefs(declared == tk_array ? innermost_array_element_type(field->type) : field->type);
+      const int qualifiers = type_qualifiers_through_typedefs(
+          declared == tk_array ? innermost_array_element_type(field->type) : field->type);
       if (qualifiers & tq_volatile) member->has_volatile = record->has_volatile = true;
       if (qualifiers & tq_restrict) member->has_restrict = true;
     }
@@ -340,3 +346,12 @@ void add_pointees(VAR* pointer, a_type* pointer_type, int depth) {
 }
 
 }  // namespace il1_shapes
+
+// The array variable or template of an array type: the innermost element decides its shape, and each level gives a
+// dimension, outermost first. An array with a level of variable length has none.
+VAR* IL1_Pack_Array_Var(kit::a_type* array, const char* name, int64_t offset) {
+  using namespace il1_shapes;
+  kit::a_type* plain = kit::skip_typedefs(array);
+  if (has_variable_level(plain)) return nullptr;
+  return create_array_var(plain, name, offset);
+}

@@ -30,6 +30,8 @@ int32_t type_alignment(kit::a_type* type);
 // A variable of the type's shape at `offset`, outside any packet; null for a type without storage or of a variable
 // length.
 VAR* new_shaped_var(kit::a_type* type, const char* name, int64_t offset);
+// The same for an array type whose levels all have a fixed length.
+VAR* create_array_var(kit::a_type* array, const char* name, int64_t offset);
 
 sym_info_kind info_kind_of(const VAR* var, bool is_type);
 sym_info* attach_info(VAR* var, sym_info_kind kind, kit::a_type* entity, void* origin);

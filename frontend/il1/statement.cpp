@@ -97,6 +97,7 @@ void IL1_Gen_Loop_Test(kit::an_expr_node* condition, BBLOCK* body, BBLOCK* exit)
 }
 
 comparison_code counted_predicate(kit::an_expr_operator_kind op, bool swapped) {
+  require(op >= kit::eok_eq && op <= kit::eok_le, "A counted loop is tested with a relation.");
   const comparison_code predicate = IL1_Compare_Predicate(op);
   return swapped ? OPER_Comp_Swap(predicate) : predicate;
 }
@@ -517,11 +518,11 @@ void resolve_label(void* entry, kit::an_il_entry_kind kind) {
 
 bool ends_in_return(const BBLOCK* block) { return block->last_stat && OPER_Is_Return(block->last_stat->oper); }
 
-// A block that leads nowhere returns; a block that nothing reaches and that holds nothing goes.
+// A block that leads nowhere returns, even one that nothing reaches (later phases drop those); then a block that
+// holds nothing and is joined to nothing goes.
 void finish_blocks() {
   for (BBLOCK* block : existing_bblocks()) {
-    const bool isolated = BBLOCK_Is_Empty(block) && block->preds.empty() && block->succs.empty();
-    if (block->succs.empty() && !ends_in_return(block) && !isolated) {
+    if (block->succs.empty() && !ends_in_return(block)) {
       IL1_Set_Current_Bblock(block);
       IL1_Gen_Return(nullptr);
     }

@@ -2,6 +2,9 @@
 
 #include "cfei/directive.h"
 
+#include <set>
+#include <string>
+
 #include "cfei/directive_dump.h"
 #include "cfei/pragma_omp.h"
 #include "cfei/pragma_orx.h"
@@ -61,6 +64,56 @@ class Directives : public PragmaTest {
 };
 
 const loop_directive_set& of(const a_statement* statement) { return *statement->directives; }
+
+std::set<std::string> keyword_set(const std::string& list) {
+  const std::vector<std::string> items = comma_separated(list);
+  return {items.begin(), items.end()};
+}
+
+// Every row of the directive table against the lists of what each directive binds to and which loops of a block it
+// reaches; a directive named in no list is a loop directive without a block form.
+TEST(DirectiveTable, EachKindBindsAndReachesAsListed) {
+  const auto statement = keyword_set("options,_lastprivate_if");
+  const auto block = keyword_set("parallel sections,section,vector_length,vector_mask,parallel");
+  const auto statement_or_loop =
+      keyword_set("atomic,vreg,pvreg,inline,noinline,always_inline,never_inline,inline_complete");
+  const auto every_loop = keyword_set(
+      "assoc,noassoc,delinearize,nodelinearize,nodiagnostic,lstval,nolstval,move,move_unsafe,nomove,sparse,nosparse,"
+      "split,nosplit,notransform,vob,novob,info_runtime_shortloop,info_strip_loop,move_invariants_outer,"
+      "nomove_invariants_outer,replace_loop_equation");
+  const auto outermost = keyword_set(
+      "cncall,collapse,nocollapse,concurrent,noconcurrent,concurrent_threshold,interchange,nointerchange,"
+      "outerloop_unroll,noouterloop_unroll,select_vector,sync,nosync,unroll,nounroll,nofuse,unroll_completely,"
+      "select_concurrent,forced_collapse,outerloop_unroll_stencil,noouterloop_unroll_stencil,unroll_complete");
+  const auto innermost = keyword_set(
+      "assume,noassume,dependency_test,nodependency_test,gather_reorder,inner,noinner,ivdep,list_vector,nolist_vector,"
+      "loop_count,loop_count_test,noloop_count_test,retain,shortloop,shortloop_reduction,noshortloop_reduction,vector,"
+      "novector,vector_threshold,verror_check,noverror_check,vovertake,novovertake,vwork,novwork,vwork_max_size,"
+      "packed_vector,nopacked_vector,nofma,advance_gather,noadvance_gather");
+  ASSERT_EQ(orx_directive_count, 111);
+  size_t listed = 0;
+  for (int kind = 0; kind < orx_directive_count; ++kind) {
+    const orx_directive_info& row = orx_directive(kind);
+    const std::string keyword = row.keyword;
+    const orx_binding binding = keyword == "none"                  ? BIND_NONE
+                                : statement.count(keyword)         ? BIND_STATEMENT
+                                : block.count(keyword)             ? BIND_BLOCK
+                                : statement_or_loop.count(keyword) ? BIND_STATEMENT_OR_LOOP
+                                : keyword == "intrinsic"           ? BIND_ROUTINE
+                                                                   : BIND_LOOP;
+    const orx_block_scope scope = every_loop.count(keyword)  ? BLOCK_EVERY_LOOP
+                                  : outermost.count(keyword) ? BLOCK_OUTERMOST
+                                  : innermost.count(keyword) ? BLOCK_INNERMOST
+                                                             : BLOCK_NONE;
+    EXPECT_EQ(row.binding, binding) << keyword;
+    EXPECT_EQ(row.block_scope, scope) << keyword;
+    for (const auto* list : {&statement, &block, &statement_or_loop, &every_loop, &outermost, &innermost})
+      listed += list->count(keyword);
+  }
+  EXPECT_EQ(listed, statement.size() + block.size() + statement_or_loop.size() + every_loop.size() + outermost.size() +
+                        innermost.size())
+      << "a listed keyword is missing from the table";
+}
 
 TEST_F(Directives, AUserBlockGivesEachKindItsLoops) {
   a_statement* inner = loop();

@@ -96,6 +96,19 @@ TEST_F(DwarfOutputTest, UnitHeaderOffsetsAndStrings) {
   EXPECT_TRUE(has(assembly, "\t.uleb128 0x4\t# (abbrev code)\n")) << assembly;
 }
 
+// A tag outside the comment names, the lexical block, is described by the default comment in both sections.
+TEST_F(DwarfOutputTest, OnlyTheNamedTagsShowTheirNames) {
+  die_record* block = child(unit, DW_TAG_lexical_block);
+  die_record* subrange = child(block, DW_TAG_subrange_type);
+  number(subrange, slot_upper_bound, 3);
+  const std::string assembly = written();
+  EXPECT_TRUE(has(assembly, "\t.uleb128 0xb\t# default\n")) << assembly;
+  EXPECT_TRUE(has(assembly, "\t.uleb128 0x2\t# default\n")) << assembly;
+  EXPECT_FALSE(has(assembly, "DW_TAG_lexical_block")) << assembly;
+  EXPECT_TRUE(has(assembly, "\t.uleb128 0x21\t# (TAG: DW_TAG_subrange_type)\n")) << assembly;
+  EXPECT_TRUE(has(assembly, "\t.byte\t0\t# end of children of DIE 0x19\n")) << assembly;
+}
+
 TEST_F(DwarfOutputTest, FormsFollowTheValues) {
   die_record* array = child(unit, DW_TAG_array_type);
   die_record* range = child(array, DW_TAG_subrange_type);
@@ -155,6 +168,44 @@ TEST_F(DwarfOutputTest, RoutinesGetTheirRangesAndLocations) {
   EXPECT_TRUE(has(assembly, "\t\t\t# DW_AT_GNU_all_call_sites\n")) << assembly;
   EXPECT_FALSE(has(assembly, "gone")) << assembly;
   EXPECT_TRUE(VOM_Routine_Ranges().empty());
+}
+
+TEST_F(DwarfOutputTest, RecipesOfMembersNamespacesAndVirtualRoutines) {
+  die_record* type = child(unit, DW_TAG_class_type);
+  text(type, slot_name, "c");
+  number(type, slot_byte_size, 8);
+  die_record* member_union = child(type, DW_TAG_union_type);
+  number(member_union, slot_byte_size, 4);
+  number(member_union, slot_accessibility, 3);
+  // A virtual member function with an object parameter: its vtable index takes two ULEB128 bytes, and the object
+  // pointer names its first child whatever the slot holds.
+  VOM_Routine_Ranges().push_back({".L_1.0", ".L_1.0", "", ""});
+  die_record* method = child(type, DW_TAG_subprogram);
+  text(method, slot_name, "m");
+  flag(method, slot_declaration);
+  number(method, slot_virtuality, 1);
+  number(method, slot_vtable_elem_location, 200);
+  reference(method, slot_object_pointer, type);
+  die_record* self = child(method, DW_TAG_formal_parameter);
+  flag(self, slot_artificial);
+  die_record* anonymous = child(unit, DW_TAG_namespace);
+  number(anonymous, slot_decl_file, 1);
+  number(anonymous, slot_decl_line, 7);
+  number(anonymous, slot_decl_column, 11);
+
+  const std::string assembly = written();
+  EXPECT_TRUE(has(assembly, "\t.uleb128 0x17\t# (TAG: DW_TAG_union_type)\n")) << assembly;
+  EXPECT_TRUE(has(assembly, "\t.uleb128 0x32\t# (DW_AT_accessibility)\n\t.uleb128 0xb\t# (DW_FORM_data1)\n"))
+      << assembly;
+  EXPECT_TRUE(has(assembly, "\t.uleb128 0x3\t# DW_AT_vtable_elem_location \n\t.byte\t0x10\t# DW_OP_constu\n"
+                            "\t.uleb128 0xc8\n"))
+      << assembly;
+  char object_pointer[64];
+  snprintf(object_pointer, sizeof object_pointer, "\t.4byte\t0x%lx\t# DW_AT_object_pointer\n",
+           (unsigned long)self->info_offset);
+  EXPECT_TRUE(has(assembly, object_pointer)) << assembly;
+  // The anonymous namespace writes no coordinates: its abbreviation is its tag, children and sibling alone.
+  EXPECT_FALSE(has(assembly, "DW_AT_decl_line")) << assembly;
 }
 
 TEST_F(DwarfOutputTest, AUnitWhoseCodeLiesInTwoSectionsHasNoOneRange) {

@@ -65,6 +65,81 @@ TEST_F(DieStoreTest, TheFirstDieIsTheUnitAndSlotsKeepTheirRecord) {
   EXPECT_EQ(dwarf_slot_form(11), DW_FORM_none);
 }
 
+// The slot table row for row: every slot's attribute and form; a slot not in the table has neither, but the stride,
+// which has a comment name and no form.
+TEST_F(DieStoreTest, EverySlotHasTheAttributeAndFormOfItsRow) {
+  struct Row {
+    int slot;
+    uint16_t attribute;
+    uint16_t form;
+  };
+  const Row rows[] = {
+      {0, DW_AT_sibling, DW_FORM_ref4},
+      {1, DW_AT_location, DW_FORM_exprloc},
+      {2, DW_AT_name, DW_FORM_strp},
+      {3, DW_AT_ordering, DW_FORM_data1},
+      {4, DW_AT_byte_size, DW_FORM_data1},
+      {5, DW_AT_bit_offset, DW_FORM_data1},
+      {6, DW_AT_bit_size, DW_FORM_data1},
+      {7, DW_AT_stmt_list, DW_FORM_sec_offset},
+      {8, DW_AT_low_pc, DW_FORM_addr},
+      {9, DW_AT_high_pc, DW_FORM_data8},
+      {10, DW_AT_language, DW_FORM_data1},
+      {12, DW_AT_comp_dir, DW_FORM_strp},
+      {13, DW_AT_const_value, DW_FORM_sdata},
+      {14, DW_AT_containing_type, DW_FORM_ref4},
+      {16, DW_AT_none, DW_FORM_data1},
+      {18, DW_AT_lower_bound, DW_FORM_data1},
+      {19, DW_AT_producer, DW_FORM_strp},
+      {20, DW_AT_prototyped, DW_FORM_flag_present},
+      {24, DW_AT_upper_bound, DW_FORM_data1},
+      {25, DW_AT_none, DW_FORM_ref4},
+      {26, DW_AT_accessibility, DW_FORM_data1},
+      {28, DW_AT_artificial, DW_FORM_flag_present},
+      {30, DW_AT_calling_convention, DW_FORM_data1},
+      {32, DW_AT_data_member_location, DW_FORM_data1},
+      {33, DW_AT_decl_file, DW_FORM_data1},
+      {34, DW_AT_decl_line, DW_FORM_data1},
+      {35, DW_AT_decl_column, DW_FORM_data1},
+      {36, DW_AT_declaration, DW_FORM_flag_present},
+      {37, DW_AT_encoding, DW_FORM_data1},
+      {38, DW_AT_external, DW_FORM_flag_present},
+      {39, DW_AT_frame_base, DW_FORM_exprloc},
+      {40, DW_AT_identifier_case, DW_FORM_data1},
+      {41, DW_AT_import, DW_FORM_ref4},
+      {42, DW_AT_string_length, DW_FORM_exprloc},
+      {44, DW_AT_namelist_items, DW_FORM_ref4},
+      {46, DW_AT_specification, DW_FORM_ref4},
+      {48, DW_AT_type, DW_FORM_ref4},
+      {51, DW_AT_virtuality, DW_FORM_data1},
+      {52, DW_AT_vtable_elem_location, DW_FORM_exprloc},
+      {53, DW_AT_allocated, DW_FORM_exprloc},
+      {54, DW_AT_associated, DW_FORM_exprloc},
+      {55, DW_AT_data_location, DW_FORM_exprloc},
+      {59, DW_AT_none, DW_FORM_sec_offset},
+      {70, DW_AT_explicit, DW_FORM_flag_present},
+      {71, DW_AT_object_pointer, DW_FORM_ref4},
+      {76, DW_AT_main_subprogram, DW_FORM_flag_present},
+      {79, DW_AT_enum_class, DW_FORM_flag_present},
+      {80, DW_AT_linkage_name, DW_FORM_strp},
+      {81, DW_AT_GNU_all_tail_call_sites, DW_FORM_flag_present},
+      {82, DW_AT_GNU_all_call_sites, DW_FORM_flag_present},
+  };
+  std::vector<const Row*> by_slot(die_slot_count, nullptr);
+  for (const Row& row : rows) by_slot[row.slot] = &row;
+  for (int slot = 0; slot < die_slot_count; ++slot) {
+    SCOPED_TRACE(slot);
+    if (const Row* row = by_slot[slot]) {
+      EXPECT_EQ(dwarf_slot_attribute(slot), row->attribute);
+      EXPECT_EQ(dwarf_slot_form(slot), row->form);
+    } else {
+      EXPECT_EQ(dwarf_slot_attribute(slot), slot == slot_byte_stride ? DW_AT_byte_stride : DW_AT_none);
+      EXPECT_EQ(dwarf_slot_form(slot), DW_FORM_none);
+    }
+  }
+  EXPECT_EQ(die_slot_count, 83);
+}
+
 TEST_F(DieStoreTest, ChildrenMoveAndKeepTheirOrder) {
   die_record* a = child(unit, DW_TAG_variable);
   die_record* b = child(unit, DW_TAG_variable);

@@ -39,6 +39,9 @@ TEST_F(Packing, TemplatesOfScalarsArraysAndComplexValues) {
   EXPECT_EQ(bound(table->dinfo[0].ubound), 9);
   EXPECT_EQ(bound(table->dinfo[1].ubound), 19);
   EXPECT_EQ(bound(table->dinfo[1].lbound), 0);
+  a_type* rows = builder::array_type(builder::array_type(integer(), 20), 10);
+  rows->type->array.is_variable_length = true;
+  EXPECT_EQ(IL1_Pack_Array_Var(rows, "rows", 0), nullptr) << "a level of variable length has no layout";
 
   VAR* z = IL1_Pack_Type(of_kind(tk_complex, floating(fk_double), 16, 8));
   EXPECT_STREQ(z->name, "W.double_Complex");

@@ -1,9 +1,11 @@
 // A translation unit in the making, and pragma lines cut into the tokens that the parser saves for them.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cfei/messages.h"
 #include "front_end_fixture.h"
@@ -11,6 +13,17 @@
 #include "kit/pragmas.h"
 
 namespace pragma_fixture {
+
+// The items of a comma-separated list: the keywords and names of a table, as its text lists them.
+inline std::vector<std::string> comma_separated(const std::string& list) {
+  std::vector<std::string> items;
+  for (size_t from = 0; from <= list.size();) {
+    const size_t comma = std::min(list.find(',', from), list.size());
+    items.push_back(list.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return items;
+}
 
 // Identifiers, numbers (with a fraction: floating), 'c', and the punctuators of C, the longest first; those of C++
 // add `::`.

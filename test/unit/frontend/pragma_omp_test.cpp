@@ -154,12 +154,37 @@ TEST_F(Recognizer, ClausesAreEntriesOfTheirRegion) {
   EXPECT_EQ(clauses, 2);
 }
 
-TEST_F(Recognizer, EveryDirectiveHasItsName) {
-  EXPECT_STREQ(omp_directive_name(ompd_target_teams_distribute_parallel_for_simd),
-               "target teams distribute parallel for simd");
-  EXPECT_STREQ(omp_directive_name(ompd_declare_mapper), "declare mapper");
-  EXPECT_STREQ(omp_clause_name(ompc_target_enter_data), "target enter data");
-  EXPECT_STREQ(omp_clause_name(ompc_iterator), "iterator");
+// The names, by kind, of every directive and every clause: the warnings quote them and the clause keywords are them.
+TEST_F(Recognizer, EveryDirectiveAndClauseHasItsName) {
+  const std::vector<std::string> directives = pragma_fixture::comma_separated(
+      "none,atomic,barrier,cancel,cancellation point,critical,declare reduction,declare simd,"
+      "declare target,distribute,distribute parallel for,distribute parallel for simd,distribute simd,"
+      "flush,for,for simd,master,ordered,parallel,parallel for,parallel for simd,parallel sections,section,"
+      "sections,simd,single,target,target data,target enter data,target exit data,target parallel,"
+      "target parallel for,target parallel for simd,target simd,target teams,target teams distribute,"
+      "target teams distribute parallel for,target teams distribute parallel for simd,"
+      "target teams distribute simd,target update,task,taskgroup,taskloop,taskloop simd,taskwait,taskyield,"
+      "teams,teams distribute,teams distribute parallel for,teams distribute parallel for simd,"
+      "teams distribute simd,threadprivate,workshare,metadirective,begin metadirective,end metadirective,"
+      "declare variant,requires,loop,scan,allocate,end declare target,parallel loop,parallel master,"
+      "master taskloop,master taskloop simd,parallel master taskloop,parallel master taskloop simd,"
+      "teams loop,target parallel loop,target teams loop,depobj,declare mapper,last");
+  const std::vector<std::string> clauses = pragma_fixture::comma_separated(
+      "none,aligned,capture,collapse,copyin,copyprivate,default,defaultmap,depend,device,dist_schedule,"
+      "final,firstprivate,for,from,grainsize,hint,if,inbranch,initializer,is_device_ptr,lastprivate,linear,"
+      "link,map,mergeable,nogroup,notinbranch,nowait,num_tasks,num_teams,num_threads,omp_priv,ordered,"
+      "parallel,priority,private,proc_bind,read,reduction,safelen,schedule,sections,seq_cst,shared,simd,"
+      "simdlen,taskgroup,threads,thread_limit,to,uniform,untied,update,use_device_ptr,write,when,match,"
+      "reverse_offload,unified_address,unified_shared_memory,atomic_default_mem_order,dynamic_allocators,"
+      "allocate,allocator,nontemporal,inclusive,exclusive,in_reduction,affinity,detach,use_device_addr,"
+      "target data,target enter data,target exit data,target,target update,mapper,device_type,"
+      "task_reduction,acq_rel,release,acquire,relaxed,destroy,order,bind,uses_allocators,iterator,last");
+  ASSERT_EQ(directives.size(), size_t(ompd_last) + 1);
+  for (size_t kind = 0; kind < directives.size(); ++kind)
+    EXPECT_EQ(omp_directive_name(omp_directive_kind(kind)), directives[kind]) << kind;
+  ASSERT_EQ(clauses.size(), size_t(ompc_last) + 1);
+  for (size_t kind = 0; kind < clauses.size(); ++kind)
+    EXPECT_EQ(omp_clause_name(omp_clause_kind(kind)), clauses[kind]) << kind;
 }
 
 }  // namespace

@@ -42,6 +42,36 @@ TEST_F(PragmaOutput, OpenMpPragmasComeOutAsWritten) {
       << messages;
 }
 
+// Each clause's text after its name, a row of cases per form.
+TEST_F(PragmaOutput, EveryClauseFormComesOutByItsRow) {
+  const struct {
+    const char* source;
+    const char* text;
+  } rows[] = {
+      {"simd aligned(p: 16) linear(x: 2) linear(y)", "#pragma omp simd aligned(p:16) linear(x:2) linear(y)\n"},
+      {"simd safelen(8) simdlen(4) collapse(2)", "#pragma omp simd safelen(8) simdlen(4) collapse(2)\n"},
+      {"task final(n) priority(1) depend(in: a, b) firstprivate(x) shared(y)",
+       "#pragma omp task final(n) priority(1) depend(in:a,b) firstprivate(x) shared(y)\n"},
+      {"taskloop grainsize(4) in_reduction(+: x)", "#pragma omp taskloop grainsize(4) in_reduction(+:x)\n"},
+      {"taskgroup task_reduction(max: y)", "#pragma omp taskgroup task_reduction(max:y)\n"},
+      {"parallel num_threads(n) proc_bind(close) copyin(g) if(n)",
+       "#pragma omp parallel num_threads(n) proc_bind(close) copyin(g) if(n)\n"},
+      {"for lastprivate(a) ordered(2) schedule(guided)", "#pragma omp for lastprivate(a) ordered(2) schedule(guided)\n"},
+      {"for ordered nowait", "#pragma omp for ordered nowait\n"},
+      {"single copyprivate(a)", "#pragma omp single copyprivate(a)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source);
+    const std::string text = c_of(omp(row.source));
+    EXPECT_TRUE(contains(text, row.text)) << text << messages;
+  }
+  P1OPT_openmp_version = 50;
+  EXPECT_TRUE(contains(c_of(omp("for lastprivate(conditional: a) order(concurrent) reduction(inscan, +: x)")),
+                       "#pragma omp for lastprivate(conditional:a) order(concurrent) reduction(inscan,+:x)\n"))
+      << messages;
+  EXPECT_TRUE(contains(c_of(omp("loop bind(thread)")), "#pragma omp loop bind(thread)\n")) << messages;
+}
+
 TEST_F(PragmaOutput, APragmaTheBackEndPassesOverIsNotWritten) {
   kit::a_pragma* kept = omp("ordered");
   kit::a_pragma* ignored = omp("for nowait");

@@ -69,9 +69,10 @@ TEST_F(Statements, GotosGetTheirEdgesWhenTheRoutineEnds) {
   lost->label = nowhere;
   kit::a_statement* target = statement(kit::stmk_label);
   target->label = ahead;
-  // The code after a jump that nothing reaches keeps a block only where it leads somewhere.
+  // The jump to a label that is never placed leads nowhere, so its block returns even though nothing reaches it.
   EXPECT_EQ(routine_of(block({jump, lost, target, assign(i, 3)})),
             "B0: ENTRY -> B3\n"
+            "B1: RET\n"
             "B2: -> B3\n"
             "B3: SSTORE RET\n");
 }

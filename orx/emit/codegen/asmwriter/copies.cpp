@@ -166,8 +166,17 @@ void ASM_Print_Vector_Copy(VN* vn) {
   });
 }
 
+// One operation for both masks of a pair, each an "orm" of its source with itself.
 void ASM_Print_Mask_Copy(VN* vn) {
-  VN_Print(vn, MOP_VCOPY, OC(MOR), [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
+  const VN* source = vn->operands[0];
+  VN_Print(vn, MOP_VCOPY, OC(MOR), [&] {
+    const machine_register dest = VN_Register(vn);
+    if (!VN_Has_Temp_Value(source) && !LOC_Is_Register(source->location)) return VN_Load_Into(dest, source);
+    const machine_register from = VN_Register(source);
+    require(from.bank == dest.bank && from.count == dest.count, "A mask copy changes its shape.");
+    for (int part = 0; part < dest.count; part++)
+      VOM_Emit_Instruction("orm", {dest.part(part), from.part(part), from.part(part)});
+  });
 }
 
 namespace {

@@ -166,7 +166,8 @@ void ASM_Print_Vector_Copy(VN* vn) {
   });
 }
 
-// One operation for both masks of a pair, each an "orm" of its source with itself.
+// One operation for both masks of a pair, each an "orm" of its source with itself. Like the other register copies it
+// writes nothing where the binding gave both ends one register.
 void ASM_Print_Mask_Copy(VN* vn) {
   const VN* source = vn->operands[0];
   VN_Print(vn, MOP_VCOPY, OC(MOR), [&] {
@@ -174,6 +175,7 @@ void ASM_Print_Mask_Copy(VN* vn) {
     if (!VN_Has_Temp_Value(source) && !LOC_Is_Register(source->location)) return VN_Load_Into(dest, source);
     const machine_register from = VN_Register(source);
     require(from.bank == dest.bank && from.count == dest.count, "A mask copy changes its shape.");
+    if (from == dest) return;
     for (int part = 0; part < dest.count; part++)
       VOM_Emit_Instruction("orm", {dest.part(part), from.part(part), from.part(part)});
   });

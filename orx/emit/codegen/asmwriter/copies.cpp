@@ -128,8 +128,19 @@ void ASM_Print_Register_Bank_Copy(VN* vn) {
   ME_Match_Port(LOC_Bank(vn->location), holder, vn->pseudo_vmad ? 0 : VN_Value_Bits(source))(vn);
 }
 
+// A copy between registers is written even where the binding gave both ends one register.
 void ASM_Print_Scalar_Copy(VN* vn) {
-  MOP* mop = print_scalar_copy(vn);
+  const VN* source = vn->operands[0];
+  const bool from_register = VN_Has_Temp_Value(source) || LOC_Is_Register(source->location);
+  MOP* mop = from_register ? VN_Print(vn, MOP_COPY, OC_NULL,
+                                      [&] {
+                                        const machine_register dest = VN_Register(vn), from = VN_Register(source);
+                                        require(from.bank == dest.bank && from.count == dest.count,
+                                                "A scalar copy changes its shape.");
+                                        for (int part = 0; part < dest.count; part++)
+                                          VOM_Emit_Scalar_Move(dest.number + part, from.number + part);
+                                      })
+                           : print_scalar_copy(vn);
   if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
 }
 
@@ -141,7 +152,7 @@ void ASM_Print_Scalar_Pair_Copy(VN* vn) {
   for (int part = 0; part < 2; part++) {
     MOP* mop = VN_Print_Part(vn, part == 0 ? first : std::min(first + 1, vn->final_cycle),
                              part == 0 ? first : vn->final_cycle, true,
-                             [&] { VOM_Emit_Register_Move(dest.part(part), source.part(part)); });
+                             [&] { VOM_Emit_Scalar_Move(dest.part(part).number, source.part(part).number); });
     if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
   }
 }
@@ -162,12 +173,12 @@ void ASM_Print_Vector_Copy(VN* vn) {
   VN_Print(vn, MOP_VCOPY, OC(VBOR), [&] {
     VOM_Text(ASM_Vector_Length_Prefix(vn));
     const machine_register dest = VN_Register(vn), source = VN_Register(vn->operands[0]);
-    if (dest != source) VOM_Emit_Vector_Move(dest.number, source.number);
+    VOM_Emit_Vector_Move(dest.number, source.number);
   });
 }
 
-// One operation for both masks of a pair, each an "orm" of its source with itself. Like the other register copies it
-// writes nothing where the binding gave both ends one register.
+// One operation for both masks of a pair, each an "orm" of its source with itself, written like the other register
+// copies also where both ends are one register.
 void ASM_Print_Mask_Copy(VN* vn) {
   const VN* source = vn->operands[0];
   VN_Print(vn, MOP_VCOPY, OC(MOR), [&] {
@@ -175,7 +186,6 @@ void ASM_Print_Mask_Copy(VN* vn) {
     if (!VN_Has_Temp_Value(source) && !LOC_Is_Register(source->location)) return VN_Load_Into(dest, source);
     const machine_register from = VN_Register(source);
     require(from.bank == dest.bank && from.count == dest.count, "A mask copy changes its shape.");
-    if (from == dest) return;
     for (int part = 0; part < dest.count; part++)
       VOM_Emit_Instruction("orm", {dest.part(part), from.part(part), from.part(part)});
   });

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "codegen/asmwriter/node_text.h"
+#include "codegen/asmwriter/operand_text.h"
 #include "codegen/asmwriter/printers.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/dag_record.h"
@@ -134,11 +135,10 @@ void ASM_Print_Scalar_Copy(VN* vn) {
   const bool from_register = VN_Has_Temp_Value(source) || LOC_Is_Register(source->location);
   MOP* mop = from_register ? VN_Print(vn, MOP_COPY, OC_NULL,
                                       [&] {
-                                        const machine_register dest = VN_Register(vn), from = VN_Register(source);
-                                        require(from.bank == dest.bank && from.count == dest.count,
+                                        require(VN_Register(source).count == 1 && VN_Register(vn).count == 1,
                                                 "A scalar copy changes its shape.");
-                                        for (int part = 0; part < dest.count; part++)
-                                          VOM_Emit_Scalar_Move(dest.number + part, from.number + part);
+                                        VOM_Instruction("or\t" + VN_Register_Text(vn) + ",0," +
+                                                        VN_Register_Text(source));
                                       })
                            : print_scalar_copy(vn);
   if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
@@ -172,8 +172,8 @@ void ASM_Print_Load_Mask_Immediate(VN* vn) {
 void ASM_Print_Vector_Copy(VN* vn) {
   VN_Print(vn, MOP_VCOPY, OC(VBOR), [&] {
     VOM_Text(ASM_Vector_Length_Prefix(vn));
-    const machine_register dest = VN_Register(vn), source = VN_Register(vn->operands[0]);
-    VOM_Emit_Vector_Move(dest.number, source.number);
+    require(VN_Register(vn).bank == VN_Register(vn->operands[0]).bank, "A vector copy changes its bank.");
+    VOM_Instruction("vor\t" + VN_Vector_Register_Text(vn) + ",(0)1," + VN_Vector_Register_Text(vn->operands[0]));
   });
 }
 
@@ -186,8 +186,12 @@ void ASM_Print_Mask_Copy(VN* vn) {
     if (!VN_Has_Temp_Value(source) && !LOC_Is_Register(source->location)) return VN_Load_Into(dest, source);
     const machine_register from = VN_Register(source);
     require(from.bank == dest.bank && from.count == dest.count, "A mask copy changes its shape.");
-    for (int part = 0; part < dest.count; part++)
-      VOM_Emit_Instruction("orm", {dest.part(part), from.part(part), from.part(part)});
+    const std::string from_text = VN_Mask_Register_Text(source);
+    VOM_Instruction("orm\t" + VN_Mask_Register_Text(vn) + "," + from_text + "," + from_text);
+    if (dest.count == 2) {
+      const std::string second = "%vm" + string_of_int(from.number + 1);
+      VOM_Instruction("orm\t%vm" + string_of_int(dest.number + 1) + "," + second + "," + second);
+    }
   });
 }
 

@@ -1,9 +1,61 @@
-// Generates the operations that are one instruction each, from the table of their operands.
+// Generates the operations that are one instruction each, from the table of their operands, through the emitter of
+// their form.
 
 #include "fcg/generators.h"
 #include "fcg/temp_movement.h"
 #include "vom/instruction_forms.h"
 #include "vom/instructions.h"
+
+namespace {
+
+// The table gives the operands in the order of the text. The first-order iterations write their scalar last, which
+// their emitters take first.
+void emit_vector_form(const OPER* op, machine_register dest, Span<const machine_operand> operands) {
+  const vector_length_operand set_already = {nullptr, {}};
+  const operation_word word = *op;
+  if (op->is(OP_VLD, OP_VLD2D, OP_PVLD))
+    return VOM_Emit_Vector_Memory_Masked(op, dest.number, operands[0], operands[1],
+                                         operands.size() > 2 ? std::optional(operands[2]) : std::nullopt, set_already);
+  const bool scalar_last = op->is(OP_VFIA, OP_VFIS, OP_VFIM) || op->is(OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS);
+  switch (operands.size()) {
+    case 0: return VOM_Emit_Vector_Op_Register(word, dest, set_already);
+    case 1: return VOM_Emit_Vector_Op_Operand(word, dest, operands[0], set_already);
+    case 2:
+      if (scalar_last) return VOM_Emit_Vector_Op_Two_Operands(word, dest, operands[1], operands[0], set_already);
+      return VOM_Emit_Vector_Op_Two_Operands(word, dest, operands[0], operands[1], set_already);
+    case 3:
+      if (op->is(OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS))
+        return VOM_Emit_Vector_Op_Three_Operands(word, dest, operands[2], operands[0], operands[1], set_already);
+      if (scalar_last)
+        return VOM_Emit_Vector_Op_Three_Operands(word, dest, operands[1], operands[0], operands[2], set_already);
+      return VOM_Emit_Vector_Op_Three_Operands(word, dest, operands[0], operands[1], operands[2], set_already);
+    default:
+      return VOM_Emit_Vector_Op_Four_Operands(word, dest, operands[0], operands[1], operands[2], operands[3],
+                                              set_already);
+  }
+}
+
+void emit_scalar_form(const OPER* op, machine_register dest, Span<const machine_operand> operands) {
+  switch (operands.size()) {
+    case 0: return VOM_Emit_Op_Register(*op, dest.number);
+    case 1: return VOM_Emit_Reg_Operand(*op, dest, operands[0]);
+    case 2: return VOM_Emit_Reg_Two_Operands(*op, dest, operands[0], operands[1]);
+    default: return VOM_Emit_Reg_Three_Operands(*op, dest, operands[0], operands[1], operands[2]);
+  }
+}
+
+// What has no result of its own, a pair for a result and the double shifts keep the plain list.
+void emit_form(const OPER* op, const instruction_form& form, Span<const machine_operand> operands) {
+  if (!op->has(SLOT_dest) || operands[0].reg.count != 1 || op->is(OP_VSLD, OP_VSRD) || operands.size() > 5)
+    return VOM_Emit_Operation(op, operands);
+  const machine_register dest = operands[0].reg;
+  const Span<const machine_operand> sources(operands.data() + 1, operands.size() - 1);
+  if (form.needs_length) return emit_vector_form(op, dest, sources);
+  if (dest.bank != REG_BANK_SCALAR || sources.size() > 3) return VOM_Emit_Operation(op, operands);
+  emit_scalar_form(op, dest, sources);
+}
+
+}  // namespace
 
 bool FCG_Gen_Plain_Operation(const OPER* op) {
   const instruction_form* form = VOM_Instruction_Form(op->group());
@@ -18,6 +70,6 @@ bool FCG_Gen_Plain_Operation(const OPER* op) {
   if (op->has(SLOT_dest)) operands.insert(operands.begin(), FCG_Result_Register(op));
   if (form->needs_length) FCG_Set_Vector_Length(op);
 
-  VOM_Emit_Operation(op, operands);
+  emit_form(op, *form, operands);
   return true;
 }

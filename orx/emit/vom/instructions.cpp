@@ -240,12 +240,16 @@ void VOM_Emit_Vector_Op_Two_Operands(operation_word word, machine_register reg, 
 }
 
 // A division by a constant keeps its third operand, the mask: without it the lanes outside the mask would be
-// overwritten.
+// overwritten. A masked first-order iteration swaps its sources as the unmasked one does, and the fused forms take
+// their second source as it is: their position takes no mask immediate.
 void VOM_Emit_Vector_Op_Three_Operands(operation_word word, machine_register reg, machine_operand a,
                                        machine_operand b, machine_operand c, vector_length_operand length) {
   check_length(length);
   if (is_logical(word)) return emit_to_numbered(word, reg, {in_mask_form(a), b, c});
   if (word.is(OP_VLSHIFT) || (word.is(OP_VDIV) && !b.is_register())) return emit_to_numbered(word, reg, {a, b, c});
+  if (word.is(OP_VFIA, OP_VFIS, OP_VFIM)) return emit_to_numbered(word, reg, {b, a, c});
+  if (word.is(OP_VFMADD, OP_VFMSUB, OP_VFNMADD, OP_VFNMSUB) || word.is(OP_PVFMADD, OP_PVFMSUB, OP_PVFNMADD, OP_PVFNMSUB))
+    return emit_to_numbered(word, reg, {a, b, c});
   if (word.is(OP_VFIAM, OP_VFISM, OP_VFIMA, OP_VFIMS)) return emit_to_numbered(word, reg, {b, c, a});
   if (word.is(OP_VSFA)) return emit_to_numbered(word, reg, {a, b, in_mask_form(c)});
   emit_to_numbered(word, reg, {a, in_mask_form(b), c});

@@ -35,8 +35,9 @@
 // PLAIN: qx-clang: error: the QX target makes code only through simdgen: add '-fsimdgen' (for a configure script, CC='qx-clang -fsimdgen'){{$}}
 // PLAIN-NOT: {{.}}
 
-// Another target is compiled as clang would.
-// RUN: qx-clang --target=$(clang -dumpmachine) -Werror -fsimdgen %s -o %t && %exits 3 %t
+// Another target is compiled as clang would, and nothing there reads -fsimdgen.
+// RUN: qx-clang --target=$(clang -dumpmachine) -fsimdgen %s -o %t 2>&1 | grep -x "qx-clang: warning: argument unused during compilation: '-fsimdgen' \[-Wunused-command-line-argument\]"
+// RUN: %exits 3 %t
 
 // A failing child stops the run, and its files go.
 // RUN: rm -rf %t.d && mkdir -p %t.d/bin %t.d/tmp && cd %t.d

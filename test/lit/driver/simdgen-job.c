@@ -15,8 +15,9 @@
 // RUN:   done 2>&1 | grep 'simdgen" ' | sed 's/.*simdgen" "\([^"]*\).*/\1/' | xargs | FileCheck %s --check-prefix=LEVELS
 // LEVELS: -O0 -O1 -O1 -O1 -O1 -O3 -O4 -O1 -o -O3
 
-// RUN: not qx-clang -fsimdgen -S %s -mvectr -traceback=brief -msimdgen-options 2>&1 | FileCheck %s --check-prefix=WRONG
+// RUN: not qx-clang -fsimdgen -S %s -mvectr -traceback=brief --simdgen-path bin -msimdgen-options 2>&1 | FileCheck %s --check-prefix=WRONG
 // WRONG: error: argument to '-msimdgen-options' is missing
+// WRONG: error: unsupported option '--simdgen-path'
 // WRONG: error: unknown argument '-mvectr'; did you mean '-mvector'?
 // WRONG: error: unknown argument: '-traceback=brief'
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "codegen/asmwriter/node_text.h"
+#include "codegen/asmwriter/operand_text.h"
 #include "codegen/asmwriter/printers.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/dag_record.h"
@@ -128,8 +129,18 @@ void ASM_Print_Register_Bank_Copy(VN* vn) {
   ME_Match_Port(LOC_Bank(vn->location), holder, vn->pseudo_vmad ? 0 : VN_Value_Bits(source))(vn);
 }
 
+// A copy between registers is written even where the binding gave both ends one register.
 void ASM_Print_Scalar_Copy(VN* vn) {
-  MOP* mop = print_scalar_copy(vn);
+  const VN* source = vn->operands[0];
+  const bool from_register = VN_Has_Temp_Value(source) || LOC_Is_Register(source->location);
+  MOP* mop = from_register ? VN_Print(vn, MOP_COPY, OC_NULL,
+                                      [&] {
+                                        require(VN_Register(source).count == 1 && VN_Register(vn).count == 1,
+                                                "A scalar copy changes its shape.");
+                                        VOM_Instruction("or\t" + VN_Register_Text(vn) + ",0," +
+                                                        VN_Register_Text(source));
+                                      })
+                           : print_scalar_copy(vn);
   if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
 }
 
@@ -141,7 +152,7 @@ void ASM_Print_Scalar_Pair_Copy(VN* vn) {
   for (int part = 0; part < 2; part++) {
     MOP* mop = VN_Print_Part(vn, part == 0 ? first : std::min(first + 1, vn->final_cycle),
                              part == 0 ? first : vn->final_cycle, true,
-                             [&] { VOM_Emit_Register_Move(dest.part(part), source.part(part)); });
+                             [&] { VOM_Emit_Scalar_Move(dest.part(part).number, source.part(part).number); });
     if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
   }
 }
@@ -161,13 +172,27 @@ void ASM_Print_Load_Mask_Immediate(VN* vn) {
 void ASM_Print_Vector_Copy(VN* vn) {
   VN_Print(vn, MOP_VCOPY, OC(VBOR), [&] {
     VOM_Text(ASM_Vector_Length_Prefix(vn));
-    const machine_register dest = VN_Register(vn), source = VN_Register(vn->operands[0]);
-    if (dest != source) VOM_Emit_Vector_Move(dest.number, source.number);
+    require(VN_Register(vn).bank == VN_Register(vn->operands[0]).bank, "A vector copy changes its bank.");
+    VOM_Instruction("vor\t" + VN_Vector_Register_Text(vn) + ",(0)1," + VN_Vector_Register_Text(vn->operands[0]));
   });
 }
 
+// One operation for both masks of a pair, each an "orm" of its source with itself, written like the other register
+// copies also where both ends are one register.
 void ASM_Print_Mask_Copy(VN* vn) {
-  VN_Print(vn, MOP_VCOPY, OC(MOR), [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
+  const VN* source = vn->operands[0];
+  VN_Print(vn, MOP_VCOPY, OC(MOR), [&] {
+    const machine_register dest = VN_Register(vn);
+    if (!VN_Has_Temp_Value(source) && !LOC_Is_Register(source->location)) return VN_Load_Into(dest, source);
+    const machine_register from = VN_Register(source);
+    require(from.bank == dest.bank && from.count == dest.count, "A mask copy changes its shape.");
+    const std::string from_text = VN_Mask_Register_Text(source);
+    VOM_Instruction("orm\t" + VN_Mask_Register_Text(vn) + "," + from_text + "," + from_text);
+    if (dest.count == 2) {
+      const std::string second = "%vm" + string_of_int(from.number + 1);
+      VOM_Instruction("orm\t%vm" + string_of_int(dest.number + 1) + "," + second + "," + second);
+    }
+  });
 }
 
 namespace {

@@ -11,30 +11,8 @@
 #include "symtab/level.h"
 #include "symtab/rdecl.h"
 #include "util/text.h"
+#include "codegen/asmwriter/texts.h"
 #include "vom/directives.h"
-
-const char inline_math_constants_text[] =
-    "# inline sqrt\n"
-    "\t.set\tfxhf_p3,\t0x3fe0000000000000\n"
-    "\t.set\tfx03_p3,\t0x4008000000000000\n"
-    "\t.set\tfxmask_p3,\t0x00000000000000fc\n"
-    "\t.set\tfxqnind_p3,\t0xfff8000000000000\n"
-    "\t.set\tfxplinf_p3,\t0x7ff0000000000000\n"
-    "\t# inline log\n"
-    "\t.set\tfxscal_p3,\t0x4330000000000000\n"
-    "\t.set\tfx1sq2_p3,\t0x3fe6a09e667f3bcc\n"
-    "\t.set\tfxle2_p3,\t0x3fe62e42fefa39ef\n"
-    "\t.set\tfxld2_p3,\t0x3fd34413509f79ff\n"
-    "\t.set\tfxqnind_p3,\t0xfff8000000000000\n"
-    "\t.set\tfxhaf_p3,\t0x3fe0000000000000\n"
-    "\t.set\tfxone_p3,\t0x3ff0000000000000\n"
-    "\t.set\tfxminf_p3,\t0xfff0000000000000\n"
-    "\t.set\tfxp1_p3,\t0xc0604ad0318b4524\n"
-    "\t.set\tfxp2_p3,\t0x4060e0f96ecc1227\n"
-    "\t.set\tfxp3_p3,\t0xc03a7556912185fe\n"
-    "\t.set\tfxq1_p3,\t0xc04695f992eb30de\n"
-    "\t.set\tfxq2_p3,\t0x404eed77a37094c6\n"
-    "\t.set\tfxq3_p3,\t0xc034c0fb52244e74\n";
 
 namespace {
 
@@ -120,7 +98,8 @@ or %s17,0,%s35
 or %fp,0,%s38
 br.L $P_end
 $P_L050:
-beq.d %s0,$P_L030
+lea %s34,-16
+=beq.d   %s0,$P_L030
 load %s0,fxqnind_p3
 beq.w 0,$P_L030
 $P_end:
@@ -128,7 +107,7 @@ $P_end:
 
 constexpr char LOGARITHM_HEAD[] = R"(br.l $P
 $P_head:
-.using $P_head,%s17
+=.using $P_head,%s17
 $P_fxqxc:
 .llong 0x43300000000003fe
 .llong 0x43300000000003ff
@@ -233,12 +212,7 @@ struct template_names {
   }
 };
 
-std::string ASM_Load_Constant_Text(const std::string& reg, const std::string& name) {
-  return "\tlea\t" + reg + "," + name + "&0xffffffff\n\tand\t" + reg + "," + reg + ",(32)0\n\tlea.sl\t" + reg + "," +
-         name + ">>32(," + reg + ")";
-}
-
-void emit_template(std::string_view text, const template_names& names) {
+void append_template(std::string& out, std::string_view text, const template_names& names) {
   for (size_t end; (end = text.find('\n')) != text.npos; text.remove_prefix(end + 1)) {
     std::string line;
     for (size_t i = 0; i < end; i++) line += text[i] == '$' ? names[text[++i]] : std::string(1, text[i]);
@@ -249,7 +223,7 @@ void emit_template(std::string_view text, const template_names& names) {
       line = ASM_Load_Constant_Text(line.substr(blank + 1, comma - blank - 1), line.substr(comma + 1));
     else if (blank != line.npos)
       line = "\t" + line.replace(blank, 1, "\t");
-    VOM_Text(line + "\n");
+    out += line + "\n";
   }
 }
 
@@ -288,38 +262,58 @@ root_row root_table_row(int row) {
   return {upper_word(scale), upper_word(at_middle / scale) + upper_word(middle) / 2};
 }
 
-// The routine may lie in a section of its own, so the tables' section is pushed and popped.
-void emit_square_root(const std::string& prefix) {
-  const template_names names = {prefix, prefix, prefix + "_nomal", ""};
-  emit_template("br.l $P\n.pushsection .rodata\n.balign 16\n$P_fxaa:\n", names);
-  for (int row = 0; row < ROOT_ROWS; row++) VOM_Text(format_text("\t.int\t0x%08x\n", root_table_row(row).scale));
-  emit_template("$P_fxbb:\n", names);
-  for (int row = 0; row < ROOT_ROWS; row++) VOM_Text(format_text("\t.int\t0x%08x\n", root_table_row(row).base));
-  VOM_Instruction(".popsection");
-  emit_template(".balign 16\n$P_head:\n.using $P_head,%s17\n", names);
-  emit_template(ENTRY, names);
-  emit_template(SQUARE_ROOT, names);
-}
+// A routine that lies in a section of its own gets back to it after the tables: the rest of its code would otherwise
+// land in the text section, apart from its start.
+const char* routine_section = nullptr;
 
-void emit_logarithm(const std::string& prefix) {
-  constexpr std::pair<const char*, const char*> BASES_AND_KINDS[] = {{"", "-1"}, {"10", "0"}, {"2", "1"}};
-  emit_template(LOGARITHM_HEAD, {prefix, "", "", ""});
-  for (const auto& [base, kind] : BASES_AND_KINDS) {
-    const template_names names = {prefix, prefix + base, prefix + base + "_normal", kind};
-    emit_template(ENTRY, names);
-    emit_template(LOGARITHM_SAVES, names);
-  }
-  emit_template(LOGARITHM, {prefix, "", "", ""});
+std::string inline_prefix(int routine_index, int inline_count, const char* name) {
+  return format_text(".L.%d.%d%s", routine_index, inline_count, name);
 }
 
 }  // namespace
 
+std::string ASM_Load_Constant_Text(const std::string& reg, const std::string& name) {
+  return "\tlea\t" + reg + "," + name + "&0xffffffff\n\tand\t" + reg + "," + reg + ",(32)0\n\tlea.sl\t" + reg + "," +
+         name + ">>32(," + reg + ")";
+}
+
+std::string ASM_Inline_Sqrt_Text(int routine_index, int inline_count) {
+  const std::string prefix = inline_prefix(routine_index, inline_count, "__fast_sqrt");
+  const template_names names = {prefix, prefix, prefix + "_nomal", ""};
+  std::string text = "\tbr.l\t" + prefix + "\n";
+  text += routine_section ? "\t.pushsection .rodata\n\t.balign 16\n" : rodata_switch_text;
+  append_template(text, "$P_fxaa:\n", names);
+  for (int row = 0; row < ROOT_ROWS; row++) text += format_text("\t.int\t0x%08x\n", root_table_row(row).scale);
+  append_template(text, "$P_fxbb:\n", names);
+  for (int row = 0; row < ROOT_ROWS; row++) text += format_text("\t.int\t0x%08x\n", root_table_row(row).base);
+  text += routine_section ? "\t.popsection\n\t.balign 16\n" : text_switch_text;
+  append_template(text, "$P_head:\n=.using $P_head,%s17\n", names);
+  append_template(text, ENTRY, names);
+  append_template(text, SQUARE_ROOT, names);
+  return text;
+}
+
+std::string ASM_Inline_Log_Text(int routine_index, int inline_count) {
+  const std::string prefix = inline_prefix(routine_index, inline_count, "__fast_log");
+  constexpr std::pair<const char*, const char*> BASES_AND_KINDS[] = {{"", "-1"}, {"10", "0"}, {"2", "1"}};
+  std::string text;
+  append_template(text, LOGARITHM_HEAD, {prefix, "", "", ""});
+  for (const auto& [base, kind] : BASES_AND_KINDS) {
+    const template_names names = {prefix, prefix + base, prefix + base + "_normal", kind};
+    append_template(text, ENTRY, names);
+    append_template(text, LOGARITHM_SAVES, names);
+  }
+  append_template(text, LOGARITHM, {prefix, "", "", ""});
+  return text;
+}
+
 void ASM_Inline_Routine_Begin() { inline_math_count = 0; }
 
-bool ASM_Emit_Inline_Routine(const RDECL* callee) {
+bool ASM_Emit_Inline_Routine(const RDECL* callee, const RDECL* routine) {
   const std::string_view name = callee->name;
-  const auto emit = name == "__fast_sqrt" ? emit_square_root : name == "__fast_log" ? emit_logarithm : nullptr;
-  if (!emit || !callee->intrinsic) return false;
-  emit(format_text(".L.%d.%d%s", PHASE2_module_routine_count - 1, inline_math_count++, callee->name));
+  const auto text = name == "__fast_sqrt" ? ASM_Inline_Sqrt_Text : name == "__fast_log" ? ASM_Inline_Log_Text : nullptr;
+  if (!text || !callee->intrinsic) return false;
+  routine_section = routine ? routine->section : nullptr;
+  VOM_Text(text(PHASE2_module_routine_count - 1, inline_math_count++));
   return true;
 }

@@ -1,13 +1,22 @@
 // The square root and the logarithm that stand in place of a call under P3OPT_inline.
 #pragma once
 
+#include <string>
+
 struct RDECL;
 
 // Their labels are numbered from 0 in each routine.
 void ASM_Inline_Routine_Begin();
 
-// False, with nothing written, for any other callee. Argument and result are in %s0, as for the call.
-bool ASM_Emit_Inline_Routine(const RDECL* callee);
+// Writes the routine for a call of `callee` from `routine`; false, with nothing written, for any other callee.
+// Argument and result are in %s0, as for the call.
+bool ASM_Emit_Inline_Routine(const RDECL* callee, const RDECL* routine);
 
-// Defines the constants that they load.
-extern const char inline_math_constants_text[];
+// The whole text of one copy, its labels made from the routine's index in the module and the count of copies before
+// it in the routine.
+std::string ASM_Inline_Sqrt_Text(int routine_index, int inline_count);
+std::string ASM_Inline_Log_Text(int routine_index, int inline_count);
+
+// Puts the 64-bit value of a named constant into a register: the low word sign-extended, cut to the low word, and
+// the high word added. The caller ends the line.
+std::string ASM_Load_Constant_Text(const std::string& reg, const std::string& name);

@@ -9,6 +9,7 @@
 #include "codegen/asmwriter/node_text.h"
 #include "codegen/asmwriter/printers.h"
 #include "codegen/asmwriter/texts.h"
+#include "codegen/traces/mi.h"
 #include "const/ltconst.h"
 #include "symtab/level.h"
 #include "symtab/rdecl.h"
@@ -160,12 +161,21 @@ void ASM_Print_Function_Return(VN* vn) {
   VN_Emit_Return_Line(vn, placed, jump);
 }
 
+namespace {
+
+const RDECL* routine_in_hand() {
+  const auto& entries = MI_Routine_Graph().entry_dummies;
+  return entries.empty() ? nullptr : entries.front()->stat->oper->routine();
+}
+
+}  // namespace
+
 void ASM_Print_Call(VN* vn) {
   const OPER* op = VN_Oper(vn);
   const RDECL* callee = OPER_Get_Callee(op);
   mark_used({REG_CALLEE});
   VN_Print(vn, [&] {
-    if (P3OPT_inline && callee && ASM_Emit_Inline_Routine(callee)) return;
+    if (P3OPT_inline && callee && ASM_Emit_Inline_Routine(callee, routine_in_hand())) return;
     if (OPER_Is_Vector(op)) pass_lanes(vn);
     if (VALUE_Is_Temp(op->callee())) return emit_indirect_call(vn);
     VOM_Emit_Call(op->callee(), /*call_relocation=*/callee && callee->ex && GLOB_glibc_mode, CALL_COMMENT_SCHEDULED);

@@ -221,11 +221,18 @@ VALUE* ILG_Index_Operand(const ILG_cursor& at, VALUE* value, bool negate) {
   return negate ? ILG_Add(at, CONST_Int(DTYPE_SI64, 0), value, /*subtract=*/true) : value;
 }
 
+// A floating zero is not one: x + 0.0 is not x when x is -0.0.
+bool ILG_Is_Small_Constant(const VALUE* value, int64_t n) {
+  return CONST_Is_Int(value) && CONST_Equal(value, CONST_Int(DTYPE_SI64, n)) == 1;
+}
+
+int ILG_Stat_Line(const OPER* op) { return op->position ? VEC_Position_Line(op->position) : 0; }
+
 VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, bool subtract,
                POSITION* position) {
   const ILG_cursor at{nullptr, block, position};
-  if (CONST_Is_Int(y, 0)) return deliver(at, dest, x);
-  if (CONST_Is_Int(x, 0) && !subtract) return deliver(at, dest, y);
+  if (ILG_Is_Small_Constant(y, 0)) return deliver(at, dest, x);
+  if (ILG_Is_Small_Constant(x, 0) && !subtract) return deliver(at, dest, y);
   if (CONST_Is_Int(x) && CONST_Is_Int(y))
     if (VALUE* sum = subtract ? CONST_Subtract_Checked(x, y) : CONST_Add_Checked(x, y)) return deliver(at, dest, sum);
   TEMP* result = dest ? VALUE_As_Temp(dest) : ILG_New_Vector_Temp(x->dtype);
@@ -234,8 +241,8 @@ VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VAL
 
 VALUE* ILG_Multiply(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, POSITION* position) {
   const ILG_cursor at{nullptr, block, position};
-  if (CONST_Is_Int(y, 1)) return deliver(at, dest, x);
-  if (CONST_Is_Int(x, 1)) return deliver(at, dest, y);
+  if (ILG_Is_Small_Constant(y, 1)) return deliver(at, dest, x);
+  if (ILG_Is_Small_Constant(x, 1)) return deliver(at, dest, y);
   if (CONST_Is_Int(x) && CONST_Is_Int(y))
     if (VALUE* product = CONST_Multiply_Checked(x, y)) return deliver(at, dest, product);
   return ILG_Emit_Nary_Op(at, {OP_GIMUL, type}, dest ? VALUE_As_Temp(dest) : ILG_New_Vector_Temp(x->dtype), {x, y});

@@ -147,6 +147,11 @@ class Search {
   }
 
   void record(VS_TYPE of_test) const {
+    if (!test_) internal_error("IF_REL VSTAT cannot be found.");
+    if (!guarded_) internal_error("Assign block cannot be found.");
+    // The chain ends at the comparison, which the head follows.
+    if (std::count(candidate_.members.begin(), candidate_.members.end(), head_))
+      internal_error("Assign statement is included IF_REL's block.");
     for (VSTAT* member : candidate_.members) member->vs_type = VS_MAXMIN_INIT;
     test_->vs_type = of_test;
     test_->running_value = running_value_;

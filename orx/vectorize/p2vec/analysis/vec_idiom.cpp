@@ -270,10 +270,17 @@ class Reduction {
     });
   }
 
+  // A recurrence of one kind of step has no step of the other.
+  static void check_iteration_member(VS_TYPE kind, const OPER* op) {
+    if (kind == VS_IT_A && op->is(OP_GIMUL, OP_GFMUL)) internal_error("Multiply exists in the IT_A iteration.");
+    if (kind == VS_IT_M && op->is(OP_GADD)) internal_error("Addition exists in the IT_M iteration.");
+  }
+
   void record(VS_TYPE kind) const {
     const VS_TYPE of_load = kind == VS_MAXMIN_F ? VS_MAXMIN_INIT : VS_TYPE_Is_Iteration(kind) ? VS_IT_LD : VS_MACRO_LD;
     VSTAT* previous = head_;
     for (VSTAT* member : candidate_.members) {
+      if (VS_TYPE_Is_Iteration(kind)) check_iteration_member(kind, member->oper());
       member->vs_type = OPER_Is_Load(member->oper()) ? of_load : VS_MACRO;
       previous = previous->macro_next = member;
     }

@@ -4,6 +4,12 @@
 // RUN:   -msimdgen-options -qP2OPT_vec_vwork_static=true -msimdgen-options -qP2OPT_vec_vwork_stack=false %s -o %t
 // RUN: qxsim %t 300 | FileCheck %s --check-prefix=WITHIN
 // RUN: %exits 134 qxsim %t 301 2>&1 | FileCheck %s --check-prefix=BEYOND
+// A loop that a directive says is short is checked against one strip, whatever its area holds. Our own front end
+// reads the directive.
+// RUN: qxc -O2 -DSHORT -floop-count=300 -qP2OPT_vec_loop_count_check=true -qP2OPT_vec_vwork_static=true \
+// RUN:   -qP2OPT_vec_vwork_stack=false %s -o %t.short.s 2>/dev/null && qx-clang -fsimdgen %t.short.s -o %t.short
+// RUN: qxsim %t.short 256 | FileCheck %s --check-prefix=STRIP
+// RUN: %exits 134 qxsim %t.short 257 2>&1 | FileCheck %s --check-prefix=PAST-STRIP
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -12,6 +18,9 @@ int x[2000], y[2000], z[2000];
 // The products are held in a work vector for the scalar part that follows.
 __attribute__((noinline)) unsigned products_then_sum(long n) {
   unsigned t = 2;
+#ifdef SHORT
+#pragma _ORX shortloop
+#endif
   for (long i = 0; i < n; i++) {
     int v = x[i] * y[i] + z[i] * 3;
     t = t * t + v;
@@ -27,3 +36,5 @@ int main(int argc, char** argv) {
 // WITHIN: 1283730499
 // BEYOND: a vectorised loop runs 301 times, more than it was compiled for
 // BEYOND-NOT: {{[0-9]+$}}
+// STRIP: 484096452
+// PAST-STRIP: a vectorised loop runs 257 times, more than it was compiled for

@@ -270,10 +270,17 @@ class Reduction {
     });
   }
 
+  // A recurrence of one kind of step has no step of the other.
+  static void check_iteration_member(VS_TYPE kind, const OPER* op) {
+    if (kind == VS_IT_A && op->is(OP_GIMUL, OP_GFMUL)) internal_error("Multiply exists in the IT_A iteration.");
+    if (kind == VS_IT_M && op->is(OP_GADD)) internal_error("Addition exists in the IT_M iteration.");
+  }
+
   void record(VS_TYPE kind) const {
     const VS_TYPE of_load = kind == VS_MAXMIN_F ? VS_MAXMIN_INIT : VS_TYPE_Is_Iteration(kind) ? VS_IT_LD : VS_MACRO_LD;
     VSTAT* previous = head_;
     for (VSTAT* member : candidate_.members) {
+      if (VS_TYPE_Is_Iteration(kind)) check_iteration_member(kind, member->oper());
       member->vs_type = OPER_Is_Load(member->oper()) ? of_load : VS_MACRO;
       previous = previous->macro_next = member;
     }
@@ -322,10 +329,22 @@ void consume(const IdiomCandidate& candidate) {
 }
 
 // In the order of the heads, since one idiom may free the readers of its result to form another.
+// Whether the statement that a temp's chain starts at reads the head's one temp once, or twice as a select.
+bool IDIOM_Head_Use_Check(const VSTAT* head, const VSTAT* target) {
+  if (head->stat->tdefs.size() != 1) return false;
+  const VALUE* value = head->stat->tdefs[0]->value();
+  const OPER* op = target->oper();
+  int reads = 0;
+  for (const VALUE* used : op->uses()) reads += used == value;
+  if (reads == 0) internal_error("DEP_INFO is incorrect.");
+  return reads == (op->is(OP_SLCT_REL) ? 2 : 1);
+}
+
 void try_candidates(QLOOP* loop, bool (*recognize)(IdiomCandidate&)) {
   for (VSTAT* head : loop->info->vstats()) {
     DEP_INFO* start = head->is(VS_NORMAL) && !head->unsupported ? start_of_chain(loop, head) : nullptr;
     if (!start || !start->has(OPER_Is_Store(head->oper()) ? DEF_REF_MEM : DEF_REF_TEMP)) continue;
+    if (start->has(DEF_REF_TEMP) && !IDIOM_Head_Use_Check(head, start->target)) continue;
     IdiomCandidate candidate{loop, head, start, {}};
     if (recognize(candidate)) consume(candidate);
     leave_chain(candidate);

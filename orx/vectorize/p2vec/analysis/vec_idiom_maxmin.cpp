@@ -60,6 +60,39 @@ struct Operand {
   const STAT* definition;  // the only one, if it is in the loop
 };
 
+// Of the definitions of a value that reach the reader, the only one made in the loop itself; null for none or two.
+const STAT* IDIOM_Unique_Loop_Def(const QLOOP* loop, const STAT* reader, const VALUE* value) {
+  const TUSE* use = VEC_Use_Of_Value(reader, value);
+  const STAT* unique = nullptr;
+  for (const TDEF* def : use ? use->reaching_defs : Span<TDEF* const>{}) {
+    if (def->stat->bblock->qloop != loop) continue;
+    if (unique) return nullptr;
+    unique = def->stat;
+  }
+  return unique;
+}
+
+// The load that gives a value, through its copies; or null.
+const VSTAT* IDIOM_Load_Of_Def(const Operand& value) { return value.is(OP_ALD) ? value.definition->vstat : nullptr; }
+
+// The value that the search keeps and compares: the head's own, or the one that the chain hands to the comparison.
+VALUE* IDIOM_Find_Compared_Value(const IdiomCandidate& candidate, const VSTAT* test) {
+  const OPER* compare = test->oper();
+  VALUE* kept = candidate.head->oper()->value_in(SLOT_dest);
+  if (candidate.start->has(DEF_REF_MEM)) {
+    if (!OPER_Is_Load(candidate.first()->oper())) internal_error("STAT is not LD, ALD, LD2, nor ALD2.");
+  } else if (!candidate.start->has(DEF_REF_TEMP)) {
+    internal_error("This dependency is not DEF_REF.");
+  } else if (compare->src1() == kept || compare->src2() == kept) {
+    return kept;
+  }
+  for (VALUE* comparand : {compare->src1(), compare->src2()})
+    if (const TUSE* use = VEC_Use_Of_Value(test->stat, comparand))
+      for (const TDEF* def : use->reaching_defs)
+        if (def->stat->vstat && def->stat->vstat->idiom.in_chain) return comparand;
+  internal_error("Max/Min value cannot be found.");
+}
+
 bool is_abs_select(const STAT* stat) {
   const STAT* negation = stat->oper->is(OP_SLCT_REL) ? VEC_Only_Reaching_Stat(stat, stat->oper->if_false()) : nullptr;
   return negation && negation->bblock == stat->bblock && IDIOM_Abs_Select_Of_Neg(negation->vstat) == stat->vstat;
@@ -98,8 +131,8 @@ class Search {
     test_ = comparison_guarding(loop_, guarded_);
     if (!test_ || !head_->oper()->is(OP_ASSIGN, OP_ALD, OP_AST, OP_ST) || !IDIOM_Walk_Chain(candidate_, test_))
       return false;
-    return IDIOM_Check_Compare() && chain_is_private() && IDIOM_Owns_Variable(candidate_) && assigns_compared_value() &&
-           IDIOM_Find_Assign_Block();
+    return IDIOM_Check_Compare() && find_compared_values() && chain_is_private() && IDIOM_Owns_Variable(candidate_) &&
+           assigns_compared_value() && IDIOM_Find_Assign_Block();
   }
 
   const VSTAT* test() const { return test_; }
@@ -114,6 +147,11 @@ class Search {
   }
 
   void record(VS_TYPE of_test) const {
+    if (!test_) internal_error("IF_REL VSTAT cannot be found.");
+    if (!guarded_) internal_error("Assign block cannot be found.");
+    // The chain ends at the comparison, which the head follows.
+    if (std::count(candidate_.members.begin(), candidate_.members.end(), head_))
+      internal_error("Assign statement is included IF_REL's block.");
     for (VSTAT* member : candidate_.members) member->vs_type = VS_MAXMIN_INIT;
     test_->vs_type = of_test;
     test_->running_value = running_value_;
@@ -129,15 +167,27 @@ class Search {
   bool assigns_if_false() const { return BBLOCK_First_Succ(test_->block()) != guarded_; }
   Span<VSTAT* const> chain() const { return {candidate_.members.data(), candidate_.members.size() - 1}; }
 
-  bool IDIOM_Check_Compare() {
+  // Both comparands are temps that the loop defines once.
+  bool IDIOM_Check_Compare() const {
     const OPER* test = test_->oper();
-    running_value_ = (chain().empty() ? head_ : chain().back())->oper()->value_in(SLOT_dest);
     if (!holds_if_greater(test->comparison()).has_value() || test->src1() == test->src2()) return false;
+    for (VALUE* comparand : {test->src1(), test->src2()})
+      if (!VALUE_Is_Temp(comparand) || !IDIOM_Unique_Loop_Def(loop_, test_->stat, comparand)) return false;
     // The vector code passes over a NaN, whereas `if (!(x <= m))` takes it.
     const bool takes_nan = TC_Is_Float(test->type()) && (test->comparison() > CMP_LE) != assigns_if_false();
-    if (takes_nan && !GLOB_fast_math) return false;
+    return !takes_nan || GLOB_fast_math;
+  }
+
+  // The kept value and the new one that the comparison reads; the screen above has made sure that there are two.
+  bool find_compared_values() {
+    const OPER* test = test_->oper();
+    running_value_ = IDIOM_Find_Compared_Value(candidate_, test_);
+    if (test_->stat->tuses.size() != 2) internal_error("Too many TUSE in IF_REL STAT.");
     new_value_ = test->src1() == running_value_ ? test->src2() : test->src1();
-    return test->uses().contains(running_value_) && Operand(loop_, test_->stat, new_value_).definition;
+    if (!VEC_Use_Of_Value(test_->stat, new_value_)) internal_error("Evaluated Temporary's TUSE cannot be found in STAT.");
+    if (!IDIOM_Unique_Loop_Def(loop_, test_->stat, new_value_))
+      internal_error("Evaluated value has more than two definitions.");
+    return Operand(loop_, test_->stat, new_value_).definition;
   }
 
   // The chain is not run in the loop, so nothing else can have its values, and it can have none of the loop's.
@@ -161,9 +211,9 @@ class Search {
 
   // Whether the chain's load reads, once the head has run, the element that `other` reads in this iteration.
   bool loads_same_element(const VSTAT* load, const Operand& other) const {
-    if (!other.is(OP_ALD) || other.definition->oper->type() != load->oper()->type() || !head_->oper()->is(OP_ASSIGN))
-      return false;
-    if (has_memory_dependence(loop_, load) || has_memory_dependence(loop_, other.definition->vstat)) return false;
+    const VSTAT* compared = IDIOM_Load_Of_Def(other);
+    if (!compared || compared->oper()->type() != load->oper()->type() || !head_->oper()->is(OP_ASSIGN)) return false;
+    if (has_memory_dependence(loop_, load) || has_memory_dependence(loop_, compared)) return false;
 
     ScratchSums intermediates;
     pool_record& pool = DERIV_scratch_pool;
@@ -176,7 +226,7 @@ class Search {
       const SUM* change = DE_Subtract_Sums(pool, DE_UNLIMITED, DERIV_Of_Operand(head_->stat, head_->oper()->src1()),
                                            DE_Make_Term_Sum(pool, term));
       return DE_Sums_Equal(DE_Add_Sums(pool, DE_UNLIMITED, address, DE_Scale_Sum(pool, coefficient, change)),
-                           other.definition->oper->derivation()->address);
+                           compared->oper()->derivation()->address);
     }
     return false;
   }

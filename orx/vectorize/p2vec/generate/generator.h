@@ -24,6 +24,11 @@ void ILG_Reset_Temp_Counters();
 TEMP* ILG_New_Vector_Temp(DTYPE dtype);  // a scalar one, for use in vector code
 BBLOCK* ILG_New_Block();
 
+// Whether the value is an integer constant equal to `n`; callers ask for 0 and 1.
+bool ILG_Is_Small_Constant(const VALUE* value, int64_t n);
+// The source line of the operation; 0 where it is not known.
+int ILG_Stat_Line(const OPER* op);
+
 // ---- Statements, appended to `block`
 
 // These fold constants and may return an operand. With a null `dest` they make a temp if they need one.

@@ -93,7 +93,7 @@ bool ILG_Is_Fully_Vectorized(const QLOOP* loop, bool inner_ok) {
   for (const PLOOP* ploop : loop->info->ploops) {
     if (ploop->vector) continue;
     for (const VSTAT* vstat : ploop->vstats()) {
-      const int line = VEC_Position_Line(VEC_Vstat_Position(vstat));
+      const int line = ILG_Stat_Line(vstat->oper());
       if (vstat->is(VS_INDEX, VS_NOP) || line == 0 || vstat->block()->qloop != loop) continue;
       if (!is_on_lines_of_inner_loop(loop, line) && !vstat->oper()->is(OP_IF_REL, OP_ASSIGN, OP_CONV)) return false;
     }

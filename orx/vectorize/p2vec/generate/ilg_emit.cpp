@@ -72,14 +72,31 @@ const OPER* earlier_definition(const ILG_cursor& at, const VALUE* value) {
   return nullptr;
 }
 
-bool is_sum(const OPER* op) { return op && op->is(OP_VGADD); }
-bool is_product(const OPER* op) { return op && op->is(OP_VGFMUL) && !op->inverted()[0] && !op->inverted()[1]; }
+// What a sum of products is made of.
+enum reduction_op_kind { REDUCTION_OTHER, REDUCTION_SUM, REDUCTION_PRODUCT };
+
+reduction_op_kind ILG_Reduction_Op_Kind(const OPER* op) {
+  if (op && op->is(OP_VGADD)) return REDUCTION_SUM;
+  const bool is_plain_product = op && op->is(OP_VGFMUL) && op->operands().size() == 2 && !op->inverted()[0] &&
+                                !op->inverted()[1];
+  return is_plain_product ? REDUCTION_PRODUCT : REDUCTION_OTHER;
+}
+
+bool is_sum(const OPER* op) { return ILG_Reduction_Op_Kind(op) == REDUCTION_SUM; }
+bool is_product(const OPER* op) { return ILG_Reduction_Op_Kind(op) == REDUCTION_PRODUCT; }
+
+// The operations that last defined the two operands in the cursor's block, with its lanes; null for one that was not
+// defined so, or whose operands have changed since.
+std::pair<const OPER*, const OPER*> ILG_Find_Operand_Defs(const ILG_cursor& at, const VALUE* a, const VALUE* b) {
+  return {earlier_definition(at, a), earlier_definition(at, b)};
+}
 
 // The products of a sum that holds nothing else, outermost first; empty for any other.
 operand_list summed_products(const ILG_cursor& at, const OPER* sum) {
   operand_list products;
   for (int level = 0; level < max_product_chain; ++level) {
-    const OPER* parts[] = {earlier_definition(at, sum->operands()[0]), earlier_definition(at, sum->operands()[1])};
+    const auto [first, second] = ILG_Find_Operand_Defs(at, sum->operands()[0], sum->operands()[1]);
+    const OPER* parts[] = {first, second};
     const int product = is_product(parts[1]) ? 1 : 0, other = 1 - product;
     if (!is_product(parts[product])) break;
     products.add(sum->operands()[product], sum->inverted()[product]);
@@ -97,8 +114,10 @@ operand_list summed_products(const ILG_cursor& at, const OPER* sum) {
 TEMP* ILG_Emit_Vgadd(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& pair) {
   const bool regroups = P2OPT_opt_level > 1 && P2OPT_aggressive_associative_transformation &&
                         !P2OPT_expand_polynomial && TC_Is_Float(word.type());
+  const auto [first, second] =
+      regroups ? ILG_Find_Operand_Defs(at, pair.values[0], pair.values[1]) : std::pair<const OPER*, const OPER*>();
   for (int side = 0; regroups && side < 2; ++side) {
-    const OPER *sum = earlier_definition(at, pair.values[side]), *other = earlier_definition(at, pair.values[1 - side]);
+    const OPER *sum = side == 0 ? first : second, *other = side == 0 ? second : first;
     if (!is_sum(sum) || pair.inverted[side] || is_sum(other) || is_product(other)) continue;
     const operand_list products = summed_products(at, sum);
     if (products.size() == 0) break;
@@ -112,6 +131,32 @@ TEMP* ILG_Emit_Vgadd(const ILG_cursor& at, operation_word word, TEMP* dest, cons
     return dest;
   }
   return emit_nary(at, word, dest, pair);
+}
+
+// The running type of a split operation: that of its first operand, or for a sum the pointer type once a pointer joins.
+DTYPE pair_dtype(operation_word word, DTYPE so_far, DTYPE next) {
+  if (word.is(OP_VGADD) && so_far != next && (DTYPE_Is_Pointer(so_far) || DTYPE_Is_Pointer(next))) return DTYPE_P64;
+  return so_far;
+}
+
+// Left to right, each pair into a new vector temp and the last into `dest`; of two scalars, the first is broadcast. Only
+// the first pair takes the first operand's inversion, and only the whole exclusive or is complemented.
+TEMP* split_into_pairs(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands) {
+  operand_list pair;
+  pair.add(operands.values[0], operands.inverted[0]);
+  DTYPE dtype = operands.values[0]->dtype;
+  for (int i = 1; i < operands.size(); ++i) {
+    VALUE* next = operands.values[i];
+    if (!VALUE_Is_Vector_Temp(pair.values[0]) && !VALUE_Is_Vector_Temp(next))
+      pair.values[0] = ILG_Broadcast_Operand(at, pair.values[0]);
+    pair.add(next, operands.inverted[i]);
+    dtype = pair_dtype(word, dtype, next->dtype);
+    const bool is_last = i + 1 == operands.size();
+    const operation_word step = word.is(OP_VGBXOROP) && !is_last ? word.with_complemented(false) : word;
+    TEMP* result = is_last ? dest : ILG_New_Vector_Reg_Temp(at, dtype);
+    pair = {word.is(OP_VGADD) ? ILG_Emit_Vgadd(at, step, result, pair) : emit_nary(at, step, result, pair)};
+  }
+  return dest;
 }
 
 // The identity of the group, so that a lone operand makes a pair.
@@ -176,11 +221,18 @@ VALUE* ILG_Index_Operand(const ILG_cursor& at, VALUE* value, bool negate) {
   return negate ? ILG_Add(at, CONST_Int(DTYPE_SI64, 0), value, /*subtract=*/true) : value;
 }
 
+// A floating zero is not one: x + 0.0 is not x when x is -0.0.
+bool ILG_Is_Small_Constant(const VALUE* value, int64_t n) {
+  return CONST_Is_Int(value) && CONST_Equal(value, CONST_Int(DTYPE_SI64, n)) == 1;
+}
+
+int ILG_Stat_Line(const OPER* op) { return op->position ? VEC_Position_Line(op->position) : 0; }
+
 VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, bool subtract,
                POSITION* position) {
   const ILG_cursor at{nullptr, block, position};
-  if (CONST_Is_Int(y, 0)) return deliver(at, dest, x);
-  if (CONST_Is_Int(x, 0) && !subtract) return deliver(at, dest, y);
+  if (ILG_Is_Small_Constant(y, 0)) return deliver(at, dest, x);
+  if (ILG_Is_Small_Constant(x, 0) && !subtract) return deliver(at, dest, y);
   if (CONST_Is_Int(x) && CONST_Is_Int(y))
     if (VALUE* sum = subtract ? CONST_Subtract_Checked(x, y) : CONST_Add_Checked(x, y)) return deliver(at, dest, sum);
   TEMP* result = dest ? VALUE_As_Temp(dest) : ILG_New_Vector_Temp(x->dtype);
@@ -189,8 +241,8 @@ VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VAL
 
 VALUE* ILG_Multiply(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, POSITION* position) {
   const ILG_cursor at{nullptr, block, position};
-  if (CONST_Is_Int(y, 1)) return deliver(at, dest, x);
-  if (CONST_Is_Int(x, 1)) return deliver(at, dest, y);
+  if (ILG_Is_Small_Constant(y, 1)) return deliver(at, dest, x);
+  if (ILG_Is_Small_Constant(x, 1)) return deliver(at, dest, y);
   if (CONST_Is_Int(x) && CONST_Is_Int(y))
     if (VALUE* product = CONST_Multiply_Checked(x, y)) return deliver(at, dest, product);
   return ILG_Emit_Nary_Op(at, {OP_GIMUL, type}, dest ? VALUE_As_Temp(dest) : ILG_New_Vector_Temp(x->dtype), {x, y});
@@ -270,23 +322,44 @@ TEMP* ILG_Emit_Vector_Op(const ILG_cursor& at, operation_word word, vector_dest 
 }
 
 TEMP* ILG_Emit_Vector_Nary(const ILG_cursor& at, operation_word word, vector_dest dest, const operand_list& operands) {
-  const DTYPE dtype = dest.temp->dtype;
   if (operands.size() == 1)
-    return emit_nary(at, word, dest.temp, {neutral_operand(word, dtype), operands.values[0], operands.has_inverted()});
-  if (P2OPT_expand_polynomial && word.is(OP_VGADD, OP_VGIMUL, OP_VGFMUL))
-    return emit_nary(at, word, dest.temp, operands);
-
-  operand_list pair;
-  pair.add(operands.values[0], operands.inverted[0]);
-  for (int i = 1; i < operands.size(); ++i) {
-    const bool is_last = i + 1 == operands.size();
-    // Only the whole exclusive or is complemented.
-    const operation_word step = word.is(OP_VGBXOROP) && !is_last ? word.with_complemented(false) : word;
-    TEMP* result = is_last ? dest.temp : ILG_New_Vector_Reg_Temp(at, dtype);
-    pair.add(operands.values[i], operands.inverted[i]);
-    pair = {word.is(OP_VGADD) ? ILG_Emit_Vgadd(at, step, result, pair) : emit_nary(at, step, result, pair)};
+    return emit_nary(at, word, dest.temp, {neutral_operand(word, dest.temp->dtype), operands.values[0],
+                                           operands.has_inverted()});
+  switch (word.group()) {
+    case OP_VGADD: return ILG_Emit_Vgadd_Split(at, word, dest.temp, operands);
+    case OP_VGFMUL: return ILG_Emit_Vgfmul_Split(at, word, dest.temp, operands);
+    case OP_VGIMUL: return ILG_Emit_Vgimul_Split(at, word, dest.temp, operands);
+    case OP_VGBANDOR: return ILG_Emit_Vgbandor_Split(at, word, dest.temp, operands);
+    case OP_VGANDOR: return ILG_Emit_Vgandor_Split(at, word, dest.temp, operands);
+    case OP_VGBXOROP: return ILG_Emit_Vgbxorop_Split(at, word, dest.temp, operands);
+    default: return emit_nary(at, word, dest.temp, operands);
   }
-  return dest.temp;
+}
+
+TEMP* ILG_Emit_Vgadd_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands) {
+  if (operands.size() == 2) return ILG_Emit_Vgadd(at, word, dest, operands);
+  return P2OPT_expand_polynomial ? emit_nary(at, word, dest, operands) : split_into_pairs(at, word, dest, operands);
+}
+
+TEMP* ILG_Emit_Vgfmul_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands) {
+  if (operands.size() < 3 || P2OPT_expand_polynomial) return emit_nary(at, word, dest, operands);
+  return split_into_pairs(at, word, dest, operands);
+}
+
+TEMP* ILG_Emit_Vgimul_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands) {
+  return ILG_Emit_Vgfmul_Split(at, word, dest, operands);
+}
+
+TEMP* ILG_Emit_Vgbandor_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands) {
+  return operands.size() < 3 ? emit_nary(at, word, dest, operands) : split_into_pairs(at, word, dest, operands);
+}
+
+TEMP* ILG_Emit_Vgandor_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands) {
+  return ILG_Emit_Vgbandor_Split(at, word, dest, operands);
+}
+
+TEMP* ILG_Emit_Vgbxorop_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands) {
+  return ILG_Emit_Vgbandor_Split(at, word, dest, operands);
 }
 
 VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype, const operand_list& operands) {

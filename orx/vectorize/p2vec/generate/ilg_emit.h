@@ -111,6 +111,14 @@ operation_word ILG_Vector_Word(const ILG_cursor& at, operation_word word);
 TEMP* ILG_Emit_Vector_Op(const ILG_cursor& at, operation_word word, vector_dest dest, Span<VALUE* const> operands);
 // VGADD, VGIMUL, VGFMUL and the bitwise groups, as a chain of pairs unless a later phase splits them.
 TEMP* ILG_Emit_Vector_Nary(const ILG_cursor& at, operation_word word, vector_dest dest, const operand_list& operands);
+// The same for one group each. Three or more operands are split into pairs, those of a sum or product only when
+// polynomials are not to be expanded.
+TEMP* ILG_Emit_Vgadd_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands);
+TEMP* ILG_Emit_Vgfmul_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands);
+TEMP* ILG_Emit_Vgimul_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands);
+TEMP* ILG_Emit_Vgbandor_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands);
+TEMP* ILG_Emit_Vgandor_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands);
+TEMP* ILG_Emit_Vgbxorop_Split(const ILG_cursor& at, operation_word word, TEMP* dest, const operand_list& operands);
 // The operands joined by a scalar n-ary operation, or by its vector form if one is a vector. A lone one is returned.
 VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype, const operand_list& operands);
 // The vector form of a scalar operation, with its modifiers.

@@ -59,12 +59,17 @@ void VEC_Gen_Error_Call(const ScalarCode& code, VALUE* length) {
   code.call(routine, {}, code.converted(DTYPE_SI64, length));
 }
 
-// Stops the program if the loop is longer than the generated code takes it to be.
+// Stops the program if the loop is longer than the generated code takes it to be: longer than its static work area,
+// or than one strip where it runs as one or a directive says that it is short.
 ScalarCode VEC_Gen_Count_Check(const ScalarCode& code, QLOOP_INFO* info, TEMP* max_length, bool single_strip) {
   VALUE* limit = single_strip ? max_length : nullptr;
-  if (VWORK_Is_Static_Only(info) && !info->directives->shortloop.on()) {
-    limit = CONST_Int(info->length_dtype, info->estimated_count);
-    info->need_assumed_len_msg = true;
+  if (VWORK_Is_Static_Only(info)) {
+    if (info->directives->shortloop.on()) {
+      limit = max_length;
+    } else {
+      limit = CONST_Int(info->length_dtype, info->estimated_count);
+      info->need_assumed_len_msg = true;
+    }
   }
   if (!limit) return code;
 

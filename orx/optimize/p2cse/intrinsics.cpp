@@ -5,6 +5,7 @@
 
 #include "intrin/intrin.h"
 #include "p2cse/graph.h"
+#include "p2ivr/ivn.h"
 #include "symtab/rdecl.h"
 #include "util/fatal.h"
 #include "util/streams.h"
@@ -111,7 +112,7 @@ void CSE_INTRIN_Add(CSE_NODE* call) {
   if (!callee->in) return;
   for (CSE_INTRIN_entry& routine : CSE_INTRIN)
     if (std::string_view(routine.name) == callee->name &&
-        std::find(routine.calls.begin(), routine.calls.end(), call) == routine.calls.end())
+        !Pointer_Array_Contains(routine.calls.data(), routine.calls.size(), call))
       routine.calls.push_back(call);
 }
 

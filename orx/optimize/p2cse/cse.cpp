@@ -28,8 +28,8 @@ void CSE_Process_Block(BBLOCK* block, cse_scratch& scratch) {
   CSE_Build_Block(block, scratch);
   CSE_Find_Dead_Nodes(scratch);
   if (CSE_run.dag_substitution) CSE_DAG_Substitute();
-  CSE_Compute_Descendants();
-  if (CSE_run.intrinsic_merging && CSE_Merge_Intrinsics()) CSE_Compute_Descendants();
+  if (P2OPT_cse_show_dag_nodes) CSE_Compute_Descendants();
+  if (CSE_run.intrinsic_merging && CSE_Merge_Intrinsics() && P2OPT_cse_show_dag_nodes) CSE_Compute_Descendants();
   CSE_Name_Block();
   CSE_Schedule_Block(scratch);
   CSE_PACK_End_Block();

@@ -1,5 +1,5 @@
 // The descendant sets: for each pending node of the block, every node that it reads or follows, directly or through
-// others. Naming asks them whether a reader of an old value can still come before the node that overwrites it.
+// others. Once computed, every edge that naming adds keeps them right.
 
 #include "p2cse/graph.h"
 

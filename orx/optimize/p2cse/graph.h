@@ -143,6 +143,7 @@ struct cse_block {
   CSE_NODE* last_volatile = nullptr;
   CSE_NODE* ending = nullptr;  // the statement that has to stay last
   int order = 0;               // of the statement in hand
+  int horizon = 0;             // no node after this place in the block leads to an earlier one
   bool descendants_ready = false;  // kept up to date by every new edge
 
   // Starts afresh on the next block, but the lists keep their room.
@@ -170,7 +171,9 @@ void CSE_Leaf_List_Unlink(CSE_NODE* node);
 
 // ---- What depends on what (descendants.cpp)
 
-// A Kahn walk over the block's pending nodes; each gets the nodes that it reads or follows, directly or not.
+// A Kahn walk over the block's pending nodes; each gets the nodes that it reads or follows, directly or not. The sets
+// grow with the square of a block's length, so the phase computes them only for the node dump; the ordering question
+// of naming is answered by CSE_Dependents_Among's search, which finds the same nodes.
 void CSE_Compute_Descendants();
 inline bool CSE_Node_Depends_On(const CSE_NODE* node, const CSE_NODE* other) {
   return node->descendants && BITSET_Member(node->descendants, other->number);
@@ -193,7 +196,7 @@ CSE_NODE* CSE_Operand_In(const CSE_NODE* node, slot_id slot);
 
 // The pending, live nodes that have it among their operands, each once.
 cse_nodes CSE_Readers(const CSE_NODE* node);
-// Those of the candidates that cannot be placed before `node`: that depend on it, by their descendant sets.
+// Those of the candidates that cannot be placed before `node`: that its successor edges reach.
 cse_nodes CSE_Dependents_Among(CSE_NODE* node, const cse_nodes& candidates);
 // A value for CSE_NODE::stamp that no node has.
 int CSE_New_Stamp();

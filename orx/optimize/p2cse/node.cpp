@@ -21,6 +21,8 @@ bool add_successor(CSE_NODE* pred, CSE_NODE* node) {
   pred->successors.push_back(node, CSE_node_pool);
   CSE_Leaf_List_Unlink(pred);
   if (CSE_block.descendants_ready && CSE_Node_Is_Pending(node)) CSE_Node_Add_Descendant(node, pred);
+  if (CSE_Node_Is_Pending(pred) && pred->order > node->order)
+    CSE_block.horizon = std::max(CSE_block.horizon, pred->order);
   return true;
 }
 
@@ -129,11 +131,24 @@ cse_nodes CSE_Readers(const CSE_NODE* node) {
   return readers;
 }
 
-// The block-ending statement stays last, so nothing that it reads can come after another node.
+// Nearly all edges lead down the block, so the search seldom has to go beyond the last candidate.
 cse_nodes CSE_Dependents_Among(CSE_NODE* node, const cse_nodes& candidates) {
+  int last = -1;
+  for (const CSE_NODE* candidate : candidates)
+    if (candidate != node && candidate != CSE_block.ending)
+      last = std::max({last, candidate->order, CSE_block.horizon});
+
+  const int reached = CSE_New_Stamp();
+  for (cse_nodes work = {node}; !work.empty();) {
+    const CSE_NODE* from = work.back();
+    work.pop_back();
+    for (CSE_NODE* succ : from->successors)
+      if (succ->order <= last && std::exchange(succ->stamp, reached) != reached) work.push_back(succ);
+  }
+
   cse_nodes dependents;
   for (CSE_NODE* candidate : candidates)
-    if (candidate != node && (candidate == CSE_block.ending || CSE_Node_Depends_On(candidate, node)))
+    if (candidate != node && (candidate->stamp == reached || candidate == CSE_block.ending))
       dependents.push_back(candidate);
   return dependents;
 }

@@ -93,7 +93,8 @@ TEST_F(CseGraphTest, WorkStacksReuseTwoLevelsAndGiveDeeperOnesBack) {
 }
 
 // Random graphs in block order, with pending and finished nodes: each set is what a walk back over the edges finds,
-// the leaf list holds what nothing follows yet, and an edge added later reaches every node that depends on its end.
+// the leaf list holds what nothing follows yet, an edge added later reaches every node that depends on its end, and
+// the bounded search of naming finds the nodes that the sets name, also when a later edge leads to an earlier place.
 TEST_F(CseGraphTest, DescendantsAreWhatTheEdgesReach) {
   std::mt19937 random(7);
   make_graph({{}});
@@ -106,9 +107,13 @@ TEST_F(CseGraphTest, DescendantsAreWhatTheEdgesReach) {
     for (int i = 0; i < 40; ++i) {
       std::vector<CSE_NODE*> operands;
       for (int k = random() % 3; k > 0; --k) operands.push_back(nodes[random() % nodes.size()]);
-      CSE_NODE* node = CSE_New_Node(OPER_New_Assign(temp(DTYPE_SI64), number(0)), operands);
+      CSE_NODE* node = CSE_New_Node(OPER_New_Assign(temp(DTYPE_SI64), number(0)), operands, random() % 40);
       if (random() % 3 == 0) CSE_Node_Add_Dependence(node, nodes[random() % nodes.size()]);
-      if (random() % 8 == 0) node->stat = finished;  // written in an earlier block: read like a leaf
+      // Written in an earlier block, after what it reads: read like a leaf.
+      auto is_earlier = [](const CSE_NODE* pred) { return !CSE_Node_Is_Pending(pred); };
+      if (random() % 4 == 0 && std::all_of(node->operands.begin(), node->operands.end(), is_earlier) &&
+          std::all_of(node->constraining.begin(), node->constraining.end(), is_earlier))
+        node->stat = finished;
       CSE_Leaf_List_Push(node);
       nodes.push_back(node);
     }
@@ -125,11 +130,21 @@ TEST_F(CseGraphTest, DescendantsAreWhatTheEdgesReach) {
       return found;
     };
     auto check_all = [&] {
-      for (const CSE_NODE* node : nodes) {
+      cse_nodes pending;
+      for (CSE_NODE* node : nodes) {
         if (!CSE_Node_Is_Pending(node)) continue;
+        pending.push_back(node);
         for (const CSE_NODE* other : nodes)
           ASSERT_EQ(CSE_Node_Depends_On(node, other), reached(node).count(other->number) > 0)
               << node->number << " on " << other->number;
+      }
+      // Naming asks about a few readers at a time, which bounds the search by their places.
+      for (CSE_NODE* node : pending) {
+        cse_nodes candidates, dependents;
+        for (int k = 0; k < 3; ++k) candidates.push_back(pending[random() % pending.size()]);
+        for (CSE_NODE* other : candidates)
+          if (other != node && CSE_Node_Depends_On(other, node)) dependents.push_back(other);
+        ASSERT_EQ(CSE_Dependents_Among(node, candidates), dependents) << node->number;
       }
     };
     CSE_Compute_Descendants();

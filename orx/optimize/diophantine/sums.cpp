@@ -187,7 +187,8 @@ int64_t DE_Variable_Gcd(const SUM* sum) {
 }
 
 void DE_Format_Sum(std::string& text, const SUM* sum) {
-  const char* separator = "(SUM:";
+  text += "(SUM:";
+  const char* separator = "";
   for (const SUM_PAIR& pair : sum->pairs) {
     text += format_text("%s(CTERM:(%ld)(TERM:", std::exchange(separator, "+"), pair.coefficient);
     for (const DE_FACTOR* factor : pair.term->factors) text += "(" + factor_text(factor) + ")";

@@ -318,7 +318,7 @@ CSE_NODE* CSE_Build_Node(OPER* op, Span<CSE_NODE* const> operands) {
     CSE_NODE* result = CSE_New_Node(op, {node});
     result->written_def = true;
     node->results.push_back(result, CSE_node_pool);
-    CSE_block.since_barrier.push_back(result);
+    CSE_Leaf_List_Push(result);
     CSE_Node_Add_Label(result, value, op->position);
   }
   return node;

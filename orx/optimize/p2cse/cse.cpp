@@ -12,7 +12,8 @@ pool_record* const chain_pools[] = {&CSE_node_pool,         &CSE_EXPR_table_pool
 
 void CSE_Full_Reset() {
   for (pool_record* pool : chain_pools) pool_rewind(*pool);
-  CSE_all_nodes.clear();
+  pool_rewind(CSE_node_array_pool);
+  CSE_Nodes_Init();
   CSE_Names_New_Level();
   CSE_EXPR_Init();
   CSE_PACK_Init();
@@ -27,7 +28,8 @@ void CSE_Process_Block(BBLOCK* block, cse_scratch& scratch) {
   CSE_Build_Block(block, scratch);
   CSE_Find_Dead_Nodes(scratch);
   if (CSE_run.dag_substitution) CSE_DAG_Substitute();
-  if (CSE_run.intrinsic_merging) CSE_Merge_Intrinsics();
+  if (P2OPT_cse_show_dag_nodes) CSE_Compute_Descendants();
+  if (CSE_run.intrinsic_merging && CSE_Merge_Intrinsics() && P2OPT_cse_show_dag_nodes) CSE_Compute_Descendants();
   CSE_Name_Block();
   CSE_Schedule_Block(scratch);
   CSE_PACK_End_Block();
@@ -61,6 +63,7 @@ void CSE_Eliminate_Common_Subexpressions() {
 
   std::vector<bool> visited(BBLOCK_Count());
   cse_scratch scratch;
+  CSE_work_stacks.init(CSE_work_stack_pool, CSE_work_scratch_pool);
   std::vector<BBLOCK*> heads;
   push_reversed(heads, entry_bblocks);
   while (!heads.empty()) {
@@ -80,5 +83,6 @@ void CSE_Eliminate_Common_Subexpressions() {
   if (P2OPT_cse_show_dag_nodes) CSE_Dump_Nodes();
   CSE_Full_Reset();
   for (pool_record* pool : chain_pools) pool_release(*pool);
+  for (pool_record* pool : {&CSE_node_array_pool, &CSE_work_stack_pool, &CSE_work_scratch_pool}) pool_release(*pool);
   invalidate_data_infos();
 }

@@ -30,8 +30,13 @@ std::string entries_text(Span<const int> entries) {
   return listed("[", entries, "]", [](int entry) { return (entry % 2 ? "~" : "") + number_text(entry / 2); });
 }
 
+// Before the block's walk has given a node its set, the set is gathered here.
 std::set<int> descendants_of(const CSE_NODE* node) {
   std::set<int> descendants;
+  if (node->descendants) {
+    for (int number : *node->descendants) descendants.insert(number);
+    return descendants;
+  }
   for (std::vector<const CSE_NODE*> work = {node}; !work.empty();) {
     const CSE_NODE* from = work.back();
     work.pop_back();
@@ -48,7 +53,7 @@ void print_field(const char* label, const std::string& text) {
 
 void dump_node(const CSE_NODE* node) {
   fprintf(info_output_file, "%d:\n", node->number);
-  const bool is_leaf = !node->oper && !node->dead;
+  const bool is_leaf = node->kind == CSE_LEAF;
   if (node->name) print_field("name:", VALUE_Text(node->name));
   if (node->orig_name && !is_leaf) print_field("orig name:", VALUE_Text(node->orig_name));
   if (!node->labels.empty()) print_field("labels:", listed("{", node->labels, "}", VALUE_Text));
@@ -66,6 +71,9 @@ void dump_node(const CSE_NODE* node) {
                                    node->killed, is_marker, node->written_def, node->stat ? node->stat->number : -1));
   print_field("remaining-count:",
               format_text("%d  successor-count: %d", node->remaining_count, node->successors.size()));
+  if (node->on_leaf_list)
+    print_field("previous-leaf:", format_text("%d  next-leaf: %d", node->previous_leaf ? node->previous_leaf->number : -1,
+                                              node->next_leaf ? node->next_leaf->number : -1));
 }
 
 template <class Print>

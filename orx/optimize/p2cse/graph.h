@@ -12,12 +12,17 @@
 #include <vector>
 
 #include "il/flow_graph.h"
+#include "intrin/builtin.h"
 #include "oper/construct.h"
+#include "p2cse/containers.h"
 #include "p2cse/cse.h"
 #include "p2mem/p2mem.h"
+#include "util/bit_set.h"
 #include "util/pool_array.h"
 
 inline pool_record& CSE_node_pool = CSE_slot_table_pool;
+// Of the phase: the node arrays, rewound at every full reset; the work stacks' cached arrays, and the deeper levels.
+inline pool_record CSE_node_array_pool, CSE_work_stack_pool, CSE_work_scratch_pool;
 
 // An operation word and what it is applied to: see CSE_Key_Entry.
 struct cse_key {
@@ -25,7 +30,10 @@ struct cse_key {
   Span<const int> entries;
 };
 
+enum CSE_NODE_KIND { CSE_LEAF, CSE_INTERIOR };
+
 struct CSE_NODE {
+  CSE_NODE_KIND kind = CSE_LEAF;
   int number = 0;
   int order = 0;            // the place in the block of the statement that it came from
   BBLOCK* block = nullptr;  // the last block that made or read it
@@ -44,6 +52,12 @@ struct CSE_NODE {
   CSE_NODE* barrier = nullptr;         // the last barrier before it
   CSE_NODE* duplicate_of = nullptr;    // the vector or mask that it copies in place of computing it again
   cse_key expr_key;
+  // Every node that it depends on, through operands and constraining nodes; valid from CSE_Compute_Descendants on.
+  bit_set* descendants = nullptr;
+  // The block's leaf list, newest first: ordered nodes that nothing reads or follows yet.
+  CSE_NODE* previous_leaf = nullptr;
+  CSE_NODE* next_leaf = nullptr;
+  bool on_leaf_list = false;
 
   bool written_def = false;  // one result of its only operand
   bool plain_copy = false;   // moves its operand's value to another name
@@ -57,6 +71,7 @@ struct CSE_NODE {
 };
 
 using cse_nodes = std::vector<CSE_NODE*>;
+using cse_node_array = cse_array<CSE_NODE*>;
 
 // Lists that the phase fills and empties again for every statement. Each keeps its room from one statement to the
 // next, as allocating it anew cost more than most of the work on a statement. A builder that runs inside another
@@ -116,28 +131,28 @@ struct cse_name {
   POSITION* position = nullptr;
 };
 
+// The nodes of the block, with the newest of those that nothing follows yet.
 struct cse_block {
   BBLOCK* block = nullptr;
-  cse_nodes interior;           // made for this block
-  cse_nodes since_barrier;      // those of them that the next barrier may have to follow
+  cse_node_array interior;      // made for this block
+  cse_node_array live;          // made or taken up for it, and not removed
+  cse_node_array leaves;        // the values that it finds on entry
+  CSE_NODE* leaf_list = nullptr;
   std::vector<TEMP*> assigned;  // in statement order, with repetitions
   CSE_NODE* last_barrier = nullptr;
   CSE_NODE* last_volatile = nullptr;
   CSE_NODE* ending = nullptr;  // the statement that has to stay last
   int order = 0;               // of the statement in hand
   int horizon = 0;             // no node after this place in the block leads to an earlier one
+  bool descendants_ready = false;  // kept up to date by every new edge
 
   // Starts afresh on the next block, but the lists keep their room.
-  void start(BBLOCK* next) {
-    interior.clear();
-    since_barrier.clear();
-    assigned.clear();
-    *this = cse_block{next, std::move(interior), std::move(since_barrier), std::move(assigned)};
-  }
+  void start(BBLOCK* next);
 };
 
 inline cse_block CSE_block;
-inline cse_nodes CSE_all_nodes;  // of the chain, by number
+inline cse_node_array CSE_all_nodes;  // of the chain, by number
+inline cse_work_stacks<CSE_NODE*> CSE_work_stacks;
 
 // ---- Nodes (node.cpp)
 
@@ -147,6 +162,26 @@ CSE_NODE* CSE_New_Node(OPER* op, Span<CSE_NODE* const> operands, int order = CSE
 void CSE_Node_Set_Operand(CSE_NODE* node, int index, CSE_NODE* operand);
 void CSE_Node_Set_Operands(CSE_NODE* node, Span<CSE_NODE* const> operands);
 void CSE_Node_Add_Dependence(CSE_NODE* node, CSE_NODE* pred);
+// Takes the node out of every edge and every array of the block.
+void CSE_Node_Remove(CSE_NODE* node);
+// The block's nodes and arrays anew, with room for the Part's first growth.
+void CSE_Nodes_Init();
+void CSE_Leaf_List_Push(CSE_NODE* node);
+void CSE_Leaf_List_Unlink(CSE_NODE* node);
+
+// ---- What depends on what (descendants.cpp)
+
+// A Kahn walk over the block's pending nodes; each gets the nodes that it reads or follows, directly or not. The sets
+// grow with the square of a block's length, so the phase computes them only for the node dump; the ordering question
+// of naming is answered by CSE_Dependents_Among's search, which finds the same nodes.
+void CSE_Compute_Descendants();
+inline bool CSE_Node_Depends_On(const CSE_NODE* node, const CSE_NODE* other) {
+  return node->descendants && BITSET_Member(node->descendants, other->number);
+}
+// For an edge from pred to node made after the walk: the node and all that depend on it gain pred and its set.
+void CSE_Node_Add_Descendant(CSE_NODE* node, CSE_NODE* pred);
+// After an edge was taken away or redirected: the node's set afresh, and its successors' if it changed.
+void CSE_Node_Refresh_Descendants(CSE_NODE* node);
 
 inline bool CSE_Node_Is_Pending(const CSE_NODE* node) { return node->oper && !node->stat; }
 // The node whose statement sets this one's name.
@@ -161,7 +196,7 @@ CSE_NODE* CSE_Operand_In(const CSE_NODE* node, slot_id slot);
 
 // The pending, live nodes that have it among their operands, each once.
 cse_nodes CSE_Readers(const CSE_NODE* node);
-// Those of the candidates that cannot be placed before `node`.
+// Those of the candidates that cannot be placed before `node`: that its successor edges reach.
 cse_nodes CSE_Dependents_Among(CSE_NODE* node, const cse_nodes& candidates);
 // A value for CSE_NODE::stamp that no node has.
 int CSE_New_Stamp();
@@ -248,9 +283,21 @@ void CSE_Propagate_Address_Constant(OPER* op);
 
 // ---- Calls of mathematical routines (intrinsics.cpp)
 
+// The calls of one fast mathematical routine in the block, with what the routine takes and gives (sizes in bits).
+struct CSE_INTRIN_entry {
+  const char* name;
+  cse_nodes calls;
+  int index;
+  builtin_kind builtin;
+  int results, result_bits, arguments, argument_bits;
+};
+constexpr int CSE_INTRIN_COUNT = 20;
+Span<const CSE_INTRIN_entry> CSE_INTRIN_Table();
+
 void CSE_INTRIN_Clear();
 void CSE_INTRIN_Add(CSE_NODE* call);
-void CSE_Merge_Intrinsics();
+// Whether a pair was merged, which changes what depends on what.
+bool CSE_Merge_Intrinsics();
 void CSE_DAG_Substitute();
 
 // ---- From nodes to statements (naming.cpp, schedule.cpp)

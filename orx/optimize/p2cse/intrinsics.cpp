@@ -5,41 +5,45 @@
 
 #include "intrin/intrin.h"
 #include "p2cse/graph.h"
+#include "p2ivr/ivn.h"
 #include "symtab/rdecl.h"
 #include "util/fatal.h"
 #include "util/streams.h"
 
 namespace {
 
-struct Routine {
-  const char* name;
-  builtin_kind builtin;
-  cse_nodes calls = {};  // of the block, in statement order
+constexpr int kDouble = 64, kFloat = 32, kLongDouble = 128;
+
+// One row per routine, in the order that the merges and the substitution walk them.
+CSE_INTRIN_entry CSE_INTRIN[CSE_INTRIN_COUNT] = {
+    {"__fast_sin", {}, 0, BFK_sin, 1, kDouble, 1, kDouble},
+    {"__fast_cos", {}, 1, BFK_cos, 1, kDouble, 1, kDouble},
+    {"__fast_sincos", {}, 2, BFK_sincos, 2, kDouble, 1, kDouble},
+    {"__fast_sinf", {}, 3, BFK_sinf, 1, kFloat, 1, kFloat},
+    {"__fast_cosf", {}, 4, BFK_cosf, 1, kFloat, 1, kFloat},
+    {"__fast_sincosf", {}, 5, BFK_sincosf, 2, kFloat, 1, kFloat},
+    {"__fast_sinl", {}, 6, BFK_sinl, 1, kLongDouble, 1, kLongDouble},
+    {"__fast_cosl", {}, 7, BFK_cosl, 1, kLongDouble, 1, kLongDouble},
+    {"__fast_sincosl", {}, 8, BFK_sincosl, 2, kLongDouble, 1, kLongDouble},
+    {"__fast_pow", {}, 9, BFK_pow, 1, kDouble, 2, kDouble},
+    {"__fast_powf", {}, 10, BFK_powf, 1, kFloat, 2, kFloat},
+    {"__fast_powl", {}, 11, BFK_powl, 1, kLongDouble, 2, kLongDouble},
+    {"__fast_powi", {}, 12, BFK_powi, 1, kDouble, 2, kDouble},
+    {"__fast_powif", {}, 13, BFK_powif, 1, kFloat, 2, kFloat},
+    {"__fast_powil", {}, 14, BFK_powil, 1, kLongDouble, 2, kLongDouble},
+    {"__fast_powi8", {}, 15, BFK_powi8, 1, kDouble, 2, kDouble},
+    {"__fast_powi8f", {}, 16, BFK_powi8f, 1, kFloat, 2, kFloat},
+    {"__fast_powi8l", {}, 17, BFK_powi8l, 1, kLongDouble, 2, kLongDouble},
+    {"__fast_iipow", {}, 18, BFK_iipow, 1, 32, 2, 32},
+    {"__fast_llpow", {}, 19, BFK_llpow, 1, 64, 2, 64},
 };
 
+// A sine, the cosine of the same argument, and the routine that gives both.
 struct Trigonometry {
-  Routine sine, cosine, both;
+  int sine, cosine, both;
 };
-
-Trigonometry trigonometry[] = {
-    {{"__fast_sin", BFK_sin}, {"__fast_cos", BFK_cos}, {"__fast_sincos", BFK_sincos}},
-    {{"__fast_sinf", BFK_sinf}, {"__fast_cosf", BFK_cosf}, {"__fast_sincosf", BFK_sincosf}},
-    {{"__fast_sinl", BFK_sinl}, {"__fast_cosl", BFK_cosl}, {"__fast_sincosl", BFK_sincosl}},
-};
-
-Routine powers[] = {
-    {"__fast_pow", BFK_pow},     {"__fast_powf", BFK_powf},     {"__fast_powl", BFK_powl},
-    {"__fast_powi", BFK_powi},   {"__fast_powif", BFK_powif},   {"__fast_powil", BFK_powil},
-    {"__fast_powi8", BFK_powi8}, {"__fast_powi8f", BFK_powi8f}, {"__fast_powi8l", BFK_powi8l},
-    {"__fast_iipow", BFK_iipow}, {"__fast_llpow", BFK_llpow},
-};
-
-template <class Visit>
-void for_each_routine(Visit visit) {
-  for (auto& [sine, cosine, both] : trigonometry)
-    for (Routine* routine : {&sine, &cosine, &both}) visit(*routine);
-  for (Routine& routine : powers) visit(routine);
-}
+constexpr Trigonometry trigonometry[] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}};
+constexpr int kFirstPower = 9;
 
 // The arguments come first among a call's operands.
 constexpr int kBase = 0, kExponent = 1;
@@ -53,7 +57,7 @@ bool is_movable(const CSE_NODE* call, int arguments) {
 }
 
 // The earlier of the two calls becomes the merged one.
-void CSE_Merge_Pair(CSE_NODE* sine, CSE_NODE* cosine, Routine& both) {
+void CSE_Merge_Pair(CSE_NODE* sine, CSE_NODE* cosine, CSE_INTRIN_entry& both) {
   CSE_NODE *kept = sine->number < cosine->number ? sine : cosine, *dropped = kept == sine ? cosine : sine;
   const cse_nodes results = {sine->results[0], cosine->results[0]};
   OPER* op = INTRIN_Gen_Sincos_Call(both.builtin, kept->oper);
@@ -75,7 +79,7 @@ void CSE_Merge_Pair(CSE_NODE* sine, CSE_NODE* cosine, Routine& both) {
 }
 
 // The call of the same routine that computes the base, if nothing else needs its result.
-CSE_NODE* inner_power(const CSE_NODE* outer, const Routine& routine) {
+CSE_NODE* inner_power(const CSE_NODE* outer, const CSE_INTRIN_entry& routine) {
   CSE_NODE* base = outer->operands[kBase];
   if (!base->written_def || !base->labels.empty() || base == outer->operands[kExponent]) return nullptr;
   CSE_NODE* inner = CSE_Node_Writer(base);
@@ -97,31 +101,38 @@ CSE_NODE* product_of_exponents(const CSE_NODE* outer, const CSE_NODE* inner) {
 
 }  // namespace
 
+Span<const CSE_INTRIN_entry> CSE_INTRIN_Table() { return {CSE_INTRIN, CSE_INTRIN_COUNT}; }
+
 void CSE_INTRIN_Clear() {
-  for_each_routine([](Routine& routine) { routine.calls.clear(); });
+  for (CSE_INTRIN_entry& routine : CSE_INTRIN) routine.calls.clear();
 }
 
 void CSE_INTRIN_Add(CSE_NODE* call) {
   const RDECL* callee = OPER_Get_Callee(call->oper);
   if (!callee->in) return;
-  for_each_routine([&](Routine& routine) {
-    if (std::string_view(routine.name) == callee->name) routine.calls.push_back(call);
-  });
+  for (CSE_INTRIN_entry& routine : CSE_INTRIN)
+    if (std::string_view(routine.name) == callee->name &&
+        !Pointer_Array_Contains(routine.calls.data(), routine.calls.size(), call))
+      routine.calls.push_back(call);
 }
 
-void CSE_Merge_Intrinsics() {
-  for (auto& [sines, cosines, both] : trigonometry)
-    for (CSE_NODE* sine : sines.calls)
-      for (CSE_NODE* cosine : cosines.calls)
-        if (sine->operands[0] == cosine->operands[0] && is_movable(sine, 1) && is_movable(cosine, 1))
-          CSE_Merge_Pair(sine, cosine, both);
+bool CSE_Merge_Intrinsics() {
+  int merged = 0;
+  for (const auto& [sines, cosines, both] : trigonometry)
+    for (CSE_NODE* sine : CSE_INTRIN[sines].calls)
+      for (CSE_NODE* cosine : CSE_INTRIN[cosines].calls)
+        if (sine->operands[0] == cosine->operands[0] && is_movable(sine, 1) && is_movable(cosine, 1)) {
+          CSE_Merge_Pair(sine, cosine, CSE_INTRIN[both]);
+          ++merged;
+        }
+  return merged > 0;
 }
 
 // An inner call comes earlier in the list, so a nest folds from the inside out.
 void CSE_DAG_Substitute() {
-  for (const Routine& routine : powers)
-    for (CSE_NODE* outer : routine.calls) {
-      CSE_NODE* inner = is_movable(outer, 2) ? inner_power(outer, routine) : nullptr;
+  for (const CSE_INTRIN_entry* routine = CSE_INTRIN + kFirstPower; routine != std::end(CSE_INTRIN); ++routine)
+    for (CSE_NODE* outer : routine->calls) {
+      CSE_NODE* inner = is_movable(outer, 2) ? inner_power(outer, *routine) : nullptr;
       if (!inner) continue;
       CSE_Node_Set_Operand(outer, kExponent, product_of_exponents(outer, inner));
       CSE_Node_Set_Operand(outer, kBase, inner->operands[kBase]);
@@ -131,8 +142,7 @@ void CSE_DAG_Substitute() {
 
 void CSE_INTRIN_Dump() {
   fputs("\nCSE_INTRIN = {\n", info_output_file);
-  for_each_routine([](const Routine& routine) {
+  for (const CSE_INTRIN_entry& routine : CSE_INTRIN)
     fprintf(info_output_file, "\t%s\n\t%s\n", routine.name, CSE_Node_List_Text(routine.calls).c_str());
-  });
   fputs("}\n", info_output_file);
 }

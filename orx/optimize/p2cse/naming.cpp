@@ -160,7 +160,7 @@ void CSE_Name_Block() {
     if (CSE_NODE* node = CSE_Interior_Node(temp); !CSE_Node_Is_Pending(node)) CSE_Add_Label_Copies(node);
 
   // The copies join the list as they are made.
-  for (size_t i = 0; i < CSE_block.interior.size(); ++i) {
+  for (int i = 0; i < CSE_block.interior.size(); ++i) {
     CSE_NODE* node = CSE_block.interior[i];
     if (!CSE_Node_Is_Pending(node) || node->dead || !node->orig_name || CSE_Is_Pinned(node->name)) continue;
     if (!node->name) name_node(node);

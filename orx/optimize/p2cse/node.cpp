@@ -4,11 +4,14 @@
 
 namespace {
 
-CSE_NODE* new_numbered_node() {
+CSE_NODE* new_numbered_node(CSE_NODE_KIND kind) {
   CSE_NODE* node = pool_new<CSE_NODE>(CSE_node_pool);
+  node->kind = kind;
   node->number = CSE_all_nodes.size();
   node->block = CSE_block.block;
   CSE_all_nodes.push_back(node);
+  CSE_block.live.push_back(node);
+  (kind == CSE_LEAF ? CSE_block.leaves : CSE_block.interior).push_back(node);
   return node;
 }
 
@@ -16,6 +19,8 @@ CSE_NODE* new_numbered_node() {
 bool add_successor(CSE_NODE* pred, CSE_NODE* node) {
   if (!pred->successors.empty() && pred->successors.back() == node) return false;
   pred->successors.push_back(node, CSE_node_pool);
+  CSE_Leaf_List_Unlink(pred);
+  if (CSE_block.descendants_ready && CSE_Node_Is_Pending(node)) CSE_Node_Add_Descendant(node, pred);
   if (CSE_Node_Is_Pending(pred) && pred->order > node->order)
     CSE_block.horizon = std::max(CSE_block.horizon, pred->order);
   return true;
@@ -28,18 +33,49 @@ int CSE_New_Stamp() {
   return ++stamp;
 }
 
+void cse_block::start(BBLOCK* next) {
+  while (leaf_list) CSE_Leaf_List_Unlink(leaf_list);
+  interior.clear();
+  live.clear();
+  leaves.clear();
+  assigned.clear();
+  *this = cse_block{next, interior, live, leaves, nullptr, std::move(assigned)};
+}
+
+void CSE_Nodes_Init() {
+  for (cse_node_array* array : {&CSE_all_nodes, &CSE_block.interior, &CSE_block.live, &CSE_block.leaves})
+    array->create(CSE_node_array_pool);
+  CSE_block.leaf_list = nullptr;
+}
+
+void CSE_Leaf_List_Push(CSE_NODE* node) {
+  if (node->on_leaf_list) return;
+  node->previous_leaf = nullptr;
+  node->next_leaf = CSE_block.leaf_list;
+  if (CSE_block.leaf_list) CSE_block.leaf_list->previous_leaf = node;
+  CSE_block.leaf_list = node;
+  node->on_leaf_list = true;
+}
+
+void CSE_Leaf_List_Unlink(CSE_NODE* node) {
+  if (!node->on_leaf_list) return;
+  (node->previous_leaf ? node->previous_leaf->next_leaf : CSE_block.leaf_list) = node->next_leaf;
+  if (node->next_leaf) node->next_leaf->previous_leaf = node->previous_leaf;
+  node->previous_leaf = node->next_leaf = nullptr;
+  node->on_leaf_list = false;
+}
+
 CSE_NODE* CSE_New_Leaf(VALUE* value) {
-  CSE_NODE* leaf = new_numbered_node();
+  CSE_NODE* leaf = new_numbered_node(CSE_LEAF);
   leaf->name = leaf->orig_name = value;
   return leaf;
 }
 
 CSE_NODE* CSE_New_Node(OPER* op, Span<CSE_NODE* const> operands, int order) {
-  CSE_NODE* node = new_numbered_node();
+  CSE_NODE* node = new_numbered_node(CSE_INTERIOR);
   node->oper = op;
   node->order = order;
   CSE_Node_Set_Operands(node, operands);
-  CSE_block.interior.push_back(node);
   return node;
 }
 
@@ -59,6 +95,20 @@ void CSE_Node_Set_Operands(CSE_NODE* node, Span<CSE_NODE* const> operands) {
 void CSE_Node_Add_Dependence(CSE_NODE* node, CSE_NODE* pred) {
   if (pred && pred != node && CSE_Node_Is_Pending(pred) && add_successor(pred, node))
     node->constraining.push_back(pred, CSE_node_pool);
+}
+
+void CSE_Node_Remove(CSE_NODE* node) {
+  auto drop = [](pool_array<CSE_NODE*>& list, const CSE_NODE* gone) {
+    list.count = std::remove(list.begin(), list.end(), gone) - list.begin();
+  };
+  for (const auto* preds : {&node->operands, &node->constraining})
+    for (CSE_NODE* pred : *preds) drop(pred->successors, node);
+  for (CSE_NODE* succ : node->successors) {
+    drop(succ->operands, node);
+    drop(succ->constraining, node);
+  }
+  CSE_Leaf_List_Unlink(node);
+  for (cse_node_array* array : {&CSE_block.live, &CSE_block.leaves, &CSE_block.interior}) array->remove_all(node);
 }
 
 CSE_NODE* CSE_Operand_In(const CSE_NODE* node, slot_id slot) {

@@ -57,10 +57,13 @@ bool touches_fixed_register(const OPER* op) {
   return false;
 }
 
+// The leaf list holds what nothing follows yet; whatever else came before follows one of those, or the last barrier.
 void CSE_Kill_At_Call(CSE_NODE* node) {
-  for (CSE_NODE* earlier : CSE_block.since_barrier)
-    if (earlier->successors.empty()) CSE_Node_Add_Dependence(node, earlier);
-  CSE_block.since_barrier.clear();
+  for (CSE_NODE* earlier = CSE_block.leaf_list; earlier;) {
+    CSE_NODE* next = earlier->next_leaf;  // the edge takes it off the list
+    CSE_Node_Add_Dependence(node, earlier);
+    earlier = next;
+  }
   CSE_block.last_barrier = node;
 
   for (CSE_NODE* access : accesses) access->killed = true;
@@ -117,5 +120,5 @@ void CSE_Order_Node(CSE_NODE* node) {
   if (is_barrier || (OPER_Is_Memref(op) && accesses.size() >= kMostAccesses)) CSE_Kill_At_Call(node);
   if (OPER_Is_Memref(op)) CSE_Order_Memory_Access(node);
   CSE_Order_Volatile_Access(node);
-  if (node != CSE_block.last_barrier) CSE_block.since_barrier.push_back(node);
+  CSE_Leaf_List_Push(node);
 }

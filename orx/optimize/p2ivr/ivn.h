@@ -2,12 +2,19 @@
 // them.
 #pragma once
 
+#include <algorithm>
 #include <list>
 #include <vector>
 
 #include "analysis/loop_temps.h"
 #include "const/temp_set.h"
 #include "p2mem/p2mem.h"
+
+// Whether the pointer is among the first `count` entries of the array.
+template <class T>
+bool Pointer_Array_Contains(T* const* array, int count, const T* pointer) {
+  return std::find(array, array + count, pointer) != array + count;
+}
 
 // Set by a phase that changed something; the sequence clears it, and repeats the phase while it is set.
 inline bool IVR_changed = false;

@@ -3,6 +3,8 @@
 
 #include "tdu/tdu.h"
 
+struct LTCONST;
+
 // Set by a rewrite, and cleared before each pass by the phases that repeat.
 inline bool PEEPHOLE_changed = false;
 // Set when a stack allocation, or a store, has left its loop. The phase sequence clears and reads them.
@@ -26,3 +28,7 @@ bool PEEPHOLE_Value_Holds_To_End(const STAT* from, const BBLOCK* block, const VA
 
 // Turns the statement into a copy of `source` to its destination.
 void PEEPHOLE_Make_Copy(STAT* stat, VALUE* source);
+
+// For the common address phase, at `s`, the first LEA of a routine's address or call of it not handled yet: those
+// after it that it dominates load the address once with it.
+void CLE_Commonize_Rdecl_Address(STAT* s, LTCONST* c);

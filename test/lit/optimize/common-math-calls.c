@@ -9,6 +9,7 @@
 // NODES: oper: {{.*}}__fast_sincos
 // NODES-NEXT: successors: [
 // NODES-NEXT: operands: [
+// NODES-NEXT: descendants: { {{[0-9, ]+}} }
 
 // CHECK-LABEL: LENTRY{{.*}} both
 // CHECK-NOT: LCALL

@@ -165,7 +165,7 @@ TEST_F(CseTest, TablesCanBePrinted) {
       OPER_New_Load({OP_LD, TC_SI64}, t("x"), memory_address(variable(DTYPE_SI64, ALLOC_TEMPLATE), t("p"), number(8))));
   after({t("x")});
   // The phase has released the tables' pools, so the block is built into tables of its own.
-  CSE_all_nodes.clear();
+  CSE_Nodes_Init();
   CSE_Names_New_Level();
   CSE_EXPR_Init();
   CSE_PACK_Init();

@@ -9,6 +9,7 @@
 #include "p2dcr/dcr.h"
 #include "p2dcr/needed_stats.h"
 #include "p2peephole/peephole.h"
+#include "symtab/internal_variables.h"
 #include "symtab/sym_info.h"
 
 namespace {
@@ -437,6 +438,40 @@ TEST_F(ScalarPhaseTest, NarrowingsIntoLoadsFollowTheTable) {
         found = names[std::find(std::begin(codes), std::end(codes), stat->oper->type()) - std::begin(codes)];
     EXPECT_EQ(found, load) << "to " << names[i / std::size(codes)] << " from " << names[i % std::size(codes)];
   }
+}
+
+// Calls of one routine, and LEAs of its address, where the first dominates load the address once; a variable's
+// address is shared the same way, and never between two blocks that do not dominate one another.
+TEST_F(ScalarPhaseTest, AddressesAreLoadedOnceWhereTheFirstUserDominates) {
+  start({{1, 2}, {3}, {3}, {}});
+  IL1_Set_Internal_Variable_Hooks({nullptr, nullptr, [](DTYPE dtype) { return variable(dtype, ALLOC_TEMPLATE); }, nullptr});
+  RDECL* routine = RDECL_Create("g");
+  auto call_g = [&](int block) {
+    put(block, OPER_New_Call(OP_LCALL_AU, LTCONST_Rdecl_Address(DTYPE_P64, routine), {}, {}));
+  };
+  auto address_of_array = [&](int block, TEMP* dest) {
+    put(block, OPER_New_Address(OP_LEA, dest, memory_address(array, LTCONST_Var_Address(DTYPE_P64, array))));
+  };
+  call_g(0);
+  call_g(1);
+  call_g(2);
+  address_of_array(1, x);
+  address_of_array(2, y);
+  run_phase(PHASE_CLE_Eliminate_Common_Ltconst);
+
+  int address_loads = 0, calls_through_temps = 0, variable_addresses = 0;
+  for (BBLOCK* block : BBLOCK_table)
+    for (const STAT* stat : block->stats()) {
+      const OPER* op = stat->oper;
+      if (op->is(OP_LEA) && VALUE_As_Ltconst(op->base()) && VALUE_As_Ltconst(op->base())->lttype == LTCONST_RDECL)
+        ++address_loads;
+      if (op->is(OP_LEA) && VALUE_As_Ltconst(op->base()) && VALUE_As_Ltconst(op->base())->lttype == LTCONST_var)
+        ++variable_addresses;
+      if (op->is(OP_LCALL_AU) && VALUE_Is_Temp(op->callee())) ++calls_through_temps;
+    }
+  EXPECT_EQ(address_loads, 1);
+  EXPECT_EQ(calls_through_temps, 3);
+  EXPECT_EQ(variable_addresses, 2);
 }
 
 class LoopPeepholeTest : public ScalarPhaseTest {

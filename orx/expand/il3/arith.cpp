@@ -161,6 +161,12 @@ void IL3_Expand_LSHIFT(STAT* stat) {
   op->src2() = IL3_Legalize_Shift_Count(op->src2(), stat);
 }
 
+// The first source may be a small immediate, the second a mask immediate; a load-time constant is resolved first.
+void IL3_Expand_BANDOR(STAT* stat) { IL3_Legalize_Scalar_Operands(stat, /*commutative=*/false); }
+void IL3_Expand_BEQVOP(STAT* stat) { IL3_Legalize_Scalar_Operands(stat, /*commutative=*/false); }
+void IL3_Expand_MAX(STAT* stat) { IL3_Legalize_Scalar_Operands(stat, /*commutative=*/false); }
+void IL3_Expand_FMAX(STAT* stat) { IL3_Legalize_Scalar_Operands(stat, /*commutative=*/false); }
+
 void IL3_Expand_FABS(STAT* stat) {
   IL3_Rewriter r(stat);
   VALUE* x = stat->oper->src1();

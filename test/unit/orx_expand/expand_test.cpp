@@ -45,9 +45,11 @@ class ExpandTest : public RoutineTest {
     return finish_and_run(result);
   }
 
-  int64_t finish_and_run(const VALUE* result) {
+  // `shape`, if given, receives the outline of the IL-3 that runs.
+  int64_t finish_and_run(const VALUE* result, std::string* shape = nullptr) {
     IL2_Expand_Arithmetic_Ops();
     IL3_Expand_IL2();
+    if (shape) *shape = outline();
     for (STAT* stat : block->stats()) {
       registers[stat->oper->dest()] = execute(stat->oper);
       STAT_Remove(stat);
@@ -113,6 +115,31 @@ TEST_F(ExpandTest, LoadsEveryShapeOfConstant) {
           const uint64_t n = high << 32 | low;
           EXPECT_EQ(expand_and_run(OPER_New_Assign(temp(dtype), number(n, dtype))), held_as(dtype, n));
         }
+}
+
+// A first source may be a small immediate, a second only a mask; anything else is loaded whole.
+TEST_F(ExpandTest, ConstantsStayWhereTheirPlaceTakesThem) {
+  const struct {
+    bool constant_first;
+    int64_t constant;
+    const char* outline;
+  } cases[] = {
+      {true, 63, "SUB"},     {true, 64, "LI SUB"},           {true, -64, "SUB"},
+      {false, 7, "SUB"},     {false, 0xffffffff, "SUB"},     {false, 5, "LI SUB"},
+      {false, -2, "SUB"},    {false, 0x123456789, "LI LI SUB"},
+  };
+  for (const auto& row : cases) {
+    block = new_bblock();
+    VALUE* other = input(DTYPE_SI64, 1000);
+    VALUE* constant = number(row.constant, DTYPE_SI64);
+    TEMP* result = temp(DTYPE_SI64);
+    append(block, OPER_New_Binary({OP_SUB, TC_SI64}, result, row.constant_first ? constant : other,
+                                  row.constant_first ? other : constant));
+    std::string shape;
+    EXPECT_EQ(finish_and_run(result, &shape), row.constant_first ? row.constant - 1000 : 1000 - row.constant)
+        << row.constant;
+    EXPECT_EQ(shape, row.outline) << row.constant;
+  }
 }
 
 TEST_F(ExpandTest, BitFieldsLeaveTheirResultExtended) {

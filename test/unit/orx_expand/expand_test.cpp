@@ -142,6 +142,31 @@ TEST_F(ExpandTest, ConstantsStayWhereTheirPlaceTakesThem) {
   }
 }
 
+// A narrowing or a change of kind extends the register anew; only a value whose code comes first in kind and width
+// is moved as it stands, and a pointer never is.
+TEST_F(ExpandTest, IntegerConversionsExtendTheirRegister) {
+  const struct {
+    DTYPE to, from;
+    uint64_t value;
+    const char* outline;
+  } cases[] = {
+      {DTYPE_SI32, DTYPE_SI8, 0xff, "ASSIGN"},          {DTYPE_SI32, DTYPE_I8, 0xff, "ADD"},
+      {DTYPE_SI32, DTYPE_P64, 0x1fffffffe, "ADD"},      {DTYPE_SI16, DTYPE_I8, 0xff, "LSHIFT LSHIFT"},
+      {DTYPE_SI8, DTYPE_SI16, 0x1ff, "LSHIFT LSHIFT"},  {DTYPE_I16, DTYPE_SI8, 0xff, "LSHIFT LSHIFT"},
+      {DTYPE_I16, DTYPE_I8, 0xff, "ASSIGN"},            {DTYPE_I8, DTYPE_I16, 0x1ff, "BANDOR"},
+      {DTYPE_I64, DTYPE_SI32, 0xffffffff, "ASSIGN"},
+  };
+  for (const auto& row : cases) {
+    block = new_bblock();
+    TEMP* result = temp(row.to);
+    append(block, OPER_New_Conversion(OP_CONV, result, input(row.from, row.value)));
+    std::string shape;
+    EXPECT_EQ(finish_and_run(result, &shape), held_as(row.to, held_as(row.from, row.value)))
+        << int(row.to) << " from " << int(row.from);
+    EXPECT_EQ(shape, row.outline) << int(row.to) << " from " << int(row.from);
+  }
+}
+
 TEST_F(ExpandTest, BitFieldsLeaveTheirResultExtended) {
   const uint64_t container = 0x9abcdef0c3a5b697, inserted = 0xfffffffffffffff5;
   for (DTYPE dtype : {DTYPE_I8, DTYPE_SI8, DTYPE_SI16, DTYPE_I32, DTYPE_SI32, DTYPE_I64, DTYPE_SI64})

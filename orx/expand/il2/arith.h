@@ -8,6 +8,7 @@ struct STAT;
 void IL2_Expand_Conv(STAT* stat);
 void IL2_Expand_Fix(STAT* stat);
 void IL2_Expand_Ilfloat(STAT* stat);
+void IL2_Expand_Comb(STAT* stat);
 void IL2_Expand_Gethi(STAT* stat);
 void IL2_Expand_Getlo(STAT* stat);
 

@@ -114,5 +114,7 @@ void IL2_Expand_Ilfloat(STAT* stat) {
   if (to == DTYPE_F128 || is_unsigned) r.become(sum_of_halves(r, to, n, is_unsigned));
 }
 
+// The code generators take the two words as they stand.
+void IL2_Expand_Comb(STAT*) {}
 void IL2_Expand_Gethi(STAT* stat) { fold_word(stat, CONST_Get_High_Qword); }
 void IL2_Expand_Getlo(STAT* stat) { fold_word(stat, CONST_Get_Low_Qword); }

@@ -107,13 +107,12 @@ void reduce_to_two_operands(STAT* stat) {
 // Says which earlier phase has left the operation behind.
 void check_is_il2(const OPER* op) {
   require(!op->is(OP_ALD, OP_AST), "IL1 intermediate memory operation");
-  if (op->has(OPER_PROP_IL2) || OPER_Is_Pseudo(op)) return;
-  require(!op->has(OPER_PROP_VARIABLE) || OPER_Is_Vector(op) || op->is(OP_DOT_FIELD, OP_LD2, OP_ST2),
+  require(!(op->group() >= OP_SLOAD && op->group() <= OP_ATADDR) && !op->is(OP_FIELD_EXT, OP_FIELD_MRG),
           "IL1 memory operation");
   require(!op->is(OP_ENTRY, OP_TENTRY_XA), "IL1 entry operation");
   require(!op->is(OP_CALL, OP_PCALL, OP_CALL_V, OP_TCALL, OP_TCALL_V), "IL1 call operation");
   require(!op->is(OP_RET, OP_TRET), "IL1 procedure linkage operation");
-  internal_error("Missing group");
+  require(op->has(OPER_PROP_IL2) || OPER_Is_Pseudo(op), "Missing group");
 }
 
 void expand_arithmetic_op(STAT* stat) {
@@ -121,6 +120,7 @@ void expand_arithmetic_op(STAT* stat) {
     case OP_CONV: return IL2_Expand_Conv(stat);
     case OP_FIX: return IL2_Expand_Fix(stat);
     case OP_ILFLOAT: return IL2_Expand_Ilfloat(stat);
+    case OP_COMB: return IL2_Expand_Comb(stat);
     case OP_GETHI: return IL2_Expand_Gethi(stat);
     case OP_GETLO: return IL2_Expand_Getlo(stat);
     case OP_NEG: return IL2_Expand_Neg(stat);

@@ -19,7 +19,7 @@ VALUE* half_in_place(Rewriter& r, operation_word word, VALUE* value, packed_half
   if (!VALUE_Is_Vector_Temp(value)) return value;
   const auto moved = [&](const Formula& formula) { return r.let(formula.giving(value->dtype).under(CONST_No_Mask())); };
   const auto shifted = [&](shift_kind kind) {
-    return moved(compute(operation_word(OP_VLSHIFT).with_shift(kind), DTYPE_I64, value, si64(HALF_BITS)));
+    return moved(IL2_New_Vlshift_By(kind, value, si64(HALF_BITS)));
   };
   if (TC_Is_Float(word.type())) return half == HALF_UP ? value : shifted(SHIFT_LSL);
   if (half == HALF_UP) return shifted(SHIFT_LSR);
@@ -50,7 +50,7 @@ VALUE* distance_of_half(Rewriter& r, const OPER* op, bool wanted_above) {
 
 VALUE* IL2_Half_Mask(Rewriter& r, VALUE* pair, packed_half half) {
   if (!VALUE_Is_Temp(pair)) return CONST_No_Mask();
-  return r.let(compute(half == HALF_UP ? OP_MGETHI : OP_MGETLO, DTYPE_I64, pair));
+  return r.let(half == HALF_UP ? IL2_New_Mgethi(pair) : IL2_New_Mgetlo(pair));
 }
 
 void IL2_Expand_By_Halves(STAT* stat, operation_word word) {
@@ -63,7 +63,7 @@ void IL2_Expand_By_Halves(STAT* stat, operation_word word) {
   };
   VALUE *upper = result_of_half(HALF_UP), *lower = result_of_half(HALF_LO);
   const shuffle_selector results = DTYPE_Is_Float(r.dest->dtype) ? UPPER_HALVES : LOWER_HALVES;
-  r.become_masked(compute(OP_VSHUFFLE, r.dest->dtype, upper, lower, si64(results)));
+  r.become_masked(IL2_New_Vshuffle(upper, lower, si64(results)).giving(r.dest->dtype));
 }
 
 void IL2_Expand_Plvs(STAT* stat) {
@@ -96,7 +96,7 @@ void expand_by_mask_halves(STAT* stat, operation_group plain) {
   }
   VALUE* upper = r.let(compute(plain, DTYPE_I64, a_upper, b_upper));
   VALUE* lower = r.let(compute(plain, DTYPE_I64, a_lower, b_lower));
-  r.become(compute(OP_MCOMB, DTYPE_I128, upper, lower));
+  r.become(IL2_New_Mcomb(upper, lower));
 }
 
 // The plain group's count in the upper and in the lower mask of the source.

@@ -13,6 +13,29 @@
 #define EXPANDED(group, name) void name(STAT* stat);
 #include "il2/vector_groups.def"
 
+// The operations that the expansions make again and again, each as the rewriter's formula: its type from its
+// operands, its mask, length and half from the statement being rewritten, unless the formula says otherwise.
+inline Formula IL2_New_Vbrd(VALUE* scalar) { return formula::compute(OP_VBRD, scalar->dtype, scalar); }
+inline Formula IL2_New_Pvbrd(VALUE* packed_scalar) { return formula::compute(OP_PVBRD, packed_scalar->dtype, packed_scalar); }
+// A 32-bit scalar in both halves of a register.
+inline Formula IL2_New_Pse(VALUE* scalar) { return formula::compute(OP_PSE, scalar->dtype, scalar); }
+// A mask of the lanes that stand to zero as `code` says; the packed form tests the half of the statement's word.
+inline Formula IL2_New_Vfm(operand_type_code type, comparison_code code, VALUE* vector) {
+  return {{OP_VFM, type, code}, DTYPE_I64, {vector}};
+}
+inline Formula IL2_New_Pvfm(operand_type_code type, comparison_code code, VALUE* vector) {
+  return {{OP_PVFM, type, code}, DTYPE_I64, {vector}};
+}
+inline Formula IL2_New_Vlshift_By(shift_kind kind, VALUE* vector, VALUE* count) {
+  return formula::compute(operation_word(OP_VLSHIFT).with_shift(kind), DTYPE_I64, vector, count);
+}
+inline Formula IL2_New_Vshuffle(VALUE* first, VALUE* second, VALUE* selector) {
+  return formula::compute(OP_VSHUFFLE, first->dtype, first, second, selector);
+}
+inline Formula IL2_New_Mgethi(VALUE* pair) { return formula::compute(OP_MGETHI, DTYPE_I64, pair); }
+inline Formula IL2_New_Mgetlo(VALUE* pair) { return formula::compute(OP_MGETLO, DTYPE_I64, pair); }
+inline Formula IL2_New_Mcomb(VALUE* upper, VALUE* lower) { return formula::compute(OP_MCOMB, DTYPE_I128, upper, lower); }
+
 // Applies the expander of the statement's group, if that has one.
 void IL2_Expand_Vector_Op(STAT* stat);
 

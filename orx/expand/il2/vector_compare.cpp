@@ -43,7 +43,8 @@ void IL2_Expand_Vfmask(STAT* stat) {
   auto [vector, code] = order_of(r, stat->oper);
   // In the IL, but not on the machine, a NaN is unequal to everything.
   if (TC_Is_Float(type) && code == CMP_NE) code = CMP_NENAN;
-  const Formula test{{r.pick(OP_VFM, OP_PVFM), dtype_value_kind(tested), code}, DTYPE_I64, {vector}};
+  const Formula test =
+      r.packed ? IL2_New_Pvfm(dtype_value_kind(tested), code, vector) : IL2_New_Vfm(dtype_value_kind(tested), code, vector);
   if (!r.packed) return r.become(test);
 
   const auto test_half = [&](packed_half half) {
@@ -51,7 +52,7 @@ void IL2_Expand_Vfmask(STAT* stat) {
     return r.let(test.under(IL2_Half_Mask(r, r.lanes.mask, half)));
   };
   VALUE* upper = test_half(HALF_UP);
-  r.become(compute(OP_MCOMB, DTYPE_I128, upper, test_half(HALF_LO)));
+  r.become(IL2_New_Mcomb(upper, test_half(HALF_LO)));
 }
 
 void IL2_Expand_Vmax_Vmin(STAT* stat) {

@@ -8,12 +8,12 @@ VectorRewriter::VectorRewriter(STAT* stat, expander expand)
 VALUE* VectorRewriter::operand(VALUE* value) {
   if (!packed || VALUE_Is_Vector_Temp(value)) return value;
   if (DTYPE_Width(value->dtype) != 32) value = converted(DTYPE_SI32, value);
-  return let(compute(OP_PSE, value->dtype, value));
+  return let(IL2_New_Pse(value));
 }
 
 Formula VectorRewriter::broadcast(VALUE* scalar) {
   VALUE* source = operand(scalar);
-  return compute(pick(OP_VBRD, OP_PVBRD), source->dtype, source);
+  return packed ? IL2_New_Pvbrd(source) : IL2_New_Vbrd(source);
 }
 
 VALUE* VectorRewriter::in_vector(VALUE* value) { return VALUE_Is_Vector_Temp(value) ? value : let(broadcast(value)); }

@@ -31,9 +31,17 @@ void load_word_of_constant(STAT* stat, VALUE* (*word_of)(const VALUE*)) {
   if (VALUE_Is_Const(stat->oper->src1())) IL3_Rewriter(stat).fold(word_of(stat->oper->src1()));
 }
 
-// Every value of `from` is one of `to`, and so is extended the right way already.
-bool holds_every_value(DTYPE to, DTYPE from) {
-  return to == from || (DTYPE_Width(from) < DTYPE_Width(to) && (DTYPE_Is_Unsigned(from) || DTYPE_Is_Signed(to)));
+// The order of the dtypes' codes: the kind first (signed before unsigned), then the width.
+bool code_precedes(DTYPE a, DTYPE b) {
+  const int kind_a = DTYPE_Is_Unsigned(a), kind_b = DTYPE_Is_Unsigned(b);
+  return kind_a != kind_b ? kind_a < kind_b : DTYPE_Width(a) < DTYPE_Width(b);
+}
+
+// The value of `from` stands in its register as one of `to` would. A pointer is 64 bits wide, whatever its code says.
+bool is_plain_move(DTYPE to, DTYPE from) {
+  if (DTYPE_Width(to) == 64 || to == from) return true;
+  if (DTYPE_Is_Pointer(from) || (DTYPE_Is_Unsigned(to) && !DTYPE_Is_Unsigned(from))) return false;
+  return code_precedes(from, to);
 }
 
 Formula narrowed(Rewriter& r, DTYPE to, VALUE* value) {
@@ -109,7 +117,7 @@ void IL3_Expand_CONV(STAT* stat) {
   }
   require(TC_Is_Integer(to) && TC_Is_Integer(from));
   const DTYPE dtype = r.dest->dtype;
-  const bool is_move = DTYPE_Width(dtype) == 64 || holds_every_value(dtype, source->dtype);
+  const bool is_move = is_plain_move(dtype, source->dtype);
   r.become(is_move ? copy(source) : narrowed(r, dtype, source));
 }
 
@@ -160,6 +168,12 @@ void IL3_Expand_LSHIFT(STAT* stat) {
   op->src1() = IL3_Legalize_Mask_Immediate_Operand(op->src1(), stat);
   op->src2() = IL3_Legalize_Shift_Count(op->src2(), stat);
 }
+
+// The first source may be a small immediate, the second a mask immediate; a load-time constant is resolved first.
+void IL3_Expand_BANDOR(STAT* stat) { IL3_Legalize_Scalar_Operands(stat, /*commutative=*/false); }
+void IL3_Expand_BEQVOP(STAT* stat) { IL3_Legalize_Scalar_Operands(stat, /*commutative=*/false); }
+void IL3_Expand_MAX(STAT* stat) { IL3_Legalize_Scalar_Operands(stat, /*commutative=*/false); }
+void IL3_Expand_FMAX(STAT* stat) { IL3_Legalize_Scalar_Operands(stat, /*commutative=*/false); }
 
 void IL3_Expand_FABS(STAT* stat) {
   IL3_Rewriter r(stat);

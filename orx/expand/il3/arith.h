@@ -18,6 +18,11 @@ void IL3_Expand_DIV(STAT* stat);
 void IL3_Expand_CMP(STAT* stat);
 void IL3_Expand_CMOV(STAT* stat);
 void IL3_Expand_LSHIFT(STAT* stat);
+// The bit operations, and the maximum and minimum: MAX serves MIN, FMAX serves FMIN.
+void IL3_Expand_BANDOR(STAT* stat);
+void IL3_Expand_BEQVOP(STAT* stat);
+void IL3_Expand_MAX(STAT* stat);
+void IL3_Expand_FMAX(STAT* stat);
 void IL3_Expand_FABS(STAT* stat);
 void IL3_Expand_EASM(STAT* stat);
 

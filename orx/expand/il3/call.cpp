@@ -39,7 +39,8 @@ struct outgoing_word {
 };
 
 // One temp for each slot. An F128 begins at an even one.
-std::vector<outgoing_word> outgoing_words(Rewriter& r, const OPER* call) {
+std::vector<outgoing_word> outgoing_words(Rewriter& r, STAT* stat) {
+  const OPER* call = stat->oper;
   std::vector<outgoing_word> words;
   for (int i = 0; i < call->arguments().size(); ++i) {
     VALUE* argument = call->arguments()[i];
@@ -49,8 +50,8 @@ std::vector<outgoing_word> outgoing_words(Rewriter& r, const OPER* call) {
       continue;
     }
     if (slot % 2) words.push_back({r.in_temp(u64(0)), TC_I64, slot++});
-    words.push_back({r.let(high_word(argument)), TC_I64, slot + 1});
-    words.push_back({r.let(low_word(argument)), TC_I64, slot});
+    words.push_back({IL3_New_Gethi(stat, argument)->oper->dest(), TC_I64, slot + 1});
+    words.push_back({IL3_New_Getlo(stat, argument)->oper->dest(), TC_I64, slot});
   }
   return words;
 }
@@ -63,6 +64,17 @@ void IL3_Insert_Argument_Store(Rewriter& r, VALUE* value, VAR* slot) {
 
 }  // namespace
 
+// The word lands in a new unsigned 64-bit temp; a constant's word is loaded as a constant.
+STAT* IL3_New_Gethi(STAT* stat, VALUE* value) {
+  IL3_Rewriter(stat).let(high_word(value));
+  return stat->prev;
+}
+
+STAT* IL3_New_Getlo(STAT* stat, VALUE* value) {
+  IL3_Rewriter(stat).let(low_word(value));
+  return stat->prev;
+}
+
 void IL3_Make_Preserved_Temps() {
   preserved_temps.resize(GLOB_preserved_scalar_regs);
   for (VALUE*& temp : preserved_temps) temp = IL_New_Temp(DTYPE_I64);
@@ -74,8 +86,8 @@ void IL3_Expand_LRET(STAT* stat) {
   IL3_Rewriter r(stat);
   std::vector<VALUE*> words;
   for (VALUE* value : stat->oper->returned()) {
-    if (value->dtype == DTYPE_F128) words.push_back(r.let(high_word(value)));
-    words.push_back(value->dtype == DTYPE_F128 ? r.let(low_word(value)) : r.in_temp(value));
+    if (value->dtype == DTYPE_F128) words.push_back(IL3_New_Gethi(stat, value)->oper->dest());
+    words.push_back(value->dtype == DTYPE_F128 ? IL3_New_Getlo(stat, value)->oper->dest() : r.in_temp(value));
   }
   OPER* op = become_frame_operation(stat, OP_LRET_AU);
   OPER_Resize(op, SLOT_returned, words.size());
@@ -91,7 +103,7 @@ void IL3_Expand_LCALL_XA(STAT* stat) {
   if (!OPER_Get_Callee(call)) call->callee() = r.in_temp(call->callee());
   if (is_vector) call->vector_length() = r.in_temp(call->vector_length());
 
-  const std::vector<outgoing_word> words = outgoing_words(r, call);
+  const std::vector<outgoing_word> words = outgoing_words(r, stat);
   IL3_Reserve_Argument_Area(words.size());
   if (IL2_Called_Builtin(stat) == BFK_apply) IL3_Reserve_Argument_Area(IL3_Applied_Slots(call));
 

@@ -15,6 +15,10 @@ void IL3_Expand_LENTRY_XA(STAT* stat);
 void IL3_Expand_LCALL_XA(STAT* stat);
 void IL3_Expand_LRET(STAT* stat);
 
+// The statement, inserted before `stat`, that takes the upper or the lower word of an F128 into a new temp.
+STAT* IL3_New_Gethi(STAT* stat, VALUE* value);
+STAT* IL3_New_Getlo(STAT* stat, VALUE* value);
+
 // Makes the argument area hold at least that many slots.
 void IL3_Reserve_Argument_Area(int slots);
 // The variable for a value of `dtype` in a slot that has been reserved.

@@ -29,12 +29,12 @@ void IL3_Expand_Stat(STAT* stat) {
     case OP_ALD2: return IL3_Expand_ALD2(stat);
     case OP_AST2: return IL3_Expand_AST2(stat);
     case OP_LEA: return IL3_Expand_LEA(stat);
-    case OP_VLD:
+    case OP_VLD: return IL3_Expand_VLD(stat);
+    case OP_VST: return IL3_Expand_VST(stat);
+    case OP_VGT: return IL3_Expand_VGT(stat);
+    case OP_VSC: return IL3_Expand_VSC(stat);
     case OP_VLD2D:
-    case OP_VST:
     case OP_VST2D:
-    case OP_VGT:
-    case OP_VSC:
     case OP_VPFCH: return IL3_Expand_Vector_Access(stat);
     case OP_PVLD: return IL3_Expand_PVLD(stat);
     case OP_PVST: return IL3_Expand_PVST(stat);
@@ -60,12 +60,12 @@ void IL3_Expand_Stat(STAT* stat) {
     case OP_IF_EQT: return IL3_Expand_IF_EQT(stat);
     case OP_IF_REL: return IL3_Expand_IF_REL(stat);
     case OP_LSHIFT: return IL3_Expand_LSHIFT(stat);
-    case OP_BANDOR:
-    case OP_BEQVOP:
+    case OP_BANDOR: return IL3_Expand_BANDOR(stat);
+    case OP_BEQVOP: return IL3_Expand_BEQVOP(stat);
     case OP_MAX:
-    case OP_MIN:
+    case OP_MIN: return IL3_Expand_MAX(stat);
     case OP_FMAX:
-    case OP_FMIN: return IL3_Legalize_Scalar_Operands(stat, /*commutative=*/false);
+    case OP_FMIN: return IL3_Expand_FMAX(stat);
     case OP_FABS: return IL3_Expand_FABS(stat);
     case OP_EASM: return IL3_Expand_EASM(stat);
     default: return IL3_Expand_Vector_Arith(stat);

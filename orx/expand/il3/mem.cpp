@@ -67,13 +67,15 @@ struct alternating_halves {
 };
 
 VALUE* IL3_New_Second_Address(STAT* stat) {
-  return IL3_Rewriter(stat).let(add(stat->oper->base(), stat->oper->stride()).in(DTYPE_P64));
+  VALUE* stride = stat->oper->stride();
+  return IL3_Rewriter(stat).let(add(stat->oper->base(), stride).in(stride->dtype));
 }
 
 VALUE* IL3_Double_Stride(STAT* stat) {
   VALUE* stride = stat->oper->stride();
-  VALUE* doubled = CONST_Multiply_Checked(stride, CONST_Make(stride->dtype, 2));
-  return doubled ? doubled : IL3_Rewriter(stat).let(add(stride, stride).in(DTYPE_SI64));
+  VALUE* two = CONST_Make(stride->dtype, 2);
+  VALUE* doubled = CONST_Multiply_Checked(stride, two);
+  return doubled ? doubled : IL3_Rewriter(stat).let(mul(stride, two).in(stride->dtype));
 }
 
 alternating_halves split_address(STAT* stat) {
@@ -143,6 +145,11 @@ void IL3_Expand_Vector_Access(STAT* stat) {
   if (stat->oper->has(MOD_type)) fill_in_type(stat->oper);
   legalize_vector_address(stat);
 }
+
+void IL3_Expand_VLD(STAT* stat) { IL3_Expand_Vector_Access(stat); }
+void IL3_Expand_VST(STAT* stat) { IL3_Expand_Vector_Access(stat); }
+void IL3_Expand_VGT(STAT* stat) { IL3_Expand_Vector_Access(stat); }
+void IL3_Expand_VSC(STAT* stat) { IL3_Expand_Vector_Access(stat); }
 
 void IL3_Expand_PVLD(STAT* stat) {
   const operation_word load = stat->oper->word();

@@ -127,8 +127,14 @@ VALUE* IL3_Legalize_Immediate_Operand(VALUE* value, STAT* stat) {
   return DTYPE_Is_Pointer(value->dtype) ? constant_in(DTYPE_SI64, value) : value;
 }
 
+// Any other integer is loaded whole, even one that would be a small immediate in the first place.
 VALUE* IL3_Legalize_Mask_Immediate_Operand(VALUE* value, STAT* stat) {
-  return keep_or_load(value, stat, [](VALUE* c) { return CONST_Is_Int(c) && CONST_Is_Mask_Immediate(c); });
+  value = IL3_Resolve_Ltconst(value, stat);
+  if (VALUE_Is_Temp(value) || CONST_Is_Int(value, 0)) return value;
+  if (!CONST_Is_Int(value)) return load_constant(value, stat);
+  if (CONST_Is_Mask_Immediate(value)) return value;
+  Rewriter r(stat);
+  return r.let(IL3_Load_Long_Constant(r, CONST_Int_Value(value)).giving(value->dtype));
 }
 
 VALUE* IL3_Legalize_Shift_Count(VALUE* value, STAT* stat) {

@@ -11,10 +11,13 @@ using namespace formula;
 
 namespace {
 
+// Each word's address is the last one's plus a word.
 void fill_by_words(Rewriter& r, VALUE* start, int64_t words) {
   VALUE* pattern = r.in_temp(u64(init_stack_pattern));
+  VALUE* address = start;
   for (int64_t i = 0; i < words; ++i) {
-    const memory_address word(Internal_Variable_Template(DTYPE_I64), start, si64(i * WORD_BYTES));
+    if (i > 0) address = r.let(add(address, si64(WORD_BYTES)));
+    const memory_address word(Internal_Variable_Template(DTYPE_I64), address, si64(0));
     r.emit(OPER_New_Store({OP_ST, TC_I64}, pattern, word));
   }
 }

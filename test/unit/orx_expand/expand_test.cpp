@@ -45,9 +45,11 @@ class ExpandTest : public RoutineTest {
     return finish_and_run(result);
   }
 
-  int64_t finish_and_run(const VALUE* result) {
+  // `shape`, if given, receives the outline of the IL-3 that runs.
+  int64_t finish_and_run(const VALUE* result, std::string* shape = nullptr) {
     IL2_Expand_Arithmetic_Ops();
     IL3_Expand_IL2();
+    if (shape) *shape = outline();
     for (STAT* stat : block->stats()) {
       registers[stat->oper->dest()] = execute(stat->oper);
       STAT_Remove(stat);
@@ -113,6 +115,56 @@ TEST_F(ExpandTest, LoadsEveryShapeOfConstant) {
           const uint64_t n = high << 32 | low;
           EXPECT_EQ(expand_and_run(OPER_New_Assign(temp(dtype), number(n, dtype))), held_as(dtype, n));
         }
+}
+
+// A first source may be a small immediate, a second only a mask; anything else is loaded whole.
+TEST_F(ExpandTest, ConstantsStayWhereTheirPlaceTakesThem) {
+  const struct {
+    bool constant_first;
+    int64_t constant;
+    const char* outline;
+  } cases[] = {
+      {true, 63, "SUB"},     {true, 64, "LI SUB"},           {true, -64, "SUB"},
+      {false, 7, "SUB"},     {false, 0xffffffff, "SUB"},     {false, 5, "LI SUB"},
+      {false, -2, "SUB"},    {false, 0x123456789, "LI LI SUB"},
+  };
+  for (const auto& row : cases) {
+    block = new_bblock();
+    VALUE* other = input(DTYPE_SI64, 1000);
+    VALUE* constant = number(row.constant, DTYPE_SI64);
+    TEMP* result = temp(DTYPE_SI64);
+    append(block, OPER_New_Binary({OP_SUB, TC_SI64}, result, row.constant_first ? constant : other,
+                                  row.constant_first ? other : constant));
+    std::string shape;
+    EXPECT_EQ(finish_and_run(result, &shape), row.constant_first ? row.constant - 1000 : 1000 - row.constant)
+        << row.constant;
+    EXPECT_EQ(shape, row.outline) << row.constant;
+  }
+}
+
+// A narrowing or a change of kind extends the register anew; only a value whose code comes first in kind and width
+// is moved as it stands, and a pointer never is.
+TEST_F(ExpandTest, IntegerConversionsExtendTheirRegister) {
+  const struct {
+    DTYPE to, from;
+    uint64_t value;
+    const char* outline;
+  } cases[] = {
+      {DTYPE_SI32, DTYPE_SI8, 0xff, "ASSIGN"},          {DTYPE_SI32, DTYPE_I8, 0xff, "ADD"},
+      {DTYPE_SI32, DTYPE_P64, 0x1fffffffe, "ADD"},      {DTYPE_SI16, DTYPE_I8, 0xff, "LSHIFT LSHIFT"},
+      {DTYPE_SI8, DTYPE_SI16, 0x1ff, "LSHIFT LSHIFT"},  {DTYPE_I16, DTYPE_SI8, 0xff, "LSHIFT LSHIFT"},
+      {DTYPE_I16, DTYPE_I8, 0xff, "ASSIGN"},            {DTYPE_I8, DTYPE_I16, 0x1ff, "BANDOR"},
+      {DTYPE_I64, DTYPE_SI32, 0xffffffff, "ASSIGN"},
+  };
+  for (const auto& row : cases) {
+    block = new_bblock();
+    TEMP* result = temp(row.to);
+    append(block, OPER_New_Conversion(OP_CONV, result, input(row.from, row.value)));
+    std::string shape;
+    EXPECT_EQ(finish_and_run(result, &shape), held_as(row.to, held_as(row.from, row.value)))
+        << int(row.to) << " from " << int(row.from);
+    EXPECT_EQ(shape, row.outline) << int(row.to) << " from " << int(row.from);
+  }
 }
 
 TEST_F(ExpandTest, BitFieldsLeaveTheirResultExtended) {

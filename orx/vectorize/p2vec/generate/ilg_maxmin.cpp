@@ -115,7 +115,7 @@ class ExtremeSearch {
       return;
     }
     TEMP* best = new_accumulator();
-    ILG_Emit_Vector_Op(at_, {is_min_ ? OP_VMIN : OP_VMAX, VALUE_Type_Code(best)}, best, {candidates_, best});
+    ILG_Emit_Compare_Select(at_, {is_min_ ? OP_MIN : OP_MAX, VALUE_Type_Code(best)}, best, candidates_, best);
     extreme_ = ILG_Emit_Maxmin_Reduction(piece_.after, best, is_min_).value;
   }
 
@@ -140,8 +140,8 @@ class ExtremeSearch {
     TEMP*& strip_base = piece_.ploop->strip_base;
     if (!strip_base) strip_base = ILG_Emit_Assign(piece_.setup, ILG_New_Vector_Temp(DTYPE_SI64), si64(0));
 
-    const ILG_cursor winners = at_.under(ILG_Emit_Vfmask(at_, test_->oper()->type(), best, relation_, candidates_));
-    ILG_Merge_Into(winners, best, candidates_);
+    const ILG_cursor winners =
+        at_.under(ILG_Emit_Masked_Merge(at_, relation_, test_->oper()->type(), best, candidates_));
     ILG_Merge_Into(winners, strips, strip_base);
     for (auto& [temp, value] : kept_) {
       TEMP* kept = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, temp->dtype}, CONST_Make(temp->dtype, 0));
@@ -223,3 +223,8 @@ class ExtremeSearch {
 }  // namespace
 
 BBLOCK* ILG_Gen_Maxmin(vector_piece& piece, const VSTAT* test) { return ExtremeSearch(piece, test).generate(); }
+
+BBLOCK* ILG_Gen_Maxmin_Loc(vector_piece& piece, const VSTAT* test) {
+  require(test->is(VS_MAXMIN_LOC), "Unexpected vstat");
+  return ExtremeSearch(piece, test).generate();
+}

@@ -125,12 +125,30 @@ void ILG_Vectorize_Stat(vector_piece& piece, const VSTAT* vstat);
 // ---- Idioms
 
 std::vector<chain_step> ILG_Collect_Steps(vector_piece& piece, const idiom_chain& chain);
-// Sums, products, bit operations, and the extremes that need no branch.
-void ILG_Gen_Reduction(vector_piece& piece, const idiom_chain& chain);
+// The terms that a reduction's chain combines with its variable, and the operation that combines them.
+struct reduction_terms {
+  operation_word word;
+  operand_list terms;
+};
+reduction_terms ILG_Collect_Sum_Terms(vector_piece& piece, const idiom_chain& chain);
+reduction_terms ILG_Collect_Product_Factors(vector_piece& piece, const idiom_chain& chain);
+reduction_terms ILG_Collect_Bitop_Terms(vector_piece& piece, const idiom_chain& chain);
+void ILG_Gen_Sum(vector_piece& piece, const idiom_chain& chain);
+void ILG_Gen_Product(vector_piece& piece, const idiom_chain& chain);
+void ILG_Gen_Bitop(vector_piece& piece, const idiom_chain& chain);
+void ILG_Gen_Maxmin_F(vector_piece& piece, const idiom_chain& chain);
+// The per-element extreme of a candidate and what an element holds so far: VMAX or VMIN.
+TEMP* ILG_Emit_Compare_Select(const ILG_cursor& at, operation_word extreme, vector_dest dest, VALUE* candidate,
+                              VALUE* so_far);
+// `best` takes the candidates that beat it, which the mask it gives says.
+TEMP* ILG_Emit_Masked_Merge(const ILG_cursor& at, comparison_code relation, operand_type_code type, TEMP* best,
+                            VALUE* candidates);
 void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain);
 void ILG_Gen_Recurrence(vector_piece& piece, const idiom_chain& chain);
 // The search for an extreme that `test` heads. Returns the block of its assignments, which it has generated too.
 BBLOCK* ILG_Gen_Maxmin(vector_piece& piece, const VSTAT* test);
+// The same search where the loop also keeps where it found the extreme.
+BBLOCK* ILG_Gen_Maxmin_Loc(vector_piece& piece, const VSTAT* test);
 
 // The value that every other one beats or equals.
 VALUE* ILG_Weakest_Value(DTYPE dtype, bool is_min);

@@ -75,12 +75,26 @@ class Recurrence {
     return ILG_Broadcast_Operand(at_, floating(ILG_Combine(at_, word, dtype_, operands)));
   }
 
+  // One term that is subtracted makes the instruction subtract; the others are added up with their signs.
+  struct recurrence_addend {
+    TEMP* coefficient;
+    bool subtracts;
+  };
+  recurrence_addend ILG_Recurrence_Addend(operand_list terms) const {
+    const bool subtracts = terms.size() == 1 && std::exchange(terms.inverted[0], false);
+    return {ILG_Float_Coefficient(sum_, terms), subtracts};
+  }
+
+  // A divisor among the factors is multiplied in as its reciprocal.
+  TEMP* ILG_Recurrence_Factor(const operand_list& factors) const { return ILG_Float_Coefficient(product_, factors); }
+
   TEMP* iterate(VALUE* start) const {
     const affine_step step = compose_steps();
-    operand_list terms = step.before.size() ? step.before : step.after;
-    const bool subtracts = terms.size() == 1 && std::exchange(terms.inverted[0], false);
-    VALUE* addend = terms.size() ? ILG_Float_Coefficient(sum_, terms) : nullptr;
-    VALUE* factor = step.factors.size() ? ILG_Float_Coefficient(product_, step.factors) : nullptr;
+    const operand_list& terms = step.before.size() ? step.before : step.after;
+    const recurrence_addend added = terms.size() ? ILG_Recurrence_Addend(terms) : recurrence_addend{nullptr, false};
+    const bool subtracts = added.subtracts;
+    VALUE* addend = added.coefficient;
+    VALUE* factor = step.factors.size() ? ILG_Recurrence_Factor(step.factors) : nullptr;
 
     auto emit = [&](operation_group group, Span<VALUE* const> operands) {
       return ILG_Emit_Vector_Op(at_, {group, dtype_value_kind(work_dtype_)}, {at_, work_dtype_}, operands);

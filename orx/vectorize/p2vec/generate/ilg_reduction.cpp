@@ -92,11 +92,8 @@ TEMP* ILG_Emit_Product_Reduction(const ILG_cursor& at, TEMP* vector) {
 
 class Reduction {
  public:
-  Reduction(vector_piece& piece, const idiom_chain& chain) : piece_(piece), chain_(chain), dtype_(chain.dtype()) {
-    for (const chain_step& step : ILG_Collect_Steps(piece, chain)) {
-      word_ = step.word;
-      for (int i = 0; i < step.operands.size(); ++i) terms_.add(step.operands.values[i], step.operands.inverted[i]);
-    }
+  Reduction(vector_piece& piece, const idiom_chain& chain, const reduction_terms& collected)
+      : piece_(piece), chain_(chain), dtype_(chain.dtype()), word_(collected.word), terms_(collected.terms) {
     if (DTYPE_Is_Pointer(dtype_)) dtype_ = DTYPE_SI64;
     if (word_.has(MOD_type)) word_.set_type(dtype_value_kind(dtype_));
     for (VALUE*& term : terms_.values)
@@ -162,7 +159,7 @@ class Reduction {
 
   // Outside the mask `dest` keeps its elements if it is `so_far`.
   TEMP* accumulate(const ILG_cursor& at, vector_dest dest, VALUE* so_far, VALUE* term, bool subtract = false) const {
-    if (is_extreme(word_)) return ILG_Emit_Vector_Op(at, ILG_Vector_Form(word_), dest, {term, so_far});
+    if (is_extreme(word_)) return ILG_Emit_Compare_Select(at, word_, dest, term, so_far);
     return ILG_Emit_Vector_Nary(at, ILG_Vector_Form(word_), dest, {so_far, term, subtract});
   }
 
@@ -273,6 +270,19 @@ void add_one_by_one(vector_piece& piece, const vector_access& access, TEMP* addr
 
 }  // namespace
 
+// The terms of every step, each with its sign or inverse flag, and the operation of the last step. A negation or a
+// shift in the chain has become a constant factor.
+static reduction_terms collect_terms(vector_piece& piece, const idiom_chain& chain, bool (*is_step)(operation_word)) {
+  reduction_terms collected{OP_NOP, {}};
+  for (const chain_step& step : ILG_Collect_Steps(piece, chain)) {
+    require(is_step(step.word), "Unexpected reduction step");
+    collected.word = step.word;
+    for (int i = 0; i < step.operands.size(); ++i)
+      collected.terms.add(step.operands.values[i], step.operands.inverted[i]);
+  }
+  return collected;
+}
+
 std::vector<chain_step> ILG_Collect_Steps(vector_piece& piece, const idiom_chain& chain) {
   std::vector<chain_step> steps;
   for (int k = chain.first_step; k <= chain.last_step; ++k) {
@@ -314,7 +324,50 @@ vector_extreme ILG_Emit_Maxmin_Reduction(const ILG_cursor& at, TEMP* vector, boo
   return {value, element};
 }
 
-void ILG_Gen_Reduction(vector_piece& piece, const idiom_chain& chain) { Reduction(piece, chain).generate(); }
+reduction_terms ILG_Collect_Sum_Terms(vector_piece& piece, const idiom_chain& chain) {
+  return collect_terms(piece, chain, [](operation_word word) { return word.is(OP_GADD, OP_GFMUL); });
+}
+
+reduction_terms ILG_Collect_Product_Factors(vector_piece& piece, const idiom_chain& chain) {
+  return collect_terms(piece, chain, [](operation_word word) { return word.is(OP_GIMUL); });
+}
+
+reduction_terms ILG_Collect_Bitop_Terms(vector_piece& piece, const idiom_chain& chain) {
+  return collect_terms(piece, chain, [](operation_word word) { return word.is(OP_GBANDOR, OP_GBXOROP); });
+}
+
+TEMP* ILG_Emit_Compare_Select(const ILG_cursor& at, operation_word extreme, vector_dest dest, VALUE* candidate,
+                              VALUE* so_far) {
+  require(is_extreme(extreme), "Unexpected reduction step");
+  return ILG_Emit_Vector_Op(at, ILG_Vector_Form(extreme), dest, {candidate, so_far});
+}
+
+TEMP* ILG_Emit_Masked_Merge(const ILG_cursor& at, comparison_code relation, operand_type_code type, TEMP* best,
+                            VALUE* candidates) {
+  TEMP* winners = ILG_Emit_Vfmask(at, type, best, relation, candidates);
+  ILG_Merge_Into(at.under(winners), best, candidates);
+  return winners;
+}
+
+void ILG_Gen_Sum(vector_piece& piece, const idiom_chain& chain) {
+  Reduction(piece, chain, ILG_Collect_Sum_Terms(piece, chain)).generate();
+}
+
+// A floating product collects its factors as a sum collects its terms, with inverse flags for the divisors.
+void ILG_Gen_Product(vector_piece& piece, const idiom_chain& chain) {
+  const bool is_float = DTYPE_Is_Float(chain.dtype());
+  Reduction(piece, chain, is_float ? ILG_Collect_Sum_Terms(piece, chain) : ILG_Collect_Product_Factors(piece, chain))
+      .generate();
+}
+
+void ILG_Gen_Bitop(vector_piece& piece, const idiom_chain& chain) {
+  Reduction(piece, chain, ILG_Collect_Bitop_Terms(piece, chain)).generate();
+}
+
+// An extreme that the loop finds by fmax or fmin, or by a select that needs no branch.
+void ILG_Gen_Maxmin_F(vector_piece& piece, const idiom_chain& chain) {
+  Reduction(piece, chain, collect_terms(piece, chain, is_extreme)).generate();
+}
 
 // Where several elements hit one place the scatter keeps the sum of the last, and the others are added afterwards.
 void ILG_Gen_List_Vector_Sum(vector_piece& piece, const idiom_chain& chain) {

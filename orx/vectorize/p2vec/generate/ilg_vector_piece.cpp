@@ -175,7 +175,7 @@ class StripBody {
     if (idiom_chain* chain = chain_of(vstat)) return generate_member(*chain, vstat);
     if (vstat->is(VS_INDEX)) return count_steps(VTEMP_Info_Of(vstat->oper()->dest())->index_info);
     if (vstat->is(VS_MAXMIN, VS_MAXMIN_LOC, VS_MAXMIN_COMB)) {
-      idiom_block_ = ILG_Gen_Maxmin(piece_, vstat);
+      idiom_block_ = vstat->is(VS_MAXMIN_LOC) ? ILG_Gen_Maxmin_Loc(piece_, vstat) : ILG_Gen_Maxmin(piece_, vstat);
       return ILG_Report_Idiom(piece_, vstat, "Max/Min");
     }
     if (OPER_Is_Branch(vstat->oper()))
@@ -184,12 +184,23 @@ class StripBody {
       ILG_Vectorize_Stat(piece_, vstat);
   }
 
+  void generate_reduction(const idiom_chain& chain) const {
+    const VSTAT* head = chain.head();
+    switch (head->vs_type) {
+      case VS_SUM: return head->list_vector ? ILG_Gen_List_Vector_Sum(piece_, chain) : ILG_Gen_Sum(piece_, chain);
+      case VS_PROD: return ILG_Gen_Product(piece_, chain);
+      case VS_BITOP_MAC: return ILG_Gen_Bitop(piece_, chain);
+      case VS_MAXMIN_F: return ILG_Gen_Maxmin_F(piece_, chain);
+      default: internal_error("Unexpected vstat");
+    }
+  }
+
   void generate_member(idiom_chain& chain, const VSTAT* member) {
     const VSTAT *head = chain.head(), *last_step = chain.members[chain.last_step];
     if (member == head) ILG_Report_Idiom(piece_, head, idiom_name(head));
     if (!VS_TYPE_Is_Iteration(head->vs_type)) {
       if (member != head) return ILG_Capture_Operands(piece_, member);
-      return head->list_vector ? ILG_Gen_List_Vector_Sum(piece_, chain) : ILG_Gen_Reduction(piece_, chain);
+      return generate_reduction(chain);
     }
 
     if (member->isn > last_step->isn) return ILG_Vectorize_Stat(piece_, member);

@@ -22,6 +22,18 @@
 // MIS:     # -- MI({{[0-9]+}}){{$}}
 // MIS:     # -- End schedule({{[0-9]+}}) aregion(1)
 
+// RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o %t.s -msimdgen-options -qP3OPT_ts_debug=true 2>&1 \
+// RUN:   | FileCheck %s --check-prefix=RECORDS
+
+// After each trace the dump shows every schedule record of the routine so far.
+// RECORDS:      {{^=+$}}
+// RECORDS-NEXT: Schedule:
+// RECORDS-NOT:  Schedule:
+// RECORDS:      {{^=+$}}
+// RECORDS-NEXT: Schedule:
+// RECORDS-NOT:  {{^=+$}}
+// RECORDS:      Schedule:
+
 // DUMP: Live after:
 // DUMP: Schedule:
 // DUMP: USE: trace number 1 cycle index %0

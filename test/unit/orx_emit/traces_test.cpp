@@ -115,6 +115,78 @@ TEST_F(Traces, AnUnnamedExpectHeuristicStillSchedulesEveryMi) {
   schedule_cycle_with_two_entries();
 }
 
+// Growth by equal expects round a cycle: the candidate that one side keeps can be taken by the other side meanwhile,
+// and the trace must not take it twice. Here the seed S (a join and a split) runs into F, and back from B, which are
+// equally likely; both sides stop at R, and the forward side then takes it.
+TEST_F(Traces, GrowthByEqualExpectsTakesEachMiOnce) {
+  scoped_value extension(P3OPT_trace_length_extension, true);
+  build();
+  CG_Routine().TS_heuristic = TS_ANY_COMPENSATION;
+  auto waiting_mi = [&](float expect) {
+    mi* m = MI_New(MI_UNCOMPACT);
+    m->stat = entry->first_stat;
+    m->expect = expect;
+    EXPECT_BUCKET_Insert(m);
+    return m;
+  };
+  mi *seed = waiting_mi(1e6f), *f = waiting_mi(5e5f), *r = waiting_mi(6e5f), *b = waiting_mi(5e5f);
+  MI_Link(MI_New(MI_COMPACT), seed);
+  for (auto [from, to] : {std::pair(seed, f), std::pair(f, r), std::pair(r, b), std::pair(b, seed)}) MI_Link(from, to);
+  MI_Link(seed, MI_New(MI_COMPACT));
+  MI_Set_Edge_Probs(seed, {0.5f, 0.5f});
+  for (mi* m : {f, r, b}) MI_Set_Edge_Probs(m, {1});
+
+  ASSERT_TRUE(TS_Pick_Trace());
+  const std::deque<mi*> expected = {b, seed, f, r};
+  EXPECT_EQ(TS_Current_Trace().mis, expected);
+}
+
+// The mis of one expect share a bucket; the seed is the first partial schedule among them, else the first loop head,
+// else the first that is no join, else the first, each as the graph stands when the seed is chosen.
+TEST_F(Traces, TheSeedIsChosenFromTheBucketOfTheLargestExpect) {
+  build();
+  auto waiting_mi = [](MI_FORM form) {
+    mi* m = MI_New(form);
+    m->expect = 1e6f;
+    return m;
+  };
+  auto make_join = [](mi* m) {
+    MI_Link(MI_New(MI_COMPACT), m);
+    MI_Link(MI_New(MI_COMPACT), m);
+  };
+  mi *join = waiting_mi(MI_UNCOMPACT), *plain = waiting_mi(MI_UNCOMPACT);
+  make_join(join);
+  EXPECT_BUCKET_Insert(join);
+  EXPECT_BUCKET_Insert(plain);
+  ASSERT_EQ(join->bucket, plain->bucket);
+  EXPECT_EQ(join->bucket->count, 2);
+  EXPECT_EQ(TS_Choose_Seed(), plain);
+
+  mi* head = waiting_mi(MI_UNCOMPACT);
+  mi* latch = MI_New(MI_UNCOMPACT);
+  latch->is_back_edge = true;
+  MI_Link(latch, head);
+  EXPECT_BUCKET_Insert(head);
+  EXPECT_EQ(TS_Choose_Seed(), head);
+  mi* partial = waiting_mi(MI_PARTIAL_COMPACT);
+  EXPECT_BUCKET_Insert(partial);
+  EXPECT_EQ(TS_Choose_Seed(), partial);
+
+  EXPECT_BUCKET_Remove(partial);
+  EXPECT_BUCKET_Remove(head);
+  make_join(plain);
+  EXPECT_EQ(TS_Choose_Seed(), join);
+
+  // The emptied bucket is free again, and the largest expect is one of the routine's own.
+  const expect_bucket* bucket = join->bucket;
+  EXPECT_BUCKET_Remove(join);
+  EXPECT_BUCKET_Remove(plain);
+  EXPECT_EQ(bucket->count, 0);
+  EXPECT_EQ(bucket->expect, -1);
+  EXPECT_LT(TS_Choose_Seed()->expect, 1e6f);
+  EXPECT_EQ(plain->bucket, nullptr);
+}
+
 // An empty mi that is bypassed leaves its neighbours' lists in the order that the picker then meets: the edges into the
 // join lose every one from the mi, parallel ones too, keep their order, and are followed by the mi's own. Going up,
 // the same holds of the edges out of the branch above.

@@ -17,6 +17,7 @@
 #include "const/temp_set.h"
 #include "optimize_phases.h"
 #include "source_info/position.h"
+#include "util/streams.h"
 
 namespace {
 
@@ -133,8 +134,9 @@ bool schedule_next_trace() {
 
   SCHEDULE_RECORD* schedule = generate_trace(describe_current_trace());
   COMP_Place_Trace_Compensation(schedule);
-  if (P3OPT_ts_debug) TSCG_Schedule_Records_Dump(schedule);
-  if (P3OPT_trace_dump) TSCG_Trace_Json_Dump(schedule);
+  TSCG_Note_Schedule_Record(schedule);
+  if (P3OPT_ts_debug) fputs(TSCG_Schedule_Records_Dump().c_str(), info_output_file);
+  if (P3OPT_trace_dump) TSCG_Trace_Json_Dump();
   SCH_Print_Stats(schedule->clock);
   SCHED_Release_Cycles(schedule);
   TS_Release_Trace_Mis();
@@ -212,6 +214,7 @@ void TSCG_Schedule_Routine() {
   require_analyses();
   fill_empty_dead_ends();
   TS_Routine_Begin();
+  TSCG_Forget_Schedule_Records();
   TSCG_Build_Routine_Mis();
   EXPECT_Compute_Routine();
   cg_routine_init();
@@ -226,4 +229,5 @@ void TSCG_Schedule_Routine() {
   PHASE2_Output_Routine_Symbols();
   EMIT_Routine();
   cg_routine_fini();
+  TS_Routine_End();
 }

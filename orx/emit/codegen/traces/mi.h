@@ -75,7 +75,9 @@ struct mi {
   int number = 0;
   int schedule_number = -1;
   mi* previous = nullptr;
-  int64_t seed_order = -1;       // among the mis of its expect, while it waits for a trace
+  struct expect_bucket* bucket = nullptr;  // while it waits for a trace, with the members before and after it
+  mi* bucket_previous = nullptr;
+  mi* bucket_next = nullptr;
   bit_set* live_info = nullptr;  // the temps live before it, once they differ from its statement's
 
   // Uncompact.
@@ -149,6 +151,8 @@ inline bool MI_Is_Back_Edge(const mi* m) { return MI_Is_Uncompact(m) && m->is_ba
 inline bool MI_Is_Loop_Exit(const mi* m) { return MI_Is_Uncompact(m) && m->loop_mark == MI_LOOP_EXIT_MARK; }
 inline bool MI_Is_Loop_Entrance(const mi* m) { return MI_Is_Uncompact(m) && m->loop_mark == MI_LOOP_ENTRANCE_MARK; }
 bool MI_Is_Loop_Head(const mi* m);
+// Only a compact mi has one.
+inline int MI_Line_Number(const mi* m) { return MI_Is_Compact(m) ? m->line_number : 0; }
 // Marks it as visited by a depth-first walk, and tells whether it was already.
 inline bool MI_Visit(mi* m) {
   const bool visited = m->dfo_visit;

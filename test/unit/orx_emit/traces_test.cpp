@@ -164,7 +164,7 @@ TEST_F(Traces, TheSeedIsChosenFromTheBucketOfTheLargestExpect) {
 
   mi* head = waiting_mi(MI_UNCOMPACT);
   mi* latch = MI_New(MI_UNCOMPACT);
-  latch->is_back_edge = true;
+  MI_Set_Back_Edge(latch, true);
   MI_Link(latch, head);
   EXPECT_BUCKET_Insert(head);
   EXPECT_EQ(TS_Choose_Seed(), head);

@@ -78,6 +78,7 @@ struct mi {
   struct expect_bucket* bucket = nullptr;  // while it waits for a trace, with the members before and after it
   mi* bucket_previous = nullptr;
   mi* bucket_next = nullptr;
+  int64_t bucket_arrival = -1;  // the order in which the mis entered their buckets
   bit_set* live_info = nullptr;  // the temps live before it, once they differ from its statement's
 
   // Uncompact.
@@ -117,6 +118,8 @@ struct mi_graph {
   bool empty_deleted = false;
   // Those whose tags are not empty: while there are none, nothing need look for them.
   int tagged = 0;
+  // The uncompact mis of back edges, by which the loop heads are found without a look at every mi.
+  mi_list back_edge_mis;
   // The liveness walks of the routine's long blocks, made when first asked for (mi_liveness.cpp).
   std::shared_ptr<mi_block_walks> block_walks;
 };
@@ -134,6 +137,7 @@ mi* MI_New(MI_FORM form);
 // Its neighbours must have let go of it.
 void MI_Delete(mi* m);
 void MI_Mark_Empty(mi* m);
+void MI_Set_Back_Edge(mi* m, bool is_back_edge);
 // With one certain edge to come. It counts among those that wait for a trace.
 mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "codegen/state.h"
@@ -19,9 +20,18 @@ picked_trace current_trace;  // the trace in hand
 constexpr int BUCKETS_PER_REFILL = 10;
 constexpr float FREE_BUCKET_EXPECT = -1;
 
+// The index finds a bucket by its expect, and knows whether it holds a partial schedule, without a walk: on a long
+// routine, many mis share the least expect, and a walk of their bucket at each choice of a seed would cost as much as
+// the whole routine each time.
+struct bucket_entry {
+  expect_bucket* bucket = nullptr;
+  std::map<int64_t, mi*> partials;  // by arrival
+};
 struct {
   expect_bucket* list = nullptr;  // newest first
   expect_bucket* free = nullptr;
+  std::map<float, bucket_entry> by_expect;
+  int64_t arrivals = 0;
 } buckets;
 
 // A later line number only stands in while the trace has none.
@@ -270,14 +280,17 @@ picked_trace& TS_Current_Trace() { return current_trace; }
 void TS_Routine_Begin() {
   TSCG_Trace().TSCG_trace_number = 0;
   CG_Routine().TS_heuristic = P3OPT_enable_scheduling_level_switching ? P3OPT_trace_picker_heuristic : TS_BASIC_BLOCK;
-  buckets = {};
+  buckets.list = buckets.free = nullptr;
+  buckets.by_expect.clear();
+  buckets.arrivals = 0;
   pool_init(P3MEM_Routine_Pool);
   EXPECT_BUCKET_Refill();
   TS_Forget_Simulation();
 }
 
 void TS_Routine_End() {
-  buckets = {};
+  buckets.list = buckets.free = nullptr;
+  buckets.by_expect.clear();
   pool_release(P3MEM_Routine_Pool);
 }
 
@@ -293,9 +306,11 @@ void EXPECT_BUCKET_Refill() {
 void EXPECT_BUCKET_Insert(mi* m) {
   require(!m->bucket, "An mi waits twice for a trace.");
   EXPECT_BUCKET_Refill();
-  expect_bucket* bucket = buckets.list;
-  while (bucket && bucket->expect != m->expect) bucket = bucket->next;
-  if (bucket) {
+  auto [place, is_new] = buckets.by_expect.try_emplace(m->expect);
+  expect_bucket*& bucket = place->second.bucket;
+  m->bucket_arrival = buckets.arrivals++;
+  if (MI_Is_Partial(m)) place->second.partials.emplace(m->bucket_arrival, m);
+  if (!is_new) {
     m->bucket_previous = std::exchange(bucket->last, m);
     m->bucket_previous->bucket_next = m;
   } else {
@@ -317,7 +332,9 @@ void EXPECT_BUCKET_Remove(mi* m) {
   (m->bucket_next ? m->bucket_next->bucket_previous : bucket->last) = m->bucket_previous;
   m->bucket = nullptr;
   m->bucket_previous = m->bucket_next = nullptr;
+  buckets.by_expect.at(bucket->expect).partials.erase(m->bucket_arrival);
   if (--bucket->count > 0) return;
+  buckets.by_expect.erase(bucket->expect);
   (bucket->previous ? bucket->previous->next : buckets.list) = bucket->next;
   if (bucket->next) bucket->next->previous = bucket->previous;
   *bucket = {};
@@ -328,18 +345,18 @@ void EXPECT_BUCKET_Remove(mi* m) {
 // In the bucket of the largest expect: a partial schedule first, then a loop head, then an mi that is no join, each
 // the first that entered.
 mi* TS_Choose_Seed() {
-  const expect_bucket* best = nullptr;
-  float most = FREE_BUCKET_EXPECT;
-  for (const expect_bucket* bucket = buckets.list; bucket; bucket = bucket->next)
-    if (bucket->expect > most) most = (best = bucket)->expect;
-  require(best, "No mi waits for a trace.");
-  mi *loop_head = nullptr, *no_join = nullptr, *seed = nullptr;
-  for (mi* m = best->first; m && !seed; m = m->bucket_next) {
-    if (MI_Is_Partial(m)) seed = m;
-    if (!loop_head && MI_Is_Loop_Head(m)) loop_head = m;
-    if (!no_join && !MI_Is_Join(m)) no_join = m;
-  }
-  seed = seed ? seed : loop_head ? loop_head : no_join ? no_join : best->first;
+  require(buckets.list, "No mi waits for a trace.");
+  const bucket_entry& entry = buckets.by_expect.rbegin()->second;
+  const expect_bucket* best = entry.bucket;
+  mi* seed = entry.partials.empty() ? nullptr : entry.partials.begin()->second;
+  // A loop head is a successor of a back edge.
+  for (const mi* back_edge : MI_Routine_Graph().back_edge_mis)
+    for (mi* head : back_edge->succs)
+      if (head->bucket == best && (!seed || (!MI_Is_Partial(seed) && head->bucket_arrival < seed->bucket_arrival)))
+        seed = head;
+  for (mi* m = best->first; !seed && m; m = m->bucket_next)
+    if (!MI_Is_Join(m)) seed = m;
+  if (!seed) seed = best->first;
   if (!P3OPT_ts_pick_trace_simulate_dag) return seed;
   if (!MI_Is_Join(seed))
     if (mi* split = first_of(seed->preds, [](const mi* m) { return MI_Is_Uncompact(m) && MI_Is_Split(m); }))

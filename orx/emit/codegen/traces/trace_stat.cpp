@@ -53,7 +53,7 @@ trace_stat* TSTAT_Copy_Mi(const trace_stat* original) {
   copy->copy_kind = source->copy_kind;
   copy->moved = source->moved;
   copy->stat = source->stat;
-  copy->is_back_edge = source->is_back_edge;
+  MI_Set_Back_Edge(copy, source->is_back_edge);
   copy->loop_mark = source->loop_mark;
   copy->copy_source_number = source->copy_source_number;
   copy->reissued = copy->on_trace = true;

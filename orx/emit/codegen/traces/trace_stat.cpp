@@ -9,15 +9,20 @@
 
 namespace {
 
-// A branch that ends the trace is not turned round: the trace goes on where it falls through.
+// A branch that ends the trace is not turned round: the trace goes on where it falls through. What leaves the trace
+// is the shared empty set when every edge leads to the trace's successor.
 void describe_split(trace_stat* tstat, const mi* split) {
   const mi* onward = split->trace_succ ? split->trace_succ : MI_Last_Successor(split);
-  tstat->invert = onward != MI_Last_Successor(split);
-  tstat->off_live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
-  bit_set* live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+  tstat->invert = split->trace_succ && OPER_Is_Branch(split->stat->oper) && onward != MI_Last_Successor(split);
+  bit_set* live = nullptr;
   for (mi* succ : split->succs) {
     tstat->exit |= succ != split->trace_succ && MI_Is_Loop_Exit(succ);
-    if (succ != onward) BITSET_Unite(tstat->off_live, MI_Live_Before(succ, live));
+    if (succ == onward) continue;
+    if (!live) {
+      tstat->off_live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+      live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+    }
+    BITSET_Unite(tstat->off_live, MI_Live_Before(succ, live));
   }
 }
 

@@ -236,6 +236,36 @@ TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
   }
 }
 
+// The loop markers above a tagged loop head go before its ways in are split: each way then leaves from the code
+// above the markers, and a tag that a marker carried stays on the head.
+TEST_F(Traces, TheLoopMarkersAboveATaggedJoinGoFirst) {
+  BBLOCK *head = block({step()}), *foot = block({step()});
+  add_flow_edge(entry, head);
+  add_flow_edge(head, foot);
+  branch(foot, 0.5f, head, leaving());
+  build();
+  mi* target = first_mi(head);
+  ASSERT_TRUE(MI_Is_Join(target));
+  for (mi* pred : target->preds) {
+    ASSERT_TRUE(MI_Has_Property(pred, OPER_PROP_QLOOP));
+    MI_Add_Tag(pred, "marked");
+  }
+  MI_Add_Tag(target, "head");
+  TS_Prepare_Tagged_Joins();
+
+  const mi* reach = target->preds.front();
+  ASSERT_TRUE(MI_Is_Split_Reach(reach));
+  EXPECT_EQ(LIST_Length(reach->preds), 2);
+  for (const mi* jump : reach->preds) {
+    ASSERT_TRUE(jump->is_igoto);
+    const mi* source = jump->preds.front()->preds.front();
+    EXPECT_FALSE(MI_Has_Property(source, OPER_PROP_QLOOP));
+    EXPECT_TRUE(source->is_unstructured_igoto);
+  }
+  EXPECT_EQ(reach->tags.size(), 3);
+  EXPECT_EQ(MI_Check_Edge_Probs(), nullptr);
+}
+
 // The debugger's view of a trace and of the cycles that it is scheduled in.
 TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   BBLOCK* after = leaving();

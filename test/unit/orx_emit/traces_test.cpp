@@ -318,6 +318,29 @@ TEST_F(Traces, TraceStatsAndLiveSetsReadAsTheDumpsShowThem) {
   EXPECT_EQ(std::count(off_live.begin(), off_live.end(), '\n'), 4) << off_live;
 }
 
+// A branch that ends its trace leaves it by both edges and is not turned round; one inside a trace is turned round
+// when the trace goes on along its taken edge, and leaves it by the other.
+TEST_F(Traces, ABranchLeavesItsTraceByTheEdgesThatTheTraceDoesNotTake) {
+  BBLOCK *taken = leaving(), *other = leaving();
+  branch(entry, 0.5f, taken, other);
+  build();
+  mi* split = nullptr;
+  for (mi* m : routine_mis())
+    if (MI_Is_Uncompact(m) && m->stat == entry->last_stat) split = m;
+  ASSERT_TRUE(split && MI_Is_Split(split));
+
+  const trace_stat* last = TSTAT_Of_Mi(split);
+  EXPECT_FALSE(last->invert);
+  ASSERT_NE(last->off_live, CG_Routine().CG_Empty_Temp_Set);
+  EXPECT_TRUE(TEMP_Set_Member(last->off_live, x));
+
+  split->trace_succ = split->succs.front();
+  EXPECT_TRUE(TSTAT_Of_Mi(split)->invert);
+  split->trace_succ = MI_Last_Successor(split);
+  EXPECT_FALSE(TSTAT_Of_Mi(split)->invert);
+  split->trace_succ = nullptr;
+}
+
 // Six mis to a line, after the first.
 // A compact entry, call or return that lost its statement says so; a plain cycle names none.
 TEST_F(Traces, ACompactMiNamesTheStatementOfItsKind) {

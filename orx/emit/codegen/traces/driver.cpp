@@ -89,9 +89,7 @@ void note_statements(trace_context& context) {
   TSCG_Trace().TSCG_ends_in_back_edge = MI_Is_Back_Edge(last->mi);
   if (P3OPT_cg_debug || P3OPT_trace_dump)
     context.live_before = MI_Live_Before(first->mi, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool));
-  // What only the other edge of a last branch needs is in its off_live set.
-  mi* next = last->mi->trace_succ ? last->mi->trace_succ : MI_Last_Successor(last->mi);
-  context.live_after = MI_Live_Before(next, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool));
+  context.live_after = MI_Live_After(last->mi, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool));
 }
 
 trace_context trace_context_of_current_trace() {

@@ -9,11 +9,11 @@
 
 namespace {
 
-// A branch that ends the trace is not turned round: the trace goes on where it falls through. What leaves the trace
-// is the shared empty set when every edge leads to the trace's successor.
+// Every edge of a branch that ends the trace leaves it, and the branch is not turned round. What leaves the trace is
+// the shared empty set when every edge leads to the trace's successor.
 void describe_split(trace_stat* tstat, const mi* split) {
-  const mi* onward = split->trace_succ ? split->trace_succ : MI_Last_Successor(split);
-  tstat->invert = split->trace_succ && OPER_Is_Branch(split->stat->oper) && onward != MI_Last_Successor(split);
+  const mi* onward = split->trace_succ;
+  tstat->invert = onward && OPER_Is_Branch(split->stat->oper) && onward != MI_Last_Successor(split);
   bit_set* live = nullptr;
   for (mi* succ : split->succs) {
     tstat->exit |= succ != split->trace_succ && MI_Is_Loop_Exit(succ);

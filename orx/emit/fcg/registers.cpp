@@ -92,9 +92,35 @@ std::optional<machine_register> find_free_register(machine_register shape) {
   return std::nullopt;
 }
 
-void FCG_Free_Dead_Registers(REG_BANK bank) {
-  for (TEMP* temp : tables.banks[bank].holders)
-    if (temp && !is_needed(temp)) FCG_Release_Register(temp);
+// Gives back the registers of the bank whose holders are dead, and tells which they were.
+std::bitset<MOST_REGISTERS> FCG_Free_Dead_Registers(REG_BANK bank) {
+  std::bitset<MOST_REGISTERS> freed;
+  register_bank& table = tables.banks[bank];
+  for (int number = table.first; number < table.end; number++)
+    if (TEMP* temp = table.holders[number]; temp && !is_needed(temp)) {
+      const machine_register reg = FCG_Binding(temp).reg;
+      for (int i = 0; i < reg.count; i++) freed.set(reg.number + i);
+      FCG_Release_Register(temp);
+    }
+  return freed;
+}
+
+// Of the registers just freed, the one that the bank takes first: the highest scalar and the highest scalar pair,
+// the lowest vector, and the lowest mask and mask pair. A pair is found when its first register was freed and the
+// second is free now.
+std::optional<machine_register> choose_freed(machine_register shape, const std::bitset<MOST_REGISTERS>& freed) {
+  const register_bank& bank = tables.banks[shape.bank];
+  const bool highest = shape.bank == REG_BANK_SCALAR;
+  auto is_found = [&](int number) {
+    if (number < bank.first || !freed[number]) return false;
+    return shape.count == 1 || is_available(shape, [&](int part) { return !bank.holders[part]; });
+  };
+  const int last = (bank.end - shape.count) / shape.count * shape.count;
+  for (int i = 0; i <= last; i += shape.count) {
+    shape.number = highest ? last - i : i;
+    if (is_found(shape.number) && is_available(shape, [&](int part) { return !bank.holders[part]; })) return shape;
+  }
+  return std::nullopt;
 }
 
 std::optional<machine_register> choose_victim(machine_register shape) {
@@ -117,8 +143,7 @@ std::optional<machine_register> choose_victim(machine_register shape) {
 
 machine_register FCG_Allocate_Register(machine_register shape) {
   if (auto reg = find_free_register(shape)) return *reg;
-  FCG_Free_Dead_Registers(shape.bank);
-  if (auto reg = find_free_register(shape)) return *reg;
+  if (auto reg = choose_freed(shape, FCG_Free_Dead_Registers(shape.bank))) return *reg;
 
   const auto victim = choose_victim(shape);
   if (!victim) restriction_exit("A statement needs more registers than there are.");

@@ -10,6 +10,15 @@
 // RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o - -msimdgen-options -qP3OPT_emit_mi_mapping=true \
 // RUN:   | FileCheck %s --check-prefix=MIS
 
+// RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o - -msimdgen-options -qP3OPT_emit_asm_debug_info=true \
+// RUN:   -msimdgen-options -qP3OPT_emit_mi_mapping=true | FileCheck %s --check-prefix=BOTH
+
+// Under both, a region's first mi shows its begin comment for each; the entry only for the first.
+// BOTH:      # -- MI([[ENTRY:[0-9]+]]) Begin schedule({{[0-9]+}}) aregion(0)
+// BOTH-NEXT: # -- End schedule({{[0-9]+}}) aregion(0)
+// BOTH-NEXT: # -- MI([[FIRST:[0-9]+]]) Begin schedule({{[0-9]+}}) aregion(1)
+// BOTH-NEXT: # -- MI([[FIRST]]) Begin schedule({{[0-9]+}}) aregion(1)
+
 // The entry of a routine is a region of its own, with nothing in it.
 // REGIONS:      # -- MI({{[0-9]+}}) Begin schedule([[ENTRY:[0-9]+]]) aregion(0)
 // REGIONS-NEXT: # -- End schedule([[ENTRY]]) aregion(0)
@@ -21,6 +30,18 @@
 // MIS:     # -- MI({{[0-9]+}}) Begin schedule({{[0-9]+}}) aregion(1)
 // MIS:     # -- MI({{[0-9]+}}){{$}}
 // MIS:     # -- End schedule({{[0-9]+}}) aregion(1)
+
+// RUN: qx-clang -fsimdgen -O1 -fdiag-vector=0 -S %s -o %t.s -msimdgen-options -qP3OPT_ts_debug=true 2>&1 \
+// RUN:   | FileCheck %s --check-prefix=RECORDS
+
+// After each trace the dump shows every schedule record of the routine so far.
+// RECORDS:      {{^=+$}}
+// RECORDS-NEXT: Schedule:
+// RECORDS-NOT:  Schedule:
+// RECORDS:      {{^=+$}}
+// RECORDS-NEXT: Schedule:
+// RECORDS-NOT:  {{^=+$}}
+// RECORDS:      Schedule:
 
 // DUMP: Live after:
 // DUMP: Schedule:

@@ -128,7 +128,9 @@ TEST_F(DirectGenerator, SpillsVectorsWholeAndThenRestoresTheLength) {
   const std::string text = body();
   EXPECT_EQ(count(text, "smvl %s13; lvl %s13; "), count(text, ",8,%s13; "));
   EXPECT_EQ(count(text, "vst %v63,8,%s13; lvl %s1; vld %v63,8,%s0; "), 1);
-  EXPECT_EQ(count(text, "vld %v63,8,%s13; lvl %s1; vst %v63,8,%s0; "), 2);
+  // The last restore comes once the stores have freed the others: it takes the lowest of the registers freed.
+  EXPECT_EQ(count(text, "vld %v63,8,%s13; lvl %s1; vst %v63,8,%s0; "), 1);
+  EXPECT_EQ(count(text, "vld %v0,8,%s13; lvl %s1; vst %v0,8,%s0; "), 1);
 }
 
 TEST_F(DirectGenerator, ReachesSpillSlotsBeyondTwoGigabytes) {

@@ -115,6 +115,78 @@ TEST_F(Traces, AnUnnamedExpectHeuristicStillSchedulesEveryMi) {
   schedule_cycle_with_two_entries();
 }
 
+// Growth by equal expects round a cycle: the candidate that one side keeps can be taken by the other side meanwhile,
+// and the trace must not take it twice. Here the seed S (a join and a split) runs into F, and back from B, which are
+// equally likely; both sides stop at R, and the forward side then takes it.
+TEST_F(Traces, GrowthByEqualExpectsTakesEachMiOnce) {
+  scoped_value extension(P3OPT_trace_length_extension, true);
+  build();
+  CG_Routine().TS_heuristic = TS_ANY_COMPENSATION;
+  auto waiting_mi = [&](float expect) {
+    mi* m = MI_New(MI_UNCOMPACT);
+    m->stat = entry->first_stat;
+    m->expect = expect;
+    EXPECT_BUCKET_Insert(m);
+    return m;
+  };
+  mi *seed = waiting_mi(1e6f), *f = waiting_mi(5e5f), *r = waiting_mi(6e5f), *b = waiting_mi(5e5f);
+  MI_Link(MI_New(MI_COMPACT), seed);
+  for (auto [from, to] : {std::pair(seed, f), std::pair(f, r), std::pair(r, b), std::pair(b, seed)}) MI_Link(from, to);
+  MI_Link(seed, MI_New(MI_COMPACT));
+  MI_Set_Edge_Probs(seed, {0.5f, 0.5f});
+  for (mi* m : {f, r, b}) MI_Set_Edge_Probs(m, {1});
+
+  ASSERT_TRUE(TS_Pick_Trace());
+  const std::deque<mi*> expected = {b, seed, f, r};
+  EXPECT_EQ(TS_Current_Trace().mis, expected);
+}
+
+// The mis of one expect share a bucket; the seed is the first partial schedule among them, else the first loop head,
+// else the first that is no join, else the first, each as the graph stands when the seed is chosen.
+TEST_F(Traces, TheSeedIsChosenFromTheBucketOfTheLargestExpect) {
+  build();
+  auto waiting_mi = [](MI_FORM form) {
+    mi* m = MI_New(form);
+    m->expect = 1e6f;
+    return m;
+  };
+  auto make_join = [](mi* m) {
+    MI_Link(MI_New(MI_COMPACT), m);
+    MI_Link(MI_New(MI_COMPACT), m);
+  };
+  mi *join = waiting_mi(MI_UNCOMPACT), *plain = waiting_mi(MI_UNCOMPACT);
+  make_join(join);
+  EXPECT_BUCKET_Insert(join);
+  EXPECT_BUCKET_Insert(plain);
+  ASSERT_EQ(join->bucket, plain->bucket);
+  EXPECT_EQ(join->bucket->count, 2);
+  EXPECT_EQ(TS_Choose_Seed(), plain);
+
+  mi* head = waiting_mi(MI_UNCOMPACT);
+  mi* latch = MI_New(MI_UNCOMPACT);
+  MI_Set_Back_Edge(latch, true);
+  MI_Link(latch, head);
+  EXPECT_BUCKET_Insert(head);
+  EXPECT_EQ(TS_Choose_Seed(), head);
+  mi* partial = waiting_mi(MI_PARTIAL_COMPACT);
+  EXPECT_BUCKET_Insert(partial);
+  EXPECT_EQ(TS_Choose_Seed(), partial);
+
+  EXPECT_BUCKET_Remove(partial);
+  EXPECT_BUCKET_Remove(head);
+  make_join(plain);
+  EXPECT_EQ(TS_Choose_Seed(), join);
+
+  // The emptied bucket is free again, and the largest expect is one of the routine's own.
+  const expect_bucket* bucket = join->bucket;
+  EXPECT_BUCKET_Remove(join);
+  EXPECT_BUCKET_Remove(plain);
+  EXPECT_EQ(bucket->count, 0);
+  EXPECT_EQ(bucket->expect, -1);
+  EXPECT_LT(TS_Choose_Seed()->expect, 1e6f);
+  EXPECT_EQ(plain->bucket, nullptr);
+}
+
 // An empty mi that is bypassed leaves its neighbours' lists in the order that the picker then meets: the edges into the
 // join lose every one from the mi, parallel ones too, keep their order, and are followed by the mi's own. Going up,
 // the same holds of the edges out of the branch above.
@@ -162,6 +234,36 @@ TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
     EXPECT_TRUE(reach->succs.front()->is_igoto);
     EXPECT_EQ(LOC_Resolve(reach->reach->def_use->entries[0].loc), LOC_Resolve(target->reach->def_use->entries[0].loc));
   }
+}
+
+// The loop markers above a tagged loop head go before its ways in are split: each way then leaves from the code
+// above the markers, and a tag that a marker carried stays on the head.
+TEST_F(Traces, TheLoopMarkersAboveATaggedJoinGoFirst) {
+  BBLOCK *head = block({step()}), *foot = block({step()});
+  add_flow_edge(entry, head);
+  add_flow_edge(head, foot);
+  branch(foot, 0.5f, head, leaving());
+  build();
+  mi* target = first_mi(head);
+  ASSERT_TRUE(MI_Is_Join(target));
+  for (mi* pred : target->preds) {
+    ASSERT_TRUE(MI_Has_Property(pred, OPER_PROP_QLOOP));
+    MI_Add_Tag(pred, "marked");
+  }
+  MI_Add_Tag(target, "head");
+  TS_Prepare_Tagged_Joins();
+
+  const mi* reach = target->preds.front();
+  ASSERT_TRUE(MI_Is_Split_Reach(reach));
+  EXPECT_EQ(LIST_Length(reach->preds), 2);
+  for (const mi* jump : reach->preds) {
+    ASSERT_TRUE(jump->is_igoto);
+    const mi* source = jump->preds.front()->preds.front();
+    EXPECT_FALSE(MI_Has_Property(source, OPER_PROP_QLOOP));
+    EXPECT_TRUE(source->is_unstructured_igoto);
+  }
+  EXPECT_EQ(reach->tags.size(), 3);
+  EXPECT_EQ(MI_Check_Edge_Probs(), nullptr);
 }
 
 // The debugger's view of a trace and of the cycles that it is scheduled in.
@@ -214,6 +316,29 @@ TEST_F(Traces, TraceStatsAndLiveSetsReadAsTheDumpsShowThem) {
   const std::string text = TSTAT_Format(tstat);
   const std::string off_live = text.substr(text.find("    off_live:\n"));
   EXPECT_EQ(std::count(off_live.begin(), off_live.end(), '\n'), 4) << off_live;
+}
+
+// A branch that ends its trace leaves it by both edges and is not turned round; one inside a trace is turned round
+// when the trace goes on along its taken edge, and leaves it by the other.
+TEST_F(Traces, ABranchLeavesItsTraceByTheEdgesThatTheTraceDoesNotTake) {
+  BBLOCK *taken = leaving(), *other = leaving();
+  branch(entry, 0.5f, taken, other);
+  build();
+  mi* split = nullptr;
+  for (mi* m : routine_mis())
+    if (MI_Is_Uncompact(m) && m->stat == entry->last_stat) split = m;
+  ASSERT_TRUE(split && MI_Is_Split(split));
+
+  const trace_stat* last = TSTAT_Of_Mi(split);
+  EXPECT_FALSE(last->invert);
+  ASSERT_NE(last->off_live, CG_Routine().CG_Empty_Temp_Set);
+  EXPECT_TRUE(TEMP_Set_Member(last->off_live, x));
+
+  split->trace_succ = split->succs.front();
+  EXPECT_TRUE(TSTAT_Of_Mi(split)->invert);
+  split->trace_succ = MI_Last_Successor(split);
+  EXPECT_FALSE(TSTAT_Of_Mi(split)->invert);
+  split->trace_succ = nullptr;
 }
 
 // Six mis to a line, after the first.

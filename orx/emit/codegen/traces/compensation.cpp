@@ -77,7 +77,7 @@ mi* MI_Make_Copy(mi* source, MI_COPY_KIND kind) {
   copy->is_return = source->is_return;
   copy->schedule_number = TSCG_Trace().TSCG_trace_number;
   copy->stat = source->stat;
-  copy->is_back_edge = source->is_back_edge;
+  MI_Set_Back_Edge(copy, source->is_back_edge);
   copy->loop_mark = source->loop_mark;
   copy->copy_source_number = source->number;
   MI_Copy_Edge_Probs(copy, source);

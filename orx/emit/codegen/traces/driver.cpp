@@ -17,6 +17,7 @@
 #include "const/temp_set.h"
 #include "optimize_phases.h"
 #include "source_info/position.h"
+#include "util/streams.h"
 
 namespace {
 
@@ -47,9 +48,11 @@ void require_analyses() {
   require_phase_info(INFO_LT_Compute);
 }
 
+// The prologue and epilogue save and restore those of them that are preserved.
+void TSCG_Clear_Used_Scalar_Registers() { CG_Routine().CG_scalar_regs_used.reset(); }
+
 void cg_routine_init() {
   CG_Routine().CG_Empty_Temp_Set = BITSET_New_Empty(0, P3MEM_Routine_Temp_Set_Pool);
-  CG_Routine().CG_scalar_regs_used.reset();
   CG_Routine().CG_parameter_values.clear();
   for (auto& registers : CG_Routine().CG_assigned_registers) registers.reset();
   CG_Routine().CG_vreg_registers.reset();
@@ -86,12 +89,10 @@ void note_statements(trace_context& context) {
   TSCG_Trace().TSCG_ends_in_back_edge = MI_Is_Back_Edge(last->mi);
   if (P3OPT_cg_debug || P3OPT_trace_dump)
     context.live_before = MI_Live_Before(first->mi, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool));
-  // What only the other edge of a last branch needs is in its off_live set.
-  mi* next = last->mi->trace_succ ? last->mi->trace_succ : MI_Last_Successor(last->mi);
-  context.live_after = MI_Live_Before(next, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool));
+  context.live_after = MI_Live_After(last->mi, TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool));
 }
 
-trace_context describe_current_trace() {
+trace_context trace_context_of_current_trace() {
   const mi *first = TS_Current_Trace().mis.front(), *last = TS_Current_Trace().mis.back();
   trace_context context;
   if (MI_Is_Split_Reach(first)) {
@@ -125,17 +126,22 @@ SCHEDULE_RECORD* generate_trace(const trace_context& context) {
   return schedule;
 }
 
+SCHEDULE_RECORD* TSCG_Generate_Current_Trace() { return generate_trace(trace_context_of_current_trace()); }
+
+void cg_trace_fini(const SCHEDULE_RECORD* schedule) { SCH_Print_Stats(schedule->clock); }
+
 bool schedule_next_trace() {
   pool_rewind(P3MEM_Scheduler_Pool);
   pool_rewind(P3MEM_Trace_Temp_Set_Pool);
   cg_trace_init();
   if (!TS_Pick_Trace()) return false;
 
-  SCHEDULE_RECORD* schedule = generate_trace(describe_current_trace());
+  SCHEDULE_RECORD* schedule = TSCG_Generate_Current_Trace();
   COMP_Place_Trace_Compensation(schedule);
-  if (P3OPT_ts_debug) TSCG_Schedule_Records_Dump(schedule);
-  if (P3OPT_trace_dump) TSCG_Trace_Json_Dump(schedule);
-  SCH_Print_Stats(schedule->clock);
+  TSCG_Note_Schedule_Record(schedule);
+  if (P3OPT_ts_debug) fputs(TSCG_Schedule_Records_Dump().c_str(), info_output_file);
+  if (P3OPT_trace_dump) TSCG_Trace_Json_Dump();
+  cg_trace_fini(schedule);
   SCHED_Release_Cycles(schedule);
   TS_Release_Trace_Mis();
   return true;
@@ -209,9 +215,11 @@ void cg_trace_init() {
 }
 
 void TSCG_Schedule_Routine() {
+  TSCG_Clear_Used_Scalar_Registers();
   require_analyses();
   fill_empty_dead_ends();
   TS_Routine_Begin();
+  TSCG_Forget_Schedule_Records();
   TSCG_Build_Routine_Mis();
   EXPECT_Compute_Routine();
   cg_routine_init();
@@ -226,4 +234,5 @@ void TSCG_Schedule_Routine() {
   PHASE2_Output_Routine_Symbols();
   EMIT_Routine();
   cg_routine_fini();
+  TS_Routine_End();
 }

@@ -29,7 +29,12 @@ struct trace_context {
 // ---- trace_dumps.cpp; all write to the information file
 
 void TSCG_Trace_Context_Dump(const trace_context& context);
-void TSCG_Schedule_Records_Dump(const SCHEDULE_RECORD* schedule);
+// The schedule dumps show every record of the routine so far: each is noted once its trace is scheduled.
+void TSCG_Forget_Schedule_Records();
+void TSCG_Note_Schedule_Record(const SCHEDULE_RECORD* schedule);
+std::string TSCG_Schedule_Records_Dump();
+// Only the cycles that are not empty.
+std::string TSCG_Schedule_Records_Json();
 // The two halves of one object.
 void TSCG_Trace_Json_Begin(const trace_context& context);
-void TSCG_Trace_Json_Dump(const SCHEDULE_RECORD* schedule);
+void TSCG_Trace_Json_Dump();

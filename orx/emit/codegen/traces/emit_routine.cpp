@@ -57,8 +57,9 @@ bool falls_into(const mi* from, const mi* to) {
          std::count(from->succs.begin(), from->succs.end(), to) == 1;
 }
 
+// An mi that nothing enters keeps a label too: only a fall-through goes without one.
 bool MI_Needs_Label(const mi* m) {
-  return m->label || std::any_of(m->preds.begin(), m->preds.end(), [&](const mi* pred) {
+  return m->label || m->preds.empty() || std::any_of(m->preds.begin(), m->preds.end(), [&](const mi* pred) {
            return !falls_into(pred, m) && !(!m->tags.empty() && pred->is_igoto);
          });
 }
@@ -103,24 +104,34 @@ void EMIT_Mops(const mi* m) {
   require(m->is_igoto || std::distance(target, m->succs.end()) == 1, "The branches of a cycle do not match its edges.");
 }
 
-void EMIT_Compact_Mi(mi* m) {
-  const bool is_dummy = m->is_entry || m == MI_Routine_Graph().exit_dummy;
-  const bool maps = P3OPT_emit_mi_mapping && !is_dummy, shows_region = maps || P3OPT_emit_asm_debug_info;
-  if (shows_region && m->aregion_begin)
-    VOM_Comment(
-        format_text("--  MI(%d)  Begin schedule(%d) aregion(%d)", m->number, m->schedule_number, m->aregion_number));
-  else if (maps)
-    VOM_Comment(format_text("--  MI(%d)", m->number));
+void EMIT_Begin_Schedule_Comment(const mi* m) {
+  VOM_Comment(format_text("--  MI(%d)  Begin schedule(%d) aregion(%d)", m->number, m->schedule_number, m->aregion_number));
+}
 
-  if (!is_dummy) {
+void EMIT_End_Schedule_Comment(const mi* m) {
+  VOM_Comment(format_text("--           End schedule(%d) aregion(%d)", m->schedule_number, m->aregion_number));
+}
+
+void EMIT_Mi_Comment(const mi* m) { VOM_Comment(format_text("--  MI(%d)", m->number)); }
+
+void EMIT_Branch_To(mi* target) { TS_Emit_Long_Branch(MI_Ensure_Label(target)); }
+
+// The exit dummy is never branched to: MI_Needs_Branch has ruled it out.
+void EMIT_Fallthrough_Branch(const mi* m) { EMIT_Branch_To(MI_Last_Successor(m)); }
+
+// Under both settings the first mi of a region shows its begin comment twice, once for each.
+void EMIT_Compact_Mi(mi* m) {
+  if (m->aregion_begin && P3OPT_emit_asm_debug_info) EMIT_Begin_Schedule_Comment(m);
+  if (!m->is_entry && m != MI_Routine_Graph().exit_dummy) {
+    if (P3OPT_emit_mi_mapping) m->aregion_begin ? EMIT_Begin_Schedule_Comment(m) : EMIT_Mi_Comment(m);
     if (MI_Needs_Label(m)) VOM_Text(std::string(".").append(MI_Ensure_Label(m)).append(":\n"));
     for (const char* tag : m->tags) VOM_Local_Label(tag);
     EMIT_Mops(m);
-    if (MI_Needs_Branch(m)) TS_Emit_Long_Branch(MI_Ensure_Label(MI_Last_Successor(m)));
+    if (MI_Needs_Branch(m)) EMIT_Fallthrough_Branch(m);
+    if (m->aregion_end && (P3OPT_emit_mi_mapping || P3OPT_emit_asm_debug_info)) EMIT_End_Schedule_Comment(m);
+  } else if (m->aregion_end && P3OPT_emit_asm_debug_info) {
+    EMIT_End_Schedule_Comment(m);
   }
-
-  if (shows_region && m->aregion_end)
-    VOM_Comment(format_text("--           End schedule(%d) aregion(%d)", m->schedule_number, m->aregion_number));
   m->emitted = true;
   state.previous = m;
 }

@@ -78,7 +78,6 @@ double estimated_trips(const mi* head) {
 struct loop_facts {
   loop_table loops;
   std::vector<int> back_edge_loops;  // by mi number: the loop whose back edge enters it
-  std::vector<char> loop_heads;      // by mi number: whether a back edge enters it
   mi_list exit_branches;             // the splits that have an edge out of a loop, to be weighed
 };
 
@@ -86,14 +85,12 @@ loop_facts LOOPTAB_New() {
   loop_facts facts;
   loop_table& loops = facts.loops;
   facts.back_edge_loops.assign(MI_Routine_Graph().made, NO_LOOP);
-  facts.loop_heads.assign(MI_Routine_Graph().made, false);
   for (mi* m : routine_mis()) {
     if (MI_Is_Loop_Entrance(m)) loops[loop_of(m)].entrances.push_back(m);
     if (MI_Is_Loop_Exit(m)) loops[loop_of(m)].exits.push_back(m);
     if (MI_Is_Split(m) && std::any_of(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit))
       facts.exit_branches.push_back(m);
     if (!back_edge_into(m)) continue;
-    facts.loop_heads[m->number] = true;
     const int loop = facts.back_edge_loops[m->number] = MI_Back_Edge_Loop(m);
     if (loop != NO_LOOP) loops[loop].trips = estimated_trips(m);
   }
@@ -144,7 +141,7 @@ void EXPECT_Loop_Probabilities() {
     for (const mi* entrance : loops.at(loop).entrances) entries += entrance->expect;
     return (loops.at(loop).trips + 1) * entries;
   };
-  auto wait = [&](mi* m) { EXPECT_BUCKET_Insert(m, facts.loop_heads[m->number]); };
+  auto wait = [](mi* m) { EXPECT_BUCKET_Insert(m); };
   for (mi* m : routine_mis())
     if (!MI_Is_Compact(m)) evaluate(m, sources, EXPECT_Flow, wait);
 }

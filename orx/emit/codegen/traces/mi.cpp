@@ -201,7 +201,7 @@ void make_statement_mis(const BlockOrder& order, const std::vector<STAT*>& entri
         m->is_return = OPER_Is_Return(stat->oper);
         routine_graph.ops_left++;
         if (m->is_call) CG_Routine().routine_is_leaf = false;
-        m->is_back_edge = stat->oper->is(OP_QLOOP_BACK_EDGE);
+        MI_Set_Back_Edge(m, stat->oper->is(OP_QLOOP_BACK_EDGE));
         m->loop_mark = stat->oper->is(OP_QLOOP_ENTRANCE) ? MI_LOOP_ENTRANCE_MARK
                        : stat->oper->is(OP_QLOOP_EXIT)   ? MI_LOOP_EXIT_MARK
                                                          : MI_NO_LOOP_MARK;
@@ -314,6 +314,10 @@ mi* MI_New(MI_FORM form) {
 }
 
 void MI_Delete(mi* m) {
+  if (m->is_back_edge) {
+    mi_list& back_edges = routine_graph.back_edge_mis;
+    back_edges.erase(std::find(back_edges.begin(), back_edges.end(), m));
+  }
   routine_graph.empty_deleted |= m->empty;
   routine_graph.tagged -= !m->tags.empty();
   (m->previous ? m->previous->next : routine_graph.newest) = m->next;
@@ -324,6 +328,12 @@ void MI_Delete(mi* m) {
   if (m->reach) REACH_Free(m->reach);
   m->next = std::exchange(deleted_mis, m);
   ASAN_POISON_MEMORY_REGION(m, sizeof(mi));
+}
+
+void MI_Set_Back_Edge(mi* m, bool is_back_edge) {
+  require(!m->is_back_edge, "An mi is marked a back edge twice.");
+  m->is_back_edge = is_back_edge;
+  if (is_back_edge) routine_graph.back_edge_mis.push_back(m);
 }
 
 void MI_Mark_Empty(mi* m) {

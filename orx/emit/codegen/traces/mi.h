@@ -75,7 +75,10 @@ struct mi {
   int number = 0;
   int schedule_number = -1;
   mi* previous = nullptr;
-  int64_t seed_order = -1;       // among the mis of its expect, while it waits for a trace
+  struct expect_bucket* bucket = nullptr;  // while it waits for a trace, with the members before and after it
+  mi* bucket_previous = nullptr;
+  mi* bucket_next = nullptr;
+  int64_t bucket_arrival = -1;  // the order in which the mis entered their buckets
   bit_set* live_info = nullptr;  // the temps live before it, once they differ from its statement's
 
   // Uncompact.
@@ -115,6 +118,8 @@ struct mi_graph {
   bool empty_deleted = false;
   // Those whose tags are not empty: while there are none, nothing need look for them.
   int tagged = 0;
+  // The uncompact mis of back edges, by which the loop heads are found without a look at every mi.
+  mi_list back_edge_mis;
   // The liveness walks of the routine's long blocks, made when first asked for (mi_liveness.cpp).
   std::shared_ptr<mi_block_walks> block_walks;
 };
@@ -132,6 +137,7 @@ mi* MI_New(MI_FORM form);
 // Its neighbours must have let go of it.
 void MI_Delete(mi* m);
 void MI_Mark_Empty(mi* m);
+void MI_Set_Back_Edge(mi* m, bool is_back_edge);
 // With one certain edge to come. It counts among those that wait for a trace.
 mi* REACH_Make_Partial_Mi(location_reach* reach, int cycle);
 
@@ -149,6 +155,8 @@ inline bool MI_Is_Back_Edge(const mi* m) { return MI_Is_Uncompact(m) && m->is_ba
 inline bool MI_Is_Loop_Exit(const mi* m) { return MI_Is_Uncompact(m) && m->loop_mark == MI_LOOP_EXIT_MARK; }
 inline bool MI_Is_Loop_Entrance(const mi* m) { return MI_Is_Uncompact(m) && m->loop_mark == MI_LOOP_ENTRANCE_MARK; }
 bool MI_Is_Loop_Head(const mi* m);
+// Only a compact mi has one.
+inline int MI_Line_Number(const mi* m) { return MI_Is_Compact(m) ? m->line_number : 0; }
 // Marks it as visited by a depth-first walk, and tells whether it was already.
 inline bool MI_Visit(mi* m) {
   const bool visited = m->dfo_visit;

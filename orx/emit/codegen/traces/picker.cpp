@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "codegen/state.h"
@@ -15,53 +16,26 @@ namespace {
 
 picked_trace current_trace;  // the trace in hand
 
-// Which of the mis of one expect is taken first; among equals, the one that has waited longest.
-enum seed_rank : int64_t { SEED_PARTIAL, SEED_LOOP_HEAD, SEED_PLAIN, SEED_JOIN };
+// Buckets are carved ten at a time and never given back one by one: the routine pool holds them all.
+constexpr int BUCKETS_PER_REFILL = 10;
+constexpr float FREE_BUCKET_EXPECT = -1;
 
-// The low bits of a seed order number the insertions, so that no two entries share a key.
-constexpr int ARRIVAL_BITS = 32;
-constexpr int64_t ARRIVAL_MASK = (int64_t(1) << ARRIVAL_BITS) - 1;
-
-using waiting_key_type = std::pair<float, int64_t>;
-
-struct waiting_entry {
-  waiting_key_type key;
-  mi* m;
-  bool operator>(const waiting_entry& other) const { return key > other.key; }
+// The index finds a bucket by its expect, and knows whether it holds a partial schedule, without a walk: on a long
+// routine, many mis share the least expect, and a walk of their bucket at each choice of a seed would cost as much as
+// the whole routine each time.
+struct bucket_entry {
+  expect_bucket* bucket = nullptr;
+  std::map<int64_t, mi*> partials;  // by arrival
 };
-
-// The mis that wait, least key first. Those that arrive before the first trace, nearly all of them, are sorted once
-// and taken from the back of an array, which reads it in the order it lies in memory; those that arrive later go on a
-// heap, whose pops on a long routine would each wait on memory at every level. An mi that is removed stays inside
-// until it comes to the front, only marked as gone: a search tree would allocate a node for each insertion.
 struct {
-  std::vector<waiting_entry> first;  // before the first pick in arrival order, then sorted with the least key last
-  bool sorted = false;
-  std::vector<waiting_entry> heap;  // the later arrivals
-  std::vector<bool> waits;          // by arrival
-  std::vector<float> expects;       // by arrival, as they were inserted
-  int count = 0;                    // of the arrivals that still wait
-  int arrivals = 0;
-} waiting;
+  expect_bucket* list = nullptr;  // newest first
+  expect_bucket* free = nullptr;
+  std::map<float, bucket_entry> by_expect;
+  int64_t arrivals = 0;
+} buckets;
 
-waiting_key_type waiting_key(const mi* m) { return {-m->expect, m->seed_order}; }
-
-int arrival_of(int64_t seed_order) { return int(seed_order & ARRIVAL_MASK); }
-
-bool is_gone(const waiting_entry& entry) { return !waiting.waits[arrival_of(entry.key.second)]; }
-
-// The keys are unique, so taking the lesser front of the two gives the order that one heap of all would.
-mi* first_waiting() {
-  if (!std::exchange(waiting.sorted, true)) std::sort(waiting.first.begin(), waiting.first.end(), std::greater<>());
-  while (!waiting.first.empty() && is_gone(waiting.first.back())) waiting.first.pop_back();
-  while (!waiting.heap.empty() && is_gone(waiting.heap.front())) {
-    std::pop_heap(waiting.heap.begin(), waiting.heap.end(), std::greater<>());
-    waiting.heap.pop_back();
-  }
-  if (waiting.heap.empty()) return waiting.first.back().m;
-  if (waiting.first.empty() || waiting.first.back() > waiting.heap.front()) return waiting.heap.front().m;
-  return waiting.first.back().m;
-}
+// A later line number only stands in while the trace has none.
+int seed_line = 0;
 
 int trace_length() { return current_trace.mis.size(); }
 mi* trace_end(trace_direction direction) {
@@ -138,6 +112,7 @@ bool TS_Can_Extend(const mi* from, const mi* to, trace_direction direction) {
   if (MI_Is_Join_Reach(to)) return down ? to == TS_Best_Edge_Mi(from->succs) : from == TS_Best_Edge_Mi(to->preds);
   if (MI_Is_Back_Edge(from)) return false;
   if (!P3OPT_single_rejoin_dummy && LIST_Length(to->preds) > P3OPT_rejoin_count_trace_fence) return false;
+  if (P3OPT_single_line_traces && seed_line != 0 && MI_Line_Number(down ? to : from) != seed_line) return false;
   return heuristic_accepts(from, to, down);
 }
 
@@ -173,14 +148,32 @@ mi* TS_Then_Clause_Predecessor(const mi* m) {
   return nullptr;
 }
 
+// The then clause where the setting asks for it; else the first neighbour over an edge that may join the trace.
+mi* next_of(const mi* m, trace_direction direction, float least_probability = -1) {
+  const bool down = direction == TRACE_DOWN;
+  if (P3OPT_ts_pick_then_clause_for_trace && CG_Routine().TS_heuristic == TS_MUTUAL_MAX_EXPECT && MI_Is_Uncompact(m) &&
+      (down ? OPER_Is_Branch(m->stat->oper) : MI_Is_Join(m)))
+    if (mi* clause = down ? TS_Then_Clause_Successor(m) : TS_Then_Clause_Predecessor(m)) return clause;
+  return first_of(down ? m->succs : m->preds, [&](const mi* next) {
+    const mi *from = down ? m : next, *to = down ? next : m;
+    return TS_Can_Extend(from, to, direction) && MI_Edge_Prob_To(from, to) > least_probability;
+  });
+}
+
 // ---- Growth
 
 bool has_room_for_call(const mi* m) { return !m->is_call || current_trace.calls < P3OPT_max_calls_per_trace; }
 
+void note_line(const mi* m) {
+  if (seed_line == 0) seed_line = MI_Line_Number(m);
+}
+
 void grow_to_length_limit() {
   for (trace_direction direction : {TRACE_DOWN, TRACE_UP})
-    for (mi* m; (m = TS_Next(direction)) && trace_length() < P3OPT_max_trace_length && has_room_for_call(m);)
+    for (mi* m; (m = TS_Next(direction)) && trace_length() < P3OPT_max_trace_length && has_room_for_call(m);) {
       TS_Add_To_Trace(m, direction);
+      note_line(m);
+    }
 }
 
 // Past the length limit, a run of one expect is cut only outside loops and only where paths part or meet.
@@ -194,35 +187,55 @@ bool TS_Equal_Expect_Test(const mi* end, const mi* next) {
 
 bool TS_Loop_Tail_Test(const mi*, const mi* next) { return next->back_edge_path; }
 
-// Takes one mi, and then those that pass the test.
-void TS_Extend(trace_direction direction, bool (*test)(const mi* end, const mi* next) = TS_Equal_Expect_Test) {
-  for (mi* m = TS_Next(direction); m;) {
-    TS_Add_To_Trace(m, direction);
-    m = TS_Next(direction);
-    if (m && !test(trace_end(direction), m)) return;
+// Only an extension counts the vector accesses, since only its test reads the count.
+void add_extending(mi* m, trace_direction direction) {
+  TS_Add_To_Trace(m, direction);
+  current_trace.vector_accesses += MI_Has_Property(m, OPER_PROP_MEMREF) && MI_Has_Property(m, OPER_PROP_VECTOR);
+}
+
+mi* extend(mi* m, extension_test test, trace_direction direction) {
+  add_extending(m, direction);
+  mi* next = next_of(m, direction);
+  for (mi* end = m; next && test(end, next); end = next, next = next_of(next, direction)) {
+    add_extending(next, direction);
+    note_line(next);
   }
+  return next;
+}
+
+// A candidate kept from one side may have been taken meanwhile by the other, round a loop; the one that follows the
+// trace's end then is its successor, as nothing else that the other side took changes the choice.
+mi* refreshed(mi* candidate, trace_direction direction) {
+  return candidate && candidate->on_trace ? TS_Next(direction) : candidate;
 }
 
 void grow_by_equal_expects(const mi* seed) {
-  const mi *below = TS_Next(TRACE_DOWN), *above = TS_Next(TRACE_UP);
+  mi *below = TS_Forward_Next(seed), *above = TS_Backward_Next(seed);
   if (below && above && MI_Is_Join(seed) && MI_Is_Split(seed) && below->expect == above->expect) {
-    TS_Extend(TRACE_DOWN);
-    TS_Extend(TRACE_UP);
+    below = TS_Extend_Forward(below, TS_Equal_Expect_Test);
+    above = refreshed(above, TRACE_UP);
+    if (above) above = TS_Extend_Backward(above, TS_Equal_Expect_Test);
+    below = refreshed(below, TRACE_DOWN);
   }
-  while (trace_length() <= P3OPT_max_trace_length) {
-    below = TS_Next(TRACE_DOWN);
-    above = TS_Next(TRACE_UP);
-    if (!below && !above) break;
-    TS_Extend(below && (!above || below->expect >= above->expect) ? TRACE_DOWN : TRACE_UP);
+  while (trace_length() <= P3OPT_max_trace_length && (below || above)) {
+    if (below && (!above || below->expect >= above->expect))
+      below = TS_Extend_Forward(below, TS_Equal_Expect_Test);
+    else
+      above = TS_Extend_Backward(above, TS_Equal_Expect_Test);
+    below = refreshed(below, TRACE_DOWN);
+    above = refreshed(above, TRACE_UP);
   }
-  for (trace_direction direction : {TRACE_DOWN, TRACE_UP})
-    if (const mi* next = TS_Next(direction); next && next->expect == seed->expect) TS_Extend(direction);
-  if (const mi* next = TS_Next(TRACE_DOWN); next && next->back_edge_path) TS_Extend(TRACE_DOWN, TS_Loop_Tail_Test);
+  if (below && below->expect == seed->expect) below = refreshed(TS_Extend_Forward(below, TS_Equal_Expect_Test), TRACE_DOWN);
+  above = refreshed(above, TRACE_UP);
+  if (above && above->expect == seed->expect) TS_Extend_Backward(above, TS_Equal_Expect_Test);
+  below = refreshed(below, TRACE_DOWN);
+  if (below && below->back_edge_path) TS_Extend_Forward(below, TS_Loop_Tail_Test);
 }
 
 void grow_from_seed() {
   mi* seed = TS_Choose_Seed();
   TS_Add_To_Trace(seed, TRACE_DOWN);
+  seed_line = MI_Line_Number(seed);
   if (P3OPT_trace_length_extension)
     grow_by_equal_expects(seed);
   else
@@ -267,40 +280,83 @@ picked_trace& TS_Current_Trace() { return current_trace; }
 void TS_Routine_Begin() {
   TSCG_Trace().TSCG_trace_number = 0;
   CG_Routine().TS_heuristic = P3OPT_enable_scheduling_level_switching ? P3OPT_trace_picker_heuristic : TS_BASIC_BLOCK;
-  waiting = {};
+  buckets.list = buckets.free = nullptr;
+  buckets.by_expect.clear();
+  buckets.arrivals = 0;
+  pool_init(P3MEM_Routine_Pool);
+  EXPECT_BUCKET_Refill();
   TS_Forget_Simulation();
 }
 
-void EXPECT_BUCKET_Insert(mi* m) { EXPECT_BUCKET_Insert(m, !MI_Is_Partial(m) && MI_Is_Loop_Head(m)); }
+void TS_Routine_End() {
+  buckets.list = buckets.free = nullptr;
+  buckets.by_expect.clear();
+  pool_release(P3MEM_Routine_Pool);
+}
 
-void EXPECT_BUCKET_Insert(mi* m, bool loop_head) {
-  const seed_rank rank = MI_Is_Partial(m) ? SEED_PARTIAL
-                         : loop_head      ? SEED_LOOP_HEAD
-                         : MI_Is_Join(m)  ? SEED_JOIN
-                                          : SEED_PLAIN;
-  m->seed_order = int64_t(rank) << ARRIVAL_BITS | waiting.arrivals++;
-  if (waiting.sorted) {
-    waiting.heap.push_back({waiting_key(m), m});
-    std::push_heap(waiting.heap.begin(), waiting.heap.end(), std::greater<>());
-  } else {
-    waiting.first.push_back({waiting_key(m), m});
+void EXPECT_BUCKET_Refill() {
+  if (buckets.free) return;
+  auto* carved = static_cast<expect_bucket*>(pool_alloc_nofree(P3MEM_Routine_Pool, sizeof(expect_bucket) * BUCKETS_PER_REFILL));
+  for (int i = BUCKETS_PER_REFILL - 1; i >= 0; i--) {
+    expect_bucket* bucket = new (&carved[i]) expect_bucket{};
+    bucket->free_link = std::exchange(buckets.free, bucket);
   }
-  waiting.waits.push_back(true);
-  waiting.expects.push_back(m->expect);
-  waiting.count++;
+}
+
+void EXPECT_BUCKET_Insert(mi* m) {
+  require(!m->bucket, "An mi waits twice for a trace.");
+  EXPECT_BUCKET_Refill();
+  auto [place, is_new] = buckets.by_expect.try_emplace(m->expect);
+  expect_bucket*& bucket = place->second.bucket;
+  m->bucket_arrival = buckets.arrivals++;
+  if (MI_Is_Partial(m)) place->second.partials.emplace(m->bucket_arrival, m);
+  if (!is_new) {
+    m->bucket_previous = std::exchange(bucket->last, m);
+    m->bucket_previous->bucket_next = m;
+  } else {
+    bucket = std::exchange(buckets.free, buckets.free->free_link);
+    *bucket = {};
+    bucket->first = bucket->last = m;
+    bucket->expect = m->expect;
+    bucket->next = std::exchange(buckets.list, bucket);
+    if (bucket->next) bucket->next->previous = bucket;
+  }
+  bucket->count++;
+  m->bucket = bucket;
 }
 
 void EXPECT_BUCKET_Remove(mi* m) {
-  const int arrival = arrival_of(m->seed_order);
-  const bool waits = m->seed_order >= 0 && arrival < waiting.arrivals && waiting.waits[arrival] &&
-                     waiting.expects[arrival] == m->expect;
-  require(waits, "An mi is put on a second trace.");
-  waiting.waits[arrival] = false;
-  waiting.count--;
+  expect_bucket* bucket = m->bucket;
+  require(bucket, "An mi is put on a second trace.");
+  (m->bucket_previous ? m->bucket_previous->bucket_next : bucket->first) = m->bucket_next;
+  (m->bucket_next ? m->bucket_next->bucket_previous : bucket->last) = m->bucket_previous;
+  m->bucket = nullptr;
+  m->bucket_previous = m->bucket_next = nullptr;
+  buckets.by_expect.at(bucket->expect).partials.erase(m->bucket_arrival);
+  if (--bucket->count > 0) return;
+  buckets.by_expect.erase(bucket->expect);
+  (bucket->previous ? bucket->previous->next : buckets.list) = bucket->next;
+  if (bucket->next) bucket->next->previous = bucket->previous;
+  *bucket = {};
+  bucket->expect = FREE_BUCKET_EXPECT;
+  bucket->free_link = std::exchange(buckets.free, bucket);
 }
 
+// In the bucket of the largest expect: a partial schedule first, then a loop head, then an mi that is no join, each
+// the first that entered.
 mi* TS_Choose_Seed() {
-  mi* seed = first_waiting();
+  require(buckets.list, "No mi waits for a trace.");
+  const bucket_entry& entry = buckets.by_expect.rbegin()->second;
+  const expect_bucket* best = entry.bucket;
+  mi* seed = entry.partials.empty() ? nullptr : entry.partials.begin()->second;
+  // A loop head is a successor of a back edge.
+  for (const mi* back_edge : MI_Routine_Graph().back_edge_mis)
+    for (mi* head : back_edge->succs)
+      if (head->bucket == best && (!seed || (!MI_Is_Partial(seed) && head->bucket_arrival < seed->bucket_arrival)))
+        seed = head;
+  for (mi* m = best->first; !seed && m; m = m->bucket_next)
+    if (!MI_Is_Join(m)) seed = m;
+  if (!seed) seed = best->first;
   if (!P3OPT_ts_pick_trace_simulate_dag) return seed;
   if (!MI_Is_Join(seed))
     if (mi* split = first_of(seed->preds, [](const mi* m) { return MI_Is_Uncompact(m) && MI_Is_Split(m); }))
@@ -315,24 +371,23 @@ void TS_Add_To_Trace(mi* m, trace_direction direction) {
   m->on_trace = true;
   current_trace.mis.insert(direction == TRACE_DOWN ? current_trace.mis.end() : current_trace.mis.begin(), m);
   current_trace.calls += m->is_call;
-  current_trace.vector_accesses += MI_Has_Property(m, OPER_PROP_MEMREF) && MI_Has_Property(m, OPER_PROP_VECTOR);
 }
 
 mi* TS_Next(trace_direction direction, float least_probability) {
-  const bool down = direction == TRACE_DOWN;
-  const mi* end = trace_end(direction);
-  if (P3OPT_ts_pick_then_clause_for_trace && CG_Routine().TS_heuristic == TS_MUTUAL_MAX_EXPECT && MI_Is_Uncompact(end))
-    if (mi* clause = down ? TS_Then_Clause_Successor(end) : TS_Then_Clause_Predecessor(end)) return clause;
-  return first_of(down ? end->succs : end->preds, [&](const mi* next) {
-    const mi *from = down ? end : next, *to = down ? next : end;
-    return TS_Can_Extend(from, to, direction) && MI_Edge_Prob_To(from, to) > least_probability;
-  });
+  return next_of(trace_end(direction), direction, least_probability);
 }
 
+mi* TS_Forward_Next(const mi* m) { return next_of(m, TRACE_DOWN); }
+mi* TS_Backward_Next(const mi* m) { return next_of(m, TRACE_UP); }
+
+mi* TS_Extend_Forward(mi* m, extension_test test) { return extend(m, test, TRACE_DOWN); }
+mi* TS_Extend_Backward(mi* m, extension_test test) { return extend(m, test, TRACE_UP); }
+
 bool TS_Pick_Trace() {
-  if (MI_Routine_Graph().copy_count > MI_Routine_Graph().copy_limit) CG_Routine().TS_heuristic = TS_NO_COMPENSATION;
+  if (CG_Routine().TS_heuristic != TS_NO_COMPENSATION && MI_Routine_Graph().copy_count > MI_Routine_Graph().copy_limit)
+    CG_Routine().TS_heuristic = TS_NO_COMPENSATION;
   forget_trace();
-  if (waiting.count == 0) return false;
+  if (!buckets.list) return false;
   if (P3OPT_ts_pick_trace_simulate_dag)
     TS_Pick_Simulated();
   else

@@ -18,12 +18,24 @@ struct picked_trace {
 picked_trace& TS_Current_Trace();
 
 void TS_Routine_Begin();
+void TS_Routine_End();
 
-// The mis that wait, by expect. An mi's expect does not change while it is among them.
+// The mis that wait for a trace, one bucket for each expect among them: at least one member each, in the order they
+// entered, and the buckets newest first. An mi's expect does not change while it waits.
+struct expect_bucket {
+  mi* first = nullptr;
+  mi* last = nullptr;
+  int count = 0;
+  expect_bucket* previous = nullptr;
+  expect_bucket* free_link = nullptr;
+  float expect = -1;  // while free
+  expect_bucket* next = nullptr;
+};
+
 void EXPECT_BUCKET_Insert(mi* m);
-// For a caller that has found already whether a back edge enters the mi.
-void EXPECT_BUCKET_Insert(mi* m, bool loop_head);
 void EXPECT_BUCKET_Remove(mi* m);
+// Makes sure that a bucket is free.
+void EXPECT_BUCKET_Refill();
 
 // Fills TS_Current_Trace() and numbers it. False when no mi is left.
 bool TS_Pick_Trace();
@@ -39,6 +51,15 @@ mi* TS_Choose_Seed();
 void TS_Add_To_Trace(mi* m, trace_direction direction);
 // The mi that may extend the trace that way, over an edge that is more probable than that; or null.
 mi* TS_Next(trace_direction direction, float least_probability = -1);
+// The candidates below and above an mi.
+mi* TS_Forward_Next(const mi* m);
+mi* TS_Backward_Next(const mi* m);
+
+// Whether the trace, ending in the first, may take the second.
+using extension_test = bool (*)(const mi* end, const mi* next);
+// Takes the mi without a test, then each next candidate that passes it; gives the first candidate not taken.
+mi* TS_Extend_Forward(mi* m, extension_test test);
+mi* TS_Extend_Backward(mi* m, extension_test test);
 
 void TS_Pick_Simulated();
 void TS_Forget_Simulation();

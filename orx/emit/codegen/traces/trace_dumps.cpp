@@ -1,6 +1,7 @@
 // What a trace is scheduled from, and what has become of it.
 
 #include <set>
+#include <vector>
 
 #include "codegen/machine/resources.h"
 #include "codegen/state.h"
@@ -15,6 +16,13 @@
 namespace {
 
 void write(const std::string& text) { fputs(text.c_str(), info_output_file); }
+
+// The routine's schedule records so far, in record order, in their full form and in the form of the non-empty
+// cycles. A record's cycles go back to the pool after its trace, so the dumps keep their texts.
+struct record_texts {
+  std::string full, nonempty;
+};
+std::vector<record_texts> routine_records;
 
 std::string DEFUSE_Format_Locations(const def_use_list* list) {
   std::string text;
@@ -62,8 +70,23 @@ void TSCG_Trace_Context_Dump(const trace_context& context) {
   write(text);
 }
 
-void TSCG_Schedule_Records_Dump(const SCHEDULE_RECORD* schedule) {
-  write(std::string(55, '=') + '\n' + SCHED_Dump(schedule));
+void TSCG_Forget_Schedule_Records() { routine_records.clear(); }
+
+void TSCG_Note_Schedule_Record(const SCHEDULE_RECORD* schedule) {
+  if (P3OPT_ts_debug || P3OPT_trace_dump) routine_records.push_back({SCHED_Dump(schedule), SCHED_Dump_Nonempty(schedule)});
+}
+
+std::string TSCG_Schedule_Records_Dump() {
+  std::string text(55, '=');
+  text += '\n';
+  for (const record_texts& record : routine_records) text += record.full;
+  return text;
+}
+
+std::string TSCG_Schedule_Records_Json() {
+  std::string text;
+  for (const record_texts& record : routine_records) text += record.nonempty;
+  return text;
 }
 
 void TSCG_Trace_Json_Begin(const trace_context& context) {
@@ -73,7 +96,7 @@ void TSCG_Trace_Json_Begin(const trace_context& context) {
       write(format_text("  \"Live %s\":\n%s,\n", title, json_quoted(LIVESET_Format(temps)).c_str()));
 }
 
-void TSCG_Trace_Json_Dump(const SCHEDULE_RECORD* schedule) {
+void TSCG_Trace_Json_Dump() {
   std::set<int> blocks;
   std::string numbers, mis;
   for (const mi* m : TS_Current_Trace().mis) {
@@ -83,5 +106,5 @@ void TSCG_Trace_Json_Dump(const SCHEDULE_RECORD* schedule) {
   }
   for (int block : blocks) numbers += (numbers.empty() ? "" : ", ") + std::to_string(block);
   write("  \"BBLOCK\": [" + numbers + "],\n  \"mis\": [" + mis +
-        "],\n  \"schedule\": " + json_quoted(SCHED_Dump_Nonempty(schedule)) + "\n},");
+        "],\n  \"schedule\": " + json_quoted(TSCG_Schedule_Records_Json()) + "\n},");
 }

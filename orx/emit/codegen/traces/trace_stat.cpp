@@ -9,15 +9,20 @@
 
 namespace {
 
-// A branch that ends the trace is not turned round: the trace goes on where it falls through.
+// Every edge of a branch that ends the trace leaves it, and the branch is not turned round. What leaves the trace is
+// the shared empty set when every edge leads to the trace's successor.
 void describe_split(trace_stat* tstat, const mi* split) {
-  const mi* onward = split->trace_succ ? split->trace_succ : MI_Last_Successor(split);
-  tstat->invert = onward != MI_Last_Successor(split);
-  tstat->off_live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
-  bit_set* live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+  const mi* onward = split->trace_succ;
+  tstat->invert = onward && OPER_Is_Branch(split->stat->oper) && onward != MI_Last_Successor(split);
+  bit_set* live = nullptr;
   for (mi* succ : split->succs) {
     tstat->exit |= succ != split->trace_succ && MI_Is_Loop_Exit(succ);
-    if (succ != onward) BITSET_Unite(tstat->off_live, MI_Live_Before(succ, live));
+    if (succ == onward) continue;
+    if (!live) {
+      tstat->off_live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+      live = TEMP_Set_New_Empty(P3MEM_Trace_Temp_Set_Pool);
+    }
+    BITSET_Unite(tstat->off_live, MI_Live_Before(succ, live));
   }
 }
 
@@ -53,7 +58,7 @@ trace_stat* TSTAT_Copy_Mi(const trace_stat* original) {
   copy->copy_kind = source->copy_kind;
   copy->moved = source->moved;
   copy->stat = source->stat;
-  copy->is_back_edge = source->is_back_edge;
+  MI_Set_Back_Edge(copy, source->is_back_edge);
   copy->loop_mark = source->loop_mark;
   copy->copy_source_number = source->copy_source_number;
   copy->reissued = copy->on_trace = true;

@@ -371,6 +371,7 @@ void SCH_Reconsider(const sch_cycle_state& clock, VN* vn) {
 }
 
 void SCH_Process_Init() {
+  RES_Process_Init();
   SCH_Class_Queues_Init();
   REG_Process_Init();
 }
@@ -381,6 +382,7 @@ void SCH_Routine_Fini() {}
 
 void SCH_Trace_Init() {
   loop = {};
+  RES_Trace_Init();
   SCH_Queues_Reset();
   BHEAP_Init(loop.SCH_reg_cycle_heap, earlier_register_cycle, P3MEM_Scheduler_Pool);
   loop.SCH_reg_cycle_heap.items.reserve(REG_CYCLE_HEAP_ENTRIES, P3MEM_Scheduler_Pool);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codegen/phase3.h"
+#include "codegen/machine/resources.h"
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/stat_queries.h"
 #include "codegen/traces/aregion.h"
@@ -136,6 +137,7 @@ bool schedule_next_trace() {
   if (P3OPT_ts_debug) TSCG_Schedule_Records_Dump(schedule);
   if (P3OPT_trace_dump) TSCG_Trace_Json_Dump(schedule);
   SCH_Print_Stats(schedule->clock);
+  RES_Trace_Fini();
   SCHED_Release_Cycles(schedule);
   TS_Release_Trace_Mis();
   return true;

@@ -396,6 +396,7 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
   SCH_Number_Rd_Order(dag);
   REG_Schedule_Begin(dag.dag_first_call);
   SCH_Memory_Order_Trace_Begin();
+  SCH_Va0_Trace_Scan();
 
   for (VN* root : dag.dag_roots)
     if (root->is(VN_DEF)) SCH_Schedule_Live_In_Def(sch, root);

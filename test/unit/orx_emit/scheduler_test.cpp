@@ -4,8 +4,10 @@
 
 #include "../routine_fixture.h"
 #include "codegen/scheduler/handlers.h"
+#include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/scheduler.h"
+#include "codegen/valuenodes/spill_slots.h"
 #include "const/const.h"
 #include "const/ltconst.h"
 #include "symtab/routine_state.h"
@@ -99,6 +101,34 @@ TEST_F(SchedulerParts, TheVectorLengthIsLoadedWhereItChanges) {
   int step = 0;
   for (const auto& [reader, value, loads] : steps) EXPECT_EQ(SCH_Vl_Needs_Load(reader, value), loads) << step++;
   EXPECT_TRUE(VALUE_Is_Const(SCH_maxvl_value) && CONST_Int_Value(SCH_maxvl_value) == 256);
+}
+
+// One access a cycle: a store into the slot of the last cycle's spill waits; a call empties the window but not the
+// cycle's count, and no access is made for three cycles after it.
+TEST_F(SchedulerParts, ABankTakesOneAccessACycleAndNoneJustAfterACall) {
+  scoped_value heuristic(P3OPT_bank_stall_heuristic, CG_NO_STALLS);
+  VAR *slot = variable(DTYPE_I64), *other = variable(DTYPE_I64);
+  memory_location home{slot};
+  VN spill;
+  spill.type = VN_COPY;
+  spill.location = home.own;
+  sch_cycle_state clock;
+  auto spill_at = [&](int cycle) {
+    clock.SCH_current_cycle = cycle;
+    MEMBANK_Note_Access(clock, &spill);
+  };
+
+  MEMBANK_Trace_Begin(nullptr);
+  spill_at(5);
+  EXPECT_FALSE(MEMBANK_Check_Slot(other, 5));
+  EXPECT_FALSE(MEMBANK_Check_Slot(slot, 6));
+  EXPECT_EQ(MEMBANK_Recent_Spill_Accesses().size(), 1u);
+
+  MEMBANK_After_Call(clock);
+  EXPECT_FALSE(MEMBANK_Check_Slot(other, 5));
+  EXPECT_TRUE(MEMBANK_Recent_Spill_Accesses().empty());
+  EXPECT_FALSE(MEMBANK_Check_Slot(slot, 7));
+  EXPECT_TRUE(MEMBANK_Check_Slot(slot, 8));
 }
 
 }  // namespace

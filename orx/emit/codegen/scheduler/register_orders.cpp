@@ -116,9 +116,9 @@ std::vector<LOC> all_vectors() {
 }  // namespace
 
 bool REG_Is_Fixed_Scalar(LOC loc) {
+  if (!LOC_Is_Register(loc) || !LOC_Is_Scalar_Bank(loc)) return false;
   const int number = LOC_Hardware_Register_Number(loc);
-  return LOC_Is_Scalar_Bank(loc) && number >= REG_SL &&
-         number < (routine_realigns_frame() ? REG_GLOBAL_FP + 1 : REG_FIRST_PRESERVED);
+  return number >= REG_SL && number < (routine_realigns_frame() ? REG_GLOBAL_FP + 1 : REG_FIRST_PRESERVED);
 }
 
 // The registers that take part are those of the parameters and from the first preserved one on that have no fixed

@@ -371,6 +371,7 @@ void SCH_Reconsider(const sch_cycle_state& clock, VN* vn) {
 }
 
 void SCH_Process_Init() {
+  MEMBANK_Process_Init();
   RES_Process_Init();
   SCH_Class_Queues_Init();
   REG_Process_Init();

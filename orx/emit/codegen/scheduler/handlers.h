@@ -142,6 +142,7 @@ bool SCH_Split_For_Write_Port(const sch_cycle_state& clock, VN* vn, const ME* ba
 
 void SCH_Memory_Order_Trace_Begin();
 // The loads that have completed before that cycle no longer hold anything back.
+void SCH_Memory_Order_Trace_End();
 void SCH_Memory_Order_Cycle(int now);
 // If not, the node has been requeued or waits for a load.
 bool SCH_Memory_Order_Ready(const sch_cycle_state& clock, VN* vn);

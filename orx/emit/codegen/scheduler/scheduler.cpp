@@ -413,6 +413,7 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
   if (loop.must_end) schedule_must_end(sch);
 
   SCH_Vl_Pass();
+  SCH_Memory_Order_Trace_End();
   for (const VN* vn : VN_Store().VN_table) {
     require(vn->scheduled, "A value node has not been scheduled.");
     if (P3OPT_vreg_debug && VN_Is_Vreg_Value(vn)) VN_Print_Json(vn);

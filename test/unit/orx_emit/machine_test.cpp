@@ -226,6 +226,89 @@ TEST_F(MachineTest, BookingsCountUnits) {
   EXPECT_TRUE(RES_Fits_Request(&two_later, 50000));
 }
 
+// The classes as the machine description lists them, each packed into the next free bits of its word.
+TEST_F(MachineTest, TheResourceClassesArePackedInTheirOrder) {
+  const std::vector<std::pair<std::string_view, int>> words[] = {
+      {{"instr rc", 1},   {"addr_put rc", 1}, {"ld_path rc", 2}, {"st_buff rc", 2}, {"st_path rc", 1},
+       {"dw_path rc", 3}, {"wbsy0 rc", 1},    {"wbsy1 rc", 1},   {"wbsy2 rc", 1},   {"wbsy3 rc", 1},
+       {"wbsy4 rc", 1},   {"wbsy5 rc", 1},    {"wbsy6 rc", 1},   {"wbsy7 rc", 1},   {"rw20 rc", 1},
+       {"rw21 rc", 1},    {"rw22 rc", 1},     {"rw23 rc", 1},    {"rw24 rc", 1},    {"rw25 rc", 1},
+       {"rw26 rc", 1},    {"rw27 rc", 1},     {"ld_buff rc", 3}, {"issue_late rc", 1}, {"swr0 rc", 1},
+       {"swr12 rc", 2},   {"aduse rc", 1}},
+      {{"aduse6 rc", 1},  {"mluse rc", 1},    {"loguse rc", 1},  {"loguse5 rc", 1}, {"divuse rc", 1},
+       {"mrbsy4 rc", 1},  {"mrbsy5 rc", 1},   {"mrbsy6 rc", 1},  {"mrbsy7 rc", 1},  {"vard0 rc", 1},
+       {"vidbsy rc", 1},  {"vodbsy rc", 1},   {"sodbsy rc", 1},  {"vyitsum rc", 1}, {"vypxbb rc", 1},
+       {"vhbfabr rc", 1}, {"vhbfaer rc", 1},  {"vhbfbjr rc", 1}, {"vhbfbkr rc", 1}, {"vhbflar rc", 1},
+       {"vhcfgbr rc", 1}, {"vhcflbr rc", 1},  {"dr_path rc", 4}, {"decoder rc", 1}, {"type23 rc", 1},
+       {"type3_1 rc", 1}, {"fix0 rc", 1},     {"fix1 rc", 1},    {"srb write", 1},  {"srb alu write", 1}},
+      {{"v0b write", 1}, {"v0b alu write", 1}, {"vmb write", 1}, {"vmb alu write", 1}},
+  };
+  int id = 0;
+  for (int word = 0; word < 3; word++) {
+    int bit = 0;
+    for (const auto& [name, units] : words[word]) {
+      const RES_CLASS_REQ* resource = RES_Class(RES_CLASS(id++));
+      const int width = units == 1 ? 1 : units < 4 ? 2 : 3;
+      EXPECT_EQ(resource->name, name);
+      EXPECT_EQ(resource->units, units) << name;
+      EXPECT_EQ(resource->word, word) << name;
+      EXPECT_EQ(resource->first_bit, bit) << name;
+      EXPECT_EQ(resource->mask, ((1u << width) - 1) << bit) << name;
+      EXPECT_EQ(resource->unit_value, 1u << bit) << name;
+      bit += width;
+    }
+  }
+  EXPECT_EQ(id, RC_COUNT);
+  EXPECT_EQ(RC_COUNT, 61);
+  EXPECT_EQ(RES_Class(RC_LD_PATH)->mask, 0xCu);
+  EXPECT_EQ(RES_Class(RC_ADUSE)->unit_value, 0x80000000u);
+
+  // Every cycle reads as all free after a reset, beyond the cycles it sets and beyond the static table too.
+  RES_Process_Init();
+  const uint32_t initial[10] = {0xDFFFFFEB, 0xFF3FFFFF, 0x0000000F};
+  for (int cycle : {0, 100, 101, 40961, 40960}) {
+    const uint32_t* words = RES_Cycle_Words(cycle);
+    EXPECT_TRUE(std::equal(words, words + 10, initial)) << cycle;
+  }
+  EXPECT_EQ(RES_Table_Capacity(), 45077);
+}
+
+TEST_F(MachineTest, RequestsAreSearchedAndUndoneStepByStep) {
+  const RES_CLASS_REQ* const paths[] = {RES_Class(RC_LD_PATH), RES_Class(RC_LD_PATH), RES_Class(RC_INSTR)};
+  const resource_step steps[] = {{}, {}, {paths, 2}, {paths + 2, 1}, {paths, 1}};
+  const resource_request both_paths{{steps + 2, 1}}, one_path{{steps + 4, 1}}, late{{steps, 4}}, instr{{steps + 3, 1}};
+
+  // The counting test asks for both units, the presence test for one.
+  RES_Book_Now(&one_path, 7);
+  EXPECT_FALSE(RES_Fits(both_paths.steps[0], 7));
+  EXPECT_TRUE(RES_Fits_Quick(both_paths.steps[0], 7));
+  EXPECT_EQ(RES_Find_Start_Cycle(&both_paths, 7), 8);
+  EXPECT_EQ(RES_Next_Free_Cycle(instr.steps[0], 7), 7);
+
+  // A search answers the cycle of the first step, empty as it is.
+  RES_Book_Now(&instr, 10);
+  EXPECT_FALSE(RES_Fits_Request(&late, 7));
+  EXPECT_EQ(RES_Find_Start_Cycle(&late, 7), 8);
+  EXPECT_TRUE(RES_Fits_Without(7, &late, 10, &instr));
+
+  // A booking takes nothing until it is committed, and a release gives back exactly what it took.
+  uint32_t before[10];
+  std::copy_n(RES_Cycle_Words(30), 10, before);
+  RES_Begin();
+  EXPECT_TRUE(RES_Book(&late, 27));
+  EXPECT_TRUE(std::equal(before, before + 10, RES_Cycle_Words(30)));
+  RES_Cancel();
+  RES_Begin();
+  EXPECT_TRUE(RES_Book(&late, 27));
+  RES_Commit();
+  EXPECT_FALSE(RES_Fits_Request(&instr, 30));
+  RES_Release(27, &late);
+  EXPECT_TRUE(std::equal(before, before + 10, RES_Cycle_Words(30)));
+
+  EXPECT_EQ(RES_Request_Dump(nullptr), "resource_request(nil)\n");
+  EXPECT_EQ(RES_Request_Dump(&RES_nothing), "[]\n");
+}
+
 TEST_F(MachineTest, LocationsAsText) {
   EXPECT_EQ(LOC_Format(LOC_NULL), "LOC_NULL");
   EXPECT_EQ(LOC_Format_Short(LOC_NULL), "");

@@ -32,24 +32,36 @@ constexpr auto classes = [] {
   return table;
 }();
 
+constexpr int CYCLE_WORDS = 10;
+static_assert(classes[RC_COUNT - 1].word < CYCLE_WORDS);
+
+bool is_counter(const RES_CLASS_REQ* resource) { return resource->units > 0; }
+
+// A beat counts nothing: it can be had only in a cycle of its parity.
+bool beat_free(const RES_CLASS_REQ* resource, int cycle) {
+  return (cycle % 2 == 0) == (resource->units == EARLY_BEAT_UNITS);
+}
+
 // The counters of one cycle. They neither borrow from nor carry into their neighbours, whatever is booked.
 struct availability {
-  uint32_t words[classes[RC_COUNT - 1].word + 1] = {};
+  uint32_t words[CYCLE_WORDS] = {};
 
   int free_units(const RES_CLASS_REQ* resource) const {
     return (words[resource->word] & resource->mask) >> resource->first_bit;
   }
   bool has(const RES_CLASS_REQ* resource, int cycle) const {
-    if (resource->units < 0) return (cycle % 2 == 0) == (resource->units == EARLY_BEAT_UNITS);
-    return words[resource->word] & resource->mask;
+    return is_counter(resource) ? (words[resource->word] & resource->mask) != 0 : beat_free(resource, cycle);
   }
   void take(const RES_CLASS_REQ* resource) {
-    if (resource->units > 0 && free_units(resource) > 0) words[resource->word] -= resource->unit_value;
+    if (is_counter(resource) && free_units(resource) > 0) words[resource->word] -= resource->unit_value;
+  }
+  void give_back(const RES_CLASS_REQ* resource) {
+    if (is_counter(resource) && free_units(resource) < resource->units) words[resource->word] += resource->unit_value;
   }
   void give_back(resource_step step) {
-    for (const RES_CLASS_REQ* resource : step)
-      if (free_units(resource) < resource->units && resource->units > 0) words[resource->word] += resource->unit_value;
+    for (const RES_CLASS_REQ* resource : step) give_back(resource);
   }
+  // The counting test: a class listed n times needs n free units.
   bool take_all(resource_step step, int cycle) {
     for (const RES_CLASS_REQ* resource : step) {
       if (!has(resource, cycle)) return false;
@@ -65,44 +77,78 @@ constexpr availability all_free = [] {
   return initial;
 }();
 
+constexpr int STATIC_CAPACITY = 40960;  // the highest cycle of the table before it first grows
+constexpr int GROWTH = 4096;
+constexpr int READ_AHEAD = 20;  // cycles made valid beyond the one asked for
+constexpr int RESET_CYCLES = 100;
+constexpr int NONE = -1;
+
+availability static_cycles[STATIC_CAPACITY + 1];
+
 struct booking {
   int cycle;
   const resource_request* request;
 };
 
 struct resource_state {
-  std::vector<availability> cycles;  // up to the last that was booked
+  availability* cycles = static_cycles;
+  std::vector<availability> grown;  // the storage once the static cycles no longer suffice
+  int capacity = STATIC_CAPACITY;
+  int initialised = NONE;
+  int highest_touched = 0;
+  int last_booked = NONE;
+  int saved_last_booked = NONE;
+  availability scratch;
   std::vector<booking> pending;
   std::vector<std::vector<const RES_CLASS_REQ*>> rows;  // of the request that is being built
   int traced_trace = 0;
 } state;
 
-availability free_in(int cycle) { return size_t(cycle) < state.cycles.size() ? state.cycles[cycle] : all_free; }
+// Cycles beyond those made valid are made so on first access.
+availability& table_at(int cycle) {
+  state.highest_touched = std::max(state.highest_touched, cycle);
+  if (cycle > state.initialised) RES_Grow_Table(cycle + READ_AHEAD);
+  return state.cycles[cycle];
+}
+
+// Before the first cycle nothing is ever booked: a request carried in may begin there.
+const availability& words_of(int cycle) { return cycle < 0 ? all_free : table_at(cycle); }
 
 Span<const resource_step> steps_of(const resource_request* request) { return (request ? *request : RES_nothing).steps; }
 
-// The steps up to the last that takes anything.
-Span<const resource_step> busy_steps_of(const resource_request* request) {
-  const resource_request& each = request ? *request : RES_nothing;
-  return {each.steps.data(), size_t(each.busy_steps)};
+// One step is a request of one cycle; more make a sequence.
+bool is_sequence(const resource_request* request) { return steps_of(request).size() != 1; }
+
+// Cycles after the last booked one hold no taken unit, so the steps that fall there fit without a test.
+int steps_to_test(int count, int start) {
+  return start < state.last_booked && state.last_booked < start + count ? state.last_booked - start + 1 : count;
 }
 
-// What a booking holds in a cycle.
-resource_step step_in(int cycle, booking booked) {
-  const Span<const resource_step> steps = steps_of(booked.request);
-  const int index = cycle - booked.cycle;
-  return index >= 0 && index < steps.size() ? steps[index] : resource_step();
+template <bool (*fits)(resource_step, int)>
+bool request_fits(const resource_request* request, int cycle) {
+  const Span<const resource_step> steps = steps_of(request);
+  if (!is_sequence(request)) return fits(steps[0], cycle);
+  const int count = steps_to_test(steps.size(), cycle);
+  for (int i = 0; i < count; i++)
+    if (!fits(steps[i], cycle + i)) return false;
+  return true;
+}
+
+// The one-cycle test with the others' units of that cycle given back first.
+bool step_fits_without(resource_step step, int cycle, Span<const booking> others) {
+  if (step.empty()) return true;
+  availability scratch = words_of(cycle);
+  for (booking other : others) {
+    const Span<const resource_step> steps = steps_of(other.request);
+    const int index = cycle - other.cycle;
+    if (index >= 0 && index < int(steps.size())) scratch.give_back(steps[index]);
+  }
+  return scratch.take_all(step, cycle);
 }
 
 bool fits_without(int cycle, const resource_request* request, Span<const booking> others) {
-  for (resource_step step : busy_steps_of(request)) {
-    if (!step.empty()) {
-      availability scratch = free_in(cycle);
-      for (booking other : others) scratch.give_back(step_in(cycle, other));
-      if (!scratch.take_all(step, cycle)) return false;
-    }
-    cycle++;
-  }
+  for (resource_step step : steps_of(request))
+    if (!step_fits_without(step, cycle++, others)) return false;
   return true;
 }
 
@@ -112,18 +158,27 @@ std::string step_text(resource_step step) {
   return text + (step.empty() ? "]" : " ]");
 }
 
+// A counter by the amount that one unit weighs in its word.
 char trace_mark(const RES_CLASS_REQ* resource) {
-  constexpr std::string_view BY_FIRST_BIT = "IWwS";
-  return resource->units > 0 && resource->word == 0 && resource->first_bit < 4 ? BY_FIRST_BIT[resource->first_bit]
-                                                                               : '?';
+  if (!is_counter(resource)) return '?';
+  switch (resource->unit_value) {
+    case 1: return 'I';
+    case 2: return 'W';
+    case 4: return 'w';
+    case 8: return 'S';
+    default: return '?';
+  }
 }
 
 bool RES_Fits_Traced(int cycle, resource_step step) {
-  if (step.empty()) fputc('X', info_output_file);
-  availability scratch = free_in(cycle);
+  if (step.empty()) {
+    fputc('X', info_output_file);
+    return true;
+  }
+  state.scratch = words_of(cycle);
   return std::all_of(step.begin(), step.end(), [&](const RES_CLASS_REQ* resource) {
     fputc(trace_mark(resource), info_output_file);
-    return scratch.take_all({resource}, cycle);
+    return state.scratch.take_all({resource}, cycle);
   });
 }
 
@@ -131,28 +186,75 @@ bool RES_Fits_Traced(int cycle, resource_step step) {
 
 const RES_CLASS_REQ* RES_Class(RES_CLASS id) { return &classes[id]; }
 
+void RES_Process_Init() {
+  state.cycles = static_cycles;
+  state.grown.clear();
+  state.capacity = STATIC_CAPACITY;
+  RES_Reset();
+}
+
+void RES_Trace_Init() {}
+void RES_Trace_Fini() {}
+
 void RES_Reset() {
-  state.cycles.clear();
+  std::fill(state.cycles, state.cycles + RESET_CYCLES + 1, all_free);
+  state.initialised = RESET_CYCLES;
+  state.highest_touched = 0;
+  state.last_booked = NONE;
   state.pending.clear();
 }
 
 void RES_Reset_And_Book(const resource_request* carried) {
   RES_Reset();
-  RES_Book_Now(carried, 0);
+  if (carried) RES_Book_Now(carried, 0);
 }
 
-bool RES_Fits_Request(const resource_request* request, int cycle) { return fits_without(cycle, request, {}); }
+int RES_Table_Capacity() { return state.capacity; }
+
+void RES_Grow_Table(int n) {
+  if (state.capacity < n) {
+    const int capacity = n + GROWTH;
+    if (state.cycles == static_cycles) {
+      state.grown.assign(static_cycles, static_cycles + STATIC_CAPACITY + 1);
+    }
+    state.grown.resize(capacity + 1);
+    state.cycles = state.grown.data();
+    state.capacity = capacity;
+  }
+  if (state.initialised < n) std::fill(state.cycles + state.initialised + 1, state.cycles + n + 1, all_free);
+  state.initialised = std::max(state.initialised, n);
+}
+
+uint32_t* RES_Cycle_Words(int cycle) { return table_at(cycle).words; }
+
+bool RES_Fits(resource_step step, int cycle) {
+  if (step.empty()) return true;
+  state.scratch = words_of(cycle);
+  return state.scratch.take_all(step, cycle);
+}
+
+bool RES_Fits_Quick(resource_step step, int cycle) {
+  const availability& free = words_of(cycle);
+  return std::all_of(step.begin(), step.end(), [&](const RES_CLASS_REQ* resource) { return free.has(resource, cycle); });
+}
+
+bool RES_Fits_Request(const resource_request* request, int cycle) { return request_fits<RES_Fits>(request, cycle); }
 
 bool RES_Fits_Request_Quick(const resource_request* request, int cycle) {
-  for (resource_step step : busy_steps_of(request)) {
-    if (!step.empty()) {
-      const availability free = free_in(cycle);
-      for (const RES_CLASS_REQ* resource : step)
-        if (!free.has(resource, cycle)) return false;
+  return request_fits<RES_Fits_Quick>(request, cycle);
+}
+
+int RES_Next_Free_Cycle(resource_step step, int cycle) {
+  for (size_t i = 0; i < step.size();) {
+    if (words_of(cycle).has(step[i], cycle)) {
+      i++;
+      continue;
     }
-    cycle++;
+    do cycle++;
+    while (!words_of(cycle).has(step[i], cycle));
+    i = 0;
   }
-  return true;
+  return cycle;
 }
 
 bool RES_Fits_Without(int cycle, const resource_request* request, int other_cycle, const resource_request* other) {
@@ -166,8 +268,25 @@ bool RES_Fits_Without_Two(int cycle, const resource_request* request, int first_
 
 // Ends, as each request of the machine fits where nothing is booked.
 int RES_Find_Start_Cycle(const resource_request* request, int start) {
-  while (!RES_Fits_Request_Quick(request, start)) start++;
-  return start;
+  const Span<const resource_step> steps = steps_of(request);
+  if (!is_sequence(request)) {
+    while (!RES_Fits(steps[0], start)) start++;
+    return start;
+  }
+  int n = steps_to_test(steps.size(), start);
+  int skipped = 0;
+  while (n > 0 && steps[skipped].empty()) skipped++, n--, start++;
+  for (int i = 0, cur = start; i < n;) {
+    const resource_step step = steps[skipped + i];
+    if (RES_Fits_Quick(step, cur)) {
+      i++, cur++;
+      continue;
+    }
+    start = RES_Next_Free_Cycle(step, cur + 1) - i;
+    n = steps_to_test(n, start);
+    cur = start, i = 0;
+  }
+  return start - skipped;
 }
 
 int RES_Count_Class_Uses(const resource_request* request, const RES_CLASS_REQ* resource) {
@@ -176,26 +295,34 @@ int RES_Count_Class_Uses(const resource_request* request, const RES_CLASS_REQ* r
   return uses;
 }
 
-// The table grows once, to the last step that takes anything.
+// A counter is never taken below zero: it would borrow from the class above it.
 void RES_Book_Now(const resource_request* request, int cycle) {
-  const Span<const resource_step> steps = busy_steps_of(request);
-  const int last = steps.size() - 1;
-  if (last < 0 || cycle + last < 0) return;
-  const int cycles_needed = cycle + last + 1;
-  if (size_t(cycles_needed) > state.cycles.size()) state.cycles.resize(cycles_needed, all_free);
-  for (int i = std::max(-cycle, 0); i <= last; i++)
-    for (const RES_CLASS_REQ* resource : steps[i]) state.cycles[cycle + i].take(resource);
+  const Span<const resource_step> steps = steps_of(request);
+  for (size_t i = 0; i < steps.size(); i++) {
+    if (cycle + int(i) < 0 || steps[i].empty()) continue;
+    availability& words = table_at(cycle + i);
+    for (const RES_CLASS_REQ* resource : steps[i]) words.take(resource);
+  }
+  state.last_booked = std::max(state.last_booked, cycle + int(steps.size()) - 1);
 }
 
+// Nor given back above its units: it would carry into the class above it.
 void RES_Release(int cycle, const resource_request* request) {
-  for (resource_step step : busy_steps_of(request)) {
-    if (size_t(cycle) < state.cycles.size()) state.cycles[cycle].give_back(step);
+  for (resource_step step : steps_of(request)) {
+    if (cycle >= 0 && !step.empty()) table_at(cycle).give_back(step);
     cycle++;
   }
 }
 
-void RES_Begin() { state.pending.clear(); }
-void RES_Cancel() { state.pending.clear(); }
+void RES_Begin() {
+  state.pending.clear();
+  state.saved_last_booked = state.last_booked;
+}
+
+void RES_Cancel() {
+  state.pending.clear();
+  state.last_booked = state.saved_last_booked;
+}
 
 bool RES_Book(const resource_request* request, int cycle) {
   if (!RES_Fits_Request_Quick(request, cycle)) return false;
@@ -267,13 +394,14 @@ bool RES_Book_Traced(int cycle, const resource_request* request, const VN* vn, c
 }
 
 void RES_Dump_Table() {
-  for (size_t cycle = 0; cycle < state.cycles.size(); cycle++) {
+  for (int cycle = 0; cycle <= state.highest_touched; cycle++) {
+    const availability& words = words_of(cycle);
     std::string text;
     for (const RES_CLASS_REQ& resource : Span(classes.data(), RC_COUNT)) {
-      const int free = state.cycles[cycle].free_units(&resource);
+      const int free = words.free_units(&resource);
       text.append(resource.units - free, '*').append(free, '.');
     }
-    fprintf(info_output_file, "%zu\t%s\n", cycle, text.c_str());
+    fprintf(info_output_file, "%d\t%s\n", cycle, text.c_str());
   }
   fflush(info_output_file);
 }

@@ -53,11 +53,29 @@ inline constexpr resource_request RES_nothing{{&RES_empty_step, 1}};
 // The last step: how many cycles after its start the operation has completed.
 inline int RES_Get_Length(const resource_request* request) { return request ? request->steps.size() - 1 : 0; }
 
+// Once for the process, and at the start and end of every trace.
+void RES_Process_Init();
+void RES_Trace_Init();
+void RES_Trace_Fini();
+
 void RES_Reset();
 // Frees everything, then books what the code above has left running, if anything.
 void RES_Reset_And_Book(const resource_request* carried);
 
-// The quick test asks for only one unit of a class that is listed twice.
+// The ten words of a cycle, made valid on first access; the table grows as needed.
+uint32_t* RES_Cycle_Words(int cycle);
+// Makes cycles up to n valid.
+void RES_Grow_Table(int n);
+// The highest cycle that the table holds without growing.
+int RES_Table_Capacity();
+
+// Tests of one cycle's needs. The quick test asks for only one unit of a class that is listed twice.
+bool RES_Fits(resource_step step, int cycle);
+bool RES_Fits_Quick(resource_step step, int cycle);
+// The first cycle from `cycle` on in which every class of the step has a free unit.
+int RES_Next_Free_Cycle(resource_step step, int cycle);
+
+// A request of one step is tested by counting, a longer one by steps up to the last booked cycle.
 bool RES_Fits_Request(const resource_request* request, int cycle);
 bool RES_Fits_Request_Quick(const resource_request* request, int cycle);
 // Whether it would fit if the others, booked at their own cycles, were given back.
@@ -73,6 +91,7 @@ void RES_Book_Now(const resource_request* request, int cycle);
 void RES_Release(int cycle, const resource_request* request);
 
 // ---- Tentative bookings. They take nothing until they are committed, so they must not compete with each other.
+// Cancelling also takes back how far bookings reach.
 
 void RES_Begin();
 bool RES_Book(const resource_request* request, int cycle);

@@ -142,6 +142,7 @@ bool SCH_Split_For_Write_Port(const sch_cycle_state& clock, VN* vn, const ME* ba
 
 void SCH_Memory_Order_Trace_Begin();
 // The loads that have completed before that cycle no longer hold anything back.
+void SCH_Memory_Order_Trace_End();
 void SCH_Memory_Order_Cycle(int now);
 // If not, the node has been requeued or waits for a load.
 bool SCH_Memory_Order_Ready(const sch_cycle_state& clock, VN* vn);
@@ -152,7 +153,18 @@ bool SCH_Barrier_Since(const VN* load);
 
 // ---- vector_length.cpp
 
+// The longest vector, that a copy of unknown length moves; made at each trace start.
+extern VALUE* SCH_maxvl_value;
 void SCH_Vl_Trace_Init();
 void SCH_Note_Vl_User(VN* vn);
 // Decides which nodes load the vector length.
 void SCH_Vl_Pass();
+// Whether the node needs another length than the one in force, which then becomes the node's.
+bool SCH_Vl_Needs_Load(const VN* r, const VALUE* v);
+void SCH_Vl_Note_Need(VN* r);
+// The last operand of a vector operation that has a value; null for other nodes.
+VN* VN_Last_Valued_Operand(const VN* vn);
+// Before the nodes are enqueued: whether any vector operation reads the bank of LOC_va0.
+void SCH_Va0_Trace_Scan();
+// The bank into which a vector value with one plain reader goes so that LOC_va0 is used; null for no preference.
+ME* SCH_Va0_Bank_Preference(const VN* vn);

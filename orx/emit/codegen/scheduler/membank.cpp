@@ -16,18 +16,53 @@ constexpr int PROTOTYPE_MACHINE = -1;
 
 enum release_stage { NOTHING_RELEASED, OPERATIONS_RELEASED, STORES_RELEASED };
 
-struct timed_access : MEMBANK_ACCESS {
-  int cycle;
+// Cycle c keeps its accesses in row c mod 4, which holds room for membank_width of them.
+constexpr int MEMBANK_ROW_COUNT = 4;
+static_assert(MEMBANK_ROW_COUNT >= membank_window && (MEMBANK_ROW_COUNT & (MEMBANK_ROW_COUNT - 1)) == 0);
+
+struct membank_row {
+  int cycle = 0;  // whose accesses it holds, while it holds any
+  std::vector<MEMBANK_ACCESS> entries;
 };
 
-struct bank_state {
-  std::vector<timed_access> recent;  // those within the window, oldest first
-  release_stage stage = NOTHING_RELEASED;
-  std::vector<VN*> deferred_operations, deferred_stores;
-  int next_memory_cycle = 0, next_call_cycle = 0;
-  bool stall = false;  // the last test has accepted a possible conflict
-  int last_stall_cycle = 0;
-} state;
+membank_row membank_rows[MEMBANK_ROW_COUNT];
+int membank_accesses_this_cycle = 0;
+int membank_counted_cycle = 0;  // the cycle of that count: the scheduler may also move on without asking
+release_stage membank_state = NOTHING_RELEASED;
+// The latest first, as they are released.
+std::vector<VN*> membank_deferred_operations, membank_deferred_stores;
+int membank_deferred_loads = 0;
+int membank_next_memory_cycle = 0, membank_next_call_cycle = 0;
+bool membank_stall = false;  // the last test has accepted a possible conflict
+int membank_last_stall_cycle = 0, membank_cycles_since_stall = 0;
+const VAR* membank_location = nullptr;  // the slot under test
+
+membank_row& row_of(int cycle) { return membank_rows[cycle & (MEMBANK_ROW_COUNT - 1)]; }
+
+// The accesses of the cycle, none for a cycle whose row has been given to another.
+Span<const MEMBANK_ACCESS> accesses_in(int cycle) {
+  const membank_row& row = row_of(cycle);
+  return row.cycle == cycle ? Span<const MEMBANK_ACCESS>(row.entries.data(), row.entries.size())
+                            : Span<const MEMBANK_ACCESS>();
+}
+
+void empty_rows() {
+  for (membank_row& row : membank_rows) row.entries.clear();
+}
+
+// The cycles that leave the window on the way from `now` to `next`.
+void clear_rows_for(int now, int next) {
+  for (int cycle = now - membank_window + 1; cycle <= std::min(now, next - membank_window); cycle++)
+    row_of(cycle).entries.clear();
+  membank_accesses_this_cycle = 0;
+}
+
+void add_entry(int cycle, const MEMBANK_ACCESS& access) {
+  membank_row& row = row_of(cycle);
+  if (row.cycle != cycle) row.entries.clear();
+  row.cycle = cycle;
+  row.entries.push_back(access);
+}
 
 bool avoids_all_stalls() { return P3OPT_bank_stall_heuristic == CG_NO_STALLS; }
 bool MEMBANK_Bus_Card_Disambiguation() { return GLOB_machine_type == PROTOTYPE_MACHINE; }
@@ -64,41 +99,66 @@ DIS_ANSWER compare_addresses(DIS_RES_TYPE resolution, const MEMBANK_ACCESS& x, c
                           : DIS_Operand_Operand(resolution, x.stat->oper, false, y.stat->oper, false);
 }
 
-DIS_ANSWER conflict(DIS_RES_TYPE resolution, const MEMBANK_ACCESS& access, const MEMBANK_ACCESS& earlier) {
-  if (!P3OPT_use_resource_disambiguation) return DIS_POSSIBLE_CONFLICT;
-  if (earlier.node && earlier.node->me == ME_NOP) return DIS_NO_CONFLICT;
-  if (access.speculative && earlier.slot) return DIS_POSSIBLE_CONFLICT;
-  const bool distrusts = resolution == DIS_RES_BANK ? avoids_all_stalls() : !MEMBANK_Bus_Card_Disambiguation();
-  if ((access.speculative || earlier.speculative) && distrusts && access.stat != earlier.stat &&
-      !(access.stat && MEMBANK_Same_Base(access.node, earlier.node)))
-    return DIS_POSSIBLE_CONFLICT;
-  return compare_addresses(resolution, access, earlier);
+// A speculative access may have any address: whether to trust its disambiguation within one cycle depends on the
+// machine, and across cycles on whether stalls are avoided at all.
+bool distrusts_speculation(DIS_RES_TYPE resolution) {
+  return resolution == DIS_RES_BANK ? avoids_all_stalls() : !MEMBANK_Bus_Card_Disambiguation();
 }
 
-// An access that has stalled has let everything before it finish.
+bool is_dead(const MEMBANK_ACCESS& entry) { return entry.node && entry.node->me == ME_NOP; }
+
+// Of an operation that is about to issue, against an earlier entry.
+DIS_ANSWER MEMBANK_Operation_Conflict(const MEMBANK_ACCESS& access, const MEMBANK_ACCESS& entry,
+                                      DIS_RES_TYPE resolution) {
+  if (!P3OPT_use_resource_disambiguation) return DIS_POSSIBLE_CONFLICT;
+  if (entry.slot) return access.speculative ? DIS_POSSIBLE_CONFLICT : compare_addresses(resolution, access, entry);
+  if (is_dead(entry)) return DIS_NO_CONFLICT;
+  if (entry.stat == access.stat) return DIS_DEFINITE_CONFLICT;
+  if ((access.speculative || entry.speculative) && distrusts_speculation(resolution) &&
+      !MEMBANK_Same_Base(access.node, entry.node))
+    return DIS_POSSIBLE_CONFLICT;
+  return compare_addresses(resolution, access, entry);
+}
+
+// Of a spill slot that is about to be stored to or reloaded from, against an earlier entry.
+DIS_ANSWER MEMBANK_Location_Conflict(const MEMBANK_ACCESS& access, const MEMBANK_ACCESS& entry,
+                                     DIS_RES_TYPE resolution) {
+  if (!P3OPT_use_resource_disambiguation) return DIS_POSSIBLE_CONFLICT;
+  if (entry.slot) return compare_addresses(resolution, access, entry);
+  if (is_dead(entry)) return DIS_NO_CONFLICT;
+  if (entry.speculative && distrusts_speculation(resolution)) return DIS_POSSIBLE_CONFLICT;
+  return compare_addresses(resolution, access, entry);
+}
+
+DIS_ANSWER conflict(DIS_RES_TYPE resolution, const MEMBANK_ACCESS& access, const MEMBANK_ACCESS& entry) {
+  return access.slot ? MEMBANK_Location_Conflict(access, entry, resolution)
+                     : MEMBANK_Operation_Conflict(access, entry, resolution);
+}
+
+// The window from the current cycle back. An access that has stalled has let everything before it finish.
 DIS_ANSWER scan_window(const MEMBANK_ACCESS& access, int now) {
   DIS_ANSWER worst = DIS_NO_CONFLICT;
-  int oldest = now - membank_window + 1;
-  for (auto at = state.recent.rbegin(); at != state.recent.rend() && at->cycle >= oldest; ++at) {
-    if (at->cycle < now)
-      worst = std::max(worst, conflict(DIS_RES_BANK, access, *at));
-    else if (access.slot && MEMBANK_Bus_Card_Disambiguation())
-      worst = std::max(worst, conflict(DIS_RES_CARD, access, *at));
-    if (at->stalled) oldest = at->cycle;
+  for (int cycle = now; cycle > now - membank_window && worst != DIS_DEFINITE_CONFLICT; cycle--) {
+    bool has_stalled = false;
+    for (const MEMBANK_ACCESS& entry : accesses_in(cycle)) {
+      if (cycle < now)
+        worst = std::max(worst, conflict(DIS_RES_BANK, access, entry));
+      else if (access.slot && MEMBANK_Bus_Card_Disambiguation())
+        worst = std::max(worst, conflict(DIS_RES_CARD, access, entry));
+      has_stalled = has_stalled || entry.stalled;
+      if (worst == DIS_DEFINITE_CONFLICT) break;
+    }
+    if (has_stalled) break;
   }
   return worst;
 }
 
 // ---- Decisions
 
-bool cycle_is_full(int now) {
-  return std::count_if(state.recent.begin(), state.recent.end(),
-                       [&](const timed_access& each) { return each.cycle == now; }) >= membank_width;
-}
+bool cycle_is_full(int now) { return membank_counted_cycle == now && membank_accesses_this_cycle >= membank_width; }
 
-bool accepts_stalls_now(int now) {
-  return MEMBANK_Stall_Pending() ||
-         (!avoids_all_stalls() && now - state.last_stall_cycle >= P3OPT_bank_stall_threshold);
+bool accepts_stalls_now() {
+  return MEMBANK_Stall_Pending() || (!avoids_all_stalls() && membank_cycles_since_stall >= P3OPT_bank_stall_threshold);
 }
 
 bool requeue(const sch_cycle_state& clock, VN* vn, int cycle) {
@@ -107,33 +167,34 @@ bool requeue(const sch_cycle_state& clock, VN* vn, int cycle) {
 }
 
 bool defer_store(const sch_cycle_state& clock, VN* vn) {
-  state.deferred_stores.push_back(vn);
-  if (int(state.deferred_stores.size()) > P3OPT_bank_stall_store_skip_limit) MEMBANK_Release_Deferred(clock);
+  membank_deferred_stores.insert(membank_deferred_stores.begin(), vn);
+  if (int(membank_deferred_stores.size()) > P3OPT_bank_stall_store_skip_limit) MEMBANK_Release_Deferred(clock);
   return false;
 }
 
 bool defer_operation(const sch_cycle_state& clock, VN* vn) {
-  std::vector<VN*>& deferred = state.deferred_operations;
-  deferred.push_back(vn);
-  if (int(deferred.size()) > P3OPT_bank_stall_operation_skip_limit ||
-      std::count_if(deferred.begin(), deferred.end(), VN_Is_Load) > P3OPT_bank_stall_load_skip_limit)
+  membank_deferred_operations.insert(membank_deferred_operations.begin(), vn);
+  membank_deferred_loads += VN_Is_Load(vn);
+  if (int(membank_deferred_operations.size()) > P3OPT_bank_stall_operation_skip_limit ||
+      membank_deferred_loads > P3OPT_bank_stall_load_skip_limit)
     MEMBANK_Release_Deferred(clock);
   return false;
 }
 
 bool MEMBANK_Window_Test(const sch_cycle_state& clock, VN* vn, const MEMBANK_ACCESS& access) {
   const int now = clock.SCH_current_cycle;
-  state.stall = false;
-  if (now < state.next_memory_cycle) return requeue(clock, vn, state.next_memory_cycle);
+  membank_stall = false;
+  if (now < membank_next_memory_cycle) return requeue(clock, vn, membank_next_memory_cycle);
   if (cycle_is_full(now)) return requeue(clock, vn, now + 1);
   if (GLOB_machine_type == GLOB_MACHINE_TYPE_CORVALE_1 || P3OPT_bank_stall_heuristic == CG_ALLOW_STALLS) return true;
 
   const DIS_ANSWER answer = scan_window(access, now);
   if (answer == DIS_NO_CONFLICT) return true;
-  if (answer == DIS_POSSIBLE_CONFLICT && accepts_stalls_now(now)) {
+  if (answer == DIS_POSSIBLE_CONFLICT && accepts_stalls_now()) {
     const bool is_idle_store = vn->trace_stat && !VN_Is_Load(vn) && !vn->constrains_mem_ref;
-    if (is_idle_store && state.stage != STORES_RELEASED && SCH_Enqueued_Load_Count() > 0) return defer_store(clock, vn);
-    return state.stall = true;
+    if (is_idle_store && membank_state != STORES_RELEASED && SCH_Enqueued_Load_Count() > 0)
+      return defer_store(clock, vn);
+    return membank_stall = true;
   }
   if (answer == DIS_POSSIBLE_CONFLICT && !avoids_all_stalls()) return defer_operation(clock, vn);
   return requeue(clock, vn, now + 1);
@@ -141,7 +202,8 @@ bool MEMBANK_Window_Test(const sch_cycle_state& clock, VN* vn, const MEMBANK_ACC
 
 bool release(const sch_cycle_state& clock, std::vector<VN*>& deferred, release_stage stage) {
   if (deferred.empty()) return false;
-  state.stage = stage;
+  membank_state = stage;
+  if (&deferred == &membank_deferred_operations) membank_deferred_loads = 0;
   bool any = false;
   for (VN* vn : std::exchange(deferred, {})) {
     if (vn->scheduled || vn->enqueued || vn->predecessors_left > 0) continue;
@@ -156,7 +218,7 @@ MEMBANK_ACCESS slot_access(const VAR* slot, bool is_store) { return {nullptr, sl
 MEMBANK_ACCESS current_access(VN* vn, int now) {
   MEMBANK_ACCESS access = MEMBANK_Access_Of(vn, now);
   if (access.stat) access.node = vn;
-  access.stalled = state.stall;
+  access.stalled = membank_stall;
   return access;
 }
 
@@ -175,29 +237,51 @@ DIS_ANSWER MEMBANK_Entry_Conflict(const MEMBANK_ACCESS& x, const MEMBANK_ACCESS&
 }
 
 bool MEMBANK_Check_Slot(const VAR* slot, int now) {
-  state.stall = false;
-  if (cycle_is_full(now) || now < state.next_memory_cycle) return false;
+  membank_stall = false;
+  if (cycle_is_full(now) || now < membank_next_memory_cycle) return false;
   if (P3OPT_bank_stall_heuristic == CG_ALLOW_STALLS) return true;
   const DIS_ANSWER answer = scan_window(slot_access(slot, /*is_store=*/true), now);
-  state.stall = answer == DIS_POSSIBLE_CONFLICT && accepts_stalls_now(now);
-  return answer == DIS_NO_CONFLICT || state.stall;
+  membank_stall = answer == DIS_POSSIBLE_CONFLICT && accepts_stalls_now();
+  return answer == DIS_NO_CONFLICT || membank_stall;
 }
 
 std::vector<MEMBANK_SLOT_ACCESS> MEMBANK_Recent_Spill_Accesses() {
+  std::vector<const membank_row*> rows;
+  for (const membank_row& row : membank_rows)
+    if (!row.entries.empty()) rows.push_back(&row);
+  std::sort(rows.begin(), rows.end(), [](const membank_row* a, const membank_row* b) { return a->cycle > b->cycle; });
   std::vector<MEMBANK_SLOT_ACCESS> slots;
-  for (auto at = state.recent.rbegin(); at != state.recent.rend(); ++at) slots.push_back({at->slot, at->cycle, at->stalled});
+  for (const membank_row* row : rows)
+    for (auto at = row->entries.rbegin(); at != row->entries.rend(); ++at)
+      slots.push_back({at->slot, row->cycle, at->stalled});
   return slots;
 }
 
+void MEMBANK_Process_Init() {
+  for (membank_row& row : membank_rows) {
+    row.entries.clear();
+    row.entries.reserve(membank_width);
+  }
+}
+
 void MEMBANK_Trace_Begin(const MEMBANK_TABLE* carried) {
-  state = {};
+  membank_state = NOTHING_RELEASED;
+  membank_accesses_this_cycle = membank_counted_cycle = 0;
+  membank_deferred_operations.clear();
+  membank_deferred_stores.clear();
+  membank_deferred_loads = 0;
+  membank_next_memory_cycle = membank_next_call_cycle = 0;
+  membank_cycles_since_stall = membank_last_stall_cycle = 0;
+  membank_stall = false;
+  empty_rows();
   if (!carried) return;
+  // The last rows of the carried table are the cycles just before the trace.
   const int rows = carried->rows.size();
   for (int row = std::max(rows - membank_window + 1, 0); row < rows; row++) {
     for (MEMBANK_ACCESS access : carried->rows[row]) {
       access.node = nullptr;
       access.stalled = false;
-      state.recent.push_back({access, row - rows});
+      add_entry(row - rows, access);
     }
   }
 }
@@ -206,49 +290,66 @@ bool MEMBANK_Check_Operation(const sch_cycle_state& clock, VN* vn) {
   return MEMBANK_Window_Test(clock, vn, current_access(vn, clock.SCH_current_cycle));
 }
 bool MEMBANK_Check_Restore(const sch_cycle_state& clock, VN* vn, const VAR* slot) {
+  membank_location = slot;
   return MEMBANK_Window_Test(clock, vn, slot_access(slot, false));
 }
 bool MEMBANK_Check_Store_Location(const sch_cycle_state& clock, VN* vn, const VAR* slot) {
+  membank_location = slot;
   return MEMBANK_Window_Test(clock, vn, slot_access(slot, true));
 }
 bool MEMBANK_Check_Call(const sch_cycle_state& clock, VN* vn) {
-  return clock.SCH_current_cycle >= state.next_call_cycle || requeue(clock, vn, state.next_call_cycle);
+  return P3OPT_bank_stall_heuristic == CG_ALLOW_STALLS || clock.SCH_current_cycle >= membank_next_call_cycle ||
+         requeue(clock, vn, membank_next_call_cycle);
 }
 
 void MEMBANK_Note_Access(const sch_cycle_state& clock, VN* vn) {
   const int now = clock.SCH_current_cycle;
-  state.recent.push_back({current_access(vn, now), now});
-  if (state.stall) state.last_stall_cycle = now;
-  if (avoids_all_stalls()) state.next_call_cycle = (now + membank_window - 1) & ~1;
+  if (membank_counted_cycle != now) membank_counted_cycle = now, membank_accesses_this_cycle = 0;
+  membank_accesses_this_cycle++;
+  add_entry(now, current_access(vn, now));
+  if (membank_stall) membank_last_stall_cycle = now, membank_cycles_since_stall = 0;
+  if (avoids_all_stalls()) membank_next_call_cycle = (now + membank_window - 1) & ~1;
 }
 
 void MEMBANK_Unnote_Access(const sch_cycle_state& clock, const VN* vn, int cycle) {
   if (cycle != clock.SCH_current_cycle) return;
-  auto is_its = [&](const timed_access& access) { return access.node == vn; };
-  state.recent.erase(std::remove_if(state.recent.begin(), state.recent.end(), is_its), state.recent.end());
+  membank_row& row = row_of(cycle);
+  if (row.cycle != cycle) return;
+  const auto at = std::find_if(row.entries.begin(), row.entries.end(),
+                               [&](const MEMBANK_ACCESS& access) { return access.stat && access.node == vn; });
+  if (at == row.entries.end()) return;
+  *at = row.entries.back();
+  row.entries.pop_back();
+  if (membank_counted_cycle == cycle) membank_accesses_this_cycle--;
 }
 
 void MEMBANK_After_Call(const sch_cycle_state& clock) {
-  state.recent.clear();
-  if (avoids_all_stalls()) state.next_memory_cycle = clock.SCH_current_cycle + membank_window + 1;
+  empty_rows();
+  if (avoids_all_stalls()) membank_next_memory_cycle = clock.SCH_current_cycle + membank_window + 1;
 }
 
 int MEMBANK_Next_Cycle(const sch_cycle_state& clock, int next) {
-  if (state.stage == STORES_RELEASED)
-    state.stage = NOTHING_RELEASED;
-  else
+  const int now = clock.SCH_current_cycle;
+  if (membank_state == STORES_RELEASED) {
+    membank_state = NOTHING_RELEASED;
+  } else if (membank_state == NOTHING_RELEASED && P3OPT_bank_stall_heuristic != CG_FILL_GAPS) {
+    clear_rows_for(now, next);
+    return next;
+  } else {
     next = std::min(next, MEMBANK_Release_Deferred(clock));
-  auto has_left_window = [&](const timed_access& access) { return access.cycle <= next - membank_window; };
-  state.recent.erase(std::remove_if(state.recent.begin(), state.recent.end(), has_left_window), state.recent.end());
+    if (next <= now) return next;
+  }
+  clear_rows_for(now, next);
+  membank_cycles_since_stall = next - membank_last_stall_cycle;
   return next;
 }
 
 int MEMBANK_Release_Deferred(const sch_cycle_state& clock) {
-  if (release(clock, state.deferred_operations, OPERATIONS_RELEASED) ||
-      release(clock, state.deferred_stores, STORES_RELEASED))
+  if (release(clock, membank_deferred_operations, OPERATIONS_RELEASED) ||
+      release(clock, membank_deferred_stores, STORES_RELEASED))
     return clock.SCH_current_cycle;
-  state.stage = NOTHING_RELEASED;
+  membank_state = NOTHING_RELEASED;
   return LAST_CYCLE;
 }
 
-bool MEMBANK_Stall_Pending() { return state.stage != NOTHING_RELEASED; }
+bool MEMBANK_Stall_Pending() { return membank_state != NOTHING_RELEASED; }

@@ -47,6 +47,8 @@ std::vector<MEMBANK_SLOT_ACCESS> MEMBANK_Recent_Spill_Accesses();
 
 // ---- For the scheduler
 
+// Once for the process: the rows of the last cycles' accesses.
+void MEMBANK_Process_Init();
 // The last row of `carried`, which may be null, is the cycle before the trace.
 void MEMBANK_Trace_Begin(const MEMBANK_TABLE* carried);
 

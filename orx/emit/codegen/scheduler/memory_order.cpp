@@ -103,6 +103,9 @@ void note_store(const VN* store, int now) {
 
 void SCH_Memory_Order_Trace_Begin() { state = {}; }
 
+// What the trace has kept is given back.
+void SCH_Memory_Order_Trace_End() { state = {}; }
+
 void SCH_Memory_Order_Cycle(int now) {
   auto& loads = state.running_loads;
   const auto completed = std::find_if(loads.begin(), loads.end(), [now](const VN* load) { return load->final_cycle >= now; });

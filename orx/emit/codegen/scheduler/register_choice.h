@@ -10,6 +10,14 @@
 void REG_Process_Init();
 void REG_Routine_Init();
 
+// The scalar registers that values take, in the order in which they are tried, and those of them that calls keep.
+void REG_Build_Scalar_Order();
+const std::vector<LOC>& REG_Scalar_Order();
+// One of those that hold the frame's links and addresses.
+bool REG_Is_Fixed_Scalar(LOC loc);
+// The vector registers that the intrinsic calls between the node and its readers use, in register order.
+std::vector<LOC> REG_Call_Clobbered_Vector_Registers(const VN* vn);
+
 // One bit for each register that has no fixed purpose.
 uint64_t REG_Usable_Registers(const ME* bank);
 // All the locations that the node may take for no particular reason, in the order in which they are tried.

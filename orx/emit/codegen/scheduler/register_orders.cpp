@@ -4,6 +4,7 @@
 
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
+#include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/dump.h"
 #include "codegen/valuenodes/queries.h"
@@ -16,7 +17,9 @@ namespace {
 
 constexpr size_t MAX_PREASSIGNED_VREGS = 56;
 constexpr int FIRST_PREASSIGNED_VREG = 18;
-constexpr int ROTATED_SCALAR_START = 24;
+// Where a rotating scalar order begins in every routine after the first: one past this.
+constexpr int ROUTINE_SCALAR_ROTATION = 23;
+constexpr int LAST_PARAMETER_SCALAR = 7;
 // Once a trace joins masks into a pair, the highest ones are kept for that.
 constexpr int FIRST_MASK_FOR_JOINING = 12;
 constexpr int SPARE_REGISTERS = 3;
@@ -29,6 +32,13 @@ struct register_orders {
   std::vector<LOC> preassigned;  // parallel to vreg_temps
   bool joins_masks = false;      // the trace's DAG has a mask combination
 } orders;
+
+// Built for the process, and again for a routine whose frame alignment differs from the one they were built for.
+struct scalar_lists {
+  std::vector<LOC> order, preserved;
+  int rotation = -1;
+  int built_for_align = -1;
+} scalars;
 
 // From the highest down.
 std::vector<LOC> REG_Aligned_Candidates(REG_BANK bank, int count, int end) {
@@ -54,10 +64,7 @@ void build_orders() {
   orders.vectors = REG_Aligned_Candidates(REG_BANK_VECTOR, 1, VOM_Bank_Size(REG_BANK_VECTOR));
 
   std::reverse(orders.scalars[1].begin(), orders.scalars[1].end());
-  if (std::vector<LOC>& singles = orders.scalars[0]; P3OPT_assign_sr_continually) {
-    std::reverse(singles.begin(), singles.end());
-    if (routine_realigns_frame()) std::rotate(singles.begin(), singles.begin() + ROTATED_SCALAR_START, singles.end());
-  }
+  orders.scalars[0] = scalars.order;
 }
 
 uint64_t vectors_lost_in_intrinsics() {
@@ -108,10 +115,68 @@ std::vector<LOC> all_vectors() {
 
 }  // namespace
 
-void REG_Process_Init() { build_orders(); }
+bool REG_Is_Fixed_Scalar(LOC loc) {
+  if (!LOC_Is_Register(loc) || !LOC_Is_Scalar_Bank(loc)) return false;
+  const int number = LOC_Hardware_Register_Number(loc);
+  return number >= REG_SL && number < (routine_realigns_frame() ? REG_GLOBAL_FP + 1 : REG_FIRST_PRESERVED);
+}
+
+// The registers that take part are those of the parameters and from the first preserved one on that have no fixed
+// purpose. Without rotation the highest comes first; with it each build begins one past where the last has ended.
+void REG_Build_Scalar_Order() {
+  const int first_after_parameters = routine_realigns_frame() ? REG_GLOBAL_FP + 1 : REG_FIRST_PRESERVED;
+  std::vector<LOC> collected;
+  for (int number = 0; number < VOM_Bank_Size(REG_BANK_SCALAR); number++) {
+    if (number > LAST_PARAMETER_SCALAR && number < first_after_parameters) continue;
+    const LOC loc = LOC_Make_Register(REG_BANK_SCALAR, number);
+    if (!LOC_Has_Reserved_Register(loc) && !REG_Is_Fixed_Scalar(loc)) collected.push_back(loc);
+  }
+  scalars.order.clear();
+  if (!P3OPT_assign_sr_continually) {
+    scalars.order.assign(collected.rbegin(), collected.rend());
+  } else {
+    for (size_t i = 0; i < collected.size(); i++) {
+      if (++scalars.rotation >= int(collected.size())) scalars.rotation = 0;
+      scalars.order.push_back(collected[scalars.rotation]);
+    }
+  }
+  scalars.preserved.clear();
+  std::copy_if(scalars.order.begin(), scalars.order.end(), std::back_inserter(scalars.preserved),
+               REG_Location_Has_Preserved);
+  scalars.built_for_align = GLOB_auto_align;
+}
+
+const std::vector<LOC>& REG_Scalar_Order() { return scalars.order; }
+
+std::vector<LOC> REG_Call_Clobbered_Vector_Registers(const VN* vn) {
+  uint64_t used = 0;
+  auto add_calls = [&](const VN* from, const VN* upto) {
+    for (const VN* call = from; call && call != upto; call = call->following_call)
+      if (const intrinsic_registers* usage = VN_Call_Register_Usage(call)) used |= usage->vector;
+  };
+  if (vn->is(VN_DEF1)) {
+    add_calls(vn->following_call, nullptr);
+  } else {
+    for (auto reader = vn->reading.end(); reader != vn->reading.begin();)
+      if (const VN* last = *--reader; last->following_call != vn->following_call)
+        add_calls(vn->following_call, last->following_call);
+  }
+  std::vector<LOC> registers;
+  for (int number = 0; number < VOM_Bank_Size(REG_BANK_VECTOR); number++)
+    if (used & (uint64_t(1) << number)) registers.push_back(LOC_Make_Register(REG_BANK_VECTOR, number));
+  return registers;
+}
+
+void REG_Process_Init() {
+  scalars = {};
+  REG_Build_Scalar_Order();
+  build_orders();
+}
 
 void REG_Routine_Init() {
   for (ME& bank : ME_Register_Banks()) bank.max_register_used = -1;
+  scalars.rotation = ROUTINE_SCALAR_ROTATION;
+  if (GLOB_auto_align != scalars.built_for_align) REG_Build_Scalar_Order();
   build_orders();
   CG_Routine().CG_vreg_registers.reset();
   CG_Routine().REG_vregs_preassigned = !vreg_temps.empty() && vreg_temps.size() <= MAX_PREASSIGNED_VREGS;
@@ -165,10 +230,7 @@ void REG_Print_Busy() {
 }
 
 void REG_Print_Preserved() {
-  std::vector<LOC> preserved;
-  std::copy_if(orders.scalars[0].begin(), orders.scalars[0].end(), std::back_inserter(preserved),
-               REG_Location_Has_Preserved);
-  fprintf(info_output_file, "scalar perserved register:%s\n", listing(preserved).c_str());
+  fprintf(info_output_file, "scalar perserved register:%s\n", listing(scalars.preserved).c_str());
 }
 
 void REG_Print_Location(LOC loc) { fprintf(info_output_file, "%s\n", entry_text(loc, "s").c_str()); }

@@ -55,6 +55,12 @@ void overwrite(LOC loc, int now) {
   }
 }
 
+// Whether a register of the bank from `first` on, `count` of them, is marked in the table.
+bool bank_range_in(uint64_t table, int first, int count) {
+  const uint64_t range = count >= 64 ? ~uint64_t(0) : ((uint64_t(1) << count) - 1) << first;
+  return count > 0 && first < 64 && (table & range);
+}
+
 void set_held(LOC loc, bool is_held) {
   ME* bank = LOC_Bank(loc);
   uint64_t& held = state.held[bank->bank_number];
@@ -67,7 +73,7 @@ void REG_Mark_Call_Arguments(VN* call) {
   state.argument_marks.reset();
   if (!call) return;
   for (const VN* operand : call->operands)
-    if (VN_Is_Argument(operand)) LOC_SET_Add_Location(state.argument_marks, operand->location);
+    if (VN_Is_Argument(operand)) REG_Set_Argument_Mark(operand->location, 1);
   if (call->is(VN_ASM)) state.argument_marks |= LOC_SET(call->asm_regs[ME_Bank(REG_BANK_SCALAR)->bank_number]);
 }
 
@@ -87,10 +93,22 @@ int REG_Distinct_Holder_Count(LOC loc) { return distinct_nodes(loc, 0, holder_of
 VN* REG_Nth_Distinct_Holder(LOC loc, int n) { return distinct_nodes(loc, n, holder_of).first; }
 uint64_t REG_Held_Registers(const ME* bank) { return state.held[bank->bank_number]; }
 
+void REG_Set_Occupant(LOC loc, VN* vn) {
+  if (const VN* old = state.registers[loc.index()].occupant; old && old->location.count() > loc.count())
+    REG_Set_Occupant(old->location, nullptr);
+  for (register_state& reg : registers_of(loc)) reg.occupant = vn;
+}
+
+void REG_Set_Occupants_Final_Cycle(LOC loc, int cycle) {
+  for (int k = 0, count = REG_Distinct_Occupant_Count(loc); k < count; k++)
+    if (VN* occupant = REG_Nth_Distinct_Occupant(loc, k)) occupant->final_register_cycle = cycle;
+}
+
 void REG_Hold_For_Vn(VN* vn, LOC loc, int now) {
   require(!REG_Is_Held(loc) || LOC_Is_Special_Register(loc), "A register is given to two values at once.");
-  overwrite(loc, now);
-  for (register_state& reg : registers_of(loc)) reg.occupant = vn, reg.busy_until = LAST_CYCLE;
+  REG_Set_Occupants_Final_Cycle(loc, now - 1);
+  REG_Set_Occupant(loc, vn);
+  for (register_state& reg : registers_of(loc)) reg.busy_until = LAST_CYCLE;
   set_held(loc, true);
   vn->final_register_cycle = LAST_CYCLE;
 
@@ -133,13 +151,12 @@ bool REG_Free_At(LOC loc, int cycle) {
   return REG_Busy_Until_Before_Call(loc) <= cycle;
 }
 
-void REG_Claim_Read_Home(LOC loc) {
-  for (register_state& reg : registers_of(loc)) reg.claim = std::max(reg.claim, CLAIM_READ_HOME);
+void REG_Set_Claim(LOC loc, REG_CLAIM claim) {
+  for (register_state& reg : registers_of(loc)) reg.claim = claim;
 }
 
-void REG_Claim_Use_Location(LOC loc) {
-  for (register_state& reg : registers_of(loc)) reg.claim = CLAIM_USE_LOCATION;
-}
+void REG_Claim_Read_Home(LOC loc) { REG_Set_Claim(loc, CLAIM_READ_HOME); }
+void REG_Claim_Use_Location(LOC loc) { REG_Set_Claim(loc, CLAIM_USE_LOCATION); }
 
 REG_CLAIM REG_Max_Claim(LOC loc) {
   REG_CLAIM claim = CLAIM_NONE;
@@ -148,6 +165,54 @@ REG_CLAIM REG_Max_Claim(LOC loc) {
 }
 
 bool REG_Has_Argument_Mark(LOC loc) { return (state.argument_marks & LOC_SET_Of_Location(loc)).any(); }
+
+void REG_Set_Argument_Mark(LOC loc, int mark) {
+  if (!LOC_Is_Register(loc)) return;
+  if (mark)
+    LOC_SET_Add_Location(state.argument_marks, loc);
+  else
+    LOC_SET_Remove_Location(state.argument_marks, loc);
+}
+
+bool REG_Bank_Preserved_In_Range(const ME* bank, int first, int count) {
+  return bank_range_in(bank->preserved_registers, first, count);
+}
+bool REG_Bank_Reserved_In_Range(const ME* bank, int first, int count) {
+  return bank_range_in(bank->reserved_registers, first, count);
+}
+bool REG_Bank_In_Parameter_Registers(const ME* bank, int first, int count) {
+  return bank_range_in(bank->parameter_registers, first, count);
+}
+bool REG_Bank_In_Argument_Registers(const ME* bank, int first, int count) {
+  return bank_range_in(bank->argument_registers, first, count);
+}
+bool REG_Bank_In_Result_Registers(const ME* bank, int first, int count) {
+  return bank_range_in(bank->result_registers, first, count);
+}
+bool REG_Bank_In_Volatile_Registers(const ME* bank, int first, int count) {
+  return bank_range_in(bank->volatile_registers, first, count);
+}
+
+bool REG_Location_Has_Reserved(LOC loc) {
+  return LOC_Is_Register(loc) &&
+         REG_Bank_Reserved_In_Range(LOC_Bank(loc), LOC_Hardware_Register_Number(loc), loc.count());
+}
+
+LOC REG_Hold_Own_Location(VN* vn, int now) {
+  REG_Hold_For_Vn(vn, vn->location, now);
+  return vn->location;
+}
+
+bool REG_Only_Holder_Until_Call(const VN* reader, const VN* vn) {
+  const LOC loc = vn->location;
+  for (const VN* call : VN_Following_Calls(vn)) {
+    if (!call->scheduled) break;
+    if (call != reader && !REG_Location_Has_Preserved(loc)) return false;
+  }
+  for (int k = 0, count = REG_Distinct_Occupant_Count(loc); k < count; k++)
+    if (const VN* occupant = REG_Nth_Distinct_Occupant(loc, k); occupant && occupant != vn) return false;
+  return true;
+}
 
 const LOC_SET& REG_Destroyed_By(const VN* call) {
   const auto [at, is_new] = state.destroyed.try_emplace(call->number);

@@ -13,6 +13,10 @@ struct VALUE;
 // ---- Occupants and holders. A null one is never counted.
 
 VN* REG_Occupant(LOC loc);
+// A value that had more registers than these loses all of them.
+void REG_Set_Occupant(LOC loc, VN* vn);
+// Each distinct occupant keeps its register until that cycle.
+void REG_Set_Occupants_Final_Cycle(LOC loc, int cycle);
 int REG_Distinct_Occupant_Count(LOC loc);
 VN* REG_Nth_Distinct_Occupant(LOC loc, int n);
 
@@ -25,11 +29,15 @@ uint64_t REG_Held_Registers(const ME* bank);
 
 // From the cycle `now` on; whatever occupied the register has lost it in the cycle before.
 void REG_Hold_For_Vn(VN* vn, LOC loc, int now);
+// In the node's own location; which it answers.
+LOC REG_Hold_Own_Location(VN* vn, int now);
 // The location is no longer held, and can be taken from that cycle on.
 void REG_Release(LOC loc, int cycle);
 // The node's register stays busy with no known end.
 void REG_Mark_Held(const VN* vn);
 bool REG_Vn_Still_Holds(const VN* vn);
+// Whether the value is still alone in its location when the reader reads it, no call having destroyed it before.
+bool REG_Only_Holder_Until_Call(const VN* reader, const VN* vn);
 
 // ---- Time
 
@@ -47,11 +55,13 @@ enum REG_CLAIM { CLAIM_NONE, CLAIM_READ_HOME, CLAIM_USE_LOCATION };
 
 // Keeps other values away: from the usual register of a value that the trace reads, and from a register in which a
 // value must leave the trace.
+void REG_Set_Claim(LOC loc, REG_CLAIM claim);
 void REG_Claim_Read_Home(LOC loc);
 void REG_Claim_Use_Location(LOC loc);
 REG_CLAIM REG_Max_Claim(LOC loc);
 // Whether the next call takes an argument there.
 bool REG_Has_Argument_Mark(LOC loc);
+void REG_Set_Argument_Mark(LOC loc, int mark);
 
 // ---- Calls
 
@@ -66,6 +76,14 @@ VN* REG_Next_Call();
 inline bool REG_Location_Has_Preserved(LOC loc) {
   return LOC_Is_Register(loc) && (LOC_Bank(loc)->preserved_registers & LOC_Register_Bits(loc));
 }
+bool REG_Location_Has_Reserved(LOC loc);
+// Whether a register of the bank from `first` on, `count` of them, is marked in that convention.
+bool REG_Bank_Preserved_In_Range(const ME* bank, int first, int count);
+bool REG_Bank_Reserved_In_Range(const ME* bank, int first, int count);
+bool REG_Bank_In_Parameter_Registers(const ME* bank, int first, int count);
+bool REG_Bank_In_Argument_Registers(const ME* bank, int first, int count);
+bool REG_Bank_In_Result_Registers(const ME* bank, int first, int count);
+bool REG_Bank_In_Volatile_Registers(const ME* bank, int first, int count);
 
 // The bank, and the number of its registers, that the node's value needs.
 ME* VN_Value_Bank(const VN* vn);

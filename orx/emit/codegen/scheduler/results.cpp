@@ -39,6 +39,7 @@ VN* VN_Choose_Dest_Reader(const VN* vn) {
 void SCH_Choose_Dest(VN* vn) {
   if (!vn->dest_vn || !P3OPT_vox_compiler_performance) vn->dest_vn = VN_Choose_Dest_Reader(vn);
   vn->dest_me = VN_Value_Bank(vn);
+  if (ME* bank = SCH_Va0_Bank_Preference(vn)) vn->dest_me = bank;
   VN* reader = vn->dest_vn;
   if (reader && has_delayed_exit_location(reader) && rank_of(vn, reader) == FIXED_EXIT)
     DAG_Location_From_Record(reader);

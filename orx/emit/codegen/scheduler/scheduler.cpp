@@ -371,6 +371,8 @@ void SCH_Reconsider(const sch_cycle_state& clock, VN* vn) {
 }
 
 void SCH_Process_Init() {
+  MEMBANK_Process_Init();
+  RES_Process_Init();
   SCH_Class_Queues_Init();
   REG_Process_Init();
 }
@@ -381,6 +383,7 @@ void SCH_Routine_Fini() {}
 
 void SCH_Trace_Init() {
   loop = {};
+  RES_Trace_Init();
   SCH_Queues_Reset();
   BHEAP_Init(loop.SCH_reg_cycle_heap, earlier_register_cycle, P3MEM_Scheduler_Pool);
   loop.SCH_reg_cycle_heap.items.reserve(REG_CYCLE_HEAP_ENTRIES, P3MEM_Scheduler_Pool);
@@ -394,6 +397,7 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
   SCH_Number_Rd_Order(dag);
   REG_Schedule_Begin(dag.dag_first_call);
   SCH_Memory_Order_Trace_Begin();
+  SCH_Va0_Trace_Scan();
 
   for (VN* root : dag.dag_roots)
     if (root->is(VN_DEF)) SCH_Schedule_Live_In_Def(sch, root);
@@ -409,6 +413,7 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
   if (loop.must_end) schedule_must_end(sch);
 
   SCH_Vl_Pass();
+  SCH_Memory_Order_Trace_End();
   for (const VN* vn : VN_Store().VN_table) {
     require(vn->scheduled, "A value node has not been scheduled.");
     if (P3OPT_vreg_debug && VN_Is_Vreg_Value(vn)) VN_Print_Json(vn);

@@ -5,26 +5,29 @@
 #include "codegen/scheduler/handlers.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/classify.h"
+#include "codegen/valuenodes/dag_record.h"
 #include "const/const.h"
 
 namespace {
 
-// A temp is told from its other values by the node that defines it.
-struct vector_length {
-  const VALUE* value = nullptr;
-  const VN* definition = nullptr;
-
-  bool is_same(const vector_length& other) const {
-    if (VALUE_Is_Const(value) && VALUE_Is_Const(other.value))
-      return CONST_Unsigned_Value(value) == CONST_Unsigned_Value(other.value);
-    return VALUE_Is_Temp(value) && value == other.value && definition == other.definition;
-  }
-};
+// Where the register that loads from the vector register file first is kept free, if no vector operation of the trace
+// reads its bank through a port.
+constexpr int VA0_CANDIDATES = 8;
 
 struct length_users {
   VN *first = nullptr, *last = nullptr;  // linked through vl_user, in the order of issue
-
 } users;
+
+// The length in force: a temp is told from its other values by the node that defines it.
+struct vector_length {
+  const VALUE* value = nullptr;
+  const VN* definition = nullptr;
+} in_force;
+
+struct va0_preference {
+  int count = 0;
+  LOC candidates[VA0_CANDIDATES] = {};
+} va0;
 
 bool is_vector_copy(const VN* vn) { return vn->is(VN_COPY) && VN_Value_Is_Vector_Temp(vn); }
 
@@ -39,33 +42,57 @@ int VN_Last_Use_Cycle(const VN* vn) {
   return last;
 }
 
-// The length beyond which the copied vector holds nothing, if that is known and still at hand. An operation that keeps
-// elements of its destination, and a reduction, leave something beyond their own length; and code that enters in
-// mid-trace may bring a longer vector.
+// The length beyond which the copied vector holds nothing, if that is known and still at hand in a register. An
+// operation that keeps elements of its destination, and a reduction, leave something beyond their own length; and code
+// that enters in mid-trace may bring a longer vector.
 VN* length_of_contents(VN* copy) {
   const VN* source = VN_Copy_Source(copy);
   if (!source->is(VN_OPERATION) || VN_Operand_In(source, SLOT_dest)) return nullptr;
   if (VN_Has_Property(source, OPER_PROP_VECTOR_REDUCTION) || TSCG_Trace().dag_trace_joined_midway) return nullptr;
   VN* length = VN_Vl_Operand_Node(source);
   if (!length || ME_Is_Constant_Generator(length->me)) return length;
-  return copy->scheduled_cycle < VN_Last_Use_Cycle(length) ? length : nullptr;
+  const bool at_hand = LOC_Is_Register(length->location) && copy->scheduled_cycle < VN_Last_Use_Cycle(length);
+  return at_hand ? length : nullptr;
 }
 
-vector_length needed_length(VN* vn) {
-  VN* length = VN_Vl_Operand_Node(vn);
-  if (is_vector_copy(vn)) {
-    length = vn->vl_containing_vn = length_of_contents(vn);
-    vn->need_maxvl = !length;
-    if (!length) return {CONST_Int(DTYPE_SI32, GLOB_max_vector_length)};
-  }
-  if (!length) return {};
-  vn->vl_define_vn = VN_Copy_Source(length);
-  return {length->value, vn->vl_define_vn};
+// Whether the bank of LOC_va0 is read through a port of a vector operation.
+bool reads_va0_bank(const VN* vn) {
+  if (!vn->is(VN_OPERATION) || !VN_Has_Property(vn, OPER_PROP_VECTOR) || VN_Is_Group(vn, OP_LVS) || !vn->me)
+    return false;
+  const ME* bank = LOC_Bank(LOC_va0);
+  const size_t ports = std::min<size_t>(vn->operands.size(), vn->me->ports.size());
+  for (size_t i = 0; i < ports; i++)
+    for (const ME* element : vn->me->ports[i]->suppliers)
+      if (!(ME_Is_Bank(element) && element->register_count == 0) && element == bank) return true;
+  return false;
+}
+
+// Around a loop the value arrives again, for readers of its own.
+bool is_carried_around_loop(const VN* vn) {
+  if (!TSCG_Trace().TSCG_loop_trace) return false;
+  const dag_record* record = VN_Record(vn);
+  if (!record->def_count || !record->entry_def) return false;
+  const vn_list<VN*>& readers = record->entry_def->reading;
+  return std::any_of(readers.begin(), readers.end(), [](const VN* reader) { return !reader->reading.empty(); });
 }
 
 }  // namespace
 
-void SCH_Vl_Trace_Init() { users = {}; }
+VALUE* SCH_maxvl_value = nullptr;
+
+void SCH_Vl_Trace_Init() {
+  users = {};
+  in_force = {};
+  va0.count = 0;
+  SCH_maxvl_value = CONST_Int(DTYPE_SI32, GLOB_max_vector_length);
+}
+
+VN* VN_Last_Valued_Operand(const VN* vn) {
+  if (!vn->trace_stat || !VN_Has_Property(vn, OPER_PROP_VECTOR)) return nullptr;
+  for (auto operand = vn->operands.end(); operand != vn->operands.begin();)
+    if (VN* last = *--operand; last->value) return last;
+  return nullptr;
+}
 
 void SCH_Note_Vl_User(VN* vn) {
   if (!is_vector_copy(vn) && !changes_length(vn) && !VN_Has_Property(vn, OPER_PROP_VECTOR) && !VN_Is_Mask_Group_Op(vn))
@@ -74,17 +101,68 @@ void SCH_Note_Vl_User(VN* vn) {
   users.last = vn;
 }
 
+// What is in force changes to what is loaded; a load-time constant is loaded each time it is needed.
+bool SCH_Vl_Needs_Load(const VN* r, const VALUE* v) {
+  if (!v) return false;
+  const VALUE* current = in_force.value;
+  if (VALUE_Is_Const(v)) {
+    if (VALUE_Is_Const(current) && CONST_Compare(current, v) == 0) return false;
+    if (VALUE_Is_Ltconst(current)) return true;
+    in_force = {v, nullptr};
+    return true;
+  }
+  if (VALUE_Is_Temp(v)) {
+    if (VALUE_Is_Ltconst(current)) return true;
+    if (current == v && r->vl_define_vn == in_force.definition) return false;
+    in_force = {v, r->vl_define_vn};
+    return true;
+  }
+  // The register holds this one now, whatever was in force before.
+  in_force = {v, nullptr};
+  return true;
+}
+
+void SCH_Vl_Note_Need(VN* r) {
+  if (r->is(VN_COPY) && r->pseudo_vmad) return;
+  if (is_vector_copy(r)) {
+    VN* length = r->vl_containing_vn = length_of_contents(r);
+    r->need_maxvl = !length;
+    if (length) r->vl_define_vn = VN_Copy_Source(length);
+    r->need_lvl = SCH_Vl_Needs_Load(r, length ? length->value : SCH_maxvl_value);
+    return;
+  }
+  VN* length = r->trace_stat && VN_Has_Property(r, OPER_PROP_VECTOR) ? VN_Vl_Operand_Node(r) : nullptr;
+  if (length) r->vl_define_vn = VN_Copy_Source(length);
+  r->need_lvl = length && SCH_Vl_Needs_Load(r, length->value);
+}
+
 void SCH_Vl_Pass() {
-  vector_length in_force;
   for (VN* vn = users.first; vn; vn = vn->vl_user) {
-    if (vn->me == ME_NOP) continue;
-    // A move onto itself is not written.
-    if (vn->is(VN_COPY) && vn->location == vn->operands[0]->location) continue;
-    if (const vector_length needed = needed_length(vn); needed.value) {
-      vn->need_lvl = !needed.is_same(in_force);
-      in_force = needed;
-    }
+    // A move onto itself is not written, so it loads nothing.
+    const bool is_written = !vn->dead && vn->me != ME_NOP &&
+                            !(vn->is(VN_COPY) && vn->location == vn->operands[0]->location);
+    if (is_written) SCH_Vl_Note_Need(vn);
     // Code that enters in mid-trace brings any length, and in which cycle it will enter is not known yet.
     if (changes_length(vn) || TSCG_Trace().dag_trace_joined_midway) in_force = {};
   }
+}
+
+void SCH_Va0_Trace_Scan() {
+  bool is_read = false;
+  for (const VN* vn : VN_Store().VN_table) is_read = is_read || reads_va0_bank(vn);
+  std::fill(std::begin(va0.candidates), std::end(va0.candidates), LOC_NULL);
+  va0.count = is_read ? 0 : 1;
+  if (!is_read) va0.candidates[0] = LOC_va0;
+}
+
+ME* SCH_Va0_Bank_Preference(const VN* vn) {
+  if (!P3OPT_vox_avoid_varreadbusy || vn->pseudo_vmad || !VN_Value_Is_Vector_Temp(vn) || vn->reading.size() != 1)
+    return nullptr;
+  const VN* reader = vn->reading[0];
+  if (reader->is(VN_OPERATION) && !VN_Is_Group(reader, OP_LVS)) return nullptr;
+  if (reader->is(VN_USE1) && !reader->open) return nullptr;
+  if (is_carried_around_loop(vn)) return nullptr;
+  if (va0.count == 0) return LOC_Occupant(LOC_va0) ? nullptr : LOC_Bank(LOC_va0);
+  std::rotate(va0.candidates, va0.candidates + 1, va0.candidates + va0.count);
+  return LOC_Bank(va0.candidates[0]);
 }

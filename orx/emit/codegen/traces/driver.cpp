@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codegen/phase3.h"
+#include "codegen/machine/resources.h"
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/stat_queries.h"
 #include "codegen/traces/aregion.h"
@@ -128,7 +129,10 @@ SCHEDULE_RECORD* generate_trace(const trace_context& context) {
 
 SCHEDULE_RECORD* TSCG_Generate_Current_Trace() { return generate_trace(trace_context_of_current_trace()); }
 
-void cg_trace_fini(const SCHEDULE_RECORD* schedule) { SCH_Print_Stats(schedule->clock); }
+void cg_trace_fini(const SCHEDULE_RECORD* schedule) {
+  SCH_Print_Stats(schedule->clock);
+  RES_Trace_Fini();
+}
 
 bool schedule_next_trace() {
   pool_rewind(P3MEM_Scheduler_Pool);

@@ -11,11 +11,6 @@ namespace {
 
 constexpr uint64_t bit(int reg) { return uint64_t(1) << reg; }
 
-const intrinsic_registers* VN_Call_Register_Usage(const VN* vn) {
-  const RDECL* callee = VN_Stat_Target_Symbol(vn);
-  return callee ? INTRIN_Register_Usage(callee) : nullptr;
-}
-
 // By the routine that is called, and by the instructions that call it.
 uint64_t registers_lost_in_call(const VN* call, const ME* bank) {
   // The unwinder, or a long jump, may come back to any call of such a routine with nothing in the registers.
@@ -41,6 +36,11 @@ bool asm_destroys(const VN* statement, LOC location) {
 }
 
 }  // namespace
+
+const intrinsic_registers* VN_Call_Register_Usage(const VN* vn) {
+  const RDECL* callee = VN_Stat_Target_Symbol(vn);
+  return callee ? INTRIN_Register_Usage(callee) : nullptr;
+}
 
 bool VN_Is_Tls_Address(const VN* vn) { return VN_Is_Group(vn, OP_LEA) && VOM_Is_Thread_Local(VN_Oper(vn)->base()); }
 

@@ -13,6 +13,9 @@ bool VN_Is_Tls_Address(const VN* vn);
 RDECL* VN_Stat_Target_Symbol(const VN* vn);
 
 // Some library routines are known to destroy only a few registers.
+struct intrinsic_registers;
+// The registers that the called intrinsic uses; null for any other call.
+const intrinsic_registers* VN_Call_Register_Usage(const VN* vn);
 bool VN_Is_Intrinsic_Call_With_Usage(const VN* vn);
 inline bool VN_Call_Without_Usage_Row(const VN* vn) { return !VN_Is_Intrinsic_Call_With_Usage(vn); }
 

@@ -1,0 +1,134 @@
+// Parts of the scheduler that stand on their own: the orders of its registers, the vector length in force.
+
+#include <gtest/gtest.h>
+
+#include "../routine_fixture.h"
+#include "codegen/scheduler/handlers.h"
+#include "codegen/scheduler/membank.h"
+#include "codegen/scheduler/register_choice.h"
+#include "codegen/scheduler/scheduler.h"
+#include "codegen/valuenodes/spill_slots.h"
+#include "const/const.h"
+#include "const/ltconst.h"
+#include "symtab/routine_state.h"
+#include "util/scoped_value.h"
+
+namespace {
+
+class SchedulerParts : public RoutineTest {
+ protected:
+  void SetUp() override {
+    RoutineTest::SetUp();
+    Machine_Model_Select(1, 1);
+  }
+
+  static std::vector<int> numbers() {
+    std::vector<int> list;
+    for (LOC loc : REG_Scalar_Order()) list.push_back(LOC_Hardware_Register_Number(loc));
+    return list;
+  }
+
+  static std::vector<int> range(int from, int down_to) {
+    std::vector<int> list;
+    for (int number = from; number >= down_to; number--) list.push_back(number);
+    return list;
+  }
+
+  static std::vector<int> up(int from, int to) {
+    std::vector<int> list;
+    for (int number = from; number <= to; number++) list.push_back(number);
+    return list;
+  }
+
+  static std::vector<int> joined(std::vector<int> first, const std::vector<int>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+  }
+};
+
+// The frame's own registers are never offered, and a realigned frame keeps its entry pointer in the first preserved one.
+TEST_F(SchedulerParts, TheScalarOrderRunsDownFromTheHighestFreeRegister) {
+  scoped_value align(GLOB_auto_align, 16);
+  REG_Process_Init();
+  EXPECT_EQ(numbers(), joined(range(63, 18), range(7, 0)));
+  EXPECT_TRUE(REG_Is_Fixed_Scalar(LOC_Scalar(8)) && REG_Is_Fixed_Scalar(LOC_Scalar(17)));
+  EXPECT_FALSE(REG_Is_Fixed_Scalar(LOC_Scalar(18)) || REG_Is_Fixed_Scalar(LOC_Scalar(7)));
+
+  GLOB_auto_align = 32;
+  REG_Routine_Init();
+  EXPECT_EQ(numbers(), joined(range(63, 19), range(7, 0)));
+  EXPECT_TRUE(REG_Is_Fixed_Scalar(LOC_Scalar(18)));
+}
+
+// A rotating order starts at the first register for the process, and one past the 24th in a routine that rebuilds it.
+TEST_F(SchedulerParts, ARotatingScalarOrderBeginsWhereTheLastBuildLeftOff) {
+  scoped_value align(GLOB_auto_align, 16);
+  scoped_value rotate(P3OPT_assign_sr_continually, true);
+  REG_Process_Init();
+  EXPECT_EQ(numbers(), joined(up(0, 7), up(18, 63)));
+
+  // Unchanged alignment keeps the order; a changed one rebuilds it from the routine's starting point.
+  REG_Routine_Init();
+  EXPECT_EQ(numbers().front(), 0);
+  GLOB_auto_align = 32;
+  REG_Routine_Init();
+  ASSERT_EQ(numbers().size(), 53u);
+  EXPECT_EQ(numbers().front(), 35);
+  EXPECT_EQ(numbers().back(), 34);
+}
+
+// A length that stays in force needs no load. One that comes from a symbol is loaded each time, and the register then
+// holds it: a constant that was in force before must be loaded again.
+TEST_F(SchedulerParts, TheVectorLengthIsLoadedWhereItChanges) {
+  SCH_Vl_Trace_Init();
+  VN first, second;
+  VALUE *eight = number(8, DTYPE_SI32), *sixteen = number(16, DTYPE_SI32), *length = temp(DTYPE_SI32);
+  VALUE* symbol = LTCONST_Var_Address(DTYPE_P64, variable(DTYPE_SI32, ALLOC_STATIC));
+  first.vl_define_vn = &first;
+  second.vl_define_vn = &second;
+
+  const struct {
+    const VN* reader;
+    VALUE* value;
+    bool loads;
+  } steps[] = {
+      {&first, nullptr, false}, {&first, eight, true},   {&first, number(8, DTYPE_SI32), false},
+      {&first, sixteen, true},  {&first, length, true},  {&first, length, false},
+      {&second, length, true},  {&first, sixteen, true}, {&first, symbol, true},
+      {&first, symbol, true},   {&first, sixteen, true}, {&first, sixteen, true},
+      {&first, length, true},
+  };
+  int step = 0;
+  for (const auto& [reader, value, loads] : steps) EXPECT_EQ(SCH_Vl_Needs_Load(reader, value), loads) << step++;
+  EXPECT_TRUE(VALUE_Is_Const(SCH_maxvl_value) && CONST_Int_Value(SCH_maxvl_value) == 256);
+}
+
+// One access a cycle: a store into the slot of the last cycle's spill waits; a call empties the window but not the
+// cycle's count, and no access is made for three cycles after it.
+TEST_F(SchedulerParts, ABankTakesOneAccessACycleAndNoneJustAfterACall) {
+  scoped_value heuristic(P3OPT_bank_stall_heuristic, CG_NO_STALLS);
+  VAR *slot = variable(DTYPE_I64), *other = variable(DTYPE_I64);
+  memory_location home{slot};
+  VN spill;
+  spill.type = VN_COPY;
+  spill.location = home.own;
+  sch_cycle_state clock;
+  auto spill_at = [&](int cycle) {
+    clock.SCH_current_cycle = cycle;
+    MEMBANK_Note_Access(clock, &spill);
+  };
+
+  MEMBANK_Trace_Begin(nullptr);
+  spill_at(5);
+  EXPECT_FALSE(MEMBANK_Check_Slot(other, 5));
+  EXPECT_FALSE(MEMBANK_Check_Slot(slot, 6));
+  EXPECT_EQ(MEMBANK_Recent_Spill_Accesses().size(), 1u);
+
+  MEMBANK_After_Call(clock);
+  EXPECT_FALSE(MEMBANK_Check_Slot(other, 5));
+  EXPECT_TRUE(MEMBANK_Recent_Spill_Accesses().empty());
+  EXPECT_FALSE(MEMBANK_Check_Slot(slot, 7));
+  EXPECT_TRUE(MEMBANK_Check_Slot(slot, 8));
+}
+
+}  // namespace

@@ -34,6 +34,7 @@ void clear_destination(VN* vn) {
 }
 
 void append_reader(VN* vn, VN* reader) {
+  VN_Grow_Reading(vn, vn->reading.size() + 1);
   vn->reading.append(reader);
   vn->readers_left++;
 }
@@ -44,9 +45,14 @@ void replace_operand(VN* reader, VN* from, VN* to) {
 }
 
 void append_off_live_reader(VN* vn, VN* branch, int position) {
+  VN_Grow_Off_Live_Reading(vn, vn->off_live_reading.size() + 1);
   vn->off_live_reading.append(branch);
   vn->off_live_reading_position.append(position);
 }
+
+// Until VN_Link_Dag_Lists, an edge is written only at the node that names it, and counted at the other end, whose
+// array is then taken with the room counted.
+bool counting_edges() { return !VN_Store().VN_lists_linked; }
 
 void remove_off_live_reader(VN* vn, int index) {
   vn->off_live_reading.remove_at(index);
@@ -112,16 +118,22 @@ void hand_on_constraint(VN* follower, VN* by, int kind) {
 void VN_Add_Operand(VN* vn, VN* operand) {
   vn->operands.append(operand);
   vn->predecessors_left++;
+  if (counting_edges()) operand->reading.capacity++;
 }
 
 void VN_Add_Constraint_Counted(VN* vn, VN* by, int kind) {
   vn->constraining.append({by, kind});
   vn->predecessors_left++;
+  if (counting_edges()) by->constrained.capacity++;
 }
 
-void VN_Add_Off_Live(VN* vn, VN* live) { vn->off_live.append(live); }
+void VN_Add_Off_Live(VN* vn, VN* live) {
+  vn->off_live.append(live);
+  if (counting_edges()) live->off_live_reading.capacity++;
+}
 
 void VN_Link_Dag_Lists() {
+  VN_Store().VN_lists_linked = true;
   for (VN* vn : VN_Store().VN_table) {
     for (VN* operand : vn->operands) append_reader(operand, vn);
     for (auto [by, kind] : vn->constraining) by->constrained.append({vn, kind});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/search.h"
 #include "codegen/valuenodes/vn.h"
 
 namespace {
@@ -119,6 +120,109 @@ TEST_F(ValueNode, ListsGrowToTwiceWhatTheyNeedAndCountedListsToTheirCount) {
   VN_Grow_Off_Live_Reading(value, 9);
   EXPECT_EQ(value->off_live_reading.capacity, 18);
   EXPECT_EQ(value->off_live_reading_position.capacity, 18);
+}
+
+// Made by hand: while the DAG is built only the edges towards earlier nodes exist.
+TEST_F(ValueNode, ReachabilityAndEdgeQueriesSeeOnlyWhatTheyShould) {
+  VN* a = VN_Allocate(VN_OPERATION, 0);
+  VN* b = VN_Allocate(VN_OPERATION, 1);
+  VN* c = VN_Allocate(VN_OPERATION, 1);
+  VN* d = VN_Allocate(VN_OPERATION, 0);
+  VN_Add_Operand(b, a);
+  VN_Add_Constraint_Counted(c, b, NOT_BEFORE);
+  VN_Add_Constraint(d, a, STRICTLY_AFTER);
+  EXPECT_FALSE(VN_Depends_On(b, c, NOT_BEFORE));  // only counted so far
+  EXPECT_TRUE(VN_Depends_On(a, d, STRICTLY_AFTER));
+  VN_Link_Dag_Lists();
+
+  EXPECT_TRUE(VN_Is_Reachable(a, c));
+  EXPECT_FALSE(VN_Is_Reachable(c, a));
+  EXPECT_FALSE(VN_Is_Reachable(a, a));
+  b->scheduled = true;  // a path through an issued node does not count
+  EXPECT_FALSE(VN_Is_Reachable(a, c));
+  b->scheduled = false;
+
+  EXPECT_EQ(VN_Constraint_Kind(b, d), NO_CONSTRAINT);
+  VN_Add_Constraint(c, b, STRICTLY_AFTER);
+  EXPECT_EQ(VN_Constraint_Kind(b, c), STRICTLY_AFTER);
+  EXPECT_TRUE(VN_Depends_On(b, c, STRICTLY_AFTER));
+  const int waiting = c->predecessors_left;
+  VN_Remove_Constraint(b, c);
+  EXPECT_EQ(c->predecessors_left, waiting - 2);
+  EXPECT_TRUE(c->constraining.empty() && b->constrained.empty());
+
+  VN* value = VN_Allocate(VN_DEF, 0);
+  VN* thrice = VN_Allocate(VN_OPERATION, 3);
+  VN* once = VN_Allocate(VN_OPERATION, 1);
+  for (int i = 0; i < 3; i++) VN_Add_Reader(value, thrice);
+  VN_Add_Reader(value, once);
+  EXPECT_TRUE(VN_Readers_Distinct(value, 2));
+  EXPECT_FALSE(VN_Readers_Distinct(value, 4));
+
+  ME bank{};
+  bank.bank_number = 1;
+  EXPECT_FALSE(VN_Bank_Marked(value, &bank));
+  CG_Next_Mark();
+  VN_Bank_Mark(value, &bank, once);
+  EXPECT_TRUE(VN_Bank_Marked(value, &bank));
+  EXPECT_EQ(VN_Bank_Entry(value, &bank), once);
+  CG_Next_Mark();
+  EXPECT_FALSE(VN_Bank_Marked(value, &bank));
+
+  LIST<VN*> list;
+  CG_List_Push(list, a);
+  CG_List_Push(list, b);
+  EXPECT_TRUE(CG_List_Member(list, a) && !CG_List_Member(list, c));
+  EXPECT_EQ(list.front(), b);
+  CG_List_Free(list);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(ValueNode, MovingReadersKeepsBothEndsAndTheCounts) {
+  VN* from = VN_Allocate(VN_OPERATION, 0);
+  VN* to = VN_Allocate(VN_COPY, 1);
+  VN* twice = VN_Allocate(VN_OPERATION, 2);
+  VN* done = VN_Allocate(VN_OPERATION, 1);
+  VN* other = VN_Allocate(VN_OPERATION, 0);
+  // Three branches: the first keeps both nodes live, the others only `from`.
+  std::vector<VN*> branches;
+  for (int i = 0; i < 3; i++) branches.push_back(VN_Allocate(VN_OPERATION, 0));
+  VN_Add_Operand(twice, from);
+  VN_Add_Operand(twice, from);
+  VN_Add_Operand(done, from);
+  VN_Add_Off_Live(branches[0], other);
+  VN_Add_Off_Live(branches[0], to);
+  VN_Add_Off_Live(branches[0], from);
+  VN_Add_Off_Live(branches[1], from);
+  VN_Add_Off_Live(branches[2], other);
+  VN_Add_Off_Live(branches[2], from);
+  VN_Link_Dag_Lists();
+  for (VN* vn : {from, to, other}) EXPECT_EQ(vn->readers_left, vn->reading.size() + vn->off_live_reading.size());
+
+  VN_Move_Reader(from, to, twice, 1);
+  EXPECT_EQ(from->reading.size(), 2);
+  EXPECT_EQ(to->reading.size(), 1);
+  EXPECT_EQ(twice->operands[0], from);
+  EXPECT_EQ(twice->operands[1], to);
+
+  // Readers that had counted an issued producer as done wait for the new one; an issued reader stays.
+  from->scheduled = done->scheduled = true;
+  const int waiting = twice->predecessors_left;
+  VN_Move_Unscheduled_Readers(from, to, nullptr);
+  EXPECT_EQ(twice->predecessors_left, waiting + 1);
+  EXPECT_EQ(twice->operands[0], to);
+  EXPECT_TRUE(from->reading.size() == 1 && from->reading[0] == done);
+
+  // Not yet issued branches keep `to` live instead; the first merges its two entries.
+  VN_Move_Off_Live_Readings(from, to, 0);
+  EXPECT_TRUE(from->off_live_reading.empty());
+  EXPECT_EQ(branches[0]->off_live.size(), 2);
+  EXPECT_EQ(to->off_live_reading.size(), 3);
+  EXPECT_EQ(to->readers_left, 3 + 2);
+  EXPECT_EQ(from->readers_left, 1);
+  for (VN* vn : {to, other})
+    for (int i = 0; i < vn->off_live_reading.size(); i++)
+      EXPECT_EQ(vn->off_live_reading[i]->off_live[vn->off_live_reading_position[i]], vn);
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ void dag_CreateExitUseVn(VALUE* value, LOC location) {
 void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
                             const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
                             const def_use_list* exit) {
+  VN_Dag_Begin();
   dag_TraceBegin(dag);
   if (wind)
     for (const auto& [cycle, location] : wind->registers) REG_Busy_Until_Max(location, cycle);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "codegen/valuenodes/dump.h"
 #include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/queries.h"
 #include "codegen/valuenodes/search.h"
 #include "codegen/valuenodes/vn.h"
+#include "util/text.h"
 
 namespace {
 
@@ -130,10 +133,10 @@ TEST_F(ValueNode, ReachabilityAndEdgeQueriesSeeOnlyWhatTheyShould) {
   VN* d = VN_Allocate(VN_OPERATION, 0);
   VN_Add_Operand(b, a);
   VN_Add_Constraint_Counted(c, b, NOT_BEFORE);
-  VN_Add_Constraint(d, a, STRICTLY_AFTER);
   EXPECT_FALSE(VN_Depends_On(b, c, NOT_BEFORE));  // only counted so far
-  EXPECT_TRUE(VN_Depends_On(a, d, STRICTLY_AFTER));
   VN_Link_Dag_Lists();
+  EXPECT_TRUE(VN_Depends_On(b, c, NOT_BEFORE));
+  VN_Add_Constraint(d, a, STRICTLY_AFTER);
 
   EXPECT_TRUE(VN_Is_Reachable(a, c));
   EXPECT_FALSE(VN_Is_Reachable(c, a));
@@ -158,6 +161,14 @@ TEST_F(ValueNode, ReachabilityAndEdgeQueriesSeeOnlyWhatTheyShould) {
   VN_Add_Reader(value, once);
   EXPECT_TRUE(VN_Readers_Distinct(value, 2));
   EXPECT_FALSE(VN_Readers_Distinct(value, 4));
+  std::vector<VN*> copy = {a};
+  VN_Copy_Readers(copy, value);
+  EXPECT_EQ(copy, (std::vector<VN*>{once, thrice, thrice, thrice}));
+  VN_Copy_Constrained(copy, a);
+  EXPECT_EQ(copy, (std::vector<VN*>{d}));
+  EXPECT_EQ(VN_Find_Operand(once, value), 0);
+  EXPECT_EQ(VN_Find_Reader(value, thrice), 2);
+  EXPECT_TRUE(VN_Reads(thrice, value) && !VN_Reads(value, thrice));
 
   ME bank{};
   bank.bank_number = 1;
@@ -223,6 +234,50 @@ TEST_F(ValueNode, MovingReadersKeepsBothEndsAndTheCounts) {
   for (VN* vn : {to, other})
     for (int i = 0; i < vn->off_live_reading.size(); i++)
       EXPECT_EQ(vn->off_live_reading[i]->off_live[vn->off_live_reading_position[i]], vn);
+}
+
+// The members between the kind and the three names, for the cases of the path lengths and the issue order.
+TEST_F(ValueNode, TheDumpShowsWhatIsSetAndOnlyThat) {
+  struct {
+    int depth, height, rd_number;
+    bool linked;
+    const char* lines;
+  } cases[] = {
+      {-1, -1, -1, false, ""},
+      {-1, 5, -1, false, "  \"depth\"                : -1,\n  \"height\"               : 5,\n"},
+      {3, 0, -1, false, "  \"depth\"                : 3,\n"},
+      {-1, -1, -1, true, ""},
+      {-1, -1, 4, true, "  \"rd_number\"            : 4,\n  \"rd_next_vn\"           : 0,\n"},
+  };
+  VN* first = VN_Allocate(VN_DEF, 0);
+  for (const auto& each : cases) {
+    VN* vn = VN_Allocate(VN_DEF, 0);
+    vn->depth = each.depth, vn->height = each.height, vn->rd_number = each.rd_number;
+    if (each.linked) vn->rd_next_vn = first;
+    const std::string head =
+        format_text("{\n  \"number\"  : %d,\n  \"trace\"   : 0,\n  \"type\"    : \"VN_DEF\",\n", vn->number);
+    EXPECT_EQ(VN_Dump_Json(vn), head + each.lines +
+                                    "  \"reason_spill_restore\" : \"unknown\",\n"
+                                    "  \"where_to_location\"    : \"unknown\",\n"
+                                    "  \"where_to_born\"        : \"unknown\",\n"
+                                    "},\n");
+  }
+
+  // A copy has the wider keys and always names its source; an unknown kind ends after the kind.
+  VN* copy = VN_Allocate(VN_COPY, 1);
+  VN_Add_Operand(copy, first);
+  const std::string text = VN_Dump_Json(copy);
+  EXPECT_NE(text.find("\n  \"type\"            : \"VN_COPY\",\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  \"source_location\" : \""), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  \"operand\"         :{\"list\":[0], \"count\": 1,\"alloc\": 1},\n"), std::string::npos)
+      << text;
+  copy->type = VN_TYPE(18);
+  EXPECT_EQ(VN_Dump_Json(copy), format_text("{\n  \"number\"  : %d,\n  \"trace\"   : 0,\n"
+                                            "  \"type\"    : \"UNKNOWN\",\n(ERROR:  Unknown VN type)\n",
+                                            copy->number));
+  EXPECT_EQ(VN_List_Numbers_Text({}), "");
+  VN* pair[] = {first, copy};
+  EXPECT_EQ(VN_List_Numbers_Text(Span<VN* const>(pair, 2)), format_text("0 %d", copy->number));
 }
 
 }  // namespace

@@ -51,8 +51,16 @@ void append_off_live_reader(VN* vn, VN* branch, int position) {
 }
 
 // Until VN_Link_Dag_Lists, an edge is written only at the node that names it, and counted at the other end, whose
-// array is then taken with the room counted.
-bool counting_edges() { return !VN_Store().VN_lists_linked; }
+// array is then taken with the room counted. A list that has an array already grows as usual.
+template <class T>
+void count_far_end(vn_list<T>& list) {
+  if (!VN_Store().VN_lists_linked && !list.items) list.capacity++;
+}
+
+void add_constraining(VN* vn, VN* by, int kind) {
+  vn->constraining.append({by, kind});
+  vn->predecessors_left++;
+}
 
 void remove_off_live_reader(VN* vn, int index) {
   vn->off_live_reading.remove_at(index);
@@ -124,18 +132,17 @@ void hand_on_constraint(VN* follower, VN* by, int kind) {
 void VN_Add_Operand(VN* vn, VN* operand) {
   vn->operands.append(operand);
   vn->predecessors_left++;
-  if (counting_edges()) operand->reading.capacity++;
+  count_far_end(operand->reading);
 }
 
 void VN_Add_Constraint_Counted(VN* vn, VN* by, int kind) {
-  vn->constraining.append({by, kind});
-  vn->predecessors_left++;
-  if (counting_edges()) by->constrained.capacity++;
+  add_constraining(vn, by, kind);
+  count_far_end(by->constrained);
 }
 
 void VN_Add_Off_Live(VN* vn, VN* live) {
   vn->off_live.append(live);
-  if (counting_edges()) live->off_live_reading.capacity++;
+  count_far_end(live->off_live_reading);
 }
 
 void VN_Link_Dag_Lists() {
@@ -157,7 +164,7 @@ void VN_Add_Reader(VN* vn, VN* reader) {
 }
 
 void VN_Add_Constraint(VN* vn, VN* by, int kind) {
-  VN_Add_Constraint_Counted(vn, by, kind);
+  add_constraining(vn, by, kind);
   by->constrained.append({vn, kind});
   vn->predecessors_built = false;
   if (VN_Has_Property(vn, OPER_PROP_MEMREF)) by->constrains_mem_ref = true;

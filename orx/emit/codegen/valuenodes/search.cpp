@@ -11,7 +11,7 @@ bool VN_Is_Reachable(const VN* target, VN* from) {
 
 // The walk keeps its own stack, as a trace's chain of nodes may be longer than the machine's stack is deep. A node on
 // it resumes at the predecessor after the one it has descended into: its ordering predecessors first, then its
-// operands, in list order.
+// operands, then the nodes that its operands wait for, in list order.
 bool VN_Search_Path(const VN* target, VN* vn) {
   const int generation = VN_Store().VN_reach_generation;
   struct frame {
@@ -22,14 +22,17 @@ bool VN_Search_Path(const VN* target, VN* vn) {
   vn->reach_mark = generation;
   while (!stack.empty()) {
     frame& top = stack.back();
-    const int constraining = top.vn->constraining.size();
-    if (top.next == constraining + top.vn->operands.size()) {
+    const int constraining = top.vn->constraining.size(), operands = top.vn->operands.size();
+    const int restores = top.vn->operand_constraining ? top.vn->operands.capacity : 0;
+    if (top.next == constraining + operands + restores) {
       stack.pop_back();
       continue;
     }
     const int at = top.next++;
-    VN* predecessor = at < constraining ? top.vn->constraining[at].vn : top.vn->operands[at - constraining];
-    if (predecessor->scheduled || predecessor->reach_mark == generation) continue;
+    VN* predecessor = at < constraining              ? top.vn->constraining[at].vn
+                      : at < constraining + operands ? top.vn->operands[at - constraining]
+                                                     : top.vn->operand_constraining[at - constraining - operands];
+    if (!predecessor || predecessor->scheduled || predecessor->reach_mark == generation) continue;
     if (predecessor == target) return true;
     predecessor->reach_mark = generation;
     stack.push_back({predecessor, 0});

@@ -159,6 +159,10 @@ struct VN {
   int queue_index = -1;  // of the ready queue that counts it while it waits
   VN* rd_next_vn = nullptr;
   VN* spilled_vn = nullptr;  // of a spill: the node whose register it frees
+  // Nothing fills these three yet; the dumps and the prompt show them when set.
+  VN* delay_slot = nullptr;
+  VN** operand_constraining = nullptr;  // by operand slot: a node whose issue must also come first
+  void* sched_debug_record = nullptr;
 
   bool predecessors_built = false;
   bool scheduled = false;
@@ -171,6 +175,7 @@ struct VN {
   bool call_restore = false;
   bool vacate = false;       // a copy out of a register that another value needs
   bool pseudo_vmad = false;  // rewired by the search for a register
+  bool need_mvmc = false;
   bool constrains_mem_ref = false;
   bool need_preserved_loc = false;  // of where it runs, below
   bool need_lvl = false;            // of the vector length, below

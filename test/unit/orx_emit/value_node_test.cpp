@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codegen/scheduler/release.h"
 #include "codegen/valuenodes/dump.h"
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/queries.h"
@@ -278,6 +279,33 @@ TEST_F(ValueNode, TheDumpShowsWhatIsSetAndOnlyThat) {
   EXPECT_EQ(VN_List_Numbers_Text({}), "");
   VN* pair[] = {first, copy};
   EXPECT_EQ(VN_List_Numbers_Text(Span<VN* const>(pair, 2)), format_text("0 %d", copy->number));
+}
+
+// Only issued, live readers and the branches that keep the value live hold its register beyond its arrival.
+TEST_F(ValueNode, ARegisterIsReleasedAfterItsIssuedReadersAndItsBranches) {
+  VN* value = VN_Allocate(VN_OPERATION, 0);
+  VN* dead = VN_Allocate(VN_OPERATION, 1);
+  VN* waiting = VN_Allocate(VN_OPERATION, 1);
+  VN* branch = VN_Allocate(VN_OPERATION, 0);
+  VN_Add_Operand(dead, value);
+  VN_Add_Operand(waiting, value);
+  VN_Link_Dag_Lists();
+  value->scheduled = true;
+  value->register_cycle = 7;
+  dead->dead = dead->scheduled = true;
+  dead->scheduled_cycle = 30;
+  waiting->scheduled_cycle = 40;
+  EXPECT_EQ(VN_Register_Release_Cycle(value, 5), 7);
+  EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 9);
+  waiting->scheduled = true;
+  EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 40);
+  VN_Add_Off_Live(branch, value);
+  VN_Grow_Off_Live_Reading(value, 1);
+  value->off_live_reading.append(branch);
+  branch->register_cycle = 50;
+  EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 50);
+  value->me = ME_NOP;
+  EXPECT_EQ(VN_Register_Release_Cycle(value, 9), 9);
 }
 
 }  // namespace

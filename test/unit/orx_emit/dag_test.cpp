@@ -476,7 +476,7 @@ TEST_F(Dag, DumpsANode) {
             "  \"type\"    : \"VN_DEF\",\n"
             "  \"reason_spill_restore\" : \"unknown\",\n"
             "  \"where_to_location\"    : \"unknown\",\n"
-            "  \"where_to_born\"        : \"unknown\"\n"
+            "  \"where_to_born\"        : \"unknown\",\n"
             "},\n");
   EXPECT_EQ(printed_by([&] { VN_Graph_Edges_Dot(first->vn); }), "0 -> 2;\n1 -> 0;\n");
 }

@@ -6,12 +6,20 @@
 
 int VN_Register_Release_Cycle(const VN* vn, int now) {
   if (vn->me == ME_NOP) return now;
+  if (vn->is(VN_COPY) && VN_Location_Is_Memory(vn) && !vn->scheduled) return now;
   int cycle = std::max(now, vn->register_cycle);
-  // Code that enters the trace repeats what is under way there, and needs the operands for it.
-  if (TSCG_Trace().dag_trace_joined)
-    for (const VN* reader : vn->reading)
-      if (reader->scheduled && reader->me != ME_NOP) cycle = std::max(cycle, reader->final_cycle);
-  for (const VN* branch : vn->off_live_reading) cycle = std::max(cycle, branch->register_cycle);
+  for (const VN* reader : vn->reading.reversed()) {
+    if (reader->dead || !reader->scheduled || reader->me == ME_NOP) continue;
+    // Code that enters the trace repeats what is under way there, and needs the operands for it.
+    if (TSCG_Trace().dag_trace_joined)
+      cycle = std::max(cycle, reader->final_cycle);
+    else if (reader->is(VN_COPY))
+      cycle = std::max(cycle, reader->scheduled_cycle +
+                                  (VN_Location_Is_Memory(vn) ? 0 : ME_Get_Extra_Latency(VN_Get_Holding_Me(vn))));
+    else
+      cycle = std::max(cycle, reader->scheduled_cycle + ME_Get_Extra_Latency(reader->me));
+  }
+  for (const VN* branch : vn->off_live_reading.reversed()) cycle = std::max(cycle, branch->register_cycle);
   return cycle;
 }
 

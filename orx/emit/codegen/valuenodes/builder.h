@@ -15,6 +15,9 @@ void DAG_Add_Value_Operand(VN* vn, VALUE* value);
 // Enters a finished node as a reader of its operands' values and as the definition of its own, and into the DAG's
 // dag_nodes.
 void DAG_Track_Node(trace_dag& dag, VN* vn);
+// Exit locations are counted before they are made, so that the value's VN_USE has room for one USE1 each.
+void DAG_Count_Exit_Location(VALUE* value);
+int DAG_Exit_Location_Count(VALUE* value);
 // The value leaves the trace in this location, and in those named before.
 void dag_CreateExitUseVn(VALUE* value, LOC location);
 // Null instead of a VN_DEF for a vector that is known not to enter the trace.

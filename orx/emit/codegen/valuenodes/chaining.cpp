@@ -1,6 +1,8 @@
 // Turns a trace into value nodes: brings in what the code above has left, chains each read of a value to the node that
 // defines it, and carries the live values out.
 
+#include <algorithm>
+
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/release.h"
@@ -19,7 +21,8 @@ bool entries_are_known = false;
 void dag_TraceBegin(trace_dag& dag) {
   DAG_Begin_Ordering();
   trace_dag fresh;
-  for (auto list : {&trace_dag::dag_nodes, &trace_dag::dag_roots, &trace_dag::dag_leaves, &trace_dag::dag_anchor_nodes}) {
+  for (auto list :
+       {&trace_dag::dag_nodes, &trace_dag::dag_roots, &trace_dag::dag_leaves, &trace_dag::dag_anchor_nodes}) {
     (dag.*list).clear();
     (fresh.*list).swap(dag.*list);
   }
@@ -45,7 +48,7 @@ void note_reader(LIST<VN*>& readers, VN* vn) {
 VN* exit_use_of(VALUE* value) {
   dag_record* record = DAG_Record_Of_Value(value);
   if (!record->exit_use) {
-    VN* use = record->exit_use = DC_CreateVn(VN_USE, 1);
+    VN* use = record->exit_use = DC_CreateVn(VN_USE, std::max(record->exit_location_count, 1));
     use->value = value;
     DAG_Add_Value_Operand(use, value);
   }
@@ -60,6 +63,7 @@ void DAG_Exit_Use_Open(VALUE* value) {
 }
 
 void create_exit_uses(const def_use_list* list) {
+  for (const auto& entry : list->entries) DAG_Count_Exit_Location(entry.value);
   for (const auto& [value, loc] : list->entries) dag_CreateExitUseVn(value, LOC_Resolve(loc));
 }
 
@@ -152,10 +156,13 @@ void DAG_Track_Node(trace_dag& dag, VN* vn) {
   LIST_Free_All(record->off_live_readers, P3MEM_Scheduler_Pool);
 }
 
+void DAG_Count_Exit_Location(VALUE* value) { DAG_Record_Of_Value(value)->exit_location_count++; }
+
+int DAG_Exit_Location_Count(VALUE* value) { return DAG_Record_Of_Value(value)->exit_location_count; }
+
 void dag_CreateExitUseVn(VALUE* value, LOC location) {
-  dag_record* record = DAG_Record_Of_Value(value);
+  const dag_record* record = DAG_Record_Of_Value(value);
   if (record->saved_by_prologue) return;
-  record->exit_location_count++;
   if (!LIST_Add_Unique(exit_use_of(value)->locations, location, P3MEM_Scheduler_Pool)) return;
   if (LOC_Is_Register(location)) REG_Claim_Use_Location(location);
 }
@@ -163,6 +170,7 @@ void dag_CreateExitUseVn(VALUE* value, LOC location) {
 void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycles, const wind_list_state* wind,
                             const def_use_list* entry, tstat_list stats, const bit_set* live_after, bool joined,
                             const def_use_list* exit) {
+  VN_Dag_Begin();
   dag_TraceBegin(dag);
   if (wind)
     for (const auto& [cycle, location] : wind->registers) REG_Busy_Until_Max(location, cycle);

@@ -36,6 +36,7 @@ struct trace_dag {
   int dag_max_depth = 0;
   int dag_max_region_depth = 0;
   int dag_max_height = 0;
+  int dag_max_latency = 0;  // of the nodes that the depths were computed for
   // The nodes from which the DAG is walked backwards, the most urgent first.
   std::vector<VN*> dag_anchor_nodes;
 };
@@ -51,6 +52,9 @@ void DAG_Create_Trace_Nodes(trace_dag& dag, const cycle_sequence* wind_down_cycl
 
 // Works out the path lengths of every node, and the anchors.
 void DAG_Trace_Begin(trace_dag& dag);
+// Its steps: the path lengths of every node, then the order of the anchors from which units are given.
+void DAG_Trace_Step_1(trace_dag& dag);
+void DAG_Trace_Step_2(trace_dag& dag);
 
 // Its operands and constraining nodes, the one with the longest path first. Kept until they change; most calls find
 // them kept, and those need no call.

@@ -37,9 +37,6 @@ const char* name_in(const char* const (&names)[N], int value, const char* otherw
   return size_t(value) < N ? names[value] : otherwise;
 }
 
-std::string entry_text(const VN* vn) { return std::to_string(vn->number); }
-std::string entry_text(VN_EDGE edge) { return format_text("(%d %d)", edge.vn->number, edge.kind); }
-
 // Members in columns. Those that take no condition are left out while they have their initial value.
 struct json_members {
   static constexpr int NARROW = 10, FOR_COPIES = 18, WIDE = 23;
@@ -47,7 +44,8 @@ struct json_members {
   void member(const char* key, const std::string& rest) {
     append_format(text, "  %-*s%s,\n", width, format_text("\"%s\"", key).c_str(), rest.c_str());
   }
-  void string(const char* key, const std::string& value) { member(key, ": " + json_quoted(value)); }
+  // A debugging text, read by people: nothing is escaped.
+  void string(const char* key, const std::string& value) { member(key, ": \"" + value + "\""); }
   void number(const char* key, int value, bool shown) {
     if (shown) member(key, ": " + std::to_string(value));
   }
@@ -61,12 +59,13 @@ struct json_members {
   }
   template <class T>
   void list(const char* key, const vn_list<T>& list) {
-    std::string entries;
-    for (T entry : list) entries += (entries.empty() ? "" : " ") + entry_text(entry);
-    if (list.capacity)
-      member(key,
-             format_text(":{\"list\":[%s], \"count\": %d,\"alloc\": %d}", entries.c_str(), list.count, list.capacity));
+    if (!list.capacity) return;
+    const std::string entries = entries_text(Span<const T>(list.begin(), list.size()));
+    member(key,
+           format_text(":{\"list\":[%s], \"count\": %d,\"alloc\": %d}", entries.c_str(), list.count, list.capacity));
   }
+  static std::string entries_text(Span<const VN_EDGE> edges) { return VN_Tagged_List_Text(edges); }
+  static std::string entries_text(Span<VN* const> nodes) { return VN_List_Numbers_Text(nodes); }
 
   int width;
   std::string text = "{\n";
@@ -84,8 +83,24 @@ std::string value_text(const VN* vn) {
   return text;
 }
 
+// Their operation is the statement's; that of copies, arguments and results would tell nothing of the node.
+bool shows_operation(const VN* vn) {
+  return vn->is(VN_OPERATION, VN_CALL, VN_ENTRY, VN_RETURN, VN_IGOTO, VN_ASM) && VN_Oper(vn);
+}
+
+// One slot after the other, up to the room of the node: the number of the node whose issue the operand waits for.
+void add_operand_constraining(json_members& json, const VN* vn) {
+  if (!vn->operand_constraining) return;
+  std::string numbers;
+  for (int slot = 0; slot < vn->operands.capacity; slot++) {
+    const VN* each = vn->operand_constraining[slot];
+    numbers += each ? " " + std::to_string(each->number) : " ---";
+  }
+  append_format(json.text, "  \"operand_constraining\": \"%s\",\n", numbers.c_str());
+}
+
 void add_contents(json_members& json, const VN* vn) {
-  if (VN_Oper(vn) && !vn->is(VN_COPY, VN_PSEUDO_OP)) json.string("oper", OPER_Text(VN_Oper(vn)));
+  if (shows_operation(vn)) json.string("oper", OPER_Text(VN_Oper(vn)));
   if (vn->value) json.string("value", value_text(vn));
   if (vn->opcode) json.string("opcode", format_text("%s(%d)", OC_Name(vn->opcode).c_str(), vn->opcode));
   if (vn->location) json.string("location", LOC_Both_Texts(vn->location));
@@ -98,13 +113,14 @@ void add_contents(json_members& json, const VN* vn) {
   json.list("constrained", vn->constrained);
   json.list("off_live", vn->off_live);
   json.list("off_live_reading", vn->off_live_reading);
+  add_operand_constraining(json, vn);
 }
 
 #define FIELD(kind, name) json.kind(#name, vn->name)
 
 void add_estimates(json_members& json, const VN* vn) {
   FIELD(node, preceding_branch), FIELD(node, following_branch), FIELD(node, preceding_call);
-  FIELD(node, following_call), FIELD(node, previous_leaf), FIELD(node, next_leaf);
+  FIELD(node, following_call), FIELD(node, previous_leaf), FIELD(node, next_leaf), FIELD(node, delay_slot);
   if (PA_Likely_Mes_Valid() && !vn->likely_mes.empty()) json.string("likely_mes", MESET_Text(vn->likely_mes));
   FIELD(flag, need_preserved_loc), FIELD(number, readers_left), FIELD(number, predecessors_left);
   json.number("branch_predecessors_left", vn->branch_predecessors_left, VN_Has_Property(vn, OPER_PROP_TRANSFER));
@@ -119,7 +135,7 @@ void add_schedule(json_members& json, const VN* vn) {
   FIELD(number, final_register_cycle), FIELD(number, final_cycle);
   FIELD(flag, enqueued), FIELD(flag, scheduled), FIELD(flag, constant), FIELD(flag, spill), FIELD(flag, restore);
   FIELD(flag, call_restore), FIELD(flag, vacate), FIELD(flag, dead), FIELD(flag, constrains_mem_ref);
-  FIELD(flag, open), FIELD(flag, pseudo_vmad), FIELD(flag, need_lvl), FIELD(flag, need_maxvl);
+  FIELD(flag, open), FIELD(flag, pseudo_vmad), FIELD(flag, need_mvmc), FIELD(flag, need_lvl), FIELD(flag, need_maxvl);
   if (vn->rd_number != -1) json.number("rd_number", vn->rd_number, true), FIELD(node, rd_next_vn);
   FIELD(number, sch_priority), FIELD(number, search_mark), FIELD(node, dest_vn), FIELD(element, dest_me);
   FIELD(node, vl_define_vn), FIELD(node, vl_containing_vn);
@@ -204,12 +220,25 @@ std::string VN_Source_Location_Text(const VN* vn) {
   return format_text("ME #%d = %s", source->me->number, ME_Text(source->me).c_str());
 }
 
+std::string VN_List_Numbers_Text(Span<VN* const> nodes) {
+  std::string text;
+  for (const VN* vn : nodes) text += (text.empty() ? "" : " ") + std::to_string(vn->number);
+  return text;
+}
+
+std::string VN_Tagged_List_Text(Span<const VN_EDGE> edges) {
+  std::string text;
+  for (VN_EDGE edge : edges) text += format_text(text.empty() ? "(%d %d)" : " (%d %d)", edge.vn->number, edge.kind);
+  return text;
+}
+
 std::string VN_Dump_Json(const VN* vn) {
   if (!vn) return "(nil)\n";
   json_members json{vn->is(VN_COPY) ? json_members::FOR_COPIES : json_members::NARROW};
   json.number("number", vn->number, true);
   json.number("trace", vn->trace, true);
   json.string("type", VN_Type_Name(vn->type));
+  if (size_t(vn->type) >= std::size(kind_names)) return json.text + "(ERROR:  Unknown VN type)\n";
   add_contents(json, vn);
   json.width = json_members::WIDE;
   add_estimates(json, vn);
@@ -217,7 +246,8 @@ std::string VN_Dump_Json(const VN* vn) {
   json.string("reason_spill_restore", VN_Reason_Name(vn->reason_spill_restore));
   json.string("where_to_location", name_in(placed_names, vn->where_to_location, "unsetting"));
   json.string("where_to_born", name_in(born_names, vn->where_to_born, "unsetting"));
-  return json.text.erase(json.text.rfind(',')) + "\n},\n";
+  // Every member ends with a comma, the last one too.
+  return json.text + "},\n";
 }
 
 void VN_Print_Json(const VN* vn) { write_to(nullptr, VN_Dump_Json(vn)); }

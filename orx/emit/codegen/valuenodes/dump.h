@@ -29,6 +29,9 @@ std::string LOCSET_Text(LIST<LOC> locations);
 std::string LOC_Both_Texts(LOC location);
 // Of a copy.
 std::string VN_Source_Location_Text(const VN* vn);
+// The numbers, one blank between them; of edges each as "(number kind)".
+std::string VN_List_Numbers_Text(Span<VN* const> nodes);
+std::string VN_Tagged_List_Text(Span<const VN_EDGE> edges);
 
 // ---- For a debugger to call
 

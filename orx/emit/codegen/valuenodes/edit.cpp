@@ -34,6 +34,7 @@ void clear_destination(VN* vn) {
 }
 
 void append_reader(VN* vn, VN* reader) {
+  VN_Grow_Reading(vn, vn->reading.size() + 1);
   vn->reading.append(reader);
   vn->readers_left++;
 }
@@ -44,8 +45,21 @@ void replace_operand(VN* reader, VN* from, VN* to) {
 }
 
 void append_off_live_reader(VN* vn, VN* branch, int position) {
+  VN_Grow_Off_Live_Reading(vn, vn->off_live_reading.size() + 1);
   vn->off_live_reading.append(branch);
   vn->off_live_reading_position.append(position);
+}
+
+// Until VN_Link_Dag_Lists, an edge is written only at the node that names it, and counted at the other end, whose
+// array is then taken with the room counted. A list that has an array already grows as usual.
+template <class T>
+void count_far_end(vn_list<T>& list) {
+  if (!VN_Store().VN_lists_linked && !list.items) list.capacity++;
+}
+
+void add_constraining(VN* vn, VN* by, int kind) {
+  vn->constraining.append({by, kind});
+  vn->predecessors_left++;
 }
 
 void remove_off_live_reader(VN* vn, int index) {
@@ -53,30 +67,34 @@ void remove_off_live_reader(VN* vn, int index) {
   vn->off_live_reading_position.remove_at(index);
 }
 
-// Makes the branch at `index` among the off-live readers of `from` keep `to` live instead, and tells whether `to` has
-// gained a reader by that. The branch stays in the list of `from`.
-bool redirect_off_live(VN* from, VN* to, int index) {
-  VN* branch = from->off_live_reading[index];
-  const int position = from->off_live_reading_position[index];
-  if (!VN_Keeps_Live(to, branch)) {
-    branch->off_live[position] = to;
-    append_off_live_reader(to, branch, position);
-    return true;
-  }
+// The branches that keep `to` live already, stamped with a new memo generation: moving `from` onto `to` merges their
+// entries rather than listing `to` twice.
+int stamp_off_live_readers(VN* to, int extra) {
+  const int generation = ++VN_Store().VN_memo_generation;
+  for (VN* branch : to->off_live_reading.reversed()) branch->memo_key = generation;
+  VN_Grow_Off_Live_Reading(to, to->off_live_reading.size() + extra);
+  return generation;
+}
+
+// The branch's entry at `position` is taken out; the last entry takes its place and its position is updated.
+void remove_off_live_entry(VN* branch, int position) {
   VN* shifted = branch->off_live.back();
   branch->off_live.remove_at(position);
   shifted->off_live_reading_position[last_index(shifted->off_live_reading, branch)] = position;
-  return false;
 }
 
-void move_off_live_reader(VN* from, VN* to, int index) {
-  if (redirect_off_live(from, to, index)) {
-    to->readers_left++;
-    clear_destination(to);
+// Makes the branch at `index` among the off-live readers of `from` keep `to` live instead, unless it does already,
+// and tells whether `to` has gained a reader by that. The branch stays in the list of `from`.
+bool redirect_off_live(VN* from, VN* to, int index, bool keeps_to) {
+  VN* branch = from->off_live_reading[index];
+  const int position = from->off_live_reading_position[index];
+  if (keeps_to) {
+    remove_off_live_entry(branch, position);
+    return false;
   }
-  remove_off_live_reader(from, index);
-  from->readers_left--;
-  clear_destination(from);
+  branch->off_live[position] = to;
+  append_off_live_reader(to, branch, position);
+  return true;
 }
 
 VN* copy_operation(VN* vn, WHERE_TO_BORN_TYPE born) {
@@ -94,7 +112,9 @@ VN* copy_operation(VN* vn, WHERE_TO_BORN_TYPE born) {
     copy->trace_stat = TSTAT_Copy_Mi(vn->trace_stat);
     copy->trace_stat->vn = copy;
   }
+  // The branch counts every node that names it, with or without an mi, as the scheduler releases each of them.
   if (copy->following_branch) copy->following_branch->branch_predecessors_left++;
+  if (vn->readers_left > 0) VN_Grow_Reading(copy, vn->readers_left);
   for (VN* operand : vn->operands) {
     copy->operands.append(operand);
     append_reader(operand, copy);
@@ -102,9 +122,9 @@ VN* copy_operation(VN* vn, WHERE_TO_BORN_TYPE born) {
   return copy;
 }
 
-// Without the test, each removal along a chain of dead nodes could multiply the edges.
+// An edge that is there already is not added again: each removal along a chain of dead nodes would multiply them.
 void hand_on_constraint(VN* follower, VN* by, int kind) {
-  if (!by->scheduled && !VN_Depends_On(by, follower, kind)) VN_Add_Constraint(follower, by, kind);
+  if (!VN_Depends_On(by, follower, kind)) VN_Add_Constraint(follower, by, kind);
 }
 
 }  // namespace
@@ -112,16 +132,21 @@ void hand_on_constraint(VN* follower, VN* by, int kind) {
 void VN_Add_Operand(VN* vn, VN* operand) {
   vn->operands.append(operand);
   vn->predecessors_left++;
+  count_far_end(operand->reading);
 }
 
 void VN_Add_Constraint_Counted(VN* vn, VN* by, int kind) {
-  vn->constraining.append({by, kind});
-  vn->predecessors_left++;
+  add_constraining(vn, by, kind);
+  count_far_end(by->constrained);
 }
 
-void VN_Add_Off_Live(VN* vn, VN* live) { vn->off_live.append(live); }
+void VN_Add_Off_Live(VN* vn, VN* live) {
+  vn->off_live.append(live);
+  count_far_end(live->off_live_reading);
+}
 
 void VN_Link_Dag_Lists() {
+  VN_Store().VN_lists_linked = true;
   for (VN* vn : VN_Store().VN_table) {
     for (VN* operand : vn->operands) append_reader(operand, vn);
     for (auto [by, kind] : vn->constraining) by->constrained.append({vn, kind});
@@ -139,7 +164,7 @@ void VN_Add_Reader(VN* vn, VN* reader) {
 }
 
 void VN_Add_Constraint(VN* vn, VN* by, int kind) {
-  VN_Add_Constraint_Counted(vn, by, kind);
+  add_constraining(vn, by, kind);
   by->constrained.append({vn, kind});
   vn->predecessors_built = false;
   if (VN_Has_Property(vn, OPER_PROP_MEMREF)) by->constrains_mem_ref = true;
@@ -164,6 +189,7 @@ void VN_Move_Reader(VN* from, VN* to, VN* reader, int slot) {
 
 void VN_Move_All_Readers(VN* from, VN* to) {
   if (from->reading.empty()) return;
+  VN_Grow_Reading(to, to->reading.size() + from->reading.size());
   for (VN* reader : from->reading) {
     append_reader(to, reader);
     replace_operand(reader, from, to);
@@ -176,6 +202,7 @@ void VN_Move_All_Readers(VN* from, VN* to) {
 
 void VN_Move_Unscheduled_Readers(VN* from, VN* to, const VN* except) {
   if (from->readers_left == 0) return;
+  VN_Grow_Reading(to, to->reading.size() + from->readers_left);
   for (int i = from->reading.size() - 1; i >= 0; i--) {
     VN* reader = from->reading[i];
     if (reader->scheduled || reader == to || reader == except) continue;
@@ -191,25 +218,51 @@ void VN_Move_Unscheduled_Readers(VN* from, VN* to, const VN* except) {
 
 void VN_Move_Off_Live_Readings(VN* from, VN* to, int now) {
   if (from->off_live_reading.empty()) return;
+  const int generation = stamp_off_live_readers(to, from->off_live_reading.size());
+  int pending_moved = 0, pending_merged = 0;
   for (int i = 0; i < from->off_live_reading.size(); i++) {
-    const bool gained = redirect_off_live(from, to, i);
-    if (!VN_Result_Pending(from->off_live_reading[i], now)) continue;
-    from->readers_left--;
-    if (gained) to->readers_left++, clear_destination(to);
+    VN* branch = from->off_live_reading[i];
+    const bool moved = redirect_off_live(from, to, i, branch->memo_key == generation);
+    if (VN_Result_Pending(branch, now)) (moved ? pending_moved : pending_merged)++;
   }
+  from->readers_left -= pending_moved + pending_merged;
+  to->readers_left += pending_moved;
   from->off_live_reading.clear();
   from->off_live_reading_position.clear();
+  if (pending_moved) clear_destination(to);
   clear_destination(from);
 }
 
 void VN_Move_Off_Live_Reading(VN* from, VN* to, VN* branch) {
-  move_off_live_reader(from, to, last_index(from->off_live_reading, branch));
+  const int index = last_index(from->off_live_reading, branch);
+  const int position = from->off_live_reading_position[index];
+  remove_off_live_reader(from, index);
+  from->readers_left--;
+  clear_destination(from);
+  if (VN_Keeps_Live(to, branch)) {
+    remove_off_live_entry(branch, position);
+    return;
+  }
+  branch->off_live[position] = to;
+  append_off_live_reader(to, branch, position);
+  to->readers_left++;
+  clear_destination(to);
 }
 
 void VN_Move_Pending_Off_Live_Readings(VN* from, VN* to, int now) {
-  if (from->readers_left == 0) return;
-  for (int i = from->off_live_reading.size() - 1; i >= 0; i--)
-    if (VN_Result_Pending(from->off_live_reading[i], now)) move_off_live_reader(from, to, i);
+  if (from->off_live_reading.empty() || from->readers_left == 0) return;
+  const int generation = stamp_off_live_readers(to, from->off_live_reading.size());
+  int moved = 0, merged = 0;
+  for (int i = from->off_live_reading.size() - 1; i >= 0; i--) {
+    VN* branch = from->off_live_reading[i];
+    if (!VN_Result_Pending(branch, now)) continue;
+    (redirect_off_live(from, to, i, branch->memo_key == generation) ? moved : merged)++;
+    remove_off_live_reader(from, i);
+  }
+  from->readers_left -= moved + merged;
+  to->readers_left += moved;
+  if (moved) clear_destination(to);
+  if (merged) clear_destination(from);
 }
 
 VN* splice_new_reading_vn(VN* vn, VN_TYPE type) {
@@ -232,10 +285,13 @@ VN* DT_SpliceReIssuedVn(VN* vn) { return copy_operation(vn, BORN_DT_SpliceReIssu
 
 void VN_Remove_From_Dag(VN* vn) {
   for (auto [follower, follower_kind] : vn->constrained) {
+    // The DAG leaves out an edge that a path implies, and a path may run through the node's operand edges: what
+    // followed the node follows the operands that are still to issue.
     if (!P3OPT_constrain_in_sequence)
       for (VN* operand : vn->operands)
-        if (operand->trace_stat) hand_on_constraint(follower, operand, STRICTLY_AFTER);
-    for (auto [by, kind] : vn->constraining) hand_on_constraint(follower, by, std::max(kind, follower_kind));
+        if (operand->trace_stat && !operand->scheduled) hand_on_constraint(follower, operand, STRICTLY_AFTER);
+    for (auto [by, kind] : vn->constraining)
+      if (!by->scheduled) hand_on_constraint(follower, by, std::max(kind, VN_Constraint_Kind(vn, follower)));
   }
 
   const int counted = vn->scheduled ? 0 : 1;

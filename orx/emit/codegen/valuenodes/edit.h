@@ -6,6 +6,7 @@
 
 // ---- While the DAG is built, only the edges towards earlier nodes exist; VN_Link_Dag_Lists adds the others.
 
+inline void VN_Dag_Begin() {}
 void VN_Add_Operand(VN* vn, VN* operand);
 void VN_Add_Constraint_Counted(VN* vn, VN* by, int kind);
 void VN_Add_Off_Live(VN* vn, VN* live);

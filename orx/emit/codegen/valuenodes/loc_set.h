@@ -43,6 +43,7 @@ struct dag_routine_registers {
 };
 // Those of the routine in hand.
 const dag_routine_registers& DAG_Routine_Registers();
+inline const LOC_SET& VN_Current_Routine_Regs() { return DAG_Routine_Registers().dag_routine_regs; }
 // The preserved registers that can hold values, in ascending order.
 Span<const LOC> DAG_Preserved_Registers();
 

@@ -18,30 +18,30 @@ namespace {
 constexpr int VECTORS_MAY_MOVE_ABOVE_IF = 3;
 
 struct ordering_state {
-  VN* leaves = nullptr;  // newest first
-  VN* last_in_sequence = nullptr;
-  VN* last_gather = nullptr;
-  VN* last_volatile = nullptr;
-  VN* last_barrier = nullptr;
-  VN* previous = nullptr;     // the statement before the new one
-  VN* block_first = nullptr;  // the first statement of its block
-  std::vector<VN*> gathers_and_scatters;
-  std::vector<VN*> vector_stores;
+  VN* dag_leaf_list = nullptr;  // newest first
+  VN* dag_last_sequence_vn = nullptr;
+  VN* dag_last_vgt_vn = nullptr;
+  VN* dag_sequenced_last = nullptr;
+  VN* dag_barrier_last = nullptr;
+  VN* dag_comp_last = nullptr;   // the statement before the new one
+  VN* dag_comp_first = nullptr;  // the first statement of its block
+  std::vector<VN*> dag_gather_scatter_nodes;
+  std::vector<VN*> dag_vector_store_nodes;
 } state;
 
 void DAG_Leaf_Push(VN* vn) {
-  vn->next_leaf = std::exchange(state.leaves, vn);
+  vn->next_leaf = std::exchange(state.dag_leaf_list, vn);
   if (vn->next_leaf) vn->next_leaf->previous_leaf = vn;
 }
 
 void DAG_Leaf_Remove(VN* vn) {
-  if (!vn->previous_leaf && vn != state.leaves) return;
-  (vn->previous_leaf ? vn->previous_leaf->next_leaf : state.leaves) = vn->next_leaf;
+  if (!vn->previous_leaf && vn != state.dag_leaf_list) return;
+  (vn->previous_leaf ? vn->previous_leaf->next_leaf : state.dag_leaf_list) = vn->next_leaf;
   if (vn->next_leaf) vn->next_leaf->previous_leaf = vn->previous_leaf;
   vn->previous_leaf = vn->next_leaf = nullptr;
 }
 
-auto leaves() { return LinkWalk<VN, &VN::next_leaf>(state.leaves); }
+auto leaves() { return LinkWalk<VN, &VN::next_leaf>(state.dag_leaf_list); }
 
 void follow(VN* vn, VN* by, int kind) {
   if (by && by != vn) VN_Add_Constraint_Counted(vn, by, kind);
@@ -75,12 +75,12 @@ void DAG_Order_Definition(VN* vn, VALUE* value) {
 
 // What stays within its block needs no compensation code.
 void keep_within_block(VN* vn) {
-  if (!state.block_first) state.block_first = vn;
-  if (state.previous) follow(state.previous, state.block_first, STRICTLY_AFTER);
-  if (VN_Get_Stat(vn)->bblock == VN_Get_Stat(state.block_first)->bblock) return;
-  follow_all_leaves(state.previous, STRICTLY_AFTER);
-  follow(vn, state.previous, STRICTLY_AFTER);
-  state.block_first = vn;
+  if (!state.dag_comp_first) state.dag_comp_first = vn;
+  if (state.dag_comp_last) follow(state.dag_comp_last, state.dag_comp_first, STRICTLY_AFTER);
+  if (VN_Get_Stat(vn)->bblock == VN_Get_Stat(state.dag_comp_first)->bblock) return;
+  follow_all_leaves(state.dag_comp_last, STRICTLY_AFTER);
+  follow(vn, state.dag_comp_last, STRICTLY_AFTER);
+  state.dag_comp_first = vn;
 }
 
 bool may_be_speculated(const VN* vn) {
@@ -151,7 +151,7 @@ bool is_barrier(const OPER* op) { return op->volatility() == SUPER_VOL || op->is
 void DAG_Apply_Motion_Rules(const trace_dag& dag, VN* vn) {
   const OPER* op = VN_Oper(vn);
   if (P3OPT_suppress_compensation_code)
-    follow(vn, state.previous, STRICTLY_AFTER);
+    follow(vn, state.dag_comp_last, STRICTLY_AFTER);
   else if (P3OPT_suppress_compensation_code_2)
     keep_within_block(vn);
 
@@ -160,16 +160,16 @@ void DAG_Apply_Motion_Rules(const trace_dag& dag, VN* vn) {
   order_after_last_branch(dag, vn);
   order_against_calls(dag, vn);
 
-  follow(vn, state.last_barrier, STRICTLY_AFTER);
+  follow(vn, state.dag_barrier_last, STRICTLY_AFTER);
   if (is_barrier(op)) {
     follow_all_leaves(vn, STRICTLY_AFTER);
-    state.last_barrier = vn;
+    state.dag_barrier_last = vn;
   } else if (op->volatility() == MEM_VOL) {
-    follow(vn, std::exchange(state.last_volatile, vn), STRICTLY_AFTER);
+    follow(vn, std::exchange(state.dag_sequenced_last, vn), STRICTLY_AFTER);
   }
 
   if (op->is(OP_VST))
-    for (VN* gather : state.gathers_and_scatters) follow(vn, gather, STRICTLY_AFTER);
+    for (VN* gather : state.dag_gather_scatter_nodes) follow(vn, gather, STRICTLY_AFTER);
 }
 
 // ---- Memory
@@ -228,8 +228,8 @@ void DAG_Pin_Dismissable_Load_Users() {
 
 // A gather or scatter waits for every store before it, so the stores go last where they can.
 void DAG_Order_Stores_After_Gathers() {
-  for (VN* gather : state.gathers_and_scatters)
-    for (VN* store : state.vector_stores)
+  for (VN* gather : state.dag_gather_scatter_nodes)
+    for (VN* store : state.dag_vector_store_nodes)
       if (!VN_Depends_On(gather, store, NOT_BEFORE) &&
           DIS_Oper_LocCon_Ref_Ref(VN_Oper(store), VN_Oper(gather)) == DIS_NO_CONFLICT &&
           !VN_Is_Reachable(store, gather))
@@ -242,11 +242,11 @@ void DAG_Begin_Ordering() { state = {}; }
 
 void dag_OrderNewVn(const trace_dag& dag, VN* vn) {
   const OPER* op = VN_Oper(vn);
-  if (P3OPT_constrain_in_sequence) return follow(vn, std::exchange(state.last_in_sequence, vn), STRICTLY_AFTER);
+  if (P3OPT_constrain_in_sequence) return follow(vn, std::exchange(state.dag_last_sequence_vn, vn), STRICTLY_AFTER);
 
   if (P3OPT_sequence_vgt && !VN_Is_Rd_Vector_Memory_Op(vn)) {
-    follow(vn, state.last_gather, STRICTLY_AFTER);
-    if (op->is(OP_VGT)) state.last_gather = vn;
+    follow(vn, state.dag_last_vgt_vn, STRICTLY_AFTER);
+    if (op->is(OP_VGT)) state.dag_last_vgt_vn = vn;
   }
   for (VALUE* value : op->defs()) DAG_Order_Definition(vn, value);
   DAG_Apply_Motion_Rules(dag, vn);
@@ -258,10 +258,10 @@ void dag_OrderNewVn(const trace_dag& dag, VN* vn) {
   });
   DAG_Leaf_Push(vn);
 
-  state.previous = vn;
+  state.dag_comp_last = vn;
   if (!P3OPT_constraints_by_gather_scatter) return;
-  if (op->is(OP_VGT, OP_VSC)) state.gathers_and_scatters.push_back(vn);
-  if (op->is(OP_VST) && P3OPT_constraints_by_gather_scatter_2) state.vector_stores.push_back(vn);
+  if (op->is(OP_VGT, OP_VSC)) state.dag_gather_scatter_nodes.push_back(vn);
+  if (op->is(OP_VST) && P3OPT_constraints_by_gather_scatter_2) state.dag_vector_store_nodes.push_back(vn);
 }
 
 void DAG_Finish_Ordering() {

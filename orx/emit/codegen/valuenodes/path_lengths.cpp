@@ -23,6 +23,7 @@ int join_delay(const VN* vn, const VN* follower) {
 
 void compute_depth(trace_dag& dag, VN* vn) {
   vn->depth = vn->region_depth = 0;
+  dag.dag_max_latency = std::max(dag.dag_max_latency, latency(vn));
   auto lies_below = [&](const VN* above, int distance) {
     vn->depth = std::max(vn->depth, above->depth + distance);
     if (same_region(above, vn)) vn->region_depth = std::max(vn->region_depth, above->region_depth + distance);
@@ -78,12 +79,19 @@ void order_anchors(trace_dag& dag) {
 
 }  // namespace
 
-void DAG_Trace_Begin(trace_dag& dag) {
-  dag.dag_max_depth = dag.dag_max_region_depth = dag.dag_max_height = 0;
+void DAG_Trace_Step_1(trace_dag& dag) {
+  dag.dag_max_depth = dag.dag_max_region_depth = dag.dag_max_height = dag.dag_max_latency = 0;
   const std::vector<VN*>& order = VN_Topological_Order();
   for (VN* vn : order) compute_depth(dag, vn);
   for (auto at = order.rbegin(); at != order.rend(); ++at) compute_height(dag, *at);
-  order_anchors(dag);
+}
+
+void DAG_Trace_Step_2(trace_dag& dag) { order_anchors(dag); }
+
+// Predecessors are sorted by insertion however many there are, so nothing is prepared for sorting them.
+void DAG_Trace_Begin(trace_dag& dag) {
+  DAG_Trace_Step_1(dag);
+  DAG_Trace_Step_2(dag);
 }
 
 Span<VN*> VN_Build_Predecessors(VN* vn) {

@@ -112,10 +112,14 @@ VN* VN_Copy_Source(VN* vn) {
 
 VAR* VN_Location_Symbol(const VN* vn) { return LOC_Memory_Slot(vn->location)->slot; }
 
+bool VN_Location_Free_In_Routine_Set(const VN*, LOC location) {
+  return REG_Location_Free_In_Set(VN_Current_Routine_Regs(), location);
+}
+
 int VN_Register_Free_Cycle(const VN* vn) {
   const LOC location = vn->location;
   if (!LOC_Is_Register(location)) return vn->final_register_cycle;
-  const bool is_caller_saved = REG_Location_Free_In_Set(DAG_Routine_Registers().dag_routine_regs, location);
+  const bool is_caller_saved = VN_Location_Free_In_Routine_Set(vn, location);
   for (const VN* call : VN_Following_Calls(vn)) {
     if (!call->scheduled) break;
     if (is_caller_saved || VN_Call_Destroys(call, location))
@@ -141,4 +145,29 @@ VN* VN_Operand_In(const VN* vn, slot_id wanted) {
   });
   if (wanted == SLOT_dest && op->has(OPER_PROP_UPDATES_DEST)) found = count;
   return found >= 0 && found < vn->operands.size() ? vn->operands[found] : nullptr;
+}
+
+void VN_Copy_Operands(std::vector<VN*>& copy, const VN* vn) { copy.assign(vn->operands.begin(), vn->operands.end()); }
+
+void VN_Copy_Readers(std::vector<VN*>& copy, const VN* vn) {
+  copy.assign(vn->reading.reversed().begin(), vn->reading.reversed().end());
+}
+
+void VN_Copy_Off_Live_Readings(std::vector<VN*>& copy, const VN* vn) {
+  copy.assign(vn->off_live_reading.reversed().begin(), vn->off_live_reading.reversed().end());
+}
+
+void VN_Copy_Constrained(std::vector<VN*>& copy, const VN* vn) {
+  copy.clear();
+  for (VN_EDGE edge : vn->constrained) copy.push_back(VN_Untag(edge));
+}
+
+void VN_Copy_Following_Calls(std::vector<VN*>& copy, const VN* vn) {
+  copy.clear();
+  for (VN* call : VN_Following_Calls(vn)) copy.push_back(call);
+}
+
+void VN_Copy_Table(std::vector<VN*>& copy, const slot_table<VN>& table) {
+  copy.clear();
+  for (VN* vn : table) copy.push_back(vn);
 }

@@ -1,6 +1,8 @@
 // Small questions about one value node: its edges, its value, its location and its statement.
 #pragma once
 
+#include <vector>
+
 #include "codegen/state.h"
 #include "codegen/valuenodes/vn.h"
 #include "il/flow_graph.h"
@@ -18,6 +20,21 @@ bool VN_Reads(const VN* vn, const VN* other);
 int VN_Count_Unscheduled_Readers(const VN* vn);
 bool VN_Has_Several_Arg_Readers(const VN* vn);
 bool VN_Has_Live_Reading(const VN* vn);
+inline bool VN_Has_Operands(const VN* vn) { return !vn->operands.empty(); }
+inline bool VN_Has_Readers(const VN* vn) { return !vn->reading.empty(); }
+inline bool VN_Has_Constraining(const VN* vn) { return !vn->constraining.empty(); }
+inline bool VN_Has_Constrained(const VN* vn) { return !vn->constrained.empty(); }
+inline bool VN_Has_Off_Live_Readings(const VN* vn) { return !vn->off_live_reading.empty(); }
+
+// Copies for a walk that edits the lists: each clears the vector first. Readers and off-live readers come last entry
+// first, as the walks that edit them go.
+void VN_Copy_Operands(std::vector<VN*>& copy, const VN* vn);
+void VN_Copy_Readers(std::vector<VN*>& copy, const VN* vn);
+inline void VN_Copy_Readers_Reverse(std::vector<VN*>& copy, const VN* vn) { VN_Copy_Readers(copy, vn); }
+void VN_Copy_Off_Live_Readings(std::vector<VN*>& copy, const VN* vn);
+void VN_Copy_Constrained(std::vector<VN*>& copy, const VN* vn);
+void VN_Copy_Following_Calls(std::vector<VN*>& copy, const VN* vn);
+void VN_Copy_Table(std::vector<VN*>& copy, const slot_table<VN>& table);
 
 inline bool VN_Is_Argument(const VN* vn) { return vn->is(VN_CALL_ARG, VN_ASM_ARG); }
 inline bool VN_Is_Call_Result(const VN* vn) { return vn->is(VN_CALL_RV, VN_ASM_RV); }
@@ -37,6 +54,18 @@ int VN_Value_Bits(const VN* vn);
 
 inline bool VN_Value_Is_Vector_Temp(const VN* vn) { return VALUE_Is_Vector_Temp(vn->value); }
 inline bool VN_Value_Is_Mask(const VN* vn) { return VALUE_Is_Mask_Temp(vn->value); }
+// Of a node whose value is known to be a temp.
+inline const TEMP& VN_Value_Temp(const VN* vn) { return *VALUE_As_Temp(vn->value); }
+inline bool VN_Value_Is_Frame_Pointer(const VN* vn) { return VN_Value_Temp(vn).frame_ptr; }
+inline bool VN_Value_Is_Stack_Pointer(const VN* vn) { return VN_Value_Temp(vn).stack_ptr; }
+inline bool VN_Value_Is_Linkage_Pointer(const VN* vn) { return VN_Value_Temp(vn).linkage_reg; }
+inline bool VN_Value_Is_Parameter_Reg(const VN* vn) { return VN_Value_Temp(vn).parameter_reg; }
+inline bool VN_Value_Is_Argument_Pointer(const VN* vn) { return VN_Value_Temp(vn).argument_reg; }
+inline bool VN_Value_Is_Call_Pointer(const VN* vn) { return VN_Value_Temp(vn).func_ptr; }
+inline bool VN_Value_Is_Real(const VN* vn) { return VN_Value_Temp(vn).real; }
+inline bool VN_Value_Is_Imaginary(const VN* vn) { return VN_Value_Temp(vn).imaginary; }
+inline bool VN_Value_Is_Gfp(const VN* vn) { return VN_Value_Temp(vn).global_frame_ptr; }
+
 inline bool VN_Is_Frame_Pointer_Temp(const VN* vn) { return VN_Temp(vn) && VN_Temp(vn)->frame_ptr; }
 inline bool VN_Is_Stack_Pointer_Temp(const VN* vn) { return VN_Temp(vn) && VN_Temp(vn)->stack_ptr; }
 inline bool VN_Is_Linkage_Pointer_Temp(const VN* vn) { return VN_Temp(vn) && VN_Temp(vn)->linkage_reg; }
@@ -66,12 +95,15 @@ VN* VN_Copy_Source(VN* vn);
 // The spill slot of a node in memory, and of one whose operand is.
 VAR* VN_Location_Symbol(const VN* vn);
 inline VAR* VN_Operand_Location_Symbol(const VN* vn) { return VN_Location_Symbol(vn->operands[0]); }
+// Whether every register of the location is one that the routine neither preserves nor reserves; the node is not asked.
+bool VN_Location_Free_In_Routine_Set(const VN* vn, LOC location);
 // Its final_register_cycle, or the cycle of a scheduled call that destroys the register.
 int VN_Register_Free_Cycle(const VN* vn);
 
 // ---- Its statement. These give null or false for a node that has none.
 
 inline STAT* VN_Get_Stat(const VN* vn) { return vn->trace_stat ? vn->trace_stat->stat : nullptr; }
+inline bool VN_Has_Stat(const VN* vn) { return VN_Get_Stat(vn) != nullptr; }
 inline OPER* VN_Oper(const VN* vn) { return VN_Get_Stat(vn) ? VN_Get_Stat(vn)->oper : nullptr; }
 inline bool VN_Has_Property(const VN* vn, OPER_property property) { return VN_Oper(vn) && VN_Oper(vn)->has(property); }
 template <class... Groups>

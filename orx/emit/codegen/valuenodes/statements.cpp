@@ -93,6 +93,7 @@ void dag_CreateEntryVn(trace_dag& dag, trace_stat* tstat) {
 void dag_CreateReturnVn(trace_dag& dag, trace_stat* tstat) {
   dag_FinishStatVn(dag, dag_NewStatVn(dag, VN_RETURN, tstat));
   register_sequence registers;
+  for (VALUE* value : tstat->stat->oper->returned()) DAG_Count_Exit_Location(value);
   for (VALUE* value : tstat->stat->oper->returned()) dag_CreateExitUseVn(value, next_location(registers, value));
 }
 

@@ -57,26 +57,29 @@ struct VN_EDGE {
   int kind = NOT_BEFORE;
 };
 
+// What the edge kind is made of and taken from, for code that handles edges as the words of other records.
+inline VN_EDGE VN_Edge_Make(VN* vn, int kind) { return {vn, kind}; }
+inline int VN_Edge_Kind(VN_EDGE edge) { return edge.kind; }
+inline VN* VN_Untag(VN_EDGE edge) { return edge.vn; }
+
+// A list of a node: arrays come from the list pool and are never given back, so a list that outgrows its array takes
+// a new one of twice what it needs, at least `minimum` entries, and leaves the old one behind. While the DAG is built,
+// the lists that VN_Link_Dag_Lists fills are only counted in `capacity`, and their first array has exactly that room.
 template <class T>
 struct vn_list : pool_array<T> {
-  static constexpr int FIRST_CAPACITY = 4;
-  // Entries beyond the count are never read, so a list's first array is left as the pool gives it.
-  void reserve(int wanted) {
-    if (wanted <= this->capacity) return;
-    this->items = this->items ? pool_grow_array(VN_Pool(), this->items, this->capacity, wanted) : first_array(wanted);
-    this->capacity = wanted;
+  static constexpr int MINIMUM = 8;
+  void grow(int needed, int minimum = MINIMUM) {
+    if (this->items && this->capacity >= needed) return;
+    const int room = !this->items && this->capacity >= needed ? this->capacity : std::max(2 * needed, minimum);
+    T* array = static_cast<T*>(VN_Pool().allocate(room * sizeof(T)));
+    std::copy(this->begin(), this->end(), array);
+    this->items = array;
+    this->capacity = room;
   }
-  // Most lists are short, so the first array is taken here and only a full one grows through reserve.
   void append(T item) {
-    if (!this->items) {
-      this->items = first_array(FIRST_CAPACITY);
-      this->capacity = FIRST_CAPACITY;
-    } else if (this->count == this->capacity) {
-      reserve(2 * this->capacity);
-    }
+    grow(this->count + 1);
     this->items[this->count++] = item;
   }
-  static T* first_array(int capacity) { return static_cast<T*>(VN_Pool().allocate(capacity * sizeof(T))); }
   // The last entry takes its place.
   void remove_at(int index) { this->items[index] = this->pop_back(); }
 
@@ -96,6 +99,9 @@ struct vn_list : pool_array<T> {
   bool contains(T item) const { return std::find(this->begin(), this->end(), item) != this->end(); }
 };
 
+// The readers of a value are fewer than the nodes that a branch keeps live or a barrier orders.
+constexpr int READING_LIST_MINIMUM = 4;
+
 using ME_SET = Span<ME* const>;
 
 // A trace makes hundreds of nodes, so the fields are laid out to leave next to no padding, and those that the DAG
@@ -110,12 +116,12 @@ struct VN {
   int trace = 0;
 
   // ---- Edges. A node that reads another in several slots is listed as often.
-  vn_list<VN*> operands;
-  vn_list<VN*> reading;                    // the nodes that have it as an operand
-  vn_list<VN_EDGE> constraining;           // the nodes that it must follow
-  vn_list<VN_EDGE> constrained;            // the nodes that must follow it
-  vn_list<VN*> off_live;                   // of a branch: the nodes whose values are needed where it leaves the trace
-  vn_list<VN*> off_live_reading;           // the branches that so need it
+  vn_list<VN*> operands;          // its array lies right after the node, with the room that its creator asked for
+  vn_list<VN*> reading;           // the nodes that have it as an operand
+  vn_list<VN_EDGE> constraining;  // the nodes that it must follow
+  vn_list<VN_EDGE> constrained;   // the nodes that must follow it
+  vn_list<VN*> off_live;          // of a branch: the nodes whose values are needed where it leaves the trace
+  vn_list<VN*> off_live_reading;  // the branches that so need it
   vn_list<int> off_live_reading_position;  // its index in the off_live list of each of those
 
   // Its neighbours in trace order. Assembly statements and thread-local addresses count as calls.
@@ -150,9 +156,13 @@ struct VN {
   int aux_cycle = 0;             // in which its write port is booked
   int rd_number = NO_RD_NUMBER;  // its place in the order in which the scheduler would like to issue
   int sch_priority = 0;
-  int queue_index = -1;           // of the ready queue that counts it while it waits
+  int queue_index = -1;  // of the ready queue that counts it while it waits
   VN* rd_next_vn = nullptr;
   VN* spilled_vn = nullptr;  // of a spill: the node whose register it frees
+  // Nothing fills these three yet; the dumps and the prompt show them when set.
+  VN* delay_slot = nullptr;
+  VN** operand_constraining = nullptr;  // by operand slot: a node whose issue must also come first
+  void* sched_debug_record = nullptr;
 
   bool predecessors_built = false;
   bool scheduled = false;
@@ -165,6 +175,7 @@ struct VN {
   bool call_restore = false;
   bool vacate = false;       // a copy out of a register that another value needs
   bool pseudo_vmad = false;  // rewired by the search for a register
+  bool need_mvmc = false;
   bool constrains_mem_ref = false;
   bool need_preserved_loc = false;  // of where it runs, below
   bool need_lvl = false;            // of the vector length, below
@@ -205,11 +216,18 @@ struct VN {
   }
 };
 
-// The nodes of the trace in hand, with the pool that holds them and their lists, and the stamps by which a walk over
+// The nodes of the trace in hand, with the pools that hold them and their lists, and the stamps by which a walk over
 // them meets each node once: a walk advances a generation, and a node has been met when its stamp equals it.
 struct vn_store {
-  pool_record VN_pool;
+  pool_record VN_pool;        // the lists, rewound at every trace start
+  pool_record VN_block_pool;  // the node blocks
+  // The block that nodes are carved from: its next free byte, what is left of it, and the blocks taken since the pool
+  // was last emptied.
+  char* VN_block_next = nullptr;
+  size_t VN_block_left = 0;
+  int VN_block_count = 0;
   slot_table<VN> VN_table;
+  bool VN_lists_linked = false;  // VN_Link_Dag_Lists has run in this trace
   int VN_search_generation = 0;  // for search_mark
   int VN_memo_generation = 0;    // for memo_key
   int VN_reach_generation = 0;   // for reach_mark
@@ -222,15 +240,25 @@ inline vn_store& VN_Store() {
 }
 inline pool_record& VN_Pool() { return VN_Store().VN_pool; }
 
+// A block holds the nodes of a trace or two; a larger node has a block of its own.
+constexpr size_t VN_BLOCK_BYTES = 8160;
+constexpr size_t VN_BLOCK_ROUNDING = 128;
+constexpr int VN_TABLE_SLOTS = 500;
+constexpr int VN_TABLE_GROWTH_PERCENT = 150;
+
 void VN_Routine_Init();
 void VN_Routine_Fini();
 void VN_Trace_Init();
+inline void VN_Trace_Fini() {}
 
+// Cleared storage for a node with room for `operand_capacity` operands right after it.
+void* VN_Block_Alloc(int operand_capacity);
 VN* VN_Allocate(VN_TYPE type, int operand_capacity);
 VN* DC_CreateVn(VN_TYPE type, int operand_capacity);
 inline VN* VN_Allocate_Wind_Down() { return VN_Allocate(VN_WIND_DOWN_PS, 0); }
 inline VN* VN_Allocate_Wind_Up() { return VN_Allocate(VN_WIND_UP_PS, 0); }
 
+inline void VN_Table_Register(VN* vn) { vn->number = slot_table_add(VN_Store().VN_table, vn); }
 // Its number is given out again.
 inline void VN_Table_Free(VN* vn) { slot_table_remove(VN_Store().VN_table, vn->number); }
 // One more than the highest number, and how many nodes there are.
@@ -238,12 +266,62 @@ inline int VN_Table_Size() { return VN_Store().VN_table.size(); }
 inline int VN_Table_Count() { return VN_Store().VN_table.count; }
 // Null for a number that is free or out of range.
 inline VN* VN_Table_Entry(int number) {
-  return number >= 0 && number < VN_Table_Size() ? VN_Store().VN_table[number] : nullptr;
+  return number >= 0 && number < VN_Store().VN_table.capacity ? VN_Store().VN_table[number] : nullptr;
 }
 
-// A set of nodes is a bit_set of their numbers: `VN_Store().VN_table.members(set)`.
-inline bit_set* VN_Set_New_Empty() { return BITSET_New_Empty(VN_Table_Size(), P3MEM_Scheduler_Pool); }
+// A set of nodes is a bit_set of their numbers in the scheduler's pool: `VN_Store().VN_table.members(set)` visits it.
+inline pool_record& VN_Set_Pool() { return P3MEM_Scheduler_Pool; }
+inline int VN_Set_Bytes() { return int(BITSET_Bytes_For(VN_Table_Size())); }
+inline bit_set* VN_Set_New_Raw() { return BITSET_New_Raw(VN_Table_Size(), VN_Set_Pool()); }
+inline bit_set* VN_Set_New_Empty() { return BITSET_New_Empty(VN_Table_Size(), VN_Set_Pool()); }
+inline bit_set* VN_Set_New_Full() { return BITSET_New_Full(VN_Table_Size(), VN_Set_Pool()); }
+inline void VN_Set_Fill(bit_set* set) { BITSET_Fill(set, VN_Table_Size()); }
+inline VN* VN_Set_First(const bit_set* set) { return VN_Table_Entry(BITSET_First(set)); }
+inline bit_set* VN_Set_New_Singleton(const VN* vn) { return BITSET_New_Singleton(vn->number, VN_Set_Pool()); }
+inline bit_set* VN_Set_Copy(const bit_set* set) { return BITSET_Copy(set, VN_Set_Pool()); }
+inline bit_set* VN_Set_New_Union(const bit_set* a, const bit_set* b) { return BITSET_New_Union(a, b, VN_Set_Pool()); }
+inline bit_set* VN_Set_New_Difference(const bit_set* a, const bit_set* b) {
+  return BITSET_New_Difference(a, b, VN_Set_Pool());
+}
+inline bit_set* VN_Set_New_Intersection(const bit_set* a, const bit_set* b) {
+  return BITSET_New_Intersection(a, b, VN_Set_Pool());
+}
+inline bit_set* VN_Set_New_With(const bit_set* set, const VN* vn) {
+  return BITSET_New_With(set, vn->number, VN_Set_Pool());
+}
+inline bit_set* VN_Set_New_Without(const bit_set* set, const VN* vn) {
+  return BITSET_New_Without(set, vn->number, VN_Set_Pool());
+}
+inline void VN_Set_Assign(bit_set* set, const bit_set* other) { BITSET_Assign(set, other); }
+inline void VN_Set_Assign_Singleton(bit_set* set, const VN* vn) { BITSET_Assign_Singleton(set, vn->number); }
+inline bool VN_Set_Unite(bit_set* set, const bit_set* other) { return BITSET_Unite(set, other); }
+inline bool VN_Set_Subtract(bit_set* set, const bit_set* other) { return BITSET_Subtract(set, other); }
+inline bool VN_Set_Intersect(bit_set* set, const bit_set* other) { return BITSET_Intersect(set, other); }
 inline void VN_Set_Add(bit_set* set, const VN* vn) { BITSET_Add(set, vn->number); }
+inline void VN_Set_Remove(bit_set* set, const VN* vn) { BITSET_Remove(set, vn->number); }
+inline void VN_Set_Clear(bit_set* set) { BITSET_Clear(set); }
+inline bool VN_Set_Member(const bit_set* set, const VN* vn) { return BITSET_Member(set, vn->number); }
+inline bool VN_Set_Contains(const bit_set* whole, const bit_set* part) { return BITSET_Contains(whole, part); }
+inline bool VN_Set_Equal(const bit_set* a, const bit_set* b) { return BITSET_Equal(a, b); }
+inline bool VN_Set_Intersects(const bit_set* a, const bit_set* b) { return BITSET_Intersects(a, b); }
+inline bool VN_Set_Is_Empty(const bit_set* set) { return BITSET_Is_Empty(set); }
+inline int VN_Set_Count(const bit_set* set) { return BITSET_Count(set); }
+
+// Room for `needed` entries in one list of a node.
+inline void VN_Grow_Reading(VN* vn, int needed) { vn->reading.grow(needed, READING_LIST_MINIMUM); }
+inline void VN_Grow_Constraining(VN* vn, int needed) { vn->constraining.grow(needed); }
+inline void VN_Grow_Constrained(VN* vn, int needed) { vn->constrained.grow(needed); }
+inline void VN_Grow_Off_Live(VN* vn, int needed) { vn->off_live.grow(needed); }
+// The positions keep the room of the readers.
+void VN_Grow_Off_Live_Reading(VN* vn, int needed);
+
+inline int VN_Get_Number(const VN* vn) { return vn->number; }
+inline int VN_Get_Search_Mark(const VN* vn) { return vn->search_mark; }
+inline struct trace_stat* VN_Get_Trace_Stat(const VN* vn) { return vn->trace_stat; }
+inline VN* VN_Get_Vl_Containing_Vn(const VN* vn) { return vn->vl_containing_vn; }
+inline Span<VN*> VN_Get_Predecessors(const VN* vn) { return vn->predecessors; }
+inline VN* VN_Get_Reader(const VN* vn, int index) { return vn->reading[index]; }
+inline bool VN_Has_Mi(const VN* vn) { return vn->trace_stat != nullptr; }
 
 // The setters of a node's location and open flag write a location trace record, naming their caller, when
 // P3OPT_set_location (P3OPT_set_open) asks for one. Setting the location also notes a register for the listing.

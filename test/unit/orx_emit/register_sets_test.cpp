@@ -1,0 +1,48 @@
+// The register sets from which every choice of a register for a value starts, member by member.
+
+#include "../routine_fixture.h"
+#include "codegen/machine/resources.h"
+#include "codegen/valuenodes/loc_set.h"
+#include "symtab/routine_state.h"
+
+namespace {
+
+class RegisterSets : public RoutineTest {
+ protected:
+  void SetUp() override {
+    RoutineTest::SetUp();
+    PHASE2_Reset_Routine_State();
+    Machine_Model_Select(1, 1);
+  }
+};
+
+// Global indices: $s 0-63, $v 64-127, $vm 128-143.
+TEST_F(RegisterSets, ReservedRegistersAreLeftOutAndTheStackPointerSetAddsItsOwn) {
+  for (const int align : {16, 32}) {
+    const scoped_value aligned(GLOB_auto_align, align);
+    DAG_Routine_Tables();
+    const LOC_SET& general = DAG_Routine_Registers().dag_general_regs;
+    const LOC_SET& stack = DAG_Routine_Registers().dag_stack_pointer_regs;
+    for (int index = 0; index < LOC_REGISTER_COUNT; index++) {
+      const bool scalar_reserved = index == 0 || (index >= 8 && index <= 17) || (index == 18 && align > 16);
+      const bool reserved = scalar_reserved || index == 64 || index == 128 || index == 129;
+      EXPECT_EQ(general[index], !reserved) << align << " " << index;
+      EXPECT_EQ(stack[index], !reserved || index == 11) << align << " " << index;
+    }
+  }
+}
+
+TEST_F(RegisterSets, AGroupIsAlignedAndWhollyFree) {
+  DAG_Routine_Tables();
+  const ME* vectors = ME_Bank(REG_BANK_VECTOR);
+  LOC_SET set;
+  for (int reg : {1, 2, 5, 6, 7}) set.set(64 + reg);
+  EXPECT_EQ(LOC_SET_Find_Group(set, vectors, 2), LOC_Make_Register(vectors, 6, 2));
+  EXPECT_EQ(LOC_SET_Find_Group(set, vectors, 1), LOC_Make_Register(vectors, 1, 1));
+  set.reset(64 + 7);
+  EXPECT_EQ(LOC_SET_Find_Group(set, vectors, 2), LOC_NULL);
+  EXPECT_FALSE(REG_Location_Free_In_Set(set, LOC_Make_Register(vectors, 6, 2)));
+  EXPECT_EQ(LOC_SET_Of_Location(LOC_Make_Register(vectors, 6, 2)).count(), 2u);
+}
+
+}  // namespace

@@ -112,7 +112,7 @@ class TypeConverter {
   void settleLayout(DataLayout& layout);
   void makeSymbolInfo(const DataLayout& layout);
 
-  void emitTypeSymbols(size_t firstLayout);
+  void emitTypeSymbols(const DataLayout& requested, size_t firstLayout);
   std::string constructTypeName(llvm::Type* type);
 
   llvm::LLVMContext& Context;

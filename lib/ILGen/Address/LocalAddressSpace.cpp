@@ -33,6 +33,13 @@ constexpr unsigned IndexBits = 64;
 // What a run-time allocation is aligned to.
 constexpr uint64_t StackAlignment = 16;
 
+// The type of the variable that a static alloca stands for.
+llvm::Type* getStaticAllocaType(const llvm::AllocaInst& alloca) {
+  if (!alloca.isArrayAllocation()) return alloca.getAllocatedType();
+  return llvm::ArrayType::get(alloca.getAllocatedType(),
+                              llvm::cast<llvm::ConstantInt>(alloca.getArraySize())->getLimitedValue());
+}
+
 // Whether the alloca receives a pointer parameter that may point where another parameter does.
 bool keepsParameter(const llvm::AllocaInst& alloca) {
   return llvm::any_of(alloca.users(), [&](const llvm::User* user) {
@@ -97,15 +104,13 @@ const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
 
 bool LocalAddressSpace::isParameter(const VAR* symbol) const { return llvm::is_contained(Parameters, symbol); }
 
-// An array allocation, of any count but the constant 1, is made at run time. So is an alloca outside the entry
-// block, even of a fixed size: it gives new memory each time that it runs.
+// Outside the entry block even an alloca of a fixed size gives new memory each time that it runs.
 const Address& LocalAddressSpace::allocateAlloca(const llvm::AllocaInst& alloca) {
   const std::string name = "__alloca." + std::to_string(NumAllocas++);
   checkSupportedIR(alloca.getAlignment() <= uint64_t(PACK_MAX_AUTO_ALIGN), alloca, "The alignment is too large.");
-  if (alloca.isArrayAllocation() || !alloca.isStaticAlloca())
-    return registerAddress(alloca, emitDynamicAlloca(alloca, name));
+  if (!alloca.isStaticAlloca()) return registerAddress(alloca, emitDynamicAlloca(alloca, name));
   const Address& address = registerAddress(
-      alloca, allocateLocalAddress(Types.getLayout(alloca.getAllocatedType()), name, alloca.getAlignment()));
+      alloca, allocateLocalAddress(Types.getLayout(getStaticAllocaType(alloca)), name, alloca.getAlignment()));
   // Under -fargument-noalias the parameter's own pointee is restricted, and the slot's stays a named one.
   if (P2OPT_dis_argument_alias && keepsParameter(alloca)) ParameterSlots.insert(address.getVariableSymbol());
   return address;
@@ -234,6 +239,13 @@ llvm::Optional<AddressIndicator> LocalAddressSpace::createNamedIndicator(const l
     return makeDynamicAddressIndicator(pointee, prepareUsedValue(pointer), layout);
   }
   if (!address) return llvm::None;
+
+  const auto* alloca = dyn_cast<llvm::AllocaInst>(&pointer);
+  if (alloca && alloca->isStaticAlloca() && alloca->isArrayAllocation()) {
+    AddressIndicator first = makeAddressIndicator(*address, Types.getPointerLayoutTo(getStaticAllocaType(*alloca)));
+    first.addIndex(constant::emitSigned64(0));
+    return first;
+  }
   return makeAddressIndicator(*address, layout);
 }
 

@@ -45,19 +45,3 @@ define void @g() {
   call void @use(i8* %c)
   ret void
 }
-
-; A constant count other than 1 is an array allocation too, made at run time.
-; CHECK:      name: .LP.h.__alloca.0
-; CHECK-NEXT: name: V.h.__alloca.0
-; CHECK-NEXT: user_defined_name: __alloca.0
-; CHECK-NEXT: is_vla: FALSE
-; CHECK-NEXT: is_vla_base: TRUE
-define i32 @h() {
-  %a = alloca i32, i32 4
-  %p = getelementptr i32, i32* %a, i64 3
-  store i32 9, i32* %p
-  %c = bitcast i32* %a to i8*
-  call void @use(i8* %c)
-  %v = load i32, i32* %p
-  ret i32 %v
-}

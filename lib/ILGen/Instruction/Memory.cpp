@@ -48,7 +48,7 @@ ValueRef emitLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVo
 
 void emitStore(ILGenFunction& F, ValueRef value, const AddressIndicator& indicator, bool isVolatile) {
   switch (value.getKind()) {
-    case ValueRef::VRK_Scalar: return emitScalarStore(F, value, indicator, isVolatile);
+    case ValueRef::VRK_Scalar: emitScalarStore(F, value, indicator, isVolatile); return;
     case ValueRef::VRK_Composite: return emitCompositeStore(F, std::move(value), indicator, isVolatile);
     case ValueRef::VRK_BigInt: return emitBigIntStore(F, std::move(value), indicator, isVolatile);
   }

@@ -1,4 +1,5 @@
-// The pointers that a routine reads through a parameter may reach one array, as the parameters themselves may.
+// The pointer fields of what a parameter points to, and the pointers that it points to, may reach one array, as the
+// parameters themselves may.
 
 #include <stdio.h>
 

@@ -9,6 +9,7 @@
 #include "llvm/Analysis/TargetTransformInfo.h"
 #include "llvm/CodeGen/Passes.h"
 #include "llvm/Demangle/Demangle.h"
+#include "llvm/IR/DebugInfo.h"
 #include "llvm/IR/Dominators.h"
 #include "llvm/IR/Instructions.h"
 #include "llvm/IR/LegacyPassManager.h"
@@ -54,15 +55,17 @@ static void EmitAssembly(Module& M, function_ref<const TargetLibraryInfo&(Functi
   if (isInstrumented(M)) P2OPT_profile_instrument_functions = false;
   answerConstantTests(M);
 
-  // Each routine's debug information is read as it is converted: a table of the whole module's, gathered
-  // beforehand, would cost a walk over every instruction of a large module that leaves the caches at nearly each one.
+  // Each routine's debug information is read as it is converted; the finder's survey of the module is the
+  // controller's, and the conversion does not read it.
   ILGenModule* Generator = nullptr;
   EmitDriver Driver([&](ORXVectorizer&) {
     deleteILGenModule(Generator);
     return true;
   });
+  DebugInfoFinder Finder;
+  Finder.processModule(M);
   Driver.emitModule([&](ORXVectorizer& Controller) {
-    Generator = createILGenModule(M, Controller);
+    Generator = createILGenModule(M, Controller, Finder);
     return true;
   });
   for (Function& F : M)

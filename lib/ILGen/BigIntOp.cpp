@@ -61,59 +61,6 @@ class BigShift {
   Kind ShiftKind;
 };
 
-// A shift by a constant, word by word from the end that the bits move towards: each word whole past 64 bits, then
-// each word made of two neighbours. Word 0 comes out with its bits above the integer's width clear, as every wide
-// value keeps it.
-ValueRef calculate(ILBuilder& B, BigShift& op, const DataLayout& layout, const BigIntValue& value, uint64_t k) {
-  const DataType d64 = Word;
-  const unsigned W = value.getNumWords(), P = value.getPaddingBits();
-  llvm::SmallVector<VALUE*, 4> words;
-  for (VALUE* word : value.getValues()) words.push_back(B.convertToDType(d64, readUnsigned(B, word)));
-  auto constant64 = [&](uint64_t n) { return constant::emitInteger(d64, n); };
-
-  const bool isRight = op.getKind() != BigShift::Shl;
-  // An arithmetic shift reads word 0 first, with its sign brought down from the integer's top bit; the words that
-  // the sign fills take it from there too.
-  VALUE* top = words.front();
-  if (op.getKind() == BigShift::AShr) top = op.shift(d64, op.outerShift(d64, top, constant64(P)), constant64(P));
-  VALUE* fill = op.getKind() == BigShift::AShr ? op.shift(d64, top, constant64(WordBits - 1)) : constant::emitZero(d64);
-
-  llvm::SmallVector<VALUE*, 4> result;
-  unsigned read = isRight ? 0 : W - 1;
-  VALUE* previous = nullptr;
-  for (unsigned n = 0; n != W; ++n) {
-    if (k >= WordBits) {
-      result.push_back(fill);
-      k -= WordBits;
-      continue;
-    }
-    const unsigned s = k;
-    VALUE* x = words[read];
-    if (!previous && op.getKind() == BigShift::AShr) {
-      SIMDGEN_ASSERT(read == 0);
-      x = top;
-    }
-    read = isRight ? read + 1 : read - 1;
-    if (s == 0)
-      result.push_back(x);
-    else if (!previous)
-      result.push_back(op.shift(d64, x, constant64(s)));
-    else
-      result.push_back(B.emitOr(d64, op.outerShift(d64, previous, constant64(WordBits - s)),
-                                op.innerShift(d64, x, constant64(s))));
-    previous = x;
-  }
-  if (!isRight) std::reverse(result.begin(), result.end());
-
-  BigIntValue out(layout);
-  for (unsigned i = 0; i != W; ++i) {
-    VALUE* word = result[i];
-    if (i == 0 && P) word = B.emitAnd(d64, word, constant::emitLowMask(d64, WordBits - P));
-    out.setValue(i, B.convertToDType(out.getElementDType(i), word));
-  }
-  return ValueRef(std::move(out));
-}
-
 // The three bitwise operations, word by word.
 class BigBitwiseLogic {
  public:
@@ -149,19 +96,100 @@ VALUE* clearPadding(ILBuilder& B, const BigIntValue& value, VALUE* top) {
 
 namespace BigIntOp {
 
-ValueRef shift(const BigIntEmitter& E, BigShift& op, const DataLayout& layout, const ValueRef& value, const llvm::APInt& k) {
-  return calculate(E.getBuilder(), op, layout, llvm::cast<BigIntValue>(value), k.getLimitedValue());
+// A shift by a constant, word by word from the end that the bits move towards: each word whole past 64 bits, then
+// each word made of two neighbours. Word 0 comes out with its bits above the integer's width clear, as every wide
+// value keeps it. An arithmetic shift reads word 0 with its sign brought down from the integer's top bit, and the words
+// that the sign fills take it from there: word 0 as it is held has no sign bit of its own when the width is not a
+// multiple of 64.
+ValueRef calculate(const BigIntEmitter& E, BigShift& op, const DataLayout& layout, const BigIntValue& value,
+                   uint64_t k) {
+  ILBuilder& B = E.getBuilder();
+  const DataType d64 = E.getTypeConverter().getIntegerLayout(WordBits).getScalarDataType();
+  const unsigned W = value.getNumWords(), P = value.getPaddingBits();
+  llvm::SmallVector<VALUE*, 4> words;
+  for (VALUE* word : value.getValues()) words.push_back(B.convertToDType(d64, readUnsigned(B, word)));
+  auto constant64 = [&](uint64_t n) { return constant::emitInteger(d64, n); };
+
+  const bool isRight = op.getKind() != BigShift::Shl;
+  VALUE* extendedTop = nullptr;
+  auto reExtendTop = [&] {
+    if (!extendedTop) extendedTop = op.shift(d64, op.outerShift(d64, words.front(), constant64(P)), constant64(P));
+    return extendedTop;
+  };
+  VALUE* fill = nullptr;
+  auto fillWord = [&] {
+    if (!fill)
+      fill = op.getKind() != BigShift::AShr ? constant::emitZero(d64)
+                                            : op.shift(d64, P ? reExtendTop() : words.front(), constant64(WordBits - 1));
+    return fill;
+  };
+
+  llvm::SmallVector<VALUE*, 4> result;
+  const unsigned begin = isRight ? 0 : W - 1;
+  unsigned idx = begin;
+  VALUE* previous = nullptr;
+  for (unsigned n = 0; n != W; ++n) {
+    if (k >= WordBits) {
+      result.push_back(fillWord());
+      k -= WordBits;
+      continue;
+    }
+    const unsigned s = k;
+    VALUE* x = words[idx];
+    if (!previous && op.getKind() == BigShift::AShr) {
+      SIMDGEN_ASSERT(idx == begin);
+      SIMDGEN_ASSERT(begin == 0);
+      x = reExtendTop();
+    }
+    idx = isRight ? idx + 1 : idx - 1;
+    if (s == 0)
+      result.push_back(x);
+    else if (!previous)
+      result.push_back(op.shift(d64, x, constant64(s)));
+    else
+      result.push_back(B.emitOr(d64, op.outerShift(d64, previous, constant64(WordBits - s)),
+                                op.innerShift(d64, x, constant64(s))));
+    previous = x;
+  }
+  if (!isRight) std::reverse(result.begin(), result.end());
+
+  BigIntValue out(layout);
+  for (unsigned i = 0; i != W; ++i) {
+    VALUE* word = result[i];
+    if (i == 0 && P) word = B.emitAnd(d64, word, constant::emitLowMask(d64, WordBits - P));
+    out.setValue(i, B.convertIfNeeded(out.getElementDType(i), word));
+  }
+  return ValueRef(std::move(out));
 }
 
-// A constant operand has its words already; the other must have as many as the result.
+ValueRef shift(const BigIntEmitter& E, BigShift& op, const DataLayout& layout, const ValueRef& value,
+               const llvm::APInt& k) {
+  return calculate(E, op, layout, llvm::cast<BigIntValue>(value), k.getLimitedValue());
+}
+
+// The word of a constant that covers the bits below `S` counted from the top. A constant whose width is no multiple
+// of 64 has word 0 narrower than the others, so it is taken by its words, which the value holds already.
+VALUE* constantWord(const ValueRef& operand, unsigned i, DataType t, unsigned S) {
+  const llvm::APInt& C = operand.getConstant().getValue();
+  if (C.getBitWidth() % WordBits != 0) return operand.getValue(i);
+  return constant::emitAPInt(t, C.lshr(C.getBitWidth() - S).trunc(t.width()));
+}
+
+// A constant operand is split into words, the most significant first; the other must have as many as the result.
 ValueRef emit(const BigIntEmitter&, BigBitwiseLogic& op, const DataLayout& layout, const ValueRef& lhs,
               const ValueRef& rhs) {
   if (lhs.isExtendConstant() && rhs.isExtendConstant()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
   BigIntValue result(layout);
   if (lhs.isExtendConstant()) SIMDGEN_ASSERT(result.getNumElements() == rhs.getNumElements());
   if (rhs.isExtendConstant()) SIMDGEN_ASSERT(result.getNumElements() == lhs.getNumElements());
-  for (unsigned i = 0; i != result.getNumValues(); ++i)
-    result.setValue(i, op(result.getElementDType(i), lhs.getValue(i), rhs.getValue(i)));
+  unsigned S = 0;
+  for (unsigned i = 0; i != result.getNumValues(); ++i) {
+    const DataType t = result.getElementDType(i);
+    S += WordBits;
+    VALUE* left = lhs.isExtendConstant() ? constantWord(lhs, i, t, S) : lhs.getValue(i);
+    VALUE* right = rhs.isExtendConstant() ? constantWord(rhs, i, t, S) : rhs.getValue(i);
+    result.setValue(i, op(t, left, right));
+  }
   return ValueRef(std::move(result));
 }
 
@@ -191,36 +219,42 @@ BigIntValue zeroExtendWords(const BigIntEmitter& E, const BigIntValue& value) {
   return words;
 }
 
+// The operand's words, the most significant first.
+struct OperandWords {
+  llvm::SmallVector<VALUE*, 4> Values;
+  unsigned getNumElements() const { return Values.size(); }
+};
+
 // A scalar operand is read from its own width, as a narrow integer keeps its spare bits clear.
 ValueRef extend(const BigIntEmitter& E, const DataLayout& layout, const ValueRef& value, const llvm::Type& from,
                 bool isSigned) {
   ILBuilder& B = E.getBuilder();
-  llvm::SmallVector<VALUE*, 4> operand;
+  OperandWords operand;
   if (const auto* wide = llvm::dyn_cast<BigIntValue>(&value)) {
     const BigIntValue words = isSigned ? signExtendWords(E, *wide) : zeroExtendWords(E, *wide);
-    operand.assign(words.getValues().begin(), words.getValues().end());
+    operand.Values.assign(words.getValues().begin(), words.getValues().end());
   } else {
     VALUE* scalar = value.getValue();
-    operand.push_back(isSigned ? B.asSigned(readSigned(B, scalar, from)) : B.asUnsigned(scalar));
+    operand.Values.push_back(isSigned ? B.asSigned(readSigned(B, scalar, from)) : B.asUnsigned(scalar));
   }
   if (layout.isComposite()) {
     BigIntValue result(layout);
     const DataType s64 = E.getTypeConverter().getIntegerLayout(64, /*isSigned=*/true).getScalarDataType();
     const DataType u64 = E.getTypeConverter().getIntegerLayout(64, /*isSigned=*/false).getScalarDataType();
-    VALUE* fill = isSigned ? B.emitShiftRightArith(s64, operand.front(), constant::emitInteger(s64, WordBits - 1))
+    VALUE* fill = isSigned ? B.emitShiftRightArith(s64, operand.Values.front(), constant::emitInteger(s64, WordBits - 1))
                            : constant::emitZero(u64);
-    SIMDGEN_ASSERT(result.getNumWords() >= operand.size());
-    const unsigned c = result.getNumWords() - operand.size();
+    SIMDGEN_ASSERT(result.getNumWords() >= operand.getNumElements());
+    const unsigned c = result.getNumWords() - operand.getNumElements();
     for (unsigned i = 0; i != result.getNumWords(); ++i) {
-      VALUE* word = i < c ? fill : operand[i - c];
+      VALUE* word = i < c ? fill : operand.Values[i - c];
       if (i == 0) word = clearPadding(B, result, word);
-      result.setValue(i, B.convertToDType(result.getElementDType(i), word));
+      result.setValue(i, B.convertIfNeeded(result.getElementDType(i), word));
     }
     return ValueRef(std::move(result));
   }
   if (layout.isScalar()) {
-    SIMDGEN_ASSERT(operand.size() == 1);
-    return ScalarValue(B.convertToDType(layout.getScalarDataType(), operand.front()));
+    SIMDGEN_ASSERT(operand.getNumElements() == 1);
+    return ScalarValue(B.convertIfNeeded(layout.getScalarDataType(), operand.Values.front()));
   }
   SIMDGEN_INTERNAL_ERROR("Unexpected result layout");
 }

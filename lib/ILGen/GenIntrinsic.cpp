@@ -105,7 +105,7 @@ class IntrinsicGenerator {
       default: break;
     }
     if (VALUE* result = emitScalarIntrinsic()) return ScalarValue(result);
-    return emitCallInstruction(F, Call);
+    return emitCallInstruction(F, Call, /*isVolatile=*/false);
   }
 
  private:

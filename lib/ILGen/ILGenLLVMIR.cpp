@@ -160,7 +160,7 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
   Result emitCallOrInlineAsm(const llvm::CallBase& I) {
     if (I.isInlineAsm()) return emitInlineAsm(*this, I);
     const llvm::Function* callee = I.getCalledFunction();
-    return callee && callee->isIntrinsic() ? emitIntrinsicCall(*this, I) : emitCallInstruction(*this, I);
+    return callee && callee->isIntrinsic() ? emitIntrinsicCall(*this, I) : emitCall(*this, I, /*isVolatile=*/false);
   }
 
   // LLVM's exception preparation has replaced the pad's value with loads from the function context.

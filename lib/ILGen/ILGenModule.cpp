@@ -180,7 +180,7 @@ bool ILGenModule::hasAddressFor(const llvm::Value& V) const { return GlobalSpace
 
 const Address& ILGenModule::getAddressFor(const llvm::GlobalValue& V) const { return GlobalSpace->getAddressFor(&V); }
 
-ILGenModule* createILGenModule(llvm::Module& M, ORXVectorizer&) {
+ILGenModule* createILGenModule(llvm::Module& M, ORXVectorizer&, const llvm::DebugInfoFinder&) {
   SIMDGEN_DEBUG(indentedDbgs() << "\nGENERATE MODULE IL\n");
   SIMDGEN_ASSERT(!CurrentIGM);
   SYM_Clear_Global_Infos();

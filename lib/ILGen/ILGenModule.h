@@ -58,7 +58,7 @@ class ILGenModule {
   VALUE* emitNullValue(const llvm::Value& V);
   VALUE* emitSymbolAddress(VAR* symbol);
   VALUE* emitFunctionAddress(RDECL* routine);
-  VALUE* emitConstant(const llvm::Constant& C);
+  VALUE* emitModuleConstant(const llvm::Constant& C);
   VALUE* emitAddressConversion(DataType dt, VALUE* address);
 
   // Module-level work while a function is open. The pair nests: only the outermost enter switches the back end to

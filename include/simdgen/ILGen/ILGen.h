@@ -2,6 +2,7 @@
 #pragma once
 
 namespace llvm {
+class DebugInfoFinder;
 class Function;
 class LoopInfo;
 class Module;
@@ -19,7 +20,7 @@ class ILGenModule;
 
 // Gives every function, variable and alias its symbol and every variable its initial data. The back end's module is
 // open.
-ILGenModule* createILGenModule(llvm::Module& M, ORXVectorizer& controller);
+ILGenModule* createILGenModule(llvm::Module& M, ORXVectorizer& controller, const llvm::DebugInfoFinder& finder);
 void deleteILGenModule(ILGenModule* Module);
 
 // Converts a body into the back end's open routine. The generator answers the back end's queries, so it is deleted

@@ -176,7 +176,7 @@ class SequenceIndexCollector {
     if (parent.isSequence()) {
       Indexes.push_back(index);
       Strides.push_back(width);
-    } else if (parent.isPointer() && !constant::isZeroConstant(index)) {
+    } else if (parent.isPointer() && !IL::isZeroConstant(index)) {
       if (child && child->isSequence()) {
         PointerIndex = index;
         return;

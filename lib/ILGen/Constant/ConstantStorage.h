@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include "simdgen/ILBuild/ILBasic.h"
 
@@ -15,6 +16,8 @@ class Value;
 }  // namespace llvm
 
 namespace simdgen::ilgen {
+
+class ILGenModule;
 
 class ConstantStorageConcept {
  public:
@@ -39,7 +42,12 @@ class ConstantStorageModel final : public ConstantStorageConcept {
   VALUE* emitUndefValue(const llvm::Value& V) override { return Owner.emitUndefValue(V); }
   VALUE* emitSymbolAddress(VAR* symbol) override { return Owner.emitSymbolAddress(symbol); }
   VALUE* emitFunctionAddress(RDECL* routine) override { return Owner.emitFunctionAddress(routine); }
-  VALUE* emitConstant(const llvm::Constant& C) override { return Owner.emitConstant(C); }
+  VALUE* emitConstant(const llvm::Constant& C) override {
+    if constexpr (std::is_same_v<Generator, ILGenModule>)
+      return Owner.emitModuleConstant(C);
+    else
+      return Owner.emitConstant(C);
+  }
   VALUE* emitAddressConversion(DataType dt, VALUE* address) override {
     return Owner.emitAddressConversion(dt, address);
   }

@@ -137,7 +137,6 @@ int64_t getAsInteger(const VALUE* value) {
   return CONST_Int_Value(value);
 }
 
-bool isZeroConstant(const VALUE* value) { return isConstantValue(value) && CONST_Sign(value) == 0; }
 
 // An unordered pair (a NaN) satisfies exactly the unordered floating predicates and fcmp true.
 bool isLLVMExpectedResultValue(unsigned predicate, int order) {
@@ -183,7 +182,7 @@ static int orderOperands(unsigned predicate, const VALUE* a, const VALUE* b) {
   using llvm::CmpInst;
   const auto test = CmpInst::Predicate(predicate);
   if (!CmpInst::isIntPredicate(test) || !CmpInst::isUnsigned(test) || !CONST_Is_Int(a) || !CONST_Is_Int(b))
-    return CONST_Compare(a, b);
+    return IL::compareConstants(a, b);
   const unsigned width = std::max(getValueWidth(a), getValueWidth(b));
   const llvm::APInt left(width, getAsInteger(a)), right(width, getAsInteger(b));
   return left.ult(right) ? -1 : left.ugt(right) ? 1 : 0;
@@ -227,7 +226,7 @@ VALUE* emitAdd(ILGenFunction& F, VALUE* a, VALUE* b) {
   VALUE* sum;
   if (!isTemporaryValue(a) && !isTemporaryValue(b)) {
     const bool address = isLoadTimeConstantValue(a) || isLoadTimeConstantValue(b);
-    sum = runInModuleContext([&] { return address ? CONST_Add_Address_Offset(a, b) : CONST_Add(a, b); });
+    sum = address ? runInModuleContext([&] { return CONST_Add_Address_Offset(a, b); }) : IL::addConstants(a, b);
   } else {
     ILBuilder& B = F.getBuilder();
     sum = GraphBuilder::getStatResult(B.insertOperation(B.createAdd(a, b)));
@@ -240,7 +239,7 @@ VALUE* emitMultiply(ILGenFunction& F, VALUE* a, VALUE* b) {
   VALUE* product;
   if (!isTemporaryValue(a) && !isTemporaryValue(b)) {
     SIMDGEN_ASSERT(isConstantValue(a) && isConstantValue(b));
-    product = runInModuleContext([&] { return CONST_Multiply_Checked(a, b); });
+    product = IL::offsetConstantAddress(a, b);
   } else {
     ILBuilder& B = F.getBuilder();
     product = GraphBuilder::getStatResult(B.insertOperation(B.createMultiply(a, b)));
@@ -259,6 +258,24 @@ bool tryGetConstantOffset(const llvm::Value& V, VALUE*& slot) {
 }
 
 }  // namespace constant
+
+namespace IL {
+
+VALUE* addConstants(VALUE* a, VALUE* b) {
+  return runInModuleContext([&] { return CONST_Add(a, b); });
+}
+
+VALUE* offsetConstantAddress(VALUE* a, VALUE* b) {
+  return runInModuleContext([&] { return CONST_Multiply_Checked(a, b); });
+}
+
+int compareConstants(const VALUE* a, const VALUE* b) { return CONST_Compare(a, b); }
+
+int getConstantIntValue(const VALUE* value) { return CONST_Sign(value); }
+
+bool isZeroConstant(const VALUE* value) { return isConstantValue(value) && getConstantIntValue(value) == 0; }
+
+}  // namespace IL
 
 // What cannot be folded, like the conversion of an infinity, is left to run time.
 VALUE* ConstantStorage::convert(DataType dt, VALUE* value) {

@@ -64,7 +64,6 @@ VALUE* emitAddressOffset(VALUE* address, int64_t bytes);
 
 // The value of an integer constant, extended as its type says.
 int64_t getAsInteger(const VALUE* value);
-bool isZeroConstant(const VALUE* value);
 
 // Whether an llvm::CmpInst predicate holds for an order of -1, 0, 1 or CONST_UNORDERED.
 bool isLLVMExpectedResultValue(unsigned predicate, int order);
@@ -85,6 +84,19 @@ VALUE* emitMultiply(ILGenFunction& F, VALUE* a, VALUE* b);
 bool tryGetConstantOffset(const llvm::Value& V, VALUE*& slot);
 
 }  // namespace constant
+
+// Folding over IL constants, at module level, for the address layer.
+namespace IL {
+// Null where the sum cannot be folded.
+VALUE* addConstants(VALUE* a, VALUE* b);
+// The product, null on overflow.
+VALUE* offsetConstantAddress(VALUE* a, VALUE* b);
+// -1, 0 or 1; CONST_UNORDERED for a pair that has no order (a NaN, or no number).
+int compareConstants(const VALUE* a, const VALUE* b);
+// -1, 0 or 1; CONST_UNORDERED for no number.
+int getConstantIntValue(const VALUE* value);
+bool isZeroConstant(const VALUE* value);
+}  // namespace IL
 
 // A constant operand of an instruction. Addresses and constant expressions become statements at the insertion point.
 ValueRef prepareUsedConstantValue(ILGenFunction& F, const llvm::Constant& C, bool isVolatile = false);

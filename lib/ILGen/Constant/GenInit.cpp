@@ -115,12 +115,15 @@ class InitGenerator : public ConstantVisitor<InitGenerator> {
     visit(C);
   }
 
-  llvm::ArrayRef<init_item> getItems() const { return Items; }
+  size_t getNumItems() const { return Values.size(); }
+  init_item getItem(size_t i) const { return {int64_t(Offsets[i]), Repeats[i], Values[i]}; }
 
   void visitConstantAggregateZero(const llvm::Constant& C) { fillUpTo(Offset + getLayout(C).getByteWidth()); }
   void visitUndefValue(const llvm::Constant& C) { visitConstantAggregateZero(C); }
-  void visitConstantArray(const llvm::ConstantArray& C) { traverseOperands(C); }
+  // Arrays and vectors: their elements follow one another without padding.
+  void visitConstantAggregate(const llvm::ConstantAggregate& C) { traverseOperands(C); }
   void visitConstantDataArray(const llvm::ConstantDataArray& C) { traverseConstantDataSequential(C); }
+  void visitConstantDataVector(const llvm::ConstantDataVector& C) { traverseConstantDataSequential(C); }
 
   void visitConstantStruct(const llvm::ConstantStruct& C) {
     const DataLayout& layout = getLayout(C);
@@ -163,7 +166,9 @@ class InitGenerator : public ConstantVisitor<InitGenerator> {
   const DataLayout& getLayout(const llvm::Constant& C) { return Types.getLayout(C.getType()); }
 
   void append(VALUE* value, uint64_t repeat = 1) {
-    Items.push_back({int64_t(Offset), repeat, value});
+    Offsets.push_back(Offset);
+    Repeats.push_back(repeat);
+    Values.push_back(value);
     Offset += repeat * getValueDTYPE(value).byteWidth();
   }
 
@@ -174,7 +179,9 @@ class InitGenerator : public ConstantVisitor<InitGenerator> {
 
   ConstantStorage& Storage;
   TypeConverter& Types;
-  std::vector<init_item> Items;
+  std::vector<VALUE*> Values;
+  std::vector<uint64_t> Repeats;
+  std::vector<uint64_t> Offsets;
   uint64_t Offset = 0;
 };
 
@@ -191,7 +198,7 @@ void traceInitItems(llvm::ArrayRef<init_item> items) {
 }  // namespace
 
 // LLVM's folder knows the target's sizes, and leaves only what depends on an address.
-VALUE* ILGenModule::emitConstant(const llvm::Constant& C) {
+VALUE* ILGenModule::emitModuleConstant(const llvm::Constant& C) {
   const bool entered = enterModuleScope();
   VALUE* value = ModuleConstantGenerator(*this).emit(*llvm::ConstantFoldConstant(&C, M.getDataLayout()));
   leaveModuleScope(entered);
@@ -220,9 +227,9 @@ VALUE* ILGenModule::emitAddressConversion(DataType dt, VALUE* address) { return 
 
 init_item* emitGlobalInitializer(ILGenModule& M, const llvm::Constant& initializer, uint64_t& count) {
   const InitGenerator generator(M, *llvm::ConstantFoldConstant(&initializer, M.getLLVMModule().getDataLayout()));
-  count = generator.getItems().size();
+  count = generator.getNumItems();
   init_item* items = SYMTAB_Alloc_Init_Items(count);
-  llvm::copy(generator.getItems(), items);
+  for (size_t i = 0; i != count; ++i) items[i] = generator.getItem(i);
   SIMDGEN_DEBUG_TYPE("geninit", traceInitItems(llvm::makeArrayRef(items, count)));
   return items;
 }

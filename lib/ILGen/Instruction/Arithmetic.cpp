@@ -37,7 +37,16 @@ VALUE* emitDivision(ILBuilder& B, const llvm::BinaryOperator& I, DataType type, 
 
 // Two operands of a wide integer, the second of the same kind as the first.
 std::pair<ValueRef, ValueRef> prepareWideOperands(ILGenFunction& F, const llvm::BinaryOperator& I) {
-  return {F.prepareUsedValue(*I.getOperand(0)), F.prepareUsedValue(*I.getOperand(1))};
+  ValueRef left = F.prepareUsedValue(*I.getOperand(0)), right = F.prepareUsedValue(*I.getOperand(1));
+  if (!llvm::isa<BigIntValue>(left)) SIMDGEN_INTERNAL_ERROR("Unknown value");
+  if (I.isShift()) {
+    const bool bishiftval = llvm::isa<BigIntValue>(right);
+    SIMDGEN_ASSERT(bishiftval);
+  } else {
+    const bool BIVal2 = llvm::isa<BigIntValue>(right);
+    SIMDGEN_ASSERT(BIVal2);
+  }
+  return {std::move(left), std::move(right)};
 }
 
 }  // namespace

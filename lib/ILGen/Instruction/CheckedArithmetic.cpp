@@ -6,6 +6,7 @@
 #include "ILGen/Instruction/Integers.h"
 #include "ILGen/Type/TypeConverter.h"
 #include "ILGen/Unsupported.h"
+#include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
 namespace simdgen::ilgen {
@@ -14,8 +15,14 @@ namespace {
 
 class CheckedOperation {
  public:
-  CheckedOperation(ILBuilder& B, llvm::Instruction::BinaryOps opcode, VALUE* a, VALUE* b)
-      : B(B), Type(a->dtype), Bits(makeUnsigned(Type.width())), IsAdd(opcode == llvm::Instruction::Add), X(a), Y(b) {
+  CheckedOperation(ILBuilder& B, llvm::Instruction::BinaryOps opcode, bool isSigned, VALUE* a, VALUE* b)
+      : B(B),
+        Type(a->dtype),
+        Bits(makeUnsigned(Type.width())),
+        IsAdd(opcode == llvm::Instruction::Add),
+        IsSigned(isSigned),
+        X(a),
+        Y(b) {
     if (opcode == llvm::Instruction::Mul)
       emitMulOverflow();
     else
@@ -52,13 +59,20 @@ class CheckedOperation {
   // The product fits if its upper half only extends the lower one.
   void emitMulOverflow() {
     const unsigned width = Type.width();
+    const unsigned DoubleW = 2 * width;
     VALUE* upper;
-    if (width == BigIntValue::WordBits) {
+    if (DoubleW == 2 * BigIntValue::WordBits) {
       VALUE *x = readUnsigned(B, X), *y = readUnsigned(B, Y);
       Wrapped = B.convertToDType(Type, multiply(x, y));
       upper = emitUpperProduct(x, y);
     } else {
-      const DataType doubled = DataType::makeInteger(2 * width, Type.isSigned());
+      SIMDGEN_ASSERT(DoubleW == 16 || DoubleW == 32 || DoubleW == 64);
+      const DataType DTy = Type;
+      if (IsSigned)
+        SIMDGEN_ASSERT(DataType(DTy).isSigned());
+      else
+        SIMDGEN_ASSERT(DataType(DTy).isUnsigned());
+      const DataType doubled = DataType::makeInteger(DoubleW, Type.isSigned());
       VALUE* x = B.convertToDType(doubled, X);
       VALUE* product = B.insertOperationAs(doubled, B.createMultiply(x, B.convertToDType(doubled, Y)));
       Wrapped = B.convertToDType(Type, product);
@@ -96,7 +110,7 @@ class CheckedOperation {
 
   ILBuilder& B;
   const DataType Type, Bits;
-  const bool IsAdd;
+  const bool IsAdd, IsSigned;
   VALUE *X, *Y;
   VALUE *Wrapped = nullptr, *Overflow = nullptr, *YIsNegative = nullptr;
 };
@@ -110,7 +124,7 @@ ValueRef emitCheckedArithmetic(ILGenFunction& F, const llvm::BinaryOpIntrinsic& 
   VALUE* a = readInteger(B, F.prepareScalar(*I.getLHS(), I), type, I.isSigned());
   VALUE* b = readInteger(B, F.prepareScalar(*I.getRHS(), I), type, I.isSigned());
 
-  CheckedOperation operation(B, I.getBinaryOp(), a, b);
+  CheckedOperation operation(B, I.getBinaryOp(), I.isSigned(), a, b);
   if (llvm::isa<llvm::SaturatingInst>(I)) return ScalarValue(operation.emitSaturated());
   ValueRef pair = CompositeValue(F.getTypeConverter().getLayout(I.getType()));
   pair.setValues({B.convertToDType(pair.getElementDType(0), operation.getWrapped()), operation.getOverflow()});

@@ -129,10 +129,6 @@ ValueRef emitFCmp(ILGenFunction& F, const llvm::FCmpInst& I) {
 }
 
 ValueRef emitSelect(ILGenFunction& F, const llvm::SelectInst& I) {
-  // The exception preparation copies every argument in this way.
-  if (const auto* known = llvm::dyn_cast<llvm::ConstantInt>(I.getCondition()))
-    return emitCopyOf(F, known->isOne() ? *I.getTrueValue() : *I.getFalseValue());
-
   ILBuilder& B = F.getBuilder();
   ValueRef result = ValueRef::createTemps(F.getTypeConverter().getLayout(I.getType()));
   VALUE* condition = F.prepareScalar(*I.getCondition(), I);

@@ -44,3 +44,18 @@ define void @ashr70(i128* %p) {
   store i128 %r, i128* %p
   ret void
 }
+
+; A constant operand of a bitwise operation is split into its words, the most significant first.
+; CHECK-LABEL: andc
+; CHECK: SLOAD.NV.ND.I64  [[LO:t[0-9]+]](I64) V.andc.__unnamed.0.elem0
+; CHECK-NEXT: SLOAD.NV.ND.I64  [[HI:t[0-9]+]](I64) V.andc.__unnamed.0.elem1
+; CHECK-NEXT: GBANDOR.NV.AND  [[NEWHI:t[0-9]+]](I64) 2 {{\[}}[[HI]](I64),5=0x5(I64)]
+; CHECK-NEXT: GBANDOR.NV.AND  [[NEWLO:t[0-9]+]](I64) 2 {{\[}}[[LO]](I64),3=0x3(I64)]
+; CHECK-NEXT: SSTORE.NV.I64  [[NEWLO]](I64) V.andc.__unnamed.1.elem0
+; CHECK-NEXT: SSTORE.NV.I64  [[NEWHI]](I64) V.andc.__unnamed.1.elem1
+define void @andc(i128* %p) {
+  %x = load i128, i128* %p
+  %r = and i128 %x, 92233720368547758083
+  store i128 %r, i128* %p
+  ret void
+}

@@ -4,6 +4,7 @@
 
 #include "with_controller.h"
 #include "ILGen/Constant/GenConstant.h"
+#include "const/const.h"
 #include "const/value.h"
 #include "llvm/ADT/APFloat.h"
 #include "llvm/IR/Constants.h"
@@ -113,6 +114,24 @@ TEST_F(ConstantMakers, RoutineAddressesChangeOnlyBetweenSixtyFourBitTypes) {
   EXPECT_EQ(constant::emitAddrConv(DTYPE_I64, address), address);
   EXPECT_DEATH(constant::emitAddrConv(DTYPE_SI32, address), "");
   EXPECT_DEATH(constant::emitConv(DTYPE_SI32, simdgen::GraphBuilder::createTemp(DTYPE_SI32)), "");
+}
+
+TEST_F(ConstantMakers, AddressLayerFoldingGivesNullOrUnorderedWhereItCannotFold) {
+  VALUE* big = constant::emitSigned64(INT64_MAX / 2 + 1);
+  EXPECT_EQ(valueOf(IL::addConstants(constant::emitSigned64(16), constant::emitSigned64(-4))), 12);
+  EXPECT_EQ(valueOf(IL::offsetConstantAddress(constant::emitSigned64(6), constant::emitSigned64(-7))), -42);
+  EXPECT_EQ(IL::offsetConstantAddress(big, constant::emitSigned64(2)), nullptr);
+
+  VALUE* nan = constant::emitAPFloat(DTYPE_F64, llvm::APFloat::getNaN(llvm::APFloat::IEEEdouble()));
+  EXPECT_EQ(IL::compareConstants(constant::emitSigned32(-1), constant::emitSigned32(2)), -1);
+  EXPECT_EQ(IL::compareConstants(constant::emitSigned32(2), constant::emitSigned32(2)), 0);
+  EXPECT_EQ(IL::compareConstants(nan, nan), CONST_UNORDERED);
+  EXPECT_EQ(IL::getConstantIntValue(constant::emitSigned32(-9)), -1);
+  EXPECT_EQ(IL::getConstantIntValue(nan), CONST_UNORDERED);
+  EXPECT_TRUE(IL::isZeroConstant(constant::emitZero(DTYPE_I64)));
+  EXPECT_TRUE(IL::isZeroConstant(constant::emitAPFloat(DTYPE_F64, llvm::APFloat(-0.0))));
+  EXPECT_FALSE(IL::isZeroConstant(constant::emitSigned32(1)));
+  EXPECT_FALSE(IL::isZeroConstant(simdgen::GraphBuilder::createTemp(DTYPE_SI32)));
 }
 
 }  // namespace

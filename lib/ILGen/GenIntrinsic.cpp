@@ -91,7 +91,7 @@ class IntrinsicGenerator {
       case Intrinsic::eh_sjlj_setjmp: P1OPT_setjmp_seen = true; break;
       case Intrinsic::eh_sjlj_longjmp: P1OPT_longjmp_seen = true; break;
       case Intrinsic::stacksave: {
-        Result saved = emitCallInstruction(F, Call);
+        Result saved = emitCallInstruction(F, Call, /*isVolatile=*/false);
         if (saved) F.getAddressSpace().setStackSaveValue(saved->getValue());
         return saved;
       }

@@ -117,6 +117,8 @@ void IL1_Pack_Reset(int scope);  // 0 at module begin, 1 at routine begin
 RDECL* IL1_Routine_Symbol(kit::a_routine* routine);
 RDECL* IL1_Create_Routine_Symbol(kit::a_routine* routine);
 RDECL* IL1_Rdecl_Symbol(kit::a_routine* routine);
+// The catalogue's routine for a front-end routine that is a builtin; null for an ordinary routine.
+RDECL* INTRIN_Routine_Of(const kit::a_routine* routine);
 void IL1_Rdecl_Set_Attributes(kit::a_routine* routine, RDECL* rdecl);
 bool IL1_Routine_Needs_Symbol(kit::a_routine* routine);
 void IL1_Pack_Routine_Entry(void* entry, kit::an_il_entry_kind kind);

@@ -89,14 +89,17 @@ bool IL1_Routine_Needs_Symbol(a_routine* routine) {
 
 RDECL* IL1_Routine_Symbol(a_routine* routine) {
   if (!IL1_Routine_Needs_Symbol(routine)) return nullptr;
-  if (routine->builtin_function_kind) {
-    RDECL* intrinsic = INTRIN_Routine(builtin_kind(routine->builtin_function_kind));
+  if (RDECL* intrinsic = INTRIN_Routine_Of(routine)) {
     if (routine->supplement && routine->supplement->asm_name)
       intrinsic->name = SYMTAB_Concat(routine->supplement->asm_name);
     IL1_Rdecl_Set_Attributes(routine, intrinsic);
     return intrinsic;
   }
   return IL1_Create_Routine_Symbol(routine);
+}
+
+RDECL* INTRIN_Routine_Of(const a_routine* routine) {
+  return routine->builtin_function_kind ? INTRIN_Routine(builtin_kind(routine->builtin_function_kind)) : nullptr;
 }
 
 RDECL* IL1_Create_Routine_Symbol(a_routine* routine) {
@@ -119,7 +122,7 @@ RDECL* IL1_Create_Routine_Symbol(a_routine* routine) {
 RDECL* IL1_Rdecl_Symbol(a_routine* routine) {
   // The flow graph does not show that setjmp may return a second time.
   if (routine->builtin_function_kind == BFK_setjmp) PHASE2_routine_no_optimize = true;
-  if (routine->builtin_function_kind) return INTRIN_Routine(builtin_kind(routine->builtin_function_kind));
+  if (RDECL* intrinsic = INTRIN_Routine_Of(routine)) return intrinsic;
   if (routine->be_info) return static_cast<RDECL*>(routine->be_info);
   return IL1_Create_Routine_Symbol(routine);
 }

@@ -90,6 +90,13 @@ class IntrinsicGenerator {
       // The module gets the routines that these builtins call.
       case Intrinsic::eh_sjlj_setjmp: P1OPT_setjmp_seen = true; break;
       case Intrinsic::eh_sjlj_longjmp: P1OPT_longjmp_seen = true; break;
+      case Intrinsic::stacksave: {
+        Result saved = emitCallInstruction(F, Call, /*isVolatile=*/false);
+        if (saved) F.getAddressSpace().setStackSaveValue(saved->getValue());
+        return saved;
+      }
+      // The space keeps nothing to undo; the restore is the builtin's call.
+      case Intrinsic::stackrestore: F.getAddressSpace().noop(); break;
       case Intrinsic::annotation:
       case Intrinsic::expect:
       case Intrinsic::expect_with_probability:

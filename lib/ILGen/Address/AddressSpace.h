@@ -134,6 +134,8 @@ class LocalAddressSpace final : public AddressSpace {
 
   ILGenFunction& getOwner() const { return F; }
 
+  // An argument or an alloca; nothing else has storage of its own in a function.
+  const Address& allocate(const llvm::Value& value);
   // The variable that receives an argument. Pointers to it are not made: the argument's value is loaded from it once.
   const Address& allocate(const llvm::Argument& argument);
   // Inserts the run-time allocation of an alloca that is not static.
@@ -145,15 +147,24 @@ class LocalAddressSpace final : public AddressSpace {
   Address allocateLocalAddress(const DataLayout& layout, llvm::StringRef name, uint64_t minAlign) {
     return Address::createDynamic(allocateLocalVariable(layout, name, minAlign));
   }
-  VAR* allocateTemporary(const DataLayout& layout) { return allocateLocalVariable(layout, "", 1); }
+  VAR* allocateTemporary(const DataLayout& layout);
+  // The copy that a call passes for its by-value argument argNo; minAlign is what the call's attribute asks.
   Address allocateByValArgument(const DataLayout& layout, unsigned argNo, uint64_t minAlign = 1);
   // A new variable of the pointee's layout, for a value that has to pass through memory.
   AddressIndicator allocateDisposableVariable(const DataLayout& layout);
 
   // May insert statements: those of operands that are not converted yet, and the widening of indexes.
   AddressIndicator createAddressIndicator(const llvm::Value& pointer) override;
+  // What an argument points to: its pointee variable, at the argument's value.
+  AddressIndicator createAddressIndicatorImpl(const llvm::Argument& argument);
+
+  // The stack-save builtin's result. Nothing reads it: a stack restore is a call of its own.
+  void setStackSaveValue(VALUE* value) { StackSaveValue = value; }
+  VALUE* getStackSaveValue() const { return StackSaveValue; }
+  void noop() {}
 
  private:
+  std::string getVariableName(llvm::StringRef name) const;
   SymbolBuilder makeSymbolBuilder(llvm::StringRef name) const;
   Address emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name);
   VALUE* prepareUsedValue(const llvm::Value& V);
@@ -171,6 +182,8 @@ class LocalAddressSpace final : public AddressSpace {
   llvm::DenseSet<const VAR*> ParameterSlots;
   uint64_t NumAllocas = 0;
   uint64_t NumUnnamed = 0;
+  uint64_t NumArguments = 0;
+  VALUE* StackSaveValue = nullptr;
 };
 
 }  // namespace simdgen::ilgen

@@ -19,23 +19,27 @@ AddressIndicator indicateMember(AddressIndicator composite, unsigned index) {
 }
 
 Values loadMembers(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {
+  SIMDGEN_ASSERT_AS(indicator.getIndicatedLayout().getMemoryLayout().isComposite(), "layout->isComposite()");
   Values members;
   for (unsigned i = 0, n = indicator.getIndicatedLayout().getMemoryLayout().getNumElements(); i != n; ++i)
     members.push_back(emitScalarLoad(F, indicateMember(indicator, i), isVolatile).getValue());
   return members;
 }
 
-void storeMembers(ILGenFunction& F, llvm::ArrayRef<VALUE*> members, const AddressIndicator& indicator,
-                  bool isVolatile) {
+STAT* storeMembers(ILGenFunction& F, llvm::ArrayRef<VALUE*> members, const AddressIndicator& indicator,
+                   bool isVolatile) {
+  SIMDGEN_ASSERT_AS(indicator.getIndicatedLayout().getMemoryLayout().isComposite(), "layout->isComposite()");
   SIMDGEN_ASSERT(members.size() == indicator.getIndicatedLayout().getMemoryLayout().getNumElements());
+  STAT* last = nullptr;
   for (unsigned i = 0; i != members.size(); ++i)
-    emitScalarStore(F, ScalarValue(members[i]), indicateMember(indicator, i), isVolatile);
+    last = emitScalarStore(F, ScalarValue(members[i]), indicateMember(indicator, i), isVolatile);
+  return last;
 }
 
 OPER* createLoad(ILGenFunction& F, VAR* symbol, const AddressIndicator& indicator, bool isVolatile) {
   ILBuilder& B = F.getBuilder();
   const auto [indexes, strides] = indicator.collectArrayIndexes(F);
-  if (indicator.isMemoryInstanceBase())
+  if (indicator.isDirectBase())
     return indexes.empty() ? B.createSLoad(symbol, isVolatile) : B.createALoad(symbol, strides, indexes, isVolatile);
   VALUE* base = indicator.getBase().getAddressValue();
   return indexes.empty() ? B.createSTLoad(symbol, base, getDataTypeOf(symbol), isVolatile)
@@ -45,7 +49,7 @@ OPER* createLoad(ILGenFunction& F, VAR* symbol, const AddressIndicator& indicato
 OPER* createStore(ILGenFunction& F, VALUE* value, VAR* symbol, const AddressIndicator& indicator, bool isVolatile) {
   ILBuilder& B = F.getBuilder();
   const auto [indexes, strides] = indicator.collectArrayIndexes(F);
-  if (indicator.isMemoryInstanceBase())
+  if (indicator.isDirectBase())
     return indexes.empty() ? B.createSStore(value, symbol, isVolatile)
                            : B.createAStore(value, symbol, strides, indexes, isVolatile);
   VALUE* base = indicator.getBase().getAddressValue();
@@ -58,17 +62,21 @@ OPER* createStore(ILGenFunction& F, VALUE* value, VAR* symbol, const AddressIndi
 // The symbol, not the layout, says whether the scalar lies in pieces: an argument's variable holds an i24 whole.
 ScalarValue emitScalarLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {
   ILBuilder& B = F.getBuilder();
+  SIMDGEN_ASSERT_AS(indicator.getIndicatedLayout().isScalar(), "layout->isScalar()");
   const DataType type = indicator.getIndicatedLayout().getScalarDataType();
   VAR* symbol = indicator.getAccessSymbol(F.getTypeConverter());
   if (isRecordSymbol(symbol)) return ScalarValue(packValue(B, type, loadMembers(F, indicator, isVolatile)));
+  SIMDGEN_ASSERT_AS(isScalarSymbol(symbol), "isScalarSymbol(typesym)");
 
   VALUE* loaded = B.emit(createLoad(F, symbol, indicator, isVolatile));
   return ScalarValue(type.hasSameWidth(getValueDTYPE(loaded)) ? loaded : B.convertToDType(type, loaded));
 }
 
-void emitScalarStore(ILGenFunction& F, const ValueRef& value, const AddressIndicator& indicator, bool isVolatile) {
+// A scalar that lies in pieces is stored by one store a piece; the last one is returned.
+STAT* emitScalarStore(ILGenFunction& F, const ValueRef& value, const AddressIndicator& indicator, bool isVolatile) {
   ILBuilder& B = F.getBuilder();
   const DataLayout& layout = indicator.getIndicatedLayout();
+  SIMDGEN_ASSERT_AS(layout.isScalar(), "layout->isScalar()");
   const DataType valty = value.getScalarDType(), destty = layout.getScalarDataType();
   SIMDGEN_ASSERT(valty == destty || (valty.isIntegerLike() && destty.isIntegerLike()));
 
@@ -79,7 +87,7 @@ void emitScalarStore(ILGenFunction& F, const ValueRef& value, const AddressIndic
     return storeMembers(F, pieces, indicator, isVolatile);
   }
   VALUE* stored = B.convertToDType(getDataTypeOf(symbol), value.getValue());
-  B.insertOperation(createStore(F, stored, symbol, indicator, isVolatile));
+  return B.insertOperation(createStore(F, stored, symbol, indicator, isVolatile));
 }
 
 CompositeValue emitCompositeLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {

@@ -12,7 +12,7 @@ CompositeValue emitCompositeLoad(ILGenFunction& F, const AddressIndicator& indic
 BigIntValue emitBigIntLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile);
 
 // An integer is converted to the type of the place.
-void emitScalarStore(ILGenFunction& F, const ValueRef& value, const AddressIndicator& indicator, bool isVolatile);
+STAT* emitScalarStore(ILGenFunction& F, const ValueRef& value, const AddressIndicator& indicator, bool isVolatile);
 void emitCompositeStore(ILGenFunction& F, const CompositeValue& value, const AddressIndicator& indicator,
                         bool isVolatile);
 void emitBigIntStore(ILGenFunction& F, const BigIntValue& value, const AddressIndicator& indicator, bool isVolatile);

@@ -18,6 +18,7 @@
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
+#include "simdgen/ILBuild/SymbolGen.h"
 #include "symtab/names.h"
 #include "symtab/var.h"
 
@@ -54,21 +55,42 @@ bool keepsParameter(const llvm::AllocaInst& alloca) {
 LocalAddressSpace::LocalAddressSpace(ILGenFunction& F, TypeConverter& types, ConstantStorage& constants)
     : AddressSpace(types, constants, &F.getILGenModule().getGlobalAddressSpace()), F(F) {}
 
-SymbolBuilder LocalAddressSpace::makeSymbolBuilder(llvm::StringRef name) const {
-  return SymbolBuilder(name.str(), ("V." + F.getLLVMFunction().getName() + "." + name).str());
+std::string LocalAddressSpace::getVariableName(llvm::StringRef name) const {
+  return ("V." + F.getLLVMFunction().getName() + "." + name).str();
 }
 
+SymbolBuilder LocalAddressSpace::makeSymbolBuilder(llvm::StringRef name) const {
+  return SymbolBuilder(name.str(), getVariableName(name));
+}
+
+const Address& LocalAddressSpace::allocate(const llvm::Value& value) {
+  if (const auto* argument = dyn_cast<llvm::Argument>(&value)) return allocate(*argument);
+  if (const auto* alloca = dyn_cast<llvm::AllocaInst>(&value)) return allocateAlloca(*alloca);
+  SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+}
+
+// Arguments come in their order, each once, before any instruction is converted.
 const Address& LocalAddressSpace::allocate(const llvm::Argument& argument) {
   const FunctionInfo& signature = F.getILGenModule().getFunctionInfo(F.getLLVMFunction());
-  const unsigned number = argument.getArgNo();
-  const DataLayout& layout = Types.getLayout(argument.getType());
+  const unsigned number = NumArguments;
+  SIMDGEN_ASSERT(argument.getArgNo() == number);
   checkSupportedIR(!signature.isReturnAreaArgument(number), argument, "Return value type is not supported.");
-  checkSupportedIR(layout.isScalar(), argument, "Argument type is not supported.");
-
   const DataType type = signature.getParameterDType(number);
-  VAR* symbol = makeSymbolBuilder("__dummyarg." + std::to_string(number)).createScalar(type);
+  const DataLayout& layout = Types.getLayout(argument.getType());
+  // A valid module may pass an aggregate by value; it is refused, as every valid module that cannot be converted.
+  checkSupportedIR(!signature.isParameterByReference(number), argument, "Unavailable situation found!!");
+
+  // Only long double is passed whole in a register pair. A wide integer has no scalar layout to pass it by.
+  checkSupportedIR(layout.isScalar() && (type.byteWidth() <= 8 || type.isFloat(128)), argument,
+                   "Argument type is not supported.");
+  const std::string userName = "__dummyarg." + std::to_string(number);
+  const std::string varName = getVariableName(userName);
+  VAR* symbol = SymbolBuilder(userName, varName).createScalar(type);
+  setVarName(symbol, llvm::StringRef(userName), varName);
+  // Diagnostics name a parameter as the source does.
   if (argument.hasName()) symbol->user_defined_name = SYMTAB_Concat(argument.getName());
   describeVariable(type.isInteger() ? Types.getIntegerLayout(type.width()) : layout, symbol);
+  ++NumArguments;
   Parameters.push_back(symbol);
 
   if (VAR* pointee = layout.isPointer() ? findPointeeSymbol(symbol, layout, 0) : nullptr) {
@@ -127,12 +149,18 @@ VAR* LocalAddressSpace::allocateLocalVariable(const DataLayout& layout, llvm::St
   return symbol;
 }
 
+VAR* LocalAddressSpace::allocateTemporary(const DataLayout& layout) {
+  return allocateLocalVariable(layout, "", std::max<uint64_t>(1, layout.getIncoporatedAlign()));
+}
+
+// Two calls with a by-value argument at one position get two variables of one name.
 Address LocalAddressSpace::allocateByValArgument(const DataLayout& layout, unsigned argNo, uint64_t minAlign) {
-  return allocateLocalAddress(layout, "__byvalarg." + std::to_string(argNo), minAlign);
+  return allocateLocalAddress(layout, "__byvalarg." + std::to_string(argNo),
+                              std::max<uint64_t>({1, layout.getIncoporatedAlign(), minAlign}));
 }
 
 AddressIndicator LocalAddressSpace::allocateDisposableVariable(const DataLayout& layout) {
-  SIMDGEN_ASSERT(layout.isPointer() && layout.getPointeeLayout());
+  SIMDGEN_ASSERT_AS(layout.isPointer() && layout.getPointeeLayout(), "layout.isPointer()");
   return makeDynamicAddressIndicator(allocateTemporary(*layout.getPointeeLayout()), nullptr, layout);
 }
 
@@ -188,14 +216,25 @@ AddressIndicator LocalAddressSpace::createOpaqueIndicator(const llvm::Value& poi
   return indicator;
 }
 
+AddressIndicator LocalAddressSpace::createAddressIndicatorImpl(const llvm::Argument& argument) {
+  SIMDGEN_ASSERT_AS(hasAddressFor(&argument), "hasAddressFor(&arg)");
+  const DataLayout& layout = Types.getLayout(argument.getType());
+  VAR* pointee = findPointeeSymbol(getAddressFor(&argument).getVariableSymbol(), layout, 0);
+  return makeDynamicAddressIndicator(pointee, prepareUsedValue(argument), layout);
+}
+
 // None, and no statement, for a pointer whose object has no symbol of its own.
 llvm::Optional<AddressIndicator> LocalAddressSpace::createNamedIndicator(const llvm::Value& pointer) {
   const DataLayout& layout = Types.getLayout(pointer.getType());
   const Address* address = findAddressFor(&pointer);
 
-  if (isa<llvm::Argument, llvm::LoadInst>(pointer)) {
-    VAR* pointee = address ? findPointeeSymbol(address->getVariableSymbol(), layout, 0)
-                           : findLoadedPointee(llvm::cast<llvm::LoadInst>(pointer));
+  if (const auto* argument = dyn_cast<llvm::Argument>(&pointer)) {
+    SIMDGEN_ASSERT_AS(hasAddressFor(argument), "hasAddressFor(&arg)");
+    if (!findPointeeSymbol(address->getVariableSymbol(), layout, 0)) return llvm::None;
+    return createAddressIndicatorImpl(*argument);
+  }
+  if (const auto* load = dyn_cast<llvm::LoadInst>(&pointer)) {
+    VAR* pointee = address ? findPointeeSymbol(address->getVariableSymbol(), layout, 0) : findLoadedPointee(*load);
     if (!pointee) return llvm::None;
     return makeDynamicAddressIndicator(pointee, prepareUsedValue(pointer), layout);
   }

@@ -31,7 +31,7 @@ static bool isUnderAligned(ILGenFunction& F, llvm::Type* type, llvm::Align align
 static AddressIndicator indicateAccess(ILGenFunction& F, const llvm::Instruction& I) {
   AddressIndicator place = F.getAddressSpace().createAddressIndicator(*llvm::getLoadStorePointerOperand(&I));
   if (hasSourceType(I)) place.setPunned(false);
-  if (place.isMemoryInstanceBase() || place.isFunction() || hasTrustedType(I)) return place;
+  if (place.isDirectBase() || place.isFunction() || hasTrustedType(I)) return place;
   if (!place.hasSymbol())
     place.setPunned();
   else if (VAR* pointee = place.getBase().getVariableSymbol(); !pointee->may_alias)
@@ -48,7 +48,7 @@ ValueRef emitLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVo
 
 void emitStore(ILGenFunction& F, ValueRef value, const AddressIndicator& indicator, bool isVolatile) {
   switch (value.getKind()) {
-    case ValueRef::VRK_Scalar: return emitScalarStore(F, value, indicator, isVolatile);
+    case ValueRef::VRK_Scalar: emitScalarStore(F, value, indicator, isVolatile); return;
     case ValueRef::VRK_Composite: return emitCompositeStore(F, std::move(value), indicator, isVolatile);
     case ValueRef::VRK_BigInt: return emitBigIntStore(F, std::move(value), indicator, isVolatile);
   }

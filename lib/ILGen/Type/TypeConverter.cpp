@@ -1,5 +1,7 @@
 #include "ILGen/Type/TypeConverter.h"
 
+#include <algorithm>
+
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/Type/SymbolBuilder.h"
 #include "ILGen/Unsupported.h"
@@ -188,7 +190,7 @@ const DataLayout& TypeConverter::getLayout(llvm::Type* type, bool isSigned) {
   if (Created.size() == firstNew) return layout;
 
   for (size_t i = firstNew; i != Created.size(); ++i) settleLayout(const_cast<DataLayout&>(*Created[i]));
-  emitTypeSymbols(firstNew);
+  emitTypeSymbols(layout, firstNew);
   return layout;
 }
 
@@ -203,7 +205,7 @@ const DataLayout& TypeConverter::getVoidPointerLayout() {
   if (!VoidPointer) {
     VoidPointer = std::make_unique<PointerLayout>(getExtent(llvm::Type::getInt8PtrTy(Context)), false);
     Created.push_back(VoidPointer.get());
-    emitTypeSymbols(Created.size() - 1);
+    emitTypeSymbols(*VoidPointer, Created.size() - 1);
   }
   return *VoidPointer;
 }
@@ -299,6 +301,7 @@ void TypeConverter::settleLayout(DataLayout& layout) {
 
 std::string TypeConverter::constructTypeName(llvm::Type* type) {
   switch (type->getTypeID()) {
+    case llvm::Type::VoidTyID: return "void";
     case llvm::Type::IntegerTyID: return "i" + std::to_string(type->getIntegerBitWidth());
     case llvm::Type::FloatTyID: return "float";
     case llvm::Type::DoubleTyID: return "double";
@@ -321,12 +324,36 @@ static VAR* emitSymbol(const DataLayout& layout, const std::string& typeName) {
   return symbol;
 }
 
-void TypeConverter::emitTypeSymbols(size_t firstLayout) {
+// The layouts that one request has built get their symbols in the order of a walk from the requested one: a layout,
+// then what it points to, its members in order, its element. The walk stops at a layout that has its symbol, which
+// ends cycles; the counters in the names follow its order. A new layout that the walk does not reach comes last.
+void TypeConverter::emitTypeSymbols(const DataLayout& requested, size_t firstLayout) {
   ModuleContext atModuleLevel;
   const auto layouts = llvm::makeArrayRef(Created).drop_front(firstLayout);
-  for (const DataLayout* layout : layouts)
-    Symbols[layout] =
-        emitSymbol(*layout, layout == VoidPointer.get() ? "pointer.void" : constructTypeName(layout->getType()));
+  const llvm::DenseSet<const DataLayout*> built(layouts.begin(), layouts.end());
+  std::vector<const DataLayout*> work;
+  auto walk = [&](const DataLayout* start) {
+    work.push_back(start);
+    while (!work.empty()) {
+      const DataLayout* layout = work.back();
+      work.pop_back();
+      if (!built.contains(layout) || Symbols.count(layout)) continue;
+      Symbols[layout] =
+          emitSymbol(*layout, layout == VoidPointer.get() ? "pointer.void" : constructTypeName(layout->getType()));
+      // Pushed last to first, so that the first is walked first, and whole, before the second.
+      const size_t mark = work.size();
+      if (const auto* pointer = dyn_cast<PointerLayout>(layout)) {
+        if (!pointer->isFunctionPointer() && pointer->getPointedLayout()) work.push_back(pointer->getPointedLayout());
+      } else if (const auto* sequence = dyn_cast<SequenceLayout>(layout)) {
+        work.push_back(&sequence->getElementLayout());
+      } else if (const auto* composite = dyn_cast<CompositeLayout>(&layout->getMemoryLayout())) {
+        for (unsigned i = 0; i != composite->size(); ++i) work.push_back(&composite->getElement(i));
+      }
+      std::reverse(work.begin() + mark, work.end());
+    }
+  };
+  walk(&requested);
+  for (const DataLayout* layout : layouts) walk(layout);
   for (const DataLayout* layout : layouts) makeSymbolInfo(*layout);
 }
 

@@ -117,8 +117,19 @@ VAR* SYM_Param_Copy_Var(const VAR* sym) {
   return info_of_kind(sym, SYM_PARAMETER_STRUCT) ? sym->info->local_copy : nullptr;
 }
 
+// Only a record that stands for no name of the source has one.
 VALUE* SYM_Unnamed_Value(const VAR* sym) {
-  return sym->info && sym->info->kind != SYM_ARRAY ? sym->info->unnamed_value : nullptr;
+  const sym_info* info = sym->info;
+  if (!info || !info->unnamed) internal_check("symbol without an unnamed value");
+  if (!info) return nullptr;
+  switch (info->kind) {
+    case SYM_SCALAR:
+    case SYM_STRUCT:
+    case SYM_INTERNAL_SCALAR:
+    case SYM_INTERNAL_STRUCT:
+    case SYM_FIELD: return info->unnamed_value;
+    default: return nullptr;
+  }
 }
 
 VAR* SYM_Outermost(VAR* sym) { return VAR_Outermost(sym); }

@@ -176,7 +176,9 @@ VALUE* IL1_Convert(DTYPE type, VALUE* value) {
 }
 
 void IL1_Promote_To_Int(VALUE*& value) {
-  if (DTYPE_Width(value->dtype) < 32) value = IL1_Convert(DTYPE_SI32, value);
+  if (DTYPE_Width(value->dtype) >= 32) return;
+  internal_check(DTYPE_Is_Integer(value->dtype) ? nullptr : "Promoted value is not an integer.");
+  value = IL1_Convert(DTYPE_SI32, value);
 }
 
 void IL1_Balance_Operands(VALUE*& a, VALUE*& b) {
@@ -197,7 +199,10 @@ VALUE* IL1_Gen_To_Float(DTYPE type, VALUE* value) {
 
 VALUE* IL1_Gen_To_Int(DTYPE type, VALUE* value) { return place(new_conversion(OP_FIX, IL1_New_Temp(type), value)); }
 
-VALUE* IL1_Gen_Negate(VALUE* value) { return negated(value, value->dtype); }
+VALUE* IL1_Gen_Negate(VALUE* value) {
+  internal_check(DTYPE_Width(value->dtype) >= 32 ? nullptr : "Negated value is narrower than an int.");
+  return negated(value, value->dtype);
+}
 
 VALUE* IL1_Gen_Complement(VALUE* value) {
   const DTYPE type = value->dtype;
@@ -353,8 +358,14 @@ void IL1_Gen_Assign(DTYPE type, VALUE* dest, VALUE* value) {
   place(OPER_New_Unary(typed(OP_ASSIGN, type), dest, value));
 }
 void IL1_Gen_Neg(VALUE* dest, VALUE* value) { place(OPER_New_Unary(typed(OP_NEG, dest->dtype), dest, value)); }
-void IL1_Gen_Eqt(VALUE* dest, VALUE* a, VALUE* b, comparison_code predicate) { compare(OP_EQT, dest, a, b, predicate); }
-void IL1_Gen_Rel(VALUE* dest, VALUE* a, VALUE* b, comparison_code predicate) { compare(OP_REL, dest, a, b, predicate); }
+void IL1_Gen_Eqt(VALUE* dest, VALUE* a, VALUE* b, comparison_code predicate) {
+  internal_check(dest->dtype == DTYPE_SI32 ? nullptr : "Comparison result is not an int.");
+  compare(OP_EQT, dest, a, b, predicate);
+}
+void IL1_Gen_Rel(VALUE* dest, VALUE* a, VALUE* b, comparison_code predicate) {
+  internal_check(dest->dtype == DTYPE_SI32 ? nullptr : "Comparison result is not an int.");
+  compare(OP_REL, dest, a, b, predicate);
+}
 
 void IL1_Gen_Andor(VALUE* dest, VALUE* a, VALUE* b, logic_kind selector) {
   place(OPER_New_Nary(operation_word(OP_GANDOR).with_logic(selector), dest, {a, b}));

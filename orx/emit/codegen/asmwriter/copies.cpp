@@ -55,14 +55,22 @@ struct slot_copy {
 
   const VAR* slot() const { return LOC_Memory_Slot(LOC_Resolve(in_memory->location))->slot; }
   bool moves_vector() const { return VN_Register(in_register).bank == REG_BANK_VECTOR; }
+  bool moves_mask() const { return VN_Register(in_register).bank == REG_BANK_MASK; }
 
   void emit() const {
     const machine_register reg = VN_Register(in_register);
-    if (reg.bank == REG_BANK_MASK) return VOM_Emit_Mask_Slot_Words(reg, slot(), !restores);
+    if (moves_mask()) return VOM_Emit_Mask_Slot_Words(reg, slot(), !restores);
     (restores ? VOM_Emit_Register_Restores : VOM_Emit_Register_Saves)(VN_Register(in_register), slot(),
                                                                       LANES_BELOW_LENGTH);
   }
   void emit_lanes() const { VOM_Emit_Vector_Slot_Lanes(VN_Register(in_register), !restores); }
+  // A mask moves as its words through a scalar register, and a scalar register as an address-sized word.
+  MOP_KIND mop_kind() const { return restores ? MOP_LOAD : MOP_STORE; }
+  OPCODE slot_opcode() const {
+    if (moves_vector()) return restores ? OC(VLD_C_I64) : OC(VST_C_NT_I64);
+    if (moves_mask()) return restores ? OC(LD2_ND_I64) : OC(ST2_I64);
+    return restores ? OC(LD2_ND_P64) : OC(ST2_P64);
+  }
   MOP_TRAFFIC_CLASS traffic_class() const {
     if (VN_Value_Is_Vector_Temp(in_register)) return restores ? TRAFFIC_VECTOR_RESTORE : TRAFFIC_VECTOR_SPILL;
     return restores ? TRAFFIC_SCALAR_RESTORE : TRAFFIC_SCALAR_SPILL;
@@ -94,6 +102,13 @@ const char* reason_name(bool restores, const VN* vn) {
   return is_listed ? VN_Reason_Name(reason) : "unsetting";
 }
 
+// A spill may yet be left out. The length that it sets can go with it only if no later node counts on that.
+bool length_goes_with_spill(const VN* vn) {
+  return P3OPT_remove_smvl && vn->need_maxvl && vn->vl_user && vn->vl_user->need_lvl;
+}
+
+}  // namespace
+
 std::string ASM_Spill_Reason_Text(bool restores, const VN* vn) {
   std::string text = std::string(reason_name(restores, vn)) + "\n";
   for (const VN* operand : vn->operands) text += VN_Dump_Json(operand);
@@ -113,13 +128,6 @@ bool ASM_Restore_From_Global_Register(const VN* vn) {
       return false;
   return std::all_of(vn->reading.begin(), vn->reading.end(), [](const VN* reader) { return reader->is(VN_CALL_ARG); });
 }
-
-// A spill may yet be left out. The length that it sets can go with it only if no later node counts on that.
-bool length_goes_with_spill(const VN* vn) {
-  return P3OPT_remove_smvl && vn->need_maxvl && vn->vl_user && vn->vl_user->need_lvl;
-}
-
-}  // namespace
 
 void ASM_Print_Register_Bank_Copy(VN* vn) {
   const VN* source = vn->operands[0];
@@ -320,8 +328,7 @@ void ASM_Print_Mask_Get_Low(VN* vn) { print_get_half(vn, LOW_HALF); }
 
 void ASM_Print_Frame_Slot_Copy(VN* vn) {
   const slot_copy copy(vn);
-  MOP* mop = VN_Print(vn, copy.restores ? MOP_LOAD : MOP_STORE, copy.restores ? OC(LD2_ND_I64) : OC(ST2_I64),
-                      [&] { copy.emit(); });
+  MOP* mop = VN_Print(vn, copy.mop_kind(), copy.slot_opcode(), [&] { copy.emit(); });
   mop->traffic_class = copy.traffic_class();
   MOP_Spill_Restore_Class(mop, vn);
 }
@@ -373,7 +380,7 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   const bool address_apart = !P3OPT_nomer_smvl_lvl && copy.moves_vector() && (sets_length || !P3OPT_remove_smvl);
   if (sets_length || address_apart) {
     if (address_apart) text += VN_Lines(vn, [&] { VOM_Emit_Vector_Slot_Address(copy.slot()); });
-    MOP* address = MOP_New(MOP_NORMAL, OC(LVL), nullptr, std::exchange(text, {}));
+    MOP* address = MOP_New(copy.mop_kind(), OC(LEA), nullptr, std::exchange(text, {}));
     SCH_Record_Cycles(vn, cycle, cycle, address);
     // A useless spill or restore takes its address with it, but never a length that later code counts on.
     if (address_apart && !sets_length) {
@@ -389,7 +396,7 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
     if (transfers) return VOM_Emit_Vector_Move(VN_Register(vn).number, VN_Register(copy.in_memory->operands[0]).number);
     address_apart ? copy.emit_lanes() : copy.emit();
   });
-  MOP* mop = MOP_New(MOP_VCOPY, copy.restores ? OC(VLD_C_I64) : OC(VST_C_NT_I64), nullptr, text);
+  MOP* mop = MOP_New(copy.moves_vector() ? MOP_VCOPY : copy.mop_kind(), copy.slot_opcode(), nullptr, text);
   SCH_Record_Cycles(vn, cycle, vn->final_cycle, mop);
   mop->is_spill = !copy.restores;
   mop->is_restore = copy.restores && !transfers;

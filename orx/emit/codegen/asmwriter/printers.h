@@ -2,6 +2,7 @@
 // enters them into the schedule record.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 struct MOP;
@@ -57,6 +58,11 @@ void ASM_Print_Frame_Slot_Copy(VN* vn);
 void ASM_Print_F128_Store_Spill(VN* vn);
 void ASM_Print_F128_Load_Restore(VN* vn);
 void ASM_Print_Vector_Mask_Spill_Restore(VN* vn);
+// The reason of a spill or restore for the spill-restore listing, then the dumps of its operands, itself and its
+// readers.
+std::string ASM_Spill_Reason_Text(bool restores, const VN* vn);
+// Whether a vector restore is written as a copy from the register that holds the value for the whole routine.
+bool ASM_Restore_From_Global_Register(const VN* vn);
 
 void ASM_Print_Vector_Arith(VN* vn);
 void ASM_Print_Vector_Logical(VN* vn);

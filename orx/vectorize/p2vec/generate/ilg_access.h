@@ -32,8 +32,14 @@ SUM* ILG_Address_Sum(QLOOP* loop, const STAT* stat);
 memory_address ILG_Start_Address(vector_piece& piece, ILG_cursor& at, const VSTAT* vstat);
 // Whether that needs nothing from the body but scalars.
 bool ILG_Has_Scalar_Address(const vector_piece& piece, const VSTAT* vstat);
-// In bytes, as SI64.
-VALUE* ILG_Stride_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known);
+// The stride of a linear address in bytes, as SI64: the sum over its terms that hold an index of the coefficient times
+// the factors, each index counting as its increment.
+VALUE* ILG_Address_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known);
+// Whether each part of the address is fixed or an index of the loop, and exactly one is an index.
+bool ILG_Steps_By_One_Index(const VSTAT* vstat);
+// For such an address: each part becomes its value in the strip's first iteration, at least 64 bits wide, and the
+// answer is the stride, the index's increment as SI64.
+VALUE* ILG_Prepare_Address_Operands(const ILG_cursor& at, const VSTAT* vstat, memory_address& address);
 TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shift_and_add);
 // The sum of the constants in a value, as far as its definitions show them.
 int64_t ILG_Constant_Offset(const STAT* reader, const VALUE* value);
@@ -55,6 +61,9 @@ void ILG_Emit_Vstore(const ILG_cursor& at, VALUE* value, const vector_access& ac
 // These two take only the variable from the access's address.
 void ILG_Emit_Vgt(const ILG_cursor& at, TEMP* dest, TEMP* addresses, const vector_access& access);
 void ILG_Emit_Vsc(const ILG_cursor& at, VALUE* value, TEMP* addresses, const vector_access& access);
+// Whether the loop's directives let the statement's accesses be overtaken: vovertake is in force and the statement
+// carries no recurrence between iterations (ilg_memory.cpp).
+bool ILG_Vovertake_Off(const QLOOP* loop, const VSTAT* vstat);
 // What the loop's directives say about a statement's access (ilg_memory.cpp).
 vector_access ILG_Directed_Access(const vector_piece& piece, const VSTAT* vstat);
 // The scalar operation at another address.

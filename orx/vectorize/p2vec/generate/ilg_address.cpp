@@ -284,16 +284,24 @@ memory_address ILG_Start_Address(vector_piece& piece, ILG_cursor& at, const VSTA
   return address;
 }
 
-VALUE* ILG_Stride_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known) {
+VALUE* ILG_Address_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known) {
   VALUE* stride = CONST_Int(DTYPE_SI64, 0);
   for (const SUM_PAIR& pair : sum->variable_pairs()) {
     if (index_factors(loop, pair.term) == 0) continue;
     VALUE* product = CONST_Int(DTYPE_SI64, pair.coefficient);
     for (const DE_FACTOR* factor : pair.term->factors) {
-      const INDEX_INFO* index = index_of(loop, factor);
-      VALUE* value = index                     ? index->Incr
-                     : factor->kind == DE_TEMP ? factor->temp
-                                               : DERIV_Rematerialize_Def(at, loop, factor->tdef, known);
+      INDEX_INFO* index = index_of(loop, factor);
+      VALUE* value = nullptr;
+      if (index) {
+        index->pre_ref = true;
+        value = index->Incr;
+      } else if (factor->kind == DE_TEMP) {
+        value = factor->temp;
+      } else if (factor->kind == DE_TDEF) {
+        value = DERIV_Rematerialize_Def(at, loop, factor->tdef, known);
+      } else {
+        internal_error("Unexpected DE_FACTOR type.");
+      }
       product = ILG_Multiply(at, product, ILG_Index_Operand(at, value, index && index->Incr_Flag));
     }
     stride = ILG_Add(at, stride, product);
@@ -325,6 +333,30 @@ TEMP* ILG_Gather_Addresses(vector_piece& piece, const VSTAT* vstat, bool may_shi
   if (vectors.size() == 1) return ILG_Broadcast_Operand(at, vectors.values[0]);
   if (vectors.size() > 2) return ILG_Emit_Vector_Nary(at, sum, {at, dtype}, vectors);
   return address_vector(at, OPER_New_Nary(sum, ILG_New_Vector_Reg_Temp(at, dtype), vectors.values, {}, at.lanes()));
+}
+
+VALUE* ILG_Prepare_Address_Operands(const ILG_cursor& at, const VSTAT* vstat, memory_address& address) {
+  VALUE* stride = nullptr;
+  for (VALUE** part : {&address.displacement, &address.offset, &address.base}) {
+    if (!VALUE_Is_Temp(*part)) continue;
+    if (VEC_Is_Induction(*part)) {
+      const INDEX_INFO* index = VTEMP_Info_Of(*part)->index_info;
+      stride = ILG_Index_Operand(at, index->Incr, index->Incr_Flag);
+    }
+    *part = widened(at, ILG_Scalar_Operand(at, vstat, *part));
+  }
+  return stride;
+}
+
+bool ILG_Steps_By_One_Index(const VSTAT* vstat) {
+  int indexes = 0;
+  for (VALUE* part : VEC_Address_Parts(vstat->oper())) {
+    if (VEC_Is_Induction(part))
+      ++indexes;
+    else if (!ILG_Is_Scalar_Operand(part))
+      return false;
+  }
+  return indexes == 1;
 }
 
 int64_t ILG_Constant_Offset(const STAT* reader, const VALUE* value) { return constant_offset(reader, value, 0); }

@@ -38,10 +38,14 @@ bool starts_inside_pair(const STAT* stat) {
 
 vector_access strided_access(vector_piece& piece, const VSTAT* vstat, const access_pattern& pattern) {
   vector_access access = ILG_Directed_Access(piece, vstat);
+  if (ILG_Steps_By_One_Index(vstat)) {
+    access.address.stride = ILG_Prepare_Address_Operands(piece.body, vstat, access.address);
+    return access;
+  }
   const INDEX_INFO* counter = pattern.counter;
   access.address = ILG_Start_Address(piece, piece.body, vstat);
   access.address.stride = counter ? ILG_Index_Operand(piece.body, counter->Incr, counter->Incr_Flag)
-                                  : ILG_Stride_From_Sum(piece.body, piece.loop, pattern.sum, piece.starts);
+                                  : ILG_Address_From_Sum(piece.body, piece.loop, pattern.sum, piece.starts);
   return access;
 }
 
@@ -137,7 +141,7 @@ void hoist_load(vector_piece& piece, const VSTAT* load, const SUM* sum) {
     if (load->before_isn > index->Def_Stat->vstat->before_isn) ILG_Add(at, first, index->Incr, index->Incr_Flag, first);
     *part = first;
   }
-  access.address.stride = ILG_Stride_From_Sum(at, piece.loop, sum, known);
+  access.address.stride = ILG_Address_From_Sum(at, piece.loop, sum, known);
   load->vmem_group->vector = ILG_New_Vector_Reg_Temp(at, load->oper()->dest()->dtype);
   ILG_Emit_Vload(at, load->vmem_group->vector, access);
 }
@@ -280,12 +284,18 @@ bool reloads_scalars(const BBLOCK* block, const STAT* after) {
 
 }  // namespace
 
+bool ILG_Vovertake_Off(const QLOOP* loop, const VSTAT* vstat) {
+  return loop->info->directives->vovertake.on() && !VS_TYPE_Is_Iteration(vstat->vs_type);
+}
+
 vector_access ILG_Directed_Access(const vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
   const loop_directive_set& directives = *piece.info().directives;
   vector_access access{op->type(), OPER_Address(op)};
   access.retained = is_listed(directives.retain, op->var());
-  access.may_be_overtaken = directives.vovertake.on() && !vstat->no_vovertake && !VS_TYPE_Is_Idiom(vstat->vs_type);
+  // An access that the dependences order, and the accesses of an idiom, which stand for one another, keep their order.
+  access.may_be_overtaken =
+      ILG_Vovertake_Off(piece.loop, vstat) && !vstat->no_vovertake && !VS_TYPE_Is_Idiom(vstat->vs_type);
   access.may_be_reordered = directives.gather_reorder.on();
   if (access.retained)
     report_loop_vector_diag(piece.loop, MSG_ARRAY_RETAINED, piece.body.position, VEC_Memory_Symbol_Name(op));

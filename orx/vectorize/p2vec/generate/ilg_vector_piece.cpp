@@ -102,7 +102,7 @@ void confine_search_strip(vector_piece& piece) {
     const access_pattern pattern = ILG_Classify_Access(piece, vstat);
     if (pattern.kind != ACCESS_STRIDED) continue;
     const memory_address start = ILG_Start_Address(piece, at, vstat);
-    VALUE* stride = ILG_Stride_From_Sum(at, piece.loop, pattern.sum, piece.starts);
+    VALUE* stride = ILG_Address_From_Sum(at, piece.loop, pattern.sum, piece.starts);
     if (CONST_Is_Int(stride, 0)) continue;
 
     // The sum that the expansion of a vector access makes of its address.

@@ -3,6 +3,7 @@
 #include "graph_fixture.h"
 #include "il1/temps.h"
 #include "optimize_phases.h"
+#include "p2vac/gather_address.h"
 #include "source_info/position.h"
 #include "symtab/routine_state.h"
 #include "symtab/stat_marks.h"
@@ -119,6 +120,48 @@ TEST_F(VectorCleanupTest, NeighbouringGathersAreCombined) {
     store(second);
     EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses), row.expected);
   }
+}
+
+class GatherTermTest : public GraphTest {
+ protected:
+  void SetUp() override {
+    GraphTest::SetUp();
+    PHASE2_Reset_Routine_State();
+  }
+  STAT* add(int block, VALUE* x, VALUE* y) {
+    return put(block, OPER_New_Binary({OP_ADD, TC_SI64}, temp(DTYPE_SI64), x, y));
+  }
+};
+
+// Block 0 branches to 1 and 2, and 1 goes on to 2: a copy in 0 holds in 1, one in 1 does not hold in 2.
+TEST_F(GatherTermTest, ATermIsTracedToItsCopyOnlyWhereTheCopyStillHolds) {
+  make_graph({{1, 2}, {2}, {}});
+  VALUE *k = temp(DTYPE_SI64), *m = temp(DTYPE_SI64), *p = temp(DTYPE_SI64);
+  const STAT* first_copy = copy(0, k, number(8));
+  const STAT* reads_k = add(1, k, p);
+  const STAT* after_read = add(1, p, p);
+  copy(1, m, number(4));
+  const STAT* redefinition = copy(1, k, number(12));
+  const STAT* after_redefinition = add(1, p, p);
+  const STAT* reads_both = add(2, k, m);
+  const STAT* last = add(2, p, p);
+  require_phase_info(INFO_DOM_Compute);
+  require_def_use_chains();
+
+  EXPECT_EQ(VAC_Single_Def_Stat(reads_k, k), first_copy);
+  EXPECT_EQ(VAC_Single_Def_Stat(reads_both, k), nullptr);  // both copies reach it
+  EXPECT_EQ(VAC_Single_Def_Stat(reads_k, p), nullptr);
+
+  EXPECT_EQ(VAC_Not_Redefined_Between(reads_k, redefinition, k), 1);
+  EXPECT_EQ(VAC_Not_Redefined_Between(reads_k, after_redefinition, k), 0);
+  EXPECT_EQ(VAC_Not_Redefined_Between(reads_k, after_redefinition, m), 0);
+  EXPECT_EQ(VAC_Not_Redefined_Between(reads_k, after_redefinition, p), 1);
+
+  EXPECT_TRUE(CONST_Is_Int(VAC_Resolve_Term_Copy(after_read, k), 8));
+  EXPECT_EQ(VAC_Resolve_Term_Copy(after_read, p), p);
+  // After the second copy the first no longer gives k's value, and a copy in block 1 may be passed by in block 2.
+  EXPECT_EQ(VAC_Resolve_Term_Copy(after_redefinition, k), k);
+  EXPECT_EQ(VAC_Resolve_Term_Copy(last, m), m);
 }
 
 TEST_F(VectorCleanupTest, GathersShareTheirCommonTerms) {

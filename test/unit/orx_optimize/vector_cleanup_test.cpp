@@ -5,6 +5,7 @@
 #include "optimize_phases.h"
 #include "p2vac/gather_address.h"
 #include "source_info/position.h"
+#include "symtab/level.h"
 #include "symtab/routine_state.h"
 #include "symtab/stat_marks.h"
 
@@ -187,6 +188,23 @@ TEST_F(VectorCleanupTest, AnArrayLivesInARegisterIfItFits) {
   EXPECT_EQ(fill_and_copy(2048), "VADD VBOR VST");
   EXPECT_EQ(fill_and_copy(2049), "VADD VST VST VLD VST");
   EXPECT_FALSE(array->is_vreg);
+}
+
+// The registers are listed in the order of the symbol table, whatever order the accesses come in.
+TEST_F(VectorCleanupTest, RegistersAreListedInSymbolOrder) {
+  VAR *first = variable(DTYPE_F64, ALLOC_AUTO, "first"), *second = variable(DTYPE_F64, ALLOC_AUTO, "second");
+  std::vector<VAR*> listed;
+  for (PACK* pack : current_symbol_level().packs)
+    for (VAR* var : PACK_All_Vars(pack))
+      if (var == first || var == second) listed.push_back(var);
+  ASSERT_EQ(listed.size(), 2u);
+  first->is_vreg = second->is_vreg = true;
+  // Reached in the opposite order to the listing.
+  store(load(listed[1]), listed[0]);
+  store(load(listed[0]), listed[1]);
+  after(PHASE_PEEPHOLE_Optimization3);
+  ASSERT_TRUE(first->reg_temp && second->reg_temp);
+  EXPECT_EQ(vreg_temps, (std::vector<TEMP*>{listed[0]->reg_temp, listed[1]->reg_temp}));
 }
 
 TEST_F(VectorCleanupTest, ACopyStaysWhileBothValuesAreNeeded) {

@@ -11,6 +11,7 @@
 #include "p2peephole/peephole.h"
 #include "report/messages.h"
 #include "report/report.h"
+#include "symtab/level.h"
 #include "symtab/routine_state.h"
 #include "symtab/var.h"
 #include "tdu/local_defs.h"
@@ -142,21 +143,33 @@ void cancel_unfit_registers() {
   }
 }
 
-TEMP* register_of(VAR* var) {
-  if (!var->reg_temp) {
+// The variables that get a register here, each once, in the order of the symbol levels and their packets.
+std::vector<VAR*> give_registers() {
+  std::vector<VAR*> in_stat_order;
+  for (const STAT* stat : routine_stats()) {
+    VAR* var = OPER_Get_Memory_Variable(stat->oper);
+    if (!wants_register(var) || var->reg_temp) continue;
     var->reg_temp = IL_New_Vector_Temp(var->dtype);
     var->reg_temp->vreg = true;
-    vreg_temps.push_back(var->reg_temp);
-    REPORT_Vector_Diag(MSG_VECTOR_REGISTER_ASSIGNED, nullptr, var->user_defined_name);
+    in_stat_order.push_back(var);
   }
-  return var->reg_temp;
+  std::unordered_set<const VAR*> left(in_stat_order.begin(), in_stat_order.end());
+  std::vector<VAR*> vars;
+  for (int level = MODULE_LEVEL; level <= current_pool_level && !left.empty(); ++level)
+    for (PACK* pack : symbol_levels[level].packs)
+      for (VAR* var : PACK_All_Vars(pack))
+        if (left.erase(var)) vars.push_back(var);
+  // One that no packet lists still needs its place in the table.
+  for (VAR* var : in_stat_order)
+    if (left.count(var)) vars.push_back(var);
+  return vars;
 }
 
 // A store merges even without a mask, since it may be shorter than the array.
 void access_register(STAT* stat) {
   const OPER* op = stat->oper;
   const bool packed = op->has(OPER_PROP_PACKED);
-  TEMP* reg = register_of(op->var());
+  TEMP* reg = op->var()->reg_temp;
   operation_word word(OPER_Is_Load(op) ? (packed ? OP_PVASSIGN : OP_VASSIGN) : (packed ? OP_PVBOR : OP_VBOR),
                       op->type());
   if (packed) word.set_half(HALF_PN);
@@ -175,6 +188,10 @@ bool reads_register(const OPER* copy) { return copy->is(OP_VASSIGN, OP_PVASSIGN)
 
 void PEEPHOLE_Optimization3() {
   cancel_unfit_registers();
+  for (VAR* var : give_registers()) {
+    REPORT_Vector_Diag(MSG_VECTOR_REGISTER_ASSIGNED, nullptr, var->user_defined_name);
+    vreg_temps.push_back(var->reg_temp);
+  }
   for (STAT* stat : routine_stats())
     if (wants_register(OPER_Get_Memory_Variable(stat->oper))) access_register(stat);
   if (vreg_temps.empty()) return;

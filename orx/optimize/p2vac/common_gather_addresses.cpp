@@ -147,10 +147,17 @@ void VAC_Build_Shared_Sums(address_lists& lists, bool scalars_only) {
     while (list->terms.size() > 1 && (!scalars_only || list->terms[1].is_scalar())) {
       const address_term pair[] = {list->terms[0], list->terms[1]};
       const address_term sum = add_terms(list->gather, pair[0], pair[1]);
+      // Whether neither term is defined again from the first gather on, checked one stretch at a time.
+      const STAT* checked_to = list->gather;
+      bool kept = true;
       for (auto user = list; user != lists.end(); ++user) {
         std::vector<address_term>& terms = user->terms;
         if (terms.size() < 2 || !user->has_lanes_of(*list) || !std::is_permutation(pair, pair + 2, terms.begin()))
           continue;
+        kept = kept && VAC_Not_Redefined_Between(checked_to, user->gather, pair[0].value) &&
+               VAC_Not_Redefined_Between(checked_to, user->gather, pair[1].value);
+        checked_to = user->gather;
+        if (!kept) break;
         terms.erase(terms.begin());
         terms.front() = sum;
       }

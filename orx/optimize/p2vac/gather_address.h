@@ -33,5 +33,13 @@ struct VAC_address_list {
   bool has_lanes_of(const VAC_address_list& other) const { return mask == other.mask && length == other.length; }
 };
 
+// The statement of the only definition that reaches the last use of `value` in `stat` that has only one.
+STAT* VAC_Single_Def_Stat(const STAT* stat, const VALUE* value);
+// 1 when no statement from `first` up to `last`, not including it, defines `value`.
+int VAC_Not_Redefined_Between(const STAT* first, const STAT* last, const VALUE* value);
+// The source of the copy that gives `value` its value where an addition before `stat` reads it, when the copy lies in
+// a block that dominates the addition's; otherwise `value`.
+VALUE* VAC_Resolve_Term_Copy(const STAT* stat, VALUE* value);
+
 // Makes one 64-bit gather of two marked 32-bit ones whose elements are neighbours, and drops the list of the second.
 void VAC_Combine_Gathers(std::vector<VAC_address_list>& lists);

@@ -3,7 +3,9 @@
 #include "graph_fixture.h"
 #include "il1/temps.h"
 #include "optimize_phases.h"
+#include "p2vac/gather_address.h"
 #include "source_info/position.h"
+#include "symtab/level.h"
 #include "symtab/routine_state.h"
 #include "symtab/stat_marks.h"
 
@@ -121,6 +123,48 @@ TEST_F(VectorCleanupTest, NeighbouringGathersAreCombined) {
   }
 }
 
+class GatherTermTest : public GraphTest {
+ protected:
+  void SetUp() override {
+    GraphTest::SetUp();
+    PHASE2_Reset_Routine_State();
+  }
+  STAT* add(int block, VALUE* x, VALUE* y) {
+    return put(block, OPER_New_Binary({OP_ADD, TC_SI64}, temp(DTYPE_SI64), x, y));
+  }
+};
+
+// Block 0 branches to 1 and 2, and 1 goes on to 2: a copy in 0 holds in 1, one in 1 does not hold in 2.
+TEST_F(GatherTermTest, ATermIsTracedToItsCopyOnlyWhereTheCopyStillHolds) {
+  make_graph({{1, 2}, {2}, {}});
+  VALUE *k = temp(DTYPE_SI64), *m = temp(DTYPE_SI64), *p = temp(DTYPE_SI64);
+  const STAT* first_copy = copy(0, k, number(8));
+  const STAT* reads_k = add(1, k, p);
+  const STAT* after_read = add(1, p, p);
+  copy(1, m, number(4));
+  const STAT* redefinition = copy(1, k, number(12));
+  const STAT* after_redefinition = add(1, p, p);
+  const STAT* reads_both = add(2, k, m);
+  const STAT* last = add(2, p, p);
+  require_phase_info(INFO_DOM_Compute);
+  require_def_use_chains();
+
+  EXPECT_EQ(VAC_Single_Def_Stat(reads_k, k), first_copy);
+  EXPECT_EQ(VAC_Single_Def_Stat(reads_both, k), nullptr);  // both copies reach it
+  EXPECT_EQ(VAC_Single_Def_Stat(reads_k, p), nullptr);
+
+  EXPECT_EQ(VAC_Not_Redefined_Between(reads_k, redefinition, k), 1);
+  EXPECT_EQ(VAC_Not_Redefined_Between(reads_k, after_redefinition, k), 0);
+  EXPECT_EQ(VAC_Not_Redefined_Between(reads_k, after_redefinition, m), 0);
+  EXPECT_EQ(VAC_Not_Redefined_Between(reads_k, after_redefinition, p), 1);
+
+  EXPECT_TRUE(CONST_Is_Int(VAC_Resolve_Term_Copy(after_read, k), 8));
+  EXPECT_EQ(VAC_Resolve_Term_Copy(after_read, p), p);
+  // After the second copy the first no longer gives k's value, and a copy in block 1 may be passed by in block 2.
+  EXPECT_EQ(VAC_Resolve_Term_Copy(after_redefinition, k), k);
+  EXPECT_EQ(VAC_Resolve_Term_Copy(last, m), m);
+}
+
 TEST_F(VectorCleanupTest, GathersShareTheirCommonTerms) {
   VALUE* common = vector(DTYPE_SI64);
   for (int i = 0; i < 3; ++i) {
@@ -144,6 +188,23 @@ TEST_F(VectorCleanupTest, AnArrayLivesInARegisterIfItFits) {
   EXPECT_EQ(fill_and_copy(2048), "VADD VBOR VST");
   EXPECT_EQ(fill_and_copy(2049), "VADD VST VST VLD VST");
   EXPECT_FALSE(array->is_vreg);
+}
+
+// The registers are listed in the order of the symbol table, whatever order the accesses come in.
+TEST_F(VectorCleanupTest, RegistersAreListedInSymbolOrder) {
+  VAR *first = variable(DTYPE_F64, ALLOC_AUTO, "first"), *second = variable(DTYPE_F64, ALLOC_AUTO, "second");
+  std::vector<VAR*> listed;
+  for (PACK* pack : current_symbol_level().packs)
+    for (VAR* var : PACK_All_Vars(pack))
+      if (var == first || var == second) listed.push_back(var);
+  ASSERT_EQ(listed.size(), 2u);
+  first->is_vreg = second->is_vreg = true;
+  // Reached in the opposite order to the listing.
+  store(load(listed[1]), listed[0]);
+  store(load(listed[0]), listed[1]);
+  after(PHASE_PEEPHOLE_Optimization3);
+  ASSERT_TRUE(first->reg_temp && second->reg_temp);
+  EXPECT_EQ(vreg_temps, (std::vector<TEMP*>{listed[0]->reg_temp, listed[1]->reg_temp}));
 }
 
 TEST_F(VectorCleanupTest, ACopyStaysWhileBothValuesAreNeeded) {

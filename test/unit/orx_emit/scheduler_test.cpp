@@ -7,6 +7,8 @@
 #include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/scheduler.h"
+#include "codegen/valuenodes/dag.h"
+#include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "const/const.h"
 #include "const/ltconst.h"
@@ -129,6 +131,40 @@ TEST_F(SchedulerParts, ABankTakesOneAccessACycleAndNoneJustAfterACall) {
   EXPECT_TRUE(MEMBANK_Recent_Spill_Accesses().empty());
   EXPECT_FALSE(MEMBANK_Check_Slot(slot, 7));
   EXPECT_TRUE(MEMBANK_Check_Slot(slot, 8));
+}
+
+// An indirect goto waits until the state carried into the trace has run out, and then, cycle by cycle, until every
+// branch that leaves the trace before it has completed.
+TEST_F(SchedulerParts, AnIndirectGotoWaitsForTheCarriedStateAndForLeavingBranches) {
+  SCH_Process_Init();
+  VN_Routine_Init();
+  SCH_Routine_Init();
+  VN_Trace_Init();
+  SCH_Trace_Init();
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  VN* igoto = VN_Allocate(VN_IGOTO, 0);
+  igoto->me = ME_NOP;
+  sch.clock.SCH_igoto_ready_cycle = 5;
+  sch.clock.SCH_current_cycle = 3;
+  SCH_Schedule_Igoto(sch, igoto);
+  EXPECT_EQ(igoto->cycle, 6);
+  EXPECT_FALSE(igoto->scheduled);
+
+  trace_stat leaving;
+  VN* branch = VN_Allocate(VN_OPERATION, 0);
+  branch->trace_stat = &leaving;
+  branch->scheduled = true;
+  branch->final_cycle = 8;
+  VN_Add_Constraint(igoto, branch, NOT_BEFORE);
+  for (int now : {6, 7, 8}) {
+    sch.clock.SCH_current_cycle = now;
+    SCH_Schedule_Igoto(sch, igoto);
+    EXPECT_EQ(igoto->cycle, now + 1) << now;
+    EXPECT_FALSE(igoto->scheduled) << now;
+  }
+  VN_Routine_Fini();
+  pool_release(P3MEM_Scheduler_Pool);
 }
 
 }  // namespace

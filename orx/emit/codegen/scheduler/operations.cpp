@@ -35,10 +35,12 @@ bool book_write_port(const sch_cycle_state& clock, VN* vn, timing& time) {
   const me_port* port = VN_Value_Bank(vn)->ports[0];
   const resource_request* request = ME_Find_Port_Resource(vn->me, port, VN_Value_Bits(vn));
   if (!request) return true;
-  // Another result would be written in the same cycle: perhaps that one can be loaded again later.
-  const bool fits =
-      RES_Book(request, clock.SCH_current_cycle) ||
-      (SCH_Split_For_Write_Port(clock, vn, VN_Value_Bank(vn), request) && RES_Book(request, clock.SCH_current_cycle));
+  // Another result would be written in the same cycle: perhaps that one can be loaded again later. Not while the
+  // memory banks wait for a stall to pass, when the access would only be put off again.
+  const bool may_split = !(MEMBANK_Stall_Pending() && VN_Has_Property(vn, OPER_PROP_MEMREF));
+  const bool fits = RES_Book(request, clock.SCH_current_cycle) ||
+                    (may_split && SCH_Split_For_Write_Port(clock, vn, VN_Value_Bank(vn), request) &&
+                     RES_Book(request, clock.SCH_current_cycle));
   if (!fits && !SCH_Book_Or_Defer(clock, vn, request, &SCH_Stats().op_fail_rw)) return false;
   vn->aux_cycle = clock.SCH_current_cycle;
   time.result += ME_Port_Delay(vn->me, port, VN_Value_Bits(vn));
@@ -189,10 +191,12 @@ void SCH_Schedule_Entry(sch_context& sch, VN* vn) {
 void SCH_Schedule_Igoto(sch_context& sch, VN* vn) {
   sch_cycle_state& clock = sch.clock;
   if (!SCH_Memory_Order_Ready(clock, vn)) return void(SCH_Stats().op_fail_ns++);
-  int after = clock.SCH_igoto_ready_cycle;
+  if (clock.SCH_igoto_ready_cycle >= clock.SCH_current_cycle)
+    return SCH_Enqueue_Vn(clock, vn, clock.SCH_igoto_ready_cycle + 1);
+  // A branch that leaves the trace before it must have completed.
   for (VN_EDGE edge : vn->constraining)
-    if (edge.vn->trace_stat) after = std::max(after, edge.vn->final_cycle);
-  if (clock.SCH_current_cycle <= after) return SCH_Enqueue_Vn(clock, vn, after + 1);
+    if (edge.vn->trace_stat && edge.vn->final_cycle >= clock.SCH_current_cycle)
+      return SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle + 1);
 
   RES_Begin();
   if (!book_read_ports(clock, vn, nullptr) || !SCH_Book_Or_Defer(clock, vn, vn->me->resources)) return;

@@ -2,6 +2,7 @@
 
 #include "codegen/scheduler/bindings.h"
 #include "codegen/scheduler/handlers.h"
+#include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/valuenodes/dag_record.h"
@@ -82,7 +83,10 @@ bool SCH_Assign_Result_Location(const sch_context& sch, VN* vn) {
     return true;
   }
   RES_Cancel();
-  if (choice.is_worth_waiting)
+  // While the memory banks wait out a stall, an access would only be put off again: no register is taken from another
+  // value for it.
+  const bool stalls = vn->trace_stat && VN_Has_Property(vn, OPER_PROP_MEMREF) && MEMBANK_Stall_Pending();
+  if (choice.is_worth_waiting || stalls)
     SCH_Enqueue_Vn(sch.clock, vn, sch.clock.SCH_current_cycle + 1);
   else
     VN_Choose_Register(sch, vn);

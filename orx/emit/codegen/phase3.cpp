@@ -75,10 +75,12 @@ void PHASE3_Process_Begin() {
   PHASE3_Set_Machine_Parameters();
   cg_process_init();
   EMIT_Process_Begin();
+  MOP_Process_Begin();
 }
 
 void PHASE3_Process_End() {
   VOM_trace_label_hook = nullptr;
+  if (schedules_traces()) MOP_Process_End();
   pool_release(P3MEM_Code_Pool_A);
 }
 
@@ -100,10 +102,12 @@ void PHASE3_Routine_Begin() {
 }
 
 void PHASE3_Routine_End() {
-  if (schedules_traces())
+  if (schedules_traces()) {
     generate_by_traces();
-  else
+    MOP_Routine_End();
+  } else {
     FCG_Routine_End();
+  }
   if (P3OPT_emit_traceback_info) TSCG_End_Routine_Trace_Labels();
 }
 

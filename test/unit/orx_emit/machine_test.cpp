@@ -524,3 +524,153 @@ TEST(MachineText, EveryBranchHasTheComplementOfItsCondition) {
 }
 
 }  // namespace
+
+namespace {
+
+class MachineOperations : public RoutineTest {
+ protected:
+  void SetUp() override {
+    RoutineTest::SetUp();
+    Machine_Model_Select(1, 1);
+    MOP_Module_Begin();
+    MOP_Routine_Begin();
+    block = new_bblock();
+    base = temp(DTYPE_P64, "base");
+  }
+  void TearDown() override {
+    MOP_Module_End();
+    RoutineTest::TearDown();
+  }
+
+  STAT* load(operation_word word) { return append(block, OPER_New_Load(word, temp(), address())); }
+  STAT* store(operation_word word) { return append(block, OPER_New_Store(word, temp(), address())); }
+  memory_address address() { return memory_address(variable(DTYPE_SI64), base).displaced(number(0)).indexed(number(0)); }
+
+  static OPCODE named(std::string_view mnemonic) {
+    for (int opcode = 1; opcode < OPCODE_COUNT; opcode++)
+      if (OC_Has_Mnemonic(OPCODE(opcode)) && opcode_mnemonic(OPCODE(opcode)) == mnemonic) return OPCODE(opcode);
+    return OC_NULL;
+  }
+
+  BBLOCK* block = nullptr;
+  VALUE* base = nullptr;
+  operand_record* const none = OPERAND_NONE;
+};
+
+TEST_F(MachineOperations, KindsComeFromTheConstructorOrTheStatementsProperties) {
+  STAT* loads = load({OP_LD2, TC_SI64});
+  STAT* stores = store({OP_ST2, TC_SI64});
+  EXPECT_EQ(MOP_Make_Scalar(OC_NULL, none, none, none, loads, false, 0, false)->kind, MOP_LOAD);
+  EXPECT_EQ(MOP_Make_Scalar(OC_NULL, none, none, none, stores, false, 0, false)->kind, MOP_STORE);
+  EXPECT_EQ(MOP_Make_Scalar(OC(VADD_SI64), none, none, none, nullptr, false, 0, false)->kind, MOP_NORMAL);
+  const mop_vector_fields fields;
+  EXPECT_EQ(MOP_Make_Vector(OC(VADD_SI64), none, none, none, loads, false, 0, false, none, fields)->kind, MOP_VLOAD);
+  EXPECT_EQ(MOP_Make_Vector_Wide(OC(VADD_SI64), none, none, none, stores, false, 0, false, none, none, fields)->kind,
+            MOP_VSTORE);
+  EXPECT_EQ(MOP_Make_Vector(OC(VADD_SI64), none, none, none, nullptr, false, 0, false, none, fields)->kind,
+            MOP_VNORMAL);
+
+  using maker = MOP* (*)(OPCODE, operand_record*, operand_record*, operand_record*, STAT*);
+  const std::pair<maker, MOP_KIND> fixed[] = {
+      {MOP_Make_Shift, MOP_SHIFT},     {MOP_Make_Call, MOP_CALL},       {MOP_Make_Save, MOP_SAVE},
+      {MOP_Make_Optimize_Save, MOP_OPTIMIZE_SAVE}, {MOP_Make_Restore, MOP_RESTORE},
+      {MOP_Make_Optimize_Restore, MOP_OPTIMIZE_RESTORE}, {MOP_Make_Return, MOP_RETURN}};
+  for (const auto& [make, kind] : fixed) EXPECT_EQ(make(OC(VADD_SI64), none, none, none, loads)->kind, kind);
+  EXPECT_EQ(MOP_Make_Copy(OC(VADD_SI64), none, none, none)->stat, nullptr);
+  EXPECT_EQ(MOP_Make_Load(OC(VADD_SI64), none, none, none)->kind, MOP_LOAD);
+  EXPECT_EQ(MOP_Make_Store(OC(VADD_SI64), none, none, none)->kind, MOP_STORE);
+
+  // A fresh record: the slots past the third are empty, and it counts as an ordinary instruction.
+  MOP* mop = MOP_Make_If(OC(VADD_SI64), none, none, none, nullptr, true, 0.5);
+  EXPECT_EQ(mop->kind, MOP_IF);
+  EXPECT_TRUE(mop->branch_hint);
+  EXPECT_EQ(mop->operand[3], OPERAND_NONE);
+  EXPECT_EQ(mop->vector_word, -1);
+  EXPECT_EQ(mop->traffic_class, TRAFFIC_NONE);
+  EXPECT_EQ(mop->opcode, OC(VADD_SI64));
+  EXPECT_EQ(MOP_Make_Scalar(OC_NULL, none, none, none, loads, false, 0, false)->opcode, OC_Number(*loads->oper));
+}
+
+TEST_F(MachineOperations, ADismissableRequestTakesTheLoadThatCannotTrap) {
+  const OPCODE plain = OC(LD2_ND_SI64), dismissable = OC(LD2_DISM_SI64);
+  EXPECT_EQ(MOP_Dismissable_Opcode(plain), dismissable);
+  EXPECT_EQ(MOP_Dismissable_Opcode(OC(VADD_SI64)), OC(VADD_SI64));
+  EXPECT_EQ(MOP_New(nullptr, true, false, MOP_LOAD, plain, none, none, none)->opcode, dismissable);
+  EXPECT_EQ(MOP_New(nullptr, false, false, MOP_LOAD, plain, none, none, none)->opcode, plain);
+  // The statement's own load already cannot trap: the opcode given stays.
+  STAT* dism = load(operation_word{OP_LD2, TC_SI64}.with_dismissable(true));
+  EXPECT_EQ(MOP_New(dism, true, false, MOP_LOAD, plain, none, none, none)->opcode, plain);
+  STAT* nd = load({OP_LD2, TC_SI64});
+  EXPECT_EQ(MOP_New(nd, true, false, MOP_LOAD, plain, none, none, none)->opcode, dismissable);
+}
+
+TEST_F(MachineOperations, MachineType1MarksItsOpcodesAndPacksStores) {
+  const OPCODE fadd = named("fadd.s");
+  ASSERT_NE(fadd, OC_NULL);
+  EXPECT_EQ(MOP_Make_Scalar(fadd, none, none, none, nullptr, false, 0, false)->attribute[0], 0);
+  mop_vector_fields packed;
+  packed.vector_class = MOP_VCLASS_STORE;
+  packed.attribute3 = 9;
+  packed.attribute5 = 5;
+  MOP* before = MOP_Make_Vector(OC(VADD_SI64), none, none, none, nullptr, false, 0, false, none, packed);
+  EXPECT_TRUE(before->store_packing);
+  EXPECT_EQ(before->packing_mode, 0);
+  EXPECT_EQ(before->attribute[3], 9);
+  EXPECT_EQ(before->attribute[4], 0);
+  EXPECT_EQ(before->attribute[5], 5);
+
+  scoped_value type(GLOB_machine_type, GLOB_MACHINE_TYPE_CORVALE_1);
+  EXPECT_EQ(MOP_Make_Scalar(fadd, none, none, none, nullptr, false, 0, false)->attribute[0], 1);
+  EXPECT_EQ(MOP_Make_If(fadd, none, none, none, nullptr, false, 0)->attribute[0], 1);
+  EXPECT_EQ(MOP_Make_Vector_Shift(fadd, none, none, none, nullptr, none, packed)->attribute[0], 0);
+  EXPECT_EQ(MOP_Make_Vector(OC(VADD_SI64), none, none, none, nullptr, false, 0, false, none, packed)->packing_mode, 0);
+  scoped_value mode(P3OPT_mcu_packing_mode, 1);
+  EXPECT_EQ(MOP_Make_Vector(OC(VADD_SI64), none, none, none, nullptr, false, 0, false, none, packed)->packing_mode, 1);
+  MOP* copy = MOP_Make_Vector_Copy(OC(VADD_SI64), none, none, none, packed);
+  EXPECT_FALSE(copy->store_packing);
+  EXPECT_EQ(copy->packing_mode, 1);
+  packed.vector_class = MOP_VCLASS_GATHER;
+  MOP* gather = MOP_Make_Vector(OC(VADD_SI64), none, none, none, nullptr, false, 0, false, none, packed);
+  EXPECT_FALSE(gather->store_packing);
+  EXPECT_EQ(gather->packing_mode, 0);
+}
+
+TEST_F(MachineOperations, TextOfTheFrameSavesIsMadeLater) {
+  MOP* save = MOP_Make_Optimize_Save(OC(VADD_SI64), none, none, none, nullptr);
+  MOP* slot = MOP_New(MOP_PSEUDO_SLOT, OC_NULL, nullptr, "\tnop\n");
+  EXPECT_EQ(MOP_Text(save), "");
+  EXPECT_EQ(MOP_Format(slot), "slot");
+  EXPECT_EQ(MOP_Format(nullptr), "nil");
+}
+
+TEST_F(MachineOperations, RegisterOperandsComeFromTheirBanksTables) {
+  MOP_Process_Begin();
+  const operand_record* mask = LOC_Register_Operand(LOC_Make_Register(REG_BANK_MASK, 15));
+  EXPECT_EQ(mask->kind, OPERAND_MASK_REGISTER);
+  EXPECT_EQ(mask->number, 15);
+  EXPECT_EQ(mask, Mask_Bank_Register_Operand(15));
+  const operand_record* vector = LOC_Register_Operand(LOC_Make_Register(REG_BANK_VECTOR, 63));
+  EXPECT_EQ(vector->kind, OPERAND_VECTOR_REGISTER);
+  EXPECT_EQ(vector, Vector_Bank_Register_Operand(63));
+  const operand_record* scalar = LOC_Register_Operand(LOC_Scalar(7));
+  EXPECT_EQ(scalar->kind, OPERAND_SCALAR_REGISTER);
+  EXPECT_STREQ(scalar->bank_name, ME_Get_Name(ME_Bank(REG_BANK_SCALAR)));
+  EXPECT_EQ(Operand_Register_Record(scalar)->kind, OPERAND_REGISTER_REFERENCE);
+  EXPECT_EQ(Operand_Register_Record(scalar)->referent, scalar);
+  EXPECT_EQ(Operand_Register_Record(Fixed_Register_Operand(-64))->referent, Fixed_Register_Operand(-64));
+  EXPECT_EQ(Fixed_Register_Operand(127)->number, 127);
+  EXPECT_EQ(Register_One_Operand(), Fixed_Register_Operand(1));
+  EXPECT_EQ(Register_Operand_Record(1, 63)->bank, 1);
+  EXPECT_EQ(Register_Operand_Record(1, 63)->number, 63);
+
+  operand_record* copy = VN_Copy_Operand_Record(nullptr, nullptr, nullptr);
+  EXPECT_EQ(copy->kind, OPERAND_COMPOUND);
+  EXPECT_EQ(copy->first, OPERAND_NONE);
+  EXPECT_EQ(copy->second, OPERAND_NONE);
+  EXPECT_EQ(copy->value, OPERAND_NO_VALUE);
+  for (DTYPE dtype : {DTYPE_SI64, DTYPE_I64, DTYPE_P64, DTYPE_F64})
+    EXPECT_EQ(Value_Register_Banks(temp(dtype))[0], nullptr);
+  MOP_Process_End();
+}
+
+}  // namespace

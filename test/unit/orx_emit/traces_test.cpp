@@ -295,6 +295,65 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   MOP_Module_End();
 }
 
+// Resizing keeps what the slots held; a cycle without arrays gets both, and a given array is taken as it is.
+TEST_F(Traces, CyclesAndTheirRecordsKeepWhatTheyAreGiven) {
+  MOP_Module_Begin();
+  MOP_Routine_Begin();
+  MOP* add = MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tadd\n");
+  cycle* none = CYCLE_New(0);
+  EXPECT_EQ(CYCLE_Get_Count(none), 0);
+  EXPECT_EQ(CYCLE_Get_Mops(none), nullptr);
+  EXPECT_EQ(CYCLE_Get_Count(CYCLE_New_Empty()), 0);
+  CYCLE_Reset_Slots(none, 2);
+  EXPECT_EQ(CYCLE_Get_Count(none), 2);
+  CYCLE_Set_Mop(none, add, 0);
+  CYCLE_Set_Mop(none, nop_mop, 1);
+  CYCLE_Set_Mi(none, nullptr, 0);
+  CYCLE_Set_Mi(none, nullptr, 1);
+  CYCLE_Reset_Slots(none, 5);
+  EXPECT_EQ(CYCLE_Get_Count(none), 5);
+  EXPECT_EQ(CYCLE_Get_Mops(none)[0], add);
+  EXPECT_EQ(CYCLE_Get_Mops(none)[1], nop_mop);
+  CYCLE_Set_Count(none, 2);
+  EXPECT_EQ(CYCLE_Format(none), "\tmi(NIL)\t\tadd\n\n\tmi(NIL)\tnop");
+
+  cycle* sized = CYCLE_New(3);
+  EXPECT_EQ(CYCLE_Get_Count(sized), 3);
+  EXPECT_NE(CYCLE_Get_Mis(sized), nullptr);
+  MOP** given = pool_new_array<MOP*>(P3MEM_Work_Pool, 1);
+  given[0] = add;
+  cycle* taken = CYCLE_New_Empty();
+  CYCLE_Init(taken, 1, given);
+  EXPECT_EQ(CYCLE_Get_Mops(taken), given);
+  CYCLE_Set_Mi(taken, nullptr, 0);
+  EXPECT_EQ(CYCLE_Format_Compact(taken), "  mi(NIL)\tadd\n");
+
+  cycle_sequence* sequence = CYCLESEQ_New(2);
+  EXPECT_EQ(CYCLESEQ_Get_Count(sequence), 2);
+  CYCLESEQ_Get_Cycles(sequence)[1] = taken;
+  CYCLESEQ_Set_Count(sequence, 1);
+  EXPECT_EQ(CYCLESEQ_Format(sequence), "\tcycle(nil)\n");
+  CYCLESEQ_Set_Count(sequence, 2);
+
+  wind_list_state* wind = WIND_New_Counted(nullptr, {}, nullptr, 4);
+  EXPECT_EQ(WIND_Get_Count(wind), 4);
+  EXPECT_TRUE(WIND_Get_Free_Registers(wind).empty());
+  location_reach* reach = REACH_New_Use(sequence, wind, DEFUSE_New_Use(2, 1));
+  EXPECT_EQ(REACH_Get_Edge_Type(reach), EDGE_JOIN);
+  EXPECT_EQ(REACH_Get_Locations_Reached(reach), REACHED_NONE);
+  EXPECT_EQ(REACH_Get_Schedule(reach), sequence);
+  EXPECT_EQ(REACH_Get_Wind_State(reach), wind);
+  EXPECT_EQ(REACH_Get_Vl_Value(reach), nullptr);
+  VALUE* length = number(16, DTYPE_SI32);
+  REACH_Set_Vl_Value(reach, length);
+  EXPECT_EQ(REACH_Get_Vl_Value(reach), length);
+  EXPECT_EQ(REACH_Get_Mask_Value(reach), nullptr);
+  EXPECT_EQ(REACH_Get_Locations_Reached(REACH_New_Def(nullptr, nullptr, DEFUSE_New_Def(1, 0, 0), REACHED_TOP)),
+            REACHED_TOP);
+  REACH_Free(reach);
+  MOP_Module_End();
+}
+
 // A new trace_stat has no flag set; live temps go seven to a line, and those off a branch ten.
 TEST_F(Traces, TraceStatsAndLiveSetsReadAsTheDumpsShowThem) {
   EXPECT_EQ(TSTAT_Format(TSTAT_New(nullptr, nullptr))

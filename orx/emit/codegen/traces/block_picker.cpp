@@ -72,26 +72,37 @@ void TS_Simulate_Locations(const trace_block& block) {
   DAG_Create_Trace_Nodes(dag, nullptr, nullptr, nullptr, stats, CG_Routine().CG_Empty_Temp_Set, false, nullptr);
 }
 
-// A statement without a result ends the lives of its operands, so it comes as soon as it can.
+// Every predecessor of a node comes before it; a statement without a result ends the lives of its operands, so it
+// comes as soon as it can.
+void TS_Simulated_Order_Visit(VN* vn, int generation, std::deque<mi*>& order) {
+  if (std::exchange(vn->search_mark, generation) == generation) return;
+  for (VN* above : VN_Collect_Predecessors(vn)) TS_Simulated_Order_Visit(above, generation, order);
+  if (vn->trace_stat) order.push_back(vn->trace_stat->ts_ptr);
+  auto release = [&](VN* follower) {
+    if (--follower->predecessors_left == 0 && follower->trace_stat && !follower->value)
+      TS_Simulated_Order_Visit(follower, generation, order);
+  };
+  for (VN* reader : vn->reading.reversed()) release(reader);
+  for (VN_EDGE edge : vn->constrained) release(edge.vn);
+}
+
 std::deque<mi*> TS_Simulated_Order() {
+  for (VN* vn : VN_Store().VN_table) vn->predecessors_left = vn->operands.size() + vn->constraining.size();
   std::deque<mi*> order;
   const int generation = ++VN_Store().VN_search_generation;
-  std::vector<VN*> ready;
-  auto release = [&](VN* follower) {
-    if (--follower->predecessors_left == 0 && follower->trace_stat && !follower->value) ready.push_back(follower);
-  };
-  for (VN* next : VN_Topological_Order()) {
-    for (ready = {next}; !ready.empty();) {
-      VN* vn = ready.back();
-      ready.pop_back();
-      if (std::exchange(vn->search_mark, generation) == generation) continue;
-      if (vn->trace_stat) order.push_back(vn->trace_stat->ts_ptr);
-      for (VN* reader : vn->reading.reversed()) release(reader);
-      for (VN_EDGE edge : vn->constrained) release(edge.vn);
-    }
-  }
+  for (VN* vn : VN_Store().VN_table)
+    if (vn->trace_stat) TS_Simulated_Order_Visit(vn, generation, order);
   // Nothing can be moved below the branch or return that ends the run.
   std::stable_partition(order.begin(), order.end(), [](const mi* m) { return !MI_Is_Split(m) && !m->is_return; });
+  return order;
+}
+
+// Marks mis of the order for the trace, up to one past the longest trace, and gives back those that are left.
+std::deque<mi*> TS_Take_Simulated(std::deque<mi*> order) {
+  for (int taken = 0; taken <= P3OPT_max_trace_length && !order.empty(); taken++) {
+    order.front()->on_trace = true;
+    order.pop_front();
+  }
   return order;
 }
 
@@ -126,10 +137,7 @@ void TS_Pick_Simulated() {
     pending = TS_Simulated_Order();
     cg_trace_init();
   }
-  for (int taken = 0; taken <= P3OPT_max_trace_length && !pending.empty(); taken++) {
-    pending.front()->on_trace = true;
-    pending.pop_front();
-  }
+  pending = TS_Take_Simulated(std::move(pending));
   if (!pending.empty()) return TS_Split_Block(block);
   for (mi* m : block) TS_Add_To_Trace(m, TRACE_DOWN);
 }

@@ -17,24 +17,6 @@ void free_array(const pool_array<T>& array) {
   if (array.items) pool_delete(pool, array.items, array.capacity);
 }
 
-void CYCLESEQ_Free(cycle_sequence* sequence) {
-  for (cycle* each : sequence->cycles) {
-    free_array(each->mops);
-    free_array(each->mis);
-    pool_delete(pool, each);
-  }
-  if (!sequence->cycles.empty()) pool_delete(pool, sequence->cycles.data(), sequence->cycles.size());
-  pool_delete(pool, sequence);
-}
-
-void WIND_Free(wind_list_state* wind) {
-  MEMBANK_Free_Table(wind->bank_disamb);
-  LOCLIST_Free(wind->registers);
-  LOCLIST_Free(wind->free_registers);
-  RES_Request_Free(wind->resources);
-  pool_delete(pool, wind);
-}
-
 void DEFUSE_Free(def_use_list* list) {
   free_array(list->entries);
   pool_delete(pool, list);
@@ -70,6 +52,69 @@ std::string DEFUSE_Format(const def_use_list* list) {
   for (int i = 0; i < list->entries.size(); i++)
     append_format(text, "%-15s%s", DUENTRY_Format(list->entries[i]).c_str(), (i + 1) % PER_LINE ? "" : "\n");
   return text;
+}
+
+void CYCLESEQ_Free(cycle_sequence* sequence) {
+  for (cycle* each : sequence->cycles) {
+    free_array(each->mops);
+    free_array(each->mis);
+    pool_delete(pool, each);
+  }
+  if (!sequence->cycles.empty()) pool_delete(pool, sequence->cycles.data(), sequence->cycles.size());
+  pool_delete(pool, sequence);
+}
+
+void WIND_Free(wind_list_state* wind) {
+  MEMBANK_Free_Table(wind->bank_disamb);
+  LOCLIST_Free(wind->registers);
+  LOCLIST_Free(wind->free_registers);
+  RES_Request_Free(wind->resources);
+  pool_delete(pool, wind);
+}
+
+wind_list_state* WIND_New(MEMBANK_TABLE* bank_disamb, loc_list registers, loc_list free_registers,
+                          resource_request* resources) {
+  return pool_new<wind_list_state>(pool, wind_list_state{bank_disamb, registers, free_registers, resources, 0});
+}
+
+wind_list_state* WIND_New_Counted(MEMBANK_TABLE* bank_disamb, loc_list registers, resource_request* resources,
+                                  int count) {
+  return pool_new<wind_list_state>(pool, wind_list_state{bank_disamb, registers, {}, resources, count});
+}
+
+// Every array of a cycle comes from the one pool, which CYCLE_Release and CYCLESEQ_Free give them back to.
+cycle* CYCLE_New(int count) {
+  cycle* each = pool_new<cycle>(pool);
+  if (count > 0) CYCLE_Reset_Slots(each, count);
+  return each;
+}
+
+cycle* CYCLE_New_Empty() { return pool_new<cycle>(pool); }
+
+void CYCLE_Init(cycle* each, int count, MOP** mops) {
+  *each = {};
+  if (count <= 0) return;
+  each->mops = {mops, count, count};
+  each->mis = {pool_new_array<mi*>(pool, count), count, count};
+}
+
+void CYCLE_Alloc_Mops(cycle* each, int n) {
+  each->mops = {pool_new_array<MOP*>(pool, n), each->mops.count, n};
+  std::fill_n(each->mops.items, each->mops.count, nop_mop);
+}
+
+void CYCLE_Grow_Mops(cycle* each, int n) { each->mops.reserve(n, pool); }
+
+void CYCLE_Reset_Slots(cycle* each, int n) {
+  if (each->mops.items) {
+    CYCLE_Grow_Mops(each, n);
+    each->mis.reserve(n, pool);
+  } else {
+    each->mops.count = 0;
+    CYCLE_Alloc_Mops(each, n);
+    each->mis = {pool_new_array<mi*>(pool, n), 0, n};
+  }
+  each->mops.count = each->mis.count = n;
 }
 
 cycle_sequence* CYCLESEQ_New(int count) {
@@ -114,7 +159,7 @@ std::string CYCLE_Format_Compact(const cycle* each) {
 }
 
 std::string CYCLESEQ_Format(const cycle_sequence* sequence) {
-  if (CYCLESEQ_Count(sequence) == 0) return "cycle_sequence(nil)\n";
+  if (CYCLESEQ_Get_Count(sequence) == 0) return "cycle_sequence(nil)\n";
   std::string text;
   for (const cycle* each : sequence->cycles) text += CYCLE_Format(each) + "\n";
   return text;
@@ -138,11 +183,18 @@ void REACH_Free(location_reach* reach) {
 
 std::string REACH_Format(const location_reach* reach) {
   constexpr const char* reached_names[] = {"ALL", "BOTTOM", "TOP"};
-  const bool is_split = reach->edge_type == EDGE_SPLIT;
-  std::string text = is_split ? "EDGE_SPLIT" : "EDGE_JOIN";
-  if (is_split && reach->locations_reached != REACHED_NONE)
-    append_format(text, " locations_reached(%s)", reached_names[reach->locations_reached]);
-  text += (is_split ? " def:\n" : " use:\n") + DEFUSE_Format(reach->def_use) + "\n";
+  std::string text;
+  switch (reach->edge_type) {
+    case EDGE_SPLIT:
+      text = "EDGE_SPLIT";
+      if (reach->locations_reached != REACHED_NONE)
+        append_format(text, " locations_reached(%s)", reached_names[reach->locations_reached]);
+      text += " def:\n" + DEFUSE_Format(reach->def_use);
+      break;
+    case EDGE_JOIN: text = "EDGE_JOIN use:\n" + DEFUSE_Format(reach->def_use); break;
+    default: text = "UNKNOWN EDGE_TYPE";
+  }
+  text += "\n";
   text += reach->schedule ? "Partial schedule:\n" + CYCLESEQ_Format(reach->schedule) : "Partial schedule(nil)\n";
   return text + value_in_force("vl_value", reach->vl_value) + value_in_force("mask_value", reach->mask_value);
 }

@@ -305,7 +305,7 @@ void COMP_Move_Igoto_Tags() {
     jump->is_igoto = true;
     for (mi* succ : jump->succs) {
       mi* tagged = succ == MI_Last_Successor(jump) ? m->trace_succ : succ;
-      while (tagged->tags.empty() && tagged->schedule_number == TSCG_Trace().TSCG_trace_number &&
+      while (!MI_Has_Tags(tagged) && tagged->schedule_number == TSCG_Trace().TSCG_trace_number &&
              !tagged->succs.empty())
         tagged = tagged->succs.front();
       if (tagged != succ) MI_Move_Tags(succ, tagged);
@@ -329,7 +329,7 @@ void COMP_Merge_Empty_Cycles() {
   for (int i = 0; i < schedule_length(); i++) {
     mi *m = state.chain[i], *carrier = kept.empty() ? nullptr : kept.back();
     const bool folds = carrier && !MI_Is_Split(carrier) && carrier->nop_count < MULTIBEAT_NOP_LIMIT;
-    if (folds && !MI_Is_Join(m) && m->tags.empty() && SCHED_Cycle_Is_Empty(state.schedule, i)) {
+    if (folds && !MI_Is_Join(m) && !MI_Has_Tags(m) && SCHED_Cycle_Is_Empty(state.schedule, i)) {
       carrier->nop_count++;
       MI_Bypass(m);
       MI_Delete(m);

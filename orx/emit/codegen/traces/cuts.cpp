@@ -111,9 +111,8 @@ int wind_up_end(const SCHEDULE_RECORD* record, int cycle) {
 }
 
 wind_list_state* SCHED_Wind_Up_State(const SCHEDULE_RECORD* record, int start, int end) {
-  auto* wind = pool_new<wind_list_state>(P3MEM_Work_Pool);
-  wind->count = end - start;
-  wind->bank_disamb = MEMBANK_Table_Of_Schedule(record, start, end + 1);
+  wind_list_state* wind =
+      WIND_New_Counted(MEMBANK_Table_Of_Schedule(record, start, end + 1), {}, nullptr, end - start);
 
   RES_Seq_Begin(wind->count);
   for (const VN* vn : issued_between(record, start, end)) {
@@ -171,8 +170,7 @@ void carry_over(loc_list& list, loc_list earlier, int next) {
 
 wind_list_state* SCHED_Wind_Down_State(const SCHEDULE_RECORD* record, int cycle, int running_cycles) {
   const int next = cycle + 1;
-  auto* wind = pool_new<wind_list_state>(P3MEM_Work_Pool);
-  wind->bank_disamb = MEMBANK_Table_Of_Schedule(record, cycle - 1, cycle);
+  wind_list_state* wind = WIND_New(MEMBANK_Table_Of_Schedule(record, cycle - 1, cycle), {}, {}, nullptr);
   auto push_if_busy = [](loc_list& list, int until, LOC location) {
     if (until > 0) push_register(list, until, location);
   };
@@ -265,6 +263,6 @@ bool SCHED_Note_Value_Locations(location_reach* cut, const trace_stat* definer, 
 
 bool SCHED_Note_Value_Locations_Before(location_reach* cut, const trace_stat* definer, const VALUE* value) {
   const int cycle = cut->def_use->cycle_index;
-  const int running = cut->edge_type == EDGE_JOIN ? CYCLESEQ_Count(cut->schedule) : 0;
+  const int running = cut->edge_type == EDGE_JOIN ? CYCLESEQ_Get_Count(cut->schedule) : 0;
   return note_locations(cut->def_use, definer, value, cycle - running, cycle);
 }

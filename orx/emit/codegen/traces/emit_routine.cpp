@@ -60,7 +60,7 @@ bool falls_into(const mi* from, const mi* to) {
 // An mi that nothing enters keeps a label too: only a fall-through goes without one.
 bool MI_Needs_Label(const mi* m) {
   return m->label || m->preds.empty() || std::any_of(m->preds.begin(), m->preds.end(), [&](const mi* pred) {
-           return !falls_into(pred, m) && !(!m->tags.empty() && pred->is_igoto);
+           return !falls_into(pred, m) && !(MI_Has_Tags(m) && pred->is_igoto);
          });
 }
 

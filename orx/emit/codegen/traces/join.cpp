@@ -52,7 +52,7 @@ void SCHED_Place_Join_Cycles(SCHEDULE_RECORD* record) {
   VN* vn = VN_Allocate_Wind_Up();
   vn->scheduled_cycle = record->join_cycle;
   vn->final_cycle = record->length;
-  for (int i = 0; i < CYCLESEQ_Count(record->join_cycles); i++) {
+  for (int i = 0; i < CYCLESEQ_Get_Count(record->join_cycles); i++) {
     const cycle* source = record->join_cycles->cycles[i];
     for (int slot = 0; slot < source->mops.size(); slot++)
       SCHED_Cycle_Append(record, record->join_cycle + i, vn, source->mops[slot], source->mis[slot]);
@@ -63,7 +63,7 @@ void SCHED_Place_Join_Cycles(SCHEDULE_RECORD* record) {
 
 int SCHED_Join_Traces(SCHEDULE_RECORD* record, int limit) {
   if (record->complete) return record->length;
-  const int count = CYCLESEQ_Count(record->join_cycles);
+  const int count = CYCLESEQ_Get_Count(record->join_cycles);
   const int earliest = std::max(SCHED_Last_Nonempty_Cycle(record, limit), limit);
   record->join_cycle = first_cycle_without_stalls(record, earliest, record->length - count - 1);
   record->length = record->join_cycle + count;

@@ -167,8 +167,12 @@ inline bool MI_Visit(mi* m) {
 inline bool MI_Is_Join(const mi* m) { return !m->preds.empty() && !m->preds.rest().empty(); }
 inline bool MI_Is_Split(const mi* m) { return !m->succs.empty() && !m->succs.rest().empty(); }
 inline bool MI_Is_Copy(const mi* m) { return m->copy_kind != MI_NO_COPY; }
+inline bool MI_Has_Tags(const mi* m) { return !m->tags.empty(); }
+// The mi of an edge, and of the last edge of a list (null for none).
+inline mi* EDGE_Get_Mi(const list_cell<mi*>* edge) { return edge->value; }
+inline mi* EDGELIST_Last_Mi(LIST<mi*> edges) { return edges.empty() ? nullptr : LIST_Last(edges); }
 // Where it goes when no branch is taken; null for the exit dummy.
-inline mi* MI_Last_Successor(const mi* m) { return m->succs.empty() ? nullptr : LIST_Last(m->succs); }
+inline mi* MI_Last_Successor(const mi* m) { return EDGELIST_Last_Mi(m->succs); }
 // A copy, for a walk that edits the edges.
 inline mi_list EDGELIST_Mis(LIST<mi*> edges) { return {edges.begin(), edges.end()}; }
 // Onto the end of a work list, in their order. Most mis have one or two edges, for which a vector's insertion of a

@@ -75,7 +75,7 @@ std::string STAT_Format_Numbered(const STAT* stat) {
 std::string MI_Format(const mi* m) {
   std::string text = format_text("mi(%d)expect(%f)", m->number, m->expect);
   append_flags(text, {{m->is_call, "Is_Call"}, {m->is_return, "Is_Return"}, {m->is_igoto, "Is_Igoto"}});
-  if (!m->tags.empty()) text += '\n';
+  if (MI_Has_Tags(m)) text += '\n';
   for (const char* tag : m->tags) append_format(text, "Tag(%s)\n", tag);
 
   if (MI_Is_Partial(m))

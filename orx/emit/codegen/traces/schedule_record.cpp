@@ -84,7 +84,7 @@ void add_node(SCHEDULE_RECORD* record, VN* vn) {
 
 // What the code above has left running.
 void add_wind_down(SCHEDULE_RECORD* record) {
-  const int count = std::min(CYCLESEQ_Count(record->wind_down_cycles), record->clock.SCH_trace_end_cycle + 1);
+  const int count = std::min(CYCLESEQ_Get_Count(record->wind_down_cycles), record->clock.SCH_trace_end_cycle + 1);
   if (count == 0) return;
   VN* vn = VN_Allocate_Wind_Down();
   vn->final_cycle = count - 1;
@@ -126,7 +126,7 @@ SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_seque
                                        wind_list_state* entry_wind, cycle_sequence* join_cycles,
                                        wind_list_state* join_wind) {
   pool_record& pool = P3MEM_Scheduler_Pool;
-  const size_t count = clock.SCH_trace_end_cycle + 1 + CYCLESEQ_Count(join_cycles) + SPARE_CYCLES;
+  const size_t count = clock.SCH_trace_end_cycle + 1 + CYCLESEQ_Get_Count(join_cycles) + SPARE_CYCLES;
   auto* record = pool_new<SCHEDULE_RECORD>(pool);
   record->clock = clock;
   record->cycles = {pool_new_array<cycle>(pool, count), count};

@@ -98,7 +98,7 @@ mi_list tagged_mis() {
   mi_list tagged;
   if (MI_Routine_Graph().tagged == 0) return tagged;
   for (mi* m : routine_mis())
-    if (!m->tags.empty()) tagged.push_back(m);
+    if (MI_Has_Tags(m)) tagged.push_back(m);
   return tagged;
 }
 

@@ -280,6 +280,22 @@ TEST_F(Dag, AValuePassingThroughTakesOnePlaceAtBothEnds) {
   }
 }
 
+// The debugger's dumps: a register set by bank, each heading also without members; a record without its value.
+TEST_F(Dag, DumpsRegisterSetsAndRecords) {
+  build();
+  LOC_SET set;
+  for (LOC member : {LOC_Scalar(0), LOC_Scalar(17), LOC_Make_Register(REG_BANK_VECTOR, 3)})
+    LOC_SET_Add_Location(set, member);
+  EXPECT_EQ(printed_by([&] { LOC_SET_Dump(&set); }), "SREG BANK  :   0  17\nVA0REG BANK:   3\nVMREG BANK :\n");
+  EXPECT_EQ(printed_by([] { LOC_SET_Dump(nullptr); }), "LOC_SET is null\n");
+  const dag_record record;
+  EXPECT_EQ(printed_by([&] { DAG_Record_Dump(&record); }),
+            "VALUE is NULL\nset_trace_number is -1\nlocations is NULL\n");
+  EXPECT_EQ(printed_by([] { DAG_Record_Dump(nullptr); }), "dag_record is null\n");
+  EXPECT_EQ(printed_by([] { DAG_Record_Dump_Of_Value(nullptr); }), "value is null\n");
+  EXPECT_EQ(printed_by([] { dag_PrintVnNumber(-1); }), "(nil)\n");
+}
+
 // The counters are the statistics' alone: a trace start clears them only while they are collected.
 TEST_F(Dag, ATraceStartClearsTheStatisticsOnlyWhileTheyAreCollected) {
   for (const bool collected : {false, true}) {

@@ -449,21 +449,27 @@ void MakeExitUse1(const trace_dag& dag, VN* use) {
 
 // ---- Locations that are decided before scheduling
 
-// A value that must leave in a register that survives the calls may as well enter in it.
-void FixDef1LocToUse1PreservedReg(const trace_dag& dag, VN* def1) {
-  if (dag.dag_entry_vn || !def1->following_call || !def1->me) return;
+// A value that must leave in a register that survives the calls may as well enter in it. Whether it was placed.
+bool FixDef1LocToUse1PreservedReg(const trace_dag& dag, VN* def1) {
+  if (dag.dag_entry_vn || !def1->following_call || !def1->me) return false;
+  if (!def1->open && !LOC_Is_Delayed_Binding(def1->location)) return false;
   for (const VN* use1 : def1->reading.reversed()) {
     const LOC location = use1->location;
     if (!use1->is(VN_USE1) || use1->open || !LOC_Is_Register(location)) continue;
     if (VN_Location_Conflicts_Call(def1, use1, location)) continue;
     if (LOC_Is_Delayed_Binding(def1->location)) {
       DAG_Bind_If_Allowed(def1, location);
-    } else if (def1->open && REG_Free_At(location, NO_CYCLE)) {
-      VN_Set_Location(def1, location, PLACED_bug_FixDef1LocToUse1PreservedReg);
-      DAG_Trace_Remove_Location(location);
-      VN_Set_Open(def1, false);
+      if (LOC_Is_Delayed_Binding(def1->location)) continue;
+      return true;
     }
+    // A register that another value of the trace holds already stays its own.
+    if (!REG_Free_At(location, NO_CYCLE)) continue;
+    VN_Set_Location(def1, location, PLACED_bug_FixDef1LocToUse1PreservedReg);
+    DAG_Trace_Remove_Location(location);
+    VN_Set_Open(def1, false);
+    return true;
   }
+  return false;
 }
 
 // The fixed register of a pointer temp, with the code that says which it is.
@@ -549,6 +555,11 @@ void MakeDef1AndUse1Nodes(const trace_dag& dag) {
   for (VN* use : dag.dag_leaves)
     if (use->is(VN_USE) && use->locations.empty()) MakeExitUse1(dag, use);
 
-  for_each_def1(dag, [&](VN* def1) { FixDef1LocToUse1PreservedReg(dag, def1); });
+  // One entry of a value is placed so; the others are left to the scheduler.
+  if (!dag.dag_entry_vn)
+    for (const VN* def : dag.dag_roots)
+      if (def->is(VN_DEF))
+        for (VN* def1 : def->reading.reversed())
+          if (FixDef1LocToUse1PreservedReg(dag, def1)) break;
   for_each_def1(dag, ProcessDelayedBindings);
 }

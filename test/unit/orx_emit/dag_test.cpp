@@ -67,7 +67,8 @@ class Dag : public RoutineTest {
     return set;
   }
 
-  trace_dag build(std::initializer_list<TEMP*> live_after = {}) {
+  trace_dag build(std::initializer_list<TEMP*> live_after = {}, const def_use_list* entry = nullptr,
+                  const def_use_list* exit = nullptr) {
     DAG_Routine_Tables();
     VN_Routine_Init();
     SCH_Routine_Init();
@@ -80,7 +81,7 @@ class Dag : public RoutineTest {
     std::vector<trace_stat*> stats;
     for (trace_stat& each : tstats) stats.push_back(&each);
     trace_dag dag;
-    DAG_Create_Trace_Nodes(dag, nullptr, nullptr, nullptr, stats, set_of(live_after), false, nullptr);
+    DAG_Create_Trace_Nodes(dag, nullptr, nullptr, entry, stats, set_of(live_after), false, exit);
     return dag;
   }
 
@@ -240,6 +241,59 @@ TEST_F(Dag, ALoopTraceValueLeavesWhereItEntered) {
     TSCG_Trace().TSCG_loop_trace = false;
     VN_Routine_Fini();
   }
+}
+
+// A value that passes through the trace unread takes one place at both ends: bound later on both sides, the two
+// bindings are united; with neither side placed, the entry gets a binding of its own; a stack pointer its register.
+TEST_F(Dag, AValuePassingThroughTakesOnePlaceAtBothEnds) {
+  for (const bool bound : {false, true}) {
+    SCOPED_TRACE(bound ? "bound on both sides" : "unplaced");
+    tstats.clear();
+    TEMP *through = temp(), *stack = temp(DTYPE_P64), *total = temp(), *read = temp();
+    stack->stack_ptr = true;
+    sum(total, read);
+    const def_use_list* entry = bound ? DAG_Live_In_Values(set_of({through, read})) : nullptr;
+    const def_use_list* exit = bound ? DAG_Live_Out_Values(set_of({through, total})) : nullptr;
+    trace_dag dag = build({through, total, stack}, entry, exit);
+    DAG_Trace_Begin(dag);
+    build_value_nodes(dag, nullptr);
+    const dag_record* record = DAG_Record_Of_Value(through);
+    ASSERT_EQ(record->entry_def->reading.count, 1);
+    const VN* def1 = record->entry_def->reading[0];
+    const VN* use1 = record->exit_use->operands[0];
+    ASSERT_TRUE(def1->is(VN_DEF1) && use1->is(VN_USE1));
+    EXPECT_EQ(use1->operands[0], def1);
+    EXPECT_FALSE(def1->open);
+    ASSERT_TRUE(LOC_Is_Delayed_Binding(def1->location));
+    EXPECT_EQ(def1->where_to_location,
+              bound ? PLACED_bug_ProcessDelayedBindings_def1 : PLACED_bug_ProcessDelayedBindings_def1_5);
+    if (bound) {
+      EXPECT_EQ(use1->location, def1->location);
+      EXPECT_EQ(use1->where_to_location, PLACED_bug_ProcessDelayedBindings_use1);
+    } else {
+      EXPECT_TRUE(use1->open);
+      EXPECT_EQ(DAG_Record_Of_Value(stack)->entry_def->reading[0]->location, LOC_sp);
+    }
+    schedule_trace(dag, nullptr);
+    for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
+    VN_Routine_Fini();
+  }
+}
+
+// The debugger's dumps: a register set by bank, each heading also without members; a record without its value.
+TEST_F(Dag, DumpsRegisterSetsAndRecords) {
+  build();
+  LOC_SET set;
+  for (LOC member : {LOC_Scalar(0), LOC_Scalar(17), LOC_Make_Register(REG_BANK_VECTOR, 3)})
+    LOC_SET_Add_Location(set, member);
+  EXPECT_EQ(printed_by([&] { LOC_SET_Dump(&set); }), "SREG BANK  :   0  17\nVA0REG BANK:   3\nVMREG BANK :\n");
+  EXPECT_EQ(printed_by([] { LOC_SET_Dump(nullptr); }), "LOC_SET is null\n");
+  const dag_record record;
+  EXPECT_EQ(printed_by([&] { DAG_Record_Dump(&record); }),
+            "VALUE is NULL\nset_trace_number is -1\nlocations is NULL\n");
+  EXPECT_EQ(printed_by([] { DAG_Record_Dump(nullptr); }), "dag_record is null\n");
+  EXPECT_EQ(printed_by([] { DAG_Record_Dump_Of_Value(nullptr); }), "value is null\n");
+  EXPECT_EQ(printed_by([] { dag_PrintVnNumber(-1); }), "(nil)\n");
 }
 
 // The counters are the statistics' alone: a trace start clears them only while they are collected.

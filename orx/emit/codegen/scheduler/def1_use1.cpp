@@ -405,8 +405,14 @@ void make_close_use1(const trace_dag& dag, VN* use) {
 
 // The scheduler closes it when the VN_DEF1 has its location.
 void MatchOpenDef1Use1(const VN* def1, VN* use1) {
-  use1->me = def1->me;
-  if (!def1->me) VN_Set_Location(use1, def1->location, PLACED_bug_MatchOpenDef1Use1_has_location);
+  if (def1->me) {
+    use1->me = def1->me;
+  } else if (def1->location) {
+    VN_Set_Location(use1, def1->location, PLACED_bug_MatchOpenDef1Use1_has_location);
+  } else {
+    VN_Set_Location(use1, VN_Value_Memory_Location(use1), PLACED_bug_MatchOpenDef1Use1_has_no_location);
+    use1->reason_spill_restore = REASON_bug_MatchOpenDef1Use1;
+  }
 }
 
 // A value that the loop defines leaves in the place where each of its entries was taken in; one that it only reads
@@ -443,43 +449,69 @@ void MakeExitUse1(const trace_dag& dag, VN* use) {
 
 // ---- Locations that are decided before scheduling
 
-// A value that must leave in a register that survives the calls may as well enter in it.
-void FixDef1LocToUse1PreservedReg(const trace_dag& dag, VN* def1) {
-  if (dag.dag_entry_vn || !def1->following_call || !def1->me) return;
+// A value that must leave in a register that survives the calls may as well enter in it. Whether it was placed.
+bool FixDef1LocToUse1PreservedReg(const trace_dag& dag, VN* def1) {
+  if (dag.dag_entry_vn || !def1->following_call || !def1->me) return false;
+  if (!def1->open && !LOC_Is_Delayed_Binding(def1->location)) return false;
   for (const VN* use1 : def1->reading.reversed()) {
     const LOC location = use1->location;
     if (!use1->is(VN_USE1) || use1->open || !LOC_Is_Register(location)) continue;
     if (VN_Location_Conflicts_Call(def1, use1, location)) continue;
     if (LOC_Is_Delayed_Binding(def1->location)) {
       DAG_Bind_If_Allowed(def1, location);
-    } else if (def1->open && REG_Free_At(location, NO_CYCLE)) {
-      VN_Set_Location(def1, location, PLACED_bug_FixDef1LocToUse1PreservedReg);
-      DAG_Trace_Remove_Location(location);
-      VN_Set_Open(def1, false);
+      if (LOC_Is_Delayed_Binding(def1->location)) continue;
+      return true;
     }
+    // A register that another value of the trace holds already stays its own.
+    if (!REG_Free_At(location, NO_CYCLE)) continue;
+    VN_Set_Location(def1, location, PLACED_bug_FixDef1LocToUse1PreservedReg);
+    DAG_Trace_Remove_Location(location);
+    VN_Set_Open(def1, false);
+    return true;
   }
+  return false;
 }
 
-// For a value that passes through the trace untouched.
-void ProcessDelayedBindings(VN* def1) {
-  auto only_leaves = [](const VN* reader) { return reader->is(VN_USE1) && !LOC_Is_Memory(reader->location); };
-  if (def1->operands[0]->constant || !std::all_of(def1->reading.begin(), def1->reading.end(), only_leaves)) return;
+// The fixed register of a pointer temp, with the code that says which it is.
+WHERE_TO_LOCATION_TYPE special_register_code(LOC fixed) {
+  if (fixed == LOC_sp) return PLACED_bug_ProcessDelayedBindings_def1_1;
+  if (fixed == LOC_fp) return PLACED_bug_ProcessDelayedBindings_def1_2;
+  if (fixed == LOC_lr) return PLACED_bug_ProcessDelayedBindings_def1_3;
+  return PLACED_bug_ProcessDelayedBindings_def1_4;
+}
 
-  if (def1->open && !DAG_Needs_Location(def1)) {
-    VN_Set_Location(def1, DELAYED_New(), PLACED_bug_ProcessDelayedBindings_def1_5);
-    DELAYED_Note_Trace(def1->location);
-    VN_Set_Open(def1, false);
+// For a value that passes through the trace untouched: its entry and its exit take one place. The partner is the exit
+// that is still to be placed, else the last one.
+void ProcessDelayedBindings(VN* def1) {
+  if (LOC_Is_Delayed_Binding(def1->location)) DELAYED_Note_Trace(def1->location);
+  // A constant is made where it is read and has no place to carry.
+  if (def1->operands[0]->constant) return;
+  VN* partner = nullptr;
+  for (VN* reader : def1->reading.reversed()) {
+    if (!reader->is(VN_USE1) || LOC_Is_Memory(reader->location)) return;
+    if (!partner || reader->open || LOC_Is_Delayed_Binding(reader->location)) partner = reader;
   }
-  for (VN* use1 : def1->reading.reversed()) {
-    const bool is_delayed = LOC_Is_Delayed_Binding(def1->location);
-    if (!LOC_Is_Delayed_Binding(use1->location)) {
-      if (is_delayed) DAG_Bind_If_Allowed(def1, use1->location);
-    } else if (is_delayed) {
-      VN_Set_Location(def1, DELAYED_Union(def1->location, use1->location), PLACED_bug_ProcessDelayedBindings_def1);
-      VN_Set_Location(use1, def1->location, PLACED_bug_ProcessDelayedBindings_use1);
+  const bool def1_delayed = LOC_Is_Delayed_Binding(def1->location);
+  const bool partner_delayed = partner && LOC_Is_Delayed_Binding(partner->location);
+  if (def1_delayed && partner_delayed) {
+    VN_Set_Location(def1, DELAYED_Union(def1->location, partner->location), PLACED_bug_ProcessDelayedBindings_def1);
+    VN_Set_Location(partner, def1->location, PLACED_bug_ProcessDelayedBindings_use1);
+  } else if (def1_delayed && partner && LOC_Is_Register(partner->location)) {
+    DAG_Bind_If_Allowed(def1, partner->location);
+  } else if (!def1->open) {
+    if (LOC_Is_Register(def1->location) && partner_delayed) DAG_Bind_If_Allowed_Numbered(partner, def1->location);
+  } else if (!partner || partner->open) {
+    if (const LOC fixed = VN_Special_Register(def1)) {
+      VN_Set_Location(def1, fixed, special_register_code(fixed));
     } else {
-      DAG_Bind_If_Allowed_Numbered(use1, def1->location);
+      VN_Set_Location(def1, DELAYED_New(), PLACED_bug_ProcessDelayedBindings_def1_5);
+      DELAYED_Note_Trace(def1->location);
     }
+    VN_Set_Open(def1, false);
+  } else if (partner_delayed) {
+    VN_Set_Location(def1, partner->location, PLACED_bug_ProcessDelayedBindings_def1_6);
+    VN_Set_Open(def1, false);
+    DELAYED_Note_Trace(def1->location);
   }
 }
 
@@ -523,6 +555,11 @@ void MakeDef1AndUse1Nodes(const trace_dag& dag) {
   for (VN* use : dag.dag_leaves)
     if (use->is(VN_USE) && use->locations.empty()) MakeExitUse1(dag, use);
 
-  for_each_def1(dag, [&](VN* def1) { FixDef1LocToUse1PreservedReg(dag, def1); });
+  // One entry of a value is placed so; the others are left to the scheduler.
+  if (!dag.dag_entry_vn)
+    for (const VN* def : dag.dag_roots)
+      if (def->is(VN_DEF))
+        for (VN* def1 : def->reading.reversed())
+          if (FixDef1LocToUse1PreservedReg(dag, def1)) break;
   for_each_def1(dag, ProcessDelayedBindings);
 }

@@ -186,6 +186,7 @@ void LOC_SET_Dump(const LOC_SET* set) {
   }
   constexpr const char* headings[ME_BANK_COUNT] = {"SREG BANK  :", "VA0REG BANK:", "VMREG BANK :"};
   for (const ME& bank : ME_Register_Banks()) {
+    if (!bank.register_count) continue;
     std::string line = headings[bank.bank_number];
     for (int reg = 0; reg < bank.register_count; reg++)
       if (REG_Location_Free_In_Set(*set, LOC_Make_Register(&bank, reg))) append_format(line, " %3d", reg);

@@ -301,6 +301,37 @@ TEST_F(ExpandTest, PairsOfMasksAreSplitThenJoined) {
   }
 }
 
+// Packed sums, products and logic of two operands: a scalar is spread over both halves and comes first; what the
+// machine cannot do on packed lanes is done for each half under that half's mask and shuffled together.
+TEST_F(ExpandTest, PackedTwoOperandStepsSpreadScalarsAndSplitHalves) {
+  TEMP *f = IL_New_Vector_Temp(DTYPE_F32), *i = IL_New_Vector_Temp(DTYPE_SI32), *m = IL_New_Mask_Temp();
+  TEMP *s = temp(DTYPE_F32), *n = temp(DTYPE_SI32);
+  m->dtype = DTYPE_I128;
+  const struct {
+    operation_word word;
+    TEMP* dest;
+    std::vector<VALUE*> operands;
+    std::vector<int32_t> flags;
+    VALUE* mask;
+    const char* outline;
+  } cases[] = {
+      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.LO PVADD.LO"},
+      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 1}, nullptr, "NEG PSE.LO PVADD.LO"},
+      {{OP_PVGADD, TC_F32}, f, {s, f}, {0, 1}, nullptr, "PSE.LO PVSUB.LO"},
+      {{OP_PVGFMUL, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.LO PVFMUL.LO"},
+      {{OP_PVGIMUL, TC_SI32}, i, {i, n}, {0, 0}, m, "VLSHIFT MGETHI VMUL MGETLO VMUL VSHUFFLE PVMRG.LO"},
+      {operation_word(OP_PVGBANDOR, TC_SI32).with_logic(LOGIC_AND), i, {i, n}, {0, 0}, nullptr, "PSE.LO PVBAND.LO"},
+      {operation_word(OP_PVGBANDOR, TC_SI32).with_logic(LOGIC_OR), i, {i, i}, {0, 0}, nullptr, "PVBOR.LO"},
+  };
+  for (const auto& row : cases) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    append(block, OPER_New_Nary(row.word, IL_New_Vector_Temp(row.dest->dtype), row.operands, row.flags,
+                                {row.mask, temp(DTYPE_SI32)}));
+    IL2_Expand_Vector_Arithmetic_Ops();
+    EXPECT_EQ(outline(), row.outline);
+  }
+}
+
 // Vectors are chained in their order and the scalars, combined first, enter the last step.
 TEST_F(ExpandTest, LongVectorSumsAndProductsBecomeChains) {
   TEMP *a = IL_New_Vector_Temp(DTYPE_F64), *b = IL_New_Vector_Temp(DTYPE_F64), *c = IL_New_Vector_Temp(DTYPE_F64);

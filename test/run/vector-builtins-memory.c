@@ -133,8 +133,10 @@ static void length(void) {
 #pragma _ORX vector_length(37)
   {
     QX(__builtin_qx_vstsl(__builtin_qx_vldsl(wide), wide_out);)
+    // A copy of lanes under a constant length.
+    QX(__builtin_qx_vstsl(__builtin_qx_vassignsl(__builtin_qx_vldsl(wide + LANES)), wide_out + LANES);)
   }
-  for (int i = 0; i < 37; ++i) wide_want[i] = wide[i];
+  for (int i = 0; i < 37; ++i) wide_want[i] = wide[i], wide_want[LANES + i] = wide[LANES + i];
   COMPARE("vector_length", wide_out, wide_want, 4 * LANES);
 }
 

@@ -53,6 +53,12 @@ class NaryChain {
     return std::count_if(terms.begin(), terms.end(), [&](auto t) { return counts(t); }) <= 1;
   }
 
+  // The one term that is no identity, or the identity when none is.
+  void become_only_counting_term() {
+    const nary_term* last = OPER_Last_Operand_Differing(terms, rules.is_identity);
+    r.become(last ? alone(*last) : copy(CONST_Make(dtype, rules.identity)));
+  }
+
   void drop_identities() {
     terms.erase(std::remove_if(terms.begin(), terms.end(), [&](auto term) { return !counts(term); }), terms.end());
   }
@@ -152,7 +158,8 @@ void IL2_Expand_Gadd_Chain(STAT* stat) {
 
 void IL2_Expand_Gimul_Chain(STAT* stat) {
   NaryChain product(stat, PRODUCT);
-  if (product.is_trivial() || !P2OPT_expand_polynomial) product.drop_identities();
+  if (product.is_trivial()) return product.become_only_counting_term();
+  if (!P2OPT_expand_polynomial) product.drop_identities();
   if (P2OPT_expand_polynomial ? P2OPT_associative_transformation : product.size() > 2) {
     product.fold_constants();
     product.place_constant(/*first=*/false);

@@ -59,7 +59,12 @@ void IL2_Expand_By_Halves(STAT* stat, operation_word word) {
   const auto result_of_half = [&](packed_half half) {
     VALUE* a = half_in_place(r, word, op->src1(), half);
     VALUE* b = half_in_place(r, word, op->value_in(SLOT_src2), half);
-    return r.let(Formula{word, r.dest->dtype, {a, b}}.under(IL2_Half_Mask(r, r.lanes.mask, half)));
+    VALUE* mask = IL2_Half_Mask(r, r.lanes.mask, half);
+    if (word == operation_word(OP_VMUL, word.type()))
+      return r.let(IL2_New_Vmul_Masked(word.type(), r.dest->dtype, a, b, mask));
+    if (word == operation_word(OP_VDIV, word.type()))
+      return r.let(IL2_New_Vdiv_Masked(word.type(), r.dest->dtype, a, b, mask));
+    return r.let(Formula{word, r.dest->dtype, {a, b}}.under(mask));
   };
   VALUE *upper = result_of_half(HALF_UP), *lower = result_of_half(HALF_LO);
   const shuffle_selector results = DTYPE_Is_Float(r.dest->dtype) ? UPPER_HALVES : LOWER_HALVES;

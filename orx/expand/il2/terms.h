@@ -16,8 +16,14 @@ using term_list = SmallVector<nary_term, 4>;
 
 term_list IL2_Terms(const OPER* op);
 
-// Drops the terms whose value has been set to null. Each gap is filled from the end, so the order changes.
-void OPER_Compact_Operands(term_list& terms);
+// Drop the terms whose value has been set to null and give the number left: the first gap from the front takes the
+// last term from the back that has a value, until the two meet, so the order changes. The flagged form moves each
+// term's flag with it; the plain one is for the groups without flags and moves the values alone.
+int OPER_Compact_Flagged_Operands(term_list& terms);
+int OPER_Compact_Operands(term_list& terms);
+
+// The last term that is not `is_identity`, or null.
+const nary_term* OPER_Last_Operand_Differing(const term_list& terms, bool (*is_identity)(const VALUE*));
 
 // Removes the terms that `wanted` accepts, compacts the rest, and gives the removed ones in their order.
 template <class Predicate>
@@ -25,7 +31,7 @@ term_list IL2_Take_Terms(term_list& terms, Predicate wanted) {
   term_list taken;
   for (nary_term& term : terms)
     if (wanted(term)) taken.push_back(std::exchange(term, {}));
-  OPER_Compact_Operands(terms);
+  OPER_Compact_Flagged_Operands(terms);
   return taken;
 }
 

@@ -32,6 +32,13 @@ inline Formula IL2_New_Vlshift_By(shift_kind kind, VALUE* vector, VALUE* count) 
 inline Formula IL2_New_Vshuffle(VALUE* first, VALUE* second, VALUE* selector) {
   return formula::compute(OP_VSHUFFLE, first->dtype, first, second, selector);
 }
+// One half's product or quotient, under that half's mask.
+inline Formula IL2_New_Vmul_Masked(operand_type_code type, DTYPE dtype, VALUE* a, VALUE* b, VALUE* mask) {
+  return Formula{{OP_VMUL, type}, dtype, {a, b}}.under(mask);
+}
+inline Formula IL2_New_Vdiv_Masked(operand_type_code type, DTYPE dtype, VALUE* a, VALUE* b, VALUE* mask) {
+  return Formula{{OP_VDIV, type}, dtype, {a, b}}.under(mask);
+}
 inline Formula IL2_New_Mgethi(VALUE* pair) { return formula::compute(OP_MGETHI, DTYPE_I64, pair); }
 inline Formula IL2_New_Mgetlo(VALUE* pair) { return formula::compute(OP_MGETLO, DTYPE_I64, pair); }
 inline Formula IL2_New_Mcomb(VALUE* upper, VALUE* lower) { return formula::compute(OP_MCOMB, DTYPE_I128, upper, lower); }
@@ -48,6 +55,14 @@ void IL2_Expand_Polynomial_Pvgadd(STAT* stat);
 void IL2_Expand_Polynomial_Pvgfmul(STAT* stat);
 void IL2_Expand_Polynomial_Pvgimul(STAT* stat);
 void IL2_Split_Polynomial(STAT* stat);
+
+// The two-operand steps of packed arithmetic; a scalar operand is spread over both halves of each lane.
+void IL2_Expand_Pvadd2(STAT* stat, VALUE* a, VALUE* b);
+void IL2_Expand_Pvsub2(STAT* stat, VALUE* a, VALUE* b);
+void IL2_Expand_Pvmul2(STAT* stat, VALUE* a, VALUE* b);
+void IL2_Expand_Pvdiv2(STAT* stat, VALUE* a, VALUE* b);
+void IL2_Expand_Pvband2(STAT* stat, VALUE* a, VALUE* b);
+void IL2_Expand_Pvbor2(STAT* stat, VALUE* a, VALUE* b);
 
 // Computes a packed operation with the plain operation `word`, once for each half.
 void IL2_Expand_By_Halves(STAT* stat, operation_word word);

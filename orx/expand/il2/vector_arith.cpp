@@ -113,8 +113,10 @@ bool may_negate_sum(const binary_rule& rule, const OPER* op) {
   return &rule != &ADD || !TC_Is_Float(op->type()) || P2OPT_associative_transformation;
 }
 
+using binary_expander = void (*)(STAT*, VALUE*, VALUE*);
+
 // A sum or a product, of which either term may be inverted.
-void expand_step(STAT* stat, const binary_rule& rule, void (*second_inverted)(STAT*, VALUE*, VALUE*),
+void expand_step(STAT* stat, const binary_rule& rule, binary_expander plain, binary_expander second_inverted,
                  void (*invert)(STAT*, VALUE*)) {
   VectorRewriter r(stat);
   const term_list terms = IL2_Terms(stat->oper);
@@ -129,7 +131,7 @@ void expand_step(STAT* stat, const binary_rule& rule, void (*second_inverted)(ST
   else if (b.inverted)
     second_inverted(stat, a.value, b.value);
   else
-    become_binary(stat, rule, a.value, b.value);
+    plain(stat, a.value, b.value);
 }
 
 Formula exclusive_or(const VectorRewriter& r, VALUE* a, VALUE* b) {
@@ -153,13 +155,17 @@ void become_plain_shift(VectorRewriter& r, operation_word word, VALUE* value, VA
 }  // namespace
 
 void IL2_Expand_Vneg(STAT* stat) { become_negation(stat, stat->oper->src1()); }
-void IL2_Expand_Vgadd(STAT* stat) { expand_step(stat, ADD, IL2_Expand_Vsub2, become_negation); }
-void IL2_Expand_Vgfmul(STAT* stat) { expand_step(stat, MULTIPLY, IL2_Expand_Vdiv2, become_reciprocal); }
-void IL2_Expand_Vgimul(STAT* stat) { expand_step(stat, MULTIPLY, nullptr, nullptr); }
+void IL2_Expand_Vgadd(STAT* stat) { expand_step(stat, ADD, IL2_Expand_Vadd2, IL2_Expand_Vsub2, become_negation); }
+void IL2_Expand_Vgfmul(STAT* stat) {
+  expand_step(stat, MULTIPLY, IL2_Expand_Vmul2, IL2_Expand_Vdiv2, become_reciprocal);
+}
+void IL2_Expand_Vgimul(STAT* stat) { expand_step(stat, MULTIPLY, IL2_Expand_Vmul2, nullptr, nullptr); }
 void IL2_Expand_Vdiv(STAT* stat) { IL2_Expand_Vdiv2(stat, stat->oper->src1(), stat->oper->src2()); }
 
+namespace {
+
 // The operands of the logical groups are 0 or 1.
-void IL2_Expand_Vgandor(STAT* stat) {
+void expand_and_or(STAT* stat, binary_expander conjunction, binary_expander disjunction) {
   VectorRewriter r(stat);
   const OPER* op = stat->oper;
   term_list terms = IL2_Terms(op);
@@ -167,8 +173,12 @@ void IL2_Expand_Vgandor(STAT* stat) {
   VALUE* ones = CONST_Int(r.dest->dtype, op->has(OPER_PROP_LOGICAL) ? 1 : -1);
   for (nary_term& term : terms)
     if (term.inverted) term = {r.let(exclusive_or(r, ones, term.value))};
-  (op->logic() == LOGIC_AND ? IL2_Expand_Vband2 : IL2_Expand_Vbor2)(stat, terms[0].value, terms[1].value);
+  (op->logic() == LOGIC_AND ? conjunction : disjunction)(stat, terms[0].value, terms[1].value);
 }
+
+}  // namespace
+
+void IL2_Expand_Vgandor(STAT* stat) { expand_and_or(stat, IL2_Expand_Vband2, IL2_Expand_Vbor2); }
 
 void IL2_Expand_Vgbxorop(STAT* stat) {
   VectorRewriter r(stat);
@@ -205,13 +215,25 @@ void IL2_Expand_Pvmrg(STAT* stat) { stat->oper->src2() = VectorRewriter(stat).op
 
 // A packed statement takes the plain group's expander: the rewriter takes the packed forms for it, and the halves
 // where the machine has no packed operation.
+void IL2_Expand_Pvadd2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, ADD, a, b); }
+void IL2_Expand_Pvmul2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, MULTIPLY, a, b); }
+void IL2_Expand_Pvdiv2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, DIVIDE, a, b); }
+void IL2_Expand_Pvband2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, AND, a, b); }
+void IL2_Expand_Pvbor2(STAT* stat, VALUE* a, VALUE* b) { become_binary(stat, OR, a, b); }
+// A vector less a scalar adds the negated scalar.
+void IL2_Expand_Pvsub2(STAT* stat, VALUE* a, VALUE* b) { IL2_Expand_Vsub2(stat, a, b); }
+
 void IL2_Expand_Pvneg(STAT* stat) { IL2_Expand_Vneg(stat); }
-void IL2_Expand_Pvgadd(STAT* stat) { IL2_Expand_Vgadd(stat); }
+void IL2_Expand_Pvgadd(STAT* stat) {
+  expand_step(stat, ADD, IL2_Expand_Pvadd2, IL2_Expand_Pvsub2, become_negation);
+}
 void IL2_Expand_Pvgimul(STAT* stat) { IL2_Expand_Vgimul(stat); }
-void IL2_Expand_Pvgfmul(STAT* stat) { IL2_Expand_Vgfmul(stat); }
+void IL2_Expand_Pvgfmul(STAT* stat) {
+  expand_step(stat, MULTIPLY, IL2_Expand_Pvmul2, IL2_Expand_Pvdiv2, become_reciprocal);
+}
 void IL2_Expand_Pvdiv(STAT* stat) { IL2_Expand_Vdiv(stat); }
 void IL2_Expand_Pvmax_Pvmin(STAT* stat) { IL2_Expand_Vmax_Vmin(stat); }
-void IL2_Expand_Pvgandor(STAT* stat) { IL2_Expand_Vgandor(stat); }
+void IL2_Expand_Pvgandor(STAT* stat) { expand_and_or(stat, IL2_Expand_Pvband2, IL2_Expand_Pvbor2); }
 void IL2_Expand_Pvgbxorop(STAT* stat) { IL2_Expand_Vgbxorop(stat); }
 void IL2_Expand_Pvshift(STAT* stat) { IL2_Expand_Vshift(stat); }
 void IL2_Expand_Pvfmask(STAT* stat) { IL2_Expand_Vfmask(stat); }

@@ -262,7 +262,8 @@ void IL2_Inline_Vector_Builtin(STAT* stat) {
   const OPER_properties& shape = OPER_property_table[family->group];
   if (shape.has(SLOT_dest) && !c.r.dest) return STAT_Remove(stat);
   if (c.word.has(MOD_half)) c.word.set_half(half_named(c.name, c.word));
-  if (shape.has(SLOT_vector_length)) IL2_Vector_Length_To_Temp(c.r);
+  // An element copy keeps its length as it is given.
+  if (shape.has(SLOT_vector_length) && !c.word.is(OP_VASSIGN)) IL2_Vector_Length_To_Temp(c.r);
   family->expand(c);
   routine_uses_vector_regs = true;
 }

@@ -159,8 +159,6 @@ void IL3_Expand_Inline_Calls(STAT* stat) {
     case BFK_alloca: return IL3_Inline_Alloca(stat);
     // The entry of a routine that passes its variable arguments on makes room for them.
     case BFK_grow_stack: become_stack_growth(stat); return;
-    // No earlier than here, or the optimiser would take the copy for the stack pointer itself.
-    case BFK_stack_save: return IL3_Rewriter(stat).become(copy(il2_stack_pointer_temp));
     case BFK_stack_restore: return IL3_Inline_Stack_Restore(stat);
     case BFK_apply: return IL3_Inline_Apply(stat);
     case BFK_allocate_on_stack: return IL3_Inline_Allocate_On_Stack(stat);

@@ -301,6 +301,63 @@ TEST_F(ExpandTest, PairsOfMasksAreSplitThenJoined) {
   }
 }
 
+// Gaps are filled from the back, a flag going with its value only in the flagged form; the count is what is left.
+TEST_F(ExpandTest, CompactionFillsGapsFromTheBack) {
+  TEMP *a = temp(DTYPE_SI64), *b = temp(DTYPE_SI64), *c = temp(DTYPE_SI64);
+  const auto values = [](const term_list& terms) {
+    std::vector<std::pair<VALUE*, bool>> out;
+    for (const nary_term& term : terms) out.push_back({term.value, term.inverted});
+    return out;
+  };
+  using list = std::vector<std::pair<VALUE*, bool>>;
+  term_list flagged = {{nullptr, false}, {a, false}, {nullptr, true}, {b, false}, {c, true}, {nullptr, false}};
+  EXPECT_EQ(OPER_Compact_Flagged_Operands(flagged), 3);
+  EXPECT_EQ(values(flagged), (list{{c, true}, {a, false}, {b, false}}));
+  term_list plain = {{nullptr, true}, {a, false}, {b, false}};
+  EXPECT_EQ(OPER_Compact_Operands(plain), 2);
+  EXPECT_EQ(values(plain), (list{{b, true}, {a, false}}));
+  term_list one = {{a, false}}, none = {{nullptr, false}, {nullptr, false}};
+  EXPECT_EQ(OPER_Compact_Flagged_Operands(one), 1);
+  EXPECT_EQ(OPER_Compact_Operands(none), 0);
+  EXPECT_TRUE(none.empty());
+
+  term_list factors = {{a}, {CONST_Make(DTYPE_SI64, 1)}, {b}, {CONST_Make(DTYPE_SI64, 1)}};
+  const auto is_one = [](const VALUE* value) { return CONST_Is_Int(value, 1); };
+  EXPECT_EQ(OPER_Last_Operand_Differing(factors, is_one)->value, b);
+  EXPECT_EQ(OPER_Last_Operand_Differing({{CONST_Make(DTYPE_SI64, 1)}}, is_one), nullptr);
+}
+
+// Packed sums, products and logic of two operands: a scalar is spread over both halves and comes first; what the
+// machine cannot do on packed lanes is done for each half under that half's mask and shuffled together.
+TEST_F(ExpandTest, PackedTwoOperandStepsSpreadScalarsAndSplitHalves) {
+  TEMP *f = IL_New_Vector_Temp(DTYPE_F32), *i = IL_New_Vector_Temp(DTYPE_SI32), *m = IL_New_Mask_Temp();
+  TEMP *s = temp(DTYPE_F32), *n = temp(DTYPE_SI32);
+  m->dtype = DTYPE_I128;
+  const struct {
+    operation_word word;
+    TEMP* dest;
+    std::vector<VALUE*> operands;
+    std::vector<int32_t> flags;
+    VALUE* mask;
+    const char* outline;
+  } cases[] = {
+      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.LO PVADD.LO"},
+      {{OP_PVGADD, TC_F32}, f, {f, s}, {0, 1}, nullptr, "NEG PSE.LO PVADD.LO"},
+      {{OP_PVGADD, TC_F32}, f, {s, f}, {0, 1}, nullptr, "PSE.LO PVSUB.LO"},
+      {{OP_PVGFMUL, TC_F32}, f, {f, s}, {0, 0}, nullptr, "PSE.LO PVFMUL.LO"},
+      {{OP_PVGIMUL, TC_SI32}, i, {i, n}, {0, 0}, m, "VLSHIFT MGETHI VMUL MGETLO VMUL VSHUFFLE PVMRG.LO"},
+      {operation_word(OP_PVGBANDOR, TC_SI32).with_logic(LOGIC_AND), i, {i, n}, {0, 0}, nullptr, "PSE.LO PVBAND.LO"},
+      {operation_word(OP_PVGBANDOR, TC_SI32).with_logic(LOGIC_OR), i, {i, i}, {0, 0}, nullptr, "PVBOR.LO"},
+  };
+  for (const auto& row : cases) {
+    for (STAT* stat : block->stats()) STAT_Remove(stat);
+    append(block, OPER_New_Nary(row.word, IL_New_Vector_Temp(row.dest->dtype), row.operands, row.flags,
+                                {row.mask, temp(DTYPE_SI32)}));
+    IL2_Expand_Vector_Arithmetic_Ops();
+    EXPECT_EQ(outline(), row.outline);
+  }
+}
+
 // Vectors are chained in their order and the scalars, combined first, enter the last step.
 TEST_F(ExpandTest, LongVectorSumsAndProductsBecomeChains) {
   TEMP *a = IL_New_Vector_Temp(DTYPE_F64), *b = IL_New_Vector_Temp(DTYPE_F64), *c = IL_New_Vector_Temp(DTYPE_F64);

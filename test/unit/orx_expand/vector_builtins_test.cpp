@@ -1,5 +1,7 @@
 // Expands calls of the vector builtins, which no program in LLVM IR contains.
 
+#include <map>
+
 #include "../routine_fixture.h"
 #include "expand_phases.h"
 #include "il1/temps.h"
@@ -212,6 +214,74 @@ TEST_F(VectorBuiltinTest, DivisionAndRootRoutinesExpandToTheirSequences) {
   EXPECT_EQ(sequence(BFK_vec_sqrt, DTYPE_F64, false, false), sqrt);
   P2OPT_inline_intrin_vec_fdiv = division;
   GLOB_fast_math = fast_math;
+}
+
+// The expanded builtins by number, with the operation that each becomes; the numbers between the rows stay calls.
+TEST_F(VectorBuiltinTest, EveryBuiltinNumberHasItsOperation) {
+  constexpr operation_group CALL = operation_group(-1);
+  const struct {
+    int first, last;
+    operation_group group;
+  } expected[] = {
+      {2054, 2054, OP_SVL},       {2055, 2055, OP_LVL},         {2056, 2062, OP_VASSIGN},   {2063, 2069, OP_VLD},
+      {2070, 2076, OP_VST},       {2077, 2083, OP_VGT},         {2084, 2090, OP_VSC},       {2091, 2097, OP_VPFCH},
+      {2098, 2104, OP_LSV},       {2105, 2111, OP_LVS},         {2112, 2118, OP_VBRD},      {2119, 2125, OP_VMV},
+      {2126, 2135, OP_VADD},      {2136, 2145, OP_VSUB},        {2146, 2153, OP_VMUL},      {2154, 2165, OP_VDIV},
+      {2166, 2175, OP_VCMP},      {2176, 2185, OP_VMAX},        {2186, 2195, OP_VMIN},      {2196, 2205, OP_VBAND},
+      {2206, 2215, OP_VBOR},      {2216, 2223, OP_VBXOR},       {2224, 2231, OP_VEQV},      {2232, 2239, CALL},
+      {2240, 2279, OP_VLSHIFT},   {2280, 2284, OP_VSFA},        {2285, 2288, OP_VADD},      {2289, 2292, OP_VSUB},
+      {2293, 2296, OP_VMUL},      {2297, 2302, OP_VDIV},        {2303, 2304, OP_VFSQRT},    {2305, 2308, OP_VCMP},
+      {2309, 2312, OP_VMAX},      {2313, 2316, OP_VMIN},        {2317, 2322, OP_VFMADD},    {2323, 2328, OP_VFMSUB},
+      {2329, 2334, OP_VFNMADD},   {2335, 2340, OP_VFNMSUB},     {2341, 2342, OP_VFRECIP},   {2343, 2344, OP_VFRSQRT},
+      {2345, 2350, OP_VFIX},      {2351, 2353, OP_VILFLOAT},    {2354, 2355, OP_VFCNV},     {2356, 2360, OP_VSUM},
+      {2361, 2370, OP_VMAXIMUM},  {2371, 2380, OP_VMINIMUM},    {2381, 2384, OP_VRAND},     {2385, 2388, OP_VROR},
+      {2389, 2392, OP_VRXOR},     {2393, 2394, OP_VFIA},        {2395, 2396, OP_VFIS},      {2397, 2398, OP_VFIM},
+      {2399, 2400, OP_VFIAM},     {2401, 2402, OP_VFISM},       {2403, 2404, OP_VFIMA},     {2405, 2406, OP_VFIMS},
+      {2407, 2420, OP_VMRG},      {2421, 2427, OP_VSHUFFLE},    {2428, 2434, OP_VCOMPRESS}, {2435, 2441, OP_VEXPAND},
+      {2442, 2447, OP_VFM},       {2448, 2448, OP_MAND},        {2449, 2449, OP_MOR},       {2450, 2450, OP_MXOR},
+      {2451, 2451, OP_MEQV},      {2452, 2452, OP_MNND},        {2453, 2453, OP_MNEG},      {2454, 2454, OP_MPOPCNT},
+      {2455, 2455, OP_MLDZ},      {2456, 2456, OP_MTONE},       {2457, 2457, OP_LVM},       {2458, 2458, OP_SVM},
+      {2459, 2461, OP_VSLD},      {2462, 2464, OP_VSRD},        {2465, 2473, OP_PVLD},      {2474, 2482, OP_PVST},
+      {2483, 2491, OP_PVBRD},     {2492, 2503, OP_PVADD},       {2504, 2515, OP_PVSUB},     {2516, 2527, OP_PVCMP},
+      {2528, 2539, OP_PVMAX},     {2540, 2551, OP_PVMIN},       {2552, 2563, OP_PVBAND},    {2564, 2575, OP_PVBOR},
+      {2576, 2587, OP_PVBXOR},    {2588, 2599, OP_PVEQV},       {2600, 2605, OP_PVLDZ},     {2606, 2611, OP_PVPOPCNT},
+      {2612, 2617, OP_PVSEQUENCE}, {2618, 2665, OP_PVLSHIFT},   {2666, 2671, OP_PVFADD},    {2672, 2677, OP_PVFSUB},
+      {2678, 2683, OP_PVFMUL},    {2684, 2689, OP_PVDIV},       {2690, 2695, OP_PVFCMP},    {2696, 2701, OP_PVFMAX},
+      {2702, 2707, OP_PVFMIN},    {2708, 2716, OP_PVFMADD},     {2717, 2725, OP_PVFMSUB},   {2726, 2734, OP_PVFNMADD},
+      {2735, 2743, OP_PVFNMSUB},  {2744, 2746, OP_PVFRECIP},    {2747, 2749, OP_PVFRSQRT},  {2750, 2755, OP_PVFIX},
+      {2756, 2758, OP_PVILFLOAT}, {2759, 2761, CALL},           {2762, 2764, OP_PSE},       {2765, 2771, OP_VLD2D},
+      {2772, 2778, OP_VST2D},
+  };
+  const struct {
+    builtin_kind first, last;
+    operation_group group;
+  } families[] = {
+#define FAMILY(first, last, group, expander) {BFK_qx_##first, BFK_qx_##last, OP_##group},
+#include "il2/vector_builtins.def"
+  };
+  const auto family_group = [&](int number) {
+    for (const auto& family : families)
+      if (family.first <= number && number <= family.last) return family.group;
+    return CALL;
+  };
+  // So are the counts, which have no instruction for 32-bit elements, and the packed comparisons of one half into a
+  // mask, for which no library has a routine; that of both halves would need two masks and stays a call.
+  const std::map<int, operation_group> also_expanded = {
+      {2232, OP_VLDZ},    {2233, OP_VLDZ},    {2234, OP_VLDZ},    {2235, OP_VLDZ}, {2236, OP_VPOPCNT},
+      {2237, OP_VPOPCNT}, {2238, OP_VPOPCNT}, {2239, OP_VPOPCNT}, {2759, OP_PVFM}, {2760, OP_PVFM}};
+  int next = 2054;
+  for (const auto& row : expected) {
+    ASSERT_EQ(row.first, next) << "rows leave a gap";
+    for (int number = row.first; number <= row.last; ++number) {
+      const auto also = also_expanded.find(number);
+      EXPECT_EQ(family_group(number), also != also_expanded.end() ? also->second : row.group)
+          << number << " " << builtin_name(builtin_kind(number));
+    }
+    next = row.last + 1;
+  }
+  EXPECT_EQ(next, 2779);
+  EXPECT_EQ(family_group(2053), CALL);
+  EXPECT_EQ(family_group(2779), CALL);
 }
 
 }  // namespace

@@ -442,7 +442,7 @@ STAT* ILG_Emit_Lvs_Indexed(const ILG_cursor& at, VALUE* dest, VALUE* vector, VAL
   return ILG_Append(at, OPER_New_Element_Move(word, dest, vector, element));
 }
 
-TEMP* ILG_Emit_Vcompress(const ILG_cursor& at, TEMP* source) {
+TEMP* ILG_Emit_Compress_Op(const ILG_cursor& at, TEMP* source) {
   ++at.loop()->info->n_vcompress;
   report_loop_vector_diag(at.loop(), MSG_VCOMPRESS_GENERATED, at.position);
   return ILG_Emit_Vector_Op(at, OP_VCOMPRESS, {at, source->dtype}, {source});

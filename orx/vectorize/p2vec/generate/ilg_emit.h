@@ -142,7 +142,7 @@ TEMP* ILG_Emit_Lvs(const ILG_cursor& at, TEMP* vector, VALUE* element);
 STAT* ILG_Emit_Lvs_Indexed(const ILG_cursor& at, VALUE* dest, VALUE* vector, VALUE* element);
 TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector);
 // These two are counted and reported.
-TEMP* ILG_Emit_Vcompress(const ILG_cursor& at, TEMP* source);
+TEMP* ILG_Emit_Compress_Op(const ILG_cursor& at, TEMP* source);
 TEMP* ILG_Emit_Vexpand(const ILG_cursor& at, vector_dest dest, TEMP* source);
 
 // ---- Masks

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "il/dominators.h"
+#include "intrin/builtin.h"
 #include "p2vec/generate/ilg_emit.h"
 #include "p2vec/records/queries.h"
 
@@ -119,6 +120,25 @@ void ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model);
 void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat);
 void ILG_Vectorize_Memory_Stat(vector_piece& piece, const VSTAT* vstat);
 void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat);
+
+// How a vector call honours the mask of its statement.
+enum call_form {
+  CALL_PLAIN,       // there is none
+  CALL_MASKED,      // the routine takes it
+  CALL_FILLED,      // the other elements get an argument with a harmless result, and the results are merged
+  CALL_COMPRESSED,  // the active elements are moved together, the call runs on their count, and they are moved back
+};
+// The operands of a vector call of `routine` on the statement's `arguments`, in the form given; scalars are broadcast
+// if asked. `length` receives the length with which the call runs.
+std::vector<VALUE*> ILG_Vectorize_Call_Args(vector_piece& piece, const VSTAT* vstat, builtin_kind routine,
+                                            call_form form, bool broadcast, Span<VALUE* const> arguments,
+                                            VALUE** length);
+// A TCALL_V at the lanes of `at`, or a TCALL, of `routine` in place of the one that `model` calls, with its linkage.
+// Either is appended to the body.
+STAT* ILG_Emit_Vector_Call(vector_piece& piece, const ILG_cursor& at, const OPER* model, RDECL* routine,
+                           Span<VALUE* const> results, Span<VALUE* const> arguments);
+STAT* ILG_Emit_Scalar_Call(vector_piece& piece, const OPER* model, RDECL* routine, Span<VALUE* const> results,
+                           Span<VALUE* const> arguments);
 // Any of the three.
 void ILG_Vectorize_Stat(vector_piece& piece, const VSTAT* vstat);
 

@@ -142,9 +142,22 @@ DTYPE ILG_Index_Dtype(const INDEX_INFO* index) {
   return DTYPE_Is_Pointer(index->Index_Temp->dtype) ? DTYPE_SI64 : index->Index_Temp->dtype;
 }
 
+VALUE* ILG_Index_Init(const QLOOP* loop, const INDEX_INFO* index) {
+  // An index that starts where another one of the loop does starts from that one's initial value: when a piece starts,
+  // the other may have been moved on by an earlier piece already. Each link leads to another index, so the chain is
+  // no longer than the list.
+  VALUE* init = index->Init;
+  for ([[maybe_unused]] const INDEX_INFO* link : loop->info->index_infos) {
+    const INDEX_INFO* from = VALUE_Is_Temp(init) && !VEC_Is_Invariant(init) ? VEC_Index_Info_Of(loop, init) : nullptr;
+    if (!from || from == index || !from->Init) break;
+    init = from->Init;
+  }
+  return init;
+}
+
 void ILG_Start_Index(const ILG_cursor& at, const INDEX_INFO* index) {
   TEMP* temp = index->Index_Temp;
-  ILG_Emit_Assign(at, temp, index->Init);
+  ILG_Emit_Assign(at, temp, ILG_Index_Init(at.loop(), index));
   if (index->Index_Temp2) ILG_Add(at, temp, index->Incr, index->Incr_Flag, index->Index_Temp2);
 }
 

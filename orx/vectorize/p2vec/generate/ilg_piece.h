@@ -84,6 +84,8 @@ OPER* ILG_Copy_Scalar_Oper(const ILG_cursor& at, const STAT* stat);
 STAT* ILG_Copy_Scalar_Stat(ILG_cursor& at, const STAT* stat);
 // The type of an index's steps and vectors.
 DTYPE ILG_Index_Dtype(const INDEX_INFO* index);
+// The value that the index starts from, through the chain of indexes of the loop that start from one another.
+VALUE* ILG_Index_Init(const QLOOP* loop, const INDEX_INFO* index);
 // Gives the index and its copy their initial values, or moves them on by `amount`.
 void ILG_Start_Index(const ILG_cursor& at, const INDEX_INFO* index);
 void ILG_Step_Index(const ILG_cursor& at, const INDEX_INFO* index, VALUE* amount);

@@ -189,7 +189,7 @@ TEMP* power_by_root(vector_piece& piece, const VSTAT* vstat, const root_power& p
     value = root_is_result ? result : ILG_New_Vector_Reg_Temp(at, result->dtype);
     ILG_Emit_Vector_Op(at, {OP_VFSQRT, VALUE_Type_Code(result)}, value, {ILG_Broadcast_Operand(at, base)});
   } else {
-    form = routine_form(at, root, P2OPT_vec_masked_intrinsic_function);
+    form = routine_form(at, root, masks_may_pass(at));
     VALUE* length = nullptr;
     base = ILG_Vectorize_Call_Args(piece, vstat, root, form, true, {call->arguments().data(), 1}, &length)[0];
     const vector_call rooted = routine_call(at, root, form, length);

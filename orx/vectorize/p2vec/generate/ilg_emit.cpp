@@ -380,14 +380,17 @@ VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype
   return so_far;
 }
 
+TEMP* ILG_Emit_Op_Pair(const ILG_cursor& at, vector_dest dest, VALUE* scalar) {
+  const operand_type_code type = VALUE_Type_Code(scalar);
+  const operation_word both_halves = operation_word(OP_PSE, type).with_half(HALF_PN);
+  VALUE* pair = append_into(at, OPER_New_Unary(both_halves, ILG_New_Vector_Temp(scalar->dtype), scalar));
+  return ILG_Emit_Vector_Op(at, {OP_VBRD, type}, dest, {pair});
+}
+
 TEMP* ILG_Emit_Vbrd(const ILG_cursor& at, vector_dest dest, VALUE* scalar) {
   scalar = as_element(at, scalar);
-  const operand_type_code type = VALUE_Type_Code(scalar);
-  if (at.packed_form()) {
-    const operation_word both_halves = operation_word(OP_PSE, type).with_half(HALF_PN);
-    scalar = append_into(at, OPER_New_Unary(both_halves, ILG_New_Vector_Temp(scalar->dtype), scalar));
-  }
-  return ILG_Emit_Vector_Op(at, {OP_VBRD, type}, dest, {scalar});
+  if (at.packed_form()) return ILG_Emit_Op_Pair(at, dest, scalar);
+  return ILG_Emit_Vector_Op(at, {OP_VBRD, VALUE_Type_Code(scalar)}, dest, {scalar});
 }
 
 TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value) {

@@ -125,6 +125,8 @@ VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype
 operation_word ILG_Vector_Form(operation_word scalar_word);
 
 TEMP* ILG_Emit_Vbrd(const ILG_cursor& at, vector_dest dest, VALUE* scalar);
+// The broadcast of a packed loop: the scalar into both halves of a pair, and the pair into every element.
+TEMP* ILG_Emit_Op_Pair(const ILG_cursor& at, vector_dest dest, VALUE* scalar);
 // A vector is returned as it is.
 TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value);
 // Of all elements, whatever the mask.

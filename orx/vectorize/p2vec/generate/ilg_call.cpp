@@ -333,9 +333,7 @@ void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat) {
   const ILG_cursor& at = piece.body;
   builtin_kind builtin = INTRIN_Kind(OPER_Get_Callee(call));
   if (const complex_part part = complex_part_of(builtin); part != complex_part::none) {
-    std::vector<VALUE*> parts;
-    for (VALUE* argument : call->arguments()) parts.push_back(ILG_Vector_Operand(piece, vstat, argument));
-    return vectorize_complex_part(piece, call, part, parts);
+    return vectorize_complex_part(piece, call, part, ILG_Vector_Operands(piece, vstat, call->arguments()));
   }
 
   VALUE* result = call->results()[0];

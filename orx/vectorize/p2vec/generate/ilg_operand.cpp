@@ -228,16 +228,15 @@ void ILG_Emit_Scalar_Stat(vector_piece& piece, OPER* op) {
     results.emplace_back(info, result);
   }
   ILG_Append_Own(piece.body, op);
-  for (const auto& [info, scalar] : results) {
-    if (scalar != info->temp) {
-      ILG_Finish_Result(piece, info->temp, scalar);
-      continue;
-    }
-    ILG_Forget_Mask(info);
-    info->vtemp_class = VTEMP_BROADCAST;
-    // A later definition may change only some of the elements.
-    if (!VEC_Single_Def_Temp(piece.loop, scalar)) ILG_Emit_Vassign(piece.body, own_vector(piece.body, info), scalar);
-  }
+  for (const auto& [info, scalar] : results) ILG_Refresh_Vector_Copy(piece, info, scalar);
+}
+
+void ILG_Refresh_Vector_Copy(vector_piece& piece, VTEMP_INFO* info, VALUE* scalar) {
+  if (scalar != info->temp) return ILG_Finish_Result(piece, info->temp, scalar);
+  ILG_Forget_Mask(info);
+  info->vtemp_class = VTEMP_BROADCAST;
+  // A later definition may change only some of the elements.
+  if (!VEC_Single_Def_Temp(piece.loop, scalar)) ILG_Emit_Vassign(piece.body, own_vector(piece.body, info), scalar);
 }
 
 // ---- Last values

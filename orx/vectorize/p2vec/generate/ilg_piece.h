@@ -92,6 +92,12 @@ void ILG_Step_Index(const ILG_cursor& at, const INDEX_INFO* index, VALUE* amount
 
 // A vector, or a scalar if the value is the same for all elements.
 VALUE* ILG_Vector_Operand(vector_piece& piece, const VSTAT* reader, VALUE* value);
+template <typename Values>
+std::vector<VALUE*> ILG_Vector_Operands(vector_piece& piece, const VSTAT* reader, const Values& values) {
+  std::vector<VALUE*> vectors;
+  for (VALUE* value : values) vectors.push_back(ILG_Vector_Operand(piece, reader, value));
+  return vectors;
+}
 void ILG_Capture_Operands(vector_piece& piece, const VSTAT* vstat);
 // Where to compute `temp`, by an operation that does or does not leave the elements outside its mask alone.
 TEMP* ILG_Result_Vector(vector_piece& piece, VALUE* temp, bool keeps_other_elements);
@@ -99,6 +105,9 @@ TEMP* ILG_Result_Vector(vector_piece& piece, VALUE* temp, bool keeps_other_eleme
 void ILG_Finish_Result(vector_piece& piece, VALUE* temp, VALUE* value);
 // For an operation that gives the same result in all elements. `op` is a copy, which is appended.
 void ILG_Emit_Scalar_Stat(vector_piece& piece, OPER* op);
+// After a scalar statement has defined the temp of `info` as `scalar` (the temp itself, or another where the temp
+// cannot stay scalar), the temp's vector holds the value.
+void ILG_Refresh_Vector_Copy(vector_piece& piece, VTEMP_INFO* info, VALUE* scalar);
 
 // The value of the last iteration that the cursor works on. Under a mask there is one only if `count` is positive.
 struct last_element {

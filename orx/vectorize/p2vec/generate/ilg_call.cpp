@@ -250,7 +250,8 @@ bool ILG_Sqrt_Feeds_Only_Reciprocals(const vector_piece& piece, const STAT* call
   const TDEF* root = call->tdefs[0];
   for (const TUSE* use : root->reached_uses) {
     const STAT* reader = use->stat;
-    if (use->reaching_defs.size() != 1 || !piece.loop->contains(reader->bblock) || !reader->vstat->is(VS_NORMAL) ||
+    if (use->reaching_defs.size() != 1 || !piece.loop->contains(reader->bblock) ||
+        !DOM_Dominates(call->bblock, reader->bblock) || !reader->vstat->is(VS_NORMAL) || reader->vstat->rejected ||
         reader->vstat->reads_rsqrt || !piece.ploop->contains(reader->vstat) ||
         !only_divides_by(reader->oper, root->value()))
       return false;

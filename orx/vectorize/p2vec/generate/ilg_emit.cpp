@@ -208,6 +208,18 @@ TEMP* ILG_Emit_Assign(const ILG_cursor& at, TEMP* dest, VALUE* source) {
   return append_into(at, OPER_New_Assign(dest, source));
 }
 
+STAT* ILG_Emit_Ald(const ILG_cursor& at, TEMP* dest, const memory_address& address) {
+  return ILG_Append(at, OPER_New_Load({OP_ALD, VALUE_Type_Code(dest)}, dest, address));
+}
+
+STAT* ILG_Emit_Ast(const ILG_cursor& at, VALUE* value, const memory_address& address) {
+  return ILG_Append(at, OPER_New_Store({OP_AST, VALUE_Type_Code(value)}, value, address));
+}
+
+STAT* ILG_Emit_Ld(const ILG_cursor& at, TEMP* dest, const memory_address& address) {
+  return ILG_Append(at, OPER_New_Load({OP_LD, VALUE_Type_Code(dest)}, dest, address));
+}
+
 VALUE* ILG_Emit_Conv(const ILG_cursor& at, DTYPE dtype, VALUE* value) {
   if (value->dtype == dtype) return value;
   if (VALUE_Is_Const(value)) return CONST_Convert(dtype, value);

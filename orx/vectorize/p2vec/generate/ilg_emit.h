@@ -86,6 +86,10 @@ STAT* ILG_Append(const ILG_cursor& at, OPER* op);
 STAT* ILG_Append_Own(ILG_cursor& at, OPER* op);
 
 TEMP* ILG_Emit_Assign(const ILG_cursor& at, TEMP* dest, VALUE* source);
+// Scalar accesses in the type of the value: of an array element, and through a pointer.
+STAT* ILG_Emit_Ald(const ILG_cursor& at, TEMP* dest, const memory_address& address);
+STAT* ILG_Emit_Ast(const ILG_cursor& at, VALUE* value, const memory_address& address);
+STAT* ILG_Emit_Ld(const ILG_cursor& at, TEMP* dest, const memory_address& address);
 // Between integer types, or from one to a floating type. A value of that type is returned as it is.
 VALUE* ILG_Emit_Conv(const ILG_cursor& at, DTYPE dtype, VALUE* value);
 // As SI64, taking a 32-bit value as signed whatever its type: an unsigned step may be a negative one that wraps.

@@ -289,14 +289,14 @@ TEMP* ILG_Offset_Temp(const ILG_cursor& at, const WORK_VECTOR* work_vector) {
 
 TEMP* ILG_Load_Work_Element(const ILG_cursor& at, WORK_VECTOR* work_vector, VALUE* offset) {
   TEMP* element = ILG_New_Vector_Temp(stored_dtype(work_vector->dtype()));
-  ILG_Append(at, OPER_New_Load({OP_ALD, VALUE_Type_Code(element)}, element, element_address(at, work_vector, offset)));
+  ILG_Emit_Ald(at, element, element_address(at, work_vector, offset));
   return VALUE_As_Temp(ILG_Emit_Conv(at, work_vector->dtype(), element));
 }
 
 void ILG_Store_Work_Element(const ILG_cursor& at, VALUE* value, WORK_VECTOR* work_vector) {
   value = ILG_Emit_Conv(at, stored_dtype(value->dtype), value);
   work_vector->written = true;
-  ILG_Append(at, OPER_New_Store({OP_AST, VALUE_Type_Code(value)}, value, element_address(at, work_vector, nullptr)));
+  ILG_Emit_Ast(at, value, element_address(at, work_vector, nullptr));
 }
 
 VALUE* ILG_Work_Vector_Value(vector_piece& piece, WORK_VECTOR* work_vector) {

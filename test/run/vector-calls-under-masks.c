@@ -12,7 +12,7 @@
 LOOP(masked_exp) { L if (b[i] > 0) KEEP(exp(b[i] / 8)); return 0; }
 LOOP(masked_single) { L if (x[i] > 0) y[i] = logf(x[i]) * 4 + 0.3f; return 0; }
 LOOP(masked_roots) { L if (b[i] > 0) KEEP(pow(b[i], 11.0 / 3) / 512 + pow(b[i], 2.5)); return 0; }
-LOOP(masked_float_roots) { L if (g[i] > 4) f[i] = powf(g[i], 4.0f / 3) + powf(g[i], 0.5f) + 0.3f; return 0; }
+LOOP(masked_float_roots) { L if (g[i] > 4) y[i] = (powf(g[i], 4.0f / 3) + powf(g[i], 0.5f)) * 64 + 0.3f; return 0; }
 LOOP(exp_log) { L KEEP(pow(c[i], a[i] / 8) + pow(1.25, c[i]) + pow(c[i], 1.7)); return 0; }
 LOOP(masked_exp_log) { L if (b[i] > 0) KEEP(pow(b[i], c[i] / 4) + pow(b[i], 0.7)); return 0; }
 LOOP(square_roots) { L KEEP(sqrt(c[i]) + sqrtf(f[i]) + b[i] / sqrt(a[i])); return 0; }

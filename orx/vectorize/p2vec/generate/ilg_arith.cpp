@@ -20,8 +20,9 @@ TEMP* vectorize_nary(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
   const DTYPE dtype = op->dest()->dtype;
   operand_list operands;
+  const std::vector<VALUE*> vectors = ILG_Vector_Operands(piece, vstat, op->operands());
   for (int i = 0; i < op->operands().size(); ++i) {
-    VALUE* value = ILG_Vector_Operand(piece, vstat, op->operands()[i]);
+    VALUE* value = vectors[i];
     const bool inverted = op->has(SLOT_inverted) && op->inverted()[i] && !vstat->reads_rsqrt;
     if (inverted && op->is(OP_GBANDOR))
       operands.add(ILG_Combine(piece.body, OP_GBXOROP, dtype, {value, CONST_Int(dtype, -1)}));
@@ -63,8 +64,7 @@ TEMP* ILG_Vectorize_Select(vector_piece& piece, const VSTAT* vstat) {
 
 TEMP* vectorize_fixed_arity(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
-  std::vector<VALUE*> operands;
-  for (VALUE* operand : op->uses()) operands.push_back(ILG_Vector_Operand(piece, vstat, operand));
+  std::vector<VALUE*> operands = ILG_Vector_Operands(piece, vstat, op->uses());
   if (std::none_of(operands.begin(), operands.end(), VALUE_Is_Vector_Temp))
     operands[0] = ILG_Broadcast_Operand(piece.body, operands[0]);
   TEMP* dest = ILG_Result_Vector(piece, op->dest(), keeps_other_elements(piece.body, op, false));

@@ -25,6 +25,11 @@ struct root_power {
 constexpr root_power root_powers[] = {{-1, 2}, {1, 3}, {1, 2}, {2, 3},  {4, 3}, {3, 2}, {5, 3},
                                       {7, 3},  {5, 2}, {8, 3}, {10, 3}, {7, 2}, {11, 3}};
 
+// The exponent must be the constant nearest to the fraction in the call's own type, bit for bit.
+VALUE* root_exponent(DTYPE dtype, const root_power& power) {
+  return CONST_Float(dtype, double(power.numerator) / power.denominator);
+}
+
 // Routines of two operands, with the variants that take the first or the second as a scalar.
 struct scalar_variants {
   builtin_kind routine, scalar_first, scalar_second;
@@ -42,8 +47,22 @@ constexpr scalar_variants variant_table[] = {
     {BFK_cpowi8, BFK_cspowi8, BFK_cpowi8s, 2}, {BFK_cpowi8f, BFK_cspowi8f, BFK_cpowi8sf, 2},
 };
 
-RDECL* masked_routine(const ILG_cursor& at, builtin_kind builtin) {
-  if (!P2OPT_vec_masked_intrinsic_function || at.packed()) return nullptr;
+// `at` gives the lanes; the call goes to the body.
+STAT* emit_call(vector_piece& piece, const ILG_cursor& at, operation_group group, const OPER* model, RDECL* routine,
+                Span<VALUE* const> results, Span<VALUE* const> values) {
+  require(routine, "The routine has no vector form.");
+  std::vector<call_argument> arguments;
+  arguments.reserve(values.size());
+  for (int i = 0; i < values.size(); ++i) arguments.emplace_back(values[i], model->argument_vars()[i]);
+  OPER* call = OPER_New_Call(model->with_group(group), LTCONST_Rdecl_Address(model->callee()->dtype, routine), results,
+                             arguments, at.lanes());
+  call->stack_pointer() = model->stack_pointer();
+  call->position = at.position;
+  return ILG_Append_Own(piece.body, call);
+}
+
+// The masked routine of one that has such a form, by its checked number where calls are checked.
+RDECL* masked_routine(builtin_kind builtin) {
   builtin_kind masked;
   switch (builtin) {
     case BFK_sqrt: masked = BFK_vec_sqrt_m; break;
@@ -55,43 +74,25 @@ RDECL* masked_routine(const ILG_cursor& at, builtin_kind builtin) {
   return P2OPT_vec_intrin_with_check ? INTRIN_Checked_Routine(masked) : INTRIN_Routine(masked);
 }
 
-bool is_instruction(builtin_kind builtin) {
-  return P2OPT_use_vfsqrt_instruction && (builtin == BFK_sqrt || builtin == BFK_sqrtf);
+bool is_square_root(builtin_kind builtin) { return builtin == BFK_sqrt || builtin == BFK_sqrtf; }
+
+// Whether the masked form may be used; the code generator learns that it has been considered.
+bool masks_may_pass(const ILG_cursor& at) {
+  if (!P2OPT_vec_masked_intrinsic_function || at.packed()) return false;
+  P2OPT_vec_masked_sqrt_function = true;
+  return true;
 }
 
-// Broadcasts what the routine cannot take as a scalar, and returns the variant for the rest.
-builtin_kind choose_variant(const ILG_cursor& at, builtin_kind builtin, std::vector<VALUE*>& arguments) {
-  auto broadcast = [&](auto begin, auto end) {
-    std::transform(begin, end, begin, [&](VALUE* value) { return ILG_Broadcast_Operand(at, value); });
-  };
-  for (const scalar_variants& variants : variant_table) {
-    if (variants.routine != builtin || P2OPT_vec_promote_function_arg || at.packed()) continue;
-    const auto second = arguments.begin() + variants.first_parts;
-    if (std::none_of(arguments.begin(), second, VALUE_Is_Vector_Temp)) {
-      broadcast(second, arguments.end());
-      return variants.scalar_first;
-    }
-    if (std::none_of(second, arguments.end(), VALUE_Is_Vector_Temp)) {
-      broadcast(arguments.begin(), second);
-      return variants.scalar_second;
-    }
-  }
-  broadcast(arguments.begin(), arguments.end());
-  return builtin;
+// Without the masked form, the filled one unless its setting is off. Packed forms have no way to move their active
+// elements together, so there they fill.
+call_form unmasked_routine_form(const ILG_cursor& at) {
+  if (!at.mask) return CALL_PLAIN;
+  return P2OPT_vec_filled_intrinsic_function || at.packed_form() ? CALL_FILLED : CALL_COMPRESSED;
 }
 
-// `at` gives the lanes; the call goes to the body.
-void ILG_Emit_Call(vector_piece& piece, const ILG_cursor& at, operation_group group, const OPER* model, RDECL* routine,
-                   Span<VALUE* const> results, Span<VALUE* const> values) {
-  require(routine, "The routine has no vector form.");
-  std::vector<call_argument> arguments;
-  arguments.reserve(values.size());
-  for (int i = 0; i < values.size(); ++i) arguments.emplace_back(values[i], model->argument_vars()[i]);
-  OPER* call = OPER_New_Call(model->with_group(group), LTCONST_Rdecl_Address(model->callee()->dtype, routine), results,
-                             arguments, at.lanes());
-  call->stack_pointer() = model->stack_pointer();
-  call->position = at.position;
-  ILG_Append_Own(piece.body, call);
+call_form routine_form(const ILG_cursor& at, builtin_kind builtin, bool may_mask) {
+  if (may_mask && masked_routine(builtin)) return at.mask ? CALL_MASKED : CALL_PLAIN;
+  return unmasked_routine_form(at);
 }
 
 // A value for which the routine has a harmless result.
@@ -99,75 +100,141 @@ VALUE* fill_value(builtin_kind builtin, DTYPE dtype) {
   return CONST_Make(dtype, builtin == BFK_atanh || builtin == BFK_atanhf ? 0 : 1);
 }
 
-// Most routines take no mask. The other elements then get a harmless argument, or the active ones are moved together.
-// The results hold in the elements of the mask.
-void call_vector_routine(vector_piece& piece, const OPER* model, builtin_kind builtin, std::vector<VALUE*> arguments,
-                         Span<VALUE* const> results) {
+// The routine in the form that the call has, and the cursor that it runs at.
+struct vector_call {
+  call_form form;
+  RDECL* routine;
+  ILG_cursor at;
+};
+
+vector_call routine_call(const ILG_cursor& at, builtin_kind builtin, call_form form, VALUE* length) {
+  RDECL* routine = form == CALL_MASKED          ? masked_routine(builtin)
+                   : at.packed()                ? INTRIN_Packed_Variant(builtin)
+                                                : INTRIN_Vector_Variant(builtin);
+  const ILG_cursor call = form == CALL_MASKED ? at : at.unmasked().with_length(length);
+  return {form, routine, call};
+}
+
+// Broadcasts what the routine cannot take as a scalar, and returns the variant for the rest: the variant that takes the
+// first operand as a scalar when that is one, else the one that takes the second so.
+builtin_kind choose_variant(const ILG_cursor& at, const scalar_variants& variants, std::vector<VALUE*>& arguments) {
+  auto broadcast = [&](auto begin, auto end) {
+    std::transform(begin, end, begin, [&](VALUE* value) { return ILG_Broadcast_Operand(at, value); });
+  };
+  const auto second = arguments.begin() + variants.first_parts;
+  if (std::none_of(arguments.begin(), second, VALUE_Is_Vector_Temp)) {
+    broadcast(second, arguments.end());
+    return variants.scalar_first;
+  }
+  if (std::none_of(second, arguments.end(), VALUE_Is_Vector_Temp)) {
+    broadcast(arguments.begin(), second);
+    return variants.scalar_second;
+  }
+  broadcast(arguments.begin(), arguments.end());
+  return variants.routine;
+}
+
+const scalar_variants* variants_of(const ILG_cursor& at, builtin_kind builtin) {
+  if (P2OPT_vec_promote_function_arg || at.packed()) return nullptr;
+  for (const scalar_variants& variants : variant_table)
+    if (variants.routine == builtin) return &variants;
+  return nullptr;
+}
+
+// Calls the routine on the statement's arguments into `results`; a compressed call's results are expanded there.
+void call_routine(vector_piece& piece, const VSTAT* vstat, builtin_kind builtin, call_form form,
+                  Span<VALUE* const> results) {
   const ILG_cursor& at = piece.body;
-  if (is_instruction(builtin)) {
-    ILG_Emit_Vector_Op(at, {OP_VFSQRT, VALUE_Type_Code(results[0])}, VALUE_As_Temp(results[0]),
-                       {ILG_Broadcast_Operand(at, arguments[0])});
-    return;
-  }
-  if (P2OPT_vec_masked_intrinsic_function && !at.packed()) P2OPT_vec_masked_sqrt_function = true;
-  if (RDECL* routine = at.mask ? masked_routine(at, builtin) : nullptr)
-    return ILG_Emit_Call(piece, at, OP_TCALL_V, model, routine, results, {ILG_Broadcast_Operand(at, arguments[0])});
+  const OPER* model = vstat->oper();
+  const scalar_variants* variants = variants_of(at, builtin);
+  VALUE* length = nullptr;
+  std::vector<VALUE*> arguments =
+      ILG_Vectorize_Call_Args(piece, vstat, builtin, form, !variants, model->arguments(), &length);
+  vector_call call = routine_call(at, builtin, form, length);
+  if (variants) call.routine = INTRIN_Vector_Variant(choose_variant(call.at, *variants, arguments));
 
-  const bool compresses = at.mask && !P2OPT_vec_filled_intrinsic_function && !at.packed_form();
-  if (compresses || piece.info().directives->sparse.on()) piece.needs_empty_test = true;
-  for (VALUE*& argument : arguments) {
-    if (!at.mask || !VALUE_Is_Vector_Temp(argument)) continue;
-    argument = compresses ? ILG_Emit_Vcompress(at, VALUE_As_Temp(argument))
-                          : ILG_Emit_Vmrg(at, {at, argument->dtype}, argument, fill_value(builtin, argument->dtype));
-  }
-
-  const ILG_cursor call = at.unmasked().with_length(compresses ? ILG_Mask_Count(at) : at.length);
   std::vector<VALUE*> returned(results.begin(), results.end());
   for (VALUE*& result : returned)
-    if (compresses) result = ILG_New_Vector_Reg_Temp(at, result->dtype);
-  builtin = choose_variant(call, builtin, arguments);
-  RDECL* routine = at.packed() ? INTRIN_Packed_Variant(builtin) : INTRIN_Vector_Variant(builtin);
-  ILG_Emit_Call(piece, call, OP_TCALL_V, model, routine, returned, arguments);
-  for (int i = 0; compresses && i < results.size(); ++i)
+    if (form == CALL_COMPRESSED) result = ILG_New_Vector_Reg_Temp(at, result->dtype);
+  ILG_Emit_Vector_Call(piece, call.at, model, call.routine, returned, arguments);
+  for (int i = 0; form == CALL_COMPRESSED && i < results.size(); ++i)
     ILG_Emit_Vexpand(at, VALUE_As_Temp(results[i]), VALUE_As_Temp(returned[i]));
 }
 
-TEMP* apply(vector_piece& piece, const OPER* model, builtin_kind builtin, VALUE* argument) {
-  TEMP* result = ILG_New_Vector_Reg_Temp(piece.body, argument->dtype);
-  call_vector_routine(piece, model, builtin, {argument}, {result});
-  return result;
-}
-
-TEMP* product(const ILG_cursor& at, VALUE* x, VALUE* y) {
-  return ILG_Emit_Vector_Nary(at, {OP_VGFMUL, VALUE_Type_Code(x)}, {at, x->dtype}, {x, y});
+TEMP* product(const ILG_cursor& at, vector_dest dest, VALUE* x, VALUE* y) {
+  return ILG_Emit_Vgfmul_Split(at, {OP_VGFMUL, VALUE_Type_Code(x)}, dest.temp, {x, y});
 }
 
 const root_power* find_root_power(const VALUE* exponent) {
   for (const root_power& power : root_powers)
-    if (P2OPT_vec_chg_power_to_sqrt && CONST_Is_Float(exponent) &&
-        VALUE_Identical(exponent, CONST_Float(exponent->dtype, double(power.numerator) / power.denominator)))
+    if (CONST_Is_Float(exponent) && VALUE_Identical(exponent, root_exponent(exponent->dtype, power)))
       return &power;
   return nullptr;
 }
 
-// Null if the power is left to its own routine.
-TEMP* rewrite_power(vector_piece& piece, const OPER* call, VALUE* base, VALUE* exponent) {
+// root(x)^(1 or 2) * x^n. The operations after the call work on its elements: all of them, or the compressed ones.
+TEMP* power_by_root(vector_piece& piece, const VSTAT* vstat, const root_power& power, TEMP* result) {
   const ILG_cursor& at = piece.body;
-  const bool single = base->dtype == DTYPE_F32;
-  if (const root_power* power = find_root_power(exponent)) {
-    TEMP* result = apply(piece, call, power->root(single), base);
-    if (power->squares()) result = product(at, result, result);
-    if (power->multiplications() == 0) return result;
-    VALUE* whole = base;
-    for (int i = 1; i < power->multiplications(); ++i) whole = product(at, whole, base);
-    return product(at, result, whole);
-  }
-  if (!P2OPT_vec_chg_power_to_explog) return nullptr;
+  const OPER* call = vstat->oper();
+  const bool single = call->results()[0]->dtype == DTYPE_F32;
+  const builtin_kind root = power.root(single);
+  const bool root_is_result = !power.squares() && power.multiplications() == 0;
 
-  const builtin_kind log = single ? BFK_logf : BFK_log;
-  TEMP* logarithm = VALUE_Is_Vector_Temp(base) ? apply(piece, call, log, base) : ILG_New_Vector_Temp(base->dtype);
-  if (!VALUE_Is_Vector_Temp(base)) ILG_Emit_Call(piece, at, OP_TCALL, call, INTRIN_Routine(log), {logarithm}, {base});
-  return apply(piece, call, single ? BFK_expf : BFK_exp, product(at, logarithm, exponent));
+  VALUE* base;
+  TEMP* value;
+  ILG_cursor steps = at;
+  call_form form = CALL_PLAIN;
+  if (P2OPT_use_vfsqrt_instruction && is_square_root(root)) {
+    base = ILG_Vector_Operand(piece, vstat, call->arguments()[0]);
+    value = root_is_result ? result : ILG_New_Vector_Reg_Temp(at, result->dtype);
+    ILG_Emit_Vector_Op(at, {OP_VFSQRT, VALUE_Type_Code(result)}, value, {ILG_Broadcast_Operand(at, base)});
+  } else {
+    form = routine_form(at, root, masks_may_pass(at));
+    VALUE* length = nullptr;
+    base = ILG_Vectorize_Call_Args(piece, vstat, root, form, true, {call->arguments().data(), 1}, &length)[0];
+    const vector_call rooted = routine_call(at, root, form, length);
+    value = root_is_result && form != CALL_COMPRESSED ? result : ILG_New_Vector_Reg_Temp(at, result->dtype);
+    ILG_Emit_Vector_Call(piece, rooted.at, call, rooted.routine, {value}, {base});
+    if (form == CALL_COMPRESSED) steps = rooted.at;
+  }
+
+  auto last_or_new = [&](bool is_last) {
+    return is_last && form != CALL_COMPRESSED ? vector_dest(result) : vector_dest(at, result->dtype);
+  };
+  if (power.squares()) value = product(steps, last_or_new(power.multiplications() == 0), value, value);
+  if (power.multiplications() > 0) {
+    VALUE* whole = base;
+    for (int k = 2; k <= power.multiplications(); ++k) whole = product(steps, {at, result->dtype}, whole, base);
+    value = product(steps, last_or_new(true), value, whole);
+  }
+  if (form == CALL_COMPRESSED) value = ILG_Emit_Vexpand(at, result, value);
+  return value;
+}
+
+// x^y as exp(y * log(x)). The inactive elements take 1.0 into both routines.
+TEMP* power_by_logarithm(vector_piece& piece, const VSTAT* vstat, TEMP* result) {
+  const ILG_cursor& at = piece.body;
+  const OPER* call = vstat->oper();
+  const bool single = call->results()[0]->dtype == DTYPE_F32;
+  const call_form form = at.mask ? CALL_FILLED : CALL_PLAIN;
+  VALUE* length = nullptr;
+  const builtin_kind log = single ? BFK_logf : BFK_log, exp = single ? BFK_expf : BFK_exp;
+  VALUE* base = ILG_Vectorize_Call_Args(piece, vstat, log, form, false, {call->arguments().data(), 1}, &length)[0];
+
+  TEMP* logarithm;
+  if (VALUE_Is_Vector_Temp(base)) {
+    logarithm = ILG_New_Vector_Reg_Temp(at, result->dtype);
+    const vector_call logged = routine_call(at, log, form, length);
+    ILG_Emit_Vector_Call(piece, logged.at, call, logged.routine, {logarithm}, {base});
+  } else {
+    logarithm = ILG_New_Vector_Temp(result->dtype);
+    ILG_Emit_Scalar_Call(piece, call, INTRIN_Routine(log), {logarithm}, {base});
+  }
+  VALUE* times = product(at, {at, result->dtype}, logarithm, ILG_Vector_Operand(piece, vstat, call->arguments()[1]));
+  if (at.mask) times = ILG_Emit_Vmrg(at, {at, result->dtype}, times, fill_value(exp, result->dtype));
+  const vector_call exponential = routine_call(at, exp, form, length);
+  ILG_Emit_Vector_Call(piece, exponential.at, call, exponential.routine, {result}, {times});
+  return result;
 }
 
 bool only_divides_by(const OPER* op, const VALUE* root) {
@@ -183,7 +250,8 @@ bool ILG_Sqrt_Feeds_Only_Reciprocals(const vector_piece& piece, const STAT* call
   const TDEF* root = call->tdefs[0];
   for (const TUSE* use : root->reached_uses) {
     const STAT* reader = use->stat;
-    if (use->reaching_defs.size() != 1 || !piece.loop->contains(reader->bblock) || !reader->vstat->is(VS_NORMAL) ||
+    if (use->reaching_defs.size() != 1 || !piece.loop->contains(reader->bblock) ||
+        !DOM_Dominates(call->bblock, reader->bblock) || !reader->vstat->is(VS_NORMAL) || reader->vstat->rejected ||
         reader->vstat->reads_rsqrt || !piece.ploop->contains(reader->vstat) ||
         !only_divides_by(reader->oper, root->value()))
       return false;
@@ -225,27 +293,72 @@ void vectorize_complex_part(vector_piece& piece, const OPER* call, complex_part 
 
 }  // namespace
 
+STAT* ILG_Emit_Vector_Call(vector_piece& piece, const ILG_cursor& at, const OPER* model, RDECL* routine,
+                           Span<VALUE* const> results, Span<VALUE* const> arguments) {
+  return emit_call(piece, at, OP_TCALL_V, model, routine, results, arguments);
+}
+
+STAT* ILG_Emit_Scalar_Call(vector_piece& piece, const OPER* model, RDECL* routine, Span<VALUE* const> results,
+                           Span<VALUE* const> arguments) {
+  return emit_call(piece, piece.body.unmasked().with_length(nullptr), OP_TCALL, model, routine, results, arguments);
+}
+
+std::vector<VALUE*> ILG_Vectorize_Call_Args(vector_piece& piece, const VSTAT* vstat, builtin_kind routine,
+                                            call_form form, bool broadcast, Span<VALUE* const> arguments,
+                                            VALUE** length) {
+  const ILG_cursor& at = piece.body;
+  *length = at.length;
+  if (form == CALL_COMPRESSED || (form == CALL_FILLED && piece.info().directives->sparse.on()))
+    piece.needs_empty_test = true;
+  if (form == CALL_COMPRESSED) *length = ILG_Mask_Count(at);
+
+  std::vector<VALUE*> values;
+  for (VALUE* argument : arguments) {
+    VALUE* value = ILG_Vector_Operand(piece, vstat, argument);
+    if (VALUE_Is_Vector_Temp(value) && form == CALL_FILLED)
+      value = ILG_Emit_Vmrg(at, {at, value->dtype}, value, fill_value(routine, value->dtype));
+    else if (VALUE_Is_Vector_Temp(value) && form == CALL_COMPRESSED)
+      value = ILG_Emit_Compress_Op(at, VALUE_As_Temp(value));
+    else if (!VALUE_Is_Vector_Temp(value) && broadcast)
+      value = ILG_Broadcast_Operand(at.with_length(*length), value);
+    values.push_back(value);
+  }
+  return values;
+}
+
 void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat) {
   const OPER* call = vstat->oper();
   if (ILG_Uses_Only_Scalars(call)) return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat));
   if (call->defs().empty()) return;
 
+  const ILG_cursor& at = piece.body;
   builtin_kind builtin = INTRIN_Kind(OPER_Get_Callee(call));
-  std::vector<VALUE*> arguments;
-  for (VALUE* argument : call->arguments()) arguments.push_back(ILG_Vector_Operand(piece, vstat, argument));
-  if (const complex_part part = complex_part_of(builtin); part != complex_part::none)
-    return vectorize_complex_part(piece, call, part, arguments);
+  if (const complex_part part = complex_part_of(builtin); part != complex_part::none) {
+    return vectorize_complex_part(piece, call, part, ILG_Vector_Operands(piece, vstat, call->arguments()));
+  }
 
-  if (!piece.body.packed() && (builtin == BFK_pow || builtin == BFK_powf))
-    if (TEMP* power = rewrite_power(piece, call, arguments[0], arguments[1]))
-      return ILG_Finish_Result(piece, call->results()[0], power);
+  VALUE* result = call->results()[0];
+  if (!at.packed() && (builtin == BFK_pow || builtin == BFK_powf)) {
+    const root_power* power = P2OPT_vec_chg_power_to_sqrt ? find_root_power(call->arguments()[1]) : nullptr;
+    if (power || P2OPT_vec_chg_power_to_explog) {
+      TEMP* dest = ILG_Result_Vector(piece, result, false);
+      return ILG_Finish_Result(piece, result,
+                               power ? power_by_root(piece, vstat, *power, dest) : power_by_logarithm(piece, vstat, dest));
+    }
+  }
+  if (P2OPT_use_vfsqrt_instruction && is_square_root(builtin)) {
+    TEMP* dest = ILG_Result_Vector(piece, result, false);
+    VALUE* root = ILG_Vector_Operand(piece, vstat, call->arguments()[0]);
+    ILG_Emit_Vector_Op(at, {OP_VFSQRT, VALUE_Type_Code(result)}, dest, {ILG_Broadcast_Operand(at, root)});
+    return ILG_Finish_Result(piece, result, dest);
+  }
 
-  if (P2OPT_vec_chg_recip_sqrt_to_rsqrt && !piece.body.packed() && (builtin == BFK_sqrt || builtin == BFK_sqrtf) &&
-      !is_instruction(builtin) && ILG_Sqrt_Feeds_Only_Reciprocals(piece, vstat->stat))
+  if (P2OPT_vec_chg_recip_sqrt_to_rsqrt && !at.packed() && is_square_root(builtin) &&
+      ILG_Sqrt_Feeds_Only_Reciprocals(piece, vstat->stat))
     builtin = builtin == BFK_sqrt ? BFK_rsqrt : BFK_rsqrtf;
 
   std::vector<VALUE*> results;
-  for (VALUE* result : call->results()) results.push_back(ILG_Result_Vector(piece, result, false));
-  call_vector_routine(piece, call, builtin, arguments, results);
+  for (VALUE* defined : call->results()) results.push_back(ILG_Result_Vector(piece, defined, false));
+  call_routine(piece, vstat, builtin, routine_form(at, builtin, masks_may_pass(at)), results);
   for (int i = 0; i < call->results().size(); ++i) ILG_Finish_Result(piece, call->results()[i], results[i]);
 }

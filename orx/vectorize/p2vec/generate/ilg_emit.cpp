@@ -208,6 +208,18 @@ TEMP* ILG_Emit_Assign(const ILG_cursor& at, TEMP* dest, VALUE* source) {
   return append_into(at, OPER_New_Assign(dest, source));
 }
 
+STAT* ILG_Emit_Ald(const ILG_cursor& at, TEMP* dest, const memory_address& address) {
+  return ILG_Append(at, OPER_New_Load({OP_ALD, VALUE_Type_Code(dest)}, dest, address));
+}
+
+STAT* ILG_Emit_Ast(const ILG_cursor& at, VALUE* value, const memory_address& address) {
+  return ILG_Append(at, OPER_New_Store({OP_AST, VALUE_Type_Code(value)}, value, address));
+}
+
+STAT* ILG_Emit_Ld(const ILG_cursor& at, TEMP* dest, const memory_address& address) {
+  return ILG_Append(at, OPER_New_Load({OP_LD, VALUE_Type_Code(dest)}, dest, address));
+}
+
 VALUE* ILG_Emit_Conv(const ILG_cursor& at, DTYPE dtype, VALUE* value) {
   if (value->dtype == dtype) return value;
   if (VALUE_Is_Const(value)) return CONST_Convert(dtype, value);
@@ -380,14 +392,17 @@ VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype
   return so_far;
 }
 
+TEMP* ILG_Emit_Op_Pair(const ILG_cursor& at, vector_dest dest, VALUE* scalar) {
+  const operand_type_code type = VALUE_Type_Code(scalar);
+  const operation_word both_halves = operation_word(OP_PSE, type).with_half(HALF_PN);
+  VALUE* pair = append_into(at, OPER_New_Unary(both_halves, ILG_New_Vector_Temp(scalar->dtype), scalar));
+  return ILG_Emit_Vector_Op(at, {OP_VBRD, type}, dest, {pair});
+}
+
 TEMP* ILG_Emit_Vbrd(const ILG_cursor& at, vector_dest dest, VALUE* scalar) {
   scalar = as_element(at, scalar);
-  const operand_type_code type = VALUE_Type_Code(scalar);
-  if (at.packed_form()) {
-    const operation_word both_halves = operation_word(OP_PSE, type).with_half(HALF_PN);
-    scalar = append_into(at, OPER_New_Unary(both_halves, ILG_New_Vector_Temp(scalar->dtype), scalar));
-  }
-  return ILG_Emit_Vector_Op(at, {OP_VBRD, type}, dest, {scalar});
+  if (at.packed_form()) return ILG_Emit_Op_Pair(at, dest, scalar);
+  return ILG_Emit_Vector_Op(at, {OP_VBRD, VALUE_Type_Code(scalar)}, dest, {scalar});
 }
 
 TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value) {
@@ -442,7 +457,7 @@ STAT* ILG_Emit_Lvs_Indexed(const ILG_cursor& at, VALUE* dest, VALUE* vector, VAL
   return ILG_Append(at, OPER_New_Element_Move(word, dest, vector, element));
 }
 
-TEMP* ILG_Emit_Vcompress(const ILG_cursor& at, TEMP* source) {
+TEMP* ILG_Emit_Compress_Op(const ILG_cursor& at, TEMP* source) {
   ++at.loop()->info->n_vcompress;
   report_loop_vector_diag(at.loop(), MSG_VCOMPRESS_GENERATED, at.position);
   return ILG_Emit_Vector_Op(at, OP_VCOMPRESS, {at, source->dtype}, {source});

@@ -86,6 +86,10 @@ STAT* ILG_Append(const ILG_cursor& at, OPER* op);
 STAT* ILG_Append_Own(ILG_cursor& at, OPER* op);
 
 TEMP* ILG_Emit_Assign(const ILG_cursor& at, TEMP* dest, VALUE* source);
+// Scalar accesses in the type of the value: of an array element, and through a pointer.
+STAT* ILG_Emit_Ald(const ILG_cursor& at, TEMP* dest, const memory_address& address);
+STAT* ILG_Emit_Ast(const ILG_cursor& at, VALUE* value, const memory_address& address);
+STAT* ILG_Emit_Ld(const ILG_cursor& at, TEMP* dest, const memory_address& address);
 // Between integer types, or from one to a floating type. A value of that type is returned as it is.
 VALUE* ILG_Emit_Conv(const ILG_cursor& at, DTYPE dtype, VALUE* value);
 // As SI64, taking a 32-bit value as signed whatever its type: an unsigned step may be a negative one that wraps.
@@ -125,6 +129,8 @@ VALUE* ILG_Combine(const ILG_cursor& at, operation_word scalar_word, DTYPE dtype
 operation_word ILG_Vector_Form(operation_word scalar_word);
 
 TEMP* ILG_Emit_Vbrd(const ILG_cursor& at, vector_dest dest, VALUE* scalar);
+// The broadcast of a packed loop: the scalar into both halves of a pair, and the pair into every element.
+TEMP* ILG_Emit_Op_Pair(const ILG_cursor& at, vector_dest dest, VALUE* scalar);
 // A vector is returned as it is.
 TEMP* ILG_Broadcast_Operand(const ILG_cursor& at, VALUE* value);
 // Of all elements, whatever the mask.
@@ -142,7 +148,7 @@ TEMP* ILG_Emit_Lvs(const ILG_cursor& at, TEMP* vector, VALUE* element);
 STAT* ILG_Emit_Lvs_Indexed(const ILG_cursor& at, VALUE* dest, VALUE* vector, VALUE* element);
 TEMP* ILG_Swap_Halves(const ILG_cursor& at, TEMP* vector);
 // These two are counted and reported.
-TEMP* ILG_Emit_Vcompress(const ILG_cursor& at, TEMP* source);
+TEMP* ILG_Emit_Compress_Op(const ILG_cursor& at, TEMP* source);
 TEMP* ILG_Emit_Vexpand(const ILG_cursor& at, vector_dest dest, TEMP* source);
 
 // ---- Masks

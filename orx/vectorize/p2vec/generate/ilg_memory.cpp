@@ -269,7 +269,7 @@ void vectorize_store(vector_piece& piece, const VSTAT* vstat, const access_patte
 
   const vector_access access = strided_access(piece, vstat, pattern);
   if (pattern.kind == ACCESS_COUNTED && at.mask) {
-    if (VALUE_Is_Vector_Temp(value)) value = ILG_Emit_Vcompress(at, VALUE_As_Temp(value));
+    if (VALUE_Is_Vector_Temp(value)) value = ILG_Emit_Compress_Op(at, VALUE_As_Temp(value));
     return ILG_Emit_Vstore(at.unmasked().with_length(ILG_Mask_Count(at)), value, access);
   }
   ILG_Emit_Vstore(at, value, access);

@@ -142,9 +142,22 @@ DTYPE ILG_Index_Dtype(const INDEX_INFO* index) {
   return DTYPE_Is_Pointer(index->Index_Temp->dtype) ? DTYPE_SI64 : index->Index_Temp->dtype;
 }
 
+VALUE* ILG_Index_Init(const QLOOP* loop, const INDEX_INFO* index) {
+  // An index that starts where another one of the loop does starts from that one's initial value: when a piece starts,
+  // the other may have been moved on by an earlier piece already. Each link leads to another index, so the chain is
+  // no longer than the list.
+  VALUE* init = index->Init;
+  for ([[maybe_unused]] const INDEX_INFO* link : loop->info->index_infos) {
+    const INDEX_INFO* from = VALUE_Is_Temp(init) && !VEC_Is_Invariant(init) ? VEC_Index_Info_Of(loop, init) : nullptr;
+    if (!from || from == index || !from->Init) break;
+    init = from->Init;
+  }
+  return init;
+}
+
 void ILG_Start_Index(const ILG_cursor& at, const INDEX_INFO* index) {
   TEMP* temp = index->Index_Temp;
-  ILG_Emit_Assign(at, temp, index->Init);
+  ILG_Emit_Assign(at, temp, ILG_Index_Init(at.loop(), index));
   if (index->Index_Temp2) ILG_Add(at, temp, index->Incr, index->Incr_Flag, index->Index_Temp2);
 }
 
@@ -215,16 +228,15 @@ void ILG_Emit_Scalar_Stat(vector_piece& piece, OPER* op) {
     results.emplace_back(info, result);
   }
   ILG_Append_Own(piece.body, op);
-  for (const auto& [info, scalar] : results) {
-    if (scalar != info->temp) {
-      ILG_Finish_Result(piece, info->temp, scalar);
-      continue;
-    }
-    ILG_Forget_Mask(info);
-    info->vtemp_class = VTEMP_BROADCAST;
-    // A later definition may change only some of the elements.
-    if (!VEC_Single_Def_Temp(piece.loop, scalar)) ILG_Emit_Vassign(piece.body, own_vector(piece.body, info), scalar);
-  }
+  for (const auto& [info, scalar] : results) ILG_Refresh_Vector_Copy(piece, info, scalar);
+}
+
+void ILG_Refresh_Vector_Copy(vector_piece& piece, VTEMP_INFO* info, VALUE* scalar) {
+  if (scalar != info->temp) return ILG_Finish_Result(piece, info->temp, scalar);
+  ILG_Forget_Mask(info);
+  info->vtemp_class = VTEMP_BROADCAST;
+  // A later definition may change only some of the elements.
+  if (!VEC_Single_Def_Temp(piece.loop, scalar)) ILG_Emit_Vassign(piece.body, own_vector(piece.body, info), scalar);
 }
 
 // ---- Last values
@@ -277,14 +289,14 @@ TEMP* ILG_Offset_Temp(const ILG_cursor& at, const WORK_VECTOR* work_vector) {
 
 TEMP* ILG_Load_Work_Element(const ILG_cursor& at, WORK_VECTOR* work_vector, VALUE* offset) {
   TEMP* element = ILG_New_Vector_Temp(stored_dtype(work_vector->dtype()));
-  ILG_Append(at, OPER_New_Load({OP_ALD, VALUE_Type_Code(element)}, element, element_address(at, work_vector, offset)));
+  ILG_Emit_Ald(at, element, element_address(at, work_vector, offset));
   return VALUE_As_Temp(ILG_Emit_Conv(at, work_vector->dtype(), element));
 }
 
 void ILG_Store_Work_Element(const ILG_cursor& at, VALUE* value, WORK_VECTOR* work_vector) {
   value = ILG_Emit_Conv(at, stored_dtype(value->dtype), value);
   work_vector->written = true;
-  ILG_Append(at, OPER_New_Store({OP_AST, VALUE_Type_Code(value)}, value, element_address(at, work_vector, nullptr)));
+  ILG_Emit_Ast(at, value, element_address(at, work_vector, nullptr));
 }
 
 VALUE* ILG_Work_Vector_Value(vector_piece& piece, WORK_VECTOR* work_vector) {

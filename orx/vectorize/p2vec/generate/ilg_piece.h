@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "il/dominators.h"
+#include "intrin/builtin.h"
 #include "p2vec/generate/ilg_emit.h"
 #include "p2vec/records/queries.h"
 
@@ -83,12 +84,20 @@ OPER* ILG_Copy_Scalar_Oper(const ILG_cursor& at, const STAT* stat);
 STAT* ILG_Copy_Scalar_Stat(ILG_cursor& at, const STAT* stat);
 // The type of an index's steps and vectors.
 DTYPE ILG_Index_Dtype(const INDEX_INFO* index);
+// The value that the index starts from, through the chain of indexes of the loop that start from one another.
+VALUE* ILG_Index_Init(const QLOOP* loop, const INDEX_INFO* index);
 // Gives the index and its copy their initial values, or moves them on by `amount`.
 void ILG_Start_Index(const ILG_cursor& at, const INDEX_INFO* index);
 void ILG_Step_Index(const ILG_cursor& at, const INDEX_INFO* index, VALUE* amount);
 
 // A vector, or a scalar if the value is the same for all elements.
 VALUE* ILG_Vector_Operand(vector_piece& piece, const VSTAT* reader, VALUE* value);
+template <typename Values>
+std::vector<VALUE*> ILG_Vector_Operands(vector_piece& piece, const VSTAT* reader, const Values& values) {
+  std::vector<VALUE*> vectors;
+  for (VALUE* value : values) vectors.push_back(ILG_Vector_Operand(piece, reader, value));
+  return vectors;
+}
 void ILG_Capture_Operands(vector_piece& piece, const VSTAT* vstat);
 // Where to compute `temp`, by an operation that does or does not leave the elements outside its mask alone.
 TEMP* ILG_Result_Vector(vector_piece& piece, VALUE* temp, bool keeps_other_elements);
@@ -96,6 +105,9 @@ TEMP* ILG_Result_Vector(vector_piece& piece, VALUE* temp, bool keeps_other_eleme
 void ILG_Finish_Result(vector_piece& piece, VALUE* temp, VALUE* value);
 // For an operation that gives the same result in all elements. `op` is a copy, which is appended.
 void ILG_Emit_Scalar_Stat(vector_piece& piece, OPER* op);
+// After a scalar statement has defined the temp of `info` as `scalar` (the temp itself, or another where the temp
+// cannot stay scalar), the temp's vector holds the value.
+void ILG_Refresh_Vector_Copy(vector_piece& piece, VTEMP_INFO* info, VALUE* scalar);
 
 // The value of the last iteration that the cursor works on. Under a mask there is one only if `count` is positive.
 struct last_element {
@@ -119,6 +131,25 @@ void ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model);
 void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat);
 void ILG_Vectorize_Memory_Stat(vector_piece& piece, const VSTAT* vstat);
 void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat);
+
+// How a vector call honours the mask of its statement.
+enum call_form {
+  CALL_PLAIN,       // there is none
+  CALL_MASKED,      // the routine takes it
+  CALL_FILLED,      // the other elements get an argument with a harmless result, and the results are merged
+  CALL_COMPRESSED,  // the active elements are moved together, the call runs on their count, and they are moved back
+};
+// The operands of a vector call of `routine` on the statement's `arguments`, in the form given; scalars are broadcast
+// if asked. `length` receives the length with which the call runs.
+std::vector<VALUE*> ILG_Vectorize_Call_Args(vector_piece& piece, const VSTAT* vstat, builtin_kind routine,
+                                            call_form form, bool broadcast, Span<VALUE* const> arguments,
+                                            VALUE** length);
+// A TCALL_V at the lanes of `at`, or a TCALL, of `routine` in place of the one that `model` calls, with its linkage.
+// Either is appended to the body.
+STAT* ILG_Emit_Vector_Call(vector_piece& piece, const ILG_cursor& at, const OPER* model, RDECL* routine,
+                           Span<VALUE* const> results, Span<VALUE* const> arguments);
+STAT* ILG_Emit_Scalar_Call(vector_piece& piece, const OPER* model, RDECL* routine, Span<VALUE* const> results,
+                           Span<VALUE* const> arguments);
 // Any of the three.
 void ILG_Vectorize_Stat(vector_piece& piece, const VSTAT* vstat);
 

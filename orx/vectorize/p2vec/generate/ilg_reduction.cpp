@@ -267,8 +267,8 @@ void add_one_by_one(vector_piece& piece, const vector_access& access, TEMP* addr
   const list_conflicts& conflicts = piece.conflicts;
   BBLOCK* done = ILG_Begin_If(at, conflicts.count, CMP_NE, si64(0));
   const bool varies = VALUE_Is_Vector_Temp(increments);
-  addresses = ILG_Emit_Vcompress(at.under(conflicts.mask), addresses);
-  if (varies) increments = ILG_Emit_Vcompress(at.under(conflicts.mask), VALUE_As_Temp(increments));
+  addresses = ILG_Emit_Compress_Op(at.under(conflicts.mask), addresses);
+  if (varies) increments = ILG_Emit_Compress_Op(at.under(conflicts.mask), VALUE_As_Temp(increments));
   TEMP* next = ILG_Emit_Assign(at, ILG_New_Vector_Temp(DTYPE_SI64), si64(0));
 
   at.continue_in(ILG_New_Block());

@@ -93,7 +93,10 @@ class ScalarPiece {
     const OPER* store = work_vector->stat->oper;
     TEMP* value = ILG_New_Vector_Temp(work_vector->dtype());
     const memory_address place = place_of(work_vector);
-    ILG_Append(at_, OPER_New_Load({store->is(OP_AST) ? OP_ALD : OP_LD, store->type()}, value, place));
+    if (store->is(OP_AST))
+      ILG_Emit_Ald(at_, value, place);
+    else
+      ILG_Emit_Ld(at_, value, place);
     ILG_Store_Work_Element(at_, value, work_vector);
   }
 

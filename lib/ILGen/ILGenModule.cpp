@@ -95,16 +95,17 @@ void dumpSymbolInfos(const ILGenModule& generator) {
 
 }  // namespace
 
-ILGenModule::ILGenModule(llvm::Module& M) : M(M), ConstStorage(*this) {
-  NullValue = constant::emitSigned64(0);
+ILGenModule::ILGenModule(llvm::Module& M, ORXVectorizer& controller) : M(M), Controller(&controller) {
   makeNamesAssemblable(M);
   replaceConstrainedOperations(M);
   TypeConv = std::make_unique<TypeConverter>(M.getContext(), M.getDataLayout(), MakeSignedInteger);
   GlobalSpace = std::make_unique<GlobalAddressSpace>(*TypeConv, ConstStorage);
   EHSupport = std::make_unique<EHModuleSupport>();
   ModDirective = std::make_unique<ModuleDirective>();
+  ConstStorage.fill(*this);
   ConvertInfo = createModuleConvertInfo(*TypeConv);
   SourceInfo = createSourceInfoMgr(M);
+  NullValue = constant::emitZero(DataType::signed64());
 
   emitModuleAsm(M);
   allocateFunctions();
@@ -157,7 +158,11 @@ void ILGenModule::emitInitializer(const llvm::GlobalVariable& variable) {
   } else {
     trace("Create initializer for", variable);
     PACK* packet = getAddressFor(variable).getVariableSymbol()->pack;
-    packet->init_items = emitGlobalInitializer(*this, *variable.getInitializer(), packet->init_count);
+    uint64_t count = 0;
+    init_item* items = emitGlobalInitializer(*this, *variable.getInitializer(), count);
+    if (count == 0) return;
+    packet->init_count = count;
+    packet->init_items = items;
   }
 }
 
@@ -165,7 +170,7 @@ llvm::LLVMContext& ILGenModule::getContext() const { return M.getContext(); }
 
 // Made on demand, so that a declaration which nothing calls may have any type.
 const FunctionInfo& ILGenModule::getFunctionInfo(const llvm::Function& F) {
-  SIMDGEN_ASSERT(hasAddressFor(F));
+  SIMDGEN_ASSERT_AS(hasAddressFor(F), "Functions.count(&F)");
   std::unique_ptr<FunctionInfo>& info = Functions[&F];
   if (!info) info = createFunctionInfo(*F.getFunctionType(), F.getAttributes());
   return *info;
@@ -178,13 +183,19 @@ std::unique_ptr<FunctionInfo> ILGenModule::createFunctionInfo(llvm::FunctionType
 
 bool ILGenModule::hasAddressFor(const llvm::Value& V) const { return GlobalSpace->hasAddressFor(&V); }
 
+VALUE* ILGenModule::prepareUsedValue(const llvm::Value& V) {
+  const auto* constant = llvm::dyn_cast<llvm::Constant>(&V);
+  SIMDGEN_ASSERT_AS(constant, "llvm::isa<llvm::Constant>(V)");
+  return emitModuleConstant(*constant);
+}
+
 const Address& ILGenModule::getAddressFor(const llvm::GlobalValue& V) const { return GlobalSpace->getAddressFor(&V); }
 
-ILGenModule* createILGenModule(llvm::Module& M, ORXVectorizer&, const llvm::DebugInfoFinder&) {
+ILGenModule* createILGenModule(llvm::Module& M, ORXVectorizer& controller, const llvm::DebugInfoFinder&) {
   SIMDGEN_DEBUG(indentedDbgs() << "\nGENERATE MODULE IL\n");
   SIMDGEN_ASSERT(!CurrentIGM);
   SYM_Clear_Global_Infos();
-  CurrentIGM = new ILGenModule(M);
+  CurrentIGM = new ILGenModule(M, controller);
 
   if (DumpModuleSymInfo) SIMDGEN_DEBUG(dumpSymbolInfos(*CurrentIGM));
   if (DumpModuleDirective)

@@ -36,7 +36,7 @@ option::internal<bool> DumpModuleDirective("dump-module-directive",
 ILGenModule* CurrentIGM = nullptr;
 
 void trace(const char* action, const llvm::GlobalValue& global) {
-  SIMDGEN_DEBUG(indentedDbgs(2) << action << " '" << global.getName() << "'\n");
+  SIMDGEN_DEBUG(indentedDbgs(2) << action << global.getName() << "'\n");
 }
 
 bool isSymbolCharacter(char c) { return llvm::isAlnum(c) || !llvm::isASCII(c) || llvm::StringRef("_.$").contains(c); }
@@ -124,11 +124,11 @@ void ILGenModule::allocateFunctions() {
   for (const llvm::Function& function : M) {
     const ConversionPlace at(function);
     const bool ignored = isIgnoredFunction(function);
-    trace(ignored ? "Ignore Function" : "Allocate Function", function);
+    trace(ignored ? "Ignore Function '" : "Allocate Function '", function);
     if (!ignored) GlobalSpace->allocate(function);
   }
   for (const llvm::GlobalAlias& alias : llvm::make_filter_range(M.aliases(), isFunctionAlias)) {
-    trace("Allocate GlobalAlias(Function)", alias);
+    trace("Allocate GlobalAlias(Function) '", alias);
     GlobalSpace->allocate(alias);
   }
   if (!M.ifunc_empty()) reportUnsupportedValue(*M.ifunc_begin(), "IFunc is not supported.");
@@ -138,12 +138,12 @@ void ILGenModule::allocateVariables() {
   for (const llvm::GlobalVariable& variable : M.globals()) {
     if (variable.hasAppendingLinkage()) continue;
     const ConversionPlace at(variable);
-    trace("Allocate GlobalVariable", variable);
+    trace("Allocate GlobalVariable '", variable);
     GlobalSpace->allocate(variable);
   }
   for (const llvm::GlobalAlias& alias : M.aliases()) {
     if (isFunctionAlias(alias)) continue;
-    trace("Allocate GlobalAlias(Variable)", alias);
+    trace("Allocate GlobalAlias(Variable) '", alias);
     GlobalSpace->allocate(alias);
   }
 }
@@ -151,12 +151,12 @@ void ILGenModule::allocateVariables() {
 void ILGenModule::emitInitializer(const llvm::GlobalVariable& variable) {
   if (variable.hasCommonLinkage() || variable.hasAvailableExternallyLinkage() ||
       (variable.hasAppendingLinkage() && isMetadataList(variable))) {
-    trace("Ignore initializer for", variable);
+    trace("Ignore initializer for '", variable);
   } else if (variable.hasAppendingLinkage()) {
-    trace("Create ctors or dtors", variable);
+    trace("Create ctors or dtors '", variable);
     emitCtorDtorList(*this, variable);
   } else {
-    trace("Create initializer for", variable);
+    trace("Create initializer for '", variable);
     PACK* packet = getAddressFor(variable).getVariableSymbol()->pack;
     uint64_t count = 0;
     init_item* items = emitGlobalInitializer(*this, *variable.getInitializer(), count);

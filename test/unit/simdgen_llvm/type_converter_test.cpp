@@ -154,6 +154,27 @@ TEST_F(Converter, SymbolTreesTakeTheShapeOfTheLayout) {
             nullptr);
 }
 
+// A holder names every symbol that the builder makes for it, the top one first, before the builder holds it.
+struct RecordingHolder : SymbolHolderTraits<RecordingHolder> {
+  void setSymbolName(const SymbolBuilder& builder, VAR* variable) {
+    simdgen::setVarName(variable, llvm::StringRef("n"), builder.hasTop() ? "member" : "top");
+    Seen.push_back(builder.hasTop());
+  }
+  std::vector<bool> Seen;
+};
+
+TEST_F(Converter, AHolderNamesTheSymbolsOfItsVariable) {
+  RecordingHolder holder;
+  llvm::Type* pair = llvm::StructType::get(Context, {i(8), i(32)});
+  const SymbolBuilder builder("unused", "V.unused");
+  VAR* record = builder.createVariable(Types.getLayout(pair), "p", 1, ALLOC_STATIC, LINFO_EXTERN, holder);
+  EXPECT_EQ(holder.Seen, (std::vector<bool>{false, true, true}));
+  EXPECT_TRUE(builder.hasTop());
+  EXPECT_STREQ(record->name.c_str(), "top");
+  EXPECT_STREQ(simdgen::getRecordChild(record, 1)->name.c_str(), "member");
+  EXPECT_EQ(record->pack->align.modulus, 4);
+}
+
 TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   auto* inner = llvm::StructType::get(Context, {i(8), llvm::Type::getDoubleTy(Context)});
   auto* outer = llvm::StructType::get(Context, {i(32), inner});

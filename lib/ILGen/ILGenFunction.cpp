@@ -149,9 +149,10 @@ ValueRef ILGenFunction::prepareUsedValue(const llvm::Value& V) {
   if (LocalSpace->findAddressFor(&V))
     return ScalarValue(emitIndicatedAddress(*LocalSpace, LocalSpace->createAddressIndicator(V)));
   if (const auto* constant = llvm::dyn_cast<llvm::Constant>(&V)) return prepareUsedConstantValue(*this, *constant);
-  // In reverse post-order a definition comes before its uses.
-  if (!llvm::isa<llvm::Instruction>(V)) SIMDGEN_INTERNAL_ERROR("Unexpected llvm value.");
-  return getInstructionResult(V);
+  const auto* instruction = llvm::dyn_cast<llvm::Instruction>(&V);
+  if (!instruction) SIMDGEN_INTERNAL_ERROR("Unexpected llvm value.");
+  // In reverse post-order a definition comes before its uses: only an instruction that no pass reaches comes here.
+  return isInstructionConverted(V) ? getInstructionResult(V) : emitInstruction(*instruction);
 }
 
 ValueRef ILGenFunction::getInstructionResult(const llvm::Value& V) const {

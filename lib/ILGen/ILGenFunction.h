@@ -19,6 +19,7 @@ struct STAT;
 namespace llvm {
 class BasicBlock;
 class ConstantExpr;
+class Instruction;
 class Function;
 class LoopInfo;
 }  // namespace llvm
@@ -102,6 +103,9 @@ class ILGenFunction {
   VALUE* prepareScalar(const llvm::Value& V, const llvm::Value& user);
   // Converts the expression like the instruction that it stands for, at the insertion point, on every call.
   virtual ValueRef emitConstantExpr(const llvm::ConstantExpr& expression) = 0;
+  // Converts an instruction that the passes over the body have not reached, where the builder inserts now, and
+  // records its result.
+  virtual ValueRef emitInstruction(const llvm::Instruction& I) = 0;
 
   // The function's side of ConstantStorage. Statements go to the insertion point.
   VALUE* emitUndefValue(const llvm::Value& V);

@@ -39,6 +39,12 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
     return std::move(*result);
   }
 
+  ValueRef emitInstruction(const llvm::Instruction& I) override {
+    SIMDGEN_ASSERT_AS(!getInstResults().hasResult(&I), "!InstResults->hasResult(&I)");
+    if (Result result = visit(const_cast<llvm::Instruction&>(I))) getInstResults().addResult(&I, std::move(*result));
+    return getInstructionResult(I);
+  }
+
   // The placeholder operations, and any instruction without a hook of its own.
   Result visitInstruction(llvm::Instruction& I) { reportUnsupportedIR(I); }
 

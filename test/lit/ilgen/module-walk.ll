@@ -11,6 +11,7 @@ target triple = "qx-unknown-linux-gnu"
 ; CHECK: {{^}}GENERATE MODULE IL
 ; CHECK-NEXT: {{^}}  Allocate Function 'f'
 ; CHECK-NEXT: {{^}}  Allocate Function 'g'
+; CHECK-NEXT: {{^}}  Allocate Function 'unused'
 ; CHECK-NEXT: {{^}}  Ignore Function 'llvm.donothing'
 ; CHECK: {{^}}  Allocate GlobalAlias(Function) 'h'
 ; CHECK-NEXT: {{^}}  Allocate GlobalVariable 'x'
@@ -52,5 +53,7 @@ define void @f() {
 }
 
 declare void @g()
+; A signature is read when a call or a body needs it: a declaration that nothing calls may have any type.
+declare <4 x float> @unused(<4 x float>)
 declare void @llvm.donothing()
 

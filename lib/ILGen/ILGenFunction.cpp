@@ -172,7 +172,7 @@ static void protectAgainstReentry(ILGenFunction& F) {
   PHASE2_routine_no_optimize = true;
   for (const llvm::Instruction& instruction : llvm::instructions(F.getLLVMFunction())) {
     const Address* address = F.getAddressSpace().findAddressFor(&instruction);
-    if (!address || !address->isDirectVariable()) continue;
+    if (!address || !address->isMemoryInstanceVariable()) continue;
     for (VAR* part : VAR_Tree(address->getVariableSymbol())) part->has_volatile = part->address_taken = true;
   }
 }

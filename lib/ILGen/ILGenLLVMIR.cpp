@@ -152,7 +152,7 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
 
     const ConversionPlace at(I);
     setCurrentBlock(*I.getParent());
-    getBuilder().setPosition(getSourceInfo().getPosition(I));
+    getBuilder().setPosition(getSourceInfo().getPosition(&I));
     if (Result result = visit(I)) getInstResults().addResult(&I, std::move(*result));
     getBuilder().clearPosition();
     SIMDGEN_ASSERT(checkBlockUpdate(*this, I));

@@ -17,6 +17,7 @@
 #include "simdgen/Backend/Compiler.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
+#include "simdgen/ILBuild/FEQuery.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "symtab/frame.h"
@@ -32,11 +33,40 @@ constexpr unsigned CallSiteMember = 1, JumpBufferMember = 5;
 constexpr int LandingAddressOffset = 8;
 constexpr int AddressBytes = 8, RoutineAlignment = 16;
 
-// Only the table's text defines the label.
-VAR* declareLSDAVariable(TypeConverter& types, const std::string& name) {
-  const DataLayout& layout = types.getVoidPointerLayout();
-  ModuleContext atModuleLevel;
-  VAR* variable = SymbolBuilder(name, "V." + name).createVariable(layout, name, 1, ALLOC_STATIC, LINFO_EXTERN);
+// Names the variable of a function's exception table, which is one scalar: a member would have no name to take. As
+// the back end's query interface it knows no variable and no loop.
+class ScalarGenerator : public FunctionGenInfo, public SymbolHolderTraits<ScalarGenerator> {
+ public:
+  explicit ScalarGenerator(ILGenModule& M) : Module(M) {}
+
+  bool isStatInInnermostLoop(STAT*) override { return false; }
+  VAR* generateInternalVariableTemplate(DataType type) override {
+    return Module.getTypeConverter().getDataTypeSymbol(type);
+  }
+  VAR* generateInternalVectorTemplate(DataType type) override {
+    return Module.getTypeConverter().getVectorDataTypeSymbol(type);
+  }
+
+  void setSymbolName(const SymbolBuilder& builder, VAR* variable) {
+    if (builder.hasTop()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+    setVarName(variable, llvm::StringRef(VarName), PackName);
+  }
+
+  // Only the table's text defines the label.
+  VAR* declareLSDAVariable(const std::string& name);
+
+ private:
+  ILGenModule& Module;
+  SymbolBuilder Builder{"", ""};
+  std::string VarName;
+  std::string PackName;
+};
+
+VAR* ScalarGenerator::declareLSDAVariable(const std::string& name) {
+  VarName = name;
+  PackName = "V." + VarName;
+  const DataLayout& layout = Module.getTypeConverter().getVoidPointerLayout();
+  VAR* variable = Builder.createVariable(layout, name, 1, ALLOC_STATIC, LINFO_EXTERN, *this);
   setSectionName(variable->pack, ExceptionSupportImpl::SectionName);
   return variable;
 }
@@ -88,14 +118,18 @@ EHGenerator::EHGenerator(int number, ILGenFunction& F, ExceptionSupport& support
     : Number(number),
       Func(F),
       Support(support),
-      UnwindResume(unwindResume),
-      LSDAVar(declareLSDAVariable(F.getTypeConverter(), support.getTableName())) {
-  if (!Support.isSjLj()) return;
-  const std::string name = "__orx_qx_jmp_emulate" + std::to_string(Number);
-  RDECL* jmpEmulate = declareRoutine(name);
-  jmpEmulate->visibility = VISIBILITY_HIDDEN;
-  jmpEmulate->ex = false;
-  Dispatch = std::make_unique<DispatchInfo>(F, jmpEmulate);
+      UnwindResume(unwindResume) {
+  ILGenModule& M = F.getILGenModule();
+  const bool entered = M.enterModuleScope();
+  LSDAVar = ScalarGenerator(M).declareLSDAVariable(support.getTableName());
+  if (Support.isSjLj()) {
+    const std::string name = "__orx_qx_jmp_emulate" + std::to_string(Number);
+    RDECL* jmpEmulate = createRoutineDeclaration(name, name);
+    jmpEmulate->visibility = VISIBILITY_HIDDEN;
+    jmpEmulate->ex = false;
+    Dispatch = std::make_unique<DispatchInfo>(F, jmpEmulate);
+  }
+  M.leaveModuleScope(entered);
 }
 
 VALUE* EHGenerator::getLSDAAddress() {

@@ -40,7 +40,7 @@ unsigned FunctionInfo::getNumReturnValues() const {
   if (RetKind == RK_Void) return 0;
   if (RetKind == RK_Value) {
     if (RetLayout->isScalar()) return 1;
-    SIMDGEN_ASSERT(isComplex(*RetLayout));
+    SIMDGEN_ASSERT_AS(isComplex(*RetLayout), "isComplex(RetLayout)");
     return 2;
   }
   SIMDGEN_ASSERT(RetKind == RK_Reference);

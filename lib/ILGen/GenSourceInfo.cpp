@@ -155,7 +155,11 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
 
   // The conversion asks for the instructions of a block in their order, so the place of the last one asked for leads to
   // the next: only a new block is looked up.
-  POSITION* getPosition(const llvm::Instruction& I) const override {
+  POSITION* getPosition(const llvm::Value* V) const override {
+    SIMDGEN_ASSERT(V);
+    const auto* instruction = llvm::dyn_cast<llvm::Instruction>(V);
+    if (!instruction) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+    const llvm::Instruction& I = *instruction;
     const llvm::BasicBlock* BB = I.getParent();
     // A terminator is asked for from the blocks that it leads to, which leaves the cursor where it is.
     if (I.isTerminator()) return InstPositions[spanOf(*BB).End - 1];
@@ -346,8 +350,8 @@ FunctionSourceInfo::~FunctionSourceInfo() {
   clearSourcePosition();
 }
 
-POSITION* FunctionSourceInfo::getPosition(const llvm::Instruction& I) const {
-  POSITION* position = Manager.getPosition(I);
+POSITION* FunctionSourceInfo::getPosition(const llvm::Value* V) const {
+  POSITION* position = Manager.getPosition(V);
   SIMDGEN_DEBUG(indentedDbgs(2); dumpSourcePosition(position); indentedDbgs() << '\n');
   return position;
 }

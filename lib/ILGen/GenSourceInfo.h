@@ -11,6 +11,7 @@ namespace llvm {
 class Function;
 class Instruction;
 class Module;
+class Value;
 }  // namespace llvm
 
 namespace simdgen::ilgen {
@@ -28,7 +29,8 @@ struct LineRange {
 class SourceInfoMgr {
  public:
   virtual ~SourceInfoMgr() = default;
-  virtual POSITION* getPosition(const llvm::Instruction& I) const = 0;
+  // Of an instruction of the routine in hand; any other value is an internal error.
+  virtual POSITION* getPosition(const llvm::Value* V) const = 0;
   virtual POSITION* getPositionOfDefinition(const llvm::Function& F) = 0;
   // Places the instructions of the routine about to be converted, and gives the lines that it spans.
   virtual LineRange placeFunction(const llvm::Function& F) = 0;
@@ -46,7 +48,7 @@ class FunctionSourceInfo {
   FunctionSourceInfo(const FunctionSourceInfo&) = delete;
   ~FunctionSourceInfo();
 
-  POSITION* getPosition(const llvm::Instruction& I) const;
+  POSITION* getPosition(const llvm::Value* V) const;
   POSITION* getPositionOfLocation(const llvm::Function& F) const { return Manager.getPositionOfDefinition(F); }
 
  private:

@@ -34,6 +34,11 @@ void ExtendBlock::setExiting(BBLOCK* block) {
   Exiting = block;
 }
 
+void ExtendBlock::appendBlock(BBLOCK* block) {
+  llvm::erase_value(Blocks, block);
+  Blocks.push_back(block);
+}
+
 std::string ExtendBlock::getString() const {
   std::string text = "( ";
   for (const BBLOCK* block : Blocks) text += (block == getEntry() ? "" : ", ") + bblockString(block);
@@ -41,19 +46,16 @@ std::string ExtendBlock::getString() const {
 }
 
 ILGenFunction::ILGenFunction(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI)
-    : Module(M),
-      TypeConv(M.getTypeConverter()),
-      Func(F),
-      LI(LI),
-      ConstStorage(*this),
-      Builder(std::make_unique<ILBuilder>(*this)),
-      LocalSpace(std::make_unique<LocalAddressSpace>(*this, TypeConv, ConstStorage)),
-      SourceInfo(F, M.getSourceInfoMgr()),
-      ConvertInfo(createFunctionConvertInfo(*this)) {
+    : Module(M), TypeConv(M.getTypeConverter()), Func(F), LI(LI) {
+  Builder = std::make_unique<ILBuilder>(*this);
+  LocalSpace = std::make_unique<LocalAddressSpace>(*this, TypeConv, ConstStorage);
+  ConstStorage.fill(*this);
+  InstResults = std::make_unique<InstructionResults>();
+  SourceInfo = std::make_unique<FunctionSourceInfo>(F, M.getSourceInfoMgr());
+  ConvertInfo = createFunctionConvertInfo(*this);
   const llvm::ReversePostOrderTraversal<llvm::Function*> order(&F);
   ReachableBlocks.assign(order.begin(), order.end());
   Reachable.insert(order.begin(), order.end());
-  Blocks.reserve(ReachableBlocks.size());
 }
 
 ILGenFunction::~ILGenFunction() = default;
@@ -64,7 +66,7 @@ STAT* ILGenFunction::getEntryStat() const { return GraphBuilder::getFirstStat(En
 
 ExtendBlock& ILGenFunction::getExtendBlock(const llvm::BasicBlock& BB) {
   const auto found = Blocks.find(&BB);
-  SIMDGEN_ASSERT(found != Blocks.end());
+  SIMDGEN_ASSERT_AS(found != Blocks.end(), "Blocks.count(&BB)");
   return *found->second;
 }
 
@@ -84,12 +86,16 @@ void ILGenFunction::emitBasicBlock(const llvm::BasicBlock& BB) {
   SIMDGEN_ASSERT(!Blocks.count(&BB));
   SIMDGEN_DEBUG(indentedDbgs(2) << "Visit a Basic Block\n");
   const bool isEntry = BB.isEntryBlock();
-  if (isEntry) EntryBB = Builder->createEntryBBlock();
-  Blocks[&BB] = new (ExtendBlocks.Allocate()) ExtendBlock(isEntry ? EntryBB : Builder->createBBlock());
+  if (!isEntry) {
+    Blocks[&BB] = std::make_unique<ExtendBlock>(Builder->createBBlock());
+    setCurrentBlock(BB);
+    return;
+  }
+  EntryBB = Builder->createEntryBBlock();
+  Builder->setPosition(SourceInfo->getPositionOfLocation(Func));
+  SIMDGEN_ASSERT_AS(LocalSpace->findAddressFor(&Func), "Addr");
+  Blocks[&BB] = std::make_unique<ExtendBlock>(EntryBB);
   setCurrentBlock(BB);
-  if (!isEntry) return;
-
-  Builder->setPosition(SourceInfo.getPositionOfLocation(Func));
   emitEntry();
   loadArguments();
   Builder->clearPosition();
@@ -143,12 +149,16 @@ ValueRef ILGenFunction::prepareUsedValue(const llvm::Value& V) {
   if (LocalSpace->findAddressFor(&V))
     return ScalarValue(emitIndicatedAddress(*LocalSpace, LocalSpace->createAddressIndicator(V)));
   if (const auto* constant = llvm::dyn_cast<llvm::Constant>(&V)) return prepareUsedConstantValue(*this, *constant);
-  // In reverse post-order a definition comes before its uses.
-  if (!llvm::isa<llvm::Instruction>(V)) SIMDGEN_INTERNAL_ERROR("Unexpected llvm value.");
-  return getInstructionResult(V);
+  const auto* instruction = llvm::dyn_cast<llvm::Instruction>(&V);
+  if (!instruction) SIMDGEN_INTERNAL_ERROR("Unexpected llvm value.");
+  // In reverse post-order a definition comes before its uses: only an instruction that no pass reaches comes here.
+  return isInstructionConverted(V) ? getInstructionResult(V) : emitInstruction(*instruction);
 }
 
-ValueRef ILGenFunction::getInstructionResult(const llvm::Value& V) const { return InstResults.at(&V).clone(); }
+ValueRef ILGenFunction::getInstructionResult(const llvm::Value& V) const {
+  SIMDGEN_ASSERT_AS(isInstructionConverted(V), "isInstructionConverted(I)");
+  return InstResults->at(&V).clone();
+}
 
 VALUE* ILGenFunction::prepareScalar(const llvm::Value& V, const llvm::Value& user) {
   const llvm::Type& type = *V.getType();
@@ -162,7 +172,7 @@ static void protectAgainstReentry(ILGenFunction& F) {
   PHASE2_routine_no_optimize = true;
   for (const llvm::Instruction& instruction : llvm::instructions(F.getLLVMFunction())) {
     const Address* address = F.getAddressSpace().findAddressFor(&instruction);
-    if (!address || !address->isDirectVariable()) continue;
+    if (!address || !address->isMemoryInstanceVariable()) continue;
     for (VAR* part : VAR_Tree(address->getVariableSymbol())) part->has_volatile = part->address_taken = true;
   }
 }
@@ -205,7 +215,7 @@ void deleteILGenFunction(ILGenFunction* function) {
   delete function;
 }
 
-bool ILGenFunction::enterModuleScope() { return ILGenModule::enterModuleScope(); }
-void ILGenFunction::leaveModuleScope(bool entered) { ILGenModule::leaveModuleScope(entered); }
+bool ILGenFunction::enterModuleScope() { return Module.enterModuleScope(); }
+void ILGenFunction::leaveModuleScope(bool entered) { Module.leaveModuleScope(entered); }
 
 }  // namespace simdgen::ilgen

@@ -1,6 +1,7 @@
 // The function generator: what every converter of an instruction works through.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 #include "ILGen/ValueRef.h"
 #include "llvm/ADT/SmallPtrSet.h"
 #include "llvm/ADT/SmallVector.h"
-#include "llvm/Support/Allocator.h"
+#include "llvm/ADT/STLExtras.h"
 
 struct BBLOCK;
 struct STAT;
@@ -18,6 +19,7 @@ struct STAT;
 namespace llvm {
 class BasicBlock;
 class ConstantExpr;
+class Instruction;
 class Function;
 class LoopInfo;
 }  // namespace llvm
@@ -48,7 +50,9 @@ class ExtendBlock {
   BBLOCK* getExiting() const { return Exiting ? Exiting : Blocks.back(); }
   bool hasExiting() const { return Exiting != nullptr; }
   void setExiting(BBLOCK* block);
-  void appendBlock(BBLOCK* block) { Blocks.push_back(block); }
+  // A block that the group holds already moves to the end: each is listed once.
+  void appendBlock(BBLOCK* block);
+  bool contains(const BBLOCK* block) const { return llvm::is_contained(Blocks, block); }
 
   std::string getString() const;
 
@@ -69,11 +73,11 @@ class ILGenFunction {
   ILBuilder& getBuilder() const { return *Builder; }
   LocalAddressSpace& getAddressSpace() const { return *LocalSpace; }
   ConstantStorage& getConstantStorage() { return ConstStorage; }
-  InstructionResults& getInstResults() { return InstResults; }
-  bool isInstructionConverted(const llvm::Value& I) const { return InstResults.hasResult(&I); }
+  InstructionResults& getInstResults() { return *InstResults; }
+  bool isInstructionConverted(const llvm::Value& I) const { return InstResults->hasResult(&I); }
   // A copy of the value recorded for an instruction, so that no user holds the table's own.
   ValueRef getInstructionResult(const llvm::Value& V) const;
-  const FunctionSourceInfo& getSourceInfo() const { return SourceInfo; }
+  const FunctionSourceInfo& getSourceInfo() const { return *SourceInfo; }
   FunctionGenInfo& getFunctionGenInfo() const { return *ConvertInfo; }
   EHGenerator& getEHGenerator();
 
@@ -99,6 +103,9 @@ class ILGenFunction {
   VALUE* prepareScalar(const llvm::Value& V, const llvm::Value& user);
   // Converts the expression like the instruction that it stands for, at the insertion point, on every call.
   virtual ValueRef emitConstantExpr(const llvm::ConstantExpr& expression) = 0;
+  // Converts an instruction that the passes over the body have not reached, where the builder inserts now, and
+  // records its result.
+  virtual ValueRef emitInstruction(const llvm::Instruction& I) = 0;
 
   // The function's side of ConstantStorage. Statements go to the insertion point.
   VALUE* emitUndefValue(const llvm::Value& V);
@@ -122,26 +129,25 @@ class ILGenFunction {
   void emitEntry();
   void loadArguments();
 
+  std::unique_ptr<ILBuilder> Builder;
+  std::unique_ptr<LocalAddressSpace> LocalSpace;
+  ConstantStorage ConstStorage;
   ILGenModule& Module;
   TypeConverter& TypeConv;
   llvm::Function& Func;
-  llvm::LoopInfo& LI;
-  ConstantStorage ConstStorage;
-  std::unique_ptr<ILBuilder> Builder;
-  std::unique_ptr<LocalAddressSpace> LocalSpace;
-  FunctionSourceInfo SourceInfo;
+  const llvm::BasicBlock* CurrentBB = nullptr;
+  BBLOCK* EntryBB = nullptr;
+  // Looked up by pointer only: the blocks are converted in the order of ReachableBlocks.
+  std::map<const llvm::BasicBlock*, std::unique_ptr<ExtendBlock>> Blocks;
+  std::unique_ptr<InstructionResults> InstResults;
+  std::unique_ptr<FunctionSourceInfo> SourceInfo;
+  std::vector<VALUE*> ArgVals;
   std::unique_ptr<FunctionGenInfo> ConvertInfo;
+  llvm::LoopInfo& LI;
 
   std::vector<llvm::BasicBlock*> ReachableBlocks;
   llvm::SmallPtrSet<const llvm::BasicBlock*, 16> Reachable;
-  // One for each converted block, so they are allocated together and die with the function.
-  llvm::SpecificBumpPtrAllocator<ExtendBlock> ExtendBlocks;
-  llvm::DenseMap<const llvm::BasicBlock*, ExtendBlock*> Blocks;
   llvm::DenseMap<const BBLOCK*, const llvm::BasicBlock*> Origins;
-  const llvm::BasicBlock* CurrentBB = nullptr;
-  BBLOCK* EntryBB = nullptr;
-  InstructionResults InstResults;
-  std::vector<VALUE*> ArgVals;
 };
 
 // Converts the whole body, except for the copies that give the PHI nodes their values.

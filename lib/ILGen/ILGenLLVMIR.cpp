@@ -39,6 +39,12 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
     return std::move(*result);
   }
 
+  ValueRef emitInstruction(const llvm::Instruction& I) override {
+    SIMDGEN_ASSERT_AS(!getInstResults().hasResult(&I), "!InstResults->hasResult(&I)");
+    if (Result result = visit(const_cast<llvm::Instruction&>(I))) getInstResults().addResult(&I, std::move(*result));
+    return getInstructionResult(I);
+  }
+
   // The placeholder operations, and any instruction without a hook of its own.
   Result visitInstruction(llvm::Instruction& I) { reportUnsupportedIR(I); }
 
@@ -146,7 +152,7 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
 
     const ConversionPlace at(I);
     setCurrentBlock(*I.getParent());
-    getBuilder().setPosition(getSourceInfo().getPosition(I));
+    getBuilder().setPosition(getSourceInfo().getPosition(&I));
     if (Result result = visit(I)) getInstResults().addResult(&I, std::move(*result));
     getBuilder().clearPosition();
     SIMDGEN_ASSERT(checkBlockUpdate(*this, I));

@@ -36,7 +36,7 @@ option::internal<bool> DumpModuleDirective("dump-module-directive",
 ILGenModule* CurrentIGM = nullptr;
 
 void trace(const char* action, const llvm::GlobalValue& global) {
-  SIMDGEN_DEBUG(indentedDbgs(2) << action << " '" << global.getName() << "'\n");
+  SIMDGEN_DEBUG(indentedDbgs(2) << action << global.getName() << "'\n");
 }
 
 bool isSymbolCharacter(char c) { return llvm::isAlnum(c) || !llvm::isASCII(c) || llvm::StringRef("_.$").contains(c); }
@@ -95,16 +95,17 @@ void dumpSymbolInfos(const ILGenModule& generator) {
 
 }  // namespace
 
-ILGenModule::ILGenModule(llvm::Module& M) : M(M), ConstStorage(*this) {
-  NullValue = constant::emitSigned64(0);
+ILGenModule::ILGenModule(llvm::Module& M, ORXVectorizer& controller) : M(M), Controller(&controller) {
   makeNamesAssemblable(M);
   replaceConstrainedOperations(M);
   TypeConv = std::make_unique<TypeConverter>(M.getContext(), M.getDataLayout(), MakeSignedInteger);
   GlobalSpace = std::make_unique<GlobalAddressSpace>(*TypeConv, ConstStorage);
   EHSupport = std::make_unique<EHModuleSupport>();
   ModDirective = std::make_unique<ModuleDirective>();
+  ConstStorage.fill(*this);
   ConvertInfo = createModuleConvertInfo(*TypeConv);
   SourceInfo = createSourceInfoMgr(M);
+  NullValue = constant::emitZero(DataType::signed64());
 
   emitModuleAsm(M);
   allocateFunctions();
@@ -123,11 +124,11 @@ void ILGenModule::allocateFunctions() {
   for (const llvm::Function& function : M) {
     const ConversionPlace at(function);
     const bool ignored = isIgnoredFunction(function);
-    trace(ignored ? "Ignore Function" : "Allocate Function", function);
+    trace(ignored ? "Ignore Function '" : "Allocate Function '", function);
     if (!ignored) GlobalSpace->allocate(function);
   }
   for (const llvm::GlobalAlias& alias : llvm::make_filter_range(M.aliases(), isFunctionAlias)) {
-    trace("Allocate GlobalAlias(Function)", alias);
+    trace("Allocate GlobalAlias(Function) '", alias);
     GlobalSpace->allocate(alias);
   }
   if (!M.ifunc_empty()) reportUnsupportedValue(*M.ifunc_begin(), "IFunc is not supported.");
@@ -137,12 +138,12 @@ void ILGenModule::allocateVariables() {
   for (const llvm::GlobalVariable& variable : M.globals()) {
     if (variable.hasAppendingLinkage()) continue;
     const ConversionPlace at(variable);
-    trace("Allocate GlobalVariable", variable);
+    trace("Allocate GlobalVariable '", variable);
     GlobalSpace->allocate(variable);
   }
   for (const llvm::GlobalAlias& alias : M.aliases()) {
     if (isFunctionAlias(alias)) continue;
-    trace("Allocate GlobalAlias(Variable)", alias);
+    trace("Allocate GlobalAlias(Variable) '", alias);
     GlobalSpace->allocate(alias);
   }
 }
@@ -150,14 +151,18 @@ void ILGenModule::allocateVariables() {
 void ILGenModule::emitInitializer(const llvm::GlobalVariable& variable) {
   if (variable.hasCommonLinkage() || variable.hasAvailableExternallyLinkage() ||
       (variable.hasAppendingLinkage() && isMetadataList(variable))) {
-    trace("Ignore initializer for", variable);
+    trace("Ignore initializer for '", variable);
   } else if (variable.hasAppendingLinkage()) {
-    trace("Create ctors or dtors", variable);
+    trace("Create ctors or dtors '", variable);
     emitCtorDtorList(*this, variable);
   } else {
-    trace("Create initializer for", variable);
+    trace("Create initializer for '", variable);
     PACK* packet = getAddressFor(variable).getVariableSymbol()->pack;
-    packet->init_items = emitGlobalInitializer(*this, *variable.getInitializer(), packet->init_count);
+    uint64_t count = 0;
+    init_item* items = emitGlobalInitializer(*this, *variable.getInitializer(), count);
+    if (count == 0) return;
+    packet->init_count = count;
+    packet->init_items = items;
   }
 }
 
@@ -165,7 +170,7 @@ llvm::LLVMContext& ILGenModule::getContext() const { return M.getContext(); }
 
 // Made on demand, so that a declaration which nothing calls may have any type.
 const FunctionInfo& ILGenModule::getFunctionInfo(const llvm::Function& F) {
-  SIMDGEN_ASSERT(hasAddressFor(F));
+  SIMDGEN_ASSERT_AS(hasAddressFor(F), "Functions.count(&F)");
   std::unique_ptr<FunctionInfo>& info = Functions[&F];
   if (!info) info = createFunctionInfo(*F.getFunctionType(), F.getAttributes());
   return *info;
@@ -178,13 +183,19 @@ std::unique_ptr<FunctionInfo> ILGenModule::createFunctionInfo(llvm::FunctionType
 
 bool ILGenModule::hasAddressFor(const llvm::Value& V) const { return GlobalSpace->hasAddressFor(&V); }
 
+VALUE* ILGenModule::prepareUsedValue(const llvm::Value& V) {
+  const auto* constant = llvm::dyn_cast<llvm::Constant>(&V);
+  SIMDGEN_ASSERT_AS(constant, "llvm::isa<llvm::Constant>(V)");
+  return emitModuleConstant(*constant);
+}
+
 const Address& ILGenModule::getAddressFor(const llvm::GlobalValue& V) const { return GlobalSpace->getAddressFor(&V); }
 
-ILGenModule* createILGenModule(llvm::Module& M, ORXVectorizer&, const llvm::DebugInfoFinder&) {
+ILGenModule* createILGenModule(llvm::Module& M, ORXVectorizer& controller, const llvm::DebugInfoFinder&) {
   SIMDGEN_DEBUG(indentedDbgs() << "\nGENERATE MODULE IL\n");
   SIMDGEN_ASSERT(!CurrentIGM);
   SYM_Clear_Global_Infos();
-  CurrentIGM = new ILGenModule(M);
+  CurrentIGM = new ILGenModule(M, controller);
 
   if (DumpModuleSymInfo) SIMDGEN_DEBUG(dumpSymbolInfos(*CurrentIGM));
   if (DumpModuleDirective)

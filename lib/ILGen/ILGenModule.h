@@ -1,10 +1,10 @@
 // The module generator: makes the module's symbols and data, and owns what the function generators share.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "ILGen/Constant/ConstantStorage.h"
-#include "llvm/ADT/DenseMap.h"
 
 namespace llvm {
 class AttributeList;
@@ -20,6 +20,7 @@ namespace simdgen {
 
 class ModuleDirective;
 class ModuleGenInfo;
+class ORXVectorizer;
 
 namespace ilgen {
 
@@ -32,7 +33,7 @@ class TypeConverter;
 
 class ILGenModule {
  public:
-  explicit ILGenModule(llvm::Module& M);
+  ILGenModule(llvm::Module& M, ORXVectorizer& controller);
   ~ILGenModule();
 
   llvm::Module& getLLVMModule() const { return M; }
@@ -50,6 +51,8 @@ class ILGenModule {
   // For a call through a pointer, of the call's type.
   std::unique_ptr<FunctionInfo> createFunctionInfo(llvm::FunctionType& type, const llvm::AttributeList& attributes);
   bool hasAddressFor(const llvm::Value& V) const;
+  // A constant operand converted at module level.
+  VALUE* prepareUsedValue(const llvm::Value& V);
   const Address& getAddressFor(const llvm::GlobalValue& V) const;
 
   // The module's side of ConstantStorage. No statement is emitted.
@@ -63,23 +66,25 @@ class ILGenModule {
 
   // Module-level work while a function is open. The pair nests: only the outermost enter switches the back end to
   // module level and answers true, and only the leave that is given that answer switches it back.
-  static bool enterModuleScope();
-  static void leaveModuleScope(bool entered);
+  bool enterModuleScope();
+  void leaveModuleScope(bool entered);
 
  private:
   void allocateFunctions();
   void allocateVariables();
   void emitInitializer(const llvm::GlobalVariable& variable);
 
-  llvm::Module& M;
-  ConstantStorage ConstStorage;
   std::unique_ptr<TypeConverter> TypeConv;
   std::unique_ptr<GlobalAddressSpace> GlobalSpace;
   std::unique_ptr<EHModuleSupport> EHSupport;
   std::unique_ptr<ModuleDirective> ModDirective;
+  ConstantStorage ConstStorage;
   std::unique_ptr<ModuleGenInfo> ConvertInfo;
+  // Looked up by pointer only: nothing is emitted in this order.
+  std::map<const llvm::Function*, std::unique_ptr<FunctionInfo>> Functions;
   std::unique_ptr<SourceInfoMgr> SourceInfo;
-  llvm::DenseMap<const llvm::Function*, std::unique_ptr<FunctionInfo>> Functions;
+  llvm::Module& M;
+  ORXVectorizer* Controller;
   VALUE* NullValue = nullptr;  // a signed 64-bit zero, converted to the type that is asked for
 };
 

@@ -72,13 +72,13 @@ class PHINodeList {
  public:
   PHINodeList(ILGenFunction& F, const llvm::PHINode& phi) {
     SIMDGEN_DEBUG_TYPE(DebugType, dumpLLVMValue(phi));
-    Positions.push_back(F.getSourceInfo().getPosition(phi));
+    Positions.push_back(F.getSourceInfo().getPosition(&phi));
     llvm::SmallPtrSet<const llvm::BasicBlock*, 4> seen;
     for (const llvm::BasicBlock* incoming : phi.blocks()) {
       if (!F.isReachable(*incoming) || !seen.insert(incoming).second) continue;
       const llvm::Instruction& last = incoming->back();
       checkSupportedIR(last.isTerminator(), phi, "Incoming block has no branching instruction");
-      Positions.push_back(F.getSourceInfo().getPosition(last));
+      Positions.push_back(F.getSourceInfo().getPosition(&last));
     }
     BBLOCK* entry = F.getExtendBlock(*phi.getParent()).getEntry();
     for (VALUE* element : F.getInstructionResult(phi).getValues()) Nodes.emplace_back(entry, element);

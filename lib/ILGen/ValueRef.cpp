@@ -65,12 +65,12 @@ VALUE* ValueRef::getValue() const {
 }
 
 VALUE* ValueRef::getValue(unsigned i) const {
-  SIMDGEN_ASSERT(i < getNumValues());
+  SIMDGEN_ASSERT(i < getNumElements());
   return Values[i];
 }
 
 void ValueRef::setValue(unsigned i, VALUE* value) {
-  SIMDGEN_ASSERT(i < getNumValues());
+  SIMDGEN_ASSERT(i < getNumElements());
   Values[i] = value;
   Constant = nullptr;
 }
@@ -94,17 +94,17 @@ ValueRef ValueRef::cloneDeep() const {
 }
 
 void ValueRef::emitCopy(ILBuilder& builder, const ValueRef& dest, const ValueRef& src) {
-  SIMDGEN_ASSERT(dest.getKind() == src.getKind() && dest.getNumValues() == src.getNumValues());
+  SIMDGEN_ASSERT(dest.getKind() == src.getKind());
+  SIMDGEN_ASSERT(dest.getNumElements() == src.getNumElements());
   for (auto [to, from] : llvm::zip(dest.Values, src.Values))
     builder.insertOperation(builder.createAssign(to, builder.convertToDType(getValueDTYPE(to), from)));
 }
 
 std::string ValueRef::getString() const {
   if (Kind == VRK_Scalar) return valueString(getValue());
-  std::string text = "{ ";
-  for (unsigned i = 0; i != getNumValues(); ++i) text += (i ? ", " : "") + valueString(Values[i]);
-  text += " }";
-  return Kind == VRK_BigInt ? "<" + text + ">" : text;
+  std::string text = Kind == VRK_BigInt ? "<{ " : "{ ";
+  for (unsigned i = 0; i != getNumElements(); ++i) text += (i ? ", " : "") + valueString(Values[i]);
+  return text + (Kind == VRK_BigInt ? " }>" : " }");
 }
 
 CompositeValue::CompositeValue(const DataLayout& layout) : ValueRef(VRK_Composite, &layout, 0) {

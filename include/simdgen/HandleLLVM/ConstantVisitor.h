@@ -15,53 +15,56 @@ template <typename Derived, typename Result = void>
 class ConstantVisitor {
  public:
   Result visit(const llvm::Constant& C) {
-#define SIMDGEN_DISPATCH(Class) \
-  if (const auto* specific = llvm::dyn_cast<llvm::Class>(&C)) return derived().visit##Class(*specific);
-    SIMDGEN_DISPATCH(Function)
-    SIMDGEN_DISPATCH(GlobalAlias)
-    SIMDGEN_DISPATCH(GlobalIFunc)
-    SIMDGEN_DISPATCH(GlobalVariable)
-    SIMDGEN_DISPATCH(BlockAddress)
-    SIMDGEN_DISPATCH(ConstantExpr)
-    SIMDGEN_DISPATCH(ConstantArray)
-    SIMDGEN_DISPATCH(ConstantStruct)
-    SIMDGEN_DISPATCH(ConstantVector)
-    SIMDGEN_DISPATCH(UndefValue)  // and poison
-    SIMDGEN_DISPATCH(ConstantAggregateZero)
-    SIMDGEN_DISPATCH(ConstantDataArray)
-    SIMDGEN_DISPATCH(ConstantDataVector)
-    SIMDGEN_DISPATCH(ConstantInt)
-    SIMDGEN_DISPATCH(ConstantFP)
-    SIMDGEN_DISPATCH(ConstantPointerNull)
-    SIMDGEN_DISPATCH(ConstantTokenNone)
-#undef SIMDGEN_DISPATCH
+    if (const auto* specific = llvm::dyn_cast<llvm::Function>(&C)) return derived().visitFunction(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::GlobalAlias>(&C)) return derived().visitGlobalAlias(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::GlobalIFunc>(&C)) return derived().visitGlobalIFunc(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::GlobalVariable>(&C))
+      return derived().visitGlobalVariable(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::BlockAddress>(&C)) return derived().visitBlockAddress(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::ConstantExpr>(&C)) return derived().visitConstantExpr(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::ConstantArray>(&C)) return derived().visitConstantArray(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::ConstantStruct>(&C))
+      return derived().visitConstantStruct(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::ConstantVector>(&C))
+      return derived().visitConstantVector(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::UndefValue>(&C))
+      return derived().visitUndefValue(*specific);  // and poison
+    if (const auto* specific = llvm::dyn_cast<llvm::ConstantAggregateZero>(&C))
+      return derived().visitConstantAggregateZero(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::ConstantDataArray>(&C))
+      return derived().visitConstantDataArray(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::ConstantDataVector>(&C))
+      return derived().visitConstantDataVector(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::ConstantInt>(&C)) return derived().visitConstantInt(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::ConstantFP>(&C)) return derived().visitConstantFP(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::ConstantPointerNull>(&C))
+      return derived().visitConstantPointerNull(*specific);
+    if (const auto* specific = llvm::dyn_cast<llvm::ConstantTokenNone>(&C))
+      return derived().visitConstantTokenNone(*specific);
     return derived().visitConstant(C);
   }
 
-#define SIMDGEN_DELEGATE(Class, Base) \
-  Result visit##Class(const llvm::Class& C) { return derived().visit##Base(C); }
-  SIMDGEN_DELEGATE(Function, GlobalValue)
-  SIMDGEN_DELEGATE(GlobalAlias, GlobalValue)
-  SIMDGEN_DELEGATE(GlobalIFunc, GlobalValue)
-  SIMDGEN_DELEGATE(GlobalVariable, GlobalValue)
-  SIMDGEN_DELEGATE(GlobalValue, Constant)
-  SIMDGEN_DELEGATE(BlockAddress, Constant)
-  SIMDGEN_DELEGATE(ConstantExpr, Constant)
-  SIMDGEN_DELEGATE(ConstantArray, ConstantAggregate)
-  SIMDGEN_DELEGATE(ConstantStruct, ConstantAggregate)
-  SIMDGEN_DELEGATE(ConstantVector, ConstantAggregate)
-  SIMDGEN_DELEGATE(ConstantAggregate, Constant)
-  SIMDGEN_DELEGATE(ConstantDataArray, ConstantDataSequential)
-  SIMDGEN_DELEGATE(ConstantDataVector, ConstantDataSequential)
-  SIMDGEN_DELEGATE(ConstantDataSequential, ConstantData)
-  SIMDGEN_DELEGATE(UndefValue, ConstantData)
-  SIMDGEN_DELEGATE(ConstantAggregateZero, ConstantData)
-  SIMDGEN_DELEGATE(ConstantInt, ConstantData)
-  SIMDGEN_DELEGATE(ConstantFP, ConstantData)
-  SIMDGEN_DELEGATE(ConstantPointerNull, ConstantData)
-  SIMDGEN_DELEGATE(ConstantTokenNone, ConstantData)
-  SIMDGEN_DELEGATE(ConstantData, Constant)
-#undef SIMDGEN_DELEGATE
+  Result visitFunction(const llvm::Function& C) { return derived().visitGlobalValue(C); }
+  Result visitGlobalAlias(const llvm::GlobalAlias& C) { return derived().visitGlobalValue(C); }
+  Result visitGlobalIFunc(const llvm::GlobalIFunc& C) { return derived().visitGlobalValue(C); }
+  Result visitGlobalVariable(const llvm::GlobalVariable& C) { return derived().visitGlobalValue(C); }
+  Result visitGlobalValue(const llvm::GlobalValue& C) { return derived().visitConstant(C); }
+  Result visitBlockAddress(const llvm::BlockAddress& C) { return derived().visitConstant(C); }
+  Result visitConstantExpr(const llvm::ConstantExpr& C) { return derived().visitConstant(C); }
+  Result visitConstantArray(const llvm::ConstantArray& C) { return derived().visitConstantAggregate(C); }
+  Result visitConstantStruct(const llvm::ConstantStruct& C) { return derived().visitConstantAggregate(C); }
+  Result visitConstantVector(const llvm::ConstantVector& C) { return derived().visitConstantAggregate(C); }
+  Result visitConstantAggregate(const llvm::ConstantAggregate& C) { return derived().visitConstant(C); }
+  Result visitConstantDataArray(const llvm::ConstantDataArray& C) { return derived().visitConstantDataSequential(C); }
+  Result visitConstantDataVector(const llvm::ConstantDataVector& C) { return derived().visitConstantDataSequential(C); }
+  Result visitConstantDataSequential(const llvm::ConstantDataSequential& C) { return derived().visitConstantData(C); }
+  Result visitUndefValue(const llvm::UndefValue& C) { return derived().visitConstantData(C); }
+  Result visitConstantAggregateZero(const llvm::ConstantAggregateZero& C) { return derived().visitConstantData(C); }
+  Result visitConstantInt(const llvm::ConstantInt& C) { return derived().visitConstantData(C); }
+  Result visitConstantFP(const llvm::ConstantFP& C) { return derived().visitConstantData(C); }
+  Result visitConstantPointerNull(const llvm::ConstantPointerNull& C) { return derived().visitConstantData(C); }
+  Result visitConstantTokenNone(const llvm::ConstantTokenNone& C) { return derived().visitConstantData(C); }
+  Result visitConstantData(const llvm::ConstantData& C) { return derived().visitConstant(C); }
 
  protected:
   void traverseOperands(const llvm::Constant& C) {

@@ -44,7 +44,7 @@ class Address {
   // No symbol, or one of a type template. A formal argument has no packet, and is no template.
   bool isTemplateSymbol() const;
   // A variable with storage of its own. Any other is a template, which is applied to the address value.
-  bool isDirectVariable() const { return hasVariableSymbol() && !isTemplateSymbol(); }
+  bool isMemoryInstanceVariable() const { return hasVariableSymbol() && !isTemplateSymbol(); }
 
   VALUE* getAddressValue() const;
   VAR* getVariableSymbol() const;
@@ -143,7 +143,7 @@ class AddressIndicator {
   const Address& getBase() const { return Base; }
   bool isFunction() const { return Base.isFunction(); }
   bool hasSymbol() const { return Base.hasVariableSymbol(); }
-  bool isDirectBase() const { return Base.isDirectVariable(); }
+  bool isMemoryInstanceBase() const { return Base.isMemoryInstanceVariable(); }
 
   // A base without a symbol whose pointer may have been cast from another type.
   void setPunned(bool punned = true) { Punned = punned; }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBasic.h"
 
 struct RDECL;
@@ -58,10 +59,16 @@ class ConstantStorageModel final : public ConstantStorageConcept {
   Generator& Owner;
 };
 
+// Empty until its owner, while it is constructed, fills it with the model over itself. An address space is handed the
+// handle before that and only reads it later.
 class ConstantStorage {
  public:
+  ConstantStorage() = default;
   template <typename Generator>
-  explicit ConstantStorage(Generator& owner) : Concept(std::make_unique<ConstantStorageModel<Generator>>(owner)) {}
+  void fill(Generator& owner) {
+    SIMDGEN_ASSERT(!Concept);
+    Concept = std::make_unique<ConstantStorageModel<Generator>>(owner);
+  }
 
   VALUE* emitUndefValue(const llvm::Value& V) { return Concept->emitUndefValue(V); }
   VALUE* emitSymbolAddress(VAR* symbol) { return Concept->emitSymbolAddress(symbol); }

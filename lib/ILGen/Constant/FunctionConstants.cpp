@@ -121,8 +121,9 @@ VALUE* ILGenFunction::emitFunctionAddress(RDECL* routine) {
 }
 
 VALUE* ILGenFunction::emitAddressConversion(DataType dt, VALUE* address) {
+  SIMDGEN_ASSERT_AS(DataType(getValueDTYPE(address)).isPointer(), "DataType(VALUE_dtype(val)).isPointer()");
   ILBuilder& B = getBuilder();
-  return B.insertOperationAs(dt, B.createAssignTo(getValueDTYPE(address), address));
+  return B.insertOperationAs(dt, B.createConvTo(dt, address));
 }
 
 }  // namespace simdgen::ilgen

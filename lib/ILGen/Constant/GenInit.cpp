@@ -206,15 +206,13 @@ VALUE* ILGenModule::emitModuleConstant(const llvm::Constant& C) {
 }
 
 bool ILGenModule::enterModuleScope() {
-  ORXVectorizer& controller = ORXVectorizer::Get();
-  if (!controller.isProcessingFunction()) return false;
-  controller.escapeToModule();
+  if (!Controller->isProcessingFunction()) return false;
+  Controller->escapeToModule();
   return true;
 }
 
 void ILGenModule::leaveModuleScope(bool entered) {
-  ORXVectorizer& controller = ORXVectorizer::Get();
-  if (entered && controller.isEscapingToModule()) controller.returnToFunction();
+  if (entered && Controller->isEscapingToModule()) Controller->returnToFunction();
 }
 
 VALUE* ILGenModule::emitNullValue(const llvm::Value& V) {

@@ -15,8 +15,9 @@ namespace {
 // members, and a pointer is a plain scalar whose pointee is never walked.
 class SymbolTreeBuilder : public LayoutVisitor<SymbolTreeBuilder, VAR*> {
  public:
-  SymbolTreeBuilder(PACK* packet, const std::string& userName, const std::string& name, unsigned maxAlign)
-      : Packet(packet), UserName(userName), Name(name), MaxAlign(maxAlign) {}
+  SymbolTreeBuilder(PACK* packet, const std::string& userName, const std::string& name, unsigned maxAlign,
+                    llvm::function_ref<void(VAR*)> namer, VAR*& top)
+      : Packet(packet), UserName(userName), Name(name), MaxAlign(maxAlign), Namer(namer), BuilderTop(top) {}
 
   VAR* createFor(const DataLayout& layout) {
     return llvm::isa<SequenceLayout>(layout) ? visit(layout) : visit(layout.getMemoryLayout());
@@ -28,7 +29,7 @@ class SymbolTreeBuilder : public LayoutVisitor<SymbolTreeBuilder, VAR*> {
     SIMDGEN_ASSERT_AS(Packet, "Packet != NULL");
     SIMDGEN_ASSERT(!hasTop());
     SIMDGEN_ASSERT_AS(top, "top != NULL");
-    Top = top;
+    Top = BuilderTop = top;
     addTopLevelChild(Packet, top);
   }
 
@@ -90,14 +91,21 @@ class SymbolTreeBuilder : public LayoutVisitor<SymbolTreeBuilder, VAR*> {
     return symbol;
   }
 
-  // The top symbol takes the builder's names; a member is named after its record, with ".elem" and its index.
+  // The top symbol takes the builder's names; a member is named after its record, with ".elem" and its index. A
+  // holder names each itself.
   void place(VAR* symbol) {
     PendingDimensions = 0;
     if (Parent) {
-      setMemberName(symbol, Parent, ".elem" + std::to_string(MemberIndex));
+      if (Namer)
+        Namer(symbol);
+      else
+        setMemberName(symbol, Parent, ".elem" + std::to_string(MemberIndex));
       setVarParents(symbol, Packet, Parent);
     } else {
-      setVarName(symbol, llvm::StringRef(UserName), Name);
+      if (Namer)
+        Namer(symbol);
+      else
+        setVarName(symbol, llvm::StringRef(UserName), Name);
       setTop(symbol);
     }
   }
@@ -112,6 +120,8 @@ class SymbolTreeBuilder : public LayoutVisitor<SymbolTreeBuilder, VAR*> {
   const std::string& UserName;
   const std::string& Name;
   unsigned MaxAlign;
+  llvm::function_ref<void(VAR*)> Namer;
+  VAR*& BuilderTop;
 };
 
 }  // namespace
@@ -124,13 +134,22 @@ VAR* SymbolBuilder::createType(const DataLayout& layout, llvm::StringRef packetN
 
 VAR* SymbolBuilder::createVariable(const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign,
                                    ALLOC_TYPE alloc, LINFO_TYPE linkage) const {
-  PACK* packet = createPack(makeAlign(0, layout.getAlignAtLeast(minAlign)), layout.getByteWidth(), alloc, linkage, 0);
-  setPackName(packet, packetName);
-  return createVariable(layout, packet);
+  return createNamedVariable(layout, packetName, minAlign, alloc, linkage, nullptr);
 }
 
-VAR* SymbolBuilder::createVariable(const DataLayout& layout, PACK* packet) const {
-  SymbolTreeBuilder Builder(packet, UserName, Name, layout.getAlign());
+VAR* SymbolBuilder::createNamedVariable(const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign,
+                                        ALLOC_TYPE alloc, LINFO_TYPE linkage,
+                                        llvm::function_ref<void(VAR*)> name) const {
+  PACK* packet = createPack(makeAlign(0, layout.getAlignAtLeast(minAlign)), layout.getByteWidth(), alloc, linkage, 0);
+  setPackName(packet, packetName);
+  return build(layout, packet, name);
+}
+
+VAR* SymbolBuilder::createVariable(const DataLayout& layout, PACK* packet) const { return build(layout, packet, nullptr); }
+
+VAR* SymbolBuilder::build(const DataLayout& layout, PACK* packet, llvm::function_ref<void(VAR*)> name) const {
+  Top = nullptr;
+  SymbolTreeBuilder Builder(packet, UserName, Name, layout.getAlign(), name, Top);
   Builder.createFor(layout);
   SIMDGEN_ASSERT(Builder.hasTop());
   return Builder.getTop();

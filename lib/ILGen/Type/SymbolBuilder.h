@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ILGen/Type/DataLayout.h"
+#include "llvm/ADT/STLFunctionalExtras.h"
 #include "llvm/ADT/StringRef.h"
 #include "symtab/linkage.h"
 
@@ -11,6 +12,22 @@ struct PACK;
 struct VAR;
 
 namespace simdgen::ilgen {
+
+class SymbolBuilder;
+
+// One who asks a builder for a variable and names every symbol that the builder makes for it. The holder derives from
+// this with itself as the parameter and answers setSymbolName (builder, variable); a member comes after the top symbol,
+// when the builder's hasTop is true.
+template <typename Holder>
+class SymbolHolderTraits {
+ public:
+  void notifySymbol(const SymbolBuilder& builder, VAR* variable) {
+    static_cast<Holder&>(*this).setSymbolName(builder, variable);
+  }
+
+ protected:
+  ~SymbolHolderTraits() = default;
+};
 
 // An array is the one symbol of its innermost element, with the array's size and dimensions; a record has a symbol
 // for each member; a pointer is a plain scalar. The top symbol gets the builder's names, and a member its parent's
@@ -24,12 +41,26 @@ class SymbolBuilder {
   VAR* createVariable(const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign, ALLOC_TYPE alloc,
                       LINFO_TYPE linkage) const;
   VAR* createVariable(const DataLayout& layout, PACK* packet) const;
+  // The same, with every symbol named by the holder instead.
+  template <typename Holder>
+  VAR* createVariable(const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign, ALLOC_TYPE alloc,
+                      LINFO_TYPE linkage, SymbolHolderTraits<Holder>& holder) const {
+    return createNamedVariable(layout, packetName, minAlign, alloc, linkage,
+                               [&](VAR* variable) { holder.notifySymbol(*this, variable); });
+  }
   // One scalar outside any packet.
   VAR* createScalar(DataType type) const;
+  // Whether the top symbol of the variable being built has been made.
+  bool hasTop() const { return Top != nullptr; }
 
  private:
+  VAR* createNamedVariable(const DataLayout& layout, llvm::StringRef packetName, uint64_t minAlign, ALLOC_TYPE alloc,
+                           LINFO_TYPE linkage, llvm::function_ref<void(VAR*)> name) const;
+  VAR* build(const DataLayout& layout, PACK* packet, llvm::function_ref<void(VAR*)> name) const;
+
   std::string UserName;
   std::string Name;
+  mutable VAR* Top = nullptr;
 };
 
 }  // namespace simdgen::ilgen

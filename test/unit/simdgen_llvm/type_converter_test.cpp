@@ -66,7 +66,7 @@ TEST_F(Converter, SignednessTables) {
   EXPECT_EQ(Types.getDataTypeSymbol(simdgen::makeSigned(32)), Types.getSymbolFor(sign));
   EXPECT_EQ(Types.getDataTypeSymbol(simdgen::makePointer()), Types.getSymbolFor(Types.getVoidPointerLayout()));
   EXPECT_EQ(&Types.getBoolLayout(), &scalar(i(1), true));
-  EXPECT_EQ(&Types.getSigned64Layout(), &scalar(i(64), true));
+  EXPECT_EQ(&Types.getInt64Layout(), &scalar(i(64), true));
 
   // Members take the default signedness whatever the outer request.
   const auto& members = llvm::cast<CompositeLayout>(Types.getLayout(llvm::StructType::get(Context, llvm::ArrayRef<llvm::Type*>{i(32)}), true));
@@ -152,6 +152,27 @@ TEST_F(Converter, SymbolTreesTakeTheShapeOfTheLayout) {
   EXPECT_EQ(simdgen::getRecordChild(record, 2)->pack, record->pack);
   EXPECT_EQ(SymbolBuilder("e", "V.e").createType(Types.getLayout(llvm::StructType::get(Context)), "e")->members,
             nullptr);
+}
+
+// A holder names every symbol that the builder makes for it, the top one first, before the builder holds it.
+struct RecordingHolder : SymbolHolderTraits<RecordingHolder> {
+  void setSymbolName(const SymbolBuilder& builder, VAR* variable) {
+    simdgen::setVarName(variable, llvm::StringRef("n"), builder.hasTop() ? "member" : "top");
+    Seen.push_back(builder.hasTop());
+  }
+  std::vector<bool> Seen;
+};
+
+TEST_F(Converter, AHolderNamesTheSymbolsOfItsVariable) {
+  RecordingHolder holder;
+  llvm::Type* pair = llvm::StructType::get(Context, {i(8), i(32)});
+  const SymbolBuilder builder("unused", "V.unused");
+  VAR* record = builder.createVariable(Types.getLayout(pair), "p", 1, ALLOC_STATIC, LINFO_EXTERN, holder);
+  EXPECT_EQ(holder.Seen, (std::vector<bool>{false, true, true}));
+  EXPECT_TRUE(builder.hasTop());
+  EXPECT_STREQ(record->name.c_str(), "top");
+  EXPECT_STREQ(simdgen::getRecordChild(record, 1)->name.c_str(), "member");
+  EXPECT_EQ(record->pack->align.modulus, 4);
 }
 
 TEST_F(Converter, SymbolInformationFollowsTheMembers) {

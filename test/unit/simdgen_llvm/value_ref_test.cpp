@@ -48,6 +48,18 @@ TEST_F(Values, KindsAndTheWordsOfWideIntegers) {
   EXPECT_EQ(scalar.getWholeWidth(), 32u);
 }
 
+// A wide integer prints inside angle brackets, most significant word first, so that it is not taken for a record.
+TEST_F(Values, TextsOfTheThreeShapes) {
+  BigIntValue wide(integer(128, false));
+  wide.setValue(0, constant::emitInteger(simdgen::makeUnsigned(64), 1));
+  wide.setValue(1, constant::emitInteger(simdgen::makeUnsigned(64), 2));
+  const std::string high = simdgen::valueString(wide.getValue(0)), low = simdgen::valueString(wide.getValue(1));
+  EXPECT_EQ(wide.getString(), "<{ " + high + ", " + low + " }>");
+  EXPECT_EQ(wide.clone().getString(), wide.getString());
+  ScalarValue scalar(wide.getValue(1));
+  EXPECT_EQ(scalar.getString(), low);
+}
+
 // Each member takes its own bits, the lowest member the lowest; pieces past the integer's width get its extension.
 TEST_F(Values, WideConstantsGoToMemoryPieceByPiece) {
   const struct {

@@ -139,7 +139,16 @@ TEST_F(IL1, TakingReadersOffKeepsTheOrderOfTheRest) {
 }
 
 TEST_F(IL1, ADefinitionWhoseReadersAreUnknownStays) {
-  EXPECT_FALSE(IL1_Remove_Stat_If_Unused(IL1_Emit_Assign(IL_New_Temp(DTYPE_SI32), temp(DTYPE_SI32))));
+  VALUE* unlisted = IL_New_Temp(DTYPE_SI32);
+  STAT* define = IL1_Emit_Assign(unlisted, temp(DTYPE_SI32));
+  EXPECT_FALSE(IL1_Remove_Stat_If_Unused(define));
+  EXPECT_EQ(TEMP_Add_Def(unlisted, define), nullptr);
+  EXPECT_EQ(TEMP_Add_Def(CONST_Int(DTYPE_SI32, 1), define), nullptr);
+  VALUE* listed = temp(DTYPE_SI32);
+  const list_cell<STAT*>* cell = TEMP_Add_Def(listed, define);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->value, define);
+  EXPECT_EQ(TEMP_Single_Def(listed), define);
 }
 
 TEST_F(IL1, Conversions) {

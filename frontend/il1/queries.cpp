@@ -273,7 +273,7 @@ void IL1_Install_Front_End_Hooks() {
                   same_but_signedness});
   SYM_Set_Front_End_Hooks({symbol_of_type, symbol_of_field, symbol_of_variable, type_for_dtype, points_to_scalar});
   IL1_Set_Internal_Variable_Hooks({internal_variable, internal_variable_of_dtype, dtype_template, vector_template});
-  IL1_Set_Stat_Hook(IL1_Stat_In_Innermost_Loop);
+  IL1_Set_Stat_Hook({[](STAT* stat) -> int64_t { return IL1_Stat_In_Innermost_Loop(stat); }});
   ALIAS_Set_Hook(is_parameter);
 }
 

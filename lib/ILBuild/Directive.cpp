@@ -11,10 +11,12 @@ void Directive::anchor() {}
 Directive::Directive() : Block(std::make_unique<loop_directive_set>()) {}
 Directive::~Directive() = default;
 
+// The text of a record whose lists hold thousands of names is cut at the end of the area.
 std::string Directive::getText() const {
+  constexpr size_t TextBytes = 4096;
   const scoped_value shown(DGOPT_show_directive, true);
-  std::string text;
-  format_loop_directives(text, getBlock());
+  char text[TextBytes] = "";
+  format_loop_directives(text, text + TextBytes - 1, getBlock());
   return text;
 }
 

@@ -98,7 +98,7 @@ void SetupGenInfo(ModuleGenInfo* mgi, FunctionGenInfo* fgi) {
   IL1_Set_Internal_Variable_Hooks({hook<&F::generateInternalVariable>, hook<&F::generateInternalVariableDataType>,
                                    hook<&F::generateInternalVariableTemplate>,
                                    hook<&F::generateInternalVectorTemplate>});
-  IL1_Set_Stat_Hook(hook<&F::isStatInInnermostLoop>);
+  IL1_Set_Stat_Hook({[](STAT* stat) -> int64_t { return hook<&F::isStatInInnermostLoop>(stat); }});
   ALIAS_Set_Hook(hook<&F::isParameter>);
   FEHOOK_Install({
       [](fe_entity* type) { return type; },  // LLVM's types have no references to skip

@@ -109,7 +109,10 @@ bool GraphBuilder::isTerminatorStat(const STAT* stat) {
 
 bool GraphBuilder::isCallStat(const STAT* stat) { return stat->oper->is(OP_CALL, OP_PCALL); }
 
-bool GraphBuilder::hasTerminator(const BBLOCK* block) { return block->last_stat && isTerminatorStat(block->last_stat); }
+// Without a block, appendStat reports the missing one.
+bool GraphBuilder::hasTerminator(const BBLOCK* block) {
+  return block && block->last_stat && isTerminatorStat(block->last_stat);
+}
 
 VALUE* GraphBuilder::getResult(OPER* op) {
   if (op->is(OP_CALL, OP_PCALL)) return op->results().empty() ? nullptr : op->results().front();

@@ -7,6 +7,8 @@ namespace simdgen {
 
 namespace {
 
+DataType getValueDType(const VALUE* value) { return GraphBuilder::getValueDType(value); }
+
 operation_word typedLike(operation_group group, const VALUE* value) {
   return {group, getOperand(getValueDTYPE(value))};
 }
@@ -36,11 +38,13 @@ OPER* createBinaryFlagReadOperator(operation_word word, VALUE* result, VALUE* op
   return OPER_New_Nary(word, result, {operand1, operand2}, {invertFirst, invertSecond});
 }
 
+// Floating values are never compared by a branch directly.
 OPER* newBranch(GraphBuilder& builder, operation_group group, comparison_code predicate, VALUE* val1, VALUE* val2,
                 BBLOCK* onTrue, BBLOCK* onFalse, float probability) {
-  SIMDGEN_ASSERT(haveSameDType(val1, val2));
-  SIMDGEN_ASSERT(getValueDTYPE(val1).isInteger(32) || getValueDTYPE(val1).isPtrCompatible());
-  SIMDGEN_ASSERT(!builder.hasTerminator());
+  SIMDGEN_ASSERT(getValueDType(val1) == getValueDType(val2));
+  const DTYPE cmpty = getValueDType(val1);
+  SIMDGEN_ASSERT(DataType(cmpty).isInteger(32) || DataType(cmpty).isPtrCompatible());
+  SIMDGEN_ASSERT_AS(!builder.hasTerminator(), "!hasTerminator()");
   // The taken edge must come first, so it is pushed last.
   builder.pushEdge(onFalse);
   builder.pushEdge(onTrue);
@@ -49,16 +53,17 @@ OPER* newBranch(GraphBuilder& builder, operation_group group, comparison_code pr
 
 OPER* newSelect(operation_group group, VALUE* res, comparison_code predicate, VALUE* val1, VALUE* val2, VALUE* succ,
                 VALUE* fail) {
-  SIMDGEN_ASSERT(haveSameDType(val1, val2));
-  SIMDGEN_ASSERT(haveSameDType(succ, fail));
-  SIMDGEN_ASSERT(haveSameDType(res, succ));
+  SIMDGEN_ASSERT(getValueDType(val1) == getValueDType(val2));
+  SIMDGEN_ASSERT(getValueDType(succ) == getValueDType(fail));
+  SIMDGEN_ASSERT(getValueDType(res) == getValueDType(succ));
   return OPER_New_Select(typedLike(group, val1).with_comparison(predicate), res, val1, val2, succ, fail);
 }
 
 OPER* newExtension(operation_group group, VALUE* to, VALUE* from) {
-  SIMDGEN_ASSERT(getValueDTYPE(to).width() >= getValueDTYPE(from).width());
-  SIMDGEN_ASSERT(getValueDTYPE(from).isIntegerLike());
-  SIMDGEN_ASSERT(getValueDTYPE(to).isIntegerLike());
+  const DataType dto = getValueDType(to), dfrom = getValueDType(from);
+  SIMDGEN_ASSERT(dto.width() >= dfrom.width());
+  SIMDGEN_ASSERT(dfrom.isInteger() || dfrom.isPointer());
+  SIMDGEN_ASSERT(dto.isInteger() || dto.isPointer());
   return OPER_New_Conversion(group, to, from);
 }
 
@@ -93,14 +98,20 @@ OPER* GraphBuilder::createSelectRel(VALUE* res, comparison_code predicate, VALUE
 }
 
 OPER* GraphBuilder::createAssign(VALUE* to, VALUE* from) {
-  SIMDGEN_ASSERT(haveSameDType(to, from));
-  SIMDGEN_ASSERT(getValueDTYPE(to).isScalar());
+  const DTYPE dto = getValueDType(to), dfrom = getValueDType(from);
+  SIMDGEN_ASSERT(dto == dfrom);
+  SIMDGEN_ASSERT(DataType(dto).isScalar());
   return OPER_New_Assign(to, from);
 }
 
+// Between integers and pointers the kind or the width must change, between floating types the width.
 OPER* GraphBuilder::createConv(VALUE* to, VALUE* from) {
-  SIMDGEN_ASSERT(getValueDTYPE(from).compatibleWith(getValueDTYPE(to)));
-  SIMDGEN_ASSERT(!haveSameDType(to, from));
+  const DTYPE dto = getValueDType(to), dfrom = getValueDType(from);
+  SIMDGEN_ASSERT(DataType(dfrom).compatibleWith(dto));
+  if (DataType(dfrom).isIntegerLike())
+    SIMDGEN_ASSERT(!DataType(dfrom).hasSameBType(dto) || !DataType(dfrom).hasSameWidth(dto));
+  else
+    SIMDGEN_ASSERT(!DataType(dfrom).hasSameWidth(dto));
   return OPER_New_Conversion(OP_CONV, to, from);
 }
 
@@ -108,32 +119,38 @@ OPER* GraphBuilder::createSExt(VALUE* to, VALUE* from) { return newExtension(OP_
 OPER* GraphBuilder::createZExt(VALUE* to, VALUE* from) { return newExtension(OP_ZEXT, to, from); }
 
 OPER* GraphBuilder::createFix(VALUE* to, VALUE* from) {
-  SIMDGEN_ASSERT(getValueDTYPE(to).isIntegerLike());
-  if (!getValueDTYPE(from).isFloat()) SIMDGEN_INTERNAL_ERROR("Unexpected dtype found.");
+  const DTYPE dto = getValueDType(to);
+  SIMDGEN_ASSERT(DataType(dto).isInteger() || DataType(dto).isPointer());
+  if (!getValueDType(from).isFloat()) SIMDGEN_INTERNAL_ERROR("Unexpected dtype found.");
   return OPER_New_Conversion(OP_FIX, to, from);
 }
 
 OPER* GraphBuilder::createILFloat(VALUE* to, VALUE* from) {
-  SIMDGEN_ASSERT(getValueDTYPE(to).isFloat());
-  if (!getValueDTYPE(from).isIntegerLike()) SIMDGEN_INTERNAL_ERROR("Unexpected dtype found.");
+  const DTYPE dto = getValueDType(to);
+  SIMDGEN_ASSERT(DataType(dto).isFloat());
+  if (!getValueDType(from).isIntegerLike()) SIMDGEN_INTERNAL_ERROR("Unexpected dtype found.");
   return OPER_New_Conversion(OP_ILFLOAT, to, from);
 }
 
 OPER* GraphBuilder::createNeg(VALUE* result, VALUE* from) {
-  SIMDGEN_ASSERT(haveSameDType(result, from));
-  SIMDGEN_ASSERT(getValueDTYPE(result).isFloat());
+  SIMDGEN_ASSERT(getValueDType(result) == getValueDType(from));
+  SIMDGEN_ASSERT(DataType(getValueDType(result)).isFloat());
   return createUnaryOperator(typedLike(OP_NEG, result), result, from);
 }
 
 OPER* GraphBuilder::createComb(VALUE* result, VALUE* upper, VALUE* lower) {
-  SIMDGEN_ASSERT(getValueDTYPE(upper).hasSameWidth(getValueDTYPE(lower)));
-  SIMDGEN_ASSERT(getValueWidth(result) == getValueWidth(upper) + getValueWidth(lower));
+  SIMDGEN_ASSERT_AS(getValueDType(upper).hasSameWidth(getValueDType(lower)),
+                    "DataType(getValueDType(upper)) .hasSameWidth(DataType(getValueDType(lower)))");
+  SIMDGEN_ASSERT_AS(getValueDType(result).width() == getValueDType(upper).width() + getValueDType(lower).width(),
+                    "DataType(getValueDType(result)).width() == DataType(getValueDType(upper)).width() + "
+                    "DataType(getValueDType(lower)).width()");
   return createBinaryOperator(OP_COMB, result, upper, lower);
 }
 
 OPER* GraphBuilder::createShift(VALUE* result, shift_kind predicate, VALUE* shifted, VALUE* amount) {
-  SIMDGEN_ASSERT(predicate == SHIFT_LSL || predicate == SHIFT_LSR || predicate == SHIFT_ASHR);
-  SIMDGEN_ASSERT(predicate == SHIFT_LSL || getValueWidth(shifted) == 32 || getValueWidth(shifted) == 64);
+  SIMDGEN_ASSERT_AS(predicate == SHIFT_LSL || predicate == SHIFT_LSR || predicate == SHIFT_ASHR,
+                    "predicate == LSL || predicate == LSR || predicate == ASHR");
+  if (predicate != SHIFT_LSL) SIMDGEN_ASSERT(getValueWidth(shifted) == 32 || getValueWidth(shifted) == 64);
   return createBinaryOperator(typedLike(OP_SHIFT, result).with_shift(predicate), result, shifted, amount);
 }
 

@@ -23,13 +23,15 @@ void ILBuilder::setInsertBeforeStat(STAT* stat) {
 }
 
 void ILBuilder::setInsertAtBlockStart(BBLOCK* block) {
-  setCurrent(block);
-  InsertBefore = getFirstStat(block);
+  if (STAT* first = getFirstStat(block))
+    setInsertBeforeStat(first);
+  else
+    setInsertAtBlockEnd(block);
 }
 
 STAT* ILBuilder::insert(STAT* stat) {
   if (InsertBefore) return insertStat(stat, InsertBefore);
-  SIMDGEN_ASSERT(getCurrent() && !hasTerminator());
+  SIMDGEN_ASSERT(!hasTerminator());
   return appendStat(stat);
 }
 
@@ -46,23 +48,37 @@ void ILBuilder::continueInNewBlock() {
 }
 
 void ILBuilder::addEdgeToBlock(const llvm::BasicBlock& BB) {
-  pushEdge(F.getCurrentExtendBlock().getExiting(), F.getExtendBlock(BB).getEntry());
-  InsertBefore = nullptr;
+  BBLOCK* remembered = getCurrent();
+  setInsertAtBlockEnd(F.getCurrentExtendBlock().getExiting());
+  pushEdgeFromCurrent(F.getExtendBlock(BB).getEntry());
+  setInsertAtBlockEnd(remembered);
 }
 
 void ILBuilder::addEdgeFromBlock(const llvm::BasicBlock& BB) {
-  pushEdge(F.getExtendBlock(BB).getExiting(), F.getCurrentExtendBlock().getEntry());
-  InsertBefore = nullptr;
+  BBLOCK* remembered = getCurrent();
+  setInsertAtBlockEnd(F.getCurrentExtendBlock().getEntry());
+  pushEdgeFrom(F.getExtendBlock(BB).getExiting());
+  setInsertAtBlockEnd(remembered);
 }
 
 void ILBuilder::setExitingBlock() { F.getCurrentExtendBlock().setExiting(getCurrent()); }
 
 VALUE* ILBuilder::convertValueTo(DataType dt, VALUE* v) {
   if (!isTemporaryValue(v)) return getConstantStorage().convert(dt, v);
+  // Widening, narrowing and a change of signedness alike are a CONV; complex and record values have no conversion.
   const DataType vt = getValueDType(v);
-  if (!vt.isScalar() || !dt.isScalar()) SIMDGEN_INTERNAL_ERROR("Cannot convert!!");
-  if (vt.compatibleWith(dt)) return emit(createConvTo(dt, v));
-  return emit(dt.isFloat() ? createILFloatTo(dt, v) : createFixTo(dt, v));
+  OPER* op = nullptr;
+  if (vt.isIntegerLike() && dt.isIntegerLike())
+    op = createConvTo(dt, v);
+  else if (vt.isIntegerLike() && dt.isFloat())
+    op = createILFloatTo(dt, v);
+  else if (vt.isFloat() && dt.isIntegerLike())
+    op = createFixTo(dt, v);
+  else if (vt.isFloat() && dt.isFloat())
+    op = createConvTo(dt, v);
+  else
+    SIMDGEN_INTERNAL_ERROR("Cannot convert!!");
+  return emit(op);
 }
 
 VALUE* ILBuilder::convertToDType(DataType dt, VALUE* v) { return !v || hasDType(v, dt) ? v : convertValueTo(dt, v); }

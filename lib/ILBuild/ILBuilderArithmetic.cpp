@@ -1,6 +1,7 @@
 // ILBuilder: comparisons, branches, selections, arithmetic and shifts.
 
 #include "ILGen/Constant/GenConstant.h"
+#include "ILGen/Type/TypeConverter.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
@@ -16,7 +17,13 @@ bool isEquality(comparison_code pred) {
   return pred == CMP_EQ || pred == CMP_NE;
 }
 
+// The real, complex and imaginary codes.
 bool isFloating(operand_type_code code) { return code >= TC_F32 && code <= TC_J128; }
+
+// The integer codes of multiplication and division, which are done in 32 or 64 bits.
+bool isWordInteger(operand_type_code code) {
+  return code == TC_I32 || code == TC_SI32 || code == TC_I64 || code == TC_SI64;
+}
 
 OPER* selectExtreme(ILBuilder& B, comparison_code keepsFirst, VALUE* a, VALUE* b) {
   B.unifyOperands(a, b);
@@ -49,13 +56,16 @@ OPER* shift(ILBuilder& B, shift_kind kind, VALUE* shifted, VALUE* amount) {
 
 OPER* ILBuilder::createCompare(VALUE* result, comparison_code pred, VALUE* a, VALUE* b) {
   unifyOperands(a, b);
-  const DataType dty1 = getValueDType(a), dty2 = getValueDType(b);
-  SIMDGEN_ASSERT(dty1 == dty2 || (dty1.isPointer() && dty2.isInteger(64)) || (dty2.isPointer() && dty1.isInteger(64)));
+  // A pointer may meet a 64-bit integer, since unifyOperands never converts a pointer.
+  const DTYPE dty1 = getValueDType(a), dty2 = getValueDType(b);
+  SIMDGEN_ASSERT(dty1 == dty2 || (DataType(dty1).isPointer() && DataType(dty2).isInteger(64)) ||
+                 (DataType(dty2).isPointer() && DataType(dty1).isInteger(64)));
   return isEquality(pred) ? createEqt(result, pred, a, b) : createRel(result, pred, a, b);
 }
 
 OPER* ILBuilder::createCompareValue(comparison_code pred, VALUE* a, VALUE* b) {
-  return createCompare(createTemp(DataType::signed32()), pred, a, b);
+  const DataType boolean = getTypeConverter().getBoolLayout().getScalarDataType();
+  return createCompare(createTemp(boolean), pred, a, b);
 }
 
 OPER* ILBuilder::createIfBranch(comparison_code pred, VALUE* a, VALUE* b, BBLOCK* trueBlock, BBLOCK* falseBlock,
@@ -99,33 +109,40 @@ OPER* ILBuilder::createAddWithFlags(VALUE* a, VALUE* b, bool negateA, bool negat
 
 OPER* ILBuilder::createMultiply(VALUE* a, VALUE* b) {
   unifyOperands(a, b);
-  if (isFloating(getOperandKind(a))) return createGFMul(createTempLike(a), a, b, false, false);
-  if (!getValueDType(a).isInteger()) SIMDGEN_INTERNAL_ERROR("Unavailable dtype found.");
-  return createGIMul(createTempLike(a), a, b);
+  VALUE* r = createTempLike(a);
+  const operand_type_code code = getOperandKind(r);
+  if (isWordInteger(code)) return createGIMul(r, a, b);
+  if (isFloating(code)) return createGFMul(r, a, b, false, false);
+  SIMDGEN_INTERNAL_ERROR("Unavailable dtype found.");
 }
 
 OPER* ILBuilder::createDivide(VALUE* a, VALUE* b) {
   unifyOperands(a, b);
-  if (isFloating(getOperandKind(a))) return createGFMul(createTempLike(a), a, b, false, true);
-  if (!getValueDType(a).isIntegerLike()) SIMDGEN_INTERNAL_ERROR("Unavailable dtype found.");
-  return createDiv(createTempLike(a), a, b);
+  VALUE* r = createTempLike(a);
+  const operand_type_code code = getOperandKind(r);
+  if (code == TC_P64 || isWordInteger(code)) return createDiv(r, a, b);
+  if (isFloating(code)) return createGFMul(r, a, b, false, true);
+  SIMDGEN_INTERNAL_ERROR("Unavailable dtype found.");
 }
 
 OPER* ILBuilder::createLogicalAnd(VALUE* val1, VALUE* val2) { return logical(*this, LOGIC_AND, val1, val2); }
 OPER* ILBuilder::createLogicalOr(VALUE* val1, VALUE* val2) { return logical(*this, LOGIC_OR, val1, val2); }
 
 void ILBuilder::AdjustShiftOperands(shift_kind kind, VALUE*& shifted, VALUE*& amount) {
-  const DataType type = getValueDType(shifted);
-  const bool narrow = type.width() < 32;
-  const DataType widened = DataType::makeInteger(32, type.isSigned());
+  // A narrow value is shifted in the 32-bit integer of its signedness.
+  DataType w = getValueDType(shifted);
+  if (w.width() <= 31) w = DataType::makeInteger(32, w.isSigned());
+  const bool sameWidth = w.width() == getValueWidth(shifted);
   switch (kind) {
-    case SHIFT_LSL: shifted = promoteToInt32(shifted); return;
-    case SHIFT_ASHR: shifted = narrow ? emit(createSExtTo(widened, shifted)) : asSigned(shifted); return;
     case SHIFT_LSR:
-      shifted = narrow ? emit(createZExtTo(widened, shifted)) : asUnsigned(shifted);
+      shifted = sameWidth ? asUnsigned(shifted) : insertOperationAs(w, createZExtTo(w, shifted));
       // The machine has only a 64-bit logical shift.
-      if (getValueWidth(shifted) == 32)
-        amount = emitAnd(amount->dtype, amount, constant::emitInteger(amount->dtype, 31));
+      if (w.width() == 32)
+        amount = insertOperationAs(amount->dtype, createBitAnd(amount, constant::emitInteger(amount->dtype, 31)));
+      return;
+    case SHIFT_ASHR: shifted = sameWidth ? asSigned(shifted) : insertOperationAs(w, createSExtTo(w, shifted)); return;
+    case SHIFT_LSL:
+      if (!sameWidth) shifted = promoteToInt32(shifted);
       return;
     default: SIMDGEN_INTERNAL_ERROR("Unknown shift kind");
   }

@@ -4,6 +4,7 @@
 #include "llvm/ADT/StringExtras.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
+#include "simdgen/ILBuild/GraphBuild.h"
 #include "symtab/names.h"
 #include "symtab/routine_state.h"
 
@@ -40,8 +41,9 @@ void pushNamedEntry(PACK* pack, name_node* alias) {
 }
 
 VAR* createScalarSymbol(DataType type, uint64_t size, int64_t offset, uint64_t elementSize, unsigned dimensions) {
-  SIMDGEN_ASSERT(type != DTYPE_NONE);
-  return VAR_Create_Scalar(nullptr, size, offset, elementSize, dimensions, type);
+  VAR* newvar = VAR_Create_Scalar(nullptr, size, offset, elementSize, dimensions, type);
+  SIMDGEN_ASSERT(SCALAR_dtype(newvar) != 0);
+  return newvar;
 }
 
 VAR* createRecordSymbol(uint64_t size, int64_t offset, uint64_t elementSize, unsigned dimensions, PALIGN memberAlign) {
@@ -49,6 +51,7 @@ VAR* createRecordSymbol(uint64_t size, int64_t offset, uint64_t elementSize, uns
 }
 
 const char* setVarName(VAR* var, llvm::Optional<llvm::StringRef> userName, llvm::StringRef varname) {
+  SIMDGEN_ASSERT_AS(varname.data() != nullptr, "varname != NULL");
   if (userName) var->user_defined_name = pooled(*userName);
   return var->name = pooled(varname);
 }
@@ -65,10 +68,15 @@ void setVarParents(VAR* var, PACK* pack, VAR* record) {
 void addTopLevelChild(PACK* pack, VAR* var) {
   VAR_Set_Pack(pack, var);
   if (!pack) return;
-  if (pack->alloc == ALLOC_KSTATIC) SIMDGEN_INTERNAL_ERROR("Unknown allocation kind");
   var->address_directly_taken = false;
   // What lives outside the routine may have had its address taken anywhere.
-  var->address_taken = pack->alloc == ALLOC_STATIC || pack->alloc == ALLOC_TEMPLATE;
+  switch (pack->alloc) {
+    case ALLOC_STATIC:
+    case ALLOC_TEMPLATE: var->address_taken = true; break;
+    case ALLOC_ESTATIC:
+    case ALLOC_AUTO: var->address_taken = false; break;
+    default: SIMDGEN_INTERNAL_ERROR("Unknown allocation kind");
+  }
 }
 
 void setDimentionInfo(VAR* var, unsigned index, VALUE* lbound, VALUE* ubound) {
@@ -79,7 +87,7 @@ void setDimentionInfo(VAR* var, unsigned index, VALUE* lbound, VALUE* ubound) {
 }
 
 VAR* getRecordChild(const VAR* record, unsigned index) {
-  SIMDGEN_ASSERT(record && isRecordSymbol(record));
+  SIMDGEN_ASSERT_AS(record && isRecordSymbol(record), "record != NULL && VAR_type(record) == VAR_RECORD");
   VAR* member = record->members;
   for (; member && index > 0; --index) member = member->next;
   return member;
@@ -116,7 +124,13 @@ RDECL* createRoutineDeclaration(llvm::StringRef name, llvm::StringRef userName) 
 }
 
 std::string getORXSymbolString(const VAR* var) {
-  const std::string shape = isScalarSymbol(var) ? "scalar," + dtypeString(var->dtype) : "record";
+  std::string shape;
+  if (isScalarSymbol(var))
+    shape = "scalar," + dtypeString(var->dtype);
+  else if (isRecordSymbol(var))
+    shape = "record";
+  else
+    SIMDGEN_INTERNAL_ERROR("Unknown VAR_TYPE.");
   return "symbol(" + shape + "): " + (var->name ? var->name.c_str() : "");
 }
 

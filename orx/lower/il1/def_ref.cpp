@@ -163,11 +163,12 @@ temp_def_ref* TEMP_New_Def_Ref(TEMP* real, TEMP* imaginary) {
   return pool_new<temp_def_ref>(lists_pool(), real, imaginary, LIST<STAT*>{}, LIST<STAT*>{});
 }
 
-void TEMP_Add_Def(VALUE* value, STAT* stat) {
+list_cell<STAT*>* TEMP_Add_Def(VALUE* value, STAT* stat) {
   temp_def_ref* lists = lists_of(value);
-  if (!lists) return;
+  if (!lists) return nullptr;
   LIST_Push(lists->defs, stat, lists_pool());
   note_defs_listed(value, lists, +1);
+  return lists->defs.head;
 }
 
 void TEMP_Add_Ref(VALUE* value, STAT* stat) {

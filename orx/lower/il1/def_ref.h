@@ -26,8 +26,9 @@ struct temp_def_ref {
 
 temp_def_ref* TEMP_New_Def_Ref(TEMP* real, TEMP* imaginary);
 
-// These pass over constants, and over temps that keep no lists.
-void TEMP_Add_Def(VALUE* value, STAT* stat);
+// These pass over constants, and over temps that keep no lists. TEMP_Add_Def gives the new cell, null when it made
+// none.
+list_cell<STAT*>* TEMP_Add_Def(VALUE* value, STAT* stat);
 void TEMP_Add_Ref(VALUE* value, STAT* stat);
 void TEMP_Remove_Def(VALUE* value, STAT* stat);
 void TEMP_Remove_Ref(VALUE* value, STAT* stat);

@@ -8,7 +8,7 @@ namespace {
 
 BBLOCK* il1_current_bblock = nullptr;
 POSITION* il1_current_position = nullptr;
-bool (*il1_stat_hook)(STAT*) = nullptr;
+il1_stat_callback il1_stat_hook = {};
 
 STAT* new_stat_at_position_of(const STAT* neighbour, OPER* op) {
   il1_current_position = neighbour->position;
@@ -32,8 +32,8 @@ void IL1_Edge_From_Current(BBLOCK* to) { add_flow_edge(il1_current_bblock, to); 
 
 void IL1_Set_Position(POSITION* position) { il1_current_position = position; }
 
-void IL1_Set_Stat_Hook(bool (*hook)(STAT*)) { il1_stat_hook = hook; }
-bool IL1_Call_Stat_Hook(STAT* stat) { return il1_stat_hook(stat); }
+void IL1_Set_Stat_Hook(il1_stat_callback callback) { il1_stat_hook = callback; }
+int64_t IL1_Call_Stat_Hook(STAT* stat) { return il1_stat_hook.answer(stat); }
 
 STAT* IL1_Emit(OPER* op) {
   STAT* stat = IL1_New_Stat_Here(op);

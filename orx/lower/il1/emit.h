@@ -2,6 +2,8 @@
 // of definitions and references (def_ref.h) kept true.
 #pragma once
 
+#include <cstdint>
+
 struct BBLOCK;
 struct OPER;
 struct POSITION;
@@ -20,9 +22,12 @@ void IL1_Edge_From_Current(BBLOCK* to);
 // New statements and their operations get this position. Inserting next to a statement makes that one's current.
 void IL1_Set_Position(POSITION* position);
 
-// The producer's answer to whether a statement lies in an innermost loop.
-void IL1_Set_Stat_Hook(bool (*hook)(STAT*));
-bool IL1_Call_Stat_Hook(STAT* stat);
+// The producer's answer about a statement: whether it lies in an innermost loop. The record is copied.
+struct il1_stat_callback {
+  int64_t (*answer)(STAT* stat);
+};
+void IL1_Set_Stat_Hook(il1_stat_callback callback);
+int64_t IL1_Call_Stat_Hook(STAT* stat);
 
 // These keep the temps' lists.
 STAT* IL1_Emit(OPER* op);

@@ -1,6 +1,5 @@
 #include "intrin/register_usage.h"
 
-#include <array>
 #include <cstdio>
 
 #include "intrin/intrin.h"
@@ -17,7 +16,6 @@ constexpr uint64_t kReservedScalars = regs(62, 63);
 
 struct usage_table {
   std::vector<intrinsic_registers> rows;
-  std::array<intrinsic_registers*, bfk_count> row_of = {};
 
   usage_table() {
 #define ROUTINE(builtin, scalar, vector, mask) rows.push_back({builtin, scalar, vector, mask});
@@ -28,7 +26,6 @@ struct usage_table {
 #define DIVISION(first, last, vector, mask) \
   for (int n = first; n <= last; ++n) ROUTINE(builtin_kind(n), reg(0), vector, mask)
 #include "intrin/register_usage.def"
-    for (intrinsic_registers& row : rows) row_of[row.builtin] = &row;
   }
 
   void add_vector_math(builtin_kind builtin) {
@@ -56,8 +53,13 @@ void dump_registers(uint64_t registers, const char* bank) {
 
 }  // namespace
 
+// The numbers are unique, so the first row with the number is its only one.
 const intrinsic_registers* INTRIN_Register_Usage(const RDECL* routine) {
-  return intrinsic_register_usage().row_of[INTRIN_Kind(routine)];
+  const builtin_kind number = INTRIN_Kind(routine);
+  if (number == bfk_none) return nullptr;
+  for (const intrinsic_registers& row : intrinsic_register_usage().rows)
+    if (row.builtin == number) return &row;
+  return nullptr;
 }
 
 void INTRIN_Reserve_Scalar_Regs() {

@@ -63,6 +63,36 @@ TEST_F(IL1, EditsKeepTheListsOfTheTemps) {
   EXPECT_EQ(TEMP_Single_Def(sum), nullptr);
 }
 
+TEST_F(IL1, PlacingNextToAStatementTakesItsPosition) {
+  VALUE *a = temp(DTYPE_SI32), *b = temp(DTYPE_SI32);
+  POSITION *here = POSITION_Create(1, 3, "t.c"), *there = POSITION_Create(1, 9, "t.c");
+  IL1_Set_Position(here);
+  STAT* define = IL1_Emit_Assign(a, CONST_Int(DTYPE_SI32, 1));
+  IL1_Set_Position(there);
+  IL1_Insert_After(define, IL1_New_Assign(b, a));
+  EXPECT_EQ(IL1_Emit(IL1_New_Assign(b, a))->position, here);
+
+  // A statement that reads what it defines stays: its own read is listed.
+  STAT* increment = IL1_Emit(IL1_New_Gadd(a, a, CONST_Int(DTYPE_SI32, 1)));
+  EXPECT_FALSE(IL1_Remove_Stat_If_Unused(increment));
+
+  // Setting the operation keeps the position of the operation it replaces, and the lists as they were.
+  IL1_Set_Position(there);
+  STAT* sum = IL1_Emit(IL1_New_Gadd(b, a, a));
+  sum->oper->position = here;
+  IL1_Set_Stat_Oper(sum, IL1_New_Assign(b, CONST_Int(DTYPE_SI32, 2)));
+  EXPECT_EQ(sum->oper->position, here);
+  const LIST<STAT*>& readers = VALUE_As_Temp(a)->def_ref->refs;
+  EXPECT_EQ(std::count(readers.begin(), readers.end(), sum), 2);
+  // Removing takes out one entry for each operand slot.
+  STAT* doubled = IL1_Emit(IL1_New_Gadd(b, a, a));
+  EXPECT_EQ(std::count(readers.begin(), readers.end(), doubled), 2);
+  IL1_Remove_Stat(doubled);
+  EXPECT_EQ(std::count(readers.begin(), readers.end(), doubled), 0);
+
+  EXPECT_EQ(IL1_Copy_Oper(define->oper)->position, nullptr);
+}
+
 // Readers are taken off a long list through its index: the list must read as if it were searched from the head.
 TEST_F(IL1, TakingReadersOffKeepsTheOrderOfTheRest) {
   VALUE* read = temp(DTYPE_SI32);
@@ -109,7 +139,16 @@ TEST_F(IL1, TakingReadersOffKeepsTheOrderOfTheRest) {
 }
 
 TEST_F(IL1, ADefinitionWhoseReadersAreUnknownStays) {
-  EXPECT_FALSE(IL1_Remove_Stat_If_Unused(IL1_Emit_Assign(IL_New_Temp(DTYPE_SI32), temp(DTYPE_SI32))));
+  VALUE* unlisted = IL_New_Temp(DTYPE_SI32);
+  STAT* define = IL1_Emit_Assign(unlisted, temp(DTYPE_SI32));
+  EXPECT_FALSE(IL1_Remove_Stat_If_Unused(define));
+  EXPECT_EQ(TEMP_Add_Def(unlisted, define), nullptr);
+  EXPECT_EQ(TEMP_Add_Def(CONST_Int(DTYPE_SI32, 1), define), nullptr);
+  VALUE* listed = temp(DTYPE_SI32);
+  const list_cell<STAT*>* cell = TEMP_Add_Def(listed, define);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->value, define);
+  EXPECT_EQ(TEMP_Single_Def(listed), define);
 }
 
 TEST_F(IL1, Conversions) {

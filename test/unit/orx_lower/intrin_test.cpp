@@ -45,6 +45,27 @@ TEST(Builtins, TargetTableOrder) {
     EXPECT_LT(target_builtin_table()[i - 1].number, target_builtin_table()[i].number) << i;
 }
 
+// A standard builtin's number is the place of its key in byte order: the name without "__builtin_", or an atomic or
+// synchronisation name without its first two underscores.
+TEST(Builtins, StandardNumbersFollowTheOrderOfTheKeys) {
+  constexpr int standard_count = 1174;
+  std::vector<std::string> keys(standard_count + 1);
+  for (const builtin_name_row& row : builtin_name_table()) {
+    ASSERT_LE(row.number, standard_count) << row.name;
+    const std::string_view name = row.name;
+    const bool atomic = name.rfind("__atomic_", 0) == 0 || name.rfind("__sync_", 0) == 0;
+    const std::string key(atomic ? name.substr(2) : builtin_without_prefix(name));
+    if (name.rfind(kBuiltinPrefix, 0) == 0 || keys[row.number].empty()) keys[row.number] = key;
+  }
+  for (int number = 2; number <= standard_count; ++number) {
+    ASSERT_FALSE(keys[number].empty()) << number;
+    EXPECT_LT(keys[number - 1], keys[number]) << number;
+  }
+  EXPECT_EQ(target_builtin_table().size(), 1604u);
+  for (const builtin_name_row& row : target_builtin_table())
+    for (int unnamed : {1175, 1179, 1180, 1181, 2014}) EXPECT_NE(row.number, unnamed) << row.name;
+}
+
 TEST_F(Intrinsics, FastMathChoosesTheRoutineAndItsAttributes) {
   const struct {
     builtin_kind builtin;

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "../open_routine.h"
 #include "disamb/alias.h"
 #include "il/fe_hooks.h"
@@ -156,6 +158,83 @@ TEST_F(GraphBuilding, EntriesAndCallsCheckTheirOperands) {
   EXPECT_EQ(B.getResult(call)->dtype, DTYPE_SI32);
 }
 
+// Each value operation checks its operands' types and names the first condition that fails.
+TEST_F(GraphBuilding, ValueOperationsCheckTheirOperandTypes) {
+  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  GraphBuilder B;
+  BBLOCK* entry = B.createEntryBBlock();
+  VALUE *si32 = temp(DTYPE_SI32), *i32 = temp(DTYPE_I32), *si16 = temp(DTYPE_SI16), *i64 = temp(DTYPE_I64);
+  VALUE *si64 = temp(DTYPE_SI64), *f32 = temp(DTYPE_F32), *f64 = temp(DTYPE_F64), *pointer = temp(DTYPE_P64);
+  VALUE *i8 = temp(DTYPE_I8), *c64 = temp(DTYPE_C64), *i128 = temp(DTYPE_I128);
+  BBLOCK *t = B.createBBlock(), *f = B.createBBlock();
+
+  // Accepted.
+  B.setCurrent(B.createBBlock());
+  B.createIfEqt(CMP_EQ, i64, i64, t, f, 0.49f);
+  B.setCurrent(entry);
+  B.createConv(i32, si32);
+  B.createConv(si64, pointer);
+  B.createConv(f64, f32);
+  B.createSExt(si64, pointer);
+  B.createShift(i8, SHIFT_LSL, i8, si32);
+  B.createGAdd(pointer, pointer, si64, false, true);
+  B.createComb(i128, i64, si64);
+  const OPER* select = B.createSelectRel(temp(DTYPE_F64), CMP_LT, si32, si32, f64, f64);
+  EXPECT_EQ(select->word().type(), TC_SI32);
+  EXPECT_EQ(select->word().second_type(), TC_F64);
+  const OPER* conv = B.createConv(si64, i32);
+  EXPECT_EQ(conv->word().result_type(), TC_SI64);
+  EXPECT_EQ(conv->word().type(), TC_I32);
+  EXPECT_EQ(B.createShift(i64, SHIFT_ASHR, i64, si32)->word(), operation_word(OP_SHIFT, TC_I64).with_shift(SHIFT_ASHR));
+
+  const struct {
+    std::function<void()> make;
+    const char* text;
+  } refused[] = {
+      {[&] { B.createIfRel(CMP_LT, si32, i32, t, f, 0.49f); }, "getValueDType(val1) == getValueDType(val2)"},
+      {[&] { B.createIfEqt(CMP_EQ, si16, si16, t, f, 0.49f); },
+       "DataType(cmpty).isInteger(32) || DataType(cmpty).isPtrCompatible()"},
+      {[&] { B.createIfEqt(CMP_EQ, f64, f64, t, f, 0.49f); },
+       "DataType(cmpty).isInteger(32) || DataType(cmpty).isPtrCompatible()"},
+      {[&] { B.createSelectEqt(f64, CMP_EQ, si32, si32, f64, f32); }, "getValueDType(succ) == getValueDType(fail)"},
+      {[&] { B.createSelectRel(f32, CMP_GT, si32, si32, f64, f64); }, "getValueDType(res) == getValueDType(succ)"},
+      {[&] { B.createAssign(si32, i32); }, "dto == dfrom"},
+      {[&] { B.createAssign(c64, temp(DTYPE_C64)); }, "DataType(dto).isScalar()"},
+      {[&] { B.createConv(f64, si32); }, "DataType(dfrom).compatibleWith(dto)"},
+      {[&] { B.createConv(temp(DTYPE_SI32), si32); },
+       "!DataType(dfrom).hasSameBType(dto) || !DataType(dfrom).hasSameWidth(dto)"},
+      {[&] { B.createConv(temp(DTYPE_F64), f64); }, "!DataType(dfrom).hasSameWidth(dto)"},
+      {[&] { B.createSExt(si32, si64); }, "dto.width() >= dfrom.width()"},
+      {[&] { B.createZExt(si64, f32); }, "dfrom.isInteger() || dfrom.isPointer()"},
+      {[&] { B.createFix(f64, f32); }, "DataType(dto).isInteger() || DataType(dto).isPointer()"},
+      {[&] { B.createFix(si32, i64); }, "Unexpected dtype found."},
+      {[&] { B.createILFloat(si32, i32); }, "DataType(dto).isFloat()"},
+      {[&] { B.createILFloat(f64, c64); }, "Unexpected dtype found."},
+      {[&] { B.createNeg(f64, f32); }, "getValueDType(result) == getValueDType(from)"},
+      {[&] { B.createNeg(si32, si32); }, "DataType(getValueDType(result)).isFloat()"},
+      {[&] { B.createComb(i128, i64, si32); },
+       "DataType(getValueDType(upper)) .hasSameWidth(DataType(getValueDType(lower)))"},
+      {[&] { B.createComb(i64, i64, si64); },
+       "DataType(getValueDType(result)).width() == DataType(getValueDType(upper)).width() + "
+       "DataType(getValueDType(lower)).width()"},
+      {[&] { B.createShift(i64, SHIFT_ASHL, i64, si32); }, "predicate == LSL || predicate == LSR || predicate == ASHR"},
+      {[&] { B.createShift(i8, SHIFT_LSR, i8, si32); }, "getValueWidth(shifted) == 32 || getValueWidth(shifted) == 64"},
+      {[&] { B.createGAdd(pointer, pointer, si32, false, false); }, "isCorrectDataTypeOperands(operand1, operand2)"},
+      {[&] { B.createGIMul(si32, si32, i32); }, "isCorrectDataTypeOperands(operand1, operand2)"},
+  };
+  for (const auto& c : refused) {
+    const std::string text = c.text;
+    const bool plain = text.back() == '.';
+    EXPECT_CHECK(c.make(), plain ? text : "Assertion \"" + text + "\"") << text;
+  }
+
+  // The true block comes first among the successors; a block that ends in a branch takes no other.
+  B.appendStat(B.newStat(B.createIfRel(CMP_GT, si32, si32, t, f, 0.49f)));
+  EXPECT_EQ(BBLOCK_First_Succ(entry), t);
+  EXPECT_EQ(BBLOCK_Second_Succ(entry), f);
+  EXPECT_CHECK(B.createIfEqt(CMP_EQ, si32, si32, f, t, 0.49f), "Assertion \"!hasTerminator()\"");
+}
+
 TEST_F(GraphBuilding, ArgumentsBeyondTheRegistersLieInMemory) {
   VAR* area = emitParameterArea(9, ".LP.ParameterArea.f", "V.ParameterArea.f");
   EXPECT_EQ(getParentPack(area)->size, 72u);
@@ -164,6 +243,51 @@ TEST_F(GraphBuilding, ArgumentsBeyondTheRegistersLieInMemory) {
   EXPECT_TRUE(getRecordChild(area, 0)->parg_block_var);
   EXPECT_FALSE(getRecordChild(area, 1)->parg_block_var);
   EXPECT_EQ(getRecordChild(area, 2), nullptr);
+}
+
+TEST_F(GraphBuilding, SymbolsTakeTheirNamesAndTheirPlace) {
+  static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+  VAR* x = createScalarSymbol(DTYPE_SI32, 4, 0, 4, 0);
+  EXPECT_STREQ(setVarName(x, llvm::StringRef("x"), "V.12x_1"), "V.12x_1");
+  setVarName(x, llvm::None, "V.12foo");
+  EXPECT_STREQ(x->user_defined_name.c_str(), "x");
+  EXPECT_EQ(stripInternalPrefix(x), "foo");
+  EXPECT_EQ(getORXSymbolString(x), "symbol(scalar,SI32): V.12foo");
+  VAR* record = createRecordSymbol(8, 0, 8, 0, makeAlign(0, 8));
+  setVarName(record, llvm::None, "W.r");
+  EXPECT_EQ(getORXSymbolString(record), "symbol(record): W.r");
+
+  // Where the variable's address may have been taken follows from how its packet is stored.
+  const std::pair<ALLOC_TYPE, bool> taken[] = {
+      {ALLOC_STATIC, true}, {ALLOC_TEMPLATE, true}, {ALLOC_ESTATIC, false}, {ALLOC_AUTO, false}};
+  for (const auto& [alloc, expected] : taken) {
+    VAR* var = createScalarSymbol(DTYPE_I64, 8, 0, 8, 0);
+    var->address_taken = !expected;
+    var->address_directly_taken = true;
+    PACK* pack = createPack(makeAlign(0, 8), 8, alloc, LINFO_INTERN, 0);
+    addTopLevelChild(pack, var);
+    EXPECT_EQ(var->address_taken, expected) << alloc;
+    EXPECT_FALSE(var->address_directly_taken);
+    EXPECT_EQ(getParentPack(var), pack);
+  }
+  EXPECT_CHECK(addTopLevelChild(createPack(makeAlign(0, 8), 8, ALLOC_KSTATIC, LINFO_INTERN, 0), x),
+               "Unknown allocation kind");
+  EXPECT_CHECK(createScalarSymbol(DTYPE_NONE, 4, 0, 4, 0), "Assertion \"SCALAR_dtype(newvar) != 0\"");
+  EXPECT_CHECK(setDimentionInfo(x, 0, temp(DTYPE_SI64), CONST_Int(DTYPE_SI64, 3)),
+               "Assertion \"isConstantValue(lbound)\"");
+  EXPECT_CHECK(getRecordChild(x, 0), "Assertion \"record != NULL && VAR_type(record) == VAR_RECORD\"");
+  EXPECT_CHECK(emitParameterArea(0, ".LP.ParameterArea.f", "V.ParameterArea.f"), "Assertion \"size > 0\"");
+
+  VAR* area = emitParameterArea(3, ".LP.ParameterArea.g", "V.ParameterArea.g");
+  EXPECT_EQ(area->size, 24u);
+  EXPECT_EQ(getParentPack(area)->size, 24u);
+  EXPECT_EQ(getParentPack(area)->alloc, ALLOC_AUTO);
+  const VAR* first = createScalarSymbol(DTYPE_I64, 8, 0, 8, 0);
+  VAR* second = createScalarSymbol(DTYPE_I64, 8, 0, 8, 0);
+  addArgument(area, const_cast<VAR*>(first), 0);
+  addArgument(area, second, 8);
+  EXPECT_EQ(getRecordChild(area, 0), second);
+  EXPECT_EQ(second->argument_number, VAR_NO_ARGUMENT);
 }
 
 TEST(Queries, HooksReachTheLatestObjects) {
@@ -188,8 +312,13 @@ TEST(Queries, HooksReachTheLatestObjects) {
 }
 
 TEST(Directives, TheTextDoesNotDependOnTheDumpSetting) {
-  EXPECT_TRUE(llvm::StringRef(Directive().getText()).startswith(" noadvance_gather noassoc noassume nolist_vector"));
+  const Directive fresh;
+  const std::string text = fresh.getText();
+  EXPECT_EQ(text,
+            " noadvance_gather noassoc noassume nolist_vector loopcnt(0) nomove_invariants_outer nopacked_vector"
+            " novector vector_threshold(0) noverror_check novob novovertake novwork vwork_max_size(0)");
   EXPECT_FALSE(DGOPT_show_directive);
+  EXPECT_EQ(fresh.getText(), text);
 }
 
 }  // namespace

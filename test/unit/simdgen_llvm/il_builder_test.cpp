@@ -1,0 +1,267 @@
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ILGen/Constant/GenConstant.h"
+#include "ILGen/ILGenFunction.h"
+#include "ILGen/ILGenModule.h"
+#include "llvm/Analysis/LoopInfo.h"
+#include "llvm/AsmParser/Parser.h"
+#include "llvm/IR/Dominators.h"
+#include "llvm/IR/Module.h"
+#include "llvm/Support/CommandLine.h"
+#include "llvm/Support/SourceMgr.h"
+#include "simdgen/ILBuild/ILBuilder.h"
+#include "with_controller.h"
+
+using namespace simdgen;
+using namespace simdgen::ilgen;
+
+namespace {
+
+// A function generator that converts nothing itself: the test drives its builder.
+class BuilderOnly final : public ILGenFunction {
+ public:
+  BuilderOnly(ILGenModule& M, llvm::Function& F, llvm::LoopInfo& LI) : ILGenFunction(M, F, LI) {
+    for (const llvm::BasicBlock& BB : F) emitBasicBlock(BB);
+    setCurrentBlock(F.getEntryBlock());
+  }
+  void enter(const llvm::BasicBlock& BB) { setCurrentBlock(BB); }
+  ValueRef emitConstantExpr(const llvm::ConstantExpr&) override { return ScalarValue(nullptr); }
+};
+
+std::vector<int32_t> flags(const OPER* op) { return {op->inverted().begin(), op->inverted().end()}; }
+
+std::string literally(const std::string& text) {
+  std::string pattern;
+  for (char c : text)
+    pattern += (std::string("^$.|?*+()[]{}\\").find(c) != std::string::npos ? "\\" : "") + std::string(1, c);
+  return pattern;
+}
+
+// A failed check passes its condition wrapped as an assertion; other failures pass their message as it is.
+std::string assertion(const std::string& condition) { return "Assertion \"" + condition + "\""; }
+
+class TypedBuilding : public WithControllerTest {
+ protected:
+  void SetUp() override {
+    WithControllerTest::SetUp();
+    static_cast<llvm::cl::opt<bool>*>(llvm::cl::getRegisteredOptions()["dump-err-stack-trace"])->setValue(true);
+    llvm::SMDiagnostic error;
+    Module = llvm::parseAssemblyString(R"(
+      target datalayout = "e-m:e-i64:64-n32:64-S128"
+      target triple = "qx-unknown-linux-gnu"
+      define void @f() {
+      entry:
+        br label %next
+      next:
+        ret void
+      }
+    )",
+                                       error, Context);
+    ASSERT_TRUE(Module) << error.getMessage().str();
+    llvm::Function& F = *Module->getFunction("f");
+    Dominators.recalculate(F);
+    Loops.analyze(Dominators);
+    Generator = std::make_unique<ILGenModule>(*Module);
+    Function = std::make_unique<BuilderOnly>(*Generator, F, Loops);
+  }
+
+  void TearDown() override {
+    Function.reset();
+    Generator.reset();
+    WithControllerTest::TearDown();
+  }
+
+  ILBuilder& builder() { return Function->getBuilder(); }
+  static VALUE* temp(DataType type) { return GraphBuilder::createTemp(type); }
+
+  // What has been inserted into the current block since the last call.
+  std::string inserted() {
+    ILBuilder& B = builder();
+    std::string text = outline(B.getInsertBlock());
+    B.setInsertAtBlockEnd(B.createBlock());
+    return text;
+  }
+
+  llvm::LLVMContext Context;
+  std::unique_ptr<llvm::Module> Module;
+  llvm::DominatorTree Dominators;
+  llvm::LoopInfo Loops;
+  std::unique_ptr<ILGenModule> Generator;
+  std::unique_ptr<BuilderOnly> Function;
+};
+
+// One test, since a process opens one module.
+TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
+  ILBuilder& B = builder();
+  B.setInsertAtBlockEnd(B.createBlock());
+
+  // Conversions: the table of convertValueTo, and what is left alone.
+  {
+    const struct {
+      DTYPE from, to;
+      const char* expected;
+    } cases[] = {
+        {DTYPE_P64, DTYPE_SI64, "CONV:P64>SI64"}, {DTYPE_SI32, DTYPE_F64, "ILFLOAT:SI32>F64"},
+        {DTYPE_F64, DTYPE_I32, "FIX:F64>I32"},    {DTYPE_F32, DTYPE_F64, "CONV:F32>F64"},
+        {DTYPE_SI32, DTYPE_I8, "CONV:SI32>I8"},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(B.convertValueTo(c.to, temp(c.from))->dtype, c.to);
+      EXPECT_EQ(inserted(), c.expected);
+    }
+    VALUE* same = temp(DTYPE_SI32);
+    EXPECT_EQ(B.convertToDType(DTYPE_SI32, same), same);
+    EXPECT_EQ(B.convertToDType(DTYPE_SI32, nullptr), nullptr);
+    VALUE* folded = B.convertValueTo(DTYPE_SI64, constant::emitInteger(DTYPE_SI32, -3));
+    EXPECT_EQ(constant::getAsInteger(folded), -3);
+    EXPECT_EQ(folded->dtype, DTYPE_SI64);
+    EXPECT_EQ(inserted(), "");
+  }
+
+  // Unification never converts a pointer, and widens to at least 32 bits.
+  {
+    VALUE *pointer = temp(DTYPE_P64), *offset = temp(DTYPE_SI64);
+    B.unifyOperands(pointer, offset);
+    EXPECT_EQ(pointer->dtype, DTYPE_P64);
+    EXPECT_EQ(offset->dtype, DTYPE_SI64);
+    VALUE *byte = temp(DTYPE_I8), *half = temp(DTYPE_SI16);
+    B.unifyOperands(byte, half);
+    EXPECT_EQ(byte->dtype, DTYPE_SI32);
+    EXPECT_EQ(half->dtype, DTYPE_SI32);
+    EXPECT_EQ(B.promoteToInt32(temp(DTYPE_I16))->dtype, DTYPE_SI32);
+    EXPECT_EQ(inserted(), "CONV:I8>SI32 CONV:SI16>SI32 CONV:I16>SI32");
+  }
+
+  // Bit-pattern conversions: equal widths change only the signedness, whatever type was asked for.
+  {
+    VALUE* pointer = temp(DTYPE_P64);
+    EXPECT_EQ(B.asUnsigned(pointer), pointer);
+    EXPECT_EQ(B.asSigned(temp(DTYPE_I32))->dtype, DTYPE_SI32);
+    EXPECT_EQ(inserted(), "SEXT:I32>SI32");
+    EXPECT_EQ(B.zeroExt(DTYPE_SI64, temp(DTYPE_SI64))->dtype, DTYPE_I64);
+    EXPECT_EQ(B.signExt(DTYPE_I32, temp(DTYPE_I32))->dtype, DTYPE_SI32);
+    EXPECT_EQ(inserted(), "ZEXT:SI64>I64 SEXT:I32>SI32");
+    EXPECT_EQ(B.extend(DTYPE_SI64, temp(DTYPE_I32))->dtype, DTYPE_SI64);
+    EXPECT_EQ(inserted(), "ZEXT:I32>SI64");
+
+    // trunc i64 to i1, held in 32 bits: the bit is masked; at the result type's own width no mask is needed.
+    EXPECT_EQ(B.truncate(DTYPE_SI32, temp(DTYPE_SI64), 1)->dtype, DTYPE_SI32);
+    EXPECT_EQ(inserted(), "ZEXT:SI64>I64 GBANDOR CONV:I64>SI32");
+    B.truncate(DTYPE_SI32, temp(DTYPE_I64), 32);
+    EXPECT_EQ(inserted(), "CONV:I64>SI32");
+  }
+
+  // Compares, selects and arithmetic.
+  {
+    VALUE *pointer = temp(DTYPE_P64), *word = temp(DTYPE_SI32);
+    const OPER* compare = B.createCompareValue(CMP_GE, pointer, word);
+    EXPECT_EQ(compare->word(), operation_word(OP_REL, TC_P64, CMP_GE));
+    EXPECT_EQ(compare->dest()->dtype, DTYPE_SI32);
+    EXPECT_EQ(inserted(), "CONV:SI32>SI64");
+
+    const OPER* max = B.createMax(temp(DTYPE_SI8), temp(DTYPE_SI16));
+    EXPECT_EQ(max->word(), operation_word(OP_SLCT_REL, TC_SI32, CMP_GE).with_second_type(TC_SI32));
+    EXPECT_EQ(max->dest()->dtype, DTYPE_SI32);
+    EXPECT_EQ(B.createMin(word, word)->word().comparison(), CMP_LE);
+    inserted();
+
+    const OPER* sub = B.createSub(word, word);
+    EXPECT_TRUE(sub->is(OP_GADD));
+    EXPECT_EQ(flags(sub), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(flags(B.createSubWithFlags(word, word, false, true)), (std::vector<int32_t>{0, 0}));
+    const OPER* quotient = B.createDivide(temp(DTYPE_F64), temp(DTYPE_F64));
+    EXPECT_TRUE(quotient->is(OP_GFMUL));
+    EXPECT_EQ(flags(quotient), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(B.createDivide(pointer, pointer)->word(), operation_word(OP_DIV, TC_P64));
+    EXPECT_EQ(B.createMultiply(word, word)->word(), operation_word(OP_GIMUL, TC_SI32));
+    EXPECT_TRUE(B.createBitNot(word)->is(OP_GBXOROP));
+  }
+
+  // Shifts: only the logical right shift of 32 bits masks its amount.
+  {
+    const struct {
+      std::function<VALUE*()> make;
+      const char* expected;
+    } cases[] = {
+        {[&] { return B.emitShiftRightLogical(DTYPE_I32, temp(DTYPE_I32), temp(DTYPE_SI64)); }, "GBANDOR SHIFT"},
+        {[&] { return B.emitShiftRightArith(DTYPE_SI32, temp(DTYPE_SI32), temp(DTYPE_SI64)); }, "SHIFT"},
+        {[&] { return B.emitShiftRightLogical(DTYPE_I64, temp(DTYPE_I64), temp(DTYPE_SI64)); }, "SHIFT"},
+        {[&] { return B.insertOperationAs(DTYPE_SI32, B.createShiftRight(temp(DTYPE_SI8), temp(DTYPE_SI32), true)); },
+         "ZEXT:SI8>SI32 GBANDOR SHIFT"},
+        {[&] { return B.emitShiftLeft(DTYPE_SI32, temp(DTYPE_I16), temp(DTYPE_SI32)); }, "CONV:I16>SI32 SHIFT"},
+    };
+    for (const auto& c : cases) {
+      c.make();
+      EXPECT_EQ(inserted(), c.expected);
+    }
+    VALUE* amount = temp(DTYPE_SI64);
+    const OPER* shift = B.createShiftRight(temp(DTYPE_I32), amount, true);
+    const OPER* mask = B.getInsertBlock()->last_stat->oper;
+    EXPECT_EQ(mask->operands()[0], amount);
+    EXPECT_EQ(constant::getAsInteger(mask->operands()[1]), 31);
+    EXPECT_EQ(mask->operands()[1]->dtype, DTYPE_SI64);
+    EXPECT_EQ(shift->word(), operation_word(OP_SHIFT, TC_I32).with_shift(SHIFT_LSR));
+    inserted();
+  }
+
+  // An insertion point before a statement takes what follows in its order, whatever ends the block.
+  {
+    B.insertOperation(B.createRet({}));
+    STAT* ret = B.getInsertBlock()->last_stat;
+    B.setInsertBeforeStat(ret);
+    for (int i = 0; i != 3; ++i) B.insertOperation(B.createAssignTo(DTYPE_SI32, constant::emitInteger(DTYPE_SI32, i)));
+    EXPECT_EQ(outline(B.getInsertBlock()), "ASSIGN ASSIGN ASSIGN RET");
+    EXPECT_EQ(constant::getAsInteger(B.getInsertBlock()->first_stat->oper->src1()), 0);
+
+    BBLOCK* empty = B.createBlock();
+    B.setInsertAtBlockStart(empty);
+    B.insertOperation(B.createRet({}));
+    EXPECT_EQ(outline(empty), "RET");
+
+    B.setInsertBeforeStat(ret);
+    B.addEdgeToBlock(*std::next(Module->getFunction("f")->begin()));
+    EXPECT_EQ(B.getInsertBlock(), ret->bblock);
+    // The insertion point is gone: the block's end is its return.
+    EXPECT_EXIT(B.insertOperation(B.createRet({})), testing::ExitedWithCode(1),
+                literally(assertion("!hasTerminator()")));
+  }
+
+  // What is refused, with the text that the check passes on.
+  {
+    B.setInsertAtBlockEnd(B.createBlock());
+    VALUE *word = temp(DTYPE_SI32), *unsignedWord = temp(DTYPE_I32), *pointer = temp(DTYPE_P64);
+    const struct {
+      std::function<void()> make;
+      std::string text;
+    } refused[] = {
+        {[&] { B.convertValueTo(DTYPE_SI32, temp(DTYPE_C64)); }, "Cannot convert!!"},
+        {[&] { B.zeroExt(DTYPE_SI32, temp(DTYPE_I64)); },
+         assertion("resty.width() >= valty.width() && resty.isInteger()")},
+        {[&] { B.signExt(DTYPE_P64, temp(DTYPE_I64)); },
+         assertion("resty.width() >= valty.width() && resty.isInteger()")},
+        {[&] { B.extend(DTYPE_SI64, pointer); }, "Unexpected data type found"},
+        {[&] { B.truncate(DTYPE_SI32, pointer, 1); }, assertion("valty.isInteger()")},
+        {[&] { B.truncate(DTYPE_SI64, word, 40); }, assertion("valty.width() >= width")},
+        {[&] { B.createCompareValue(CMP_EQNAN, word, word); }, "Unknown predicate."},
+        {[&] { B.createMultiply(pointer, pointer); }, "Unavailable dtype found."},
+        {[&] { B.createIfTrue(unsignedWord, B.createBlock(), B.createBlock(), 0.49f); },
+         assertion("DataType(getValueDType(val)).isSigned(32)")},
+        {[&] { B.createLogicalOr(word, unsignedWord); }, assertion("getValueDType(val1) == getValueDType(val2)")},
+        {[&] { B.createLogicalAnd(unsignedWord, unsignedWord); },
+         assertion("DataType(getValueDType(val1)).isSigned(32)")},
+        {[&] { B.AdjustShiftOperands(SHIFT_ASHL, word, word); }, "Unknown shift kind"},
+    };
+    for (const auto& c : refused) EXPECT_EXIT(c.make(), testing::ExitedWithCode(1), literally(c.text)) << c.text;
+
+    const OPER* branch = B.createIfTrue(word, B.createBlock(), B.createBlock(), 0.49f);
+    EXPECT_EQ(branch->word(), operation_word(OP_IF_EQT, TC_SI32, CMP_EQ));
+    B.insertOperation(const_cast<OPER*>(branch));
+    EXPECT_EXIT(B.createIfBranch(CMP_LT, word, word, B.createBlock(), B.createBlock(), 0.49f),
+                testing::ExitedWithCode(1), literally(assertion("!ILB.hasTerminator()")));
+  }
+}
+
+}  // namespace

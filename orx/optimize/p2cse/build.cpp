@@ -108,6 +108,7 @@ void keep_length_in_temp(const OPER* op, cse_scratch& scratch) {
   VALUE* length = op->value_in(SLOT_vector_length);
   const CSE_NODE* node = CSE_Interior_Node(length);
   if (!node || !VALUE_Is_Const(node->name)) return;
+  require(DTYPE_Is_Integer(length->dtype), "Illegal VALUE_dtype_btype_get(vl_temp).");
   OPER* load = OPER_New_Assign(length, node->name);
   load->position = op->position;
   CSE_Build_Generic(load, scratch);

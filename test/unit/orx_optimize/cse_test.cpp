@@ -162,6 +162,16 @@ TEST_F(CseTest, OnlyKnownBooleansStandForTheirTest) {
             "e=EQT(a,b) f=EQT(a,c) p=BEQVOP(e,1) y=BANDOR(e,f) q=REL(0,y) z=BEQVOP(n,f) r=REL(0,z) LRET(p,q,r,1)");
 }
 
+// A scatter writes only the lanes of its mask, and of two lanes to one place the last: a gather reads memory again.
+TEST_F(CseTest, AGatherAfterAScatterToTheSamePlacesIsKept) {
+  make_graph({{}});
+  const memory_address places(variable(DTYPE_SI64, ALLOC_TEMPLATE), t("P", DTYPE_P64));
+  VALUE* length = t("n", DTYPE_SI32);
+  put(0, OPER_New_Store({OP_VSC, TC_SI64}, t("X"), places, {nullptr, length}));
+  put(0, OPER_New_Load({OP_VGT, TC_SI64}, t("Y"), places, {nullptr, length}));
+  EXPECT_EQ(after({t("Y")}), "VSC(X,P,0,n) Y=VGT(P,0,n) LRET(Y)");
+}
+
 TEST_F(CseTest, ValuesAreInheritedUpToTheChainLimit) {
   CSE_run.chain_limit = 2;
   make_graph({{1}, {2}, {3}, {}});

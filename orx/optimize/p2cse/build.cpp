@@ -57,6 +57,18 @@ void add_key_entries(const OPER* op, const cse_nodes& operands, std::vector<int>
     entries.push_back(CSE_Key_Entry(operands[i]));
 }
 
+// The value of an expression that the chain has at hand, or a node entered under its key. Null if an earlier node has
+// been used instead.
+CSE_NODE* CSE_Build_Expression(OPER* op, Span<CSE_NODE* const> operands, cse_key key) {
+  if (CSE_NODE* found = CSE_Find_Available_Node(key, op->dest())) {
+    CSE_Reuse(op, found);
+    return nullptr;
+  }
+  CSE_NODE* node = CSE_Build_Node(op, operands);
+  CSE_Lookup_Expr_Node(key, node);
+  return node;
+}
+
 // Null if an earlier node has been used instead.
 CSE_NODE* CSE_Build_Generic(OPER* op, cse_scratch& scratch) {
   cse_operand_nodes operands(op, scratch);
@@ -64,15 +76,17 @@ CSE_NODE* CSE_Build_Generic(OPER* op, cse_scratch& scratch) {
 
   cse_lists<int>::held entries(scratch.entries);
   add_key_entries(op, *operands, *entries);
-  const cse_key key = {op->word(), *entries};
-  if (CSE_NODE* found = CSE_Find_Available_Node(key, op->dest())) {
-    CSE_Reuse(op, found);
-    return nullptr;
-  }
-  CSE_NODE* node = CSE_Build_Node(op, *operands);
-  CSE_Lookup_Expr_Node(key, node);
-  return node;
+  return CSE_Build_Expression(op, *operands, {op->word(), *entries});
 }
+
+// Branches, returns, assertions, inline assembly and the accesses of level 1 happen where they stand: nothing looks
+// them up. What they define is still named by their nodes.
+bool is_side_effect(const OPER* op) {
+  return op->is(OP_LRET, OP_IF_EQT, OP_IF_REL, OP_ASM, OP_EASM, OP_ASSERT_EQT, OP_ASSERT_REL, OP_ASSERT_EQT_MOD,
+                OP_VSLOAD, OP_VSTLOAD, OP_VSSTORE, OP_VSTSTORE, OP_VPFCH, OP_LVL, OP_SVOB);
+}
+
+void CSE_Build_Side_Effect(OPER* op, cse_scratch& scratch) { CSE_Build_Node(op, *cse_operand_nodes(op, scratch)); }
 
 void CSE_Build_Assign(OPER* op, cse_scratch& scratch) {
   VALUE* dest = op->dest();
@@ -94,6 +108,7 @@ void keep_length_in_temp(const OPER* op, cse_scratch& scratch) {
   VALUE* length = op->value_in(SLOT_vector_length);
   const CSE_NODE* node = CSE_Interior_Node(length);
   if (!node || !VALUE_Is_Const(node->name)) return;
+  require(DTYPE_Is_Integer(length->dtype), "Illegal VALUE_dtype_btype_get(vl_temp).");
   OPER* load = OPER_New_Assign(length, node->name);
   load->position = op->position;
   CSE_Build_Generic(load, scratch);
@@ -101,11 +116,25 @@ void keep_length_in_temp(const OPER* op, cse_scratch& scratch) {
 
 // ---- Memory
 
-// A scalar store is entered under the key of the load that reads it back.
+// The load that reads back what a store writes, row for row.
+constexpr std::pair<operation_group, operation_group> load_of_store[] = {
+    {OP_AST, OP_ALD},      {OP_AST2, OP_ALD2}, {OP_ST, OP_LD},     {OP_VSTORE, OP_VLOAD}, {OP_VST, OP_VLD},
+    {OP_VSC, OP_VGT},      {OP_PVSTORE, OP_PVLOAD}, {OP_PVST, OP_PVLD}, {OP_PVSC, OP_PVGT},
+};
+
+}  // namespace
+
+operation_group CSE_Load_Group_Of_Store(const OPER* store) {
+  for (auto [stored, loaded] : load_of_store)
+    if (store->is(stored)) return loaded;
+  internal_error("Illegal GROUP op field.");
+}
+
+namespace {
+
+// A store is entered under the key of the load that reads it back; a load's key does not say whether it may fault.
 operation_word location_word(const OPER* op) {
-  if (op->is(OP_ST)) return op->with_group(OP_LD);
-  if (op->is(OP_AST)) return op->with_group(OP_ALD);
-  if (op->is(OP_AST2)) return op->with_group(OP_ALD2);
+  if (OPER_Is_Store(op)) return op->with_group(CSE_Load_Group_Of_Store(op));
   return op->has(MOD_dismissable) ? op->with_dismissable(false) : op->word();
 }
 
@@ -139,7 +168,8 @@ CSE_NODE* stored_value(const CSE_NODE* store, const OPER* load) {
 CSE_NODE* value_at(cse_key location, const OPER* load, const cse_nodes& operands) {
   CSE_NODE* found = CSE_EXPR_Lookup(location);
   if (!found || found->killed) return nullptr;
-  if (OPER_Is_Store(found->oper)) return stored_value(found, load);
+  // A vector store writes only the lanes of its mask, and a scatter to one place twice keeps the last lane.
+  if (OPER_Is_Store(found->oper)) return OPER_Is_Vector(found->oper) ? nullptr : stored_value(found, load);
   if (!describes_same_place(found, load, operands) || !CSE_Find_Available_Node(location, load->dest())) return nullptr;
   if (load->has(MOD_dismissable) && !load->dismissable() && CSE_Node_Is_Pending(found))
     found->oper->set_dismissable(false);
@@ -219,15 +249,29 @@ CSE_NODE* narrowed_original(const OPER* op) {
 // 0 < b is b, when that is 0 or 1.
 CSE_NODE* tested_boolean(const OPER* op) {
   if (op->comparison() != CMP_LT || op->type() != TC_I32 || !CONST_Is_Int(op->src1(), 0)) return nullptr;
-  CSE_NODE* tested = CSE_Node_Of_Value(op->src2());
-  return tested->boolean ? tested : nullptr;
+  return CSE_Value_Is_Boolean(op->src2()) ? CSE_Node_Of_Value(op->src2()) : nullptr;
 }
 
-bool yields_boolean(const OPER* op, Span<CSE_NODE* const> operands) {
-  if (op->is(OP_EQT, OP_REL)) return true;
-  const bool keeps_booleans = (op->is(OP_BANDOR) && op->negated_operands() == NEGATE_NONE) ||
-                              (op->is(OP_BEQVOP) && op->equivalence() == LOGIC_NEQV);
-  return keeps_booleans && operands[0]->boolean && operands[1]->boolean;
+bool is_boolean_constant(const VALUE* value) {
+  return VALUE_Is_Const(value) && DTYPE_Is_Integer(value->dtype) && DTYPE_Width(value->dtype) == 32 &&
+         (CONST_Is_Int(value, 0) || CONST_Is_Int(value, 1));
+}
+
+bool is_boolean_operand(const CSE_NODE* operand) {
+  if (operand->kind == CSE_LEAF) return is_boolean_constant(operand->name);
+  return operand->boolean_verdict == CSE_BOOLEAN_YES;
+}
+
+// The verdict is the node's own, from the operand nodes that it was built over: the temps named in its operation may
+// have been given other values since.
+cse_boolean_verdict boolean_verdict(const CSE_NODE* node) {
+  const OPER* op = node->oper;
+  if (op->is(OP_EQT, OP_REL)) return CSE_BOOLEAN_YES;
+  const bool keeps_booleans = (op->is(OP_BEQVOP) && op->equivalence() == LOGIC_NEQV) ||
+                              op->is(OP_VBAND, OP_VBOR, OP_PVBAND, OP_PVBOR);
+  const CSE_NODE *left = CSE_Operand_In(node, SLOT_src1), *right = CSE_Operand_In(node, SLOT_src2);
+  if (!keeps_booleans || !left || !right) return CSE_BOOLEAN_NO;
+  return is_boolean_operand(left) && is_boolean_operand(right) ? CSE_BOOLEAN_YES : CSE_BOOLEAN_NO;
 }
 
 CSE_NODE* value_at_hand(const OPER* op) {
@@ -268,6 +312,7 @@ void build_statement(OPER* op, bool is_protected, cse_scratch& scratch) {
     CSE_Propagate_Address_Constant(op);
   }
 
+  if (is_side_effect(op)) return CSE_Build_Side_Effect(op, scratch);
   if (OPER_Is_Load(op)) return CSE_Build_Load(op, scratch);
   if (OPER_Is_Store(op)) return CSE_Build_Store(op, scratch);
   if (op->is(OP_ASSIGN)) return CSE_Build_Assign(op, scratch);
@@ -306,9 +351,15 @@ bool CSE_Is_Reusable(const OPER* op) {
          !op->is(OP_VASSIGN) && readings == op->has(OPER_PROP_UPDATES_DEST);
 }
 
+bool CSE_Value_Is_Boolean(VALUE* value) {
+  if (is_boolean_constant(value)) return true;
+  const CSE_NODE* node = CSE_Node_Of_Value(value);
+  return node && node->kind == CSE_INTERIOR && node->boolean_verdict == CSE_BOOLEAN_YES;
+}
+
 CSE_NODE* CSE_Build_Node(OPER* op, Span<CSE_NODE* const> operands) {
   CSE_NODE* node = CSE_New_Node(op, operands);
-  node->boolean = yields_boolean(op, operands);
+  node->boolean_verdict = boolean_verdict(node);
   CSE_Order_Node(node);
   if (op->has(SLOT_dest)) {
     CSE_Node_Add_Label(node, op->dest(), op->position);

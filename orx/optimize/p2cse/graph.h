@@ -31,6 +31,8 @@ struct cse_key {
 };
 
 enum CSE_NODE_KIND { CSE_LEAF, CSE_INTERIOR };
+// Whether an interior node's value is known to be 0 or 1, settled when it is built.
+enum cse_boolean_verdict : uint8_t { CSE_BOOLEAN_UNKNOWN, CSE_BOOLEAN_NO, CSE_BOOLEAN_YES };
 
 struct CSE_NODE {
   CSE_NODE_KIND kind = CSE_LEAF;
@@ -62,7 +64,7 @@ struct CSE_NODE {
   bool written_def = false;  // one result of its only operand
   bool plain_copy = false;   // moves its operand's value to another name
   bool essential = false;    // needed even if nobody reads it
-  bool boolean = false;      // is 0 or 1
+  cse_boolean_verdict boolean_verdict = CSE_BOOLEAN_UNKNOWN;
   bool killed = false;       // memory has changed under it
   bool dead = false;
 
@@ -263,6 +265,10 @@ class cse_operand_nodes : public cse_lists<CSE_NODE*>::held {
  public:
   cse_operand_nodes(const OPER* op, cse_scratch& scratch);
 };
+// Whether the value is known to be 0 or 1: a 32-bit constant that is, or the result of an interior node that is.
+bool CSE_Value_Is_Boolean(VALUE* value);
+// The load group that reads back what the store writes.
+operation_group CSE_Load_Group_Of_Store(const OPER* store);
 // Whether the operation's result may come from an equal one, and stand for later ones.
 bool CSE_Is_Reusable(const OPER* op);
 // Makes the operation's node, orders it and labels it with the results.

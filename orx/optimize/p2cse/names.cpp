@@ -69,7 +69,6 @@ CSE_NODE* leaf_of_constant(VALUE* constant) {
   const constant_key key = key_of(constant);
   if (CSE_NODE** leaf = HASH_Lookup(constant_leaves, key)) return *leaf;
   CSE_NODE* leaf = CSE_New_Leaf(constant);
-  leaf->boolean = CONST_Is_Int(constant, 0) || CONST_Is_Int(constant, 1);
   HASH_Insert(constant_leaves, key, leaf);
   return leaf;
 }

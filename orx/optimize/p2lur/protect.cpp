@@ -25,9 +25,12 @@ struct Plan {
   std::vector<BBLOCK*> top;  // from the header to the test; empty if the loop is not to be rotated
 };
 
+// The temps that the loop's statements define, each with its definitions there.
+LoopDefinitions LUR_Collect_Loop_Temps(const QLOOP* loop) { return LoopDefinitions(loop); }
+
 // A counted exit, if possible one with a known start; else the exit that comes first.
 LoopExit choose_exit(const QLOOP* loop) {
-  const LoopDefinitions definitions(loop);
+  const LoopDefinitions definitions = LUR_Collect_Loop_Temps(loop);
   LoopExit chosen, first;
   for (BBLOCK* block : BBLOCK_table.members(loop->exits)) {
     const LoopExit exit = LUR_Analyze_Exit(block, loop, definitions);

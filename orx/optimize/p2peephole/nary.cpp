@@ -113,9 +113,11 @@ bool other_operands_last(const STAT* first, const STAT* later, int position) {
   return true;
 }
 
-// Rewritten sums have two operands, so none is taken twice.
-void share_common_part(STAT* first) {
-  if (!std::all_of(first->tuses.begin(), first->tuses.end(), TUSE_Only_Def)) return;
+// A sum that has been handled, as the first or as one of the later ones, is not taken up again.
+void share_common_part(STAT* first, bit_set* handled) {
+  if (STAT_Set_Contains(handled, first) || !std::all_of(first->tuses.begin(), first->tuses.end(), TUSE_Only_Def))
+    return;
+  STAT_Set_Add(handled, first);
   auto position_in = [&](const STAT* stat) { return differing_position(first->oper, stat->oper); };
 
   std::vector<STAT*> sums;
@@ -140,6 +142,7 @@ void share_common_part(STAT* first) {
     terms.add(shared, false);
     terms.add(sum->oper, position);
     terms.replace(sum);
+    STAT_Set_Add(handled, sum);
   }
 }
 
@@ -199,9 +202,11 @@ void PEEPHOLE_Optimization5_1() {
 
 void PEEPHOLE_Optimization5_2() {
   PEEPHOLE_Require_Data_Flow();
+  bit_set* handled = STAT_Set_New_Empty(STAT_temp_set_pool);
   for (STAT* stat : routine_stats())
     if (stat->oper->is(OP_GADD) && stat->oper->operands().size() > 2 && may_regroup(stat->oper))
-      share_common_part(stat);
+      share_common_part(stat, handled);
+  pool_release(STAT_temp_set_pool);
   invalidate_data_infos();
 }
 

@@ -46,14 +46,47 @@ int64_t base_offset(const VAC_address_list& list) {
   return 0;
 }
 
-bool can_combine(const VAC_address_list& first, const VAC_address_list& second) {
+// Adds the constant that a term is a copy of, as seen from the gather, to `sum`.
+bool add_resolved(const VAC_address_list& list, const address_term& term, int64_t& sum) {
+  const VALUE* resolved = VAC_Resolve_Term_Copy(list.gather, term.value);
+  if (!CONST_Is_Int(resolved)) return false;
+  sum += CONST_Unsigned_Value(resolved);
+  return true;
+}
+
+// The constant parts of the two addresses, when every other term of one is a term of the other. With `resolve`, a
+// term that only one of them has may be a copy of a constant instead.
+std::optional<std::pair<int64_t, int64_t>> constant_parts(const VAC_address_list& first,
+                                                          const VAC_address_list& second, bool resolve) {
+  int64_t total = first.constant, sum = second.constant;
+  std::vector<bool> marked(second.terms.size());
+  for (const address_term& term : first.terms) {
+    size_t at = 0;
+    while (at < second.terms.size() && (marked[at] || !(second.terms[at] == term))) ++at;
+    if (at < second.terms.size())
+      marked[at] = true;
+    else if (!resolve || !add_resolved(first, term, total))
+      return std::nullopt;
+  }
+  for (size_t at = 0; at < second.terms.size(); ++at)
+    if (!marked[at] && (!resolve || !add_resolved(second, second.terms[at], sum))) return std::nullopt;
+  return std::pair{total, sum};
+}
+
+// How far the second gather's elements lie above the first's, when the two can be combined.
+std::optional<int64_t> combinable_distance(const VAC_address_list& first, const VAC_address_list& second,
+                                           bool resolve) {
   const OPER *a = first.gather->oper, *b = second.gather->oper;
-  const int64_t distance = second.constant - uint64_t(first.constant);
-  return STAT_Has_Vgt_Flag(second.gather) && a->type() == b->type() && a->volatility() == b->volatility() &&
-         first.has_lanes_of(second) && first.stores_before == second.stores_before &&
-         (distance == ELEMENT_BYTES || distance == -ELEMENT_BYTES) &&
-         std::is_permutation(first.terms.begin(), first.terms.end(), second.terms.begin(), second.terms.end()) &&
-         (uint64_t(std::min(first.constant, second.constant)) + base_offset(first)) % PAIR_BYTES == 0;
+  if (!STAT_Has_Vgt_Flag(second.gather) || a->type() != b->type() || a->volatility() != b->volatility() ||
+      !first.has_lanes_of(second) || first.stores_before != second.stores_before)
+    return std::nullopt;
+  const auto parts = constant_parts(first, second, resolve);
+  if (!parts) return std::nullopt;
+  const auto [total, sum] = *parts;
+  const int64_t distance = sum - uint64_t(total);
+  if (distance != ELEMENT_BYTES && distance != -ELEMENT_BYTES) return std::nullopt;
+  if ((uint64_t(std::min(total, sum)) + base_offset(first)) % PAIR_BYTES != 0) return std::nullopt;
+  return distance;
 }
 
 // Gives the destination of `gather` its half of `pair`, in statements after `place`.
@@ -77,9 +110,9 @@ void extract_half(STAT* place, const OPER* gather, VALUE* pair, bool upper) {
     shift(upper ? SHIFT_LSR : SHIFT_LSL, dest, pair);
 }
 
-void combine(VAC_address_list& first, const VAC_address_list& second) {
+void combine(VAC_address_list& first, const VAC_address_list& second, int64_t distance) {
   OPER* wide = first.gather->oper;
-  const bool first_is_upper = first.constant > second.constant;
+  const bool first_is_upper = distance < 0;
   REPORT_Vector_Diag(MSG_GATHER_COMBINED, (first_is_upper ? second.gather->oper : wide)->position);
 
   TEMP* pair = IL_New_Vector_Temp(wide->type() == TC_SI32 ? DTYPE_SI64 : DTYPE_I64);
@@ -88,18 +121,24 @@ void combine(VAC_address_list& first, const VAC_address_list& second) {
   STAT_Remove(second.gather);
   wide->dest() = pair;
   wide->set_type(VALUE_Type_Code(pair));
-  first.constant = std::min(first.constant, second.constant);
+  // The wide gather starts at the lower of the two.
+  if (first_is_upper) first.constant += distance;
 }
 
 }  // namespace
 
 void VAC_Combine_Gathers(std::vector<VAC_address_list>& lists) {
+  // Where the block has just the two marked gathers, their terms may also be copies of constants.
+  const bool resolve =
+      std::count_if(lists.begin(), lists.end(), [](const auto& list) { return STAT_Has_Vgt_Flag(list.gather); }) == 2;
   for (auto first = lists.begin(); first != lists.end(); ++first) {
     if (!STAT_Has_Vgt_Flag(first->gather) || DTYPE_Bytes(first->gather->oper->dest()->dtype) != ELEMENT_BYTES) continue;
-    const auto second =
-        std::find_if(first + 1, lists.end(), [&](const auto& list) { return can_combine(*first, list); });
-    if (second == lists.end()) continue;
-    combine(*first, *second);
-    lists.erase(second);
+    for (auto second = first + 1; second != lists.end(); ++second) {
+      if (const std::optional<int64_t> distance = combinable_distance(*first, *second, resolve)) {
+        combine(*first, *second, *distance);
+        lists.erase(second);
+        break;
+      }
+    }
   }
 }

@@ -36,8 +36,8 @@ void note_scaling(address_term& term, const STAT* def) {
   }
 }
 
-// Fails if a term occurs twice, or there are too many. For gathers that may be combined, a scalar is looked into as
-// well, for the constant by which two addresses differ.
+// Fails if a term occurs twice, or there are too many. For gathers that may be combined, a scalar sum with a constant
+// is looked into as well, for the constant by which two addresses differ.
 bool VAC_Collect_Address_Terms(const LocalDefs& defs, VAC_address_list& list) {
   STAT* gather = list.gather;
   const bool opens_scalars = STAT_Has_Vgt_Flag(gather);
@@ -47,8 +47,6 @@ bool VAC_Collect_Address_Terms(const LocalDefs& defs, VAC_address_list& list) {
     work.pop_back();
     const TUSE* use = STAT_Tuse_At(user, slot);
     address_term term = {*slot, defs.version(*slot), use ? TUSE_Only_Def(use) : nullptr};
-    if (opens_scalars && term.def && term.def->stat->oper->is(OP_ASSIGN) && CONST_Is_Int(term.def->stat->oper->src1()))
-      term.value = term.def->stat->oper->src1();
 
     const STAT* def = defs.repeatable_def_of(gather, term.value);
     const bool covers_lanes = def && OPER_Same_Lanes(def->oper, gather->oper);

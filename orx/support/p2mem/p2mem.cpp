@@ -82,12 +82,12 @@ void p2mem_release_def_use_pools() {
 
 void p2mem_release_dominator_pool() { pool_release(BBLOCK_dom_set_pool); }
 
-void p2mem_begin_derivation_pools() {
+void p2mem_begin_vector_pools() {
   pool_init(DERIV_pool);
   pool_init(DERIV_scratch_pool);
 }
 
-void p2mem_end_derivation_pools() {
+void p2mem_end_vector_pools() {
   pool_release(DERIV_scratch_pool);
   pool_release(DERIV_pool);
 }

@@ -72,5 +72,5 @@ void p2mem_release_def_use_pools();
 void p2mem_release_dominator_pool();
 
 // Derivations live from their computation to the end of the phase that reads them.
-void p2mem_begin_derivation_pools();
-void p2mem_end_derivation_pools();
+void p2mem_begin_vector_pools();
+void p2mem_end_vector_pools();

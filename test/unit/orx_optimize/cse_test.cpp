@@ -140,6 +140,38 @@ TEST_F(CseTest, FoldsBooleansAndConstantData) {
   EXPECT_EQ(after({t("r"), t("x"), t("y"), t("z")}), "r=EQT(a,b) z=LD(#,4) LRET(r,9,0,z)");
 }
 
+// 0 < x is x where x is 0 or 1: a comparison, or the exclusive or of two such values as they were when it was made.
+TEST_F(CseTest, OnlyKnownBooleansStandForTheirTest) {
+  make_graph({{}});
+  auto compare = [&](const char* dest, VALUE* x) {
+    put(0, OPER_New_Binary({OP_REL, TC_I32, CMP_LT}, t(dest, DTYPE_I32), number(0, DTYPE_I32), x));
+  };
+  auto combine = [&](const char* dest, operation_word word, VALUE* x, VALUE* y) {
+    put(0, OPER_New_Binary(word, t(dest, DTYPE_I32), x, y));
+  };
+  const operation_word exclusive = operation_word(OP_BEQVOP, TC_I32).with_equivalence(LOGIC_NEQV);
+  put(0, OPER_New_Binary({OP_EQT, TC_SI64, CMP_EQ}, t("e", DTYPE_I32), t("a"), t("b")));
+  put(0, OPER_New_Binary({OP_EQT, TC_SI64, CMP_NE}, t("f", DTYPE_I32), t("a"), t("c")));
+  combine("x", exclusive, t("e", DTYPE_I32), number(1, DTYPE_I32)), compare("p", t("x", DTYPE_I32));
+  combine("y", operation_word(OP_BANDOR, TC_I32), t("e", DTYPE_I32), t("f", DTYPE_I32)), compare("q", t("y"));
+  copy(0, t("k", DTYPE_I32), t("n", DTYPE_I32));
+  combine("z", exclusive, t("k", DTYPE_I32), t("f", DTYPE_I32));
+  put(0, OPER_New_Binary({OP_EQT, TC_SI64, CMP_EQ}, t("k", DTYPE_I32), t("b"), t("c")));
+  compare("r", t("z", DTYPE_I32)), compare("s", number(5, DTYPE_I32));
+  EXPECT_EQ(after({t("p"), t("q"), t("r"), t("s")}),
+            "e=EQT(a,b) f=EQT(a,c) p=BEQVOP(e,1) y=BANDOR(e,f) q=REL(0,y) z=BEQVOP(n,f) r=REL(0,z) LRET(p,q,r,1)");
+}
+
+// A scatter writes only the lanes of its mask, and of two lanes to one place the last: a gather reads memory again.
+TEST_F(CseTest, AGatherAfterAScatterToTheSamePlacesIsKept) {
+  make_graph({{}});
+  const memory_address places(variable(DTYPE_SI64, ALLOC_TEMPLATE), t("P", DTYPE_P64));
+  VALUE* length = t("n", DTYPE_SI32);
+  put(0, OPER_New_Store({OP_VSC, TC_SI64}, t("X"), places, {nullptr, length}));
+  put(0, OPER_New_Load({OP_VGT, TC_SI64}, t("Y"), places, {nullptr, length}));
+  EXPECT_EQ(after({t("Y")}), "VSC(X,P,0,n) Y=VGT(P,0,n) LRET(Y)");
+}
+
 TEST_F(CseTest, ValuesAreInheritedUpToTheChainLimit) {
   CSE_run.chain_limit = 2;
   make_graph({{1}, {2}, {3}, {}});

@@ -19,7 +19,7 @@ class DerivationTest : public RoutineTest {
   void TearDown() override {
     invalidate_all_infos();
     DERIV_Release_Pools();
-    p2mem_end_derivation_pools();
+    p2mem_end_vector_pools();
     p2mem_end_analysis_pools();
     DERIV_use_assertions = DERIV_for_vectorizer = false;
     RoutineTest::TearDown();

@@ -371,10 +371,14 @@ TEST_F(ScalarPhaseTest, ChainsMergeWithTheirSignsWhileTheOperandsLast) {
 TEST_F(ScalarPhaseTest, SumsShareTheirCommonPart) {
   start();
   copy(0, x, z), copy(0, y, z);
+  // The first later sum fixes the place in which they differ: one that differs elsewhere stays as it is.
+  TEMP* v = temp(DTYPE_SI64, "v");
   nary(0, OP_GADD, t, {x, y, number(1)}), nary(0, OP_GADD, u, {x, y, number(2)}, {0, 0, 1});
+  nary(0, OP_GADD, v, {x, z, number(1)});
   copy(0, x, u), nary(0, OP_GADD, z, {x, y, number(4)});
   EXPECT_EQ(after(PHASE_PEEPHOLE_Optimization5_2),
-            "x=ASSIGN(z) y=ASSIGN(z) new=GADD(x,y) t=GADD(new,1) u=GADD(new,-2) x=ASSIGN(u) z=GADD(x,y,4)");
+            "x=ASSIGN(z) y=ASSIGN(z) new=GADD(x,y) t=GADD(new,1) u=GADD(new,-2) v=GADD(x,z,1) x=ASSIGN(u) "
+            "z=GADD(x,y,4)");
 }
 
 TEST_F(ScalarPhaseTest, ConstantsFoldInSumsAndProducts) {

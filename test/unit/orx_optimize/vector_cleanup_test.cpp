@@ -123,6 +123,26 @@ TEST_F(VectorCleanupTest, NeighbouringGathersAreCombined) {
   }
 }
 
+// A term that only one of two marked gathers has may be a copy of a constant; with a third marked gather it may not.
+TEST_F(VectorCleanupTest, AGatherTermMayBeACopyOfAConstantBesideOneOtherMarkedGather) {
+  for (bool third : {false, true}) {
+    VALUE *offsets = vector(DTYPE_SI64), *k = temp(DTYPE_SI64);
+    copy(0, k, number(8));
+    VALUE* displaced = binary(OP_VADD, vector(DTYPE_P64), k, offsets);
+    const memory_address addresses(memory, binary(OP_VADD, vector(DTYPE_P64), pointer, displaced));
+    STAT* first = append(b[0], OPER_New_Load({OP_VGT, TC_SI32}, vector(DTYPE_SI32), addresses, {nullptr, length}));
+    first->oper->position = POSITION_Create(1, 1, "t.c");
+    STAT_Set_Vgt_Flag(first);
+    VALUE* second = marked_gather(DTYPE_SI32, offsets, 12);
+    store(first->oper->dest());
+    store(second);
+    if (third) store(marked_gather(DTYPE_SI32, vector(DTYPE_SI64), 40));
+    EXPECT_EQ(after(PHASE_VAC_Commonalize_Vgt_Addresses),
+              third ? "ASSIGN ADD VADD VGT ADD VADD VGT VST VST ADD VADD VGT VST"
+                    : "ASSIGN ADD VADD VGT VLSHIFT.LSL VLSHIFT.ASHR VLSHIFT.ASHR VST VST");
+  }
+}
+
 class GatherTermTest : public GraphTest {
  protected:
   void SetUp() override {

@@ -29,6 +29,7 @@ class BuilderOnly final : public ILGenFunction {
   }
   void enter(const llvm::BasicBlock& BB) { setCurrentBlock(BB); }
   ValueRef emitConstantExpr(const llvm::ConstantExpr&) override { return ScalarValue(nullptr); }
+  ValueRef emitInstruction(const llvm::Instruction&) override { return ScalarValue(nullptr); }
 };
 
 std::vector<int32_t> flags(const OPER* op) { return {op->inverted().begin(), op->inverted().end()}; }
@@ -64,7 +65,7 @@ class TypedBuilding : public WithControllerTest {
     llvm::Function& F = *Module->getFunction("f");
     Dominators.recalculate(F);
     Loops.analyze(Dominators);
-    Generator = std::make_unique<ILGenModule>(*Module);
+    Generator = std::make_unique<ILGenModule>(*Module, *Controller);
     Function = std::make_unique<BuilderOnly>(*Generator, F, Loops);
   }
 

@@ -144,11 +144,17 @@ TEST_F(PassesTest, RecordsAreCopiedByElementOrByCall) {
   VAR_Add_Member(typed(record, record), typed(VAR_Clone(array, "a", 8), array));
   VAR_Add_Member(record, typed(VAR_Create_Scalar("d", 8, 0, 8, 0, DTYPE_F64), scalar_type(DTYPE_F64)));
 
-  auto transfer = [&](bool clear) {
+  auto transfer = [&](bool clear, volatility_kind load_volatility = NV, volatility_kind store_volatility = NV) {
     const BBLOCK* block = IL1_New_Current_Bblock();
-    VALUE* value =
-        clear ? CONST_Record_Zero() : IL1_Emit(IL1_New_Stload(t(DTYPE_REC), t(DTYPE_P64), record))->oper->dest();
-    IL1_Emit(IL1_New_Ststore(value, t(DTYPE_P64), record));
+    VALUE* value = nullptr;
+    if (clear) {
+      value = CONST_Record_Zero();
+    } else {
+      OPER* load = IL1_Emit(IL1_New_Stload(t(DTYPE_REC), t(DTYPE_P64), record))->oper;
+      load->set_volatility(load_volatility);
+      value = load->dest();
+    }
+    IL1_Emit(IL1_New_Ststore(value, t(DTYPE_P64), record))->oper->set_volatility(store_volatility);
     IL1_Structure_Assign();
     return block;
   };
@@ -161,9 +167,18 @@ TEST_F(PassesTest, RecordsAreCopiedByElementOrByCall) {
   EXPECT_TRUE(CONST_Is_Int(last->subscript_indexes()[0], 1) && CONST_Is_Int(last->subscript_indexes()[1], 2));
   EXPECT_EQ(groups(transfer(true)), stores);
 
+  // A record as large as the setting goes by call, and so does a union of any size; the call is as volatile as the
+  // more volatile of the two accesses.
   P1OPT_memcpy_structure = 32;
   EXPECT_EQ(STAT_Callee(transfer(false)->first_stat), INTRIN_Routine(BFK_memcpy));
   EXPECT_EQ(STAT_Callee(transfer(true)->first_stat), INTRIN_Routine(BFK_memset));
+  P1OPT_memcpy_structure = 64;
+  record->is_union = true;
+  const BBLOCK* call = transfer(false, SUPER_VOL, MEM_VOL);
+  ASSERT_EQ(groups(call), "CALL");
+  EXPECT_EQ(STAT_Callee(call->first_stat), INTRIN_Routine(BFK_memcpy));
+  EXPECT_EQ(call->first_stat->oper->volatility(), SUPER_VOL);
+  EXPECT_EQ(groups(transfer(true)), "CALL");
 }
 
 TEST_F(PassesTest, AnUnusedLoadStaysOnlyIfVolatile) {

@@ -152,24 +152,45 @@ OPER* IL1_Inline_Nint(VALUE* result, VALUE* x, STAT* call) {
   return IL1_New_Conversion(result, f.add(whole, step));
 }
 
+// A whole number that is no NaN, finite and not below zero, within the range of a 64-bit integer.
 bool IL1_Pow_Exponent(VALUE* value, int64_t* n) {
-  VALUE* whole = CONST_Is_Float(value) && CONST_Sign(value) >= 0 ? CONST_Convert(DTYPE_SI64, value) : nullptr;
+  if (!CONST_Is_Float(value)) return false;
+  const int width = DTYPE_Width(value->dtype);
+  require(width == 64 || width == 128 || width == 32);
+  if (CONST_Is_NaN(value) || CONST_Infinity_Sign(value) != 0 || CONST_Float_Sign_Bit(value)) return false;
+  VALUE* whole = CONST_Convert(DTYPE_SI64, value);
   if (!whole || CONST_Compare(CONST_Convert(value->dtype, whole), value) != 0) return false;
   *n = CONST_Int_Value(whole);
   return true;
 }
 
-// By repeated squaring.
+// By repeated squaring. Until the lowest set bit of n, the square is the product itself; from there on the square Q
+// runs ahead and the product P takes it in at each set bit. x^3 is P = x; Q = P; Q = Q * Q; P = P * Q.
 void IL1_Inline_Pow(STAT* call) {
   int64_t n;
   if (!GLOB_fast_math || !IL1_Pow_Exponent(call->oper->arguments()[1], &n)) return;
-  VALUE* result = call->oper->results()[0];
-  require(DTYPE_Is_Float(result->dtype));
+  VALUE *result = call->oper->results()[0], *x = call->oper->arguments()[0];
+  const int width = DTYPE_Width(result->dtype);
+  require(DTYPE_Is_Float(result->dtype) && (width == 64 || width == 128 || width == 32));
+  const Il1Rewriter r(call);
   const FloatSequence f(call, result->dtype);
-  VALUE* product = nullptr;
-  for (VALUE* square = call->oper->arguments()[0]; n > 0; n >>= 1) {
-    if (n & 1) product = product ? f.mul(product, square) : square;
-    if (n > 1) square = f.mul(square, square);
+  if (n == 1) return r.finish(IL1_New_Assign(result, x));
+  if (n == 0) return r.finish(IL1_New_Assign(result, CONST_Make(result->dtype, 1)));
+  if (n == 2) return r.finish(f.new_mul(result, x, x));
+
+  VALUE* product = r.emit(IL1_New_Assign(f.temp(), x));
+  VALUE *square = product, *last = product;
+  for (bool first = true;; n >>= 1) {
+    if (n & 1) {
+      if (!first) {
+        last = r.emit(f.new_mul(product, product, square));
+      } else if (n > 1) {
+        last = square = r.emit(IL1_New_Assign(f.temp(), product));
+      }
+      first = false;
+    }
+    if (n < 2) break;
+    last = r.emit(f.new_mul(square, square, square));
   }
-  Il1Rewriter(call).finish(IL1_New_Assign(result, product ? product : f.constant(1)));
+  r.finish(IL1_New_Assign(result, last));
 }

@@ -62,21 +62,22 @@ void lower_sign_extension(const Il1Rewriter& r, VALUE* result, VALUE* value) {
 
 void lower_zero_extension(const Il1Rewriter& r, VALUE* result, VALUE* value) {
   const int width = DTYPE_Width(value->dtype);
+  if (width == kRegisterBits) return r.finish_with(result, value);
   require(width == 8 || width == 16 || width == 32);
   const int64_t mask = (int64_t(1) << width) - 1;
   r.finish(VALUE_Is_Const(value) ? IL1_New_Assign(result, CONST_Int(result->dtype, CONST_Int_Value(value) & mask))
                                  : IL1_New_Gbandor(LOGIC_AND, result, value, CONST_Int(result->dtype, mask)));
 }
 
+// A sign extension of an unsigned value goes by the shifts as well: a plain conversion would extend it by zeros.
 void lower_extension(STAT* stat) {
   const Il1Rewriter r(stat);
   VALUE *result = stat->oper->dest(), *value = stat->oper->src1();
-  if (DTYPE_Width(value->dtype) == DTYPE_Width(result->dtype))
-    r.finish_with(result, value);
-  else if (stat->oper->is(OP_SEXT))
-    lower_sign_extension(r, result, value);
-  else
-    lower_zero_extension(r, result, value);
+  if (stat->oper->is(OP_ZEXT)) return lower_zero_extension(r, result, value);
+  const int width = DTYPE_Width(value->dtype);
+  require(width <= kRegisterBits);
+  if (width == kRegisterBits) return r.finish_with(result, value);
+  lower_sign_extension(r, result, value);
 }
 
 void copy_vector_register(STAT* stat) {

@@ -312,9 +312,10 @@ TEST_F(PassesTest, DeadLoopsGoButABranchKeepsBothTargets) {
 // An extension from an unsigned value still copies its top bit: a conversion would give 255 for the byte 0xff.
 TEST_F(PassesTest, ExtensionsBecomeShiftsAndMasks) {
   VALUE *byte = unknown(DTYPE_I8), *half = unknown(DTYPE_SI16), *word = unknown(DTYPE_SI32);
+  VALUE* doubleword = unknown(DTYPE_I64);
   const std::pair<operation_group, VALUE*> extensions[] = {
       {OP_SEXT, byte}, {OP_SEXT, number(0xff, DTYPE_I8)}, {OP_SEXT, half},
-      {OP_ZEXT, word}, {OP_ZEXT, number(INT32_MIN, DTYPE_SI32)},
+      {OP_ZEXT, word}, {OP_ZEXT, number(INT32_MIN, DTYPE_SI32)}, {OP_SEXT, doubleword}, {OP_ZEXT, doubleword},
   };
   std::vector<const STAT*> lowered;
   for (const auto& [group, value] : extensions) {
@@ -324,8 +325,8 @@ TEST_F(PassesTest, ExtensionsBecomeShiftsAndMasks) {
   }
   IL1_Lower_Level0();
   EXPECT_EQ(groups(entry),
-            "SLOAD SLOAD SLOAD CONV SHIFT SHIFT SSTORE ASSIGN SHIFT SSTORE CONV SHIFT SHIFT SSTORE GBANDOR SSTORE "
-            "ASSIGN SSTORE");
+            "SLOAD SLOAD SLOAD SLOAD CONV SHIFT SHIFT SSTORE ASSIGN SHIFT SSTORE CONV SHIFT SHIFT SSTORE GBANDOR "
+            "SSTORE ASSIGN SSTORE CONV SSTORE ASSIGN SSTORE");
   EXPECT_EQ(CONST_Int_Value(lowered[1]->prev->oper->src1()), int64_t(uint64_t{0xff} << 56));
   EXPECT_EQ(CONST_Int_Value(lowered[4]->oper->src1()), 2147483648);
 }
@@ -372,8 +373,15 @@ TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {
             "GFMUL FABS FIX ILFLOAT SLCT_REL GFMUL GADD FABS GADD SLCT_REL GADD SLCT_REL GADD SLCT_REL GADD SLCT_REL");
   EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(1e18), real(7)}), "CALL");
   EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {x, x}), "CALL");
-  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(6)}), "GFMUL GFMUL GFMUL ASSIGN");
-  for (double exponent : {2.5, -1.0, 1e300}) EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(exponent)}), "CALL");
+  // x^6: P = x; P = P * P (x^2); Q = P; Q = Q * Q (x^4); P = P * Q.
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(6)}), "ASSIGN GFMUL ASSIGN GFMUL GFMUL ASSIGN");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(3)}), "ASSIGN ASSIGN GFMUL GFMUL ASSIGN");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(4)}), "ASSIGN GFMUL GFMUL ASSIGN");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(2)}), "GFMUL");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(1)}), "ASSIGN");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(0)}), "ASSIGN");
+  for (double exponent : {2.5, -1.0, 1e300, -0.0, HUGE_VAL, std::nan("")})
+    EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(exponent)}), "CALL") << exponent;
 
   const STAT* atomic = call(BFK_sync_fetch_and_nand_4, t(), {p, i});
   const STAT* zeros = call(BFK_clz, t(), {n(1)});

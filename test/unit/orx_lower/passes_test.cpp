@@ -363,16 +363,16 @@ TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {
   EXPECT_EQ(expanded(BFK_memset, DTYPE_P64, {p, n(1), size(3)}), "STSTORE GADD STSTORE ASSIGN");
   EXPECT_EQ(expanded(BFK_sincos, DTYPE_SI32, {x, p, p}), "CALL STSTORE STSTORE");
   EXPECT_EQ(expanded(BFK_vla_alloc, DTYPE_SI32, {p, size(8)}), "CALL STSTORE");
-  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {x, x}), "CALL");
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(2)}), "CALL");
 
-  GLOB_fast_math = true;
-  // The rest, then its step into fmod's range, where the sequence is seen to be exact; a quotient whose product with y
-  // rounds (1e18 / 7) or operands unknown until the run keep the call.
-  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(7.5), real(2)}),
-            "GFMUL FABS FIX ILFLOAT SLCT_REL GFMUL GADD FABS GADD SLCT_REL GADD SLCT_REL GADD SLCT_REL GADD SLCT_REL");
-  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(1e18), real(7)}), "CALL");
+  // The sequence where it is seen to be exact; a quotient whose product with y rounds (1e18 / 7, 1.5 / 0.1), a zero
+  // of the wrong sign (-4 - -2 * 2 is +0.0) or operands unknown until the run keep the call.
+  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(7.5), real(2)}), "GFMUL FABS FIX ILFLOAT SLCT_REL GFMUL GADD");
+  for (auto [dividend, divisor] : {std::pair{1e18, 7.0}, {1.5, 0.1}, {-4.0, 2.0}})
+    EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(dividend), real(divisor)}), "CALL") << dividend;
   EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {x, x}), "CALL");
+
+  GLOB_fast_math = true;
   // x^6: P = x; P = P * P (x^2); Q = P; Q = Q * Q (x^4); P = P * Q.
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(6)}), "ASSIGN GFMUL ASSIGN GFMUL GFMUL ASSIGN");
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(3)}), "ASSIGN ASSIGN GFMUL GFMUL ASSIGN");

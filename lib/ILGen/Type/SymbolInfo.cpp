@@ -17,8 +17,25 @@ SymbolInfo::SymbolInfo(sym_info_kind kind, TypeInfo* type, VAR* symbol)
   if (symbol) symbol->info = Info;
 }
 
+// A type's record names its object as its entity, a variable's, a member's and a routine's in their own slot. An
+// internal variable's record names none.
 SymbolInfo& SymbolInfo::getWrapper(const sym_info* info) {
-  fe_entity* wrapper = info->is_type() ? info->entity : info->origin;
+  fe_entity* wrapper = nullptr;
+  switch (info->kind) {
+    case SYM_TYPE_SCALAR:
+    case SYM_TYPE_ARRAY:
+    case SYM_TYPE_STRUCT: wrapper = info->entity; break;
+    case SYM_SCALAR:
+    case SYM_ARRAY:
+    case SYM_STRUCT:
+    case SYM_FIELD:
+    case SYM_ROUTINE: wrapper = info->origin; break;
+    case SYM_INTERNAL_SCALAR:
+    case SYM_INTERNAL_STRUCT:
+    case SYM_PARAMETER_STRUCT:
+    case SYM_CONSTANT: SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+    default: SIMDGEN_INTERNAL_ERROR("Unknown kind found.");
+  }
   if (!wrapper) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
   return *fromEntity(wrapper);
 }
@@ -55,7 +72,10 @@ void SymbolInfo::setChild(const SymbolInfo& first) {
   Info->first_member = first.Info;
 }
 
-void SymbolInfo::setParent(const SymbolInfo& parent) { Info->parent = parent.Info; }
+void SymbolInfo::setParent(const SymbolInfo& parent) {
+  SIMDGEN_ASSERT(parent.getInfo());
+  Info->parent = parent.Info;
+}
 void SymbolInfo::setNext(const SymbolInfo& next) { Info->next_member = next.Info; }
 
 void SymbolInfo::setPointee(const SymbolInfo& pointee) {

@@ -90,7 +90,7 @@ void copy_vector_register(STAT* stat) {
 }
 
 void lower(STAT* stat) {
-  if (stat->oper->has(OPER_PROP_TEMPLATE)) move_constant_address_to_temp(stat);
+  if (stat->oper->is(OP_STLOAD, OP_STSTORE, OP_STADDR)) move_constant_address_to_temp(stat);
   switch (stat->oper->group()) {
     case OP_ALOAD:
     case OP_ASTORE: lower_subscript_of_scalar(stat); break;

@@ -300,6 +300,21 @@ TEST_F(PassesTest, WithoutThreadingADiamondBecomesASelect) {
   EXPECT_EQ(BBLOCK_Only_Succ(entry), join);
 }
 
+// a; f(); g(); b; return; c, where g is known to return without effects on memory: split after f and the return.
+TEST_F(PassesTest, CallsAndReturnsEndTheirBlocks) {
+  RDECL *f = RDECL_Create("f"), *g = RDECL_Create("g");
+  g->nma = true;
+  keep(n(1));
+  for (RDECL* routine : {f, g}) IL1_Emit(OPER_New_Call(OP_CALL, routine, {}, {}));
+  keep(n(2));
+  IL1_Emit(OPER_New_Return(OP_RET, {}));
+  keep(n(3));
+  IL1_Lower_Level0();
+  std::string blocks;
+  for (const BBLOCK* block = entry; block; block = BBLOCK_Only_Succ(block)) blocks += "[" + groups(block) + "]";
+  EXPECT_EQ(blocks, "[SSTORE CALL][CALL SSTORE RET][SSTORE]");
+}
+
 TEST_F(PassesTest, DeadLoopsGoButABranchKeepsBothTargets) {
   BBLOCK* dead = new_bblock();
   add_flow_edge(dead, dead);

@@ -143,7 +143,9 @@ void IL1_Copy_Array(const VAR* array, Side from, Side to) {
 void IL1_Zero_Record(const VAR* record, Side to) { IL1_Copy_Record(record, Side{}, to); }
 void IL1_Zero_Array(const VAR* array, Side to) { IL1_Copy_Array(array, Side{}, to); }
 
-bool is_large(const VAR* type) { return type->esize >= uint64_t(P1OPT_memcpy_structure); }
+// A record template's element is the record; an array template's is one element, and the array is all of them.
+uint64_t bytes_of(const VAR* type) { return VAR_Is_Array(type) ? type->size : type->esize; }
+bool is_large(const VAR* type) { return bytes_of(type) >= uint64_t(P1OPT_memcpy_structure); }
 
 void call_instead(STAT* store, OPER* call, volatility_kind volatility) {
   call->set_volatility(volatility);
@@ -162,12 +164,12 @@ void assign_record(STAT* store) {
                                                                    SYM_Front_End_Entity(type)) ||
                        !SYM_Var_Is_Plain(from_type) || !SYM_Var_Is_Plain(type);
   if (by_call)
-    call_instead(store, IL1_Gen_Memcpy_Call(to.address, from.address, CONST_Int(DTYPE_SI64, type->esize)),
+    call_instead(store, IL1_Gen_Memcpy_Call(to.address, from.address, CONST_Int(DTYPE_SI64, bytes_of(type))),
                  std::max(load->oper->volatility(), store->oper->volatility()));
-  else if (VAR_Is_Record(type))
-    IL1_Copy_Record(type, from, to);
   else if (VAR_Is_Array(type))
     IL1_Copy_Array(type, from, to);
+  else if (VAR_Is_Record(type))
+    IL1_Copy_Record(type, from, to);
   else
     copy_scalar(type, from, to);
   IL1_Remove_Stat(store);
@@ -178,12 +180,12 @@ void clear_record(STAT* store) {
   const Side to{store, store->oper->base()};
   VAR* type = store->oper->var();
   if (is_large(type) || type->is_union || !SYM_Front_End_Entity(type) || !SYM_Var_Is_Plain(type))
-    call_instead(store, IL1_Gen_Memset_Call(to.address, CONST_Int(DTYPE_SI32, 0), CONST_Int(DTYPE_SI64, type->esize)),
+    call_instead(store, IL1_Gen_Memset_Call(to.address, CONST_Int(DTYPE_SI32, 0), CONST_Int(DTYPE_SI64, bytes_of(type))),
                  store->oper->volatility());
-  else if (VAR_Is_Record(type))
-    IL1_Zero_Record(type, to);
   else if (VAR_Is_Array(type))
     IL1_Zero_Array(type, to);
+  else if (VAR_Is_Record(type))
+    IL1_Zero_Record(type, to);
   else
     copy_scalar(type, Side{}, to);
   IL1_Remove_Stat(store);

@@ -179,6 +179,14 @@ TEST_F(PassesTest, RecordsAreCopiedByElementOrByCall) {
   EXPECT_EQ(STAT_Callee(call->first_stat), INTRIN_Routine(BFK_memcpy));
   EXPECT_EQ(call->first_stat->oper->volatility(), SUPER_VOL);
   EXPECT_EQ(groups(transfer(true)), "CALL");
+
+  // An array template's element is one of its ints: a fill through it covers all six.
+  P1OPT_memcpy_structure = 4;
+  const BBLOCK* fill = IL1_New_Current_Bblock();
+  IL1_Emit(IL1_New_Ststore(CONST_Record_Zero(), t(DTYPE_P64), array));
+  IL1_Structure_Assign();
+  ASSERT_EQ(groups(fill), "CALL");
+  EXPECT_TRUE(CONST_Is_Int(fill->first_stat->oper->arguments()[2], 24));
 }
 
 TEST_F(PassesTest, AnUnusedLoadStaysOnlyIfVolatile) {

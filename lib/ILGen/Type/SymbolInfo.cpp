@@ -3,6 +3,7 @@
 #include "ILGen/Type/TypeConverter.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/FEQuery.h"
+#include "simdgen/ILBuild/ILBasic.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "symtab/rdecl.h"
@@ -83,15 +84,20 @@ void SymbolInfo::setPointee(const SymbolInfo& pointee) {
   pointee.Info->pointer = Info;
 }
 
-static sym_info_kind convertKind(const DataLayout& layout) {
-  if (layout.isSequence()) return SYM_TYPE_ARRAY;
-  return layout.getMemoryLayout().isComposite() ? SYM_TYPE_STRUCT : SYM_TYPE_SCALAR;
+// An integer of a width that the IL has not is a record of its pieces.
+static sym_info_kind convertKind(llvm::Type* type) {
+  if (type->isIntegerTy()) return ORXIL::isIntegerWidth(type->getIntegerBitWidth()) ? SYM_TYPE_SCALAR : SYM_TYPE_STRUCT;
+  if (type->isFloatingPointTy() || type->isPointerTy() || type->isFunctionTy() || type->isVoidTy())
+    return SYM_TYPE_SCALAR;
+  if (type->isArrayTy()) return SYM_TYPE_ARRAY;
+  if (type->isStructTy()) return SYM_TYPE_STRUCT;
+  SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
 }
 
-TypeInfo::TypeInfo(llvm::Type* type) : SymbolInfo(SYM_TYPE_SCALAR, nullptr, nullptr), Type(type) {}
+TypeInfo::TypeInfo(llvm::Type* type) : SymbolInfo(convertKind(type), nullptr, nullptr), Type(type) {}
 
 TypeInfo::TypeInfo(const DataLayout& layout, VAR* symbol)
-    : SymbolInfo(convertKind(layout), nullptr, symbol), Type(layout.getType()) {}
+    : SymbolInfo(convertKind(layout.getType()), nullptr, symbol), Type(layout.getType()) {}
 
 UserVariableInfo::UserVariableInfo(TypeInfo& type, VAR* variable)
     : SymbolInfo(type.isArray()    ? SYM_ARRAY

@@ -64,13 +64,20 @@ VALUE* ValueRef::getValue() const {
   return Values[0];
 }
 
+// A scalar has element 0 only.
+static void checkElement(const ValueRef& value, unsigned i) {
+  if (value.getKind() == ValueRef::VRK_Scalar) return SIMDGEN_ASSERT(i == 0);
+  SIMDGEN_ASSERT(value.isMultiValue());
+  SIMDGEN_ASSERT(i < value.getNumElements());
+}
+
 VALUE* ValueRef::getValue(unsigned i) const {
-  SIMDGEN_ASSERT(i < getNumElements());
+  checkElement(*this, i);
   return Values[i];
 }
 
 void ValueRef::setValue(unsigned i, VALUE* value) {
-  SIMDGEN_ASSERT(i < getNumElements());
+  checkElement(*this, i);
   Values[i] = value;
   Constant = nullptr;
 }
@@ -94,6 +101,7 @@ ValueRef ValueRef::cloneDeep() const {
 }
 
 void ValueRef::emitCopy(ILBuilder& builder, const ValueRef& dest, const ValueRef& src) {
+  // A wide constant holds its words as well, and is copied by them.
   SIMDGEN_ASSERT(dest.getKind() == src.getKind());
   SIMDGEN_ASSERT(dest.getNumElements() == src.getNumElements());
   for (auto [to, from] : llvm::zip(dest.Values, src.Values))
@@ -102,9 +110,11 @@ void ValueRef::emitCopy(ILBuilder& builder, const ValueRef& dest, const ValueRef
 
 std::string ValueRef::getString() const {
   if (Kind == VRK_Scalar) return valueString(getValue());
-  std::string text = Kind == VRK_BigInt ? "<{ " : "{ ";
-  for (unsigned i = 0; i != getNumElements(); ++i) text += (i ? ", " : "") + valueString(Values[i]);
-  return text + (Kind == VRK_BigInt ? " }>" : " }");
+  if (Kind != VRK_Composite && Kind != VRK_BigInt) SIMDGEN_INTERNAL_ERROR("Reach unreachable code!!");
+  std::string text = "{ ";
+  for (unsigned i = 0; i != getNumValues(); ++i) text += (i ? ", " : "") + valueString(Values[i]);
+  text += " }";
+  return Kind == VRK_BigInt ? "<" + text + ">" : text;
 }
 
 CompositeValue::CompositeValue(const DataLayout& layout) : ValueRef(VRK_Composite, &layout, 0) {
@@ -133,7 +143,7 @@ void BigIntValue::setMemoryValues(ILBuilder& builder, llvm::ArrayRef<VALUE*> mem
   unsigned used = 0;
   llvm::SmallVector<VALUE*, 4> words{packTopValue(builder, highestFirst, used)};
   words.append(highestFirst.begin() + used, highestFirst.end());
-  SIMDGEN_ASSERT(words.size() == getNumValues());
+  SIMDGEN_ASSERT_AS(words.size() == getNumElements(), "initvals.size() == getNumElements()");
   setValues(words);
 }
 
@@ -202,7 +212,7 @@ void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const D
 // width, by the signedness of the top word, as a stored value would be.
 void unpackConstant(llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout,
                     const llvm::ConstantInt& cons) {
-  SIMDGEN_ASSERT(llvm::isa<llvm::ConstantInt>(&cons));
+  SIMDGEN_ASSERT_AS(llvm::isa<llvm::ConstantInt>(&cons), "llvm::isa<llvm::ConstantInt>(cons)");
   unsigned width = 0;
   for (unsigned i = 0; i != layout.getNumElements(); ++i) width += layout.getCompositeElement(i).getBitWidth();
   const bool signedTop = layout.getCompositeElement(layout.getNumElements() - 1).getScalarDataType().isSigned();

@@ -3,6 +3,7 @@
 #include "ILGen/Type/TypeConverter.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/FEQuery.h"
+#include "simdgen/ILBuild/ILBasic.h"
 #include "simdgen/ILBuild/SymbolGen.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "symtab/rdecl.h"
@@ -17,8 +18,25 @@ SymbolInfo::SymbolInfo(sym_info_kind kind, TypeInfo* type, VAR* symbol)
   if (symbol) symbol->info = Info;
 }
 
+// A type's record names its object as its entity, a variable's, a member's and a routine's in their own slot. An
+// internal variable's record names none.
 SymbolInfo& SymbolInfo::getWrapper(const sym_info* info) {
-  fe_entity* wrapper = info->is_type() ? info->entity : info->origin;
+  fe_entity* wrapper = nullptr;
+  switch (info->kind) {
+    case SYM_TYPE_SCALAR:
+    case SYM_TYPE_ARRAY:
+    case SYM_TYPE_STRUCT: wrapper = info->entity; break;
+    case SYM_SCALAR:
+    case SYM_ARRAY:
+    case SYM_STRUCT:
+    case SYM_FIELD:
+    case SYM_ROUTINE: wrapper = info->origin; break;
+    case SYM_INTERNAL_SCALAR:
+    case SYM_INTERNAL_STRUCT:
+    case SYM_PARAMETER_STRUCT:
+    case SYM_CONSTANT: SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
+    default: SIMDGEN_INTERNAL_ERROR("Unknown kind found.");
+  }
   if (!wrapper) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
   return *fromEntity(wrapper);
 }
@@ -55,7 +73,10 @@ void SymbolInfo::setChild(const SymbolInfo& first) {
   Info->first_member = first.Info;
 }
 
-void SymbolInfo::setParent(const SymbolInfo& parent) { Info->parent = parent.Info; }
+void SymbolInfo::setParent(const SymbolInfo& parent) {
+  SIMDGEN_ASSERT(parent.getInfo());
+  Info->parent = parent.Info;
+}
 void SymbolInfo::setNext(const SymbolInfo& next) { Info->next_member = next.Info; }
 
 void SymbolInfo::setPointee(const SymbolInfo& pointee) {
@@ -63,15 +84,20 @@ void SymbolInfo::setPointee(const SymbolInfo& pointee) {
   pointee.Info->pointer = Info;
 }
 
-static sym_info_kind convertKind(const DataLayout& layout) {
-  if (layout.isSequence()) return SYM_TYPE_ARRAY;
-  return layout.getMemoryLayout().isComposite() ? SYM_TYPE_STRUCT : SYM_TYPE_SCALAR;
+// An integer of a width that the IL has not is a record of its pieces.
+static sym_info_kind convertKind(llvm::Type* type) {
+  if (type->isIntegerTy()) return ORXIL::isIntegerWidth(type->getIntegerBitWidth()) ? SYM_TYPE_SCALAR : SYM_TYPE_STRUCT;
+  if (type->isFloatingPointTy() || type->isPointerTy() || type->isFunctionTy() || type->isVoidTy())
+    return SYM_TYPE_SCALAR;
+  if (type->isArrayTy()) return SYM_TYPE_ARRAY;
+  if (type->isStructTy()) return SYM_TYPE_STRUCT;
+  SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
 }
 
-TypeInfo::TypeInfo(llvm::Type* type) : SymbolInfo(SYM_TYPE_SCALAR, nullptr, nullptr), Type(type) {}
+TypeInfo::TypeInfo(llvm::Type* type) : SymbolInfo(convertKind(type), nullptr, nullptr), Type(type) {}
 
 TypeInfo::TypeInfo(const DataLayout& layout, VAR* symbol)
-    : SymbolInfo(convertKind(layout), nullptr, symbol), Type(layout.getType()) {}
+    : SymbolInfo(convertKind(layout.getType()), nullptr, symbol), Type(layout.getType()) {}
 
 UserVariableInfo::UserVariableInfo(TypeInfo& type, VAR* variable)
     : SymbolInfo(type.isArray()    ? SYM_ARRAY

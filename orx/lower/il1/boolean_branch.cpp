@@ -74,7 +74,7 @@ bool IL1_Branch_On_Comparison(STAT* branch) {
   const OPER* test = def->oper;
   const bool inverted = op->comparison() == CMP_EQ;
   const bool selects_truth = test->is(OP_SLCT_EQT, OP_SLCT_REL) && !inverted && test->if_true() == truth(true) &&
-                             test->if_false() == truth(false);
+                             test->if_false() == truth(false) && test->if_false() == op->src2();
   if (!(test->is(OP_EQT, OP_REL) || selects_truth) || !operands_reach(def, branch)) return false;
 
   if (inverted) BBLOCK_Swap_Succs(branch->bblock);

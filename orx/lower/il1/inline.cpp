@@ -96,7 +96,8 @@ void absolute_value(const Call& call) {
 template <BTYPE signedness, comparison_code keeps_first>
 void integer_extreme(const Call& call) {
   const DTYPE type = call.result()->dtype;
-  require(DTYPE_Btype(type) == signedness && DTYPE_Width(type) >= 32, "Unknown kind of integer max/min.");
+  const int width = DTYPE_Width(type);
+  require(DTYPE_Btype(type) == signedness && (width == 32 || width == 64), "Unknown kind of integer max/min.");
   VALUE* a = call.converted(type, call.argument(0));
   VALUE* b = call.converted(type, call.argument(1));
   call.finish(OPER_New_Select({OP_SLCT_REL, IL1_Dtype_Index(type), keeps_first}, call.result(), a, b, a, b));

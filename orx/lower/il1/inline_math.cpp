@@ -70,26 +70,25 @@ void IL1_Inline_Bswap16(STAT* call) {
 
 namespace {
 
-// The sequence below, x - trunc(x / y) * y with its step back into range, in T on the host.
+// The sequence below in T on the host.
 template <typename T>
 T sequence_rest(T x, T y) {
   const T quotient = x / y;
   const T whole = std::fabs(quotient) < T(kWholeFrom) ? T(static_cast<int64_t>(quotient)) : quotient;
-  const T rest = x - whole * y, period = std::fabs(y);
-  const T step = x < 0 ? -period : period, along = x < 0 ? -rest : rest;
-  const T raised = along < 0 ? rest + step : rest;
-  return along >= period ? raised - step : raised;
+  return x - whole * y;
 }
 
 template <typename T>
 bool sequence_is_exact(T x, T y) {
-  return std::isfinite(x) && std::isfinite(y) && y != 0 && sequence_rest(x, y) == std::fmod(x, y);
+  if (!std::isfinite(x) || !std::isfinite(y) || y == 0) return false;
+  const T rest = sequence_rest(x, y), exact = std::fmod(x, y);
+  return rest == exact && std::signbit(rest) == std::signbit(exact);
 }
 
 // fmod is exact for every quotient, and the sequence only while the quotient's whole part and its product with y are:
-// fmod(1e18, 7) is 1, where 1e18 - (1e18 / 7) * 7 is -64 and no step of 7 mends it, and a quotient past what an integer
-// or the fraction's bits hold says nothing of the rest at all. A straight sequence cannot fall back on the call for such
-// operands, so the call stays unless both are constants for which the sequence is seen to give fmod's own answer.
+// fmod(1e18, 7) is 1, where 1e18 - (1e18 / 7) * 7 is -64, and a quotient past what an integer or the fraction's bits
+// hold says nothing of the rest at all. A straight sequence cannot fall back on the call for such operands, so the call
+// stays unless both are constants for which the sequence is seen to give fmod's own answer, to the sign of a zero.
 bool fmod_sequence_is_exact(const VALUE* x, const VALUE* y) {
   if (!CONST_Is_Float(x) || !CONST_Is_Float(y)) return false;
   const double a = CONST_Double_Value(x), b = CONST_Double_Value(y);
@@ -99,27 +98,18 @@ bool fmod_sequence_is_exact(const VALUE* x, const VALUE* y) {
 
 }  // namespace
 
-// x - trunc(x / y) * y rounds twice, where fmod is exact. A quotient just below a whole number can round up to it, as
-// 1.5 / 0.1 does to 15, and a rounded product can come out a little short: either leaves the rest outside fmod's range,
-// on the other side of zero from x (-8e-17 for fmod(1.5, 0.1)) or at |y| or more, and one step of |y| brings it back
-// (to 0.09999999999999992).
+// x - trunc(x / y) * y. The whole part goes through a 64-bit integer also for a float, whose quotient may pass 2^31
+// below the limit.
 void IL1_Inline_Fmod(STAT* call) {
   VALUE *result = call->oper->results()[0], *x = call->oper->arguments()[0], *y = call->oper->arguments()[1];
-  if (!GLOB_fast_math || result->dtype == DTYPE_F128) return;
+  if (result->dtype == DTYPE_F128) return;
   require(is_float_or_double(result));
   if (x->dtype != result->dtype || y->dtype != result->dtype || !fmod_sequence_is_exact(x, y)) return;
   const FloatSequence f(call, result->dtype);
   VALUE* quotient = f.div(x, y);
   VALUE* magnitude = f.abs(quotient);
   VALUE* whole = f.select(magnitude, CMP_LT, f.constant(kWholeFrom), f.through_integer(quotient), quotient);
-  VALUE* rest = f.sub(x, f.mul(whole, y));
-  VALUE* zero = f.constant(0);
-  VALUE* period = f.abs(y);
-  // |y| and the rest, each with the sign that fmod's result takes from x.
-  VALUE* step = f.select(x, CMP_LT, zero, f.sub(zero, period), period);
-  VALUE* along = f.select(x, CMP_LT, zero, f.sub(zero, rest), rest);
-  VALUE* raised = f.select(along, CMP_LT, zero, f.add(rest, step), rest);
-  Il1Rewriter(call).finish(f.new_select(result, along, CMP_GE, period, f.sub(raised, step), raised));
+  Il1Rewriter(call).finish(f.new_sub(result, x, f.mul(whole, y)));
 }
 
 OPER* IL1_Inline_Trunc(VALUE* result, VALUE* x, STAT* call) {
@@ -152,24 +142,45 @@ OPER* IL1_Inline_Nint(VALUE* result, VALUE* x, STAT* call) {
   return IL1_New_Conversion(result, f.add(whole, step));
 }
 
+// A whole number that is no NaN, finite and not below zero, within the range of a 64-bit integer.
 bool IL1_Pow_Exponent(VALUE* value, int64_t* n) {
-  VALUE* whole = CONST_Is_Float(value) && CONST_Sign(value) >= 0 ? CONST_Convert(DTYPE_SI64, value) : nullptr;
+  if (!CONST_Is_Float(value)) return false;
+  const int width = DTYPE_Width(value->dtype);
+  require(width == 64 || width == 128 || width == 32);
+  if (CONST_Is_NaN(value) || CONST_Infinity_Sign(value) != 0 || CONST_Float_Sign_Bit(value)) return false;
+  VALUE* whole = CONST_Convert(DTYPE_SI64, value);
   if (!whole || CONST_Compare(CONST_Convert(value->dtype, whole), value) != 0) return false;
   *n = CONST_Int_Value(whole);
   return true;
 }
 
-// By repeated squaring.
+// By repeated squaring. Until the lowest set bit of n, the square is the product itself; from there on the square Q
+// runs ahead and the product P takes it in at each set bit. x^3 is P = x; Q = P; Q = Q * Q; P = P * Q.
 void IL1_Inline_Pow(STAT* call) {
   int64_t n;
   if (!GLOB_fast_math || !IL1_Pow_Exponent(call->oper->arguments()[1], &n)) return;
-  VALUE* result = call->oper->results()[0];
-  require(DTYPE_Is_Float(result->dtype));
+  VALUE *result = call->oper->results()[0], *x = call->oper->arguments()[0];
+  const int width = DTYPE_Width(result->dtype);
+  require(DTYPE_Is_Float(result->dtype) && (width == 64 || width == 128 || width == 32));
+  const Il1Rewriter r(call);
   const FloatSequence f(call, result->dtype);
-  VALUE* product = nullptr;
-  for (VALUE* square = call->oper->arguments()[0]; n > 0; n >>= 1) {
-    if (n & 1) product = product ? f.mul(product, square) : square;
-    if (n > 1) square = f.mul(square, square);
+  if (n == 1) return r.finish(IL1_New_Assign(result, x));
+  if (n == 0) return r.finish(IL1_New_Assign(result, CONST_Make(result->dtype, 1)));
+  if (n == 2) return r.finish(f.new_mul(result, x, x));
+
+  VALUE* product = r.emit(IL1_New_Assign(f.temp(), x));
+  VALUE *square = product, *last = product;
+  for (bool first = true;; n >>= 1) {
+    if (n & 1) {
+      if (!first) {
+        last = r.emit(f.new_mul(product, product, square));
+      } else if (n > 1) {
+        last = square = r.emit(IL1_New_Assign(f.temp(), product));
+      }
+      first = false;
+    }
+    if (n < 2) break;
+    last = r.emit(f.new_mul(square, square, square));
   }
-  Il1Rewriter(call).finish(IL1_New_Assign(result, product ? product : f.constant(1)));
+  r.finish(IL1_New_Assign(result, last));
 }

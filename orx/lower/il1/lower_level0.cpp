@@ -1,8 +1,6 @@
 // The last pass over IL-1 leaves exactly the forms that the optimiser and the expansions take. The temps' lists of
 // definitions and references are not to be trusted after it.
 
-#include <vector>
-
 #include "const/const.h"
 #include "il1/cleanup.h"
 #include "il1/mem.h"
@@ -62,21 +60,22 @@ void lower_sign_extension(const Il1Rewriter& r, VALUE* result, VALUE* value) {
 
 void lower_zero_extension(const Il1Rewriter& r, VALUE* result, VALUE* value) {
   const int width = DTYPE_Width(value->dtype);
+  if (width == kRegisterBits) return r.finish_with(result, value);
   require(width == 8 || width == 16 || width == 32);
   const int64_t mask = (int64_t(1) << width) - 1;
   r.finish(VALUE_Is_Const(value) ? IL1_New_Assign(result, CONST_Int(result->dtype, CONST_Int_Value(value) & mask))
                                  : IL1_New_Gbandor(LOGIC_AND, result, value, CONST_Int(result->dtype, mask)));
 }
 
+// A sign extension of an unsigned value goes by the shifts as well: a plain conversion would extend it by zeros.
 void lower_extension(STAT* stat) {
   const Il1Rewriter r(stat);
   VALUE *result = stat->oper->dest(), *value = stat->oper->src1();
-  if (DTYPE_Width(value->dtype) == DTYPE_Width(result->dtype))
-    r.finish_with(result, value);
-  else if (stat->oper->is(OP_SEXT))
-    lower_sign_extension(r, result, value);
-  else
-    lower_zero_extension(r, result, value);
+  if (stat->oper->is(OP_ZEXT)) return lower_zero_extension(r, result, value);
+  const int width = DTYPE_Width(value->dtype);
+  require(width <= kRegisterBits);
+  if (width == kRegisterBits) return r.finish_with(result, value);
+  lower_sign_extension(r, result, value);
 }
 
 void copy_vector_register(STAT* stat) {
@@ -89,7 +88,7 @@ void copy_vector_register(STAT* stat) {
 }
 
 void lower(STAT* stat) {
-  if (stat->oper->has(OPER_PROP_TEMPLATE)) move_constant_address_to_temp(stat);
+  if (stat->oper->is(OP_STLOAD, OP_STSTORE, OP_STADDR)) move_constant_address_to_temp(stat);
   switch (stat->oper->group()) {
     case OP_ALOAD:
     case OP_ASTORE: lower_subscript_of_scalar(stat); break;
@@ -105,17 +104,14 @@ void lower(STAT* stat) {
 
 bool must_end_block(const OPER* op) { return op->is(OP_PCALL, OP_RET) || (op->is(OP_CALL) && !op->routine()->nma); }
 
-// The statements by number, as the walk met them: those of an unreachable block are gone, and a number given to a
-// new statement since names one that need not end its block. In each block from the last, so that no statement
-// moves twice.
-void split_after_each(const std::vector<int>& ends) {
-  std::vector<STAT*> stats;
-  for (int number : ends)
-    if (STAT* stat = STAT_table[number]; stat && must_end_block(stat->oper)) stats.push_back(stat);
-  for (size_t first = 0, last; first < stats.size(); first = last) {
-    for (last = first + 1; last < stats.size() && stats[last]->bblock == stats[first]->bblock; ++last) continue;
-    for (size_t at = last; at-- > first;) STAT_Split_Bblock_After(stats[at]);
-  }
+// From the last statement of each block to its first, so that what follows a call has been split already. A block
+// split off holds no call or return but its last.
+void split_after_calls_and_returns() {
+  for (BBLOCK* block : BBLOCK_table)
+    for (STAT *stat = block->last_stat, *before; stat; stat = before) {
+      before = stat->prev;
+      if (must_end_block(stat->oper)) STAT_Split_Bblock_After(stat);
+    }
 }
 
 }  // namespace
@@ -123,18 +119,14 @@ void split_after_each(const std::vector<int>& ends) {
 IL1_Routine_Size IL1_Lower_Level0() {
   IL1_Routine_Size size;
   size.blocks = BBLOCK_Table_Live_Count();
-  // Lowering leaves calls and returns as they are, so the walk that lowers also finds those that must end their
-  // blocks: a second walk would look at every statement again for these few. The walk passes over what the lowering
-  // puts in, so that each statement is counted as it was.
-  std::vector<int> block_ends;
+  // The walk passes over what the lowering puts in, so that each statement is counted as it was.
   for (STAT* stat : routine_stats()) {
     size.statements++;
     size.calls += OPER_Is_Call(stat->oper);
     size.branches += OPER_Is_Branch(stat->oper);
-    if (must_end_block(stat->oper)) block_ends.push_back(stat->number);
     lower(stat);
   }
   IL1_Remove_Unreachable_Blocks();
-  split_after_each(block_ends);
+  split_after_calls_and_returns();
   return size;
 }

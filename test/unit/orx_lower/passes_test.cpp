@@ -144,11 +144,17 @@ TEST_F(PassesTest, RecordsAreCopiedByElementOrByCall) {
   VAR_Add_Member(typed(record, record), typed(VAR_Clone(array, "a", 8), array));
   VAR_Add_Member(record, typed(VAR_Create_Scalar("d", 8, 0, 8, 0, DTYPE_F64), scalar_type(DTYPE_F64)));
 
-  auto transfer = [&](bool clear) {
+  auto transfer = [&](bool clear, volatility_kind load_volatility = NV, volatility_kind store_volatility = NV) {
     const BBLOCK* block = IL1_New_Current_Bblock();
-    VALUE* value =
-        clear ? CONST_Record_Zero() : IL1_Emit(IL1_New_Stload(t(DTYPE_REC), t(DTYPE_P64), record))->oper->dest();
-    IL1_Emit(IL1_New_Ststore(value, t(DTYPE_P64), record));
+    VALUE* value = nullptr;
+    if (clear) {
+      value = CONST_Record_Zero();
+    } else {
+      OPER* load = IL1_Emit(IL1_New_Stload(t(DTYPE_REC), t(DTYPE_P64), record))->oper;
+      load->set_volatility(load_volatility);
+      value = load->dest();
+    }
+    IL1_Emit(IL1_New_Ststore(value, t(DTYPE_P64), record))->oper->set_volatility(store_volatility);
     IL1_Structure_Assign();
     return block;
   };
@@ -161,9 +167,26 @@ TEST_F(PassesTest, RecordsAreCopiedByElementOrByCall) {
   EXPECT_TRUE(CONST_Is_Int(last->subscript_indexes()[0], 1) && CONST_Is_Int(last->subscript_indexes()[1], 2));
   EXPECT_EQ(groups(transfer(true)), stores);
 
+  // A record as large as the setting goes by call, and so does a union of any size; the call is as volatile as the
+  // more volatile of the two accesses.
   P1OPT_memcpy_structure = 32;
   EXPECT_EQ(STAT_Callee(transfer(false)->first_stat), INTRIN_Routine(BFK_memcpy));
   EXPECT_EQ(STAT_Callee(transfer(true)->first_stat), INTRIN_Routine(BFK_memset));
+  P1OPT_memcpy_structure = 64;
+  record->is_union = true;
+  const BBLOCK* call = transfer(false, SUPER_VOL, MEM_VOL);
+  ASSERT_EQ(groups(call), "CALL");
+  EXPECT_EQ(STAT_Callee(call->first_stat), INTRIN_Routine(BFK_memcpy));
+  EXPECT_EQ(call->first_stat->oper->volatility(), SUPER_VOL);
+  EXPECT_EQ(groups(transfer(true)), "CALL");
+
+  // An array template's element is one of its ints: a fill through it covers all six.
+  P1OPT_memcpy_structure = 4;
+  const BBLOCK* fill = IL1_New_Current_Bblock();
+  IL1_Emit(IL1_New_Ststore(CONST_Record_Zero(), t(DTYPE_P64), array));
+  IL1_Structure_Assign();
+  ASSERT_EQ(groups(fill), "CALL");
+  EXPECT_TRUE(CONST_Is_Int(fill->first_stat->oper->arguments()[2], 24));
 }
 
 TEST_F(PassesTest, AnUnusedLoadStaysOnlyIfVolatile) {
@@ -285,6 +308,21 @@ TEST_F(PassesTest, WithoutThreadingADiamondBecomesASelect) {
   EXPECT_EQ(BBLOCK_Only_Succ(entry), join);
 }
 
+// a; f(); g(); b; return; c, where g is known to return without effects on memory: split after f and the return.
+TEST_F(PassesTest, CallsAndReturnsEndTheirBlocks) {
+  RDECL *f = RDECL_Create("f"), *g = RDECL_Create("g");
+  g->nma = true;
+  keep(n(1));
+  for (RDECL* routine : {f, g}) IL1_Emit(OPER_New_Call(OP_CALL, routine, {}, {}));
+  keep(n(2));
+  IL1_Emit(OPER_New_Return(OP_RET, {}));
+  keep(n(3));
+  IL1_Lower_Level0();
+  std::string blocks;
+  for (const BBLOCK* block = entry; block; block = BBLOCK_Only_Succ(block)) blocks += "[" + groups(block) + "]";
+  EXPECT_EQ(blocks, "[SSTORE CALL][CALL SSTORE RET][SSTORE]");
+}
+
 TEST_F(PassesTest, DeadLoopsGoButABranchKeepsBothTargets) {
   BBLOCK* dead = new_bblock();
   add_flow_edge(dead, dead);
@@ -297,9 +335,10 @@ TEST_F(PassesTest, DeadLoopsGoButABranchKeepsBothTargets) {
 // An extension from an unsigned value still copies its top bit: a conversion would give 255 for the byte 0xff.
 TEST_F(PassesTest, ExtensionsBecomeShiftsAndMasks) {
   VALUE *byte = unknown(DTYPE_I8), *half = unknown(DTYPE_SI16), *word = unknown(DTYPE_SI32);
+  VALUE* doubleword = unknown(DTYPE_I64);
   const std::pair<operation_group, VALUE*> extensions[] = {
       {OP_SEXT, byte}, {OP_SEXT, number(0xff, DTYPE_I8)}, {OP_SEXT, half},
-      {OP_ZEXT, word}, {OP_ZEXT, number(INT32_MIN, DTYPE_SI32)},
+      {OP_ZEXT, word}, {OP_ZEXT, number(INT32_MIN, DTYPE_SI32)}, {OP_SEXT, doubleword}, {OP_ZEXT, doubleword},
   };
   std::vector<const STAT*> lowered;
   for (const auto& [group, value] : extensions) {
@@ -309,8 +348,8 @@ TEST_F(PassesTest, ExtensionsBecomeShiftsAndMasks) {
   }
   IL1_Lower_Level0();
   EXPECT_EQ(groups(entry),
-            "SLOAD SLOAD SLOAD CONV SHIFT SHIFT SSTORE ASSIGN SHIFT SSTORE CONV SHIFT SHIFT SSTORE GBANDOR SSTORE "
-            "ASSIGN SSTORE");
+            "SLOAD SLOAD SLOAD SLOAD CONV SHIFT SHIFT SSTORE ASSIGN SHIFT SSTORE CONV SHIFT SHIFT SSTORE GBANDOR "
+            "SSTORE ASSIGN SSTORE CONV SSTORE ASSIGN SSTORE");
   EXPECT_EQ(CONST_Int_Value(lowered[1]->prev->oper->src1()), int64_t(uint64_t{0xff} << 56));
   EXPECT_EQ(CONST_Int_Value(lowered[4]->oper->src1()), 2147483648);
 }
@@ -347,18 +386,25 @@ TEST_F(PassesTest, BuiltinsAreExpandedWhenTheirConditionsHold) {
   EXPECT_EQ(expanded(BFK_memset, DTYPE_P64, {p, n(1), size(3)}), "STSTORE GADD STSTORE ASSIGN");
   EXPECT_EQ(expanded(BFK_sincos, DTYPE_SI32, {x, p, p}), "CALL STSTORE STSTORE");
   EXPECT_EQ(expanded(BFK_vla_alloc, DTYPE_SI32, {p, size(8)}), "CALL STSTORE");
-  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {x, x}), "CALL");
   EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(2)}), "CALL");
 
-  GLOB_fast_math = true;
-  // The rest, then its step into fmod's range, where the sequence is seen to be exact; a quotient whose product with y
-  // rounds (1e18 / 7) or operands unknown until the run keep the call.
-  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(7.5), real(2)}),
-            "GFMUL FABS FIX ILFLOAT SLCT_REL GFMUL GADD FABS GADD SLCT_REL GADD SLCT_REL GADD SLCT_REL GADD SLCT_REL");
-  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(1e18), real(7)}), "CALL");
+  // The sequence where it is seen to be exact; a quotient whose product with y rounds (1e18 / 7, 1.5 / 0.1), a zero
+  // of the wrong sign (-4 - -2 * 2 is +0.0) or operands unknown until the run keep the call.
+  EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(7.5), real(2)}), "GFMUL FABS FIX ILFLOAT SLCT_REL GFMUL GADD");
+  for (auto [dividend, divisor] : {std::pair{1e18, 7.0}, {1.5, 0.1}, {-4.0, 2.0}})
+    EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {real(dividend), real(divisor)}), "CALL") << dividend;
   EXPECT_EQ(expanded(BFK_fmod, DTYPE_F64, {x, x}), "CALL");
-  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(6)}), "GFMUL GFMUL GFMUL ASSIGN");
-  for (double exponent : {2.5, -1.0, 1e300}) EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(exponent)}), "CALL");
+
+  GLOB_fast_math = true;
+  // x^6: P = x; P = P * P (x^2); Q = P; Q = Q * Q (x^4); P = P * Q.
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(6)}), "ASSIGN GFMUL ASSIGN GFMUL GFMUL ASSIGN");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(3)}), "ASSIGN ASSIGN GFMUL GFMUL ASSIGN");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(4)}), "ASSIGN GFMUL GFMUL ASSIGN");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(2)}), "GFMUL");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(1)}), "ASSIGN");
+  EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(0)}), "ASSIGN");
+  for (double exponent : {2.5, -1.0, 1e300, -0.0, HUGE_VAL, std::nan("")})
+    EXPECT_EQ(expanded(BFK_pow, DTYPE_F64, {x, real(exponent)}), "CALL") << exponent;
 
   const STAT* atomic = call(BFK_sync_fetch_and_nand_4, t(), {p, i});
   const STAT* zeros = call(BFK_clz, t(), {n(1)});

@@ -213,6 +213,14 @@ TEST_F(Converter, SymbolInformationFollowsTheMembers) {
   EXPECT_EQ(SymbolInfo::getWrapper(wide->first_member).getTypeInfo().getType(), i(64));
   EXPECT_EQ(SymbolInfo::getWrapper(wide->first_member->next_member).getTypeInfo().getType(), i(32));
   EXPECT_EQ(Types.getSymbolFor(Types.getLayout(i(32)))->info->first_member, nullptr);
+  // The kind of a type's information comes from the LLVM type: an integer of a width that the IL lacks is a record,
+  // also where its layout is one scalar.
+  const std::pair<llvm::Type*, sym_info_kind> kinds[] = {
+      {i(1), SYM_TYPE_STRUCT}, {i(7), SYM_TYPE_STRUCT}, {i(24), SYM_TYPE_STRUCT}, {i(64), SYM_TYPE_SCALAR},
+      {llvm::Type::getFloatTy(Context), SYM_TYPE_SCALAR}, {i(8)->getPointerTo(), SYM_TYPE_SCALAR},
+      {array, SYM_TYPE_ARRAY}, {inner, SYM_TYPE_STRUCT},
+  };
+  for (const auto& [type, kind] : kinds) EXPECT_EQ(Types.getSymbolFor(Types.getLayout(type))->info->kind, kind);
 
   // A variable of the back end's own is described but never handed back; it cannot stand for an array.
   VAR* own = SymbolBuilder("own", "V.own").createScalar(simdgen::makeSigned(32));

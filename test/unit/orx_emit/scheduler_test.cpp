@@ -7,6 +7,7 @@
 #include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/scheduler.h"
+#include "codegen/traces/bank_tables.h"
 #include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/spill_slots.h"
@@ -165,6 +166,44 @@ TEST_F(SchedulerParts, AnIndirectGotoWaitsForTheCarriedStateAndForLeavingBranche
   }
   VN_Routine_Fini();
   pool_release(P3MEM_Scheduler_Pool);
+}
+
+// The tables that a join reads: the distance that keeps any two accesses a window apart, rounded down to an even row,
+// and the conflict test, which only a schedule that avoids every stall asks.
+TEST_F(SchedulerParts, JoinTablesKeepTheAccessesOfTwoSchedulesApart) {
+  VAR* slot = variable(DTYPE_I64);
+  memory_location home{slot};
+  VN spill;
+  spill.type = VN_COPY;
+  spill.location = home.own;
+  MEMBANK_TABLE *earlier = MEMBANK_New_Table(4), *later = MEMBANK_New_Table(3);
+  EXPECT_EQ(MEMBANK_Join_Distance(earlier, later, 0), 0);
+  EXPECT_EQ(MEMBANK_Join_Distance(earlier, later, 3), 3);
+
+  spill.scheduled_cycle = 13;
+  MEMBANK_Add_Scheduled_Access(earlier, &spill, 10);
+  spill.scheduled_cycle = -2;
+  MEMBANK_Add_Scheduled_Access(later, &spill, -2);
+  EXPECT_EQ(MEMBANK_Join_Distance(earlier, later, 0), 4);
+  EXPECT_EQ(MEMBANK_Join_Distance(earlier, later, 5), 5);
+  EXPECT_EQ(MEMBANK_Dump(earlier), "0:\n1:\n2:\n3:\n\tst.64 v\n");
+
+  // Two stores to one slot, placed one row apart, conflict; four rows apart they do not.
+  scoped_value heuristic(P3OPT_bank_stall_heuristic, CG_FILL_GAPS);
+  EXPECT_FALSE(MEMBANK_Join_Conflict(earlier, later, 2));
+  P3OPT_bank_stall_heuristic = CG_NO_STALLS;
+  EXPECT_TRUE(MEMBANK_Join_Conflict(earlier, later, 2));
+  EXPECT_TRUE(MEMBANK_Join_Conflict(earlier, later, 4));
+  EXPECT_FALSE(MEMBANK_Join_Conflict(earlier, later, 5));
+
+  MEMBANK_TABLE* copy = MEMBANK_New_Table(2);
+  MEMBANK_Copy_Row(copy, 1, earlier, 3);
+  MEMBANK_Copy_Row(copy, 1, earlier, 7);
+  ASSERT_EQ(copy->rows[1].size(), 1u);
+  EXPECT_TRUE(copy->rows[0].empty());
+  EXPECT_EQ(copy->rows[1][0].slot, slot);
+  EXPECT_TRUE(copy->rows[1][0].is_store);
+  for (MEMBANK_TABLE* table : {earlier, later, copy}) MEMBANK_Free_Table(table);
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ class SchedulerParts : public RoutineTest {
     Machine_Model_Select(1, 1);
   }
 
+  static void start_trace() {
+    SCH_Process_Init();
+    VN_Routine_Init();
+    SCH_Routine_Init();
+    VN_Trace_Init();
+    SCH_Trace_Init();
+  }
+
   static std::vector<int> numbers() {
     std::vector<int> list;
     for (LOC loc : REG_Scalar_Order()) list.push_back(LOC_Hardware_Register_Number(loc));
@@ -137,11 +145,7 @@ TEST_F(SchedulerParts, ABankTakesOneAccessACycleAndNoneJustAfterACall) {
 // An indirect goto waits until the state carried into the trace has run out, and then, cycle by cycle, until every
 // branch that leaves the trace before it has completed.
 TEST_F(SchedulerParts, AnIndirectGotoWaitsForTheCarriedStateAndForLeavingBranches) {
-  SCH_Process_Init();
-  VN_Routine_Init();
-  SCH_Routine_Init();
-  VN_Trace_Init();
-  SCH_Trace_Init();
+  start_trace();
   trace_dag dag;
   sch_context sch{dag, {}};
   VN* igoto = VN_Allocate(VN_IGOTO, 0);
@@ -204,6 +208,32 @@ TEST_F(SchedulerParts, JoinTablesKeepTheAccessesOfTwoSchedulesApart) {
   EXPECT_EQ(copy->rows[1][0].slot, slot);
   EXPECT_TRUE(copy->rows[1][0].is_store);
   for (MEMBANK_TABLE* table : {earlier, later, copy}) MEMBANK_Free_Table(table);
+}
+
+// Spills and restores address the frame: before the entry node has set it up, and until its result is there, they wait.
+TEST_F(SchedulerParts, ARestoreWaitsForTheEntry) {
+  start_trace();
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  VN* entry = dag.dag_entry_vn = VN_Allocate(VN_ENTRY, 0);
+  memory_location home{variable(DTYPE_I64)};
+  VN* stored = VN_Allocate(VN_COPY, 0);
+  stored->location = home.own;
+  VN* restore = VN_Allocate(VN_COPY, 1);
+  restore->value = temp(DTYPE_I64);
+  VN_Add_Operand(restore, stored);
+  sch.clock.SCH_current_cycle = 2;
+  SCH_Schedule_Copy(sch, restore);
+  EXPECT_EQ(restore->cycle, 3);
+
+  entry->scheduled = true;
+  entry->register_cycle = 4;
+  sch.clock.SCH_current_cycle = 3;
+  SCH_Schedule_Copy(sch, restore);
+  EXPECT_EQ(restore->cycle, 4);
+  EXPECT_FALSE(restore->scheduled);
+  VN_Routine_Fini();
+  pool_release(P3MEM_Scheduler_Pool);
 }
 
 }  // namespace

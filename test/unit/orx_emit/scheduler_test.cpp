@@ -211,7 +211,8 @@ TEST_F(SchedulerParts, JoinTablesKeepTheAccessesOfTwoSchedulesApart) {
 }
 
 // Spills and restores address the frame: before the entry node has set it up, and until its result is there, they wait.
-TEST_F(SchedulerParts, ARestoreWaitsForTheEntry) {
+// A copy waits, besides, until its source can be read.
+TEST_F(SchedulerParts, ARestoreWaitsForTheEntryAndForItsSource) {
   start_trace();
   trace_dag dag;
   sch_context sch{dag, {}};
@@ -231,6 +232,11 @@ TEST_F(SchedulerParts, ARestoreWaitsForTheEntry) {
   sch.clock.SCH_current_cycle = 3;
   SCH_Schedule_Copy(sch, restore);
   EXPECT_EQ(restore->cycle, 4);
+
+  stored->register_cycle = 7;
+  sch.clock.SCH_current_cycle = 5;
+  SCH_Schedule_Copy(sch, restore);
+  EXPECT_EQ(restore->cycle, 6);
   EXPECT_FALSE(restore->scheduled);
   VN_Routine_Fini();
   pool_release(P3MEM_Scheduler_Pool);

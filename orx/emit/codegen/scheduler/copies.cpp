@@ -138,7 +138,12 @@ void SCH_Schedule_Copy(sch_context& sch, VN* vn) {
     return SCH_Merge_Into_Occupant(sch.clock, vn, supplier);
 
   RES_Begin();
-  if (vn->spill && !vn->vacate)
+  const bool to_memory = vn->spill && !vn->vacate;
+  // A value leaves its bank no earlier than it can be read there.
+  const int readable = vn->operands[0]->register_cycle + ME_Get_Issue_Latency(VN_Value_Bank(vn));
+  if (!to_memory && (!vn->pseudo_vmad || vn->spill) && sch.clock.SCH_current_cycle < readable)
+    return SCH_Retry_Next_Cycle(sch.clock, vn);
+  if (to_memory)
     SCH_Schedule_Spill_Copy(sch, vn);
   else if (VN_Is_Copy_From_Memory(vn))
     SCH_Schedule_Restore_Copy(sch, vn);

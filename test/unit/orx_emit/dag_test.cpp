@@ -449,6 +449,34 @@ TEST_F(Dag, TheClockOfATraceStartsWhereTheCodeAboveLeavesOff) {
   }
 }
 
+// The estimate's table of free units: a cycle whose units are all booked sends a start on to the next one that is free,
+// through any run of full cycles; a late cycle grows the table and keeps what was booked.
+TEST_F(Dag, TheEstimateBooksUnitsCycleByCycle) {
+  RES_Reset_And_Book(nullptr);
+  CAP_Reset();
+  EXPECT_EQ(CAP_Limit(), 100);
+  ME* unit = OC_Units(OC_Number(OPER_New_Binary({OP_ADD, TC_SI64}, temp(DTYPE_I64), base, base)->word())).front();
+  const int k = ME_Get_Class_Index(unit);
+  auto start = [&](int cycle) { return CAP_Find(cycle, k)->next_free_cycle; };
+  EXPECT_EQ(start(5), 5);
+  for (int i = 0; i < ME_CLASS_CAPACITY; i++) CAP_Book(nullptr, 5, unit);
+  EXPECT_EQ(start(5), 6);
+  EXPECT_EQ(start(4), 4);
+  for (int i = 0; i < ME_CLASS_CAPACITY; i++) CAP_Book(nullptr, 6, unit);
+  EXPECT_EQ(start(5), 7);
+  EXPECT_EQ(start(6), 7);
+  EXPECT_EQ(CAP_First_Start(unit, 5, nullptr), 7);
+
+  EXPECT_EQ(start(101), 101);
+  EXPECT_EQ(CAP_Limit(), 301);
+  EXPECT_EQ(start(5), 7);
+  for (int i = 0; i < ME_CLASS_CAPACITY; i++) CAP_Book(nullptr, 301, unit);
+  EXPECT_EQ(start(301), 302);
+  EXPECT_EQ(CAP_Limit(), 502);
+  CAP_Reset();
+  EXPECT_EQ(start(5), 5);
+}
+
 // The longest path first, equal ones in the order of the operands and then the ordering edges, and a node read in two
 // slots listed twice. The reader takes more operands than it was made for, and an edit makes the cache anew.
 TEST_F(Dag, PredecessorsComeLongestPathFirst) {

@@ -7,6 +7,7 @@
 #include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/scheduler.h"
+#include "codegen/traces/bank_tables.h"
 #include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/spill_slots.h"
@@ -22,6 +23,14 @@ class SchedulerParts : public RoutineTest {
   void SetUp() override {
     RoutineTest::SetUp();
     Machine_Model_Select(1, 1);
+  }
+
+  static void start_trace() {
+    SCH_Process_Init();
+    VN_Routine_Init();
+    SCH_Routine_Init();
+    VN_Trace_Init();
+    SCH_Trace_Init();
   }
 
   static std::vector<int> numbers() {
@@ -136,11 +145,7 @@ TEST_F(SchedulerParts, ABankTakesOneAccessACycleAndNoneJustAfterACall) {
 // An indirect goto waits until the state carried into the trace has run out, and then, cycle by cycle, until every
 // branch that leaves the trace before it has completed.
 TEST_F(SchedulerParts, AnIndirectGotoWaitsForTheCarriedStateAndForLeavingBranches) {
-  SCH_Process_Init();
-  VN_Routine_Init();
-  SCH_Routine_Init();
-  VN_Trace_Init();
-  SCH_Trace_Init();
+  start_trace();
   trace_dag dag;
   sch_context sch{dag, {}};
   VN* igoto = VN_Allocate(VN_IGOTO, 0);
@@ -163,6 +168,76 @@ TEST_F(SchedulerParts, AnIndirectGotoWaitsForTheCarriedStateAndForLeavingBranche
     EXPECT_EQ(igoto->cycle, now + 1) << now;
     EXPECT_FALSE(igoto->scheduled) << now;
   }
+  VN_Routine_Fini();
+  pool_release(P3MEM_Scheduler_Pool);
+}
+
+// The tables that a join reads: the distance that keeps any two accesses a window apart, rounded down to an even row,
+// and the conflict test, which only a schedule that avoids every stall asks.
+TEST_F(SchedulerParts, JoinTablesKeepTheAccessesOfTwoSchedulesApart) {
+  VAR* slot = variable(DTYPE_I64);
+  memory_location home{slot};
+  VN spill;
+  spill.type = VN_COPY;
+  spill.location = home.own;
+  MEMBANK_TABLE *earlier = MEMBANK_New_Table(4), *later = MEMBANK_New_Table(3);
+  EXPECT_EQ(MEMBANK_Join_Distance(earlier, later, 0), 0);
+  EXPECT_EQ(MEMBANK_Join_Distance(earlier, later, 3), 3);
+
+  spill.scheduled_cycle = 13;
+  MEMBANK_Add_Scheduled_Access(earlier, &spill, 10);
+  spill.scheduled_cycle = -2;
+  MEMBANK_Add_Scheduled_Access(later, &spill, -2);
+  EXPECT_EQ(MEMBANK_Join_Distance(earlier, later, 0), 4);
+  EXPECT_EQ(MEMBANK_Join_Distance(earlier, later, 5), 5);
+  EXPECT_EQ(MEMBANK_Dump(earlier), "0:\n1:\n2:\n3:\n\tst.64 v\n");
+
+  // Two stores to one slot, placed one row apart, conflict; four rows apart they do not.
+  scoped_value heuristic(P3OPT_bank_stall_heuristic, CG_FILL_GAPS);
+  EXPECT_FALSE(MEMBANK_Join_Conflict(earlier, later, 2));
+  P3OPT_bank_stall_heuristic = CG_NO_STALLS;
+  EXPECT_TRUE(MEMBANK_Join_Conflict(earlier, later, 2));
+  EXPECT_TRUE(MEMBANK_Join_Conflict(earlier, later, 4));
+  EXPECT_FALSE(MEMBANK_Join_Conflict(earlier, later, 5));
+
+  MEMBANK_TABLE* copy = MEMBANK_New_Table(2);
+  MEMBANK_Copy_Row(copy, 1, earlier, 3);
+  MEMBANK_Copy_Row(copy, 1, earlier, 7);
+  ASSERT_EQ(copy->rows[1].size(), 1u);
+  EXPECT_TRUE(copy->rows[0].empty());
+  EXPECT_EQ(copy->rows[1][0].slot, slot);
+  EXPECT_TRUE(copy->rows[1][0].is_store);
+  for (MEMBANK_TABLE* table : {earlier, later, copy}) MEMBANK_Free_Table(table);
+}
+
+// Spills and restores address the frame: before the entry node has set it up, and until its result is there, they wait.
+// A copy waits, besides, until its source can be read.
+TEST_F(SchedulerParts, ARestoreWaitsForTheEntryAndForItsSource) {
+  start_trace();
+  trace_dag dag;
+  sch_context sch{dag, {}};
+  VN* entry = dag.dag_entry_vn = VN_Allocate(VN_ENTRY, 0);
+  memory_location home{variable(DTYPE_I64)};
+  VN* stored = VN_Allocate(VN_COPY, 0);
+  stored->location = home.own;
+  VN* restore = VN_Allocate(VN_COPY, 1);
+  restore->value = temp(DTYPE_I64);
+  VN_Add_Operand(restore, stored);
+  sch.clock.SCH_current_cycle = 2;
+  SCH_Schedule_Copy(sch, restore);
+  EXPECT_EQ(restore->cycle, 3);
+
+  entry->scheduled = true;
+  entry->register_cycle = 4;
+  sch.clock.SCH_current_cycle = 3;
+  SCH_Schedule_Copy(sch, restore);
+  EXPECT_EQ(restore->cycle, 4);
+
+  stored->register_cycle = 7;
+  sch.clock.SCH_current_cycle = 5;
+  SCH_Schedule_Copy(sch, restore);
+  EXPECT_EQ(restore->cycle, 6);
+  EXPECT_FALSE(restore->scheduled);
   VN_Routine_Fini();
   pool_release(P3MEM_Scheduler_Pool);
 }

@@ -9,6 +9,7 @@
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/release.h"
+#include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "util/fatal.h"
 
@@ -34,17 +35,26 @@ LOC SCH_Assign_Memory_Location(const sch_cycle_state& clock, VN* vn) {
   return home;
 }
 
-void SCH_Schedule_Spill_Copy(sch_cycle_state& clock, VN* vn) {
+// Spills and restores address the frame, which the entry sets up.
+bool waits_for_entry(const sch_context& sch, VN* vn) {
+  const VN* entry = sch.dag.dag_entry_vn;
+  if (!entry || (entry->scheduled && entry->register_cycle <= sch.clock.SCH_current_cycle)) return false;
+  SCH_Retry_Next_Cycle(sch.clock, vn);
+  return true;
+}
+
+void SCH_Schedule_Spill_Copy(sch_context& sch, VN* vn) {
+  sch_cycle_state& clock = sch.clock;
+  if (waits_for_entry(sch, vn)) return;
   ME* unit = VN_Store_Unit(vn);
-  const resource_request* read = ME_Find_Port_Resource(VN_Value_Bank(vn), unit->ports[0], VN_Value_Bits(vn));
   if (!SCH_Book_Or_Defer(clock, vn, unit->resources, &SCH_Stats().sp_fail_fu)) return;
-  if (!SCH_Clear_Of_Call(clock, vn, SCH_Stats().sp_fail_call) ||
-      !SCH_Book_Or_Defer(clock, vn, read, &SCH_Stats().sp_fail_cg))
-    return;
+  if (!SCH_Clear_Of_Call(clock, vn, SCH_Stats().sp_fail_call)) return;
 
   const LOC home = SCH_Assign_Memory_Location(clock, vn);
   if (!home) return void(SCH_Stats().sp_fail_reg++);
-  if (!book_address(clock, vn, unit->ports[1], home, SCH_Stats().sp_fail_cg))
+  const resource_request* read = ME_Find_Port_Resource(VN_Value_Bank(vn), unit->ports[0], VN_Value_Bits(vn));
+  if (!SCH_Book_Or_Defer(clock, vn, read, &SCH_Stats().sp_fail_cg) ||
+      !book_address(clock, vn, unit->ports[1], home, SCH_Stats().sp_fail_cg))
     return VN_Release_Memory_Location_Occupant(vn, clock.SCH_current_cycle);
 
   vn->me = unit;
@@ -59,6 +69,7 @@ void SCH_Schedule_Restore_Copy(sch_context& sch, VN* vn) {
   ME* unit = VN_Load_Unit(vn);
   const me_port* port = VN_Value_Bank(vn)->ports[0];
   const resource_request* write = ME_Find_Port_Resource(unit, port, VN_Value_Bits(vn));
+  if (waits_for_entry(sch, vn)) return;
   // Loaded before its readers' turn, it would hold a register that others can use meanwhile.
   if (SCH_Restore_Can_Wait(vn) && !VN_Needs_Register_Soon(vn, VN_Value_Bank(vn)))
     return SCH_Retry_Next_Cycle(clock, vn);
@@ -98,8 +109,11 @@ void SCH_Schedule_Register_Copy(sch_context& sch, VN* vn) {
   const resource_request* path = ME_Find_Port_Resource(source, bank->ports[0], VN_Value_Bits(vn));
   require(path, "A copy has no way into its register.");
   if (!SCH_Book_Or_Defer(clock, vn, path, &SCH_Stats().reg_fail_copy)) return;
-  if (ME_Is_Constant_Generator(source) && !SCH_Book_Or_Defer(clock, vn, source->resources, &SCH_Stats().reg_fail_cg))
-    return;
+  // A busy generator is asked again in the next cycle: its request says nothing of when it is free.
+  if (ME_Is_Constant_Generator(source) && !RES_Book(source->resources, clock.SCH_current_cycle)) {
+    SCH_Stats().reg_fail_cg++;
+    return SCH_Retry_Next_Cycle(clock, vn);
+  }
   if (!SCH_Clear_Of_Call(clock, vn, SCH_Stats().reg_fail_call)) return;
   if (!(vn->vacate ? assign_refuge(clock, vn) : SCH_Assign_Result_Location(sch, vn)))
     return void(SCH_Stats().reg_fail_reg++);
@@ -124,8 +138,13 @@ void SCH_Schedule_Copy(sch_context& sch, VN* vn) {
     return SCH_Merge_Into_Occupant(sch.clock, vn, supplier);
 
   RES_Begin();
-  if (vn->spill && !vn->vacate)
-    SCH_Schedule_Spill_Copy(sch.clock, vn);
+  const bool to_memory = vn->spill && !vn->vacate;
+  // A value leaves its bank no earlier than it can be read there.
+  const int readable = vn->operands[0]->register_cycle + ME_Get_Issue_Latency(VN_Value_Bank(vn));
+  if (!to_memory && (!vn->pseudo_vmad || vn->spill) && sch.clock.SCH_current_cycle < readable)
+    return SCH_Retry_Next_Cycle(sch.clock, vn);
+  if (to_memory)
+    SCH_Schedule_Spill_Copy(sch, vn);
   else if (VN_Is_Copy_From_Memory(vn))
     SCH_Schedule_Restore_Copy(sch, vn);
   else

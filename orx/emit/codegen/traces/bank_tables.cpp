@@ -15,41 +15,49 @@ MEMBANK_ROW row_of(const MEMBANK_TABLE* table, int row) {
   return table && row >= 0 && row < table->rows.size() ? table->rows[row] : MEMBANK_ROW{};
 }
 
-void MEMBANK_Copy_Row(MEMBANK_ROW& row, const wind_list_state* wind, int source_row) {
-  if (!wind) return;
-  for (const MEMBANK_ACCESS& access : row_of(wind->bank_disamb, source_row)) row.push_back(access, pool);
-}
+const MEMBANK_TABLE* table_of(const wind_list_state* wind) { return wind ? wind->bank_disamb : nullptr; }
 
-void add_issued_accesses(MEMBANK_ROW& row, const SCHEDULE_RECORD* record, int cycle) {
+void add_issued_accesses(MEMBANK_TABLE* table, const SCHEDULE_RECORD* record, int cycle, int first) {
   const VN* previous = nullptr;
   for (const VN* vn : record->slots[cycle].items)
     if (std::exchange(previous, vn) != vn && vn->me != ME_NOP && vn->scheduled_cycle == cycle &&
         VN_Is_Memory_Reference(vn))
-      row.push_back(MEMBANK_Access_Of(vn, cycle), pool);
-}
-
-std::string MEMBANK_Dump_Entry(const MEMBANK_ACCESS& access) {
-  if (access.stat) return (access.speculative ? "D" : "") + OPER_Text(access.stat->oper);
-  std::string text = format_text("%s.%d ", access.is_store ? "st" : "ld", DTYPE_Width(access.slot->dtype));
-  VAR_Append_Name(text, access.slot);
-  return text;
+      MEMBANK_Add_Scheduled_Access(table, vn, first);
 }
 
 }  // namespace
 
 MEMBANK_TABLE* MEMBANK_Table_Of_Schedule(const SCHEDULE_RECORD* record, int first, int last) {
-  auto* table = pool_new<MEMBANK_TABLE>(pool);
-  if (const int count = last - first + 1; count > 0)
-    table->rows = {pool_new_array<MEMBANK_ROW>(pool, count), size_t(count)};
+  MEMBANK_TABLE* table = MEMBANK_New_Table(last - first + 1);
   for (int cycle = first; cycle <= last; cycle++) {
-    MEMBANK_ROW& row = table->rows[cycle - first];
     if (cycle < 0)
-      MEMBANK_Copy_Row(row, record->entry_wind, cycle + membank_window);
+      MEMBANK_Copy_Row(table, cycle - first, table_of(record->entry_wind), cycle + membank_window);
     else if (cycle <= record->clock.SCH_trace_end_cycle)
-      add_issued_accesses(row, record, cycle);
-    if (record->complete) MEMBANK_Copy_Row(row, record->join_wind, cycle - record->join_cycle);
+      add_issued_accesses(table, record, cycle, first);
+    if (record->complete)
+      MEMBANK_Copy_Row(table, cycle - first, table_of(record->join_wind), cycle - record->join_cycle);
   }
   return table;
+}
+
+MEMBANK_TABLE* MEMBANK_New_Table(int rows) {
+  auto* table = pool_new<MEMBANK_TABLE>(pool);
+  if (rows > 0) table->rows = {pool_new_array<MEMBANK_ROW>(pool, rows), size_t(rows)};
+  return table;
+}
+
+// A copy is a spill or a restore, whose entry names its slot; any other access names its statement.
+void MEMBANK_Add_Scheduled_Access(MEMBANK_TABLE* table, const VN* vn, int first_cycle) {
+  MEMBANK_ACCESS access = MEMBANK_Access_Of(vn, vn->scheduled_cycle);
+  access.node = nullptr;
+  table->rows[vn->scheduled_cycle - first_cycle].push_back(access, pool);
+}
+
+void MEMBANK_Copy_Row(MEMBANK_TABLE* table, int row, const MEMBANK_TABLE* source, int source_row) {
+  for (MEMBANK_ACCESS access : row_of(source, source_row)) {
+    access.node = nullptr;
+    table->rows[row].push_back(access, pool);
+  }
 }
 
 void MEMBANK_Free_Table(MEMBANK_TABLE* table) {
@@ -80,9 +88,19 @@ bool MEMBANK_Join_Conflict(const MEMBANK_TABLE* earlier, const MEMBANK_TABLE* la
 
 std::string MEMBANK_Dump(const MEMBANK_TABLE* table) {
   std::string text;
-  for (int i = 0; table && i < table->rows.size(); i++) {
-    append_format(text, "%d:\n", i);
-    for (const MEMBANK_ACCESS& access : table->rows[i]) text += "\t" + MEMBANK_Dump_Entry(access) + "\n";
-  }
+  for (int i = 0; table && i < table->rows.size(); i++) text += format_text("%d:\n", i) + MEMBANK_Dump_Row(table->rows[i]);
+  return text;
+}
+
+std::string MEMBANK_Dump_Row(const MEMBANK_ROW& row) {
+  std::string text;
+  for (const MEMBANK_ACCESS& access : row) text += "\t" + MEMBANK_Dump_Entry(access) + "\n";
+  return text;
+}
+
+std::string MEMBANK_Dump_Entry(const MEMBANK_ACCESS& access) {
+  if (access.stat) return (access.speculative ? "D" : "") + OPER_Text(access.stat->oper);
+  std::string text = format_text("%s.%d ", access.is_store ? "st" : "ld", DTYPE_Width(access.slot->dtype));
+  VAR_Append_Name(text, access.slot);
   return text;
 }

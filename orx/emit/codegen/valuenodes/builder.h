@@ -12,6 +12,8 @@
 
 VN* DAG_Value_Producer(VALUE* value);
 void DAG_Add_Value_Operand(VN* vn, VALUE* value);
+// Every node of the trace, in the order made.
+void DAG_Node_Array_Append(trace_dag& dag, VN* vn);
 // Enters a finished node as a reader of its operands' values and as the definition of its own, and into the DAG's
 // dag_nodes.
 void DAG_Track_Node(trace_dag& dag, VN* vn);
@@ -26,6 +28,8 @@ VN* DAG_Value_Producer_If_Live(const trace_dag& dag, VALUE* value);
 // ---- statements.cpp
 
 void dag_CreateStatVns(trace_dag& dag, trace_stat* tstat);
+// The operands that the statement reads, and so its node's operand slots.
+int STAT_Used_Operand_Count(const STAT* stat);
 // A node for the statement, with the operands that VN_Slot_Operands names.
 VN* dag_NewStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat);
 // Orders and tracks a node that has all its operands.

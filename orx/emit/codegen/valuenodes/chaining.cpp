@@ -137,8 +137,10 @@ VN* DAG_Value_Producer_If_Live(const trace_dag& dag, VALUE* value) {
 
 void DAG_Add_Value_Operand(VN* vn, VALUE* value) { VN_Add_Operand(vn, DAG_Value_Producer(value)); }
 
+void DAG_Node_Array_Append(trace_dag& dag, VN* vn) { dag.dag_nodes.push_back(vn); }
+
 void DAG_Track_Node(trace_dag& dag, VN* vn) {
-  dag.dag_nodes.push_back(vn);
+  DAG_Node_Array_Append(dag, vn);
   if (!VN_Is_Call_Result(vn)) {
     for (const VN* operand : vn->operands) {
       dag_record* record = VN_Record(operand);

@@ -19,6 +19,8 @@
 
 // The DAG of one trace. Its nodes are those of VN_Store().VN_table; these are the lists and facts over them that the
 // builder, the preparation and the scheduler pass along.
+struct resource_request;
+
 struct trace_dag {
   // ---- What the construction leaves behind
   std::vector<VN*> dag_nodes;   // the nodes of the trace's statements, with their arguments and results, in trace order
@@ -72,6 +74,29 @@ void VN_Rename_Predecessor(VN* vn, const VN* from, VN* to, bool was_built);
 void build_value_nodes(const trace_dag& dag, const wind_list_state* wind);
 // Whether `likely_mes` may be read: only within build_value_nodes.
 bool PA_Likely_Mes_Valid();
+
+// How many units of each class are still free in a cycle, for the estimate. The cycles of a class whose units are all
+// booked form sets, each ending in the cycle that still has a free unit: `next_free_cycle` of its representative.
+struct cap_cell {
+  int free_units;
+  cap_cell* parent;  // null in a representative
+  int next_free_cycle;
+  int size;
+};
+// Cycles 0 to 100, all free. A later cycle grows the table to 200 past it.
+void CAP_Reset();
+int CAP_Limit();
+cap_cell* CAP_Find(int cycle, int class_index);
+// The first cycle from `cycle` on in which the element's class has a free unit and the request fits.
+int CAP_First_Start(const ME* me, int cycle, const resource_request* request);
+void CAP_Book(const resource_request* request, int cycle, const ME* me);
+
+// Sets of machine elements are built one at a time: MESET_New starts one, MESET_Add enters an element not yet in it,
+// MESET_Append any element.
+void MESET_New();
+void MESET_Add(ME* me);
+void MESET_Append(ME* me);
+ME_SET MESET_Singleton(ME* me);
 
 // Gives each VN_DEF and VN_USE a node for every place in which its value enters or leaves.
 void MakeDef1AndUse1Nodes(const trace_dag& dag);

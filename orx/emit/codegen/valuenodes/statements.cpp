@@ -97,6 +97,9 @@ void dag_CreateReturnVn(trace_dag& dag, trace_stat* tstat) {
   for (VALUE* value : tstat->stat->oper->returned()) dag_CreateExitUseVn(value, next_location(registers, value));
 }
 
+// An assembly statement without operands: it only destroys what any call may.
+void dag_CreateAsmVn(trace_dag& dag, trace_stat* tstat) { dag_FinishStatVn(dag, dag_NewStatVn(dag, VN_ASM, tstat)); }
+
 void dag_CreateAssertVn(trace_stat* tstat) {
   tstat->vn = DC_CreateVn(VN_PSEUDO_OP, 0);
   tstat->vn->trace_stat = tstat;
@@ -106,15 +109,16 @@ void dag_CreateAssertVn(trace_stat* tstat) {
 
 VN* dag_NewStatVn(const trace_dag& dag, VN_TYPE type, trace_stat* tstat) {
   const OPER* op = tstat->stat->oper;
-  const Span<const slot_operand> operands = VN_Slot_Operands(op);
-  VN* vn = tstat->vn = DC_CreateVn(type, operands.size());
+  VN* vn = tstat->vn = DC_CreateVn(type, STAT_Used_Operand_Count(tstat->stat));
   vn->trace_stat = tstat;
   if (type != VN_COPY) vn->opcode = OC_Number(op->word());
   vn->preceding_call = dag.dag_last_call;
   if (!vn->is(VN_CALL, VN_ASM)) vn->preceding_branch = dag.dag_last_branch;
-  for (const slot_operand& operand : operands) DAG_Add_Value_Operand(vn, operand.value);
+  for (const slot_operand& operand : VN_Slot_Operands(op)) DAG_Add_Value_Operand(vn, operand.value);
   return vn;
 }
+
+int STAT_Used_Operand_Count(const STAT* stat) { return VN_Slot_Operands(stat->oper).size(); }
 
 void dag_FinishStatVn(trace_dag& dag, VN* vn) {
   dag_OrderNewVn(dag, vn);
@@ -130,7 +134,7 @@ VN* dag_AddArgumentVn(trace_dag& dag, VN* call, VALUE* value, LOC location, WHER
   argument->preceding_call = dag.dag_last_call;
   if (location) VN_Set_Location(argument, location, where);
   DAG_Add_Value_Operand(argument, value);
-  dag.dag_nodes.push_back(argument);
+  DAG_Node_Array_Append(dag, argument);
   VN_Add_Operand(call, argument);
   return argument;
 }
@@ -152,6 +156,6 @@ void dag_CreateStatVns(trace_dag& dag, trace_stat* tstat) {
   if (OPER_Is_Return(op)) return dag_CreateReturnVn(dag, tstat);
   if (op->has(OPER_PROP_ASSERTION)) return dag_CreateAssertVn(tstat);
   if (op->is(OP_EASM)) return dag_CreateEasmVn(dag, tstat);
-  if (op->is(OP_ASM)) return dag_FinishStatVn(dag, dag_NewStatVn(dag, VN_ASM, tstat));
+  if (op->is(OP_ASM)) return dag_CreateAsmVn(dag, tstat);
   if (!OPER_Is_Pseudo(op)) dag_CreateOperationVn(dag, tstat);
 }

@@ -1172,3 +1172,24 @@ TEST_F(Dag, ASpillCopyJoinsTheCallChainAtTheFirstCallNotIssued) {
   EXPECT_EQ(its_copy->preceding_call, nullptr);
   EXPECT_EQ(its_copy->following_call, nullptr);
 }
+
+// A spill that is not to stay in a register, but has been given one, hands its readers a spill of its own.
+TEST_F(Dag, ASpillLeftInARegisterIsSpilledForItsReaders) {
+  build();
+  VN* spill = VN_Allocate(VN_COPY, 1);
+  spill->spill = spill->scheduled = true;
+  spill->location = LOC_Scalar(20);
+  VN* reader = VN_Allocate(VN_OPERATION, 1);
+  VN_Add_Reader(spill, reader);
+  VN_Route_Readers(spill);
+  VN* copy = reader->operands[0];
+  ASSERT_NE(copy, spill);
+  EXPECT_TRUE(copy->is(VN_COPY) && copy->spill);
+  EXPECT_EQ(copy->reason_spill_restore, REASON_splice_copy_SpliceSpillCopy);
+
+  spill->vacate = true;
+  VN* other = VN_Allocate(VN_OPERATION, 1);
+  VN_Add_Reader(spill, other);
+  VN_Route_Readers(spill);
+  EXPECT_EQ(other->operands[0], spill);
+}

@@ -81,7 +81,9 @@ class router {
   // The copy that the reader needs; or null.
   VN* VN_Route_Reader(VN* reader, int slot) {
     if (ME_Is_Constant_Generator(bank_) && reader->is(VN_CALL, VN_ASM)) return nullptr;
-    if (is_lost_before(reader)) return SpliceSpillCopy(reader);
+    // A spill copy that is not to stay in a register passes the value on to memory, whatever it was given.
+    const bool is_stranded_spill = source_->spill && !source_->vacate && !LOC_Is_Memory(location_);
+    if (is_lost_before(reader) || is_stranded_spill) return SpliceSpillCopy(reader);
     switch (reader->type) {
       case VN_OPERATION:
         return read_in_place(reader, slot);

@@ -1133,3 +1133,91 @@ TEST_F(Dag, SpillSlotsFitTheirValuesAndAvoidBusyBanks) {
     EXPECT_TRUE(home_of(VN_OPERATION, temp(), NO_CYCLE));
   }
 }
+
+// Once a value lies in memory its readers take it from restores: one for the readers between the same two calls, and
+// one after each call that has not issued; a reader reading it twice has both operands moved, and an exit that wants
+// it where it lies needs none.
+TEST_F(Dag, ReadersOfASpilledValueShareOneRestoreForEachCallBeforeThem) {
+  build();
+  memory_location slot;
+  VN* spilled = VN_Allocate(VN_COPY, 1);
+  spilled->spill = spilled->scheduled = true;
+  spilled->location = MEMLOC_Tag(&slot);
+  VN *first_call = VN_Allocate(VN_CALL, 0), *second_call = VN_Allocate(VN_CALL, 0);
+  auto reader_after = [&](VN* call, int times = 1) {
+    VN* reader = VN_Allocate(VN_OPERATION, times);
+    reader->preceding_call = call;
+    for (int i = 0; i < times; i++) VN_Add_Reader(spilled, reader);
+    return reader;
+  };
+  VN *near = reader_after(nullptr), *twice = reader_after(nullptr, 2);
+  VN *behind_first = reader_after(first_call), *also_behind_first = reader_after(first_call);
+  VN* behind_second = reader_after(second_call);
+  VN* exit = VN_Allocate(VN_USE1, 1);
+  exit->location = spilled->location;
+  VN_Add_Reader(spilled, exit);
+  VN_Route_Readers(spilled);
+
+  VN* restore = near->operands[0];
+  ASSERT_NE(restore, spilled);
+  EXPECT_TRUE(restore->is(VN_COPY) && restore->restore && !restore->call_restore);
+  EXPECT_EQ(restore->reason_spill_restore, REASON_unknown);
+  EXPECT_EQ(twice->operands[0], restore);
+  EXPECT_EQ(twice->operands[1], restore);
+  EXPECT_EQ(exit->operands[0], spilled);
+
+  VN *after_first = behind_first->operands[0], *after_second = behind_second->operands[0];
+  EXPECT_EQ(also_behind_first->operands[0], after_first);
+  for (auto [copy, call] : {std::pair{after_first, first_call}, {after_second, second_call}}) {
+    EXPECT_TRUE(copy->call_restore);
+    EXPECT_EQ(copy->reason_spill_restore, REASON_call_restore);
+    EXPECT_EQ(copy->preceding_call, call);
+    EXPECT_EQ(VN_Constraint_Kind(call, copy), STRICTLY_AFTER);
+  }
+  EXPECT_NE(after_first, after_second);
+  EXPECT_EQ(spilled->reading.size(), 4);  // three restores and the exit
+}
+
+// A spill copy goes before the first of the value's calls that has not issued, past those that have.
+TEST_F(Dag, ASpillCopyJoinsTheCallChainAtTheFirstCallNotIssued) {
+  build();
+  VN* value = VN_Allocate(VN_OPERATION, 0);
+  VN *issued = VN_Allocate(VN_CALL, 0), *next = VN_Allocate(VN_CALL, 0), *later = VN_Allocate(VN_CALL, 0);
+  issued->scheduled = true;
+  value->following_call = issued;
+  issued->following_call = next;
+  next->following_call = later;
+  VN* copy = splice_new_reading_vn(value, VN_COPY);
+  VN_Insert_In_Call_Chain(value, copy);
+  EXPECT_EQ(copy->preceding_call, issued);
+  EXPECT_EQ(copy->following_call, next);
+  EXPECT_TRUE(VN_Depends_On(copy, next, NOT_BEFORE));
+  EXPECT_FALSE(VN_Depends_On(copy, later, NOT_BEFORE));
+
+  VN* alone = VN_Allocate(VN_OPERATION, 0);
+  VN* its_copy = splice_new_reading_vn(alone, VN_COPY);
+  VN_Insert_In_Call_Chain(alone, its_copy);
+  EXPECT_EQ(its_copy->preceding_call, nullptr);
+  EXPECT_EQ(its_copy->following_call, nullptr);
+}
+
+// A spill that is not to stay in a register, but has been given one, hands its readers a spill of its own.
+TEST_F(Dag, ASpillLeftInARegisterIsSpilledForItsReaders) {
+  build();
+  VN* spill = VN_Allocate(VN_COPY, 1);
+  spill->spill = spill->scheduled = true;
+  spill->location = LOC_Scalar(20);
+  VN* reader = VN_Allocate(VN_OPERATION, 1);
+  VN_Add_Reader(spill, reader);
+  VN_Route_Readers(spill);
+  VN* copy = reader->operands[0];
+  ASSERT_NE(copy, spill);
+  EXPECT_TRUE(copy->is(VN_COPY) && copy->spill);
+  EXPECT_EQ(copy->reason_spill_restore, REASON_splice_copy_SpliceSpillCopy);
+
+  spill->vacate = true;
+  VN* other = VN_Allocate(VN_OPERATION, 1);
+  VN_Add_Reader(spill, other);
+  VN_Route_Readers(spill);
+  EXPECT_EQ(other->operands[0], spill);
+}

@@ -6,6 +6,7 @@
 #include "codegen/scheduler/handlers.h"
 #include "codegen/scheduler/membank.h"
 #include "codegen/scheduler/register_choice.h"
+#include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/scheduler.h"
 #include "codegen/traces/bank_tables.h"
 #include "codegen/valuenodes/dag.h"
@@ -243,3 +244,25 @@ TEST_F(SchedulerParts, ARestoreWaitsForTheEntryAndForItsSource) {
 }
 
 }  // namespace
+
+// The free cycles of a bank are those of its registers: a range is set at once, and the endless cycle holds it.
+TEST_F(SchedulerParts, ABanksFreeCyclesAreSetOneOrARangeAtATime) {
+  REG_Process_Init();
+  REG_Routine_Init();
+  REG_Trace_Reset();
+  const ME* mask = ME_Bank(REG_BANK_MASK);
+  ME_Set_Free_Cycle(mask, 3, 9);
+  ME_Set_Free_Cycle_Range(mask, 4, 2, 12);
+  ME_Set_Free_Cycle_Range(mask, 6, 2, LAST_CYCLE);
+  const std::vector<int> cycles = ME_Get_Free_Cycles(mask);
+  ASSERT_EQ(cycles.size(), 16u);
+  EXPECT_EQ(cycles[2], NO_CYCLE);
+  EXPECT_EQ(cycles[3], 9);
+  EXPECT_EQ(cycles[4], 12);
+  EXPECT_EQ(cycles[5], 12);
+  EXPECT_EQ(cycles[7], LAST_CYCLE);
+  EXPECT_EQ(REG_Busy_Until(LOC_Make_Register(REG_BANK_MASK, 3, 3)), 12);
+  EXPECT_TRUE(REG_Is_Held(LOC_Make_Register(REG_BANK_MASK, 6)));
+  ME_Set_Free_Cycle_Range(mask, 6, 2, 20);
+  EXPECT_FALSE(REG_Is_Held(LOC_Make_Register(REG_BANK_MASK, 7)));
+}

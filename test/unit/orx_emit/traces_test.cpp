@@ -107,6 +107,29 @@ TEST_F(Traces, TheLikelyPathOfALoopIsPickedFirst) {
   EXPECT_FALSE(first_mi(rare)->on_trace);
 }
 
+// Each edge out of a loop is as rare as the loop's trips and its number of exits make it; the other edges of its
+// branch share the rest.
+TEST_F(Traces, EdgesOutOfALoopAreWeighedByItsTripsAndExits) {
+  BBLOCK *head = block({step()}), *rare = block({step()}), *foot = block({step()}), *after = leaving();
+  add_flow_edge(entry, head);
+  branch(head, 0.25f, rare, foot);
+  add_flow_edge(rare, after);
+  branch(foot, 0.5f, head, after);
+  build();
+
+  const float leaving = 1 / 101.0f / 2;
+  for (const BBLOCK* from : {head, foot}) {
+    const mi* exit_branch = nullptr;
+    for (const mi* m : routine_mis())
+      if (MI_Is_Uncompact(m) && m->stat == from->last_stat) exit_branch = m;
+    ASSERT_TRUE(exit_branch && MI_Is_Split(exit_branch));
+    const mi_list targets = EDGELIST_Mis(exit_branch->succs);
+    ASSERT_EQ(std::count_if(targets.begin(), targets.end(), MI_Is_Loop_Exit), 1);
+    for (size_t i = 0; i < targets.size(); i++)
+      EXPECT_FLOAT_EQ(exit_branch->edge_probs[i], MI_Is_Loop_Exit(targets[i]) ? leaving : 1 - leaving);
+  }
+}
+
 TEST_F(Traces, ACycleWithTwoEntriesGetsEstimates) { schedule_cycle_with_two_entries(); }
 
 // A heuristic without a name of its own still gives every mi an estimate, so that the traces take the whole routine.

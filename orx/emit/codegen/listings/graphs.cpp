@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "codegen/listings/listings.h"
+#include "codegen/listings/loop_nest_queries.h"
 #include "il/qloop.h"
 #include "source_info/position.h"
 #include "util/text.h"
@@ -48,17 +49,17 @@ std::string loop_object(const QLOOP* loop) {
   json_object object;
   object.add("header", number_of(loop));
   object.add("pre-header", number_of(loop->pre_header));
-  object.add("entrances", number_list(BBLOCK_table.members(loop->entrances)));
-  object.add("back_edges", number_list(BBLOCK_table.members(loop->back_edges)));
-  object.add("exits", number_list(BBLOCK_table.members(loop->exits)));
-  object.add("bblocks", number_list(loop->blocks()));
+  object.add("entrances", number_list(QLOOP_Blocks_Of_Set(loop, QLOOP_ENTRANCES)));
+  object.add("back_edges", number_list(QLOOP_Blocks_Of_Set(loop, QLOOP_BACK_EDGES)));
+  object.add("exits", number_list(QLOOP_Blocks_Of_Set(loop, QLOOP_EXITS)));
+  object.add("bblocks", number_list(QLOOP_Blocks_Of_Set(loop, QLOOP_BBLOCKS)));
   object.add_link("prev", loop->prev);
   object.add_link("next", loop->next);
   object.add_link("parent", loop->parent);
   object.add_link("first_child", loop->first_child);
   object.add_link("next_sibling", loop->next_sibling);
-  object.add("ancestors", number_list(LinkWalk<QLOOP, &QLOOP::parent>(loop->parent)));
-  object.add("children", number_list(loop->children()));
+  object.add("ancestors", number_list(QLOOP_Ancestors(loop)));
+  object.add("children", number_list(QLOOP_Children(loop)));
   const POSITION* position = QLOOP_Source_Position(loop);
   object.add("line", POSITION_Line_Or_Zero(position));
   object.add("file", json_quoted(POSITION_File_Base_Name(position)));
@@ -89,11 +90,11 @@ std::string BBLOCK_Dump_Loops_Json() {
   for (const BBLOCK* block : BBLOCK_table) {
     json_object object;
     object.add("number", block->number);
-    std::vector<const QLOOP*> outermost_first;
-    for (const QLOOP* loop = block->qloop; loop; loop = loop->parent)
-      outermost_first.insert(outermost_first.begin(), loop);
-    if (block->qloop) object.add("qloops", number_list(outermost_first));
-    object.add_link("deepest", block->qloop);
+    const std::vector<QLOOP*> loops = QLOOP_Loops_Containing(block);
+    if (!loops.empty()) {
+      object.add("qloops", number_list(loops));
+      object.add("deepest", number_of(QLOOP_Deepest(loops)));
+    }
     objects.push_back(object.text());
   }
   return json_document("bblocks", objects) + "\n";

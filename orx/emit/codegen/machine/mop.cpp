@@ -179,8 +179,38 @@ MOP* MOP_New_Of_Routine_Text(MOP_KIND kind, OPCODE opcode, STAT* stat, size_t st
   return mop;
 }
 
+// The printers give an operation its kind and opcode, and its operands as text; the constructor of the kind makes it.
+// A constructor that takes no statement gets it afterwards, and a kind that its constructor reads from the statement
+// is set to the printer's.
 MOP* MOP_New_Without_Text(MOP_KIND kind, OPCODE opcode, STAT* stat) {
-  return MOP_New(stat, false, false, kind, opcode, OPERAND_NONE, OPERAND_NONE, OPERAND_NONE);
+  operand_record* const none = OPERAND_NONE;
+  MOP* mop = nullptr;
+  switch (kind) {
+    case MOP_LOAD: mop = MOP_Make_Load(opcode, none, none, none); break;
+    case MOP_STORE: mop = MOP_Make_Store(opcode, none, none, none); break;
+    case MOP_COPY: mop = MOP_Make_Copy(opcode, none, none, none); break;
+    case MOP_CALL: mop = MOP_Make_Call(opcode, none, none, none, stat); break;
+    case MOP_SHIFT: mop = MOP_Make_Shift(opcode, none, none, none, stat); break;
+    case MOP_IF: mop = MOP_Make_If(opcode, none, none, none, stat, false, 0); break;
+    case MOP_RETURN: mop = MOP_Make_Return(opcode, none, none, none, stat); break;
+    case MOP_SAVE: mop = MOP_Make_Save(opcode, none, none, none, stat); break;
+    case MOP_RESTORE: mop = MOP_Make_Restore(opcode, none, none, none, stat); break;
+    case MOP_OPTIMIZE_SAVE: mop = MOP_Make_Optimize_Save(opcode, none, none, none, stat); break;
+    case MOP_OPTIMIZE_RESTORE: mop = MOP_Make_Optimize_Restore(opcode, none, none, none, stat); break;
+    case MOP_VNORMAL:
+    case MOP_VLOAD:
+    case MOP_VSTORE:
+    case MOP_VCALL: mop = MOP_Make_Vector(opcode, none, none, none, stat, false, 0, false, none, {}); break;
+    case MOP_VSHIFT: mop = MOP_Make_Vector_Shift(opcode, none, none, none, stat, none, {}); break;
+    case MOP_VCOPY: mop = MOP_Make_Vector_Copy(opcode, none, none, none, {}); break;
+    default: mop = MOP_Make_Scalar(opcode, none, none, none, stat, false, 0, false); break;
+  }
+  if (!mop->stat && stat) {
+    mop->stat = stat;
+    if (opcode == OC_NULL) mop->opcode = OC_Number(*stat->oper);
+  }
+  mop->kind = kind;
+  return mop;
 }
 
 MOP* MOP_New(STAT* stat, bool dismissable, bool branch_hint, MOP_KIND kind, OPCODE opcode, operand_record* operand0,

@@ -88,6 +88,8 @@ bool VN_Needs_Register_Soon(const VN* vn, const ME* bank);
 // ---- routing.cpp
 
 void VN_Route_Readers(VN* vn);
+// The copy of `vn` comes before the first of its following calls that has not issued, and takes its calls from there.
+void VN_Insert_In_Call_Chain(const VN* vn, VN* copy);
 // Moves all that still needs the value from one node to another, except `staying` and its arguments.
 void SCH_Hand_Over(const sch_cycle_state& clock, VN* from, VN* to, const VN* staying = nullptr);
 // Takes an unscheduled added copy without readers out of the DAG.

@@ -124,6 +124,19 @@ void REG_Release(LOC loc, int cycle) {
   set_held(loc, false);
 }
 
+std::vector<int> ME_Get_Free_Cycles(const ME* bank) {
+  std::vector<int> cycles;
+  for (int number = 0; number < bank->register_count; number++)
+    cycles.push_back(state.registers[LOC_Make_Register(bank, number).index()].busy_until);
+  return cycles;
+}
+
+void ME_Set_Free_Cycle_Range(const ME* bank, int number, int count, int cycle) {
+  const LOC loc = LOC_Make_Register(bank, number, count);
+  for (register_state& reg : registers_of(loc)) reg.busy_until = cycle;
+  set_held(loc, cycle == LAST_CYCLE);
+}
+
 void REG_Mark_Held(const VN* vn) {
   for (register_state& reg : registers_of(vn->location)) reg.busy_until = LAST_CYCLE;
   set_held(vn->location, true);

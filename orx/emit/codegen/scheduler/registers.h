@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "codegen/machine/loc.h"
 
@@ -33,6 +34,11 @@ void REG_Hold_For_Vn(VN* vn, LOC loc, int now);
 LOC REG_Hold_Own_Location(VN* vn, int now);
 // The location is no longer held, and can be taken from that cycle on.
 void REG_Release(LOC loc, int cycle);
+// The cycle from which each register of the bank is free, as the bank's table of them; LAST_CYCLE while held.
+std::vector<int> ME_Get_Free_Cycles(const ME* bank);
+// From `number` on, `count` registers are free from that cycle on, or held when it is LAST_CYCLE.
+void ME_Set_Free_Cycle_Range(const ME* bank, int number, int count, int cycle);
+inline void ME_Set_Free_Cycle(const ME* bank, int number, int cycle) { ME_Set_Free_Cycle_Range(bank, number, 1, cycle); }
 // The node's register stays busy with no known end.
 void REG_Mark_Held(const VN* vn);
 bool REG_Vn_Still_Holds(const VN* vn);

@@ -11,57 +11,129 @@
 #include "codegen/scheduler/release.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/search.h"
 
 namespace {
 
 bool is_promised_copy(const VN* vn) { return VN_Is_Added_Copy(vn) && !vn->scheduled; }
 
-// A value that has lain in memory since the trace began is not fetched until its reader waits for little else.
-void VN_Constrain_First_Copy_Reader(VN* restore) {
-  auto by_rd_number = [](const VN* a, const VN* b) { return a->rd_number < b->rd_number; };
-  const VN* first = *std::min_element(restore->reading.begin(), restore->reading.end(), by_rd_number);
-  VN* latest = nullptr;
+// A value that has lain in memory since the trace began is not fetched until its reader waits for little else: the
+// copy follows the latest of the nodes that its first reader waits for, unless that one waits for the copy.
+void VN_Constrain_First_Copy_Reader(VN* copy) {
+  const VN* first = nullptr;
+  for (const VN* reader : copy->reading.reversed())
+    if (!first || reader->rd_number < first->rd_number) first = reader;
+  if (!first) return;
+  VN* target = nullptr;
   auto consider = [&](VN* vn) {
-    if (vn->trace_stat && !vn->scheduled && vn->rd_number >= 0 && (!latest || by_rd_number(latest, vn))) latest = vn;
+    if (vn == copy || vn->is(VN_CALL_ARG, VN_ASM_ARG, VN_DEF1) || vn->scheduled) return;
+    if (target && vn->rd_number <= target->rd_number) return;
+    if (!VN_Is_Reachable(copy, vn)) target = vn;
   };
   for (VN* operand : first->operands) consider(operand);
   for (VN_EDGE edge : first->constraining) consider(edge.vn);
-  SCH_Wait_For(restore, latest);
+  SCH_Wait_For(copy, target);
+}
+
+// A copy for a reader lies between the same two calls as the reader; a call-like reader is itself the next call.
+void place_at(VN* copy, const VN* reader) {
+  copy->preceding_call = reader->preceding_call;
+  copy->following_call = VN_Is_Call_Like(reader) ? const_cast<VN*>(reader) : reader->following_call;
 }
 
 class router {
  public:
-  explicit router(VN* source) : source_(source), location_(source->location) {}
+  explicit router(VN* source)
+      : source_(source),
+        location_(source->location),
+        bank_(LOC_Is_Register(location_) ? LOC_Bank(location_) : source->me) {}
 
   void route_all() {
-    for (VN* reader : source_->reading.snapshot()) {
+    // A reader that reads the value at several positions stands once for each in the list; each is routed once.
+    std::vector<std::pair<const VN*, int>> routed;
+    const Span<VN*> readers = source_->reading.snapshot();
+    for (int i = readers.size() - 1; i >= 0; i--) {
+      VN* reader = readers[i];
       if (reader->scheduled || reader->dead) continue;
-      for (int slot = 0; slot < reader->operands.size(); slot++)
-        if (reader->operands[slot] == source_)
-          if (VN* copy = VN_Route_Reader(reader, slot)) VN_Move_Reader(source_, copy, reader, slot);
+      auto last = std::find_if(routed.begin(), routed.end(), [&](const auto& entry) { return entry.first == reader; });
+      const int slot = next_slot(reader, last == routed.end() ? -1 : last->second);
+      if (slot < 0) continue;
+      if (last == routed.end())
+        routed.emplace_back(reader, slot);
+      else
+        last->second = slot;
+      if (VN* copy = VN_Route_Reader(reader, slot)) VN_Move_Reader(source_, copy, reader, slot);
     }
-    VN_Route_Off_Live_Readings();
-    if (source_->is(VN_DEF1) && LOC_Is_Memory(location_) && !VN_Value_Is_Vector_Temp(source_))
-      for (const auto& [call, restore] : shared_) VN_Constrain_First_Copy_Reader(restore);
+    if (source_->is(VN_DEF1) && LOC_Is_Memory(location_) && !VN_Value_Is_Flagged(source_))
+      for (VN* copy : source_->reading.snapshot())
+        if (copy->is(VN_COPY) && !copy->enqueued && !copy->scheduled && !copy->dead)
+          VN_Constrain_First_Copy_Reader(copy);
+    if (!source_->off_live_reading.empty() && !LOC_Is_Fixed_Scalar_Register(location_)) VN_Route_Off_Live_Readings();
   }
 
  private:
+  int next_slot(const VN* reader, int after) const {
+    for (int slot = after + 1; slot < reader->operands.size(); slot++)
+      if (reader->operands[slot] == source_) return slot;
+    return -1;
+  }
+
   // The copy that the reader needs; or null.
   VN* VN_Route_Reader(VN* reader, int slot) {
-    if (is_lost_before(reader)) return SpliceSpillCopy(reader);
-    if (reader->is(VN_COPY) || (reader->is(VN_USE1) && reader->open)) return nullptr;
-
-    if (reader->is(VN_USE1) || VN_Is_Argument(reader)) {
-      if (!reader->location || reader->location == location_) return nullptr;
-      if (LOC_Is_Memory(reader->location)) return SpliceSpillCopy(reader);
-      if (LOC_Is_Memory(location_)) return VN_Copy_For_Reader(reader);
-      VN* copy = VN_Plain_Copy_For_Reader(reader);
-      if (reader->is(VN_USE1)) exit_copy_ = copy;
-      return copy;
+    if (ME_Is_Constant_Generator(bank_) && reader->is(VN_CALL, VN_ASM)) return nullptr;
+    // A spill copy that is not to stay in a register passes the value on to memory, whatever it was given.
+    const bool is_stranded_spill = source_->spill && !source_->vacate && !LOC_Is_Memory(location_);
+    if (is_lost_before(reader) || is_stranded_spill) return SpliceSpillCopy(reader);
+    switch (reader->type) {
+      case VN_OPERATION:
+        return read_in_place(reader, slot);
+      case VN_USE1:
+        return route_exit(reader);
+      case VN_CALL:
+      case VN_ASM:
+        if (VN_Is_Argument(source_)) return nullptr;
+        return read_in_place(reader, slot);
+      case VN_RETURN:
+      case VN_IGOTO:
+        return read_in_place(reader, slot);
+      case VN_CALL_ARG:
+      case VN_ASM_ARG:
+        return route_argument(reader);
+      default:
+        return nullptr;
     }
+  }
+
+  // A register has been chosen with its readers' ports in mind.
+  VN* read_in_place(const VN* reader, int slot) {
+    if (LOC_Is_Memory(location_)) return VN_Restore_For_Reader(reader);
     if (LOC_Is_Register(location_)) return nullptr;
-    return LOC_Is_Memory(location_) || !ME_Port_Reaches(source_->me, source_, reader, slot) ? VN_Copy_For_Reader(reader)
-                                                                                            : nullptr;
+    return ME_Port_Reaches(bank_, source_, reader, slot) ? nullptr : VN_Copy_For_Reader(reader, slot);
+  }
+
+  // A value that leaves the trace where the exit wants it needs nothing, nor do the paths that leave before.
+  VN* route_exit(const VN* reader) {
+    if (reader->open || !reader->location || reader->location == location_) return nullptr;
+    if (LOC_Is_Memory(reader->location)) return use1_restore_ = SpliceSpillCopy(reader);
+    if (LOC_Is_Memory(location_)) {
+      use1_restore_ = VN_Restore_For_Reader(reader);
+      // Nothing that must come after the value may still destroy the register in which it leaves.
+      for (VN_EDGE edge : source_->constrained.snapshot())
+        if (edge.vn != use1_restore_ && !edge.vn->scheduled && !VN_Is_Reachable(use1_restore_, edge.vn))
+          SCH_Wait_For(use1_restore_, edge.vn);
+      return use1_restore_;
+    }
+    return use1_restore_ = VN_Plain_Copy_For_Reader(reader);
+  }
+
+  VN* route_argument(const VN* reader) {
+    if (LOC_Is_Memory(location_)) return VN_Restore_For_Reader(reader);
+    if (!reader->location || reader->location == location_) return nullptr;
+    if (LOC_Is_Memory(reader->location) || !ME_Can_Reach_Register_Bank(bank_)) return SpliceSpillCopy(reader);
+    VN* copy = VN_Plain_Copy_For_Reader(reader);
+    // Until the spill has freed it, the register is not the copy's to write.
+    if (source_->spill && source_->spilled_vn) SCH_Wait_For(copy, source_->spilled_vn);
+    return copy;
   }
 
   bool is_lost_before(const VN* reader) const {
@@ -69,40 +141,69 @@ class router {
            VN_Location_Conflicts_Call(source_, reader, location_);
   }
 
+  // Whether the reader is behind a call that has not issued and that the value did not wait for.
+  bool behind_another_call(const VN* reader) const {
+    return VN_Preceding_Call_Pending(reader) && reader->preceding_call != source_->preceding_call;
+  }
+
   VN* VN_Plain_Copy_For_Reader(const VN* reader) {
     VN* copy = splice_new_reading_vn(source_, VN_COPY);
-    copy->preceding_call = reader->preceding_call;
+    place_at(copy, reader);
     copy->restore = LOC_Is_Memory(location_);
-    if (!VN_Preceding_Call_Pending(reader)) return copy;
-    SCH_Wait_For(copy, reader->preceding_call, STRICTLY_AFTER);
-    copy->call_restore = copy->restore;
-    if (copy->restore) copy->reason_spill_restore = REASON_call_restore;
+    if (behind_another_call(reader)) SCH_Wait_For(copy, reader->preceding_call, STRICTLY_AFTER);
     return copy;
   }
 
-  // Readers between the same two calls share a restore, or the load of a constant.
-  VN* VN_Copy_For_Reader(const VN* reader) {
-    const VN* call = VN_Preceding_Call_Pending(reader) ? reader->preceding_call : nullptr;
-    for (const auto& [after, copy] : shared_)
-      if (after == call) return copy;
-    return shared_.emplace_back(call, VN_Plain_Copy_For_Reader(reader)).second;
+  // Readers between the same two calls share a restore; each call that has not issued has its own.
+  VN* VN_Restore_For_Reader(const VN* reader) {
+    if (!behind_another_call(reader)) return restore_ ? restore_ : restore_ = VN_Plain_Copy_For_Reader(reader);
+    for (const auto& [call, restore] : call_restores_)
+      if (call == reader->preceding_call) return restore;
+    VN* restore = VN_Plain_Copy_For_Reader(reader);
+    restore->call_restore = true;
+    restore->reason_spill_restore = REASON_call_restore;
+    return call_restores_.emplace_back(reader->preceding_call, restore).second;
+  }
+
+  // The element through which the value reaches the reader's port.
+  ME* copy_element(const VN* reader, int slot) const {
+    if (!reader->me || slot >= reader->me->ports.size()) return nullptr;
+    const me_port* port = reader->me->ports[slot];
+    if (ME_Port_Path_Open(bank_, port, VN_Value_Bits(source_))) return port->owner;
+    return ME_Port_Path_Step(bank_, port, VN_Value_Bits(source_));
+  }
+
+  // The load of a constant is shared by the readers between the same two calls that take it through one element.
+  VN* VN_Copy_For_Reader(const VN* reader, int slot) {
+    const VN* call = behind_another_call(reader) ? reader->preceding_call : nullptr;
+    const ME* element = copy_element(reader, slot);
+    for (const auto& copy : copies_)
+      if (copy.call == call && copy.element == element) return copy.vn;
+    return copies_.push_back({call, element, VN_Plain_Copy_For_Reader(reader)}), copies_.back().vn;
   }
 
   REASON_SPILL_RESTORE_TYPE spill_reason(const VN* reader) const {
     if (reader->is(VN_USE1) && source_->is(VN_DEF1)) return REASON_splice_copy_SpliceSpillCopy_DEF1_USE1;
-    if (LOC_Is_Memory(reader->location)) return REASON_splice_copy_SpliceSpillCopy_USE1_MEM_LOC;
+    if (reader->is(VN_USE1) && LOC_Is_Memory(reader->location)) return REASON_splice_copy_SpliceSpillCopy_USE1_MEM_LOC;
     return reader->is(VN_CALL) ? REASON_splice_copy_SpliceSpillCopy_CALL : REASON_splice_copy_SpliceSpillCopy;
   }
 
   // A value that was not free to choose its register may find a safe one, and need no memory.
   bool may_stay_in_a_register(const VN* reader) const {
     if (LOC_Is_Memory(reader->location)) return false;
+    // A call's result in a scalar register moves to one that calls preserve, whichever it came in.
     if (VN_Is_Scalar_Register_Result(source_) || (LOC_Is_Scalar_Bank(location_) && VN_Is_Call_Result(source_)))
       return true;
     if (!P3OPT_spill_to_vor) return false;
-    if (VN_Is_Call_Result(source_) && reader->is(VN_USE1)) return P3OPT_use_spill_to_vor;
-    if (VN_Is_Call_Result(source_) && VN_Is_Mask_Group_Op(reader)) return P3OPT_return_vst_use_vor;
-    return !reader->is(VN_USE1) && !source_->vacate;
+    const bool in_vector_register = LOC_Is_Vector_Bank(location_);
+    if (VN_Is_Call_Result(source_) && in_vector_register && reader->is(VN_USE1)) return P3OPT_use_spill_to_vor;
+    if (VN_Is_Call_Result(source_) && in_vector_register && VN_Is_Mask_Group_Op(reader))
+      return P3OPT_return_vst_use_vor;
+    if (reader->is(VN_USE1) || VN_Is_Mask_Group_Op(reader)) return false;
+    if (reader->location && !LOC_Is_Vector_Bank(reader->location)) return false;
+    if (reader->need_preserved_loc || source_->need_preserved_loc) return false;
+    const VN* operand = source_->operands.empty() ? nullptr : source_->operands[0];
+    return !source_->vacate && !(operand && (operand->is(VN_COPY) || operand->vacate));
   }
 
   VN* SpliceSpillCopy(const VN* reader) {
@@ -111,26 +212,58 @@ class router {
     spill_->spill = true;
     spill_->vacate = may_stay_in_a_register(reader);
     spill_->reason_spill_restore = spill_reason(reader);
-    spill_->preceding_call = REG_Last_Call();
-    SCH_Wait_For(REG_Next_Call(), spill_);
+    VN_Insert_In_Call_Chain(source_, spill_);
     return spill_;
   }
 
-  // Where the value moves to its exit register anyway, the paths that leave the trace later take it from there.
+  // Where the value moves to its exit register anyway, the paths that leave the trace later take it from there; a
+  // path behind a call that destroys the register takes it from memory.
   void VN_Route_Off_Live_Readings() {
-    for (VN* branch : source_->off_live_reading.snapshot()) {
+    VN* exit_copy = LOC_Is_Register(location_) ? use1_restore_ : nullptr;
+    const Span<VN*> branches = source_->off_live_reading.snapshot();
+    for (int i = branches.size() - 1; i >= 0; i--) {
+      VN* branch = branches[i];
       if (branch->scheduled) continue;
-      VN* copy = is_lost_before(branch) ? SpliceSpillCopy(branch) : LOC_Is_Register(location_) ? exit_copy_ : nullptr;
+      VN* copy = is_lost_before(branch) ? SpliceSpillCopy(branch) : exit_copy;
       if (copy) VN_Move_Off_Live_Reading(source_, copy, branch);
     }
   }
 
   VN* const source_;
   const LOC location_;
+  const ME* const bank_;  // that holds the value, or the generator that makes it
   VN* spill_ = nullptr;
-  VN* exit_copy_ = nullptr;
-  std::vector<std::pair<const VN*, VN*>> shared_;  // by the unscheduled call that they follow
+  VN* restore_ = nullptr;
+  VN* use1_restore_ = nullptr;
+  std::vector<std::pair<const VN*, VN*>> call_restores_;  // by the call that has not issued
+  struct shared_copy {
+    const VN* call;
+    const ME* element;
+    VN* vn;
+  };
+  std::vector<shared_copy> copies_;
 };
+
+}  // namespace
+
+// The copy comes before the first call after the value that has not issued yet, and takes its calls from there.
+void VN_Insert_In_Call_Chain(const VN* vn, VN* copy) {
+  VN* passed = vn->preceding_call;
+  VN* looked_at = nullptr;
+  for (VN* call = vn->following_call; call; call = call->following_call) {
+    looked_at = call;
+    if (call->scheduled || call->delay_slot == vn) {
+      passed = call;
+      continue;
+    }
+    SCH_Wait_For(call, copy);
+    break;
+  }
+  copy->preceding_call = passed;
+  copy->following_call = looked_at;
+}
+
+namespace {
 
 // Makes the readers of its promised copies, other than `kept`, read the node itself again.
 void take_back_promises(const sch_cycle_state& clock, VN* vn, const VN* kept) {

@@ -36,7 +36,7 @@ struct compensation_state {
   std::vector<comp_record> records;
   bool loop_with_branches = false;
   // Scratch lists, each for one use, kept for their capacity.
-  mi_list sunk, postponed, missed, kept;
+  mi_list sunk, postponed, missed, kept, splits;
   std::vector<int> all_done_above;
 } state;
 
@@ -207,28 +207,50 @@ mi* insert_split_reach(mi* from, mi* to, int cycle, int exit_number) {
   return reach;
 }
 
+// The branches that complete in the cycle, in the order of its slots.
+const mi_list& COMP_Cycle_Splits(int cycle) {
+  mi_list& splits = state.splits;
+  splits.clear();
+  for (mi* m : state.schedule->cycles[cycle].mis)
+    if (m && MI_Is_Split(m) && m->last_cycle == cycle) splits.push_back(m);
+  return splits;
+}
+
+// One edge for each way off the trace, each as likely as its branch is taken once the earlier ones were not; the
+// next cycle takes the rest, so that the edges add up to one.
+void COMP_Split_Edge_Probs(mi* compact, const mi_list& splits) {
+  static std::vector<float> probabilities;  // kept for its capacity: this runs for every cycle
+  probabilities.clear();
+  float staying = 1, leaving = 0;
+  for (const mi* split : splits) {
+    for (const mi* target : split->succs) {
+      if (target == split->trace_succ) continue;
+      probabilities.push_back(staying * MI_Edge_Prob_To(split, target));
+      leaving += probabilities.back();
+    }
+    staying *= MI_Edge_Prob_To(split, split->trace_succ);
+  }
+  probabilities.push_back(1 - leaving);
+  MI_Set_Edge_Probs(compact, probabilities);
+}
+
 // The successors of a compact mi are the targets of its branches, in their order, and then the next cycle.
 void COMP_Split_Copies(int cycle) {
   mi* compact = state.chain[cycle];
-  static std::vector<float> probabilities;  // kept for its capacity: this runs for every cycle
-  probabilities.clear();
-  float staying = 1;
-  for (mi* split : state.schedule->cycles[cycle].mis) {
-    if (!split || !MI_Is_Split(split) || split->last_cycle != cycle) continue;
+  const mi_list& splits = COMP_Cycle_Splits(cycle);
+  int exit_number = 0;
+  for (mi* split : splits) {
     const mi_list& sunk =
         operations_between(state.sunk, 0, split->trace_position, [&](const mi* m) { return m->first_cycle > cycle; });
     for (mi* target : split->succs) {
       if (target == split->trace_succ) continue;
       take_over_edge(compact, split, target);
-      mi* reach = insert_split_reach(compact, target, cycle, probabilities.size());
+      mi* reach = insert_split_reach(compact, target, cycle, exit_number++);
       state.exits.push_back({reach, split->trace_position});
       insert_copies(reach, sunk, MI_SPLIT_COPY, target);
-      probabilities.push_back(staying * MI_Edge_Prob_To(split, target));
     }
-    staying *= MI_Edge_Prob_To(split, split->trace_succ);
   }
-  probabilities.push_back(staying);
-  MI_Set_Edge_Probs(compact, probabilities);
+  COMP_Split_Edge_Probs(compact, splits);
   MI_Link(compact, state.chain[cycle + 1]);
 }
 
@@ -293,6 +315,11 @@ void COMP_Join_Compensation(const rejoin& join) {
                                                  {state.schedule, state.chain, state.order}, state.exits,
                                                  state.records));
   COMP_Copy_Onto_Join_Path(join, missed, reach);
+}
+
+// Each cycle was linked to the next as its successor was; the paths that enter follow.
+void COMP_Join_Compensation_All() {
+  for (const rejoin& join : state.rejoins) COMP_Join_Compensation(join);
 }
 
 // ---- Finishing
@@ -379,21 +406,29 @@ void COMP_Finish_Trace() {
 
 }  // namespace
 
-void COMP_Place_Trace_Compensation(SCHEDULE_RECORD* schedule) {
-  // The lists keep their capacity from trace to trace.
+namespace {
+
+// The lists keep their capacity from trace to trace.
+void COMP_Trace_Lists_Init(SCHEDULE_RECORD* schedule) {
   for (mi_list* list : {&state.order, &state.chain, &state.dummies, &state.new_mis}) list->clear();
   state.rejoins.clear();
   state.exits.clear();
   state.records.clear();
   state.loop_with_branches = false;
   state.schedule = schedule;
+}
+
+}  // namespace
+
+void COMP_Place_Trace_Compensation(SCHEDULE_RECORD* schedule) {
+  COMP_Trace_Lists_Init(schedule);
   COMP_Build_Trace_Order();
   COMP_Insert_Dummies();
   note_cycles_of_mis();
   COMP_Build_Compact_Mis(final_length(COMP_Place_Joins()));
   if (suppression_is_active()) COMP_Candidates_Init(schedule_length());
   COMP_Split_Compensation();
-  for (const rejoin& join : state.rejoins) COMP_Join_Compensation(join);
+  COMP_Join_Compensation_All();
   COMP_Move_Igoto_Tags();
   COMP_Remove_Dummies();
   COMP_Finish_Trace();

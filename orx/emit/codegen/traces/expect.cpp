@@ -78,7 +78,7 @@ double estimated_trips(const mi* head) {
 struct loop_facts {
   loop_table loops;
   std::vector<int> back_edge_loops;  // by mi number: the loop whose back edge enters it
-  mi_list exit_branches;             // the splits that have an edge out of a loop, to be weighed
+  mi_list exit_branches;             // the branches, calls and returns that have an edge out of a loop, to be weighed
 };
 
 loop_facts LOOPTAB_New() {
@@ -88,7 +88,7 @@ loop_facts LOOPTAB_New() {
   for (mi* m : routine_mis()) {
     if (MI_Is_Loop_Entrance(m)) loops[loop_of(m)].entrances.push_back(m);
     if (MI_Is_Loop_Exit(m)) loops[loop_of(m)].exits.push_back(m);
-    if (MI_Is_Split(m) && std::any_of(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit))
+    if (MI_Has_Property(m, OPER_PROP_TRANSFER) && std::any_of(m->succs.begin(), m->succs.end(), MI_Is_Loop_Exit))
       facts.exit_branches.push_back(m);
     if (!back_edge_into(m)) continue;
     const int loop = facts.back_edge_loops[m->number] = MI_Back_Edge_Loop(m);

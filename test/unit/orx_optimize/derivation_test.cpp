@@ -144,15 +144,20 @@ TEST_F(DerivationTest, ConversionsKeepTheValueByTheTable) {
   }
 }
 
-// A left shift by a constant below 64 scales; one by more warns and leaves the value opaque.
-TEST_F(DerivationTest, LeftShiftsScaleUnlessTheAmountIsOutOfRange) {
+// A left shift by a constant below 64 scales; one by more warns, and a sum past the limits is not an error: either is
+// opaque, a factor of its own definition.
+TEST_F(DerivationTest, DefinitionsBeyondTheRulesAreOpaque) {
   auto shift = [&](int amount) {
     const operation_word word = operation_word(OP_SHIFT, TC_SI64).with_shift(SHIFT_LSL);
     return append(block, OPER_New_Binary(word, temp(), i, number(amount)));
   };
   const STAT *scaled = shift(3), *opaque = shift(70);
+  const STAT* wide = append(block, OPER_New_Nary({OP_GADD, TC_SI64}, temp(), {i, temp(), temp(), number(1)}));
+  P2OPT_de_max_sum_size = 3;
   DERIV_Compute();
   EXPECT_EQ(numbers(DERIV_Of_Tdef(scaled->tdefs.front())), (Numbers{0, 8}));
+  EXPECT_EQ(numbers(DERIV_Of_Tdef(wide->tdefs.front())), (Numbers{0, 1}));
+  EXPECT_EQ(DERIV_Of_Tdef(wide->tdefs.front())->pairs[1].term->factors[0]->tdef, wide->tdefs.front());
   testing::internal::CaptureStderr();
   const SUM* sum = DERIV_Of_Tdef(opaque->tdefs.front());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Phase 2 warning:  Illegal left shift amount 70.\n");

@@ -59,6 +59,10 @@ TEST_F(DerivationTest, SumsKeepTheirNormalForm) {
             Numbers{INT64_MIN});
   EXPECT_TRUE(DE_Sums_Negated_Variables(i_plus(1), DE_Negate_Sum(pool, i_plus(7))));
   EXPECT_FALSE(DE_Sums_Same_Variables(DERIV_Stride_Sum(i_plus(0)), DERIV_Stride_Sum(i_plus(0))));
+  const SUM* stride = DERIV_Stride_Sum(DE_Make_Linear_Factor_Sum(pool, 48, 24, DE_Factor_Temp(i)));
+  EXPECT_EQ(numbers(stride), (Numbers{0, 24}));
+  EXPECT_EQ(stride->pairs[1].term->factors[0]->kind, DE_INDEX);
+  EXPECT_EQ(numbers(DERIV_Stride_Sum(DE_Make_Constant_Sum(pool, 0))), Numbers{0});
   EXPECT_EQ(printed_by([&] { DE_Print_Sum(i_plus(5)); }),
             "(SUM:(CTERM:(5)(TERM:EMPTY))+(CTERM:(1)(TERM:(TEMP:t0(SI64)))))");
 

@@ -289,6 +289,22 @@ TEST_F(ScalarPhaseTest, OffsetsOfCopiesGoIntoConstantsUnlessTheyOverflow) {
             "t=GADD(x,u,9223372036854775807) y=ASSIGN(u) t=GADD(x,1)");
 }
 
+// After propagation a pointer sum with no pointer left takes its first term's kind, and an unsigned sum subtracts
+// where it added a negative constant.
+TEST_F(ScalarPhaseTest, SumsAreRetypedByTheirTerms) {
+  start();
+  TEMP *w = temp(DTYPE_I64, "w"), *v = temp(DTYPE_I32, "v"), *r = temp(DTYPE_I32, "r");
+  const OPER* pointer = nary(0, OP_GADD, p, {w, number(8, DTYPE_SI64)})->oper;
+  const OPER* unsigned_sum = nary(0, OP_GADD, r, {v, number(-1, DTYPE_SI32)})->oper;
+  run_phase(PHASE_CPROP_Propagate_Copies);
+  EXPECT_EQ(pointer->type(), TC_I64);
+  EXPECT_EQ(p->dtype, DTYPE_I64);
+  EXPECT_EQ(unsigned_sum->type(), TC_I32);
+  EXPECT_TRUE(CONST_Is_Int(unsigned_sum->operands()[1], 1));
+  EXPECT_EQ(unsigned_sum->operands()[1]->dtype, DTYPE_I32);
+  EXPECT_EQ(unsigned_sum->inverted()[1], 1);
+}
+
 // Arms that only copy become selects driven by the branch's own comparison. Each case gives the arms on t < u, which
 // join in a block that stores x, y, t and u; z is dead there.
 struct SelectCase {

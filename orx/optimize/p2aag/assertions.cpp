@@ -1,8 +1,6 @@
 // Plants assertions in innermost loops: what the branch that leads to a block says, and that a counter never passes its
 // first value in the wrong direction. They generate no code; derivations turn them into facts about addresses.
 
-#include <algorithm>
-
 #include "analysis/loop_nest.h"
 #include "analysis/loop_temps.h"
 #include "const/const.h"
@@ -24,17 +22,8 @@ void assert_at_start(BBLOCK* block, operation_group group, comparison_code relat
   BBLOCK_Prepend_Stat(block, new_stat(assertion));
 }
 
-// A start value past the limit is asserted through a copy, like an unknown one, so that the derivations never take a
-// huge constant into their sums.
-bool within_start_limit(const VALUE* start) {
-  if (!CONST_Is_Int(start)) return true;
-  const uint64_t limit = uint64_t(std::max<int64_t>(P2OPT_aag_iv_init_limit, 0));
-  if (DTYPE_Is_Unsigned(start->dtype)) return CONST_Unsigned_Value(start) <= limit;
-  const int64_t value = CONST_Int_Value(start);
-  return value >= 0 ? uint64_t(value) <= limit : uint64_t(0) - uint64_t(value) <= limit;
-}
-
-// The constant that the pre-header leaves in the temp, or null.
+// The constant that the pre-header leaves in the temp, or null. Its last write of the temp decides: a sum after a
+// copy of a constant leaves something else.
 VALUE* known_start(const QLOOP* loop, const TEMP* temp) {
   for (const STAT* stat : loop->pre_header->reversed_stats()) {
     const OPER* op = stat->oper;
@@ -42,7 +31,7 @@ VALUE* known_start(const QLOOP* loop, const TEMP* temp) {
     const bool is_copy = op->is(OP_ASSIGN) && !OPER_Is_Volatile(op) && TC_Is_Word_Integer(op->second_type());
     if (!is_copy) return nullptr;
     const bool is_known = CONST_Is_Int(op->src1()) || VALUE_Is_Ltconst(op->src1());
-    return is_known && within_start_limit(op->src1()) ? op->src1() : nullptr;
+    return is_known ? op->src1() : nullptr;
   }
   return nullptr;
 }

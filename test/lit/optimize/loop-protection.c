@@ -4,10 +4,7 @@
 // RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_show_graph_post_protect=true -o %t.s %t.ll \
 // RUN:   -qP2OPT_unroll_delete_dead_loop_exits=false 2>&1 | FileCheck %s --check-prefixes=CHECK,EQUATION
 // RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_show_graph_post_aag=true -o %t.s %t.ll \
-// RUN:   -qP2OPT_aag_require_known_init_for_iv=false 2>&1 | FileCheck %s --check-prefixes=ASSERT,FAR
-// RUN: simdgen -O2 -mbasic-cg -mno-vector -qP2OPT_show_graph_post_aag=true -o %t.s %t.ll \
-// RUN:   -qP2OPT_aag_require_known_init_for_iv=false -qP2OPT_aag_iv_init_limit=20000 2>&1 \
-// RUN:   | FileCheck %s --check-prefixes=ASSERT,NEAR
+// RUN:   -qP2OPT_aag_require_known_init_for_iv=false 2>&1 | FileCheck %s --check-prefix=ASSERT
 
 long a[100];
 
@@ -46,11 +43,9 @@ void branches(long i, long k) {
   while (--i);
 }
 
-// A start value past the limit is asserted through a copy made in the pre-header.
+// A known start is asserted as it stands, however large.
 // ASSERT-LABEL: LENTRY{{.*}} starts_high
-// FAR: ASSIGN.NV.I64 [[START:t[0-9]+]](I64) [[I:t[0-9]+]](I64)
-// FAR: ASSERT_REL.NV.GE [[I]](I64) [[START]](I64)
-// NEAR: ASSERT_REL.NV.GE t{{[0-9]+}}(I64) 20000=0x4e20(I64)
+// ASSERT: ASSERT_REL.NV.GE t{{[0-9]+}}(I64) 20000=0x4e20(I64)
 void starts_high(void) {
   long i = 20000;
   do a[i - 20000] = 0;

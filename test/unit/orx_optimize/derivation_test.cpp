@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "../routine_fixture.h"
 #include "disamb/deriv.h"
 #include "il/dominators.h"
@@ -57,6 +59,10 @@ TEST_F(DerivationTest, SumsKeepTheirNormalForm) {
             Numbers{INT64_MIN});
   EXPECT_TRUE(DE_Sums_Negated_Variables(i_plus(1), DE_Negate_Sum(pool, i_plus(7))));
   EXPECT_FALSE(DE_Sums_Same_Variables(DERIV_Stride_Sum(i_plus(0)), DERIV_Stride_Sum(i_plus(0))));
+  const SUM* stride = DERIV_Stride_Sum(DE_Make_Linear_Factor_Sum(pool, 48, 24, DE_Factor_Temp(i)));
+  EXPECT_EQ(numbers(stride), (Numbers{0, 24}));
+  EXPECT_EQ(stride->pairs[1].term->factors[0]->kind, DE_INDEX);
+  EXPECT_EQ(numbers(DERIV_Stride_Sum(DE_Make_Constant_Sum(pool, 0))), Numbers{0});
   EXPECT_EQ(printed_by([&] { DE_Print_Sum(i_plus(5)); }),
             "(SUM:(CTERM:(5)(TERM:EMPTY))+(CTERM:(1)(TERM:(TEMP:t0(SI64)))))");
 
@@ -122,6 +128,46 @@ TEST_F(DerivationTest, LongChainsAndUninitialisedCyclesAreDerived) {
   DERIV_Compute();
   EXPECT_EQ(numbers(DERIV_Of_Tdef(last->tdefs.front())), (Numbers{length, 1}));
   EXPECT_EQ(numbers(DERIV_Of_Tdef(cycle->tdefs.front())), (Numbers{0, 1}));
+}
+
+// By the destination's code (bits 11-15) and the source's (bits 16-20): between the word integers a conversion keeps
+// the value once optimising; one into SI64 from a 32-bit integer keeps it always; nothing else keeps it.
+TEST_F(DerivationTest, ConversionsKeepTheValueByTheTable) {
+  const std::vector<operand_type_code> words = {TC_P64, TC_I32, TC_SI32, TC_I64, TC_SI64};
+  auto is_word = [&](int code) { return std::count(words.begin(), words.end(), code) > 0; };
+  for (int level : {0, 2}) {
+    GLOB_opt_level = level;
+    for (int to = 0; to <= TC_REC; ++to)
+      for (int from = 0; from <= TC_REC; ++from) {
+        const bool always = to == TC_SI64 && (from == TC_I32 || from == TC_SI32);
+        const bool expected = always || (level > 0 && to != from && is_word(to) && is_word(from));
+        const operation_word word = operation_word(OP_CONV, operand_type_code(from))
+                                        .with_result_type(operand_type_code(to));
+        EXPECT_EQ(DERIV_Conv_Preserves_Value(word), expected) << level << " " << to << " " << from;
+      }
+  }
+}
+
+// A left shift by a constant below 64 scales; one by more warns, and a sum past the limits is not an error: either is
+// opaque, a factor of its own definition.
+TEST_F(DerivationTest, DefinitionsBeyondTheRulesAreOpaque) {
+  auto shift = [&](int amount) {
+    const operation_word word = operation_word(OP_SHIFT, TC_SI64).with_shift(SHIFT_LSL);
+    return append(block, OPER_New_Binary(word, temp(), i, number(amount)));
+  };
+  const STAT *scaled = shift(3), *opaque = shift(70);
+  const STAT* wide = append(block, OPER_New_Nary({OP_GADD, TC_SI64}, temp(), {i, temp(), temp(), number(1)}));
+  P2OPT_de_max_sum_size = 3;
+  DERIV_Compute();
+  EXPECT_EQ(numbers(DERIV_Of_Tdef(scaled->tdefs.front())), (Numbers{0, 8}));
+  EXPECT_EQ(numbers(DERIV_Of_Tdef(wide->tdefs.front())), (Numbers{0, 1}));
+  EXPECT_EQ(DERIV_Of_Tdef(wide->tdefs.front())->pairs[1].term->factors[0]->tdef, wide->tdefs.front());
+  testing::internal::CaptureStderr();
+  const SUM* sum = DERIV_Of_Tdef(opaque->tdefs.front());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Phase 2 warning:  Illegal left shift amount 70.\n");
+  ASSERT_EQ(numbers(sum), (Numbers{0, 1}));
+  EXPECT_EQ(sum->pairs[1].term->factors[0]->kind, DE_TDEF);
+  EXPECT_EQ(sum->pairs[1].term->factors[0]->tdef, opaque->tdefs.front());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 
 #include "graph_fixture.h"
 #include "intrin/intrin.h"
@@ -286,6 +287,93 @@ TEST_F(ScalarPhaseTest, OffsetsOfCopiesGoIntoConstantsUnlessTheyOverflow) {
   EXPECT_EQ(after(PHASE_CPROP_Propagate_Copies),
             "x=GADD(y,3) t=GADD(6,-y) t=GIMUL(x,2) t=LD(19,y) z=GADD(y,-9223372036854775806) "
             "t=GADD(x,u,9223372036854775807) y=ASSIGN(u) t=GADD(x,1)");
+}
+
+// After propagation a pointer sum with no pointer left takes its first term's kind, and an unsigned sum subtracts
+// where it added a negative constant.
+TEST_F(ScalarPhaseTest, SumsAreRetypedByTheirTerms) {
+  start();
+  TEMP *w = temp(DTYPE_I64, "w"), *v = temp(DTYPE_I32, "v"), *r = temp(DTYPE_I32, "r");
+  const OPER* pointer = nary(0, OP_GADD, p, {w, number(8, DTYPE_SI64)})->oper;
+  const OPER* unsigned_sum = nary(0, OP_GADD, r, {v, number(-1, DTYPE_SI32)})->oper;
+  run_phase(PHASE_CPROP_Propagate_Copies);
+  EXPECT_EQ(pointer->type(), TC_I64);
+  EXPECT_EQ(p->dtype, DTYPE_I64);
+  EXPECT_EQ(unsigned_sum->type(), TC_I32);
+  EXPECT_TRUE(CONST_Is_Int(unsigned_sum->operands()[1], 1));
+  EXPECT_EQ(unsigned_sum->operands()[1]->dtype, DTYPE_I32);
+  EXPECT_EQ(unsigned_sum->inverted()[1], 1);
+}
+
+// Arms that only copy become selects driven by the branch's own comparison. Each case gives the arms on t < u, which
+// join in a block that stores x, y, t and u; z is dead there.
+struct SelectCase {
+  const char* name;
+  // (dest, source) by letter; a digit stands for that constant.
+  std::vector<std::pair<char, char>> then_arm, else_arm;
+  const char* expected;  // the routine's one block after the phase, up to its stores
+};
+
+TEST_F(ScalarPhaseTest, ArmsThatOnlyCopyBecomeSelects) {
+  const SelectCase cases[] = {
+      {"then-triangle", {{'x', 'y'}}, {}, "x=SLCT_REL(t,u,y,x)"},
+      {"else-triangle", {}, {{'x', 'y'}}, "x=SLCT_REL(t,u,x,y)"},
+      {"diamond", {{'x', '1'}}, {{'x', '2'}}, "x=SLCT_REL(t,u,1,2)"},
+      {"temp dead at the join", {{'x', 'y'}, {'z', 'y'}}, {}, "x=SLCT_REL(t,u,y,x)"},
+      // The last select still reads u before its own write; t is written by the first.
+      {"compared operands overwritten", {{'t', '0'}, {'u', '1'}}, {},
+       "new=ASSIGN(t) t=SLCT_REL(new,u,0,t) u=SLCT_REL(new,u,1,u)"},
+      // The else-arm reads x before it writes it: its y takes the x of before the branch, though the partner
+      // assignments of x become one select.
+      {"diamond reading what its partner writes", {{'x', '2'}}, {{'y', 'x'}, {'x', '1'}},
+       "y?2sel.1=ASSIGN(x) x=SLCT_REL(t,u,2,1) y=SLCT_REL(t,u,y,y?2sel.1)"},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown(), SetUp(), b.clear();
+    P2OPT_sel_cost_ceiling = 40;
+    const bool has_then = !c.then_arm.empty(), has_else = !c.else_arm.empty();
+    // The then-arm is block 1 and the else-arm block 2.
+    const int join = has_then && has_else ? 3 : has_then ? 2 : 1;
+    start(has_then && has_else ? std::vector<std::vector<int>>{{1, 2}, {3}, {3}, {}}
+          : has_then           ? std::vector<std::vector<int>>{{1, 2}, {2}, {}}
+                               : std::vector<std::vector<int>>{{1, 2}, {}, {1}});
+    test(0, TC_SI64, CMP_LT, t, u);
+    auto value = [&](char name) -> VALUE* {
+      if (isdigit(name)) return number(name - '0');
+      return name == 'x' ? x : name == 'y' ? y : name == 't' ? t : name == 'u' ? u : z;
+    };
+    for (auto [dest, source] : c.then_arm) copy(1, value(dest), value(source));
+    for (auto [dest, source] : c.else_arm) copy(2, value(dest), value(source));
+    store(join, x, number(0)), store(join, y, number(8)), store(join, t, number(16)), store(join, u, number(24));
+    EXPECT_EQ(after(PHASE_SEL_Transform_Ifs_Into_Selects),
+              std::string(c.expected) + " AST(x,p,0,0) AST(y,p,0,8) AST(t,p,0,16) AST(u,p,0,24)");
+  }
+}
+
+// The ceiling counts the assignments of an arm; a branch on constants is left to dead-code removal.
+TEST_F(ScalarPhaseTest, SelectsStayUnderTheCeiling) {
+  for (auto [ceiling, assignments, converted] : {std::tuple{0, 1, false}, {40, 40, true}, {40, 41, false},
+                                                 {-1, 41, true}}) {
+    SCOPED_TRACE(std::to_string(ceiling) + " " + std::to_string(assignments));
+    TearDown(), SetUp(), b.clear();
+    P2OPT_sel_cost_ceiling = ceiling;
+    start({{1, 2}, {2}, {}});
+    test(0, TC_SI64, CMP_LT, t, u);
+    std::vector<TEMP*> assigned;
+    for (int i = 0; i < assignments; ++i) {
+      assigned.push_back(temp(DTYPE_SI64, "a"));
+      copy(1, assigned.back(), number(i));
+      store(2, assigned.back(), number(8 * i));
+    }
+    run_phase(PHASE_SEL_Transform_Ifs_Into_Selects);
+    EXPECT_EQ(BBLOCK_table.count, converted ? 1 : 3);
+  }
+  TearDown(), SetUp(), b.clear();
+  P2OPT_sel_cost_ceiling = 40;
+  start({{1, 2}, {2}, {}});
+  copy(1, x, y), store(2, x, number(0));
+  EXPECT_EQ(after(PHASE_SEL_Transform_Ifs_Into_Selects), "IF_EQT(0,1)");
 }
 
 // The whole is loaded once and gives each half its temp; a store to a half changes the half and the whole, not the

@@ -133,9 +133,8 @@ EHGenerator::EHGenerator(int number, ILGenFunction& F, ExceptionSupport& support
 }
 
 VALUE* EHGenerator::getLSDAAddress() {
-  AddressIndicator table =
-      makeAddressIndicator(Address::createDynamic(LSDAVar), Func.getTypeConverter().getVoidPointerLayout());
-  table.ensureIndex();
+  const AddressIndicator table =
+      makeDynamicAddressIndicator(LSDAVar, nullptr, Func.getTypeConverter().getVoidPointerLayout());
   return emitIndicatedAddress(Func.getAddressSpace(), table);
 }
 

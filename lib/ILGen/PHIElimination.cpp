@@ -106,7 +106,7 @@ class PHINodeList {
 // Gives each copy of the sequence the position of the copy that it stands for.
 class PHIParallelCopy : public ParallelCopy, ParallelCopy::Listener {
  public:
-  explicit PHIParallelCopy(ILGenFunction&) : ParallelCopy(this) {}
+  explicit PHIParallelCopy(ILGenFunction& F) : ParallelCopy(F, this) {}
 
   void addCopy(VALUE* Dest, VALUE* Source, POSITION* position) {
     SIMDGEN_DEBUG_TYPE(DebugType, indentedDbgs(4)

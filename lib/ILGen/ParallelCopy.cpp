@@ -2,12 +2,20 @@
 
 #include <set>
 
+#include "ILGen/ILGenFunction.h"
+
 #include "const/value.h"
 #include "simdgen/Backend/Debug.h"
 #include "simdgen/Backend/Error.h"
 #include "simdgen/ILBuild/ILBuilder.h"
 
 namespace simdgen::ilgen {
+
+ParallelCopy::ParallelCopy(ILGenFunction& F, Listener* listener) : Builder(&F.getBuilder()), Observer(listener) {}
+
+VALUE* ParallelCopy::createSpill(VALUE* like) const {
+  return Builder ? Builder->createTempLike(like) : GraphBuilder::createTempLike(like);
+}
 
 POSITION* ParallelCopy::Copy::getPosition() const {
   SIMDGEN_ASSERT(Position);
@@ -59,7 +67,7 @@ void ParallelCopy::sequentialize() {
     // Written already: a later copy from the same source may have moved that source's contents on from b.
     if (loc[DestSrcList.at(b)] == b || written.count(b)) continue;
     // On a cycle.
-    VALUE* spill = GraphBuilder::createTempLike(b);
+    VALUE* spill = createSpill(b);
     append(spill, b, /*isSpill=*/true);
     loc[b] = spill;
     ready.push_back(b);

@@ -15,6 +15,8 @@ class ILBuilder;
 
 namespace ilgen {
 
+class ILGenFunction;
+
 class ParallelCopy {
  public:
   // One copy of the sequence, stamped with the source position of the statement that it becomes.
@@ -40,7 +42,10 @@ class ParallelCopy {
     virtual void updateSpill(Copy& copy) = 0;  // a copy into a new temporary that breaks a cycle
   };
 
-  explicit ParallelCopy(Listener* listener = nullptr) : Observer(listener) {}
+  // The copies of one place in the function: spill temporaries come from its builder.
+  ParallelCopy(ILGenFunction& F, Listener* listener);
+  // Copies apart from any function, whose spill temporaries are made directly.
+  explicit ParallelCopy(Listener* listener = nullptr) : Builder(nullptr), Observer(listener) {}
 
   // Each destination once.
   void addCopy(VALUE* dest, VALUE* source);
@@ -62,7 +67,10 @@ class ParallelCopy {
     bool operator()(const VALUE* a, const VALUE* b) const;
   };
 
+  VALUE* createSpill(VALUE* like) const;
+
   std::map<VALUE*, VALUE*, ByTempNumber> DestSrcList;
+  ILBuilder* Builder;
   Listener* Observer;
   std::vector<std::unique_ptr<Copy>> Seq;
 };

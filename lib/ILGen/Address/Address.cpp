@@ -246,7 +246,7 @@ void AddressOffset::dump(unsigned indent) const {
 void AddressIndicator::dump(unsigned indent) const {
   llvm::raw_ostream& out = llvm::errs();
   out.indent(indent) << "indicator(" << pointerText(this) << "): " << Indicators.size() << " offsets\n";
-  out.indent(indent + 2) << "base: " << Base.getString() << '\n';
+  out.indent(indent + 2) << "base: " << Base->getString() << '\n';
   for (size_t i = 0; i != Indicators.size(); ++i)
     out.indent(indent + 2) << "offset" << i << ": " << Indicators[i].getString() << '\n';
 }
@@ -280,6 +280,29 @@ VALUE* AddressOffset::emitOffsetBytes(DataType dt) const {
     bytes += parent.getOffset(getAsInteger(index));
   });
   return constant::emitInteger(dt, bytes);
+}
+
+AddressIndicator::AddressIndicator(const AddressIndicator& other)
+    : Base(other.OwnsBase ? new Address(*other.Base) : other.Base),
+      OwnsBase(other.OwnsBase),
+      Indicators(other.Indicators),
+      Punned(other.Punned) {}
+
+AddressIndicator::AddressIndicator(AddressIndicator&& other) noexcept
+    : Base(other.Base), OwnsBase(other.OwnsBase), Indicators(std::move(other.Indicators)), Punned(other.Punned) {
+  other.OwnsBase = false;
+}
+
+AddressIndicator& AddressIndicator::operator=(AddressIndicator other) noexcept {
+  std::swap(Base, other.Base);
+  std::swap(OwnsBase, other.OwnsBase);
+  std::swap(Indicators, other.Indicators);
+  std::swap(Punned, other.Punned);
+  return *this;
+}
+
+AddressIndicator::~AddressIndicator() {
+  if (OwnsBase) delete Base;
 }
 
 bool AddressIndicator::hasIndex() const {
@@ -321,7 +344,7 @@ VAR* AddressIndicator::resolveSymbol(VAR* start, const SymbolResolveAdaptor& ada
 VAR* AddressIndicator::getIndicatedSymbol() const {
   if (!isResolvable()) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
   SIMDGEN_ASSERT(hasSymbol());
-  return resolveSymbol(Base.getVariableSymbol(), VariableSymbolResolve(), "Resolve variable address indication\n");
+  return resolveSymbol(Base->getVariableSymbol(), VariableSymbolResolve(), "Resolve variable address indication\n");
 }
 
 VAR* AddressIndicator::getIndicatedTypeSymbol(TypeConverter& types) const {
@@ -347,7 +370,7 @@ Subscripts AddressIndicator::collectArrayIndexes(ILGenFunction& F) const {
 }
 
 bool AddressIndicator::hasStaticAddress() const {
-  return Base.hasStaticAddress() &&
+  return Base->hasStaticAddress() &&
          llvm::all_of(Indicators, [](const AddressOffset& offset) { return offset.allConstantIndexes(); });
 }
 
@@ -357,7 +380,7 @@ VALUE* AddressIndicator::getIndicatedAddress(AddressSpace& space) const {
   SIMDGEN_ASSERT(hasStaticAddress());
   uint64_t bytes = 0;
   for (const AddressOffset& offset : Indicators) bytes += getAsInteger(offset.emitOffsetBytes(DataType::signed64()));
-  return constant::emitAddressOffset(Base.getAddressValue(), bytes);
+  return constant::emitAddressOffset(Base->getAddressValue(), bytes);
 }
 
 AddressIndicator makeAddressIndicator(const Address& base, const DataLayout& layout) {
@@ -367,7 +390,9 @@ AddressIndicator makeAddressIndicator(const Address& base, const DataLayout& lay
 }
 
 AddressIndicator makeAddressIndicatorFor(VAR* symbol, VALUE* value, const DataLayout& layout, bool dynamic) {
-  return makeAddressIndicator(Address::create(symbol, value, dynamic), layout);
+  AddressIndicator indicator(std::make_unique<Address>(Address::create(symbol, value, dynamic)), layout);
+  indicator.ensureIndex();
+  return indicator;
 }
 
 AddressIndicator makeDynamicAddressIndicator(VAR* symbol, VALUE* value, const DataLayout& layout) {

@@ -3,6 +3,7 @@
 // array elements, which is what alias analysis and the vectoriser work on.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ILGen/Type/DataLayout.h"
@@ -134,16 +135,27 @@ class AddressOffset {
   llvm::SmallVector<VALUE*, 4> Indexes;
 };
 
-// A place that is reached from a base by one or more offsets.
+// A place that is reached from a base by one or more offsets. The base is either borrowed from its owner (an address
+// space), which outlives the indicator, or made for this indicator alone and owned by it; a copy of an owning
+// indicator owns a copy of the base.
 class AddressIndicator {
  public:
   AddressIndicator(const Address& base, const DataLayout& pointerLayout)
-      : Base(base), Indicators{AddressOffset(pointerLayout)} {}
+      : Base(&base), Indicators{AddressOffset(pointerLayout)} {}
+  // A temporary address would be gone before the indicator is used: it has to be owned.
+  AddressIndicator(Address&& base, const DataLayout& pointerLayout) = delete;
+  AddressIndicator(std::unique_ptr<Address> base, const DataLayout& pointerLayout)
+      : Base(base.release()), OwnsBase(true), Indicators{AddressOffset(pointerLayout)} {}
+  AddressIndicator(const AddressIndicator& other);
+  AddressIndicator(AddressIndicator&& other) noexcept;
+  AddressIndicator& operator=(AddressIndicator other) noexcept;
+  ~AddressIndicator();
 
-  const Address& getBase() const { return Base; }
-  bool isFunction() const { return Base.isFunction(); }
-  bool hasSymbol() const { return Base.hasVariableSymbol(); }
-  bool isMemoryInstanceBase() const { return Base.isMemoryInstanceVariable(); }
+  const Address& getBase() const { return *Base; }
+  bool ownsBase() const { return OwnsBase; }
+  bool isFunction() const { return Base->isFunction(); }
+  bool hasSymbol() const { return Base->hasVariableSymbol(); }
+  bool isMemoryInstanceBase() const { return Base->isMemoryInstanceVariable(); }
 
   // A base without a symbol whose pointer may have been cast from another type.
   void setPunned(bool punned = true) { Punned = punned; }
@@ -181,13 +193,16 @@ class AddressIndicator {
  private:
   VAR* resolveSymbol(VAR* start, const SymbolResolveAdaptor& adaptor, const char* heading) const;
 
-  Address Base;
+  const Address* Base;
+  bool OwnsBase = false;
   llvm::SmallVector<AddressOffset, 2> Indicators;
   bool Punned = false;
 };
 
 // The object at an address. `layout` is that of the pointer to it.
 AddressIndicator makeAddressIndicator(const Address& base, const DataLayout& layout);
+AddressIndicator makeAddressIndicator(Address&& base, const DataLayout& layout) = delete;
+// A new address of the variable, owned by the indicator.
 AddressIndicator makeAddressIndicatorFor(VAR* symbol, VALUE* value, const DataLayout& layout, bool dynamic);
 AddressIndicator makeDynamicAddressIndicator(VAR* symbol, VALUE* value, const DataLayout& layout);
 

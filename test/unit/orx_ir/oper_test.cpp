@@ -198,25 +198,28 @@ TEST_F(Oper, VerifierKnowsEachLevel) {
   const struct {
     void (*verify)(Span<STAT* const>);
     OPER *good, *bad;
+    int check;  // the number of the check that the bad one fails
   } cases[] = {
       {IL_Verify_IL1, OPER_New_Load({OP_SLOAD, TC_SI32}, i, memory_address(an_int)),
-       OPER_New_Load({OP_SLOAD, TC_SI64}, l, memory_address(an_int))},
+       OPER_New_Load({OP_SLOAD, TC_SI64}, l, memory_address(an_int)), 199},
       {IL_Verify_IL1, OPER_New_Entry(entry, RDECL_Create("f"), {{i, an_int}}, {TC_F64}),
-       OPER_New_Entry(entry.with_args(ARGS_MEM), RDECL_Create("g"), {}, {})},
-      {IL_Verify_IL1, OPER_New_Nary({OP_GADD, TC_P64}, p, {p, l}), OPER_New_Nary({OP_GADD, TC_P64}, p, {p, i})},
-      {IL_Verify_IL1, OPER_New_Conversion(OP_FIX, i, d), OPER_New_Conversion(OP_CONV, i, d)},
-      {IL_Verify_IL2, OPER_New_Binary({OP_ADD, TC_F64}, d, d, d), OPER_New_Nary({OP_GADD, TC_F64}, d, {d, d})},
+       OPER_New_Entry(entry.with_args(ARGS_MEM), RDECL_Create("g"), {}, {}), 350},
+      {IL_Verify_IL1, OPER_New_Nary({OP_GADD, TC_P64}, p, {p, l}), OPER_New_Nary({OP_GADD, TC_P64}, p, {p, i}), 490},
+      {IL_Verify_IL1, OPER_New_Conversion(OP_FIX, i, d), OPER_New_Conversion(OP_CONV, i, d), 405},
+      {IL_Verify_IL2, OPER_New_Binary({OP_ADD, TC_F64}, d, d, d), OPER_New_Nary({OP_GADD, TC_F64}, d, {d, d}), 691},
       {IL_Verify_IL2, OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, l)),
-       OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, i))},
+       OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, i)), 1931},
       // The vectoriser reads IL-2 loads and stores beside IL-1 arithmetic, and each is checked at its own level.
       {IL_Verify_Vectorizer_Input, OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, l)),
-       OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, i))},
+       OPER_New_Store({OP_ST, TC_SI32}, i, memory_address(an_int, p, i)), 1931},
       {IL_Verify_Vectorizer_Input, OPER_New_Nary({OP_GADD, TC_F64}, d, {d, d}),
-       OPER_New_Binary({OP_ADD, TC_F64}, d, d, d)},
-      {IL_Verify_Vectorizer_Input, OPER_New_Conversion(OP_FIX, i, d), OPER_New_Conversion(OP_CONV, i, d)},
-      {IL_Verify_IL3, OPER_New_Binary({OP_CMP, TC_I64}, i, i, i), OPER_New_Binary({OP_CMP, TC_SI32}, l, i, i)},
+       OPER_New_Binary({OP_ADD, TC_F64}, d, d, d), 173},
+      {IL_Verify_Vectorizer_Input, OPER_New_Conversion(OP_FIX, i, d), OPER_New_Conversion(OP_CONV, i, d), 405},
+      {IL_Verify_IL3, OPER_New_Binary({OP_CMP, TC_I64}, i, i, i), OPER_New_Binary({OP_CMP, TC_SI32}, l, i, i), 1565},
       {IL_Verify_IL3, OPER_New_Binary(equivalence.with_equivalence(LOGIC_NEQV), l, l, l),
-       OPER_New_Binary(equivalence.with_equivalence(LOGIC_EQV), l, l, l)},
+       OPER_New_Binary(equivalence.with_equivalence(LOGIC_EQV), l, l, l), 1748},
+      {IL_Verify_IL3, OPER_New_Binary({OP_FADD, TC_F64}, d, d, d), OPER_New_Binary({OP_FADD, TC_F64}, d, d, i), 1544},
+      {IL_Verify_IL3, OPER_New_Binary({OP_FADD, TC_F64}, d, d, d), OPER_New_Nary({OP_GADD, TC_F64}, d, {d, d}), 1048},
   };
   STAT* stat = append(new_bblock(), OPER_Create(OP_NOP));
   const std::vector<STAT*> stats{stat};
@@ -225,6 +228,6 @@ TEST_F(Oper, VerifierKnowsEachLevel) {
     c.verify(stats);
     stat->oper = c.bad;
     EXPECT_EXIT(c.verify(stats), testing::ExitedWithCode(1),
-                std::string("Illegal IL detected: il/verify, line [0-9]+\n    0 ") + c.bad->group_name());
+                "Illegal IL detected: il/verify, line " + std::to_string(c.check) + "\n    0 " + c.bad->group_name());
   }
 }

@@ -6,6 +6,7 @@
 #include "ILGen/Address/Address.h"
 #include "ILGen/Constant/GenConstant.h"
 #include "ILGen/Type/TypeConverter.h"
+#include "llvm/ADT/Optional.h"
 #include "llvm/IR/DataLayout.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "llvm/IR/LLVMContext.h"
@@ -44,7 +45,8 @@ TEST_F(AddressDump, ShowsKindSymbolValueAndEachOffset) {
   EXPECT_EQ(withoutAddresses(Address::create(nullptr, value, /*dynamic=*/false).getString()), "static var(null), val(@)");
   EXPECT_EQ(withoutAddresses(Address::createFunction(nullptr, value).getString()), "func(null), val(@)");
 
-  AddressIndicator indicator(Address::createDynamic(nullptr), pointer);
+  const Address base = Address::createDynamic(nullptr);
+  AddressIndicator indicator(base, pointer);
   AddressOffset offset(pointer);
   const std::string bare = withoutAddresses(offset.getString());
   EXPECT_EQ(bare, withoutAddresses(pointer.getString()));
@@ -58,6 +60,38 @@ TEST_F(AddressDump, ShowsKindSymbolValueAndEachOffset) {
   EXPECT_EQ(dumped([&] { offset.dump(1); }), " offset(@):  layout: " + bare + "\n" + indexed + "\n");
   EXPECT_EQ(dumped([&] { indicator.dump(); }),
             "indicator(@): 2 offsets\n  base: dynamic var(null)\n  offset0: " + bare + "\n  offset1: " + indexed + "\n");
+}
+
+// An indicator made for a variable owns its address, and so does each copy of it, with a base of its own that lives
+// as long as the copy; an indicator over a registered address only refers to it.
+TEST_F(AddressDump, AnIndicatorOwnsOnlyTheAddressMadeForIt) {
+  llvm::LLVMContext context;
+  const llvm::DataLayout target("e-m:e-i64:64-n32:64-S128");
+  TypeConverter types(context, target, /*signedDefault=*/true);
+  const DataLayout& pointer = types.getPointerLayoutTo(llvm::Type::getInt32Ty(context));
+  VALUE* value = GraphBuilder::createTemp(DTYPE_I64);
+
+  const Address registered = Address::createDynamic(nullptr);
+  const AddressIndicator borrowing = makeAddressIndicator(registered, pointer);
+  EXPECT_FALSE(borrowing.ownsBase());
+  EXPECT_EQ(&borrowing.getBase(), &registered);
+  EXPECT_EQ(&AddressIndicator(borrowing).getBase(), &registered);
+
+  llvm::Optional<AddressIndicator> owning = makeAddressIndicatorFor(nullptr, value, pointer, /*dynamic=*/false);
+  EXPECT_TRUE(owning->ownsBase());
+  EXPECT_TRUE(owning->hasIndex());
+  const AddressIndicator copy = *owning;
+  AddressIndicator moved = std::move(*owning);
+  owning.reset();
+  EXPECT_TRUE(copy.ownsBase());
+  EXPECT_NE(&copy.getBase(), &moved.getBase());
+  for (const AddressIndicator* indicator : {&copy, static_cast<const AddressIndicator*>(&moved)}) {
+    EXPECT_TRUE(indicator->getBase().isStatic());
+    EXPECT_EQ(indicator->getBase().getAddressValue(), value);
+  }
+  moved = borrowing;
+  EXPECT_FALSE(moved.ownsBase());
+  EXPECT_TRUE(makeDynamicAddressIndicator(nullptr, value, pointer).getBase().isDynamic());
 }
 
 // s of {i32, [4 x {i16, i16}]} with the indexes 0, 1, 2, 1: the pointer step and the array step leave the symbol where

@@ -448,6 +448,90 @@ TEST_F(ExpandTest, PhasesStopAtGroupsOfTheWrongLevel) {
   EXPECT_EQ(outline(), "DOT_FIELD");
 }
 
+// Every conversion between integers and floating values comes down to the few that the machine has, each rounding at
+// most once; the rows of the F128 sums are exact. Only the conversion of a double to an unsigned word branches.
+TEST_F(ExpandTest, ConversionsComeDownToTheMachinesOwn) {
+  const struct {
+    operation_word group;
+    DTYPE to, from;
+    const char* outline;
+  } cases[] = {
+      {OP_CONV, DTYPE_SI32, DTYPE_SI32, "ASSIGN"},
+      {OP_CONV, DTYPE_I32, DTYPE_SI64, "CONV"},
+      {OP_FIX, DTYPE_SI32, DTYPE_F64, "FIX"},
+      {OP_FIX, DTYPE_SI64, DTYPE_F64, "FIX"},
+      {OP_FIX, DTYPE_SI64, DTYPE_F32, "CONV FIX"},
+      {OP_FIX, DTYPE_I16, DTYPE_F32, "FIX CONV"},
+      {OP_FIX, DTYPE_I32, DTYPE_F32, "CONV FIX CONV"},
+      {OP_FIX, DTYPE_SI8, DTYPE_F128, "GETHI BANDOR ASSIGN COMB CONV FIX CONV"},
+      {OP_FIX, DTYPE_SI32, DTYPE_F128, "GETLO BANDOR GETHI COMB CONV FIX"},
+      {OP_FIX, DTYPE_I32, DTYPE_F128, "GETLO BANDOR GETHI COMB CONV FIX CONV"},
+      {OP_FIX, DTYPE_SI64, DTYPE_F128,
+       "GETLO BANDOR GETHI COMB CONV CONV SUB GETLO BANDOR GETHI COMB CONV FIX FIX ADD"},
+      {OP_ILFLOAT, DTYPE_F32, DTYPE_SI16, "CONV ILFLOAT"},
+      {OP_ILFLOAT, DTYPE_F64, DTYPE_I32, "CONV ILFLOAT"},
+      {OP_ILFLOAT, DTYPE_F32, DTYPE_I32, "CONV ILFLOAT CONV"},
+      {OP_ILFLOAT, DTYPE_F128, DTYPE_SI32, "ILFLOAT CONV"},
+      {OP_ILFLOAT, DTYPE_F64, DTYPE_SI64, "ILFLOAT"},
+      {OP_ILFLOAT, DTYPE_F128, DTYPE_SI64, "ILFLOAT FIX SUB ILFLOAT CONV CONV ADD"},
+      {OP_ILFLOAT, DTYPE_F128, DTYPE_I64,
+       "LSHIFT ILFLOAT FIX SUB ILFLOAT CONV CONV ADD MUL BANDOR ILFLOAT CONV ADD"},
+      // A second rounding would move a value beside a tie: halves, each exact, and one sum.
+      {OP_ILFLOAT, DTYPE_F64, DTYPE_I64, "LSHIFT BANDOR ILFLOAT MUL ILFLOAT ADD"},
+      {OP_ILFLOAT, DTYPE_F32, DTYPE_SI64, "LSHIFT BANDOR ILFLOAT MUL ILFLOAT CONV CONV ADD CONV"},
+  };
+  for (const auto& row : cases) {
+    block = new_bblock();
+    append(block, OPER_New_Conversion(row.group, temp(row.to), temp(row.from)));
+    IL2_Expand_Arithmetic_Ops();
+    EXPECT_EQ(outline(), row.outline) << row.group.group_name() << " " << int(row.to) << " from " << int(row.from);
+  }
+
+  for (DTYPE from : {DTYPE_F32, DTYPE_F64}) {
+    BBLOCK* head = block = new_bblock();
+    BBLOCK* rest = new_bblock();
+    add_flow_edge(head, rest);
+    TEMP* result = temp(DTYPE_I64);
+    STAT* fix = append(head, OPER_New_Conversion(OP_FIX, result, temp(from)));
+    append(head, OPER_New_Assign(temp(DTYPE_I64), result));
+    IL2_Expand_Arithmetic_Ops();
+    EXPECT_EQ(outline(), from == DTYPE_F32 ? "CONV ASSIGN IF_REL" : "ASSIGN IF_REL");
+    EXPECT_EQ(fix->oper->comparison(), CMP_LE);
+    BBLOCK *direct = BBLOCK_First_Succ(head), *offset = BBLOCK_Second_Succ(head);
+    ASSERT_TRUE(direct && offset);
+    block = direct;
+    EXPECT_EQ(outline(), "FIX");
+    block = offset;
+    EXPECT_EQ(outline(), "SUB FIX BEQVOP");
+    BBLOCK* join = BBLOCK_Only_Succ(direct);
+    ASSERT_TRUE(join && join == BBLOCK_Only_Succ(offset));
+    block = join;
+    EXPECT_EQ(outline(), "CONV");
+    EXPECT_EQ(join->last_stat->oper->dest(), result);
+    BBLOCK* after = BBLOCK_Only_Succ(join);
+    ASSERT_TRUE(after && after != rest && BBLOCK_Only_Succ(after) == rest);
+    block = after;
+    EXPECT_EQ(outline(), "ASSIGN");
+  }
+
+  const struct {
+    operation_word group;
+    DTYPE to, from;
+    const char* message;
+  } errors[] = {
+      {OP_FIX, DTYPE_F64, DTYPE_F32, "Illegal CONV op field"},
+      {OP_FIX, DTYPE_SI32, DTYPE_SI64, "Illegal ARITH op field"},
+      {OP_ILFLOAT, DTYPE_SI32, DTYPE_SI64, "Illegal ILFLOAT op field"},
+      {OP_ILFLOAT, DTYPE_F64, DTYPE_F32, "Illegal ARITH op field"},
+  };
+  for (const auto& row : errors) {
+    block = new_bblock();
+    STAT* stat = append(block, OPER_New_Conversion(row.group, temp(row.to), temp(row.from)));
+    EXPECT_DEATH(IL2_Expand_Arithmetic_Ops(), row.message) << row.message;
+    STAT_Remove(stat);
+  }
+}
+
 // A block that runs on into a return is given a copy of it, unless it may not get there.
 TEST_F(ExpandTest, ReturnsAreCopiedOnlyIntoBlocksThatReachThem) {
   RDECL *returns = RDECL_Create("returns"), *may_not_return = RDECL_Create("may_not_return");

@@ -216,6 +216,146 @@ TEST_F(VectorBuiltinTest, DivisionAndRootRoutinesExpandToTheirSequences) {
   GLOB_fast_math = fast_math;
 }
 
+// The element type that a name ends in; a conversion names its result's first.
+DTYPE element_named(std::string_view name, bool result_of_conversion = false) {
+  const std::pair<std::string_view, DTYPE> suffixes[] = {{"si", DTYPE_SI32}, {"sl", DTYPE_SI64}, {"ui", DTYPE_I32},
+                                                         {"ul", DTYPE_I64},  {"sf", DTYPE_F32},  {"df", DTYPE_F64}};
+  if (result_of_conversion) name.remove_suffix(2);
+  for (auto [suffix, dtype] : suffixes)
+    if (name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix) return dtype;
+  return DTYPE_P64;
+}
+
+// Each builtin of the tables of single and packed operations, with the places that its operands take and the field
+// that holds its result's kind. Sources name the arguments in the order of the source positions; an unmasked form
+// has no mask. Where an expansion works on a value first (a logical shift of 32-bit elements clears the upper half), the
+// position holds a temp computed from the argument.
+TEST_F(VectorBuiltinTest, OperandFormsAndTypeFieldsFollowTheTables) {
+  enum type_field { T16, T21, NONE, CONVERSION };
+  const struct {
+    int first, last;
+    const char* sources;  // argument numbers, '.' for an empty position
+    bool masked;
+    type_field type;
+  } rows[] = {
+      {2056, 2062, "0", false, T21},
+      {2112, 2118, "0", true, T21},
+      {2119, 2125, "0.1", true, NONE},
+      {2126, 2195, "01", true, T16},
+      {2196, 2231, "01", true, NONE},
+      {2240, 2279, "10", true, T21},
+      {2280, 2284, "012", true, T16},
+      {2285, 2302, "01", true, T16},
+      {2303, 2304, "0", true, T16},
+      {2305, 2316, "01", true, T16},
+      {2317, 2340, "012", true, T16},
+      {2341, 2344, "0", true, T16},
+      {2345, 2355, "0", true, CONVERSION},
+      {2356, 2392, "0", true, T16},
+      {2393, 2398, "01", false, T16},
+      {2399, 2406, "012", false, T16},
+      // The selector goes last, where the machine reads its immediate.
+      {2421, 2427, "120", false, NONE},
+      {2428, 2441, "0", true, NONE},
+      {2442, 2447, "0", true, T16},
+      {2448, 2452, "01", false, NONE},
+      {2453, 2456, "0", false, NONE},
+      {2459, 2464, "012", true, NONE},
+      {2483, 2491, "0", true, T21},
+      {2492, 2551, "01", true, T16},
+      {2552, 2599, "01", true, NONE},
+      {2600, 2611, "0", true, NONE},
+      {2612, 2617, "", true, NONE},
+      {2618, 2665, "10", true, T21},
+      {2666, 2707, "01", true, T16},
+      {2708, 2743, "012", true, T16},
+      {2744, 2749, "0", true, T16},
+      {2750, 2758, "0", true, CONVERSION},
+  };
+  const auto is_mask_result = [](int number) { return (number >= 2442 && number <= 2452) || number == 2453; };
+  const auto is_count_result = [](int number) { return number >= 2454 && number <= 2456; };
+  const auto is_mask_argument = [](int number) { return number >= 2448 && number <= 2456; };
+
+  for (const auto& row : rows)
+    for (int number = row.first; number <= row.last; ++number) {
+      const builtin_kind builtin = builtin_kind(number);
+      const std::string_view name = builtin_name(builtin);
+      const bool converts = row.type == CONVERSION;
+      const DTYPE element = element_named(name, converts);
+      VALUE* result = is_mask_result(number)    ? IL_New_Mask_Temp()
+                      : is_count_result(number) ? temp(DTYPE_SI32)
+                                                : vector(element);
+      const DTYPE argument_dtype = converts ? element_named(name) : element;
+      std::vector<VALUE*> arguments;
+      for (int i = 0; i < 3; ++i)
+        arguments.push_back(is_mask_argument(number) ? IL_New_Mask_Temp() : vector(argument_dtype));
+      const bool compares = number >= 2442 && number <= 2447;
+      if (compares) arguments[1] = option(-13);
+      const bool is_extreme = name.find("max") != std::string_view::npos || name.find("min") != std::string_view::npos;
+      const bool packed = name.substr(std::string_view("__builtin_qx_").size(), 2) == "pv";
+      // The machine has no unsigned extremes, which become comparisons and merges.
+      const bool is_reduction = number >= 2356 && number <= 2392;
+      if (is_extreme && !is_reduction && argument_dtype == (packed ? DTYPE_I32 : DTYPE_I64)) continue;
+
+      for (STAT* stat : block->stats()) STAT_Remove(stat);
+      TEMP *mask = IL_New_Mask_Temp(), *length = temp(DTYPE_SI32);
+      IL2_Inline_Intrinsic_Call(append(block, IL2_New_Call(builtin, result, arguments, {mask, length})));
+      const OPER* op = block->last_stat->oper;
+      const std::string where = std::to_string(number) + " " + std::string(name) + ": " + OPER_Text(op);
+
+      // The value itself, or one computed from it just before.
+      const auto comes_from = [&](const VALUE* value, const VALUE* argument) {
+        if (value == argument) return true;
+        for (const STAT* stat : block->stats())
+          if (stat != block->last_stat && stat->oper->defs().contains(value) && stat->oper->uses().contains(argument))
+            return true;
+        return false;
+      };
+      EXPECT_EQ(op->dest(), result) << where;
+      // The third position is the distance of a rotation.
+      const slot_id slots[] = {SLOT_src1, SLOT_src2, op->has(SLOT_element) ? SLOT_element : SLOT_src3};
+      for (int i = 0; i < 3; ++i) {
+        const char wanted = i < int(strlen(row.sources)) ? row.sources[i] : '.';
+        VALUE* held = op->has(slots[i]) ? op->value_in(slots[i]) : nullptr;
+        if (wanted == '.')
+          EXPECT_TRUE(!held || (compares && i == 1)) << where << " source " << i;
+        else
+          EXPECT_TRUE(held && comes_from(held, arguments[wanted - '0'])) << where << " source " << i;
+      }
+      const VALUE* held_mask = op->has(SLOT_mask) ? op->mask() : nullptr;
+      if (row.masked)
+        EXPECT_TRUE(held_mask && comes_from(held_mask, mask)) << where;
+      else
+        EXPECT_TRUE(!held_mask || CONST_Is_Int(held_mask, 0)) << where;
+      EXPECT_EQ(op->vector_length(), length) << where;
+
+      // A pointer's elements compare as signed 64-bit values.
+      const auto kind_of = [&](const VALUE* value) {
+        return compares && DTYPE_Is_Pointer(value->dtype) ? TC_SI64 : VALUE_Type_Code(value);
+      };
+      const operation_word word = op->word();
+      const VALUE* typed = compares ? arguments[0] : result;
+      switch (row.type) {
+        case T16:
+          EXPECT_TRUE(word.has(MOD_type) && !word.has(MOD_second_type) && word.type() == kind_of(typed)) << where;
+          break;
+        case T21:
+          EXPECT_TRUE(word.has(MOD_second_type) && !word.has(MOD_type) && word.second_type() == kind_of(typed))
+              << where;
+          break;
+        case NONE: EXPECT_FALSE(word.has(MOD_type) || word.has(MOD_second_type)) << where; break;
+        case CONVERSION:
+          // One packed instruction serves both signednesses of its integers, and none leads from F32 to SI64: the
+          // elements are made F64 first.
+          const operand_type_code to = word.is(OP_PVFIX) ? TC_SI32 : VALUE_Type_Code(result);
+          const bool widens = to == TC_SI64 && argument_dtype == DTYPE_F32;
+          EXPECT_TRUE(word.result_type() == to && word.type() == (widens ? TC_F64 : VALUE_Type_Code(arguments[0])))
+              << where;
+          break;
+      }
+    }
+}
+
 // The expanded builtins by number, with the operation that each becomes; the numbers between the rows stay calls.
 TEST_F(VectorBuiltinTest, EveryBuiltinNumberHasItsOperation) {
   constexpr operation_group CALL = operation_group(-1);

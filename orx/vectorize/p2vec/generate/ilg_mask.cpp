@@ -191,7 +191,14 @@ void MaskFlow::ILG_End_Block() {
   }
   ILG_cursor test = at;
   test.block = mask_block_;
-  ILG_Emit_Branch(test, ILG_Mask_Count(test), CMP_LE, CONST_Int(DTYPE_SI32, 0));
+  VALUE* count = ILG_Mask_Count(test);
+  // Without the test of a zero trip count a strip may have no elements; the mask then counts as empty.
+  if (!P2OPT_vec_loop_zero_check) {
+    VALUE* none = CONST_Int(DTYPE_SI32, 0);
+    count = ILG_Emit_Select(test, ILG_New_Vector_Temp(DTYPE_SI32), ILG_Emit_Conv(test, DTYPE_SI32, test.length), CMP_NE,
+                            none, count, none);
+  }
+  ILG_Emit_Branch(test, count, CMP_LE, CONST_Int(DTYPE_SI32, 0));
   at.continue_in(ILG_New_Block());
   add_flow_edge(mask_block_, at.block);
 }

@@ -25,11 +25,26 @@ operation_word product_word(DTYPE dtype) {
 bool is_extreme(operation_word word) { return word.is(OP_MAX, OP_MIN, OP_FMAX, OP_FMIN); }
 bool is_minimum(operation_word word) { return word.is(OP_MIN, OP_FMIN); }
 
-// MAX or MIN, for a select between the values that it compares.
-operation_group ILG_Maxmin_Direction(const OPER* select) {
-  const comparison_code code = select->comparison();
-  const bool is_greater = code == CMP_GT || code == CMP_GE || code == CMP_GTNAN || code == CMP_GENAN;
-  return is_greater == (select->if_true() == select->src1()) ? OP_MAX : OP_MIN;
+enum extreme_direction { DIRECTION_MAX, DIRECTION_MIN };
+
+// Walks the ring from `vstat` to the first step that tells, following the running value `x` through the steps that
+// only carry it on. A select tells by its comparison, read with x second, and by whether it keeps x when that holds.
+extreme_direction ILG_Maxmin_Direction(const VSTAT* vstat, const VALUE* x) {
+  const VSTAT* step = vstat;
+  do {
+    const OPER* op = step->oper();
+    if (op->is(OP_FMAX, OP_MAX)) return DIRECTION_MAX;
+    if (op->is(OP_FMIN, OP_MIN)) return DIRECTION_MIN;
+    if (op->has(SLOT_if_true)) {
+      comparison_code code = op->comparison();
+      if (op->src1() == x) code = OPER_Comp_Negate_Int(code);
+      const bool is_greater = code == CMP_GT || code == CMP_GE || code == CMP_GTNAN || code == CMP_GENAN;
+      return is_greater == (op->if_true() == x) ? DIRECTION_MIN : DIRECTION_MAX;
+    }
+    x = op->dest();
+    step = step->macro_next;
+  } while (step && step != vstat);
+  internal_error("Unexpected reduction step");
 }
 
 chain_step step_of(vector_piece& piece, const VSTAT* member, const VALUE* running) {
@@ -40,8 +55,9 @@ chain_step step_of(vector_piece& piece, const VSTAT* member, const VALUE* runnin
     return {product_word(dtype), false, {CONST_Shift_Left(CONST_Int(dtype, 1), CONST_Int_Value(op->src2()))}};
   if (!op->has(SLOT_operands)) {
     VALUE* other = op->src1() == running ? op->src2() : op->src1();
+    const bool is_max = op->has(SLOT_if_true) && ILG_Maxmin_Direction(member, running) == DIRECTION_MAX;
     const operation_word word =
-        op->has(SLOT_if_true) ? operation_word(ILG_Maxmin_Direction(op), op->type()) : op->word();
+        op->has(SLOT_if_true) ? operation_word(is_max ? OP_MAX : OP_MIN, op->type()) : op->word();
     return {word, false, {ILG_Vector_Operand(piece, member, other)}};
   }
 

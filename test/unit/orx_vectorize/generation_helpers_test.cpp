@@ -71,11 +71,10 @@ TEST_F(GenerationHelpersTest, IntConstantIsReadByWidth) {
     bool expected;
   };
   const row rows[] = {
-      {number(1, DTYPE_SI32), 1, true},           {number(-1, DTYPE_SI32), -1, true},
-      {number(-1, DTYPE_I32), -1, true},          {number(1, DTYPE_SI64), 1, true},
-      {number(-1, DTYPE_SI64), -1, true},         {number(1, DTYPE_I64), 1, true},
-      {number(2, DTYPE_SI64), 1, false},          {number(1, DTYPE_SI16), 1, false},
-      {CONST_Float(DTYPE_F64, 1.0), 1, false},    {temp(DTYPE_SI64), 1, false},
+      {number(1, DTYPE_SI32), 1, true},  {number(-1, DTYPE_SI32), -1, true}, {number(-1, DTYPE_I32), -1, true},
+      {number(1, DTYPE_SI64), 1, true},  {number(-1, DTYPE_SI64), -1, true}, {number(1, DTYPE_I64), 1, true},
+      {number(2, DTYPE_SI64), 1, false}, {number(1, DTYPE_SI16), 1, false},  {CONST_Float(DTYPE_F64, 1.0), 1, false},
+      {temp(DTYPE_SI64), 1, false},
   };
   for (const row& r : rows) EXPECT_EQ(ILG_Is_Int_Constant(r.constant, r.n), r.expected);
 }

@@ -287,7 +287,9 @@ void ILG_Enter_Ploop(generation_context& context, PLOOP* ploop) {
   std::tie(context.offset_temp_4, context.offset_temp_8) = ILG_Ploop_Offset_Temps(ploop);
 }
 
-std::pair<TEMP*, TEMP*> ILG_Ploop_Offset_Temps(const PLOOP* ploop) { return {ploop->offset_temp_4, ploop->offset_temp_8}; }
+std::pair<TEMP*, TEMP*> ILG_Ploop_Offset_Temps(const PLOOP* ploop) {
+  return {ploop->offset_temp_4, ploop->offset_temp_8};
+}
 
 TEMP* ILG_Offset_Temp(const ILG_cursor& at, const WORK_VECTOR* work_vector) {
   generation_context* context = at.context;

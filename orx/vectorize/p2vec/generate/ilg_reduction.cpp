@@ -198,7 +198,8 @@ class Reduction {
     const vector_dest dest = at.mask ? vector_dest(ILG_Emit_Vbrd(at.unmasked(), {at, dtype_}, identity()))
                                      : vector_dest(at, dtype_);
     const operation_word word{group, dtype_value_kind(dtype_)};
-    TEMP* reduced = group == OP_VSUM ? ILG_Emit_Vsum(at, word, dest, vector) : ILG_Emit_Vector_Op(at, word, dest, {vector});
+    TEMP* reduced =
+        group == OP_VSUM ? ILG_Emit_Vsum(at, word, dest, vector) : ILG_Emit_Vector_Op(at, word, dest, {vector});
     return ILG_Emit_Lvs(at, reduced, si32(0));
   }
 

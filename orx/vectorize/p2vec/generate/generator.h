@@ -1,6 +1,8 @@
 // What the loop driver asks of the generator of vector IL.
 #pragma once
 
+#include <utility>
+
 #include "p2vec/records/qloop_info.h"
 
 // The loop being generated. VEC_Generate_Loop makes one for each loop, an inner loop of a scalar piece too, and the
@@ -13,6 +15,9 @@ struct generation_context {
   bool packed_double_load_store = false;
   bool nofma = false;
   POSITION* position = nullptr;  // of the loop
+  // The piece's places in the work vectors of 4-byte and of 8-byte elements, as ILG_Enter_Ploop found them.
+  TEMP* offset_temp_4 = nullptr;
+  TEMP* offset_temp_8 = nullptr;
   TEMP* max_length = nullptr;    // holds MVL; null in a loop of constant length that fits one strip
 };
 
@@ -23,11 +28,17 @@ struct ILG_cursor;  // ilg_emit.h
 void ILG_Reset_Temp_Counters();
 TEMP* ILG_New_Vector_Temp(DTYPE dtype);  // a scalar one, for use in vector code
 BBLOCK* ILG_New_Block();
+// The last block reached from `block` by first successors.
+BBLOCK* ILG_Chain_End(BBLOCK* block);
 
 // Whether the value is an integer constant equal to `n`; callers ask for 0 and 1.
 bool ILG_Is_Small_Constant(const VALUE* value, int64_t n);
 // The source line of the operation; 0 where it is not known.
 int ILG_Stat_Line(const OPER* op);
+// Whether the integer constant is `n`: by its 32-bit value word, or as a 64-bit one compared in its own type.
+bool ILG_Is_Int_Constant(const VALUE* constant, int64_t n);
+// `value` in the loop's length type: itself, or a conv_temp converted into just before `stat`.
+VALUE* ILG_Convert_To_Length_Type(STAT* stat, VALUE* value, DTYPE length_dtype, POSITION* position);
 
 // ---- Statements, appended to `block`
 
@@ -36,6 +47,8 @@ VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VAL
                POSITION* position);
 VALUE* ILG_Multiply(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, POSITION* position);
 
+// An operation of the given word with a destination and one source, nothing more.
+STAT* ILG_Emit_Three_Field_Op(BBLOCK* block, operation_word word, VALUE* dest, VALUE* source, POSITION* position);
 STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position);
 STAT* ILG_Emit_Max_Length(BBLOCK* block, TEMP* dest, POSITION* position);
 STAT* ILG_Emit_Svob(BBLOCK* block, bool first_in_block, POSITION* position);
@@ -44,7 +57,11 @@ TEMP* ILG_Load_Work_Element(const ILG_cursor& at, WORK_VECTOR* work_vector, VALU
 
 // ---- Pieces. Each is generated from `start` on, and returns the block where the next one starts.
 
+void ILG_Set_Current_Ploop(generation_context& context, PLOOP* ploop);
+// Makes the piece current and takes its offset temps into the context.
 void ILG_Enter_Ploop(generation_context& context, PLOOP* ploop);
+// The piece's offset temps for elements of 4 and of 8 bytes; either may be null.
+std::pair<TEMP*, TEMP*> ILG_Ploop_Offset_Temps(const PLOOP* ploop);
 // After the piece, `*length` holds the length of the last strip; in a search loop, one less.
 BBLOCK* ILG_Generate_Vector_Ploop(generation_context& context, BBLOCK* start, PLOOP* ploop, VALUE** length);
 // Whether the loop is a search whose strips read ahead of its exit, and so end where a page does.

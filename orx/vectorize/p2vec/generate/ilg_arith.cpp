@@ -85,7 +85,8 @@ VALUE* vector_result(vector_piece& piece, const VSTAT* vstat) {
 void ILG_Vectorize_Arith_Stat(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
   if (is_dead_copy(vstat->stat)) return;
-  if (ILG_Uses_Only_Scalars(op)) return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat));
+  if (ILG_Uses_Only_Scalars(op))
+    return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat), vstat->stat);
   if (ILG_Is_Mask_Producer(piece, op)) return ILG_Gen_Mask_Stat(piece, vstat);
   ILG_Finish_Result(piece, op->dest(), vector_result(piece, vstat));
 }

@@ -328,7 +328,8 @@ std::vector<VALUE*> ILG_Vectorize_Call_Args(vector_piece& piece, const VSTAT* vs
 
 void ILG_Vectorize_Call_Stat(vector_piece& piece, const VSTAT* vstat) {
   const OPER* call = vstat->oper();
-  if (ILG_Uses_Only_Scalars(call)) return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat));
+  if (ILG_Uses_Only_Scalars(call))
+    return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Scalar_Oper(piece.body, vstat->stat), vstat->stat);
   if (call->defs().empty()) return;
 
   const ILG_cursor& at = piece.body;

@@ -2,6 +2,7 @@
 #include "p2vec/generate/ilg_emit.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "oper/group_forms.h"
@@ -154,7 +155,8 @@ TEMP* split_into_pairs(const ILG_cursor& at, operation_word word, TEMP* dest, co
     const bool is_last = i + 1 == operands.size();
     const operation_word step = word.is(OP_VGBXOROP) && !is_last ? word.with_complemented(false) : word;
     TEMP* result = is_last ? dest : ILG_New_Vector_Reg_Temp(at, dtype);
-    pair = {word.is(OP_VGADD) ? ILG_Emit_Vgadd(at, step, result, pair) : emit_nary(at, step, result, pair)};
+    pair = ILG_Make_Single_List(word.is(OP_VGADD) ? ILG_Emit_Vgadd(at, step, result, pair)
+                                                  : emit_nary(at, step, result, pair));
   }
   return dest;
 }
@@ -175,11 +177,21 @@ bool operand_list::has_inverted() const { return std::count(inverted.begin(), in
 
 void ILG_Reset_Temp_Counters() { counters = {}; }
 
-TEMP* ILG_New_Vector_Temp(DTYPE dtype) { return new_temp(dtype, "v_S", counters.scalar); }
+TEMP* ILG_New_Vector_Temp(DTYPE dtype) {
+  TEMP* temp = new_temp(dtype, "v_S", counters.scalar);
+  temp->vtemp_info = nullptr;
+  return temp;
+}
 
-TEMP* ILG_New_Vector_Reg_Temp(const ILG_cursor& at, DTYPE dtype) {
+TEMP* ILG_New_Vector_Reg_Temp_Raw(const ILG_cursor& at, DTYPE dtype) {
   TEMP* temp = new_temp(element_dtype(at, dtype), "v_V", counters.vector);
   temp->vector_reg = routine_uses_vector_regs = true;
+  return temp;
+}
+
+TEMP* ILG_New_Vector_Reg_Temp(const ILG_cursor& at, DTYPE dtype) {
+  TEMP* temp = ILG_New_Vector_Reg_Temp_Raw(at, dtype);
+  temp->vtemp_info = nullptr;
   return temp;
 }
 
@@ -190,6 +202,14 @@ TEMP* ILG_New_Mask_Temp(const ILG_cursor& at) {
 }
 
 BBLOCK* ILG_New_Block() { return new_bblock(); }
+
+// A chain of first successors that comes back on itself ends at the block before it would repeat.
+BBLOCK* ILG_Chain_End(BBLOCK* block) {
+  std::set<const BBLOCK*> seen{block};
+  for (BBLOCK* next = BBLOCK_First_Succ(block); next && seen.insert(next).second; next = BBLOCK_First_Succ(next))
+    block = next;
+  return block;
+}
 
 // ---- Scalar code
 
@@ -238,6 +258,13 @@ bool ILG_Is_Small_Constant(const VALUE* value, int64_t n) {
   return CONST_Is_Int(value) && CONST_Equal(value, CONST_Int(DTYPE_SI64, n)) == 1;
 }
 
+bool ILG_Is_Int_Constant(const VALUE* constant, int64_t n) {
+  if (!CONST_Is_Int(constant)) return false;
+  if (DTYPE_Width(constant->dtype) == 32) return int32_t(CONST_Unsigned_Value(constant)) == n;
+  if (DTYPE_Width(constant->dtype) != 64) return false;
+  return CONST_Compare(constant, CONST_Int(constant->dtype, n)) == 0;
+}
+
 int ILG_Stat_Line(const OPER* op) { return op->position ? VEC_Position_Line(op->position) : 0; }
 
 VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, bool subtract,
@@ -248,7 +275,9 @@ VALUE* ILG_Add(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VAL
   if (CONST_Is_Int(x) && CONST_Is_Int(y))
     if (VALUE* sum = subtract ? CONST_Subtract_Checked(x, y) : CONST_Add_Checked(x, y)) return deliver(at, dest, sum);
   TEMP* result = dest ? VALUE_As_Temp(dest) : ILG_New_Vector_Temp(x->dtype);
-  return ILG_Emit_Nary_Op(at, {OP_GADD, type}, result, {x, y, subtract});
+  operand_list pair = ILG_Make_Pair_List(x, y);
+  pair.inverted = ILG_Make_Int_Pair(0, subtract);
+  return ILG_Emit_Nary_Op(at, {OP_GADD, type}, result, pair);
 }
 
 VALUE* ILG_Multiply(BBLOCK* block, operand_type_code type, VALUE* dest, VALUE* x, VALUE* y, POSITION* position) {
@@ -280,6 +309,10 @@ TEMP* ILG_Emit_Select(const ILG_cursor& at, TEMP* dest, VALUE* x, comparison_cod
                       VALUE* if_false) {
   const operation_word word{is_equality(relation) ? OP_SLCT_EQT : OP_SLCT_REL, VALUE_Type_Code(x), relation};
   return append_into(at, OPER_New_Select(word, dest, x, y, if_true, if_false));
+}
+
+STAT* ILG_Emit_Three_Field_Op(BBLOCK* block, operation_word word, VALUE* dest, VALUE* source, POSITION* position) {
+  return ILG_Append({nullptr, block, position}, OPER_New_Unary(word, dest, source));
 }
 
 STAT* ILG_Emit_Branch(BBLOCK* block, operation_word word, VALUE* x, VALUE* y, POSITION* position) {
@@ -331,6 +364,11 @@ TEMP* ILG_Emit_Vector_Op(const ILG_cursor& at, operation_word word, vector_dest 
   OPER* op = OPER_New_Nullary(ILG_Vector_Word(at, word), dest.temp, at.lanes());
   for (int i = 0; i < operands.size(); ++i) op->slot<VALUE*>(sources[i]) = as_element(at, operands[i]);
   return append_into(at, op);
+}
+
+// The word keeps the caller's field and type code; only its group becomes VSUM.
+TEMP* ILG_Emit_Vsum(const ILG_cursor& at, operation_word word, vector_dest dest, TEMP* source) {
+  return ILG_Emit_Vector_Op(at, word.with_group(OP_VSUM), dest, {source});
 }
 
 TEMP* ILG_Emit_Vector_Nary(const ILG_cursor& at, operation_word word, vector_dest dest, const operand_list& operands) {

@@ -52,6 +52,8 @@ struct ILG_cursor {
 
 // Of the type that an element of the cursor's vectors has for `dtype`.
 TEMP* ILG_New_Vector_Reg_Temp(const ILG_cursor& at, DTYPE dtype);
+// The same, keeping whatever vector record the new temp is made with.
+TEMP* ILG_New_Vector_Reg_Temp_Raw(const ILG_cursor& at, DTYPE dtype);
 TEMP* ILG_New_Mask_Temp(const ILG_cursor& at);
 
 // The destination of a vector operation: a given temp, or a new one of a given type.
@@ -78,6 +80,11 @@ struct operand_list {
     inverted.push_back(invert);
   }
 };
+
+// The lists that the n-ary emitters take.
+inline operand_list ILG_Make_Pair_List(VALUE* a, VALUE* b) { return {a, b}; }
+inline std::vector<int32_t> ILG_Make_Int_Pair(int32_t a, int32_t b) { return {a, b}; }
+inline operand_list ILG_Make_Single_List(VALUE* a) { return {a}; }
 
 // ---- Scalar code
 
@@ -113,6 +120,8 @@ BBLOCK* ILG_Begin_If(ILG_cursor& at, VALUE* x, comparison_code relation, VALUE* 
 operation_word ILG_Vector_Word(const ILG_cursor& at, operation_word word);
 // For a group with a fixed number of operands.
 TEMP* ILG_Emit_Vector_Op(const ILG_cursor& at, operation_word word, vector_dest dest, Span<VALUE* const> operands);
+// The sum of the elements of `source` into element 0 of `dest`, under the cursor's mask and length.
+TEMP* ILG_Emit_Vsum(const ILG_cursor& at, operation_word word, vector_dest dest, TEMP* source);
 // VGADD, VGIMUL, VGFMUL and the bitwise groups, as a chain of pairs unless a later phase splits them.
 TEMP* ILG_Emit_Vector_Nary(const ILG_cursor& at, operation_word word, vector_dest dest, const operand_list& operands);
 // The same for one group each. Three or more operands are split into pairs, those of a sum or product only when

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "option/settings.h"
+#include "p2vec/records/vblock_info.h"
 #include "util/fatal.h"
 
 namespace {
@@ -41,13 +42,19 @@ const VSTAT* ILG_Compare_Fusable(const vector_piece& piece, const VSTAT* reader,
   return def->vstat;
 }
 
-TEMP* ILG_Compare_Mask_Under(vector_piece& piece, const VSTAT* vstat, TEMP* mask, bool negate = false) {
+compared_operands compared_of(vector_piece& piece, const VSTAT* vstat) {
   const OPER* op = vstat->oper();
   VALUE* x = ILG_Vector_Operand(piece, vstat, op->src1());
   VALUE* y = op->has(SLOT_src2) ? ILG_Vector_Operand(piece, vstat, op->src2()) : CONST_Make(x->dtype, 0);
-  comparison_code relation = op->comparison();
-  if (negate) relation = OPER_Comp_Negate_In_IL(relation, op->type());
-  return ILG_Emit_Vfmask(piece.body.under(mask), op->type(), x, relation, y);
+  return {op->type(), op->comparison(), x, y};
+}
+
+TEMP* ILG_Compare_Mask_Under(vector_piece& piece, const VSTAT* vstat, TEMP* mask, bool negate = false) {
+  compared_operands compared;
+  if (!ILG_Compare_Operands(piece, vstat, compared)) compared = compared_of(piece, vstat);
+  comparison_code relation = compared.relation;
+  if (negate) relation = OPER_Comp_Negate_In_IL(relation, compared.type);
+  return ILG_Emit_Vfmask(piece.body.under(mask), compared.type, compared.x, relation, compared.y);
 }
 
 // An OR is the complement of the AND of the complements, so one rule serves both. The mask so far is held plain or
@@ -100,6 +107,29 @@ bool keeps_relation(const vector_piece& piece, const OPER* branch) {
 }  // namespace
 
 // ---- Conditions
+
+bool ILG_Compare_Operands(vector_piece& piece, const VSTAT* vstat, compared_operands& out) {
+  if (!vstat->oper()->is(OP_IF_EQT, OP_IF_REL)) return false;
+  out = compared_of(piece, vstat);
+  return true;
+}
+
+bool ILG_Defs_In_Marked_Blocks(const STAT* stat) {
+  const OPER* op = stat->oper;
+  const QLOOP* loop = stat->bblock->qloop;
+  for (const TUSE* use : stat->tuses) {
+    if (OPER_Is_Store(op) && use->slot == &op->slot<VALUE*>(SLOT_src1)) continue;
+    bool seen = false, all_marked = true;
+    for (const TDEF* def : use->reaching_defs) {
+      const BBLOCK* block = def->stat->bblock;
+      if (block == stat->bblock || block->qloop != loop || OPER_Is_Pseudo(def->stat->oper)) continue;
+      seen = true;
+      all_marked = all_marked && block->vblock_info && block->vblock_info->may_be_skipped;
+    }
+    if (seen && all_marked) return true;
+  }
+  return false;
+}
 
 TEMP* ILG_Condition_Mask(vector_piece& piece, const VSTAT* vstat, bool negate) {
   const OPER* op = vstat->oper();
@@ -189,6 +219,7 @@ void MaskFlow::ILG_End_Block() {
     if (BBLOCK_Merge_Succ(mask_block_) && is_one_block) at.block = mask_block_;
     return;
   }
+  vblock(piece_.block).may_be_skipped = true;
   ILG_cursor test = at;
   test.block = mask_block_;
   VALUE* count = ILG_Mask_Count(test);

@@ -5,6 +5,13 @@
 
 // ---- Conditions. Each mask is made under the body's, and lies within it.
 
+struct compared_operands {
+  operand_type_code type;
+  comparison_code relation;
+  VALUE *x, *y;  // their vector values
+};
+// What a conditional branch compares; false, with nothing written, for any other statement.
+bool ILG_Compare_Operands(vector_piece& piece, const VSTAT* vstat, compared_operands& out);
 // The elements for which the comparison of a branch, a select, an EQT or a REL holds; with `negate`, the others.
 TEMP* ILG_Condition_Mask(vector_piece& piece, const VSTAT* vstat, bool negate = false);
 // The elements in which an integer is not zero.
@@ -14,6 +21,10 @@ bool ILG_Is_Mask_Producer(const vector_piece& piece, const OPER* op);
 // Makes such a result, and keeps its mask for the conditions that test it.
 void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat);
 inline void ILG_Forget_Mask(VTEMP_INFO* info) { info->mask = info->mask_form = nullptr; }
+
+// Whether some operand that the statement reads is defined only where the code of its block may have been skipped, in
+// other blocks of the statement's loop. A stored value does not count.
+bool ILG_Defs_In_Marked_Blocks(const STAT* stat);
 
 // ---- Blocks, which are entered in their order
 

@@ -5,6 +5,7 @@
 #include "disamb/deriv.h"
 #include "option/settings.h"
 #include "p2vec/generate/ilg_access.h"
+#include "p2vec/generate/ilg_mask.h"
 #include "p2vec/records/pools.h"
 #include "source_info/position.h"
 #include "symtab/routine_state.h"
@@ -202,7 +203,8 @@ void ILG_Vectorize_Load(vector_piece& piece, const VSTAT* vstat, const access_pa
   if (vstat->work_vector && vstat->work_vector->written) {
     value = reinterpreted(piece.body, result->dtype, ILG_Work_Vector_Value(piece, vstat->work_vector));
   } else if (pattern.kind == ACCESS_FIXED) {
-    return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Access(vstat->stat, ILG_Start_Address(piece, piece.body, vstat)));
+    return ILG_Emit_Scalar_Stat(piece, ILG_Copy_Access(vstat->stat, ILG_Start_Address(piece, piece.body, vstat)),
+                                vstat->stat);
   } else if (!(value = directed_register(piece, vstat, result->dtype)) &&
              !(value = outer_loop_register(piece, vstat, pattern))) {
     value = load_vector(piece, vstat, pattern);
@@ -312,7 +314,8 @@ void ILG_Vectorize_Memory_Stat(vector_piece& piece, const VSTAT* vstat) {
     vectorize_store(piece, vstat, pattern);
 
   // The first address may have been computed from scalar loads, which have no mask.
-  if (reloads_scalars(block, before) || (piece.info().directives->move & (NOMOVE_BY_OPTION | NOMOVE_BY_DIRECTIVE)))
+  if (reloads_scalars(block, before) || (piece.info().directives->move & (NOMOVE_BY_OPTION | NOMOVE_BY_DIRECTIVE)) ||
+      (piece.body.mask && !piece.needs_empty_test && ILG_Defs_In_Marked_Blocks(vstat->stat)))
     piece.needs_empty_test = true;
 }
 

@@ -1,5 +1,6 @@
 // Which value stands for a temp of the scalar loop in generated code, and where a statement's result goes.
 #include <algorithm>
+#include <tuple>
 
 #include "option/settings.h"
 #include "p2vec/generate/ilg_access.h"
@@ -213,12 +214,13 @@ void ILG_Finish_Result(vector_piece& piece, VALUE* temp, VALUE* value) {
     ILG_Last_Value(info->two_cond_def ? ILG_Accumulate_Mask(piece, info) : piece.body, info->temp, vector);
 }
 
-void ILG_Emit_Scalar_Stat(vector_piece& piece, OPER* op) {
+void ILG_Emit_Scalar_Stat(vector_piece& piece, OPER* op, const STAT* source) {
   const directive_move move = piece.info().directives->move;
   const bool divides =
       op->is(OP_DIV, OP_RECIP) || (op->is(OP_GFMUL) && std::count(op->inverted().begin(), op->inverted().end(), 1));
   if (OPER_Is_Memref(op) || OPER_Is_Call(op) || (move & (NOMOVE_BY_OPTION | NOMOVE_BY_DIRECTIVE)) ||
-      (divides && !P2OPT_vec_compat_nomove))
+      (divides && !P2OPT_vec_compat_nomove) ||
+      (piece.body.mask && !piece.needs_empty_test && ILG_Defs_In_Marked_Blocks(source)))
     piece.needs_empty_test = true;
 
   std::vector<std::pair<VTEMP_INFO*, VALUE*>> results;
@@ -278,12 +280,23 @@ ILG_cursor ILG_Accumulate_Mask(vector_piece& piece, VTEMP_INFO* info) {
 
 // ---- Work vectors
 
-void ILG_Enter_Ploop(generation_context& context, PLOOP* ploop) { context.ploop = ploop; }
+void ILG_Set_Current_Ploop(generation_context& context, PLOOP* ploop) { context.ploop = ploop; }
+
+void ILG_Enter_Ploop(generation_context& context, PLOOP* ploop) {
+  ILG_Set_Current_Ploop(context, ploop);
+  std::tie(context.offset_temp_4, context.offset_temp_8) = ILG_Ploop_Offset_Temps(ploop);
+}
+
+std::pair<TEMP*, TEMP*> ILG_Ploop_Offset_Temps(const PLOOP* ploop) {
+  return {ploop->offset_temp_4, ploop->offset_temp_8};
+}
 
 TEMP* ILG_Offset_Temp(const ILG_cursor& at, const WORK_VECTOR* work_vector) {
-  PLOOP* ploop = at.context->ploop;
-  TEMP*& offset = work_vector->size == 8 ? ploop->offset_temp_8 : ploop->offset_temp_4;
+  generation_context* context = at.context;
+  const bool wide = work_vector->size == 8;
+  TEMP*& offset = wide ? context->offset_temp_8 : context->offset_temp_4;
   if (!offset) offset = ILG_New_Vector_Temp(DTYPE_SI64);
+  (wide ? context->ploop->offset_temp_8 : context->ploop->offset_temp_4) = offset;
   return offset;
 }
 

@@ -104,7 +104,8 @@ TEMP* ILG_Result_Vector(vector_piece& piece, VALUE* temp, bool keeps_other_eleme
 // `temp` gets `value`, a vector or a scalar, in the elements of the mask.
 void ILG_Finish_Result(vector_piece& piece, VALUE* temp, VALUE* value);
 // For an operation that gives the same result in all elements. `op` is a copy, which is appended.
-void ILG_Emit_Scalar_Stat(vector_piece& piece, OPER* op);
+// `source` is the statement of the loop that it copies.
+void ILG_Emit_Scalar_Stat(vector_piece& piece, OPER* op, const STAT* source);
 // After a scalar statement has defined the temp of `info` as `scalar` (the temp itself, or another where the temp
 // cannot stay scalar), the temp's vector holds the value.
 void ILG_Refresh_Vector_Copy(vector_piece& piece, VTEMP_INFO* info, VALUE* scalar);

@@ -197,7 +197,10 @@ class Reduction {
     // Under a mask that leaves no lane active the machine need not write lane 0, so it holds the identity already.
     const vector_dest dest = at.mask ? vector_dest(ILG_Emit_Vbrd(at.unmasked(), {at, dtype_}, identity()))
                                      : vector_dest(at, dtype_);
-    return ILG_Emit_Lvs(at, ILG_Emit_Vector_Op(at, {group, dtype_value_kind(dtype_)}, dest, {vector}), si32(0));
+    const operation_word word{group, dtype_value_kind(dtype_)};
+    TEMP* reduced =
+        group == OP_VSUM ? ILG_Emit_Vsum(at, word, dest, vector) : ILG_Emit_Vector_Op(at, word, dest, {vector});
+    return ILG_Emit_Lvs(at, reduced, si32(0));
   }
 
   void add_invariant_terms() {

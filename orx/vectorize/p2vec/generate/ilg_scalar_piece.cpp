@@ -108,7 +108,8 @@ class ScalarPiece {
       ILG_Start_Index(setup_, index);
       ILG_Step_Index(at_, index, index->Incr);
     }
-    for (const auto& [offset, bytes] : {std::pair{ploop_->offset_temp_4, 4}, {ploop_->offset_temp_8, 8}}) {
+    const auto [offset_4, offset_8] = ILG_Ploop_Offset_Temps(ploop_);
+    for (const auto& [offset, bytes] : {std::pair{offset_4, 4}, {offset_8, 8}}) {
       if (!offset) continue;
       ILG_Emit_Assign(setup_, offset, CONST_Int(DTYPE_SI64, 0));
       ILG_Add(at_, offset, CONST_Int(DTYPE_SI64, bytes), false, offset);

@@ -321,8 +321,9 @@ void advance_offset(vector_piece& piece, TEMP* offset, int element_bytes) {
 void loop_over_strips(vector_piece& piece) {
   PLOOP* ploop = piece.ploop;
   ILG_cursor& at = piece.body;
-  advance_offset(piece, ploop->offset_temp_4, 4);
-  advance_offset(piece, ploop->offset_temp_8, 8);
+  const auto [offset_4, offset_8] = ILG_Ploop_Offset_Temps(ploop);
+  advance_offset(piece, offset_4, 4);
+  advance_offset(piece, offset_8, 8);
   advance_offset(piece, ploop->strip_base, 1);
 
   TEMP* remaining = ploop->remaining = ILG_New_Vector_Temp(piece.length->dtype);
@@ -343,7 +344,8 @@ void ILG_Generate_Strip_Control(vector_piece& piece) {
   ILG_cursor& at = piece.body;
   at.position = VEC_Vstat_Position(ploop->last);
   for (INDEX_INFO* index : piece.info().index_infos) advance_index(piece, index);
-  for (TEMP* offset : {ploop->offset_temp_4, ploop->offset_temp_8})
+  const auto [offset_4, offset_8] = ILG_Ploop_Offset_Temps(ploop);
+  for (TEMP* offset : {offset_4, offset_8})
     if (offset) ILG_Emit_Assign(piece.setup, offset, CONST_Int(DTYPE_SI64, 0));
 
   TEMP* found = piece.info().exit_found;

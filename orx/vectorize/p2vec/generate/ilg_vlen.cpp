@@ -39,7 +39,7 @@ VALUE* VLEN_Emit_Trip_Count(const ScalarCode& code, const counting_test& test, D
   VALUE* stride = stride_of(code, test, rises, unsigned_dtype);
   VALUE* one = CONST_Int(unsigned_dtype, 1);
   if (!test.step()) stride = code.select(first, test.relation, limit, stride, one);
-  if (!CONST_Is_Int(stride, 1))
+  if (!ILG_Is_Int_Constant(stride, 1))
     distance = code.let(unsigned_dtype, OPER_New_Binary({OP_DIV, VALUE_Type_Code(one)}, nullptr, distance, stride));
 
   VALUE* steps = code.converted(length_dtype, distance);
@@ -66,6 +66,15 @@ VALUE* full_length(const ScalarCode& code, const QLOOP* loop) {
 }
 
 }  // namespace
+
+VALUE* ILG_Convert_To_Length_Type(STAT* stat, VALUE* value, DTYPE length_dtype, POSITION* position) {
+  if (value->dtype == length_dtype) return value;
+  TEMP* result = TEMP_Create(length_dtype, "conv_temp");
+  OPER* conversion = OPER_New_Conversion(OP_CONV, result, value);
+  conversion->position = position;
+  STAT_Insert_Before(stat, new_stat(conversion));
+  return result;
+}
 
 void VLEN_Compute_Loop_Length(BBLOCK* block, QLOOP* loop) {
   QLOOP_INFO* info = loop->info;

@@ -15,6 +15,7 @@
 #include "oper/group_forms.h"
 #include "option/settings.h"
 #include "p2peephole/peephole.h"
+#include "p2vec/generate/generator.h"
 #include "symtab/level.h"
 #include "symtab/names.h"
 #include "symtab/var.h"
@@ -182,8 +183,14 @@ class EdgeTransfers {
     for (const auto& [edge, ops] : edges_) {
       BBLOCK* block = split_flow_edge(BBLOCK_Get(edge.first), BBLOCK_Get(edge.second));
       for (OPER* op : ops) {
-        STAT* stat = BBLOCK_Append_Stat(block, new_stat(op));
-        if (op->is(OP_VBRD)) OPER_Set_Lanes(op, one_element_before(stat));
+        // The scalar enters element 0 alone: W = 1, then the broadcast with W as its length.
+        if (op->is(OP_VBRD)) {
+          TEMP* length = IL_New_Temp(DTYPE_SI32);
+          const operation_word assign = operation_word(OP_ASSIGN, TC_SI32).with_volatility(op->volatility());
+          ILG_Emit_Three_Field_Op(block, assign, length, CONST_Int(DTYPE_SI32, 1), op->position);
+          OPER_Set_Lanes(op, {nullptr, length});
+        }
+        BBLOCK_Append_Stat(block, new_stat(op));
       }
     }
   }

@@ -1,0 +1,145 @@
+// The temps, block and constant helpers and the piece state that every part of the vector IL generator shares.
+#include <string>
+
+#include "../routine_fixture.h"
+#include "p2vec/generate/generator.h"
+#include "p2vec/generate/ilg_emit.h"
+#include "p2vec/generate/ilg_piece.h"
+#include "p2vec/records/ploop_info.h"
+
+namespace {
+
+class GenerationHelpersTest : public RoutineTest {
+ protected:
+  void SetUp() override {
+    RoutineTest::SetUp();
+    ILG_Reset_Temp_Counters();
+    block = new_bblock();
+    at = {&context, block, nullptr, temp(DTYPE_SI64, "vl")};
+  }
+
+  std::vector<STAT*> stats() const {
+    std::vector<STAT*> all;
+    for (STAT* stat : block->stats()) all.push_back(stat);
+    return all;
+  }
+
+  generation_context context;
+  BBLOCK* block = nullptr;
+  ILG_cursor at;
+};
+
+// Each family counts from 1 after a reset, whatever was made before; the raw form shares the vector family.
+TEST_F(GenerationHelpersTest, TempFamiliesAreNumberedFromOneAfterAReset) {
+  ILG_New_Vector_Temp(DTYPE_SI64);
+  ILG_New_Vector_Reg_Temp(at, DTYPE_F64);
+  ILG_Reset_Temp_Counters();
+
+  TEMP* work = ILG_New_Vector_Temp(DTYPE_SI32);
+  TEMP* vector = ILG_New_Vector_Reg_Temp(at, DTYPE_F64);
+  TEMP* raw = ILG_New_Vector_Reg_Temp_Raw(at, DTYPE_F32);
+  TEMP* mask = ILG_New_Mask_Temp(at);
+  EXPECT_EQ(std::string(work->name), "v_S1");
+  EXPECT_EQ(std::string(vector->name), "v_V1");
+  EXPECT_EQ(std::string(raw->name), "v_V2");
+  EXPECT_EQ(std::string(mask->name), "v_M1");
+  EXPECT_FALSE(work->vector_reg);
+  EXPECT_TRUE(vector->vector_reg && raw->vector_reg);
+  EXPECT_EQ(raw->dtype, DTYPE_F32);
+  EXPECT_TRUE(mask->mask_reg);
+  EXPECT_EQ(mask->dtype, DTYPE_I64);
+  context.packed = true;
+  EXPECT_EQ(ILG_New_Mask_Temp(at)->dtype, DTYPE_I128);
+}
+
+// First successors are followed to the end; a chain that comes back on itself stops before it repeats.
+TEST_F(GenerationHelpersTest, ChainEndFollowsFirstSuccessors) {
+  BBLOCK *a = new_bblock(), *b = new_bblock(), *c = new_bblock(), *side = new_bblock();
+  add_flow_edge(a, side);
+  add_flow_edge(a, b);  // the new edge comes first
+  add_flow_edge(b, c);
+  EXPECT_EQ(ILG_Chain_End(a), c);
+  EXPECT_EQ(ILG_Chain_End(c), c);
+  add_flow_edge(c, a);
+  EXPECT_EQ(ILG_Chain_End(a), c);
+}
+
+TEST_F(GenerationHelpersTest, IntConstantIsReadByWidth) {
+  struct row {
+    VALUE* constant;
+    int64_t n;
+    bool expected;
+  };
+  const row rows[] = {
+      {number(1, DTYPE_SI32), 1, true},  {number(-1, DTYPE_SI32), -1, true}, {number(-1, DTYPE_I32), -1, true},
+      {number(1, DTYPE_SI64), 1, true},  {number(-1, DTYPE_SI64), -1, true}, {number(1, DTYPE_I64), 1, true},
+      {number(2, DTYPE_SI64), 1, false}, {number(1, DTYPE_SI16), 1, false},  {CONST_Float(DTYPE_F64, 1.0), 1, false},
+      {temp(DTYPE_SI64), 1, false},
+  };
+  for (const row& r : rows) EXPECT_EQ(ILG_Is_Int_Constant(r.constant, r.n), r.expected);
+}
+
+// A value already in the length type is the answer; another is converted just before the given statement.
+TEST_F(GenerationHelpersTest, ConversionToTheLengthTypeGoesBeforeTheStatement) {
+  TEMP *length = temp(DTYPE_SI64, "n"), *narrow = temp(DTYPE_SI32, "k");
+  STAT* first = BBLOCK_Append_Stat(block, new_stat(OPER_New_Assign(temp(), number(0))));
+  STAT* last = BBLOCK_Append_Stat(block, new_stat(OPER_New_Assign(temp(), number(1))));
+  EXPECT_EQ(ILG_Convert_To_Length_Type(last, length, DTYPE_SI64, nullptr), length);
+  EXPECT_EQ(stats().size(), 2u);
+
+  VALUE* converted = ILG_Convert_To_Length_Type(last, narrow, DTYPE_SI64, nullptr);
+  ASSERT_NE(converted, narrow);
+  EXPECT_EQ(converted->dtype, DTYPE_SI64);
+  EXPECT_EQ(std::string(VALUE_As_Temp(converted)->name), "conv_temp");
+  const std::vector<STAT*> all = stats();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0], first);
+  EXPECT_TRUE(all[1]->oper->is(OP_CONV));
+  EXPECT_EQ(all[1]->oper->dest(), converted);
+  EXPECT_EQ(all[1]->oper->src1(), narrow);
+  EXPECT_EQ(all[2], last);
+}
+
+// An offset temp made for a piece is kept both in the context and in the piece; entering the piece again takes its
+// own temps back, and entering another piece takes that one's.
+TEST_F(GenerationHelpersTest, OffsetTempsFollowThePieceEntered) {
+  PLOOP first, second;
+  WORK_VECTOR narrow, wide;
+  narrow.size = 4;
+  wide.size = 8;
+  ILG_Enter_Ploop(context, &first);
+  TEMP* offset_8 = ILG_Offset_Temp(at, &wide);
+  EXPECT_EQ(ILG_Offset_Temp(at, &wide), offset_8);
+  EXPECT_EQ(ILG_Ploop_Offset_Temps(&first), (std::pair<TEMP*, TEMP*>{nullptr, offset_8}));
+
+  ILG_Enter_Ploop(context, &second);
+  EXPECT_EQ(context.ploop, &second);
+  EXPECT_EQ(context.offset_temp_8, nullptr);
+  TEMP* offset_4 = ILG_Offset_Temp(at, &narrow);
+  EXPECT_EQ(ILG_Ploop_Offset_Temps(&second), (std::pair<TEMP*, TEMP*>{offset_4, nullptr}));
+
+  ILG_Enter_Ploop(context, &first);
+  EXPECT_EQ(context.offset_temp_8, offset_8);
+  EXPECT_EQ(context.offset_temp_4, nullptr);
+  ILG_Set_Current_Ploop(context, &second);
+  EXPECT_EQ(context.ploop, &second);
+  EXPECT_EQ(context.offset_temp_8, offset_8);
+}
+
+// The sum keeps the caller's volatility and type code, and takes the cursor's mask and length.
+TEST_F(GenerationHelpersTest, VsumKeepsTheFieldAndType) {
+  TEMP *source = ILG_New_Vector_Reg_Temp(at, DTYPE_F64), *mask = ILG_New_Mask_Temp(at);
+  const operation_word word = operation_word(OP_GADD, TC_F64).with_volatility(SUPER_VOL);
+  TEMP* sum = ILG_Emit_Vsum(at.under(mask), word, {at, DTYPE_F64}, source);
+  ASSERT_EQ(stats().size(), 1u);
+  const OPER* op = stats()[0]->oper;
+  EXPECT_TRUE(op->is(OP_VSUM));
+  EXPECT_EQ(op->type(), TC_F64);
+  EXPECT_EQ(op->volatility(), SUPER_VOL);
+  EXPECT_EQ(op->dest(), sum);
+  EXPECT_EQ(op->src1(), source);
+  EXPECT_EQ(op->lanes().mask, mask);
+  EXPECT_EQ(op->lanes().length, at.length);
+}
+
+}  // namespace

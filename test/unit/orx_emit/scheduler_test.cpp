@@ -243,6 +243,23 @@ TEST_F(SchedulerParts, ARestoreWaitsForTheEntryAndForItsSource) {
   pool_release(P3MEM_Scheduler_Pool);
 }
 
+// A value that enters the trace takes a register of the bank that its `me` names, and none without one.
+TEST_F(SchedulerParts, AnEnteringValueTakesARegisterOnlyInTheBankOfItsMe) {
+  DAG_Routine_Tables();
+  start_trace();
+  DAG_Trace_Init();
+  REG_Trace_Reset();
+  VN* def1 = VN_Allocate(VN_DEF1, 1);
+  def1->value = temp(DTYPE_I64);
+  EXPECT_FALSE(REG_Choose_For_Me(def1, 0).taken);
+  def1->me = VN_Value_Bank(def1);
+  const LOC taken = REG_Choose_For_Me(def1, 0).taken;
+  ASSERT_TRUE(LOC_Is_Register(taken));
+  EXPECT_EQ(LOC_Bank(taken), def1->me);
+  VN_Routine_Fini();
+  pool_release(P3MEM_Scheduler_Pool);
+}
+
 }  // namespace
 
 // The free cycles of a bank are those of its registers: a range is set at once, and the endless cycle holds it.

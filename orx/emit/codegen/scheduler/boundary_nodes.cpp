@@ -119,17 +119,19 @@ void SCH_Schedule_Live_In_Def(sch_context& sch, VN* def) {
 
 void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
   sch_cycle_state& clock = sch.clock;
+  const int now = clock.SCH_current_cycle;
+  if (vn->readers_left == 0) VN_Release_Memory_Location_Occupant(vn, now);
   if (ME_Is_Constant_Generator(vn->me)) {
     VN_Route_Readers(vn);
     return SCH_Mark_Scheduled(clock, vn, 0, 0);
   }
   if (LOC_Is_Delayed_Binding(vn->location)) {
-    assign_vn_location(vn, DAG_Choose_Register_Location(vn, clock.SCH_current_cycle));
+    assign_vn_location(vn, DAG_Choose_Register_Location(vn, now));
     return SCH_Mark_Scheduled(clock, vn, 0, 0);
   }
 
-  LOC location = vn->open ? REG_Reserve_For_Vn(vn, clock.SCH_current_cycle)
-                          : VN_Bind_Location(vn, vn->location, clock.SCH_current_cycle);
+  LOC location = vn->open ? REG_Choose_For_Me(vn, now).taken : VN_Bind_Location(vn, LOC_Resolve(vn->location), now);
+  // Where the value's home already has an occupant, the node shares it: both read the same memory.
   if (!location) location = VN_Acquire_Memory_Location(vn);
   sch_CloseInductionTempUse1(vn, location);
   assign_vn_location(vn, location);

@@ -273,6 +273,11 @@ LOC REG_Reserve_For_Vn(VN* def1, int now, const LOC_SET& allowed) {
   return chooser(def1, NO_CYCLE, now, allowed).REG_Choose_Register().taken;
 }
 
+register_choice REG_Choose_For_Me(VN* vn, int now) {
+  if (!vn->me) return {};
+  return chooser(vn, NO_CYCLE, now, LOC_SET_New_Full()).REG_Choose_Register();
+}
+
 LOC REG_Reserve_Refuge(VN* copy, int now) {
   chooser choice(copy, now, now, LOC_SET_New_Full());
   choice.allow_only_refuges();

@@ -44,5 +44,8 @@ struct register_choice {
 register_choice REG_Reserve_For_Vn_Now(VN* vn, int now);
 // For a value that enters the trace; null if no allowed register has been unused so far.
 LOC REG_Reserve_For_Vn(VN* def1, int now, const LOC_SET& allowed = LOC_SET_New_Full());
+// For a value that enters the trace in the bank of its `me`: null for a node without one, or when every register of
+// the bank has been used since the trace began.
+register_choice REG_Choose_For_Me(VN* vn, int now);
 // For a value that has to leave its register: one from which neither a call nor another value will drive it; or null.
 LOC REG_Reserve_Refuge(VN* copy, int now);

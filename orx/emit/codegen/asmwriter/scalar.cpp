@@ -72,7 +72,10 @@ bool ASM_Load_Is_Speculative(const VN* vn) {
 
 void ASM_Print_Scalar_Operation(VN* vn) {
   const machine_register dest = vn->value ? VN_Register(vn) : machine_register{};
-  VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest)); });
+  MOP* mop = VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest)); });
+  const int sources = vn->operands.size();
+  MOP_Set_Operands(mop, VN_Result_Operand(vn), VN_Source_Operand(sources > 0 ? vn->operands[0] : nullptr, 0),
+                   VN_Source_Operand(sources > 1 ? vn->operands[1] : nullptr, 1));
 }
 
 // The shifted value stands in the mask form and the count in the immediate form, both of instruction_forms.def.
@@ -104,19 +107,22 @@ void ASM_Print_Scalar_Load_Store(VN* vn) {
                                   indexed ? std::optional(index) : std::nullopt, base, dismissable);
   });
   mop->dismissable = dismissable;
+  MOP_Set_Operands(mop, VN_Result_Operand(vn), VN_Address_Operand(vn), OPERAND_NONE);
 }
 
 void ASM_Print_Lea(VN* vn) {
-  VN_Print(vn, [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
+  MOP* mop = VN_Print(vn, [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
+  MOP_Set_Operands(mop, VN_Result_Operand(vn), OPERAND_NONE, OPERAND_NONE);
 }
 
 void ASM_Print_Li(VN* vn) {
   const OPER* op = VN_Oper(vn);
-  VN_Print_Without_Cycle(vn, [&] {
+  MOP* mop = VN_Print_Without_Cycle(vn, [&] {
     const machine_operand base =
         CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : operand_reader(vn)(SLOT_src1, FORM_S);
     VOM_Emit_Load_Immediate(*op, VN_Register(vn), VOM_Displacement(op->src2()), base);
   });
+  MOP_Set_Operands(mop, VN_Result_Operand(vn), VN_Address_Operand(vn), OPERAND_NONE);
 }
 
 // Only the narrowing of a quad to a float or a double, and only from a register, adds the quad to zero first.

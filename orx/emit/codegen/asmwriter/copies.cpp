@@ -65,8 +65,8 @@ struct slot_copy {
   }
   // The slot from the frame pointer, the shared record of `displacement` first when it is one.
   operand_record* address_operand(std::optional<int> displacement) const {
-    operand_record* first = displacement ? const_cast<operand_record*>(Fixed_Register_Operand(*displacement))
-                                         : OPERAND_NONE;
+    operand_record* first =
+        displacement ? const_cast<operand_record*>(Fixed_Register_Operand(*displacement)) : OPERAND_NONE;
     return MOP_Make_Register_Copy_Operand(first, const_cast<operand_record*>(Scalar_Bank_Register_Operand(REG_FP)),
                                           LOC_Memory_Value(LOC_Resolve(in_memory->location)));
   }
@@ -285,16 +285,20 @@ void print_pair_store(VN* vn) {
   const OPER* op = VN_Oper(vn);
   const int64_t displacement = VOM_Displacement(op->displacement());
   const int first = vn->scheduled_cycle;
-  VN_Print_Part(vn, first, std::min(first + 1, vn->final_cycle), true, [&] {
+  machine_register data;
+  MOP* mop = VN_Print_Part(vn, first, std::min(first + 1, vn->final_cycle), true, [&] {
     operand_reader read(vn);
-    const machine_register data = read(SLOT_src1, FORM_S).reg;
+    data = read(SLOT_src1, FORM_S).reg;
     const machine_register base = read(SLOT_base, FORM_S).reg;
     const std::optional<machine_operand> index = written_index(read(SLOT_index, FORM_Y));
     for (int part = 0; part < 2; part++)
       VOM_Emit_Scalar_Memory_Access(op, data.part(part), displacement + (part == 0 ? REGISTER_BYTES : 0), index, base,
                                     false);
   });
-  VN_Print_Part(vn, std::min(first + 2, vn->final_cycle), vn->final_cycle, false, [] {});
+  MOP* second = VN_Print_Part(vn, std::min(first + 2, vn->final_cycle), vn->final_cycle, false, [] {});
+  operand_record* address = VN_Address_Operand(vn);
+  MOP_Set_Operands(mop, pair_word_operand(data, 0), address, OPERAND_NONE);
+  MOP_Set_Operands(second, pair_word_operand(data, 1), address, OPERAND_NONE);
 }
 
 // The load of a pair is two operations, each with its line, the first register's word first. When the address is
@@ -325,6 +329,7 @@ void print_pair_load(VN* vn) {
                                         base, dismissable);
         });
     mop->dismissable = dismissable;
+    MOP_Set_Operands(mop, pair_word_operand(data, part), VN_Address_Operand(vn), OPERAND_NONE);
   }
 }
 
@@ -364,8 +369,8 @@ void ASM_Print_F128_Store_Spill(VN* vn) {
     MOP* mop = MOP_New(MOP_STORE, OC(ST2_F128), nullptr, part == 0 ? text : "");
     MOP_Set_Operands(mop, pair_word_operand(pair, part), copy.address_operand(part == 0 ? REGISTER_BYTES : 0),
                      OPERAND_NONE);
-    SCH_Record_Cycles(vn, part == 0 ? first : second, part == 0 ? std::min(first + 1, vn->final_cycle) : vn->final_cycle,
-                      mop);
+    SCH_Record_Cycles(vn, part == 0 ? first : second,
+                      part == 0 ? std::min(first + 1, vn->final_cycle) : vn->final_cycle, mop);
   }
 }
 

@@ -68,14 +68,14 @@ std::optional<std::string> access_line(const VN* vn, const char* mnemonic) {
   const VN* base = VN_Operand_In(vn, SLOT_base);
   const VN* index = VN_Operand_In(vn, SLOT_index);
   const VN* displacement = VN_Operand_In(vn, op->has(SLOT_index) ? SLOT_machine_displacement : SLOT_array_displacement);
-  const bool index_stands = !index || in_one_register(index) ||
-                            (VN_Is_Constant_Operand(index) && is_plain_integer(index, -64, 63));
+  const bool index_stands =
+      !index || in_one_register(index) || (VN_Is_Constant_Operand(index) && is_plain_integer(index, -64, 63));
   if (!in_one_register(data) || !in_one_register(base) || !index_stands ||
       !is_plain_integer(displacement, INT32_MIN, INT32_MAX) ||
       CONST_Int_Value(displacement->value) != VOM_Displacement(op->displacement()))
     return std::nullopt;
-  std::string line = "\t" + std::string(mnemonic) + "\t" + VN_Register_Text(data) + "," +
-         VN_Address_Text(displacement, index, base);
+  std::string line =
+      "\t" + std::string(mnemonic) + "\t" + VN_Register_Text(data) + "," + VN_Address_Text(displacement, index, base);
   VOM_Append_Memory_Comment(line, op);
   return line + "\n";
 }
@@ -97,9 +97,8 @@ std::optional<std::string> standing_operand_text(const VN* operand, operand_form
 std::optional<std::string> plain_operation_line(const VN* vn) {
   const OPER* op = VN_Oper(vn);
   const instruction_form* form = VOM_Instruction_Form(op->group());
-  if (!form || !op->has(SLOT_dest) || OPER_Is_Masked(op) || !in_scalar_register(vn) ||
-      OPER_Get_Memory_Variable(op) || form->positions.empty() || form->positions.size() > 2 ||
-      form->positions.size() != vn->operands.size())
+  if (!form || !op->has(SLOT_dest) || OPER_Is_Masked(op) || !in_scalar_register(vn) || OPER_Get_Memory_Variable(op) ||
+      form->positions.empty() || form->positions.size() > 2 || form->positions.size() != vn->operands.size())
     return std::nullopt;
   std::string line = "\t" + std::string(opcode_mnemonic(OC_Number(*op))) + "\t" + VN_Register_Text(vn);
   for (size_t i = 0; i < form->positions.size(); i++) {

@@ -53,6 +53,8 @@ void VOM_Emit_Conditional_Branch(operation_word word, machine_operand a, machine
   VOM_Emit_Instruction(mnemonic_of(word), {a, b}, "," + VOM_Block_Label(block_number));
 }
 
+void VOM_Append_Memory_Comment(std::string& text, const OPER* op) { append_memory_comment(text, op); }
+
 void VOM_Emit_Operation(const OPER* op, Span<const machine_operand> operands) {
   if (op->is(OP_VSLD, OP_VSRD)) return VOM_Emit_Vector_Op_Address(*op, operands);
   std::string comment;

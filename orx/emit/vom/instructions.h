@@ -10,6 +10,8 @@ std::string VOM_Block_Label(int block_number);
 void VOM_Emit_Branch_To_Label(int block_number);
 void VOM_Emit_Conditional_Branch(operation_word word, machine_operand a, machine_operand b, int block_number);
 
+// "\t# " and the name of the user's variable that the operation accesses, if it has one.
+void VOM_Append_Memory_Comment(std::string& text, const OPER* op);
 // The mnemonic and a plain list of operands. An access to memory ends in the name of its variable.
 void VOM_Emit_Operation(const OPER* op, Span<const machine_operand> operands);
 

@@ -8,8 +8,13 @@
 #include "codegen/asmwriter/node_text.h"
 #include "codegen/asmwriter/printers.h"
 #include "codegen/machine/loc.h"
+#include "codegen/machine/me.h"
 #include "codegen/machine/mop.h"
 #include "codegen/machine/resources.h"
+#include "codegen/scheduler/scheduler.h"
+#include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/loc_set.h"
+#include "codegen/valuenodes/queries.h"
 #include "codegen/valuenodes/vn.h"
 #include "const/const.h"
 #include "../routine_fixture.h"
@@ -671,6 +676,55 @@ TEST_F(MachineOperations, RegisterOperandsComeFromTheirBanksTables) {
   for (DTYPE dtype : {DTYPE_SI64, DTYPE_I64, DTYPE_P64, DTYPE_F64})
     EXPECT_EQ(Value_Register_Banks(temp(dtype))[0], nullptr);
   MOP_Process_End();
+}
+
+// A store's records name the register that it stores and its address from the frame; a register source names its
+// register, a constant generator's the shared record, and anything else none.
+TEST_F(MachineOperations, PrintersRecordTheirResultSourcesAndAddress) {
+  MOP_Process_Begin();
+  SCH_Process_Init();
+  DAG_Routine_Tables();
+  VN_Routine_Init();
+  VN_Trace_Init();
+  trace_stat stored;
+  stored.stat = store({OP_ST2, TC_SI64});
+  VN* vn = VN_Allocate(VN_OPERATION, 4);
+  vn->trace_stat = &stored;
+  std::map<slot_id, VN*> by_slot;
+  for (const slot_operand& operand : VN_Slot_Operands(stored.stat->oper)) {
+    VN* source = VN_Allocate(VN_DEF, 0);
+    source->value = operand.value;
+    if (operand.slot == SLOT_src1) source->location = LOC_Scalar(4);
+    if (operand.slot == SLOT_base) source->location = LOC_Scalar(9);
+    if (VALUE_Is_Const(operand.value)) source->me = ME_Constant_Generators()[0];
+    by_slot[operand.slot] = source;
+    VN_Add_Reader(source, vn);
+  }
+  ASSERT_TRUE(by_slot.count(SLOT_src1) && by_slot.count(SLOT_base) && by_slot.count(SLOT_index));
+
+  EXPECT_EQ(VN_Result_Operand(vn), Scalar_Bank_Register_Operand(4));
+  const operand_record* address = VN_Address_Operand(vn);
+  EXPECT_EQ(address->kind, OPERAND_COMPOUND);
+  EXPECT_EQ(address->first, Register_One_Operand());
+  EXPECT_EQ(address->second, Scalar_Bank_Register_Operand(9));
+  EXPECT_EQ(address->value, by_slot[SLOT_index]->value);
+
+  EXPECT_EQ(VN_Source_Operand(by_slot[SLOT_base], 1), Scalar_Bank_Register_Operand(9));
+  EXPECT_EQ(VN_Source_Operand(by_slot[SLOT_index], 1), Register_One_Operand());
+  VN* unplaced = VN_Allocate(VN_DEF, 0);
+  unplaced->value = temp();
+  EXPECT_EQ(VN_Source_Operand(unplaced, 0), OPERAND_NONE);
+  EXPECT_EQ(VN_Source_Operand(nullptr, 0), OPERAND_NONE);
+  EXPECT_EQ(VN_Result_Operand(unplaced), OPERAND_NONE);
+
+  MOP* mop = MOP_Set_Operands(MOP_New(MOP_STORE, OC_NULL, stored.stat, "\tst\n"), VN_Result_Operand(vn),
+                              VN_Address_Operand(vn), OPERAND_NONE);
+  EXPECT_EQ(MOP_Get_Operand(mop, 0), Scalar_Bank_Register_Operand(4));
+  EXPECT_EQ(MOP_Get_Operand(mop, 1)->kind, OPERAND_COMPOUND);
+  EXPECT_EQ(MOP_Get_Operand(mop, 2), OPERAND_NONE);
+  VN_Routine_Fini();
+  pool_release(P3MEM_Scheduler_Pool);
+  pool_release(P3MEM_Work_Pool);
 }
 
 }  // namespace

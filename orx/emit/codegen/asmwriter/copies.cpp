@@ -63,6 +63,13 @@ struct slot_copy {
     (restores ? VOM_Emit_Register_Restores : VOM_Emit_Register_Saves)(VN_Register(in_register), slot(),
                                                                       LANES_BELOW_LENGTH);
   }
+  // The slot from the frame pointer, the shared record of `displacement` first when it is one.
+  operand_record* address_operand(std::optional<int> displacement) const {
+    operand_record* first =
+        displacement ? const_cast<operand_record*>(Fixed_Register_Operand(*displacement)) : OPERAND_NONE;
+    return MOP_Make_Register_Copy_Operand(first, const_cast<operand_record*>(Scalar_Bank_Register_Operand(REG_FP)),
+                                          LOC_Memory_Value(LOC_Resolve(in_memory->location)));
+  }
   void emit_lanes() const { VOM_Emit_Vector_Slot_Lanes(VN_Register(in_register), !restores); }
   // A mask moves as its words through a scalar register, and a scalar register as an address-sized word.
   MOP_KIND mop_kind() const { return restores ? MOP_LOAD : MOP_STORE; }
@@ -80,6 +87,10 @@ struct slot_copy {
   const VN* in_register;
   const VN* in_memory;
 };
+
+operand_record* pair_word_operand(machine_register pair, int part) {
+  return const_cast<operand_record*>(Scalar_Bank_Register_Operand(pair.part(part).number));
+}
 
 // "\tst\t%s4,-48(8,%fp)\t# spill\n": the word of `reg` in a pair's slot, the first register's at +8.
 std::string pair_word_line(const VN* vn, const slot_copy& copy, machine_register reg, int part) {
@@ -274,16 +285,20 @@ void print_pair_store(VN* vn) {
   const OPER* op = VN_Oper(vn);
   const int64_t displacement = VOM_Displacement(op->displacement());
   const int first = vn->scheduled_cycle;
-  VN_Print_Part(vn, first, std::min(first + 1, vn->final_cycle), true, [&] {
+  machine_register data;
+  MOP* mop = VN_Print_Part(vn, first, std::min(first + 1, vn->final_cycle), true, [&] {
     operand_reader read(vn);
-    const machine_register data = read(SLOT_src1, FORM_S).reg;
+    data = read(SLOT_src1, FORM_S).reg;
     const machine_register base = read(SLOT_base, FORM_S).reg;
     const std::optional<machine_operand> index = written_index(read(SLOT_index, FORM_Y));
     for (int part = 0; part < 2; part++)
       VOM_Emit_Scalar_Memory_Access(op, data.part(part), displacement + (part == 0 ? REGISTER_BYTES : 0), index, base,
                                     false);
   });
-  VN_Print_Part(vn, std::min(first + 2, vn->final_cycle), vn->final_cycle, false, [] {});
+  MOP* second = VN_Print_Part(vn, std::min(first + 2, vn->final_cycle), vn->final_cycle, false, [] {});
+  operand_record* address = VN_Address_Operand(vn);
+  MOP_Set_Operands(mop, pair_word_operand(data, 0), address, OPERAND_NONE);
+  MOP_Set_Operands(second, pair_word_operand(data, 1), address, OPERAND_NONE);
 }
 
 // The load of a pair is two operations, each with its line, the first register's word first. When the address is
@@ -314,6 +329,7 @@ void print_pair_load(VN* vn) {
                                         base, dismissable);
         });
     mop->dismissable = dismissable;
+    MOP_Set_Operands(mop, pair_word_operand(data, part), VN_Address_Operand(vn), OPERAND_NONE);
   }
 }
 
@@ -331,6 +347,7 @@ void ASM_Print_Frame_Slot_Copy(VN* vn) {
   MOP* mop = VN_Print(vn, copy.mop_kind(), copy.slot_opcode(), [&] { copy.emit(); });
   mop->traffic_class = copy.traffic_class();
   MOP_Spill_Restore_Class(mop, vn);
+  MOP_Set_Operands(mop, VN_Result_Operand(copy.in_register), copy.address_operand(std::nullopt), OPERAND_NONE);
 }
 
 // A pair lies in its slot with the first register at +8 and the second at +0, each word its own operation: the
@@ -348,8 +365,13 @@ void ASM_Print_F128_Store_Spill(VN* vn) {
   std::string text;
   for (int part = 0; part < 2; part++) text += pair_word_line(vn, copy, pair.part(part), part);
   const int first = vn->scheduled_cycle, second = std::min(first + 2, vn->final_cycle);
-  SCH_Record_Cycles(vn, first, std::min(first + 1, vn->final_cycle), MOP_New(MOP_STORE, OC(ST2_F128), nullptr, text));
-  SCH_Record_Cycles(vn, second, vn->final_cycle, MOP_New(MOP_STORE, OC(ST2_F128), nullptr, ""));
+  for (int part = 0; part < 2; part++) {
+    MOP* mop = MOP_New(MOP_STORE, OC(ST2_F128), nullptr, part == 0 ? text : "");
+    MOP_Set_Operands(mop, pair_word_operand(pair, part), copy.address_operand(part == 0 ? REGISTER_BYTES : 0),
+                     OPERAND_NONE);
+    SCH_Record_Cycles(vn, part == 0 ? first : second,
+                      part == 0 ? std::min(first + 1, vn->final_cycle) : vn->final_cycle, mop);
+  }
 }
 
 void ASM_Print_F128_Load_Restore(VN* vn) {
@@ -365,6 +387,8 @@ void ASM_Print_F128_Load_Restore(VN* vn) {
     const int first = std::min(vn->scheduled_cycle + part, vn->final_cycle);
     const int last = part == 0 ? first : vn->final_cycle;
     MOP* mop = MOP_New(MOP_LOAD, OC(LD2_ND_F128), nullptr, pair_word_line(vn, copy, pair.part(part), part));
+    MOP_Set_Operands(mop, pair_word_operand(pair, part), copy.address_operand(part == 0 ? REGISTER_BYTES : 0),
+                     OPERAND_NONE);
     SCH_Record_Cycles(vn, first, last, mop)->traffic_class = TRAFFIC_SCALAR_RESTORE;
   }
 }

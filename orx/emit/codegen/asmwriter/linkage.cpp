@@ -4,12 +4,14 @@
 #include "vom/linkage.h"
 
 #include <cinttypes>
+#include <optional>
 
 #include "codegen/asmwriter/inline_math.h"
 #include "codegen/asmwriter/node_text.h"
 #include "codegen/asmwriter/printers.h"
 #include "codegen/asmwriter/texts.h"
 #include "codegen/traces/mi.h"
+#include "const/const.h"
 #include "const/ltconst.h"
 #include "symtab/level.h"
 #include "symtab/rdecl.h"
@@ -99,21 +101,45 @@ MOP* place(VN* vn, MOP_KIND kind, OPCODE opcode, int& placed, std::string_view t
 
 }  // namespace
 
-MOP* VN_Emit_Save_Line(VN* vn, int& placed, std::string_view text) {
-  return place(vn, MOP_SAVE, OC(ST2_I64), placed, text);
+namespace {
+
+MOP* with_access(MOP* mop, const frame_access& access) {
+  auto record = [](const operand_record* r) { return const_cast<operand_record*>(r); };
+  return MOP_Set_Operands(mop, record(access.reg),
+                          MOP_Make_Register_Copy_Operand(record(access.location), record(access.base), access.value),
+                          OPERAND_NONE);
+}
+
+operand_record* register_record(int number) {
+  return const_cast<operand_record*>(Scalar_Bank_Register_Operand(number));
+}
+
+// A register at a displacement from another, or only in it when `displacement` is none.
+frame_access access_at(int reg, int base, std::optional<int64_t> displacement) {
+  return {register_record(reg), OPERAND_NONE, register_record(base),
+          displacement ? CONST_Int(DTYPE_SI64, *displacement) : OPERAND_NO_VALUE};
+}
+
+}  // namespace
+
+MOP* VN_Emit_Save_Line(VN* vn, const frame_access& access, int& placed, std::string_view text) {
+  return with_access(place(vn, MOP_SAVE, OC(ST2_I64), placed, text), access);
 }
 MOP* VN_Emit_Optimize_Save(VN* vn, int& placed) { return place(vn, MOP_OPTIMIZE_SAVE, OC(ST2_I64), placed, {}); }
-MOP* VN_Emit_Move_Line(VN* vn, int& placed, std::string_view text) {
-  return place(vn, VN_Mop_Kind(vn), OC(BANDOR_OR_NN), placed, text);
+MOP* VN_Emit_Move_Line(VN* vn, const operand_record* result, const operand_record* source, int& placed,
+                       std::string_view text) {
+  return MOP_Set_Operands(place(vn, VN_Mop_Kind(vn), OC(BANDOR_OR_NN), placed, text),
+                          const_cast<operand_record*>(result), const_cast<operand_record*>(Fixed_Register_Operand(0)),
+                          const_cast<operand_record*>(source));
 }
-MOP* VN_Emit_Prologue_End_Line(VN* vn, int& placed, std::string_view text) {
-  return place(vn, MOP_END_OF_PROLOGUE, OC_NULL, placed, text, /*to_last_cycle=*/true);
+MOP* VN_Emit_Prologue_End_Line(VN* vn, const frame_access& access, int& placed, std::string_view text) {
+  return with_access(place(vn, MOP_END_OF_PROLOGUE, OC_NULL, placed, text, /*to_last_cycle=*/true), access);
 }
-MOP* VN_Emit_Return_Line(VN* vn, int& placed, std::string_view text) {
-  return place(vn, MOP_RETURN, OC_NULL, placed, text, /*to_last_cycle=*/true);
+MOP* VN_Emit_Return_Line(VN* vn, const frame_access& access, int& placed, std::string_view text) {
+  return with_access(place(vn, MOP_RETURN, OC_NULL, placed, text, /*to_last_cycle=*/true), access);
 }
-MOP* VN_Emit_Restore_Line(VN* vn, int& placed, std::string_view text) {
-  return place(vn, MOP_RESTORE, OC(LD2_ND_I64), placed, text);
+MOP* VN_Emit_Restore_Line(VN* vn, const frame_access& access, int& placed, std::string_view text) {
+  return with_access(place(vn, MOP_RESTORE, OC(LD2_ND_I64), placed, text), access);
 }
 MOP* VN_Emit_Optimize_Restore(VN* vn, int& placed) {
   return place(vn, MOP_OPTIMIZE_RESTORE, OC(LD2_ND_I64), placed, {});
@@ -125,40 +151,43 @@ void ASM_Print_Function_Entry(VN* vn) {
   int placed = 0;
   const std::string header =
       VOM_Captured_Text([&] { VOM_Emit_Routine_Header(VN_Oper(vn)->routine(), VOM_Block_Label(0)); });
-  VN_Emit_Save_Line(vn, placed, header + frame_text(FRAME_SAVE_FP));
+  VN_Emit_Save_Line(vn, access_at(REG_FP, REG_SP, 0), placed, header + frame_text(FRAME_SAVE_FP));
   mark_used({REG_LR, REG_SP});
-  VN_Emit_Save_Line(vn, placed, frame_text(FRAME_SAVE_LR));
+  VN_Emit_Save_Line(vn, access_at(REG_LR, REG_SP, 8), placed, frame_text(FRAME_SAVE_LR));
   if (saves_tables()) {
     mark_used({REG_GOT});
-    VN_Emit_Save_Line(vn, placed, frame_text(FRAME_SAVE_GOT));
+    VN_Emit_Save_Line(vn, access_at(REG_GOT, REG_SP, 24), placed, frame_text(FRAME_SAVE_GOT));
     mark_used({REG_PLT});
-    VN_Emit_Save_Line(vn, placed, frame_text(FRAME_SAVE_PLT));
+    VN_Emit_Save_Line(vn, access_at(REG_PLT, REG_SP, 32), placed, frame_text(FRAME_SAVE_PLT));
   }
   if (P3OPT_generate_pic_object) {
     mark_used({REG_GOT, REG_PLT});
     place(vn, MOP_NORMAL, OC(LEA), placed, frame_text(FRAME_SET_UP_GOT));
   }
   mark_used({REG_FP, REG_SL});
-  VN_Emit_Move_Line(vn, placed, frame_text(FRAME_SET_FP));
+  VN_Emit_Move_Line(vn, register_record(REG_FP), register_record(REG_SP), placed, frame_text(FRAME_SET_FP));
   VN_Emit_Optimize_Save(vn, placed);
   if (routine_realigns_frame()) place(vn, MOP_ENTRY, OC_NULL, placed, VOM_Captured_Text(VOM_Emit_Frame_Realignment));
   place(vn, MOP_SET_STACK_SIZE, OC(LEA), placed, {});
-  VN_Emit_Prologue_End_Line(vn, placed, {});
+  // Its record: %s63, and the word at -88 from %s12.
+  VN_Emit_Prologue_End_Line(
+      vn, {register_record(63), OPERAND_NONE, register_record(REG_CALLEE), CONST_Int(DTYPE_SI32, -88)}, placed, {});
 }
 
 void ASM_Print_Function_Return(VN* vn) {
   int placed = 0;
   VN_Emit_Optimize_Restore(vn, placed);
-  VN_Emit_Move_Line(vn, placed, frame_text(FRAME_RESET_SP));
+  VN_Emit_Move_Line(vn, register_record(REG_SP), register_record(REG_FP), placed, frame_text(FRAME_RESET_SP));
   if (saves_tables()) {
-    VN_Emit_Restore_Line(vn, placed, frame_text(FRAME_LOAD_GOT));
-    VN_Emit_Restore_Line(vn, placed, frame_text(FRAME_LOAD_PLT));
+    VN_Emit_Restore_Line(vn, access_at(REG_GOT, REG_SP, 24), placed, frame_text(FRAME_LOAD_GOT));
+    VN_Emit_Restore_Line(vn, access_at(REG_PLT, REG_SP, 32), placed, frame_text(FRAME_LOAD_PLT));
   }
-  VN_Emit_Restore_Line(vn, placed, frame_text(FRAME_LOAD_LR));
-  VN_Emit_Restore_Line(vn, placed, frame_text(FRAME_LOAD_FP));
+  VN_Emit_Restore_Line(vn, access_at(REG_LR, REG_SP, 8), placed, frame_text(FRAME_LOAD_LR));
+  VN_Emit_Restore_Line(vn, access_at(REG_FP, REG_SP, 0), placed, frame_text(FRAME_LOAD_FP));
   std::string jump = frame_text(FRAME_RETURN_JUMP);
   if (P3OPT_inline) jump += inline_math_constants_text;
-  VN_Emit_Return_Line(vn, placed, jump);
+  VN_Emit_Return_Line(vn, {Fixed_Register_Operand(0), OPERAND_NONE, register_record(REG_LR), OPERAND_NO_VALUE}, placed,
+                      jump);
 }
 
 namespace {

@@ -1,7 +1,10 @@
 #include "codegen/asmwriter/node_text.h"
 
+#include "codegen/asmwriter/operand_text.h"
 #include "codegen/asmwriter/texts.h"
+#include "codegen/machine/me.h"
 #include "codegen/traces/schedule_record.h"
+#include "codegen/valuenodes/classify.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "const/const.h"
 #include "const/ltconst.h"
@@ -187,3 +190,67 @@ MOP* VN_Lines_End_At(VN* vn, printed_lines lines, bool with_cycle, int first_cyc
 }
 
 MOP_KIND VN_Mop_Kind(const VN* vn) { return kind_of(VN_Oper(vn)); }
+
+namespace {
+
+operand_record* none_or(const operand_record* record) { return const_cast<operand_record*>(record); }
+
+bool located_in_register(const VN* vn) {
+  const LOC location = LOC_Resolve(vn->location);
+  return location.word != 0 && LOC_Is_Register(location);
+}
+
+// The displacement of an access, when it is a node of its own.
+const VN* displacement_node(const VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  return VN_Operand_In(vn, op->has(SLOT_index) ? SLOT_machine_displacement : SLOT_array_displacement);
+}
+
+}  // namespace
+
+// A node without a value of its own that stores names the register that it stores.
+operand_record* VN_Result_Operand(const VN* vn) {
+  if (!vn->value) {
+    const VN* stored = VN_Oper(vn) && VN_Is_Store(vn) ? VN_Operand_In(vn, SLOT_src1) : nullptr;
+    return stored && located_in_register(stored) ? none_or(LOC_Register_Operand(LOC_Resolve(stored->location)))
+                                                 : OPERAND_NONE;
+  }
+  return located_in_register(vn) ? none_or(LOC_Register_Operand(LOC_Resolve(vn->location))) : OPERAND_NONE;
+}
+
+// The position tells the record of one source from another's only where the constant generator's record is shared.
+operand_record* VN_Source_Operand(const VN* operand, int /*position*/) {
+  if (!operand) return OPERAND_NONE;
+  if (VN_Get_Me(operand) != ME_NOP && ME_Is_Constant_Generator(VN_Get_Me(operand)))
+    return none_or(VN_Operand_Record(operand));
+  return located_in_register(operand) ? none_or(LOC_Register_Operand(LOC_Resolve(operand->location))) : OPERAND_NONE;
+}
+
+operand_record* VN_Address_Operand(const VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  if (!op) return OPERAND_NONE;
+  const VN *first = nullptr, *base = nullptr, *third = nullptr;
+  const OPCODE opcode = OC_Number(*op);
+  const std::string_view mnemonic = OC_Has_Mnemonic(opcode) ? opcode_mnemonic(opcode) : std::string_view();
+  if (mnemonic == "lea" || mnemonic == "lea.sl") {
+    // A load of an immediate has its base in the first source and its displacement in the second.
+    const bool immediate = op->has(SLOT_src1) && op->has(SLOT_src2);
+    base = VN_Operand_In(vn, immediate ? SLOT_src1 : SLOT_base);
+    third = immediate ? VN_Operand_In(vn, SLOT_src2) : displacement_node(vn);
+  } else {
+    first = displacement_node(vn);
+    base = VN_Operand_In(vn, SLOT_base);
+    third = VN_Operand_In(vn, SLOT_index);
+  }
+  // The shared record of a constant generator, or a register; anything else is none.
+  if (first && VN_Source_Operand(first, 0) == OPERAND_NONE) first = nullptr;
+  if (base && !located_in_register(base)) base = nullptr;
+  return VN_Copy_Operand_Record(first, base, third);
+}
+
+MOP* MOP_Set_Operands(MOP* mop, operand_record* result, operand_record* first, operand_record* second) {
+  MOP_Set_Operand(mop, 0, result);
+  MOP_Set_Operand(mop, 1, first);
+  MOP_Set_Operand(mop, 2, second);
+  return mop;
+}

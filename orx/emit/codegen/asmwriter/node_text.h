@@ -87,6 +87,15 @@ MOP* VN_Print_Part(VN* vn, int first_cycle, int last_cycle, bool with_cycle, Emi
   return VN_Lines_End_At(vn, lines, with_cycle, first_cycle, last_cycle);
 }
 
+// The operand records of a node's operations: the result, a source at its position, and the address of an access
+// (its displacement, base and index; of a "lea" or "lea.sl" with no displacement record, its base and displacement).
+// None where the node has no such operand. The text of an operation never reads them back.
+operand_record* VN_Result_Operand(const VN* vn);
+operand_record* VN_Source_Operand(const VN* operand, int position);
+operand_record* VN_Address_Operand(const VN* vn);
+// Gives the operation the records of its result, first and second source.
+MOP* MOP_Set_Operands(MOP* mop, operand_record* result, operand_record* first, operand_record* second);
+
 std::string VN_Asm_Cycle_Comment(const VN* vn);
 // "\t# spill" or "\t# restore", with the cycle under the setting. It goes on every line of a spill or restore.
 std::string VN_Spill_Comment(const VN* vn, bool restore);

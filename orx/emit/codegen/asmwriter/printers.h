@@ -6,6 +6,8 @@
 #include <string_view>
 
 struct MOP;
+struct operand_record;
+struct VALUE;
 
 struct VN;
 
@@ -27,12 +29,21 @@ void ASM_Print_Call(VN* vn);
 // The operations of a prologue and an epilogue, one to a cycle from the node's first: `placed` counts those already
 // entered, and each of these adds one. The last of an entry or a return takes the rest of the node's cycles. The
 // placeholders get their text when the routine is written, as the frame and the registers used are known then.
-MOP* VN_Emit_Save_Line(VN* vn, int& placed, std::string_view text);
+// A save, a restore, the end of the prologue and the return name their register and their address: a first record
+// or none, the base register and the displacement or none. A move names its result and its source.
+struct frame_access {
+  const operand_record* reg;
+  const operand_record* location;
+  const operand_record* base;
+  VALUE* value;
+};
+MOP* VN_Emit_Save_Line(VN* vn, const frame_access& access, int& placed, std::string_view text);
 MOP* VN_Emit_Optimize_Save(VN* vn, int& placed);
-MOP* VN_Emit_Move_Line(VN* vn, int& placed, std::string_view text);
-MOP* VN_Emit_Prologue_End_Line(VN* vn, int& placed, std::string_view text);
-MOP* VN_Emit_Return_Line(VN* vn, int& placed, std::string_view text);
-MOP* VN_Emit_Restore_Line(VN* vn, int& placed, std::string_view text);
+MOP* VN_Emit_Move_Line(VN* vn, const operand_record* result, const operand_record* source, int& placed,
+                       std::string_view text);
+MOP* VN_Emit_Prologue_End_Line(VN* vn, const frame_access& access, int& placed, std::string_view text);
+MOP* VN_Emit_Return_Line(VN* vn, const frame_access& access, int& placed, std::string_view text);
+MOP* VN_Emit_Restore_Line(VN* vn, const frame_access& access, int& placed, std::string_view text);
 MOP* VN_Emit_Optimize_Restore(VN* vn, int& placed);
 
 // The first chooses among the next ones, by the table of copy printers.

@@ -1,12 +1,15 @@
 // Prints scalar operations, accesses, branches and inline assembly.
 
 #include <algorithm>
+#include <optional>
 
 #include "codegen/asmwriter/node_text.h"
+#include "codegen/asmwriter/operand_text.h"
 #include "codegen/asmwriter/printers.h"
 #include "codegen/valuenodes/classify.h"
 #include "const/const.h"
 #include "util/fatal.h"
+#include "vom/directives.h"
 #include "vom/instruction_forms.h"
 #include "vom/instructions.h"
 #include "vom/vom_asm.h"
@@ -43,6 +46,85 @@ std::vector<asm_placed_operand> placed_asm_operands(const VN* vn) {
   return placed;
 }
 
+// A constant whose text, signed decimal or unsigned for a small one, is the number that the machine reads.
+bool is_plain_integer(const VN* vn, int64_t low, int64_t high) {
+  if (!vn || !VN_Value_Is_Constant(vn) || !CONST_Is_Int(vn->value)) return false;
+  const DTYPE dtype = vn->value->dtype;
+  const int64_t n = CONST_Int_Value(vn->value);
+  return (DTYPE_Is_Signed(dtype) || dtype == DTYPE_P64 || (n >= 0 && DTYPE_Width(dtype) <= 64)) && n >= low &&
+         n <= high;
+}
+
+// A pair is named by its first register.
+bool in_scalar_register(const VN* vn) { return vn && VN_In_Register(vn) && VN_Register(vn).bank == REG_BANK_SCALAR; }
+bool in_one_register(const VN* vn) { return in_scalar_register(vn) && VN_Register(vn).count == 1; }
+
+// The line of a scalar load or store whose operands all stand where the instruction reads them: the register, then
+// the address of displacement, index and base. Nothing where a constant has to go into a scratch register first, or
+// where the data is a pair.
+std::optional<std::string> access_line(const VN* vn, const char* mnemonic) {
+  const OPER* op = VN_Oper(vn);
+  const VN* data = OPER_Is_Store(op) ? VN_Operand_In(vn, SLOT_src1) : vn;
+  const VN* base = VN_Operand_In(vn, SLOT_base);
+  const VN* index = VN_Operand_In(vn, SLOT_index);
+  const VN* displacement = VN_Operand_In(vn, op->has(SLOT_index) ? SLOT_machine_displacement : SLOT_array_displacement);
+  const bool index_stands =
+      !index || in_one_register(index) || (VN_Is_Constant_Operand(index) && is_plain_integer(index, -64, 63));
+  if (!in_one_register(data) || !in_one_register(base) || !index_stands ||
+      !is_plain_integer(displacement, INT32_MIN, INT32_MAX) ||
+      CONST_Int_Value(displacement->value) != VOM_Displacement(op->displacement()))
+    return std::nullopt;
+  std::string line =
+      "\t" + std::string(mnemonic) + "\t" + VN_Register_Text(data) + "," + VN_Address_Text(displacement, index, base);
+  VOM_Append_Memory_Comment(line, op);
+  return line + "\n";
+}
+
+// The text of an operand that stands in its position as it is: a register, or a constant of the position's form.
+// Nothing where the constant has to go into a scratch register first.
+std::optional<std::string> standing_operand_text(const VN* operand, operand_form form, bool mask_immediate) {
+  if (in_scalar_register(operand)) return VN_Register_Text(operand);
+  if (!operand || !VN_Is_Constant_Operand(operand) || !CONST_Is_Int(operand->value)) return std::nullopt;
+  const std::optional<machine_operand> immediate = VOM_Immediate(operand->value, form);
+  if (!immediate) return std::nullopt;
+  if (mask_immediate && immediate->mask_form) return VN_Operand_Text_Mimm(operand);
+  if (!immediate->mask_form && is_plain_integer(operand, -64, 63)) return VN_Operand_Text(operand);
+  return std::nullopt;
+}
+
+// The line of an operation of one or two sources: the result, the first source plain and the second as a register or
+// a mask immediate. Nothing where a source is not where the instruction reads it.
+std::optional<std::string> plain_operation_line(const VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  const instruction_form* form = VOM_Instruction_Form(op->group());
+  if (!form || !op->has(SLOT_dest) || OPER_Is_Masked(op) || !in_scalar_register(vn) || OPER_Get_Memory_Variable(op) ||
+      form->positions.empty() || form->positions.size() > 2 || form->positions.size() != vn->operands.size())
+    return std::nullopt;
+  std::string line = "\t" + std::string(opcode_mnemonic(OC_Number(*op))) + "\t" + VN_Register_Text(vn);
+  for (size_t i = 0; i < form->positions.size(); i++) {
+    const operand_position position = form->positions[i];
+    const VN* operand = VN_Operand_In(vn, position.slot);
+    if (operand != vn->operands[i]) return std::nullopt;
+    const std::optional<std::string> text = standing_operand_text(operand, VOM_Position_Form(op, position), i == 1);
+    if (!text) return std::nullopt;
+    line += "," + *text;
+  }
+  return line + "\n";
+}
+
+// The line of a "lea" or "lea.sl" of a register or no base: the result, then the displacement and the base.
+std::optional<std::string> immediate_line(const VN* vn) {
+  const OPER* op = VN_Oper(vn);
+  const VN* base = VN_Operand_In(vn, SLOT_src1);
+  const VN* displacement = VN_Operand_In(vn, SLOT_src2);
+  const bool base_stands = CONST_Is_Int(op->src1(), 0) ? !base || !VN_In_Register(base) : in_one_register(base);
+  if (!in_one_register(vn) || !base_stands || !is_plain_integer(displacement, INT32_MIN, INT32_MAX) ||
+      CONST_Int_Value(displacement->value) != VOM_Displacement(op->src2()))
+    return std::nullopt;
+  return "\t" + std::string(opcode_mnemonic(OC_Number(*op))) + "\t" + VN_Register_Text(vn) + "," +
+         VN_Address_Text(displacement, nullptr, CONST_Is_Int(op->src1(), 0) ? nullptr : base) + "\n";
+}
+
 }  // namespace
 
 // An integer condition is complemented within its opcode's block. The opposite of a floating condition holds for a
@@ -72,7 +154,13 @@ bool ASM_Load_Is_Speculative(const VN* vn) {
 
 void ASM_Print_Scalar_Operation(VN* vn) {
   const machine_register dest = vn->value ? VN_Register(vn) : machine_register{};
-  VN_Print(vn, [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest)); });
+  MOP* mop = VN_Print(vn, [&] {
+    if (const std::optional<std::string> line = plain_operation_line(vn)) return VOM_Text(*line);
+    VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest));
+  });
+  const int sources = vn->operands.size();
+  MOP_Set_Operands(mop, VN_Result_Operand(vn), VN_Source_Operand(sources > 0 ? vn->operands[0] : nullptr, 0),
+                   VN_Source_Operand(sources > 1 ? vn->operands[1] : nullptr, 1));
 }
 
 // The shifted value stands in the mask form and the count in the immediate form, both of instruction_forms.def.
@@ -91,7 +179,9 @@ void ASM_Print_Scalar_Load_Store(VN* vn) {
   if (vn->is(VN_COPY)) return ASM_Print_Frame_Slot_Copy(vn);
   const OPER* op = VN_Oper(vn);
   const bool dismissable = ASM_Load_Is_Speculative(vn) && OC_Has_Mnemonic(OC_Number(op->with_dismissable(true)));
+  const char* mnemonic = opcode_mnemonic(OC_Number(dismissable ? op->with_dismissable(true) : op->word()));
   MOP* mop = VN_Print(vn, [&] {
+    if (const std::optional<std::string> line = access_line(vn, mnemonic)) return VOM_Text(*line);
     operand_reader read(vn);
     const machine_register data = OPER_Is_Store(op) ? read(SLOT_src1, FORM_S).reg : VN_Register(vn);
     // A pair is loaded from its second register to its first, and the address has to outlast the former.
@@ -104,19 +194,23 @@ void ASM_Print_Scalar_Load_Store(VN* vn) {
                                   indexed ? std::optional(index) : std::nullopt, base, dismissable);
   });
   mop->dismissable = dismissable;
+  MOP_Set_Operands(mop, VN_Result_Operand(vn), VN_Address_Operand(vn), OPERAND_NONE);
 }
 
 void ASM_Print_Lea(VN* vn) {
-  VN_Print(vn, [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
+  MOP* mop = VN_Print(vn, [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
+  MOP_Set_Operands(mop, VN_Result_Operand(vn), OPERAND_NONE, OPERAND_NONE);
 }
 
 void ASM_Print_Li(VN* vn) {
   const OPER* op = VN_Oper(vn);
-  VN_Print_Without_Cycle(vn, [&] {
+  MOP* mop = VN_Print_Without_Cycle(vn, [&] {
+    if (const std::optional<std::string> line = immediate_line(vn)) return VOM_Text(*line);
     const machine_operand base =
         CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : operand_reader(vn)(SLOT_src1, FORM_S);
     VOM_Emit_Load_Immediate(*op, VN_Register(vn), VOM_Displacement(op->src2()), base);
   });
+  MOP_Set_Operands(mop, VN_Result_Operand(vn), VN_Address_Operand(vn), OPERAND_NONE);
 }
 
 // Only the narrowing of a quad to a float or a double, and only from a register, adds the quad to zero first.

@@ -152,7 +152,7 @@ void EmitDriver::emitFunction(const std::string& MangledName, const std::string&
   SIMDGEN_ASSERT(AlreadyGenModule);
   GLOB_routine_name = MangledName.c_str();
   GLOB_demangled_routine_name = DemangledName.c_str();
-  routine_uses_vector_regs = false;
+  IL_vector_regs_used = false;
   if (MangledName == "main" && DemangledName == "main") GLOB_current_routine_is_main = true;
 
   ORXVectorizer& Controller = ORXVectorizer::Get();

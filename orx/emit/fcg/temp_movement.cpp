@@ -34,7 +34,7 @@ machine_register broadcast(VALUE* scalar) {
 }
 
 // A long jump or an exception comes back into such a routine with nothing in the preserved registers.
-bool survives_calls(const TEMP* temp) { return !PHASE2_routine_no_optimize && VOM_Is_Preserved(FCG_Binding(temp).reg); }
+bool survives_calls(const TEMP* temp) { return !PHASE2_no_optimization && VOM_Is_Preserved(FCG_Binding(temp).reg); }
 
 std::optional<machine_register> fixed_register(const VALUE* value) {
   const TEMP* temp = VALUE_As_Temp(value);

@@ -4,7 +4,8 @@
 Each test is compiled once by clang-14 -fopenmp and linked twice: with clang's own run time, and with this tree's,
 built for the host. A test counts when it passes with clang's; it then passes or fails with ours, and each failure
 is listed with its cause: one that does not compile or link lacks a part of OpenMP that the run time does not have
-and is refused; one that runs and fails is wrong and fails the run. Under --qx each test that passes with clang's run time is also compiled by qx-clang -fopenmp
+and is refused; one that runs and fails is wrong and fails the run, unless clang's run time fails it too when it is run
+again (a race in the test or in clang's code, which no run time can mend): that one is listed and not counted. Under --qx each test that passes with clang's run time is also compiled by qx-clang -fopenmp
 and run under qxsim --strict, once the installation has the run time. Tests of offloading to devices, and those that
 take more sources, are left out.
 """
@@ -27,7 +28,12 @@ DEVICE = re.compile(r"#\s*pragma\s+omp\s+(target|teams|declare\s+target|requires
 NOT_APPLICABLE = {
     "reduction-8.c": "clang 14 updates one of the reduced array sections in the shared array, not in the thread's copy, "
                      "so that it fails now and then with any run time",
+    "reduction-15.c": "clang 14 gets the reductions of array sections that start past the first element wrong with "
+                      "three threads or more, with any run time",
 }
+
+# How often a test that fails with ours is run again with clang's run time before it counts as wrong.
+RERUNS = 5
 
 
 def run(command, timeout=60, env=None):
@@ -71,6 +77,11 @@ def try_test(source, work, runtime):
         env = {key: value for key, value in os.environ.items() if not key.startswith("OMP_")}
         ran = run([f"{stem}.{name}"], timeout=60, env=env)
         endings.append("timeout" if ran is None else "passed" if ran.returncode == 0 else f"status {ran.returncode}")
+    if endings[0] == "passed" and endings[1] != "passed" and not endings[1].startswith("not "):
+        for _ in range(RERUNS):
+            again = run([f"{stem}.clang"], timeout=60, env=env)
+            if again is None or again.returncode != 0:
+                return source, "passed now and then", endings[1]
     return source, endings[0], endings[1]
 
 
@@ -94,6 +105,9 @@ def main():
     work = options.store / "openmp-suite"
     with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
         results = list(pool.map(lambda source: try_test(source, work, runtime), sources))
+    for source, clang, ours in results:
+        if clang == "passed now and then":
+            print(f"NOT COUNTED {source.parent.name}/{source.name}: {ours} with ours, and it fails with clang's too")
     counted = [(source, ours) for source, clang, ours in results if clang == "passed"]
     failed = [(source, ours) for source, ours in counted if ours != "passed"]
     wrong = [source for source, ours in failed if not ours.startswith("not ")]

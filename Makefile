@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 PACKAGES := cmake ninja-build g++ binutils python3 ccache mold lld-14 libgtest-dev \
-            clang-14 llvm-14-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev libc++-14-dev libc++abi-14-dev
+            clang-14 llvm-14-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev libc++-14-dev libc++abi-14-dev \
+            libomp-14-dev
 # What the tests use beyond the build: autoconf, automake and libtool, for the user guide's recipe for configure scripts,
 # and GCC's sources, for the outside projects that they hold (zlib).
 TEST_PACKAGES := autoconf automake libtool gcc-12-source xz-utils
@@ -31,7 +32,7 @@ test: all
 # Each program under one configuration in turn, not all: make conformance CONFORMANCE="--spread 1"
 # More broken input: make conformance ROBUSTNESS="--count 10000 --seed 2"
 conformance: all
-	@scripts/install-packages gcc-12-source xz-utils csmith libcsmith-dev llvm-14 libcereal-dev libomp-14-dev
+	@scripts/install-packages gcc-12-source xz-utils csmith libcsmith-dev llvm-14 libcereal-dev
 	@python3 -B test/harness/robustness.py --build $(BUILD) --jobs $(JOBS) $(ROBUSTNESS)
 	@python3 -B test/harness/conformance.py --build $(BUILD) --jobs $(JOBS) $(CONFORMANCE)
 	@python3 -B test/harness/openmp_suite.py --build $(BUILD) --jobs $(JOBS) --qx

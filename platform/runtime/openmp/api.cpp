@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "include/omp.h"
+#include <omp.h>
 #include "runtime.h"
 
 using namespace omprt;
@@ -106,34 +106,34 @@ int omp_get_initial_device(void) { return 0; }
 void omp_init_lock(omp_lock_t* lock) {
   pthread_mutex_t* mutex = (pthread_mutex_t*)malloc(sizeof(pthread_mutex_t));
   pthread_mutex_init(mutex, nullptr);
-  lock->_state = mutex;
+  lock->_lk = mutex;
 }
 void omp_init_lock_with_hint(omp_lock_t* lock, omp_sync_hint_t) { omp_init_lock(lock); }
 void omp_destroy_lock(omp_lock_t* lock) {
-  pthread_mutex_destroy((pthread_mutex_t*)lock->_state);
-  free(lock->_state);
-  lock->_state = nullptr;
+  pthread_mutex_destroy((pthread_mutex_t*)lock->_lk);
+  free(lock->_lk);
+  lock->_lk = nullptr;
 }
-void omp_set_lock(omp_lock_t* lock) { pthread_mutex_lock((pthread_mutex_t*)lock->_state); }
-void omp_unset_lock(omp_lock_t* lock) { pthread_mutex_unlock((pthread_mutex_t*)lock->_state); }
-int omp_test_lock(omp_lock_t* lock) { return pthread_mutex_trylock((pthread_mutex_t*)lock->_state) == 0; }
+void omp_set_lock(omp_lock_t* lock) { pthread_mutex_lock((pthread_mutex_t*)lock->_lk); }
+void omp_unset_lock(omp_lock_t* lock) { pthread_mutex_unlock((pthread_mutex_t*)lock->_lk); }
+int omp_test_lock(omp_lock_t* lock) { return pthread_mutex_trylock((pthread_mutex_t*)lock->_lk) == 0; }
 
 void omp_init_nest_lock(omp_nest_lock_t* lock) {
   NestLock* state = (NestLock*)calloc(1, sizeof(NestLock));
   pthread_mutex_init(&state->mutex, nullptr);
   pthread_cond_init(&state->released, nullptr);
-  lock->_state = state;
+  lock->_lk = state;
 }
 void omp_init_nest_lock_with_hint(omp_nest_lock_t* lock, omp_sync_hint_t) { omp_init_nest_lock(lock); }
 void omp_destroy_nest_lock(omp_nest_lock_t* lock) {
-  NestLock* state = (NestLock*)lock->_state;
+  NestLock* state = (NestLock*)lock->_lk;
   pthread_mutex_destroy(&state->mutex);
   pthread_cond_destroy(&state->released);
   free(state);
-  lock->_state = nullptr;
+  lock->_lk = nullptr;
 }
 void omp_set_nest_lock(omp_nest_lock_t* lock) {
-  NestLock* state = (NestLock*)lock->_state;
+  NestLock* state = (NestLock*)lock->_lk;
   Thread* th = self();
   pthread_mutex_lock(&state->mutex);
   while (state->owner && state->owner != th) pthread_cond_wait(&state->released, &state->mutex);
@@ -142,7 +142,7 @@ void omp_set_nest_lock(omp_nest_lock_t* lock) {
   pthread_mutex_unlock(&state->mutex);
 }
 void omp_unset_nest_lock(omp_nest_lock_t* lock) {
-  NestLock* state = (NestLock*)lock->_state;
+  NestLock* state = (NestLock*)lock->_lk;
   pthread_mutex_lock(&state->mutex);
   if (state->owner == self() && --state->count == 0) {
     state->owner = nullptr;
@@ -151,7 +151,7 @@ void omp_unset_nest_lock(omp_nest_lock_t* lock) {
   pthread_mutex_unlock(&state->mutex);
 }
 int omp_test_nest_lock(omp_nest_lock_t* lock) {
-  NestLock* state = (NestLock*)lock->_state;
+  NestLock* state = (NestLock*)lock->_lk;
   Thread* th = self();
   pthread_mutex_lock(&state->mutex);
   int count = 0;

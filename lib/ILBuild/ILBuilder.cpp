@@ -64,7 +64,8 @@ void ILBuilder::addEdgeFromBlock(const llvm::BasicBlock& BB) {
 void ILBuilder::setExitingBlock() { F.getCurrentExtendBlock().setExiting(getCurrent()); }
 
 VALUE* ILBuilder::convertValueTo(DataType dt, VALUE* v) {
-  if (!isTemporaryValue(v)) return getConstantStorage().convert(dt, v);
+  if (!isTemporaryValue(v))
+    if (VALUE* converted = getConstantStorage().convert(dt, v)) return converted;
   // Widening, narrowing and a change of signedness alike are a CONV; complex and record values have no conversion.
   const DataType vt = getValueDType(v);
   OPER* op = nullptr;

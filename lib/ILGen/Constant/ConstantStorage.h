@@ -76,7 +76,8 @@ class ConstantStorage {
   VALUE* emitConstant(const llvm::Constant& C) { return Concept->emitConstant(C); }
   bool enterModuleScope() { return Concept->enterModuleScope(); }
   void leaveModuleScope(bool entered) { Concept->leaveModuleScope(entered); }
-  // Converts a constant or a load-time constant. The result is never null.
+  // Converts a constant or a load-time constant. The result is null only for a constant that does not fold, like an
+  // infinity or a float beyond the range of the integer type: its conversion is left to run time.
   VALUE* convert(DataType dt, VALUE* value);
 
  private:

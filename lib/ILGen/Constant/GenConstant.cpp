@@ -279,8 +279,8 @@ bool isZeroConstant(const VALUE* value) { return isConstantValue(value) && getCo
 
 // What cannot be folded, like the conversion of an infinity, is left to run time.
 VALUE* ConstantStorage::convert(DataType dt, VALUE* value) {
-  VALUE* folded = isConstantValue(value) ? constant::emitConv(dt, value) : nullptr;
-  return folded ? folded : Concept->emitAddressConversion(dt, value);
+  if (isConstantValue(value)) return constant::emitConv(dt, value);
+  return Concept->emitAddressConversion(dt, value);
 }
 
 }  // namespace simdgen::ilgen

@@ -570,3 +570,135 @@ TEST_F(Traces, TextFormsAreCutAndBracketed) {
 }
 
 }  // namespace
+
+// A schedule of ten cycles whose last holds an instruction, joined to a target of two cycles that take two operations
+// and one.
+class Joins : public Traces {
+ protected:
+  static constexpr int END = 9;
+
+  void SetUp() override {
+    Traces::SetUp();
+    build();
+    MOP_Module_Begin();
+    VN_Routine_Init();
+    VN_Trace_Init();
+    target = CYCLESEQ_New(2);
+    for (int i = 0; i < 3; i++) target_mops.push_back(MOP_New(MOP_NORMAL, OC(LVL), nullptr, format_text("t%d\n", i)));
+    CYCLE_Append(target->cycles[0], target_mops[0], nullptr);
+    CYCLE_Append(target->cycles[0], target_mops[1], nullptr);
+    CYCLE_Append(target->cycles[1], target_mops[2], nullptr);
+    last = MOP_New(MOP_NORMAL, OC(LVL), nullptr, "own\n");
+    wind.count = 100;
+    join.reach = &reach;
+  }
+
+  void TearDown() override {
+    MOP_Module_End();
+    Traces::TearDown();
+  }
+
+  SCHEDULE_RECORD* record() {
+    const size_t count = END + 1 + CYCLESEQ_Get_Count(target) + 5;
+    auto* made = pool_new<SCHEDULE_RECORD>(P3MEM_Scheduler_Pool);
+    made->clock.SCH_trace_end_cycle = made->clock.SCH_last_issue_cycle = END;
+    made->cycles = {pool_new_array<cycle>(P3MEM_Scheduler_Pool, count), count};
+    made->slots = {pool_new_array<SCHED_SLOT>(P3MEM_Scheduler_Pool, count), count};
+    made->join_cycles = target;
+    made->join_wind = &wind;
+    made->length = count;
+    for (int i = 0; i <= END; i++) SCHED_Cycle_Append(made, i, &quiet, i == END ? last : nop_mop, nullptr);
+    return made;
+  }
+
+  // The operations of a cycle as their texts, "-" for an empty one.
+  static std::string texts(const SCHEDULE_RECORD* schedule, int at) {
+    std::string text;
+    for (const MOP* mop : schedule->cycles[at].mops) text += MOP_Is_Nop(mop) ? "-\n" : std::string(MOP_Text(mop));
+    return text;
+  }
+
+  cycle_sequence* target = nullptr;
+  std::vector<MOP*> target_mops;
+  MOP* last = nullptr;
+  wind_list_state wind;
+  location_reach reach;
+  mi join;
+  VN quiet;  // stands for an operation of the trace that nothing waits for
+};
+
+// The target begins as many cycles before the schedule's end as it has, after its own wind-up's reach, after the
+// branches still running and never before the limit; its operations follow the trace's own in a cycle, a lane each.
+TEST_F(Joins, TheTargetOverlapsTheEndOfTheScheduleWhereNothingStandsInTheWay) {
+  quiet.me = ME_NOP;
+  SCHEDULE_RECORD* plain = record();
+  EXPECT_EQ(SCHED_Join_Traces(plain, 0, &join), END + 1 - 2);
+  EXPECT_EQ(plain->length, END + 1);
+  EXPECT_TRUE(plain->complete);
+  EXPECT_EQ(texts(plain, 8), "-\nt0\nt1\n");
+  EXPECT_EQ(texts(plain, 9), "own\nt2\n-\n");  // the second lane is empty there
+  EXPECT_EQ(SCHED_Join_Traces(plain, 0, &join), plain->length);
+
+  struct {
+    int limit, wind_count;
+    bool back_edge;
+    int branch_cycle, branch_ready, expected;
+  } cases[] = {
+      {0, 100, true, -1, 0, END + 1},  // a loop's back edge runs into its head only after the trace
+      {0, 1, false, -1, 0, END},       // the target's wind-up covers one cycle of overlap
+      {9, 100, false, -1, 0, END},     // a way into the trace at cycle 9 must find all of the target after it
+      {0, 100, false, 8, 9, 9},        // a branch in cycle 8 that completes at 9
+      {0, 100, false, 8, 8, 8},        // one that completes where the target would begin
+  };
+  STAT* test = append(entry, OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, x, number(0), 0.5f));
+  trace_stat branch_stat;
+  branch_stat.stat = test;
+  for (const auto& each : cases) {
+    scoped_value back_edge(TSCG_Trace().TSCG_ends_in_back_edge, each.back_edge);
+    wind.count = each.wind_count;
+    SCHEDULE_RECORD* schedule = record();
+    if (each.branch_cycle >= 0) {
+      VN* branch = VN_Allocate(VN_OPERATION, 0);
+      branch->me = ME_Bank(REG_BANK_SCALAR);
+      branch->trace_stat = &branch_stat;
+      branch->scheduled_cycle = each.branch_cycle, branch->register_cycle = each.branch_ready;
+      SCHED_Cycle_Append(schedule, each.branch_cycle, branch, nop_mop, nullptr);
+    }
+    EXPECT_EQ(SCHED_Join_Traces(schedule, each.limit, &join), each.expected) << each.limit << each.wind_count;
+    EXPECT_EQ(schedule->join_cycle, each.expected);
+    EXPECT_EQ(schedule->length, each.expected + 2);
+  }
+}
+
+// An empty target still takes a cycle's wind-up node; a constant length is loaded after the target, in the cycle kept
+// for it, and a mask value keeps one more.
+TEST_F(Joins, AnEmptyTargetAndTheLengthInForceAfterIt) {
+  quiet.me = ME_NOP;
+  target = CYCLESEQ_New(0);
+  reach.vl_value = CONST_Int(DTYPE_SI32, 256);
+  SCHEDULE_RECORD* schedule = record();
+  EXPECT_EQ(SCHED_Join_Traces(schedule, 0, &join), END + 1);
+  EXPECT_EQ(schedule->length, END + 2);
+  EXPECT_EQ(texts(schedule, END + 1), "-\n\tlvl\t256\n");
+  EXPECT_TRUE(schedule->slots[END + 1].items[0]->is(VN_WIND_UP_PS));
+
+  reach.mask_value = x;
+  schedule = record();
+  SCHED_Join_Traces(schedule, 0, &join);
+  EXPECT_EQ(schedule->length, END + 3);
+  EXPECT_EQ(texts(schedule, END + 1), "-\n\tlvl\t256\n");
+}
+
+// The load names the register by its hardware number; a length that the instruction cannot take goes through the
+// scratch register.
+TEST_F(Joins, LengthLoadsReadAsTheMachineTakesThem) {
+  EXPECT_EQ(LVL_Text_Of_Value(CONST_Int(DTYPE_I32, 256)), "\tlvl\t256\n");
+  EXPECT_EQ(LVL_Text_Of_Value(CONST_Int(DTYPE_SI64, 3)), "\tlvl\t3\n");
+  EXPECT_EQ(LVL_Text_Of_Value(x), "");
+  const std::string far = LVL_Text_Of_Value(CONST_Int(DTYPE_SI64, 100000));
+  EXPECT_NE(far.find("100000"), std::string::npos);
+  EXPECT_NE(far.find("\tlvl\t%"), std::string::npos) << far;
+  EXPECT_EQ(LVL_Text_Of_Location(LOC_Scalar(11)), "\tlvl\t%sp\n");
+  EXPECT_EQ(LVL_Text_Of_Location(LOC_Scalar(3)), "\tlvl\t%s3\n");
+  EXPECT_EQ(LVL_Text_Of_Location(LOC()), "");
+}

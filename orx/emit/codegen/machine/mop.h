@@ -250,6 +250,8 @@ MOP* MOP_New_Without_Text(MOP_KIND kind, OPCODE opcode, STAT* stat);
 std::string& MOP_Routine_Text();
 MOP* MOP_New_Of_Routine_Text(MOP_KIND kind, OPCODE opcode, STAT* stat, size_t start);
 
+// Appends the text to the table as the operation's line.
+void MOP_Set_Text(MOP* mop, std::string_view text);
 // Valid for the whole run.
 std::string_view MOP_Text(const MOP* mop);
 // The number of entries of the text table, which grows for the whole run.

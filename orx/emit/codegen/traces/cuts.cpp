@@ -241,9 +241,7 @@ location_reach* SCHED_Make_Wind_Up(const SCHEDULE_RECORD* record, int cycle) {
   def_use_list* uses = with_live_values(DEFUSE_New_Use(TSCG_Trace().TSCG_trace_number, cycle), record, start);
   VALUE* length = inherited_vector_length(record, start);
   cycle_sequence* cycles = SCHED_Wind_Up_Cycles(record, start, cycle, length ? new_length_load(length, uses) : nullptr);
-  location_reach* reach = REACH_New_Use(cycles, SCHED_Wind_Up_State(record, start, wind_up_end(record, cycle)), uses);
-  reach->vl_value = length;
-  return reach;
+  return REACH_New_Use(cycles, SCHED_Wind_Up_State(record, start, wind_up_end(record, cycle)), uses);
 }
 
 location_reach* SCHED_Make_Wind_Down(const SCHEDULE_RECORD* record, int cycle, int n) {

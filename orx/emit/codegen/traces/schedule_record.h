@@ -82,7 +82,7 @@ void SCHED_Live_Set_Dump(const SCHEDULE_RECORD* record);
 
 // Whether other code may enter at the start of the cycle.
 bool SCHED_Cycle_Can_Merge(const SCHEDULE_RECORD* record, int cycle);
-// For code that does. It includes the load of a vector length that the schedule relies on, and has vl_value set.
+// For code that does. It includes the load of a vector length that the schedule relies on.
 location_reach* SCHED_Make_Wind_Up(const SCHEDULE_RECORD* record, int cycle);
 // For code that leaves at the end of the cycle, by its n-th split.
 location_reach* SCHED_Make_Wind_Down(const SCHEDULE_RECORD* record, int cycle, int n);
@@ -94,6 +94,17 @@ bool SCHED_Note_Value_Locations_Before(location_reach* cut, const trace_stat* de
 
 // ---- join.cpp
 
-// Puts the cycles of the join target at the end of the schedule, not before `limit`, and tells where they begin.
-// The schedule gets shorter by that, never longer.
-int SCHED_Join_Traces(SCHEDULE_RECORD* record, int limit);
+// Puts the cycles of the join target into the schedule, from a cycle not before `limit` on, and tells where they
+// begin. `join` is the trace's last mi, which holds the target.
+int SCHED_Join_Traces(SCHEDULE_RECORD* record, int limit, mi* join);
+// Each lane of the target runs from its first operation to the cycle after the target.
+void SCHED_Place_Join_Cycles(const cycle_sequence* join_cycles, int r, SCHEDULE_RECORD* record);
+// Loads at cycle r the vector length that the target's first vector operation reads, and tells where the target
+// may then begin.
+int SCHED_Join_Vector_Length(const cycle_sequence* join_cycles, SCHEDULE_RECORD* record, int r);
+// Loads the vector length `a_value` in the cycle kept for it after the target; a `b_value` keeps the cycle after.
+void SCHED_Join_Exit_Vector_Length(SCHEDULE_RECORD* record, const mi* join, const VALUE* a_value,
+                                   const VALUE* b_value);
+// The line of a vector-length load of a constant, and of a register.
+std::string LVL_Text_Of_Value(const VALUE* value);
+std::string LVL_Text_Of_Location(LOC location);

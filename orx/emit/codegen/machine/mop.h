@@ -114,10 +114,10 @@ struct MOP {
 
 // An empty slot of a cycle, and one that is held by an operation from an earlier cycle. Neither is written.
 MOP* MOP_Marker(int which);
-inline MOP* const nop_mop = MOP_Marker(0);
-inline MOP* const hard_nop_mop = MOP_Marker(1);
+inline MOP* const MOP_NOP = MOP_Marker(0);
+inline MOP* const MOP_HARD_NOP = MOP_Marker(1);
 
-inline bool MOP_Is_Nop(const MOP* mop) { return mop == nop_mop || mop == hard_nop_mop; }
+inline bool MOP_Is_Nop(const MOP* mop) { return mop == MOP_NOP || mop == MOP_HARD_NOP; }
 inline bool MOP_Is_If(const MOP* mop) { return mop->kind == MOP_IF; }
 
 // Vector instruction classes, as the printers give them.

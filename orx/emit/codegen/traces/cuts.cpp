@@ -261,11 +261,16 @@ MEMBANK_TABLE* SCHED_Wind_Down_Banks(const SCHEDULE_RECORD* record, int a) {
   return table;
 }
 
-loc_list SCHED_Wind_Down_Registers(const SCHEDULE_RECORD* record, int a) {
+// The entries of the code above the trace that reach past the cut, counted from the cycle after it.
+loc_list carried_past(const loc_list& earlier, int a) {
   loc_list list;
-  if (const wind_list_state* entry = record->entry_wind)
-    for (const auto& [c, location] : entry->registers)
-      if (c > a) push_register(list, c - (a + 1), location);
+  for (const auto& [c, location] : earlier)
+    if (c > a) push_register(list, c - (a + 1), location);
+  return list;
+}
+
+loc_list SCHED_Wind_Down_Registers(const SCHEDULE_RECORD* record, int a) {
+  loc_list list = record->entry_wind ? carried_past(record->entry_wind->registers, a) : loc_list();
   for (const VN* vn : slot(record, a))
     if (has_value(vn) && !VN_Is_Memory_Copy(vn) && vn->register_cycle - (a + 1) > 0)
       push_register(list, vn->register_cycle - (a + 1), vn->location);
@@ -273,10 +278,7 @@ loc_list SCHED_Wind_Down_Registers(const SCHEDULE_RECORD* record, int a) {
 }
 
 loc_list SCHED_Wind_Down_Free_Registers(const SCHEDULE_RECORD* record, int a) {
-  loc_list list;
-  if (const wind_list_state* entry = record->entry_wind)
-    for (const auto& [c, location] : entry->free_registers)
-      if (c > a) push_register(list, c - (a + 1), location);
+  loc_list list = record->entry_wind ? carried_past(record->entry_wind->free_registers, a) : loc_list();
   auto push_if_positive = [&](int c, LOC location) {
     if (c > 0) push_register(list, c, location);
   };

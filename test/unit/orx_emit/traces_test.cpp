@@ -14,6 +14,7 @@
 #include "codegen/text_forms.h"
 #include "source_info/position.h"
 #include "codegen/traces/trace_stat.h"
+#include "codegen/valuenodes/dump.h"
 #include "codegen/valuenodes/vn.h"
 #include "const/temp_set.h"
 #include "const/ltconst.h"
@@ -306,7 +307,7 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   mi* origin = first_mi(after);
   cycle two;
   CYCLE_Append(&two, MOP_New(MOP_NORMAL, OC_NULL, nullptr, "\tnop\n"), origin);
-  CYCLE_Append(&two, nop_mop, nullptr);
+  CYCLE_Append(&two, MOP_NOP, nullptr);
   const std::string named = format_text("mi(%d) ", origin->number);
   EXPECT_EQ(CYCLE_Format(&two), "\t" + named + "\t\tnop\n\n\tmi(NIL)\tnop");
   EXPECT_EQ(CYCLE_Format_Compact(&two), "  " + named + "\tnop\n");
@@ -330,13 +331,13 @@ TEST_F(Traces, CyclesAndTheirRecordsKeepWhatTheyAreGiven) {
   CYCLE_Reset_Slots(none, 2);
   EXPECT_EQ(CYCLE_Get_Count(none), 2);
   CYCLE_Set_Mop(none, add, 0);
-  CYCLE_Set_Mop(none, nop_mop, 1);
+  CYCLE_Set_Mop(none, MOP_NOP, 1);
   CYCLE_Set_Mi(none, nullptr, 0);
   CYCLE_Set_Mi(none, nullptr, 1);
   CYCLE_Reset_Slots(none, 5);
   EXPECT_EQ(CYCLE_Get_Count(none), 5);
   EXPECT_EQ(CYCLE_Get_Mops(none)[0], add);
-  EXPECT_EQ(CYCLE_Get_Mops(none)[1], nop_mop);
+  EXPECT_EQ(CYCLE_Get_Mops(none)[1], MOP_NOP);
   CYCLE_Set_Count(none, 2);
   EXPECT_EQ(CYCLE_Format(none), "\tmi(NIL)\t\tadd\n\n\tmi(NIL)\tnop");
 
@@ -473,7 +474,7 @@ TEST_F(Traces, ACycleOfTheScheduleStartsWithTheSetRoom) {
     record.slots = {slots, 2};
     int expected = room;
     for (int added = 1; added <= 4; added++) {
-      SCHED_Cycle_Append(&record, 1, nullptr, nop_mop, nullptr);
+      SCHED_Cycle_Append(&record, 1, nullptr, MOP_NOP, nullptr);
       if (added > expected) expected *= 2;
       EXPECT_EQ(slots[1].items.capacity, expected) << room;
       EXPECT_EQ(cycles[1].mops.capacity, expected) << room;
@@ -504,12 +505,12 @@ TEST_F(Traces, TheDominatingCandidateIsTheLikeliestMiOnTheWayToTheJoin) {
   for (int i = 0; i < LENGTH; i++) {
     mi* m = order.emplace_back(MI_New(MI_UNCOMPACT));
     m->first_cycle = i, m->trace_position = i, m->expect = expects[i], m->stat = entry->first_stat;
-    CYCLE_Append(&cycles[i], nop_mop, m);
+    CYCLE_Append(&cycles[i], MOP_NOP, m);
   }
   mi* later = order.emplace_back(MI_New(MI_UNCOMPACT));
   later->first_cycle = 2, later->trace_position = LENGTH, later->expect = 3, later->stat = entry->first_stat;
-  CYCLE_Append(&cycles[2], nop_mop, later);
-  CYCLE_Append(&cycles[3], nop_mop, order[1]);  // it started earlier
+  CYCLE_Append(&cycles[2], MOP_NOP, later);
+  CYCLE_Append(&cycles[3], MOP_NOP, order[1]);  // it started earlier
   const comp_schedule trace = {&record, chain, order};
   auto found = [&](int first, int join) {
     COMP_Candidates_Init(LENGTH);
@@ -570,3 +571,207 @@ TEST_F(Traces, TextFormsAreCutAndBracketed) {
 }
 
 }  // namespace
+
+// A schedule of ten cycles whose last holds an instruction, joined to a target of two cycles that take two operations
+// and one.
+class Joins : public Traces {
+ protected:
+  static constexpr int END = 9;
+
+  void SetUp() override {
+    Traces::SetUp();
+    build();
+    MOP_Module_Begin();
+    VN_Routine_Init();
+    VN_Trace_Init();
+    target = CYCLESEQ_New(2);
+    for (int i = 0; i < 3; i++) target_mops.push_back(MOP_New(MOP_NORMAL, OC(LVL), nullptr, format_text("t%d\n", i)));
+    CYCLE_Append(target->cycles[0], target_mops[0], nullptr);
+    CYCLE_Append(target->cycles[0], target_mops[1], nullptr);
+    CYCLE_Append(target->cycles[1], target_mops[2], nullptr);
+    last = MOP_New(MOP_NORMAL, OC(LVL), nullptr, "own\n");
+    wind.count = 100;
+    join.reach = &reach;
+  }
+
+  void TearDown() override {
+    MOP_Module_End();
+    Traces::TearDown();
+  }
+
+  SCHEDULE_RECORD* record() {
+    const size_t count = END + 1 + CYCLESEQ_Get_Count(target) + 5;
+    auto* made = pool_new<SCHEDULE_RECORD>(P3MEM_Scheduler_Pool);
+    made->clock.SCH_trace_end_cycle = made->clock.SCH_last_issue_cycle = END;
+    made->cycles = {pool_new_array<cycle>(P3MEM_Scheduler_Pool, count), count};
+    made->slots = {pool_new_array<SCHED_SLOT>(P3MEM_Scheduler_Pool, count), count};
+    made->join_cycles = target;
+    made->join_wind = &wind;
+    made->length = count;
+    for (int i = 0; i <= END; i++) SCHED_Cycle_Append(made, i, &quiet, i == END ? last : MOP_NOP, nullptr);
+    return made;
+  }
+
+  // The operations of a cycle as their texts, "-" for an empty one.
+  static std::string texts(const SCHEDULE_RECORD* schedule, int at) {
+    std::string text;
+    for (const MOP* mop : schedule->cycles[at].mops) text += MOP_Is_Nop(mop) ? "-\n" : std::string(MOP_Text(mop));
+    return text;
+  }
+
+  cycle_sequence* target = nullptr;
+  std::vector<MOP*> target_mops;
+  MOP* last = nullptr;
+  wind_list_state wind;
+  location_reach reach;
+  mi join;
+  VN quiet;  // stands for an operation of the trace that nothing waits for
+};
+
+// The target begins as many cycles before the schedule's end as it has, after its own wind-up's reach, after the
+// branches still running and never before the limit; its operations follow the trace's own in a cycle, a lane each.
+TEST_F(Joins, TheTargetOverlapsTheEndOfTheScheduleWhereNothingStandsInTheWay) {
+  quiet.me = ME_NOP;
+  SCHEDULE_RECORD* plain = record();
+  EXPECT_EQ(SCHED_Join_Traces(plain, 0, &join), END + 1 - 2);
+  EXPECT_EQ(plain->length, END + 1);
+  EXPECT_TRUE(plain->complete);
+  EXPECT_EQ(texts(plain, 8), "-\nt0\nt1\n");
+  EXPECT_EQ(texts(plain, 9), "own\nt2\n-\n");  // the second lane is empty there
+  EXPECT_EQ(SCHED_Join_Traces(plain, 0, &join), plain->length);
+
+  struct {
+    int limit, wind_count;
+    bool back_edge;
+    int branch_cycle, branch_ready, expected;
+  } cases[] = {
+      {0, 100, true, -1, 0, END + 1},  // a loop's back edge runs into its head only after the trace
+      {0, 1, false, -1, 0, END},       // the target's wind-up covers one cycle of overlap
+      {9, 100, false, -1, 0, END},     // a way into the trace at cycle 9 must find all of the target after it
+      {0, 100, false, 8, 9, 9},        // a branch in cycle 8 that completes at 9
+      {0, 100, false, 8, 8, 8},        // one that completes where the target would begin
+  };
+  STAT* test = append(entry, OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, x, number(0), 0.5f));
+  trace_stat branch_stat;
+  branch_stat.stat = test;
+  for (const auto& each : cases) {
+    scoped_value back_edge(TSCG_Trace().TSCG_ends_in_back_edge, each.back_edge);
+    wind.count = each.wind_count;
+    SCHEDULE_RECORD* schedule = record();
+    if (each.branch_cycle >= 0) {
+      VN* branch = VN_Allocate(VN_OPERATION, 0);
+      branch->me = ME_Bank(REG_BANK_SCALAR);
+      branch->trace_stat = &branch_stat;
+      branch->scheduled_cycle = each.branch_cycle, branch->register_cycle = each.branch_ready;
+      SCHED_Cycle_Append(schedule, each.branch_cycle, branch, MOP_NOP, nullptr);
+    }
+    EXPECT_EQ(SCHED_Join_Traces(schedule, each.limit, &join), each.expected) << each.limit << each.wind_count;
+    EXPECT_EQ(schedule->join_cycle, each.expected);
+    EXPECT_EQ(schedule->length, each.expected + 2);
+  }
+}
+
+// An empty target still takes a cycle's wind-up node; a constant length is loaded after the target, in the cycle kept
+// for it, and a mask value keeps one more.
+TEST_F(Joins, AnEmptyTargetAndTheLengthInForceAfterIt) {
+  quiet.me = ME_NOP;
+  target = CYCLESEQ_New(0);
+  reach.vl_value = CONST_Int(DTYPE_SI32, 256);
+  SCHEDULE_RECORD* schedule = record();
+  EXPECT_EQ(SCHED_Join_Traces(schedule, 0, &join), END + 1);
+  EXPECT_EQ(schedule->length, END + 2);
+  EXPECT_EQ(texts(schedule, END + 1), "-\n\tlvl\t256\n");
+  EXPECT_TRUE(schedule->slots[END + 1].items[0]->is(VN_WIND_UP_PS));
+
+  reach.mask_value = x;
+  schedule = record();
+  SCHED_Join_Traces(schedule, 0, &join);
+  EXPECT_EQ(schedule->length, END + 3);
+  EXPECT_EQ(texts(schedule, END + 1), "-\n\tlvl\t256\n");
+}
+
+// The load names the register by its hardware number; a length that the instruction cannot take goes through the
+// scratch register.
+TEST_F(Joins, LengthLoadsReadAsTheMachineTakesThem) {
+  EXPECT_EQ(LVL_Text_Of_Value(CONST_Int(DTYPE_I32, 256)), "\tlvl\t256\n");
+  EXPECT_EQ(LVL_Text_Of_Value(CONST_Int(DTYPE_SI64, 3)), "\tlvl\t3\n");
+  EXPECT_EQ(LVL_Text_Of_Value(x), "");
+  const std::string far = LVL_Text_Of_Value(CONST_Int(DTYPE_SI64, 100000));
+  EXPECT_NE(far.find("100000"), std::string::npos);
+  EXPECT_NE(far.find("\tlvl\t%"), std::string::npos) << far;
+  EXPECT_EQ(LVL_Text_Of_Location(LOC_Scalar(11)), "\tlvl\t%sp\n");
+  EXPECT_EQ(LVL_Text_Of_Location(LOC_Scalar(3)), "\tlvl\t%s3\n");
+  EXPECT_EQ(LVL_Text_Of_Location(LOC()), "");
+}
+
+// An operation issued at cycle 5 that runs until 8, beside the trace's instruction in cycle 9: a way in at 7 starts
+// it again, and a way out at 7 leaves it a cycle to run.
+TEST_F(Joins, ACutDescribesWhatRunsAcrossIt) {
+  quiet.me = ME_NOP;
+  wind.count = 0;
+  SCHEDULE_RECORD* schedule = record();
+  schedule->join_wind = nullptr, schedule->join_cycles = nullptr, schedule->complete = true;
+  schedule->length = END + 1, schedule->join_cycle = END + 1;
+  schedule->clock.SCH_last_issue_cycle = 10;
+  VN* long_running = VN_Allocate(VN_OPERATION, 0);
+  long_running->me = ME_Bank(REG_BANK_SCALAR);
+  long_running->scheduled_cycle = 5, long_running->final_cycle = 8;
+  MOP* started = MOP_New(MOP_NORMAL, OC(LVL), nullptr, "long\n");
+  SCHED_Cycle_Append(schedule, 5, long_running, started, nullptr);
+  for (int i = 6; i <= 8; i++) SCHED_Cycle_Append(schedule, i, long_running, MOP_NOP, nullptr);
+
+  location_reach* in = SCHED_Make_Wind_Up(schedule, 7);
+  ASSERT_EQ(CYCLESEQ_Get_Count(in->schedule), 2);
+  EXPECT_EQ(CYCLE_Get_Count(in->schedule->cycles[0]), 1);
+  EXPECT_EQ(CYCLE_Get_Mops(in->schedule->cycles[0])[0], started);
+  EXPECT_EQ(CYCLE_Get_Mops(in->schedule->cycles[1])[0], MOP_NOP);
+  // From its start at 5 to the cut, then four cycles more: the trace's last issue at 10 leaves room for them.
+  EXPECT_EQ(in->wind_state->count, (7 - 5) + 3);
+
+  location_reach* out = SCHED_Make_Wind_Down(schedule, 7, 0);
+  ASSERT_EQ(CYCLESEQ_Get_Count(out->schedule), 1);
+  EXPECT_EQ(CYCLE_Get_Mops(out->schedule->cycles[0])[0], MOP_NOP);
+  schedule->cycles[8].mops[1] = MOP_HARD_NOP;  // the operation holds cycle 8 to itself
+  out = SCHED_Make_Wind_Down(schedule, 7, 0);
+  EXPECT_EQ(CYCLE_Get_Mops(out->schedule->cycles[0])[0], MOP_HARD_NOP);
+
+  EXPECT_EQ(CYCLESEQ_Get_Count(SCHED_Make_Wind_Up(schedule, 0)->schedule), 0);
+  location_reach* at_end = SCHED_Make_Wind_Down(schedule, schedule->length, 0);
+  EXPECT_EQ(CYCLESEQ_Get_Count(at_end->schedule), 0);
+  EXPECT_EQ(at_end->wind_state->resources, nullptr);
+  EXPECT_EQ(at_end->wind_state->bank_disamb, nullptr);
+
+  // Issued at the cut, with the trace's last issue at 10: four cycles unless a transfer comes first.
+  EXPECT_EQ(SCHED_Make_Wind_Up(schedule, 3)->wind_state->count, 4);
+  STAT* test = append(entry, OPER_New_Branch({OP_IF_REL, TC_SI64, CMP_LT}, x, number(0), 0.5f));
+  trace_stat branch_stat;
+  branch_stat.stat = test;
+  VN* branch = VN_Allocate(VN_OPERATION, 0);
+  branch->me = ME_Bank(REG_BANK_SCALAR);
+  branch->trace_stat = &branch_stat;
+  branch->scheduled_cycle = branch->final_cycle = 5;
+  SCHED_Cycle_Append(schedule, 5, branch, MOP_NOP, nullptr);
+  EXPECT_EQ(SCHED_Make_Wind_Up(schedule, 3)->wind_state->count, 2);
+}
+
+// A node that stands in exactly its cycles prints nothing; one more cycle, or one missing, prints its dump once each.
+// A cancelled node stands in its first cycle only.
+TEST_F(Joins, ANodeOutsideItsCyclesIsReported) {
+  SCHEDULE_RECORD* schedule = record();
+  SCHED_slots = schedule->slots.data();
+  SCHED_slot_count = schedule->slots.size();
+  VN* vn = VN_Allocate(VN_OPERATION, 0);
+  vn->me = ME_NOP;
+  vn->scheduled_cycle = 2, vn->final_cycle = 4;
+  SCHED_Cycle_Append(schedule, 2, vn, MOP_NOP, nullptr);
+  EXPECT_TRUE(SCHED_Slot_Holds(vn, 2));
+  EXPECT_FALSE(SCHED_Slot_Holds(vn, 3) || SCHED_Slot_Holds(vn, -1) || SCHED_Slot_Holds(vn, SCHED_slot_count));
+  EXPECT_EQ(printed_by([&] { SCHED_Check_Vn_Cycles(vn); }), "");
+  SCHED_Cycle_Append(schedule, 3, vn, MOP_NOP, nullptr);
+  const std::string dump = printed_by([&] { SCHED_Check_Vn_Cycles(vn); });
+  EXPECT_NE(dump, "");
+  EXPECT_EQ(printed_by([&] { VN_Print_Json(vn); }), dump);
+
+  schedule->clock.SCH_trace_end_cycle = -1;
+  EXPECT_EQ(SCHED_Last_Nonempty_Cycle(schedule, 3), 0);
+}

@@ -16,9 +16,7 @@
 #include "util/text.h"
 #include "vom/operands.h"
 
-namespace {
-
-std::string scalar_register_name(int number) {
+std::string ASM_Scalar_Register_Name(int number) {
   switch (number) {
     case 8: return "%sl";
     case 9: return "%fp";
@@ -30,6 +28,8 @@ std::string scalar_register_name(int number) {
     default: return "%s" + string_of_int(number);
   }
 }
+
+namespace {
 
 int register_number(const VN* vn) { return LOC_Hardware_Register_Number(LOC_Resolve(vn->location)); }
 
@@ -68,7 +68,7 @@ bool VN_Is_Constant_Operand(const VN* vn) {
   return me != ME_NOP && ME_Is_Constant_Generator(me) && (VN_Value_Is_Constant(vn) || VN_Value_Is_Address(vn));
 }
 
-std::string VN_Register_Text(const VN* vn) { return scalar_register_name(register_number(vn)); }
+std::string VN_Register_Text(const VN* vn) { return ASM_Scalar_Register_Name(register_number(vn)); }
 std::string VN_Vector_Register_Text(const VN* vn) { return "%v" + string_of_int(register_number(vn)); }
 std::string VN_Mask_Register_Text(const VN* vn) { return "%vm" + string_of_int(register_number(vn)); }
 

@@ -29,6 +29,9 @@ bool VN_Value_Is_Address(const VN* vn);
 // Made by a constant generator, and of a constant or an address.
 bool VN_Is_Constant_Operand(const VN* vn);
 
+// The name of a scalar register by its hardware number: "%s12", and "%sl", "%fp", "%lr", "%sp", "%tp", "%got", "%plt"
+// for 8 to 11 and 14 to 16.
+std::string ASM_Scalar_Register_Name(int number);
 // The scalar name of the node's register number, whatever its bank: "%s12", and "%sl", "%fp", "%lr", "%sp", "%tp",
 // "%got", "%plt" for 8 to 11 and 14 to 16.
 std::string VN_Register_Text(const VN* vn);

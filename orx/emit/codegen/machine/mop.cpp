@@ -439,6 +439,11 @@ MOP* MOP_New(MOP_KIND kind, OPCODE opcode, STAT* stat, std::string_view text) {
   return MOP_New_Of_Routine_Text(kind, opcode, stat, start);
 }
 
+void MOP_Set_Text(MOP* mop, std::string_view text) {
+  mop->text_index = asm_text_table.size();
+  asm_text_table.emplace_back(text);
+}
+
 MOP* MOP_Marker(int which) { return &markers[which]; }
 
 // The callee-saved stores and loads are written with the frame, not from a line of their own.
@@ -462,7 +467,7 @@ std::string MOP_Text_With_Label(const MOP* mop, std::string_view label) {
 
 std::string MOP_Format(const MOP* mop) {
   if (!mop) return "nil";
-  if (MOP_Is_Nop(mop)) return mop == nop_mop ? "nop" : "hard-nop";
+  if (MOP_Is_Nop(mop)) return mop == MOP_NOP ? "nop" : "hard-nop";
   return mop->kind == MOP_PSEUDO_SLOT ? "slot" : std::string(MOP_Text(mop));
 }
 

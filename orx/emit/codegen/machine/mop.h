@@ -114,10 +114,10 @@ struct MOP {
 
 // An empty slot of a cycle, and one that is held by an operation from an earlier cycle. Neither is written.
 MOP* MOP_Marker(int which);
-inline MOP* const nop_mop = MOP_Marker(0);
-inline MOP* const hard_nop_mop = MOP_Marker(1);
+inline MOP* const MOP_NOP = MOP_Marker(0);
+inline MOP* const MOP_HARD_NOP = MOP_Marker(1);
 
-inline bool MOP_Is_Nop(const MOP* mop) { return mop == nop_mop || mop == hard_nop_mop; }
+inline bool MOP_Is_Nop(const MOP* mop) { return mop == MOP_NOP || mop == MOP_HARD_NOP; }
 inline bool MOP_Is_If(const MOP* mop) { return mop->kind == MOP_IF; }
 
 // Vector instruction classes, as the printers give them.
@@ -250,6 +250,8 @@ MOP* MOP_New_Without_Text(MOP_KIND kind, OPCODE opcode, STAT* stat);
 std::string& MOP_Routine_Text();
 MOP* MOP_New_Of_Routine_Text(MOP_KIND kind, OPCODE opcode, STAT* stat, size_t start);
 
+// Appends the text to the table as the operation's line.
+void MOP_Set_Text(MOP* mop, std::string_view text);
 // Valid for the whole run.
 std::string_view MOP_Text(const MOP* mop);
 // The number of entries of the text table, which grows for the whole run.

@@ -174,7 +174,7 @@ int COMP_Place_Joins() {
 
 int final_length(int join_limit) {
   if (!state.schedule->complete) {
-    SCHED_Join_Traces(state.schedule, join_limit);
+    SCHED_Join_Traces(state.schedule, join_limit, TS_Current_Trace().mis.back());
   } else if (P3OPT_generate_partial_schedule_for_fall_through_split) {
     return SCHED_Last_Nonempty_Cycle(state.schedule, join_limit);
   }

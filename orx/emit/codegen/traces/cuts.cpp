@@ -1,7 +1,8 @@
 // Describes a schedule to the code that enters it or leaves it in the middle.
 //
 // Code that enters at a cycle must itself start the operations that are running then: it ends in a copy of their
-// cycles, the wind-up. Code that leaves gets the wind-down, which only tells it what is still busy.
+// cycles, the wind-up. Code that leaves gets the wind-down, which only tells it what is still busy. Each side also
+// carries the machine state that those operations occupy: memory banks, registers and resources.
 
 #include <algorithm>
 
@@ -17,36 +18,24 @@
 
 namespace {
 
-// The nodes of this trace that run in the cycle, or are issued in it, each once.
-template <class Visit>
-void for_each_running(const SCHEDULE_RECORD* record, int cycle, Visit visit) {
-  if (cycle < 0 || cycle >= record->slots.size()) return;
-  const VN* last = nullptr;
-  for (const VN* vn : record->slots[cycle].items)
-    if (vn->me && vn->me != ME_NOP && vn != last) visit(last = vn);
-}
+// The items that describe the schedule at a cut: neither the code above the trace nor cancelled nodes.
+bool counts_at_cut(const VN* vn) { return !vn->is(VN_WIND_DOWN_PS) && vn->me != ME_NOP; }
 
-std::vector<const VN*> running_in(const SCHEDULE_RECORD* record, int cycle) {
-  std::vector<const VN*> nodes;
-  for_each_running(record, cycle, [&](const VN* vn) { nodes.push_back(vn); });
-  return nodes;
-}
+bool is_memory_reference(const VN* vn) { return vn->me && VN_Is_Memory_Reference(vn); }
 
-// The list is valid until the next call, and keeps its capacity from one to the next.
-const std::vector<const VN*>& issued_between(const SCHEDULE_RECORD* record, int first, int end) {
-  static std::vector<const VN*> nodes;
-  nodes.clear();
-  for (int cycle = first; cycle < std::min(end, record->clock.SCH_trace_end_cycle + 1); cycle++)
-    for_each_running(record, cycle, [&](const VN* vn) {
-      if (vn->scheduled_cycle == cycle) nodes.push_back(vn);
-    });
-  return nodes;
-}
+bool has_value(const VN* vn) { return vn->value != nullptr; }
 
-int wind_up_start(const SCHEDULE_RECORD* record, int cycle) {
-  int start = cycle;
-  for_each_running(record, cycle, [&](const VN* vn) { start = std::min(start, vn->scheduled_cycle); });
-  return start;
+// A search that visits a node once per call.
+int new_search_mark() { return ++VN_Store().VN_search_generation; }
+bool mark(VN* vn, int generation) { return std::exchange(vn->search_mark, generation) != generation; }
+
+int last_slot(const SCHEDULE_RECORD* record) { return record->clock.SCH_trace_end_cycle; }
+
+const pool_array<VN*>& slot(const SCHEDULE_RECORD* record, int cycle) { return record->slots[cycle].items; }
+
+void push_register(loc_list& list, int cycle, LOC location) {
+  location = LOC_Resolve(location);
+  if (LOC_Is_Register(location)) LOCLIST_Push(list, cycle, location);
 }
 
 bool has_place(const def_use_list* list, const VALUE* value, LOC location) {
@@ -61,86 +50,153 @@ def_use_list* with_live_values(def_use_list* list, const SCHEDULE_RECORD* record
   return list;
 }
 
-void push_register(loc_list& list, int cycle, LOC location) {
-  if (LOC_Is_Register(location)) LOCLIST_Push(list, cycle, location);
+// ---- Resources, booked as the scheduler booked them, with the node's first cycle in row d
+
+void add_port(const ME* holder, const me_port* port, int bits, int row) {
+  if (!holder || !port) return;
+  RES_Seq_Add(ME_Find_Port_Resource(holder, port, bits), row);
+  if (ME_Is_Constant_Generator(holder)) RES_Seq_Add(ME_Get_Resource_Record(holder), row);
 }
 
-// ---- Resources
+const me_port* port_of(const ME* me, int i) { return me && i < me->ports.size() ? me->ports[i] : nullptr; }
 
-void add_path(const ME* from, const me_port* to, int bits, int row) {
-  if (!from) return;
-  RES_Seq_Add(ME_Find_Port_Resource(from, to, bits), row);
-  if (ME_Is_Constant_Generator(from)) RES_Seq_Add(from->resources, row);
+const me_port* first_bank_port(LOC location) {
+  const ME* bank = LOC_Bank(LOC_Resolve(location));
+  return bank ? port_of(bank, 0) : nullptr;
 }
 
-void add_address(const ME* generator, const me_port* port, int row) {
-  if (generator) add_path(generator, port, generator->width, row);
+void add_operation_rows(const VN* p, int d) {
+  const ME* unit = p->me;
+  RES_Seq_Add(ME_Get_Resource_Record(unit), d);
+  for (int i = 0; i < p->operands.size() && port_of(unit, i); i++)
+    add_port(VN_Get_Holding_Me(p->operands[i]), port_of(unit, i), VN_Value_Bits(p->operands[i]), d);
+  if (!has_value(p)) return;
+  if (VN_Is_Real_Operation(p)) d += p->aux_cycle - p->scheduled_cycle;
+  if (const me_port* port = first_bank_port(p->location)) RES_Seq_Add(ME_Find_Port_Resource(unit, port, VN_Value_Bits(p)), d);
 }
 
-// What the scheduler booked for the node, with its first cycle in that row.
-void add_resources(const VN* vn, int row) {
-  const ME* unit = vn->me;
-  const ME* bank = LOC_Bank(vn->location);
-  const int bits = VN_Value_Bits(vn);
-  if (vn->is(VN_ENTRY, VN_RETURN)) return;
-  if (ME_Is_Bank(unit))
-    return add_path(VN_Get_Holding_Me(vn->operands[0]), unit->ports[0], vn->pseudo_vmad ? 0 : bits, row);
-
-  RES_Seq_Add(unit->resources, row);
-  if (VN_Is_Copy_From_Memory(vn)) {
-    add_address(VN_Restore_Address_Me(vn, unit), unit->ports[0], row);
+void add_copy_rows(const VN* p, int d) {
+  const ME* unit = p->me;
+  if (VN_Is_Memory_Copy(p)) {
+    const ME* bank = LOC_Bank(LOC_Resolve(p->operands[0]->location));
+    const ME* address = VN_Spill_Address_Me(unit, p);
+    RES_Seq_Add(ME_Get_Resource_Record(unit), d);
+    if (bank && port_of(unit, 0)) RES_Seq_Add(ME_Find_Port_Resource(bank, port_of(unit, 0), VN_Value_Bits(p)), d);
+    if (address) {
+      RES_Seq_Add(ME_Get_Resource_Record(address), d);
+      if (port_of(unit, 1)) RES_Seq_Add(ME_Find_Port_Resource(address, port_of(unit, 1), address->width), d);
+    }
+  } else if (VN_Is_Copy_From_Memory(p)) {
+    const ME* address = VN_Restore_Address_Me(p, unit);
+    RES_Seq_Add(ME_Get_Resource_Record(unit), d);
+    if (address) {
+      RES_Seq_Add(ME_Get_Resource_Record(address), d);
+      if (port_of(unit, 0)) RES_Seq_Add(ME_Find_Port_Resource(address, port_of(unit, 0), address->width), d);
+    }
+    if (VN_Is_Real_Operation(p)) d += p->aux_cycle - p->scheduled_cycle;
+    if (const me_port* port = first_bank_port(p->location))
+      RES_Seq_Add(ME_Find_Port_Resource(unit, port, VN_Value_Bits(p)), d);
   } else {
-    for (int i = 0; i < std::min(vn->operands.size(), unit->ports.size()); i++)
-      if (const VN* operand = vn->operands[i]; !VN_Is_Argument(operand))
-        add_path(VN_Get_Holding_Me(operand), unit->ports[i], VN_Value_Bits(operand), row);
+    add_port(VN_Get_Holding_Me(p->operands[0]), first_bank_port(p->location), p->pseudo_vmad ? 0 : VN_Value_Bits(p),
+             d);
   }
-  if (VN_Is_Memory_Copy(vn)) add_address(VN_Spill_Address_Me(unit, vn), unit->ports[1], row);
-  if (bank) add_path(unit, bank->ports[0], bits, row);
 }
 
 // ---- The wind-up
 
-// How far beyond the cut the entering code may take the schedule into account: never past a transfer.
-int wind_up_end(const SCHEDULE_RECORD* record, int cycle) {
-  const int reach = record->join_wind ? std::min(record->length, record->join_cycle + record->join_wind->count)
-                                      : record->clock.SCH_last_issue_cycle;
-  const int limit = std::min(cycle + P3OPT_additional_partial_schedule_join_length, reach);
-  int end = cycle;
-  while (end < limit && !SCHED_Cycle_Has_Transfer(record, end)) end++;
-  return end;
+int SCHED_Wind_Up_Start(const SCHEDULE_RECORD* record, int a) {
+  int s = a;
+  for (const VN* vn : slot(record, a))
+    if (counts_at_cut(vn)) s = std::min(s, vn->scheduled_cycle);
+  return s;
 }
 
-wind_list_state* SCHED_Wind_Up_State(const SCHEDULE_RECORD* record, int start, int end) {
-  wind_list_state* wind =
-      WIND_New_Counted(MEMBANK_Table_Of_Schedule(record, start, end + 1), {}, nullptr, end - start);
+// How many cycles from s the entering code takes into account: to the cut, then a few more, never past a transfer
+// and never past the join target's own wind-up.
+int wind_up_count(const SCHEDULE_RECORD* record, int a, int s) {
+  const int j = P3OPT_additional_partial_schedule_join_length;
+  const int reach = record->join_wind ? record->length : record->clock.SCH_last_issue_cycle;
+  int n = std::min(j, reach - a);
+  if (n <= 0) return a - s;
+  for (int i = a; i < a + n; i++)
+    if (SCHED_Cycle_Has_Transfer(record, i)) return (a - s) + (i - a);
+  if (record->join_wind && j + a >= record->join_cycle)
+    n = std::min(j, record->join_wind->count + record->join_cycle - a);
+  return (a - s) + n;
+}
 
-  RES_Seq_Begin(wind->count);
-  for (const VN* vn : issued_between(record, start, end)) {
-    const int row = vn->scheduled_cycle - start;
-    add_resources(vn, row);
-    for (const VN* operand : vn->operands)
-      if (operand->final_cycle < end) push_register(wind->registers, row, operand->location);
-    if (vn->is(VN_COPY) && VN_Is_Memory_Reference(vn)) push_register(wind->registers, row, LOC_sp);
-    push_register(wind->registers, row, vn->location);
+MEMBANK_TABLE* SCHED_Wind_Up_Banks(const SCHEDULE_RECORD* record, int a, int s, int e) {
+  MEMBANK_TABLE* table = MEMBANK_New_Table(e - s + 2);
+  for (const VN* vn : slot(record, a))
+    if (counts_at_cut(vn) && is_memory_reference(vn)) MEMBANK_Add_Scheduled_Access(table, vn, s);
+  for (int i = a + 1; i <= std::min(e + 1, last_slot(record)); i++)
+    for (const VN* vn : slot(record, i))
+      if (counts_at_cut(vn) && vn->scheduled_cycle == i && s <= i && i <= e && is_memory_reference(vn))
+        MEMBANK_Add_Scheduled_Access(table, vn, s);
+  if (const wind_list_state* join = record->join_wind; join && join->bank_disamb && record->join_cycle >= 0)
+    for (int j = std::max(s, record->join_cycle); j <= e + 1; j++)
+      MEMBANK_Copy_Row(table, j - s, join->bank_disamb, j - record->join_cycle);
+  return table;
+}
+
+loc_list SCHED_Wind_Up_Registers(const SCHEDULE_RECORD* record, int a, int s, int e) {
+  loc_list list;
+  if (s == e) return list;
+  const int generation = new_search_mark();
+  for (int i = a; i <= std::min(e, last_slot(record)); i++) {
+    for (VN* p : slot(record, i)) {
+      if (!counts_at_cut(p) || p->scheduled_cycle >= e || !mark(p, generation)) continue;
+      int c = p->scheduled_cycle - s;
+      if (p->is(VN_OPERATION) && p->me) c -= ME_Get_Issue_Latency(p->me);
+      if (p->is(VN_COPY) && p->dest_me) c -= ME_Get_Issue_Latency(p->dest_me);
+      for (const VN* operand : p->operands)
+        if (operand->final_cycle < e) push_register(list, c, operand->location);
+      if (VN_Is_Memory_Copy(p) || VN_Is_Copy_From_Memory(p)) push_register(list, c, LOC_sp);
+      if (has_value(p) && !VN_Is_Memory_Copy(p)) push_register(list, c, p->location);
+    }
   }
-  if (record->join_wind && record->join_cycle < end) {
-    RES_Seq_Add(record->join_wind->resources, record->join_cycle - start);
-    for (const auto& [cycle, location] : record->join_wind->registers)
-      if (cycle + record->join_cycle < end)
-        push_register(wind->registers, cycle + record->join_cycle - start, location);
+  if (const wind_list_state* join = record->join_wind; join && record->join_cycle < e)
+    for (const auto& [c, location] : join->registers)
+      if (c + record->join_cycle < e) push_register(list, c + record->join_cycle - s, location);
+  return list;
+}
+
+resource_request* SCHED_Wind_Up_Resources(const SCHEDULE_RECORD* record, int a, int s, int e) {
+  if (s == e) return nullptr;
+  RES_Seq_Begin(e - s);
+  const int generation = new_search_mark();
+  for (int i = a; i <= std::min(e, last_slot(record)); i++) {
+    for (VN* p : slot(record, i)) {
+      if (!counts_at_cut(p) || p->scheduled_cycle >= e || !mark(p, generation)) continue;
+      const int d = p->scheduled_cycle - s;
+      if (p->is(VN_OPERATION, VN_CALL, VN_IGOTO) && p->me) add_operation_rows(p, d);
+      if (p->is(VN_COPY) && p->me) add_copy_rows(p, d);
+    }
   }
-  wind->resources = RES_Seq_End();
-  return wind;
+  if (const wind_list_state* join = record->join_wind; join && join->resources && record->join_cycle < e)
+    RES_Seq_Add(join->resources, record->join_cycle - s);
+  return RES_Seq_End();
+}
+
+wind_list_state* SCHED_Wind_Up_State(const SCHEDULE_RECORD* record, int a) {
+  const int s = SCHED_Wind_Up_Start(record, a);
+  const int d = wind_up_count(record, a, s);
+  const int e = d + s;
+  return WIND_New_Counted(SCHED_Wind_Up_Banks(record, a, s, e), SCHED_Wind_Up_Registers(record, a, s, e),
+                          SCHED_Wind_Up_Resources(record, a, s, e), d);
 }
 
 // The vector length that the code from that cycle on takes to be in force; null if it loads its own first.
-VALUE* inherited_vector_length(const SCHEDULE_RECORD* record, int cycle) {
-  for (const VN* vn : issued_between(record, cycle, LAST_CYCLE)) {
-    const VN* length = VN_Operand_In(vn, SLOT_vector_length);
-    if (!length && !(vn->is(VN_COPY) && VN_Value_Is_Vector_Temp(vn))) continue;
-    if (vn->need_lvl) return nullptr;
-    if (!length && !vn->need_maxvl) length = vn->vl_containing_vn;
-    return length ? length->value : CONST_Int(DTYPE_SI32, GLOB_max_vector_length);
+VALUE* inherited_vector_length(const SCHEDULE_RECORD* record, int from) {
+  for (int cycle = from; cycle <= last_slot(record); cycle++) {
+    for (const VN* vn : slot(record, cycle)) {
+      if (!vn->me || vn->me == ME_NOP || vn->scheduled_cycle != cycle) continue;
+      const VN* length = VN_Operand_In(vn, SLOT_vector_length);
+      if (!length && !(vn->is(VN_COPY) && VN_Value_Is_Vector_Temp(vn))) continue;
+      if (vn->need_lvl) return nullptr;
+      if (!length && !vn->need_maxvl) length = vn->vl_containing_vn;
+      return length ? length->value : CONST_Int(DTYPE_SI32, GLOB_max_vector_length);
+    }
   }
   return nullptr;
 }
@@ -153,49 +209,143 @@ MOP* new_length_load(const VALUE* length, const def_use_list* places) {
   return MOP_New(MOP_COPY, OC(LVL), nullptr, ASM_Lvl_Line(length, place));
 }
 
-cycle_sequence* SCHED_Wind_Up_Cycles(const SCHEDULE_RECORD* record, int start, int end, MOP* length_load) {
-  cycle_sequence* sequence = CYCLESEQ_New(std::max(end - start, length_load ? 1 : 0));
+// Each operation still running at the cut, from its first cycle on, in the order of the text. The cycles name no mi:
+// they are run by code of other traces, whose compensation would take an mi of this one for its own.
+cycle_sequence* SCHED_Wind_Up_Cycles(const SCHEDULE_RECORD* record, int a, MOP* length_load) {
+  std::vector<std::vector<int>> positions(a);
+  int lowest = a;
+  const VN* previous = nullptr;
+  for (const VN* q : slot(record, a)) {
+    if (!counts_at_cut(q) || std::exchange(previous, q) == q) continue;
+    for (int j = a - 1; j >= 0; j--) {
+      const pool_array<VN*>& items = slot(record, j);
+      bool found = false;
+      // A node issued in that cycle stands there once for each of its operations.
+      for (int k = 0; k < items.size(); k++)
+        if (items[k] == q) positions[j].push_back(k), found = true;
+      if (!found) break;
+      lowest = std::min(lowest, j);
+    }
+  }
+  cycle_sequence* sequence = CYCLESEQ_New(std::max(a - lowest, length_load ? 1 : 0));
   if (length_load) CYCLE_Append(sequence->cycles[0], length_load, nullptr);
-  for (int i = start; i < end; i++)
-    for (MOP* mop : record->cycles[i].mops) CYCLE_Append(sequence->cycles[i - start], mop, nullptr);
+  for (int m = 0; m < a - lowest; m++) {
+    std::vector<int>& kept = positions[lowest + m];
+    std::sort(kept.begin(), kept.end());
+    for (int k : kept) CYCLE_Append(sequence->cycles[m], record->cycles[lowest + m].mops[k], nullptr);
+  }
   return sequence;
+}
+
+def_use_list* SCHED_Wind_Up_Use_List(const SCHEDULE_RECORD* record, int a) {
+  return with_live_values(DEFUSE_New_Use(TSCG_Trace().TSCG_trace_number, a), record, SCHED_Wind_Up_Start(record, a));
 }
 
 // ---- The wind-down; its cycles count from the one after the cut
 
-void carry_over(loc_list& list, loc_list earlier, int next) {
-  for (const auto& [cycle, location] : earlier)
-    if (cycle >= next) push_register(list, cycle - next, location);
+bool is_empty_cut(const SCHEDULE_RECORD* record, int a) { return a == record->length || slot(record, a).empty(); }
+
+MEMBANK_TABLE* SCHED_Wind_Down_Banks(const SCHEDULE_RECORD* record, int a) {
+  const int first = a - 1;
+  MEMBANK_TABLE* table = MEMBANK_New_Table(2);
+  for (int c = first; c <= a; c++)
+    if (c < 0 && record->entry_wind)
+      MEMBANK_Copy_Row(table, c - first, record->entry_wind->bank_disamb, c + membank_window);
+  for (int i = std::max(first, 0); i <= std::min(a, record->length - 1); i++)
+    for (const VN* vn : slot(record, i))
+      if (vn->scheduled_cycle == i && vn->scheduled_cycle > first && is_memory_reference(vn) && vn->me != ME_NOP)
+        MEMBANK_Add_Scheduled_Access(table, vn, first);
+  if (const wind_list_state* join = record->join_wind; join && join->bank_disamb && record->join_cycle >= 0)
+    for (int c = std::max(first, record->join_cycle); c <= std::min(a, record->length); c++)
+      MEMBANK_Copy_Row(table, c - first, join->bank_disamb, c - record->join_cycle);
+  return table;
 }
 
-wind_list_state* SCHED_Wind_Down_State(const SCHEDULE_RECORD* record, int cycle, int running_cycles) {
-  const int next = cycle + 1;
-  wind_list_state* wind = WIND_New(MEMBANK_Table_Of_Schedule(record, cycle - 1, cycle), {}, {}, nullptr);
-  auto push_if_busy = [](loc_list& list, int until, LOC location) {
-    if (until > 0) push_register(list, until, location);
-  };
+// The entries of the code above the trace that reach past the cut, counted from the cycle after it.
+loc_list carried_past(const loc_list& earlier, int a) {
+  loc_list list;
+  for (const auto& [c, location] : earlier)
+    if (c > a) push_register(list, c - (a + 1), location);
+  return list;
+}
 
-  RES_Seq_Begin(running_cycles);
-  if (const wind_list_state* entry = record->entry_wind) {
-    carry_over(wind->registers, entry->registers, next);
-    carry_over(wind->free_registers, entry->free_registers, next);
-    RES_Seq_Add(entry->resources, -next);
+loc_list SCHED_Wind_Down_Registers(const SCHEDULE_RECORD* record, int a) {
+  loc_list list = record->entry_wind ? carried_past(record->entry_wind->registers, a) : loc_list();
+  for (const VN* vn : slot(record, a))
+    if (has_value(vn) && !VN_Is_Memory_Copy(vn) && vn->register_cycle - (a + 1) > 0)
+      push_register(list, vn->register_cycle - (a + 1), vn->location);
+  return list;
+}
+
+loc_list SCHED_Wind_Down_Free_Registers(const SCHEDULE_RECORD* record, int a) {
+  loc_list list = record->entry_wind ? carried_past(record->entry_wind->free_registers, a) : loc_list();
+  auto push_if_positive = [&](int c, LOC location) {
+    if (c > 0) push_register(list, c, location);
+  };
+  for (const VN* p : slot(record, a)) {
+    if (p->me == ME_NOP) continue;
+    if (VN_Is_Store(p) && LOC_Is_Register(LOC_Resolve(p->operands[0]->location)))
+      push_if_positive(p->final_cycle - a, p->operands[0]->location);
+    else if (VN_Is_Memory_Copy(p))
+      push_if_positive(p->final_cycle - a, p->operands[0]->location);
+    else if (has_value(p))
+      push_if_positive(p->final_cycle - (a + 1), p->location);
   }
-  for (const VN* vn : running_in(record, cycle)) {
-    add_resources(vn, vn->scheduled_cycle - next);
-    if (VN_Is_Store(vn) || VN_Is_Memory_Copy(vn)) {
-      push_if_busy(wind->free_registers, vn->final_cycle - cycle, vn->operands[0]->location);
-    } else {
-      push_if_busy(wind->registers, vn->register_cycle - next, vn->location);
-      push_if_busy(wind->free_registers, vn->final_cycle - next, vn->location);
+  return list;
+}
+
+resource_request* SCHED_Wind_Down_Resources(const SCHEDULE_RECORD* record, int a) {
+  int b = a;
+  for (const VN* p : slot(record, a))
+    if (p->me != ME_NOP) b = std::max(b, p->final_cycle);
+  const int odd_end = b | 1;
+  if (odd_end < a + 1) return nullptr;
+  RES_Seq_Begin(odd_end - a);
+  const int generation = new_search_mark();
+  for (VN* p : slot(record, a)) {
+    if (p->me == ME_NOP || p->final_cycle < a + 1 || !mark(p, generation)) continue;
+    const int row = p->scheduled_cycle - (a + 1);
+    if (p->is(VN_OPERATION, VN_CALL, VN_IGOTO, VN_ASM) && p->me) add_operation_rows(p, row);
+    if (p->is(VN_COPY) && p->me) add_copy_rows(p, row);
+    if (p->is(VN_WIND_DOWN_PS) && record->entry_wind) RES_Seq_Add(record->entry_wind->resources, row);
+  }
+  return RES_Seq_End();
+}
+
+wind_list_state* SCHED_Wind_Down_State(const SCHEDULE_RECORD* record, int a) {
+  if (is_empty_cut(record, a)) return WIND_New(nullptr, {}, {}, nullptr);
+  return WIND_New(SCHED_Wind_Down_Banks(record, a), SCHED_Wind_Down_Registers(record, a),
+                  SCHED_Wind_Down_Free_Registers(record, a), SCHED_Wind_Down_Resources(record, a));
+}
+
+// The cycles after the cut in which operations issued up to it still run: one empty operation each, a hard one where
+// a running operation holds its cycle so.
+cycle_sequence* SCHED_Wind_Down_Cycles(const SCHEDULE_RECORD* record, int a) {
+  if (is_empty_cut(record, a)) return CYCLESEQ_New(0);
+  int e = a;
+  bool hard = false;
+  for (const VN* r : slot(record, a)) {
+    if (r->is(VN_WIND_UP_PS) || r->me == ME_NOP || r->final_cycle <= a) continue;
+    for (int i = a + 1; i <= r->final_cycle && i < record->slots.size(); i++) {
+      const pool_array<VN*>& items = slot(record, i);
+      for (int k = 0; k < items.size(); k++)
+        if (items[k] == r && record->cycles[i].mops[k] == MOP_HARD_NOP) hard = true;
     }
+    e = std::max(e, r->final_cycle);
   }
-  wind->resources = RES_Seq_End();
-  return wind;
+  cycle_sequence* sequence = CYCLESEQ_New(e - a);
+  for (cycle* each : sequence->cycles) CYCLE_Append(each, hard ? MOP_HARD_NOP : MOP_NOP, nullptr);
+  return sequence;
+}
+
+def_use_list* SCHED_Wind_Down_Def_List(const SCHEDULE_RECORD* record, int a, int x) {
+  return with_live_values(DEFUSE_New_Def(TSCG_Trace().TSCG_trace_number, a, x), record, a + 1);
 }
 
 // ---- Values that outlive their last reader
 
+// A node counts only if it was issued before `issued_before`: a node issued after the cut has not run on the path
+// that leaves there.
 bool note_locations(def_use_list* list, const trace_stat* definer, const VALUE* value, int issued_before, int cycle) {
   const VN* start = definer->vn;
   if (start->is(VN_CALL, VN_ASM))
@@ -224,7 +374,7 @@ bool note_locations(def_use_list* list, const trace_stat* definer, const VALUE* 
 bool SCHED_Cycle_Can_Merge(const SCHEDULE_RECORD* record, int cycle) {
   if (cycle == 0 || cycle > record->clock.SCH_trace_end_cycle) return true;
   if (!TSCG_Trace().dag_trace_joined) return false;
-  for (int earlier = wind_up_start(record, cycle); earlier < cycle; earlier++) {
+  for (int earlier = SCHED_Wind_Up_Start(record, cycle); earlier < cycle; earlier++) {
     for (const VN* vn : record->slots[earlier].items) {
       if (vn->is(VN_WIND_DOWN_PS) || vn->scheduled_cycle != earlier) continue;
       if (vn->me == ME_NOP || vn->final_cycle < cycle) return false;
@@ -236,24 +386,16 @@ bool SCHED_Cycle_Can_Merge(const SCHEDULE_RECORD* record, int cycle) {
   return true;
 }
 
-location_reach* SCHED_Make_Wind_Up(const SCHEDULE_RECORD* record, int cycle) {
-  const int start = wind_up_start(record, cycle);
-  def_use_list* uses = with_live_values(DEFUSE_New_Use(TSCG_Trace().TSCG_trace_number, cycle), record, start);
-  VALUE* length = inherited_vector_length(record, start);
-  cycle_sequence* cycles = SCHED_Wind_Up_Cycles(record, start, cycle, length ? new_length_load(length, uses) : nullptr);
-  location_reach* reach = REACH_New_Use(cycles, SCHED_Wind_Up_State(record, start, wind_up_end(record, cycle)), uses);
-  reach->vl_value = length;
-  return reach;
+location_reach* SCHED_Make_Wind_Up(const SCHEDULE_RECORD* record, int a) {
+  def_use_list* uses = SCHED_Wind_Up_Use_List(record, a);
+  VALUE* length = inherited_vector_length(record, SCHED_Wind_Up_Start(record, a));
+  MOP* length_load = length ? new_length_load(length, uses) : nullptr;
+  return REACH_New_Use(SCHED_Wind_Up_Cycles(record, a, length_load), SCHED_Wind_Up_State(record, a), uses);
 }
 
-location_reach* SCHED_Make_Wind_Down(const SCHEDULE_RECORD* record, int cycle, int n) {
-  int last = cycle;
-  for (const VN* vn : record->slots[cycle].items)
-    if (vn->me != ME_NOP && !vn->is(VN_WIND_UP_PS)) last = std::max(last, vn->final_cycle);
-  cycle_sequence* cycles = CYCLESEQ_New(last - cycle);
-  for (struct cycle* each : cycles->cycles) CYCLE_Append(each, nop_mop, nullptr);
-  return REACH_New_Def(cycles, SCHED_Wind_Down_State(record, cycle, last - cycle),
-                       with_live_values(DEFUSE_New_Def(TSCG_Trace().TSCG_trace_number, cycle, n), record, cycle + 1));
+location_reach* SCHED_Make_Wind_Down(const SCHEDULE_RECORD* record, int a, int x) {
+  return REACH_New_Def(SCHED_Wind_Down_Cycles(record, a), SCHED_Wind_Down_State(record, a),
+                       SCHED_Wind_Down_Def_List(record, a, x), REACHED_ALL);
 }
 
 bool SCHED_Note_Value_Locations(location_reach* cut, const trace_stat* definer, const VALUE* value) {

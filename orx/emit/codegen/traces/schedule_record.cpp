@@ -7,6 +7,7 @@
 
 #include "codegen/traces/verify.h"
 #include "codegen/valuenodes/classify.h"
+#include "codegen/valuenodes/dump.h"
 #include "const/value_text.h"
 #include "option/settings.h"
 #include "util/fatal.h"
@@ -76,10 +77,10 @@ void add_node(SCHEDULE_RECORD* record, VN* vn) {
     std::stable_sort(printing.operations.begin(), printing.operations.end(),
                      [](printed_operation a, printed_operation b) { return a.cycle < b.cycle; });
 
-  if (printing.operations.empty()) add_item(record, vn, vn->scheduled_cycle, nop_mop);
+  if (printing.operations.empty()) add_item(record, vn, vn->scheduled_cycle, MOP_NOP);
   for (printed_operation each : printing.operations) add_item(record, vn, vn->scheduled_cycle, each.mop);
   if (is_cancelled(vn) || VN_Is_Conditional_Branch(vn)) return;
-  for (int cycle = vn->scheduled_cycle + 1; cycle <= vn->final_cycle; cycle++) add_item(record, vn, cycle, nop_mop);
+  for (int cycle = vn->scheduled_cycle + 1; cycle <= vn->final_cycle; cycle++) add_item(record, vn, cycle, MOP_NOP);
 }
 
 // What the code above has left running.
@@ -120,7 +121,45 @@ void SCHED_Build_Live_Sets(SCHEDULE_RECORD* record) {
   }
 }
 
+// The framework keeps the record of each trace as the only one of its routine.
+const SCHEDULE_RECORD* routine_record = nullptr;
+
 }  // namespace
+
+SCHED_SLOT* SCHED_slots = nullptr;
+int SCHED_slot_count = 0;
+
+SCHED_SLOT* SCHED_New_Slots(int n) {
+  if (n <= 0) return nullptr;
+  SCHED_SLOT* slots = pool_new_array<SCHED_SLOT>(P3MEM_Scheduler_Pool, n);
+  for (int i = 0; i < n; i++) slots[i].items.reserve(P3OPT_initial_instr_size, P3MEM_Scheduler_Pool);
+  return slots;
+}
+
+bool SCHED_Slot_Holds(const VN* vn, int cycle) {
+  if (cycle < 0 || cycle >= SCHED_slot_count) return false;
+  const pool_array<VN*>& items = SCHED_slots[cycle].items;
+  for (int i = items.size() - 1; i >= 0; i--)
+    if (items[i] == vn) return true;
+  return false;
+}
+
+// The record keeps a conditional branch and a cancelled node in their first cycle only.
+void SCHED_Check_Vn_Cycles(const VN* vn) {
+  const int first = vn->scheduled_cycle;
+  const int last = is_cancelled(vn) || VN_Is_Conditional_Branch(vn) ? first : std::max(first, vn->final_cycle);
+  if (SCHED_Slot_Holds(vn, first - 1)) VN_Print_Json(vn);
+  if (SCHED_Slot_Holds(vn, last + 1)) VN_Print_Json(vn);
+  for (int cycle = first; cycle <= last; cycle++)
+    if (!SCHED_Slot_Holds(vn, cycle)) VN_Print_Json(vn);
+}
+
+void SCHED_Collect_Records(std::vector<const SCHEDULE_RECORD*>& records) {
+  records.clear();
+  if (routine_record) records.push_back(routine_record);
+}
+
+void SCHED_Keep_Routine_Record(const SCHEDULE_RECORD* record) { routine_record = record; }
 
 SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_sequence* wind_down_cycles,
                                        wind_list_state* entry_wind, cycle_sequence* join_cycles,
@@ -129,8 +168,10 @@ SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_seque
   const size_t count = clock.SCH_trace_end_cycle + 1 + CYCLESEQ_Get_Count(join_cycles) + SPARE_CYCLES;
   auto* record = pool_new<SCHEDULE_RECORD>(pool);
   record->clock = clock;
+  SCHED_slots = SCHED_New_Slots(count);
+  SCHED_slot_count = count;
   record->cycles = {pool_new_array<cycle>(pool, count), count};
-  record->slots = {pool_new_array<SCHED_SLOT>(pool, count), count};
+  record->slots = {SCHED_slots, count};
   record->wind_down_cycles = wind_down_cycles;
   record->entry_wind = entry_wind;
   record->join_cycles = join_cycles;
@@ -142,7 +183,10 @@ SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_seque
   add_wind_down(record);
   const trace_text_nodes& nodes = nodes_in_text_order();
   SCHED_Verify_Locations(nodes);
-  for (VN* vn : nodes.instructions) add_node(record, vn);
+  for (VN* vn : nodes.instructions) {
+    add_node(record, vn);
+    SCHED_Check_Vn_Cycles(vn);
+  }
   printing.vn = nullptr;
   SCHED_Build_Live_Sets(record);
   return record;
@@ -160,17 +204,22 @@ void SCHED_Add_Item(VN* vn, int cycle, MOP* mop) {
 void SCHED_Cycle_Append(SCHEDULE_RECORD* record, int cycle, VN* vn, MOP* mop, mi* origin) {
   require(cycle >= 0 && cycle < record->cycles.size(), "An operation lies outside the schedule.");
   pool_array<VN*>& items = record->slots[cycle].items;
-  if (items.capacity == 0) {
-    items.reserve(P3OPT_initial_instr_size, P3MEM_Scheduler_Pool);
-    CYCLE_Reserve(&record->cycles[cycle], P3OPT_initial_instr_size);
-  }
+  if (items.capacity == 0) items.reserve(P3OPT_initial_instr_size, P3MEM_Scheduler_Pool);
+  if (record->cycles[cycle].mops.capacity == 0) CYCLE_Reserve(&record->cycles[cycle], P3OPT_initial_instr_size);
   items.push_back(vn, P3MEM_Scheduler_Pool);
   CYCLE_Append(&record->cycles[cycle], mop, origin);
 }
 
 bool SCHED_Cycle_Is_Empty(const SCHEDULE_RECORD* record, int cycle) {
   const auto& mops = record->cycles[cycle].mops;
-  return std::all_of(mops.begin(), mops.end(), [](const MOP* mop) { return mop == nop_mop; });
+  return std::all_of(mops.begin(), mops.end(), [](const MOP* mop) { return mop == MOP_NOP; });
+}
+
+bool SCHED_Cycle_Has_Return(const SCHEDULE_RECORD* record, int cycle) {
+  const auto& items = record->slots[cycle].items;
+  return std::any_of(items.begin(), items.end(), [](const VN* vn) {
+    return !is_cancelled(vn) && vn->trace_stat && vn->trace_stat->stat->oper->has(OPER_PROP_RETURN);
+  });
 }
 
 bool SCHED_Cycle_Has_Transfer(const SCHEDULE_RECORD* record, int cycle) {
@@ -182,6 +231,9 @@ bool SCHED_Cycle_Has_Transfer(const SCHEDULE_RECORD* record, int cycle) {
 
 // A node may define a value without an instruction, so the cycle of the last one stays even if it is empty.
 int SCHED_Last_Nonempty_Cycle(const SCHEDULE_RECORD* record, int limit) {
+  const int end = record->clock.SCH_trace_end_cycle;
+  if (end < 0) return 0;
+  if (SCHED_Cycle_Has_Return(record, end)) return end + 1;
   const int least = std::max(record->clock.SCH_last_issue_cycle + 1, limit);
   int length = record->clock.SCH_trace_end_cycle + 1;
   while (length > least && SCHED_Cycle_Is_Empty(record, length - 1) && !SCHED_Cycle_Has_Transfer(record, length - 1))

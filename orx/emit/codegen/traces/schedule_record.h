@@ -2,11 +2,12 @@
 // until the next trace starts.
 //
 // The machine waits for operands by itself, so only the order of the text decides what the code computes. All
-// instructions of a node therefore stand in its first cycle, and it fills its further cycles with nop_mop. A
+// instructions of a node therefore stand in its first cycle, and it fills its further cycles with MOP_NOP. A
 // conditional branch takes one cycle and comes last in it.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "codegen/machine/mop.h"
 #include "codegen/state.h"
@@ -47,10 +48,26 @@ struct SCHEDULE_RECORD {
 
 // ---- schedule_record.cpp
 
+// The slots of the record being built, which the printers fill.
+extern SCHED_SLOT* SCHED_slots;
+extern int SCHED_slot_count;
+
 // Runs the printer of every scheduled node.
 SCHEDULE_RECORD* build_schedule_record(const sch_cycle_state& clock, cycle_sequence* wind_down_cycles,
                                        wind_list_state* entry_wind, cycle_sequence* join_cycles,
                                        wind_list_state* join_wind);
+
+// n empty slots, each with room for P3OPT_initial_instr_size items; null for none.
+SCHED_SLOT* SCHED_New_Slots(int n);
+// Whether the cycle is one of the slots being built and holds the node.
+bool SCHED_Slot_Holds(const VN* vn, int cycle);
+// A node recorded outside its cycles, or missing from one of them, has its dump written once for each.
+void SCHED_Check_Vn_Cycles(const VN* vn);
+inline int SCHED_Length(const SCHEDULE_RECORD* record) { return record->length; }
+inline cycle* SCHED_Cycle_Group(SCHEDULE_RECORD* record, int at) { return &record->cycles[at]; }
+// The schedule records of the routine that the framework keeps: the record of the trace in hand.
+void SCHED_Collect_Records(std::vector<const SCHEDULE_RECORD*>& records);
+void SCHED_Keep_Routine_Record(const SCHEDULE_RECORD* record);
 
 // Once the trace's compact mis have their copies of the operations and its records are written, nothing reads the
 // arrays of its cycles: they go back to the pool for the cycles of the traces to come.
@@ -64,6 +81,8 @@ inline void SCHED_Add_Item_Range(VN* vn, int first_cycle, MOP* mop, int /*last_c
 void SCHED_Cycle_Append(SCHEDULE_RECORD* record, int cycle, VN* vn, MOP* mop, mi* origin);
 
 bool SCHED_Cycle_Is_Empty(const SCHEDULE_RECORD* record, int cycle);
+// A return that was not cancelled.
+bool SCHED_Cycle_Has_Return(const SCHEDULE_RECORD* record, int cycle);
 // A call, return, branch or assembly statement.
 bool SCHED_Cycle_Has_Transfer(const SCHEDULE_RECORD* record, int cycle);
 // Entering and leaving a trace need no resources on this machine.
@@ -82,7 +101,7 @@ void SCHED_Live_Set_Dump(const SCHEDULE_RECORD* record);
 
 // Whether other code may enter at the start of the cycle.
 bool SCHED_Cycle_Can_Merge(const SCHEDULE_RECORD* record, int cycle);
-// For code that does. It includes the load of a vector length that the schedule relies on, and has vl_value set.
+// For code that does. It includes the load of a vector length that the schedule relies on.
 location_reach* SCHED_Make_Wind_Up(const SCHEDULE_RECORD* record, int cycle);
 // For code that leaves at the end of the cycle, by its n-th split.
 location_reach* SCHED_Make_Wind_Down(const SCHEDULE_RECORD* record, int cycle, int n);
@@ -94,6 +113,17 @@ bool SCHED_Note_Value_Locations_Before(location_reach* cut, const trace_stat* de
 
 // ---- join.cpp
 
-// Puts the cycles of the join target at the end of the schedule, not before `limit`, and tells where they begin.
-// The schedule gets shorter by that, never longer.
-int SCHED_Join_Traces(SCHEDULE_RECORD* record, int limit);
+// Puts the cycles of the join target into the schedule, from a cycle not before `limit` on, and tells where they
+// begin. `join` is the trace's last mi, which holds the target.
+int SCHED_Join_Traces(SCHEDULE_RECORD* record, int limit, mi* join);
+// Each lane of the target runs from its first operation to the cycle after the target.
+void SCHED_Place_Join_Cycles(const cycle_sequence* join_cycles, int r, SCHEDULE_RECORD* record);
+// Loads at cycle r the vector length that the target's first vector operation reads, and tells where the target
+// may then begin.
+int SCHED_Join_Vector_Length(const cycle_sequence* join_cycles, SCHEDULE_RECORD* record, int r);
+// Loads the vector length `a_value` in the cycle kept for it after the target; a `b_value` keeps the cycle after.
+void SCHED_Join_Exit_Vector_Length(SCHEDULE_RECORD* record, const mi* join, const VALUE* a_value,
+                                   const VALUE* b_value);
+// The line of a vector-length load of a constant, and of a register.
+std::string LVL_Text_Of_Value(const VALUE* value);
+std::string LVL_Text_Of_Location(LOC location);

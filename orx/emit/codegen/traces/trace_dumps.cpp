@@ -72,8 +72,12 @@ void TSCG_Trace_Context_Dump(const trace_context& context) {
 
 void TSCG_Forget_Schedule_Records() { routine_records.clear(); }
 
-void TSCG_Note_Schedule_Record(const SCHEDULE_RECORD* schedule) {
-  if (P3OPT_ts_debug || P3OPT_trace_dump) routine_records.push_back({SCHED_Dump(schedule), SCHED_Dump_Nonempty(schedule)});
+// The records of the trace just scheduled, through the schedule's own list of them.
+void TSCG_Note_Schedule_Record(const SCHEDULE_RECORD* /*schedule*/) {
+  if (!P3OPT_ts_debug && !P3OPT_trace_dump) return;
+  static std::vector<const SCHEDULE_RECORD*> records;
+  SCHED_Collect_Records(records);
+  for (const SCHEDULE_RECORD* record : records) routine_records.push_back({SCHED_Dump(record), SCHED_Dump_Nonempty(record)});
 }
 
 std::string TSCG_Schedule_Records_Dump() {

@@ -108,7 +108,9 @@ void CSE_Build_Length_Operand(OPER* op) {
   CSE_block.length_seen = true;
   const CSE_NODE* node = CSE_Interior_Node(length);
   if (!node || node->kind != CSE_LEAF || node->name == length) return;
+  // Only while the other temp still holds that value: after `l = k; k = 5` the length is the old k, not k.
   if (VALUE_Is_Temp(node->name)) {
+    if (CSE_Interior_Node(node->name) != node) return;
     for (VALUE*& value : op->uses())
       if (value == length) value = node->name;
     return;

@@ -39,6 +39,12 @@ void each_set(Visit visit) {
     for (auto* entry = pack_sets.buckets[bucket]; entry; entry = entry->next) visit(entry->value);
 }
 
+// As a new table would be, but in the memory of the old one: calls empty it many times over a chain.
+void empty_pack_table() {
+  each_set(BITSET_Clear);
+  access_count = 0;
+}
+
 bool may_overlap(const CSE_NODE* access, const CSE_NODE* earlier) {
   if (!CSE_run.memory_disambiguation || earlier->killed) return true;
   // Disambiguation takes one temp for one address, but the temp may have been set in between.
@@ -75,7 +81,7 @@ void CSE_Kill_At_Call(CSE_NODE* node) {
   pool_save_mark(CSE_pack_scratch_pool, &mark);
   for (int number : *CSE_PACK_All_Nodes()) CSE_all_nodes[number]->killed = true;
   pool_restore_mark(CSE_pack_scratch_pool, mark);
-  CSE_PACK_Init();
+  empty_pack_table();
 }
 
 void CSE_Order_Memory_Access(CSE_NODE* node) {
@@ -95,7 +101,7 @@ void CSE_Order_Memory_Access(CSE_NODE* node) {
     if (pack_of(place))
       CSE_PACK_Clear(place);
     else
-      CSE_PACK_Init();
+      empty_pack_table();
   }
   CSE_PACK_Add(place, node);
 }

@@ -194,6 +194,16 @@ TEST_F(CseTest, VectorsKeepTheirNamesAndLengthsTheirTemps) {
                        "W=VGADD(W,A,Y,0,n) LRET()");
 }
 
+// A length that is a copy of another temp is read from that temp only while it still holds the value copied.
+TEST_F(CseTest, ALengthCopiedFromATempKeepsTheOldValue) {
+  make_graph({{1}, {}});
+  copy(0, t("l", DTYPE_SI32), t("k", DTYPE_SI32));
+  copy(0, t("k", DTYPE_SI32), number(5, DTYPE_SI32));
+  vector_sum(t("X"), t("A"), t("B"), {nullptr, t("l", DTYPE_SI32)});
+  after({t("k", DTYPE_SI32)});
+  EXPECT_EQ(listing(b[0]), "X=VGADD(X,A,B,0,k) k=ASSIGN(5)");
+}
+
 // A length that an earlier block of the chain left in its temp is read from there, unless the block passes its own
 // temp on or has a select, which reads its destination as it stands.
 TEST_F(CseTest, EqualLengthConstantsOfAChainShareOneTemp) {

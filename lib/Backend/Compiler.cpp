@@ -152,7 +152,6 @@ void EmitDriver::emitFunction(const std::string& MangledName, const std::string&
   SIMDGEN_ASSERT(AlreadyGenModule);
   GLOB_routine_name = MangledName.c_str();
   GLOB_demangled_routine_name = DemangledName.c_str();
-  IL_vector_regs_used = false;
   if (MangledName == "main" && DemangledName == "main") GLOB_current_routine_is_main = true;
 
   ORXVectorizer& Controller = ORXVectorizer::Get();

@@ -21,7 +21,8 @@ int64_t PHASE2_register_save_area_size = 0;
 
 void PHASE2_Reset_Routine_State() {
   GLOB_auto_align = DEFAULT_STACK_ALIGN;
-  IL_vector_regs_used = PHASE2_routine_has_calls = PHASE2_has_inline_asm = false;
+  // IL_vector_regs_used stays set for the rest of the module once a routine has made vector or mask temps.
+  PHASE2_routine_has_calls = PHASE2_has_inline_asm = false;
   PHASE2_no_optimization = PHASE2_routine_has_landing_pads = false;
   vreg_temps.clear();
 }

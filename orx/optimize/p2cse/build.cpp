@@ -5,6 +5,7 @@
 #include "disamb/disamb.h"
 #include "p2cse/graph.h"
 #include "symtab/var.h"
+#include "const/temp_set.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
 #include "util/prefetch.h"
@@ -81,11 +82,6 @@ CSE_NODE* CSE_Build_Generic(OPER* op, cse_scratch& scratch) {
 
 // Branches, returns, assertions, inline assembly and the accesses of level 1 happen where they stand: nothing looks
 // them up. What they define is still named by their nodes.
-bool is_side_effect(const OPER* op) {
-  return op->is(OP_LRET, OP_IF_EQT, OP_IF_REL, OP_ASM, OP_EASM, OP_ASSERT_EQT, OP_ASSERT_REL, OP_ASSERT_EQT_MOD,
-                OP_VSLOAD, OP_VSTLOAD, OP_VSSTORE, OP_VSTSTORE, OP_VPFCH, OP_LVL, OP_SVOB);
-}
-
 void CSE_Build_Side_Effect(OPER* op, cse_scratch& scratch) { CSE_Build_Node(op, *cse_operand_nodes(op, scratch)); }
 
 void CSE_Build_Assign(OPER* op, cse_scratch& scratch) {
@@ -103,15 +99,28 @@ void CSE_Build_Assign(OPER* op, cse_scratch& scratch) {
     CSE_Build_Generic(op, scratch);
 }
 
-// A vector length that is in a temp stays in one, and equal constants share that temp.
-void keep_length_in_temp(const OPER* op, cse_scratch& scratch) {
+// A vector length that the block found as a constant is given back to its temp by an assignment of its own, and one
+// that is another temp's value is read from that temp. Equal constants share one temp only once the block is built
+// (CSE_Merge_Length_Constants).
+void CSE_Build_Length_Operand(OPER* op) {
   VALUE* length = op->value_in(SLOT_vector_length);
+  if (!length) return;
+  CSE_block.length_seen = true;
   const CSE_NODE* node = CSE_Interior_Node(length);
-  if (!node || !VALUE_Is_Const(node->name)) return;
+  if (!node || node->kind != CSE_LEAF || node->name == length) return;
+  // Only while the other temp still holds that value: after `l = k; k = 5` the length is the old k, not k.
+  if (VALUE_Is_Temp(node->name)) {
+    if (CSE_Interior_Node(node->name) != node) return;
+    for (VALUE*& value : op->uses())
+      if (value == length) value = node->name;
+    return;
+  }
+  if (!VALUE_Is_Const(node->name)) return;
   require(DTYPE_Is_Integer(length->dtype), "Illegal VALUE_dtype_btype_get(vl_temp).");
   OPER* load = OPER_New_Assign(length, node->name);
   load->position = op->position;
-  CSE_Build_Generic(load, scratch);
+  CSE_NODE* leaf = CSE_Node_Of_Value(node->name);
+  CSE_Build_Node(load, {&leaf, 1});
 }
 
 // ---- Memory
@@ -274,11 +283,66 @@ cse_boolean_verdict boolean_verdict(const CSE_NODE* node) {
   return is_boolean_operand(left) && is_boolean_operand(right) ? CSE_BOOLEAN_YES : CSE_BOOLEAN_NO;
 }
 
-CSE_NODE* value_at_hand(const OPER* op) {
-  if (OPER_Is_Volatile(op) || CSE_Is_Barrier(op)) return nullptr;
-  if (op->is(OP_FCNV, OP_VCNV, OP_VFCNV, OP_PVCNV)) return narrowed_original(op);
-  return op->is(OP_REL) ? tested_boolean(op) : nullptr;
+// ---- Which builder takes a statement
+
+struct handling_row {
+  cse_handling handling;
+  std::initializer_list<operation_group> groups;
+};
+
+// Every group from ALD to PSE that no row names is built as a generic expression.
+const handling_row handling_rows[] = {
+    {CSE_HANDLE_ADDRESSED_LOAD, {OP_ALD, OP_ALD2, OP_LD}},
+    {CSE_HANDLE_LOAD, {OP_VLOAD, OP_VLD, OP_VGT, OP_PVLOAD, OP_PVLD, OP_PVGT}},
+    {CSE_HANDLE_ADDRESSED_STORE, {OP_AST, OP_AST2, OP_ST}},
+    {CSE_HANDLE_STORE, {OP_VSTORE, OP_VST, OP_VSC, OP_PVSTORE, OP_PVST, OP_PVSC}},
+    {CSE_HANDLE_ADDRESSED_SUM, {OP_GADD}},
+    {CSE_HANDLE_NARY, {OP_GIMUL, OP_GANDOR, OP_GBANDOR, OP_GBXOROP, OP_VGADD, OP_VGIMUL, OP_VGANDOR, OP_VGBANDOR,
+                       OP_VGBXOROP, OP_VGFMUL, OP_PVGADD, OP_PVGIMUL, OP_PVGANDOR, OP_PVGBANDOR, OP_PVGBXOROP,
+                       OP_PVGFMUL}},
+    {CSE_HANDLE_PRODUCT, {OP_GFMUL}},
+    {CSE_HANDLE_RECIPROCAL, {OP_RECIP, OP_VFRECIP, OP_PVFRECIP}},
+    {CSE_HANDLE_CONVERSION, {OP_FCNV, OP_VCNV, OP_VFCNV, OP_PVCNV}},
+    {CSE_HANDLE_COMPARISON, {OP_REL}},
+    {CSE_HANDLE_ASSIGN, {OP_ASSIGN, OP_VASSIGN, OP_PVASSIGN}},
+    {CSE_HANDLE_MASKED_ASSIGN, {OP_VASSIGN_M}},
+    {CSE_HANDLE_MERGING, {OP_CMOV, OP_DERIV_FENCE, OP_DERIV_ASSIGN}},
+    {CSE_HANDLE_ENTRY, {OP_LENTRY_XA}},
+    {CSE_HANDLE_CALL, {OP_TCALL, OP_TCALL_V, OP_LCALL_XA, OP_LCALL_XA_V}},
+    {CSE_HANDLE_SIDE_EFFECT, {OP_LRET, OP_IF_EQT, OP_IF_REL, OP_ASM, OP_EASM, OP_ASSERT_EQT, OP_ASSERT_REL,
+                              OP_ASSERT_EQT_MOD, OP_VSLOAD, OP_VSTLOAD, OP_VSSTORE, OP_VSTSTORE, OP_VPFCH, OP_LVL,
+                              OP_SVOB}},
+    {CSE_HANDLE_MARKER, {OP_LOOP_BEGIN, OP_QLOOP_ENTRANCE, OP_QLOOP_BACK_EDGE, OP_QLOOP_EXIT}},
+    {CSE_HANDLE_DROP, {OP_NOP}},
+    {CSE_HANDLE_NOT_IL2, {OP_VFADD, OP_VFSUB, OP_VFMUL, OP_VFDIV, OP_VFCMP, OP_VFMAX, OP_VFMIN, OP_VFSUM, OP_VFMAXIMUM,
+                          OP_VFMINIMUM}},
+    {CSE_HANDLE_MISSING, {OP_LD2, OP_ST2, OP_LI, OP_ENTRY, OP_TENTRY_XA, OP_LENTRY_AU, OP_CALL, OP_PCALL, OP_CALL_V,
+                          OP_LCALL_AU, OP_LCALL_AU_V, OP_RET, OP_TRET, OP_LRET_AU, OP_IF_CMPZ, OP_SEXT, OP_ZEXT,
+                          OP_FADD, OP_FSUB, OP_FCMP, OP_LDZ, OP_PCNT, OP_BRV, OP_BSWP, OP_FCMOV, OP_VLD2D, OP_VST2D,
+                          OP_PVFDIV}},
+};
+
+// The groups of level 1 come before ALD; PSE is the last.
+constexpr operation_group first_built_group = OP_ALD, last_built_group = OP_PSE;
+
+struct handling_table {
+  cse_handling of[operation_group_count];
+  handling_table() {
+    for (int group = 0; group < operation_group_count; ++group)
+      of[group] = group < first_built_group || group > last_built_group ? CSE_HANDLE_MISSING : CSE_HANDLE_GENERIC;
+    for (const handling_row& row : handling_rows)
+      for (operation_group group : row.groups) of[group] = row.handling;
+  }
+};
+
+}  // namespace
+
+cse_handling CSE_Build_Handling(operation_group group) {
+  static const handling_table table;
+  return table.of[group];
 }
+
+namespace {
 
 // ---- Statements
 
@@ -295,33 +359,120 @@ bool is_increment(const STAT* stat) {
          (is_copy(stat->prev) && stat->prev->oper->src1() == stepped && op->uses().contains(stat->prev->oper->dest()));
 }
 
-// What the expansions before the first run have replaced, and what only the last expansion makes.
-bool is_out_of_place(const OPER* op) {
-  if (op->has(OPER_PROP_IL2) || OPER_Is_Vector(op)) return false;
-  if (op->has(OPER_PROP_VARIABLE) || OPER_Is_Entry(op) || OPER_Is_Return(op)) return true;
-  return OPER_Is_Call(op) && !op->is(OP_TCALL);
+// A constant folded into an address or a sum is written into its user: after p = q + 4, [p + 8] is [q + 12].
+void propagate_constant(OPER* op) {
+  if (!OPER_Is_Volatile(op)) CSE_Propagate_Address_Constant(op);
 }
 
-void build_statement(OPER* op, bool is_protected, cse_scratch& scratch) {
-  require(!is_out_of_place(op), "Missing operator group.");
-  if (op->is(OP_NOP)) return OPER_Delete(op);
+// One that may give back a value at hand: it has no effect of its own.
+bool is_plain(const OPER* op) { return !OPER_Is_Volatile(op) && !CSE_Is_Barrier(op); }
 
-  keep_length_in_temp(op, scratch);
-  if (!OPER_Is_Volatile(op)) {
-    if (CSE_run.constant_folding) op = CSE_Fold(op);
-    CSE_Propagate_Address_Constant(op);
-  }
+void CSE_Build_Conversion(OPER* op, cse_scratch& scratch) {
+  if (CSE_NODE* value = is_plain(op) ? narrowed_original(op) : nullptr) return CSE_Reuse(op, value);
+  CSE_Build_Generic(op, scratch);
+}
 
-  if (is_side_effect(op)) return CSE_Build_Side_Effect(op, scratch);
-  if (OPER_Is_Load(op)) return CSE_Build_Load(op, scratch);
-  if (OPER_Is_Store(op)) return CSE_Build_Store(op, scratch);
-  if (op->is(OP_ASSIGN)) return CSE_Build_Assign(op, scratch);
-  if (op->has(SLOT_operands) && !op->is(OP_LVM)) return CSE_Build_Nary(op, is_protected, scratch);
-  if (CSE_Is_Pure_Call(op) && !OPER_Is_Volatile(op)) return build_pure_call(op, scratch);
-  if (CSE_NODE* value = value_at_hand(op)) return CSE_Reuse(op, value);
+void CSE_Build_Comparison(OPER* op, cse_scratch& scratch) {
+  if (CSE_NODE* value = is_plain(op) ? tested_boolean(op) : nullptr) return CSE_Reuse(op, value);
+  CSE_Build_Generic(op, scratch);
+}
 
+void CSE_Build_Reciprocal(OPER* op, cse_scratch& scratch) {
   CSE_NODE* node = CSE_Build_Generic(op, scratch);
   if (CSE_Node_Is(node, OP_RECIP)) CSE_Share_Reciprocal(node);
+}
+
+// CMOV, the fences and the masked copies read what their destination held: their temp is pinned, and each is a node
+// of its own that follows the readers of the old value.
+void CSE_Build_Merging(OPER* op, cse_scratch& scratch) { CSE_Build_Node(op, *cse_operand_nodes(op, scratch)); }
+
+void CSE_Build_Call(OPER* op, cse_scratch& scratch) {
+  if (CSE_Is_Pure_Call(op) && !OPER_Is_Volatile(op)) return build_pure_call(op, scratch);
+  CSE_Build_Node(op, *cse_operand_nodes(op, scratch));
+}
+
+void CSE_Build_Marker(OPER* op) { CSE_Build_Node(op, {}); }
+
+void build_statement(OPER* op, bool is_protected, cse_scratch& scratch) {
+  CSE_Build_Length_Operand(op);
+  if (op->is(OP_CMOV, OP_SVOB)) CSE_block.select_seen = true;
+  const bool foldable = op->has(SLOT_dest) || OPER_Is_Memref(op) || op->has(OPER_PROP_CBRANCH);
+  if (CSE_run.constant_folding && !OPER_Is_Volatile(op) && foldable) op = CSE_Fold(op);
+
+  switch (CSE_Build_Handling(op->group())) {
+    case CSE_HANDLE_ADDRESSED_LOAD: propagate_constant(op); [[fallthrough]];
+    case CSE_HANDLE_LOAD: return CSE_Build_Load(op, scratch);
+    case CSE_HANDLE_ADDRESSED_STORE: propagate_constant(op); [[fallthrough]];
+    case CSE_HANDLE_STORE: return CSE_Build_Store(op, scratch);
+    case CSE_HANDLE_ADDRESSED_SUM: propagate_constant(op); [[fallthrough]];
+    case CSE_HANDLE_NARY:
+    case CSE_HANDLE_PRODUCT: return CSE_Build_Nary(op, is_protected, scratch);
+    case CSE_HANDLE_RECIPROCAL: return CSE_Build_Reciprocal(op, scratch);
+    case CSE_HANDLE_CONVERSION: return CSE_Build_Conversion(op, scratch);
+    case CSE_HANDLE_COMPARISON: return CSE_Build_Comparison(op, scratch);
+    case CSE_HANDLE_ASSIGN: return CSE_Build_Assign(op, scratch);
+    case CSE_HANDLE_MASKED_ASSIGN:
+    case CSE_HANDLE_MERGING: return CSE_Build_Merging(op, scratch);
+    case CSE_HANDLE_ENTRY: return CSE_Build_Side_Effect(op, scratch);
+    case CSE_HANDLE_CALL: return CSE_Build_Call(op, scratch);
+    case CSE_HANDLE_SIDE_EFFECT: return CSE_Build_Side_Effect(op, scratch);
+    case CSE_HANDLE_MARKER: return CSE_Build_Marker(op);
+    case CSE_HANDLE_DROP: return OPER_Delete(op);
+    case CSE_HANDLE_NOT_IL2: internal_error("Unexpected group, not an IL-2 group (outscope to CSE)!");
+    case CSE_HANDLE_MISSING: internal_error("Missing operator group.");
+    case CSE_HANDLE_GENERIC: CSE_Build_Generic(op, scratch); return;
+  }
+}
+
+// Whether the node assigns a constant to a temp that only it gives the value, and that the block does not pass on.
+bool is_length_constant(const CSE_NODE* node) {
+  if (!CSE_Node_Is(node, OP_ASSIGN) || !CSE_Node_Is_Pending(node) || !VALUE_Is_Const(node->operands[0]->name))
+    return false;
+  const TEMP* dest = VALUE_As_Temp(node->oper->dest());
+  return dest && !CSE_Is_Pinned(dest) && !TEMP_Set_Member(CSE_block.block->live_temps_out, dest);
+}
+
+bool is_held_only_by_its_destination(const CSE_NODE* node) {
+  const VALUE* dest = node->oper->dest();
+  return std::none_of(CSE_block.assigned.begin(), CSE_block.assigned.end(),
+                      [&](const TEMP* temp) { return temp != dest && CSE_Interior_Node(temp) == node; });
+}
+
+// The readers of `node` read `earlier` instead, whose value is the same.
+void CSE_Redirect_Readers(CSE_NODE* node, CSE_NODE* earlier) {
+  const cse_nodes successors(node->successors.begin(), node->successors.end());
+  for (CSE_NODE* succ : successors) {
+    bool reads = false;
+    for (int i = 0; i < succ->operands.size(); ++i)
+      if (succ->operands[i] == node) {
+        CSE_Node_Set_Operand(succ, i, earlier);
+        reads = true;
+      }
+    if (reads) CSE_Rekey(succ, node, earlier);
+  }
+}
+
+// Equal vector lengths of the chain share one temp: an assignment of a constant, newest first, gives way to an earlier
+// one that still holds its value. Only an earlier one: a reader that moved below a later assignment could have to
+// follow a barrier that follows it. A select reads its destination as it stands, so a block with one keeps its own.
+void CSE_Merge_Length_Constants(cse_scratch& scratch) {
+  if (!CSE_block.length_seen || CSE_block.select_seen) return;
+  for (int i = CSE_block.interior.size() - 1; i >= 0; --i) {
+    CSE_NODE* node = CSE_block.interior[i];
+    if (!is_length_constant(node)) continue;
+    cse_lists<int>::held entries(scratch.entries);
+    entries->push_back(CSE_Key_Entry(node->operands[0]));
+    const cse_key key = {node->oper->word(), *entries};
+    if (is_held_only_by_its_destination(node)) {
+      CSE_NODE* earlier = CSE_Find_Available_Node(key, node->oper->dest());
+      if (earlier == node) continue;
+      if (earlier && earlier->number < node->number) {
+        CSE_Redirect_Readers(node, earlier);
+        continue;
+      }
+    }
+    CSE_Lookup_Expr_Node(key, node);
+  }
 }
 
 void pin_updated_temps(const OPER* op) {
@@ -403,5 +554,6 @@ void CSE_Build_Block(BBLOCK* block, cse_scratch& scratch) {
     ++CSE_block.order;
   }
   STAT_Free_Cells(scratch.taken_apart);
+  CSE_Merge_Length_Constants(scratch);
   if (closed) CSE_block.ending = CSE_Node_Writer(CSE_block.interior.back());
 }

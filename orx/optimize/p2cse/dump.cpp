@@ -107,10 +107,14 @@ void CSE_EXPR_Dump() {
 
 void CSE_PACK_Dump() {
   std::map<std::string, std::set<int>> packs;
-  for (const CSE_NODE* node : CSE_PACK_All_Nodes()) {
+  pool_mark_record mark;
+  pool_save_mark(CSE_pack_scratch_pool, &mark);
+  for (int number : *CSE_PACK_All_Nodes()) {
+    const CSE_NODE* node = CSE_all_nodes[number];
     const PACK* pack = node->oper->var()->pack;
     packs[pack && pack->alloc != ALLOC_TEMPLATE ? pack->name : "<template>"].insert(node->number);
   }
+  pool_restore_mark(CSE_pack_scratch_pool, mark);
   dump_table("CSE_PACK", [&](auto print) {
     for (const auto& [name, nodes] : packs) print(name, listed("{", nodes, "}", number_text));
   });

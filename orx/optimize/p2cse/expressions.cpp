@@ -55,3 +55,14 @@ CSE_NODE* CSE_Find_Available_Node(cse_key key, const VALUE* result) {
   CSE_NODE* node = CSE_EXPR_Lookup(key);
   return node && CSE_Same_Kind(node->orig_name, result) ? CSE_Use(node) : nullptr;
 }
+
+void CSE_Rekey(CSE_NODE* node, const CSE_NODE* from, const CSE_NODE* to) {
+  if (node->expr_key.entries.empty()) return;
+  const bool entered = CSE_EXPR_Lookup(node->expr_key) == node;
+  std::vector<int> entries(node->expr_key.entries.begin(), node->expr_key.entries.end());
+  for (int& entry : entries)
+    if (entry / 2 == from->number) entry = CSE_Key_Entry(to, entry % 2);
+  if (entered) CSE_EXPR_Remove(node->expr_key);
+  node->expr_key = kept({node->expr_key.word, {entries.data(), entries.size()}});
+  if (entered) HASH_Insert(expressions, node->expr_key, node);
+}

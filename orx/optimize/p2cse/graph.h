@@ -23,6 +23,8 @@
 inline pool_record& CSE_node_pool = CSE_slot_table_pool;
 // Of the phase: the node arrays, rewound at every full reset; the work stacks' cached arrays, and the deeper levels.
 inline pool_record CSE_node_array_pool, CSE_work_stack_pool, CSE_work_scratch_pool;
+// The sets that the pack table hands out, given back by their user through a mark.
+inline pool_record CSE_pack_scratch_pool;
 
 // An operation word and what it is applied to: see CSE_Key_Entry.
 struct cse_key {
@@ -145,6 +147,8 @@ struct cse_block {
   CSE_NODE* last_volatile = nullptr;
   CSE_NODE* ending = nullptr;  // the statement that has to stay last
   int order = 0;               // of the statement in hand
+  bool length_seen = false;    // a statement has read a vector length
+  bool select_seen = false;    // a CMOV or SVOB has read its destination
   int horizon = 0;             // no node after this place in the block leads to an earlier one
   bool descendants_ready = false;  // kept up to date by every new edge
 
@@ -242,14 +246,22 @@ void CSE_EXPR_Remove(cse_key key);
 void CSE_Lookup_Expr_Node(cse_key key, CSE_NODE* node);
 // Takes the node's entry out of the table, if it is still the node's.
 void CSE_Forget_Expr(CSE_NODE* node);
+// The node reads `to` where it read `from`: its key says so, and the table finds it under the new key.
+void CSE_Rekey(CSE_NODE* node, const CSE_NODE* from, const CSE_NODE* to);
 // The node under that key, claimed for this block, if it can stand for `result`.
 CSE_NODE* CSE_Find_Available_Node(cse_key key, const VALUE* result);
 
 // ---- The order of effects (order.cpp)
 
+// The pack table: for each pack, the numbers of the nodes of the chain that read or write it.
 void CSE_PACK_Init();
-// The accesses of the chain that a new one may still have to respect.
-Span<CSE_NODE* const> CSE_PACK_All_Nodes();
+// New sets in CSE_pack_scratch_pool. Those that may touch the place: of its pack and through pointers; all, for a place
+// reached through a pointer.
+bit_set* CSE_PACK_Nodes_Of(const VAR* place);
+bit_set* CSE_PACK_All_Nodes();
+void CSE_PACK_Add(const VAR* place, const CSE_NODE* node);
+void CSE_PACK_Remove(const VAR* place, const CSE_NODE* node);
+void CSE_PACK_Clear(const VAR* place);
 void CSE_PACK_End_Block();
 
 bool CSE_Is_Pure_Call(const OPER* op);
@@ -260,6 +272,32 @@ void CSE_Order_Node(CSE_NODE* node);
 // ---- From statements to nodes (build.cpp, nary.cpp, fold.cpp, address_constants.cpp)
 
 void CSE_Build_Block(BBLOCK* block, cse_scratch& scratch);
+
+// How the graph takes in a statement of each group.
+enum cse_handling : uint8_t {
+  CSE_HANDLE_GENERIC,
+  CSE_HANDLE_ADDRESSED_LOAD,   // its address may absorb a constant first
+  CSE_HANDLE_LOAD,
+  CSE_HANDLE_ADDRESSED_STORE,
+  CSE_HANDLE_STORE,
+  CSE_HANDLE_ADDRESSED_SUM,
+  CSE_HANDLE_NARY,
+  CSE_HANDLE_PRODUCT,          // divisions may share a reciprocal
+  CSE_HANDLE_RECIPROCAL,
+  CSE_HANDLE_CONVERSION,       // float(double(x)) is x
+  CSE_HANDLE_COMPARISON,       // 0 < b is b for a truth value b
+  CSE_HANDLE_ASSIGN,
+  CSE_HANDLE_MASKED_ASSIGN,
+  CSE_HANDLE_MERGING,
+  CSE_HANDLE_ENTRY,
+  CSE_HANDLE_CALL,
+  CSE_HANDLE_SIDE_EFFECT,
+  CSE_HANDLE_MARKER,
+  CSE_HANDLE_DROP,
+  CSE_HANDLE_NOT_IL2,
+  CSE_HANDLE_MISSING,
+};
+cse_handling CSE_Build_Handling(operation_group group);
 // A node for each of the operation's uses.
 class cse_operand_nodes : public cse_lists<CSE_NODE*>::held {
  public:

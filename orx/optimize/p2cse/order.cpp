@@ -6,6 +6,7 @@
 #include "symtab/var.h"
 #include "tdu/tdu.h"
 #include "util/fatal.h"
+#include "util/hash_table.h"
 
 namespace {
 
@@ -13,25 +14,35 @@ namespace {
 // long block linear.
 constexpr int kMostAccesses = 256;
 
-pool_array<CSE_NODE*> accesses;
+// The numbers of the nodes of the chain that read or write each pack. Those through a pointer may reach any pack and
+// share one set, which every pack's answer includes.
+hash_table<const PACK*, bit_set*> pack_sets;
+bit_set* template_set = nullptr;
+int access_count = 0;
 
-template <class Predicate>
-void forget_accesses(Predicate predicate) {
-  accesses.count = std::remove_if(accesses.begin(), accesses.end(), predicate) - accesses.begin();
-}
-
-// Null for an access through a pointer, which may reach any packet.
-const PACK* pack_of(const CSE_NODE* access) {
-  const VAR* var = access->oper->var();
+// Null for the template pack.
+const PACK* pack_of(const VAR* var) {
   return var && var->pack && var->pack->alloc != ALLOC_TEMPLATE ? var->pack : nullptr;
 }
 
-// Visits the earlier accesses that may lie in the pack, as each of them may itself be to any pack; all of them when
-// `pack` is null. Nothing may add to the accesses or take from them while they are visited.
+bit_set*& set_of(const PACK* pack) {
+  if (!pack) return template_set;
+  if (bit_set** set = HASH_Lookup(pack_sets, pack)) return *set;
+  HASH_Insert(pack_sets, pack, BITSET_New_Sparse(CSE_all_nodes.size(), CSE_PACK_table_pool));
+  return *HASH_Lookup(pack_sets, pack);
+}
+
 template <class Visit>
-void CSE_PACK_Nodes_Of(const PACK* pack, Visit visit) {
-  for (CSE_NODE* access : accesses)
-    if (!pack || !pack_of(access) || pack_of(access) == pack) visit(access);
+void each_set(Visit visit) {
+  visit(template_set);
+  for (int bucket = 0; bucket < pack_sets.bucket_count; ++bucket)
+    for (auto* entry = pack_sets.buckets[bucket]; entry; entry = entry->next) visit(entry->value);
+}
+
+// As a new table would be, but in the memory of the old one: calls empty it many times over a chain.
+void empty_pack_table() {
+  each_set(BITSET_Clear);
+  access_count = 0;
 }
 
 bool may_overlap(const CSE_NODE* access, const CSE_NODE* earlier) {
@@ -66,22 +77,33 @@ void CSE_Kill_At_Call(CSE_NODE* node) {
   }
   CSE_block.last_barrier = node;
 
-  for (CSE_NODE* access : accesses) access->killed = true;
-  accesses.clear();
+  pool_mark_record mark;
+  pool_save_mark(CSE_pack_scratch_pool, &mark);
+  for (int number : *CSE_PACK_All_Nodes()) CSE_all_nodes[number]->killed = true;
+  pool_restore_mark(CSE_pack_scratch_pool, mark);
+  empty_pack_table();
 }
 
 void CSE_Order_Memory_Access(CSE_NODE* node) {
   const bool stores = OPER_Is_Store(node->oper);
-  const PACK* pack = pack_of(node);
-  CSE_PACK_Nodes_Of(pack, [&](CSE_NODE* earlier) {
-    if ((!stores && !OPER_Is_Store(earlier->oper)) || !may_overlap(node, earlier)) return;
+  VAR* place = node->oper->var();
+  pool_mark_record mark;
+  pool_save_mark(CSE_pack_scratch_pool, &mark);
+  for (int number : *CSE_PACK_Nodes_Of(place)) {
+    CSE_NODE* earlier = CSE_all_nodes[number];
+    if ((!stores && !OPER_Is_Store(earlier->oper)) || !may_overlap(node, earlier)) continue;
     CSE_Node_Add_Dependence(node, earlier);
     earlier->killed |= stores;
-  });
+  }
+  pool_restore_mark(CSE_pack_scratch_pool, mark);
   // Without disambiguation, whatever would have to follow these follows the store.
-  if (stores && !CSE_run.memory_disambiguation)
-    forget_accesses([&](const CSE_NODE* earlier) { return !pack || pack_of(earlier) == pack; });
-  accesses.push_back(node, CSE_PACK_table_pool);
+  if (stores && !CSE_run.memory_disambiguation) {
+    if (pack_of(place))
+      CSE_PACK_Clear(place);
+    else
+      empty_pack_table();
+  }
+  CSE_PACK_Add(place, node);
 }
 
 void CSE_Order_Volatile_Access(CSE_NODE* node) {
@@ -91,12 +113,58 @@ void CSE_Order_Volatile_Access(CSE_NODE* node) {
 
 }  // namespace
 
-void CSE_PACK_Init() { accesses = {}; }
+void CSE_PACK_Init() {
+  HASH_Create(pack_sets, 0, CSE_PACK_table_pool, CSE_entry_pool);
+  template_set = BITSET_New_Sparse(CSE_all_nodes.size(), CSE_PACK_table_pool);
+  access_count = 0;
+}
 
-Span<CSE_NODE* const> CSE_PACK_All_Nodes() { return {accesses.begin(), size_t(accesses.size())}; }
+bit_set* CSE_PACK_Nodes_Of(const VAR* place) {
+  const PACK* pack = pack_of(place);
+  if (!pack) return CSE_PACK_All_Nodes();
+  const bit_set** own = const_cast<const bit_set**>(HASH_Lookup(pack_sets, pack));
+  return own ? BITSET_New_Union(*own, template_set, CSE_pack_scratch_pool) : BITSET_Copy(template_set, CSE_pack_scratch_pool);
+}
 
+bit_set* CSE_PACK_All_Nodes() {
+  bit_set* all = BITSET_New_Empty(CSE_all_nodes.size(), CSE_pack_scratch_pool);
+  each_set([&](const bit_set* set) { BITSET_Unite(all, set); });
+  return all;
+}
+
+void CSE_PACK_Add(const VAR* place, const CSE_NODE* node) {
+  bit_set* set = set_of(pack_of(place));
+  access_count += !BITSET_Member(set, node->number);
+  BITSET_Add(set, node->number);
+}
+
+void CSE_PACK_Remove(const VAR* place, const CSE_NODE* node) {
+  bit_set* set = set_of(pack_of(place));
+  access_count -= BITSET_Member(set, node->number);
+  BITSET_Remove(set, node->number);
+}
+
+void CSE_PACK_Clear(const VAR* place) {
+  const PACK* pack = pack_of(place);
+  if (!pack) {
+    access_count -= BITSET_Count(template_set);
+    BITSET_Clear(template_set);
+  } else if (bit_set** set = HASH_Lookup(pack_sets, pack)) {
+    access_count -= BITSET_Count(*set);
+    HASH_Delete(pack_sets, pack);
+  }
+}
+
+// The accesses that no later one has to respect are forgotten: dead ones, and those that a store has made stale.
 void CSE_PACK_End_Block() {
-  forget_accesses([](const CSE_NODE* access) { return access->dead || access->killed; });
+  access_count = 0;
+  each_set([](bit_set* set) {
+    for (int number : *set) {
+      const CSE_NODE* access = CSE_all_nodes[number];
+      if (access->dead || access->killed) BITSET_Remove(set, number);
+    }
+    access_count += BITSET_Count(set);
+  });
 }
 
 bool CSE_Is_Pure_Call(const OPER* op) {
@@ -117,7 +185,7 @@ void CSE_Order_Node(CSE_NODE* node) {
   node->barrier = CSE_block.last_barrier;
   CSE_Node_Add_Dependence(node, node->barrier);
 
-  if (is_barrier || (OPER_Is_Memref(op) && accesses.size() >= kMostAccesses)) CSE_Kill_At_Call(node);
+  if (is_barrier || (OPER_Is_Memref(op) && access_count >= kMostAccesses)) CSE_Kill_At_Call(node);
   if (OPER_Is_Memref(op)) CSE_Order_Memory_Access(node);
   CSE_Order_Volatile_Access(node);
   CSE_Leaf_List_Push(node);

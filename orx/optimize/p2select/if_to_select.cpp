@@ -2,6 +2,7 @@
 //
 // Each arm is first evaluated without touching any temp that it assigns, so the selects can come in any order.
 
+#include <functional>
 #include <vector>
 
 #include "const/temp_set.h"
@@ -20,10 +21,11 @@ int new_temp_count = 0;
 
 enum Side { holds, fails };
 
-// A temp that an arm assigns, and its value at the end of each side.
+// A temp that an arm assigns, its value at the end of each side, and the statement of each side that gave it.
 struct Outcome {
   TEMP* dest;
   VALUE* value[2];
+  const STAT* assignment[2];
 };
 
 bool can_be_selected(const VALUE* value) {
@@ -78,7 +80,7 @@ class Conditional {
       TEMP* dest = VALUE_As_Temp(op->dest());
       known = outcome_of(dest);
       if (known && known < outcomes_.data() + from_other_arm) continue;
-      if (!known) outcomes_.push_back({dest, {dest, dest}});
+      if (!known) outcomes_.push_back({dest, {dest, dest}, {nullptr, nullptr}});
 
       const int cost = is_needed(dest) ? P2OPT_sel_select_cost : P2OPT_sel_assign_cost;
       cost_ += cost;
@@ -103,6 +105,7 @@ class Conditional {
         source = copied(TEMP_Create(assigned->dest->dtype, name), source, stat);
       }
       assigned->value[side] = source;
+      assigned->assignment[side] = stat;
     }
   }
 
@@ -112,16 +115,28 @@ class Conditional {
     const operation_word word = test->with_group(test->is(OP_IF_EQT) ? OP_SLCT_EQT : OP_SLCT_REL);
 
     auto is_dead = [&](const Outcome& outcome) { return !is_needed(outcome.dest); };
-    outcomes_.erase(std::remove_if(outcomes_.begin(), outcomes_.end(), is_dead), outcomes_.end());
+    const auto dead = std::stable_partition(outcomes_.begin(), outcomes_.end(), std::not_fn(is_dead));
+    const std::vector<Outcome> unselected(dead, outcomes_.end());
+    outcomes_.erase(dead, outcomes_.end());
     VALUE* compared[] = {test->src1(), test->src2()};
     for (VALUE*& value : compared)
       if (const Outcome* overwritten = outcome_of(value); overwritten && overwritten != &outcomes_.back())
         value = copied(IL_New_Temp(value->dtype), value, branch_);
 
-    for (const auto& [dest, value] : outcomes_) {
+    for (const auto& [dest, value, assignment] : outcomes_) {
       OPER* select = OPER_New_Select(word, dest, compared[0], compared[1], value[holds], value[fails]);
       STAT_Insert_Before(branch_, new_stat(OPER_Inherit(select, test)));
     }
+    move_unselected(unselected);
+  }
+
+  // A temp that nobody reads after the join keeps its assignments, moved up as they stand, the then-arm's first. They
+  // come after the selects, which may still read what the temp held before the branch.
+  void move_unselected(const std::vector<Outcome>& unselected) {
+    for (const Outcome& outcome : unselected)
+      for (Side side : {holds, fails})
+        if (const STAT* model = outcome.assignment[side])
+          STAT_Insert_Before(branch_, IL_New_Assign_Stat(outcome.dest, outcome.value[side], model));
   }
 
   STAT* branch_;

@@ -2,6 +2,8 @@
 
 #include "p2cse/cse.h"
 
+#include <sstream>
+
 #include "graph_fixture.h"
 #include "intrin/intrin.h"
 #include "optimize_phases.h"
@@ -35,8 +37,8 @@ class CseTest : public GraphTest {
     nary(block, {OP_GADD, VALUE_Type_Code(dest)}, dest, terms, signs);
   }
   void divide(VALUE* dest, VALUE* a, VALUE* by) { nary(0, {OP_GFMUL, TC_F64}, dest, {a, by}, {0, 1}); }
-  void vector_sum(VALUE* dest, VALUE* x, VALUE* y, vector_lanes lanes) {
-    nary(0, {OP_VGADD, TC_SI64}, dest, {x, y}, {}, lanes);
+  void vector_sum(VALUE* dest, VALUE* x, VALUE* y, vector_lanes lanes, int block = 0) {
+    nary(block, {OP_VGADD, TC_SI64}, dest, {x, y}, {}, lanes);
   }
 
   // The first block after the phase, when the last one returns these. Made-up names are shortened to "new".
@@ -188,7 +190,87 @@ TEST_F(CseTest, VectorsKeepTheirNamesAndLengthsTheirTemps) {
   vector_sum(t("Y"), t("B"), t("A"), {nullptr, t("k")});
   vector_sum(t("Z"), t("Y"), t("A"), {nullptr, t("k")});
   vector_sum(t("W"), t("Y"), t("A"), {nullptr, t("n")});
-  EXPECT_EQ(after({}), "k=ASSIGN(256) X=VGADD(X,A,B,0,k) Y=VASSIGN(X,k) Z=VGADD(Z,A,X,0,k) W=VGADD(W,A,Y,0,n) LRET()");
+  EXPECT_EQ(after({}), "l=ASSIGN(256) X=VGADD(X,A,B,0,l) k=ASSIGN(256) Y=VGADD(Y,A,B,0,k) Z=VGADD(Z,A,Y,0,k) "
+                       "W=VGADD(W,A,Y,0,n) LRET()");
+}
+
+// A length that is a copy of another temp is read from that temp only while it still holds the value copied.
+TEST_F(CseTest, ALengthCopiedFromATempKeepsTheOldValue) {
+  make_graph({{1}, {}});
+  copy(0, t("l", DTYPE_SI32), t("k", DTYPE_SI32));
+  copy(0, t("k", DTYPE_SI32), number(5, DTYPE_SI32));
+  vector_sum(t("X"), t("A"), t("B"), {nullptr, t("l", DTYPE_SI32)});
+  after({t("k", DTYPE_SI32)});
+  EXPECT_EQ(listing(b[0]), "X=VGADD(X,A,B,0,k) k=ASSIGN(5)");
+}
+
+// A length that an earlier block of the chain left in its temp is read from there, unless the block passes its own
+// temp on or has a select, which reads its destination as it stands.
+TEST_F(CseTest, EqualLengthConstantsOfAChainShareOneTemp) {
+  struct Case {
+    bool passed_on, select;
+    const char* second;
+  };
+  for (auto [passed_on, select, second] :
+       {Case{false, false, "Y=VGADD(Y,C,D,0,l)"}, Case{true, false, "k=ASSIGN(256) Y=VGADD(Y,C,D,0,k)"},
+        Case{false, true, "k=ASSIGN(256) Y=VGADD(Y,C,D,0,k) c=CMOV(c,p,q)"}}) {
+    TearDown(), b.clear(), SetUp();
+    make_graph({{1}, {2}, {}});
+    copy(0, t("l"), number(256));
+    vector_sum(t("X"), t("A"), t("B"), {nullptr, t("l")});
+    copy(1, t("k"), number(256));
+    vector_sum(t("Y"), t("C"), t("D"), {nullptr, t("k")}, 1);
+    if (select) put(1, OPER_New_Cmov({OP_CMOV, TC_SI64}, t("c"), t("p"), t("q")));
+    after(passed_on ? std::vector<VALUE*>{t("k"), t("c")} : std::vector<VALUE*>{t("c")});
+    EXPECT_EQ(listing(b[0]), "l=ASSIGN(256) X=VGADD(X,A,B,0,l)");
+    EXPECT_EQ(listing(b[1]), second) << passed_on << select;
+  }
+}
+
+// Each statement goes to its builder by its group, as the rows say; the groups of level 1 and of level 3 have none.
+TEST_F(CseTest, StatementsGoToTheirBuildersByGroup) {
+  const std::pair<cse_handling, const char*> rows[] = {
+      {CSE_HANDLE_ADDRESSED_LOAD, "ALD ALD2 LD"},
+      {CSE_HANDLE_LOAD, "VLOAD VLD VGT PVLOAD PVLD PVGT"},
+      {CSE_HANDLE_ADDRESSED_STORE, "AST AST2 ST"},
+      {CSE_HANDLE_STORE, "VSTORE VST VSC PVSTORE PVST PVSC"},
+      {CSE_HANDLE_ADDRESSED_SUM, "GADD"},
+      {CSE_HANDLE_NARY, "GIMUL GANDOR GBANDOR GBXOROP VGADD VGIMUL VGANDOR VGBANDOR VGBXOROP VGFMUL PVGADD PVGIMUL "
+                        "PVGANDOR PVGBANDOR PVGBXOROP PVGFMUL"},
+      {CSE_HANDLE_PRODUCT, "GFMUL"},
+      {CSE_HANDLE_RECIPROCAL, "RECIP VFRECIP PVFRECIP"},
+      {CSE_HANDLE_CONVERSION, "FCNV VCNV VFCNV PVCNV"},
+      {CSE_HANDLE_COMPARISON, "REL"},
+      {CSE_HANDLE_ASSIGN, "ASSIGN VASSIGN PVASSIGN"},
+      {CSE_HANDLE_MASKED_ASSIGN, "VASSIGN_M"},
+      {CSE_HANDLE_MERGING, "CMOV DERIV_FENCE DERIV_ASSIGN"},
+      {CSE_HANDLE_ENTRY, "LENTRY_XA"},
+      {CSE_HANDLE_CALL, "TCALL TCALL_V LCALL_XA LCALL_XA_V"},
+      {CSE_HANDLE_SIDE_EFFECT, "LRET IF_EQT IF_REL ASM EASM ASSERT_EQT ASSERT_REL ASSERT_EQT_MOD VSLOAD VSTLOAD VSSTORE "
+                               "VSTSTORE VPFCH LVL SVOB"},
+      {CSE_HANDLE_MARKER, "LOOP_BEGIN QLOOP_ENTRANCE QLOOP_BACK_EDGE QLOOP_EXIT"},
+      {CSE_HANDLE_DROP, "NOP"},
+      {CSE_HANDLE_NOT_IL2, "VFADD VFSUB VFMUL VFDIV VFCMP VFMAX VFMIN VFSUM VFMAXIMUM VFMINIMUM"},
+      {CSE_HANDLE_MISSING, "LD2 ST2 LI ENTRY TENTRY_XA LENTRY_AU CALL PCALL CALL_V LCALL_AU LCALL_AU_V RET TRET "
+                           "LRET_AU IF_CMPZ SEXT ZEXT FADD FSUB FCMP LDZ PCNT BRV BSWP FCMOV VLD2D VST2D PVFDIV"},
+  };
+  std::vector<cse_handling> expected(operation_group_count, CSE_HANDLE_GENERIC);
+  for (int group = 0; group < operation_group_count; ++group)
+    if (group < OP_ALD || group > OP_PSE) expected[group] = CSE_HANDLE_MISSING;
+  for (auto [handling, names] : rows) {
+    std::istringstream words(names);
+    for (std::string name; words >> name;) {
+      const auto* found = std::find(std::begin(operation_group_names), std::end(operation_group_names), name);
+      ASSERT_NE(found, std::end(operation_group_names)) << name;
+      expected[found - std::begin(operation_group_names)] = handling;
+    }
+  }
+  for (int group = 0; group < operation_group_count; ++group)
+    EXPECT_EQ(CSE_Build_Handling(operation_group(group)), expected[group]) << operation_group_names[group];
+
+  make_graph({{}});
+  put(0, OPER_New_Binary({OP_VFADD, TC_F64}, t("X"), t("A"), t("B"), {nullptr, t("n")}));
+  EXPECT_DEATH(after({}), "Unexpected group, not an IL-2 group \\(outscope to CSE\\)!");
 }
 
 TEST_F(CseTest, TablesCanBePrinted) {

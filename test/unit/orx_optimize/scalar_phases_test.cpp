@@ -319,7 +319,9 @@ TEST_F(ScalarPhaseTest, ArmsThatOnlyCopyBecomeSelects) {
       {"then-triangle", {{'x', 'y'}}, {}, "x=SLCT_REL(t,u,y,x)"},
       {"else-triangle", {}, {{'x', 'y'}}, "x=SLCT_REL(t,u,x,y)"},
       {"diamond", {{'x', '1'}}, {{'x', '2'}}, "x=SLCT_REL(t,u,1,2)"},
-      {"temp dead at the join", {{'x', 'y'}, {'z', 'y'}}, {}, "x=SLCT_REL(t,u,y,x)"},
+      // z is still assigned, after the select, and reads what x held in the arm.
+      {"temp dead at the join", {{'x', 'y'}, {'z', 'x'}}, {}, "x=SLCT_REL(t,u,y,x) z=ASSIGN(y)"},
+      {"temp dead at the join in both arms", {{'z', '1'}}, {{'z', '2'}}, "z=ASSIGN(1) z=ASSIGN(2)"},
       // The last select still reads u before its own write; t is written by the first.
       {"compared operands overwritten", {{'t', '0'}, {'u', '1'}}, {},
        "new=ASSIGN(t) t=SLCT_REL(new,u,0,t) u=SLCT_REL(new,u,1,u)"},

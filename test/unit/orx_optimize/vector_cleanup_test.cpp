@@ -8,6 +8,7 @@
 #include "symtab/level.h"
 #include "symtab/routine_state.h"
 #include "symtab/stat_marks.h"
+#include "util/scoped_value.h"
 
 namespace {
 
@@ -76,6 +77,15 @@ class VectorCleanupTest : public GraphTest {
   VALUE *length, *pointer;
   VAR* memory;
 };
+
+// Once a routine of the module has made vector temps, the phases for vector code run for every later one too.
+TEST_F(VectorCleanupTest, TheVectorMarkOutlivesItsRoutine) {
+  const scoped_value restore(IL_vector_regs_used);
+  IL_vector_regs_used = false;
+  vector();
+  PHASE2_Reset_Routine_State();
+  EXPECT_TRUE(IL_vector_regs_used);
+}
 
 TEST_F(VectorCleanupTest, AProductIsFusedOnlyIfItGoesAndItsFactorsStay) {
   const auto product = [&](VALUE* x, VALUE* y) { return binary(OP_VMUL, vector(), x, y); };

@@ -127,7 +127,7 @@ class Reduction {
     if (!reduces_each_strip()) {
       const bool one_inverted_term = subtracts_ || subtracts_in_lanes_;
       VALUE* terms = one_inverted_term ? terms_.values[0] : combined_terms();
-      TEMP* accumulator = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, dtype_}, identity());
+      TEMP* accumulator = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, dtype_}, initial_value());
       accumulate(piece_.body, accumulator, accumulator, terms, subtracts_in_lanes_);
       piece_.after.position = piece_.body.position;
       return update(piece_.after, reduce(piece_.after, accumulator), subtracts_);
@@ -173,6 +173,23 @@ class Reduction {
     return CONST_Make(dtype_, word_.is(OP_GIMUL, OP_GFMUL) ? 1 : 0);
   }
 
+  // An extreme starts from the running value, made before the loop, wherever that leaves the loop's result as it is.
+  // A select keeps a NaN that it starts from, which the machine's extreme would pass over.
+  VALUE* initial_value() {
+    if (!is_extreme(word_) || (word_.is(OP_MAX, OP_MIN) && DTYPE_Is_Float(dtype_) && !GLOB_fast_math))
+      return identity();
+    const std::vector<const VSTAT*> init(chain_.members.begin(), chain_.members.begin() + chain_.first_step);
+    VALUE* start = chain_.running(chain_.first_step);
+    const bool converts = start->dtype == dtype_ || (!DTYPE_Is_Float(start->dtype) && !DTYPE_Is_Float(dtype_));
+    const bool initialises = std::all_of(init.begin(), init.end(), [](const VSTAT* member) {
+      return member->is(VS_MAXMIN_INIT);
+    });
+    if (!converts || !initialises || !ILG_Init_Moves_Before_Loop(piece_, init)) return identity();
+    for (const VSTAT* member : init) ILG_Gen_Maxmin_Init(piece_, member);
+    starts_from_running_value_ = true;
+    return ILG_Emit_Conv(piece_.setup, dtype_, start);
+  }
+
   // Outside the mask `dest` keeps its elements if it is `so_far`.
   TEMP* accumulate(const ILG_cursor& at, vector_dest dest, VALUE* so_far, VALUE* term, bool subtract = false) const {
     if (is_extreme(word_)) return ILG_Emit_Compare_Select(at, word_, dest, term, so_far);
@@ -215,11 +232,14 @@ class Reduction {
   // The chain as scalar code, with one step in the place of all.
   void update(ILG_cursor& at, VALUE* amount, bool subtract) const {
     if (&at == &piece_.body && has_visible_effect()) piece_.needs_empty_test = true;
-    for (int k = 0; k < chain_.first_step; ++k) ILG_Replay_Member(piece_, at, chain_.members[k]);
-
     TEMP* result = VALUE_As_Temp(chain_.members[chain_.last_step]->oper()->dest());
-    VALUE* start = ILG_Emit_Conv(at, result->dtype, chain_.running(chain_.first_step));
-    if (word_.is(OP_MAX, OP_MIN))
+    if (!starts_from_running_value_)
+      for (int k = 0; k < chain_.first_step; ++k) ILG_Replay_Member(piece_, at, chain_.members[k]);
+
+    VALUE* start = starts_from_running_value_ ? nullptr : ILG_Emit_Conv(at, result->dtype, chain_.running(chain_.first_step));
+    if (starts_from_running_value_)
+      ILG_Emit_Assign(at, result, ILG_Emit_Conv(at, result->dtype, amount));
+    else if (word_.is(OP_MAX, OP_MIN))
       ILG_Emit_Select(at, result, amount, is_minimum(word_) ? CMP_LT : CMP_GT, start, amount, start);
     else if (is_extreme(word_))
       ILG_Append(at, OPER_New_Binary(word_, result, start, amount));
@@ -238,6 +258,7 @@ class Reduction {
   operand_list terms_;
   bool subtracts_ = false;  // the update subtracts the sum of the one integer term, s = s - sum(A)
   bool subtracts_in_lanes_ = false;  // the one floating term is subtracted in the lanes, s = s + sum(-0 - A)
+  bool starts_from_running_value_ = false;  // the accumulator of an extreme does, so the result is its reduction
 };
 
 // ---- Sums into elements that an index vector chooses

@@ -6,6 +6,7 @@
 
 #include "option/settings.h"
 #include "p2vec/generate/ilg_access.h"
+#include "p2vec/generate/ilg_mask.h"
 #include "util/fatal.h"
 
 namespace {
@@ -222,7 +223,8 @@ class Reduction {
 
   void add_invariant_terms() {
     ILG_cursor& at = piece_.body;
-    VALUE* count = ILG_Emit_Conv(at, dtype_, ILG_Mask_Count(at));
+    // The count of the block's mask, which its test of an empty mask shares.
+    VALUE* count = ILG_Emit_Conv(at, dtype_, ILG_Mask_Count(at, at.block, at.mask, 0));
     VALUE* total = ILG_Combine(at, word_, dtype_, terms_);
     // A term that no element needs may be infinite, and zero times that is not zero.
     piece_.needs_empty_test |= DTYPE_Is_Float(dtype_);

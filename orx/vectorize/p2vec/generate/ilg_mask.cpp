@@ -66,15 +66,24 @@ TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat) {
   const bool is_or = op->logic() == LOGIC_OR;
   auto is_negated = [&](int i) { return bool(op->inverted()[i]) != is_or; };
 
-  TEMP* mask = Mtemp_Get(piece, vstat, op->operands()[0]);
+  // The first operand's mask is made when it is needed: a comparison that defines it may be made again under the
+  // second operand's mask instead.
+  TEMP* mask = nullptr;
+  auto first_mask = [&] { return mask ? mask : (mask = Mtemp_Get(piece, vstat, op->operands()[0])); };
   bool complemented = is_negated(0);
   for (int i = 1; i < op->operands().size(); ++i) {
     VALUE* operand = op->operands()[i];
     const bool both_plain = !complemented && !is_negated(i);
     if (const VSTAT* compare = both_plain && !at.mask ? ILG_Compare_Fusable(piece, vstat, operand) : nullptr) {
-      mask = ILG_Compare_Mask_Under(piece, compare, mask);
+      mask = ILG_Compare_Mask_Under(piece, compare, first_mask());
       continue;
     }
+    const VSTAT* first = i == 1 && both_plain && !at.mask ? ILG_Compare_Fusable(piece, vstat, op->operands()[0]) : nullptr;
+    if (first) {
+      mask = ILG_Compare_Mask_Under(piece, first, Mtemp_Get(piece, vstat, operand));
+      continue;
+    }
+    first_mask();
     TEMP* other = Mtemp_Get(piece, vstat, operand);
     if (complemented == is_negated(i))
       mask = ILG_Emit_Mask_Op(at, complemented ? OP_MOR : OP_MAND, {other, mask});
@@ -82,6 +91,7 @@ TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat) {
       mask = complemented ? ILG_Emit_Mask_Op(at, OP_MNND, {mask, other}) : ILG_Emit_Mask_Op(at, OP_MNND, {other, mask});
     complemented = complemented && is_negated(i);
   }
+  first_mask();
   return complemented != is_or ? ILG_Within_Mask(at, mask, /*negate=*/true) : mask;
 }
 

@@ -18,6 +18,19 @@ APART int max_from(int m, int n) {
   return m;
 }
 
+// Of one strip: the extreme and the start meet in a select.
+APART int max_of_strip(int m) {
+  for (int i = 0; i < 200; i++)
+    if (a[i] > m) m = a[i];
+  return m;
+}
+
+APART unsigned min_of_strip(unsigned m) {
+  for (int i = 0; i < 100; i++)
+    if ((unsigned)a[i] < m) m = a[i];
+  return m;
+}
+
 APART int max_at(int m, int n) {
   int k = -1;
   for (int i = 0; i < n; i++)
@@ -73,10 +86,12 @@ int main(void) {
   for (int s = 0; s < 4; s++)
     for (int l = 0; l < 4; l++) {
       const int m = starts[s], n = lengths[l];
+      const int strip = max_of_strip(m);
+      const unsigned unsigned_strip = min_of_strip(m);
       int stored = m;
       max_into(&stored, n);
       const int at = max_at(m, n), first = where, at_or_after = max_at_or_after(m, n), last = where;
-      printf("%d %d: %d %d %d %d %d %d %d %d %d %g %g\n", m, n, max_from(m, n), at, first, at_or_after, last, stored,
+      printf("%d %d: %d %u %d %d %d %d %d %d %d %d %d %g %g\n", m, n, strip, unsigned_strip, max_from(m, n), at, first, at_or_after, last, stored,
              min_select(-m, n), max_of_odd(m, n), max_of_odd(m, n) == m, fmax_from(m / 4.0, n), select_from(m / 4.0, n));
     }
   for (int n = 1; n <= N; n += 100) printf("%d: %g %g\n", n, fmax_from(NAN, n), select_from(NAN, n));

@@ -128,6 +128,8 @@ class ExtremeSearch {
   void find_value() {
     if (piece_.ploop->single_strip && !at_.mask && piece_.runs_always(piece_.block) && !piece_.info().loop_exit) {
       extreme_ = ILG_Emit_Maxmin_Reduction(at_, candidates_, is_min_).value;
+      // The extreme if it beats the running value, else the running value, by a select, unless it is stored.
+      selects_ = !assigns_memory();
       return;
     }
     TEMP* best = new_accumulator();
@@ -205,6 +207,11 @@ class ExtremeSearch {
   void assign() {
     ILG_cursor& at = piece_.after;
     for (const VSTAT* member : preamble_) replay(member);
+    if (selects_) {
+      VALUE* running = test_->running_value;
+      extreme_ = ILG_Emit_Select(at, ILG_New_Vector_Temp(running->dtype), running, relation_, extreme_, extreme_, running);
+      needs_test_ = false;
+    }
     BBLOCK* join = needs_test_ ? ILG_Begin_If(at, test_->running_value, relation_, extreme_) : nullptr;
     for (const VSTAT* member : assignments_) {
       // A load of the extreme's own element would be made too late. The compare may read a conversion of the loaded
@@ -235,6 +242,7 @@ class ExtremeSearch {
   bool needs_winner_ = false;
   bool starts_from_running_value_ = false;
   bool needs_test_ = true;  // of the running value against the extreme, after the loop
+  bool selects_ = false;    // between the two instead
   std::vector<std::pair<VALUE*, VALUE*>> kept_;  // temps with their vectors, and in the end their values
   VALUE* extreme_ = nullptr;
   VALUE* iteration_ = nullptr;  // the winner's, from 0

@@ -194,17 +194,30 @@ BBLOCK* ILG_Edge_Target_Block(BBLOCK* scalar) {
   return ILG_New_Block();
 }
 
-void ILG_Add_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block) {
-  // A block without statements generates nothing, so its ways go on to the block after it.
+// A block without statements generates nothing, so the ways into it go on to the block after it.
+BBLOCK* ILG_Edge_Target_Owner(BBLOCK* succ, const BBLOCK* branch_block) {
   const QLOOP* loop = branch_block ? branch_block->qloop : nullptr;
   for (int steps = 0; BBLOCK_Is_Empty(succ) && steps < BBLOCK_Count(); ++steps) {
     BBLOCK* next = BBLOCK_First_Succ(succ);
     if (!next || (loop && (succ == loop->header || !loop->contains(next)))) break;
     succ = next;
   }
+  return succ;
+}
+
+void ILG_Add_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block) {
+  succ = ILG_Edge_Target_Owner(succ, branch_block);
   MASK_EDGE* edge = ILG_New_Mask_Edge();
   *edge = {nullptr, source, ILG_Edge_Target_Block(succ), branch_block, mask_block};
   vblock(succ).edges.push_front(edge);
+}
+
+void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block) {
+  const bool second = succ != BBLOCK_First_Succ(branch_block);
+  ILG_Add_Edge(succ, source, branch_block, mask_block);
+  MASK_EDGE* edge = vblock(ILG_Edge_Target_Owner(succ, branch_block)).edges.first;
+  edge->direct = true;
+  edge->second = second;
 }
 
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ) {
@@ -287,8 +300,9 @@ void MaskFlow::put_in_front(BBLOCK* holder, BBLOCK* target) {
   vblock(target).partner = holder;
 }
 
-// Walks the generated region from `from` on and links each of its ends to the join. The body is generated as one
-// chain, with diamonds and loops on the way, so its only end is the chain's.
+// Walks the generated region from `from` on and links each of its ends to the join. The arms of a masked branch
+// follow one another, so the walk from the branch to the second arm's code finds the end of the first. Only the arms
+// of a branch that stays end apart, and nothing but their join walks from them.
 BBLOCK* MaskFlow::ILG_Link_To_Join(BBLOCK* join, BBLOCK* from) {
   std::vector<BBLOCK*> work{from};
   while (!work.empty()) {
@@ -296,7 +310,6 @@ BBLOCK* MaskFlow::ILG_Link_To_Join(BBLOCK* join, BBLOCK* from) {
     work.pop_back();
     while (block != join && linked_.insert(block).second) {
       if (block->succs.empty()) {
-        require(block == piece_.body.block, "ILG:Link_To_Join: open block");
         add_flow_edge(block, join);
         break;
       }
@@ -329,17 +342,37 @@ BBLOCK* MaskFlow::ILG_Link_To_Join(BBLOCK* join, BBLOCK* from) {
   return join;
 }
 
+void MaskFlow::ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target) {
+  if (!edge->direct) {
+    ILG_Link_To_Join(target, edge->source);
+  } else {
+    add_flow_edge(edge->source, target);
+    // The else edge stays second.
+    if (edge->second && LIST_Length(edge->source->succs) == 2 && BBLOCK_First_Succ(edge->source) == target)
+      BBLOCK_Swap_Succs(edge->source);
+  }
+}
+
+BBLOCK* MaskFlow::ILG_Link_Edges(BBLOCK* scalar) {
+  BBLOCK* target = ILG_Edge_Target_Block(scalar);
+  linked_.clear();
+  for (const MASK_EDGE* edge : vblock(scalar).edges) {
+    ILG_Link_Edge(edge, target);
+    auto waiting = pending_.find(edge->source);
+    if (waiting != pending_.end() && --waiting->second == 0) pending_.erase(waiting);
+  }
+  return target;
+}
+
 bool MaskFlow::ILG_Block_Mask(BBLOCK* block) {
-  leave_arms(block->dfo_number);
   ILG_cursor& at = piece_.body;
   VBLOCK_INFO& info = vblock(block);
   const bool joins = ILG_Edge_Joins(piece_, block);
   if (BBLOCK_Is_Empty(block) || (info.edges.empty() && !joins)) return false;
 
-  BBLOCK* target = ILG_Edge_Target_Block(block);
-  linked_.clear();
-  for (const MASK_EDGE* edge : info.edges) ILG_Link_To_Join(target, edge->source);
-  if (at.block != target && at.block->succs.empty()) add_flow_edge(at.block, target);
+  BBLOCK* target = ILG_Link_Edges(block);
+  // The chain's end goes on here unless it waits for the join of a branch that stays.
+  if (at.block != target && at.block->succs.empty() && !pending_.count(at.block)) add_flow_edge(at.block, target);
   at.block = code_start_ = target;
 
   std::vector<const MASK_EDGE*> masked;
@@ -408,52 +441,42 @@ void MaskFlow::ILG_End_Block() {
 
 // The arms of a uniform branch do not both run, so their join gets the branch's own mask in place of theirs.
 void MaskFlow::add_edge(BBLOCK* succ, BBLOCK* mask_block, TEMP* new_mask, bool invariant) {
-  const bool leaves_arm = !open_branches_.empty() && open_branches_.back().scalar_join == succ;
-  if (leaves_arm) return;
+  // The piece's code never enters its loop's head again, nor a block outside the loop; the records would outlive
+  // their pool in a block of another loop.
+  if (!piece_.loop->contains(succ) || succ == piece_.loop->header) return;
   if (ILG_Edge_Joins(piece_, succ))
     mask_block = nullptr;
   else if (new_mask)
     mask_block = mask_holder(new_mask, invariant);
   ::ILG_Add_Edge(succ, piece_.body.block, piece_.block, mask_block);
+  note_pending(succ, piece_.body.block);
 }
 
+// A way into a block that this piece enters later waits to be linked there.
+void MaskFlow::note_pending(BBLOCK* succ, BBLOCK* source) {
+  const BBLOCK* owner = ILG_Edge_Target_Owner(succ, piece_.block);
+  if (piece_.loop->contains(owner) && owner != piece_.loop->header && owner->dfo_number > piece_.block->dfo_number)
+    ++pending_[source];
+}
+
+// The branch goes the same way for all elements and stays a branch, when each arm is a run of blocks that only it
+// enters and that only leads to the join. Each way leaves from the branch itself, as a flow edge.
 bool MaskFlow::keep_uniform_branch(const VSTAT* branch) {
   if (!keeps_uniform_branches_ || !ILG_Uses_Only_Scalars(branch->oper())) return false;
   BBLOCK* block = branch->block();
   BBLOCK *join = block->rev_dom_immd, *near = BBLOCK_First_Succ(block), *far = BBLOCK_Second_Succ(block);
-  const bool near_is_taken = near->dfo_number < far->dfo_number;
-  if (!near_is_taken) std::swap(near, far);
+  if (far->dfo_number < near->dfo_number) std::swap(near, far);
   if (!join || !piece_.loop->contains(join)) return false;
   BBLOCK* near_end = end_of_arm(block->dfo_next, near, join);
   BBLOCK* far_end = near_end ? end_of_arm(near_end, far, join) : nullptr;
   if (!far_end) return false;
 
-  ILG_Add_Edge(join);
-  open_branches_.push_back({{near_end->dfo_number, far_end->dfo_number}, join, ILG_New_Block(), ILG_New_Block()});
-  ILG_cursor& at = piece_.body;
-  BBLOCK* test = ILG_Copy_Scalar_Stat(at, branch->stat)->bblock;
-  BBLOCK* second_arm = open_branches_.back().second_arm;
-  add_flow_edge(test, second_arm);
-  at.continue_in(ILG_New_Block());
-  if (!near_is_taken) BBLOCK_Swap_Succs(test);
-  // Each arm's way starts where its code does.
-  ILG_Add_Edge(near);
-  std::swap(at.block, second_arm);
-  ILG_Add_Edge(far);
-  std::swap(at.block, second_arm);
-  return true;
-}
-
-void MaskFlow::leave_arms(int dfo_number) {
-  while (!open_branches_.empty()) {
-    uniform_branch& branch = open_branches_.back();
-    if (dfo_number < branch.arm_end[branch.second_arm ? 0 : 1]) return;
-    piece_.body.continue_in(branch.join);
-    if (branch.second_arm)
-      piece_.body.block = std::exchange(branch.second_arm, nullptr);
-    else
-      open_branches_.pop_back();
+  BBLOCK* test = ILG_Copy_Scalar_Stat(piece_.body, branch->stat)->bblock;
+  for (BBLOCK* succ : block->succs) {
+    ILG_Add_Branch_Edge(succ, test, block, ILG_Edge_Joins(piece_, succ) ? nullptr : mask_block_);
+    note_pending(succ, test);
   }
+  return true;
 }
 
 void MaskFlow::ILG_Gen_If_Masks(const VSTAT* branch) {
@@ -472,7 +495,6 @@ void MaskFlow::ILG_Gen_If_Masks(const VSTAT* branch) {
 }
 
 void MaskFlow::finish() {
-  leave_arms(INT_MAX);
   ILG_Insert_Empty_Mask_Tests(piece_.body, first_);
   piece_.body.mask = nullptr;
   for (VTEMP_INFO* info : piece_.infos_with_masks) info->mask = info->mask_form = info->accumulated_mask = nullptr;

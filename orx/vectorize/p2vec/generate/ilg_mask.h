@@ -38,8 +38,12 @@ struct MASK_EDGE;
 MASK_EDGE* ILG_New_Mask_Edge();
 // Where the code of the scalar block begins: the same for all the ways into it.
 BBLOCK* ILG_Edge_Target_Block(BBLOCK* scalar);
-// Adds a way into `succ`, or into the first block after it that has statements.
+// The block that takes the ways into `succ`: it, or the first block after it that has statements.
+BBLOCK* ILG_Edge_Target_Owner(BBLOCK* succ, const BBLOCK* branch_block);
+// Adds a way into `succ`, linked when the code of its target begins by walking the region from `source` to its ends.
 void ILG_Add_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block);
+// The same for a successor of a branch that stays, linked by a flow edge from `source`, the branch's block.
+void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block);
 // Whether the block runs just when its immediate dominator does: the ways into it need no mask of their own.
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ);
 // The number of elements in `mask`, computed once in the block that holds it: `block` itself when `which` is 1 or
@@ -66,29 +70,26 @@ class MaskFlow {
   TEMP* mask_of(BBLOCK* block) const;
 
  private:
-  // A branch that goes the same way for all elements, and stays a branch. Each arm is a run of blocks.
-  struct uniform_branch {
-    int arm_end[2];  // depth-first numbers
-    BBLOCK* scalar_join;
-    BBLOCK* second_arm;  // null once it has been entered
-    BBLOCK* join;
-  };
-
   // The mask block of a way from the current block: the given one, or a new one that holds `new_mask`.
   void add_edge(BBLOCK* succ, BBLOCK* mask_block, TEMP* new_mask = nullptr, bool invariant = false);
   BBLOCK* ILG_Link_To_Join(BBLOCK* join, BBLOCK* from);
+  void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target);
+  // Links the ways into the scalar block to where its code begins, which it returns.
+  BBLOCK* ILG_Link_Edges(BBLOCK* scalar);
+  void note_pending(BBLOCK* succ, BBLOCK* source);
   BBLOCK* mask_holder(TEMP* mask, bool invariant) const;
   void put_in_front(BBLOCK* holder, BBLOCK* target);
   bool keep_uniform_branch(const VSTAT* branch);
-  void leave_arms(int dfo_number);
 
   vector_piece& piece_;
   bool keeps_uniform_branches_;
   BBLOCK* first_;  // of the body
-  std::vector<uniform_branch> open_branches_;
   // Of the scalar block in hand: the generated block that holds its mask, null when it has none, and the one where
   // its code begins.
   BBLOCK* mask_block_ = nullptr;
   BBLOCK* code_start_ = nullptr;
   std::unordered_set<const BBLOCK*> linked_;  // by the walks of one entry
+  // The generated blocks that ways not yet linked leave from, with their numbers: the end of an arm of a branch that
+  // stays waits there for the arm's join.
+  std::unordered_map<const BBLOCK*, int> pending_;
 };

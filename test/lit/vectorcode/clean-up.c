@@ -27,9 +27,11 @@ void by_root(long n) {
   for (long i = 0; i < n; i++) a[i] = b[i] / __builtin_sqrt(c[i]);
 }
 
+// One compare is made under the other's mask: the first operand's, which alone can be made again, under the
+// second's.
 // CHECK-LABEL: both_conditions:
-// CHECK: vfmk.d.gt [[FIRST:%vm[0-9]+]]
-// CHECK: vfmk.d.lt %vm{{[0-9]+}},%v{{[0-9]+}},[[FIRST]]
+// CHECK: vfmk.d.lt [[SECOND:%vm[0-9]+]]
+// CHECK: vfmk.d.gt %vm{{[0-9]+}},%v{{[0-9]+}},[[SECOND]]
 void both_conditions(long n) {
   for (long i = 0; i < n; i++) a[i] = (b[i] > 0) & (c[i] < 0) ? c[i] : 1;
 }

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "option/settings.h"
+#include "p2vec/records/pools.h"
 #include "p2vec/records/vblock_info.h"
 #include "util/fatal.h"
 
@@ -65,15 +66,24 @@ TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat) {
   const bool is_or = op->logic() == LOGIC_OR;
   auto is_negated = [&](int i) { return bool(op->inverted()[i]) != is_or; };
 
-  TEMP* mask = Mtemp_Get(piece, vstat, op->operands()[0]);
+  // The first operand's mask is made when it is needed: a comparison that defines it may be made again under the
+  // second operand's mask instead.
+  TEMP* mask = nullptr;
+  auto first_mask = [&] { return mask ? mask : (mask = Mtemp_Get(piece, vstat, op->operands()[0])); };
   bool complemented = is_negated(0);
   for (int i = 1; i < op->operands().size(); ++i) {
     VALUE* operand = op->operands()[i];
     const bool both_plain = !complemented && !is_negated(i);
     if (const VSTAT* compare = both_plain && !at.mask ? ILG_Compare_Fusable(piece, vstat, operand) : nullptr) {
-      mask = ILG_Compare_Mask_Under(piece, compare, mask);
+      mask = ILG_Compare_Mask_Under(piece, compare, first_mask());
       continue;
     }
+    const VSTAT* first = i == 1 && both_plain && !at.mask ? ILG_Compare_Fusable(piece, vstat, op->operands()[0]) : nullptr;
+    if (first) {
+      mask = ILG_Compare_Mask_Under(piece, first, Mtemp_Get(piece, vstat, operand));
+      continue;
+    }
+    first_mask();
     TEMP* other = Mtemp_Get(piece, vstat, operand);
     if (complemented == is_negated(i))
       mask = ILG_Emit_Mask_Op(at, complemented ? OP_MOR : OP_MAND, {other, mask});
@@ -81,6 +91,7 @@ TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat) {
       mask = complemented ? ILG_Emit_Mask_Op(at, OP_MNND, {mask, other}) : ILG_Emit_Mask_Op(at, OP_MNND, {other, mask});
     complemented = complemented && is_negated(i);
   }
+  first_mask();
   return complemented != is_or ? ILG_Within_Mask(at, mask, /*negate=*/true) : mask;
 }
 
@@ -175,29 +186,229 @@ void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat) {
 
 // ---- Blocks
 
-MaskFlow::MaskFlow(vector_piece& piece, bool keeps_uniform_branches)
-    : piece_(piece), keeps_uniform_branches_(keeps_uniform_branches) {}
+MASK_EDGE* ILG_New_Mask_Edge() { return pool_new<MASK_EDGE>(VEC_Pools().per_loop); }
 
-// Whether the block runs just when its immediate dominator does.
-bool MaskFlow::inherits_mask(const BBLOCK* block) const {
-  return piece_.runs_always(block) || DOM_Post_Dominates(block, block->dom_parent);
+BBLOCK* ILG_Edge_Target_Block(BBLOCK* scalar) {
+  for (const MASK_EDGE* edge : vblock(scalar).edges)
+    if (edge->target) return edge->target;
+  return ILG_New_Block();
+}
+
+// A block without statements generates nothing, so the ways into it go on to the block after it.
+BBLOCK* ILG_Edge_Target_Owner(BBLOCK* succ, const BBLOCK* branch_block) {
+  const QLOOP* loop = branch_block ? branch_block->qloop : nullptr;
+  for (int steps = 0; BBLOCK_Is_Empty(succ) && steps < BBLOCK_Count(); ++steps) {
+    BBLOCK* next = BBLOCK_First_Succ(succ);
+    if (!next || (loop && (succ == loop->header || !loop->contains(next)))) break;
+    succ = next;
+  }
+  return succ;
+}
+
+void ILG_Add_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block) {
+  succ = ILG_Edge_Target_Owner(succ, branch_block);
+  MASK_EDGE* edge = ILG_New_Mask_Edge();
+  *edge = {nullptr, source, ILG_Edge_Target_Block(succ), branch_block, mask_block};
+  vblock(succ).edges.push_front(edge);
+}
+
+void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block) {
+  const bool second = succ != BBLOCK_First_Succ(branch_block);
+  ILG_Add_Edge(succ, source, branch_block, mask_block);
+  MASK_EDGE* edge = vblock(ILG_Edge_Target_Owner(succ, branch_block)).edges.first;
+  edge->direct = true;
+  edge->second = second;
+}
+
+bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ) {
+  return piece.runs_always(succ) || DOM_Post_Dominates(succ, succ->dom_parent);
+}
+
+VALUE* ILG_Mask_Count(const ILG_cursor& strip, BBLOCK* block, TEMP* mask, int which) {
+  if (!mask) return strip.length;
+  const VBLOCK_INFO& own = vblock(block);
+  BBLOCK* holder = which != 1 && !own.masked && own.partner ? own.partner : block;
+  VBLOCK_INFO& info = vblock(holder);
+  if (info.mask_count && info.counted_mask == mask) return info.mask_count;
+  ILG_cursor at = strip.under(mask);
+  at.block = holder;
+  info.mask_count = ILG_Measure_Mask(at, OP_MPOPCNT);
+  info.counted_mask = mask;
+  return info.mask_count;
+}
+
+void ILG_Insert_Empty_Mask_Tests(const ILG_cursor& strip, BBLOCK* first) {
+  std::vector<BBLOCK*> work{first};
+  vblock(first).visited = true;
+  while (!work.empty()) {
+    BBLOCK* block = work.back();
+    work.pop_back();
+    const std::vector<BBLOCK*> succs(block->succs.begin(), block->succs.end());
+    for (auto succ = succs.rbegin(); succ != succs.rend(); ++succ)
+      if (!std::exchange(vblock(*succ).visited, true)) work.push_back(*succ);
+
+    VBLOCK_INFO& info = vblock(block);
+    if (!info.masked || !info.holds_masked_operations || info.has_empty_test) continue;
+    BBLOCK* end = info.partner;
+    BBLOCK* skip = BBLOCK_First_Succ(end);
+    if (!skip) add_flow_edge(end, skip = ILG_New_Block());
+
+    ILG_cursor at = strip.under(info.mask);
+    at.block = block;
+    if (end->last_stat) at.position = end->last_stat->position;
+    VALUE* count = ILG_Mask_Count(at, block, info.mask, 1);
+    // Without the test of a zero trip count a strip may have no elements; the mask then counts as empty.
+    if (!P2OPT_vec_loop_zero_check) {
+      VALUE* none = CONST_Int(DTYPE_SI32, 0);
+      count = ILG_Emit_Select(at.unmasked(), ILG_New_Vector_Temp(DTYPE_SI32), ILG_Emit_Conv(at, DTYPE_SI32, at.length),
+                              CMP_NE, none, count, none);
+    }
+    ILG_Emit_Branch(at.unmasked(), count, CMP_LE, CONST_Int(DTYPE_SI32, 0));
+    add_flow_edge(block, skip);
+    info.has_empty_test = true;
+  }
+}
+
+MaskFlow::MaskFlow(vector_piece& piece, bool keeps_uniform_branches)
+    : piece_(piece), keeps_uniform_branches_(keeps_uniform_branches), first_(piece.body.block) {
+  // An earlier piece of the loop went through the same blocks.
+  for (BBLOCK* block : piece.loop->blocks()) {
+    vblock(block).edges = {};
+    vblock(block).partner = nullptr;
+  }
+}
+
+TEMP* MaskFlow::mask_of(BBLOCK* block) const {
+  const BBLOCK* holder = vblock(block).partner;
+  return holder ? holder->vblock_info->mask : nullptr;
+}
+
+BBLOCK* MaskFlow::mask_holder(TEMP* mask, bool invariant) const {
+  BBLOCK* holder = ILG_New_Block();
+  VBLOCK_INFO& info = vblock(holder);
+  info.mask = mask;
+  info.masked = true;
+  info.invariant_condition = invariant;
+  return holder;
+}
+
+// The holder's own code, if it has any, runs just before the code under its mask.
+void MaskFlow::put_in_front(BBLOCK* holder, BBLOCK* target) {
+  BBLOCK_Move_Preds(target, holder);
+  add_flow_edge(holder, target);
+  vblock(holder).partner = target;
+  vblock(target).partner = holder;
+}
+
+// Walks the generated region from `from` on and links each of its ends to the join. The arms of a masked branch
+// follow one another, so the walk from the branch to the second arm's code finds the end of the first. Only the arms
+// of a branch that stays end apart, and nothing but their join walks from them.
+BBLOCK* MaskFlow::ILG_Link_To_Join(BBLOCK* join, BBLOCK* from) {
+  std::vector<BBLOCK*> work{from};
+  while (!work.empty()) {
+    BBLOCK* block = work.back();
+    work.pop_back();
+    while (block != join && linked_.insert(block).second) {
+      if (block->succs.empty()) {
+        add_flow_edge(block, join);
+        break;
+      }
+      BBLOCK* only = BBLOCK_Only_Succ(block);
+      if (only && BBLOCK_Only_Pred(only)) {
+        block = only;
+        continue;
+      }
+      BBLOCK *a = BBLOCK_First_Succ(block), *b = BBLOCK_Second_Succ(block);
+      auto leads_to = [&](BBLOCK* arm, BBLOCK* other) {
+        return BBLOCK_Only_Pred(arm) == block && BBLOCK_Only_Succ(arm) == other && LIST_Length(other->preds) == 2;
+      };
+      BBLOCK* shape_join = nullptr;
+      if (LIST_Length(block->succs) == 2) {
+        if (leads_to(a, b)) shape_join = b;
+        else if (leads_to(b, a)) shape_join = a;
+        else if (BBLOCK_Only_Pred(a) == block && BBLOCK_Only_Pred(b) == block && BBLOCK_Only_Succ(a) &&
+                 BBLOCK_Only_Succ(a) == BBLOCK_Only_Succ(b) && LIST_Length(BBLOCK_Only_Succ(a)->preds) == 2)
+          shape_join = BBLOCK_Only_Succ(a);
+      }
+      if (shape_join) {
+        block = shape_join;
+        continue;
+      }
+      const std::vector<BBLOCK*> succs(block->succs.begin(), block->succs.end());
+      work.insert(work.end(), succs.rbegin(), succs.rend());
+      break;
+    }
+  }
+  return join;
+}
+
+void MaskFlow::ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target) {
+  if (!edge->direct) {
+    ILG_Link_To_Join(target, edge->source);
+  } else {
+    add_flow_edge(edge->source, target);
+    // The else edge stays second.
+    if (edge->second && LIST_Length(edge->source->succs) == 2 && BBLOCK_First_Succ(edge->source) == target)
+      BBLOCK_Swap_Succs(edge->source);
+  }
+}
+
+BBLOCK* MaskFlow::ILG_Link_Edges(BBLOCK* scalar) {
+  BBLOCK* target = ILG_Edge_Target_Block(scalar);
+  linked_.clear();
+  for (const MASK_EDGE* edge : vblock(scalar).edges) {
+    ILG_Link_Edge(edge, target);
+    auto waiting = pending_.find(edge->source);
+    if (waiting != pending_.end() && --waiting->second == 0) pending_.erase(waiting);
+  }
+  return target;
 }
 
 bool MaskFlow::ILG_Block_Mask(BBLOCK* block) {
-  leave_arms(block->dfo_number);
   ILG_cursor& at = piece_.body;
-  const std::vector<TEMP*> edges = std::move(state(block).edges);
-  if (inherits_mask(block)) {
-    at.mask = piece_.runs_always(block) ? nullptr : mask_of(block->dom_parent);
-  } else if (edges.empty()) {
-    return false;
-  } else if (std::count(edges.begin(), edges.end(), nullptr)) {
-    at.mask = nullptr;
-  } else {
-    at.mask = edges[0];
-    for (size_t i = 1; i < edges.size(); ++i) at.mask = ILG_Emit_Mask_Op(at, OP_MOR, {at.mask, edges[i]});
+  VBLOCK_INFO& info = vblock(block);
+  const bool joins = ILG_Edge_Joins(piece_, block);
+  if (BBLOCK_Is_Empty(block) || (info.edges.empty() && !joins)) return false;
+
+  BBLOCK* target = ILG_Link_Edges(block);
+  // The chain's end goes on here unless it waits for the join of a branch that stays.
+  if (at.block != target && at.block->succs.empty() && !pending_.count(at.block)) add_flow_edge(at.block, target);
+  at.block = code_start_ = target;
+
+  std::vector<const MASK_EDGE*> masked;
+  bool from_all = false;
+  for (const MASK_EDGE* edge : info.edges) {
+    if (edge->mask_block)
+      masked.push_back(edge);
+    else
+      from_all = true;
   }
-  state(block).mask = at.mask;
+  for (const MASK_EDGE* edge : masked)
+    if (!vblock(edge->mask_block).partner) put_in_front(edge->mask_block, target);
+  mask_block_ = nullptr;
+  if (piece_.runs_always(block)) {
+    at.mask = nullptr;
+  } else if (joins) {
+    if (TEMP* mask = mask_of(block->dom_parent)) put_in_front(mask_block_ = mask_holder(mask, false), target);
+  } else if (from_all) {
+    // Some way brings every element that comes to the piece.
+  } else if (masked.size() == 1) {
+    // A mask that an earlier block's code runs under gets a block of its own in front of this one's.
+    mask_block_ = masked[0]->mask_block;
+    if (vblock(mask_block_).partner != target) put_in_front(mask_block_ = mask_holder(vblock(mask_block_).mask, false), target);
+  } else {
+    TEMP* mask = vblock(masked[0]->mask_block).mask;
+    for (size_t i = 1; i < masked.size(); ++i)
+      mask = ILG_Emit_Mask_Op(at, OP_MOR, {mask, vblock(masked[i]->mask_block).mask});
+    mask_block_ = target;
+    vblock(target).mask = mask;
+    vblock(target).masked = true;
+    at.continue_in(code_start_ = ILG_New_Block());
+    vblock(target).partner = code_start_;
+    vblock(code_start_).partner = target;
+  }
+  at.mask = mask_block_ ? vblock(mask_block_).mask : nullptr;
+  info.partner = mask_block_;
 
   piece_.block = block;
   piece_.needs_empty_test = false;
@@ -205,75 +416,67 @@ bool MaskFlow::ILG_Block_Mask(BBLOCK* block) {
   piece_.conflicts = {};
   for (INDEX_INFO* index : piece_.info().index_infos)
     if (index->conditional && VEC_Control_Equivalent(block, index->Def_Stat->bblock)) index->index_count_mask = at.mask;
-
-  mask_block_ = at.mask ? at.block : nullptr;
-  if (at.mask) at.continue_in(ILG_New_Block());
   return true;
 }
 
 void MaskFlow::ILG_End_Block() {
   ILG_cursor& at = piece_.body;
   if (!mask_block_) return;
-  if (!piece_.needs_empty_test) {
-    const bool is_one_block = BBLOCK_First_Succ(mask_block_) == at.block;
-    if (BBLOCK_Merge_Succ(mask_block_) && is_one_block) at.block = mask_block_;
+  VBLOCK_INFO& holder = vblock(mask_block_);
+  if (piece_.needs_empty_test) {
+    // The test, made later, jumps to the block after the code's end, over every block of the code.
+    holder.holds_masked_operations = true;
+    vblock(piece_.block).may_be_skipped = true;
+    holder.partner = at.block;
+    vblock(at.block).partner = mask_block_;
+    at.continue_in(ILG_New_Block());
     return;
   }
-  vblock(piece_.block).may_be_skipped = true;
-  ILG_cursor test = at;
-  test.block = mask_block_;
-  VALUE* count = ILG_Mask_Count(test);
-  // Without the test of a zero trip count a strip may have no elements; the mask then counts as empty.
-  if (!P2OPT_vec_loop_zero_check) {
-    VALUE* none = CONST_Int(DTYPE_SI32, 0);
-    count = ILG_Emit_Select(test, ILG_New_Vector_Temp(DTYPE_SI32), ILG_Emit_Conv(test, DTYPE_SI32, test.length), CMP_NE,
-                            none, count, none);
+  const bool is_one_block = at.block == code_start_;
+  if (BBLOCK_Merge_Succ(mask_block_)) {
+    holder.partner = mask_block_;
+    if (is_one_block) at.block = mask_block_;
   }
-  ILG_Emit_Branch(test, count, CMP_LE, CONST_Int(DTYPE_SI32, 0));
-  at.continue_in(ILG_New_Block());
-  add_flow_edge(mask_block_, at.block);
 }
 
 // The arms of a uniform branch do not both run, so their join gets the branch's own mask in place of theirs.
-void MaskFlow::add_edge(BBLOCK* succ, TEMP* mask) {
-  const bool leaves_arm = !open_branches_.empty() && open_branches_.back().scalar_join == succ;
-  if (!leaves_arm) state(succ).edges.push_back(mask);
+void MaskFlow::add_edge(BBLOCK* succ, BBLOCK* mask_block, TEMP* new_mask, bool invariant) {
+  // The piece's code never enters its loop's head again, nor a block outside the loop; the records would outlive
+  // their pool in a block of another loop.
+  if (!piece_.loop->contains(succ) || succ == piece_.loop->header) return;
+  if (ILG_Edge_Joins(piece_, succ))
+    mask_block = nullptr;
+  else if (new_mask)
+    mask_block = mask_holder(new_mask, invariant);
+  ::ILG_Add_Edge(succ, piece_.body.block, piece_.block, mask_block);
+  note_pending(succ, piece_.body.block);
 }
 
+// A way into a block that this piece enters later waits to be linked there.
+void MaskFlow::note_pending(BBLOCK* succ, BBLOCK* source) {
+  const BBLOCK* owner = ILG_Edge_Target_Owner(succ, piece_.block);
+  if (piece_.loop->contains(owner) && owner != piece_.loop->header && owner->dfo_number > piece_.block->dfo_number)
+    ++pending_[source];
+}
+
+// The branch goes the same way for all elements and stays a branch, when each arm is a run of blocks that only it
+// enters and that only leads to the join. Each way leaves from the branch itself, as a flow edge.
 bool MaskFlow::keep_uniform_branch(const VSTAT* branch) {
   if (!keeps_uniform_branches_ || !ILG_Uses_Only_Scalars(branch->oper())) return false;
   BBLOCK* block = branch->block();
   BBLOCK *join = block->rev_dom_immd, *near = BBLOCK_First_Succ(block), *far = BBLOCK_Second_Succ(block);
-  const bool near_is_taken = near->dfo_number < far->dfo_number;
-  if (!near_is_taken) std::swap(near, far);
+  if (far->dfo_number < near->dfo_number) std::swap(near, far);
   if (!join || !piece_.loop->contains(join)) return false;
   BBLOCK* near_end = end_of_arm(block->dfo_next, near, join);
   BBLOCK* far_end = near_end ? end_of_arm(near_end, far, join) : nullptr;
   if (!far_end) return false;
 
-  ILG_Add_Edge(join);
-  open_branches_.push_back({{near_end->dfo_number, far_end->dfo_number}, join, ILG_New_Block(), ILG_New_Block()});
-  ILG_Add_Edge(near);
-  ILG_Add_Edge(far);
-
-  ILG_cursor& at = piece_.body;
-  BBLOCK* test = ILG_Copy_Scalar_Stat(at, branch->stat)->bblock;
-  add_flow_edge(test, open_branches_.back().second_arm);
-  at.continue_in(ILG_New_Block());
-  if (!near_is_taken) BBLOCK_Swap_Succs(test);
-  return true;
-}
-
-void MaskFlow::leave_arms(int dfo_number) {
-  while (!open_branches_.empty()) {
-    uniform_branch& branch = open_branches_.back();
-    if (dfo_number < branch.arm_end[branch.second_arm ? 0 : 1]) return;
-    piece_.body.continue_in(branch.join);
-    if (branch.second_arm)
-      piece_.body.block = std::exchange(branch.second_arm, nullptr);
-    else
-      open_branches_.pop_back();
+  BBLOCK* test = ILG_Copy_Scalar_Stat(piece_.body, branch->stat)->bblock;
+  for (BBLOCK* succ : block->succs) {
+    ILG_Add_Branch_Edge(succ, test, block, ILG_Edge_Joins(piece_, succ) ? nullptr : mask_block_);
+    note_pending(succ, test);
   }
+  return true;
 }
 
 void MaskFlow::ILG_Gen_If_Masks(const VSTAT* branch) {
@@ -281,13 +484,18 @@ void MaskFlow::ILG_Gen_If_Masks(const VSTAT* branch) {
   BBLOCK *near = BBLOCK_First_Succ(branch->block()), *far = BBLOCK_Second_Succ(branch->block());
   const bool negate = far->dfo_number < near->dfo_number && !keeps_relation(piece_, branch->oper());
   if (negate) std::swap(near, far);
+  const OPER* op = branch->oper();
+  const bool invariant = (VALUE_Is_Const(op->src1()) || VEC_Is_Invariant(op->src1())) &&
+                         (!op->has(SLOT_src2) || VALUE_Is_Const(op->src2()) || VEC_Is_Invariant(op->src2()));
+  // Both masks are made here, where the branch's operands stand: the ways only say which block holds each.
   TEMP* mask = ILG_Condition_Mask(piece_, branch, negate);
-  add_edge(near, mask);
-  if (!inherits_mask(far)) add_edge(far, ILG_Within_Mask(piece_.body, mask, /*negate=*/true));
+  add_edge(near, nullptr, mask, invariant);
+  if (!ILG_Edge_Joins(piece_, far))
+    add_edge(far, nullptr, ILG_Within_Mask(piece_.body, mask, /*negate=*/true), invariant);
 }
 
 void MaskFlow::finish() {
-  leave_arms(INT_MAX);
+  ILG_Insert_Empty_Mask_Tests(piece_.body, first_);
   piece_.body.mask = nullptr;
   for (VTEMP_INFO* info : piece_.infos_with_masks) info->mask = info->mask_form = info->accumulated_mask = nullptr;
 }

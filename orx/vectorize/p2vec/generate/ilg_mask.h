@@ -27,6 +27,30 @@ inline void ILG_Forget_Mask(VTEMP_INFO* info) { info->mask = info->mask_form = n
 bool ILG_Defs_In_Marked_Blocks(const STAT* stat);
 
 // ---- Blocks, which are entered in their order
+//
+// Each way into a block of the scalar loop is a record (MASK_EDGE) of where it leaves the generated code and of the
+// generated block that holds the mask of the elements that take it. Entering the block links the ways to where its
+// code begins and joins their masks. The tests that jump over code whose mask is empty come after the whole body, in a
+// pass of their own.
+
+struct MASK_EDGE;
+
+MASK_EDGE* ILG_New_Mask_Edge();
+// Where the code of the scalar block begins: the same for all the ways into it.
+BBLOCK* ILG_Edge_Target_Block(BBLOCK* scalar);
+// The block that takes the ways into `succ`: it, or the first block after it that has statements.
+BBLOCK* ILG_Edge_Target_Owner(BBLOCK* succ, const BBLOCK* branch_block);
+// Adds a way into `succ`, linked when the code of its target begins by walking the region from `source` to its ends.
+void ILG_Add_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block);
+// The same for a successor of a branch that stays, linked by a flow edge from `source`, the branch's block.
+void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block);
+// Whether the block runs just when its immediate dominator does: the ways into it need no mask of their own.
+bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ);
+// The number of elements in `mask`, computed once in the block that holds it: `block` itself when `which` is 1 or
+// when it is masked, else its partner. `strip` gives the loop and the vector length.
+VALUE* ILG_Mask_Count(const ILG_cursor& strip, BBLOCK* block, TEMP* mask, int which);
+// Makes each masked block whose code must not run without elements jump over that code when its mask is empty.
+void ILG_Insert_Empty_Mask_Tests(const ILG_cursor& strip, BBLOCK* first);
 
 class MaskFlow {
  public:
@@ -37,36 +61,35 @@ class MaskFlow {
   // Ends the block's statements. What follows runs even if they are skipped.
   void ILG_End_Block();
   // One of these two then tells where the elements go.
-  void ILG_Add_Edge(BBLOCK* succ) { add_edge(succ, piece_.body.mask); }
+  void ILG_Add_Edge(BBLOCK* succ) { add_edge(succ, mask_block_); }
   void ILG_Gen_If_Masks(const VSTAT* branch);
-  // Ends the piece.
+  // Ends the piece, with the tests of empty masks.
   void finish();
 
-  TEMP* mask_of(const BBLOCK* block) { return state(block).mask; }
+  // The mask under which the code of a scalar block ran.
+  TEMP* mask_of(BBLOCK* block) const;
 
  private:
-  struct block_state {
-    std::vector<TEMP*> edges;  // null stands for all elements
-    TEMP* mask = nullptr;
-  };
-
-  // A branch that goes the same way for all elements, and stays a branch. Each arm is a run of blocks.
-  struct uniform_branch {
-    int arm_end[2];  // depth-first numbers
-    BBLOCK* scalar_join;
-    BBLOCK* second_arm;  // null once it has been entered
-    BBLOCK* join;
-  };
-
-  block_state& state(const BBLOCK* block) { return states_[block]; }
-  bool inherits_mask(const BBLOCK* block) const;
-  void add_edge(BBLOCK* succ, TEMP* mask);
+  // The mask block of a way from the current block: the given one, or a new one that holds `new_mask`.
+  void add_edge(BBLOCK* succ, BBLOCK* mask_block, TEMP* new_mask = nullptr, bool invariant = false);
+  BBLOCK* ILG_Link_To_Join(BBLOCK* join, BBLOCK* from);
+  void ILG_Link_Edge(const MASK_EDGE* edge, BBLOCK* target);
+  // Links the ways into the scalar block to where its code begins, which it returns.
+  BBLOCK* ILG_Link_Edges(BBLOCK* scalar);
+  void note_pending(BBLOCK* succ, BBLOCK* source);
+  BBLOCK* mask_holder(TEMP* mask, bool invariant) const;
+  void put_in_front(BBLOCK* holder, BBLOCK* target);
   bool keep_uniform_branch(const VSTAT* branch);
-  void leave_arms(int dfo_number);
 
   vector_piece& piece_;
   bool keeps_uniform_branches_;
-  std::unordered_map<const BBLOCK*, block_state> states_;
-  std::vector<uniform_branch> open_branches_;
-  BBLOCK* mask_block_ = nullptr;  // generated: the one in front of the masked statements in hand
+  BBLOCK* first_;  // of the body
+  // Of the scalar block in hand: the generated block that holds its mask, null when it has none, and the one where
+  // its code begins.
+  BBLOCK* mask_block_ = nullptr;
+  BBLOCK* code_start_ = nullptr;
+  std::unordered_set<const BBLOCK*> linked_;  // by the walks of one entry
+  // The generated blocks that ways not yet linked leave from, with their numbers: the end of an arm of a branch that
+  // stays waits there for the arm's join.
+  std::unordered_map<const BBLOCK*, int> pending_;
 };

@@ -104,19 +104,38 @@ class ExtremeSearch {
                        [&](const VSTAT* member) { return member->oper()->defs().contains(value); });
   }
 
-  TEMP* new_accumulator() const {
-    return ILG_Emit_Vbrd(piece_.setup, {piece_.setup, candidates_->dtype},
-                         ILG_Weakest_Value(candidates_->dtype, is_min_));
+  // Each element starts from the running value where its initialisation can be made before the loop: then the
+  // extreme is never weaker than the start, and the scalar test after the loop has nothing left to decide.
+  TEMP* new_accumulator() {
+    const DTYPE dtype = candidates_->dtype;
+    VALUE* start = ILG_Weakest_Value(dtype, is_min_);
+    const DTYPE running = test_->running_value->dtype;
+    const bool converts = running == dtype || (!DTYPE_Is_Float(running) && !DTYPE_Is_Float(dtype));
+    if (converts && ILG_Init_Moves_Before_Loop(piece_, preamble_)) {
+      for (const VSTAT* member : preamble_) ILG_Gen_Maxmin_Init(piece_, member);
+      start = ILG_Emit_Conv(piece_.setup, dtype, test_->running_value);
+      starts_from_running_value_ = true;
+    }
+    return ILG_Emit_Vbrd(piece_.setup, {piece_.setup, dtype}, start);
+  }
+
+  // A store of the extreme may run only where some iteration would have stored.
+  bool assigns_memory() const {
+    return std::any_of(assignments_.begin(), assignments_.end(),
+                       [](const VSTAT* member) { return OPER_Is_Memref(member->oper()); });
   }
 
   void find_value() {
     if (piece_.ploop->single_strip && !at_.mask && piece_.runs_always(piece_.block) && !piece_.info().loop_exit) {
       extreme_ = ILG_Emit_Maxmin_Reduction(at_, candidates_, is_min_).value;
+      // The extreme if it beats the running value, else the running value, by a select, unless it is stored.
+      selects_ = !assigns_memory();
       return;
     }
     TEMP* best = new_accumulator();
     ILG_Emit_Compare_Select(at_, {is_min_ ? OP_MIN : OP_MAX, VALUE_Type_Code(best)}, best, candidates_, best);
     extreme_ = ILG_Emit_Maxmin_Reduction(piece_.after, best, is_min_).value;
+    needs_test_ = !starts_from_running_value_ || assigns_memory();
   }
 
   void take_winner(const ILG_cursor& at, TEMP* best, TEMP* element) {
@@ -157,6 +176,8 @@ class ExtremeSearch {
     done_ = ILG_Begin_If(after, strip.value, CMP_NE, never);
     take_winner(after, best, strip.element);
     iteration_ = ILG_Add(after, strip.value, strip.element);
+    // A winner beat the running value, or equalled it where equal values win.
+    needs_test_ = !starts_from_running_value_;
   }
 
   VALUE* index_in_winner(const VSTAT* member, const INDEX_INFO* index) const {
@@ -186,7 +207,12 @@ class ExtremeSearch {
   void assign() {
     ILG_cursor& at = piece_.after;
     for (const VSTAT* member : preamble_) replay(member);
-    BBLOCK* join = ILG_Begin_If(at, test_->running_value, relation_, extreme_);
+    if (selects_) {
+      VALUE* running = test_->running_value;
+      extreme_ = ILG_Emit_Select(at, ILG_New_Vector_Temp(running->dtype), running, relation_, extreme_, extreme_, running);
+      needs_test_ = false;
+    }
+    BBLOCK* join = needs_test_ ? ILG_Begin_If(at, test_->running_value, relation_, extreme_) : nullptr;
     for (const VSTAT* member : assignments_) {
       // A load of the extreme's own element would be made too late. The compare may read a conversion of the loaded
       // element (SI32 of an I32 load), and the extreme has the compare's type: an ASSIGN between the two would leave
@@ -198,7 +224,7 @@ class ExtremeSearch {
         replay(member);
       }
     }
-    at.continue_in(join);
+    if (join) at.continue_in(join);
     if (done_) at.continue_in(done_);
   }
 
@@ -214,6 +240,9 @@ class ExtremeSearch {
   TEMP* candidates_ = nullptr;
 
   bool needs_winner_ = false;
+  bool starts_from_running_value_ = false;
+  bool needs_test_ = true;  // of the running value against the extreme, after the loop
+  bool selects_ = false;    // between the two instead
   std::vector<std::pair<VALUE*, VALUE*>> kept_;  // temps with their vectors, and in the end their values
   VALUE* extreme_ = nullptr;
   VALUE* iteration_ = nullptr;  // the winner's, from 0
@@ -221,6 +250,25 @@ class ExtremeSearch {
 };
 
 }  // namespace
+
+bool ILG_Init_Moves_Before_Loop(const vector_piece& piece, const std::vector<const VSTAT*>& init) {
+  std::unordered_set<const VALUE*> made;
+  for (const VSTAT* member : init) {
+    const OPER* op = member->oper();
+    if (OPER_Is_Memref(op) ? !OPER_Is_Load(op) || !ILG_Has_Scalar_Address(piece, member) : !op->is(OP_ASSIGN, OP_CONV))
+      return false;
+    if (!OPER_Is_Memref(op))
+      for (const VALUE* operand : op->uses())
+        if (!made.count(operand) && !ILG_Is_Scalar_Operand(operand)) return false;
+    for (const VALUE* result : op->defs()) made.insert(result);
+  }
+  return true;
+}
+
+void ILG_Gen_Maxmin_Init(vector_piece& piece, const VSTAT* init) {
+  require(init->is(VS_MAXMIN_INIT), "Unexpected vstat");
+  ILG_Replay_Member(piece, piece.setup, init);
+}
 
 BBLOCK* ILG_Gen_Maxmin(vector_piece& piece, const VSTAT* test) { return ExtremeSearch(piece, test).generate(); }
 

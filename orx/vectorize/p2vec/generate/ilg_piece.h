@@ -182,6 +182,12 @@ BBLOCK* ILG_Gen_Maxmin(vector_piece& piece, const VSTAT* test);
 // The same search where the loop also keeps where it found the extreme.
 BBLOCK* ILG_Gen_Maxmin_Loc(vector_piece& piece, const VSTAT* test);
 
+// Whether the statements that initialise a search's running value in the loop can be made once before it, from the
+// values that the loop starts with.
+bool ILG_Init_Moves_Before_Loop(const vector_piece& piece, const std::vector<const VSTAT*>& init);
+// Appends a copy of such a statement to the block before the loop.
+void ILG_Gen_Maxmin_Init(vector_piece& piece, const VSTAT* init);
+
 // The value that every other one beats or equals.
 VALUE* ILG_Weakest_Value(DTYPE dtype, bool is_min);
 struct vector_extreme {

@@ -6,6 +6,7 @@
 
 #include "option/settings.h"
 #include "p2vec/generate/ilg_access.h"
+#include "p2vec/generate/ilg_mask.h"
 #include "util/fatal.h"
 
 namespace {
@@ -127,7 +128,7 @@ class Reduction {
     if (!reduces_each_strip()) {
       const bool one_inverted_term = subtracts_ || subtracts_in_lanes_;
       VALUE* terms = one_inverted_term ? terms_.values[0] : combined_terms();
-      TEMP* accumulator = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, dtype_}, identity());
+      TEMP* accumulator = ILG_Emit_Vbrd(piece_.setup, {piece_.setup, dtype_}, initial_value());
       accumulate(piece_.body, accumulator, accumulator, terms, subtracts_in_lanes_);
       piece_.after.position = piece_.body.position;
       return update(piece_.after, reduce(piece_.after, accumulator), subtracts_);
@@ -173,6 +174,23 @@ class Reduction {
     return CONST_Make(dtype_, word_.is(OP_GIMUL, OP_GFMUL) ? 1 : 0);
   }
 
+  // An extreme starts from the running value, made before the loop, wherever that leaves the loop's result as it is.
+  // A select keeps a NaN that it starts from, which the machine's extreme would pass over.
+  VALUE* initial_value() {
+    if (!is_extreme(word_) || (word_.is(OP_MAX, OP_MIN) && DTYPE_Is_Float(dtype_) && !GLOB_fast_math))
+      return identity();
+    const std::vector<const VSTAT*> init(chain_.members.begin(), chain_.members.begin() + chain_.first_step);
+    VALUE* start = chain_.running(chain_.first_step);
+    const bool converts = start->dtype == dtype_ || (!DTYPE_Is_Float(start->dtype) && !DTYPE_Is_Float(dtype_));
+    const bool initialises = std::all_of(init.begin(), init.end(), [](const VSTAT* member) {
+      return member->is(VS_MAXMIN_INIT);
+    });
+    if (!converts || !initialises || !ILG_Init_Moves_Before_Loop(piece_, init)) return identity();
+    for (const VSTAT* member : init) ILG_Gen_Maxmin_Init(piece_, member);
+    starts_from_running_value_ = true;
+    return ILG_Emit_Conv(piece_.setup, dtype_, start);
+  }
+
   // Outside the mask `dest` keeps its elements if it is `so_far`.
   TEMP* accumulate(const ILG_cursor& at, vector_dest dest, VALUE* so_far, VALUE* term, bool subtract = false) const {
     if (is_extreme(word_)) return ILG_Emit_Compare_Select(at, word_, dest, term, so_far);
@@ -205,7 +223,8 @@ class Reduction {
 
   void add_invariant_terms() {
     ILG_cursor& at = piece_.body;
-    VALUE* count = ILG_Emit_Conv(at, dtype_, ILG_Mask_Count(at));
+    // The count of the block's mask, which its test of an empty mask shares.
+    VALUE* count = ILG_Emit_Conv(at, dtype_, ILG_Mask_Count(at, at.block, at.mask, 0));
     VALUE* total = ILG_Combine(at, word_, dtype_, terms_);
     // A term that no element needs may be infinite, and zero times that is not zero.
     piece_.needs_empty_test |= DTYPE_Is_Float(dtype_);
@@ -215,11 +234,14 @@ class Reduction {
   // The chain as scalar code, with one step in the place of all.
   void update(ILG_cursor& at, VALUE* amount, bool subtract) const {
     if (&at == &piece_.body && has_visible_effect()) piece_.needs_empty_test = true;
-    for (int k = 0; k < chain_.first_step; ++k) ILG_Replay_Member(piece_, at, chain_.members[k]);
-
     TEMP* result = VALUE_As_Temp(chain_.members[chain_.last_step]->oper()->dest());
-    VALUE* start = ILG_Emit_Conv(at, result->dtype, chain_.running(chain_.first_step));
-    if (word_.is(OP_MAX, OP_MIN))
+    if (!starts_from_running_value_)
+      for (int k = 0; k < chain_.first_step; ++k) ILG_Replay_Member(piece_, at, chain_.members[k]);
+
+    VALUE* start = starts_from_running_value_ ? nullptr : ILG_Emit_Conv(at, result->dtype, chain_.running(chain_.first_step));
+    if (starts_from_running_value_)
+      ILG_Emit_Assign(at, result, ILG_Emit_Conv(at, result->dtype, amount));
+    else if (word_.is(OP_MAX, OP_MIN))
       ILG_Emit_Select(at, result, amount, is_minimum(word_) ? CMP_LT : CMP_GT, start, amount, start);
     else if (is_extreme(word_))
       ILG_Append(at, OPER_New_Binary(word_, result, start, amount));
@@ -238,6 +260,7 @@ class Reduction {
   operand_list terms_;
   bool subtracts_ = false;  // the update subtracts the sum of the one integer term, s = s - sum(A)
   bool subtracts_in_lanes_ = false;  // the one floating term is subtracted in the lanes, s = s + sum(-0 - A)
+  bool starts_from_running_value_ = false;  // the accumulator of an extreme does, so the result is its reduction
 };
 
 // ---- Sums into elements that an index vector chooses

@@ -23,12 +23,16 @@ struct VBLOCK_INFO {
   Chain<MASK_EDGE> edges;
   bool may_be_skipped = false;  // its code is jumped over when its mask is empty
 
+  // Of both: a generated block with a mask and the one where the code under it ends, each the other's; a scalar
+  // block and the generated one that holds its mask.
+  BBLOCK* partner = nullptr;
+
   // Of a generated block.
   TEMP* mask = nullptr;
-  TEMP* mask_count = nullptr;
-  BBLOCK* partner = nullptr;  // of a block with a mask, the one with the code that runs under it; and the reverse
+  TEMP* mask_count = nullptr;  // of the elements of `counted_mask`, in this block
+  TEMP* counted_mask = nullptr;
   bool masked = false;
-  bool needs_empty_test = false;  // that code must not run under an empty mask
+  bool holds_masked_operations = false;  // the code under its mask must not run when the mask is empty
   bool has_empty_test = false;
   bool visited = false;
   bool invariant_condition = false;

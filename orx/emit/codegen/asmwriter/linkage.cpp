@@ -58,17 +58,6 @@ void emit_prologue_end(uint64_t frame_size) {
   VOM_Emit_Prologue_End();
 }
 
-// "lvl" with the length where it stands; else, or to the maximum, the length lines that load it first.
-std::string call_length_text(const VN* call) {
-  const VN* length = VN_Operand_In(call, SLOT_vector_length);
-  const int position = std::find(call->operands.begin(), call->operands.end(), length) - call->operands.begin();
-  const bool stands = length && position < int(call->operands.size()) &&
-                      (VN_In_Register(length) ||
-                       (VN_Is_Constant_Operand(length) && VOM_Immediate(length->value, FORM_LENGTH)));
-  if (call->need_lvl && !call->need_maxvl && stands) return VN_Lvl_Line(call, position);
-  return ASM_Vector_Length_Prefix(call);
-}
-
 // The mask goes to %vm1, a pair of masks to %vm2 and %vm3, each ANDed with all lanes; a mask in no register stands
 // for all lanes.
 std::string call_mask_text(const VN* call) {
@@ -254,7 +243,7 @@ void ASM_Print_Call(VN* vn) {
   SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
   const RDECL* callee = OPER_Get_Callee(op);
   std::string text;
-  if (OPER_Is_Vector(op)) text += call_length_text(vn) + call_mask_text(vn);
+  if (OPER_Is_Vector(op)) text += ASM_Vector_Length_Prefix(vn) + call_mask_text(vn);
   mark_used({REG_CALLEE});
   if (VALUE_Is_Temp(op->callee())) {
     const VN* address = vn->operands[0];

@@ -1,5 +1,7 @@
 #include "codegen/asmwriter/node_text.h"
 
+#include <algorithm>
+
 #include "codegen/asmwriter/operand_text.h"
 #include "codegen/asmwriter/texts.h"
 #include "codegen/machine/me.h"
@@ -149,10 +151,13 @@ std::optional<std::string> VN_Standing_Operand_Text(const VN* operand, operand_f
 void VN_Emit_Length(const VN* vn) {
   if (!vn->need_lvl) return;
   const VN* length = vn->is(VN_COPY) ? vn->vl_containing_vn : VN_Operand_In(vn, SLOT_vector_length);
-  if (vn->need_maxvl)
-    VOM_Text(vector_length_restore_text);
-  else if (length)
-    emit_length(length->value, LOC_Resolve(length->location));
+  if (vn->need_maxvl) return VOM_Text(vector_length_restore_text);
+  if (!length) return;
+  const int position = std::find(vn->operands.begin(), vn->operands.end(), length) - vn->operands.begin();
+  if (!vn->is(VN_COPY) && position < int(vn->operands.size()) &&
+      VN_Standing_Operand_Text(length, FORM_LENGTH, VN_Operand_Text))
+    return VOM_Text(VN_Lvl_Line(vn, position));
+  emit_length(length->value, LOC_Resolve(length->location));
 }
 
 std::string ASM_Vector_Length_Prefix(const VN* vn) { return VOM_Captured_Text([&] { VN_Emit_Length(vn); }); }

@@ -1,10 +1,13 @@
 // Prints vector and mask operations.
 
 #include <algorithm>
+#include <optional>
 
 #include "codegen/asmwriter/node_text.h"
+#include "codegen/asmwriter/operand_text.h"
 #include "codegen/asmwriter/printers.h"
 #include "vom/directives.h"
+#include "vom/instruction_forms.h"
 #include "vom/instructions.h"
 #include "vom/moves.h"
 
@@ -41,9 +44,42 @@ void print_merging(VN* vn, const std::function<void(machine_register)>& emit) {
   });
 }
 
+std::string register_text(const VN* vn) {
+  const REG_BANK bank = VN_Register(vn).bank;
+  if (bank == REG_BANK_VECTOR) return VN_Vector_Register_Text(vn);
+  return bank == REG_BANK_MASK ? VN_Mask_Register_Text(vn) : VN_Register_Text(vn);
+}
+
+// The line of an operation of instruction_forms.def into `dest` whose operands all stand where it reads them, by the
+// operand texts: a mask-immediate position takes its constant in that form. Nothing where an operand has to be
+// loaded first, or the operation writes another register than its node's.
+std::optional<std::string> plain_line(const VN* vn, machine_register dest) {
+  const OPER* op = VN_Oper(vn);
+  const instruction_form* form = VOM_Instruction_Form(op->group());
+  if (!form || op->is(OP_VSLD, OP_VSRD)) return std::nullopt;
+  std::string line = "\t" + std::string(opcode_mnemonic(OC_Number(*op)));
+  char separator = '\t';
+  if (op->has(SLOT_dest)) {
+    if (!VN_In_Register(vn) || dest != VN_Register(vn) || dest.count != 1) return std::nullopt;
+    (line += std::exchange(separator, ',')) += register_text(vn);
+  }
+  auto append = [&](const VN* operand, operand_form position_form) {
+    const std::optional<std::string> text = VN_Standing_Operand_Text(
+        operand, position_form, position_form == FORM_Z ? VN_Bank_Operand_Text_Mimm : VN_Bank_Operand_Text);
+    if (text) (line += std::exchange(separator, ',')) += *text;
+    return text.has_value();
+  };
+  for (operand_position position : form->positions)
+    if (!append(VN_Operand_In(vn, position.slot), VOM_Position_Form(op, position))) return std::nullopt;
+  if (OPER_Is_Masked(op) && !append(VN_Operand_In(vn, SLOT_mask), FORM_M)) return std::nullopt;
+  VOM_Append_Memory_Comment(line, op);
+  return line + "\n";
+}
+
 // One instruction of instruction_forms.def, after the length that it needs.
 void print_plain(VN* vn) {
   print_merging(vn, [&](machine_register dest) {
+    if (const std::optional<std::string> line = plain_line(vn, dest)) return VOM_Text(*line);
     VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest));
   });
 }

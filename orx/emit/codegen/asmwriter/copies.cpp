@@ -35,9 +35,24 @@ void move_half(machine_register dest, machine_register source, const char* mask_
   VOM_Emit_Register_Move(dest, source);
 }
 
-void load_half(machine_register dest, const VN* half, const char* mask_note) {
-  if (VN_Has_Temp_Value(half) || LOC_Is_Register(half->location)) return move_half(dest, VN_Register(half), mask_note);
-  VN_Load_Into(dest, half);
+// The register of the pair by the operand texts: its first as the node's own, its second by number.
+std::string pair_register_text(const VN* pair, machine_register reg) {
+  if (reg.number == VN_Register(pair).number)
+    return reg.bank == REG_BANK_MASK ? VN_Mask_Register_Text(pair) : VN_Register_Text(pair);
+  return (reg.bank == REG_BANK_MASK ? "%vm" : "%s") + string_of_int(reg.number);
+}
+
+// A half in a register is moved by "or" with 0 or, of masks, "andm" with all lanes, also where it is in place already;
+// a constant half is loaded.
+void load_half(const VN* pair, machine_register dest, const VN* half, const char* mask_note) {
+  if (!VN_In_Register(half) || VN_Register(half).count != 1) {
+    if (VN_Has_Temp_Value(half) || LOC_Is_Register(half->location))
+      return move_half(dest, VN_Register(half), mask_note);
+    return VN_Load_Into(dest, half);
+  }
+  const bool of_masks = dest.bank == REG_BANK_MASK;
+  VOM_Text("\t" + std::string(of_masks ? "andm" : "or") + "\t" + pair_register_text(pair, dest) +
+           (of_masks ? ",%vm0," + VN_Mask_Register_Text(half) + mask_note : ",0," + VN_Register_Text(half)) + "\n");
 }
 
 // The moves of the halves of a pair of masks tell no cycle: their notes stand in its place.
@@ -236,9 +251,9 @@ void print_combine(VN* vn) {
     VN_Print_Part(vn, next, vn->final_cycle, with_cycle, after);
   };
   if (!is_in(low, upper)) {
-    in_two([&] { load_half(upper, high, UPPER_MASK_NOTE); }, [&] { load_half(lower, low, LOWER_MASK_NOTE); });
+    in_two([&] { load_half(vn, upper, high, UPPER_MASK_NOTE); }, [&] { load_half(vn, lower, low, LOWER_MASK_NOTE); });
   } else if (!is_in(high, lower)) {
-    in_two([&] { load_half(lower, low, LOWER_MASK_NOTE); }, [&] { load_half(upper, high, UPPER_MASK_NOTE); });
+    in_two([&] { load_half(vn, lower, low, LOWER_MASK_NOTE); }, [&] { load_half(vn, upper, high, UPPER_MASK_NOTE); });
   } else {
     in_two(
         [&] {

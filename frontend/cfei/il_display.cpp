@@ -192,7 +192,9 @@ void display_statement_marks(const kit::a_statement* statement) {
 }
 
 void display_variable_marks(const kit::a_variable* variable) {
+  if (variable->pointer_to_scalar) kit::display_true("pointer_to_scalar");
   if (variable->retain) kit::display_true("retain");
+  if (variable->set_by_va_arg) kit::display_true("set_by_va_arg");
   if (variable->threadprivate) kit::display_true("threadprivate");
   if (variable->vreg) kit::display_true("vreg");
   if (variable->pvreg) kit::display_true("pvreg");

@@ -89,16 +89,16 @@ void set_text(die_record* die, int slot, const std::string& text) {
 void close_routine_ranges() {
   if (VOM_Routine_Ranges().empty()) return;
   bool in_text = true;
-  for (size_t i = 1; i < VOM_Routine_Ranges().size(); ++i) {
-    routine_range& range = VOM_Routine_Ranges()[i];
-    range.end_label = range.end_label + "-" + range.begin_label;
-    in_text = in_text && range.section.empty();
+  ROUTINE_RANGE* unit = VOM_Routine_Ranges().head;
+  for (ROUTINE_RANGE* range = unit->next; range; range = range->next) {
+    range->end_label = range->end_label + "-" + range->begin_label;
+    in_text = in_text && range->section.empty();
   }
-  VOM_Routine_Ranges()[0].end_label.clear();
+  unit->end_label.clear();
   if (!in_text) return;
   VOM_Text_Section();
   VOM_Local_Label(unit_end_label);
-  VOM_Routine_Ranges()[0].end_label = std::string(unit_end_label) + "-" + VOM_Routine_Ranges()[0].begin_label;
+  unit->end_label = std::string(unit_end_label) + "-" + unit->begin_label;
 }
 
 // Gives each routine definition of the unit its code range; a definition without code in this unit is not written.
@@ -108,8 +108,7 @@ void assign_routine_ranges(die_record* root) {
     if (die->tag != DW_TAG_subprogram || is_pure_declaration(die)) continue;
     const int name_slot = dwarf_has_attribute(die, slot_linkage_name) ? slot_linkage_name : slot_name;
     const char* name = dwarf_attribute_string(die, name_slot);
-    for (size_t i = 1; i < VOM_Routine_Ranges().size(); ++i) {
-      const routine_range& range = VOM_Routine_Ranges()[i];
+    for (const ROUTINE_RANGE& range : VOM_Routine_Ranges()) {
       if (!name || range.name != name) continue;
       set_text(die, slot_low_pc, range.begin_label);
       set_text(die, slot_high_pc, range.end_label);
@@ -152,9 +151,10 @@ void dwarf_assign_abbrev(die_record* die, const std::string& key) {
 
 void dwarf_size_die(die_record* die) {
   die->info_offset = output.unit_size + unit_length_bytes - 1;
-  if (die->tag == DW_TAG_compile_unit && !VOM_Routine_Ranges().empty() && !VOM_Routine_Ranges()[0].end_label.empty()) {
-    set_text(die, slot_low_pc, VOM_Routine_Ranges()[0].begin_label);
-    set_text(die, slot_high_pc, VOM_Routine_Ranges()[0].end_label);
+  const ROUTINE_RANGE* unit = VOM_Routine_Ranges().head;
+  if (die->tag == DW_TAG_compile_unit && unit && !unit->end_label.empty()) {
+    set_text(die, slot_low_pc, unit->begin_label);
+    set_text(die, slot_high_pc, unit->end_label);
   }
   // Equal keys mean an equal children flag and equal lists of attributes and forms.
   std::string key(1, die->first_child ? '1' : '0');

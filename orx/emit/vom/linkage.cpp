@@ -1,5 +1,7 @@
 #include "vom/linkage.h"
 
+#include <utility>
+
 #include "const/value_text.h"
 #include "symtab/data_output.h"
 #include "symtab/frame.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-std::vector<routine_range> routine_range_list;
+routine_range_chain routine_range_list;
 
 constexpr int CODE_ALIGN = 16;
 constexpr int USUAL_PRESERVED_REGISTERS = 16;
@@ -46,7 +48,20 @@ std::string prologue_end_label() { return format_text(".L_%d.EoP", PHASE2_module
 
 }  // namespace
 
-std::vector<routine_range>& VOM_Routine_Ranges() { return routine_range_list; }
+routine_range_chain& VOM_Routine_Ranges() { return routine_range_list; }
+
+void routine_range_chain::append(std::string name, std::string begin_label, std::string end_label,
+                                 std::string section) {
+  ROUTINE_RANGE* record =
+      new ROUTINE_RANGE{nullptr, std::move(name), std::move(begin_label), std::move(end_label), std::move(section)};
+  (tail ? tail->next : head) = record;
+  tail = record;
+}
+
+void routine_range_chain::clear() {
+  while (head) delete std::exchange(head, head->next);
+  tail = nullptr;
+}
 
 void VOM_Begin_Routine_Text(const RDECL* routine) {
   if (routine->section)
@@ -71,9 +86,9 @@ void VOM_Emit_Routine_Header(const RDECL* routine, const std::string& begin_labe
   VOM_Local_Label(routine->name);
 
   if (GLOB_emit_dwarf_info) {
-    if (routine_range_list.empty()) routine_range_list.push_back({begin_label, begin_label, "", ""});
-    routine_range_list.push_back(
-        {routine->name, begin_label, VOM_Routine_End_Label(), routine->section ? routine->section : ""});
+    if (routine_range_list.empty()) routine_range_list.append(begin_label, begin_label, "", "");
+    routine_range_list.append(routine->name, begin_label, VOM_Routine_End_Label(),
+                              routine->section ? routine->section : "");
   }
   describe_frame(CFI_STARTPROC);
 }

@@ -53,15 +53,39 @@ void VOM_Emit_Epilogue_Start();
 void VOM_Emit_Load_Saved_Register(int reg);
 void VOM_Emit_Return(bool with_tables);
 
-// The code of each routine, for the DWARF writer; kept only under GLOB_emit_dwarf_info. The first entry stands for the
-// whole unit: it is named after its begin label, and has no end label yet.
-struct routine_range {
+// The code of each routine, for the DWARF writer: a list that the prologue writers fill only under
+// GLOB_emit_dwarf_info, and that the DWARF writer reads and empties at the end of the module. Its first record stands
+// for the whole unit: it is named after its begin label, and has no end label yet. A routine outside the text section
+// names its section, as no one range of the unit's code holds it.
+struct ROUTINE_RANGE {
+  ROUTINE_RANGE* next = nullptr;
   std::string name;
   std::string begin_label;
   std::string end_label;
   std::string section;  // empty for the text section
 };
-std::vector<routine_range>& VOM_Routine_Ranges();
+
+// The records lie on the heap, in the order of their routines, from `head` to `tail`.
+struct routine_range_chain {
+  ROUTINE_RANGE* head = nullptr;
+  ROUTINE_RANGE* tail = nullptr;
+
+  struct iterator {
+    ROUTINE_RANGE* at;
+    ROUTINE_RANGE& operator*() const { return *at; }
+    iterator& operator++() {
+      at = at->next;
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return at != other.at; }
+  };
+  iterator begin() const { return {head}; }
+  iterator end() const { return {nullptr}; }
+  bool empty() const { return !head; }
+  void append(std::string name, std::string begin_label, std::string end_label, std::string section);
+  void clear();
+};
+routine_range_chain& VOM_Routine_Ranges();
 
 // The routines behind __builtin_setjmp and __builtin_longjmp, written into each module that calls them: those of the two
 // that the module's code has called.

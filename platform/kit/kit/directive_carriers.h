@@ -46,8 +46,11 @@ struct statement_base {
   bool lastprivate_if = false;
 };
 
+// The display lists the marks in this order; the first and the third belong to other parts of the system.
 struct variable_base {
+  bool pointer_to_scalar = false;
   bool retain = false;
+  bool set_by_va_arg = false;
   bool threadprivate = false;
   bool vreg = false;
   bool pvreg = false;

@@ -318,11 +318,11 @@ TEST_F(DwarfCplusplusTest, WrittenUnitRefersOnlyToEntriesItWrites) {
   dwarf_unit_end();
 
   // Every routine has code in this unit.
-  VOM_Routine_Ranges().push_back({".L_1.0", ".L_1.0", "", ""});
+  VOM_Routine_Ranges().append(".L_1.0", ".L_1.0", "", "");
   int number = 1;
   for (const char* name : {"_ZN1S1mEv", "_Z5plainv", "_ZN1N1fEv"}) {
     const std::string label = ".L_" + std::to_string(number++);
-    VOM_Routine_Ranges().push_back({name, label + ".0", label + ".EoE", ""});
+    VOM_Routine_Ranges().append(name, label + ".0", label + ".EoE", "");
   }
   char* text = nullptr;
   size_t length = 0;

@@ -133,8 +133,8 @@ TEST_F(DwarfOutputTest, FormsFollowTheValues) {
 }
 
 TEST_F(DwarfOutputTest, RoutinesGetTheirRangesAndLocations) {
-  VOM_Routine_Ranges().push_back({".L_1.0", ".L_1.0", "", ""});
-  VOM_Routine_Ranges().push_back({"f", ".L_1.0", ".L_1.EoE", ""});
+  VOM_Routine_Ranges().append(".L_1.0", ".L_1.0", "", "");
+  VOM_Routine_Ranges().append("f", ".L_1.0", ".L_1.EoE", "");
   die_record* routine = child(unit, DW_TAG_subprogram);
   flag(routine, slot_external);
   text(routine, slot_name, "f");
@@ -179,7 +179,7 @@ TEST_F(DwarfOutputTest, RecipesOfMembersNamespacesAndVirtualRoutines) {
   number(member_union, slot_accessibility, 3);
   // A virtual member function with an object parameter: its vtable index takes two ULEB128 bytes, and the object
   // pointer names its first child whatever the slot holds.
-  VOM_Routine_Ranges().push_back({".L_1.0", ".L_1.0", "", ""});
+  VOM_Routine_Ranges().append(".L_1.0", ".L_1.0", "", "");
   die_record* method = child(type, DW_TAG_subprogram);
   text(method, slot_name, "m");
   flag(method, slot_declaration);
@@ -209,9 +209,9 @@ TEST_F(DwarfOutputTest, RecipesOfMembersNamespacesAndVirtualRoutines) {
 }
 
 TEST_F(DwarfOutputTest, AUnitWhoseCodeLiesInTwoSectionsHasNoOneRange) {
-  VOM_Routine_Ranges().push_back({".L_1.0", ".L_1.0", "", ""});
-  VOM_Routine_Ranges().push_back({"f", ".L_1.0", ".L_1.EoE", ""});
-  VOM_Routine_Ranges().push_back({"placed", ".L_2.0", ".L_2.EoE", ".text.apart"});
+  VOM_Routine_Ranges().append(".L_1.0", ".L_1.0", "", "");
+  VOM_Routine_Ranges().append("f", ".L_1.0", ".L_1.EoE", "");
+  VOM_Routine_Ranges().append("placed", ".L_2.0", ".L_2.EoE", ".text.apart");
   die_record* placed = child(unit, DW_TAG_subprogram);
   text(placed, slot_name, "placed");
 

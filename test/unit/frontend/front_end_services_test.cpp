@@ -104,6 +104,7 @@ TEST_F(services, TheDisplayShowsTheProgramsRecordsBesideTheKits) {
   a_routine* f = routine("f", routine_type(void_type(), {}));
   a_variable* v = variable(f->assoc_scope, "v", integer_type_of_kind(ik_int));
   v->vreg = true;
+  v->pointer_to_scalar = v->set_by_va_arg = true;
   a_statement* own = while_statement(use(v), statement(stmk_empty));
   own->directives = new_statement_directive_set();
   own->directives->vector = OFF_BY_DIRECTIVE;
@@ -116,7 +117,8 @@ TEST_F(services, TheDisplayShowsTheProgramsRecordsBesideTheKits) {
   const std::string text = stdout_of(CFEI_Display_IL);
   EXPECT_EQ(text.rfind("Display of IL produced by the compilation of \"dir/t.c\"\n", 0), 0u);
   EXPECT_TRUE(contains(text, "file-scope orx-directive@"));
-  EXPECT_TRUE(contains(text, display_line("vreg", "TRUE")));
+  EXPECT_TRUE(contains(text, display_line("pointer_to_scalar", "TRUE") + display_line("set_by_va_arg", "TRUE") +
+                                display_line("vreg", "TRUE")));
   EXPECT_TRUE(contains(text, display_line("noinline", "TRUE")));
   EXPECT_TRUE(contains(text, display_line("novector", "TRUE")));
   EXPECT_TRUE(contains(text, "Same as default. See file-scope orx-directive@"));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codegen/asmwriter/node_text.h"
 #include "codegen/asmwriter/operand_text.h"
 #include "codegen/machine/me.h"
 #include "codegen/machine/resources.h"
@@ -158,6 +159,45 @@ TEST_F(OperandTextTest, SymbolAddressesTakeTheRelocationsOfTheirCase) {
   EXPECT_EQ(ASM_Data_Reloc_Prefix(false, true), "@TLS_GD_");
   P3OPT_generate_pic_object = false;
   EXPECT_EQ(ASM_Data_Reloc_Prefix(true, false), "@");
+}
+
+// An operand stands in its line when it is in a register of the position's bank, or when the constant's text is the
+// number that the position takes; the zero of a floating comparison is written as its bits.
+TEST_F(OperandTextTest, OperandsStandWhereTheirPositionTakesThem) {
+  const VN scalar = in_register(REG_BANK_SCALAR, 9), vector = in_register(REG_BANK_VECTOR, 3),
+           mask = in_register(REG_BANK_MASK, 2);
+  const VN five = generated(number(5)), big = generated(number(100)), low_bits = generated(number(0xf)),
+           huge = generated(number(-1, DTYPE_I64)), zero = generated(CONST_Float(DTYPE_F64, 0.0)),
+           minus_zero = generated(CONST_Float(DTYPE_F64, -0.0)), zero32 = generated(CONST_Float(DTYPE_F32, 0.0));
+  VN bare;
+  bare.value = number(5);
+  const struct {
+    const VN* operand;
+    operand_form form;
+    std::string (*text)(const VN*);
+    const char* expected;  // null: the operand has to be loaded first
+  } cases[] = {
+      {&scalar, FORM_Y, VN_Operand_Text, "%fp"},
+      {&scalar, FORM_V, VN_Operand_Text, nullptr},
+      {&vector, FORM_V, VN_Operand_Text, "%v3"},
+      {&mask, FORM_M, VN_Operand_Text, "%vm2"},
+      {&five, FORM_Y, VN_Operand_Text, "5"},
+      {&big, FORM_Y, VN_Operand_Text, nullptr},
+      {&bare, FORM_Y, VN_Operand_Text, nullptr},
+      {&low_bits, FORM_Z, VN_Operand_Text_Mimm, "(60)0"},
+      {&low_bits, FORM_Z, VN_Operand_Text, nullptr},
+      {&huge, FORM_Y, VN_Operand_Text, nullptr},
+      {&zero, FORM_FLOAT_Y, VN_Operand_Text, "0x0000000000000000"},
+      {&zero32, FORM_FLOAT_Y, VN_Operand_Text, "0x00000000"},
+      {&minus_zero, FORM_FLOAT_Y, VN_Operand_Text, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> text = VN_Standing_Operand_Text(c.operand, c.form, c.text);
+    if (c.expected)
+      EXPECT_EQ(text.value_or("(none)"), c.expected);
+    else
+      EXPECT_FALSE(text) << *text;
+  }
 }
 
 }  // namespace

@@ -35,9 +35,24 @@ void move_half(machine_register dest, machine_register source, const char* mask_
   VOM_Emit_Register_Move(dest, source);
 }
 
-void load_half(machine_register dest, const VN* half, const char* mask_note) {
-  if (VN_Has_Temp_Value(half) || LOC_Is_Register(half->location)) return move_half(dest, VN_Register(half), mask_note);
-  VN_Load_Into(dest, half);
+// The register of the pair by the operand texts: its first as the node's own, its second by number.
+std::string pair_register_text(const VN* pair, machine_register reg) {
+  if (reg.number == VN_Register(pair).number)
+    return reg.bank == REG_BANK_MASK ? VN_Mask_Register_Text(pair) : VN_Register_Text(pair);
+  return (reg.bank == REG_BANK_MASK ? "%vm" : "%s") + string_of_int(reg.number);
+}
+
+// A half in a register is moved by "or" with 0 or, of masks, "andm" with all lanes, also where it is in place already;
+// a constant half is loaded.
+void load_half(const VN* pair, machine_register dest, const VN* half, const char* mask_note) {
+  if (!VN_In_Register(half) || VN_Register(half).count != 1) {
+    if (VN_Has_Temp_Value(half) || LOC_Is_Register(half->location))
+      return move_half(dest, VN_Register(half), mask_note);
+    return VN_Load_Into(dest, half);
+  }
+  const bool of_masks = dest.bank == REG_BANK_MASK;
+  VOM_Text("\t" + std::string(of_masks ? "andm" : "or") + "\t" + pair_register_text(pair, dest) +
+           (of_masks ? ",%vm0," + VN_Mask_Register_Text(half) + mask_note : ",0," + VN_Register_Text(half)) + "\n");
 }
 
 // The moves of the halves of a pair of masks tell no cycle: their notes stand in its place.
@@ -100,11 +115,11 @@ std::string pair_word_line(const VN* vn, const slot_copy& copy, machine_register
 }
 
 bool any_has_reason(const vn_list<VN*>& nodes, REASON_SPILL_RESTORE_TYPE reason) {
-  return std::any_of(nodes.begin(), nodes.end(), [&](const VN* vn) { return vn->reason_spill_restore == reason; });
+  return std::any_of(nodes.begin(), nodes.end(), [&](const VN* vn) { return VN_Get_Reason_Spill_Restore(vn) == reason; });
 }
 
 const char* reason_name(bool restores, const VN* vn) {
-  const REASON_SPILL_RESTORE_TYPE reason = vn->reason_spill_restore;
+  const REASON_SPILL_RESTORE_TYPE reason = VN_Get_Reason_Spill_Restore(vn);
   const bool is_vague = reason == REASON_unknown || reason == REASON_splice_copy_SpliceSpillCopy;
   if (!restores && is_vague && any_has_reason(vn->reading, REASON_call_restore)) return "call_spill";
   if (restores && reason == REASON_unknown && any_has_reason(vn->operands, REASON_bug_SpliceNewReadingDef1_3))
@@ -160,7 +175,7 @@ void ASM_Print_Scalar_Copy(VN* vn) {
                                                         VN_Register_Text(source));
                                       })
                            : print_scalar_copy(vn);
-  if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
+  if (!vn->trace_stat && !MOP_Text(mop).empty()) MOP_Set_Traffic_Class(mop, TRAFFIC_SCALAR_TRANSFER);
 }
 
 // Two operations, the first registers' at the node's cycle and the second registers' from the next cycle on. Pairs
@@ -172,7 +187,7 @@ void ASM_Print_Scalar_Pair_Copy(VN* vn) {
     MOP* mop = VN_Print_Part(vn, part == 0 ? first : std::min(first + 1, vn->final_cycle),
                              part == 0 ? first : vn->final_cycle, true,
                              [&] { VOM_Emit_Scalar_Move(dest.part(part).number, source.part(part).number); });
-    if (!vn->trace_stat && !MOP_Text(mop).empty()) mop->traffic_class = TRAFFIC_SCALAR_TRANSFER;
+    if (!vn->trace_stat && !MOP_Text(mop).empty()) MOP_Set_Traffic_Class(mop, TRAFFIC_SCALAR_TRANSFER);
   }
 }
 
@@ -236,9 +251,9 @@ void print_combine(VN* vn) {
     VN_Print_Part(vn, next, vn->final_cycle, with_cycle, after);
   };
   if (!is_in(low, upper)) {
-    in_two([&] { load_half(upper, high, UPPER_MASK_NOTE); }, [&] { load_half(lower, low, LOWER_MASK_NOTE); });
+    in_two([&] { load_half(vn, upper, high, UPPER_MASK_NOTE); }, [&] { load_half(vn, lower, low, LOWER_MASK_NOTE); });
   } else if (!is_in(high, lower)) {
-    in_two([&] { load_half(lower, low, LOWER_MASK_NOTE); }, [&] { load_half(upper, high, UPPER_MASK_NOTE); });
+    in_two([&] { load_half(vn, lower, low, LOWER_MASK_NOTE); }, [&] { load_half(vn, upper, high, UPPER_MASK_NOTE); });
   } else {
     in_two(
         [&] {
@@ -345,7 +360,7 @@ void ASM_Print_Mask_Get_Low(VN* vn) { print_get_half(vn, LOW_HALF); }
 void ASM_Print_Frame_Slot_Copy(VN* vn) {
   const slot_copy copy(vn);
   MOP* mop = VN_Print(vn, copy.mop_kind(), copy.slot_opcode(), [&] { copy.emit(); });
-  mop->traffic_class = copy.traffic_class();
+  MOP_Set_Traffic_Class(mop, copy.traffic_class());
   MOP_Spill_Restore_Class(mop, vn);
   MOP_Set_Operands(mop, VN_Result_Operand(copy.in_register), copy.address_operand(std::nullopt), OPERAND_NONE);
 }
@@ -389,13 +404,14 @@ void ASM_Print_F128_Load_Restore(VN* vn) {
     MOP* mop = MOP_New(MOP_LOAD, OC(LD2_ND_F128), nullptr, pair_word_line(vn, copy, pair.part(part), part));
     MOP_Set_Operands(mop, pair_word_operand(pair, part), copy.address_operand(part == 0 ? REGISTER_BYTES : 0),
                      OPERAND_NONE);
-    SCH_Record_Cycles(vn, first, last, mop)->traffic_class = TRAFFIC_SCALAR_RESTORE;
+    MOP_Set_Traffic_Class(SCH_Record_Cycles(vn, first, last, mop), TRAFFIC_SCALAR_RESTORE);
   }
 }
 
 void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   const slot_copy copy(vn);
-  VN_Record(copy.in_memory)->memory_op_count++;
+  dag_record* record = DAG_Record_Of_Value(copy.in_memory->value);
+  DAG_Record_Set_Memory_Op_Count(record, DAG_Record_Get_Memory_Op_Count(record) + 1);
 
   int cycle = vn->scheduled_cycle;
   std::string text = ASM_Vector_Length_Prefix(vn);
@@ -408,9 +424,9 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
     SCH_Record_Cycles(vn, cycle, cycle, address);
     // A useless spill or restore takes its address with it, but never a length that later code counts on.
     if (address_apart && !sets_length) {
-      address->is_spill = !copy.restores;
-      address->is_restore = copy.restores;
-      address->value = copy.in_memory->value;
+      MOP_Set_Is_Spill(address, !copy.restores);
+      MOP_Set_Is_Restore(address, copy.restores);
+      MOP_Set_Value(address, copy.in_memory->value);
     }
     cycle++;
   }
@@ -422,10 +438,10 @@ void ASM_Print_Vector_Mask_Spill_Restore(VN* vn) {
   });
   MOP* mop = MOP_New(copy.moves_vector() ? MOP_VCOPY : copy.mop_kind(), copy.slot_opcode(), nullptr, text);
   SCH_Record_Cycles(vn, cycle, vn->final_cycle, mop);
-  mop->is_spill = !copy.restores;
-  mop->is_restore = copy.restores && !transfers;
-  mop->value = copy.in_memory->value;
-  mop->traffic_class = transfers ? TRAFFIC_VECTOR_TRANSFER : copy.traffic_class();
+  MOP_Set_Is_Spill(mop, !copy.restores);
+  MOP_Set_Is_Restore(mop, copy.restores && !transfers);
+  MOP_Set_Value(mop, copy.in_memory->value);
+  MOP_Set_Traffic_Class(mop, transfers ? TRAFFIC_VECTOR_TRANSFER : copy.traffic_class());
   MOP_Spill_Restore_Class(mop, vn);
   if (P3OPT_list_spill_restore && VN_Value_Is_Vector_Temp(vn))
     MOP_Set_Note(mop, ASM_Spill_Reason_Text(copy.restores, vn));

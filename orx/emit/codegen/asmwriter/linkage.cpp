@@ -3,11 +3,13 @@
 
 #include "vom/linkage.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <optional>
 
 #include "codegen/asmwriter/inline_math.h"
 #include "codegen/asmwriter/node_text.h"
+#include "codegen/asmwriter/operand_text.h"
 #include "codegen/asmwriter/printers.h"
 #include "codegen/asmwriter/texts.h"
 #include "codegen/traces/mi.h"
@@ -56,35 +58,68 @@ void emit_prologue_end(uint64_t frame_size) {
   VOM_Emit_Prologue_End();
 }
 
-void pass_lanes(const VN* call) {
-  VN_Emit_Length(call);
-  const auto dest = VOM_Mask_Argument(VN_Oper(call));
-  if (dest) VN_Load_Into(*dest, VN_Operand_In(call, SLOT_mask));
+// The mask goes to %vm1, a pair of masks to %vm2 and %vm3, each ANDed with all lanes; a mask in no register stands
+// for all lanes.
+std::string call_mask_text(const VN* call) {
+  const std::optional<machine_register> dest = VOM_Mask_Argument(VN_Oper(call));
+  if (!dest) return {};
+  const VN* mask = VN_Operand_In(call, SLOT_mask);
+  const bool in_register = mask && VN_In_Mask_Register(mask);
+  // A mask that is a temp is never read from anywhere but its register.
+  if (!in_register && mask && VN_Has_Temp_Value(mask))
+    return VOM_Captured_Text([&] { VN_Load_Into(*dest, mask); });
+  require(!in_register || VN_Register(mask).count == dest->count, "A mask argument changes its shape.");
+  std::string text;
+  for (int part = 0; part < dest->count; part++)
+    text += "\tandm\t%vm" + string_of_int(dest->number + part) + ",%vm0," +
+            (!in_register ? std::string("%vm0")
+             : part == 0  ? VN_Mask_Register_Text(mask)
+                          : "%vm" + string_of_int(LOC_Hardware_Register_Number(LOC_Resolve(mask->location)) + 1)) +
+            "\n";
+  return text;
 }
 
-void emit_indirect_call(const VN* call) {
-  VN_Load_Into(scalar_reg(REG_CALLEE), call->operands[0]);
+// A routine's address by its relocations; any other address or constant as the loader writes it.
+std::string callee_address_text(const VALUE* callee) {
+  const LTCONST* address = VALUE_As_Ltconst(callee);
+  if (address && address->lttype == LTCONST_RDECL)
+    return ASM_Symbol_Address_Lines(address->rdecl->name, "%s12", address->rdecl->ex, /*plt=*/false, /*call=*/true);
+  return VOM_Captured_Text([&] {
+    if (address)
+      VOM_Emit_Load_Address(REG_CALLEE, address);
+    else
+      VOM_Emit_Load_Constant(REG_CALLEE, callee);
+  });
+}
+
+// An indirect call names the routines whose addresses its operands form.
+std::string called_routine_names(const VN* call) {
+  const LTCONST* address = VALUE_As_Ltconst(VN_Oper(call)->callee());
+  if (address && address->lttype == LTCONST_RDECL) return std::string("\t# ") + address->rdecl->name;
   std::string names;
   for (const VN* operand : call->operands) {
-    const LTCONST* address = VN_Is_Group(operand, OP_LEA) ? VALUE_As_Ltconst(VN_Oper(operand)->base()) : nullptr;
-    if (address && address->lttype == LTCONST_RDECL) names.append("\t# ").append(address->rdecl->name);
+    const LTCONST* formed = VN_Is_Group(operand, OP_LEA) ? VALUE_As_Ltconst(VN_Oper(operand)->base()) : nullptr;
+    if (formed && formed->lttype == LTCONST_RDECL) names.append("\t# ").append(formed->rdecl->name);
   }
-  VOM_Emit_Line("bsic\t%%lr,(,%%s%d)%s", REG_CALLEE, names.c_str());
+  return names;
 }
 
 }  // namespace
 
-void EMIT_Mop_Text(const MOP* mop, uint64_t frame_size) {
+// The saves, the frame and the stack-limit check are known only once the routine is scheduled whole.
+std::string MOP_Output_Text(const MOP* mop) {
+  const uint64_t frame_size = CG_Routine().frame_sizes.total;
   switch (mop->kind) {
-    case MOP_OPTIMIZE_SAVE: return for_each_saved_register(VOM_Emit_Save_Register);
+    case MOP_OPTIMIZE_SAVE: return VOM_Captured_Text([] { for_each_saved_register(VOM_Emit_Save_Register); });
     case MOP_SET_STACK_SIZE:
-      if (frame_size) emit_frame_allocation(frame_size);
-      return;
-    case MOP_END_OF_PROLOGUE: return emit_prologue_end(frame_size);
+      return frame_size ? VOM_Captured_Text([&] { emit_frame_allocation(frame_size); }) : std::string();
+    case MOP_END_OF_PROLOGUE: return VOM_Captured_Text([&] { emit_prologue_end(frame_size); });
     case MOP_OPTIMIZE_RESTORE:
-      VOM_Emit_Epilogue_Start();
-      return for_each_saved_register(VOM_Emit_Load_Saved_Register);
-    default: return VOM_Text(MOP_Text(mop));
+      return VOM_Captured_Text([] {
+        VOM_Emit_Epilogue_Start();
+        for_each_saved_register(VOM_Emit_Load_Saved_Register);
+      });
+    default: return std::string(MOP_Text(mop));
   }
 }
 
@@ -199,14 +234,30 @@ const RDECL* routine_in_hand() {
 
 }  // namespace
 
+// The call of a routine that the inline square root or logarithm stands for is their text alone.
 void ASM_Print_Call(VN* vn) {
   const OPER* op = VN_Oper(vn);
+  MOP* mop = MOP_Make_Call(OC_NULL, const_cast<operand_record*>(Scalar_Bank_Register_Operand(REG_LR)),
+                           const_cast<operand_record*>(Scalar_Bank_Register_Operand(REG_CALLEE)), OPERAND_NONE,
+                           VN_Get_Stat(vn));
+  SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
   const RDECL* callee = OPER_Get_Callee(op);
+  std::string text;
+  if (OPER_Is_Vector(op)) text += ASM_Vector_Length_Prefix(vn) + call_mask_text(vn);
   mark_used({REG_CALLEE});
-  VN_Print(vn, [&] {
-    if (P3OPT_inline && callee && ASM_Emit_Inline_Routine(callee, routine_in_hand())) return;
-    if (OPER_Is_Vector(op)) pass_lanes(vn);
-    if (VALUE_Is_Temp(op->callee())) return emit_indirect_call(vn);
-    VOM_Emit_Call(op->callee(), /*call_relocation=*/callee && callee->ex && GLOB_glibc_mode, CALL_COMMENT_SCHEDULED);
-  });
+  if (VALUE_Is_Temp(op->callee())) {
+    const VN* address = vn->operands[0];
+    text += VN_In_Register(address) ? "\tor\t%s12,0," + VN_Register_Text(address) + "\n"
+                                    : VOM_Captured_Text([&] { VN_Load_Into(scalar_reg(REG_CALLEE), address); });
+  } else {
+    text += callee_address_text(op->callee());
+  }
+  text.append("\t").append(opcode_mnemonic(MOP_Get_Opcode(mop))).append("\t%lr,(,%s12)");
+  text += called_routine_names(vn) + "\n";
+  if (P3OPT_inline && callee) {
+    const std::string inline_text = VOM_Captured_Text([&] { ASM_Emit_Inline_Routine(callee, routine_in_hand()); });
+    if (!inline_text.empty()) return void(MOP_Set_Text_Index(mop, MOP_Append_Text(inline_text)));
+  }
+  VOM_Reset_Vector_Length();
+  MOP_Set_Text_Index(mop, MOP_Append_Text(std::move(text)));
 }

@@ -1,5 +1,7 @@
 #include "codegen/asmwriter/node_text.h"
 
+#include <algorithm>
+
 #include "codegen/asmwriter/operand_text.h"
 #include "codegen/asmwriter/texts.h"
 #include "codegen/machine/me.h"
@@ -127,13 +129,35 @@ Span<const machine_operand> operand_reader::of_plain_instruction(machine_registe
   return operands;
 }
 
+std::optional<std::string> VN_Standing_Operand_Text(const VN* operand, operand_form form,
+                                                     std::string (*constant_text)(const VN*)) {
+  if (!operand) return std::nullopt;
+  if (VN_In_Register(operand)) {
+    const machine_register reg = VN_Register(operand);
+    if (reg.bank != bank_of(form) || reg.count != 1) return std::nullopt;
+    if (reg.bank == REG_BANK_VECTOR) return VN_Vector_Register_Text(operand);
+    return reg.bank == REG_BANK_MASK ? VN_Mask_Register_Text(operand) : VN_Register_Text(operand);
+  }
+  if (!VN_Is_Constant_Operand(operand) || VN_Has_Temp_Value(operand)) return std::nullopt;
+  const std::optional<machine_operand> immediate = VOM_Immediate(operand->value, form);
+  if (!immediate || immediate->is_register()) return std::nullopt;
+  std::string text = constant_text(operand);
+  const bool float_zero = !immediate->mask_form && immediate->immediate == 0 && VALUE_Is_Const(operand->value) &&
+                          DTYPE_Is_Float(operand->value->dtype) && CONST_Is_All_Zero_Bits(operand->value);
+  if (text == VOM_Operand_Text(*immediate) || (float_zero && text.size() > 2)) return text;
+  return std::nullopt;
+}
+
 void VN_Emit_Length(const VN* vn) {
   if (!vn->need_lvl) return;
   const VN* length = vn->is(VN_COPY) ? vn->vl_containing_vn : VN_Operand_In(vn, SLOT_vector_length);
-  if (vn->need_maxvl)
-    VOM_Text(vector_length_restore_text);
-  else if (length)
-    emit_length(length->value, LOC_Resolve(length->location));
+  if (vn->need_maxvl) return VOM_Text(vector_length_restore_text);
+  if (!length) return;
+  const int position = std::find(vn->operands.begin(), vn->operands.end(), length) - vn->operands.begin();
+  if (!vn->is(VN_COPY) && position < int(vn->operands.size()) &&
+      VN_Standing_Operand_Text(length, FORM_LENGTH, VN_Operand_Text))
+    return VOM_Text(VN_Lvl_Line(vn, position));
+  emit_length(length->value, LOC_Resolve(length->location));
 }
 
 std::string ASM_Vector_Length_Prefix(const VN* vn) { return VOM_Captured_Text([&] { VN_Emit_Length(vn); }); }
@@ -190,6 +214,18 @@ MOP* VN_Lines_End_At(VN* vn, printed_lines lines, bool with_cycle, int first_cyc
 }
 
 MOP_KIND VN_Mop_Kind(const VN* vn) { return kind_of(VN_Oper(vn)); }
+
+MOP* VN_Lines_Into(VN* vn, MOP* mop, printed_lines lines, bool with_cycle) {
+  asm_capture_text = lines.outer_capture;
+  if (with_cycle) note_cycle(vn, MOP_Routine_Text(), lines.start);
+  return MOP_Take_Routine_Text(mop, lines.start);
+}
+
+MOP* VN_Make_Scalar(VN* vn, operand_record* result, operand_record* first, operand_record* second) {
+  STAT* stat = vn->is(VN_COPY) ? nullptr : VN_Get_Stat(vn);
+  MOP* mop = MOP_Make_Scalar(OC_NULL, result, first, second, stat, ASM_Load_Is_Speculative(vn), 0, false);
+  return SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "codegen/machine/mop.h"
@@ -36,6 +37,13 @@ class operand_reader {
   int scratch_taken_ = 0;
 };
 
+// The operand's text where it stands as its instruction reads it, by the operand texts: its register by its bank, or
+// the constant as `constant_text` writes it, when that is the number that the position takes. Nothing where a constant
+// has to go into a scratch register first, or where the text would read as another number; the zero of a floating
+// comparison is its bit pattern, which reads as 0.
+std::optional<std::string> VN_Standing_Operand_Text(const VN* operand, operand_form form,
+                                                     std::string (*constant_text)(const VN*));
+
 // The conditional branch of the opposite condition; any other opcode stands for itself.
 OPCODE ASM_Complement_Branch_Opcode(OPCODE opcode);
 
@@ -58,6 +66,19 @@ MOP* VN_Lines_End(VN* vn, MOP_KIND kind, OPCODE opcode, printed_lines lines, boo
 // The same for one of several operations of a node, entered from `first_cycle` to `last_cycle`.
 MOP* VN_Lines_End_At(VN* vn, printed_lines lines, bool with_cycle, int first_cycle, int last_cycle);
 MOP_KIND VN_Mop_Kind(const VN* vn);
+// Makes the lines of the node from `start` on the text of `mop`, which a constructor has made.
+MOP* VN_Lines_Into(VN* vn, MOP* mop, printed_lines lines, bool with_cycle = true);
+
+// The operation of a scalar node from its constructor, of the node's statement and its speculative-load flag, its
+// opcode that of the statement or its dismissable form; entered from the node's scheduled to its final cycle.
+MOP* VN_Make_Scalar(VN* vn, operand_record* result, operand_record* first, operand_record* second);
+// Makes what `emit` writes the text of such an operation.
+template <class Emit>
+MOP* VN_Print_Scalar(VN* vn, MOP* mop, bool with_cycle, Emit&& emit) {
+  const printed_lines lines = VN_Lines_Begin();
+  emit();
+  return VN_Lines_Into(vn, mop, lines, with_cycle);
+}
 
 // Makes what `emit` writes the node's operation. The kind follows from its statement, unless one is given.
 template <class Emit>

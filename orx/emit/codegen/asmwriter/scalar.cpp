@@ -1,6 +1,7 @@
 // Prints scalar operations, accesses, branches and inline assembly.
 
 #include <algorithm>
+#include <cinttypes>
 #include <optional>
 
 #include "codegen/asmwriter/node_text.h"
@@ -8,6 +9,11 @@
 #include "codegen/asmwriter/printers.h"
 #include "codegen/valuenodes/classify.h"
 #include "const/const.h"
+#include "const/ltconst.h"
+#include "symtab/pack.h"
+#include "symtab/rdecl.h"
+#include "symtab/routine_state.h"
+#include "symtab/var.h"
 #include "util/fatal.h"
 #include "vom/directives.h"
 #include "vom/instruction_forms.h"
@@ -147,20 +153,20 @@ OPCODE ASM_Complement_Branch_Opcode(OPCODE opcode) {
 bool ASM_Load_Is_Speculative(const VN* vn) {
   if (!vn->trace_stat || !VN_Is_Load(vn)) return false;
   if (vn->trace_stat->moved || VN_Oper(vn)->dismissable()) return true;
-  for (const VN* branch = vn->preceding_branch; branch; branch = branch->preceding_branch)
+  for (const VN* branch = VN_Get_Preceding_Branch(vn); branch; branch = VN_Get_Preceding_Branch(branch))
     if (vn->scheduled_cycle < branch->register_cycle) return true;
   return false;
 }
 
 void ASM_Print_Scalar_Operation(VN* vn) {
   const machine_register dest = vn->value ? VN_Register(vn) : machine_register{};
-  MOP* mop = VN_Print(vn, [&] {
+  const int sources = vn->operands.size();
+  MOP* mop = VN_Make_Scalar(vn, VN_Result_Operand(vn), VN_Source_Operand(sources > 0 ? vn->operands[0] : nullptr, 0),
+                            VN_Source_Operand(sources > 1 ? vn->operands[1] : nullptr, 1));
+  VN_Print_Scalar(vn, mop, true, [&] {
     if (const std::optional<std::string> line = plain_operation_line(vn)) return VOM_Text(*line);
     VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest));
   });
-  const int sources = vn->operands.size();
-  MOP_Set_Operands(mop, VN_Result_Operand(vn), VN_Source_Operand(sources > 0 ? vn->operands[0] : nullptr, 0),
-                   VN_Source_Operand(sources > 1 ? vn->operands[1] : nullptr, 1));
 }
 
 // The shifted value stands in the mask form and the count in the immediate form, both of instruction_forms.def.
@@ -175,13 +181,15 @@ void ASM_Print_Scalar_Count(VN* vn) {
            [&] { VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(VN_Register(vn))); });
 }
 
+// The constructor gives a speculative load the opcode that cannot trap.
 void ASM_Print_Scalar_Load_Store(VN* vn) {
   if (vn->is(VN_COPY)) return ASM_Print_Frame_Slot_Copy(vn);
   const OPER* op = VN_Oper(vn);
-  const bool dismissable = ASM_Load_Is_Speculative(vn) && OC_Has_Mnemonic(OC_Number(op->with_dismissable(true)));
-  const char* mnemonic = opcode_mnemonic(OC_Number(dismissable ? op->with_dismissable(true) : op->word()));
-  MOP* mop = VN_Print(vn, [&] {
-    if (const std::optional<std::string> line = access_line(vn, mnemonic)) return VOM_Text(*line);
+  MOP* mop = VN_Make_Scalar(vn, VN_Result_Operand(vn), VN_Address_Operand(vn), OPERAND_NONE);
+  const bool dismissable = MOP_Get_Dismissable(mop) && OC_Has_Mnemonic(OC_Number(op->with_dismissable(true)));
+  VN_Print_Scalar(vn, mop, true, [&] {
+    if (const std::optional<std::string> line = access_line(vn, opcode_mnemonic(MOP_Get_Opcode(mop))))
+      return VOM_Text(*line);
     operand_reader read(vn);
     const machine_register data = OPER_Is_Store(op) ? read(SLOT_src1, FORM_S).reg : VN_Register(vn);
     // A pair is loaded from its second register to its first, and the address has to outlast the former.
@@ -193,24 +201,75 @@ void ASM_Print_Scalar_Load_Store(VN* vn) {
     VOM_Emit_Scalar_Memory_Access(op, data, VOM_Displacement(op->displacement()),
                                   indexed ? std::optional(index) : std::nullopt, base, dismissable);
   });
-  mop->dismissable = dismissable;
-  MOP_Set_Operands(mop, VN_Result_Operand(vn), VN_Address_Operand(vn), OPERAND_NONE);
 }
 
+namespace {
+
+// Whether another object may define the variable, so that position-independent code reads its address from the
+// table of addresses.
+bool is_global_variable(const VAR* var) {
+  const PACK* pack = var->pack;
+  return var->is_gnu_alias ||
+         (pack->alloc == ALLOC_STATIC &&
+          (pack->linfo == LINFO_EXTERN || pack->linfo == LINFO_COMMON || pack->linfo == LINFO_DEFINED) &&
+          pack->visibility != VISIBILITY_HIDDEN && pack->visibility != VISIBILITY_INTERNAL);
+}
+
+// The lines that put the address of a routine, or of a variable with its offset, into the node's register. Nothing
+// for a sum or a known address, for a thread's variable at an offset (the offset is added after the table's call,
+// which the relocation would not carry) or anywhere but in %s0 (where the call leaves it), and for an offset that a
+// displacement cannot carry.
+std::optional<std::string> symbol_address_text(const VN* vn, std::string_view mnemonic) {
+  const VN* operand = vn->operands.size() == 1 ? vn->operands[0] : nullptr;
+  const LTCONST* address = operand && VN_Value_Is_Address(operand) ? VALUE_As_Ltconst(operand->value) : nullptr;
+  if (!address || address->value_resolved || !in_one_register(vn)) return std::nullopt;
+  const std::string reg = VN_Register_Text(vn);
+  if (address->lttype == LTCONST_RDECL)
+    return ASM_Symbol_Address_Lines(address->rdecl->name, reg, address->rdecl->ex, /*plt=*/false, /*call=*/false);
+  if (address->lttype != LTCONST_var) return std::nullopt;
+  const VAR* var = address->var;
+  const bool thread = var->pack->thread, global = is_global_variable(var), pic = P3OPT_generate_pic_object;
+  const uint64_t offset = var->is_gnu_alias ? 0 : var->offset;
+  const bool offset_apart = pic && global && !thread && offset != 0;
+  if ((thread && (offset != 0 || VN_Register(vn).number != 0)) || (offset_apart && !VOM_Fits_Displacement(offset)))
+    return std::nullopt;
+  const std::string symbol = VN_Ltconst_Text(operand, !offset_apart), prefix = ASM_Data_Reloc_Prefix(global, thread);
+  std::string text = "\t" + std::string(mnemonic) + "\t" + reg + "," + symbol + prefix + "LO" + (thread ? "(-24)" : "") +
+                     "\n\tand\t" + reg + "," + reg + ",(32)0\n" + (thread ? "\tsic\t%lr\n" : "") + "\tlea.sl\t" + reg +
+                     "," + symbol + prefix + "HI";
+  if (thread) {
+    text += "(" + reg + ",%lr)\n" +
+            ASM_Symbol_Address_Lines("__tls_get_addr", "%s12", /*global=*/false, /*plt=*/true, /*call=*/false) +
+            "\tbsic\t%lr,(,%s12)";
+    PHASE2_routine_has_calls = true;
+  } else {
+    text += pic ? "(" + reg + ",%got)" : "(," + reg + ")";
+    if (pic && global) text += "\n\tld\t" + reg + ",(," + reg + ")";
+    if (offset_apart) text += "\n\tlea\t" + reg + ",0x" + format_text("%" PRIx64, offset) + "(," + reg + ")";
+  }
+  return text + VN_Asm_Cycle_Comment(vn) + "\n";
+}
+
+}  // namespace
+
 void ASM_Print_Lea(VN* vn) {
-  MOP* mop = VN_Print(vn, [&] { VN_Load_Into(VN_Register(vn), vn->operands[0]); });
-  MOP_Set_Operands(mop, VN_Result_Operand(vn), OPERAND_NONE, OPERAND_NONE);
+  MOP* mop = VN_Make_Scalar(vn, VN_Result_Operand(vn), OPERAND_NONE, OPERAND_NONE);
+  const std::optional<std::string> text = symbol_address_text(vn, opcode_mnemonic(MOP_Get_Opcode(mop)));
+  VN_Print_Scalar(vn, mop, !text, [&] {
+    if (text) return VOM_Text(*text);
+    VN_Load_Into(VN_Register(vn), vn->operands[0]);
+  });
 }
 
 void ASM_Print_Li(VN* vn) {
   const OPER* op = VN_Oper(vn);
-  MOP* mop = VN_Print_Without_Cycle(vn, [&] {
+  MOP* mop = VN_Make_Scalar(vn, VN_Result_Operand(vn), VN_Address_Operand(vn), OPERAND_NONE);
+  VN_Print_Scalar(vn, mop, false, [&] {
     if (const std::optional<std::string> line = immediate_line(vn)) return VOM_Text(*line);
     const machine_operand base =
         CONST_Is_Int(op->src1(), 0) ? machine_operand(0) : operand_reader(vn)(SLOT_src1, FORM_S);
     VOM_Emit_Load_Immediate(*op, VN_Register(vn), VOM_Displacement(op->src2()), base);
   });
-  MOP_Set_Operands(mop, VN_Result_Operand(vn), VN_Address_Operand(vn), OPERAND_NONE);
 }
 
 // Only the narrowing of a quad to a float or a double, and only from a register, adds the quad to zero first.
@@ -254,23 +313,35 @@ void ASM_Print_Conditional_Move(VN* vn) {
 
 namespace {
 
-// The text ends where the writer of the routine puts the target's label.
+// The records are those of the operands, a comparison with zero the shared record of 0 in the second. The text ends
+// where the writer of the routine puts the target's label; the operation keeps the opcode of its statement, and only
+// its text says the opposite condition of an inverted branch. An operand that is not where the branch reads it is
+// loaded first, on lines of its own.
 void print_branch(VN* vn) {
   const OPER* op = VN_Oper(vn);
-  machine_operand a, b(0);
-  std::string text = VOM_Captured_Text([&] {
-    operand_reader read(vn);
-    a = read(SLOT_src1, VOM_Y_Form(op));
-    if (op->has(SLOT_src2)) b = read(SLOT_src2, VOM_Y_Form(op));
-  });
-  const OPCODE printed = VN_Is_Inverted(vn) ? ASM_Complement_Branch_Opcode(OC_Number(*op)) : OC_Number(*op);
-  (text += VN_Asm_Cycle_Comment(vn)).append("\n\t").append(opcode_mnemonic(printed)) += '\t';
-  Emit_Operand(text, a);
-  Emit_Operand(text += ',', b);
-  text += ',';
-  MOP* mop =
-      SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, MOP_New(MOP_IF, OC_NULL, VN_Get_Stat(vn), text));
-  mop->branch_hint = VN_Is_Inverted(vn);
+  const VN* first = VN_Operand_In(vn, SLOT_src1);
+  const VN* second = op->has(SLOT_src2) ? VN_Operand_In(vn, SLOT_src2) : nullptr;
+  const bool inverted = VN_Is_Inverted(vn);
+  MOP* mop = MOP_Make_If(OC_NULL, VN_Source_Operand(first, 0),
+                         second ? VN_Source_Operand(second, 1) : const_cast<operand_record*>(Fixed_Register_Operand(0)),
+                         OPERAND_NONE, VN_Get_Stat(vn), inverted, VN_Get_Stat(vn)->oper->probability());
+  SCH_Record_Cycles(vn, vn->scheduled_cycle, vn->final_cycle, mop);
+  const OPCODE printed = inverted ? ASM_Complement_Branch_Opcode(MOP_Get_Opcode(mop)) : MOP_Get_Opcode(mop);
+
+  const operand_form form = VOM_Y_Form(op);
+  std::optional<std::string> a = VN_Standing_Operand_Text(first, form, VN_Operand_Text);
+  std::optional<std::string> b = second ? VN_Standing_Operand_Text(second, form, VN_Operand_Text) : "0";
+  std::string text;
+  if (!a || !b) {
+    text = VOM_Captured_Text([&] {
+      operand_reader read(vn);
+      a = VOM_Operand_Text(read(SLOT_src1, form));
+      b = second ? VOM_Operand_Text(read(SLOT_src2, form)) : "0";
+    });
+  }
+  text.append(VN_Asm_Cycle_Comment(vn)).append("\n\t").append(opcode_mnemonic(printed)) += '\t';
+  text.append(*a).append(",").append(*b).append(",");
+  MOP_Set_Text_Index(mop, MOP_Append_Text(std::move(text)));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Prints vector and mask operations.
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "codegen/asmwriter/node_text.h"
+#include "codegen/asmwriter/operand_text.h"
 #include "codegen/asmwriter/printers.h"
 #include "vom/directives.h"
+#include "vom/instruction_forms.h"
 #include "vom/instructions.h"
 #include "vom/moves.h"
 
@@ -41,9 +45,56 @@ void print_merging(VN* vn, const std::function<void(machine_register)>& emit) {
   });
 }
 
+std::string register_text(const VN* vn) {
+  const REG_BANK bank = VN_Register(vn).bank;
+  if (bank == REG_BANK_VECTOR) return VN_Vector_Register_Text(vn);
+  return bank == REG_BANK_MASK ? VN_Mask_Register_Text(vn) : VN_Register_Text(vn);
+}
+
+// The node's own register, when the operation writes that one.
+std::optional<std::string> dest_text(const VN* vn, machine_register dest) {
+  if (!VN_In_Register(vn) || dest != VN_Register(vn) || dest.count != 1) return std::nullopt;
+  return register_text(vn);
+}
+
+// A mask-immediate position takes its constant in that form.
+std::optional<std::string> slot_text(const VN* vn, slot_id slot, operand_form form) {
+  return VN_Standing_Operand_Text(VN_Operand_In(vn, slot), form,
+                                  form == FORM_Z ? VN_Bank_Operand_Text_Mimm : VN_Bank_Operand_Text);
+}
+
+// The line of the operation's mnemonic and operands, with the name of the variable that it accesses; nothing unless
+// every operand stands where it is read.
+std::optional<std::string> line_of(const OPER* op, const std::vector<std::optional<std::string>>& operands) {
+  std::string line = "\t" + std::string(opcode_mnemonic(OC_Number(*op)));
+  char separator = '\t';
+  for (const std::optional<std::string>& operand : operands) {
+    if (!operand) return std::nullopt;
+    (line += std::exchange(separator, ',')) += *operand;
+  }
+  VOM_Append_Memory_Comment(line, op);
+  return line + "\n";
+}
+
+// The line of an operation of instruction_forms.def into `dest` whose operands all stand where it reads them, by the
+// operand texts: a mask-immediate position takes its constant in that form. Nothing where an operand has to be
+// loaded first, or the operation writes another register than its node's.
+std::optional<std::string> plain_line(const VN* vn, machine_register dest) {
+  const OPER* op = VN_Oper(vn);
+  const instruction_form* form = VOM_Instruction_Form(op->group());
+  if (!form || op->is(OP_VSLD, OP_VSRD)) return std::nullopt;
+  std::vector<std::optional<std::string>> operands;
+  if (op->has(SLOT_dest)) operands.push_back(dest_text(vn, dest));
+  for (operand_position position : form->positions)
+    operands.push_back(slot_text(vn, position.slot, VOM_Position_Form(op, position)));
+  if (OPER_Is_Masked(op)) operands.push_back(slot_text(vn, SLOT_mask, FORM_M));
+  return line_of(op, operands);
+}
+
 // One instruction of instruction_forms.def, after the length that it needs.
 void print_plain(VN* vn) {
   print_merging(vn, [&](machine_register dest) {
+    if (const std::optional<std::string> line = plain_line(vn, dest)) return VOM_Text(*line);
     VOM_Emit_Operation(VN_Oper(vn), operand_reader(vn).of_plain_instruction(dest));
   });
 }
@@ -94,8 +145,15 @@ void ASM_Print_Vector_Assign(VN* vn) {
 // Both forms write the vector register first, then the distance between the elements, then the base address.
 void ASM_Print_Vector_Load_Store(VN* vn) {
   if (!OPER_Is_Store(VN_Oper(vn))) return print_plain(vn);
+  const OPER* op = VN_Oper(vn);
+  std::vector<std::optional<std::string>> operands = {slot_text(vn, SLOT_src1, FORM_V),
+                                                      slot_text(vn, SLOT_stride, FORM_Y),
+                                                      slot_text(vn, SLOT_base, FORM_S)};
+  if (OPER_Is_Masked(op)) operands.push_back(slot_text(vn, SLOT_mask, FORM_M));
+  const std::optional<std::string> line = line_of(op, operands);
   VN_Print(vn, [&] {
     VN_Emit_Length(vn);
+    if (line) return VOM_Text(*line);
     operand_reader read(vn);
     const machine_operand stride = read(SLOT_stride, FORM_Y), base = read(SLOT_base, FORM_S);
     VOM_Emit_Vector_Store(VN_Oper(vn), read(SLOT_src1, FORM_V), stride, base.reg, read(SLOT_mask, FORM_M).reg);
@@ -108,6 +166,9 @@ namespace {
 machine_register gather_scatter_addresses(operand_reader& read, const OPER* op) {
   return read(SLOT_base, VALUE_Is_Vector_Temp(op->base()) ? FORM_V : FORM_S).reg;
 }
+std::optional<std::string> address_text(const VN* vn, const OPER* op) {
+  return slot_text(vn, SLOT_base, VALUE_Is_Vector_Temp(op->base()) ? FORM_V : FORM_S);
+}
 
 }  // namespace
 
@@ -119,8 +180,14 @@ void ASM_Print_Vector_Gather(VN* vn) {
     operand_reader read(vn);
     const machine_register addresses = gather_scatter_addresses(read, op), data = VN_Register(vn);
     const machine_operand zero(0);
-    if (!OPER_Is_Masked(op)) return VOM_Emit_Operation(op, {data, addresses, zero, zero});
+    const std::optional<std::string> texts[] = {dest_text(vn, data), address_text(vn, op)};
+    if (!OPER_Is_Masked(op)) {
+      if (const auto line = line_of(op, {texts[0], texts[1], "0", "0"})) return VOM_Text(*line);
+      return VOM_Emit_Operation(op, {data, addresses, zero, zero});
+    }
     if (data != addresses) VOM_Emit_Instruction("vbrd", {data, zero});
+    if (const auto line = line_of(op, {texts[0], texts[1], "0", "0", slot_text(vn, SLOT_mask, FORM_M)}))
+      return VOM_Text(*line);
     VOM_Emit_Operation(op, {data, addresses, zero, zero, read(SLOT_mask, FORM_M)});
   });
 }
@@ -130,6 +197,10 @@ void ASM_Print_Vector_Scatter(VN* vn) {
   VN_Print(vn, [&] {
     VN_Emit_Length(vn);
     operand_reader read(vn);
+    std::vector<std::optional<std::string>> operands = {slot_text(vn, SLOT_src1, FORM_V), address_text(vn, op), "0",
+                                                        "0"};
+    if (OPER_Is_Masked(op)) operands.push_back(slot_text(vn, SLOT_mask, FORM_M));
+    if (const auto line = line_of(op, operands)) return VOM_Text(*line);
     const machine_register addresses = gather_scatter_addresses(read, op), data = read(SLOT_src1, FORM_V).reg;
     const machine_operand zero(0);
     if (!OPER_Is_Masked(op)) return VOM_Emit_Operation(op, {data, addresses, zero, zero});

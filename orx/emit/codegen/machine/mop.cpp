@@ -171,12 +171,20 @@ void MOP_Routine_Begin() {
 std::string& MOP_Routine_Text() { return routine_text; }
 
 MOP* MOP_New_Of_Routine_Text(MOP_KIND kind, OPCODE opcode, STAT* stat, size_t start) {
+  return MOP_Take_Routine_Text(MOP_New_Without_Text(kind, opcode, stat), start);
+}
+
+MOP* MOP_Take_Routine_Text(MOP* mop, size_t start) {
   require(start <= routine_text.size() && asm_capture_text != &routine_text, "The text of an operation is unfinished.");
-  MOP* mop = MOP_New_Without_Text(kind, opcode, stat);
-  mop->text_index = asm_text_table.size();
+  MOP_Set_Text_Index(mop, asm_text_table.size());
   asm_text_table.push_back(routine_text.substr(start));
   routine_text.resize(start);
   return mop;
+}
+
+int MOP_Append_Text(std::string text) {
+  asm_text_table.push_back(std::move(text));
+  return int(asm_text_table.size() - 1);
 }
 
 // The printers give an operation its kind and opcode, and its operands as text; the constructor of the kind makes it.

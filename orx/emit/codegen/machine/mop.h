@@ -249,6 +249,10 @@ MOP* MOP_New_Without_Text(MOP_KIND kind, OPCODE opcode, STAT* stat);
 // then make the operation of them here. That spares a string for every instruction.
 std::string& MOP_Routine_Text();
 MOP* MOP_New_Of_Routine_Text(MOP_KIND kind, OPCODE opcode, STAT* stat, size_t start);
+// The same for an operation that a constructor has made.
+MOP* MOP_Take_Routine_Text(MOP* mop, size_t start);
+// Appends one entry to the table of texts and gives its index, which the operation of the text then keeps.
+int MOP_Append_Text(std::string text);
 
 // Appends the text to the table as the operation's line.
 void MOP_Set_Text(MOP* mop, std::string_view text);

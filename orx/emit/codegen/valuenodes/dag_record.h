@@ -43,3 +43,5 @@ void DAG_Routine_Fini();
 // A value that no statement mentions gets its record here.
 dag_record* DAG_Record_Of_Value(VALUE* value);
 inline dag_record* VN_Record(const VN* vn) { return DAG_Record_Of_Value(vn->value); }
+inline int DAG_Record_Get_Memory_Op_Count(const dag_record* record) { return record->memory_op_count; }
+inline void DAG_Record_Set_Memory_Op_Count(dag_record* record, int count) { record->memory_op_count = count; }

@@ -321,6 +321,8 @@ inline struct trace_stat* VN_Get_Trace_Stat(const VN* vn) { return vn->trace_sta
 inline VN* VN_Get_Vl_Containing_Vn(const VN* vn) { return vn->vl_containing_vn; }
 inline Span<VN*> VN_Get_Predecessors(const VN* vn) { return vn->predecessors; }
 inline VN* VN_Get_Reader(const VN* vn, int index) { return vn->reading[index]; }
+inline VN* VN_Get_Preceding_Branch(const VN* vn) { return vn->preceding_branch; }
+inline REASON_SPILL_RESTORE_TYPE VN_Get_Reason_Spill_Restore(const VN* vn) { return vn->reason_spill_restore; }
 inline bool VN_Has_Mi(const VN* vn) { return vn->trace_stat != nullptr; }
 
 // The setters of a node's location and open flag write a location trace record, naming their caller, when

@@ -157,7 +157,7 @@ ValueRef calculate(const BigIntEmitter& E, BigShift& op, const DataLayout& layou
   for (unsigned i = 0; i != W; ++i) {
     VALUE* word = result[i];
     if (i == 0 && P) word = B.emitAnd(d64, word, constant::emitLowMask(d64, WordBits - P));
-    out.setValue(i, B.convertIfNeeded(out.getElementDType(i), word));
+    out.setValue(i, IntegerOps(B).convertIfNeeded(out.getElementDType(i), word));
   }
   return ValueRef(std::move(out));
 }
@@ -248,13 +248,13 @@ ValueRef extend(const BigIntEmitter& E, const DataLayout& layout, const ValueRef
     for (unsigned i = 0; i != result.getNumWords(); ++i) {
       VALUE* word = i < c ? fill : operand.Values[i - c];
       if (i == 0) word = clearPadding(B, result, word);
-      result.setValue(i, B.convertIfNeeded(result.getElementDType(i), word));
+      result.setValue(i, IntegerOps(B).convertIfNeeded(result.getElementDType(i), word));
     }
     return ValueRef(std::move(result));
   }
   if (layout.isScalar()) {
     SIMDGEN_ASSERT(operand.getNumElements() == 1);
-    return ScalarValue(B.convertIfNeeded(layout.getScalarDataType(), operand.Values.front()));
+    return ScalarValue(IntegerOps(B).convertIfNeeded(layout.getScalarDataType(), operand.Values.front()));
   }
   SIMDGEN_INTERNAL_ERROR("Unexpected result layout");
 }

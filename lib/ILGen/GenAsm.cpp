@@ -219,7 +219,7 @@ class AsmGenerator {
     if (output == MemoryOutputs.end()) return nullptr;
     const llvm::Value& argument = *Call.getArgOperand(NextArgument++);
     llvm::Type* stored = output->Pointer->getType()->getPointerElementType();
-    emitStore(F, convertToTied(argument, stored), F.getAddressSpace().createAddressIndicator(*output->Pointer));
+    emitStore(F, convertToTied(argument, stored), *F.getAddressSpace().createAddressIndicator(*output->Pointer));
     Place.memory = true;
     return output->Address;
   }

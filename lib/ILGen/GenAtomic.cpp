@@ -91,16 +91,16 @@ class AtomicEmitter {
 
   // The routine leaves the old value in the variable that held the expected one.
   Result convertCmpXchg(const llvm::AtomicCmpXchgInst& exchange) {
-    const AddressIndicator expected = spill(*exchange.getCompareOperand());
+    const AddressIndicatorPtr expected = spill(*exchange.getCompareOperand());
     llvm::SmallVector<VALUE*, 8> arguments{Pointer,
-                                           addressOf(expected),
+                                           addressOf(*expected),
                                            pass(*exchange.getNewValOperand()),
                                            constant::emitBool(exchange.isWeak()),
                                            emitOrdering(exchange.getSuccessOrdering()),
                                            emitOrdering(exchange.getFailureOrdering())};
     if (!isNative()) arguments.insert(arguments.begin(), emitSize());
     VALUE* succeeded = call(CmpXchgNames, arguments, DataType::signed32());
-    const ValueRef old = emitLoad(F, expected);
+    const ValueRef old = emitLoad(F, *expected);
     if (!Layout.isScalar()) return recordMembers(old, ScalarValue(succeeded));
 
     ValueRef pair = CompositeValue(F.getTypeConverter().getLayout(I.getType()));
@@ -124,9 +124,9 @@ class AtomicEmitter {
     VALUE* order = emitOrdering(ordering);
     if (E.isNative()) return E.callForValue(LoadNames, {E.Pointer, order});
     SIMDGEN_ASSERT(ExpandIllegalAtomic);
-    const AddressIndicator loaded = E.allocate();
-    E.call(LoadNames, {E.emitSize(), E.Pointer, E.addressOf(loaded), order});
-    return emitLoad(E.F, loaded);
+    const AddressIndicatorPtr loaded = E.allocate();
+    E.call(LoadNames, {E.emitSize(), E.Pointer, E.addressOf(*loaded), order});
+    return emitLoad(E.F, *loaded);
   }
 
  private:
@@ -135,19 +135,19 @@ class AtomicEmitter {
   VALUE* emitSize() const { return constant::emitSigned64(Size); }
   llvm::Type* getBitsType() const { return llvm::Type::getIntNTy(I.getContext(), 8 * Size); }
 
-  AddressIndicator allocate() {
+  AddressIndicatorPtr allocate() {
     return F.getAddressSpace().allocateDisposableVariable(F.getTypeConverter().getPointerLayoutTo(Type));
   }
   VALUE* addressOf(const AddressIndicator& variable) { return emitIndicatedAddress(F.getAddressSpace(), variable); }
 
-  AddressIndicator spill(const llvm::Value& operand) {
-    AddressIndicator variable = allocate();
-    emitStore(F, F.prepareUsedValue(operand), variable);
+  AddressIndicatorPtr spill(const llvm::Value& operand) {
+    AddressIndicatorPtr variable = allocate();
+    emitStore(F, F.prepareUsedValue(operand), *variable);
     return variable;
   }
 
   VALUE* pass(const llvm::Value& operand) {
-    if (!isNative()) return addressOf(spill(operand));
+    if (!isNative()) return addressOf(*spill(operand));
     ValueRef value = F.prepareUsedValue(operand);
     if (Type->isFloatingPointTy()) value = emitReinterpretation(F, std::move(value), Type, getBitsType());
     return value.getValue();

@@ -39,7 +39,7 @@ VALUE* copyByValArgument(ILGenFunction& F, const llvm::CallBase& call, unsigned 
 
   const Address copy = F.getAddressSpace().allocateByValArgument(pointee, number, align);
   VALUE* address =
-      emitIndicatedAddress(F.getAddressSpace(), makeAddressIndicator(copy, types.getPointerLayoutTo(type)));
+      emitIndicatedAddress(F.getAddressSpace(), *makeAddressIndicator(copy, types.getPointerLayoutTo(type)));
   emitMemcpyCall(F, address, original, constant::emitInteger(DataType::signed64(), pointee.getByteWidth()));
   return address;
 }

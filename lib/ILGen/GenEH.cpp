@@ -133,9 +133,9 @@ EHGenerator::EHGenerator(int number, ILGenFunction& F, ExceptionSupport& support
 }
 
 VALUE* EHGenerator::getLSDAAddress() {
-  const AddressIndicator table =
+  const AddressIndicatorPtr table =
       makeDynamicAddressIndicator(LSDAVar, nullptr, Func.getTypeConverter().getVoidPointerLayout());
-  return emitIndicatedAddress(Func.getAddressSpace(), table);
+  return emitIndicatedAddress(Func.getAddressSpace(), *table);
 }
 
 void refuseFunctionContext(ILGenFunction& F, const llvm::AllocaInst& context) {
@@ -204,13 +204,13 @@ void DispatchInfo::emitDispatchSetting(BBLOCK* block, const Address& context, co
     SIMDGEN_INTERNAL_ERROR("Assertion \"CallSiteID == NULL && EntryBB == NULL && LastBB == NULL\"");
   ILBuilder& B = Func.getBuilder();
   auto member = [&](unsigned index) {
-    AddressIndicator place = makeAddressIndicator(context, layout);
-    place.ensureIndex();
-    place.addIndex(constant::emitSigned32(index));
+    AddressIndicatorPtr place = makeAddressIndicator(context, layout);
+    place->ensureIndex();
+    place->addIndex(constant::emitSigned32(index));
     return place;
   };
   B.setInsertAtBlockEnd(block);
-  VALUE* buffer = emitIndicatedAddress(Func.getAddressSpace(), member(JumpBufferMember));
+  VALUE* buffer = emitIndicatedAddress(Func.getAddressSpace(), *member(JumpBufferMember));
   VALUE* landed = emitRoutineCall(Func, JmpEmulate, {buffer}, DataType::signed32());
 
   BBLOCK* continuation = B.createBBlock();
@@ -218,7 +218,7 @@ void DispatchInfo::emitDispatchSetting(BBLOCK* block, const Address& context, co
   B.insertOperation(
       B.createIfBranch(CMP_EQ, landed, constant::emitZero(landed->dtype), continuation, EntryBB, BranchProbability));
   B.setInsertAtBlockEnd(EntryBB);
-  CallSiteID = emitLoad(Func, member(CallSiteMember), /*isVolatile=*/true).getValue();
+  CallSiteID = emitLoad(Func, *member(CallSiteMember), /*isVolatile=*/true).getValue();
   LastBB = EntryBB;
   B.setInsertAtBlockEnd(continuation);
   Func.getCurrentExtendBlock().appendBlock(continuation);

@@ -138,38 +138,25 @@ void forEachSource(const llvm::BasicBlock& BB, Visit visit) {
   }
 }
 
-// The positions of a routine are made when the routine is converted, and its instructions' positions are forgotten
-// when it has been: a table of the whole module's instructions is looked up at random, and on a large module nearly
-// every lookup leaves the caches. Only what the module needs before its first routine is gathered at once.
+// Every instruction of the module is placed when the manager is made, in module order, so that each file is numbered
+// where the first position in it is made. The conversion then only reads the table.
 class SourceInfoMgrImpl final : public SourceInfoMgr {
  public:
   explicit SourceInfoMgrImpl(const llvm::Module& M) : Names(M), MainFile(Names.intern(M.getSourceFileName())) {
-    InitializeModule(MainFile);
-    const bool anyInstruction = surveyModule(M);
-    // Without lines no diagnostic is kept, but the listing is still opened for the sections that need none.
-    InitializeDiagnostics(anyInstruction ? ModuleLines.Last + 1 : 0);
-    emitSourceFileDirectives();
+    reset(M);
   }
 
   ~SourceInfoMgrImpl() override { cleanUpSourceInfos(); }
 
-  // The conversion asks for the instructions of a block in their order, so the place of the last one asked for leads to
-  // the next: only a new block is looked up.
+  // An instruction made since the module was placed (the conversion prepares a routine just before it converts it)
+  // is placed when it is first asked for.
   POSITION* getPosition(const llvm::Value* V) const override {
     SIMDGEN_ASSERT(V);
     const auto* instruction = llvm::dyn_cast<llvm::Instruction>(V);
     if (!instruction) SIMDGEN_INTERNAL_ERROR("Unavailable situation found!!");
-    const llvm::Instruction& I = *instruction;
-    const llvm::BasicBlock* BB = I.getParent();
-    // A terminator is asked for from the blocks that it leads to, which leaves the cursor where it is.
-    if (I.isTerminator()) return InstPositions[spanOf(*BB).End - 1];
-    if (BB != Asked.Block) Asked = {BB, &BB->front(), spanOf(*BB).Start};
-    if (!moveOnTo(I)) {
-      Asked = {BB, &BB->front(), spanOf(*BB).Start};
-      moveOnTo(I);
-    }
-    SIMDGEN_ASSERT(Asked.Inst == &I);
-    return InstPositions[Asked.Index];
+    const auto found = InstPositions.find(instruction);
+    if (found != InstPositions.end()) return found->second;
+    return const_cast<SourceInfoMgrImpl*>(this)->placeLate(*instruction);
   }
 
   POSITION* getPositionOfDefinition(const llvm::Function& F) override {
@@ -178,58 +165,47 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     return GetOrCreate({routineFile(F), subprogram->getLine(), 1, subprogram->getLine()});
   }
 
-  LineRange placeFunction(const llvm::Function& F) override {
-    SIMDGEN_ASSERT(!CurrentFunction);
-    CurrentFunction = &F;
-    const llvm::StringRef listedFile = routineFile(F);
-    size_t instructions = 0;
-    for (const llvm::BasicBlock& BB : F) instructions += BB.size();
-    InstPositions.reserve(instructions);
-    BlockSpans.reserve(F.size());
-    for (const llvm::BasicBlock& BB : F) {
-      Span& span = BlockSpans[&BB];
-      span.Start = InstPositions.size();
-      forEachSource(BB, [&](const llvm::Instruction&, const Source& source) {
-        const Placed placed = source.Description ? place(describedPlace(*source.Description, Names), listedFile)
-                                                 : placeAt(source.Location, listedFile);
-        InstPositions.push_back(placed.Position);
-        // A routine spans its own lines only, not those of what was inlined into it.
-        if (placed.ListedLine != 0) FunctionLines.add(placed.ListedLine);
-      });
-      span.End = InstPositions.size();
-    }
-    return FunctionLines;
-  }
-
-  void forgetFunction() override {
-    CurrentFunction = nullptr;
-    FunctionLines = {};
-    InstPositions.clear();
-    BlockSpans.clear();
-    Asked = {};
-    LastLocation = nullptr;
+  LineRange functionLines(const llvm::Function& F) override {
+    const auto found = FunctionLines.find(&F);
+    return found == FunctionLines.end() ? LineRange() : found->second;
   }
 
  private:
-  struct Span {
-    size_t Start = 0, End = 0;
-  };
-
-  const Span& spanOf(const llvm::BasicBlock& BB) const {
-    const auto found = BlockSpans.find(&BB);
-    SIMDGEN_ASSERT(found != BlockSpans.end());
-    return found->second;
+  void reset(const llvm::Module& M) {
+    InitializeModule(MainFile);
+    InstPositions.clear();
+    for (const llvm::Function& F : M) {
+      CurrentFunction = &F;
+      const llvm::StringRef listedFile = routineFile(F);
+      for (const llvm::BasicBlock& BB : F)
+        forEachSource(BB, [&](const llvm::Instruction& I, const Source& source) {
+          SIMDGEN_ASSERT_AS(!InstPositions.count(&I), "!InstPositions.count(&I)");
+          InstPositions[&I] = GetOrCreateInstPosition(source, listedFile);
+        });
+      CurrentFunction = nullptr;
+    }
+    // Without lines no diagnostic is kept, but the listing is still opened for the sections that need none.
+    InitializeDiagnostics(InstPositions.empty() ? 0 : ModuleLines.Last + 1);
+    emitSourceFileDirectives();
   }
 
-  // Moves the cursor on to I, if I follows it in its block.
-  bool moveOnTo(const llvm::Instruction& I) const {
-    size_t index = Asked.Index;
-    const llvm::Instruction* at = Asked.Inst;
-    for (; at && at != &I; at = at->getNextNode()) ++index;
-    if (!at) return false;
-    Asked.Inst = at;
-    Asked.Index = index;
-    return true;
+  POSITION* GetOrCreateInstPosition(const Source& source, llvm::StringRef listedFile) {
+    const Placed placed = source.Description ? place(describedPlace(*source.Description, Names), listedFile)
+                                             : placeAt(source.Location, listedFile);
+    // A routine spans its own lines only, not those of what was inlined into it.
+    if (placed.ListedLine != 0) FunctionLines[CurrentFunction].add(placed.ListedLine);
+    return placed.Position;
+  }
+
+  POSITION* placeLate(const llvm::Instruction& I) {
+    const llvm::BasicBlock& BB = *I.getParent();
+    const llvm::StringRef listedFile = routineFile(*BB.getParent());
+    POSITION* position = noSourcePosition();
+    forEachSource(BB, [&](const llvm::Instruction& other, const Source& source) {
+      if (&other == &I) position = GetOrCreateInstPosition(source, listedFile);
+    });
+    InstPositions[&I] = position;
+    return position;
   }
 
   // The file that the routine's listing shows; a routine defined in a header is listed from the header.
@@ -239,44 +215,17 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
     return file.empty() ? MainFile : file;
   }
 
-  // The module's last line, for the diagnostics, and its files, whose directives open the assembly: a file is
-  // numbered where the first position in it would be made if every instruction were placed in module order.
-  bool surveyModule(const llvm::Module& M) {
-    bool anyInstruction = false;
-    const llvm::DILocation* previous = nullptr;
-    const char* previousFile = nullptr;
-    auto survey = [&](const Place& where) {
-      if (where.Position.Line == 0) return;
-      ModuleLines.add(where.Position.Line);
-      const llvm::StringRef file = where.Position.FileName.empty() ? MainFile : where.Position.FileName;
-      // Names are interned, and neighbours mostly lie in one file.
-      if (file.data() != previousFile) registerSourceFile(file);
-      previousFile = file.data();
-    };
-    for (const llvm::Function& F : M)
-      for (const llvm::BasicBlock& BB : F)
-        forEachSource(BB, [&](const llvm::Instruction&, const Source& source) {
-          anyInstruction = true;
-          if (source.Description) return survey(describedPlace(*source.Description, Names));
-          // Neighbours mostly stand at one location.
-          if (!source.Location || source.Location == previous) return;
-          previous = source.Location;
-          survey(locate(*source.Location, Names));
-        });
-    return anyInstruction;
-  }
-
   Placed place(Place where, llvm::StringRef listedFile) {
     if (where.Location) where.Position.ListedLine = listedLine(*where.Location, listedFile, Names);
     return {GetOrCreate(where.Position), where.Position.ListedLine};
   }
 
-  // Neighbours mostly stand at one location, which gives them all the same place in the routine's file. A table of
-  // every location of a long routine would be looked up at random, and cost more than placing a location once again.
+  // Neighbours mostly stand at one location, which gives them all the same place in the routine's file.
   Placed placeAt(const llvm::DILocation* location, llvm::StringRef listedFile) {
     if (!location) return place(Place(), listedFile);
-    if (location != LastLocation) {
+    if (location != LastLocation || listedFile.data() != LastListedFile) {
       LastLocation = location;
+      LastListedFile = listedFile.data();
       LastPlaced = place(locate(*location, Names), listedFile);
     }
     return LastPlaced;
@@ -285,49 +234,22 @@ class SourceInfoMgrImpl final : public SourceInfoMgr {
   POSITION* GetOrCreate(PositionInfo place) {
     if (place.Line == 0) return noSourcePosition();
     if (place.FileName.empty()) place.FileName = MainFile;
-    POSITION*& position = bandOf(place)[place];
+    POSITION*& position = FilePositions[place];
     if (!position) position = createSourcePosition(place.FileName, place.Column, place.Line, place.ListedLine);
+    ModuleLines.add(place.Line);
     return position;
-  }
-
-  // The positions of each file by bands of lines. A routine's lines lie together in its file, so the positions that
-  // it asks for lie in one or two small tables that stay in the caches, however large the module: in one table of
-  // every position nearly each lookup would miss them.
-  static constexpr unsigned BandLines = 32;
-  using Band = llvm::DenseMap<PositionInfo, POSITION*, PositionInfoKey>;
-  using BandKey = std::pair<const char*, unsigned>;
-
-  // A routine asks for one band after the other, so the last one is kept at hand. Only a new band moves the bands.
-  Band& bandOf(const PositionInfo& place) {
-    const BandKey key{place.FileName.data(), place.Line / BandLines};
-    if (!LastBand || key != LastBandKey) {
-      LastBandKey = key;
-      LastBand = &FilePositions[key];
-    }
-    return *LastBand;
   }
 
   FileNames Names;
   llvm::StringRef MainFile;
-  llvm::DenseMap<BandKey, Band> FilePositions;  // by band
-  BandKey LastBandKey;
-  Band* LastBand = nullptr;
+  llvm::DenseMap<PositionInfo, POSITION*, PositionInfoKey> FilePositions;  // every position made
+  llvm::DenseMap<const llvm::Instruction*, POSITION*> InstPositions;
   LineRange ModuleLines;
-  // The routine in hand.
-  const llvm::Function* CurrentFunction = nullptr;
-  // The positions of the routine's instructions in their order, and where each block's lie: a table by instruction
-  // would be looked up at random, and on a long routine leave the caches at nearly every instruction.
-  std::vector<POSITION*> InstPositions;
-  llvm::DenseMap<const llvm::BasicBlock*, Span> BlockSpans;
-  struct Cursor {
-    const llvm::BasicBlock* Block = nullptr;
-    const llvm::Instruction* Inst = nullptr;
-    size_t Index = 0;
-  };
-  mutable Cursor Asked;                            // the last instruction asked for, but for terminators
-  const llvm::DILocation* LastLocation = nullptr;  // and the place that it gave
+  llvm::DenseMap<const llvm::Function*, LineRange> FunctionLines;
+  const llvm::Function* CurrentFunction = nullptr;  // the function whose instructions are being placed
+  const llvm::DILocation* LastLocation = nullptr;   // and the place that it gave
+  const char* LastListedFile = nullptr;
   Placed LastPlaced{};
-  LineRange FunctionLines;
 };
 
 }  // namespace
@@ -337,7 +259,7 @@ std::unique_ptr<SourceInfoMgr> createSourceInfoMgr(const llvm::Module& M) {
 }
 
 FunctionSourceInfo::FunctionSourceInfo(const llvm::Function& F, SourceInfoMgr& manager) : Manager(manager) {
-  LineRange lines = Manager.placeFunction(F);
+  LineRange lines = Manager.functionLines(F);
   // Diagnostics about the whole routine stand at its definition, which may lie above its first instruction.
   const llvm::DISubprogram* definition = F.getSubprogram();
   if (definition) lines.add(definition->getLine());
@@ -345,10 +267,7 @@ FunctionSourceInfo::FunctionSourceInfo(const llvm::Function& F, SourceInfoMgr& m
                              lines.First, lines.Last, definition ? definition->getDirectory() : llvm::StringRef());
 }
 
-FunctionSourceInfo::~FunctionSourceInfo() {
-  Manager.forgetFunction();
-  clearSourcePosition();
-}
+FunctionSourceInfo::~FunctionSourceInfo() { clearSourcePosition(); }
 
 POSITION* FunctionSourceInfo::getPosition(const llvm::Value* V) const {
   POSITION* position = Manager.getPosition(V);

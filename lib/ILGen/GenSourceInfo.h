@@ -1,4 +1,4 @@
-// The source positions of a module's instructions, placed one routine at a time.
+// The source positions of a module's instructions, all placed when the module's conversion begins.
 #pragma once
 
 #include <algorithm>
@@ -32,10 +32,8 @@ class SourceInfoMgr {
   // Of an instruction of the routine in hand; any other value is an internal error.
   virtual POSITION* getPosition(const llvm::Value* V) const = 0;
   virtual POSITION* getPositionOfDefinition(const llvm::Function& F) = 0;
-  // Places the instructions of the routine about to be converted, and gives the lines that it spans.
-  virtual LineRange placeFunction(const llvm::Function& F) = 0;
-  // Forgets the positions of the routine's instructions; the positions themselves stay.
-  virtual void forgetFunction() = 0;
+  // The lines that the routine spans: empty for one without positions.
+  virtual LineRange functionLines(const llvm::Function& F) = 0;
 };
 
 // Registers the module's source files with the back end and writes their directives.

@@ -124,9 +124,9 @@ void ILGenFunction::emitEntry() {
 // above it: a zero-extended one may be taken as it is loaded, except a bool, whose variable is wider than its byte.
 void ILGenFunction::loadArguments() {
   for (const llvm::Argument& argument : Func.args()) {
-    const AddressIndicator variable =
+    const AddressIndicatorPtr variable =
         makeAddressIndicator(LocalSpace->getAddressFor(&argument), TypeConv.getPointerLayoutTo(argument.getType()));
-    VALUE* value = emitScalarLoad(*this, variable, /*isVolatile=*/false).getValue();
+    VALUE* value = emitScalarLoad(*this, *variable, /*isVolatile=*/false).getValue();
     const bool extended = argument.hasZExtAttr() && !argument.getType()->isIntegerTy(1);
     ArgVals.push_back(extended ? value : clearSpareBits(*Builder, value, *argument.getType()));
   }
@@ -147,7 +147,7 @@ VALUE* ILGenFunction::getArgValue(unsigned ArgNo) const {
 ValueRef ILGenFunction::prepareUsedValue(const llvm::Value& V) {
   if (const auto* argument = llvm::dyn_cast<llvm::Argument>(&V)) return ScalarValue(getArgValue(argument->getArgNo()));
   if (LocalSpace->findAddressFor(&V))
-    return ScalarValue(emitIndicatedAddress(*LocalSpace, LocalSpace->createAddressIndicator(V)));
+    return ScalarValue(emitIndicatedAddress(*LocalSpace, *LocalSpace->createAddressIndicator(V)));
   if (const auto* constant = llvm::dyn_cast<llvm::Constant>(&V)) return prepareUsedConstantValue(*this, *constant);
   const auto* instruction = llvm::dyn_cast<llvm::Instruction>(&V);
   if (!instruction) SIMDGEN_INTERNAL_ERROR("Unexpected llvm value.");

@@ -92,7 +92,7 @@ class ILGenLLVMFunction final : public ILGenFunction, public llvm::InstVisitor<I
   }
 
   Result visitGetElementPtrInst(llvm::GetElementPtrInst& I) {
-    return ScalarValue(emitIndicatedAddress(getAddressSpace(), getAddressSpace().createAddressIndicator(I)));
+    return ScalarValue(emitIndicatedAddress(getAddressSpace(), *getAddressSpace().createAddressIndicator(I)));
   }
 
   Result visitLoadInst(llvm::LoadInst& I) {

@@ -156,10 +156,11 @@ VALUE* BigIntValue::packTopValue(ILBuilder& builder, llvm::ArrayRef<VALUE*> high
   if (narrow == 0) return highestFirst.front();
 
   const DataType word = getElementDType(0);
-  VALUE* top = builder.extend(word, highestFirst.front());
+  const IntegerOps ops(builder);
+  VALUE* top = ops.extend(word, highestFirst.front());
   for (VALUE* member : highestFirst.slice(1, narrow - 1))
-    top = builder.emitOr(word, builder.emitShiftLeft(word, top, constant::emitSigned32(getValueWidth(member))),
-                         builder.zeroExt(word, member));
+    top = ops.emitOr(word, ops.emitShiftLeft(word, top, constant::emitSigned32(getValueWidth(member))),
+                     ops.zeroExt(word, member));
   used = narrow;
   return top;
 }
@@ -196,13 +197,14 @@ VALUE* packValue(ILBuilder& builder, DataType type, llvm::ArrayRef<VALUE*> piece
 void unpackValue(ILBuilder& builder, llvm::SmallVectorImpl<VALUE*>& out, const DataLayout& layout, VALUE* value) {
   SIMDGEN_ASSERT(layout.isComposite());
   const DataType shiftType = builder.getTypeConverter().getIntegerLayout(BigIntValue::WordBits).getScalarDataType();
+  const IntegerOps ops(builder);
   unsigned shift = 0;
   for (unsigned i = 0; i != layout.getNumElements(); ++i) {
     const DataLayout& member = layout.getCompositeElement(i);
     if (member.getBitWidth() >= BigIntValue::WordBits) continue;
     const DataType type = member.getScalarDataType();
-    out.push_back(shift == 0 ? builder.convertIfNeeded(type, value)
-                             : builder.emitShiftRightLogical(type, value, constant::emitInteger(shiftType, shift)));
+    out.push_back(shift == 0 ? ops.convertIfNeeded(type, value)
+                             : ops.emitShiftRightLogical(type, value, constant::emitInteger(shiftType, shift)));
     shift += member.getBitWidth();
   }
 }

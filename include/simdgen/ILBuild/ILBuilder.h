@@ -65,7 +65,6 @@ class ILBuilder : public GraphBuilder {
   // Conversions by value, as in C. Constants are folded.
   VALUE* convertValueTo(DataType dt, VALUE* v);
   VALUE* convertToDType(DataType dt, VALUE* v);    // passes null, and a value that has the type already
-  VALUE* convertIfNeeded(DataType dt, VALUE* v) { return convertToDType(dt, v); }
   VALUE* convertOperandTo(DataType dt, VALUE* v);  // also never turns a pointer into an integer
   void unifyOperands(VALUE*& a, VALUE*& b);        // to their common arithmetic type, of at least 32 bits
   VALUE* promoteToInt32(VALUE* v);
@@ -130,6 +129,29 @@ class ILBuilder : public GraphBuilder {
 
   ilgen::ILGenFunction& F;
   STAT* InsertBefore = nullptr;  // null: at the end of the current block
+};
+
+// The builder's value-returning integer operations, for a caller that has a builder at hand for a moment: made on the
+// spot, it holds nothing but the builder and does exactly what the builder's operations of the same names do.
+class IntegerOps {
+ public:
+  explicit IntegerOps(ILBuilder& B) : B(B) {}
+
+  VALUE* truncate(DataType resty, VALUE* v, unsigned width) const { return B.truncate(resty, v, width); }
+  VALUE* zeroExt(DataType resty, VALUE* v) const { return B.zeroExt(resty, v); }
+  VALUE* signExt(DataType resty, VALUE* v) const { return B.signExt(resty, v); }
+  VALUE* extend(DataType dt, VALUE* v) const { return B.extend(dt, v); }
+  VALUE* convertIfNeeded(DataType dt, VALUE* v) const { return B.convertToDType(dt, v); }
+
+  VALUE* emitShiftLeft(DataType dt, VALUE* a, VALUE* b) const { return B.emitShiftLeft(dt, a, b); }
+  VALUE* emitShiftRightLogical(DataType dt, VALUE* a, VALUE* b) const { return B.emitShiftRightLogical(dt, a, b); }
+  VALUE* emitShiftRightArith(DataType dt, VALUE* a, VALUE* b) const { return B.emitShiftRightArith(dt, a, b); }
+  VALUE* emitAnd(DataType dt, VALUE* a, VALUE* b) const { return B.emitAnd(dt, a, b); }
+  VALUE* emitOr(DataType dt, VALUE* a, VALUE* b) const { return B.emitOr(dt, a, b); }
+  VALUE* emitXor(DataType dt, VALUE* a, VALUE* b) const { return B.emitXor(dt, a, b); }
+
+ private:
+  ILBuilder& B;
 };
 
 }  // namespace simdgen

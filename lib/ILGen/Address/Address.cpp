@@ -383,19 +383,20 @@ VALUE* AddressIndicator::getIndicatedAddress(AddressSpace& space) const {
   return constant::emitAddressOffset(Base->getAddressValue(), bytes);
 }
 
-AddressIndicator makeAddressIndicator(const Address& base, const DataLayout& layout) {
-  AddressIndicator indicator(base, layout);
-  indicator.ensureIndex();
+AddressIndicatorPtr makeAddressIndicator(const Address& base, const DataLayout& layout) {
+  auto indicator = std::make_unique<AddressIndicator>(base, layout);
+  indicator->ensureIndex();
   return indicator;
 }
 
-AddressIndicator makeAddressIndicatorFor(VAR* symbol, VALUE* value, const DataLayout& layout, bool dynamic) {
-  AddressIndicator indicator(std::make_unique<Address>(Address::create(symbol, value, dynamic)), layout);
-  indicator.ensureIndex();
+AddressIndicatorPtr makeAddressIndicatorFor(VAR* symbol, VALUE* value, const DataLayout& layout, bool dynamic) {
+  auto indicator =
+      std::make_unique<AddressIndicator>(std::make_unique<Address>(Address::create(symbol, value, dynamic)), layout);
+  indicator->ensureIndex();
   return indicator;
 }
 
-AddressIndicator makeDynamicAddressIndicator(VAR* symbol, VALUE* value, const DataLayout& layout) {
+AddressIndicatorPtr makeDynamicAddressIndicator(VAR* symbol, VALUE* value, const DataLayout& layout) {
   return makeAddressIndicatorFor(symbol, value, layout, /*dynamic=*/true);
 }
 

@@ -199,12 +199,15 @@ class AddressIndicator {
   bool Punned = false;
 };
 
+// An indicator lives for one address computation, held by whoever made it.
+using AddressIndicatorPtr = std::unique_ptr<AddressIndicator>;
+
 // The object at an address. `layout` is that of the pointer to it.
-AddressIndicator makeAddressIndicator(const Address& base, const DataLayout& layout);
-AddressIndicator makeAddressIndicator(Address&& base, const DataLayout& layout) = delete;
+AddressIndicatorPtr makeAddressIndicator(const Address& base, const DataLayout& layout);
+AddressIndicatorPtr makeAddressIndicator(Address&& base, const DataLayout& layout) = delete;
 // A new address of the variable, owned by the indicator.
-AddressIndicator makeAddressIndicatorFor(VAR* symbol, VALUE* value, const DataLayout& layout, bool dynamic);
-AddressIndicator makeDynamicAddressIndicator(VAR* symbol, VALUE* value, const DataLayout& layout);
+AddressIndicatorPtr makeAddressIndicatorFor(VAR* symbol, VALUE* value, const DataLayout& layout, bool dynamic);
+AddressIndicatorPtr makeDynamicAddressIndicator(VAR* symbol, VALUE* value, const DataLayout& layout);
 
 // Inserts the address operation of the place. A function's address is a load-time constant and needs none.
 VALUE* emitIndicatedAddress(AddressSpace& AS, const AddressIndicator& indicator, bool isVolatile = false);

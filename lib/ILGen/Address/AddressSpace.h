@@ -58,7 +58,7 @@ class AddressSpace {
   const Address* findPointeeAddress(const VAR* pointer) const;
 
   // The object that a pointer value points to.
-  virtual AddressIndicator createAddressIndicator(const llvm::Value& pointer) = 0;
+  virtual AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer) = 0;
 
  protected:
   AddressSpace(TypeConverter& types, ConstantStorage& constants, AddressSpace* parent)
@@ -115,7 +115,7 @@ class GlobalAddressSpace final : public AddressSpace {
   const Address& allocate(const llvm::GlobalAlias& alias);
 
   // For a constant pointer.
-  AddressIndicator createAddressIndicator(const llvm::Value& pointer) override;
+  AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer) override;
 
  private:
   const Address& registerRoutine(const llvm::GlobalValue& global, const llvm::Function& body, RDECL* declaration);
@@ -151,12 +151,12 @@ class LocalAddressSpace final : public AddressSpace {
   // The copy that a call passes for its by-value argument argNo; minAlign is what the call's attribute asks.
   Address allocateByValArgument(const DataLayout& layout, unsigned argNo, uint64_t minAlign = 1);
   // A new variable of the pointee's layout, for a value that has to pass through memory.
-  AddressIndicator allocateDisposableVariable(const DataLayout& layout);
+  AddressIndicatorPtr allocateDisposableVariable(const DataLayout& layout);
 
   // May insert statements: those of operands that are not converted yet, and the widening of indexes.
-  AddressIndicator createAddressIndicator(const llvm::Value& pointer) override;
+  AddressIndicatorPtr createAddressIndicator(const llvm::Value& pointer) override;
   // What an argument points to: its pointee variable, at the argument's value.
-  AddressIndicator createAddressIndicatorImpl(const llvm::Argument& argument);
+  AddressIndicatorPtr createAddressIndicatorImpl(const llvm::Argument& argument);
 
   // The stack-save builtin's result. Nothing reads it: a stack restore is a call of its own.
   void setStackSaveValue(VALUE* value) { StackSaveValue = value; }
@@ -169,10 +169,10 @@ class LocalAddressSpace final : public AddressSpace {
   Address emitDynamicAlloca(const llvm::AllocaInst& alloca, llvm::StringRef name);
   VALUE* prepareUsedValue(const llvm::Value& V);
   VALUE* prepareIndex(const llvm::Value& index);
-  llvm::Optional<AddressIndicator> createNamedIndicator(const llvm::Value& pointer);
+  AddressIndicatorPtr createNamedIndicator(const llvm::Value& pointer);
   AddressOffset createOffset(const llvm::GEPOperator& gep);
-  AddressIndicator createGEPAddressIndicator(const llvm::GEPOperator& gep);
-  AddressIndicator createOpaqueIndicator(const llvm::Value& pointer, bool punned);
+  AddressIndicatorPtr createGEPAddressIndicator(const llvm::GEPOperator& gep);
+  AddressIndicatorPtr createOpaqueIndicator(const llvm::Value& pointer, bool punned);
   VAR* findLoadedPointee(const llvm::LoadInst& load);
 
   ILGenFunction& F;

@@ -214,7 +214,7 @@ const Address& GlobalAddressSpace::allocate(const llvm::GlobalAlias& alias) {
   return registerVariable(alias, layout, symbol);
 }
 
-AddressIndicator GlobalAddressSpace::createAddressIndicator(const llvm::Value& pointer) {
+AddressIndicatorPtr GlobalAddressSpace::createAddressIndicator(const llvm::Value& pointer) {
   const auto* address = llvm::dyn_cast<llvm::Constant>(&pointer);
   if (!address) SIMDGEN_INTERNAL_ERROR("Unexpected value for address indication");
   const DataLayout& layout = Types.getLayout(pointer.getType());
@@ -224,14 +224,14 @@ AddressIndicator GlobalAddressSpace::createAddressIndicator(const llvm::Value& p
   const auto* gep = llvm::dyn_cast<llvm::GEPOperator>(&pointer);
   if (!gep) return makeAddressIndicatorFor(nullptr, Constants.emitConstant(*address), layout, /*dynamic=*/false);
 
-  AddressIndicator indicator = createAddressIndicator(*gep->getPointerOperand());
+  AddressIndicatorPtr indicator = createAddressIndicator(*gep->getPointerOperand());
   AddressOffset offset(Types.getLayout(gep->getPointerOperandType()));
   for (const llvm::Value* index : gep->indices()) {
     const auto* number = llvm::dyn_cast<llvm::ConstantInt>(index);
     checkSupportedIR(number, pointer, "A static address must have constant indexes.");
     offset.addIndex(constant::emitIndex(*number));
   }
-  indicator.addOffset(std::move(offset));
+  indicator->addOffset(std::move(offset));
   return indicator;
 }
 

@@ -13,16 +13,17 @@ namespace {
 
 using Values = llvm::SmallVector<VALUE*, 4>;
 
-AddressIndicator indicateMember(AddressIndicator composite, unsigned index) {
-  composite.addIndex(constant::emitSigned32(index));
-  return composite;
+AddressIndicatorPtr indicateMember(const AddressIndicator& composite, unsigned index) {
+  auto member = std::make_unique<AddressIndicator>(composite);
+  member->addIndex(constant::emitSigned32(index));
+  return member;
 }
 
 Values loadMembers(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile) {
   SIMDGEN_ASSERT_AS(indicator.getIndicatedLayout().getMemoryLayout().isComposite(), "layout->isComposite()");
   Values members;
   for (unsigned i = 0, n = indicator.getIndicatedLayout().getMemoryLayout().getNumElements(); i != n; ++i)
-    members.push_back(emitScalarLoad(F, indicateMember(indicator, i), isVolatile).getValue());
+    members.push_back(emitScalarLoad(F, *indicateMember(indicator, i), isVolatile).getValue());
   return members;
 }
 
@@ -32,7 +33,7 @@ STAT* storeMembers(ILGenFunction& F, llvm::ArrayRef<VALUE*> members, const Addre
   SIMDGEN_ASSERT(members.size() == indicator.getIndicatedLayout().getMemoryLayout().getNumElements());
   STAT* last = nullptr;
   for (unsigned i = 0; i != members.size(); ++i)
-    last = emitScalarStore(F, ScalarValue(members[i]), indicateMember(indicator, i), isVolatile);
+    last = emitScalarStore(F, ScalarValue(members[i]), *indicateMember(indicator, i), isVolatile);
   return last;
 }
 

@@ -133,7 +133,7 @@ Address LocalAddressSpace::emitDynamicAlloca(const llvm::AllocaInst& alloca, llv
   }
 
   const Address pointer = allocateLocalAddress(Types.getLayout(alloca.getType()), name, 1);
-  emitScalarStore(F, ScalarValue(memory), makeAddressIndicator(pointer, Types.getPointerLayoutTo(alloca.getType())),
+  emitScalarStore(F, ScalarValue(memory), *makeAddressIndicator(pointer, Types.getPointerLayoutTo(alloca.getType())),
                   /*isVolatile=*/false);
   VAR* object = allocatePointee(pointer.getVariableSymbol(), element, 0);
   pointer.getVariableSymbol()->is_vla_base = true;
@@ -159,7 +159,7 @@ Address LocalAddressSpace::allocateByValArgument(const DataLayout& layout, unsig
                               std::max<uint64_t>({1, layout.getIncoporatedAlign(), minAlign}));
 }
 
-AddressIndicator LocalAddressSpace::allocateDisposableVariable(const DataLayout& layout) {
+AddressIndicatorPtr LocalAddressSpace::allocateDisposableVariable(const DataLayout& layout) {
   SIMDGEN_ASSERT_AS(layout.isPointer() && layout.getPointeeLayout(), "layout.isPointer()");
   return makeDynamicAddressIndicator(allocateTemporary(*layout.getPointeeLayout()), nullptr, layout);
 }
@@ -190,60 +190,61 @@ AddressOffset LocalAddressSpace::createOffset(const llvm::GEPOperator& gep) {
   return offset;
 }
 
-AddressIndicator LocalAddressSpace::createAddressIndicator(const llvm::Value& pointer) {
+AddressIndicatorPtr LocalAddressSpace::createAddressIndicator(const llvm::Value& pointer) {
   checkSupportedIR(Types.getLayout(pointer.getType()).isPointer(), pointer);
   if (const auto* gep = dyn_cast<llvm::GEPOperator>(&pointer)) return createGEPAddressIndicator(*gep);
-  if (auto named = createNamedIndicator(pointer)) return *named;
+  if (AddressIndicatorPtr named = createNamedIndicator(pointer)) return named;
   return createOpaqueIndicator(pointer, mayBePunned(pointer));
 }
 
 // A chain of steps from a root with a symbol becomes one indicator. Any other step starts from its operand's value.
-AddressIndicator LocalAddressSpace::createGEPAddressIndicator(const llvm::GEPOperator& gep) {
+AddressIndicatorPtr LocalAddressSpace::createGEPAddressIndicator(const llvm::GEPOperator& gep) {
   const GEPChain chain(gep);
-  if (auto named = chain.KeepsSymbol ? createNamedIndicator(*chain.Root) : llvm::None; named && named->hasSymbol()) {
+  if (AddressIndicatorPtr named = chain.KeepsSymbol ? createNamedIndicator(*chain.Root) : nullptr;
+      named && named->hasSymbol()) {
     for (const llvm::GEPOperator* step : chain.Steps) named->addOffset(createOffset(*step));
-    return *named;
+    return named;
   }
-  AddressIndicator indicator = createOpaqueIndicator(*gep.getPointerOperand(), mayBePunned(gep));
-  indicator.addOffset(createOffset(gep));
+  AddressIndicatorPtr indicator = createOpaqueIndicator(*gep.getPointerOperand(), mayBePunned(gep));
+  indicator->addOffset(createOffset(gep));
   return indicator;
 }
 
-AddressIndicator LocalAddressSpace::createOpaqueIndicator(const llvm::Value& pointer, bool punned) {
-  AddressIndicator indicator =
+AddressIndicatorPtr LocalAddressSpace::createOpaqueIndicator(const llvm::Value& pointer, bool punned) {
+  AddressIndicatorPtr indicator =
       makeDynamicAddressIndicator(nullptr, prepareUsedValue(pointer), Types.getLayout(pointer.getType()));
-  if (punned) indicator.setPunned();
+  if (punned) indicator->setPunned();
   return indicator;
 }
 
-AddressIndicator LocalAddressSpace::createAddressIndicatorImpl(const llvm::Argument& argument) {
+AddressIndicatorPtr LocalAddressSpace::createAddressIndicatorImpl(const llvm::Argument& argument) {
   SIMDGEN_ASSERT_AS(hasAddressFor(&argument), "hasAddressFor(&arg)");
   const DataLayout& layout = Types.getLayout(argument.getType());
   VAR* pointee = findPointeeSymbol(getAddressFor(&argument).getVariableSymbol(), layout, 0);
   return makeDynamicAddressIndicator(pointee, prepareUsedValue(argument), layout);
 }
 
-// None, and no statement, for a pointer whose object has no symbol of its own.
-llvm::Optional<AddressIndicator> LocalAddressSpace::createNamedIndicator(const llvm::Value& pointer) {
+// Null, and no statement, for a pointer whose object has no symbol of its own.
+AddressIndicatorPtr LocalAddressSpace::createNamedIndicator(const llvm::Value& pointer) {
   const DataLayout& layout = Types.getLayout(pointer.getType());
   const Address* address = findAddressFor(&pointer);
 
   if (const auto* argument = dyn_cast<llvm::Argument>(&pointer)) {
     SIMDGEN_ASSERT_AS(hasAddressFor(argument), "hasAddressFor(&arg)");
-    if (!findPointeeSymbol(address->getVariableSymbol(), layout, 0)) return llvm::None;
+    if (!findPointeeSymbol(address->getVariableSymbol(), layout, 0)) return nullptr;
     return createAddressIndicatorImpl(*argument);
   }
   if (const auto* load = dyn_cast<llvm::LoadInst>(&pointer)) {
     VAR* pointee = address ? findPointeeSymbol(address->getVariableSymbol(), layout, 0) : findLoadedPointee(*load);
-    if (!pointee) return llvm::None;
+    if (!pointee) return nullptr;
     return makeDynamicAddressIndicator(pointee, prepareUsedValue(pointer), layout);
   }
-  if (!address) return llvm::None;
+  if (!address) return nullptr;
 
   const auto* alloca = dyn_cast<llvm::AllocaInst>(&pointer);
   if (alloca && alloca->isStaticAlloca() && alloca->isArrayAllocation()) {
-    AddressIndicator first = makeAddressIndicator(*address, Types.getPointerLayoutTo(getStaticAllocaType(*alloca)));
-    first.addIndex(constant::emitSigned64(0));
+    AddressIndicatorPtr first = makeAddressIndicator(*address, Types.getPointerLayoutTo(getStaticAllocaType(*alloca)));
+    first->addIndex(constant::emitSigned64(0));
     return first;
   }
   return makeAddressIndicator(*address, layout);

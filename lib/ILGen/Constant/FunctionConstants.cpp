@@ -66,7 +66,7 @@ class FunctionConstantGenerator : public ConstantVisitor<FunctionConstantGenerat
   }
 
   ValueRef emitAddress(const llvm::Constant& C) {
-    return ScalarValue(emitIndicatedAddress(Space, Space.createAddressIndicator(C), Volatile));
+    return ScalarValue(emitIndicatedAddress(Space, *Space.createAddressIndicator(C), Volatile));
   }
   ILGenFunction& getFunction() const { return F; }
 

@@ -53,7 +53,7 @@ class ModuleConstantGenerator : public ConstantVisitor<ModuleConstantGenerator, 
   // What is left after folding is an address, an address moved by a number, or a number.
   VALUE* emitConstExpr(const llvm::ConstantExpr& E) {
     if (E.getOpcode() == llvm::Instruction::GetElementPtr)
-      return Space.createAddressIndicator(E).getIndicatedAddress(Space);
+      return Space.createAddressIndicator(E)->getIndicatedAddress(Space);
     llvm::SmallVector<VALUE*, 2> operands;
     if (E.isCast()) return emitCast(E);
     if (E.isCompare()) {

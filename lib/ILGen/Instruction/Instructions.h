@@ -36,7 +36,7 @@ void emitStoreToPointer(ILGenFunction& F, const llvm::StoreInst& I);
 ValueRef emitLoad(ILGenFunction& F, const AddressIndicator& indicator, bool isVolatile = false);
 void emitStore(ILGenFunction& F, ValueRef value, const AddressIndicator& indicator, bool isVolatile = false);
 // The object of a type at an address, whatever else is known to lie there.
-AddressIndicator indicateRawMemory(ILGenFunction& F, VALUE* address, llvm::Type* type);
+AddressIndicatorPtr indicateRawMemory(ILGenFunction& F, VALUE* address, llvm::Type* type);
 // The bits of a value as a value of another type of the same size.
 ValueRef emitReinterpretation(ILGenFunction& F, ValueRef value, llvm::Type* from, llvm::Type* to);
 

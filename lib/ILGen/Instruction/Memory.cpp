@@ -19,7 +19,7 @@ static void copyObject(ILGenFunction& F, const AddressIndicator& to, const Addre
   emitMemcpyCall(F, destination, source, constant::emitSigned64(to.getIndicatedLayout().getStoreSize()), isVolatile);
 }
 
-static AddressIndicator allocateScratch(ILGenFunction& F, llvm::Type* type) {
+static AddressIndicatorPtr allocateScratch(ILGenFunction& F, llvm::Type* type) {
   return F.getAddressSpace().allocateDisposableVariable(F.getTypeConverter().getPointerLayoutTo(type));
 }
 
@@ -28,13 +28,13 @@ static bool isUnderAligned(ILGenFunction& F, llvm::Type* type, llvm::Align align
 }
 
 // An access through a pointer is told apart from others by its type only where the source allows that.
-static AddressIndicator indicateAccess(ILGenFunction& F, const llvm::Instruction& I) {
-  AddressIndicator place = F.getAddressSpace().createAddressIndicator(*llvm::getLoadStorePointerOperand(&I));
-  if (hasSourceType(I)) place.setPunned(false);
-  if (place.isMemoryInstanceBase() || place.isFunction() || hasTrustedType(I)) return place;
-  if (!place.hasSymbol())
-    place.setPunned();
-  else if (VAR* pointee = place.getBase().getVariableSymbol(); !pointee->may_alias)
+static AddressIndicatorPtr indicateAccess(ILGenFunction& F, const llvm::Instruction& I) {
+  AddressIndicatorPtr place = F.getAddressSpace().createAddressIndicator(*llvm::getLoadStorePointerOperand(&I));
+  if (hasSourceType(I)) place->setPunned(false);
+  if (place->isMemoryInstanceBase() || place->isFunction() || hasTrustedType(I)) return place;
+  if (!place->hasSymbol())
+    place->setPunned();
+  else if (VAR* pointee = place->getBase().getVariableSymbol(); !pointee->may_alias)
     for (VAR* part : VAR_Tree(pointee)) part->may_alias = true;
   return place;
 }
@@ -55,41 +55,43 @@ void emitStore(ILGenFunction& F, ValueRef value, const AddressIndicator& indicat
 }
 
 ValueRef emitLoadFromPointer(ILGenFunction& F, const llvm::LoadInst& I) {
-  const AddressIndicator source = indicateAccess(F, I);
-  if (I.isVolatile() || !isUnderAligned(F, I.getType(), I.getAlign())) return emitLoad(F, source, I.isVolatile());
+  const AddressIndicatorPtr source = indicateAccess(F, I);
+  if (I.isVolatile() || !isUnderAligned(F, I.getType(), I.getAlign())) return emitLoad(F, *source, I.isVolatile());
 
-  const AddressIndicator scratch = allocateScratch(F, I.getType());
-  copyObject(F, scratch, source, I.isVolatile());
-  return emitLoad(F, scratch, I.isVolatile());
+  const AddressIndicatorPtr scratch = allocateScratch(F, I.getType());
+  copyObject(F, *scratch, *source, I.isVolatile());
+  return emitLoad(F, *scratch, I.isVolatile());
 }
 
 void emitStoreToPointer(ILGenFunction& F, const llvm::StoreInst& I) {
   const llvm::Value& stored = *I.getValueOperand();
   if (const auto* call = llvm::dyn_cast<llvm::CallBase>(&stored); call && isIgnoredIntrinsicCall(*call)) return;
-  const AddressIndicator destination = indicateAccess(F, I);
+  const AddressIndicatorPtr destination = indicateAccess(F, I);
 
   if (llvm::isa<llvm::ConstantAggregateZero>(stored)) {
-    emitMemsetCall(F, emitIndicatedAddress(F.getAddressSpace(), destination, I.isVolatile()), constant::emitSigned32(0),
-                   constant::emitSigned64(destination.getIndicatedLayout().getStoreSize()), I.isVolatile());
+    emitMemsetCall(F, emitIndicatedAddress(F.getAddressSpace(), *destination, I.isVolatile()),
+                   constant::emitSigned32(0), constant::emitSigned64(destination->getIndicatedLayout().getStoreSize()),
+                   I.isVolatile());
   } else if (!I.isVolatile() && isUnderAligned(F, stored.getType(), I.getAlign())) {
-    const AddressIndicator scratch = allocateScratch(F, stored.getType());
-    emitStore(F, F.prepareUsedValue(stored), scratch, I.isVolatile());
-    copyObject(F, destination, scratch, I.isVolatile());
+    const AddressIndicatorPtr scratch = allocateScratch(F, stored.getType());
+    emitStore(F, F.prepareUsedValue(stored), *scratch, I.isVolatile());
+    copyObject(F, *destination, *scratch, I.isVolatile());
   } else {
-    emitStore(F, F.prepareUsedValue(stored), destination, I.isVolatile());
+    emitStore(F, F.prepareUsedValue(stored), *destination, I.isVolatile());
   }
 }
 
-AddressIndicator indicateRawMemory(ILGenFunction& F, VALUE* address, llvm::Type* type) {
-  AddressIndicator place = makeDynamicAddressIndicator(nullptr, address, F.getTypeConverter().getPointerLayoutTo(type));
-  place.setPunned();
+AddressIndicatorPtr indicateRawMemory(ILGenFunction& F, VALUE* address, llvm::Type* type) {
+  AddressIndicatorPtr place =
+      makeDynamicAddressIndicator(nullptr, address, F.getTypeConverter().getPointerLayoutTo(type));
+  place->setPunned();
   return place;
 }
 
 ValueRef emitReinterpretation(ILGenFunction& F, ValueRef value, llvm::Type* from, llvm::Type* to) {
-  const AddressIndicator scratch = allocateScratch(F, from);
-  emitStore(F, std::move(value), scratch);
-  return emitLoad(F, indicateRawMemory(F, emitIndicatedAddress(F.getAddressSpace(), scratch), to));
+  const AddressIndicatorPtr scratch = allocateScratch(F, from);
+  emitStore(F, std::move(value), *scratch);
+  return emitLoad(F, *indicateRawMemory(F, emitIndicatedAddress(F.getAddressSpace(), *scratch), to));
 }
 
 }  // namespace simdgen::ilgen

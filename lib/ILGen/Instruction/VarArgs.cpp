@@ -22,7 +22,7 @@ VALUE* advance(ILBuilder& B, VALUE* address, int bytes) {
   return bytes ? B.emit(B.createAdd(address, constant::emitSigned64(bytes))) : address;
 }
 
-AddressIndicator indicateList(ILGenFunction& F, const llvm::Value& list) {
+AddressIndicatorPtr indicateList(ILGenFunction& F, const llvm::Value& list) {
   return indicateRawMemory(F, F.prepareUsedValue(list).getValue(), llvm::Type::getInt8PtrTy(list.getContext()));
 }
 
@@ -34,8 +34,8 @@ VALUE* takeArgument(ILGenFunction& F, const DataLayout& layout, VALUE*& next) {
   if (span != ARGUMENT_SLOT_BYTES)
     next = B.emitAnd(makePointer(), B.convertToDType(bits, advance(B, next, span - 1)),
                      constant::emitInteger(bits, -span));
-  const AddressIndicator place = indicateRawMemory(F, advance(B, next, getOffsetInSlot(type)), layout.getType());
-  VALUE* value = clearSpareBits(B, emitLoad(F, place).getValue(), *layout.getType());
+  const AddressIndicatorPtr place = indicateRawMemory(F, advance(B, next, getOffsetInSlot(type)), layout.getType());
+  VALUE* value = clearSpareBits(B, emitLoad(F, *place).getValue(), *layout.getType());
   next = advance(B, next, span);
   return value;
 }
@@ -49,25 +49,25 @@ void emitVAStart(ILGenFunction& F, const llvm::VAStartInst& I) {
   VAR* last = B.getEntryParam(F.getEntryStat(), named - 1);
   const DataType type = getDataTypeOf(last);
   VALUE* first = advance(B, F.emitSymbolAddress(last), getSlotSpan(type) - getOffsetInSlot(type));
-  emitStore(F, ScalarValue(first), indicateList(F, *I.getArgList()));
+  emitStore(F, ScalarValue(first), *indicateList(F, *I.getArgList()));
 }
 
 void emitVACopy(ILGenFunction& F, const llvm::VACopyInst& I) {
-  ValueRef next = emitLoad(F, indicateList(F, *I.getSrc()));
-  emitStore(F, std::move(next), indicateList(F, *I.getDest()));
+  ValueRef next = emitLoad(F, *indicateList(F, *I.getSrc()));
+  emitStore(F, std::move(next), *indicateList(F, *I.getDest()));
 }
 
 // The parts of a complex value are passed as arguments of their own.
 ValueRef emitVAArg(ILGenFunction& F, const llvm::VAArgInst& I) {
   checkSupportedIR(!isWideInteger(*I.getType()), I, "Argument type is not supported.");
   const DataLayout& layout = F.getTypeConverter().getLayout(I.getType());
-  const AddressIndicator list = indicateList(F, *I.getPointerOperand());
-  VALUE* next = emitLoad(F, list).getValue();
+  const AddressIndicatorPtr list = indicateList(F, *I.getPointerOperand());
+  VALUE* next = emitLoad(F, *list).getValue();
 
   ValueRef value = layout.isScalar() ? ValueRef(ScalarValue(nullptr)) : ValueRef(CompositeValue(layout));
   for (unsigned i = 0; i != value.getNumValues(); ++i)
     value.setValue(i, takeArgument(F, layout.isScalar() ? layout : layout.getCompositeElement(i), next));
-  emitStore(F, ScalarValue(next), list);
+  emitStore(F, ScalarValue(next), *list);
   return value;
 }
 

@@ -82,19 +82,6 @@ class LinkWalk {
 inline LinkWalk<STAT, &STAT::next> stats_from(STAT* first) { return LinkWalk<STAT, &STAT::next>(first); }
 inline LinkWalk<STAT, &STAT::prev> stats_back_from(STAT* first) { return LinkWalk<STAT, &STAT::prev>(first); }
 
-// A block's place in a tree of blocks: when a walk down the tree enters it and when it leaves it, so that the blocks
-// below it are those entered and left in between. A block outside the tree counts as below every block. Such a tree
-// answers for the dominators, whose sets would cost the square of a long routine's blocks.
-struct TREE_PLACE {
-  int entered = -1;
-  int left = -1;
-  bool below_all = false;
-};
-
-inline bool TREE_PLACE_Is_Below(const TREE_PLACE& below, const TREE_PLACE& above) {
-  return below.below_all || (above.entered <= below.entered && below.left <= above.left);
-}
-
 struct BBLOCK {
   int number = 0;
   STAT* first_stat = nullptr;
@@ -109,11 +96,11 @@ struct BBLOCK {
   BBLOCK* dfo_prev = nullptr;
   BBLOCK* dfo_next = nullptr;
   BBLOCK* dfo_parent = nullptr;
-  TREE_PLACE dom_place;  // DOM_Compute
-  BBLOCK* dom_parent = nullptr;
-  TREE_PLACE rev_dom_place;  // DOM_Reverse_Dominate_Compute
-  BBLOCK* rev_dom_immd = nullptr;
-  int reach_place = -1;  // DOM_Reachable_Compute, DOM_All_Reachable_Compute: its place in their graph
+  bit_set* dominators = nullptr;      // DOM_Compute: by block number
+  BBLOCK* dom_parent = nullptr;       // DOM_Compute_Immediates: the immediate dominator
+  bit_set* reachable = nullptr;       // DOM_Reachable_Compute or DOM_All_Reachable_Compute, the one computed last
+  bit_set* rev_dominators = nullptr;  // DOM_Reverse_Dominate_Compute
+  BBLOCK* rev_dom_immd = nullptr;     // DOM_Compute_Reverse_Dominate_Immediates
 
   QLOOP* qloop = nullptr;              // QLOOP_Compute: the innermost loop around it
   bit_set* live_temps_in = nullptr;    // LT_Compute

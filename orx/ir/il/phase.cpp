@@ -62,15 +62,17 @@ void drop(std::initializer_list<info_id> ids) {
   for (info_id id : ids) drop(id);
 }
 
-// The depth-first order of the blocks and the dominator tree, by block number.
+// The depth-first order of the blocks and their dominators, by block number.
 std::vector<intptr_t> describe_flow(bool with_dominators, bool with_immediates) {
   auto number_of = [](const BBLOCK* block) { return block ? block->number : -1; };
   std::vector<intptr_t> text = {DFO_has_loop};
   for (const BBLOCK* block : dfo_bblocks()) text.push_back(block->number);
   for (const BBLOCK* block : BBLOCK_table) {
     text.insert(text.end(), {block->number, block->dfo_number, number_of(block->dfo_parent)});
-    if (with_dominators)
-      text.insert(text.end(), {block->dom_place.entered, block->dom_place.left, block->dom_place.below_all});
+    if (with_dominators) {
+      text.push_back(BBLOCK_Set_Count(block->dominators));
+      for (int member : *block->dominators) text.push_back(member);
+    }
     if (with_immediates) text.push_back(number_of(block->dom_parent));
   }
   return text;
@@ -81,7 +83,6 @@ std::vector<intptr_t> describe_flow(bool with_dominators, bool with_immediates) 
 void check_kept_flow(const char* after) {
   if (!phase_info_valid(INFO_DFO_Compute)) return;
   const bool dominators = phase_info_valid(INFO_DOM_Compute);
-  // Building the dominators again sets the immediate ones too.
   const bool immediates = dominators && phase_info_valid(INFO_DOM_Compute_Immediates);
   const std::vector<intptr_t> kept = describe_flow(dominators, immediates);
   invalidate_phase_info(INFO_DFO_Compute);
@@ -90,6 +91,7 @@ void check_kept_flow(const char* after) {
     invalidate_phase_info(INFO_DOM_Compute);
     invalidate_phase_info(INFO_DOM_Compute_Immediates);
     require_phase_info(INFO_DOM_Compute);
+    if (immediates) require_phase_info(INFO_DOM_Compute_Immediates);
   }
   if (describe_flow(dominators, immediates) != kept)
     internal_error(format_text("The order of the blocks kept through %s differs from that found again.", after).c_str());

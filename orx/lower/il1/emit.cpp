@@ -59,11 +59,16 @@ void IL1_Remove_Stat(STAT* stat) {
   STAT_Remove(stat);
 }
 
-bool IL1_Remove_Stat_If_Unused(STAT* stat) {
+temp_def_ref IL1_unknown_readers{};
+
+temp_def_ref* IL1_Remove_Stat_If_Unused(STAT* stat) {
   for (const VALUE* defined : stat->oper->defs())
-    if (TEMP_May_Be_Referenced(defined)) return false;
+    if (TEMP_May_Be_Referenced(defined)) {
+      temp_def_ref* lists = VALUE_As_Temp(defined)->def_ref;
+      return lists ? lists : &IL1_unknown_readers;
+    }
   IL1_Remove_Stat(stat);
-  return true;
+  return nullptr;
 }
 
 STAT* IL1_New_Stat_Here(OPER* op) {

@@ -8,6 +8,7 @@ struct BBLOCK;
 struct OPER;
 struct POSITION;
 struct STAT;
+struct temp_def_ref;
 
 // The current block, into which IL1_Emit appends. Nothing resets it between routines.
 void IL1_Begin_Flow_Graph();  // a new block, as the routine's only entry
@@ -34,9 +35,11 @@ STAT* IL1_Emit(OPER* op);
 STAT* IL1_Emit_Before(STAT* at, OPER* op);
 void IL1_Replace_Oper(STAT* stat, OPER* op);  // deletes the old operation, whose position the new one takes
 void IL1_Remove_Stat(STAT* stat);
-// Removes the statement unless a temp that it defines is referenced; tells whether it did. Side effects are the
-// caller's concern.
-bool IL1_Remove_Stat_If_Unused(STAT* stat);
+// Removes the statement unless a temp that it defines is referenced, and then gives null. Otherwise it gives the lists
+// of the first such temp, or IL1_unknown_readers for a temp that keeps none: whoever reads it is not known, so it
+// stays. Side effects are the caller's concern.
+temp_def_ref* IL1_Remove_Stat_If_Unused(STAT* stat);
+extern temp_def_ref IL1_unknown_readers;
 
 // These leave the lists alone.
 STAT* IL1_New_Stat_Here(OPER* op);  // in no block yet

@@ -44,15 +44,16 @@ VALUE* assigned_constant(const STAT* def) {
                                                                      : nullptr;
 }
 
-// Serves all readers of a temp at once: taking them off its list one by one would be quadratic.
-void propagate_constants(const STAT* stat) {
-  for (VALUE* operand : stat->oper->uses()) {
+// Each reader takes the constant in its own turn, and the definition goes with its last reader; a temp that the
+// statement reads twice is taken off its list once for each.
+void propagate_constants(STAT* stat) {
+  for (VALUE*& operand : stat->oper->uses()) {
     STAT* def = TEMP_Single_Def(operand);
     VALUE* constant = assigned_constant(def);
     if (!constant) continue;
-    for (const STAT* reader : TEMP_Take_Refs(VALUE_As_Temp(operand)))
-      for (VALUE*& read : reader->oper->uses()) read = read == operand ? constant : read;
-    IL1_Remove_Stat(def);
+    TEMP_Remove_Ref(operand, stat);
+    IL1_Remove_Stat_If_Unused(def);
+    operand = constant;
     il1_lower_changed = true;
   }
 }

@@ -21,6 +21,17 @@ constexpr name_definition definitions[] = {
 // Standard builtins that the target declares again, with its own signatures.
 constexpr builtin_kind redeclared[] = {BFK_va_arg, BFK_va_copy, BFK_va_end, BFK_va_start, BFK_stdarg_start};
 
+// The language modes and versions in which the front end declares a row of the target's table.
+const char* condition_of(builtin_kind builtin) {
+  switch (builtin) {
+    case BFK_choose_expr: return "gc";
+    case BFK_target_launder: return "g+(70100-)mx(1914-)";
+    case BFK_target_is_constant_evaluated: return "g+(90000-)L+(90000)s+(202000)";
+    case BFK_stdarg_start: return "gx(40500-)";
+    default: return "gx";
+  }
+}
+
 struct name_tables {
   std::vector<builtin_name_row> standard;
   std::vector<builtin_name_row> target;
@@ -66,6 +77,7 @@ struct name_tables {
     std::stable_sort(head.begin() + rest, head.end(),
                      [](const builtin_name_row& a, const builtin_name_row& b) { return a.number < b.number; });
     target = std::move(head);
+    for (builtin_name_row& row : target) row.condition = condition_of(row.number);
   }
 };
 
@@ -88,14 +100,4 @@ const char* builtin_name(builtin_kind builtin) { return tables().by_number[built
 
 std::string_view builtin_without_prefix(std::string_view name) {
   return name.substr(0, kBuiltinPrefix.size()) == kBuiltinPrefix ? name.substr(kBuiltinPrefix.size()) : name;
-}
-
-const char* target_builtin_condition(builtin_kind builtin) {
-  switch (builtin) {
-    case BFK_choose_expr: return "gc";
-    case BFK_target_launder: return "g+(70100-)mx(1914-)";
-    case BFK_target_is_constant_evaluated: return "g+(90000-)L+(90000)s+(202000)";
-    case BFK_stdarg_start: return "gx(40500-)";
-    default: return "gx";
-  }
 }

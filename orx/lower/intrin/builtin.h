@@ -33,6 +33,9 @@ constexpr builtin_kind builtin_checked_form(builtin_kind builtin) {
 struct builtin_name_row {
   std::string name;
   builtin_kind number;
+  // A row of the target's table: the language modes and versions in which the front end declares it, in its own
+  // notation. Null in the standard table.
+  const char* condition = nullptr;
 };
 
 // A builtin may have two rows: with its "__builtin_" and without, or one in each table.
@@ -49,6 +52,3 @@ inline constexpr std::string_view kBuiltinPrefix = "__builtin_";
 
 // The name without a leading kBuiltinPrefix.
 std::string_view builtin_without_prefix(std::string_view name);
-
-// The language modes and versions in which the front end declares a row of the target's table, in its own notation.
-const char* target_builtin_condition(builtin_kind builtin);

@@ -408,7 +408,8 @@ void release_lost_records() {
   if (all_lost(INFO_TDU_Create_Tdefs_And_Tuses, INFO_TDEF_Compute_Reaching_Tdefs, INFO_TUSE_Compute_Reaching_Tuses,
                INFO_TDU_Collect_Defining_Tdefs, INFO_TDU_Collect_Using_Tdefs, INFO_RTC_Compute))
     p2mem_release_def_use_pools();
-  if (all_lost(INFO_DOM_Reverse_Dominate_Compute, INFO_DOM_Reachable_Compute, INFO_DOM_All_Reachable_Compute))
+  if (all_lost(INFO_DOM_Compute, INFO_DOM_Reverse_Dominate_Compute, INFO_DOM_Reachable_Compute,
+               INFO_DOM_All_Reachable_Compute))
     p2mem_release_dominator_pool();
   // The short-lived temps have just been dropped, and the table of temps grew through many more than remain.
   slot_table_shrink_alone(temp_table);

@@ -1,15 +1,16 @@
-; The files and the last line of a module are known before its first routine, though only a later routine reaches
-; them: here a header through inlined code and another through a variable's description. A place that two routines
-; share has one position.
+; The positions of every routine, and so the files and the last line of a module, are made before its first routine,
+; though only a later routine reaches them: here a header through inlined code and another through a variable's
+; description. A place that two routines share has one position.
 ; RUN: simdgen -O2 --Zdebug --Zdebug-types=gensrcinfo %s -o %t.s 2>&1 | FileCheck %s --check-prefix=TRACE
 ; RUN: FileCheck %s < %t.s
 
-; TRACE: Number of source lines: 91
 ; TRACE: Create POSITION{{.*}} column_num=5, line_num=3, file_id=1(main.c)
 ; TRACE-NOT: Create POSITION{{.*}} column_num=5, line_num=3,
 ; TRACE: Create POSITION{{.*}} line_num=40, file_id=2(b.h)
 ; TRACE-NOT: Create POSITION{{.*}} column_num=5, line_num=3,
 ; TRACE: Create POSITION{{.*}} line_num=90, file_id=3(c.h)
+; TRACE-NOT: Create POSITION{{.*}} column_num=5, line_num=3,
+; TRACE: Number of source lines: 91
 ; TRACE-NOT: Create POSITION{{.*}} column_num=5, line_num=3,
 
 ; CHECK: .file 1 "main.c"

@@ -3,11 +3,11 @@
 ; RUN:   %s -o %t.s > %t.log 2>&1
 ; RUN: FileCheck %s < %t.log
 
-; CHECK: Number of source lines: 13
-; The positions of a routine's instructions are made when the routine is converted.
-; CHECK: GENERATE FUNCTION IL
-; CHECK-NEXT: Create POSITION{{.*}} column_num=2, line_num=4,
+; The positions of the module's instructions are made before its first routine is converted.
+; CHECK: Create POSITION{{.*}} column_num=2, line_num=4,
 ; CHECK-NEXT: Create POSITION{{.*}} column_num=7, line_num=12,
+; CHECK-NEXT: Number of source lines: 13
+; CHECK: GENERATE FUNCTION IL
 ; CHECK-NEXT: Function source line range: {3, 12}
 ; CHECK: Create POSITION{{.*}} column_num=1, line_num=3,
 ; CHECK-NEXT: ENTRY

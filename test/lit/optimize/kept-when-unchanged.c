@@ -2,8 +2,7 @@
 // the loop phases, strength reduction, the constant steps and the stored values of the loop phases, and the second round
 // of copy propagation when folding addresses. Temps renamed after copy propagation are not renamed again where no
 // builtin was expanded and no dead code removed since. Selects, which need the live temps only for a branch that they
-// could replace, find them only then. The immediate dominators come with the dominators, rather than by a search of
-// their own.
+// could replace, find them only then. The immediate dominators are found once, from the dominators.
 // RUN: qx-clang -fsimdgen -O0 -S -emit-llvm %s -o %t.ll
 // RUN: simdgen -O2 -qP2OPT_show_dependent_invocations=true -o %t.s -x ir %t.ll 2>&1 | FileCheck %s
 // RUN: simdgen -O2 -qP2OPT_verify_kept_analyses=true -o %t.s -x ir %t.ll
@@ -29,8 +28,7 @@
 
 // CHECK: Invoking VEC_Vectorize_Loops (opt/expand).
 // CHECK: Invoking DOM_Compute (info).
-// CHECK-NOT: Invoking DOM_Compute_Immediates
-// CHECK: [Built DOM_Compute_Immediates on the way.]
+// CHECK: Invoking DOM_Compute_Immediates (info).
 // CHECK-NOT: Invoking DOM_Compute_Immediates
 // CHECK: Invoking QLOOP_Compute (info).
 

@@ -243,6 +243,40 @@ TEST_F(FlowGraph, DominatorsBelowTwoEntries) {
   EXPECT_EQ(dominators(b[3]), "3");
 }
 
+// The sets are stored on the blocks as they stood: a block made since dominates only itself and reaches nothing, and
+// one that takes the number of a removed block does not take its place in the sets.
+TEST_F(FlowGraph, SetsStayWithTheBlocksTheyWereComputedFor) {
+  build({{}, {0, 2}, {}});
+  BBLOCK_Add_Entry(b[1]);  // searched first: it reaches 0, whose search is not started again
+  require_phase_info(INFO_DOM_Compute_Immediates);
+  require_phase_info(INFO_DOM_Reverse_Dominate_Compute);
+  require_phase_info(INFO_DOM_Reachable_Compute);
+  EXPECT_EQ(b[0]->dfo_parent, b[1]);
+  EXPECT_EQ(BBLOCK_Set_Count(b[0]->dominators), 1);  // an entry dominates itself alone
+  EXPECT_EQ(BBLOCK_Set_Count(b[2]->dominators), 2);
+  EXPECT_EQ(b[2]->dom_parent, b[1]);
+  EXPECT_EQ(BBLOCK_Set_Count(b[1]->reachable), 3);
+
+  remove_flow_edge(b[1], b[2]);
+  delete_bblock(b[2]);
+  BBLOCK* made = new_bblock();
+  ASSERT_EQ(made->number, 2);
+  EXPECT_TRUE(DOM_Dominates(made, made));
+  EXPECT_TRUE(DOM_Post_Dominates(made, made));
+  EXPECT_FALSE(DOM_Dominates(made, b[1]) || DOM_Dominates(b[1], made) || DOM_Post_Dominates(made, b[1]));
+  EXPECT_FALSE(DOM_Reaches(b[1], made) || DOM_Reaches(made, made));
+}
+
+// Without an entry the order is empty and no block is numbered.
+TEST_F(FlowGraph, NoEntryGivesNoOrder) {
+  new_bblock();
+  add_flow_edge(BBLOCK_table[0], new_bblock());
+  require_phase_info(INFO_DFO_Compute);
+  EXPECT_EQ(DFO_first, nullptr);
+  EXPECT_EQ(DFO_last, nullptr);
+  for (const BBLOCK* block : BBLOCK_table) EXPECT_EQ(block->dfo_number, -1);
+}
+
 TEST_F(FlowGraph, LongChainsDoNotExhaustTheStack) {
   std::vector<std::vector<int>> succs(500000);
   for (size_t i = 0; i + 1 < succs.size(); ++i) succs[i] = {int(i) + 1};

@@ -44,7 +44,7 @@ TEST_F(IL1, EditsKeepTheListsOfTheTemps) {
   STAT* define_a = IL1_Emit_Assign(a, CONST_Int(DTYPE_SI32, 5));
   STAT* add = IL1_Emit(IL1_New_Gadd(sum, a, a));
   EXPECT_EQ(TEMP_Single_Def(a), define_a);
-  EXPECT_FALSE(IL1_Remove_Stat_If_Unused(define_a));
+  EXPECT_EQ(IL1_Remove_Stat_If_Unused(define_a), VALUE_As_Temp(a)->def_ref);
 
   testing::internal::CaptureStderr();
   dump_temp_def_refs();
@@ -57,7 +57,7 @@ TEST_F(IL1, EditsKeepTheListsOfTheTemps) {
   IL1_Replace_Oper(add, IL1_New_Assign(sum, b));
   EXPECT_EQ(add->oper->position, position);
   EXPECT_TRUE(TEMP_May_Be_Referenced(b));
-  EXPECT_TRUE(IL1_Remove_Stat_If_Unused(define_a));
+  EXPECT_EQ(IL1_Remove_Stat_If_Unused(define_a), nullptr);
 
   EXPECT_EQ(IL1_Emit_Before(add, IL1_New_Assign(sum, b))->position, position);
   EXPECT_EQ(TEMP_Single_Def(sum), nullptr);
@@ -74,7 +74,7 @@ TEST_F(IL1, PlacingNextToAStatementTakesItsPosition) {
 
   // A statement that reads what it defines stays: its own read is listed.
   STAT* increment = IL1_Emit(IL1_New_Gadd(a, a, CONST_Int(DTYPE_SI32, 1)));
-  EXPECT_FALSE(IL1_Remove_Stat_If_Unused(increment));
+  EXPECT_EQ(IL1_Remove_Stat_If_Unused(increment), VALUE_As_Temp(a)->def_ref);
 
   // Setting the operation keeps the position of the operation it replaces, and the lists as they were.
   IL1_Set_Position(there);
@@ -141,7 +141,7 @@ TEST_F(IL1, TakingReadersOffKeepsTheOrderOfTheRest) {
 TEST_F(IL1, ADefinitionWhoseReadersAreUnknownStays) {
   VALUE* unlisted = IL_New_Temp(DTYPE_SI32);
   STAT* define = IL1_Emit_Assign(unlisted, temp(DTYPE_SI32));
-  EXPECT_FALSE(IL1_Remove_Stat_If_Unused(define));
+  EXPECT_EQ(IL1_Remove_Stat_If_Unused(define), &IL1_unknown_readers);
   EXPECT_EQ(TEMP_Add_Def(unlisted, define), nullptr);
   EXPECT_EQ(TEMP_Add_Def(CONST_Int(DTYPE_SI32, 1), define), nullptr);
   VALUE* listed = temp(DTYPE_SI32);

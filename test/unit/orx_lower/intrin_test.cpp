@@ -64,6 +64,27 @@ TEST(Builtins, StandardNumbersFollowTheOrderOfTheKeys) {
   EXPECT_EQ(target_builtin_table().size(), 1604u);
   for (const builtin_name_row& row : target_builtin_table())
     for (int unnamed : {1175, 1179, 1180, 1181, 2014}) EXPECT_NE(row.number, unnamed) << row.name;
+
+  // The target's table opens with three of its own and the standard builtins that it declares again, each row with
+  // the condition under which the front end declares it.
+  const struct {
+    int number;
+    const char* condition;
+  } head[] = {{1178, "g+(90000-)L+(90000)s+(202000)"},
+              {1177, "g+(70100-)mx(1914-)"},
+              {1176, "gc"},
+              {1143, "gx"},
+              {1146, "gx"},
+              {1147, "gx"},
+              {1148, "gx"},
+              {952, "gx(40500-)"},
+              {1182, "gx"}};
+  for (size_t i = 0; i < std::size(head); ++i) {
+    const builtin_name_row& row = target_builtin_table()[i];
+    EXPECT_EQ(row.number, head[i].number) << i;
+    EXPECT_STREQ(row.condition, head[i].condition) << i;
+  }
+  for (const builtin_name_row& row : builtin_name_table()) EXPECT_EQ(row.condition, nullptr) << row.name;
 }
 
 TEST_F(Intrinsics, FastMathChoosesTheRoutineAndItsAttributes) {

@@ -259,6 +259,25 @@ TEST_F(PassesTest, ConstantsReachAStatementAfterItsRule) {
   }
 }
 
+// Each reader of "w = 6" takes the constant in its own turn, after its own rule: the sum that reads w after the copy
+// of w does is folded only in the next iteration, and the product that reads w twice takes it twice.
+TEST_F(PassesTest, EachReaderTakesAConstantInItsTurn) {
+  P1OPT_lower_times = 1;
+  const BBLOCK* block = IL1_New_Current_Bblock();
+  VALUE *w = t(), *copy = t(), *square = t(), *sum = t();
+  IL1_Emit(IL1_New_Assign(w, n(6)));
+  IL1_Emit(IL1_New_Gadd(copy, w, n(0)));
+  const STAT* squared = IL1_Emit(IL1_New_Gimul(square, w, w));
+  const STAT* summed = IL1_Emit(IL1_New_Gadd(sum, w, n(3)));
+  const STAT* kept = keep(copy);
+  for (VALUE* value : {square, sum}) keep(value);
+  IL1_Lower_Level2_Operations();
+  EXPECT_EQ(groups(block), "GIMUL GADD SSTORE SSTORE SSTORE");
+  EXPECT_EQ(CONST_Int_Value(kept->oper->src1()), 6);
+  for (const VALUE* operand : squared->oper->operands()) EXPECT_EQ(CONST_Int_Value(operand), 6);
+  EXPECT_EQ(CONST_Int_Value(summed->oper->operands()[0]), 6);
+}
+
 TEST_F(PassesTest, AVariableInATempMayHaveSeveralStores) {
   VAR* var = variable(DTYPE_SI32);
   VAR_Keep_In_Temp(var, t());

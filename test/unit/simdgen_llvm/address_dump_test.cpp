@@ -72,12 +72,12 @@ TEST_F(AddressDump, AnIndicatorOwnsOnlyTheAddressMadeForIt) {
   VALUE* value = GraphBuilder::createTemp(DTYPE_I64);
 
   const Address registered = Address::createDynamic(nullptr);
-  const AddressIndicator borrowing = makeAddressIndicator(registered, pointer);
+  const AddressIndicator borrowing = *makeAddressIndicator(registered, pointer);
   EXPECT_FALSE(borrowing.ownsBase());
   EXPECT_EQ(&borrowing.getBase(), &registered);
   EXPECT_EQ(&AddressIndicator(borrowing).getBase(), &registered);
 
-  llvm::Optional<AddressIndicator> owning = makeAddressIndicatorFor(nullptr, value, pointer, /*dynamic=*/false);
+  AddressIndicatorPtr owning = makeAddressIndicatorFor(nullptr, value, pointer, /*dynamic=*/false);
   EXPECT_TRUE(owning->ownsBase());
   EXPECT_TRUE(owning->hasIndex());
   const AddressIndicator copy = *owning;
@@ -91,7 +91,7 @@ TEST_F(AddressDump, AnIndicatorOwnsOnlyTheAddressMadeForIt) {
   }
   moved = borrowing;
   EXPECT_FALSE(moved.ownsBase());
-  EXPECT_TRUE(makeDynamicAddressIndicator(nullptr, value, pointer).getBase().isDynamic());
+  EXPECT_TRUE(makeDynamicAddressIndicator(nullptr, value, pointer)->getBase().isDynamic());
 }
 
 // s of {i32, [4 x {i16, i16}]} with the indexes 0, 1, 2, 1: the pointer step and the array step leave the symbol where

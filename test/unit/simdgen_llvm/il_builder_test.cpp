@@ -153,6 +153,16 @@ TEST_F(TypedBuilding, OperandsComeToMatchingTypes) {
     EXPECT_EQ(inserted(), "ZEXT:SI64>I64 GBANDOR CONV:I64>SI32");
     B.truncate(DTYPE_SI32, temp(DTYPE_I64), 32);
     EXPECT_EQ(inserted(), "CONV:I64>SI32");
+
+    // The handle made on the spot does what the builder does.
+    const IntegerOps ops(B);
+    EXPECT_EQ(ops.truncate(DTYPE_SI32, temp(DTYPE_SI64), 1)->dtype, DTYPE_SI32);
+    EXPECT_EQ(ops.emitOr(DTYPE_SI32, temp(DTYPE_SI32), temp(DTYPE_SI32))->dtype, DTYPE_SI32);
+    EXPECT_EQ(inserted(), "ZEXT:SI64>I64 GBANDOR CONV:I64>SI32 GBANDOR");
+    VALUE* same = temp(DTYPE_SI32);
+    EXPECT_EQ(ops.convertIfNeeded(DTYPE_SI32, same), same);
+    EXPECT_EQ(ops.convertIfNeeded(DTYPE_SI32, nullptr), nullptr);
+    EXPECT_EQ(inserted(), "");
   }
 
   // Compares, selects and arithmetic.

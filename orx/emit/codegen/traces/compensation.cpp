@@ -43,6 +43,7 @@ struct compensation_state {
   int cursor;
   std::vector<trace_exit> exits;
   std::vector<comp_record> records;
+  bool has_join = false;  // below the trace's head
   bool loop_with_branches = false;
   // Scratch lists, each for one use, kept for their capacity.
   mi_vector postponed, missed, kept, splits;
@@ -144,6 +145,7 @@ void insert_rejoin_dummies(mi* target) {
   EDGELIST_Append(entering, target->preds);
   entering.erase(std::remove(entering.begin(), entering.end(), target->trace_pred), entering.end());
   if (entering.empty()) return;
+  state.has_join |= target->trace_position > 0;
   auto new_dummy = [&] {
     mi* dummy = MI_Make_Dummy();
     state.rejoin_dummies = MILIST_Append_Trace(state.rejoin_dummies, dummy);
@@ -182,15 +184,32 @@ void note_cycles_of_mis() {
   }
 }
 
-// A path can enter once everything above its join has completed. Returns the latest cycle at which one does.
+// From the last cycle up, the smallest position among the operations seen so far: each cycle that lowers it from a to
+// b is the last to hold an operation from above positions b + 1 .. a. A split reach stands for no operation. Without
+// a join below the trace's head, every path enters at cycle 0.
+void COMP_Join_Cycle_Table() {
+  std::vector<int>& table = state.all_done_above;
+  const int length = state.order.size();
+  table.assign(length, 0);
+  if (!state.has_join) return;
+  int smallest = length - 1;
+  for (int cycle = state.schedule->length - 1; cycle >= 0; cycle--) {
+    for (const mi* m : state.schedule->cycles[cycle].mis) {
+      if (!m || MI_Is_Split_Reach(m) || m->trace_position >= smallest) continue;
+      std::fill(table.begin() + m->trace_position + 1, table.begin() + smallest + 1, cycle + 1);
+      smallest = m->trace_position;
+    }
+  }
+}
+
+// A path can enter once everything above its join has completed, at a cycle where it may. Returns the latest.
 int COMP_Place_Joins() {
-  std::vector<int>& all_done_above = state.all_done_above;
-  all_done_above.assign(1, 0);
-  for (const mi* m : state.order) all_done_above.push_back(std::max(all_done_above.back(), m->last_cycle + 1));
+  COMP_Join_Cycle_Table();
+  const int length = state.schedule->length;
   int limit = 0;
   for (const mi* dummy : *state.rejoin_dummies) {
-    int& cycle = all_done_above[dummy->succs.front()->trace_position];
-    while (!SCHED_Cycle_Can_Merge(state.schedule, cycle)) cycle++;
+    int& cycle = state.all_done_above[dummy->succs.front()->trace_position];
+    while (cycle <= length - 1 && !SCHED_Cycle_Can_Merge(state.schedule, cycle)) cycle++;
     limit = std::max(limit, cycle);
   }
   return limit;
@@ -481,7 +500,7 @@ void COMP_Trace_Lists_Init(SCHEDULE_RECORD* schedule) {
   for (mi_vector* list : {&state.order, &state.chain}) list->clear();
   state.exits.clear();
   state.records.clear();
-  state.loop_with_branches = false;
+  state.has_join = state.loop_with_branches = false;
   state.schedule = schedule;
 }
 

@@ -33,8 +33,8 @@ constexpr int PARTIALS_CAPACITY = 62, COPIES_CAPACITY = 254, REJOIN_DUMMIES_CAPA
 
 struct compensation_state {
   SCHEDULE_RECORD* schedule = nullptr;
-  mi_vector order;  // the trace, each mi followed by those reissued from it
-  mi_vector chain;  // a compact mi for each cycle, then the empty tail
+  mi_vector trace_order;  // the trace, each mi followed by those reissued from it
+  mi_vector compact_chain;  // a compact mi for each cycle, then the empty tail
   // In the trace pool.
   mi_list *partials, *copies, *rejoin_dummies, *split_dummies, *dummies;
   // The mis above the splits met so far that were issued after the cycle in hand, in trace order, and the position of
@@ -52,7 +52,7 @@ struct compensation_state {
   std::vector<int> all_done_above;
 } state;
 
-int schedule_length() { return state.chain.size() - 1; }
+int schedule_length() { return state.compact_chain.size() - 1; }
 bool is_scheduled(const mi* m) { return MI_Is_Uncompact(m) && m->first_cycle != NO_CYCLE; }
 // A reissued mi right after the copy of its origin, or of another mi reissued from that, is not copied again.
 bool repeats_copy(const mi* m, const mi* copied) {
@@ -64,7 +64,7 @@ template <class Predicate>
 const mi_vector& operations_between(mi_vector& found, int first, int end, Predicate wanted) {
   found.clear();
   for (int position = first; position < end; position++) {
-    mi* m = state.order[position];
+    mi* m = state.trace_order[position];
     if (is_scheduled(m) && wanted(m) && !repeats_copy(m, found.empty() ? nullptr : found.back())) found.push_back(m);
   }
   return found;
@@ -121,7 +121,7 @@ void insert_copies(mi* from, const List& sources, MI_COPY_KIND kind, mi* to) {
 // ---- The trace and its schedule side by side
 
 void COMP_Build_Trace_Order() {
-  mi_vector& order = state.order;
+  mi_vector& order = state.trace_order;
   order.assign(TS_Current_Trace().mis.begin(), TS_Current_Trace().mis.end());
   const mi_list* reissued = TS_Current_Trace().reissued;
   order.insert(order.end(), reissued->begin(), reissued->end());
@@ -138,6 +138,25 @@ void COMP_Build_Trace_Order() {
   }
 }
 
+mi* new_rejoin_dummy() {
+  mi* dummy = MI_Make_Dummy();
+  state.rejoin_dummies = MILIST_Append_Trace(state.rejoin_dummies, dummy);
+  return dummy;
+}
+
+// All the ways into the target but the trace's own go through one dummy.
+void COMP_Insert_Single_Rejoin_Dummy(const mi_vector& entering, mi* target) {
+  MI_Insert_Above(entering, new_rejoin_dummy(), target);
+}
+
+void COMP_Insert_Rejoin_Dummy(mi* pred, mi* target) { MI_Insert_On_Edge(pred, new_rejoin_dummy(), target); }
+
+void COMP_Insert_Split_Dummy(mi* split, mi* succ) {
+  mi* dummy = MI_Make_Dummy();
+  state.split_dummies = MILIST_Append_Trace(state.split_dummies, dummy);
+  MI_Insert_On_Edge(split, dummy, succ);
+}
+
 // The edges change under the walks below, so each walks a copy of them, kept from mi to mi for its capacity.
 void insert_rejoin_dummies(mi* target) {
   static mi_vector entering;
@@ -146,18 +165,13 @@ void insert_rejoin_dummies(mi* target) {
   entering.erase(std::remove(entering.begin(), entering.end(), target->trace_pred), entering.end());
   if (entering.empty()) return;
   state.has_join |= target->trace_position > 0;
-  auto new_dummy = [&] {
-    mi* dummy = MI_Make_Dummy();
-    state.rejoin_dummies = MILIST_Append_Trace(state.rejoin_dummies, dummy);
-    return dummy;
-  };
-  if (P3OPT_single_rejoin_dummy) return MI_Insert_Above(entering, new_dummy(), target);
-  for (mi* pred : entering) MI_Insert_On_Edge(pred, new_dummy(), target);
+  if (P3OPT_single_rejoin_dummy) return COMP_Insert_Single_Rejoin_Dummy(entering, target);
+  for (mi* pred : entering) COMP_Insert_Rejoin_Dummy(pred, target);
 }
 
 void COMP_Insert_Dummies() {
-  mi* last = state.order.back();
-  for (mi* m : state.order) {
+  mi* last = state.trace_order.back();
+  for (mi* m : state.trace_order) {
     const mi* onward = m == last ? MI_Last_Successor(m) : m->trace_succ;
     static mi_vector succs;
     succs.clear();
@@ -165,12 +179,10 @@ void COMP_Insert_Dummies() {
     for (mi* succ : succs) {
       if (succ == onward) continue;
       state.loop_with_branches |= TSCG_Trace().TSCG_loop_trace && !MI_Is_Loop_Exit(succ);
-      mi* dummy = MI_Make_Dummy();
-      state.split_dummies = MILIST_Append_Trace(state.split_dummies, dummy);
-      MI_Insert_On_Edge(m, dummy, succ);
+      COMP_Insert_Split_Dummy(m, succ);
     }
   }
-  for (mi* m : state.order) insert_rejoin_dummies(m);
+  for (mi* m : state.trace_order) insert_rejoin_dummies(m);
   last->trace_succ = MI_Last_Successor(last);
 }
 
@@ -189,7 +201,7 @@ void note_cycles_of_mis() {
 // a join below the trace's head, every path enters at cycle 0.
 void COMP_Join_Cycle_Table() {
   std::vector<int>& table = state.all_done_above;
-  const int length = state.order.size();
+  const int length = state.trace_order.size();
   table.assign(length, 0);
   if (!state.has_join) return;
   int smallest = length - 1;
@@ -229,16 +241,21 @@ int final_length(int join_limit) {
   return state.schedule->length;
 }
 
+// As often as the most frequent of the operations that it holds.
+mi* CYCLE_Make_Compact_Mi(const cycle& each) {
+  mi* m = MI_New_Compact();
+  MI_Set_Mops(m, {each.mops.begin(), size_t(each.mops.size())});
+  double expect = 0;
+  for (const mi* constituent : each.mis)
+    if (constituent) expect = std::max<double>(expect, constituent->expect);
+  MI_Set_Expect_Clamped(m, expect);
+  return m;
+}
+
 void COMP_Build_Compact_Mis(int length) {
-  for (int i = 0; i < length; i++) {
-    const cycle& each = state.schedule->cycles[i];
-    mi* m = state.chain.emplace_back(MI_New_Compact());
-    MI_Set_Mops(m, {each.mops.begin(), size_t(each.mops.size())});
-    for (const mi* constituent : each.mis)
-      if (constituent) m->expect = std::max(m->expect, constituent->expect);
-  }
-  state.chain.push_back(MI_New_Compact());
-  MI_Mark_Empty(state.chain.back());
+  for (int i = 0; i < length; i++) state.compact_chain.push_back(CYCLE_Make_Compact_Mi(state.schedule->cycles[i]));
+  state.compact_chain.push_back(MI_New_Compact());
+  MI_Mark_Empty(state.compact_chain.back());
 }
 
 // ---- Leaving
@@ -291,7 +308,7 @@ void note_pending(int cycle, const mi* split) {
   MILIST_Set_Count(pending, cycle < schedule_length() - 1 ? kept : 0);
   if (!split || cycle >= schedule_length() - 1) return;
   for (int position = state.cursor + 1; position < split->trace_position; position++)
-    if (mi* m = state.order[position]; !MI_Is_Partial(m) && m->first_cycle > cycle)
+    if (mi* m = state.trace_order[position]; !MI_Is_Partial(m) && m->first_cycle > cycle)
       pending = MILIST_Append_Trace(pending, m);
   state.pending = pending;
   state.cursor = std::max(state.cursor, split->trace_position);
@@ -311,7 +328,7 @@ void insert_split_copies(mi* from, const mi* split, mi* to) {
 
 // The successors of a compact mi are the targets of its branches, in their order, and then the next cycle.
 void COMP_Split_Copies(int cycle) {
-  mi* compact = state.chain[cycle];
+  mi* compact = state.compact_chain[cycle];
   const mi_vector& splits = COMP_Cycle_Splits(cycle);
   note_pending(cycle, nullptr);
   int exit_number = 0;
@@ -326,12 +343,12 @@ void COMP_Split_Copies(int cycle) {
     }
   }
   COMP_Split_Edge_Probs(compact, splits);
-  MI_Link(compact, state.chain[cycle + 1]);
+  MI_Link(compact, state.compact_chain[cycle + 1]);
 }
 
 void COMP_Split_Compensation() {
   for (int cycle = 0; cycle < schedule_length(); cycle++) COMP_Split_Copies(cycle);
-  mi *last = state.order.back(), *tail = state.chain.back();
+  mi *last = state.trace_order.back(), *tail = state.compact_chain.back();
   take_over_edge(tail, last, last->trace_succ);
   if (!MI_Is_Join_Reach(last) && last->trace_succ != MI_Routine_Graph().exit_dummy)
     insert_split_reach(tail, last->trace_succ, std::max(schedule_length() - 1, 0), 0);
@@ -355,13 +372,13 @@ void link_branch_copy(mi* copy, const mi* branch, const rejoin& join) {
 }
 
 void COMP_Copy_Onto_Join_Path(const rejoin& join, const mi_vector& missed, mi* reach) {
-  const auto first_later_split = std::find_if(state.order.begin() + join.position, state.order.end(), [&](const mi* m) {
+  const auto first_later_split = std::find_if(state.trace_order.begin() + join.position, state.trace_order.end(), [&](const mi* m) {
     return MI_Is_Split(m) && m->last_cycle >= join.cycle;
   });
   mi* end = join.dummy;
   for (mi* m : missed) {
     mi* copy = MI_Make_Copy(m, MI_REJOIN_COPY);
-    copy->moved = first_later_split - state.order.begin() < m->trace_position;
+    copy->moved = first_later_split - state.trace_order.begin() < m->trace_position;
     MI_Insert_On_Edge(std::exchange(end, copy), copy, reach);
     if (MI_Is_Split(m)) link_branch_copy(copy, m, join);
   }
@@ -373,7 +390,7 @@ bool suppression_is_active() {
 }
 
 void COMP_Join_Compensation(const rejoin& join) {
-  mi *dummy = join.dummy, *entry = state.chain[join.cycle];
+  mi *dummy = join.dummy, *entry = state.compact_chain[join.cycle];
   LIST_Pop(dummy->succs, &P3MEM_List_Cell_Pool);
   MI_Link(dummy, entry);
   // The trace was scheduled for what the code above it has left.
@@ -384,10 +401,10 @@ void COMP_Join_Compensation(const rejoin& join) {
   MI_Insert_On_Edge(dummy, reach, entry);
   if (join.cycle == 0) return;
   mi_vector& missed = state.missed;
-  operations_between(missed, join.position, state.order.size(), [&](const mi* m) { return m->last_cycle < join.cycle; });
+  operations_between(missed, join.position, state.trace_order.size(), [&](const mi* m) { return m->last_cycle < join.cycle; });
   if (suppression_is_active())
-    state.records.push_back(COMP_Suppress_Copies(missed, dummy, reach, state.order[join.position], join.cycle,
-                                                 {state.schedule, state.chain, state.order}, state.exits,
+    state.records.push_back(COMP_Suppress_Copies(missed, dummy, reach, state.trace_order[join.position], join.cycle,
+                                                 {state.schedule, state.compact_chain, state.trace_order}, state.exits,
                                                  state.records));
   COMP_Copy_Onto_Join_Path(join, missed, reach);
 }
@@ -401,9 +418,9 @@ void COMP_Join_Compensation_All() {
 
 // A jump can name only the start of scheduled code, or the reach through which that is entered.
 void COMP_Move_Igoto_Tags() {
-  for (mi* m : state.order) {
+  for (mi* m : state.trace_order) {
     if (!m->is_igoto || !is_scheduled(m)) continue;
-    mi* jump = state.chain[std::min(m->last_cycle, schedule_length() - 1)];
+    mi* jump = state.compact_chain[std::min(m->last_cycle, schedule_length() - 1)];
     jump->is_igoto = true;
     for (mi* succ : jump->succs) {
       mi* tagged = succ == MI_Last_Successor(jump) ? m->trace_succ : succ;
@@ -413,9 +430,9 @@ void COMP_Move_Igoto_Tags() {
       if (tagged != succ) MI_Move_Tags(succ, tagged);
     }
   }
-  mi* first = state.order.front();
+  mi* first = state.trace_order.front();
   mi* entered = MILIST_Get(state.rejoin_dummies, 0)->succs.front();
-  MI_Move_Tags(MI_Is_Join(first) ? state.chain.front() : entered, first);
+  MI_Move_Tags(MI_Is_Join(first) ? state.compact_chain.front() : entered, first);
 }
 
 void COMP_Remove_Dummies() {
@@ -429,7 +446,7 @@ void COMP_Merge_Empty_Cycles() {
   mi_vector& kept = state.kept;
   kept.clear();
   for (int i = 0; i < schedule_length(); i++) {
-    mi *m = state.chain[i], *carrier = kept.empty() ? nullptr : kept.back();
+    mi *m = state.compact_chain[i], *carrier = kept.empty() ? nullptr : kept.back();
     const bool folds = carrier && !MI_Is_Split(carrier) && carrier->nop_count < MULTIBEAT_NOP_LIMIT;
     if (folds && !MI_Is_Join(m) && !MI_Has_Tags(m) && SCHED_Cycle_Is_Empty(state.schedule, i)) {
       carrier->nop_count++;
@@ -439,14 +456,14 @@ void COMP_Merge_Empty_Cycles() {
       kept.push_back(m);
     }
   }
-  kept.push_back(state.chain.back());
-  state.chain.swap(kept);
+  kept.push_back(state.compact_chain.back());
+  state.compact_chain.swap(kept);
 }
 
 void mark_calls_and_returns() {
-  for (const mi* m : state.order) {
+  for (const mi* m : state.trace_order) {
     if (!is_scheduled(m) || !(m->is_call || m->is_return)) continue;
-    mi* compact = state.chain[std::min(m->last_cycle, schedule_length() - 1)];
+    mi* compact = state.compact_chain[std::min(m->last_cycle, schedule_length() - 1)];
     compact->is_call = m->is_call;
     compact->is_return = m->is_return;
     compact->stat = m->stat;
@@ -455,12 +472,12 @@ void mark_calls_and_returns() {
 
 // A trace without an instruction is no region: its mis are dropped, so that nothing jumps to a mere jump.
 void mark_aregion() {
-  const bool has_code = std::any_of(state.chain.begin(), state.chain.end(), [](const mi* m) {
+  const bool has_code = std::any_of(state.compact_chain.begin(), state.compact_chain.end(), [](const mi* m) {
     return !std::all_of(m->mops.begin(), m->mops.end(), MOP_Is_Nop);
   });
   const bool may_be_cut = P3OPT_cross_jump || P3OPT_use_short_branches_for_loop_exits;
-  mi *first = state.chain.front(), *last = state.chain[std::max(schedule_length() - 1, 0)];
-  for (mi* m : state.chain) {
+  mi *first = state.compact_chain.front(), *last = state.compact_chain[std::max(schedule_length() - 1, 0)];
+  for (mi* m : state.compact_chain) {
     if (!has_code) MI_Mark_Empty(m);
     m->aregion_begin = m == first || m->empty;
     m->aregion_end = m == last || m->empty;
@@ -497,7 +514,7 @@ void COMP_Trace_Lists_Init(SCHEDULE_RECORD* schedule) {
   state.dummies = MILIST_New_Trace(DUMMIES_CAPACITY);
   state.pending = MILIST_New_Trace(PENDING_CAPACITY);
   state.cursor = -1;
-  for (mi_vector* list : {&state.order, &state.chain}) list->clear();
+  for (mi_vector* list : {&state.trace_order, &state.compact_chain}) list->clear();
   state.exits.clear();
   state.records.clear();
   state.has_join = state.loop_with_branches = false;

@@ -24,8 +24,8 @@ struct comp_record {
 // The trace's schedule as compact mis, a cycle each and the tail, and the trace in order.
 struct comp_schedule {
   const SCHEDULE_RECORD* schedule;
-  const mi_vector& chain;
-  const mi_vector& order;
+  const mi_vector& compact_chain;
+  const mi_vector& trace_order;
 };
 
 // Forgets the candidates of the last trace; the new one has `length` cycles.

@@ -86,7 +86,7 @@ const mi* candidate_of_cycle(const comp_schedule& trace, int cycle) {
   const mi* best = nullptr;
   for (const mi* m : trace.schedule->cycles[cycle].mis)
     if (m && MI_Is_Uncompact(m) && m->first_cycle == cycle && !MI_Is_Copy(m) && !m->compensated &&
-        is_better(m, best, trace.order.size()))
+        is_better(m, best, trace.trace_order.size()))
       best = m;
   return *(known = best);
 }
@@ -136,14 +136,14 @@ const mi* COMP_Find_Dominating_Candidate(const comp_schedule& trace, int first, 
   const mi* best = nullptr;
   auto consider = [&](int cycle) {
     const mi* candidate = candidate_of_cycle(trace, cycle);
-    if (candidate && is_better(candidate, best, trace.order.size())) best = candidate;
+    if (candidate && is_better(candidate, best, trace.trace_order.size())) best = candidate;
   };
   for (int cycle = first; cycle < join; cycle++) {
     consider(cycle);
-    if (MI_Is_Split(trace.chain[cycle])) break;
+    if (MI_Is_Split(trace.compact_chain[cycle])) break;
   }
-  for (int cycle = first; cycle > 0 && has_single_predecessor(trace.chain[cycle]);) {
-    if (MI_Is_Split(trace.chain[--cycle])) break;
+  for (int cycle = first; cycle > 0 && has_single_predecessor(trace.compact_chain[cycle]);) {
+    if (MI_Is_Split(trace.compact_chain[--cycle])) break;
     consider(cycle);
   }
   return best;
@@ -153,7 +153,7 @@ comp_record COMP_Suppress_Copies(mi_vector& copies, const mi* dummy, mi* reach, 
                                  const comp_schedule& trace, const std::vector<trace_exit>& exits,
                                  const std::vector<comp_record>& earlier) {
   const int join_position = target->trace_position;
-  const mi_vector& order = trace.order;
+  const mi_vector& order = trace.trace_order;
   comp_record record;
   record.reach = reach;
   // A copied branch leads to code that needs values of its own.

@@ -728,3 +728,18 @@ TEST_F(MachineOperations, PrintersRecordTheirResultSourcesAndAddress) {
 }
 
 }  // namespace
+
+// A value of up to 64 bits in a scalar or vector register reaches every operand port of every unit directly: a
+// reader never needs a copy of a register value, and so never a load issued again in its place. Should a port ever
+// need a bank on the way, the routing of readers starts to copy and re-issue for it.
+TEST_F(MachineTest, EveryUnitPortIsReachedStraightFromTheDataBanks) {
+  for (REG_BANK kind : {REG_BANK_SCALAR, REG_BANK_VECTOR}) {
+    const ME* bank = ME_Bank(kind);
+    for (int i = 0; i < ME_COUNT; i++) {
+      const ME& unit = ME_Table()[i];
+      if (unit.type != ME_FUNCTIONAL_UNIT) continue;
+      for (const me_port* port : unit.ports)
+        for (int bits : {32, 64}) EXPECT_TRUE(ME_Port_Path_Open(bank, port, bits)) << bank->name << " " << unit.name;
+    }
+  }
+}

@@ -283,3 +283,36 @@ TEST_F(SchedulerParts, ABanksFreeCyclesAreSetOneOrARangeAtATime) {
   ME_Set_Free_Cycle_Range(mask, 6, 2, 20);
   EXPECT_FALSE(REG_Is_Held(LOC_Make_Register(REG_BANK_MASK, 7)));
 }
+
+// Claims are a bank's register state A and argument marks its state B: each register keeps its own, a range answers
+// the largest claim, a trace start clears both and the next call's marks replace the last call's.
+TEST_F(SchedulerParts, ClaimsAndArgumentMarksAreTheBanksRegisterStates) {
+  REG_Process_Init();
+  REG_Routine_Init();
+  REG_Trace_Reset();
+  ME* vector = ME_Bank(REG_BANK_VECTOR);
+  ME* scalar = ME_Bank(REG_BANK_SCALAR);
+  REG_Claim_Read_Home(LOC_Make_Register(REG_BANK_VECTOR, 4));
+  REG_Claim_Use_Location(LOC_Make_Register(REG_BANK_VECTOR, 6, 2));
+  EXPECT_EQ(ME_Get_Register_State_At(vector, 4), CLAIM_READ_HOME);
+  EXPECT_EQ(ME_Get_Register_State(vector)[7], CLAIM_USE_LOCATION);
+  EXPECT_EQ(ME_Get_Register_State_At(scalar, 4), 0);  // the banks keep theirs apart
+  EXPECT_EQ(ME_Register_State_Range(vector, 4, 1), CLAIM_READ_HOME);
+  EXPECT_EQ(ME_Register_State_Range(vector, 3, 2), CLAIM_READ_HOME);
+  EXPECT_EQ(ME_Register_State_Range(vector, 3, 4), CLAIM_USE_LOCATION);
+  EXPECT_EQ(ME_Register_State_Range(vector, 0, 0), 0);
+  EXPECT_EQ(REG_Max_Claim(LOC_Make_Register(REG_BANK_VECTOR, 5, 2)), CLAIM_USE_LOCATION);
+
+  REG_Set_Argument_Mark(LOC_Make_Register(REG_BANK_SCALAR, 2, 2), 1);
+  EXPECT_EQ(ME_Get_Register_State2(scalar, 3), 1);
+  EXPECT_TRUE(REG_Has_Argument_Mark(LOC_Make_Register(REG_BANK_SCALAR, 3)));
+  EXPECT_FALSE(REG_Has_Argument_Mark(LOC_Make_Register(REG_BANK_VECTOR, 3)));
+  ME_Set_Register_State2(scalar, 2, 0);
+  EXPECT_TRUE(REG_Has_Argument_Mark(LOC_Make_Register(REG_BANK_SCALAR, 2, 2)));
+  EXPECT_FALSE(REG_Has_Argument_Mark(LOC_Make_Register(REG_BANK_SCALAR, 2)));
+  EXPECT_EQ(ME_Get_Register_State_At(vector, 4), CLAIM_READ_HOME);  // marks leave the claims alone
+
+  REG_Trace_Reset();
+  EXPECT_EQ(REG_Max_Claim(LOC_Make_Register(REG_BANK_VECTOR, 4, 4)), CLAIM_NONE);
+  EXPECT_FALSE(REG_Has_Argument_Mark(LOC_Make_Register(REG_BANK_SCALAR, 2, 2)));
+}

@@ -21,6 +21,7 @@
 #include "const/value_text.h"
 #include "optimize_phases.h"
 #include "p2mem/p2mem.h"
+#include "p3mem/p3mem.h"
 #include "util/streams.h"
 #include "util/text.h"
 
@@ -124,7 +125,7 @@ TEST_F(Traces, EdgesOutOfALoopAreWeighedByItsTripsAndExits) {
     for (const mi* m : routine_mis())
       if (MI_Is_Uncompact(m) && m->stat == from->last_stat) exit_branch = m;
     ASSERT_TRUE(exit_branch && MI_Is_Split(exit_branch));
-    const mi_list targets = EDGELIST_Mis(exit_branch->succs);
+    const mi_vector targets = EDGELIST_Mis(exit_branch->succs);
     ASSERT_EQ(std::count_if(targets.begin(), targets.end(), MI_Is_Loop_Exit), 1);
     for (size_t i = 0; i < targets.size(); i++)
       EXPECT_FLOAT_EQ(exit_branch->edge_probs[i], MI_Is_Loop_Exit(targets[i]) ? leaving : 1 - leaving);
@@ -224,16 +225,16 @@ TEST_F(Traces, BypassingAnEmptyMiKeepsTheOrderOfTheEdges) {
   mi *first = made(), *second = made(), *empty = made(), *join = made(), *early = made(), *late = made();
   link({{late, join}, {empty, join}, {empty, join}, {early, join}, {first, empty}, {second, empty}});
   MI_Bypass(empty);
-  EXPECT_EQ(EDGELIST_Mis(join->preds), (mi_list{early, late, second, first}));
-  EXPECT_EQ(EDGELIST_Mis(first->succs), mi_list{join});
-  EXPECT_EQ(EDGELIST_Mis(second->succs), mi_list{join});
+  EXPECT_EQ(EDGELIST_Mis(join->preds), (mi_vector{early, late, second, first}));
+  EXPECT_EQ(EDGELIST_Mis(first->succs), mi_vector{join});
+  EXPECT_EQ(EDGELIST_Mis(second->succs), mi_vector{join});
 
   mi *branch = made(), *above = made(), *left = made(), *right = made(), *other = made();
   link({{branch, other}, {branch, above}, {branch, other}, {above, left}, {above, right}});
   MI_Bypass_Up(above);
-  EXPECT_EQ(EDGELIST_Mis(branch->succs), (mi_list{other, other, left, right}));
-  EXPECT_EQ(EDGELIST_Mis(left->preds), mi_list{branch});
-  EXPECT_EQ(EDGELIST_Mis(right->preds), mi_list{branch});
+  EXPECT_EQ(EDGELIST_Mis(branch->succs), (mi_vector{other, other, left, right}));
+  EXPECT_EQ(EDGELIST_Mis(left->preds), mi_vector{branch});
+  EXPECT_EQ(EDGELIST_Mis(right->preds), mi_vector{branch});
 }
 
 TEST_F(Traces, TheWaysIntoATaggedJoinShareTheirBindings) {
@@ -446,9 +447,10 @@ TEST_F(Traces, AregionsReadAsTheDumpShowsThem) {
     expected += format_text("mi(%d)", chain[i]->number) + (i % 6 ? "" : "\n    ");
   }
   chain.front()->aregion_begin = chain.back()->aregion_end = true;
-  AREGION_Heads() = {chain.front()};
+  AREGION_Init_List();
+  AREGION_Heads() = MILIST_Append(AREGION_Heads(), chain.front());
   EXPECT_EQ(AREGION_Format_All(), expected + "\n");
-  AREGION_Heads().clear();
+  AREGION_Routine_Fini();
 }
 
 // A value shows in every cycle from the one after it is made to the last that a path off the trace reads it.
@@ -495,7 +497,7 @@ TEST_F(Traces, TheDominatingCandidateIsTheLikeliestMiOnTheWayToTheJoin) {
   SCHEDULE_RECORD record;
   record.length = LENGTH;
   record.cycles = {cycles, LENGTH};
-  mi_list chain, order;
+  mi_vector chain, order;
   for (int i = 0; i <= LENGTH; i++) {
     chain.push_back(MI_New(MI_COMPACT));
     if (i > 0) MI_Link(chain[i - 1], chain[i]);
@@ -774,4 +776,32 @@ TEST_F(Joins, ANodeOutsideItsCyclesIsReported) {
 
   schedule->clock.SCH_trace_end_cycle = -1;
   EXPECT_EQ(SCHED_Last_Nonempty_Cycle(schedule, 3), 0);
+}
+
+// An mi list grows by moving to twice its room, keeping its mis in order; it is only ever cut short, and claims no
+// room that its block lacks.
+TEST(MiLists, AFullListMovesToTwiceItsRoom) {
+  std::vector<mi> mis(9);
+  using maker = mi_list* (*)(int);
+  using appender = mi_list* (*)(mi_list*, mi*);
+  for (auto [make, append] : {std::pair<maker, appender>{MILIST_New, MILIST_Append},
+                              std::pair<maker, appender>{MILIST_New_Trace, MILIST_Append_Trace}}) {
+    mi_list* list = make(4);
+    EXPECT_EQ(MILIST_Get_Count(list), 0);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(append(list, &mis[i]), list);
+    mi_list* grown = append(list, &mis[4]);
+    EXPECT_EQ(MILIST_Get_Capacity(grown), 8);
+    ASSERT_EQ(MILIST_Get_Count(grown), 5);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(MILIST_Get(grown, i), &mis[i]);
+    for (int i = 5; i < 9; i++) grown = append(grown, &mis[i]);
+    EXPECT_EQ(MILIST_Get_Capacity(grown), 16);
+    MILIST_Set(grown, 1, &mis[8]);
+    MILIST_Set_Count(grown, 2);
+    EXPECT_EQ(std::vector<mi*>(grown->begin(), grown->end()), (std::vector<mi*>{&mis[0], &mis[8]}));
+    EXPECT_DEATH(MILIST_Set_Count(grown, 3), "cut short");
+    EXPECT_DEATH(MILIST_Set_Capacity(grown, 17), "room");
+    EXPECT_DEATH(make(0), "without room");
+  }
+  pool_release(P3MEM_Routine_Pool);
+  pool_release(P3MEM_Trace_Pool);
 }

@@ -35,14 +35,14 @@ std::string REGLIST_Routine_Stack() {
   std::string text = "  Routine stack\n";
   const int width = std::to_string(CG_Routine().frame_sizes.total).size();
   auto line = [&](const char* label, uint64_t bytes) {
-    append_format(text, "%-31s: %*" PRIu64 " bytes\n", label, width, bytes);
+    append_format(text, "%s%*" PRIu64 " bytes\n", label, width, bytes);
   };
-  line("    Total size", CG_Routine().frame_sizes.total);
-  line("      Register spill area", CG_Routine().frame_sizes.spill_area);
-  line("      Parameter area", CG_Routine().frame_sizes.parameter_area);
-  line("      Register save area", CG_Routine().frame_sizes.save_area);
-  line("      User data area", CG_Routine().frame_sizes.user_data);
-  line("      Others", CG_Routine().frame_sizes.others);
+  line("    Total size                 : ", CG_Routine().frame_sizes.total);
+  line("      Register spill area      : ", CG_Routine().frame_sizes.spill_area);
+  line("      Parameter area           : ", CG_Routine().frame_sizes.parameter_area);
+  line("      Register save area       : ", CG_Routine().frame_sizes.save_area);
+  line("      User data area           : ", CG_Routine().frame_sizes.user_data);
+  line("      Others                   : ", CG_Routine().frame_sizes.others);
   return text;
 }
 

@@ -22,10 +22,31 @@ const std::array<int8_t, WIDEST_VALUE + 1> width_columns = [] {
   return columns;
 }();
 
+// The register states A and B of all banks, end to end in the banks' global numbering.
+int32_t register_states[2][LOC_REGISTER_COUNT];
+
 int delay_index(const me_port* port, int bits) { return port->delay_class * ME_WIDTH_COLUMNS + ME_Width_Column(bits); }
 int path_index(const me_port* port, int bits) { return port->path_class * ME_WIDTH_COLUMNS + ME_Width_Column(bits); }
 
 }  // namespace
+
+void ME_Attach_Register_States(ME* bank) {
+  bank->register_state = &register_states[0][bank->register_base];
+  bank->register_state2 = &register_states[1][bank->register_base];
+}
+
+void ME_Clear_Register_States(bool only_b) {
+  std::fill(std::begin(register_states[1]), std::end(register_states[1]), 0);
+  if (!only_b) std::fill(std::begin(register_states[0]), std::end(register_states[0]), 0);
+}
+
+int32_t ME_Register_State_Range(const ME* me, int number, int count) {
+  if (count == 1) return me->register_state[number];
+  if (count == 2) return std::max(me->register_state[number], me->register_state[number + 1]);
+  int32_t largest = 0;
+  for (int k = 0; k < count; k++) largest = std::max(largest, me->register_state[number + k]);
+  return largest;
+}
 
 // A value wider than any register reaches no bank at all, like one of the widest column.
 int ME_Width_Column(int bits) { return width_columns[std::clamp(bits, 0, WIDEST_VALUE)]; }

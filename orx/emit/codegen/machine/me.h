@@ -75,6 +75,11 @@ struct ME {
   uint64_t reserved_registers = 0;
   int registers_left = 0;
   int max_register_used = -1;
+  // What the register-state unit keeps of each register beside its free cycle: a claim on it (A), and whether the
+  // next call takes an argument in it (B). Both point into arrays shared by all banks, so that one trace start
+  // clears them at once.
+  int32_t* register_state = nullptr;
+  int32_t* register_state2 = nullptr;
 
   // Marks of searches.
   int use_stamp = 0;
@@ -138,6 +143,18 @@ inline void ME_Add_Registers_Left(ME* me, int count) { me->registers_left += cou
 inline void ME_Sub_Registers_Left(ME* me, int count) { me->registers_left -= count; }
 inline int ME_Get_Max_Register_Used(const ME* me) { return me->max_register_used; }
 inline void ME_Set_Max_Register_Used(ME* me, int number) { me->max_register_used = number; }
+// The register states of the bank, A and B, register by register.
+inline Span<int32_t> ME_Get_Register_State(const ME* me) { return {me->register_state, size_t(me->register_count)}; }
+inline int32_t ME_Get_Register_State_At(const ME* me, int number) { return me->register_state[number]; }
+inline void ME_Set_Register_State(ME* me, int number, int32_t value) { me->register_state[number] = value; }
+// The largest state A of `count` registers from `number` on, at least 0.
+int32_t ME_Register_State_Range(const ME* me, int number, int count);
+inline int32_t ME_Get_Register_State2(const ME* me, int number) { return me->register_state2[number]; }
+inline void ME_Set_Register_State2(ME* me, int number, int32_t value) { me->register_state2[number] = value; }
+// Every register of every bank back to state 0, A and B; `only_b` leaves A alone.
+void ME_Clear_Register_States(bool only_b = false);
+// Gives a bank its share of the register-state arrays; its register base must be set.
+void ME_Attach_Register_States(ME* bank);
 inline uint64_t ME_Get_Register_Table(const ME* me) { return me->parameter_registers; }
 inline uint64_t ME_Get_Argument_Registers(const ME* me) { return me->argument_registers; }
 inline bool ME_Is_Argument_Register(const ME* me, int number) { return me->argument_registers >> number & 1; }

@@ -198,6 +198,7 @@ void define_bank(ME& bank, REG_BANK kind, int bits, int order) {
   bank.register_count = bank.registers_left = VOM_Bank_Size(kind);
   bank.register_base = LOC_Make_Register(kind, 0).index();
   bank.bank_order = order;
+  ME_Attach_Register_States(&bank);
 }
 
 // A constant zero that is copied into a mask stands for all lanes.

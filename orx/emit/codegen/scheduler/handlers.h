@@ -88,6 +88,10 @@ bool VN_Needs_Register_Soon(const VN* vn, const ME* bank);
 // ---- routing.cpp
 
 void VN_Route_Readers(VN* vn);
+// The trace whose readers are routed from now on: its DAG's counts, and the clock at which a re-issued load is queued.
+void VN_Routing_Trace_Begin(const sch_context* sch);
+// The first of its operands that stands for an instruction of the trace or a vector reload; or null.
+VN* VN_First_Real_Operation(const VN* vn);
 // The copy of `vn` comes before the first of its following calls that has not issued, and takes its calls from there.
 void VN_Insert_In_Call_Chain(const VN* vn, VN* copy);
 // Moves all that still needs the value from one node to another, except `staying` and its arguments.

@@ -15,14 +15,12 @@ namespace {
 struct register_state {
   VN* occupant = nullptr;
   int busy_until = NO_CYCLE;
-  REG_CLAIM claim = CLAIM_NONE;
 };
 
 // REG_Trace_Reset clears each member in turn: a new one needs its line there.
 struct machine_state {
   register_state registers[LOC_REGISTER_COUNT];
   uint64_t held[ME_BANK_COUNT] = {};
-  LOC_SET argument_marks;
   VN *last_call = nullptr, *next_call = nullptr;
   std::unordered_map<int, LOC_SET> destroyed;  // by the number of a call
 } state;
@@ -70,11 +68,15 @@ void set_held(LOC loc, bool is_held) {
 
 void REG_Mark_Call_Arguments(VN* call) {
   state.next_call = call;
-  state.argument_marks.reset();
+  ME_Clear_Register_States(true);
   if (!call) return;
   for (const VN* operand : call->operands)
     if (VN_Is_Argument(operand)) REG_Set_Argument_Mark(operand->location, 1);
-  if (call->is(VN_ASM)) state.argument_marks |= LOC_SET(call->asm_regs[ME_Bank(REG_BANK_SCALAR)->bank_number]);
+  if (call->is(VN_ASM)) {
+    ME* scalar = ME_Bank(REG_BANK_SCALAR);
+    for (uint64_t regs = call->asm_regs[scalar->bank_number]; regs; regs &= regs - 1)
+      ME_Set_Register_State2(scalar, __builtin_ctzll(regs), 1);
+  }
 }
 
 // Until the last call has returned, only the registers that it preserves can be counted on.
@@ -165,26 +167,33 @@ bool REG_Free_At(LOC loc, int cycle) {
 }
 
 void REG_Set_Claim(LOC loc, REG_CLAIM claim) {
-  for (register_state& reg : registers_of(loc)) reg.claim = claim;
+  if (!LOC_Is_Register(loc)) return;
+  ME* bank = LOC_Bank(loc);
+  for (int k = 0, first = LOC_Hardware_Register_Number(loc); k < loc.count(); k++)
+    ME_Set_Register_State(bank, first + k, claim);
 }
 
 void REG_Claim_Read_Home(LOC loc) { REG_Set_Claim(loc, CLAIM_READ_HOME); }
 void REG_Claim_Use_Location(LOC loc) { REG_Set_Claim(loc, CLAIM_USE_LOCATION); }
 
 REG_CLAIM REG_Max_Claim(LOC loc) {
-  REG_CLAIM claim = CLAIM_NONE;
-  for (const register_state& reg : registers_of(loc)) claim = std::max(claim, reg.claim);
-  return claim;
+  if (!LOC_Is_Register(loc)) return CLAIM_NONE;
+  return REG_CLAIM(ME_Register_State_Range(LOC_Bank(loc), LOC_Hardware_Register_Number(loc), loc.count()));
 }
 
-bool REG_Has_Argument_Mark(LOC loc) { return (state.argument_marks & LOC_SET_Of_Location(loc)).any(); }
+bool REG_Has_Argument_Mark(LOC loc) {
+  if (!LOC_Is_Register(loc)) return false;
+  const ME* bank = LOC_Bank(loc);
+  for (int k = 0, first = LOC_Hardware_Register_Number(loc); k < loc.count(); k++)
+    if (ME_Get_Register_State2(bank, first + k)) return true;
+  return false;
+}
 
 void REG_Set_Argument_Mark(LOC loc, int mark) {
   if (!LOC_Is_Register(loc)) return;
-  if (mark)
-    LOC_SET_Add_Location(state.argument_marks, loc);
-  else
-    LOC_SET_Remove_Location(state.argument_marks, loc);
+  ME* bank = LOC_Bank(loc);
+  for (int k = 0, first = LOC_Hardware_Register_Number(loc); k < loc.count(); k++)
+    ME_Set_Register_State2(bank, first + k, mark);
 }
 
 bool REG_Bank_Preserved_In_Range(const ME* bank, int first, int count) {
@@ -258,7 +267,7 @@ int VN_Register_Count(const VN* vn) { return VOM_Register_Shape(vn->value).count
 void REG_Trace_Reset() {
   std::fill(std::begin(state.registers), std::end(state.registers), register_state{});
   std::fill(std::begin(state.held), std::end(state.held), 0);
-  state.argument_marks.reset();
+  ME_Clear_Register_States();
   state.last_call = state.next_call = nullptr;
   if (!state.destroyed.empty()) state.destroyed = {};
 }

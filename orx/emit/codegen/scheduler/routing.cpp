@@ -10,12 +10,16 @@
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/release.h"
 #include "codegen/valuenodes/calls.h"
+#include "codegen/valuenodes/dag.h"
 #include "codegen/valuenodes/edit.h"
 #include "codegen/valuenodes/search.h"
 
 namespace {
 
 bool is_promised_copy(const VN* vn) { return VN_Is_Added_Copy(vn) && !vn->scheduled; }
+
+// The trace being scheduled; null outside of one, where nothing is re-issued.
+const sch_context* routing_trace = nullptr;
 
 // A value that has lain in memory since the trace began is not fetched until its reader waits for little else: the
 // copy follows the latest of the nodes that its first reader waits for, unless that one waits for the copy.
@@ -46,7 +50,8 @@ class router {
   explicit router(VN* source)
       : source_(source),
         location_(source->location),
-        bank_(LOC_Is_Register(location_) ? LOC_Bank(location_) : source->me) {}
+        bank_(LOC_Is_Register(location_) ? LOC_Bank(location_) : source->me),
+        reissue_allowed_(routing_trace && VN_Reissue_Allowed_B(source, nullptr)) {}
 
   void route_all() {
     // A reader that reads the value at several positions stands once for each in the list; each is routed once.
@@ -104,11 +109,11 @@ class router {
     }
   }
 
-  // A register has been chosen with its readers' ports in mind.
-  VN* read_in_place(const VN* reader, int slot) {
+  // A reader without a unit yet has no port to reach.
+  VN* read_in_place(VN* reader, int slot) {
     if (LOC_Is_Memory(location_)) return VN_Restore_For_Reader(reader);
-    if (LOC_Is_Register(location_)) return nullptr;
-    return ME_Port_Reaches(bank_, source_, reader, slot) ? nullptr : VN_Copy_For_Reader(reader, slot);
+    if (!reader->me || ME_Port_Reaches(bank_, source_, reader, slot)) return nullptr;
+    return VN_Copy_For_Reader(reader, slot);
   }
 
   // A value that leaves the trace where the exit wants it needs nothing, nor do the paths that leave before.
@@ -173,12 +178,53 @@ class router {
     return ME_Port_Path_Step(bank_, port, VN_Value_Bits(source_));
   }
 
+  // Where the trace computes more than it loads, a load that its unit can write straight into the element is issued
+  // again for the reader instead of being copied. The first issue keeps a dead reading while nothing else reads it.
+  bool reissue_for(VN* reader, int slot, const ME* element) {
+    const int bits = VN_Value_Bits(source_);
+    if (!reissue_allowed_ || !element || VN_Value_Is_Flagged(source_) || !source_->me || bank_ == reader->me) return false;
+    if (element->ports.empty() || !ME_Port_Path_Open(source_->me, element->ports[0], bits)) return false;
+    if (routing_trace->dag.dag_memref_op_count >= routing_trace->dag.dag_float_op_count) return false;
+    VN* again = SCH_Reissue_Vn(source_);
+    SCH_Enqueue_Vn(routing_trace->clock, again, routing_trace->clock.SCH_current_cycle);
+    copies_.push_back({nullptr, element, again});
+    VN_Move_Reader(source_, again, reader, slot);
+    const int now = routing_trace->clock.SCH_current_cycle;
+    const bool off_live_pending = std::any_of(source_->off_live_reading.begin(), source_->off_live_reading.end(),
+                                              [&](const VN* branch) { return VN_Result_Pending(branch, now); });
+    if (!VN_Has_Live_Reading(source_) && !off_live_pending) splice_new_reading_vn(source_, VN_COPY)->dead = true;
+    return true;
+  }
+
+  // A node rewired by the search for a register hands each reader a copy of its own. Where a vector operation would
+  // read two copies of it and this one comes first, it reads the other one instead.
+  void pseudo_vmad_copy(VN* reader, int slot) {
+    VN* copy = VN_Plain_Copy_For_Reader(reader);
+    VN_Move_Reader(source_, copy, reader, slot);
+    const bool is_vector = reader->trace_stat && reader->trace_stat->stat->oper->has(OPER_PROP_VECTOR);
+    if (is_vector && VN_First_Real_Operation(reader) == copy) {
+      for (VN* other : reader->operands) {
+        if (other == copy || !other->is(VN_COPY) || other->operands.empty() || other->operands[0] != source_) continue;
+        const int readings = copy->reading.size();
+        VN* first = copy->reading.empty() ? nullptr : copy->reading[0];
+        VN_Move_All_Readers(copy, other);
+        if (other->scheduled && first && (first->predecessors_left -= readings) == 0)
+          SCH_Enqueue_Vn(routing_trace->clock, first, routing_trace->clock.SCH_current_cycle);
+        SCH_Discard_Copy(routing_trace->clock, copy);
+        return;
+      }
+    }
+    if (source_->spilled_vn) SCH_Wait_For(copy, source_->spilled_vn);
+  }
+
   // The load of a constant is shared by the readers between the same two calls that take it through one element.
-  VN* VN_Copy_For_Reader(const VN* reader, int slot) {
+  VN* VN_Copy_For_Reader(VN* reader, int slot) {
+    if (P3OPT_vox_avoid_varreadbusy && source_->pseudo_vmad && routing_trace) return pseudo_vmad_copy(reader, slot), nullptr;
     const VN* call = behind_another_call(reader) ? reader->preceding_call : nullptr;
     const ME* element = copy_element(reader, slot);
     for (const auto& copy : copies_)
       if (copy.call == call && copy.element == element) return copy.vn;
+    if (!call && reissue_for(reader, slot, element)) return nullptr;
     return copies_.push_back({call, element, VN_Plain_Copy_For_Reader(reader)}), copies_.back().vn;
   }
 
@@ -232,6 +278,7 @@ class router {
   VN* const source_;
   const LOC location_;
   const ME* const bank_;  // that holds the value, or the generator that makes it
+  const bool reissue_allowed_;
   VN* spill_ = nullptr;
   VN* restore_ = nullptr;
   VN* use1_restore_ = nullptr;
@@ -286,6 +333,14 @@ std::vector<VN*> unscheduled_readers(const VN* vn) {
 }  // namespace
 
 void VN_Route_Readers(VN* vn) { router(vn).route_all(); }
+
+void VN_Routing_Trace_Begin(const sch_context* sch) { routing_trace = sch; }
+
+VN* VN_First_Real_Operation(const VN* vn) {
+  for (VN* operand : vn->operands)
+    if (VN_Is_Real_Operation(operand)) return operand;
+  return nullptr;
+}
 
 void SCH_Hand_Over(const sch_cycle_state& clock, VN* from, VN* to, const VN* staying) {
   take_back_promises(clock, from, to);

@@ -394,6 +394,7 @@ void SCH_Trace_Init() {
 
 sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind) {
   sch_context sch = {dag, take_over_from_above(wind)};
+  VN_Routing_Trace_Begin(&sch);
   SCH_Number_Rd_Order(dag);
   REG_Schedule_Begin(dag.dag_first_call);
   SCH_Memory_Order_Trace_Begin();
@@ -418,6 +419,7 @@ sch_cycle_state schedule_trace(const trace_dag& dag, const wind_list_state* wind
     require(vn->scheduled, "A value node has not been scheduled.");
     if (P3OPT_vreg_debug && VN_Is_Vreg_Value(vn)) VN_Print_Json(vn);
   }
+  VN_Routing_Trace_Begin(nullptr);
   return sch.clock;
 }
 

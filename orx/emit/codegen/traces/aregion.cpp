@@ -11,18 +11,22 @@ namespace {
 
 // Those of the routine in hand.
 struct {
-  mi_list heads;
-  mi_list layout;
+  mi_list* heads = nullptr;
+  mi_vector layout;
   // The mis as the walk that finds the heads marks them. A region's mis fall into one another, and the walk goes on
   // where the code falls through, so this is nearly the order of the layout too.
-  mi_list visits;
+  mi_vector visits;
 } regions;
 
 constexpr int NO_TRACE_LIMIT = -1;
+constexpr int AREGION_LIST_CAPACITY = 254;
+constexpr int LOOP_EXIT_CAPACITY = 62;
+
+void add_head(mi* head) { regions.heads = MILIST_Append(regions.heads, head); }
 
 // Leaves only the start of an exit path next to its loop, so that the other exits stay within a short branch.
 void cut_long_tail(mi* exit) {
-  mi_list path;
+  mi_vector path;
   for (mi* m : AREGION_Mis(exit)) path.push_back(m);
   const auto cut = std::find_if(path.begin(), path.end(), [](const mi* m) { return m->goto_compatible; });
   if (path.end() - cut - 1 <= std::max(P3OPT_short_branch_loop_exit_aregion_tail_limit, 0)) return;
@@ -30,26 +34,26 @@ void cut_long_tail(mi* exit) {
 }
 
 // Places the loop and, right behind it, the regions to which it leaves. Returns the mis to walk on from.
-mi_list AREGION_Split_Loop_Trace(mi* head) {
-  mi_list exits;
+mi_vector AREGION_Split_Loop_Trace(mi* head) {
+  mi_list* exits = MILIST_New(LOOP_EXIT_CAPACITY);
   int length = 0;
   for (mi* m = head; m && !m->dfo_visit; m = MI_Last_Successor(m), length++) {
     m->dfo_visit = true;
     regions.visits.push_back(m);
-    if (m->aregion_begin) regions.heads.push_back(m);
-    std::copy_if(m->succs.begin(), m->succs.end(), std::back_inserter(exits),
-                 [&](const mi* succ) { return succ != MI_Last_Successor(m); });
+    if (m->aregion_begin) add_head(m);
+    for (mi* succ : m->succs)
+      if (succ != MI_Last_Successor(m)) exits = MILIST_Append(exits, succ);
   }
   const bool may_cut =
       (P3OPT_short_branch_trace_limit == NO_TRACE_LIMIT || head->schedule_number <= P3OPT_short_branch_trace_limit) &&
       length > P3OPT_short_branch_loop_aregion_instr_threshold &&
-      int(exits.size()) > P3OPT_short_branch_loop_aregion_exit_threshold;
+      MILIST_Get_Count(exits) > P3OPT_short_branch_loop_aregion_exit_threshold;
 
-  mi_list onward;
-  for (mi* exit : exits) {
+  mi_vector onward;
+  for (mi* exit : *exits) {
     if (MI_Visit(exit)) continue;
     regions.visits.push_back(exit);
-    if (exit->aregion_begin) regions.heads.push_back(exit);
+    if (exit->aregion_begin) add_head(exit);
     if (exit->aregion_begin && may_cut) cut_long_tail(exit);
     onward.insert(onward.begin(), exit->succs.begin(), exit->succs.end());
   }
@@ -58,18 +62,18 @@ mi_list AREGION_Split_Loop_Trace(mi* head) {
 
 // Depth first, and first where the code falls through.
 void AREGION_Walk(mi* entry) {
-  for (mi_list stack = {entry}; !stack.empty();) {
+  for (mi_vector stack = {entry}; !stack.empty();) {
     mi* m = stack.back();
     stack.pop_back();
     if (m->dfo_visit) continue;
     if (m->aregion_begin && m->loop_trace && P3OPT_use_short_branches_for_loop_exits) {
-      const mi_list onward = AREGION_Split_Loop_Trace(m);
+      const mi_vector onward = AREGION_Split_Loop_Trace(m);
       stack.insert(stack.end(), onward.begin(), onward.end());
       continue;
     }
     m->dfo_visit = true;
     regions.visits.push_back(m);
-    if (m->aregion_begin) regions.heads.push_back(m);
+    if (m->aregion_begin) add_head(m);
     EDGELIST_Append(stack, m->succs);
   }
 }
@@ -81,8 +85,8 @@ int first_line(mi* head) {
 }
 
 // The heads that can be reached from the code of an entry, as they are found.
-void AREGION_Line_Walk(const mi* code, mi_list& heads) {
-  mi_list stack;
+void AREGION_Line_Walk(const mi* code, mi_vector& heads) {
+  mi_vector stack;
   auto push_successors = [&](const mi* m) {
     const size_t first = stack.size();
     EDGELIST_Append(stack, m->succs);
@@ -99,26 +103,32 @@ void AREGION_Line_Walk(const mi* code, mi_list& heads) {
 
 // Regions without a line come last, in the reverse of the order in which they were found.
 void AREGION_Build_By_Lines() {
-  mi_list heads;
+  mi_vector heads;
   for (mi* entry : MI_Routine_Graph().entry_dummies) {
     mi* code = entry->succs.front();
     entry->dfo_visit = code->dfo_visit = true;
-    regions.heads.insert(regions.heads.end(), {entry, code});
+    add_head(entry);
+    add_head(code);
     AREGION_Line_Walk(code, heads);
   }
   const auto unnumbered = std::stable_partition(heads.begin(), heads.end(), first_line);
   std::stable_sort(heads.begin(), unnumbered, [](mi* a, mi* b) { return first_line(a) < first_line(b); });
   std::reverse(unnumbered, heads.end());
-  regions.heads.insert(regions.heads.end(), heads.begin(), heads.end());
+  for (mi* head : heads) add_head(head);
 }
 
 }  // namespace
 
-mi_list& AREGION_Heads() { return regions.heads; }
-const mi_list& AREGION_Layout() { return regions.layout; }
+mi_list*& AREGION_Heads() { return regions.heads; }
+const mi_vector& AREGION_Layout() { return regions.layout; }
+
+void AREGION_Init_List() {
+  regions.heads = MILIST_New(AREGION_LIST_CAPACITY);
+  regions.layout.clear();
+  regions.visits.clear();
+}
 
 void AREGION_Build_All() {
-  AREGION_Routine_Fini();
   if (GLOB_emit_debug_info || P3OPT_emit_debug_info)
     AREGION_Build_By_Lines();
   else
@@ -127,14 +137,14 @@ void AREGION_Build_All() {
   // names the next only once it has arrived, so a long routine's walk would wait on memory at every mi: it asks for
   // the mis ahead of it in the order that the walk above met them, which is nearly the order of the text, and for
   // the heads and their first edges, which are known before.
-  const mi_list& heads = regions.heads;
-  const mi_list& visits = regions.visits;
+  const mi_list* heads = regions.heads;
+  const mi_vector& visits = regions.visits;
   const bool ask = outgrows_caches(MI_Routine_Graph().made, sizeof(mi));
   const int visited = int(visits.size());
   walk_ahead(
-      ask, heads.size(),
+      ask, MILIST_Get_Count(heads),
       [&](int at) {
-        for (mi* m : AREGION_Mis(heads[at])) {
+        for (mi* m : AREGION_Mis(MILIST_Get(heads, at))) {
           if (ask) {
             prefetch_ahead<PREFETCH_SHORT_STEPS>(
                 int(regions.layout.size()), visited, [&](int ahead) { prefetch(visits[ahead]); },
@@ -144,37 +154,38 @@ void AREGION_Build_All() {
           regions.layout.push_back(m);
         }
       },
-      [&](int ahead) { prefetch(heads[ahead]); }, [&](int ahead) { prefetch(heads[ahead]->succs.head); });
+      [&](int ahead) { prefetch(MILIST_Get(heads, ahead)); },
+      [&](int ahead) { prefetch(MILIST_Get(heads, ahead)->succs.head); });
 }
 
 void AREGION_Routine_Fini() {
-  regions.heads.clear();
+  regions.heads = nullptr;  // with the routine pool
   regions.layout.clear();
   regions.visits.clear();
 }
 
 mi* AREGION_Next(const mi* m) {
-  const size_t next = m->aregion_number + 1;
-  return next < regions.heads.size() ? regions.heads[next] : nullptr;
+  const int next = m->aregion_number + 1;
+  return next < MILIST_Get_Count(regions.heads) ? MILIST_Get(regions.heads, next) : nullptr;
 }
 
 std::string AREGION_Format(int number) {
   constexpr int MIS_PER_LINE = 6;
   std::string text = format_text("AREGION(%d)\n    ", number);
   int index = 0;
-  for (const mi* m : AREGION_Mis(regions.heads[number]))
+  for (const mi* m : AREGION_Mis(MILIST_Get(regions.heads, number)))
     append_format(text, "mi(%d)%s", m->number, index++ % MIS_PER_LINE ? "" : "\n    ");
   return text + '\n';
 }
 
 std::string AREGION_Format_All() {
   std::string text;
-  for (size_t i = 0; i < regions.heads.size(); i++) text += AREGION_Format(i);
+  for (int i = 0; i < MILIST_Get_Count(regions.heads); i++) text += AREGION_Format(i);
   return text;
 }
 
 void AREGION_Dump_All() {
-  for (mi* head : regions.heads) {
+  for (mi* head : *regions.heads) {
     fprintf(info_output_file, "AREGION(%d)\n", head->aregion_number);
     for (const mi* m : AREGION_Mis(head)) MI_Dump(m);
   }

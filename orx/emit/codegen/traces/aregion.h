@@ -5,13 +5,14 @@
 
 #include "codegen/traces/mi.h"
 
-// The first mi of each, in the order of the text.
-mi_list& AREGION_Heads();
+// The first mi of each, in the order of the text, in the routine pool: made empty at routine start.
+mi_list*& AREGION_Heads();
 
+void AREGION_Init_List();
 void AREGION_Build_All();
 void AREGION_Routine_Fini();
 // Every mi of every region, in the order of the text. No later walk changes it before the routine is written.
-const mi_list& AREGION_Layout();
+const mi_vector& AREGION_Layout();
 
 // The mis of the region that begins with `head`, in their order: each falls into the next, up to the region's end.
 // Walked as it is read, so nothing that walks it may change the edges or the ends it follows.

@@ -20,37 +20,52 @@ namespace {
 // The most empty cycles that are folded into the mi before them.
 constexpr int MULTIBEAT_NOP_LIMIT = 8;
 
+// Where a rejoin dummy enters: the trace position of its target, and the cycle of the schedule.
 struct rejoin {
   mi* dummy;
   int position;
-  int cycle = 0;
+  int cycle;
 };
+
+// The initial room of the trace's mi lists.
+constexpr int PARTIALS_CAPACITY = 62, COPIES_CAPACITY = 254, REJOIN_DUMMIES_CAPACITY = 30,
+              SPLIT_DUMMIES_CAPACITY = 30, DUMMIES_CAPACITY = 62, PENDING_CAPACITY = 62;
 
 struct compensation_state {
   SCHEDULE_RECORD* schedule = nullptr;
-  mi_list order;  // the trace, each mi followed by those reissued from it
-  mi_list chain;  // a compact mi for each cycle, then the empty tail
-  mi_list dummies, new_mis;
-  std::vector<rejoin> rejoins;
+  mi_vector trace_order;  // the trace, each mi followed by those reissued from it
+  mi_vector compact_chain;  // a compact mi for each cycle, then the empty tail
+  // In the trace pool.
+  mi_list *partials, *copies, *rejoin_dummies, *split_dummies, *dummies;
+  // The mis above the splits met so far that were issued after the cycle in hand, in trace order, and the position of
+  // the last of those splits.
+  mi_list* pending;
+  int cursor;
   std::vector<trace_exit> exits;
   std::vector<comp_record> records;
+  bool has_join = false;  // below the trace's head
   bool loop_with_branches = false;
   // Scratch lists, each for one use, kept for their capacity.
-  mi_list sunk, postponed, missed, kept, splits;
+  mi_vector postponed, missed, kept, splits;
+  // By trace position: the first cycle from which every later cycle holds only operations from there on; for the
+  // target of a join, raised to the cycle at which the join enters.
   std::vector<int> all_done_above;
 } state;
 
-int schedule_length() { return state.chain.size() - 1; }
+int schedule_length() { return state.compact_chain.size() - 1; }
 bool is_scheduled(const mi* m) { return MI_Is_Uncompact(m) && m->first_cycle != NO_CYCLE; }
-int origin_of(const mi* m) { return m->reissued ? m->reissue_id : m->number; }
+// A reissued mi right after the copy of its origin, or of another mi reissued from that, is not copied again.
+bool repeats_copy(const mi* m, const mi* copied) {
+  return m->reissued && copied && (m->reissue_id == copied->number || (copied->reissued && copied->reissue_id == m->reissue_id));
+}
 
 // The operations between two positions that `wanted` picks; of one that was issued several times, only the first.
 template <class Predicate>
-const mi_list& operations_between(mi_list& found, int first, int end, Predicate wanted) {
+const mi_vector& operations_between(mi_vector& found, int first, int end, Predicate wanted) {
   found.clear();
   for (int position = first; position < end; position++) {
-    mi* m = state.order[position];
-    if (is_scheduled(m) && wanted(m) && (found.empty() || origin_of(found.back()) != origin_of(m))) found.push_back(m);
+    mi* m = state.trace_order[position];
+    if (is_scheduled(m) && wanted(m) && !repeats_copy(m, found.empty() ? nullptr : found.back())) found.push_back(m);
   }
   return found;
 }
@@ -63,9 +78,10 @@ mi* MI_New_Compact() {
 }
 
 mi* MI_Make_Dummy() {
-  state.dummies.push_back(MI_New_Compact());
-  state.dummies.back()->dummy = true;
-  return state.dummies.back();
+  mi* dummy = MI_New_Compact();
+  dummy->dummy = true;
+  state.dummies = MILIST_Append_Trace(state.dummies, dummy);
+  return dummy;
 }
 
 mi* MI_Make_Copy(mi* source, MI_COPY_KIND kind) {
@@ -84,16 +100,18 @@ mi* MI_Make_Copy(mi* source, MI_COPY_KIND kind) {
   if (kind == MI_SPLIT_COPY) source->compensated = true;
   MI_Routine_Graph().ops_left++;
   MI_Routine_Graph().copy_count++;
-  state.new_mis.push_back(copy);
+  state.copies = MILIST_Append_Trace(state.copies, copy);
   return copy;
 }
 
 mi* new_reach(location_reach* reach, int cycle) {
-  state.new_mis.push_back(REACH_Make_Partial_Mi(reach, cycle));
-  return state.new_mis.back();
+  mi* partial = REACH_Make_Partial_Mi(reach, cycle);
+  state.partials = MILIST_Append_Trace(state.partials, partial);
+  return partial;
 }
 
-void insert_copies(mi* from, const mi_list& sources, MI_COPY_KIND kind, mi* to) {
+template <class List>
+void insert_copies(mi* from, const List& sources, MI_COPY_KIND kind, mi* to) {
   for (mi* source : sources) {
     mi* copy = MI_Make_Copy(source, kind);
     MI_Insert_On_Edge(std::exchange(from, copy), copy, to);
@@ -103,9 +121,10 @@ void insert_copies(mi* from, const mi_list& sources, MI_COPY_KIND kind, mi* to) 
 // ---- The trace and its schedule side by side
 
 void COMP_Build_Trace_Order() {
-  mi_list& order = state.order;
+  mi_vector& order = state.trace_order;
   order.assign(TS_Current_Trace().mis.begin(), TS_Current_Trace().mis.end());
-  order.insert(order.end(), TS_Current_Trace().reissued.begin(), TS_Current_Trace().reissued.end());
+  const mi_list* reissued = TS_Current_Trace().reissued;
+  order.insert(order.end(), reissued->begin(), reissued->end());
   // Without reissued mis the trace is in order already, and a stable sort would still take a buffer.
   auto earlier = [](const mi* a, const mi* b) { return a->trace_position < b->trace_position; };
   if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
@@ -119,32 +138,51 @@ void COMP_Build_Trace_Order() {
   }
 }
 
+mi* new_rejoin_dummy() {
+  mi* dummy = MI_Make_Dummy();
+  state.rejoin_dummies = MILIST_Append_Trace(state.rejoin_dummies, dummy);
+  return dummy;
+}
+
+// All the ways into the target but the trace's own go through one dummy.
+void COMP_Insert_Single_Rejoin_Dummy(const mi_vector& entering, mi* target) {
+  MI_Insert_Above(entering, new_rejoin_dummy(), target);
+}
+
+void COMP_Insert_Rejoin_Dummy(mi* pred, mi* target) { MI_Insert_On_Edge(pred, new_rejoin_dummy(), target); }
+
+void COMP_Insert_Split_Dummy(mi* split, mi* succ) {
+  mi* dummy = MI_Make_Dummy();
+  state.split_dummies = MILIST_Append_Trace(state.split_dummies, dummy);
+  MI_Insert_On_Edge(split, dummy, succ);
+}
+
 // The edges change under the walks below, so each walks a copy of them, kept from mi to mi for its capacity.
 void insert_rejoin_dummies(mi* target) {
-  static mi_list entering;
+  static mi_vector entering;
   entering.clear();
   EDGELIST_Append(entering, target->preds);
   entering.erase(std::remove(entering.begin(), entering.end(), target->trace_pred), entering.end());
   if (entering.empty()) return;
-  auto new_dummy = [&] { return state.rejoins.emplace_back(rejoin{MI_Make_Dummy(), target->trace_position}).dummy; };
-  if (P3OPT_single_rejoin_dummy) return MI_Insert_Above(entering, new_dummy(), target);
-  for (mi* pred : entering) MI_Insert_On_Edge(pred, new_dummy(), target);
+  state.has_join |= target->trace_position > 0;
+  if (P3OPT_single_rejoin_dummy) return COMP_Insert_Single_Rejoin_Dummy(entering, target);
+  for (mi* pred : entering) COMP_Insert_Rejoin_Dummy(pred, target);
 }
 
 void COMP_Insert_Dummies() {
-  mi* last = state.order.back();
-  for (mi* m : state.order) {
+  mi* last = state.trace_order.back();
+  for (mi* m : state.trace_order) {
     const mi* onward = m == last ? MI_Last_Successor(m) : m->trace_succ;
-    static mi_list succs;
+    static mi_vector succs;
     succs.clear();
     EDGELIST_Append(succs, m->succs);
     for (mi* succ : succs) {
       if (succ == onward) continue;
       state.loop_with_branches |= TSCG_Trace().TSCG_loop_trace && !MI_Is_Loop_Exit(succ);
-      MI_Insert_On_Edge(m, MI_Make_Dummy(), succ);
+      COMP_Insert_Split_Dummy(m, succ);
     }
   }
-  for (mi* m : state.order) insert_rejoin_dummies(m);
+  for (mi* m : state.trace_order) insert_rejoin_dummies(m);
   last->trace_succ = MI_Last_Successor(last);
 }
 
@@ -158,18 +196,40 @@ void note_cycles_of_mis() {
   }
 }
 
-// A path can enter once everything above its join has completed. Returns the latest cycle at which one does.
+// From the last cycle up, the smallest position among the operations seen so far: each cycle that lowers it from a to
+// b is the last to hold an operation from above positions b + 1 .. a. A split reach stands for no operation. Without
+// a join below the trace's head, every path enters at cycle 0.
+void COMP_Join_Cycle_Table() {
+  std::vector<int>& table = state.all_done_above;
+  const int length = state.trace_order.size();
+  table.assign(length, 0);
+  if (!state.has_join) return;
+  int smallest = length - 1;
+  for (int cycle = state.schedule->length - 1; cycle >= 0; cycle--) {
+    for (const mi* m : state.schedule->cycles[cycle].mis) {
+      if (!m || MI_Is_Split_Reach(m) || m->trace_position >= smallest) continue;
+      std::fill(table.begin() + m->trace_position + 1, table.begin() + smallest + 1, cycle + 1);
+      smallest = m->trace_position;
+    }
+  }
+}
+
+// A path can enter once everything above its join has completed, at a cycle where it may. Returns the latest.
 int COMP_Place_Joins() {
-  std::vector<int>& all_done_above = state.all_done_above;
-  all_done_above.assign(1, 0);
-  for (const mi* m : state.order) all_done_above.push_back(std::max(all_done_above.back(), m->last_cycle + 1));
+  COMP_Join_Cycle_Table();
+  const int length = state.schedule->length;
   int limit = 0;
-  for (rejoin& join : state.rejoins) {
-    join.cycle = all_done_above[join.position];
-    while (!SCHED_Cycle_Can_Merge(state.schedule, join.cycle)) join.cycle++;
-    limit = std::max(limit, join.cycle);
+  for (const mi* dummy : *state.rejoin_dummies) {
+    int& cycle = state.all_done_above[dummy->succs.front()->trace_position];
+    while (cycle <= length - 1 && !SCHED_Cycle_Can_Merge(state.schedule, cycle)) cycle++;
+    limit = std::max(limit, cycle);
   }
   return limit;
+}
+
+rejoin rejoin_of(mi* dummy) {
+  const int position = dummy->succs.front()->trace_position;
+  return {dummy, position, state.all_done_above[position]};
 }
 
 int final_length(int join_limit) {
@@ -181,16 +241,21 @@ int final_length(int join_limit) {
   return state.schedule->length;
 }
 
+// As often as the most frequent of the operations that it holds.
+mi* CYCLE_Make_Compact_Mi(const cycle& each) {
+  mi* m = MI_New_Compact();
+  MI_Set_Mops(m, {each.mops.begin(), size_t(each.mops.size())});
+  double expect = 0;
+  for (const mi* constituent : each.mis)
+    if (constituent) expect = std::max<double>(expect, constituent->expect);
+  MI_Set_Expect_Clamped(m, expect);
+  return m;
+}
+
 void COMP_Build_Compact_Mis(int length) {
-  for (int i = 0; i < length; i++) {
-    const cycle& each = state.schedule->cycles[i];
-    mi* m = state.chain.emplace_back(MI_New_Compact());
-    MI_Set_Mops(m, {each.mops.begin(), size_t(each.mops.size())});
-    for (const mi* constituent : each.mis)
-      if (constituent) m->expect = std::max(m->expect, constituent->expect);
-  }
-  state.chain.push_back(MI_New_Compact());
-  MI_Mark_Empty(state.chain.back());
+  for (int i = 0; i < length; i++) state.compact_chain.push_back(CYCLE_Make_Compact_Mi(state.schedule->cycles[i]));
+  state.compact_chain.push_back(MI_New_Compact());
+  MI_Mark_Empty(state.compact_chain.back());
 }
 
 // ---- Leaving
@@ -208,8 +273,8 @@ mi* insert_split_reach(mi* from, mi* to, int cycle, int exit_number) {
 }
 
 // The branches that complete in the cycle, in the order of its slots.
-const mi_list& COMP_Cycle_Splits(int cycle) {
-  mi_list& splits = state.splits;
+const mi_vector& COMP_Cycle_Splits(int cycle) {
+  mi_vector& splits = state.splits;
   splits.clear();
   for (mi* m : state.schedule->cycles[cycle].mis)
     if (m && MI_Is_Split(m) && m->last_cycle == cycle) splits.push_back(m);
@@ -218,7 +283,7 @@ const mi_list& COMP_Cycle_Splits(int cycle) {
 
 // One edge for each way off the trace, each as likely as its branch is taken once the earlier ones were not; the
 // next cycle takes the rest, so that the edges add up to one.
-void COMP_Split_Edge_Probs(mi* compact, const mi_list& splits) {
+void COMP_Split_Edge_Probs(mi* compact, const mi_vector& splits) {
   static std::vector<float> probabilities;  // kept for its capacity: this runs for every cycle
   probabilities.clear();
   float staying = 1, leaving = 0;
@@ -234,29 +299,56 @@ void COMP_Split_Edge_Probs(mi* compact, const mi_list& splits) {
   MI_Set_Edge_Probs(compact, probabilities);
 }
 
+// The pending list keeps what was issued after the cycle, and takes in what stands above the split since the last.
+void note_pending(int cycle, const mi* split) {
+  mi_list* pending = state.pending;
+  int kept = 0;
+  for (mi* m : *pending)
+    if (m->first_cycle > cycle) MILIST_Set(pending, kept++, m);
+  MILIST_Set_Count(pending, cycle < schedule_length() - 1 ? kept : 0);
+  if (!split || cycle >= schedule_length() - 1) return;
+  for (int position = state.cursor + 1; position < split->trace_position; position++)
+    if (mi* m = state.trace_order[position]; !MI_Is_Partial(m) && m->first_cycle > cycle)
+      pending = MILIST_Append_Trace(pending, m);
+  state.pending = pending;
+  state.cursor = std::max(state.cursor, split->trace_position);
+}
+
+// Onto a way off the trace, what has sunk below its branch. Only what stood above it: should two branches complete
+// in one cycle out of their order, the later one's operations stay off the earlier one's exit.
+void insert_split_copies(mi* from, const mi* split, mi* to) {
+  const mi* copied = nullptr;
+  for (mi* m : *state.pending) {
+    if (m->trace_position >= split->trace_position || repeats_copy(m, copied)) continue;
+    mi* copy = MI_Make_Copy(m, MI_SPLIT_COPY);
+    MI_Insert_On_Edge(std::exchange(from, copy), copy, to);
+    copied = m;
+  }
+}
+
 // The successors of a compact mi are the targets of its branches, in their order, and then the next cycle.
 void COMP_Split_Copies(int cycle) {
-  mi* compact = state.chain[cycle];
-  const mi_list& splits = COMP_Cycle_Splits(cycle);
+  mi* compact = state.compact_chain[cycle];
+  const mi_vector& splits = COMP_Cycle_Splits(cycle);
+  note_pending(cycle, nullptr);
   int exit_number = 0;
   for (mi* split : splits) {
-    const mi_list& sunk =
-        operations_between(state.sunk, 0, split->trace_position, [&](const mi* m) { return m->first_cycle > cycle; });
+    note_pending(cycle, split);
     for (mi* target : split->succs) {
       if (target == split->trace_succ) continue;
       take_over_edge(compact, split, target);
       mi* reach = insert_split_reach(compact, target, cycle, exit_number++);
       state.exits.push_back({reach, split->trace_position});
-      insert_copies(reach, sunk, MI_SPLIT_COPY, target);
+      insert_split_copies(reach, split, target);
     }
   }
   COMP_Split_Edge_Probs(compact, splits);
-  MI_Link(compact, state.chain[cycle + 1]);
+  MI_Link(compact, state.compact_chain[cycle + 1]);
 }
 
 void COMP_Split_Compensation() {
   for (int cycle = 0; cycle < schedule_length(); cycle++) COMP_Split_Copies(cycle);
-  mi *last = state.order.back(), *tail = state.chain.back();
+  mi *last = state.trace_order.back(), *tail = state.compact_chain.back();
   take_over_edge(tail, last, last->trace_succ);
   if (!MI_Is_Join_Reach(last) && last->trace_succ != MI_Routine_Graph().exit_dummy)
     insert_split_reach(tail, last->trace_succ, std::max(schedule_length() - 1, 0), 0);
@@ -267,7 +359,7 @@ void COMP_Split_Compensation() {
 // The copy of a branch leads to the same targets. On the way it runs what the trace has left for after the join.
 void link_branch_copy(mi* copy, const mi* branch, const rejoin& join) {
   mi* onward = LIST_Pop(copy->succs, &P3MEM_List_Cell_Pool);
-  const mi_list& postponed = operations_between(state.postponed, join.position, branch->trace_position,
+  const mi_vector& postponed = operations_between(state.postponed, join.position, branch->trace_position,
                                                 [&](const mi* m) { return m->last_cycle >= join.cycle; });
   for (mi* target : branch->succs) {
     if (target == branch->trace_succ) {
@@ -279,14 +371,14 @@ void link_branch_copy(mi* copy, const mi* branch, const rejoin& join) {
   }
 }
 
-void COMP_Copy_Onto_Join_Path(const rejoin& join, const mi_list& missed, mi* reach) {
-  const auto first_later_split = std::find_if(state.order.begin() + join.position, state.order.end(), [&](const mi* m) {
+void COMP_Copy_Onto_Join_Path(const rejoin& join, const mi_vector& missed, mi* reach) {
+  const auto first_later_split = std::find_if(state.trace_order.begin() + join.position, state.trace_order.end(), [&](const mi* m) {
     return MI_Is_Split(m) && m->last_cycle >= join.cycle;
   });
   mi* end = join.dummy;
   for (mi* m : missed) {
     mi* copy = MI_Make_Copy(m, MI_REJOIN_COPY);
-    copy->moved = first_later_split - state.order.begin() < m->trace_position;
+    copy->moved = first_later_split - state.trace_order.begin() < m->trace_position;
     MI_Insert_On_Edge(std::exchange(end, copy), copy, reach);
     if (MI_Is_Split(m)) link_branch_copy(copy, m, join);
   }
@@ -298,7 +390,7 @@ bool suppression_is_active() {
 }
 
 void COMP_Join_Compensation(const rejoin& join) {
-  mi *dummy = join.dummy, *entry = state.chain[join.cycle];
+  mi *dummy = join.dummy, *entry = state.compact_chain[join.cycle];
   LIST_Pop(dummy->succs, &P3MEM_List_Cell_Pool);
   MI_Link(dummy, entry);
   // The trace was scheduled for what the code above it has left.
@@ -308,27 +400,27 @@ void COMP_Join_Compensation(const rejoin& join) {
   mi* reach = new_reach(SCHED_Make_Wind_Up(state.schedule, join.cycle), join.cycle);
   MI_Insert_On_Edge(dummy, reach, entry);
   if (join.cycle == 0) return;
-  mi_list& missed = state.missed;
-  operations_between(missed, join.position, state.order.size(), [&](const mi* m) { return m->last_cycle < join.cycle; });
+  mi_vector& missed = state.missed;
+  operations_between(missed, join.position, state.trace_order.size(), [&](const mi* m) { return m->last_cycle < join.cycle; });
   if (suppression_is_active())
-    state.records.push_back(COMP_Suppress_Copies(missed, dummy, reach, state.order[join.position], join.cycle,
-                                                 {state.schedule, state.chain, state.order}, state.exits,
+    state.records.push_back(COMP_Suppress_Copies(missed, dummy, reach, state.trace_order[join.position], join.cycle,
+                                                 {state.schedule, state.compact_chain, state.trace_order}, state.exits,
                                                  state.records));
   COMP_Copy_Onto_Join_Path(join, missed, reach);
 }
 
 // Each cycle was linked to the next as its successor was; the paths that enter follow.
 void COMP_Join_Compensation_All() {
-  for (const rejoin& join : state.rejoins) COMP_Join_Compensation(join);
+  for (mi* dummy : *state.rejoin_dummies) COMP_Join_Compensation(rejoin_of(dummy));
 }
 
 // ---- Finishing
 
 // A jump can name only the start of scheduled code, or the reach through which that is entered.
 void COMP_Move_Igoto_Tags() {
-  for (mi* m : state.order) {
+  for (mi* m : state.trace_order) {
     if (!m->is_igoto || !is_scheduled(m)) continue;
-    mi* jump = state.chain[std::min(m->last_cycle, schedule_length() - 1)];
+    mi* jump = state.compact_chain[std::min(m->last_cycle, schedule_length() - 1)];
     jump->is_igoto = true;
     for (mi* succ : jump->succs) {
       mi* tagged = succ == MI_Last_Successor(jump) ? m->trace_succ : succ;
@@ -338,23 +430,23 @@ void COMP_Move_Igoto_Tags() {
       if (tagged != succ) MI_Move_Tags(succ, tagged);
     }
   }
-  mi* first = state.order.front();
-  mi* entered = state.rejoins.front().dummy->succs.front();
-  MI_Move_Tags(MI_Is_Join(first) ? state.chain.front() : entered, first);
+  mi* first = state.trace_order.front();
+  mi* entered = MILIST_Get(state.rejoin_dummies, 0)->succs.front();
+  MI_Move_Tags(MI_Is_Join(first) ? state.compact_chain.front() : entered, first);
 }
 
 void COMP_Remove_Dummies() {
-  for (mi* dummy : state.dummies) {
+  for (mi* dummy : *state.dummies) {
     MI_Bypass(dummy);
     MI_Delete(dummy);
   }
 }
 
 void COMP_Merge_Empty_Cycles() {
-  mi_list& kept = state.kept;
+  mi_vector& kept = state.kept;
   kept.clear();
   for (int i = 0; i < schedule_length(); i++) {
-    mi *m = state.chain[i], *carrier = kept.empty() ? nullptr : kept.back();
+    mi *m = state.compact_chain[i], *carrier = kept.empty() ? nullptr : kept.back();
     const bool folds = carrier && !MI_Is_Split(carrier) && carrier->nop_count < MULTIBEAT_NOP_LIMIT;
     if (folds && !MI_Is_Join(m) && !MI_Has_Tags(m) && SCHED_Cycle_Is_Empty(state.schedule, i)) {
       carrier->nop_count++;
@@ -364,14 +456,14 @@ void COMP_Merge_Empty_Cycles() {
       kept.push_back(m);
     }
   }
-  kept.push_back(state.chain.back());
-  state.chain.swap(kept);
+  kept.push_back(state.compact_chain.back());
+  state.compact_chain.swap(kept);
 }
 
 void mark_calls_and_returns() {
-  for (const mi* m : state.order) {
+  for (const mi* m : state.trace_order) {
     if (!is_scheduled(m) || !(m->is_call || m->is_return)) continue;
-    mi* compact = state.chain[std::min(m->last_cycle, schedule_length() - 1)];
+    mi* compact = state.compact_chain[std::min(m->last_cycle, schedule_length() - 1)];
     compact->is_call = m->is_call;
     compact->is_return = m->is_return;
     compact->stat = m->stat;
@@ -380,12 +472,12 @@ void mark_calls_and_returns() {
 
 // A trace without an instruction is no region: its mis are dropped, so that nothing jumps to a mere jump.
 void mark_aregion() {
-  const bool has_code = std::any_of(state.chain.begin(), state.chain.end(), [](const mi* m) {
+  const bool has_code = std::any_of(state.compact_chain.begin(), state.compact_chain.end(), [](const mi* m) {
     return !std::all_of(m->mops.begin(), m->mops.end(), MOP_Is_Nop);
   });
   const bool may_be_cut = P3OPT_cross_jump || P3OPT_use_short_branches_for_loop_exits;
-  mi *first = state.chain.front(), *last = state.chain[std::max(schedule_length() - 1, 0)];
-  for (mi* m : state.chain) {
+  mi *first = state.compact_chain.front(), *last = state.compact_chain[std::max(schedule_length() - 1, 0)];
+  for (mi* m : state.compact_chain) {
     if (!has_code) MI_Mark_Empty(m);
     m->aregion_begin = m == first || m->empty;
     m->aregion_end = m == last || m->empty;
@@ -394,8 +486,13 @@ void mark_aregion() {
   }
 }
 
+// In the order in which they were made, copies and partial compact mis alike: each may be weighed by the ones before.
 void COMP_Finish_Trace() {
-  for (mi* m : state.new_mis) {
+  const mi *const *copy = state.copies->begin(), *const *partial = state.partials->begin();
+  while (copy != state.copies->end() || partial != state.partials->end()) {
+    const bool copy_first =
+        partial == state.partials->end() || (copy != state.copies->end() && (*copy)->number < (*partial)->number);
+    mi* m = const_cast<mi*>(*(copy_first ? copy++ : partial++));
     EXPECT_Of_New_Mi(m);
     EXPECT_BUCKET_Insert(m);
   }
@@ -408,13 +505,19 @@ void COMP_Finish_Trace() {
 
 namespace {
 
-// The lists keep their capacity from trace to trace.
+// The lists of the trace pool are made anew; the others keep their capacity from trace to trace.
 void COMP_Trace_Lists_Init(SCHEDULE_RECORD* schedule) {
-  for (mi_list* list : {&state.order, &state.chain, &state.dummies, &state.new_mis}) list->clear();
-  state.rejoins.clear();
+  state.partials = MILIST_New_Trace(PARTIALS_CAPACITY);
+  state.copies = MILIST_New_Trace(COPIES_CAPACITY);
+  state.rejoin_dummies = MILIST_New_Trace(REJOIN_DUMMIES_CAPACITY);
+  state.split_dummies = MILIST_New_Trace(SPLIT_DUMMIES_CAPACITY);
+  state.dummies = MILIST_New_Trace(DUMMIES_CAPACITY);
+  state.pending = MILIST_New_Trace(PENDING_CAPACITY);
+  state.cursor = -1;
+  for (mi_vector* list : {&state.trace_order, &state.compact_chain}) list->clear();
   state.exits.clear();
   state.records.clear();
-  state.loop_with_branches = false;
+  state.has_join = state.loop_with_branches = false;
   state.schedule = schedule;
 }
 

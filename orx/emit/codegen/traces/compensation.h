@@ -16,16 +16,16 @@ struct trace_exit {
 // What is known about one entering path.
 struct comp_record {
   mi* reach = nullptr;
-  mi_list exits;   // the split reaches from which it comes, if it comes only from this trace
-  mi_list region;  // the mis on the way
-  mi_list suppressed;
+  mi_vector exits;   // the split reaches from which it comes, if it comes only from this trace
+  mi_vector region;  // the mis on the way
+  mi_vector suppressed;
 };
 
 // The trace's schedule as compact mis, a cycle each and the tail, and the trace in order.
 struct comp_schedule {
   const SCHEDULE_RECORD* schedule;
-  const mi_list& chain;
-  const mi_list& order;
+  const mi_vector& compact_chain;
+  const mi_vector& trace_order;
 };
 
 // Forgets the candidates of the last trace; the new one has `length` cycles.
@@ -36,6 +36,6 @@ const mi* COMP_Find_Dominating_Candidate(const comp_schedule& trace, int first, 
 
 // Takes out of `copies`, the mis that the path through `dummy` into `target` at cycle `join_cycle` has missed, those
 // whose results it can bring along. `earlier` are the records of the joins above.
-comp_record COMP_Suppress_Copies(mi_list& copies, const mi* dummy, mi* reach, const mi* target, int join_cycle,
+comp_record COMP_Suppress_Copies(mi_vector& copies, const mi* dummy, mi* reach, const mi* target, int join_cycle,
                                  const comp_schedule& trace, const std::vector<trace_exit>& exits,
                                  const std::vector<comp_record>& earlier);

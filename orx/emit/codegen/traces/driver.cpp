@@ -70,7 +70,7 @@ void cg_routine_fini() {
   MI_Routine_Graph() = {};
   AREGION_Routine_Fini();
   for (pool_record* pool : {&P3MEM_Scheduler_Pool, &P3MEM_Trace_Temp_Set_Pool, &P3MEM_Work_Pool, &P3MEM_List_Cell_Pool,
-                            &P3MEM_Routine_Temp_Set_Pool, &P3MEM_Mi_Pool})
+                            &P3MEM_Routine_Temp_Set_Pool, &P3MEM_Mi_Pool, &P3MEM_Trace_Pool})
     pool_release(*pool);
 }
 
@@ -138,6 +138,7 @@ void cg_trace_fini(const SCHEDULE_RECORD* schedule) {
 bool schedule_next_trace() {
   pool_rewind(P3MEM_Scheduler_Pool);
   pool_rewind(P3MEM_Trace_Temp_Set_Pool);
+  pool_rewind(P3MEM_Trace_Pool);
   cg_trace_init();
   if (!TS_Pick_Trace()) return false;
 
@@ -171,9 +172,9 @@ bool must_stay(const mi* m) {
 }
 
 // In the order of the routine's list, newest first, which is that of their numbers from the highest down.
-mi_list empty_mis() {
+mi_vector empty_mis() {
   const mi_graph& graph = MI_Routine_Graph();
-  mi_list empties;
+  mi_vector empties;
   if (graph.empty_deleted) {
     for (mi* m : routine_mis())
       if (m->empty) empties.push_back(m);
@@ -224,6 +225,7 @@ void TSCG_Schedule_Routine() {
   require_analyses();
   fill_empty_dead_ends();
   TS_Routine_Begin();
+  AREGION_Init_List();
   TSCG_Forget_Schedule_Records();
   TSCG_Build_Routine_Mis();
   EXPECT_Compute_Routine();

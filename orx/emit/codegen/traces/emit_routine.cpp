@@ -149,7 +149,7 @@ void for_each_written_mop(const mi* m, Visit visit) {
 // caches hold, and writing each mi waits for a chain of them: the mi, then its operations and its edges, then the
 // operations' statements and their operations. The order of the text is known in advance, so each link is asked for
 // some mis ahead, one stage of the chain after the other.
-void write_layout(const mi_list& layout) {
+void write_layout(const mi_vector& layout) {
   walk_ahead(
       outgrows_caches(layout.size(), BYTES_PER_WRITTEN_MI), layout.size(),
       [&](int at) { EMIT_Compact_Mi(layout[at]); },

@@ -19,7 +19,7 @@ template <class Inputs, class Formula, class Done>
 void evaluate(mi* start, Inputs inputs, Formula formula, Done done) {
   if (start->expect != 0) return;
   static std::vector<std::pair<mi*, bool>> stack;  // empty between calls
-  static mi_list needed;
+  static mi_vector needed;
   for (stack.emplace_back(start, false); !stack.empty();) {
     auto [m, has_inputs] = stack.back();
     stack.pop_back();
@@ -36,7 +36,7 @@ void evaluate(mi* start, Inputs inputs, Formula formula, Done done) {
   }
 }
 
-void add_preds(const mi* m, mi_list& list) { EDGELIST_Append(list, m->preds); }
+void add_preds(const mi* m, mi_vector& list) { EDGELIST_Append(list, m->preds); }
 
 template <class Mis>
 double inflow(const mi* m, const Mis& preds) {
@@ -49,7 +49,7 @@ double inflow(const mi* m, const Mis& preds) {
 
 struct loop_row {
   double trips = DEFAULT_TRIPS;
-  mi_list entrances, exits;
+  mi_vector entrances, exits;
 };
 
 using loop_table = std::map<int, loop_row>;
@@ -78,7 +78,7 @@ double estimated_trips(const mi* head) {
 struct loop_facts {
   loop_table loops;
   std::vector<int> back_edge_loops;  // by mi number: the loop whose back edge enters it
-  mi_list exit_branches;             // the branches, calls and returns that have an edge out of a loop, to be weighed
+  mi_vector exit_branches;             // the branches, calls and returns that have an edge out of a loop, to be weighed
 };
 
 loop_facts LOOPTAB_New() {
@@ -108,7 +108,7 @@ float exit_probability(const mi* exit, const loop_table& loops) {
 }
 
 void weigh_exits(mi* branch, const loop_table& loops) {
-  const mi_list succs = EDGELIST_Mis(branch->succs);
+  const mi_vector succs = EDGELIST_Mis(branch->succs);
   float leaving = 0;
   int staying_edges = 0;
   for (size_t i = 0; i < succs.size(); i++)
@@ -128,10 +128,10 @@ void EXPECT_Loop_Probabilities() {
   for (mi* branch : facts.exit_branches) weigh_exits(branch, loops);
   for (mi* entry : MI_Routine_Graph().entry_dummies) entry->expect = 1.0f / MI_Routine_Graph().entry_dummies.size();
 
-  auto sources = [&](const mi* m, mi_list& list) {
+  auto sources = [&](const mi* m, mi_vector& list) {
     const int loop = back_edge_loops[m->number];
     if (loop == NO_LOOP) return add_preds(m, list);
-    const mi_list& entrances = loops.at(loop).entrances;
+    const mi_vector& entrances = loops.at(loop).entrances;
     list.insert(list.end(), entrances.begin(), entrances.end());
   };
   auto EXPECT_Flow = [&](const mi* m) {
@@ -150,7 +150,7 @@ void EXPECT_Loop_Probabilities() {
 
 // Numbers the mis that `entry` reaches, and no other walk has, in depth-first preorder, counting `count` down.
 void EXPECT_Countdown_Walk(mi* entry, int& count) {
-  for (mi_list stack = {entry}; !stack.empty();) {
+  for (mi_vector stack = {entry}; !stack.empty();) {
     mi* m = stack.back();
     stack.pop_back();
     if (m->expect != 0) continue;
@@ -163,7 +163,7 @@ void EXPECT_Countdown_Walk(mi* entry, int& count) {
 }
 
 void EXPECT_Countdown() {
-  const mi_list& entries = MI_Routine_Graph().entry_dummies;
+  const mi_vector& entries = MI_Routine_Graph().entry_dummies;
   int count = MI_Routine_Graph().ops_left + entries.size() + (MI_Routine_Graph().exit_dummy != nullptr);
   for (mi* entry : entries) EXPECT_Countdown_Walk(entry, count);
 }

@@ -12,6 +12,7 @@
 #include "codegen/state.h"
 #include "codegen/traces/boundary.h"
 #include "tdu/block_order.h"
+#include "p3mem/p3mem.h"
 #include "util/fatal.h"
 
 namespace {
@@ -124,7 +125,7 @@ struct StatementMis {
   std::vector<int> successor_blocks;  // indexes of a BlockOrder
   std::vector<mi*> by_block;          // the mi of each block's first statement
   std::vector<int> entry_blocks;      // parallel to the entries
-  mi_list back_edges;
+  mi_vector back_edges;
 
   explicit StatementMis(const BlockOrder& order) : by_block(order.blocks()) {
     made.reserve(order.stats());
@@ -249,8 +250,8 @@ void make_entry_dummy(mi* entry) {
 }
 
 // The statement mis whose branch has all its edges lead to one mi, found from the blocks alone.
-mi_list redundant_branches(const StatementMis& mis) {
-  mi_list found;
+mi_vector redundant_branches(const StatementMis& mis) {
+  mi_vector found;
   for (const auto& [m, first, count, each] : mis.made)
     if (first != StatementMis::NEXT_MADE && count > 1 &&
         mis.by_block[mis.successor_blocks[first]] == mis.by_block[mis.successor_blocks[first + count - 1]])
@@ -266,7 +267,7 @@ struct newer_first {
   bool operator()(const mi* a, const mi* b) const { return a->number > b->number; }
 };
 
-void TSCG_Remove_Redundant_Branches(const mi_list& redundant) {
+void TSCG_Remove_Redundant_Branches(const mi_vector& redundant) {
   std::set<mi*, newer_first> walk(redundant.begin(), redundant.end()), next_walk;
   for (; !walk.empty(); std::swap(walk, next_walk)) {
     while (!walk.empty()) {
@@ -285,6 +286,46 @@ void TSCG_Remove_Redundant_Branches(const mi_list& redundant) {
 }
 
 }  // namespace
+
+// ---- mi lists
+
+namespace {
+
+size_t milist_bytes(int capacity) { return sizeof(mi_list) + sizeof(mi*) * size_t(capacity); }
+
+mi_list* milist_new(int capacity, void* (*alloc)(size_t)) {
+  require(capacity >= 1, "An mi list without room.");
+  auto* list = static_cast<mi_list*>(alloc(milist_bytes(capacity)));
+  list->count = 0;
+  list->capacity = capacity;
+  return list;
+}
+
+mi_list* milist_append(mi_list* list, mi* m, void* (*realloc)(void*, size_t, size_t)) {
+  if (list->count == list->capacity) {
+    list = static_cast<mi_list*>(realloc(list, milist_bytes(list->capacity), milist_bytes(2 * list->capacity)));
+    list->capacity *= 2;
+  }
+  list->items()[list->count++] = m;
+  return list;
+}
+
+}  // namespace
+
+mi_list* MILIST_New(int capacity) { return milist_new(capacity, P3MEM_Alloc_Routine_Pool); }
+mi_list* MILIST_New_Trace(int capacity) { return milist_new(capacity, P3MEM_Alloc_Trace_Pool); }
+mi_list* MILIST_Append(mi_list* list, mi* m) { return milist_append(list, m, P3MEM_Realloc_Routine_Pool); }
+mi_list* MILIST_Append_Trace(mi_list* list, mi* m) { return milist_append(list, m, P3MEM_Realloc_Trace_Pool); }
+
+void MILIST_Set_Count(mi_list* list, int count) {
+  require(count >= 0 && count <= list->count, "An mi list can only be cut short.");
+  list->count = count;
+}
+
+void MILIST_Set_Capacity(mi_list* list, int capacity) {
+  require(capacity >= list->count && capacity <= list->capacity, "An mi list cannot claim room that it lacks.");
+  list->capacity = capacity;
+}
 
 mi_graph& MI_Routine_Graph() { return routine_graph; }
 
@@ -315,7 +356,7 @@ mi* MI_New(MI_FORM form) {
 
 void MI_Delete(mi* m) {
   if (m->is_back_edge) {
-    mi_list& back_edges = routine_graph.back_edge_mis;
+    mi_vector& back_edges = routine_graph.back_edge_mis;
     back_edges.erase(std::find(back_edges.begin(), back_edges.end(), m));
   }
   routine_graph.empty_deleted |= m->empty;
@@ -369,7 +410,7 @@ void MI_Insert_On_Edge(mi* from, mi* m, mi* to) {
   m->back_edge_path = from->back_edge_path || to->back_edge_path;
 }
 
-void MI_Insert_Above(const mi_list& preds, mi* m, mi* to) {
+void MI_Insert_Above(const mi_vector& preds, mi* m, mi* to) {
   for (auto pred = preds.rbegin(); pred != preds.rend(); ++pred) {
     LIST_Substitute((*pred)->succs, to, m);
     remove_edges(to->preds, *pred);

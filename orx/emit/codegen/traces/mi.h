@@ -24,7 +24,37 @@ enum MI_FORM : uint8_t { MI_UNCOMPACT, MI_PARTIAL_COMPACT, MI_COMPACT };
 enum MI_COPY_KIND : uint8_t { MI_NO_COPY, MI_SPLIT_COPY, MI_REJOIN_COPY, MI_REJOIN_CJ_COPY };
 enum MI_LOOP_MARK : uint8_t { MI_NO_LOOP_MARK, MI_LOOP_ENTRANCE_MARK, MI_LOOP_EXIT_MARK };
 
-using mi_list = std::vector<mi*>;
+// Scratch lists of mis that live within one walk or one record of ours.
+using mi_vector = std::vector<mi*>;
+
+// A growable array of mis in one block of the code generator's routine pool or trace pool: its count, its room, and
+// the mis themselves right behind. A full list grows by moving to a block of twice the room, so whoever appends
+// keeps the list that the append answers. The lists of the trace pool go with it after each trace.
+struct mi_list {
+  int32_t count;
+  int32_t capacity;
+
+  mi** items() { return reinterpret_cast<mi**>(this + 1); }
+  mi* const* items() const { return reinterpret_cast<mi* const*>(this + 1); }
+  mi** begin() { return items(); }
+  mi** end() { return items() + count; }
+  mi* const* begin() const { return items(); }
+  mi* const* end() const { return items() + count; }
+};
+
+// With room for `capacity` mis, at least one.
+mi_list* MILIST_New(int capacity);
+mi_list* MILIST_New_Trace(int capacity);
+mi_list* MILIST_Append(mi_list* list, mi* m);
+mi_list* MILIST_Append_Trace(mi_list* list, mi* m);
+inline mi* MILIST_Get(const mi_list* list, int i) { return list->items()[i]; }
+inline void MILIST_Set(mi_list* list, int i, mi* m) { list->items()[i] = m; }
+inline int MILIST_Get_Count(const mi_list* list) { return list->count; }
+// Only ever shorter.
+void MILIST_Set_Count(mi_list* list, int count);
+inline int MILIST_Get_Capacity(const mi_list* list) { return list->capacity; }
+// Only ever less room than its block has, and never less than its count.
+void MILIST_Set_Capacity(mi_list* list, int capacity);
 
 struct mi {
   // What the walks over the whole graph read (the picker, the regions, the removal of empty mis and the writing of
@@ -107,7 +137,7 @@ struct mi {
 struct mi_graph {
   mi* newest = nullptr;
   int made = 0;
-  mi_list entry_dummies;
+  mi_vector entry_dummies;
   mi* exit_dummy = nullptr;
   int ops_left = 0;  // mis that wait for a trace
   int copy_count = 0;
@@ -119,7 +149,7 @@ struct mi_graph {
   // Those whose tags are not empty: while there are none, nothing need look for them.
   int tagged = 0;
   // The uncompact mis of back edges, by which the loop heads are found without a look at every mi.
-  mi_list back_edge_mis;
+  mi_vector back_edge_mis;
   // The liveness walks of the routine's long blocks, made when first asked for (mi_liveness.cpp).
   std::shared_ptr<mi_block_walks> block_walks;
 };
@@ -174,10 +204,10 @@ inline mi* EDGELIST_Last_Mi(LIST<mi*> edges) { return edges.empty() ? nullptr : 
 // Where it goes when no branch is taken; null for the exit dummy.
 inline mi* MI_Last_Successor(const mi* m) { return EDGELIST_Last_Mi(m->succs); }
 // A copy, for a walk that edits the edges.
-inline mi_list EDGELIST_Mis(LIST<mi*> edges) { return {edges.begin(), edges.end()}; }
+inline mi_vector EDGELIST_Mis(LIST<mi*> edges) { return {edges.begin(), edges.end()}; }
 // Onto the end of a work list, in their order. Most mis have one or two edges, for which a vector's insertion of a
 // range costs several times what the pushes do.
-inline void EDGELIST_Append(mi_list& list, LIST<mi*> edges) {
+inline void EDGELIST_Append(mi_vector& list, LIST<mi*> edges) {
   for (mi* m : edges) list.push_back(m);
 }
 
@@ -187,7 +217,7 @@ inline void EDGELIST_Append(mi_list& list, LIST<mi*> edges) {
 void MI_Link(mi* from, mi* to);
 // `m` has no edges yet. The edges that it takes over keep their places.
 void MI_Insert_On_Edge(mi* from, mi* m, mi* to);
-void MI_Insert_Above(const mi_list& preds, mi* m, mi* to);
+void MI_Insert_Above(const mi_vector& preds, mi* m, mi* to);
 // `m` takes over all successors.
 void MI_Insert_Below(mi* from, mi* m);
 // The first hands its predecessors to its one successor, the second its successors to its one predecessor.

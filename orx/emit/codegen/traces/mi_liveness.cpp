@@ -156,7 +156,7 @@ void MI_Partial_Live_Before(const mi* m, bit_set* result) {
 
 // Settles every stale mi that `start` leads to without passing one that is not.
 void MI_Recompute_Live_Before(mi* start) {
-  mi_list region;
+  mi_vector region;
   auto take = [&](mi* m) {
     if (!m->stale_live_info) return;
     m->stale_live_info = false;

@@ -267,9 +267,12 @@ void number_trace() {
 }
 
 // Every field of the trace back to its start; the lists keep their memory, as a new deque takes two allocations.
+// Few operations of a trace are issued twice.
+constexpr int REISSUED_CAPACITY = 30;
+
 void forget_trace() {
   current_trace.mis.clear();
-  current_trace.reissued.clear();
+  current_trace.reissued = nullptr;
   current_trace.calls = current_trace.vector_accesses = 0;
 }
 
@@ -387,6 +390,7 @@ bool TS_Pick_Trace() {
   if (CG_Routine().TS_heuristic != TS_NO_COMPENSATION && MI_Routine_Graph().copy_count > MI_Routine_Graph().copy_limit)
     CG_Routine().TS_heuristic = TS_NO_COMPENSATION;
   forget_trace();
+  current_trace.reissued = MILIST_New_Trace(REISSUED_CAPACITY);
   if (!buckets.list) return false;
   if (P3OPT_ts_pick_trace_simulate_dag)
     TS_Pick_Simulated();
@@ -399,7 +403,8 @@ bool TS_Pick_Trace() {
 
 void TS_Release_Trace_Mis() {
   for (mi* m : current_trace.mis) MI_Delete(m);
-  for (mi* m : current_trace.reissued) MI_Delete(m);
+  if (current_trace.reissued)
+    for (mi* m : *current_trace.reissued) MI_Delete(m);
   forget_trace();
 }
 

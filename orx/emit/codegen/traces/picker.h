@@ -9,7 +9,7 @@
 // A split reach can only begin it, and a join reach only end it.
 struct picked_trace {
   std::deque<mi*> mis;
-  mi_list reissued;  // made while it is scheduled
+  mi_list* reissued = nullptr;  // made while it is scheduled, in the trace pool
   int calls = 0;
   int vector_accesses = 0;
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool contains(const mi_list& list, const mi* m) { return std::find(list.begin(), list.end(), m) != list.end(); }
+bool contains(const mi_vector& list, const mi* m) { return std::find(list.begin(), list.end(), m) != list.end(); }
 
 bool has_unknown_effects(const mi* m) {
   const OPER* op = m->stat->oper;
@@ -25,7 +25,7 @@ bool has_unknown_effects(const mi* m) {
 bool find_off_trace_region(comp_record& record, const mi* dummy, int join_position,
                            const std::vector<trace_exit>& exits) {
   std::set<const mi*> seen;
-  for (mi_list work = EDGELIST_Mis(dummy->preds); !work.empty();) {
+  for (mi_vector work = EDGELIST_Mis(dummy->preds); !work.empty();) {
     mi* m = work.back();
     work.pop_back();
     if (!seen.insert(m).second) continue;
@@ -86,7 +86,7 @@ const mi* candidate_of_cycle(const comp_schedule& trace, int cycle) {
   const mi* best = nullptr;
   for (const mi* m : trace.schedule->cycles[cycle].mis)
     if (m && MI_Is_Uncompact(m) && m->first_cycle == cycle && !MI_Is_Copy(m) && !m->compensated &&
-        is_better(m, best, trace.order.size()))
+        is_better(m, best, trace.trace_order.size()))
       best = m;
   return *(known = best);
 }
@@ -136,24 +136,24 @@ const mi* COMP_Find_Dominating_Candidate(const comp_schedule& trace, int first, 
   const mi* best = nullptr;
   auto consider = [&](int cycle) {
     const mi* candidate = candidate_of_cycle(trace, cycle);
-    if (candidate && is_better(candidate, best, trace.order.size())) best = candidate;
+    if (candidate && is_better(candidate, best, trace.trace_order.size())) best = candidate;
   };
   for (int cycle = first; cycle < join; cycle++) {
     consider(cycle);
-    if (MI_Is_Split(trace.chain[cycle])) break;
+    if (MI_Is_Split(trace.compact_chain[cycle])) break;
   }
-  for (int cycle = first; cycle > 0 && has_single_predecessor(trace.chain[cycle]);) {
-    if (MI_Is_Split(trace.chain[--cycle])) break;
+  for (int cycle = first; cycle > 0 && has_single_predecessor(trace.compact_chain[cycle]);) {
+    if (MI_Is_Split(trace.compact_chain[--cycle])) break;
     consider(cycle);
   }
   return best;
 }
 
-comp_record COMP_Suppress_Copies(mi_list& copies, const mi* dummy, mi* reach, const mi* target, int join_cycle,
+comp_record COMP_Suppress_Copies(mi_vector& copies, const mi* dummy, mi* reach, const mi* target, int join_cycle,
                                  const comp_schedule& trace, const std::vector<trace_exit>& exits,
                                  const std::vector<comp_record>& earlier) {
   const int join_position = target->trace_position;
-  const mi_list& order = trace.order;
+  const mi_vector& order = trace.trace_order;
   comp_record record;
   record.reach = reach;
   // A copied branch leads to code that needs values of its own.
@@ -167,7 +167,7 @@ comp_record COMP_Suppress_Copies(mi_list& copies, const mi* dummy, mi* reach, co
 
   path_effects effects;
   for (const mi* m : record.region) effects.COMP_Note_Copied_Mi(m);
-  mi_list candidates;
+  mi_vector candidates;
   for (mi* m : copies) {
     if (can_carry(m, record, definitions) && COMP_Can_Suppress(m, target, join_cycle, trace, effects))
       candidates.push_back(m);

@@ -17,7 +17,7 @@ bool is_loop_marker(const mi* m) { return MI_Has_Property(m, OPER_PROP_QLOOP); }
 
 // The markers of a chain come farthest first, so that bypassing them in that order relinks the chain step by step
 // down to `m`. The walk keeps its own stack, since a chain of markers may be long.
-mi_list& TS_Collect_Loop_Markers(mi_list& markers, mi* m) {
+mi_list* TS_Collect_Loop_Markers(mi_list* markers, mi* m) {
   struct step {
     mi* marker;
     LIST<mi*> rest;  // the predecessors still to look at
@@ -26,13 +26,13 @@ mi_list& TS_Collect_Loop_Markers(mi_list& markers, mi* m) {
   while (!path.empty()) {
     LIST<mi*>& rest = path.back().rest;
     if (rest.empty()) {
-      if (mi* marker = path.back().marker) markers.push_back(marker);
+      if (mi* marker = path.back().marker) markers = MILIST_Append(markers, marker);
       path.pop_back();
       continue;
     }
     mi* pred = rest.front();
     rest = rest.rest();
-    if (pred != m && is_loop_marker(pred) && std::find(markers.begin(), markers.end(), pred) == markers.end())
+    if (pred != m && is_loop_marker(pred) && std::find(markers->begin(), markers->end(), pred) == markers->end())
       path.push_back({pred, pred->preds});
   }
   return markers;
@@ -40,8 +40,8 @@ mi_list& TS_Collect_Loop_Markers(mi_list& markers, mi* m) {
 
 // A marker that carries tags hands them down to `m`: its labels must still name the code that they name.
 void TS_Remove_Loop_Markers_Above(mi* m) {
-  mi_list markers;
-  for (mi* marker : TS_Collect_Loop_Markers(markers, m)) {
+  constexpr int MARKERS_CAPACITY = 4;
+  for (mi* marker : *TS_Collect_Loop_Markers(MILIST_New(MARKERS_CAPACITY), m)) {
     EXPECT_BUCKET_Remove(marker);
     MI_Bypass(marker);
     MI_Move_Tags(m, marker);
@@ -94,8 +94,8 @@ void TS_Insert_Split_Reach(mi* target) {
   MI_Move_Tags(reach, target);
 }
 
-mi_list tagged_mis() {
-  mi_list tagged;
+mi_vector tagged_mis() {
+  mi_vector tagged;
   if (MI_Routine_Graph().tagged == 0) return tagged;
   for (mi* m : routine_mis())
     if (MI_Has_Tags(m)) tagged.push_back(m);
@@ -114,8 +114,8 @@ void TS_Hoist_Tags() {
 }
 
 void TS_Prepare_Tagged_Joins() {
-  mi_list joins, sources;
-  const mi_list tagged = tagged_mis();
+  mi_vector joins, sources;
+  const mi_vector tagged = tagged_mis();
   for (mi* m : tagged)
     if (MI_Is_Join(m)) joins.push_back(m);
   if (joins.empty()) return;

@@ -65,7 +65,8 @@ trace_stat* TSTAT_Copy_Mi(const trace_stat* original) {
   copy->reissue_id = source->reissued ? source->reissue_id : source->number;
   copy->trace_position = source->trace_position;
   copy->trace_number = source->trace_number;
-  TS_Current_Trace().reissued.push_back(copy);
+  mi_list*& reissued = TS_Current_Trace().reissued;
+  reissued = MILIST_Append_Trace(reissued, copy);
 
   copy->trace_stat = TSTAT_New(copy->stat, copy);
   copy->trace_stat->moved = original->moved;

@@ -1,6 +1,6 @@
 // Loops whose count is known only at run time: a signed counter from far below zero, whose distance to the limit
-// plus a step leaves the type while the count fits it; loops that no guard in front keeps from running once; counters
-// that go down.
+// plus a step leaves the type while the count fits it; an unsigned counter that wraps round to its limit; loops that
+// no guard in front keeps from running once; counters that go down.
 #include <limits.h>
 #include <stdio.h>
 
@@ -57,6 +57,12 @@ NOINLINE void not_equal_down(int from, int to) {
   for (int i = from; i != to; i += -1) out[k++] = i;
 }
 
+// Wraps round to its limit.
+NOINLINE void wrapping_to(unsigned from, unsigned to) {
+  int k = 0;
+  for (unsigned i = from; i != to; i++) out[k++] = i;
+}
+
 // Runs once whatever the limit.
 NOINLINE void do_while(int from, int to, int step) {
   int k = 0, i = from;
@@ -91,6 +97,8 @@ int main(void) {
   clear(), down_to(1000, -5), record();
   clear(), down_to(7, 7), record();
   clear(), not_equal_down(1000, 3), record();
+  clear(), wrapping_to(4294967293u, 0u), record();
+  clear(), wrapping_to(4294967280u, 700u), record();
   clear(), do_while_unsigned(9, 3), record();
   clear(), do_while_unsigned(3, 900), record();
   printf("%lu\n", sum);

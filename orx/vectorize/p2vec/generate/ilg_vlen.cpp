@@ -112,9 +112,11 @@ void run_time_length(const ScalarCode& code, const QLOOP* loop, TEMP* rp) {
   // A loop that nothing in front of it guards runs once even where its test fails the first time, and so does one
   // whose test looks two updates ahead of the guard's. The count of a test of inequality is 1 there as it stands.
   const bool guarded = (info->protected_loop && test.increments != 2) || test.relation == CMP_NE;
-  // A 32-bit index that moves by more than one is counted in 64 bits: from a start below zero the distance plus a
-  // step may not fit 32 where the count does.
-  const DTYPE arithmetic = unit_step ? dtype : DTYPE_SI64;
+  // A step of one is counted in the unsigned type of the test, whose arithmetic is exact modulo its width: an
+  // unsigned counter may wrap round to its limit, and a signed one may cover more than its positive half. A 32-bit
+  // index that moves by more than one is counted in 64 bits: from a start below zero the distance plus a step may not
+  // fit 32 where the count does.
+  const DTYPE arithmetic = unit_step ? DTYPE_Make(BTYPE_I, DTYPE_Width(test.dtype)) : DTYPE_SI64;
   TEMP* count = guarded && arithmetic == dtype ? rp : TEMP_Create(arithmetic, "rp");
   length_state = {arithmetic, dtype_value_kind(arithmetic), test.increments == 2, test.increments == 0};
   STAT* nop = code.emit(OPER_Create(OP_NOP));

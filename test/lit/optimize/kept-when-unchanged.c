@@ -1,6 +1,6 @@
 // A phase that finds nothing to change keeps the analyses for the phases after it: here the loop normalisation before
-// the loop phases, strength reduction, the constant steps and the stored values of the loop phases, and the second round
-// of copy propagation when folding addresses. Temps renamed after copy propagation are not renamed again where no
+// the loop phases, strength reduction, the constant steps and the stored values of the loop phases. (The second round
+// of copy propagation has work here: the loop's count is copied into its own temp.) Temps renamed after copy propagation are not renamed again where no
 // builtin was expanded and no dead code removed since. Selects, which need the live temps only for a branch that they
 // could replace, find them only then. The immediate dominators are found once, from the dominators.
 // RUN: qx-clang -fsimdgen -O0 -S -emit-llvm %s -o %t.ll
@@ -38,7 +38,6 @@
 
 // CHECK: Invoking PEEPHOLE_Optimization9 (opt/expand).
 // CHECK: Invoking CPROP_Propagate_Copies (opt/expand).
-// CHECK-NOT: Invoking {{RTC_Compute|TUSE_Compute_Reaching_Tuses}}
 // CHECK: Invoking DCR_Remove_Dead_Code (opt/expand).
 long scaled(long* restrict a, const long* restrict b, int n, long k) {
   long s = 0;

@@ -29,6 +29,11 @@ VALUE* VEC_Iteration_Count(const QLOOP* loop, INDEX_INFO* index, VALUE* init, VA
 // None when the closing test does not compare an index with an invariant.
 std::optional<counting_test> VEC_Counting_Test(const QLOOP* loop);
 
+// Emits, before `before`, rp = (a - b + incr, and the marks of the loop at hand, + 1 when `plus_one` is set, negated
+// when `sign` is '-') / incr: an assignment for the increment 1, a negation for -1.
+void VLEN_Emit_Trip_Count(STAT* before, TEMP* rp, VALUE* a, VALUE* b, VALUE* incr, char sign, bool plus_one,
+                          POSITION* position);
+
 // Appends to `block` what makes `loop_length` the number of iterations, in `length_dtype`; or, in a packed loop, of
 // pairs of them.
 void VLEN_Compute_Loop_Length(BBLOCK* block, QLOOP* loop);

@@ -216,7 +216,10 @@ void ILG_Vectorize_Load(vector_piece& piece, const VSTAT* vstat, const access_pa
 
 // Several stores to the place may each have the last word, so their values are merged first.
 last_element last_stored(vector_piece& piece, const VSTAT* store, VALUE* value) {
-  if (!store->shared_store) return ILG_Last_Element(piece.body, value);
+  if (!store->shared_store) {
+    TEMP* last = ILG_New_Vector_Temp(value->dtype);
+    return {last, ILG_Store_Last_Element(piece.body, last, value)};
+  }
   VTEMP_INFO* shared = store->store_vtemp->vtemp_info;
   if (!shared->vector) shared->vector = ILG_New_Vector_Reg_Temp(piece.body, shared->temp->dtype);
   ILG_Merge_Into(piece.body, shared->vector, value);

@@ -243,13 +243,16 @@ void ILG_Refresh_Vector_Copy(vector_piece& piece, VTEMP_INFO* info, VALUE* scala
 
 // ---- Last values
 
-last_element ILG_Last_Element(const ILG_cursor& at, VALUE* value) {
+last_element ILG_Last_Element(const ILG_cursor& at, VALUE* value, TEMP* dest) {
   TEMP* vector = VALUE_Is_Vector_Temp(value) ? VALUE_As_Temp(value) : nullptr;
-  if (!vector) return {value, at.mask ? ILG_Mask_Count(at) : nullptr};
+  if (!vector) {
+    if (dest) ILG_Emit_Assign(at, dest, value);
+    return {dest ? dest : value, at.mask ? ILG_Mask_Count(at) : nullptr};
+  }
+  if (!dest) dest = ILG_New_Vector_Temp(vector->dtype);
   if (!at.mask) {
-    TEMP* last = ILG_New_Vector_Temp(vector->dtype);
-    ILG_Emit_Lvs_Indexed(at, last, vector, ILG_Add(at, at.length, -1));
-    return {last, nullptr};
+    ILG_Emit_Lvs_Indexed(at, dest, vector, ILG_Add(at, at.length, -1));
+    return {dest, nullptr};
   }
 
   TEMP* mask = at.mask;
@@ -261,7 +264,13 @@ last_element ILG_Last_Element(const ILG_cursor& at, VALUE* value) {
     vector = ILG_Swap_Halves(at, vector);
   }
   TEMP* end = ILG_Measure_Mask(at.under(mask), OP_MTONE);
-  return {ILG_Emit_Lvs(at, vector, ILG_Add(at, end, -1)), end};
+  ILG_Append(at, OPER_New_Element_Move(ILG_Vector_Word(at, OP_LVS), dest, vector, ILG_Add(at, end, -1)));
+  return {dest, end};
+}
+
+VALUE* ILG_Store_Last_Element(const ILG_cursor& at, TEMP* dest, VALUE* vector) {
+  if (dest == vector) return nullptr;
+  return ILG_Last_Element(at, vector, dest).count;
 }
 
 ILG_cursor ILG_Accumulate_Mask(vector_piece& piece, VTEMP_INFO* info) {

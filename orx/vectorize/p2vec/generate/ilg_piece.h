@@ -115,7 +115,11 @@ struct last_element {
   VALUE* value;
   VALUE* count;
 };
-last_element ILG_Last_Element(const ILG_cursor& at, VALUE* value);
+last_element ILG_Last_Element(const ILG_cursor& at, VALUE* value, TEMP* dest = nullptr);
+// dest := the last element of `vector`, or under the cursor's mask its last true element; nothing when dest is the
+// vector itself. Under a mask the answer is the count of true elements, and the element is there only when that is
+// positive: where no element is true the index would be -1, so a store of dest must be skipped then.
+VALUE* ILG_Store_Last_Element(const ILG_cursor& at, TEMP* dest, VALUE* vector);
 // The body's cursor, under the elements that this and earlier statements of the strip have assigned.
 ILG_cursor ILG_Accumulate_Mask(vector_piece& piece, VTEMP_INFO* info);
 
@@ -125,7 +129,7 @@ VALUE* ILG_Work_Vector_Value(vector_piece& piece, WORK_VECTOR* work_vector);
 void ILG_Store_Work_Vector(vector_piece& piece, VALUE* value, WORK_VECTOR* work_vector);
 
 // Opens a generated loop that stands for `model`.
-void ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model);
+OPER* ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model);
 
 // ---- Statements
 

@@ -374,11 +374,23 @@ bool ILG_Search_Reads_Ahead(const QLOOP* loop) {
   return false;
 }
 
-void ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model) {
+OPER* ILG_New_Loop_Begin(BBLOCK* header, const QLOOP* model) {
   const STAT* begin = model->info->loop_begin_stat;
-  OPER* op = begin ? OPER_Copy(begin->oper) : OPER_New_Loop_Begin(model->info->directives);
-  mark_as_vectorised(op);
+  OPER* op;
+  if (begin) {
+    op = OPER_Copy(begin->oper);
+    mark_as_vectorised(op);
+  } else {
+    // The directives stay the loop's own (the routine's defaults where it has none): readers take them from here.
+    op = OPER_New_Loop_Begin(model->info->directives, /*guarded=*/true);
+    op->trip_estimate() = 100;
+    op->loop_note1() = op->loop_note2() = op->loop_count() = -1;
+    op->loop_note3() = op->loop_note4() = 0;
+    op->loop_protected() = true;
+    op->position = nullptr;
+  }
   BBLOCK_Prepend_Stat(header, new_stat(op));
+  return op;
 }
 
 void ILG_Vectorize_Stat(vector_piece& piece, const VSTAT* vstat) {
@@ -408,6 +420,9 @@ BBLOCK* ILG_Generate_Vector_Ploop(generation_context& context, BBLOCK* start, PL
   if (const STAT* outer_begin = loop->parent ? loop->parent->info->loop_begin_stat : nullptr) {
     mark_as_vectorised(outer_begin->oper);
     outer_begin->oper->loop_note4() = 0;
+  } else if (loop->parent) {
+    ILG_New_Loop_Begin(loop->parent->header, loop->parent);
+    loop->parent->info->loop_begin_stat = loop->parent->header->first_stat;
   }
 
   piece.body.continue_in(ILG_New_Block());

@@ -62,20 +62,37 @@ const TUSE* ILG_Single_Use(const STAT* stat) {
   return use && TUSE_Only_Def(use) && STAT_Is_After(stat, use->stat) ? use : nullptr;
 }
 
-bool continues_reduction(const OPER* update, const OPER* reduction) {
-  if (update->is(OP_GADD)) return reduction->is(OP_VSUM);
-  if (update->is(OP_GBANDOR)) return reduction->is(OP_VRAND, OP_VROR);
-  return update->is(OP_GBXOROP) && reduction->is(OP_VRXOR);
+// The scalar group that carries on the reduction; none for another operation.
+std::optional<operation_group> continuing_group(const OPER* reduction) {
+  if (reduction->is(OP_VSUM)) return OP_GADD;
+  if (reduction->is(OP_VRAND, OP_VROR)) return OP_GBANDOR;
+  if (reduction->is(OP_VRXOR)) return OP_GBXOROP;
+  return std::nullopt;
+}
+
+// The statement of `group` in `block` that uses the value of `definition`, when every use that is not a no-op is
+// such a statement, follows the definition and sees no other. With two such uses there is none: the rewrite of one
+// would remove the extraction that the other still reads.
+STAT* ILG_Single_Use_Of_Group(const BBLOCK* block, const STAT* definition, operation_group group) {
+  STAT* found = nullptr;
+  for (const TUSE* use : definition->tdefs.front()->reached_uses) {
+    const OPER* op = use->stat->oper;
+    if (op->is(OP_NOP)) continue;
+    const bool is_one = use->stat->bblock == block && op->is(group) && TUSE_Only_Def(use) &&
+                        STAT_Is_After(definition, use->stat);
+    if (!is_one || found) return nullptr;
+    found = use->stat;
+  }
+  return found;
 }
 
 std::optional<Accumulation> ILG_Match_Load_Update_Store(STAT* extract) {
   OPER* lvs = extract->oper;
   const DTYPE dtype = lvs->dest()->dtype;
   const STAT* reduction = only_def_in_block(extract, lvs->src1());
-  const TUSE* partial = ILG_Single_Use(extract);
-  if (!reduction || !partial) return std::nullopt;
-  STAT* update = partial->stat;
-  if (!continues_reduction(update->oper, reduction->oper) || update->oper->operands().size() != 2) return std::nullopt;
+  const std::optional<operation_group> group = reduction ? continuing_group(reduction->oper) : std::nullopt;
+  STAT* update = group ? ILG_Single_Use_Of_Group(extract->bblock, extract, *group) : nullptr;
+  if (!update || update->oper->operands().size() != 2) return std::nullopt;
   if (PEEPHOLE_Defined_Between(extract, update, lvs->src1())) return std::nullopt;
 
   Accumulation found = {extract, update, update};

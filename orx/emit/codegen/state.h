@@ -64,6 +64,8 @@ struct tscg_trace_state {
   bool TSCG_loop_trace = false;          // its last mi leads back to its first
   bool TSCG_ends_in_back_edge = false;   // its last mi is a QLOOP_BACK_EDGE
   bool TSCG_has_wind_down_defs = false;  // scheduled code above it has said where the values come in
+  // and has left registers and units busy into it
+  bool TSCG_has_wind_down_state = false;
 
   // Other code joins the trace, or the trace joins other code.
   bool dag_trace_joined = false;

@@ -616,6 +616,42 @@ TEST_F(Dag, ARegisterCostsWhatItsReadersStillNeed) {
   EXPECT_EQ(victim, nullptr);
 }
 
+// Where a result goes, by its destination reader: an operation's sum into the bank that its reader's port takes; a
+// spill into memory; a copy that vacates its register into another of its own bank; a re-wired spill not yet, but in
+// the next cycle. The destination reader is an operation before a store.
+TEST_F(Dag, AResultGoesWhereItsDestinationReaderTakesIt) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64);
+  VAR* a = variable(DTYPE_SI64);
+  trace_stat* made = sum(x, base);
+  trace_stat* stored = store(x, a);
+  trace_stat* added = sum(y, x);
+  trace_dag dag = build({y});
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  VN* value = made->vn;
+  const sch_cycle_state clock;
+  EXPECT_EQ(VN_Choose_Dest_Reader(value), added->vn);
+  EXPECT_EQ(value->dest_vn, added->vn);
+  EXPECT_EQ(SCH_Choose_Dest(clock, value), SCH_PLACED);
+  EXPECT_EQ(value->dest_me, ME_Bank(REG_BANK_SCALAR));
+  EXPECT_EQ(VN_Result_Unit(value), value->me);
+
+  value->location = LOC_Make_Register(REG_BANK_SCALAR, 20);
+  VN* spill = splice_new_reading_vn(value, VN_COPY);
+  spill->spill = true;
+  EXPECT_EQ(VN_Result_Unit(spill), ME_Bank(REG_BANK_SCALAR));
+  EXPECT_EQ(SCH_Choose_Dest(clock, spill), SCH_PLACED);
+  EXPECT_EQ(spill->dest_me, nullptr);
+  spill->vacate = true;
+  EXPECT_EQ(SCH_Choose_Dest(clock, spill), SCH_PLACED);
+  EXPECT_EQ(spill->dest_me, ME_Bank(REG_BANK_SCALAR));
+  EXPECT_TRUE(spill->vacate);
+  spill->pseudo_vmad = true;
+  EXPECT_EQ(SCH_Choose_Dest(clock, spill), SCH_RETRY);
+  EXPECT_FALSE(spill->pseudo_vmad || spill->vacate);
+  (void)stored;
+}
+
 // Which registers the scan for a victim passes over: one that holds an operand of the node, or of a call's argument;
 // a value that a reader of the node reads too, also through a copy, is taken only when no other is.
 TEST_F(Dag, AVictimIsNeitherAnOperandNorAFellowOperandWhileOthersAreThere) {
@@ -997,6 +1033,53 @@ TEST_F(Dag, ALiveInValueReadBeforeACallMakesTheCallWaitForIt) {
   EXPECT_TRUE(passing_in->scheduled);
   EXPECT_EQ(passing_in->location, passing_location);
   EXPECT_EQ(passing_in->scheduled_cycle, 0);
+}
+
+// A constant comes in as a VN_DEF1 of a generator. In a trace that nothing above has been scheduled into, it is left
+// open; one given the places of the values that come in is not. Either way it is made by its generator, in no register
+// that the code above would have had to fill.
+TEST_F(Dag, AConstantIsMadeByItsGeneratorOpenOrNot) {
+  for (const bool entered : {false, true}) {
+    SCOPED_TRACE(entered ? "entry list" : "no entry list");
+    tstats.clear();
+    TEMP* total = temp();
+    VALUE* constant = number(5);
+    sum(total, constant);
+    trace_dag dag = build({total}, entered ? DAG_Live_In_Values(set_of({})) : nullptr);
+    DAG_Trace_Begin(dag);
+    build_value_nodes(dag, nullptr);
+    VN* def1 = DAG_Record_Of_Value(constant)->entry_def->reading[0];
+    EXPECT_EQ(def1->open, !entered);
+    EXPECT_TRUE(ME_Is_Constant_Generator(def1->me));
+    schedule_trace(dag, nullptr);
+    EXPECT_TRUE(def1->scheduled);
+    EXPECT_TRUE(ME_Is_Constant_Generator(def1->me));
+    EXPECT_FALSE(LOC_Is_Register(def1->location));
+    VN_Routine_Fini();
+  }
+}
+
+// An entering value that finds no register, while another node already holds it in its home, is merged into that node:
+// its reader reads the value from there, and the node leaves the DAG.
+TEST_F(Dag, AnEnteringValueWithoutARegisterJoinsTheNodeThatHoldsItsHome) {
+  TEMP *read = temp(), *total = temp();
+  const trace_stat* adds = sum(total, read);
+  trace_dag dag = build({total});
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  VN* def = DAG_Record_Of_Value(read)->entry_def;
+  VN* open = def->reading[0];
+  ASSERT_TRUE(open->open);
+  open->me = nullptr;  // no bank, so no register
+  VN* holder = splice_new_reading_vn(def, VN_DEF1);
+  VN_Set_Location(holder, VN_Value_Memory_Location(holder));
+  schedule_trace(dag, nullptr);
+  EXPECT_EQ(LOC_Memory_Slot(holder->location)->occupant, holder);
+  EXPECT_NE(VN_Table_Entry(open->number), open);
+  const VN* operand = adds->vn->operands[0];
+  while (operand != holder && VN_Is_Added_Copy(operand)) operand = operand->operands[0];
+  EXPECT_EQ(operand, holder);
+  for (const VN* vn : VN_Store().VN_table) EXPECT_TRUE(vn->scheduled || vn->dead) << VN_Dump_Json(vn);
 }
 
 // A must-end node that is ready first is held back, and issues once all that has issued before it has completed,

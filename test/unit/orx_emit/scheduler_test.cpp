@@ -262,6 +262,16 @@ TEST_F(SchedulerParts, AnEnteringValueTakesARegisterOnlyInTheBankOfItsMe) {
 
 }  // namespace
 
+// A value fills one register of 64 bits in every bank, and two of 128; a mask register counts 64 bits too.
+TEST_F(SchedulerParts, AValueFillsOneRegisterPerSixtyFourBits) {
+  for (REG_BANK kind : {REG_BANK_SCALAR, REG_BANK_VECTOR, REG_BANK_MASK}) {
+    SCOPED_TRACE(ME_Bank(kind)->name);
+    EXPECT_EQ(ME_Registers_For_Bits(ME_Bank(kind), 32), 1);
+    EXPECT_EQ(ME_Registers_For_Bits(ME_Bank(kind), 64), 1);
+    EXPECT_EQ(ME_Registers_For_Bits(ME_Bank(kind), 128), 2);
+  }
+}
+
 // The free cycles of a bank are those of its registers: a range is set at once, and the endless cycle holds it.
 TEST_F(SchedulerParts, ABanksFreeCyclesAreSetOneOrARangeAtATime) {
   REG_Process_Init();

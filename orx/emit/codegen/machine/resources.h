@@ -49,6 +49,8 @@ struct resource_request {
 inline constexpr resource_step RES_empty_step{};
 // Also what entering and leaving a trace need, and the cycle before an indirect jump.
 inline constexpr resource_request RES_nothing{{&RES_empty_step, 1}};
+// What must be free in the cycle before an indirect goto issues. A QX indirect goto asks nothing of that cycle.
+inline const resource_request* RES_Igoto_Request() { return &RES_nothing; }
 
 // The last step: how many cycles after its start the operation has completed.
 inline int RES_Get_Length(const resource_request* request) { return request ? request->steps.size() - 1 : 0; }

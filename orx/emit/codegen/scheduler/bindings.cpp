@@ -38,7 +38,8 @@ LOC DAG_Bank_Register(const ME* bank, const VN* vn, const LOC_SET& candidates) {
   const LOC special = VN_Special_Register(vn);
   if (special == LOC_sp || special == LOC_lr)
     return LOC_Bank(special) == bank && REG_Location_Free_In_Set(candidates, special) ? special : LOC_NULL;
-  if (bank != VN_Value_Bank(vn)) return LOC_SET_Find_Group(candidates, bank, VN_Register_Count(vn));
+  if (bank != VN_Value_Bank(vn))
+    return LOC_SET_Find_Group(candidates, bank, ME_Registers_For_Bits(bank, VN_Value_Bits(vn)));
 
   // A value with a register of its own keeps to it, as far as the binding's traces allow.
   const LOC own = VN_Is_Vreg_Value(vn) ? REG_Preassigned_Entry_Of_Value(vn->value) : LOC_NULL;

@@ -25,3 +25,6 @@ bool DAG_Bind_If_Allowed_Numbered(VN* vn, LOC location);
 bool ME_Port_Reaches(const ME* generator, const VN* constant, const VN* reader, int slot);
 // One that reaches the reader if there is any, and otherwise one that can load a register. The reader may be null.
 ME* DAG_Constant_Generator(const VN* constant, const VN* reader, int slot);
+// Of the generators that the reader's port takes constants from: the first that can deliver this one there, which
+// `*reaches` says, else the first that accepts it; null when none does.
+ME* DAG_Port_Generator(const VN* constant, const VN* reader, int slot, bool* reaches);

@@ -117,25 +117,76 @@ void SCH_Schedule_Live_In_Def(sch_context& sch, VN* def) {
   }
 }
 
+namespace {
+
+// The generator from which the destination reader takes the constant.
+ME* constant_generator_for(VN* vn) {
+  VN* reader = P3OPT_vox_compiler_performance && vn->dest_vn ? vn->dest_vn : VN_Choose_Dest_Reader(vn);
+  const int slot = reader ? VN_Find_Operand(reader, vn) : 0;
+  bool reaches = false;
+  ME* generator = DAG_Port_Generator(vn, reader, slot, &reaches);
+  return generator ? generator : DAG_Constant_Generator(vn, reader, slot);
+}
+
+// The reader of the pointer's value that holds it in its own register.
+VN* special_register_holder(const VN* vn) {
+  for (VN* reader : vn->operands[0]->reading)
+    if (reader != vn && VN_Special_Register_Location(reader, reader->location)) return reader;
+  return nullptr;
+}
+
+// The value is held already: the node's readers are served by the holder, and it leaves the DAG.
+void merge_away(sch_context& sch, VN* vn, VN* occupant) {
+  sch_CloseInductionTempUse1(vn, occupant->location);
+  SCH_Merge_Into_Occupant(sch, vn, occupant);
+  VN_Move_Off_Live_Readings(vn, occupant, sch.clock.SCH_current_cycle);
+  VN_Remove_From_Dag(vn);
+}
+
+}  // namespace
+
+// A constant is made where it is read, unless an open trace can keep it in a register from its start. A value whose
+// place is settled is bound there, and is readable once what the code above left running has completed. An open one
+// takes a register of its bank, else the memory in which the value is held already, or its home.
 void SCH_Schedule_Def1(sch_context& sch, VN* vn) {
   sch_cycle_state& clock = sch.clock;
   const int now = clock.SCH_current_cycle;
+  int delay = 0;
   if (vn->readers_left == 0) VN_Release_Memory_Location_Occupant(vn, now);
   if (ME_Is_Constant_Generator(vn->me)) {
     VN_Route_Readers(vn);
-    return SCH_Mark_Scheduled(clock, vn, 0, 0);
+  } else if (!vn->open) {
+    LOC location;
+    if (LOC_Is_Delayed_Binding(vn->location)) {
+      location = DAG_Choose_Register_Location(vn, now);
+    } else {
+      location = VN_Bind_Location(vn, LOC_Resolve(vn->location), now);
+      // Where the value's home already has an occupant, the node shares it: both read the same memory.
+      if (!location) location = VN_Acquire_Memory_Location(vn);
+      delay = entry_ready_cycle(vn);
+      sch_CloseInductionTempUse1(vn, location);
+    }
+    assign_vn_location(vn, location);
+  } else if (vn->operands[0]->constant) {
+    LOC taken;
+    if (TSCG_Trace().TSCG_has_wind_down_state || sch.dag.dag_entry_vn || !(taken = REG_Choose_For_Me(vn, now).taken)) {
+      vn->me = constant_generator_for(vn);
+      VN_Route_Readers(vn);
+    } else {
+      assign_vn_location(vn, taken);
+    }
+  } else {
+    LOC location = REG_Choose_For_Me(vn, now).taken;
+    if (!location) {
+      const LOC home = VN_Memory_Location_Ref(vn);
+      VN* occupant = home ? LOC_Memory_Slot(home)->occupant : nullptr;
+      if (!occupant && VN_Value_Is_Special_Register_Temp(vn)) occupant = special_register_holder(vn);
+      if (occupant && occupant != vn) return merge_away(sch, vn, occupant);
+      location = VN_Acquire_Memory_Location(vn);
+    }
+    sch_CloseInductionTempUse1(vn, location);
+    assign_vn_location(vn, location);
   }
-  if (LOC_Is_Delayed_Binding(vn->location)) {
-    assign_vn_location(vn, DAG_Choose_Register_Location(vn, now));
-    return SCH_Mark_Scheduled(clock, vn, 0, 0);
-  }
-
-  LOC location = vn->open ? REG_Choose_For_Me(vn, now).taken : VN_Bind_Location(vn, LOC_Resolve(vn->location), now);
-  // Where the value's home already has an occupant, the node shares it: both read the same memory.
-  if (!location) location = VN_Acquire_Memory_Location(vn);
-  sch_CloseInductionTempUse1(vn, location);
-  assign_vn_location(vn, location);
-  const int delay = entry_ready_cycle(vn);
   SCH_Mark_Scheduled(clock, vn, delay, delay);
 }
 

@@ -10,6 +10,9 @@
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/release.h"
 #include "codegen/valuenodes/dag.h"
+#include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/queries.h"
+#include "codegen/valuenodes/search.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "util/fatal.h"
 
@@ -30,7 +33,7 @@ LOC SCH_Assign_Memory_Location(const sch_cycle_state& clock, VN* vn) {
     if (!slot) SCH_Retry_Next_Cycle(clock, vn);
     return slot;
   }
-  if (!MEMBANK_Check_Store_Location(clock, vn, LOC_Memory_Slot(home)->slot)) return RES_Cancel(), LOC_NULL;
+  if (!MEMBANK_Check_Store_Location(clock, vn, LOC_Memory_Slot(home)->slot)) return SCH_Rollback(), LOC_NULL;
   VN_Bind_Memory_Location(vn, home);
   return home;
 }
@@ -123,30 +126,99 @@ void SCH_Schedule_Register_Copy(sch_context& sch, VN* vn) {
   SCH_Commit_Scheduled(clock, vn, ME_Port_Delay(source, bank->ports[0], VN_Value_Bits(vn)), RES_Get_Length(path));
 }
 
-void SCH_Merge_Into_Occupant(const sch_cycle_state& clock, VN* spill, VN* occupant) {
-  VN* source = spill->operands[0];
-  SCH_Hand_Over(clock, spill, occupant);
-  SCH_Discard_Copy(clock, spill);
-  if (source->readers_left == 0) VN_Release_Location(source, clock.SCH_current_cycle);
+// A reload whose value has been spilled for a node waits for that node. Where the trace is to be lengthened rather
+// than kept in registers, a reload from a value that lies in memory anyway, or from a value with very many reloads
+// in flight, is fetched no earlier than its first reader needs it.
+constexpr int MANY_RELOADS = 80;
+
+bool is_vector_temp_in_memory(const VN* vn) { return LOC_Is_Memory(vn->location) && VN_Value_Is_Vector_Temp(vn); }
+
+int reloads_of_spilled_values(const VN* occupant) {
+  int count = 0;
+  for (const VN* copy : occupant->reading)
+    if (copy->is(VN_COPY) && std::any_of(copy->reading.begin(), copy->reading.end(), [](const VN* reader) {
+          return reader->is(VN_COPY) && reader->dead && reader->spill && reader->spilled_vn;
+        }))
+      count++;
+  return count;
+}
+
+bool fetches_late(const VN* occupant, const VN* reload, int reloads) {
+  const bool temp_in_memory = occupant->is(VN_COPY) && LOC_Is_Memory(occupant->location) &&
+                              VN_Has_Temp_Value(occupant) && !VN_Value_Is_Vector_Temp(occupant);
+  return (temp_in_memory || (occupant->is(VN_DEF1) && reloads >= MANY_RELOADS)) && !reload->enqueued &&
+         !reload->scheduled && !reload->dead;
 }
 
 }  // namespace
 
+void SCH_Merge_Into_Occupant(sch_context& sch, VN* vn, VN* occupant) {
+  const sch_cycle_state& clock = sch.clock;
+  const int generation = ++VN_Store().VN_search_generation;
+  for (VN* reader : occupant->reading) reader->search_mark = generation;
+  SCH_Hand_Over(clock, vn, occupant);
+
+  const bool is_spill = vn->is(VN_COPY) && vn->spill && vn->spilled_vn;
+  const int reloads =
+      P3OPT_trace_length_extension && is_spill && occupant->is(VN_DEF1) && is_vector_temp_in_memory(occupant)
+          ? reloads_of_spilled_values(occupant)
+          : 0;
+  const Span<VN*> readers = occupant->reading.snapshot();
+  for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
+    VN* reader = *at;
+    if (reader->search_mark == generation) continue;
+    // Unless the node for which the value was spilled reads the reload itself.
+    if (is_spill && VN_Is_Added_Copy(reader) && !VN_Is_Reachable(reader, vn->spilled_vn)) {
+      VN_Add_Constraint(reader, vn->spilled_vn, NOT_BEFORE);
+      if (P3OPT_trace_length_extension && fetches_late(occupant, reader, reloads)) VN_First_Reading(occupant, reader);
+    }
+    if (vn->spill && LOC_Is_Memory(occupant->location) && VN_Is_Added_Copy(reader) && !reader->call_restore)
+      reader->rd_number = NO_RD_NUMBER;
+    SCH_Reconsider(clock, reader);
+  }
+  VN_Kill(clock, vn);
+
+  VN* source = vn->is(VN_COPY) ? vn->operands[0] : nullptr;
+  // A copy that was made only to be spilled has done nothing that anyone reads.
+  if (source && VN_Is_Added_Copy(source) && VN_Readers_Distinct(source, 1) && source->off_live_reading.empty()) {
+    source->me = ME_NOP;
+    source->register_cycle = source->final_cycle = source->scheduled_cycle;
+  }
+  SCH_Retire_Dead_Vn(sch, vn);
+  if (source && source->readers_left == 0) VN_Release_Location(source, clock.SCH_current_cycle);
+}
+
+// The copy's kind is its destination's: memory for a spill, a bank for a restore when its source lies in memory, or
+// for a move between registers. A copy into the bank that holds its source, which the bank cannot do, is not needed.
 void SCH_Schedule_Copy(sch_context& sch, VN* vn) {
+  sch_cycle_state& clock = sch.clock;
   if (vn->dead) return SCH_Retire_Dead_Vn(sch, vn);
   if (VN* supplier = vn->spill ? SCH_Standing_Supplier(sch, vn) : nullptr)
-    return SCH_Merge_Into_Occupant(sch.clock, vn, supplier);
+    return SCH_Merge_Into_Occupant(sch, vn, supplier);
 
   RES_Begin();
-  const bool to_memory = vn->spill && !vn->vacate;
+  const int code = SCH_Choose_Dest(clock, vn);
+  if (code == SCH_REQUEUED) return SCH_Rollback();
+  if (code == SCH_RETRY) return SCH_Retry_Next_Cycle(clock, vn);
+  ME* const dest = vn->dest_me;
+  VN* source = vn->operands[0];
   // A value leaves its bank no earlier than it can be read there.
-  const int readable = vn->operands[0]->register_cycle + ME_Get_Issue_Latency(VN_Value_Bank(vn));
-  if (!to_memory && (!vn->pseudo_vmad || vn->spill) && sch.clock.SCH_current_cycle < readable)
-    return SCH_Retry_Next_Cycle(sch.clock, vn);
-  if (to_memory)
-    SCH_Schedule_Spill_Copy(sch, vn);
-  else if (VN_Is_Copy_From_Memory(vn))
-    SCH_Schedule_Restore_Copy(sch, vn);
-  else
-    SCH_Schedule_Register_Copy(sch, vn);
+  if (dest && (!vn->pseudo_vmad || vn->spill) &&
+      clock.SCH_current_cycle < source->register_cycle + ME_Get_Issue_Latency(dest))
+    return SCH_Retry_Next_Cycle(clock, vn);
+  if (!dest) return SCH_Schedule_Spill_Copy(sch, vn);
+  if (VN_Is_Copy_From_Memory(vn)) return SCH_Schedule_Restore_Copy(sch, vn);
+  if (dest == VN_Get_Holding_Me(source) && !ME_Port_Path_Open(dest, dest->ports[0], VN_Value_Bits(vn))) {
+    const Span<VN*> readers = vn->reading.snapshot();
+    for (auto at = std::make_reverse_iterator(readers.end()); at != std::make_reverse_iterator(readers.begin()); ++at) {
+      VN* reader = *at;
+      VN_Move_Reader(vn, source, reader, VN_Find_Operand(reader, vn));
+      SCH_Reconsider(clock, reader);
+    }
+    VN_Move_Off_Live_Readings(vn, source, clock.SCH_current_cycle);
+    vn->dead = true;
+    SCH_Retire_Dead_Vn(sch, vn);
+    return SCH_Rollback();
+  }
+  SCH_Schedule_Register_Copy(sch, vn);
 }

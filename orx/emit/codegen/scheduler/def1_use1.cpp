@@ -214,9 +214,42 @@ ME* located_temp_bank(const VN* def, const VN* reader, int slot) {
   return LOC_Bank(first_register);
 }
 
+// A trace that nothing above has been scheduled into yet: what it takes in, it may take in any register.
+bool enters_freely() { return !DAG_Trace_Has_Entry_List() && !pass.dag->dag_entry_vn; }
+
+// A constant or an address is made by a generator that the reader's port takes it from. Only a bank that keeps the
+// value safe up to the reader, in a trace that is entered freely, would keep it in a register instead.
+ME* constant_bank(const VN* def, const VN* reader, int slot) {
+  if (!reader || !reader->me) {
+    for (ME* generator : ME_Constant_Generators())
+      if (ME_Accepts(generator, def) && ME_Can_Reach_Register_Bank(generator)) return generator;
+    return DAG_Constant_Generator(def, nullptr, 0);
+  }
+  ME* me = reader->me;
+  ME* remembered = nullptr;
+  if (reader->is(VN_USE1)) {
+    if (BankSafeAcrossCalls(def, reader, me)) {
+      if (can_hold_register(me) && (has_location(def, reader->location) || has_register_in(def, me))) return me;
+      remembered = me;
+    }
+  } else {
+    const LOC home = VN_Record(def)->location;
+    for (ME* bank : port_elements(reader, slot)) {
+      if (!is_register_bank(bank) || !BankSafeAcrossCalls(def, reader, bank)) continue;
+      if (has_register_in(def, bank)) return bank;
+      if (!remembered || (home && LOC_Bank(home) == bank)) remembered = bank;
+    }
+  }
+  bool reaches = false;
+  ME* accepting = DAG_Port_Generator(def, reader, slot, &reaches);
+  if (reaches) return accepting;
+  if (remembered && enters_freely() && can_hold_register(remembered)) return remembered;
+  return accepting ? accepting : DAG_Constant_Generator(def, reader, slot);
+}
+
 // The bank in which the reader wants the value.
 ME* ReaderBank(const VN* def, const VN* reader, int slot) {
-  if (def->constant) return DAG_Constant_Generator(def, reader, slot);
+  if (def->constant) return constant_bank(def, reader, slot);
   if (def->locations.empty() || LOC_Is_Delayed_Binding(def->locations.front())) return open_temp_bank(def, reader, slot);
   return located_temp_bank(def, reader, slot);
 }
@@ -244,9 +277,8 @@ VN* new_def1(VN* def, ME* bank) {
 VN* SpliceNewReadingDef1(VN* def, ME* bank) {
   VN* def1 = new_def1(def, bank);
   def1->where_to_location = PLACED_bug_SpliceNewReadingDef1_first;
-  if (def->constant) return def1;
 
-  if (const LOC fixed = VN_Special_Register(def)) {
+  if (const LOC fixed = def->constant ? LOC_NULL : VN_Special_Register(def)) {
     VN_Set_Location(def1, fixed, PLACED_bug_ProcessDelayedBindings_def1_1);
   } else if (bank == ME_MEMORY && def->locations.empty()) {
     if (VN_Is_Vreg_Value(def1)) {
@@ -258,11 +290,15 @@ VN* SpliceNewReadingDef1(VN* def, ME* bank) {
           P3OPT_mem_to_var ? PLACED_bug_SpliceNewReadingDef1_2 : PLACED_bug_SpliceNewReadingDef1_no_mem_to_var);
       def1->reason_spill_restore = REASON_bug_SpliceNewReadingDef1;
     }
-  } else if (!def->locations.empty()) {
+    VN_Set_Open(def1, false);
+  } else if (!def->locations.empty() && !ME_Is_Constant_Generator(bank)) {
     VN_Set_Location(def1, LocationInBank(def, bank), PLACED_bug_SpliceNewReadingDef1_3);
     def1->reason_spill_restore = REASON_bug_SpliceNewReadingDef1_3;
+    VN_Set_Open(def1, false);
   } else {
-    VN_Set_Open(def1, true);
+    const bool is_temp = !def->constant;
+    VN_Set_Open(def1, (!DAG_Trace_Has_Entry_List() && (is_temp || !pass.dag->dag_entry_vn)) ||
+                          (is_temp && def->locations.empty()));
   }
   // No value whose place is decided later may get this register.
   if (LOC_Is_Register(def1->location)) DAG_Trace_Remove_Location(def1->location);
@@ -452,6 +488,8 @@ void MakeExitUse1(const trace_dag& dag, VN* use) {
 // A value that must leave in a register that survives the calls may as well enter in it. Whether it was placed.
 bool FixDef1LocToUse1PreservedReg(const trace_dag& dag, VN* def1) {
   if (dag.dag_entry_vn || !def1->following_call || !def1->me) return false;
+  // A constant is made where it is read: in a register from the trace's start, nothing would have put it there.
+  if (def1->operands[0]->constant) return false;
   if (!def1->open && !LOC_Is_Delayed_Binding(def1->location)) return false;
   for (const VN* use1 : def1->reading.reversed()) {
     const LOC location = use1->location;
@@ -527,6 +565,18 @@ void for_each_def1(const trace_dag& dag, Visit visit) {
 bool ME_Port_Reaches(const ME* generator, const VN* constant, const VN* reader, int slot) {
   if (reader->is(VN_ENTRY, VN_RETURN) || VN_Is_Tls_Address(reader) || slot >= reader->me->ports.size()) return true;
   return ME_Port_Path_Open(generator, reader->me->ports[slot], VN_Value_Bits(constant));
+}
+
+ME* DAG_Port_Generator(const VN* constant, const VN* reader, int slot, bool* reaches) {
+  ME* accepting = nullptr;
+  *reaches = false;
+  if (!reader || !reader->me || slot >= reader->me->ports.size()) return nullptr;
+  for (ME* generator : reader->me->ports[slot]->generators) {
+    if (!ME_Accepts(generator, constant)) continue;
+    if (ME_Port_Reaches(generator, constant, reader, slot)) return *reaches = true, generator;
+    if (!accepting) accepting = generator;
+  }
+  return accepting;
 }
 
 ME* DAG_Constant_Generator(const VN* constant, const VN* reader, int slot) {

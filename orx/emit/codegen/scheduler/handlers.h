@@ -32,6 +32,8 @@ inline void SCH_Retry_Next_Cycle(const sch_cycle_state& clock, VN* vn) {
 // If the request does not fit now, the node is enqueued for when it does, and `failures` is raised.
 bool SCH_Book_Or_Defer(const sch_cycle_state& clock, VN* vn, const resource_request* request, int* failures = nullptr);
 
+// Nothing needs the node any more: it dies, and so do the operands that only it read.
+void VN_Kill(const sch_cycle_state& clock, VN* root);
 // `vn` must follow `by`, unless that is scheduled already.
 void SCH_Wait_For(VN* vn, VN* by, int kind = NOT_BEFORE);
 // After its operands or constraints have changed: puts the node on a queue, or takes it off.
@@ -62,6 +64,8 @@ bool SCH_Clear_Of_Call(const sch_cycle_state& clock, VN* vn, int& failures);
 // ---- copies.cpp
 
 void SCH_Schedule_Copy(sch_context& sch, VN* vn);
+// `vn` stands for a value that `occupant` holds already: its readers read the occupant, and it is retired.
+void SCH_Merge_Into_Occupant(sch_context& sch, VN* vn, VN* occupant);
 
 // ---- boundary_nodes.cpp
 
@@ -75,6 +79,25 @@ void schedule_use1(VN* vn);
 VN* SCH_Standing_Supplier(const sch_context& sch, VN* vn);
 
 // ---- results.cpp
+
+// What the steps that choose a result's place answer: placed; the node has been requeued, so that only the pending
+// bookings are to be dropped (SCH_Rollback); or to be tried again in the next cycle.
+enum { SCH_PLACED, SCH_REQUEUED, SCH_RETRY };
+inline void SCH_Rollback() { RES_Cancel(); }
+
+// The bank that the result goes to, null for memory, as `dest_me`; chosen for the destination reader.
+int SCH_Choose_Dest(const sch_cycle_state& clock, VN* vn);
+// For the reader, which reads the node at `slot`: the bank, or null, into which the result goes.
+int SCH_Choose_Result_Bank(const sch_cycle_state& clock, VN* vn, VN* reader, int slot, ME** bank);
+// What makes the result: the node's unit, or for a copy the load unit or the bank that holds its source.
+ME* VN_Result_Unit(const VN* vn);
+// For a copy that vacates a register: the nearest bank that can take the value instead, or null.
+ME* VN_Vacate_Target_Bank(const VN* vn);
+// The reader whose port the result should reach most cheaply, or null. An operation, an argument or a copy that is
+// chosen becomes the node's dest_vn.
+VN* VN_Choose_Dest_Reader(VN* vn);
+// The rd number of the node, or of the first of those that read it or must follow it; 32767 for none.
+int VN_Min_Reader_Rd_Number(const VN* vn);
 
 // Whether the node has got a register. If not, it has been requeued and its tentative bookings are dropped.
 bool SCH_Assign_Result_Location(const sch_context& sch, VN* vn);
@@ -92,6 +115,9 @@ void VN_Route_Readers(VN* vn);
 void VN_Routing_Trace_Begin(const sch_context* sch);
 // The first of its operands that stands for an instruction of the trace or a vector reload; or null.
 VN* VN_First_Real_Operation(const VN* vn);
+// The copy `s` of a value that `a` holds in memory follows the latest node that its first reader still waits for,
+// unless that node waits for the copy.
+void VN_First_Reading(const VN* a, VN* s);
 // The copy of `vn` comes before the first of its following calls that has not issued, and takes its calls from there.
 void VN_Insert_In_Call_Chain(const VN* vn, VN* copy);
 // Moves all that still needs the value from one node to another, except `staying` and its arguments.

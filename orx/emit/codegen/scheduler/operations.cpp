@@ -164,7 +164,7 @@ void SCH_Schedule_Call(sch_context& sch, VN* vn) {
   if (clock.SCH_current_cycle <= clock.SCH_trace_end_cycle)
     return SCH_Retry_At(clock, vn, clock.SCH_trace_end_cycle + 1);
   if (!SCH_Book_Or_Defer(clock, vn, vn->me->resources) || !book_read_ports(clock, vn, nullptr)) return;
-  if (!SCH_Save_Across_Call(sch, vn)) return RES_Cancel();
+  if (!SCH_Save_Across_Call(sch, vn)) return SCH_Rollback();
 
   const timing time = {std::max(vn->me->latency, 1), RES_Get_Length(vn->me->resources)};
   issue_arguments(clock, vn, time);
@@ -199,6 +199,7 @@ void SCH_Schedule_Igoto(sch_context& sch, VN* vn) {
       return SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle + 1);
 
   RES_Begin();
+  if (!RES_Fits_Request(RES_Igoto_Request(), clock.SCH_current_cycle - 1)) return SCH_Retry_Next_Cycle(clock, vn);
   if (!book_read_ports(clock, vn, nullptr) || !SCH_Book_Or_Defer(clock, vn, vn->me->resources)) return;
   SCH_Settle_Off_Live(clock, vn);
   const int length = RES_Get_Length(vn->me->resources);

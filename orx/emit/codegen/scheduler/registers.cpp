@@ -262,6 +262,16 @@ VN* REG_Next_Call() { return state.next_call; }
 ME* VN_Value_Bank(const VN* vn) { return ME_Bank(VOM_Register_Shape(vn->value).bank); }
 int VN_Register_Count(const VN* vn) { return VOM_Register_Shape(vn->value).count; }
 
+// A mask register counts in 64-bit units, whatever it holds.
+constexpr int MASK_REGISTER_UNIT_BITS = 64;
+
+int ME_Registers_For_Bits(const ME* bank, int bits) {
+  int registers = 1;
+  for (int unit = bank->bank_kind == REG_BANK_MASK ? MASK_REGISTER_UNIT_BITS : bank->width; unit < bits; unit *= 2)
+    registers *= 2;
+  return registers;
+}
+
 // Part by part, for a fresh machine state built and copied in every trace costs more than the trace's own work on
 // registers.
 void REG_Trace_Reset() {

@@ -94,6 +94,8 @@ bool REG_Bank_In_Volatile_Registers(const ME* bank, int first, int count);
 // The bank, and the number of its registers, that the node's value needs.
 ME* VN_Value_Bank(const VN* vn);
 int VN_Register_Count(const VN* vn);
+// The registers of the bank that a value of so many bits fills: one for each register's bits, doubling.
+int ME_Registers_For_Bits(const ME* bank, int bits);
 
 // The vector register that a `vreg` temp has to itself; null if there was none left.
 LOC REG_Preassigned_Entry_Of_Value(const VALUE* value);

@@ -21,9 +21,13 @@ bool is_promised_copy(const VN* vn) { return VN_Is_Added_Copy(vn) && !vn->schedu
 // The trace being scheduled; null outside of one, where nothing is re-issued.
 const sch_context* routing_trace = nullptr;
 
-// A value that has lain in memory since the trace began is not fetched until its reader waits for little else: the
-// copy follows the latest of the nodes that its first reader waits for, unless that one waits for the copy.
-void VN_Constrain_First_Copy_Reader(VN* copy) {
+// A value that has lain in memory since the trace began is not fetched until its reader waits for little else.
+void VN_Constrain_First_Copy_Reader(const VN* vn, VN* copy) { VN_First_Reading(vn, copy); }
+
+}  // namespace
+
+// The copy follows the latest of the nodes that its first reader waits for, unless that one waits for the copy.
+void VN_First_Reading(const VN*, VN* copy) {
   const VN* first = nullptr;
   for (const VN* reader : copy->reading.reversed())
     if (!first || reader->rd_number < first->rd_number) first = reader;
@@ -38,6 +42,8 @@ void VN_Constrain_First_Copy_Reader(VN* copy) {
   for (VN_EDGE edge : first->constraining) consider(edge.vn);
   SCH_Wait_For(copy, target);
 }
+
+namespace {
 
 // A copy for a reader lies between the same two calls as the reader; a call-like reader is itself the next call.
 void place_at(VN* copy, const VN* reader) {
@@ -72,7 +78,7 @@ class router {
     if (source_->is(VN_DEF1) && LOC_Is_Memory(location_) && !VN_Value_Is_Flagged(source_))
       for (VN* copy : source_->reading.snapshot())
         if (copy->is(VN_COPY) && !copy->enqueued && !copy->scheduled && !copy->dead)
-          VN_Constrain_First_Copy_Reader(copy);
+          VN_Constrain_First_Copy_Reader(source_, copy);
     if (!source_->off_live_reading.empty() && !LOC_Is_Fixed_Scalar_Register(location_)) VN_Route_Off_Live_Readings();
   }
 

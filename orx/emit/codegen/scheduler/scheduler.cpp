@@ -110,6 +110,8 @@ void SCH_Release_Successors(const sch_cycle_state& clock, VN* vn) {
   }
 }
 
+}  // namespace
+
 // A value that only a branch off the trace needed, once that branch has issued without it: it runs off the trace
 // alone, and so do the operands that it alone read. A copy that dies hands the branches that take the value from it
 // to its source, or to the source's own source where that copy too is a copy that has not issued and feeds only it.
@@ -131,6 +133,8 @@ void VN_Kill(const sch_cycle_state& clock, VN* root) {
       if (!operand->scheduled && VN_Is_Dead_Definition(operand, clock.SCH_current_cycle)) work.push_back(operand);
   }
 }
+
+namespace {
 
 void SCH_Release_Off_Live(const sch_cycle_state& clock, const VN* branch) {
   for (VN* live : branch->off_live)

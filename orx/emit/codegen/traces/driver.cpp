@@ -107,6 +107,7 @@ trace_context trace_context_of_current_trace() {
   note_statements(context);
   TSCG_Trace().TSCG_loop_trace = std::find(last->succs.begin(), last->succs.end(), first) != last->succs.end();
   TSCG_Trace().TSCG_has_wind_down_defs = context.wind_down.def_use;
+  TSCG_Trace().TSCG_has_wind_down_state = context.wind_down.wind_state;
   return context;
 }
 

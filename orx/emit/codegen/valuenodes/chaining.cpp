@@ -137,6 +137,8 @@ VN* DAG_Value_Producer_If_Live(const trace_dag& dag, VALUE* value) {
 
 void DAG_Add_Value_Operand(VN* vn, VALUE* value) { VN_Add_Operand(vn, DAG_Value_Producer(value)); }
 
+bool DAG_Trace_Has_Entry_List() { return entries_are_known; }
+
 void DAG_Node_Array_Append(trace_dag& dag, VN* vn) { dag.dag_nodes.push_back(vn); }
 
 void DAG_Track_Node(trace_dag& dag, VN* vn) {

@@ -100,3 +100,5 @@ ME_SET MESET_Singleton(ME* me);
 
 // Gives each VN_DEF and VN_USE a node for every place in which its value enters or leaves.
 void MakeDef1AndUse1Nodes(const trace_dag& dag);
+// Whether the scheduled code above has said where the values come in (the trace was given its entry list).
+bool DAG_Trace_Has_Entry_List();

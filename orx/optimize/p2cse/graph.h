@@ -276,16 +276,16 @@ void CSE_Build_Block(BBLOCK* block, cse_scratch& scratch);
 // How the graph takes in a statement of each group.
 enum cse_handling : uint8_t {
   CSE_HANDLE_GENERIC,
-  CSE_HANDLE_ADDRESSED_LOAD,   // its address may absorb a constant first
+  CSE_HANDLE_ADDRESSED_LOAD,  // its address may absorb a constant first
   CSE_HANDLE_LOAD,
   CSE_HANDLE_ADDRESSED_STORE,
   CSE_HANDLE_STORE,
   CSE_HANDLE_ADDRESSED_SUM,
   CSE_HANDLE_NARY,
-  CSE_HANDLE_PRODUCT,          // divisions may share a reciprocal
+  CSE_HANDLE_PRODUCT,  // divisions may share a reciprocal
   CSE_HANDLE_RECIPROCAL,
-  CSE_HANDLE_CONVERSION,       // float(double(x)) is x
-  CSE_HANDLE_COMPARISON,       // 0 < b is b for a truth value b
+  CSE_HANDLE_CONVERSION,  // float(double(x)) is x
+  CSE_HANDLE_COMPARISON,  // 0 < b is b for a truth value b
   CSE_HANDLE_ASSIGN,
   CSE_HANDLE_MASKED_ASSIGN,
   CSE_HANDLE_MERGING,

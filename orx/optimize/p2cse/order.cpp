@@ -123,7 +123,8 @@ bit_set* CSE_PACK_Nodes_Of(const VAR* place) {
   const PACK* pack = pack_of(place);
   if (!pack) return CSE_PACK_All_Nodes();
   const bit_set** own = const_cast<const bit_set**>(HASH_Lookup(pack_sets, pack));
-  return own ? BITSET_New_Union(*own, template_set, CSE_pack_scratch_pool) : BITSET_Copy(template_set, CSE_pack_scratch_pool);
+  return own ? BITSET_New_Union(*own, template_set, CSE_pack_scratch_pool)
+             : BITSET_Copy(template_set, CSE_pack_scratch_pool);
 }
 
 bit_set* CSE_PACK_All_Nodes() {

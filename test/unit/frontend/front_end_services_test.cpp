@@ -118,7 +118,7 @@ TEST_F(services, TheDisplayShowsTheProgramsRecordsBesideTheKits) {
   EXPECT_EQ(text.rfind("Display of IL produced by the compilation of \"dir/t.c\"\n", 0), 0u);
   EXPECT_TRUE(contains(text, "file-scope orx-directive@"));
   EXPECT_TRUE(contains(text, display_line("pointer_to_scalar", "TRUE") + display_line("set_by_va_arg", "TRUE") +
-                                display_line("vreg", "TRUE")));
+                                 display_line("vreg", "TRUE")));
   EXPECT_TRUE(contains(text, display_line("noinline", "TRUE")));
   EXPECT_TRUE(contains(text, display_line("novector", "TRUE")));
   EXPECT_TRUE(contains(text, "Same as default. See file-scope orx-directive@"));

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "../routine_fixture.h"
 #include "codegen/asmwriter/node_text.h"
 #include "codegen/asmwriter/operand_text.h"
 #include "codegen/machine/me.h"
 #include "codegen/machine/resources.h"
 #include "codegen/valuenodes/spill_slots.h"
 #include "codegen/valuenodes/vn.h"
-#include "../routine_fixture.h"
 
 namespace {
 

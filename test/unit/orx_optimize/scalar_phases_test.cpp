@@ -323,11 +323,15 @@ TEST_F(ScalarPhaseTest, ArmsThatOnlyCopyBecomeSelects) {
       {"temp dead at the join", {{'x', 'y'}, {'z', 'x'}}, {}, "x=SLCT_REL(t,u,y,x) z=ASSIGN(y)"},
       {"temp dead at the join in both arms", {{'z', '1'}}, {{'z', '2'}}, "z=ASSIGN(1) z=ASSIGN(2)"},
       // The last select still reads u before its own write; t is written by the first.
-      {"compared operands overwritten", {{'t', '0'}, {'u', '1'}}, {},
+      {"compared operands overwritten",
+       {{'t', '0'}, {'u', '1'}},
+       {},
        "new=ASSIGN(t) t=SLCT_REL(new,u,0,t) u=SLCT_REL(new,u,1,u)"},
       // The else-arm reads x before it writes it: its y takes the x of before the branch, though the partner
       // assignments of x become one select.
-      {"diamond reading what its partner writes", {{'x', '2'}}, {{'y', 'x'}, {'x', '1'}},
+      {"diamond reading what its partner writes",
+       {{'x', '2'}},
+       {{'y', 'x'}, {'x', '1'}},
        "y?2sel.1=ASSIGN(x) x=SLCT_REL(t,u,2,1) y=SLCT_REL(t,u,y,y?2sel.1)"},
   };
   for (const SelectCase& c : cases) {

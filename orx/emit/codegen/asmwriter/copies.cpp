@@ -115,7 +115,8 @@ std::string pair_word_line(const VN* vn, const slot_copy& copy, machine_register
 }
 
 bool any_has_reason(const vn_list<VN*>& nodes, REASON_SPILL_RESTORE_TYPE reason) {
-  return std::any_of(nodes.begin(), nodes.end(), [&](const VN* vn) { return VN_Get_Reason_Spill_Restore(vn) == reason; });
+  return std::any_of(nodes.begin(), nodes.end(),
+                     [&](const VN* vn) { return VN_Get_Reason_Spill_Restore(vn) == reason; });
 }
 
 const char* reason_name(bool restores, const VN* vn) {

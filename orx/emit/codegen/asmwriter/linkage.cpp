@@ -66,8 +66,7 @@ std::string call_mask_text(const VN* call) {
   const VN* mask = VN_Operand_In(call, SLOT_mask);
   const bool in_register = mask && VN_In_Mask_Register(mask);
   // A mask that is a temp is never read from anywhere but its register.
-  if (!in_register && mask && VN_Has_Temp_Value(mask))
-    return VOM_Captured_Text([&] { VN_Load_Into(*dest, mask); });
+  if (!in_register && mask && VN_Has_Temp_Value(mask)) return VOM_Captured_Text([&] { VN_Load_Into(*dest, mask); });
   require(!in_register || VN_Register(mask).count == dest->count, "A mask argument changes its shape.");
   std::string text;
   for (int part = 0; part < dest->count; part++)

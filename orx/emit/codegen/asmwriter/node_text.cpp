@@ -130,7 +130,7 @@ Span<const machine_operand> operand_reader::of_plain_instruction(machine_registe
 }
 
 std::optional<std::string> VN_Standing_Operand_Text(const VN* operand, operand_form form,
-                                                     std::string (*constant_text)(const VN*)) {
+                                                    std::string (*constant_text)(const VN*)) {
   if (!operand) return std::nullopt;
   if (VN_In_Register(operand)) {
     const machine_register reg = VN_Register(operand);

@@ -42,7 +42,7 @@ class operand_reader {
 // has to go into a scratch register first, or where the text would read as another number; the zero of a floating
 // comparison is its bit pattern, which reads as 0.
 std::optional<std::string> VN_Standing_Operand_Text(const VN* operand, operand_form form,
-                                                     std::string (*constant_text)(const VN*));
+                                                    std::string (*constant_text)(const VN*));
 
 // The conditional branch of the opposite condition; any other opcode stands for itself.
 OPCODE ASM_Complement_Branch_Opcode(OPCODE opcode);

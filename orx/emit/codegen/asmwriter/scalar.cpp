@@ -234,9 +234,9 @@ std::optional<std::string> symbol_address_text(const VN* vn, std::string_view mn
   if ((thread && (offset != 0 || VN_Register(vn).number != 0)) || (offset_apart && !VOM_Fits_Displacement(offset)))
     return std::nullopt;
   const std::string symbol = VN_Ltconst_Text(operand, !offset_apart), prefix = ASM_Data_Reloc_Prefix(global, thread);
-  std::string text = "\t" + std::string(mnemonic) + "\t" + reg + "," + symbol + prefix + "LO" + (thread ? "(-24)" : "") +
-                     "\n\tand\t" + reg + "," + reg + ",(32)0\n" + (thread ? "\tsic\t%lr\n" : "") + "\tlea.sl\t" + reg +
-                     "," + symbol + prefix + "HI";
+  std::string text = "\t" + std::string(mnemonic) + "\t" + reg + "," + symbol + prefix + "LO" +
+                     (thread ? "(-24)" : "") + "\n\tand\t" + reg + "," + reg + ",(32)0\n" +
+                     (thread ? "\tsic\t%lr\n" : "") + "\tlea.sl\t" + reg + "," + symbol + prefix + "HI";
   if (thread) {
     text += "(" + reg + ",%lr)\n" +
             ASM_Symbol_Address_Lines("__tls_get_addr", "%s12", /*global=*/false, /*plt=*/true, /*call=*/false) +

@@ -146,9 +146,8 @@ void ASM_Print_Vector_Assign(VN* vn) {
 void ASM_Print_Vector_Load_Store(VN* vn) {
   if (!OPER_Is_Store(VN_Oper(vn))) return print_plain(vn);
   const OPER* op = VN_Oper(vn);
-  std::vector<std::optional<std::string>> operands = {slot_text(vn, SLOT_src1, FORM_V),
-                                                      slot_text(vn, SLOT_stride, FORM_Y),
-                                                      slot_text(vn, SLOT_base, FORM_S)};
+  std::vector<std::optional<std::string>> operands = {
+      slot_text(vn, SLOT_src1, FORM_V), slot_text(vn, SLOT_stride, FORM_Y), slot_text(vn, SLOT_base, FORM_S)};
   if (OPER_Is_Masked(op)) operands.push_back(slot_text(vn, SLOT_mask, FORM_M));
   const std::optional<std::string> line = line_of(op, operands);
   VN_Print(vn, [&] {

@@ -188,7 +188,8 @@ class router {
   // again for the reader instead of being copied. The first issue keeps a dead reading while nothing else reads it.
   bool reissue_for(VN* reader, int slot, const ME* element) {
     const int bits = VN_Value_Bits(source_);
-    if (!reissue_allowed_ || !element || VN_Value_Is_Flagged(source_) || !source_->me || bank_ == reader->me) return false;
+    if (!reissue_allowed_ || !element || VN_Value_Is_Flagged(source_) || !source_->me || bank_ == reader->me)
+      return false;
     if (element->ports.empty() || !ME_Port_Path_Open(source_->me, element->ports[0], bits)) return false;
     if (routing_trace->dag.dag_memref_op_count >= routing_trace->dag.dag_float_op_count) return false;
     VN* again = SCH_Reissue_Vn(source_);
@@ -225,7 +226,8 @@ class router {
 
   // The load of a constant is shared by the readers between the same two calls that take it through one element.
   VN* VN_Copy_For_Reader(VN* reader, int slot) {
-    if (P3OPT_vox_avoid_varreadbusy && source_->pseudo_vmad && routing_trace) return pseudo_vmad_copy(reader, slot), nullptr;
+    if (P3OPT_vox_avoid_varreadbusy && source_->pseudo_vmad && routing_trace)
+      return pseudo_vmad_copy(reader, slot), nullptr;
     const VN* call = behind_another_call(reader) ? reader->preceding_call : nullptr;
     const ME* element = copy_element(reader, slot);
     for (const auto& copy : copies_)

@@ -28,12 +28,12 @@ struct rejoin {
 };
 
 // The initial room of the trace's mi lists.
-constexpr int PARTIALS_CAPACITY = 62, COPIES_CAPACITY = 254, REJOIN_DUMMIES_CAPACITY = 30,
-              SPLIT_DUMMIES_CAPACITY = 30, DUMMIES_CAPACITY = 62, PENDING_CAPACITY = 62;
+constexpr int PARTIALS_CAPACITY = 62, COPIES_CAPACITY = 254, REJOIN_DUMMIES_CAPACITY = 30, SPLIT_DUMMIES_CAPACITY = 30,
+              DUMMIES_CAPACITY = 62, PENDING_CAPACITY = 62;
 
 struct compensation_state {
   SCHEDULE_RECORD* schedule = nullptr;
-  mi_vector trace_order;  // the trace, each mi followed by those reissued from it
+  mi_vector trace_order;    // the trace, each mi followed by those reissued from it
   mi_vector compact_chain;  // a compact mi for each cycle, then the empty tail
   // In the trace pool.
   mi_list *partials, *copies, *rejoin_dummies, *split_dummies, *dummies;
@@ -56,7 +56,8 @@ int schedule_length() { return state.compact_chain.size() - 1; }
 bool is_scheduled(const mi* m) { return MI_Is_Uncompact(m) && m->first_cycle != NO_CYCLE; }
 // A reissued mi right after the copy of its origin, or of another mi reissued from that, is not copied again.
 bool repeats_copy(const mi* m, const mi* copied) {
-  return m->reissued && copied && (m->reissue_id == copied->number || (copied->reissued && copied->reissue_id == m->reissue_id));
+  return m->reissued && copied &&
+         (m->reissue_id == copied->number || (copied->reissued && copied->reissue_id == m->reissue_id));
 }
 
 // The operations between two positions that `wanted` picks; of one that was issued several times, only the first.
@@ -360,7 +361,7 @@ void COMP_Split_Compensation() {
 void link_branch_copy(mi* copy, const mi* branch, const rejoin& join) {
   mi* onward = LIST_Pop(copy->succs, &P3MEM_List_Cell_Pool);
   const mi_vector& postponed = operations_between(state.postponed, join.position, branch->trace_position,
-                                                [&](const mi* m) { return m->last_cycle >= join.cycle; });
+                                                  [&](const mi* m) { return m->last_cycle >= join.cycle; });
   for (mi* target : branch->succs) {
     if (target == branch->trace_succ) {
       LIST_Append(copy->succs, onward, P3MEM_List_Cell_Pool);
@@ -372,9 +373,9 @@ void link_branch_copy(mi* copy, const mi* branch, const rejoin& join) {
 }
 
 void COMP_Copy_Onto_Join_Path(const rejoin& join, const mi_vector& missed, mi* reach) {
-  const auto first_later_split = std::find_if(state.trace_order.begin() + join.position, state.trace_order.end(), [&](const mi* m) {
-    return MI_Is_Split(m) && m->last_cycle >= join.cycle;
-  });
+  const auto first_later_split =
+      std::find_if(state.trace_order.begin() + join.position, state.trace_order.end(),
+                   [&](const mi* m) { return MI_Is_Split(m) && m->last_cycle >= join.cycle; });
   mi* end = join.dummy;
   for (mi* m : missed) {
     mi* copy = MI_Make_Copy(m, MI_REJOIN_COPY);
@@ -401,7 +402,8 @@ void COMP_Join_Compensation(const rejoin& join) {
   MI_Insert_On_Edge(dummy, reach, entry);
   if (join.cycle == 0) return;
   mi_vector& missed = state.missed;
-  operations_between(missed, join.position, state.trace_order.size(), [&](const mi* m) { return m->last_cycle < join.cycle; });
+  operations_between(missed, join.position, state.trace_order.size(),
+                     [&](const mi* m) { return m->last_cycle < join.cycle; });
   if (suppression_is_active())
     state.records.push_back(COMP_Suppress_Copies(missed, dummy, reach, state.trace_order[join.position], join.cycle,
                                                  {state.schedule, state.compact_chain, state.trace_order}, state.exits,

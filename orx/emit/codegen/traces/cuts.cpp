@@ -72,7 +72,8 @@ void add_operation_rows(const VN* p, int d) {
     add_port(VN_Get_Holding_Me(p->operands[i]), port_of(unit, i), VN_Value_Bits(p->operands[i]), d);
   if (!has_value(p)) return;
   if (VN_Is_Real_Operation(p)) d += p->aux_cycle - p->scheduled_cycle;
-  if (const me_port* port = first_bank_port(p->location)) RES_Seq_Add(ME_Find_Port_Resource(unit, port, VN_Value_Bits(p)), d);
+  if (const me_port* port = first_bank_port(p->location))
+    RES_Seq_Add(ME_Find_Port_Resource(unit, port, VN_Value_Bits(p)), d);
 }
 
 void add_copy_rows(const VN* p, int d) {
@@ -97,8 +98,7 @@ void add_copy_rows(const VN* p, int d) {
     if (const me_port* port = first_bank_port(p->location))
       RES_Seq_Add(ME_Find_Port_Resource(unit, port, VN_Value_Bits(p)), d);
   } else {
-    add_port(VN_Get_Holding_Me(p->operands[0]), first_bank_port(p->location), p->pseudo_vmad ? 0 : VN_Value_Bits(p),
-             d);
+    add_port(VN_Get_Holding_Me(p->operands[0]), first_bank_port(p->location), p->pseudo_vmad ? 0 : VN_Value_Bits(p), d);
   }
 }
 

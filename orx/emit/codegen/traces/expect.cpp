@@ -78,7 +78,7 @@ double estimated_trips(const mi* head) {
 struct loop_facts {
   loop_table loops;
   std::vector<int> back_edge_loops;  // by mi number: the loop whose back edge enters it
-  mi_vector exit_branches;             // the branches, calls and returns that have an edge out of a loop, to be weighed
+  mi_vector exit_branches;           // the branches, calls and returns that have an edge out of a loop, to be weighed
 };
 
 loop_facts LOOPTAB_New() {

@@ -152,8 +152,8 @@ std::string LVL_Text_Of_Value(const VALUE* value) {
 
 std::string LVL_Text_Of_Location(LOC location) {
   if (!location) return "";
-  return "\tlvl\t" + (LOC_Is_Register(location) ? ASM_Scalar_Register_Name(LOC_Hardware_Register_Number(location)) : "") +
-         "\n";
+  return "\tlvl\t" +
+         (LOC_Is_Register(location) ? ASM_Scalar_Register_Name(LOC_Hardware_Register_Number(location)) : "") + "\n";
 }
 
 void SCHED_Place_Join_Cycles(const cycle_sequence* join_cycles, int r, SCHEDULE_RECORD* record) {
@@ -194,9 +194,9 @@ int SCHED_Join_Vector_Length(const cycle_sequence* join_cycles, SCHEDULE_RECORD*
   if (!found) return r;
   STAT* source = MOP_Get_Stat(found);
   const VALUE* length = source->oper->vector_length();
-  MOP* load = !VALUE_Is_Temp(length) ? constant_length_load(length, false, source)
-                                     : temp_length_load(origin->reach ? REACH_Get_Def_Use(origin->reach) : nullptr,
-                                                        length, false, source);
+  MOP* load = !VALUE_Is_Temp(length)
+                  ? constant_length_load(length, false, source)
+                  : temp_length_load(origin->reach ? REACH_Get_Def_Use(origin->reach) : nullptr, length, false, source);
   if (load) add_length_load(record, r, load, origin);
   return r + 1;
 }

@@ -11,8 +11,8 @@
 #include "codegen/stat_queries.h"
 #include "codegen/state.h"
 #include "codegen/traces/boundary.h"
-#include "tdu/block_order.h"
 #include "p3mem/p3mem.h"
+#include "tdu/block_order.h"
 #include "util/fatal.h"
 
 namespace {

@@ -122,8 +122,7 @@ void SCHED_Place_Join_Cycles(const cycle_sequence* join_cycles, int r, SCHEDULE_
 // may then begin.
 int SCHED_Join_Vector_Length(const cycle_sequence* join_cycles, SCHEDULE_RECORD* record, int r);
 // Loads the vector length `a_value` in the cycle kept for it after the target; a `b_value` keeps the cycle after.
-void SCHED_Join_Exit_Vector_Length(SCHEDULE_RECORD* record, const mi* join, const VALUE* a_value,
-                                   const VALUE* b_value);
+void SCHED_Join_Exit_Vector_Length(SCHEDULE_RECORD* record, const mi* join, const VALUE* a_value, const VALUE* b_value);
 // The line of a vector-length load of a constant, and of a register.
 std::string LVL_Text_Of_Value(const VALUE* value);
 std::string LVL_Text_Of_Location(LOC location);

@@ -77,7 +77,8 @@ void TSCG_Note_Schedule_Record(const SCHEDULE_RECORD* /*schedule*/) {
   if (!P3OPT_ts_debug && !P3OPT_trace_dump) return;
   static std::vector<const SCHEDULE_RECORD*> records;
   SCHED_Collect_Records(records);
-  for (const SCHEDULE_RECORD* record : records) routine_records.push_back({SCHED_Dump(record), SCHED_Dump_Nonempty(record)});
+  for (const SCHEDULE_RECORD* record : records)
+    routine_records.push_back({SCHED_Dump(record), SCHED_Dump_Nonempty(record)});
 }
 
 std::string TSCG_Schedule_Records_Dump() {

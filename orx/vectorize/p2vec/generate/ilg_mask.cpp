@@ -78,7 +78,8 @@ TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat) {
       mask = ILG_Compare_Mask_Under(piece, compare, first_mask());
       continue;
     }
-    const VSTAT* first = i == 1 && both_plain && !at.mask ? ILG_Compare_Fusable(piece, vstat, op->operands()[0]) : nullptr;
+    const VSTAT* first =
+        i == 1 && both_plain && !at.mask ? ILG_Compare_Fusable(piece, vstat, op->operands()[0]) : nullptr;
     if (first) {
       mask = ILG_Compare_Mask_Under(piece, first, Mtemp_Get(piece, vstat, operand));
       continue;
@@ -324,8 +325,10 @@ BBLOCK* MaskFlow::ILG_Link_To_Join(BBLOCK* join, BBLOCK* from) {
       };
       BBLOCK* shape_join = nullptr;
       if (LIST_Length(block->succs) == 2) {
-        if (leads_to(a, b)) shape_join = b;
-        else if (leads_to(b, a)) shape_join = a;
+        if (leads_to(a, b))
+          shape_join = b;
+        else if (leads_to(b, a))
+          shape_join = a;
         else if (BBLOCK_Only_Pred(a) == block && BBLOCK_Only_Pred(b) == block && BBLOCK_Only_Succ(a) &&
                  BBLOCK_Only_Succ(a) == BBLOCK_Only_Succ(b) && LIST_Length(BBLOCK_Only_Succ(a)->preds) == 2)
           shape_join = BBLOCK_Only_Succ(a);
@@ -395,7 +398,8 @@ bool MaskFlow::ILG_Block_Mask(BBLOCK* block) {
   } else if (masked.size() == 1) {
     // A mask that an earlier block's code runs under gets a block of its own in front of this one's.
     mask_block_ = masked[0]->mask_block;
-    if (vblock(mask_block_).partner != target) put_in_front(mask_block_ = mask_holder(vblock(mask_block_).mask, false), target);
+    if (vblock(mask_block_).partner != target)
+      put_in_front(mask_block_ = mask_holder(vblock(mask_block_).mask, false), target);
   } else {
     TEMP* mask = vblock(masked[0]->mask_block).mask;
     for (size_t i = 1; i < masked.size(); ++i)

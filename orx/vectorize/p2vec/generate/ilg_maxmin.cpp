@@ -209,7 +209,8 @@ class ExtremeSearch {
     for (const VSTAT* member : preamble_) replay(member);
     if (selects_) {
       VALUE* running = test_->running_value;
-      extreme_ = ILG_Emit_Select(at, ILG_New_Vector_Temp(running->dtype), running, relation_, extreme_, extreme_, running);
+      extreme_ =
+          ILG_Emit_Select(at, ILG_New_Vector_Temp(running->dtype), running, relation_, extreme_, extreme_, running);
       needs_test_ = false;
     }
     BBLOCK* join = needs_test_ ? ILG_Begin_If(at, test_->running_value, relation_, extreme_) : nullptr;
@@ -241,8 +242,8 @@ class ExtremeSearch {
 
   bool needs_winner_ = false;
   bool starts_from_running_value_ = false;
-  bool needs_test_ = true;  // of the running value against the extreme, after the loop
-  bool selects_ = false;    // between the two instead
+  bool needs_test_ = true;                       // of the running value against the extreme, after the loop
+  bool selects_ = false;                         // between the two instead
   std::vector<std::pair<VALUE*, VALUE*>> kept_;  // temps with their vectors, and in the end their values
   VALUE* extreme_ = nullptr;
   VALUE* iteration_ = nullptr;  // the winner's, from 0

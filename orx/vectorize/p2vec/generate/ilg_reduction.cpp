@@ -182,9 +182,8 @@ class Reduction {
     const std::vector<const VSTAT*> init(chain_.members.begin(), chain_.members.begin() + chain_.first_step);
     VALUE* start = chain_.running(chain_.first_step);
     const bool converts = start->dtype == dtype_ || (!DTYPE_Is_Float(start->dtype) && !DTYPE_Is_Float(dtype_));
-    const bool initialises = std::all_of(init.begin(), init.end(), [](const VSTAT* member) {
-      return member->is(VS_MAXMIN_INIT);
-    });
+    const bool initialises =
+        std::all_of(init.begin(), init.end(), [](const VSTAT* member) { return member->is(VS_MAXMIN_INIT); });
     if (!converts || !initialises || !ILG_Init_Moves_Before_Loop(piece_, init)) return identity();
     for (const VSTAT* member : init) ILG_Gen_Maxmin_Init(piece_, member);
     starts_from_running_value_ = true;
@@ -238,7 +237,8 @@ class Reduction {
     if (!starts_from_running_value_)
       for (int k = 0; k < chain_.first_step; ++k) ILG_Replay_Member(piece_, at, chain_.members[k]);
 
-    VALUE* start = starts_from_running_value_ ? nullptr : ILG_Emit_Conv(at, result->dtype, chain_.running(chain_.first_step));
+    VALUE* start =
+        starts_from_running_value_ ? nullptr : ILG_Emit_Conv(at, result->dtype, chain_.running(chain_.first_step));
     if (starts_from_running_value_)
       ILG_Emit_Assign(at, result, ILG_Emit_Conv(at, result->dtype, amount));
     else if (word_.is(OP_MAX, OP_MIN))

@@ -239,8 +239,9 @@ class StripBody {
     if (!index->conditional) return;
     const DTYPE dtype = ILG_Index_Dtype(index);
     index->index_count = ILG_Emit_Assign(piece_.head, ILG_New_Vector_Temp(dtype), CONST_Int(dtype, 0));
-    ILG_Emit_Assign(piece_.body, index->index_count,
-                    ILG_Emit_Conv(piece_.body, dtype, ILG_Mask_Count(piece_.body, piece_.body.block, piece_.body.mask, 0)));
+    ILG_Emit_Assign(
+        piece_.body, index->index_count,
+        ILG_Emit_Conv(piece_.body, dtype, ILG_Mask_Count(piece_.body, piece_.body.block, piece_.body.mask, 0)));
   }
 
   void leave(BBLOCK* block) {

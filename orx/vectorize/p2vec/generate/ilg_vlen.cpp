@@ -11,10 +11,10 @@ namespace {
 // What the trip count of the loop at hand is worked out in, and how the value that its closing test compares stands
 // to the index's update. Set for each loop before its count is emitted.
 struct loop_length_state {
-  DTYPE dtype = DTYPE_NONE;                   // of the length
-  operand_type_code type_code = TC_SI64;      // of the arithmetic
-  bool no_increment = false;                  // the test sees the index two updates on
-  bool one_more_increment = false;            // the test sees the index before its update
+  DTYPE dtype = DTYPE_NONE;               // of the length
+  operand_type_code type_code = TC_SI64;  // of the arithmetic
+  bool no_increment = false;              // the test sees the index two updates on
+  bool one_more_increment = false;        // the test sees the index before its update
 } length_state;
 
 STAT* emit_before(STAT* before, OPER* op, POSITION* position) {
@@ -27,8 +27,10 @@ STAT* emit_before(STAT* before, OPER* op, POSITION* position) {
 VALUE* in_length_type(STAT* before, VALUE* value, DTYPE dtype, POSITION* position, bool is_increment = false) {
   if (value->dtype == dtype) return value;
   const DTYPE signed_dtype = DTYPE_Make(BTYPE_SI, DTYPE_Width(value->dtype));
-  const bool sign_extends = is_increment && DTYPE_Is_Unsigned(value->dtype) && DTYPE_Width(dtype) > DTYPE_Width(value->dtype);
-  if (CONST_Is_Int(value)) return CONST_Int(dtype, CONST_Int_Value(sign_extends ? CONST_Cast(signed_dtype, value) : value));
+  const bool sign_extends =
+      is_increment && DTYPE_Is_Unsigned(value->dtype) && DTYPE_Width(dtype) > DTYPE_Width(value->dtype);
+  if (CONST_Is_Int(value))
+    return CONST_Int(dtype, CONST_Int_Value(sign_extends ? CONST_Cast(signed_dtype, value) : value));
   if (sign_extends) value = ILG_Convert_To_Length_Type(before, value, signed_dtype, position);
   return ILG_Convert_To_Length_Type(before, value, dtype, position);
 }
@@ -122,8 +124,8 @@ void run_time_length(const ScalarCode& code, const QLOOP* loop, TEMP* rp) {
   STAT* nop = code.emit(OPER_Create(OP_NOP));
   VALUE* limit = in_length_type(nop, test.limit, arithmetic, code.position);
   // The start as the test sees it: an index may be held unsigned and compared signed.
-  VALUE* init = in_length_type(nop, in_length_type(nop, index->Init, test.dtype, code.position), arithmetic,
-                               code.position);
+  VALUE* init =
+      in_length_type(nop, in_length_type(nop, index->Init, test.dtype, code.position), arithmetic, code.position);
   VALUE* incr = in_length_type(nop, index->Incr, arithmetic, code.position, /*is_increment=*/true);
   emit_count_of_relation(nop, count, test.relation, init, limit, incr, index->Incr_Flag, code.position);
   STAT_Remove(nop);

@@ -78,8 +78,8 @@ STAT* ILG_Single_Use_Of_Group(const BBLOCK* block, const STAT* definition, opera
   for (const TUSE* use : definition->tdefs.front()->reached_uses) {
     const OPER* op = use->stat->oper;
     if (op->is(OP_NOP)) continue;
-    const bool is_one = use->stat->bblock == block && op->is(group) && TUSE_Only_Def(use) &&
-                        STAT_Is_After(definition, use->stat);
+    const bool is_one =
+        use->stat->bblock == block && op->is(group) && TUSE_Only_Def(use) && STAT_Is_After(definition, use->stat);
     if (!is_one || found) return nullptr;
     found = use->stat;
   }

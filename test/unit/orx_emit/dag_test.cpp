@@ -1109,6 +1109,45 @@ TEST_F(Dag, AMustEndNodeIssuesOnceAllElseHasCompleted) {
   }
 }
 
+// The rd chain runs from the first node to the exits, each once and in rising rd number, even when an exit is reached
+// twice (here one exit is listed twice among the anchors), and the cursor moves along it as nodes are scheduled.
+TEST_F(Dag, TheRdChainHoldsEachNodeOnceInRdOrder) {
+  TEMP *first = temp(), *second = temp();
+  sum(first, base);
+  sum(second, first);
+  trace_dag dag = build({first, second});
+  DAG_Trace_Begin(dag);
+  build_value_nodes(dag, nullptr);
+  std::vector<VN*> exits;
+  for (VN* vn : VN_Store().VN_table)
+    if (vn->is(VN_USE1)) exits.push_back(vn);
+  ASSERT_GE(exits.size(), 2u);
+  dag.dag_anchor_nodes.insert(dag.dag_anchor_nodes.end(), exits.begin(), exits.end());
+  dag.dag_anchor_nodes.push_back(exits.front());
+  SCH_Number_Rd_Order(dag);
+
+  std::vector<VN*> chain;
+  for (VN* at = SCH_Rd_Cursor(); at && chain.size() <= VN_Table_Size(); at = at->rd_next_vn) chain.push_back(at);
+  ASSERT_LE(chain.size(), VN_Table_Size());
+  for (size_t i = 1; i < chain.size(); i++) EXPECT_LT(chain[i - 1]->rd_number, chain[i]->rd_number);
+  // Numbered once each, the exits that are in no bank take the numbers just before the banks' blocks.
+  const auto in_bank = [](const VN* vn) { return ME_Is_Bank(vn->me); };
+  const auto last = std::find_if(chain.rbegin(), chain.rend(), std::not_fn(in_bank));
+  ASSERT_NE(last, chain.rend());
+  EXPECT_EQ(SCH_Bank_Rd_Number(ME_Bank(REG_BANK_SCALAR), false), (*last)->rd_number + 1);
+  for (VN* exit : exits) EXPECT_EQ(std::count(chain.begin(), chain.end(), exit), 1) << VN_Dump_Json(exit);
+  for (const VN* vn : VN_Store().VN_table)
+    if (!vn->is(VN_DEF, VN_USE) && !VN_Is_Argument(vn) && !vn->dead)
+      EXPECT_EQ(std::count(chain.begin(), chain.end(), vn), 1) << VN_Dump_Json(vn);
+
+  chain[0]->scheduled = true;
+  SCH_Rd_Vn_Scheduled(chain[0]);
+  EXPECT_EQ(SCH_Rd_Cursor(), chain[1]);
+  chain[2]->scheduled = true;
+  SCH_Rd_Vn_Scheduled(chain[1]);
+  EXPECT_EQ(chain[1]->rd_next_vn, chain[3]);
+}
+
 // A restore that the order awaits may wait while none of its readers is due; it waits only while no reader could
 // issue as soon as it is loaded, or while its bank has no register left.
 TEST_F(Dag, ARestoreWaitsUntilAReaderIsDueOrNeedsItSoon) {

@@ -17,36 +17,43 @@ constexpr int LONGEST_POSTPONEMENT = 16;
 // In rd numbers: how far ahead of its turn a node is worth trying when registers are short.
 constexpr int LOOKAHEAD = 32;
 
-struct rd_order {
-  std::vector<VN*> chain;  // without definitions and uses, which never wait for a register
-  size_t cursor = 0;
-  int next_number = FIRST_RD_NUMBER;
-  std::vector<VN*> exits;
-  int bank_rd_base[ME_BANK_COUNT] = {};
-} order;
+// The rd chain is linked through `rd_next_vn`, from `SCH_rd_head` to `SCH_rd_tail`; a call's arguments share its
+// number and point to it, but only the call is on the chain.
+VN* SCH_rd_head = nullptr;
+VN* SCH_rd_tail = nullptr;
+VN* SCH_rd_cursor = nullptr;
+int SCH_rd_next_number = FIRST_RD_NUMBER;
+// The exits met by the visit, the latest last.
+std::vector<VN*> SCH_use1_list;
+int SCH_bank_rd_base[ME_BANK_COUNT] = {};
 
 int bank_index(const ME* bank) { return bank - ME_Register_Banks().begin(); }
 
-void give_number(VN* vn) {
-  if (vn->is(VN_USE) || VN_Is_Argument(vn)) return;
-  if (vn->is(VN_USE1)) return order.exits.push_back(vn);
-
-  vn->rd_number = order.next_number++;
-  for (VN* operand : vn->operands) {
-    if (!VN_Is_Argument(operand)) continue;
-    operand->rd_number = vn->rd_number;
-    operand->rd_next_vn = vn;
-  }
-  if (vn->is(VN_DEF1)) return;
-  if (!order.chain.empty()) order.chain.back()->rd_next_vn = vn;
-  order.chain.push_back(vn);
+void append_to_chain(VN* vn) {
+  (SCH_rd_tail ? SCH_rd_tail->rd_next_vn : SCH_rd_head) = vn;
+  SCH_rd_tail = vn;
 }
 
-// The call before a node counts as a predecessor, because the copies that feed the node wait for it.
+void give_number(VN* vn) {
+  if (vn->is(VN_USE) || VN_Is_Argument(vn)) return;
+  if (vn->is(VN_USE1)) return SCH_use1_list.push_back(vn);
+
+  for (VN* operand : vn->operands) {
+    if (!VN_Is_Argument(operand)) continue;
+    operand->rd_number = SCH_rd_next_number;
+    operand->rd_next_vn = vn;
+  }
+  vn->rd_number = SCH_rd_next_number++;
+  append_to_chain(vn);
+}
+
+// Depth first from the anchor, each node after its predecessors. The search mark lets each node in once, so that an
+// exit met both as an anchor and as a predecessor is numbered, and chained, only once. The call before a node counts
+// as a predecessor, because the copies that feed the node wait for it.
 void SCH_Rd_Visit(VN* anchor) {
   static std::vector<std::pair<VN*, Span<VN*>>> path;  // empty between calls, kept for its capacity
   auto enter = [&](VN* vn) {
-    if (!vn || vn->is(VN_DEF) ||
+    if (!vn || vn->is(VN_DEF) || vn->rd_number != NO_RD_NUMBER ||
         std::exchange(vn->search_mark, VN_Store().VN_search_generation) == VN_Store().VN_search_generation)
       return false;
     path.emplace_back(vn, VN_Collect_Predecessors(vn));
@@ -78,42 +85,60 @@ bool stores_late(const VN* vn) {
 // The exits come last: those that have no bank first, then each bank's in its block, and within these the last that
 // the visit met first.
 void number_exits() {
-  for (auto exit = order.exits.rbegin(); exit != order.exits.rend(); ++exit)
-    if (!ME_Is_Bank((*exit)->me)) (*exit)->rd_number = order.next_number++;
+  for (auto exit = SCH_use1_list.rbegin(); exit != SCH_use1_list.rend(); ++exit)
+    if (!ME_Is_Bank((*exit)->me)) (*exit)->rd_number = SCH_rd_next_number++, append_to_chain(*exit);
   for (const ME& bank : ME_Register_Banks()) {
-    order.bank_rd_base[bank_index(&bank)] = order.next_number;
-    order.next_number += bank.register_count;
+    if (bank.register_count == 0) continue;
+    SCH_bank_rd_base[bank_index(&bank)] = SCH_rd_next_number;
+    SCH_rd_next_number += bank.register_count;
   }
-  for (auto exit = order.exits.rbegin(); exit != order.exits.rend(); ++exit)
-    if (ME_Is_Bank((*exit)->me)) (*exit)->rd_number = SCH_Bank_Rd_Number((*exit)->me, true);
+  for (auto exit = SCH_use1_list.rbegin(); exit != SCH_use1_list.rend(); ++exit)
+    if (ME_Is_Bank((*exit)->me)) (*exit)->rd_number = SCH_Bank_Rd_Number((*exit)->me, true), append_to_chain(*exit);
 }
+
+bool cursor_passes(const VN* vn) { return vn->scheduled || (vn->is(VN_DEF1) && vn->cycle == LAST_CYCLE); }
 
 }  // namespace
 
 void SCH_Number_Rd_Order(const trace_dag& dag) {
-  // The lists keep their capacity from one trace to the next.
-  order.chain.clear();
-  order.exits.clear();
-  order.cursor = 0;
-  order.next_number = FIRST_RD_NUMBER;
+  SCH_rd_next_number = FIRST_RD_NUMBER;
+  SCH_rd_head = SCH_rd_tail = nullptr;
+  SCH_use1_list.clear();  // keeps its capacity from one trace to the next
   ++VN_Store().VN_search_generation;
   for (VN* anchor : dag.dag_anchor_nodes) SCH_Rd_Visit(anchor);
-
   number_exits();
+  if (SCH_rd_tail) SCH_rd_tail->rd_next_vn = nullptr;
+  SCH_rd_cursor = SCH_rd_head;
+  SCH_use1_list.clear();
 }
 
 int SCH_Bank_Rd_Number(const ME* bank, bool advance) {
-  int& base = order.bank_rd_base[bank_index(bank)];
+  int& base = SCH_bank_rd_base[bank_index(bank)];
   return advance ? base++ : base;
 }
 
-VN* SCH_Rd_Cursor() {
-  while (order.cursor < order.chain.size() && order.chain[order.cursor]->scheduled) order.cursor++;
-  return order.cursor < order.chain.size() ? order.chain[order.cursor] : nullptr;
+void SCH_Rd_Vn_Scheduled(VN* vn) {
+  if (vn->rd_next_vn && vn->rd_next_vn->scheduled) vn->rd_next_vn = vn->rd_next_vn->rd_next_vn;
+  if (vn != SCH_rd_cursor) return;
+  do SCH_rd_cursor = SCH_rd_cursor->rd_next_vn;
+  while (SCH_rd_cursor && cursor_passes(SCH_rd_cursor));
 }
 
-void SCH_Rd_Pass_Over(const VN* vn) {
-  order.chain.erase(std::remove(order.chain.begin() + order.cursor, order.chain.end(), vn), order.chain.end());
+VN* SCH_Rd_Cursor() {
+  // Some nodes are scheduled with others, in their handlers; the cursor moves past them when it reaches them.
+  while (SCH_rd_cursor && cursor_passes(SCH_rd_cursor)) SCH_rd_cursor = SCH_rd_cursor->rd_next_vn;
+  // The exits close the chain, and nothing waits for them.
+  return SCH_rd_cursor && !SCH_rd_cursor->is(VN_USE1) ? SCH_rd_cursor : nullptr;
+}
+
+void SCH_Rd_Pass_Over(VN* vn) {
+  if (vn == SCH_Rd_Cursor()) return SCH_Rd_Vn_Scheduled(vn);
+  for (VN* at = SCH_rd_cursor; at; at = at->rd_next_vn) {
+    if (at->rd_next_vn != vn) continue;
+    at->rd_next_vn = vn->rd_next_vn;
+    if (SCH_rd_tail == vn) SCH_rd_tail = at;
+    return;
+  }
 }
 
 int VN_Min_Rd_Number(const VN* vn) {
@@ -128,7 +153,8 @@ int VN_Min_Rd_Number(const VN* vn) {
 }
 
 bool SCH_Restore_Can_Wait(const VN* vn) {
-  const VN* cursor = SCH_Rd_Cursor();
+  SCH_Rd_Cursor();
+  const VN* cursor = SCH_rd_cursor;
   if (!cursor || cursor->is(VN_USE1) || (cursor->is(VN_DEF1) && cursor->cycle == LAST_CYCLE) || !vn->restore)
     return false;
   return std::none_of(vn->reading.begin(), vn->reading.end(),
@@ -144,11 +170,10 @@ VN* SCH_Far_Predecessor(const VN* vn) {
   const VN* cursor = SCH_Rd_Cursor();
   const int limit = VN_Min_Rd_Number(vn) - LOOKAHEAD;
   if (!cursor || limit < cursor->rd_number + LOOKAHEAD) return nullptr;
-  auto at = std::partition_point(order.chain.begin() + order.cursor, order.chain.end(),
-                                 [&](const VN* each) { return each->rd_number <= limit; });
-  do --at;
-  while ((*at)->scheduled);
-  return VN_Must_End(*at) ? nullptr : *at;
+  VN* last = nullptr;
+  for (VN* at = SCH_rd_cursor; at && !at->is(VN_USE1) && at->rd_number <= limit; at = at->rd_next_vn)
+    if (!at->scheduled) last = at;
+  return !last || VN_Must_End(last) ? nullptr : last;
 }
 
 void SCH_Postpone(const sch_cycle_state& clock, VN* vn) {

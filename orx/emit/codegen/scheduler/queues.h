@@ -74,8 +74,10 @@ void SCH_Number_Rd_Order(const trace_dag& dag);
 int SCH_Bank_Rd_Number(const ME* bank, bool advance);
 // The first unscheduled node; null once only the exit is left.
 VN* SCH_Rd_Cursor();
+// Moves the cursor past the node once it is scheduled, and skips a scheduled node in the chain after it.
+void SCH_Rd_Vn_Scheduled(VN* vn);
 // The node will be scheduled out of turn, after all others.
-void SCH_Rd_Pass_Over(const VN* vn);
+void SCH_Rd_Pass_Over(VN* vn);
 
 // Its own number; for a node that has none, or is scheduled, the least among those that wait for it.
 int VN_Min_Rd_Number(const VN* vn);

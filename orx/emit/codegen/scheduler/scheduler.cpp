@@ -177,6 +177,7 @@ bool waits_for_its_turn(VN* vn) {
 void VN_Mark_Scheduled(VN* vn) {
   SCH_Remove_From_Queue(vn);
   vn->scheduled = true;
+  SCH_Rd_Vn_Scheduled(vn);
 }
 
 void SCH_Schedule_Vn(sch_context& sch, VN* vn) {
@@ -308,6 +309,7 @@ void SCH_Vn_Scheduled(sch_cycle_state& clock, VN* vn, int register_offset, int f
     fprintf(info_output_file, "### #VN%d(%d cycle) scheduled. ###\n", vn->number, now);
   SCH_Remove_From_Queue(vn);
   vn->scheduled = true;
+  SCH_Rd_Vn_Scheduled(vn);
   // A pseudo copy stands for its operand's own issue.
   const VN* made = vn->pseudo_vmad && !vn->dead ? vn->operands[0] : nullptr;
   vn->scheduled_cycle = made && vn->spill ? made->scheduled_cycle : now;

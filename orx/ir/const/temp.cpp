@@ -45,11 +45,6 @@ void TEMP_Free_Number(TEMP* temp) {
   slot_table_remove(temp_table, temp->number);
 }
 
-void TEMP_Give_Back_Number(TEMP* temp) {
-  require(TEMP_Get(temp->number) == temp, "A temp's number is freed twice.");
-  slot_table_retire(temp_table, temp->number);
-}
-
 TEMP* TEMP_Get(int number) { return number >= 0 && number < TEMP_Count() ? temp_table[number] : nullptr; }
 
 void TEMP_Note_Mentioned(std::vector<bool>& mentioned, const TEMP* temp) {

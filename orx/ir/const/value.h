@@ -74,6 +74,7 @@ struct TEMP : VALUE {
   LIST<TDEF*> using_tdefs;           // the definitions of the statements that read it
   cse_name* cse = nullptr;           // common subexpressions
   VTEMP_INFO* vtemp_info = nullptr;  // vectoriser
+  bool fence_mark = false;           // fence insertion: seen defined in the loop in hand
   ScratchLink scratch;               // loop phases
 };
 
@@ -103,10 +104,6 @@ void TEMP_Table_Reset();
 TEMP* TEMP_Create(DTYPE dtype, const char* name);
 void TEMP_Add_Number(TEMP* temp);
 void TEMP_Free_Number(TEMP* temp);
-
-// Frees the number but closes no gap, so that the other temps keep theirs, and temp sets made before stay good for
-// them. A temp made later is numbered after every temp, as it would be after TEMP_Renumber.
-void TEMP_Give_Back_Number(TEMP* temp);
 
 // Null for a number that is free or out of range.
 TEMP* TEMP_Get(int number);

@@ -3,6 +3,7 @@
 #include "analysis/live_temps.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "il/dominators.h"
@@ -217,6 +218,27 @@ void LT_Compute() {
     walk.add(block, effect);
   }
   walk.mark_all();
+}
+
+namespace {
+
+void close_gap(bit_set* set, int number) {
+  std::vector<int> moved;
+  for (int member = BITSET_Next_In_Range(set, number); member != BITSET_NONE; member = BITSET_Next_In_Range(set, member + 1))
+    moved.push_back(member);
+  for (int member : moved) BITSET_Remove(set, member);
+  for (int member : moved)
+    if (member > number) BITSET_Add(set, member - 1);
+}
+
+}  // namespace
+
+void LT_Close_Temp_Gap(int number) {
+  // A block made by splitting another may share its set: each set moves once.
+  std::unordered_set<bit_set*> moved;
+  for (BBLOCK* block : BBLOCK_table)
+    for (bit_set* set : {block->live_temps_in, block->live_temps_out})
+      if (set && moved.insert(set).second) close_gap(set, number);
 }
 
 void STAT_Live_Temps_Step_Back(bit_set* live, const STAT* stat) {

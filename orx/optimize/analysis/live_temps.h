@@ -16,6 +16,10 @@ bit_set* STAT_Live_Temps_Walk(bit_set* result, const STAT* stop, const BBLOCK* b
 bit_set* STAT_Live_Temps_Before_Impl(bit_set* result, const STAT* stat);
 bit_set* STAT_Live_Temps_After_Impl(bit_set* result, const STAT* stat);
 
+// After the temp table was closed over `number`: every block's live sets drop that number and move the members past
+// it down by one, as the temps did.
+void LT_Close_Temp_Gap(int number);
+
 // One step of that walk, for a caller that wants the set at every statement.
 void STAT_Live_Temps_Step_Back(bit_set* live, const STAT* stat);
 

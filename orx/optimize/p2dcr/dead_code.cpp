@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/live_temps.h"
 #include "const/const.h"
 #include "optimize_phases.h"
 #include "p2dcr/dcr.h"
@@ -222,17 +223,18 @@ std::vector<int> temps_named_by_operands() {
   return named;
 }
 
-// Nonzero for a temp that a statement names. The gap is left open: closing it would write the number of every temp
-// past it, which on a long routine are spread over more memory than the caches hold, at nearly every run; and the
-// live temps, which the temp is not among, stay good.
-void give_back_one_temp(const std::vector<int>& referenced) {
+// Nonzero for a temp that a statement names. Gives back the first temp that nothing names and that plays no fixed
+// role, and closes the table over its number: the temps past it move down by one. Returns the number, or -1.
+int give_back_one_temp(const std::vector<int>& referenced) {
   // By number, so that the referenced temps are passed over without their records.
   for (int number = 0; number < TEMP_Count(); number++) {
     TEMP* temp = temp_table[number];
     if (referenced[number] || !temp || TEMP_Has_Flags(temp)) continue;
-    TEMP_Give_Back_Number(temp);
-    return;
+    TEMP_Free_Number(temp);
+    TEMP_Renumber();
+    return number;
   }
+  return -1;
 }
 
 template <class... Groups>
@@ -320,7 +322,9 @@ void DCR_Remove_Dead_Code() {
   // Most runs find nothing to remove. Then every analysis stays as it was.
   const bool unchanged =
       !removed_stats && !changed_graph && !(keeping_records && (has_gaps(TDEF_table) || has_gaps(TUSE_table)));
-  give_back_one_temp(references_hold ? references.counts() : temps_named_by_operands());
+  // The live sets are over temp numbers: they follow the renumbering, which keeps the order of the temps.
+  const int given_back = give_back_one_temp(references_hold ? references.counts() : temps_named_by_operands());
+  if (given_back >= 0 && phase_info_valid(INFO_LT_Compute)) LT_Close_Temp_Gap(given_back);
   DCR_changed = !unchanged;
   if (unchanged) return;
   // The order of the blocks and their dominators follow the edges alone. The loops are dropped all the same: the

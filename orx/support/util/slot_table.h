@@ -121,16 +121,6 @@ void slot_table_remove(slot_table<T>& table, int slot) {
   table.count--;
 }
 
-// Frees the slot and keeps its gap, and those of the slots freed before it, until the gaps are closed: the numbers of
-// the others stay, and objects added meanwhile come after all of them, in the order that closing the gaps first would
-// give them. A table that gives back one slot at a time is spared a renumbering of what lies past it each time.
-template <class T>
-void slot_table_retire(slot_table<T>& table, int slot) {
-  table.entries[slot] = nullptr;
-  table.count--;
-  table.freed_count = 0;
-}
-
 // Closes the gaps, keeping the order, and returns the first slot whose object moved (the size, if none did). As in
 // slot_table_reset, only the slots up to the highest number are emptied: a routine whose temps are renumbered many
 // times does not write the whole of a table that growth made large, each time.

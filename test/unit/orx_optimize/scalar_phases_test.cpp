@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "graph_fixture.h"
+#include "const/temp_set.h"
 #include "intrin/intrin.h"
 #include "optimize_phases.h"
 #include "p2dcr/dcr.h"
@@ -154,8 +155,15 @@ TEST_F(ScalarPhaseTest, RecordsKeptPastRemovalAndRenamingAreThoseBuiltAfresh) {
 // Marking over the records, or from the operands.
 class TempGivingBackTest : public ScalarPhaseTest, public testing::WithParamInterface<bool> {};
 
-// A temp that only removed statements named is given back, also when a folded branch was the one. The others keep
-// their numbers until the gaps are closed, which numbers them as closing each gap at once would have.
+// The temp table without gaps: every temp has the number of its place.
+bool numbered_densely() {
+  for (int number = 0; number < TEMP_Count(); number++)
+    if (!TEMP_Get(number) || TEMP_Get(number)->number != number) return false;
+  return TEMP_Count() == TEMP_Live_Count();
+}
+
+// A temp that only removed statements named is given back, also when a folded branch was the one: one a run, the
+// first by number, and those past it move down by one.
 TEST_P(TempGivingBackTest, TempsNamedOnlyByRemovedStatementsGoFirstByNumber) {
   start({{1, 1}, {}});
   test(0, TC_SI64, CMP_LT, t, p);
@@ -164,24 +172,89 @@ TEST_P(TempGivingBackTest, TempsNamedOnlyByRemovedStatementsGoFirstByNumber) {
   if (GetParam()) require_def_use_chains();
   ASSERT_EQ(t->number, 1);
   const int temps = TEMP_Live_Count();
-  const int u_number = u->number, y_number = y->number;
+  const int u_number = u->number, y_number = y->number, z_number = z->number;
 
   run_phase(PHASE_DCR_Remove_Dead_Code);
   EXPECT_EQ(listing(b[0]), "LENTRY_XA() AST(x,p,0,u) AST(y,p,0,0)");
   EXPECT_EQ(TEMP_Live_Count(), temps - 1);
-  EXPECT_EQ(TEMP_Get(1), nullptr);
-  EXPECT_EQ(u->number, u_number);
+  EXPECT_TRUE(numbered_densely());
+  EXPECT_EQ(u->number, u_number - 1);
+  EXPECT_EQ(TEMP_Get(z_number - 1), z);
   run_phase(PHASE_DCR_Remove_Dead_Code);
   EXPECT_EQ(TEMP_Live_Count(), temps - 2);
+  EXPECT_TRUE(numbered_densely());
   EXPECT_NE(TEMP_Get(z->number), z);
-  EXPECT_EQ(y->number, y_number);
+  EXPECT_EQ(y->number, y_number - 1 - (z_number < y_number));
+}
 
-  TEMP_Renumber();
-  EXPECT_EQ(TEMP_Get(1), u);
-  EXPECT_EQ(y->number, 3);
+// A run that only gives a temp back keeps the live temps, over the new numbers.
+TEST_F(ScalarPhaseTest, LiveTempsFollowTheTempsDownTheTable) {
+  // After the temps that the routine names but z, which the loop keeps live.
+  TEMP_Free_Number(z);
+  TEMP* unused = temp(DTYPE_SI64, "unused");
+  TEMP_Add_Number(z);
+  start({{1}, {1, 2}, {}});
+  copy(0, x, number(0)), copy(0, z, number(1));
+  nary(1, OP_GADD, x, {x, z});
+  test(1, TC_SI64, CMP_LT, x, t);
+  store(2, x, u), store(2, y, number(8));
+  require_phase_info(INFO_LT_Compute);
+  auto live = [&] {
+    std::vector<std::vector<const TEMP*>> sets;
+    for (const BBLOCK* block : BBLOCK_table)
+      for (const bit_set* set : {block->live_temps_in, block->live_temps_out}) {
+        sets.emplace_back();
+        for (const TEMP* temp : TEMP_Set_Members(set)) sets.back().push_back(temp);
+      }
+    return sets;
+  };
+  const auto before = live();
+  ASSERT_LT(unused->number, z->number);
+
+  run_phase(PHASE_DCR_Remove_Dead_Code);
+  EXPECT_NE(TEMP_Get(unused->number), unused);
+  EXPECT_TRUE(numbered_densely());
+  ASSERT_TRUE(phase_info_valid(INFO_LT_Compute));
+  EXPECT_EQ(live(), before);
+  invalidate_phase_info(INFO_LT_Compute);
+  require_phase_info(INFO_LT_Compute);
+  EXPECT_EQ(live(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(DeadCode, TempGivingBackTest, testing::Bool());
+
+// A temp that the inner loop defines and that is live into both headers gets a fence in each, a header's later fences
+// in front of its earlier ones; one that the loop defines before any read gets none. Taking the fences out leaves the
+// statements as they were.
+TEST_F(ScalarPhaseTest, FencesStandInTheHeadersOfTheLoopsThatCarryATemp) {
+  start({{1}, {2}, {2, 3}, {1, 4}, {}});
+  copy(0, x, number(0)), copy(0, y, number(0));
+  nary(2, OP_GADD, x, {x, number(1)});
+  test(2, TC_SI64, CMP_LT, x, t);
+  copy(3, z, number(3)), nary(3, OP_GADD, y, {y, z});
+  test(3, TC_SI64, CMP_LT, y, u);
+  store(4, x, z);
+  auto all = [&] {
+    std::string text;
+    for (const BBLOCK* block : b) text += listing(block) + "|";
+    return text;
+  };
+  const std::string before = all();
+
+  run_phase(PHASE_DERIVOP_Insert_Fences);
+  EXPECT_EQ(listing(b[1]), "y=DERIV_FENCE(y) x=DERIV_FENCE(x)");
+  EXPECT_EQ(listing(b[2]).substr(0, 17), "x=DERIV_FENCE(x) ");
+  EXPECT_FALSE(phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses));
+  EXPECT_TRUE(phase_info_valid(INFO_LT_Compute));
+  require_def_use_chains();
+  const STAT* step = b[2]->first_stat->next;
+  ASSERT_EQ(step->tuses[0]->reaching_defs.size(), 1);
+  EXPECT_EQ(step->tuses[0]->reaching_defs[0]->stat, b[2]->first_stat);
+
+  run_phase(PHASE_DERIVOP_Remove_Fences);
+  EXPECT_EQ(all(), before);
+  EXPECT_FALSE(phase_info_valid(INFO_TDU_Create_Tdefs_And_Tuses));
+}
 
 // The statements that the essential ones need, by number, as dead-code removal finds them over the records.
 std::vector<int> needed_through_records() {

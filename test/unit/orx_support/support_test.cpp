@@ -622,28 +622,6 @@ TEST(SlotTable, GrowsByItsPercentage) {
   }
 }
 
-// A retired slot, and the slots freed before it, stay gaps: the others keep their numbers, new objects come after all,
-// and closing the gaps then gives the order that closing them at the retirement would have given.
-TEST(SlotTable, RetiredSlotsStayGapsUntilCompaction) {
-  scoped_pool pool;
-  slot_table<int> table;
-  slot_table_init(table, 4, pool);
-  int objects[6] = {10, 11, 12, 13, 14, 15};
-  for (int i = 0; i < 4; i++) slot_table_add(table, &objects[i]);
-  slot_table_remove(table, 0);
-  slot_table_retire(table, 2);
-  EXPECT_EQ(table.count, 2);
-  EXPECT_EQ(table[3], &objects[3]);
-  EXPECT_EQ(slot_table_add(table, &objects[4]), 4);
-  slot_table_remove(table, 1);
-  EXPECT_EQ(slot_table_add(table, &objects[5]), 1);
-
-  ints seen;
-  slot_table_compact(table);
-  for (int* object : table) seen.push_back(*object);
-  EXPECT_EQ(seen, (ints{15, 13, 14}));
-}
-
 // More numbers freed than the first room for them: they come back last freed first, and then the numbers go on past
 // the highest, also where the table must grow for them.
 TEST(SlotTable, GivesFreedNumbersBackLastFirst) {

@@ -2,14 +2,22 @@
 #pragma once
 
 #include "p2vec/generate/ilg_piece.h"
+#include "util/scoped_value.h"
 
 // ---- Addresses (ilg_address.cpp)
 
-// The value as a linear form over the loop's unconditional indexes and what it does not change; or null. Under a mask
-// the first iteration may be one that does not count, so nothing that could wrap there is looked through.
-SUM* DERIV_Compute_Arith(QLOOP* loop, const STAT* reader, VALUE* value, bool masked = false);
-// Computes such a value again, from the scalars that the indexes have.
-VALUE* DERIV_Lookup_Reaching_Value(ILG_cursor& at, QLOOP* loop, const STAT* reader, VALUE* value, start_values& known);
+// The use's value as a linear form over the loop's unconditional indexes and what it does not change; or null. Under a
+// mask the first iteration may be one that does not count, so nothing that could wrap there is looked through.
+SUM* DERIV_Compute_Arith(const TUSE* use, QLOOP* loop);
+// The same for a value that a statement reads, which may be no temp.
+SUM* ILG_Arith_Of(QLOOP* loop, const STAT* reader, VALUE* value);
+// The use's value as seen from outside the loop: the definitions in the loop that it comes from are computed again at
+// the end of `block`, from the scalars that the indexes have.
+VALUE* DERIV_Lookup_Reaching_Value(BBLOCK* block, const TUSE* use, QLOOP* loop);
+VALUE* DERIV_Rematerialize_Def(BBLOCK* block, const TDEF* def, QLOOP* loop);
+// While set, the definitions computed again so far, which later ones reuse: a caller sets it around the accesses
+// whose addresses it computes in one block.
+inline start_values* ILG_known_starts = nullptr;
 bool ILG_Sum_Varies(QLOOP* loop, const SUM* sum);
 
 enum access_kind {

@@ -122,24 +122,6 @@ SUM* sum_of_parts(QLOOP* loop, const STAT* stat, Filter counts) {
   return has_stride(loop, total) ? total : nullptr;
 }
 
-VALUE* DERIV_Rematerialize_Def(ILG_cursor& at, QLOOP* loop, const TDEF* def, start_values& known) {
-  const STAT* stat = def->stat;
-  if (!loop->contains(stat->bblock)) return def->value();
-  if (VEC_Is_Fence(stat)) {
-    VEC_Index_Info_Of(loop, def->value())->pre_ref = true;
-    return def->value();
-  }
-  if (auto found = known.find(def); found != known.end()) return found->second;
-
-  OPER* op = OPER_Copy(stat->oper);
-  if (op->has(SLOT_subscript_indexes)) OPER_Resize(op, SLOT_subscript_indexes, 0);
-  for (VALUE*& operand : op->uses()) operand = DERIV_Lookup_Reaching_Value(at, loop, stat, operand, known);
-  TEMP* result = ILG_New_Vector_Temp(op->dest()->dtype);
-  op->dest() = result;
-  ILG_Append_Own(at, op);
-  return known[def] = result;
-}
-
 INDEX_INFO* conditional_index(const VALUE* value) {
   INDEX_INFO* index = VEC_Is_Induction(value) ? VTEMP_Info_Of(value)->index_info : nullptr;
   return index && index->conditional ? index : nullptr;
@@ -230,12 +212,45 @@ int64_t constant_offset(const STAT* reader, const VALUE* value, int depth) {
 
 }  // namespace
 
-SUM* DERIV_Compute_Arith(QLOOP* loop, const STAT* reader, VALUE* value, bool masked) {
-  return LinearForms(loop, masked).of_value(reader, value);
+SUM* DERIV_Compute_Arith(const TUSE* use, QLOOP* loop) {
+  return LinearForms(loop, /*masked=*/false).of_value(use->stat, use->value());
 }
 
-VALUE* DERIV_Lookup_Reaching_Value(ILG_cursor& at, QLOOP* loop, const STAT* reader, VALUE* value, start_values& known) {
-  return VEC_Invariant_Temp(loop, value) ? value : DERIV_Rematerialize_Def(at, loop, only_def(reader, value), known);
+// A temp that the loop does not define is its own value there, also where no definition reaches the use.
+VALUE* DERIV_Lookup_Reaching_Value(BBLOCK* block, const TUSE* use, QLOOP* loop) {
+  VALUE* value = use->value();
+  if (VEC_Invariant_Temp(loop, value)) return value;
+  const Span<TDEF* const> defs = use->reaching_defs;
+  require(defs.size() == 1, "A value defined in the loop has several definitions.");
+  return loop->contains(defs[0]->stat->bblock) ? DERIV_Rematerialize_Def(block, defs[0], loop) : defs[0]->value();
+}
+
+VALUE* DERIV_Rematerialize_Def(BBLOCK* block, const TDEF* def, QLOOP* loop) {
+  const STAT* stat = def->stat;
+  if (!loop->contains(stat->bblock)) return def->value();
+  if (VEC_Is_Fence(stat)) {
+    VEC_Index_Info_Of(loop, def->value())->pre_ref = true;
+    return def->value();
+  }
+  if (ILG_known_starts)
+    if (auto found = ILG_known_starts->find(def); found != ILG_known_starts->end()) return found->second;
+
+  // The operands are computed first, so the block receives the chain in the order of its dependences.
+  OPER* op = OPER_Copy(stat->oper);
+  if (op->has(SLOT_subscript_indexes)) OPER_Resize(op, SLOT_subscript_indexes, 0);
+  for (VALUE*& operand : op->uses())
+    if (const TUSE* use = VALUE_Is_Temp(operand) ? VEC_Use_Of_Value(stat, operand) : nullptr)
+      operand = DERIV_Lookup_Reaching_Value(block, use, loop);
+  TEMP* result = ILG_New_Vector_Temp(op->dest()->dtype);
+  op->dest() = result;
+  BBLOCK_Append_Stat(block, new_stat(op));
+  if (ILG_known_starts) (*ILG_known_starts)[def] = result;
+  return result;
+}
+
+SUM* ILG_Arith_Of(QLOOP* loop, const STAT* reader, VALUE* value) {
+  if (const TUSE* use = VEC_Use_Of_Value(reader, value)) return DERIV_Compute_Arith(use, loop);
+  return VALUE_Is_Temp(value) ? nullptr : LinearForms(loop, /*masked=*/false).of_value(reader, value);
 }
 
 bool ILG_Sum_Varies(QLOOP* loop, const SUM* sum) {
@@ -263,20 +278,20 @@ access_pattern ILG_Classify_Access(const vector_piece& piece, const VSTAT* vstat
 
 bool ILG_Has_Scalar_Address(const vector_piece& piece, const VSTAT* vstat) {
   for (VALUE* part : VEC_Address_Parts(vstat->oper()))
-    if (!is_held_in_scalar(part) && !DERIV_Compute_Arith(piece.loop, vstat->stat, part)) return false;
+    if (!is_held_in_scalar(part) && !ILG_Arith_Of(piece.loop, vstat->stat, part)) return false;
   return true;
 }
 
 memory_address ILG_Start_Address(vector_piece& piece, ILG_cursor& at, const VSTAT* vstat) {
   start_values own;
-  start_values& known = &at == &piece.body ? piece.starts : own;
+  const scoped_value known(ILG_known_starts, &at == &piece.body ? &piece.starts : &own);
   memory_address address = OPER_Address(vstat->oper());
   for (VALUE** part : {&address.base, &address.offset, &address.displacement}) {
     if (!VALUE_Is_Temp(*part)) continue;
     if (is_held_in_scalar(*part) || piece.chain_temps.count(*part))
       *part = ILG_Scalar_Operand(at, vstat, *part);
-    else if (DERIV_Compute_Arith(piece.loop, vstat->stat, *part))
-      *part = DERIV_Lookup_Reaching_Value(at, piece.loop, vstat->stat, *part, known);
+    else if (const TUSE* use = VEC_Use_Of_Value(vstat->stat, *part); use && DERIV_Compute_Arith(use, piece.loop))
+      *part = DERIV_Lookup_Reaching_Value(at.block, use, piece.loop);
     else
       *part = first_active_element(piece.body, ILG_Vector_Operand(piece, vstat, *part));
     *part = widened(at, *part);
@@ -285,6 +300,7 @@ memory_address ILG_Start_Address(vector_piece& piece, ILG_cursor& at, const VSTA
 }
 
 VALUE* ILG_Address_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_values& known) {
+  const scoped_value remembered(ILG_known_starts, &known);
   VALUE* stride = CONST_Int(DTYPE_SI64, 0);
   for (const SUM_PAIR& pair : sum->variable_pairs()) {
     if (index_factors(loop, pair.term) == 0) continue;
@@ -298,7 +314,7 @@ VALUE* ILG_Address_From_Sum(ILG_cursor& at, QLOOP* loop, const SUM* sum, start_v
       } else if (factor->kind == DE_TEMP) {
         value = factor->temp;
       } else if (factor->kind == DE_TDEF) {
-        value = DERIV_Rematerialize_Def(at, loop, factor->tdef, known);
+        value = DERIV_Rematerialize_Def(at.block, factor->tdef, loop);
       } else {
         internal_error("Unexpected DE_FACTOR type.");
       }

@@ -67,7 +67,7 @@ TEMP* directed_register(vector_piece& piece, const VSTAT* vstat, DTYPE dtype) {
 }
 
 bool is_fixed_in(QLOOP* outer, const STAT* reader, VALUE* value) {
-  const SUM* sum = DERIV_Compute_Arith(outer, reader, value);
+  const SUM* sum = ILG_Arith_Of(outer, reader, value);
   return sum && !ILG_Sum_Varies(outer, sum);
 }
 
@@ -131,13 +131,15 @@ void hoist_load(vector_piece& piece, const VSTAT* load, const SUM* sum) {
 
   vector_access access = ILG_Directed_Access(piece, load);
   start_values known;
+  const scoped_value remembered(ILG_known_starts, &known);
   for (VALUE** part : {&access.address.base, &access.address.offset, &access.address.displacement}) {
     const INDEX_INFO* index = VEC_Index_Info_Of(piece.loop, *part);
     if (!index) continue;
     const STAT* init = index->Init_Stat;
-    VALUE* start = VALUE_Is_Const(index->Init)
-                       ? index->Init
-                       : DERIV_Lookup_Reaching_Value(at, piece.loop->parent, init, init->oper->src1(), known);
+    const TUSE* use = VALUE_Is_Const(index->Init) ? nullptr : VEC_Use_Of_Value(init, init->oper->src1());
+    VALUE* start = use                                  ? DERIV_Lookup_Reaching_Value(at.block, use, piece.loop->parent)
+                   : VALUE_Is_Const(index->Init) ? index->Init
+                                                 : init->oper->src1();
     TEMP* first = ILG_Emit_Assign(at, ILG_New_Vector_Temp((*part)->dtype), start);
     if (load->before_isn > index->Def_Stat->vstat->before_isn) ILG_Add(at, first, index->Incr, index->Incr_Flag, first);
     *part = first;

@@ -63,9 +63,11 @@ class ScalarPiece {
     const STAT* store = work_vector->stat;
     memory_address address = OPER_Address(store->oper);
     start_values known;
-    for (VALUE** part : {&address.base, &address.offset, &address.displacement})
-      if (VALUE_Is_Temp(*part) && DERIV_Compute_Arith(loop_, store, *part))
-        *part = DERIV_Lookup_Reaching_Value(at_, loop_, store, *part, known);
+    const scoped_value remembered(ILG_known_starts, &known);
+    for (VALUE** part : {&address.base, &address.offset, &address.displacement}) {
+      const TUSE* use = VALUE_Is_Temp(*part) ? VEC_Use_Of_Value(store, *part) : nullptr;
+      if (use && DERIV_Compute_Arith(use, loop_)) *part = DERIV_Lookup_Reaching_Value(at_.block, use, loop_);
+    }
     return address;
   }
 

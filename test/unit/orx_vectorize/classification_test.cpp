@@ -3,6 +3,7 @@
 #include "analysis/loop_nest.h"
 #include "optimize_phases.h"
 #include "p2vec/analysis/analysis.h"
+#include "p2vec/generate/ilg_access.h"
 #include "p2vec/records/pools.h"
 #include "p2vec/records/queries.h"
 #include "tdu/tdu.h"
@@ -28,6 +29,46 @@ TEST_F(ClassificationTest, AGroupWithoutATemplateIsUnsupported) {
   VEC_Create_Loop_Vstats(QLOOP_first);
   EXPECT_FALSE(negation->vstat->unsupported);
   EXPECT_TRUE(reversal->vstat->unsupported);
+  VEC_End_Pools();
+  invalidate_all_infos();
+}
+
+// t = (a + b) * 8 in the loop, from a and b set before it: seen from outside the loop, the sum and then the product
+// are computed again at the end of the block named, and the product's copy is the answer. What the loop does not
+// define is its own value.
+TEST_F(ClassificationTest, AValueOfTheLoopIsComputedAgainOutsideIt) {
+  p2mem_begin_analysis_pools(0, 0, 0);
+  make_graph({{1}, {1, 2}, {}});
+  TEMP *a = temp(DTYPE_SI64), *b = temp(DTYPE_SI64), *sum = temp(DTYPE_SI64), *t = temp(DTYPE_SI64);
+  TEMP* next = temp(DTYPE_SI64);
+  put(0, OPER_New_Assign(a, number(3))), put(0, OPER_New_Assign(b, number(4)));
+  const STAT* adding = put(1, OPER_New_Nary({OP_GADD, TC_SI64}, sum, {a, b}));
+  put(1, OPER_New_Nary({OP_GIMUL, TC_SI64}, t, {sum, number(8)}));
+  const STAT* reader = put(1, OPER_New_Nary({OP_GADD, TC_SI64}, next, {t, number(1)}));
+  for (const phase_info* info :
+       {&INFO_DFO_Compute, &INFO_DOM_Compute, &INFO_DOM_Compute_Immediates, &INFO_QLOOP_Compute})
+    require_phase_info(*info);
+  require_def_use_chains();
+
+  VEC_Begin_Pools();
+  QLOOP* loop = QLOOP_first;
+  loop->info = QLOOP_INFO_New(loop, LoopStatements());
+  loop->info->invariant_temps = TempsExcept(TEMP_vec_set_pool);
+  for (const TEMP* defined : {sum, t, next}) loop->info->invariant_temps.remove(defined);
+  BBLOCK* outside = new_bblock();
+  EXPECT_EQ(DERIV_Lookup_Reaching_Value(outside, adding->tuses[0], loop), a);
+  EXPECT_EQ(outside->first_stat, nullptr);
+
+  const VALUE* answer = DERIV_Lookup_Reaching_Value(outside, reader->tuses[0], loop);
+  ASSERT_NE(outside->first_stat, nullptr);
+  const OPER *first = outside->first_stat->oper, *second = outside->last_stat->oper;
+  EXPECT_TRUE(first->is(OP_GADD));
+  EXPECT_EQ(first->operands()[0], a);
+  EXPECT_EQ(first->operands()[1], b);
+  EXPECT_TRUE(second->is(OP_GIMUL));
+  EXPECT_EQ(second->operands()[0], first->dest());
+  EXPECT_EQ(second->dest(), answer);
+  EXPECT_NE(answer, t);
   VEC_End_Pools();
   invalidate_all_infos();
 }

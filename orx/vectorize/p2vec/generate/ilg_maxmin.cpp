@@ -73,7 +73,7 @@ class ExtremeSearch {
     const STAT* conjunction = test_->stat->next;
     VALUE* const* operands = conjunction->oper->operands().data();
     VALUE* guard = operands[0] == test_->oper()->dest() ? operands[1] : operands[0];
-    at_.mask = Mtemp_Get(piece_, conjunction->vstat, guard);
+    at_.mask = Mtemp_Get(piece_, conjunction->vstat, guard, piece_.body.length, piece_.body.mask);
     conjunction->vstat->vs_type = VS_NOP;
   }
 

@@ -152,7 +152,14 @@ class Search {
     // The chain ends at the comparison, which the head follows.
     if (std::count(candidate_.members.begin(), candidate_.members.end(), head_))
       internal_error("Assign statement is included IF_REL's block.");
-    for (VSTAT* member : candidate_.members) member->vs_type = VS_MAXMIN_INIT;
+    // The generator walks the group from its test on by this number.
+    const int group = test_->isn + 1;
+    for (VSTAT* member : candidate_.members) {
+      member->vs_type = VS_MAXMIN_INIT;
+      member->maxmin_group = group;
+    }
+    test_->maxmin_group = group;
+    for (const STAT* stat : guarded_->stats()) stat->vstat->maxmin_group = group;
     test_->vs_type = of_test;
     test_->running_value = running_value_;
     test_->assigns_if_false = assigns_if_false();

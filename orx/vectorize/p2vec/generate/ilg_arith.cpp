@@ -56,7 +56,9 @@ TEMP* ILG_Vectorize_Select(vector_piece& piece, const VSTAT* vstat) {
   VALUE* if_false = ILG_Vector_Operand(piece, vstat, op->if_false());
   TEMP* dest = ILG_Result_Vector(piece, op->dest(), false);
   if (!chooses_extreme(op))
-    return ILG_Emit_Vmrg(piece.body.under(ILG_Condition_Mask(piece, vstat)), dest, if_true, if_false);
+    return ILG_Emit_Vmrg(piece.body.under(ILG_Condition_Mask(piece, piece.body.block, vstat, nullptr, piece.body.length,
+                                                             piece.body.mask, 0)),
+                         dest, if_true, if_false);
 
   const bool is_max = (op->comparison() == CMP_GT || op->comparison() == CMP_GE) == (op->if_true() == op->src1());
   return ILG_Emit_Vector_Op(piece.body, {is_max ? OP_VMAX : OP_VMIN, op->type()}, dest, {if_true, if_false});

@@ -60,7 +60,7 @@ TEMP* ILG_Compare_Mask_Under(vector_piece& piece, const VSTAT* vstat, TEMP* mask
 
 // An OR is the complement of the AND of the complements, so one rule serves both. The mask so far is held plain or
 // complemented, whichever saves an operation.
-TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat) {
+TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat, int which) {
   const OPER* op = vstat->oper();
   const ILG_cursor& at = piece.body;
   const bool is_or = op->logic() == LOGIC_OR;
@@ -69,7 +69,8 @@ TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat) {
   // The first operand's mask is made when it is needed: a comparison that defines it may be made again under the
   // second operand's mask instead.
   TEMP* mask = nullptr;
-  auto first_mask = [&] { return mask ? mask : (mask = Mtemp_Get(piece, vstat, op->operands()[0])); };
+  auto boolean_mask = [&](VALUE* operand) { return Mtemp_Get(piece, vstat, operand, at.length, at.mask); };
+  auto first_mask = [&] { return mask ? mask : (mask = boolean_mask(op->operands()[0])); };
   bool complemented = is_negated(0);
   for (int i = 1; i < op->operands().size(); ++i) {
     VALUE* operand = op->operands()[i];
@@ -81,11 +82,11 @@ TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat) {
     const VSTAT* first =
         i == 1 && both_plain && !at.mask ? ILG_Compare_Fusable(piece, vstat, op->operands()[0]) : nullptr;
     if (first) {
-      mask = ILG_Compare_Mask_Under(piece, first, Mtemp_Get(piece, vstat, operand));
+      mask = ILG_Compare_Mask_Under(piece, first, boolean_mask(operand));
       continue;
     }
     first_mask();
-    TEMP* other = Mtemp_Get(piece, vstat, operand);
+    TEMP* other = boolean_mask(operand);
     if (complemented == is_negated(i))
       mask = ILG_Emit_Mask_Op(at, complemented ? OP_MOR : OP_MAND, {other, mask});
     else
@@ -93,7 +94,8 @@ TEMP* logical_mask(vector_piece& piece, const VSTAT* vstat) {
     complemented = complemented && is_negated(i);
   }
   first_mask();
-  return complemented != is_or ? ILG_Within_Mask(at, mask, /*negate=*/true) : mask;
+  const bool holds_where_false = complemented != is_or;
+  return holds_where_false != (which == 1) ? ILG_Within_Mask(at, mask, /*negate=*/true) : mask;
 }
 
 // The end of the run of blocks, from `first` on, that only `entry` leads into and that only leads to `join`; null if
@@ -108,6 +110,21 @@ BBLOCK* end_of_arm(BBLOCK* first, BBLOCK* entry, const BBLOCK* join) {
     for (const BBLOCK* succ : block->succs)
       if (succ != join && succ->dfo_number >= end->dfo_number) return nullptr;
   return end;
+}
+
+// Whether `to` is reached from `from` in one iteration of its loop: the loop's head is not entered again.
+bool reaches_in_iteration(const BBLOCK* from, const BBLOCK* to) {
+  const QLOOP* loop = from->qloop;
+  std::vector<const BBLOCK*> work{from};
+  std::unordered_set<const BBLOCK*> seen{from};
+  while (!work.empty()) {
+    const BBLOCK* block = work.back();
+    work.pop_back();
+    if (block == to) return true;
+    for (const BBLOCK* succ : block->succs)
+      if (loop && loop->contains(succ) && succ != loop->header && seen.insert(succ).second) work.push_back(succ);
+  }
+  return false;
 }
 
 // Under `nomove` a floating comparison is not to be replaced by one that a NaN satisfies.
@@ -143,8 +160,14 @@ bool ILG_Defs_In_Marked_Blocks(const STAT* stat) {
   return false;
 }
 
-TEMP* ILG_Condition_Mask(vector_piece& piece, const VSTAT* vstat, bool negate) {
+namespace {
+
+TEMP* condition_mask(vector_piece& piece, const VSTAT* vstat, int which) {
   const OPER* op = vstat->oper();
+  if (op->is(OP_GANDOR, OP_GBANDOR)) return logical_mask(piece, vstat, which);
+  if (!OPER_Is_Branch(op) && !op->is(OP_EQT, OP_REL, OP_SLCT_EQT, OP_SLCT_REL)) internal_error(nullptr);
+  const bool negate = which == 1;
+  // A test of a boolean against zero reads the boolean's mask.
   if (op->has(SLOT_src2) && (op->comparison() == CMP_EQ || op->comparison() == CMP_NE)) {
     VALUE *tested = op->src1(), *other = op->src2();
     if (VALUE_Is_Const(tested)) std::swap(tested, other);
@@ -154,16 +177,41 @@ TEMP* ILG_Condition_Mask(vector_piece& piece, const VSTAT* vstat, bool negate) {
   return ILG_Compare_Mask_Under(piece, vstat, piece.body.mask, negate);
 }
 
-TEMP* Mtemp_Get(vector_piece& piece, const VSTAT* reader, VALUE* value) {
-  if (TEMP* mask = known_mask(piece, value)) return ILG_Within_Mask(piece.body, mask);
-  require(DTYPE_Is_Integer(value->dtype), "ILG:Mtemp_Get:temp type error");
-  TEMP* mask = ILG_Emit_Vfmask(piece.body, VALUE_Type_Code(value), ILG_Vector_Operand(piece, reader, value), CMP_NE,
-                               CONST_Int(value->dtype, 0));
-  if (VTEMP_Class_Of(value) == VTEMP_VECTOR) {
-    ILG_Forget_Mask(VTEMP_Info_Of(value));
-    keep_mask(piece, VTEMP_Info_Of(value), mask);
+}  // namespace
+
+TEMP* ILG_Condition_Mask(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* result, VALUE* length,
+                         TEMP* mask, int which) {
+  ILG_cursor& at = piece.body;
+  const ILG_cursor saved = at;
+  at.block = block;
+  at.length = length;
+  at.mask = mask;
+  TEMP* made = condition_mask(piece, vstat, which);
+  if (result)
+    ILG_Finish_Result(piece, result,
+                      ILG_Emit_Vmrg(at.under(made), ILG_Result_Vector(piece, result, false),
+                                    CONST_Int(result->dtype, 1), CONST_Int(result->dtype, 0)));
+  // The body goes on where the operands' code has left it.
+  if (block != saved.block) at.block = saved.block;
+  at.length = saved.length;
+  at.mask = saved.mask;
+  return made;
+}
+
+TEMP* Mtemp_Get(vector_piece& piece, const VSTAT* vstat, VALUE* temp, VALUE* length, TEMP* mask) {
+  ILG_cursor at = piece.body.with_length(length).under(mask);
+  if (TEMP* cached = known_mask(piece, temp)) return ILG_Within_Mask(at, cached);
+  VALUE* vector = ILG_Vector_Operand(piece, vstat, temp);
+  const VTEMP_CLASS kind = VTEMP_Class_Of(temp);
+  require(kind != VTEMP_NONE);
+  require(kind != VTEMP_INDUCTION && kind <= VTEMP_INVARIANT, "ILG:Mtemp_Get:temp type error");
+  require(DTYPE_Is_Integer(temp->dtype));
+  TEMP* made = ILG_Emit_Vfmask(at, VALUE_Type_Code(temp), vector, CMP_NE, CONST_Int(temp->dtype, 0));
+  if (kind == VTEMP_VECTOR || kind == VTEMP_WORK_VECTOR) {
+    ILG_Forget_Mask(VTEMP_Info_Of(temp));
+    keep_mask(piece, VTEMP_Info_Of(temp), made);
   }
-  return mask;
+  return made;
 }
 
 bool ILG_Is_Mask_Producer(const vector_piece& piece, const OPER* op) {
@@ -176,10 +224,8 @@ bool ILG_Is_Mask_Producer(const vector_piece& piece, const OPER* op) {
 
 void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat) {
   VALUE* result = vstat->oper()->dest();
-  TEMP* mask = is_comparison(vstat->oper()) ? ILG_Condition_Mask(piece, vstat) : logical_mask(piece, vstat);
-  ILG_Finish_Result(piece, result,
-                    ILG_Emit_Vmrg(piece.body.under(mask), ILG_Result_Vector(piece, result, false),
-                                  CONST_Int(result->dtype, 1), CONST_Int(result->dtype, 0)));
+  const ILG_cursor& at = piece.body;
+  TEMP* mask = ILG_Condition_Mask(piece, at.block, vstat, result, at.length, at.mask, 0);
   if (!P2OPT_vec_andor_opt) return;
   keep_mask(piece, VTEMP_Info_Of(result), mask);
   VTEMP_Info_Of(result)->mask_form = mask;
@@ -223,6 +269,40 @@ void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBL
 
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ) {
   return piece.runs_always(succ) || DOM_Post_Dominates(succ, succ->dom_parent);
+}
+
+void ILG_Add_Loop_Edges(BBLOCK* out, BBLOCK* scalar) {
+  const QLOOP* loop = scalar->qloop;
+  const BBLOCK* second = BBLOCK_Second_Succ(scalar);
+  const std::vector<BBLOCK*> succs(scalar->succs.begin(), scalar->succs.end());
+  for (BBLOCK* succ : succs) {
+    if (!loop || !loop->contains(succ) || succ == loop->header) continue;
+    if (succ->dfo_number > scalar->dfo_number) return ILG_Add_Branch_Edge(succ, out, scalar, nullptr);
+    BBLOCK* target = ILG_Edge_Target_Block(succ);
+    add_flow_edge(out, target);
+    if (succ == second && BBLOCK_Second_Succ(out)) BBLOCK_Swap_Succs(out);
+  }
+}
+
+bool ILG_Uniform_Branch_Ok(const BBLOCK* branch_block, const BBLOCK* s1, const BBLOCK* s2) {
+  const QLOOP* loop = branch_block->qloop;
+  if (!loop) return false;
+  bool single_blocks = true;
+  for (const BBLOCK* succ : branch_block->succs) {
+    single_blocks = single_blocks && BBLOCK_Only_Pred(succ);
+    for (const BBLOCK* next : succ->succs) single_blocks = single_blocks && DOM_Post_Dominates(next, loop->header);
+  }
+  if (single_blocks) return true;
+
+  const BBLOCK* join = branch_block->rev_dom_immd;
+  if (!join || !loop->contains(join) || join == loop->header) return false;
+  for (const BBLOCK* from : join->preds) {
+    if (reaches_in_iteration(s1, from) && reaches_in_iteration(s2, from)) return false;
+    const bool inside = DOM_Dominates(branch_block, from);
+    const bool before = from->dfo_number <= branch_block->dfo_number && !reaches_in_iteration(branch_block, from);
+    if (!inside && !before) return false;
+  }
+  return true;
 }
 
 VALUE* ILG_Mask_Count(const ILG_cursor& strip, BBLOCK* block, TEMP* mask, int which) {
@@ -463,12 +543,15 @@ void MaskFlow::note_pending(BBLOCK* succ, BBLOCK* source) {
     ++pending_[source];
 }
 
-// The branch goes the same way for all elements and stays a branch, when each arm is a run of blocks that only it
-// enters and that only leads to the join. Each way leaves from the branch itself, as a flow edge.
+// The branch goes the same way for all elements and stays a branch where its region permits. Each way leaves from the
+// branch itself, as a flow edge.
 bool MaskFlow::keep_uniform_branch(const VSTAT* branch) {
   if (!keeps_uniform_branches_ || !ILG_Uses_Only_Scalars(branch->oper())) return false;
   BBLOCK* block = branch->block();
   BBLOCK *join = block->rev_dom_immd, *near = BBLOCK_First_Succ(block), *far = BBLOCK_Second_Succ(block);
+  if (!ILG_Uniform_Branch_Ok(block, near, far)) return false;
+  // The ways out of the copied branch are flow edges to where each arm's code begins, and the end of the first arm's
+  // code waits for the join: so each arm's blocks must follow one another, the second arm's after the first's.
   if (far->dfo_number < near->dfo_number) std::swap(near, far);
   if (!join || !piece_.loop->contains(join)) return false;
   BBLOCK* near_end = end_of_arm(block->dfo_next, near, join);
@@ -492,7 +575,8 @@ void MaskFlow::ILG_Gen_If_Masks(const VSTAT* branch) {
   const bool invariant = (VALUE_Is_Const(op->src1()) || VEC_Is_Invariant(op->src1())) &&
                          (!op->has(SLOT_src2) || VALUE_Is_Const(op->src2()) || VEC_Is_Invariant(op->src2()));
   // Both masks are made here, where the branch's operands stand: the ways only say which block holds each.
-  TEMP* mask = ILG_Condition_Mask(piece_, branch, negate);
+  const ILG_cursor& at = piece_.body;
+  TEMP* mask = ILG_Condition_Mask(piece_, at.block, branch, nullptr, at.length, at.mask, negate);
   add_edge(near, nullptr, mask, invariant);
   if (!ILG_Edge_Joins(piece_, far))
     add_edge(far, nullptr, ILG_Within_Mask(piece_.body, mask, /*negate=*/true), invariant);

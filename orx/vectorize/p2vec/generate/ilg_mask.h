@@ -12,13 +12,18 @@ struct compared_operands {
 };
 // What a conditional branch compares; false, with nothing written, for any other statement.
 bool ILG_Compare_Operands(vector_piece& piece, const VSTAT* vstat, compared_operands& out);
-// The elements for which the comparison of a branch, a select, an EQT or a REL holds; with `negate`, the others.
-TEMP* ILG_Condition_Mask(vector_piece& piece, const VSTAT* vstat, bool negate = false);
-// The elements in which an integer is not zero.
-TEMP* Mtemp_Get(vector_piece& piece, const VSTAT* reader, VALUE* value);
+// The elements that take edge `which` (0 where the condition holds, 1 where it does not) of the condition that
+// `vstat` computes: a branch, a select, an EQT, a REL, or a logical combination of booleans. The mask is
+// made in `block` under `mask`, for `length` elements. A named `result` also receives 1 in those elements and 0 in
+// the others.
+TEMP* ILG_Condition_Mask(vector_piece& piece, BBLOCK* block, const VSTAT* vstat, VALUE* result, VALUE* length,
+                         TEMP* mask, int which);
+// The elements under `mask` in which the integer `temp` that `vstat` reads is not zero, for `length` elements. The
+// mask of a value that the strip computes is made once.
+TEMP* Mtemp_Get(vector_piece& piece, const VSTAT* vstat, VALUE* temp, VALUE* length, TEMP* mask);
 // Whether the result is 1 where a condition holds and 0 elsewhere.
 bool ILG_Is_Mask_Producer(const vector_piece& piece, const OPER* op);
-// Makes such a result, and keeps its mask for the conditions that test it.
+// Makes such a result by ILG_Condition_Mask, and keeps its mask for the conditions that test it.
 void ILG_Gen_Mask_Stat(vector_piece& piece, const VSTAT* vstat);
 inline void ILG_Forget_Mask(VTEMP_INFO* info) { info->mask = info->mask_form = nullptr; }
 
@@ -46,6 +51,14 @@ void ILG_Add_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* ma
 void ILG_Add_Branch_Edge(BBLOCK* succ, BBLOCK* source, BBLOCK* branch_block, BBLOCK* mask_block);
 // Whether the block runs just when its immediate dominator does: the ways into it need no mask of their own.
 bool ILG_Edge_Joins(const vector_piece& piece, const BBLOCK* succ);
+// For a branch kept in a loop body that is generated with its branches: the ways from `out` into the successors of
+// the scalar block inside its loop. The first later one gets a record and ends the walk; an earlier one, whose code
+// is there already, gets its flow edge at once, the second successor staying second.
+void ILG_Add_Loop_Edges(BBLOCK* out, BBLOCK* scalar);
+// Whether a branch that goes the same way for all elements may stay a branch. Either both arms are single blocks
+// that lead only to blocks that every iteration reaches, or every way into the block where the arms join comes from
+// one arm alone, or from before the branch where the branch does not lead.
+bool ILG_Uniform_Branch_Ok(const BBLOCK* branch_block, const BBLOCK* s1, const BBLOCK* s2);
 // The number of elements in `mask`, computed once in the block that holds it: `block` itself when `which` is 1 or
 // when it is masked, else its partner. `strip` gives the loop and the vector length.
 VALUE* ILG_Mask_Count(const ILG_cursor& strip, BBLOCK* block, TEMP* mask, int which);

@@ -30,8 +30,18 @@ class ExtremeSearch {
   ExtremeSearch(vector_piece& piece, const VSTAT* test) : piece_(piece), test_(test), at_(piece.body) {
     const OPER* op = test->oper();
     assign_block_ = test->assigns_if_false ? BBLOCK_Second_Succ(test->block()) : BBLOCK_First_Succ(test->block());
-    for (const STAT* stat : assign_block_->stats())
-      if (is_assignment(stat->vstat)) assignments_.push_back(stat->vstat);
+    // The group's members follow its test, past the two statements of a select form's condition, while they share
+    // its number. The other extreme of a combined search lies in the region of the test's other successor and is
+    // generated at its own head: the walk passes over it.
+    const BBLOCK* nested = test->is(VS_MAXMIN_COMB) ? (test->assigns_if_false ? BBLOCK_First_Succ(test->block())
+                                                                              : BBLOCK_Second_Succ(test->block()))
+                                                    : nullptr;
+    const VSTAT* member = test->next;
+    if (!OPER_Is_Branch(op))
+      for (int condition = 0; condition < 2 && member; ++condition) member = member->next;
+    for (; member && (member->maxmin_group == test->maxmin_group || (nested && DOM_Dominates(nested, member->block())));
+         member = member->next)
+      if (member->maxmin_group == test->maxmin_group && is_assignment(member)) assignments_.push_back(member);
     collect_preamble(test->stat, test->running_value);
 
     relation_ = test->assigns_if_false ? OPER_Comp_Negate_Int(op->comparison()) : op->comparison();
@@ -68,12 +78,17 @@ class ExtremeSearch {
     preamble_.push_back(def->vstat);
   }
 
-  // (candidate beats extreme) && guard, as a select, an AND and a branch.
+  // (candidate beats extreme) && guard, as a select, an AND and a branch. The search runs in a block that every
+  // iteration reaches, so the guard's mask takes the place of the body's.
   void add_guard() {
     const STAT* conjunction = test_->stat->next;
     VALUE* const* operands = conjunction->oper->operands().data();
     VALUE* guard = operands[0] == test_->oper()->dest() ? operands[1] : operands[0];
-    at_.mask = Mtemp_Get(piece_, conjunction->vstat, guard);
+    if (guard->dtype == DTYPE_SI32)
+      at_.mask = ILG_Emit_Vfmask(at_.unmasked(), TC_SI32, ILG_Vector_Operand(piece_, conjunction->vstat, guard), CMP_NE,
+                                 CONST_Int(DTYPE_SI32, 0));
+    else
+      at_.mask = Mtemp_Get(piece_, conjunction->vstat, guard, piece_.body.length, piece_.body.mask);
     conjunction->vstat->vs_type = VS_NOP;
   }
 

@@ -161,14 +161,21 @@ void ILG_Vectorize_Stat(vector_piece& piece, const VSTAT* vstat);
 // ---- Idioms
 
 std::vector<chain_step> ILG_Collect_Steps(vector_piece& piece, const idiom_chain& chain);
-// The terms that a reduction's chain combines with its variable, and the operation that combines them.
-struct reduction_terms {
-  operation_word word;
-  operand_list terms;
-};
-reduction_terms ILG_Collect_Sum_Terms(vector_piece& piece, const idiom_chain& chain);
-reduction_terms ILG_Collect_Product_Factors(vector_piece& piece, const idiom_chain& chain);
-reduction_terms ILG_Collect_Bitop_Terms(vector_piece& piece, const idiom_chain& chain);
+// The terms that the chain of the reduction `vstat` combines with `variable`, the value that the chain starts from,
+// each vectorised under `mask` for `length` elements. Out: the terms with their sign or inverse flags, their count,
+// whether every term is the same in all elements, whether the variable itself ends subtracted (which inverts the
+// signs collected before it), and the operation that combines them. Returns the member that ends the chain.
+const VSTAT* ILG_Collect_Sum_Terms(vector_piece& piece, const VSTAT* vstat, VALUE* variable, operand_list* terms,
+                                   int* count, bool* all_invariant, bool* variable_negated, operation_word* word,
+                                   TEMP* mask, VALUE* length);
+// The same for the factors of an integer product: a shift left by c counts as the factor 2 to the c, a negation as -1.
+const VSTAT* ILG_Collect_Product_Factors(vector_piece& piece, const VSTAT* vstat, VALUE* variable, operand_list* terms,
+                                         int* count, bool* all_invariant, bool* variable_negated, operation_word* word,
+                                         TEMP* mask, VALUE* length);
+// The same for the operands of AND, OR and XOR steps, whose flags are all clear.
+const VSTAT* ILG_Collect_Bitop_Terms(vector_piece& piece, const VSTAT* vstat, VALUE* variable, operand_list* terms,
+                                     int* count, bool* all_invariant, bool* variable_negated, operation_word* word,
+                                     TEMP* mask, VALUE* length);
 void ILG_Gen_Sum(vector_piece& piece, const idiom_chain& chain);
 void ILG_Gen_Product(vector_piece& piece, const idiom_chain& chain);
 void ILG_Gen_Bitop(vector_piece& piece, const idiom_chain& chain);

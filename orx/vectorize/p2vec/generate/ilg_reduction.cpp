@@ -109,8 +109,8 @@ TEMP* ILG_Emit_Product_Reduction(const ILG_cursor& at, TEMP* vector) {
 
 class Reduction {
  public:
-  Reduction(vector_piece& piece, const idiom_chain& chain, const reduction_terms& collected)
-      : piece_(piece), chain_(chain), dtype_(chain.dtype()), word_(collected.word), terms_(collected.terms) {
+  Reduction(vector_piece& piece, const idiom_chain& chain, operation_word word, const operand_list& terms)
+      : piece_(piece), chain_(chain), dtype_(chain.dtype()), word_(word), terms_(terms) {
     if (DTYPE_Is_Pointer(dtype_)) dtype_ = DTYPE_SI64;
     if (word_.has(MOD_type)) word_.set_type(dtype_value_kind(dtype_));
     for (VALUE*& term : terms_.values)
@@ -312,18 +312,57 @@ void add_one_by_one(vector_piece& piece, const vector_access& access, TEMP* addr
 
 }  // namespace
 
+namespace {
+
 // The terms of every step, each with its sign or inverse flag, and the operation of the last step. A negation or a
-// shift in the chain has become a constant factor.
-static reduction_terms collect_terms(vector_piece& piece, const idiom_chain& chain, bool (*is_step)(operation_word)) {
-  reduction_terms collected{OP_NOP, {}};
+// shift in the chain has become a constant factor. A step that subtracts the running value inverts the signs so far.
+const VSTAT* collect_terms(vector_piece& piece, const VSTAT* vstat, VALUE* variable, bool (*is_step)(operation_word),
+                           operand_list* terms, int* count, bool* all_invariant, bool* variable_negated,
+                           operation_word* word, TEMP* mask, VALUE* length) {
+  const idiom_chain& chain = *piece.chain_of.at(vstat);
+  require(variable == chain.running(chain.first_step), "Unexpected reduction variable");
+  ILG_cursor& at = piece.body;
+  const ILG_cursor saved = at;
+  at.mask = mask;
+  at.length = length;
+  *terms = {};
+  *word = OP_NOP;
+  *variable_negated = false;
   for (const chain_step& step : ILG_Collect_Steps(piece, chain)) {
     require(is_step(step.word), "Unexpected reduction step");
-    collected.word = step.word;
-    for (int i = 0; i < step.operands.size(); ++i)
-      collected.terms.add(step.operands.values[i], step.operands.inverted[i]);
+    *word = step.word;
+    if (step.negates) {
+      for (int32_t& inverted : terms->inverted) inverted = !inverted;
+      *variable_negated = !*variable_negated;
+    }
+    for (int i = 0; i < step.operands.size(); ++i) terms->add(step.operands.values[i], step.operands.inverted[i]);
   }
-  return collected;
+  at.mask = saved.mask;
+  at.length = saved.length;
+  *count = terms->size();
+  *all_invariant = !terms->has_vector();
+  return chain.members[chain.last_step];
 }
+
+bool is_sum_step(operation_word word) { return word.is(OP_GADD, OP_GFMUL); }
+bool is_product_step(operation_word word) { return word.is(OP_GIMUL); }
+bool is_bitop_step(operation_word word) { return word.is(OP_GBANDOR, OP_GBXOROP); }
+
+// The reduction of `collect`'s terms, which each strip vectorises under the body's mask.
+template <typename Collector>
+void generate_reduction(vector_piece& piece, const idiom_chain& chain, Collector collect) {
+  operand_list terms;
+  int count;
+  bool all_invariant, variable_negated;
+  operation_word word = OP_NOP;
+  collect(piece, chain.head(), chain.running(chain.first_step), &terms, &count, &all_invariant, &variable_negated,
+          &word, piece.body.mask, piece.body.length);
+  // The recogniser takes no chain that subtracts its own variable.
+  require(!variable_negated, "Unexpected reduction step");
+  Reduction(piece, chain, word, terms).generate();
+}
+
+}  // namespace
 
 std::vector<chain_step> ILG_Collect_Steps(vector_piece& piece, const idiom_chain& chain) {
   std::vector<chain_step> steps;
@@ -366,16 +405,25 @@ vector_extreme ILG_Emit_Maxmin_Reduction(const ILG_cursor& at, TEMP* vector, boo
   return {value, element};
 }
 
-reduction_terms ILG_Collect_Sum_Terms(vector_piece& piece, const idiom_chain& chain) {
-  return collect_terms(piece, chain, [](operation_word word) { return word.is(OP_GADD, OP_GFMUL); });
+const VSTAT* ILG_Collect_Sum_Terms(vector_piece& piece, const VSTAT* vstat, VALUE* variable, operand_list* terms,
+                                   int* count, bool* all_invariant, bool* variable_negated, operation_word* word,
+                                   TEMP* mask, VALUE* length) {
+  return collect_terms(piece, vstat, variable, is_sum_step, terms, count, all_invariant, variable_negated, word, mask,
+                       length);
 }
 
-reduction_terms ILG_Collect_Product_Factors(vector_piece& piece, const idiom_chain& chain) {
-  return collect_terms(piece, chain, [](operation_word word) { return word.is(OP_GIMUL); });
+const VSTAT* ILG_Collect_Product_Factors(vector_piece& piece, const VSTAT* vstat, VALUE* variable, operand_list* terms,
+                                         int* count, bool* all_invariant, bool* variable_negated, operation_word* word,
+                                         TEMP* mask, VALUE* length) {
+  return collect_terms(piece, vstat, variable, is_product_step, terms, count, all_invariant, variable_negated, word,
+                       mask, length);
 }
 
-reduction_terms ILG_Collect_Bitop_Terms(vector_piece& piece, const idiom_chain& chain) {
-  return collect_terms(piece, chain, [](operation_word word) { return word.is(OP_GBANDOR, OP_GBXOROP); });
+const VSTAT* ILG_Collect_Bitop_Terms(vector_piece& piece, const VSTAT* vstat, VALUE* variable, operand_list* terms,
+                                     int* count, bool* all_invariant, bool* variable_negated, operation_word* word,
+                                     TEMP* mask, VALUE* length) {
+  return collect_terms(piece, vstat, variable, is_bitop_step, terms, count, all_invariant, variable_negated, word, mask,
+                       length);
 }
 
 TEMP* ILG_Emit_Compare_Select(const ILG_cursor& at, operation_word extreme, vector_dest dest, VALUE* candidate,
@@ -392,23 +440,28 @@ TEMP* ILG_Emit_Masked_Merge(const ILG_cursor& at, comparison_code relation, oper
 }
 
 void ILG_Gen_Sum(vector_piece& piece, const idiom_chain& chain) {
-  Reduction(piece, chain, ILG_Collect_Sum_Terms(piece, chain)).generate();
+  generate_reduction(piece, chain, ILG_Collect_Sum_Terms);
 }
 
 // A floating product collects its factors as a sum collects its terms, with inverse flags for the divisors.
 void ILG_Gen_Product(vector_piece& piece, const idiom_chain& chain) {
-  const bool is_float = DTYPE_Is_Float(chain.dtype());
-  Reduction(piece, chain, is_float ? ILG_Collect_Sum_Terms(piece, chain) : ILG_Collect_Product_Factors(piece, chain))
-      .generate();
+  if (DTYPE_Is_Float(chain.dtype())) return generate_reduction(piece, chain, ILG_Collect_Sum_Terms);
+  generate_reduction(piece, chain, ILG_Collect_Product_Factors);
 }
 
 void ILG_Gen_Bitop(vector_piece& piece, const idiom_chain& chain) {
-  Reduction(piece, chain, ILG_Collect_Bitop_Terms(piece, chain)).generate();
+  generate_reduction(piece, chain, ILG_Collect_Bitop_Terms);
 }
 
 // An extreme that the loop finds by fmax or fmin, or by a select that needs no branch.
 void ILG_Gen_Maxmin_F(vector_piece& piece, const idiom_chain& chain) {
-  Reduction(piece, chain, collect_terms(piece, chain, is_extreme)).generate();
+  operand_list terms;
+  int count;
+  bool all_invariant, variable_negated;
+  operation_word word = OP_NOP;
+  collect_terms(piece, chain.head(), chain.running(chain.first_step), is_extreme, &terms, &count, &all_invariant,
+                &variable_negated, &word, piece.body.mask, piece.body.length);
+  Reduction(piece, chain, word, terms).generate();
 }
 
 // Where several elements hit one place the scatter keeps the sum of the last, and the others are added afterwards.

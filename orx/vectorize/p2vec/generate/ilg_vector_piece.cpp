@@ -257,7 +257,8 @@ class StripBody {
   void ILG_Gen_Search(const VSTAT* exit) {
     ILG_cursor& at = piece_.body;
     const DTYPE dtype = piece_.length->dtype;
-    TEMP* leaving = ILG_Condition_Mask(piece_, exit, piece_.loop->contains(BBLOCK_First_Succ(exit->block())));
+    const int staying_edge = piece_.loop->contains(BBLOCK_First_Succ(exit->block()));
+    TEMP* leaving = ILG_Condition_Mask(piece_, at.block, exit, nullptr, at.length, at.mask, staying_edge);
     VALUE* staying = ILG_Emit_Conv(at, dtype, ILG_Measure_Mask(at.under(leaving), OP_MLDZ));
     TEMP* found = ILG_Emit_Assign(piece_.setup, ILG_New_Vector_Temp(dtype), CONST_Int(dtype, 0));
     piece_.info().exit_found = found;

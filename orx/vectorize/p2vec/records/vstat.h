@@ -73,6 +73,7 @@ struct VSTAT : vstat_marks {
   VSTAT* macro_next = nullptr;
   VSTAT* it_partner = nullptr;
   VALUE* running_value = nullptr;  // on the test of a max/min search: the extreme so far
+  int maxmin_group = 0;            // of a max/min search: shared by its test and the statements of its group
   LIST<VSTAT*> deferred;           // on a recurrence's head: the earlier statements that wait for its vector
 
   // The statement exchange.

@@ -62,9 +62,11 @@ void cg_routine_init() {
   DAG_Routine_Values_Init();
   SPILL_Routine_Init();
   SCH_Routine_Init();
+  COMP_Routine_Init();
 }
 
 void cg_routine_fini() {
+  COMP_Routine_Fini();
   SCH_Routine_Fini();
   VN_Routine_Fini();
   MI_Routine_Graph() = {};

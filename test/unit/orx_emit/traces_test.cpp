@@ -103,8 +103,8 @@ TEST_F(Traces, TheLikelyPathOfALoopIsPickedFirst) {
   EXPECT_FLOAT_EQ(first_mi(after)->expect, 1);
 
   ASSERT_TRUE(TS_Pick_Trace());
-  EXPECT_EQ(TS_Current_Trace().mis.front(), first_mi(head));
-  EXPECT_TRUE(MI_Is_Back_Edge(TS_Current_Trace().mis.back()));
+  EXPECT_EQ(TS_First_Trace_Mi(), first_mi(head));
+  EXPECT_TRUE(MI_Is_Back_Edge(TS_Last_Trace_Mi()));
   EXPECT_TRUE(first_mi(usual)->on_trace);
   EXPECT_FALSE(first_mi(rare)->on_trace);
 }
@@ -162,8 +162,15 @@ TEST_F(Traces, GrowthByEqualExpectsTakesEachMiOnce) {
   for (mi* m : {f, r, b}) MI_Set_Edge_Probs(m, {1});
 
   ASSERT_TRUE(TS_Pick_Trace());
-  const std::deque<mi*> expected = {b, seed, f, r};
-  EXPECT_EQ(TS_Current_Trace().mis, expected);
+  const mi_vector expected = {b, seed, f, r};
+  mi_vector order;
+  EXPECT_EQ(TS_Trace_Mis(order), expected);
+  // The seed and what grew below it, and above it the nearest first.
+  const picked_trace& trace = TS_Current_Trace();
+  EXPECT_EQ(mi_vector(trace.forward->begin(), trace.forward->end()), mi_vector({seed, f, r}));
+  EXPECT_EQ(mi_vector(trace.backward->begin(), trace.backward->end()), mi_vector({b}));
+  EXPECT_EQ(TS_First_Trace_Mi(), b);
+  EXPECT_EQ(TS_Last_Trace_Mi(), r);
 }
 
 // The mis of one expect share a bucket; the seed is the first partial schedule among them, else the first loop head,
@@ -299,9 +306,9 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   ASSERT_TRUE(TS_Pick_Trace());
   const std::string trace = TS_Trace_Format();
   EXPECT_EQ(trace.rfind(std::string(55, '=') + "\nTrace(1)\n", 0), 0u) << trace;
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2 + int(TS_Current_Trace().mis.size()));
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2 + TS_Trace_Length());
   EXPECT_EQ(
-      TS_Trace_Stats_Format().rfind(format_text("Trace_length: %d\tOps_left: ", int(TS_Current_Trace().mis.size())), 0),
+      TS_Trace_Stats_Format().rfind(format_text("Trace_length: %d\tOps_left: ", TS_Trace_Length()), 0),
       0u);
 
   MOP_Module_Begin();

@@ -121,7 +121,7 @@ void insert_copies(mi* from, const List& sources, MI_COPY_KIND kind, mi* to) {
 
 void COMP_Build_Trace_Order() {
   mi_vector& order = state.trace_order;
-  order.assign(TS_Current_Trace().mis.begin(), TS_Current_Trace().mis.end());
+  TS_Trace_Mis(order);
   const mi_list* reissued = TS_Current_Trace().reissued;
   order.insert(order.end(), reissued->begin(), reissued->end());
   // Without reissued mis the trace is in order already, and a stable sort would still take a buffer.
@@ -248,7 +248,7 @@ rejoin rejoin_of(mi* dummy) {
 
 int final_length(int join_limit) {
   if (!state.schedule->complete) {
-    SCHED_Join_Traces(state.schedule, join_limit, TS_Current_Trace().mis.back());
+    SCHED_Join_Traces(state.schedule, join_limit, TS_Last_Trace_Mi());
   } else if (P3OPT_generate_partial_schedule_for_fall_through_split) {
     return SCHED_Last_Nonempty_Cycle(state.schedule, join_limit);
   }

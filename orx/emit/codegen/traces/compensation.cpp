@@ -119,21 +119,49 @@ void insert_copies(mi* from, const List& sources, MI_COPY_KIND kind, mi* to) {
 
 // ---- The trace and its schedule side by side
 
+// Batcher's merge exchange: a fixed network of compare-exchange steps, each pair d apart, that sorts any n items.
+// It starts from the smallest power of two above n.
+void sort_by_trace_position(mi** items, int n) {
+  int first = 1;
+  while (first <= n) first *= 2;
+  for (int p = first; p > 0; p /= 2) {
+    for (int q = first, r = 0, d = p;; d = q - p, q /= 2, r = p) {
+      for (int i = 0; i < n - d; i++)
+        if ((i & p) == r && items[i]->trace_position > items[i + d]->trace_position) std::swap(items[i], items[i + d]);
+      if (q == p) break;
+    }
+  }
+}
+
+// Each mi issued again follows the one that it was issued from, on the trace and in the flow graph.
 void COMP_Build_Trace_Order() {
   mi_vector& order = state.trace_order;
-  TS_Trace_Mis(order);
-  const mi_list* reissued = TS_Current_Trace().reissued;
-  order.insert(order.end(), reissued->begin(), reissued->end());
-  // Without reissued mis the trace is in order already, and a stable sort would still take a buffer.
-  auto earlier = [](const mi* a, const mi* b) { return a->trace_position < b->trace_position; };
-  if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
+  mi_list* reissued = TS_Current_Trace().reissued;
+  const int count = MILIST_Get_Count(reissued);
+  if (count == 0) {
+    TS_Trace_Mis(order);
+  } else {
+    static mi_vector picked;  // kept for its capacity
+    sort_by_trace_position(reissued->begin(), count);
+    order.clear();
+    int next = 0;
+    for (mi* m : TS_Trace_Mis(picked)) {
+      order.push_back(m);
+      for (; next < count && MILIST_Get(reissued, next)->reissue_id == m->number; next++)
+        order.push_back(MILIST_Get(reissued, next));
+    }
+    require(next == count, "An mi issued again has lost the mi that it was issued from.");
+  }
   for (size_t i = 0; i < order.size(); i++) {
     mi* m = order[i];
     m->trace_position = i;
-    if (i == 0) continue;
-    if (m->reissued) MI_Insert_On_Edge(order[i - 1], m, order[i - 1]->succs.front());
-    m->trace_pred = order[i - 1];
-    m->trace_pred->trace_succ = m;
+    if (i == 0 || !m->reissued) continue;
+    mi* pred = order[i - 1];
+    m->trace_succ = pred->trace_succ;
+    if (m->trace_succ) m->trace_succ->trace_pred = m;
+    pred->trace_succ = m;
+    m->trace_pred = pred;
+    MI_Insert_On_Edge(pred, m, pred->succs.front());
   }
 }
 

@@ -480,18 +480,21 @@ void COMP_Join_Compensation_All() {
 // ---- Finishing
 
 // A jump can name only the start of scheduled code, or the reach through which that is entered.
+// `target` takes over the tags of the first mi with tags on the way down from `from`, through what this trace has
+// made: the jump's target is where its label now has to stand.
+void COMP_Move_Target_Tags(mi* target, mi* from) {
+  mi* tagged = from;
+  while (!MI_Has_Tags(tagged) && tagged->schedule_number == TSCG_Trace().TSCG_trace_number && !tagged->succs.empty())
+    tagged = tagged->succs.front();
+  if (tagged != target) MI_Move_Tags(target, tagged);
+}
+
 void COMP_Move_Igoto_Tags() {
   for (mi* m : state.trace_order) {
     if (!m->is_igoto || !is_scheduled(m)) continue;
     mi* jump = state.compact_chain[std::min(m->last_cycle, schedule_length() - 1)];
     jump->is_igoto = true;
-    for (mi* succ : jump->succs) {
-      mi* tagged = succ == MI_Last_Successor(jump) ? m->trace_succ : succ;
-      while (!MI_Has_Tags(tagged) && tagged->schedule_number == TSCG_Trace().TSCG_trace_number &&
-             !tagged->succs.empty())
-        tagged = tagged->succs.front();
-      if (tagged != succ) MI_Move_Tags(succ, tagged);
-    }
+    for (mi* succ : jump->succs) COMP_Move_Target_Tags(succ, succ == MI_Last_Successor(jump) ? m->trace_succ : succ);
   }
   mi* first = state.trace_order.front();
   mi* entered = MILIST_Get(state.rejoin_dummies, 0)->succs.front();

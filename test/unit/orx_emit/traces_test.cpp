@@ -103,8 +103,8 @@ TEST_F(Traces, TheLikelyPathOfALoopIsPickedFirst) {
   EXPECT_FLOAT_EQ(first_mi(after)->expect, 1);
 
   ASSERT_TRUE(TS_Pick_Trace());
-  EXPECT_EQ(TS_Current_Trace().mis.front(), first_mi(head));
-  EXPECT_TRUE(MI_Is_Back_Edge(TS_Current_Trace().mis.back()));
+  EXPECT_EQ(TS_First_Trace_Mi(), first_mi(head));
+  EXPECT_TRUE(MI_Is_Back_Edge(TS_Last_Trace_Mi()));
   EXPECT_TRUE(first_mi(usual)->on_trace);
   EXPECT_FALSE(first_mi(rare)->on_trace);
 }
@@ -162,8 +162,15 @@ TEST_F(Traces, GrowthByEqualExpectsTakesEachMiOnce) {
   for (mi* m : {f, r, b}) MI_Set_Edge_Probs(m, {1});
 
   ASSERT_TRUE(TS_Pick_Trace());
-  const std::deque<mi*> expected = {b, seed, f, r};
-  EXPECT_EQ(TS_Current_Trace().mis, expected);
+  const mi_vector expected = {b, seed, f, r};
+  mi_vector order;
+  EXPECT_EQ(TS_Trace_Mis(order), expected);
+  // The seed and what grew below it, and above it the nearest first.
+  const picked_trace& trace = TS_Current_Trace();
+  EXPECT_EQ(mi_vector(trace.forward->begin(), trace.forward->end()), mi_vector({seed, f, r}));
+  EXPECT_EQ(mi_vector(trace.backward->begin(), trace.backward->end()), mi_vector({b}));
+  EXPECT_EQ(TS_First_Trace_Mi(), b);
+  EXPECT_EQ(TS_Last_Trace_Mi(), r);
 }
 
 // The mis of one expect share a bucket; the seed is the first partial schedule among them, else the first loop head,
@@ -299,9 +306,9 @@ TEST_F(Traces, TracesAndCyclesReadAsTheDumpsShowThem) {
   ASSERT_TRUE(TS_Pick_Trace());
   const std::string trace = TS_Trace_Format();
   EXPECT_EQ(trace.rfind(std::string(55, '=') + "\nTrace(1)\n", 0), 0u) << trace;
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2 + int(TS_Current_Trace().mis.size()));
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2 + TS_Trace_Length());
   EXPECT_EQ(
-      TS_Trace_Stats_Format().rfind(format_text("Trace_length: %d\tOps_left: ", int(TS_Current_Trace().mis.size())), 0),
+      TS_Trace_Stats_Format().rfind(format_text("Trace_length: %d\tOps_left: ", TS_Trace_Length()), 0),
       0u);
 
   MOP_Module_Begin();
@@ -532,6 +539,57 @@ TEST_F(Traces, TheDominatingCandidateIsTheLikeliestMiOnTheWayToTheJoin) {
   EXPECT_EQ(found(2, 3), 1);
   EXPECT_EQ(found(0, 0), -1);
   MOP_Module_End();
+}
+
+// The walk up from a join goes only as far as each question needs, keeps what it has found for the next, and stops
+// at the exits of the trace; code that another trace has scheduled leaves nothing to be known.
+TEST_F(Traces, TheWayIntoAJoinIsWalkedAsFarAsEachQuestionNeeds) {
+  build();
+  TSCG_Trace().TSCG_trace_number = 7;
+  TEMP *t = temp(), *u = temp();
+  const BBLOCK* ops = block({OPER_New_Binary({OP_ADD, TC_SI64}, u, x, number(1)),
+                             OPER_New_Binary({OP_ADD, TC_SI64}, t, u, number(2)),
+                             OPER_New_Binary({OP_ADD, TC_SI64}, x, x, number(3))});
+  auto uncompact = [](STAT* stat) {
+    mi* m = MI_New(MI_UNCOMPACT);
+    m->stat = stat;
+    return m;
+  };
+  mi *defines_u = uncompact(ops->first_stat), *reads_u = uncompact(ops->first_stat->next),
+     *steps_x = uncompact(ops->last_stat);
+  mi* compact = MI_New(MI_COMPACT);
+  const mi_vector chain = {compact}, order;
+  const comp_schedule trace = {nullptr, chain, order};
+  COMP_Suppression_Trace_Init(trace);
+  auto partial_of_trace = [](int number) {
+    mi* partial = REACH_Make_Partial_Mi(REACH_New_Def(CYCLESEQ_New(0), nullptr, DEFUSE_New_Def(number, 0, 0)), 0);
+    partial->schedule_number = number;
+    return partial;
+  };
+  // exit -> u = x + 1 -> dummy, and from another way in, a partial schedule of another trace -> the same mi
+  mi *exit = partial_of_trace(7), *dummy = MI_New(MI_COMPACT);
+  dummy->dummy = true;
+  COMP_Note_Exit(exit, 0);
+  MI_Link(exit, defines_u);
+  MI_Link(defines_u, dummy);
+  comp_record* record = COMP_New_Record(nullptr, dummy);
+  EXPECT_TRUE(COMP_Has_Conflict(reads_u, record, 5));
+  EXPECT_EQ(MILIST_Get_Count(record->partials), 0);  // it stopped where the answer was found
+  EXPECT_FALSE(COMP_Has_Conflict(steps_x, record, 5));
+  ASSERT_EQ(MILIST_Get_Count(record->partials), 1);
+  EXPECT_EQ(MILIST_Get(record->partials, 0), exit);
+  EXPECT_EQ(record->cursor, nullptr);
+  EXPECT_TRUE(COMP_Has_Conflict(reads_u, record, 5));  // from what the walk kept
+  // An exit below the join target is no way to have run the operation once.
+  EXPECT_TRUE(COMP_Has_Conflict(steps_x, COMP_New_Record(nullptr, dummy), 0));
+
+  // The code on the way is marked as far as the trace's exit, through each way up.
+  COMP_Finish_Join(record, {0, 1, 0}, dummy);
+  EXPECT_TRUE(defines_u->stale_live_info);
+  MI_Link(partial_of_trace(6), defines_u);
+  comp_record* blocked = COMP_New_Record(nullptr, dummy);
+  EXPECT_TRUE(COMP_Has_Conflict(steps_x, blocked, 5));
+  EXPECT_TRUE(blocked->blocked);
 }
 
 // A statement does not dominate itself; in one block each dominates those after it, and the entry every block.

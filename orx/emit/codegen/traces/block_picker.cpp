@@ -2,6 +2,7 @@
 // shows them, so that few vectors are live across the cut.
 
 #include <algorithm>
+#include <deque>
 
 #include "codegen/traces/driver.h"
 #include "codegen/traces/picker.h"
@@ -39,7 +40,7 @@ bool uses_vectors(const mi* m) {
 }
 
 bool may_be_added(const trace_block& block) {
-  return int(TS_Current_Trace().mis.size() + block.size()) <= P3OPT_max_trace_length ||
+  return TS_Trace_Length() + int(block.size()) <= P3OPT_max_trace_length ||
          std::none_of(block.begin(), block.end(), uses_vectors);
 }
 
@@ -48,7 +49,7 @@ void TS_Grow_By_Blocks(trace_block block) {
     if (direction == TRACE_UP) std::reverse(block.begin(), block.end());
     for (mi* m : block) {
       TS_Add_To_Trace(m, direction);
-      if (int(TS_Current_Trace().mis.size()) > P3OPT_max_trace_length) return;
+      if (TS_Trace_Length() > P3OPT_max_trace_length) return;
     }
     mi *below = TS_Next(TRACE_DOWN, RARE_EDGE), *above = TS_Next(TRACE_UP, RARE_EDGE);
     if (!below && !above) return;

@@ -41,8 +41,6 @@ struct compensation_state {
   // the last of those splits.
   mi_list* pending;
   int cursor;
-  std::vector<trace_exit> exits;
-  std::vector<comp_record> records;
   bool has_join = false;  // below the trace's head
   bool loop_with_branches = false;
   // Scratch lists, each for one use, kept for their capacity.
@@ -121,21 +119,49 @@ void insert_copies(mi* from, const List& sources, MI_COPY_KIND kind, mi* to) {
 
 // ---- The trace and its schedule side by side
 
+// Batcher's merge exchange: a fixed network of compare-exchange steps, each pair d apart, that sorts any n items.
+// It starts from the smallest power of two above n.
+void sort_by_trace_position(mi** items, int n) {
+  int first = 1;
+  while (first <= n) first *= 2;
+  for (int p = first; p > 0; p /= 2) {
+    for (int q = first, r = 0, d = p;; d = q - p, q /= 2, r = p) {
+      for (int i = 0; i < n - d; i++)
+        if ((i & p) == r && items[i]->trace_position > items[i + d]->trace_position) std::swap(items[i], items[i + d]);
+      if (q == p) break;
+    }
+  }
+}
+
+// Each mi issued again follows the one that it was issued from, on the trace and in the flow graph.
 void COMP_Build_Trace_Order() {
   mi_vector& order = state.trace_order;
-  order.assign(TS_Current_Trace().mis.begin(), TS_Current_Trace().mis.end());
-  const mi_list* reissued = TS_Current_Trace().reissued;
-  order.insert(order.end(), reissued->begin(), reissued->end());
-  // Without reissued mis the trace is in order already, and a stable sort would still take a buffer.
-  auto earlier = [](const mi* a, const mi* b) { return a->trace_position < b->trace_position; };
-  if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
+  mi_list* reissued = TS_Current_Trace().reissued;
+  const int count = MILIST_Get_Count(reissued);
+  if (count == 0) {
+    TS_Trace_Mis(order);
+  } else {
+    static mi_vector picked;  // kept for its capacity
+    sort_by_trace_position(reissued->begin(), count);
+    order.clear();
+    int next = 0;
+    for (mi* m : TS_Trace_Mis(picked)) {
+      order.push_back(m);
+      for (; next < count && MILIST_Get(reissued, next)->reissue_id == m->number; next++)
+        order.push_back(MILIST_Get(reissued, next));
+    }
+    require(next == count, "An mi issued again has lost the mi that it was issued from.");
+  }
   for (size_t i = 0; i < order.size(); i++) {
     mi* m = order[i];
     m->trace_position = i;
-    if (i == 0) continue;
-    if (m->reissued) MI_Insert_On_Edge(order[i - 1], m, order[i - 1]->succs.front());
-    m->trace_pred = order[i - 1];
-    m->trace_pred->trace_succ = m;
+    if (i == 0 || !m->reissued) continue;
+    mi* pred = order[i - 1];
+    m->trace_succ = pred->trace_succ;
+    if (m->trace_succ) m->trace_succ->trace_pred = m;
+    pred->trace_succ = m;
+    m->trace_pred = pred;
+    MI_Insert_On_Edge(pred, m, pred->succs.front());
   }
 }
 
@@ -158,32 +184,47 @@ void COMP_Insert_Split_Dummy(mi* split, mi* succ) {
   MI_Insert_On_Edge(split, dummy, succ);
 }
 
-// The edges change under the walks below, so each walks a copy of them, kept from mi to mi for its capacity.
+bool suppression_is_active() {
+  return P3OPT_suppress_rejoin_compensation ||
+         (P3OPT_suppress_rejoin_comp_loops_with_branches && state.loop_with_branches);
+}
+
+// The edges change under the walk below, so it walks a copy of them, kept from mi to mi for its capacity.
 void insert_rejoin_dummies(mi* target) {
   static mi_vector entering;
   entering.clear();
   EDGELIST_Append(entering, target->preds);
   entering.erase(std::remove(entering.begin(), entering.end(), target->trace_pred), entering.end());
   if (entering.empty()) return;
-  state.has_join |= target->trace_position > 0;
   if (P3OPT_single_rejoin_dummy) return COMP_Insert_Single_Rejoin_Dummy(entering, target);
   for (mi* pred : entering) COMP_Insert_Rejoin_Dummy(pred, target);
 }
 
-void COMP_Insert_Dummies() {
-  mi* last = state.trace_order.back();
-  for (mi* m : state.trace_order) {
-    const mi* onward = m == last ? MI_Last_Successor(m) : m->trace_succ;
-    static mi_vector succs;
-    succs.clear();
-    EDGELIST_Append(succs, m->succs);
-    for (mi* succ : succs) {
-      if (succ == onward) continue;
-      state.loop_with_branches |= TSCG_Trace().TSCG_loop_trace && !MI_Is_Loop_Exit(succ);
-      COMP_Insert_Split_Dummy(m, succ);
-    }
+void insert_split_dummies(mi* split, const mi* onward) {
+  static mi_vector succs;
+  succs.clear();
+  EDGELIST_Append(succs, split->succs);
+  for (mi* succ : succs) {
+    if (succ == onward) continue;
+    state.loop_with_branches |= TSCG_Trace().TSCG_loop_trace && !MI_Is_Loop_Exit(succ);
+    COMP_Insert_Split_Dummy(split, succ);
   }
-  for (mi* m : state.trace_order) insert_rejoin_dummies(m);
+}
+
+// Below the first join, the definers of each temp are noted for the suppression of rejoin copies.
+void COMP_Insert_Dummies() {
+  mi_vector& order = state.trace_order;
+  mi* last = order.back();
+  order.front()->trace_pred = nullptr;
+  for (size_t i = 0; i < order.size(); i++) {
+    mi* m = order[i];
+    if (i == 0 || MI_Is_Join(m)) {
+      state.has_join = i > 0;
+      insert_rejoin_dummies(m);
+    }
+    if (MI_Is_Split(m)) insert_split_dummies(m, m == last ? MI_Last_Successor(m) : m->trace_succ);
+    if (suppression_is_active() && state.has_join && MI_Is_Uncompact(m)) COMP_Note_Definers(m);
+  }
   last->trace_succ = MI_Last_Successor(last);
 }
 
@@ -235,7 +276,7 @@ rejoin rejoin_of(mi* dummy) {
 
 int final_length(int join_limit) {
   if (!state.schedule->complete) {
-    SCHED_Join_Traces(state.schedule, join_limit, TS_Current_Trace().mis.back());
+    SCHED_Join_Traces(state.schedule, join_limit, TS_Last_Trace_Mi());
   } else if (P3OPT_generate_partial_schedule_for_fall_through_split) {
     return SCHED_Last_Nonempty_Cycle(state.schedule, join_limit);
   }
@@ -339,7 +380,7 @@ void COMP_Split_Copies(int cycle) {
       if (target == split->trace_succ) continue;
       take_over_edge(compact, split, target);
       mi* reach = insert_split_reach(compact, target, cycle, exit_number++);
-      state.exits.push_back({reach, split->trace_position});
+      if (suppression_is_active()) COMP_Note_Exit(reach, split->trace_position);
       insert_split_copies(reach, split, target);
     }
   }
@@ -372,7 +413,8 @@ void link_branch_copy(mi* copy, const mi* branch, const rejoin& join) {
   }
 }
 
-void COMP_Copy_Onto_Join_Path(const rejoin& join, const mi_vector& missed, mi* reach) {
+// Returns the last copy, or the dummy when there is none.
+mi* COMP_Copy_Onto_Join_Path(const rejoin& join, const mi_vector& missed, mi* entry) {
   const auto first_later_split =
       std::find_if(state.trace_order.begin() + join.position, state.trace_order.end(),
                    [&](const mi* m) { return MI_Is_Split(m) && m->last_cycle >= join.cycle; });
@@ -380,35 +422,54 @@ void COMP_Copy_Onto_Join_Path(const rejoin& join, const mi_vector& missed, mi* r
   for (mi* m : missed) {
     mi* copy = MI_Make_Copy(m, MI_REJOIN_COPY);
     copy->moved = first_later_split - state.trace_order.begin() < m->trace_position;
-    MI_Insert_On_Edge(std::exchange(end, copy), copy, reach);
+    MI_Insert_On_Edge(std::exchange(end, copy), copy, entry);
     if (MI_Is_Split(m)) link_branch_copy(copy, m, join);
   }
+  return end;
 }
 
-bool suppression_is_active() {
-  return P3OPT_suppress_rejoin_compensation ||
-         (P3OPT_suppress_rejoin_comp_loops_with_branches && state.loop_with_branches);
+// What the way into the join has missed, but what it can be shown to have run already, in the trace before it left.
+mi* suppress_and_copy(const rejoin& join, mi* partial, mi* entry) {
+  mi* target = state.trace_order[join.position];
+  comp_record* record = COMP_New_Record(partial, join.dummy);
+  const join_marks marks = COMP_Mark_Join_Candidates(record, target, join.cycle);
+  mi* end = join.dummy;
+  if (marks.candidates > 0) {
+    end = COMP_Copy_Onto_Join_Path(join,
+                                   operations_between(state.missed, join.position, state.trace_order.size(),
+                                                      [](const mi* m) { return m->placement == MI_PLACED_COPY; }),
+                                   entry);
+    for (size_t position = join.position; position < state.trace_order.size(); position++)
+      state.trace_order[position]->placement = MI_NOT_PLACED;
+  }
+  COMP_Finish_Join(record, marks, end);
+  return end;
 }
 
+// off-trace predecessor -> dummy -> copies in trace order -> partial schedule -> the compact mi of the join's cycle
 void COMP_Join_Compensation(const rejoin& join) {
   mi *dummy = join.dummy, *entry = state.compact_chain[join.cycle];
   LIST_Pop(dummy->succs, &P3MEM_List_Cell_Pool);
   MI_Link(dummy, entry);
-  // The trace was scheduled for what the code above it has left.
+  // The trace was scheduled for what the code above it has left: a partial schedule here would have nothing to be
+  // scheduled with.
   auto is_scheduled_code = [](const mi* pred) { return MI_Is_Compact(pred) && !pred->dummy; };
   if (std::all_of(dummy->preds.begin(), dummy->preds.end(), is_scheduled_code)) return;
 
-  mi* reach = new_reach(SCHED_Make_Wind_Up(state.schedule, join.cycle), join.cycle);
-  MI_Insert_On_Edge(dummy, reach, entry);
-  if (join.cycle == 0) return;
-  mi_vector& missed = state.missed;
-  operations_between(missed, join.position, state.trace_order.size(),
-                     [&](const mi* m) { return m->last_cycle < join.cycle; });
-  if (suppression_is_active())
-    state.records.push_back(COMP_Suppress_Copies(missed, dummy, reach, state.trace_order[join.position], join.cycle,
-                                                 {state.schedule, state.compact_chain, state.trace_order}, state.exits,
-                                                 state.records));
-  COMP_Copy_Onto_Join_Path(join, missed, reach);
+  // The wind-up loads the vector length that the schedule relies on from the join's cycle on, so its record names
+  // none: a length named there would be loaded again after a target that a later trace joins to it, from a place
+  // that the target may have changed by then.
+  mi* partial = new_reach(SCHED_Make_Wind_Up(state.schedule, join.cycle), join.cycle);
+  mi* end = dummy;
+  if (join.cycle > 0 && suppression_is_active()) {
+    end = suppress_and_copy(join, partial, entry);
+  } else if (join.cycle > 0) {
+    end = COMP_Copy_Onto_Join_Path(join,
+                                   operations_between(state.missed, join.position, state.trace_order.size(),
+                                                      [&](const mi* m) { return m->last_cycle < join.cycle; }),
+                                   entry);
+  }
+  MI_Insert_On_Edge(end, partial, entry);
 }
 
 // Each cycle was linked to the next as its successor was; the paths that enter follow.
@@ -419,22 +480,47 @@ void COMP_Join_Compensation_All() {
 // ---- Finishing
 
 // A jump can name only the start of scheduled code, or the reach through which that is entered.
+// `target` takes over the tags of the first mi with tags on the way down from `from`, through what this trace has
+// made: the jump's target is where its label now has to stand.
+void COMP_Move_Target_Tags(mi* target, mi* from) {
+  mi* tagged = from;
+  while (!MI_Has_Tags(tagged) && tagged->schedule_number == TSCG_Trace().TSCG_trace_number && !tagged->succs.empty())
+    tagged = tagged->succs.front();
+  if (tagged != target) MI_Move_Tags(target, tagged);
+}
+
 void COMP_Move_Igoto_Tags() {
   for (mi* m : state.trace_order) {
     if (!m->is_igoto || !is_scheduled(m)) continue;
     mi* jump = state.compact_chain[std::min(m->last_cycle, schedule_length() - 1)];
     jump->is_igoto = true;
-    for (mi* succ : jump->succs) {
-      mi* tagged = succ == MI_Last_Successor(jump) ? m->trace_succ : succ;
-      while (!MI_Has_Tags(tagged) && tagged->schedule_number == TSCG_Trace().TSCG_trace_number &&
-             !tagged->succs.empty())
-        tagged = tagged->succs.front();
-      if (tagged != succ) MI_Move_Tags(succ, tagged);
-    }
+    for (mi* succ : jump->succs) COMP_Move_Target_Tags(succ, succ == MI_Last_Successor(jump) ? m->trace_succ : succ);
   }
   mi* first = state.trace_order.front();
   mi* entered = MILIST_Get(state.rejoin_dummies, 0)->succs.front();
   MI_Move_Tags(MI_Is_Join(first) ? state.compact_chain.front() : entered, first);
+}
+
+// A partial schedule without a cycle tells a later trace nothing where it enters from scheduled code alone, or
+// leaves for the routine's end.
+bool is_needless_partial(const mi* partial) {
+  if (CYCLESEQ_Get_Count(REACH_Get_Schedule(partial->reach)) > 0 || partial->succs.empty()) return false;
+  if (MI_Is_Join_Reach(partial)) return std::all_of(partial->preds.begin(), partial->preds.end(), MI_Is_Compact);
+  return partial->succs.front() == MI_Routine_Graph().exit_dummy;
+}
+
+void COMP_Remove_Empty_Partials() {
+  int kept = 0;
+  for (mi* partial : *state.partials) {
+    if (!is_needless_partial(partial)) {
+      MILIST_Set(state.partials, kept++, partial);
+      continue;
+    }
+    MI_Bypass(partial);
+    MI_Delete(partial);
+    MI_Routine_Graph().ops_left--;
+  }
+  MILIST_Set_Count(state.partials, kept);
 }
 
 void COMP_Remove_Dummies() {
@@ -442,6 +528,7 @@ void COMP_Remove_Dummies() {
     MI_Bypass(dummy);
     MI_Delete(dummy);
   }
+  COMP_Remove_Empty_Partials();
 }
 
 void COMP_Merge_Empty_Cycles() {
@@ -517,8 +604,6 @@ void COMP_Trace_Lists_Init(SCHEDULE_RECORD* schedule) {
   state.pending = MILIST_New_Trace(PENDING_CAPACITY);
   state.cursor = -1;
   for (mi_vector* list : {&state.trace_order, &state.compact_chain}) list->clear();
-  state.exits.clear();
-  state.records.clear();
   state.has_join = state.loop_with_branches = false;
   state.schedule = schedule;
 }
@@ -531,7 +616,8 @@ void COMP_Place_Trace_Compensation(SCHEDULE_RECORD* schedule) {
   COMP_Insert_Dummies();
   note_cycles_of_mis();
   COMP_Build_Compact_Mis(final_length(COMP_Place_Joins()));
-  if (suppression_is_active()) COMP_Candidates_Init(schedule_length());
+  const comp_schedule trace = {state.schedule, state.compact_chain, state.trace_order};
+  if (suppression_is_active()) COMP_Suppression_Trace_Init(trace);
   COMP_Split_Compensation();
   COMP_Join_Compensation_All();
   COMP_Move_Igoto_Tags();

@@ -62,9 +62,11 @@ void cg_routine_init() {
   DAG_Routine_Values_Init();
   SPILL_Routine_Init();
   SCH_Routine_Init();
+  COMP_Routine_Init();
 }
 
 void cg_routine_fini() {
+  COMP_Routine_Fini();
   SCH_Routine_Fini();
   VN_Routine_Fini();
   MI_Routine_Graph() = {};
@@ -77,8 +79,9 @@ void cg_routine_fini() {
 // ---- One trace
 
 void note_statements(trace_context& context) {
-  context.stats.reserve(TS_Current_Trace().mis.size());
-  for (mi* m : TS_Current_Trace().mis)
+  static mi_vector order;  // kept for its capacity
+  context.stats.reserve(TS_Trace_Length());
+  for (mi* m : TS_Trace_Mis(order))
     if (MI_Is_Uncompact(m)) context.stats.push_back(TSTAT_Of_Mi(m));
   context.live_before = context.live_after = CG_Routine().CG_Empty_Temp_Set;
   TSCG_Trace().TSCG_ends_in_back_edge = false;
@@ -94,7 +97,7 @@ void note_statements(trace_context& context) {
 }
 
 trace_context trace_context_of_current_trace() {
-  const mi *first = TS_Current_Trace().mis.front(), *last = TS_Current_Trace().mis.back();
+  const mi *first = TS_First_Trace_Mi(), *last = TS_Last_Trace_Mi();
   trace_context context;
   if (MI_Is_Split_Reach(first)) {
     context.wind_down = *first->reach;

@@ -23,6 +23,8 @@ struct trace_stat;
 enum MI_FORM : uint8_t { MI_UNCOMPACT, MI_PARTIAL_COMPACT, MI_COMPACT };
 enum MI_COPY_KIND : uint8_t { MI_NO_COPY, MI_SPLIT_COPY, MI_REJOIN_COPY, MI_REJOIN_CJ_COPY };
 enum MI_LOOP_MARK : uint8_t { MI_NO_LOOP_MARK, MI_LOOP_ENTRANCE_MARK, MI_LOOP_EXIT_MARK };
+// What the way into a join does with an operation that the schedule has already run before the join's cycle.
+enum MI_PLACEMENT : uint8_t { MI_NOT_PLACED, MI_PLACED_SUPPRESSED, MI_PLACED_COPY };
 
 // Scratch lists of mis that live within one walk or one record of ours.
 using mi_vector = std::vector<mi*>;
@@ -66,6 +68,7 @@ struct mi {
   // Uncompact: whether its statement marks an edge into or out of a loop. The estimate of how often each mi runs asks
   // this of all of them.
   MI_LOOP_MARK loop_mark = MI_NO_LOOP_MARK;
+  MI_PLACEMENT placement = MI_NOT_PLACED;  // only while the compensation of one join is placed
   bool is_entry : 1;
   bool is_call : 1;
   bool is_return : 1;
@@ -126,6 +129,8 @@ struct mi {
   int trace_number = -1;
   int first_cycle = -1;
   int last_cycle = -1;
+  // Uncompact: the walk of the ways into a join that last visited it.
+  int compensation_stamp = -1;
 
   // Compact.
   int nop_count = 0;

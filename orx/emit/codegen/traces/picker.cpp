@@ -37,9 +37,16 @@ struct {
 // A later line number only stands in while the trace has none.
 int seed_line = 0;
 
-int trace_length() { return current_trace.mis.size(); }
+int trace_length() { return TS_Trace_Length(); }
 mi* trace_end(trace_direction direction) {
-  return direction == TRACE_DOWN ? current_trace.mis.back() : current_trace.mis.front();
+  return direction == TRACE_DOWN ? TS_Last_Trace_Mi() : TS_First_Trace_Mi();
+}
+
+// Calls `visit` with each mi of the trace in trace order.
+template <class Visit>
+void for_each_trace_mi(Visit visit) {
+  for (int i = MILIST_Get_Count(current_trace.backward) - 1; i >= 0; i--) visit(MILIST_Get(current_trace.backward, i));
+  for (mi* m : *current_trace.forward) visit(m);
 }
 
 template <class Predicate>
@@ -244,8 +251,9 @@ void grow_from_seed() {
 
 // Scheduled by itself, a reach would only leave another one in its place, for ever.
 void accompany_lone_reach() {
-  if (trace_length() > 1 || !MI_Is_Partial(current_trace.mis.front())) return;
-  const trace_direction direction = MI_Is_Split_Reach(current_trace.mis.front()) ? TRACE_DOWN : TRACE_UP;
+  mi* only = TS_First_Trace_Mi();
+  if (trace_length() > 1 || !MI_Is_Partial(only)) return;
+  const trace_direction direction = MI_Is_Split_Reach(only) ? TRACE_DOWN : TRACE_UP;
   mi* next = TS_Next(direction);
   require(next, "A partial schedule has no neighbour to be scheduled with.");
   TS_Add_To_Trace(next, direction);
@@ -257,28 +265,52 @@ void number_trace() {
   MI_Routine_Graph().ops_left -= TSCG_Trace().TSCG_trace_length;
   TSCG_Trace().TSCG_trace_number++;
   mi* previous = nullptr;
-  for (mi* m : current_trace.mis) {
+  for_each_trace_mi([&](mi* m) {
     m->trace_number = TSCG_Trace().TSCG_trace_number;
     m->trace_position = previous ? previous->trace_position + 1 : 0;
     m->trace_pred = previous;
     if (previous) previous->trace_succ = m;
     previous = m;
-  }
+  });
+  if (previous) previous->trace_succ = nullptr;
 }
 
-// Every field of the trace back to its start; the lists keep their memory, as a new deque takes two allocations.
-// Few operations of a trace are issued twice.
-constexpr int REISSUED_CAPACITY = 30;
+// The lists' first room, by the length that a trace may reach: a quarter of it for each way from the seed, and a
+// sixteenth for the mis issued twice.
+constexpr int MAX_TRACE_LIST_ROOM = 4094, MAX_COPY_LIST_ROOM = 1022;
 
-void forget_trace() {
-  current_trace.mis.clear();
-  current_trace.reissued = nullptr;
+void new_trace_lists() {
+  const int way = std::min(P3OPT_max_trace_length / 4, MAX_TRACE_LIST_ROOM) + 2;
+  current_trace.forward = MILIST_New_Trace(way);
+  current_trace.backward = MILIST_New_Trace(way);
+  current_trace.reissued = MILIST_New_Trace(std::min(P3OPT_max_trace_length / 16, MAX_COPY_LIST_ROOM) + 2);
   current_trace.calls = current_trace.vector_accesses = 0;
 }
+
+// The lists go with the trace pool.
+void forget_trace() { current_trace = {}; }
 
 }  // namespace
 
 picked_trace& TS_Current_Trace() { return current_trace; }
+
+int TS_Trace_Length() {
+  if (!current_trace.forward) return 0;
+  return MILIST_Get_Count(current_trace.forward) + MILIST_Get_Count(current_trace.backward);
+}
+
+mi* TS_First_Trace_Mi() {
+  const int above = MILIST_Get_Count(current_trace.backward);
+  return above ? MILIST_Get(current_trace.backward, above - 1) : MILIST_Get(current_trace.forward, 0);
+}
+
+mi* TS_Last_Trace_Mi() { return MILIST_Get(current_trace.forward, MILIST_Get_Count(current_trace.forward) - 1); }
+
+mi_vector& TS_Trace_Mis(mi_vector& order) {
+  order.clear();
+  if (current_trace.forward) for_each_trace_mi([&](mi* m) { order.push_back(m); });
+  return order;
+}
 
 void TS_Routine_Begin() {
   TSCG_Trace().TSCG_trace_number = 0;
@@ -372,7 +404,8 @@ mi* TS_Choose_Seed() {
 void TS_Add_To_Trace(mi* m, trace_direction direction) {
   EXPECT_BUCKET_Remove(m);
   m->on_trace = true;
-  current_trace.mis.insert(direction == TRACE_DOWN ? current_trace.mis.end() : current_trace.mis.begin(), m);
+  mi_list*& list = direction == TRACE_DOWN ? current_trace.forward : current_trace.backward;
+  list = MILIST_Append_Trace(list, m);
   current_trace.calls += m->is_call;
 }
 
@@ -389,8 +422,7 @@ mi* TS_Extend_Backward(mi* m, extension_test test) { return extend(m, test, TRAC
 bool TS_Pick_Trace() {
   if (CG_Routine().TS_heuristic != TS_NO_COMPENSATION && MI_Routine_Graph().copy_count > MI_Routine_Graph().copy_limit)
     CG_Routine().TS_heuristic = TS_NO_COMPENSATION;
-  forget_trace();
-  current_trace.reissued = MILIST_New_Trace(REISSUED_CAPACITY);
+  new_trace_lists();
   if (!buckets.list) return false;
   if (P3OPT_ts_pick_trace_simulate_dag)
     TS_Pick_Simulated();
@@ -402,9 +434,9 @@ bool TS_Pick_Trace() {
 }
 
 void TS_Release_Trace_Mis() {
-  for (mi* m : current_trace.mis) MI_Delete(m);
-  if (current_trace.reissued)
-    for (mi* m : *current_trace.reissued) MI_Delete(m);
+  for (mi_list* list : {current_trace.forward, current_trace.backward, current_trace.reissued})
+    if (list)
+      for (mi* m : *list) MI_Delete(m);
   forget_trace();
 }
 
@@ -418,12 +450,12 @@ std::string TS_Trace_Mi_Format(const mi* m) {
 
 std::string TS_Trace_Format() {
   std::string text = std::string(55, '=') + format_text("\nTrace(%d)\n", TSCG_Trace().TSCG_trace_number);
-  for (const mi* m : current_trace.mis) text += TS_Trace_Mi_Format(m);
+  if (current_trace.forward) for_each_trace_mi([&](const mi* m) { text += TS_Trace_Mi_Format(m); });
   return text;
 }
 
 std::string TS_Trace_Stats_Format() {
   std::string text = format_text("Trace_length: %d\tOps_left: %d\n", trace_length(), MI_Routine_Graph().ops_left);
-  for (const mi* m : current_trace.mis) text += MI_Format(m) + '\n';
+  if (current_trace.forward) for_each_trace_mi([&](const mi* m) { text += MI_Format(m) + '\n'; });
   return text;
 }

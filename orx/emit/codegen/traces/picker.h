@@ -1,21 +1,28 @@
 // Chooses the traces: paths through the mis that wait, the most often run first.
 #pragma once
 
-#include <deque>
 #include <string>
 
 #include "codegen/traces/mi.h"
 
-// A split reach can only begin it, and a join reach only end it.
+// A split reach can only begin it, and a join reach only end it. Its order is the backward list from its last mi to
+// its first, then the forward list. The lists are made in the trace pool by each pick.
 struct picked_trace {
-  std::deque<mi*> mis;
-  mi_list* reissued = nullptr;  // made while it is scheduled, in the trace pool
+  mi_list* forward = nullptr;   // the seed and each mi added below it, in trace order
+  mi_list* backward = nullptr;  // each mi added above the seed, the nearest to it first
+  mi_list* reissued = nullptr;  // the copies of its mis made while it is scheduled
   int calls = 0;
   int vector_accesses = 0;
 };
 
 // The trace in hand.
 picked_trace& TS_Current_Trace();
+// Its mis so far, and the first and the last in trace order; some mi must be on it.
+int TS_Trace_Length();
+mi* TS_First_Trace_Mi();
+mi* TS_Last_Trace_Mi();
+// Fills `order` with its mis in trace order, and gives it back.
+mi_vector& TS_Trace_Mis(mi_vector& order);
 
 void TS_Routine_Begin();
 void TS_Routine_End();

@@ -104,7 +104,8 @@ void TSCG_Trace_Json_Begin(const trace_context& context) {
 void TSCG_Trace_Json_Dump() {
   std::set<int> blocks;
   std::string numbers, mis;
-  for (const mi* m : TS_Current_Trace().mis) {
+  mi_vector order;
+  for (const mi* m : TS_Trace_Mis(order)) {
     if (!MI_Is_Uncompact(m)) continue;
     blocks.insert(m->stat->bblock->number);
     mis += (mis.empty() ? "\n  " : ",\n  ") + json_quoted(TS_Trace_Mi_Format(m));

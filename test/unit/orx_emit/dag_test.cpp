@@ -652,6 +652,53 @@ TEST_F(Dag, AResultGoesWhereItsDestinationReaderTakesIt) {
   (void)stored;
 }
 
+// A copy for an exit goes straight into the exit's register: at once when nothing holds it, after the holder's value
+// has arrived when something does, after the register's last reading when it is only busy. A result with no bank goes
+// to memory.
+TEST_F(Dag, ACopyForAnExitTakesTheExitsRegister) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64);
+  trace_stat* made = sum(x, base);
+  trace_stat* other = sum(y, base);
+  trace_dag dag = build({x, y});
+  MEMBANK_Trace_Begin(nullptr);
+  ME* bank = ME_Bank(REG_BANK_SCALAR);
+  VN *value = made->vn, *holder = other->vn;
+  const LOC source = LOC_Make_Register(bank, 20), wanted = LOC_Make_Register(bank, 21);
+  value->location = source;
+  VN* copy = splice_new_reading_vn(value, VN_COPY);
+  VN* exit = splice_new_reading_vn(copy, VN_USE1);
+  exit->me = bank;
+  exit->location = wanted;
+  EXPECT_EQ(VN_Preferred_Location(copy, exit, bank), wanted);
+  EXPECT_EQ(VN_Preferred_Location(copy, exit, ME_Bank(REG_BANK_VECTOR)), LOC_NULL);
+  for (bool* flag : {&exit->open, &copy->vacate, &copy->spill}) {
+    *flag = true;
+    EXPECT_EQ(VN_Preferred_Location(copy, exit, bank), LOC_NULL);
+    *flag = false;
+  }
+  value->location = wanted;
+  EXPECT_EQ(VN_Preferred_Location(copy, exit, bank), LOC_NULL);
+  value->location = source;
+
+  sch_context sch = {dag, {}};
+  sch.clock.SCH_current_cycle = 5;
+  holder->register_cycle = 8;
+  REG_Hold_For_Vn(holder, wanted, 0);
+  EXPECT_EQ(SCH_Assign_Result_Location(sch, copy, bank), SCH_RETRY);
+  EXPECT_EQ(copy->cycle, 8);
+  REG_Release(wanted, 7);
+  EXPECT_EQ(SCH_Use_Location(sch, copy, wanted), SCH_RETRY);
+  sch.clock.SCH_current_cycle = 7;
+  EXPECT_EQ(SCH_Assign_Result_Location(sch, copy, bank), SCH_PLACED);
+  EXPECT_EQ(copy->location, wanted);
+  EXPECT_EQ(REG_Holder(wanted), copy);
+
+  VN* spill = splice_new_reading_vn(holder, VN_COPY);
+  spill->spill = true;
+  EXPECT_EQ(SCH_Assign_Result_Location(sch, spill, nullptr), SCH_PLACED);
+  EXPECT_TRUE(LOC_Is_Memory(spill->location));
+}
+
 // Which registers the scan for a victim passes over: one that holds an operand of the node, or of a call's argument;
 // a value that a reader of the node reads too, also through a copy, is taken only when no other is.
 TEST_F(Dag, AVictimIsNeitherAnOperandNorAFellowOperandWhileOthersAreThere) {

@@ -48,7 +48,7 @@ int VN_Rd_Priority(const VN* vn) {
 int VN_Min_Constrained_Rd(const VN* vn) {
   int least = INT32_MAX;
   for (VN_EDGE edge : vn->constrained)
-    if (!edge.vn->scheduled) least = std::min(least, VN_Rd_Priority(edge.vn));
+    if (!edge.vn()->scheduled) least = std::min(least, VN_Rd_Priority(edge.vn()));
   return least;
 }
 

@@ -63,7 +63,7 @@ bool SCH_Branch_May_Issue(const sch_cycle_state& clock, const VN* branch) {
   auto is_pending = [&](const VN* operand) { return VN_Result_Pending_Now(operand, clock); };
   bool may_issue = true;
   for (VN_EDGE edge : branch->constrained) {
-    const VN* vn = edge.vn;
+    const VN* vn = edge.vn();
     if (is_like_branch(vn) || !VN_Readers_Distinct(vn, 1) || !is_like_branch(VN_Get_First_Reader(vn))) continue;
     may_issue = std::none_of(vn->operands.begin(), vn->operands.end(), is_pending);
     if (may_issue) break;
@@ -205,7 +205,7 @@ void SCH_Schedule_Igoto(sch_context& sch, VN* vn) {
     return SCH_Enqueue_Vn(clock, vn, clock.SCH_igoto_ready_cycle + 1);
   // A branch that leaves the trace before it must have completed.
   for (VN_EDGE edge : vn->constraining)
-    if (edge.vn->trace_stat && edge.vn->final_cycle >= clock.SCH_current_cycle)
+    if (edge.vn()->trace_stat && edge.vn()->final_cycle >= clock.SCH_current_cycle)
       return SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle + 1);
 
   RES_Begin();

@@ -205,7 +205,7 @@ int VN_Min_Reader_Rd_Number(const VN* vn) {
   if (vn->is(VN_USE) || vn->spill) return 0;
   int least = LATEST_RD_NUMBER;
   for (const VN* reader : vn->reading) least = std::min(least, VN_Min_Reader_Rd_Number(reader));
-  for (VN_EDGE edge : vn->constrained) least = std::min(least, VN_Min_Reader_Rd_Number(edge.vn));
+  for (VN_EDGE edge : vn->constrained) least = std::min(least, VN_Min_Reader_Rd_Number(edge.vn()));
   return least;
 }
 

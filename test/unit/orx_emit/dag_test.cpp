@@ -393,6 +393,43 @@ TEST_F(Dag, APointerMayBeBoundToItsOwnRegisterAndNoOtherValueMay) {
   EXPECT_FALSE(DAG_Bind_If_Allowed(bound_later(VN_DEF1, frame), LOC_sp));
 }
 
+// Binding a set binds every exit of the value that waits on it, not only the first: one left with its delayed word
+// would later bind the set again, and the value would be looked for in a second place.
+TEST_F(Dag, BindingASetBindsEveryExitAndEntryThatWaitsOnIt) {
+  TEMP* x = temp();
+  build();
+  VN* use = VN_Allocate(VN_USE, 2);
+  use->value = x;
+  VN *first = bound_later(VN_USE1, x), *second = bound_later(VN_USE1, x), *apart = bound_later(VN_USE1, x);
+  DELAYED_Union(first->location, second->location);
+  VN_Add_Operand(use, apart);
+  VN_Add_Operand(use, second);
+  dag_record* record = DAG_Record_Of_Value(x);
+  record->exit_use = use;
+  VN* def = VN_Allocate(VN_DEF, 0);
+  def->value = x;
+  record->entry_def = def;
+  auto reading_def = [&] {
+    VN* def1 = VN_Allocate(VN_DEF1, 1);
+    def1->value = x;
+    def1->location = DELAYED_New();
+    VN_Add_Reader(def, def1);
+    return def1;
+  };
+  const VN* other = reading_def();
+  VN* entering = reading_def();
+  DELAYED_Union(first->location, entering->location);
+
+  Loc_Bind(first->location, LOC_Scalar(40), first);
+  EXPECT_EQ(first->location, LOC_Scalar(40));
+  EXPECT_EQ(second->location, LOC_Scalar(40));
+  EXPECT_EQ(second->where_to_location, PLACED_del_bind_Loc_Bind_operand);
+  EXPECT_EQ(entering->location, LOC_Scalar(40));
+  EXPECT_EQ(entering->where_to_location, PLACED_del_bind_Loc_Bind_reading);
+  EXPECT_TRUE(LOC_Is_Delayed_Binding(apart->location));
+  EXPECT_TRUE(LOC_Is_Delayed_Binding(other->location));
+}
+
 // Each bank has a block of rd numbers as large as the bank, after the trace's own; an exit that is bound to a register
 // takes the next of its bank, and one that cannot have the register it arrives in takes the value's register of before.
 TEST_F(Dag, ExitsBoundToRegistersAreNumberedInTheirBanksBlocks) {
@@ -650,6 +687,74 @@ TEST_F(Dag, AResultGoesWhereItsDestinationReaderTakesIt) {
   EXPECT_EQ(SCH_Choose_Dest(clock, spill), SCH_RETRY);
   EXPECT_FALSE(spill->pseudo_vmad || spill->vacate);
   (void)stored;
+}
+
+// Arguments take the parameter registers in turn, a vector the vector ones; the two long double halves of a complex
+// result take the first two pairs of the result registers.
+TEST_F(Dag, ArgumentsAndResultsTakeTheConventionsRegistersInTurn) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_F64), *wide = temp(DTYPE_F128), *v = vector();
+  TEMP* imaginary = temp(DTYPE_F128);
+  const std::vector<call_argument> passed = {{x, nullptr}, {v, nullptr}, {y, nullptr}};
+  const std::vector<VALUE*> results = {wide, imaginary};
+  const trace_stat* called = add(OPER_New_Call(OP_LCALL_AU, temp(DTYPE_P64), results, passed));
+  build({wide, imaginary});
+  const VN* call = called->vn;
+  std::vector<LOC> arguments;
+  for (const VN* operand : call->operands)
+    if (operand->is(VN_CALL_ARG)) arguments.push_back(operand->location);
+  const std::vector<LOC> expected = {LOC_Make_Register(REG_BANK_SCALAR, 0), LOC_Make_Register(REG_BANK_VECTOR, 0),
+                                     LOC_Make_Register(REG_BANK_SCALAR, 1)};
+  EXPECT_EQ(arguments, expected);
+  ASSERT_EQ(call->reading.size(), 2u);
+  EXPECT_EQ(call->reading[0]->location, LOC_Make_Register(REG_BANK_SCALAR, 0, 2));
+  EXPECT_EQ(call->reading[1]->location, LOC_Make_Register(REG_BANK_SCALAR, 2, 2));
+}
+
+// A copy for an exit goes straight into the exit's register: at once when nothing holds it, after the holder's value
+// has arrived when something does, after the register's last reading when it is only busy. A result with no bank goes
+// to memory.
+TEST_F(Dag, ACopyForAnExitTakesTheExitsRegister) {
+  TEMP *x = temp(DTYPE_SI64), *y = temp(DTYPE_SI64);
+  trace_stat* made = sum(x, base);
+  trace_stat* other = sum(y, base);
+  trace_dag dag = build({x, y});
+  MEMBANK_Trace_Begin(nullptr);
+  ME* bank = ME_Bank(REG_BANK_SCALAR);
+  VN *value = made->vn, *holder = other->vn;
+  const LOC source = LOC_Make_Register(bank, 20), wanted = LOC_Make_Register(bank, 21);
+  value->location = source;
+  VN* copy = splice_new_reading_vn(value, VN_COPY);
+  VN* exit = splice_new_reading_vn(copy, VN_USE1);
+  exit->me = bank;
+  exit->location = wanted;
+  EXPECT_EQ(VN_Preferred_Location(copy, exit, bank), wanted);
+  EXPECT_EQ(VN_Preferred_Location(copy, exit, ME_Bank(REG_BANK_VECTOR)), LOC_NULL);
+  for (bool* flag : {&exit->open, &copy->vacate, &copy->spill}) {
+    *flag = true;
+    EXPECT_EQ(VN_Preferred_Location(copy, exit, bank), LOC_NULL);
+    *flag = false;
+  }
+  value->location = wanted;
+  EXPECT_EQ(VN_Preferred_Location(copy, exit, bank), LOC_NULL);
+  value->location = source;
+
+  sch_context sch = {dag, {}};
+  sch.clock.SCH_current_cycle = 5;
+  holder->register_cycle = 8;
+  REG_Hold_For_Vn(holder, wanted, 0);
+  EXPECT_EQ(SCH_Assign_Result_Location(sch, copy, bank), SCH_RETRY);
+  EXPECT_EQ(copy->cycle, 8);
+  REG_Release(wanted, 7);
+  EXPECT_EQ(SCH_Use_Location(sch, copy, wanted), SCH_RETRY);
+  sch.clock.SCH_current_cycle = 7;
+  EXPECT_EQ(SCH_Assign_Result_Location(sch, copy, bank), SCH_PLACED);
+  EXPECT_EQ(copy->location, wanted);
+  EXPECT_EQ(REG_Holder(wanted), copy);
+
+  VN* spill = splice_new_reading_vn(holder, VN_COPY);
+  spill->spill = true;
+  EXPECT_EQ(SCH_Assign_Result_Location(sch, spill, nullptr), SCH_PLACED);
+  EXPECT_TRUE(LOC_Is_Memory(spill->location));
 }
 
 // Which registers the scan for a victim passes over: one that holds an operand of the node, or of a call's argument;

@@ -1,5 +1,7 @@
 // The register sets from which every choice of a register for a value starts, member by member.
 
+#include <vector>
+
 #include "../routine_fixture.h"
 #include "codegen/machine/resources.h"
 #include "codegen/valuenodes/loc_set.h"
@@ -43,6 +45,27 @@ TEST_F(RegisterSets, AGroupIsAlignedAndWhollyFree) {
   EXPECT_EQ(LOC_SET_Find_Group(set, vectors, 2), LOC_NULL);
   EXPECT_FALSE(REG_Location_Free_In_Set(set, LOC_Make_Register(vectors, 6, 2)));
   EXPECT_EQ(LOC_SET_Of_Location(LOC_Make_Register(vectors, 6, 2)).count(), 2u);
+}
+
+// The convention's lists come from the banks' tables; a user takes from a copy, and the next copy starts afresh.
+TEST_F(RegisterSets, ParameterQueuesAndResultArraysFollowTheConvention) {
+  auto registers = [](REG_BANK bank, int first, int count) {
+    std::vector<LOC> list;
+    for (int reg = first; reg < first + count; reg++) list.push_back(LOC_Make_Register(bank, reg));
+    return list;
+  };
+  auto drain = [](register_queue queue) {
+    std::vector<LOC> list;
+    while (!queue.empty()) list.push_back(queue.take());
+    return list;
+  };
+  auto listed = [](Span<const LOC> span) { return std::vector<LOC>(span.begin(), span.end()); };
+  EXPECT_EQ(drain(DAG_Param_Queue()), registers(REG_BANK_SCALAR, 0, 8));
+  EXPECT_EQ(drain(DAG_Param_Queue()), registers(REG_BANK_SCALAR, 0, 8));
+  EXPECT_EQ(drain(DAG_Vparam_Queue()), registers(REG_BANK_VECTOR, 0, 4));
+  EXPECT_EQ(listed(DAG_Result_Regs()), registers(REG_BANK_SCALAR, 0, 8));
+  EXPECT_EQ(listed(DAG_Volatile_Regs()), registers(REG_BANK_SCALAR, 0, 8));
+  EXPECT_EQ(listed(DAG_Vector_Result_Regs()), registers(REG_BANK_VECTOR, 0, 2));
 }
 
 }  // namespace

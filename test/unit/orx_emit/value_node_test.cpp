@@ -107,8 +107,12 @@ TEST_F(ValueNode, ListsGrowToTwiceWhatTheyNeedAndCountedListsToTheirCount) {
   EXPECT_EQ(value->reading.size(), 3);
   EXPECT_EQ(value->reading.capacity, 3);
   EXPECT_EQ(value->constrained.capacity, 1);
-  EXPECT_EQ(value->constrained[0].vn, readers[0]);
+  EXPECT_EQ(VN_Untag(value->constrained[0]), readers[0]);
   EXPECT_EQ(VN_Edge_Kind(value->constrained[0]), STRICTLY_AFTER);
+  // An edge is one word: the node's address with the kind in its low bits.
+  EXPECT_EQ(value->constrained[0].word(), reinterpret_cast<uintptr_t>(readers[0]) | STRICTLY_AFTER);
+  EXPECT_EQ(readers[0]->constraining[0].word(), reinterpret_cast<uintptr_t>(value) | STRICTLY_AFTER);
+  EXPECT_EQ(VN_Edge_Make(readers[1], NOT_BEFORE).word(), reinterpret_cast<uintptr_t>(readers[1]));
 
   // Afterwards a list grows to twice the entries it needs, at least 4 for readers and 8 for the others.
   VN_Add_Reader(value, readers[3]);

@@ -25,19 +25,6 @@ bool book_address(const sch_cycle_state& clock, VN* vn, const me_port* port, LOC
           SCH_Book_Or_Defer(clock, vn, ME_Find_Port_Resource(generator, port, generator->width), &failures));
 }
 
-// Null when the store has to wait for its memory bank.
-LOC SCH_Assign_Memory_Location(const sch_cycle_state& clock, VN* vn) {
-  const LOC home = VN_Memory_Location_Ref(vn);
-  if (!home) {
-    const LOC slot = VN_Reuse_Or_Allocate_Memory_Location(vn, clock.SCH_current_cycle);
-    if (!slot) SCH_Retry_Next_Cycle(clock, vn);
-    return slot;
-  }
-  if (!MEMBANK_Check_Store_Location(clock, vn, LOC_Memory_Slot(home)->slot)) return SCH_Rollback(), LOC_NULL;
-  VN_Bind_Memory_Location(vn, home);
-  return home;
-}
-
 // Spills and restores address the frame, which the entry sets up.
 bool waits_for_entry(const sch_context& sch, VN* vn) {
   const VN* entry = sch.dag.dag_entry_vn;
@@ -53,8 +40,12 @@ void SCH_Schedule_Spill_Copy(sch_context& sch, VN* vn) {
   if (!SCH_Book_Or_Defer(clock, vn, unit->resources, &SCH_Stats().sp_fail_fu)) return;
   if (!SCH_Clear_Of_Call(clock, vn, SCH_Stats().sp_fail_call)) return;
 
-  const LOC home = SCH_Assign_Memory_Location(clock, vn);
-  if (!home) return void(SCH_Stats().sp_fail_reg++);
+  // The location is stored only once the store's ports are booked: its readers are routed to it then.
+  LOC home;
+  if (const int code = SCH_Find_Memory_Location(clock, vn, &home); code != SCH_PLACED) {
+    SCH_Stats().sp_fail_reg++;
+    return code == SCH_REQUEUED ? SCH_Rollback() : SCH_Retry_Next_Cycle(clock, vn);
+  }
   const resource_request* read = ME_Find_Port_Resource(VN_Value_Bank(vn), unit->ports[0], VN_Value_Bits(vn));
   if (!SCH_Book_Or_Defer(clock, vn, read, &SCH_Stats().sp_fail_cg) ||
       !book_address(clock, vn, unit->ports[1], home, SCH_Stats().sp_fail_cg))
@@ -70,19 +61,19 @@ void SCH_Schedule_Spill_Copy(sch_context& sch, VN* vn) {
 void SCH_Schedule_Restore_Copy(sch_context& sch, VN* vn) {
   sch_cycle_state& clock = sch.clock;
   ME* unit = VN_Load_Unit(vn);
-  const me_port* port = VN_Value_Bank(vn)->ports[0];
+  ME* const bank = vn->dest_me;
+  const me_port* port = bank->ports[0];
   const resource_request* write = ME_Find_Port_Resource(unit, port, VN_Value_Bits(vn));
   if (waits_for_entry(sch, vn)) return;
   // Loaded before its readers' turn, it would hold a register that others can use meanwhile.
-  if (SCH_Restore_Can_Wait(vn) && !VN_Needs_Register_Soon(vn, VN_Value_Bank(vn)))
-    return SCH_Retry_Next_Cycle(clock, vn);
+  if (SCH_Restore_Can_Wait(vn) && !VN_Needs_Register_Soon(vn, bank)) return SCH_Retry_Next_Cycle(clock, vn);
   if (!MEMBANK_Check_Restore(clock, vn, VN_Operand_Location_Symbol(vn))) return;
   if (!SCH_Book_Or_Defer(clock, vn, unit->resources, &SCH_Stats().res_fail_fu)) return;
   if (!book_address(clock, vn, unit->ports[0], vn->operands[0]->location, SCH_Stats().res_fail_cg)) return;
   if (!SCH_Book_Or_Defer(clock, vn, write, &SCH_Stats().res_fail_rw) ||
       !SCH_Clear_Of_Call(clock, vn, SCH_Stats().res_fail_call))
     return;
-  if (!SCH_Assign_Result_Location(sch, vn)) return void(SCH_Stats().res_fail_reg++);
+  if (!SCH_Place_Result(sch, vn, bank, SCH_Stats().res_fail_reg)) return;
 
   vn->me = unit;
   vn->aux_cycle = clock.SCH_current_cycle;
@@ -107,7 +98,7 @@ bool assign_refuge(const sch_cycle_state& clock, VN* vn) {
 
 void SCH_Schedule_Register_Copy(sch_context& sch, VN* vn) {
   sch_cycle_state& clock = sch.clock;
-  ME* bank = VN_Value_Bank(vn);
+  ME* bank = vn->dest_me;
   const ME* source = VN_Get_Holding_Me(vn->operands[0]);
   const resource_request* path = ME_Find_Port_Resource(source, bank->ports[0], VN_Value_Bits(vn));
   require(path, "A copy has no way into its register.");
@@ -118,8 +109,11 @@ void SCH_Schedule_Register_Copy(sch_context& sch, VN* vn) {
     return SCH_Retry_Next_Cycle(clock, vn);
   }
   if (!SCH_Clear_Of_Call(clock, vn, SCH_Stats().reg_fail_call)) return;
-  if (!(vn->vacate ? assign_refuge(clock, vn) : SCH_Assign_Result_Location(sch, vn)))
-    return void(SCH_Stats().reg_fail_reg++);
+  if (vn->vacate) {
+    if (!assign_refuge(clock, vn)) return void(SCH_Stats().reg_fail_reg++);
+  } else if (!SCH_Place_Result(sch, vn, bank, SCH_Stats().reg_fail_reg)) {
+    return;
+  }
 
   vn->me = bank;
   SCH_Stats().reg_copy_successes++;

@@ -99,10 +99,18 @@ VN* VN_Choose_Dest_Reader(VN* vn);
 // The rd number of the node, or of the first of those that read it or must follow it; 32767 for none.
 int VN_Min_Reader_Rd_Number(const VN* vn);
 
-// Whether the node has got a register. If not, it has been requeued and its tentative bookings are dropped.
-bool SCH_Assign_Result_Location(const sch_context& sch, VN* vn);
-// The register that an added copy must deliver to, if it exists only to feed arguments and exits.
-LOC VN_Required_Location(const VN* vn);
+// The location of the result in the bank, or in memory when the bank is null. Placed, the node holds it; the node may
+// also have been requeued (its pending bookings are to be dropped), or is to be tried again in the next cycle.
+int SCH_Assign_Result_Location(sch_context& sch, VN* vn, ME* bank);
+// The same, with the node requeued or retried when it has no place; `failures` counts that.
+bool SCH_Place_Result(sch_context& sch, VN* vn, ME* bank, int& failures);
+// The location that the destination reader takes the value from, where the result can be put straight away; or null.
+LOC VN_Preferred_Location(const VN* vn, const VN* reader, const ME* bank);
+// The node takes the location: a register once nothing holds it, or a place in memory, whose occupant it joins.
+int SCH_Use_Location(sch_context& sch, VN* vn, LOC location);
+// The value's place in memory, or a spill slot; the node is bound to it. SCH_Assign_Memory_Location also stores it.
+int SCH_Find_Memory_Location(const sch_cycle_state& clock, VN* vn, LOC* location);
+int SCH_Assign_Memory_Location(const sch_context& sch, VN* vn);
 // Stores the location, and sees to it that every reader can get the value from there.
 void assign_vn_location(VN* vn, LOC location);
 // Whether, while the bank has registers left, a reader could issue as soon as the value is there.

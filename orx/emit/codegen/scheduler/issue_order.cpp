@@ -148,7 +148,7 @@ int VN_Min_Rd_Number(const VN* vn) {
   for (const VN* reader : vn->reading)
     if (!reader->scheduled && !reader->dead) least = std::min(least, VN_Min_Rd_Number(reader));
   for (VN_EDGE edge : vn->constrained)
-    if (!edge.vn->scheduled) least = std::min(least, VN_Min_Rd_Number(edge.vn));
+    if (!edge.vn()->scheduled) least = std::min(least, VN_Min_Rd_Number(edge.vn()));
   return least;
 }
 

@@ -31,16 +31,19 @@ bool book_read_ports(const sch_cycle_state& clock, VN* vn, int* failures) {
   return true;
 }
 
-bool book_write_port(const sch_cycle_state& clock, VN* vn, timing& time) {
-  const me_port* port = VN_Value_Bank(vn)->ports[0];
+// An operation cannot write memory: with no bank to take it, its result goes to a register of the value's own bank.
+ME* SCH_Result_Bank(const VN* vn) { return vn->dest_me ? vn->dest_me : VN_Value_Bank(vn); }
+
+bool book_write_port(const sch_cycle_state& clock, VN* vn, ME* bank, timing& time) {
+  const me_port* port = bank->ports[0];
   const resource_request* request = ME_Find_Port_Resource(vn->me, port, VN_Value_Bits(vn));
   if (!request) return true;
   // Another result would be written in the same cycle: perhaps that one can be loaded again later. Not while the
   // memory banks wait for a stall to pass, when the access would only be put off again.
   const bool may_split = !(MEMBANK_Stall_Pending() && VN_Has_Property(vn, OPER_PROP_MEMREF));
-  const bool fits = RES_Book(request, clock.SCH_current_cycle) ||
-                    (may_split && SCH_Split_For_Write_Port(clock, vn, VN_Value_Bank(vn), request) &&
-                     RES_Book(request, clock.SCH_current_cycle));
+  const bool fits =
+      RES_Book(request, clock.SCH_current_cycle) ||
+      (may_split && SCH_Split_For_Write_Port(clock, vn, bank, request) && RES_Book(request, clock.SCH_current_cycle));
   if (!fits && !SCH_Book_Or_Defer(clock, vn, request, &SCH_Stats().op_fail_rw)) return false;
   vn->aux_cycle = clock.SCH_current_cycle;
   time.result += ME_Port_Delay(vn->me, port, VN_Value_Bits(vn));
@@ -60,7 +63,7 @@ bool SCH_Branch_May_Issue(const sch_cycle_state& clock, const VN* branch) {
   auto is_pending = [&](const VN* operand) { return VN_Result_Pending_Now(operand, clock); };
   bool may_issue = true;
   for (VN_EDGE edge : branch->constrained) {
-    const VN* vn = edge.vn;
+    const VN* vn = edge.vn();
     if (is_like_branch(vn) || !VN_Readers_Distinct(vn, 1) || !is_like_branch(VN_Get_First_Reader(vn))) continue;
     may_issue = std::none_of(vn->operands.begin(), vn->operands.end(), is_pending);
     if (may_issue) break;
@@ -145,9 +148,16 @@ void SCH_Schedule_Operation(sch_context& sch, VN* vn) {
   if (!SCH_Book_Or_Defer(clock, vn, request, &SCH_Stats().op_fail_fu) ||
       !book_read_ports(clock, vn, &SCH_Stats().op_fail_cg))
     return;
-  if (vn->value && !book_write_port(clock, vn, time)) return;
+  ME* bank = nullptr;
+  if (vn->value) {
+    const int code = SCH_Choose_Dest(clock, vn);
+    if (code == SCH_REQUEUED) return SCH_Rollback();
+    if (code == SCH_RETRY) return SCH_Retry_Next_Cycle(clock, vn);
+    bank = SCH_Result_Bank(vn);
+    if (!book_write_port(clock, vn, bank, time)) return;
+  }
   if (!SCH_Clear_Of_Call(clock, vn, SCH_Stats().op_fail_call)) return;
-  if (vn->value && !SCH_Assign_Result_Location(sch, vn)) return void(SCH_Stats().op_fail_reg++);
+  if (vn->value && !SCH_Place_Result(sch, vn, bank, SCH_Stats().op_fail_reg)) return;
 
   SCH_Settle_Off_Live(clock, vn);
   if (VN_Has_Property(vn, OPER_PROP_MEMREF)) MEMBANK_Note_Access(clock, vn);
@@ -195,7 +205,7 @@ void SCH_Schedule_Igoto(sch_context& sch, VN* vn) {
     return SCH_Enqueue_Vn(clock, vn, clock.SCH_igoto_ready_cycle + 1);
   // A branch that leaves the trace before it must have completed.
   for (VN_EDGE edge : vn->constraining)
-    if (edge.vn->trace_stat && edge.vn->final_cycle >= clock.SCH_current_cycle)
+    if (edge.vn()->trace_stat && edge.vn()->final_cycle >= clock.SCH_current_cycle)
       return SCH_Enqueue_Vn(clock, vn, clock.SCH_current_cycle + 1);
 
   RES_Begin();

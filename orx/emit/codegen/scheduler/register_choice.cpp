@@ -43,9 +43,9 @@ Span<VN* const> exit_nodes(const VN* vn) {
 class chooser {
  public:
   // The register must be free in `cycle`, which may be before the trace; it is taken in the cycle `now`.
-  chooser(VN* vn, int cycle, int now, const LOC_SET& allowed)
+  chooser(VN* vn, int cycle, int now, const LOC_SET& allowed, const ME* bank = nullptr)
       : vn_(vn),
-        bank_(VN_Value_Bank(vn)),
+        bank_(bank ? bank : VN_Value_Bank(vn)),
         count_(VN_Register_Count(vn)),
         cycle_(cycle),
         now_(now),
@@ -265,8 +265,8 @@ class chooser {
 
 }  // namespace
 
-register_choice REG_Reserve_For_Vn_Now(VN* vn, int now) {
-  return chooser(vn, now, now, LOC_SET_New_Full()).REG_Choose_Register();
+register_choice REG_Reserve_For_Vn_Now(VN* vn, const ME* bank, int now) {
+  return chooser(vn, now, now, LOC_SET_New_Full(), bank).REG_Choose_Register();
 }
 
 LOC REG_Reserve_For_Vn(VN* def1, int now, const LOC_SET& allowed) {

@@ -40,8 +40,8 @@ struct register_choice {
   bool is_worth_waiting = false;  // none is taken, because the one that it should have will soon be free
 };
 
-// `now` is the cycle being filled.
-register_choice REG_Reserve_For_Vn_Now(VN* vn, int now);
+// A register of the bank; `now` is the cycle being filled.
+register_choice REG_Reserve_For_Vn_Now(VN* vn, const ME* bank, int now);
 // For a value that enters the trace; null if no allowed register has been unused so far.
 LOC REG_Reserve_For_Vn(VN* def1, int now, const LOC_SET& allowed = LOC_SET_New_Full());
 // For a value that enters the trace in the bank of its `me`: null for a node without one, or when every register of

@@ -89,7 +89,7 @@ VN* SCH_Reissue_Duplicate(VN* load) {
   for (VN* operand : again->operands)
     if (LOC_Is_Register(operand->location)) REG_Mark_Held(operand);
   for (const VN_EDGE edge : source->constrained.snapshot())
-    SCH_Wait_For(edge.vn, again, VN_Constraint_Kind(source, edge.vn));
+    SCH_Wait_For(edge.vn(), again, VN_Constraint_Kind(source, edge.vn()));
   if (VN_Is_Load(source)) SCH_Pending_Load_Add(again);
   return again;
 }

@@ -10,15 +10,13 @@
 #include "codegen/scheduler/register_choice.h"
 #include "codegen/scheduler/registers.h"
 #include "codegen/scheduler/release.h"
+#include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/queries.h"
 #include "codegen/valuenodes/search.h"
+#include "codegen/valuenodes/spill_slots.h"
 
 namespace {
-
-bool wants_fixed_register(const VN* reader) {
-  return (VN_Is_Argument(reader) || (reader->is(VN_USE1) && !reader->open)) && LOC_Is_Register(reader->location);
-}
 
 bool has_delayed_exit_location(const VN* vn) {
   return vn->is(VN_USE1) && !vn->open && LOC_Is_Delayed_Binding(vn->location);
@@ -198,25 +196,6 @@ int SCH_Choose_Dest(const sch_cycle_state& clock, VN* vn) {
   return code;
 }
 
-namespace {
-
-bool SCH_Use_Location(const sch_context& sch, VN* vn, LOC location) {
-  const int now = sch.clock.SCH_current_cycle;
-  if (REG_Free_At(location, now)) {
-    REG_Hold_For_Vn(vn, location, now);
-    assign_vn_location(vn, location);
-    return true;
-  }
-  SCH_Rollback();
-  if (REG_Is_Held(location) && SCH_Is_Due(vn))
-    VN_Wake_Location_Occupant(sch, vn, location);
-  else
-    SCH_Postpone(sch.clock, vn);
-  return false;
-}
-
-}  // namespace
-
 // Larger than the rd number of any node of a trace.
 constexpr int LATEST_RD_NUMBER = 32767;
 
@@ -226,7 +205,7 @@ int VN_Min_Reader_Rd_Number(const VN* vn) {
   if (vn->is(VN_USE) || vn->spill) return 0;
   int least = LATEST_RD_NUMBER;
   for (const VN* reader : vn->reading) least = std::min(least, VN_Min_Reader_Rd_Number(reader));
-  for (VN_EDGE edge : vn->constrained) least = std::min(least, VN_Min_Reader_Rd_Number(edge.vn));
+  for (VN_EDGE edge : vn->constrained) least = std::min(least, VN_Min_Reader_Rd_Number(edge.vn()));
   return least;
 }
 
@@ -315,33 +294,147 @@ VN* VN_Choose_Dest_Reader(VN* vn) {
   return exit ? exit : loose ? loose : store ? store : beyond_call;
 }
 
-LOC VN_Required_Location(const VN* vn) {
-  if (!VN_Is_Added_Copy(vn) || vn->spill) return LOC_NULL;
-  const VN* first = nullptr;
-  for (const VN* reader : vn->reading) {
-    if (!wants_fixed_register(reader)) return LOC_NULL;
-    if (!first || reader->rd_number < first->rd_number) first = reader;
-  }
-  return first ? first->location : LOC_NULL;
+namespace {
+
+// The earliest cycle from which a holder of the location has its value in it.
+int earliest_holder_register_cycle(LOC location) {
+  int least = LAST_CYCLE;
+  for (int i = 0; i < REG_Distinct_Holder_Count(location); i++)
+    least = std::min(least, REG_Nth_Distinct_Holder(location, i)->register_cycle);
+  return least;
 }
 
-bool SCH_Assign_Result_Location(const sch_context& sch, VN* vn) {
-  if (SCH_Choose_Dest(sch.clock, vn) == SCH_RETRY) return SCH_Retry_Next_Cycle(sch.clock, vn), false;
-  if (const LOC required = VN_Required_Location(vn)) return SCH_Use_Location(sch, vn, required);
+// The register that the node should have is taken: it waits for the value in it to arrive, or wakes its holder.
+// Free, it is taken unless a call is still to destroy it.
+int SCH_Take_Wanted_Register(sch_context& sch, VN* vn, LOC location) {
+  const int now = sch.clock.SCH_current_cycle;
+  if (REG_Distinct_Holder_Count(location) > 0) {
+    const int arrives = earliest_holder_register_cycle(location);
+    if (arrives > now) {
+      vn->cycle = std::max(vn->cycle, arrives);
+      return SCH_RETRY;
+    }
+    VN_Wake_Location_Occupant(sch, vn, location);
+    return SCH_REQUEUED;
+  }
+  if (REG_Busy_Until_Before_Call(location) > now) return SCH_RETRY;
+  REG_Hold_For_Vn(vn, location, now);
+  assign_vn_location(vn, location);
+  return SCH_PLACED;
+}
 
-  const register_choice choice = REG_Reserve_For_Vn_Now(vn, sch.clock.SCH_current_cycle);
+// A vector value that waits for a register is not tried again before the readers of the registers' values are ready.
+void wait_for_readers_of_held_vectors(const sch_cycle_state& clock, VN* vn, const ME* bank) {
+  if (!VN_Value_Is_Vector_Temp(vn) || bank->bank_kind != REG_BANK_VECTOR || !vn->enqueued) return;
+  const int step = ME_Registers_For_Bits(bank, VN_Value_Bits(vn));
+  for (int number = 0; number + step <= bank->register_count; number += step) {
+    const VN* holder = REG_Holder(LOC_Make_Register(bank, number, step));
+    if (!holder) continue;
+    int ready = vn->cycle;
+    for (const VN* reader : holder->reading)
+      if (!reader->is(VN_USE1)) ready = std::max(ready, reader->cycle);
+    if (ready == vn->cycle) continue;
+    SCH_Remove_From_Queue(vn);
+    SCH_Enqueue_Vn(clock, vn, ready);
+  }
+}
+
+}  // namespace
+
+LOC VN_Preferred_Location(const VN* vn, const VN* reader, const ME* bank) {
+  if (VN_Is_Call_Result(vn) || VN_Is_Tls_Address(vn)) return vn->location;
+  if (vn->is(VN_COPY) && vn->spill) return LOC_NULL;
+  const bool issues_at_once = vn->me && ME_Get_Latency(vn->me) == 0;
+  const bool unreachable_bank = bank && ME_Is_Bank(bank) && !ME_Can_Reach_Register_Bank(bank);
+  if (!(vn->is(VN_COPY) || issues_at_once || unreachable_bank) || !reader) return LOC_NULL;
+
+  LOC location;
+  if (reader->is(VN_USE1)) {
+    if (reader->open || reader->me != bank || vn->vacate) return LOC_NULL;
+    location = reader->location;
+  } else if (VN_Is_Argument(reader)) {
+    if (reader->me != bank) return LOC_NULL;
+    location = reader->location;
+  } else {
+    return LOC_NULL;
+  }
+  auto is_real_reader = [](const VN* other) { return other->trace_stat && !other->dead; };
+  if (LOC_Is_Register(location) && LOC_Occupant_Count(location) > 0 &&
+      std::any_of(vn->reading.begin(), vn->reading.end(), is_real_reader))
+    return LOC_NULL;
+  for (const VN* operand : vn->operands)
+    if (LOC_Equal(operand->location, location)) return LOC_NULL;
+  return location;
+}
+
+int SCH_Use_Location(sch_context& sch, VN* vn, LOC location) {
+  if (LOC_Is_Register(location)) return SCH_Take_Wanted_Register(sch, vn, location);
+  if (VN* occupant = LOC_Occupant(location)) {
+    SCH_Merge_Into_Occupant(sch, vn, occupant);
+    return SCH_REQUEUED;
+  }
+  if (!MEMBANK_Check_Store_Location(sch.clock, vn, LOC_Memory_Slot(location)->slot)) return SCH_REQUEUED;
+  VN_Bind_Memory_Location(vn, location);
+  assign_vn_location(vn, location);
+  return SCH_PLACED;
+}
+
+int SCH_Find_Memory_Location(const sch_cycle_state& clock, VN* vn, LOC* location) {
+  *location = VN_Memory_Location_Ref(vn);
+  if (*location) {
+    if (!MEMBANK_Check_Store_Location(clock, vn, LOC_Memory_Slot(*location)->slot)) return SCH_REQUEUED;
+    VN_Bind_Memory_Location(vn, *location);
+    return SCH_PLACED;
+  }
+  *location = VN_Reuse_Or_Allocate_Memory_Location(vn, clock.SCH_current_cycle);
+  return *location ? SCH_PLACED : SCH_RETRY;
+}
+
+int SCH_Assign_Memory_Location(const sch_context& sch, VN* vn) {
+  LOC location;
+  const int code = SCH_Find_Memory_Location(sch.clock, vn, &location);
+  if (code == SCH_PLACED) assign_vn_location(vn, location);
+  return code;
+}
+
+int SCH_Assign_Result_Location(sch_context& sch, VN* vn, ME* bank) {
+  VN* reader = P3OPT_vox_compiler_performance && vn->dest_vn ? vn->dest_vn : VN_Choose_Dest_Reader(vn);
+  if (const LOC preferred = VN_Preferred_Location(vn, reader, bank); preferred && !LOC_Is_Special_Register(preferred))
+    return SCH_Use_Location(sch, vn, preferred);
+  if (!bank) return SCH_Assign_Memory_Location(sch, vn);
+  if (vn->spill && vn->vacate && vn->pseudo_vmad) {
+    vn->pseudo_vmad = vn->vacate = false;
+    return SCH_RETRY;
+  }
+
+  const register_choice choice = REG_Reserve_For_Vn_Now(vn, bank, sch.clock.SCH_current_cycle);
   if (choice.taken) {
     assign_vn_location(vn, choice.taken);
-    return true;
+    return SCH_PLACED;
   }
-  SCH_Rollback();
   // While the memory banks wait out a stall, an access would only be put off again: no register is taken from another
   // value for it.
-  const bool stalls = vn->trace_stat && VN_Has_Property(vn, OPER_PROP_MEMREF) && MEMBANK_Stall_Pending();
-  if (choice.is_worth_waiting || stalls)
-    SCH_Enqueue_Vn(sch.clock, vn, sch.clock.SCH_current_cycle + 1);
+  if (vn->trace_stat && VN_Has_Property(vn, OPER_PROP_MEMREF) && MEMBANK_Stall_Pending()) return SCH_RETRY;
+  if (vn->vacate) {
+    vn->vacate = false;
+    return SCH_RETRY;
+  }
+  if (choice.is_worth_waiting) return SCH_RETRY;
+  SCH_Rollback();
+  VN_Choose_Register(sch, vn);
+  wait_for_readers_of_held_vectors(sch.clock, vn, bank);
+  return SCH_REQUEUED;
+}
+
+// Whether the result has its place; if not, the node has been requeued.
+bool SCH_Place_Result(sch_context& sch, VN* vn, ME* bank, int& failures) {
+  const int code = SCH_Assign_Result_Location(sch, vn, bank);
+  if (code == SCH_PLACED) return true;
+  failures++;
+  if (code == SCH_REQUEUED)
+    SCH_Rollback();
   else
-    VN_Choose_Register(sch, vn);
+    SCH_Retry_Next_Cycle(sch.clock, vn);
   return false;
 }
 

@@ -39,7 +39,7 @@ void VN_First_Reading(const VN*, VN* copy) {
     if (!VN_Is_Reachable(copy, vn)) target = vn;
   };
   for (VN* operand : first->operands) consider(operand);
-  for (VN_EDGE edge : first->constraining) consider(edge.vn);
+  for (VN_EDGE edge : first->constraining) consider(edge.vn());
   SCH_Wait_For(copy, target);
 }
 
@@ -130,8 +130,8 @@ class router {
       use1_restore_ = VN_Restore_For_Reader(reader);
       // Nothing that must come after the value may still destroy the register in which it leaves.
       for (VN_EDGE edge : source_->constrained.snapshot())
-        if (edge.vn != use1_restore_ && !edge.vn->scheduled && !VN_Is_Reachable(use1_restore_, edge.vn))
-          SCH_Wait_For(use1_restore_, edge.vn);
+        if (edge.vn() != use1_restore_ && !edge.vn()->scheduled && !VN_Is_Reachable(use1_restore_, edge.vn()))
+          SCH_Wait_For(use1_restore_, edge.vn());
       return use1_restore_;
     }
     return use1_restore_ = VN_Plain_Copy_For_Reader(reader);
@@ -378,8 +378,8 @@ void SCH_Hand_Over(const sch_cycle_state& clock, VN* from, VN* to, const VN* sta
 void SCH_Discard_Copy(const sch_cycle_state& clock, VN* copy) {
   SCH_Remove_From_Queue(copy);
   for (VN_EDGE edge : copy->constrained.snapshot()) {
-    VN_Remove_Constraint(copy, edge.vn);
-    SCH_Reconsider(clock, edge.vn);
+    VN_Remove_Constraint(copy, edge.vn());
+    SCH_Reconsider(clock, edge.vn());
   }
   VN_Remove_From_Dag(copy);
   copy->dead = copy->scheduled = true;

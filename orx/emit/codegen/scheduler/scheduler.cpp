@@ -372,7 +372,7 @@ void SCH_Reconsider(const sch_cycle_state& clock, VN* vn) {
     vn->predecessors_left += !operand->scheduled;
     if (operand->scheduled) cycle = std::max(cycle, operand_ready_cycle(operand, vn));
   }
-  for (VN_EDGE edge : vn->constraining) vn->predecessors_left += !edge.vn->scheduled;
+  for (VN_EDGE edge : vn->constraining) vn->predecessors_left += !edge.vn()->scheduled;
   SCH_Make_Ready(clock, vn, cycle);
 }
 

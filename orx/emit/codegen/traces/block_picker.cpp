@@ -84,7 +84,7 @@ void TS_Simulated_Order_Visit(VN* vn, int generation, std::deque<mi*>& order) {
       TS_Simulated_Order_Visit(follower, generation, order);
   };
   for (VN* reader : vn->reading.reversed()) release(reader);
-  for (VN_EDGE edge : vn->constrained) release(edge.vn);
+  for (VN_EDGE edge : vn->constrained) release(edge.vn());
 }
 
 std::deque<mi*> TS_Simulated_Order() {

@@ -228,7 +228,7 @@ std::string VN_List_Numbers_Text(Span<VN* const> nodes) {
 
 std::string VN_Tagged_List_Text(Span<const VN_EDGE> edges) {
   std::string text;
-  for (VN_EDGE edge : edges) text += format_text(text.empty() ? "(%d %d)" : " (%d %d)", edge.vn->number, edge.kind);
+  for (VN_EDGE edge : edges) text += format_text(text.empty() ? "(%d %d)" : " (%d %d)", edge.vn()->number, edge.kind());
   return text;
 }
 

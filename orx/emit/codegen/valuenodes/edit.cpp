@@ -10,7 +10,7 @@
 namespace {
 
 VN* node_of(VN* vn) { return vn; }
-VN* node_of(VN_EDGE edge) { return edge.vn; }
+VN* node_of(VN_EDGE edge) { return edge.vn(); }
 
 // Tells how many entries there were.
 template <class T>
@@ -277,7 +277,7 @@ VN* splice_new_reading_vn(VN* vn, VN_TYPE type) {
 VN* DT_SpliceDuplicateVn(VN* vn) {
   VN* copy = copy_operation(vn, BORN_DT_SpliceDuplicateVn);
   copy->predecessors_left = vn->predecessors_left;
-  for (VN_EDGE edge : vn->constrained) VN_Add_Constraint(edge.vn, copy, VN_Constraint_Kind(vn, edge.vn));
+  for (VN_EDGE edge : vn->constrained) VN_Add_Constraint(edge.vn(), copy, VN_Constraint_Kind(vn, edge.vn()));
   return copy;
 }
 
@@ -296,10 +296,10 @@ void VN_Remove_From_Dag(VN* vn) {
 
   const int counted = vn->scheduled ? 0 : 1;
   for (VN_EDGE edge : vn->constrained) {
-    edge.vn->predecessors_left -= counted * remove_all(edge.vn->constraining, vn);
-    edge.vn->predecessors_built = false;
+    edge.vn()->predecessors_left -= counted * remove_all(edge.vn()->constraining, vn);
+    edge.vn()->predecessors_built = false;
   }
-  for (VN_EDGE edge : vn->constraining) remove_all(edge.vn->constrained, vn);
+  for (VN_EDGE edge : vn->constraining) remove_all(edge.vn()->constrained, vn);
   for (VN* operand : vn->operands) operand->readers_left -= counted * remove_all(operand->reading, vn);
   if (vn->following_branch) vn->following_branch->branch_predecessors_left -= counted;
   VN_Table_Free(vn);

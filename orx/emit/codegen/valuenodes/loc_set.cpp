@@ -1,5 +1,6 @@
 #include "codegen/valuenodes/loc_set.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "codegen/state.h"
@@ -53,6 +54,55 @@ void DAG_Routine_Tables() {
   }
   GLOB_preserved_integer_regs = dag_preserved_list.size();
 }
+
+namespace {
+
+struct dag_register_lists {
+  std::vector<LOC> dag_param_queue, dag_vparam_queue;
+  std::vector<LOC> dag_result_regs, dag_volatile_regs, dag_vector_result_regs, dag_vector_volatile_regs;
+};
+
+// The groups of the bank, by its order, that have a register of the convention; at most `room` of them.
+void append_groups(std::vector<LOC>& list, const ME* bank, uint64_t convention, size_t room) {
+  const int step = std::max(bank->bank_order, 1);
+  for (int reg = 0; reg + step <= bank->register_count && list.size() < room; reg += step)
+    if (convention & LOC_Register_Bits(LOC_Make_Register(bank, reg, step)))
+      list.push_back(LOC_Make_Register(bank, reg, step));
+}
+
+// One register at a time in the scalar bank, whose order pairs registers only for wide values.
+void append_registers(std::vector<LOC>& list, const ME* bank, uint64_t convention, size_t room) {
+  for (int reg = 0; reg < bank->register_count && list.size() < room; reg++)
+    if (convention >> reg & 1) list.push_back(LOC_Make_Register(bank, reg));
+}
+
+constexpr size_t SCALAR_RESULTS = 8, VECTOR_RESULTS = 2;
+
+dag_register_lists DAG_Register_Lists_Init() {
+  dag_register_lists lists;
+  const ME *scalar = ME_Bank(REG_BANK_SCALAR), *vector = ME_Bank(REG_BANK_VECTOR);
+  append_registers(lists.dag_param_queue, scalar, scalar->parameter_registers, ARGUMENT_REGISTERS);
+  append_groups(lists.dag_vparam_queue, vector, vector->parameter_registers, ARGUMENT_REGISTERS);
+  // The result arrays, as DAG_Build_Result_Register_Arrays fills them.
+  append_registers(lists.dag_result_regs, scalar, scalar->result_registers, SCALAR_RESULTS);
+  append_registers(lists.dag_volatile_regs, scalar, scalar->volatile_registers, SCALAR_RESULTS);
+  append_groups(lists.dag_vector_result_regs, vector, vector->result_registers, VECTOR_RESULTS);
+  append_groups(lists.dag_vector_volatile_regs, vector, vector->volatile_registers, VECTOR_RESULTS);
+  return lists;
+}
+
+const dag_register_lists& register_lists() {
+  static const dag_register_lists lists = DAG_Register_Lists_Init();
+  return lists;
+}
+
+}  // namespace
+
+register_queue DAG_Param_Queue() { return register_queue(register_lists().dag_param_queue); }
+register_queue DAG_Vparam_Queue() { return register_queue(register_lists().dag_vparam_queue); }
+Span<const LOC> DAG_Result_Regs() { return register_lists().dag_result_regs; }
+Span<const LOC> DAG_Vector_Result_Regs() { return register_lists().dag_vector_result_regs; }
+Span<const LOC> DAG_Volatile_Regs() { return register_lists().dag_volatile_regs; }
 
 void DAG_Trace_Init() {
   dag_current_trace = pool_new<dag_trace_record>(P3MEM_Work_Pool, TSCG_Trace().TSCG_trace_number);

@@ -50,6 +50,27 @@ Span<const LOC> DAG_Preserved_Registers();
 // Works these out for a routine, whose frame may take %s18.
 void DAG_Routine_Tables();
 
+// Registers of the calling convention in the order in which arguments and parameters take them. A call or an entry
+// takes from a copy of its own, and the queue stays as it is.
+class register_queue {
+ public:
+  explicit register_queue(Span<const LOC> registers) : registers_(registers) {}
+  bool empty() const { return next_ == registers_.size(); }
+  LOC front() const { return registers_[next_]; }
+  LOC take() { return registers_[next_++]; }
+
+ private:
+  Span<const LOC> registers_;
+  size_t next_ = 0;
+};
+// Made once, from the banks' convention tables: the scalar and vector parameter registers.
+register_queue DAG_Param_Queue();
+register_queue DAG_Vparam_Queue();
+// The registers in which calls give their results, scalar and vector; and those in which a routine returns.
+Span<const LOC> DAG_Result_Regs();
+Span<const LOC> DAG_Vector_Result_Regs();
+Span<const LOC> DAG_Volatile_Regs();
+
 // Outlives its trace: a delayed binding that the trace used may be bound much later.
 struct dag_trace_record {
   int trace_number = 0;

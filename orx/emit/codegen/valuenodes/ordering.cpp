@@ -55,7 +55,7 @@ void follow_all_leaves(VN* vn, int kind) {
 template <class Visit>
 void for_each_predecessor(const VN* vn, Visit visit) {
   for (VN* operand : vn->operands) visit(VN_Is_Argument(operand) ? operand->operands[0] : operand);
-  for (VN_EDGE edge : vn->constraining) visit(edge.vn);
+  for (VN_EDGE edge : vn->constraining) visit(edge.vn());
 }
 
 // ---- Definitions
@@ -222,7 +222,7 @@ void DAG_Pin_Dismissable_Load_Users() {
       if (user->trace_stat) VN_Add_Constraint(user, load->preceding_branch, NOT_BEFORE);
     };
     for (VN* reader : load->reading) pin(reader);
-    for (VN_EDGE edge : load->constrained) pin(edge.vn);
+    for (VN_EDGE edge : load->constrained) pin(edge.vn());
   }
 }
 

@@ -29,7 +29,7 @@ void compute_depth(trace_dag& dag, VN* vn) {
     if (same_region(above, vn)) vn->region_depth = std::max(vn->region_depth, above->region_depth + distance);
   };
   for (const VN* operand : vn->operands) lies_below(operand, latency(operand));
-  for (VN_EDGE edge : vn->constraining) lies_below(edge.vn, latency(edge.vn) + join_delay(edge.vn, vn));
+  for (VN_EDGE edge : vn->constraining) lies_below(edge.vn(), latency(edge.vn()) + join_delay(edge.vn(), vn));
   dag.dag_max_depth = std::max(dag.dag_max_depth, vn->depth);
   dag.dag_max_region_depth = std::max(dag.dag_max_region_depth, vn->region_depth);
 }
@@ -40,7 +40,8 @@ void compute_height(trace_dag& dag, VN* vn) {
     if (same_region(vn, below)) vn->height = std::max(vn->height, below->height + distance);
   };
   for (const VN* reader : vn->reading) lies_above(reader, latency(vn));
-  for (VN_EDGE edge : vn->constrained) lies_above(edge.vn, join_delay(vn, edge.vn) - VN_Constraint_Kind(vn, edge.vn));
+  for (VN_EDGE edge : vn->constrained)
+    lies_above(edge.vn(), join_delay(vn, edge.vn()) - VN_Constraint_Kind(vn, edge.vn()));
   dag.dag_max_height = std::max(dag.dag_max_height, vn->height);
 }
 
@@ -102,7 +103,7 @@ Span<VN*> VN_Build_Predecessors(VN* vn) {
   VN** sorted = static_cast<VN**>(VN_Pool().allocate(count * sizeof(VN*)));
   // The definitions, uses and copies have one, which is its own order.
   if (count == 1) {
-    sorted[0] = vn->operands.empty() ? vn->constraining[0].vn : vn->operands[0];
+    sorted[0] = vn->operands.empty() ? vn->constraining[0].vn() : vn->operands[0];
     return vn->predecessors = {sorted, 1};
   }
 

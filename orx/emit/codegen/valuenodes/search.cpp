@@ -29,7 +29,7 @@ bool VN_Search_Path(const VN* target, VN* vn) {
       continue;
     }
     const int at = top.next++;
-    VN* predecessor = at < constraining              ? top.vn->constraining[at].vn
+    VN* predecessor = at < constraining              ? top.vn->constraining[at].vn()
                       : at < constraining + operands ? top.vn->operands[at - constraining]
                                                      : top.vn->operand_constraining[at - constraining - operands];
     if (!predecessor || predecessor->scheduled || predecessor->reach_mark == generation) continue;
@@ -56,7 +56,7 @@ const std::vector<VN*>& VN_Topological_Order() {
   for (size_t i = 0; i < order.size(); i++) {
     const VN* vn = order[i];
     for (VN* reader : vn->reading) release(reader);
-    for (VN_EDGE edge : vn->constrained) release(edge.vn);
+    for (VN_EDGE edge : vn->constrained) release(edge.vn());
   }
   require(int(order.size()) == VN_Table_Count(), "The value nodes of a trace form a cycle.");
   return order;
@@ -66,7 +66,7 @@ int VN_Constraint_Kind(const VN* vn, const VN* follower) {
   const bool forwards = vn->constrained.size() < follower->constraining.size();
   int kind = NO_CONSTRAINT;
   for (VN_EDGE edge : forwards ? vn->constrained : follower->constraining)
-    if (edge.vn == (forwards ? follower : vn)) kind = std::max(kind, edge.kind);
+    if (edge.vn() == (forwards ? follower : vn)) kind = std::max(kind, edge.kind());
   return kind;
 }
 
@@ -74,7 +74,7 @@ bool VN_Depends_On(const VN* vn, const VN* follower, int kind) {
   if (follower->constraining.empty() || vn->constrained.empty()) return false;
   const bool forwards = vn->constrained.size() < follower->constraining.size();
   for (VN_EDGE edge : forwards ? vn->constrained : follower->constraining)
-    if (edge.vn == (forwards ? follower : vn) && edge.kind >= kind) return true;
+    if (edge.vn() == (forwards ? follower : vn) && edge.kind() >= kind) return true;
   return false;
 }
 

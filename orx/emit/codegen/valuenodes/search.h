@@ -19,7 +19,7 @@ constexpr int NO_CONSTRAINT = INT32_MIN;
 int VN_Constraint_Kind(const VN* vn, const VN* follower);
 // Whether `follower` follows `vn` by an ordering edge of at least that kind.
 bool VN_Depends_On(const VN* vn, const VN* follower, int kind);
-inline VN* VN_First_Constrained(const VN* vn) { return vn->constrained[0].vn; }
+inline VN* VN_First_Constrained(const VN* vn) { return vn->constrained[0].vn(); }
 
 bool VN_Keeps_Live(const VN* vn, const VN* branch);
 // Whether it has exactly that many distinct readers.

@@ -1,21 +1,102 @@
 // Makes the value nodes of one statement, and ties arguments and results to the registers of the calling convention.
 
+#include <algorithm>
+#include <cstdio>
+
 #include "codegen/scheduler/registers.h"
 #include "codegen/valuenodes/builder.h"
 #include "codegen/valuenodes/calls.h"
 #include "codegen/valuenodes/classify.h"
 #include "codegen/valuenodes/dag_record.h"
 #include "codegen/valuenodes/edit.h"
+#include "codegen/valuenodes/loc_set.h"
 #include "symtab/routine_state.h"
 #include "util/fatal.h"
 
 namespace {
 
-LOC next_location(register_sequence& registers, const VALUE* value) {
-  const machine_register reg = registers.next(value);
-  if (reg.number % reg.count) restriction_exit("A long double result follows an odd number of other results.");
-  return LOC_Make_Register(reg.bank, reg.number, reg.count);
+// What a value of this type takes of the convention's registers.
+enum register_need { NEEDS_NONE, NEEDS_ONE, NEEDS_PAIR };
+
+register_need register_need_of(operand_type_code type) {
+  if (type == TC_F128) return NEEDS_PAIR;
+  return TC_Is_Integer(type) || type == TC_F32 || type == TC_F64 ? NEEDS_ONE : NEEDS_NONE;
 }
+
+// The aligned pair that holds `reg`, which must not reach below `free_from`, the first register that no value before
+// has taken.
+LOC aligned_pair_at(LOC reg, int free_from) {
+  const LOC pair = LOC_Register_Pair(reg);
+  if (LOC_Hardware_Register_Number(pair) < free_from)
+    restriction_exit("A long double result follows an odd number of other results.");
+  return pair;
+}
+
+// A call's or an entry's registers, from copies of the parameter queues. A vector value takes the next vector
+// register, a scalar the next scalar one or, wide, the pair that holds it. A kind without a register stops the
+// compilation: sharing the register of the argument before would pass a wrong value.
+class parameter_registers {
+ public:
+  LOC take(const VALUE* value, operand_type_code kind) {
+    if (VALUE_Is_Vector_Temp(value)) return take_from(vectors_);
+    const register_need need = register_need_of(kind);
+    if (need == NEEDS_NONE) {
+      printf("operand_j%d\n", int(kind));
+      require(false, "An argument of this kind is not passed in a register.");
+    }
+    if (need == NEEDS_ONE) return take_from(scalars_);
+    const int free_from = scalars_taken_;
+    const LOC pair = aligned_pair_at(take_from(scalars_), free_from);
+    take_from(scalars_);
+    return pair;
+  }
+
+ private:
+  LOC take_from(register_queue& queue) {
+    if (queue.empty()) restriction_exit("Too many values are passed in registers.");
+    scalars_taken_ += &queue == &scalars_;
+    return queue.take();
+  }
+
+  register_queue scalars_ = DAG_Param_Queue(), vectors_ = DAG_Vparam_Queue();
+  int scalars_taken_ = 0;
+};
+
+// Results, from positions in the result arrays. A wide one skips a register first where no scalar result came before
+// it, and so starts at the even register.
+class result_registers {
+ public:
+  explicit result_registers(Span<const LOC> scalars) : scalars_(scalars) {}
+
+  LOC take(const VALUE* value, register_need need) {
+    if (VALUE_Is_Vector_Temp(value)) return at(DAG_Vector_Result_Regs(), vector_position_++);
+    require(need != NEEDS_NONE, "A result of this type is not returned in a register.");
+    if (need == NEEDS_ONE) return note_taken(at(scalars_, scalar_position_++));
+    if (scalar_position_ == 0) scalar_position_++;
+    const LOC pair = aligned_pair_at(at(scalars_, scalar_position_), free_from_);
+    scalar_position_ += 2;
+    return note_taken(pair);
+  }
+
+ private:
+  static LOC at(Span<const LOC> registers, size_t position) {
+    if (position >= registers.size()) restriction_exit("Too many values are returned in registers.");
+    return registers[position];
+  }
+
+  LOC note_taken(LOC location) {
+    free_from_ = std::max(free_from_, LOC_Hardware_Register_Number(location) + location.count());
+    return location;
+  }
+
+  Span<const LOC> scalars_;
+  size_t scalar_position_ = 0, vector_position_ = 0;
+  int free_from_ = 0;
+};
+
+// A returned value by its width: besides the integers, pointers and floating values of the convention, the 128-bit
+// integers and the complex values come back in registers too, in a pair where they are wide.
+register_need register_need_of(const VALUE* value) { return DTYPE_Width(value->dtype) > 64 ? NEEDS_PAIR : NEEDS_ONE; }
 
 // The old destination of a merging operation, if anything of it has to be kept.
 void add_merge_operand(const trace_dag& dag, VN* vn) {
@@ -61,12 +142,17 @@ void dag_CreateCallVn(trace_dag& dag, trace_stat* tstat) {
   const OPER* op = tstat->stat->oper;
   PHASE2_routine_has_calls = true;
   VN* call = dag_NewStatVn(dag, VN_CALL, tstat);
-  register_sequence arguments, results;
-  for (VALUE* value : VOM_Register_Arguments(op))
-    dag_AddArgumentVn(dag, call, value, next_location(arguments, value), PLACED_dag_CreateCallVn_arg);
+  parameter_registers arguments;
+  const Span<VALUE* const> passed = VOM_Register_Arguments(op);
+  for (size_t i = 0; i < passed.size(); i++)
+    dag_AddArgumentVn(dag, call, passed[i], arguments.take(passed[i], op->argument_types()[i]),
+                      PLACED_dag_CreateCallVn_arg);
   dag_FinishStatVn(dag, call);
-  for (VALUE* value : VOM_Call_Results(op))
-    dag_AddResultVn(dag, call, value, next_location(results, value), PLACED_dag_CreateCallVn_rv);
+  result_registers results(DAG_Result_Regs());
+  const Span<VALUE* const> returned = VOM_Call_Results(op);
+  for (size_t i = 0; i < returned.size(); i++)
+    dag_AddResultVn(dag, call, returned[i], results.take(returned[i], register_need_of(op->result_types()[i])),
+                    PLACED_dag_CreateCallVn_rv);
 }
 
 // A parameter gets no node here: it enters the trace like any other value, in its register.
@@ -77,10 +163,12 @@ void dag_CreateEntryVn(trace_dag& dag, trace_stat* tstat) {
   dag_FinishStatVn(dag, entry);
   dag.dag_entry_vn = entry;
 
-  register_sequence registers;
-  for (VALUE* value : VOM_Register_Arguments(op)) {
+  parameter_registers registers;
+  const Span<VALUE* const> parameters = VOM_Register_Arguments(op);
+  for (size_t i = 0; i < parameters.size(); i++) {
+    VALUE* value = parameters[i];
     dag_record* record = DAG_Record_Of_Value(value);
-    LIST_Push(record->entry_locations, next_location(registers, value), P3MEM_Scheduler_Pool);
+    LIST_Push(record->entry_locations, registers.take(value, op->argument_types()[i]), P3MEM_Scheduler_Pool);
     LIST_Push(record->entry_ready_cycles, 0, P3MEM_Scheduler_Pool);
     if (P2OPT_init_stack && !TSCG_Trace().dag_estimating) CG_Routine().CG_parameter_values.push_back(value);
   }
@@ -92,9 +180,10 @@ void dag_CreateEntryVn(trace_dag& dag, trace_stat* tstat) {
 
 void dag_CreateReturnVn(trace_dag& dag, trace_stat* tstat) {
   dag_FinishStatVn(dag, dag_NewStatVn(dag, VN_RETURN, tstat));
-  register_sequence registers;
+  result_registers registers(DAG_Volatile_Regs());
   for (VALUE* value : tstat->stat->oper->returned()) DAG_Count_Exit_Location(value);
-  for (VALUE* value : tstat->stat->oper->returned()) dag_CreateExitUseVn(value, next_location(registers, value));
+  for (VALUE* value : tstat->stat->oper->returned())
+    dag_CreateExitUseVn(value, registers.take(value, register_need_of(value)));
 }
 
 // An assembly statement without operands: it only destroys what any call may.

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <iterator>
+#include <tuple>
+#include <type_traits>
 
 #include "codegen/machine/loc.h"
 #include "codegen/state.h"
@@ -52,15 +54,43 @@ constexpr int STRICTLY_AFTER = 1;
 // A node that has no place in the order in which the scheduler would like to issue.
 constexpr int NO_RD_NUMBER = -1;
 
-struct VN_EDGE {
-  VN* vn = nullptr;
-  int kind = NOT_BEFORE;
-};
+// An entry of a constraining or constrained list, one word: the other node's address, with the edge kind in the three
+// low bits that a node, aligned to eight bytes, leaves free.
+class VN_EDGE {
+ public:
+  static constexpr uintptr_t KIND_BITS = 7;
 
-// What the edge kind is made of and taken from, for code that handles edges as the words of other records.
+  VN_EDGE() = default;
+  VN_EDGE(VN* vn, int kind) : word_(reinterpret_cast<uintptr_t>(vn) | (uintptr_t(kind) & KIND_BITS)) {}
+  VN* vn() const { return reinterpret_cast<VN*>(word_ & ~KIND_BITS); }
+  int kind() const { return int(word_ & KIND_BITS); }
+  uintptr_t word() const { return word_; }
+
+ private:
+  uintptr_t word_ = 0;
+};
+static_assert(sizeof(VN_EDGE) == sizeof(uint64_t));
+
+// So that `auto [follower, kind] = edge` takes the word apart.
+template <size_t I>
+auto get(VN_EDGE edge) {
+  if constexpr (I == 0)
+    return edge.vn();
+  else
+    return edge.kind();
+}
+namespace std {
+template <>
+struct tuple_size<VN_EDGE> : integral_constant<size_t, 2> {};
+template <size_t I>
+struct tuple_element<I, VN_EDGE> {
+  using type = conditional_t<I == 0, VN*, int>;
+};
+}  // namespace std
+
 inline VN_EDGE VN_Edge_Make(VN* vn, int kind) { return {vn, kind}; }
-inline int VN_Edge_Kind(VN_EDGE edge) { return edge.kind; }
-inline VN* VN_Untag(VN_EDGE edge) { return edge.vn; }
+inline int VN_Edge_Kind(VN_EDGE edge) { return edge.kind(); }
+inline VN* VN_Untag(VN_EDGE edge) { return edge.vn(); }
 
 // A list of a node: arrays come from the list pool and are never given back, so a list that outgrows its array takes
 // a new one of twice what it needs, at least `minimum` entries, and leaves the old one behind. While the DAG is built,
